@@ -1,0 +1,41 @@
+// Host control: the unit is driven from the host by lines of a small command language, read
+// first from the file named by "TOLVIN_SCRIPT" (when set), then for ever from the FIFO
+// "$TOLVIN_BOARD/host/ctl". One command per line, words separated by blanks (space, tab,
+// carriage return, vertical tab, form feed); a '#' anywhere starts a comment that runs to the
+// end of the line; empty lines are skipped. Lines longer than HOSTCTL_MAX_LINE bytes, unknown
+// verbs and bad arguments are logged ("host control: …") and skipped; the reader goes on.
+#pragma once
+
+#include <cstddef>
+
+#include "core/types.h"
+
+// Longest line the reader takes, without its line feed.
+constexpr size_t HOSTCTL_MAX_LINE = 1023;
+// Most words one line may have (the verb included).
+constexpr int HOSTCTL_MAX_WORDS = 64;
+
+// A verb: argv[0] is the verb, argv[argc] is null. Returns FALSE when it refused the line
+// (after logging why).
+typedef BOOLEAN (*HOSTCTL_VERB)(int argc, char* argv[]);
+
+// Adds a verb, or replaces the verb of that name. Built in: "wait MS" (the reader sleeps MS
+// milliseconds, MS decimal 0..86,400,000) and "term" (ends the unit as SIGTERM does).
+void HOSTCTL_vRegisterVerb(const char* name, HOSTCTL_VERB verb);
+
+// Parses and runs one line (its end, or a line feed, ends it). FALSE when the line was empty,
+// a comment, or skipped as bad; otherwise the verb's answer.
+BOOLEAN HOSTCTL_bExecuteLine(const char* line);
+
+// Splits a line into words: copies each into storage, terminated, and points argv at them;
+// a line feed or the terminator ends the line, '#' starts a comment. argv has room for
+// maxArgs pointers: at most maxArgs - 1 words, always followed by a null pointer. Returns the
+// number of words, or -1 (argv[0] null when maxArgs > 0) when there are more words than that
+// or they do not fit storage.
+int HOSTCTL_iSplitLine(const char* line, char* storage, size_t storageSize, char* argv[], int maxArgs);
+
+// Starts the reader thread (once; later calls do nothing).
+void HOSTCTL_vStart(void);
+
+// Test seam: the sleep "wait" uses (null restores L_CLOCK_Sleep).
+void HOSTCTL_vSetSleep(void (*sleep)(U32 milliseconds));

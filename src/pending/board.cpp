@@ -1,0 +1,13 @@
+// Task entries of the board area that are not in this build yet.
+
+#include "core/gen/task_entries.h"
+#include "pending/pending.h"
+
+void T_DUMMY_vMain(void) { PENDING_vTaskNotInThisBuild("T_DUMMY_vMain"); }
+void T_DISPLAY_vMain(void) { PENDING_vTaskNotInThisBuild("T_DISPLAY_vMain"); }
+void T_ADC_vMain(void) { PENDING_vTaskNotInThisBuild("T_ADC_vMain"); }
+void T_BAROMETER_vMain(void) { PENDING_vTaskNotInThisBuild("T_BAROMETER_vMain"); }
+void T_BATTERY_vMain(void) { PENDING_vTaskNotInThisBuild("T_BATTERY_vMain"); }
+void T_MMC_vMain(void) { PENDING_vTaskNotInThisBuild("T_MMC_vMain"); }
+void T_BUTTON_vMain(void) { PENDING_vTaskNotInThisBuild("T_BUTTON_vMain"); }
+void T_BATHYMETRY_vMain(void) { PENDING_vTaskNotInThisBuild("T_BATHYMETRY_vMain"); }

@@ -1,0 +1,9 @@
+// Task entries of the chart area that are not in this build yet.
+
+#include "core/gen/task_entries.h"
+#include "pending/pending.h"
+
+void T_CHART_vMain(void) { PENDING_vTaskNotInThisBuild("T_CHART_vMain"); }
+void T_CHART_INFO_vMain(void) { PENDING_vTaskNotInThisBuild("T_CHART_INFO_vMain"); }
+void T_DEVELOPMENT_vMain(void) { PENDING_vTaskNotInThisBuild("T_DEVELOPMENT_vMain"); }
+void T_CHART_SELECT_vMain(void) { PENDING_vTaskNotInThisBuild("T_CHART_SELECT_vMain"); }

@@ -1,0 +1,15 @@
+// Task entries of the net area that are not in this build yet.
+
+#include "core/gen/task_entries.h"
+#include "pending/pending.h"
+
+void T_ETHERNET_vMain(void) { PENDING_vTaskNotInThisBuild("T_ETHERNET_vMain"); }
+void T_SLPD_vMain(void) { PENDING_vTaskNotInThisBuild("T_SLPD_vMain"); }
+void T_SLPTEST_vMain(void) { PENDING_vTaskNotInThisBuild("T_SLPTEST_vMain"); }
+void T_SOCKET_vMain(void) { PENDING_vTaskNotInThisBuild("T_SOCKET_vMain"); }
+void T_SLP_CLIENT_vMain(void) { PENDING_vTaskNotInThisBuild("T_SLP_CLIENT_vMain"); }
+void T_SUDP_IN_vMain(void) { PENDING_vTaskNotInThisBuild("T_SUDP_IN_vMain"); }
+void T_SUDP_OUT_vMain(void) { PENDING_vTaskNotInThisBuild("T_SUDP_OUT_vMain"); }
+void T_ETH_UPDATER_vMain(void) { PENDING_vTaskNotInThisBuild("T_ETH_UPDATER_vMain"); }
+void T_FCIDSERVER_vMain(void) { PENDING_vTaskNotInThisBuild("T_FCIDSERVER_vMain"); }
+void T_BRASK_NETWORKING_vMain(void) { PENDING_vTaskNotInThisBuild("T_BRASK_NETWORKING_vMain"); }

@@ -1,0 +1,179 @@
+// The unit's program as a whole: its first lines, its task starts and its ends.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+
+namespace {
+
+std::string s_binary(void) {
+  const char* bin = getenv("TOLVIN_BIN");
+  return bin != nullptr ? bin : "build/tolvin";
+}
+
+std::string s_board(const char* name) {
+  const char* board = getenv("TOLVIN_BOARD");
+  return std::string(board != nullptr ? board : "board") + "-" + name;
+}
+
+ChildResult s_run(std::vector<std::string> words, const char* board, int timeoutMs, int sig = 0, int delayMs = 0,
+                  std::vector<std::string> env = {}) {
+  words.insert(words.begin(), s_binary());
+  env.push_back("TOLVIN_BOARD=" + s_board(board));
+  return TEST_RunProgram(words, env, timeoutMs, sig, delayMs);
+}
+
+// "%5d.%03d %5d.%03d %2d %s %s\r\n"
+const std::regex s_lineFormat(R"(^ *\d+\.\d{3} +\d+\.\d{3} +(\d+) (\S+) (.*)\r$)");
+
+struct LogLine {
+  int task;
+  std::string name;
+  std::string text;
+};
+
+std::vector<LogLine> s_parse(const std::string& out) {
+  std::vector<LogLine> lines;
+  for (const std::string& line : TEST_Lines(out)) {
+    std::smatch m;
+    EXPECT_TRUE(std::regex_match(line, m, s_lineFormat)) << line;
+    if (m.empty()) continue;
+    lines.push_back({std::stoi(m[1]), m[2], m[3]});
+  }
+  return lines;
+}
+
+std::vector<LogLine> s_taskLines(const std::vector<LogLine>& lines) {
+  std::vector<LogLine> tasks;
+  for (const LogLine& l : lines) {
+    if (l.text.find(": not in this build") != std::string::npos) tasks.push_back(l);
+  }
+  return tasks;
+}
+
+TEST(Process, StartsEveryTaskAndEndsOnTermination) {
+  ChildResult r = s_run({}, "start", 10000, SIGTERM, 1500);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(r.err.empty()) << r.err;
+  std::vector<LogLine> lines = s_parse(r.out);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0].task, 72);
+  EXPECT_EQ(lines[0].name, "MAINTHREAD");
+  EXPECT_TRUE(std::regex_match(lines[0].text, std::regex(".{1,14} start")));
+  EXPECT_TRUE(std::regex_match(lines[1].text, std::regex(R"(pthread_create \(timer\): \d+)"))) << lines[1].text;
+
+  std::vector<LogLine> tasks = s_taskLines(lines);
+  ASSERT_EQ(tasks.size(), 56u);
+  std::set<int> ids;
+  for (const LogLine& l : tasks) {
+    EXPECT_NE(l.task, 72) << l.text;  // each from the task's own thread
+    ids.insert(l.task);
+  }
+  EXPECT_EQ(ids.size(), 56u);
+  std::set<std::string> first9;
+  for (int i = 0; i < 9; i++) first9.insert(tasks[i].name);
+  EXPECT_EQ(first9, (std::set<std::string>{"UARTTASK", "STARTTASK", "DISPTASK", "VIEWTASK", "ADCTASK", "VIEWKEYTASK",
+                                           "NVRTASK", "KBDTASK", "MENUTASK"}));
+  EXPECT_EQ(tasks.back().name, "BRASKNETWORKTASK");
+  EXPECT_NE(lines.back().text.find(" status 2"), std::string::npos);
+  EXPECT_EQ(r.out.substr(r.out.size() - 2), "\r\n");
+}
+
+TEST(Process, BadCommandLinesEndWithOne) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string message;
+  } cases[] = {
+      {{"-h"}, "invalid argument -h"},
+      {{"quit_sec"}, "specifier required for argument quit_sec"},
+      {{"task_add", "0"}, "invalid argument 0"},
+      {{"task_rem", "72"}, "invalid argument 72"},
+      {{"task_add", "5,x"}, "invalid argument x"},
+  };
+  for (const Case& c : cases) {
+    ChildResult r = s_run(c.words, "bad", 5000);
+    EXPECT_EQ(r.status, 1) << c.message;
+    std::vector<LogLine> lines = s_parse(r.out);
+    ASSERT_EQ(lines.size(), 3u) << r.out;
+    EXPECT_EQ(lines[1].text, c.message);
+    EXPECT_TRUE(std::regex_match(lines[2].text, std::regex(R"(exit from file \S+ line #\d+ status 1)")));
+  }
+}
+
+TEST(Process, InterruptDumpsTheServiceLayerInOrder) {
+  ChildResult r = s_run({}, "int", 10000, SIGINT, 1000);
+  EXPECT_EQ(r.status, 2);
+  const char* sections[] = {"run time ",
+                            "task information (72 total)",
+                            "timer information (75 total ",
+                            "semaphore information (317 total)",
+                            "queue information (13 total)",
+                            "mutex information (117 total)",
+                            "mbox information (81 total)",
+                            "memory block information (0 static 8 dynamic)",
+                            " status 2\r\n"};
+  size_t at = 0;
+  for (const char* section : sections) {
+    size_t found = r.err.find(section, at);
+    ASSERT_NE(found, std::string::npos) << section;
+    at = found;
+  }
+}
+
+TEST(Process, IdleWatchdogEndsWithThree) {
+  ChildResult r = s_run({"debug_sec", "1", "task_flush"}, "watchdog", 10000);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.err.find("task information (72 total)"), std::string::npos);
+}
+
+TEST(Process, QuitSecondsEndsWithFourAtTheNextLogLine) {
+  // The idle unit logs nothing after its start; a host-control line that it logs (an unknown
+  // verb) after 1.5 s is the first line past the quit time.
+  std::string script = s_board("quit") + ".txt";
+  std::ofstream(script) << "wait 1500\nno-such-verb\n";
+  ChildResult r = s_run({"quit_sec", "1"}, "quit", 10000, SIGTERM, 8000, {"TOLVIN_SCRIPT=" + script});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_NE(r.err.find(" quit seconds expired\r\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(" status 4\r\n"), std::string::npos);
+}
+
+TEST(Process, NoLogKeepsTheWatchdog) {
+  ChildResult quiet = s_run({"no_log", "debug_sec", "1"}, "quiet", 10000);
+  EXPECT_EQ(quiet.status, 3);
+  // Only the start line, written before the command line is read.
+  EXPECT_EQ(s_parse(quiet.out).size(), 1u) << quiet.out;
+}
+
+TEST(Process, TaskSwitches) {
+  ChildResult none = s_run({"task_flush"}, "flush", 10000, SIGTERM, 800);
+  EXPECT_EQ(none.status, 2);
+  EXPECT_TRUE(s_taskLines(s_parse(none.out)).empty());
+
+  ChildResult two = s_run({"task_flush", "task_add", "2,18"}, "two", 10000, SIGTERM, 800);
+  EXPECT_EQ(two.status, 2);
+  std::set<std::string> names;
+  for (const LogLine& l : s_taskLines(s_parse(two.out))) names.insert(l.name);
+  EXPECT_EQ(names, (std::set<std::string>{"UARTTASK", "STARTTASK"}));
+}
+
+TEST(Process, HostScriptTermEndsLikeTermination) {
+  std::string script = s_board("script") + ".txt";
+  std::ofstream(script) << "wait 1000\nterm\n";
+  auto start = std::chrono::steady_clock::now();
+  ChildResult r = s_run({}, "script", 10000, 0, 0, {"TOLVIN_SCRIPT=" + script});
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(r.status, 2);
+  EXPECT_GE(elapsed, std::chrono::milliseconds(1000));
+  EXPECT_LT(elapsed, std::chrono::milliseconds(5000));
+  EXPECT_TRUE(r.err.empty());
+}
+
+}  // namespace

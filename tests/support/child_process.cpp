@@ -1,0 +1,125 @@
+#include "support/child_process.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Reads both pipes until the child ends or the deadline passes.
+ChildResult s_collect(pid_t pid, int outFd, int errFd, int timeoutMs, int sig, int delayMs) {
+  ChildResult result;
+  auto start = std::chrono::steady_clock::now();
+  bool signalled = (sig == 0);
+  int open = 2;
+  struct pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  while (open > 0) {
+    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    if (!signalled && elapsed >= delayMs) {
+      kill(pid, sig);
+      signalled = true;
+    }
+    if (elapsed >= timeoutMs) {
+      result.timedOut = true;
+      kill(pid, SIGKILL);
+      break;
+    }
+    int rc = poll(fds, 2, 20);
+    if (rc < 0 && errno != EINTR) break;
+    for (int i = 0; i < 2; i++) {
+      if (fds[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP | POLLERR))) {
+        char buf[4096];
+        ssize_t n = read(fds[i].fd, buf, sizeof buf);
+        if (n > 0) {
+          sinks[i]->append(buf, static_cast<size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+          fds[i].fd = -1;
+          open--;
+        }
+      }
+    }
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  close(outFd);
+  close(errFd);
+  if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
+  return result;
+}
+
+}  // namespace
+
+ChildResult TEST_RunInChild(const std::function<void()>& body, int timeoutMs) {
+  int outPipe[2], errPipe[2];
+  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
+  fflush(stdout);
+  fflush(stderr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(outPipe[1], 1);
+    dup2(errPipe[1], 2);
+    close(outPipe[0]);
+    close(errPipe[0]);
+    close(outPipe[1]);
+    close(errPipe[1]);
+    body();
+    fflush(stdout);
+    _exit(0);
+  }
+  close(outPipe[1]);
+  close(errPipe[1]);
+  return s_collect(pid, outPipe[0], errPipe[0], timeoutMs, 0, 0);
+}
+
+ChildResult TEST_RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                            int timeoutMs, int sig, int delayMs) {
+  int outPipe[2], errPipe[2];
+  if (argv.empty() || pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(outPipe[1], 1);
+    dup2(errPipe[1], 2);
+    close(outPipe[0]);
+    close(errPipe[0]);
+    close(outPipe[1]);
+    close(errPipe[1]);
+    for (const std::string& e : env) putenv(strdup(e.c_str()));
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(outPipe[1]);
+  close(errPipe[1]);
+  return s_collect(pid, outPipe[0], errPipe[0], timeoutMs, sig, delayMs);
+}
+
+std::vector<std::string> TEST_Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+ChildResult TEST_RunSelfTest(const std::string& testName, int timeoutMs, int sig, int delayMs) {
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return {};
+  exe[n] = '\0';
+  return TEST_RunProgram({exe, "--gtest_filter=" + testName, "--gtest_also_run_disabled_tests"}, {}, timeoutMs, sig,
+                         delayMs);
+}

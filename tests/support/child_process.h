@@ -1,0 +1,32 @@
+// Runs a piece of code or the unit's program in a child process and collects what it printed
+// and how it ended: the way tests observe process exits.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct ChildResult {
+  int status = -1;      // exit status when the child exited, else -1
+  int signal = 0;       // the signal that ended it, else 0
+  std::string out;      // standard output
+  std::string err;      // standard error
+  bool timedOut = false;
+};
+
+// Forks, runs body in the child with standard output and error captured, and waits at most
+// timeoutMs. body should end the process itself; returning from it exits with status 0.
+ChildResult TEST_RunInChild(const std::function<void()>& body, int timeoutMs = 10000);
+
+// Starts a program with arguments and extra environment ("NAME=value"), optionally sends
+// signal sig after delayMs (0: none), and waits at most timeoutMs (then kills it).
+ChildResult TEST_RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                            int timeoutMs = 10000, int sig = 0, int delayMs = 0);
+
+// Splits text into lines at "\n" (a trailing "\r" stays on the line).
+std::vector<std::string> TEST_Lines(const std::string& text);
+
+// Runs one test of this test program in a fresh process (the program executes itself with a
+// filter), so that the process starts from scratch as the unit does: its first log line sets
+// up the signal thread. The test is normally a DISABLED_ one that only such runs start.
+ChildResult TEST_RunSelfTest(const std::string& testName, int timeoutMs = 10000, int sig = 0, int delayMs = 0);
