@@ -6,6 +6,12 @@
 //   top row     the four raster modes (copy, AND, OR, XOR) over the same striped background;
 //   bottom row  clipped lines (the clip rectangle framed), patterned and brush lines, arcs with
 //               undulated and cross lines, rectangles and area-pattern spans.
+// Page 2: every code of the six bitmap fonts, each cell painted in palette colour 0 behind
+// white ink (slots 0-4 in rows of 32 codes, slot 5 in rows of 16).
+// Page 3: text at zoom 2 x 2, in the four orientations and along printing directions 45 and
+// 180; a 16-colour symbol in four orientations and three zooms, with and without its
+// transparent colour; polygons with holes filled solid and patterned, and the inverse-mask fill
+// of what no solid polygon covered.
 #include <png.h>
 
 #include <cmath>
@@ -13,7 +19,11 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include "engine/gr_fonts.h"
 #include "engine/gr_lines.h"
+#include "engine/gr_polyfill.h"
 #include "engine/gr_shapes.h"
 
 namespace {
@@ -282,12 +292,241 @@ void DrawPage1(GR_CONTEXT* gc) {
   DrawRectanglesAndAreaPatterns(gc);
 }
 
+// The six fonts in slots 0-5, as the platform set-up installs them.
+FONT g_aFonts[6];
+
+void InstallFonts() {
+  SINT (*const fillers[6])(FONT*) = {fnt_INIT_Vendor06x09,       fnt_INIT_Vendor06x11,       fnt_INIT_Vendor09x15,
+                                     fnt_INIT_Vendor12x17_OldEy, fnt_INIT_Vendor12x21_OldEy, fnt_INIT_Vendor18x29_OldEy};
+  for (int i = 0; i < 6; ++i) {
+    fillers[i](&g_aFonts[i]);
+    gr_AddFont(&g_aFonts[i], i);
+  }
+}
+
+// A label in font slot 1, white ink only, at (x, y) (y up, the baseline's cell bottom).
+void Label(GR_CONTEXT* gc, SINT x, SINT y, const char* text) {
+  gr_SetFontType(gc, 1);
+  gr_SetFontZoom(gc, 1, 1);
+  gr_SetFontDirection(gc, 0);
+  gr_SetPrintingDirection(gc, 0);
+  gr_SetTranspAttr(gc, 1, 15);
+  SetPalColour(gc, PAL_WHITE);
+  gr_SetAbsPenPos(gc, x, y);
+  gr_PrintString(gc, text);
+}
+
+// Every code of a font slot in a grid of perRow columns, the cell's bottom-left at the pen.
+void CodeGrid(GR_CONTEXT* gc, int slot, SINT x, SINT top, int perRow) {
+  const FONT& f = g_aFonts[slot];
+  char title[64];
+  std::snprintf(title, sizeof title, "%d: %s", slot, reinterpret_cast<const char*>(f.FontDescr));
+  Label(gc, x, top - 11, title);
+  gr_SetFontType(gc, slot);
+  gr_SetTranspAttr(gc, 0, 15);
+  SetPalColour(gc, PAL_WHITE);
+  for (int code = 0; code < 256; ++code) {
+    const SINT cx = x + (code % perRow) * f.PixWidth;
+    const SINT cy = top - 14 - (code / perRow + 1) * f.PixHeight;
+    gr_SetAbsPenPos(gc, cx, cy);
+    gf_PrintFastChar(gc, static_cast<UCHAR>(code));
+  }
+}
+
+void DrawPage2(GR_CONTEXT* gc) {
+  ResetState(gc);
+  SetPalColour(gc, PAL_DARK);
+  gr_DrawRectangle(gc, 0, 0, kWidth, kHeight);
+  CodeGrid(gc, 0, 8, 592, 32);
+  CodeGrid(gc, 1, 8, 500, 32);
+  CodeGrid(gc, 2, 8, 390, 32);
+  CodeGrid(gc, 3, 312, 592, 32);
+  CodeGrid(gc, 4, 312, 430, 32);
+  CodeGrid(gc, 5, 712, 592, 16);
+}
+
+// A 16 x 16 symbol at 4 bits a pixel (a lit buoy): rows top first, one hex digit per pixel;
+// f is the transparent colour.
+const char* const kSymbolArt[16] = {
+    "fffffff55fffffff", "ffffff5555ffffff", "fffffff55fffffff", "fffffff11fffffff",
+    "ffffff1221ffffff", "ffffff1221ffffff", "fffff122221fffff", "fffff111111fffff",
+    "ffff12222221ffff", "ffff12222221ffff", "fff1111111111fff", "fff1222222221fff",
+    "ff122222222221ff", "ff111111111111ff", "f44444444444444f", "4444444444444444",
+};
+UCHAR g_aSymbol[16 * 8];
+
+void BuildSymbol() {
+  for (int i = 0; i < 16; ++i) {
+    const char* row = kSymbolArt[15 - i];  // stored bottom row first
+    for (int j = 0; j < 16; ++j) {
+      const int v = row[j] <= '9' ? row[j] - '0' : row[j] - 'a' + 10;
+      UCHAR& b = g_aSymbol[i * 8 + j / 2];
+      b = static_cast<UCHAR>(j % 2 == 0 ? (b & 0x0F) | (v << 4) : (b & 0xF0) | v);
+    }
+  }
+}
+
+// Text at zoom 2 x 2, in the four orientations and along printing directions 45 and 180.
+void DrawTextPanel(GR_CONTEXT* gc) {
+  const SINT ox = 0, oy = 300;
+  Label(gc, ox + 8, oy + 282, "zoom 2 x 2");
+  gr_SetTranspAttr(gc, 1, 15);
+  const int slots[3] = {1, 2, 4};
+  for (int i = 0; i < 3; ++i) {
+    gr_SetFontType(gc, slots[i]);
+    gr_SetFontZoom(gc, 2, 2);
+    SetPalColour(gc, PAL_YELLOW);
+    gr_SetAbsPenPos(gc, ox + 8, oy + 236 - i * 52);
+    gr_PrintString(gc, "Tolvin 12.5\x7F");
+  }
+  gr_SetFontZoom(gc, 1, 1);
+
+  // The four orientations around one point.
+  const SINT cx = ox + 390, cy = oy + 170;
+  Label(gc, cx - 60, oy + 282, "orientations 0-3");
+  gr_SetFontType(gc, 2);
+  const int colours[4] = {PAL_WHITE, PAL_CYAN, PAL_ORANGE, PAL_MAGENTA};
+  for (int dir = 0; dir < 4; ++dir) {
+    gr_SetFontDirection(gc, static_cast<PRINTDIR>(dir));
+    SetPalColour(gc, colours[dir]);
+    gr_SetAbsPenPos(gc, cx + (dir == 0 ? 6 : dir == 2 ? -4 : dir == 3 ? 4 : -40), cy + (dir == 1 ? 4 : dir == 0 ? 4 : dir == 2 ? 6 : -6));
+    gr_PrintString(gc, dir == 1 ? "DOWN" : "N 45\x7F");
+  }
+  gr_SetFontDirection(gc, 0);
+  SetPalColour(gc, PAL_GREY);
+  gr_SetAbsPenPos(gc, cx - 3, cy);
+  gr_DrawRelLine(gc, 7, 0);
+  gr_SetAbsPenPos(gc, cx, cy - 3);
+  gr_DrawRelLine(gc, 0, 7);
+
+  // Printing directions 45 and 180 (text running leftwards still reads left to right).
+  Label(gc, ox + 8, oy + 24, "directions 45 and 180");
+  gr_SetFontType(gc, 2);
+  SetPalColour(gc, PAL_GREEN);
+  gr_SetPrintingDirection(gc, 45);
+  gr_SetAbsPenPos(gc, ox + 200, oy + 8);
+  gr_PrintString(gc, "SLANTED");
+  SetPalColour(gc, PAL_RED);
+  gr_SetPrintingDirection(gc, 180);
+  gr_SetAbsPenPos(gc, ox + 480, oy + 40);
+  gr_PrintString(gc, "LEFTWARDS");
+  gr_SetPrintingDirection(gc, 0);
+  Frame(gc, ox, oy, 512, 300, PAL_GREY);
+}
+
+// The symbol in four orientations and at zooms 1 to 3, over stripes, with and without its
+// transparent colour.
+void DrawBitmapPanel(GR_CONTEXT* gc) {
+  const SINT ox = 512, oy = 300;
+  for (SINT s = 0; s < 17; ++s) {
+    SetPalColour(gc, s % 2 == 0 ? PAL_SEA : PAL_GREY);
+    gr_DrawRectangle(gc, ox + 1, oy + 1 + s * 18, 510, s < 16 ? 18 : 10);
+  }
+  gr_InitBitmap(gc, g_aSymbol, 0, PIXELDIM{16, 16}, sizeof g_aSymbol);
+  for (int pass = 0; pass < 2; ++pass) {
+    const SINT rowY = oy + (pass == 0 ? 180 : 50);
+    Label(gc, ox + 8, rowY + 70, pass == 0 ? "colour 15 drawn" : "colour 15 transparent");
+    gr_SetTranspAttr(gc, pass, 15);
+    for (int dir = 0; dir < 4; ++dir) {
+      gr_SetBitmapZoom(gc, 2, 2);
+      gr_SetBitmapDirection(gc, static_cast<PRINTDIR>(dir));
+      // The pen is the corner the orientation grows from: bottom-left, top-left, top-right,
+      // bottom-right of the 32 x 32 square.
+      const SINT x0 = ox + 10 + dir * 60, y0 = rowY;
+      const SINT px = (dir == 0 || dir == 1) ? x0 : x0 + 31;
+      const SINT py = (dir == 0 || dir == 3) ? y0 : y0 + 31;
+      gr_SetAbsPenPos(gc, px, py);
+      gr_PrintBitmapWithType(gc, 0, 0);
+    }
+    for (int z = 1; z <= 3; ++z) {
+      gr_SetBitmapDirection(gc, 0);
+      gr_SetBitmapZoom(gc, static_cast<ZOOMFACTOR>(z), static_cast<ZOOMFACTOR>(z));
+      gr_SetAbsPenPos(gc, ox + 260 + (z * (z + 1) / 2 - 1) * 18, rowY);
+      gr_PrintBitmapWithType(gc, 0, 0);
+    }
+  }
+  gr_SetTranspAttr(gc, 0, 15);
+  Frame(gc, ox, oy, 512, 300, PAL_GREY);
+}
+
+// A ring of n vertices around (cx, cy) with a wavy radius, closed.
+std::vector<PIXELPOS> Ring(SINT cx, SINT cy, double r, int n, double wave, bool bReverse = false) {
+  std::vector<PIXELPOS> v;
+  for (int k = 0; k <= n; ++k) {
+    const int i = bReverse ? n - k : k;
+    const double a = 2 * 3.141592653589793 * (i % n) / n;
+    const double rr = r * (1.0 + wave * std::sin(5 * a) + 0.5 * wave * std::cos(11 * a));
+    v.push_back(PIXELPOS{cx + static_cast<SINT>(rr * std::cos(a)), cy + static_cast<SINT>(rr * std::sin(a))});
+  }
+  return v;
+}
+
+void FillPolygon(GL_POLYFILL* pf, GR_CONTEXT* gc, const std::vector<std::vector<PIXELPOS>>& chains, SINT colour,
+                 bool bSolid) {
+  gr_PolyFillStart(pf, nullptr, 1);
+  for (const auto& c : chains) gr_PolyFillAddVertices(pf, c.data(), static_cast<SINT>(c.size()));
+  gr_PolyFillProcess(pf, nullptr);
+  gr_PolyFillDraw(pf, gc, static_cast<GL_COLOUR>(colour), nullptr);
+  if (bSolid) gr_PolyFillAddToInverseMask(pf);
+}
+
+// Land with a lake and an island in it, a coast running off the panel, a patterned marsh
+// that still counts as uncovered, and the sea as the inverse-mask fill.
+void DrawPolygonPanel(GR_CONTEXT* gc) {
+  const SINT oy = 0;
+  static std::vector<UINT32> s_mask(static_cast<std::size_t>(kWidth / 32) * kHeight);
+  static std::vector<UINT32> s_inverse(s_mask.size());
+  auto pf = std::make_unique<GL_POLYFILL>();
+  gr_PolyFillInit(pf.get(), PIXELDIM{kWidth, kHeight}, s_mask.data());
+  pf->inversefillmask = s_inverse.data();
+  gr_PolyFillClearInverseMask(pf.get());
+  gr_SetClipArea(gc, 1, oy + 1, kWidth - 2, 298);
+
+  // An island with a lake and an islet in the lake: three chains, even-odd.
+  FillPolygon(pf.get(), gc,
+              {Ring(200, oy + 150, 115, 60, 0.12), Ring(215, oy + 150, 50, 30, 0.15, true), Ring(220, oy + 150, 14, 12, 0.0)},
+              PAL_LAND, true);
+  // A coast from beyond the panel's bottom edge, with a bay.
+  std::vector<PIXELPOS> coast;
+  for (int k = 0; k <= 40; ++k) {
+    const double t = k / 40.0;
+    coast.push_back(PIXELPOS{static_cast<SINT>(380 + 300 * t), oy + 170 + static_cast<SINT>(40 * std::sin(t * 9.0))});
+  }
+  coast.push_back(PIXELPOS{680, oy - 200});
+  coast.push_back(PIXELPOS{380, oy - 200});
+  coast.push_back(coast.front());
+  FillPolygon(pf.get(), gc, {coast, Ring(540, oy + 90, 35, 20, 0.1)}, PAL_GREEN, true);
+  // Two overlapping islands drawn as one polygon: their overlap is a hole.
+  FillPolygon(pf.get(), gc, {Ring(800, oy + 200, 60, 24, 0.05), Ring(870, oy + 180, 55, 24, 0.05)}, PAL_ORANGE, true);
+  gr_PolyFillDrawInverseMask(pf.get(), gc, static_cast<GL_COLOUR>(PAL_SEA), nullptr);
+  // A marsh in a cross pattern over land and sea alike, drawn last.
+  gr_SetPatternType(gc, 0);
+  gr_SetPatternIndex(gc, 4);
+  gr_SetPatternStatus(gc, 1);
+  FillPolygon(pf.get(), gc, {Ring(880, oy + 70, 70, 30, 0.2)}, PAL_BLUE, false);
+  gr_SetPatternStatus(gc, 0);
+  ResetState(gc);
+  Label(gc, 8, oy + 282, "polygons with holes, patterned fill, inverse-mask sea");
+  Frame(gc, 0, oy, kWidth, 300, PAL_GREY);
+}
+
+void DrawPage3(GR_CONTEXT* gc) {
+  ResetState(gc);
+  SetPalColour(gc, PAL_DARK);
+  gr_DrawRectangle(gc, 0, 0, kWidth, kHeight);
+  DrawTextPanel(gc);
+  DrawBitmapPanel(gc);
+  DrawPolygonPanel(gc);
+}
+
 struct SpecimenPage {
   void (*pfDraw)(GR_CONTEXT* gc);
 };
 
 const SpecimenPage s_aPages[] = {
     {DrawPage1},
+    {DrawPage2},
+    {DrawPage3},
 };
 
 bool WritePng(const std::string& path, const std::vector<U32>& words) {
@@ -348,6 +587,8 @@ int main(int argc, char** argv) {
     g_aPatterns16[r * 2 + 1] = static_cast<UCHAR>(bits >> 8);
   }
   gr_InitPattern(g_aPatterns16, 1, PIXELDIM{16, 16}, 32);
+  InstallFonts();
+  BuildSymbol();
 
   std::vector<U32> words(static_cast<std::size_t>(kWidth / 2) * kHeight, 0);
   int page = 0;

@@ -23,7 +23,7 @@ struct PARTITION_CONFIG {
 
 // Usable bytes and block count of each pool.
 constexpr PARTITION_CONFIG s_partitionConfig[H_MEMORY_POOLS] = {
-    {44, 2700}, {168, 1000}, {1024, 80}, {4096, 600}, {8796, 250}, {16384, 15}, {65536, 10}, {1399996, 8},
+    {44, 2700}, {168, 8000}, {1024, 80}, {4096, 600}, {8796, 250}, {16384, 15}, {65536, 10}, {1399996, 8},
 };
 
 constexpr U32 s_blockSize(U32 usable) { return (usable + H_MEMORY_HEADER + 15) & ~15u; }

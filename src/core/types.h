@@ -24,6 +24,19 @@ typedef U8 BOOLEAN;
 #define FALSE 0
 #endif
 
+// A coordinate in pixels, and a position: pixels on screens, Mercator metres (x east, y north)
+// in navigation data.
+typedef S32 PIXEL;
+typedef struct tag_POINT {
+  PIXEL x;
+  PIXEL y;
+} POINT;
+// Latitude and longitude in degrees, north and east positive.
+typedef struct tag_position {
+  double lat;
+  double lon;
+} POSITION;
+
 // Service-layer ids: small integers fixed by the generated tables.
 typedef S32 ERC;       // 0 or a negated LINUX_SVC_RETURN_CODES value
 typedef S32 TASK;      // 1..71 table tasks, 72 main thread and every thread outside the table

@@ -23,19 +23,4 @@ constexpr ERRORCODE ENG_FIRST_CONDITION = 0x10000000u;
 // TRUE when the code is an error (below 0x10000000): callers stop a sequence of calls there.
 constexpr bool ENG_bIsError(ERRORCODE e) { return e < ENG_FIRST_CONDITION; }
 
-// Shared types of the whole program that the engine's interfaces use. They are declared once
-// for every header that needs them; the guard keeps a second declaration site identical.
-#ifndef TOLVIN_SHARED_POINT_TYPES
-#define TOLVIN_SHARED_POINT_TYPES
-typedef S32 PIXEL;
-// POINT: a pixel position, or in navigation data Mercator metres (x east, y north).
-typedef struct tag_POINT {
-  PIXEL x;
-  PIXEL y;
-} POINT;
-// POSITION: latitude and longitude in degrees, north and east positive.
-typedef struct tag_position {
-  double lat;
-  double lon;
-} POSITION;
-#endif
+// PIXEL, POINT and POSITION are the program's shared types of core/types.h.

@@ -1,7 +1,9 @@
 // Start sequence and task entries of the runtime core that are not built yet: a provisional
-// Main (mailbox bindings, the early tasks, the hand-over wait, the late tasks) and a start-up
-// task that only starts its seven tasks and hands over.
+// Main (the data store, mailbox bindings, the "sync" thread, the early tasks, the hand-over
+// wait, the late tasks) and a start-up task that only starts its seven tasks and hands over.
+#include "core/fs_utils.h"
 #include "core/gen/task_entries.h"
+#include "core/h_database.h"
 #include "core/l_clock.h"
 #include "core/l_mbox.h"
 #include "core/l_task.h"
@@ -10,7 +12,9 @@
 #include "pending/pending.h"
 
 void Main(void) {
+  H_DATABASE_vInit();
   for (const MBOX_SEMA_BINDING& binding : MAIN_MBOX_BINDINGS) L_MBOX_DefineSema(binding.mbox, binding.sema);
+  LS_sync_vInit();
   for (TASK task : MAIN_EARLY_TASKS) L_TASK_Start(task);
   // Polled in 1 ms steps: a busier poll only keeps a core spinning for nothing.
   while (!bStartupTaskInitialized.load()) L_CLOCK_Sleep(1);
@@ -28,7 +32,6 @@ void T_STARTUP_vMain(void) {
   for (;;) L_CLOCK_Sleep(3600 * 1000);
 }
 
-void T_NVRAM_vMain(void) { PENDING_vTaskNotInThisBuild("T_NVRAM_vMain"); }
 void T_GMSG_vMain(void) { PENDING_vTaskNotInThisBuild("T_GMSG_vMain"); }
 void T_GMSG_vSocketMain(void) { PENDING_vTaskNotInThisBuild("T_GMSG_vSocketMain"); }
 void T_GMSG_vTestMain(void) { PENDING_vTaskNotInThisBuild("T_GMSG_vTestMain"); }

@@ -4,3 +4,12 @@
 #include "pending/pending.h"
 
 void T_NAV_vMain(void) { PENDING_vTaskNotInThisBuild("T_NAV_vMain"); }
+
+// The navigation overlays are not in this build: no view is the bird's-eye view.
+#include "gfx/layer_id.h"
+
+BOOLEAN T_NAV_bIsMyBirdsEyeView(LAYER_ID eView) {
+  (void)eView;
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_bIsMyBirdsEyeView");
+  return FALSE;
+}

@@ -54,7 +54,10 @@ std::vector<LogLine> s_parse(const std::string& out) {
 std::vector<LogLine> s_taskLines(const std::vector<LogLine>& lines) {
   std::vector<LogLine> tasks;
   for (const LogLine& l : lines) {
-    if (l.text.find(": not in this build") != std::string::npos) tasks.push_back(l);
+    // A task's first line: its placeholder's, or the start line of a task that is built.
+    bool placeholder = std::regex_match(l.text, std::regex(R"(T_\w+: not in this build)"));
+    bool started = std::regex_match(l.text, std::regex(R"(\[\d+\]T_\w+: LWP ID \d+)"));
+    if (placeholder || started) tasks.push_back(l);
   }
   return tasks;
 }

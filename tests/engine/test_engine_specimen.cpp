@@ -69,6 +69,33 @@ TEST(EngineSpecimen, WritesTheFullScreenPage) {
   EXPECT_EQ(Rgb(img, 20, 20), (std::vector<int>{248, 0, 0}));
 }
 
+// Page 2 shows the fonts' cells, page 3 the text, symbols and polygons: a few pixels whose
+// colour follows from the page's layout.
+TEST(EngineSpecimen, WritesTheFontAndPolygonPages) {
+  const std::string out = std::filesystem::temp_directory_path() / ("engine_specimen_p_" + std::to_string(getpid()) + ".png");
+  const std::string stem = out.substr(0, out.size() - 4);
+  const ChildResult r = TEST_RunProgram({ENGINE_SPECIMEN_BIN, out}, {}, 60000);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(stem + "-2.png"), std::string::npos);
+  EXPECT_NE(r.out.find(stem + "-3.png"), std::string::npos);
+  Image fonts, polygons;
+  ASSERT_TRUE(ReadPng(stem + "-2.png", &fonts));
+  ASSERT_TRUE(ReadPng(stem + "-3.png", &polygons));
+  std::filesystem::remove(out);
+  std::filesystem::remove(stem + "-2.png");
+  std::filesystem::remove(stem + "-3.png");
+  EXPECT_EQ(fonts.width, 1024u);
+  EXPECT_EQ(fonts.height, 600u);
+  EXPECT_EQ(Rgb(fonts, 9, 25), (std::vector<int>{0, 0, 0}));       // slot 0's blank cell of code 0: palette colour 0
+  EXPECT_EQ(Rgb(fonts, 4, 300), (std::vector<int>{24, 28, 40}));   // the page's ground
+  EXPECT_EQ(polygons.width, 1024u);
+  const std::vector<int> sea{144, 200, 240}, land{240, 220, 160};
+  EXPECT_EQ(Rgb(polygons, 50, 599 - 20), sea);    // uncovered: the inverse-mask fill
+  EXPECT_EQ(Rgb(polygons, 110, 599 - 150), land);  // the island
+  EXPECT_EQ(Rgb(polygons, 185, 599 - 150), sea);   // its lake, a hole
+  EXPECT_EQ(Rgb(polygons, 220, 599 - 150), land);  // the islet in the lake
+}
+
 TEST(EngineSpecimen, RefusesAMissingArgument) {
   const ChildResult r = TEST_RunProgram({ENGINE_SPECIMEN_BIN}, {}, 60000);
   EXPECT_EQ(r.status, 2);

@@ -3,7 +3,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <memory>
 #include <sys/stat.h>
+#include <utility>
+
+#include "board/u_nav_track.h"
 
 namespace {
 
@@ -50,15 +54,84 @@ std::vector<FuzzSeed> s_hostctlSeeds(void) {
   };
 }
 
+// Track records written by the track operations themselves (with operations after some of
+// them): a one-point header alone, a short track with a gap, the antimeridian and a long step,
+// and a ring that has turned over with gaps in it.
+std::vector<FuzzSeed> s_trackRecordSeeds(void) {
+  auto record = [](const std::vector<std::pair<POINT, bool>>& points, const std::string& ops) {
+    auto track = std::make_unique<TRACK>();
+    for (const auto& point : points) U_NAV_vAddTrackPoint(track.get(), point.first, 5, point.second ? TRUE : FALSE);
+    std::string bytes(TRACK_RECORD_BYTES, '\0');
+    U_NAV_vTrackToBytes(track.get(), reinterpret_cast<U8*>(bytes.data()));
+    return bytes + ops;
+  };
+  // One operation: kind (0 append, 1 append a gap point, 2 cut back, 3 gap test and walk),
+  // x and y little-endian, depth.
+  auto op = [](U8 kind, S32 x, S32 y) {
+    std::string bytes(1, static_cast<char>(kind));
+    for (S32 value : {x, y}) {
+      for (int i = 0; i < 4; i++) bytes += static_cast<char>(static_cast<U32>(value) >> (8 * i));
+    }
+    return bytes + '\x07';
+  };
+  std::vector<std::pair<POINT, bool>> turned;
+  for (S32 i = 0; i < 30000; i++) turned.push_back({POINT{-1000000 + 40 * i, (i % 400) * 30}, i % 1000 == 999});
+  return {
+      {"one-point-header", record({{POINT{1000, 2000}, false}}, "").substr(0, TRACK_HEADER_BYTES)},
+      {"short-with-gap",
+       record({{POINT{0, 0}, false}, {POINT{100, 0}, false}, {POINT{900, 400}, true}, {POINT{950, 420}, false}},
+              op(2, 925, 410) + op(0, 40000, 0) + op(3, 1, 0))},
+      {"antimeridian-long-step",
+       record({{POINT{20038000, -5000}, false}, {POINT{-20038000, -5000}, false}, {POINT{-19900000, 80000}, false}},
+              op(2, -20038250, -5000) + op(1, 20000000, 15500000))},
+      {"turned-ring-with-gaps", record(turned, op(0, 210000, 0) + op(2, 199980, 11970) + op(3, 0, 0))},
+  };
+}
+
+
+// Settings files as the board hands them over: two little-endian bytes giving the length of
+// "nvr_statbit.dat", its bytes, then "nvr_entries.dat". Hand-made from the layout (value of
+// slot n at byte 4 n; bit n % 32 of little-endian word n / 32 set when slot n holds a value):
+// a written S001, a map shorter and one longer than 5,836 bytes, an entries file cut in the
+// middle of a slot, bits far beyond the entries file, a map of all ones and an empty input.
+std::vector<FuzzSeed> s_nvramLoadSeeds(void) {
+  auto input = [](const std::string& statbit, const std::string& entries) {
+    std::string bytes;
+    bytes += static_cast<char>(statbit.size() & 0xFF);
+    bytes += static_cast<char>(statbit.size() >> 8);
+    return bytes + statbit + entries;
+  };
+  auto word = [](uint32_t value) {
+    std::string bytes;
+    for (int i = 0; i < 4; i++) bytes += static_cast<char>(value >> (8 * i));
+    return bytes;
+  };
+  std::string fullMap(5836, '\0');
+  fullMap[0] = '\x0A';                           // slots 1 and 3
+  fullMap[4 * 1457 + 3] = static_cast<char>(0x80);  // slot 46,655 ("SZZZ")
+  fullMap[5832] = '\x07';                         // "NVER", "CREV", "FFST"
+  std::string longMap = fullMap + std::string(200, static_cast<char>(0xFF));
+  return {
+      {"s001", input(word(2), word(0) + word(5))},
+      {"short-map-cut-slot", input(word(0x26), word(9) + word(7) + std::string("\x01\x02", 2))},
+      {"full-map-short-entries", input(fullMap, word(0) + word(11) + word(0) + word(33))},
+      {"long-map", input(longMap, word(1) + word(2) + word(3) + word(4))},
+      {"all-ones", input(std::string(5836, static_cast<char>(0xFF)), std::string(64, '\x5A'))},
+      {"empty", input("", "")},
+  };
+}
+
 }  // namespace
 
 std::vector<std::string> TEST_FuzzTargets(void) {
-  return {"fuzz_hostfs_resolve", "fuzz_hostctl_line"};
+  return {"fuzz_hostfs_resolve", "fuzz_hostctl_line", "fuzz_track_record", "fuzz_nvram_load"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_hostfs_resolve") return s_hostfsSeeds();
   if (target == "fuzz_hostctl_line") return s_hostctlSeeds();
+  if (target == "fuzz_track_record") return s_trackRecordSeeds();
+  if (target == "fuzz_nvram_load") return s_nvramLoadSeeds();
   return {};
 }
 

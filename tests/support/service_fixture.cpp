@@ -50,7 +50,13 @@ ERC TEST_StartTask(TASK id, std::function<void()> body) {
   TEST_vServiceInit();
   s_bodies[id] = std::move(body);
   TASK_vSetEntry(id, s_trampolines[id]);
-  return L_TASK_Start(id);
+  // A body an earlier test gave this task may still be returning: wait for its thread to end.
+  ERC rc = L_TASK_Start(id);
+  for (int tries = 0; rc == -lsTASK_START && tries < 5000; tries++) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    rc = L_TASK_Start(id);
+  }
+  return rc;
 }
 
 bool TEST_WaitFor(const std::function<bool()>& condition, int timeoutMs) {

@@ -9,7 +9,8 @@
 void TEST_vServiceInit(void);
 
 // Runs body on the thread of a table task (its entry replaced for the test) and returns once
-// the task runs. The task's thread ends when body returns.
+// the task runs. The task's thread ends when body returns; a thread of the same task that is
+// still ending is waited for (at most 5 s).
 ERC TEST_StartTask(TASK id, std::function<void()> body);
 
 // Polls condition every millisecond for at most timeoutMs; TRUE when it became true.

@@ -1,0 +1,173 @@
+// The data store on its hot paths and the NVRAM batch save, each beside its reference:
+//   - a fetch (hit and miss over 3,000 items) beside a std::unordered_map lookup under a
+//     std::mutex;
+//   - a write with 0, 1 and 5 subscribers (the notices are drained outside the timing);
+//   - the expiry pass over 3,000 items beside its 2 s poll period ("share_of_poll");
+//   - one batch save of 500 changed settings with the final fsync beside one pwrite + fsync of
+//     the whole 186,628-byte entries file.
+// Benchmarks report; they never fail.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+#include <unordered_map>
+#include <vector>
+
+#include "board/host/hostfs.h"
+#include "core/gen/service_tables.h"
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/h_nvram.h"
+#include "core/l_mbox.h"
+#include "core/l_mem.h"
+#include "core/l_mutex.h"
+#include "core/l_queue.h"
+#include "core/l_sema.h"
+#include "core/l_task.h"
+#include "core/l_timer.h"
+#include "core/log_me.h"
+#include "core/t_nvram.h"
+
+namespace {
+
+constexpr U32 ITEMS = 3000;
+const MBOX s_boxes[5] = {M_DUMMY, M_ADC, M_SPEED, M_PROCESS, M_HISTORY};
+
+FOURCHARID s_itemId(U32 i) {
+  return static_cast<FOURCHARID>('B') | static_cast<FOURCHARID>('A' + i % 26) << 8 |
+         static_cast<FOURCHARID>('A' + (i / 26) % 26) << 16 | static_cast<FOURCHARID>('0' + (i / 676) % 10) << 24;
+}
+
+// The service layer, a quiet log and a board folder of the benchmark's own; a store of
+// 3,000 items with 60 s time-outs.
+void s_setUp(void) {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  std::string board = std::filesystem::temp_directory_path().string() + "/tolvin-bench-database-" + std::to_string(getpid());
+  setenv("TOLVIN_BOARD", board.c_str(), 1);
+  LOG_vSetOutput(fopen("/dev/null", "w"));
+  HOSTFS_vReadSettings();
+  HOSTFS_vInit();
+  MUTEX_Init();
+  SEMA_Init();
+  MEM_Init();
+  TIMER_Init();
+  MBOX_Init();
+  QUEUE_Init();
+  TASK_Init();
+  H_DATABASE_vInit();
+  for (U32 i = 0; i < ITEMS; i++) H_DATABASE_bUpdateEverythingU32(s_itemId(i), i, P_NORMAL, D_DEPTH, nullptr, 60);
+}
+
+void s_drain(MBOX box) {
+  while (void* message = L_MBOX_Receive(box)) H_MEMORY_vDumpMail(message);
+}
+
+void BM_FetchU32Hit(benchmark::State& state) {
+  s_setUp();
+  U32 i = 0;
+  for (auto _ : state) {
+    U32 value;
+    benchmark::DoNotOptimize(H_DATABASE_bFetchU32(s_itemId(i), &value, nullptr, nullptr));
+    i = (i + 1) % ITEMS;
+  }
+}
+BENCHMARK(BM_FetchU32Hit);
+
+void BM_FetchU32Miss(benchmark::State& state) {
+  s_setUp();
+  U32 i = 0;
+  for (auto _ : state) {
+    U32 value;
+    benchmark::DoNotOptimize(H_DATABASE_bFetchU32(s_itemId(i) ^ 0x20202020, &value, nullptr, nullptr));
+    i = (i + 1) % ITEMS;
+  }
+}
+BENCHMARK(BM_FetchU32Miss);
+
+// Reference: the same lookup in a hash map under a mutex.
+void BM_UnorderedMapUnderMutex(benchmark::State& state) {
+  std::unordered_map<U32, U32> map;
+  std::mutex mutex;
+  for (U32 i = 0; i < ITEMS; i++) map[s_itemId(i)] = i;
+  U32 i = 0;
+  for (auto _ : state) {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = map.find(s_itemId(i));
+    benchmark::DoNotOptimize(it != map.end() ? it->second : 0);
+    i = (i + 1) % ITEMS;
+  }
+}
+BENCHMARK(BM_UnorderedMapUnderMutex);
+
+void BM_UpdateValueU32(benchmark::State& state) {
+  s_setUp();
+  const U32 subscribers = static_cast<U32>(state.range(0));
+  char name[5] = {'W', static_cast<char>('0' + subscribers), 'X', 'X', 0};
+  const FOURCHARID id = static_cast<FOURCHARID>(name[0]) | static_cast<FOURCHARID>(name[1]) << 8 |
+                        static_cast<FOURCHARID>(name[2]) << 16 | static_cast<FOURCHARID>(name[3]) << 24;
+  for (U32 s = 0; s < subscribers; s++) H_DATABASE_bRegisterForDataWithConditions(id, s_boxes[s], TRUE, FALSE, FALSE);
+  U32 value = 0;
+  for (auto _ : state) {
+    H_DATABASE_bUpdateValueU32(id, ++value, P_NORMAL);  // a change every time: every subscriber is told
+    if (value % 256 == 0) {
+      state.PauseTiming();
+      for (U32 s = 0; s < subscribers; s++) s_drain(s_boxes[s]);
+      state.ResumeTiming();
+    }
+  }
+  for (U32 s = 0; s < subscribers; s++) {
+    s_drain(s_boxes[s]);
+    H_DATABASE_vUnregisterMailbox(id, s_boxes[s]);
+  }
+}
+BENCHMARK(BM_UpdateValueU32)->Arg(0)->Arg(1)->Arg(5);
+
+void BM_ExpiryPass(benchmark::State& state) {
+  s_setUp();
+  for (auto _ : state) H_DATABASE_vSendAllInvalidData();  // all 3,000 valid: a comparison each
+  state.counters["share_of_poll"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 2.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ExpiryPass);
+
+void BM_NvramBatchSave500(benchmark::State& state) {
+  s_setUp();
+  H_NVRAM_eInit();
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
+  U32 round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    round++;
+    for (U32 i = 0; i < 500; i++) {
+      FOURCHARID id = static_cast<FOURCHARID>('S') | static_cast<FOURCHARID>('A' + i / 36 % 26) << 8 |
+                      static_cast<FOURCHARID>("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[i % 36]) << 16 |
+                      static_cast<FOURCHARID>('Q') << 24;
+      H_DATABASE_bUpdateValueU32(id, round * 1000 + i, P_NORMAL);
+    }
+    state.ResumeTiming();
+    T_NVRAM_vHandleDataSave();  // includes H_NVRAM_vFlashWriteBack
+  }
+}
+BENCHMARK(BM_NvramBatchSave500)->Unit(benchmark::kMillisecond);
+
+// Reference: one pwrite and fsync of the whole entries file.
+void BM_PwriteFsyncWholeEntriesFile(benchmark::State& state) {
+  s_setUp();
+  std::vector<U8> bytes(186628, 0x5A);
+  int fd = HOSTFS_open("/tmp/bench-entries.dat", O_RDWR | O_CREAT, 0666);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(pwrite(fd, bytes.data(), bytes.size(), 0));
+    fsync(fd);
+  }
+  HOSTFS_close(fd);
+}
+BENCHMARK(BM_PwriteFsyncWholeEntriesFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace

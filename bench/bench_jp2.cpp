@@ -1,0 +1,315 @@
+// Benchmarks of the JPEG 2000 decoder's read cache and header reading.
+//
+// - JP2_Cache_Read of 10 KiB pieces in order over a 64 MiB memory source, with a fresh cache
+//   (every block comes from the source once) and with a filled one, beside memcpy of the
+//   same bytes.
+// - JP2_Cache_Read_ULong at 65,536 random offsets of the same source (filled cache), beside
+//   a 4-byte memcpy and big-endian composition at the same offsets.
+// - JP2_Decompress_Start + JP2_Decompress_End on a 4,096-tile, 3-component codestream, beside
+//   OpenJPEG's opj_read_header on the same bytes in-process (libopenjp2, loaded when
+//   present; the reference is skipped without it).
+// They report; they never fail.
+#include <benchmark/benchmark.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <openjpeg-2.5/openjpeg.h>
+
+#include "jp2/jp2_cache.h"
+#include "jp2/jp2_decompress.h"
+#include "jp2/jp2_memory.h"
+#include "jp2/jp2_read_data.h"
+
+namespace {
+
+constexpr U32 kSourceBytes = 64u << 20;
+constexpr U32 kPiece = 10u << 10;
+constexpr U32 kRandomReads = 65536;
+
+const std::vector<U8>& Source(void) {
+  static std::vector<U8> bytes = [] {
+    std::vector<U8> b(kSourceBytes);
+    for (U32 i = 0; i < kSourceBytes; i++) b[i] = static_cast<U8>(i * 7 + (i >> 11));
+    return b;
+  }();
+  return bytes;
+}
+
+void* Allocate(S32 size, JP2_Callback_Param) { return size > 0 ? std::malloc(static_cast<size_t>(size)) : nullptr; }
+
+S32 Release(void* block, JP2_Callback_Param) {
+  std::free(block);
+  return 0;
+}
+
+U32 ReadMemory(U8* destination, U32 offset, U32 count, JP2_Callback_Param param) {
+  const std::vector<U8>* bytes = reinterpret_cast<const std::vector<U8>*>(param);
+  if (offset >= bytes->size()) return 0;
+  size_t n = std::min<size_t>(count, bytes->size() - offset);
+  std::memcpy(destination, bytes->data() + offset, n);
+  return static_cast<U32>(n);
+}
+
+// A cache over a memory source with malloc-based callbacks.
+struct CacheRig {
+  JP2_Memory* memory = nullptr;
+  JP2_Read_Data* read_data = nullptr;
+  JP2_Cache* cache = nullptr;
+  explicit CacheRig(const std::vector<U8>& bytes) {
+    JP2_Memory_New(&memory, Allocate, 0, Release, 0);
+    JP2_Read_Data_New(&read_data, memory, ReadMemory, reinterpret_cast<JP2_Callback_Param>(&bytes));
+    JP2_Cache_New(&cache, memory, read_data, JP2_CACHE_STYLE_MEMORY, JP2_CACHE_BLOCK_SIZE, nullptr);
+  }
+  ~CacheRig() {
+    JP2_Cache_Delete(&cache);
+    JP2_Read_Data_Delete(&read_data, memory);
+    JP2_Memory_Delete(&memory);
+  }
+  void ReadAll(U8* piece) {
+    for (U32 offset = 0; offset < kSourceBytes; offset += kPiece) {
+      U32 count = 0;
+      JP2_Cache_Read(cache, offset, kPiece, &count, piece);
+      benchmark::DoNotOptimize(piece);
+    }
+  }
+};
+
+void BM_CacheSequentialFresh(benchmark::State& state) {
+  const std::vector<U8>& bytes = Source();
+  std::vector<U8> piece(kPiece);
+  for (auto _ : state) {
+    CacheRig rig(bytes);
+    rig.ReadAll(piece.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSourceBytes);
+}
+BENCHMARK(BM_CacheSequentialFresh)->Unit(benchmark::kMillisecond);
+
+void BM_CacheSequentialFilled(benchmark::State& state) {
+  const std::vector<U8>& bytes = Source();
+  std::vector<U8> piece(kPiece);
+  CacheRig rig(bytes);
+  rig.ReadAll(piece.data());
+  for (auto _ : state) rig.ReadAll(piece.data());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSourceBytes);
+}
+BENCHMARK(BM_CacheSequentialFilled)->Unit(benchmark::kMillisecond);
+
+void BM_MemcpySequential(benchmark::State& state) {
+  const std::vector<U8>& bytes = Source();
+  std::vector<U8> piece(kPiece);
+  for (auto _ : state) {
+    for (U32 offset = 0; offset < kSourceBytes; offset += kPiece) {
+      std::memcpy(piece.data(), bytes.data() + offset, std::min(kPiece, kSourceBytes - offset));
+      benchmark::DoNotOptimize(piece.data());
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSourceBytes);
+}
+BENCHMARK(BM_MemcpySequential)->Unit(benchmark::kMillisecond);
+
+std::vector<U32> RandomOffsets(void) {
+  std::mt19937 generator(2024);
+  std::uniform_int_distribution<U32> offset(0, kSourceBytes - 4);
+  std::vector<U32> offsets(kRandomReads);
+  for (U32& o : offsets) o = offset(generator);
+  return offsets;
+}
+
+void BM_CacheRandomULong(benchmark::State& state) {
+  const std::vector<U8>& bytes = Source();
+  std::vector<U32> offsets = RandomOffsets();
+  std::vector<U8> piece(kPiece);
+  CacheRig rig(bytes);
+  rig.ReadAll(piece.data());
+  for (auto _ : state) {
+    U32 sum = 0;
+    for (U32 o : offsets) {
+      U32 value = 0;
+      JP2_Cache_Read_ULong(rig.cache, o, &value);
+      sum += value;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kRandomReads);
+}
+BENCHMARK(BM_CacheRandomULong)->Unit(benchmark::kMicrosecond);
+
+void BM_MemcpyRandomULong(benchmark::State& state) {
+  const std::vector<U8>& bytes = Source();
+  std::vector<U32> offsets = RandomOffsets();
+  for (auto _ : state) {
+    U32 sum = 0;
+    for (U32 o : offsets) {
+      U8 b[4];
+      std::memcpy(b, bytes.data() + o, 4);
+      sum += (static_cast<U32>(b[0]) << 24) | (static_cast<U32>(b[1]) << 16) | (static_cast<U32>(b[2]) << 8) | b[3];
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kRandomReads);
+}
+BENCHMARK(BM_MemcpyRandomULong)->Unit(benchmark::kMicrosecond);
+
+// Big-endian fields of a codestream.
+void Put16(std::vector<U8>& out, U32 v) {
+  out.push_back(static_cast<U8>(v >> 8));
+  out.push_back(static_cast<U8>(v));
+}
+void Put32(std::vector<U8>& out, U32 v) {
+  Put16(out, v >> 16);
+  Put16(out, v);
+}
+
+// 1024 x 1024, 3 components of 8 bits, 64 x 64 tiles of 16 x 16 samples, the 5-3 wavelet
+// with 2 levels; each tile-part holds one empty packet.
+const std::vector<U8>& TiledCodestream(void) {
+  static std::vector<U8> cs = [] {
+    std::vector<U8> out;
+    Put16(out, 0xFF4F);
+    Put16(out, 0xFF51);
+    Put16(out, 38 + 3 * 3);
+    Put16(out, 0);
+    for (U32 v : {1024u, 1024u, 0u, 0u, 16u, 16u, 0u, 0u}) Put32(out, v);
+    Put16(out, 3);
+    for (int c = 0; c < 3; c++) out.insert(out.end(), {7, 1, 1});
+    Put16(out, 0xFF52);  // COD: LRCP, 1 layer, the transform, 2 levels, 64 x 64 blocks
+    Put16(out, 12);
+    out.insert(out.end(), {0, 0, 0, 1, 1, 2, 4, 4, 0, 1});
+    Put16(out, 0xFF5C);  // QCD: no quantisation, 7 exponents
+    Put16(out, 10);
+    out.insert(out.end(), {0x40, 0x40, 0x48, 0x48, 0x50, 0x48, 0x48, 0x50});
+    for (U32 t = 0; t < 4096; t++) {
+      Put16(out, 0xFF90);
+      Put16(out, 10);
+      Put16(out, t);
+      Put32(out, 15);
+      out.insert(out.end(), {0, 1});
+      Put16(out, 0xFF93);
+      out.push_back(0);
+    }
+    Put16(out, 0xFFD9);
+    return out;
+  }();
+  return cs;
+}
+
+void BM_StartEnd4096Tiles(benchmark::State& state) {
+  const std::vector<U8>& cs = TiledCodestream();
+  for (auto _ : state) {
+    JP2_Decomp_Handle handle = nullptr;
+    if (JP2_Decompress_Start(&handle, Allocate, 0, Release, 0, ReadMemory, reinterpret_cast<JP2_Callback_Param>(&cs)) !=
+        0) {
+      state.SkipWithError("the decoder refused the codestream");
+      break;
+    }
+    JP2_Decompress_End(handle);
+  }
+}
+BENCHMARK(BM_StartEnd4096Tiles)->Unit(benchmark::kMicrosecond);
+
+// libopenjp2's functions, loaded at run time: it is a reference, not a part of the unit.
+struct OpenJpeg {
+  void* library = nullptr;
+  decltype(&opj_create_decompress) create_decompress = nullptr;
+  decltype(&opj_set_default_decoder_parameters) set_default_decoder_parameters = nullptr;
+  decltype(&opj_setup_decoder) setup_decoder = nullptr;
+  decltype(&opj_stream_create) stream_create = nullptr;
+  decltype(&opj_stream_set_read_function) stream_set_read_function = nullptr;
+  decltype(&opj_stream_set_skip_function) stream_set_skip_function = nullptr;
+  decltype(&opj_stream_set_seek_function) stream_set_seek_function = nullptr;
+  decltype(&opj_stream_set_user_data) stream_set_user_data = nullptr;
+  decltype(&opj_stream_set_user_data_length) stream_set_user_data_length = nullptr;
+  decltype(&opj_read_header) read_header = nullptr;
+  decltype(&opj_image_destroy) image_destroy = nullptr;
+  decltype(&opj_stream_destroy) stream_destroy = nullptr;
+  decltype(&opj_destroy_codec) destroy_codec = nullptr;
+
+  OpenJpeg() {
+    library = dlopen("libopenjp2.so.7", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return;
+    bool ok = Load(create_decompress, "opj_create_decompress") &&
+              Load(set_default_decoder_parameters, "opj_set_default_decoder_parameters") &&
+              Load(setup_decoder, "opj_setup_decoder") && Load(stream_create, "opj_stream_create") &&
+              Load(stream_set_read_function, "opj_stream_set_read_function") &&
+              Load(stream_set_skip_function, "opj_stream_set_skip_function") &&
+              Load(stream_set_seek_function, "opj_stream_set_seek_function") &&
+              Load(stream_set_user_data, "opj_stream_set_user_data") &&
+              Load(stream_set_user_data_length, "opj_stream_set_user_data_length") &&
+              Load(read_header, "opj_read_header") && Load(image_destroy, "opj_image_destroy") &&
+              Load(stream_destroy, "opj_stream_destroy") && Load(destroy_codec, "opj_destroy_codec");
+    if (!ok) {
+      dlclose(library);
+      library = nullptr;
+    }
+  }
+  template <typename F>
+  bool Load(F& function, const char* name) {
+    function = reinterpret_cast<F>(dlsym(library, name));
+    return function != nullptr;
+  }
+};
+
+struct MemoryStream {
+  const std::vector<U8>* bytes;
+  OPJ_SIZE_T at;
+};
+
+OPJ_SIZE_T StreamRead(void* buffer, OPJ_SIZE_T count, void* user) {
+  MemoryStream* s = static_cast<MemoryStream*>(user);
+  if (s->at >= s->bytes->size()) return static_cast<OPJ_SIZE_T>(-1);
+  OPJ_SIZE_T n = std::min<OPJ_SIZE_T>(count, s->bytes->size() - s->at);
+  std::memcpy(buffer, s->bytes->data() + s->at, n);
+  s->at += n;
+  return n;
+}
+
+OPJ_OFF_T StreamSkip(OPJ_OFF_T count, void* user) {
+  MemoryStream* s = static_cast<MemoryStream*>(user);
+  s->at = std::min<OPJ_SIZE_T>(s->at + static_cast<OPJ_SIZE_T>(count), s->bytes->size());
+  return count;
+}
+
+OPJ_BOOL StreamSeek(OPJ_OFF_T position, void* user) {
+  MemoryStream* s = static_cast<MemoryStream*>(user);
+  if (position < 0 || static_cast<OPJ_SIZE_T>(position) > s->bytes->size()) return OPJ_FALSE;
+  s->at = static_cast<OPJ_SIZE_T>(position);
+  return OPJ_TRUE;
+}
+
+void BM_OpjReadHeader4096Tiles(benchmark::State& state) {
+  static OpenJpeg opj;
+  if (opj.library == nullptr) {
+    state.SkipWithError("libopenjp2.so.7 is not installed");
+    return;
+  }
+  const std::vector<U8>& cs = TiledCodestream();
+  for (auto _ : state) {
+    MemoryStream memory{&cs, 0};
+    opj_codec_t* codec = opj.create_decompress(OPJ_CODEC_J2K);
+    opj_dparameters_t parameters;
+    opj.set_default_decoder_parameters(&parameters);
+    opj.setup_decoder(codec, &parameters);
+    opj_stream_t* stream = opj.stream_create(1 << 16, OPJ_TRUE);
+    opj.stream_set_read_function(stream, StreamRead);
+    opj.stream_set_skip_function(stream, StreamSkip);
+    opj.stream_set_seek_function(stream, StreamSeek);
+    opj.stream_set_user_data(stream, &memory, nullptr);
+    opj.stream_set_user_data_length(stream, cs.size());
+    opj_image_t* image = nullptr;
+    if (!opj.read_header(stream, codec, &image)) state.SkipWithError("opj_read_header refused the codestream");
+    if (image != nullptr) opj.image_destroy(image);
+    opj.stream_destroy(stream);
+    opj.destroy_codec(codec);
+  }
+}
+BENCHMARK(BM_OpjReadHeader4096Tiles)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
