@@ -8,12 +8,14 @@
 // Benchmarks report; they never fail.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -49,8 +51,13 @@ void s_setUp(void) {
   static bool done = false;
   if (done) return;
   done = true;
-  std::string board = std::filesystem::temp_directory_path().string() + "/tolvin-bench-database-" + std::to_string(getpid());
+  static std::string board;
+  board = std::filesystem::temp_directory_path().string() + "/tolvin-bench-database-" + std::to_string(getpid());
   setenv("TOLVIN_BOARD", board.c_str(), 1);
+  atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(board, ignored);
+  });
   LOG_vSetOutput(fopen("/dev/null", "w"));
   HOSTFS_vReadSettings();
   HOSTFS_vInit();
@@ -131,9 +138,11 @@ BENCHMARK(BM_UpdateValueU32)->Arg(0)->Arg(1)->Arg(5);
 
 void BM_ExpiryPass(benchmark::State& state) {
   s_setUp();
+  auto start = std::chrono::steady_clock::now();
   for (auto _ : state) H_DATABASE_vSendAllInvalidData();  // all 3,000 valid: a comparison each
-  state.counters["share_of_poll"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * 2.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+  // The part of the 2 s poll period one pass takes.
+  state.counters["share_of_poll"] = spent.count() / static_cast<double>(state.iterations()) / 2.0;
 }
 BENCHMARK(BM_ExpiryPass);
 

@@ -1,5 +1,6 @@
 // Block maps: an array of equal blocks and an owner table; a task takes the first free
-// block and gives it back. A block that is not taken cannot be freed again, so no block is
+// block (the lowest index; the scan starts at the lowest index that can be free) and gives it
+// back. A block that is not taken cannot be freed again, so no block is
 // ever handed out twice.
 #include "core/l_mem.h"
 
@@ -27,6 +28,7 @@ struct MAP_INFO {
   BLOCK_CTRL_INFO* MapCtrlArray;
   U8* MapBlockArray;
   U32 u32Available;
+  U32 u32FirstFree;  // no free block lies below this index
   pthread_mutex_t MapMutex;
   pthread_condattr_t MapCondAttr;
   pthread_cond_t MapCond;
@@ -50,10 +52,11 @@ struct MapLock {
 
 void* s_take(MAP_INFO* info) {
   if (info->u32Available == 0) return nullptr;
-  for (U32 i = 0; i < info->MapParam.MParamBlockMax; i++) {
+  for (U32 i = info->u32FirstFree; i < info->MapParam.MParamBlockMax; i++) {
     if (info->MapCtrlArray[i].BlockOwner == 0) {
       info->MapCtrlArray[i].BlockOwner = L_TASK_GetID(0);
       info->u32Available--;
+      info->u32FirstFree = i + 1;
       return info->MapBlockArray + static_cast<size_t>(i) * info->MapParam.MParamBlockSize;
     }
   }
@@ -112,6 +115,7 @@ MAP L_MEM_Create(void* body, U32 blockSize, U32 blockCount) {
     }
     info->MapBlockArray = static_cast<U8*>(body);
     info->u32Available = blockCount;
+    info->u32FirstFree = 0;
     info->MapParam = {blockSize, blockCount};
     pthread_mutex_unlock(&s_createMutex);
     return i + 1;
@@ -159,6 +163,7 @@ ERC L_MEM_Free(MAP map, void* address) {
   }
   info->MapCtrlArray[index].BlockOwner = 0;
   info->u32Available++;
+  if (index < info->u32FirstFree) info->u32FirstFree = static_cast<U32>(index);
   pthread_cond_broadcast(&info->MapCond);
   return lsSUCCESS;
 }

@@ -127,18 +127,17 @@ ERRORCODE s_eFastChar(GR_CONTEXT* gc, UCHAR code) {
   PixelSink sink = s_Sink(gc);
   const S64 px = gc->cp.px, pr = gc->cp.py;
   const bool bInside = s_bBoxInside(sink, px, px + n - 1, pr - font->PixHeight + 1, pr);
-  GR_CONTEXT* const g = gc;
   for (SINT j = 0; j < font->PixHeight; ++j) {
     const UCHAR* row = block + 1 + static_cast<S64>(j) * font->RowSize;
     const S64 r = pr - j;
     if (bInside) {
       // The whole cell is visible: write the row without testing each pixel.
-      UINT32* const pRow = g->vsptr + r * g->scrdim.rowsize;
+      UINT32* const pRow = gc->vsptr + r * gc->scrdim.rowsize;
       for (SINT c = 0; c < n; ++c) {
         const bool bInk = s_bInk(row, c);
         if (!bInk && bTransparent) continue;
         const S64 x = px + c;
-        gf_SetBit(pRow + (x >> 1), static_cast<SINT>((x & 1) * 16), bInk ? ink : background, g->mode);
+        gf_SetBit(pRow + (x >> 1), static_cast<SINT>((x & 1) * 16), bInk ? ink : background, gc->mode);
       }
     } else {
       for (SINT c = 0; c < n; ++c) {

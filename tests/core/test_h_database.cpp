@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -14,6 +15,7 @@
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
+#include "core/l_mutex.h"
 #include "core/log_me.h"
 #include "support/child_process.h"
 #include "support/service_fixture.h"
@@ -540,6 +542,36 @@ TEST_F(Store, ReplayToAMailbox) {
   EXPECT_EQ(s_drain(BOX_B).size(), 2u);
   H_DATABASE_vSendMailboxAllItemsBeginningWith(0, BOX_B);
   EXPECT_EQ(s_drain(BOX_B).size(), 2u);
+}
+
+TEST_F(Store, ReplayWalksTakeTheStoreLock) {
+  H_DATABASE_bUpdateValueU32(FCID("RPLK"), 1, P_NORMAL);
+  H_DATABASE_bRegisterForDataWithConditions(FCID("RPLK"), BOX_A, TRUE, FALSE, FALSE);
+  s_drain(BOX_A);
+  for (int walk = 0; walk < 2; walk++) {
+    std::atomic<bool> locked{false}, release{false}, done{false};
+    std::thread holder([&] {
+      L_MUTEX_LockWait(RES_DATABASE);
+      locked = true;
+      while (!release) std::this_thread::yield();
+      L_MUTEX_Unlock(RES_DATABASE);
+    });
+    ASSERT_TRUE(TEST_WaitFor([&] { return locked.load(); }));
+    std::thread replay([&] {
+      if (walk == 0) {
+        H_DATABASE_vSendMailboxAllRegisteredItems(BOX_A);
+      } else {
+        H_DATABASE_vSendMailboxAllItemsBeginningWith('R', BOX_A);
+      }
+      done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(done) << walk;  // waits while another thread holds the store
+    release = true;
+    replay.join();
+    holder.join();
+    EXPECT_EQ(s_drain(BOX_A).size(), 1u) << walk;
+  }
 }
 
 TEST_F(Store, UnregisterWorksOnItemsThatDoNotExist) {

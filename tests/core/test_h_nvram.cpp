@@ -3,6 +3,7 @@
 // that come back short, long or damaged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include "core/h_nvram.h"
 #include "core/l_utils.h"
 #include "core/log_me.h"
+#include "support/fuzz_seeds.h"
 #include "support/service_fixture.h"
 #include "support/settings_files.h"
 
@@ -360,6 +362,30 @@ TEST_F(Settings, VersionChangeCarriesAStoredValueIntoTheStore) {
   EXPECT_EQ(model, 493u);
   EXPECT_FALSE(H_DATABASE_bFetch(FCID("SCFO"), nullptr, nullptr, nullptr));
   EXPECT_TRUE(H_DATABASE_bUpdateValueU32(FCID("SMDL"), 1, P_SELECTED_GPS_OVERRIDE));  // held at priority 2
+}
+
+TEST_F(Settings, FuzzSeedsLoadWithinTheirBounds) {
+  std::vector<FuzzSeed> seeds = TEST_FuzzSeeds("fuzz_nvram_load");
+  ASSERT_GE(seeds.size(), 5u);
+  for (const FuzzSeed& seed : seeds) {
+    ASSERT_GE(seed.bytes.size(), 2u) << seed.name;
+    size_t mapLength = static_cast<U8>(seed.bytes[0]) | static_cast<size_t>(static_cast<U8>(seed.bytes[1])) << 8;
+    mapLength = std::min(mapLength, seed.bytes.size() - 2);
+    H_NVRAM_vCloseFiles();
+    ASSERT_TRUE(TEST_WriteBoardFile(s_file("nvr_statbit.dat"),
+                                    TEST_Bytes(seed.bytes.begin() + 2, seed.bytes.begin() + 2 + mapLength)));
+    ASSERT_TRUE(TEST_WriteBoardFile(s_file("nvr_entries.dat"), TEST_Bytes(seed.bytes.begin() + 2 + mapLength, seed.bytes.end())));
+    size_t entriesLength = seed.bytes.size() - 2 - mapLength;
+    size_t expected = 0;
+    for (U32 slot = 0; slot < NVR_S_SLOTS; slot++) {
+      size_t byte = slot / 8;
+      if (byte < mapLength && (static_cast<U8>(seed.bytes[2 + byte]) >> (slot % 8) & 1) && 4u * slot + 4 <= entriesLength) expected++;
+    }
+    size_t count = 0;
+    NVR_ENTRY e = {};
+    for (U32 i = 0; H_NVRAM_bReadSEntry(i, &e); i++) count++;
+    EXPECT_EQ(count, expected) << seed.name;
+  }
 }
 
 }  // namespace

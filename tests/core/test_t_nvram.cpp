@@ -83,7 +83,7 @@ class NvramTaskRun : public ::testing::Test {
     _exit(HasFailure() ? 1 : 0);
   }
   static void vUseBoard(const std::string& name, bool wipe) {
-    std::string board = s_boardBase() + "-" + name;
+    std::string board = s_boardBase() + "/" + name;
     if (wipe) std::filesystem::remove_all(board);
     setenv("TOLVIN_BOARD", board.c_str(), 1);
     HOSTFS_vReadSettings();
@@ -483,7 +483,7 @@ ChildResult s_runUnit(const std::string& board) {
 }
 
 TEST(NvramStart, FreshBoard) {
-  std::string board = s_boardBase() + "-unit-fresh";
+  std::string board = s_boardBase() + "/unit-fresh";
   std::filesystem::remove_all(board);
   ChildResult r = s_runUnit(board);
   EXPECT_EQ(r.status, 2) << r.out;
@@ -511,7 +511,7 @@ TEST(NvramStart, FreshBoard) {
 }
 
 TEST(NvramStart, RootIsAFileEndsWithStatusTen) {
-  std::string board = s_boardBase() + "-unit-rootfile";
+  std::string board = s_boardBase() + "/unit-rootfile";
   std::filesystem::remove_all(board);
   std::filesystem::create_directories(board + "/usr");
   FILE* file = fopen((board + "/usr/tolvin").c_str(), "w");
@@ -523,7 +523,7 @@ TEST(NvramStart, RootIsAFileEndsWithStatusTen) {
 }
 
 TEST(NvramStart, HandWrittenFilesOfAnotherVersion) {
-  std::string board = s_boardBase() + "-unit-version";
+  std::string board = s_boardBase() + "/unit-version";
   std::filesystem::remove_all(board);
   std::filesystem::create_directories(board + "/usr/tolvin");
   TEST_NvrImage image;

@@ -238,6 +238,14 @@ TEST(GrPolyFill, ABoxLeftOfTheMaskSkipsEverything) {
   EXPECT_EQ(gr_PolyFillDraw(t.pf(), canvas.gc(), static_cast<GL_COLOUR>(0x8000FFFFu), nullptr), 0x10000407u);
   EXPECT_EQ(t.count(), 0);
   EXPECT_EQ(canvas.countNot(0), 0);
+
+  // Without a box the same ring is walked, but nothing lands in the mask: its built box stays
+  // empty and Draw has nothing to paint.
+  EXPECT_EQ(t.fill({ring}), 0x80000000u);
+  EXPECT_LT(t.pf()->polyctx.clipbox.xmax, t.pf()->polyctx.clipbox.xmin);
+  EXPECT_EQ(gr_PolyFillDraw(t.pf(), canvas.gc(), static_cast<GL_COLOUR>(0x8000FFFFu), nullptr), 0x10000407u);
+  EXPECT_EQ(t.count(), 0);
+  EXPECT_EQ(canvas.countNot(0), 0);
 }
 
 // Mended: a clipped span reaches the mask's last column.
