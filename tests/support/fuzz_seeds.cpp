@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "board/u_nav_track.h"
+#include "gfx/icons_generated.h"
+#include "gfx/u_rle_nibble.h"
 
 namespace {
 
@@ -121,10 +123,52 @@ std::vector<FuzzSeed> s_nvramLoadSeeds(void) {
   };
 }
 
+
+// Nibble-run-length codes written by the compressor, each preceded by the number of values it
+// stands for (two bytes, little-endian): icon rows with long runs, runs of the marker value, a
+// run longer than 128, and two icons of the set decoded and coded again.
+std::vector<FuzzSeed> s_rleNibbleSeeds(void) {
+  auto coded = [](const std::vector<U8>& input) {
+    std::vector<U8> out(input.size() + 1, 0);
+    int n = U_RLE_NIBBLE_nCompress(input.data(), out.data(), static_cast<int>(input.size()));
+    size_t values = 2 * input.size();
+    std::string bytes;
+    bytes += static_cast<char>(values & 0xFF);
+    bytes += static_cast<char>(values >> 8);
+    return bytes + std::string(out.begin(), out.begin() + (n > 0 ? n : 0));
+  };
+  auto icon = [&](const ICON& source) {
+    NIBBLE_RLE_STATE state;
+    U_RLE_NIBBLE_vInit(&state, static_cast<const U8*>(source.pBitmap));
+    std::vector<U8> bytes((static_cast<size_t>(source.nWidth) * source.nHeight + 1) / 2, 0);
+    for (size_t i = 0; i < 2 * bytes.size(); i++) {
+      U8 v = U_RLE_NIBBLE_u8GetNext(&state);
+      bytes[i / 2] |= static_cast<U8>(i % 2 == 0 ? v << 4 : v);
+    }
+    return coded(bytes);
+  };
+  std::vector<U8> ring = {0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x00, 0x33, 0x33, 0x00, 0x33,
+                          0x33, 0x33, 0x33, 0x33, 0x33, 0x33};
+  std::vector<U8> markerRuns = {0x00};
+  for (int v = 1; v < 16; v++) markerRuns.insert(markerRuns.end(), 4, static_cast<U8>(v * 0x11));
+  markerRuns.insert(markerRuns.end(), {0x00, 0x00, 0x0F});
+  std::vector<U8> longRun(65, 0x00);
+  longRun.push_back(0x12);
+  return {
+      {"ring", coded(ring)},
+      {"eight-zero-bytes", coded(std::vector<U8>(8, 0x00))},
+      {"marker-runs", coded(markerRuns)},
+      {"run-over-128", coded(longRun)},
+      {"icon-viewtab", icon(ViewTab_icon)},
+      {"icon-recording", icon(Review_Recording_icon)},
+  };
+}
+
 }  // namespace
 
 std::vector<std::string> TEST_FuzzTargets(void) {
-  return {"fuzz_hostfs_resolve", "fuzz_hostctl_line", "fuzz_track_record", "fuzz_nvram_load"};
+  return {"fuzz_hostfs_resolve", "fuzz_hostctl_line", "fuzz_track_record", "fuzz_nvram_load",
+          "fuzz_rle_nibble_decode"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -132,6 +176,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_hostctl_line") return s_hostctlSeeds();
   if (target == "fuzz_track_record") return s_trackRecordSeeds();
   if (target == "fuzz_nvram_load") return s_nvramLoadSeeds();
+  if (target == "fuzz_rle_nibble_decode") return s_rleNibbleSeeds();
   return {};
 }
 
