@@ -9,30 +9,9 @@
 
 #include "board/host/hostfs.h"
 #include "core/log_me.h"
+#include "support/log_capture.h"
 
 namespace {
-
-// Collects the log lines written while it lives.
-class LogCapture {
- public:
-  LogCapture() : m_file(tmpfile()) { LOG_vSetOutput(m_file); }
-  ~LogCapture() {
-    LOG_vSetOutput(nullptr);
-    fclose(m_file);
-  }
-  std::string Text() {
-    fflush(m_file);
-    std::string text;
-    char buffer[4096];
-    rewind(m_file);
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, m_file)) > 0) text.append(buffer, n);
-    return text;
-  }
-
- private:
-  FILE* m_file;
-};
 
 // A file the command may create, in the board folder of this test.
 std::string Target(const char* name) {

@@ -17,6 +17,7 @@
 #include "core/log_me.h"
 #include "support/child_process.h"
 #include "support/fuzz_seeds.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -56,28 +57,6 @@ Split SplitLine(const std::string& line, size_t storageSize = 1024, int maxArgs 
   }
   return result;
 }
-
-// Collects the log lines written while it lives.
-class LogCapture {
- public:
-  LogCapture() : m_file(tmpfile()) { LOG_vSetOutput(m_file); }
-  ~LogCapture() {
-    LOG_vSetOutput(nullptr);
-    fclose(m_file);
-  }
-  std::string Text() {
-    fflush(m_file);
-    std::string text;
-    char buffer[4096];
-    rewind(m_file);
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, m_file)) > 0) text.append(buffer, n);
-    return text;
-  }
-
- private:
-  FILE* m_file;
-};
 
 class HostControl : public ::testing::Test {
  protected:

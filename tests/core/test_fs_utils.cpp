@@ -19,32 +19,12 @@
 #include "support/child_process.h"
 #include "support/service_fixture.h"
 #include "support/settings_files.h"
+#include "support/log_capture.h"
 
 namespace {
 
 std::atomic<int> s_syncs{0};
 void s_countSync(void) { s_syncs++; }
-
-class LogCapture {
- public:
-  LogCapture() : m_file(tmpfile()) { LOG_vSetOutput(m_file); }
-  ~LogCapture() {
-    LOG_vSetOutput(nullptr);
-    fclose(m_file);
-  }
-  std::string text() {
-    fflush(m_file);
-    std::string all;
-    rewind(m_file);
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, m_file)) > 0) all.append(buf, n);
-    return all;
-  }
-
- private:
-  FILE* m_file;
-};
 
 class Files : public ::testing::Test {
  protected:

@@ -19,6 +19,7 @@
 #include "core/log_me.h"
 #include "support/child_process.h"
 #include "support/service_fixture.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -56,28 +57,6 @@ std::vector<Notice> s_drain(MBOX box) {
   }
   return notices;
 }
-
-// Collects the log lines written while it lives.
-class LogCapture {
- public:
-  LogCapture() : m_file(tmpfile()) { LOG_vSetOutput(m_file); }
-  ~LogCapture() {
-    LOG_vSetOutput(nullptr);
-    fclose(m_file);
-  }
-  std::string text() {
-    fflush(m_file);
-    std::string all;
-    rewind(m_file);
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, m_file)) > 0) all.append(buf, n);
-    return all;
-  }
-
- private:
-  FILE* m_file;
-};
 
 const char* const s_textTable[DB_LANGUAGE_COUNT] = {"Depth"};
 

@@ -17,6 +17,7 @@
 #include "support/fuzz_seeds.h"
 #include "support/service_fixture.h"
 #include "support/settings_files.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -29,27 +30,6 @@ FOURCHARID s_id(const char* text) {
   return static_cast<FOURCHARID>(static_cast<U8>(text[0])) | static_cast<FOURCHARID>(static_cast<U8>(text[1])) << 8 |
          static_cast<FOURCHARID>(static_cast<U8>(text[2])) << 16 | static_cast<FOURCHARID>(static_cast<U8>(text[3])) << 24;
 }
-
-class LogCapture {
- public:
-  LogCapture() : m_file(tmpfile()) { LOG_vSetOutput(m_file); }
-  ~LogCapture() {
-    LOG_vSetOutput(nullptr);
-    fclose(m_file);
-  }
-  std::string text() {
-    fflush(m_file);
-    std::string all;
-    rewind(m_file);
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, m_file)) > 0) all.append(buf, n);
-    return all;
-  }
-
- private:
-  FILE* m_file;
-};
 
 class Settings : public ::testing::Test {
  protected:

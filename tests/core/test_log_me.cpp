@@ -19,33 +19,12 @@
 #include "core/options.h"
 #include "support/child_process.h"
 #include "support/service_fixture.h"
+#include "support/log_capture.h"
 
 namespace {
 
 std::atomic<S64> s_fakeMillis{0};
 S64 s_fakeClock(void) { return s_fakeMillis.load(); }
-
-// Collects the log lines written while it lives.
-class LogCapture {
- public:
-  LogCapture() : m_file(tmpfile()) { LOG_vSetOutput(m_file); }
-  ~LogCapture() {
-    LOG_vSetOutput(nullptr);
-    fclose(m_file);
-  }
-  std::string text() {
-    fflush(m_file);
-    std::string all;
-    rewind(m_file);
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, m_file)) > 0) all.append(buf, n);
-    return all;
-  }
-
- private:
-  FILE* m_file;
-};
 
 class Log : public ::testing::Test {
  protected:
