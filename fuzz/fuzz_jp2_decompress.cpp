@@ -1,12 +1,17 @@
 // The JPEG 2000 decoder on untrusted input: start a decoder over a memory read callback and
 // an allocator capped at 256 MiB, read every property of every tile and component, every
-// metadata getter and a few settings, and end it. Nothing may stay allocated.
+// metadata getter and a few settings, read every tile-part and packet header with every tile
+// wanted (all resolutions, then only the lowest without the cache, then every other tile),
+// and end it. Nothing may stay allocated.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
+#include "jp2/jp2_decomp.h"
 #include "jp2/jp2_decompress.h"
+#include "jp2/jp2_image.h"
 
 namespace {
 
@@ -150,6 +155,22 @@ void s_metadata(JP2_Decomp_Handle handle) {
   }
 }
 
+// The reading of a decode: tiles whose index is a multiple of every (1: all) wanted, levels
+// to decode in every tile-component. Failures are answers; only memory must come back. The
+// reading may take 64 MiB more than Start did (its tree is sized by the image's geometry, and
+// filling hundreds of MiB costs seconds under the sanitizers).
+void s_readTileParts(JP2_Decomp_Handle handle, Budget* budget, U8 levels = 32, U32 every = 1) {
+  size_t limit = budget->limit;
+  budget->limit = std::min(limit, budget->live + (size_t{64} << 20));
+  U32 tiles = handle->image->num_tiles;
+  U8* wanted = static_cast<U8*>(std::malloc(tiles));
+  if (wanted == nullptr) return;
+  for (U32 t = 0; t < tiles; t++) wanted[t] = t % every == 0 ? 1 : 0;
+  JP2_Decomp_Read_For_Tiles(handle, wanted, levels);
+  std::free(wanted);
+  budget->limit = limit;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -166,11 +187,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   s_properties(handle);
   s_metadata(handle);
+  s_readTileParts(handle, &budget);
   JP2_Decompress_SetProp(handle, JP2_PROP_REDUCTION, 2);
   JP2_Decompress_SetProp(handle, JP2_PROP_ENLARGEMENT, 4);
   JP2_Decompress_SetProp(handle, JP2_PROP_CACHE, 0);
   s_properties(handle);
   s_metadata(handle);
+  s_readTileParts(handle, &budget, 0, 2);
   if (JP2_Decompress_End(handle) != JP2_OK || budget.live != 0) __builtin_trap();
   return 0;
 }

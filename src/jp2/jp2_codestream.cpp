@@ -10,11 +10,13 @@
 #include <new>
 
 #include "jp2/jp2_cache.h"
+#include "jp2/jp2_component.h"
 #include "jp2/jp2_decomp.h"
 #include "jp2/jp2_file.h"
 #include "jp2/jp2_format.h"
 #include "jp2/jp2_image.h"
 #include "jp2/jp2_memory.h"
+#include "jp2/jp2_tile.h"
 #include "jp2/jp2_tlm.h"
 
 namespace {
@@ -45,6 +47,12 @@ struct TileRange {
 
 TileRange s_tiles(const JP2_Image* image, U32 tile_header, U32 tile) {
   return tile_header ? TileRange{tile, tile + 1} : TileRange{0, image->num_tiles};
+}
+
+// Coding style and quantisation shape a tile's arrays: once they exist (the tile's first
+// tile-part has been read with its packets) a later tile-part may not change them.
+bool s_arraysMade(const JP2_Image* image, U32 tile_header, U32 tile) {
+  return tile_header && image->tiles[tile].arrays_ready;
 }
 
 // The coding style of SPcod / SPcoc.
@@ -156,6 +164,7 @@ void s_applyQuantisation(JP2_Component* component, U32 priority, const Quantisat
   std::fill(std::begin(component->mantissa), std::end(component->mantissa), 0u);
   std::copy_n(q.exponent, q.count, component->exponent);
   std::copy_n(q.mantissa, q.count, component->mantissa);
+  component->quant_count = q.count;
 }
 
 // A component index of COC, QCC: one byte up to 256 components, two above.
@@ -215,6 +224,7 @@ int s_readSIZ(JP2_Image* image, JP2_Cache* cache, JP2_Memory*, U16 length, U32, 
 }
 
 int s_readCOD(JP2_Image* image, JP2_Cache* cache, JP2_Memory*, U16 length, U32 tile_header, U32 position, U32 tile) {
+  if (s_arraysMade(image, tile_header, tile)) return JP2_ERR_CODESTREAM;
   if (length <= 11) return JP2_ERR_CODESTREAM;
   U8 scod = 0;
   U32 sgcod = 0;
@@ -246,6 +256,7 @@ int s_readCOD(JP2_Image* image, JP2_Cache* cache, JP2_Memory*, U16 length, U32 t
 }
 
 int s_readCOC(JP2_Image* image, JP2_Cache* cache, JP2_Memory*, U16 length, U32 tile_header, U32 position, U32 tile) {
+  if (s_arraysMade(image, tile_header, tile)) return JP2_ERR_CODESTREAM;
   U32 width = image->num_components > 256 ? 2 : 1;
   if (length <= 7u + width) return JP2_ERR_CODESTREAM;
   U16 ccoc = 0;
@@ -267,6 +278,7 @@ int s_readCOC(JP2_Image* image, JP2_Cache* cache, JP2_Memory*, U16 length, U32 t
 }
 
 int s_readQCD(JP2_Image* image, JP2_Cache* cache, JP2_Memory*, U16 length, U32 tile_header, U32 position, U32 tile) {
+  if (s_arraysMade(image, tile_header, tile)) return JP2_ERR_CODESTREAM;
   if (length <= 3) return JP2_ERR_CODESTREAM;
   U8 sqcd = 0;
   int result = s_byte(cache, position, &sqcd);
@@ -282,6 +294,7 @@ int s_readQCD(JP2_Image* image, JP2_Cache* cache, JP2_Memory*, U16 length, U32 t
 }
 
 int s_readQCC(JP2_Image* image, JP2_Cache* cache, JP2_Memory*, U16 length, U32 tile_header, U32 position, U32 tile) {
+  if (s_arraysMade(image, tile_header, tile)) return JP2_ERR_CODESTREAM;
   if (length < 5 || length > 199) return JP2_ERR_CODESTREAM;
   U32 width = image->num_components > 256 ? 2 : 1;
   U16 cqcc = 0;
@@ -501,33 +514,48 @@ int s_createTiles(JP2_Decomp* d) {
   return result;
 }
 
+// Moves the PPM reading state over the packed headers of one tile-part: reads its Nppm and
+// leaves in *header where its headers start, in *limit where they end in that segment (the
+// next tile-part's Nppm when it lies in the same segment, else the segment's end).
+int s_ppmTilePart(JP2_Decomp* d, U32* header, U32* limit) {
+  JP2_Image* image = d->image;
+  auto end = [image](U32 s) { return static_cast<U64>(image->ppm_position[s]) + image->ppm_length[s]; };
+  if (image->ppm_next == 0) {
+    image->ppm_next = image->ppm_position[0];
+    image->ppm_sod_segment = 0;
+  }
+  U32 s = image->ppm_sod_segment;
+  U32 nppm = 0;
+  int result = s_long(d->cache, image->ppm_next, &nppm);
+  if (result != JP2_OK) return result;
+  U64 pos = image->ppm_next + 4ull;
+  while (pos >= end(s) && s + 1 < image->ppm_count) pos = image->ppm_position[++s];
+  U32 first = s;
+  U64 start = pos;
+  pos += nppm;
+  while (pos >= end(s) && s + 1 < image->ppm_count) {
+    U64 excess = pos - end(s);
+    pos = image->ppm_position[++s] + excess;
+  }
+  if (pos > 0xFFFFFFFFull) return JP2_ERR_CODESTREAM;
+  image->ppm_segment = first;
+  image->ppm_next = static_cast<U32>(pos);
+  image->ppm_sod_segment = s;
+  *header = static_cast<U32>(start);
+  *limit = static_cast<U32>(s == first ? pos : std::min<U64>(end(first), 0xFFFFFFFFull));
+  return JP2_OK;
+}
+
 // Where the packet headers and bodies of a tile-part start, at its SOD (body at body).
 int s_setPacketPositions(JP2_Decomp* d, JP2_Tile* tile, U32 body, U32 next) {
   JP2_Image* image = d->image;
   if (image->ppm_count > 0) {
-    auto end = [image](U32 s) { return static_cast<U64>(image->ppm_position[s]) + image->ppm_length[s]; };
-    if (image->ppm_next == 0) {
-      image->ppm_next = image->ppm_position[0];
-      image->ppm_sod_segment = 0;
-    }
-    U32 s = image->ppm_sod_segment;
-    U32 nppm = 0;
-    int result = s_long(d->cache, image->ppm_next, &nppm);
+    U32 header = 0, limit = 0;
+    int result = s_ppmTilePart(d, &header, &limit);
     if (result != JP2_OK) return result;
-    U64 pos = image->ppm_next + 4ull;
-    while (pos >= end(s) && s + 1 < image->ppm_count) pos = image->ppm_position[++s];
-    image->ppm_segment = s;
-    tile->header_position = static_cast<U32>(pos);
+    tile->header_position = header;
     tile->body_position = body;
-    tile->header_limit = static_cast<U32>(std::min<U64>(end(s), 0xFFFFFFFFull));
-    pos += nppm;
-    while (pos >= end(s) && s + 1 < image->ppm_count) {
-      U64 excess = pos - end(s);
-      pos = image->ppm_position[++s] + excess;
-    }
-    if (pos > 0xFFFFFFFFull) return JP2_ERR_CODESTREAM;
-    image->ppm_next = static_cast<U32>(pos);
-    image->ppm_sod_segment = s;
+    tile->header_limit = limit;
     return JP2_OK;
   }
   if (tile->ppt_count > 0) {
@@ -618,7 +646,8 @@ int JP2_Codestream_Read_Tile_Header(JP2_Decomp* d, U32* next, U32 position, U32*
   if (marker != JP2_MARKER_SOT) return JP2_ERR_CODESTREAM;
   if ((result = s_short(cache, position + 2ull, &length)) != JP2_OK) return result;
   U32 following = 0, isot = 0;
-  if (s_readSOT(image, cache, d->memory, length, &following, position + 4, &isot) != JP2_OK) return JP2_ERR_CODESTREAM;
+  result = s_readSOT(image, cache, d->memory, length, &following, position + 4, &isot);
+  if (result != JP2_OK) return result == JP2_ERR_MEMORY ? result : JP2_ERR_CODESTREAM;
   *next = following;
   *tile = isot;
   U64 pos = position + 2ull + length;
@@ -658,4 +687,10 @@ int JP2_Codestream_Get_Number_Components(JP2_Cache* cache, U16* count) {
   if (number == 0 || number > JP2_MAX_COMPONENTS) return JP2_ERR_COMPONENT_COUNT;
   *count = number;
   return JP2_OK;
+}
+
+int JP2_Codestream_Skip_Packed_Headers(JP2_Decomp* decomp) {
+  if (decomp->image->ppm_count == 0) return JP2_OK;
+  U32 header = 0, limit = 0;
+  return s_ppmTilePart(decomp, &header, &limit);
 }

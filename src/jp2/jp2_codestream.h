@@ -40,6 +40,10 @@ int JP2_Codestream_Read_Main_Header(JP2_Decomp* decomp, U32* position);
 // Reads the tile-part header whose SOT marker is at position, up to its SOD. *next: where
 // the next tile-part starts (0 when it runs to EOC); *tile: Isot. 0 or an error.
 int JP2_Codestream_Read_Tile_Header(JP2_Decomp* decomp, U32* next, U32 position, U32* tile);
+// Moves the PPM reading state over the packed headers of the next tile-part, as its SOD
+// would, without reading the tile-part (nothing to do without PPM segments). 0, or the error
+// of reading its Nppm.
+int JP2_Codestream_Skip_Packed_Headers(JP2_Decomp* decomp);
 // The number of components before the decoder exists: from the JP2 image header box, else
 // Csiz of a raw codestream (position 40). -2 when that cannot be read, -6 for 0 or more than
 // 16384.

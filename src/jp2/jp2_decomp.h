@@ -69,3 +69,33 @@ S16 JP2_Decomp_Get_Output_Component_Index(const JP2_Decomp* decomp);
 int JP2_Decomp_Set_Output_Component_Index(JP2_Decomp* decomp, S16 index);
 // Asks the abort callback, when one is set, about a line of tile: -51 when it says stop.
 int JP2_Decomp_Check_Abort(const JP2_Decomp* decomp, U32 tile);
+
+// Reading the tile-parts of a decode: every tile-part header, and the packet headers of the
+// tiles marked wanted (for each tile-component only the resolutions up to its
+// levels_to_decode are needed; finer ones are still read where the order puts them before
+// needed ones). After it, every code-block of every wanted tile knows per layer its passes,
+// its bytes and where they lie.
+//
+// One tile-part: reads its header (the tile-part starts at position; *next receives where
+// the next one starts, 0 when unknown or when it runs to EOC). For a wanted tile, makes the
+// tile's arrays and step sizes at its first tile-part, then runs the passes of its
+// progression (one per POC entry) until the tile-part's packets are used up or the passes
+// are complete. A packet that fails ends the pass; the tile's next tile-part goes on from
+// there. Returns 0; the header's error when the header cannot be read (its packets are then
+// not read); -19 when the step sizes cannot be computed (the tile's arrays are freed
+// again); -1 when an allocation fails.
+int JP2_Decomp_Read_Single_Tile_Part_Header_and_Packets(JP2_Decomp* decomp, U32 position, U32* next);
+// Every tile-part in stream order from position: goes on at the next tile-part while one is
+// known, lies beyond the current one and does not hold EOC. A tile-part that cannot be read
+// contributes nothing. 0, or -1 when an allocation fails.
+int JP2_Decomp_Read_All_Tile_Part_Headers_and_Packets(JP2_Decomp* decomp, U32 position);
+// The reading of a decode on the tiles' wanted flags and levels_to_decode as they stand,
+// after the reset: through the TLM index when the main header had TLM segments (the
+// tile-parts of tiles not wanted are not opened) and, when that fails for a reason other than
+// memory, after another reset by reading every tile-part in stream order. 0, or -1.
+int JP2_Decomp_Read_Tile_Parts(JP2_Decomp* decomp);
+// A whole reading: returns to the state Start left (JP2_Image_Decomp_Reset_Decoding_Handle),
+// marks the tiles whose wanted entry is not 0 (every tile when wanted is null), gives every
+// tile-component levels_to_decode and reads the tile-parts. -4 for a handle that is not a
+// decoder, else as JP2_Decomp_Read_Tile_Parts or the reset.
+int JP2_Decomp_Read_For_Tiles(JP2_Decomp* decomp, const U8* wanted, U8 levels_to_decode);

@@ -6,6 +6,7 @@
 
 #include "jp2/jp2_cache.h"
 #include "jp2/jp2_codestream.h"
+#include "jp2/jp2_component.h"
 #include "jp2/jp2_decomp.h"
 #include "jp2/jp2_file.h"
 #include "jp2/jp2_format.h"
@@ -14,6 +15,7 @@
 #include "jp2/jp2_read_bits.h"
 #include "jp2/jp2_read_data.h"
 #include "jp2/jp2_scale.h"
+#include "jp2/jp2_tile.h"
 #include "jp2/jp2_write.h"
 
 namespace {
@@ -61,7 +63,7 @@ int s_readHeaders(JP2_Decomp* d) {
   return JP2_OK;
 }
 
-// Releases the tiles with their tables and tile-components, then the PPM tables.
+// Releases the tiles with their arrays, tables and tile-components, then the PPM tables.
 int s_releaseTiles(JP2_Decomp* d) {
   JP2_Image* image = d->image;
   if (image == nullptr) return JP2_OK;
@@ -69,6 +71,8 @@ int s_releaseTiles(JP2_Decomp* d) {
   if (image->tiles != nullptr) {
     for (U32 t = 0; t < image->num_tiles; t++) {
       JP2_Tile& tile = image->tiles[t];
+      if ((result = JP2_Tile_Free_Resolution_to_Block_Arrays(image->tiles, d->memory, image, t)) != JP2_OK)
+        return result;
       if ((result = JP2_Memory_Free(d->memory, &tile.poc)) != JP2_OK) return result;
       tile.poc_count = 0;
       if ((result = JP2_Memory_Free(d->memory, &tile.ppt_length)) != JP2_OK) return result;

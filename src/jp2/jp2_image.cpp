@@ -6,13 +6,12 @@
 #include <new>
 
 #include "jp2/jp2_decompress.h"
-#include "jp2/jp2_format.h"
+#include "jp2/jp2_decomp.h"
 #include "jp2/jp2_memory.h"
+#include "jp2/jp2_tile.h"
 #include "jp2/jp2_tlm.h"
 
 namespace {
-
-U32 s_ceilDiv(U64 a, U64 b) { return static_cast<U32>((a + b - 1) / b); }
 
 // Frees what JP2_Image_New may have made; the first failing free is returned.
 int s_freeImageParts(JP2_Image* image, JP2_Memory* memory) {
@@ -84,66 +83,55 @@ int JP2_Image_Delete(JP2_Image** image, JP2_Memory* memory) {
   return JP2_Memory_Free(memory, image);
 }
 
-int JP2_Tile_Array_New(JP2_Tile** tiles, JP2_Memory* memory, const JP2_Image* image) {
-  *tiles = nullptr;
-  void* block = JP2_Memory_Alloc(memory, static_cast<U64>(image->num_tiles) * sizeof(JP2_Tile));
-  if (block == nullptr) return JP2_ERR_MEMORY;
-  JP2_Tile* created = static_cast<JP2_Tile*>(block);
+int JP2_Image_Decomp_Reset_Decoding_Handle(JP2_Decomp* decomp) {
+  JP2_Image* image = decomp->image;
+  JP2_Memory* memory = decomp->memory;
+  image->ppm_segment = image->saved_ppm[0];
+  image->ppm_sod_segment = image->saved_ppm[1];
+  image->ppm_next = image->saved_ppm[2];
+  image->ppm_count = image->saved_ppm[3];
+  if (image->tiles == nullptr) return JP2_OK;
   for (U32 t = 0; t < image->num_tiles; t++) {
-    JP2_Tile* tile = new (&created[t]) JP2_Tile{};
-    U64 p = t % image->num_tiles_x;
-    U64 q = t / image->num_tiles_x;
-    tile->tx0 = static_cast<U32>(std::max<U64>(image->xtosiz + p * image->xtsiz, image->xosiz));
-    tile->ty0 = static_cast<U32>(std::max<U64>(image->ytosiz + q * image->ytsiz, image->yosiz));
-    tile->tx1 = static_cast<U32>(std::min<U64>(image->xtosiz + (p + 1) * image->xtsiz, image->xsiz));
-    tile->ty1 = static_cast<U32>(std::min<U64>(image->ytosiz + (q + 1) * image->ytsiz, image->ysiz));
-  }
-  *tiles = created;
-  return JP2_OK;
-}
-
-int JP2_Tile_Array_Delete(JP2_Tile** tiles, JP2_Memory* memory) { return JP2_Memory_Free(memory, tiles); }
-
-int JP2_Component_Array_New(JP2_Component** components, JP2_Memory* memory, const JP2_Image* image, U32 tile,
-                            JP2_Format* format) {
-  *components = nullptr;
-  U32 count = image->num_components;
-  void* block = JP2_Memory_Alloc(memory, static_cast<U64>(count) * sizeof(JP2_Component));
-  if (block == nullptr) return JP2_ERR_MEMORY;
-  JP2_Component* created = static_cast<JP2_Component*>(block);
-  const JP2_Tile& owner = image->tiles[tile];
-  bool firstRow = tile < image->num_tiles_x;
-  bool firstColumn = tile % image->num_tiles_x == 0;
-  for (U32 c = 0; c < count; c++) {
-    JP2_Component* component = new (&created[c]) JP2_Component{};
-    component->tcx0 = s_ceilDiv(owner.tx0, image->xrsiz[c]);
-    component->tcy0 = s_ceilDiv(owner.ty0, image->yrsiz[c]);
-    component->tcx1 = s_ceilDiv(owner.tx1, image->xrsiz[c]);
-    component->tcy1 = s_ceilDiv(owner.ty1, image->yrsiz[c]);
-    component->width = component->tcx1 - component->tcx0;
-    component->height = component->tcy1 - component->tcy0;
-    component->out_width = component->line_width = component->width;
-    component->out_height = component->line_height = component->height;
-    component->row_step = 1;
-    component->remaining_reduction = 1;
-    component->wide_arith = 1;
-    if (firstRow) {
-      format->comp_width[c] += component->width;
-      format->out_width[c] += component->width;
+    JP2_Tile& tile = image->tiles[t];
+    if (tile.poc_count != tile.saved_poc_count) {
+      if (tile.saved_poc_count == 0) {
+        int result = JP2_Memory_Free(memory, &tile.poc);
+        if (result != JP2_OK) return result;
+      } else {
+        // Tile-part entries were inserted from saved_poc_insert to poc_insert; the main
+        // header's entries behind them move back into place.
+        std::copy(tile.poc + tile.poc_insert, tile.poc + tile.poc_count, tile.poc + tile.saved_poc_insert);
+      }
+      tile.poc_count = tile.saved_poc_count;
     }
-    if (firstColumn) {
-      format->comp_height[c] += component->height;
-      format->out_height[c] += component->height;
+    tile.poc_insert = tile.saved_poc_insert;
+    if (tile.ppt_count != tile.saved_ppt_count) {
+      if (tile.saved_ppt_count == 0) {
+        int result = JP2_Memory_Free(memory, &tile.ppt_length);
+        if (result != JP2_OK) return result;
+        tile.ppt_position = nullptr;
+      }
+      tile.ppt_count = tile.saved_ppt_count;
     }
-    if (tile == 0) {
-      format->comp_x0[c] = component->tcx0;
-      format->comp_y0[c] = component->tcy0;
+    tile.header_position = tile.saved_header_position;
+    tile.poc_index = 0;
+    tile.comp_start = tile.comp_end = tile.res_start = tile.res_end = tile.layer_end = 0;
+    tile.cur_layer = tile.cur_comp = 0;
+    tile.cur_res = 0;
+    tile.cur_precinct = 0;
+    tile.ppt_segment = 0;
+    tile.body_position = 0;
+    tile.header_limit = 0;
+    if (tile.components != nullptr) {
+      for (U32 c = 0; c < image->num_components; c++) {
+        tile.components[c].lines_received = 0;
+        tile.components[c].rows_delivered = 0;
+      }
     }
   }
-  *components = created;
+  for (U32 t = 0; t < image->num_tiles; t++) {
+    int result = JP2_Tile_Free_Resolution_to_Block_Arrays(image->tiles, memory, image, t);
+    if (result != JP2_OK) return result;
+  }
   return JP2_OK;
-}
-
-int JP2_Component_Array_Delete(JP2_Component** components, JP2_Memory* memory) {
-  return JP2_Memory_Free(memory, components);
 }

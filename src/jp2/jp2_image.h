@@ -5,6 +5,7 @@
 #include "core/types.h"
 
 struct JP2_Memory;
+struct JP2_Decomp;
 struct JP2_Format;
 struct JP2_Resolution;
 struct JP2_TLM_Marker_Array;
@@ -39,6 +40,7 @@ struct JP2_Component {
   U32 quant_priority;
   U8 quant_style;  // 0 none, 1 scalar derived, 2 scalar expounded
   U8 guard_bits;
+  U32 quant_count;  // exponent and mantissa values the segment gave
   U8 precinct_sizes[JP2_MAX_LEVELS + 1];  // per resolution: PPx low nibble, PPy high nibble
   U32 exponent[JP2_MAX_QUANT_VALUES];
   U32 mantissa[JP2_MAX_QUANT_VALUES];
@@ -121,12 +123,10 @@ int JP2_Image_New(JP2_Image** image, JP2_Memory* memory, U16 components);
 // decoder's end frees). The first failing free is returned.
 int JP2_Image_Delete(JP2_Image** image, JP2_Memory* memory);
 
-// The image's tile array with every tile's bounds on the reference grid.
-int JP2_Tile_Array_New(JP2_Tile** tiles, JP2_Memory* memory, const JP2_Image* image);
-int JP2_Tile_Array_Delete(JP2_Tile** tiles, JP2_Memory* memory);
-
-// The tile-components of one tile with their bounds; adds the tiles of the first tile row
-// and column to the component sizes of the output record and tile 0's corner to its origins.
-int JP2_Component_Array_New(JP2_Component** components, JP2_Memory* memory, const JP2_Image* image, U32 tile,
-                            JP2_Format* format);
-int JP2_Component_Array_Delete(JP2_Component** components, JP2_Memory* memory);
+// Returns the reading state to where Start left it, so that a decode reads every tile-part
+// again: the PPM state, and per tile the POC and PPT tables (those made by tile-part headers
+// are freed), the packet-header position, the POC entry, the pass bounds and the packet
+// cursor; the output counters of every tile-component. Then frees every tile's
+// resolution-to-block arrays. The wanted tiles and the levels to decode stay as they are.
+// 0, or the first failing free.
+int JP2_Image_Decomp_Reset_Decoding_Handle(JP2_Decomp* decomp);

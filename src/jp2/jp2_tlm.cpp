@@ -4,7 +4,10 @@
 #include <new>
 
 #include "jp2/jp2_cache.h"
+#include "jp2/jp2_codestream.h"
+#include "jp2/jp2_decomp.h"
 #include "jp2/jp2_decompress.h"
+#include "jp2/jp2_image.h"
 #include "jp2/jp2_memory.h"
 
 int JP2_TLM_Marker_Array_New(JP2_TLM_Marker_Array** array, JP2_Memory* memory) {
@@ -88,5 +91,46 @@ int JP2_TLM_Marker_Array_Read_and_Add_Marker(JP2_TLM_Marker_Array* array, JP2_Ca
   }
   array->markers[ztlm] = marker;
   if (ztlm + 1u > array->num_markers) array->num_markers = ztlm + 1u;
+  return JP2_OK;
+}
+
+int JP2_TLM_Marker_Array_Read_Tile_Parts_and_Packet_Headers(JP2_TLM_Marker_Array* array, U32 position,
+                                                            JP2_Decomp* decomp) {
+  JP2_Image* image = decomp->image;
+  U64 at = position;
+  U64 tiles = static_cast<U64>(image->num_tiles_x) * image->num_tiles_y;
+  U32 entries = 0;
+  for (U32 z = 0; z < array->num_markers; z++) {
+    if (array->markers[z] != nullptr) entries += array->markers[z]->count;
+  }
+  for (U32 z = 0; z < array->num_markers; z++) {
+    const JP2_TLM_Marker* marker = array->markers[z];
+    if (marker == nullptr) continue;
+    for (U32 i = 0; i < marker->count; i++) {
+      entries--;
+      U32 tile = marker->tile_index[i];
+      U32 length = marker->length[i];
+      if (tile >= tiles || at >= JP2_INPUT_LIMIT) return JP2_ERR_CODESTREAM;
+      // A tile-part holds at least its SOT segment and SOD; only the last may state less.
+      if (length < 14 && entries > 0) return JP2_ERR_CODESTREAM;
+      if (image->tiles[tile].wanted) {
+        U16 sot = 0, isot = 0;
+        int result = JP2_Cache_Read_UShort(decomp->cache, static_cast<U32>(at), &sot);
+        if (result == JP2_OK) result = JP2_Cache_Read_UShort(decomp->cache, static_cast<U32>(at + 4), &isot);
+        if (result == JP2_ERR_MEMORY) return result;
+        if (result != JP2_OK || sot != JP2_MARKER_SOT || isot != tile) return JP2_ERR_CODESTREAM;
+        U32 next = 0;
+        result = JP2_Decomp_Read_Single_Tile_Part_Header_and_Packets(decomp, static_cast<U32>(at), &next);
+        if (result == JP2_ERR_MEMORY) return result;
+        if (result != JP2_OK || (next != 0 && next != at + length)) return JP2_ERR_CODESTREAM;
+      } else if (image->ppm_count > 0) {
+        // The tile-part's packed headers in the main header are passed over all the same.
+        int result = JP2_Codestream_Skip_Packed_Headers(decomp);
+        if (result == JP2_ERR_MEMORY) return result;
+        if (result != JP2_OK) return JP2_ERR_CODESTREAM;
+      }
+      at += length;
+    }
+  }
   return JP2_OK;
 }

@@ -334,7 +334,8 @@ TEST(Jp2TilePart, PackedHeadersOfTheMainHeader) {
   EXPECT_EQ(tiles, (std::vector<U32>{0, 1, 2, 3}));
   for (U32 t = 0; t < 4; t++) {
     EXPECT_EQ(d.Tile(t).header_position, image->ppm_position[0] + 5 * t + 4) << t;
-    EXPECT_EQ(d.Tile(t).header_limit, image->ppm_position[0] + 20) << t;
+    // The headers of a tile-part end where the next tile-part's Nppm starts.
+    EXPECT_EQ(d.Tile(t).header_limit, image->ppm_position[0] + 5 * t + 5) << t;
   }
   EXPECT_EQ(image->ppm_next, image->ppm_position[0] + 20);
 }

@@ -1,5 +1,5 @@
-// The seed corpus of fuzz_jp2_decompress: every seed starts a decoder (or fails cleanly) and
-// ends it with nothing left allocated. DISABLED_WriteCorpus writes the corpus (target
+// The seed corpus of fuzz_jp2_decompress: every seed starts a decoder, has its tile-parts
+// read and ends it with nothing left allocated. DISABLED_WriteCorpus writes the corpus (target
 // "fuzz-seeds-jp2").
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "jp2/jp2_decomp.h"
 #include "jp2/jp2_decompress.h"
 #include "support/jp2_callbacks.h"
 #include "support/jp2_fuzz_seeds.h"
@@ -27,6 +28,7 @@ TEST(Jp2FuzzSeeds, EverySeedStartsAndEnds) {
     ASSERT_EQ(TEST_JP2_Start(&handle, &source, &allocator), 0) << seed.name;
     U32 count = 0;
     EXPECT_EQ(JP2_Decompress_GetXML_Num(handle, &count), 0) << seed.name;
+    EXPECT_EQ(JP2_Decomp_Read_For_Tiles(handle, nullptr, 32), 0) << seed.name;
     EXPECT_EQ(JP2_Decompress_End(handle), 0) << seed.name;
     EXPECT_EQ(allocator.live, 0u) << seed.name;
   }

@@ -1,6 +1,7 @@
 #include "support/jp2_fuzz_seeds.h"
 
 #include "support/jp2_opj.h"
+#include "support/jp2_restream.h"
 #include "support/jp2_writer.h"
 
 namespace {
@@ -17,6 +18,65 @@ std::string s_file(const std::string& header, const std::string& codestream, con
   parts.header_boxes = header;
   parts.after = after;
   return TEST_JP2_Wrap(codestream, parts);
+}
+
+// Seeds for the reading of tile-parts and packets.
+std::vector<FuzzSeed> s_readingSeeds(void) {
+  TEST_JP2_Siz square;
+  square.xsiz = square.ysiz = square.xtsiz = square.ytsiz = 64;
+  square.components = {{7, 1, 1}};
+  // Main POC of two entries (LRCP resolutions 0-1, then RLCP 0-3), a tile-part POC, two
+  // tile-parts, the last without length.
+  std::string poc = TEST_JP2_Segment(0xFF5F, std::string("\x00\x00\x00\x01\x02\x01\x00\x00\x00\x00\x01\x04\x01\x01", 14));
+  std::vector<TEST_JP2_TilePart> pocParts(2);
+  pocParts[0].segments = TEST_JP2_Segment(0xFF5F, std::string("\x00\x00\x00\x01\x01\x01\x02", 7));
+  pocParts[0].body = std::string(2, '\0');
+  pocParts[0].tnsot = 2;
+  pocParts[1].body = std::string(2, '\0');
+  pocParts[1].tpsot = 1;
+  pocParts[1].tnsot = 2;
+  pocParts[1].psot_zero = true;
+  // 5 x 3 at (1, 1) with 32 levels, RPCL.
+  TEST_JP2_Siz odd;
+  odd.xsiz = 6;
+  odd.ysiz = 4;
+  odd.xosiz = odd.yosiz = 1;
+  odd.xtsiz = 6;
+  odd.ytsiz = 4;
+  odd.components = {{7, 1, 1}};
+  TEST_JP2_TilePart two;
+  two.body = std::string(2, '\0');
+  // Two layers of an LL band of 2 x 1 code-blocks, with SOP and EPH.
+  TEST_JP2_Siz wide = square;
+  wide.xsiz = wide.xtsiz = 128;
+  TEST_JP2_TilePart packets;
+  std::string eph("\xFF\x92", 2);
+  packets.body = TEST_JP2_Segment(0xFF91, TEST_JP2_Be16(0)) + std::string("\xF3\x94\x40", 3) + eph +
+                 std::string(17, 'a') + TEST_JP2_Segment(0xFF91, TEST_JP2_Be16(1)) + std::string("\xE2\x72\x80", 3) +
+                 eph + std::string(14, 'b');
+  // Two tiles indexed by TLM, the first with a tile-part POC.
+  TEST_JP2_Siz pair = square;
+  pair.xsiz = 128;
+  std::vector<TEST_JP2_TilePart> pairParts(2);
+  pairParts[0].segments = TEST_JP2_Segment(0xFF5F, std::string("\x00\x00\x00\x01\x02\x01\x00", 7));
+  pairParts[0].body = std::string(2, '\0');
+  pairParts[1].tile = 1;
+  pairParts[1].body = std::string(2, '\0');
+  auto psot = [](const TEST_JP2_TilePart& p) { return static_cast<U32>(12 + p.segments.size() + 2 + p.body.size()); };
+  std::string tlm = TEST_JP2_Segment(0xFF55, TEST_JP2_Be8(0) + TEST_JP2_Be8(0x60) + TEST_JP2_Be16(0) +
+                                                 TEST_JP2_Be32(psot(pairParts[0])) + TEST_JP2_Be16(1) +
+                                                 TEST_JP2_Be32(psot(pairParts[1])));
+  return {
+      {"poc-tile-parts.j2k",
+       TEST_JP2_Codestream(square, TEST_JP2_COD(0, 0, 1, 0, 3, 4, 4, 0, 1) + TEST_JP2_PlainQCD(3) + poc, pocParts)},
+      {"levels-32.j2k",
+       TEST_JP2_Codestream(odd, TEST_JP2_COD(0, 2, 1, 0, 32, 4, 4, 0, 1) + TEST_JP2_QCD(0x40, std::string(97, '\x40')),
+                           {two})},
+      {"packets.j2k", TEST_JP2_Codestream(wide, TEST_JP2_COD(6, 0, 2, 0, 0, 4, 4, 0, 1) + TEST_JP2_QCD(0x40, "\x40"),
+                                          {packets})},
+      {"tlm-pair.j2k",
+       TEST_JP2_Codestream(pair, TEST_JP2_COD(0, 0, 1, 0, 1, 4, 4, 0, 1) + TEST_JP2_PlainQCD(1) + tlm, pairParts)},
+  };
 }
 
 }  // namespace
@@ -63,8 +123,9 @@ std::vector<FuzzSeed> TEST_JP2_FuzzSeeds(std::string* error) {
       {"open-ended-xml.jp2", s_file("", s_grey(), TEST_JP2_Box("jp2i", "ip") + TEST_JP2_RawBox(0, "xml ", "<open>"))},
       {"short-uuid.jp2", s_file("", s_grey(), TEST_JP2_Box("uuid", "short"))},
   };
-  const char* fromOpj[] = {"grey-default", "rgb-default", "raw-subsampled", "tlm",
-                           "offsets",      "prog-cprl",   "signed-16",      "roi"};
+  for (FuzzSeed& seed : s_readingSeeds()) seeds.push_back(seed);
+  const char* fromOpj[] = {"grey-default", "rgb-default", "raw-subsampled", "tlm",        "offsets", "prog-cprl",
+                           "signed-16",    "roi",         "tile-parts-r",   "mode-63",    "layers"};
   for (const TEST_JP2_Case& c : TEST_JP2_Matrix()) {
     bool wanted = false;
     for (const char* name : fromOpj) wanted = wanted || c.name == name;
@@ -76,6 +137,21 @@ std::vector<FuzzSeed> TEST_JP2_FuzzSeeds(std::string* error) {
       continue;
     }
     seeds.push_back({"opj-" + c.name + "." + c.extension, TEST_JP2_ReadFile(path)});
+    if (c.name != "layers") continue;
+    // The same with SOP, EPH and PLT, its packet headers moved into PPT and into PPM segments.
+    TEST_JP2_Case marked = c;
+    marked.name += "-sop-eph-plt";
+    marked.options.insert(marked.options.end(), {"-SOP", "-EPH", "-PLT"});
+    path = TEST_JP2_Compress(marked, &failure);
+    std::string cs = path.empty() ? "" : TEST_JP2_CodestreamOf(TEST_JP2_ReadFile(path));
+    for (TEST_JP2_Packing packing : {TEST_JP2_Packing::PPT, TEST_JP2_Packing::PPM}) {
+      std::string packed;
+      if (cs.empty() || !TEST_JP2_PackHeaders(cs, packing, &packed, &failure)) {
+        if (error != nullptr) *error += failure + "\n";
+        continue;
+      }
+      seeds.push_back({std::string("opj-layers-") + (packing == TEST_JP2_Packing::PPT ? "ppt" : "ppm") + ".j2k", packed});
+    }
   }
   return seeds;
 }

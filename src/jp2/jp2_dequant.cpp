@@ -1,0 +1,70 @@
+// Dequantisation.
+#include "jp2/jp2_dequant.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "jp2/jp2_band.h"
+#include "jp2/jp2_decompress.h"
+#include "jp2/jp2_image.h"
+#include "jp2/jp2_precinct.h"
+#include "jp2/jp2_resolution.h"
+
+namespace {
+
+// The step of one band, (1 + mantissa / 2048) x 2^-(guard + exponent), doubled for HL and LH,
+// quadrupled for HH.
+float s_step(U32 mantissa, U32 exponent, U32 guard, U32 slot) {
+  double step = (1.0 + mantissa / 2048.0) * std::ldexp(1.0, -static_cast<int>(guard + exponent));
+  if (slot == JP2_BAND_HL || slot == JP2_BAND_LH) step *= 2;
+  if (slot == JP2_BAND_HH) step *= 4;
+  return static_cast<float>(step);
+}
+
+S32 s_q28(float step) {
+  double scaled = std::trunc(static_cast<double>(step) * 268435456.0);
+  return scaled >= 2147483647.0 ? INT32_MAX : static_cast<S32>(scaled);
+}
+
+}  // namespace
+
+int JP2_Dequant_Calculate_Step_Sizes(const JP2_Image* image, JP2_Tile* tile) {
+  for (U32 c = 0; c < image->num_components; c++) {
+    JP2_Component& tc = tile->components[c];
+    if (tc.resolutions == nullptr) continue;
+    U32 levels = tc.num_levels;
+    U32 guard = tc.guard_bits;
+    bool derived = tc.quant_style == 1;
+    if (!derived && tc.quant_count < 3 * levels + 1) return JP2_ERR_CODESTREAM;
+    for (U32 r = 0; r <= levels; r++) {
+      JP2_Resolution& res = tc.resolutions[r];
+      for (U32 k = 0; k < res.num_bands; k++) {
+        U32 b = r == 0 ? 0 : 3 * (r - 1) + 1 + k;
+        if (derived && r > 0) {
+          S64 exponent = static_cast<S64>(tc.exponent[0]) + 1 - static_cast<S64>(r);
+          if (exponent < 0) return JP2_ERR_CODESTREAM;
+          tc.exponent[b] = static_cast<U32>(exponent);
+          tc.mantissa[b] = tc.mantissa[0];
+        }
+        S64 magnitude = static_cast<S64>(tc.exponent[b]) - 1 + guard;
+        if (magnitude < 0) return JP2_ERR_CODESTREAM;
+        float step = 1.0f;
+        S32 q28 = JP2_STEP_Q28_ONE;
+        if (tc.quant_style != 0) {
+          step = s_step(tc.mantissa[b], tc.exponent[b], guard, JP2_Resolution_Band_Slot(r, k));
+          q28 = s_q28(step);
+        }
+        U64 precincts = JP2_Resolution_Num_Precincts(&res);
+        for (U64 p = 0; p < precincts && res.precincts != nullptr; p++) {
+          JP2_Band& band = res.precincts[p].bands[k];
+          band.step = step;
+          band.step_q28 = q28;
+          band.scaled_step = 0.0f;
+          band.scaled_step_q28 = 0;
+          band.mag_bits = static_cast<U32>(magnitude);
+        }
+      }
+    }
+  }
+  return JP2_OK;
+}
