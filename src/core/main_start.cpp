@@ -1,9 +1,93 @@
-// The start orders of the unit's tasks and the mailbox wake-up bindings.
+// The system start on the main thread, the start orders of the unit's tasks, the mailbox
+// wake-up bindings and the current language.
 #include "core/main_start.h"
 
+#include <cstdlib>
+#include <ctime>
+
+#include "board/u_convert.h"
+#include "core/fs_utils.h"
 #include "core/gen/service_tables.h"
+#include "core/h_database.h"
+#include "core/l_clock.h"
+#include "core/l_mbox.h"
+#include "core/l_task.h"
+#include "engine/gr_context.h"
+#include "engine/gr_fonts.h"
+#include "gfx/color.h"
+#include "gfx/g_icon.h"
+
+// Neighbours of the platform set-up whose areas declare them once they are built.
+void DD_SD_vInit(void);
+void U_CHART_CACHE_vInit(void);
+ERRORCODE plt_InstallPatternsAndBitmaps(void);
+void T_CHART_3D_vInitImageToolkit(void);
 
 std::atomic<BOOLEAN> bStartupTaskInitialized{FALSE};
+
+namespace {
+
+// Where the icon palette and the chart engine's palette begin in the colour table.
+constexpr U32 ICON_PALETTE_START = 80;
+constexpr U32 ENGINE_PALETTE_START = 148;
+
+// The engine's six fonts, in font slots 0 to 5.
+constexpr int ENGINE_FONT_COUNT = 6;
+FONT s_engineFonts[ENGINE_FONT_COUNT];
+SINT (*const s_engineFontFillers[ENGINE_FONT_COUNT])(FONT*) = {
+    fnt_INIT_Vendor06x09,       fnt_INIT_Vendor06x11,       fnt_INIT_Vendor09x15,
+    fnt_INIT_Vendor12x17_OldEy, fnt_INIT_Vendor12x21_OldEy, fnt_INIT_Vendor18x29_OldEy,
+};
+
+std::atomic<ERC (*)(TASK)> s_pfnStartHook{nullptr};
+
+ERC s_ercStart(TASK id) {
+  ERC (*hook)(TASK) = s_pfnStartHook.load();
+  return hook != nullptr ? hook(id) : L_TASK_Start(id);
+}
+
+}  // namespace
+
+void Main(void) {
+  H_DATABASE_vInit();
+  srand(static_cast<unsigned>(time(nullptr)));
+  H_PLATFORM_vSetup();
+  MAIN_vBindMailboxes();
+  U_CONVERT_vInitialiseConversionUtility();
+  LS_sync_vInit();
+  for (TASK task : MAIN_EARLY_TASKS) s_ercStart(task);
+  // Polled in 1 ms steps: a busier poll only keeps a core spinning for nothing.
+  while (!bStartupTaskInitialized.load()) L_CLOCK_Sleep(1);
+  for (TASK task : MAIN_LATE_TASKS) s_ercStart(task);
+  for (;;) L_CLOCK_Sleep(3600 * 1000);
+}
+
+void H_PLATFORM_vSetup(void) {
+  G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[ICON_PALETTE_START]);
+  DD_SD_vInit();
+  U_CHART_CACHE_vInit();
+  gr_SetColorPalette(&gCOLOR_pcolColorTable[ENGINE_PALETTE_START], 256 - ENGINE_PALETTE_START);
+  for (int slot = 0; slot < ENGINE_FONT_COUNT; slot++) {
+    s_engineFontFillers[slot](&s_engineFonts[slot]);
+    gr_AddFont(&s_engineFonts[slot], static_cast<FONTINDEX>(slot));
+  }
+  plt_InstallPatternsAndBitmaps();
+  T_CHART_3D_vInitImageToolkit();
+}
+
+int nCurrentLanguage(void) {
+  U32 language = LANGUAGE_ENGLISH;
+  BOOLEAN valid = FALSE;
+  if (!H_DATABASE_bFetchU32(FCID("SLNG"), &language, &valid, nullptr) || !valid) return LANGUAGE_ENGLISH;
+  if (language >= NUMBER_OF_LANGUAGES) return LANGUAGE_ENGLISH;
+  return static_cast<int>(language);
+}
+
+void MAIN_vBindMailboxes(void) {
+  for (const MBOX_SEMA_BINDING& binding : MAIN_MBOX_BINDINGS) L_MBOX_DefineSema(binding.mbox, binding.sema);
+}
+
+void MAIN_vSetStartHook(ERC (*pfnStart)(TASK id)) { s_pfnStartHook.store(pfnStart); }
 
 const TASK MAIN_EARLY_TASKS[MAIN_EARLY_TASK_COUNT] = {TASK_UARTTASK, TASK_STARTTASK};
 

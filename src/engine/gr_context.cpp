@@ -12,6 +12,7 @@ FONT* FontsRack[GR_FONT_SLOTS];
 BITMAPTABLE BitmapInfo[GR_BITMAP_SLOTS];
 PATTERNTABLE PatternInfo[GR_PATTERN_SLOTS];
 const U16* gl_pucPalette = nullptr;
+SINT gl_nPaletteEntries = 0;
 
 namespace {
 
@@ -185,8 +186,9 @@ ERRORCODE gr_GetLogicPosition(GR_CONTEXT* gc, PIXELPOS* out) {
   return ENG_SUCCESS;
 }
 
-ERRORCODE gr_SetColorPalette(const U16* palette) {
+ERRORCODE gr_SetColorPalette(const U16* palette, SINT entries) {
   gl_pucPalette = palette;
+  gl_nPaletteEntries = palette == nullptr ? 0 : (entries < 0 ? 0 : (entries > GR_PALETTE_ENTRIES ? GR_PALETTE_ENTRIES : entries));
   return ENG_SUCCESS;
 }
 
@@ -199,7 +201,7 @@ ERRORCODE gr_SetColor(GR_CONTEXT* gc, SINT value) {
     gc->colour = static_cast<GL_COLOUR>(value) & 0x7FFFFFFFu;
     return ENG_SUCCESS;
   }
-  if (gl_pucPalette == nullptr || value >= GR_PALETTE_ENTRIES) return GR_ERR_PALETTE_INDEX;
+  if (gl_pucPalette == nullptr || value >= gl_nPaletteEntries) return GR_ERR_PALETTE_INDEX;
   gc->colour = gl_pucPalette[value];
   return ENG_SUCCESS;
 }

@@ -36,7 +36,7 @@ constexpr ERRORCODE GR_ERR_PRINT_DIRECTION = 0x41Du;       // printing direction
 constexpr SINT GR_FONT_SLOTS = 70;
 constexpr SINT GR_BITMAP_SLOTS = 100;
 constexpr SINT GR_PATTERN_SLOTS = 50;
-// The installed palette (gr_SetColorPalette) always holds this many 16-bit colours.
+// The most 16-bit colours an installed palette (gr_SetColorPalette) holds.
 constexpr SINT GR_PALETTE_ENTRIES = 256;
 
 // Raster operations (GR_CONTEXT.mode); any other value draws nothing.
@@ -182,6 +182,8 @@ extern FONT* FontsRack[GR_FONT_SLOTS];
 extern BITMAPTABLE BitmapInfo[GR_BITMAP_SLOTS];
 extern PATTERNTABLE PatternInfo[GR_PATTERN_SLOTS];
 extern const U16* gl_pucPalette;
+// Entries of the installed palette: indexes at or above this answer GR_ERR_PALETTE_INDEX.
+extern SINT gl_nPaletteEntries;
 
 // Context set-up and state.
 ERRORCODE gr_InitGC(GR_CONTEXT* gc, PIXELDIM dim, VSCREENPTR buffer);
@@ -191,7 +193,8 @@ ERRORCODE gr_SetClipArea(GR_CONTEXT* gc, SINT x, SINT y, SINT width, SINT height
 ERRORCODE gr_SetAbsPenPos(GR_CONTEXT* gc, SINT x, SINT y);
 ERRORCODE gr_SetRelPenPos(GR_CONTEXT* gc, SINT dx, SINT dy);
 ERRORCODE gr_GetLogicPosition(GR_CONTEXT* gc, PIXELPOS* out);
-ERRORCODE gr_SetColorPalette(const U16* palette);
+// Keeps the caller's table of `entries` colours (at most GR_PALETTE_ENTRIES) as the palette.
+ERRORCODE gr_SetColorPalette(const U16* palette, SINT entries = GR_PALETTE_ENTRIES);
 ERRORCODE gr_SetPaletteEntry(SINT index, GL_COLOUR colour);
 ERRORCODE gr_SetColor(GR_CONTEXT* gc, SINT value);
 GL_COLOUR gr_GetColor(GR_CONTEXT* gc);

@@ -102,7 +102,7 @@ inline bool s_bInk(const UCHAR* row, SINT c) {
 // What printing text needs besides the font: the background colour when it is painted.
 ERRORCODE s_eTextColours(const GR_CONTEXT* gc, GL_COLOUR* background) {
   if (gc->transpflag != 0) return ENG_SUCCESS;
-  if (gl_pucPalette == nullptr) return GR_ERR_PALETTE_INDEX;
+  if (gl_pucPalette == nullptr || gl_nPaletteEntries == 0) return GR_ERR_PALETTE_INDEX;
   *background = gl_pucPalette[0];
   return ENG_SUCCESS;
 }
@@ -261,7 +261,7 @@ ERRORCODE s_eBitmap(GR_CONTEXT* gc, const BITMAPTABLE* t, BMAPTABLENDX n, bool b
       for (S64 j = 0; j < t->pw; ++j) {
         const UCHAR v = s_ucNibble(row, j);
         if (bTransparent && v == transparent) continue;
-        const GL_COLOUR colour = gl_pucPalette[IconColors[v]];
+        const GL_COLOUR colour = IconColors[v] < gl_nPaletteEntries ? gl_pucPalette[IconColors[v]] : 0;
         for (S64 m = 0; m < zx; ++m) {
           const S64 b = j * zx + m;
           switch (dir) {

@@ -11,3 +11,6 @@ void T_CHART_SELECT_vMain(void) { PENDING_vTaskNotInThisBuild("T_CHART_SELECT_vM
 
 // The chart layer items from the mask "SLAY".
 void T_CHART_LAYER_vSetupDatabaseItems(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_CHART_LAYER_vSetupDatabaseItems"); }
+
+// The chart file block cache.
+void U_CHART_CACHE_vInit(void) { PENDING_NOT_IN_THIS_BUILD("U_CHART_CACHE_vInit"); }

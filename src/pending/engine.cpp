@@ -1,1 +1,10 @@
-// Calls of the chart engine that are not in this build yet: none at present.
+// Calls of the chart engine that are not in this build yet.
+
+#include "engine/engine_types.h"
+#include "pending/pending.h"
+
+// The engine's compiled-in symbol bitmaps and fill patterns.
+ERRORCODE plt_InstallPatternsAndBitmaps(void) {
+  PENDING_NOT_IN_THIS_BUILD("plt_InstallPatternsAndBitmaps");
+  return ENG_SUCCESS;
+}

@@ -13,3 +13,15 @@ void T_SUDP_OUT_vMain(void) { PENDING_vTaskNotInThisBuild("T_SUDP_OUT_vMain"); }
 void T_ETH_UPDATER_vMain(void) { PENDING_vTaskNotInThisBuild("T_ETH_UPDATER_vMain"); }
 void T_FCIDSERVER_vMain(void) { PENDING_vTaskNotInThisBuild("T_FCIDSERVER_vMain"); }
 void T_BRASK_NETWORKING_vMain(void) { PENDING_vTaskNotInThisBuild("T_BRASK_NETWORKING_vMain"); }
+
+// The IP-address editor of the system status view: it takes no key.
+#include "core/t_startup_services.h"
+BOOLEAN T_STARTUP_EDIT_bHandleConfKeys(MSG_KEY_CHANGE*) {
+  PENDING_NOT_IN_THIS_BUILD("T_STARTUP_EDIT_bHandleConfKeys");
+  return FALSE;
+}
+BOOLEAN T_STARTUP_EDIT_bHandleKeys(MSG_KEY_CHANGE*) {
+  PENDING_NOT_IN_THIS_BUILD("T_STARTUP_EDIT_bHandleKeys");
+  return FALSE;
+}
+void T_STARTUP_EDIT_vResetState(void) { PENDING_NOT_IN_THIS_BUILD("T_STARTUP_EDIT_vResetState"); }

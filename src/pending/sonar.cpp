@@ -13,3 +13,11 @@ void T_READ_RECORD_PINGDATA_vMain(void) { PENDING_vTaskNotInThisBuild("T_READ_RE
 void T_MSSCONTROL_vMain(void) { PENDING_vTaskNotInThisBuild("T_MSSCONTROL_vMain"); }
 void T_MSSBCAST_vMain(void) { PENDING_vTaskNotInThisBuild("T_MSSBCAST_vMain"); }
 void T_NET_PING_RECEIVE_vMain(void) { PENDING_vTaskNotInThisBuild("T_NET_PING_RECEIVE_vMain"); }
+
+// The transducer detector: with the option "fake_transducer" a transducer counts as
+// connected, without it none is found.
+#include "core/options.h"
+BOOLEAN S_DETECT_bTransducerConnected(void) {
+  PENDING_NOT_IN_THIS_BUILD("S_DETECT_bTransducerConnected");
+  return opt_fake_transducer;
+}

@@ -4,3 +4,6 @@
 #include "pending/pending.h"
 
 void T_CHART_3D_vMain(void) { PENDING_vTaskNotInThisBuild("T_CHART_3D_vMain"); }
+
+// The 3D chart's image toolkit.
+void T_CHART_3D_vInitImageToolkit(void) { PENDING_NOT_IN_THIS_BUILD("T_CHART_3D_vInitImageToolkit"); }

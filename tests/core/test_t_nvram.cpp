@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <regex>
 #include <set>
@@ -162,7 +163,10 @@ TEST_F(NvramTaskRun, DISABLED_EmptyRoot) {
   EXPECT_EQ(s_fileWord("nvr_entries.dat", 186624), NVR_VERSION);
   MULTI_FETCH_CONTROL_STRUCTURE walk = {};
   walk.cMatch = 'S';
-  EXPECT_FALSE(H_DATABASE_bFetchNextBeginningWith(&walk));  // no settings loaded
+  // No settings loaded: the only "S" item is the backlight level the task declares itself.
+  ASSERT_TRUE(H_DATABASE_bFetchNextBeginningWith(&walk));
+  EXPECT_EQ(walk.id, FCID("SBAK"));
+  EXPECT_FALSE(H_DATABASE_bFetchNextBeginningWith(&walk));
   EXPECT_TRUE(TEST_BoardFileExists("/tmp/tolvin"));
   // The batch save timer is armed for 600,000 ms (read, never waited for).
   U32 remaining = L_TIMER_GetRemaining(T_NVRAM_pSaveTimer());
@@ -170,7 +174,7 @@ TEST_F(NvramTaskRun, DISABLED_EmptyRoot) {
   EXPECT_GT(remaining, 590000u);
 }
 TEST(NvramTask, EmptyRoot) {
-  s_expectChild("EmptyRoot", 0, {"14 NVRTASK [", "]T_NVRAM_vMain: LWP ID ", "H_BACKLIGHT_vSetup: not in this build"});
+  s_expectChild("EmptyRoot", 0, {"14 NVRTASK [", "]T_NVRAM_vMain: LWP ID ", "pmp ./Working/SOURCE/h_backlight:350 Revision bits = 0x00000000"});
 }
 
 TEST_F(NvramTaskRun, DISABLED_OtherVersionKeepsOnlyModelAndConfiguration) {
@@ -256,7 +260,7 @@ TEST_F(NvramTaskRun, DISABLED_BatchSaveWritesChangedSettingsOnly) {
   save();
   std::vector<std::string> first = s_takeWritten();
   std::sort(first.begin(), first.end());
-  EXPECT_EQ(first, (std::vector<std::string>{"FFST", "S001", "S0AB"}));
+  EXPECT_EQ(first, (std::vector<std::string>{"FFST", "S001", "S0AB", "SBAK"}));
   EXPECT_EQ(s_fileWord("nvr_entries.dat", 4), 5u);
   write("S002", 9);
   save();
@@ -499,8 +503,14 @@ TEST(NvramStart, FreshBoard) {
   bits.resize(fread(bits.data(), 1, bits.size(), statbit));
   fclose(statbit);
   ASSERT_EQ(bits.size(), 5836u);
-  for (size_t i = 0; i < bits.size(); i++) ASSERT_EQ(bits[i], i == 5832 ? 1 : 0) << i;
-  EXPECT_EQ(std::filesystem::file_size(board + "/usr/tolvin/nvr_entries.dat"), 186628u);
+  // "NVER" (slot 46,656) from the NVRAM task's start; then the start-up task has the nine header
+  // items of a fresh unit written: "SEDB" 18,623, "SEDU" 18,642, "SEIB" 18,803, "SEIU" 18,822,
+  // "SENB" 18,983, "SENU" 19,002, "SETB" 19,199, "SMDL" 29,001 and "CREV" 46,657 (byte slot / 8,
+  // bit slot % 8).
+  const std::map<size_t, U8> setBytes = {{2327, 0x80}, {2330, 0x04}, {2350, 0x08}, {2352, 0x40}, {2372, 0x80},
+                                         {2375, 0x04}, {2399, 0x80}, {3625, 0x02}, {5832, 0x03}};
+  for (size_t i = 0; i < bits.size(); i++) ASSERT_EQ(bits[i], setBytes.count(i) != 0 ? setBytes.at(i) : 0) << i;
+  EXPECT_EQ(std::filesystem::file_size(board + "/usr/tolvin/nvr_entries.dat"), 186632u);
   FILE* entries = fopen((board + "/usr/tolvin/nvr_entries.dat").c_str(), "rb");
   ASSERT_NE(entries, nullptr);
   U8 tail[4] = {};

@@ -3,8 +3,12 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <future>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <string>
@@ -53,17 +57,21 @@ std::vector<LogLine> s_parse(const std::string& out) {
 
 std::vector<LogLine> s_taskLines(const std::vector<LogLine>& lines) {
   std::vector<LogLine> tasks;
+  std::set<int> seen;
   for (const LogLine& l : lines) {
-    // A task's first line: its placeholder's, or the start line of a task that is built.
+    // A task's first line: its placeholder's, or the start line of a task that is built. Calls
+    // of areas not built yet log the same way later, and on the main thread during Main's
+    // platform set-up; only a task thread's first such line counts.
     bool placeholder = std::regex_match(l.text, std::regex(R"(T_\w+: not in this build)"));
     bool started = std::regex_match(l.text, std::regex(R"(\[\d+\]T_\w+: LWP ID \d+)"));
-    if (placeholder || started) tasks.push_back(l);
+    if ((placeholder || started) && l.task != 72 && seen.insert(l.task).second) tasks.push_back(l);
   }
   return tasks;
 }
 
 TEST(Process, StartsEveryTaskAndEndsOnTermination) {
-  ChildResult r = s_run({}, "start", 10000, SIGTERM, 1500);
+  // Main starts the late tasks once the start-up task's own start sequence is done.
+  ChildResult r = s_run({}, "start", 15000, SIGTERM, 3000);
   EXPECT_EQ(r.status, 2);
   EXPECT_TRUE(r.err.empty()) << r.err;
   std::vector<LogLine> lines = s_parse(r.out);
@@ -75,12 +83,12 @@ TEST(Process, StartsEveryTaskAndEndsOnTermination) {
 
   std::vector<LogLine> tasks = s_taskLines(lines);
   ASSERT_EQ(tasks.size(), 56u);
-  std::set<int> ids;
-  for (const LogLine& l : tasks) {
-    EXPECT_NE(l.task, 72) << l.text;  // each from the task's own thread
-    ids.insert(l.task);
+  // The main thread logs only the placeholders of its platform set-up.
+  for (const LogLine& l : lines) {
+    if (l.task == 72 && std::regex_match(l.text, std::regex(R"(T_\w+: .*)"))) {
+      EXPECT_EQ(l.text, "T_CHART_3D_vInitImageToolkit: not in this build");
+    }
   }
-  EXPECT_EQ(ids.size(), 56u);
   std::set<std::string> first9;
   for (int i = 0; i < 9; i++) first9.insert(tasks[i].name);
   EXPECT_EQ(first9, (std::set<std::string>{"UARTTASK", "STARTTASK", "DISPTASK", "VIEWTASK", "ADCTASK", "VIEWKEYTASK",
@@ -177,6 +185,87 @@ TEST(Process, HostScriptTermEndsLikeTermination) {
   EXPECT_GE(elapsed, std::chrono::milliseconds(1000));
   EXPECT_LT(elapsed, std::chrono::milliseconds(5000));
   EXPECT_TRUE(r.err.empty());
+}
+
+// ---- The start-up task on a fresh board, with the real timers (the one 8 s wait)
+
+// The time since boot of the first line whose text matches, -1 when none does.
+double s_lineTime(const std::string& out, const std::string& pattern) {
+  std::regex line(R"(^ *\d+\.\d{3} +(\d+)\.(\d{3}) +\d+ \S+ (.*)\r$)");
+  for (const std::string& text : TEST_Lines(out)) {
+    std::smatch m;
+    if (std::regex_match(text, m, line) && std::regex_search(m[3].str(), std::regex(pattern))) {
+      return std::stoi(m[1]) + std::stoi(m[2]) / 1000.0;
+    }
+  }
+  return -1;
+}
+
+std::vector<uint8_t> s_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(Process, StartUpTaskRunStatesAndTheMissingNvramTask) {
+  // Three units at once, so that the splash's 8 s are waited for once: a fresh unit, a unit
+  // with "fake_transducer nodisclaimer", and one without the NVRAM task.
+  for (const char* name : {"fresh", "fake", "nonvram"}) std::filesystem::remove_all(s_board(name));
+  auto fresh = std::async(std::launch::async, [] { return s_run({}, "fresh", 25000, SIGTERM, 10500); });
+  auto fake = std::async(std::launch::async,
+                         [] { return s_run({"fake_transducer", "nodisclaimer"}, "fake", 25000, SIGTERM, 10500); });
+  auto noNvram = std::async(std::launch::async, [] { return s_run({"task_rem", "14"}, "nonvram", 25000); });
+
+  // No NVRAM task: 50 tries 100 ms apart, then the fatal path.
+  ChildResult n = noNvram.get();
+  EXPECT_EQ(n.status, 10) << n.out;
+  double fatalAt = s_lineTime(n.out, R"(^error: STARTUP: Where's tNVRAM in \S+ at \d+$)");
+  EXPECT_GE(fatalAt, 4.5) << n.out;
+  std::vector<uint8_t> fatal = s_file(s_board("nonvram") + "/usr/tolvin/FATAL.LOG");
+  std::string fatalText(fatal.begin(), fatal.end());
+  EXPECT_TRUE(std::regex_search(fatalText, std::regex(R"(error: STARTUP: Where's tNVRAM in \S+ at \d+\n$)")))
+      << fatalText;
+
+  // A fresh unit is unserialised and has no transducer: burn-in, about 8 s after the start.
+  ChildResult f = fresh.get();
+  EXPECT_EQ(f.status, 2) << f.out << f.err;
+  double runAt = s_lineTime(f.out, R"(^\[\d+\]T_STARTUP_vStartSystem: run state 2$)");
+  EXPECT_GE(runAt, 8.0) << f.out;
+  EXPECT_LE(runAt, 10.4) << f.out;
+  EXPECT_EQ(s_lineTime(f.out, "run state [013-9]"), -1) << f.out;
+  // The settings files hold the nine header items (hand-computed slots: "S" c1 c2 c3 is
+  // 1296 v(c1) + 36 v(c2) + v(c3); "CREV" is slot 46,657).
+  std::vector<uint8_t> entries = s_file(s_board("fresh") + "/usr/tolvin/nvr_entries.dat");
+  std::vector<uint8_t> statbit = s_file(s_board("fresh") + "/usr/tolvin/nvr_statbit.dat");
+  ASSERT_EQ(entries.size(), 186632u);
+  ASSERT_EQ(statbit.size(), 5836u);
+  EXPECT_EQ(std::vector<uint8_t>(entries.begin() + 116004, entries.begin() + 116008),
+            (std::vector<uint8_t>{0xEE, 0x01, 0x00, 0x00}));  // "SMDL" 494, slot 29,001
+  EXPECT_EQ(std::vector<uint8_t>(entries.begin() + 186628, entries.begin() + 186632),
+            (std::vector<uint8_t>{0x00, 0x00, 0x00, 0x00}));  // "CREV" 0
+  EXPECT_EQ(statbit[5832], 0x03);                              // "NVER" and "CREV"
+  const uint32_t numbers[] = {
+      18623,  // "SEDB": E 14, D 13, B 11
+      18642,  // "SEDU": E 14, D 13, U 30
+      18803,  // "SEIB": E 14, I 18, B 11
+      18822,  // "SEIU": E 14, I 18, U 30
+      18983,  // "SENB": E 14, N 23, B 11
+      19002,  // "SENU": E 14, N 23, U 30
+      19199,  // "SETB": E 14, T 29, B 11
+  };
+  for (uint32_t slot : numbers) {
+    EXPECT_EQ(std::vector<uint8_t>(entries.begin() + 4 * slot, entries.begin() + 4 * slot + 4),
+              (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}))
+        << slot;
+    EXPECT_NE(statbit[slot / 8] & (1 << (slot % 8)), 0) << slot;
+  }
+  EXPECT_NE(statbit[29001 / 8] & (1 << (29001 % 8)), 0);
+
+  // "fake_transducer": connected, so normal run, and without the disclaimer at once.
+  ChildResult k = fake.get();
+  EXPECT_EQ(k.status, 2) << k.out << k.err;
+  double normalAt = s_lineTime(k.out, R"(^\[\d+\]T_STARTUP_vStartSystem: run state 3$)");
+  EXPECT_GE(normalAt, 8.0) << k.out;
+  EXPECT_LE(normalAt, 10.4) << k.out;
 }
 
 }  // namespace

@@ -145,6 +145,12 @@ TEST(GrContext, ColoursAreDirectOrFromThePalette) {
   EXPECT_EQ(gc->colour, 0x10FFu);
   EXPECT_EQ(gr_SetPaletteEntry(3, 0x1234), 0x80000000u);
   EXPECT_EQ(palette[3], 0x1003u);
+  // A palette that is the tail of the colour table from entry 148 holds 108 entries.
+  EXPECT_EQ(gr_SetColorPalette(palette.data() + 148, 108), 0x80000000u);
+  EXPECT_EQ(gr_SetColor(gc, 107), 0x80000000u);
+  EXPECT_EQ(gc->colour, 0x10FFu);
+  EXPECT_EQ(gr_SetColor(gc, 108), GR_ERR_PALETTE_INDEX);
+  EXPECT_EQ(gc->colour, 0x10FFu);
 }
 
 TEST(GrContext, XorAndTheBrushWarnButAreStored) {

@@ -3,11 +3,15 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <sys/stat.h>
 #include <utility>
 
+#include "board/base64.h"
 #include "board/u_nav_track.h"
+#include "board/u_rle.h"
+#include "core/h_memory.h"
 #include "gfx/icons_generated.h"
 #include "gfx/u_rle_nibble.h"
 
@@ -164,11 +168,67 @@ std::vector<FuzzSeed> s_rleNibbleSeeds(void) {
   };
 }
 
+// Base64 texts written by the encoder: the standard examples, every byte value, the two
+// characters beyond the letters and digits, and one code cut short by a character.
+std::vector<FuzzSeed> s_base64Seeds(void) {
+  auto encoded = [](const std::string& bytes) {
+    char* text = BASE64_pcEncode(reinterpret_cast<const U8*>(bytes.data()), static_cast<int>(bytes.size()));
+    std::string result = text != nullptr ? text : "";
+    if (text != nullptr) H_MEMORY_vFree(text);
+    return result;
+  };
+  std::string everyByte;
+  for (int i = 0; i < 256; i++) everyByte += static_cast<char>(i);
+  std::string foobar = encoded("foobar");
+  return {
+      {"f", encoded("f")},
+      {"fo", encoded("fo")},
+      {"foo", encoded("foo")},
+      {"foobar", foobar},
+      {"every-byte", encoded(everyByte)},
+      {"plus-slash", encoded(std::string("\xfb\xff\xbf\xfb\xef", 5))},
+      {"cut-short", foobar.substr(0, foobar.size() - 1)},
+  };
+}
+
+// Byte run-length codes written by the encoder, each preceded by the output capacity (two
+// bytes, little-endian): runs around the one-byte and two-byte counts, the longest run and one
+// more, every byte value once, runs of the marker itself, and two cut variants (a capacity one
+// short, a code without its last byte).
+std::vector<FuzzSeed> s_rleSeeds(void) {
+  auto coded = [](const std::string& bytes, unsigned int capacity, size_t cut) {
+    std::string out(bytes.size() * 2 + 1, '\0');
+    int n = U_RLE_Compress(reinterpret_cast<const unsigned char*>(bytes.data()), reinterpret_cast<unsigned char*>(out.data()),
+                           static_cast<unsigned int>(bytes.size()));
+    out.resize(n > static_cast<int>(cut) ? static_cast<size_t>(n) - cut : 0);
+    std::string seed;
+    seed += static_cast<char>(capacity & 0xFF);
+    seed += static_cast<char>((capacity >> 8) & 0xFF);
+    return seed + out;
+  };
+  std::string runs =
+      "ab" + std::string(4, 'c') + "d" + std::string(128, 'e') + std::string(129, 'f') + "ggg" + std::string(6, 'h');
+  std::string everyByte;
+  for (int i = 0; i < 256; i++) everyByte += static_cast<char>(i);
+  // Every value but 0 twelve times, 0 ten times in runs of 1 to 4: 0 is the marker.
+  std::string markerRuns;
+  for (int i = 1; i < 256; i++) markerRuns += std::string(12, static_cast<char>(i));
+  for (int run = 1; run <= 4; run++) markerRuns += std::string(static_cast<size_t>(run), '\0') + static_cast<char>(run);
+  return {
+      {"runs", coded(runs, static_cast<unsigned int>(runs.size()), 0)},
+      {"longest-run-and-one", coded(std::string(32769, 'a'), 32769, 0)},
+      {"every-byte", coded(everyByte, 256, 0)},
+      {"marker-runs", coded(markerRuns, static_cast<unsigned int>(markerRuns.size()), 0)},
+      {"capacity-one-short", coded(runs, static_cast<unsigned int>(runs.size() - 1), 0)},
+      {"cut-code", coded(runs, static_cast<unsigned int>(runs.size()), 1)},
+  };
+}
+
 }  // namespace
 
 std::vector<std::string> TEST_FuzzTargets(void) {
   return {"fuzz_hostfs_resolve", "fuzz_hostctl_line", "fuzz_track_record", "fuzz_nvram_load",
-          "fuzz_rle_nibble_decode"};
+          "fuzz_rle_nibble_decode", "fuzz_base64_decode", "fuzz_rle_decode"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -177,6 +237,8 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_track_record") return s_trackRecordSeeds();
   if (target == "fuzz_nvram_load") return s_nvramLoadSeeds();
   if (target == "fuzz_rle_nibble_decode") return s_rleNibbleSeeds();
+  if (target == "fuzz_base64_decode") return s_base64Seeds();
+  if (target == "fuzz_rle_decode") return s_rleSeeds();
   return {};
 }
 

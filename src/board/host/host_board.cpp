@@ -1,15 +1,26 @@
 #include "board/host/host_board.h"
 
+#include "board/host/buzzer_dev.h"
 #include "board/host/fb_device.h"
 #include "board/host/hostctl.h"
 #include "board/host/hostfs.h"
+#include "board/host/paddle_dev.h"
 #include "board/host/png_dump.h"
 #include "board/host/screen_window.h"
+#include "board/host/std_fds.h"
+#include "board/host/sysfs_files.h"
 
 void HOST_vStartBoard(void) {
   HOSTFS_vInit();
   FB_DEVICE_vStart();
   PNG_DUMP_vStart();
   SCREEN_WINDOW_vStart();
+  // Standard descriptors were filled at process start already; this also keeps that guard
+  // linked in. The devices come before the control reader, so that a script's first line
+  // finds the "paddle" verb.
+  HOST_STDFDS_vGuard();
+  SYSFS_FILES_vStart();
+  BUZZER_DEV_vStart();
+  PADDLE_DEV_vStart();
   HOSTCTL_vStart();
 }

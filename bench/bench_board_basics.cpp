@@ -1,0 +1,165 @@
+// Benchmarks of the board's checksums, digest, cipher and byte run-length coding, each over
+// 1 MiB and reported in bytes per second beside its reference:
+//
+// - CRC-16 (augmented form, in calls of at most 65,535 bytes) and the word-wise CRC-32 over
+//   the same 1 MiB, beside zlib's crc32;
+// - SHA-1 and AES-128 (block by block, encryption and decryption) over 1 MiB, beside memcpy;
+// - byte run-length encoding and decoding of 1 MiB of random data and of run-heavy data
+//   (runs of 1 to 300 bytes), beside memcpy.
+// They report; they never fail.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+#include <zlib.h>
+
+#include "board/u_aes.h"
+#include "board/u_crc16.h"
+#include "board/u_crcst.h"
+#include "board/u_rle.h"
+#include "board/u_sha1.h"
+
+namespace {
+
+constexpr size_t kBytes = 1 << 20;
+
+const std::vector<U8>& RandomData(void) {
+  static const std::vector<U8> data = [] {
+    std::vector<U8> bytes(kBytes);
+    std::mt19937 random(1);
+    for (U8& b : bytes) b = static_cast<U8>(random());
+    return bytes;
+  }();
+  return data;
+}
+
+const std::vector<U8>& RunHeavyData(void) {
+  static const std::vector<U8> data = [] {
+    std::vector<U8> bytes;
+    bytes.reserve(kBytes);
+    std::mt19937 random(2);
+    while (bytes.size() < kBytes) {
+      size_t run = 1 + random() % 300;
+      U8 value = static_cast<U8>(random() % 16);
+      for (size_t i = 0; i < run && bytes.size() < kBytes; i++) bytes.push_back(value);
+    }
+    return bytes;
+  }();
+  return data;
+}
+
+void BM_Memcpy(benchmark::State& state) {
+  const std::vector<U8>& in = RandomData();
+  std::vector<U8> out(kBytes);
+  for (auto _ : state) {
+    memcpy(out.data(), in.data(), kBytes);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBytes);
+}
+BENCHMARK(BM_Memcpy);
+
+void BM_Crc16(benchmark::State& state) {
+  const std::vector<U8>& in = RandomData();
+  for (auto _ : state) {
+    U16 crc = 0;
+    for (size_t at = 0; at < kBytes; at += 65535) {
+      size_t n = kBytes - at < 65535 ? kBytes - at : 65535;
+      U_CRC16_vCrc16(&crc, in.data() + at, static_cast<U16>(n), FALSE);
+    }
+    benchmark::DoNotOptimize(crc);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBytes);
+}
+BENCHMARK(BM_Crc16);
+
+void BM_Crc32Words(benchmark::State& state) {
+  const std::vector<U8>& in = RandomData();
+  std::vector<U32> words(kBytes / 4);
+  memcpy(words.data(), in.data(), kBytes);
+  for (auto _ : state) {
+    U32 crc = U_CRCST_u32Calc(0xFFFFFFFF, words.data(), static_cast<int>(words.size()));
+    benchmark::DoNotOptimize(crc);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBytes);
+}
+BENCHMARK(BM_Crc32Words);
+
+void BM_ZlibCrc32(benchmark::State& state) {
+  const std::vector<U8>& in = RandomData();
+  for (auto _ : state) {
+    uLong crc = crc32(0L, in.data(), static_cast<uInt>(kBytes));
+    benchmark::DoNotOptimize(crc);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBytes);
+}
+BENCHMARK(BM_ZlibCrc32);
+
+void BM_Sha1(benchmark::State& state) {
+  const std::vector<U8>& in = RandomData();
+  for (auto _ : state) {
+    SHA1_CTX ctx;
+    U_SHA1_vReset(&ctx);
+    U_SHA1_vInput(&ctx, in.data(), static_cast<U32>(kBytes));
+    U_SHA1_bFinal(&ctx);
+    benchmark::DoNotOptimize(ctx.H[0]);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBytes);
+}
+BENCHMARK(BM_Sha1);
+
+void BM_Aes128(benchmark::State& state, bool decrypt) {
+  const std::vector<U8>& in = RandomData();
+  std::vector<U8> out(kBytes);
+  U8 key[16];
+  for (int i = 0; i < 16; i++) key[i] = static_cast<U8>(i);
+  U32 rk[U_AES_MAX_SCHEDULE_WORDS];
+  int rounds = decrypt ? U_AES_nSetupDecrypt(rk, key, 128) : U_AES_nSetupEncrypt(rk, key, 128);
+  for (auto _ : state) {
+    for (size_t at = 0; at < kBytes; at += 16) {
+      if (decrypt) {
+        U_AES_vDecrypt(rk, rounds, in.data() + at, out.data() + at);
+      } else {
+        U_AES_vEncrypt(rk, rounds, in.data() + at, out.data() + at);
+      }
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBytes);
+}
+BENCHMARK_CAPTURE(BM_Aes128, encrypt, false);
+BENCHMARK_CAPTURE(BM_Aes128, decrypt, true);
+
+void BM_RleEncode(benchmark::State& state, const std::vector<U8>& (*data)(void)) {
+  const std::vector<U8>& in = data();
+  std::vector<U8> out(kBytes * 2 + 1);
+  int n = 0;
+  for (auto _ : state) {
+    n = U_RLE_Compress(in.data(), out.data(), static_cast<unsigned int>(kBytes));
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBytes);
+  state.counters["code_percent"] = 100.0 * n / kBytes;
+}
+BENCHMARK_CAPTURE(BM_RleEncode, random, RandomData);
+BENCHMARK_CAPTURE(BM_RleEncode, runs, RunHeavyData);
+
+void BM_RleDecode(benchmark::State& state, const std::vector<U8>& (*data)(void)) {
+  const std::vector<U8>& in = data();
+  std::vector<U8> code(kBytes * 2 + 1);
+  int n = U_RLE_Compress(in.data(), code.data(), static_cast<unsigned int>(kBytes));
+  std::vector<U8> out(kBytes);
+  for (auto _ : state) {
+    int length = U_RLE_Uncompress(code.data(), out.data(), static_cast<unsigned int>(n), static_cast<unsigned int>(kBytes));
+    benchmark::DoNotOptimize(length);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBytes);
+}
+BENCHMARK_CAPTURE(BM_RleDecode, random, RandomData);
+BENCHMARK_CAPTURE(BM_RleDecode, runs, RunHeavyData);
+
+}  // namespace
