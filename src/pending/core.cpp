@@ -1,6 +1,5 @@
 // Calls of the runtime core that are not built yet: the start-up task's five screens, which
 // draw nothing until they are built.
-#include "core/gen/task_entries.h"
 #include "core/t_startup.h"
 #include "pending/pending.h"
 
@@ -19,7 +18,3 @@ void T_STARTUP_vDrawTransducerNotDetected(BITMAP*, WINDOW_SPECIFICATION_POINTER)
 void T_STARTUP_vDrawSelfTestView(BITMAP*, WINDOW_SPECIFICATION_POINTER) {
   PENDING_NOT_IN_THIS_BUILD("T_STARTUP_vDrawSelfTestView");
 }
-
-void T_GMSG_vMain(void) { PENDING_vTaskNotInThisBuild("T_GMSG_vMain"); }
-void T_GMSG_vSocketMain(void) { PENDING_vTaskNotInThisBuild("T_GMSG_vSocketMain"); }
-void T_GMSG_vTestMain(void) { PENDING_vTaskNotInThisBuild("T_GMSG_vTestMain"); }

@@ -25,3 +25,9 @@ BOOLEAN T_STARTUP_EDIT_bHandleKeys(MSG_KEY_CHANGE*) {
   return FALSE;
 }
 void T_STARTUP_EDIT_vResetState(void) { PENDING_NOT_IN_THIS_BUILD("T_STARTUP_EDIT_vResetState"); }
+
+// Until the Ethernet task lands the unit has no address: every network send answers FALSE.
+BOOLEAN T_ETHERNET_bIsAddressReady(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_ETHERNET_bIsAddressReady");
+  return FALSE;
+}

@@ -10,6 +10,8 @@
 
 #include "board/base64.h"
 #include "board/u_nav_track.h"
+#include "core/gmsg.h"
+#include "support/gmsg_samples.h"
 #include "board/u_rle.h"
 #include "core/h_memory.h"
 #include "gfx/icons_generated.h"
@@ -224,11 +226,172 @@ std::vector<FuzzSeed> s_rleSeeds(void) {
   };
 }
 
+
+// Packed bodies for fuzz_datatype_deserialize, each behind the byte that chooses its sample
+// descriptor: one value of every sample packed by the serializer, then bodies made malformed
+// by hand (cut, counts beyond the bytes, a NULL inside a pointer array, a negative buffer
+// size, a text without its NUL, an unknown record version).
+std::string s_packed(void* value, const G_DATA_TYPE* type) {
+  void* out = nullptr;
+  int remaining = 0, size = 0;
+  int n = type->pfSerialize(value, &out, &remaining, &size, type);
+  std::string bytes = n > 0 ? std::string(static_cast<char*>(out), static_cast<size_t>(n)) : std::string();
+  H_MEMORY_vFree(out);
+  return bytes;
+}
+
+std::string s_le32(uint32_t value) {
+  std::string bytes;
+  for (int i = 0; i < 4; i++) bytes += static_cast<char>(value >> (8 * i));
+  return bytes;
+}
+
+std::string s_sampleIndex(const G_DATA_TYPE* type) {
+  for (unsigned i = 0; i < gmsg_samples::SAMPLE_TYPE_COUNT; i++) {
+    if (gmsg_samples::SAMPLE_TYPES[i].type == type) return std::string(1, static_cast<char>(i));
+  }
+  return std::string(1, '\0');
+}
+
+// One packed value of every sample descriptor.
+std::vector<std::pair<const G_DATA_TYPE*, std::string>> s_sampleBodies(void) {
+  using namespace gmsg_samples;
+  std::vector<std::pair<const G_DATA_TYPE*, std::string>> bodies;
+  auto add = [&bodies](const G_DATA_TYPE* type, void* value) { bodies.push_back({type, s_packed(value, type)}); };
+  U32 word = 0x12345678;
+  add(&DT_UNSIGNED32, &word);
+  double real = 3.5;
+  add(&DT_DOUBLE, &real);
+  char text[] = "abc";
+  add(&DT_STRING, text);
+  U32 wide[] = {'a', 'b', 0};
+  add(&DT_WSTRING, wide);
+  char bytes[] = "xyz";
+  C_BUFFER buffer = {3, bytes};
+  add(&DT_BUFFER, &buffer);
+  U64 big = 0x1122334455667788ull;
+  U64* pointer = &big;
+  add(&DT_PTR_TO_UNSIGNED64, &pointer);
+  GMSG_STATUS status = {3, SAMPLE_ID_FIRST, 7};
+  add(&DT_GMSG_STATUS, &status);
+  GMSG_ADDRESS address;
+  GMSG_vMakeSocketAddress(&address, 0x0100007F, 50752);
+  add(&DT_GMSG_ADDRESS, &address);
+  THREE three[2] = {{1, 2, 3}, {4, 5, 6}};
+  add(&DT_SAMPLE_THREE, &three[0]);
+  U32 numbers[3] = {7, 8, 9};
+  C_DYNAMIC_ARRAY array = {3, numbers};
+  add(&DT_SAMPLE_U32_ARRAY, &array);
+  C_DYNAMIC_ARRAY threes = {2, three};
+  add(&DT_SAMPLE_THREE_ARRAY, &threes);
+  char one[] = "one", two[] = "two";
+  char* texts[] = {one, two, nullptr};
+  char** textList = texts;
+  add(&DT_SAMPLE_TEXTS, &textList);
+  U16 fixed[4] = {1, 2, 3, 4};
+  add(&DT_SAMPLE_U16_FIXED4, fixed);
+  THREE* pThree = &three[1];
+  add(&DT_SAMPLE_PTR_THREE, &pThree);
+  RICH rich = {};
+  rich.u8 = 0x81;
+  rich.s16 = -2;
+  rich.f = 1.5f;
+  rich.d = -0.25;
+  rich.flag = 1;
+  rich.kind = 2;
+  rich.pThree = &three[0];
+  rich.buffer = buffer;
+  rich.numbers = threes;
+  rich.ppTexts = texts;
+  memcpy(rich.fixed, fixed, sizeof fixed);
+  memcpy(rich.opaque, "opaq", 5);
+  rich.pvCookie = reinterpret_cast<void*>(0x12345678);
+  add(&DT_SAMPLE_RICH, &rich);
+  NAMED named = {42, "nam"};
+  add(&DT_SAMPLE_NAMED, &named);
+  return bodies;
+}
+
+std::vector<FuzzSeed> s_datatypeSeeds(void) {
+  using namespace gmsg_samples;
+  std::vector<FuzzSeed> seeds;
+  for (const auto& body : s_sampleBodies()) {
+    seeds.push_back({std::string("value-") + (body.first->pTypeId + 3), s_sampleIndex(body.first) + body.second});
+  }
+  std::string rich = seeds.back().bytes;
+  for (const FuzzSeed& seed : seeds) {
+    if (seed.name == "value-SAMPLE_RICH") rich = seed.bytes;
+  }
+  seeds.push_back({"cut-rich", rich.substr(0, rich.size() / 2)});
+  seeds.push_back({"array-count-beyond-bytes", s_sampleIndex(&DT_SAMPLE_U32_ARRAY) + s_le32(300000) + s_le32(1)});
+  seeds.push_back({"array-count-overflow", s_sampleIndex(&DT_SAMPLE_THREE_ARRAY) + s_le32(0x7FFFFFFF)});
+  seeds.push_back({"null-inside-texts", s_sampleIndex(&DT_SAMPLE_TEXTS) + s_le32(2) + s_le32(DATATYPE_POINTER_MARKER) +
+                                          std::string("a\0", 2) + s_le32(0)});
+  seeds.push_back({"negative-buffer", s_sampleIndex(&DT_BUFFER) + s_le32(0xFFFFFFFF)});
+  seeds.push_back({"text-without-nul", s_sampleIndex(&DT_STRING) + "abc"});
+  seeds.push_back({"unknown-version", s_sampleIndex(&DT_SAMPLE_NAMED) + s_le32(2) + s_le32(42) + std::string("x\0", 2)});
+  return seeds;
+}
+
+// Whole messages for fuzz_gmsg_receive, composed by the message layer and written out with
+// its header writer: a request, a plain message and a reply for rows of the handler table,
+// the status reply that matches the pending request, a message without its body, ids without
+// a row, a datagram's id; then a wrong signature, a size beyond the bytes and a cut header.
+std::string s_wireMessage(U32 id, U32 flags, const G_DATA_TYPE* type, void* body, U64 replyToken) {
+  GMSG_ADDRESS source, destination;
+  GMSG_vMakeSocketAddress(&source, 0x0100007F, 50816);
+  GMSG_vMakeSocketAddress(&destination, 0x0100007F, 50752);
+  GMSG_INFO info;
+  if (!GMSG_bCompose(&info, &source, &destination, static_cast<GMSG_ID_TYPE>(id), type, body, 5, replyToken, flags,
+                     FALSE, 0)) {
+    return "";
+  }
+  info.pMsgHeader->__u64ReplyToken = replyToken;
+  U8 wire[GMSG_HEADER_SIZE];
+  GMSG_vHeaderToWire(info.pMsgHeader, wire);
+  std::string bytes(reinterpret_cast<char*>(wire), sizeof wire);
+  if (info.pRawMsg != nullptr) bytes.append(static_cast<char*>(info.pRawMsg), info.pMsgHeader->u32MsgSize);
+  GMSG_bFree(&info);
+  return bytes;
+}
+
+std::vector<FuzzSeed> s_gmsgReceiveSeeds(void) {
+  using namespace gmsg_samples;
+  std::vector<FuzzSeed> seeds;
+  auto rowId = [](const G_DATA_TYPE* type) { return SAMPLE_ID_FIRST + static_cast<U8>(s_sampleIndex(type)[0]); };
+  for (const auto& body : s_sampleBodies()) {
+    // The body bytes as packed, behind a header for the descriptor's row.
+    std::string message = s_wireMessage(rowId(body.first), 0, nullptr, nullptr, GMSG_NO_REPLY_TOKEN);
+    std::string size = s_le32(static_cast<U32>(body.second.size()));
+    message.replace(12, 4, size);
+    seeds.push_back({std::string("row-") + (body.first->pTypeId + 3), message + body.second});
+  }
+  THREE three = {1, 2, 3};
+  seeds.push_back({"request", s_wireMessage(rowId(&DT_SAMPLE_THREE), GMSG_FLAG_REQUEST, &DT_SAMPLE_THREE, &three, 0)});
+  GMSG_STATUS status = {3, rowId(&DT_SAMPLE_THREE), 5};
+  seeds.push_back({"matching-status", s_wireMessage(GMSG_ID_STATUS, GMSG_FLAG_REPLY, &DT_GMSG_STATUS, &status,
+                                                    SAMPLE_PENDING_TOKEN)});
+  seeds.push_back({"matching-reply", s_wireMessage(rowId(&DT_SAMPLE_THREE), GMSG_FLAG_REPLY, &DT_SAMPLE_THREE, &three,
+                                                   SAMPLE_PENDING_TOKEN)});
+  seeds.push_back({"no-body-for-a-record", s_wireMessage(rowId(&DT_SAMPLE_RICH), GMSG_FLAG_REQUEST, nullptr, nullptr, 0)});
+  seeds.push_back({"no-row", s_wireMessage(GMSG_ID(SERVICE_CLASS_Yv_NAV, 9), GMSG_FLAG_REQUEST, nullptr, nullptr, 0)});
+  seeds.push_back({"class-beyond-table", s_wireMessage(0x1F0001, 0, nullptr, nullptr, GMSG_NO_REPLY_TOKEN)});
+  seeds.push_back({"datagram-id", s_wireMessage(GMSG_ID_RADAR_RECEIVE_DATA, 0, &DT_SAMPLE_THREE, &three, 0)});
+  std::string request = seeds[seeds.size() - 7].bytes;
+  seeds.push_back({"wrong-signature", "GMSX" + request.substr(4)});
+  std::string beyond = request;
+  beyond.replace(12, 4, s_le32(static_cast<U32>(request.size())));
+  seeds.push_back({"size-beyond-bytes", beyond});
+  seeds.push_back({"cut-header", request.substr(0, 40)});
+  return seeds;
+}
+
 }  // namespace
 
 std::vector<std::string> TEST_FuzzTargets(void) {
   return {"fuzz_hostfs_resolve", "fuzz_hostctl_line", "fuzz_track_record", "fuzz_nvram_load",
-          "fuzz_rle_nibble_decode", "fuzz_base64_decode", "fuzz_rle_decode"};
+          "fuzz_rle_nibble_decode", "fuzz_base64_decode", "fuzz_rle_decode",
+          "fuzz_datatype_deserialize", "fuzz_gmsg_receive"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -239,6 +402,8 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_rle_nibble_decode") return s_rleNibbleSeeds();
   if (target == "fuzz_base64_decode") return s_base64Seeds();
   if (target == "fuzz_rle_decode") return s_rleSeeds();
+  if (target == "fuzz_datatype_deserialize") return s_datatypeSeeds();
+  if (target == "fuzz_gmsg_receive") return s_gmsgReceiveSeeds();
   return {};
 }
 
