@@ -1,11 +1,13 @@
 // Dequantisation.
 #include "jp2/jp2_dequant.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "jp2/jp2_band.h"
 #include "jp2/jp2_decompress.h"
+#include "jp2/jp2_ebcot.h"
 #include "jp2/jp2_image.h"
 #include "jp2/jp2_precinct.h"
 #include "jp2/jp2_resolution.h"
@@ -63,6 +65,27 @@ int JP2_Dequant_Calculate_Step_Sizes(const JP2_Image* image, JP2_Tile* tile) {
           band.scaled_step_q28 = 0;
           band.mag_bits = static_cast<U32>(magnitude);
         }
+      }
+    }
+  }
+  return JP2_OK;
+}
+
+int JP2_Dequant_Block(JP2_Band*, U32 width, U32 height, U32* coefficients, U32 irreversible, U32 roi_shift, U32,
+                      U32) {
+  if (irreversible) return JP2_ERR_UNSUPPORTED;
+  U64 stripes = (static_cast<U64>(height) + 3) / 4;
+  U64 stripeWords = JP2_EBCOT_Stripe_Words(width);
+  // Magnitudes hold 31 bits: a shift of 31 or more leaves every one of them in the background.
+  U64 threshold = roi_shift == 0 ? 0 : U64{1} << std::min<U32>(roi_shift, 63);
+  for (U64 s = 0; s < stripes; s++) {
+    U32* cell = coefficients + s * stripeWords;
+    for (U32 x = 0; x < width; x++, cell += JP2_EBCOT_CELL_WORDS) {
+      for (U32 r = 0; r < 8; r += 2) {
+        U32 word = cell[r];
+        U32 magnitude = word & JP2_EBCOT_MAGNITUDE;
+        if (threshold != 0 && magnitude >= threshold) magnitude >>= roi_shift;
+        cell[r] = (word & JP2_EBCOT_SIGN) ? 0u - magnitude : magnitude;
       }
     }
   }

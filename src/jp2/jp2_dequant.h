@@ -1,11 +1,13 @@
 // Dequantisation: the quantisation step and the magnitude bit-planes of every band, computed
-// before the packet headers of a tile are read (the headers need the bit-planes).
+// before the packet headers of a tile are read (the headers need the bit-planes), and the
+// conversion of each decoded code-block into the numeric form of its tile-component.
 #pragma once
 
 #include "core/types.h"
 
 struct JP2_Image;
 struct JP2_Tile;
+struct JP2_Band;
 
 // step_q28 of a band without quantisation: 1.0 with 28 fraction bits.
 constexpr S32 JP2_STEP_Q28_ONE = 0x10000000;
@@ -18,3 +20,14 @@ constexpr S32 JP2_STEP_Q28_ONE = 0x10000000;
 // derivation has fewer values than its 3 x NL + 1 bands, or when a band would have no
 // magnitude bit-plane; 0 otherwise. A step of 8 or more saturates step_q28.
 int JP2_Dequant_Calculate_Step_Sizes(const JP2_Image* image, JP2_Tile* tile);
+
+// Converts a decoded code-block of width x height in place: coefficients is the coefficient
+// word of sample (0, 0) in the code-block work area (whose layout the code-block decoder
+// states); every word of its ceil(height / 4) stripes is rewritten, the rows below height in
+// the last stripe included. For the 5-3 kernel (irreversible 0) a magnitude m of at least
+// 2^roi_shift is brought down by roi_shift (the region of interest; smaller ones belong to
+// the background), and the word becomes the two's complement value +-m; the 16-bit form
+// (short_form) keeps its low 16 bits when the band buffer copies it. 0; -35 for the 9-7
+// kernel, whose float and fixed forms are not converted here yet.
+int JP2_Dequant_Block(JP2_Band* band, U32 width, U32 height, U32* coefficients, U32 irreversible, U32 roi_shift,
+                      U32 short_form, U32 last_plane);

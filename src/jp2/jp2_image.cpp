@@ -8,6 +8,7 @@
 #include "jp2/jp2_decompress.h"
 #include "jp2/jp2_decomp.h"
 #include "jp2/jp2_memory.h"
+#include "jp2/jp2_resolution.h"
 #include "jp2/jp2_tile.h"
 #include "jp2/jp2_tlm.h"
 
@@ -49,13 +50,19 @@ int JP2_Image_New(JP2_Image** image, JP2_Memory* memory, U16 components) {
   created->num_components = components;
   created->is_jp2_file = 1;
   created->num_tiles_x = created->num_tiles_y = created->num_tiles = 1;
+  for (U32 t = 0; t < 4; t++) {
+    created->context_tables[t] = static_cast<U8*>(
+        JP2_Memory_Alloc(memory, t == JP2_SIGN_TABLE ? JP2_SIGN_TABLE_BYTES : JP2_ZC_TABLE_BYTES));
+  }
   created->precision = static_cast<S8*>(JP2_Memory_Alloc(memory, components));
   created->xrsiz = static_cast<U8*>(JP2_Memory_Alloc(memory, components));
   created->yrsiz = static_cast<U8*>(JP2_Memory_Alloc(memory, components));
   created->output_regions[0] = static_cast<U32*>(JP2_Memory_Alloc(memory, 16ull * components));
   created->output_regions[1] = static_cast<U32*>(JP2_Memory_Alloc(memory, 16ull * components));
   int result = JP2_OK;
-  if (created->precision == nullptr || created->xrsiz == nullptr || created->yrsiz == nullptr ||
+  bool tables = created->context_tables[0] != nullptr && created->context_tables[1] != nullptr &&
+                created->context_tables[2] != nullptr && created->context_tables[3] != nullptr;
+  if (!tables || created->precision == nullptr || created->xrsiz == nullptr || created->yrsiz == nullptr ||
       created->output_regions[0] == nullptr || created->output_regions[1] == nullptr) {
     result = JP2_ERR_MEMORY;
   } else {
@@ -64,6 +71,9 @@ int JP2_Image_New(JP2_Image** image, JP2_Memory* memory, U16 components) {
     std::memset(created->yrsiz, 1, components);
     std::memset(created->output_regions[0], 0, 16ull * components);
     std::memset(created->output_regions[1], 0, 16ull * components);
+    _JP2_Image_Generate_Band_Context_Tables(created);
+    _JP2_Image_Generate_Sign_Context_Tables(created);
+    JP2_MQ_Build_States_Look_Up_Table(created->mq_states);
     result = JP2_TLM_Marker_Array_New(&created->tlm_markers, memory);
   }
   if (result != JP2_OK) {
@@ -73,6 +83,72 @@ int JP2_Image_New(JP2_Image** image, JP2_Memory* memory, U16 components) {
   }
   *image = created;
   return JP2_OK;
+}
+
+int _JP2_Image_Generate_Band_Context_Tables(JP2_Image* image) {
+  U8* llLh = image->context_tables[JP2_ZC_TABLE_LL_LH];
+  U8* hl = image->context_tables[JP2_ZC_TABLE_HL];
+  U8* hh = image->context_tables[JP2_ZC_TABLE_HH];
+  std::memset(llLh, 0, JP2_ZC_TABLE_BYTES);
+  std::memset(hl, 0, JP2_ZC_TABLE_BYTES);
+  std::memset(hh, 0, JP2_ZC_TABLE_BYTES);
+  // The zero-coding labels of a band that is low-pass horizontally (LL, LH) from the
+  // horizontal, vertical and diagonal counts of significant neighbours; HL bands read the
+  // same labels with the horizontal and vertical counts exchanged.
+  auto lowPass = [](U32 h, U32 v, U32 d) -> U8 {
+    if (h == 2) return 8;
+    if (h == 1) return v >= 1 ? 7 : d >= 1 ? 6 : 5;
+    if (v == 2) return 4;
+    if (v == 1) return 3;
+    return d >= 2 ? 2 : d == 1 ? 1 : 0;
+  };
+  auto diagonal = [](U32 hv, U32 d) -> U8 {
+    if (d >= 3) return 8;
+    if (d == 2) return hv >= 1 ? 7 : 6;
+    if (d == 1) return hv >= 2 ? 5 : hv == 1 ? 4 : 3;
+    return hv >= 2 ? 2 : hv == 1 ? 1 : 0;
+  };
+  for (U32 i = 0; i < 256; i++) {
+    auto bit = [i](U32 n) { return (i >> n) & 1u; };
+    U32 h = bit(3) + bit(4);
+    U32 v = bit(1) + bit(6);
+    U32 d = bit(0) + bit(2) + bit(5) + bit(7);
+    // Contexts count from 1: context 0 is the run-length context.
+    llLh[i] = static_cast<U8>(lowPass(h, v, d) + 1);
+    hl[i] = static_cast<U8>(lowPass(v, h, d) + 1);
+    hh[i] = static_cast<U8>(diagonal(h + v, d) + 1);
+  }
+  return JP2_OK;
+}
+
+int _JP2_Image_Generate_Sign_Context_Tables(JP2_Image* image) {
+  U32* table = reinterpret_cast<U32*>(image->context_tables[JP2_SIGN_TABLE]);
+  std::memset(table, 0, JP2_SIGN_TABLE_BYTES);
+  // A 2-bit code: 1 a positive contribution, 2 a negative one, 0 and 3 none.
+  auto contribution = [](U32 code) { return code == 1 ? 1 : code == 2 ? -1 : 0; };
+  for (U32 hc = 0; hc < 4; hc++) {
+    for (U32 vc = 0; vc < 4; vc++) {
+      int h = contribution(hc), v = contribution(vc);
+      U32 context = 0, flip = 0;
+      if (h == 0) {
+        context = v == 0 ? 10 : 11;
+        flip = v < 0 ? 1 : 0;
+      } else {
+        // With a horizontal contribution the context follows whether the vertical one agrees
+        // (14), is absent (13) or opposes it (12); a negative horizontal one flips the sign.
+        context = v == 0 ? 13 : v == h ? 14 : 12;
+        flip = h < 0 ? 1 : 0;
+      }
+      table[4 * hc + vc] = context | (flip << 31);
+    }
+  }
+  return JP2_OK;
+}
+
+const U8* JP2_Image_Zero_Coding_Table(const JP2_Image* image, U32 band_slot) {
+  if (band_slot == JP2_BAND_HL) return image->context_tables[JP2_ZC_TABLE_HL];
+  if (band_slot == JP2_BAND_HH) return image->context_tables[JP2_ZC_TABLE_HH];
+  return image->context_tables[JP2_ZC_TABLE_LL_LH];
 }
 
 int JP2_Image_Delete(JP2_Image** image, JP2_Memory* memory) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "jp2/jp2_mq.h"
 
 struct JP2_Memory;
 struct JP2_Decomp;
@@ -19,6 +20,15 @@ constexpr U32 JP2_MAX_TILES = 65535;
 constexpr U32 JP2_MAX_BIT_DEPTH = 32;
 // precinct_sizes value of a resolution without precinct sizes: PPx = PPy = 15.
 constexpr U8 JP2_NO_PRECINCT_SIZE = 0xFF;
+// The tier-1 tables of an image (context_tables): the zero-coding contexts of LL and LH
+// bands, of HL bands and of HH bands (256 one-byte entries each, by neighbourhood), and the
+// sign contexts (16 words, by the sign contributions of the neighbours).
+constexpr U32 JP2_ZC_TABLE_LL_LH = 0;
+constexpr U32 JP2_ZC_TABLE_HL = 1;
+constexpr U32 JP2_ZC_TABLE_HH = 2;
+constexpr U32 JP2_SIGN_TABLE = 3;
+constexpr U32 JP2_ZC_TABLE_BYTES = 512;
+constexpr U32 JP2_SIGN_TABLE_BYTES = 2048;
 
 struct JP2_POC_Entry {
   U8 progression;
@@ -103,8 +113,9 @@ struct JP2_Image {
   U32 ppm_next;
   U32 saved_ppm[4];
   JP2_Tile* tiles;
-  U8* context_tables[4];  // tier-1 significance and sign tables (built with the tier-1 decoder)
-  void* ebcot_buffer[3];
+  U8* context_tables[4];  // tier-1 zero-coding and sign tables, by JP2_ZC_TABLE_* and JP2_SIGN_TABLE
+  void* ebcot_buffer[3];  // tier-1 work area of the tile being decoded: its start, start + 4 bytes, second half
+  JP2_MQ_State mq_states[JP2_MQ_NUM_ENTRIES];  // the MQ decoder's state table
   U32 is_jp2_file;
   JP2_TLM_Marker_Array* tlm_markers;
   U8 max_levels;
@@ -116,10 +127,21 @@ struct JP2_Image {
 U32 JP2_Image_Depth(const JP2_Image* image, U32 component);
 BOOLEAN JP2_Image_Is_Signed(const JP2_Image* image, U32 component);
 
-// A cleared image for components components, with its per-component tables and an empty
-// TLM array. 0 or -1 (*image then null, nothing left allocated).
+// A cleared image for components components, with its tier-1 context tables and MQ state
+// table, its per-component tables and an empty TLM array. 0 or -1 (*image then null, nothing
+// left allocated).
 int JP2_Image_New(JP2_Image** image, JP2_Memory* memory, U16 components);
-// Frees the per-component tables, the TLM array and the record (not the tiles, which the
+// The tier-1 tables: zero-coding contexts 1-9 by the significance of the eight neighbours
+// (bit 0 north-west, 1 north, 2 north-east, 3 west, 4 east, 5 south-west, 6 south, 7
+// south-east) for the three band kinds, and sign entries by 4 x horizontal code + vertical
+// code (in each code bit 0 a positive, bit 1 a negative significant neighbour on that axis):
+// the sign context 10-14 in the low bits, bit 31 set when the decoded bit is to be flipped.
+// 0.
+int _JP2_Image_Generate_Band_Context_Tables(JP2_Image* image);
+int _JP2_Image_Generate_Sign_Context_Tables(JP2_Image* image);
+// The zero-coding table of a band in slot JP2_BAND_LL, _HL, _LH or _HH of its resolution.
+const U8* JP2_Image_Zero_Coding_Table(const JP2_Image* image, U32 band_slot);
+// Frees the tier-1 tables, the per-component tables, the TLM array and the record (not the tiles, which the
 // decoder's end frees). The first failing free is returned.
 int JP2_Image_Delete(JP2_Image** image, JP2_Memory* memory);
 

@@ -1,6 +1,17 @@
 #include "support/jp2_fuzz_seeds.h"
 
+#include <algorithm>
+
+#include "jp2/jp2_band.h"
+#include "jp2/jp2_block_array.h"
+#include "jp2/jp2_decomp.h"
+#include "jp2/jp2_image.h"
+#include "jp2/jp2_precinct.h"
+#include "jp2/jp2_resolution.h"
+#include "support/jp2_callbacks.h"
+#include "support/jp2_codeblock_input.h"
 #include "support/jp2_opj.h"
+#include "support/jp2_tier1.h"
 #include "support/jp2_restream.h"
 #include "support/jp2_writer.h"
 
@@ -152,6 +163,102 @@ std::vector<FuzzSeed> TEST_JP2_FuzzSeeds(std::string* error) {
       }
       seeds.push_back({std::string("opj-layers-") + (packing == TEST_JP2_Packing::PPT ? "ppt" : "ppm") + ".j2k", packed});
     }
+  }
+  return seeds;
+}
+
+namespace {
+
+// The input of one code-block of a read decoder; false when it does not fit the layout.
+bool s_codeblockInput(JP2_Decomp_Handle handle, const std::string& bytes, const TEST_JP2_DecodedBlock& d,
+                      U32 variant, TEST_JP2_CodeblockInput* input) {
+  JP2_Tile& tile = handle->image->tiles[d.tile];
+  JP2_Component& tc = tile.components[d.component];
+  JP2_Band& band = tc.resolutions[d.resolution].precincts[d.precinct].bands[d.band];
+  JP2_Block_Array* blocks = band.blocks;
+  if (tile.num_layers > 8) return false;
+  input->width = d.width;
+  input->height = d.height;
+  input->style = static_cast<U8>(tc.bypass | tc.reset << 1 | tc.termall << 2 | tc.vcausal << 3 | tc.pterm << 4 |
+                                 tc.segsym << 5);
+  input->slot = static_cast<U8>(JP2_Resolution_Band_Slot(d.resolution, d.band));
+  input->wide = static_cast<U8>(variant & 1);
+  input->bitplanes = static_cast<U8>(band.num_bitplanes[d.block]);
+  input->roi_shift = tc.roi_shift;
+  input->passes = static_cast<U8>(d.passes);
+  input->layers.clear();
+  input->data.clear();
+  for (U32 l = 0; l < tile.num_layers; l++) {
+    U32 length = JP2_Block_Array_Get_Code_Length(blocks, d.block, l);
+    U32 position = JP2_Block_Array_Get_Code_Position(blocks, d.block, l);
+    if (length > 0xFFFF || position + static_cast<U64>(length) > bytes.size()) return false;
+    input->layers.push_back(static_cast<U16>(length));
+    input->data += bytes.substr(position, length);
+  }
+  const U32* segments = JP2_Block_Array_Get_Segment_Length_Array(blocks, d.block);
+  U32 count = blocks->max_segments;
+  while (count > 0 && segments[count - 1] == 0) count--;
+  input->segments.assign(segments, segments + count);
+  return true;
+}
+
+}  // namespace
+
+std::vector<TEST_JP2_CodeblockSeed> TEST_JP2_CodeblockFuzzSeeds(std::string* error) {
+  std::vector<TEST_JP2_CodeblockSeed> seeds;
+  const char* tier1[] = {"nl0-mode-0",    "nl0-mode-1",       "nl0-mode-2",          "nl0-mode-4",
+                         "nl0-mode-8",    "nl0-mode-32",      "nl0-mode-63",         "nl0-mode-5",
+                         "nl0-mode-38",   "nl0-blocks-4x4",   "nl0-blocks-8x4-mode-63", "nl0-grey-16",
+                         "nl0-signed-16", "nl0-layers-4",     "nl0-layers-3-bypass-termall", "nl0-roi",
+                         "nl0-height-5"};
+  std::vector<TEST_JP2_Case> cases;
+  for (const TEST_JP2_Case& c : TEST_JP2_Tier1Matrix()) {
+    if (std::find_if(std::begin(tier1), std::end(tier1), [&c](const char* n) { return c.name == n; }) !=
+        std::end(tier1))
+      cases.push_back(c);
+  }
+  // Bands of every kind from a file with wavelet levels.
+  for (const TEST_JP2_Case& c : TEST_JP2_Matrix()) {
+    if (c.name == "mode-63" || c.name == "mode-1") cases.push_back(c);
+  }
+  U32 variant = 0;
+  for (const TEST_JP2_Case& c : cases) {
+    std::string failure;
+    std::string path = TEST_JP2_Compress(c, &failure);
+    if (path.empty()) {
+      if (error != nullptr) *error += failure + "\n";
+      continue;
+    }
+    TEST_JP2_Source source;
+    source.bytes = TEST_JP2_ReadFile(path);
+    TEST_JP2_Allocator allocator;
+    JP2_Decomp_Handle handle = nullptr;
+    if (TEST_JP2_Start(&handle, &source, &allocator) != 0 || JP2_Decomp_Read_For_Tiles(handle, nullptr, 32) != 0) {
+      if (error != nullptr) *error += "cannot read " + path + "\n";
+      if (handle != nullptr) JP2_Decompress_End(handle);
+      continue;
+    }
+    std::vector<TEST_JP2_DecodedBlock> blocks = TEST_JP2_DecodeBlocks(handle);
+    // One code-block of every band slot met, and the last code-block of the file.
+    std::vector<const TEST_JP2_DecodedBlock*> chosen;
+    U32 slots = 0;
+    for (const TEST_JP2_DecodedBlock& d : blocks) {
+      U32 slot = 1u << JP2_Resolution_Band_Slot(d.resolution, d.band);
+      if ((slots & slot) == 0 && d.result == 0) {
+        slots |= slot;
+        chosen.push_back(&d);
+      }
+    }
+    if (!chosen.empty() && blocks.back().result == 0 && chosen.back() != &blocks.back())
+      chosen.push_back(&blocks.back());
+    for (const TEST_JP2_DecodedBlock* d : chosen) {
+      TEST_JP2_CodeblockInput input;
+      if (!s_codeblockInput(handle, source.bytes, *d, variant++, &input)) continue;
+      std::string name = c.name + "-c" + std::to_string(d->component) + "-r" + std::to_string(d->resolution) + "-b" +
+                         std::to_string(d->band) + "-" + std::to_string(d->block) + ".cb";
+      seeds.push_back({{name, TEST_JP2_WriteCodeblockInput(input)}, d->values});
+    }
+    JP2_Decompress_End(handle);
   }
   return seeds;
 }

@@ -136,6 +136,39 @@ std::vector<TEST_JP2_Case> TEST_JP2_Matrix(void) {
   return m;
 }
 
+std::vector<TEST_JP2_Case> TEST_JP2_Tier1Matrix(void) {
+  const TEST_JP2_ImageSpec grey = s_image(64, 48, 1);
+  std::vector<TEST_JP2_Case> m;
+  auto add = [&m](const std::string& name, const TEST_JP2_ImageSpec& image, std::vector<std::string> options) {
+    options.insert(options.begin(), {"-n", "1"});
+    m.push_back({"nl0-" + name, image, options, "j2k"});
+  };
+  for (const char* mode : {"0", "1", "2", "4", "8", "16", "32", "63", "3", "5", "12", "34", "40", "17", "38"})
+    add(std::string("mode-") + mode, grey, {"-M", mode});
+  add("blocks-4x4", grey, {"-b", "4,4"});
+  add("blocks-16x64", grey, {"-b", "16,64"});
+  add("blocks-64x16", grey, {"-b", "64,16"});
+  add("blocks-64x64", s_image(130, 70, 1, 8, false, {}, 3), {"-b", "64,64"});
+  // opj_compress cannot terminate every pass of 4 x 4 code-blocks: all the other styles there.
+  add("blocks-4x4-mode-59", grey, {"-b", "4,4", "-M", "59"});
+  add("blocks-8x4-mode-63", grey, {"-b", "8,4", "-M", "63"});
+  add("grey-12", s_image(50, 40, 1, 12, false, {}, 5), {});
+  add("grey-16", s_image(40, 30, 1, 16, false, {}, 6), {"-M", "63"});
+  add("grey-16-bypass", s_image(40, 30, 1, 16, false, {}, 7), {"-M", "1"});
+  add("signed-8", s_image(40, 30, 3, 8, true, {}, 8), {"-mct", "0"});
+  add("signed-16", s_image(32, 32, 1, 16, true, {}, 9), {"-M", "5"});
+  add("rgb", s_image(64, 48, 3, 8, false, {}, 2), {"-mct", "0"});
+  add("rgba-12", s_image(24, 20, 4, 12, false, {}, 4), {"-M", "12", "-mct", "0"});
+  add("layers-2", grey, {"-r", "20,1"});
+  add("layers-3", grey, {"-r", "40,10,1", "-M", "4"});
+  add("layers-4", grey, {"-r", "80,40,10,1", "-M", "1"});
+  add("layers-3-bypass-termall", s_image(64, 48, 3, 8, false, {}, 11), {"-r", "40,10,1", "-M", "5", "-mct", "0"});
+  add("roi", grey, {"-ROI", "c=0,U=5"});
+  add("tiles", grey, {"-t", "32,16", "-M", "2"});
+  add("height-5", s_image(64, 5, 1, 8, false, {}, 12), {"-M", "8"});
+  return m;
+}
+
 std::string TEST_JP2_FixtureFolder(void) {
   const char* folder = getenv("TOLVIN_JP2_FIXTURES");
   return folder != nullptr && folder[0] != '\0' ? folder : "/tmp/tolvin-jp2-fixtures";
@@ -321,9 +354,41 @@ bool TEST_JP2_OpjDecompress(const std::string& input, const std::string& output,
   std::vector<std::string> argv = {TEST_JP2_Tool("opj_decompress"), "-i", input, "-o", output};
   argv.insert(argv.end(), options.begin(), options.end());
   ChildResult run = TEST_RunProgram(argv, {}, 60000);
-  if (run.status != 0 || !s_exists(output)) {
+  // PGX output goes into one file per component, OUT_<n>.pgx.
+  size_t dot = output.rfind('.');
+  std::string first = dot == std::string::npos ? output : output.substr(0, dot) + "_0" + output.substr(dot);
+  if (run.status != 0 || !(s_exists(output) || s_exists(first))) {
     *error = "opj_decompress failed on " + input + ": " + run.out + run.err;
     return false;
+  }
+  return true;
+}
+
+bool TEST_JP2_ReadPgx(const std::string& path, TEST_JP2_Pgx* pgx, std::string* error) {
+  std::string bytes = TEST_JP2_ReadFile(path);
+  size_t end = bytes.find('\n');
+  if (bytes.compare(0, 5, "PG ML") != 0 || end == std::string::npos) {
+    *error = "not a PGX file: " + path;
+    return false;
+  }
+  *pgx = TEST_JP2_Pgx{};
+  std::stringstream header(bytes.substr(5, end - 5));
+  std::string sign;
+  header >> sign >> pgx->depth >> pgx->width >> pgx->height;
+  pgx->is_signed = sign == "-";
+  U32 size = pgx->depth <= 8 ? 1 : pgx->depth <= 16 ? 2 : 4;
+  size_t count = static_cast<size_t>(pgx->width) * pgx->height;
+  if (header.fail() || pgx->depth == 0 || pgx->depth > 32 || bytes.size() - end - 1 < count * size) {
+    *error = "malformed PGX file: " + path;
+    return false;
+  }
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data()) + end + 1;
+  for (size_t i = 0; i < count; i++, p += size) {
+    U32 v = 0;
+    for (U32 b = 0; b < size; b++) v = (v << 8) | p[b];
+    S64 value = v;
+    if (pgx->is_signed && size < 4 && (v >> (8 * size - 1)) != 0) value -= S64{1} << (8 * size);
+    pgx->samples.push_back(static_cast<S32>(value));
   }
   return true;
 }

@@ -24,6 +24,12 @@ struct TEST_JP2_Case {
 // guard bits, a comment, in .j2k and .jp2.
 std::vector<TEST_JP2_Case> TEST_JP2_Matrix(void);
 
+// The files of the tier-1 tests, all without wavelet levels (-n 1) on the reversible path:
+// code-block styles alone and in pairs, code-block sizes, 8-, 12- and 16-bit and signed
+// samples, 3 and 4 components without the colour transform, 2 to 4 layers ending in a
+// lossless one, a region of interest, tiles and a code-block of height 5.
+std::vector<TEST_JP2_Case> TEST_JP2_Tier1Matrix(void);
+
 // Folder of the compressed fixtures ("TOLVIN_JP2_FIXTURES", else a folder under /tmp).
 std::string TEST_JP2_FixtureFolder(void);
 // Absolute path of an OpenJPEG tool ("TOLVIN_OPJ_COMPRESS" and so on, else found on PATH).
@@ -61,7 +67,18 @@ struct TEST_JP2_Dump {
 // Runs opj_dump on path; false with *error when it fails or its output cannot be read.
 bool TEST_JP2_OpjDump(const std::string& path, TEST_JP2_Dump* dump, std::string* error);
 
-// Runs opj_decompress on input into output (its format from the extension) with extra
-// options; false with *error on failure.
+// Runs opj_decompress on input into output (its format from the extension; PGX output comes
+// as one file OUT_<n>.pgx per component) with extra options; false with *error on failure.
 bool TEST_JP2_OpjDecompress(const std::string& input, const std::string& output,
                             const std::vector<std::string>& options, std::string* error);
+
+// One PGX file as opj_decompress writes it: "PG ML [+|-] depth width height" and a line feed,
+// then width x height samples big-endian in 1, 2 or 4 bytes by depth, signed ones in two's
+// complement.
+struct TEST_JP2_Pgx {
+  U32 depth = 0, width = 0, height = 0;
+  bool is_signed = false;
+  std::vector<S32> samples;
+};
+// Reads a PGX file; false with *error when it cannot be read or is malformed.
+bool TEST_JP2_ReadPgx(const std::string& path, TEST_JP2_Pgx* pgx, std::string* error);

@@ -1,0 +1,354 @@
+// The code-block decoder on hand-made code-blocks: every code-block style and band kind against
+// the tests' own bit-plane encoder, partial stripes, context resets, the vertically causal
+// context, segmentation symbols, cut segments, empty code-blocks, the reconstruction value,
+// the bit-plane limit and allocation failures.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "jp2/jp2_band.h"
+#include "jp2/jp2_block_array.h"
+#include "jp2/jp2_decompress.h"
+#include "jp2/jp2_ebcot.h"
+#include "jp2/jp2_image.h"
+#include "jp2/jp2_resolution.h"
+#include "support/jp2_block_rig.h"
+#include "support/jp2_tier1.h"
+
+namespace {
+
+// Seeded values: mostly small with a few large ones and many zeros, as wavelet coefficients.
+std::vector<S32> Values(U32 width, U32 height, U32 seed, U32 bits = 9) {
+  std::vector<S32> values(static_cast<size_t>(width) * height);
+  U32 state = seed * 2654435761u + 7;
+  for (S32& v : values) {
+    state = state * 1664525u + 1013904223u;
+    U32 r = state >> 8;
+    U32 magnitude = (r % 4 == 0) ? 0 : (r >> 3) % (1u << ((r >> 2) % (bits + 1)));
+    v = (r & 0x100000) ? -static_cast<S32>(magnitude) : static_cast<S32>(magnitude);
+  }
+  return values;
+}
+
+TEST_JP2_BlockSpec Spec(U32 width, U32 height, U8 style, std::vector<S32> values, U32 kind = 0) {
+  TEST_JP2_BlockSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.style = style;
+  spec.values = std::move(values);
+  spec.band_kind = kind;
+  return spec;
+}
+
+// The band slot whose zero-coding table belongs to a band kind.
+U32 Slot(U32 kind) { return kind == 0 ? JP2_BAND_LL : kind == 1 ? JP2_BAND_HL : JP2_BAND_HH; }
+
+// Encodes spec and decodes it through a rig of its own; the values delivered.
+struct Trip {
+  TEST_JP2_CodedBlock coded;
+  TEST_JP2_BlockRig block;
+  int result = -1;
+  explicit Trip(const TEST_JP2_BlockSpec& spec)
+      : coded(TEST_JP2_EncodeBlock(spec)), block(spec.width, spec.height, spec.style, coded.bytes) {
+    block.SetRecords(coded.passes, coded.planes, coded.segments);
+  }
+  std::vector<S32> Decode(U32 kind = 0) {
+    result = block.Decode(Slot(kind));
+    return block.Values();
+  }
+};
+
+TEST(Jp2Ebcot, EveryStyleAndBandKindRoundTrips) {
+  struct Size {
+    U32 w, h;
+  } sizes[] = {{16, 16}, {7, 5}, {33, 10}, {1, 9}};
+  for (U32 style = 0; style < 64; style++) {
+    for (const Size& size : sizes) {
+      U32 kind = (style + size.w) % 3;
+      TEST_JP2_BlockSpec spec = Spec(size.w, size.h, static_cast<U8>(style), Values(size.w, size.h, style + size.h), kind);
+      spec.values[size.w * size.h / 2] = -300;
+      Trip trip(spec);
+      ASSERT_GE(trip.coded.passes, 13u) << "bypass needs raw passes";
+      EXPECT_EQ(trip.Decode(kind), spec.values) << "style " << style << " size " << size.w << "x" << size.h;
+      EXPECT_EQ(trip.result, 0);
+    }
+  }
+}
+
+TEST(Jp2Ebcot, SegmentsOfTheStylesAsEncoded) {
+  // The encoder's segmentation, which the decoder follows: bypass alone, 16 passes: 0-9 MQ,
+  // 10-11 raw, 12 MQ, 13-14 raw, 15 MQ; with termination every pass is a segment.
+  TEST_JP2_BlockSpec spec = Spec(8, 8, TEST_JP2_STYLE_BYPASS, Values(8, 8, 3));
+  spec.passes = 16;
+  TEST_JP2_CodedBlock bypass = TEST_JP2_EncodeBlock(spec);
+  EXPECT_EQ(bypass.pass_segments, (std::vector<U32>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 2, 3, 3, 4}));
+  spec.style = TEST_JP2_STYLE_BYPASS | TEST_JP2_STYLE_TERMALL;
+  TEST_JP2_CodedBlock both = TEST_JP2_EncodeBlock(spec);
+  EXPECT_EQ(both.segments.size(), 16u);
+  for (U32 style : {U32{TEST_JP2_STYLE_BYPASS}, U32{TEST_JP2_STYLE_BYPASS | TEST_JP2_STYLE_TERMALL}}) {
+    spec.style = static_cast<U8>(style);
+    Trip trip(spec);
+    std::vector<S32> values = trip.Decode();
+    EXPECT_EQ(trip.result, 0);
+    // Sixteen passes end with a clean-up pass on bit-plane first - 5.
+    S32 lowest = TEST_JP2_LowestPlane(static_cast<S32>(trip.coded.planes) - 1, 16);
+    for (size_t i = 0; i < values.size(); i++) {
+      S32 error = std::abs(values[i] - spec.values[i]);
+      EXPECT_LT(error, 1 << lowest) << i;
+    }
+  }
+}
+
+TEST(Jp2Ebcot, LayersAreJoinedInOrder) {
+  TEST_JP2_BlockSpec spec = Spec(16, 12, TEST_JP2_STYLE_TERMALL, Values(16, 12, 21));
+  TEST_JP2_CodedBlock coded = TEST_JP2_EncodeBlock(spec);
+  U32 total = static_cast<U32>(coded.bytes.size());
+  TEST_JP2_BlockRig block(16, 12, spec.style, coded.bytes, 4);
+  block.SetRecords(coded.passes, coded.planes, coded.segments, {total / 3, 0, total - total / 3 - 5, 5});
+  EXPECT_EQ(block.Decode(), 0);
+  EXPECT_EQ(block.Values(), spec.values);
+}
+
+TEST(Jp2Ebcot, HeightFiveSecondStripeHasOneRow) {
+  // Row 4 alone in the second stripe, with nothing significant around it: its samples are
+  // coded one by one, never in run-length mode.
+  std::vector<S32> values(8 * 5, 0);
+  values[4 * 8 + 3] = 5;
+  values[4 * 8 + 6] = -2;
+  values[1 * 8 + 0] = 9;
+  for (U8 style : {U8{0}, TEST_JP2_STYLE_VCAUSAL}) {
+    TEST_JP2_BlockSpec spec = Spec(8, 5, style, values);
+    Trip trip(spec);
+    EXPECT_EQ(trip.Decode(), values);
+    for (U32 x = 0; x < 8; x++) {
+      for (U32 y = 5; y < 8; y++) {
+        U32 state = trip.block.State(x, y);
+        EXPECT_EQ(state & (JP2_EBCOT_OUTSIDE | JP2_EBCOT_SIGNIFICANT | JP2_EBCOT_VISITED), JP2_EBCOT_OUTSIDE);
+        EXPECT_EQ(trip.block.Value(x, y), 0);
+      }
+    }
+  }
+}
+
+TEST(Jp2Ebcot, ResetAfterEveryPass) {
+  TEST_JP2_BlockSpec spec = Spec(16, 16, TEST_JP2_STYLE_RESET, Values(16, 16, 5));
+  Trip trip(spec);
+  EXPECT_EQ(trip.Decode(), spec.values);
+  // The same bytes read without the resets come out different.
+  trip.block.Component().reset = 0;
+  EXPECT_NE(trip.Decode(), spec.values);
+}
+
+TEST(Jp2Ebcot, VerticallyCausalContextIgnoresTheStripeBelow) {
+  std::vector<S32> values = Values(12, 16, 9);
+  // Significant samples in row 0 of stripes 2 to 4 under row 3 of the stripe above.
+  for (U32 x = 0; x < 12; x += 2) values[4 * 12 + x] = values[8 * 12 + x] = 300;
+  TEST_JP2_BlockSpec spec = Spec(12, 16, TEST_JP2_STYLE_VCAUSAL, values);
+  Trip causal(spec);
+  EXPECT_EQ(causal.Decode(), values);
+  for (U32 y = 3; y < 12; y += 4) {
+    for (U32 x = 0; x < 12; x++) EXPECT_EQ(causal.block.State(x, y) & 0xE0, 0u) << x << "," << y;
+  }
+  causal.block.Component().vcausal = 0;
+  EXPECT_NE(causal.Decode(), values);
+
+  spec.style = 0;
+  Trip plain(spec);
+  EXPECT_EQ(plain.Decode(), values);
+  U32 seen = 0;
+  for (U32 x = 0; x < 12; x++) seen |= plain.block.State(x, 3) & 0xE0;
+  EXPECT_NE(seen, 0u) << "without the causal context row 3 sees the stripe below";
+}
+
+TEST(Jp2Ebcot, AnySegmentationSymbolIsAccepted) {
+  for (U32 symbol : {0xAu, 0x5u, 0x0u, 0xFu, 0x3u}) {
+    for (U8 style : {TEST_JP2_STYLE_SEGSYM, static_cast<U8>(TEST_JP2_STYLE_SEGSYM | TEST_JP2_STYLE_TERMALL)}) {
+      TEST_JP2_BlockSpec spec = Spec(16, 8, style, Values(16, 8, 11));
+      spec.segsym = symbol;
+      Trip trip(spec);
+      EXPECT_EQ(trip.Decode(), spec.values) << symbol;
+      EXPECT_EQ(trip.result, 0);
+    }
+  }
+}
+
+TEST(Jp2Ebcot, NoPassesOrNoBitPlaneGiveZeros) {
+  TEST_JP2_BlockSpec spec = Spec(8, 8, 0, Values(8, 8, 13));
+  Trip trip(spec);
+  std::vector<S32> zeros(64, 0);
+  struct Case {
+    U32 passes, planes;
+  } cases[] = {{0, trip.coded.planes}, {trip.coded.passes, 0}};
+  for (const Case& c : cases) {
+    std::fill(trip.block.work.begin(), trip.block.work.end(), 0xA5A5A5A5u);
+    trip.block.SetRecords(c.passes, c.planes, trip.coded.segments);
+    EXPECT_EQ(trip.Decode(), zeros);
+    EXPECT_EQ(trip.result, 0);
+  }
+}
+
+TEST(Jp2Ebcot, NewlySignificantSampleHoldsThreeHalves) {
+  struct Case {
+    U32 bits;
+    S32 expected;  // (1 << p) | ((1 << p) >> 1), p the top bit-plane
+  } cases[] = {{7, 96}, {1, 1}, {2, 3}};
+  for (const Case& c : cases) {
+    std::vector<S32> values = Values(16, 8, 17, c.bits);
+    values[0] = -((1 << c.bits) - 1);
+    TEST_JP2_BlockSpec spec = Spec(16, 8, 0, values);
+    spec.passes = 1;
+    Trip trip(spec);
+    ASSERT_EQ(trip.coded.planes, c.bits);
+    std::vector<S32> decoded = trip.Decode();
+    S32 top = 1 << (c.bits - 1);
+    for (size_t i = 0; i < values.size(); i++) {
+      S32 magnitude = std::abs(values[i]);
+      S32 expected = magnitude >= top ? (values[i] < 0 ? -c.expected : c.expected) : 0;
+      EXPECT_EQ(decoded[i], expected) << i;
+    }
+  }
+}
+
+TEST(Jp2Ebcot, CutTerminatedSegmentStopsAfterItsPass) {
+  for (U8 style : {TEST_JP2_STYLE_TERMALL, static_cast<U8>(TEST_JP2_STYLE_TERMALL | TEST_JP2_STYLE_BYPASS)}) {
+    TEST_JP2_BlockSpec spec = Spec(16, 16, style, Values(16, 16, 23));
+    TEST_JP2_CodedBlock coded = TEST_JP2_EncodeBlock(spec);
+    const U32 cut = 8;  // pass 8's segment arrives half
+    U32 before = 0;
+    for (U32 s = 0; s < cut; s++) before += coded.segments[s];
+    U32 arrived = before + coded.segments[cut] / 2;
+    TEST_JP2_BlockRig block(16, 16, style, coded.bytes);
+    block.SetRecords(coded.passes, coded.planes, coded.segments, {arrived});
+    block.rig.source.bytes.resize(block.body + arrived);  // the input ends inside segment 8
+    ASSERT_EQ(JP2_Decompress_SetProp(block.rig.handle, JP2_PROP_CACHE, 0), 0);
+    JP2_Block_Array_Set_Code_Length(&block.Blocks(), 0, 0, static_cast<U32>(coded.bytes.size()));
+    ASSERT_EQ(block.Decode(), 0);
+    std::vector<S32> cutShort = block.Values();
+    EXPECT_NE(cutShort, spec.values);
+    // The same as decoding the passes up to the cut one: nothing after it was decoded.
+    block.SetRecords(cut + 1, coded.planes, coded.segments, {static_cast<U32>(coded.bytes.size())});
+    ASSERT_EQ(block.Decode(), 0);
+    EXPECT_EQ(block.Values(), cutShort);
+    // Segment lengths that end where the bytes end leave no negative count: the later passes
+    // then run on empty segments, and the block comes out otherwise.
+    std::vector<U32> ending(coded.segments.begin(), coded.segments.begin() + cut);
+    ending.push_back(arrived - before);
+    block.SetRecords(coded.passes, coded.planes, ending, {static_cast<U32>(coded.bytes.size())});
+    ASSERT_EQ(block.Decode(), 0);
+    EXPECT_NE(block.Values(), cutShort);
+  }
+}
+
+TEST(Jp2Ebcot, CutSingleSegmentLeavesZeros) {
+  TEST_JP2_BlockSpec spec = Spec(16, 16, 0, Values(16, 16, 29));
+  Trip trip(spec);
+  ASSERT_EQ(trip.coded.segments.size(), 1u);
+  U32 length = trip.coded.segments[0];
+  trip.block.rig.source.bytes.resize(trip.block.body + length - 1);
+  ASSERT_EQ(JP2_Decompress_SetProp(trip.block.rig.handle, JP2_PROP_CACHE, 0), 0);
+  std::fill(trip.block.work.begin(), trip.block.work.end(), 0x5A5A5A5Au);
+  EXPECT_EQ(trip.Decode(), std::vector<S32>(256, 0));
+  EXPECT_EQ(trip.result, 0);
+}
+
+TEST(Jp2Ebcot, MorePassesThanBitPlanesOrSegments) {
+  // 200 passes announced for 4 bit-planes (10 passes): decoding ends below bit-plane 0. With
+  // termination each pass wants a segment; entries past the last are empty.
+  for (U8 style : {U8{0}, TEST_JP2_STYLE_TERMALL, static_cast<U8>(TEST_JP2_STYLE_TERMALL | TEST_JP2_STYLE_BYPASS)}) {
+    TEST_JP2_BlockSpec spec = Spec(8, 8, style, Values(8, 8, 31, 4));
+    spec.values[0] = 15;
+    Trip trip(spec);
+    ASSERT_EQ(trip.coded.planes, 4u);
+    trip.block.SetRecords(200, 4, trip.coded.segments);
+    EXPECT_EQ(trip.Decode(), spec.values);
+    EXPECT_EQ(trip.result, 0);
+    // 30 bit-planes of noise: every pass of 255 runs on empty segments.
+    trip.block.SetRecords(255, 30, trip.coded.segments);
+    trip.Decode();
+    EXPECT_EQ(trip.result, 0);
+  }
+}
+
+TEST(Jp2Ebcot, FirstBitPlaneAbove30IsRefused) {
+  // The region-of-interest shift lifts the coded bit-planes: 8 planes under a shift of 23 put
+  // the first on bit-plane 30, the highest a magnitude holds; 24 would put it on 31.
+  std::vector<S32> values = Values(8, 8, 37, 8);
+  values[5] = 255;
+  TEST_JP2_BlockSpec spec = Spec(8, 8, 0, values);
+  Trip trip(spec);
+  ASSERT_EQ(trip.coded.planes, 8u);
+  trip.block.Component().roi_shift = 23;
+  EXPECT_EQ(trip.Decode(), values);
+  EXPECT_EQ(trip.result, 0);
+  trip.block.Component().roi_shift = 24;
+  U64 allocations = trip.block.rig.allocator.allocations;
+  EXPECT_EQ(trip.block.Decode(), JP2_ERR_CODESTREAM);
+  EXPECT_EQ(trip.block.rig.allocator.allocations, allocations);
+  trip.block.Component().roi_shift = 0;
+  trip.block.SetRecords(trip.coded.passes, 32, trip.coded.segments);
+  EXPECT_EQ(trip.block.Decode(), JP2_ERR_CODESTREAM);
+}
+
+TEST(Jp2Ebcot, MaxshiftRestoresTheRegion) {
+  // Region coefficients come up by the shift, background ones stay below 2^shift.
+  std::vector<S32> values = Values(8, 8, 41, 4);
+  std::vector<S32> coded(values);
+  for (size_t i = 0; i < values.size(); i += 3) coded[i] = values[i] * 32;  // the region, shift 5
+  TEST_JP2_BlockSpec spec = Spec(8, 8, 0, coded);
+  Trip trip(spec);
+  ASSERT_GT(trip.coded.planes, 5u);
+  trip.block.Component().roi_shift = 5;
+  trip.block.SetRecords(trip.coded.passes, trip.coded.planes - 5, trip.coded.segments);
+  std::vector<S32> decoded = trip.Decode();
+  EXPECT_EQ(decoded, values);
+}
+
+TEST(Jp2Ebcot, FailedAllocationsReleaseEverything) {
+  TEST_JP2_BlockSpec spec = Spec(16, 16, 0, Values(16, 16, 43));
+  Trip trip(spec);
+  TEST_JP2_Allocator& allocator = trip.block.rig.allocator;
+  // The code buffer, the MQ decoder and the pass context, each failing in turn.
+  for (U64 n = 1; n <= 3; n++) {
+    U64 live = allocator.live;
+    allocator.fail_at = allocator.allocations + n;
+    EXPECT_EQ(trip.block.Decode(), JP2_ERR_MEMORY) << n;
+    EXPECT_EQ(allocator.live, live) << n;
+  }
+  allocator.fail_at = allocator.allocations + 4;
+  EXPECT_EQ(trip.Decode(), spec.values);
+  EXPECT_EQ(trip.result, 0);
+  EXPECT_EQ(allocator.allocations + 1, allocator.fail_at) << "three allocations per code-block";
+  // A cache that cannot take the block in: its error.
+  allocator.fail_at = 0;
+  ASSERT_EQ(JP2_Decompress_SetProp(trip.block.rig.handle, JP2_PROP_CACHE, 1), 0);
+  U64 live = allocator.live;
+  allocator.fail_at = allocator.allocations + 2;
+  EXPECT_EQ(trip.block.Decode(), JP2_ERR_MEMORY);
+  EXPECT_EQ(allocator.live, live);
+  allocator.fail_at = 0;
+  EXPECT_EQ(trip.Decode(), spec.values);
+}
+
+TEST(Jp2Ebcot, WorkAreaLayout) {
+  // Sample (x, y) lies in stripe y / 4 + 1, column x + 1, pair y mod 4 of cells of eight
+  // words, (w + 2) cells a stripe.
+  std::vector<U32> work(JP2_EBCOT_Work_Area_Bytes(5, 9) / 4);
+  EXPECT_EQ(work.size(), 8u * 7 * 5);
+  U32* first = JP2_EBCOT_First_Sample(work.data(), 5);
+  EXPECT_EQ(first - work.data(), 7 * 8 + 8);
+  EXPECT_EQ(JP2_EBCOT_Sample(first, 5, 2, 6) - work.data(), (2 * 7 + 3) * 8 + 2 * 2);
+  // The outside marks of a 5 x 9 block: border columns, rows 1-3 of the third stripe.
+  std::vector<S32> values(45, 0);
+  values[44] = 1;
+  Trip trip(Spec(5, 9, 0, values));
+  trip.Decode();
+  EXPECT_EQ(trip.block.State(4, 8), JP2_EBCOT_SIGNIFICANT);
+  EXPECT_EQ(trip.block.State(4, 9) & JP2_EBCOT_OUTSIDE, JP2_EBCOT_OUTSIDE);
+  EXPECT_EQ(trip.block.State(3, 8), 0x10u | JP2_EBCOT_H_POSITIVE);  // its east neighbour is positive
+  U32* states = JP2_EBCOT_First_Sample(trip.block.work.data(), 5);
+  EXPECT_EQ(states[-8] & JP2_EBCOT_OUTSIDE, JP2_EBCOT_OUTSIDE);  // left border of (0, 0)
+  EXPECT_EQ(JP2_EBCOT_Sample(states, 5, 4, 0)[8] & JP2_EBCOT_OUTSIDE, JP2_EBCOT_OUTSIDE);
+}
+
+}  // namespace

@@ -1,0 +1,12 @@
+// libopenjp2 (OpenJPEG 2.5) loaded at run time: the benchmarks' reference decoder. It is not a
+// part of the unit and the unit never links it.
+#pragma once
+
+#include <string>
+
+// True when libopenjp2.so.7 and every function used could be loaded.
+bool TEST_JP2_OpjAvailable(void);
+// Decodes a whole raw codestream held in memory on the calling thread (no worker threads), as opj_decompress would
+// (header, packets, tier 1, wavelet, component transform). False when the library is missing
+// or refuses the codestream.
+bool TEST_JP2_OpjDecodeCodestream(const std::string& codestream);
