@@ -8,6 +8,7 @@
 #include "jp2/jp2_codestream.h"
 #include "jp2/jp2_component.h"
 #include "jp2/jp2_decomp.h"
+#include "jp2/jp2_partial.h"
 #include "jp2/jp2_file.h"
 #include "jp2/jp2_format.h"
 #include "jp2/jp2_image.h"
@@ -351,6 +352,14 @@ int JP2_Decompress_End(JP2_Decomp_Handle d) {
   if ((result = JP2_Memory_Free(memory, &d)) != JP2_OK) return result;
   return JP2_Memory_Delete(&memory);
 }
+
+int JP2_Decompress_Region(JP2_Decomp_Handle d, U32 x0, U32 x1, U32 y0, U32 y1) {
+  int result = JP2_Decomp_Check_Handle_and_Timeout(d);
+  if (result != JP2_OK) return result;
+  return JP2_Partial_Decoding_Region(d, x0, x1, y0, y1);
+}
+
+int JP2_Decompress_Image(JP2_Decomp_Handle d) { return JP2_Decompress_Region(d, 0, 0, 0, 0); }
 
 int JP2_Decompress_No_Colour_Transform(JP2_Decomp_Handle d) {
   int result = JP2_Decomp_Check_Handle_and_Timeout(d);

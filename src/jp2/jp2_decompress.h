@@ -176,6 +176,12 @@ int JP2_Decompress_SetProp(JP2_Decomp_Handle handle, S32 id, std::intptr_t value
 // Releases the decoder and all its memory; -4 for a handle that is not a decoder, a free
 // callback's failure as it came (the rest then stays allocated).
 int JP2_Decompress_End(JP2_Decomp_Handle handle);
+// Decodes columns x0 to x1 - 1 and rows y0 to y1 - 1 of the output grid of codestream
+// component 0 at the current reduction (x0 = x1 together with y0 = y1: the whole image) and
+// hands the lines to the output callback as runs of one channel on one row.
+int JP2_Decompress_Region(JP2_Decomp_Handle handle, U32 x0, U32 x1, U32 y0, U32 y1);
+// JP2_Decompress_Region(handle, 0, 0, 0, 0).
+int JP2_Decompress_Image(JP2_Decomp_Handle handle);
 // Switches the inverse multiple-component transform off for later decodes.
 int JP2_Decompress_No_Colour_Transform(JP2_Decomp_Handle handle);
 

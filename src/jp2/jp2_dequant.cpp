@@ -2,6 +2,7 @@
 #include "jp2/jp2_dequant.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 
@@ -71,21 +72,41 @@ int JP2_Dequant_Calculate_Step_Sizes(const JP2_Image* image, JP2_Tile* tile) {
   return JP2_OK;
 }
 
-int JP2_Dequant_Block(JP2_Band*, U32 width, U32 height, U32* coefficients, U32 irreversible, U32 roi_shift, U32,
-                      U32) {
-  if (irreversible) return JP2_ERR_UNSUPPORTED;
+int JP2_Dequant_Block(JP2_Band* band, U32 width, U32 height, U32* coefficients, U32 irreversible, U32 roi_shift,
+                      U32 short_form, U32 last_plane) {
   U64 stripes = (static_cast<U64>(height) + 3) / 4;
   U64 stripeWords = JP2_EBCOT_Stripe_Words(width);
   // Magnitudes hold 31 bits: a shift of 31 or more leaves every one of them in the background.
   U64 threshold = roi_shift == 0 ? 0 : U64{1} << std::min<U32>(roi_shift, 63);
+  // The 9-7 forms: the float factor is taken once per code-block; the fixed product is made
+  // in 64 bits, since D = 2m + 1 reaches 2^32 on corrupt data.
+  float floatStep = band->scaled_step * 2147483648.0f;
+  S64 fixedStep = band->scaled_step_q28;
   for (U64 s = 0; s < stripes; s++) {
     U32* cell = coefficients + s * stripeWords;
     for (U32 x = 0; x < width; x++, cell += JP2_EBCOT_CELL_WORDS) {
       for (U32 r = 0; r < 8; r += 2) {
         U32 word = cell[r];
         U32 magnitude = word & JP2_EBCOT_MAGNITUDE;
-        if (threshold != 0 && magnitude >= threshold) magnitude >>= roi_shift;
-        cell[r] = (word & JP2_EBCOT_SIGN) ? 0u - magnitude : magnitude;
+        bool negative = (word & JP2_EBCOT_SIGN) != 0;
+        if (!irreversible) {
+          if (threshold != 0 && magnitude >= threshold) magnitude >>= roi_shift;
+          cell[r] = negative ? 0u - magnitude : magnitude;
+          continue;
+        }
+        U64 d = static_cast<U64>(magnitude) * 2;
+        if (d != 0 && last_plane) d += 1;
+        if (threshold != 0 && magnitude >= threshold) d >>= std::min<U32>(roi_shift, 63);
+        if (short_form) {
+          S64 value = static_cast<S64>(d) * fixedStep;
+          if (negative) value = -value;
+          value >>= 16;
+          cell[r] = static_cast<U32>(value);
+        } else {
+          float value = d == 0 ? 0.0f : static_cast<float>(d) * floatStep;
+          if (negative) value = -value;
+          std::memcpy(&cell[r], &value, sizeof value);
+        }
       }
     }
   }

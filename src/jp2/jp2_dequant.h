@@ -24,10 +24,10 @@ int JP2_Dequant_Calculate_Step_Sizes(const JP2_Image* image, JP2_Tile* tile);
 // Converts a decoded code-block of width x height in place: coefficients is the coefficient
 // word of sample (0, 0) in the code-block work area (whose layout the code-block decoder
 // states); every word of its ceil(height / 4) stripes is rewritten, the rows below height in
-// the last stripe included. For the 5-3 kernel (irreversible 0) a magnitude m of at least
-// 2^roi_shift is brought down by roi_shift (the region of interest; smaller ones belong to
-// the background), and the word becomes the two's complement value +-m; the 16-bit form
-// (short_form) keeps its low 16 bits when the band buffer copies it. 0; -35 for the 9-7
-// kernel, whose float and fixed forms are not converted here yet.
+// the last stripe included. Let m be the magnitude and s = roi_shift. 5-3 kernel
+// (irreversible 0): m >= 2^s is brought down by s, the word becomes +-m. 9-7 kernel: D = 2m,
+// plus 1 for a non-zero m when last_plane says the last pass was on bit-plane 0, D >> s when
+// m >= 2^s; the float form (short_form 0) stores float(+-D) x (scaled_step x 2^31), the
+// fixed form (+-D x scaled_step_q28) >> 16 with a 64-bit product. 0.
 int JP2_Dequant_Block(JP2_Band* band, U32 width, U32 height, U32* coefficients, U32 irreversible, U32 roi_shift,
                       U32 short_form, U32 last_plane);

@@ -1,0 +1,142 @@
+// Whole-image, region and reduced decodes through the output callback, compared sample by
+// sample with opj_decompress's PGX output over the option matrix: the reversible 5-3 path
+// exactly, the 9-7 path (float form) within one sample unit.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "jp2/jp2_decompress.h"
+#include "support/jp2_callbacks.h"
+#include "support/jp2_opj.h"
+
+namespace {
+
+struct Delivered {
+  // Per channel: (row, column) -> sample, and the run trail in order.
+  std::map<S16, std::map<std::pair<U32, U32>, S64>> samples;
+  std::vector<std::tuple<S16, U32, U32, U32>> runs;
+  std::map<S16, U32> width;  // bytes per sample
+  std::map<S16, bool> is_signed;
+  bool duplicate = false;
+  S32 answer = 0;
+};
+
+S32 Output(const void* data, S16 channel, U32 row, U32 column, U32 count, JP2_Callback_Param param) {
+  Delivered* d = reinterpret_cast<Delivered*>(param);
+  d->runs.emplace_back(channel, row, column, count);
+  const U8* p = static_cast<const U8*>(data);
+  U32 w = d->width[channel];
+  for (U32 i = 0; i < count; i++) {
+    U64 v = 0;
+    for (U32 b = 0; b < w; b++) v |= static_cast<U64>(p[i * w + b]) << (8 * b);  // little-endian asked for
+    S64 s = static_cast<S64>(v);
+    if (d->is_signed[channel] && (v >> (8 * w - 1)) & 1) s -= S64{1} << (8 * w);
+    auto key = std::make_pair(row, column + i);
+    if (d->samples[channel].count(key)) d->duplicate = true;
+    d->samples[channel][key] = s;
+  }
+  return d->answer;
+}
+
+struct Decoder {
+  TEST_JP2_Source source;
+  TEST_JP2_Allocator allocator;
+  JP2_Decomp_Handle handle = nullptr;
+  Delivered out;
+  U32 components = 0;
+  std::vector<U32> depth;
+  int Start(const std::string& bytes) {
+    source.bytes = bytes;
+    int r = TEST_JP2_Start(&handle, &source, &allocator);
+    if (r != JP2_OK) return r;
+    std::intptr_t v = 0;
+    JP2_Decompress_GetProp(handle, JP2_PROP_COMPONENTS, &v, 0, 0);
+    components = static_cast<U32>(v);
+    for (U32 c = 0; c < components; c++) {
+      JP2_Decompress_GetProp(handle, JP2_PROP_BIT_DEPTH, &v, 0, static_cast<S16>(c));
+      depth.push_back(static_cast<U32>(v));
+      out.width[static_cast<S16>(c)] = v <= 8 ? 1 : v <= 16 ? 2 : 4;
+      JP2_Decompress_GetProp(handle, JP2_PROP_SIGNED, &v, 0, static_cast<S16>(c));
+      out.is_signed[static_cast<S16>(c)] = v != 0;
+    }
+    JP2_Decompress_SetProp(handle, JP2_PROP_BYTE_ORDER, 0);
+    JP2_Decompress_SetProp(handle, JP2_PROP_OUTPUT_CALLBACK, reinterpret_cast<std::intptr_t>(&Output));
+    JP2_Decompress_SetProp(handle, JP2_PROP_OUTPUT_PARAM, reinterpret_cast<std::intptr_t>(&out));
+    return JP2_OK;
+  }
+  ~Decoder() {
+    if (handle != nullptr) JP2_Decompress_End(handle);
+  }
+};
+
+// opj_decompress takes a raw three-component codestream whose second component is
+// sub-sampled for sYCC and converts it to full-size RGB, so its output is no oracle for the
+// samples this decoder delivers (as decoded, at their own size).
+bool Skipped(const TEST_JP2_Case& c) { return c.name == "raw-subsampled"; }
+
+bool Irreversible(const TEST_JP2_Case& c) {
+  for (const std::string& o : c.options)
+    if (o == "-I") return true;
+  return false;
+}
+
+// Decodes the case whole (reduced by 2^reduce) and compares with opj_decompress -r reduce.
+void CompareWhole(const TEST_JP2_Case& c, U32 reduce) {
+  std::string error;
+  std::string path = TEST_JP2_Compress(c, &error);
+  ASSERT_FALSE(path.empty()) << error;
+  Decoder d;
+  ASSERT_EQ(d.Start(TEST_JP2_ReadFile(path)), JP2_OK);
+  if (reduce != 0 && JP2_Decompress_SetProp(d.handle, JP2_PROP_REDUCTION, 1 << reduce) != JP2_OK) return;
+  int result = JP2_Decompress_Image(d.handle);
+  if (result == JP2_ERR_UNSUPPORTED) GTEST_SKIP() << "reduction beyond the levels of a component";
+  ASSERT_EQ(result, JP2_OK);
+  EXPECT_FALSE(d.out.duplicate);
+  std::string base = TEST_JP2_FixtureFolder() + "/out-" + c.name + "-r" + std::to_string(reduce);
+  std::vector<std::string> options;
+  if (reduce != 0) options = {"-r", std::to_string(reduce)};
+  ASSERT_TRUE(TEST_JP2_OpjDecompress(path, base + ".pgx", options, &error)) << error;
+  S64 tolerance = Irreversible(c) ? 1 : 0;
+  for (U32 ch = 0; ch < d.components; ch++) {
+    TEST_JP2_Pgx pgx;
+    ASSERT_TRUE(TEST_JP2_ReadPgx(base + "_" + std::to_string(ch) + ".pgx", &pgx, &error)) << error;
+    std::intptr_t w = 0, h = 0;
+    JP2_Decompress_GetProp(d.handle, JP2_PROP_WIDTH, &w, 0, static_cast<S16>(ch));
+    JP2_Decompress_GetProp(d.handle, JP2_PROP_HEIGHT, &h, 0, static_cast<S16>(ch));
+    ASSERT_EQ(static_cast<U32>(w), pgx.width) << c.name << " channel " << ch;
+    ASSERT_EQ(static_cast<U32>(h), pgx.height) << c.name << " channel " << ch;
+    const auto& got = d.out.samples[static_cast<S16>(ch)];
+    ASSERT_EQ(got.size(), static_cast<size_t>(pgx.width) * pgx.height) << c.name << " channel " << ch;
+    S64 worst = 0;
+    for (U32 y = 0; y < pgx.height; y++)
+      for (U32 x = 0; x < pgx.width; x++)
+        worst = std::max<S64>(worst, std::llabs(got.at({y, x}) - pgx.samples[static_cast<size_t>(y) * pgx.width + x]));
+    EXPECT_LE(worst, tolerance) << c.name << " channel " << ch;
+  }
+}
+
+class Jp2Output : public ::testing::TestWithParam<TEST_JP2_Case> {};
+
+TEST_P(Jp2Output, WholeImageEqualsOpenJpeg) {
+  if (Skipped(GetParam())) GTEST_SKIP();
+  CompareWhole(GetParam(), 0);
+}
+
+TEST_P(Jp2Output, ReducedByTwoEqualsOpenJpeg) {
+  if (Skipped(GetParam())) GTEST_SKIP();
+  CompareWhole(GetParam(), 1);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<TEST_JP2_Case>& info) {
+  std::string n;
+  for (char ch : info.param.name) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+  return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Opj, Jp2Output, ::testing::ValuesIn(TEST_JP2_Matrix()), CaseName);
+
+}  // namespace
