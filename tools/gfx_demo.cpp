@@ -1,4 +1,5 @@
-// gfx_demo --out FILE.png: draws every raster primitive into a full-screen frame on a display
+// gfx_demo [--text] --out FILE.png: draws every raster primitive (or, with --text, the text
+// specimen sheet) into a full-screen frame on a display
 // page of the host framebuffer, shows it with H_DISPLAY_vDisplayBitmap and writes the
 // scanned-out page with the PNG dump of the "snap" verb. With TOLVIN_WINDOW=1 the window
 // shows the same picture until it is closed.
@@ -6,6 +7,10 @@
 // The frame: lines into every octant (left), thick, dashed and blended lines (middle), plain,
 // rounded and blended boxes (right), and swatches of all 256 colour-table entries (bottom,
 // 32 columns by 8 rows, entry 0 bottom left, rows upwards).
+//
+// The text sheet: every mapped byte of font sets 1 and 2 (rows of 32 bytes from 0x20), one
+// line each of Japanese, Korean and Chinese in 16-bit text, sizes 9 to 76, and a rotated
+// text at 0, 30 and 90 degrees. It exits with status 4 when a mapped byte has no glyph.
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -27,6 +32,9 @@
 #include "gfx/g_buffers.h"
 #include "gfx/g_line.h"
 #include "gfx/g_pixel.h"
+#include "gfx/g_truetype.h"
+#include "gfx/g_truetype_rotated.h"
+#include "ui/u_codepage.h"
 
 namespace {
 
@@ -139,20 +147,84 @@ void s_vSwatches(BITMAP* b) {
   }
 }
 
+bool s_bSixteenBit = false;
+BOOLEAN s_bLanguageQuery(void) { return s_bSixteenBit ? TRUE : FALSE; }
+
+// Draws the mapped bytes of one font set in rows of 32 from the top; counts bytes without a
+// glyph.
+int s_nCharacterSet(BITMAP* b, int nSet, S32 top) {
+  G_TRUETYPE_vSelectFontSet(nSet);
+  int missing = 0;
+  S32 y = top;
+  for (int row = 0x20; row < 0x100; row += 32) {
+    S32 x = 10;
+    for (int byte = row; byte < row + 32; byte++) {
+      UCHAR16 unicode = 0;
+      char text[2] = {static_cast<char>(byte), 0};
+      if (U_CODEPAGE_bToUnicode(nSet == 0 ? 0 : 1, static_cast<U8>(byte), &unicode) && byte != 0x20 && unicode != 0xA0) {
+        if (G_TRUETYPE_u32GlyphIndex(text, myriad_pro_bold_size17_font_def_ptr) == 0) missing++;
+        POINT at{x, y};
+        G_TRUETYPE_M_vPut(b, text, &at, 0xFFFF, myriad_pro_bold_size17_font_def_ptr);
+      }
+      x += 15;
+    }
+    y -= 20;
+  }
+  return missing;
+}
+
+// The text specimen sheet; returns the number of mapped bytes without a glyph.
+int s_nTextSheet(BITMAP* b) {
+  G_TRUETYPE_vSetUnicodeLanguageQuery(s_bLanguageQuery);
+  if (!G_TRUETYPE_bInit()) return -1;
+  int missing = s_nCharacterSet(b, 0, 580) + s_nCharacterSet(b, 1, 420);
+  // 16-bit texts (big-endian units, two zero bytes at the end): Japanese, Korean, Chinese.
+  static const char japanese[] = "\x30\x53\x30\x93\x30\x6B\x30\x61\x30\x6F\x00\x00";
+  static const char korean[] = "\xC5\x48\xB1\x55\xD5\x58\xC1\x38\xC6\x94\x00\x00";
+  static const char chinese[] = "\x4F\x60\x59\x7D\x4E\x16\x75\x4C\x00\x00";
+  s_bSixteenBit = true;
+  S32 y = 250;
+  for (const char* text : {japanese, korean, chinese}) {
+    POINT at{10, y};
+    G_TRUETYPE_vPut(b, text, &at, 0xFFE0, 24, 1);
+    y -= 34;
+  }
+  s_bSixteenBit = false;
+  // Sizes 9 to 76.
+  S32 x = 330;
+  for (U32 size : {9u, 12u, 17u, 24u, 32u, 44u, 60u, 76u}) {
+    POINT at{x, 120};
+    G_TRUETYPE_vPut(b, "Hg", &at, 0x07FF, size, size % 2 == 0 ? 1 : 2);
+    x += static_cast<S32>(G_TRUETYPE_u32GetWidth("Hg", size, size % 2 == 0 ? 1 : 2)) + 12;
+  }
+  // Rotated text.
+  // The anchor is the screen point the text's start turns about; angles in radians.
+  S32 cx = 620;
+  for (double degrees : {0.0, 30.0, 90.0}) {
+    POINT anchor{cx, 250}, centre{0, 0};
+    G_TRUETYPE_vPutRotated(b, "Rotated", &anchor, &centre, degrees * M_PI / 180.0, 0xF81F, 20, 2);
+    cx += 130;
+  }
+  return missing;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   const char* out = nullptr;
+  bool bText = false;
   for (int i = 1; i < argc; i++) {
     if (strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
       out = argv[++i];
+    } else if (strcmp(argv[i], "--text") == 0) {
+      bText = true;
     } else {
       out = nullptr;
       break;
     }
   }
   if (out == nullptr) {
-    fprintf(stderr, "usage: gfx_demo --out FILE.png\n");
+    fprintf(stderr, "usage: gfx_demo [--text] --out FILE.png\n");
     return 1;
   }
   MUTEX_Init();
@@ -172,14 +244,27 @@ int main(int argc, char* argv[]) {
   BITMAP* frame = G_BUFFERS_pCreateFullScreenBitmapHeader();
   frame->pBuffer = page;
   G_BMP_vSet(frame, 0x2104);
-  s_vOctants(frame);
-  s_vLines(frame);
-  s_vBoxes(frame);
-  s_vSwatches(frame);
+  int missing = 0;
+  if (bText) {
+    missing = s_nTextSheet(frame);
+    if (missing < 0) {
+      fprintf(stderr, "gfx_demo: the fonts could not be set up\n");
+      return 2;
+    }
+  } else {
+    s_vOctants(frame);
+    s_vLines(frame);
+    s_vBoxes(frame);
+    s_vSwatches(frame);
+  }
   H_DISPLAY_vDisplayBitmap(frame);
   G_BUFFERS_vFreeFullScreenBitmapHeader(frame);
 
   if (!PNG_DUMP_bSnap(out)) return 3;
+  if (missing > 0) {
+    fprintf(stderr, "gfx_demo: %d mapped bytes have no glyph\n", missing);
+    return 4;
+  }
   printf("gfx_demo: page %u on display, written to %s\n", static_cast<unsigned>(FB_DEVICE_u32ScannedPage()), out);
   fflush(stdout);
   if (SCREEN_WINDOW_bIsOpen()) {

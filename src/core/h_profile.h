@@ -8,7 +8,7 @@
 #pragma once
 
 #include "core/h_database.h"
-#include "core/menu_priority.h"
+#include "ui/menu_priority.h"
 #include "core/types.h"
 
 constexpr U32 CHART_PROFILE_SETTINGS = 20;

@@ -8,89 +8,17 @@
 
 #include "core/h_database.h"
 #include "core/l_mbox.h"
-#include "core/menu_priority.h"
 #include "core/types.h"
 #include "gfx/g_image_types.h"
+#include "gfx/g_truetype.h"
 #include "gfx/g_types.h"
 #include "gfx/layer_id.h"
+#include "gfx/u_view.h"
+#include "ui/t_menu.h"
+#include "ui/u_menu.h"
+#include "ui/u_wstring.h"
 
-// ---- The view task's layer list
-
-// The layer ids the start-up task registers or removes.
-constexpr LAYER_ID STARTUP_SPLASH_VIEW_PRIORITY = static_cast<LAYER_ID>(1);
-constexpr LAYER_ID STARTUP_MENU_VIEW_PRIORITY = static_cast<LAYER_ID>(2);
-constexpr LAYER_ID STARTUP_CHART_DISCLAIMER = static_cast<LAYER_ID>(3);
-constexpr LAYER_ID DIAGNOSTIC_SELF_TEST = static_cast<LAYER_ID>(151);
-constexpr LAYER_ID DIAGNOSTIC_GPS_CARTOGRAPHY = static_cast<LAYER_ID>(152);
-constexpr LAYER_ID DIAGNOSTIC_ACCESSORY_CATALOG = static_cast<LAYER_ID>(153);
-constexpr LAYER_ID INFO_SELF_TEST_LAYER = static_cast<LAYER_ID>(258);
-constexpr LAYER_ID QUICK_CONFIGURE_LAYER = static_cast<LAYER_ID>(297);
-constexpr LAYER_ID TRANSDUCER_NOT_DETECTED_LAYER = static_cast<LAYER_ID>(319);
-
-typedef enum tag_SPLIT_WINDOW_TYPE : S32 {
-  UNKNOWN_SPLIT = -3,
-  NO_SPLIT_WINDOW = -2,
-  SPLIT_FULL_WINDOW = 1,
-  SPLIT_LEFT_WINDOW = 2,
-  SPLIT_RIGHT_WINDOW = 3,
-  SPLIT_QUICK_WINDOW = 4,
-  SPLIT_REMOTE_WINDOW = 5,
-} SPLIT_WINDOW_TYPE;
-
-// A pane rectangle in screen pixels, edges inclusive; y points up, so top is the larger y.
-typedef struct tag_WINDOW_LOCATION {
-  S32 s32ClipLeft;
-  S32 s32ClipTop;
-  S32 s32ClipRight;
-  S32 s32ClipBottom;
-} WINDOW_LOCATION;
-
-// What a draw callback is told about the frame it draws into.
-typedef struct tag_WINDOW_SPECIFICATION {
-  LAYER_ID currentLayer;
-  SPLIT_WINDOW_TYPE activeWindow;
-  SPLIT_WINDOW_TYPE drawWindowType;
-  WINDOW_LOCATION drawWindow;
-  BOOLEAN bExpedited;
-  U32 u32User;
-} WINDOW_SPECIFICATION;
-typedef WINDOW_SPECIFICATION* WINDOW_SPECIFICATION_POINTER;
-
-// A layer's draw callback; it runs on the view task's thread.
-typedef void DRAW_FUNCTION(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec);
-
-// CMD_ID_REGISTER_LAYER.
-struct MSG_REGISTER_LAYER {
-  GENERIC_MESSAGE header;
-  LAYER_ID layer;
-  LAYER_ID where_used;
-  DRAW_FUNCTION* pDrawFunction;
-  FOURCHARID fcidDisplayFlag;
-  BOOLEAN bDisplay;
-  U32 user;
-  DB_TEXT_TABLE pPlaybackString;
-  DB_TEXT_TABLE pSimString;
-  DB_TEXT_TABLE pPOSString;
-  SPLIT_WINDOW_TYPE eLocation;
-  FOURCHARID fcidSplitControl;
-  BOOLEAN bHorizontalSplit;
-  BOOLEAN flag;
-};
-
-// CMD_ID_UNREGISTER_LAYER.
-struct MSG_UNREGISTER_LAYER {
-  GENERIC_MESSAGE header;
-  LAYER_ID layer;
-  SPLIT_WINDOW_TYPE eLocation;
-  BOOLEAN flag;
-};
-
-// Post a full-window registration or removal to the view task ("TVUE"); FALSE (nothing sent)
-// while the view task's mailbox item is missing or invalid.
-BOOLEAN U_VIEW_bRegisterLayer(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed, U32 u32User,
-                              FOURCHARID fcidControl, BOOLEAN bDefaultState, DB_TEXT_TABLE pPlaybackString,
-                              DB_TEXT_TABLE pSimString, DB_TEXT_TABLE pPOSString);
-BOOLEAN U_VIEW_bUnRegisterLayer(LAYER_ID layer);
+// ---- The view task's layer list: gfx/u_view.h
 
 // ---- The keyboard task's key registrations
 
@@ -164,77 +92,11 @@ BOOLEAN U_KEYBOARD_bUnregisterKeys(MBOX mboxOwner, U32 u32Keys);
 // mailbox but the keyboard task's, "SRDF" TRUE, "SCDW" and "SCIW" FALSE, the good click.
 void T_KEYBOARD_vRestoreFactoryDefaults(void);
 
-// ---- The menu task's registrations
-
-typedef enum tag_MENU_USER_LEVEL : U32 {
-  M_BASIC = 1,
-  M_ADVANCED = 2,
-  M_SUPER_USER = 3,
-  M_DIAGNOSTIC = 4,
-  M_EXCLUSIVE_BASIC = 5,
-} MENU_USER_LEVEL;
-
-typedef enum tag_TAB_PRIORITY : U32 {
-  ALARM_TAB_PRIORITY = 0,
-  SONAR_TAB_PRIORITY = 1,
-  SIDEVIEW_TAB_PRIORITY = 2,
-  SONAR_3D_TAB_PRIORITY = 3,
-  NAV_TAB_PRIORITY = 4,
-  CHART_TAB_PRIORITY = 5,
-  Yv_CARTOGRAPHY_TAB_PRIORITY = 6,
-  REDERUDI_TAB_PRIORITY = 7,
-  SETUP_TAB_PRIORITY = 8,
-  SELECT_VIEWS_TAB_PRIORITY = 9,
-  ACCESSORY_TAB_PRIORITY = 10,
-  NETWORK_TAB_PRIORITY = 11,
-  DATA_TAB_PRIORITY = 12,
-  FOURTEENTH_TAB_PRIORITY = 13,
-  NUM_TAB_PRIORITIES = 14,
-} TAB_PRIORITY;
-
-// One row of a limits table; a row of unit U_NONE ends the table.
-typedef struct tag_MENU_LIMITS {
-  UNIT_TYPE Units;
-  float fMinimum;
-  float fMaximum;
-  float fIncrement;
-} MENU_LIMITS;
-
-// One row of the step levels of a variable-step slider, parallel to its limits table.
-typedef struct tag_MENU_STEP_LEVELS {
-  UNIT_TYPE Units;
-  float fStep1;
-  float fStep2;
-} MENU_STEP_LEVELS;
-
-// Post a registration to the menu task ("TMNU"); FALSE while its mailbox item is missing. The
-// menu task keeps the pointers: tables and lists must live for the whole run.
-BOOLEAN U_MENU_bRegisterTab(DB_TEXT_TABLE pTabName, TAB_PRIORITY priority, const ICON* pTabIcon,
-                            MENU_USER_LEVEL userLevel);
-BOOLEAN U_MENU_bRegisterMainSelectorMenu(DB_TEXT_TABLE pMenuName, DB_TEXT_TABLE pTabName, MENU_PRIORITY menuPriority,
-                                         FOURCHARID FourCharId, U32 numSelctions, const DB_TEXT_TABLE* pSelectionList,
-                                         const U32* pSelectionValues, MENU_USER_LEVEL userLevel);
-BOOLEAN U_MENU_bRegisterQuickSelectorMenu(DB_TEXT_TABLE pMenuName, MENU_PRIORITY menuPriority, FOURCHARID FourCharId,
-                                          U32 numSelctions, const DB_TEXT_TABLE* pSelectionList,
-                                          const U32* pSelectionValues, MENU_USER_LEVEL userLevel);
-BOOLEAN U_MENU_bRegisterQuickVarStepSliderMenu(DB_TEXT_TABLE pMenuName, MENU_PRIORITY menuPriority,
-                                               FOURCHARID FourCharId, const MENU_LIMITS* pLimits,
-                                               const MENU_STEP_LEVELS* pLevels, DB_TEXT_TABLE pControlTextLeft,
-                                               DB_TEXT_TABLE pControlTextRight, DB_TEXT_TABLE pValueSuffix,
-                                               MENU_USER_LEVEL userLevel);
-BOOLEAN U_MENU_bUnregisterQuickMenuItem(DB_TEXT_TABLE pMenuName);
-// Opens the quick-configuration menu (its layer and the menu task's keys).
-void T_MENU_vActivateQuickMenu(void);
+// ---- The menu task's registrations: ui/u_menu.h; the opening of the quick menu: ui/t_menu.h
 
 // ---- Text
 
-// Builds the TrueType tables and starts the font engine; TRUE on success.
-BOOLEAN G_TRUETYPE_bInit(void);
-// Character map 1 for Croatian, Russian and Bulgarian, 0 for the other 8-bit languages.
-void G_TRUETYPE_vSelectFontSet(int nSelectSet);
 void U_FONTS_vSelectFontSet(U32 u32Language);
-// TRUE while the current language is one of the 16-bit languages (22 to 26).
-BOOLEAN U_WSTRING_bIsUnicodeLanguage(void);
 
 // ---- Transducer, instrument readouts, IP-address editor
 

@@ -1,6 +1,9 @@
-// Layer ids: the identity of a drawing layer and at the same time its drawing order. The
-// special values, and the ids named by the board and graphics layers so far; the layer list
-// adds the rest.
+// Layer ids: the identity of a drawing layer and at the same time its drawing order (the view
+// task's list is sorted by id and a frame draws in list order). Ranges: start-up and service
+// screens 1-7, full views 20-160, combination layers 200-208, the thumbnail layer 209,
+// information layers 210-272, overlays and legends 273-282, menus 283-309, enhancement and
+// debug layers 310-313, previews, notes and messages 314-351. The special values and the ids
+// named so far; the areas that own the other layers add theirs here.
 #pragma once
 
 #include "core/types.h"
@@ -10,6 +13,32 @@ typedef enum tag_LAYER_ID : S32 {
   NO_VIEW_PRIORITY = -2,  // no view
   USED_BY_ALL = -1,       // as where_used: an overlay of every view
   USED_BY_NONE = 0,       // as where_used: the layer is a view
+  STARTUP_SPLASH_VIEW_PRIORITY = 1,
+  STARTUP_MENU_VIEW_PRIORITY = 2,
+  STARTUP_CHART_DISCLAIMER = 3,  // no overlay is drawn over it
   BIRDS_EYE_VIEW_PRIORITY = 44,
   CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY = 47,
+  CHART_PLUS_DAVIDEVUZAV_VIEW_PRIORITY = 53,  // default view, and the view of a sonar playback
+  VECTRO_REMOTE_VIEW_PRIORITY = 68,
+  SONAR_2D_PLUS_FLASHER_ICE_PRIORITY = 69,  // 69, 70, 76: the active-pane arrow sits lower
+  SONAR_2D_ZOOM_PLUS_FLASHER_ICE_PRIORITY = 70,
+  CHART_PLUS_FLASHER_ICE_VIEW_PRIORITY = 76,
+  COLOR_TEST9_PRIORITY = 90,
+  DIAGNOSTIC_SELF_TEST = 151,
+  DIAGNOSTIC_GPS_CARTOGRAPHY = 152,
+  DIAGNOSTIC_ACCESSORY_CATALOG = 153,
+  MMC_FULL_SCREEN = 154,
+  CAPTURE_REVIEW_VIEW_PRIORITY = 155,
+  INFO_SELF_TEST_LAYER = 258,
+  QUICK_CONFIGURE_LAYER = 297,
+  TRANSDUCER_NOT_DETECTED_LAYER = 319,
+  BUTTON_MESSAGE_LAYER = 321,
+  ALARM_LAYER = 330,  // also drawn over a frozen screen
+  MMC_WARNING_MESSAGE_LAYER = 331,
+  MMC_MESSAGE_LAYER = 332,   // also drawn over a frozen screen
+  MMC_VENDOR_MESSAGE = 333,  // also drawn over a frozen screen
+  CONTRAST_LAYER = 342,
+  SIMULATION_MESSAGE_LAYER = 344,  // the view task's simulation and recording banner
+  PRESS_POWER_LAYER = 345,
+  VIRTUAL_DISPLAY_VIEW_LAYER = 351,  // the quick view-selection menu's view
 } LAYER_ID;

@@ -1,6 +1,7 @@
 // Task entries of the sonar area that are not in this build yet.
 
 #include "core/gen/task_entries.h"
+#include "gfx/t_view_services.h"
 #include "pending/pending.h"
 
 void T_N_PROCESS_vMain(void) { PENDING_vTaskNotInThisBuild("T_N_PROCESS_vMain"); }
@@ -20,4 +21,10 @@ void T_NET_PING_RECEIVE_vMain(void) { PENDING_vTaskNotInThisBuild("T_NET_PING_RE
 BOOLEAN S_DETECT_bTransducerConnected(void) {
   PENDING_NOT_IN_THIS_BUILD("S_DETECT_bTransducerConnected");
   return opt_fake_transducer;
+}
+
+// The sonar history: no side-looking imaging view exists.
+BOOLEAN T_N_HISTORY_bInSideImageView(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bInSideImageView");
+  return FALSE;
 }

@@ -46,4 +46,33 @@ TEST(GfxDemo, WritesTheScannedOutFrame) {
   EXPECT_EQ(TEST_RunProgram({demo, "--out"}, {}, 20000).status, 1);
 }
 
+// The text sheet: every mapped byte of both font sets has a glyph (the program ends with 4
+// otherwise), and text pixels of each colour reach the frame.
+TEST(GfxDemo, WritesTheTextSheet) {
+  const char* demo = getenv("TOLVIN_GFX_DEMO");
+  ASSERT_NE(demo, nullptr);
+  const char* board = getenv("TOLVIN_BOARD");
+  std::string out = std::string(board != nullptr ? board : "board") + "-text.png";
+  ChildResult r = TEST_RunProgram({demo, "--text", "--out", out},
+                                  {"TOLVIN_BOARD=" + std::string(board != nullptr ? board : "board") + "-text"}, 60000);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  raster::RgbImage image = raster::ReadPng(out);
+  ASSERT_EQ(image.width, 1024u);
+  ASSERT_EQ(image.height, 600u);
+  // Count pixels of the text colours (rotated text is resampled, so near the colour counts):
+  // white (character sets), yellow (16-bit texts), cyan (sizes) and magenta (rotated text).
+  const COLOR colours[] = {0xFFFF, 0xFFE0, 0x07FF, 0xF81F};
+  for (COLOR c : colours) {
+    U8 rgb[3];
+    raster::Expand(c, rgb);
+    size_t count = 0;
+    for (size_t i = 0; i + 2 < image.rgb.size(); i += 3) {
+      bool near = true;
+      for (int k = 0; k < 3; k++) near = near && std::abs(image.rgb[i + k] - rgb[k]) <= 24;
+      if (near) count++;
+    }
+    EXPECT_GT(count, 100u) << std::hex << c;
+  }
+}
+
 }  // namespace

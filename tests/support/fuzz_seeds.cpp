@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "board/base64.h"
+#include "board/u_nav_position.h"
 #include "board/u_nav_track.h"
 #include "core/gmsg.h"
 #include "support/gmsg_samples.h"
@@ -386,12 +387,71 @@ std::vector<FuzzSeed> s_gmsgReceiveSeeds(void) {
   return seeds;
 }
 
+// Position texts: the first byte picks the coordinate (bit 0: latitude) and the form (bit 1:
+// 16-bit); texts written by the formatter in the three formats, and hand-written ones.
+std::vector<FuzzSeed> s_navPositionSeeds(void) {
+  std::vector<FuzzSeed> seeds;
+  const struct {
+    const char* name;
+    DATA_TYPE type;
+    double value;
+    NAV_FORMAT_ENUM format;
+  } formatted[] = {{"lat-dd-mm-mmm", D_POSITION_LAT, 45.5, F_DD_MM_MMM},
+                   {"lon-dd-ddddd", D_POSITION_LON, -122.25, F_DD_DDDDD},
+                   {"lat-dd-mm-ss", D_POSITION_LAT, -12.504166, F_DD_MM_SS}};
+  for (const auto& f : formatted) {
+    char text[64] = {};
+    U_NAV_vFormatPosition(f.type, f.value, text, f.format, 0, IPS_SPACE);
+    seeds.push_back({f.name, std::string(1, f.type == D_POSITION_LAT ? '\x01' : '\x00') + text});
+  }
+  seeds.push_back({"no-degree-sign", std::string("\x01N 12")});
+  seeds.push_back({"no-blank", std::string("\x01S12\xBA" "30'")});
+  seeds.push_back({"long-number", std::string("\x01N 00000000000000000000012\xBA" "30'15\"")});
+  seeds.push_back({"sixteen-bit", std::string("\x03\x00S\x30\x00\x00" "1\x00" "2\x00\xBA\x00" "3\x00" "0\x00'", 18)});
+  return seeds;
+}
+
+// SLP datagrams of every kind the responder and the searcher read, written out by hand from
+// the SLPv2 byte layout (numbers big-endian, texts after a 2-byte length), and broken ones.
+std::string s_slpStr(const std::string& text) {
+  return std::string{static_cast<char>(text.size() >> 8), static_cast<char>(text.size() & 0xFF)} + text;
+}
+std::string s_slpMessage(unsigned fn, unsigned flags, const std::string& body) {
+  size_t len = 16 + body.size();
+  std::string h{2, static_cast<char>(fn), static_cast<char>(len >> 16), static_cast<char>(len >> 8 & 0xFF),
+                static_cast<char>(len & 0xFF), static_cast<char>(flags >> 8), static_cast<char>(flags & 0xFF),
+                0, 0, 0, 0x12, 0x34};
+  return h + s_slpStr("en") + body;
+}
+std::vector<FuzzSeed> s_slpDatagramSeeds(void) {
+  const std::string url = "service:client.quellwave://127.0.0.2:49152/base";
+  const std::string none = s_slpStr("");
+  std::string entry = std::string{0, '\xFF', '\xFF'} + s_slpStr(url) + std::string(1, '\0');
+  std::vector<FuzzSeed> seeds;
+  seeds.push_back({"srvrqst", s_slpMessage(1, 0x2000, none + s_slpStr("service:client.quellwave") + s_slpStr("DEFAULT") +
+                                                          s_slpStr("(instance=base)") + none)});
+  seeds.push_back({"srvrqst-filter", s_slpMessage(1, 0, s_slpStr("127.0.0.3") + s_slpStr("service:client.quellwave") +
+                                                            s_slpStr("DEFAULT") +
+                                                            s_slpStr("(&(|(port=4*)(!(queue=*)))(instance=b*e))") + none)});
+  seeds.push_back({"srvrply", s_slpMessage(2, 0, std::string{0, 0, 0, 2} + entry + entry)});
+  seeds.push_back({"attrrqst", s_slpMessage(6, 0, none + s_slpStr(url) + s_slpStr("DEFAULT") + s_slpStr("port,queue") + none)});
+  seeds.push_back({"attrrply", s_slpMessage(7, 0, std::string{0, 0} + s_slpStr("(port=49152),(queue=navq)") + std::string(1, '\0'))});
+  seeds.push_back({"srvtyperqst", s_slpMessage(9, 0, none + s_slpStr("quellwave") + s_slpStr("DEFAULT"))});
+  seeds.push_back({"srvtyperqst-all", s_slpMessage(9, 0, none + std::string{'\xFF', '\xFF'} + s_slpStr("DEFAULT"))});
+  seeds.push_back({"srvtyperply", s_slpMessage(10, 0, std::string{0, 0} + s_slpStr("service:client.quellwave,service:gpsStream.quellwave"))});
+  std::string wrongLength = seeds[0].bytes;
+  wrongLength[4] = static_cast<char>(wrongLength[4] + 1);
+  seeds.push_back({"wrong-length", wrongLength});
+  seeds.push_back({"count-beyond", s_slpMessage(2, 0, std::string{0, 0, '\xFF', '\xFF'} + entry)});
+  return seeds;
+}
+
 }  // namespace
 
 std::vector<std::string> TEST_FuzzTargets(void) {
   return {"fuzz_hostfs_resolve", "fuzz_hostctl_line", "fuzz_track_record", "fuzz_nvram_load",
           "fuzz_rle_nibble_decode", "fuzz_base64_decode", "fuzz_rle_decode",
-          "fuzz_datatype_deserialize", "fuzz_gmsg_receive"};
+          "fuzz_datatype_deserialize", "fuzz_gmsg_receive", "fuzz_nav_position", "fuzz_slp_datagram"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -404,6 +464,8 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_rle_decode") return s_rleSeeds();
   if (target == "fuzz_datatype_deserialize") return s_datatypeSeeds();
   if (target == "fuzz_gmsg_receive") return s_gmsgReceiveSeeds();
+  if (target == "fuzz_nav_position") return s_navPositionSeeds();
+  if (target == "fuzz_slp_datagram") return s_slpDatagramSeeds();
   return {};
 }
 
