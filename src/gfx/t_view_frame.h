@@ -41,7 +41,7 @@ void T_VIEW_vVectroVirtualRemoteView(BOOLEAN bValue);
 BOOLEAN T_VIEW_bIsVectroVirtualRemoteView(void);
 EXPEDITED_VIEW_UPDATE_STATE T_VIEW_eExpeditedViewUpdateState(void);
 
-// The one window specification handed to every callback.
+// The one WINDOW_SPECIFICATION handed to every callback.
 WINDOW_SPECIFICATION* T_VIEW_pWindowSpec(void);
 void T_VIEW_vSetDataBoxOption(DATA_BOXES_OPTION eOption);
 // The normal and raised priorities of the view task (101: leave the priority alone).

@@ -823,7 +823,7 @@ const char* JP2_Decompress_Get_Result_Text(int result) {
     case JP2_ERR_IMAGE_OFFSET:
       return "image offset outside the first tile";
     case JP2_ERR_COLOUR_SPACE:
-      return "colour space request that does not match the colour space in force, or a colour specification box too "
+      return "colour space request that does not match the colour space in force, or a colour box (colr) too "
              "short for an ICC profile";
     case JP2_ERR_MCT_SUBSAMPLING:
       return "the first three components differ in sub-sampling while the multiple-component transform is used";
@@ -854,7 +854,7 @@ const char* JP2_Decompress_Get_Result_Text(int result) {
     case JP2_ERR_META_INDEX:
       return "metadata index out of range";
     case JP2_ERR_CSPEC_INDEX:
-      return "colour specification index out of range";
+      return "colour box index out of range";
     case JP2_ERR_ICC:
       return "invalid ICC profile";
     case JP2_ERR_CMAP_WITHOUT_PCLR:

@@ -137,7 +137,7 @@ struct JP2_Channel_Description {
   U32 association;  // 0 the whole image, 1.. the colour it carries
 };
 
-// One colour specification box.
+// One colour box ("colr").
 struct JP2_Colour_Spec {
   S32 colour_space;  // code, plus 1 with a palette
   S32 precedence;
@@ -154,7 +154,7 @@ struct JP2_Resolution_Raw {
   S8 horizontal_exponent;
 };
 
-// CIELab parameters of the colour specification in force.
+// CIELab parameters of the colour description in force.
 struct JP2_LAB {
   U32 rl, ol, ra, oa, rb, ob, il;
 };

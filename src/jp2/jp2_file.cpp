@@ -109,7 +109,7 @@ int s_bytes(JP2_Cache* cache, U64 at, U32 count, U8* destination) {
   return got < count ? JP2_ERR_INPUT_ENDED : JP2_OK;
 }
 
-// The colour specification box.
+// The colour box ("colr").
 int s_readColr(JP2_Decomp* d, U64 at, U64 size) {
   JP2_Cache* cache = d->cache;
   U8 meth = 0, prec = 0, approx = 0;

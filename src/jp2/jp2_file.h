@@ -49,7 +49,7 @@ struct JP2_Meta_Data {
   U32 capacity;
 };
 
-// One colour specification box.
+// One colour box ("colr").
 struct JP2_CSpec_Entry {
   S32 code;
   S32 precedence;
@@ -103,9 +103,9 @@ int JP2_File_Meta_Data_Free(JP2_Decomp* decomp, JP2_Meta_Data* list);
 
 int JP2_File_CSpec_Init(JP2_CSpec_List* list);
 // Appends an entry (taking over the profile block); one of strictly higher precedence than
-// any before becomes the colour specification in force (JP2_File_CSpec_Set's result).
+// any before becomes the colour description in force (JP2_File_CSpec_Set's result).
 int JP2_File_CSpec_Add(JP2_Decomp* decomp, JP2_CSpec_List* list, const JP2_CSpec_Entry* entry);
-// Makes entry index the colour specification in force: -55 beyond the list, an ICC
+// Makes entry index the colour description in force: -55 beyond the list, an ICC
 // profile's check result.
 int JP2_File_CSpec_Set(JP2_Decomp* decomp, JP2_CSpec_List* list, U32 index);
 int JP2_File_CSpec_Free(JP2_Decomp* decomp, JP2_CSpec_List* list);

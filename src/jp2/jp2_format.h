@@ -8,7 +8,7 @@
 
 struct JP2_Decomp;
 
-// The colour specification in force and the resolution boxes of the JP2 header.
+// The colour description in force and the resolution boxes of the JP2 header.
 struct JP2_Colour_State {
   S32 colour_space;  // JP2_COLOUR_* (without the palette's +1)
   U8* icc_profile;   // the stored profile (its block has room for a second copy)

@@ -1,4 +1,4 @@
-// ICC profiles of colour specification boxes: the check that decides whether a profile is
+// ICC profiles of colour boxes ("colr"): the check that decides whether a profile is
 // usable and restricted, and a diagnostic report of a profile's header and tag table.
 #pragma once
 

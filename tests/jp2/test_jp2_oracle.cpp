@@ -20,7 +20,7 @@ namespace {
 
 U32 CeilDiv(U32 a, U32 b) { return static_cast<U32>((static_cast<U64>(a) + b - 1) / b); }
 
-// The colour space code a JP2 file's first colour specification box states (or the raw
+// The colour space code a JP2 file's first colour box ("colr") states (or the raw
 // codestream's rule).
 S32 ExpectedColourSpace(const std::string& bytes, bool jp2, const TEST_JP2_Dump& dump) {
   if (!jp2) return dump.mct != 0 ? JP2_COLOUR_SRGB : JP2_COLOUR_GREY;

@@ -27,7 +27,7 @@ std::string TEST_JP2_Signature(void);
 std::string TEST_JP2_Ftyp(const char* brand, const std::vector<const char*>& compatible);
 // JP2 header sub-boxes.
 std::string TEST_JP2_Ihdr(U32 height, U32 width, U16 components, U8 bpc);
-// An enumerated colour specification; extra bytes (CIELab parameters) follow EnumCS.
+// An enumerated colour box ("colr"); extra bytes (CIELab parameters) follow EnumCS.
 std::string TEST_JP2_ColrEnum(U8 precedence, U8 approximation, U32 enumcs, const std::string& extra = "");
 std::string TEST_JP2_ColrIcc(U8 precedence, U8 approximation, const std::string& profile, U8 method = 2);
 // A palette: B_i per column, then per entry one value per column in (depth + 7) / 8 bytes.
@@ -124,7 +124,7 @@ std::vector<std::array<U32, 3>> TEST_JP2_IccRgbTags(void);
 // 2 x 2 tiles of 32 x 32, COD with precincts, COC, QCD, QCC, RGN, POC, PPM, TLM and two
 // COM segments, one tile-part per tile.
 std::string TEST_JP2_RichCodestream(void);
-// A JP2 file around it with every box the decoder reads: an ICC colour specification, a
+// A JP2 file around it with every box the decoder reads: an ICC colour box ("colr"), a
 // palette with its component mapping, a channel definition, resolution boxes, XML and
 // intellectual property boxes before the codestream, UUID (one IPTC), UUID info and XML
 // boxes after it.

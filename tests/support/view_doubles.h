@@ -25,7 +25,7 @@ struct TEST_VIEW_RECORD {
   U32 u32HotMenuView = 0;
   BOOLEAN bSideImage = FALSE;
   std::string vectroText = "TRACK 7";
-  // Called from every notification drawn (the frame tests look at the spec).
+  // Called from every notification drawn (the frame tests look at the window record).
   int nDialogs() const { return static_cast<int>(dialogs.size()); }
   // Number of call lines starting with prefix.
   int count(const std::string& prefix) const;
