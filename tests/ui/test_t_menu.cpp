@@ -230,6 +230,7 @@ TEST(MenuRegistry, SubMenuChooser) {
     for (int i = 4; i < 98; i++) U_MENU_bRegisterSubMenu(TEST_MENU_Text("Fill"), MENU_PRIORITY_1, nullptr, M_BASIC);
     static DB_TEXT_TABLE more[3];
     for (int i = 0; i < 3; i++) more[i] = TEST_MENU_Text("More " + std::to_string(i));
+    TEST_MENU_vSync();  // the task has handled every registration posted so far
     const std::vector<S32> before = s_pools();
     U_MENU_bRegisterMainSubMenu(TEST_MENU_Text("too many"), tab, MENU_PRIORITY_3, choices, more, nullptr, 3, M_BASIC);
     const T_MENU_SNAPSHOT& full = TEST_MENU_Snapshot();
