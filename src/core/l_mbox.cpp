@@ -65,15 +65,28 @@ void* s_receiveUntil(MBOX mbox, const struct timespec* deadline) {
 
 std::atomic_ref<U8> s_disposal(void* message) { return std::atomic_ref<U8>(static_cast<MsgHeader*>(message)->u8Disposal); }
 
-// Send-and-wait with an optional deadline. On a time-out the message is marked abandoned, so
-// that the receiver frees it when it is done; if the receiver acknowledged it in the
-// meantime, the sender frees it here. Either way the caller never touches it again.
+// Send-and-wait with an optional deadline. The semaphore may also be signalled by the late
+// acknowledgement of an earlier message that was given up on, so a wake-up counts only once
+// this message itself is acknowledged; otherwise the wait goes on for the time left. On a
+// time-out the message is marked abandoned, so that the receiver frees it when it is done; if
+// the receiver acknowledged it in the meantime, the sender frees it here. Either way the
+// caller never touches it again.
 ERC s_sendWait(MBOX mbox, void* message, PRIORITY priority, SEMA sema, const U32* ticks) {
   L_SEMA_SetPending(sema);
   ERC rc = L_MBOX_Send(mbox, message, priority, sema);
   if (rc != lsSUCCESS) return rc;
-  rc = ticks == nullptr ? L_SEMA_Wait(sema) : L_SEMA_WaitTicks(sema, *ticks);
-  if (rc != -lsTIMEOUT) return rc;
+  U64 start = L_CLOCK_qwGetTimeInTicks();
+  for (;;) {
+    if (ticks == nullptr) {
+      rc = L_SEMA_Wait(sema);
+    } else {
+      U64 elapsed = L_CLOCK_qwGetTimeInTicks() - start;
+      rc = elapsed >= *ticks ? -lsTIMEOUT : L_SEMA_WaitTicks(sema, static_cast<U32>(*ticks - elapsed));
+    }
+    if (rc == lsSUCCESS && s_disposal(message).load() != MSG_ACKNOWLEDGED) continue;  // someone else's answer
+    if (rc != -lsTIMEOUT) return rc;
+    break;
+  }
   U8 expected = MSG_IN_FLIGHT;
   if (!s_disposal(message).compare_exchange_strong(expected, MSG_ABANDONED)) H_MEMORY_vFree(message);
   return -lsTIMEOUT;

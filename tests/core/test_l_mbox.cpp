@@ -134,6 +134,23 @@ TEST_F(Mbox, SendWaitTicksTimesOutAndTheLateAnswerFreesTheMessage) {
   H_MEMORY_vFree(second);
 }
 
+TEST_F(Mbox, ALateAnswerToAnAbandonedMessageDoesNotEndTheNextWait) {
+  ASSERT_EQ(TEST_StartTask(TASK_SLPTESTTASK, [] {
+              void* first = L_MBOX_ReceiveWait(M_XID);
+              void* second = L_MBOX_ReceiveWait(M_XID);
+              H_MEMORY_vDumpMail(first);  // the late answer signals the shared semaphore
+              L_CLOCK_Sleep(100);
+              static_cast<TEST_MESSAGE*>(second)->u32Tag = 99;
+              H_MEMORY_vDumpMail(second);
+            }),
+            0);
+  EXPECT_EQ(L_MBOX_SendWaitTicks(M_XID, s_message(1), NORMAL_PRIORITY, SEMA_XID_COMPLETE, 10), -lsTIMEOUT);
+  TEST_MESSAGE* second = s_message(2);
+  EXPECT_EQ(L_MBOX_SendWaitTicks(M_XID, second, NORMAL_PRIORITY, SEMA_XID_COMPLETE, 5000), 0);
+  EXPECT_EQ(second->u32Tag, 99u);  // returned only once its own message was answered
+  H_MEMORY_vFree(second);
+}
+
 TEST_F(Mbox, RacingTimeOutsNeverLoseOrDoubleFreeAMessage) {
   std::atomic<bool> stop{false};
   ASSERT_EQ(TEST_StartTask(TASK_SLPTESTTASK, [&] {
