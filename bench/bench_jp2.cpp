@@ -11,8 +11,6 @@
 // They report; they never fail.
 #include <benchmark/benchmark.h>
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -20,12 +18,11 @@
 #include <string>
 #include <vector>
 
-#include <openjpeg-2.5/openjpeg.h>
-
 #include "jp2/jp2_cache.h"
 #include "jp2/jp2_decompress.h"
 #include "jp2/jp2_memory.h"
 #include "jp2/jp2_read_data.h"
+#include "support/jp2_libopenjp2.h"
 
 namespace {
 
@@ -215,99 +212,15 @@ void BM_StartEnd4096Tiles(benchmark::State& state) {
 }
 BENCHMARK(BM_StartEnd4096Tiles)->Unit(benchmark::kMicrosecond);
 
-// libopenjp2's functions, loaded at run time: it is a reference, not a part of the unit.
-struct OpenJpeg {
-  void* library = nullptr;
-  decltype(&opj_create_decompress) create_decompress = nullptr;
-  decltype(&opj_set_default_decoder_parameters) set_default_decoder_parameters = nullptr;
-  decltype(&opj_setup_decoder) setup_decoder = nullptr;
-  decltype(&opj_stream_create) stream_create = nullptr;
-  decltype(&opj_stream_set_read_function) stream_set_read_function = nullptr;
-  decltype(&opj_stream_set_skip_function) stream_set_skip_function = nullptr;
-  decltype(&opj_stream_set_seek_function) stream_set_seek_function = nullptr;
-  decltype(&opj_stream_set_user_data) stream_set_user_data = nullptr;
-  decltype(&opj_stream_set_user_data_length) stream_set_user_data_length = nullptr;
-  decltype(&opj_read_header) read_header = nullptr;
-  decltype(&opj_image_destroy) image_destroy = nullptr;
-  decltype(&opj_stream_destroy) stream_destroy = nullptr;
-  decltype(&opj_destroy_codec) destroy_codec = nullptr;
-
-  OpenJpeg() {
-    library = dlopen("libopenjp2.so.7", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) return;
-    bool ok = Load(create_decompress, "opj_create_decompress") &&
-              Load(set_default_decoder_parameters, "opj_set_default_decoder_parameters") &&
-              Load(setup_decoder, "opj_setup_decoder") && Load(stream_create, "opj_stream_create") &&
-              Load(stream_set_read_function, "opj_stream_set_read_function") &&
-              Load(stream_set_skip_function, "opj_stream_set_skip_function") &&
-              Load(stream_set_seek_function, "opj_stream_set_seek_function") &&
-              Load(stream_set_user_data, "opj_stream_set_user_data") &&
-              Load(stream_set_user_data_length, "opj_stream_set_user_data_length") &&
-              Load(read_header, "opj_read_header") && Load(image_destroy, "opj_image_destroy") &&
-              Load(stream_destroy, "opj_stream_destroy") && Load(destroy_codec, "opj_destroy_codec");
-    if (!ok) {
-      dlclose(library);
-      library = nullptr;
-    }
-  }
-  template <typename F>
-  bool Load(F& function, const char* name) {
-    function = reinterpret_cast<F>(dlsym(library, name));
-    return function != nullptr;
-  }
-};
-
-struct MemoryStream {
-  const std::vector<U8>* bytes;
-  OPJ_SIZE_T at;
-};
-
-OPJ_SIZE_T StreamRead(void* buffer, OPJ_SIZE_T count, void* user) {
-  MemoryStream* s = static_cast<MemoryStream*>(user);
-  if (s->at >= s->bytes->size()) return static_cast<OPJ_SIZE_T>(-1);
-  OPJ_SIZE_T n = std::min<OPJ_SIZE_T>(count, s->bytes->size() - s->at);
-  std::memcpy(buffer, s->bytes->data() + s->at, n);
-  s->at += n;
-  return n;
-}
-
-OPJ_OFF_T StreamSkip(OPJ_OFF_T count, void* user) {
-  MemoryStream* s = static_cast<MemoryStream*>(user);
-  s->at = std::min<OPJ_SIZE_T>(s->at + static_cast<OPJ_SIZE_T>(count), s->bytes->size());
-  return count;
-}
-
-OPJ_BOOL StreamSeek(OPJ_OFF_T position, void* user) {
-  MemoryStream* s = static_cast<MemoryStream*>(user);
-  if (position < 0 || static_cast<OPJ_SIZE_T>(position) > s->bytes->size()) return OPJ_FALSE;
-  s->at = static_cast<OPJ_SIZE_T>(position);
-  return OPJ_TRUE;
-}
-
 void BM_OpjReadHeader4096Tiles(benchmark::State& state) {
-  static OpenJpeg opj;
-  if (opj.library == nullptr) {
+  if (!TEST_JP2_OpjAvailable()) {
     state.SkipWithError("libopenjp2.so.7 is not installed");
     return;
   }
-  const std::vector<U8>& cs = TiledCodestream();
+  const std::vector<U8>& tiled = TiledCodestream();
+  const std::string cs(tiled.begin(), tiled.end());
   for (auto _ : state) {
-    MemoryStream memory{&cs, 0};
-    opj_codec_t* codec = opj.create_decompress(OPJ_CODEC_J2K);
-    opj_dparameters_t parameters;
-    opj.set_default_decoder_parameters(&parameters);
-    opj.setup_decoder(codec, &parameters);
-    opj_stream_t* stream = opj.stream_create(1 << 16, OPJ_TRUE);
-    opj.stream_set_read_function(stream, StreamRead);
-    opj.stream_set_skip_function(stream, StreamSkip);
-    opj.stream_set_seek_function(stream, StreamSeek);
-    opj.stream_set_user_data(stream, &memory, nullptr);
-    opj.stream_set_user_data_length(stream, cs.size());
-    opj_image_t* image = nullptr;
-    if (!opj.read_header(stream, codec, &image)) state.SkipWithError("opj_read_header refused the codestream");
-    if (image != nullptr) opj.image_destroy(image);
-    opj.stream_destroy(stream);
-    opj.destroy_codec(codec);
+    if (!TEST_JP2_OpjReadHeader(cs)) state.SkipWithError("opj_read_header refused the codestream");
   }
 }
 BENCHMARK(BM_OpjReadHeader4096Tiles)->Unit(benchmark::kMicrosecond);

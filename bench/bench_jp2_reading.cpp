@@ -7,7 +7,6 @@
 // libopenjp2 is loaded when present.
 #include <benchmark/benchmark.h>
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -19,14 +18,13 @@
 #include <string>
 #include <vector>
 
-#include <openjpeg-2.5/openjpeg.h>
-
 #include "jp2/jp2_decomp.h"
 #include "jp2/jp2_decompress.h"
 #include "jp2/jp2_image.h"
 #include "jp2/jp2_precinct.h"
 #include "jp2/jp2_resolution.h"
 #include "support/jp2_images.h"
+#include "support/jp2_libopenjp2.h"
 
 extern char** environ;
 
@@ -139,81 +137,8 @@ void BM_ReadingLargeTiled(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadingLargeTiled)->Unit(benchmark::kMicrosecond);
 
-// libopenjp2's functions, loaded at run time: it is a reference, not a part of the unit.
-struct OpenJpeg {
-  void* library = nullptr;
-  decltype(&opj_create_decompress) create_decompress = nullptr;
-  decltype(&opj_set_default_decoder_parameters) set_default_decoder_parameters = nullptr;
-  decltype(&opj_setup_decoder) setup_decoder = nullptr;
-  decltype(&opj_stream_create) stream_create = nullptr;
-  decltype(&opj_stream_set_read_function) stream_set_read_function = nullptr;
-  decltype(&opj_stream_set_skip_function) stream_set_skip_function = nullptr;
-  decltype(&opj_stream_set_seek_function) stream_set_seek_function = nullptr;
-  decltype(&opj_stream_set_user_data) stream_set_user_data = nullptr;
-  decltype(&opj_stream_set_user_data_length) stream_set_user_data_length = nullptr;
-  decltype(&opj_read_header) read_header = nullptr;
-  decltype(&opj_decode) decode = nullptr;
-  decltype(&opj_end_decompress) end_decompress = nullptr;
-  decltype(&opj_image_destroy) image_destroy = nullptr;
-  decltype(&opj_stream_destroy) stream_destroy = nullptr;
-  decltype(&opj_destroy_codec) destroy_codec = nullptr;
-
-  OpenJpeg() {
-    library = dlopen("libopenjp2.so.7", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) return;
-    bool ok = Load(create_decompress, "opj_create_decompress") &&
-              Load(set_default_decoder_parameters, "opj_set_default_decoder_parameters") &&
-              Load(setup_decoder, "opj_setup_decoder") && Load(stream_create, "opj_stream_create") &&
-              Load(stream_set_read_function, "opj_stream_set_read_function") &&
-              Load(stream_set_skip_function, "opj_stream_set_skip_function") &&
-              Load(stream_set_seek_function, "opj_stream_set_seek_function") &&
-              Load(stream_set_user_data, "opj_stream_set_user_data") &&
-              Load(stream_set_user_data_length, "opj_stream_set_user_data_length") &&
-              Load(read_header, "opj_read_header") && Load(decode, "opj_decode") &&
-              Load(end_decompress, "opj_end_decompress") && Load(image_destroy, "opj_image_destroy") &&
-              Load(stream_destroy, "opj_stream_destroy") && Load(destroy_codec, "opj_destroy_codec");
-    if (!ok) {
-      dlclose(library);
-      library = nullptr;
-    }
-  }
-  template <typename F>
-  bool Load(F& function, const char* name) {
-    function = reinterpret_cast<F>(dlsym(library, name));
-    return function != nullptr;
-  }
-};
-
-struct MemoryStream {
-  const std::string* bytes;
-  OPJ_SIZE_T at;
-};
-
-OPJ_SIZE_T StreamRead(void* buffer, OPJ_SIZE_T count, void* user) {
-  MemoryStream* s = static_cast<MemoryStream*>(user);
-  if (s->at >= s->bytes->size()) return static_cast<OPJ_SIZE_T>(-1);
-  OPJ_SIZE_T n = std::min<OPJ_SIZE_T>(count, s->bytes->size() - s->at);
-  std::memcpy(buffer, s->bytes->data() + s->at, n);
-  s->at += n;
-  return n;
-}
-
-OPJ_OFF_T StreamSkip(OPJ_OFF_T count, void* user) {
-  MemoryStream* s = static_cast<MemoryStream*>(user);
-  s->at = std::min<OPJ_SIZE_T>(s->at + static_cast<OPJ_SIZE_T>(count), s->bytes->size());
-  return count;
-}
-
-OPJ_BOOL StreamSeek(OPJ_OFF_T position, void* user) {
-  MemoryStream* s = static_cast<MemoryStream*>(user);
-  if (position < 0 || static_cast<OPJ_SIZE_T>(position) > s->bytes->size()) return OPJ_FALSE;
-  s->at = static_cast<OPJ_SIZE_T>(position);
-  return OPJ_TRUE;
-}
-
 void BM_OpjDecodeLargeTiled(benchmark::State& state) {
-  static OpenJpeg opj;
-  if (opj.library == nullptr) {
+  if (!TEST_JP2_OpjAvailable()) {
     state.SkipWithError("libopenjp2.so.7 is not installed");
     return;
   }
@@ -223,25 +148,7 @@ void BM_OpjDecodeLargeTiled(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    MemoryStream memory{&bytes, 0};
-    opj_codec_t* codec = opj.create_decompress(OPJ_CODEC_J2K);
-    opj_dparameters_t parameters;
-    opj.set_default_decoder_parameters(&parameters);
-    opj.setup_decoder(codec, &parameters);
-    opj_stream_t* stream = opj.stream_create(1 << 16, OPJ_TRUE);
-    opj.stream_set_read_function(stream, StreamRead);
-    opj.stream_set_skip_function(stream, StreamSkip);
-    opj.stream_set_seek_function(stream, StreamSeek);
-    opj.stream_set_user_data(stream, &memory, nullptr);
-    opj.stream_set_user_data_length(stream, bytes.size());
-    opj_image_t* image = nullptr;
-    if (!opj.read_header(stream, codec, &image) || !opj.decode(codec, stream, image) ||
-        !opj.end_decompress(codec, stream)) {
-      state.SkipWithError("libopenjp2 refused the image");
-    }
-    if (image != nullptr) opj.image_destroy(image);
-    opj.stream_destroy(stream);
-    opj.destroy_codec(codec);
+    if (!TEST_JP2_OpjDecodeCodestream(bytes)) state.SkipWithError("libopenjp2 refused the image");
   }
   if (s_packets != 0) {
     state.counters["time_per_packet"] = benchmark::Counter(static_cast<double>(s_packets),

@@ -91,7 +91,10 @@ OPJ_BOOL s_seek(OPJ_OFF_T position, void* user) {
 
 bool TEST_JP2_OpjAvailable(void) { return s_opj().library != nullptr; }
 
-bool TEST_JP2_OpjDecodeCodestream(const std::string& codestream) {
+namespace {
+
+// Reads the header and, when asked, decodes the whole image, on the calling thread.
+bool s_run(const std::string& codestream, bool decode) {
   OpenJpeg& opj = s_opj();
   if (opj.library == nullptr) return false;
   MemoryStream memory{&codestream, 0};
@@ -107,10 +110,16 @@ bool TEST_JP2_OpjDecodeCodestream(const std::string& codestream) {
   opj.stream_set_user_data(stream, &memory, nullptr);
   opj.stream_set_user_data_length(stream, codestream.size());
   opj_image_t* image = nullptr;
-  bool ok = opj.read_header(stream, codec, &image) && opj.decode(codec, stream, image) &&
-            opj.end_decompress(codec, stream);
+  bool ok = opj.read_header(stream, codec, &image) &&
+            (!decode || (opj.decode(codec, stream, image) && opj.end_decompress(codec, stream)));
   if (image != nullptr) opj.image_destroy(image);
   opj.stream_destroy(stream);
   opj.destroy_codec(codec);
   return ok;
 }
+
+}  // namespace
+
+bool TEST_JP2_OpjReadHeader(const std::string& codestream) { return s_run(codestream, false); }
+
+bool TEST_JP2_OpjDecodeCodestream(const std::string& codestream) { return s_run(codestream, true); }

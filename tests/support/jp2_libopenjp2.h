@@ -10,3 +10,5 @@ bool TEST_JP2_OpjAvailable(void);
 // (header, packets, tier 1, wavelet, component transform). False when the library is missing
 // or refuses the codestream.
 bool TEST_JP2_OpjDecodeCodestream(const std::string& codestream);
+// Reads only the main header of a raw codestream held in memory, as opj_read_header does.
+bool TEST_JP2_OpjReadHeader(const std::string& codestream);
