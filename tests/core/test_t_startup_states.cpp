@@ -492,7 +492,9 @@ TEST_F(StartupStates, DISABLED_ShutdownDuringTheSplash) {
   EXPECT_TRUE(r.layerMessages.empty());
   EXPECT_EQ(r.editorResets, 0);
   EXPECT_EQ(r.editorOffers, 0);
-  EXPECT_EQ(freeBlocks(), before);
+  // Nothing is kept: every mail was given back (stand-in tasks may meanwhile free blocks of
+  // their own, never take one).
+  EXPECT_GE(freeBlocks(), before);
   for (MBOX mailbox : s_runMailboxes) {
     if (mailbox != M_DISPLAY && mailbox != M_KEYB && mailbox != M_MENU && mailbox != M_NVRAM && mailbox != M_VIEW) {
       EXPECT_TRUE(TEST_STARTUP_TakeMails(mailbox).empty()) << mailbox;
