@@ -2,12 +2,17 @@
 // an allocator capped at 256 MiB, read every property of every tile and component, every
 // metadata getter and a few settings, read every tile-part and packet header with every tile
 // wanted (all resolutions, then only the lowest without the cache, then every other tile),
-// and end it. Nothing may stay allocated.
+// then decode: the input's last bytes choose reduction (1-16) or enlargement (2-4), byte
+// order, wide arithmetic, cache, the colour transform switch, an abort after some lines and
+// the whole image or a region within twice its size (outputs above 2^22 samples are
+// skipped). The output callback checks every run against the channel's region and that no
+// sample comes twice. Nothing may stay allocated.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "jp2/jp2_decomp.h"
 #include "jp2/jp2_decompress.h"
@@ -171,6 +176,91 @@ void s_readTileParts(JP2_Decomp_Handle handle, Budget* budget, U8 levels = 32, U
   budget->limit = limit;
 }
 
+// What the output callback checks a decode against.
+struct Decode {
+  U32 channels = 0;
+  std::vector<U64> width, height;  // of each channel's region
+  std::vector<std::vector<bool>> seen;
+  U32 abort_after = 0;
+  U32 lines = 0;
+};
+
+S32 s_output(const void* samples, S16 channel, U32 row, U32 column, U32 count, JP2_Callback_Param param) {
+  Decode* d = reinterpret_cast<Decode*>(param);
+  if (samples == nullptr || count < 1 || channel < 0 || static_cast<U32>(channel) >= d->channels) __builtin_trap();
+  U32 c = static_cast<U32>(channel);
+  if (row >= d->height[c] || static_cast<U64>(column) + count > d->width[c]) __builtin_trap();
+  for (U32 i = 0; i < count; i++) {
+    U64 at = static_cast<U64>(row) * d->width[c] + column + i;
+    if (d->seen[c][at]) __builtin_trap();
+    d->seen[c][at] = true;
+  }
+  // Touch the samples.
+  volatile U8 sink = static_cast<const U8*>(samples)[0];
+  (void)sink;
+  return 0;
+}
+
+S32 s_abort(JP2_Callback_Param param, void*, U32) {
+  Decode* d = reinterpret_cast<Decode*>(param);
+  return d->abort_after != 0 && ++d->lines >= d->abort_after ? 1 : 0;
+}
+
+// One decode chosen by the last bytes of the input.
+void s_decode(JP2_Decomp_Handle handle, const uint8_t* data, size_t size, Budget* budget) {
+  uint8_t o[8] = {};
+  for (size_t i = 0; i < 8 && i < size; i++) o[i] = data[size - 1 - i];
+  std::intptr_t components = 0;
+  if (JP2_Decompress_GetProp(handle, JP2_PROP_COMPONENTS, &components, 0, 0) != JP2_OK || components <= 0) return;
+  if (o[0] & 1)
+    JP2_Decompress_SetProp(handle, JP2_PROP_ENLARGEMENT, 2 << ((o[0] >> 1) & 1));
+  else
+    JP2_Decompress_SetProp(handle, JP2_PROP_REDUCTION, 1 << ((o[0] >> 1) % 5));
+  JP2_Decompress_SetProp(handle, JP2_PROP_BYTE_ORDER, o[1] & 1);
+  JP2_Decompress_SetProp(handle, JP2_PROP_WIDE_ARITH, (o[1] >> 1) & 1);
+  JP2_Decompress_SetProp(handle, JP2_PROP_CACHE, (o[1] >> 2) & 1);
+  if (o[1] & 8) JP2_Decompress_No_Colour_Transform(handle);
+  Decode decode;
+  decode.channels = static_cast<U32>(components);
+  decode.abort_after = o[2];
+  std::intptr_t w0 = 0, h0 = 0;
+  JP2_Decompress_GetProp(handle, JP2_PROP_WIDTH, &w0, 0, 0);
+  JP2_Decompress_GetProp(handle, JP2_PROP_HEIGHT, &h0, 0, 0);
+  U64 x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  if (o[1] & 16) {
+    U64 w2 = 2 * static_cast<U64>(w0) + 1, h2 = 2 * static_cast<U64>(h0) + 1;
+    x0 = (o[3] * 0x10101ull) % w2, x1 = (o[4] * 0x10101ull) % w2;
+    y0 = (o[5] * 0x10101ull) % h2, y1 = (o[6] * 0x10101ull) % h2;
+  }
+  bool whole = x0 == x1 && y0 == y1;
+  U64 total = 0;
+  for (U32 c = 0; c < decode.channels; c++) {
+    std::intptr_t w = 0, h = 0;
+    JP2_Decompress_GetProp(handle, JP2_PROP_WIDTH, &w, 0, static_cast<S16>(c));
+    JP2_Decompress_GetProp(handle, JP2_PROP_HEIGHT, &h, 0, static_cast<S16>(c));
+    U64 width = static_cast<U64>(w), height = static_cast<U64>(h);
+    if (c == 0 && !whole) {
+      U64 cx1 = std::min<U64>(x1, width), cy1 = std::min<U64>(y1, height);
+      width = cx1 > x0 ? cx1 - x0 : 0;
+      height = cy1 > y0 ? cy1 - y0 : 0;
+    }
+    decode.width.push_back(width);
+    decode.height.push_back(height);
+    total += width * height;
+    if (total > (U64{1} << 22)) return;
+  }
+  for (U32 c = 0; c < decode.channels; c++) decode.seen.emplace_back(decode.width[c] * decode.height[c], false);
+  JP2_Decompress_SetProp(handle, JP2_PROP_OUTPUT_CALLBACK, reinterpret_cast<std::intptr_t>(&s_output));
+  JP2_Decompress_SetProp(handle, JP2_PROP_OUTPUT_PARAM, reinterpret_cast<std::intptr_t>(&decode));
+  JP2_Decompress_SetProp(handle, JP2_PROP_ABORT_CALLBACK, reinterpret_cast<std::intptr_t>(&s_abort));
+  JP2_Decompress_SetProp(handle, JP2_PROP_ABORT_PARAM, reinterpret_cast<std::intptr_t>(&decode));
+  // The decode may take 64 MiB more than the handle holds (see s_readTileParts).
+  size_t limit = budget->limit;
+  budget->limit = std::min(limit, budget->live + (size_t{64} << 20));
+  JP2_Decompress_Region(handle, static_cast<U32>(x0), static_cast<U32>(x1), static_cast<U32>(y0), static_cast<U32>(y1));
+  budget->limit = limit;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -194,6 +284,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s_properties(handle);
   s_metadata(handle);
   s_readTileParts(handle, &budget, 0, 2);
+  s_decode(handle, data, size, &budget);
   if (JP2_Decompress_End(handle) != JP2_OK || budget.live != 0) __builtin_trap();
   return 0;
 }

@@ -1,5 +1,11 @@
 # Host script of scripts/run: brings the unit to the simulator the way a person would —
-# MENU during the splash, then "Simulator", then the disclaimer closed. The keypad stand-in
-# that carries these keys is not in this build yet; until it is, the unit runs as far as its
-# built tasks go and this script only waits.
+# MENU during the splash opens the start-up menu, RIGHT takes "Simulator", EXIT closes the
+# disclaimer, and EXIT leaves the quick-setup menu of a first start.
+wait 2000
+key tap MENU
 wait 1000
+key tap RIGHT
+wait 2500
+key tap EXIT
+wait 4000
+key tap EXIT

@@ -20,13 +20,19 @@
 //       glyphs of the font rendered at pixel size N into a W x H icon, centred, left to right:
 //       an item is a code point U+XXXX or "bar" (a bar as high as U+25B6); a pixel of at least
 //       half coverage takes index I, "outline" the pixels around the glyphs, "back" all others
-//       (form 3), else they are transparent (form 4, index F unless given).
+//       (form 3), else they are transparent (form 4, index F unless given);
+//   image32 name=NAME file=FILE.png
+//       an 8-bit RGBA PNG of up to 1024 x 600 pixels as an IMAGE32 (a picture such as the
+//       full-screen start-up picture), not an icon: it is declared as "extern const IMAGE32" and
+//       stays out of the table of the icon set.
 //
 // 4-bit icons are nibble-run-length coded (form 3, form 4 with its transparent index) and
 // checked with U_RLE_NIBBLE_bVerify; when the code does not shrink them they are stored uncoded
 // as form 2 (an icon without transparent pixels gets the transparent byte 0xFF, which no index
 // equals). 32-bit icons are pixel records only: a fully transparent pixel becomes 0,0,0,0, so no
-// record can read as a run record.
+// record can read as a run record. IMAGE32 pictures are run-length coded row by row: every row
+// starts with a pixel record, and k >= 2 further pixels equal to it become one run record
+// (0x5A, k low byte, k high byte, 0); runs never cross a row's end.
 //
 // Any bad source stops the generator with a message naming the file, the icon and the pixel or
 // line; exit status 1 (2 for bad usage).
@@ -61,7 +67,7 @@ struct SourceError : std::runtime_error {
 struct Icon {
   std::string name;
   std::string origin;      // "art/tabs.txt:12", "png/arrow.png", "glyph (manifest line 9)"
-  int form = 4;            // 3, 4 or 5
+  int form = 4;            // 3, 4 or 5; kImage32Form for an IMAGE32 picture
   int width = 0;
   int height = 0;
   int transparent = -1;    // the transparent index of a form-4 icon
@@ -70,6 +76,8 @@ struct Icon {
 };
 
 constexpr int kPaletteBase = 80;
+// The form value of an IMAGE32 picture (not an icon form).
+constexpr int kImage32Form = 32;
 
 std::string Trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t\r\n");
@@ -342,6 +350,28 @@ Icon ReadPngIcon(const std::map<std::string, std::string>& kv, const fs::path& f
   return icon;
 }
 
+// An IMAGE32 picture: pixels bottom row first, fully transparent pixels as 0,0,0,0.
+Icon ReadImage32(const std::map<std::string, std::string>& kv, const fs::path& folder, const std::string& where) {
+  CheckKeys(kv, {"name", "file"}, where);
+  Icon image;
+  image.name = Need(kv, "name", where);
+  std::string file = Need(kv, "file", where);
+  image.origin = file;
+  image.form = kImage32Form;
+  std::vector<unsigned char> pixels = ReadRgbaPng(folder / file, file, image.name, &image.width, &image.height);
+  for (int r = image.height - 1; r >= 0; r--) {
+    for (int x = 0; x < image.width; x++) {
+      const unsigned char* p = &pixels[(static_cast<size_t>(r) * image.width + x) * 4];
+      if (p[3] == 0) {
+        image.rgba.insert(image.rgba.end(), {0, 0, 0, 0});
+      } else {
+        image.rgba.insert(image.rgba.end(), p, p + 4);
+      }
+    }
+  }
+  return image;
+}
+
 // ---- glyphs ---------------------------------------------------------------------------------
 
 // 8-bit coverage, top row first.
@@ -507,8 +537,37 @@ struct Encoded {
   size_t plainBytes = 0;
 };
 
+// The run-length code of an IMAGE32 picture (records bottom row first).
+std::vector<unsigned char> RunCode(const Icon& image) {
+  std::vector<unsigned char> out;
+  for (int r = 0; r < image.height; r++) {
+    const unsigned char* row = &image.rgba[static_cast<size_t>(r) * image.width * 4];
+    for (int x = 0; x < image.width;) {
+      const unsigned char* p = row + static_cast<size_t>(x) * 4;
+      out.insert(out.end(), p, p + 4);
+      int more = 0;
+      auto same = [&](int at) { return memcmp(row + static_cast<size_t>(at) * 4, p, 4) == 0; };
+      while (x + 1 + more < image.width && more < 0xFFFF && same(x + 1 + more)) more++;
+      if (more >= 2) {
+        out.insert(out.end(),
+                   {0x5A, static_cast<unsigned char>(more & 0xFF), static_cast<unsigned char>(more >> 8), 0});
+        x += 1 + more;
+      } else {
+        x++;
+      }
+    }
+  }
+  return out;
+}
+
 Encoded Encode(const Icon& icon) {
   Encoded out;
+  if (icon.form == kImage32Form) {
+    out.form = "5";
+    out.data = RunCode(icon);
+    out.plainBytes = icon.rgba.size();
+    return out;
+  }
   if (icon.form == 5) {
     out.form = "ICON_PNG_IMAGE32";
     out.data = icon.rgba;
@@ -575,6 +634,16 @@ void Generate(const std::vector<Icon>& icons, const fs::path& outDir, const std:
                         "# (T the transparent index, -1 for none), then H rows top first (0-9 A-F, '.').\n";
   for (const Icon& icon : icons) {
     Encoded encoded = Encode(icon);
+    if (icon.form == kImage32Form) {
+      header += "extern const IMAGE32 " + icon.name + ";\n";
+      source += "// " + icon.name + ": " + std::to_string(icon.width) + " x " + std::to_string(icon.height) +
+                ", IMAGE32 run-length coded, " + std::to_string(encoded.data.size()) + " bytes (" +
+                std::to_string(encoded.plainBytes) + " uncoded), from " + icon.origin + "\n";
+      source += "const unsigned char s_au8Data_" + icon.name + "[] = {" + Bytes(encoded.data) + "};\n\n";
+      icons_list += "const IMAGE32 " + icon.name + " = {s_au8Data_" + icon.name + ", nullptr, " +
+                    std::to_string(icon.width) + ", " + std::to_string(icon.height) + ", 5};\n";
+      continue;
+    }
     header += "extern const ICON " + icon.name + ";\n";
     source += "// " + icon.name + ": " + std::to_string(icon.width) + " x " + std::to_string(icon.height) + ", " +
               encoded.form + ", " + std::to_string(encoded.data.size()) + " bytes (" +
@@ -604,8 +673,13 @@ void Generate(const std::vector<Icon>& icons, const fs::path& outDir, const std:
       "typedef struct tag_ICON_SET_ENTRY {\n  const char* pcName;\n  const ICON* pIcon;\n} ICON_SET_ENTRY;\n"
       "extern const ICON_SET_ENTRY gICONS_aSet[];\nextern const U32 gICONS_u32SetCount;\n";
   source += "}  // namespace\n\n" + icons_list + "\nconst ICON_SET_ENTRY gICONS_aSet[] = {\n";
-  for (const Icon& icon : icons) source += "    {\"" + icon.name + "\", &" + icon.name + "},\n";
-  source += "};\nconst U32 gICONS_u32SetCount = " + std::to_string(icons.size()) + ";\n";
+  size_t count = 0;
+  for (const Icon& icon : icons) {
+    if (icon.form == kImage32Form) continue;
+    source += "    {\"" + icon.name + "\", &" + icon.name + "},\n";
+    count++;
+  }
+  source += "};\nconst U32 gICONS_u32SetCount = " + std::to_string(count) + ";\n";
   fs::create_directories(outDir);
   WriteFile(outDir / "icons_generated.h", header);
   WriteFile(outDir / "icons_generated.cpp", source);
@@ -632,8 +706,10 @@ std::vector<Icon> ReadManifest(const fs::path& manifest, const std::string& font
       icons.push_back(ReadPngIcon(KeyValues(words, 1, where), folder, where));
     } else if (words[0] == "glyph") {
       icons.push_back(RenderGlyphIcon(KeyValues(words, 1, where), renderer, where));
+    } else if (words[0] == "image32") {
+      icons.push_back(ReadImage32(KeyValues(words, 1, where), folder, where));
     } else {
-      throw SourceError(where + ": unknown line kind \"" + words[0] + "\" (art, png or glyph)");
+      throw SourceError(where + ": unknown line kind \"" + words[0] + "\" (art, png, glyph or image32)");
     }
   }
   std::set<std::string> names;

@@ -10,6 +10,7 @@
 #include "board/host/hostfs.h"
 #include "core/h_database.h"
 #include "core/log_me.h"
+#include "ui/u_wstring.h"
 
 namespace {
 
@@ -21,10 +22,7 @@ constexpr BACKLIGHT_LEVELS s_nBacklightLevels[DISPLAY_BACKLIGHT_MAX + 1] = {
 constexpr S32 s_kLowestStartLevel = DISPLAY_BACKLIGHT_5;
 
 // The item's text in every language (the English entry until translations exist).
-const char* const s_apcLightText[DB_LANGUAGE_COUNT] = {
-    "Light", "Light", "Light", "Light", "Light", "Light", "Light", "Light", "Light", "Light", "Light", "Light", "Light", "Light",
-    "Light", "Light", "Light", "Light", "Light", "Light", "Light", "Light", "Light", "Light", "Light", "Light", "Light",
-};
+const char* const s_apcLightText[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Light");
 
 std::atomic<U32> s_nRevisionBits{0};
 std::atomic<S32> s_BacklightLevelSaved{DISPLAY_BACKLIGHT_DEFAULT};

@@ -12,14 +12,17 @@
 #include "core/h_database.h"
 #include "core/l_timer.h"
 #include "core/t_startup.h"
+#include "ui/u_wstring.h"
 
-// ---- Texts of the start-up task. English entries in every language until translations
+// ---- Texts of the start-up task. The English text in every language until translations
 // exist; they give way to the user-interface area's text tables of the same names.
 
-// A text table whose 27 languages all hold the English text.
+// A text table of the 27 languages holding the English text: 8-bit in languages 0-21, its
+// 16-bit form in the 16-bit languages 22-26 (each entry reads whole in its language's form).
+#define T_STARTUP_ENGLISH_TEXT(text) U_WSTRING_ENGLISH_TEXTS(text)
+// Runs of one entry, for tables written out entry by entry.
 #define T_STARTUP_TEXT3(text) text, text, text
 #define T_STARTUP_TEXT9(text) T_STARTUP_TEXT3(text), T_STARTUP_TEXT3(text), T_STARTUP_TEXT3(text)
-#define T_STARTUP_ENGLISH_TEXT(text) {T_STARTUP_TEXT9(text), T_STARTUP_TEXT9(text), T_STARTUP_TEXT9(text)}
 
 namespace startup_text {
 typedef const char* const TABLE[DB_LANGUAGE_COUNT];

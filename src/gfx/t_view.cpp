@@ -15,7 +15,9 @@
 #include "core/t_startup.h"
 #include "gfx/t_view_frame.h"
 #include "gfx/t_view_list.h"
+#include "gfx/t_view_review.h"
 #include "gfx/t_view_services.h"
+#include "gfx/t_view_snapshot.h"
 
 namespace {
 
@@ -207,9 +209,14 @@ void s_vNewData(MESSAGE_NEW_DATA* pMessage) {
         T_VIEW_CALL(GUI_vUnRegisterNMEA2KUnits)();
       }
     }
-  } else if (id == FCID("CSD0") || id == FCID("CSD1") || id == FCID("CPSP") || id == FCID("CPSM") ||
-             id == FCID("SCSC")) {
-    // The review view's items: handled with the review view.
+  } else if (id == FCID("CSD0") || id == FCID("CSD1")) {
+    T_VIEW_vReviewCardChanged(id == FCID("CSD0") ? 0 : 1, value.u32Val != 0 ? TRUE : FALSE);
+  } else if (id == FCID("CPSP")) {
+    T_VIEW_vReviewPlaybackStateChanged(value.u32Val);
+  } else if (id == FCID("CPSM")) {
+    T_VIEW_vReviewPlaybackSpeedChanged(value.u32Val);
+  } else if (id == FCID("SCSC")) {
+    // Read when Mark or soft key 1 arrives.
   } else if (id == FCID("CSRE")) {
     s_vSonarRecording(value.u32Val != 0 ? TRUE : FALSE);
   } else if (id == FCID("IPRA")) {
@@ -277,8 +284,13 @@ void s_vResetPosition(void) {
 
 void s_vKey(const MSG_KEY_CHANGE* pMessage) {
   // Mark and soft key 1 belong to the snapshot, the cursor key to the review view.
-  if (pMessage->key != KEY_BIT_MARK && pMessage->key != KEY_BIT_SOFT1 && pMessage->key != KEY_BIT_CURSOR)
+  if (pMessage->key == KEY_BIT_MARK || pMessage->key == KEY_BIT_SOFT1) {
+    T_VIEW_vHandleSnapshotKey(pMessage);
+  } else if (pMessage->key == KEY_BIT_CURSOR) {
+    T_VIEW_vHandleReviewCursor(pMessage);
+  } else {
     L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+  }
   s_vRedraw();
 }
 
@@ -305,6 +317,9 @@ void T_VIEW_vHandleMessage(void* pMessage) {
     case CMD_ID_RUN_SYSTEM:
       s_vRunSystem();
       break;
+    case CMD_ID_PING_START:
+      T_VIEW_vReviewPingStart(static_cast<MSG_PING_VIEW_START*>(pMessage));
+      break;
     case CMD_ID_SET_VIEW: {
       const LAYER_ID layer = static_cast<MSG_LAYER_FROM_HOT*>(pMessage)->layer;
       log_me("[%d]%s: update CVEW to %d", __LINE__, __func__, static_cast<int>(layer));
@@ -313,7 +328,7 @@ void T_VIEW_vHandleMessage(void* pMessage) {
       break;
     }
     default:
-      // The start data of a sonar recording and unknown commands: nothing to do here.
+      // Unknown commands: nothing to do here.
       break;
   }
   H_MEMORY_vDumpMail(pMessage);
@@ -329,10 +344,10 @@ void T_VIEW_vHandleSemaphore(SEMA sema) {
       T_VIEW_vServeMailbox();
       break;
     case SEMA_VIEW_RELEASE_BITMAP:
-      T_VIEW_vSnapshotSaveComplete();
+      T_VIEW_vReleaseSnapshotBitmap();
       break;
     case SEMA_KEYBOARD_LONG_MARK:
-      T_VIEW_vScreenCapture();
+      T_VIEW_vHandleLongMark();
       break;
     case SEMA_TIMER_SIM_MSG:
       s_vBannerTick();
@@ -446,4 +461,6 @@ void T_VIEW_vReset(void) {
   s_bGatewaySeen = FALSE;
   T_VIEW_vListClear();
   T_VIEW_vFrameReset();
+  T_VIEW_vSnapshotReset();
+  T_VIEW_vReviewReset();
 }

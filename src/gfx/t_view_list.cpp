@@ -11,10 +11,9 @@
 #include "core/main_start.h"
 #include "gfx/t_view_frame.h"
 #include "gfx/t_view_services.h"
+#include "ui/u_wstring.h"
 
-#define VIEW_TEXT3(text) text, text, text
-#define VIEW_TEXT9(text) VIEW_TEXT3(text), VIEW_TEXT3(text), VIEW_TEXT3(text)
-#define VIEW_ENGLISH_TEXT(text) {VIEW_TEXT9(text), VIEW_TEXT9(text), VIEW_TEXT9(text)}
+#define VIEW_ENGLISH_TEXT(text) U_WSTRING_ENGLISH_TEXTS(text)
 
 namespace view_text {
 TABLE Views = VIEW_ENGLISH_TEXT("Views");

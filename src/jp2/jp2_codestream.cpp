@@ -636,7 +636,7 @@ int JP2_Codestream_Read_Main_Header(JP2_Decomp* d, U32* position) {
 
 int JP2_Codestream_Read_Tile_Header(JP2_Decomp* d, U32* next, U32 position, U32* tile) {
   *next = 0;
-  *tile = 0;
+  *tile = JP2_NO_TILE;
   JP2_Cache* cache = d->cache;
   JP2_Image* image = d->image;
   if (image->tiles == nullptr) return JP2_ERR_HANDLE;

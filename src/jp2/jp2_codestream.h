@@ -38,7 +38,8 @@ constexpr U16 JP2_MARKER_EOC = 0xFFD9;
 // SIZ and records the main header's COM segments. 0 or an error.
 int JP2_Codestream_Read_Main_Header(JP2_Decomp* decomp, U32* position);
 // Reads the tile-part header whose SOT marker is at position, up to its SOD. *next: where
-// the next tile-part starts (0 when it runs to EOC); *tile: Isot. 0 or an error.
+// the next tile-part starts (0 when it runs to EOC); *tile: Isot (JP2_NO_TILE until the SOT
+// segment has been read). 0 or an error.
 int JP2_Codestream_Read_Tile_Header(JP2_Decomp* decomp, U32* next, U32 position, U32* tile);
 // Moves the PPM reading state over the packed headers of the next tile-part, as its SOD
 // would, without reading the tile-part (nothing to do without PPM segments). 0, or the error

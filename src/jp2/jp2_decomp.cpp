@@ -151,10 +151,18 @@ int s_passes(JP2_Decomp* d, U32 t) {
 }  // namespace
 
 int JP2_Decomp_Read_Single_Tile_Part_Header_and_Packets(JP2_Decomp* decomp, U32 position, U32* next) {
-  U32 t = 0;
-  int result = JP2_Codestream_Read_Tile_Header(decomp, next, position, &t);
-  if (result != JP2_OK) return result;
+  U32 t = JP2_NO_TILE;
   JP2_Image* image = decomp->image;
+  int result = JP2_Codestream_Read_Tile_Header(decomp, next, position, &t);
+  if (result != JP2_OK) {
+    // Kept for the decode: a wanted tile none of whose tile-parts could be read fails with it.
+    if (t < image->num_tiles) {
+      if (image->tiles[t].read_error == JP2_OK) image->tiles[t].read_error = result;
+    } else if (image->read_error == JP2_OK) {
+      image->read_error = result;
+    }
+    return result;
+  }
   JP2_Tile& tile = image->tiles[t];
   if (!tile.wanted) return JP2_OK;
   if (!tile.arrays_ready) {
@@ -163,6 +171,7 @@ int JP2_Decomp_Read_Single_Tile_Part_Header_and_Packets(JP2_Decomp* decomp, U32 
     result = JP2_Dequant_Calculate_Step_Sizes(image, &tile);
     if (result != JP2_OK) {
       // The tile cannot be read: its later tile-parts find no arrays and fail the same way.
+      if (tile.read_error == JP2_OK) tile.read_error = result;
       int freed = JP2_Tile_Free_Resolution_to_Block_Arrays(image->tiles, decomp->memory, image, t);
       return freed != JP2_OK ? freed : result;
     }

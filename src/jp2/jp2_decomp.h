@@ -83,7 +83,8 @@ int JP2_Decomp_Check_Abort(const JP2_Decomp* decomp, U32 tile);
 // are complete. A packet that fails ends the pass; the tile's next tile-part goes on from
 // there. Returns 0; the header's error when the header cannot be read (its packets are then
 // not read); -19 when the step sizes cannot be computed (the tile's arrays are freed
-// again); -1 when an allocation fails.
+// again); -1 when an allocation fails. The first header or step-size error of a tile is kept
+// in its read_error, a header error before the tile index is known in the image's.
 int JP2_Decomp_Read_Single_Tile_Part_Header_and_Packets(JP2_Decomp* decomp, U32 position, U32* next);
 // Every tile-part in stream order from position: goes on at the next tile-part while one is
 // known, lies beyond the current one and does not hold EOC. A tile-part that cannot be read

@@ -166,6 +166,7 @@ int JP2_Image_Decomp_Reset_Decoding_Handle(JP2_Decomp* decomp) {
   image->ppm_sod_segment = image->saved_ppm[1];
   image->ppm_next = image->saved_ppm[2];
   image->ppm_count = image->saved_ppm[3];
+  image->read_error = 0;
   if (image->tiles == nullptr) return JP2_OK;
   for (U32 t = 0; t < image->num_tiles; t++) {
     JP2_Tile& tile = image->tiles[t];
@@ -198,6 +199,7 @@ int JP2_Image_Decomp_Reset_Decoding_Handle(JP2_Decomp* decomp) {
     tile.ppt_segment = 0;
     tile.body_position = 0;
     tile.header_limit = 0;
+    tile.read_error = 0;
     if (tile.components != nullptr) {
       for (U32 c = 0; c < image->num_components; c++) {
         tile.components[c].lines_received = 0;

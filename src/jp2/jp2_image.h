@@ -17,6 +17,8 @@ constexpr U32 JP2_MAX_LEVELS = 32;
 constexpr U32 JP2_MAX_QUANT_VALUES = 3 * JP2_MAX_LEVELS + 1;
 constexpr U32 JP2_MAX_COMPONENTS = 16384;
 constexpr U32 JP2_MAX_TILES = 65535;
+// A tile index no tile has: a tile-part header that failed before its Isot was read.
+constexpr U32 JP2_NO_TILE = 0xFFFFFFFFu;
 constexpr U32 JP2_MAX_BIT_DEPTH = 32;
 // precinct_sizes value of a resolution without precinct sizes: PPx = PPy = 15.
 constexpr U8 JP2_NO_PRECINCT_SIZE = 0xFF;
@@ -94,6 +96,10 @@ struct JP2_Tile {
   void* work_buffer;
   U32 arrays_ready;
   U32 wanted;
+  // The first error met reading this tile's tile-parts in the current decode (a tile-part
+  // header of the tile that could not be read, step sizes that could not be computed); 0 when
+  // none. A wanted tile left without arrays fails the decode with it.
+  S32 read_error;
 };
 
 struct JP2_Image {
@@ -103,7 +109,7 @@ struct JP2_Image {
   S8* precision;  // bits per sample, negated for a signed component
   U8* xrsiz;
   U8* yrsiz;
-  U32* output_regions[2];  // per component four values (Part of the output stage)
+  U32* output_regions[2];  // per component four values (kept for the output stage)
   U32 num_tiles_x, num_tiles_y, num_tiles;
   U32 ppm_count;
   U32* ppm_position;  // one allocation with ppm_length, which comes first
@@ -120,6 +126,9 @@ struct JP2_Image {
   JP2_TLM_Marker_Array* tlm_markers;
   U8 max_levels;
   U32 region[4];  // reference-grid region of a decode: x0, x1, y0, last_row
+  // The first error of a tile-part header of the current decode that failed before its tile
+  // index was known; 0 when none.
+  S32 read_error;
   U32 wide_arith;
 };
 

@@ -17,3 +17,43 @@ void T_VECTRO_vGetActiveStr(char* pBuffer) {
   PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vGetActiveStr");
   if (pBuffer != nullptr) pBuffer[0] = '\0';
 }
+
+// The readouts ask whether the motor's navigation is paused: no motor, so never.
+#include "ui/t_info_services.h"
+BOOLEAN T_VECTRO_bIsNavigationPaused(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_VECTRO_bIsNavigationPaused");
+  return FALSE;
+}
+
+// The trolling-motor commands of the power-key menu: no motor link sends anything.
+#include "board/t_display.h"
+void U_VECTRO_vSendHighSpeedBypassSetting(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vSendHighSpeedBypassSetting"); }
+void U_VECTRO_vSendJogLeft(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vSendJogLeft"); }
+void U_VECTRO_vSendJogRight(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vSendJogRight"); }
+void U_VECTRO_vSendJogForward(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vSendJogForward"); }
+void U_VECTRO_vSendJogBack(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vSendJogBack"); }
+void U_VECTRO_vSendSteerLeft(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vSendSteerLeft"); }
+void U_VECTRO_vSendSteerRight(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vSendSteerRight"); }
+void U_VECTRO_vSendSteerStop(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vSendSteerStop"); }
+void U_VECTRO_vSendTrimUp(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vSendTrimUp"); }
+void U_VECTRO_vSendTrimDown(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vSendTrimDown"); }
+void U_VECTRO_vSendTrimStop(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vSendTrimStop"); }
+void U_VECTRO_vStowMotor(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vStowMotor"); }
+void U_VECTRO_vDeployMotor(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vDeployMotor"); }
+void U_VECTRO_vPauseMotor(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vPauseMotor"); }
+
+// The trolling motor's position hold: never active until the motor task lands.
+#include "ui/t_info_layers.h"
+BOOLEAN T_VECTRO_bIsKeepfixActive(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_VECTRO_bIsKeepfixActive");
+  return FALSE;
+}
+U16 T_VECTRO_u16GetKeepfixIndex(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_VECTRO_u16GetKeepfixIndex");
+  return 0xFFFF;
+}
+// The motor's navigation: not enabled until the motor task lands.
+BOOLEAN U_NAV_VECTRO_bIsVectroNavigationEnabled(void) {
+  PENDING_NOT_IN_THIS_BUILD("U_NAV_VECTRO_bIsVectroNavigationEnabled");
+  return FALSE;
+}

@@ -14,3 +14,38 @@ void T_CHART_LAYER_vSetupDatabaseItems(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_C
 
 // The chart file block cache.
 void U_CHART_CACHE_vInit(void) { PENDING_NOT_IN_THIS_BUILD("U_CHART_CACHE_vInit"); }
+
+// The internal vector base map of the system status view: none until the chart area lands.
+#include "core/t_startup_services.h"
+const char* U_CHART_GENERIC_pcGetRavickDataCurrentSoftwareNumber(void) {
+  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_pcGetRavickDataCurrentSoftwareNumber");
+  return nullptr;
+}
+U32 U_CHART_GENERIC_u32GetRavickDataVersionNumber(const char*) {
+  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_u32GetRavickDataVersionNumber");
+  return 0;
+}
+
+// The chart task's image pool: none while the chart task is not built (the internal-flash
+// compare then uses buffers of its own).
+void* T_CHART_vpAlloc(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_CHART_vpAlloc");
+  return nullptr;
+}
+
+// The base-map update's progress: none until the chart task lands.
+#include "ui/t_messagebox.h"
+U32 U_CHART_GENERIC_u32GetUpdateMapdataPercent(void) {
+  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_u32GetUpdateMapdataPercent");
+  return 0;
+}
+
+// The chart source mode: 0 until the chart task lands.
+#include "ui/t_info_layers.h"
+U32 U_CHART_GENERIC_eGetChartSourceMode(void) {
+  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_eGetChartSourceMode");
+  return 0;
+}
+
+// The point-of-sale chart demonstration item "IPCG" of the demonstration player.
+void U_CHART_GENERIC_vSetPOSMode(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_vSetPOSMode"); }

@@ -4,3 +4,10 @@
 #include "pending/pending.h"
 
 void T_SOUNDMESH_LIVE_vMain(void) { PENDING_vTaskNotInThisBuild("T_SOUNDMESH_LIVE_vMain"); }
+
+// The live-charting point log: none is open.
+#include "board/t_mmc_services.h"
+BOOLEAN U_LIVEMAPPER_bCloseLog(void) {
+  PENDING_NOT_IN_THIS_BUILD("U_LIVEMAPPER_bCloseLog");
+  return FALSE;
+}

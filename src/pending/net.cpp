@@ -31,3 +31,22 @@ BOOLEAN T_ETHERNET_bIsAddressReady(void) {
   PENDING_NOT_IN_THIS_BUILD("T_ETHERNET_bIsAddressReady");
   return FALSE;
 }
+
+// The network address of the system status view: no MAC address, no address text and no
+// dynamic address until the Ethernet task and the IP-address editor land.
+void T_STARTUP_EDIT_vFormatMACAddress(char* pcText) {
+  PENDING_NOT_IN_THIS_BUILD("T_STARTUP_EDIT_vFormatMACAddress");
+  pcText[0] = '\0';
+}
+void T_STARTUP_EDIT_vFormatAddress(FOURCHARID, char* pcText) {
+  PENDING_NOT_IN_THIS_BUILD("T_STARTUP_EDIT_vFormatAddress");
+  pcText[0] = '\0';
+}
+BOOLEAN T_ETHERNET_bIsDynamic(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_ETHERNET_bIsDynamic");
+  return FALSE;
+}
+void T_ETHERNET_vGetIPAddress(char* pcText) {
+  PENDING_NOT_IN_THIS_BUILD("T_ETHERNET_vGetIPAddress");
+  pcText[0] = '\0';
+}

@@ -28,3 +28,63 @@ BOOLEAN T_N_HISTORY_bInSideImageView(void) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bInSideImageView");
   return FALSE;
 }
+
+// What the display task asks of the ping task and the transducer table: no ping task to put
+// into standby, no transducer source bits.
+#include "board/t_display.h"
+void T_N_PING_vSonarStandbyMode(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_N_PING_vSonarStandbyMode"); }
+U32 S_TRANSDUCER_u32GetElementBit(U32, U32) {
+  PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_u32GetElementBit");
+  return 0;
+}
+
+// The 360-degree sonar's speed alarm: takes no key and draws nothing.
+#include "ui/t_alarm.h"
+BOOLEAN S_SPEEDALARM_bHandleKeys(void) {
+  PENDING_NOT_IN_THIS_BUILD("S_SPEEDALARM_bHandleKeys");
+  return FALSE;
+}
+void S_SPEEDALARM_vRender(BITMAP*, WINDOW_SPECIFICATION*) { PENDING_NOT_IN_THIS_BUILD("S_SPEEDALARM_vRender"); }
+
+// Recording playback and the transducer's menus for the review view: no recording opens.
+#include "gfx/t_view_review.h"
+BOOLEAN T_MMC_bOpenPlaybackFile(BOOLEAN, const char*) {
+  PENDING_NOT_IN_THIS_BUILD("T_MMC_bOpenPlaybackFile");
+  return FALSE;
+}
+void S_TRANSDUCER_vUpdateChirpFreqMenu(void) { PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vUpdateChirpFreqMenu"); }
+
+// The sonar history's cursor: no sonar view draws a cursor, no zoom window is open.
+#include "ui/t_info_cursor.h"
+BOOLEAN T_N_HISTORY_bIsMyCursorView(S32, S32) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bIsMyCursorView");
+  return FALSE;
+}
+BOOLEAN T_N_HISTORY_bDrawSiZoomWindow(BITMAP*, WINDOW_SPECIFICATION*, U32* pu32Zoom, POINT*) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bDrawSiZoomWindow");
+  if (pu32Zoom != nullptr) *pu32Zoom = 0;
+  return FALSE;
+}
+BOOLEAN T_N_HISTORY_bDrawDiZoomWindow(BITMAP*, WINDOW_SPECIFICATION*, U32* pu32Zoom, POINT*) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bDrawDiZoomWindow");
+  if (pu32Zoom != nullptr) *pu32Zoom = 0;
+  return FALSE;
+}
+BOOLEAN T_N_HISTORY_bInDownImageView(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bInDownImageView");
+  return FALSE;
+}
+BOOLEAN T_N_HISTORY_bMSSCursorOffset(POINT*) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bMSSCursorOffset");
+  return FALSE;
+}
+BOOLEAN T_N_HISTORY_bCursoredWaypointInMSS(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bCursoredWaypointInMSS");
+  return FALSE;
+}
+void S_TRANSDUCER_vUpdateChirpImagingDIFreqMenu(U32) {
+  PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vUpdateChirpImagingDIFreqMenu");
+}
+void S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu(U32) {
+  PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu");
+}

@@ -7,3 +7,7 @@ void T_CHART_3D_vMain(void) { PENDING_vTaskNotInThisBuild("T_CHART_3D_vMain"); }
 
 // The 3D chart's image toolkit.
 void T_CHART_3D_vInitImageToolkit(void) { PENDING_NOT_IN_THIS_BUILD("T_CHART_3D_vInitImageToolkit"); }
+
+// The 3D chart layer: nothing to freeze or resume.
+#include "gfx/t_view_snapshot.h"
+void T_CHART_3D_vToggleDisplayUpdateFreeze(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_CHART_3D_vToggleDisplayUpdateFreeze"); }

@@ -16,28 +16,11 @@
 #include "core/main_start.h"
 #include "core/t_startup_services.h"
 #include "gfx/g_truetype.h"
+#include "ui/t_menu_open.h"
 #include "ui/t_menu_services.h"
 #include "ui/u_wstring.h"
 
-namespace {
-
-#define T_MENU_ENGLISH(text)                                                                                    \
-  {                                                                                                              \
-    text, text, text, text, text, text, text, text, text, text, text, text, text, text, text, text, text, text, \
-        text, text, text, text, text, text, text, text, text                                                    \
-  }
-const char* const User_Mode[NUMBER_OF_LANGUAGES] = T_MENU_ENGLISH("User Mode");
-const char* const Angler[NUMBER_OF_LANGUAGES] = T_MENU_ENGLISH("Angler");
-const char* const Custom[NUMBER_OF_LANGUAGES] = T_MENU_ENGLISH("Custom");
-const DB_TEXT_TABLE s_aUserModeChoices[] = {Angler, Custom};
-const U32 s_aUserModeValues[] = {1, 2};
-
-constexpr U32 USER_MODE_BASIC = 1;
-constexpr U32 USER_MODE_ADVANCED = 2;
-constexpr U32 STATE_POINT_OF_SALE = 6;
-constexpr U32 READOUTS_AS_BOXES = 2;
-
-// ---- The registry (guarded by RES_MENU)
+// ---- The registry (guarded by RES_MENU; the open-menu module and the menu layers read it)
 
 menu_tab s_mainMenuTabs[NUM_TAB_PRIORITIES];
 SUB_MENU s_subMenus[MENU_NUM_SUB_MENUS];
@@ -52,22 +35,23 @@ S32 s_lastTabIndex = 0;
 S32 s_SubMenuIndex = 0;
 S32 s_InfoMenuIndex = 0;
 
-// The task's state shared with the menu drawing and keys.
-ACTIVE_MENU s_activeMenu = NO_MENU;
-S32 s_activeMenuItemIndex = 0;
-BOOLEAN s_bConfirmActive = FALSE;
-S32 s_activeTab = 0;
-S32 s_activeFloatingMenu = -1;
-S32 s_activeHotMenu = 0;
-S32 s_TopMenuItem = 0;
-BOOLEAN s_bShowMenuList = FALSE;
-BOOLEAN s_bMenuItemActive = FALSE;
-BOOLEAN s_bMenuHidden = FALSE;
-BOOLEAN s_bBluetoothMobileOn = FALSE;
-BOOLEAN s_bActivatingMainMenu = FALSE;
-S32 s_s32MainMenuOffset = 0;
-BOOLEAN s_bIceModel = FALSE;
-TIMER_INFO* s_exitKeyTimer = nullptr;
+// The module's screen texts: one English text in both text forms until translations exist.
+namespace menu_text {
+const char* const User_Mode[NUMBER_OF_LANGUAGES] = U_WSTRING_ENGLISH_TEXTS("User Mode");
+const char* const Angler[NUMBER_OF_LANGUAGES] = U_WSTRING_ENGLISH_TEXTS("Angler");
+const char* const Custom[NUMBER_OF_LANGUAGES] = U_WSTRING_ENGLISH_TEXTS("Custom");
+}  // namespace menu_text
+using namespace menu_text;
+
+namespace {
+
+const DB_TEXT_TABLE s_aUserModeChoices[] = {Angler, Custom};
+const U32 s_aUserModeValues[] = {1, 2};
+
+constexpr U32 USER_MODE_BASIC = 1;
+constexpr U32 USER_MODE_ADVANCED = 2;
+constexpr U32 STATE_POINT_OF_SALE = 6;
+constexpr U32 READOUTS_AS_BOXES = 2;
 
 constexpr LAYER_ID VECTRO_REMOTE_VIEW = static_cast<LAYER_ID>(68);
 constexpr U32 BIRDS_EYE_VIEW = 44;
@@ -177,12 +161,6 @@ S32 s_s32FirstActiveTabFromSetup(void) {
     if (s_mainMenuTabs[slot].bTabActive) return slot;
   }
   return 0;
-}
-
-// Closes the open menus, telling the navigation task first when its go-to menu is open.
-void s_vCloseMenus(void) {
-  if (s_activeMenu == FLOATING_MENU) T_NAV_vClearGoToMenu();
-  if (s_activeMenu != QUICK_SETUP_MENU) T_MENU_vDoRemoveMenus(FALSE);
 }
 
 // Declares the hot menu of a view and pane (nothing when it exists); the slot or -1.
@@ -512,7 +490,7 @@ void s_vViewChanged(FOURCHARID id, U32 u32Value) {
   for (S32 slot = 0; slot < MENU_NUM_HOT_MENUS; slot++) {
     const HOT_MENU& hot = s_hotMenus[slot];
     if (hot.view == wanted && (hot.type == static_cast<SPLIT_WINDOW_TYPE>(pane) || hot.type == SPLIT_FULL_WINDOW)) {
-      s_activeHotMenu = slot;
+      s_activeHotMenu = static_cast<U8>(slot);
       s_activeMenuItemIndex = hot.lastUsedMenuItem;
       break;
     }
@@ -568,14 +546,14 @@ void s_vShutdown(void) {
   H_DATABASE_bFetchU32(FCID("CUSR"), &mode, nullptr, nullptr);
   H_DATABASE_bUpdateValueU32(FCID("SUSR"), mode == USER_MODE_ADVANCED ? USER_MODE_ADVANCED : USER_MODE_BASIC,
                              P_NORMAL);
-  s_vCloseMenus();
+  T_MENU_vCloseMenus();
   U_KEYBOARD_bUnregisterKeys(M_MENU, KEY_BIT_MENU);
 }
 
 void s_vResetPos(void) {
   s_activeTab = s_s32FirstActiveTabFromSetup();
   H_DATABASE_bUpdateValueU32(FCID("CUSR"), USER_MODE_ADVANCED, P_NORMAL);
-  s_vCloseMenus();
+  T_MENU_vCloseMenus();
 }
 
 void s_vHandle(void* message) {
@@ -646,7 +624,7 @@ void s_vHandle(void* message) {
       T_MENU_vActivateSpecifiedHotMenu(static_cast<const MSG_ACTIVATE_HOT_MENU*>(message)->u32view);
       break;
     case CMD_ID_CLEAR_MENU:
-      s_vCloseMenus();
+      T_MENU_vCloseMenus();
       T_NAV_GROUP_vShutdown();
       break;
     case CMD_ID_HIDE_MENU:
@@ -656,7 +634,7 @@ void s_vHandle(void* message) {
       s_bMenuHidden = FALSE;
       break;
     case CMD_ID_KEY_CHANGE:
-      T_MENU_vHandleKeys(static_cast<MSG_KEY_CHANGE*>(message));
+      T_MENU_vKeyEvent(static_cast<MSG_KEY_CHANGE*>(message));
       break;
     case CMD_ID_RUN_SYSTEM:
       s_vRunSystem();
@@ -874,18 +852,6 @@ S32 T_MENU_s32RegisterSubMenu(const DB_TEXT_TABLE* pNames, const ICON* const* pI
   return -1;
 }
 
-void T_MENU_vUpdateActivateMenu(ACTIVE_MENU activeMenu) {
-  MenuLock lock;
-  if (activeMenu != NO_MENU) T_MENU_vDoRemoveMenus(TRUE);
-  s_activeMenu = activeMenu;
-  H_DATABASE_bUpdateValueU32(FCID("CMNU"), activeMenu, P_NORMAL);
-}
-
-U32 T_MENU_u32GetHotMenuView(void) {
-  MenuLock lock;
-  return static_cast<U32>(s_hotMenus[s_activeHotMenu].view);
-}
-
 void T_MENU_vInspect(T_MENU_SNAPSHOT* p) {
   MenuLock lock;
   for (int slot = 0; slot < static_cast<int>(NUM_TAB_PRIORITIES); slot++) {
@@ -938,9 +904,7 @@ void T_MENU_vMain(void) {
   }
   {
     MenuLock lock;
-    s_activeMenu = NO_MENU;
-    s_activeMenuItemIndex = 0;
-    s_bConfirmActive = FALSE;
+    T_MENU_vInitOpenMenuState();
   }
   U_WSTRING_vUpdateCurrentLanguage();
   H_DATABASE_bRegisterForDataWithConditions(FCID("SLNG"), M_MENU, TRUE, FALSE, FALSE);
@@ -966,11 +930,7 @@ void T_MENU_vMain(void) {
     const SEMA signalled = L_SEMA_WaitMultiple(waitList);
     if (signalled == SEMA_TIMER_EXIT_KEY) {
       MenuLock lock;
-      if (s_exitKeyTimer != nullptr) {
-        U_KEYBOARD_bUnregisterKeys(M_MENU, KEY_BIT_EXIT);
-        L_TIMER_Release(s_exitKeyTimer);
-        s_exitKeyTimer = nullptr;
-      }
+      T_MENU_vExitTimerSignalled();
       continue;
     }
     while (void* message = L_MBOX_Receive(M_MENU)) {

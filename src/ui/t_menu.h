@@ -191,3 +191,10 @@ void T_MENU_vActivateInfoMenu(const MSG_ACTIVATE_INFO_MENU* pMessage);
 void T_MENU_vActivateSpecifiedHotMenu(U32 u32View);
 // The language-mode warning shown when "SLNG" and "SLNS" disagree.
 void T_MENU_vRaiseLanguageModeWarning(U32 u32NewLanguage);
+
+// The module's text tables (27 languages).
+namespace menu_text {
+extern const char* const User_Mode[];
+extern const char* const Angler[];
+extern const char* const Custom[];
+}  // namespace menu_text

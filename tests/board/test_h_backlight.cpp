@@ -118,8 +118,17 @@ TEST_F(Backlight, SetupOnFreshSettings) {
   EXPECT_EQ(attributes.DataType, D_UNKNOWN);
   EXPECT_EQ(attributes.u32TimeOut, DB_NEVER_EXPIRES);
   ASSERT_NE(attributes.ppcText, nullptr);
-  EXPECT_STREQ(attributes.ppcText[0], "Light");
-  EXPECT_STREQ(attributes.ppcText[DB_LANGUAGE_COUNT - 1], "Light");
+  // 8-bit text in languages 0-21, big-endian 16-bit text ending in two zero bytes in 22-26.
+  static const char kWide[] = {0, 'L', 0, 'i', 0, 'g', 0, 'h', 0, 't', 0, 0};
+  for (U32 language = 0; language < DB_LANGUAGE_COUNT; language++) {
+    ASSERT_NE(attributes.ppcText[language], nullptr) << "language " << language;
+    if (language < 22) {
+      EXPECT_STREQ(attributes.ppcText[language], "Light") << "language " << language;
+    } else {
+      EXPECT_EQ(std::string(attributes.ppcText[language], sizeof kWide), std::string(kWide, sizeof kWide))
+          << "language " << language;
+    }
+  }
   EXPECT_EQ(s_file(ANALOG), "255");
   EXPECT_EQ(s_file(DIGITAL), "100");
   // The display task's mailbox is told of changes.

@@ -1,6 +1,9 @@
 // Orderly shutdown with test tasks that publish "T" items and serve their mailboxes on their
 // own threads. Orders are checked by a sequence counter and by the service clock's lower
-// bounds (a wait of 500 ms lasts at least that long), never by upper wall-clock bounds.
+// bounds (a wait of 500 ms lasts at least that long), never by upper wall-clock bounds. A
+// wait is measured from a reading taken before the routine is called, which comes before its
+// send: a task's own receive time can lag the send by however long a loaded machine takes to
+// wake it, so it gives no lower bound.
 #include "board/u_shutdown.h"
 
 #include <gtest/gtest.h>
@@ -183,11 +186,12 @@ TEST_F(Shutdown, ASilentTaskIsLeftAfterFiveHundredMilliseconds) {
   TestTask& second = *walked[1];
   first.answerAfterMs = 2000;
   second.answerAfterMs = 0;
+  const U64 calledAt = L_CLOCK_qwGetTimeInTicks();
   EXPECT_EQ(U_SHUTDOWN_vShutdown(nullptr), 0);
   ASSERT_TRUE(first.record.received);
   ASSERT_TRUE(second.record.received);
-  // The wait runs from the send, which comes a little before the slow task takes the message.
-  EXPECT_GE(second.record.receivedAt - first.record.receivedAt, U_SHUTDOWN_WAIT_TICKS - 20);
+  // The second task's message went out only after the whole wait for the first.
+  EXPECT_GE(second.record.receivedAt - calledAt, U_SHUTDOWN_WAIT_TICKS);
   // It moved on before the slow task answered.
   EXPECT_TRUE(first.record.answeredSeq == 0 || second.record.receivedSeq < first.record.answeredSeq);
   EXPECT_NE(second.record.message.load(), first.record.message.load());  // a fresh message
@@ -210,12 +214,13 @@ TEST_F(Shutdown, EachWaitEndsOnlyOnItsOwnAnswer) {
   walked[0]->answerAfterMs = 600;
   walked[1]->answerAfterMs = 400;
   walked[2]->answerAfterMs = 0;
+  const U64 calledAt = L_CLOCK_qwGetTimeInTicks();
   EXPECT_EQ(U_SHUTDOWN_vShutdown(nullptr), 0);
   Record& ra = walked[0]->record;
   Record& rb = walked[1]->record;
   Record& rc = walked[2]->record;
   ASSERT_TRUE(ra.received && rb.received && rc.received);
-  EXPECT_GE(rb.receivedAt - ra.receivedAt, U_SHUTDOWN_WAIT_TICKS);
+  EXPECT_GE(rb.receivedAt - calledAt, U_SHUTDOWN_WAIT_TICKS);
   EXPECT_NE(rb.message.load(), ra.message.load());
   // The first task's late answer came while the second was waited for, and did not end that
   // wait: the third task got its message only after the second had answered, and never a

@@ -3,14 +3,17 @@
 // the mailbox bindings, the platform set-up and the current language.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "board/host/hostfs.h"
 #include "core/gen/service_tables.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
@@ -228,8 +231,17 @@ ERC s_hook(TASK id) {
   return lsSUCCESS;
 }
 
+// The platform set-up starts the card driver, whose watcher ends the process when the board
+// has no device folder; the host board makes it in the running unit.
+void s_vMakeDeviceFolder() {
+  char dev[PATH_MAX];
+  ASSERT_TRUE(HOSTFS_bResolve("/dev", dev, sizeof dev));
+  std::filesystem::create_directories(dev);
+}
+
 TEST(MainRun, DISABLED_StartsThroughTheHook) {
   TEST_vServiceInit();
+  s_vMakeDeviceFolder();
   H_DATABASE_bUpdateValueU32(FCID("XOLD"), 1, P_NORMAL);
   MAIN_vSetStartHook(s_hook);
   Main();
@@ -249,9 +261,9 @@ TEST(MainRun, StartOrderAndPreparedState) {
   EXPECT_EQ(order, expected);
   EXPECT_NE(r.out.find("starts before the hand-over: 2\n"), std::string::npos);
   EXPECT_NE(r.out.find("findings:\n"), std::string::npos) << r.out;
-  // The platform set-up calls the areas not built yet, then the "sync" thread starts, all
-  // before the first task.
-  size_t sd = r.out.find("DD_SD_vInit: not in this build");
+  // The platform set-up starts the card driver's "sd" thread, calls the areas not built yet,
+  // then the "sync" thread starts, all before the first task.
+  size_t sd = r.out.find("pthread_create (sd)");
   size_t cache = r.out.find("U_CHART_CACHE_vInit: not in this build");
   size_t patterns = r.out.find("plt_InstallPatternsAndBitmaps: not in this build");
   size_t toolkit = r.out.find("T_CHART_3D_vInitImageToolkit: not in this build");
@@ -271,7 +283,8 @@ TEST(MainRun, StartOrderAndPreparedState) {
 std::vector<COLOR> s_iconColours;
 void s_putPixel(BITMAP*, const POINT*, S32, S32, COLOR color, void*) { s_iconColours.push_back(color); }
 
-TEST(Platform, FontsAndPalettes) {
+void s_vCheckPlatform() {
+  s_vMakeDeviceFolder();
   H_PLATFORM_vSetup();
   // The six engine fonts in slots 0 to 5.
   const SINT sizes[6][2] = {{6, 9}, {6, 11}, {9, 15}, {12, 17}, {12, 21}, {18, 29}};
@@ -304,6 +317,19 @@ TEST(Platform, FontsAndPalettes) {
     EXPECT_GE(c, 0x1000);
     EXPECT_LE(c, 0x100F);
   }
+}
+
+// The set-up starts the card driver's watcher thread, which lives as long as its process: the
+// check runs in a fresh process of its own that ends with _exit.
+TEST(Platform, DISABLED_FontsAndPalettesInAFreshProcess) {
+  s_vCheckPlatform();
+  fflush(stdout);
+  _exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+TEST(Platform, FontsAndPalettes) {
+  ChildResult r = TEST_RunSelfTest("Platform.DISABLED_FontsAndPalettesInAFreshProcess", 30000);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
 
 // ---- The current language

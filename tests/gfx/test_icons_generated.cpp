@@ -239,7 +239,7 @@ TEST_F(IconSet, RgbaIconsAreThePngPixelsAsPixelRecords) {
     }
     checked++;
   }
-  EXPECT_EQ(checked, 3);
+  EXPECT_EQ(checked, 5);
 }
 
 TEST_F(IconSet, DocsListEveryIcon) {

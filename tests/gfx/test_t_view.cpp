@@ -147,7 +147,9 @@ TEST_F(ViewTask, KeysOtherThanMarkSoft1AndCursorClickBad) {
   struct Case {
     U32 key;
     bool bad;
-  } cases[] = {{0x80, false}, {0x800, false}, {0x10, false}, {0x2, true}, {0x20, true}};
+  } cases[] = {{0x80, false}, {0x10, false}, {0x2, true}, {0x20, true},
+               // Soft key 1 takes a snapshot only while "SCSC" is on; it is off here.
+               {0x800, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     auto* message = static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_KEY_CHANGE)));

@@ -12,6 +12,7 @@
 #include "core/h_database.h"
 #include "gfx/g_truetype.h"
 #include "support/service_fixture.h"
+#include "support/test_bitmap.h"
 #include "support/unicode_language_double.h"
 
 // A W x H bitmap, y up, clip = the whole surface.
@@ -19,15 +20,7 @@ struct TestBitmap {
   std::vector<U32> store;
   BITMAP bmp{};
   TestBitmap(S32 w, S32 h, COLOR fill = 0) : store(static_cast<size_t>(w) * h / 2 + 1) {
-    bmp.pBuffer = store.data();
-    bmp.pixels_wide = bmp.pixels_wide_full_screen = w;
-    bmp.pixels_high = bmp.pixels_high_full_screen = h;
-    bmp.s32ClipLeft = bmp.s32ClipLeft_full_screen = 0;
-    bmp.s32ClipRight = bmp.s32ClipRight_full_screen = w - 1;
-    bmp.s32ClipBottom = bmp.s32ClipBottom_full_screen = 0;
-    bmp.s32ClipTop = bmp.s32ClipTop_full_screen = h - 1;
-    bmp.__u32PixelWidthOfBuffer = static_cast<U32>(w);
-    bmp.__u32PixelHeightOfBuffer = static_cast<U32>(h);
+    TEST_vBitmapOver(&bmp, &store, w, h);
     for (S32 y = 0; y < h; y++)
       for (S32 x = 0; x < w; x++) at(x, y) = fill;
   }

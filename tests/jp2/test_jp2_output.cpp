@@ -92,9 +92,14 @@ void CompareWhole(const TEST_JP2_Case& c, U32 reduce) {
   Decoder d;
   ASSERT_EQ(d.Start(TEST_JP2_ReadFile(path)), JP2_OK);
   if (reduce != 0 && JP2_Decompress_SetProp(d.handle, JP2_PROP_REDUCTION, 1 << reduce) != JP2_OK) return;
-  int result = JP2_Decompress_Image(d.handle);
-  if (result == JP2_ERR_UNSUPPORTED) GTEST_SKIP() << "reduction beyond the levels of a component";
-  ASSERT_EQ(result, JP2_OK);
+  ASSERT_EQ(JP2_Decompress_Image(d.handle), JP2_OK);
+  // opj_decompress reduces only within the levels of every component; beyond them this
+  // decoder averages (tests/jp2/test_jp2_scaling).
+  for (U32 c = 0; c < d.components; c++) {
+    std::intptr_t levels = 0;
+    JP2_Decompress_GetProp(d.handle, JP2_PROP_LEVELS, &levels, 0, static_cast<S16>(c));
+    if (reduce > static_cast<U32>(levels)) GTEST_SKIP() << "opj_decompress cannot reduce beyond the levels";
+  }
   EXPECT_FALSE(d.out.duplicate);
   std::string base = TEST_JP2_FixtureFolder() + "/out-" + c.name + "-r" + std::to_string(reduce);
   std::vector<std::string> options;

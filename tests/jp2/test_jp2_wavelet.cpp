@@ -87,4 +87,131 @@ TEST(Jp2Wavelet, TwoSamples53) {
   EXPECT_EQ(odd[1], 8);
 }
 
+
+// The level record of a row of n columns whose first column has parity o.
+JP2_Wavelet_Level RowLevel(U32 n, U32 o) {
+  JP2_Wavelet_Level level{};
+  level.columns = n;
+  level.x0_odd = o;
+  level.low_columns = (o + n + 1) / 2 - (o + 1) / 2;
+  level.high_columns = (o + n) / 2 - o / 2;
+  return level;
+}
+
+// Seeded values in [-range, range].
+std::vector<S32> Values(U32 n, U32 seed, S32 range) {
+  std::vector<S32> v(n);
+  U64 x = seed * 0x9E3779B97F4A7C15ull + 1;
+  for (S32& s : v) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    s = static_cast<S32>(static_cast<S64>((x >> 16) % (2 * static_cast<U64>(range) + 1)) - range);
+  }
+  return v;
+}
+
+// One column at an even position is the low-pass sample, at an odd one half the high-pass
+// sample; a missing line where two are needed leaves the row untouched.
+TEST(Jp2WaveletHorizontal, OneColumnAndAbsentLines) {
+  const S32 low[1] = {9};
+  const S32 high[1] = {-9};
+  JP2_Wavelet_Level even = RowLevel(1, 0), odd = RowLevel(1, 1);
+  S32 out[3] = {77, 77, 77};
+  JP2_Wavelet_Synthesis_Horizontal_Long(&even, low, nullptr, out + 1);
+  EXPECT_EQ(out[1], 9);
+  JP2_Wavelet_Synthesis_Horizontal_Long(&odd, nullptr, high, out + 1);
+  EXPECT_EQ(out[1], -4);  // -9 / 2 rounded towards zero, as the reference decoder does
+  EXPECT_EQ(out[0], 77);
+  EXPECT_EQ(out[2], 77);
+  const S16 low16[1] = {9}, high16[1] = {9};
+  S16 out16[1] = {0};
+  JP2_Wavelet_Synthesis_Horizontal_Short(&odd, nullptr, high16, out16);
+  EXPECT_EQ(out16[0], 4);
+  JP2_Wavelet_Synthesis_Horizontal_Fixed(&even, low16, nullptr, out16);
+  EXPECT_EQ(out16[0], 9);
+  const float lowF[1] = {9.0f}, highF[1] = {9.0f};
+  float outF[1] = {0};
+  JP2_Wavelet_Synthesis_Horizontal_Float(&odd, nullptr, highF, outF);
+  EXPECT_EQ(outF[0], 4.5f);
+  JP2_Wavelet_Synthesis_Horizontal_Float(&even, lowF, nullptr, outF);
+  EXPECT_EQ(outF[0], 9.0f);
+  // Two columns with one line missing: nothing written.
+  JP2_Wavelet_Level two = RowLevel(2, 0);
+  S32 kept[2] = {5, 6};
+  JP2_Wavelet_Synthesis_Horizontal_Long(&two, low, nullptr, kept);
+  JP2_Wavelet_Synthesis_Horizontal_Long(&two, nullptr, high, kept);
+  EXPECT_EQ(kept[0], 5);
+  EXPECT_EQ(kept[1], 6);
+}
+
+// Rows of 1 to 17 columns from even and odd first columns: the long and float forms equal the
+// whole-line inverse transform of the same split line (low-pass samples, then high-pass), so
+// a row from an odd column starts with a high-pass sample. The short form equals the long one
+// on values of 8-bit images. Rows of 32-bit extremes run UBSan-clean in 64-bit sums.
+TEST(Jp2WaveletHorizontal, RowsEqualTheWholeLineTransform) {
+  for (U32 n = 1; n <= 17; n++) {
+    for (U32 o = 0; o < 2; o++) {
+      for (S32 range : {300, 0x7FFFFFFF}) {
+        JP2_Wavelet_Level level = RowLevel(n, o);
+        ASSERT_EQ(level.low_columns + level.high_columns, n);
+        std::vector<S32> split = Values(n, n * 2 + o, range);
+        std::vector<S32> expected = split, scratch(n);
+        JP2_Wavelet_Inverse_53(expected.data(), n, o, scratch.data());
+        const S32* low = split.data();
+        const S32* high = split.data() + level.low_columns;
+        std::vector<S32> out(n, 0);
+        JP2_Wavelet_Synthesis_Horizontal_Long(&level, level.low_columns ? low : nullptr, high, out.data());
+        EXPECT_EQ(out, expected) << n << " columns from parity " << o << ", range " << range;
+        if (range != 300) continue;
+        std::vector<S16> split16(split.begin(), split.end()), out16(n, 0);
+        JP2_Wavelet_Synthesis_Horizontal_Short(&level, level.low_columns ? split16.data() : nullptr,
+                                               split16.data() + level.low_columns, out16.data());
+        EXPECT_EQ(std::vector<S32>(out16.begin(), out16.end()), expected) << n << " columns, short, parity " << o;
+        std::vector<float> splitF(split.begin(), split.end()), expectedF = splitF, scratchF(n), outF(n, 0);
+        JP2_Wavelet_Inverse_97(expectedF.data(), n, o, scratchF.data());
+        JP2_Wavelet_Synthesis_Horizontal_Float(&level, level.low_columns ? splitF.data() : nullptr,
+                                               splitF.data() + level.low_columns, outF.data());
+        EXPECT_EQ(outF, expectedF) << n << " columns, float, parity " << o;
+      }
+    }
+  }
+}
+
+// The fixed form rounds every update half up, negative sums too: 16384 x 29066 is 7266.5 in
+// Q16 units, so x = 0 becomes -7267; -16384 gives +7266. A sum of 32,000 times alpha's
+// -103949 needs more than 32 bits: (32000 x -103949 + 0x8000) >> 16 = -50756, and 0 + 50756
+// stored in 16 bits is -14780. UBSan watches the arithmetic.
+TEST(Jp2WaveletHorizontal, FixedUpdateRoundsHalfUpInWideArithmetic) {
+  struct Case {
+    S32 x, a, b, k;
+    S16 result;
+  } cases[] = {
+      {0, 8192, 8192, JP2_WAVELET_FIXED_DELTA, -7267},
+      {0, -8192, -8192, JP2_WAVELET_FIXED_DELTA, 7266},
+      {100, -1, -2, JP2_WAVELET_FIXED_DELTA, 101},  // -87198 + 32768 >> 16 = -1
+      {100, -1, 0, JP2_WAVELET_FIXED_DELTA, 100},   // -29066 + 32768 >> 16 = 0
+      {0, 16000, 16000, JP2_WAVELET_FIXED_ALPHA, -14780},
+      // -65536 x -103949 + 0x8000 >> 16 = 103949; -32768 - 103949 = -136717, -5645 in 16 bits
+      {-32768, -32768, -32768, JP2_WAVELET_FIXED_ALPHA, -5645},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(JP2_Wavelet_Fixed_Update(c.x, c.a, c.b, c.k), c.result) << c.x << " " << c.a << " " << c.b << " " << c.k;
+}
+
+// The fixed form against the float form on the same row: each of its four steps rounds by at
+// most half a unit, and the later steps carry the earlier errors (alpha's 1.586 on each side
+// most), which keeps a row within eight units of the float lifting.
+TEST(Jp2WaveletHorizontal, FixedFormFollowsTheFloatForm) {
+  for (U32 n = 2; n <= 33; n += 5) {
+    for (U32 o = 0; o < 2; o++) {
+      JP2_Wavelet_Level level = RowLevel(n, o);
+      std::vector<S32> split = Values(n, 90 + n + o, 4000);
+      std::vector<S16> split16(split.begin(), split.end()), out16(n, 0);
+      std::vector<float> splitF(split.begin(), split.end()), outF(n, 0);
+      JP2_Wavelet_Synthesis_Horizontal_Fixed(&level, split16.data(), split16.data() + level.low_columns, out16.data());
+      JP2_Wavelet_Synthesis_Horizontal_Float(&level, splitF.data(), splitF.data() + level.low_columns, outF.data());
+      for (U32 c = 0; c < n; c++) EXPECT_NEAR(out16[c], outF[c], 8.0) << n << " columns, parity " << o << ", column " << c;
+    }
+  }
+}
+
 }  // namespace

@@ -13,6 +13,10 @@
 #include "board/u_nav_track.h"
 #include "core/gmsg.h"
 #include "support/gmsg_samples.h"
+#include "support/card_fuzz_seeds.h"
+#include "support/png_fuzz_seeds.h"
+#include "support/pos_script_fixtures.h"
+#include "support/software_in_seeds.h"
 #include "board/u_rle.h"
 #include "core/h_memory.h"
 #include "gfx/icons_generated.h"
@@ -451,7 +455,8 @@ std::vector<FuzzSeed> s_slpDatagramSeeds(void) {
 std::vector<std::string> TEST_FuzzTargets(void) {
   return {"fuzz_hostfs_resolve", "fuzz_hostctl_line", "fuzz_track_record", "fuzz_nvram_load",
           "fuzz_rle_nibble_decode", "fuzz_base64_decode", "fuzz_rle_decode",
-          "fuzz_datatype_deserialize", "fuzz_gmsg_receive", "fuzz_nav_position", "fuzz_slp_datagram"};
+          "fuzz_datatype_deserialize", "fuzz_gmsg_receive", "fuzz_nav_position", "fuzz_slp_datagram", "fuzz_profile_parse", "fuzz_sd_events",
+          "fuzz_bin_trailer", "fuzz_movinand_inf", "fuzz_xmodem_receive", "fuzz_png_reader", "fuzz_pos_script"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -466,6 +471,13 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_gmsg_receive") return s_gmsgReceiveSeeds();
   if (target == "fuzz_nav_position") return s_navPositionSeeds();
   if (target == "fuzz_slp_datagram") return s_slpDatagramSeeds();
+  if (target == "fuzz_profile_parse") return TEST_ProfileParseSeeds();
+  if (target == "fuzz_sd_events") return TEST_SdEventSeeds();
+  if (target == "fuzz_bin_trailer") return TEST_BinTrailerSeeds();
+  if (target == "fuzz_movinand_inf") return TEST_MovinandInfSeeds();
+  if (target == "fuzz_xmodem_receive") return TEST_XmodemReceiveSeeds();
+  if (target == "fuzz_png_reader") return TEST_PngReaderSeeds();
+  if (target == "fuzz_pos_script") return TEST_PosScriptSeeds();
   return {};
 }
 

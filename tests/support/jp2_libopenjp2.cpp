@@ -27,6 +27,8 @@ struct OpenJpeg {
   decltype(&opj_image_destroy) image_destroy = nullptr;
   decltype(&opj_stream_destroy) stream_destroy = nullptr;
   decltype(&opj_destroy_codec) destroy_codec = nullptr;
+  decltype(&opj_set_decoded_resolution_factor) set_decoded_resolution_factor = nullptr;
+  decltype(&opj_set_decode_area) set_decode_area = nullptr;
 
   OpenJpeg() {
     library = dlopen("libopenjp2.so.7", RTLD_NOW | RTLD_LOCAL);
@@ -42,7 +44,9 @@ struct OpenJpeg {
               Load(stream_set_user_data_length, "opj_stream_set_user_data_length") &&
               Load(read_header, "opj_read_header") && Load(decode, "opj_decode") &&
               Load(end_decompress, "opj_end_decompress") && Load(image_destroy, "opj_image_destroy") &&
-              Load(stream_destroy, "opj_stream_destroy") && Load(destroy_codec, "opj_destroy_codec");
+              Load(stream_destroy, "opj_stream_destroy") && Load(destroy_codec, "opj_destroy_codec") &&
+              Load(set_decoded_resolution_factor, "opj_set_decoded_resolution_factor") &&
+              Load(set_decode_area, "opj_set_decode_area");
     if (!ok) {
       dlclose(library);
       library = nullptr;
@@ -93,8 +97,17 @@ bool TEST_JP2_OpjAvailable(void) { return s_opj().library != nullptr; }
 
 namespace {
 
-// Reads the header and, when asked, decodes the whole image, on the calling thread.
-bool s_run(const std::string& codestream, bool decode) {
+// What one run of the library does: read the header only, or decode at a reduction factor,
+// the whole image or an area of the reference grid.
+struct Run {
+  bool decode = false;
+  unsigned reduce = 0;
+  bool area = false;
+  unsigned x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// Reads the header and, when asked, decodes, on the calling thread.
+bool s_run(const std::string& codestream, const Run& run) {
   OpenJpeg& opj = s_opj();
   if (opj.library == nullptr) return false;
   MemoryStream memory{&codestream, 0};
@@ -110,8 +123,12 @@ bool s_run(const std::string& codestream, bool decode) {
   opj.stream_set_user_data(stream, &memory, nullptr);
   opj.stream_set_user_data_length(stream, codestream.size());
   opj_image_t* image = nullptr;
-  bool ok = opj.read_header(stream, codec, &image) &&
-            (!decode || (opj.decode(codec, stream, image) && opj.end_decompress(codec, stream)));
+  bool ok = opj.read_header(stream, codec, &image);
+  if (ok && run.decode && run.reduce != 0) ok = opj.set_decoded_resolution_factor(codec, run.reduce);
+  if (ok && run.decode && run.area)
+    ok = opj.set_decode_area(codec, image, static_cast<OPJ_INT32>(run.x0), static_cast<OPJ_INT32>(run.y0),
+                             static_cast<OPJ_INT32>(run.x1), static_cast<OPJ_INT32>(run.y1));
+  if (ok && run.decode) ok = opj.decode(codec, stream, image) && opj.end_decompress(codec, stream);
   if (image != nullptr) opj.image_destroy(image);
   opj.stream_destroy(stream);
   opj.destroy_codec(codec);
@@ -120,6 +137,30 @@ bool s_run(const std::string& codestream, bool decode) {
 
 }  // namespace
 
-bool TEST_JP2_OpjReadHeader(const std::string& codestream) { return s_run(codestream, false); }
+bool TEST_JP2_OpjReadHeader(const std::string& codestream) { return s_run(codestream, Run{}); }
 
-bool TEST_JP2_OpjDecodeCodestream(const std::string& codestream) { return s_run(codestream, true); }
+bool TEST_JP2_OpjDecodeCodestream(const std::string& codestream) {
+  Run run;
+  run.decode = true;
+  return s_run(codestream, run);
+}
+
+bool TEST_JP2_OpjDecodeReduced(const std::string& codestream, unsigned reduce) {
+  Run run;
+  run.decode = true;
+  run.reduce = reduce;
+  return s_run(codestream, run);
+}
+
+bool TEST_JP2_OpjDecodeArea(const std::string& codestream, unsigned reduce, unsigned x0, unsigned y0, unsigned x1,
+                            unsigned y1) {
+  Run run;
+  run.decode = true;
+  run.reduce = reduce;
+  run.area = true;
+  run.x0 = x0;
+  run.y0 = y0;
+  run.x1 = x1;
+  run.y1 = y1;
+  return s_run(codestream, run);
+}

@@ -12,3 +12,9 @@ bool TEST_JP2_OpjAvailable(void);
 bool TEST_JP2_OpjDecodeCodestream(const std::string& codestream);
 // Reads only the main header of a raw codestream held in memory, as opj_read_header does.
 bool TEST_JP2_OpjReadHeader(const std::string& codestream);
+// Decodes the whole image reduced by reduce resolution levels (opj_set_decoded_resolution_factor).
+bool TEST_JP2_OpjDecodeReduced(const std::string& codestream, unsigned reduce);
+// Decodes only the area [x0, x1) x [y0, y1) of the reference grid (opj_set_decode_area), reduced
+// by reduce levels.
+bool TEST_JP2_OpjDecodeArea(const std::string& codestream, unsigned reduce, unsigned x0, unsigned y0, unsigned x1,
+                            unsigned y1);

@@ -309,6 +309,9 @@ TEST(MenuRegistry, ReadoutsOptionSetsTheReadoutLevels) {
     s_action(TEST_MENU_Text("Select Readouts"), setup, MENU_DIGITAL_READOUTS);
     s_action(TEST_MENU_Text("Select Nav Readouts"), setup, MENU_DIGITAL_NAV_READOUTS);
     s_action(TEST_MENU_Text("Other"), setup, MENU_TIME_ZONE);
+    // The task subscribes to "SDBO" after publishing "TMNU": once it has answered a message it
+    // is in its loop and sees every change.
+    TEST_MENU_vSync();
     struct Row {
       U32 option;
       MENU_USER_LEVEL level;

@@ -4,9 +4,12 @@
 #include "board/host/fb_device.h"
 #include "board/host/hostctl.h"
 #include "board/host/hostfs.h"
+#include "board/host/keypad_dev.h"
 #include "board/host/paddle_dev.h"
 #include "board/host/png_dump.h"
 #include "board/host/screen_window.h"
+#include "board/host/serial_pty.h"
+#include "board/host/sd_slots.h"
 #include "board/host/std_fds.h"
 #include "board/host/sysfs_files.h"
 
@@ -22,5 +25,8 @@ void HOST_vStartBoard(void) {
   SYSFS_FILES_vStart();
   BUZZER_DEV_vStart();
   PADDLE_DEV_vStart();
+  SERIAL_PTY_vStart();
+  SD_SLOTS_vStart();
+  KEYPAD_DEV_vStart();
   HOSTCTL_vStart();
 }

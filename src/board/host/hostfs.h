@@ -63,3 +63,48 @@ void HOSTFS_vClaimDevice(const char* unitPath, const HOSTFS_DEVICE* ops);
 int HOSTFS_close(int fd);
 int HOSTFS_ioctl(int fd, unsigned long request, void* argument);
 void* HOSTFS_mmap(void* address, size_t length, int protection, int flags, int fd, off_t offset);
+
+// Card media and mounts. A card's block devices ("/dev/mmcblk0", "/dev/mmcblk0p1") are media
+// attached by the host's SD slots with the host folder that holds the card's files. A mount
+// binds a mount point ("/mnt/mmc0") to the medium's folder: names below a mount point resolve
+// without regard to letter case (as on FAT), and below a read-only mount every write is
+// refused with EROFS (root ignores file modes, so the host layer refuses itself).
+struct HOSTFS_VOLUME {
+  U64 u64SizeKB;     // 0: the host file system's total for the folder (capped at 32 GiB)
+  U64 u64FreeKB;     // 0: the host file system's free space for the folder
+  U32 u32BlockSize;  // 0: the host file system's block size
+};
+// Attaches (or replaces) the medium of a unit device path; a read-only medium mounts only
+// read-only (a read-write mount fails with EROFS). volume may be null (all host values).
+void HOSTFS_vAttachMedia(const char* unitDevice, const char* hostDir, BOOLEAN bReadOnly, const HOSTFS_VOLUME* volume);
+void HOSTFS_vDetachMedia(const char* unitDevice);
+// mount(2) on unit paths: source must be an attached medium whose device file exists
+// (ENOENT otherwise), the type "msdos" (ENODEV otherwise), target an existing folder (ENOENT)
+// not mounted yet (EBUSY). MS_RDONLY in flags mounts read-only. data is not used.
+int HOSTFS_mount(const char* source, const char* target, const char* fstype, unsigned long flags, const void* data);
+// umount(2): EINVAL when target is not a mount point, EBUSY while a busy fault is set.
+int HOSTFS_umount(const char* target);
+BOOLEAN HOSTFS_bIsMounted(const char* target);
+// statvfs(3) on a unit path. Below a mount point: the medium's size, free space and block
+// size where the attach gave them, else the host's values for its folder with the total
+// capped at 32 GiB; f_bsize and f_frsize are equal.
+struct statvfs;
+int HOSTFS_statvfs(const char* path, struct statvfs* st);
+
+// Fault switches and counters for tests.
+// The next `times` unmounts of target fail with EBUSY.
+void HOSTFS_vSetUmountBusy(const char* target, U32 times);
+// Streams opened by HOSTFS_fopen below a mount point while the stream hooks are on are host
+// streams that count their reads, writes and moving seeks (a position query is not counted)
+// and obey the mount's write budget: at most `bytes` more bytes are written below target,
+// then writes fail with ENOSPC (-1: no limit). Setting a budget turns the hooks on.
+void HOSTFS_vSetStreamHooks(BOOLEAN bOn);
+void HOSTFS_vSetFreeBytes(const char* target, S64 bytes);
+struct HOSTFS_STREAM_COUNTS {
+  U64 u64Reads;
+  U64 u64Writes;
+  U64 u64Seeks;
+};
+HOSTFS_STREAM_COUNTS HOSTFS_StreamCounts(void);
+// Forgets every mount, medium, fault and budget and turns the stream hooks off.
+void HOSTFS_vResetMounts(void);

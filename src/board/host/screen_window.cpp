@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "board/host/fb_device.h"
+#include "board/host/keypad_dev.h"
 #include "core/log_me.h"
 
 namespace {
@@ -212,6 +213,10 @@ void s_vRunWindow(int scale) {
       s_bReadGood = (s_pReadTarget != nullptr) && pWindow->bRead(s_pReadTarget);
       s_bReadDone = true;
       s_readCv.notify_all();
+    } else if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+      // The keypad's keys; the window's own auto-repeat goes out as value 2.
+      KEYPAD_DEV_vWindowKey(static_cast<S32>(event.key.keysym.sym), event.type == SDL_KEYDOWN ? TRUE : FALSE,
+                            event.key.repeat != 0 ? TRUE : FALSE);
     }
   }
   FB_DEVICE_vRemoveObserver(s_vObserver, nullptr);

@@ -1,0 +1,291 @@
+// Benchmarks of the JPEG 2000 decoder's whole decode: reading, tier 1, dequantisation, inverse
+// wavelet, colour transform and sample delivery through the output callback.
+//
+// The image: 8-bit RGB, 4096 x 4096 in 512 x 512 tiles (the tests' seeded image, opj_compress
+// defaults otherwise: 6 resolutions, 64 x 64 code-blocks, one layer), once with the reversible
+// 5-3 wavelet and once with the 9-7 one (-I).
+// - The whole image at full resolution and reduced by 4 and by 8 (property 23; libopenjp2's
+//   opj_set_decoded_resolution_factor 2 and 3), in output Mpixel/s.
+// - A 512 x 512 region centred on a tile corner, so it meets four tiles (JP2_Decompress_Region;
+//   opj_set_decode_area).
+// - Peak memory of each case in MiB: ours counted through the allocate callback; libopenjp2's as
+//   the peak of live heap bytes counted by the malloc interposer below during its run (it
+//   includes the decoded image it keeps). The interposer is left out of sanitizer builds,
+//   whose run-time owns malloc; libopenjp2's peak then reads 0.
+//
+// Every run starts a handle (or codec) on the codestream in memory, decodes and ends it, on one
+// thread. They report; they never fail. opj_compress (or TOLVIN_OPJ_COMPRESS) makes the files,
+// kept in the fixture folder of the tests (TOLVIN_JP2_FIXTURES, else /tmp/tolvin-jp2-fixtures).
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "jp2/jp2_decompress.h"
+#include "support/jp2_libopenjp2.h"
+#include "support/jp2_opj.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define BENCH_JP2_NO_INTERPOSER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define BENCH_JP2_NO_INTERPOSER 1
+#endif
+
+namespace {
+
+// Live and peak heap bytes of the whole process, kept by the interposer.
+std::atomic<int64_t> s_heap_live{0};
+std::atomic<int64_t> s_heap_peak{0};
+
+#if !defined(BENCH_JP2_NO_INTERPOSER)
+void s_heap_add(void* block) {
+  if (block == nullptr) return;
+  int64_t size = static_cast<int64_t>(malloc_usable_size(block));
+  int64_t live = s_heap_live.fetch_add(size, std::memory_order_relaxed) + size;
+  int64_t peak = s_heap_peak.load(std::memory_order_relaxed);
+  while (live > peak && !s_heap_peak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
+  }
+}
+
+void s_heap_remove(void* block) {
+  if (block != nullptr)
+    s_heap_live.fetch_sub(static_cast<int64_t>(malloc_usable_size(block)), std::memory_order_relaxed);
+}
+#endif
+
+}  // namespace
+
+#if !defined(BENCH_JP2_NO_INTERPOSER)
+// The malloc family of this program over glibc's own entry points, counting every block's
+// usable size. libopenjp2, loaded at run time, binds to these.
+extern "C" {
+void* __libc_malloc(size_t size);
+void __libc_free(void* block);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* block, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+
+void* malloc(size_t size) {
+  void* block = __libc_malloc(size);
+  s_heap_add(block);
+  return block;
+}
+void free(void* block) {
+  s_heap_remove(block);
+  __libc_free(block);
+}
+void* calloc(size_t count, size_t size) {
+  void* block = __libc_calloc(count, size);
+  s_heap_add(block);
+  return block;
+}
+void* realloc(void* block, size_t size) {
+  size_t before = block != nullptr ? malloc_usable_size(block) : 0;
+  void* moved = __libc_realloc(block, size);
+  if (moved == nullptr) return nullptr;  // the old block stays, still counted
+  s_heap_live.fetch_sub(static_cast<int64_t>(before), std::memory_order_relaxed);
+  s_heap_add(moved);
+  return moved;
+}
+void* memalign(size_t alignment, size_t size) {
+  void* block = __libc_memalign(alignment, size);
+  s_heap_add(block);
+  return block;
+}
+void* aligned_alloc(size_t alignment, size_t size) { return memalign(alignment, size); }
+int posix_memalign(void** out, size_t alignment, size_t size) {
+  void* block = memalign(alignment, size);
+  if (block == nullptr) return ENOMEM;
+  *out = block;
+  return 0;
+}
+void* valloc(size_t size) { return memalign(4096, size); }
+}
+#endif
+
+namespace {
+
+constexpr U32 kSide = 4096;
+constexpr U32 kTile = 512;
+
+// The decoder's allocations with a 16-byte header holding their size: live and peak bytes.
+struct Counted {
+  int64_t live = 0;
+  int64_t peak = 0;
+};
+
+void* Allocate(S32 size, JP2_Callback_Param param) {
+  if (size <= 0) return nullptr;
+  Counted* counted = reinterpret_cast<Counted*>(param);
+  U8* block = static_cast<U8*>(std::malloc(static_cast<size_t>(size) + 16));
+  if (block == nullptr) return nullptr;
+  std::memcpy(block, &size, sizeof size);
+  counted->live += size;
+  counted->peak = std::max(counted->peak, counted->live);
+  return block + 16;
+}
+
+S32 Release(void* block, JP2_Callback_Param param) {
+  if (block == nullptr) return 0;
+  U8* start = static_cast<U8*>(block) - 16;
+  S32 size = 0;
+  std::memcpy(&size, start, sizeof size);
+  reinterpret_cast<Counted*>(param)->live -= size;
+  std::free(start);
+  return 0;
+}
+
+U32 ReadMemory(U8* destination, U32 offset, U32 count, JP2_Callback_Param param) {
+  const std::string* bytes = reinterpret_cast<const std::string*>(param);
+  if (offset >= bytes->size()) return 0;
+  size_t n = std::min<size_t>(count, bytes->size() - offset);
+  std::memcpy(destination, bytes->data() + offset, n);
+  return static_cast<U32>(n);
+}
+
+// Counts the delivered samples and folds their first bytes, so nothing is optimised away.
+struct Sink {
+  U64 samples = 0;
+  U32 fold = 0;
+};
+
+S32 Output(const void* samples, S16, U32, U32, U32 count, JP2_Callback_Param param) {
+  Sink* sink = reinterpret_cast<Sink*>(param);
+  sink->samples += count;
+  sink->fold += *static_cast<const U8*>(samples);
+  return 0;
+}
+
+// The compressed image, 5-3 or 9-7; "" when opj_compress fails.
+const std::string& Codestream(bool irreversible) {
+  static std::map<bool, std::string> s_files;
+  auto found = s_files.find(irreversible);
+  if (found != s_files.end()) return found->second;
+  TEST_JP2_Case c;
+  c.name = std::string("bench-output-rgb-") + (irreversible ? "97" : "53");
+  c.image.width = c.image.height = kSide;
+  c.image.components = 3;
+  c.image.depth = 8;
+  c.image.seed = 29;
+  c.options = {"-t", std::to_string(kTile) + "," + std::to_string(kTile)};
+  if (irreversible) c.options.push_back("-I");
+  c.extension = "j2k";
+  std::string error;
+  std::string path = TEST_JP2_Compress(c, &error);
+  return s_files[irreversible] = path.empty() ? std::string() : TEST_JP2_ReadFile(path);
+}
+
+// What one case decodes: the reduction exponent, and a region (x1 > x0) in output pixels.
+struct Case {
+  U32 reduce = 0;
+  U32 x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  U64 OutputPixels(void) const {
+    if (x1 > x0) return static_cast<U64>(x1 - x0) * (y1 - y0);
+    U64 side = (kSide + (1u << reduce) - 1) >> reduce;
+    return side * side;
+  }
+};
+
+// The 512 x 512 region around the corner shared by four tiles.
+Case RegionCase(void) {
+  Case c;
+  c.x0 = c.y0 = 4 * kTile - kTile / 2;
+  c.x1 = c.y1 = 4 * kTile + kTile / 2;
+  return c;
+}
+
+void Report(benchmark::State& state, const Case& c, int64_t peak_bytes) {
+  state.counters["Mpixel/s"] =
+      benchmark::Counter(static_cast<double>(c.OutputPixels()) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["peak_MiB"] = static_cast<double>(peak_bytes) / (1024.0 * 1024.0);
+}
+
+void BM_Ours(benchmark::State& state, bool irreversible, Case c) {
+  const std::string& bytes = Codestream(irreversible);
+  if (bytes.empty()) {
+    state.SkipWithError("opj_compress could not make the image");
+    return;
+  }
+  int64_t peak = 0;
+  for (auto _ : state) {
+    Counted counted;
+    Sink sink;
+    JP2_Decomp_Handle handle = nullptr;
+    JP2_Callback_Param memory = reinterpret_cast<JP2_Callback_Param>(&counted);
+    int result = JP2_Decompress_Start(&handle, Allocate, memory, Release, memory, ReadMemory,
+                                      reinterpret_cast<JP2_Callback_Param>(&bytes));
+    if (result == JP2_OK && c.reduce != 0)
+      result = JP2_Decompress_SetProp(handle, JP2_PROP_REDUCTION, std::intptr_t{1} << c.reduce);
+    if (result == JP2_OK) {
+      JP2_Decompress_SetProp(handle, JP2_PROP_OUTPUT_CALLBACK, reinterpret_cast<std::intptr_t>(&Output));
+      JP2_Decompress_SetProp(handle, JP2_PROP_OUTPUT_PARAM, reinterpret_cast<std::intptr_t>(&sink));
+      result = c.x1 > c.x0 ? JP2_Decompress_Region(handle, c.x0, c.x1, c.y0, c.y1) : JP2_Decompress_Image(handle);
+    }
+    if (handle != nullptr) JP2_Decompress_End(handle);
+    if (result != JP2_OK || sink.samples != 3 * c.OutputPixels()) {
+      state.SkipWithError("the decoder failed or delivered the wrong number of samples");
+      break;
+    }
+    benchmark::DoNotOptimize(sink.fold);
+    peak = counted.peak;
+  }
+  Report(state, c, peak);
+}
+
+void BM_OpenJpeg(benchmark::State& state, bool irreversible, Case c) {
+  if (!TEST_JP2_OpjAvailable()) {
+    state.SkipWithError("libopenjp2.so.7 is not installed");
+    return;
+  }
+  const std::string& bytes = Codestream(irreversible);
+  if (bytes.empty()) {
+    state.SkipWithError("opj_compress could not make the image");
+    return;
+  }
+  int64_t peak = 0;
+  for (auto _ : state) {
+    int64_t base = s_heap_live.load(std::memory_order_relaxed);
+    s_heap_peak.store(base, std::memory_order_relaxed);
+    // The area is on the reference grid at full resolution; the image has no offset.
+    bool ok = c.x1 > c.x0 ? TEST_JP2_OpjDecodeArea(bytes, c.reduce, c.x0 << c.reduce, c.y0 << c.reduce,
+                                                   c.x1 << c.reduce, c.y1 << c.reduce)
+                          : TEST_JP2_OpjDecodeReduced(bytes, c.reduce);
+    if (!ok) {
+      state.SkipWithError("libopenjp2 refused the image");
+      break;
+    }
+    peak = s_heap_peak.load(std::memory_order_relaxed) - base;
+  }
+  Report(state, c, peak);
+}
+
+Case Reduced(U32 reduce) {
+  Case c;
+  c.reduce = reduce;
+  return c;
+}
+
+#define BENCH_JP2_CASES(name, function)                                                                         \
+  BENCHMARK_CAPTURE(function, name##_53_full, false, Reduced(0))->Unit(benchmark::kMillisecond);                \
+  BENCHMARK_CAPTURE(function, name##_53_reduce4, false, Reduced(2))->Unit(benchmark::kMillisecond);             \
+  BENCHMARK_CAPTURE(function, name##_53_reduce8, false, Reduced(3))->Unit(benchmark::kMillisecond);             \
+  BENCHMARK_CAPTURE(function, name##_53_region512, false, RegionCase())->Unit(benchmark::kMillisecond);         \
+  BENCHMARK_CAPTURE(function, name##_97_full, true, Reduced(0))->Unit(benchmark::kMillisecond);                 \
+  BENCHMARK_CAPTURE(function, name##_97_reduce4, true, Reduced(2))->Unit(benchmark::kMillisecond);              \
+  BENCHMARK_CAPTURE(function, name##_97_reduce8, true, Reduced(3))->Unit(benchmark::kMillisecond);              \
+  BENCHMARK_CAPTURE(function, name##_97_region512, true, RegionCase())->Unit(benchmark::kMillisecond);
+
+BENCH_JP2_CASES(ours, BM_Ours)
+BENCH_JP2_CASES(openjpeg, BM_OpenJpeg)
+
+}  // namespace

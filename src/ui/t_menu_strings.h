@@ -1,0 +1,102 @@
+// Menu widths and value texts: the value text of each menu row (value_string) and its value in
+// display units (unitsValue), clamped to the limits of the current unit, with the limit texts
+// and precision the controls draw; the width of the open list, measured row by row; the width
+// of the digit box of a numeric entry; the navigation objects that some rows name.
+//
+// Everything here runs with RES_MENU held by the caller (the menu task's thread or the menu
+// layers on the view task's thread), except T_MENU_u32GetMinMenuWidth.
+#pragma once
+
+#include "core/h_database.h"
+#include "core/types.h"
+#include "gfx/g_image_types.h"
+#include "ui/t_menu.h"
+#include "ui/u_menu.h"
+
+// ---- What the menus read of the navigation data store (its area is not in this build; the
+// calls live in src/pending/nav.cpp until it lands).
+
+// A waypoint slot: 28 bytes.
+struct WAYPOINT {
+  U8 u8Status;
+  U8 u8Icon;
+  U16 u16Depth;
+  U32 u32DateTime;
+  POINT pt;
+  char sName[12];
+};
+static_assert(sizeof(WAYPOINT) == 28);
+
+// A route: 128 bytes; the count and two flags share the first word.
+struct ROUTE {
+  U32 u32CountAndFlags;
+  U32 u32DateTime;
+  char sName[20];
+  U16 anWaypoint[50];
+};
+static_assert(sizeof(ROUTE) == 128);
+
+// The header of a recorded trolling-motor track: 256 bytes; the menus read its name.
+struct ROVELO_HEADER {
+  U32 nCount;
+  U32 u32DateTime;
+  char sName[12];
+  U8 au8Rest[236];
+};
+static_assert(sizeof(ROVELO_HEADER) == 256);
+
+constexpr U32 NAV_MAX_ROUTES = 50;
+constexpr U32 NAV_MAX_ROVELOS = 50;
+constexpr U32 NAV_WAYPOINT_SLOTS = 3000;  // slots of each bank
+constexpr U32 NAV_ICON_COUNT = 83;        // waypoint icon numbers 0 .. 82
+constexpr U32 NAV_NO_INDEX = 0xFFFF;
+
+void T_NAV_vCopyRoute(U32 u32RouteIndex, ROUTE* pRoute);
+void T_NAV_vCopyWaypoint(U32 u32SlotIndex, WAYPOINT* pWaypoint);
+void T_NAV_vCopyRoveloHeader(U32 u32TrackIndex, ROVELO_HEADER* pHeader);
+// The large icon of each waypoint icon number (entries may be none).
+extern const ICON* const g_NAV_Icons_Large[NAV_ICON_COUNT];
+
+// ---- Texts
+extern const char* const Hidden[];  // as a slider's suffix: the row shows no value text
+extern const char* const Freq_MHz[];
+extern const char* const Freq_kHz[];
+extern const char* const No_Menus_Available[];
+
+// ---- Drawing results and navigation copies (RES_MENU)
+extern U32 s_minMenuWidth;
+extern U32 s_minSelectorWidth;
+extern ROUTE s_CursoredRouteList[5];
+extern ROUTE s_LastSavedRoute;
+extern ROUTE s_CurrentTravelingRoute;
+extern WAYPOINT s_CursorWaypoint;
+extern WAYPOINT s_LastCreatedWaypoint;
+extern ROVELO_HEADER s_CursorRoveloHeader;
+
+// Refreshes value, value_string, units, unitsValue and the derived parameters of one item.
+void T_MENU_vUpdateDisplayStrings(menu_item* currentItem, BOOLEAN bForceUpdate);
+// Refreshes the first numMenuItems items of the active list (at most 80), loads the navigation
+// objects they name and returns the width of the open list (also in s_minMenuWidth).
+U32 T_MENU_u32FindMinMenuWidths(S16 numMenuItems);
+// Width in pixels of the digit boxes of a numeric entry.
+U32 T_MENU_u32FindNumericEntryBoxWidth(const M_NUMERIC_ENTRY_PARAMETERS* pParameters, DATA_FORMAT dataFormat);
+// s_minMenuWidth + 1, read without the lock.
+U32 T_MENU_u32GetMinMenuWidth(void);
+
+// The left edge of a menu of width W centred in the view area right of the readout column.
+S32 T_MENU_s32CenteredLeft(U32 u32Width);
+
+// The title of a row: the navigation object the item names (with its list icon and its marker)
+// when it names one that is loaded, else the item's own title in the current language (English,
+// widened in the 16-bit languages, when that entry is missing). An M_ACTION_EXT item shown as
+// an icon only has an empty title. pTitle is terminated in the language's width.
+void T_MENU_vRowTitle(const menu_item* pItem, char* pTitle, U32 u32TitleBytes, const ICON** ppListIcon,
+                      const ICON** ppMarker);
+// TRUE when the item is an action list whose FourCharId names one of the navigation ids and
+// that object is loaded (its index was valid at the last width pass).
+BOOLEAN T_MENU_bNamesLoadedNavObject(const menu_item* pItem);
+// The name of route k of s_CursoredRouteList in the screen form, or FALSE when none is loaded.
+BOOLEAN T_MENU_bCursoredRouteName(U32 k, char* pName, U32 u32NameBytes);
+// Appends a text (8-bit, or 16-bit in the 16-bit languages; 8-bit text is widened there) to
+// pDest within u32DestBytes, terminated in the language's width.
+void T_MENU_vAppendText(char* pDest, U32 u32DestBytes, const char* pSource);

@@ -1,0 +1,132 @@
+// The power-key panel in the running unit on a fresh board folder, driven by a
+// host script the way a person would: MENU during the splash and "Simulator",
+// EXIT on the disclaimer, EXIT on the quick-setup menu of the first start
+// (which marks the quick configuration done, "SQCD" TRUE), then POWER opens the
+// panel (CONTRAST_LAYER) and POWER on its first row closes it again. The
+// snapshots stay in the test's board folder for a person to look at
+// (power_before.png, power_panel.png, power_closed.png).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/t_display_menu.h"
+#include "core/h_database.h"
+#include "core/types.h"
+#include "gfx/color.h"
+#include "gfx/g_box.h"
+#include "gfx/g_icon.h"
+#include "gfx/g_truetype.h"
+#include "support/service_fixture.h"
+#include "support/unit_run.h"
+#include "ui/u_dialog_bars.h"
+
+namespace {
+
+// Colour-table entries of the menus as the unit starts (RGB565).
+constexpr COLOR BORDER = 0x0000;     // 32: panel border
+constexpr COLOR SEPARATOR = 0x8410;  // 236: row separators
+constexpr COLOR BODY = 0x5ACB;       // 237: panel fill
+constexpr COLOR TAB = 0x3A08;        // 238: the last row's separator
+constexpr COLOR AMBER = 0xFDC4;      // 241: the highlighted row's frame
+
+TEST(PowerMenuRun, PowerOpensThePanelAfterTheQuickSetupAndClosesIt) {
+  const std::string board = TEST_FreshBoard("-power");
+  const std::string before = board + "/power_before.png";
+  const std::string panel = board + "/power_panel.png";
+  const std::string closed = board + "/power_closed.png";
+  std::ostringstream script;
+  script << "wait 2000\nkey tap MENU\nwait 1000\nkey tap RIGHT\nwait 2500\nkey tap EXIT\nwait 4000\n"
+         << "key tap EXIT\nwait 1500\n"
+         << "snap " << before << "\n"
+         << "key tap POWER\nwait 1500\n"
+         << "snap " << panel << "\n"
+         << "key tap POWER\nwait 1500\n"
+         << "snap " << closed << "\n"
+         << "term\n";
+
+  ChildResult r = TEST_RunUnit(board, script.str(), {}, 90000);
+  EXPECT_EQ(r.status, 2) << r.out << r.err;
+  EXPECT_NE(r.out.find("run state 4"), std::string::npos) << r.out;  // the simulator
+
+  const TestPng b = TEST_ReadPng(before);
+  const TestPng p = TEST_ReadPng(panel);
+  const TestPng c = TEST_ReadPng(closed);
+  ASSERT_EQ(b.width, 1024u) << before;
+  ASSERT_EQ(p.width, 1024u) << panel;
+  ASSERT_EQ(c.width, 1024u) << closed;
+
+  // Without a motor the panel has four rows (sonar, backlight, night mode,
+  // standby), 54 pixels each, hanging from the top; the first row is
+  // highlighted by amber frames from row 546 to the top row, as wide as the
+  // panel.
+  U32 x0 = 0, top = 0;
+  const U32 w = p.run(AMBER, 546, &x0);
+  ASSERT_EQ(w, POWER_MENU_MIN_WIDTH) << panel;  // English texts: the minimum panel width
+  EXPECT_EQ(p.run(AMBER, 599, &top), w) << panel;
+  EXPECT_EQ(top, x0) << panel;
+  U32 edges = 0;
+  for (U32 y = 546; y <= 599; y++) edges += p.at(x0, y) == AMBER && p.at(x0 + w - 1, y) == AMBER;
+  EXPECT_EQ(edges, 54u) << panel;
+  // The panel's left edge is centred in the view area right of the readout
+  // column.
+  bool centred = false;
+  for (U32 origin = 0; origin < 1024 && !centred; origin++) {
+    centred = T_DISPLAY_s32PanelLeft(origin, w) == static_cast<S32>(x0);
+  }
+  EXPECT_TRUE(centred) << "left edge " << x0;
+  // The other three rows: the border on both sides, the fill inside, separators
+  // at the rows' lower edges (492, 438) and the last row's own (entry 238) on
+  // row 600 - 4 x 54 = 384.
+  auto rowLines = [&](const TestPng &s) {
+    U32 n = 0;
+    for (U32 y = 385; y <= 545; y++) {
+      const bool separator = y == 492 || y == 438;  // drawn across the border
+      const COLOR edge = separator ? SEPARATOR : BORDER;
+      const COLOR inside = separator ? SEPARATOR : BODY;
+      n += s.at(x0, y) == edge && s.at(x0 + w - 1, y) == edge && s.at(x0 + 2, y) == inside;
+    }
+    return n;
+  };
+  EXPECT_EQ(rowLines(p), 161u) << panel;
+  U32 last = 0;
+  EXPECT_EQ(p.run(TAB, 384, &last), w) << panel;
+  EXPECT_EQ(last, x0) << panel;
+
+  // The hint "Press and hold POWER to turn unit Off" as the dialog library's
+  // notification: the pixels it draws alike over two backgrounds are in the
+  // snapshot as drawn here.
+  TEST_vServiceInit();
+  H_DATABASE_vInit();
+  ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
+  G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
+  TestFrame one(0x1111), two(0x2222);
+  for (TestFrame *frame : {&one, &two}) {
+    U_DIALOG_vDrawDialogGenericNotification(&frame->bmp, "Press and hold POWER to turn unit Off");
+  }
+  auto hintPixels = [&](const TestPng &s) {
+    U32 same = 0;
+    for (U32 y = 0; y < 600; y++)
+      for (U32 x = 0; x < 1024; x++) same += one.at(x, y) == two.at(x, y) && s.at(x, y) == one.at(x, y);
+    return same;
+  };
+  U32 covered = 0;
+  for (U32 y = 0; y < 600; y++)
+    for (U32 x = 0; x < 1024; x++) covered += one.at(x, y) == two.at(x, y);
+  EXPECT_GT(covered, 10000u);
+  EXPECT_EQ(hintPixels(p), covered) << panel;
+
+  // Nothing of it before POWER, nor after POWER on the first row closed it.
+  for (const TestPng *s : {&b, &c}) {
+    EXPECT_LT(s->run(AMBER, 546), w);
+    EXPECT_LT(rowLines(*s), 40u);
+    EXPECT_LT(hintPixels(*s), covered * 9 / 10);
+  }
+}
+
+}  // namespace

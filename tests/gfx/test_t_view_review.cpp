@@ -1,0 +1,422 @@
+// The snapshot and recording review view on host cards: scrolling and wrapping, the empty
+// list, deletion, playback entry (and its refusal when the file does not open), the sonar
+// set-up from a beam mask, the playback speed rules, card removal and the figures shown.
+#include "gfx/t_view_review.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "board/t_mmc_services.h"
+#include "board/t_mmc_snapshot.h"
+#include "core/gen/service_tables.h"
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "core/l_sema.h"
+#include "core/t_startup.h"
+#include "gfx/color.h"
+#include "gfx/g_buffers.h"
+#include "gfx/t_view.h"
+#include "gfx/t_view_frame.h"
+#include "gfx/t_view_snapshot.h"
+#include "support/card_doubles.h"
+#include "support/picture_cards.h"
+#include "support/png_fixtures.h"
+#include "support/view_doubles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Sonar {
+  bool openResult = true;
+  std::vector<std::string> opened;
+  int chirpMenus = 0;
+  std::vector<std::string> dialogs;
+};
+Sonar* s_sonar = nullptr;
+BOOLEAN open(BOOLEAN bOpen, const char* name) {
+  s_sonar->opened.push_back(std::string(bOpen ? "open " : "close ") + name);
+  return s_sonar->openResult ? TRUE : FALSE;
+}
+void chirp(void) { s_sonar->chirpMenus++; }
+void imaging(U32) {}
+void dialog(BITMAP*, const char* text, const FONT_DEF*, const ICON*, const ICON*, JUSTIFICATION, JUSTIFICATION) {
+  s_sonar->dialogs.push_back(text);
+}
+const T_VIEW_REVIEW_SEAMS s_sonarDouble = {open, chirp, imaging, imaging, dialog};
+
+class Review : public PictureCards {
+ protected:
+  void SetUp() override {
+    PictureCards::SetUp();
+    H_DATABASE_vInit();
+    T_VIEW_vReset();
+    TEST_vInstallViewDoubles();
+    TEST_vFreshDisplay();
+    COLOR_vSetStandardPalette();
+    s_sonar = new Sonar();
+    T_VIEW_vSetReviewSeams(&s_sonarDouble);
+    T_MMC_vSetPictureSeams(nullptr);  // the real save and delete reports to the view
+    drain();
+    T_VIEW_vStart();
+    // The card task's mailbox: this test serves it.
+    H_DATABASE_bUpdateEverythingU32(FCID("TMMC"), M_MMC, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
+    H_DATABASE_bUpdateEverythingU32(FCID("CCST"), STATE_SIMULATION, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    H_DATABASE_bUpdateEverythingS32(FCID("CVEW"), 155, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    T_VIEW_pWindowSpec()->currentLayer = static_cast<LAYER_ID>(155);
+    frame_ = G_BUFFERS_pCreateFullScreenBitmap();
+  }
+  void TearDown() override {
+    G_BUFFERS_vFreeFullScreenBitmap(frame_);
+    serve();
+    drain();
+    T_VIEW_vReset();
+    T_VIEW_vSetReviewSeams(nullptr);
+    TEST_vRemoveViewDoubles();
+    delete s_sonar;
+    PictureCards::TearDown();
+  }
+  static void drain() {
+    while (void* m = L_MBOX_Receive(M_VIEW)) H_MEMORY_vDumpMail(m);
+    while (void* m = L_MBOX_Receive(M_MENU)) H_MEMORY_vDumpMail(m);
+    for (SEMA s : {SEMA_VIEW_UPDATE, SEMA_KEYCLICK_BAD, SEMA_KEYCLICK_GOOD}) L_SEMA_SetPending(s);
+  }
+  // Handles the card task's mail as the card task would.
+  static void serve() {
+    while (void* m = L_MBOX_Receive(M_MMC)) {
+      auto* header = static_cast<GENERIC_MESSAGE*>(m);
+      switch (header->Cmd) {
+        case CMD_ID_LOAD_THUMBNAIL: T_MMC_vLoadThumbnail(header); break;
+        case CMD_ID_LOAD_RECORDING: T_MMC_vLoadRecording(header); break;
+        case CMD_ID_DELETE_IMAGE: T_MMC_vDeleteImage(header); break;
+        case CMD_ID_LOAD_BMP: {
+          auto* load = static_cast<MSG_LOAD_BITMAP*>(m);
+          T_MMC_vReadBMP16(load->pFileName, load->pBitmap, load->u32RequestID, load->pu32LatestRequestID);
+          break;
+        }
+        default: break;
+      }
+      H_MEMORY_vDumpMail(m);
+    }
+  }
+  void draw() {
+    T_VIEW_vDrawCaptureReviewView(frame_, T_VIEW_pWindowSpec());
+    serve();
+  }
+  static bool signalled(SEMA sema) { return L_SEMA_WaitTicks(sema, 1) == 0; }
+  // A cursor press; "good", "bad" or "" for the key-click heard.
+  static std::string cursor(int direction) {
+    L_SEMA_SetPending(SEMA_KEYCLICK_GOOD);
+    L_SEMA_SetPending(SEMA_KEYCLICK_BAD);
+    auto* m = static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_KEY_CHANGE)));
+    m->header.Cmd = CMD_ID_KEY_CHANGE;
+    m->key = KEY_BIT_CURSOR;
+    m->state = KEY_DOWN;
+    m->cursor = static_cast<CURSOR_POSITION>(direction);
+    T_VIEW_vHandleMessage(m);
+    serve();
+    if (signalled(SEMA_KEYCLICK_GOOD)) return "good";
+    if (signalled(SEMA_KEYCLICK_BAD)) return "bad";
+    return "";
+  }
+  static U32 u32(const char* id) {
+    U32 v = 0xDEAD;
+    H_DATABASE_bFetchU32(static_cast<FOURCHARID>(id[0] | id[1] << 8 | id[2] << 16 | id[3] << 24), &v, nullptr, nullptr);
+    return v;
+  }
+  static std::string top() { return T_VIEW_pcReviewSlotName(0); }
+  static U16 pixel_of(const BITMAP* b, int x, int y) {
+    return reinterpret_cast<const U16*>(b->pBuffer)[(599 - y) * b->__u32PixelWidthOfBuffer + x];
+  }
+  U16 pixel(int x, int y) const {
+    return reinterpret_cast<const U16*>(frame_->pBuffer)[(599 - y) * frame_->__u32PixelWidthOfBuffer + x];
+  }
+  void snapshots(int n) {
+    fs::create_directories(host(0, "SNAPSHOT"));
+    for (int i = 1; i <= n; i++) {
+      char name[32];
+      std::snprintf(name, sizeof name, "SNAPSHOT/S%05d.DAT", i);
+      TestWaypoint w;
+      w.time = static_cast<uint32_t>(i);
+      TEST_WriteHostFile(host(0, name), TEST_ThumbnailFileBytes(true, w));
+    }
+  }
+  void recording(uint32_t beamMask) {
+    fs::create_directories(host(0, "RECORD"));
+    TestRecording r;
+    r.waypointValid = true;
+    r.waypoint.time = 1000;
+    r.waypoint.name = "R00001";
+    r.pings = 1000;
+    r.pingBytes = 4096;
+    r.totalMs = 90000;
+    r.firstPeriodMs = 50;
+    r.beamMask = beamMask;
+    TEST_WriteHostFile(host(0, "RECORD/R00001.DAT"), TEST_RecordingHeaderBytes(r));
+  }
+  BITMAP* frame_ = nullptr;
+};
+
+const char* kFirst = "/mnt/mmc0/SNAPSHOT/S00005.DAT";
+const char* kLast = "/mnt/mmc0/SNAPSHOT/S00001.DAT";
+
+TEST_F(Review, DownWrapsFromTheLastEntryToTheFirst) {
+  card(0, "review-down");
+  snapshots(5);
+  draw();
+  EXPECT_EQ(top(), kFirst);
+  EXPECT_EQ(T_VIEW_pcReviewSlotName(1), std::string("/mnt/mmc0/SNAPSHOT/S00004.DAT"));
+  EXPECT_EQ(T_VIEW_pcReviewSlotName(2), std::string("/mnt/mmc0/SNAPSHOT/S00003.DAT"));
+  for (int i = 0; i < 4; i++) {
+    EXPECT_EQ(cursor(5), "good");
+    draw();
+  }
+  EXPECT_EQ(top(), kLast);
+  EXPECT_EQ(T_VIEW_eReviewSlotType(1), THUMBNAIL_NONE);
+  EXPECT_EQ(cursor(5), "good");
+  draw();
+  EXPECT_EQ(top(), kFirst);
+}
+
+TEST_F(Review, UpFromTheFirstWrapsToTheLastAlone) {
+  card(0, "review-up");
+  snapshots(5);
+  draw();
+  EXPECT_EQ(cursor(5), "good");
+  EXPECT_EQ(cursor(5), "good");
+  EXPECT_EQ(cursor(1), "good");  // back one: the slots rotate
+  EXPECT_EQ(top(), std::string("/mnt/mmc0/SNAPSHOT/S00004.DAT"));
+  EXPECT_EQ(T_VIEW_pcReviewSlotName(1), std::string("/mnt/mmc0/SNAPSHOT/S00003.DAT"));
+  EXPECT_EQ(cursor(1), "good");
+  EXPECT_EQ(top(), kFirst);
+  EXPECT_EQ(cursor(1), "good");
+  EXPECT_EQ(top(), kLast);
+  EXPECT_EQ(T_VIEW_eReviewSlotType(1), THUMBNAIL_NONE);
+  EXPECT_EQ(T_VIEW_eReviewSlotType(2), THUMBNAIL_NONE);
+  EXPECT_EQ(cursor(2), "");  // not a direction
+}
+
+TEST_F(Review, FullImageShowsThePictureAndBrowsesImages) {
+  card(0, "review-full");
+  snapshots(2);
+  recording(0);
+  // S00002 (the newest) gets a picture written by our own encoder.
+  BITMAP* picture = screen();
+  std::string png;
+  ASSERT_TRUE(T_MMC_bEncodePng(
+      picture,
+      [](void* c, const U8* p, U32 n) -> BOOLEAN {
+        static_cast<std::string*>(c)->append(reinterpret_cast<const char*>(p), n);
+        return TRUE;
+      },
+      &png, nullptr));
+  TEST_WriteHostFile(host(0, "SNAPSHOT/S00002.PNG"), png);
+  draw();
+  ASSERT_EQ(top(), std::string("/mnt/mmc0/RECORD/R00001.DAT"));  // the newest entry
+  EXPECT_EQ(cursor(5), "good");
+  ASSERT_EQ(top(), std::string("/mnt/mmc0/SNAPSHOT/S00002.DAT"));
+  EXPECT_EQ(cursor(3), "good");
+  EXPECT_EQ(T_VIEW_eGetSRViewState(), SR_VIEW_FULLIMAGE);
+  draw();
+  // The page holds the picture exactly; the border and arrows are drawn over its edges.
+  for (int y : {100, 300, 500})
+    for (int x : {100, 400, 900}) EXPECT_EQ(pixel(x, y), pixel_of(picture, x, y)) << x << "," << y;
+  EXPECT_EQ(pixel(0, 0), gCOLOR_pcolColorTable[241]);
+  // Down: the next image (the recording is skipped), then it wraps to the first image.
+  EXPECT_EQ(cursor(5), "good");
+  EXPECT_EQ(top(), kLast);
+  EXPECT_EQ(cursor(5), "good");
+  EXPECT_EQ(top(), std::string("/mnt/mmc0/SNAPSHOT/S00002.DAT"));
+  EXPECT_EQ(cursor(7), "good");
+  EXPECT_EQ(T_VIEW_eGetSRViewState(), SR_VIEW_THUMBNAILS);
+  EXPECT_EQ(cursor(7), "bad");
+  G_BUFFERS_vFreeFullScreenBitmap(picture);
+}
+
+TEST_F(Review, EmptyListShowsTheEmptyFrame) {
+  card(0, "review-empty");
+  draw();
+  const U16 frame = gCOLOR_pcolColorTable[241];
+  EXPECT_EQ(pixel(50, 391), frame);
+  EXPECT_EQ(pixel(311, 546), frame);
+  EXPECT_EQ(pixel(52, 393), frame);
+  EXPECT_EQ(pixel(60, 400), gCOLOR_pcolColorTable[238]);
+  EXPECT_EQ(T_VIEW_eReviewSlotType(0), THUMBNAIL_NONE);
+  EXPECT_EQ(cursor(3), "bad");
+  EXPECT_TRUE(s_sonar->dialogs.empty());
+}
+
+TEST_F(Review, DeletingTheOnlyEntryEmptiesTheList) {
+  card(0, "review-delete");
+  snapshots(1);
+  draw();
+  ASSERT_EQ(top(), kLast);
+  drain();
+  T_VIEW_vDeleteCurrentImage();
+  EXPECT_TRUE(signalled(SEMA_KEYCLICK_GOOD));
+  draw();  // sends the deletion; the card task reports it
+  EXPECT_FALSE(fs::exists(host(0, "SNAPSHOT/S00001.DAT")));
+  EXPECT_EQ(T_VIEW_eReviewSlotType(0), THUMBNAIL_NONE);
+  EXPECT_TRUE(s_sonar->dialogs.empty());
+  draw();
+  EXPECT_EQ(s_sonar->dialogs, std::vector<std::string>{"No Images Found"});
+  T_VIEW_vDeleteAllImages();  // nothing left to delete
+  EXPECT_TRUE(signalled(SEMA_KEYCLICK_BAD));
+}
+
+TEST_F(Review, PlaybackStartsOnlyWhenTheFileOpens) {
+  card(0, "review-play");
+  recording(0x2A0F0000);
+  H_DATABASE_bUpdateEverythingU32(FCID("CPSP"), 13, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  draw();
+  ASSERT_EQ(T_VIEW_eReviewSlotType(0), THUMBNAIL_RECORDING_TYPE);
+  s_sonar->openResult = false;
+  EXPECT_EQ(cursor(3), "bad");
+  EXPECT_EQ(T_VIEW_eGetSRViewState(), SR_VIEW_THUMBNAILS);
+  EXPECT_EQ(u32("CCST"), static_cast<U32>(STATE_SIMULATION));
+  EXPECT_EQ(u32("CVEW"), 155u);
+  EXPECT_EQ(u32("CPSP"), 13u);
+
+  s_sonar->openResult = true;
+  EXPECT_EQ(cursor(3), "good");
+  EXPECT_EQ(s_sonar->opened.back(), "open /mnt/mmc0/RECORD/R00001.SON");
+  EXPECT_EQ(T_VIEW_eGetSRViewState(), SR_VIEW_PLAYBACK);
+  EXPECT_EQ(u32("CCST"), static_cast<U32>(STATE_PLAYBACK));
+  EXPECT_EQ(u32("CVEW"), 53u);
+  EXPECT_EQ(u32("CPSP"), 8u);
+  EXPECT_EQ(u32("CRST"), 1000u);
+  // Beam mask 0x2A0F0000: CHIRP on in mode 15; N = 0xA: down imaging on (bit 27) at the
+  // "other" frequency, SSF4 462; side imaging off (bit 28); K = 1: SSF4 462.
+  EXPECT_EQ(u32("SCFE"), 1u);
+  EXPECT_EQ(u32("SCFT"), 15u);
+  EXPECT_EQ(u32("SCIE"), 1u);
+  EXPECT_EQ(u32("SCJE"), 0u);
+  EXPECT_EQ(u32("SDIF"), FCID("SSF4"));
+  EXPECT_EQ(u32("SSIF"), FCID("SSF4"));
+  EXPECT_EQ(u32("SSF4"), 462u);
+  EXPECT_EQ(s_sonar->chirpMenus, 1);
+
+  // Cursor right and left step the speed.
+  EXPECT_EQ(cursor(3), "good");
+  EXPECT_EQ(u32("CPSP"), 9u);
+  EXPECT_EQ(cursor(7), "good");
+  EXPECT_EQ(u32("CPSP"), 8u);
+
+  // The card of the playback file goes: back to the thumbnails.
+  T_VIEW_vReviewCardChanged(1, FALSE);
+  EXPECT_EQ(T_VIEW_eGetSRViewState(), SR_VIEW_PLAYBACK);
+  T_VIEW_vReviewCardChanged(0, FALSE);
+  EXPECT_EQ(T_VIEW_eGetSRViewState(), SR_VIEW_THUMBNAILS);
+  EXPECT_EQ(u32("CVEW"), 155u);
+  EXPECT_EQ(u32("CCST"), static_cast<U32>(STATE_SIMULATION));
+  EXPECT_EQ(u32("CPSP"), 13u);
+}
+
+TEST_F(Review, SonarSetUpFromBeamMasks) {
+  // One case worked by hand: 0x43000000 (N = 3, bit 28 clear, K = 2).
+  T_VIEW_vSetupPlaybackSonar(0x43000000);
+  EXPECT_EQ(u32("SCFE"), 1u);
+  EXPECT_EQ(u32("SCFT"), 0u);
+  EXPECT_EQ(u32("SCIE"), 0u);
+  EXPECT_EQ(u32("SDIF"), FCID("SSF5"));
+  EXPECT_EQ(u32("SSF5"), 812u);
+  EXPECT_EQ(u32("SCJE"), 0u);
+  EXPECT_EQ(u32("SSIF"), FCID("SSF1"));
+  EXPECT_EQ(u32("SSF1"), 1210u);
+  // K = 0 with N = 0xC (8 or more): "SSF4" 462 for both, down imaging forced on.
+  T_VIEW_vSetupPlaybackSonar(0x1C000000);
+  EXPECT_EQ(u32("SCIE"), 1u);
+  EXPECT_EQ(u32("SCJE"), 1u);
+  EXPECT_EQ(u32("SDIF"), FCID("SSF4"));
+  EXPECT_EQ(u32("SSIF"), FCID("SSF4"));
+  EXPECT_EQ(u32("SSF4"), 462u);
+  // Up to 1048576 CHIRP is off.
+  T_VIEW_vSetupPlaybackSonar(0x00100000);
+  EXPECT_EQ(u32("SCFE"), 0u);
+}
+
+TEST_F(Review, PlaybackSpeedRules) {
+  struct Step {
+    U32 cpsp;
+    bool right;
+    bool ok;
+    U32 next;
+  } steps[] = {{15, true, true, 7}, {15, false, false, 0}, {16, false, true, 5}, {16, true, false, 0},
+               {2, false, false, 0},  {10, true, false, 0},  {2, true, true, 3},   {10, false, true, 9},
+               {6, true, true, 7},    {6, false, true, 5},   {1, true, false, 0},  {13, false, false, 0}};
+  for (const Step& s : steps) {
+    U32 next = 0;
+    EXPECT_EQ(T_VIEW_bNextPlaybackMode(s.cpsp, s.right ? TRUE : FALSE, &next), s.ok ? TRUE : FALSE) << s.cpsp;
+    if (s.ok) {
+      EXPECT_EQ(next, s.next) << s.cpsp;
+    }
+  }
+  struct Kind {
+    U32 cpsp;
+    PLAYBACK_MENU_KIND kind;
+  } kinds[] = {{1, PLAYBACK_MENU_NO_REW},  {15, PLAYBACK_MENU_NO_REW}, {11, PLAYBACK_MENU_NO_FWD},
+               {16, PLAYBACK_MENU_NO_FWD}, {12, PLAYBACK_MENU_END_FILL}, {8, PLAYBACK_MENU_FULL}};
+  for (const Kind& k : kinds) {
+    T_VIEW_vReviewPlaybackStateChanged(k.cpsp);
+    EXPECT_EQ(T_VIEW_eSpeedMenuKind(), k.kind) << k.cpsp;
+  }
+  T_VIEW_vReviewPlaybackStateChanged(17);  // outside 1-16: the kind stays
+  EXPECT_EQ(T_VIEW_eSpeedMenuKind(), PLAYBACK_MENU_FULL);
+  // "CPSM" 6 while "CPSP" 16 leaves "CPSP"; 6 while 8 pauses.
+  H_DATABASE_bUpdateEverythingU32(FCID("CPSP"), 16, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  T_VIEW_vReviewPlaybackSpeedChanged(6);
+  EXPECT_EQ(u32("CPSP"), 16u);
+  H_DATABASE_bUpdateValueU32(FCID("CPSP"), 8, P_NORMAL);
+  T_VIEW_vReviewPlaybackSpeedChanged(6);
+  EXPECT_EQ(u32("CPSP"), 6u);
+  U32 cpsm = 0;
+  EXPECT_TRUE(T_VIEW_bSpeedFromPlayback(15, &cpsm));
+  EXPECT_EQ(cpsm, 6u);
+  EXPECT_FALSE(T_VIEW_bSpeedFromPlayback(13, &cpsm));
+  // The icons of a paused beginning: pause active, the reverse icons not available.
+  T_VIEW_vSetPlaybackIcons(15);
+  const U8* icons = T_VIEW_pu8PlaybackIconStates();
+  EXPECT_EQ(std::vector<U8>(icons, icons + 9), (std::vector<U8>{2, 2, 2, 1, 0, 0, 0, 0, 0}));
+  T_VIEW_vSetPlaybackIcons(16);
+  EXPECT_EQ(std::vector<U8>(icons, icons + 9), (std::vector<U8>{0, 0, 0, 1, 2, 2, 2, 0, 0}));
+}
+
+TEST_F(Review, Figures) {
+  EXPECT_EQ(T_VIEW_u32RecordingSizeKB(1000, 4096), 4000u);
+  EXPECT_EQ(T_VIEW_u32RecordingSizeKB(100000, 65536), 6400000u);  // the product needs 64 bits
+  struct Size {
+    U32 kb;
+    const char* text;
+  } sizes[] = {{2097152, "2.0GB"}, {51200, "50.0MB"}, {512000, "500MB"}, {1048576, "1.0GB"}, {102400, "100MB"}};
+  for (const Size& s : sizes) {
+    char text[16];
+    T_VIEW_vFormatCardSize(s.kb, text, sizeof text);
+    EXPECT_STREQ(text, s.text) << s.kb;
+  }
+  SONAR_RECORD_THUMB_HEADER h = {};
+  h.u32FirstPingPeriodMs = 70;
+  EXPECT_EQ(T_VIEW_u32AveragePingPeriod(&h), 70u);  // no pings: the first period
+  h.u32NumberOfPings = 1000;
+  h.u32TotalTimeMs = 90000;
+  h.u32BeamMask = 0x2A0F0000;  // 7 bits
+  EXPECT_EQ(T_VIEW_u32AveragePingPeriod(&h), 630u);
+  struct Bar {
+    U32 n, b;
+    S32 y;
+    U32 h;
+  } bars[] = {{1, 1, 1, 597}, {2, 1, 300, 597}, {5, 3, 240, 358}, {200, 200, 1, 10}, {0, 0, 598, 0}};
+  for (const Bar& bar : bars) {
+    S32 y = -1;
+    U32 height = 1;
+    T_VIEW_vScrollBarGeometry(bar.n, bar.b, &y, &height);
+    EXPECT_EQ(y, bar.y) << bar.n << " " << bar.b;
+    EXPECT_EQ(height, bar.h) << bar.n << " " << bar.b;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,309 @@
+// The view key task: first view, factory reset, View and Exit keys, the quick view menu and
+// the saved view, with recording doubles of its neighbours and the real layer list.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/gen/service_tables.h"
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "core/t_startup.h"
+#include "gfx/t_view.h"
+#include "gfx/t_view_frame.h"
+#include "gfx/t_view_list.h"
+#include "gfx/t_viewkey.h"
+#include "support/child_process.h"
+#include "support/log_capture.h"
+#include "support/service_fixture.h"
+
+namespace {
+
+std::vector<std::string> g_calls;
+std::vector<SEMA> g_signals;
+int g_registerRefusals = 0;
+int g_sleeps = 0;
+
+BOOLEAN s_register(MBOX mbox, U32 keys, KEY_STATE state, BOOLEAN bRepeat, BOOLEAN bAccel, CURSOR_MODE mode,
+                   KEY_USAGE usage) {
+  g_calls.push_back("register " + std::to_string(mbox) + " " + std::to_string(keys) + " " + std::to_string(state) +
+                    " " + std::to_string(bRepeat) + std::to_string(bAccel) + " " + std::to_string(mode) + " " +
+                    std::to_string(usage));
+  if (g_registerRefusals > 0) {
+    --g_registerRefusals;
+    return FALSE;
+  }
+  return TRUE;
+}
+void s_preview(void) { g_calls.push_back("preview off"); }
+void s_unselect(void) { g_calls.push_back("n2k unregister select"); }
+void s_select(void) { g_calls.push_back("n2k register select"); }
+void s_saveN2k(void) { g_calls.push_back("n2k save"); }
+void s_hot(U32 view) { g_calls.push_back("hot " + std::to_string(view)); }
+void s_stopPlayback(void) { g_calls.push_back("stop playback"); }
+void s_releasePage(void) { g_calls.push_back("release page"); }
+TIMER_INFO* s_timerStart(TIMER_INFO* slot, U32 start, U32 recur, SEMA sema) {
+  g_calls.push_back("timer start " + std::to_string(start) + " " + std::to_string(recur) + " " + std::to_string(sema));
+  return slot;
+}
+ERC s_timerStop(TIMER_INFO*) {
+  g_calls.push_back("timer stop");
+  return 0;
+}
+ERC s_signal(SEMA sema) {
+  g_signals.push_back(sema);
+  return 0;
+}
+void s_sleep(U32 ms) {
+  EXPECT_EQ(ms, 1u);
+  ++g_sleeps;
+}
+
+const T_VIEWKEY_SEAMS s_doubles = {s_register, s_preview,      s_unselect,   s_select,    s_saveN2k, s_hot,
+                                   s_stopPlayback, s_releasePage, s_timerStart, s_timerStop, s_signal, s_sleep};
+
+void s_vDraw(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
+
+class ViewKey : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { TEST_vServiceInit(); }
+  void SetUp() override {
+    H_DATABASE_vInit();
+    T_VIEW_vReset();
+    T_VIEWKEY_vReset();
+    T_VIEWKEY_vSetSeams(&s_doubles);
+    g_calls.clear();
+    g_signals.clear();
+    g_registerRefusals = 0;
+    g_sleeps = 0;
+    T_VIEWKEY_vStart();
+  }
+  void TearDown() override {
+    T_VIEWKEY_vSetSeams(nullptr);
+    T_VIEW_vReset();
+  }
+  static void send(CMD_ID cmd) {
+    auto* message = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
+    message->Cmd = cmd;
+    T_VIEWKEY_vHandleMessage(message);
+  }
+  static void key(U32 bit, KEY_STATE state) {
+    auto* message = static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_KEY_CHANGE)));
+    message->header.Cmd = CMD_ID_KEY_CHANGE;
+    message->key = bit;
+    message->state = state;
+    T_VIEWKEY_vHandleMessage(message);
+  }
+  static void views(std::initializer_list<S32> layers) {
+    for (S32 layer : layers) {
+      MSG_REGISTER_LAYER message{};
+      message.layer = static_cast<LAYER_ID>(layer);
+      message.where_used = USED_BY_NONE;
+      message.pDrawFunction = s_vDraw;
+      message.bDisplay = TRUE;
+      message.eLocation = SPLIT_FULL_WINDOW;
+      T_VIEW_bHandleRegisterLayer(&message);
+    }
+  }
+  static S32 item(const char (&id)[5]) {
+    S32 value = -99;
+    H_DATABASE_bFetchS32(FCID(id), &value, nullptr, nullptr);
+    return value;
+  }
+  static int count(const std::string& call) {
+    int n = 0;
+    for (const auto& c : g_calls) n += c == call ? 1 : 0;
+    return n;
+  }
+};
+
+TEST_F(ViewKey, PublishesItsMailbox) {
+  U32 mailbox = 0;
+  ASSERT_TRUE(H_DATABASE_bFetchU32(FCID("TVKY"), &mailbox, nullptr, nullptr));
+  EXPECT_EQ(mailbox, 6u);
+}
+
+TEST_F(ViewKey, FirstRunChoosesTheFirstView) {
+  struct CASE {
+    S32 state;  // -1: "CCST" absent
+    S32 saved;  // -1: "SVEW" absent
+    S32 before;
+    S32 expected;
+  };
+  const std::vector<CASE> cases = {
+      {STATE_NORMAL_RUN, 40, 20, 40},    {STATE_SIMULATION, 40, 20, 40}, {STATE_POINT_OF_SALE, 40, 20, 53},
+      {STATE_NORMAL_RUN, -1, 20, 53},    {-1, 40, 20, 53},               {STATE_DIAGNOSTIC, 40, 20, 20},
+      {STATE_INLINE_TEST, 40, 20, 20},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE("state " + std::to_string(c.state) + " saved " + std::to_string(c.saved));
+    H_DATABASE_vInit();
+    T_VIEWKEY_vReset();
+    T_VIEWKEY_vStart();
+    g_calls.clear();
+    if (c.state >= 0) H_DATABASE_bUpdateValueU32(FCID("CCST"), static_cast<U32>(c.state), P_NORMAL);
+    if (c.saved >= 0) H_DATABASE_bUpdateValueS32(FCID("SVEW"), c.saved, P_NORMAL);
+    H_DATABASE_bUpdateValueS32(FCID("CVEW"), c.before, P_NORMAL);
+    send(CMD_ID_RUN_SYSTEM);
+    EXPECT_EQ(item("CVEW"), c.expected);
+    ASSERT_EQ(g_calls.size(), 1u);
+    EXPECT_EQ(g_calls[0], "register 6 10 3 00 3 2");
+    // Only the first run does this.
+    H_DATABASE_bUpdateValueS32(FCID("CVEW"), 77, P_NORMAL);
+    send(CMD_ID_RUN_SYSTEM);
+    EXPECT_EQ(item("CVEW"), 77);
+    EXPECT_EQ(g_calls.size(), 1u);
+  }
+}
+
+TEST_F(ViewKey, KeyRegistrationIsRetriedEveryMillisecondUntilAccepted) {
+  g_registerRefusals = 4;
+  send(CMD_ID_RUN_SYSTEM);
+  EXPECT_EQ(g_calls.size(), 5u);
+  EXPECT_EQ(g_sleeps, 4);
+}
+
+TEST_F(ViewKey, FactoryResetReturnsToTheDefaultViewExceptInTheInlineTest) {
+  for (S32 state : {-1, static_cast<S32>(STATE_NORMAL_RUN), static_cast<S32>(STATE_INLINE_TEST)}) {
+    H_DATABASE_vInit();
+    if (state >= 0) H_DATABASE_bUpdateValueU32(FCID("CCST"), static_cast<U32>(state), P_NORMAL);
+    H_DATABASE_bUpdateValueS32(FCID("CVEW"), 40, P_NORMAL);
+    send(CMD_ID_RESET_POS);
+    EXPECT_EQ(item("CVEW"), state == STATE_INLINE_TEST ? 40 : 53) << state;
+  }
+}
+
+TEST_F(ViewKey, ViewReleaseStepsToTheNextViewWrappingAtTheEnd) {
+  views({20, 40, 53});
+  H_DATABASE_bUpdateValueS32(FCID("CVEW"), 53, P_NORMAL);
+  T_VIEW_bViewUpdateCancelled();
+  key(KEY_BIT_VIEW, KEY_DOWN);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"timer start 1000 0 273"}));
+  g_calls.clear();
+  key(KEY_BIT_VIEW, KEY_UP);
+  EXPECT_EQ(item("CVEW"), 20);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"timer stop", "preview off", "release page"}));
+  EXPECT_EQ(g_signals, (std::vector<SEMA>{SEMA_KEYCLICK_GOOD}));
+  EXPECT_TRUE(T_VIEW_bViewUpdateCancelled());
+  EXPECT_TRUE(T_VIEW_bViewChangedWhileRendering());
+}
+
+TEST_F(ViewKey, HoldingViewOpensTheQuickMenuAndTheReleaseStillSteps) {
+  views({20, 40});
+  H_DATABASE_bUpdateValueS32(FCID("CVEW"), 20, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), STATE_NORMAL_RUN, P_NORMAL);
+  key(KEY_BIT_VIEW, KEY_DOWN);
+  g_calls.clear();
+  T_VIEWKEY_vHandleSemaphore(SEMA_TIMER_QUICK_VIEW);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"n2k unregister select", "n2k register select", "hot 351", "timer stop"}));
+  EXPECT_EQ(g_signals, (std::vector<SEMA>{SEMA_KEYCLICK_GOOD}));
+  key(KEY_BIT_VIEW, KEY_UP);
+  EXPECT_EQ(item("CVEW"), 40);
+}
+
+TEST_F(ViewKey, QuickMenuNeedsTheKeyDownAndInPointOfSaleTheKeyClickItem) {
+  struct CASE {
+    U32 state;
+    S32 ckck;  // -1 absent
+    bool down;
+    bool opens;
+  };
+  const std::vector<CASE> cases = {{STATE_POINT_OF_SALE, 0, true, false},
+                                   {STATE_POINT_OF_SALE, -1, true, false},
+                                   {STATE_POINT_OF_SALE, 1, true, true},
+                                   {STATE_SIMULATION, 0, true, true},
+                                   {STATE_NORMAL_RUN, 1, false, false}};
+  for (const CASE& c : cases) {
+    H_DATABASE_vInit();
+    T_VIEWKEY_vReset();
+    H_DATABASE_bUpdateValueU32(FCID("CCST"), c.state, P_NORMAL);
+    if (c.ckck >= 0) H_DATABASE_bUpdateValueBoolean(FCID("CKCK"), static_cast<BOOLEAN>(c.ckck), P_NORMAL);
+    if (c.down) key(KEY_BIT_VIEW, KEY_DOWN);
+    g_calls.clear();
+    T_VIEWKEY_vHandleSemaphore(SEMA_TIMER_QUICK_VIEW);
+    EXPECT_EQ(count("hot 351"), c.opens ? 1 : 0) << c.state << " " << c.ckck;
+    EXPECT_EQ(count("timer stop"), 1);
+  }
+}
+
+TEST_F(ViewKey, ExitStepsBackAndOtherKeysClickBad) {
+  views({20, 40, 53});
+  H_DATABASE_bUpdateValueS32(FCID("CVEW"), 40, P_NORMAL);
+  key(KEY_BIT_EXIT, KEY_DOWN);
+  EXPECT_EQ(item("CVEW"), 20);
+  key(KEY_BIT_EXIT, KEY_DOWN);
+  EXPECT_EQ(item("CVEW"), 53);
+  key(KEY_BIT_EXIT, KEY_UP);
+  EXPECT_EQ(item("CVEW"), 53);
+  EXPECT_EQ(count("release page"), 2);
+  g_signals.clear();
+  key(KEY_BIT_MENU, KEY_DOWN);
+  key(KEY_BIT_MARK, KEY_CHANGE);
+  key(KEY_BIT_MENU, KEY_UP);
+  EXPECT_EQ(g_signals, (std::vector<SEMA>{SEMA_KEYCLICK_BAD, SEMA_KEYCLICK_BAD}));
+}
+
+TEST_F(ViewKey, ShutdownSavesTheViewInTheRunningStates) {
+  struct CASE {
+    S32 state;
+    S32 view;
+    S32 expected;
+    bool stop;
+  };
+  const std::vector<CASE> cases = {
+      {STATE_NORMAL_RUN, 40, 40, false}, {STATE_SIMULATION, 41, 41, false}, {STATE_PLAYBACK, 42, 42, true},
+      {STATE_DIAGNOSTIC, 40, 7, false},  {STATE_NORMAL_RUN, -2, 7, false},  {-1, 40, 7, false},
+  };
+  for (const CASE& c : cases) {
+    H_DATABASE_vInit();
+    g_calls.clear();
+    if (c.state >= 0) H_DATABASE_bUpdateValueU32(FCID("CCST"), static_cast<U32>(c.state), P_NORMAL);
+    H_DATABASE_bUpdateValueS32(FCID("SVEW"), 7, P_NORMAL);
+    H_DATABASE_bUpdateValueS32(FCID("CVEW"), c.view, P_NORMAL);
+    send(CMD_ID_SHUTDOWN);
+    EXPECT_EQ(item("SVEW"), c.expected) << c.state << " " << c.view;
+    EXPECT_EQ(count("stop playback"), c.stop ? 1 : 0);
+    EXPECT_EQ(count("n2k save"), 1);
+  }
+}
+
+TEST(ViewKeyFatal, DISABLED_ExitWithoutCurrentView) {
+  TEST_vServiceInit();
+  H_DATABASE_vInit();
+  T_VIEWKEY_vStart();
+  auto* message = static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_KEY_CHANGE)));
+  message->header.Cmd = CMD_ID_KEY_CHANGE;
+  message->key = KEY_BIT_EXIT;
+  message->state = KEY_DOWN;
+  T_VIEWKEY_vHandleMessage(message);
+  _exit(0);
+}
+
+TEST(ViewKeyFatal, DISABLED_ShutdownWithInvalidCurrentView) {
+  TEST_vServiceInit();
+  H_DATABASE_vInit();
+  T_VIEWKEY_vStart();
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), STATE_NORMAL_RUN, P_NORMAL);
+  H_DATABASE_bUpdateEverythingS32(FCID("CVEW"), 40, P_NORMAL, D_UNKNOWN, nullptr, 0);
+  H_DATABASE_vSendAllInvalidData();
+  auto* message = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
+  message->Cmd = CMD_ID_SHUTDOWN;
+  T_VIEWKEY_vHandleMessage(message);
+  _exit(0);
+}
+
+TEST(ViewKeyFatal, MissingOrInvalidCurrentViewIsFatal) {
+  struct CASE {
+    const char* test;
+    const char* text;
+  };
+  for (const CASE& c : {CASE{"ViewKeyFatal.DISABLED_ExitWithoutCurrentView", "T_VIEW, no CVEW item"},
+                        CASE{"ViewKeyFatal.DISABLED_ShutdownWithInvalidCurrentView", "T_VIEW, CVEW invalid"}}) {
+    const ChildResult r = TEST_RunSelfTest(c.test);
+    EXPECT_EQ(r.status, 10) << r.out << r.err;
+    EXPECT_NE(r.out.find(c.text), std::string::npos) << r.out;
+  }
+}
+
+}  // namespace

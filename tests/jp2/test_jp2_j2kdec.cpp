@@ -1,0 +1,225 @@
+// j2kdec's decoding against opj_decompress: matrix files whole, reduced and by region written
+// as PGX and as netpbm and compared sample by sample after parsing both files; its exit
+// statuses and messages for bad arguments and decoder errors.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/jp2_opj.h"
+
+namespace {
+
+std::string J2kdec() {
+  const char* path = std::getenv("TOLVIN_J2KDEC");
+  return path != nullptr ? path : "j2kdec";
+}
+
+const TEST_JP2_Case& MatrixCase(const std::string& name) {
+  static std::vector<TEST_JP2_Case> s_matrix = TEST_JP2_Matrix();
+  for (const TEST_JP2_Case& c : s_matrix)
+    if (c.name == name) return c;
+  static TEST_JP2_Case s_none;
+  ADD_FAILURE() << "no case " << name;
+  return s_none;
+}
+
+// A binary netpbm file (P5 or P6, comments allowed) as samples, channel-interleaved.
+struct Pnm {
+  U32 channels = 0, width = 0, height = 0, maxval = 0;
+  std::vector<U32> samples;
+};
+
+bool ReadPnm(const std::string& path, Pnm* pnm) {
+  std::string bytes = TEST_JP2_ReadFile(path);
+  if (bytes.size() < 2 || bytes[0] != 'P' || (bytes[1] != '5' && bytes[1] != '6')) return false;
+  pnm->channels = bytes[1] == '5' ? 1 : 3;
+  size_t at = 2;
+  U32 fields[3];
+  for (U32& f : fields) {
+    for (;;) {
+      while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) at++;
+      if (at < bytes.size() && bytes[at] == '#') {
+        at = bytes.find('\n', at);
+        if (at == std::string::npos) return false;
+        continue;
+      }
+      break;
+    }
+    size_t end = at;
+    while (end < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[end]))) end++;
+    if (end == at) return false;
+    f = static_cast<U32>(std::stoul(bytes.substr(at, end - at)));
+    at = end;
+  }
+  at++;  // the single white-space byte
+  pnm->width = fields[0], pnm->height = fields[1], pnm->maxval = fields[2];
+  U32 size = pnm->maxval > 255 ? 2 : 1;
+  size_t count = static_cast<size_t>(pnm->width) * pnm->height * pnm->channels;
+  if (bytes.size() - at < count * size) return false;
+  pnm->samples.resize(count);
+  for (size_t i = 0; i < count; i++) {
+    const U8* p = reinterpret_cast<const U8*>(bytes.data()) + at + i * size;
+    pnm->samples[i] = size == 2 ? (p[0] << 8) | p[1] : p[0];
+  }
+  return true;
+}
+
+struct J2kRun {
+  std::string file;
+  std::vector<std::string> ours;    // j2kdec options
+  std::vector<std::string> theirs;  // opj_decompress options
+};
+
+bool Irreversible(const TEST_JP2_Case& c) { return std::find(c.options.begin(), c.options.end(), "-I") != c.options.end(); }
+
+std::string Tag(const J2kRun& r) {
+  std::string t = r.file;
+  for (const std::string& o : r.ours) t += "_" + o;
+  for (char& ch : t)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return t;
+}
+
+const std::vector<J2kRun>& Runs() {
+  static std::vector<J2kRun> s_runs = {
+      {"grey-default", {}, {}},
+      {"rgb-tiles", {"--reduce", "2"}, {"-r", "2"}},
+      {"rgb-tiles", {"--region", "5,6,40,33", "--reduce", "1"}, {"-d", "5,6,40,33", "-r", "1"}},
+      {"offsets", {"--region", "2,3,30,31"}, {"-d", "5,8,33,36"}},
+      {"grey-12", {}, {}},
+      {"signed-8", {}, {}},
+      {"signed-16", {}, {}},
+      {"rgba", {}, {}},
+      {"irreversible", {"--reduce", "1"}, {"-r", "1"}},
+      {"prog-cprl", {"--region", "0,0,64,20"}, {"-d", "0,0,64,20"}},
+  };
+  return s_runs;
+}
+
+class Jp2J2kdec : public ::testing::TestWithParam<J2kRun> {};
+
+TEST_P(Jp2J2kdec, PgxEqualsOpenJpeg) {
+  const J2kRun& run = GetParam();
+  const TEST_JP2_Case& c = MatrixCase(run.file);
+  std::string error;
+  std::string path = TEST_JP2_Compress(c, &error);
+  ASSERT_FALSE(path.empty()) << error;
+  std::string base = TEST_JP2_FixtureFolder() + "/j2kdec-" + Tag(run);
+  std::vector<std::string> argv = {J2kdec(), path, base + "-ours.pgx"};
+  argv.insert(argv.end(), run.ours.begin(), run.ours.end());
+  ChildResult ours = TEST_RunProgram(argv, {}, 60000);
+  ASSERT_EQ(ours.status, 0) << ours.err;
+  ASSERT_TRUE(TEST_JP2_OpjDecompress(path, base + "-theirs.pgx", run.theirs, &error)) << error;
+  S64 tolerance = Irreversible(c) ? 1 : 0;
+  for (U32 ch = 0; ch < c.image.components; ch++) {
+    TEST_JP2_Pgx a, b;
+    ASSERT_TRUE(TEST_JP2_ReadPgx(base + "-ours_" + std::to_string(ch) + ".pgx", &a, &error)) << error;
+    ASSERT_TRUE(TEST_JP2_ReadPgx(base + "-theirs_" + std::to_string(ch) + ".pgx", &b, &error)) << error;
+    ASSERT_EQ(a.width, b.width);
+    ASSERT_EQ(a.height, b.height);
+    EXPECT_EQ(a.depth, b.depth);
+    EXPECT_EQ(a.is_signed, b.is_signed);
+    S64 worst = 0;
+    for (size_t i = 0; i < a.samples.size(); i++) worst = std::max<S64>(worst, std::llabs(a.samples[i] - b.samples[i]));
+    EXPECT_LE(worst, tolerance) << "channel " << ch;
+  }
+}
+
+// Netpbm: one file for grey and RGB, OUT_<n>.pgm for other layouts, as opj_decompress
+// -split-pnm writes them; signed samples plus 2^(d-1).
+TEST_P(Jp2J2kdec, NetpbmEqualsOpenJpeg) {
+  const J2kRun& run = GetParam();
+  const TEST_JP2_Case& c = MatrixCase(run.file);
+  // opj_decompress writes a signed three-component image into a PPM otherwise (its first
+  // samples come out 0 where the PGX holds the decoded values); the PGX test covers it.
+  if (run.file == "signed-8") GTEST_SKIP();
+  std::string error;
+  std::string path = TEST_JP2_Compress(c, &error);
+  ASSERT_FALSE(path.empty()) << error;
+  bool single = c.image.components == 1 || c.image.components == 3;
+  // (opj_decompress splits only into a .ppm name; j2kdec splits whatever layout it cannot
+  // write into one file.)
+  std::string extension = c.image.components == 1 ? ".pgm" : ".ppm";
+  std::string base = TEST_JP2_FixtureFolder() + "/j2kdec-pnm-" + Tag(run);
+  std::vector<std::string> argv = {J2kdec(), path, base + "-ours" + extension};
+  argv.insert(argv.end(), run.ours.begin(), run.ours.end());
+  ChildResult ours = TEST_RunProgram(argv, {}, 60000);
+  ASSERT_EQ(ours.status, 0) << ours.err;
+  std::vector<std::string> options = run.theirs;
+  if (single) {
+    ASSERT_TRUE(TEST_JP2_OpjDecompress(path, base + "-theirs" + extension, options, &error)) << error;
+  } else {
+    std::vector<std::string> opj = {TEST_JP2_Tool("opj_decompress"), "-i", path, "-o", base + "-theirs" + extension,
+                                    "-split-pnm"};
+    opj.insert(opj.end(), options.begin(), options.end());
+    ChildResult theirs = TEST_RunProgram(opj, {}, 60000);
+    ASSERT_EQ(theirs.status, 0) << theirs.out << theirs.err;
+  }
+  std::vector<std::string> files;
+  if (single)
+    files.push_back(extension);
+  else
+    for (U32 ch = 0; ch < c.image.components; ch++) files.push_back("_" + std::to_string(ch) + ".pgm");
+  S64 tolerance = Irreversible(c) ? 1 : 0;
+  for (const std::string& f : files) {
+    Pnm a, b;
+    ASSERT_TRUE(ReadPnm(base + "-ours" + f, &a)) << f;
+    ASSERT_TRUE(ReadPnm(base + "-theirs" + f, &b)) << f;
+    ASSERT_EQ(a.channels, b.channels);
+    ASSERT_EQ(a.width, b.width);
+    ASSERT_EQ(a.height, b.height);
+    EXPECT_EQ(a.maxval, b.maxval);
+    S64 worst = 0;
+    for (size_t i = 0; i < a.samples.size(); i++)
+      worst = std::max<S64>(worst, std::llabs(static_cast<S64>(a.samples[i]) - b.samples[i]));
+    EXPECT_LE(worst, tolerance) << f;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Opj, Jp2J2kdec, ::testing::ValuesIn(Runs()),
+                         [](const ::testing::TestParamInfo<J2kRun>& info) { return Tag(info.param); });
+
+TEST(Jp2J2kdecArguments, BadArgumentsAndDecoderErrors) {
+  std::string error;
+  std::string path = TEST_JP2_Compress(MatrixCase("grey-default"), &error);
+  ASSERT_FALSE(path.empty()) << error;
+  std::string out = TEST_JP2_FixtureFolder() + "/j2kdec-arguments.pgm";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  } cases[] = {
+      {{path}, 2, "usage:"},
+      {{path, out + ".txt"}, 2, "usage:"},
+      {{path, out, "--reduce"}, 2, "usage:"},
+      {{path, out, "--reduce", "x"}, 2, "usage:"},
+      {{path, out, "--region", "5,5,5,9"}, 2, "usage:"},
+      {{path, out, "--region", "1,2,3"}, 2, "usage:"},
+      {{path, out, "--bogus"}, 2, "usage:"},
+      // A region outside the image is empty: the decoder's -67.
+      {{path, out, "--region", "100,100,120,120"}, 1, "error -67: "},
+      {{path + ".missing", out}, 1, "cannot read the file"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = {J2kdec()};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    ChildResult r = TEST_RunProgram(argv, {}, 60000);
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    EXPECT_EQ(r.status, c.status) << line << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << line << r.err;
+  }
+  // A truncated file: the start's error with its meaning.
+  std::string truncated = TEST_JP2_FixtureFolder() + "/j2kdec-truncated.j2k";
+  ASSERT_TRUE(TEST_JP2_WriteFile(truncated, TEST_JP2_ReadFile(path).substr(0, 60)));
+  ChildResult r = TEST_RunProgram({J2kdec(), truncated, out}, {}, 60000);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("j2kdec: " + truncated + ": error -", 0), 0u) << r.err;
+}
+
+}  // namespace

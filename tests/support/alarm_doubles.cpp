@@ -1,0 +1,167 @@
+#include "support/alarm_doubles.h"
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <mutex>
+
+#include "core/gen/service_tables.h"
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "support/gmsg_net.h"
+#include "ui/t_alarm.h"
+#include "ui/t_messagebox.h"
+
+namespace {
+
+std::recursive_mutex s_lock;
+TEST_ALARM_RECORD s_record;
+
+void s_vAdd(const std::string& line) {
+  std::lock_guard<std::recursive_mutex> guard(s_lock);
+  s_record.calls.push_back(line);
+}
+
+std::string s_hex(U32 value) {
+  char text[16];
+  snprintf(text, sizeof text, "0x%X", value);
+  return text;
+}
+
+BOOLEAN s_registerKeys(MBOX, U32 keys, KEY_STATE state, BOOLEAN repeat, BOOLEAN accel, CURSOR_MODE mode,
+                       KEY_USAGE usage) {
+  s_vAdd("keys+ " + s_hex(keys) + " " + std::to_string(state) + " " + std::to_string(usage) + " " +
+         std::to_string(mode) + " " + std::to_string(repeat) + " " + std::to_string(accel));
+  return TRUE;
+}
+BOOLEAN s_unregisterKeys(MBOX, U32 keys) {
+  s_vAdd("keys- " + s_hex(keys));
+  return TRUE;
+}
+BOOLEAN s_registerLayer(DRAW_FUNCTION*, LAYER_ID layer, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE,
+                        DB_TEXT_TABLE, DB_TEXT_TABLE) {
+  s_vAdd("layer+ " + std::to_string(layer));
+  return TRUE;
+}
+BOOLEAN s_unregisterLayer(LAYER_ID layer) {
+  s_vAdd("layer- " + std::to_string(layer));
+  return TRUE;
+}
+TIMER_INFO* s_timerStart(TIMER_INFO* slot, U32 start, U32, SEMA) {
+  s_vAdd("timer " + std::to_string(start));
+  return slot;
+}
+ERC s_timerStop(TIMER_INFO*) {
+  s_vAdd("timer-stop");
+  return 0;
+}
+ERC s_signal(SEMA sema) {
+  s_vAdd("signal " + std::to_string(sema));
+  return 0;
+}
+U32 s_toneLength(TONE_SEQUENCE, const TONE_BURST*) { return s_record.u32ToneLength; }
+BOOLEAN s_addressReady(void) { return s_record.bAddressReady; }
+BOOLEAN s_speedKeys(void) {
+  s_vAdd("speed-keys");
+  return TRUE;
+}
+void s_standby(BOOLEAN bOn) { s_vAdd("standby " + std::to_string(bOn)); }
+BOOLEAN s_mainSubMenu(DB_TEXT_TABLE pMenuName, DB_TEXT_TABLE, MENU_PRIORITY, const DB_TEXT_TABLE*, const DB_TEXT_TABLE*,
+                      const ICON* const*, U32, MENU_USER_LEVEL) {
+  s_vAdd(std::string("submenu+ ") + pMenuName[0]);
+  return TRUE;
+}
+BOOLEAN s_unregisterMainItem(DB_TEXT_TABLE pMenuName, DB_TEXT_TABLE) {
+  s_vAdd(std::string("mainitem- ") + pMenuName[0]);
+  return TRUE;
+}
+U32 s_now(void) { return s_record.u32NowMs; }
+SPLIT_WINDOW_TYPE s_split(void) { return s_record.eActiveSplit; }
+U32 s_installedMinor(const char*) { return s_record.u32InstalledMinor; }
+U32 s_percent(void) { return s_record.u32Percent; }
+
+const T_ALARM_SEAMS s_alarmSeams = {s_registerKeys, s_unregisterKeys, s_registerLayer, s_unregisterLayer,
+                                    s_timerStart,   s_timerStop,      s_signal,        s_toneLength,
+                                    s_addressReady, s_speedKeys,      s_standby,       s_mainSubMenu,
+                                    s_unregisterMainItem};
+const T_MESSAGEBOX_SEAMS s_boxSeams = {s_registerKeys, s_unregisterKeys, s_registerLayer,  s_unregisterLayer, s_signal,
+                                       s_now,          s_split,          s_installedMinor, s_percent};
+
+}  // namespace
+
+int TEST_ALARM_RECORD::count(const std::string& prefix) const { return static_cast<int>(with(prefix).size()); }
+
+std::vector<std::string> TEST_ALARM_RECORD::with(const std::string& prefix) const {
+  std::lock_guard<std::recursive_mutex> guard(s_lock);
+  std::vector<std::string> lines;
+  for (const std::string& line : calls)
+    if (line.compare(0, prefix.size(), prefix) == 0) lines.push_back(line);
+  return lines;
+}
+
+TEST_ALARM_RECORD& TEST_AlarmRecord(void) { return s_record; }
+
+void TEST_ALARM_vInstallDoubles(void) {
+  {
+    std::lock_guard<std::recursive_mutex> guard(s_lock);
+    s_record = TEST_ALARM_RECORD{};
+  }
+  T_ALARM_vSetSeams(&s_alarmSeams);
+  T_MESSAGEBOX_vSetSeams(&s_boxSeams);
+}
+
+void TEST_TONE_vPublish(void) {
+  H_DATABASE_bUpdateEverythingU32(FCID("TTON"), M_TONE, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
+  TEST_TONE_Take();
+}
+
+std::vector<TEST_TONE> TEST_TONE_Take(void) {
+  std::vector<TEST_TONE> tones;
+  while (void* pMessage = L_MBOX_Receive(M_TONE)) {
+    const auto* pGeneric = static_cast<const GENERIC_MESSAGE*>(pMessage);
+    if (pGeneric->Cmd == CMD_ID_PLAY_TONE) {
+      const auto* pTone = static_cast<const MSG_PLAY_TONE*>(pMessage);
+      tones.push_back({pTone->StandardToneID, pTone->pCustomTone, pTone->bAlarmTone, pTone->u32Priority});
+    }
+    H_MEMORY_vDumpMail(pMessage);
+  }
+  return tones;
+}
+
+TEST_GmsgPeer::TEST_GmsgPeer(U8 u8Octet, U16 u16Port)
+    : m_u32Address(htonl(0x7F000000u | u8Octet)), m_u16Port(u16Port) {
+  m_listen = TEST_NET_nListen(m_u32Address, u16Port, 4);
+}
+
+TEST_GmsgPeer::~TEST_GmsgPeer() {
+  if (m_conn >= 0) close(m_conn);
+  if (m_listen >= 0) close(m_listen);
+}
+
+GMSG_ADDRESS TEST_GmsgPeer::address() const {
+  GMSG_ADDRESS address = {};
+  address.MsgAddressType = GMSG_ADDRESS_TYPE_SOCKET;
+  address.uAddr.Socket.u32Address = m_u32Address;
+  address.uAddr.Socket.u32Port = m_u16Port;
+  return address;
+}
+
+bool TEST_GmsgPeer::receive(GMSG_HEADER* pHeader, std::string* pBody, int timeoutMs) {
+  if (m_listen < 0) return false;
+  if (m_conn < 0) {
+    struct pollfd watch = {m_listen, POLLIN, 0};
+    if (poll(&watch, 1, timeoutMs) <= 0) return false;
+    m_conn = accept(m_listen, nullptr, nullptr);
+    if (m_conn < 0) return false;
+  }
+  const std::string header = TEST_NET_Receive(m_conn, GMSG_HEADER_SIZE, timeoutMs);
+  if (header.size() != GMSG_HEADER_SIZE) return false;
+  GMSG_vHeaderFromWire(reinterpret_cast<const U8*>(header.data()), pHeader);
+  if (pHeader->u32MsgSize > 4096) return false;
+  *pBody = TEST_NET_Receive(m_conn, pHeader->u32MsgSize, timeoutMs);
+  return pBody->size() == pHeader->u32MsgSize;
+}

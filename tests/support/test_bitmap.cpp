@@ -1,0 +1,13 @@
+#include "support/test_bitmap.h"
+
+void TEST_vBitmapOver(BITMAP* pBitmap, std::vector<U32>* store, S32 width, S32 height) {
+  pBitmap->pBuffer = store->data();
+  pBitmap->pixels_wide = pBitmap->pixels_wide_full_screen = width;
+  pBitmap->pixels_high = pBitmap->pixels_high_full_screen = height;
+  pBitmap->s32ClipLeft = pBitmap->s32ClipLeft_full_screen = 0;
+  pBitmap->s32ClipRight = pBitmap->s32ClipRight_full_screen = width - 1;
+  pBitmap->s32ClipBottom = pBitmap->s32ClipBottom_full_screen = 0;
+  pBitmap->s32ClipTop = pBitmap->s32ClipTop_full_screen = height - 1;
+  pBitmap->__u32PixelWidthOfBuffer = static_cast<U32>(width);
+  pBitmap->__u32PixelHeightOfBuffer = static_cast<U32>(height);
+}

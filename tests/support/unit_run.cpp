@@ -1,0 +1,99 @@
+#include "support/unit_run.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "gfx/g_box.h"
+
+std::string TEST_UnitBinary(void) {
+  const char* bin = getenv("TOLVIN_BIN");
+  return bin != nullptr ? bin : "build/tolvin";
+}
+
+std::string TEST_FreshBoard(const std::string& suffix) {
+  const char* base = getenv("TOLVIN_BOARD");
+  const std::string board = std::filesystem::absolute(std::string(base != nullptr ? base : "board") + suffix);
+  std::filesystem::remove_all(board);
+  std::filesystem::create_directories(board);
+  return board;
+}
+
+ChildResult TEST_RunUnit(const std::string& board, const std::string& script, const std::vector<std::string>& env,
+                         int timeoutMs) {
+  const std::string file = board + ".script";
+  std::ofstream(file) << script;
+  std::vector<std::string> all = {"TOLVIN_BOARD=" + board, "TOLVIN_SCRIPT=" + file};
+  all.insert(all.end(), env.begin(), env.end());
+  return TEST_RunProgram({TEST_UnitBinary()}, all, timeoutMs);
+}
+
+std::string TEST_ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+COLOR TestPng::at(U32 x, U32 y) const {
+  const U8* p = &px[((height - 1 - y) * width + x) * channels];
+  return static_cast<COLOR>(((p[0] >> 3) << 11) | ((p[1] >> 2) << 5) | (p[2] >> 3));
+}
+
+U32 TestPng::run(COLOR c, U32 y, U32* pStart) const {
+  U32 best = 0, n = 0, start = 0;
+  for (U32 x = 0; x < width; x++) {
+    n = at(x, y) == c ? n + 1 : 0;
+    if (n > best) {
+      best = n;
+      start = x + 1 - n;
+    }
+  }
+  if (pStart != nullptr) *pStart = start;
+  return best;
+}
+
+TestPng TEST_ReadPng(const std::string& path, bool alpha) {
+  TestPng out;
+  png_image image;
+  memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return out;
+  image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+  out.channels = alpha ? 4 : 3;
+  out.px.resize(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, out.px.data(), 0, nullptr) == 0) {
+    out.px.clear();
+    return out;
+  }
+  out.width = image.width;
+  out.height = image.height;
+  return out;
+}
+
+TestFrame::TestFrame(COLOR fill) : store(1024 * 600 / 2, 0) {
+  TEST_vBitmapOver(&bmp, &store, 1024, 600);
+  POINT origin{0, 0};
+  G_BOX_vDrawFilled(&bmp, fill, &origin, 1024, 600);
+}
+
+TestFrame::TestFrame(const TestFrame& other) : store(other.store), bmp(other.bmp) { bmp.pBuffer = store.data(); }
+
+TestFrame& TestFrame::operator=(const TestFrame& other) {
+  store = other.store;
+  bmp = other.bmp;
+  bmp.pBuffer = store.data();
+  return *this;
+}
+
+COLOR TestFrame::at(S32 x, S32 y) const { return reinterpret_cast<const COLOR*>(store.data())[(599 - y) * 1024 + x]; }
+
+U32 TestFrame::differ(const TestFrame& other, S32 x0, S32 y0, S32 x1, S32 y1) const {
+  U32 n = 0;
+  for (S32 y = y0; y <= y1; y++)
+    for (S32 x = x0; x <= x1; x++) n += at(x, y) != other.at(x, y);
+  return n;
+}

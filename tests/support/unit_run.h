@@ -1,0 +1,52 @@
+// Running the unit's program the way the end-to-end tests do: a fresh host board folder, a
+// host script of control verbs, the program's output and exit status collected; and reading
+// back the PNG snapshots it takes, plus full-screen frames the tests draw themselves to compare
+// the snapshots with.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "gfx/g_types.h"
+#include "support/child_process.h"
+#include "support/test_bitmap.h"
+
+// The unit's program: $TOLVIN_BIN, else build/tolvin.
+std::string TEST_UnitBinary(void);
+
+// The board folder $TOLVIN_BOARD (else "board") with suffix appended, as an absolute path,
+// removed with everything in it and created empty.
+std::string TEST_FreshBoard(const std::string& suffix);
+
+// Writes script to board + ".script", runs the unit with TOLVIN_BOARD = board, TOLVIN_SCRIPT =
+// that file and the extra environment ("NAME=value"), and waits at most timeoutMs.
+ChildResult TEST_RunUnit(const std::string& board, const std::string& script,
+                         const std::vector<std::string>& env = {}, int timeoutMs = 60000);
+
+// The whole content of a file ("" when it cannot be read).
+std::string TEST_ReadFile(const std::string& path);
+
+// An 8-bit PNG read through libpng: RGB (3 channels) or RGBA (4), top row first. width is 0
+// when libpng refuses the file.
+struct TestPng {
+  U32 width = 0, height = 0, channels = 3;
+  std::vector<U8> px;
+  // The pixel at (x, y) with y up, as RGB565 from the snapshot writer's expansion.
+  COLOR at(U32 x, U32 y) const;
+  // The longest run of one colour on row y, and where it starts when pStart is given.
+  U32 run(COLOR c, U32 y, U32* pStart = nullptr) const;
+};
+TestPng TEST_ReadPng(const std::string& path, bool alpha = false);
+
+// A full-screen (1024 x 600) frame of the test's own, filled with one colour. Copies draw into
+// their own pixels.
+struct TestFrame {
+  std::vector<U32> store;
+  BITMAP bmp{};
+  explicit TestFrame(COLOR fill);
+  TestFrame(const TestFrame& other);
+  TestFrame& operator=(const TestFrame& other);
+  COLOR at(S32 x, S32 y) const;
+  // Pixels of the rectangle [x0, x1] x [y0, y1] that differ from another frame.
+  U32 differ(const TestFrame& other, S32 x0, S32 y0, S32 x1, S32 y1) const;
+};

@@ -1,0 +1,426 @@
+// Keys from the host keypad to the settings files, end to end. Each case runs in a child
+// process with a board folder of its own: the service layer, the data store, the host keypad
+// FIFO and the NVRAM, keyboard and menu tasks as the unit runs them. Doubles stand in for the
+// view task (it records the menu layers it is asked for and owns the VIEW and EXIT keys of its
+// view, whose hot menu has an item) and for a settings task (it offers one selector in "Setup"
+// and reports what it is told). The script writes key records into the FIFO, as the keypad
+// would, and looks at what the doubles saw. The key path runs on the real 25-ms poll and the
+// real timers, so the waits are wall-clock ones, few and generous.
+//
+// The child ends either through the unit's own power-down (status 10) or with status 0; what
+// it checked on the way is reported on standard output and judged by the parent.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "board/h_keyboard.h"
+#include "board/host/hostfs.h"
+#include "board/host/keypad_dev.h"
+#include "core/gen/service_tables.h"
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "core/l_mutex.h"
+#include "core/l_sema.h"
+#include "core/l_task.h"
+#include "core/main_start.h"
+#include "gfx/layer_id.h"
+#include "gfx/u_view.h"
+#include "support/child_process.h"
+#include "support/keypad_records.h"
+#include "support/menu_task_rig.h"
+#include "support/service_fixture.h"
+#include "support/settings_files.h"
+#include "ui/menu_priority.h"
+#include "ui/t_menu_open.h"
+#include "ui/u_keyboard.h"
+#include "ui/u_menu.h"
+
+namespace {
+
+constexpr LAYER_ID VIEW = static_cast<LAYER_ID>(20);
+constexpr U32 SELECTOR_VALUES[] = {10, 20, 30, 40};
+// "SX01": slot 1296 x 33 ("X") + 36 x 0 + 1 = 42,769, at byte 4 x 42,769 of "nvr_entries.dat".
+constexpr size_t SX01_OFFSET = 171076;
+static_assert(SX01_OFFSET == 4 * (1296 * 33 + 36 * 0 + 1));
+
+// ---- What the doubles saw (written on their task threads, read by the script)
+
+std::mutex s_seenMutex;
+std::vector<std::string> s_viewSeen;      // "reg N", "unreg N", "key 0xK S", "cmd N"
+std::vector<std::string> s_settingsSeen;  // "new V", "cmd N"
+
+void s_vSaw(std::vector<std::string>& list, const std::string& line) {
+  std::lock_guard<std::mutex> lock(s_seenMutex);
+  list.push_back(line);
+}
+std::vector<std::string> s_take(std::vector<std::string>& list) {
+  std::lock_guard<std::mutex> lock(s_seenMutex);
+  std::vector<std::string> out;
+  out.swap(list);
+  return out;
+}
+bool s_bSawLine(std::vector<std::string>& list, const std::string& line) {
+  std::lock_guard<std::mutex> lock(s_seenMutex);
+  for (const std::string& seen : list) {
+    if (seen == line) return true;
+  }
+  return false;
+}
+
+DB_TEXT_TABLE s_setupTab = nullptr;
+
+// The view task's stand-in: "TVUE", the hot menu of its view, the VIEW and EXIT keys of the
+// view; it records the layer requests and key events and acknowledges everything.
+void s_vViewDouble(void) {
+  H_DATABASE_bUpdateEverythingU32(FCID("TVUE"), M_VIEW, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
+  U_MENU_bRegisterHotActionMenu(TEST_MENU_Text("Hot item"), nullptr, NO_PRIORITY, nullptr, FALSE, M_BASIC, VIEW,
+                                SPLIT_FULL_WINDOW);
+  U_KEYBOARD_bRegisterKeys(M_VIEW, KEY_BIT_VIEW | KEY_BIT_EXIT, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);
+  for (;;) {
+    L_SEMA_Wait(SEMA_MBOX_VIEW);
+    while (void* message = L_MBOX_Receive(M_VIEW)) {
+      const auto* header = static_cast<const GENERIC_MESSAGE*>(message);
+      char line[64];
+      if (header->Cmd == CMD_ID_REGISTER_LAYER) {
+        snprintf(line, sizeof(line), "reg %d", static_cast<const MSG_REGISTER_LAYER*>(message)->layer);
+      } else if (header->Cmd == CMD_ID_UNREGISTER_LAYER) {
+        snprintf(line, sizeof(line), "unreg %d", static_cast<const MSG_UNREGISTER_LAYER*>(message)->layer);
+      } else if (header->Cmd == CMD_ID_KEY_CHANGE) {
+        const auto* key = static_cast<const MSG_KEY_CHANGE*>(message);
+        snprintf(line, sizeof(line), "key 0x%X %d", static_cast<unsigned>(key->key), key->state);
+      } else {
+        snprintf(line, sizeof(line), "cmd %d", header->Cmd);
+      }
+      s_vSaw(s_viewSeen, line);
+      H_MEMORY_vDumpMail(message);
+    }
+  }
+}
+
+// A settings task's stand-in ("TSET", mailbox M_NAV): it creates "SX01" with 10, offers it in
+// "Setup" as the first row with the values 10, 20, 30, 40, and reports the changes it is told
+// of on standard output as well.
+void s_vSettingsDouble(void) {
+  static const DB_TEXT_TABLE choices[] = {TEST_MENU_Text("ten"), TEST_MENU_Text("twenty"), TEST_MENU_Text("thirty"),
+                                          TEST_MENU_Text("forty")};
+  H_DATABASE_bUpdateEverythingU32(FCID("TSET"), M_NAV, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
+  H_DATABASE_bUpdateEverythingU32(FCID("SX01"), 10, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  U_MENU_bRegisterMainSelectorMenu(TEST_MENU_Text("Setting X"), s_setupTab, MENU_SELECT_ACTIVE_SIDE, FCID("SX01"), 4,
+                                   choices, SELECTOR_VALUES, M_BASIC);
+  H_DATABASE_bRegisterForDataWithConditions(FCID("SX01"), M_NAV, TRUE, FALSE, FALSE);
+  for (;;) {
+    L_SEMA_Wait(SEMA_MBOX_NAV);
+    while (void* message = L_MBOX_Receive(M_NAV)) {
+      const auto* header = static_cast<const GENERIC_MESSAGE*>(message);
+      std::string line = "cmd " + std::to_string(header->Cmd);
+      if (header->Cmd == CMD_ID_NEW_DATA) {
+        const auto* notice = static_cast<const MESSAGE_NEW_DATA*>(message);
+        if (notice->FourCharId == FCID("SX01")) line = "new " + std::to_string(notice->dbValue.u32Val);
+      }
+      s_vSaw(s_settingsSeen, line);
+      printf("E2E settings %s\n", line.c_str());
+      fflush(stdout);
+      H_MEMORY_vDumpMail(message);
+    }
+  }
+}
+
+FOURCHARID s_id(const char* text) {
+  return static_cast<FOURCHARID>(static_cast<U8>(text[0])) | static_cast<FOURCHARID>(static_cast<U8>(text[1])) << 8 |
+         static_cast<FOURCHARID>(static_cast<U8>(text[2])) << 16 | static_cast<FOURCHARID>(static_cast<U8>(text[3])) << 24;
+}
+
+bool s_bItemIs(const char* id, U32 expected) {
+  U32 value = 0;
+  BOOLEAN bValid = FALSE;
+  return H_DATABASE_bFetchU32(s_id(id), &value, &bValid, nullptr) && bValid && value == expected;
+}
+
+void s_vPost(MBOX mailbox, CMD_ID command) {
+  auto* m = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvMalloc(sizeof(GENERIC_MESSAGE)));
+  memset(m, 0, sizeof(*m));
+  m->Cmd = command;
+  L_MBOX_Send(mailbox, m, NORMAL_PRIORITY, 0);
+}
+
+// The child's start: a fresh board folder, the service layer, the keypad FIFO, the three tasks
+// and the doubles, the "Setup" and "Sonar" tabs the start-up task declares, then the run state.
+void s_vBoot(const std::string& name) {
+  const char* base = getenv("TOLVIN_BOARD");
+  const std::string board = std::string(base != nullptr ? base : "board") + "/" + name;
+  std::filesystem::remove_all(board);
+  setenv("TOLVIN_BOARD", board.c_str(), 1);
+  HOSTFS_vReadSettings();
+  HOSTFS_vInit();
+  TEST_vServiceInit();
+  H_DATABASE_vInit();
+  MAIN_vBindMailboxes();
+  KEYPAD_DEV_vStart();
+  H_DATABASE_bUpdateEverythingU32(FCID("CCST"), 1, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  H_DATABASE_bUpdateEverythingU32(FCID("CVEW"), VIEW, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  H_DATABASE_bUpdateEverythingU32(FCID("CVAS"), SPLIT_FULL_WINDOW, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  auto published = [](const char* id) {
+    return TEST_WaitFor([id] {
+      BOOLEAN bValid = FALSE;
+      return H_DATABASE_bFetchU32(s_id(id), nullptr, &bValid, nullptr) && bValid;
+    }, 10000);
+  };
+  ASSERT_EQ(L_TASK_Start(TASK_NVRTASK), 0);
+  ASSERT_TRUE(published("TNVR"));
+  ASSERT_EQ(L_TASK_Start(TASK_MENUTASK), 0);
+  ASSERT_TRUE(published("TMNU"));
+  ASSERT_EQ(L_TASK_Start(TASK_KBDTASK), 0);
+  ASSERT_TRUE(published("TKBD"));
+  s_setupTab = TEST_MENU_Text("Setup");
+  U_MENU_bRegisterTab(s_setupTab, SETUP_TAB_PRIORITY, nullptr, M_BASIC);
+  DB_TEXT_TABLE sonar = TEST_MENU_Text("Sonar");
+  U_MENU_bRegisterTab(sonar, SONAR_TAB_PRIORITY, nullptr, M_BASIC);
+  U_MENU_bRegisterMainActionMenu(TEST_MENU_Text("Sonar item"), sonar, static_cast<MENU_PRIORITY>(1), nullptr, FALSE,
+                                 M_BASIC);
+  TEST_MENU_vSync();
+  ASSERT_EQ(TEST_StartTask(TASK_VIEWTASK, s_vViewDouble), 0);
+  ASSERT_EQ(TEST_StartTask(TASK_NAVTASK, s_vSettingsDouble), 0);
+  ASSERT_TRUE(published("TVUE"));
+  ASSERT_TRUE(published("TSET"));
+  s_vPost(M_MENU, CMD_ID_RUN_SYSTEM);
+  s_vPost(M_KEYB, CMD_ID_RUN_SYSTEM);
+  TEST_MENU_vSync();
+  // The registrations the menu task and the doubles posted reach the keyboard task within a
+  // poll or two.
+  usleep(300 * 1000);
+}
+
+// ---- The keypad side of the script
+
+void s_vKeyRecord(const char* name, S32 value) {
+  const std::string fifo = TEST_KeypadFifo(HOSTFS_pcBoardRoot());
+  EXPECT_TRUE(TEST_WriteKeypadRecords(fifo, {TEST_KeypadKey(name, value)})) << name;
+}
+// A press held for holdMs, then a pause of gapMs (each longer than a poll, so that the key
+// layer sees the press and the release apart).
+void s_vTap(const char* name, U32 holdMs = 100, U32 gapMs = 150) {
+  s_vKeyRecord(name, TEST_KEYPAD_PRESSED);
+  usleep(holdMs * 1000);
+  s_vKeyRecord(name, TEST_KEYPAD_RELEASED);
+  usleep(gapMs * 1000);
+}
+// Sideways keys are ignored for 500 ms after an up or down move or a hot menu's opening.
+void s_vSidewaysTap(const char* name) {
+  usleep(600 * 1000);
+  s_vTap(name);
+}
+
+U32 s_cmnu(void) {
+  U32 value = 99;
+  H_DATABASE_bFetchU32(FCID("CMNU"), &value, nullptr, nullptr);
+  return value;
+}
+bool s_bMenuBecomes(U32 kind) {
+  return TEST_WaitFor([kind] { return s_cmnu() == kind; }, 5000);
+}
+
+// What the screen shows, read under the menu lock as the menu layers read it.
+template <typename F>
+auto s_screen(F f) {
+  L_MUTEX_LockWait(RES_MENU);
+  auto result = f();
+  L_MUTEX_Unlock(RES_MENU);
+  return result;
+}
+std::string s_highlighted(void) {
+  return s_screen([] {
+    const menu_item* item = T_MENU_pActiveItem();
+    return item != nullptr && s_bMenuItemActive ? std::string(item->pMenuTitle[0]) : std::string("(tab strip)");
+  });
+}
+
+// Opens the main menu through the hot menu and brings "Setup" forward on the tab strip.
+void s_vOpenSetup(void) {
+  s_vTap("MENU");
+  ASSERT_TRUE(s_bMenuBecomes(EVIVERE_MENU)) << "CMNU " << s_cmnu();
+  s_vTap("MENU");
+  ASSERT_TRUE(s_bMenuBecomes(MAIN_MENU)) << "CMNU " << s_cmnu();
+  for (int taps = 0; taps < static_cast<int>(NUM_TAB_PRIORITIES); taps++) {
+    const S32 tab = s_screen([] { return s_activeTab; });
+    if (tab == static_cast<S32>(SETUP_TAB_PRIORITY)) break;
+    s_vSidewaysTap("RIGHT");
+    ASSERT_TRUE(TEST_WaitFor([tab] { return s_screen([] { return s_activeTab; }) != tab; }, 3000));
+  }
+  ASSERT_EQ(s_screen([] { return s_activeTab; }), static_cast<S32>(SETUP_TAB_PRIORITY));
+}
+
+// The key layer's set-up of the cursor key (a diagnostic copy of the keyboard task's table):
+// with repeat and acceleration in four directions while the menu task holds it, neither while
+// nobody does.
+bool s_bCursorSetUp(BOOLEAN bHeldByMenus) {
+  const H_KEY_STATE cursor = H_KEYBOARD_keyState(HKEY_CURSOR);
+  return cursor.repeat == bHeldByMenus && cursor.accelerate == bHeldByMenus && cursor.c_mode == CURSOR_4;
+}
+
+void s_vReport(const char* what) {
+  printf("E2E child checks %s: %s\n", what, ::testing::Test::HasFailure() ? "failed" : "ok");
+  fflush(stdout);
+}
+
+std::vector<std::string> s_e2eLines(const std::string& out, const std::string& prefix) {
+  std::vector<std::string> lines;
+  for (const std::string& line : TEST_Lines(out)) {
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line.substr(prefix.size()));
+  }
+  return lines;
+}
+
+TEST(KeysNvramE2e, SelectorStepsReachTheOwnerAndTheSettingsFiles) {
+  const std::string board = [] {
+    const char* base = getenv("TOLVIN_BOARD");
+    return std::string(base != nullptr ? base : "board") + "/keys_nvram_e2e";
+  }();
+  ChildResult r = TEST_RunInChild(
+      [] {
+        s_vBoot("keys_nvram_e2e");
+        // MENU in a view whose hot menu has items: the hot menu, and the menu task holds the
+        // view's keys, so VIEW no longer reaches the view.
+        s_take(s_viewSeen);
+        s_vTap("MENU");
+        EXPECT_TRUE(s_bMenuBecomes(EVIVERE_MENU)) << "CMNU " << s_cmnu();
+        // The cursor key is the menu task's, with repeat and acceleration, four directions:
+        // the key layer is set up for the head of its list.
+        EXPECT_TRUE(TEST_WaitFor([] { return s_bCursorSetUp(TRUE); }, 3000));
+        s_vTap("VIEW");
+        usleep(200 * 1000);
+        // MENU again: the main menu in place of the hot menu.
+        s_vTap("MENU");
+        EXPECT_TRUE(s_bMenuBecomes(MAIN_MENU)) << "CMNU " << s_cmnu();
+        EXPECT_EQ(s_take(s_viewSeen), (std::vector<std::string>{"reg 283", "unreg 283", "reg 284"}));
+        // "Setup" forward, into its list (the selector is the first row), three steps right.
+        for (int taps = 0; taps < static_cast<int>(NUM_TAB_PRIORITIES); taps++) {
+          const S32 tab = s_screen([] { return s_activeTab; });
+          if (tab == static_cast<S32>(SETUP_TAB_PRIORITY)) break;
+          s_vSidewaysTap("RIGHT");
+          EXPECT_TRUE(TEST_WaitFor([tab] { return s_screen([] { return s_activeTab; }) != tab; }, 3000));
+        }
+        EXPECT_EQ(s_screen([] { return s_activeTab; }), static_cast<S32>(SETUP_TAB_PRIORITY));
+        s_vTap("DOWN");
+        EXPECT_TRUE(TEST_WaitFor([] { return s_highlighted() == "Setting X"; }, 3000)) << s_highlighted();
+        for (U32 value : {20u, 30u, 40u}) {
+          s_vSidewaysTap("RIGHT");
+          const std::string line = "new " + std::to_string(value);
+          EXPECT_TRUE(TEST_WaitFor([&line] { return s_bSawLine(s_settingsSeen, line); }, 3000)) << line;
+        }
+        // MENU a third time closes every menu; an EXIT at once is swallowed by the hold.
+        s_take(s_viewSeen);
+        s_vTap("MENU", 60, 0);
+        s_vTap("EXIT", 60, 0);
+        EXPECT_TRUE(s_bMenuBecomes(NO_MENU)) << "CMNU " << s_cmnu();
+        usleep(300 * 1000);
+        EXPECT_EQ(s_take(s_viewSeen), (std::vector<std::string>{"unreg 308", "unreg 285", "unreg 284", "unreg 283"}));
+        EXPECT_TRUE(TEST_WaitFor([] { return s_bCursorSetUp(FALSE); }, 3000)) << "the cursor key is nobody's again";
+        // After the hold, EXIT and VIEW are the view's again.
+        usleep(500 * 1000);
+        s_vTap("EXIT");
+        s_vTap("VIEW");
+        EXPECT_TRUE(TEST_WaitFor([] { return s_bSawLine(s_viewSeen, "key 0x2 2"); }, 3000));
+        EXPECT_EQ(s_take(s_viewSeen), (std::vector<std::string>{"key 0x8 2", "key 0x2 2"}));
+        s_vReport("before power");
+        // Power held for 3 s: the orderly shutdown saves the settings and ends the process.
+        s_vKeyRecord("POWER", TEST_KEYPAD_PRESSED);
+        usleep(3500 * 1000);
+        s_vKeyRecord("POWER", TEST_KEYPAD_RELEASED);
+        usleep(15000 * 1000);
+        printf("E2E still running\n");
+        fflush(stdout);
+        _exit(3);
+      },
+      60000);
+  EXPECT_EQ(r.status, 10) << r.out << r.err;
+  EXPECT_EQ(s_e2eLines(r.out, "E2E child checks "), (std::vector<std::string>{"before power: ok"})) << r.out;
+  // The settings task was told of each step once, in order.
+  std::vector<std::string> news;
+  for (const std::string& line : s_e2eLines(r.out, "E2E settings ")) {
+    if (line.rfind("new ", 0) == 0) news.push_back(line);
+  }
+  EXPECT_EQ(news, (std::vector<std::string>{"new 20", "new 30", "new 40"})) << r.out;
+  EXPECT_NE(r.out.find("T_KEYBOARD_vShutdown: power down"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
+  // "nvr_entries.dat" holds 40 in the slot of "SX01".
+  std::ifstream in(board + "/usr/tolvin/nvr_entries.dat", std::ios::binary);
+  std::vector<char> entries((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GE(entries.size(), SX01_OFFSET + 4);
+  EXPECT_EQ(std::vector<U8>(entries.begin() + SX01_OFFSET, entries.begin() + SX01_OFFSET + 4),
+            (std::vector<U8>{0x28, 0x00, 0x00, 0x00}));
+}
+
+TEST(KeysNvramE2e, RestoreDefaultsThroughItsConfirmation) {
+  ChildResult r = TEST_RunInChild(
+      [] {
+        s_vBoot("restore_defaults");
+        H_DATABASE_bUpdateEverythingU32(FCID("SBAK"), 3, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+        H_DATABASE_bUpdateEverythingU32(FCID("SCDW"), 1, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+        H_DATABASE_bUpdateEverythingU32(FCID("SCIW"), 1, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+        s_vOpenSetup();
+        s_vTap("DOWN");
+        for (int rows = 0; rows < 10 && s_highlighted() != "Restore Defaults"; rows++) s_vTap("DOWN");
+        ASSERT_EQ(s_highlighted(), "Restore Defaults");
+        EXPECT_EQ(s_screen([] { return T_MENU_pActiveItem()->priority; }), MENU_RESTORE_FACTORY_DEFAULTS);
+        // Right: the confirmation; right again: the action.
+        s_take(s_viewSeen);
+        s_vSidewaysTap("RIGHT");
+        EXPECT_TRUE(TEST_WaitFor([] { return s_bSawLine(s_viewSeen, "reg 308"); }, 3000));
+        s_take(s_viewSeen);
+        s_take(s_settingsSeen);
+        while (L_SEMA_WaitTicks(SEMA_KEYCLICK_GOOD, 0) == lsSUCCESS) {
+        }
+        s_vSidewaysTap("RIGHT");
+        EXPECT_TRUE(TEST_WaitFor([] { return s_bSawLine(s_settingsSeen, "cmd " + std::to_string(CMD_ID_RESET_POS)); },
+                                 3000));
+        EXPECT_TRUE(TEST_WaitFor([] { return s_bSawLine(s_viewSeen, "cmd " + std::to_string(CMD_ID_RESET_POS)); }, 3000));
+        // The menu task was told too: it closes its menus.
+        EXPECT_TRUE(s_bMenuBecomes(NO_MENU)) << "CMNU " << s_cmnu();
+        EXPECT_EQ(L_SEMA_WaitTicks(SEMA_KEYCLICK_GOOD, 2000), lsSUCCESS);
+        struct Row {
+          const char* id;
+          U32 value;
+        };
+        for (const Row& row : {Row{"SDBV", 1}, Row{"SBAK", 10}, Row{"SRDF", 1}, Row{"SCDW", 0}, Row{"SCIW", 0}}) {
+          EXPECT_TRUE(s_bItemIs(row.id, row.value)) << row.id;
+        }
+        s_vReport("restore");
+        _exit(0);
+      },
+      60000);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(s_e2eLines(r.out, "E2E child checks "), (std::vector<std::string>{"restore: ok"})) << r.out;
+  EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
+}
+
+// The unit's program on a fresh board: power held from the start for 3.5 s ends it with
+// status 10 after the orderly shutdown, which it logs.
+TEST(KeysNvramE2e, PowerHeldEndsTheUnitsProgram) {
+  const char* bin = getenv("TOLVIN_BIN");
+  const char* base = getenv("TOLVIN_BOARD");
+  const std::string board = std::string(base != nullptr ? base : "board") + "/power_key";
+  std::filesystem::remove_all(board);
+  std::filesystem::create_directories(board);
+  const std::string script = board + "-script.txt";
+  {
+    std::ofstream out(script);
+    out << "key down POWER\nwait 3500\n";
+  }
+  ChildResult r = TEST_RunProgram({bin != nullptr ? bin : "build/tolvin"},
+                                  {"TOLVIN_BOARD=" + board, "TOLVIN_SCRIPT=" + script}, 60000);
+  EXPECT_EQ(r.status, 10) << r.out << r.err;
+  EXPECT_NE(r.out.find("T_KEYBOARD_vShutdown: power down"), std::string::npos) << r.out;
+}
+
+}  // namespace

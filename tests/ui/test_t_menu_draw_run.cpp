@@ -1,0 +1,142 @@
+// The menus in the running unit on a fresh board folder, driven by a host script the way a
+// person would: MENU during the splash and "Simulator", EXIT on the disclaimer, then the
+// quick-setup menu of the first start, EXIT, MENU twice (the view has a hot menu) to the main
+// menu's Setup tab, DOWN into its list and on to "User Mode" (LEFT and RIGHT change it), then
+// to "Restore Defaults", whose RIGHT asks "Confirm:". The snapshots stay in the test's board
+// folder for a person to look at (quick_setup.png, hot_menu.png, main_menu_setup.png,
+// main_menu_first_row.png, main_menu_item.png, user_mode_left.png, user_mode_right.png,
+// confirm.png); the test probes them for the strips and frames the menu layers draw, in the
+// start-up colours, and compares the dialog with the dialog library's own drawing.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "core/h_database.h"
+#include "gfx/color.h"
+#include "gfx/g_icon.h"
+#include "gfx/g_truetype.h"
+#include "gfx/g_types.h"
+#include "support/service_fixture.h"
+#include "support/unit_run.h"
+#include "ui/u_dialog.h"
+#include "ui/u_menu_controls.h"
+
+namespace {
+
+// Colour-table entries of the menus as the unit starts (RGB565).
+constexpr COLOR BODY = 0x5ACB;       // 237: menu body, notification bar
+constexpr COLOR TAB = 0x3A08;        // 238: header and title-strip fill
+constexpr COLOR SEPARATOR = 0x8410;  // 236: row separators
+constexpr COLOR AMBER = 0xFDC4;      // 241: focus frames
+
+// Pixels of row band y0 .. y1 that differ between two snapshots.
+U32 s_differ(const TestPng& a, const TestPng& b, U32 y0, U32 y1) {
+  U32 n = 0;
+  for (U32 y = y0; y <= y1; y++)
+    for (U32 x = 0; x < 1024; x++) n += a.at(x, y) != b.at(x, y);
+  return n;
+}
+
+// The main menu: the active tab in amber focus on the strip's bottom row (559), and rows 54
+// pixels high with their separators at 505 and 451.
+bool s_bMainMenu(const TestPng& s) { return s.run(AMBER, 559) >= 185 && s.run(SEPARATOR, 505) >= 150; }
+
+TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
+  const std::string board = TEST_FreshBoard("-menus");
+  const std::string quick = board + "/quick_setup.png";
+  const std::string hot = board + "/hot_menu.png";
+  const std::string main = board + "/main_menu_setup.png";
+  const std::string first = board + "/main_menu_first_row.png";
+  const std::string item = board + "/main_menu_item.png";
+  const std::string right = board + "/user_mode_right.png";
+  const std::string left = board + "/user_mode_left.png";
+  const std::string confirm = board + "/confirm.png";
+  std::ostringstream script;
+  script << "wait 2000\nkey tap MENU\nwait 1000\nkey tap RIGHT\nwait 2500\nkey tap EXIT\nwait 4000\n"
+         << "snap " << quick << "\n"
+         << "key tap EXIT\nwait 1500\nkey tap MENU\nwait 1500\n"
+         << "snap " << hot << "\n"
+         << "key tap MENU\nwait 1500\n"
+         << "snap " << main << "\n"
+         << "key tap DOWN\nwait 1500\n"
+         << "snap " << first << "\n"
+         << "key tap DOWN\nwait 1500\n"
+         << "snap " << item << "\n"
+         << "key tap LEFT\nwait 1500\n"
+         << "snap " << left << "\n"
+         << "key tap RIGHT\nwait 1500\n"
+         << "snap " << right << "\n"
+         << "key tap DOWN\nwait 1000\nkey tap DOWN\nwait 1000\nkey tap RIGHT\nwait 1500\n"
+         << "snap " << confirm << "\n"
+         << "key tap LEFT\nwait 1000\n"
+         << "term\n";
+
+  ChildResult r = TEST_RunUnit(board, script.str(), {}, 90000);
+  EXPECT_EQ(r.status, 2) << r.out << r.err;
+  EXPECT_NE(r.out.find("run state 4"), std::string::npos) << r.out;  // the simulator
+
+  // The quick-setup menu hangs from the top with its title strip over the body.
+  const TestPng q = TEST_ReadPng(quick);
+  ASSERT_EQ(q.width, 1024u) << quick;
+  EXPECT_GE(q.run(TAB, 563), 416u) << quick;
+  EXPECT_GE(q.run(BODY, 400), 416u) << quick;
+
+  // MENU once shows the view's hot menu, hanging from the top; the second the main menu.
+  const TestPng h = TEST_ReadPng(hot);
+  ASSERT_EQ(h.width, 1024u) << hot;
+  EXPECT_FALSE(s_bMainMenu(h)) << hot;
+  EXPECT_GE(h.run(AMBER, 545), 378u) << hot;  // its first row, active
+  const TestPng m = TEST_ReadPng(main);
+  ASSERT_EQ(m.width, 1024u) << main;
+  EXPECT_TRUE(s_bMainMenu(m)) << main;
+  EXPECT_GE(m.run(SEPARATOR, 451), 150u) << main;
+
+  // DOWN moves the three-pixel amber frame into the list: the first row's frame bottom at 505
+  // (three rows of it), and the tab loses its focus outline.
+  const TestPng f = TEST_ReadPng(first);
+  ASSERT_EQ(f.width, 1024u) << first;
+  for (U32 y = 505; y <= 507; y++) EXPECT_GE(f.run(AMBER, y), 185u) << first << " " << y;
+  EXPECT_LT(f.run(AMBER, 559), 185u) << first;
+  // The next DOWN frames the second row ("User Mode").
+  const TestPng i = TEST_ReadPng(item);
+  ASSERT_EQ(i.width, 1024u) << item;
+  EXPECT_GE(i.run(AMBER, 451), 185u) << item;
+  EXPECT_LT(i.run(AMBER, 505), 185u) << item;
+  // "User Mode" stands on its last choice: LEFT changes it (and the list the mode shows),
+  // RIGHT brings it back. The simulation banner blinks at the bottom: rows below 40 are left
+  // out of the comparison.
+  const TestPng l1 = TEST_ReadPng(left);
+  const TestPng r1 = TEST_ReadPng(right);
+  ASSERT_EQ(l1.width, 1024u) << left;
+  ASSERT_EQ(r1.width, 1024u) << right;
+  EXPECT_GT(s_differ(i, l1, 452, 504), 0u) << left;
+  EXPECT_EQ(s_differ(i, r1, 40, 599), 0u) << right;
+
+  // "Restore Defaults" asks with the dialog library's confirmation: title "Confirm:", the
+  // item's title as the statement, "No" and "Yes". The dialog covers what lies beneath it, so
+  // the pixels it draws alike over two backgrounds must be in the snapshot as drawn here.
+  const TestPng c = TEST_ReadPng(confirm);
+  ASSERT_EQ(c.width, 1024u) << confirm;
+  TEST_vServiceInit();
+  H_DATABASE_vInit();
+  ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
+  G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
+  TestFrame one(0x1111), two(0x2222);
+  for (TestFrame* frame : {&one, &two}) {
+    U_DIALOG_vDrawDialogWithConfirm(&frame->bmp, "Confirm:", "Restore Defaults", U_MENU_pFont(17, FALSE), "No", "Yes",
+                                    JUSTIFICATION_CENTER, JUSTIFICATION_CENTER, TRUE, TRUE, FALSE, 0);
+  }
+  U32 covered = 0, same = 0;
+  for (U32 y = 0; y < 600; y++) {
+    for (U32 x = 0; x < 1024; x++) {
+      if (one.at(x, y) != two.at(x, y)) continue;
+      covered++;
+      same += c.at(x, y) == one.at(x, y);
+    }
+  }
+  EXPECT_GT(covered, 20000u) << confirm;
+  EXPECT_EQ(same, covered) << confirm;
+}
+
+}  // namespace
