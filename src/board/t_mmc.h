@@ -50,7 +50,7 @@ struct VOL_INFO {
   U32 u32FreeKB;   // blocks in the raw variants
 };
 
-// Mailbox messages of the card task that other Parts fill.
+// Mailbox messages of the card task that other tasks fill.
 struct MSG_GET_SCREEN_DUMP {  // CMD_ID_SCREEN_DUMP
   GENERIC_MESSAGE header;
   BITMAP* pBitmap;
