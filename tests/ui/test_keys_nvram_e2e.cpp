@@ -404,8 +404,9 @@ TEST(KeysNvramE2e, RestoreDefaultsThroughItsConfirmation) {
   EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
 }
 
-// The unit's program on a fresh board: power held from the start for 3.5 s ends it with
-// status 10 after the orderly shutdown, which it logs.
+// The unit's program on a fresh board: power held for 3.5 s ends it with status 10 after the
+// orderly shutdown, which it logs. The key goes down once the key layer runs: a key already
+// down when the layer starts gives no event.
 TEST(KeysNvramE2e, PowerHeldEndsTheUnitsProgram) {
   const char* bin = getenv("TOLVIN_BIN");
   const char* base = getenv("TOLVIN_BOARD");
@@ -415,7 +416,7 @@ TEST(KeysNvramE2e, PowerHeldEndsTheUnitsProgram) {
   const std::string script = board + "-script.txt";
   {
     std::ofstream out(script);
-    out << "key down POWER\nwait 3500\n";
+    out << "wait 2000\nkey down POWER\nwait 3500\n";
   }
   ChildResult r = TEST_RunProgram({bin != nullptr ? bin : "build/tolvin"},
                                   {"TOLVIN_BOARD=" + board, "TOLVIN_SCRIPT=" + script}, 60000);
