@@ -27,6 +27,7 @@
 #include "ui/u_dialog.h"
 #include "ui/u_fonts.h"
 #include "ui/u_wstring.h"
+#include "ui/u_menu_controls.h"
 
 namespace alarm_timer_text {
 const char* const Timer_Setup[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Timer Setup");
@@ -288,17 +289,9 @@ void s_vSetupKey(const MSG_KEY_CHANGE* pKey) {
 }
 
 // ---- Drawing helpers
+// The current language's entry, or English in its text form (the menus' own rule).
 const char* s_pcText(DB_TEXT_TABLE pTable, char* pWide, size_t u32WideBytes) {
-  const int nLang = nCurrentLanguage();
-  const char* pText = nLang >= 0 && nLang < static_cast<int>(DB_LANGUAGE_COUNT) ? pTable[nLang] : nullptr;
-  if (pText != nullptr) return pText;
-  // A language without an entry shows the English one in its own text form: widened in a
-  // 16-bit language, cut to the buffer and always ending in the 16-bit zero.
-  pText = pTable[0];
-  if (!U_WSTRING_bIsUnicodeLanguage()) return pText;
-  memset(pWide, 0, u32WideBytes);
-  U_WSTRING_vWidenNarrowText(pWide, pText, static_cast<U32>(u32WideBytes - 2));
-  return pWide;
+  return U_MENU_pcText(pTable, pWide, static_cast<U32>(u32WideBytes));
 }
 struct Text {
   char wide[96];
