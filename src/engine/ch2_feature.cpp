@@ -367,15 +367,16 @@ ERRORCODE ch2_GetFeature(MAPCONTEXT2* map, LAYERCONTEXT2* layer, FEATURECONTEXT2
       const UINT16 type = GetRecordTypeAndLength(r);
       layer->ulAddressOfNextFeature = r->ulNextRecordAddress;
       if (IsRecordDeleted(r)) continue;
+      if (type == 0) {
+        layer->usCurrentState = LAYERSTATE_ENDOF_LAYER2;
+        return CH2_NO_MORE_FEATURES;
+      }
       ch_ResetFeatureContext(f);
       f->usRecordTypeOfFeature = type;
       f->sFeatureRecordInfo.bGroupFlag = (r->usRecordType & 0x4000) ? TRUE : FALSE;
       FEATUREINFO2& info = f->sFeatureRecordInfo;
       bool found = false;
       switch (type) {
-        case 0:
-          layer->usCurrentState = LAYERSTATE_ENDOF_LAYER2;
-          return CH2_NO_MORE_FEATURES;
         case 19: {
           SINT result;
           if ((r->usRecordType & 0x0300) == 0) {
