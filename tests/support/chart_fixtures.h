@@ -35,3 +35,12 @@ inline void TEST_AppendMapHeader(TEST_ChartBytes& b, const TEST_MapHeaderFields&
 inline void TEST_AppendLink(TEST_ChartBytes& b, U32 target, bool valid = true) {
   b.u16(valid ? 0x8000 : 0x0000).u8(4).u32(target);
 }
+
+// A layer list at offset 0 (one layer record of the code, 22 bytes, then the end link) whose
+// features start at offset 29.
+inline TEST_ChartBytes TEST_OneLayerAt29(U8 code = 60) {
+  TEST_ChartBytes b;
+  b.u16(0x8012).u8(19).u8(code).u16(0).u32(29).u32(0).s32(0).s32(0);
+  TEST_AppendLink(b, 0xFFFFFFFFu);
+  return b;
+}
