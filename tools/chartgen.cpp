@@ -228,7 +228,7 @@ std::pair<S32, S32> Grid(const Map& m, POINT p, int line) {
   };
   const S64 x = round((S64{p.x} - m.lb.x) * m.nx, S64{m.rt.x} - m.lb.x);
   const S64 y = round((S64{p.y} - m.lb.y) * m.ny, S64{m.rt.y} - m.lb.y);
-  if (x < 0 || y < 0 || x > 65535 || y > 65535) throw Failure{line, "position outside the map grid"};
+  if (x < 0 || y < 0 || x > m.nx || y > m.ny || x > 65535 || y > 65535) throw Failure{line, "position outside the map"};
   return {static_cast<S32>(x), static_cast<S32>(y)};
 }
 
@@ -307,6 +307,7 @@ std::vector<U8> Write(const std::vector<Map>& maps, const Offsets& known, Offset
           }
           case Kind::POINT: {
             const POINT p = it.rings[0][0];
+            Grid(m, p, it.line);
             w.record(it.hasValue ? 44 : 40, [&](TEST_RecordBody& b) {
               b.u8(it.cls).u8(zoom).attributes({});
               if (it.hasValue) b.u16(it.valueWord);
@@ -320,6 +321,7 @@ std::vector<U8> Write(const std::vector<Map>& maps, const Offsets& known, Offset
                              [](const auto& a, const auto& b) { return a.first.x < b.first.x; });
             S32 x0 = items[0].first.x, y0 = items[0].first.y, x1 = x0, y1 = y0;
             for (const auto& s : items) {
+              Grid(m, s.first, it.line);
               x0 = std::min(x0, s.first.x);
               y0 = std::min(y0, s.first.y);
               x1 = std::max(x1, s.first.x);
