@@ -90,7 +90,8 @@ ERRORCODE ch2_CalcField(FLOAT y1, FLOAT y2, SINT power1, SINT power2, FLOAT* fie
     return std::atan(std::tan(2 * std::atan(std::exp(y * 1.5677942451917318e-7)) - 1.570796327) * 1.0067642927);
   };
   const double degrees = std::fabs(latitude(y2) * 57.29577951308 - latitude(y1) * 57.29577951308);
-  *field = CH2_fSingle(degrees * 111136.2 / std::ldexp(1.0, power1 - power2));
+  const S64 shift = std::clamp<S64>(S64{power1} - power2, -4000, 4000);
+  *field = CH2_fSingle(degrees * 111136.2 / std::ldexp(1.0, static_cast<int>(shift)));
   return ENG_SUCCESS;
 }
 

@@ -165,6 +165,75 @@ TEST(MapView, PlacementAndChartView) {
   EXPECT_LT(map.sChartView.iZoomLevel, -1000);
 }
 
+TEST(MapView, MembershipAndIntersections) {
+  MAPCONTEXT2 map{};
+  map.sMapView.sPointLeftBottom = {0, 0};
+  map.sMapView.sPointRightTop = {100, 100};
+  const struct {
+    POINT p;
+    SINT margin;
+    BOOL inside;
+  } points[] = {{{0, 0}, 0, TRUE}, {{100, 50}, 0, TRUE}, {{5, 50}, 10, FALSE}, {{50, 95}, 5, TRUE}, {{101, 50}, 0, FALSE}};
+  for (const auto& c : points) {
+    BOOL inside = 2;
+    ch2_IsPointInsideView(&map, &c.p, c.margin, &inside);
+    EXPECT_EQ(inside, c.inside) << c.p.x << "," << c.p.y << " margin " << c.margin;
+  }
+  const struct {
+    POINT a, b;
+    BOOL outside;
+  } segments[] = {{{-5, 10}, {-1, 90}, TRUE}, {{-5, 10}, {5, 90}, FALSE}, {{10, 101}, {90, 150}, TRUE},
+                  {{-50, -50}, {150, 150}, FALSE}};
+  for (const auto& c : segments) {
+    BOOL outside = 2;
+    ch2_IsSegmentOutsideView(&map, &c.a, &c.b, 0, &outside);
+    EXPECT_EQ(outside, c.outside) << c.a.x << "," << c.a.y;
+  }
+  // y = 10 + 0.5 x crosses the left and right edges; y = 2 x - 50 the bottom and the top.
+  POINT first{-1, -1}, second{-1, -1};
+  EXPECT_EQ(ch2_ViewIntersection(&map, 0.5, 10, &first, &second), 0x80000000u);
+  EXPECT_EQ(first.x, 0);
+  EXPECT_EQ(first.y, 10);
+  EXPECT_EQ(second.x, 100);
+  EXPECT_EQ(second.y, 60);
+  EXPECT_EQ(ch2_ViewIntersection(&map, 2, -50, &first, &second), 0x80000000u);
+  EXPECT_EQ(first.x, 25);
+  EXPECT_EQ(first.y, 0);
+  EXPECT_EQ(second.x, 75);
+  EXPECT_EQ(second.y, 100);
+}
+
+TEST(MapView, ScaleScreenSizeAndDegrees) {
+  MAPCONTEXT2 map = Map(0, 0, 1000000, 1000000, 1000 << 14, 1000 << 14, 15);
+  map.sMapHeader.fMinField = 3704.54;   // a range of 1 mile at power 0
+  const struct {
+    double range;
+    SINT power;
+    ERRORCODE result;
+  } scales[] = {{1.0, 0, 0x80000000u}, {8.0, 3, 0x80000000u}, {11.4, 4, 0x80000000u}, {0.3, -2, 0x10008102u},
+                {1e9, 30, 0x10008101u}};
+  for (const auto& c : scales) {
+    SINT power = 99;
+    EXPECT_EQ(ch2_CalcScale(&map, c.range, &power), c.result) << c.range;
+    EXPECT_EQ(power, c.power) << c.range;
+  }
+  ch2_ClearMapZoom(&map);
+  EXPECT_EQ(map.sMapZoom.fEle, 1.0);
+  map.sMapZoom.fEle = 4.0;
+  ch2_SetScreenSize(&map, 300, 1000);
+  EXPECT_EQ(map.sMapZoom.slGCSizeX, 2048);
+  EXPECT_EQ(map.sMapZoom.slGCSizeY, 4000);
+  // Degrees to the map's absolute pixels and back, within one pixel's metres.
+  const POSITION p{2.0, 3.0};
+  POINT pixel{};
+  ASSERT_EQ(ch2_DegrToPixel(&map, &p, &pixel), 0x80000000u);
+  EXPECT_NEAR(pixel.x, 333958.0 * 16.384, 400);   // 3 degrees east: about 334 km
+  POSITION back{};
+  EXPECT_EQ(ch2_PixelToDegr(&map, &pixel, &back), 0x80000000u);
+  EXPECT_NEAR(back.lat, 2.0, 1e-4);
+  EXPECT_NEAR(back.lon, 3.0, 1e-4);
+}
+
 TEST(Ranges, GridSteps) {
   const double inf = std::numeric_limits<double>::infinity();
   const struct {

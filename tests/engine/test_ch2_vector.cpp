@@ -146,6 +146,24 @@ TEST_F(Vectors, PartsAndContinuations) {
   EXPECT_EQ(vector.ulCOORDSPointerCounter, 3u);
 }
 
+TEST_F(Vectors, SecondListOfAnAreaItem) {
+  TEST_ChartBytes b = TEST_OneLayerAt29();
+  b.u16(0x8019).u8(21).u16(0).u16(0).u16(9).u16(9).u8(42);   // type 25 at 29, one item
+  b.u8(0x0F).u8(0).u8(1).u32(60).u8(1).u32(66);               // zoom, attributes, two lists
+  TEST_AppendLink(b, 0xFFFFFFFFu);                            // 53
+  ASSERT_EQ(b.size(), 60u);
+  b.u16(1).u16(1).u8(0x11).u8(0x00);                          // 60: the outline
+  b.u16(5).u16(5).u8(0x10).u8(0x00);                          // 66: the second list's chain
+  TEST_CHART_vSetChart(0, b.v);
+  Start(0);
+  EXPECT_EQ(ch2_GetVector(&map, layer.get(), &feature, &vector, &buffer), 0x80000000u);
+  EXPECT_EQ(PointsOf(buffer), (Points{{1, 1}, {2, 2}}));
+  layer->usCurrentState = LAYERSTATE_RETRIVED_FEATURE2;
+  EXPECT_EQ(ch2_GetVectorForBridge(&map, layer.get(), &feature, &vector, &buffer), 0x80000000u);
+  EXPECT_EQ(PointsOf(buffer), (Points{{5, 5}, {6, 5}}));
+  EXPECT_EQ(layer->usCurrentState, LAYERSTATE_ENDOF_RECORD2);
+}
+
 TEST_F(Vectors, NoReferences) {
   Serve({}, {});
   Start(0);
