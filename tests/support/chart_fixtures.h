@@ -1,4 +1,4 @@
-// Hand-written pieces of chart files shared by the chart reader's tests.
+// Hand-written fragments of chart files shared by the chart reader's tests.
 #pragma once
 
 #include "support/chart_bytes.h"
