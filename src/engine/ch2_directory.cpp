@@ -11,6 +11,8 @@ constexpr UINT16 kLanguageDirectory = 5;
 constexpr UINT16 kBluePages = 6;
 constexpr UINT16 kTextRecord = 48;
 constexpr UINT32 kLanguageEntry = 7;
+// A language entry: two code letters, the unicode indicator, the offset of the first text.
+static_assert(1 + 1 + 1 + 4 == kLanguageEntry);
 
 bool IsCondition(ERRORCODE e) { return e >= ENG_FIRST_CONDITION && e < 0x20000000u; }
 

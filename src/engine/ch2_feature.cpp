@@ -16,6 +16,12 @@ constexpr SINT kReadFeatures = 3;
 constexpr UCHAR kDepthAreaCode = 38;
 constexpr S32 kEmptyDepth = 0x7FFFFFFE;
 constexpr S64 kPixelLimit = S64{1} << 30;
+// Fixed parts of the layer record (code, description, two offsets, two limits), a mask entry
+// (object code, two masks) and a relation pair (kind, value).
+constexpr U32 kLayerFields = 1 + 2 + 4 + 4 + 4 + 4;
+constexpr U32 kMaskEntry = 1 + 4 + 4;
+constexpr U32 kRelationPair = 1 + 4;
+static_assert(kLayerFields == 19 && kMaskEntry == 9 && kRelationPair == 5);
 
 bool CarriesDepths(UCHAR code) {
   const UCHAR id = code & 0xFC;
@@ -271,6 +277,7 @@ ERRORCODE ch2_GetLayer(MAPCONTEXT2* map, LAYERCONTEXT2* layer, SINT restart) {
       if (type != 18) continue;
       MAPLAYER2& info = layer->sLayerInformation;
       layer->ucUnitOfMeasure = 0;
+      CH2_vNeed(r, kLayerFields);
       info.ucLayerCode = CH2_ucByteIn(r);
       if (CarriesDepths(info.ucLayerCode)) {
         const SINT unit = (r->usRecordType >> 8) & 7;
@@ -289,7 +296,7 @@ ERRORCODE ch2_GetLayer(MAPCONTEXT2* map, LAYERCONTEXT2* layer, SINT restart) {
       info.dLimitUpper = info.slLimitUpper / 10.0;
       std::memset(info.sAttributesPresentMask, 0, sizeof info.sAttributesPresentMask);
       while (NotEndOfRecord(r)) {
-        CH2_vNeed(r, 9);
+        CH2_vNeed(r, kMaskEntry);
         const UCHAR code = CH2_ucByteIn(r);
         info.sAttributesPresentMask[code].ulAttributeBitMask1 = CH2_ulLongIn(r);
         info.sAttributesPresentMask[code].ulAttributeBitMask2 = CH2_ulLongIn(r);
@@ -314,7 +321,7 @@ ERRORCODE ch2_CountLayers(MAPCONTEXT2* map) {
   try {
     while (type == 18) {
       const UCHAR code = CH2_ucByteIn(r);
-      CH2_vSkipIn(r, 10);
+      CH2_vSkipIn(r, 2 + 4 + 4);   // description and the two offsets
       const S32 lower = CH2_slLongIn(r), upper = CH2_slLongIn(r);
       if (map->usNumberOfLayers < 0xFFFF) ++map->usNumberOfLayers;
       if (code == kDepthAreaCode && !(lower == 0 && upper == 0)) {
@@ -498,7 +505,7 @@ ERRORCODE ch2_GetRelationData(SINT chartId, const FEATURECONTEXT2* feature, RELA
   buffer->iCount = 0;
   while (c.Address < end && buffer->iCount < CH2_RELATION_PAIRS) {
     // A pair that would reach past the relation data belongs to nothing.
-    if (end - c.Address < 5) {
+    if (end - c.Address < kRelationPair) {
       buffer->ulNextAddress = c.Address;
       return CH2_ERR_DAMAGED;
     }

@@ -109,6 +109,10 @@ ERRORCODE ch2_ChartPresence(SINT chartId) {
 
 namespace {
 
+// The map header record: code, type, four edges, title, notes, two resolutions, usage,
+// limitations, two ranges, two offsets.
+static_assert(2 + 2 + 4 * 4 + 2 + 2 + 4 + 4 + 2 + 2 + 4 + 4 + 4 + 4 == CH2_MAP_HEADER_LENGTH);
+
 bool ResolutionUsable(S32 r) { return r > 0 && r <= CH2_MAX_RESOLUTION; }
 
 }  // namespace

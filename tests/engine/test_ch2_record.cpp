@@ -117,6 +117,25 @@ TEST_F(ChartRecords, PresenceMark) {
   EXPECT_THROW(ch2_ChartPresence(3), CH2_READ_ESCAPE);
 }
 
+TEST(ChartReadSeam, HostHooksEscapeWhileNoFileIsOpen) {
+  // Without a table of its own the reader asks the host's hooks; no chart file is open here, so
+  // each read escapes as for a closed file, with the offset it was asked for.
+  CH2_vSetReadHooks(nullptr);
+  CHARTCONTEXT2 c{5, 12, 0};
+  try {
+    CH2_ulReadLong(&c);
+    ADD_FAILURE() << "no escape";
+  } catch (const CH2_READ_ESCAPE& e) {
+    EXPECT_EQ(e.iChartId, 5);
+    EXPECT_EQ(e.ulAddress, 12u);
+  }
+  EXPECT_THROW(CH2_ucReadByte(&c), CH2_READ_ESCAPE);
+  EXPECT_THROW(CH2_usReadWord(&c), CH2_READ_ESCAPE);
+  U8 block[4];
+  EXPECT_THROW(CH2_vReadBlock(block, 4, &c), CH2_READ_ESCAPE);
+  EXPECT_THROW(ch2_ChartPresence(0), CH2_READ_ESCAPE);
+}
+
 class MapHeaders : public ChartRecords {
  protected:
   MAPHEADER2 Read(const TEST_MapHeaderFields& f, ERRORCODE expect = 0x80000000u) {
