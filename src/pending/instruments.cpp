@@ -3,7 +3,6 @@
 #include "core/gen/task_entries.h"
 #include "pending/pending.h"
 
-void T_UART_vMain(void) { PENDING_vTaskNotInThisBuild("T_UART_vMain"); }
 void T_SPEED_vMain(void) { PENDING_vTaskNotInThisBuild("T_SPEED_vMain"); }
 void T_NMEA_vMain(void) { PENDING_vTaskNotInThisBuild("T_NMEA_vMain"); }
 void T_PCC_vMain(void) { PENDING_vTaskNotInThisBuild("T_PCC_vMain"); }
@@ -11,16 +10,6 @@ void T_TEMP_vMain(void) { PENDING_vTaskNotInThisBuild("T_TEMP_vMain"); }
 void T_INLINETEST_vMain(void) { PENDING_vTaskNotInThisBuild("T_INLINETEST_vMain"); }
 void T_SOUND_vMain(void) { PENDING_vTaskNotInThisBuild("T_SOUND_vMain"); }
 void T_XDUCERID_vMain(void) { PENDING_vTaskNotInThisBuild("T_XDUCERID_vMain"); }
-
-// What the serial channel client asks of the UART task: no channel has a queue yet, so every
-// transmission answers FALSE.
-#include "board/u_uart.h"
-
-int T_UART_nGetQueue(U8, BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("T_UART_nGetQueue");
-  return -1;
-}
-void T_UART_vHandleTransmit(U8) { PENDING_NOT_IN_THIS_BUILD("T_UART_vHandleTransmit"); }
 
 // The tone task: publishes its mailbox in "TTON" (the alarm task waits for it) and disposes of
 // every message unread; no tone is played and every tone has the length 0.
