@@ -14,6 +14,7 @@
 #include "core/h_memory.h"
 #include "core/l_queue.h"
 #include "core/l_sema.h"
+#include "core/l_timer.h"
 #include "instruments/t_nmea.h"
 #include "instruments/t_nmea_receive.h"
 #include "instruments/t_uart.h"
@@ -526,6 +527,24 @@ TEST_F(NmeaTask, PassThroughAndWaitList) {
   EXPECT_EQ(b, 'G');
 }
 
+TEST_F(NmeaTask, WhatTheFramerLeavesIsTakenAtTheNextTurn) {
+  T_NMEA_vStart();
+  RunSystem(3);
+  L_SEMA_WaitTicks(SEMA_QUEUE_RX1, 0);
+  for (int i = 0; i < 13; i++) {
+    for (char c : NMEA_FRAMES_Sentence("GPZDA," + std::to_string(i))) {
+      const U16 e = static_cast<U8>(c);
+      ASSERT_EQ(L_QUEUE_Put(Q_RECEIVE_UART1, &e), lsSUCCESS);
+    }
+  }
+  T_NMEA_vHandleSemaphore(SEMA_QUEUE_RX1);
+  EXPECT_EQ(NMEA_DOUBLES().parsed.size(), 12u);
+  ASSERT_EQ(L_SEMA_WaitTicks(SEMA_QUEUE_RX1, 0), lsSUCCESS);  // signalled again for the rest
+  T_NMEA_vHandleSemaphore(SEMA_QUEUE_RX1);
+  EXPECT_EQ(NMEA_DOUBLES().parsed.size(), 13u);
+  EXPECT_NE(L_SEMA_WaitTicks(SEMA_QUEUE_RX1, 0), lsSUCCESS);
+}
+
 TEST_F(NmeaTask, ASecondMailboxRegistrationIsFatal) {
   const ChildResult r = TEST_RunInChild([] {
     H_DATABASE_bUpdateEverythingU32(FCID("TNME"), 40, P_HIGHEST, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
@@ -533,6 +552,18 @@ TEST_F(NmeaTask, ASecondMailboxRegistrationIsFatal) {
   });
   EXPECT_EQ(r.status, 10);
   EXPECT_NE((r.out + r.err).find("Somebody else registered the NMEA Task Mailbox"), std::string::npos);
+}
+
+TEST(NmeaFatal, NoTimerIsFatal) {
+  TEST_vServiceInit();
+  const ChildResult r = TEST_RunInChild([] {
+    H_DATABASE_vInit();
+    while (L_TIMER_Allocate() != nullptr) {
+    }
+    T_NMEA_vStart();
+  });
+  EXPECT_EQ(r.status, 10);
+  EXPECT_NE((r.out + r.err).find("NO TIMER"), std::string::npos);
 }
 
 }  // namespace

@@ -212,12 +212,22 @@ TEST_F(NmeaReceive, PositionAccuracyWritesTheErrorAndTellsTheNetwork) {
   EXPECT_EQ(g_events.back().wrote, T_NMEA_WROTE_IEPE);
 }
 
-TEST_F(NmeaReceive, ShortPositionFrameLeavesTheErrorUntouched) {
+TEST_F(NmeaReceive, ShortBinaryFramesLeaveTheItemsUntouched) {
   H_DATABASE_bUpdateEverythingFloat(FCID("IEPE"), 7.5f, P_NORMAL, D_DISTANCE, nullptr, 4);
-  Receive(NMEA_FRAMES_UbxPosLLH(2500));  // fills the buffer with a good frame first
+  H_DATABASE_bUpdateEverythingFloat(FCID("IHDG"), 99.0f, P_NORMAL, D_HEADING, nullptr, 4);
+  Receive(NMEA_FRAMES_UbxPosLLH(2500));  // a good frame leaves its bytes in the buffer first
+  H_DATABASE_bUpdateEverythingFloat(FCID("IEPE"), 7.5f, P_NORMAL, D_DISTANCE, nullptr, 4);
+  NmeaBytes velned(NMEA_FRAMES_UbxVelNED(100, 100, 0));
+  NmeaBytes shortVelned = NMEA_FRAMES_Ubx(0x01, 0x12, NmeaBytes(velned.begin() + 6, velned.begin() + 6 + 32));
+  NmeaBytes sirf(NMEA_FRAMES_Sirf41(1234));
+  NmeaBytes shortSirf = NMEA_FRAMES_Sirf(NmeaBytes(sirf.begin() + 4, sirf.begin() + 4 + 49));
   Receive(NMEA_FRAMES_UbxPosLLH(9000, 20));
+  Receive(shortVelned);
+  Receive(shortSirf);
   EXPECT_FLOAT_EQ(Item("IEPE"), 7.5f);
-  EXPECT_EQ(NMEA_DOUBLES().Count("detected"), 2);
+  EXPECT_FLOAT_EQ(Item("IHDG"), 99.0f);
+  // The receiver was still heard: the GPS-detected handling ran for every frame.
+  EXPECT_EQ(NMEA_DOUBLES().Count("detected"), 4);
   EXPECT_EQ(g_events.back().wrote, 0u);
 }
 

@@ -5,12 +5,19 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "board/dd_uart.h"
+#include "board/host/serial_pty.h"
 #include "board/u_uart.h"
 #include "core/gen/service_tables.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_queue.h"
 #include "core/l_sema.h"
+#include "core/l_timer.h"
 #include "instruments/t_uart.h"
 #include "support/child_process.h"
 #include "support/service_fixture.h"
@@ -326,6 +333,81 @@ TEST_F(UartTask, ASecondMailboxRegistrationIsFatal) {
   });
   EXPECT_EQ(r.status, 10);
   EXPECT_NE((r.out + r.err).find("Somebody else registered the UART Task Mailbox"), std::string::npos);
+}
+
+// The task on the host's serial ports (pseudo-terminal pairs): rates reach the ports, bytes
+// from a peer reach the owner's queue and queued bytes reach the peer.
+class UartTaskOnPorts : public UartTask {
+ protected:
+  static void SetUpTestSuite() {
+    TEST_vServiceInit();
+    SERIAL_PTY_vStart();
+  }
+  void SetUp() override {
+    UartTask::SetUp();
+    UART_DRIVER_DOUBLE_vRemove();
+  }
+  void TearDown() override {
+    T_UART_vReset();
+    for (U8 port = 0; port < 3; port++) DD_UART_vKill(port);
+  }
+  static int OpenPeer(U8 port) {
+    const int fd = open(SERIAL_PTY_pcPeerLink(port), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fd;
+    struct termios tio;
+    tcgetattr(fd, &tio);
+    cfmakeraw(&tio);
+    tcsetattr(fd, TCSANOW, &tio);
+    return fd;
+  }
+};
+
+TEST_F(UartTaskOnPorts, RatesBytesAndShutdownOnRealPorts) {
+  Start();
+  EXPECT_EQ(DD_UART_u32GetBaudRate(0), 4800u);
+  EXPECT_EQ(DD_UART_u32GetBaudRate(1), 38400u);
+  EXPECT_EQ(DD_UART_u32GetBaudRate(2), 38400u);
+  const int peer = OpenPeer(1);
+  ASSERT_GE(peer, 0);
+  ASSERT_TRUE(Capture(NMEA, 1, 0));
+  ASSERT_EQ(write(peer, "$GPZDA\r\n", 8), 8);
+  std::string got;
+  EXPECT_TRUE(TEST_WaitFor([&] {
+    T_UART_vHandleReceive(1);
+    got += Text(Drain(1));
+    return got == "$GPZDA\r\n";
+  }, 20000)) << got;
+  ASSERT_FALSE(H_DATABASE_bUpdateEverythingU32(FCID("TURT"), M_COM1A, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES));
+  ASSERT_TRUE(U_UART_bTransmitData(1, "\xa0\xa2\x00", 3));
+  T_UART_vHandleTransmit(1);
+  std::string sent;
+  EXPECT_TRUE(TEST_WaitFor([&] {
+    char buffer[16];
+    const ssize_t n = read(peer, buffer, sizeof(buffer));
+    if (n > 0) sent.append(buffer, static_cast<size_t>(n));
+    return sent.size() >= 3;
+  }, 20000));
+  EXPECT_EQ(sent, std::string("\xa0\xa2\x00", 3));
+  close(peer);
+  ASSERT_TRUE(Capture(NMEA, 2, 0));
+  Release(NMEA, 2, TRUE);
+  EXPECT_EQ(DD_UART_u32GetBaudRate(2), 4800u);
+  auto* m = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
+  m->Cmd = CMD_ID_SHUTDOWN;
+  T_UART_vHandleMessage(m);
+  for (U8 port = 0; port < 3; port++) EXPECT_EQ(DD_UART_u32GetBaudRate(port), 0u) << int(port);
+}
+
+TEST(UartFatal, NoTimerIsFatal) {
+  TEST_vServiceInit();
+  const ChildResult r = TEST_RunInChild([] {
+    H_DATABASE_vInit();
+    while (L_TIMER_Allocate() != nullptr) {
+    }
+    T_UART_vStart();
+  });
+  EXPECT_EQ(r.status, 10);
+  EXPECT_NE((r.out + r.err).find("No TImers"), std::string::npos);
 }
 
 }  // namespace
