@@ -24,6 +24,7 @@
 #include "instruments/t_nmea_receive.h"
 #include "instruments/t_nmea_seams.h"
 #include "ui/menu_priority.h"
+#include "ui/t_info_layers.h"
 #include "ui/u_wstring.h"
 
 namespace nmea_text {
@@ -60,6 +61,7 @@ constexpr U32 RUN_STATE_INLINE_TEST = 9;
 constexpr U32 TIMER_PERIOD_MS = 500;
 constexpr U32 GPS_TIMEOUT_S = 4;
 constexpr U32 INIT_GATE_MS = 1000;
+constexpr int PORT_SCAN_TICKS = 40;
 
 struct NMEA_PORT_INITIALIZATION_DATA {
   GPS_SOURCE_ID eSourceID;
@@ -117,6 +119,8 @@ U32 s_u32DataBoxOption = 0;
 BOOLEAN s_bDiagMode = FALSE;
 U32 s_u32SavedSVGD = FALSE;
 std::atomic<U32> s_u32LastInitRequest{0};
+int s_nPortScanTicks = 0;
+BOOLEAN s_bScanTimedOut = FALSE;
 std::atomic<bool> s_bInitRequested{false};
 SEMA s_aWaitList[10] = {SEMA_MBOX_NMEA, SEMA_OPEN_GPS_CHANNEL, SEMA_TIMER_NMEA, SEMA_QUEUE_RX1, SEMA_NMEA_DETECTED,
                         0,              0,                     0,               0,              0};
@@ -373,6 +377,7 @@ void s_vRunSystem(void) {
     }
   }
   if (s_pNMEATimer != nullptr) L_TIMER_Start(s_pNMEATimer, TIMER_PERIOD_MS, TIMER_PERIOD_MS, SEMA_TIMER_NMEA);
+  s_nPortScanTicks = PORT_SCAN_TICKS;
   if (u32State == RUN_STATE_BURN_IN || u32State == RUN_STATE_POS) {
     for (U8 u8Channel = 0; u8Channel < 3; u8Channel++) {
       U_UART_bChangeBaudRate(u8Channel, 4800);
@@ -384,6 +389,8 @@ void s_vRunSystem(void) {
   if (u32State == RUN_STATE_SIMULATION || u32State == RUN_STATE_POS) {
     S().U_VIEW_bRegisterLayer(T_NMEA_vDrawDiagnosticView, DIAGNOSTIC_GPS_CARTOGRAPHY, USED_BY_NONE, 0, FCID("SVGD"),
                               FALSE, Playback, Simulation, nullptr);
+    S().U_VIEW_bRegisterLayer(T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView, INFO_GPS_DIAGNOSTIC_LAYER,
+                              DIAGNOSTIC_GPS_CARTOGRAPHY, 0, 0, TRUE, nullptr, nullptr, nullptr);
     L_SEMA_Signal(SEMA_GPS_DETECTED);
   } else {
     s_bIgnoreInput.store(FALSE);
@@ -721,6 +728,13 @@ NMEA_TALKER_ID_TYPE T_NMEA_eTalkerId(void) { return s_eNmeaTalkerId.load(); }
 const PORT_SCAN_STATUS* T_NMEA_pPortScanStatus(U8 u8Channel) {
   return u8Channel < 3 ? &s_aPortStatusArray[u8Channel] : nullptr;
 }
+PORT_SCAN_STATUS* T_NMEA_pPortScanStatusToChange(U8 u8Channel) {
+  return u8Channel < 3 ? &s_aPortStatusArray[u8Channel] : nullptr;
+}
+int T_NMEA_nPortScanTicks(void) { return s_nPortScanTicks; }
+void T_NMEA_vSetPortScanTicks(int nTicks) { s_nPortScanTicks = nTicks; }
+BOOLEAN T_NMEA_bScanTimedOut(void) { return s_bScanTimedOut; }
+void T_NMEA_vSetScanTimedOut(BOOLEAN bTimedOut) { s_bScanTimedOut = bTimedOut; }
 SEMA* T_NMEA_pWaitList(void) { return s_aWaitList; }
 
 BOOLEAN T_NMEA_bInitRequestAllowed(void) {
@@ -775,6 +789,7 @@ void T_NMEA_vStart(void) {
 
   S().ais_InitStruct(&s_aAisDB);
   for (PORT_SCAN_STATUS& status : s_aPortStatusArray) status = PORT_SCAN_STATUS{};
+  s_bScanTimedOut = FALSE;
   H_DATABASE_bRegisterForDataWithConditions(FCID("GPSC"), M_NMEA, TRUE, TRUE, FALSE);
 
   s_U32UbloxGPSFreq = s_u32Fetch("SGPO", s_U32UbloxGPSFreq);
@@ -943,6 +958,8 @@ void T_NMEA_vReset(void) {
   s_bDiagMode = FALSE;
   s_u32SavedSVGD = FALSE;
   s_bInitRequested.store(false);
+  s_nPortScanTicks = 0;
+  s_bScanTimedOut = FALSE;
   for (int i = 5; i < 10; i++) s_aWaitList[i] = 0;
   s_n2k = NMEA2K_GPS_DATA{};
   T_NMEA_vClearEfuseStrings();

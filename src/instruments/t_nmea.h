@@ -32,6 +32,13 @@ BOOLEAN T_NMEA_bEchoReceivedData(void);
 BOOLEAN T_NMEA_bIgnoreInput(void);
 NMEA_TALKER_ID_TYPE T_NMEA_eTalkerId(void);
 const PORT_SCAN_STATUS* T_NMEA_pPortScanStatus(U8 u8Channel);
+PORT_SCAN_STATUS* T_NMEA_pPortScanStatusToChange(U8 u8Channel);
+// The port-scan period in timer ticks (40 from the run state on; the timer counts it down) and
+// whether the scan has timed out (cleared at start).
+int T_NMEA_nPortScanTicks(void);
+void T_NMEA_vSetPortScanTicks(int nTicks);
+BOOLEAN T_NMEA_bScanTimedOut(void);
+void T_NMEA_vSetScanTimedOut(BOOLEAN bTimedOut);
 
 // The message that programs the internal receiver's e-fuse answers in its Cmd field:
 // 0 receiver not online, 1 not confirmed, 2 confirmed.

@@ -149,6 +149,8 @@ TEST_F(NmeaTask, StartPublishesMailboxDefaultsPortsAndChannels) {
                                                   {CMD_ID_CAPTURE_CHANNEL, 2, '!', SEMA_NMEA_DETECTED}}));
   EXPECT_EQ(NMEA_DOUBLES().aisInits, 1);
   EXPECT_TRUE(T_NMEA_bIgnoreInput());
+  EXPECT_FALSE(T_NMEA_bScanTimedOut());
+  EXPECT_EQ(T_NMEA_nPortScanTicks(), 0);
   const SEMA* list = T_NMEA_pWaitList();
   EXPECT_EQ(std::vector<SEMA>(list, list + 6),
             (std::vector<SEMA>{SEMA_MBOX_NMEA, SEMA_OPEN_GPS_CHANNEL, SEMA_TIMER_NMEA, SEMA_QUEUE_RX1,
@@ -300,7 +302,8 @@ TEST_F(NmeaTask, RunStates) {
     EXPECT_EQ(slow, c.slow ? (std::vector<U8>{0, 1, 2}) : std::vector<U8>{});
     for (U8 channel = 0; channel < 3; channel++) EXPECT_EQ(T_NMEA_pPortScanStatus(channel)->bLocked, c.slow ? TRUE : FALSE);
     EXPECT_EQ(T_NMEA_bIgnoreInput(), c.ignore ? TRUE : FALSE);
-    EXPECT_EQ(NMEA_DOUBLES().views, c.view ? std::vector<LAYER_ID>{DIAGNOSTIC_GPS_CARTOGRAPHY} : std::vector<LAYER_ID>{});
+    const std::vector<LAYER_ID> views = {DIAGNOSTIC_GPS_CARTOGRAPHY, INFO_GPS_DIAGNOSTIC_LAYER};
+    EXPECT_EQ(NMEA_DOUBLES().views, c.view ? views : std::vector<LAYER_ID>{});
     ASSERT_EQ(NMEA_DOUBLES().menus.size(), 4u);
     const char* names[] = {"NMEA 0183 Output", "Configure NMEA Talker ID", "GPS Output", "GPS GLONASS"};
     const FOURCHARID ids[] = {FCID("SNOE"), FCID("SNTP"), FCID("SGPO"), FCID("SGSC")};
@@ -312,6 +315,7 @@ TEST_F(NmeaTask, RunStates) {
     }
     EXPECT_EQ(NMEA_DOUBLES().menus[1].choices,
               (std::vector<std::string>{"IN - Integrated Navigation (Default)", "GP - Global Positioning System"}));
+    EXPECT_EQ(T_NMEA_nPortScanTicks(), 40);
     // The 500 ms timer runs from now on.
     EXPECT_EQ(L_SEMA_WaitTicks(SEMA_TIMER_NMEA, 5000), lsSUCCESS);
   }
