@@ -736,6 +736,7 @@ void T_NMEA_vSetPortScanTicks(int nTicks) { s_nPortScanTicks = nTicks; }
 BOOLEAN T_NMEA_bScanTimedOut(void) { return s_bScanTimedOut; }
 void T_NMEA_vSetScanTimedOut(BOOLEAN bTimedOut) { s_bScanTimedOut = bTimedOut; }
 SEMA* T_NMEA_pWaitList(void) { return s_aWaitList; }
+const TIMER_INFO* T_NMEA_pTimer(void) { return s_pNMEATimer; }
 
 BOOLEAN T_NMEA_bInitRequestAllowed(void) {
   const U32 u32Now = H_TICK_u32ReadFreeRunningTimerInMilliSeconds();

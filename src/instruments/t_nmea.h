@@ -15,6 +15,9 @@ void T_NMEA_vMain(void);
 void T_NMEA_vStart(void);
 void T_NMEA_vHandleMessage(void* pMessage);
 void T_NMEA_vHandleSemaphore(SEMA sema);
+// The task's 500 ms timer (null before the start).
+struct TIMER_INFO;
+const TIMER_INFO* T_NMEA_pTimer(void);
 // The zero-terminated wait list (nine entries and the end); slots 6-8 fill up at run time.
 SEMA* T_NMEA_pWaitList(void);
 

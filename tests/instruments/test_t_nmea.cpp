@@ -155,8 +155,9 @@ TEST_F(NmeaTask, StartPublishesMailboxDefaultsPortsAndChannels) {
   EXPECT_EQ(std::vector<SEMA>(list, list + 6),
             (std::vector<SEMA>{SEMA_MBOX_NMEA, SEMA_OPEN_GPS_CHANNEL, SEMA_TIMER_NMEA, SEMA_QUEUE_RX1,
                                SEMA_NMEA_DETECTED, 0}));
-  // Not started: no timer event arrives before the run state.
-  EXPECT_NE(L_SEMA_WaitTicks(SEMA_TIMER_NMEA, 700), lsSUCCESS);
+  // Allocated, not started before the run state.
+  ASSERT_NE(T_NMEA_pTimer(), nullptr);
+  EXPECT_EQ(T_NMEA_pTimer()->u8TimerState.load(), TMRST_IDLE);
 }
 
 TEST_F(NmeaTask, PortTable) {
@@ -317,6 +318,7 @@ TEST_F(NmeaTask, RunStates) {
               (std::vector<std::string>{"IN - Integrated Navigation (Default)", "GP - Global Positioning System"}));
     EXPECT_EQ(T_NMEA_nPortScanTicks(), 40);
     // The 500 ms timer runs from now on.
+    EXPECT_EQ(T_NMEA_pTimer()->u8TimerState.load(), TMRST_CYCLING);
     EXPECT_EQ(L_SEMA_WaitTicks(SEMA_TIMER_NMEA, 5000), lsSUCCESS);
   }
 }
