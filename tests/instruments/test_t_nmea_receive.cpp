@@ -299,6 +299,20 @@ TEST_F(NmeaReceive, SirfFrames) {
   EXPECT_EQ(NMEA_DOUBLES().SentOn(1), NMEA_FRAMES_Text(expected));
   EXPECT_EQ(NMEA_DOUBLES().sleeps, std::vector<U32>{100});
   EXPECT_EQ(NMEA_DOUBLES().Count("detected"), 2);
+  // The task waits in 100 ms steps until the UART task emptied the transmit queue, then 100 ms
+  // more; a queue that never empties holds it 5 s at most.
+  struct Wait {
+    size_t drainAt;
+    size_t sleeps;
+  } waits[] = {{3, 4}, {0, 51}};
+  for (const Wait& w : waits) {
+    NMEA_DOUBLES().sleeps.clear();
+    NMEA_DOUBLES().bQueueTransmissions = true;
+    NMEA_DOUBLES().drainAtSleep = w.drainAt;
+    Receive(NMEA_FRAMES_Sirf({0x02, 0x00, 0x01}));
+    EXPECT_EQ(NMEA_DOUBLES().sleeps, std::vector<U32>(w.sleeps, 100)) << w.drainAt;
+    L_QUEUE_Purge(Q_TRANSMIT_UART1);
+  }
   U8 frame[T_NMEA_SIRF_SWITCH_SIZE];
   T_NMEA_vBuildSirfSwitchFrame(frame);
   EXPECT_EQ(NmeaBytes(frame, frame + sizeof(frame)), expected);

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "core/h_memory.h"
+#include "core/l_queue.h"
+#include "instruments/t_uart.h"
 
 namespace {
 
@@ -58,6 +60,9 @@ void AisInit(AISPOOL*) { s_recorder.aisInits++; }
 BOOLEAN Transmit(U8 u8Port, const char* pcData, int nSize) {
   std::lock_guard<std::mutex> guard(s_recorder.lock);
   s_recorder.sent.push_back({u8Port, std::string(pcData, pcData + (nSize > 0 ? nSize : 0))});
+  if (s_recorder.bQueueTransmissions) {
+    for (int i = 0; i < nSize; i++) L_QUEUE_Put(T_UART_nGetQueue(u8Port, TRUE), &pcData[i]);
+  }
   return TRUE;
 }
 BOOLEAN RegisterSelector(DB_TEXT_TABLE pName, DB_TEXT_TABLE pTab, MENU_PRIORITY priority, FOURCHARID fcid, U32 count,
@@ -85,6 +90,9 @@ BOOLEAN RegisterLayer(DRAW_FUNCTION*, LAYER_ID layer, LAYER_ID, U32, FOURCHARID,
 void Sleep(U32 ticks) {
   std::lock_guard<std::mutex> guard(s_recorder.lock);
   s_recorder.sleeps.push_back(ticks);
+  if (s_recorder.drainAtSleep != 0 && s_recorder.sleeps.size() == s_recorder.drainAtSleep) {
+    for (U8 channel = 0; channel < 3; channel++) L_QUEUE_Purge(T_UART_nGetQueue(channel, TRUE));
+  }
 }
 
 const T_NMEA_SEAMS s_seams = {Parse,        Timer,          Detected,   Baud,         Init,
@@ -109,6 +117,8 @@ void NmeaRecorder::Clear() {
   bAddressReady = FALSE;
   bPositionAvailable = FALSE;
   satellites.clear();
+  bQueueTransmissions = false;
+  drainAtSleep = 0;
 }
 
 std::string NmeaRecorder::SentOn(U8 u8Channel) {

@@ -40,6 +40,10 @@ struct NmeaRecorder {
   BOOLEAN bPositionAvailable = FALSE;
   float fLatitude = 0.0f, fLongitude = 0.0f;
   std::vector<std::string> satellites;  // texts the NMEA 2000 adaptor gives (at most six)
+  // Transmissions also go into the channel's transmit queue, which the sleep empties at its
+  // drainAtSleep-th call (0: never), as a UART task would meanwhile.
+  bool bQueueTransmissions = false;
+  size_t drainAtSleep = 0;
 
   void Clear();
   std::string SentOn(U8 u8Channel);
