@@ -307,7 +307,8 @@ TEST_F(XmodemInteropTest, RxReceivesWhatTheUnitSends) {
     ASSERT_TRUE(relay.Ready());
     Peer rx({"rx", "-c", "-b", "out.bin"}, relay.PeerFd(), dir);
     ASSERT_TRUE(rx.Started());
-    EXPECT_TRUE(U_XMODEM_bTransmit(kPort, data.data(), static_cast<S32>(size), nullptr, nullptr)) << rx.Log() << relay.Trace();
+    EXPECT_TRUE(U_XMODEM_bTransmit(kPort, data.data(), static_cast<S32>(size), nullptr, nullptr))
+        << rx.Log() << relay.Trace();
     EXPECT_EQ(rx.Wait(), 0) << rx.Log() << relay.Trace();
     s_vExpectRxFile(data, s_read(dir / "out.bin"));
   }
@@ -344,7 +345,8 @@ TEST_F(XmodemInteropTest, ThreeBytesLostInABlockAreRecoveredThroughNak) {
     ASSERT_TRUE(relay.Ready());
     Peer rx({"rx", "-c", "-b", "out.bin"}, relay.PeerFd(), dir);
     ASSERT_TRUE(rx.Started());
-    EXPECT_TRUE(U_XMODEM_bTransmit(kPort, data.data(), static_cast<S32>(kSize), nullptr, nullptr)) << rx.Log() << relay.Trace();
+    EXPECT_TRUE(U_XMODEM_bTransmit(kPort, data.data(), static_cast<S32>(kSize), nullptr, nullptr))
+        << rx.Log() << relay.Trace();
     EXPECT_EQ(rx.Wait(), 0) << rx.Log() << relay.Trace();
     EXPECT_EQ(relay.Dropped(), 3u);
     EXPECT_GE(relay.Count(PEER_TO_UNIT, NAK), 1u) << "rx answered the broken block NAK";
