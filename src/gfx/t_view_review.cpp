@@ -523,7 +523,7 @@ void s_vInfoPanel(BITMAP* b) {
       s_vFormatPosition(pt, values[4], values[5]);
     }
   } else if (h.eType == THUMBNAIL_RECORDING_TYPE) {
-    const WAYPOINT_V2& w = h.recording->RecordingStartWaypoint;
+    const WAYPOINT& w = h.recording->RecordingStartWaypoint;
     std::snprintf(values[0], sizeof values[0], "%.12s", w.sName);
     std::snprintf(values[1], sizeof values[1], "%u mS", static_cast<unsigned>(s_fig.currentPingMs));
     std::snprintf(values[2], sizeof values[2], "%u mS", static_cast<unsigned>(s_fig.averagePingMs));
@@ -533,7 +533,7 @@ void s_vInfoPanel(BITMAP* b) {
       created = w.u32DateTime;
     }
   } else if (h.eType == THUMBNAIL_IMAGE_TYPE) {
-    const WAYPOINT_V2& w = h.snapshot->Header.Image_Waypoint;
+    const WAYPOINT& w = h.snapshot->Header.Image_Waypoint;
     std::snprintf(values[0], sizeof values[0], "%.12s", w.sName);
     if (h.snapshot->Header.WaypointValid) {
       s_vFormatPosition(w.pt, values[4], values[5]);
