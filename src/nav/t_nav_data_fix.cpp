@@ -34,3 +34,8 @@ void T_NAV_DATA_vRewriteFlaggedWaypoints(WAYPOINT* pWaypoints) {
   std::free(s_u8RewriteWaypointFlags);
   s_u8RewriteWaypointFlags = nullptr;
 }
+
+void T_NAV_DATA_vForgetFlaggedWaypoints(void) {
+  std::free(s_u8RewriteWaypointFlags);
+  s_u8RewriteWaypointFlags = nullptr;
+}

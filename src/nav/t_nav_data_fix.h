@@ -15,3 +15,5 @@ void T_NAV_DATA_vFixBadKeepfixIcon(U16 u16Index, U8 u8Version, WAYPOINT* pWaypt)
 // Rewrites (forced) every used, non-temporary slot whose file was older than version 3, then
 // forgets the versions.
 void T_NAV_DATA_vRewriteFlaggedWaypoints(WAYPOINT* pWaypoints);
+// Forgets the versions without rewriting anything (a viewer that only reads the folders).
+void T_NAV_DATA_vForgetFlaggedWaypoints(void);
