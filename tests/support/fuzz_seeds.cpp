@@ -14,6 +14,7 @@
 #include "core/gmsg.h"
 #include "support/gmsg_samples.h"
 #include "support/card_fuzz_seeds.h"
+#include "support/nav_fuzz_seeds.h"
 #include "support/png_fuzz_seeds.h"
 #include "support/pos_script_fixtures.h"
 #include "support/software_in_seeds.h"
@@ -456,7 +457,8 @@ std::vector<std::string> TEST_FuzzTargets(void) {
   return {"fuzz_hostfs_resolve", "fuzz_hostctl_line", "fuzz_track_record", "fuzz_nvram_load",
           "fuzz_rle_nibble_decode", "fuzz_base64_decode", "fuzz_rle_decode",
           "fuzz_datatype_deserialize", "fuzz_gmsg_receive", "fuzz_nav_position", "fuzz_slp_datagram", "fuzz_profile_parse", "fuzz_sd_events",
-          "fuzz_bin_trailer", "fuzz_movinand_inf", "fuzz_xmodem_receive", "fuzz_png_reader", "fuzz_pos_script"};
+          "fuzz_bin_trailer", "fuzz_movinand_inf", "fuzz_xmodem_receive", "fuzz_png_reader", "fuzz_pos_script",
+          "fuzz_nav_flash_scan", "fuzz_nav_journal"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -478,6 +480,8 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_xmodem_receive") return TEST_XmodemReceiveSeeds();
   if (target == "fuzz_png_reader") return TEST_PngReaderSeeds();
   if (target == "fuzz_pos_script") return TEST_PosScriptSeeds();
+  if (target == "fuzz_nav_flash_scan") return TEST_NavFlashScanSeeds();
+  if (target == "fuzz_nav_journal") return TEST_NavJournalSeeds();
   return {};
 }
 
