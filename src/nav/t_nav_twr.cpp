@@ -16,6 +16,8 @@
 #include "core/l_mutex.h"
 #include "core/log_me.h"
 #include "core/main_start.h"
+#include "engine/nv_math.h"
+#include "board/u_convert.h"
 #include "nav/t_nav_data_fix.h"
 #include "nav/t_nav_nvram_movinand.h"
 #include "ui/u_wstring.h"
@@ -932,6 +934,65 @@ BOOLEAN T_NAV_bWaypointsExist(void) {
     for (U32 s = 0; s < NAV_WAYPOINT_SLOTS; s++)
       if (s_bWaypointKind(s_Waypoint[b][s].u8Status)) return TRUE;
   return FALSE;
+}
+
+namespace {
+// Room for one more item in the half: FALSE only when the walk stops at the separator itself.
+BOOLEAN s_bRoom(BOOLEAN bNotShared, S32 top) {
+  const S32 sep = s_nSeperateWaypointIndex;
+  if (sep == s_nMaxShareWaypointIndex || sep == s_nMinLockWaypointIndex) T_NAV_TWR_vStatisticWaypointStore(FALSE);
+  const S32 now = s_nSeperateWaypointIndex;
+  if (now != 0 && s_nMinLockWaypointIndex != 0 && (now == s_nMaxShareWaypointIndex || now == s_nMinLockWaypointIndex)) {
+    return FALSE;
+  }
+  if (bNotShared) {
+    if (now > s_s32LastWaypointSlot) return TRUE;
+    S32 s = top;
+    while (s >= 0 && s_Waypoint[0][s].u8Status != NAV_KIND_FREE) s--;
+    return s == now ? FALSE : TRUE;
+  }
+  S32 s = 0;
+  while (s <= now && s <= top && s_Waypoint[0][s].u8Status != NAV_KIND_FREE) s++;
+  return s == now ? FALSE : TRUE;
+}
+
+POINT s_ptBoat(void) {
+  S32 lat = 0, lon = 0;
+  if (!H_DATABASE_bFetchS32(FCID("ILAT"), &lat, nullptr, nullptr) || !H_DATABASE_bFetchS32(FCID("ILON"), &lon, nullptr, nullptr)) {
+    return POINT{0, 0};
+  }
+  return POINT{lon, lat};
+}
+
+double s_dDistanceNm(const POINT& from, const POINT& to) {
+  POSITION a = {}, b = {};
+  nv_MeterToDegr(&from, &a);
+  nv_MeterToDegr(&to, &b);
+  FLOAT course = 0, distance = 0;
+  nv_RouteAngle(&from, &to, &course);
+  nv_CalcDistance(&a, &b, course, &distance);
+  return distance;
+}
+}  // namespace
+
+BOOLEAN T_NAV_bThereIsMoreRoomForWP(BOOLEAN bNotShared) { return s_bRoom(bNotShared, s_s32LastWaypointSlot); }
+BOOLEAN T_NAV_bThereIsMoreRoomForGroup(BOOLEAN bNotShared) { return s_bRoom(bNotShared, 2999); }
+
+void T_NAV_TWR_vEvalWP(U32 u32Index, double* pdLat, double* pdLon, float* pfDistance) {
+  const WAYPOINT* w = s_pSlot(u32Index);
+  if (w == nullptr) return;
+  POSITION position = {};
+  nv_MeterToDegr(&w->pt, &position);
+  if (pdLat != nullptr) *pdLat = position.lat;
+  if (pdLon != nullptr) *pdLon = position.lon;
+  if (pfDistance != nullptr) *pfDistance = static_cast<float>(s_dDistanceNm(s_ptBoat(), w->pt));
+}
+
+U32 T_NAV_u32BoatPosToWayptinFt(U32 u32Index) {
+  const WAYPOINT* w = s_pSlot(u32Index);
+  if (w == nullptr) return 0;
+  const double feet = dGenericConvert(s_dDistanceNm(s_ptBoat(), w->pt), U_NAUT_MILES, U_FEET);
+  return feet <= 0 ? 0 : feet >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<U32>(feet);
 }
 
 // ---------------------------------------------------------------- routes

@@ -69,6 +69,12 @@ S32 T_NAV_TWR_s32NameCounter(const char* pcName);
 void T_NAV_vUpdateWaypointCounter(U32 u32Slot);
 void T_NAV_vCancelWaypointCounterIncrease(void);
 BOOLEAN T_NAV_bWaypointsExist(void);
+BOOLEAN T_NAV_bThereIsMoreRoomForWP(BOOLEAN bNotShared);
+BOOLEAN T_NAV_bThereIsMoreRoomForGroup(BOOLEAN bNotShared);
+// Latitude and longitude of a waypoint in degrees and its rhumb-line distance from the boat
+// ("ILAT"/"ILON", Mercator metres) in nautical miles.
+void T_NAV_TWR_vEvalWP(U32 u32Index, double* pdLat, double* pdLon, float* pfDistance);
+U32 T_NAV_u32BoatPosToWayptinFt(U32 u32Index);
 
 // ---- Routes
 ROUTE* T_NAV_pGetRoute(U32 u32Route);

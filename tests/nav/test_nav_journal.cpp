@@ -84,6 +84,23 @@ TEST_F(NavJournal, FullSecondFileRotates) {
   EXPECT_EQ(navgen::ReadFile(s_journal(2)), navgen::Journal(last.x + 4, last.y, 5, {}));
 }
 
+// A step the track splits into several entries, the first of which opens a new file: the base
+// record is the point reached at that entry, the later entries follow it.
+TEST_F(NavJournal, NewFileInsideASplitStep) {
+  std::vector<Triple> steps(21835, Triple{1, 0, 3});
+  navgen::WriteFile(s_journal(2), navgen::Journal(100, 0, 0, steps));
+  T_NAV_NVRAM_vScanCurrentTrack(&track);
+  const POINT last = track.sHeader.ptLast;
+  NAV_TICK_vAddPoint(&track, POINT{last.x + 100000, last.y - 50}, 6, FALSE);
+  std::memset(&rebuilt, 0, sizeof rebuilt);
+  ASSERT_GT(T_NAV_NVRAM_vScanCurrentTrackFile(&rebuilt, s_unit2), 10);
+  const std::vector<Pt> points = s_points(&rebuilt);
+  ASSERT_GE(points.size(), 4u);  // 100 km in steps below 32,768 m
+  EXPECT_EQ(points.back(), (Pt{last.x + 100000, last.y - 50, false}));
+  const std::vector<Pt> kept = s_points(&track);
+  EXPECT_TRUE(std::equal(points.begin(), points.end(), kept.end() - static_cast<long>(points.size())));
+}
+
 TEST_F(NavJournal, ReaderCases) {
   // A base record alone: no point, ten bytes consumed.
   navgen::WriteFile(s_journal(2), navgen::Journal(7, 8, 0, {}));

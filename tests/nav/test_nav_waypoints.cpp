@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
+#include "board/u_convert.h"
 #include "core/h_database.h"
+#include "engine/nv_math.h"
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_twr.h"
 #include "support/nav_doubles.h"
@@ -226,6 +229,45 @@ TEST_F(NavWaypoints, UnnamedAddStaysUnnamedWithoutTheDataManager) {
   g_navSeams.defaultName = "WP007";
   const U16 named = s_add(NAV_KIND_SAVED, false, "");
   EXPECT_STREQ(T_NAV_pGetWaypoint(named)->sName, "WP007");
+}
+
+TEST_F(NavWaypoints, DistanceFromTheBoat) {
+  U_CONVERT_vInitialiseConversionUtility();  // as the system start does before any task runs
+  POINT north = {};
+  const POSITION oneMinute = {1.0 / 60.0, 0.0};
+  nv_DegrToMeter(&oneMinute, &north);
+  ASSERT_GT(north.y, 1800);
+  WAYPOINT w = s_wp(NAV_KIND_SAVED, false, "N");
+  w.pt = north;
+  const U16 slot = T_NAV_u16WaypointAdd(&w, FALSE, FALSE);
+  H_DATABASE_bUpdateValueS32(FCID("ILAT"), 0, P_NORMAL);
+  H_DATABASE_bUpdateValueS32(FCID("ILON"), 0, P_NORMAL);
+  double lat = 0, lon = 1;
+  float nm = 0;
+  T_NAV_TWR_vEvalWP(slot, &lat, &lon, &nm);
+  EXPECT_NEAR(lat, 1.0 / 60.0, 1e-5);
+  EXPECT_NEAR(lon, 0.0, 1e-9);
+  EXPECT_NEAR(nm, 1.0, 1e-3);
+  EXPECT_NEAR(static_cast<double>(T_NAV_u32BoatPosToWayptinFt(slot)), 6076.0, 8.0);
+  H_DATABASE_vDeleteEntry(FCID("ILAT"));
+  H_DATABASE_vDeleteEntry(FCID("ILON"));
+}
+
+TEST_F(NavWaypoints, RoomTestsStopAtTheSeparator) {
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), 6, P_NORMAL);
+  s_files({{2, 0x01}, {2998, 0x81}});  // separator 1500
+  EXPECT_TRUE(T_NAV_bThereIsMoreRoomForWP(FALSE));
+  EXPECT_TRUE(T_NAV_bThereIsMoreRoomForWP(TRUE));
+  std::filesystem::remove_all(NAV_DOUBLES_Root() + "/wpts");
+  std::vector<std::pair<U16, U8>> slots;
+  for (U16 s = 0; s < 10; s++) slots.push_back({s, 0x01});
+  slots.push_back({11, 0x81});
+  s_files(slots);  // separator 10: the walk up over the shared items stops at it
+  S32 sep = 0;
+  T_NAV_TWR_vGetSeparators(nullptr, nullptr, &sep);
+  ASSERT_EQ(sep, 10);
+  EXPECT_FALSE(T_NAV_bThereIsMoreRoomForWP(FALSE));
+  EXPECT_TRUE(T_NAV_bThereIsMoreRoomForWP(TRUE));
 }
 
 }  // namespace
