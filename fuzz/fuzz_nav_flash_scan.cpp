@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -39,6 +40,8 @@ void s_setUp(void) {
   char board[] = "/tmp/fuzz_nav_scan_XXXXXX";
   if (mkdtemp(board) == nullptr) std::abort();
   setenv("TOLVIN_BOARD", board, 1);
+  static std::string s_board = board;
+  std::atexit([] { std::filesystem::remove_all(s_board); });
   HOSTFS_vReadSettings();
   MUTEX_Init();
   T_NAV_NVRAM_vSetScanObserver(nullptr, TRUE);

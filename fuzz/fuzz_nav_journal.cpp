@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -29,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char board[] = "/tmp/fuzz_nav_journal_XXXXXX";
     if (mkdtemp(board) == nullptr) std::abort();
     setenv("TOLVIN_BOARD", board, 1);
+    static std::string s_board = board;
+    std::atexit([] { std::filesystem::remove_all(s_board); });
     HOSTFS_vReadSettings();
     MUTEX_Init();
     T_NAV_NVRAM_vSetScanObserver(nullptr, TRUE);
