@@ -126,6 +126,16 @@ struct FILE_HEADER {
   U16 u16Index;
 };
 
+// The header in front of every record exchanged with cards and the PC link (big-endian there).
+struct NAV_DATA_STRUCTURE_HEADER {
+  U8 u8Type;
+  U8 u8Version;
+  U16 u16Size;
+  U16 u16Index;
+  U16 u16Reserved;
+};
+static_assert(sizeof(NAV_DATA_STRUCTURE_HEADER) == 8);
+
 constexpr U32 NAV_FS_VERSION = 147984;  // 0x00024210
 enum NAV_FILE_TYPE : U8 {
   NAV_FILE_TRACK = 1,

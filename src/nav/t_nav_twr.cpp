@@ -77,6 +77,8 @@ const T_NAV_TWR_SEAMS s_defaultSeams = {
     T_NAV_GROUP_DATA_vDisplayGroupNavDataError,
     U_VECTRO_COMMON_vGenerateRoveloUID,
     s_nRand,
+    T_NAV_DATA_vBigEndianToHost,
+    T_NAV_DATA_nConvertRecord,
 };
 T_NAV_TWR_SEAMS s_seams = s_defaultSeams;
 
@@ -1405,4 +1407,66 @@ BOOLEAN T_NAV_bScanVisibleTracks(POINT* pCentre, S32 s32Window, S32* ps32Index, 
     }
   }
   return FALSE;
+}
+
+// ---------------------------------------------------------------- records from the PC link
+void T_NAV_vConvertAndSaveItem(U8* pu8Record, U32 u32Bytes) {
+  if (pu8Record == nullptr || u32Bytes < sizeof(NAV_DATA_STRUCTURE_HEADER)) return;
+  NAV_DATA_STRUCTURE_HEADER header;
+  header.u8Type = pu8Record[0];
+  header.u8Version = pu8Record[1];
+  header.u16Size = static_cast<U16>(pu8Record[2] | (pu8Record[3] << 8));
+  header.u16Index = static_cast<U16>(pu8Record[4] | (pu8Record[5] << 8));
+  header.u16Reserved = static_cast<U16>(pu8Record[6] | (pu8Record[7] << 8));
+  const U32 bodyBytes = u32Bytes - sizeof header;
+  U8* pBody = pu8Record + sizeof header;
+  const U32 needed = header.u8Type == NAV_FILE_WAYPOINT ? NAV_SLOT_BYTES
+                     : header.u8Type == NAV_FILE_ROUTE  ? NAV_ROUTE_BYTES
+                     : header.u8Type == NAV_FILE_TRACK  ? TRACK_RECORD_BYTES
+                                                        : 0;
+  if (needed == 0 || bodyBytes < needed) return;
+  s_seams.pfnBigEndianToHost(&header, pBody);
+  // The converter reads the header (host order, as the header is laid out) and the record.
+  std::vector<U8> source(sizeof header + bodyBytes);
+  source[0] = header.u8Type;
+  source[1] = header.u8Version;
+  std::memcpy(&source[2], &header.u16Size, 2);
+  std::memcpy(&source[4], &header.u16Index, 2);
+  std::memcpy(&source[6], &header.u16Reserved, 2);
+  std::memcpy(source.data() + sizeof header, pBody, bodyBytes);
+  const U16 index = header.u16Index;
+  s_lock();
+  if (header.u8Type == NAV_FILE_WAYPOINT && index < NAV_WAYPOINT_SLOTS) {
+    U8 record[NAV_SLOT_BYTES] = {};
+    s_seams.pfnConvertRecord(nullptr, record, source.data());
+    WAYPOINT& w = s_Waypoint[0][index];
+    NAV_vWaypointFromBytes(record, &w);
+    s_vRaiseMark(0, index);
+    T_NAV_NVRAM_vSaveWaypoint(&w, index, TRUE);
+    s_WaypointHashTable[index] = T_NAV_TWR_u16HashWaypoint(&w);
+  } else if (header.u8Type == NAV_FILE_ROUTE && index < NAV_MAX_ROUTES) {
+    U8 record[NAV_ROUTE_BYTES] = {};
+    s_seams.pfnConvertRecord(nullptr, record, source.data());
+    ROUTE route;
+    NAV_vRouteFromBytes(record, &route);
+    if (route.nCount <= NAV_MAX_ROUTE_POINTS) {
+      s_Route[index] = route;
+      T_NAV_NVRAM_vSaveRoute(&route, index, TRUE);
+      s_RouteBackup[index] = route;
+    }
+  } else if (header.u8Type == NAV_FILE_TRACK && index < NAV_MAX_TRACKS) {
+    std::vector<U8> record(TRACK_RECORD_BYTES);
+    s_seams.pfnConvertRecord(nullptr, record.data(), source.data());
+    TRACK_HEADER h;
+    NAV_vTrackHeaderFromBytes(record.data(), &h);
+    TRACK* pTrack = T_NAV_NVRAM_pLoadTrack(index);
+    if (h.u16Count <= TRACK_MAX_POINTS && h.u16FirstDelta < TRACK_DELTA_COUNT) {
+      U_NAV_vTrackFromBytes(record.data(), pTrack);
+      T_NAV_NVRAM_vSaveTrack(pTrack, index, TRUE);
+      s_TrackHeader[index] = pTrack->sHeader;
+      T_NAV_vSetTrackVisibility(index, TRUE);
+    }
+    T_NAV_NVRAM_vReleaseTrack();
+  }
+  s_unlock();
 }

@@ -118,6 +118,9 @@ U32 T_NAV_nGetTrackColor(U32 u32Track);
 void T_NAV_bSetTrackColor(U32 u32Track, U32 u32Color);
 void T_NAV_vGetTracks(U32* pu32Count, U16* pu16Indexes);
 BOOLEAN T_NAV_bScanVisibleTracks(POINT* pCentre, S32 s32Window, S32* ps32Index, TRACK_HEADER** ppHeader);
+// Stores one record received over the PC link: the 8-byte exchange header, then the record, in
+// exchange order; pu8Record holds u32Bytes. Types 1-3 with a valid index are stored (forced).
+void T_NAV_vConvertAndSaveItem(U8* pu8Record, U32 u32Bytes);
 
 // ---- Neighbours
 struct T_NAV_TWR_SEAMS {
@@ -148,6 +151,10 @@ struct T_NAV_TWR_SEAMS {
   void (*pfnGenerateRoveloUID)(ROVELO* pRovelo);
   // Random numbers (track colours)
   int (*pfnRand)(void);
+  // Exchange records: to host order (a record it cannot take gets type 0), older versions into
+  // the current layout (the new size; the new header when one is given)
+  void (*pfnBigEndianToHost)(NAV_DATA_STRUCTURE_HEADER* pHeader, U8* pSource);
+  S32 (*pfnConvertRecord)(void* pDestHeader, void* pDestData, const U8* pSource);
 };
 void T_NAV_TWR_vSetSeams(const T_NAV_TWR_SEAMS* pSeams);  // null restores the defaults
 const T_NAV_TWR_SEAMS* T_NAV_TWR_pDefaultSeams(void);
@@ -172,6 +179,8 @@ void T_NAV_vUpdateCursorToWaypointMenuRegistration(void);
 void T_NAV_GROUP_DATA_vInitGroups(void);
 void T_NAV_GROUP_DATA_vDisplayGroupNavDataError(const char* pcFile, int nLine);
 void U_VECTRO_COMMON_vGenerateRoveloUID(ROVELO* pRovelo);
+void T_NAV_DATA_vBigEndianToHost(NAV_DATA_STRUCTURE_HEADER* pHeader, U8* pSource);
+S32 T_NAV_DATA_nConvertRecord(void* pDestHeader, void* pDestData, const U8* pSource);
 U16 T_NAV_GROUP_DATA_nGetDefaultGroup(void);
 BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16 u16IndexGroup, U16 u16IndexLinkToAdd);
 constexpr int DCLTR_TABLE_BOTH = 2;

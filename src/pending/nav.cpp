@@ -146,3 +146,12 @@ BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16, U16) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_DATA_bAddLink");
   return FALSE;
 }
+// Exchange records: no converter, so a record from the PC link is stored nowhere.
+void T_NAV_DATA_vBigEndianToHost(NAV_DATA_STRUCTURE_HEADER* pHeader, U8*) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_vBigEndianToHost");
+  if (pHeader != nullptr) pHeader->u8Type = 0;
+}
+S32 T_NAV_DATA_nConvertRecord(void*, void*, const U8*) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_nConvertRecord");
+  return 0;
+}

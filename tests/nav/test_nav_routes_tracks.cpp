@@ -11,6 +11,8 @@
 
 namespace {
 
+using navgen::Bytes;
+
 U16 s_addWaypoint(U8 kind, const char* name) {
   WAYPOINT w = {};
   w.u8Status = kind;
@@ -192,6 +194,38 @@ TEST_F(NavTracks, LongNamesKeepNineteenCharacters) {
   EXPECT_STREQ(loaded->sHeader.sName, "RENAMED");
   EXPECT_EQ(loaded->sHeader.u16Count, 2);
   T_NAV_NVRAM_vReleaseTrack();
+}
+
+// Records from the PC link: slots, routes and saved tracks with a valid index are stored and
+// written (forced); other types and indexes are not.
+TEST_F(NavTracks, RecordsFromThePcLink) {
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), 6, P_NORMAL);
+  T_NAV_vSetTrackVisibility(2, FALSE);
+  auto send = [](U8 type, U16 index, const Bytes& record) {
+    Bytes b = {type, 3, 0, 0, static_cast<U8>(index), static_cast<U8>(index >> 8), 0, 0};
+    b.insert(b.end(), record.begin(), record.end());
+    T_NAV_vConvertAndSaveItem(b.data(), static_cast<U32>(b.size()));
+  };
+  send(2, 5, navgen::Waypoint(1, 9, 0, 4, 1, 2, "PC"));
+  send(3, 7, navgen::Route(1, false, false, 3, "PCR", {5}));
+  send(3, 50, navgen::Route(1, false, false, 3, "BAD", {5}));
+  send(4, 1, navgen::Rovelo(1, 1, "RV", 0, {}));
+  send(1, 2, navgen::Track(2, 0, 6, 0, 0, 3, 4, 0, 0, 3, 4, "PCT", {{3, 4, 0}}));
+  EXPECT_STREQ(T_NAV_pGetWaypoint(5)->sName, "PC");
+  EXPECT_EQ(navgen::ReadFile(NAV_DOUBLES_Root() + "/wpts/5").size(), 36u);
+  EXPECT_STREQ(T_NAV_pGetRoute(7)->sName, "PCR");
+  EXPECT_TRUE(navgen::Exists(NAV_DOUBLES_Root() + "/routes/7"));
+  EXPECT_FALSE(navgen::Exists(NAV_DOUBLES_Root() + "/routes/50"));
+  EXPECT_EQ(T_NAV_TWR_pRoveloSlot(1)->tHeader.nCount, 0u);
+  EXPECT_STREQ(T_NAV_pGetTrackHeader(2)->sName, "PCT");
+  EXPECT_EQ(navgen::ReadFile(NAV_DOUBLES_Root() + "/tracks/2").size(), 131080u);
+  EXPECT_TRUE(T_NAV_bGetTrackVisibility(2));
+  EXPECT_EQ(g_navSeams.count("tohost"), 4u);  // the route of index 50 is converted too
+  // Without a converter (the placeholder) nothing is stored.
+  T_NAV_TWR_vSetSeams(nullptr);
+  send(2, 6, navgen::Waypoint(1, 9, 0, 4, 1, 2, "NONE"));
+  EXPECT_EQ(T_NAV_pGetWaypoint(6)->u8Status, NAV_KIND_FREE);
+  NAV_DOUBLES_vInstall();
 }
 
 }  // namespace

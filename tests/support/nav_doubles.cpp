@@ -1,5 +1,6 @@
 #include "support/nav_doubles.h"
 
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 
@@ -46,6 +47,15 @@ const T_NAV_TWR_SEAMS s_doubles = {
     [](const char*, int line) { s_log("grouperror " + std::to_string(line)); },
     [](ROVELO*) { s_log("uid"); },
     []() -> int { return g_navSeams.randValue++; },
+    // Records in the tests are written in host order: the conversion only notes the call, and
+    // the version conversion copies the record after its header.
+    [](NAV_DATA_STRUCTURE_HEADER* h, U8*) { s_log("tohost " + s_n(h->u8Type)); },
+    [](void*, void* dest, const U8* source) -> S32 {
+      const U8 type = source[0];
+      const size_t size = type == 2 ? 28 : type == 3 ? 128 : type == 1 ? 131072 : 0;
+      std::memcpy(dest, source + 8, size);
+      return static_cast<S32>(size == 131072 ? 0 : size + 8);
+    },
 };
 }  // namespace
 
