@@ -534,7 +534,9 @@ void T_NAV_NVRAM_vAddCurrentTrackPoint(const TRACK* pTrack, U16 nDeltaIndex, con
     s_seams.pfnStep(NAV_STEP_WRITTEN, track2.c_str());
     if (fresh && ::fsync(fd) == 0) s_seams.pfnStep(NAV_STEP_SYNCED, track2.c_str());
   } else {
+    // Whatever part of the point did go out is taken back, so the file keeps whole points.
     log_me("nav journal: write to %s failed (%s)", track2.c_str(), std::strerror(errno));
+    if (::ftruncate(fd, s_currentTrackOffset) != 0) log_me("nav journal: %s not cut back", track2.c_str());
   }
   HOSTFS_close(fd);
   if (!fresh) LS_sync();
