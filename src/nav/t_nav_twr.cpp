@@ -68,6 +68,8 @@ const T_NAV_TWR_SEAMS s_defaultSeams = {
     T_NAV_GROUP_u16FindWaypoint,
     T_NAV_GROUP_pGetDefaultWaypointName,
     T_NAV_GROUP_pGetDefaultWaypointNameForUNICODE,
+    T_NAV_GROUP_vSetWaypointVisible,
+    T_NAV_GROUP_vSetCurrentHighlight,
     T_NAV_vUpdateCursorWaypoint,
     T_NAV_vUnregister_Last_Waypoint_Menu,
     T_NAV_vRemoveTargetNow,
@@ -75,6 +77,8 @@ const T_NAV_TWR_SEAMS s_defaultSeams = {
     T_NAV_vUpdateCursorToWaypointMenuRegistration,
     T_NAV_GROUP_DATA_vInitGroups,
     T_NAV_GROUP_DATA_vDisplayGroupNavDataError,
+    T_NAV_GROUP_DATA_nGetDefaultGroup,
+    T_NAV_GROUP_DATA_bAddLink,
     U_VECTRO_COMMON_vGenerateRoveloUID,
     s_nRand,
     T_NAV_DATA_vBigEndianToHost,
@@ -424,6 +428,16 @@ U16 T_NAV_u16WaypointAdd(WAYPOINT* pWaypoint, BOOLEAN bImport, BOOLEAN bFromGate
 }
 
 U16 T_NAV_nAddWaypoint(WAYPOINT* pWaypoint, BOOLEAN bImport) { return T_NAV_u16WaypointAdd(pWaypoint, bImport, FALSE); }
+
+U16 T_NAV_u16SaveWaypointFromVectro(WAYPOINT* pWaypoint) {
+  const U16 slot = T_NAV_u16WaypointAdd(pWaypoint, FALSE, FALSE);
+  if (slot != NAV_NO_INDEX && pWaypoint->u8Status != NAV_KIND_TEMPORARY) {
+    s_seams.pfnSetWaypointVisible(slot);
+    s_seams.pfnSetCurrentHighlight(slot);
+    s_seams.pfnAddLink(s_seams.pfnGetDefaultGroup(), slot);
+  }
+  return slot;
+}
 
 namespace {
 U16 s_u16Localise(U16 u16Index, bool bTemporary) {

@@ -29,6 +29,9 @@ ROVELO* T_NAV_TWR_pRoveloSlot(U32 u32Index);
 // ---- Waypoints
 U16 T_NAV_u16WaypointAdd(WAYPOINT* pWaypoint, BOOLEAN bImport, BOOLEAN bFromGateway);
 U16 T_NAV_nAddWaypoint(WAYPOINT* pWaypoint, BOOLEAN bImport);
+// A waypoint from the trolling motor: added; unless temporary, shown and highlighted in the data
+// manager and linked into the default group.
+U16 T_NAV_u16SaveWaypointFromVectro(WAYPOINT* pWaypoint);
 U16 T_NAV_TWR_u16CopyLocal(U16 u16Index);
 U16 T_NAV_TWR_u16MakeLocal(U16 u16Index);
 void T_NAV_vSaveWaypoint(U32 u32Index, WAYPOINT* pWaypoint, BOOLEAN bOverridePointOfSale, BOOLEAN bFromGateway);
@@ -138,6 +141,8 @@ struct T_NAV_TWR_SEAMS {
   U16 (*pfnFindWaypoint)(U32 u32Slot);
   const char* (*pfnGetDefaultWaypointName)(void);
   const char* (*pfnGetDefaultWaypointNameForUNICODE)(void);
+  void (*pfnSetWaypointVisible)(U16 u16Index);
+  void (*pfnSetCurrentHighlight)(U16 u16Link);
   // Navigation task: cursor, menus, targets and grids
   void (*pfnUpdateCursorWaypoint)(U16 u16Index);
   void (*pfnUnregisterLastWaypointMenu)(void);
@@ -147,6 +152,8 @@ struct T_NAV_TWR_SEAMS {
   // Group tree
   void (*pfnInitGroups)(void);
   void (*pfnDisplayGroupNavDataError)(const char* pcFile, int nLine);
+  U16 (*pfnGetDefaultGroup)(void);
+  BOOLEAN (*pfnAddLink)(U16 u16IndexGroup, U16 u16IndexLinkToAdd);
   // Trolling motor
   void (*pfnGenerateRoveloUID)(ROVELO* pRovelo);
   // Random numbers (track colours)
@@ -171,6 +178,8 @@ void T_NAV_TWR_vDeclutterWaypointsScan(int eTable);
 U16 T_NAV_GROUP_u16FindWaypoint(U32 u32Slot);
 const char* T_NAV_GROUP_pGetDefaultWaypointName(void);
 const char* T_NAV_GROUP_pGetDefaultWaypointNameForUNICODE(void);
+void T_NAV_GROUP_vSetWaypointVisible(U16 u16Index);
+void T_NAV_GROUP_vSetCurrentHighlight(U16 u16Link);
 void T_NAV_vUpdateCursorWaypoint(U16 u16Index);
 void T_NAV_vUnregister_Last_Waypoint_Menu(void);
 void T_NAV_vRemoveTargetNow(void);

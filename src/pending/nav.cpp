@@ -126,6 +126,8 @@ const char* T_NAV_GROUP_pGetDefaultWaypointNameForUNICODE(void) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_pGetDefaultWaypointNameForUNICODE");
   return nullptr;
 }
+void T_NAV_GROUP_vSetWaypointVisible(U16) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSetWaypointVisible"); }
+void T_NAV_GROUP_vSetCurrentHighlight(U16) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSetCurrentHighlight"); }
 void T_NAV_vUpdateCursorWaypoint(U16) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vUpdateCursorWaypoint"); }
 void T_NAV_vUnregister_Last_Waypoint_Menu(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vUnregister_Last_Waypoint_Menu"); }
 void T_NAV_vRemoveTargetNow(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRemoveTargetNow"); }

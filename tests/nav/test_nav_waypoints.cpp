@@ -231,6 +231,17 @@ TEST_F(NavWaypoints, UnnamedAddStaysUnnamedWithoutTheDataManager) {
   EXPECT_STREQ(T_NAV_pGetWaypoint(named)->sName, "WP007");
 }
 
+TEST_F(NavWaypoints, MotorWaypointsAreLinkedUnlessTemporary) {
+  WAYPOINT w = s_wp(NAV_KIND_SAVED, false, "KF1");
+  const U16 saved = T_NAV_u16SaveWaypointFromVectro(&w);
+  EXPECT_EQ(g_navSeams.count("visible " + std::to_string(saved)), 1u);
+  EXPECT_EQ(g_navSeams.count("highlight " + std::to_string(saved)), 1u);
+  EXPECT_EQ(g_navSeams.count("link " + std::to_string(0xC005) + " " + std::to_string(saved)), 1u);
+  w = s_wp(NAV_KIND_TEMPORARY, false, "T");
+  ASSERT_NE(T_NAV_u16SaveWaypointFromVectro(&w), 0xFFFF);
+  EXPECT_EQ(g_navSeams.count("link"), 1u);
+}
+
 TEST_F(NavWaypoints, DistanceFromTheBoat) {
   U_CONVERT_vInitialiseConversionUtility();  // as the system start does before any task runs
   POINT north = {};

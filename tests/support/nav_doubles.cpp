@@ -38,6 +38,8 @@ const T_NAV_TWR_SEAMS s_doubles = {
     },
     []() -> const char* { return g_navSeams.defaultName.empty() ? nullptr : g_navSeams.defaultName.c_str(); },
     []() -> const char* { return nullptr; },
+    [](U16 i) { s_log("visible " + s_n(i)); },
+    [](U16 i) { s_log("highlight " + s_n(i)); },
     [](U16 i) { s_log("cursor " + s_n(i)); },
     [] { s_log("lastmenu"); },
     [] { s_log("target"); },
@@ -45,6 +47,11 @@ const T_NAV_TWR_SEAMS s_doubles = {
     [] { s_log("cursormenu"); },
     [] { s_log("groups"); },
     [](const char*, int line) { s_log("grouperror " + std::to_string(line)); },
+    []() -> U16 { return 0xC005; },
+    [](U16 group, U16 link) -> BOOLEAN {
+      s_log("link " + s_n(group) + " " + s_n(link));
+      return TRUE;
+    },
     [](ROVELO*) { s_log("uid"); },
     []() -> int { return g_navSeams.randValue++; },
     // Records in the tests are written in host order: the conversion only notes the call, and
