@@ -29,7 +29,7 @@ void T_MMC_vInvalidateThumbnailList(void);
 // Waypoints of the navigation task that snapshots make and look up.
 void T_NAV_vHandleNamedMarkWithIcon(const char* sWaypointName, U8 u8Icon, POINT* ptMark, BOOLEAN* bMarkValid);
 void T_NAV_vHandleMark(void);
-WAYPOINT_V2* T_NAV_pGetWaypoint(U32 nIndex);
+WAYPOINT* T_NAV_pGetWaypoint(U32 nIndex);
 
 // Navigation data exchange with cards.
 void T_NAV_DATA_vExportAllTracksWaypointsRoutes(void);

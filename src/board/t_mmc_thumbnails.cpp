@@ -64,8 +64,8 @@ void s_vPutU32(U8* p, U32 v) {
   p[3] = static_cast<U8>(v);
 }
 
-void s_vParseWaypoint(const U8* p, WAYPOINT_V2* pWaypoint) {
-  pWaypoint->u8Status = p[0];
+void s_vParseWaypoint(const U8* p, WAYPOINT* pWaypoint) {
+  NAV_vSetStatusByte(pWaypoint, p[0]);
   pWaypoint->u8Icon = p[1];
   pWaypoint->u16Depth = s_u16Be(p + 2);
   pWaypoint->u32DateTime = s_u32Be(p + 4);
@@ -283,8 +283,8 @@ void T_MMC_vFormatThumbnailHeader(const THUMBNAIL_FILE_HEADER* pHeader, U8* p) {
   p[0] = pHeader->Version;
   p[1] = pHeader->WaypointValid;
   p[2] = pHeader->Priority;
-  const WAYPOINT_V2& w = pHeader->Image_Waypoint;
-  p[4] = w.u8Status;
+  const WAYPOINT& w = pHeader->Image_Waypoint;
+  p[4] = NAV_u8StatusByte(&w);
   p[5] = w.u8Icon;
   s_vPutU16(p + 6, w.u16Depth);
   s_vPutU32(p + 8, w.u32DateTime);
@@ -375,7 +375,7 @@ THUMBNAIL_HEADER_TYPE* T_MMC_pFindThumbNailInListByLocation(U32 nWaypoint) {
     std::lock_guard<std::mutex> lock(s_mutex);
     s_vRebuildLocked();
     if (s_list.empty()) return nullptr;
-    const WAYPOINT_V2* pWaypoint = T_MMC_pictureSeams().pfnGetWaypoint(nWaypoint);
+    const WAYPOINT* pWaypoint = T_MMC_pictureSeams().pfnGetWaypoint(nWaypoint);
     if (pWaypoint == nullptr) return nullptr;
     for (const Entry& e : s_list) {
       if (e.eType == THUMBNAIL_IMAGE_TYPE && e.pt.x == pWaypoint->pt.x && e.pt.y == pWaypoint->pt.y) {

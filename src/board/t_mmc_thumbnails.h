@@ -11,6 +11,7 @@
 #include "core/l_mbox.h"
 #include "core/types.h"
 #include "gfx/g_types.h"
+#include "nav/nav_records.h"
 
 enum THUMBNAIL_TYPE : U32 {
   THUMBNAIL_NONE = 0,
@@ -18,22 +19,14 @@ enum THUMBNAIL_TYPE : U32 {
   THUMBNAIL_RECORDING_TYPE = 2,
 };
 
-// A stored waypoint as snapshot and recording headers carry it (28 bytes on a card).
-struct WAYPOINT_V2 {
-  U8 u8Status;
-  U8 u8Icon;
-  U16 u16Depth;  // cm
-  U32 u32DateTime;
-  POINT pt;  // Mercator metres
-  char sName[12];
-};
-constexpr U32 WAYPOINT_V2_BYTES = 28;
+// A stored waypoint as snapshot and recording headers carry it: the navigation WAYPOINT.
+constexpr U32 WAYPOINT_V2_BYTES = NAV_SLOT_BYTES;
 
 struct THUMBNAIL_FILE_HEADER {
   U8 Version;
   BOOLEAN WaypointValid;
   U8 Priority;
-  WAYPOINT_V2 Image_Waypoint;
+  WAYPOINT Image_Waypoint;
 };
 constexpr U32 THUMBNAIL_FILE_HEADER_BYTES = 32;
 constexpr U32 THUMBNAIL_WIDTH = 256;
@@ -58,7 +51,7 @@ struct SONAR_RECORD_THUMB_HEADER {
   U32 u32ModelNumber;
   U32 u32Temperature;
   U32 u32Pressure;
-  WAYPOINT_V2 RecordingStartWaypoint;
+  WAYPOINT RecordingStartWaypoint;
   U32 u32NumberOfPings;
   U32 u32TotalTimeMs;
   U32 u32PingSizeBytes;
@@ -131,7 +124,7 @@ struct T_MMC_PICTURE_SEAMS {
   void (*pfnSnapshotSaveComplete)(void);
   void (*pfnDeleteComplete)(void);
   void (*pfnDeleteAllComplete)(void);
-  WAYPOINT_V2* (*pfnGetWaypoint)(U32 nIndex);  // a stored waypoint, or null
+  WAYPOINT* (*pfnGetWaypoint)(U32 nIndex);  // a stored waypoint, or null
 };
 // Null restores the real calls.
 void T_MMC_vSetPictureSeams(const T_MMC_PICTURE_SEAMS* pSeams);

@@ -573,7 +573,7 @@ void s_vInfoPanel(BITMAP* b) {
       s_vFormatPosition(pt, values[4], values[5]);
     }
   } else if (h.eType == THUMBNAIL_RECORDING_TYPE) {
-    const WAYPOINT_V2& w = h.recording->RecordingStartWaypoint;
+    const WAYPOINT& w = h.recording->RecordingStartWaypoint;
     s_vWaypointName(w.sName, values[0], sizeof values[0]);
     std::snprintf(narrow[1], sizeof narrow[1], "%u mS", static_cast<unsigned>(s_fig.currentPingMs));
     std::snprintf(narrow[2], sizeof narrow[2], "%u mS", static_cast<unsigned>(s_fig.averagePingMs));
@@ -583,7 +583,7 @@ void s_vInfoPanel(BITMAP* b) {
       created = w.u32DateTime;
     }
   } else if (h.eType == THUMBNAIL_IMAGE_TYPE) {
-    const WAYPOINT_V2& w = h.snapshot->Header.Image_Waypoint;
+    const WAYPOINT& w = h.snapshot->Header.Image_Waypoint;
     s_vWaypointName(w.sName, values[0], sizeof values[0]);
     if (h.snapshot->Header.WaypointValid) {
       s_vFormatPosition(w.pt, values[4], values[5]);

@@ -57,3 +57,7 @@ BOOLEAN U_NAV_VECTRO_bIsVectroNavigationEnabled(void) {
   PENDING_NOT_IN_THIS_BUILD("U_NAV_VECTRO_bIsVectroNavigationEnabled");
   return FALSE;
 }
+
+// The trolling motor's ids for recorded tracks: none is given.
+#include "nav/t_nav_twr.h"
+void U_VECTRO_COMMON_vGenerateRoveloUID(ROVELO*) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_COMMON_vGenerateRoveloUID"); }

@@ -25,32 +25,20 @@ BOOLEAN T_NAV_bGPSDetected(void) {
 void T_NAV_vClearGoToMenu(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vClearGoToMenu"); }
 void T_NAV_GROUP_vShutdown(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vShutdown"); }
 
-// What the menu rows read of the navigation data store: no objects, zeroed records.
+// What the menu rows read of the recorded trolling-motor tracks: zeroed records.
 #include <cstring>
 
 #include "ui/t_menu_strings.h"
 
-void T_NAV_vCopyRoute(U32, ROUTE* pRoute) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_vCopyRoute");
-  if (pRoute != nullptr) memset(pRoute, 0, sizeof *pRoute);
-}
-void T_NAV_vCopyWaypoint(U32, WAYPOINT* pWaypoint) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_vCopyWaypoint");
-  if (pWaypoint != nullptr) memset(pWaypoint, 0, sizeof *pWaypoint);
-}
 void T_NAV_vCopyRoveloHeader(U32, ROVELO_HEADER* pHeader) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_vCopyRoveloHeader");
   if (pHeader != nullptr) memset(pHeader, 0, sizeof *pHeader);
 }
 const ICON* const g_NAV_Icons_Large[NAV_ICON_COUNT] = {};
 
-// What the readouts and the alarm bar ask of the navigation data store and overlays: no
-// waypoint names, no motor target, no bird's-eye view.
+// What the readouts and the alarm bar ask of the navigation overlays: no motor target, no
+// bird's-eye view.
 #include "ui/t_info_services.h"
-void T_NAV_vCopyWaypointName(U16, char* pName, U32 u32MaxBytes) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_vCopyWaypointName");
-  if (pName != nullptr && u32MaxBytes >= 2) pName[0] = pName[1] = '\0';
-}
 void T_NAV_INFOBOX_vGetVectroActiveStr(char* pText, const ICON** ppIcon, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_INFOBOX_vGetVectroActiveStr");
   if (pText != nullptr) pText[0] = pText[1] = '\0';
@@ -80,17 +68,13 @@ void T_NAV_ALARM_vSetNavUIRawNote(char*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_ALAR
 // The snapshot preview layer the view key task removes: none is shown.
 void T_NAV_vUnRegisterSnapshotPreviewLayer(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vUnRegisterSnapshotPreviewLayer"); }
 
-// Waypoints that snapshots make and look up: no waypoint is made, none is found.
+// Waypoints that snapshots make: no waypoint is made.
 #include "board/t_mmc_services.h"
 void T_NAV_vHandleNamedMarkWithIcon(const char*, U8, POINT*, BOOLEAN* bMarkValid) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleNamedMarkWithIcon");
   if (bMarkValid != nullptr) *bMarkValid = FALSE;
 }
 void T_NAV_vHandleMark(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleMark"); }
-WAYPOINT_V2* T_NAV_pGetWaypoint(U32) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_pGetWaypoint");
-  return nullptr;
-}
 
 // The Mark key's own handling: nothing is marked.
 #include "gfx/t_view_snapshot.h"
@@ -116,4 +100,60 @@ BOOLEAN T_NAV_GROUP_bIsWPMWindowUp(void) {
 BOOLEAN T_NAV_bIsFTCCircleMode(void) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_bIsFTCCircleMode");
   return FALSE;
+}
+
+// Neighbours of the navigation data store. Peers are not told of waypoint changes; there are no
+// duplicate or declutter tables, no data manager (no equal waypoint is found, no default name is
+// given: an unnamed add stays unnamed), no group tree, no cursor, target or grid to clear.
+#include "nav/t_nav_twr.h"
+void T_NAV_NETWORK_vAddWaypoint(U32, U32, WAYPOINT*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_NETWORK_vAddWaypoint"); }
+void T_NAV_NETWORK_vEditWaypoint(U32, U32, WAYPOINT*, int) { PENDING_NOT_IN_THIS_BUILD("T_NAV_NETWORK_vEditWaypoint"); }
+void T_NAV_NETWORK_vDeleteWaypoint(U32, U32, int) { PENDING_NOT_IN_THIS_BUILD("T_NAV_NETWORK_vDeleteWaypoint"); }
+void T_NAV_NETWORK_vMultiWaypointTransfer(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_NETWORK_vMultiWaypointTransfer"); }
+void T_NAV_TWR_vSetDuplicateFlag(U32, U32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_TWR_vSetDuplicateFlag"); }
+void T_NAV_TWR_vScanForDuplicates(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_TWR_vScanForDuplicates"); }
+void T_NAV_TWR_vDeclutterWaypointsAdd(U32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_TWR_vDeclutterWaypointsAdd"); }
+void T_NAV_TWR_vDeclutterWaypointsScan(int) { PENDING_NOT_IN_THIS_BUILD("T_NAV_TWR_vDeclutterWaypointsScan"); }
+U16 T_NAV_GROUP_u16FindWaypoint(U32) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_u16FindWaypoint");
+  return NAV_NO_INDEX;
+}
+const char* T_NAV_GROUP_pGetDefaultWaypointName(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_pGetDefaultWaypointName");
+  return nullptr;
+}
+const char* T_NAV_GROUP_pGetDefaultWaypointNameForUNICODE(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_pGetDefaultWaypointNameForUNICODE");
+  return nullptr;
+}
+void T_NAV_GROUP_vSetWaypointVisible(U16) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSetWaypointVisible"); }
+void T_NAV_GROUP_vSetCurrentHighlight(U16) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSetCurrentHighlight"); }
+void T_NAV_vUpdateCursorWaypoint(U16) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vUpdateCursorWaypoint"); }
+void T_NAV_vUnregister_Last_Waypoint_Menu(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vUnregister_Last_Waypoint_Menu"); }
+void T_NAV_vRemoveTargetNow(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRemoveTargetNow"); }
+void T_NAV_vRemoveGridNow(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRemoveGridNow"); }
+void T_NAV_vUpdateCursorToWaypointMenuRegistration(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_vUpdateCursorToWaypointMenuRegistration");
+}
+void T_NAV_GROUP_DATA_vInitGroups(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_DATA_vInitGroups"); }
+void T_NAV_GROUP_DATA_vDisplayGroupNavDataError(const char*, int) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_DATA_vDisplayGroupNavDataError");
+}
+// The group tree's links: nothing is linked into a group.
+U16 T_NAV_GROUP_DATA_nGetDefaultGroup(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_DATA_nGetDefaultGroup");
+  return NAV_NO_INDEX;
+}
+BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16, U16) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_DATA_bAddLink");
+  return FALSE;
+}
+// Exchange records: no converter, so a record from the PC link is stored nowhere.
+void T_NAV_DATA_vBigEndianToHost(NAV_DATA_STRUCTURE_HEADER* pHeader, U8*) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_vBigEndianToHost");
+  if (pHeader != nullptr) pHeader->u8Type = 0;
+}
+S32 T_NAV_DATA_nConvertRecord(void*, void*, const U8*) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_nConvertRecord");
+  return 0;
 }

@@ -9,7 +9,7 @@
 
 // The waypoint's name (index: bank in bits 12-13, slot in bits 0-11) widened to the screen
 // text form, at most u32MaxBytes bytes with the terminator.
-void T_NAV_vCopyWaypointName(U16 u16Index, char* pName, U32 u32MaxBytes);
+void T_NAV_vCopyWaypointName(U32 u32Index, char* pName, U32 u32Limit);
 // The name of the trolling motor's current navigation target, at most 12 characters.
 void T_NAV_INFOBOX_vGetVectroActiveStr(char* pText, const ICON** ppIcon, BOOLEAN bFinal);
 // TRUE when that view (or -3: the current one) and pane is the bird's-eye view or the left pane

@@ -11,46 +11,11 @@
 #include "core/types.h"
 #include "gfx/g_image_types.h"
 #include "ui/t_menu.h"
+#include "nav/nav_records.h"
 #include "ui/u_menu.h"
 
-// ---- What the menus read of the navigation data store (its area is not in this build; the
-// calls live in src/pending/nav.cpp until it lands).
-
-// A waypoint slot: 28 bytes.
-struct WAYPOINT {
-  U8 u8Status;
-  U8 u8Icon;
-  U16 u16Depth;
-  U32 u32DateTime;
-  POINT pt;
-  char sName[12];
-};
-static_assert(sizeof(WAYPOINT) == 28);
-
-// A route: 128 bytes; the count and two flags share the first word.
-struct ROUTE {
-  U32 u32CountAndFlags;
-  U32 u32DateTime;
-  char sName[20];
-  U16 anWaypoint[50];
-};
-static_assert(sizeof(ROUTE) == 128);
-
-// The header of a recorded trolling-motor track: 256 bytes; the menus read its name.
-struct ROVELO_HEADER {
-  U32 nCount;
-  U32 u32DateTime;
-  char sName[12];
-  U8 au8Rest[236];
-};
-static_assert(sizeof(ROVELO_HEADER) == 256);
-
-constexpr U32 NAV_MAX_ROUTES = 50;
-constexpr U32 NAV_MAX_ROVELOS = 50;
-constexpr U32 NAV_WAYPOINT_SLOTS = 3000;  // slots of each bank
-constexpr U32 NAV_ICON_COUNT = 83;        // waypoint icon numbers 0 .. 82
-constexpr U32 NAV_NO_INDEX = 0xFFFF;
-
+// ---- What the menus read of the navigation data store (records in nav/nav_records.h; the
+// recorded-track header copy stays a placeholder in src/pending/nav.cpp until its store lands).
 void T_NAV_vCopyRoute(U32 u32RouteIndex, ROUTE* pRoute);
 void T_NAV_vCopyWaypoint(U32 u32SlotIndex, WAYPOINT* pWaypoint);
 void T_NAV_vCopyRoveloHeader(U32 u32TrackIndex, ROVELO_HEADER* pHeader);

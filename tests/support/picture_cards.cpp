@@ -31,7 +31,7 @@ void mark(void) { PictureCards::calls_->marks++; }
 void saveComplete(void) { PictureCards::calls_->saveComplete++; }
 void deleteComplete(void) { PictureCards::calls_->deleteComplete++; }
 void deleteAllComplete(void) { PictureCards::calls_->deleteAllComplete++; }
-WAYPOINT_V2* getWaypoint(U32) {
+WAYPOINT* getWaypoint(U32) {
   return PictureCards::calls_->waypointExists ? &PictureCards::calls_->waypoint : nullptr;
 }
 const T_MMC_PICTURE_SEAMS s_recorder = {namedMark, mark, saveComplete, deleteComplete, deleteAllComplete, getWaypoint};

@@ -18,7 +18,7 @@ struct PictureCalls {
   std::string lastMarkName;  // the 12 name bytes of the last named mark
   POINT markPoint = {1234, -5678};
   BOOLEAN markValid = TRUE;
-  WAYPOINT_V2 waypoint = {};
+  WAYPOINT waypoint = {};
   bool waypointExists = false;
 };
 

@@ -11,6 +11,7 @@
 #include "core/main_start.h"
 #include "gfx/g_fonts.h"
 #include "gfx/g_string.h"
+#include "nav/t_nav_twr.h"
 #include "support/log_capture.h"
 #include "support/ui_canvas.h"
 #include "ui/t_info_format.h"
@@ -216,17 +217,23 @@ TEST_F(InfoFormat, SmallTenthsWidth) {
 
 // A waypoint index of "none" or beyond the slot tables never reaches the navigation tables.
 TEST_F(InfoFormat, WaypointIndexIsChecked) {
-  LogCapture log;
+  // Named waypoints where a cut-down index would land (bank 0, slot 0) and at a real index.
+  WAYPOINT w = {};
+  w.u8Status = NAV_KIND_SAVED;
+  std::strcpy(w.sName, "SLOT0");
+  T_NAV_vSaveWaypoint(0, &w, FALSE, FALSE);
+  std::strcpy(w.sName, "BUOY");
+  ASSERT_EQ(T_NAV_TWR_nAddNetworkWaypoint(5, &w, 1), 0x1005);
   for (U32 index : {0xFFFFu, 0x7FFFFFFFu, 0x4000u, 0x0BB8u}) {
     s_vRaw("XWPT", D_WAYPOINT, index);
     const Texts t = s_texts(FCID("XWPT"));
     EXPECT_EQ(t.value, "") << index;
     EXPECT_EQ(t.width, 0) << index;
   }
-  EXPECT_EQ(log.count("T_NAV_vCopyWaypointName"), 0u);
   s_vRaw("XWPT", D_WAYPOINT, 0x1005);  // bank 1, slot 5: a real index is looked up
-  s_texts(FCID("XWPT"));
-  EXPECT_EQ(log.count("T_NAV_vCopyWaypointName"), 1u);
+  EXPECT_EQ(s_texts(FCID("XWPT")).value, "BUOY");
+  T_NAV_TWR_bDeleteNetworkWaypoint(5, 1);
+  T_NAV_bDeleteWaypoint(0, FALSE);
 }
 
 TEST_F(InfoFormat, TwelveAndTwentyFourHourTimes) {

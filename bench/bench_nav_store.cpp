@@ -1,0 +1,166 @@
+// The navigation store's flash costs beside their references: a waypoint save (temporary file,
+// fsync, rename) beside a plain 36-byte write and close and beside fsync alone; the start-up load
+// of a full store (3,000 waypoints, 50 routes, 50 saved tracks, 50 recorded tracks) beside reading
+// the same files; one journal point beside a 6-byte append.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "board/host/hostfs.h"
+#include "core/h_database.h"
+#include "core/l_mbox.h"
+#include "core/l_mem.h"
+#include "core/l_mutex.h"
+#include "core/l_queue.h"
+#include "core/l_sema.h"
+#include "core/l_task.h"
+#include "core/l_timer.h"
+#include "nav/t_nav_nvram_movinand.h"
+#include "nav/t_nav_twr.h"
+
+namespace {
+
+void s_init(void) {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  char board[] = "/tmp/bench_nav_store_XXXXXX";
+  if (mkdtemp(board) == nullptr) std::abort();
+  setenv("TOLVIN_BOARD", board, 1);
+  MUTEX_Init();
+  SEMA_Init();
+  MEM_Init();
+  TIMER_Init();
+  MBOX_Init();
+  QUEUE_Init();
+  TASK_Init();
+  H_DATABASE_vInit();
+  HOSTFS_vReadSettings();
+  HOSTFS_vInit();
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
+  T_NAV_NVRAM_vInit();
+}
+
+WAYPOINT s_waypoint(U32 i) {
+  WAYPOINT w = {};
+  w.u8Status = NAV_KIND_SAVED;
+  w.u32DateTime = i + 1;
+  w.pt = {static_cast<S32>(i), static_cast<S32>(i)};
+  std::strcpy(w.sName, "BENCH");
+  return w;
+}
+
+void BM_WaypointSave(benchmark::State& state) {
+  s_init();
+  const WAYPOINT w = s_waypoint(1);
+  for (auto _ : state) T_NAV_NVRAM_vSaveWaypoint(&w, 1, TRUE);
+}
+BENCHMARK(BM_WaypointSave);
+
+void BM_Reference_Plain36ByteWriteAndClose(benchmark::State& state) {
+  s_init();
+  const U8 bytes[36] = {};
+  for (auto _ : state) {
+    FILE* f = HOSTFS_fopen("/usr/tolvin/wpts/plain", "wb");
+    std::fwrite(bytes, 1, sizeof bytes, f);
+    std::fclose(f);
+  }
+}
+BENCHMARK(BM_Reference_Plain36ByteWriteAndClose);
+
+void BM_Reference_FsyncAlone(benchmark::State& state) {
+  s_init();
+  const U8 bytes[36] = {};
+  int fd = HOSTFS_open("/usr/tolvin/wpts/synced", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  for (auto _ : state) {
+    if (pwrite(fd, bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) state.SkipWithError("write");
+    fsync(fd);
+  }
+  close(fd);
+}
+BENCHMARK(BM_Reference_FsyncAlone);
+
+void s_fullStore(void) {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  std::filesystem::remove(std::string(HOSTFS_pcBoardRoot()) + "/usr/tolvin/wpts/plain");
+  std::filesystem::remove(std::string(HOSTFS_pcBoardRoot()) + "/usr/tolvin/wpts/synced");
+  for (U32 i = 0; i < 3000; i++) {
+    const WAYPOINT w = s_waypoint(i);
+    T_NAV_NVRAM_vSaveWaypoint(&w, static_cast<U16>(i), TRUE);
+  }
+  static TRACK track;
+  U_NAV_vAddTrackPoint(&track, POINT{0, 0}, 0, FALSE);
+  U_NAV_vAddTrackPoint(&track, POINT{10, 10}, 0, FALSE);
+  for (U16 i = 0; i < 50; i++) {
+    ROUTE r = {};
+    r.nCount = 2;
+    r.u32DateTime = 1;
+    T_NAV_NVRAM_vSaveRoute(&r, i, TRUE);
+    T_NAV_NVRAM_vSaveTrack(&track, i, TRUE);
+    ROVELO rovelo = {};
+    rovelo.tHeader.nCount = 1;
+    rovelo.tHeader.u64UID = 0x0000600000000001ull;
+    T_NAV_NVRAM_vSaveRovelo(&rovelo, i, TRUE);
+  }
+}
+
+void BM_StartUpLoadOfAFullStore(benchmark::State& state) {
+  s_init();
+  s_fullStore();
+  for (auto _ : state) T_NAV_vInitTracksWaypointsRoutes();
+}
+BENCHMARK(BM_StartUpLoadOfAFullStore)->Unit(benchmark::kMillisecond);
+
+void BM_Reference_ReadTheSameFiles(benchmark::State& state) {
+  s_init();
+  s_fullStore();
+  std::vector<std::string> names;
+  for (const char* folder : {"wpts", "routes", "tracks", "rovelos"}) {
+    for (const auto& e : std::filesystem::directory_iterator(std::string(HOSTFS_pcBoardRoot()) + "/usr/tolvin/" + folder)) {
+      names.push_back(e.path());
+    }
+  }
+  std::vector<U8> buffer(131080);
+  for (auto _ : state) {
+    for (const std::string& name : names) {
+      int fd = open(name.c_str(), O_RDONLY);
+      // Saved tracks: the header only, as the load reads them.
+      const size_t size = name.find("/tracks/") != std::string::npos ? 68 : buffer.size();
+      benchmark::DoNotOptimize(read(fd, buffer.data(), size));
+      close(fd);
+    }
+  }
+}
+BENCHMARK(BM_Reference_ReadTheSameFiles)->Unit(benchmark::kMillisecond);
+
+void BM_JournalPoint(benchmark::State& state) {
+  s_init();
+  static TRACK track;
+  std::memset(&track, 0, sizeof track);
+  T_NAV_NVRAM_vEraseCurrentTrack();
+  U_NAV_vAddTrackPoint(&track, POINT{0, 0}, 0, FALSE);
+  T_NAV_NVRAM_vAddCurrentTrackPoint(&track, 21834, 0xFFFF, FALSE);
+  U_NAV_vAddTrackPoint(&track, POINT{5, 5}, 1, FALSE);
+  for (auto _ : state) T_NAV_NVRAM_vAddCurrentTrackPoint(&track, 0, 0, FALSE);
+  T_NAV_NVRAM_vEraseCurrentTrack();
+}
+BENCHMARK(BM_JournalPoint);
+
+void BM_Reference_SixByteAppend(benchmark::State& state) {
+  s_init();
+  const U8 bytes[6] = {1, 0, 1, 0, 0, 0};
+  int fd = HOSTFS_open("/usr/tolvin/cr_track/append", O_WRONLY | O_CREAT | O_APPEND, 0666);
+  for (auto _ : state) benchmark::DoNotOptimize(write(fd, bytes, sizeof bytes));
+  close(fd);
+}
+BENCHMARK(BM_Reference_SixByteAppend);
+
+}  // namespace

@@ -1,0 +1,408 @@
+// Kills at any moment: a child loads the store, makes random changes and acknowledges each once
+// its call returned; the parent kills it after 0-50 ms (a quarter of the rounds first stop the
+// writer after a write, fsync or rename) and loads the folder again: every acknowledged change is
+// there, at most the one in flight besides, and every file is whole.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <sstream>
+#include <poll.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "core/h_database.h"
+#include "nav/t_nav_nvram_movinand.h"
+#include "nav/t_nav_twr.h"
+#include "support/nav_doubles.h"
+#include "support/nav_tick.h"
+#include "support/navgen.h"
+
+namespace {
+
+using navgen::Bytes;
+
+std::string s_hex(const Bytes& b) {
+  std::string out;
+  char two[3];
+  for (U8 v : b) {
+    std::snprintf(two, sizeof two, "%02x", v);
+    out += two;
+  }
+  return out;
+}
+
+Bytes s_unhex(const std::string& text) {
+  Bytes out;
+  for (size_t i = 0; i + 1 < text.size(); i += 2) out.push_back(static_cast<U8>(std::stoul(text.substr(i, 2), nullptr, 16)));
+  return out;
+}
+
+struct Pt {
+  S32 x, y;
+  bool gap;
+  bool operator==(const Pt& o) const { return x == o.x && y == o.y && gap == o.gap; }
+};
+
+// What the flash holds, as the store loads it.
+struct State {
+  std::map<U16, Bytes> wpts, routes, tracks;  // index -> record bytes (track: header)
+  std::vector<Pt> journal;
+  bool operator==(const State& o) const {
+    return wpts == o.wpts && routes == o.routes && tracks == o.tracks && journal == o.journal;
+  }
+};
+
+TRACK s_current;
+
+std::vector<Pt> s_points(TRACK* t) {
+  std::vector<Pt> out;
+  U16 it = 0;
+  POINT p = {};
+  U16 depth = 0;
+  for (TRACKPOINT_TYPE type; (type = U_NAV_eScanTrack(t, &it, &p, &depth)) != TRACKPOINT_INVALID;) {
+    out.push_back(Pt{p.x, p.y, type == TRACKPOINT_GAP});
+  }
+  return out;
+}
+
+// Starts the store as the unit does and reads back what it holds.
+State s_load(void) {
+  T_NAV_vInitTracksWaypointsRoutes();
+  std::memset(&s_current, 0, sizeof s_current);
+  T_NAV_NVRAM_vScanCurrentTrack(&s_current);
+  State s;
+  for (U16 i = 0; i < 3000; i++) {
+    const WAYPOINT* w = T_NAV_pGetWaypoint(i);
+    if (w->u8Status == NAV_KIND_FREE) continue;
+    Bytes b(28);
+    NAV_vWaypointToBytes(w, b.data());
+    s.wpts[i] = b;
+  }
+  for (U16 i = 0; i < 50; i++) {
+    const ROUTE* r = T_NAV_pGetRoute(i);
+    if (r->nCount != 0 || r->u32DateTime != 0) {
+      Bytes b(128);
+      NAV_vRouteToBytes(r, b.data());
+      s.routes[i] = b;
+    }
+    const TRACK_HEADER* h = T_NAV_pGetTrackHeader(i);
+    if (h->u16Count != 0) {
+      Bytes b(60);
+      NAV_vTrackHeaderToBytes(h, b.data());
+      s.tracks[i] = b;
+    }
+  }
+  s.journal = s_points(&s_current);
+  return s;
+}
+
+// Every record file whole, with a valid header, before the store looks at the folder.
+void s_checkFiles(int round) {
+  const std::pair<const char*, size_t> folders[] = {{"wpts", 36}, {"routes", 136}, {"tracks", 131080}, {"rovelos", 3080}};
+  for (auto [folder, size] : folders) {
+    for (const auto& e : std::filesystem::directory_iterator(NAV_DOUBLES_Root() + "/" + folder)) {
+      const std::string name = e.path().filename();
+      if (name.size() > 4 && name.substr(name.size() - 4) == ".tmp") continue;  // an unfinished save
+      const Bytes b = navgen::ReadFile(e.path());
+      ASSERT_EQ(b.size(), size) << "round " << round << " " << e.path();
+      EXPECT_EQ(Bytes(b.begin(), b.begin() + 4), (Bytes{0x10, 0x42, 0x02, 0x00})) << e.path();
+      EXPECT_EQ(std::to_string(b[6] | (b[7] << 8)), name) << e.path();
+    }
+  }
+}
+
+int s_pipe = -1;
+int s_stopAt = -1;  // the step event at which the writer stops
+int s_steps = 0;
+
+void s_say(const std::string& line) {
+  std::string text = line + "\n";
+  if (::write(s_pipe, text.data(), text.size()) < 0) _exit(9);
+}
+
+WAYPOINT s_randomWaypoint(std::mt19937& rng) {
+  WAYPOINT w = {};
+  w.u8Status = rng() % 4 == 0 ? NAV_KIND_MOB : NAV_KIND_SAVED;
+  w.bWpNotShared = rng() % 2;
+  w.u8Icon = static_cast<U8>(rng() % 83);
+  w.u16Depth = static_cast<U16>(rng());
+  w.u32DateTime = 1 + rng() % 1000000;
+  w.pt = {static_cast<S32>(rng() % 2000000) - 1000000, static_cast<S32>(rng() % 2000000) - 1000000};
+  std::snprintf(w.sName, sizeof w.sName, "N%u", static_cast<unsigned>(rng() % 100000));
+  return w;
+}
+
+[[noreturn]] void s_child(unsigned seed, bool stop) {
+  std::mt19937 rng(seed);
+  if (stop) {
+    s_stopAt = static_cast<int>(rng() % 12);
+    static const T_NAV_NVRAM_SEAMS seams = {[](T_NAV_NVRAM_STEP, const char*) {
+      if (s_steps++ == s_stopAt) {
+        s_say("S");
+        for (;;) ::pause();
+      }
+    }};
+    T_NAV_NVRAM_vSetSeams(&seams);
+  }
+  T_NAV_vInitTracksWaypointsRoutes();
+  std::memset(&s_current, 0, sizeof s_current);
+  T_NAV_NVRAM_vScanCurrentTrack(&s_current);
+  s_say("R");
+  static TRACK saved;
+  for (int op = 0;; op++) {
+    std::vector<U16> used;
+    for (U16 i = 0; i < 3000; i++)
+      if (T_NAV_pGetWaypoint(i)->u8Status != NAV_KIND_FREE) used.push_back(i);
+    const unsigned pick = rng() % 100;
+    if (pick < 25 || used.empty()) {
+      if (used.size() >= 80) continue;
+      WAYPOINT w = s_randomWaypoint(rng);
+      Bytes b(28);
+      NAV_vWaypointToBytes(&w, b.data());
+      s_say("B wadd " + s_hex(b));
+      s_say("A " + std::to_string(T_NAV_u16WaypointAdd(&w, FALSE, FALSE)));
+    } else if (pick < 40) {
+      const U16 slot = used[rng() % used.size()];
+      WAYPOINT w = s_randomWaypoint(rng);
+      w.bWpNotShared = T_NAV_pGetWaypoint(slot)->bWpNotShared;
+      Bytes b(28);
+      NAV_vWaypointToBytes(&w, b.data());
+      s_say("B wset " + std::to_string(slot) + " " + s_hex(b));
+      T_NAV_vSaveWaypoint(slot, &w, FALSE, FALSE);
+      s_say("A");
+    } else if (pick < 50) {
+      const U16 slot = used[rng() % used.size()];
+      s_say("B wdel " + std::to_string(slot));
+      T_NAV_bDeleteWaypoint(slot, FALSE);
+      s_say("A");
+    } else if (pick < 62) {
+      ROUTE r = {};
+      r.nCount = 1 + rng() % 5;
+      r.bRtNotShared = rng() % 2;
+      r.u32DateTime = 1 + rng() % 1000;
+      std::snprintf(r.sName, sizeof r.sName, "ROUTE%u", static_cast<unsigned>(rng() % 1000));
+      for (U32 i = 0; i < r.nCount; i++) r.anWaypoint[i] = used[rng() % used.size()];
+      Bytes b(128);
+      NAV_vRouteToBytes(&r, b.data());
+      const bool add = rng() % 2;
+      const U16 slot = static_cast<U16>(rng() % 50);
+      s_say(add ? "B radd " + s_hex(b) : "B rsave " + std::to_string(slot) + " " + s_hex(b));
+      if (add) {
+        s_say("A " + std::to_string(T_NAV_nAddRoute(&r)));
+      } else {
+        T_NAV_bSaveRoute(slot, &r, FALSE);
+        s_say("A");
+      }
+    } else if (pick < 70) {
+      U32 tracks = 0;
+      for (U32 i = 0; i < 50; i++) tracks += T_NAV_pGetTrackHeader(i)->u16Count != 0 ? 1 : 0;
+      if (tracks < 4 || rng() % 3 == 0) {
+        std::memset(&saved, 0, sizeof saved);
+        const int n = 2 + static_cast<int>(rng() % 20);
+        for (int i = 0; i < n; i++) U_NAV_vAddTrackPoint(&saved, POINT{i * 10, i * 7}, static_cast<U16>(i), FALSE);
+        const std::string name = "T" + std::to_string(rng() % 1000);
+        s_say("B tadd " + name);
+        s_say("A " + std::to_string(T_NAV_nAddTrack(&saved, 1 + rng() % 1000, name.c_str(), FALSE)));
+      } else {
+        const U32 track = rng() % 50;
+        s_say("B tdel " + std::to_string(track));
+        T_NAV_vDeleteTrack(track, FALSE);
+        s_say("A");
+      }
+    } else {
+      const POINT last = s_current.sHeader.u16Count ? s_current.sHeader.ptLast : POINT{0, 0};
+      const POINT p = {last.x + static_cast<S32>(rng() % 2001) - 1000, last.y + static_cast<S32>(rng() % 2001) - 1000};
+      const bool gap = rng() % 6 == 0;
+      s_say("B cur " + std::to_string(p.x) + " " + std::to_string(p.y) + " " + (gap ? "1" : "0"));
+      NAV_TICK_vAddPoint(&s_current, p, static_cast<U16>(op), gap);
+      s_say("A");
+    }
+  }
+}
+
+struct Op {
+  std::string kind;
+  std::vector<std::string> args;
+  std::string result;
+  bool acked = false;
+};
+
+std::vector<Op> s_parse(const std::string& text, bool* pbStopped) {
+  std::vector<Op> ops;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string tag;
+    words >> tag;
+    if (tag == "S") *pbStopped = true;
+    if (tag == "B") {
+      Op op;
+      words >> op.kind;
+      for (std::string w; words >> w;) op.args.push_back(w);
+      ops.push_back(op);
+    } else if (tag == "A" && !ops.empty()) {
+      ops.back().acked = true;
+      words >> ops.back().result;
+    }
+  }
+  return ops;
+}
+
+// The state after one more operation (for adds: at the given slot).
+void s_apply(State& s, const Op& op, int slot) {
+  if (op.kind == "wadd") s.wpts[static_cast<U16>(slot)] = s_unhex(op.args[0]);
+  if (op.kind == "wset") {
+    Bytes b = s_unhex(op.args[1]);
+    if ((b[0] & 0x3F) != NAV_KIND_MOB) b[0] = static_cast<U8>((b[0] & 0xC0) | NAV_KIND_SAVED);
+    s.wpts[static_cast<U16>(std::stoi(op.args[0]))] = b;
+  }
+  if (op.kind == "wdel") s.wpts.erase(static_cast<U16>(std::stoi(op.args[0])));
+  if (op.kind == "radd") s.routes[static_cast<U16>(slot)] = s_unhex(op.args[0]);
+  if (op.kind == "rsave") s.routes[static_cast<U16>(std::stoi(op.args[0]))] = s_unhex(op.args[1]);
+  if (op.kind == "tdel") s.tracks.erase(static_cast<U16>(std::stoi(op.args[0])));
+}
+
+TEST(NavCrash, EveryAcknowledgedChangeSurvivesAKill) {
+  unsigned seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+  if (const char* env = std::getenv("NAV_CRASH_SEED")) seed = static_cast<unsigned>(std::stoul(env));
+  std::printf("seed %u\n", seed);
+  NAV_DOUBLES_vFreshStore(3);
+  State model = s_load();
+  size_t segment = 0;  // points in the journal file since it was last started afresh
+  std::mt19937 rng(seed);
+  int stoppedRounds = 0, armedRounds = 0, acknowledged = 0;
+  for (int round = 0; round < 200; round++) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const bool stop = rng() % 4 == 0;
+    armedRounds += stop ? 1 : 0;
+    const unsigned childSeed = static_cast<unsigned>(rng());
+    const int delayMs = static_cast<int>(rng() % 51);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(fds[0]);
+      s_pipe = fds[1];
+      s_child(childSeed, stop);
+    }
+    ::close(fds[1]);
+    // Once the child has loaded the store (or at the latest after 20 s), the kill comes after the
+    // round's delay: the moment of the kill is what the rounds vary.
+    std::string text;
+    char buffer[4096];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (text.find("R\n") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      pollfd pfd = {fds[0], POLLIN, 0};
+      if (::poll(&pfd, 1, 100) <= 0) continue;
+      const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      text.append(buffer, static_cast<size_t>(n));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    ::close(fds[0]);
+    bool stopped = false;
+    std::vector<Op> ops = s_parse(text, &stopped);
+    stoppedRounds += stopped ? 1 : 0;
+    for (const Op& op : ops) acknowledged += op.acked ? 1 : 0;
+
+    // What must be there: the state before, the acknowledged operations, maybe one more.
+    State expected = model;
+    size_t expectedSegment = segment;
+    const Op* inFlight = nullptr;
+    std::vector<Pt> extraPoint;
+    for (const Op& op : ops) {
+      if (!op.acked) {
+        inFlight = &op;
+        break;
+      }
+      const int slot = op.result.empty() ? -1 : std::stoi(op.result);
+      if (op.kind == "cur") {
+        const bool gap = op.args[2] == "1" && !expected.journal.empty();
+        expected.journal.push_back(Pt{std::stoi(op.args[0]), std::stoi(op.args[1]), gap});
+        expectedSegment++;
+      } else if (op.kind != "tadd") {
+        if ((op.kind == "wadd" || op.kind == "radd") && slot == 0xFFFF) continue;
+        s_apply(expected, op, slot);
+      }
+    }
+    s_checkFiles(round);
+    State loaded = s_load();
+    // A journal file holding one point only (its base record) gives no point.
+    std::vector<Pt> journalA = expected.journal, journalB = expected.journal;
+    if (expectedSegment == 1) journalA.pop_back();
+    if (inFlight != nullptr && inFlight->kind == "cur") {
+      const bool gap = inFlight->args[2] == "1" && !journalB.empty();
+      journalB.push_back(Pt{std::stoi(inFlight->args[0]), std::stoi(inFlight->args[1]), gap});
+    }
+    const bool journalOk = loaded.journal == journalA || (inFlight != nullptr && loaded.journal == journalB);
+    EXPECT_TRUE(journalOk) << "round " << round << ": journal " << loaded.journal.size() << " points, expected "
+                           << journalA.size();
+    // Saved tracks: acknowledged adds are compared by their slots being used.
+    for (const Op& op : ops) {
+      if (op.kind == "tadd" && op.acked && op.result != "65535") expected.tracks[static_cast<U16>(std::stoi(op.result))];
+    }
+    for (auto& [index, header] : expected.tracks) {
+      if (header.empty() && loaded.tracks.count(index)) header = loaded.tracks[index];
+    }
+    // Records: equal, or differing only by the operation in flight.
+    std::vector<std::string> differences;
+    auto compare = [&](const char* what, const std::map<U16, Bytes>& a, const std::map<U16, Bytes>& b) {
+      std::map<U16, bool> keys;
+      for (auto& [k, v] : a) keys[k] = true;
+      for (auto& [k, v] : b) keys[k] = true;
+      for (auto& [k, v] : keys) {
+        auto ia = a.find(k), ib = b.find(k);
+        if (ia == a.end() || ib == b.end() || ia->second != ib->second) differences.push_back(std::string(what) + " " + std::to_string(k));
+      }
+    };
+    compare("wpt", expected.wpts, loaded.wpts);
+    compare("route", expected.routes, loaded.routes);
+    compare("track", expected.tracks, loaded.tracks);
+    if (!differences.empty()) {
+      ASSERT_NE(inFlight, nullptr) << "round " << round << ": " << differences[0] << " lost with nothing in flight";
+      ASSERT_EQ(differences.size(), 1u) << "round " << round << ": " << differences[0] << ", " << differences[1];
+      const int index = std::stoi(differences[0].substr(differences[0].find(' ') + 1));
+      State withOp = expected;
+      if (inFlight->kind == "tadd") {
+        EXPECT_EQ(differences[0].rfind("track ", 0), 0u) << "round " << round;
+        EXPECT_EQ(expected.tracks.count(static_cast<U16>(index)), 0u) << "round " << round;
+      } else {
+        s_apply(withOp, *inFlight, index);
+        EXPECT_TRUE(withOp.wpts == loaded.wpts && withOp.routes == loaded.routes)
+            << "round " << round << ": " << differences[0] << " is not the operation in flight (" << inFlight->kind << ")";
+      }
+    }
+    for (const char* folder : {"wpts", "routes", "tracks", "rovelos"}) {
+      for (const auto& e : std::filesystem::directory_iterator(NAV_DOUBLES_Root() + "/" + folder)) {
+        EXPECT_NE(e.path().extension(), ".tmp") << "round " << round;
+      }
+    }
+    if (HasFatalFailure() || HasFailure()) {
+      std::printf("failed in round %d (seed %u)\n", round, seed);
+      return;
+    }
+    model = loaded;
+    segment = loaded.journal.empty() ? 0 : 2;
+  }
+  std::printf("acknowledged operations: %d, rounds with a writer to stop: %d, stopped before the kill: %d\n",
+              acknowledged, armedRounds, stoppedRounds);
+  // The rounds did change the store, and writers were stopped at their steps (how many depends
+  // on the machine's speed, so only that it happened at all is required).
+  EXPECT_GT(acknowledged, 40);
+  EXPECT_GT(armedRounds, 20);
+  EXPECT_GE(stoppedRounds, 1);
+}
+
+}  // namespace

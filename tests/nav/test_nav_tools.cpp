@@ -1,0 +1,190 @@
+// navedit and navdump as programs: the files a fresh board gets, point of sale, navdump's lines
+// for folders written by hand, and a restart after navedit is killed.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/child_process.h"
+#include "support/navgen.h"
+
+namespace {
+
+using navgen::Bytes;
+
+std::string s_tool(const char* name) {
+  const char* bin = std::getenv("TOLVIN_BIN");
+  return std::filesystem::path(bin == nullptr ? "tolvin" : bin).parent_path() / "tools" / name;
+}
+
+class NavTools : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    board = std::filesystem::path(std::getenv("TOLVIN_BOARD")).string() + "-tools";
+    std::filesystem::remove_all(board);
+    std::filesystem::create_directories(board);
+  }
+  std::string root() const { return board + "/usr/tolvin"; }
+  // navedit with the given lines on standard input; its answers.
+  std::vector<std::string> edit(const std::string& input, const std::vector<std::string>& args = {}) {
+    const std::string inputFile = board + "/input.txt";
+    std::ofstream(inputFile) << input;
+    std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" < \"$NAV_INPUT\"", s_tool("navedit")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ChildResult r = TEST_RunProgram(argv, {"TOLVIN_BOARD=" + board, "NAV_INPUT=" + inputFile}, 120000);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return TEST_Lines(r.out);
+  }
+  ChildResult dump(const std::vector<std::string>& paths) {
+    std::vector<std::string> argv = {s_tool("navdump")};
+    argv.insert(argv.end(), paths.begin(), paths.end());
+    return TEST_RunProgram(argv, {}, 120000);
+  }
+  std::string board;
+};
+
+TEST_F(NavTools, FreshBoardGetsTheWaypointFile) {
+  EXPECT_EQ(edit("wpt 1000 -2000 HOME icon=5 depth=250 date=1700000000\n"), (std::vector<std::string>{"ready", "wpt 0"}));
+  const Bytes expected = {0x10, 0x42, 0x02, 0x00, 0x02, 0x03, 0x00, 0x00, 0x01, 0x05, 0xfa, 0x00,
+                          0x00, 0xf1, 0x53, 0x65, 0xe8, 0x03, 0x00, 0x00, 0x30, 0xf8, 0xff, 0xff,
+                          0x48, 0x4f, 0x4d, 0x45, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  EXPECT_EQ(navgen::ReadFile(root() + "/wpts/0"), expected);
+  for (const char* folder : {"wpts", "routes", "tracks", "rovelos", "cr_track"}) {
+    EXPECT_TRUE(std::filesystem::is_directory(root() + "/" + folder)) << folder;
+  }
+  // Route, track and recorded-track files have their lengths; bad lines are answered.
+  EXPECT_EQ(edit("route R1 0 date=5\ntrack T 1,1,0 2,2,0\nbogus\nwpt 1 2\n"),
+            (std::vector<std::string>{"ready", "route 0", "track 0", "error unknown command bogus",
+                                      "error X Y NAME expected"}));
+  EXPECT_EQ(std::filesystem::file_size(root() + "/routes/0"), 136u);
+  EXPECT_EQ(std::filesystem::file_size(root() + "/tracks/0"), 131080u);
+}
+
+TEST_F(NavTools, PointOfSaleChangesOnlyWhatIsForced) {
+  for (const char* state : {"6", "none"}) {
+    SetUp();
+    EXPECT_EQ(edit("wpt 1 2 A\nroute R 0 date=3\n", {"--state", state}),
+              (std::vector<std::string>{"ready", "wpt 0", "route 0"}))
+        << state;
+    EXPECT_FALSE(navgen::Exists(root() + "/wpts/0")) << state;
+    EXPECT_FALSE(navgen::Exists(root() + "/routes/0")) << state;
+    EXPECT_EQ(edit("setwpt 0 1 2 A force\n", {"--state", state}), (std::vector<std::string>{"ready", "ok"}));
+    EXPECT_TRUE(navgen::Exists(root() + "/wpts/0")) << state;
+    EXPECT_EQ(edit("delwpt 0\n", {"--state", state}), (std::vector<std::string>{"ready", "del 1"}));
+    EXPECT_TRUE(navgen::Exists(root() + "/wpts/0")) << state;
+    EXPECT_EQ(edit("delwpt 0 force\n", {"--state", state}), (std::vector<std::string>{"ready", "del 1"}));
+    EXPECT_FALSE(navgen::Exists(root() + "/wpts/0")) << state;
+  }
+}
+
+TEST_F(NavTools, DumpPrintsFoldersWrittenByHand) {
+  const std::string r = root();
+  navgen::WriteFile(r + "/wpts/3", navgen::File(147984, 2, 3, 3, navgen::Waypoint(0x41, 7, 250, 99, -5, 6, "AB")));
+  Bytes group = navgen::Waypoint(0x10, 2, 0, 8, 0, 0, "GRP");
+  group[8] = 0xFF;  // parent 0xFFFF
+  group[9] = 0xFF;
+  group[12] = 0x05;  // first body 5
+  group[13] = 0x00;
+  navgen::WriteFile(r + "/wpts/4", navgen::File(147984, 2, 3, 4, group));
+  Bytes body = {0x91, 0x00, 0xFF, 0xFF};
+  for (int i = 0; i < 12; i++) navgen::Put16(body, i == 0 ? 0x0003 : 0xFFFF);
+  navgen::WriteFile(r + "/wpts/5", navgen::File(147984, 2, 3, 5, body));
+  navgen::WriteFile(r + "/wpts/9", Bytes{1, 2, 3});
+  navgen::WriteFile(r + "/routes/2", navgen::File(147984, 3, 3, 2, navgen::Route(2, true, false, 7, "RT", {3, 0x1005})));
+  navgen::WriteFile(r + "/tracks/1", navgen::File(147984, 1, 3, 1,
+                                                  navgen::Track(2, 0, 11, 1, 2, 4, 6, 1, 2, 4, 6, "TK", {{3, 4, 9}})));
+  navgen::WriteFile(r + "/rovelos/0",
+                    navgen::File(147984, 4, 1, 0, navgen::Rovelo(1, 12, "RV", 0x0000600000000001ull, {{7, 8}})));
+  navgen::WriteFile(r + "/cr_track/track.2", navgen::Journal(100, 200, 0, {{1, -1, 5}}));
+  ChildResult result = dump({r});
+  EXPECT_EQ(result.status, 1);
+  const std::vector<std::string> expected = {
+      "E " + r + "/wpts/9 short header",
+      "W 3 kind=1 hide=1 ns=0 icon=7 depth=250 date=99 x=-5 y=6 name=414200000000000000000000",
+      "G 4 hide=0 ns=0 icon=2 depth=0 date=8 parent=ffff first=0005 name=475250000000000000000000",
+      "B 5 ns=1 next=ffff items=0003,ffff,ffff,ffff,ffff,ffff,ffff,ffff,ffff,ffff,ffff,ffff",
+      "R 2 count=2 hide=1 ns=0 date=7 name=5254000000000000000000000000000000000000 points=0003,1005",
+      "T 1 count=2 first=0 date=11 start=1,2 last=4,6 ll=1,2 ur=4,6 name=544b000000000000000000000000000000000000",
+      "V 0 count=1 date=12 name=525600000000000000000000 uid=0000600000000001 visible=0 style=0 color=0 length=0 "
+      "ll=0,0 ur=0,0",
+      "J 0 100 200 0",  // the first point of a track carries no depth
+      "J 1 101 199 5",
+  };
+  EXPECT_EQ(TEST_Lines(result.out), expected);
+  EXPECT_TRUE(navgen::Exists(r + "/wpts/9"));  // the viewer deletes nothing
+  // --points: the track's points and the recorded track's; one file alone.
+  result = dump({"--points", r + "/tracks", r + "/rovelos/0"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(TEST_Lines(result.out),
+            (std::vector<std::string>{
+                "T 1 count=2 first=0 date=11 start=1,2 last=4,6 ll=1,2 ur=4,6 name=544b000000000000000000000000000000000000",
+                "P 1 0 1 2 0", "P 1 1 4 6 9", expected[6], "Q 0 0 7 8"}));
+}
+
+// navedit killed after acknowledged changes: a restart (navdump) shows every one of them.
+TEST_F(NavTools, AcknowledgedChangesSurviveAKill) {
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  const std::string tool = s_tool("navedit");
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    close(in[1]);
+    close(out[0]);
+    setenv("TOLVIN_BOARD", board.c_str(), 1);
+    execl(tool.c_str(), tool.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  std::string answers;
+  auto waitLines = [&](size_t lines) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (static_cast<size_t>(std::count(answers.begin(), answers.end(), '\n')) < lines &&
+           std::chrono::steady_clock::now() < deadline) {
+      pollfd p = {out[0], POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buffer[256];
+      ssize_t n = read(out[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      answers.append(buffer, static_cast<size_t>(n));
+    }
+    return static_cast<size_t>(std::count(answers.begin(), answers.end(), '\n')) >= lines;
+  };
+  ASSERT_TRUE(waitLines(1));
+  for (int i = 0; i < 12; i++) {
+    const std::string line = "wpt " + std::to_string(i * 100) + " 7 P" + std::to_string(i) + " date=5\ncur " +
+                             std::to_string(i * 10) + " 3 1\n";
+    ASSERT_EQ(write(in[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    ASSERT_TRUE(waitLines(3 + 2 * static_cast<size_t>(i)));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  close(in[1]);
+  close(out[0]);
+  ChildResult result = dump({root()});
+  EXPECT_EQ(result.status, 0) << result.out;
+  const std::vector<std::string> lines = TEST_Lines(result.out);
+  for (int i = 0; i < 12; i++) {
+    const std::string depth = i == 0 ? "0" : "1";  // the first point of a track carries no depth
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "J " + std::to_string(i) + " " + std::to_string(i * 10) + " 3 " + depth),
+              lines.end())
+        << i;
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::string& l) {
+                              return l.rfind("W " + std::to_string(i) + " kind=1", 0) == 0 &&
+                                     l.find(" x=" + std::to_string(i * 100) + " ") != std::string::npos;
+                            }),
+              1)
+        << i;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+// The waypoint store: halves and separator, compaction, kinds, overwrite, delete, bulk mode,
+// counters, names.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "board/u_convert.h"
+#include "core/h_database.h"
+#include "engine/nv_math.h"
+#include "nav/t_nav_nvram_movinand.h"
+#include "nav/t_nav_twr.h"
+#include "support/nav_doubles.h"
+#include "support/navgen.h"
+
+namespace {
+
+WAYPOINT s_wp(U8 kind, bool notShared, const char* name = "W") {
+  WAYPOINT w = {};
+  w.u8Status = kind;
+  w.bWpNotShared = notShared ? 1 : 0;
+  w.u32DateTime = 1;
+  w.pt = {10, 20};
+  std::strncpy(w.sName, name, sizeof w.sName);
+  return w;
+}
+
+U16 s_add(U8 kind, bool notShared, const char* name = "W") {
+  WAYPOINT w = s_wp(kind, notShared, name);
+  return T_NAV_u16WaypointAdd(&w, FALSE, FALSE);
+}
+
+// Waypoint files for the given slots, then a restart of the store.
+void s_files(const std::vector<std::pair<U16, U8>>& slots) {
+  for (auto [slot, status] : slots) {
+    navgen::WriteFile(NAV_DOUBLES_Root() + "/wpts/" + std::to_string(slot),
+                      navgen::File(147984, 2, 3, slot, navgen::Waypoint(status, 1, 0, 5, 0, 0, "F")));
+  }
+  T_NAV_vInitTracksWaypointsRoutes();
+}
+
+std::string s_path(U32 slot) { return NAV_DOUBLES_Root() + "/wpts/" + std::to_string(slot); }
+
+class NavWaypoints : public ::testing::Test {
+ protected:
+  void SetUp() override { NAV_DOUBLES_vFreshStore(); }
+  void TearDown() override { H_DATABASE_vDeleteEntry(FCID("SLNG")); }
+};
+
+TEST_F(NavWaypoints, HalvesAroundTheSeparator) {
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), 6, P_NORMAL);  // point of sale: no files for 3,000 adds
+  s_files({{2, 0x01}, {2998, 0x81}});
+  S32 sep = 0;
+  T_NAV_TWR_vGetSeparators(nullptr, nullptr, &sep);
+  ASSERT_EQ(sep, 1500);
+  std::vector<U16> shared, locked;
+  for (U16 s; (s = s_add(NAV_KIND_SAVED, false)) != 0xFFFF;) shared.push_back(s);
+  for (U16 s; (s = s_add(NAV_KIND_SAVED, true)) != 0xFFFF;) locked.push_back(s);
+  ASSERT_EQ(shared.size(), 1493u);  // 0-1493 without slot 2
+  EXPECT_EQ(shared.front(), 0);
+  EXPECT_EQ(shared.back(), 1493);
+  ASSERT_EQ(locked.size(), 1491u);  // 2997 down to 1507
+  EXPECT_EQ(locked.front(), 2997);
+  EXPECT_EQ(locked.back(), 1507);
+  std::vector<U16> mob;
+  for (bool notShared : {false, true})
+    for (U16 s; (s = s_add(NAV_KIND_MOB, notShared)) != 0xFFFF;) mob.push_back(s);
+  EXPECT_EQ(mob, (std::vector<U16>{1494, 1495, 1496, 1497, 1498, 1499, 1506, 1505, 1504, 1503, 1502, 1501}));
+  EXPECT_EQ(T_NAV_pGetWaypoint(1500)->u8Status, NAV_KIND_FREE);
+  EXPECT_FALSE(navgen::Exists(s_path(0)));
+}
+
+TEST_F(NavWaypoints, SharedRegionAtTheGapRecomputesFirst) {
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), 6, P_NORMAL);
+  std::vector<std::pair<U16, U8>> slots;
+  for (U16 s = 0; s <= 1494; s++) slots.push_back({s, 0x01});
+  slots.push_back({1506, 0x81});
+  s_files(slots);
+  S32 maxShare = 0, sep = 0;
+  T_NAV_TWR_vGetSeparators(&maxShare, nullptr, &sep);
+  ASSERT_EQ(maxShare, 1494);
+  ASSERT_EQ(sep, 1500);
+  for (U16 s = 1000; s <= 1494; s++) T_NAV_bDeleteWaypoint(s, TRUE);
+  // The stale values would refuse the add; the recomputed separator lies at (999 + 1506) / 2.
+  EXPECT_EQ(s_add(NAV_KIND_SAVED, false), 1000);
+  T_NAV_TWR_vGetSeparators(&maxShare, nullptr, &sep);
+  EXPECT_EQ(maxShare, 999);
+  EXPECT_EQ(sep, 1252);
+}
+
+TEST_F(NavWaypoints, CompactionMendsRoutesOnFlash) {
+  s_files({{0, 0x01}, {100, 0x01}, {101, 0x81}, {2998, 0x81}});
+  ROUTE r = {};
+  r.nCount = 2;
+  r.u32DateTime = 9;
+  r.anWaypoint[0] = 100;
+  r.anWaypoint[1] = 101;
+  ASSERT_EQ(T_NAV_nAddRoute(&r), 0);
+  // The halves touch: a man-overboard add moves the lowest not-shared item up first.
+  EXPECT_EQ(s_add(NAV_KIND_MOB, false), 1);
+  EXPECT_EQ(T_NAV_pGetWaypoint(101)->u8Status, NAV_KIND_FREE);
+  EXPECT_EQ(T_NAV_pGetWaypoint(2997)->u8Status, NAV_KIND_SAVED);
+  T_NAV_vInitTracksWaypointsRoutes();  // restart
+  EXPECT_EQ(T_NAV_pGetRoute(0)->anWaypoint[1], 2997);
+  EXPECT_EQ(T_NAV_pGetWaypoint(2997)->u8Status, NAV_KIND_SAVED);
+  EXPECT_FALSE(navgen::Exists(s_path(101)));
+}
+
+TEST_F(NavWaypoints, SeparatorOffTakesSlotZero) {
+  for (int i = 0; i < 10; i++) ASSERT_EQ(s_add(NAV_KIND_SAVED, false), i);
+  T_NAV_bDeleteWaypoint(0, FALSE);
+  T_NAV_TWR_bDisableShareLockSeperator(TRUE);
+  EXPECT_EQ(s_add(NAV_KIND_SAVED, false), 0);
+  EXPECT_EQ(s_add(NAV_KIND_SAVED, true), 2998);
+}
+
+TEST_F(NavWaypoints, OnlyWaypointKindsAreAdded) {
+  for (U8 kind : {NAV_KIND_FREE, NAV_KIND_GROUP_HEADER, NAV_KIND_GROUP_BODY}) {
+    EXPECT_EQ(s_add(kind, false), 0xFFFF) << int(kind);
+  }
+  EXPECT_TRUE(g_navSeams.calls.empty());
+  EXPECT_EQ(T_NAV_pGetWaypoint(0)->u8Status, NAV_KIND_FREE);
+  EXPECT_FALSE(navgen::Exists(s_path(0)));
+}
+
+TEST_F(NavWaypoints, OverwriteMakesTemporarySavedAndKeepsManOverboard) {
+  const U16 temp = s_add(NAV_KIND_TEMPORARY, false);
+  EXPECT_FALSE(navgen::Exists(s_path(temp)));
+  WAYPOINT w = s_wp(NAV_KIND_TEMPORARY, false, "NEW");
+  T_NAV_vSaveWaypoint(temp, &w, FALSE, FALSE);
+  EXPECT_EQ(T_NAV_pGetWaypoint(temp)->u8Status, NAV_KIND_SAVED);
+  EXPECT_EQ(navgen::ReadFile(s_path(temp)).size(), 36u);
+  const U16 mob = s_add(NAV_KIND_MOB, false);
+  w = s_wp(NAV_KIND_MOB, false, "MOB");
+  T_NAV_vSaveWaypoint(mob, &w, FALSE, FALSE);
+  EXPECT_EQ(T_NAV_pGetWaypoint(mob)->u8Status, NAV_KIND_MOB);
+  EXPECT_EQ(navgen::ReadFile(s_path(mob))[8], NAV_KIND_MOB);
+}
+
+TEST_F(NavWaypoints, DeletingATemporaryWaypointAnswersFalse) {
+  const U16 temp = s_add(NAV_KIND_TEMPORARY, false);
+  g_navSeams.calls.clear();
+  EXPECT_FALSE(T_NAV_bDeleteWaypoint(temp, FALSE));
+  EXPECT_EQ(T_NAV_pGetWaypoint(temp)->u8Status, NAV_KIND_FREE);
+  EXPECT_EQ(g_navSeams.count("delete " + std::to_string(temp)), 1u);
+  const U16 saved = s_add(NAV_KIND_SAVED, false);
+  ASSERT_TRUE(navgen::Exists(s_path(saved)));
+  EXPECT_TRUE(T_NAV_bDeleteWaypoint(saved, FALSE));
+  EXPECT_FALSE(navgen::Exists(s_path(saved)));
+  EXPECT_FALSE(T_NAV_bDeleteWaypoint(saved, FALSE));  // already free
+}
+
+TEST_F(NavWaypoints, DeletionClearsWhatNamesTheSlot) {
+  const U16 cursor = s_add(NAV_KIND_SAVED, false), rings = s_add(NAV_KIND_SAVED, false);
+  H_DATABASE_bUpdateValueU32(FCID("ICWP"), cursor, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID("ITWP"), rings, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID("IGWP"), rings, P_NORMAL);
+  g_navSeams.calls.clear();
+  T_NAV_bDeleteWaypoint(cursor, FALSE);
+  EXPECT_EQ(g_navSeams.count("cursor 65535"), 1u);
+  EXPECT_EQ(g_navSeams.count("target"), 0u);
+  T_NAV_bDeleteWaypoint(rings, FALSE);
+  EXPECT_EQ(g_navSeams.count("target"), 1u);
+  EXPECT_EQ(g_navSeams.count("grid"), 0u);
+}
+
+TEST_F(NavWaypoints, BulkModeRefreshesOnceAtTheEnd) {
+  T_NAV_TWR_vSetMultiWaypointFlag(TRUE);
+  for (int i = 0; i < 100; i++) ASSERT_NE(s_add(NAV_KIND_TEMPORARY, false), 0xFFFF);
+  EXPECT_EQ(g_navSeams.count("dup"), 0u);
+  EXPECT_EQ(g_navSeams.count("decl"), 0u);
+  T_NAV_TWR_vSetMultiWaypointFlag(FALSE);
+  EXPECT_EQ(g_navSeams.count("dupscan"), 1u);
+  EXPECT_EQ(g_navSeams.count("declscan"), 1u);
+  EXPECT_EQ(g_navSeams.count("bulk"), 1u);
+  s_add(NAV_KIND_TEMPORARY, false);  // outside bulk mode an add refreshes its own slot
+  EXPECT_EQ(g_navSeams.count("dup 100"), 1u);
+  EXPECT_EQ(g_navSeams.count("decl 100"), 1u);
+}
+
+TEST_F(NavWaypoints, NameCounters) {
+  struct Case {
+    const char* name;
+    S32 counter;
+  };
+  for (const Case& c : {Case{"WP12345", 1}, Case{"AB0042", 1}, Case{"IC007", 7}, Case{"WP9999", 9999}}) {
+    EXPECT_EQ(T_NAV_TWR_s32NameCounter(c.name), c.counter) << c.name;
+  }
+  // At start the highest counter found goes into "SWID", never above 99999.
+  navgen::WriteFile(s_path(3), navgen::File(147984, 2, 3, 3, navgen::Waypoint(1, 1, 0, 5, 0, 0, "WP0042")));
+  navgen::WriteFile(s_path(4), navgen::File(147984, 2, 3, 4, navgen::Waypoint(1, 1, 0, 5, 0, 0, "HOME")));
+  T_NAV_vInitTracksWaypointsRoutes();
+  S32 swid = 0;
+  ASSERT_TRUE(H_DATABASE_bFetchS32(FCID("SWID"), &swid, nullptr, nullptr));
+  EXPECT_EQ(swid, 42);
+  H_DATABASE_bUpdateValueS32(FCID("SWID"), 250000, P_NORMAL);
+  T_NAV_vInitTracksWaypointsRoutes();
+  ASSERT_TRUE(H_DATABASE_bFetchS32(FCID("SWID"), &swid, nullptr, nullptr));
+  EXPECT_EQ(swid, 99999);
+}
+
+TEST_F(NavWaypoints, KoreanNamesCarryTheMarker) {
+  H_DATABASE_bUpdateValueU32(FCID("SLNG"), 23, P_NORMAL);
+  WAYPOINT w = s_wp(NAV_KIND_SAVED, false, "");
+  const char wide[12] = {0, 'A', 0, 'B', 0, 'C', 0, 'D', 0, 'E', 0, 0};
+  std::memcpy(w.sName, wide, sizeof wide);
+  const U16 slot = T_NAV_u16WaypointAdd(&w, FALSE, FALSE);
+  const U8 expected[12] = {0xFD, 0xFF, 0, 'A', 0, 'B', 0, 'C', 0, 'D', 0, 0};
+  EXPECT_EQ(std::memcmp(T_NAV_pGetWaypoint(slot)->sName, expected, 12), 0);
+}
+
+TEST_F(NavWaypoints, NameCopyStaysInsideTheBuffer) {
+  const U16 slot = s_add(NAV_KIND_SAVED, false, "LONGNAME123");
+  char buffer[4] = {'x', 'x', 'x', 'x'};
+  T_NAV_vCopyWaypointName(slot, buffer, 0);
+  EXPECT_EQ(std::string(buffer, 4), "xxxx");
+  T_NAV_vCopyWaypointName(slot, buffer, 1);
+  EXPECT_EQ(std::string(buffer, 4), std::string("\0xxx", 4));
+  T_NAV_vCopyWaypointName(slot, buffer, 3);
+  EXPECT_EQ(std::string(buffer, 4), std::string("LO\0x", 4));
+  char full[13];
+  T_NAV_vCopyWaypointName(slot, full, sizeof full);
+  EXPECT_STREQ(full, "LONGNAME123");
+}
+
+TEST_F(NavWaypoints, UnnamedAddStaysUnnamedWithoutTheDataManager) {
+  const U16 unnamed = s_add(NAV_KIND_SAVED, false, "");
+  EXPECT_EQ(T_NAV_pGetWaypoint(unnamed)->sName[0], 0);
+  g_navSeams.defaultName = "WP007";
+  const U16 named = s_add(NAV_KIND_SAVED, false, "");
+  EXPECT_STREQ(T_NAV_pGetWaypoint(named)->sName, "WP007");
+}
+
+TEST_F(NavWaypoints, MotorWaypointsAreLinkedUnlessTemporary) {
+  WAYPOINT w = s_wp(NAV_KIND_SAVED, false, "KF1");
+  const U16 saved = T_NAV_u16SaveWaypointFromVectro(&w);
+  EXPECT_EQ(g_navSeams.count("visible " + std::to_string(saved)), 1u);
+  EXPECT_EQ(g_navSeams.count("highlight " + std::to_string(saved)), 1u);
+  EXPECT_EQ(g_navSeams.count("link " + std::to_string(0xC005) + " " + std::to_string(saved)), 1u);
+  w = s_wp(NAV_KIND_TEMPORARY, false, "T");
+  ASSERT_NE(T_NAV_u16SaveWaypointFromVectro(&w), 0xFFFF);
+  EXPECT_EQ(g_navSeams.count("link"), 1u);
+}
+
+TEST_F(NavWaypoints, DistanceFromTheBoat) {
+  U_CONVERT_vInitialiseConversionUtility();  // as the system start does before any task runs
+  POINT north = {};
+  const POSITION oneMinute = {1.0 / 60.0, 0.0};
+  nv_DegrToMeter(&oneMinute, &north);
+  ASSERT_GT(north.y, 1800);
+  WAYPOINT w = s_wp(NAV_KIND_SAVED, false, "N");
+  w.pt = north;
+  const U16 slot = T_NAV_u16WaypointAdd(&w, FALSE, FALSE);
+  H_DATABASE_bUpdateValueS32(FCID("ILAT"), 0, P_NORMAL);
+  H_DATABASE_bUpdateValueS32(FCID("ILON"), 0, P_NORMAL);
+  double lat = 0, lon = 1;
+  float nm = 0;
+  T_NAV_TWR_vEvalWP(slot, &lat, &lon, &nm);
+  EXPECT_NEAR(lat, 1.0 / 60.0, 1e-5);
+  EXPECT_NEAR(lon, 0.0, 1e-9);
+  EXPECT_NEAR(nm, 1.0, 1e-3);
+  EXPECT_NEAR(static_cast<double>(T_NAV_u32BoatPosToWayptinFt(slot)), 6076.0, 8.0);
+  H_DATABASE_vDeleteEntry(FCID("ILAT"));
+  H_DATABASE_vDeleteEntry(FCID("ILON"));
+}
+
+TEST_F(NavWaypoints, RoomTestsStopAtTheSeparator) {
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), 6, P_NORMAL);
+  s_files({{2, 0x01}, {2998, 0x81}});  // separator 1500
+  EXPECT_TRUE(T_NAV_bThereIsMoreRoomForWP(FALSE));
+  EXPECT_TRUE(T_NAV_bThereIsMoreRoomForWP(TRUE));
+  std::filesystem::remove_all(NAV_DOUBLES_Root() + "/wpts");
+  std::vector<std::pair<U16, U8>> slots;
+  for (U16 s = 0; s < 10; s++) slots.push_back({s, 0x01});
+  slots.push_back({11, 0x81});
+  s_files(slots);  // separator 10: the walk up over the shared items stops at it
+  S32 sep = 0;
+  T_NAV_TWR_vGetSeparators(nullptr, nullptr, &sep);
+  ASSERT_EQ(sep, 10);
+  EXPECT_FALSE(T_NAV_bThereIsMoreRoomForWP(FALSE));
+  EXPECT_TRUE(T_NAV_bThereIsMoreRoomForWP(TRUE));
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include "support/nav_doubles.h"
+
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+
+#include "board/host/hostfs.h"
+#include "core/fs_utils.h"
+#include "core/h_database.h"
+#include "nav/t_nav_nvram_movinand.h"
+#include "nav/t_nav_twr.h"
+#include "support/service_fixture.h"
+
+NavSeamLog g_navSeams;
+
+size_t NavSeamLog::count(const std::string& prefix) const {
+  size_t n = 0;
+  for (const std::string& c : calls) n += c.compare(0, prefix.size(), prefix) == 0 ? 1 : 0;
+  return n;
+}
+
+namespace {
+void s_log(const std::string& text) { g_navSeams.calls.push_back(text); }
+std::string s_n(U32 v) { return std::to_string(v); }
+
+const T_NAV_TWR_SEAMS s_doubles = {
+    [](U32 i, U32, WAYPOINT*) { s_log("add " + s_n(i)); },
+    [](U32 i, U32, WAYPOINT*, int) { s_log("edit " + s_n(i)); },
+    [](U32 i, U32, int) { s_log("delete " + s_n(i)); },
+    [] { s_log("bulk"); },
+    [](U32 i, U32) { s_log("dup " + s_n(i)); },
+    [] { s_log("dupscan"); },
+    [](U32 i) { s_log("decl " + s_n(i)); },
+    [](int) { s_log("declscan"); },
+    [](U32 i) -> U16 {
+      s_log("find " + s_n(i));
+      return g_navSeams.findAnswer;
+    },
+    []() -> const char* { return g_navSeams.defaultName.empty() ? nullptr : g_navSeams.defaultName.c_str(); },
+    []() -> const char* { return nullptr; },
+    [](U16 i) { s_log("visible " + s_n(i)); },
+    [](U16 i) { s_log("highlight " + s_n(i)); },
+    [](U16 i) { s_log("cursor " + s_n(i)); },
+    [] { s_log("lastmenu"); },
+    [] { s_log("target"); },
+    [] { s_log("grid"); },
+    [] { s_log("cursormenu"); },
+    [] { s_log("groups"); },
+    [](const char*, int line) { s_log("grouperror " + std::to_string(line)); },
+    []() -> U16 { return 0xC005; },
+    [](U16 group, U16 link) -> BOOLEAN {
+      s_log("link " + s_n(group) + " " + s_n(link));
+      return TRUE;
+    },
+    [](ROVELO*) { s_log("uid"); },
+    []() -> int { return g_navSeams.randValue++; },
+    // Records in the tests are written in host order: the conversion only notes the call, and
+    // the version conversion copies the record after its header.
+    [](NAV_DATA_STRUCTURE_HEADER* h, U8*) { s_log("tohost " + s_n(h->u8Type)); },
+    [](void*, void* dest, const U8* source) -> S32 {
+      const U8 type = source[0];
+      const size_t size = type == 2 ? 28 : type == 3 ? 128 : type == 1 ? 131072 : 0;
+      std::memcpy(dest, source + 8, size);
+      return static_cast<S32>(size == 131072 ? 0 : size + 8);
+    },
+};
+}  // namespace
+
+void NAV_DOUBLES_vInstall(void) {
+  g_navSeams = NavSeamLog();
+  T_NAV_TWR_vSetSeams(&s_doubles);
+}
+
+void NAV_DOUBLES_vInitProcess(void) {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    TEST_vServiceInit();
+    H_DATABASE_vInit();
+    HOSTFS_vInit();
+  });
+}
+
+std::string NAV_DOUBLES_Root(void) { return std::string(HOSTFS_pcBoardRoot()) + "/usr/tolvin"; }
+
+void NAV_DOUBLES_vFreshStore(U32 u32RunState) {
+  NAV_DOUBLES_vInitProcess();
+  T_NAV_NVRAM_vSetSeams(nullptr);
+  T_NAV_NVRAM_vSetRoot(nullptr);
+  T_NAV_NVRAM_vSetScanObserver(nullptr, FALSE);
+  T_NAV_TWR_bDisableShareLockSeperator(FALSE);
+  for (const char* dir : {"wpts", "routes", "tracks", "rovelos", "cr_track"}) {
+    std::filesystem::remove_all(NAV_DOUBLES_Root() + "/" + dir);
+  }
+  for (FOURCHARID id : {FCID("CCST"), FCID("SWID"), FCID("CLWC"), FCID("ICWP"), FCID("ITWP"), FCID("IGWP"), FCID("CLRT"),
+                        FCID("IDTM"), FCID("SNTV"), FCID("SNV2"), FCID("SNDS"), FCID("SNRC"), FCID("SNDV"), FCID("SLNG")}) {
+    H_DATABASE_vDeleteEntry(id);
+  }
+  for (char c = '1'; c <= '8'; c++) {
+    const char sns[5] = {'S', 'N', 'S', c, 0}, snc[5] = {'S', 'N', 'C', c, 0};
+    H_DATABASE_vDeleteEntry(FCID(sns));
+    H_DATABASE_vDeleteEntry(FCID(snc));
+  }
+  if (u32RunState != 0) H_DATABASE_bUpdateValueU32(FCID("CCST"), u32RunState, P_NORMAL);
+  NAV_DOUBLES_vInstall();
+  T_NAV_vInitTracksWaypointsRoutes();
+  g_navSeams.calls.clear();
+}

@@ -1,0 +1,29 @@
+// Recording doubles of the navigation store's neighbours (T_NAV_TWR_SEAMS) and a fresh store on
+// the test's board folder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/types.h"
+#include "nav/nav_records.h"
+
+struct NavSeamLog {
+  std::vector<std::string> calls;  // "add 5", "edit 5", "delete 5", "bulk", "dup 5", "dupscan", "decl 5", "declscan" ...
+  U16 findAnswer = 0xFFFF;          // what the data manager's equal-waypoint search answers
+  std::string defaultName;          // the data manager's next default name ("" = none)
+  int randValue = 0;                // the next random number (incremented after each use)
+  size_t count(const std::string& prefix) const;
+};
+
+extern NavSeamLog g_navSeams;
+
+// Installs the recording doubles (and empties the log).
+void NAV_DOUBLES_vInstall(void);
+// Service layer, data store and host file system once per process.
+void NAV_DOUBLES_vInitProcess(void);
+// Removes the navigation folders of the board, the store's settings items, sets "CCST" (0: absent)
+// and language 0, installs the doubles and runs the start-up load.
+void NAV_DOUBLES_vFreshStore(U32 u32RunState = 3);
+// The navigation root on the host.
+std::string NAV_DOUBLES_Root(void);

@@ -1,0 +1,50 @@
+#include "support/nav_fuzz_seeds.h"
+
+#include "support/navgen.h"
+
+namespace {
+
+std::string s_text(const navgen::Bytes& b) { return std::string(b.begin(), b.end()); }
+
+FuzzSeed s_record(const char* name, U8 folder, const navgen::Bytes& file) {
+  return FuzzSeed{name, std::string(1, static_cast<char>(folder)) + s_text(file)};
+}
+
+}  // namespace
+
+std::vector<FuzzSeed> TEST_NavFlashScanSeeds(void) {
+  using navgen::File;
+  navgen::Bytes groupBody = {0x91, 0x00, 0xFF, 0xFF};
+  for (int i = 0; i < 12; i++) navgen::Put16(groupBody, i == 0 ? 0x0003 : 0xFFFF);
+  navgen::Bytes cut = File(147984, 2, 3, 7, navgen::Waypoint(1, 5, 250, 9, 1000, -2000, "CUT"));
+  cut.resize(30);
+  return {
+      s_record("waypoint", 0, File(147984, 2, 3, 0, navgen::Waypoint(1, 5, 250, 1700000000, 1000, -2000, "HOME"))),
+      s_record("keepfix_v2", 0, File(147984, 2, 2, 12, navgen::Waypoint(1, 31, 0, 5, 0, 0, "KF007"))),
+      s_record("group_body", 0, File(147984, 2, 3, 2999, groupBody)),
+      s_record("cut_waypoint", 0, cut),
+      s_record("rovelo_in_wpts", 0, File(147984, 4, 1, 3, navgen::Rovelo(1, 1, "R", 0, {{1, 1}}))),
+      s_record("route", 1, File(147984, 3, 3, 49, navgen::Route(3, false, true, 1, "R1", {0, 1, 4096}))),
+      s_record("route_count", 1, File(147984, 3, 3, 4, navgen::Route(0x3FFFFFFF, true, false, 1, "BIG", {}))),
+      s_record("track", 2 + 4 * 5,
+               File(147984, 1, 3, 5,
+                    navgen::Track(4, 0, 9, 0, 0, 30, 30, 0, 0, 30, 30, "T5",
+                                  {{10, 10, 1}, {0x7FFF, 0x7FFF, 0}, {-0x8000, -0x8000, 0}, {20, 20, 2}}))),
+      s_record("track_bad_count", 2, File(147984, 1, 3, 0, navgen::Track(60000, 21834, 9, 0, 0, 0, 0, 0, 0, 0, 0, "X", {}))),
+      s_record("rovelo", 3, File(147984, 4, 1, 0, navgen::Rovelo(2, 12, "ABCDEFGHIJKLMN", 0, {{7, 8}, {9, 10}}))),
+      s_record("bad_word", 3, File(147985, 4, 1, 0, navgen::Rovelo(1, 1, "W", 0, {}))),
+  };
+}
+
+std::vector<FuzzSeed> TEST_NavJournalSeeds(void) {
+  return {
+      {"base_only", s_text(navgen::Journal(100, 200, 0, {}))},
+      {"steps", s_text(navgen::Journal(100, 200, 0, {{1, -1, 5}, {30, 40, 6}, {-7, 0, 0}}))},
+      {"gap_start", s_text(navgen::Journal(500, 600, 9, {{0x7FFF, 0x7FFF, 9}, {-0x8000, -0x8000, 9}, {1, 1, 9}, {2, 2, 3}}))},
+      {"gap_inside", s_text(navgen::Journal(0, 0, 0, {{5, 5, 1}, {0x7FFF, 0x7FFF, 0}, {-0x8000, -0x8000, 0}, {9, 9, 2}}))},
+      {"lone_marker", s_text(navgen::Journal(0, 0, 0, {{0x7FFF, 0x7FFF, 1}, {1, 2, 3}}))},
+      {"edge_of_world", s_text(navgen::Journal(20038300, 15433198, 0, {{32767, 32767, 1}, {32767, 32767, 1}}))},
+      {"out_of_world", s_text(navgen::Journal(20038301, 0, 0, {{1, 1, 1}}))},
+      {"partial_tail", s_text(navgen::Journal(3, 4, 0, {{1, 1, 1}})) + std::string("\x01\x00\x02", 3)},
+  };
+}

@@ -1,0 +1,22 @@
+// The text form of the navigation tables that navdump, navedit and the flash-scan fuzz target
+// print: one line per item, decimal numbers, lowercase hex, links as four hex digits, names as
+// the whole field in hex.
+#pragma once
+
+#include <cstdio>
+
+#include "nav/nav_records.h"
+
+struct NAV_PRINT_TABLES {
+  const WAYPOINT* pWaypoint;        // 3,000 slots of bank 0
+  const ROUTE* pRoute;              // 50
+  const TRACK_HEADER* pTrackHeader;  // 50
+  const ROVELO* pRovelo;            // 50
+};
+
+// Slots by index (W, G, B), routes (R), saved tracks (T, each followed by its P lines when
+// pfnLoadTrack is given), recorded tracks (V, followed by Q lines when bPoints).
+void NAV_PRINT_vTables(FILE* out, const NAV_PRINT_TABLES& tables, BOOLEAN bPoints, TRACK* (*pfnLoadTrack)(U32 n),
+                       void (*pfnReleaseTrack)(void));
+// The points of a track as J lines (the current track) or P lines of saved track n (n >= 0).
+void NAV_PRINT_vTrackPoints(FILE* out, TRACK* pTrack, int n);

@@ -1,0 +1,292 @@
+// navedit [--state N|none]: the navigation store's own code on the board folder (TOLVIN_BOARD),
+// driven by one command per line on standard input. Each command is answered, and the answer
+// flushed, only once its call returned: an answer means the change was acknowledged.
+//
+//   wpt X Y NAME [opts]                 -> wpt SLOT | wpt none
+//   setwpt SLOT X Y NAME [opts] [force] -> ok
+//   delwpt SLOT [force]                 -> del 1 | del 0
+//   route NAME SLOT... [ns] [date=N]    -> route N | route none
+//   setroute N NAME SLOT... [force]     -> setroute 1 | setroute 0
+//   track NAME [date=N] X,Y,D ...       -> track N | track none   ("gap" before a point)
+//   deltrack N                          -> ok
+//   cur X Y D [gap]                     -> cur COUNT
+//   curscan                             -> J lines, end
+//   list                                -> the tables as navdump prints them, end
+// Options: icon=N depth=N date=N kind=1|2|3 ns hide import nolink. NAME is one word, "-" for
+// an empty name. Without nolink an add is also linked into the default group.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/host/hostfs.h"
+#include "core/fs_utils.h"
+#include "core/h_database.h"
+#include "core/l_mem.h"
+#include "core/l_mbox.h"
+#include "core/l_mutex.h"
+#include "core/l_queue.h"
+#include "core/l_sema.h"
+#include "core/l_task.h"
+#include "core/l_timer.h"
+#include "nav/t_nav_nvram_movinand.h"
+#include "nav/t_nav_twr.h"
+#include "nav_print.h"
+#include "support/nav_tick.h"
+
+namespace {
+
+// The answers; the unit's log, which goes to standard output, is sent to standard error.
+FILE* s_out = stdout;
+
+TRACK s_current;
+TRACK s_built;
+
+struct Options {
+  U8 icon = 0;
+  U16 depth = 0;
+  U32 date = 0;
+  U8 kind = NAV_KIND_SAVED;
+  bool ns = false, hide = false, import = false, nolink = false, force = false, dateGiven = false;
+};
+
+bool s_number(const std::string& text, long long* value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  *value = std::strtoll(text.c_str(), &end, 10);
+  return end != nullptr && *end == 0;
+}
+
+// Reads the options among words; FALSE (with the reason) for a word that is none.
+bool s_options(const std::vector<std::string>& words, size_t from, Options* o, std::string* bad) {
+  for (size_t i = from; i < words.size(); i++) {
+    const std::string& w = words[i];
+    size_t eq = w.find('=');
+    long long v = 0;
+    if (w == "ns") o->ns = true;
+    else if (w == "hide") o->hide = true;
+    else if (w == "import") o->import = true;
+    else if (w == "nolink") o->nolink = true;
+    else if (w == "force") o->force = true;
+    else if (eq != std::string::npos && s_number(w.substr(eq + 1), &v)) {
+      const std::string key = w.substr(0, eq);
+      if (key == "icon" && v >= 0 && v <= 255) o->icon = static_cast<U8>(v);
+      else if (key == "depth" && v >= 0 && v <= 65535) o->depth = static_cast<U16>(v);
+      else if (key == "date" && v >= 0 && v <= 0xFFFFFFFFll) {
+        o->date = static_cast<U32>(v);
+        o->dateGiven = true;
+      } else if (key == "kind" && v >= 1 && v <= 3) o->kind = static_cast<U8>(v);
+      else {
+        *bad = w;
+        return false;
+      }
+    } else {
+      *bad = w;
+      return false;
+    }
+  }
+  return true;
+}
+
+void s_name(char* field, size_t size, const std::string& name) {
+  std::memset(field, 0, size);
+  if (name != "-") std::strncpy(field, name.c_str(), size);
+}
+
+bool s_waypoint(const std::vector<std::string>& words, size_t at, WAYPOINT* w, Options* o, std::string* bad) {
+  long long x = 0, y = 0;
+  if (words.size() < at + 3 || !s_number(words[at], &x) || !s_number(words[at + 1], &y)) {
+    *bad = "X Y NAME expected";
+    return false;
+  }
+  if (!s_options(words, at + 3, o, bad)) return false;
+  std::memset(w, 0, sizeof *w);
+  w->u8Status = o->kind;
+  w->bHide = o->hide;
+  w->bWpNotShared = o->ns;
+  w->u8Icon = o->icon;
+  w->u16Depth = o->depth;
+  w->u32DateTime = o->date;
+  w->pt = {static_cast<S32>(x), static_cast<S32>(y)};
+  s_name(w->sName, sizeof w->sName, words[at + 2]);
+  return true;
+}
+
+// Route points, then options.
+bool s_route(const std::vector<std::string>& words, size_t at, ROUTE* r, Options* o, std::string* bad) {
+  std::memset(r, 0, sizeof *r);
+  s_name(r->sName, sizeof r->sName, words[at]);
+  size_t i = at + 1;
+  U32 count = 0;
+  long long v = 0;
+  for (; i < words.size() && s_number(words[i], &v); i++) {
+    if (count >= NAV_MAX_ROUTE_POINTS || v < 0 || v > 0xFFFF) {
+      *bad = words[i];
+      return false;
+    }
+    r->anWaypoint[count++] = static_cast<U16>(v);
+  }
+  if (!s_options(words, i, o, bad)) return false;
+  r->nCount = count;
+  r->bRtNotShared = o->ns;
+  r->u32DateTime = o->date;
+  return true;
+}
+
+bool s_normalRun(void) {
+  U32 state = 0;
+  return H_DATABASE_bFetchU32(FCID("CCST"), &state, nullptr, nullptr) && state == 3;
+}
+
+std::string s_handle(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  if (words.empty()) return "error empty line";
+  const std::string& cmd = words[0];
+  std::string bad;
+  Options o;
+  long long v = 0;
+  if (cmd == "wpt") {
+    WAYPOINT w;
+    if (!s_waypoint(words, 1, &w, &o, &bad)) return "error " + bad;
+    const U16 slot = T_NAV_u16WaypointAdd(&w, o.import, FALSE);
+    if (slot == NAV_NO_INDEX) return "wpt none";
+    if (!o.nolink) T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetDefaultGroup(), slot);
+    return "wpt " + std::to_string(slot);
+  }
+  if (cmd == "setwpt") {
+    WAYPOINT w;
+    if (words.size() < 2 || !s_number(words[1], &v) || v < 0 || v > 0xFFFF) return "error SLOT expected";
+    if (!s_waypoint(words, 2, &w, &o, &bad)) return "error " + bad;
+    T_NAV_vSaveWaypoint(static_cast<U32>(v), &w, o.force, FALSE);
+    return "ok";
+  }
+  if (cmd == "delwpt") {
+    if (words.size() < 2 || !s_number(words[1], &v) || v < 0 || v > 0xFFFF) return "error SLOT expected";
+    if (!s_options(words, 2, &o, &bad)) return "error " + bad;
+    return std::string("del ") + (T_NAV_bDeleteWaypoint(static_cast<U32>(v), o.force) ? "1" : "0");
+  }
+  if (cmd == "route") {
+    ROUTE r;
+    if (words.size() < 2) return "error NAME expected";
+    if (!s_route(words, 1, &r, &o, &bad)) return "error " + bad;
+    const U16 n = T_NAV_nAddRoute(&r);
+    if (n == NAV_NO_INDEX) return "route none";
+    if (!o.nolink) T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetDefaultGroup(), static_cast<U16>(NAV_LINK_ROUTE_BASE + n));
+    return "route " + std::to_string(n);
+  }
+  if (cmd == "setroute") {
+    ROUTE r;
+    if (words.size() < 3 || !s_number(words[1], &v) || v < 0 || v > 0xFFFF) return "error N NAME expected";
+    if (!s_route(words, 2, &r, &o, &bad)) return "error " + bad;
+    return std::string("setroute ") + (T_NAV_bSaveRoute(static_cast<U32>(v), &r, o.force) ? "1" : "0");
+  }
+  if (cmd == "track") {
+    if (words.size() < 2) return "error NAME expected";
+    std::memset(&s_built, 0, sizeof s_built);
+    bool gap = false;
+    U32 date = 0;
+    for (size_t i = 2; i < words.size(); i++) {
+      const std::string& w = words[i];
+      long long x = 0, y = 0, d = 0;
+      if (w == "gap") {
+        gap = true;
+      } else if (w.rfind("date=", 0) == 0 && s_number(w.substr(5), &v) && v >= 0 && v <= 0xFFFFFFFFll) {
+        date = static_cast<U32>(v);
+      } else {
+        size_t c1 = w.find(','), c2 = w.find(',', c1 == std::string::npos ? 0 : c1 + 1);
+        if (c1 == std::string::npos || c2 == std::string::npos || !s_number(w.substr(0, c1), &x) ||
+            !s_number(w.substr(c1 + 1, c2 - c1 - 1), &y) || !s_number(w.substr(c2 + 1), &d) || d < 0 || d > 65535) {
+          return "error " + w;
+        }
+        U_NAV_vAddTrackPoint(&s_built, POINT{static_cast<S32>(x), static_cast<S32>(y)}, static_cast<U16>(d), gap);
+        gap = false;
+      }
+    }
+    const U16 n = T_NAV_nAddTrack(&s_built, date, words[1] == "-" ? "" : words[1].c_str(), FALSE);
+    return n == NAV_NO_INDEX ? "track none" : "track " + std::to_string(n);
+  }
+  if (cmd == "deltrack") {
+    if (words.size() != 2 || !s_number(words[1], &v) || v < 0) return "error N expected";
+    T_NAV_vDeleteTrack(static_cast<U32>(v), FALSE);
+    return "ok";
+  }
+  if (cmd == "cur") {
+    long long x = 0, y = 0, d = 0;
+    if (words.size() < 4 || words.size() > 5 || !s_number(words[1], &x) || !s_number(words[2], &y) ||
+        !s_number(words[3], &d) || d < 0 || d > 65535 || (words.size() == 5 && words[4] != "gap")) {
+      return "error cur X Y D [gap]";
+    }
+    const POINT pt = {static_cast<S32>(x), static_cast<S32>(y)};
+    L_MUTEX_LockWait(RES_NAV_DATA);
+    if (s_normalRun()) {
+      NAV_TICK_vAddPoint(&s_current, pt, static_cast<U16>(d), words.size() == 5);
+    } else {
+      U_NAV_vAddTrackPoint(&s_current, pt, static_cast<U16>(d), words.size() == 5);
+    }
+    L_MUTEX_Unlock(RES_NAV_DATA);
+    return "cur " + std::to_string(s_current.sHeader.u16Count);
+  }
+  if (cmd == "curscan") {
+    NAV_PRINT_vTrackPoints(s_out, &s_current, -1);
+    return "end";
+  }
+  if (cmd == "list") {
+    L_MUTEX_LockWait(RES_NAV_DATA);
+    const NAV_PRINT_TABLES tables = {T_NAV_pGetWaypoint(0), T_NAV_pGetRoute(0), T_NAV_pGetTrackHeader(0),
+                                     T_NAV_TWR_pRoveloSlot(0)};
+    NAV_PRINT_vTables(s_out, tables, FALSE, nullptr, nullptr);
+    L_MUTEX_Unlock(RES_NAV_DATA);
+    return "end";
+  }
+  return "error unknown command " + cmd;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  long long state = 3;
+  for (int i = 1; i < argc; i++) {
+    if (std::strcmp(argv[i], "--state") == 0 && i + 1 < argc) {
+      std::string value = argv[++i];
+      if (value == "none") state = -1;
+      else if (!s_number(value, &state) || state < 0 || state > 0xFFFFFFFFll) {
+        std::fprintf(stderr, "navedit: bad state %s\n", value.c_str());
+        return 2;
+      }
+    } else {
+      std::fprintf(stderr, "usage: navedit [--state N|none]\n");
+      return 2;
+    }
+  }
+  s_out = fdopen(dup(STDOUT_FILENO), "w");
+  dup2(STDERR_FILENO, STDOUT_FILENO);
+  MUTEX_Init();
+  SEMA_Init();
+  MEM_Init();
+  TIMER_Init();
+  MBOX_Init();
+  QUEUE_Init();
+  TASK_Init();
+  H_DATABASE_vInit();
+  HOSTFS_vInit();
+  LS_sync_vInit();
+  if (state >= 0) H_DATABASE_bUpdateValueU32(FCID("CCST"), static_cast<U32>(state), P_NORMAL);
+  T_NAV_vInitTracksWaypointsRoutes();
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  T_NAV_NVRAM_vScanCurrentTrack(&s_current);
+  L_MUTEX_Unlock(RES_NAV_DATA);
+  std::fprintf(s_out, "ready\n");
+  std::fflush(s_out);
+  for (std::string line; std::getline(std::cin, line);) {
+    const std::string answer = s_handle(line);
+    std::fprintf(s_out, "%s\n", answer.c_str());
+    std::fflush(s_out);
+  }
+  return 0;
+}
