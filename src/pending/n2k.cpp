@@ -53,3 +53,7 @@ BOOLEAN GUI_bIsSourceAvailable(U32) {
 void GUI_vUnRegisterSelectViewMenu(void) { PENDING_NOT_IN_THIS_BUILD("GUI_vUnRegisterSelectViewMenu"); }
 void GUI_vRegisterSelectViewMenu(void) { PENDING_NOT_IN_THIS_BUILD("GUI_vRegisterSelectViewMenu"); }
 void GUI_vSaveN2KViewsVisibility(void) { PENDING_NOT_IN_THIS_BUILD("GUI_vSaveN2KViewsVisibility"); }
+
+// What networking asks of the NMEA 2000 gateway: no gateway GPS source to forget.
+#include "net/t_net_services.h"
+void T_ETHBCAST_vRestoreDefault(void) { PENDING_NOT_IN_THIS_BUILD("T_ETHBCAST_vRestoreDefault"); }

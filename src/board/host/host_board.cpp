@@ -5,6 +5,8 @@
 #include "board/host/hostctl.h"
 #include "board/host/hostfs.h"
 #include "board/host/keypad_dev.h"
+#include "board/host/net_ctl.h"
+#include "board/host/net_link.h"
 #include "board/host/paddle_dev.h"
 #include "board/host/png_dump.h"
 #include "board/host/screen_window.h"
@@ -28,5 +30,7 @@ void HOST_vStartBoard(void) {
   SERIAL_PTY_vStart();
   SD_SLOTS_vStart();
   KEYPAD_DEV_vStart();
+  NET_CTL_vStart();
+  NET_LINK_vStart();
   HOSTCTL_vStart();
 }
