@@ -224,6 +224,8 @@ void T_ETHERNET_vSetSeams(const T_ETHERNET_SEAMS* pSeams) { s_pSeams = pSeams; }
 BOOLEAN T_ETHERNET_bInterfaceUp(void) { return s_bInterfaceUp.load(); }
 BOOLEAN T_ETHERNET_bAddressReadyFlag(void) { return s_bAddressReady.load(); }
 BOOLEAN T_ETHERNET_bLinkFound(void) { return s_bEthernetLinkFound.load(); }
+U32 T_ETHERNET_u32LocalPingMask(void) { return s_u32LocalPingMask.load(); }
+U32 T_ETHERNET_u32NetworkPingMask(void) { return s_u32NetworkPingMask.load(); }
 TIMER_INFO* T_ETHERNET_pFirstBootTimer(void) { return s_pSonarDefaultSettingTimer; }
 
 void T_ETHERNET_vReset(void) {

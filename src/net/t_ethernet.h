@@ -118,6 +118,8 @@ const char* T_ETHERNET_vGetModelFromEnum(U32 eModel);
 BOOLEAN T_ETHERNET_bInterfaceUp(void);
 BOOLEAN T_ETHERNET_bAddressReadyFlag(void);
 BOOLEAN T_ETHERNET_bLinkFound(void);
+U32 T_ETHERNET_u32LocalPingMask(void);
+U32 T_ETHERNET_u32NetworkPingMask(void);
 // Forgets the module state (tests).
 void T_ETHERNET_vReset(void);
 
