@@ -120,6 +120,7 @@ void s_vAddressReady(void) {
   if (s_bAddressReady.load()) return;
   s_bAddressReady.store(TRUE);
   H_DATABASE_bUpdateValueBoolean(FCID("IERD"), TRUE, P_NORMAL);
+  log_me("[%d]%s: address ready", __LINE__, "T_ETHERNET_vHandleEvent");
   if (!s_bEthernetLinkFound.load()) {
     s_bEthernetLinkFound.store(TRUE);
     if (s_bMayRememberNetwork()) H_DATABASE_bUpdateValueBoolean(FCID("SFEF"), TRUE, P_NORMAL);
