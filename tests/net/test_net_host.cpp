@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,6 +20,8 @@
 #include "core/l_mbox.h"
 #include "core/u_service_directory.h"
 #include "net/t_ethernet.h"
+#include "net/t_slp_client.h"
+#include "support/fuzz_seeds.h"
 #include "support/log_capture.h"
 #include "support/service_fixture.h"
 
@@ -216,6 +219,46 @@ TEST_F(NetVerb, DumpWithoutAddressOrItems) {
   setenv("TOLVIN_NETIF", "no-such-if0", 1);
   EXPECT_EQ(NET_CTL_sDumpText(), "own - 02:54:4c:00:00:00 - - \n");
   setenv("TOLVIN_NETIF", "lo", 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The fuzz target's seeds through the same path: the directory, the client monitor and the
+// dump.
+TEST_F(NetVerb, DirectorySeedsThroughMonitorAndDump) {
+  H_DATABASE_bUpdateValueU32(FCID("SMAC"), 0x5710E1, P_NORMAL);
+  std::vector<FuzzSeed> seeds = TEST_FuzzSeeds("fuzz_net_directory");
+  ASSERT_FALSE(seeds.empty());
+  for (const FuzzSeed& seed : seeds) {
+    SCOPED_TRACE(seed.name);
+    ServiceDirectoryType* d = U_SERVICE_DIRECTORY_pNew();
+    size_t at = 0;
+    while (at <= seed.bytes.size()) {
+      size_t end = seed.bytes.find('\n', at);
+      if (end == std::string::npos) end = seed.bytes.size();
+      U_SERVICE_DIRECTORY_bAddElement(d, seed.bytes.substr(at, std::min<size_t>(end - at, 511)).c_str());
+      at = end + 1;
+    }
+    U_SERVICE_DIRECTORY_bSetGobalServiceDirectory(d);
+    T_SLP_CLIENT_vReset();
+    T_SLP_CLIENT_vUpdateClients();
+    std::string dump = NET_CTL_sDumpText();
+    if (seed.name == "two-units") {
+      EXPECT_NE(dump.find("\npeer 02:54:4c:57:10:5a 10.231.1.1 HELM\n"), std::string::npos) << dump;
+      EXPECT_EQ(dump.find("BOW\n"), dump.rfind("BOW\n")) << "its own client is no peer";
+    }
+    int tracked = 0;
+    for (U32 i = 0; i < SLP_CLIENT_MONITOR_SIZE; i++) tracked += T_SLP_CLIENT_pClientMonitor()[i].bActive ? 1 : 0;
+    EXPECT_LE(tracked, 9);
+    if (seed.name == "many-peers") {
+      EXPECT_EQ(tracked, 9);
+    }
+    for (MBOX b : {M_PING, M_WTEMP, M_NMEA}) {
+      while (void* m = L_MBOX_Receive(b)) H_MEMORY_vDumpMail(m);
+    }
+  }
 }
 
 }  // namespace

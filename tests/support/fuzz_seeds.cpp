@@ -450,13 +450,52 @@ std::vector<FuzzSeed> s_slpDatagramSeeds(void) {
   return seeds;
 }
 
+
+// Attribute lists of two units as their discovery finds them (one per line), and lists a peer
+// could send instead: no address, a bad port, a MAC that is no MAC, names too long, a list cut
+// short, empty lines.
+std::vector<FuzzSeed> s_netDirectorySeeds(void) {
+  const std::string helm =
+      "(service=client),(instance=base),(address=10.231.1.1),(port=49152),(unitname=HELM),"
+      "(modelstring=TORVA 215 DI G INT),(unitmodel=70),(m2=94),(macaddress=02:54:4c:57:10:5a)";
+  const std::string bow =
+      "(service=client),(instance=base),(address=10.231.1.2),(port=49152),(unitname=BOW),"
+      "(modelstring=TORVA 215 DI G INT),(unitmodel=70),(m2=94),(macaddress=02:54:4c:57:10:e1)";
+  const std::string helmNav =
+      "(service=navigation),(instance=base),(address=10.231.1.1),(port=50816),(unitname=HELM),"
+      "(modelstring=TORVA 215 DI G INT),(unitmodel=70),(m2=94),(macaddress=02:54:4c:57:10:5a)";
+  const std::string gps =
+      "(service=gpsStream),(instance=aux),(address=10.231.1.2),(port=50560),(unitname=BOW),(modelstring=X),"
+      "(unitmodel=12),(macaddress=02:54:4c:57:10:e1),(type=1),(fix=5)";
+  const std::string sonar =
+      "(service=sonar2DStream),(instance=base),(address=10.231.1.2),(port=50688),(unitname=BOW),(modelstring=X),"
+      "(unitmodel=70),(m2=94),(transducer=26),(transducer-beams=15),(macaddress=02:54:4c:57:10:e1),"
+      "(supported-beams=4294967295),(multicastaddress=239.0.1.2)";
+  return {
+      {"two-units", helm + "\n" + helmNav + "\n" + bow + "\n" + gps + "\n" + sonar},
+      {"bad-peers", "(service=client),(instance=base),(port=49152)\n"
+                    "(service=client),(instance=base),(address=10.231.1.9),(port=99999999999)\n"
+                    "(service=client),(instance=base),(address=300.1.2.3),(port=-1),(macaddress=zz:zz)\n"
+                    "(service=client),(instance=base),(address=10.231.1.8),(unitname=" + std::string(600, 'N') + ")\n"
+                    "(service=client),(instance=base),(address=10.231\n\n(service=client),(instance=base),(address="},
+      {"many-peers", [] {
+         std::string all;
+         for (int i = 1; i <= 12; i++) {
+           all += "(service=client),(instance=base),(address=10.231.2." + std::to_string(i) +
+                  "),(port=49152),(macaddress=02:54:4c:00:00:" + std::to_string(10 + i) + ")\n";
+         }
+         return all;
+       }()},
+  };
+}
+
 }  // namespace
 
 std::vector<std::string> TEST_FuzzTargets(void) {
   return {"fuzz_hostfs_resolve", "fuzz_hostctl_line", "fuzz_track_record", "fuzz_nvram_load",
           "fuzz_rle_nibble_decode", "fuzz_base64_decode", "fuzz_rle_decode",
           "fuzz_datatype_deserialize", "fuzz_gmsg_receive", "fuzz_nav_position", "fuzz_slp_datagram", "fuzz_profile_parse", "fuzz_sd_events",
-          "fuzz_bin_trailer", "fuzz_movinand_inf", "fuzz_xmodem_receive", "fuzz_png_reader", "fuzz_pos_script"};
+          "fuzz_bin_trailer", "fuzz_movinand_inf", "fuzz_xmodem_receive", "fuzz_png_reader", "fuzz_pos_script", "fuzz_net_directory"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -478,6 +517,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_xmodem_receive") return TEST_XmodemReceiveSeeds();
   if (target == "fuzz_png_reader") return TEST_PngReaderSeeds();
   if (target == "fuzz_pos_script") return TEST_PosScriptSeeds();
+  if (target == "fuzz_net_directory") return s_netDirectorySeeds();
   return {};
 }
 
