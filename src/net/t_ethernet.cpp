@@ -20,6 +20,7 @@
 #include "core/t_startup.h"
 #include "gfx/icons_generated.h"
 #include "gfx/u_view.h"
+#include "net/t_ethernet_sources.h"
 #include "net/t_net_services.h"
 #include "net/t_startup_edit.h"
 #include "ui/u_wstring.h"
@@ -50,19 +51,7 @@ std::atomic<BOOLEAN> s_bMenusRegistered{FALSE};
 std::atomic<U32> s_u32LocalPingMask{0}, s_u32NetworkPingMask{0};
 std::atomic<S32> s_eCurrentView{-2};
 TIMER_INFO* s_pSonarDefaultSettingTimer = nullptr;
-std::atomic<BOOLEAN> s_bSonarDetectTimerActive{FALSE};
 
-// The saved-selection items of the nine source tabs.
-struct TAB_ITEMS {
-  FOURCHARID fcid, info, capabilities;
-};
-constexpr TAB_ITEMS s_tabs[9] = {
-    {FCID("SN2D"), FCID("S0NS"), FCID("S4NS")}, {FCID("SNDI"), FCID("S1NS"), FCID("S5NS")},
-    {FCID("SNSI"), FCID("S2NS"), FCID("S6NS")}, {FCID("S360"), FCID("S3NS"), FCID("S7NS")},
-    {FCID("SNT1"), FCID("ST1D"), 0},            {FCID("SNT2"), FCID("ST2D"), 0},
-    {FCID("SNT3"), FCID("ST3D"), 0},            {FCID("SNT4"), FCID("ST4D"), 0},
-    {FCID("SNGP"), FCID("SDNG"), 0},
-};
 
 // The unit-name item is labelled with the name itself; the label table points at this buffer.
 char s_sSavedName[16] = {};
@@ -184,7 +173,7 @@ void s_vHandleNewData(const MESSAGE_NEW_DATA* pData) {
       H_DATABASE_bFetchU32(FCID("ITMC"), &u32Tabs, nullptr, nullptr);
       for (U32 i = 0; i < u32Tabs && i < 4; i++) {
         U32 u32Saved = 0xFFFFFFFF;
-        if (!H_DATABASE_bFetchU32(s_tabs[4 + i].fcid, &u32Saved, nullptr, nullptr) || u32Saved == 0xFFFFFFFF) {
+        if (!H_DATABASE_bFetchU32(T_ETHERNET_pTab(4 + i)->fcid, &u32Saved, nullptr, nullptr) || u32Saved == 0xFFFFFFFF) {
           T_ETHERNET_vSetDefaultTemp(static_cast<U8>(4 + i));
         }
       }
@@ -215,7 +204,7 @@ void s_vShutdown(void) {
     L_TIMER_Release(s_pSonarDefaultSettingTimer);
     s_pSonarDefaultSettingTimer = nullptr;
   }
-  s_bSonarDetectTimerActive.store(FALSE);
+  T_ETHERNET_vFirstBootStop();
 }
 
 }  // namespace
@@ -419,6 +408,7 @@ void T_ETHERNET_vSetupNetworkMenus(void) {
     T_ETHERNET_vSetupLocalSonarSources();
     T_ETHERNET_vSetupLocalTempSources();
     T_ETHERNET_vSetupLocalGPSSources();
+    T_ETHERNET_vRestoreSavedSources();
     T_ETHERNET_vRegisterNetworkMenus(TRUE);
   }
   L_MUTEX_Unlock(RES_NET_DIALOG);
@@ -450,14 +440,15 @@ void T_ETHERNET_vSetDefaults(BOOLEAN bForceFactoryDefaults) {
   // 3.
   H_DATABASE_bUpdateValueU32(FCID("ITMC"), 0, P_NORMAL);
   H_DATABASE_bUpdateValueBoolean(FCID("SEND"), TRUE, p);
-  // 4-6. The source lists are emptied.
-  T_ETHERNET_vRemoveAllNetSources();
+  // 4-6. The tab table and the emptied source lists.
+  T_ETHERNET_vInitTabTable();
   // 7. A factory reset forgets every saved selection.
   if (bForceFactoryDefaults) {
     for (U32 tab = 0; tab < 9; tab++) {
-      H_DATABASE_bUpdateValueU32(s_tabs[tab].fcid, 0xFFFFFFFF, P_NORMAL);
-      H_DATABASE_bUpdateValueU32(s_tabs[tab].info, 0xFFFFFFFF, P_NORMAL);
-      if (tab < 4) H_DATABASE_bUpdateValueU32(s_tabs[tab].capabilities, 0, P_NORMAL);
+      const ETH_TAB_MENU_CTRL* t = T_ETHERNET_pTab(tab);
+      H_DATABASE_bUpdateValueU32(t->fcid, 0xFFFFFFFF, P_NORMAL);
+      H_DATABASE_bUpdateValueU32(t->info, 0xFFFFFFFF, P_NORMAL);
+      if (tab < 4) H_DATABASE_bUpdateValueU32(t->capabilitiesFcid, 0, P_NORMAL);
     }
   }
   // 8.
@@ -531,6 +522,15 @@ BOOLEAN T_ETHERNET_bStart(void) {
   return TRUE;
 }
 
+void T_ETHERNET_vFirstBootTick(void) {
+  if (!T_ETHERNET_bFirstBootActive() || s_pSonarDefaultSettingTimer == nullptr) return;
+  // A source list armed a deadline: the timer (this task's) ticks every second until none is.
+  if (L_TIMER_GetRemaining(s_pSonarDefaultSettingTimer) == 0) {
+    L_TIMER_Start(s_pSonarDefaultSettingTimer, 1000, 1000, SEMA_XDUCER_DETECT_FIRSTBOOT);
+  }
+  if (!T_ETHERNET_bFirstBootCheck()) L_TIMER_Stop(s_pSonarDefaultSettingTimer);
+}
+
 void T_ETHERNET_vHandleMessage(GENERIC_MESSAGE* pMessage) {
   switch (pMessage->Cmd) {
     case CMD_ID_SHUTDOWN:
@@ -565,8 +565,8 @@ void T_ETHERNET_vMain(void) {
       while (void* pMessage = L_MBOX_Receive(M_ETHERNET)) {
         T_ETHERNET_vHandleMessage(static_cast<GENERIC_MESSAGE*>(pMessage));
       }
+    } else if (sema == SEMA_XDUCER_DETECT_FIRSTBOOT) {
+      T_ETHERNET_vFirstBootTick();
     }
-    // SEMA_XDUCER_DETECT_FIRSTBOOT: the first-boot timer only runs while a deadline of the
-    // source lists is armed, and none is in this build.
   }
 }

@@ -88,6 +88,9 @@ void T_ETHERNET_vMain(void);
 BOOLEAN T_ETHERNET_bStart(void);
 // One message of mailbox 45 (finished with H_MEMORY_vDumpMail).
 void T_ETHERNET_vHandleMessage(GENERIC_MESSAGE* pMessage);
+// The first-boot semaphore: starts the task's timer while a deadline is armed, checks the
+// deadlines, stops the timer when none is left.
+void T_ETHERNET_vFirstBootTick(void);
 // One link or address event.
 void T_ETHERNET_vHandleEvent(U32 u32Event);
 

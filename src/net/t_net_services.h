@@ -24,6 +24,14 @@ U32 S_TRANSDUCER_u32GetSonarSources(U8 u8Transducer);
 U32 S_TRANSDUCER_u32GetBeamsForTransducerAndSource(U8 u8Transducer, U32 u32Kind);
 // The beam bits this model supports.
 U32 S_TRANSDUCER_u32GetBeamsSupportedByModel(void);
+// The language text table of a transducer's name.
+const char* const* S_TRANSDUCER_pasGetTransducerName(U8 u8Transducer);
+// The display text of a beam set (by transducer: the value is a transducer id).
+const char* S_TRANSDUCER_pbyteGetFrequencyString(U32 u32Value, U8 u8Kind, BOOLEAN bByTransducer);
+// Takes a sonar kind from another unit (id bits 23-0).
+void T_N_PING_vSwitchToNetworkSonar(U32 u32Kind, U32 u32Transducer, U32 u32UniqueId);
+// Re-reads "YST2" and switches the composite down-looking imaging mode.
+void T_N_HISTORY_vSetCompositeDIMode(void);
 
 // ---- Instruments
 
@@ -32,27 +40,32 @@ BOOLEAN T_TEMP_bIsSensorPresent(int nSensor);
 U32 T_NMEA_u32GetExternalIPFI(void);
 U32 T_NMEA_u32GetInternalIPFI(void);
 U32 T_NMEA_u32GetExternalDataTimeout(void);
+// The language text table "No Fix" (0), "Fix" (1) or "Enhanced" (2 and above).
+const char* const* T_NMEA_pFixTypeFromEnum(U32 u32Indicator);
 
 // ---- NMEA 2000 gateway
 
 void T_ETHBCAST_vRestoreDefault(void);
+void T_ETHBCAST_vAddGPSinfo(char acText[64], U32 u32Number, U8 u8Index);
+void T_ETHBCAST_vSwtichGPS(void);
+void NMEA2kSource_vSelectNMEA2kGPS(char acText[64], BOOLEAN bSave);
+// The position source's devices and source types of the NMEA adaptor.
+constexpr U32 NMEA0183_GPS_DEVICE = 0;
+constexpr U32 EXTERNAL_NMEA0183_DEVICE = 0;
+void U_NMEA_Adaptor_vRegisterToNMEA2kView(U32 u32Device, U32 u32SourceType);
+void U_NMEA_Adaptor_vUnregisterToNMEA2kView(U32 u32Device);
 
 // ---- Networking parts not in this build
 
-// Network data-source lists.
-void T_ETHERNET_vUpdateDisplayStrings(void);
-void T_ETHERNET_vSetupLocalSonarSources(void);
-void T_ETHERNET_vSetupLocalTempSources(void);
-void T_ETHERNET_vSetupLocalGPSSources(void);
-void T_ETHERNET_vSetDefaultTemp(U8 u8Tab);
-void T_ETHERNET_vSetDefaultGPS(void);
-void T_ETHERNET_vRemoveAllNetSources(void);
-BOOLEAN T_ETHERNET_bSetNetSource(U32 eKind, U32 u32TempSlot, U32 u32UniqueId, U32 u32Col3, BOOLEAN bSave);
+// The source dialogs: raise one (a MAC tail other than 0xFFFFFFFF first greys that source),
+// withdraw the dialog of a type's tab.
+void T_ETHERNET_vShowDialog(U32 eDialogType, U32 u32FaultedMacAddress);
+void T_ETHERNET_vDismissDialogByMessage(U32 eDialogType);
 // The unit-name editor (menu action of the unit-name item).
 void T_ETHERNET_vUnitNameSetup(void);
 // The network source setup menu.
 void T_ETHERNET_vNetworkSourceSetup(void);
-void T_ETHERNET_vUpdateNetworkSourceTabs(void);
+void T_ETHERNET_vUpdateNetworkSourceTabs(U32 eKind);
 // Connections of the selectable sources.
 void T_SLP_CLIENT_vReinitializeSelectorServiceMap(void);
 BOOLEAN T_SLP_CLIENT_bManageNetworkConnection(U32 u32MapIndex);

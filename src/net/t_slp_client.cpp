@@ -18,6 +18,7 @@
 #include "core/u_gmsg.h"
 #include "core/u_server_monitor.h"
 #include "net/t_ethernet.h"
+#include "net/t_ethernet_sources.h"
 #include "net/t_net_services.h"
 #include "net/t_startup_edit.h"
 

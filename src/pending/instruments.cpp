@@ -72,3 +72,7 @@ U32 T_NMEA_u32GetExternalDataTimeout(void) {
   PENDING_NOT_IN_THIS_BUILD("T_NMEA_u32GetExternalDataTimeout");
   return 0;
 }
+const char* const* T_NMEA_pFixTypeFromEnum(U32) {
+  PENDING_NOT_IN_THIS_BUILD("T_NMEA_pFixTypeFromEnum");
+  return nullptr;
+}

@@ -38,23 +38,14 @@ BOOLEAN T_STARTUP_EDIT_bHandleKeys(MSG_KEY_CHANGE*) {
 }
 void T_STARTUP_EDIT_vResetState(void) { PENDING_NOT_IN_THIS_BUILD("T_STARTUP_EDIT_vResetState"); }
 
-// The network data-source lists: no list holds a source.
-void T_ETHERNET_vUpdateDisplayStrings(void) { PENDING_NOT_IN_THIS_BUILD("T_ETHERNET_vUpdateDisplayStrings"); }
-void T_ETHERNET_vSetupLocalSonarSources(void) { PENDING_NOT_IN_THIS_BUILD("T_ETHERNET_vSetupLocalSonarSources"); }
-void T_ETHERNET_vSetupLocalTempSources(void) { PENDING_NOT_IN_THIS_BUILD("T_ETHERNET_vSetupLocalTempSources"); }
-void T_ETHERNET_vSetupLocalGPSSources(void) { PENDING_NOT_IN_THIS_BUILD("T_ETHERNET_vSetupLocalGPSSources"); }
-void T_ETHERNET_vSetDefaultTemp(U8) { PENDING_NOT_IN_THIS_BUILD("T_ETHERNET_vSetDefaultTemp"); }
-void T_ETHERNET_vSetDefaultGPS(void) { PENDING_NOT_IN_THIS_BUILD("T_ETHERNET_vSetDefaultGPS"); }
-void T_ETHERNET_vRemoveAllNetSources(void) { PENDING_NOT_IN_THIS_BUILD("T_ETHERNET_vRemoveAllNetSources"); }
-BOOLEAN T_ETHERNET_bSetNetSource(U32, U32, U32, U32, BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("T_ETHERNET_bSetNetSource");
-  return FALSE;
-}
+// The source dialogs: none is shown.
+void T_ETHERNET_vShowDialog(U32, U32) { PENDING_NOT_IN_THIS_BUILD("T_ETHERNET_vShowDialog"); }
+void T_ETHERNET_vDismissDialogByMessage(U32) { PENDING_NOT_IN_THIS_BUILD("T_ETHERNET_vDismissDialogByMessage"); }
 
 // The unit-name editor and the network source setup menu: nothing opens.
 void T_ETHERNET_vUnitNameSetup(void) { PENDING_NOT_IN_THIS_BUILD("T_ETHERNET_vUnitNameSetup"); }
 void T_ETHERNET_vNetworkSourceSetup(void) { PENDING_NOT_IN_THIS_BUILD("T_ETHERNET_vNetworkSourceSetup"); }
-void T_ETHERNET_vUpdateNetworkSourceTabs(void) { PENDING_NOT_IN_THIS_BUILD("T_ETHERNET_vUpdateNetworkSourceTabs"); }
+void T_ETHERNET_vUpdateNetworkSourceTabs(U32) { PENDING_NOT_IN_THIS_BUILD("T_ETHERNET_vUpdateNetworkSourceTabs"); }
 
 // Connections of the selectable sources and the source lists from the directory: nothing is
 // connected, no peer is warned about, this unit is no radar master.

@@ -114,3 +114,13 @@ U32 S_TRANSDUCER_u32GetBeamsSupportedByModel(void) {
   PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_u32GetBeamsSupportedByModel");
   return 0;
 }
+const char* const* S_TRANSDUCER_pasGetTransducerName(U8) {
+  PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_pasGetTransducerName");
+  return nullptr;
+}
+const char* S_TRANSDUCER_pbyteGetFrequencyString(U32, U8, BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_pbyteGetFrequencyString");
+  return nullptr;
+}
+void T_N_PING_vSwitchToNetworkSonar(U32, U32, U32) { PENDING_NOT_IN_THIS_BUILD("T_N_PING_vSwitchToNetworkSonar"); }
+void T_N_HISTORY_vSetCompositeDIMode(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vSetCompositeDIMode"); }

@@ -13,6 +13,7 @@
 #include "core/u_service.h"
 #include "core/u_service_directory.h"
 #include "net/t_ethernet.h"
+#include "net/t_ethernet_sources.h"
 #include "net/t_startup_edit.h"
 
 namespace {
@@ -41,6 +42,15 @@ BOOLEAN s_bDecimalU32(const char* text, U32* pu32Value) {
   if (value > 0xFFFFFFFFull) return FALSE;
   *pu32Value = static_cast<U32>(value);
   return TRUE;
+}
+
+void s_vSourceLine(U32 tab, const NETSOURCE_ITEM* e, void* pContext) {
+  char line[160];
+  char name[17] = {};
+  std::memcpy(name, e->sourceName, 16);
+  std::snprintf(line, sizeof line, "source %u %08x %c%c %u %u %u %s\n", tab, e->id, e->bGrayed ? 'g' : 'a',
+                e->bSelected ? 's' : '-', e->eCol3Val, e->eCol4Val, e->eModel, name);
+  *static_cast<std::string*>(pContext) += line;
 }
 
 BOOLEAN s_bVerbNet(int argc, char* argv[]) {
@@ -82,7 +92,10 @@ std::string NET_CTL_sDumpText(void) {
     }
     U_SERVICE_DIRECTORY_vReleaseGobalServiceDirectory(pDirectory);
   }
-  return out + peers;
+  out += peers;
+  // The lists under their own lock, after the directory's.
+  T_ETHERNET_vForEachSource(s_vSourceLine, &out);
+  return out;
 }
 
 BOOLEAN NET_CTL_bDump(const char* hostPath) {
