@@ -360,6 +360,11 @@ void T_ETHERNET_vInitTabTable(void) {
   std::memcpy(s_tabCtrl, defaults, sizeof s_tabCtrl);
   std::memset(s_bNoSourceActive, 0, sizeof s_bNoSourceActive);
   for (auto& d : s_u32Deadline) d.store(0);
+  s_u32LocalUniqueID = ETH_NO_SOURCE;
+  s_u32LastSI = 0;
+  s_u32MacLastSI = ETH_NO_SOURCE;
+  s_bLastGatewayStatus = FALSE;
+  s_bAssignedTransTemp = s_bAssignedAuxTemp = FALSE;
 }
 
 void T_ETHERNET_vRemoveAllNetSources(void) {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/host/hostfs.h"
@@ -15,6 +16,9 @@
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "net/t_ethernet.h"
+#include "net/t_ethernet_sources.h"
+#include "core/l_sema.h"
+#include "core/l_timer.h"
 #include "support/child_process.h"
 #include "support/log_capture.h"
 #include "support/service_fixture.h"
@@ -522,6 +526,38 @@ TEST_F(EthernetTask, LocalSonarSwitchedAtStart) {
   H_DATABASE_bUpdateValueU32(FCID("ELPM"), 0x3, P_NORMAL);
   s_pump();
   EXPECT_EQ(T_ETHERNET_u32LocalPingMask(), 0x3u);
+}
+
+U32 s_fakeNow = 70000;
+U32 s_fakeClock(void) { return s_fakeNow; }
+
+// The first-boot timer belongs to the Ethernet task: a source added on another thread only
+// arms the deadline; the task starts, stops and finally releases its own timer.
+TEST_F(EthernetTask, FirstBootTimerStaysWithTheTask) {
+  H_DATABASE_bUpdateValueU32(FCID("SMAC"), 0x5710E1, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID("SSFB"), 31, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID("SN2D"), 0, P_NORMAL);
+  start();
+  T_ETHERNET_vSetSourceClock(s_fakeClock);
+  TIMER_INFO* timer = T_ETHERNET_pFirstBootTimer();
+  ASSERT_NE(timer, nullptr);
+  std::thread([] {
+    T_ETHERNET_vAddNetSource("BOW", 94, 20, 1, 0x000B0B, SONAR_SOURCE_2D, FALSE, FALSE, "X");
+  }).join();
+  EXPECT_TRUE(T_ETHERNET_bFirstBootActive());
+  EXPECT_EQ(L_SEMA_GetWaitingTaskID(SEMA_XDUCER_DETECT_FIRSTBOOT), -5) << "the task was told";
+  T_ETHERNET_vFirstBootTick();  // what the task does on the semaphore
+  EXPECT_GT(L_TIMER_GetRemaining(timer), 0u) << "the task's timer runs";
+  s_fakeNow += 2001;
+  T_ETHERNET_vFirstBootTick();
+  NETSOURCE_ITEM* e = T_ETHERNET_pList(0)->pHeadItem;
+  ASSERT_NE(e, nullptr);
+  EXPECT_TRUE(e->bSelected);
+  EXPECT_EQ(L_TIMER_GetRemaining(timer), 0u) << "stopped once no deadline is armed";
+  EXPECT_FALSE(T_ETHERNET_bFirstBootActive());
+  s_shutdown();
+  EXPECT_EQ(T_ETHERNET_pFirstBootTimer(), nullptr) << "released at shutdown";
+  T_ETHERNET_vSetSourceClock(nullptr);
 }
 
 }  // namespace
