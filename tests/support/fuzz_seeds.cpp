@@ -471,7 +471,27 @@ std::vector<FuzzSeed> s_netDirectorySeeds(void) {
       "(service=sonar2DStream),(instance=base),(address=10.231.1.2),(port=50688),(unitname=BOW),(modelstring=X),"
       "(unitmodel=70),(m2=94),(transducer=26),(transducer-beams=15),(macaddress=02:54:4c:57:10:e1),"
       "(supported-beams=4294967295),(multicastaddress=239.0.1.2)";
+  // Source reports: '#', kind, model, column 3, column 4, id (3 bytes), action, name.
+  auto report = [](U8 kind, U8 model, U8 col3, U8 col4, U32 id, U8 action, const std::string& name) {
+    std::string r = "#";
+    for (U8 b : {kind, model, col3, col4, static_cast<U8>(id >> 16), static_cast<U8>(id >> 8), static_cast<U8>(id), action}) {
+      r += static_cast<char>(b);
+    }
+    return r + name + "\n";
+  };
+  std::string gatewayText = "12,34,56";
+  gatewayText += static_cast<char>(0x0A);
+  gatewayText += "ModelX";
+  gatewayText += static_cast<char>(0x0A);
+  gatewayText += "7NameY";
   return {
+      {"sources", report(0, 94, 20, 1, 0x000B0B, 2, "BOW") + report(0, 94, 26, 7, 0x000B0B, 0, "BOW") +
+                      report(0, 94, 20, 1, 0x000AF7, 1, "AFT") + report(4, 94, 1, 0, 0x000B0B, 2, "BOW") +
+                      report(5, 101, 1, 1, 0x0C0C0C, 2, "Vectro") + report(2, 94, 26, 0x30, 0x5710E1, 6, "") +
+                      report(0, 94, 20, 1, 0x000B0B, 10, "BOW")},
+      {"gateway-texts", report(5, 255, 129, 3, 3, 2, gatewayText) + report(5, 255, 129, 3, 3, 0, gatewayText) +
+                            report(5, 255, 129, 4, 4, 0, "one\nline") + report(5, 255, 0, 4, 4, 0, gatewayText) +
+                            report(5, 255, 129, 5, 5, 0, std::string(70, 'x'))},
       {"two-units", helm + "\n" + helmNav + "\n" + bow + "\n" + gps + "\n" + sonar},
       {"bad-peers", "(service=client),(instance=base),(port=49152)\n"
                     "(service=client),(instance=base),(address=10.231.1.9),(port=99999999999)\n"
