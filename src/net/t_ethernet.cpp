@@ -20,6 +20,8 @@
 #include "core/t_startup.h"
 #include "gfx/icons_generated.h"
 #include "gfx/u_view.h"
+#include "net/t_ethernet_menu.h"
+#include "net/t_ethernet_seams.h"
 #include "net/t_ethernet_sources.h"
 #include "net/t_net_services.h"
 #include "net/t_startup_edit.h"
@@ -210,6 +212,7 @@ void s_vShutdown(void) {
 }  // namespace
 
 void T_ETHERNET_vSetSeams(const T_ETHERNET_SEAMS* pSeams) { s_pSeams = pSeams; }
+const T_ETHERNET_SEAMS* T_ETHERNET_pSeams(void) { return s_pSeams; }
 
 BOOLEAN T_ETHERNET_bInterfaceUp(void) { return s_bInterfaceUp.load(); }
 BOOLEAN T_ETHERNET_bAddressReadyFlag(void) { return s_bAddressReady.load(); }
@@ -374,11 +377,22 @@ BOOLEAN T_ETHERNET_bIsSystemInNetworkMode(void) {
 
 void T_ETHERNET_vFirstStart(void) { H_DATABASE_bUpdateValueU32(FCID("SSFB"), 31, P_NORMAL); }
 
+void T_ETHERNET_vRegisterUnitNameItem(const char* pcLabel) {
+  if (pcLabel == nullptr) {
+    SEAM_OR(U_MENU_bUnregisterMainMenuItem, U_MENU_bUnregisterMainMenuItem)(s_saUnitName, eth_text::Network);
+    return;
+  }
+  s_saUnitName[0] = pcLabel;
+  SEAM_OR(U_MENU_bRegisterMainActionMenu, U_MENU_bRegisterMainActionMenu)(
+      s_saUnitName, eth_text::Network, MENU_UNIT_NAME, T_ETHERNET_vUnitNameSetup, FALSE, M_BASIC);
+}
+
 void T_ETHERNET_vRegisterNetworkMenus(BOOLEAN bNetworkEnable) {
   static const DB_TEXT_TABLE s_choices[2] = {eth_text::Off, eth_text::On};
   static const U32 s_values[2] = {0, 1};
   if (bNetworkEnable) {
     T_ETHERNET_vGetUnitName(s_sSavedName, THIS_UNIT_NAME);
+    s_saUnitName[0] = s_sSavedName;
     SEAM_OR(U_MENU_bRegisterTab, U_MENU_bRegisterTab)(eth_text::Network, NETWORK_TAB_PRIORITY, &NetworkTab_icon,
                                                       M_BASIC);
     SEAM_OR(U_MENU_bRegisterMainActionMenu, U_MENU_bRegisterMainActionMenu)(
@@ -440,7 +454,9 @@ void T_ETHERNET_vSetDefaults(BOOLEAN bForceFactoryDefaults) {
   // 3.
   H_DATABASE_bUpdateValueU32(FCID("ITMC"), 0, P_NORMAL);
   H_DATABASE_bUpdateValueBoolean(FCID("SEND"), TRUE, p);
-  // 4-6. The tab table and the emptied source lists.
+  // 4. The menu and dialog state.
+  T_ETHERNET_vResetMenuState();
+  // 5-6. The tab table and the emptied source lists.
   T_ETHERNET_vInitTabTable();
   // 7. A factory reset forgets every saved selection.
   if (bForceFactoryDefaults) {
@@ -543,6 +559,9 @@ void T_ETHERNET_vHandleMessage(GENERIC_MESSAGE* pMessage) {
       H_DATABASE_bUpdateValueU32(FCID("SNID"), 0, P_NORMAL);
       H_DATABASE_bUpdateValueU32(FCID("SSFB"), 31, P_NORMAL);
       T_ETHERNET_vSetDefaults(TRUE);
+      break;
+    case CMD_ID_KEY_CHANGE:
+      T_ETHERNET_vHandleKeys(reinterpret_cast<MSG_KEY_CHANGE*>(pMessage));
       break;
     case CMD_ID_ETHERNET_EVENT:
       T_ETHERNET_vHandleEvent(reinterpret_cast<MSG_ETHERNET_EVENT*>(pMessage)->eEvent);

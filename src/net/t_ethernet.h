@@ -12,6 +12,8 @@
 #include "net/t_ethernet_address.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
+#include "gfx/u_view.h"
+#include "core/l_sema.h"
 
 enum ETHERNET_EVENT : U32 {
   ETHERNET_EVENT_DHCP_UP = 1,
@@ -113,6 +115,8 @@ const char* T_ETHERNET_pcNamePrefix(U32 which);
 void T_ETHERNET_vRegisterNetworkMenus(BOOLEAN bNetworkEnable);
 // Sets the network menus up once a network was found, else removes them.
 void T_ETHERNET_vSetupNetworkMenus(void);
+// Points the unit-name item's label at a name and registers the item again; null removes it.
+void T_ETHERNET_vRegisterUnitNameItem(const char* pcLabel);
 // Display name of a peer's model (model ids above the table: "Unknown").
 const char* T_ETHERNET_vGetModelFromEnum(U32 eModel);
 
@@ -147,6 +151,15 @@ struct T_ETHERNET_SEAMS {
   BOOLEAN (*T_ETHERNET_bIsAddressReady)(void);
   // Ends the calling task (ice fishing); the real one is L_TASK_Terminate(0).
   void (*vEndTask)(void);
+  BOOLEAN (*U_KEYBOARD_bRegisterKeys)(MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE);
+  BOOLEAN (*U_KEYBOARD_bUnregisterKeys)(MBOX, U32);
+  BOOLEAN (*U_VIEW_bRegisterLayer)(DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE,
+                                   DB_TEXT_TABLE, DB_TEXT_TABLE);
+  BOOLEAN (*U_VIEW_bUnRegisterLayer)(LAYER_ID);
+  ERC (*L_SEMA_Signal)(SEMA);
+  char (*T_NAV_cNextCharInAlphabet)(U32, char);
+  char (*T_NAV_cPrevCharInAlphabet)(U32, char);
+  void (*T_ETHERNET_vNetworkSourceSetup)(void);
 };
 void T_ETHERNET_vSetSeams(const T_ETHERNET_SEAMS* pSeams);
 
@@ -156,4 +169,6 @@ typedef const char* const TABLE[DB_LANGUAGE_COUNT];
 extern TABLE Network, Network_Source_Setup, Share_Waypoints, Off, On;
 extern TABLE DHCP_Error, IP_Address_Conflict, MAC_Address_Conflict, IP_Setup_Error, Ethernet_Connection_Fault,
     Fatal_Ethernet_Error;
+extern TABLE Edit_Unit_Name, Confirm, Save_Changes, No, Yes, Press, To_Save;
+extern TABLE Switch_To_Local, Turn_Off, Switch_To_One, Switch_To_Other;
 }  // namespace eth_text

@@ -18,6 +18,7 @@
 #include "core/main_start.h"
 #include "core/t_startup.h"
 #include "net/t_ethernet.h"
+#include "net/t_ethernet_menu.h"
 #include "net/t_net_services.h"
 #include "net/t_slp_client.h"
 #include "ui/u_wstring.h"
@@ -309,6 +310,9 @@ void T_ETHERNET_vSetSourceClock(U32 (*pfClock)(void)) { s_pfClock.store(pfClock)
 ETH_TAB_MENU_CTRL* T_ETHERNET_pTab(U32 tab) { return tab < ETH_SOURCE_TABS ? &s_tabCtrl[tab] : nullptr; }
 NETSOURCE_MENU* T_ETHERNET_pList(U32 tab) { return tab < ETH_SOURCE_TABS ? &s_sourceLists[tab] : nullptr; }
 U32 T_ETHERNET_u32NumTempTabs(void) { return s_u32NumTempTabs; }
+void T_ETHERNET_vSetNoSourceActive(U32 tab) {
+  if (tab < ETH_LIST_TABS) s_bNoSourceActive[tab] = TRUE;
+}
 U32 T_ETHERNET_u32FirstBootDeadline(U32 index) { return index < 5 ? s_u32Deadline[index].load() : 0; }
 BOOLEAN T_ETHERNET_bFirstBootActive(void) { return s_bSonarDetectTimerActive.load(); }
 

@@ -104,6 +104,8 @@ BOOLEAN T_ETHERNET_bFirstBootCheck(void);
 void T_ETHERNET_vFirstBootStop(void);
 U32 T_ETHERNET_u32FirstBootDeadline(U32 index);  // 0-3 sonar tabs, 4 GPS
 U32 T_ETHERNET_u32NumTempTabs(void);
+// A tab whose dialog offered no source: the dialog is raised again once one appears.
+void T_ETHERNET_vSetNoSourceActive(U32 tab);
 
 // The clock of the deadlines (tests).
 void T_ETHERNET_vSetSourceClock(U32 (*pfClock)(void));

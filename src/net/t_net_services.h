@@ -43,6 +43,12 @@ U32 T_NMEA_u32GetExternalDataTimeout(void);
 // The language text table "No Fix" (0), "Fix" (1) or "Enhanced" (2 and above).
 const char* const* T_NMEA_pFixTypeFromEnum(U32 u32Indicator);
 
+// ---- Navigation
+
+// The next / previous character of a language's name alphabet.
+char T_NAV_cNextCharInAlphabet(U32 u32Language, char c);
+char T_NAV_cPrevCharInAlphabet(U32 u32Language, char c);
+
 // ---- NMEA 2000 gateway
 
 void T_ETHBCAST_vRestoreDefault(void);
@@ -57,12 +63,6 @@ void U_NMEA_Adaptor_vUnregisterToNMEA2kView(U32 u32Device);
 
 // ---- Networking parts not in this build
 
-// The source dialogs: raise one (a MAC tail other than 0xFFFFFFFF first greys that source),
-// withdraw the dialog of a type's tab.
-void T_ETHERNET_vShowDialog(U32 eDialogType, U32 u32FaultedMacAddress);
-void T_ETHERNET_vDismissDialogByMessage(U32 eDialogType);
-// The unit-name editor (menu action of the unit-name item).
-void T_ETHERNET_vUnitNameSetup(void);
 // The network source setup menu.
 void T_ETHERNET_vNetworkSourceSetup(void);
 void T_ETHERNET_vUpdateNetworkSourceTabs(U32 eKind);

@@ -117,3 +117,15 @@ BOOLEAN T_NAV_bIsFTCCircleMode(void) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_bIsFTCCircleMode");
   return FALSE;
 }
+
+// The name alphabets of the languages: until the navigation editor lands, a character stays
+// as it is.
+#include "net/t_net_services.h"
+char T_NAV_cNextCharInAlphabet(U32, char c) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_cNextCharInAlphabet");
+  return c;
+}
+char T_NAV_cPrevCharInAlphabet(U32, char c) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_cPrevCharInAlphabet");
+  return c;
+}

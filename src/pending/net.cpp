@@ -38,12 +38,7 @@ BOOLEAN T_STARTUP_EDIT_bHandleKeys(MSG_KEY_CHANGE*) {
 }
 void T_STARTUP_EDIT_vResetState(void) { PENDING_NOT_IN_THIS_BUILD("T_STARTUP_EDIT_vResetState"); }
 
-// The source dialogs: none is shown.
-void T_ETHERNET_vShowDialog(U32, U32) { PENDING_NOT_IN_THIS_BUILD("T_ETHERNET_vShowDialog"); }
-void T_ETHERNET_vDismissDialogByMessage(U32) { PENDING_NOT_IN_THIS_BUILD("T_ETHERNET_vDismissDialogByMessage"); }
-
-// The unit-name editor and the network source setup menu: nothing opens.
-void T_ETHERNET_vUnitNameSetup(void) { PENDING_NOT_IN_THIS_BUILD("T_ETHERNET_vUnitNameSetup"); }
+// The network source setup menu: nothing opens.
 void T_ETHERNET_vNetworkSourceSetup(void) { PENDING_NOT_IN_THIS_BUILD("T_ETHERNET_vNetworkSourceSetup"); }
 void T_ETHERNET_vUpdateNetworkSourceTabs(U32) { PENDING_NOT_IN_THIS_BUILD("T_ETHERNET_vUpdateNetworkSourceTabs"); }
 

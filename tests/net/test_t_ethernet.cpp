@@ -73,8 +73,20 @@ void s_noGateway(void) {}
 BOOLEAN s_ready(void) { return s_bReady; }
 void s_end(void) { s_ended++; }
 
-const T_ETHERNET_SEAMS s_seams = {s_run,  s_wait,    s_transducer, s_switch,    s_tab, s_untab,
-                                  s_action, s_selector, s_unitem,   s_noGateway, s_ready, s_end};
+BOOLEAN s_keys(MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) { return TRUE; }
+BOOLEAN s_unkeys(MBOX, U32) { return TRUE; }
+BOOLEAN s_layer(DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE, DB_TEXT_TABLE,
+                DB_TEXT_TABLE) {
+  return TRUE;
+}
+BOOLEAN s_unlayer(LAYER_ID) { return TRUE; }
+ERC s_signal(SEMA) { return 0; }
+char s_same(U32, char c) { return c; }
+void s_noSetup(void) {}
+
+const T_ETHERNET_SEAMS s_seams = {s_run,   s_wait,   s_transducer, s_switch,  s_tab,    s_untab,  s_action,
+                                  s_selector, s_unitem, s_noGateway, s_ready, s_end,   s_keys,   s_unkeys,
+                                  s_layer, s_unlayer, s_signal,   s_same,   s_same,   s_noSetup};
 
 U32 s_u32(const char* id) {
   U32 v = 0xDEADBEEF;
