@@ -41,12 +41,7 @@ void U_FONTS_vSelectFontSet(U32 u32Language);
 BOOLEAN S_DETECT_bTransducerConnected(void);
 // The instrument readouts drawn over the self-test view.
 void T_INFO_vDrawInfoLayer_Instrumentation_SonarView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec);
-// Offer a key to the IP-address editor (its save confirmation, then the editor); TRUE when
-// the editor consumed it.
-BOOLEAN T_STARTUP_EDIT_bHandleConfKeys(MSG_KEY_CHANGE* pMessage);
-BOOLEAN T_STARTUP_EDIT_bHandleKeys(MSG_KEY_CHANGE* pMessage);
-// Closes the IP-address editor.
-void T_STARTUP_EDIT_vResetState(void);
+// The IP-address editor: net/t_startup_edit.h (below).
 
 // ---- Network address and base map, shown by the system status view
 

@@ -27,16 +27,6 @@ namespace {
 void T_SUDP_IN_vMain(void) { s_vDrain("T_SUDP_IN_vMain", M_SUDPIN, SEMA_MBOX_SUDPIN); }
 void T_SUDP_OUT_vMain(void) { s_vDrain("T_SUDP_OUT_vMain", M_SUDPOUT, SEMA_MBOX_SUDPOUT); }
 
-// The IP-address editor of the system status view: it takes no key.
-BOOLEAN T_STARTUP_EDIT_bHandleConfKeys(MSG_KEY_CHANGE*) {
-  PENDING_NOT_IN_THIS_BUILD("T_STARTUP_EDIT_bHandleConfKeys");
-  return FALSE;
-}
-BOOLEAN T_STARTUP_EDIT_bHandleKeys(MSG_KEY_CHANGE*) {
-  PENDING_NOT_IN_THIS_BUILD("T_STARTUP_EDIT_bHandleKeys");
-  return FALSE;
-}
-void T_STARTUP_EDIT_vResetState(void) { PENDING_NOT_IN_THIS_BUILD("T_STARTUP_EDIT_vResetState"); }
 
 // The network source setup menu: nothing opens.
 void T_ETHERNET_vNetworkSourceSetup(void) { PENDING_NOT_IN_THIS_BUILD("T_ETHERNET_vNetworkSourceSetup"); }
