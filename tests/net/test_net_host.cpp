@@ -20,6 +20,7 @@
 #include "core/l_mbox.h"
 #include "core/u_service_directory.h"
 #include "net/t_ethernet.h"
+#include "net/t_ethernet_sources.h"
 #include "net/t_slp_client.h"
 #include "support/fuzz_seeds.h"
 #include "support/log_capture.h"
@@ -259,6 +260,30 @@ TEST_F(NetVerb, DirectorySeedsThroughMonitorAndDump) {
       while (void* m = L_MBOX_Receive(b)) H_MEMORY_vDumpMail(m);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NetVerb, DumpListsTheSourcesInTabAndListOrder) {
+  H_DATABASE_bUpdateValueU32(FCID("SMAC"), 0x5710E1, P_NORMAL);
+  for (const char* id : {"SN2D", "SNDI", "SNSI", "S360", "SNGP", "SNT1", "SNT2", "SNT3", "SNT4"}) {
+    H_DATABASE_bUpdateValueU32(ETH_FCID(id), 0x123456, P_NORMAL);
+  }
+  T_ETHERNET_vInitTabTable();
+  T_ETHERNET_vAddNetSource("BOW", 94, 20, 1, 0x000B0B, SONAR_SOURCE_2D, FALSE, FALSE, "X");
+  T_ETHERNET_vAddNetSource("AFT", 200, 26, 48, 0x000AF7, SONAR_SOURCE_2D, TRUE, FALSE, "X");
+  T_ETHERNET_vAddNetSource("BOW", 94, 1, 2, 0x1000B0B, GPS_SOURCE, FALSE, FALSE, "X");
+  ASSERT_TRUE(T_ETHERNET_bSelectNetSource(0, T_ETHERNET_pList(0)->pHeadItem->pNextItem, FALSE));
+  std::string dump = NET_CTL_sDumpText();
+  size_t at = dump.find("source ");
+  ASSERT_NE(at, std::string::npos) << dump;
+  EXPECT_EQ(dump.substr(at),
+            "source 0 00000af7 g- 26 48 102 AFT\n"
+            "source 0 00000b0b as 20 1 94 BOW\n"
+            "source 8 01000b0b a- 1 2 94 BOW\n");
+  T_ETHERNET_vRemoveAllNetSources();
 }
 
 }  // namespace
