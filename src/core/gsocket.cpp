@@ -3,6 +3,8 @@
 // network mailbox registry enforces.
 #include "core/gsocket.h"
 
+#include "board/host/host_netif.h"
+
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
@@ -63,9 +65,10 @@ void s_vFill(GSOCKET* pSocket, U32 u32Address, U16 u16Port, BOOLEAN bListen, int
 }
 
 bool s_bInterfaceName(struct ifreq* request, const char* pDevice) {
-  if (pDevice == nullptr || strlen(pDevice) >= IFNAMSIZ) return false;
+  char name[IFNAMSIZ];
+  if (!HOST_NETIF_bMapName(pDevice, name)) return false;
   memset(request, 0, sizeof *request);
-  strncpy(request->ifr_name, pDevice, IFNAMSIZ - 1);
+  memcpy(request->ifr_name, name, strlen(name) + 1);
   return true;
 }
 
@@ -302,15 +305,13 @@ BOOLEAN GSOCKET_bOpenSocket(GSOCKET* pSocket, struct sockaddr_in* pSockAddr, con
 }
 
 BOOLEAN GSOCKET_bGetLocalAddress(void* pu32Address, const char* pDevice) {
-  struct ifreq request;
-  if (!s_bInterfaceName(&request, pDevice)) return FALSE;
   int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return FALSE;
-  bool found = ioctl(fd, SIOCGIFADDR, &request) == 0 && request.ifr_addr.sa_family == AF_INET;
+  U32 u32Address = 0;
+  BOOLEAN bFound = HOST_NETIF_bGetAddress(fd, pDevice, &u32Address);
   close(fd);
-  if (!found) return FALSE;
-  const auto* address = reinterpret_cast<const struct sockaddr_in*>(&request.ifr_addr);
-  memcpy(pu32Address, &address->sin_addr.s_addr, 4);
+  if (!bFound) return FALSE;
+  memcpy(pu32Address, &u32Address, 4);
   return TRUE;
 }
 

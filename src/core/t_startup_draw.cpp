@@ -285,7 +285,7 @@ void s_vIpAddress(char* pcValue) {
       DRAW_CALL(T_STARTUP_EDIT_vFormatAddress)(FCID("SIPA"), acAddress);
     }
   } else if (DRAW_CALL(T_ETHERNET_bIsAddressReady)()) {
-    DRAW_CALL(T_ETHERNET_vGetIPAddress)(acAddress);
+    if (!DRAW_CALL(T_ETHERNET_vGetIPAddress)(acAddress)) acAddress[0] = '\0';
   }
   acAddress[sizeof(acAddress) - 1] = '\0';
   if (acAddress[0] == '\0') {

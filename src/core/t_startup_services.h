@@ -41,25 +41,20 @@ void U_FONTS_vSelectFontSet(U32 u32Language);
 BOOLEAN S_DETECT_bTransducerConnected(void);
 // The instrument readouts drawn over the self-test view.
 void T_INFO_vDrawInfoLayer_Instrumentation_SonarView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec);
-// Offer a key to the IP-address editor (its save confirmation, then the editor); TRUE when
-// the editor consumed it.
-BOOLEAN T_STARTUP_EDIT_bHandleConfKeys(MSG_KEY_CHANGE* pMessage);
-BOOLEAN T_STARTUP_EDIT_bHandleKeys(MSG_KEY_CHANGE* pMessage);
-// Closes the IP-address editor.
-void T_STARTUP_EDIT_vResetState(void);
+// The IP-address editor: net/t_startup_edit.h (below).
 
 // ---- Network address and base map, shown by the system status view
 
-// Writes the unit's MAC address as six two-digit hexadecimal pairs separated by ":".
-void T_STARTUP_EDIT_vFormatMACAddress(char* pcText);
-// Writes the IPv4 address held in an item as "%03d.%03d.%03d.%03d".
-void T_STARTUP_EDIT_vFormatAddress(FOURCHARID fcid, char* pcText);
+// The MAC and address texts: net/t_startup_edit.h; the address queries of the Ethernet task
+// (declared with the rest of them in net/t_ethernet_address.h).
+#include "net/t_startup_edit.h"
 // TRUE when "SIPD" exists, is valid and TRUE (address by DHCP).
 BOOLEAN T_ETHERNET_bIsDynamic(void);
 // TRUE when the Ethernet interface is running and has an IPv4 address.
 BOOLEAN T_ETHERNET_bIsAddressReady(void);
-// Writes the current address of the Ethernet interface as text.
-void T_ETHERNET_vGetIPAddress(char* pcText);
+// The unit's address as dotted decimal text (16 bytes); FALSE when it has none.
+BOOLEAN T_ETHERNET_vGetIPAddress(char* pcIPAddress);
+
 // The build-number text of the internal vector base map, or null.
 const char* U_CHART_GENERIC_pcGetRavickDataCurrentSoftwareNumber(void);
 // The data version number of the vector base-map file in the folder; 0 when missing or invalid.

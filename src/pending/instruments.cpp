@@ -5,7 +5,6 @@
 
 void T_SPEED_vMain(void) { PENDING_vTaskNotInThisBuild("T_SPEED_vMain"); }
 void T_PCC_vMain(void) { PENDING_vTaskNotInThisBuild("T_PCC_vMain"); }
-void T_TEMP_vMain(void) { PENDING_vTaskNotInThisBuild("T_TEMP_vMain"); }
 void T_INLINETEST_vMain(void) { PENDING_vTaskNotInThisBuild("T_INLINETEST_vMain"); }
 void T_SOUND_vMain(void) { PENDING_vTaskNotInThisBuild("T_SOUND_vMain"); }
 void T_XDUCERID_vMain(void) { PENDING_vTaskNotInThisBuild("T_XDUCERID_vMain"); }
@@ -65,3 +64,35 @@ void T_NMEA_vHandleNetworkMessage(void* pMessage) {
   H_MEMORY_vDumpMail(pMessage);
 }
 void T_NMEA_vUnregisterForNetworkData(void) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_vUnregisterForNetworkData"); }
+// The temperature task: as the real task does once the alarm task is up ("TALR" reads), it
+// signals SEMA_TEMP_INIT once (the Ethernet task waits for it), then sleeps. No sensor is
+// present and no GPS port is set up.
+#include "core/l_clock.h"
+#include "net/t_net_services.h"
+void T_TEMP_vMain(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_TEMP_vMain");
+  U32 u32Alarm = 0;
+  while (!H_DATABASE_bFetchU32(FCID("TALR"), &u32Alarm, nullptr, nullptr)) L_CLOCK_Sleep(10);
+  L_SEMA_Signal(SEMA_TEMP_INIT);
+  for (;;) L_CLOCK_Sleep(3600 * 1000);
+}
+BOOLEAN T_TEMP_bIsSensorPresent(int) {
+  PENDING_NOT_IN_THIS_BUILD("T_TEMP_bIsSensorPresent");
+  return FALSE;
+}
+U32 T_NMEA_u32GetExternalIPFI(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_NMEA_u32GetExternalIPFI");
+  return 0;
+}
+U32 T_NMEA_u32GetInternalIPFI(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_NMEA_u32GetInternalIPFI");
+  return 0;
+}
+U32 T_NMEA_u32GetExternalDataTimeout(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_NMEA_u32GetExternalDataTimeout");
+  return 0;
+}
+const char* const* T_NMEA_pFixTypeFromEnum(U32) {
+  PENDING_NOT_IN_THIS_BUILD("T_NMEA_pFixTypeFromEnum");
+  return nullptr;
+}

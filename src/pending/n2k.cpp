@@ -63,3 +63,11 @@ BOOLEAN U_NMEA_Adaptor_bFetchSatellites(char*, char*, char*, char*, char*, char*
   PENDING_NOT_IN_THIS_BUILD("U_NMEA_Adaptor_bFetchSatellites");
   return FALSE;
 }
+// What networking asks of the NMEA 2000 gateway: no gateway GPS source to forget.
+#include "net/t_net_services.h"
+void T_ETHBCAST_vRestoreDefault(void) { PENDING_NOT_IN_THIS_BUILD("T_ETHBCAST_vRestoreDefault"); }
+void T_ETHBCAST_vAddGPSinfo(char*, U32, U8) { PENDING_NOT_IN_THIS_BUILD("T_ETHBCAST_vAddGPSinfo"); }
+void T_ETHBCAST_vSwtichGPS(void) { PENDING_NOT_IN_THIS_BUILD("T_ETHBCAST_vSwtichGPS"); }
+void NMEA2kSource_vSelectNMEA2kGPS(char*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("NMEA2kSource_vSelectNMEA2kGPS"); }
+void U_NMEA_Adaptor_vRegisterToNMEA2kView(U32, U32) { PENDING_NOT_IN_THIS_BUILD("U_NMEA_Adaptor_vRegisterToNMEA2kView"); }
+void U_NMEA_Adaptor_vUnregisterToNMEA2kView(U32) { PENDING_NOT_IN_THIS_BUILD("U_NMEA_Adaptor_vUnregisterToNMEA2kView"); }

@@ -1,52 +1,54 @@
-// Task entries of the net area that are not in this build yet.
+// Parts of the net area that are not in this build yet.
 
+#include "core/gen/service_tables.h"
 #include "core/gen/task_entries.h"
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "core/l_sema.h"
+#include "core/t_startup_services.h"
+#include "net/t_net_services.h"
 #include "pending/pending.h"
 
-void T_ETHERNET_vMain(void) { PENDING_vTaskNotInThisBuild("T_ETHERNET_vMain"); }
-void T_SLPD_vMain(void) { PENDING_vTaskNotInThisBuild("T_SLPD_vMain"); }
-void T_SLPTEST_vMain(void) { PENDING_vTaskNotInThisBuild("T_SLPTEST_vMain"); }
-void T_SOCKET_vMain(void) { PENDING_vTaskNotInThisBuild("T_SOCKET_vMain"); }
-void T_SLP_CLIENT_vMain(void) { PENDING_vTaskNotInThisBuild("T_SLP_CLIENT_vMain"); }
-void T_SUDP_IN_vMain(void) { PENDING_vTaskNotInThisBuild("T_SUDP_IN_vMain"); }
-void T_SUDP_OUT_vMain(void) { PENDING_vTaskNotInThisBuild("T_SUDP_OUT_vMain"); }
 void T_ETH_UPDATER_vMain(void) { PENDING_vTaskNotInThisBuild("T_ETH_UPDATER_vMain"); }
 void T_FCIDSERVER_vMain(void) { PENDING_vTaskNotInThisBuild("T_FCIDSERVER_vMain"); }
-void T_BRASK_NETWORKING_vMain(void) { PENDING_vTaskNotInThisBuild("T_BRASK_NETWORKING_vMain"); }
 
-// The IP-address editor of the system status view: it takes no key.
-#include "core/t_startup_services.h"
-BOOLEAN T_STARTUP_EDIT_bHandleConfKeys(MSG_KEY_CHANGE*) {
-  PENDING_NOT_IN_THIS_BUILD("T_STARTUP_EDIT_bHandleConfKeys");
-  return FALSE;
+// The segmented UDP stream tasks: they empty their mailboxes, so that the multicast resets of
+// the SLP client do not pile up.
+namespace {
+[[noreturn]] void s_vDrain(const char* name, MBOX mbox, SEMA sema) {
+  PENDING_vLogOnce(name);
+  const SEMA waitList[] = {sema, static_cast<SEMA>(0)};
+  for (;;) {
+    L_SEMA_WaitMultiple(waitList);
+    while (void* pMessage = L_MBOX_Receive(mbox)) H_MEMORY_vDumpMail(pMessage);
+  }
 }
-BOOLEAN T_STARTUP_EDIT_bHandleKeys(MSG_KEY_CHANGE*) {
-  PENDING_NOT_IN_THIS_BUILD("T_STARTUP_EDIT_bHandleKeys");
-  return FALSE;
-}
-void T_STARTUP_EDIT_vResetState(void) { PENDING_NOT_IN_THIS_BUILD("T_STARTUP_EDIT_vResetState"); }
+}  // namespace
+void T_SUDP_IN_vMain(void) { s_vDrain("T_SUDP_IN_vMain", M_SUDPIN, SEMA_MBOX_SUDPIN); }
+void T_SUDP_OUT_vMain(void) { s_vDrain("T_SUDP_OUT_vMain", M_SUDPOUT, SEMA_MBOX_SUDPOUT); }
 
-// Until the Ethernet task lands the unit has no address: every network send answers FALSE.
-BOOLEAN T_ETHERNET_bIsAddressReady(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_ETHERNET_bIsAddressReady");
-  return FALSE;
-}
 
-// The network address of the system status view: no MAC address, no address text and no
-// dynamic address until the Ethernet task and the IP-address editor land.
-void T_STARTUP_EDIT_vFormatMACAddress(char* pcText) {
-  PENDING_NOT_IN_THIS_BUILD("T_STARTUP_EDIT_vFormatMACAddress");
-  pcText[0] = '\0';
+// The network source setup menu: nothing opens.
+void T_ETHERNET_vNetworkSourceSetup(void) { PENDING_NOT_IN_THIS_BUILD("T_ETHERNET_vNetworkSourceSetup"); }
+void T_ETHERNET_vUpdateNetworkSourceTabs(U32) { PENDING_NOT_IN_THIS_BUILD("T_ETHERNET_vUpdateNetworkSourceTabs"); }
+
+// Connections of the selectable sources and the source lists from the directory: nothing is
+// connected, no peer is warned about, this unit is no radar master.
+void T_SLP_CLIENT_vReinitializeSelectorServiceMap(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_SLP_CLIENT_vReinitializeSelectorServiceMap");
 }
-void T_STARTUP_EDIT_vFormatAddress(FOURCHARID, char* pcText) {
-  PENDING_NOT_IN_THIS_BUILD("T_STARTUP_EDIT_vFormatAddress");
-  pcText[0] = '\0';
-}
-BOOLEAN T_ETHERNET_bIsDynamic(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_ETHERNET_bIsDynamic");
+BOOLEAN T_SLP_CLIENT_bManageNetworkConnection(U32) {
+  PENDING_NOT_IN_THIS_BUILD("T_SLP_CLIENT_bManageNetworkConnection");
   return FALSE;
 }
-void T_ETHERNET_vGetIPAddress(char* pcText) {
-  PENDING_NOT_IN_THIS_BUILD("T_ETHERNET_vGetIPAddress");
-  pcText[0] = '\0';
+void T_SLP_CLIENT_vCheckForPeersAndWarn(void) { PENDING_NOT_IN_THIS_BUILD("T_SLP_CLIENT_vCheckForPeersAndWarn"); }
+BOOLEAN T_SLP_CLIENT_bIsRadarMaster(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_SLP_CLIENT_bIsRadarMaster");
+  return FALSE;
+}
+void T_SLP_CLIENT_vUpdateMenus(ServiceDirectoryType*, BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("T_SLP_CLIENT_vUpdateMenus");
+}
+void T_SLP_CLIENT_vUpdateNavigationSharing(ServiceDirectoryType*, BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("T_SLP_CLIENT_vUpdateNavigationSharing");
 }

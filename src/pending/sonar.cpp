@@ -88,3 +88,39 @@ void S_TRANSDUCER_vUpdateChirpImagingDIFreqMenu(U32) {
 void S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu(U32) {
   PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu");
 }
+
+// What networking asks of the ping task and the transducer table: no local sonar to switch to,
+// no stream clients, no transducer sources or beams.
+#include "net/t_net_services.h"
+BOOLEAN T_N_PING_vSwitchToLocalSonar(U32) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_PING_vSwitchToLocalSonar");
+  return FALSE;
+}
+void T_N_PING_vSetClientLost(U32) { PENDING_NOT_IN_THIS_BUILD("T_N_PING_vSetClientLost"); }
+BOOLEAN T_N_PING_bActiveClients(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bActiveClients");
+  return FALSE;
+}
+void T_N_PING_vReset2DAdvClients(void) { PENDING_NOT_IN_THIS_BUILD("T_N_PING_vReset2DAdvClients"); }
+U32 S_TRANSDUCER_u32GetSonarSources(U8) {
+  PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_u32GetSonarSources");
+  return 0;
+}
+U32 S_TRANSDUCER_u32GetBeamsForTransducerAndSource(U8, U32) {
+  PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_u32GetBeamsForTransducerAndSource");
+  return 0;
+}
+U32 S_TRANSDUCER_u32GetBeamsSupportedByModel(void) {
+  PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_u32GetBeamsSupportedByModel");
+  return 0;
+}
+const char* const* S_TRANSDUCER_pasGetTransducerName(U8) {
+  PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_pasGetTransducerName");
+  return nullptr;
+}
+const char* S_TRANSDUCER_pbyteGetFrequencyString(U32, U8, BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_pbyteGetFrequencyString");
+  return nullptr;
+}
+void T_N_PING_vSwitchToNetworkSonar(U32, U32, U32) { PENDING_NOT_IN_THIS_BUILD("T_N_PING_vSwitchToNetworkSonar"); }
+void T_N_HISTORY_vSetCompositeDIMode(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vSetCompositeDIMode"); }

@@ -151,7 +151,10 @@ void Mac(char* text) { strcpy(text, rec.mac.c_str()); }
 void StaticAddress(FOURCHARID, char* text) { strcpy(text, rec.staticAddress.c_str()); }
 BOOLEAN Dynamic(void) { return rec.dynamic; }
 BOOLEAN Ready(void) { return rec.ready; }
-void Current(char* text) { strcpy(text, rec.currentAddress.c_str()); }
+BOOLEAN Current(char* text) {
+  strcpy(text, rec.currentAddress.c_str());
+  return rec.currentAddress.empty() ? FALSE : TRUE;
+}
 const char* BaseMapNumber(void) { return rec.baseMapNumber; }
 U32 BaseMapVersion(const char* path) { return std::string(path) == "/usr/tolvin" ? rec.baseMapVersion : 0; }
 const char* Flash(void) { return rec.flash.c_str(); }

@@ -82,9 +82,9 @@ TEST(Process, StartsEveryTaskAndEndsOnTermination) {
   EXPECT_TRUE(std::regex_match(lines[1].text, std::regex(R"(pthread_create \(timer\): \d+)"))) << lines[1].text;
 
   std::vector<LogLine> tasks = s_taskLines(lines);
-  // 56 tasks start; "GMSGSOCKETTASK" waits silently for its first registration and
-  // "GMSGTESTTASK" ends at once, so neither has a first line.
-  ASSERT_EQ(tasks.size(), 54u);
+  // 56 tasks start; "GMSGSOCKETTASK" waits silently for its first registration, and
+  // "GMSGTESTTASK" and "BRASKNETWORKTASK" end at once, so none of them has a first line.
+  ASSERT_EQ(tasks.size(), 53u);
   // The main thread logs only the placeholders of its platform set-up.
   for (const LogLine& l : lines) {
     if (l.task == 72 && std::regex_match(l.text, std::regex(R"(T_\w+: .*)"))) {
@@ -95,7 +95,8 @@ TEST(Process, StartsEveryTaskAndEndsOnTermination) {
   for (int i = 0; i < 9; i++) first9.insert(tasks[i].name);
   EXPECT_EQ(first9, (std::set<std::string>{"UARTTASK", "STARTTASK", "DISPTASK", "VIEWTASK", "ADCTASK", "VIEWKEYTASK",
                                            "NVRTASK", "KBDTASK", "MENUTASK"}));
-  EXPECT_EQ(tasks.back().name, "BRASKNETWORKTASK");
+  EXPECT_EQ(tasks.back().name, "BTNCTASK");
+  for (const LogLine& l : tasks) EXPECT_NE(l.name, "BRASKNETWORKTASK");
   EXPECT_NE(lines.back().text.find(" status 2"), std::string::npos);
   EXPECT_EQ(r.out.substr(r.out.size() - 2), "\r\n");
 }

@@ -453,6 +453,65 @@ std::vector<FuzzSeed> s_slpDatagramSeeds(void) {
   return seeds;
 }
 
+
+// Attribute lists of two units as their discovery finds them (one per line), and lists a peer
+// could send instead: no address, a bad port, a MAC that is no MAC, names too long, a list cut
+// short, empty lines.
+std::vector<FuzzSeed> s_netDirectorySeeds(void) {
+  const std::string helm =
+      "(service=client),(instance=base),(address=10.231.1.1),(port=49152),(unitname=HELM),"
+      "(modelstring=TORVA 215 DI G INT),(unitmodel=70),(m2=94),(macaddress=02:54:4c:57:10:5a)";
+  const std::string bow =
+      "(service=client),(instance=base),(address=10.231.1.2),(port=49152),(unitname=BOW),"
+      "(modelstring=TORVA 215 DI G INT),(unitmodel=70),(m2=94),(macaddress=02:54:4c:57:10:e1)";
+  const std::string helmNav =
+      "(service=navigation),(instance=base),(address=10.231.1.1),(port=50816),(unitname=HELM),"
+      "(modelstring=TORVA 215 DI G INT),(unitmodel=70),(m2=94),(macaddress=02:54:4c:57:10:5a)";
+  const std::string gps =
+      "(service=gpsStream),(instance=aux),(address=10.231.1.2),(port=50560),(unitname=BOW),(modelstring=X),"
+      "(unitmodel=12),(macaddress=02:54:4c:57:10:e1),(type=1),(fix=5)";
+  const std::string sonar =
+      "(service=sonar2DStream),(instance=base),(address=10.231.1.2),(port=50688),(unitname=BOW),(modelstring=X),"
+      "(unitmodel=70),(m2=94),(transducer=26),(transducer-beams=15),(macaddress=02:54:4c:57:10:e1),"
+      "(supported-beams=4294967295),(multicastaddress=239.0.1.2)";
+  // Source reports: '#', kind, model, column 3, column 4, id (3 bytes), action, name.
+  auto report = [](U8 kind, U8 model, U8 col3, U8 col4, U32 id, U8 action, const std::string& name) {
+    std::string r = "#";
+    for (U8 b : {kind, model, col3, col4, static_cast<U8>(id >> 16), static_cast<U8>(id >> 8), static_cast<U8>(id), action}) {
+      r += static_cast<char>(b);
+    }
+    return r + name + "\n";
+  };
+  std::string gatewayText = "12,34,56";
+  gatewayText += static_cast<char>(0x0A);
+  gatewayText += "ModelX";
+  gatewayText += static_cast<char>(0x0A);
+  gatewayText += "7NameY";
+  return {
+      {"sources", report(0, 94, 20, 1, 0x000B0B, 2, "BOW") + report(0, 94, 26, 7, 0x000B0B, 0, "BOW") +
+                      report(0, 94, 20, 1, 0x000AF7, 1, "AFT") + report(4, 94, 1, 0, 0x000B0B, 2, "BOW") +
+                      report(5, 101, 1, 1, 0x0C0C0C, 2, "Vectro") + report(2, 94, 26, 0x30, 0x5710E1, 6, "") +
+                      report(0, 94, 20, 1, 0x000B0B, 10, "BOW")},
+      {"gateway-texts", report(5, 255, 129, 3, 3, 2, gatewayText) + report(5, 255, 129, 3, 3, 0, gatewayText) +
+                            report(5, 255, 129, 4, 4, 0, "one\nline") + report(5, 255, 0, 4, 4, 0, gatewayText) +
+                            report(5, 255, 129, 5, 5, 0, std::string(70, 'x'))},
+      {"two-units", helm + "\n" + helmNav + "\n" + bow + "\n" + gps + "\n" + sonar},
+      {"bad-peers", "(service=client),(instance=base),(port=49152)\n"
+                    "(service=client),(instance=base),(address=10.231.1.9),(port=99999999999)\n"
+                    "(service=client),(instance=base),(address=300.1.2.3),(port=-1),(macaddress=zz:zz)\n"
+                    "(service=client),(instance=base),(address=10.231.1.8),(unitname=" + std::string(600, 'N') + ")\n"
+                    "(service=client),(instance=base),(address=10.231\n\n(service=client),(instance=base),(address="},
+      {"many-peers", [] {
+         std::string all;
+         for (int i = 1; i <= 12; i++) {
+           all += "(service=client),(instance=base),(address=10.231.2." + std::to_string(i) +
+                  "),(port=49152),(macaddress=02:54:4c:00:00:" + std::to_string(10 + i) + ")\n";
+         }
+         return all;
+       }()},
+  };
+}
+
 }  // namespace
 
 std::vector<std::string> TEST_FuzzTargets(void) {
@@ -461,7 +520,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_datatype_deserialize", "fuzz_gmsg_receive", "fuzz_nav_position", "fuzz_slp_datagram", "fuzz_profile_parse", "fuzz_sd_events",
           "fuzz_bin_trailer", "fuzz_movinand_inf", "fuzz_xmodem_receive", "fuzz_png_reader", "fuzz_pos_script",
           "fuzz_chart_reader", "fuzz_nmea_receive", "fuzz_uart_receive",
-          "fuzz_nav_flash_scan", "fuzz_nav_journal"};
+          "fuzz_nav_flash_scan", "fuzz_nav_journal", "fuzz_net_directory"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -488,6 +547,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_uart_receive") return NMEA_FUZZ_UartReceiveSeeds();
   if (target == "fuzz_nav_flash_scan") return TEST_NavFlashScanSeeds();
   if (target == "fuzz_nav_journal") return TEST_NavJournalSeeds();
+  if (target == "fuzz_net_directory") return s_netDirectorySeeds();
   return {};
 }
 

@@ -6,6 +6,8 @@
 #include "board/host/hostfs.h"
 #include "board/host/item_verb.h"
 #include "board/host/keypad_dev.h"
+#include "board/host/net_ctl.h"
+#include "board/host/net_link.h"
 #include "board/host/paddle_dev.h"
 #include "board/host/png_dump.h"
 #include "board/host/screen_window.h"
@@ -30,5 +32,7 @@ void HOST_vStartBoard(void) {
   SD_SLOTS_vStart();
   KEYPAD_DEV_vStart();
   ITEM_VERB_vStart();
+  NET_CTL_vStart();
+  NET_LINK_vStart();
   HOSTCTL_vStart();
 }

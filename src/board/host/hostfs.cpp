@@ -370,7 +370,7 @@ void HOSTFS_vReadSettings(void) {
 }
 
 void HOSTFS_vInit(void) {
-  static const char* const folders[] = {"/host", "/usr/tolvin", "/tmp"};
+  static const char* const folders[] = {"/host", "/usr/tolvin", "/tmp", "/etc/network"};
   s_vSettings();
   if (!s_boardRoot.empty() && !s_bMakeFolders(s_boardRoot)) {
     log_me("hostfs: cannot create %s: %s", s_boardRoot.c_str(), strerror(errno));

@@ -1,0 +1,146 @@
+// Peers' attribute lists as the discovery finds them: the input is cut at line feeds into
+// attribute lists (each at most 511 characters, as the directory keeps them), installed as the
+// global service directory, and read by the client monitor (twice, the second time 41 s later
+// with every other list gone, so silent peers are reported) and by the host view's dump (own
+// line, services and peers). The monitor's reports land in the ping, temperature and NMEA
+// mailboxes and are disposed of; every block goes back to the pools.
+//
+// Lines that begin with '#' are source reports instead: kind, model, column 3, column 4 (one
+// byte each), the id (three bytes), an action byte (bit 0 greyed, bit 1 select the entry the
+// report made, bit 2 grey it again, bit 3 select by the user) and up to 64 bytes of name, which
+// for model 255 is the gateway's source text. They go through the source lists; the lists are
+// emptied afterwards.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "board/host/net_ctl.h"
+#include "core/gen/service_tables.h"
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "core/l_mem.h"
+#include "core/l_mutex.h"
+#include "core/l_sema.h"
+#include "core/l_timer.h"
+#include "core/u_service_directory.h"
+#include "net/t_ethernet_sources.h"
+#include "net/t_slp_client.h"
+#include "board/host/hostfs.h"
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+std::vector<S32> PoolsFree(void) {
+  std::vector<S32> available;
+  for (U32 pool = 1; pool <= H_MEMORY_POOLS; pool++) available.push_back(H_MEMORY_s32PoolAvailable(pool));
+  return available;
+}
+
+U32 s_now = 1000;
+U32 Clock(void) { return s_now; }
+BOOLEAN NoClients(void) { return FALSE; }
+T_SLP_CLIENT_SEAMS s_seams = {};
+
+void Install(const std::vector<std::string>& entries, size_t step) {
+  ServiceDirectoryType* d = U_SERVICE_DIRECTORY_pNew();
+  for (size_t i = 0; i < entries.size(); i += step) U_SERVICE_DIRECTORY_bAddElement(d, entries[i].c_str());
+  U_SERVICE_DIRECTORY_bSetGobalServiceDirectory(d);
+}
+
+void Report(const std::string& line) {
+  if (line.size() < 9) return;
+  const U8* b = reinterpret_cast<const U8*>(line.data()) + 1;
+  U32 kind = b[0] % 12, model = b[1], col3 = b[2], col4 = b[3];
+  U32 id = static_cast<U32>(b[4]) << 16 | static_cast<U32>(b[5]) << 8 | b[6];
+  U8 action = b[7];
+  char name[64] = {};
+  size_t n = line.size() - 9;
+  std::memcpy(name, line.data() + 9, n < 64 ? n : 64);
+  T_ETHERNET_vAddNetSource(name, model, col3, col4, id, kind, (action & 1) != 0, FALSE, nullptr);
+  for (U32 tab = 0; tab < ETH_LIST_TABS; tab++) {
+    for (NETSOURCE_ITEM* e = T_ETHERNET_pList(tab)->pHeadItem; e != nullptr; e = e->pNextItem) {
+      if ((e->id & 0xFFFFFF) != id) continue;
+      if (action & 2) T_ETHERNET_bSelectNetSource(static_cast<S32>(tab), e, (action & 8) != 0);
+      break;
+    }
+  }
+  if (action & 4) T_ETHERNET_vDeleteNetSource(id, col3, kind);
+}
+
+void Drain(void) {
+  for (MBOX box : {M_ALARM, M_VIEW}) {
+    while (void* m = L_MBOX_Receive(box)) H_MEMORY_vDumpMail(m);
+  }
+  for (MBOX box : {M_PING, M_WTEMP, M_NMEA}) {
+    while (void* m = L_MBOX_Receive(box)) H_MEMORY_vDumpMail(m);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  MUTEX_Init();
+  SEMA_Init();
+  MEM_Init();
+  TIMER_Init();
+  MBOX_Init();
+  H_DATABASE_vInit();
+  H_DATABASE_bUpdateValueU32(FCID("SMAC"), 0x5710E1, P_NORMAL);
+  // The lists save selections into the board folder: a folder of the fuzzer's own.
+  static char board[] = "/tmp/fuzz_net_boardXXXXXX";
+  if (mkdtemp(board) != nullptr) setenv("TOLVIN_BOARD", board, 1);
+  HOSTFS_vInit();
+  T_ETHERNET_vInitTabTable();
+  s_seams.H_TICK_u32ReadFreeRunningTimerInMilliSeconds = Clock;
+  s_seams.T_N_PING_bActiveClients = NoClients;
+  T_SLP_CLIENT_vSetSeams(&s_seams);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<S32> before = PoolsFree();
+  std::vector<std::string> entries;
+  std::string text(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string> reports;
+  for (size_t at = 0; at <= text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line[0] == '#') {
+      reports.push_back(line);
+      continue;
+    }
+    std::string entry = line.substr(0, std::min<size_t>(line.size(), 511));
+    if (entry.find('\0') != std::string::npos) entry.resize(entry.find('\0'));
+    entries.push_back(entry);
+  }
+  T_SLP_CLIENT_vReset();
+  T_SLP_CLIENT_vSetSeams(&s_seams);
+  Install(entries, 1);
+  T_SLP_CLIENT_vUpdateClients();
+  std::string dump = NET_CTL_sDumpText();
+  Check(dump.rfind("own ", 0) == 0);
+  Install(entries, 2);
+  s_now += 41000;
+  T_SLP_CLIENT_vUpdateClients();
+  dump = NET_CTL_sDumpText();
+  Drain();
+  U_SERVICE_DIRECTORY_bSetGobalServiceDirectory(nullptr);
+  Check(PoolsFree() == before);
+  // Source reports; the data-store items they create stay, so the pools are not compared.
+  for (const std::string& line : reports) Report(line);
+  dump = NET_CTL_sDumpText();
+  for (U32 tab = 0; tab < ETH_LIST_TABS; tab++) Check(T_ETHERNET_pList(tab)->numMenuItems <= ETH_LIST_LIMIT);
+  T_ETHERNET_vRemoveAllNetSources();
+  Drain();
+  return 0;
+}

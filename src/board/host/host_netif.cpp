@@ -1,0 +1,79 @@
+#include "board/host/host_netif.h"
+
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+std::atomic<HOST_NETIF_IOCTL> s_pfIoctl{nullptr};
+
+int s_ioctl(int fd, unsigned long request, struct ifreq* pRequest) {
+  HOST_NETIF_IOCTL hook = s_pfIoctl.load();
+  return hook != nullptr ? hook(fd, request, pRequest) : ioctl(fd, request, pRequest);
+}
+
+const char* s_pcHostInterface(void) {
+  const char* name = std::getenv("TOLVIN_NETIF");
+  return name != nullptr && name[0] != '\0' ? name : "lo";
+}
+
+// Fills the request's name; bDeviceOnly drops an alias label.
+bool s_bRequest(const char* pcUnitName, struct ifreq* pRequest, bool bDeviceOnly) {
+  char name[IFNAMSIZ];
+  if (!HOST_NETIF_bMapName(pcUnitName, name)) return false;
+  if (bDeviceOnly) {
+    char* colon = std::strchr(name, ':');
+    if (colon != nullptr) *colon = '\0';
+  }
+  std::memset(pRequest, 0, sizeof *pRequest);
+  std::memcpy(pRequest->ifr_name, name, std::strlen(name) + 1);
+  return true;
+}
+
+}  // namespace
+
+BOOLEAN HOST_NETIF_bMapName(const char* pcUnitName, char acHostName[IFNAMSIZ]) {
+  if (pcUnitName == nullptr) return FALSE;
+  const char* host = pcUnitName;
+  const char* label = nullptr;
+  if (std::strcmp(pcUnitName, "eth0") == 0) {
+    host = s_pcHostInterface();
+  } else if (std::strncmp(pcUnitName, "eth0:", 5) == 0) {
+    host = s_pcHostInterface();
+    label = pcUnitName + 5;
+  }
+  size_t n = std::strlen(host);
+  size_t total = n + (label != nullptr ? 1 + std::strlen(label) : 0);
+  if (total >= IFNAMSIZ) return FALSE;
+  std::memcpy(acHostName, host, n);
+  if (label != nullptr) {
+    acHostName[n] = ':';
+    std::memcpy(acHostName + n + 1, label, std::strlen(label));
+  }
+  acHostName[total] = '\0';
+  return TRUE;
+}
+
+BOOLEAN HOST_NETIF_bGetFlags(int fd, const char* pcUnitName, U32* pu32Flags) {
+  struct ifreq request;
+  if (fd < 0 || !s_bRequest(pcUnitName, &request, true)) return FALSE;
+  if (s_ioctl(fd, SIOCGIFFLAGS, &request) != 0) return FALSE;
+  *pu32Flags = static_cast<U16>(request.ifr_flags);
+  return TRUE;
+}
+
+BOOLEAN HOST_NETIF_bGetAddress(int fd, const char* pcUnitName, U32* pu32Address) {
+  struct ifreq request;
+  if (fd < 0 || !s_bRequest(pcUnitName, &request, false)) return FALSE;
+  if (s_ioctl(fd, SIOCGIFADDR, &request) != 0 || request.ifr_addr.sa_family != AF_INET) return FALSE;
+  struct sockaddr_in address;
+  std::memcpy(&address, &request.ifr_addr, sizeof address);
+  std::memcpy(pu32Address, &address.sin_addr.s_addr, 4);
+  return TRUE;
+}
+
+void HOST_NETIF_vSetIoctlForTest(HOST_NETIF_IOCTL pfIoctl) { s_pfIoctl.store(pfIoctl); }

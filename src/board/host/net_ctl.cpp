@@ -1,0 +1,119 @@
+#include "board/host/net_ctl.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/host/hostctl.h"
+#include "board/host/net_link.h"
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/log_me.h"
+#include "core/u_service.h"
+#include "core/u_service_directory.h"
+#include "net/t_ethernet.h"
+#include "net/t_ethernet_sources.h"
+#include "net/t_startup_edit.h"
+
+namespace {
+
+std::string s_item(FOURCHARID id) {
+  BOOLEAN bValue = FALSE;
+  if (!H_DATABASE_bFetchBoolean(id, &bValue, nullptr, nullptr)) return "-";
+  return bValue ? "1" : "0";
+}
+
+std::string s_attribute(const char* pcEntry, const char* pcKey) {
+  char* pcValue = nullptr;
+  if (!SERVICE_bParseAttribute(pcEntry, pcKey, &pcValue)) return "-";
+  std::string value = pcValue;
+  H_MEMORY_vFree(pcValue);
+  return value;
+}
+
+BOOLEAN s_bDecimalU32(const char* text, U32* pu32Value) {
+  if (text == nullptr || text[0] == '\0' || std::strlen(text) > 10) return FALSE;
+  U64 value = 0;
+  for (const char* p = text; *p != '\0'; p++) {
+    if (*p < '0' || *p > '9') return FALSE;
+    value = value * 10 + static_cast<U64>(*p - '0');
+  }
+  if (value > 0xFFFFFFFFull) return FALSE;
+  *pu32Value = static_cast<U32>(value);
+  return TRUE;
+}
+
+void s_vSourceLine(U32 tab, const NETSOURCE_ITEM* e, void* pContext) {
+  char line[160];
+  char name[17] = {};
+  std::memcpy(name, e->sourceName, 16);
+  std::snprintf(line, sizeof line, "source %u %08x %c%c %u %u %u %s\n", tab, e->id, e->bGrayed ? 'g' : 'a',
+                e->bSelected ? 's' : '-', e->eCol3Val, e->eCol4Val, e->eModel, name);
+  *static_cast<std::string*>(pContext) += line;
+}
+
+BOOLEAN s_bVerbNet(int argc, char* argv[]) {
+  if (argc == 3 && std::strcmp(argv[1], "dump") == 0) return NET_CTL_bDump(argv[2]);
+  U32 u32Event = 0;
+  if (argc == 3 && std::strcmp(argv[1], "event") == 0 && s_bDecimalU32(argv[2], &u32Event)) {
+    if (!NET_LINK_bPostEvent(u32Event)) log_me("host control: net event: no Ethernet task");
+    return TRUE;
+  }
+  log_me("host control: net needs \"dump FILE\" or \"event N\"");
+  return FALSE;
+}
+
+}  // namespace
+
+std::string NET_CTL_sDumpText(void) {
+  std::string out;
+  char acAddress[16] = {}, acMac[18] = {}, acName[13] = {};
+  BOOLEAN bAddress = T_ETHERNET_vGetIPAddress(acAddress);
+  T_STARTUP_EDIT_vFormatMACAddress(acMac);
+  T_ETHERNET_vGetUnitName(acName, THIS_UNIT_NAME);
+  out += "own " + std::string(bAddress ? acAddress : "-") + " " + acMac + " " + s_item(FCID("IERD")) + " " +
+         s_item(FCID("IEIF")) + " " + acName + "\n";
+  // The directory under its own lock, copied out.
+  std::string peers;
+  ServiceDirectoryType* pDirectory = U_SERVICE_DIRECTORY_pObtainGobalServiceDirectory();
+  if (pDirectory != nullptr) {
+    U32 n = U_SERVICE_DIRECTORY_u32GetNumberOfItems(pDirectory);
+    for (U32 i = 0; i < n; i++) {
+      const char* pcEntry = U_SERVICE_DIRECTORY_u32GetItem(pDirectory, i);
+      if (pcEntry == nullptr) continue;
+      out += std::string("service ") + pcEntry + "\n";
+      if (std::strstr(pcEntry, "(service=client)") == nullptr || std::strstr(pcEntry, "(instance=base)") == nullptr) {
+        continue;
+      }
+      std::string mac = s_attribute(pcEntry, "macaddress");
+      if (mac == acMac) continue;
+      peers += "peer " + mac + " " + s_attribute(pcEntry, "address") + " " + s_attribute(pcEntry, "unitname") + "\n";
+    }
+    U_SERVICE_DIRECTORY_vReleaseGobalServiceDirectory(pDirectory);
+  }
+  out += peers;
+  // The lists under their own lock, after the directory's.
+  T_ETHERNET_vForEachSource(s_vSourceLine, &out);
+  return out;
+}
+
+BOOLEAN NET_CTL_bDump(const char* hostPath) {
+  std::string text = NET_CTL_sDumpText();
+  std::string temporary = std::string(hostPath) + ".tmp";
+  FILE* file = std::fopen(temporary.c_str(), "w");
+  if (file == nullptr) {
+    log_me("host control: net dump: cannot write %s: %s", temporary.c_str(), std::strerror(errno));
+    return FALSE;
+  }
+  BOOLEAN bWritten = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  bWritten = std::fclose(file) == 0 && bWritten;
+  if (!bWritten || std::rename(temporary.c_str(), hostPath) != 0) {
+    log_me("host control: net dump: cannot write %s", hostPath);
+    std::remove(temporary.c_str());
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void NET_CTL_vStart(void) { HOSTCTL_vRegisterVerb("net", s_bVerbNet); }

@@ -1,0 +1,76 @@
+// What the networking tasks use of their neighbours, under their final names and signatures:
+// the ping task and the transducer table (sonar), the temperature and NMEA tasks
+// (instruments), the NMEA 2000 gateway (n2k), and the parts of networking itself that are not
+// in this build (the source lists, the source setup menu, the connection manager and the
+// directory's source updates). Until an area lands its functions live in
+// src/pending/<area>.cpp.
+#pragma once
+
+#include "core/types.h"
+#include "core/u_service_directory.h"
+
+// ---- Sonar
+
+// Takes a sonar kind (0-3) from this unit's transducer; FALSE when it does not offer it.
+BOOLEAN T_N_PING_vSwitchToLocalSonar(U32 u32Kind);
+// Tells the ping task which client was lost (0: none).
+void T_N_PING_vSetClientLost(U32 u32Address);
+// TRUE while a peer takes this unit's 2D stream.
+BOOLEAN T_N_PING_bActiveClients(void);
+void T_N_PING_vReset2DAdvClients(void);
+// The sonar kinds of a transducer: bit 0 2D, bit 1 DI, bit 2 SI, bit 3 360.
+U32 S_TRANSDUCER_u32GetSonarSources(U8 u8Transducer);
+// The transducer's beam bits of one kind.
+U32 S_TRANSDUCER_u32GetBeamsForTransducerAndSource(U8 u8Transducer, U32 u32Kind);
+// The beam bits this model supports.
+U32 S_TRANSDUCER_u32GetBeamsSupportedByModel(void);
+// The language text table of a transducer's name.
+const char* const* S_TRANSDUCER_pasGetTransducerName(U8 u8Transducer);
+// The display text of a beam set (by transducer: the value is a transducer id).
+const char* S_TRANSDUCER_pbyteGetFrequencyString(U32 u32Value, U8 u8Kind, BOOLEAN bByTransducer);
+// Takes a sonar kind from another unit (id bits 23-0).
+void T_N_PING_vSwitchToNetworkSonar(U32 u32Kind, U32 u32Transducer, U32 u32UniqueId);
+// Re-reads "YST2" and switches the composite down-looking imaging mode.
+void T_N_HISTORY_vSetCompositeDIMode(void);
+
+// ---- Instruments
+
+// SENSOR_TRANSDUCER 0, SENSOR_PADDLEWHEEL 1.
+BOOLEAN T_TEMP_bIsSensorPresent(int nSensor);
+U32 T_NMEA_u32GetExternalIPFI(void);
+U32 T_NMEA_u32GetInternalIPFI(void);
+U32 T_NMEA_u32GetExternalDataTimeout(void);
+// The language text table "No Fix" (0), "Fix" (1) or "Enhanced" (2 and above).
+const char* const* T_NMEA_pFixTypeFromEnum(U32 u32Indicator);
+
+// ---- Navigation
+
+// The next / previous character of a language's name alphabet.
+char T_NAV_cNextCharInAlphabet(U32 u32Language, char c);
+char T_NAV_cPrevCharInAlphabet(U32 u32Language, char c);
+
+// ---- NMEA 2000 gateway
+
+void T_ETHBCAST_vRestoreDefault(void);
+void T_ETHBCAST_vAddGPSinfo(char acText[64], U32 u32Number, U8 u8Index);
+void T_ETHBCAST_vSwtichGPS(void);
+void NMEA2kSource_vSelectNMEA2kGPS(char acText[64], BOOLEAN bSave);
+// The position source's devices and source types of the NMEA adaptor.
+constexpr U32 NMEA0183_GPS_DEVICE = 0;
+constexpr U32 EXTERNAL_NMEA0183_DEVICE = 0;
+void U_NMEA_Adaptor_vRegisterToNMEA2kView(U32 u32Device, U32 u32SourceType);
+void U_NMEA_Adaptor_vUnregisterToNMEA2kView(U32 u32Device);
+
+// ---- Networking parts not in this build
+
+// The network source setup menu.
+void T_ETHERNET_vNetworkSourceSetup(void);
+void T_ETHERNET_vUpdateNetworkSourceTabs(U32 eKind);
+// Connections of the selectable sources.
+void T_SLP_CLIENT_vReinitializeSelectorServiceMap(void);
+BOOLEAN T_SLP_CLIENT_bManageNetworkConnection(U32 u32MapIndex);
+void T_SLP_CLIENT_vCheckForPeersAndWarn(void);
+BOOLEAN T_SLP_CLIENT_bIsRadarMaster(void);
+// Source lists from the directory.
+void T_SLP_CLIENT_vUpdateMenus(ServiceDirectoryType* pDirectory, BOOLEAN bAdded);
+void T_SLP_CLIENT_vUpdateNavigationSharing(ServiceDirectoryType* pDirectory, BOOLEAN bJoin);
