@@ -1,10 +1,17 @@
 #include "sonar/s_coproc.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
 U32 s_u32LastSetDepth = 0;
+std::atomic<U32 (*)(void)> s_lowerRange{nullptr};
+
+U32 s_u32LowerRangeFeet(void) {
+  U32 (*source)(void) = s_lowerRange.load();
+  return source != nullptr ? source() : T_N_HISTORY_u32GetDisplayedLowerRangeInFeet();
+}
 
 // Receiver-1 codes of a 2D frequency (bit 4 included): 200 kHz, 83 kHz, 50 kHz.
 constexpr U8 RX1_200KHZ = 0x10;
@@ -31,7 +38,7 @@ void s_vEmptyPulse(TX_PULSE* p) { vSetTxPulse(p, 0, 0, TXMODE_NONE, 0, TRUE, 0);
 
 // Steps every builder shares: the set depth and the number of sequences.
 void s_vBegin(MULTI_TX* c, U8 sequences) {
-  U32 depth = T_N_HISTORY_u32GetDisplayedLowerRangeInFeet();
+  U32 depth = s_u32LowerRangeFeet();
   c->u32SetDepth = depth;
   s_u32LastSetDepth = depth;
   c->u8NumberOfSequences = sequences;
@@ -119,6 +126,8 @@ U8 S_COPROC_u8SetRxFrequencies(RXFREQ eR3Freq, RXFREQ eR2Freq, RXFREQ eR1Freq) {
 }
 
 U32 S_COPROC_u32GetLastSetDepth(void) { return s_u32LastSetDepth; }
+
+void S_COPROC_vSetLowerRangeSource(U32 (*source)(void)) { s_lowerRange.store(source); }
 
 void S_COPROC_vBuildTxSequenceForSingleDown(MULTI_TX* c, U8 u8TxCycles, TXPOWER TxPower, U8 u8Bandwidth,
                                             U32 u32NumberOfSamples, U16 u16TransmitFrequency, U8 u8Receiver,
@@ -337,7 +346,7 @@ void S_COPROC_vBuildTxSequenceForAllBeams(MULTI_TX*, U8, U32, U16, U16, TXPOWER,
 void S_COPROC_vBuildTxSequenceForAllBeamsSingleTx(MULTI_TX* c, U8, U32, U16, U16, TXPOWER, U8, U32, U16, U16, TXPOWER,
                                                   U8, U32, U16, U16, TXPOWER, U8, U32, U16, U16, TXPOWER, U32, U8,
                                                   U8) {
-  U32 depth = T_N_HISTORY_u32GetDisplayedLowerRangeInFeet();
+  U32 depth = s_u32LowerRangeFeet();
   c->u32SetDepth = depth;
   s_u32LastSetDepth = depth;
 }

@@ -18,6 +18,8 @@ void vSetTxPulse(TX_PULSE* pTxPulseLE, U16 u16FrequencykHz, U8 u8TxCycles, TXMOD
                  BOOLEAN bFiftyPercentDutyCycle, U16 u16EndFrequencykHz);
 U8 S_COPROC_u8SetRxFrequencies(RXFREQ eR3Freq, RXFREQ eR2Freq, RXFREQ eR1Freq);
 U32 S_COPROC_u32GetLastSetDepth(void);
+// Test seam: where the builders take the set depth from (null: the sonar history).
+void S_COPROC_vSetLowerRangeSource(U32 (*source)(void));
 
 void S_COPROC_vBuildTxSequenceForSingleDown(MULTI_TX* pMultiTxLE, U8 u8TxCycles, TXPOWER TxPower, U8 u8Bandwidth,
                                             U32 u32NumberOfSamples, U16 u16TransmitFrequency, U8 u8Receiver,

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <mutex>
 #include <set>
@@ -59,6 +60,7 @@ U32 s_u32FaultCount = 0;
 bool s_bRealtime = true;
 struct timespec s_lastReadEnd{};
 U32 s_u32AinReads = 0;
+std::deque<std::vector<U8>> s_scripted;  // blocks the next reads return instead of simulated pings
 U32 s_u32GarbageState = 0x2545F491;
 std::atomic<bool> s_bNoSonar{false};
 std::atomic<bool> s_bNoAin{false};
@@ -416,6 +418,16 @@ ssize_t SONAR_DEV_sReadPing(void* buffer, size_t count) {
   }
   U8* out = static_cast<U8*>(buffer);
   std::unique_lock<std::mutex> lock(s_mutex);
+  if (!s_scripted.empty()) {
+    std::vector<U8> block = std::move(s_scripted.front());
+    s_scripted.pop_front();
+    s_u32Ping++;
+    size_t give = std::min(count, block.size());
+    memcpy(out, block.data(), give);
+    lock.unlock();
+    s_vLog("read %zu %zu", count, give);
+    return static_cast<ssize_t>(give);
+  }
   TX_SEQUENCE sequence{};
   if (s_bHaveCommand && s_command.u8NumberOfSequences != 0) {
     U32 n = std::min<U32>(s_command.u8NumberOfSequences, MULTI_TX_SEQUENCES);
@@ -506,8 +518,14 @@ void SONAR_DEV_vReset(void) {
     s_u32FaultCount = 0;
     s_lastReadEnd = timespec{};
     s_u32AinReads = 0;
+    s_scripted.clear();
   }
   s_vReadSettings();
+}
+
+void SONAR_DEV_vPushBlock(const U8* pau8Block, size_t size) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_scripted.emplace_back(pau8Block, pau8Block + size);
 }
 
 U32 SONAR_DEV_u32AinReads(void) {

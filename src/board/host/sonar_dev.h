@@ -33,6 +33,9 @@ ssize_t SONAR_DEV_sReadPing(void* buffer, size_t count);
 BOOLEAN SONAR_DEV_bSetFault(const char* name, U32 count);
 void SONAR_DEV_vSetRealtime(BOOLEAN bRealtime);
 void SONAR_DEV_vReset(void);
+// A receive block the next read returns (min(asked, size) bytes) in place of a simulated ping;
+// blocks pushed are returned in order, one per read.
+void SONAR_DEV_vPushBlock(const U8* pau8Block, size_t size);
 // Reads of the analogue inputs since the last reset, and pings made.
 U32 SONAR_DEV_u32AinReads(void);
 U32 SONAR_DEV_u32Pings(void);
