@@ -4,6 +4,7 @@
 #include "board/host/fb_device.h"
 #include "board/host/hostctl.h"
 #include "board/host/hostfs.h"
+#include "board/host/item_verb.h"
 #include "board/host/keypad_dev.h"
 #include "board/host/paddle_dev.h"
 #include "board/host/png_dump.h"
@@ -30,5 +31,6 @@ void HOST_vStartBoard(void) {
   SERIAL_PTY_vStart();
   SD_SLOTS_vStart();
   KEYPAD_DEV_vStart();
+  ITEM_VERB_vStart();
   HOSTCTL_vStart();
 }
