@@ -38,23 +38,14 @@ U32 s_u32Now(void) {
   return clock != nullptr ? clock() : H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
 }
 
-// The receive size a command announces: three interleaved channels of its largest sample count
-// and of the largest noise count sent so far, behind the 60-byte head. Never more than the
-// transfer buffer holds, whatever the command asks.
+// The next receive's size from a command just sent (the command's own byte count fields).
 void s_vSizeFromCommand(const U8* command) {
-  U32 sequences = command[MULTI_TX_SEQUENCE_COUNT_OFFSET];
-  if (sequences == 0) return;
-  sequences = std::min(sequences, MULTI_TX_SEQUENCES);
-  U32 samples = 0;
-  U16 noise = s_u16NoiseSampleSize;
-  for (U32 i = 0; i < sequences; i++) {
-    const U8* s = command + i * TX_SEQUENCE_WIRE_SIZE;
-    samples = std::max(samples, S_MULTI_TX_u32Get(s + TX_SEQUENCE_SAMPLES_OFFSET));
-    noise = std::max(noise, S_MULTI_TX_u16Get(s + TX_SEQUENCE_NOISE_OFFSET));
+  U32 size = 0;
+  U16 noise = 0;
+  if (H_COPROC_bReceiveSizeOf(command, s_u16NoiseSampleSize, &size, &noise)) {
+    s_u16NoiseSampleSize = noise;
+    s_u32SampleSize = size;
   }
-  s_u16NoiseSampleSize = noise;
-  U64 values = std::min<U64>(static_cast<U64>(samples) + noise, RX_MAX_VALUES_PER_CHANNEL);
-  s_u32SampleSize = static_cast<U32>(RX_BLOCK_DATA_OFFSET + RX_CHANNELS * values);
 }
 
 }  // namespace
@@ -115,6 +106,23 @@ void H_COPROC_vReadAdcInputs(void) {
 void H_COPROC_vSimulate(BOOLEAN bSimulate) { (void)bSimulate; }
 
 void H_COPROC_vRefresh(void) {}
+
+BOOLEAN H_COPROC_bReceiveSizeOf(const U8* pau8Command, U16 u16NoiseSoFar, U32* pu32Size, U16* pu16Noise) {
+  U32 sequences = pau8Command[MULTI_TX_SEQUENCE_COUNT_OFFSET];
+  if (sequences == 0) return FALSE;
+  sequences = std::min(sequences, MULTI_TX_SEQUENCES);
+  U32 samples = 0;
+  U16 noise = u16NoiseSoFar;
+  for (U32 i = 0; i < sequences; i++) {
+    const U8* s = pau8Command + i * TX_SEQUENCE_WIRE_SIZE;
+    samples = std::max(samples, S_MULTI_TX_u32Get(s + TX_SEQUENCE_SAMPLES_OFFSET));
+    noise = std::max(noise, S_MULTI_TX_u16Get(s + TX_SEQUENCE_NOISE_OFFSET));
+  }
+  U64 values = std::min<U64>(static_cast<U64>(samples) + noise, RX_MAX_VALUES_PER_CHANNEL);
+  *pu16Noise = noise;
+  *pu32Size = static_cast<U32>(RX_BLOCK_DATA_OFFSET + RX_CHANNELS * values);
+  return TRUE;
+}
 
 U32 H_COPROC_u32ReceiveSize(void) { return s_u32SampleSize; }
 U16 H_COPROC_u16NoiseSampleSize(void) { return s_u16NoiseSampleSize; }

@@ -26,6 +26,11 @@ void H_COPROC_vReadAdcInputs(void);
 void H_COPROC_vSimulate(BOOLEAN bSimulate);
 void H_COPROC_vRefresh(void);
 
+// The receive a command announces: three interleaved channels of its largest sample count and
+// of the largest noise count (u16NoiseSoFar and the command's), behind the 60-byte head, never
+// more than the 213,120 bytes of 71,020 values per channel the transfer buffer holds, whatever
+// the command asks. FALSE (outputs untouched) for a command of no sequences.
+BOOLEAN H_COPROC_bReceiveSizeOf(const U8* pau8Command, U16 u16NoiseSoFar, U32* pu32Size, U16* pu16Noise);
 // Bytes the next receive reads; the largest noise count sent since start.
 U32 H_COPROC_u32ReceiveSize(void);
 U16 H_COPROC_u16NoiseSampleSize(void);

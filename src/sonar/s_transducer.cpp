@@ -22,7 +22,6 @@ NAME_TABLE(s_asDual50Si, "Dual Beam 200/50 kHz with 455/262 kHz Imaging");
 NAME_TABLE(s_as83Single, "83 kHz with 455 kHz Beam");
 NAME_TABLE(s_asSingle200, "Single Beam 200 kHz");
 NAME_TABLE(s_asDual50Hp, "Dual Beam 200/50 kHz High Power");
-NAME_TABLE(s_asSi455, "Side Imaging 455 kHz");
 NAME_TABLE(s_asSi800, "Side Imaging 455/800 kHz");
 NAME_TABLE(s_asDual83Hs, "Dual Beam 200/83 kHz High Speed");
 NAME_TABLE(s_asDi200, "Down Imaging 455/800 kHz with 200 kHz");

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "board/host/hostfs.h"
+#include "board/t_battery.h"
 #include "board/host/sonar_dev.h"
 #include "core/h_database.h"
 #include "core/options.h"
@@ -104,6 +105,7 @@ TEST_F(DeviceLayer, AnalogueInputsAreReadAtMostEveryHalfSecond) {
   U32 value = 0;
   ASSERT_TRUE(H_DATABASE_bFetchU32(FCID("AD05"), &value, nullptr, nullptr));
   EXPECT_EQ(value, 35200u);
+  EXPECT_NEAR(T_BATTERY_fVolts(value), 13.2, 0.2) << "the battery task's reading of the default input";
   ASSERT_TRUE(H_DATABASE_bFetchU32(FCID("AD00"), &value, nullptr, nullptr));
   EXPECT_EQ(value, 65520u);
   ASSERT_TRUE(H_DATABASE_bFetchU32(FCID("AD02"), &value, nullptr, nullptr));

@@ -1,5 +1,7 @@
 #include "support/fuzz_seeds.h"
 
+#include "support/sonar_fuzz_seeds.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -456,7 +458,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
   return {"fuzz_hostfs_resolve", "fuzz_hostctl_line", "fuzz_track_record", "fuzz_nvram_load",
           "fuzz_rle_nibble_decode", "fuzz_base64_decode", "fuzz_rle_decode",
           "fuzz_datatype_deserialize", "fuzz_gmsg_receive", "fuzz_nav_position", "fuzz_slp_datagram", "fuzz_profile_parse", "fuzz_sd_events",
-          "fuzz_bin_trailer", "fuzz_movinand_inf", "fuzz_xmodem_receive", "fuzz_png_reader", "fuzz_pos_script"};
+          "fuzz_bin_trailer", "fuzz_movinand_inf", "fuzz_xmodem_receive", "fuzz_png_reader", "fuzz_pos_script", "fuzz_frontend_block"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -478,6 +480,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_xmodem_receive") return TEST_XmodemReceiveSeeds();
   if (target == "fuzz_png_reader") return TEST_PngReaderSeeds();
   if (target == "fuzz_pos_script") return TEST_PosScriptSeeds();
+  if (target == "fuzz_frontend_block") return TEST_FrontendBlockSeeds();
   return {};
 }
 
