@@ -283,16 +283,7 @@ int s_iPing(int argc, char** argv) {
   HOSTFS_vInit();
   SONAR_DEV_vStart();
   SONAR_DEV_vSetRealtime(FALSE);
-  if (scene != nullptr) {
-    FILE* file = fopen(scene, "r");
-    if (file == nullptr) s_vFail("cannot read the scene %s", scene);
-    std::string text;
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
-    fclose(file);
-    if (!SONAR_DEV_bSceneFromString(text.c_str())) s_vFail("scene %s has lines the front end refused", scene);
-  }
+  if (scene != nullptr && !SONAR_DEV_bSceneFromFile(scene)) s_vFail("the scene %s was refused", scene);
   H_COPROC_vInitialize();
   U8* block = gpu8NonCachedDataBlock;
   if (block == nullptr) s_vFail("%s", "no transfer buffer");

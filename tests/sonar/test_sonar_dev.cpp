@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 #include "board/host/hostctl.h"
@@ -157,6 +158,46 @@ TEST_F(FrontEnd, SceneLinesOutsideTheGrammarAreSkipped) {
   // The host-control verb takes the same lines.
   EXPECT_TRUE(HOSTCTL_bExecuteLine("sonar depth 12"));
   EXPECT_FALSE(HOSTCTL_bExecuteLine("sonar depth twelve"));
+}
+
+TEST_F(FrontEnd, SceneFiles) {
+  const char* board = getenv("TOLVIN_BOARD");
+  std::string path = std::string(board != nullptr ? board : "board") + "-scene.txt";
+  EXPECT_FALSE(SONAR_DEV_bSceneFromFile((path + ".missing").c_str()));
+  Command(20, 0, 0xFD);
+  EXPECT_LE(At(Read(1000), 0, 0), 12) << "an unreadable scene leaves the transducer off: noise only";
+  FILE* f = fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fputs("# shallow\r\nnoise 3 0\r\nvolume 11\r\ndepth 2", f);
+  fclose(f);
+  EXPECT_FALSE(SONAR_DEV_bSceneFromFile(path.c_str())) << "one line was refused";
+  std::vector<U8> b = Read(1000);
+  EXPECT_EQ(At(b, 0, 0), 250) << "the other lines apply: transducer on";
+  EXPECT_EQ(At(b, 1, 0), 3);
+}
+
+TEST_F(FrontEnd, DescriptorsReadAndWriteThroughTheDevice) {
+  int fd = HOSTFS_open("/dev/sonar0", O_RDWR);
+  ASSERT_GT(fd, 0);
+  U8 command[MULTI_TX_WIRE_SIZE] = {};
+  command[MULTI_TX_SEQUENCE_COUNT_OFFSET] = 1;
+  S_MULTI_TX_vPut32(command + TX_SEQUENCE_SAMPLES_OFFSET, 5);
+  errno = 0;
+  EXPECT_EQ(HOSTFS_write(fd, command, 116), -1);
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_EQ(HOSTFS_write(fd, command, sizeof command), 117);
+  U8 block[100];
+  EXPECT_EQ(HOSTFS_read(fd, block, sizeof block), 75);
+  EXPECT_EQ(HOSTFS_close(fd), 0);
+  // Other descriptors read and write as libc does.
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  EXPECT_EQ(HOSTFS_write(pipeFds[1], "ab", 2), 2);
+  char two[2];
+  EXPECT_EQ(HOSTFS_read(pipeFds[0], two, 2), 2);
+  EXPECT_EQ(0, memcmp(two, "ab", 2));
+  close(pipeFds[0]);
+  close(pipeFds[1]);
 }
 
 TEST_F(FrontEnd, AnalogueInputsThroughTheirDevices) {

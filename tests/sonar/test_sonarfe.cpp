@@ -65,6 +65,15 @@ TEST(Sonarfe, BuildPingCyclesAndRows) {
       "ch 1 noise_mean 8 noise_peak 8 onset 26\n"
       "ch 2 noise_mean 8 noise_peak 8 onset 26\n";
   EXPECT_EQ(p.out, ping + ping);
+  // Channel 0's echo samples: 16 of ring-down at 250 (fa), then 225 (e1) …
+  ChildResult d = s_run({"ping", "--scene", scene, "--dump", "0", hex}, board);
+  ASSERT_EQ(d.status, 0) << d.err;
+  size_t at = d.out.find("\nsamples ");
+  ASSERT_NE(at, std::string::npos) << d.out;
+  std::string dump = d.out.substr(at + 9, d.out.find('\n', at + 1) - at - 9);
+  EXPECT_EQ(dump.size(), 1600u);
+  EXPECT_EQ(dump.substr(0, 36), "fafafafafafafafafafafafafafafafae1c8");
+  EXPECT_EQ(dump.substr(2 * 447, 2), "f2") << "the bottom at 230 + 128 x 25 / 255 = 242";
 
   ChildResult y = s_run({"cycles", "2", "10", "10", "--ssif", "SSF5"}, board);
   EXPECT_EQ(y.out, "cycles 17\n");

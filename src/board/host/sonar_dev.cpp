@@ -348,17 +348,7 @@ void s_vReadSettings(void) {
 void s_vLoadSceneFile(void) {
   const char* path = getenv("TOLVIN_SONAR_SCENE");
   if (path == nullptr || *path == '\0') return;
-  FILE* file = fopen(path, "r");  // a host file named by the host's own setting
-  if (file == nullptr) {
-    log_me("sonar front end: cannot read the scene %.200s: %s; transducer off", path, strerror(errno));
-    return;
-  }
-  std::string text;
-  char chunk[4096];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, file)) > 0 && text.size() < (1u << 20)) text.append(chunk, n);
-  fclose(file);
-  SONAR_DEV_bSceneFromString(text.c_str());
+  SONAR_DEV_bSceneFromFile(path);
 }
 
 }  // namespace
@@ -391,6 +381,27 @@ BOOLEAN SONAR_DEV_bSceneFromString(const char* text) {
     s_scene.transducerOn = true;
   }
   return allGood ? TRUE : FALSE;
+}
+
+BOOLEAN SONAR_DEV_bSceneFromFile(const char* hostPath) {
+  FILE* file = hostPath != nullptr ? fopen(hostPath, "r") : nullptr;  // a host file the host names
+  if (file == nullptr) {
+    log_me("sonar front end: cannot read the scene %.200s: %s; transducer off", hostPath != nullptr ? hostPath : "",
+           strerror(errno));
+    return FALSE;
+  }
+  // A scene is a few lines; more than 1 MiB is not one.
+  std::string text;
+  char chunk[4096];
+  size_t n;
+  while ((n = fread(chunk, 1, sizeof chunk, file)) > 0 && text.size() < (1u << 20)) text.append(chunk, n);
+  bool error = ferror(file) != 0;
+  fclose(file);
+  if (error || text.size() >= (1u << 20)) {
+    log_me("sonar front end: cannot read the scene %.200s (read error or larger than 1 MiB); transducer off", hostPath);
+    return FALSE;
+  }
+  return SONAR_DEV_bSceneFromString(text.c_str());
 }
 
 ssize_t SONAR_DEV_sWriteCommand(const void* buffer, size_t count) {

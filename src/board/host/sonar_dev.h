@@ -22,6 +22,9 @@ BOOLEAN SONAR_DEV_bSceneLine(const char* line);
 // Every line of text as a scene; turns the transducer on unless a line says off. FALSE when
 // any line was refused (the others still apply).
 BOOLEAN SONAR_DEV_bSceneFromString(const char* text);
+// The lines of a host file as a scene. A file that cannot be read (or is larger than 1 MiB) is
+// logged and changes nothing (FALSE).
+BOOLEAN SONAR_DEV_bSceneFromFile(const char* hostPath);
 
 // The device's transfers as the unit's descriptors see them.
 ssize_t SONAR_DEV_sWriteCommand(const void* buffer, size_t count);
