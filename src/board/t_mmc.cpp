@@ -186,7 +186,9 @@ void s_vHandleMessage(GENERIC_MESSAGE* message) {
       if (notice->FourCharId == FCID("DLUA") && !T_MMC_bUpdateQueried()) {
         log_me("\x1b[31;5m Calling T_MMC_vUpdateFlash(10) \x1b[0m");
         T_MMC_vUpdateFlash(10);
-        H_DATABASE_bUpdateValueBoolean(FCID("DLUA"), FALSE, P_NORMAL);
+        // Written back without a notice to this task: its own write is no new download, and
+        // examining again would show an image of the running version a second time.
+        H_DATABASE_bUpdateValueU32Except(FCID("DLUA"), FALSE, P_NORMAL, M_MMC);
       }
       break;
     }

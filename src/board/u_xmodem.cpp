@@ -104,7 +104,11 @@ XMODEM_STAT s_eTransmitBlock(U8 u8Block, const U8* data, U32 count) {
 
 BOOLEAN s_bEndTransmit(void) {
   if (s_bPurge() || !s_bPut(XMODEM_EOT_CHAR)) return FALSE;
-  int answer = s_iGet(BYTE_WAIT_MS);
+  // A receiver that confirms the end only after a quiet second (so that a stray EOT byte in
+  // the data is not taken for the end) answers just after 1 s: up to ten waits of 1 s, as for
+  // a block's answer.
+  int answer = -1;
+  for (U32 wait = 0; wait < ANSWER_WAITS && answer < 0; wait++) answer = s_iGet(BYTE_WAIT_MS);
   if (answer == XMODEM_ACK_CHAR) return TRUE;
   if (answer != XMODEM_NAK_CHAR) return FALSE;
   if (s_bPurge() || !s_bPut(XMODEM_EOT_CHAR)) return FALSE;

@@ -8,7 +8,8 @@
 // lost) is acknowledged again and dropped; after a broken block (wrong number or complement,
 // CRC error, a byte missing for 1 s) the rest of it is read and discarded until the line is
 // quiet for 1 s, and only then NAKed, so its data bytes are never taken for headers. A sender
-// answered NAK sends the block again at once.
+// answered NAK sends the block again at once, and waits up to ten seconds (not one) for the
+// answer to its first EOT: receivers that confirm the end after a quiet second answer late.
 #pragma once
 
 #include "core/types.h"

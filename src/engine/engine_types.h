@@ -16,6 +16,8 @@ typedef S32 BOOL;
 
 // ERRORCODE: 0x80000000 is success; codes from 0x10000000 up are conditions after which the
 // caller goes on with valid outputs; a code whose top four bits are zero is an error.
+typedef S16 SINT16;
+
 typedef UINT32 ERRORCODE;
 constexpr ERRORCODE ENG_SUCCESS = 0x80000000u;
 constexpr ERRORCODE ENG_FIRST_CONDITION = 0x10000000u;

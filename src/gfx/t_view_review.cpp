@@ -35,6 +35,7 @@
 #include "ui/t_info_format.h"
 #include "ui/t_menu_open.h"
 #include "ui/u_dialog.h"
+#include "ui/u_fonts.h"
 #include "ui/u_menu.h"
 #include "ui/u_wstring.h"
 
@@ -56,8 +57,18 @@ REVIEW_TEXT(s_txtSiFreq, "SI Display Frequency");
 REVIEW_TEXT(s_txtSiChirpFreq, "SI CHIRP Display Frequency");
 REVIEW_TEXT(s_txtDiFreq, "DI Display Frequency");
 REVIEW_TEXT(s_txtDiChirpFreq, "DI CHIRP Display Frequency");
-const char* const s_pcNoImages = "No Images Found";
-const char* const s_pcTitle = "Screen Snapshot View";
+REVIEW_TEXT(s_txtNoImages, "No Images Found");
+REVIEW_TEXT(s_txtTitle, "Screen Snapshot View");
+// The labels of the information panel's rows, in row order.
+REVIEW_TEXT(s_txtName, "Name");
+REVIEW_TEXT(s_txtCurrentPing, "Current Ping");
+REVIEW_TEXT(s_txtAveragePing, "Average Ping");
+REVIEW_TEXT(s_txtRemaining, "Remaining");
+REVIEW_TEXT(s_txtLatitude, "Latitude");
+REVIEW_TEXT(s_txtLongitude, "Longitude");
+REVIEW_TEXT(s_txtCreated, "Created");
+const DB_TEXT_TABLE s_apInfoLabels[7] = {s_txtName,     s_txtCurrentPing, s_txtAveragePing, s_txtRemaining,
+                                          s_txtLatitude, s_txtLongitude,   s_txtCreated};
 
 constexpr U32 PRIORITY_2 = 2;
 constexpr U32 CARD_TASK_PRIORITY = 3;
@@ -232,10 +243,11 @@ void s_vUnregisterItems(SR_VIEW_STATE state, THUMBNAIL_TYPE type) {
   }
 }
 
-const ICON* const s_apSpeedIcons[11] = {&Playback_Rewind_icon,      &Playback_Rewind_icon,      &Playback_Rewind_icon,
-                                        &Playback_Reverse_icon,     &Playback_SlowReverse_icon, &Playback_Pause_icon,
-                                        &Playback_SlowForward_icon, &Playback_Forward_icon,     &Playback_FastForward_icon,
-                                        &Playback_FastForward_icon, &Playback_FastForward_icon};
+// The speed choices' icons, by value 1-11 of "CPSM".
+const ICON* const s_apSpeedIcons[11] = {&Speed_Begin_icon,       &Speed_Rewind4x_icon,   &Speed_Rewind2x_icon,
+                                        &Speed_Reverse_icon,     &Speed_ReverseSlow_icon, &Speed_Pause_icon,
+                                        &Speed_ForwardSlow_icon, &Speed_Forward_icon,     &Speed_Forward2x_icon,
+                                        &Speed_Forward4x_icon,   &Speed_End_icon};
 const U32 s_au32SpeedValues[11] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 
 void s_vRegisterSpeed(void) {
@@ -246,7 +258,7 @@ void s_vRegisterSpeed(void) {
     case PLAYBACK_MENU_END_FILL: first = 10; count = 1; break;
     default: break;
   }
-  U_MENU_bRegisterHotIconSelectorMenu(s_txtPlaybackSpeed, nullptr, static_cast<MENU_PRIORITY>(15), FCID("CPSM"), count, s_apSpeedIcons + first,
+  U_MENU_bRegisterHotIconSelectorMenu(s_txtPlaybackSpeed, &Review_Menu_Speed_icon, static_cast<MENU_PRIORITY>(15), FCID("CPSM"), count, s_apSpeedIcons + first,
                                       s_au32SpeedValues + first, M_BASIC, USED_BY_ALL, SPLIT_FULL_WINDOW);
   s_eMenuKindBuilt = s_eMenuKind;
 }
@@ -265,26 +277,26 @@ void s_vUpdateMenu(void) {
   switch (s_eState) {
     case SR_VIEW_THUMBNAILS:
     case SR_VIEW_FULLIMAGE:
-      U_MENU_bRegisterHotActionMenu(s_txtStartRecording, nullptr, static_cast<MENU_PRIORITY>(110), T_VIEW_vToggleRecordingState, FALSE, M_BASIC,
+      U_MENU_bRegisterHotActionMenu(s_txtStartRecording, &Review_Menu_Record_icon, static_cast<MENU_PRIORITY>(110), T_VIEW_vToggleRecordingState, FALSE, M_BASIC,
                                     REVIEW_VIEW, SPLIT_FULL_WINDOW);
       if (type == THUMBNAIL_IMAGE_TYPE) {
-        U_MENU_bRegisterHotActionMenu(s_txtDeleteImage, nullptr, static_cast<MENU_PRIORITY>(112), T_VIEW_vDeleteCurrentImage, TRUE, M_BASIC,
+        U_MENU_bRegisterHotActionMenu(s_txtDeleteImage, &Review_Menu_Delete_icon, static_cast<MENU_PRIORITY>(112), T_VIEW_vDeleteCurrentImage, TRUE, M_BASIC,
                                       REVIEW_VIEW, SPLIT_FULL_WINDOW);
       } else if (type == THUMBNAIL_RECORDING_TYPE) {
-        U_MENU_bRegisterHotActionMenu(s_txtDeleteRecording, nullptr, static_cast<MENU_PRIORITY>(113), T_VIEW_vDeleteCurrentImage, TRUE, M_BASIC,
+        U_MENU_bRegisterHotActionMenu(s_txtDeleteRecording, &Review_Menu_Delete_icon, static_cast<MENU_PRIORITY>(113), T_VIEW_vDeleteCurrentImage, TRUE, M_BASIC,
                                       REVIEW_VIEW, SPLIT_FULL_WINDOW);
       }
-      U_MENU_bRegisterHotActionMenu(s_txtDeleteAllImages, nullptr, static_cast<MENU_PRIORITY>(114), T_VIEW_vDeleteAllImages, TRUE, M_BASIC,
+      U_MENU_bRegisterHotActionMenu(s_txtDeleteAllImages, &Review_Menu_DeleteAll_icon, static_cast<MENU_PRIORITY>(114), T_VIEW_vDeleteAllImages, TRUE, M_BASIC,
                                     REVIEW_VIEW, SPLIT_FULL_WINDOW);
-      U_MENU_bRegisterHotActionMenu(s_txtDeleteAllRecordings, nullptr, static_cast<MENU_PRIORITY>(115), T_VIEW_vDeleteAllRecordings, TRUE, M_BASIC,
+      U_MENU_bRegisterHotActionMenu(s_txtDeleteAllRecordings, &Review_Menu_DeleteAll_icon, static_cast<MENU_PRIORITY>(115), T_VIEW_vDeleteAllRecordings, TRUE, M_BASIC,
                                     REVIEW_VIEW, SPLIT_FULL_WINDOW);
       break;
     case SR_VIEW_RECORDING:
-      U_MENU_bRegisterHotActionMenu(s_txtStopRecording, nullptr, static_cast<MENU_PRIORITY>(16), T_VIEW_vToggleRecordingState, FALSE, M_BASIC,
+      U_MENU_bRegisterHotActionMenu(s_txtStopRecording, &Review_Menu_Stop_icon, static_cast<MENU_PRIORITY>(16), T_VIEW_vToggleRecordingState, FALSE, M_BASIC,
                                     USED_BY_ALL, SPLIT_FULL_WINDOW);
       break;
     case SR_VIEW_PLAYBACK:
-      U_MENU_bRegisterHotActionMenu(s_txtStopPlayback, nullptr, static_cast<MENU_PRIORITY>(14), T_VIEW_vStopPlayback, FALSE, M_BASIC, USED_BY_ALL,
+      U_MENU_bRegisterHotActionMenu(s_txtStopPlayback, &Review_Menu_Stop_icon, static_cast<MENU_PRIORITY>(14), T_VIEW_vStopPlayback, FALSE, M_BASIC, USED_BY_ALL,
                                     SPLIT_FULL_WINDOW);
       s_vRegisterSpeed();
       break;
@@ -331,6 +343,29 @@ void s_vFormatTime(U32 ms, char* p, size_t n) {
   std::snprintf(p, n, "%u:%02u", static_cast<unsigned>(s / 60), static_cast<unsigned>(s % 60));
 }
 
+// Texts are drawn in the current language's form: table texts are in it already, 8-bit texts
+// made here (numbers, times, names) are widened in a 16-bit language. Faces come from the
+// font choice, the CJK face of the size in a 16-bit language.
+constexpr size_t NARROW_CHARS = 95;
+struct Shown {
+  char text[2 * (NARROW_CHARS + 1)];
+  // The 8-bit text in the current form (cut at NARROW_CHARS characters).
+  explicit Shown(const char* narrow) {
+    if (U_WSTRING_bIsUnicodeLanguage()) {
+      U_WSTRING_vWidenNarrowText(text, narrow, sizeof text);
+    } else {
+      std::snprintf(text, NARROW_CHARS + 1, "%s", narrow);
+    }
+  }
+};
+const char* s_pcText(DB_TEXT_TABLE table) {
+  const int language = nCurrentLanguage();
+  return table[language >= 0 && static_cast<U32>(language) < DB_LANGUAGE_COUNT ? language : 0];
+}
+bool s_bEmpty(const char* text) { return U_WSTRING_u32w_strlen(text, FALSE) == 0; }
+const FONT_DEF* s_pBold(U32 size) { return U_FONTS_pBoldFont(size); }
+const FONT_DEF* s_pRegular(U32 size) { return U_FONTS_pRegularFont(size); }
+
 void s_vText(BITMAP* b, U32 color, PIXEL x, PIXEL y, const FONT_DEF* f, const char* t) {
   POINT p = {x, y};
   G_STRING_vPut(b, col(color), &p, f, t);
@@ -364,7 +399,7 @@ void s_vBackground(BITMAP* b) {
   s_vBox(b, 32, 356, 0, 668, 600, false);
   s_vBox(b, 237, 357, 1, 666, 598, true);
   s_vBox(b, 238, 357, 561, 666, 38, true);
-  s_vTextCentre(b, 35, 357, 1022, 572, myriad_pro_bold_size19_font_def_ptr, s_pcTitle);
+  s_vTextCentre(b, 35, 357, 1022, 572, s_pBold(19), s_pcText(s_txtTitle));
 }
 
 void s_vEmptyFrame(BITMAP* b) {
@@ -373,7 +408,7 @@ void s_vEmptyFrame(BITMAP* b) {
   s_vBox(b, 241, 52, 393, 258, 152, false);
   s_vBox(b, 238, 53, 394, 256, 150, true);
   s_vIcon(b, &Review_WrongSize_icon, 134, 439);
-  s_vTextCentre(b, 241, 50, 306, 411, myriad_pro_bold_size16_font_def_ptr, s_pcNoImages);
+  s_vTextCentre(b, 241, 50, 306, 411, s_pBold(16), s_pcText(s_txtNoImages));
 }
 
 void s_vBoldBox(BITMAP* b, U32 color, U32 fill, PIXEL x, PIXEL y, U32 w, U32 h, U32 lines) {
@@ -393,8 +428,9 @@ void s_vDrawThumbnail(BITMAP* b, int place) {
     std::memcpy(name, h.recording->RecordingStartWaypoint.sName, 11);
     if (char* dot = std::strchr(name, '.')) *dot = '\0';
     const PIXEL cx = ox + 68 + 63;
-    const PIXEL w = static_cast<PIXEL>(G_STRING_u32GetWidth(myriad_pro_bold_size16_font_def_ptr, name));
-    s_vText(b, 241, cx - w / 2, oy + 20, myriad_pro_bold_size16_font_def_ptr, name);
+    const Shown shown(name);
+    const PIXEL w = static_cast<PIXEL>(G_STRING_u32GetWidth(s_pBold(16), shown.text));
+    s_vText(b, 241, cx - w / 2, oy + 20, s_pBold(16), shown.text);
   } else if (h.bWrongSizeThumbnail) {
     if (place == 0) s_vBoldBox(b, frame, 238, ox, oy, 262, 156, 3);
     s_vIcon(b, &Review_WrongSize_icon, ox + 84, oy + 32);
@@ -495,76 +531,96 @@ void s_vRemainingText(char* p, size_t n) {
   std::strncat(p, size, n - std::strlen(p) - 1);
 }
 
+// A waypoint name (12 bytes, not always terminated) in the current form: in a 16-bit language
+// a name that is 16-bit already is kept, an 8-bit one is widened.
+void s_vWaypointName(const char (&name)[12], char* out, size_t size) {
+  char raw[sizeof name + 2] = {};
+  std::memcpy(raw, name, sizeof name);
+  if (U_WSTRING_bIsUnicodeLanguage()) {
+    U_WSTRING_vAscii2Unicode(out, raw, static_cast<U32>(size), FALSE);
+  } else {
+    std::snprintf(out, size, "%.12s", raw);
+  }
+}
+
 void s_vInfoPanel(BITMAP* b) {
   s_vBox(b, 239, 393, 18, 598, 526, false);
   s_vBox(b, 239, 394, 19, 596, 524, false);
   s_vBox(b, 238, 395, 20, 596, 522, true);
   const THUMBNAIL_HEADER_TYPE& h = hdr(0);
-  const char* labels[7] = {"Name", "Current Ping", "Average Ping", "Remaining", "Latitude", "Longitude", "Created"};
-  char values[7][96] = {};
+  // Rows 1-3 (and a record file name) are made as 8-bit text; the name, the position and the
+  // times are written in the current form by their formatters.
+  char narrow[4][96] = {};
+  char values[7][sizeof(Shown::text)] = {};
   char date[64] = {};
   U32 created = 0;
   const bool live = s_eState == SR_VIEW_RECORDING || s_eState == SR_VIEW_PLAYBACK;
   if (live) {
     s_vLiveFigures();
     if (s_eState == SR_VIEW_RECORDING) {
-      std::snprintf(values[0], sizeof values[0], "%s", s_fig.recordFile);
+      std::snprintf(narrow[0], sizeof narrow[0], "%s", s_fig.recordFile);
       created = s_fig.startDateTime + s_fig.timeFromStartMs / 1000;
     } else {
       if (h.eType == THUMBNAIL_RECORDING_TYPE)
-        std::snprintf(values[0], sizeof values[0], "%.12s", h.recording->RecordingStartWaypoint.sName);
+        s_vWaypointName(h.recording->RecordingStartWaypoint.sName, values[0], sizeof values[0]);
       created = s_u32Fetch(FCID("IDTM"));
     }
-    std::snprintf(values[1], sizeof values[1], "%u mS", static_cast<unsigned>(s_fig.currentPingMs));
-    std::snprintf(values[2], sizeof values[2], "%u mS", static_cast<unsigned>(s_fig.averagePingMs));
-    s_vRemainingText(values[3], sizeof values[3]);
+    std::snprintf(narrow[1], sizeof narrow[1], "%u mS", static_cast<unsigned>(s_fig.currentPingMs));
+    std::snprintf(narrow[2], sizeof narrow[2], "%u mS", static_cast<unsigned>(s_fig.averagePingMs));
+    s_vRemainingText(narrow[3], sizeof narrow[3]);
     if (s_fig.ping.bPositionValid) {
       const POINT pt = {s_fig.ping.s32LongitudeMM / 1000, s_fig.ping.s32LatitudeMM / 1000};
       s_vFormatPosition(pt, values[4], values[5]);
     }
   } else if (h.eType == THUMBNAIL_RECORDING_TYPE) {
     const WAYPOINT_V2& w = h.recording->RecordingStartWaypoint;
-    std::snprintf(values[0], sizeof values[0], "%.12s", w.sName);
-    std::snprintf(values[1], sizeof values[1], "%u mS", static_cast<unsigned>(s_fig.currentPingMs));
-    std::snprintf(values[2], sizeof values[2], "%u mS", static_cast<unsigned>(s_fig.averagePingMs));
-    s_vRemainingText(values[3], sizeof values[3]);
+    s_vWaypointName(w.sName, values[0], sizeof values[0]);
+    std::snprintf(narrow[1], sizeof narrow[1], "%u mS", static_cast<unsigned>(s_fig.currentPingMs));
+    std::snprintf(narrow[2], sizeof narrow[2], "%u mS", static_cast<unsigned>(s_fig.averagePingMs));
+    s_vRemainingText(narrow[3], sizeof narrow[3]);
     if (h.recording->bWaypointValid) {
       s_vFormatPosition(w.pt, values[4], values[5]);
       created = w.u32DateTime;
     }
   } else if (h.eType == THUMBNAIL_IMAGE_TYPE) {
     const WAYPOINT_V2& w = h.snapshot->Header.Image_Waypoint;
-    std::snprintf(values[0], sizeof values[0], "%.12s", w.sName);
+    s_vWaypointName(w.sName, values[0], sizeof values[0]);
     if (h.snapshot->Header.WaypointValid) {
       s_vFormatPosition(w.pt, values[4], values[5]);
       created = w.u32DateTime;
     }
   }
-  if (created != 0) {
-    char time[64] = {};
-    BOOLEAN blink = FALSE;
-    T_INFO_vFormatTime(static_cast<time_t>(created), FALSE, TRUE, time, date, &blink);
-    std::snprintf(values[6], sizeof values[6], "%s", time);
+  bool blank[7] = {};
+  for (int i = 0; i < 4; i++) {
+    if (narrow[i][0] == '\0') continue;
+    blank[i] = std::strcmp(narrow[i], " ") == 0;
+    std::memcpy(values[i], Shown(narrow[i]).text, sizeof values[i]);
   }
-  const FONT_DEF* label = myriad_pro_size16_font_def_ptr;
-  const FONT_DEF* value = myriad_pro_bold_size16_font_def_ptr;
+  if (created != 0) {
+    BOOLEAN blink = FALSE;
+    // Both texts come in the current form.
+    T_INFO_vFormatTime(static_cast<time_t>(created), FALSE, TRUE, values[6], date, &blink);
+  }
+  const FONT_DEF* label = s_pRegular(16);
+  const FONT_DEF* value = s_pBold(16);
   PIXEL y = 509;
   PIXEL last = y;
   for (int i = 0; i < 7; i++) {
-    if (values[i][0] == '\0') continue;
-    char text[24];
-    std::snprintf(text, sizeof text, "%s:", labels[i]);
+    if (s_bEmpty(values[i])) continue;
+    char text[2 * 32 + 2] = {};
+    U_WSTRING_vw_strncpy(text, s_pcText(s_apInfoLabels[i]), sizeof text - 4, FALSE);
+    U_WSTRING_vAscii2UnicodeCat(text, ":", 4);
     s_vText(b, 35, 414, y, label, text);
     const PIXEL labelEnd = 414 + static_cast<PIXEL>(G_STRING_u32GetWidth(label, text));
     const PIXEL valueStart = 963 - static_cast<PIXEL>(G_STRING_u32GetWidth(value, values[i]));
-    if (std::strcmp(values[i], " ") != 0 && valueStart - 10 > labelEnd + 10) {
+    if (!blank[i] && valueStart - 10 > labelEnd + 10) {
       s_vHLine(b, col(236), labelEnd + 10, valueStart - 10, y);
     }
     s_vTextRight(b, 241, 963, y, value, values[i]);
     last = y;
     y -= 30;
   }
-  if (date[0] != '\0') s_vTextRight(b, 241, 963, last - 26, value, date);
+  if (!s_bEmpty(date)) s_vTextRight(b, 241, 963, last - 26, value, date);
 }
 
 // The nine playback icons in their states.
@@ -626,16 +682,17 @@ void s_vProgressBar(BITMAP* b) {
     static const COLOR gradient[6] = {0x51C1, 0x6A82, 0x8B42, 0xB403, 0xD4C3, 0xED44};
     for (int i = 0; i < 6; i++) s_vHLine(b, gradient[i], 439, 439 + static_cast<PIXEL>(fill) - 1, 238 - i);
   }
-  const FONT_DEF* font = myriad_pro_size19_font_def_ptr;
-  s_vText(b, 35, 439, 173 - 31, font, left);
-  s_vTextRight(b, 35, 940, 173 - 31, font, right);
+  const FONT_DEF* font = s_pRegular(19);
+  s_vText(b, 35, 439, 173 - 31, font, Shown(left).text);
+  s_vTextRight(b, 35, 940, 173 - 31, font, Shown(right).text);
   if (slider) {
     const PIXEL x = 437 + static_cast<PIXEL>(std::lround(f * 505)) - 1;
     s_vIcon(b, &Review_Slider_icon, x - static_cast<PIXEL>(Review_Slider_icon.nWidth) / 2, 173);
     char now[16];
     s_vFormatTime(s_fig.timeFromStartMs, now, sizeof now);
-    const PIXEL w = static_cast<PIXEL>(G_STRING_u32GetWidth(myriad_pro_bold_size19_font_def_ptr, now));
-    s_vText(b, 241, x - w / 2, 252, myriad_pro_bold_size19_font_def_ptr, now);
+    const Shown shown(now);
+    const PIXEL w = static_cast<PIXEL>(G_STRING_u32GetWidth(s_pBold(19), shown.text));
+    s_vText(b, 241, x - w / 2, 252, s_pBold(19), shown.text);
   }
   if (s_eState == SR_VIEW_RECORDING || s_eState == SR_VIEW_PLAYBACK || h.eType == THUMBNAIL_RECORDING_TYPE) {
     s_vPlaybackIcons(b);
@@ -720,7 +777,7 @@ void s_vDrawThumbnails(BITMAP* b) {
     s_vUpdateMenu();
   }
   if (s_bAllDeleted.load()) {
-    seams().pfnDrawDialog(b, s_pcNoImages, myriad_pro_bold_size17_font_def_ptr, nullptr, nullptr, JUSTIFICATION_CENTER,
+    seams().pfnDrawDialog(b, s_pcText(s_txtNoImages), s_pBold(17), nullptr, nullptr, JUSTIFICATION_CENTER,
                          JUSTIFICATION_CENTER);
   }
 }

@@ -49,3 +49,23 @@ U32 U_CHART_GENERIC_eGetChartSourceMode(void) {
 
 // The point-of-sale chart demonstration item "IPCG" of the demonstration player.
 void U_CHART_GENERIC_vSetPOSMode(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_vSetPOSMode"); }
+
+// The chart file block cache's read hooks: no chart file is open in this build, so every read
+// escapes as for a closed file.
+#include "engine/ch2_read.h"
+UCHAR ch2_ReadByte(CHARTCONTEXT2* context) {
+  PENDING_NOT_IN_THIS_BUILD("ch2_ReadByte");
+  throw CH2_READ_ESCAPE{context->ChartId, context->Address};
+}
+UINT16 ch2_ReadWord(CHARTCONTEXT2* context) {
+  PENDING_NOT_IN_THIS_BUILD("ch2_ReadWord");
+  throw CH2_READ_ESCAPE{context->ChartId, context->Address};
+}
+UINT32 ch2_ReadLong(CHARTCONTEXT2* context) {
+  PENDING_NOT_IN_THIS_BUILD("ch2_ReadLong");
+  throw CH2_READ_ESCAPE{context->ChartId, context->Address};
+}
+void ch2_ReadBlock(void*, UINT32, CHARTCONTEXT2* context) {
+  PENDING_NOT_IN_THIS_BUILD("ch2_ReadBlock");
+  throw CH2_READ_ESCAPE{context->ChartId, context->Address};
+}

@@ -8,3 +8,8 @@ ERRORCODE plt_InstallPatternsAndBitmaps(void) {
   PENDING_NOT_IN_THIS_BUILD("plt_InstallPatternsAndBitmaps");
   return ENG_SUCCESS;
 }
+
+// The AIS target pool of the chart engine (tides, ports, texts and AIS): nothing to empty yet.
+#include "engine/ais_pool.h"
+
+void ais_InitStruct(AISPOOL*) { PENDING_NOT_IN_THIS_BUILD("ais_InitStruct"); }

@@ -3,24 +3,12 @@
 #include "core/gen/task_entries.h"
 #include "pending/pending.h"
 
-void T_UART_vMain(void) { PENDING_vTaskNotInThisBuild("T_UART_vMain"); }
 void T_SPEED_vMain(void) { PENDING_vTaskNotInThisBuild("T_SPEED_vMain"); }
-void T_NMEA_vMain(void) { PENDING_vTaskNotInThisBuild("T_NMEA_vMain"); }
 void T_PCC_vMain(void) { PENDING_vTaskNotInThisBuild("T_PCC_vMain"); }
 void T_TEMP_vMain(void) { PENDING_vTaskNotInThisBuild("T_TEMP_vMain"); }
 void T_INLINETEST_vMain(void) { PENDING_vTaskNotInThisBuild("T_INLINETEST_vMain"); }
 void T_SOUND_vMain(void) { PENDING_vTaskNotInThisBuild("T_SOUND_vMain"); }
 void T_XDUCERID_vMain(void) { PENDING_vTaskNotInThisBuild("T_XDUCERID_vMain"); }
-
-// What the serial channel client asks of the UART task: no channel has a queue yet, so every
-// transmission answers FALSE.
-#include "board/u_uart.h"
-
-int T_UART_nGetQueue(U8, BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("T_UART_nGetQueue");
-  return -1;
-}
-void T_UART_vHandleTransmit(U8) { PENDING_NOT_IN_THIS_BUILD("T_UART_vHandleTransmit"); }
 
 // The tone task: publishes its mailbox in "TTON" (the alarm task waits for it) and disposes of
 // every message unread; no tone is played and every tone has the length 0.
@@ -44,3 +32,36 @@ U32 T_TONE_u32CalculateToneLength(TONE_SEQUENCE, const TONE_BURST*) {
   PENDING_NOT_IN_THIS_BUILD("T_TONE_u32CalculateToneLength");
   return 0;
 }
+
+// The NMEA task's neighbours of the instrument area that later work builds: sentence parsing,
+// receiver detection and configuration, the heading sensor, the diagnostic view and the
+// network side. Nothing is parsed, configured or sent; network messages are disposed of.
+#include "instruments/t_nmea_seams.h"
+
+void T_NMEA_vParseSentence(char*, NMEA_PORT_INFO*) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_vParseSentence"); }
+void T_NMEA_vHandleTimer(SEMA*) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_vHandleTimer"); }
+void T_NMEA_vGPSDetected(NMEA_PORT_INFO*) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_vGPSDetected"); }
+void T_NMEA_vChangeBaudRate(int, NMEA_PORT_INFO*) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_vChangeBaudRate"); }
+void T_NMEA_vInitializeGPS(NMEA_RESET, NMEA_PORT_INFO*) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_vInitializeGPS"); }
+void T_NMEA_vSetupSentences(NMEA_PORT_INFO*, LAYER_ID) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_vSetupSentences"); }
+void T_NMEA_vSetupUBloxSentences(NMEA_PORT_INFO*) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_vSetupUBloxSentences"); }
+void T_NMEA_vTransmitUBloxInitialization(NMEA_RESET, NMEA_PORT_INFO*) {
+  PENDING_NOT_IN_THIS_BUILD("T_NMEA_vTransmitUBloxInitialization");
+}
+void T_NMEA_vTransmitNavmanInitialization(NMEA_RESET, NMEA_PORT_INFO*) {
+  PENDING_NOT_IN_THIS_BUILD("T_NMEA_vTransmitNavmanInitialization");
+}
+void T_NMEA_vHandleCompassCommand(CMD_ID, S32) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_vHandleCompassCommand"); }
+void T_NMEA_vDrawDiagnosticView(BITMAP*, WINDOW_SPECIFICATION_POINTER) {
+  PENDING_NOT_IN_THIS_BUILD("T_NMEA_vDrawDiagnosticView");
+}
+void T_NMEA_SetupNetworkInterface(void) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_SetupNetworkInterface"); }
+BOOLEAN T_NMEA_bSendToNetworkDestinations(char*, GPS_SOURCE_ID) {
+  PENDING_NOT_IN_THIS_BUILD("T_NMEA_bSendToNetworkDestinations");
+  return FALSE;
+}
+void T_NMEA_vHandleNetworkMessage(void* pMessage) {
+  PENDING_NOT_IN_THIS_BUILD("T_NMEA_vHandleNetworkMessage");
+  H_MEMORY_vDumpMail(pMessage);
+}
+void T_NMEA_vUnregisterForNetworkData(void) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_vUnregisterForNetworkData"); }

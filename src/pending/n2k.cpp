@@ -53,3 +53,13 @@ BOOLEAN GUI_bIsSourceAvailable(U32) {
 void GUI_vUnRegisterSelectViewMenu(void) { PENDING_NOT_IN_THIS_BUILD("GUI_vUnRegisterSelectViewMenu"); }
 void GUI_vRegisterSelectViewMenu(void) { PENDING_NOT_IN_THIS_BUILD("GUI_vRegisterSelectViewMenu"); }
 void GUI_vSaveN2KViewsVisibility(void) { PENDING_NOT_IN_THIS_BUILD("GUI_vSaveN2KViewsVisibility"); }
+
+// The NMEA 2000 GPS intake: no position and no satellites are known.
+BOOLEAN T_ETHBCAST_bFetctNMEA2kPosition(float*, float*) {
+  PENDING_NOT_IN_THIS_BUILD("T_ETHBCAST_bFetctNMEA2kPosition");
+  return FALSE;
+}
+BOOLEAN U_NMEA_Adaptor_bFetchSatellites(char*, char*, char*, char*, char*, char*) {
+  PENDING_NOT_IN_THIS_BUILD("U_NMEA_Adaptor_bFetchSatellites");
+  return FALSE;
+}

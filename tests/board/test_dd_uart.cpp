@@ -267,9 +267,10 @@ TEST_F(SerialTest, TransmittingNothingSucceedsAndSendsNothing) {
   EXPECT_TRUE(uart.PutWaits().empty());
 }
 
-TEST_F(SerialTest, WithoutTheUartTaskNothingIsTransmitted) {
-  // The product's own answer until the UART task is built: no queue.
-  EXPECT_FALSE(U_UART_bTransmitData(0, "abc", 3));
+TEST_F(SerialTest, AChannelWithoutAQueueTransmitsNothing) {
+  // The UART task serves channels 0-2: the product's own answer for channel 3 is no queue.
+  EXPECT_FALSE(U_UART_bTransmitData(3, "abc", 3));
+  EXPECT_EQ(L_QUEUE_Inquire(Q_TRANSMIT_UART3), 0);
 }
 
 TEST_F(SerialTest, AStalledUartTaskGivesFalseAfterTheRequestedWait) {

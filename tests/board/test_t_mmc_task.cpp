@@ -245,6 +245,68 @@ TEST(CardTask, DISABLED_DownloadNoticesExamineUntilAnImageWasOffered) {
   s_vEnd();
 }
 
+// The card task's own write-back of "DLUA" brings it no notice: an image of the running version,
+// downloaded or on a card, gives "No update required" once per announcement or insertion, and a
+// newer image is still offered once. Notices come from real writes through the data store.
+TEST(CardTask, DISABLED_OneAnswerPerAnnouncementAndPerInsertion) {
+  LogCapture log;
+  ASSERT_NO_FATAL_FAILURE(s_vStartTask(0));
+  auto notes = [] {
+    std::lock_guard<std::mutex> lock(s_record.mutex);
+    return s_record.notes.size();
+  };
+  // Two barriers: a notice the task posted to itself while handling mail is handled before the
+  // second one completes, whatever its place in the mailbox.
+  auto settled = [] { return s_bBarrier() && s_bBarrier(); };
+
+  s_vImage(s_board() / "usr/tolvin/download", "1900");
+  ASSERT_TRUE(H_DATABASE_bUpdateValueBoolean(FCID("DLUA"), TRUE, P_NORMAL) == FALSE);
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(log.count(kCalling), 1u);
+  EXPECT_EQ(notes(), 1u);
+  EXPECT_FALSE(s_bItem("DLUA")) << "the task writes the announcement back";
+  // A second download announces itself again and is answered again, once.
+  ASSERT_TRUE(H_DATABASE_bUpdateValueBoolean(FCID("DLUA"), TRUE, P_NORMAL) == FALSE);
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(log.count(kCalling), 2u);
+  EXPECT_EQ(notes(), 2u);
+  fs::remove_all(s_board() / "usr/tolvin/download");
+
+  // The same version on a card: one answer per insertion.
+  const std::string folder = s_card(0, "same");
+  s_vImage(folder, "1900");
+  for (size_t insertion = 1; insertion <= 2; insertion++) {
+    ASSERT_TRUE(s_bPoll());
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(s_bItem("CSD0")) << insertion;
+    EXPECT_EQ(notes(), 2u + insertion) << insertion;
+    ASSERT_TRUE(SD_SLOTS_bRemove(0));
+    ASSERT_TRUE(s_bPoll());
+    ASSERT_FALSE(s_bItem("CSD0"));
+    ASSERT_TRUE(SD_SLOTS_bInsert(0, folder.c_str(), nullptr));
+  }
+  {
+    std::lock_guard<std::mutex> lock(s_record.mutex);
+    EXPECT_EQ(s_record.notes, std::vector<std::string>(4, kNoUpdate));
+  }
+  EXPECT_EQ(log.count(kCalling), 2u);
+  EXPECT_EQ(s_record.Count("keys 29 64510"), 0u);
+  ASSERT_TRUE(SD_SLOTS_bRemove(0));
+  ASSERT_TRUE(s_bPoll());
+
+  // A newer image is offered once.
+  s_vImage(s_card(1, "newer"), "1950");
+  L_SEMA_Signal(SEMA_TIMER_MMC);
+  ASSERT_TRUE(s_bQuestionOpen());
+  s_vKey(KEY_BIT_EXIT, CURSOR_ILLEGAL);
+  ASSERT_TRUE(s_bQuestionClosed(1));
+  ASSERT_TRUE(settled());
+  EXPECT_TRUE(s_bItem("CSD1"));
+  EXPECT_EQ(s_record.Count("keys 29 64510"), 1u);
+  EXPECT_EQ(notes(), 4u);
+  s_vEnd();
+}
+
 // A shutdown in the main loop: both slots unmounted, no more polls, mail still served.
 TEST(CardTask, DISABLED_ShutdownStopsPollingAndUnmounts) {
   ASSERT_NO_FATAL_FAILURE(s_vStartTask(0));
@@ -308,6 +370,7 @@ TEST(CardTask, DISABLED_ShutdownDuringADownloadQuestionOffersNoFurtherImage) {
 TEST(CardTask, Scenarios) {
   for (const char* scenario : {"CardTask.DISABLED_CardExaminedWhileSetUpMakesDownloadNoticesIgnored",
                                "CardTask.DISABLED_DownloadNoticesExamineUntilAnImageWasOffered",
+                               "CardTask.DISABLED_OneAnswerPerAnnouncementAndPerInsertion",
                                "CardTask.DISABLED_ShutdownStopsPollingAndUnmounts",
                                "CardTask.DISABLED_ShutdownDuringTheQuestionStopsPolling",
                                "CardTask.DISABLED_ShutdownDuringADownloadQuestionOffersNoFurtherImage"}) {

@@ -137,6 +137,21 @@ TEST_F(XmodemTest, TheEndOfASendDependsOnTheAnswersToEot) {
   }
 }
 
+// A receiver may confirm the end late (one that waits for a quiet second after the EOT): the
+// first EOT's answer is awaited ten times 1 s, as a block's is.
+TEST_F(XmodemTest, TheAnswerToTheFirstEotIsAwaitedTenSeconds) {
+  XmodemTestLine line;
+  ReceivingPeer peer(line);
+  peer.eotAnswers = {0};
+  U8 byte = 1;
+  EXPECT_FALSE(U_XMODEM_bTransmit(0, &byte, 1, nullptr, nullptr));
+  EXPECT_EQ(line.sent.back(), EOT);
+  // The purges before the block and before the EOT look without waiting.
+  std::vector<U32> waits = {0, 0};
+  waits.resize(12, 1000);
+  EXPECT_EQ(line.getWaits, waits) << "ten silent waits of 1 s after the EOT";
+}
+
 TEST_F(XmodemTest, ABlockAnsweredNakIsSentAgainAtOnce) {
   XmodemTestLine line;
   ReceivingPeer peer(line);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,9 +18,15 @@
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "core/l_sema.h"
+#include "core/main_start.h"
 #include "core/t_startup.h"
 #include "gfx/color.h"
+#include "gfx/g_bmp.h"
 #include "gfx/g_buffers.h"
+#include "gfx/g_icon.h"
+#include "gfx/g_string.h"
+#include "gfx/g_truetype.h"
+#include "gfx/icons_generated.h"
 #include "gfx/t_view.h"
 #include "gfx/t_view_frame.h"
 #include "gfx/t_view_snapshot.h"
@@ -27,6 +34,9 @@
 #include "support/picture_cards.h"
 #include "support/png_fixtures.h"
 #include "support/view_doubles.h"
+#include "ui/u_fonts.h"
+#include "ui/u_menu.h"
+#include "ui/u_wstring.h"
 
 namespace {
 
@@ -384,6 +394,186 @@ TEST_F(Review, PlaybackSpeedRules) {
   EXPECT_EQ(std::vector<U8>(icons, icons + 9), (std::vector<U8>{2, 2, 2, 1, 0, 0, 0, 0, 0}));
   T_VIEW_vSetPlaybackIcons(16);
   EXPECT_EQ(std::vector<U8>(icons, icons + 9), (std::vector<U8>{0, 0, 0, 1, 2, 2, 2, 0, 0}));
+}
+
+// What the view registered with the menu task since the last drain: per item name (English),
+// its icon and, for a selector, the icons of its choices.
+struct Registered {
+  const ICON* icon = nullptr;
+  std::vector<const ICON*> choices;
+};
+std::map<std::string, Registered> s_registered(void) {
+  std::map<std::string, Registered> items;
+  while (void* m = L_MBOX_Receive(M_MENU)) {
+    auto* add = static_cast<MSG_ADD_MENU_ITEM*>(m);
+    if (add->header.Cmd == CMD_ID_REGISTER_MENU_ITEM && add->descriptor.pMenuName != nullptr) {
+      Registered& r = items[add->descriptor.pMenuName[0]];
+      r.icon = add->pMenuIcon;
+      if (add->descriptor.control == M_SELECTION_BOX) {
+        const M_SELECTION_BOX_PARAMETERS& sel = add->descriptor.parameters.selector;
+        for (U32 i = 0; i < sel.numberSelections && sel.pSelectionIcons != nullptr; i++) {
+          r.choices.push_back(sel.pSelectionIcons[i]);
+        }
+      }
+    }
+    H_MEMORY_vDumpMail(m);
+  }
+  return items;
+}
+
+TEST_F(Review, HotMenuItemsCarryTheirIcons) {
+  // The menu task's mailbox: the registrations are read from it here.
+  H_DATABASE_bUpdateEverythingU32(FCID("TMNU"), M_MENU, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
+  card(0, "review-menu-icons");
+  snapshots(1);
+  recording(0);
+  drain();
+  draw();  // the recording is the newest entry
+  ASSERT_EQ(T_VIEW_eReviewSlotType(0), THUMBNAIL_RECORDING_TYPE);
+  std::map<std::string, Registered> items = s_registered();
+  const std::map<std::string, const ICON*> thumbnailsOfRecording = {
+      {"Start Recording", &Review_Menu_Record_icon},
+      {"Delete Recording", &Review_Menu_Delete_icon},
+      {"Delete All Images", &Review_Menu_DeleteAll_icon},
+      {"Delete All Recordings", &Review_Menu_DeleteAll_icon}};
+  ASSERT_EQ(items.size(), thumbnailsOfRecording.size());
+  for (const auto& [name, icon] : thumbnailsOfRecording) EXPECT_EQ(items[name].icon, icon) << name;
+
+  EXPECT_EQ(cursor(5), "good");  // the picture: its own delete item
+  ASSERT_EQ(T_VIEW_eReviewSlotType(0), THUMBNAIL_IMAGE_TYPE);
+  items = s_registered();
+  EXPECT_EQ(items["Delete Image"].icon, &Review_Menu_Delete_icon);
+  EXPECT_EQ(items["Start Recording"].icon, &Review_Menu_Record_icon);
+
+  T_VIEW_vToggleRecordingState();
+  ASSERT_EQ(T_VIEW_eGetSRViewState(), SR_VIEW_RECORDING);
+  items = s_registered();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items["Stop Recording"].icon, &Review_Menu_Stop_icon);
+
+  T_VIEW_vSetSRViewState(SR_VIEW_PLAYBACK);
+  items = s_registered();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items["Stop Playback"].icon, &Review_Menu_Stop_icon);
+  EXPECT_EQ(items["Playback Speed"].icon, &Review_Menu_Speed_icon);
+  // The full speed menu: begin, fast and slower rewind, reverse, slow reverse, pause, slow
+  // forward, forward, the two fast forwards, end.
+  EXPECT_EQ(items["Playback Speed"].choices,
+            (std::vector<const ICON*>{&Speed_Begin_icon, &Speed_Rewind4x_icon, &Speed_Rewind2x_icon,
+                                      &Speed_Reverse_icon, &Speed_ReverseSlow_icon, &Speed_Pause_icon,
+                                      &Speed_ForwardSlow_icon, &Speed_Forward_icon, &Speed_Forward2x_icon,
+                                      &Speed_Forward4x_icon, &Speed_End_icon}));
+  // Paused at the end: no forward choices.
+  T_VIEW_vReviewPlaybackStateChanged(16);
+  items = s_registered();
+  EXPECT_EQ(items["Playback Speed"].choices,
+            (std::vector<const ICON*>{&Speed_Begin_icon, &Speed_Rewind4x_icon, &Speed_Rewind2x_icon,
+                                      &Speed_Reverse_icon, &Speed_ReverseSlow_icon, &Speed_Pause_icon}));
+  T_VIEW_vSetSRViewState(SR_VIEW_THUMBNAILS);
+}
+
+// The view with a snapshot on the card, in English and in a 16-bit language: the arrows at
+// their places, every information row with its label in the language's text form and face.
+void s_vSetLanguage(U32 language) {
+  H_DATABASE_bUpdateEverythingU32(FCID("SLNG"), language, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  U_WSTRING_vUpdateCurrentLanguage();
+}
+
+TEST_F(Review, TheViewShowsItsIconsAndTextsInEnglishAndIn16BitLanguages) {
+  ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
+  G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
+  card(0, "review-texts");
+  fs::create_directories(host(0, "SNAPSHOT"));
+  TestWaypoint w;
+  w.name = "HARBOUR";
+  w.time = 1700000000;
+  w.x = 1200000;
+  w.y = 6700000;
+  TEST_WriteHostFile(host(0, "SNAPSHOT/S00001.DAT"), TEST_ThumbnailFileBytes(true, w));
+  struct Restore {
+    ~Restore() { s_vSetLanguage(LANGUAGE_ENGLISH); }
+  } restore;
+  BITMAP* reference = G_BUFFERS_pCreateFullScreenBitmap();
+  const COLOR sentinel = 0x0841;
+  for (U32 language : {0u, 24u}) {
+    SCOPED_TRACE("language " + std::to_string(language));
+    s_vSetLanguage(language);
+    ASSERT_EQ(U_WSTRING_bIsUnicodeLanguage() != FALSE, language >= 22);
+    T_VIEW_vReset();
+    T_VIEW_vStart();
+    T_VIEW_pWindowSpec()->currentLayer = static_cast<LAYER_ID>(155);
+    draw();  // the first frame asks the card task for the slot
+    draw();
+    ASSERT_EQ(top(), kLast);
+
+    // Icons: every pixel an icon sets is in the frame at the icon's place.
+    struct Placed {
+      const ICON* icon;
+      PIXEL x, y;
+    } placed[] = {{&Review_Up_Arrow, 50 + (256 - static_cast<PIXEL>(Review_Up_Arrow.nWidth)) / 2 + 3, 391 + 160},
+                  {&Review_Down_Arrow, 50 + (256 - static_cast<PIXEL>(Review_Down_Arrow.nWidth)) / 2 + 3,
+                   391 - static_cast<PIXEL>(Review_Down_Arrow.nHeight) - 7},
+                  {&Review_Right_Arrow, 50 + 263, 391 + (150 - static_cast<PIXEL>(Review_Right_Arrow.nHeight)) / 2}};
+    for (const Placed& p : placed) {
+      G_BMP_vSet(reference, sentinel);
+      POINT at = {p.x, p.y};
+      G_ICON_vPut(reference, p.icon, &at);
+      size_t set = 0;
+      for (PIXEL y = p.y; y < p.y + static_cast<PIXEL>(p.icon->nHeight); y++) {
+        for (PIXEL x = p.x; x < p.x + static_cast<PIXEL>(p.icon->nWidth); x++) {
+          const U16 expected = pixel_of(reference, x, y);
+          if (expected == sentinel) continue;
+          set++;
+          ASSERT_EQ(pixel(x, y), expected) << x << "," << y;
+        }
+      }
+      EXPECT_GT(set, 20u);
+    }
+
+    // Texts: the title, then the rows Name, Latitude, Longitude and Created 30 pixels apart,
+    // each label drawn exactly as the language's text in its face, and a value at the right.
+    const FONT_DEF* regular = U_FONTS_pRegularFont(16);
+    struct Row {
+      const char* label;
+      PIXEL y;
+    } rows[] = {{"Name:", 509}, {"Latitude:", 479}, {"Longitude:", 449}, {"Created:", 419}};
+    for (const Row& r : rows) {
+      char text[64] = {};
+      if (language >= 22) {
+        U_WSTRING_vWidenNarrowText(text, r.label, sizeof text);
+      } else {
+        std::snprintf(text, sizeof text, "%s", r.label);
+      }
+      G_BMP_vSet(reference, gCOLOR_pcolColorTable[238]);
+      POINT at = {414, r.y};
+      G_STRING_vPut(reference, gCOLOR_pcolColorTable[35], &at, regular, text);
+      const PIXEL width = static_cast<PIXEL>(G_STRING_u32GetWidth(regular, text));
+      ASSERT_GT(width, 10) << r.label;
+      size_t ink = 0, valueInk = 0;
+      for (PIXEL y = r.y - 8; y < r.y + 20; y++) {
+        for (PIXEL x = 414; x < 414 + width; x++) {
+          ink += pixel_of(reference, x, y) != gCOLOR_pcolColorTable[238];
+          EXPECT_EQ(pixel(x, y), pixel_of(reference, x, y)) << r.label << " at " << x << "," << y;
+        }
+        for (PIXEL x = 870; x < 963; x++) valueInk += pixel(x, y) != gCOLOR_pcolColorTable[238];
+      }
+      EXPECT_GT(ink, 20u) << r.label;
+      EXPECT_GT(valueInk, 20u) << r.label << ": its value";
+    }
+    // The date under the last row, and nothing in the three rows a picture does not have.
+    size_t dateInk = 0, spareInk = 0;
+    for (PIXEL y = 419 - 26 - 8; y < 419 - 26 + 14; y++)
+      for (PIXEL x = 870; x < 963; x++) dateInk += pixel(x, y) != gCOLOR_pcolColorTable[238];
+    for (PIXEL y = 300; y < 370; y++)
+      for (PIXEL x = 414; x < 963; x++) spareInk += pixel(x, y) != gCOLOR_pcolColorTable[238];
+    EXPECT_GT(dateInk, 20u);
+    EXPECT_EQ(spareInk, 0u);
+    size_t titleInk = 0;
+    for (PIXEL y = 565; y < 595; y++)
+      for (PIXEL x = 600; x < 800; x++) titleInk += pixel(x, y) != gCOLOR_pcolColorTable[238];
+    EXPECT_GT(titleInk, 50u) << "the title";
+  }
+  G_BUFFERS_vFreeFullScreenBitmap(reference);
 }
 
 TEST_F(Review, Figures) {

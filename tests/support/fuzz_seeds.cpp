@@ -15,8 +15,10 @@
 #include "board/u_nav_track.h"
 #include "core/gmsg.h"
 #include "support/gmsg_samples.h"
+#include "support/nmea_fuzz.h"
 #include "support/card_fuzz_seeds.h"
 #include "support/png_fuzz_seeds.h"
+#include "support/chart_fuzz_seeds.h"
 #include "support/pos_script_fixtures.h"
 #include "support/software_in_seeds.h"
 #include "board/u_rle.h"
@@ -458,7 +460,9 @@ std::vector<std::string> TEST_FuzzTargets(void) {
   return {"fuzz_hostfs_resolve", "fuzz_hostctl_line", "fuzz_track_record", "fuzz_nvram_load",
           "fuzz_rle_nibble_decode", "fuzz_base64_decode", "fuzz_rle_decode",
           "fuzz_datatype_deserialize", "fuzz_gmsg_receive", "fuzz_nav_position", "fuzz_slp_datagram", "fuzz_profile_parse", "fuzz_sd_events",
-          "fuzz_bin_trailer", "fuzz_movinand_inf", "fuzz_xmodem_receive", "fuzz_png_reader", "fuzz_pos_script", "fuzz_frontend_block"};
+          "fuzz_bin_trailer", "fuzz_movinand_inf", "fuzz_xmodem_receive", "fuzz_png_reader", "fuzz_pos_script",
+          "fuzz_chart_reader", "fuzz_nmea_receive", "fuzz_uart_receive",
+          "fuzz_frontend_block"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -480,6 +484,9 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_xmodem_receive") return TEST_XmodemReceiveSeeds();
   if (target == "fuzz_png_reader") return TEST_PngReaderSeeds();
   if (target == "fuzz_pos_script") return TEST_PosScriptSeeds();
+  if (target == "fuzz_chart_reader") return TEST_ChartReaderSeeds();
+  if (target == "fuzz_nmea_receive") return NMEA_FUZZ_ReceiveSeeds();
+  if (target == "fuzz_uart_receive") return NMEA_FUZZ_UartReceiveSeeds();
   if (target == "fuzz_frontend_block") return TEST_FrontendBlockSeeds();
   return {};
 }

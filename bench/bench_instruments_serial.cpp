@@ -1,0 +1,193 @@
+// Serial instruments: the UART task's receive step from the driver's ring into the channel's
+// receive queue, in bytes per second beside the line rates of 38,400 baud (3,840 B/s) and
+// 115,200 baud (11,520 B/s); the NMEA framer over 1 MiB of mixed sentences, UBX and SiRF
+// frames and noise in bytes and frames per second, beside memchr looking for "$" over the same
+// bytes; and one receive call with 12 queued sentences, beside the NMEA task's 500 ms timer
+// period. They report, never fail.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <string>
+
+#include "board/u_uart.h"
+#include "core/gen/service_tables.h"
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "core/l_mem.h"
+#include "core/l_mutex.h"
+#include "core/l_queue.h"
+#include "core/l_sema.h"
+#include "core/l_timer.h"
+#include "core/log_me.h"
+#include "instruments/t_nmea.h"
+#include "instruments/t_nmea_receive.h"
+#include "instruments/t_nmea_seams.h"
+#include "instruments/t_uart.h"
+#include "support/nmea_frames.h"
+
+namespace {
+
+std::once_flag s_once;
+void s_init(void) {
+  std::call_once(s_once, [] {
+    LOG_vSetOutput(fopen("/dev/null", "w"));
+    MUTEX_Init();
+    SEMA_Init();
+    MEM_Init();
+    TIMER_Init();
+    MBOX_Init();
+    QUEUE_Init();
+    H_DATABASE_vInit();
+  });
+}
+
+// ---- A driver whose ring always holds the next bytes of a fixed text.
+std::string s_ring;
+size_t s_ringAt = 0;
+size_t s_ringLeft = 0;
+BOOLEAN RxAvail(U8) { return s_ringLeft > 0; }
+U16 FetchRx(U8) {
+  s_ringLeft--;
+  const U8 c = static_cast<U8>(s_ring[s_ringAt]);
+  s_ringAt = (s_ringAt + 1) % s_ring.size();
+  return c;
+}
+U32 Setup(U8, U32, BOOLEAN) { return 260; }
+U32 SetRate(U8, U32) { return 260; }
+void SetMode(U8, UART_MODE) {}
+void PutChar(U8, U8) {}
+U8 RxStatus(U8) { return 0; }
+void Close(U8) {}
+const T_UART_SEAMS s_driver = {Setup, SetRate, SetMode, PutChar, RxAvail, FetchRx, RxStatus, Close};
+
+void BM_UartReceiveStep(benchmark::State& state) {
+  s_init();
+  T_UART_vSetSeams(&s_driver);
+  T_UART_vReset();
+  T_UART_vHandleSemaphore(SEMA_TIMER_UART_INIT);
+  auto* capture = static_cast<MSG_CAPTURE_CHANNEL*>(H_MEMORY_pvCalloc(1, sizeof(MSG_CAPTURE_CHANNEL)));
+  capture->header.Cmd = CMD_ID_CAPTURE_CHANNEL;
+  capture->header.msghdr.task = TASK_NMEATASK;
+  capture->uart = 1;
+  T_UART_vHandleMessage(capture);
+  s_ring = NMEA_FRAMES_Sentence("GPGGA,102030,4730.0000,N,12215.0000,W,1,08,0.9,12.3,M,,M,,");
+  s_ringAt = 0;
+  constexpr size_t BURST = 255;  // what the driver's ring holds at most
+  for (auto _ : state) {
+    s_ringLeft = BURST;
+    T_UART_vHandleReceive(1);
+    state.PauseTiming();
+    L_QUEUE_Purge(Q_RECEIVE_UART1);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * BURST));
+  state.counters["line_38400_Bps"] = 3840;
+  state.counters["line_115200_Bps"] = 11520;
+  T_UART_vReset();
+  T_UART_vSetSeams(nullptr);
+}
+BENCHMARK(BM_UartReceiveStep);
+
+// ---- The framer.
+size_t s_frames = 0;
+void CountSentence(char*, NMEA_PORT_INFO*) { s_frames++; }
+void CountBinary(NMEA_PORT_INFO*) { s_frames++; }
+BOOLEAN Discard(U8, const char*, int) { return TRUE; }
+BOOLEAN NoNetwork(char*, GPS_SOURCE_ID) { return FALSE; }
+void NoPause(U32) {}
+
+std::string s_mixed(void) {
+  std::string unit;
+  unit += NMEA_FRAMES_Sentence("GPGGA,102030,4730.0000,N,12215.0000,W,1,08,0.9,12.3,M,,M,,");
+  unit += NMEA_FRAMES_Sentence("GPRMC,102030,A,4730.0000,N,12215.0000,W,6.5,123.4,140621,,");
+  unit += NMEA_FRAMES_Sentence("AIVDM,1,1,,A,13aEOK?P00PD2wVMdLDRhgvL289?,0", '!');
+  unit += NMEA_FRAMES_Text(NMEA_FRAMES_UbxPosLLH(2500));
+  unit += NMEA_FRAMES_Text(NMEA_FRAMES_UbxVelNED(100, 100, 100000));
+  unit += NMEA_FRAMES_Text(NMEA_FRAMES_Sirf41(1234));
+  std::mt19937 random(7);
+  std::string noise(64, '\0');
+  for (char& c : noise) c = static_cast<char>(random() & 0x7F);
+  unit += noise;
+  std::string all;
+  while (all.size() < 1024 * 1024) all += unit;
+  all.resize(1024 * 1024);
+  return all;
+}
+
+NMEA_PORT_INFO* s_framerPort(void) {
+  static T_NMEA_SEAMS seams{};
+  seams.T_NMEA_vParseSentence = CountSentence;
+  seams.T_NMEA_vGPSDetected = CountBinary;
+  seams.T_NMEA_bSendToNetworkDestinations = NoNetwork;
+  seams.U_UART_bTransmitData = Discard;
+  T_NMEA_vSetSeams(&seams);
+  T_NMEA_vSetSleep(NoPause);
+  T_NMEA_vSetSystemState(3);
+  H_DATABASE_bUpdateEverythingBoolean(FCID("SCCG"), TRUE, P_DEFAULT_SETTING, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  return T_NMEA_pInitPortInfo(ID_INTERNAL_GPS);
+}
+
+void BM_Framer(benchmark::State& state) {
+  s_init();
+  const std::string input = s_mixed();
+  NMEA_PORT_INFO* port = s_framerPort();
+  s_frames = 0;
+  for (auto _ : state) {
+    for (size_t at = 0; at < input.size();) {
+      state.PauseTiming();
+      for (; at < input.size(); at++) {
+        const U16 element = static_cast<U8>(input[at]);
+        if (L_QUEUE_Put(Q_RECEIVE_UART1, &element) != lsSUCCESS) break;
+      }
+      state.ResumeTiming();
+      while (L_QUEUE_Inquire(Q_RECEIVE_UART1) > 0) T_NMEA_vHandleReceive(FALSE, port);
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
+  state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(s_frames), benchmark::Counter::kIsRate);
+  T_NMEA_vSetSeams(nullptr);
+  T_NMEA_vSetSleep(nullptr);
+}
+BENCHMARK(BM_Framer)->Unit(benchmark::kMillisecond);
+
+void BM_MemchrDollar(benchmark::State& state) {
+  const std::string input = s_mixed();
+  size_t found = 0;
+  for (auto _ : state) {
+    const char* p = input.data();
+    const char* end = p + input.size();
+    while ((p = static_cast<const char*>(memchr(p, '$', static_cast<size_t>(end - p)))) != nullptr) {
+      found++;
+      p++;
+    }
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
+}
+BENCHMARK(BM_MemchrDollar)->Unit(benchmark::kMillisecond);
+
+void BM_ReceiveCallOf12Sentences(benchmark::State& state) {
+  s_init();
+  NMEA_PORT_INFO* port = s_framerPort();
+  std::string twelve;
+  for (int i = 0; i < 12; i++) twelve += NMEA_FRAMES_Sentence("GPGGA,102030,4730.0000,N,12215.0000,W,1,08,0.9,12.3,M,,M,,");
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (char c : twelve) {
+      const U16 element = static_cast<U8>(c);
+      L_QUEUE_Put(Q_RECEIVE_UART1, &element);
+    }
+    state.ResumeTiming();
+    T_NMEA_vHandleReceive(FALSE, port);
+  }
+  state.counters["timer_period_ms"] = 500;
+  T_NMEA_vSetSeams(nullptr);
+  T_NMEA_vSetSleep(nullptr);
+}
+BENCHMARK(BM_ReceiveCallOf12Sentences)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,37 @@
+// The AIS target pool of the chart engine: what the instrument tasks use of it.
+#pragma once
+
+#include "engine/engine_types.h"
+
+typedef U32 ULONG;
+typedef U32 UINT;
+
+struct aisTargetINFO {
+  BOOL validTarget;
+  ULONG MMSI;
+  double Sog;        // knots
+  double Latitude;   // degrees
+  double Longitude;  // degrees
+  double Cog;        // degrees
+  UCHAR ShipType;
+  double CPA;
+  double TCPA;
+};
+
+struct ais_DeviceInfo {
+  aisTargetINFO aisInfo;
+  U32 ReceiveLastTime;  // on the clock of "IDTM"
+  BOOLEAN bAisAlarmActive;
+  BOOLEAN bAisAlarmCleared;
+  char sAlarmString[21];
+};
+
+constexpr UINT AIS_POOL_TARGETS = 150;
+
+struct AISPOOL {
+  ais_DeviceInfo TargetStruct[AIS_POOL_TARGETS];
+  UINT NumOfTargets;  // valid vessels fill entries 0 .. NumOfTargets - 1
+};
+
+// Empties the pool.
+void ais_InitStruct(AISPOOL* pPool);

@@ -1,0 +1,147 @@
+// chartgen and chartdump end to end: a description written into a chart file and walked back
+// through the chart reader.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/nv_math.h"
+#include "support/chart_fixtures.h"
+
+namespace {
+
+struct ToolRun {
+  int status;
+  std::string out, err;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+ToolRun Exec(const std::string& command) {
+  const std::string dir = ::testing::TempDir();
+  const std::string out = dir + "/chart_tools.out", err = dir + "/chart_tools.err";
+  const int raw = std::system((command + " >" + out + " 2>" + err).c_str());
+  return ToolRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+}
+
+std::string Write(const std::string& name, const std::string& text) {
+  const std::string path = ::testing::TempDir() + "/" + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+POINT M(double lat, double lon) {
+  const POSITION p{lat, lon};
+  POINT m{};
+  EXPECT_EQ(nv_DegrToMeter(&p, &m), 0x80000000u);
+  return m;
+}
+
+TEST(ChartTools, DescriptionToFileAndBack) {
+  const std::string desc = Write("tools.txt",
+                                 "# a map of 200 x 100 grid units\n"
+                                 "map -80.2 25.7 -80.1 25.8 200 100\n"
+                                 "layer 38 unit=ft limits=10,20   # depth areas\n"
+                                 "area 42 1 14 grouped 25.7,-80.2 25.7,-80.1 25.8,-80.1\n"
+                                 "line 30 2 9 25.7,-80.2 25.8,-80.1\n"
+                                 "point 17 0 15 value=2.5 25.8,-80.2\n"
+                                 "soundings 129 3 15 25.7,-80.1,1.5 25.7,-80.2,-2\n"
+                                 "\n"
+                                 "layer 64\n");
+  const std::string chart = ::testing::TempDir() + "/tools.nv2";
+  const ToolRun gen = Exec(std::string(CHARTGEN_BIN) + " " + desc + " " + chart);
+  ASSERT_EQ(gen.status, 0) << gen.err;
+  const std::string bytes = Slurp(chart);
+  // Start 8, directory 7, link 7, header 55, two layers 44, link 7, area 19, line 19, valued
+  // point 16, soundings 30, two list ends 14, area chain 17, line chain 10.
+  ASSERT_EQ(bytes.size(), 253u);
+  const std::vector<U8> head(bytes.begin(), bytes.begin() + 25);
+  EXPECT_EQ(head, (std::vector<U8>{0x41, 0x80, 0x04, 0x00, 0xAB, 0x73, 0x12, 0x08,   // start
+                                   0x04, 0x80, 0x04, 0x16, 0x00, 0x00, 0x00,         // directory: header at 22
+                                   0x00, 0x80, 0x04, 0xFF, 0xFF, 0xFF, 0xFF,         // end link
+                                   0x11, 0x80, 0x34}));                              // map header
+  const POINT lb = M(25.7, -80.2), rt = M(25.8, -80.1);
+  std::ostringstream expected;
+  expected << "file 253 mark 0x081273AB\n"
+           << "map 0 code 0 type 0 left " << lb.x << " bottom " << lb.y << " right " << rt.x << " top " << rt.y
+           << " res 200 100 maxscale 11 layers 2 depths 3 2147483646 2147483646 2147483646\n"
+           << "layer 0 38 type 2 unit 3 limits 10 20 depthno 1\n"
+           << "feature 0 38 0 record 32 class 42 zoom 1 14 group 1\n"
+           << "vector 0 38 0 0 hidden 0 0,0 200,0 200,100 0,0\n"
+           << "feature 0 38 1 record 24 class 30 zoom 2 9 group 0\n"
+           << "vector 0 38 1 0 hidden 0 0,0 200,100\n"
+           << "feature 0 38 2 record 44 class 17 zoom 0 15 group 0 point " << lb.x << " " << rt.y << " value 2.5\n"
+           << "feature 0 38 3 record 45 class 129 zoom 3 15 group 0 point " << lb.x << " " << lb.y << " value -2\n"
+           << "feature 0 38 4 record 45 class 129 zoom 3 15 group 0 point " << rt.x << " " << lb.y << " value 1.5\n"
+           << "layer 0 64 type 0 unit 0 limits 0 0 depthno 0\n"
+           << "end 0x10008110\n";
+  const ToolRun dump = Exec(std::string(CHARTDUMP_BIN) + " " + chart);
+  EXPECT_EQ(dump.status, 0) << dump.err;
+  EXPECT_EQ(dump.out, expected.str());
+  const ToolRun quiet = Exec(std::string(CHARTDUMP_BIN) + " --no-vectors --map 0 " + chart);
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.out.find("vector"), std::string::npos);
+  EXPECT_NE(quiet.out.find("feature 0 38 4 record 45"), std::string::npos);
+}
+
+TEST(ChartTools, DescriptionErrors) {
+  const struct {
+    std::string text, message;
+  } cases[] = {
+      {"map -80.2 25.7 -80.1 25.8 200 100\nline 30 0 15 25.7,-80.2 25.8,-80.1\n", ":2: feature before any layer"},
+      {"map -80.2 25.7 -80.1 25.8 200 100\nlayer 5\nline 30 0 16 25.7,-80.2 25.8,-80.1\n", ":3: zoom \"16\""},
+      {"map -80.2 25.7 -80.1 25.8 200 100\nlayer 5\npoint 1 0 15 26.0,-80.2\n", ":3: position outside the map"},
+      {"map -80.2 25.7 -80.1 25.8 200 100\nlayer 5\ngroup -80.2 25.7 -80.1 25.8\n", ":3: group not ended"},
+      {"map -81 25 -80 26 200 100\nlayer 5\nsoundings 1 0 15 25.1,-80.9,1 25.1,-80.1,1\n",
+       ":3: soundings spread over 65,535 m"},
+      {"map -80.2 25.7 -80.1 25.8 200 100\nlayer 5\npoint 1 0 15 value=1e9 25.7,-80.2\n", ":3: value out of range"},
+      {"bay\n", ":1: unknown item \"bay\""},
+  };
+  for (const auto& c : cases) {
+    const std::string desc = Write("bad.txt", c.text);
+    const ToolRun gen = Exec(std::string(CHARTGEN_BIN) + " " + desc + " " + ::testing::TempDir() + "/bad.nv2");
+    EXPECT_EQ(gen.status, 1) << c.text;
+    EXPECT_EQ(gen.err.rfind("chartgen: " + desc + c.message, 0), 0u) << gen.err;
+  }
+  EXPECT_EQ(Exec(std::string(CHARTGEN_BIN) + " only-one").status, 2);
+}
+
+TEST(ChartTools, DumpOfDamagedAndShortFiles) {
+  // A map whose layer list starts with a group skipping to itself.
+  TEST_ChartBytes b = TEST_ChartStart();
+  b.u16(0x8004).u8(4).u32(22);
+  TEST_AppendLink(b, 0xFFFFFFFFu);
+  TEST_MapHeaderFields f;
+  f.right = 1000;
+  f.top = 1000;
+  f.resX = 100;
+  f.resY = 100;
+  f.firstLayer = 78;
+  TEST_AppendMapHeader(b, f);
+  b.u16(0x8013).u8(20).s32(0).s32(0).s32(1).s32(1).u32(78);
+  TEST_AppendLink(b, 0xFFFFFFFFu);
+  const std::string damaged = Write("damaged.nv2", std::string(b.v.begin(), b.v.end()));
+  const ToolRun d = Exec(std::string(CHARTDUMP_BIN) + " " + damaged);
+  EXPECT_EQ(d.status, 1);
+  EXPECT_NE(d.out.find("\nend 0x00008130\n"), std::string::npos) << d.out;
+  EXPECT_EQ(d.err, "chartdump: " + damaged + ": error 0x8130\n");
+  // The same file cut inside the map header (data from 26: code, type, left, bottom, right).
+  const std::string cut = Write("cut.nv2", std::string(b.v.begin(), b.v.begin() + 40));
+  const ToolRun c = Exec(std::string(CHARTDUMP_BIN) + " " + cut);
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.out.find("end"), std::string::npos);
+  EXPECT_EQ(c.err, "chartdump: " + cut + ": read escaped at offset 38\n");   // the right edge at 38
+  EXPECT_EQ(Exec(std::string(CHARTDUMP_BIN) + " --map").status, 2);
+  EXPECT_EQ(Exec(std::string(CHARTDUMP_BIN) + " --bogus " + cut).status, 2);
+}
+
+}  // namespace

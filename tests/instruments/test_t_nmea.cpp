@@ -1,0 +1,575 @@
+// The NMEA task's start, messages, source choice, run states, NMEA 2000 path and e-fuse
+// programming, run step by step on the test thread with recording neighbours. Requests to
+// the UART task are read from its mailbox.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "board/u_convert.h"
+#include "board/u_uart.h"
+#include "core/gen/service_tables.h"
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_queue.h"
+#include "core/l_sema.h"
+#include "core/l_timer.h"
+#include "instruments/t_nmea.h"
+#include "instruments/t_nmea_receive.h"
+#include "instruments/t_uart.h"
+#include "support/child_process.h"
+#include "support/nmea_doubles.h"
+#include "support/nmea_frames.h"
+#include "support/service_fixture.h"
+
+namespace {
+
+struct UartRequest {
+  CMD_ID cmd;
+  U8 channel;
+  U32 value;  // trigger character, baud rate or the 4800 flag
+  SEMA sema;
+  bool operator==(const UartRequest&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const UartRequest& r) {
+  return os << "{" << r.cmd << ", " << int(r.channel) << ", " << r.value << ", " << r.sema << "}";
+}
+
+class NmeaTask : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TEST_vServiceInit();
+    H_DATABASE_vInit();
+    T_NMEA_vReset();
+    T_UART_vReset();
+    NMEA_DOUBLES_vInstall();
+    Drain(M_COM1A);
+    Drain(M_NMEA);
+    Drain(M_BT_REMOTE);
+    for (QUEUE q : {Q_RECEIVE_UART1, Q_TRANSMIT_UART1, Q_RECEIVE_UART2, Q_TRANSMIT_UART2}) L_QUEUE_Purge(q);
+    ASSERT_FALSE(H_DATABASE_bUpdateEverythingU32(FCID("TURT"), M_COM1A, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES));
+  }
+  void TearDown() override {
+    NMEA_DOUBLES_vRemove();
+    T_NMEA_vReset();
+    Drain(M_COM1A);
+    Drain(M_NMEA);
+    Drain(M_BT_REMOTE);
+  }
+  static void Drain(MBOX mbox) {
+    while (void* m = L_MBOX_Receive(mbox)) H_MEMORY_vDumpMail(m);
+  }
+  static std::vector<UartRequest> Requests() {
+    std::vector<UartRequest> requests;
+    while (void* m = L_MBOX_Receive(M_COM1A)) {
+      const auto* g = static_cast<GENERIC_MESSAGE*>(m);
+      if (g->Cmd == CMD_ID_CAPTURE_CHANNEL) {
+        const auto* c = static_cast<MSG_CAPTURE_CHANNEL*>(m);
+        requests.push_back({g->Cmd, c->uart, c->byteMatchCharacter, c->semaphore});
+      } else if (g->Cmd == CMD_ID_CHANGE_BAUD_RATE) {
+        const auto* c = static_cast<MSG_CHANGE_BAUD_RATE*>(m);
+        requests.push_back({g->Cmd, c->uart, c->baud_rate, 0});
+      } else if (g->Cmd == CMD_ID_DISCONNECT) {
+        const auto* c = static_cast<MSG_DISCONNECT*>(m);
+        requests.push_back({g->Cmd, c->channel, c->flag, 0});
+      }
+      H_MEMORY_vDumpMail(m);
+    }
+    return requests;
+  }
+  // Handles every notice and message waiting in the task's mailbox.
+  static void Serve() { T_NMEA_vHandleSemaphore(SEMA_MBOX_NMEA); }
+  template <typename T>
+  static T* New(CMD_ID cmd) {
+    auto* m = static_cast<T*>(H_MEMORY_pvCalloc(1, sizeof(T)));
+    reinterpret_cast<GENERIC_MESSAGE*>(m)->Cmd = cmd;
+    return m;
+  }
+  static void Send(void* m) { T_NMEA_vHandleMessage(m); }
+  static void Command(CMD_ID cmd) { Send(New<GENERIC_MESSAGE>(cmd)); }
+  static void Notice(const char (&id)[5], U32 value) {
+    auto* m = New<MESSAGE_NEW_DATA>(CMD_ID_NEW_DATA);
+    m->FourCharId = FCID(id);
+    m->dbValue = DB_VALUE_U32(value);
+    m->bValid = TRUE;
+    Send(m);
+  }
+  static void RunSystem(U32 state) {
+    H_DATABASE_bUpdateEverythingU32(FCID("CCST"), state, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    Serve();
+    Command(CMD_ID_RUN_SYSTEM);
+  }
+  static U32 U32Item(const char (&id)[5], DB_ATTRIBUTES* pAttributes = nullptr) {
+    U32 value = 0xDEAD;
+    EXPECT_TRUE(H_DATABASE_bFetchU32(FCID(id), &value, nullptr, pAttributes)) << id;
+    return value;
+  }
+  static NMEA_PORT_INFO* Port(GPS_SOURCE_ID id) { return T_NMEA_pPortOfSource(id); }
+};
+
+const std::string kSirfSwitch = NMEA_FRAMES_Text({0xA0, 0xA2, 0x00, 0x18, 0x81, 0x02, 0x01, 0x01, 0x01, 0x01, 0x01,
+                                                  0x01, 0x01, 0x01, 0x01, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01,
+                                                  0x00, 0x01, 0x00, 0x00, 0x96, 0x00, 0x01, 0x27, 0xB0, 0xB3});
+
+TEST_F(NmeaTask, StartPublishesMailboxDefaultsPortsAndChannels) {
+  // A saved "SNOE" (written by the settings task at priority 14) keeps its value.
+  H_DATABASE_bUpdateEverythingU32(FCID("SNOE"), TRUE, P_NVR, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  T_NMEA_vStart();
+  DB_ATTRIBUTES attributes{};
+  EXPECT_EQ(U32Item("TNME", &attributes), 19u);
+  EXPECT_EQ(attributes.DataType, D_MAILBOX);
+  EXPECT_EQ(U32Item("SNOE"), 1u);
+  const struct {
+    const char* id;
+    U32 value;
+    DATA_TYPE type;
+  } defaults[] = {{"SNGE", 1, D_UNKNOWN}, {"SNNE", 1, D_UNKNOWN}, {"SNTP", 0, D_UNKNOWN}, {"SVGD", 0, D_UNKNOWN},
+                  {"SGPP", 14, D_UNKNOWN}, {"SNAM", 3, D_UNKNOWN}, {"SLBL", 1, D_UNKNOWN}, {"SAIS", 0, D_UNKNOWN},
+                  {"STCL", 300, D_TIME},  {"SCHO", 0, D_SIGNED32}, {"SNHL", 0, D_UNKNOWN}, {"GPSC", 6, D_UNKNOWN},
+                  {"SGPO", 0, D_UNKNOWN}, {"SGSC", 0, D_UNKNOWN},  {"SCCG", 1, D_UNKNOWN}, {"SITP", 0, D_UNKNOWN},
+                  {"GPSI", 0, D_UNKNOWN}, {"GPSE", 0, D_UNKNOWN}};
+  for (const auto& d : defaults) {
+    U32 value = 0xDEAD;
+    DB_ATTRIBUTES a{};
+    ASSERT_TRUE(H_DATABASE_bFetchU32(FCID(*reinterpret_cast<const char(*)[5]>(d.id)), &value, nullptr, &a)) << d.id;
+    EXPECT_EQ(value, d.value) << d.id;
+    EXPECT_EQ(a.DataType, d.type) << d.id;
+  }
+  // Defaults are weak: a saved value at priority 14 replaces them.
+  EXPECT_FALSE(H_DATABASE_bUpdateValueU32(FCID("SNGE"), 0, P_NVR));
+  // "SCCG" was TRUE before the ports were made.
+  ASSERT_NE(Port(ID_INTERNAL_GPS), nullptr);
+  EXPECT_TRUE(Port(ID_INTERNAL_GPS)->bCalculateCOG);
+  for (GPS_SOURCE_ID id : {ID_NMEA2K_GPS, ID_EXTERNAL_GPS, ID_NETWORK_GPS, ID_EXTERNAL_AIS}) EXPECT_NE(Port(id), nullptr);
+  EXPECT_EQ(Port(ID_GATEWAY_ATTACHED_GPS), nullptr);
+  EXPECT_EQ(Requests(), (std::vector<UartRequest>{{CMD_ID_CAPTURE_CHANNEL, 1, 0, 0},
+                                                  {CMD_ID_CAPTURE_CHANNEL, 2, '=', SEMA_OPEN_GPS_CHANNEL},
+                                                  {CMD_ID_CAPTURE_CHANNEL, 2, '$', SEMA_NMEA_DETECTED},
+                                                  {CMD_ID_CAPTURE_CHANNEL, 2, '!', SEMA_NMEA_DETECTED}}));
+  EXPECT_EQ(NMEA_DOUBLES().aisInits, 1);
+  EXPECT_TRUE(T_NMEA_bIgnoreInput());
+  EXPECT_FALSE(T_NMEA_bScanTimedOut());
+  EXPECT_EQ(T_NMEA_nPortScanTicks(), 0);
+  const SEMA* list = T_NMEA_pWaitList();
+  EXPECT_EQ(std::vector<SEMA>(list, list + 6),
+            (std::vector<SEMA>{SEMA_MBOX_NMEA, SEMA_OPEN_GPS_CHANNEL, SEMA_TIMER_NMEA, SEMA_QUEUE_RX1,
+                               SEMA_NMEA_DETECTED, 0}));
+  // Allocated, not started before the run state.
+  ASSERT_NE(T_NMEA_pTimer(), nullptr);
+  EXPECT_EQ(T_NMEA_pTimer()->u8TimerState.load(), TMRST_IDLE);
+}
+
+TEST_F(NmeaTask, PortTable) {
+  const struct {
+    GPS_SOURCE_ID id;
+    PORT_INDEX index;
+    NMEA_PORT_TYPE type;
+    U32 priority;
+    int channel;
+    int baud;
+  } rows[] = {{ID_NMEA2K_GPS, PORT_INDEX_NMEA2K_GPS, NMEA_PORT_TYPE_NMEA2K, 11, -1, 0},
+              {ID_INTERNAL_GPS, PORT_INDEX_INTERNAL_GPS, NMEA_PORT_TYPE_SERIAL, 7, 1, 38400},
+              {ID_EXTERNAL_GPS, PORT_INDEX_EXTERNAL_GPS, NMEA_PORT_TYPE_SERIAL, 6, 2, 38400},
+              {ID_NETWORK_GPS, PORT_INDEX_NETWORK_GPS, NMEA_PORT_TYPE_NETWORK, 4, -1, 0},
+              {ID_GATEWAY_ATTACHED_GPS, PORT_INDEX_GATEWAY_GPS, NMEA_PORT_TYPE_GATEWAY, 5, -1, 0},
+              {ID_REMOTE_EXTERNAL_GPS, PORT_INDEX_REMOTE_EXTERNAL_GPS, NMEA_PORT_TYPE_GATEWAY, 8, -1, 0},
+              {ID_REMOTE_INTERNAL_GPS, PORT_INDEX_REMOTE_INTERNAL_GPS, NMEA_PORT_TYPE_GATEWAY, 9, -1, 0},
+              {ID_EXTERNAL_AIS, PORT_INDEX_EXTERNAL_AIS, NMEA_PORT_TYPE_SERIAL, 0, 3, 4800}};
+  for (const auto& r : rows) {
+    EXPECT_EQ(T_NMEA_ePortIndex(r.id), r.index);
+    NMEA_PORT_INFO* p = T_NMEA_pInitPortInfo(r.id);
+    ASSERT_NE(p, nullptr) << r.id;
+    EXPECT_EQ(p->ePortType, r.type);
+    EXPECT_EQ(p->GPSWritePriority, r.priority);
+    EXPECT_EQ(p->eState, NMEA_STATE_OFFLINE);
+    EXPECT_EQ(p->pSerialInfo != nullptr, r.channel >= 0);
+    if (p->pSerialInfo != nullptr) {
+      EXPECT_EQ(p->pSerialInfo->u8Port, r.channel);
+      EXPECT_EQ(p->pSerialInfo->nBaudRate, r.baud);
+      EXPECT_EQ(p->pRxParseInfo->eReceiveState, WAITING_DOLLAR);
+    }
+  }
+  for (GPS_SOURCE_ID id : {ID_INVALID, static_cast<GPS_SOURCE_ID>(3), ID_VECTRO_GPS, ID_EXTERNAL_AIS2, ID_AUTO_SELECT}) {
+    EXPECT_EQ(T_NMEA_pInitPortInfo(id), nullptr) << id;
+  }
+  EXPECT_EQ(T_NMEA_ePortIndex(ID_EXTERNAL_AIS2), PORT_INDEX_EXTERNAL_AIS2);
+  EXPECT_EQ(T_NMEA_ePortIndex(ID_VECTRO_GPS), PORT_INDEX_INVALID);
+}
+
+TEST_F(NmeaTask, SavedTalkerAndSourceTakeEffectAtStart) {
+  H_DATABASE_bUpdateEverythingU32(FCID("SNTP"), 1, P_NVR, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  H_DATABASE_bUpdateEverythingU32(FCID("SGPP"), 7, P_NVR, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  T_NMEA_vStart();
+  EXPECT_EQ(T_NMEA_eTalkerId(), NMEA_TALKER_ID_GP);
+  EXPECT_EQ(Port(ID_INTERNAL_GPS)->GPSWritePriority, P_SELECTED_GPS_OVERRIDE);
+  EXPECT_EQ(U32Item("CGPS"), 7u);
+}
+
+TEST_F(NmeaTask, SourceChoiceSetsPriorities) {
+  T_NMEA_vStart();
+  Serve();
+  H_DATABASE_bUpdateValueU32(FCID("SGPP"), 7, P_NORMAL);
+  Serve();
+  EXPECT_EQ(Port(ID_INTERNAL_GPS)->GPSWritePriority, 3u);
+  EXPECT_EQ(Port(ID_EXTERNAL_GPS)->GPSWritePriority, 6u);
+  DB_ATTRIBUTES a{};
+  EXPECT_EQ(U32Item("CGPS", &a), 7u);
+  EXPECT_EQ(a.u32TimeOut, 4u);
+  EXPECT_TRUE(H_DATABASE_bUpdateValueU32(FCID("CGPS"), 5, P_NETWORK_GPS));  // written at priority 3: refused
+  H_DATABASE_bUpdateValueU32(FCID("SGPP"), 14, P_NORMAL);
+  Serve();
+  EXPECT_EQ(Port(ID_NMEA2K_GPS)->GPSWritePriority, 11u);
+  EXPECT_EQ(Port(ID_NETWORK_GPS)->GPSWritePriority, 4u);
+  EXPECT_EQ(Port(ID_EXTERNAL_GPS)->GPSWritePriority, 6u);
+  EXPECT_EQ(Port(ID_INTERNAL_GPS)->GPSWritePriority, 7u);
+  // In simulation "CGPS" does not expire.
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), 4, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID("SGPP"), 6, P_NORMAL);
+  Serve();
+  EXPECT_EQ(U32Item("CGPS", &a), 6u);
+  EXPECT_EQ(a.u32TimeOut, DB_NEVER_EXPIRES);
+  EXPECT_EQ(Port(ID_EXTERNAL_GPS)->GPSWritePriority, 3u);
+}
+
+TEST_F(NmeaTask, SourceMenuOffersLiveReceivers) {
+  T_NMEA_vStart();
+  Serve();
+  struct Case {
+    U32 gpse, gpsi;
+    BOOLEAN sfef, address;
+    std::vector<std::string> choices;  // empty: not registered
+  } cases[] = {
+      {0, 0, FALSE, FALSE, {"Auto"}},
+      {5, 0, FALSE, FALSE, {"Auto", "External GPS"}},
+      {5, 3, FALSE, FALSE, {"Auto", "External GPS", "Internal GPS"}},
+      {0, 3, FALSE, FALSE, {"Auto", "Internal GPS"}},
+      {5, 3, TRUE, FALSE, {}},
+      {5, 3, FALSE, TRUE, {}},
+  };
+  for (const Case& c : cases) {
+    H_DATABASE_bUpdateEverythingU32(FCID("GPSE"), c.gpse, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    H_DATABASE_bUpdateEverythingU32(FCID("GPSI"), c.gpsi, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    H_DATABASE_bUpdateEverythingBoolean(FCID("SFEF"), c.sfef, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    NMEA_DOUBLES().bAddressReady = c.address;
+    Serve();
+    NMEA_DOUBLES().menus.clear();
+    NMEA_DOUBLES().unregistered.clear();
+    Notice("GPSE", c.gpse);
+    ASSERT_EQ(NMEA_DOUBLES().unregistered.size(), 1u);
+    EXPECT_EQ(NMEA_DOUBLES().unregistered[0], (std::pair<std::string, std::string>{"GPS Receiver Override", "Nav"}));
+    if (c.choices.empty()) {
+      EXPECT_TRUE(NMEA_DOUBLES().menus.empty());
+      continue;
+    }
+    ASSERT_EQ(NMEA_DOUBLES().menus.size(), 1u);
+    const NmeaMenuRegistration& m = NMEA_DOUBLES().menus[0];
+    EXPECT_EQ(m.name, "GPS Receiver Override");
+    EXPECT_EQ(m.tab, "Nav");
+    EXPECT_EQ(m.fcid, FCID("SGPP"));
+    EXPECT_EQ(m.level, M_ADVANCED);
+    EXPECT_EQ(m.choices, c.choices);
+  }
+}
+
+TEST_F(NmeaTask, RunStates) {
+  struct Case {
+    U32 state;
+    bool internalFrame, externalFrame, forced, slow, ignore, view;
+  } cases[] = {
+      {3, true, true, true, false, false, false},  {4, true, true, true, false, true, true},
+      {2, false, false, true, true, false, false}, {6, false, false, false, true, true, true},
+      {8, true, false, false, false, false, false}, {9, true, false, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    T_NMEA_vReset();
+    H_DATABASE_vInit();
+    ASSERT_FALSE(H_DATABASE_bUpdateEverythingU32(FCID("TURT"), M_COM1A, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES));
+    NMEA_DOUBLES().Clear();
+    T_NMEA_vStart();
+    Requests();
+    RunSystem(c.state);
+    EXPECT_EQ(NMEA_DOUBLES().SentOn(1), c.internalFrame ? kSirfSwitch : "");
+    EXPECT_EQ(NMEA_DOUBLES().SentOn(2), c.externalFrame ? kSirfSwitch : "");
+    const std::vector<UartRequest> requests = Requests();
+    bool forced = false;
+    std::vector<U8> slow;
+    for (const UartRequest& r : requests) {
+      forced |= r.cmd == CMD_ID_CAPTURE_CHANNEL && r.channel == 2 && r.sema == -1;
+      if (r.cmd == CMD_ID_CHANGE_BAUD_RATE && r.value == 4800) slow.push_back(r.channel);
+    }
+    EXPECT_EQ(forced, c.forced);
+    EXPECT_EQ(slow, c.slow ? (std::vector<U8>{0, 1, 2}) : std::vector<U8>{});
+    for (U8 channel = 0; channel < 3; channel++) EXPECT_EQ(T_NMEA_pPortScanStatus(channel)->bLocked, c.slow ? TRUE : FALSE);
+    EXPECT_EQ(T_NMEA_bIgnoreInput(), c.ignore ? TRUE : FALSE);
+    const std::vector<LAYER_ID> views = {DIAGNOSTIC_GPS_CARTOGRAPHY, INFO_GPS_DIAGNOSTIC_LAYER};
+    EXPECT_EQ(NMEA_DOUBLES().views, c.view ? views : std::vector<LAYER_ID>{});
+    ASSERT_EQ(NMEA_DOUBLES().menus.size(), 4u);
+    const char* names[] = {"NMEA 0183 Output", "Configure NMEA Talker ID", "GPS Output", "GPS GLONASS"};
+    const FOURCHARID ids[] = {FCID("SNOE"), FCID("SNTP"), FCID("SGPO"), FCID("SGSC")};
+    for (int i = 0; i < 4; i++) {
+      EXPECT_EQ(NMEA_DOUBLES().menus[i].name, names[i]);
+      EXPECT_EQ(NMEA_DOUBLES().menus[i].tab, "Setup");
+      EXPECT_EQ(NMEA_DOUBLES().menus[i].fcid, ids[i]);
+      EXPECT_EQ(NMEA_DOUBLES().menus[i].level, M_ADVANCED);
+    }
+    EXPECT_EQ(NMEA_DOUBLES().menus[1].choices,
+              (std::vector<std::string>{"IN - Integrated Navigation (Default)", "GP - Global Positioning System"}));
+    EXPECT_EQ(T_NMEA_nPortScanTicks(), 40);
+    // The 500 ms timer runs from now on.
+    EXPECT_EQ(T_NMEA_pTimer()->u8TimerState.load(), TMRST_CYCLING);
+    EXPECT_EQ(L_SEMA_WaitTicks(SEMA_TIMER_NMEA, 5000), lsSUCCESS);
+  }
+}
+
+TEST_F(NmeaTask, GlonassFrameGoesToEveryUbloxPort) {
+  T_NMEA_vStart();
+  RunSystem(3);
+  NMEA_DOUBLES().Clear();
+  Port(ID_INTERNAL_GPS)->eGPSType = GPS_TYPE_UBLOX;
+  Port(ID_EXTERNAL_GPS)->eGPSType = GPS_TYPE_UBLOX;
+  const NmeaBytes head = {0xB5, 0x62, 0x06, 0x3E, 0x2C, 0x00, 0x00, 0x20, 0x20, 0x05, 0x00, 0x08, 0x10, 0x00,
+                          0x01, 0x00, 0x01, 0x01, 0x01, 0x01, 0x03, 0x00, 0x01, 0x00, 0x01, 0x01, 0x03, 0x08,
+                          0x10, 0x00, 0x00, 0x00, 0x00, 0x01, 0x05, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01,
+                          0x06, 0x08, 0x0E, 0x00};
+  struct Case {
+    BOOLEAN on;
+    NmeaBytes tail;
+  } cases[] = {{TRUE, {0x01, 0x00, 0x01, 0x01, 0x1C, 0x75}}, {FALSE, {0x00, 0x00, 0x00, 0x01, 0x1A, 0x6F}}};
+  for (const Case& c : cases) {
+    NMEA_DOUBLES().Clear();
+    H_DATABASE_bUpdateValueBoolean(FCID("SGSC"), c.on, P_NORMAL);
+    Serve();
+    NmeaBytes frame = head;
+    frame.insert(frame.end(), c.tail.begin(), c.tail.end());
+    ASSERT_EQ(frame.size(), 52u);
+    ASSERT_EQ(NMEA_DOUBLES().sent.size(), 2u);
+    EXPECT_EQ(NMEA_DOUBLES().sent[0], (std::pair<U8, std::string>{1, NMEA_FRAMES_Text(frame)}));
+    EXPECT_EQ(NMEA_DOUBLES().sent[1], (std::pair<U8, std::string>{2, NMEA_FRAMES_Text(frame)}));
+    EXPECT_EQ(NMEA_DOUBLES().sleeps, (std::vector<U32>{10, 10}));
+  }
+  // A port without a u-blox receiver gets nothing.
+  Port(ID_EXTERNAL_GPS)->eGPSType = GPS_TYPE_NAVMAN;
+  NMEA_DOUBLES().Clear();
+  Notice("SGSC", TRUE);
+  EXPECT_EQ(NMEA_DOUBLES().SentOn(2), "");
+  EXPECT_EQ(NMEA_DOUBLES().SentOn(1).size(), 52u);
+}
+
+TEST_F(NmeaTask, HeadingSensorRateAndWirelessRemoteSentences) {
+  T_NMEA_vStart();
+  Notice("CHDR", 5);
+  Notice("CHDR", 11);  // outside 1-10: nothing
+  Notice("CHDR", 0);
+  EXPECT_EQ(NMEA_DOUBLES().SentOn(2), "$DUVO153,5*26\r\n");
+  NMEA_DOUBLES().Clear();
+  auto* m = New<MSG_BLUETOOTH_REMOTE_GENERIC>(CMD_ID_BLUETOOTH_REMOTE_TX);
+  m->eMsgtype = BLUETOOTH_TYPE_STATUS;
+  m->u8Value = 0x0A;
+  Send(m);
+  EXPECT_EQ(NMEA_DOUBLES().SentOn(2), "$DUVO127,0a*41\r\n");
+  auto* answer = static_cast<MSG_BLUETOOTH_REMOTE_GENERIC*>(L_MBOX_Receive(M_BT_REMOTE));
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer->header.Cmd, CMD_ID_BLUETOOTH_REMOTE_RX);
+  EXPECT_EQ(answer->eMsgtype, BLUETOOTH_TYPE_CHECKSUM);
+  EXPECT_EQ(answer->u8Value, 0x41);
+  H_MEMORY_vDumpMail(answer);
+  // A kind the remote never sends: nothing.
+  auto* other = New<MSG_BLUETOOTH_REMOTE_GENERIC>(CMD_ID_BLUETOOTH_REMOTE_TX);
+  other->eMsgtype = static_cast<REMOTE_MSG_TYPE>(3);
+  Send(other);
+  EXPECT_EQ(L_MBOX_Receive(M_BT_REMOTE), nullptr);
+}
+
+TEST_F(NmeaTask, Nmea2000ValuesBecomeSentences) {
+  T_NMEA_vStart();
+  NMEA_DOUBLES().bPositionAvailable = TRUE;
+  NMEA_DOUBLES().fLatitude = 47.5f;
+  NMEA_DOUBLES().fLongitude = -122.25f;
+  auto value = [](const char (&id)[5], DB_DATA_TYPE v) {
+    auto* m = New<NMEA2K_MESSAGE>(CMD_ID_NMEA2K_MESSAGE);
+    m->fcid = FCID(id);
+    m->dbdata = v;
+    Send(m);
+  };
+  value("ISOG", DB_VALUE_FLOAT(static_cast<float>(dConvertToInternal(6.5, D_SPEED, U_KNOTS))));
+  value("IHDG", DB_VALUE_FLOAT(123.4f));
+  value("ILTD", DB_VALUE_FLOAT(47.5f));
+  value("IHDP", DB_VALUE_FLOAT(0.9f));
+  value("IALT", DB_VALUE_FLOAT(12.3f));
+  EXPECT_TRUE(NMEA_DOUBLES().parsed.empty());
+  value("IDTM", DB_VALUE_U32(1623666030));  // 14 June 2021 10:20:30 UTC
+  const std::vector<std::pair<std::string, GPS_SOURCE_ID>> pair = {
+      {"NMGGA,102030,4730.0000,N,12215.0000,W,2,00,0.9,12.3,M,,0,0000*55", ID_NMEA2K_GPS},
+      {"NMRMC,102030,A,4730.0000,N,12215.0000,W,6.5,123.4,140621,,*55", ID_NMEA2K_GPS}};
+  EXPECT_EQ(NMEA_DOUBLES().parsed, pair);
+  value("IALT", DB_VALUE_FLOAT(12.3f));
+  EXPECT_EQ(NMEA_DOUBLES().parsed.size(), 4u);
+  value("XXXX", DB_VALUE_U32(1));  // not a GPS value: nothing
+  EXPECT_EQ(NMEA_DOUBLES().parsed.size(), 4u);
+  // Satellite texts of the adaptor that begin with "N" are parsed too.
+  NMEA_DOUBLES().satellites = {"NMGSA,A,3,,*55", "GPGSV,bad", "NMGSV,1,1,00*55"};
+  value("IHDG", DB_VALUE_FLOAT(10.0f));
+  ASSERT_EQ(NMEA_DOUBLES().parsed.size(), 8u);
+  EXPECT_EQ(NMEA_DOUBLES().parsed[6].first, "NMGSA,A,3,,*55");
+  EXPECT_EQ(NMEA_DOUBLES().parsed[7].first, "NMGSV,1,1,00*55");
+  // A position that is not finite or out of range builds no sentence.
+  for (float lat : {91.0f, NAN}) {
+    NMEA_DOUBLES().parsed.clear();
+    NMEA_DOUBLES().fLatitude = lat;
+    value("ILTD", DB_VALUE_FLOAT(0.0f));
+    value("IHDG", DB_VALUE_FLOAT(11.0f));
+    EXPECT_TRUE(NMEA_DOUBLES().parsed.empty());
+  }
+}
+
+TEST_F(NmeaTask, EfuseProgramming) {
+  const std::string program = NMEA_FRAMES_Text({0xB5, 0x62, 0x06, 0x41, 0x0C, 0x00, 0x00, 0x00, 0x03, 0x1F,
+                                                0xC6, 0xFF, 0xB0, 0xDD, 0xFF, 0x76, 0xF2, 0xFF, 0x2D, 0xE7});
+  const std::string reset = NMEA_FRAMES_Text({0xB5, 0x62, 0x06, 0x04, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0E, 0x64});
+  const NmeaBytes ack = {0xB5, 0x62, 0x05, 0x01, 0x02, 0x00, 0x06, 0x41, 0x4F, 0x78};
+  const NmeaBytes nak = {0xB5, 0x62, 0x05, 0x00, 0x02, 0x00, 0x06, 0x41, 0x4E, 0x73};
+  NmeaBytes otherThenStart = NMEA_FRAMES_Ubx(0x05, 0x01, {0x06, 0x02});
+  otherThenStart.push_back(0xB5);
+  otherThenStart.insert(otherThenStart.end(), ack.begin(), ack.end());
+  struct Case {
+    bool online;
+    NmeaBytes answer;
+    U32 result;
+  } cases[] = {{false, ack, 0}, {true, ack, 2}, {true, nak, 1}, {true, otherThenStart, 1}, {true, {}, 1}};
+  for (const Case& c : cases) {
+    T_NMEA_vReset();
+    NMEA_DOUBLES().Clear();
+    T_NMEA_vStart();
+    Requests();
+    L_QUEUE_Purge(Q_RECEIVE_UART1);
+    for (U8 b : c.answer) {
+      const U16 e = b;
+      L_QUEUE_Put(Q_RECEIVE_UART1, &e);
+    }
+    if (c.online) Port(ID_INTERNAL_GPS)->eState = NMEA_STATE_ONLINE;
+    auto* m = New<GENERIC_MESSAGE>(CMD_ID_PROGRAM_EFUSE);
+    m->msghdr.sema = SEMA_BAUDRATE_CHANGED;  // kept after the answer, as the in-line test's is
+    Send(m);
+    EXPECT_EQ(static_cast<U32>(m->Cmd), c.result);
+    H_MEMORY_vFree(m);
+    L_SEMA_WaitTicks(SEMA_BAUDRATE_CHANGED, 0);
+    const std::string sent = NMEA_DOUBLES().SentOn(1);
+    EXPECT_EQ(sent, c.result == 2 ? program + reset : program);
+    if (c.result == 2) {
+      EXPECT_EQ(Requests(), (std::vector<UartRequest>{{CMD_ID_CHANGE_BAUD_RATE, 1, 9600, 0}}));
+      EXPECT_EQ(Port(ID_INTERNAL_GPS)->eState, NMEA_STATE_OFFLINE);
+      EXPECT_EQ(NMEA_DOUBLES().Count("init"), 1);
+    }
+    if (c.online && c.answer.empty()) {
+      // A silent receiver: 400 polls of 10 ms after the 10 ms pause, then given up.
+      EXPECT_EQ(NMEA_DOUBLES().sleeps, std::vector<U32>(401, 10));
+    }
+  }
+}
+
+TEST_F(NmeaTask, DetectionRequestsForSourcesWithoutPortsAreIgnored) {
+  T_NMEA_vStart();
+  for (S32 id : {3, 10, 14, 7}) {
+    auto* m = New<GPS_DETECT_MSG>(CMD_ID_NMEA_GPS_DETECT);
+    m->eSourceID = static_cast<GPS_SOURCE_ID>(id);
+    Send(m);
+  }
+  ASSERT_EQ(NMEA_DOUBLES().Count("detected"), 1);
+  EXPECT_EQ(NMEA_DOUBLES().calls.back().source, ID_INTERNAL_GPS);
+  EXPECT_TRUE(Port(ID_INTERNAL_GPS)->bSentenceReceived);
+}
+
+TEST_F(NmeaTask, OutputSwitchMovesTheExternalPortsRate) {
+  T_NMEA_vStart();
+  Serve();
+  H_DATABASE_bUpdateValueU32(FCID("SNOE"), 1, P_NORMAL);
+  Serve();  // the notice, then the rate request the task posts to itself
+  H_DATABASE_bUpdateValueU32(FCID("SNOE"), 0, P_NORMAL);
+  Serve();
+  std::vector<std::pair<std::string, S32>> calls;
+  for (const NmeaCall& c : NMEA_DOUBLES().calls) {
+    if (c.source == ID_EXTERNAL_GPS) calls.push_back({c.what, c.value});
+  }
+  EXPECT_EQ(calls, (std::vector<std::pair<std::string, S32>>{{"baud", 4800}, {"baud", 38400}}));
+  EXPECT_EQ(Port(ID_EXTERNAL_GPS)->eSentenceRate, NMEA_SENTENCE_RATE_CHART);
+  // Ports with a known receiver set up their sentences at each rate request.
+  Port(ID_EXTERNAL_GPS)->eGPSType = GPS_TYPE_UBLOX;
+  auto* rate = New<GPS_RATE_MSG>(CMD_ID_NMEA_GPS_RATE);
+  rate->eView = -3;
+  Send(rate);
+  ASSERT_EQ(NMEA_DOUBLES().Count("setup"), 1);
+  EXPECT_EQ(NMEA_DOUBLES().calls.back().value, -3);
+}
+
+TEST_F(NmeaTask, PassThroughAndWaitList) {
+  T_NMEA_vStart();
+  T_NMEA_vHandleSemaphore(SEMA_NMEA_DETECTED);
+  const U16 eq = '=';
+  L_QUEUE_Put(Q_RECEIVE_UART2, &eq);
+  T_NMEA_vHandleSemaphore(SEMA_OPEN_GPS_CHANNEL);
+  EXPECT_TRUE(T_NMEA_bEchoReceivedData());
+  EXPECT_EQ(L_QUEUE_Inquire(Q_RECEIVE_UART2), 0);
+  const SEMA* list = T_NMEA_pWaitList();
+  EXPECT_EQ(std::vector<SEMA>(list + 5, list + 9),
+            (std::vector<SEMA>{SEMA_QUEUE_RX2, SEMA_QUEUE_RX3, SEMA_QUEUE_RX2, 0}));
+  for (char c : std::string("$PUBX")) {
+    const U16 e = static_cast<U8>(c);
+    L_QUEUE_Put(Q_RECEIVE_UART2, &e);
+  }
+  T_NMEA_vHandleSemaphore(SEMA_QUEUE_RX2);
+  std::string toReceiver;
+  U8 b = 0;
+  while (L_QUEUE_Get(Q_TRANSMIT_UART1, &b) == lsSUCCESS) toReceiver.push_back(static_cast<char>(b));
+  EXPECT_EQ(toReceiver, "$PUBX");
+  // The receiver's bytes reach the external port.
+  RunSystem(3);
+  L_QUEUE_Purge(Q_TRANSMIT_UART2);
+  const U16 g = 'G';
+  L_QUEUE_Put(Q_RECEIVE_UART1, &g);
+  T_NMEA_vHandleSemaphore(SEMA_QUEUE_RX1);
+  EXPECT_EQ(L_QUEUE_Get(Q_TRANSMIT_UART2, &b), lsSUCCESS);
+  EXPECT_EQ(b, 'G');
+}
+
+TEST_F(NmeaTask, WhatTheFramerLeavesIsTakenAtTheNextTurn) {
+  T_NMEA_vStart();
+  RunSystem(3);
+  L_SEMA_WaitTicks(SEMA_QUEUE_RX1, 0);
+  for (int i = 0; i < 13; i++) {
+    for (char c : NMEA_FRAMES_Sentence("GPZDA," + std::to_string(i))) {
+      const U16 e = static_cast<U8>(c);
+      ASSERT_EQ(L_QUEUE_Put(Q_RECEIVE_UART1, &e), lsSUCCESS);
+    }
+  }
+  T_NMEA_vHandleSemaphore(SEMA_QUEUE_RX1);
+  EXPECT_EQ(NMEA_DOUBLES().parsed.size(), 12u);
+  ASSERT_EQ(L_SEMA_WaitTicks(SEMA_QUEUE_RX1, 0), lsSUCCESS);  // signalled again for the rest
+  T_NMEA_vHandleSemaphore(SEMA_QUEUE_RX1);
+  EXPECT_EQ(NMEA_DOUBLES().parsed.size(), 13u);
+  EXPECT_NE(L_SEMA_WaitTicks(SEMA_QUEUE_RX1, 0), lsSUCCESS);
+}
+
+TEST_F(NmeaTask, ASecondMailboxRegistrationIsFatal) {
+  const ChildResult r = TEST_RunInChild([] {
+    H_DATABASE_bUpdateEverythingU32(FCID("TNME"), 40, P_HIGHEST, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
+    T_NMEA_vStart();
+  });
+  EXPECT_EQ(r.status, 10);
+  EXPECT_NE((r.out + r.err).find("Somebody else registered the NMEA Task Mailbox"), std::string::npos);
+}
+
+TEST(NmeaFatal, NoTimerIsFatal) {
+  TEST_vServiceInit();
+  const ChildResult r = TEST_RunInChild([] {
+    H_DATABASE_vInit();
+    while (L_TIMER_Allocate() != nullptr) {
+    }
+    T_NMEA_vStart();
+  });
+  EXPECT_EQ(r.status, 10);
+  EXPECT_NE((r.out + r.err).find("NO TIMER"), std::string::npos);
+}
+
+}  // namespace

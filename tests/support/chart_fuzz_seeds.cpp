@@ -1,0 +1,168 @@
+// Seeds of fuzz_chart_reader.
+#include "support/chart_fuzz_seeds.h"
+
+#include <string>
+
+#include "support/chart_writer.h"
+
+namespace {
+
+struct Offsets {
+  U32 header = 0, layers = 0, fullList = 0, areaList = 0, groupEnd = 0, layerGroupEnd = 0;
+  U32 text[2] = {0, 0};
+  std::vector<U32> chains;
+};
+
+std::vector<U32> Refs(const Offsets& o, std::initializer_list<std::pair<size_t, U32>> list) {
+  std::vector<U32> refs;
+  for (const auto& r : list) refs.push_back(r.second | (r.first < o.chains.size() ? o.chains[r.first] : 0));
+  return refs;
+}
+
+// One chart of one map (100 km square, 1000 x 1000 grid units) whose start record has the
+// given type (the view of the walk); feature records with the given size code (-1 smallest).
+std::vector<U8> Chart(U8 startType, int code, const Offsets& known, Offsets* found) {
+  TEST_ChartWriter w;
+  w.record(startType, [](TEST_RecordBody& b) { b.u32(0x081273ABu); }, 0, 1);
+  w.record(4, [&](TEST_RecordBody& b) { b.u32(known.header); }, 0, code);
+  w.record(5, [&](TEST_RecordBody& b) {
+    b.u8('e').u8('n').u8(0).u32(known.text[0]);
+    b.u8('d').u8('e').u8(1).u32(known.text[1]);
+  }, 0, code);
+  w.record(6, [](TEST_RecordBody& b) { b.u32(0x100).u32(0x200).u16(7); }, 0, code);
+  w.record(9, [](TEST_RecordBody& b) { b.u8(1).u8(2); }, 0, code, false);   // deleted
+  w.link(static_cast<U32>(w.here() + 7), false);                          // a link with bit 15 clear
+  w.link(0xFFFFFFFFu);
+
+  found->header = static_cast<U32>(w.here());
+  TEST_MapHeader h;
+  h.right = 100000;
+  h.top = 100000;
+  h.resolutionX = 1000;
+  h.resolutionY = 1000;
+  h.firstLayer = known.layers;
+  w.mapHeader(h);
+
+  found->layers = static_cast<U32>(w.here());
+  w.record(19, [&](TEST_RecordBody& b) { b.s32(0).s32(0).s32(100000).s32(100000).u32(known.layerGroupEnd); }, 0, code);
+  const struct {
+    U8 code;
+    U16 unit;
+    S32 lower;
+    bool full;
+  } layers[] = {{38, 0, 100, false}, {38, 1, 200, false}, {37, 2, 0, false}, {60, 0, 0, true}};
+  for (const auto& l : layers)
+    w.record(18, [&](TEST_RecordBody& b) {
+      b.u8(l.code).u16(1).u32(l.full ? known.fullList : known.areaList).u32(0).s32(l.lower).s32(l.lower + 50);
+      b.u8(42).u32(0x3).u32(0x0);
+    }, static_cast<U16>(l.unit << 8), code);
+  found->layerGroupEnd = static_cast<U32>(w.here());
+  w.link(0xFFFFFFFFu);
+
+  found->areaList = static_cast<U32>(w.here());
+  w.record(32, [&](TEST_RecordBody& b) {
+    b.u16(10).u16(10).u16(20).u16(20).u8(42).u8(0x0F).attributes({}).references(Refs(known, {{1, 0x80000000u}}));
+  }, 0, code);
+  w.link(0xFFFFFFFFu);
+
+  found->fullList = static_cast<U32>(w.here());
+  w.record(19, [&](TEST_RecordBody& b) { b.u16(0).u16(0).u16(600).u16(600).u32(known.groupEnd); }, 0, code);
+  w.record(24, [&](TEST_RecordBody& b) {
+    b.u16(100).u16(99).u16(522).u16(227).u8(30).u8(0x0F).attributes({1, 2}).references(Refs(known, {{0, 0x80000000u}}));
+  }, 0x4000, code);
+  found->groupEnd = static_cast<U32>(w.here());
+  w.record(32, [&](TEST_RecordBody& b) {
+    b.u16(10).u16(10).u16(90).u16(90).u8(71).u8(0x1E).attributes({});
+    b.references(Refs(known, {{1, 0x80000000u}, {2, 0xC0000000u}}));
+  }, 0, code);
+  w.record(25, [&](TEST_RecordBody& b) {
+    b.u16(10).u16(10).u16(90).u16(90).u8(42);
+    b.u8(0x0F).attributes({}).references(Refs(known, {{1, 0x80000000u}})).references({});
+    b.u8(0x78).attributes({9}).references(Refs(known, {{1, 0x80000000u}})).references(Refs(known, {{0, 0x80000000u}}));
+  }, 0, code);
+  w.record(26, [&](TEST_RecordBody& b) {
+    b.u16(10).u16(10).u16(90).u16(90).u8(42).u8(0x0F);
+    b.attributes({}).references(Refs(known, {{1, 0x80000000u}})).references(Refs(known, {{1, 0x80000000u}}));
+  }, 0, code);
+  w.record(33, [&](TEST_RecordBody& b) {
+    b.u16(0).u16(0).u16(600).u16(600).u8(43);
+    b.u8(0x0F).attributes({}).references(Refs(known, {{0, 0x80000000u}, {1, 0}, {2, 0x80000000u}}));
+  }, 0, code);
+  w.record(34, [&](TEST_RecordBody& b) {
+    b.u16(0).u16(0).u16(600).u16(600).u8(43).u8(0x29);
+    b.attributes({}).references(Refs(known, {{2, 0x80000000u}}));
+  }, 0, code);
+  w.record(40, [](TEST_RecordBody& b) { b.u8(17).u8(0x0F).attributes({}).s32(50000).s32(50000); }, 0, code, false);
+  w.record(40, [](TEST_RecordBody& b) { b.u8(17).u8(0x0F).attributes({}).s32(50000).s32(50000); }, 0, code);
+  w.record(41, [](TEST_RecordBody& b) {
+    b.s32(40000).s32(40000).u16(20000).u16(20000).u8(0x0F);
+    b.u8(7).attributes({}).u16(0).u16(0);
+    b.u8(8).attributes({3}).u16(10000).u16(100);
+    b.u8(9).attributes({}).u16(20000).u16(20000);
+  }, 0, code);
+  w.record(42, [](TEST_RecordBody& b) {
+    b.s32(45000).s32(45000).u16(100).u16(100).u8(17).u8(0x0F);
+    b.attributes({}).u16(1).u16(2);
+    b.attributes({}).u16(3).u16(4);
+  }, 0, code);
+  w.record(44, [](TEST_RecordBody& b) { b.u8(75).u8(0x0F).attributes({}).u16(0x4005).s32(51000).s32(49000); }, 0, code);
+  w.record(45, [](TEST_RecordBody& b) {
+    b.s32(49000).s32(50000).u16(3000).u16(10).u8(129).u8(0x0F).attributes({});
+    b.u16(0x2001).u16(0).u16(0);
+    b.u16(0x4005).u16(1000).u16(5);
+    b.u16(0xC003).u16(3000).u16(10);
+  }, 0, code);
+  w.record(54, [](TEST_RecordBody& b) { b.u8(200).attributes({}).u8(1).u32(100).u8(2).u32(200).u8(3).u32(300); }, 0, code);
+  w.record(50, [](TEST_RecordBody& b) { b.u8(0); }, 0, code);
+  w.link(0xFFFFFFFFu);
+
+  for (int lang = 0; lang < 2; ++lang) {
+    found->text[lang] = static_cast<U32>(w.here());
+    w.record(48, [&](TEST_RecordBody& b) { b.u16(10 * lang).u16(10 * lang + 4).u8(0); }, 0, code);
+    w.record(7, [](TEST_RecordBody& b) { b.u8(0); }, 0, code);
+    w.record(48, [&](TEST_RecordBody& b) { b.u16(10 * lang + 5).u16(10 * lang + 9).u8(0); }, 0, code);
+    w.link(0xFFFFFFFFu);
+  }
+
+  found->chains.clear();
+  std::vector<std::pair<S32, S32>> every = {{100, 100}, {101, 102}, {99, 107}, {199, 107}, {219, 100},
+                                            {222, 227}, {522, 227}, {515, 227}, {515, 99}};
+  std::vector<std::pair<S32, S32>> square = {{10, 10}, {90, 10}, {90, 90}, {10, 90}, {10, 10}};
+  std::vector<std::pair<S32, S32>> stairs;
+  for (int i = 0; i < 70; ++i) stairs.emplace_back(200 + i, 300 + (i & 1));
+  for (const auto* chain : {&every, &square, &stairs}) {
+    found->chains.push_back(static_cast<U32>(w.here()));
+    const std::vector<U8> bytes = TEST_EncodeChain(*chain);
+    w.bytes.insert(w.bytes.end(), bytes.begin(), bytes.end());
+  }
+  return w.bytes;
+}
+
+std::string ChartSeed(U8 startType, int code) {
+  Offsets first, second, third;
+  Chart(startType, code, first, &second);
+  const std::vector<U8> bytes = Chart(startType, code, second, &third);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+std::vector<FuzzSeed> TEST_ChartReaderSeeds(void) {
+  std::vector<FuzzSeed> seeds = {
+      {"chart-smallest-no-tests", ChartSeed(1, -1)},
+      {"chart-smallest-view-power-14", ChartSeed(60, -1)},
+      {"chart-size-0-all-tests-power-14", ChartSeed(62, 0)},
+      {"chart-size-1-view-power-13", ChartSeed(56, 1)},
+      {"chart-size-2-zoom-power-12", ChartSeed(55, 2)},
+      {"chart-size-3-all-tests-power-10", ChartSeed(46, 3)},
+  };
+  std::string aerial = ChartSeed(1, -1);
+  aerial[4] = 0x70, aerial[5] = 0xEF, aerial[6] = 0x03, aerial[7] = 0x11;
+  seeds.push_back({"aerial-mark", aerial});
+  seeds.push_back({"cut-in-the-features", ChartSeed(1, -1).substr(0, 300)});
+  TEST_ChartWriter loop;
+  loop.start();
+  loop.link(8);
+  seeds.push_back({"self-link", std::string(loop.bytes.begin(), loop.bytes.end())});
+  return seeds;
+}

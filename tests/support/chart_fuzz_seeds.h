@@ -1,0 +1,9 @@
+// Seeds of fuzz_chart_reader: chart files written by the chart writer with every record type,
+// deleted records, links, groups, the length-field size codes 0-3 and every opcode form.
+#pragma once
+
+#include <vector>
+
+#include "support/fuzz_seeds.h"
+
+std::vector<FuzzSeed> TEST_ChartReaderSeeds(void);

@@ -1,0 +1,18 @@
+// Chart files served from memory through the chart reader's read seam: byte vectors by chart
+// id. A read of an unknown id, or one that reaches past the end of its bytes, escapes with
+// CH2_READ_ESCAPE as the host's hooks do for a closed file or a read past its end.
+#pragma once
+
+#include <vector>
+
+#include "engine/ch2_read.h"
+
+// Installs the memory hooks in the reader's seam (and keeps them until TEST_CHART_vUninstall).
+void TEST_CHART_vInstall(void);
+// Back to the host's hooks; forgets every chart.
+void TEST_CHART_vUninstall(void);
+// Serves bytes as chart id (replacing what it served before).
+void TEST_CHART_vSetChart(SINT chartId, std::vector<U8> bytes);
+void TEST_CHART_vRemoveChart(SINT chartId);
+// Reads served so far (hook calls), for tests that count them.
+U64 TEST_CHART_u64Reads(void);

@@ -1,0 +1,151 @@
+#include "support/nmea_doubles.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/h_memory.h"
+#include "core/l_queue.h"
+#include "instruments/t_uart.h"
+
+namespace {
+
+NmeaRecorder s_recorder;
+
+std::string Text(DB_TEXT_TABLE table) { return table != nullptr && table[0] != nullptr ? table[0] : ""; }
+GPS_SOURCE_ID Source(const NMEA_PORT_INFO* pPort) { return pPort != nullptr ? pPort->eSourceID : ID_INVALID; }
+void Call(const char* what, const NMEA_PORT_INFO* pPort, S32 value) {
+  std::lock_guard<std::mutex> guard(s_recorder.lock);
+  s_recorder.calls.push_back({what, Source(pPort), value});
+}
+
+void Parse(char* pSentence, NMEA_PORT_INFO* pPort) {
+  std::lock_guard<std::mutex> guard(s_recorder.lock);
+  s_recorder.parsed.push_back({pSentence, Source(pPort)});
+}
+void Timer(SEMA*) { Call("timer", nullptr, 0); }
+void Detected(NMEA_PORT_INFO* pPort) { Call("detected", pPort, 0); }
+void Baud(int nBaud, NMEA_PORT_INFO* pPort) { Call("baud", pPort, nBaud); }
+void Init(NMEA_RESET eReset, NMEA_PORT_INFO* pPort) { Call("init", pPort, eReset); }
+void Setup(NMEA_PORT_INFO* pPort, LAYER_ID eView) { Call("setup", pPort, eView); }
+void UbloxSentences(NMEA_PORT_INFO* pPort) { Call("ublox-sentences", pPort, 0); }
+void UbloxInit(NMEA_RESET eReset, NMEA_PORT_INFO* pPort) { Call("ublox-init", pPort, eReset); }
+void NavmanInit(NMEA_RESET eReset, NMEA_PORT_INFO* pPort) { Call("navman-init", pPort, eReset); }
+void Compass(CMD_ID eCmd, S32 value) { Call("compass", nullptr, eCmd * 100000 + value); }
+void NetworkSetup(void) { Call("network-setup", nullptr, 0); }
+BOOLEAN SendNetwork(char* pSentence, GPS_SOURCE_ID eSource) {
+  std::lock_guard<std::mutex> guard(s_recorder.lock);
+  s_recorder.network.push_back({pSentence, eSource});
+  return TRUE;
+}
+void NetworkMessage(void* pMessage) {
+  Call("network-message", nullptr, static_cast<GENERIC_MESSAGE*>(pMessage)->Cmd);
+  H_MEMORY_vDumpMail(pMessage);
+}
+void Unregister(void) { Call("unregister", nullptr, 0); }
+BOOLEAN AddressReady(void) { return s_recorder.bAddressReady; }
+BOOLEAN Position(float* pLat, float* pLon) {
+  *pLat = s_recorder.fLatitude;
+  *pLon = s_recorder.fLongitude;
+  return s_recorder.bPositionAvailable;
+}
+BOOLEAN Satellites(char* a, char* b, char* c, char* d, char* e, char* f) {
+  char* out[6] = {a, b, c, d, e, f};
+  for (size_t i = 0; i < 6; i++) {
+    out[i][0] = '\0';
+    if (i < s_recorder.satellites.size()) snprintf(out[i], 100, "%s", s_recorder.satellites[i].c_str());
+  }
+  return s_recorder.satellites.empty() ? FALSE : TRUE;
+}
+void AisInit(AISPOOL*) { s_recorder.aisInits++; }
+BOOLEAN Transmit(U8 u8Port, const char* pcData, int nSize) {
+  std::lock_guard<std::mutex> guard(s_recorder.lock);
+  s_recorder.sent.push_back({u8Port, std::string(pcData, pcData + (nSize > 0 ? nSize : 0))});
+  if (s_recorder.bQueueTransmissions) {
+    for (int i = 0; i < nSize; i++) L_QUEUE_Put(T_UART_nGetQueue(u8Port, TRUE), &pcData[i]);
+  }
+  return TRUE;
+}
+BOOLEAN RegisterSelector(DB_TEXT_TABLE pName, DB_TEXT_TABLE pTab, MENU_PRIORITY priority, FOURCHARID fcid, U32 count,
+                         const DB_TEXT_TABLE* pList, const U32* pValues, MENU_USER_LEVEL level) {
+  NmeaMenuRegistration r{Text(pName), Text(pTab), priority, fcid, {}, {}, level};
+  for (U32 i = 0; i < count; i++) {
+    r.choices.push_back(Text(pList[i]));
+    r.values.push_back(pValues[i]);
+  }
+  std::lock_guard<std::mutex> guard(s_recorder.lock);
+  s_recorder.menus.push_back(r);
+  return TRUE;
+}
+BOOLEAN UnregisterItem(DB_TEXT_TABLE pName, DB_TEXT_TABLE pTab) {
+  std::lock_guard<std::mutex> guard(s_recorder.lock);
+  s_recorder.unregistered.push_back({Text(pName), Text(pTab)});
+  return TRUE;
+}
+BOOLEAN RegisterLayer(DRAW_FUNCTION*, LAYER_ID layer, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE, DB_TEXT_TABLE,
+                      DB_TEXT_TABLE) {
+  std::lock_guard<std::mutex> guard(s_recorder.lock);
+  s_recorder.views.push_back(layer);
+  return TRUE;
+}
+void Sleep(U32 ticks) {
+  std::lock_guard<std::mutex> guard(s_recorder.lock);
+  s_recorder.sleeps.push_back(ticks);
+  if (s_recorder.drainAtSleep != 0 && s_recorder.sleeps.size() == s_recorder.drainAtSleep) {
+    for (U8 channel = 0; channel < 3; channel++) L_QUEUE_Purge(T_UART_nGetQueue(channel, TRUE));
+  }
+}
+
+const T_NMEA_SEAMS s_seams = {Parse,        Timer,          Detected,   Baud,         Init,
+                              Setup,        UbloxSentences, UbloxInit,  NavmanInit,   Compass,
+                              NetworkSetup, SendNetwork,    NetworkMessage, Unregister, AddressReady,
+                              Position,     Satellites,     AisInit,    Transmit,     RegisterSelector,
+                              UnregisterItem, RegisterLayer};
+
+}  // namespace
+
+void NmeaRecorder::Clear() {
+  std::lock_guard<std::mutex> guard(lock);
+  parsed.clear();
+  sent.clear();
+  network.clear();
+  menus.clear();
+  unregistered.clear();
+  views.clear();
+  calls.clear();
+  sleeps.clear();
+  aisInits = 0;
+  bAddressReady = FALSE;
+  bPositionAvailable = FALSE;
+  satellites.clear();
+  bQueueTransmissions = false;
+  drainAtSleep = 0;
+}
+
+std::string NmeaRecorder::SentOn(U8 u8Channel) {
+  std::lock_guard<std::mutex> guard(lock);
+  std::string all;
+  for (const auto& s : sent) {
+    if (s.first == u8Channel) all += s.second;
+  }
+  return all;
+}
+
+int NmeaRecorder::Count(const std::string& what) {
+  std::lock_guard<std::mutex> guard(lock);
+  int n = 0;
+  for (const NmeaCall& c : calls) n += c.what == what ? 1 : 0;
+  return n;
+}
+
+NmeaRecorder& NMEA_DOUBLES(void) { return s_recorder; }
+
+void NMEA_DOUBLES_vInstall(void) {
+  s_recorder.Clear();
+  T_NMEA_vSetSeams(&s_seams);
+  T_NMEA_vSetSleep(Sleep);
+}
+
+void NMEA_DOUBLES_vRemove(void) {
+  T_NMEA_vSetSeams(nullptr);
+  T_NMEA_vSetSleep(nullptr);
+}

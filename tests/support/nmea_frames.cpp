@@ -1,0 +1,104 @@
+#include "support/nmea_frames.h"
+
+#include <cstdio>
+
+namespace {
+
+void PutLE32(NmeaBytes& p, size_t at, U32 v) {
+  for (int i = 0; i < 4; i++) p[at + i] = static_cast<U8>(v >> (8 * i));
+}
+
+}  // namespace
+
+std::string NMEA_FRAMES_Sentence(const std::string& text, char start, bool lowerHex) {
+  U8 sum = 0;
+  for (char c : text) sum ^= static_cast<U8>(c);
+  char hex[3];
+  snprintf(hex, sizeof(hex), lowerHex ? "%02x" : "%02X", sum);
+  return std::string(1, start) + text + "*" + hex + "\r\n";
+}
+
+NmeaBytes NMEA_FRAMES_Ubx(U8 u8Class, U8 u8Id, const NmeaBytes& payload) {
+  NmeaBytes f = {0xB5, 0x62, u8Class, u8Id, static_cast<U8>(payload.size() & 0xFF),
+                 static_cast<U8>(payload.size() >> 8)};
+  f.insert(f.end(), payload.begin(), payload.end());
+  U8 a = 0, b = 0;
+  for (size_t i = 2; i < f.size(); i++) {
+    a = static_cast<U8>(a + f[i]);
+    b = static_cast<U8>(b + a);
+  }
+  f.push_back(a);
+  f.push_back(b);
+  return f;
+}
+
+NmeaBytes NMEA_FRAMES_Sirf(const NmeaBytes& payload) {
+  NmeaBytes f = {0xA0, 0xA2, static_cast<U8>(payload.size() >> 8), static_cast<U8>(payload.size() & 0xFF)};
+  U32 sum = 0;
+  for (U8 c : payload) sum += c;
+  sum &= 0x7FFF;
+  f.insert(f.end(), payload.begin(), payload.end());
+  f.push_back(static_cast<U8>(sum >> 8));
+  f.push_back(static_cast<U8>(sum & 0xFF));
+  f.push_back(0xB0);
+  f.push_back(0xB3);
+  return f;
+}
+
+NmeaBytes NMEA_FRAMES_UbxPosLLH(U32 u32HorizontalAccuracyMm, size_t payloadSize) {
+  NmeaBytes p(28, 0);
+  PutLE32(p, 0, 123456);       // time of week
+  PutLE32(p, 4, static_cast<U32>(-1222500000));  // longitude, 1e-7 degree (-122.25)
+  PutLE32(p, 8, 475000000);    // latitude (47.5)
+  PutLE32(p, 20, u32HorizontalAccuracyMm);
+  p.resize(payloadSize);
+  return NMEA_FRAMES_Ubx(0x01, 0x02, p);
+}
+
+NmeaBytes NMEA_FRAMES_UbxVelNED(S32 s32North, S32 s32East, U32 u32CourseAccuracy) {
+  NmeaBytes p(36, 0);
+  PutLE32(p, 4, static_cast<U32>(s32North));
+  PutLE32(p, 8, static_cast<U32>(s32East));
+  PutLE32(p, 32, u32CourseAccuracy);
+  return NMEA_FRAMES_Ubx(0x01, 0x12, p);
+}
+
+NmeaBytes NMEA_FRAMES_Sirf41(U32 u32ErrorCm) {
+  NmeaBytes p(91, 0);
+  p[0] = 41;
+  for (int i = 0; i < 4; i++) p[46 + i] = static_cast<U8>(u32ErrorCm >> (24 - 8 * i));
+  return NMEA_FRAMES_Sirf(p);
+}
+
+std::string NMEA_FRAMES_Text(const NmeaBytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+NmeaBytes NMEA_FRAMES_Bytes(const std::string& text) { return NmeaBytes(text.begin(), text.end()); }
+
+std::vector<std::pair<std::string, NmeaBytes>> NMEA_FRAMES_Seeds(void) {
+  std::vector<std::pair<std::string, NmeaBytes>> seeds;
+  const std::string gga = NMEA_FRAMES_Sentence("GPGGA,102030,4730.0000,N,12215.0000,W,1,08,0.9,12.3,M,,M,,");
+  const std::string rmc = NMEA_FRAMES_Sentence("GPRMC,102030,A,4730.0000,N,12215.0000,W,6.5,123.4,140621,,");
+  const std::string vdm = NMEA_FRAMES_Sentence("AIVDM,1,1,,A,13aEOK?P00PD2wVMdLDRhgvL289?,0", '!');
+  seeds.push_back({"sentences", NMEA_FRAMES_Bytes(gga + rmc + vdm)});
+  seeds.push_back({"unchecked", NMEA_FRAMES_Bytes("$GPGLL,4730.0000,N,12215.0000,W,102030,A\r\n")});
+  seeds.push_back({"sentence_146", NMEA_FRAMES_Bytes(NMEA_FRAMES_Sentence(std::string(146, 'A')))});
+  seeds.push_back({"sentence_147", NMEA_FRAMES_Bytes(NMEA_FRAMES_Sentence(std::string(147, 'A')))});
+  seeds.push_back({"unchecked_150", NMEA_FRAMES_Bytes("$" + std::string(150, 'B') + "\r")});
+  seeds.push_back({"truncated", NMEA_FRAMES_Bytes(gga.substr(0, 30) + rmc.substr(0, rmc.size() - 3))});
+  NmeaBytes binary = NMEA_FRAMES_UbxPosLLH(2500);
+  NmeaBytes velned = NMEA_FRAMES_UbxVelNED(100, 100, 100000);
+  binary.insert(binary.end(), velned.begin(), velned.end());
+  NmeaBytes sirf = NMEA_FRAMES_Sirf41(1234);
+  binary.insert(binary.end(), sirf.begin(), sirf.end());
+  seeds.push_back({"binary", binary});
+  seeds.push_back({"ubx_142", NMEA_FRAMES_Ubx(0x06, 0x41, NmeaBytes(142, 0x5A))});
+  seeds.push_back({"ubx_143", NMEA_FRAMES_Ubx(0x06, 0x41, NmeaBytes(143, 0x5A))});
+  seeds.push_back({"sirf_144", NMEA_FRAMES_Sirf(NmeaBytes(144, 0x02))});
+  seeds.push_back({"sirf_145", NMEA_FRAMES_Sirf(NmeaBytes(145, 0x02))});
+  NmeaBytes cut = NMEA_FRAMES_UbxVelNED(5, 0, 0);
+  cut.resize(cut.size() - 5);
+  NmeaBytes mixed = cut;
+  const NmeaBytes tail = NMEA_FRAMES_Bytes("\x01\xff\xa0\xa2\xb5$" + gga);
+  mixed.insert(mixed.end(), tail.begin(), tail.end());
+  seeds.push_back({"mixed", mixed});
+  return seeds;
+}

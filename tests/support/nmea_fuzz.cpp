@@ -1,0 +1,177 @@
+#include "support/nmea_fuzz.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "board/u_uart.h"
+#include "core/gen/service_tables.h"
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "core/l_mem.h"
+#include "core/l_mutex.h"
+#include "core/l_queue.h"
+#include "core/l_sema.h"
+#include "instruments/t_nmea.h"
+#include "instruments/t_nmea_receive.h"
+#include "instruments/t_nmea_seams.h"
+#include "instruments/t_uart.h"
+#include "support/nmea_frames.h"
+#include "support/uart_driver_double.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+void s_vServices(void) {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    MUTEX_Init();
+    SEMA_Init();
+    MEM_Init();
+    MBOX_Init();
+    QUEUE_Init();
+    H_DATABASE_vInit();
+  });
+}
+
+int s_nParsed = 0;
+void RecordSentence(char* pSentence, NMEA_PORT_INFO*) {
+  Check(pSentence != nullptr && strnlen(pSentence, NMEA_SENTENCE_SIZE) < static_cast<size_t>(NMEA_SENTENCE_SIZE));
+  s_nParsed++;
+}
+BOOLEAN Discard(U8, const char*, int) { return TRUE; }
+void Detected(NMEA_PORT_INFO*) {}
+BOOLEAN Network(char* pSentence, GPS_SOURCE_ID) {
+  Check(strnlen(pSentence, 64) < 64);
+  return TRUE;
+}
+void NoPause(U32) {}
+
+}  // namespace
+
+void NMEA_FUZZ_vReceive(const uint8_t* data, size_t size) {
+  s_vServices();
+  if (size < 2) return;
+  static const U32 s_states[] = {3, 4, 6};
+  const U32 u32State = s_states[(data[0] & 0x7F) % 3];
+  const bool bErrorBits = (data[0] & 0x80) != 0;
+  static const GPS_SOURCE_ID s_sources[] = {ID_INTERNAL_GPS, ID_EXTERNAL_GPS, ID_EXTERNAL_AIS};
+  const GPS_SOURCE_ID eSource = s_sources[data[1] % 3];
+  T_NMEA_SEAMS seams{};
+  seams.T_NMEA_vParseSentence = RecordSentence;
+  seams.T_NMEA_vGPSDetected = Detected;
+  seams.T_NMEA_bSendToNetworkDestinations = Network;
+  seams.U_UART_bTransmitData = Discard;
+  T_NMEA_vSetSeams(&seams);
+  T_NMEA_vSetSleep(NoPause);
+  T_NMEA_vSetSystemState(u32State);
+  H_DATABASE_bUpdateEverythingBoolean(FCID("SCCG"), TRUE, P_DEFAULT_SETTING, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  NMEA_PORT_INFO* pPort = T_NMEA_pInitPortInfo(eSource);
+  Check(pPort != nullptr && pPort->pSerialInfo != nullptr);
+  const QUEUE queue = pPort->pSerialInfo->RxDataQueue;
+  L_QUEUE_Purge(queue);
+  L_QUEUE_Purge(pPort->pSerialInfo->TxDataQueue);
+  s_nParsed = 0;
+  size_t queued = 0;
+  for (size_t i = 2; i < size; i++) {
+    U16 element = data[i];
+    if (bErrorBits && data[i] == 0xFF) element = 0x0F00 | 0xFF;
+    if (L_QUEUE_Put(queue, &element) != lsSUCCESS) break;
+    queued++;
+  }
+  const BOOLEAN bIgnore = u32State == 3 ? FALSE : TRUE;
+  // Each call takes at least one element or ends a frame, so the queue empties.
+  for (size_t calls = 0; L_QUEUE_Inquire(queue) > 0; calls++) {
+    Check(calls <= queued);
+    T_NMEA_vHandleReceive(bIgnore, pPort);
+  }
+  if (u32State != 3) Check(s_nParsed == 0);
+  Check(pPort->pRxParseInfo->nCharCount >= 0 && pPort->pRxParseInfo->nCharCount <= NMEA_SENTENCE_SIZE);
+}
+
+void NMEA_FUZZ_vUartReceive(const uint8_t* data, size_t size) {
+  s_vServices();
+  if (size < 1) return;
+  const size_t registrations = data[0] % 4;
+  if (size < 1 + registrations) return;
+  UART_DRIVER_DOUBLE_vInstall();
+  T_UART_vReset();
+  T_UART_vHandleSemaphore(SEMA_TIMER_UART_INIT);  // the start period is over
+  std::string triggers;
+  for (size_t i = 0; i < registrations; i++) {
+    auto* m = static_cast<MSG_CAPTURE_CHANNEL*>(H_MEMORY_pvCalloc(1, sizeof(MSG_CAPTURE_CHANNEL)));
+    m->header.Cmd = CMD_ID_CAPTURE_CHANNEL;
+    m->header.msghdr.task = static_cast<TASK>(20 + i);
+    m->uart = 2;
+    m->byteMatchCharacter = data[1 + i];
+    m->semaphore = SEMA_NMEA_DETECTED;
+    T_UART_vHandleMessage(m);
+    triggers.push_back(static_cast<char>(data[1 + i]));
+  }
+  const std::string input(reinterpret_cast<const char*>(data) + 1 + registrations, size - 1 - registrations);
+  // The model of a channel that starts searching for a line end.
+  std::string expected;
+  bool bFindCR = true, bLineStart = false, bOwned = false;
+  for (char c : input) {
+    const bool bEnd = c == '\r' || c == '\n';
+    if (bFindCR) {
+      if (bEnd) {
+        bFindCR = false;
+        bLineStart = true;
+      }
+      continue;
+    }
+    if (!bOwned && bLineStart && triggers.find(c) != std::string::npos) bOwned = true;
+    if (bOwned && expected.size() < 256) expected.push_back(c);
+    bLineStart = bEnd;
+  }
+  // Bytes arrive in pieces of up to 7, each followed by a receive step.
+  for (size_t at = 0; at < input.size(); at += 7) {
+    UART_DRIVER_DOUBLE_vFeed(2, input.substr(at, 7));
+    T_UART_vHandleReceive(2);
+    Check(UART_DRIVER_DOUBLE_Port(2).input.empty());
+  }
+  std::string queued;
+  U16 element = 0;
+  while (L_QUEUE_Get(Q_RECEIVE_UART2, &element) == lsSUCCESS) {
+    Check(element <= 0xFF);
+    queued.push_back(static_cast<char>(element));
+  }
+  Check(queued == expected);
+  Check(T_UART_bChannelIsOwned(2) == (bOwned ? TRUE : FALSE));
+  T_UART_vReset();
+  UART_DRIVER_DOUBLE_vRemove();
+}
+
+std::vector<FuzzSeed> NMEA_FUZZ_ReceiveSeeds(void) {
+  std::vector<FuzzSeed> seeds;
+  const struct {
+    const char* name;
+    char state;
+    char port;
+  } prefixes[] = {{"run-internal", 0, 0}, {"run-external", 0, 1}, {"simulation-ais", 1, 2}, {"pos-internal", 2, 0},
+                  {"errorbits-internal", static_cast<char>(0x80), 0}};
+  for (const auto& seed : NMEA_FRAMES_Seeds()) {
+    for (const auto& p : prefixes) {
+      if (seed.first != "sentences" && seed.first != "binary" && std::string(p.name) != "run-internal") continue;
+      seeds.push_back({std::string(p.name) + "-" + seed.first,
+                       std::string{p.state, p.port} + NMEA_FRAMES_Text(seed.second)});
+    }
+  }
+  return seeds;
+}
+
+std::vector<FuzzSeed> NMEA_FUZZ_UartReceiveSeeds(void) {
+  const std::string gga = NMEA_FRAMES_Sentence("GPGGA,1,2,3");
+  return {
+      {"one-trigger", std::string("\x01$") + "A,1*00\r\n" + gga + "#x\r\n"},
+      {"two-triggers", std::string("\x02#$") + "\n?bad\r\n#A\r\n" + gga},
+      {"three-triggers", std::string("\x03=$!") + "junk\r\n\r\n!AIVDM\r\n" + gga},
+      {"none", std::string("\x00", 1) + "\r\n" + gga},
+      {"trigger-inside-line", std::string("\x01$") + "\nab$cd\r\nx$\n"},
+      {"long-line", std::string("\x01$") + "\n$" + std::string(400, 'z')},
+  };
+}

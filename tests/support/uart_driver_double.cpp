@@ -1,0 +1,52 @@
+#include "support/uart_driver_double.h"
+
+#include "board/h_uart.h"
+#include "instruments/t_uart.h"
+
+namespace {
+
+UartDriverPort s_ports[UART_PORTS];
+
+U32 Setup(U8 u8Port, U32 u32Baud, BOOLEAN) {
+  if (u8Port >= UART_PORTS) return 0;
+  s_ports[u8Port].opens++;
+  if (u32Baud != 0) s_ports[u8Port].rates.push_back(u32Baud);
+  const U32 charactersPerSecond = u32Baud / 10;
+  return charactersPerSecond == 0 ? 0 : 1000000 / charactersPerSecond;
+}
+U32 SetBaudRate(U8 u8Port, U32 u32Baud) {
+  if (u8Port < UART_PORTS && u32Baud != 0) s_ports[u8Port].rates.push_back(u32Baud);
+  // The port behind UART_PORTS is never open, so the board's call only computes.
+  return H_UART_u32SetBaudRate(UART_PORTS, u32Baud);
+}
+void SetMode(U8 u8Port, UART_MODE mode) {
+  if (u8Port < UART_PORTS) s_ports[u8Port].modes.push_back(mode);
+}
+void PutChar(U8 u8Port, U8 c) {
+  if (u8Port < UART_PORTS) s_ports[u8Port].output.push_back(static_cast<char>(c));
+}
+BOOLEAN RxCharAvail(U8 u8Port) { return u8Port < UART_PORTS && !s_ports[u8Port].input.empty(); }
+U16 FetchRx(U8 u8Port) {
+  if (u8Port >= UART_PORTS || s_ports[u8Port].input.empty()) return 255;
+  const U8 c = s_ports[u8Port].input.front();
+  s_ports[u8Port].input.pop_front();
+  return c;
+}
+U8 GetRxStatus(U8 u8Port) { return u8Port < UART_PORTS ? s_ports[u8Port].rxStatus : 0; }
+void Shutdown(U8 u8Port) {
+  if (u8Port < UART_PORTS) s_ports[u8Port].closes++;
+}
+
+const T_UART_SEAMS s_seams = {Setup, SetBaudRate, SetMode, PutChar, RxCharAvail, FetchRx, GetRxStatus, Shutdown};
+
+}  // namespace
+
+void UART_DRIVER_DOUBLE_vInstall(void) {
+  for (UartDriverPort& port : s_ports) port = UartDriverPort{};
+  T_UART_vSetSeams(&s_seams);
+}
+void UART_DRIVER_DOUBLE_vRemove(void) { T_UART_vSetSeams(nullptr); }
+UartDriverPort& UART_DRIVER_DOUBLE_Port(U8 u8Port) { return s_ports[u8Port < UART_PORTS ? u8Port : 0]; }
+void UART_DRIVER_DOUBLE_vFeed(U8 u8Port, const std::string& bytes) {
+  for (char c : bytes) UART_DRIVER_DOUBLE_Port(u8Port).input.push_back(static_cast<U8>(c));
+}

@@ -1,0 +1,373 @@
+// chartgen DESC OUT: writes a chart file from a plain description, one item per line (words
+// separated by blanks, '#' starts a comment, degrees decimal with north and east positive):
+//
+//   map WEST SOUTH EAST NORTH NX NY       a map; corners through nv_DegrToMeter, NX x NY grid
+//   layer CODE [unit=m|ft|fm] [limits=LOWER,UPPER]
+//                                          a layer of the last map; limits are written as given,
+//                                          in tenths of the unit
+//   area CLASS ZMIN ZMAX [grouped] LAT,LON ... [/ LAT,LON ...]
+//                                          type 32; rings closed by the writer, one chain each
+//   line CLASS ZMIN ZMAX [grouped] LAT,LON ...          type 24 with one chain
+//   point CLASS ZMIN ZMAX [grouped] [value=V] LAT,LON   type 40, or 44 with a value
+//   soundings CLASS ZMIN ZMAX LAT,LON,V ...             one type 45 record
+//   group WEST SOUTH EAST NORTH ... endgroup            a feature-list group box in metres
+//
+// Layout: start record, map directory, end link, then per map its header, layer list, feature
+// lists and chains; every length field the smallest that holds its record. Map codes are the
+// map ids, map types 0. Errors: "chartgen: DESC:LINE: reason", exit 1.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/nv_math.h"
+#include "support/chart_writer.h"
+
+namespace {
+
+struct Failure {
+  int line;
+  std::string reason;
+};
+
+enum class Kind { AREA, LINE, POINT, SOUNDINGS, GROUP, ENDGROUP };
+
+struct Item {
+  Kind kind = Kind::POINT;
+  int line = 0;
+  int cls = 0, zmin = 0, zmax = 0;
+  bool grouped = false;
+  bool hasValue = false;
+  U16 valueWord = 0;
+  std::vector<std::vector<POINT>> rings;          // metres (lines: one ring)
+  std::vector<std::pair<POINT, U16>> soundings;   // metres and value word
+  POINT lb{}, rt{};                               // group box in metres
+};
+
+struct Layer {
+  int code = 0, unit = 0;
+  S32 lower = 0, upper = 0;
+  std::vector<Item> items;
+};
+
+struct Map {
+  POINT lb{}, rt{};
+  S32 nx = 0, ny = 0;
+  std::vector<Layer> layers;
+};
+
+// Offsets a layout pass finds, handed to the next pass (the sizes do not depend on them).
+struct Offsets {
+  std::vector<U32> header, firstLayer;
+  std::map<std::pair<size_t, size_t>, U32> firstFeature;
+  std::vector<U32> groupEnd, chain;
+};
+
+double Number(const std::string& s, int line, const char* what) {
+  char* end = nullptr;
+  const double v = std::strtod(s.c_str(), &end);
+  if (s.empty() || *end != '\0' || !std::isfinite(v)) throw Failure{line, std::string("bad ") + what + " \"" + s + "\""};
+  return v;
+}
+
+long Integer(const std::string& s, int line, const char* what, long lo, long hi) {
+  const double v = Number(s, line, what);
+  if (v != std::floor(v) || v < lo || v > hi)
+    throw Failure{line, std::string(what) + " \"" + s + "\" outside " + std::to_string(lo) + ".." + std::to_string(hi)};
+  return static_cast<long>(v);
+}
+
+POINT Metres(double lat, double lon, int line) {
+  const POSITION p{lat, lon};
+  POINT m{};
+  if (ENG_bIsError(nv_DegrToMeter(&p, &m))) throw Failure{line, "position out of range"};
+  return m;
+}
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(s);
+  while (std::getline(in, part, sep)) parts.push_back(part);
+  if (!s.empty() && s.back() == sep) parts.push_back("");
+  return parts;
+}
+
+std::vector<Map> Parse(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw Failure{0, "cannot read"};
+  std::vector<Map> maps;
+  bool inGroup = false;
+  std::string text;
+  int line = 0;
+  auto needLayer = [&]() -> Layer& {
+    if (maps.empty() || maps.back().layers.empty()) throw Failure{line, "feature before any layer"};
+    return maps.back().layers.back();
+  };
+  while (std::getline(in, text)) {
+    ++line;
+    const size_t hash = text.find('#');
+    if (hash != std::string::npos) text.resize(hash);
+    std::istringstream words(text);
+    std::vector<std::string> w;
+    for (std::string word; words >> word;) w.push_back(word);
+    if (w.empty()) continue;
+    const std::string& verb = w[0];
+    if (verb == "map") {
+      if (inGroup) throw Failure{line, "group not ended"};
+      if (w.size() != 7) throw Failure{line, "map needs WEST SOUTH EAST NORTH NX NY"};
+      const double west = Number(w[1], line, "longitude"), south = Number(w[2], line, "latitude");
+      const double east = Number(w[3], line, "longitude"), north = Number(w[4], line, "latitude");
+      if (east <= west || north <= south) throw Failure{line, "map corners out of order"};
+      Map m;
+      m.lb = Metres(south, west, line);
+      m.rt = Metres(north, east, line);
+      m.nx = static_cast<S32>(Integer(w[5], line, "NX", 1, 131071));
+      m.ny = static_cast<S32>(Integer(w[6], line, "NY", 1, 131071));
+      maps.push_back(m);
+    } else if (verb == "layer") {
+      if (maps.empty()) throw Failure{line, "layer before any map"};
+      if (inGroup) throw Failure{line, "group not ended"};
+      if (w.size() < 2) throw Failure{line, "layer needs CODE"};
+      Layer l;
+      l.code = static_cast<int>(Integer(w[1], line, "layer code", 0, 255));
+      for (size_t i = 2; i < w.size(); ++i) {
+        if (w[i] == "unit=m") l.unit = 0;
+        else if (w[i] == "unit=ft") l.unit = 1;
+        else if (w[i] == "unit=fm") l.unit = 2;
+        else if (w[i].rfind("limits=", 0) == 0) {
+          const auto p = Split(w[i].substr(7), ',');
+          if (p.size() != 2) throw Failure{line, "limits need LOWER,UPPER"};
+          l.lower = static_cast<S32>(Integer(p[0], line, "limit", -2147483647L, 2147483647L));
+          l.upper = static_cast<S32>(Integer(p[1], line, "limit", -2147483647L, 2147483647L));
+        } else {
+          throw Failure{line, "unknown word \"" + w[i] + "\""};
+        }
+      }
+      maps.back().layers.push_back(l);
+    } else if (verb == "group") {
+      Layer& l = needLayer();
+      if (inGroup) throw Failure{line, "group inside a group"};
+      if (w.size() != 5) throw Failure{line, "group needs WEST SOUTH EAST NORTH"};
+      Item g;
+      g.kind = Kind::GROUP;
+      g.line = line;
+      g.lb = Metres(Number(w[2], line, "latitude"), Number(w[1], line, "longitude"), line);
+      g.rt = Metres(Number(w[4], line, "latitude"), Number(w[3], line, "longitude"), line);
+      l.items.push_back(g);
+      inGroup = true;
+    } else if (verb == "endgroup") {
+      Layer& l = needLayer();
+      if (!inGroup) throw Failure{line, "endgroup without group"};
+      Item e;
+      e.kind = Kind::ENDGROUP;
+      e.line = line;
+      l.items.push_back(e);
+      inGroup = false;
+    } else if (verb == "area" || verb == "line" || verb == "point" || verb == "soundings") {
+      Layer& l = needLayer();
+      if (w.size() < 5) throw Failure{line, verb + " needs CLASS ZMIN ZMAX and positions"};
+      Item it;
+      it.kind = verb == "area" ? Kind::AREA : verb == "line" ? Kind::LINE : verb == "point" ? Kind::POINT : Kind::SOUNDINGS;
+      it.line = line;
+      it.cls = static_cast<int>(Integer(w[1], line, "class", 0, 255));
+      it.zmin = static_cast<int>(Integer(w[2], line, "zoom", 0, 15));
+      it.zmax = static_cast<int>(Integer(w[3], line, "zoom", 0, 15));
+      it.rings.emplace_back();
+      for (size_t i = 4; i < w.size(); ++i) {
+        if (w[i] == "grouped" && it.kind != Kind::SOUNDINGS) {
+          it.grouped = true;
+        } else if (w[i].rfind("value=", 0) == 0 && it.kind == Kind::POINT) {
+          it.hasValue = true;
+          if (!TEST_bValueWord(Number(w[i].substr(6), line, "value"), &it.valueWord))
+            throw Failure{line, "value out of range"};
+        } else if (w[i] == "/" && it.kind == Kind::AREA) {
+          it.rings.emplace_back();
+        } else {
+          const auto p = Split(w[i], ',');
+          const size_t want = it.kind == Kind::SOUNDINGS ? 3 : 2;
+          if (p.size() != want) throw Failure{line, "bad position \"" + w[i] + "\""};
+          const POINT m = Metres(Number(p[0], line, "latitude"), Number(p[1], line, "longitude"), line);
+          if (it.kind == Kind::SOUNDINGS) {
+            U16 word = 0;
+            if (!TEST_bValueWord(Number(p[2], line, "value"), &word)) throw Failure{line, "value out of range"};
+            it.soundings.emplace_back(m, word);
+          } else {
+            it.rings.back().push_back(m);
+          }
+        }
+      }
+      const size_t least = it.kind == Kind::AREA ? 3 : it.kind == Kind::LINE ? 2 : 1;
+      if (it.kind == Kind::SOUNDINGS) {
+        if (it.soundings.empty()) throw Failure{line, "soundings without items"};
+      } else {
+        for (const auto& r : it.rings)
+          if (r.size() < least) throw Failure{line, verb + " needs at least " + std::to_string(least) + " positions"};
+        if (it.kind == Kind::POINT && it.rings[0].size() != 1) throw Failure{line, "point needs one position"};
+      }
+      l.items.push_back(it);
+    } else {
+      throw Failure{line, "unknown item \"" + verb + "\""};
+    }
+  }
+  if (inGroup) throw Failure{line, "group not ended"};
+  if (maps.empty()) throw Failure{line, "no map"};
+  return maps;
+}
+
+// A metre point in grid units, rounded to nearest with halves away from zero.
+std::pair<S32, S32> Grid(const Map& m, POINT p, int line) {
+  auto round = [](S64 num, S64 den) {
+    if (den < 0) num = -num, den = -den;
+    return num >= 0 ? (2 * num + den) / (2 * den) : -((-2 * num + den) / (2 * den));
+  };
+  const S64 x = round((S64{p.x} - m.lb.x) * m.nx, S64{m.rt.x} - m.lb.x);
+  const S64 y = round((S64{p.y} - m.lb.y) * m.ny, S64{m.rt.y} - m.lb.y);
+  if (x < 0 || y < 0 || x > m.nx || y > m.ny || x > 65535 || y > 65535) throw Failure{line, "position outside the map"};
+  return {static_cast<S32>(x), static_cast<S32>(y)};
+}
+
+std::vector<U8> Write(const std::vector<Map>& maps, const Offsets& known, Offsets* found) {
+  TEST_ChartWriter w;
+  auto at = [](const std::vector<U32>& v, size_t i) { return i < v.size() ? v[i] : 0u; };
+  w.start();
+  w.record(4, [&](TEST_RecordBody& b) {
+    for (size_t m = 0; m < maps.size(); ++m) b.u32(at(known.header, m));
+  });
+  w.link(0xFFFFFFFFu);
+  size_t group = 0, chain = 0;
+  for (size_t mi = 0; mi < maps.size(); ++mi) {
+    const Map& m = maps[mi];
+    found->header.push_back(static_cast<U32>(w.here()));
+    TEST_MapHeader h;
+    h.code = static_cast<U16>(mi);
+    h.left = m.lb.x;
+    h.bottom = m.lb.y;
+    h.right = m.rt.x;
+    h.top = m.rt.y;
+    h.resolutionX = m.nx;
+    h.resolutionY = m.ny;
+    h.firstLayer = at(known.firstLayer, mi);
+    w.mapHeader(h);
+    found->firstLayer.push_back(static_cast<U32>(w.here()));
+    for (size_t li = 0; li < m.layers.size(); ++li) {
+      const Layer& l = m.layers[li];
+      const auto key = std::make_pair(mi, li);
+      const U32 first = known.firstFeature.count(key) ? known.firstFeature.at(key) : 0;
+      w.record(18, [&](TEST_RecordBody& b) { b.u8(l.code).u16(0).u32(first).u32(0).s32(l.lower).s32(l.upper); },
+               static_cast<U16>(l.unit << 8));
+    }
+    w.link(0xFFFFFFFFu);
+    std::vector<std::vector<U8>> chains;
+    for (size_t li = 0; li < m.layers.size(); ++li) {
+      found->firstFeature[{mi, li}] = static_cast<U32>(w.here());
+      for (const Item& it : m.layers[li].items) {
+        const U16 flags = it.grouped ? 0x4000 : 0;
+        const U8 zoom = static_cast<U8>(it.zmin << 4 | it.zmax);
+        switch (it.kind) {
+          case Kind::GROUP:
+            w.record(19, [&](TEST_RecordBody& b) {
+              b.s32(it.lb.x).s32(it.lb.y).s32(it.rt.x).s32(it.rt.y).u32(at(known.groupEnd, group));
+            }, 0x0100);
+            ++group;
+            break;
+          case Kind::ENDGROUP: {
+            // Groups do not nest: the open one is the last started.
+            if (found->groupEnd.size() < group) found->groupEnd.resize(group);
+            found->groupEnd[group - 1] = static_cast<U32>(w.here());
+            break;
+          }
+          case Kind::AREA:
+          case Kind::LINE: {
+            S32 x0 = 65535, y0 = 65535, x1 = 0, y1 = 0;
+            std::vector<U32> refs;
+            for (auto ring : it.rings) {
+              if (it.kind == Kind::AREA && (ring.front().x != ring.back().x || ring.front().y != ring.back().y))
+                ring.push_back(ring.front());
+              std::vector<std::pair<S32, S32>> grid;
+              for (const POINT& p : ring) {
+                grid.push_back(Grid(m, p, it.line));
+                x0 = std::min(x0, grid.back().first);
+                y0 = std::min(y0, grid.back().second);
+                x1 = std::max(x1, grid.back().first);
+                y1 = std::max(y1, grid.back().second);
+              }
+              chains.push_back(TEST_EncodeChain(grid));
+              refs.push_back(0x80000000u | at(known.chain, chain++));
+            }
+            w.record(it.kind == Kind::AREA ? 32 : 24, [&](TEST_RecordBody& b) {
+              b.u16(x0).u16(y0).u16(x1).u16(y1).u8(it.cls).u8(zoom).attributes({}).references(refs);
+            }, flags);
+            break;
+          }
+          case Kind::POINT: {
+            const POINT p = it.rings[0][0];
+            Grid(m, p, it.line);
+            w.record(it.hasValue ? 44 : 40, [&](TEST_RecordBody& b) {
+              b.u8(it.cls).u8(zoom).attributes({});
+              if (it.hasValue) b.u16(it.valueWord);
+              b.s32(p.x).s32(p.y);
+            }, flags);
+            break;
+          }
+          case Kind::SOUNDINGS: {
+            auto items = it.soundings;
+            std::stable_sort(items.begin(), items.end(),
+                             [](const auto& a, const auto& b) { return a.first.x < b.first.x; });
+            S32 x0 = items[0].first.x, y0 = items[0].first.y, x1 = x0, y1 = y0;
+            for (const auto& s : items) {
+              Grid(m, s.first, it.line);
+              x0 = std::min(x0, s.first.x);
+              y0 = std::min(y0, s.first.y);
+              x1 = std::max(x1, s.first.x);
+              y1 = std::max(y1, s.first.y);
+            }
+            if (S64{x1} - x0 > 65535 || S64{y1} - y0 > 65535) throw Failure{it.line, "soundings spread over 65,535 m"};
+            w.record(45, [&](TEST_RecordBody& b) {
+              b.s32(x0).s32(y0).u16(x1 - x0).u16(y1 - y0).u8(it.cls).u8(zoom).attributes({});
+              for (const auto& s : items) b.u16(s.second).u16(s.first.x - x0).u16(s.first.y - y0);
+            });
+            break;
+          }
+        }
+      }
+      w.link(0xFFFFFFFFu);
+    }
+    for (const auto& c : chains) {
+      if (w.here() > 0x3FFFFFFF) throw Failure{0, "chains beyond offset 2^30"};
+      found->chain.push_back(static_cast<U32>(w.here()));
+      w.bytes.insert(w.bytes.end(), c.begin(), c.end());
+    }
+  }
+  return w.bytes;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc != 3) {
+    fprintf(stderr, "usage: chartgen DESC OUT\n");
+    return 2;
+  }
+  const std::string desc = argv[1];
+  try {
+    const std::vector<Map> maps = Parse(desc);
+    Offsets first, second, third;
+    Write(maps, first, &second);
+    const std::vector<U8> bytes = Write(maps, second, &third);
+    FILE* f = fopen(argv[2], "wb");
+    if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || fclose(f) != 0) {
+      fprintf(stderr, "chartgen: %s: cannot write\n", argv[2]);
+      return 1;
+    }
+  } catch (const Failure& e) {
+    fprintf(stderr, "chartgen: %s:%d: %s\n", desc.c_str(), e.line, e.reason.c_str());
+    return 1;
+  }
+  return 0;
+}

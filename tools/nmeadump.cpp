@@ -1,0 +1,151 @@
+// nmeadump [--port external|internal|network] [--ublox] [FILE]: runs the unit's own framer over
+// the bytes of FILE (standard input without FILE) and prints one line per frame, in input order:
+//   <offset> OK <name> <ck|nock>[ <key>=<value>...]
+//   <offset> BAD <reason>
+// offset: the decimal byte offset of the frame's first byte. The port is made as the NMEA task
+// makes it (the external GPS port by default) with a receiver of the legacy kind (--ublox: a
+// u-blox receiver), in run state 3 and time zone UTC; nothing is transmitted, and the unit's
+// log goes to standard error. Exit 0 once the input was read, 2 for bad arguments or a file
+// that cannot be read.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <unistd.h>
+
+#include "core/gen/service_tables.h"
+#include "core/h_database.h"
+#include "core/l_mbox.h"
+#include "core/l_mem.h"
+#include "core/l_mutex.h"
+#include "core/l_queue.h"
+#include "core/l_sema.h"
+#include "core/l_task.h"
+#include "core/l_timer.h"
+#include "instruments/t_nmea.h"
+#include "instruments/t_nmea_receive.h"
+#include "instruments/t_nmea_seams.h"
+
+namespace {
+
+FILE* s_out = nullptr;
+unsigned long long s_ullOffset = 0;      // offset of the byte being framed
+unsigned long long s_ullFrameStart = 0;  // offset of the current frame's first byte
+
+BOOLEAN DiscardTransmit(U8, const char*, int) { return TRUE; }
+void NoPause(U32) {}
+
+void Observe(const NMEA_PORT_INFO*, const T_NMEA_FRAME_EVENT* e) {
+  switch (e->eKind) {
+    case T_NMEA_FRAME_START:
+      s_ullFrameStart = s_ullOffset;
+      return;
+    case T_NMEA_FRAME_BAD:
+      fprintf(s_out, "%llu BAD %s\n", s_ullFrameStart, e->pcReason != nullptr ? e->pcReason : "?");
+      return;
+    case T_NMEA_FRAME_OK:
+      fprintf(s_out, "%llu OK %s %s", s_ullFrameStart, e->acName, e->bChecked ? "ck" : "nock");
+      if (e->u32Wrote & T_NMEA_WROTE_IHDG) fprintf(s_out, " cog=%.2f", static_cast<double>(e->fCOG));
+      if (e->u32Wrote & T_NMEA_WROTE_IEPE) fprintf(s_out, " epe=%.3f", static_cast<double>(e->fEPE));
+      fputc('\n', s_out);
+      return;
+  }
+}
+
+int Usage(const char* program) {
+  fprintf(stderr, "usage: %s [--port external|internal|network] [--ublox] [FILE]\n", program);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  GPS_SOURCE_ID eSource = ID_EXTERNAL_GPS;
+  GPS_TYPE eType = GPS_TYPE_LEGACY;
+  const char* pcFile = nullptr;
+  for (int i = 1; i < argc; i++) {
+    const std::string arg = argv[i];
+    if (arg == "--port" && i + 1 < argc) {
+      const std::string which = argv[++i];
+      if (which == "external") {
+        eSource = ID_EXTERNAL_GPS;
+      } else if (which == "internal") {
+        eSource = ID_INTERNAL_GPS;
+      } else if (which == "network") {
+        eSource = ID_NETWORK_GPS;
+      } else {
+        return Usage(argv[0]);
+      }
+    } else if (arg == "--ublox") {
+      eType = GPS_TYPE_UBLOX;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return Usage(argv[0]);
+    } else if (pcFile == nullptr) {
+      pcFile = argv[i];
+    } else {
+      return Usage(argv[0]);
+    }
+  }
+  FILE* in = stdin;
+  if (pcFile != nullptr && (in = fopen(pcFile, "rb")) == nullptr) {
+    fprintf(stderr, "%s: cannot read %s\n", argv[0], pcFile);
+    return Usage(argv[0]);
+  }
+
+  // Our lines keep standard output; the unit's log goes to standard error.
+  const int outFd = dup(STDOUT_FILENO);
+  if (outFd < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0 || (s_out = fdopen(outFd, "w")) == nullptr) {
+    fprintf(stderr, "%s: cannot set up the output\n", argv[0]);
+    return 2;
+  }
+  setenv("TZ", "UTC", 1);
+  tzset();
+
+  MUTEX_Init();
+  SEMA_Init();
+  MEM_Init();
+  TIMER_Init();
+  MBOX_Init();
+  QUEUE_Init();
+  TASK_Init();
+  H_DATABASE_vInit();
+  T_NMEA_SEAMS seams{};
+  seams.U_UART_bTransmitData = DiscardTransmit;
+  T_NMEA_vSetSeams(&seams);
+  T_NMEA_vSetSleep(NoPause);
+  T_NMEA_vStart();
+  T_NMEA_vSetSystemState(3);
+  NMEA_PORT_INFO* pPort = T_NMEA_pInitPortInfo(eSource);
+  if (pPort == nullptr) return 2;
+  if (pPort->pSerialInfo == nullptr) {
+    // The network port has no channel: it is fed through a queue no channel uses here.
+    pPort->pSerialInfo = new NMEA_SERIAL_INFO();
+    pPort->pSerialInfo->u8Port = 0;
+    pPort->pSerialInfo->RxDataQueue = Q_RECEIVE_UART3;
+    pPort->pSerialInfo->TxDataQueue = Q_TRANSMIT_UART3;
+  }
+  pPort->eGPSType = eType;
+  pPort->eState = NMEA_STATE_ONLINE;
+  const QUEUE queue = pPort->pSerialInfo->RxDataQueue;
+  L_QUEUE_Purge(queue);
+  T_NMEA_vSetFrameObserver(Observe);
+
+  unsigned char buffer[4096];
+  size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof(buffer), in)) > 0) {
+    for (size_t i = 0; i < n; i++, s_ullOffset++) {
+      const U16 element = buffer[i];
+      L_QUEUE_Put(queue, &element);
+      T_NMEA_vHandleReceive(FALSE, pPort);
+    }
+  }
+  const bool bReadError = ferror(in) != 0;
+  if (in != stdin) fclose(in);
+  fflush(s_out);
+  if (bReadError) {
+    fprintf(stderr, "%s: read error\n", argv[0]);
+    return 2;
+  }
+  return 0;
+}
