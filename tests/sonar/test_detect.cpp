@@ -164,6 +164,13 @@ TEST_F(Detection, SimulatedScenes) {
     EXPECT_EQ(S_DETECT_bTransducerConnected() != FALSE, k.detected) << k.scene;
     EXPECT_EQ(SONAR_DEV_u32Pings(), k.pings) << k.scene;
   }
+  // Random blocks (random echo counts too): the test pings take at most 32 samples and 256
+  // noise values and never leave the transfer buffer.
+  SetUp();
+  ASSERT_TRUE(SONAR_DEV_bSceneFromString("fault garbage 11\n"));
+  S_DETECT_bTransducerConnected();
+  EXPECT_GE(SONAR_DEV_u32Pings(), 7u);
+  EXPECT_LE(SONAR_DEV_u32Pings(), 11u);
   // Without the device every transfer fails: the block keeps what it held (zeros here), nothing
   // passes.
   SetUp();
