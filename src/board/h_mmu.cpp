@@ -1,6 +1,7 @@
 #include "board/h_mmu.h"
 
 #include <cstdlib>
+#include <cstring>
 
 void H_MMU_vInit(void) {}
 
@@ -15,5 +16,9 @@ void H_MMU_vDisableAll(void) {}
 
 U32* H_MMU_pu32AllocateNonCachedArea(U32 u32Size) {
   if (u32Size == 0) return nullptr;
-  return static_cast<U32*>(malloc(u32Size));
+  // Zero-filled and aligned to a cache line, as a device buffer the board maps for the unit.
+  size_t rounded = (static_cast<size_t>(u32Size) + 63) & ~static_cast<size_t>(63);
+  void* p = aligned_alloc(64, rounded);
+  if (p != nullptr) memset(p, 0, rounded);
+  return static_cast<U32*>(p);
 }

@@ -5,6 +5,8 @@
 // it reads them and chooses its action. Neither holds it across a wait or a blocking call.
 #pragma once
 
+#include "sonar/net_source_type.h"  // SONAR_SOURCE_360
+
 #include <mutex>
 
 #include "core/h_database.h"
@@ -59,7 +61,6 @@ constexpr U32 POWER_MENU_NO_KEY_PRESS = 0;
 constexpr U32 POWER_MENU_LONG_PRESS_SENT = 0xFFFFFFFF;
 constexpr U32 POWER_MENU_LONG_PRESS_MS = 500;
 constexpr U32 KEEPFIX_NONE = 0xFFFF;
-constexpr U32 SONAR_SOURCE_360 = 3;
 
 struct DISPLAY_MENU_SHARED {
   // Menu.

@@ -5,21 +5,7 @@
 #pragma once
 
 #include "core/types.h"
-
-// The kinds of network data source; they also name the multicast group of a stream.
-enum NET_SOURCE_TYPE : U32 {
-  SONAR_SOURCE_2D = 0,
-  SONAR_SOURCE_DI = 1,
-  SONAR_SOURCE_SI = 2,
-  SONAR_SOURCE_360 = 3,
-  TEMP_SOURCE = 4,
-  GPS_SOURCE = 5,
-  STATUS_SOURCE = 6,
-  RADAR_SOURCE = 7,
-  SONAR_SOURCE_CHIRP = 8,
-  SONAR_SOURCE_CHIRP_DI = 9,
-  SONAR_SOURCE_CHIRP_SI = 10,
-};
+#include "sonar/net_source_type.h"
 
 enum E_SYSTEM_DATA_MODE : U32 { e_SystemStandaloneMode = 0, e_SystemNetworkMode = 1 };
 

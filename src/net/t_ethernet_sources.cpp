@@ -82,7 +82,7 @@ void s_vCopy(char* pDest, size_t nSize, const char* pSource) {
 U32 s_u32Beams(U32 u32Transducer) {
   U32 beams = 0;
   for (U32 kind = 0; kind < 4; kind++) {
-    beams |= S_TRANSDUCER_u32GetBeamsForTransducerAndSource(static_cast<U8>(u32Transducer), kind);
+    beams |= S_TRANSDUCER_u32GetBeamsForTransducerAndSource(static_cast<U8>(u32Transducer), static_cast<U16>(kind));
   }
   return beams;
 }
@@ -145,13 +145,13 @@ void s_vDisplayStrings(NETSOURCE_ITEM* e) {
         const char* f = nullptr;
         U32 t = e->eCol3Val;
         if (e->eType == SONAR_SOURCE_DI || e->eType == SONAR_SOURCE_SI) {
-          f = S_TRANSDUCER_pbyteGetFrequencyString(e->eCol4Val, static_cast<U8>(e->eType), FALSE);
+          f = reinterpret_cast<const char*>(S_TRANSDUCER_pbyteGetFrequencyString(e->eCol4Val, static_cast<U8>(e->eType), FALSE));
         } else if (e->eType == SONAR_SOURCE_360) {
-          f = S_TRANSDUCER_pbyteGetFrequencyString(t, 3, TRUE);
+          f = reinterpret_cast<const char*>(S_TRANSDUCER_pbyteGetFrequencyString(t, 3, TRUE));
         } else if ((t >= 28 && t <= 31) || (t >= 33 && t <= 35)) {
-          f = S_TRANSDUCER_pbyteGetFrequencyString(t, 0, TRUE);
+          f = reinterpret_cast<const char*>(S_TRANSDUCER_pbyteGetFrequencyString(t, 0, TRUE));
         } else {
-          f = S_TRANSDUCER_pbyteGetFrequencyString(e->eCol4Val, 0, FALSE);
+          f = reinterpret_cast<const char*>(S_TRANSDUCER_pbyteGetFrequencyString(e->eCol4Val, 0, FALSE));
         }
         put(e->col4Str, nullptr, f != nullptr ? f : "");
       }

@@ -8,6 +8,7 @@
 
 #include "core/types.h"
 #include "core/u_service_directory.h"
+#include "sonar/s_transducer.h"
 
 // ---- Sonar
 
@@ -18,16 +19,6 @@ void T_N_PING_vSetClientLost(U32 u32Address);
 // TRUE while a peer takes this unit's 2D stream.
 BOOLEAN T_N_PING_bActiveClients(void);
 void T_N_PING_vReset2DAdvClients(void);
-// The sonar kinds of a transducer: bit 0 2D, bit 1 DI, bit 2 SI, bit 3 360.
-U32 S_TRANSDUCER_u32GetSonarSources(U8 u8Transducer);
-// The transducer's beam bits of one kind.
-U32 S_TRANSDUCER_u32GetBeamsForTransducerAndSource(U8 u8Transducer, U32 u32Kind);
-// The beam bits this model supports.
-U32 S_TRANSDUCER_u32GetBeamsSupportedByModel(void);
-// The language text table of a transducer's name.
-const char* const* S_TRANSDUCER_pasGetTransducerName(U8 u8Transducer);
-// The display text of a beam set (by transducer: the value is a transducer id).
-const char* S_TRANSDUCER_pbyteGetFrequencyString(U32 u32Value, U8 u8Kind, BOOLEAN bByTransducer);
 // Takes a sonar kind from another unit (id bits 23-0).
 void T_N_PING_vSwitchToNetworkSonar(U32 u32Kind, U32 u32Transducer, U32 u32UniqueId);
 // Re-reads "YST2" and switches the composite down-looking imaging mode.

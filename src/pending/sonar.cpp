@@ -15,12 +15,11 @@ void T_MSSCONTROL_vMain(void) { PENDING_vTaskNotInThisBuild("T_MSSCONTROL_vMain"
 void T_MSSBCAST_vMain(void) { PENDING_vTaskNotInThisBuild("T_MSSBCAST_vMain"); }
 void T_NET_PING_RECEIVE_vMain(void) { PENDING_vTaskNotInThisBuild("T_NET_PING_RECEIVE_vMain"); }
 
-// The transducer detector: with the option "fake_transducer" a transducer counts as
-// connected, without it none is found.
-#include "core/options.h"
-BOOLEAN S_DETECT_bTransducerConnected(void) {
-  PENDING_NOT_IN_THIS_BUILD("S_DETECT_bTransducerConnected");
-  return opt_fake_transducer;
+// The sonar history's lower display range: none yet (a command's set depth is then 0 ft).
+#include "sonar/s_coproc.h"
+U32 T_N_HISTORY_u32GetDisplayedLowerRangeInFeet(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_u32GetDisplayedLowerRangeInFeet");
+  return 0;
 }
 
 // The sonar history: no side-looking imaging view exists.
@@ -29,14 +28,9 @@ BOOLEAN T_N_HISTORY_bInSideImageView(void) {
   return FALSE;
 }
 
-// What the display task asks of the ping task and the transducer table: no ping task to put
-// into standby, no transducer source bits.
+// What the display task asks of the ping task: no ping task to put into standby.
 #include "board/t_display.h"
 void T_N_PING_vSonarStandbyMode(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_N_PING_vSonarStandbyMode"); }
-U32 S_TRANSDUCER_u32GetElementBit(U32, U32) {
-  PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_u32GetElementBit");
-  return 0;
-}
 
 // The 360-degree sonar's speed alarm: takes no key and draws nothing.
 #include "ui/t_alarm.h"
@@ -102,25 +96,5 @@ BOOLEAN T_N_PING_bActiveClients(void) {
   return FALSE;
 }
 void T_N_PING_vReset2DAdvClients(void) { PENDING_NOT_IN_THIS_BUILD("T_N_PING_vReset2DAdvClients"); }
-U32 S_TRANSDUCER_u32GetSonarSources(U8) {
-  PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_u32GetSonarSources");
-  return 0;
-}
-U32 S_TRANSDUCER_u32GetBeamsForTransducerAndSource(U8, U32) {
-  PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_u32GetBeamsForTransducerAndSource");
-  return 0;
-}
-U32 S_TRANSDUCER_u32GetBeamsSupportedByModel(void) {
-  PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_u32GetBeamsSupportedByModel");
-  return 0;
-}
-const char* const* S_TRANSDUCER_pasGetTransducerName(U8) {
-  PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_pasGetTransducerName");
-  return nullptr;
-}
-const char* S_TRANSDUCER_pbyteGetFrequencyString(U32, U8, BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_pbyteGetFrequencyString");
-  return nullptr;
-}
 void T_N_PING_vSwitchToNetworkSonar(U32, U32, U32) { PENDING_NOT_IN_THIS_BUILD("T_N_PING_vSwitchToNetworkSonar"); }
 void T_N_HISTORY_vSetCompositeDIMode(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vSetCompositeDIMode"); }

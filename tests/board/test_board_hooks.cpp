@@ -1,6 +1,7 @@
 // The board hooks that are empty on the host, and the transfer memory of the MMU layer.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -19,6 +20,10 @@ TEST(BoardHooks, NonCachedAreaIsPlainHeapMemoryOfThatSize) {
   ASSERT_NE(area, nullptr);
   EXPECT_EQ(H_MEMORY_u32PoolOf(area), 0u);  // not from the block pools
   auto* bytes = reinterpret_cast<U8*>(area);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(area) % 64, 0u) << "aligned as a device buffer";
+  size_t nonZero = 0;
+  for (U32 i = 0; i < size; i++) nonZero += bytes[i] != 0;
+  EXPECT_EQ(nonZero, 0u) << "zero-filled when made";
   memset(bytes, 0x5A, size);  // every byte is the caller's (AddressSanitizer checks the end)
   EXPECT_EQ(bytes[size - 1], 0x5A);
   free(area);

@@ -1,5 +1,7 @@
 #include "support/fuzz_seeds.h"
 
+#include "support/sonar_fuzz_seeds.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -520,7 +522,8 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_datatype_deserialize", "fuzz_gmsg_receive", "fuzz_nav_position", "fuzz_slp_datagram", "fuzz_profile_parse", "fuzz_sd_events",
           "fuzz_bin_trailer", "fuzz_movinand_inf", "fuzz_xmodem_receive", "fuzz_png_reader", "fuzz_pos_script",
           "fuzz_chart_reader", "fuzz_nmea_receive", "fuzz_uart_receive",
-          "fuzz_nav_flash_scan", "fuzz_nav_journal", "fuzz_net_directory"};
+          "fuzz_nav_flash_scan", "fuzz_nav_journal", "fuzz_net_directory",
+          "fuzz_frontend_block"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -548,6 +551,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_nav_flash_scan") return TEST_NavFlashScanSeeds();
   if (target == "fuzz_nav_journal") return TEST_NavJournalSeeds();
   if (target == "fuzz_net_directory") return s_netDirectorySeeds();
+  if (target == "fuzz_frontend_block") return TEST_FrontendBlockSeeds();
   return {};
 }
 

@@ -501,6 +501,42 @@ int HOSTFS_close(int fd) {
   return close(fd);
 }
 
+namespace {
+// Read and write hooks of the devices that have them (most devices hand out descriptors that
+// read and write by themselves).
+std::map<const HOSTFS_DEVICE*, const HOSTFS_DEVICE_IO*> s_deviceIo;
+
+const HOSTFS_DEVICE_IO* s_pIoOf(int fd) {
+  std::lock_guard<std::mutex> lock(s_deviceMutex);
+  auto it = s_deviceFds.find(fd);
+  if (it == s_deviceFds.end()) return nullptr;
+  auto io = s_deviceIo.find(it->second);
+  return io == s_deviceIo.end() ? nullptr : io->second;
+}
+}  // namespace
+
+void HOSTFS_vSetDeviceIo(const HOSTFS_DEVICE* ops, const HOSTFS_DEVICE_IO* io) {
+  if (ops == nullptr) return;
+  std::lock_guard<std::mutex> lock(s_deviceMutex);
+  if (io == nullptr) {
+    s_deviceIo.erase(ops);
+  } else {
+    s_deviceIo[ops] = io;
+  }
+}
+
+ssize_t HOSTFS_read(int fd, void* buffer, size_t count) {
+  const HOSTFS_DEVICE_IO* io = s_pIoOf(fd);
+  if (io != nullptr && io->pfnRead != nullptr) return io->pfnRead(fd, buffer, count);
+  return read(fd, buffer, count);
+}
+
+ssize_t HOSTFS_write(int fd, const void* buffer, size_t count) {
+  const HOSTFS_DEVICE_IO* io = s_pIoOf(fd);
+  if (io != nullptr && io->pfnWrite != nullptr) return io->pfnWrite(fd, buffer, count);
+  return write(fd, buffer, count);
+}
+
 int HOSTFS_ioctl(int fd, unsigned long request, void* argument) {
   const HOSTFS_DEVICE* device = s_pDeviceOf(fd);
   if (device == nullptr) return ioctl(fd, request, argument);

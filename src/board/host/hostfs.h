@@ -60,6 +60,18 @@ struct HOSTFS_DEVICE {
 // ops removes the claim. ops must outlive the claim and every descriptor it opened.
 void HOSTFS_vClaimDevice(const char* unitPath, const HOSTFS_DEVICE* ops);
 
+// Read and write hooks of a device whose descriptors do not read and write by themselves
+// (a simulated device that answers each transfer): HOSTFS_read and HOSTFS_write of a
+// descriptor that device opened go to the hooks, every other descriptor to libc. A null io
+// removes the hooks; io must outlive the device's descriptors.
+struct HOSTFS_DEVICE_IO {
+  ssize_t (*pfnRead)(int fd, void* buffer, size_t count);
+  ssize_t (*pfnWrite)(int fd, const void* buffer, size_t count);
+};
+void HOSTFS_vSetDeviceIo(const HOSTFS_DEVICE* ops, const HOSTFS_DEVICE_IO* io);
+ssize_t HOSTFS_read(int fd, void* buffer, size_t count);
+ssize_t HOSTFS_write(int fd, const void* buffer, size_t count);
+
 int HOSTFS_close(int fd);
 int HOSTFS_ioctl(int fd, unsigned long request, void* argument);
 void* HOSTFS_mmap(void* address, size_t length, int protection, int flags, int fd, off_t offset);

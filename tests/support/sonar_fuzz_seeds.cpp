@@ -1,0 +1,66 @@
+#include "support/sonar_fuzz_seeds.h"
+
+#include <cstring>
+#include <string>
+
+#include "board/host/sonar_dev.h"
+#include "sonar/h_coproc.h"
+#include "sonar/s_coproc.h"
+#include "sonar/s_detect.h"
+#include "sonar/s_multi_tx.h"
+
+namespace {
+
+std::string s_Command(const MULTI_TX& command) {
+  U8 wire[MULTI_TX_WIRE_SIZE];
+  S_MULTI_TX_vEncode(&command, wire);
+  return std::string(reinterpret_cast<const char*>(wire), sizeof wire);
+}
+
+// The command and what the simulated front end answers to it (at most `asked` bytes).
+std::string s_Exchange(const std::string& command, size_t asked) {
+  SONAR_DEV_sWriteCommand(command.data(), command.size());
+  std::string block(asked, '\0');
+  ssize_t got = SONAR_DEV_sReadPing(block.data(), asked);
+  block.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  return command + block;
+}
+
+}  // namespace
+
+std::vector<FuzzSeed> TEST_FrontendBlockSeeds(void) {
+  SONAR_DEV_vReset();
+  SONAR_DEV_vSetRealtime(FALSE);
+  SONAR_DEV_bSceneFromString("depth 1\nnoise 8 4\nfish 0.5 2\nseed 3\n");
+  std::vector<FuzzSeed> seeds;
+
+  MULTI_TX c{};
+  S_COPROC_vBuildTxSequence200kHzParLF(&c, 12, 2, 60, 200, TXPOWER_MED, 8, 1, 40, 83, TXPOWER_HI, FALSE, 0, 200, 83);
+  seeds.push_back({"par_lf", s_Exchange(s_Command(c), 2000)});
+
+  c = MULTI_TX{};
+  S_COPROC_vBuildTxSequence200kHzAltLF(&c, 20, TXPOWER_HI, 1, 30, 200, 6, TXPOWER_MED, 3, 20, 50, FALSE, 0, 200, 50);
+  seeds.push_back({"alt_lf", s_Exchange(s_Command(c), 2000)});
+
+  c = MULTI_TX{};
+  S_COPROC_vBuildTxSequence200kHzParHighFrequency(&c, 9, TXPOWER_MED, 1, 30, 200, 15, TXPOWER_HI, 2, 50, 455, FALSE, 200);
+  seeds.push_back({"par_high", s_Exchange(s_Command(c), 2000)});
+
+  U8 detect[MULTI_TX_WIRE_SIZE] = {};
+  S_DETECT_vWriteCommand(detect);
+  std::string detectCommand(reinterpret_cast<const char*>(detect), sizeof detect);
+  seeds.push_back({"detect", s_Exchange(detectCommand, 924)});
+  seeds.push_back({"detect_short", s_Exchange(detectCommand, 100)});
+
+  // A command that asks for more than any buffer, with a few bytes of block behind it.
+  c = MULTI_TX{};
+  S_COPROC_vBuildTxSequence200kHz(&c, 10, TXPOWER_LOW, 0, 0xFFFFFFFF, 200, FALSE, 200);
+  c.MultiSonar[0].u16NoiseSamples = 0xFFFF;
+  std::string huge = s_Command(c);
+  std::string garbage;
+  for (int i = 0; i < 200; i++) garbage += static_cast<char>((i * 73 + 11) & 0xFF);
+  seeds.push_back({"huge_counts", huge + garbage});
+  seeds.push_back({"no_block", huge});
+  SONAR_DEV_vReset();
+  return seeds;
+}
