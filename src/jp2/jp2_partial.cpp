@@ -277,13 +277,16 @@ int JP2_Partial_Decoding_Region(JP2_Decomp* d, U32 x0, U32 x1, U32 y0, U32 y1) {
     if (!wanted[t]) continue;
     if (!tile.arrays_ready) {
       // None of the tile's tile-parts could be read: the decode fails rather than leave the
-      // tile's part of the region undelivered. The tile's own reading error comes first, then
-      // that of a tile-part header which failed before its tile index; a tile with no
-      // tile-part before the codestream ends has lost its input.
-      result = tile.read_error != JP2_OK    ? tile.read_error
-               : image->read_error != JP2_OK ? image->read_error
-                                             : JP2_ERR_INPUT_ENDED;
-      break;
+      // tile's part of the region undelivered, with the tile's own reading error, else that of
+      // a tile-part header which failed before its tile index. A tile for which the codestream
+      // holds no tile-part at all (a tile without samples of any component has none, and a
+      // codestream cut short ends before some) is not an error: nothing of it is read and
+      // nothing delivered.
+      if (tile.read_error != JP2_OK || image->read_error != JP2_OK) {
+        result = tile.read_error != JP2_OK ? tile.read_error : image->read_error;
+        break;
+      }
+      continue;
     }
     bool mct = format->mct != 0 && tile.mct != 0 && components >= 3;
     // Levels to reconstruct: components 0-2 under the colour transform share one factor, the
