@@ -11,7 +11,9 @@
 
 #include "jp2/jp2_decompress.h"
 #include "support/jp2_callbacks.h"
+#include "support/jp2_libopenjp2.h"
 #include "support/jp2_opj.h"
+#include "support/jp2_writer.h"
 
 namespace {
 
@@ -75,7 +77,8 @@ struct Decoder {
 
 // opj_decompress takes a raw three-component codestream whose second component is
 // sub-sampled for sYCC and converts it to full-size RGB, so its output is no oracle for the
-// samples this decoder delivers (as decoded, at their own size).
+// samples this decoder delivers (as decoded, at their own size); Jp2Differential compares it
+// with libopenjp2's components instead.
 bool Skipped(const TEST_JP2_Case& c) { return c.name == "raw-subsampled"; }
 
 bool Irreversible(const TEST_JP2_Case& c) {
@@ -143,5 +146,139 @@ std::string CaseName(const ::testing::TestParamInfo<TEST_JP2_Case>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Opj, Jp2Output, ::testing::ValuesIn(TEST_JP2_Matrix()), CaseName);
+
+// ---------------------------------------------------------------- components as decoded
+
+const TEST_JP2_Case& MatrixCase(const std::string& name) {
+  static std::vector<TEST_JP2_Case> s_matrix = TEST_JP2_Matrix();
+  for (const TEST_JP2_Case& c : s_matrix)
+    if (c.name == name) return c;
+  static TEST_JP2_Case s_none;
+  ADD_FAILURE() << "no case " << name;
+  return s_none;
+}
+
+std::string CaseBytes(const std::string& name) {
+  std::string error;
+  std::string path = TEST_JP2_Compress(MatrixCase(name), &error);
+  EXPECT_FALSE(path.empty()) << error;
+  return TEST_JP2_ReadFile(path);
+}
+
+// The contiguous codestream of a JP2 file written by opj_compress (its "jp2c" box), found by
+// walking the top-level boxes.
+std::string Codestream(const std::string& file) {
+  size_t at = 0;
+  while (at + 8 <= file.size()) {
+    U32 length = (static_cast<U32>(static_cast<U8>(file[at])) << 24) | (static_cast<U8>(file[at + 1]) << 16) |
+                 (static_cast<U8>(file[at + 2]) << 8) | static_cast<U8>(file[at + 3]);
+    if (file.compare(at + 4, 4, "jp2c") == 0) return file.substr(at + 8, length == 0 ? std::string::npos : length - 8);
+    if (length < 8) break;
+    at += length;
+  }
+  ADD_FAILURE() << "no codestream box";
+  return "";
+}
+
+// Our decode, without the colour transform switched off, against libopenjp2's components:
+// each component at its own size, nothing converted, every sample delivered once.
+void CompareComponents(const std::string& what, const std::string& bytes, bool jp2, const std::string& reference,
+                       S64 tolerance) {
+  SCOPED_TRACE(what);
+  std::vector<TEST_JP2_OpjComponent> ref;
+  ASSERT_TRUE(TEST_JP2_OpjDecodeComponents(reference, jp2, &ref));
+  Decoder d;
+  ASSERT_EQ(d.Start(bytes), JP2_OK);
+  ASSERT_EQ(JP2_Decompress_Image(d.handle), JP2_OK);
+  EXPECT_FALSE(d.out.duplicate);
+  ASSERT_EQ(d.components, ref.size());
+  for (U32 c = 0; c < d.components; c++) {
+    const TEST_JP2_OpjComponent& r = ref[c];
+    const auto& got = d.out.samples[static_cast<S16>(c)];
+    ASSERT_EQ(got.size(), static_cast<size_t>(r.width) * r.height) << "component " << c;
+    S64 worst = 0;
+    for (U32 y = 0; y < r.height; y++)
+      for (U32 x = 0; x < r.width; x++)
+        worst = std::max<S64>(worst, std::llabs(got.at({y, x}) - r.samples[static_cast<size_t>(y) * r.width + x]));
+    EXPECT_LE(worst, tolerance) << "component " << c << " (" << r.width << " x " << r.height << ")";
+  }
+}
+
+TEST(Jp2Differential, SubsampledComponentsAtTheirOwnSize) {
+  std::string file = CaseBytes("raw-subsampled");
+  CompareComponents("raw-subsampled as a JP2 file", file, true, file, 0);
+  std::string codestream = Codestream(file);
+  CompareComponents("raw-subsampled as a codestream", codestream, false, codestream, 0);
+}
+
+// JP2 files whose colour box is sYCC (enumerated 18) or an ICC profile, around codestreams of
+// three components: both decoders deliver the components, unconverted.
+TEST(Jp2Differential, SyccAndIccFilesComparedAsComponents) {
+  TEST_JP2_Icc monitor;
+  monitor.device_class = 0x6D6E7472;  // 'mntr'
+  monitor.tags = TEST_JP2_IccRgbTags();
+  struct Case {
+    const char* name;
+    std::string colour_box;
+    S64 tolerance;
+  } cases[] = {
+      {"raw-subsampled", TEST_JP2_ColrEnum(0, 0, 18), 0},
+      {"prog-cprl", TEST_JP2_ColrEnum(0, 0, 18), 0},
+      {"irreversible", TEST_JP2_ColrIcc(0, 0, TEST_JP2_IccProfile(monitor)), 1},
+      {"raw-subsampled", TEST_JP2_ColrIcc(0, 0, TEST_JP2_IccProfile(monitor)), 0},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = CaseBytes(c.name);
+    std::string codestream = MatrixCase(c.name).extension == "jp2" ? Codestream(bytes) : bytes;
+    TEST_JP2_FileParts parts;
+    parts.header_boxes = c.colour_box;
+    std::string file = TEST_JP2_Wrap(codestream, parts);
+    CompareComponents(std::string(c.name) + " with colour box " + std::to_string(c.colour_box.size()) + " bytes", file,
+                      true, file, c.tolerance);
+  }
+}
+
+// A codestream cut inside a packet of tile 5 (of 4 x 4): the decode delivers what the data
+// holds without error: tiles 0-4 exactly as the whole file decodes, tile 5 whole (from the
+// data before the cut), nothing of the later tiles, which have no tile-part left.
+TEST(Jp2Differential, ACodestreamCutInsideAPacket) {
+  std::string whole = CaseBytes("large-tiled");  // 256 x 256 RGB, tiles of 64 x 64
+  std::vector<size_t> sot;
+  size_t at = whole.find(std::string("\xFF\x90", 2));
+  while (at != std::string::npos && at + 10 <= whole.size() && whole.compare(at, 2, "\xFF\x90") == 0) {
+    sot.push_back(at);
+    U32 psot = (static_cast<U32>(static_cast<U8>(whole[at + 6])) << 24) | (static_cast<U8>(whole[at + 7]) << 16) |
+               (static_cast<U8>(whole[at + 8]) << 8) | static_cast<U8>(whole[at + 9]);
+    if (psot == 0) break;
+    at += psot;
+  }
+  ASSERT_EQ(sot.size(), 16u);
+  ASSERT_EQ(static_cast<U8>(whole[sot[5] + 5]), 5u) << "Isot of the sixth tile-part";
+  size_t cut = sot[5] + (sot[6] - sot[5]) / 2;
+  std::string shortened = whole.substr(0, cut);
+  std::vector<TEST_JP2_OpjComponent> ref;
+  ASSERT_TRUE(TEST_JP2_OpjDecodeComponents(whole, false, &ref));
+  ASSERT_EQ(ref.size(), 3u);
+  Decoder d;
+  ASSERT_EQ(d.Start(shortened), JP2_OK);
+  ASSERT_EQ(JP2_Decompress_Image(d.handle), JP2_OK);
+  EXPECT_FALSE(d.out.duplicate);
+  for (U32 c = 0; c < 3; c++) {
+    const auto& got = d.out.samples[static_cast<S16>(c)];
+    EXPECT_EQ(got.size(), 6u * 64 * 64) << "tiles 0-5";
+    U32 differing = 0;
+    for (const auto& [pos, value] : got) {
+      U32 tile = pos.first / 64 * 4 + pos.second / 64;
+      ASSERT_LE(tile, 5u);
+      if (tile < 5) {
+        ASSERT_EQ(value, ref[c].samples[static_cast<size_t>(pos.first) * 256 + pos.second])
+            << "component " << c << " row " << pos.first << " column " << pos.second;
+      } else {
+        differing += value != ref[c].samples[static_cast<size_t>(pos.first) * 256 + pos.second] ? 1 : 0;
+      }
+    }
+    EXPECT_GT(differing, 0u) << "tile 5 lost the data after the cut";
+  }
+}
 
 }  // namespace
