@@ -2,7 +2,7 @@
 // wavelet. Losslessly compressed images come back line by line equal to the whole-image decode
 // (itself held to opj_decompress by the differential tests), in the 32- and 16-bit 5-3 forms, with tile and image offsets that make first rows and columns odd,
 // tiles one to five samples wide, and sub-sampled components; a failing code-block decode
-// reaches the caller.
+// reaches the caller; the rows the vertical synthesis keeps stay within ten lines per level.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 
 #include "jp2/jp2_decomp.h"
 #include "jp2/jp2_image.h"
+#include "jp2/jp2_resolution.h"
 #include "jp2/jp2_tile.h"
 #include "jp2/jp2_wavelet.h"
 #include "support/jp2_decode.h"
@@ -180,6 +181,54 @@ TEST(Jp2LinePipeline, ACodeBlockFailureReachesTheCaller) {
   d.allocator.fail_at = 0;
   EXPECT_EQ(JP2_Wavelet_Decomp_Delete(&w, d.handle->memory), JP2_OK);
   EXPECT_EQ(JP2_Tile_Free_Band_Buffers(im->tiles, d.handle->memory, im, 0), JP2_OK);
+}
+
+// The vertical synthesis keeps at most ten rows of each level's width: on a tile 4096 wide with
+// five levels, the wavelet object's bytes (counted through the allocate callback) stay within
+// ten lines of every synthesised level plus its fixed records, in the 32-bit 5-3 and float
+// 9-7 forms, and every line of the tile comes out of them.
+TEST(Jp2LinePipeline, TheSynthesisKeepsAtMostTenRowsPerLevel) {
+  for (bool irreversible : {false, true}) {
+    SCOPED_TRACE(irreversible ? "9-7" : "5-3");
+    TEST_JP2_ImageSpec wide;
+    wide.width = 4096;
+    wide.height = 96;
+    wide.seed = 41;
+    std::vector<std::string> options = {"-n", "6", "-t", "4096,96"};
+    if (irreversible) options.push_back("-I");
+    TEST_JP2_Case c{irreversible ? "synthesis-rows-97" : "synthesis-rows-53", wide, options, "j2k"};
+    std::string error;
+    std::string path = TEST_JP2_Compress(c, &error);
+    ASSERT_FALSE(path.empty()) << error;
+    TEST_JP2_Decoder d;
+    ASSERT_EQ(d.Start(TEST_JP2_ReadFile(path)), JP2_OK);
+    ASSERT_EQ(JP2_Decomp_Read_For_Tiles(d.handle, nullptr, 32), JP2_OK);
+    JP2_Image* im = d.handle->image;
+    im->region[0] = im->xosiz, im->region[1] = im->xsiz, im->region[2] = im->yosiz, im->region[3] = im->ysiz;
+    JP2_Tile& tile = im->tiles[0];
+    ASSERT_TRUE(tile.arrays_ready);
+    JP2_Component& tc = tile.components[0];
+    ASSERT_EQ(tc.num_levels, 5u);
+    tc.wide_arith = 1;
+    ASSERT_EQ(JP2_Tile_Allocate_Band_Buffers(im->tiles, d.handle->memory, im, 0), JP2_OK);
+    U64 before = d.allocator.live;
+    JP2_Wavelet_Decomp* w = nullptr;
+    ASSERT_EQ(JP2_Wavelet_Decomp_New(&w, d.handle->memory, d.handle, 0, 0), JP2_OK);
+    U64 wavelet = d.allocator.live - before;
+    // Ten rows of 4-byte samples of the widths of the five synthesised levels (4096 down to
+    // 256), and 1 KiB for the object, its six level records and the memory object's header.
+    U64 bound = 1024;
+    for (U32 r = 1; r <= 5; r++) bound += 10ull * 4 * (tc.resolutions[r].trx1 - tc.resolutions[r].trx0);
+    EXPECT_LE(wavelet, bound);
+    EXPECT_GT(wavelet, bound / 2) << "every level keeps its rows";
+    for (U32 y = 0; y < 96; y++) {
+      void* line = nullptr;
+      ASSERT_EQ(JP2_Wavelet_Decomp_Next_Line(w, &line), JP2_OK);
+      ASSERT_NE(line, nullptr) << "line " << y;
+    }
+    EXPECT_EQ(JP2_Wavelet_Decomp_Delete(&w, d.handle->memory), JP2_OK);
+    EXPECT_EQ(JP2_Tile_Free_Band_Buffers(im->tiles, d.handle->memory, im, 0), JP2_OK);
+  }
 }
 
 }  // namespace
