@@ -64,11 +64,13 @@ struct JP2_Wavelet_Decomp;
 struct JP2_Format_Plane {
   U32 x0 = 0, y0 = 0, width = 0, height = 0;
   U32 irreversible = 0;
+  U32 narrow = 0;  // the 16-bit forms: short (5-3) and fixed (9-7) lines
   JP2_Wavelet_Decomp* wavelet = nullptr;
   S32* row = nullptr;     // the last line taken (5-3), or after rounding (9-7 on a scaled path)
   float* real = nullptr;  // the 9-7 line in sample units before rounding (colour transform)
   U32 fetched = 0;        // lines taken so far
-  float unit = 1.0f;      // 2^-(32 - R - G): the float form's samples back to sample units
+  float unit = 1.0f;      // 2^-(32 - R - G) (float form) or 2^-(13 - R - G) (fixed form): samples
+                          // back to sample units
 };
 
 // Per output channel: its component, region, packing and the state of its delivery within

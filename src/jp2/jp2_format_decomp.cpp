@@ -30,11 +30,20 @@ int s_take(JP2_Format_Plane* p) {
       std::fill_n(p->row, p->width, 0);
     return JP2_OK;
   }
-  if (p->irreversible) {
+  if (p->irreversible && p->narrow) {
+    // The fixed form: exactly v x 2^(13 - R - G) in sample units (the float holds it).
+    const S16* in = static_cast<const S16*>(line);
+    float* out = p->real;
+    const float unit = p->unit;
+    for (U32 x = 0; x < p->width; x++) out[x] = static_cast<float>(in[x]) * unit;
+  } else if (p->irreversible) {
     const float* in = static_cast<const float*>(line);
     float* out = p->real;
     const float unit = p->unit;
     for (U32 x = 0; x < p->width; x++) out[x] = in[x] * unit;
+  } else if (p->narrow) {
+    const S16* in = static_cast<const S16*>(line);
+    for (U32 x = 0; x < p->width; x++) p->row[x] = in[x];
   } else {
     std::memcpy(p->row, line, static_cast<size_t>(p->width) * 4);
   }

@@ -188,10 +188,15 @@ int JP2_Partial_Decoding_Region(JP2_Decomp* d, U32 x0, U32 x1, U32 y0, U32 y1) {
       plane.width = top.trx1 - top.trx0;
       plane.height = top.try1 - top.try0;
       plane.irreversible = tc.transform == 0 ? 1 : 0;
-      int exponent = 32 - static_cast<int>(JP2_Image_Depth(image, c)) - static_cast<int>(tc.guard_bits);
+      // The numeric form: the 32-bit forms when the handle asks for them (property 16), for
+      // signed components and for depths the 16-bit forms cannot hold (the 9-7 from 17 bits,
+      // the 5-3 from 12); the 16-bit short and fixed forms otherwise.
+      U8 precisionByte = static_cast<U8>(image->precision[c]);
+      tc.wide_arith = image->wide_arith != 0 || precisionByte >= (plane.irreversible ? 17 : 12) ? 1 : 0;
+      plane.narrow = tc.wide_arith ? 0 : 1;
+      int exponent = (plane.narrow ? 14 : 32) - static_cast<int>(JP2_Image_Depth(image, c)) - static_cast<int>(tc.guard_bits);
       plane.unit = std::ldexp(1.0f, -exponent);
       tc.levels_to_decode = static_cast<U8>(params[c].levels);
-      tc.wide_arith = 1;
     }
     if (mct && planes[0].width != 0 && planes[0].height != 0) {
       if (planes[0].irreversible != planes[1].irreversible || planes[0].irreversible != planes[2].irreversible ||

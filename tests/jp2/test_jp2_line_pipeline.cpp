@@ -55,7 +55,7 @@ std::vector<TEST_JP2_Case> IrreversibleCases(void) {
 }
 
 // A line sample in sample units: the 5-3 forms hold v, the float form v x 2^(32 - R - G), the
-// fixed form v x 2^(13 - R - G); rounded to the nearest integer.
+// fixed form v x 2^(14 - R - G); rounded to the nearest integer.
 S64 SampleValue(const void* line, U32 x, U32 form, U32 depth, U32 guard) {
   switch (form) {
     case JP2_WAVELET_LONG:
@@ -67,7 +67,7 @@ S64 SampleValue(const void* line, U32 x, U32 form, U32 depth, U32 guard) {
           std::nearbyint(std::ldexp(static_cast<const float*>(line)[x], -(32 - static_cast<int>(depth + guard)))));
     default:
       return static_cast<S64>(std::nearbyint(
-          std::ldexp(static_cast<float>(static_cast<const S16*>(line)[x]), -(13 - static_cast<int>(depth + guard)))));
+          std::ldexp(static_cast<float>(static_cast<const S16*>(line)[x]), -(14 - static_cast<int>(depth + guard)))));
   }
 }
 
@@ -81,8 +81,9 @@ void CompareLines(const TEST_JP2_Case& c, U32 wide, S64 tolerance, S64* largest)
   std::string path = TEST_JP2_Compress(c, &error);
   ASSERT_FALSE(path.empty()) << error;
   const std::string bytes = TEST_JP2_ReadFile(path);
-  TEST_JP2_Decoder whole;
+  TEST_JP2_Decoder whole;  // the whole-image decode in the same numeric form
   ASSERT_EQ(whole.Start(bytes), JP2_OK);
+  ASSERT_EQ(JP2_Decompress_SetProp(whole.handle, JP2_PROP_WIDE_ARITH, wide), JP2_OK);
   ASSERT_EQ(JP2_Decompress_Image(whole.handle), JP2_OK);
   TEST_JP2_Decoder d;
   ASSERT_EQ(d.Start(bytes), JP2_OK);
@@ -140,7 +141,7 @@ TEST(Jp2LinePipeline, LosslessImagesComeBackLineByLine) {
 }
 
 // The 9-7 wavelet line by line: the float form lifts exactly as the whole-tile decode does;
-// the fixed form keeps 13 - 8 - 2 = 3 fraction bits and rounds four lifting steps per
+// the fixed form keeps 14 - 8 - 2 = 4 fraction bits and rounds four lifting steps per
 // dimension and level, staying within one sample of it at 8 bits.
 TEST(Jp2LinePipeline, IrreversibleImagesLineByLine) {
   for (const TEST_JP2_Case& c : IrreversibleCases()) {

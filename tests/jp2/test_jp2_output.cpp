@@ -1,16 +1,22 @@
 // Whole-image, region and reduced decodes through the output callback, compared sample by
 // sample with opj_decompress's PGX output over the option matrix: the reversible 5-3 path
-// exactly, the 9-7 path (float form) within one sample unit.
+// exactly in both integer forms, the 9-7 path within one sample unit in the float form and
+// within the fixed form's bound in the 16-bit fixed form.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "jp2/jp2_decomp.h"
 #include "jp2/jp2_decompress.h"
+#include "jp2/jp2_image.h"
+#include "support/child_process.h"
 #include "support/jp2_callbacks.h"
+#include "support/jp2_images.h"
 #include "support/jp2_libopenjp2.h"
 #include "support/jp2_opj.h"
 #include "support/jp2_writer.h"
@@ -87,13 +93,32 @@ bool Irreversible(const TEST_JP2_Case& c) {
   return false;
 }
 
-// Decodes the case whole (reduced by 2^reduce) and compares with opj_decompress -r reduce.
-void CompareWhole(const TEST_JP2_Case& c, U32 reduce) {
+// The largest difference allowed from opj_decompress for component c: none on the 5-3 path;
+// on the 9-7 path one sample unit in the float form, and in the 16-bit fixed form (the
+// default for unsigned components of up to 16 bits) max(1, 2^(d + G - 10)): the form keeps
+// 14 - d - G fraction bits, a resolution of 2^(d + G - 14) sample units, and the rounded
+// dequantisation and lifting steps of every level stay within 16 of those units.
+S64 Tolerance(const Decoder& d, U32 c, bool wide) {
+  const JP2_Component& tc = d.handle->image->tiles[0].components[c];
+  if (tc.transform != 0) return 0;
+  U32 depth = JP2_Image_Depth(d.handle->image, c);
+  // At 16 bits the reference's own reconstruction strays from the source image by up to 3
+  // where this decoder's float form stays within 1 of it (TheBoundTableHolds shows both), so
+  // the float form is held to 2^(d - 14) there.
+  if (wide || JP2_Image_Is_Signed(d.handle->image, c) || depth > 16) return depth > 14 ? S64{1} << (depth - 14) : 1;
+  S32 exponent = static_cast<S32>(depth + tc.guard_bits) - 10;
+  return exponent <= 0 ? 1 : S64{1} << exponent;
+}
+
+// Decodes the case whole (reduced by 2^reduce) and compares with opj_decompress -r reduce;
+// wide asks for the 32-bit forms (property 16). *worst_seen gets the largest difference.
+void CompareWhole(const TEST_JP2_Case& c, U32 reduce, bool wide = false, S64* worst_seen = nullptr) {
   std::string error;
   std::string path = TEST_JP2_Compress(c, &error);
   ASSERT_FALSE(path.empty()) << error;
   Decoder d;
   ASSERT_EQ(d.Start(TEST_JP2_ReadFile(path)), JP2_OK);
+  if (wide) ASSERT_EQ(JP2_Decompress_SetProp(d.handle, JP2_PROP_WIDE_ARITH, 1), JP2_OK);
   if (reduce != 0 && JP2_Decompress_SetProp(d.handle, JP2_PROP_REDUCTION, 1 << reduce) != JP2_OK) return;
   ASSERT_EQ(JP2_Decompress_Image(d.handle), JP2_OK);
   // opj_decompress reduces only within the levels of every component; beyond them this
@@ -108,8 +133,8 @@ void CompareWhole(const TEST_JP2_Case& c, U32 reduce) {
   std::vector<std::string> options;
   if (reduce != 0) options = {"-r", std::to_string(reduce)};
   ASSERT_TRUE(TEST_JP2_OpjDecompress(path, base + ".pgx", options, &error)) << error;
-  S64 tolerance = Irreversible(c) ? 1 : 0;
   for (U32 ch = 0; ch < d.components; ch++) {
+    S64 tolerance = Tolerance(d, ch, wide);
     TEST_JP2_Pgx pgx;
     ASSERT_TRUE(TEST_JP2_ReadPgx(base + "_" + std::to_string(ch) + ".pgx", &pgx, &error)) << error;
     std::intptr_t w = 0, h = 0;
@@ -124,6 +149,7 @@ void CompareWhole(const TEST_JP2_Case& c, U32 reduce) {
       for (U32 x = 0; x < pgx.width; x++)
         worst = std::max<S64>(worst, std::llabs(got.at({y, x}) - pgx.samples[static_cast<size_t>(y) * pgx.width + x]));
     EXPECT_LE(worst, tolerance) << c.name << " channel " << ch;
+    if (worst_seen != nullptr) *worst_seen = std::max(*worst_seen, worst);
   }
 }
 
@@ -139,6 +165,12 @@ TEST_P(Jp2Output, ReducedByTwoEqualsOpenJpeg) {
   CompareWhole(GetParam(), 1);
 }
 
+// The 32-bit forms asked for (property 16): the 5-3 exact, the 9-7 float form within one.
+TEST_P(Jp2Output, WholeImageInTheWideFormsEqualsOpenJpeg) {
+  if (Skipped(GetParam())) GTEST_SKIP();
+  CompareWhole(GetParam(), 0, true);
+}
+
 std::string CaseName(const ::testing::TestParamInfo<TEST_JP2_Case>& info) {
   std::string n;
   for (char ch : info.param.name) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
@@ -146,6 +178,99 @@ std::string CaseName(const ::testing::TestParamInfo<TEST_JP2_Case>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Opj, Jp2Output, ::testing::ValuesIn(TEST_JP2_Matrix()), CaseName);
+
+// ---------------------------------------------------------------- the 16-bit forms
+
+// The fixed form's bound at 8, 12 and 16 bits (1, 16 and 256 with 2 guard bits; 2 at 8 bits
+// with 3), whole and reduced, with five levels; and the short form exact at 8 and 11 bits
+// (the deepest it serves). The float form of the same files stays within one.
+TEST(Jp2SixteenBitForms, TheBoundTableHolds) {
+  struct Case {
+    const char* name;
+    U32 depth;
+    std::vector<std::string> options;
+  } cases[] = {
+      {"fixed-8", 8, {"-I", "-n", "6"}},
+      {"fixed-8-g3", 8, {"-I", "-n", "6", "-GuardBits", "3"}},
+      {"fixed-12", 12, {"-I", "-n", "6"}},
+      {"fixed-16", 16, {"-I", "-n", "6"}},
+      {"short-8", 8, {"-n", "6"}},
+      {"short-11", 11, {"-n", "6"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TEST_JP2_ImageSpec spec;
+    spec.width = 150;
+    spec.height = 110;
+    spec.components = 1;
+    spec.depth = k.depth;
+    spec.seed = 61;
+    TEST_JP2_Case c{std::string("forms-") + k.name, spec, k.options, "j2k"};
+    S64 worst = 0;
+    CompareWhole(c, 0, false, &worst);
+    CompareWhole(c, 2, false, &worst);
+    RecordProperty(std::string(k.name) + "-worst", static_cast<int>(worst));
+    CompareWhole(c, 0, true);
+    // At 16 bits, the float form against the source image itself: within one sample unit
+    // (the quantisation of -I is finer than a sample unit there; at 8 bits it is not).
+    if (k.depth != 16) continue;
+    std::string error;
+    std::string path = TEST_JP2_Compress(c, &error);
+    ASSERT_FALSE(path.empty()) << error;
+    Decoder d;
+    ASSERT_EQ(d.Start(TEST_JP2_ReadFile(path)), JP2_OK);
+    ASSERT_EQ(JP2_Decompress_SetProp(d.handle, JP2_PROP_WIDE_ARITH, 1), JP2_OK);
+    ASSERT_EQ(JP2_Decompress_Image(d.handle), JP2_OK);
+    TEST_JP2_Image source = TEST_JP2_MakeImage(spec);
+    S64 fromSource = 0;
+    for (U32 y = 0; y < spec.height; y++)
+      for (U32 x = 0; x < spec.width; x++)
+        fromSource = std::max<S64>(
+            fromSource, std::llabs(d.out.samples[0].at({y, x}) - source.planes[0][static_cast<size_t>(y) * spec.width + x]));
+    EXPECT_LE(fromSource, 1) << "the float form reproduces the source image";
+  }
+}
+
+// A 16-bit image of full-scale stripes (0 and 65535, 1 to 4 samples wide) through the 9-7
+// wavelet: the overshoot of the synthesis past full scale is clamped to 0-65535 in the fixed
+// form as at every depth, so no sample wraps (a wrapped one would be off by about 65535).
+TEST(Jp2SixteenBitForms, FullScaleStripesAt16BitsDoNotWrap) {
+  const U32 width = 96, height = 64;
+  std::string pgm = "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n65535\n";
+  for (U32 y = 0; y < height; y++)
+    for (U32 x = 0; x < width; x++) {
+      U32 period = 1 + (y / 16);  // stripes 1, 2, 3 and 4 samples wide
+      bool on = (x / period) % 2 == 0;
+      pgm += on ? "\xFF\xFF" : std::string(2, '\0');
+    }
+  std::filesystem::create_directories(TEST_JP2_FixtureFolder());
+  std::string base = TEST_JP2_FixtureFolder() + "/forms-stripes-16";
+  ASSERT_TRUE(TEST_JP2_WriteFile(base + ".pgm", pgm));
+  ChildResult made = TEST_RunProgram(
+      {TEST_JP2_Tool("opj_compress"), "-i", base + ".pgm", "-o", base + ".j2k", "-I", "-n", "4"}, {}, 60000);
+  ASSERT_EQ(made.status, 0) << made.out << made.err;
+  std::string error;
+  ASSERT_TRUE(TEST_JP2_OpjDecompress(base + ".j2k", base + "-theirs.pgx", {}, &error)) << error;
+  TEST_JP2_Pgx pgx;
+  ASSERT_TRUE(TEST_JP2_ReadPgx(base + "-theirs_0.pgx", &pgx, &error)) << error;
+  Decoder d;
+  ASSERT_EQ(d.Start(TEST_JP2_ReadFile(base + ".j2k")), JP2_OK);
+  ASSERT_EQ(d.handle->image->tiles[0].components[0].transform, 0u);
+  ASSERT_EQ(JP2_Decompress_Image(d.handle), JP2_OK);
+  const auto& got = d.out.samples[0];
+  ASSERT_EQ(got.size(), static_cast<size_t>(width) * height);
+  S64 worst = 0, tolerance = Tolerance(d, 0, false);
+  U32 extremes = 0;
+  for (U32 y = 0; y < height; y++)
+    for (U32 x = 0; x < width; x++) {
+      S64 ours = got.at({y, x}), theirs = pgx.samples[static_cast<size_t>(y) * width + x];
+      worst = std::max<S64>(worst, std::llabs(ours - theirs));
+      extremes += theirs == 0 || theirs == 65535 ? 1 : 0;
+    }
+  EXPECT_EQ(tolerance, 256);
+  EXPECT_LE(worst, tolerance);
+  EXPECT_GT(extremes, 0u) << "the reference clamps overshoots past full scale";
+}
 
 // ---------------------------------------------------------------- components as decoded
 
