@@ -24,11 +24,11 @@
 #include <csetjmp>
 #include <cstring>
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <png.h>
+#include <sys/mman.h>
 
 #include "jp2/jp2_decomp.h"
 #include "jp2/jp2_decompress.h"
@@ -92,16 +92,39 @@ void s_printInfo(JP2_Decomp_Handle handle) {
   }
 }
 
+// A zero-filled block of anonymous memory in large pages where the system offers them: a
+// whole image's samples are touched once each, and small pages would cost a fault every 4 KiB.
+struct Mapping {
+  void* at = nullptr;
+  size_t bytes = 0;
+  Mapping() = default;
+  Mapping(const Mapping&) = delete;
+  Mapping& operator=(const Mapping&) = delete;
+  Mapping(Mapping&& o) noexcept : at(o.at), bytes(o.bytes) { o.at = nullptr, o.bytes = 0; }
+  ~Mapping() {
+    if (at != nullptr) munmap(at, bytes);
+  }
+  bool Map(size_t size) {
+    bytes = std::max<size_t>(size, 1);
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) return false;
+    madvise(block, bytes, MADV_HUGEPAGE);  // advice only: refused, small pages serve
+    at = block;
+    return true;
+  }
+  U8* get() const { return static_cast<U8*>(at); }
+};
+
 // The samples of one channel as the output callback delivered them: W(d) bytes each,
-// big-endian (signed ones in two's complement), row after row, in a block the system hands
-// out zero-filled on first touch (parts of the region never delivered read as 0).
+// big-endian (signed ones in two's complement), row after row, zero-filled (parts of the
+// region never delivered read as 0).
 struct Plane {
   U32 depth = 0;
   bool is_signed = false;
   U32 bytes = 1;
   U64 full_width = 0, full_height = 0;  // the channel's output size
   U64 width = 0, height = 0;            // the extent delivered (the channel's region)
-  std::unique_ptr<U8, decltype(&std::free)> samples{nullptr, &std::free};  // full_width x full_height x bytes
+  Mapping samples;  // full_width x full_height x bytes
   const U8* Row(U64 y) const { return samples.get() + y * full_width * bytes; }
 };
 
@@ -294,8 +317,7 @@ int s_decode(int argc, char* argv[]) {
       std::fprintf(stderr, "j2kdec: %s: channel %d is too large to hold\n", path, static_cast<int>(c));
       return finish(1);
     }
-    p.samples.reset(static_cast<U8*>(std::calloc(static_cast<size_t>(p.full_width * p.full_height) + 1, p.bytes)));
-    if (p.samples == nullptr) {
+    if (!p.samples.Map(static_cast<size_t>(p.full_width * p.full_height) * p.bytes)) {
       std::fprintf(stderr, "j2kdec: %s: channel %d is too large to hold\n", path, static_cast<int>(c));
       return finish(1);
     }
