@@ -98,7 +98,8 @@ int JP2_Dequant_Block(JP2_Band* band, U32 width, U32 height, U32* coefficients, 
         if (d != 0 && last_plane) d += 1;
         if (threshold != 0 && magnitude >= threshold) d >>= std::min<U32>(roi_shift, 63);
         if (short_form) {
-          // The fixed form holds v x 2^(14 - R - G): D x step x 2^13, from the float step
+          // The fixed form: D x step x 2^13 (v x 2^(14 - R - G) times the band buffer's
+          // factor, which brings it to v x 2^(12 - R)), from the float step
           // (24 significant bits; the 28-fraction-bit step keeps only about 10 of them for
           // the coarse bands of deep images), rounded to the nearest unit rather than
           // floored (a floor would lower every coefficient by half a unit, a bias the

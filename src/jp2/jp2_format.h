@@ -69,7 +69,7 @@ struct JP2_Format_Plane {
   S32* row = nullptr;     // the last line taken (5-3), or after rounding (9-7 on a scaled path)
   float* real = nullptr;  // the 9-7 line in sample units before rounding (colour transform)
   U32 fetched = 0;        // lines taken so far
-  float unit = 1.0f;      // 2^-(32 - R - G) (float form) or 2^-(13 - R - G) (fixed form): samples
+  float unit = 1.0f;      // 2^-(32 - R - G) (float form) or 2^-(12 - R) (fixed form): samples
                           // back to sample units
 };
 

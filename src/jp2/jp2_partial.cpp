@@ -194,7 +194,10 @@ int JP2_Partial_Decoding_Region(JP2_Decomp* d, U32 x0, U32 x1, U32 y0, U32 y1) {
       U8 precisionByte = static_cast<U8>(image->precision[c]);
       tc.wide_arith = image->wide_arith != 0 || precisionByte >= (plane.irreversible ? 17 : 12) ? 1 : 0;
       plane.narrow = tc.wide_arith ? 0 : 1;
-      int exponent = (plane.narrow ? 14 : 32) - static_cast<int>(JP2_Image_Depth(image, c)) - static_cast<int>(tc.guard_bits);
+      // Samples back to sample units: the float form holds v x 2^(32 - R - G), the fixed form
+      // v x 2^(12 - R).
+      int exponent = plane.narrow ? 12 - static_cast<int>(JP2_Image_Depth(image, c))
+                                  : 32 - static_cast<int>(JP2_Image_Depth(image, c)) - static_cast<int>(tc.guard_bits);
       plane.unit = std::ldexp(1.0f, -exponent);
       tc.levels_to_decode = static_cast<U8>(params[c].levels);
     }

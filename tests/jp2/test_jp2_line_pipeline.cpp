@@ -55,7 +55,7 @@ std::vector<TEST_JP2_Case> IrreversibleCases(void) {
 }
 
 // A line sample in sample units: the 5-3 forms hold v, the float form v x 2^(32 - R - G), the
-// fixed form v x 2^(14 - R - G); rounded to the nearest integer.
+// fixed form v x 2^(12 - R); rounded to the nearest integer.
 S64 SampleValue(const void* line, U32 x, U32 form, U32 depth, U32 guard) {
   switch (form) {
     case JP2_WAVELET_LONG:
@@ -67,7 +67,7 @@ S64 SampleValue(const void* line, U32 x, U32 form, U32 depth, U32 guard) {
           std::nearbyint(std::ldexp(static_cast<const float*>(line)[x], -(32 - static_cast<int>(depth + guard)))));
     default:
       return static_cast<S64>(std::nearbyint(
-          std::ldexp(static_cast<float>(static_cast<const S16*>(line)[x]), -(14 - static_cast<int>(depth + guard)))));
+          std::ldexp(static_cast<float>(static_cast<const S16*>(line)[x]), -(12 - static_cast<int>(depth)))));
   }
 }
 
@@ -141,7 +141,7 @@ TEST(Jp2LinePipeline, LosslessImagesComeBackLineByLine) {
 }
 
 // The 9-7 wavelet line by line: the float form lifts exactly as the whole-tile decode does;
-// the fixed form keeps 14 - 8 - 2 = 4 fraction bits and rounds four lifting steps per
+// the fixed form keeps 12 - 8 = 4 fraction bits and rounds four lifting steps per
 // dimension and level, staying within one sample of it at 8 bits.
 TEST(Jp2LinePipeline, IrreversibleImagesLineByLine) {
   for (const TEST_JP2_Case& c : IrreversibleCases()) {

@@ -87,17 +87,11 @@ struct Decoder {
 // with libopenjp2's components instead.
 bool Skipped(const TEST_JP2_Case& c) { return c.name == "raw-subsampled"; }
 
-bool Irreversible(const TEST_JP2_Case& c) {
-  for (const std::string& o : c.options)
-    if (o == "-I") return true;
-  return false;
-}
-
 // The largest difference allowed from opj_decompress for component c: none on the 5-3 path;
 // on the 9-7 path one sample unit in the float form, and in the 16-bit fixed form (the
-// default for unsigned components of up to 16 bits) max(1, 2^(d + G - 10)): the form keeps
-// 14 - d - G fraction bits, a resolution of 2^(d + G - 14) sample units, and the rounded
-// dequantisation and lifting steps of every level stay within 16 of those units.
+// default for unsigned components of up to 16 bits) max(1, 2^(d - 8)): the form keeps
+// 12 - d fraction bits whatever the guard bits, a resolution of 2^(d - 12) sample units, and
+// the rounded dequantisation and lifting steps of every level stay within 16 of those units.
 S64 Tolerance(const Decoder& d, U32 c, bool wide) {
   const JP2_Component& tc = d.handle->image->tiles[0].components[c];
   if (tc.transform != 0) return 0;
@@ -106,7 +100,7 @@ S64 Tolerance(const Decoder& d, U32 c, bool wide) {
   // where this decoder's float form stays within 1 of it (TheBoundTableHolds shows both), so
   // the float form is held to 2^(d - 14) there.
   if (wide || JP2_Image_Is_Signed(d.handle->image, c) || depth > 16) return depth > 14 ? S64{1} << (depth - 14) : 1;
-  S32 exponent = static_cast<S32>(depth + tc.guard_bits) - 10;
+  S32 exponent = static_cast<S32>(depth) - 8;
   return exponent <= 0 ? 1 : S64{1} << exponent;
 }
 
@@ -118,7 +112,9 @@ void CompareWhole(const TEST_JP2_Case& c, U32 reduce, bool wide = false, S64* wo
   ASSERT_FALSE(path.empty()) << error;
   Decoder d;
   ASSERT_EQ(d.Start(TEST_JP2_ReadFile(path)), JP2_OK);
-  if (wide) ASSERT_EQ(JP2_Decompress_SetProp(d.handle, JP2_PROP_WIDE_ARITH, 1), JP2_OK);
+  if (wide) {
+    ASSERT_EQ(JP2_Decompress_SetProp(d.handle, JP2_PROP_WIDE_ARITH, 1), JP2_OK);
+  }
   if (reduce != 0 && JP2_Decompress_SetProp(d.handle, JP2_PROP_REDUCTION, 1 << reduce) != JP2_OK) return;
   ASSERT_EQ(JP2_Decompress_Image(d.handle), JP2_OK);
   // opj_decompress reduces only within the levels of every component; beyond them this
@@ -181,9 +177,10 @@ INSTANTIATE_TEST_SUITE_P(Opj, Jp2Output, ::testing::ValuesIn(TEST_JP2_Matrix()),
 
 // ---------------------------------------------------------------- the 16-bit forms
 
-// The fixed form's bound at 8, 12 and 16 bits (1, 16 and 256 with 2 guard bits; 2 at 8 bits
-// with 3), whole and reduced, with five levels; and the short form exact at 8 and 11 bits
-// (the deepest it serves). The float form of the same files stays within one.
+// The fixed form's bound at 8, 12 and 16 bits (1, 16 and 256, with 1, 2 or 3 guard bits: one
+// guard bit must not let the lifting's overshoot wrap), whole and reduced, with five levels;
+// and the short form exact at 8 and 11 bits (the deepest it serves). The float form of the
+// same files stays within one.
 TEST(Jp2SixteenBitForms, TheBoundTableHolds) {
   struct Case {
     const char* name;
@@ -192,6 +189,8 @@ TEST(Jp2SixteenBitForms, TheBoundTableHolds) {
   } cases[] = {
       {"fixed-8", 8, {"-I", "-n", "6"}},
       {"fixed-8-g3", 8, {"-I", "-n", "6", "-GuardBits", "3"}},
+      {"fixed-8-g1", 8, {"-I", "-n", "6", "-GuardBits", "1"}},
+      {"fixed-12-g1", 12, {"-I", "-n", "6", "-GuardBits", "1"}},
       {"fixed-12", 12, {"-I", "-n", "6"}},
       {"fixed-16", 16, {"-I", "-n", "6"}},
       {"short-8", 8, {"-n", "6"}},
