@@ -55,6 +55,12 @@ U32 s_read(U8* destination, U32 offset, U32 count, JP2_Callback_Param param) {
 bool s_load(const char* path, std::vector<U8>* bytes) {
   FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return false;
+  // Sized once from the file's length (a file that is not seekable grows as it is read).
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    long size = std::ftell(file);
+    if (size > 0) bytes->reserve(static_cast<size_t>(size));
+    std::rewind(file);
+  }
   U8 buffer[65536];
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes->insert(bytes->end(), buffer, buffer + n);
