@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "jp2/jp2_band_buffer.h"
 #include "jp2/jp2_decomp.h"
@@ -124,17 +125,21 @@ void s_horizontal(const JP2_Wavelet_Level* level, const T* low, const T* high, T
   U32 l = 0, h = 0;
   for (S64 c = 0; c < n; c++) out[c] = ((o + c) & 1u) == 0 ? low[l++] : high[h++];
   S64 firstLow = o, firstHigh = 1 - static_cast<S64>(o);
-  auto run = [&](S64 start, U32 which) {
-    for (S64 c = start; c < n; c += 2) {
-      S64 left = c - 1 < 0 ? c + 1 : c - 1;
-      S64 right = c + 1 >= n ? c - 1 : c + 1;
-      out[c] = step(which, out[c], out[left], out[right]);
+  // One lifting step over every other sample from start: the mirrored ends apart, so that
+  // the loop over the inside has no test but its bound (n is at least 2 here).
+  auto run = [&](S64 start, auto which) {
+    S64 c = start;
+    if (c == 0) {
+      out[0] = step(which, out[0], out[1], out[1]);
+      c = 2;
     }
+    for (; c + 1 < n; c += 2) out[c] = step(which, out[c], out[c - 1], out[c + 1]);
+    if (c < n) out[c] = step(which, out[c], out[c - 1], out[c - 1]);
   };
-  run(firstLow, 0);
-  run(firstHigh, 1);
-  run(firstLow, 2);
-  run(firstHigh, 3);
+  run(firstLow, std::integral_constant<U32, 0>{});
+  run(firstHigh, std::integral_constant<U32, 1>{});
+  run(firstLow, std::integral_constant<U32, 2>{});
+  run(firstHigh, std::integral_constant<U32, 3>{});
 }
 
 // 5-3 steps: 0 the even step on low-pass samples, 1 the odd step on high-pass ones; 2 and 3
