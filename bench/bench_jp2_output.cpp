@@ -14,7 +14,8 @@
 //   whose run-time owns malloc; libopenjp2's peak then reads 0.
 //
 // Every run starts a handle (or codec) on the codestream in memory, decodes and ends it, on one
-// thread. They report; they never fail. opj_compress (or TOLVIN_OPJ_COMPRESS) makes the files,
+// thread. They report; they never fail. When every case has run, a table gives per case the
+// shortest thread CPU time of ours and of libopenjp2, their ratio and both peaks. opj_compress (or TOLVIN_OPJ_COMPRESS) makes the files,
 // kept in the fixture folder of the tests (TOLVIN_JP2_FIXTURES, else /tmp/tolvin-jp2-fixtures).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -25,6 +26,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -204,6 +207,47 @@ Case RegionCase(void) {
   return c;
 }
 
+// The shortest thread CPU time of a run per case and decoder, and its peak memory, kept for
+// the table of ratios printed when the program ends (after every case has run): ours over
+// libopenjp2's, CPU time being what a loaded machine disturbs least.
+struct Timing {
+  double ours = 0, theirs = 0;
+  int64_t ours_peak = 0, theirs_peak = 0;
+};
+
+struct RatioTable {
+  std::map<std::string, Timing> cases;
+  ~RatioTable() {
+    if (cases.empty()) return;
+    std::printf("\n%-20s %12s %12s %8s %14s %14s\n", "case", "ours ms", "libopenjp2", "ratio", "ours peak MiB",
+                "theirs peak");
+    for (const auto& [name, t] : cases) {
+      if (t.ours <= 0 || t.theirs <= 0) continue;
+      std::printf("%-20s %12.1f %12.1f %8.3f %14.1f %14.1f\n", name.c_str(), 1e3 * t.ours, 1e3 * t.theirs,
+                  t.ours / t.theirs, static_cast<double>(t.ours_peak) / (1024.0 * 1024.0),
+                  static_cast<double>(t.theirs_peak) / (1024.0 * 1024.0));
+    }
+  }
+};
+
+RatioTable s_ratios;
+
+std::string CaseName(bool irreversible, const Case& c) {
+  std::string name = irreversible ? "97_" : "53_";
+  if (c.x1 > c.x0) return name + "region512";
+  return name + (c.reduce == 0 ? "full" : "reduce" + std::to_string(1u << c.reduce));
+}
+
+double ThreadSeconds(void) {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+void Keep(double* best, double seconds) {
+  if (*best <= 0 || seconds < *best) *best = seconds;
+}
+
 void Report(benchmark::State& state, const Case& c, int64_t peak_bytes) {
   state.counters["Mpixel/s"] =
       benchmark::Counter(static_cast<double>(c.OutputPixels()) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
@@ -217,7 +261,9 @@ void BM_Ours(benchmark::State& state, bool irreversible, Case c) {
     return;
   }
   int64_t peak = 0;
+  Timing& timing = s_ratios.cases[CaseName(irreversible, c)];
   for (auto _ : state) {
+    double start = ThreadSeconds();
     Counted counted;
     Sink sink;
     JP2_Decomp_Handle handle = nullptr;
@@ -238,7 +284,9 @@ void BM_Ours(benchmark::State& state, bool irreversible, Case c) {
     }
     benchmark::DoNotOptimize(sink.fold);
     peak = counted.peak;
+    Keep(&timing.ours, ThreadSeconds() - start);
   }
+  timing.ours_peak = peak;
   Report(state, c, peak);
 }
 
@@ -253,7 +301,9 @@ void BM_OpenJpeg(benchmark::State& state, bool irreversible, Case c) {
     return;
   }
   int64_t peak = 0;
+  Timing& timing = s_ratios.cases[CaseName(irreversible, c)];
   for (auto _ : state) {
+    double start = ThreadSeconds();
     int64_t base = s_heap_live.load(std::memory_order_relaxed);
     s_heap_peak.store(base, std::memory_order_relaxed);
     // The area is on the reference grid at full resolution; the image has no offset.
@@ -265,7 +315,9 @@ void BM_OpenJpeg(benchmark::State& state, bool irreversible, Case c) {
       break;
     }
     peak = s_heap_peak.load(std::memory_order_relaxed) - base;
+    Keep(&timing.theirs, ThreadSeconds() - start);
   }
+  timing.theirs_peak = peak;
   Report(state, c, peak);
 }
 

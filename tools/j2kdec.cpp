@@ -28,6 +28,7 @@
 #include <vector>
 
 #include <png.h>
+#include <sys/mman.h>
 
 #include "jp2/jp2_decomp.h"
 #include "jp2/jp2_decompress.h"
@@ -54,6 +55,12 @@ U32 s_read(U8* destination, U32 offset, U32 count, JP2_Callback_Param param) {
 bool s_load(const char* path, std::vector<U8>* bytes) {
   FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return false;
+  // Sized once from the file's length (a file that is not seekable grows as it is read).
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    long size = std::ftell(file);
+    if (size > 0) bytes->reserve(static_cast<size_t>(size));
+    std::rewind(file);
+  }
   U8 buffer[65536];
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes->insert(bytes->end(), buffer, buffer + n);
@@ -91,14 +98,40 @@ void s_printInfo(JP2_Decomp_Handle handle) {
   }
 }
 
-// The samples of one channel as the output callback delivered them.
+// A zero-filled block of anonymous memory in large pages where the system offers them: a
+// whole image's samples are touched once each, and small pages would cost a fault every 4 KiB.
+struct Mapping {
+  void* at = nullptr;
+  size_t bytes = 0;
+  Mapping() = default;
+  Mapping(const Mapping&) = delete;
+  Mapping& operator=(const Mapping&) = delete;
+  Mapping(Mapping&& o) noexcept : at(o.at), bytes(o.bytes) { o.at = nullptr, o.bytes = 0; }
+  ~Mapping() {
+    if (at != nullptr) munmap(at, bytes);
+  }
+  bool Map(size_t size) {
+    bytes = std::max<size_t>(size, 1);
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) return false;
+    madvise(block, bytes, MADV_HUGEPAGE);  // advice only: refused, small pages serve
+    at = block;
+    return true;
+  }
+  U8* get() const { return static_cast<U8*>(at); }
+};
+
+// The samples of one channel as the output callback delivered them: W(d) bytes each,
+// big-endian (signed ones in two's complement), row after row, zero-filled (parts of the
+// region never delivered read as 0).
 struct Plane {
   U32 depth = 0;
   bool is_signed = false;
   U32 bytes = 1;
   U64 full_width = 0, full_height = 0;  // the channel's output size
   U64 width = 0, height = 0;            // the extent delivered (the channel's region)
-  std::vector<S64> samples;             // full_width x full_height
+  Mapping samples;  // full_width x full_height x bytes
+  const U8* Row(U64 y) const { return samples.get() + y * full_width * bytes; }
 };
 
 struct Output {
@@ -114,24 +147,41 @@ S32 s_output(const void* data, S16 channel, U32 row, U32 column, U32 count, JP2_
     out->overflow = true;
     return -1;
   }
-  const U8* s = static_cast<const U8*>(data);
-  for (U32 i = 0; i < count; i++) {
-    U64 v = 0;
-    for (U32 b = 0; b < p.bytes; b++) v = (v << 8) | s[static_cast<size_t>(i) * p.bytes + b];  // big-endian asked for
-    S64 value = static_cast<S64>(v);
-    if (p.is_signed && ((v >> (8 * p.bytes - 1)) & 1)) value -= S64{1} << (8 * p.bytes);
-    p.samples[row * p.full_width + column + i] = value;
-  }
+  std::memcpy(p.samples.get() + (row * p.full_width + column) * p.bytes, data, static_cast<size_t>(count) * p.bytes);
   p.width = std::max<U64>(p.width, static_cast<U64>(column) + count);
   p.height = std::max<U64>(p.height, static_cast<U64>(row) + 1);
   return 0;
 }
 
-// A sample as netpbm and PNG take it: signed ones plus 2^(d-1).
-U32 s_unsigned(const Plane& p, U64 x, U64 y) {
-  S64 v = p.samples[y * p.full_width + x];
-  if (p.is_signed) v += S64{1} << (p.depth - 1);
-  return static_cast<U32>(v);
+// Row y of the planes, interleaved, as netpbm and PNG take it: 1 or out_bytes (2) bytes a
+// sample, big-endian, signed samples plus 2^(d-1).
+void s_unsignedRow(const std::vector<const Plane*>& planes, U64 y, U32 out_bytes, std::vector<U8>* row) {
+  const U64 width = planes[0]->width;
+  const size_t n = planes.size();
+  row->resize(static_cast<size_t>(width) * n * out_bytes);
+  U8* o = row->data();
+  for (size_t k = 0; k < n; k++) {
+    const Plane& p = *planes[k];
+    const U8* in = p.Row(y);
+    if (p.bytes == 1) {
+      const U8 offset = p.is_signed ? static_cast<U8>(1u << (p.depth - 1)) : 0;
+      if (out_bytes == 1) {
+        for (U64 x = 0; x < width; x++) o[x * n + k] = static_cast<U8>(in[x] + offset);
+      } else {
+        for (U64 x = 0; x < width; x++) {
+          o[(x * n + k) * 2] = 0;
+          o[(x * n + k) * 2 + 1] = static_cast<U8>(in[x] + offset);
+        }
+      }
+    } else {
+      const U16 offset = p.is_signed ? static_cast<U16>(1u << (p.depth - 1)) : 0;
+      for (U64 x = 0; x < width; x++) {
+        U16 v = static_cast<U16>(((in[2 * x] << 8) | in[2 * x + 1]) + offset);
+        o[(x * n + k) * 2] = static_cast<U8>(v >> 8);
+        o[(x * n + k) * 2 + 1] = static_cast<U8>(v);
+      }
+    }
+  }
 }
 
 bool s_endsWith(const std::string& s, const char* suffix) {
@@ -147,13 +197,7 @@ bool s_writePnm(const std::string& path, const std::vector<const Plane*>& planes
                static_cast<unsigned long long>(first.height), static_cast<unsigned long long>((U64{1} << first.depth) - 1));
   std::vector<U8> row;
   for (U64 y = 0; y < first.height; y++) {
-    row.clear();
-    for (U64 x = 0; x < first.width; x++)
-      for (const Plane* p : planes) {
-        U32 v = s_unsigned(*p, x, y);
-        if (first.depth > 8) row.push_back(static_cast<U8>(v >> 8));
-        row.push_back(static_cast<U8>(v));
-      }
+    s_unsignedRow(planes, y, first.depth > 8 ? 2 : 1, &row);
     std::fwrite(row.data(), 1, row.size(), f);
   }
   bool ok = std::ferror(f) == 0;
@@ -179,13 +223,7 @@ bool s_writePng(const std::string& path, const std::vector<const Plane*>& planes
   png_write_info(png, info);
   std::vector<U8> row;
   for (U64 y = 0; y < first.height; y++) {
-    row.clear();
-    for (U64 x = 0; x < first.width; x++)
-      for (const Plane* p : planes) {
-        U32 v = s_unsigned(*p, x, y);
-        if (bits == 16) row.push_back(static_cast<U8>(v >> 8));
-        row.push_back(static_cast<U8>(v));
-      }
+    s_unsignedRow(planes, y, bits == 16 ? 2 : 1, &row);
     png_write_row(png, row.data());
   }
   png_write_end(png, nullptr);
@@ -198,15 +236,8 @@ bool s_writePgx(const std::string& path, const Plane& p) {
   if (f == nullptr) return false;
   std::fprintf(f, "PG ML %c %u %llu %llu\n", p.is_signed ? '-' : '+', p.depth, static_cast<unsigned long long>(p.width),
                static_cast<unsigned long long>(p.height));
-  std::vector<U8> row;
-  for (U64 y = 0; y < p.height; y++) {
-    row.clear();
-    for (U64 x = 0; x < p.width; x++) {
-      U64 v = static_cast<U64>(p.samples[y * p.full_width + x]);
-      for (U32 b = p.bytes; b-- > 0;) row.push_back(static_cast<U8>(v >> (8 * b)));
-    }
-    std::fwrite(row.data(), 1, row.size(), f);
-  }
+  // The delivered bytes are the file's: big-endian, two's complement for signed samples.
+  for (U64 y = 0; y < p.height; y++) std::fwrite(p.Row(y), p.bytes, static_cast<size_t>(p.width), f);
   bool ok = std::ferror(f) == 0;
   return std::fclose(f) == 0 && ok;
 }
@@ -292,7 +323,10 @@ int s_decode(int argc, char* argv[]) {
       std::fprintf(stderr, "j2kdec: %s: channel %d is too large to hold\n", path, static_cast<int>(c));
       return finish(1);
     }
-    p.samples.assign(p.full_width * p.full_height, 0);
+    if (!p.samples.Map(static_cast<size_t>(p.full_width * p.full_height) * p.bytes)) {
+      std::fprintf(stderr, "j2kdec: %s: channel %d is too large to hold\n", path, static_cast<int>(c));
+      return finish(1);
+    }
     output.planes.push_back(std::move(p));
   }
   JP2_Decompress_SetProp(handle, JP2_PROP_BYTE_ORDER, 1);

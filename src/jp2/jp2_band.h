@@ -14,7 +14,8 @@ struct JP2_Band {
   U32 ncb_w, ncb_h;        // code-blocks across and down (0 when the part is empty)
   U32 mag_bits;            // magnitude bit-planes of the band
   U32* incl_layer;         // per code-block: the layer that first included it (before that, a lower bound of it)
-  U32* num_bitplanes;      // per code-block: mag_bits less its zero bit-planes
+  U32* num_bitplanes;      // per code-block: mag_bits less its zero bit-planes (read as S32: negative for a
+                           // background code-block under a region-of-interest shift)
   JP2_Block_Array* blocks; // null when the band part has no code-block
   U32 x0, y0, x1, y1;      // the precinct's part of the band
   U32 cb_grid_x0, cb_grid_y0;  // x0, y0 rounded down to the code-block grid

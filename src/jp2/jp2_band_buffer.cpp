@@ -2,6 +2,7 @@
 #include "jp2/jp2_band_buffer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -149,6 +150,11 @@ int JP2_Band_Buffer_New(JP2_Band_Buffer** buffer, JP2_Memory* memory, JP2_Image*
     if (res->trx1 - res->trx0 >= 2) factor *= highX ? 1.0f / JP2_BAND_BUFFER_K : JP2_BAND_BUFFER_K;
     if (res->try1 - res->try0 >= 2) factor *= highY ? 1.0f / JP2_BAND_BUFFER_K : JP2_BAND_BUFFER_K;
   }
+  // The fixed form holds v x 2^(12 - R) whatever the guard bits: the dequantiser gives
+  // v x 2^(14 - R - G), and 2^(G - 2) more here keeps four bits of headroom above the
+  // sample range for the lifting's overshoot (fewer guard bits would wrap) and as many
+  // fraction bits as that allows (more guard bits would waste them).
+  if (tc->transform == 0 && !tc->wide_arith) factor = std::ldexp(factor, static_cast<int>(tc->guard_bits) - 2);
   b->factor = factor;
 
   // The window of the band the decode region needs, five samples wider on each side.

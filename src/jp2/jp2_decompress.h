@@ -179,8 +179,8 @@ int JP2_Decompress_End(JP2_Decomp_Handle handle);
 // Decodes columns x0 to x1 - 1 and rows y0 to y1 - 1 of the output grid of codestream
 // component 0 at the current reduction (x0 = x1 together with y0 = y1: the whole image) and
 // hands the lines to the output callback as runs of one channel on one row. A tile of the
-// region none of whose tile-parts can be read fails the decode with the reading's error (-50
-// when the codestream holds no tile-part of it).
+// region none of whose tile-parts can be read fails the decode with the reading's error; a
+// tile for which the codestream holds no tile-part delivers nothing and is no error.
 int JP2_Decompress_Region(JP2_Decomp_Handle handle, U32 x0, U32 x1, U32 y0, U32 y1);
 // JP2_Decompress_Region(handle, 0, 0, 0, 0).
 int JP2_Decompress_Image(JP2_Decomp_Handle handle);

@@ -81,7 +81,7 @@ int JP2_Dequant_Block(JP2_Band* band, U32 width, U32 height, U32* coefficients, 
   // The 9-7 forms: the float factor is taken once per code-block; the fixed product is made
   // in 64 bits, since D = 2m + 1 reaches 2^32 on corrupt data.
   float floatStep = band->scaled_step * 2147483648.0f;
-  S64 fixedStep = band->scaled_step_q28;
+  double fixedStep = static_cast<double>(band->scaled_step) * 8192.0;
   for (U64 s = 0; s < stripes; s++) {
     U32* cell = coefficients + s * stripeWords;
     for (U32 x = 0; x < width; x++, cell += JP2_EBCOT_CELL_WORDS) {
@@ -98,9 +98,17 @@ int JP2_Dequant_Block(JP2_Band* band, U32 width, U32 height, U32* coefficients, 
         if (d != 0 && last_plane) d += 1;
         if (threshold != 0 && magnitude >= threshold) d >>= std::min<U32>(roi_shift, 63);
         if (short_form) {
-          S64 value = static_cast<S64>(d) * fixedStep;
+          // The fixed form: D x step x 2^13 (v x 2^(14 - R - G) times the band buffer's
+          // factor, which brings it to v x 2^(12 - R)), from the float step
+          // (24 significant bits; the 28-fraction-bit step keeps only about 10 of them for
+          // the coarse bands of deep images), rounded to the nearest unit rather than
+          // floored (a floor would lower every coefficient by half a unit, a bias the
+          // synthesis carries into every sample). Bounded before the conversion; the band
+          // buffer keeps the low 16 bits.
+          double product = static_cast<double>(d) * fixedStep;
+          product = std::floor(std::min(product, 4.0e18) + 0.5);
+          S64 value = static_cast<S64>(product);
           if (negative) value = -value;
-          value >>= 16;
           cell[r] = static_cast<U32>(value);
         } else {
           float value = d == 0 ? 0.0f : static_cast<float>(d) * floatStep;

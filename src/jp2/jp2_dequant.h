@@ -27,7 +27,9 @@ int JP2_Dequant_Calculate_Step_Sizes(const JP2_Image* image, JP2_Tile* tile);
 // the last stripe included. Let m be the magnitude and s = roi_shift. 5-3 kernel
 // (irreversible 0): m >= 2^s is brought down by s, the word becomes +-m. 9-7 kernel: D = 2m,
 // plus 1 for a non-zero m when last_plane says the last pass was on bit-plane 0, D >> s when
-// m >= 2^s; the float form (short_form 0) stores float(+-D) x (scaled_step x 2^31), the
-// fixed form (+-D x scaled_step_q28) >> 16 with a 64-bit product. 0.
+// m >= 2^s; the float form (short_form 0) stores float(+-D) x (scaled_step x 2^31) (v x
+// 2^(32 - R - G)), the fixed form +-round(D x scaled_step x 2^13) (v x 2^(14 - R - G) x the
+// band buffer's factor, which makes it v x 2^(12 - R); the product in double precision,
+// bounded before its conversion, its low 32 bits kept). 0.
 int JP2_Dequant_Block(JP2_Band* band, U32 width, U32 height, U32* coefficients, U32 irreversible, U32 roi_shift,
                       U32 short_form, U32 last_plane);

@@ -376,7 +376,8 @@ int JP2_EBCOT_Decode_Block(JP2_Image* image, JP2_Component* component, JP2_Band*
   // The first bit-plane: the coded bit-planes counted from the band's magnitude bits plus the
   // region-of-interest shift. Bit 31 of a coefficient word is its sign, so a magnitude
   // cannot reach bit-plane 31.
-  S64 first = static_cast<S64>(component->roi_shift) - 1 + band->num_bitplanes[block];
+  // num_bitplanes is negative for a background code-block under a region-of-interest shift.
+  S64 first = static_cast<S64>(component->roi_shift) - 1 + static_cast<S32>(band->num_bitplanes[block]);
   if (first > JP2_EBCOT_MAX_PLANE) return JP2_ERR_CODESTREAM;
   S32 passes = static_cast<S32>(JP2_Block_Array_Get_Passes_Read(blocks, block));
 

@@ -55,3 +55,64 @@ int JP2_Format_Decomp_Set_Initial_Memory(JP2_Decomp* decomp, void* area, U64* us
 // offset outside the first tile. Also makes the machine's byte order the requested one.
 int JP2_Format_Decomp_Get_Main_Requirements(JP2_Decomp* decomp, U64* size);
 int JP2_Format_Decomp_Set_Main_Memory(JP2_Decomp* decomp, void* block, U64* used);
+
+struct JP2_Wavelet_Decomp;
+
+// The line source of one tile for the output stage. Per component: its reconstructed
+// resolution and where its lines come from (the line-by-line inverse wavelet over its band
+// buffers), with the last line taken, in sample units before the level shift.
+struct JP2_Format_Plane {
+  U32 x0 = 0, y0 = 0, width = 0, height = 0;
+  U32 irreversible = 0;
+  U32 narrow = 0;  // the 16-bit forms: short (5-3) and fixed (9-7) lines
+  JP2_Wavelet_Decomp* wavelet = nullptr;
+  S32* row = nullptr;     // the last line taken (5-3), or after rounding (9-7 on a scaled path)
+  float* real = nullptr;  // the 9-7 line in sample units before rounding (colour transform)
+  U32 fetched = 0;        // lines taken so far
+  float unit = 1.0f;      // 2^-(32 - R - G) (float form) or 2^-(12 - R) (fixed form): samples
+                          // back to sample units
+};
+
+// Per output channel: its component, region, packing and the state of its delivery within
+// the current tile.
+struct JP2_Format_Channel {
+  U32 component = 0;
+  U64 region[4] = {0, 0, 0, 0};  // x0, x1, y0, y1 in the channel's output grid
+  U32 bytes = 1;                 // W(d)
+  U32 depth = 8;
+  S64 low = 0, high = 0;  // clamp bounds
+  S64 shift = 0;          // level shift (0 for a signed component)
+  // Within a tile.
+  U32 next = 0;       // next reconstructed line
+  U32 received = 0;   // lines received
+  U64 delivered = 0;  // rows delivered
+  S64* store = nullptr;  // line store: r lines (reducing) or the previous line (enlarging)
+};
+
+// Per tile-component decode parameters of one tile.
+struct JP2_Format_Params {
+  U32 levels = 0;     // levels_to_decode L'
+  U32 achieved = 1;   // a = 2^(NL - L')
+  U32 remaining = 1;  // r = f / a
+};
+
+struct JP2_Format_Lines {
+  U32 components = 0;
+  JP2_Format_Plane* planes = nullptr;      // per component
+  JP2_Format_Channel* channels = nullptr;  // per output channel
+  JP2_Format_Params* params = nullptr;     // per component
+  bool mct = false;                        // components 0-2 under the colour transform in this tile
+  bool palette = false;
+  U64 f = 1, e = 1;      // reduction and enlargement
+  S64* values = nullptr;  // one line of values (widest plane)
+  S64* row = nullptr;     // one scaled output row
+  U8* packed = nullptr;   // one output row packed in W(d) bytes
+};
+
+// Serves one line of codestream component component of tile to the output channel named by
+// the handle's output channel index: asks the abort callback (-51), takes the component's
+// next reconstructed line (under the colour transform components 0-2 take theirs together
+// and are transformed once all three have it), shifts its level and clamps it to the depth,
+// reduces or enlarges it and hands it, packed and clipped, to the output callback. 0, the
+// line source's error or the output callback's non-zero answer.
+int JP2_Format_Decomp(JP2_Format_Lines* lines, JP2_Decomp* decomp, U32 tile, U32 component);

@@ -113,7 +113,11 @@ inline U32 JP2_MQ_Decode(const JP2_MQ_State** context, U32& a, U32& c, U32& ct, 
     }
     a = qe;
   }
-  do {
+  // Renormalisation: A is shifted left until its top bit is set, the shift counted from its
+  // leading zeros and made in runs of at most the bits left before the next byte (taken in
+  // when none is left), which is the bit-by-bit loop of the standard in fewer steps.
+  U32 shift = static_cast<U32>(__builtin_clz(a));
+  while (shift != 0) {
     if (ct == 0) {
       U32 next = *position;
       if (position[-1] == 0xFF) {
@@ -130,10 +134,12 @@ inline U32 JP2_MQ_Decode(const JP2_MQ_State** context, U32& a, U32& c, U32& ct, 
         position++;
       }
     }
-    a <<= 1;
-    c <<= 1;
-    ct--;
-  } while ((a & 0x80000000u) == 0);
+    U32 run = shift < ct ? shift : ct;
+    a <<= run;
+    c <<= run;
+    ct -= run;
+    shift -= run;
+  }
   return decision;
 }
 

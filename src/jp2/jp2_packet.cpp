@@ -85,7 +85,10 @@ int s_segments(JP2_Block_Array* blocks, U32 i, U32 layer, U32 passes, U32 termal
 }
 
 // What the header tells of code-block i of band in layer.
-int s_block(JP2_Band& band, U32 i, U32 layer, U32 termall, U32 bypass, JP2_Read_Bits* reader) {
+// Under a region-of-interest shift the coded bit-planes count from mag_bits + roi_shift, so a
+// background code-block may signal up to that many zero bit-planes; its num_bitplanes is then
+// negative (held in the U32 word as two's complement, read as S32).
+int s_block(JP2_Band& band, U32 i, U32 layer, U32 termall, U32 bypass, U32 roi_shift, JP2_Read_Bits* reader) {
   JP2_Block_Array* blocks = band.blocks;
   U32 x = i % band.ncb_w, y = i / band.ncb_w;
   S32 before = band.incl_tree.nodes[i];
@@ -101,8 +104,8 @@ int s_block(JP2_Band& band, U32 i, U32 layer, U32 termall, U32 bypass, JP2_Read_
     band.incl_layer[i] = layer;
     if ((result = JP2_Tag_Rec_Read_Tree(&band.zbp_tree, 0, x, y, 0, reader)) != JP2_OK) return result;
     U32 zero = band.num_bitplanes[i];
-    if (zero > band.mag_bits) return JP2_ERR_CODESTREAM;
-    band.num_bitplanes[i] = band.mag_bits - zero;
+    if (static_cast<U64>(zero) > static_cast<U64>(band.mag_bits) + roi_shift) return JP2_ERR_CODESTREAM;
+    band.num_bitplanes[i] = static_cast<U32>(static_cast<S64>(band.mag_bits) - static_cast<S64>(zero));
   }
   U32 passes = 0;
   if ((result = JP2_Packet_Read_Num_Passes(reader, &passes)) != JP2_OK) return result;
@@ -147,7 +150,7 @@ int JP2_Packet_Read_Num_Passes(JP2_Read_Bits* reader, U32* passes) {
 }
 
 int JP2_Packet_Decode_Header(JP2_Precinct* precinct, JP2_Memory* memory, U32 num_bands, U32 layer, U32 termall,
-                             U32 bypass, U32 use_sop, U32 use_eph, U32 num_layers, JP2_Read_Bits* reader) {
+                             U32 bypass, U32 roi_shift, U32 use_sop, U32 use_eph, U32 num_layers, JP2_Read_Bits* reader) {
   if (precinct->empty) return JP2_OK;
   int result = JP2_OK;
   if (use_sop && (result = JP2_Read_Bits_Skip_Optional_SOP_Marker(reader)) != JP2_OK) return result;
@@ -166,7 +169,7 @@ int JP2_Packet_Decode_Header(JP2_Precinct* precinct, JP2_Memory* memory, U32 num
       if (band.blocks == nullptr) continue;
       U32 count = JP2_Band_Num_Blocks(&band);
       for (U32 i = 0; i < count; i++) {
-        result = s_block(band, i, layer, termall, bypass, reader);
+        result = s_block(band, i, layer, termall, bypass, roi_shift, reader);
         if (result != JP2_OK) {
           JP2_Block_Array_Reset(band.blocks);
           return result;

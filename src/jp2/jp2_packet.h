@@ -21,9 +21,10 @@ constexpr U32 JP2_MAX_PASSES = 255;
 // 0; -50 when a header bit cannot be read (the input or the tile-part ends, or a marker
 // cuts the header); -19 for a header the records cannot hold: a segment beyond the
 // code-block's segments, more than 255 passes, a length field wider than 32 bits, more zero
-// bit-planes than the band has, a length sum beyond 32 bits; -1 when a tag tree cannot be
+// bit-planes than the band's magnitude bits plus the tile-component's region-of-interest
+// shift, a length sum beyond 32 bits; -1 when a tag tree cannot be
 // allocated. On an error in the code-blocks the band's block array is reset.
 int JP2_Packet_Decode_Header(JP2_Precinct* precinct, JP2_Memory* memory, U32 num_bands, U32 layer, U32 termall,
-                             U32 bypass, U32 use_sop, U32 use_eph, U32 num_layers, JP2_Read_Bits* reader);
+                             U32 bypass, U32 roi_shift, U32 use_sop, U32 use_eph, U32 num_layers, JP2_Read_Bits* reader);
 // The number of new coding passes (1 to 164) from its codeword: 0 or the reader's error.
 int JP2_Packet_Read_Num_Passes(JP2_Read_Bits* reader, U32* passes);

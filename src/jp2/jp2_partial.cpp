@@ -22,150 +22,13 @@
 
 namespace {
 
-constexpr float s_K = 1.2301741f;
-
 U64 s_ceilDiv(U64 a, U64 b) { return (a + b - 1) / b; }
 
-// A tile-component's reconstructed resolution: its bounds and where its lines come from
-// (the line-by-line inverse wavelet over its band buffers), with the last line taken, as
-// values in sample units before the level shift.
-struct Plane {
-  U32 x0 = 0, y0 = 0, width = 0, height = 0;
-  U32 irreversible = 0;
-  JP2_Wavelet_Decomp* wavelet = nullptr;
-  S64* row = nullptr;    // the last line taken, width values
-  float* real = nullptr; // the 9-7 line in sample units before rounding (colour transform)
-  U32 fetched = 0;       // lines taken so far
-  float unit = 1.0f;     // 2^-(32 - R - G): the float form's samples back to sample units
-};
-
-// A sample as a rounded integer, floats clamped before conversion.
-inline S64 s_round(float v) {
-  if (!(v == v)) return 0;
-  v = std::clamp(v, -4.0e18f, 4.0e18f);
-  return static_cast<S64>(std::nearbyint(v));
-}
-
-// Takes the next line of a tile-component: the 5-3 samples as they are, the 9-7 ones brought
-// back to sample units into real (rounded later, after the colour transform). A line the
-// pipeline leaves out (outside the band windows) reads as zeros.
-int s_take(Plane* p) {
-  void* line = nullptr;
-  int result = JP2_Wavelet_Decomp_Next_Line(p->wavelet, &line);
-  if (result != JP2_OK) return result;
-  p->fetched++;
-  for (U32 x = 0; x < p->width; x++) {
-    if (p->irreversible)
-      p->real[x] = line == nullptr ? 0.0f : static_cast<const float*>(line)[x] * p->unit;
-    else
-      p->row[x] = line == nullptr ? 0 : static_cast<const S32*>(line)[x];
-  }
-  return JP2_OK;
-}
-
-void s_roundLine(Plane* p) {
-  if (p->irreversible)
-    for (U32 x = 0; x < p->width; x++) p->row[x] = s_round(p->real[x]);
-}
-
-// The inverse multiple-component transform of one line of components 0-2, in place.
-void s_inverseMct(Plane* p) {
-  U64 n = p[0].width;
-  if (!p[0].irreversible) {
-    S64* y = p[0].row;
-    S64* cb = p[1].row;
-    S64* cr = p[2].row;
-    for (U64 i = 0; i < n; i++) {
-      S64 g = y[i] - ((cb[i] + cr[i]) >> 2);
-      S64 r = cr[i] + g, b = cb[i] + g;
-      y[i] = std::clamp<S64>(r, INT32_MIN, INT32_MAX);
-      cb[i] = std::clamp<S64>(g, INT32_MIN, INT32_MAX);
-      cr[i] = std::clamp<S64>(b, INT32_MIN, INT32_MAX);
-    }
-  } else {
-    float* y = p[0].real;
-    float* cb = p[1].real;
-    float* cr = p[2].real;
-    for (U64 i = 0; i < n; i++) {
-      float r = y[i] + 1.402f * cr[i];
-      float g = y[i] - 0.34413f * cb[i] - 0.71414f * cr[i];
-      float b = y[i] + 1.772f * cb[i];
-      y[i] = r;
-      cb[i] = g;
-      cr[i] = b;
-    }
-  }
-}
-
-// Makes line y of component c the plane's current line: taken from the pipeline when it is
-// the next one; under the colour transform components 0-2 take their line y together and
-// are transformed once all three have it.
-int s_line(Plane* planes, U32 c, U32 y, bool mct) {
-  Plane& p = planes[c];
-  if (p.fetched == y + 1) return JP2_OK;
-  if (p.fetched != y) return JP2_ERR_INTERNAL;
-  if (mct && c < 3) {
-    for (U32 i = 0; i < 3; i++) {
-      if (planes[i].fetched != y) return JP2_ERR_INTERNAL;
-      int result = s_take(&planes[i]);
-      if (result != JP2_OK) return result;
-    }
-    s_inverseMct(planes);
-    for (U32 i = 0; i < 3; i++) s_roundLine(&planes[i]);
-    return JP2_OK;
-  }
-  int result = s_take(&p);
-  if (result == JP2_OK) s_roundLine(&p);
-  return result;
-}
-
-// Stores value in W bytes at out in the byte order asked for.
-inline void s_pack(U8* out, U32 bytes, U64 value, bool big) {
-  for (U32 i = 0; i < bytes; i++) {
-    U32 shift = big ? 8 * (bytes - 1 - i) : 8 * i;
-    out[i] = static_cast<U8>(value >> shift);
-  }
-}
-
-// One output channel's part of a decode: its component, region, packing and the state of
-// its delivery within the current tile.
-struct Channel {
-  U32 component;
-  U64 region[4];  // x0, x1, y0, y1 in the channel's output grid
-  U32 bytes;      // W(d)
-  S64 low, high;  // clamp bounds
-  S64 shift;      // level shift (0 for a signed component)
-  // Within a tile.
-  U32 next;       // next reconstructed line
-  U32 received;   // lines received
-  U64 delivered;  // rows delivered
-  S64* store;     // line store: r lines (reducing) or the previous line (enlarging)
-};
-
-// Per tile-component decode parameters of one tile.
-struct Params {
-  U32 levels;     // levels_to_decode L'
-  U32 achieved;   // a = 2^(NL - L')
-  U32 remaining;  // r = f / a
-};
+using Plane = JP2_Format_Plane;
+using Channel = JP2_Format_Channel;
+using Params = JP2_Format_Params;
 
 inline U64 s_clampU64(U64 v, U64 lo, U64 hi) { return v < lo ? lo : v > hi ? hi : v; }
-
-// Level shift and clamp of a plane's current line into values.
-void s_levelShift(const Plane& p, const Channel& ch, S64* values) {
-  for (U32 x = 0; x < p.width; x++) values[x] = std::clamp<S64>(p.row[x] + ch.shift, ch.low, ch.high);
-}
-
-// Clamps, packs and clips one output row of count values.
-int s_write(JP2_Decomp* d, const Channel& ch, S16 index, const S64* values, U64 count, U64 row, U64 column,
-            U8* packed) {
-  if (row < ch.region[2] || row >= ch.region[3] || column >= ch.region[1] || column + count <= ch.region[0])
-    return JP2_OK;
-  bool big = d->format->byte_order == 1;
-  for (U64 x = 0; x < count; x++)
-    s_pack(packed + x * ch.bytes, ch.bytes, static_cast<U64>(std::clamp(values[x], ch.low, ch.high)), big);
-  return JP2_Clip_and_Write_Decomp_Array(d->writer, packed, ch.bytes, count, row, column, index, ch.region);
-}
 
 }  // namespace
 
@@ -253,6 +116,7 @@ int JP2_Partial_Decoding_Region(JP2_Decomp* d, U32 x0, U32 x1, U32 y0, U32 y1) {
     U32 depth = JP2_Image_Depth(image, c);
     bool sign = JP2_Image_Is_Signed(image, c);
     channel.bytes = depth <= 8 ? 1 : depth <= 16 ? 2 : 4;
+    channel.depth = depth;
     channel.low = sign ? -(S64{1} << (depth - 1)) : 0;
     channel.high = sign ? (S64{1} << (depth - 1)) - 1 : (S64{1} << depth) - 1;
     channel.shift = sign ? 0 : S64{1} << (depth - 1);
@@ -277,13 +141,16 @@ int JP2_Partial_Decoding_Region(JP2_Decomp* d, U32 x0, U32 x1, U32 y0, U32 y1) {
     if (!wanted[t]) continue;
     if (!tile.arrays_ready) {
       // None of the tile's tile-parts could be read: the decode fails rather than leave the
-      // tile's part of the region undelivered. The tile's own reading error comes first, then
-      // that of a tile-part header which failed before its tile index; a tile with no
-      // tile-part before the codestream ends has lost its input.
-      result = tile.read_error != JP2_OK    ? tile.read_error
-               : image->read_error != JP2_OK ? image->read_error
-                                             : JP2_ERR_INPUT_ENDED;
-      break;
+      // tile's part of the region undelivered, with the tile's own reading error, else that of
+      // a tile-part header which failed before its tile index. A tile for which the codestream
+      // holds no tile-part at all (a tile without samples of any component has none, and a
+      // codestream cut short ends before some) is not an error: nothing of it is read and
+      // nothing delivered.
+      if (tile.read_error != JP2_OK || image->read_error != JP2_OK) {
+        result = tile.read_error != JP2_OK ? tile.read_error : image->read_error;
+        break;
+      }
+      continue;
     }
     bool mct = format->mct != 0 && tile.mct != 0 && components >= 3;
     // Levels to reconstruct: components 0-2 under the colour transform share one factor, the
@@ -321,10 +188,18 @@ int JP2_Partial_Decoding_Region(JP2_Decomp* d, U32 x0, U32 x1, U32 y0, U32 y1) {
       plane.width = top.trx1 - top.trx0;
       plane.height = top.try1 - top.try0;
       plane.irreversible = tc.transform == 0 ? 1 : 0;
-      int exponent = 32 - static_cast<int>(JP2_Image_Depth(image, c)) - static_cast<int>(tc.guard_bits);
+      // The numeric form: the 32-bit forms when the handle asks for them (property 16), for
+      // signed components and for depths the 16-bit forms cannot hold (the 9-7 from 17 bits,
+      // the 5-3 from 12); the 16-bit short and fixed forms otherwise.
+      U8 precisionByte = static_cast<U8>(image->precision[c]);
+      tc.wide_arith = image->wide_arith != 0 || precisionByte >= (plane.irreversible ? 17 : 12) ? 1 : 0;
+      plane.narrow = tc.wide_arith ? 0 : 1;
+      // Samples back to sample units: the float form holds v x 2^(32 - R - G), the fixed form
+      // v x 2^(12 - R).
+      int exponent = plane.narrow ? 12 - static_cast<int>(JP2_Image_Depth(image, c))
+                                  : 32 - static_cast<int>(JP2_Image_Depth(image, c)) - static_cast<int>(tc.guard_bits);
       plane.unit = std::ldexp(1.0f, -exponent);
       tc.levels_to_decode = static_cast<U8>(params[c].levels);
-      tc.wide_arith = 1;
     }
     if (mct && planes[0].width != 0 && planes[0].height != 0) {
       if (planes[0].irreversible != planes[1].irreversible || planes[0].irreversible != planes[2].irreversible ||
@@ -368,7 +243,7 @@ int JP2_Partial_Decoding_Region(JP2_Decomp* d, U32 x0, U32 x1, U32 y0, U32 y1) {
         at += (e > 1 ? 1 : params[c].remaining > 1 ? params[c].remaining : 0) * static_cast<U64>(planes[c].width);
       }
       for (U32 c = 0; c < components; c++) {
-        planes[c].row = at;
+        planes[c].row = reinterpret_cast<S32*>(at);
         planes[c].real = reinterpret_cast<float*>(at + planes[c].width);
         at += 2 * static_cast<U64>(planes[c].width);
       }
@@ -376,6 +251,18 @@ int JP2_Partial_Decoding_Region(JP2_Decomp* d, U32 x0, U32 x1, U32 y0, U32 y1) {
       row = values + widest;
       packed = reinterpret_cast<U8*>(row + widestOut);
     }
+    JP2_Format_Lines lines;
+    lines.components = components;
+    lines.planes = planes;
+    lines.channels = channels;
+    lines.params = params;
+    lines.mct = mct;
+    lines.palette = palette;
+    lines.f = f;
+    lines.e = e;
+    lines.values = values;
+    lines.row = row;
+    lines.packed = packed;
 
     // Delivery in the order of the reference grid: at each row every channel whose component
     // has a line there, in channel order.
@@ -389,53 +276,9 @@ int JP2_Partial_Decoding_Region(JP2_Decomp* d, U32 x0, U32 x1, U32 y0, U32 y1) {
         if (pick == components || at < pickRow) pick = ch, pickRow = at;
       }
       if (pick == components) break;
-      Channel& channel = channels[pick];
-      U32 c = channel.component;
-      const Plane& p = planes[c];
-      const JP2_Component& tc = tile.components[c];
-      U32 y = channel.next++;
-      bool last = channel.next == p.height;
-      S16 index = static_cast<S16>(pick);
-      if ((result = JP2_Decomp_Check_Abort(d, t)) != JP2_OK) break;
-      if ((result = s_line(planes, c, y, mct)) != JP2_OK) break;
-      if (e > 1) {
-        s_levelShift(p, channel, values);
-        U64 w = p.width;
-        U64 column = e * tc.tcx0 - e * format->comp_x0[c];
-        U64 oy = e * format->comp_y0[c];
-        auto emit = [&](const S64* a, const S64* b, U64 base) {
-          for (U32 i = 0; i < e && result == JP2_OK; i++) {
-            JP2_Scale_Upwards(a, b, row, p.width, static_cast<U32>(e), i);
-            result = s_write(d, channel, index, row, w * e, base + i - oy, column, packed);
-          }
-        };
-        if (channel.received == 0) {
-          std::memcpy(channel.store, values, w * 8);
-        } else {
-          emit(channel.store, values, e * (static_cast<U64>(tc.tcy0) + channel.received - 1));
-          std::memcpy(channel.store, values, w * 8);
-        }
-        if (last && result == JP2_OK) emit(channel.store, channel.store, e * (static_cast<U64>(tc.tcy0) + channel.received));
-        channel.received++;
-        continue;
-      }
-      U64 outHeight = s_ceilDiv(tc.tcy1, f) - s_ceilDiv(tc.tcy0, f);
-      U32 r = params[c].remaining;
-      U32 received = channel.received++;
-      if (channel.delivered >= outHeight) continue;
-      U32 kk = received % r;
-      s_levelShift(p, channel, r > 1 ? channel.store + static_cast<U64>(kk) * p.width : values);
-      if (kk != r - 1 && !last) continue;
-      U64 outWidth = s_ceilDiv(tc.tcx1, f) - s_ceilDiv(tc.tcx0, f);
-      const S64* line = values;
-      if (r > 1) {
-        JP2_Scale_Downwards(channel.store, p.width, kk + 1, p.width, row, static_cast<U32>(outWidth), palette ? 1 : 0);
-        line = row;
-      }
-      U64 outRow = s_ceilDiv(tc.tcy0, f) + channel.delivered - s_ceilDiv(format->comp_y0[c], f);
-      U64 column = s_ceilDiv(tc.tcx0, f) - s_ceilDiv(format->comp_x0[c], f);
-      channel.delivered++;
-      result = s_write(d, channel, index, line, outWidth, outRow, column, packed);
+      // One line of the channel's component, served by the output stage.
+      JP2_Decomp_Set_Output_Component_Index(d, static_cast<S16>(pick));
+      result = JP2_Format_Decomp(&lines, d, t, channels[pick].component);
     }
     if (work != nullptr) {
       int released = JP2_Memory_Free_Block(memory, work);

@@ -20,5 +20,6 @@ struct JP2_Decomp;
 // for a colour transform over components of different kernels; the output callback's own
 // non-zero answer; the reading's and code-block decoder's errors. A wanted tile none of whose
 // tile-parts could be read ends the decode, after the tiles before it were delivered, with the
-// error that stopped its reading (-50 when the codestream holds no tile-part of it).
+// error that stopped its reading; a tile for which the codestream holds no tile-part at all
+// delivers nothing and is no error.
 int JP2_Partial_Decoding_Region(JP2_Decomp* decomp, U32 x0, U32 x1, U32 y0, U32 y1);

@@ -239,7 +239,7 @@ int _JP2_Prog_Decomp_Packet(JP2_Decomp* decomp, U32 num_bands, U32 tile) {
   int result = JP2_Read_Bits_Set_Position(reader, owner.header_position);
   if (result == JP2_OK)
     result = JP2_Packet_Decode_Header(&precinct, decomp->memory, num_bands, layer, tc.termall, tc.bypass,
-                                      owner.use_sop, owner.use_eph, owner.num_layers, reader);
+                                      tc.roi_shift, owner.use_sop, owner.use_eph, owner.num_layers, reader);
   JP2_Read_Bits_Set_Limit(reader, JP2_INPUT_LIMIT);
   if (result != JP2_OK) return result;
   JP2_Precinct_Array_Set_Processed(&precinct, layer);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "jp2/jp2_band_buffer.h"
 #include "jp2/jp2_decomp.h"
@@ -124,17 +125,21 @@ void s_horizontal(const JP2_Wavelet_Level* level, const T* low, const T* high, T
   U32 l = 0, h = 0;
   for (S64 c = 0; c < n; c++) out[c] = ((o + c) & 1u) == 0 ? low[l++] : high[h++];
   S64 firstLow = o, firstHigh = 1 - static_cast<S64>(o);
-  auto run = [&](S64 start, U32 which) {
-    for (S64 c = start; c < n; c += 2) {
-      S64 left = c - 1 < 0 ? c + 1 : c - 1;
-      S64 right = c + 1 >= n ? c - 1 : c + 1;
-      out[c] = step(which, out[c], out[left], out[right]);
+  // One lifting step over every other sample from start: the mirrored ends apart, so that
+  // the loop over the inside has no test but its bound (n is at least 2 here).
+  auto run = [&](S64 start, auto which) {
+    S64 c = start;
+    if (c == 0) {
+      out[0] = step(which, out[0], out[1], out[1]);
+      c = 2;
     }
+    for (; c + 1 < n; c += 2) out[c] = step(which, out[c], out[c - 1], out[c + 1]);
+    if (c < n) out[c] = step(which, out[c], out[c - 1], out[c - 1]);
   };
-  run(firstLow, 0);
-  run(firstHigh, 1);
-  run(firstLow, 2);
-  run(firstHigh, 3);
+  run(firstLow, std::integral_constant<U32, 0>{});
+  run(firstHigh, std::integral_constant<U32, 1>{});
+  run(firstLow, std::integral_constant<U32, 2>{});
+  run(firstHigh, std::integral_constant<U32, 3>{});
 }
 
 // 5-3 steps: 0 the even step on low-pass samples, 1 the odd step on high-pass ones; 2 and 3
@@ -182,60 +187,66 @@ void JP2_Wavelet_Synthesis_Horizontal_Fixed(const JP2_Wavelet_Level* level, cons
 
 namespace {
 
-constexpr U32 s_slots = 16;
+// Rows a synthesised level keeps: the vertical lifting runs in place on a ring of rows, each
+// input row updated by its lifting steps as the rows around it arrive, so that at most six
+// rows (the 9-7; four for the 5-3) are live at a time, and a row handed out stays valid until
+// the next call.
+constexpr U32 s_slots = 8;
 constexpr U32 s_guard = 2;  // samples before and after each kept row
 
 U32 s_sampleBytes(U32 form) { return form == JP2_WAVELET_SHORT || form == JP2_WAVELET_FIXED ? 2 : 4; }
 U32 s_steps(U32 form) { return form == JP2_WAVELET_LONG || form == JP2_WAVELET_SHORT ? 2 : 4; }
 
-U8* s_slot(const JP2_Wavelet_Level& lv, U32 stage, U32 row) {
-  return lv.stage_rows + (static_cast<U64>(stage) * s_slots + (row & (s_slots - 1))) * lv.row_bytes +
+U8* s_slot(const JP2_Wavelet_Level& lv, U32 row) {
+  return lv.stage_rows + static_cast<U64>(row & (s_slots - 1)) * lv.row_bytes +
          static_cast<U64>(s_guard) * (lv.row_bytes / (lv.columns + 2 * s_guard));
 }
 
-// One vertical lifting step over a row: out = step(x, a, b) column by column.
-template <typename T, typename Step>
-void s_vertical(U32 columns, U32 which, const void* x, const void* a, const void* b, void* out, Step step) {
-  const T* px = static_cast<const T*>(x);
-  const T* pa = static_cast<const T*>(a);
-  const T* pb = static_cast<const T*>(b);
-  T* po = static_cast<T*>(out);
-  for (U32 c = 0; c < columns; c++) po[c] = step(which, px[c], pa[c], pb[c]);
-}
+// The 9-7 lifting coefficients in the order the synthesis applies them (delta, gamma, beta,
+// alpha), each as the factor of a + b added to x.
+constexpr float s_lift97[4] = {-0.44350687f, -0.8829111f, 0.052980117f, 1.5861343f};
 
-float s_stepFloat(U32 which, float x, float a, float b) {
-  switch (which) {
-    case 0:
-      return x - (a + b) * 0.44350687f;
-    case 1:
-      return x - (a + b) * 0.8829111f;
-    case 2:
-      return x + (a + b) * 0.052980117f;
-    default:
-      return x + (a + b) * 1.5861343f;
-  }
-}
-
-S16 s_stepFixed(U32 which, S16 x, S16 a, S16 b) {
-  static const S32 k[4] = {JP2_WAVELET_FIXED_DELTA, JP2_WAVELET_FIXED_GAMMA, JP2_WAVELET_FIXED_BETA,
-                           JP2_WAVELET_FIXED_ALPHA};
-  return JP2_Wavelet_Fixed_Update(x, a, b, k[which]);
-}
-
-void s_step(U32 form, U32 columns, U32 which, const void* x, const void* a, const void* b, void* out) {
+// One vertical lifting step over a row, in place: x updated from its neighbours a and b,
+// column by column (the step is chosen once per row, so the column loops vectorise).
+void s_step(U32 form, U32 columns, U32 which, void* xv, const void* av, const void* bv) {
   switch (form) {
-    case JP2_WAVELET_LONG:
-      s_vertical<S32>(columns, which, x, a, b, out, s_step53<S32>);
+    case JP2_WAVELET_LONG: {
+      S32* x = static_cast<S32*>(xv);
+      const S32* a = static_cast<const S32*>(av);
+      const S32* b = static_cast<const S32*>(bv);
+      if (which == 0) {
+        for (U32 c = 0; c < columns; c++)
+          x[c] = static_cast<S32>(static_cast<S64>(x[c]) - ((static_cast<S64>(a[c]) + b[c] + 2) >> 2));
+      } else {
+        for (U32 c = 0; c < columns; c++)
+          x[c] = static_cast<S32>(static_cast<S64>(x[c]) + ((static_cast<S64>(a[c]) + b[c]) >> 1));
+      }
       break;
-    case JP2_WAVELET_SHORT:
-      s_vertical<S16>(columns, which, x, a, b, out, s_step53<S16>);
+    }
+    case JP2_WAVELET_SHORT: {
+      S16* x = static_cast<S16*>(xv);
+      const S16* a = static_cast<const S16*>(av);
+      const S16* b = static_cast<const S16*>(bv);
+      for (U32 c = 0; c < columns; c++) x[c] = s_step53<S16>(which, x[c], a[c], b[c]);
       break;
-    case JP2_WAVELET_FLOAT:
-      s_vertical<float>(columns, which, x, a, b, out, s_stepFloat);
+    }
+    case JP2_WAVELET_FLOAT: {
+      float* x = static_cast<float*>(xv);
+      const float* a = static_cast<const float*>(av);
+      const float* b = static_cast<const float*>(bv);
+      const float k = s_lift97[which];
+      for (U32 c = 0; c < columns; c++) x[c] = x[c] + (a[c] + b[c]) * k;
       break;
-    default:
-      s_vertical<S16>(columns, which, x, a, b, out, s_stepFixed);
+    }
+    default: {
+      static const S32 k[4] = {JP2_WAVELET_FIXED_DELTA, JP2_WAVELET_FIXED_GAMMA, JP2_WAVELET_FIXED_BETA,
+                               JP2_WAVELET_FIXED_ALPHA};
+      S16* x = static_cast<S16*>(xv);
+      const S16* a = static_cast<const S16*>(av);
+      const S16* b = static_cast<const S16*>(bv);
+      for (U32 c = 0; c < columns; c++) x[c] = JP2_Wavelet_Fixed_Update(x[c], a[c], b[c], k[which]);
       break;
+    }
   }
 }
 
@@ -307,50 +318,42 @@ int s_pull(JP2_Wavelet_Decomp* w, U32 n) {
     if (result == JP2_OK) result = s_bandLine(w, r, 2, &high);
   }
   if (result != JP2_OK) return result;
-  U8* row = s_slot(lv, 0, j);
+  U8* row = s_slot(lv, j);
   U32 bytes = s_sampleBytes(w->form);
   if (low == nullptr || high == nullptr) std::memset(row, 0, static_cast<size_t>(lv.columns) * bytes);
   s_horizontalForm(w->form, &lv, low, high, row);
-  lv.slot_row[0][j & (s_slots - 1)] = static_cast<S32>(j);
   lv.next_input++;
   return JP2_OK;
 }
 
 S64 s_reflect_row(S64 j, S64 m) {
-  if (j < 0) return -j;
-  if (j >= m) return 2 * (m - 1) - j;
-  return j;
+  if (j < 0) j = -j;
+  if (j >= m) j = 2 * (m - 1) - j;
+  return std::clamp<S64>(j, 0, m - 1);
 }
 
-// Row j of level n after stage k (0: input), computed on first use. Rows of the other parity
-// than step k updates are those of stage k - 1.
-int s_stage(JP2_Wavelet_Decomp* w, U32 n, U32 k, U32 j, U8** row) {
+// Arrival j of level n (of m rows): input row j when j < m (pulled and synthesised
+// horizontally), then the wavefront of lifting steps it allows: step s on row j - 1 - s when
+// that row exists and is of the step's parity (steps 0 and 2 update rows at even positions, 1
+// and 3 rows at odd ones). Neighbours outside the level are mirrored into it (whole-sample
+// symmetric extension). Each step finds its neighbours after the step before it and before
+// the step after it, so the rows are lifted in place. Arrivals m to m + steps - 1 only lift.
+int s_arrive(JP2_Wavelet_Decomp* w, U32 n) {
   JP2_Wavelet_Level& lv = w->levels[n];
-  if (k == 0) {
-    while (lv.next_input <= j) {
-      int result = s_pull(w, n);
-      if (result != JP2_OK) return result;
-    }
-    *row = s_slot(lv, 0, j);
-    return lv.slot_row[0][j & (s_slots - 1)] == static_cast<S32>(j) ? JP2_OK : JP2_ERR_INTERNAL;
+  const S64 m = lv.rows;
+  const S64 j = lv.arrivals;
+  if (j < m) {
+    int result = s_pull(w, n);
+    if (result != JP2_OK) return result;
   }
-  U32 which = k - 1;  // steps 0 and 2 update rows at even positions, 1 and 3 at odd ones
-  bool evenRow = ((lv.y0_odd + j) & 1u) == 0;
-  if (evenRow != ((which & 1u) == 0)) return s_stage(w, n, k - 1, j, row);
-  if (lv.slot_row[k][j & (s_slots - 1)] == static_cast<S32>(j)) {
-    *row = s_slot(lv, k, j);
-    return JP2_OK;
+  const U32 steps = s_steps(w->form);
+  for (U32 s = 0; s < steps; s++) {
+    S64 r = j - 1 - static_cast<S64>(s);
+    if (r < 0 || r >= m || ((lv.y0_odd + static_cast<U64>(r)) & 1u) != (s & 1u)) continue;
+    U32 above = static_cast<U32>(s_reflect_row(r - 1, m)), below = static_cast<U32>(s_reflect_row(r + 1, m));
+    s_step(w->form, lv.columns, s, s_slot(lv, static_cast<U32>(r)), s_slot(lv, above), s_slot(lv, below));
   }
-  S64 m = lv.rows;
-  U8 *x = nullptr, *a = nullptr, *b = nullptr;
-  int result = s_stage(w, n, k - 1, static_cast<U32>(s_reflect_row(static_cast<S64>(j) - 1, m)), &a);
-  if (result == JP2_OK) result = s_stage(w, n, k - 1, static_cast<U32>(s_reflect_row(static_cast<S64>(j) + 1, m)), &b);
-  if (result == JP2_OK) result = s_stage(w, n, k - 1, j, &x);
-  if (result != JP2_OK) return result;
-  U8* out = s_slot(lv, k, j);
-  s_step(w->form, lv.columns, which, x, a, b, out);
-  lv.slot_row[k][j & (s_slots - 1)] = static_cast<S32>(j);
-  *row = out;
+  lv.arrivals++;
   return JP2_OK;
 }
 
@@ -362,19 +365,27 @@ int JP2_Wavelet_Synthesis_Next_Line(JP2_Wavelet_Decomp* w, U32 n, void** line) {
   if (lv.columns == 0 || lv.next_output >= lv.rows) return JP2_OK;
   U32 i = lv.next_output;
   U8* row = nullptr;
-  int result = JP2_OK;
   if (lv.rows == 1) {
     // One row: the low-pass row itself, or half the high-pass one.
-    result = s_stage(w, n, 0, 0, &row);
-    if (result != JP2_OK) return result;
+    if (lv.next_input == 0) {
+      int result = s_pull(w, n);
+      if (result != JP2_OK) return result;
+    }
+    row = s_slot(lv, 0);
     if (lv.y0_odd) {
-      U8* out = s_slot(lv, 1, 0);
+      U8* out = s_slot(lv, 1);
       s_halve(w->form, lv.columns, row, out);
       row = out;
     }
   } else {
-    result = s_stage(w, n, s_steps(w->form), i, &row);
-    if (result != JP2_OK) return result;
+    // Row i has had its last lifting step once arrival i + steps has been made (or the
+    // arrivals are over).
+    const U64 ready = std::min<U64>(static_cast<U64>(i) + s_steps(w->form) + 1, static_cast<U64>(lv.rows) + s_steps(w->form));
+    while (lv.arrivals < ready) {
+      int result = s_arrive(w, n);
+      if (result != JP2_OK) return result;
+    }
+    row = s_slot(lv, i);
   }
   lv.next_output++;
   *line = row;
@@ -410,7 +421,6 @@ int JP2_Wavelet_Decomp_New(JP2_Wavelet_Decomp** wavelet, JP2_Memory* memory, JP2
                                : (tc.wide_arith ? JP2_WAVELET_FLOAT : JP2_WAVELET_FIXED);
   U32 decoded = std::min<U32>(tc.levels_to_decode, nl);
   U32 first = nl - decoded;
-  U32 stages = s_steps(form) + 1;
   U32 bytes = s_sampleBytes(form);
   // One block: the object, the level records, then every synthesised level's stage rows.
   U64 head = (sizeof(JP2_Wavelet_Decomp) + 7) / 8 * 8;
@@ -419,7 +429,7 @@ int JP2_Wavelet_Decomp_New(JP2_Wavelet_Decomp** wavelet, JP2_Memory* memory, JP2
   for (U32 n = first; n < nl; n++) {
     const JP2_Resolution& res = tc.resolutions[nl - n];
     U64 rowBytes = (static_cast<U64>(res.trx1 - res.trx0) + 2 * s_guard) * bytes;
-    rowsBytes += rowBytes * stages * s_slots;
+    rowsBytes += rowBytes * s_slots;
   }
   U8* block = static_cast<U8*>(JP2_Memory_Alloc(memory, head + records + rowsBytes));
   if (block == nullptr) return JP2_ERR_MEMORY;
@@ -445,12 +455,10 @@ int JP2_Wavelet_Decomp_New(JP2_Wavelet_Decomp** wavelet, JP2_Memory* memory, JP2
     lv->rows_left = lv->rows + lv->y0_odd;
     lv->rows_to_skip = lv->y0_odd;
     lv->resolution = &tc.resolutions[nl - n];
-    for (auto& stage : lv->slot_row)
-      for (S32& r : stage) r = -1;
     if (n >= first && n < nl) {
       lv->row_bytes = (lv->columns + 2 * s_guard) * bytes;
       lv->stage_rows = at;
-      at += static_cast<U64>(lv->row_bytes) * stages * s_slots;
+      at += static_cast<U64>(lv->row_bytes) * s_slots;
     }
   }
   *wavelet = w;

@@ -46,14 +46,14 @@ struct JP2_Wavelet_Level {
   U32 rows_ready;
   U32 rows_taken;
   U32 x0_odd, x1_odd, y0_odd, y1_odd;
-  // The line pipeline's state: rows kept per lifting stage (stage 0 the input rows after the
-  // horizontal synthesis, stage k after the k-th vertical step), each in 16 slots by row
-  // index, with the row each slot holds; input rows pulled and output rows delivered so far.
+  // The line pipeline's state: a ring of 8 rows (slot = row index mod 8), each an input row
+  // after the horizontal synthesis, lifted vertically in place; input rows pulled, arrivals
+  // made (input rows and the lifting steps they allow) and output rows delivered so far.
   U8* stage_rows;
   U32 row_bytes;
   U32 next_input;
   U32 next_output;
-  S32 slot_row[5][16];
+  U32 arrivals;
 };
 
 // Q16 constants of the 9-7 lifting steps in the 16-bit fixed form.

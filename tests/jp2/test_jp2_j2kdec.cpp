@@ -135,9 +135,12 @@ TEST_P(Jp2J2kdec, PgxEqualsOpenJpeg) {
 TEST_P(Jp2J2kdec, NetpbmEqualsOpenJpeg) {
   const J2kRun& run = GetParam();
   const TEST_JP2_Case& c = MatrixCase(run.file);
-  // opj_decompress writes a signed three-component image into a PPM otherwise (its first
-  // samples come out 0 where the PGX holds the decoded values); the PGX test covers it.
-  if (run.file == "signed-8") GTEST_SKIP();
+  // j2kdec writes a signed three-component PPM as every netpbm file, plus 2^(d-1).
+  // opj_decompress (2.5) writes the decoded values of such a PPM without that offset, clamped
+  // to 0..maxval: its samples are compared with ours less 2^(d-1), clamped alike, so that
+  // every sample at or above the offset in ours is checked exactly and one of ours below it
+  // must be 0 in theirs.
+  bool signedPpm = c.image.is_signed && c.image.components == 3;
   std::string error;
   std::string path = TEST_JP2_Compress(c, &error);
   ASSERT_FALSE(path.empty()) << error;
@@ -174,10 +177,31 @@ TEST_P(Jp2J2kdec, NetpbmEqualsOpenJpeg) {
     ASSERT_EQ(a.width, b.width);
     ASSERT_EQ(a.height, b.height);
     EXPECT_EQ(a.maxval, b.maxval);
-    S64 worst = 0;
-    for (size_t i = 0; i < a.samples.size(); i++)
-      worst = std::max<S64>(worst, std::llabs(static_cast<S64>(a.samples[i]) - b.samples[i]));
+    S64 worst = 0, offset = signedPpm ? S64{1} << (c.image.depth - 1) : 0;
+    U64 positive = 0;
+    for (size_t i = 0; i < a.samples.size(); i++) {
+      S64 ourValue = static_cast<S64>(a.samples[i]) - offset;
+      if (signedPpm) {
+        positive += ourValue > 0 ? 1 : 0;
+        ourValue = std::clamp<S64>(ourValue, 0, a.maxval);
+      }
+      worst = std::max<S64>(worst, std::llabs(ourValue - b.samples[i]));
+    }
     EXPECT_LE(worst, tolerance) << f;
+    if (signedPpm) {
+      EXPECT_GT(positive, a.samples.size() / 4) << "enough samples above the offset are compared";
+      // Every sample, below the offset too, is the reference's decoded value plus 2^(d-1).
+      ASSERT_TRUE(TEST_JP2_OpjDecompress(path, base + "-theirs.pgx", options, &error)) << error;
+      for (U32 ch = 0; ch < 3; ch++) {
+        TEST_JP2_Pgx pgx;
+        ASSERT_TRUE(TEST_JP2_ReadPgx(base + "-theirs_" + std::to_string(ch) + ".pgx", &pgx, &error)) << error;
+        ASSERT_EQ(static_cast<size_t>(pgx.width) * pgx.height * 3, a.samples.size());
+        S64 off = 0;
+        for (size_t i = 0; i < pgx.samples.size(); i++)
+          off = std::max<S64>(off, std::llabs(static_cast<S64>(a.samples[i * 3 + ch]) - offset - pgx.samples[i]));
+        EXPECT_LE(off, tolerance) << "channel " << ch;
+      }
+    }
   }
 }
 

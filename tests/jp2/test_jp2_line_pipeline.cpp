@@ -2,7 +2,7 @@
 // wavelet. Losslessly compressed images come back line by line equal to the whole-image decode
 // (itself held to opj_decompress by the differential tests), in the 32- and 16-bit 5-3 forms, with tile and image offsets that make first rows and columns odd,
 // tiles one to five samples wide, and sub-sampled components; a failing code-block decode
-// reaches the caller.
+// reaches the caller; the rows the vertical synthesis keeps stay within ten lines per level.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 
 #include "jp2/jp2_decomp.h"
 #include "jp2/jp2_image.h"
+#include "jp2/jp2_resolution.h"
 #include "jp2/jp2_tile.h"
 #include "jp2/jp2_wavelet.h"
 #include "support/jp2_decode.h"
@@ -54,7 +55,7 @@ std::vector<TEST_JP2_Case> IrreversibleCases(void) {
 }
 
 // A line sample in sample units: the 5-3 forms hold v, the float form v x 2^(32 - R - G), the
-// fixed form v x 2^(13 - R - G); rounded to the nearest integer.
+// fixed form v x 2^(12 - R); rounded to the nearest integer.
 S64 SampleValue(const void* line, U32 x, U32 form, U32 depth, U32 guard) {
   switch (form) {
     case JP2_WAVELET_LONG:
@@ -66,7 +67,7 @@ S64 SampleValue(const void* line, U32 x, U32 form, U32 depth, U32 guard) {
           std::nearbyint(std::ldexp(static_cast<const float*>(line)[x], -(32 - static_cast<int>(depth + guard)))));
     default:
       return static_cast<S64>(std::nearbyint(
-          std::ldexp(static_cast<float>(static_cast<const S16*>(line)[x]), -(13 - static_cast<int>(depth + guard)))));
+          std::ldexp(static_cast<float>(static_cast<const S16*>(line)[x]), -(12 - static_cast<int>(depth)))));
   }
 }
 
@@ -80,8 +81,9 @@ void CompareLines(const TEST_JP2_Case& c, U32 wide, S64 tolerance, S64* largest)
   std::string path = TEST_JP2_Compress(c, &error);
   ASSERT_FALSE(path.empty()) << error;
   const std::string bytes = TEST_JP2_ReadFile(path);
-  TEST_JP2_Decoder whole;
+  TEST_JP2_Decoder whole;  // the whole-image decode in the same numeric form
   ASSERT_EQ(whole.Start(bytes), JP2_OK);
+  ASSERT_EQ(JP2_Decompress_SetProp(whole.handle, JP2_PROP_WIDE_ARITH, wide), JP2_OK);
   ASSERT_EQ(JP2_Decompress_Image(whole.handle), JP2_OK);
   TEST_JP2_Decoder d;
   ASSERT_EQ(d.Start(bytes), JP2_OK);
@@ -139,7 +141,7 @@ TEST(Jp2LinePipeline, LosslessImagesComeBackLineByLine) {
 }
 
 // The 9-7 wavelet line by line: the float form lifts exactly as the whole-tile decode does;
-// the fixed form keeps 13 - 8 - 2 = 3 fraction bits and rounds four lifting steps per
+// the fixed form keeps 12 - 8 = 4 fraction bits and rounds four lifting steps per
 // dimension and level, staying within one sample of it at 8 bits.
 TEST(Jp2LinePipeline, IrreversibleImagesLineByLine) {
   for (const TEST_JP2_Case& c : IrreversibleCases()) {
@@ -180,6 +182,54 @@ TEST(Jp2LinePipeline, ACodeBlockFailureReachesTheCaller) {
   d.allocator.fail_at = 0;
   EXPECT_EQ(JP2_Wavelet_Decomp_Delete(&w, d.handle->memory), JP2_OK);
   EXPECT_EQ(JP2_Tile_Free_Band_Buffers(im->tiles, d.handle->memory, im, 0), JP2_OK);
+}
+
+// The vertical synthesis keeps at most ten rows of each level's width: on a tile 4096 wide with
+// five levels, the wavelet object's bytes (counted through the allocate callback) stay within
+// ten lines of every synthesised level plus its fixed records, in the 32-bit 5-3 and float
+// 9-7 forms, and every line of the tile comes out of them.
+TEST(Jp2LinePipeline, TheSynthesisKeepsAtMostTenRowsPerLevel) {
+  for (bool irreversible : {false, true}) {
+    SCOPED_TRACE(irreversible ? "9-7" : "5-3");
+    TEST_JP2_ImageSpec wide;
+    wide.width = 4096;
+    wide.height = 96;
+    wide.seed = 41;
+    std::vector<std::string> options = {"-n", "6", "-t", "4096,96"};
+    if (irreversible) options.push_back("-I");
+    TEST_JP2_Case c{irreversible ? "synthesis-rows-97" : "synthesis-rows-53", wide, options, "j2k"};
+    std::string error;
+    std::string path = TEST_JP2_Compress(c, &error);
+    ASSERT_FALSE(path.empty()) << error;
+    TEST_JP2_Decoder d;
+    ASSERT_EQ(d.Start(TEST_JP2_ReadFile(path)), JP2_OK);
+    ASSERT_EQ(JP2_Decomp_Read_For_Tiles(d.handle, nullptr, 32), JP2_OK);
+    JP2_Image* im = d.handle->image;
+    im->region[0] = im->xosiz, im->region[1] = im->xsiz, im->region[2] = im->yosiz, im->region[3] = im->ysiz;
+    JP2_Tile& tile = im->tiles[0];
+    ASSERT_TRUE(tile.arrays_ready);
+    JP2_Component& tc = tile.components[0];
+    ASSERT_EQ(tc.num_levels, 5u);
+    tc.wide_arith = 1;
+    ASSERT_EQ(JP2_Tile_Allocate_Band_Buffers(im->tiles, d.handle->memory, im, 0), JP2_OK);
+    U64 before = d.allocator.live;
+    JP2_Wavelet_Decomp* w = nullptr;
+    ASSERT_EQ(JP2_Wavelet_Decomp_New(&w, d.handle->memory, d.handle, 0, 0), JP2_OK);
+    U64 wavelet = d.allocator.live - before;
+    // Ten rows of 4-byte samples of the widths of the five synthesised levels (4096 down to
+    // 256), and 1 KiB for the object, its six level records and the memory object's header.
+    U64 bound = 1024;
+    for (U32 r = 1; r <= 5; r++) bound += 10ull * 4 * (tc.resolutions[r].trx1 - tc.resolutions[r].trx0);
+    EXPECT_LE(wavelet, bound);
+    EXPECT_GT(wavelet, bound / 2) << "every level keeps its rows";
+    for (U32 y = 0; y < 96; y++) {
+      void* line = nullptr;
+      ASSERT_EQ(JP2_Wavelet_Decomp_Next_Line(w, &line), JP2_OK);
+      ASSERT_NE(line, nullptr) << "line " << y;
+    }
+    EXPECT_EQ(JP2_Wavelet_Decomp_Delete(&w, d.handle->memory), JP2_OK);
+    EXPECT_EQ(JP2_Tile_Free_Band_Buffers(im->tiles, d.handle->memory, im, 0), JP2_OK);
+  }
 }
 
 }  // namespace

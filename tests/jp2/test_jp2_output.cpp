@@ -1,17 +1,25 @@
 // Whole-image, region and reduced decodes through the output callback, compared sample by
 // sample with opj_decompress's PGX output over the option matrix: the reversible 5-3 path
-// exactly, the 9-7 path (float form) within one sample unit.
+// exactly in both integer forms, the 9-7 path within one sample unit in the float form and
+// within the fixed form's bound in the 16-bit fixed form.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "jp2/jp2_decomp.h"
 #include "jp2/jp2_decompress.h"
+#include "jp2/jp2_image.h"
+#include "support/child_process.h"
 #include "support/jp2_callbacks.h"
+#include "support/jp2_images.h"
+#include "support/jp2_libopenjp2.h"
 #include "support/jp2_opj.h"
+#include "support/jp2_writer.h"
 
 namespace {
 
@@ -75,22 +83,38 @@ struct Decoder {
 
 // opj_decompress takes a raw three-component codestream whose second component is
 // sub-sampled for sYCC and converts it to full-size RGB, so its output is no oracle for the
-// samples this decoder delivers (as decoded, at their own size).
+// samples this decoder delivers (as decoded, at their own size); Jp2Differential compares it
+// with libopenjp2's components instead.
 bool Skipped(const TEST_JP2_Case& c) { return c.name == "raw-subsampled"; }
 
-bool Irreversible(const TEST_JP2_Case& c) {
-  for (const std::string& o : c.options)
-    if (o == "-I") return true;
-  return false;
+// The largest difference allowed from opj_decompress for component c: none on the 5-3 path;
+// on the 9-7 path one sample unit in the float form, and in the 16-bit fixed form (the
+// default for unsigned components of up to 16 bits) max(1, 2^(d - 8)): the form keeps
+// 12 - d fraction bits whatever the guard bits, a resolution of 2^(d - 12) sample units, and
+// the rounded dequantisation and lifting steps of every level stay within 16 of those units.
+S64 Tolerance(const Decoder& d, U32 c, bool wide) {
+  const JP2_Component& tc = d.handle->image->tiles[0].components[c];
+  if (tc.transform != 0) return 0;
+  U32 depth = JP2_Image_Depth(d.handle->image, c);
+  // At 16 bits the reference's own reconstruction strays from the source image by up to 3
+  // where this decoder's float form stays within 1 of it (TheBoundTableHolds shows both), so
+  // the float form is held to 2^(d - 14) there.
+  if (wide || JP2_Image_Is_Signed(d.handle->image, c) || depth > 16) return depth > 14 ? S64{1} << (depth - 14) : 1;
+  S32 exponent = static_cast<S32>(depth) - 8;
+  return exponent <= 0 ? 1 : S64{1} << exponent;
 }
 
-// Decodes the case whole (reduced by 2^reduce) and compares with opj_decompress -r reduce.
-void CompareWhole(const TEST_JP2_Case& c, U32 reduce) {
+// Decodes the case whole (reduced by 2^reduce) and compares with opj_decompress -r reduce;
+// wide asks for the 32-bit forms (property 16). *worst_seen gets the largest difference.
+void CompareWhole(const TEST_JP2_Case& c, U32 reduce, bool wide = false, S64* worst_seen = nullptr) {
   std::string error;
   std::string path = TEST_JP2_Compress(c, &error);
   ASSERT_FALSE(path.empty()) << error;
   Decoder d;
   ASSERT_EQ(d.Start(TEST_JP2_ReadFile(path)), JP2_OK);
+  if (wide) {
+    ASSERT_EQ(JP2_Decompress_SetProp(d.handle, JP2_PROP_WIDE_ARITH, 1), JP2_OK);
+  }
   if (reduce != 0 && JP2_Decompress_SetProp(d.handle, JP2_PROP_REDUCTION, 1 << reduce) != JP2_OK) return;
   ASSERT_EQ(JP2_Decompress_Image(d.handle), JP2_OK);
   // opj_decompress reduces only within the levels of every component; beyond them this
@@ -105,8 +129,8 @@ void CompareWhole(const TEST_JP2_Case& c, U32 reduce) {
   std::vector<std::string> options;
   if (reduce != 0) options = {"-r", std::to_string(reduce)};
   ASSERT_TRUE(TEST_JP2_OpjDecompress(path, base + ".pgx", options, &error)) << error;
-  S64 tolerance = Irreversible(c) ? 1 : 0;
   for (U32 ch = 0; ch < d.components; ch++) {
+    S64 tolerance = Tolerance(d, ch, wide);
     TEST_JP2_Pgx pgx;
     ASSERT_TRUE(TEST_JP2_ReadPgx(base + "_" + std::to_string(ch) + ".pgx", &pgx, &error)) << error;
     std::intptr_t w = 0, h = 0;
@@ -121,6 +145,7 @@ void CompareWhole(const TEST_JP2_Case& c, U32 reduce) {
       for (U32 x = 0; x < pgx.width; x++)
         worst = std::max<S64>(worst, std::llabs(got.at({y, x}) - pgx.samples[static_cast<size_t>(y) * pgx.width + x]));
     EXPECT_LE(worst, tolerance) << c.name << " channel " << ch;
+    if (worst_seen != nullptr) *worst_seen = std::max(*worst_seen, worst);
   }
 }
 
@@ -136,6 +161,12 @@ TEST_P(Jp2Output, ReducedByTwoEqualsOpenJpeg) {
   CompareWhole(GetParam(), 1);
 }
 
+// The 32-bit forms asked for (property 16): the 5-3 exact, the 9-7 float form within one.
+TEST_P(Jp2Output, WholeImageInTheWideFormsEqualsOpenJpeg) {
+  if (Skipped(GetParam())) GTEST_SKIP();
+  CompareWhole(GetParam(), 0, true);
+}
+
 std::string CaseName(const ::testing::TestParamInfo<TEST_JP2_Case>& info) {
   std::string n;
   for (char ch : info.param.name) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
@@ -143,5 +174,235 @@ std::string CaseName(const ::testing::TestParamInfo<TEST_JP2_Case>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Opj, Jp2Output, ::testing::ValuesIn(TEST_JP2_Matrix()), CaseName);
+
+// ---------------------------------------------------------------- the 16-bit forms
+
+// The fixed form's bound at 8, 12 and 16 bits (1, 16 and 256, with 1, 2 or 3 guard bits: one
+// guard bit must not let the lifting's overshoot wrap), whole and reduced, with five levels;
+// and the short form exact at 8 and 11 bits (the deepest it serves). The float form of the
+// same files stays within one.
+TEST(Jp2SixteenBitForms, TheBoundTableHolds) {
+  struct Case {
+    const char* name;
+    U32 depth;
+    std::vector<std::string> options;
+  } cases[] = {
+      {"fixed-8", 8, {"-I", "-n", "6"}},
+      {"fixed-8-g3", 8, {"-I", "-n", "6", "-GuardBits", "3"}},
+      {"fixed-8-g1", 8, {"-I", "-n", "6", "-GuardBits", "1"}},
+      {"fixed-12-g1", 12, {"-I", "-n", "6", "-GuardBits", "1"}},
+      {"fixed-12", 12, {"-I", "-n", "6"}},
+      {"fixed-16", 16, {"-I", "-n", "6"}},
+      {"short-8", 8, {"-n", "6"}},
+      {"short-11", 11, {"-n", "6"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TEST_JP2_ImageSpec spec;
+    spec.width = 150;
+    spec.height = 110;
+    spec.components = 1;
+    spec.depth = k.depth;
+    spec.seed = 61;
+    TEST_JP2_Case c{std::string("forms-") + k.name, spec, k.options, "j2k"};
+    S64 worst = 0;
+    CompareWhole(c, 0, false, &worst);
+    CompareWhole(c, 2, false, &worst);
+    RecordProperty(std::string(k.name) + "-worst", static_cast<int>(worst));
+    CompareWhole(c, 0, true);
+    // At 16 bits, the float form against the source image itself: within one sample unit
+    // (the quantisation of -I is finer than a sample unit there; at 8 bits it is not).
+    if (k.depth != 16) continue;
+    std::string error;
+    std::string path = TEST_JP2_Compress(c, &error);
+    ASSERT_FALSE(path.empty()) << error;
+    Decoder d;
+    ASSERT_EQ(d.Start(TEST_JP2_ReadFile(path)), JP2_OK);
+    ASSERT_EQ(JP2_Decompress_SetProp(d.handle, JP2_PROP_WIDE_ARITH, 1), JP2_OK);
+    ASSERT_EQ(JP2_Decompress_Image(d.handle), JP2_OK);
+    TEST_JP2_Image source = TEST_JP2_MakeImage(spec);
+    S64 fromSource = 0;
+    for (U32 y = 0; y < spec.height; y++)
+      for (U32 x = 0; x < spec.width; x++)
+        fromSource = std::max<S64>(
+            fromSource, std::llabs(d.out.samples[0].at({y, x}) - source.planes[0][static_cast<size_t>(y) * spec.width + x]));
+    EXPECT_LE(fromSource, 1) << "the float form reproduces the source image";
+  }
+}
+
+// A 16-bit image of full-scale stripes (0 and 65535, 1 to 4 samples wide) through the 9-7
+// wavelet: the overshoot of the synthesis past full scale is clamped to 0-65535 in the fixed
+// form as at every depth, so no sample wraps (a wrapped one would be off by about 65535).
+TEST(Jp2SixteenBitForms, FullScaleStripesAt16BitsDoNotWrap) {
+  const U32 width = 96, height = 64;
+  std::string pgm = "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n65535\n";
+  for (U32 y = 0; y < height; y++)
+    for (U32 x = 0; x < width; x++) {
+      U32 period = 1 + (y / 16);  // stripes 1, 2, 3 and 4 samples wide
+      bool on = (x / period) % 2 == 0;
+      pgm += on ? "\xFF\xFF" : std::string(2, '\0');
+    }
+  std::filesystem::create_directories(TEST_JP2_FixtureFolder());
+  std::string base = TEST_JP2_FixtureFolder() + "/forms-stripes-16";
+  ASSERT_TRUE(TEST_JP2_WriteFile(base + ".pgm", pgm));
+  ChildResult made = TEST_RunProgram(
+      {TEST_JP2_Tool("opj_compress"), "-i", base + ".pgm", "-o", base + ".j2k", "-I", "-n", "4"}, {}, 60000);
+  ASSERT_EQ(made.status, 0) << made.out << made.err;
+  std::string error;
+  ASSERT_TRUE(TEST_JP2_OpjDecompress(base + ".j2k", base + "-theirs.pgx", {}, &error)) << error;
+  TEST_JP2_Pgx pgx;
+  ASSERT_TRUE(TEST_JP2_ReadPgx(base + "-theirs_0.pgx", &pgx, &error)) << error;
+  Decoder d;
+  ASSERT_EQ(d.Start(TEST_JP2_ReadFile(base + ".j2k")), JP2_OK);
+  ASSERT_EQ(d.handle->image->tiles[0].components[0].transform, 0u);
+  ASSERT_EQ(JP2_Decompress_Image(d.handle), JP2_OK);
+  const auto& got = d.out.samples[0];
+  ASSERT_EQ(got.size(), static_cast<size_t>(width) * height);
+  S64 worst = 0, tolerance = Tolerance(d, 0, false);
+  U32 extremes = 0;
+  for (U32 y = 0; y < height; y++)
+    for (U32 x = 0; x < width; x++) {
+      S64 ours = got.at({y, x}), theirs = pgx.samples[static_cast<size_t>(y) * width + x];
+      worst = std::max<S64>(worst, std::llabs(ours - theirs));
+      extremes += theirs == 0 || theirs == 65535 ? 1 : 0;
+    }
+  EXPECT_EQ(tolerance, 256);
+  EXPECT_LE(worst, tolerance);
+  EXPECT_GT(extremes, 0u) << "the reference clamps overshoots past full scale";
+}
+
+// ---------------------------------------------------------------- components as decoded
+
+const TEST_JP2_Case& MatrixCase(const std::string& name) {
+  static std::vector<TEST_JP2_Case> s_matrix = TEST_JP2_Matrix();
+  for (const TEST_JP2_Case& c : s_matrix)
+    if (c.name == name) return c;
+  static TEST_JP2_Case s_none;
+  ADD_FAILURE() << "no case " << name;
+  return s_none;
+}
+
+std::string CaseBytes(const std::string& name) {
+  std::string error;
+  std::string path = TEST_JP2_Compress(MatrixCase(name), &error);
+  EXPECT_FALSE(path.empty()) << error;
+  return TEST_JP2_ReadFile(path);
+}
+
+// The contiguous codestream of a JP2 file written by opj_compress (its "jp2c" box), found by
+// walking the top-level boxes.
+std::string Codestream(const std::string& file) {
+  size_t at = 0;
+  while (at + 8 <= file.size()) {
+    U32 length = (static_cast<U32>(static_cast<U8>(file[at])) << 24) | (static_cast<U8>(file[at + 1]) << 16) |
+                 (static_cast<U8>(file[at + 2]) << 8) | static_cast<U8>(file[at + 3]);
+    if (file.compare(at + 4, 4, "jp2c") == 0) return file.substr(at + 8, length == 0 ? std::string::npos : length - 8);
+    if (length < 8) break;
+    at += length;
+  }
+  ADD_FAILURE() << "no codestream box";
+  return "";
+}
+
+// Our decode, without the colour transform switched off, against libopenjp2's components:
+// each component at its own size, nothing converted, every sample delivered once.
+void CompareComponents(const std::string& what, const std::string& bytes, bool jp2, const std::string& reference,
+                       S64 tolerance) {
+  SCOPED_TRACE(what);
+  std::vector<TEST_JP2_OpjComponent> ref;
+  ASSERT_TRUE(TEST_JP2_OpjDecodeComponents(reference, jp2, &ref));
+  Decoder d;
+  ASSERT_EQ(d.Start(bytes), JP2_OK);
+  ASSERT_EQ(JP2_Decompress_Image(d.handle), JP2_OK);
+  EXPECT_FALSE(d.out.duplicate);
+  ASSERT_EQ(d.components, ref.size());
+  for (U32 c = 0; c < d.components; c++) {
+    const TEST_JP2_OpjComponent& r = ref[c];
+    const auto& got = d.out.samples[static_cast<S16>(c)];
+    ASSERT_EQ(got.size(), static_cast<size_t>(r.width) * r.height) << "component " << c;
+    S64 worst = 0;
+    for (U32 y = 0; y < r.height; y++)
+      for (U32 x = 0; x < r.width; x++)
+        worst = std::max<S64>(worst, std::llabs(got.at({y, x}) - r.samples[static_cast<size_t>(y) * r.width + x]));
+    EXPECT_LE(worst, tolerance) << "component " << c << " (" << r.width << " x " << r.height << ")";
+  }
+}
+
+TEST(Jp2Differential, SubsampledComponentsAtTheirOwnSize) {
+  std::string file = CaseBytes("raw-subsampled");
+  CompareComponents("raw-subsampled as a JP2 file", file, true, file, 0);
+  std::string codestream = Codestream(file);
+  CompareComponents("raw-subsampled as a codestream", codestream, false, codestream, 0);
+}
+
+// JP2 files whose colour box is sYCC (enumerated 18) or an ICC profile, around codestreams of
+// three components: both decoders deliver the components, unconverted.
+TEST(Jp2Differential, SyccAndIccFilesComparedAsComponents) {
+  TEST_JP2_Icc monitor;
+  monitor.device_class = 0x6D6E7472;  // 'mntr'
+  monitor.tags = TEST_JP2_IccRgbTags();
+  struct Case {
+    const char* name;
+    std::string colour_box;
+    S64 tolerance;
+  } cases[] = {
+      {"raw-subsampled", TEST_JP2_ColrEnum(0, 0, 18), 0},
+      {"prog-cprl", TEST_JP2_ColrEnum(0, 0, 18), 0},
+      {"irreversible", TEST_JP2_ColrIcc(0, 0, TEST_JP2_IccProfile(monitor)), 1},
+      {"raw-subsampled", TEST_JP2_ColrIcc(0, 0, TEST_JP2_IccProfile(monitor)), 0},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = CaseBytes(c.name);
+    std::string codestream = MatrixCase(c.name).extension == "jp2" ? Codestream(bytes) : bytes;
+    TEST_JP2_FileParts parts;
+    parts.header_boxes = c.colour_box;
+    std::string file = TEST_JP2_Wrap(codestream, parts);
+    CompareComponents(std::string(c.name) + " with colour box " + std::to_string(c.colour_box.size()) + " bytes", file,
+                      true, file, c.tolerance);
+  }
+}
+
+// A codestream cut inside a packet of tile 5 (of 4 x 4): the decode delivers what the data
+// holds without error: tiles 0-4 exactly as the whole file decodes, tile 5 whole (from the
+// data before the cut), nothing of the later tiles, which have no tile-part left.
+TEST(Jp2Differential, ACodestreamCutInsideAPacket) {
+  std::string whole = CaseBytes("large-tiled");  // 256 x 256 RGB, tiles of 64 x 64
+  std::vector<size_t> sot;
+  size_t at = whole.find(std::string("\xFF\x90", 2));
+  while (at != std::string::npos && at + 10 <= whole.size() && whole.compare(at, 2, "\xFF\x90") == 0) {
+    sot.push_back(at);
+    U32 psot = (static_cast<U32>(static_cast<U8>(whole[at + 6])) << 24) | (static_cast<U8>(whole[at + 7]) << 16) |
+               (static_cast<U8>(whole[at + 8]) << 8) | static_cast<U8>(whole[at + 9]);
+    if (psot == 0) break;
+    at += psot;
+  }
+  ASSERT_EQ(sot.size(), 16u);
+  ASSERT_EQ(static_cast<U8>(whole[sot[5] + 5]), 5u) << "Isot of the sixth tile-part";
+  size_t cut = sot[5] + (sot[6] - sot[5]) / 2;
+  std::string shortened = whole.substr(0, cut);
+  std::vector<TEST_JP2_OpjComponent> ref;
+  ASSERT_TRUE(TEST_JP2_OpjDecodeComponents(whole, false, &ref));
+  ASSERT_EQ(ref.size(), 3u);
+  Decoder d;
+  ASSERT_EQ(d.Start(shortened), JP2_OK);
+  ASSERT_EQ(JP2_Decompress_Image(d.handle), JP2_OK);
+  EXPECT_FALSE(d.out.duplicate);
+  for (U32 c = 0; c < 3; c++) {
+    const auto& got = d.out.samples[static_cast<S16>(c)];
+    EXPECT_EQ(got.size(), 6u * 64 * 64) << "tiles 0-5";
+    U32 differing = 0;
+    for (const auto& [pos, value] : got) {
+      U32 tile = pos.first / 64 * 4 + pos.second / 64;
+      ASSERT_LE(tile, 5u);
+      if (tile < 5) {
+        ASSERT_EQ(value, ref[c].samples[static_cast<size_t>(pos.first) * 256 + pos.second])
+            << "component " << c << " row " << pos.first << " column " << pos.second;
+      } else {
+        differing += value != ref[c].samples[static_cast<size_t>(pos.first) * 256 + pos.second] ? 1 : 0;
+      }
+    }
+    EXPECT_GT(differing, 0u) << "tile 5 lost the data after the cut";
+  }
+}
 
 }  // namespace

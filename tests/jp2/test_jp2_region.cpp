@@ -377,7 +377,8 @@ TEST(Jp2Interface, FailingEachAllocationOfADecode) {
 
 // A tile of the region none of whose tile-parts can be read fails the decode with the error
 // that stopped its reading, after the tiles before it were delivered; a region that leaves the
-// tile out still decodes, and so does the handle afterwards. The image: 64 x 32 grey in two
+// tile out still decodes, and so does the handle afterwards. A tile for which the codestream
+// holds no tile-part at all is no error: it delivers nothing. The image: 64 x 32 grey in two
 // 32 x 32 tiles, one layer, one level, tile-parts of empty packets.
 TEST(Jp2Interface, ATileWhoseTilePartsCannotBeReadFailsTheDecode) {
   TEST_JP2_Siz siz;
@@ -399,12 +400,13 @@ TEST(Jp2Interface, ATileWhoseTilePartsCannotBeReadFailsTheDecode) {
     const char* what;
     std::vector<TEST_JP2_TilePart> parts;
     int result;
+    bool tile1;  // tile 1 delivered
   } cases[] = {
-      {"both tiles read", {first, second}, JP2_OK},
-      {"tile 1's header cannot be read", {first, brokenHeader}, JP2_ERR_CODESTREAM},
-      {"tile 1's step sizes cannot be computed", {first, deeper}, JP2_ERR_CODESTREAM},
-      {"a tile-part of no tile before tile 1's", {first, unknownTile, second}, JP2_ERR_CODESTREAM},
-      {"the codestream ends before tile 1", {first}, JP2_ERR_INPUT_ENDED},
+      {"both tiles read", {first, second}, JP2_OK, true},
+      {"tile 1's header cannot be read", {first, brokenHeader}, JP2_ERR_CODESTREAM, false},
+      {"tile 1's step sizes cannot be computed", {first, deeper}, JP2_ERR_CODESTREAM, false},
+      {"a tile-part of no tile before tile 1's", {first, unknownTile, second}, JP2_ERR_CODESTREAM, false},
+      {"the codestream holds no tile-part of tile 1", {first}, JP2_OK, false},
   };
   for (const Case& c : cases) {
     TEST_JP2_Decoder d;
@@ -412,10 +414,10 @@ TEST(Jp2Interface, ATileWhoseTilePartsCannotBeReadFailsTheDecode) {
     EXPECT_EQ(JP2_Decompress_Image(d.handle), c.result) << c.what;
     // Tile 0 comes first and whole; tile 1 only when it could be read.
     std::map<std::pair<U32, U32>, S64>& got = d.out.samples[0];
-    EXPECT_EQ(got.size(), c.result == JP2_OK ? 64u * 32u : 32u * 32u) << c.what;
+    EXPECT_EQ(got.size(), c.tile1 ? 64u * 32u : 32u * 32u) << c.what;
     for (const auto& [at, value] : got) {
       EXPECT_EQ(value, 128) << c.what;
-      if (c.result != JP2_OK) {
+      if (!c.tile1) {
         EXPECT_LT(at.second, 32u) << c.what << ": column " << at.second;
       }
     }

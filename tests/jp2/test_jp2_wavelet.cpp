@@ -30,15 +30,19 @@ TEST(Jp2Dequant, ReversibleRoiShift) {
   EXPECT_EQ(DequantOne(JP2_EBCOT_SIGN | 5, 0, 0, 0, 0, 0, 0), static_cast<U32>(-5));
 }
 
-// The fixed form with scaled_step_q28 = 2^16 yields D itself.
+// The fixed form holds D x scaled_step x 2^13 rounded half up (in magnitude): a step of 2^-13
+// yields D itself, one of 2^-14 yields D / 2 with halves rounded away from zero.
 TEST(Jp2Dequant, IrreversibleFixedFormGivesD) {
   struct Case {
     U32 m, roi, last_plane;
-    S32 d;
-  } cases[] = {{16, 4, 0, 2}, {15, 4, 0, 30}, {3, 0, 1, 7}, {3, 0, 0, 6}, {0, 0, 1, 0}};
+    float step;
+    S32 value;
+  } cases[] = {{16, 4, 0, 1.0f / 8192, 2}, {15, 4, 0, 1.0f / 8192, 30}, {3, 0, 1, 1.0f / 8192, 7},
+               {3, 0, 0, 1.0f / 8192, 6},  {0, 0, 1, 1.0f / 8192, 0},   {3, 0, 1, 1.0f / 16384, 4},
+               {3, 0, 0, 1.0f / 16384, 3}, {1, 0, 1, 1.0f / 32768, 1}};
   for (const Case& c : cases) {
-    EXPECT_EQ(static_cast<S32>(DequantOne(c.m, 1, c.roi, 1, c.last_plane, 0, 1 << 16)), c.d) << c.m;
-    EXPECT_EQ(static_cast<S32>(DequantOne(JP2_EBCOT_SIGN | c.m, 1, c.roi, 1, c.last_plane, 0, 1 << 16)), -c.d);
+    EXPECT_EQ(static_cast<S32>(DequantOne(c.m, 1, c.roi, 1, c.last_plane, c.step, 0)), c.value) << c.m;
+    EXPECT_EQ(static_cast<S32>(DequantOne(JP2_EBCOT_SIGN | c.m, 1, c.roi, 1, c.last_plane, c.step, 0)), -c.value);
   }
 }
 
@@ -50,10 +54,12 @@ TEST(Jp2Dequant, IrreversibleFloatForm) {
   EXPECT_FLOAT_EQ(value, -7.0f);
 }
 
-// A corrupt maximal magnitude stays defined in the fixed form (64-bit product).
+// A corrupt maximal magnitude stays defined in the fixed form (the product is bounded before
+// its conversion): D = 2^32 - 1 with a step of 1 is 0x1FFFFFFFE000, whose low word is kept;
+// with a step of 2^60 the product is held at 4 x 10^18 (0x3782DACE9D900000).
 TEST(Jp2Dequant, MaximalMagnitudeFixedForm) {
-  U32 word = DequantOne(JP2_EBCOT_MAGNITUDE, 1, 0, 1, 1, 0, 0x7FFFFFFF);
-  EXPECT_EQ(word, static_cast<U32>((static_cast<S64>(0xFFFFFFFFu) * 0x7FFFFFFF) >> 16));
+  EXPECT_EQ(DequantOne(JP2_EBCOT_MAGNITUDE, 1, 0, 1, 1, 1.0f, 0), 0xFFFFE000u);
+  EXPECT_EQ(DequantOne(JP2_EBCOT_MAGNITUDE, 1, 0, 1, 1, 1152921504606846976.0f, 0), 0x9D900000u);
 }
 
 TEST(Jp2Wavelet, OneSample) {

@@ -77,7 +77,31 @@ std::vector<FuzzSeed> s_readingSeeds(void) {
   std::string tlm = TEST_JP2_Segment(0xFF55, TEST_JP2_Be8(0) + TEST_JP2_Be8(0x60) + TEST_JP2_Be16(0) +
                                                  TEST_JP2_Be32(psot(pairParts[0])) + TEST_JP2_Be16(1) +
                                                  TEST_JP2_Be32(psot(pairParts[1])));
+  // One 8-bit component sub-sampled 5 x 3 on a 44 x 21 grid in tiles of 41 x 12: the right
+  // column of tiles holds no sample and has no tile-part; tile 0 has one code-block.
+  TEST_JP2_Siz sparse;
+  sparse.xsiz = 44;
+  sparse.ysiz = 21;
+  sparse.xtsiz = 41;
+  sparse.ytsiz = 12;
+  sparse.components = {{7, 5, 3}};
+  TEST_JP2_TilePart sparsePart;
+  sparsePart.body = std::string("\xCE\x30", 2) + std::string(12, '\x03');
+  // A Maxshift region of interest (shift 9, magnitude bits 6) whose first code-block signals
+  // 14 zero bit-planes (one coded plane), the second none.
+  TEST_JP2_Siz roi = square;
+  roi.xsiz = roi.xtsiz = 16;
+  roi.ysiz = roi.ytsiz = 8;
+  TEST_JP2_TilePart roiPart;
+  roiPart.body = std::string("\xF0\x00\x26\xF5\x40", 5) + std::string(26, '\x02');
   return {
+      {"empty-tiles.j2k",
+       TEST_JP2_Codestream(sparse, TEST_JP2_COD(0, 0, 1, 0, 0, 4, 4, 0, 1) + TEST_JP2_QCD(0x40, "\x40"), {sparsePart})},
+      {"maxshift-background.j2k",
+       TEST_JP2_Codestream(roi,
+                           TEST_JP2_COD(0, 0, 1, 0, 0, 1, 1, 0, 1) + TEST_JP2_QCD(0x20, "\x30") +
+                               TEST_JP2_Segment(0xFF5E, std::string("\x00\x00\x09", 3)),
+                           {roiPart})},
       {"poc-tile-parts.j2k",
        TEST_JP2_Codestream(square, TEST_JP2_COD(0, 0, 1, 0, 3, 4, 4, 0, 1) + TEST_JP2_PlainQCD(3) + poc, pocParts)},
       {"levels-32.j2k",

@@ -104,6 +104,8 @@ struct Run {
   unsigned reduce = 0;
   bool area = false;
   unsigned x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool jp2 = false;
+  std::vector<TEST_JP2_OpjComponent>* components = nullptr;  // filled after a decode when given
 };
 
 // Reads the header and, when asked, decodes, on the calling thread.
@@ -111,7 +113,7 @@ bool s_run(const std::string& codestream, const Run& run) {
   OpenJpeg& opj = s_opj();
   if (opj.library == nullptr) return false;
   MemoryStream memory{&codestream, 0};
-  opj_codec_t* codec = opj.create_decompress(OPJ_CODEC_J2K);
+  opj_codec_t* codec = opj.create_decompress(run.jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
   opj_dparameters_t parameters;
   opj.set_default_decoder_parameters(&parameters);
   opj.setup_decoder(codec, &parameters);
@@ -129,6 +131,23 @@ bool s_run(const std::string& codestream, const Run& run) {
     ok = opj.set_decode_area(codec, image, static_cast<OPJ_INT32>(run.x0), static_cast<OPJ_INT32>(run.y0),
                              static_cast<OPJ_INT32>(run.x1), static_cast<OPJ_INT32>(run.y1));
   if (ok && run.decode) ok = opj.decode(codec, stream, image) && opj.end_decompress(codec, stream);
+  if (ok && run.components != nullptr) {
+    run.components->clear();
+    for (OPJ_UINT32 c = 0; c < image->numcomps; c++) {
+      const opj_image_comp_t& comp = image->comps[c];
+      TEST_JP2_OpjComponent out;
+      out.width = comp.w;
+      out.height = comp.h;
+      out.dx = comp.dx;
+      out.dy = comp.dy;
+      out.x0 = comp.x0;
+      out.y0 = comp.y0;
+      out.prec = comp.prec;
+      out.is_signed = comp.sgnd != 0;
+      if (comp.data != nullptr) out.samples.assign(comp.data, comp.data + static_cast<size_t>(comp.w) * comp.h);
+      run.components->push_back(std::move(out));
+    }
+  }
   if (image != nullptr) opj.image_destroy(image);
   opj.stream_destroy(stream);
   opj.destroy_codec(codec);
@@ -163,4 +182,12 @@ bool TEST_JP2_OpjDecodeArea(const std::string& codestream, unsigned reduce, unsi
   run.x1 = x1;
   run.y1 = y1;
   return s_run(codestream, run);
+}
+
+bool TEST_JP2_OpjDecodeComponents(const std::string& bytes, bool jp2, std::vector<TEST_JP2_OpjComponent>* out) {
+  Run run;
+  run.decode = true;
+  run.jp2 = jp2;
+  run.components = out;
+  return s_run(bytes, run);
 }

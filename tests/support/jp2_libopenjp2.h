@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "core/types.h"
 
 // True when libopenjp2.so.7 and every function used could be loaded.
 bool TEST_JP2_OpjAvailable(void);
@@ -18,3 +21,15 @@ bool TEST_JP2_OpjDecodeReduced(const std::string& codestream, unsigned reduce);
 // by reduce levels.
 bool TEST_JP2_OpjDecodeArea(const std::string& codestream, unsigned reduce, unsigned x0, unsigned y0, unsigned x1,
                             unsigned y1);
+
+// One component as the library decodes it: unconverted (no colour conversion of any kind), at
+// its own size, samples in raster order.
+struct TEST_JP2_OpjComponent {
+  U32 width = 0, height = 0, dx = 0, dy = 0, x0 = 0, y0 = 0, prec = 0;
+  bool is_signed = false;
+  std::vector<S32> samples;
+};
+// Decodes a whole raw codestream (jp2 false) or JP2 file (true) on the calling thread and
+// copies out every component. False when the library is missing or refuses the input; a
+// codestream cut short decodes as far as the library takes it.
+bool TEST_JP2_OpjDecodeComponents(const std::string& bytes, bool jp2, std::vector<TEST_JP2_OpjComponent>* out);
