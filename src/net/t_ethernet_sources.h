@@ -9,7 +9,6 @@
 #include "core/types.h"
 #include "net/t_ethernet_address.h"
 
-constexpr U32 INVALID_SOURCE = 11;
 constexpr U32 ETH_SOURCE_TABS = 10;  // nine lists and the status tab
 constexpr U32 ETH_LIST_TABS = 9;
 constexpr U32 ETH_LIST_LIMIT = 64;
