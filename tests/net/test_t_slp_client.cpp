@@ -200,6 +200,8 @@ class SlpClient : public ::testing::Test {
   }
 };
 
+// Transducer 26 has the 2D beams 0x3, the down-looking beams 0x700000 and the side-looking
+// beams 0x2C00; model 494 supports 0x6DF17FFF.
 TEST_F(SlpClient, AttributeListsOfEveryService) {
   H_DATABASE_bUpdateValueBoolean(FCID("SEND"), TRUE, P_NORMAL);
   H_DATABASE_bUpdateValueU32(FCID("GPSI"), 1, P_NORMAL);
@@ -213,13 +215,13 @@ TEST_F(SlpClient, AttributeListsOfEveryService) {
   EXPECT_EQ(s_take("reg"),
             (std::vector<std::string>{
                 "reg sonar2DStream base 50688 " + HEAD +
-                    ",(transducer=26),(transducer-beams=0),(macaddress=02:54:4c:57:10:e1),(supported-beams=0)," + mc +
+                    ",(transducer=26),(transducer-beams=3),(macaddress=02:54:4c:57:10:e1),(supported-beams=1844543487)," + mc +
                     "0.0.1)",
                 "reg sonarDIStream base 50688 " + HEAD +
-                    ",(transducer=26),(transducer-beams=0),(macaddress=02:54:4c:57:10:e1),(supported-beams=0)," + mc +
+                    ",(transducer=26),(transducer-beams=7340032),(macaddress=02:54:4c:57:10:e1),(supported-beams=1844543487)," + mc +
                     "8.0.1)",
                 "reg sonarSIStream base 50688 " + HEAD +
-                    ",(transducer=26),(transducer-beams=0),(macaddress=02:54:4c:57:10:e1),(supported-beams=0)," + mc +
+                    ",(transducer=26),(transducer-beams=11264),(macaddress=02:54:4c:57:10:e1),(supported-beams=1844543487)," + mc +
                     "2.0.1)",
                 "reg gpsStream aux 50560 " + HEAD + "," + MAC + ",(type=1),(fix=1)",
                 "reg temperatureStream aux 50624 " + HEAD + "," + MAC + ",(source=1)",
