@@ -1,10 +1,12 @@
 // The waits every task-level test relies on: TEST_WaitFor (returns at once when met, fails
-// after its deadline naming what was awaited) and TEST_MailboxSync (the task has handled
-// everything posted before the marker).
+// after its deadline naming what was awaited), TEST_MailboxSync (the task has handled
+// everything posted before the marker) and TEST_bThreadAsleep (a thread waits).
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,6 +17,7 @@
 #include "core/l_mbox.h"
 #include "core/l_sema.h"
 #include "support/service_fixture.h"
+#include "support/thread_state.h"
 
 namespace {
 
@@ -102,13 +105,15 @@ void s_vPost(S32 cmd, PRIORITY priority) {
 TEST(MailboxSync, AnsweredOnceEverythingBeforeItIsHandled) {
   TEST_vServiceInit();
   L_MBOX_DefineSema(M_XID, SEMA_MBOX_XID);
-  ASSERT_EQ(TEST_StartTask(TASK_SLPTESTTASK, [] {
-              // Slow to handle each message, so that the marker arrives while it drains.
+  std::atomic<bool> release{false};
+  ASSERT_EQ(TEST_StartTask(TASK_SLPTESTTASK, [&release] {
               for (;;) {
                 L_SEMA_Wait(SEMA_MBOX_XID);
                 while (void* message = L_MBOX_Receive(M_XID)) {
                   const S32 cmd = static_cast<GENERIC_MESSAGE*>(message)->Cmd;
-                  for (int spin = 0; spin < 1000; spin++) std::this_thread::yield();
+                  // The first message is held until the marker has been posted, so that the
+                  // marker arrives while the task drains its mailbox.
+                  if (cmd == 100) TEST_WaitFor("the release", [&release] { return release.load(); }, 60000);
                   {
                     std::lock_guard<std::mutex> lock(s_seenMutex);
                     s_seen.push_back(cmd);
@@ -120,12 +125,42 @@ TEST(MailboxSync, AnsweredOnceEverythingBeforeItIsHandled) {
             }),
             0);
   for (S32 cmd = 100; cmd < 105; cmd++) s_vPost(cmd, NORMAL_PRIORITY);
-  EXPECT_TRUE(TEST_MailboxSync(M_XID, CMD_ID_USER_TEST, SEMA_XID_COMPLETE));
+  ::testing::AssertionResult synced = ::testing::AssertionFailure();
+  std::thread sender([&synced] {
+    TEST_vNameThread("marker sender");
+    synced = TEST_MailboxSync(M_XID, CMD_ID_USER_TEST, SEMA_XID_COMPLETE);
+  });
+  // The sender sleeps once its marker is posted and it waits for the answer.
+  EXPECT_TRUE(TEST_WaitFor("the marker's sender to wait", [] { return TEST_bThreadAsleep("marker sender"); }));
+  release = true;
+  sender.join();
+  EXPECT_TRUE(synced);
   {
     std::lock_guard<std::mutex> lock(s_seenMutex);
     EXPECT_EQ(s_seen, (std::vector<S32>{100, 101, 102, 103, 104, CMD_ID_USER_TEST}));
   }
   s_vPost(CMD_ID_SHUTDOWN, NORMAL_PRIORITY);
+}
+
+// A thread is asleep while it waits on a condition, and not once it has ended.
+TEST(ThreadState, AsleepWhileWaiting) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool go = false;
+  std::thread waiter([&] {
+    TEST_vNameThread("cv waiter");
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return go; });
+  });
+  EXPECT_TRUE(TEST_WaitFor([] { return TEST_bThreadAsleep("cv waiter"); }));
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    go = true;
+  }
+  changed.notify_all();
+  waiter.join();
+  EXPECT_FALSE(TEST_bThreadAsleep("cv waiter"));
+  EXPECT_FALSE(TEST_bThreadAsleep("no such thread"));
 }
 
 TEST(MailboxSync, UnansweredMarkerFailsNamingTheMailbox) {
