@@ -442,7 +442,9 @@ TEST(KeyThreadMissing, DISABLED_MissingDeviceEndsWithAllKeysUp) {
   // No keypad FIFO in this board folder: the thread ends at once with every key up.
   DD_KEYBOARD_vInit();
   if (!TEST_WaitFor([] { return DD_KEYBOARD_bFlag(DKEY_POWER) == FALSE; })) _exit(3);
-  _exit(TEST_WaitFor([] { return DD_KEYBOARD_bThreadReading() == FALSE; }) ? 0 : 4);
+  // The thread (named once DD_KEYBOARD_vInit returns) has ended, not merely stopped reading.
+  if (!TEST_WaitFor([] { return TEST_nThreadsNamed("keyboard") == 0; })) _exit(5);
+  _exit(DD_KEYBOARD_bThreadReading() ? 4 : 0);
 }
 
 TEST(KeyThreadMissing, MissingDeviceEndsTheThreadWithAllKeysUp) {

@@ -142,7 +142,7 @@ TEST(MailboxSync, AnsweredOnceEverythingBeforeItIsHandled) {
   s_vPost(CMD_ID_SHUTDOWN, NORMAL_PRIORITY);
 }
 
-// A thread is asleep while it waits on a condition, and not once it has ended.
+// A thread is asleep while it waits on a condition, and gone once it has ended.
 TEST(ThreadState, AsleepWhileWaiting) {
   std::mutex mutex;
   std::condition_variable changed;
@@ -153,6 +153,7 @@ TEST(ThreadState, AsleepWhileWaiting) {
     changed.wait(lock, [&] { return go; });
   });
   EXPECT_TRUE(TEST_WaitFor([] { return TEST_bThreadAsleep("cv waiter"); }));
+  EXPECT_EQ(TEST_nThreadsNamed("cv waiter"), 1);
   {
     std::lock_guard<std::mutex> lock(mutex);
     go = true;
@@ -160,6 +161,7 @@ TEST(ThreadState, AsleepWhileWaiting) {
   changed.notify_all();
   waiter.join();
   EXPECT_FALSE(TEST_bThreadAsleep("cv waiter"));
+  EXPECT_EQ(TEST_nThreadsNamed("cv waiter"), 0);
   EXPECT_FALSE(TEST_bThreadAsleep("no such thread"));
 }
 

@@ -25,11 +25,14 @@ char s_state(const std::string& stat) {
 
 }  // namespace
 
-bool TEST_bThreadAsleep(const std::string& name) {
+namespace {
+
+// Calls look(state letter) for every thread called name; the number of them.
+template <typename LOOK>
+int s_forEachNamed(const std::string& name, LOOK look) {
   DIR* tasks = opendir("/proc/self/task");
-  if (tasks == nullptr) return false;
+  if (tasks == nullptr) return 0;
   int found = 0;
-  bool allAsleep = true;
   while (const dirent* entry = readdir(tasks)) {
     if (entry->d_name[0] == '.') continue;
     const std::string folder = std::string("/proc/self/task/") + entry->d_name;
@@ -37,11 +40,24 @@ bool TEST_bThreadAsleep(const std::string& name) {
     if (!comm.empty() && comm.back() == '\n') comm.pop_back();
     if (comm != name.substr(0, 15)) continue;
     found++;
-    const char state = s_state(s_read(folder + "/stat"));
-    if (state != 'S' && state != 'D') allAsleep = false;
+    look(s_state(s_read(folder + "/stat")));
   }
   closedir(tasks);
+  return found;
+}
+
+}  // namespace
+
+bool TEST_bThreadAsleep(const std::string& name) {
+  bool allAsleep = true;
+  const int found = s_forEachNamed(name, [&allAsleep](char state) {
+    if (state != 'S' && state != 'D') allAsleep = false;
+  });
   return found > 0 && allAsleep;
+}
+
+int TEST_nThreadsNamed(const std::string& name) {
+  return s_forEachNamed(name, [](char) {});
 }
 
 void TEST_vNameThread(const std::string& name) { pthread_setname_np(pthread_self(), name.substr(0, 15).c_str()); }

@@ -12,5 +12,8 @@
 // asleep after such an event has handled it and waits again.
 bool TEST_bThreadAsleep(const std::string& name);
 
+// How many threads of this process are called name now.
+int TEST_nThreadsNamed(const std::string& name);
+
 // Names the calling thread.
 void TEST_vNameThread(const std::string& name);
