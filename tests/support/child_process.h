@@ -25,7 +25,9 @@ ChildResult TEST_RunProgram(const std::vector<std::string>& argv, const std::vec
 
 // Starts a program as TEST_RunProgram does and sends signal sig once its standard output shows
 // the state the test needs (ready holds for the output so far, or the output holds the text
-// signalAfter): not after a time, which a loaded machine may not keep. Killed after timeoutMs.
+// signalAfter): not after a time, which a loaded machine may not keep. ready is looked at on
+// every turn of the collection (sig 0: it may act on the output, nothing is signalled).
+// Killed after timeoutMs.
 ChildResult TEST_RunProgramUntil(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                                  const std::function<bool(const std::string&)>& ready, int sig, int timeoutMs = 60000);
 ChildResult TEST_RunProgramUntil(const std::vector<std::string>& argv, const std::vector<std::string>& env,
