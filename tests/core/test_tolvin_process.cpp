@@ -141,7 +141,8 @@ TEST(Process, BadCommandLinesEndWithOne) {
 }
 
 TEST(Process, InterruptDumpsTheServiceLayerInOrder) {
-  ChildResult r = s_runUntil({}, "int", [](const std::string& out) { return s_bHas(out, "pthread_create (timer)"); },
+  // Interrupted once the service layer is up (the start-up task runs), and not before 1 s.
+  ChildResult r = s_runUntil({}, "int", [](const std::string& out) { return s_bHas(out, "T_STARTUP_vMain: LWP ID"); },
                              SIGINT, 1000);
   EXPECT_EQ(r.status, 2);
   const char* sections[] = {"run time ",
