@@ -17,6 +17,7 @@
 #include "jp2/jp2_decomp.h"
 #include "jp2/jp2_decompress.h"
 #include "jp2/jp2_image.h"
+#include "support/jp2_counting_allocator.h"
 
 namespace {
 
@@ -24,32 +25,6 @@ struct Input {
   const uint8_t* data;
   size_t size;
 };
-
-// Blocks carry their size in a 16-byte header so that the cap can be kept.
-struct Budget {
-  size_t live = 0;
-  size_t limit = size_t{256} << 20;
-};
-
-void* s_malloc(S32 size, JP2_Callback_Param param) {
-  Budget* budget = reinterpret_cast<Budget*>(param);
-  if (size <= 0 || static_cast<size_t>(size) > budget->limit - budget->live) return nullptr;
-  uint8_t* block = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size) + 16));
-  if (block == nullptr) return nullptr;
-  std::memcpy(block, &size, sizeof size);
-  budget->live += static_cast<size_t>(size);
-  return block + 16;
-}
-
-S32 s_free(void* block, JP2_Callback_Param param) {
-  Budget* budget = reinterpret_cast<Budget*>(param);
-  uint8_t* start = static_cast<uint8_t*>(block) - 16;
-  S32 size = 0;
-  std::memcpy(&size, start, sizeof size);
-  budget->live -= static_cast<size_t>(size);
-  std::free(start);
-  return 0;
-}
 
 U32 s_read(U8* destination, U32 offset, U32 count, JP2_Callback_Param param) {
   const Input* input = reinterpret_cast<const Input*>(param);
@@ -164,7 +139,7 @@ void s_metadata(JP2_Decomp_Handle handle) {
 // to decode in every tile-component. Failures are answers; only memory must come back. The
 // reading may take 64 MiB more than Start did (its tree is sized by the image's geometry, and
 // filling hundreds of MiB costs seconds under the sanitizers).
-void s_readTileParts(JP2_Decomp_Handle handle, Budget* budget, U8 levels = 32, U32 every = 1) {
+void s_readTileParts(JP2_Decomp_Handle handle, TEST_JP2_BUDGET* budget, U8 levels = 32, U32 every = 1) {
   size_t limit = budget->limit;
   budget->limit = std::min(limit, budget->live + (size_t{64} << 20));
   U32 tiles = handle->image->num_tiles;
@@ -207,7 +182,7 @@ S32 s_abort(JP2_Callback_Param param, void*, U32) {
 }
 
 // One decode chosen by the last bytes of the input.
-void s_decode(JP2_Decomp_Handle handle, const uint8_t* data, size_t size, Budget* budget) {
+void s_decode(JP2_Decomp_Handle handle, const uint8_t* data, size_t size, TEST_JP2_BUDGET* budget) {
   uint8_t o[8] = {};
   for (size_t i = 0; i < 8 && i < size; i++) o[i] = data[size - 1 - i];
   std::intptr_t components = 0;
@@ -266,10 +241,10 @@ void s_decode(JP2_Decomp_Handle handle, const uint8_t* data, size_t size, Budget
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0xFFFFFFFFu) return 0;
   Input input{data, size};
-  Budget budget;
+  TEST_JP2_BUDGET budget{0, size_t{256} << 20};
   JP2_Decomp_Handle handle = nullptr;
-  int result = JP2_Decompress_Start(&handle, s_malloc, reinterpret_cast<JP2_Callback_Param>(&budget), s_free,
-                                    reinterpret_cast<JP2_Callback_Param>(&budget), s_read,
+  int result = JP2_Decompress_Start(&handle, TEST_JP2_pvCountingMalloc, reinterpret_cast<JP2_Callback_Param>(&budget),
+                                    TEST_JP2_s32CountingFree, reinterpret_cast<JP2_Callback_Param>(&budget), s_read,
                                     reinterpret_cast<JP2_Callback_Param>(&input));
   if (result != JP2_OK) {
     if (handle != nullptr || budget.live != 0) __builtin_trap();

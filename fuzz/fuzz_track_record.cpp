@@ -4,6 +4,7 @@
 // short inputs exercise them too. Every operation must stay inside the record, every walk
 // must end, an append must leave a full ring at most and its last point inside the world, and
 // a successful cut back must shorten the track.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -50,6 +51,15 @@ void Append(TRACK* pTrack, POINT pt, U16 depth, BOOLEAN bGap) {
   Check(InWorld(pTrack->sHeader.ptLast));
 }
 
+// The point moved by (dx, dy), kept inside the S32 range: the input's points may lie anywhere,
+// up to the limits of the type.
+POINT Moved(POINT pt, int64_t dx, int64_t dy) {
+  auto saturate = [](int64_t v) {
+    return static_cast<S32>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  return POINT{saturate(int64_t{pt.x} + dx), saturate(int64_t{pt.y} + dy)};
+}
+
 void CutBack(TRACK* pTrack, POINT pt) {
   U16 before = pTrack->sHeader.u16Count;
   if (U_NAV_bRemoveTrackPoint(pTrack, pt)) Check(pTrack->sHeader.u16Count < before);
@@ -86,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   POINT last = track->sHeader.ptLast;
-  Append(track.get(), POINT{last.x + 100, last.y - 100}, 1, FALSE);
-  Append(track.get(), POINT{last.x - 40000, last.y + 70000}, 2, TRUE);
+  Append(track.get(), Moved(last, 100, -100), 1, FALSE);
+  Append(track.get(), Moved(last, -40000, 70000), 2, TRUE);
   Check(!WalkAll(track.get()).empty());
   CutBack(track.get(), last);
   CutBack(track.get(), track->sHeader.ptFirst);

@@ -18,6 +18,7 @@
 #include "support/card_fuzz_seeds.h"
 #include "support/log_capture.h"
 #include "support/service_fixture.h"
+#include "support/thread_state.h"
 
 namespace {
 
@@ -170,7 +171,8 @@ TEST(Watcher, WalkOfEventBuffers) {
 
 TEST_F(Driver, WatcherSignalsOncePerInsertAndRemoval) {
   DD_SD_vInit();  // starts the watcher on the board's "/dev"
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Its watches set, the watcher sleeps until something changes.
+  ASSERT_TRUE(TEST_WaitFor([] { return TEST_bThreadAsleep("sd"); }));
   U32 signals = DD_SD_u32WatcherSignals();
   std::string folder = TEST_CardFolder("watched");
   LogCapture log;
@@ -178,7 +180,8 @@ TEST_F(Driver, WatcherSignalsOncePerInsertAndRemoval) {
   EXPECT_TRUE(TEST_WaitFor([&] { return DD_SD_u32WatcherSignals() == signals + 1; }));
   ASSERT_TRUE(SD_SLOTS_bRemove(0));
   EXPECT_TRUE(TEST_WaitFor([&] { return DD_SD_u32WatcherSignals() == signals + 2; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Asleep again, the watcher has handled every event of the insert and the removal.
+  EXPECT_TRUE(TEST_WaitFor([] { return TEST_bThreadAsleep("sd"); }));
   EXPECT_EQ(DD_SD_u32WatcherSignals(), signals + 2);
   EXPECT_EQ(log.count("PMP DD_SD inserting MMC 1"), 1u);
   EXPECT_EQ(log.count("PMP DD_SD removing MMC 1"), 1u);

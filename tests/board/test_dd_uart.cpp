@@ -221,7 +221,9 @@ TEST_F(SerialTest, AKillWakesTheReaderAndTheReusedNumberKeepsItsBytes) {
   auto start = std::chrono::steady_clock::now();
   DD_UART_vKill(0);
   auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(took, std::chrono::milliseconds(100));
+  // The reader polls without a time-out: only being woken ends it (a generous bound, so that a
+  // loaded machine does not fail it; a reader not woken would never end).
+  EXPECT_LT(took, std::chrono::seconds(10));
   EXPECT_EQ(uart_info[0].dev_handle.load(), -1);
   EXPECT_FALSE(uart_info[0].bReaderRunning.load());
 

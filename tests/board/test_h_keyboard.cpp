@@ -20,6 +20,7 @@
 #include "support/child_process.h"
 #include "support/keypad_records.h"
 #include "support/service_fixture.h"
+#include "support/thread_state.h"
 
 namespace {
 
@@ -358,10 +359,14 @@ TEST(KeypadReader, RecordInPiecesIsUsedOnlyWhenComplete) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   std::atomic<U32> records{0};
-  std::thread reader([&] { records = DD_KEYBOARD_u32ReadRecords(fds[0]); });
+  std::thread reader([&] {
+    TEST_vNameThread("record reader");
+    records = DD_KEYBOARD_u32ReadRecords(fds[0]);
+  });
   const auto bytes = TEST_KeypadRecordBytes(TEST_KeypadKey("SOFT1", 1));
   ASSERT_EQ(write(fds[1], bytes.data(), 5), 5);
-  usleep(50000);
+  // The write made the reader ready to run; asleep again, it has taken the five bytes.
+  EXPECT_TRUE(TEST_WaitFor([] { return TEST_bThreadAsleep("record reader"); }));
   EXPECT_FALSE(DD_KEYBOARD_bFlag(DKEY_SOFT_KEY_1));
   ASSERT_EQ(write(fds[1], bytes.data() + 5, 11), 11);
   EXPECT_TRUE(TEST_WaitFor([] { return DD_KEYBOARD_bFlag(DKEY_SOFT_KEY_1) != FALSE; }));
@@ -437,7 +442,8 @@ TEST(KeyThreadMissing, DISABLED_MissingDeviceEndsWithAllKeysUp) {
   // No keypad FIFO in this board folder: the thread ends at once with every key up.
   DD_KEYBOARD_vInit();
   if (!TEST_WaitFor([] { return DD_KEYBOARD_bFlag(DKEY_POWER) == FALSE; })) _exit(3);
-  usleep(100000);
+  // The thread (named once DD_KEYBOARD_vInit returns) has ended, not merely stopped reading.
+  if (!TEST_WaitFor([] { return TEST_nThreadsNamed("keyboard") == 0; })) _exit(5);
   _exit(DD_KEYBOARD_bThreadReading() ? 4 : 0);
 }
 

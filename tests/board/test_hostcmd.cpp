@@ -78,7 +78,9 @@ TEST(HostCommand, ReapsOnlyItsOwnChild) {
   pid_t other = fork();
   ASSERT_GE(other, 0);
   if (other == 0) _exit(7);
-  usleep(100 * 1000);  // the other child has ended and waits to be reaped
+  // The other child has ended and waits to be reaped (looked at, not reaped).
+  siginfo_t info = {};
+  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(other), &info, WEXITED | WNOWAIT), 0);
   HOST_CMD_vAllow("true");
   const char* argv[] = {"true", nullptr};
   EXPECT_EQ(HOST_CMD_iRun(argv), 0);

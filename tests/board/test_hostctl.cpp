@@ -18,6 +18,7 @@
 #include "support/child_process.h"
 #include "support/fuzz_seeds.h"
 #include "support/log_capture.h"
+#include "support/service_fixture.h"
 
 namespace {
 
@@ -248,23 +249,23 @@ ChildResult RunInOwnProcess(const char* test, const std::vector<std::string>& en
   self[length] = '\0';
   std::vector<std::string> all = env;
   all.push_back(std::string(s_kReaderTestVariable) + "=1");
-  return TEST_RunProgram({self, std::string("--gtest_filter=HostControlReader.") + test}, all, 15000);
+  return TEST_RunProgram({self, std::string("--gtest_filter=HostControlReader.") + test}, all, 60000);
 }
 
 // Waits for the reader's FIFO, then writes each text to it through a writer of its own.
 void WriteToFifo(const std::vector<std::string>& texts) {
   std::string fifo = std::string(HOSTFS_pcBoardRoot()) + "/host/ctl";
-  struct stat st;
-  for (int i = 0; i < 500 && (stat(fifo.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)); i++) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  TEST_WaitFor("the reader's FIFO", [&fifo] {
+    struct stat st;
+    return stat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+  });
   for (const std::string& text : texts) {
     int fd = open(fifo.c_str(), O_WRONLY);
     if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) _exit(21);
     close(fd);
   }
   // "term" ends the process; this is never reached when it does.
-  std::this_thread::sleep_for(std::chrono::seconds(8));
+  std::this_thread::sleep_for(std::chrono::seconds(30));
   _exit(23);
 }
 

@@ -61,7 +61,9 @@ TEST(KeyProbe, TapAndHeldCursorFromAScript) {
   }
   EXPECT_GE(i - 3, 4u) << "a held cursor repeats" << r.out;
   // Over the whole hold the repeats come every 125 ms at the most.
-  if (i >= 5) EXPECT_GE((lines[i - 1].ms - lines[3].ms) / static_cast<long>(i - 4), 110) << r.out;
+  if (i >= 5) {
+    EXPECT_GE((lines[i - 1].ms - lines[3].ms) / static_cast<long>(i - 4), 110) << r.out;
+  }
   EXPECT_GE(lines[3].ms - lines[2].ms, 175) << "first repeat after 200 ms";
   ASSERT_LT(i, lines.size());
   EXPECT_EQ(lines[i].key + " " + lines[i].state + " " + lines[i].cursor, "CURSOR KEY_UP UP");

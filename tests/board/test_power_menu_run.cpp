@@ -41,7 +41,7 @@ TEST(PowerMenuRun, PowerOpensThePanelAfterTheQuickSetupAndClosesIt) {
   const std::string panel = board + "/power_panel.png";
   const std::string closed = board + "/power_closed.png";
   std::ostringstream script;
-  script << "wait 2000\nkey tap MENU\nwait 1000\nkey tap RIGHT\nwait 2500\nkey tap EXIT\nwait 4000\n"
+  script << "key tap MENU\nwait 1000\nkey tap RIGHT\nwait 2500\nkey tap EXIT\nwait 4000\n"
          << "key tap EXIT\nwait 1500\n"
          << "snap " << before << "\n"
          << "key tap POWER\nwait 1500\n"
@@ -50,7 +50,9 @@ TEST(PowerMenuRun, PowerOpensThePanelAfterTheQuickSetupAndClosesIt) {
          << "snap " << closed << "\n"
          << "term\n";
 
-  ChildResult r = TEST_RunUnit(board, script.str(), {}, 90000);
+  // The script starts once the splash shows and the key layer runs: MENU during the splash
+  // must reach the start-up menu.
+  ChildResult r = TEST_RunUnitAfter(board, TEST_SplashTakesKeys(), script.str(), {}, 90000);
   EXPECT_EQ(r.status, 2) << r.out << r.err;
   EXPECT_NE(r.out.find("run state 4"), std::string::npos) << r.out;  // the simulator
 

@@ -16,10 +16,10 @@ TEST(SnapshotRun, LongMarkSavesPngAndThumbnailOfTheFrozenScreen) {
   const std::string board = TEST_FreshBoard("-snapshot");
   std::filesystem::remove_all(board + "-card");
   std::filesystem::create_directories(board + "-card");
-  ChildResult r = TEST_RunUnit(board,
-                               "sd insert 0 " + board + "-card\nwait 2000\nkey down MARK\nwait 3000\nkey up MARK\n"
-                               "wait 6000\nterm\n",
-                               {"TOLVIN_VSYNC_HZ=0"});
+  ChildResult r = TEST_RunUnitAfter(board, TEST_SplashTakesKeys(),
+                                    "sd insert 0 " + board + "-card\nwait 2000\nkey down MARK\nwait 3000\nkey up MARK\n"
+                                    "wait 6000\nterm\n",
+                                    {"TOLVIN_VSYNC_HZ=0"});
   EXPECT_EQ(r.status, 2) << r.out;
 
   const std::string dat = TEST_ReadFile(board + "-card/SNAPSHOT/S00001.DAT");

@@ -28,6 +28,7 @@
 #include "support/child_process.h"
 #include "support/service_fixture.h"
 #include "support/unit_run.h"
+#include "support/thread_state.h"
 
 namespace {
 
@@ -532,10 +533,11 @@ TEST_F(Display, KeyDuringARebuildActsOnTheRebuiltRow) {
   }
   std::atomic<bool> handled{false};
   std::thread handler([&] {
+    TEST_vNameThread("key handler");
     key(KEY_BIT_CURSOR, KEY_DOWN, CURSOR_EAST);
     handled = true;
   });
-  usleep(100000);
+  EXPECT_TRUE(TEST_WaitFor([] { return TEST_bThreadAsleep("key handler"); }));
   EXPECT_FALSE(handled.load()) << "the handler waits for the rebuild";
   EXPECT_EQ(s_count("stow"), 0);
   {

@@ -448,8 +448,9 @@ TEST(TrackBadRecord, AnyHeaderStaysInsideTheRecord) {
   }
 }
 
-// The seeds of the fuzz target are records written by appends: each walks to its own last
-// point.
+// The seeds of the fuzz target written by appends each walk to their own last point. The one
+// hand-made header, whose newest point has the largest x a S32 holds, walks to an end, and an
+// append of that same extreme point lands inside the world.
 TEST(TrackFuzzSeeds, SeedsAreTracks) {
   std::vector<FuzzSeed> seeds = TEST_FuzzSeeds("fuzz_track_record");
   ASSERT_GE(seeds.size(), 3u);
@@ -461,6 +462,15 @@ TEST(TrackFuzzSeeds, SeedsAreTracks) {
     auto track = NewTrack();
     U_NAV_vTrackFromBytes(record.data(), track.get());
     std::vector<WalkStep> steps = Walk(track.get());
+    if (seed.name == "last-point-at-type-limit") {
+      ASSERT_EQ(track->sHeader.ptLast.x, INT32_MAX);
+      U_NAV_vAddTrackPoint(track.get(), Pt(INT32_MAX, track->sHeader.ptLast.y - 100), 1, FALSE);
+      const POINT last = track->sHeader.ptLast;
+      EXPECT_TRUE(last.x >= -TRACK_X_LIMIT && last.x <= TRACK_X_LIMIT && last.y >= -TRACK_Y_LIMIT &&
+                  last.y <= TRACK_Y_LIMIT)
+          << last.x << "," << last.y;
+      continue;
+    }
     if (track->sHeader.u16Count == 0) {
       EXPECT_TRUE(steps.empty());
       continue;

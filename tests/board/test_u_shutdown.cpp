@@ -23,6 +23,7 @@
 #include "core/l_mbox.h"
 #include "support/child_process.h"
 #include "support/service_fixture.h"
+#include "support/thread_state.h"
 
 namespace {
 
@@ -186,6 +187,8 @@ TEST_F(Shutdown, ASilentTaskIsLeftAfterFiveHundredMilliseconds) {
   TestTask& second = *walked[1];
   first.answerAfterMs = 2000;
   second.answerAfterMs = 0;
+  // However slowly the machine runs, the slow one answers only once the next has its message.
+  first.beforeAnswer = [&second] { TEST_WaitFor([&second] { return second.record.received.load(); }, 30000); };
   const U64 calledAt = L_CLOCK_qwGetTimeInTicks();
   EXPECT_EQ(U_SHUTDOWN_vShutdown(nullptr), 0);
   ASSERT_TRUE(first.record.received);
@@ -214,6 +217,9 @@ TEST_F(Shutdown, EachWaitEndsOnlyOnItsOwnAnswer) {
   walked[0]->answerAfterMs = 600;
   walked[1]->answerAfterMs = 400;
   walked[2]->answerAfterMs = 0;
+  // However slowly the machine runs, the second answers only after the first's late answer.
+  Record& late = walked[0]->record;
+  walked[1]->beforeAnswer = [&late] { TEST_WaitFor([&late] { return late.done.load(); }, 30000); };
   const U64 calledAt = L_CLOCK_qwGetTimeInTicks();
   EXPECT_EQ(U_SHUTDOWN_vShutdown(nullptr), 0);
   Record& ra = walked[0]->record;
@@ -235,11 +241,15 @@ TEST_F(Shutdown, EachWaitEndsOnlyOnItsOwnAnswer) {
 TEST_F(Shutdown, AStrayAnswerDoesNotEndTheNvramWait) {
   TestTask& late = Add("TNAV", TASK_NAVTASK, M_NAV, 1200);
   TestTask& nvr = Add("TNVR", TASK_NVRTASK, M_NVRAM);
-  // The NVRAM task answers only after the late task's answer has come.
+  // The late task answers once the NVRAM task has its message; the NVRAM task answers once the
+  // late answer has reached the caller and the caller waits again (woken by it, it was ready
+  // to run at once; asleep again, it has seen that the answer was not the NVRAM task's).
+  late.beforeAnswer = [&nvr] { TEST_WaitFor([&nvr] { return nvr.record.received.load(); }, 30000); };
   nvr.beforeAnswer = [&late] {
-    TEST_WaitFor([&late] { return late.record.answered.load(); }, 10000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    TEST_WaitFor([&late] { return late.record.done.load(); }, 30000);
+    TEST_WaitFor([] { return TEST_bThreadAsleep("shutdown caller"); }, 30000);
   };
+  TEST_vNameThread("shutdown caller");
   StartAll({&late, &nvr});
   EXPECT_EQ(U_SHUTDOWN_vShutdown(nullptr), 0);
   EXPECT_TRUE(late.record.answered);

@@ -2,6 +2,8 @@
 // growing block, reply tokens, reading from sockets (a stream socket pair and a UDP socket),
 // the request list and dispatch through a handler table.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -272,12 +274,16 @@ TEST(GmsgReceive, MessageWithBodyInSeveralPieces) {
   SocketPair pair;
   std::string message = s_header(0x1A0005, 0, 20, 40000, 50816, 3, 4) +
                         TEST_Hex("01 00 00 00 0A 00 00 00 0B 00 00 00 0C 00 00 00 00 00 00 00");
+  // The rest is sent once the receiver has taken the first 80 bytes, so that the body surely
+  // arrives in two pieces.
   std::thread writer([&] {
     TEST_NET_bSend(pair.raw, message.substr(0, 80));
-    usleep(50000);
+    EXPECT_TRUE(TEST_WaitFor("the first piece to be read", [&] {
+      int pending = -1;
+      return ioctl(pair.socket.nSocket, FIONREAD, &pending) == 0 && pending == 0;
+    }));
     TEST_NET_bSend(pair.raw, message.substr(80));
   });
-  usleep(10000);
   GMSG_INFO info;
   ASSERT_TRUE(GMSG_bReceiveSocket(&pair.socket, &info));
   writer.join();
@@ -333,7 +339,10 @@ TEST(GmsgReceive, DatagramArrivesWithItsLengthAndOversizedOnesAreDropped) {
   ASSERT_TRUE(TEST_NET_bSendTo(sender, std::string(4024, 'F'), TEST_NET_u32Loopback(), port));
   ASSERT_TRUE(TEST_NET_bSendTo(sender, "", TEST_NET_u32Loopback(), port));
   ASSERT_TRUE(TEST_NET_bSendTo(sender, payload, TEST_NET_u32Loopback(), port));
-  usleep(50000);
+  EXPECT_TRUE(TEST_WaitFor("the datagrams to arrive", [&] {
+    struct pollfd p = {udp.nSocket, POLLIN, 0};
+    return poll(&p, 1, 0) == 1;
+  }));
   TEST_LogCapture log;
   GMSG_INFO info;
   EXPECT_FALSE(GMSG_bReceiveUDPSocket(&udp, &info));  // 4,025 bytes would arrive cut

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <regex>
 #include <sched.h>
 #include <sys/socket.h>
@@ -17,6 +18,7 @@
 #include "support/child_process.h"
 #include "support/gmsg_net.h"
 #include "support/gmsg_testing.h"
+#include "support/service_fixture.h"
 
 namespace {
 
@@ -32,6 +34,12 @@ const auto* const s_environment = ::testing::AddGlobalTestEnvironment(new Privat
 
 bool s_bOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
+// What the kernel has for a socket now (no waiting): events of poll.
+short s_events(int fd, short wanted) {
+  struct pollfd p = {fd, wanted, 0};
+  return poll(&p, 1, 0) == 1 ? p.revents : 0;
+}
+
 // A listener on 127.0.0.1 that accepts nothing and whose backlog is full: a further
 // connection attempt stays unanswered.
 struct SilentPeer {
@@ -46,7 +54,9 @@ struct SilentPeer {
       address.sin_addr.s_addr = TEST_NET_u32Loopback();
       connect(filler, reinterpret_cast<struct sockaddr*>(&address), sizeof address);
     }
-    usleep(50000);
+    // The first filler's connection is made (the accept queue is full); the others stay
+    // unanswered as any later attempt will.
+    EXPECT_TRUE(TEST_WaitFor("the first filler connected", [this] { return (s_events(fillers[0], POLLOUT) & POLLOUT) != 0; }));
   }
   ~SilentPeer() {
     for (int filler : fillers) close(filler);
@@ -132,11 +142,12 @@ TEST(Gsocket, ReceivingWithNothingWaiting) {
   EXPECT_EQ(GSOCKET_nDataAvailable(&accepted, buffer, sizeof buffer), -1);
   EXPECT_TRUE(log.texts().empty());
   ASSERT_TRUE(TEST_NET_bSend(client, "abc"));
-  usleep(20000);
+  EXPECT_TRUE(TEST_WaitFor("the bytes to arrive", [&] { return (s_events(accepted.nSocket, POLLIN) & POLLIN) != 0; }));
   EXPECT_EQ(GSOCKET_nDataAvailable(&accepted, buffer, sizeof buffer), 3);  // peeked, still there
   EXPECT_EQ(GSOCKET_nReceive(&accepted, buffer, sizeof buffer), 3);
   close(client);
-  usleep(20000);
+  EXPECT_TRUE(TEST_WaitFor("the peer's close to arrive",
+                           [&] { return (s_events(accepted.nSocket, POLLRDHUP) & POLLRDHUP) != 0; }));
   EXPECT_EQ(GSOCKET_nReceive(&accepted, buffer, sizeof buffer), 0);  // the peer has closed
   // A send to a peer that has gone fails without raising SIGPIPE.
   int sends = 0;
@@ -161,7 +172,7 @@ TEST(Gsocket, DatagramReceiveTellsTheFullLength) {
   ASSERT_TRUE(GSOCKET_bCreateUdp(&udp, TEST_NET_u32Loopback(), port, TRUE, 0, TRUE));
   int sender = TEST_NET_nUdp(0);
   ASSERT_TRUE(TEST_NET_bSendTo(sender, std::string(100, 'a'), TEST_NET_u32Loopback(), port));
-  usleep(20000);
+  EXPECT_TRUE(TEST_WaitFor("the datagram to arrive", [&] { return (s_events(udp.nSocket, POLLIN) & POLLIN) != 0; }));
   char buffer[40];
   int full = 0;
   EXPECT_EQ(GSOCKET_nReceiveDatagram(&udp, buffer, sizeof buffer, &full), 40);

@@ -20,6 +20,7 @@
 #include "support/child_process.h"
 #include "support/service_fixture.h"
 #include "support/log_capture.h"
+#include "support/thread_state.h"
 
 namespace {
 
@@ -537,6 +538,7 @@ TEST_F(Store, ReplayWalksTakeTheStoreLock) {
     });
     ASSERT_TRUE(TEST_WaitFor([&] { return locked.load(); }));
     std::thread replay([&] {
+      TEST_vNameThread("replay");
       if (walk == 0) {
         H_DATABASE_vSendMailboxAllRegisteredItems(BOX_A);
       } else {
@@ -544,7 +546,7 @@ TEST_F(Store, ReplayWalksTakeTheStoreLock) {
       }
       done = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(TEST_WaitFor([] { return TEST_bThreadAsleep("replay"); })) << walk;
     EXPECT_FALSE(done) << walk;  // waits while another thread holds the store
     release = true;
     replay.join();

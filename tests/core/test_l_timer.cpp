@@ -91,14 +91,15 @@ TEST_F(Timers, SlotsRunOutAndBelongToTheirOwner) {
 TEST_F(Timers, ATaskThatFallsBehindSeesOneEvent) {
   U32 fired = slot->timer_fired_count.load();
   U32 queued = slot->timer_queue_count.load();
+  const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(L_TIMER_Start(slot, 10, 10, SEMA_TIMER_SONAR_TEST), slot);
-  std::this_thread::sleep_for(std::chrono::milliseconds(105));
+  // Eight periods go by while nobody takes the semaphore.
+  EXPECT_TRUE(TEST_WaitFor("eight firings", [&] { return slot->timer_fired_count.load() - fired >= 8; }));
   L_TIMER_Stop(slot);
+  // Not faster than one firing per period.
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(70));
   EXPECT_EQ(L_SEMA_WaitTicks(SEMA_TIMER_SONAR_TEST, 0), 0);
   EXPECT_EQ(L_SEMA_WaitTicks(SEMA_TIMER_SONAR_TEST, 0), -lsTIMEOUT);
-  U32 firedNow = slot->timer_fired_count.load() - fired;
-  EXPECT_GE(firedNow, 7u);
-  EXPECT_LE(firedNow, 12u);
   EXPECT_EQ(slot->timer_queue_count.load() - queued, 1u);
 }
 

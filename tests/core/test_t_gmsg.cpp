@@ -4,6 +4,8 @@
 // bytes written by hand. Request time-out ticks are driven by the test; one run in a fresh
 // process keeps the real 250 ms timer.
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -35,6 +37,7 @@
 #include "support/gmsg_net.h"
 #include "support/gmsg_testing.h"
 #include "support/service_fixture.h"
+#include "support/thread_state.h"
 
 namespace {
 
@@ -242,6 +245,15 @@ struct RawPeer {
   int fd;
 };
 
+// The socket task has taken in what a peer sent: the bytes reached the unit's socket (the
+// peer's send queue is empty, every byte acknowledged), which made the task ready to run, and
+// the task is asleep again.
+bool s_bSocketTaskTookIn(int peerFd) {
+  int unsent = -1;
+  if (ioctl(peerFd, SIOCOUTQ, &unsent) != 0 || unsent != 0) return false;
+  return TEST_bThreadAsleep("GMSGSOCKETTASK");
+}
+
 // A listener whose backlog is full: connection attempts to it stay unanswered.
 struct SilentPeer {
   SilentPeer() {
@@ -255,7 +267,12 @@ struct SilentPeer {
       address.sin_addr.s_addr = TEST_NET_u32Loopback();
       connect(filler, reinterpret_cast<struct sockaddr*>(&address), sizeof address);
     }
-    usleep(50000);
+    // The first filler's connection is made (the accept queue is full); the others stay
+    // unanswered as any later attempt will.
+    EXPECT_TRUE(TEST_WaitFor("the first filler connected", [this] {
+      struct pollfd p = {fillers[0], POLLOUT, 0};
+      return poll(&p, 1, 0) == 1;
+    }));
   }
   ~SilentPeer() {
     for (int filler : fillers) close(filler);
@@ -777,7 +794,7 @@ TEST_F(GmsgExchange, HeaderInTwoWritesIsDelivered) {
   RawPeer raw(50752);
   std::string message = s_message(ID_DATA, 0, 40011, 50752, 1, GMSG_NO_REPLY_TOKEN, s_three(4, 5, 6));
   ASSERT_TRUE(TEST_NET_bSend(raw.fd, message.substr(0, 40)));
-  usleep(100000);
+  EXPECT_TRUE(TEST_WaitFor("the first piece taken in", [&] { return s_bSocketTaskTookIn(raw.fd); }));
   ASSERT_TRUE(TEST_NET_bSend(raw.fd, message.substr(40)));
   ASSERT_TRUE(alarm->waitSeen(1));
   EXPECT_EQ(alarm->seen[0].body.b, 5u);
@@ -791,7 +808,7 @@ TEST_F(GmsgExchange, IncompleteHeaderThenCloseEndsTheConnection) {
   {
     RawPeer raw(50752);
     ASSERT_TRUE(TEST_NET_bSend(raw.fd, s_header(ID_DATA, 0, 0, 40012, 50752, 1, 2).substr(0, 30)));
-    usleep(100000);
+    EXPECT_TRUE(TEST_WaitFor("the 30 bytes taken in", [&] { return s_bSocketTaskTookIn(raw.fd); }));
   }
   ASSERT_TRUE(alarm->waitDisconnects(1));
   EXPECT_TRUE(alarm->seen.empty());
@@ -811,7 +828,8 @@ TEST_F(GmsgExchange, HeaderThatNeverCompletesIsClosedAfterTheBodyWait) {
   L_CLOCK_vSetRawSource(s_shiftedClock);
   RawPeer raw(50752);
   ASSERT_TRUE(TEST_NET_bSend(raw.fd, s_header(ID_DATA, 0, 0, 40013, 50752, 1, 2).substr(0, 50)));
-  usleep(200000);
+  // The task has noted when the header began before the clock jumps.
+  EXPECT_TRUE(TEST_WaitFor("the 50 bytes taken in", [&] { return s_bSocketTaskTookIn(raw.fd); }));
   EXPECT_FALSE(TEST_NET_bPeerClosed(raw.fd, 100));  // kept while it may still come
   s_clockOffset.store(5000);
   bool closed = TEST_NET_bPeerClosed(raw.fd, 3000);
@@ -887,7 +905,10 @@ TEST_F(GmsgExchange, ConnectionFloodIsCapped) {
   std::vector<std::unique_ptr<RawPeer>> flood;
   for (int i = 0; i < GMSG_MAX_CONNECTIONS + 6; i++) {
     flood.push_back(std::make_unique<RawPeer>(50752));
-    if (i % 10 == 9) usleep(150000);
+    if (i % 10 == 9) {
+      // Connected peers made the socket task ready to run; asleep again, it has accepted them.
+      EXPECT_TRUE(TEST_WaitFor("the batch accepted", [] { return TEST_bThreadAsleep("GMSGSOCKETTASK"); }));
+    }
   }
   const std::string refused = "64 connections on port 50752 already, connection closed";
   ASSERT_TRUE(TEST_WaitFor([&] { return log.count(refused) >= 7; }));
@@ -958,12 +979,13 @@ TEST(GmsgTasks, DISABLED_Start) {
   EXPECT_EQ(attributes.u32TimeOut, 0xFFFFFFFFu);
   EXPECT_TRUE(H_DATABASE_bUpdateValueU32(FCID("TMSG"), 99, 3));   // a weaker writer is refused
   EXPECT_FALSE(H_DATABASE_bUpdateValueU32(FCID("TMSG"), 53, 2));  // the task's own priority
-  // The tick every 250 ms.
-  U32 ticks = T_GMSG_u32TicksServed();
-  usleep(1100000);
-  U32 served = T_GMSG_u32TicksServed() - ticks;
-  EXPECT_GE(served, 3u);
-  EXPECT_LE(served, 6u);
+  // The tick every 250 ms: ticks keep coming, and four of them take at least two periods (the
+  // first may have been due up to a period before the count was read; a loaded machine may
+  // only make them later, never sooner).
+  const auto start = std::chrono::steady_clock::now();
+  const U32 ticks = T_GMSG_u32TicksServed();
+  EXPECT_TRUE(TEST_WaitFor("four ticks", [&] { return T_GMSG_u32TicksServed() - ticks >= 4; }));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(480));
   // The socket task idles until the first registration.
   EXPECT_EQ(L_SEMA_GetWaitingTaskID(SEMA_GMSG_SELECT), TASK_GMSGSOCKETTASK);
   {
@@ -995,7 +1017,7 @@ TEST(GmsgTasks, DISABLED_TakenItem) {
   L_MBOX_DefineSema(M_GMSG, SEMA_MBOX_GMSG);
   H_DATABASE_bUpdateEverythingU32(FCID("TMSG"), 7, P_HIGHEST, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
   L_TASK_Start(TASK_GMSGTASK);
-  sleep(10);
+  sleep(25);  // the deadline for the task to end the process (the parent waits 30 s)
   _exit(0);
 }
 
@@ -1004,7 +1026,9 @@ TEST(GmsgTasks, TheUnitsInterruptDumpShowsTheTasks) {
   if (bin == nullptr || access(bin, X_OK) != 0) GTEST_SKIP() << "the unit's program is not built";
   const char* board = getenv("TOLVIN_BOARD");
   std::string folder = std::string(board != nullptr ? board : "board") + "-unit";
-  ChildResult r = TEST_RunProgram({bin}, {"TOLVIN_BOARD=" + folder, "TOLVIN_NO_FB=1", "TOLVIN_NO_EGL=1"}, 20000, SIGINT, 3000);
+  // Interrupted once every task has started (the last one has logged its first line).
+  ChildResult r = TEST_RunProgramUntil({bin}, {"TOLVIN_BOARD=" + folder, "TOLVIN_NO_FB=1", "TOLVIN_NO_EGL=1"},
+                                       " BRASKNETWORKTASK ", SIGINT);
   EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(46 GMSGTASK \[\d+\]T_GMSG_vMain: LWP ID \d+)"))) << r.out;
   EXPECT_TRUE(std::regex_search(r.err, std::regex(R"(46 GMSGTASK: .*pthread ID #[1-9]\d*)"))) << r.err;

@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <regex>
@@ -482,14 +485,45 @@ std::string s_binary(void) {
   return bin != nullptr ? bin : "build/tolvin";
 }
 
-ChildResult s_runUnit(const std::string& board) {
-  return TEST_RunProgram({s_binary()}, {"TOLVIN_BOARD=" + board}, 20000, SIGTERM, 3000);
+// Runs the unit and ends it (SIGTERM) once every task has started and filesReady holds for the
+// board folder: what the test reads is then on the card, however slowly the unit started.
+ChildResult s_runUnit(const std::string& board, const std::function<bool(void)>& filesReady) {
+  return TEST_RunProgramUntil(
+      {s_binary()}, {"TOLVIN_BOARD=" + board},
+      [&filesReady](const std::string& out) {
+        return out.find(" BRASKNETWORKTASK ") != std::string::npos && filesReady();
+      },
+      SIGTERM);
+}
+
+// The bytes of one of the settings files of a board folder.
+std::string s_settingsFile(const std::string& board, const char* name) {
+  std::ifstream in(board + "/usr/tolvin/" + name, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// "NVER" (slot 46,656) from the NVRAM task's start; then the start-up task has the nine header
+// items of a fresh unit written: "SEDB" 18,623, "SEDU" 18,642, "SEIB" 18,803, "SEIU" 18,822,
+// "SENB" 18,983, "SENU" 19,002, "SETB" 19,199, "SMDL" 29,001 and "CREV" 46,657 (byte slot / 8,
+// bit slot % 8).
+const std::map<size_t, U8> s_freshStatbits = {{2327, 0x80}, {2330, 0x04}, {2350, 0x08}, {2352, 0x40}, {2372, 0x80},
+                                              {2375, 0x04}, {2399, 0x80}, {3625, 0x02}, {5832, 0x03}};
+
+// The status bits file holds every bit of a fresh unit's header items.
+bool s_bFreshStatbitsWritten(const std::string& board) {
+  const std::string bytes = s_settingsFile(board, "nvr_statbit.dat");
+  if (bytes.size() != 5836u) return false;
+  for (const auto& [at, bits] : s_freshStatbits) {
+    if ((static_cast<U8>(bytes[at]) & bits) != bits) return false;
+  }
+  return true;
 }
 
 TEST(NvramStart, FreshBoard) {
   std::string board = s_boardBase() + "/unit-fresh";
   std::filesystem::remove_all(board);
-  ChildResult r = s_runUnit(board);
+  // Ended once every task has started and the header items are in the settings file.
+  ChildResult r = s_runUnit(board, [&board] { return s_bFreshStatbitsWritten(board); });
   EXPECT_EQ(r.status, 2) << r.out;
   EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(\n *\d+\.\d{3} +\d+\.\d{3} 72 MAINTHREAD pthread_create \(sync\): \d+\r)")))
       << r.out;
@@ -503,13 +537,9 @@ TEST(NvramStart, FreshBoard) {
   bits.resize(fread(bits.data(), 1, bits.size(), statbit));
   fclose(statbit);
   ASSERT_EQ(bits.size(), 5836u);
-  // "NVER" (slot 46,656) from the NVRAM task's start; then the start-up task has the nine header
-  // items of a fresh unit written: "SEDB" 18,623, "SEDU" 18,642, "SEIB" 18,803, "SEIU" 18,822,
-  // "SENB" 18,983, "SENU" 19,002, "SETB" 19,199, "SMDL" 29,001 and "CREV" 46,657 (byte slot / 8,
-  // bit slot % 8).
-  const std::map<size_t, U8> setBytes = {{2327, 0x80}, {2330, 0x04}, {2350, 0x08}, {2352, 0x40}, {2372, 0x80},
-                                         {2375, 0x04}, {2399, 0x80}, {3625, 0x02}, {5832, 0x03}};
-  for (size_t i = 0; i < bits.size(); i++) ASSERT_EQ(bits[i], setBytes.count(i) != 0 ? setBytes.at(i) : 0) << i;
+  for (size_t i = 0; i < bits.size(); i++) {
+    ASSERT_EQ(bits[i], s_freshStatbits.count(i) != 0 ? s_freshStatbits.at(i) : 0) << i;
+  }
   EXPECT_EQ(std::filesystem::file_size(board + "/usr/tolvin/nvr_entries.dat"), 186632u);
   FILE* entries = fopen((board + "/usr/tolvin/nvr_entries.dat").c_str(), "rb");
   ASSERT_NE(entries, nullptr);
@@ -527,7 +557,7 @@ TEST(NvramStart, RootIsAFileEndsWithStatusTen) {
   FILE* file = fopen((board + "/usr/tolvin").c_str(), "w");
   ASSERT_NE(file, nullptr);
   fclose(file);
-  ChildResult r = TEST_RunProgram({s_binary()}, {"TOLVIN_BOARD=" + board}, 20000);
+  ChildResult r = TEST_RunProgram({s_binary()}, {"TOLVIN_BOARD=" + board}, 60000);
   EXPECT_EQ(r.status, 10) << r.out;
   EXPECT_NE(r.out.find(" 14 NVRTASK error: NVR Hardware Failure in "), std::string::npos) << r.out;
 }
@@ -547,7 +577,11 @@ TEST(NvramStart, HandWrittenFilesOfAnotherVersion) {
     fwrite(bytes->data(), 1, bytes->size(), file);
     fclose(file);
   }
-  ChildResult r = s_runUnit(board);
+  // Ended once the version word of this program is in the entries file.
+  ChildResult r = s_runUnit(board, [&board] {
+    const std::string entries = s_settingsFile(board, "nvr_entries.dat");
+    return entries.size() >= 186628u && entries.compare(186624, 4, std::string("\xF8\xFF\xFF\xFF", 4)) == 0;
+  });
   EXPECT_EQ(r.status, 2) << r.out;
   auto read = [&](const char* name) {
     FILE* file = fopen((board + "/usr/tolvin/" + name).c_str(), "rb");

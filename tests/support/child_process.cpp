@@ -12,8 +12,10 @@
 
 namespace {
 
-// Reads both pipes until the child ends or the deadline passes.
-ChildResult s_collect(pid_t pid, int outFd, int errFd, int timeoutMs, int sig, int delayMs) {
+// Reads both pipes until the child ends or the deadline passes. sig goes to the child after
+// delayMs, or, when ready is given, once ready holds for its standard output so far.
+ChildResult s_collect(pid_t pid, int outFd, int errFd, int timeoutMs, int sig, int delayMs,
+                      const std::function<bool(const std::string&)>* ready = nullptr) {
   ChildResult result;
   auto start = std::chrono::steady_clock::now();
   bool signalled = (sig == 0);
@@ -22,7 +24,8 @@ ChildResult s_collect(pid_t pid, int outFd, int errFd, int timeoutMs, int sig, i
   std::string* sinks[2] = {&result.out, &result.err};
   while (open > 0) {
     auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    if (!signalled && elapsed >= delayMs) {
+    const bool due = ready != nullptr ? (*ready)(result.out) : elapsed >= delayMs;
+    if (!signalled && due) {
       kill(pid, sig);
       signalled = true;
     }
@@ -79,8 +82,10 @@ ChildResult TEST_RunInChild(const std::function<void()>& body, int timeoutMs) {
   return s_collect(pid, outPipe[0], errPipe[0], timeoutMs, 0, 0);
 }
 
-ChildResult TEST_RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                            int timeoutMs, int sig, int delayMs) {
+namespace {
+
+ChildResult s_runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env, int timeoutMs,
+                         int sig, int delayMs, const std::function<bool(const std::string&)>* ready) {
   int outPipe[2], errPipe[2];
   if (argv.empty() || pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
   pid_t pid = fork();
@@ -100,7 +105,26 @@ ChildResult TEST_RunProgram(const std::vector<std::string>& argv, const std::vec
   }
   close(outPipe[1]);
   close(errPipe[1]);
-  return s_collect(pid, outPipe[0], errPipe[0], timeoutMs, sig, delayMs);
+  return s_collect(pid, outPipe[0], errPipe[0], timeoutMs, sig, delayMs, ready);
+}
+
+}  // namespace
+
+ChildResult TEST_RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                            int timeoutMs, int sig, int delayMs) {
+  return s_runProgram(argv, env, timeoutMs, sig, delayMs, nullptr);
+}
+
+ChildResult TEST_RunProgramUntil(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                                 const std::function<bool(const std::string&)>& ready, int sig, int timeoutMs) {
+  return s_runProgram(argv, env, timeoutMs, sig, 0, &ready);
+}
+
+ChildResult TEST_RunProgramUntil(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                                 const std::string& signalAfter, int sig, int timeoutMs) {
+  return TEST_RunProgramUntil(
+      argv, env, [&signalAfter](const std::string& out) { return out.find(signalAfter) != std::string::npos; }, sig,
+      timeoutMs);
 }
 
 std::vector<std::string> TEST_Lines(const std::string& text) {

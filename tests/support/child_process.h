@@ -23,6 +23,16 @@ ChildResult TEST_RunInChild(const std::function<void()>& body, int timeoutMs = 1
 ChildResult TEST_RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                             int timeoutMs = 10000, int sig = 0, int delayMs = 0);
 
+// Starts a program as TEST_RunProgram does and sends signal sig once its standard output shows
+// the state the test needs (ready holds for the output so far, or the output holds the text
+// signalAfter): not after a time, which a loaded machine may not keep. ready is looked at on
+// every turn of the collection (sig 0: it may act on the output, nothing is signalled).
+// Killed after timeoutMs.
+ChildResult TEST_RunProgramUntil(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                                 const std::function<bool(const std::string&)>& ready, int sig, int timeoutMs = 60000);
+ChildResult TEST_RunProgramUntil(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                                 const std::string& signalAfter, int sig, int timeoutMs = 60000);
+
 // Splits text into lines at "\n" (a trailing "\r" stays on the line).
 std::vector<std::string> TEST_Lines(const std::string& text);
 

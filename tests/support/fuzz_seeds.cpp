@@ -74,7 +74,7 @@ std::vector<FuzzSeed> s_hostctlSeeds(void) {
 
 // Track records written by the track operations themselves (with operations after some of
 // them): a one-point header alone, a short track with a gap, the antimeridian and a long step,
-// and a ring that has turned over with gaps in it.
+// and a ring that has turned over with gaps in it; and one header that no operation writes.
 std::vector<FuzzSeed> s_trackRecordSeeds(void) {
   auto record = [](const std::vector<std::pair<POINT, bool>>& points, const std::string& ops) {
     auto track = std::make_unique<TRACK>();
@@ -103,6 +103,11 @@ std::vector<FuzzSeed> s_trackRecordSeeds(void) {
        record({{POINT{20038000, -5000}, false}, {POINT{-20038000, -5000}, false}, {POINT{-19900000, 80000}, false}},
               op(2, -20038250, -5000) + op(1, 20000000, 15500000))},
       {"turned-ring-with-gaps", record(turned, op(0, 210000, 0) + op(2, 199980, 11970) + op(3, 0, 0))},
+      // A header not written by the operations: its newest point has the largest x a S32 holds,
+      // so any step from it leaves the type's range.
+      {"last-point-at-type-limit",
+       s_bytes("\x3f\xff\xff\xff\x00\xff\xff\xff\x00\x2d\xff\x7f\x04\x00\x00\xff\xff\xff\xff\x7f\x0b\x00\x00\x00"
+               "\xd0\x07\x00\x00\xe8\x13\x00\x00\x00")},
   };
 }
 

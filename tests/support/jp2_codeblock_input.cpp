@@ -11,6 +11,7 @@
 #include "jp2/jp2_image.h"
 #include "jp2/jp2_memory.h"
 #include "jp2/jp2_read_data.h"
+#include "support/jp2_counting_allocator.h"
 
 namespace {
 
@@ -20,32 +21,6 @@ struct Source {
   const U8* data;
   size_t size;
 };
-
-// Blocks carry their size in a 16-byte header so that the limit can be kept.
-struct Budget {
-  size_t live = 0;
-  size_t limit = size_t{64} << 20;
-};
-
-void* s_malloc(S32 size, JP2_Callback_Param param) {
-  Budget* budget = reinterpret_cast<Budget*>(param);
-  if (size <= 0 || static_cast<size_t>(size) > budget->limit - budget->live) return nullptr;
-  U8* block = static_cast<U8*>(std::malloc(static_cast<size_t>(size) + 16));
-  if (block == nullptr) return nullptr;
-  std::memcpy(block, &size, sizeof size);
-  budget->live += static_cast<size_t>(size);
-  return block + 16;
-}
-
-S32 s_free(void* block, JP2_Callback_Param param) {
-  Budget* budget = reinterpret_cast<Budget*>(param);
-  U8* start = static_cast<U8*>(block) - 16;
-  S32 size = 0;
-  std::memcpy(&size, start, sizeof size);
-  budget->live -= static_cast<size_t>(size);
-  std::free(start);
-  return 0;
-}
 
 U32 s_read(U8* destination, U32 offset, U32 count, JP2_Callback_Param param) {
   const Source* source = reinterpret_cast<const Source*>(param);
@@ -103,13 +78,13 @@ TEST_JP2_CodeblockOutcome TEST_JP2_RunCodeblockInput(const U8* data, size_t size
   outcome.height = height;
 
   Source source{data, size};
-  Budget budget;
+  TEST_JP2_BUDGET budget{0, size_t{64} << 20};
   JP2_Memory* memory = nullptr;
   JP2_Read_Data* readData = nullptr;
   JP2_Cache* cache = nullptr;
   JP2_Image* image = nullptr;
   JP2_Block_Array* blocks = nullptr;
-  if (JP2_Memory_New(&memory, s_malloc, reinterpret_cast<JP2_Callback_Param>(&budget), s_free,
+  if (JP2_Memory_New(&memory, TEST_JP2_pvCountingMalloc, reinterpret_cast<JP2_Callback_Param>(&budget), TEST_JP2_s32CountingFree,
                      reinterpret_cast<JP2_Callback_Param>(&budget)) != JP2_OK ||
       JP2_Read_Data_New(&readData, memory, s_read, reinterpret_cast<JP2_Callback_Param>(&source)) != JP2_OK ||
       JP2_Cache_New(&cache, memory, readData, JP2_CACHE_STYLE_MEMORY, JP2_CACHE_BLOCK_SIZE, nullptr) != JP2_OK ||

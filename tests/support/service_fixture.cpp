@@ -1,12 +1,15 @@
 #include "support/service_fixture.h"
 
 #include <chrono>
+#include <cstring>
+#include <string>
 #include <array>
 #include <mutex>
 #include <utility>
 #include <thread>
 
 #include "core/gen/service_tables.h"
+#include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "core/l_mem.h"
 #include "core/l_mutex.h"
@@ -59,11 +62,49 @@ ERC TEST_StartTask(TASK id, std::function<void()> body) {
   return rc;
 }
 
-bool TEST_WaitFor(const std::function<bool()>& condition, int timeoutMs) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+namespace {
+::testing::AssertionResult s_wait(const std::function<bool()>& condition, int timeoutMs, const std::string& what) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + std::chrono::milliseconds(timeoutMs);
   while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      // One last look: the deadline may have passed while this thread was not running.
+      if (condition()) break;
+      const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+      return ::testing::AssertionFailure() << "waited " << waited.count() << " ms (deadline " << timeoutMs
+                                           << " ms) for " << what << "; it never held";
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  return true;
+  return ::testing::AssertionSuccess();
+}
+}  // namespace
+
+::testing::AssertionResult TEST_WaitFor(const std::function<bool()>& condition, int timeoutMs,
+                                        std::source_location where) {
+  std::string file = where.file_name();
+  const size_t slash = file.rfind('/');
+  if (slash != std::string::npos) file = file.substr(slash + 1);
+  return s_wait(condition, timeoutMs, "the condition at " + file + ":" + std::to_string(where.line()));
+}
+
+::testing::AssertionResult TEST_WaitFor(const std::string& what, const std::function<bool()>& condition,
+                                        int timeoutMs) {
+  return s_wait(condition, timeoutMs, what);
+}
+
+::testing::AssertionResult TEST_MailboxSync(MBOX mailbox, CMD_ID cmd, SEMA sema, int timeoutMs) {
+  auto* marker = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvMalloc(sizeof(GENERIC_MESSAGE)));
+  if (marker == nullptr) return ::testing::AssertionFailure() << "no memory for a marker message";
+  memset(marker, 0, sizeof *marker);
+  marker->Cmd = cmd;
+  const ERC rc = L_MBOX_SendWaitTicks(mailbox, marker, EXTREMELY_LOW_PRIORITY, sema, static_cast<U32>(timeoutMs));
+  if (rc == -lsTIMEOUT) {
+    // The marker now belongs to the mailbox layer, which frees it once the task gets to it.
+    return ::testing::AssertionFailure() << "the task of mailbox " << mailbox << " (" << get_mailbox_name(mailbox)
+                                         << ") did not answer a marker within " << timeoutMs << " ms";
+  }
+  H_MEMORY_vFree(marker);
+  if (rc != lsSUCCESS) return ::testing::AssertionFailure() << "sending a marker to mailbox " << mailbox << " failed: " << rc;
+  return ::testing::AssertionSuccess();
 }

@@ -1,8 +1,13 @@
 // Brings the service layer up once per test program and runs test code on task threads.
 #pragma once
 
-#include <functional>
+#include <gtest/gtest.h>
 
+#include <functional>
+#include <source_location>
+#include <string>
+
+#include "core/l_mbox.h"
 #include "core/types.h"
 
 // MUTEX_Init .. TASK_Init in the order of the process entry; once per process.
@@ -13,5 +18,21 @@ void TEST_vServiceInit(void);
 // still ending is waited for (at most 5 s).
 ERC TEST_StartTask(TASK id, std::function<void()> body);
 
-// Polls condition every millisecond for at most timeoutMs; TRUE when it became true.
-bool TEST_WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
+// The one way tests wait for another task, thread or process: polls condition about every
+// millisecond until it holds, at most timeoutMs. It returns at once when the condition already
+// holds, and counts as met when it holds at the deadline (a test starved of the processor is
+// not failed for that). A condition that never holds fails after the deadline with a message
+// naming what was awaited (the text given, or the file and line of the wait) and how long, so
+// that EXPECT_TRUE(TEST_WaitFor(...)) says what did not happen. Deadlines are generous
+// (seconds): a met condition ends the wait early, so they cost nothing when all is well.
+::testing::AssertionResult TEST_WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000,
+                                        std::source_location where = std::source_location::current());
+::testing::AssertionResult TEST_WaitFor(const std::string& what, const std::function<bool()>& condition,
+                                        int timeoutMs = 10000);
+
+// Returns once the task reading mailbox has handled everything posted to it so far: posts a
+// bare marker message with command cmd (one the task ignores) at the lowest priority, sent with
+// semaphore sema (one no task waits on), and waits at most timeoutMs for the task to answer it.
+// A task that also wakes on other semaphores may not have handled those yet: wait for what
+// their handling shows instead.
+::testing::AssertionResult TEST_MailboxSync(MBOX mailbox, CMD_ID cmd, SEMA sema, int timeoutMs = 20000);

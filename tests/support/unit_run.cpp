@@ -1,5 +1,8 @@
 #include "support/unit_run.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <png.h>
 
 #include <algorithm>
@@ -31,6 +34,33 @@ ChildResult TEST_RunUnit(const std::string& board, const std::string& script, co
   std::vector<std::string> all = {"TOLVIN_BOARD=" + board, "TOLVIN_SCRIPT=" + file};
   all.insert(all.end(), env.begin(), env.end());
   return TEST_RunProgram({TEST_UnitBinary()}, all, timeoutMs);
+}
+
+const std::vector<std::string>& TEST_SplashTakesKeys(void) {
+  static const std::vector<std::string> texts = {"priority for \"key thread\"",
+                                                 "T_VIEW_vSetNextBackgroundLayer: update CVEW to 1\r"};
+  return texts;
+}
+
+ChildResult TEST_RunUnitAfter(const std::string& board, const std::vector<std::string>& afterTexts,
+                              const std::string& script, const std::vector<std::string>& env, int timeoutMs) {
+  std::vector<std::string> all = {"TOLVIN_BOARD=" + board};
+  all.insert(all.end(), env.begin(), env.end());
+  const std::string fifo = board + "/host/ctl";
+  bool sent = false;
+  // Looked at on every turn of the output collection; no signal is sent (0).
+  auto feed = [&](const std::string& out) {
+    if (sent) return false;
+    for (const std::string& text : afterTexts) {
+      if (out.find(text) == std::string::npos) return false;
+    }
+    const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;  // the reader is not there yet: tried again on the next turn
+    sent = write(fd, script.data(), script.size()) == static_cast<ssize_t>(script.size());
+    close(fd);
+    return false;
+  };
+  return TEST_RunProgramUntil({TEST_UnitBinary()}, all, feed, 0, timeoutMs);
 }
 
 std::string TEST_ReadFile(const std::string& path) {

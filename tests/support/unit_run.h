@@ -23,6 +23,17 @@ std::string TEST_FreshBoard(const std::string& suffix);
 ChildResult TEST_RunUnit(const std::string& board, const std::string& script,
                          const std::vector<std::string>& env = {}, int timeoutMs = 60000);
 
+// As TEST_RunUnit, but the script goes to the unit's host-control FIFO ("<board>/host/ctl")
+// only once the unit's log holds every one of afterTexts (for instance the key layer's start
+// and the splash view's), so that the script's first step does not depend on how fast the
+// unit starts.
+ChildResult TEST_RunUnitAfter(const std::string& board, const std::vector<std::string>& afterTexts,
+                              const std::string& script, const std::vector<std::string>& env = {},
+                              int timeoutMs = 90000);
+// The log texts that show the splash on the screen and the key layer reading keys: from then
+// on MENU reaches the start-up menu.
+const std::vector<std::string>& TEST_SplashTakesKeys(void);
+
 // The whole content of a file ("" when it cannot be read).
 std::string TEST_ReadFile(const std::string& path);
 

@@ -5,7 +5,9 @@
 // view, whose hot menu has an item) and for a settings task (it offers one selector in "Setup"
 // and reports what it is told). The script writes key records into the FIFO, as the keypad
 // would, and looks at what the doubles saw. The key path runs on the real 25-ms poll and the
-// real timers, so the waits are wall-clock ones, few and generous.
+// real timers: each key record is written once the key layer has taken the one before, and the
+// script waits for what the tasks show (a published item, a line a double saw, an answered
+// marker), never for a time, except where a rule of the menus is a time itself.
 //
 // The child ends either through the unit's own power-down (status 10) or with status 0; what
 // it checked on the way is reported on standard output and judged by the parent.
@@ -81,14 +83,19 @@ DB_TEXT_TABLE s_setupTab = nullptr;
 // The view task's stand-in: "TVUE", the hot menu of its view, the VIEW and EXIT keys of the
 // view; it records the layer requests and key events and acknowledges everything.
 void s_vViewDouble(void) {
-  H_DATABASE_bUpdateEverythingU32(FCID("TVUE"), M_VIEW, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
   U_MENU_bRegisterHotActionMenu(TEST_MENU_Text("Hot item"), nullptr, NO_PRIORITY, nullptr, FALSE, M_BASIC, VIEW,
                                 SPLIT_FULL_WINDOW);
   U_KEYBOARD_bRegisterKeys(M_VIEW, KEY_BIT_VIEW | KEY_BIT_EXIT, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);
+  // Published last: once "TVUE" is there, the registrations are on their way.
+  H_DATABASE_bUpdateEverythingU32(FCID("TVUE"), M_VIEW, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
   for (;;) {
     L_SEMA_Wait(SEMA_MBOX_VIEW);
     while (void* message = L_MBOX_Receive(M_VIEW)) {
       const auto* header = static_cast<const GENERIC_MESSAGE*>(message);
+      if (header->Cmd == CMD_ID_USER_TEST) {  // the script's marker: answered, not recorded
+        H_MEMORY_vDumpMail(message);
+        continue;
+      }
       char line[64];
       if (header->Cmd == CMD_ID_REGISTER_LAYER) {
         snprintf(line, sizeof(line), "reg %d", static_cast<const MSG_REGISTER_LAYER*>(message)->layer);
@@ -112,11 +119,12 @@ void s_vViewDouble(void) {
 void s_vSettingsDouble(void) {
   static const DB_TEXT_TABLE choices[] = {TEST_MENU_Text("ten"), TEST_MENU_Text("twenty"), TEST_MENU_Text("thirty"),
                                           TEST_MENU_Text("forty")};
-  H_DATABASE_bUpdateEverythingU32(FCID("TSET"), M_NAV, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
   H_DATABASE_bUpdateEverythingU32(FCID("SX01"), 10, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   U_MENU_bRegisterMainSelectorMenu(TEST_MENU_Text("Setting X"), s_setupTab, MENU_SELECT_ACTIVE_SIDE, FCID("SX01"), 4,
                                    choices, SELECTOR_VALUES, M_BASIC);
   H_DATABASE_bRegisterForDataWithConditions(FCID("SX01"), M_NAV, TRUE, FALSE, FALSE);
+  // Published last, as the view's stand-in does.
+  H_DATABASE_bUpdateEverythingU32(FCID("TSET"), M_NAV, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
   for (;;) {
     L_SEMA_Wait(SEMA_MBOX_NAV);
     while (void* message = L_MBOX_Receive(M_NAV)) {
@@ -145,6 +153,10 @@ bool s_bItemIs(const char* id, U32 expected) {
   return H_DATABASE_bFetchU32(s_id(id), &value, &bValid, nullptr) && bValid && value == expected;
 }
 
+// The keyboard task has handled everything posted to it so far (a command it ignores as the
+// marker; no task waits on SEMA_XID_COMPLETE here).
+void s_vKeyboardSync(void) { EXPECT_TRUE(TEST_MailboxSync(M_KEYB, CMD_ID_USER_TEST, SEMA_XID_COMPLETE)); }
+
 void s_vPost(MBOX mailbox, CMD_ID command) {
   auto* m = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvMalloc(sizeof(GENERIC_MESSAGE)));
   memset(m, 0, sizeof(*m));
@@ -172,7 +184,7 @@ void s_vBoot(const std::string& name) {
     return TEST_WaitFor([id] {
       BOOLEAN bValid = FALSE;
       return H_DATABASE_bFetchU32(s_id(id), nullptr, &bValid, nullptr) && bValid;
-    }, 10000);
+    }, 20000);
   };
   ASSERT_EQ(L_TASK_Start(TASK_NVRTASK), 0);
   ASSERT_TRUE(published("TNVR"));
@@ -193,10 +205,11 @@ void s_vBoot(const std::string& name) {
   ASSERT_TRUE(published("TSET"));
   s_vPost(M_MENU, CMD_ID_RUN_SYSTEM);
   s_vPost(M_KEYB, CMD_ID_RUN_SYSTEM);
+  // The menu task has posted its key registrations once it has handled the run state, the
+  // doubles theirs before they published their mailboxes: the keyboard task has them all once
+  // it answers a marker.
   TEST_MENU_vSync();
-  // The registrations the menu task and the doubles posted reach the keyboard task within a
-  // poll or two.
-  usleep(300 * 1000);
+  s_vKeyboardSync();
 }
 
 // ---- The keypad side of the script
@@ -205,15 +218,40 @@ void s_vKeyRecord(const char* name, S32 value) {
   const std::string fifo = TEST_KeypadFifo(HOSTFS_pcBoardRoot());
   EXPECT_TRUE(TEST_WriteKeypadRecords(fifo, {TEST_KeypadKey(name, value)})) << name;
 }
-// A press held for holdMs, then a pause of gapMs (each longer than a poll, so that the key
-// layer sees the press and the release apart).
-void s_vTap(const char* name, U32 holdMs = 100, U32 gapMs = 150) {
-  s_vKeyRecord(name, TEST_KEYPAD_PRESSED);
-  usleep(holdMs * 1000);
-  s_vKeyRecord(name, TEST_KEYPAD_RELEASED);
-  usleep(gapMs * 1000);
+// The key layer's key for a host key name (the four direction keys are the cursor key).
+HKEY_ID s_logicalKey(const std::string& name) {
+  static const std::pair<const char*, HKEY_ID> keys[] = {
+      {"POWER", HKEY_POWER}, {"MENU", HKEY_MENU},   {"EXIT", HKEY_EXIT},     {"VIEW", HKEY_VIEW},
+      {"UP", HKEY_CURSOR},   {"DOWN", HKEY_CURSOR}, {"LEFT", HKEY_CURSOR},   {"RIGHT", HKEY_CURSOR},
+  };
+  for (const auto& key : keys) {
+    if (name == key.first) return key.second;
+  }
+  ADD_FAILURE() << "no key layer key for " << name;
+  return HKEY_NUM_KEYS;
 }
-// Sideways keys are ignored for 500 ms after an up or down move or a hot menu's opening.
+// The key layer has taken the key's change: it is in that state with no event left to hand on.
+bool s_bKeyLayerHas(HKEY_ID key, KEY_STATE state) {
+  const H_KEY_STATE now = H_KEYBOARD_keyState(key);
+  return now.state == state && !now.changed;
+}
+// A press and its release. The key layer polls the keypad every 25 ms and a press released
+// before a poll is never seen, so the release is written once the layer has taken the press.
+// The tap ends when the keyboard task has handed both on to the key's owner and the menu task
+// has handled what it got of them (what it shows may be looked at then).
+void s_vTap(const char* name) {
+  const HKEY_ID key = s_logicalKey(name);
+  s_vKeyRecord(name, TEST_KEYPAD_PRESSED);
+  EXPECT_TRUE(TEST_WaitFor(std::string("the key layer to take ") + name + " down",
+                           [key] { return s_bKeyLayerHas(key, KEY_DOWN); }));
+  s_vKeyRecord(name, TEST_KEYPAD_RELEASED);
+  EXPECT_TRUE(TEST_WaitFor(std::string("the key layer to take ") + name + " up",
+                           [key] { return s_bKeyLayerHas(key, KEY_UP); }));
+  s_vKeyboardSync();
+  TEST_MENU_vSync();
+}
+// Sideways keys are ignored for 500 ms after an up or down move or a hot menu's opening: the
+// script has seen the move's or opening's effect before it lets this much time pass.
 void s_vSidewaysTap(const char* name) {
   usleep(600 * 1000);
   s_vTap(name);
@@ -225,7 +263,7 @@ U32 s_cmnu(void) {
   return value;
 }
 bool s_bMenuBecomes(U32 kind) {
-  return TEST_WaitFor([kind] { return s_cmnu() == kind; }, 5000);
+  return TEST_WaitFor("CMNU " + std::to_string(kind), [kind] { return s_cmnu() == kind; });
 }
 
 // What the screen shows, read under the menu lock as the menu layers read it.
@@ -253,7 +291,7 @@ void s_vOpenSetup(void) {
     const S32 tab = s_screen([] { return s_activeTab; });
     if (tab == static_cast<S32>(SETUP_TAB_PRIORITY)) break;
     s_vSidewaysTap("RIGHT");
-    ASSERT_TRUE(TEST_WaitFor([tab] { return s_screen([] { return s_activeTab; }) != tab; }, 3000));
+    ASSERT_TRUE(TEST_WaitFor([tab] { return s_screen([] { return s_activeTab; }) != tab; }));
   }
   ASSERT_EQ(s_screen([] { return s_activeTab; }), static_cast<S32>(SETUP_TAB_PRIORITY));
 }
@@ -294,53 +332,64 @@ TEST(KeysNvramE2e, SelectorStepsReachTheOwnerAndTheSettingsFiles) {
         EXPECT_TRUE(s_bMenuBecomes(EVIVERE_MENU)) << "CMNU " << s_cmnu();
         // The cursor key is the menu task's, with repeat and acceleration, four directions:
         // the key layer is set up for the head of its list.
-        EXPECT_TRUE(TEST_WaitFor([] { return s_bCursorSetUp(TRUE); }, 3000));
+        EXPECT_TRUE(TEST_WaitFor([] { return s_bCursorSetUp(TRUE); }));
+        // VIEW goes to the menu task now; were it the view's, its event would be in the view's
+        // mailbox before the layer requests of the MENU tap after it.
         s_vTap("VIEW");
-        usleep(200 * 1000);
         // MENU again: the main menu in place of the hot menu.
         s_vTap("MENU");
         EXPECT_TRUE(s_bMenuBecomes(MAIN_MENU)) << "CMNU " << s_cmnu();
+        EXPECT_TRUE(TEST_WaitFor([] { return s_bSawLine(s_viewSeen, "reg 284"); }));
         EXPECT_EQ(s_take(s_viewSeen), (std::vector<std::string>{"reg 283", "unreg 283", "reg 284"}));
         // "Setup" forward, into its list (the selector is the first row), three steps right.
         for (int taps = 0; taps < static_cast<int>(NUM_TAB_PRIORITIES); taps++) {
           const S32 tab = s_screen([] { return s_activeTab; });
           if (tab == static_cast<S32>(SETUP_TAB_PRIORITY)) break;
           s_vSidewaysTap("RIGHT");
-          EXPECT_TRUE(TEST_WaitFor([tab] { return s_screen([] { return s_activeTab; }) != tab; }, 3000));
+          EXPECT_TRUE(TEST_WaitFor([tab] { return s_screen([] { return s_activeTab; }) != tab; }));
         }
         EXPECT_EQ(s_screen([] { return s_activeTab; }), static_cast<S32>(SETUP_TAB_PRIORITY));
         s_vTap("DOWN");
-        EXPECT_TRUE(TEST_WaitFor([] { return s_highlighted() == "Setting X"; }, 3000)) << s_highlighted();
+        EXPECT_TRUE(TEST_WaitFor([] { return s_highlighted() == "Setting X"; })) << s_highlighted();
         for (U32 value : {20u, 30u, 40u}) {
           s_vSidewaysTap("RIGHT");
           const std::string line = "new " + std::to_string(value);
-          EXPECT_TRUE(TEST_WaitFor([&line] { return s_bSawLine(s_settingsSeen, line); }, 3000)) << line;
+          EXPECT_TRUE(TEST_WaitFor(line, [&line] { return s_bSawLine(s_settingsSeen, line); })) << line;
         }
-        // MENU a third time closes every menu; an EXIT at once is swallowed by the hold.
+        // MENU a third time closes every menu; an EXIT at once (within the 400-ms hold that
+        // starts when the menu task handles the MENU tap) is swallowed by the hold.
         s_take(s_viewSeen);
-        s_vTap("MENU", 60, 0);
-        s_vTap("EXIT", 60, 0);
-        EXPECT_TRUE(s_bMenuBecomes(NO_MENU)) << "CMNU " << s_cmnu();
-        usleep(300 * 1000);
-        EXPECT_EQ(s_take(s_viewSeen), (std::vector<std::string>{"unreg 308", "unreg 285", "unreg 284", "unreg 283"}));
-        EXPECT_TRUE(TEST_WaitFor([] { return s_bCursorSetUp(FALSE); }, 3000)) << "the cursor key is nobody's again";
-        // After the hold, EXIT and VIEW are the view's again.
-        usleep(500 * 1000);
+        s_vTap("MENU");
         s_vTap("EXIT");
+        EXPECT_TRUE(s_bMenuBecomes(NO_MENU)) << "CMNU " << s_cmnu();
+        EXPECT_TRUE(TEST_WaitFor([] { return s_bSawLine(s_viewSeen, "unreg 283"); }));
+        EXPECT_EQ(s_take(s_viewSeen), (std::vector<std::string>{"unreg 308", "unreg 285", "unreg 284", "unreg 283"}));
+        EXPECT_TRUE(TEST_WaitFor("the cursor key to be nobody's again", [] { return s_bCursorSetUp(FALSE); }));
+        // After the hold, EXIT is the view's again: EXIT taps until the view has one (a tap
+        // while the hold lasts goes to the menu task and does nothing); each tap is in the
+        // view's mailbox, or not, once the tap ends, and handled once the view answers a marker.
+        EXPECT_TRUE(TEST_WaitFor("EXIT to reach the view", [] {
+          s_vTap("EXIT");
+          EXPECT_TRUE(TEST_MailboxSync(M_VIEW, CMD_ID_USER_TEST, SEMA_XID_COMPLETE));
+          return s_bSawLine(s_viewSeen, "key 0x8 2");
+        }));
         s_vTap("VIEW");
-        EXPECT_TRUE(TEST_WaitFor([] { return s_bSawLine(s_viewSeen, "key 0x2 2"); }, 3000));
+        EXPECT_TRUE(TEST_WaitFor([] { return s_bSawLine(s_viewSeen, "key 0x2 2"); }));
         EXPECT_EQ(s_take(s_viewSeen), (std::vector<std::string>{"key 0x8 2", "key 0x2 2"}));
         s_vReport("before power");
-        // Power held for 3 s: the orderly shutdown saves the settings and ends the process.
+        // Power held: past 3 s the keyboard task starts the orderly shutdown, which tells the
+        // other tasks to end (the view's stand-in sees it), waits for the key's release, saves
+        // the settings and ends the process.
         s_vKeyRecord("POWER", TEST_KEYPAD_PRESSED);
-        usleep(3500 * 1000);
-        s_vKeyRecord("POWER", TEST_KEYPAD_RELEASED);
-        usleep(15000 * 1000);
+        if (TEST_WaitFor([] { return s_bSawLine(s_viewSeen, "cmd " + std::to_string(CMD_ID_SHUTDOWN)); }, 30000)) {
+          s_vKeyRecord("POWER", TEST_KEYPAD_RELEASED);
+        }
+        TEST_WaitFor([] { return false; }, 30000);  // the deadline for the process to end
         printf("E2E still running\n");
         fflush(stdout);
         _exit(3);
       },
-      60000);
+      120000);
   EXPECT_EQ(r.status, 10) << r.out << r.err;
   EXPECT_EQ(s_e2eLines(r.out, "E2E child checks "), (std::vector<std::string>{"before power: ok"})) << r.out;
   // The settings task was told of each step once, in order.
@@ -375,18 +424,17 @@ TEST(KeysNvramE2e, RestoreDefaultsThroughItsConfirmation) {
         // Right: the confirmation; right again: the action.
         s_take(s_viewSeen);
         s_vSidewaysTap("RIGHT");
-        EXPECT_TRUE(TEST_WaitFor([] { return s_bSawLine(s_viewSeen, "reg 308"); }, 3000));
+        EXPECT_TRUE(TEST_WaitFor([] { return s_bSawLine(s_viewSeen, "reg 308"); }));
         s_take(s_viewSeen);
         s_take(s_settingsSeen);
         while (L_SEMA_WaitTicks(SEMA_KEYCLICK_GOOD, 0) == lsSUCCESS) {
         }
         s_vSidewaysTap("RIGHT");
-        EXPECT_TRUE(TEST_WaitFor([] { return s_bSawLine(s_settingsSeen, "cmd " + std::to_string(CMD_ID_RESET_POS)); },
-                                 3000));
-        EXPECT_TRUE(TEST_WaitFor([] { return s_bSawLine(s_viewSeen, "cmd " + std::to_string(CMD_ID_RESET_POS)); }, 3000));
+        EXPECT_TRUE(TEST_WaitFor([] { return s_bSawLine(s_settingsSeen, "cmd " + std::to_string(CMD_ID_RESET_POS)); }));
+        EXPECT_TRUE(TEST_WaitFor([] { return s_bSawLine(s_viewSeen, "cmd " + std::to_string(CMD_ID_RESET_POS)); }));
         // The menu task was told too: it closes its menus.
         EXPECT_TRUE(s_bMenuBecomes(NO_MENU)) << "CMNU " << s_cmnu();
-        EXPECT_EQ(L_SEMA_WaitTicks(SEMA_KEYCLICK_GOOD, 2000), lsSUCCESS);
+        EXPECT_EQ(L_SEMA_WaitTicks(SEMA_KEYCLICK_GOOD, 10000), lsSUCCESS);
         struct Row {
           const char* id;
           U32 value;
@@ -404,9 +452,11 @@ TEST(KeysNvramE2e, RestoreDefaultsThroughItsConfirmation) {
   EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
 }
 
-// The unit's program on a fresh board: power held for 3.5 s ends it with status 10 after the
-// orderly shutdown, which it logs. The key goes down once the key layer runs: a key already
-// down when the layer starts gives no event.
+// The unit's program on a fresh board: power held for 3 s ends it with status 10 after the
+// orderly shutdown, which it logs. A key already down when the key layer starts gives no event,
+// and the script cannot see when the layer runs: it holds the key for 4 s and lets it go, up
+// to five times, so that a press made before the layer ran (a slow start) is followed by one
+// the layer sees. Once the shutdown has begun the release only ends its wait for the key.
 TEST(KeysNvramE2e, PowerHeldEndsTheUnitsProgram) {
   const char* bin = getenv("TOLVIN_BIN");
   const char* base = getenv("TOLVIN_BOARD");
@@ -416,10 +466,11 @@ TEST(KeysNvramE2e, PowerHeldEndsTheUnitsProgram) {
   const std::string script = board + "-script.txt";
   {
     std::ofstream out(script);
-    out << "wait 2000\nkey down POWER\nwait 3500\n";
+    out << "wait 2000\n";
+    for (int round = 0; round < 5; round++) out << "key down POWER\nwait 4000\nkey up POWER\nwait 100\n";
   }
   ChildResult r = TEST_RunProgram({bin != nullptr ? bin : "build/tolvin"},
-                                  {"TOLVIN_BOARD=" + board, "TOLVIN_SCRIPT=" + script}, 60000);
+                                  {"TOLVIN_BOARD=" + board, "TOLVIN_SCRIPT=" + script}, 120000);
   EXPECT_EQ(r.status, 10) << r.out << r.err;
   EXPECT_NE(r.out.find("T_KEYBOARD_vShutdown: power down"), std::string::npos) << r.out;
 }

@@ -63,16 +63,12 @@ void s_vPost(CMD_ID cmd) {
   L_MBOX_Send(M_INFO, block, NORMAL_PRIORITY, 0);
 }
 
-// The info task has handled everything posted so far when a marker posted after it is gone: a
-// CMD_ID_NEW_DATA for an id the task ignores.
-void s_vInfoSync(void) {
-  // Round trip through the mailbox: a message sent with a semaphore is acknowledged.
-  void* block = H_MEMORY_pvMalloc(sizeof(GENERIC_MESSAGE));
-  memset(block, 0, sizeof(GENERIC_MESSAGE));
-  static_cast<GENERIC_MESSAGE*>(block)->Cmd = CMD_ID_SHUTDOWN;
-  L_MBOX_SendWait(M_INFO, block, EXTREMELY_LOW_PRIORITY, SEMA_GMSG_FCID);
-  H_MEMORY_vFree(block);
-}
+// The info task has handled everything posted to its mailbox so far once it answers a marker
+// posted after it (a command it ignores). SEMA_INFOBOX_UPDATE and the blink clock wake it apart
+// from its mailbox: a marker may be answered before such a wake-up is handled (the drain that
+// takes an earlier message takes the marker too), so after a signal the tests wait for what its
+// handling shows.
+void s_vInfoSync(void) { EXPECT_TRUE(TEST_MailboxSync(M_INFO, CMD_ID_SHUTDOWN, SEMA_GMSG_FCID)); }
 
 FOURCHARID s_id(const char* text) {
   FOURCHARID id = 0;
@@ -220,14 +216,19 @@ TEST(InfoTask, ChoiceListsAreSortedWithOff) {
                s_vChoice("BNON", "INON", nullptr);
                s_vChoice("QBRG", "IBRG", TEST_MENU_Text("Bearing"));
                L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
-               s_vInfoSync();
+               auto choices = [](const char* menu, const char* title) {
+                 const T_MENU_LIST_SNAPSHOT* list = s_subMenu(TEST_MENU_Snapshot(), menu);
+                 return list == nullptr ? std::string("(no menu)") : s_choices(s_item(*list, title));
+               };
+               EXPECT_TRUE(TEST_WaitFor("the new choices in both slot menus", [&] {
+                 return choices("Select Readouts", "Readout 6") == "Air Temp,Depth,Off,Speed" &&
+                        choices("Select Nav Readouts", "Readout 1") == "Air Temp,Bearing,Depth,Off,Speed";
+               })) << choices("Select Readouts", "Readout 6") << " / " << choices("Select Nav Readouts", "Readout 1");
                const T_MENU_SNAPSHOT& s = TEST_MENU_Snapshot();
                const T_MENU_LIST_SNAPSHOT* basic = s_subMenu(s, "Select Readouts");
                const T_MENU_LIST_SNAPSHOT* nav = s_subMenu(s, "Select Nav Readouts");
                ASSERT_NE(basic, nullptr);
                ASSERT_NE(nav, nullptr);
-               EXPECT_EQ(s_choices(s_item(*basic, "Readout 6")), "Air Temp,Depth,Off,Speed");
-               EXPECT_EQ(s_choices(s_item(*nav, "Readout 1")), "Air Temp,Bearing,Depth,Off,Speed");
                EXPECT_EQ(s_item(*basic, "Readout 2")->parameters.selector.FourCharId, FCID("SIS2"));
                EXPECT_EQ(s_item(*nav, "Readout 6")->parameters.selector.FourCharId, FCID("SC55"));
                EXPECT_EQ(s_item(*basic, "Readout 1")->parameters.selector.pSelectionValueArray[1], FCID("BDEP"));
@@ -293,18 +294,23 @@ TEST(InfoTask, NmeaViewsEmptyTheSlotMenus) {
                s_vChoice("BDEP", "IDEP", TEST_MENU_Text("Depth"));
                s_vPost(CMD_ID_RUN_SYSTEM);
                s_vInfoSync();
+               // The slot menus' sizes as "basic/nav".
+               auto sizes = [] {
+                 const T_MENU_SNAPSHOT& s = TEST_MENU_Snapshot();
+                 std::string out;
+                 for (const char* name : {"Select Readouts", "Select Nav Readouts"}) {
+                   const T_MENU_LIST_SNAPSHOT* list = s_subMenu(s, name);
+                   out += (out.empty() ? "" : "/") + (list == nullptr ? std::string("none") : std::to_string(list->items.size()));
+                 }
+                 return out;
+               };
+               ASSERT_EQ(sizes(), "6/6");
                H_DATABASE_bUpdateEverythingU32(FCID("CVEW"), 157, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
                L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
-               s_vInfoSync();
-               const T_MENU_SNAPSHOT& s = TEST_MENU_Snapshot();
-               EXPECT_EQ(s_subMenu(s, "Select Readouts")->items.size(), 0u);
-               EXPECT_EQ(s_subMenu(s, "Select Nav Readouts")->items.size(), 0u);
+               EXPECT_TRUE(TEST_WaitFor("empty slot menus in an NMEA view", [&] { return sizes() == "0/0"; })) << sizes();
                H_DATABASE_bUpdateValueU32(FCID("CVEW"), 53, P_NORMAL);
                L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
-               s_vInfoSync();
-               const T_MENU_SNAPSHOT& t = TEST_MENU_Snapshot();
-               EXPECT_EQ(s_subMenu(t, "Select Readouts")->items.size(), 6u);
-               EXPECT_EQ(s_subMenu(t, "Select Nav Readouts")->items.size(), 6u);
+               EXPECT_TRUE(TEST_WaitFor("six slots again in another view", [&] { return sizes() == "6/6"; })) << sizes();
              });
 }
 

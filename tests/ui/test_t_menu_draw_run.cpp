@@ -53,7 +53,7 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
   const std::string left = board + "/user_mode_left.png";
   const std::string confirm = board + "/confirm.png";
   std::ostringstream script;
-  script << "wait 2000\nkey tap MENU\nwait 1000\nkey tap RIGHT\nwait 2500\nkey tap EXIT\nwait 4000\n"
+  script << "key tap MENU\nwait 1000\nkey tap RIGHT\nwait 2500\nkey tap EXIT\nwait 4000\n"
          << "snap " << quick << "\n"
          << "key tap EXIT\nwait 1500\nkey tap MENU\nwait 1500\n"
          << "snap " << hot << "\n"
@@ -72,7 +72,9 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
          << "key tap LEFT\nwait 1000\n"
          << "term\n";
 
-  ChildResult r = TEST_RunUnit(board, script.str(), {}, 90000);
+  // The script starts once the splash shows and the key layer runs: MENU during the splash
+  // must reach the start-up menu.
+  ChildResult r = TEST_RunUnitAfter(board, TEST_SplashTakesKeys(), script.str(), {}, 120000);
   EXPECT_EQ(r.status, 2) << r.out << r.err;
   EXPECT_NE(r.out.find("run state 4"), std::string::npos) << r.out;  // the simulator
 

@@ -22,6 +22,7 @@
 #include "support/menu_task_rig.h"
 #include "support/service_fixture.h"
 #include "support/ui_keys_rig.h"
+#include "support/thread_state.h"
 #include "ui/t_menu_keys.h"
 #include "ui/t_menu_open.h"
 #include "ui/t_messagebox.h"
@@ -229,6 +230,7 @@ TEST(MenuOpen, DirectCallsWaitForTheMenuLock) {
     std::atomic<int> finished{0};
     L_MUTEX_LockWait(RES_MENU);
     std::thread other([&] {
+      TEST_vNameThread("menu caller");
       T_MENU_vSetJumpReady(TRUE);
       finished++;
       (void)T_MENU_u32GetHotMenuView();
@@ -240,7 +242,7 @@ TEST(MenuOpen, DirectCallsWaitForTheMenuLock) {
       T_MENU_vRemoveMenus();
       finished++;
     });
-    usleep(200 * 1000);
+    EXPECT_TRUE(TEST_WaitFor([] { return TEST_bThreadAsleep("menu caller"); }));
     EXPECT_EQ(finished.load(), 0);
     EXPECT_EQ(s_activeMenu, EVIVERE_MENU);
     L_MUTEX_Unlock(RES_MENU);
@@ -251,7 +253,9 @@ TEST(MenuOpen, DirectCallsWaitForTheMenuLock) {
 }
 
 // A menu action that queues a box takes the message-box lock on the menu task's thread.
+std::atomic<bool> s_bBoxActionStarted{false};
 void s_vActionTakesBoxLock(void) {
+  s_bBoxActionStarted = true;
   L_MUTEX_LockWait(RES_MESSAGEBOX_CONF);
   L_MUTEX_Unlock(RES_MESSAGEBOX_CONF);
   L_SEMA_Signal(SEMA_GMSG_FCID);
@@ -280,7 +284,7 @@ TEST(MenuOpen, CloseFromABoxActionDoesNotDeadlock) {
       m->count = 1;
       m->cursor = CURSOR_EAST;
       L_MBOX_Send(M_MENU, m, EXTREMELY_HIGH_PRIORITY, 0);
-      usleep(100 * 1000);
+      EXPECT_TRUE(TEST_WaitFor("the item to run", [] { return s_bBoxActionStarted.load(); }));
       T_MENU_vRemoveMenus();
       L_MUTEX_Unlock(RES_MESSAGEBOX_CONF);
       closed.store(true);
@@ -994,10 +998,11 @@ TEST(MenuOpen, EveryDirectCallWaitsForTheMenuLock) {
       std::atomic<bool> finished{false};
       L_MUTEX_LockWait(RES_MENU);
       std::thread other([&] {
+        TEST_vNameThread("menu caller");
         c.call();
         finished.store(true);
       });
-      usleep(100 * 1000);
+      EXPECT_TRUE(TEST_WaitFor([] { return TEST_bThreadAsleep("menu caller"); })) << c.name;
       EXPECT_FALSE(finished.load()) << c.name << " ran while the lock was held";
       L_MUTEX_Unlock(RES_MENU);
       other.join();

@@ -21,6 +21,7 @@
 #include "gfx/color.h"
 #include "gfx/layer_id.h"
 #include "support/alarm_doubles.h"
+#include "support/service_fixture.h"
 #include "support/ui_canvas.h"
 #include "ui/t_menu.h"
 #include "ui/t_messagebox.h"
@@ -459,10 +460,10 @@ TEST_F(MessageBox, FrameIsSkippedWhileTheLockIsHeldElsewhere) {
   std::thread holder([&] {
     L_MUTEX_LockWait(RES_MESSAGEBOX_CONF);
     held = true;
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(TEST_WaitFor("the release", [&] { return release.load(); }));
     L_MUTEX_Unlock(RES_MESSAGEBOX_CONF);
   });
-  while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(TEST_WaitFor("the lock held elsewhere", [&] { return held.load(); }));
   TestScreen screen;
   frame(&screen);
   release = true;

@@ -80,7 +80,7 @@ TEST(TimerRun, FiveSecondCountdownRepeatThenClear) {
   // Start-up as in the menu run: MENU during the splash, "Simulator", EXIT on the disclaimer
   // and on the quick-setup menu, MENU twice (the view has a hot menu) to the main menu on
   // "Setup"; LEFT brings "Alarms" forward.
-  std::string script = "wait 2000\nkey tap MENU\nwait 1000\nkey tap RIGHT\nwait 2500\nkey tap EXIT\nwait 4000\n"
+  std::string script = "key tap MENU\nwait 1000\nkey tap RIGHT\nwait 2500\nkey tap EXIT\nwait 4000\n"
                        "key tap EXIT\nwait 1500\nkey tap MENU\nwait 1500\nkey tap MENU\nwait 1500\n"
                        "key tap LEFT\nwait 1500\n";
   script += "snap " + png("alarms_idle.png") + "\n";
@@ -107,7 +107,9 @@ TEST(TimerRun, FiveSecondCountdownRepeatThenClear) {
   script += "key tap MENU\nwait 1000\nkey tap MENU\nwait 1200\nsnap " + png("alarms_after.png") + "\n";
   script += "term\n";
 
-  ChildResult r = TEST_RunUnit(board, script, {}, 90000);
+  // The script starts once the splash shows and the key layer runs: MENU during the splash
+  // must reach the start-up menu.
+  ChildResult r = TEST_RunUnitAfter(board, TEST_SplashTakesKeys(), script, {}, 120000);
   ASSERT_FALSE(r.timedOut) << r.out;
   EXPECT_EQ(r.status, 2) << r.out << r.err;
   EXPECT_NE(r.out.find("run state 4"), std::string::npos) << r.out;  // the simulator
