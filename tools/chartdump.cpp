@@ -1,12 +1,21 @@
-// chartdump [--map M] [--no-vectors] CARD: loads the map directory of a chart file and walks
-// every map (or map M) with ch2_GetLayer and ch2_GetFeature (flags 0); line and area chains
-// are read with ch2_GetVector in grid units (chart view origin 0, scaling 0). One line per item:
+// chartdump [--map M] [--no-vectors] [--language CODE] CARD: loads the map directory of a chart
+// file and walks every map (or map M) with ch2_GetLayer and ch2_GetFeature (flags 0); line and
+// area chains are read with ch2_GetVector in grid units (chart view origin 0, scaling 0); each
+// feature's attributes with ch2_GetAttribute; the texts of every language with
+// ch2_GetResourceText (texts of attributes in the language CODE, by default the first). One
+// line per item:
 //
 //   file SIZE mark 0xHHHHHHHH
+//   language L CODE unicode U records N
+//   text L ID "TEXT"                       (16-bit texts as UTF-8)
 //   map M code C type T left X bottom Y right X top Y res NX NY maxscale S layers N depths D1 D2 D3 D4
 //   layer M CODE type T unit U limits LOWER UPPER depthno K
 //   feature M CODE K record R class C zoom ZMIN ZMAX group G [point X Y] [value V]
 //   vector M CODE K PART hidden H X,Y X,Y ...
+//   attr M CODE K ACODE ACRONYM type T VALUE [unit U]
+//        VALUE: 1 N "TEXT" (the enumeration text); 2 N,N,... "TEXT","TEXT",...; 3, 5, 6 an
+//        integer; 4 %g; 7 "TEXT"; 8 ID "TEXT" (the resource text); 9 levels N; the unknown
+//        and not-available values print unknown and n/a
 //   end 0xHHHHHHHH
 //
 // The file is served from memory through the reader's read seam. An engine error ends with
@@ -20,10 +29,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/ch2_attribute.h"
 #include "engine/ch2_directory.h"
 #include "engine/ch2_feature.h"
 #include "engine/ch2_mapview.h"
 #include "engine/ch2_record.h"
+#include "engine/ch2_text.h"
 #include "engine/ch2_vector.h"
 #include "support/chart_memory.h"
 
@@ -38,6 +49,124 @@ struct EngineError {
 ERRORCODE Check(ERRORCODE e) {
   if (ENG_bIsError(e)) throw EngineError{e};
   return e;
+}
+
+// The resource texts of the chart, with the language chosen for attribute texts; null when
+// the chart has no language directory.
+std::unique_ptr<RESOURCECONTEXT2> s_psTexts;
+
+// Stored text bytes to UTF-8: 16-bit characters little-endian, 8-bit characters as Latin-1.
+std::string Utf8(const UCHAR* b, UINT16 n, bool wide) {
+  std::string out;
+  for (UINT16 i = 0; i < n; ++i) {
+    const U32 c = wide ? static_cast<U32>(b[2 * i] | b[2 * i + 1] << 8) : b[i];
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | c >> 6);
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | c >> 12);
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// The text of an id in the selected language, "" when there is none.
+std::string Text(UINT16 id) {
+  if (!s_psTexts) return "";
+  static UCHAR buffer[65536];
+  UINT16 length = 65535;
+  if (ch2_GetResourceText(id, s_psTexts.get(), buffer, &length) != ENG_SUCCESS) return "";
+  const auto& l = s_psTexts->sLanguageDirectory.sLanglist[s_psTexts->usCurrentlySelectedLanguage];
+  return Utf8(buffer, length, l.ucUnicodeIndicator == 1);
+}
+
+std::string Quote(const char* s) { return std::string("\"") + (s ? s : "") + "\""; }
+
+std::string AttributeValue(const ATTRIBUTEINFO2& a, ERRORCODE e) {
+  if (e == CH2_VALUE_UNKNOWN) return "unknown";
+  if (e == CH2_VALUE_NOT_AVAILABLE) return "n/a";
+  const ATTRIBUTEVALUE2& v = a.uAttributeValue;
+  char number[64];
+  switch (a.ucAttributeType) {
+    case CH2_ATTR_ENUM:
+      return std::to_string(v.UnSignedChar) + " " + Quote(ch2_GetAttributeEnumText(a.usAttributeCode, v.UnSignedChar));
+    case CH2_ATTR_LIST: {
+      std::string n, t;
+      for (UINT32 i = 0; i < v.String.ulCount; ++i) {
+        n += (i ? "," : "") + std::to_string(v.String.aucBytes[i]);
+        t += (i ? "," : "") + Quote(ch2_GetAttributeEnumText(a.usAttributeCode, v.String.aucBytes[i]));
+      }
+      return n + " " + t;
+    }
+    case CH2_ATTR_WORD:
+    case CH2_ATTR_UNSIGNED: return std::to_string(v.UnSignedInteger);
+    case CH2_ATTR_SIGNED: return std::to_string(v.SignedInteger);
+    case CH2_ATTR_FLOAT:
+      snprintf(number, sizeof number, "%g", v.Float);
+      return number;
+    case CH2_ATTR_STRING: return Quote(reinterpret_cast<const char*>(v.String.aucBytes));
+    case CH2_ATTR_TEXT_ID: return std::to_string(v.UnSignedInteger) + " " + Quote(Text(static_cast<UINT16>(v.UnSignedInteger)).c_str());
+    case CH2_ATTR_DISPLAY: return "levels " + std::to_string(v.DisplayControl.ulCount);
+    default: return "?";
+  }
+}
+
+void Attributes(MAPCONTEXT2* map, FEATURECONTEXT2* feature, SINT m, UCHAR code, SINT k) {
+  if (feature->usLengthOfAttributeData == 0) return;
+  ATTRIBUTEINFO2 a{};
+  for (SINT restart = 1;; restart = 0) {
+    const ERRORCODE e = Check(ch2_GetAttribute(map, feature, &a, restart));
+    if (e == CH2_NO_MORE_ATTRIBUTES || e == CH2_NO_ATTRIBUTES) return;
+    std::string unit;
+    if (a.ucUnitOfMeasure) unit = " unit " + std::to_string(a.ucUnitOfMeasure);
+    printf("attr %d %u %d %u %s type %u %s%s\n", m, code, k, a.usAttributeCode,
+           ch2_GetAttributeTextDescription(a.usAttributeCode), a.ucAttributeType, AttributeValue(a, e).c_str(),
+           unit.c_str());
+  }
+}
+
+// The languages and every text of each, walked record by record and read by id.
+void Languages(const std::string& choice) {
+  auto res = std::make_unique<RESOURCECONTEXT2>();
+  SINT count = 0;
+  const ERRORCODE e = ch2_LoadLanguageDirectory(0, res.get(), &count);
+  if (e == CH2_ERR_NO_LANGUAGE_DIRECTORY || e == CH2_NO_CHART) return;
+  Check(e);
+  for (SINT l = 0; l < count; ++l) {
+    const LANGUAGEDIRECTORYITEM2& item = res->sLanguageDirectory.sLanglist[l];
+    res->usCurrentlySelectedLanguage = static_cast<UINT16>(l);
+    Check(ch2_LoadTextResourceTable(res.get()));
+    printf("language %d %c%c unicode %u records %d\n", l, item.cLanguage[0], item.cLanguage[1], item.ucUnicodeIndicator,
+           res->sTextResourceTable.iNumOfEntries);
+    s_psTexts = std::move(res);
+    RECORDCONTEXT2 r{};
+    SetRecordContext(&r, 0, item.ulAddressOfTheResourceTable);
+    for (UINT16 type = GetRecordTypeAndLength(&r); type != 0; type = GetNextRecordTypeAndLength(&r)) {
+      if (type != 48) continue;
+      if (r.ulNextRecordAddress - r.sChartContext.Address < 4) throw EngineError{CH2_ERR_DAMAGED};
+      MoveRecordPointer(&r, 4);
+      while (r.ulNextRecordAddress - r.sChartContext.Address >= 4) {
+        const UINT16 id = CH2_usReadWord(&r.sChartContext);
+        const UINT16 length = CH2_usReadWord(&r.sChartContext);
+        if (r.ulNextRecordAddress - r.sChartContext.Address < length) throw EngineError{CH2_ERR_DAMAGED};
+        MoveRecordPointer(&r, length);
+        printf("text %d %u \"%s\"\n", l, id, Text(id).c_str());
+      }
+    }
+    res = std::move(s_psTexts);
+  }
+  // The language of attribute texts.
+  res->usCurrentlySelectedLanguage = 0;
+  if (!choice.empty()) {
+    const UCHAR code[2] = {static_cast<UCHAR>(choice[0]), static_cast<UCHAR>(choice[1])};
+    if (choice.size() != 2 || ch2_SetLanguage(code, res.get()) != ENG_SUCCESS) throw EngineError{CH2_NO_LANGUAGE};
+  }
+  Check(ch2_LoadTextResourceTable(res.get()));
+  s_psTexts = std::move(res);
 }
 
 bool IsPoint(UINT16 type) { return type == 40 || type == 41 || type == 42 || type == 44 || type == 45; }
@@ -110,6 +239,7 @@ ERRORCODE WalkMap(const MAPHEADER2& header, SINT m, bool vectors) {
       printf("feature %d %u %d record %u class %u zoom %d %d group %d%s\n", m, info.ucLayerCode, k,
              feature.usRecordTypeOfFeature, f.ucS57Type, f.cMinZoomLevel, f.cMaxZoomLevel, f.bGroupFlag ? 1 : 0,
              extra.c_str());
+      Attributes(map.get(), &feature, m, info.ucLayerCode, k);
       if (vectors && IsChained(feature.usRecordTypeOfFeature)) Vectors(map.get(), layer.get(), &feature, m, k);
       ++k;
     }
@@ -118,7 +248,7 @@ ERRORCODE WalkMap(const MAPHEADER2& header, SINT m, bool vectors) {
 }
 
 int Usage() {
-  fprintf(stderr, "usage: chartdump [--map M] [--no-vectors] CARD\n");
+  fprintf(stderr, "usage: chartdump [--map M] [--no-vectors] [--language CODE] CARD\n");
   return 2;
 }
 
@@ -127,11 +257,13 @@ int Usage() {
 int main(int argc, char* argv[]) {
   long onlyMap = -1;
   bool vectors = true;
-  std::string card;
+  std::string card, language;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--no-vectors") {
       vectors = false;
+    } else if (a == "--language" && i + 1 < argc) {
+      language = argv[++i];
     } else if (a == "--map" && i + 1 < argc) {
       char* end = nullptr;
       onlyMap = std::strtol(argv[++i], &end, 10);
@@ -155,6 +287,7 @@ int main(int argc, char* argv[]) {
   try {
     CHARTCONTEXT2 c{0, 4, 0};
     printf("file %zu mark 0x%08X\n", size, CH2_ulReadLong(&c));
+    Languages(language);
     std::vector<MAPHEADER2> headers(kMaxMaps);
     MAPDIRECTORY2 dir{0, kMaxMaps, headers.data()};
     ch2_ClearMapDirectory(&dir);

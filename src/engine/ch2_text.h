@@ -12,6 +12,7 @@
 
 // Copies the text of id into text (at most *length bytes; no terminator) and sets *length to
 // the characters copied: bytes for 8-bit texts, whole 16-bit characters for 16-bit texts.
+// The text is in the selected language's form also when found in the first language.
 // 0x80000000; 0x10008115 for ids 0-8 (text[0] is then 0); 0x10008114 when not found or the
 // selected language is beyond the directory; 0x8130 for an item leaving its record.
 ERRORCODE ch2_GetResourceText(UINT16 id, const RESOURCECONTEXT2* resources, UCHAR* text, UINT16* length);

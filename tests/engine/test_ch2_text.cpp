@@ -115,8 +115,14 @@ TEST_F(Texts, HalvingSearchLengthsAndLanguages) {
   length = 16;
   ASSERT_EQ(ch2_GetResourceText(21, res.get(), wide, &length), ENG_SUCCESS);
   EXPECT_EQ(length, 1);
-  // Missing in German, found in English (8-bit there).
-  EXPECT_EQ(Get(40).second, "Forty");
+  // Missing in German, found in English: widened to 16-bit characters, whole ones only.
+  for (const auto& [room, want] : std::vector<std::pair<UINT16, std::string>>{
+           {16, std::string("F\0o\0r\0t\0y\0", 10)}, {5, std::string("F\0o\0", 4)}}) {
+    length = room;
+    ASSERT_EQ(ch2_GetResourceText(40, res.get(), wide, &length), ENG_SUCCESS);
+    EXPECT_EQ(length, want.size() / 2);
+    EXPECT_EQ(std::string(wide, wide + want.size()), want);
+  }
   EXPECT_EQ(Get(99).first, CH2_TEXT_NOT_FOUND);
 
   // A language beyond the directory: not found without a read.
@@ -146,6 +152,22 @@ TEST_F(Texts, ARunEndsAtItsEndRecord) {
   Load(b, 2);
   EXPECT_EQ(Get(50).second, "Cincuenta");
   EXPECT_EQ(Get(10).second, "Ten");
+}
+
+// The first language in 16-bit characters, the selected one in 8-bit: a fallback text is
+// narrowed to its low bytes, '?' for characters beyond 255.
+TEST_F(Texts, FallbackTextIsNarrowed) {
+  TEST_ChartBytes b = TEST_ChartStart();
+  const auto at = AppendLanguages(b, {{"ja", 1}, {"en", 0}});
+  TEST_AppendLink(b, 0xFFFFFFFFu);
+  b.put32(at[0], static_cast<U32>(b.size()));
+  AppendText(b, 10, 10, {{10, {'T', 0, 'e', 0, 0x14, 0x20, 'n', 0}}});
+  TEST_AppendLink(b, 0xFFFFFFFFu);
+  b.put32(at[1], static_cast<U32>(b.size()));
+  TEST_AppendLink(b, 0xFFFFFFFFu);
+  Load(b, 1);
+  EXPECT_EQ(Get(10).second, "Te?n");
+  EXPECT_EQ(Get(10, 2).second, "Te");
 }
 
 // 5001 records: the last one is not indexed and is found by the walk behind the index; a

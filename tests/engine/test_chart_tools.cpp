@@ -144,4 +144,113 @@ TEST(ChartTools, DumpOfDamagedAndShortFiles) {
   EXPECT_EQ(Exec(std::string(CHARTDUMP_BIN) + " --bogus " + cut).status, 2);
 }
 
+// Attributes, a language and its texts: the bytes chartgen writes, checked against bytes
+// written out by hand, then chartdump's lines.
+TEST(ChartTools, AttributesAndTexts) {
+  const std::string desc = Write("attributes.txt",
+                                 "language en\n"
+                                 "text 9 \"Nine\"\n"
+                                 "map -80.2 25.7 -80.1 25.8 200 100\n"
+                                 "layer 38 unit=ft\n"
+                                 "point DEPARE 0 15 DRVAL1=12.5 DRVAL2=? 25.8,-80.2\n"
+                                 "point 41 0 15 191=258 DRVAL2=- 25.8,-80.2\n");
+  const std::string chart = ::testing::TempDir() + "/attributes.nv2";
+  const ToolRun gen = Exec(std::string(CHARTGEN_BIN) + " " + desc + " " + chart);
+  ASSERT_EQ(gen.status, 0) << gen.err;
+  const std::string s = Slurp(chart);
+  const std::vector<U8> bytes(s.begin(), s.end());
+  // Start 8, map directory 7, language directory 10, link 7, header 55, layer 31, link 7, two
+  // points 52, link 7, text record 15, link 7.
+  ASSERT_EQ(bytes.size(), 206u);
+  auto slice = [&](size_t at, size_t n) { return std::vector<U8>(bytes.begin() + at, bytes.begin() + at + n); };
+  EXPECT_EQ(slice(15, 10), (std::vector<U8>{0x05, 0x80, 0x07, 'e', 'n', 0x00, 0xB8, 0x00, 0x00, 0x00}));
+  // The layer: feet (flags 0x01), code 38, features at 125; DEPARE's mask: positions 0-2.
+  EXPECT_EQ(slice(87, 31), (std::vector<U8>{0x12, 0x81, 0x1C, 0x26, 0x00, 0x00, 0x7D, 0x00, 0x00, 0x00,
+                                            0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                            0x00, 0x00, 0x29, 0x00, 0x00, 0x00, 0xE0, 0x00, 0x00, 0x00, 0x00}));
+  // The points: class 41, zoom 0-15, 12 attribute bytes: uniqid (not available in the first),
+  // DRVAL1 125 tenths, DRVAL2 unknown; then 258, DRVAL1 lacking (not available), DRVAL2 not available.
+  EXPECT_EQ(slice(125, 18), (std::vector<U8>{0x28, 0x80, 0x17, 0x29, 0x0F, 0x0C, 0xFE, 0xFF, 0xFF, 0xFF,
+                                             0x7D, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x7F}));
+  EXPECT_EQ(slice(151, 18), (std::vector<U8>{0x28, 0x80, 0x17, 0x29, 0x0F, 0x0C, 0x02, 0x01, 0x00, 0x00,
+                                             0xFE, 0xFF, 0xFF, 0x7F, 0xFE, 0xFF, 0xFF, 0x7F}));
+  // The text run: one record 9-9 with "Nine", then its end.
+  EXPECT_EQ(slice(184, 22), (std::vector<U8>{0x30, 0x80, 0x0C, 0x09, 0x00, 0x09, 0x00, 0x09, 0x00, 0x04, 0x00,
+                                             'N', 'i', 'n', 'e', 0x00, 0x80, 0x04, 0xFF, 0xFF, 0xFF, 0xFF}));
+  const ToolRun dump = Exec(std::string(CHARTDUMP_BIN) + " " + chart);
+  EXPECT_EQ(dump.status, 0) << dump.err;
+  for (const char* line : {"language 0 en unicode 0 records 1\ntext 0 9 \"Nine\"\nmap 0",
+                           "attr 0 38 0 191 uniqid type 6 n/a\n"
+                           "attr 0 38 0 82 DRVAL1 type 4 12.5 unit 3\n"
+                           "attr 0 38 0 83 DRVAL2 type 4 unknown unit 3\n"
+                           "feature 0 38 1 record 40",
+                           "attr 0 38 1 191 uniqid type 6 258\n"
+                           "attr 0 38 1 82 DRVAL1 type 4 n/a unit 3\n"
+                           "attr 0 38 1 83 DRVAL2 type 4 n/a unit 3\nend"})
+    EXPECT_NE(dump.out.find(line), std::string::npos) << line << "\n---\n" << dump.out;
+}
+
+// Every value form on the sample-like features, and 16-bit texts in a second language.
+TEST(ChartTools, AttributeValueFormsAndLanguages) {
+  const std::string desc = Write("forms.txt",
+                                 "language en\n"
+                                 "text 10 \"Harbour light\"\n"
+                                 "text 11 \"Only English\"\n"
+                                 "language de unicode\n"
+                                 "text 10 \"Hafenfeuer \xC3\xA4\"\n"
+                                 "map -80.2 25.7 -80.1 25.8 200 100\n"
+                                 "layer 88\n"
+                                 "point BCNSAW 2 4 BCNSHP=2 COLOUR=1,3 OBJNAM=10 INFORM=11 PERSTA=\"a b\" HEIGHT=12.34 25.8,-80.2\n"
+                                 "point annota 2 4 dspcnt=1/2/3/4;=;5/6/7/8 25.8,-80.2\n");
+  const std::string chart = ::testing::TempDir() + "/forms.nv2";
+  ASSERT_EQ(Exec(std::string(CHARTGEN_BIN) + " " + desc + " " + chart).status, 0);
+  const std::string expected =
+      "attr 0 88 0 1 BCNSHP type 1 2 \"Withy\"\n"
+      "attr 0 88 0 72 COLOUR type 2 1,3 \"White\",\"Red\"\n"
+      "attr 0 88 0 90 HEIGHT type 4 12.3 unit 2\n"
+      "attr 0 88 0 109 OBJNAM type 8 10 \"%s\"\n"
+      "attr 0 88 0 112 PERSTA type 7 \"a b\"\n"
+      "attr 0 88 0 98 INFORM type 8 11 \"Only English\"\n"
+      "feature 0 88 1 record 40 class 201 zoom 2 4 group 0 point ";
+  const ToolRun en = Exec(std::string(CHARTDUMP_BIN) + " " + chart);
+  ASSERT_EQ(en.status, 0) << en.err;
+  char want[1024];
+  snprintf(want, sizeof want, expected.c_str(), "Harbour light");
+  EXPECT_NE(en.out.find(want), std::string::npos) << en.out;
+  EXPECT_NE(en.out.find("language 1 de unicode 1 records 1\ntext 1 10 \"Hafenfeuer \xC3\xA4\"\n"), std::string::npos);
+  EXPECT_NE(en.out.find("attr 0 88 1 164 dspcnt type 9 levels 3\n"), std::string::npos);
+  const ToolRun de = Exec(std::string(CHARTDUMP_BIN) + " --language de " + chart);
+  snprintf(want, sizeof want, expected.c_str(), "Hafenfeuer \xC3\xA4");
+  EXPECT_NE(de.out.find(want), std::string::npos) << de.out;
+  EXPECT_EQ(Exec(std::string(CHARTDUMP_BIN) + " --language fr " + chart).status, 1);
+}
+
+TEST(ChartTools, AttributeErrors) {
+  const std::string head = "language en\nmap -80.2 25.7 -80.1 25.8 200 100\nlayer 5\n";
+  const struct {
+    std::string text, message;
+  } cases[] = {
+      {"point BOGUS 0 15 25.8,-80.2\n", ":4: unknown class \"BOGUS\""},
+      {"point DEPARE 0 15 NOSUCH=1 25.8,-80.2\n", ":4: unknown attribute \"NOSUCH\""},
+      {"point DEPARE 0 15 BCNSHP=1 25.8,-80.2\n", ":4: BCNSHP is not an attribute of class 41"},
+      {"point DEPARE 0 15 25.8,-80.2 DRVAL1=1\n", ":4: attribute \"DRVAL1=1\" after the positions"},
+      {"line roaedg 0 15 realen=1 25.8,-80.2 25.7,-80.1\n", ":4: realen cannot be written (storage type F)"},
+      {"line roaedg 0 15 grnend=? 25.8,-80.2 25.7,-80.1\n", ":4: grnend has no unknown value"},
+      {"point annota 2 4 dspcnt=1/2/3/4 25.8,-80.2\n", ":4: dspcnt needs 3 entries, one per zoom level"},
+      {"point BCNSAW 0 15 PERSTA=abc 25.8,-80.2\n", ":4: want \"TEXT\", not abc"},
+      {"point BCNSAW 0 15 PERSTA=\"abc 25.8,-80.2\n", ":4: quote not closed"},
+      {"point BCNSAW 0 15 BCNSHP=256 25.8,-80.2\n", ":4: value \"256\" outside 0..255"},
+      {"text 5 \"low\"\n", ":4: text id \"5\" outside 9..65535"},
+  };
+  for (const auto& c : cases) {
+    const std::string desc = Write("bad_attr.txt", head + c.text);
+    const ToolRun gen = Exec(std::string(CHARTGEN_BIN) + " " + desc + " " + ::testing::TempDir() + "/bad.nv2");
+    EXPECT_EQ(gen.status, 1) << c.text;
+    EXPECT_EQ(gen.err.rfind("chartgen: " + desc + c.message, 0), 0u) << gen.err;
+  }
+  const std::string early = Write("bad_text.txt", "text 9 \"x\"\n");
+  EXPECT_NE(Exec(std::string(CHARTGEN_BIN) + " " + early + " " + ::testing::TempDir() + "/bad.nv2").err.find(":1: text before any language"),
+            std::string::npos);
+}
+
 }  // namespace
