@@ -16,6 +16,15 @@
 //        VALUE: 1 N "TEXT" (the enumeration text); 2 N,N,... "TEXT","TEXT",...; 3, 5, 6 an
 //        integer; 4 %g; 7 "TEXT"; 8 ID "TEXT" (the resource text); 9 levels N; the unknown
 //        and not-available values print unknown and n/a
+//
+// chartdump --find point|line|area LAT LON [--map M] [--max D] [--valflag V] CARD runs
+// ch2_FindPoint, ch2_FindLine or ch2_FindArea at the position (degrees) over all layers without
+// a view filter, one screen pixel per grid unit (zoom 14, screen origin 0), with fMaxDistance D
+// (default 0, no limit) and usVALFLAG V (default 2, all points), on map M or the first map whose
+// extent holds the position; one line per result in the order handed out, then the result:
+//
+//   found class C record R distance D uniqid U      (U "-" without attribute 191)
+//   end 0xHHHHHHHH
 //   end 0xHHHHHHHH
 //
 // The file is served from memory through the reader's read seam. An engine error ends with
@@ -34,6 +43,7 @@
 #include "engine/ch2_feature.h"
 #include "engine/ch2_mapview.h"
 #include "engine/ch2_record.h"
+#include "engine/ch2_search.h"
 #include "engine/ch2_text.h"
 #include "engine/ch2_vector.h"
 #include "support/chart_memory.h"
@@ -247,8 +257,64 @@ ERRORCODE WalkMap(const MAPHEADER2& header, SINT m, bool vectors) {
   return e;
 }
 
+struct FindRequest {
+  std::string kind;   // point, line or area; empty: no search
+  double lat = 0, lon = 0, max = 0;
+  long valflag = 2;
+};
+
+// Runs one search on map m (or the first map holding the position); returns its last result.
+ERRORCODE Find(const FindRequest& q, const std::vector<MAPHEADER2>& headers, SINT count, long onlyMap) {
+  const POSITION p{q.lat, q.lon};
+  POINT at{};
+  Check(nv_DegrToMeter(&p, &at));
+  SINT m = static_cast<SINT>(onlyMap);
+  if (m < 0) {
+    for (SINT i = 0; i < count && m < 0; ++i)
+      if (ch2_CheckPointAgainstRectInMeter(at.x, at.y, headers[i].slLeftInMercatorMeters, headers[i].slBottomInMercatorMeters,
+                                           headers[i].slRightInMercatorMeters, headers[i].slTopInMercatorMeters) == 0)
+        m = i;
+    if (m < 0) return CH2_NO_MORE_FEATURES;
+  }
+  auto map = std::make_unique<MAPCONTEXT2>();
+  ch2_ClearMapZoom(map.get());
+  ch2_ClearMapView(map.get());
+  ch2_ClearChartView(map.get());
+  ch2_SetAllLayersOn(map.get());
+  ch2_SetMapHeader(map.get(), &headers[m]);
+  map->sMapZoom.iScaling = CH2_MAX_OVZ;
+  map->sMapView.sPointScreenOrg = {0, 0};
+  map->sChartView.iScaling = 0;
+  map->sChartView.ulViewOrigX = map->sChartView.ulViewOrigY = 0;
+  auto search = std::make_unique<SEARCHCONTEXT2>();
+  search->sCriteria.lLongitudeCoordinates = at.x;
+  search->sCriteria.lLatitudeCoordinates = at.y;
+  search->sCriteria.fMaxDistance = q.max;
+  search->sCriteria.usVALFLAG = static_cast<UINT16>(q.valflag);
+  ERRORCODE e;
+  FEATURECONTEXT2 f{};
+  for (SINT restart = 1;; restart = 0) {
+    if (q.kind == "point")
+      e = ch2_FindPoint(map.get(), 0, &f, search.get(), restart, 0, 1);
+    else if (q.kind == "line")
+      e = ch2_FindLine(map.get(), 0, &f, search.get(), restart, 0, 1, 0);
+    else
+      e = ch2_FindArea(map.get(), 0, &f, search.get(), restart, 0, 1, 0);
+    Check(e);
+    if (e != ENG_SUCCESS) return e;
+    ATTRIBUTEINFO2 a{};
+    const std::string id = ch2_GetSpecificAttribute(map.get(), &f, &a, 191) == ENG_SUCCESS
+                               ? std::to_string(a.uAttributeValue.UnSignedInteger)
+                               : "-";
+    const SINT i = search->iNearestIdx - 1;
+    printf("found class %u record %u distance %g uniqid %s\n", f.sFeatureRecordInfo.ucS57Type, f.usRecordTypeOfFeature,
+           i >= 0 && i < CH2_NEAREST ? search->fDistanceTable[i] : 0.0, id.c_str());
+  }
+}
+
 int Usage() {
-  fprintf(stderr, "usage: chartdump [--map M] [--no-vectors] [--language CODE] CARD\n");
+  fprintf(stderr, "usage: chartdump [--map M] [--no-vectors] [--language CODE] CARD\n"
+                  "       chartdump --find point|line|area LAT LON [--map M] [--max D] [--valflag V] CARD\n");
   return 2;
 }
 
@@ -258,10 +324,27 @@ int main(int argc, char* argv[]) {
   long onlyMap = -1;
   bool vectors = true;
   std::string card, language;
+  FindRequest find;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--no-vectors") {
       vectors = false;
+    } else if (a == "--find" && i + 3 < argc) {
+      find.kind = argv[++i];
+      if (find.kind != "point" && find.kind != "line" && find.kind != "area") return Usage();
+      char* end1 = nullptr;
+      char* end2 = nullptr;
+      find.lat = std::strtod(argv[++i], &end1);
+      find.lon = std::strtod(argv[++i], &end2);
+      if (*end1 != '\0' || *end2 != '\0') return Usage();
+    } else if (a == "--max" && i + 1 < argc) {
+      char* end = nullptr;
+      find.max = std::strtod(argv[++i], &end);
+      if (*end != '\0' || !(find.max >= 0)) return Usage();
+    } else if (a == "--valflag" && i + 1 < argc) {
+      char* end = nullptr;
+      find.valflag = std::strtol(argv[++i], &end, 10);
+      if (*end != '\0' || find.valflag < 0 || find.valflag > 65535) return Usage();
     } else if (a == "--language" && i + 1 < argc) {
       language = argv[++i];
     } else if (a == "--map" && i + 1 < argc) {
@@ -286,8 +369,8 @@ int main(int argc, char* argv[]) {
   TEST_CHART_vSetChart(0, std::move(bytes));
   try {
     CHARTCONTEXT2 c{0, 4, 0};
-    printf("file %zu mark 0x%08X\n", size, CH2_ulReadLong(&c));
-    Languages(language);
+    if (find.kind.empty()) printf("file %zu mark 0x%08X\n", size, CH2_ulReadLong(&c));
+    if (find.kind.empty()) Languages(language);
     std::vector<MAPHEADER2> headers(kMaxMaps);
     MAPDIRECTORY2 dir{0, kMaxMaps, headers.data()};
     ch2_ClearMapDirectory(&dir);
@@ -298,8 +381,11 @@ int main(int argc, char* argv[]) {
       fprintf(stderr, "chartdump: %s: no map %ld\n", card.c_str(), onlyMap);
       return 2;
     }
-    for (SINT m = 0; m < count; ++m)
-      if (onlyMap < 0 || onlyMap == m) e = WalkMap(headers[m], m, vectors);
+    if (!find.kind.empty())
+      e = Find(find, headers, count, onlyMap);
+    else
+      for (SINT m = 0; m < count; ++m)
+        if (onlyMap < 0 || onlyMap == m) e = WalkMap(headers[m], m, vectors);
     printf("end 0x%08X\n", e);
   } catch (const EngineError& e) {
     printf("end 0x%08X\n", e.code);

@@ -253,4 +253,51 @@ TEST(ChartTools, AttributeErrors) {
             std::string::npos);
 }
 
+// chartdump --find on a generated chart: results in the order handed out, with identifiers.
+TEST(ChartTools, FindNearestObjects) {
+  const std::string desc = Write("find.txt",
+                                 "map -80.2 25.7 -80.1 25.8 1000 1000\n"
+                                 "layer 88\n"
+                                 "point BCNSAW 0 15 uniqid=3 25.75,-80.13\n"
+                                 "point BCNSAW 0 15 uniqid=1 25.75,-80.15\n"
+                                 "point BCNSAW 0 15 25.75,-80.14\n"
+                                 "point BCNSAW 0 15 value=2 uniqid=9 25.75,-80.16\n"
+                                 "layer 5\n"
+                                 "line COALNE 0 15 25.70,-80.2 25.80,-80.1\n"
+                                 "layer 38\n"
+                                 "area DEPARE 0 15 25.71,-80.19 25.71,-80.11 25.79,-80.11 25.79,-80.19\n");
+  const std::string chart = ::testing::TempDir() + "/find.nv2";
+  ASSERT_EQ(Exec(std::string(CHARTGEN_BIN) + " " + desc + " " + chart).status, 0);
+  // Lines of "found" without their distances.
+  auto results = [](const std::string& out) {
+    std::string r;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+      const size_t d = line.find(" distance ");
+      if (d != std::string::npos) line.erase(d, line.find(" uniqid") - d);
+      r += line + "\n";
+    }
+    return r;
+  };
+  const ToolRun all = Exec(std::string(CHARTDUMP_BIN) + " --find point 25.75 -80.15 " + chart);
+  ASSERT_EQ(all.status, 0) << all.err;
+  EXPECT_EQ(all.out.rfind("found class 8 record 40 distance 0 uniqid 1\n", 0), 0u) << all.out;
+  EXPECT_EQ(results(all.out),
+            "found class 8 record 40 uniqid 1\n"
+            "found class 8 record 40 uniqid -\n"
+            "found class 8 record 44 uniqid 9\n"
+            "found class 8 record 40 uniqid 3\n"
+            "end 0x10008111\n");
+  const ToolRun plain = Exec(std::string(CHARTDUMP_BIN) + " --find point 25.75 -80.15 --valflag 0 --max 0.6 " + chart);
+  EXPECT_EQ(results(plain.out), "found class 8 record 40 uniqid 1\nfound class 8 record 40 uniqid -\nend 0x10008111\n");
+  const ToolRun area = Exec(std::string(CHARTDUMP_BIN) + " --find area 25.75 -80.15 " + chart);
+  EXPECT_EQ(area.out, "found class 41 record 32 distance 0 uniqid -\nend 0x10008111\n");
+  const ToolRun outside = Exec(std::string(CHARTDUMP_BIN) + " --find area 25.705 -80.15 " + chart);
+  EXPECT_EQ(outside.out, "end 0x10008111\n");
+  // On the line's first vertex.
+  const ToolRun line = Exec(std::string(CHARTDUMP_BIN) + " --find line 25.70 -80.2 " + chart);
+  EXPECT_EQ(line.out, "found class 29 record 24 distance 0 uniqid -\nend 0x10008111\n");
+  EXPECT_EQ(Exec(std::string(CHARTDUMP_BIN) + " --find corner 25.75 -80.15 " + chart).status, 2);
+}
+
 }  // namespace
