@@ -8,6 +8,7 @@
 #include "engine/ap_photo.h"
 #include "support/chart_fixtures.h"
 #include "support/chart_memory.h"
+#include "support/chart_writer.h"
 
 namespace {
 
@@ -223,6 +224,16 @@ TEST_F(Aerial, ZoomLevelsGroupsFilesAndStructure) {
   back.End();
   Serve(back);
   EXPECT_EQ(ap_GetTopdownPhotosInfoInView(3, 1, &view, &section, photos.get()), CH2_ERR_DAMAGED);
+}
+
+TEST(AerialWriter, PhotoRecordAsWrittenByHand) {
+  for (const std::string& name : {std::string("A.JPG"), std::string(255, 'Z')}) {
+    TEST_ChartWriter w;
+    w.photo(-5, -6, 7, 8, 1024, 768, 12, 10, name);
+    TEST_ChartBytes hand;
+    AppendPhoto(hand, {-5, -6, 7, 8, 12, 10, name});
+    EXPECT_EQ(w.bytes, hand.v) << name.size();
+  }
 }
 
 }  // namespace

@@ -239,3 +239,46 @@ std::vector<FuzzSeed> TEST_ChartReaderSeeds(void) {
   seeds.push_back({"attributes-and-texts", AttributeSeed()});
   return seeds;
 }
+
+namespace {
+
+// An aerial-photo file: header, list record, twelve photos (three inside a group box), the end;
+// the last byte answers the file test of the fuzz target.
+std::vector<U8> PhotoFile(U32 list, U32 groupEnd, U32* foundList, U32* foundGroupEnd, U8 answer) {
+  TEST_ChartWriter w;
+  w.start(0x1103EF70u);
+  w.record(16, [](TEST_RecordBody& b) {
+    for (U32 i = 0; i < 130; ++i) b.u8(i);
+  });
+  w.record(4, [&](TEST_RecordBody& b) { b.u32(list); });
+  *foundList = static_cast<U32>(w.here());
+  for (int i = 0; i < 9; ++i)
+    w.photo(1000 * i, 0, 1000 * i + 900, 900, 1024, 1024, 10 + i % 4, i % 4, "P" + std::to_string(i) + ".JPG");
+  w.record(19, [&](TEST_RecordBody& b) { b.s32(50000).s32(50000).s32(60000).s32(60000).u32(groupEnd); });
+  for (int i = 0; i < 3; ++i) w.photo(50000, 50000, 51000, 51000, 512, 512, 15, 0, "G" + std::to_string(i) + ".JPG");
+  *foundGroupEnd = static_cast<U32>(w.here());
+  w.link(0xFFFFFFFFu);
+  w.bytes.push_back(answer);
+  return w.bytes;
+}
+
+std::string PhotoSeed(U8 answer) {
+  U32 list = 0, end = 0;
+  PhotoFile(0, 0, &list, &end, answer);
+  const std::vector<U8> bytes = PhotoFile(list, end, &list, &end, answer);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+std::vector<FuzzSeed> TEST_ChartPhotoSeeds(void) {
+  std::vector<FuzzSeed> seeds = {{"photos-all-files", PhotoSeed(0xFF)}, {"photos-some-files", PhotoSeed(0x5A)}};
+  std::string shortHeader = PhotoSeed(0xFF);
+  shortHeader[10] = static_cast<char>(129);   // the header's 2-byte length
+  seeds.push_back({"photos-header-129", shortHeader});
+  seeds.push_back({"photos-cut", PhotoSeed(0xFF).substr(0, 400)});
+  std::string chart = PhotoSeed(0xFF);
+  chart[4] = static_cast<char>(0xAB), chart[5] = 0x73, chart[6] = 0x12, chart[7] = 0x08;
+  seeds.push_back({"photos-chart-mark", chart});
+  return seeds;
+}

@@ -4,6 +4,7 @@
 // for a closed file or a read past its end.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,5 +20,7 @@ void TEST_CHART_vSetChart(SINT chartId, std::vector<U8> bytes);
 void TEST_CHART_vRemoveChart(SINT chartId);
 // The image file names the aerial-photo file test finds on the card (any chart id).
 void TEST_CHART_vSetFiles(std::set<std::string> names);
+// A rule that answers the file test instead of the set (null: the set again).
+void TEST_CHART_vSetFileRule(std::function<BOOL(const char*)> rule);
 // Reads served so far (hook calls), for tests that count them.
 U64 TEST_CHART_u64Reads(void);
