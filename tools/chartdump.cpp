@@ -25,11 +25,23 @@
 //
 //   found class C record R distance D uniqid U      (U "-" without attribute 191)
 //   end 0xHHHHHHHH
+//
+// On an aerial-photo file (mark 0x1103EF70) it walks the photos instead, ten per call: all
+// photos (ap_GetAllTopDownHandles, limit 65,535), or with --view WEST SOUTH EAST NORTH those
+// meeting the view (ap_GetTopdownPhotosInfoInView; with --range NM those at the range's zoom
+// level, ap_GetBestTopdownPhotosInfoInView); --files DIR takes the InDevice variants, a photo's
+// file counting as present when DIR/NAME exists. Restart 1, then 0 while 0x1004000D:
+//
+//   file SIZE mark 0x1103EF70
+//   photo N "NAME" left X bottom Y right X top Y levels LOWER UPPER
+//   batch B photos N result 0xHHHHHHHH
 //   end 0xHHHHHHHH
 //
 // The file is served from memory through the reader's read seam. An engine error ends with
 // its "end" line and "chartdump: CARD: error 0x..." on standard error, a read past the end of
 // the file with "chartdump: CARD: read escaped at offset N"; both exit 1. Bad arguments: 2.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -38,6 +50,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ap_photo.h"
 #include "engine/ch2_attribute.h"
 #include "engine/ch2_directory.h"
 #include "engine/ch2_feature.h"
@@ -312,9 +325,63 @@ ERRORCODE Find(const FindRequest& q, const std::vector<MAPHEADER2>& headers, SIN
   }
 }
 
+struct PhotoRequest {
+  bool view = false;
+  double west = 0, south = 0, east = 0, north = 0, range = 0;
+  std::string files;   // empty: no file test
+};
+
+std::string s_photoFolder;
+
+BOOL FileInFolder(SINT, const char* name) {
+  struct stat st;
+  return stat((s_photoFolder + "/" + name).c_str(), &st) == 0 ? TRUE : FALSE;
+}
+
+// The photo walks of an aerial-photo file; returns the last result.
+ERRORCODE Photos(const PhotoRequest& q) {
+  AP_VIEW_CORNERS view{};
+  if (q.view) {
+    const POSITION lb{q.south, q.west}, rt{q.north, q.east};
+    POINT a{}, b{};
+    Check(nv_DegrToMeter(&lb, &a));
+    Check(nv_DegrToMeter(&rt, &b));
+    view = {{a.x, a.y}, {b.x, b.y}};
+  }
+  auto photos = std::make_unique<AP_TOPDOWN_INFO_PHOTOS>();
+  AP_SECTIONCONTEXT section{};
+  const bool files = !q.files.empty();
+  ERRORCODE e = 0;
+  SINT n = 0;
+  for (SINT batch = 0;; ++batch) {
+    const SINT restart = batch == 0 ? 1 : 0;
+    if (!q.view)
+      e = files ? ap_GetTopDownHandlesInDevice(0, 65535, restart, &section, photos.get())
+                : ap_GetAllTopDownHandles(0, 65535, restart, &section, photos.get());
+    else if (q.range > 0)
+      e = files ? ap_GetBestTopdownPhotosInfoInViewInDevice(0, restart, q.range, &view, &section, photos.get())
+                : ap_GetBestTopdownPhotosInfoInView(0, restart, q.range, &view, &section, photos.get());
+    else
+      e = files ? ap_GetTopdownPhotosInfoInViewInDevice(0, restart, &view, &section, photos.get())
+                : ap_GetTopdownPhotosInfoInView(0, restart, &view, &section, photos.get());
+    for (SINT i = 0; i < photos->iNoOfPhotos && i < AP_PHOTOS; ++i) {
+      const AP_TOPDOWN_INFO& p = photos->sAp_TopDown_Info[i];
+      printf("photo %d \"%s\" left %d bottom %d right %d top %d levels %d %d\n", n++,
+             reinterpret_cast<const char*>(p.ucFilePath), p.sAreaCovered.sLowerLeft.ilongitude,
+             p.sAreaCovered.sLowerLeft.ilatitude, p.sAreaCovered.sUpperRight.ilongitude,
+             p.sAreaCovered.sUpperRight.ilatitude, static_cast<S32>(p.usLowerRange), static_cast<S32>(p.usUpperRange));
+    }
+    printf("batch %d photos %u result 0x%08X\n", batch, photos->iNoOfPhotos, e);
+    if (e != AP_MORE) break;
+  }
+  Check(e);
+  return e;
+}
+
 int Usage() {
   fprintf(stderr, "usage: chartdump [--map M] [--no-vectors] [--language CODE] CARD\n"
-                  "       chartdump --find point|line|area LAT LON [--map M] [--max D] [--valflag V] CARD\n");
+                  "       chartdump --find point|line|area LAT LON [--map M] [--max D] [--valflag V] CARD\n"
+                  "       chartdump [--view WEST SOUTH EAST NORTH [--range NM]] [--files DIR] PHOTO-CARD\n");
   return 2;
 }
 
@@ -325,6 +392,7 @@ int main(int argc, char* argv[]) {
   bool vectors = true;
   std::string card, language;
   FindRequest find;
+  PhotoRequest photo;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--no-vectors") {
@@ -337,6 +405,20 @@ int main(int argc, char* argv[]) {
       find.lat = std::strtod(argv[++i], &end1);
       find.lon = std::strtod(argv[++i], &end2);
       if (*end1 != '\0' || *end2 != '\0') return Usage();
+    } else if (a == "--view" && i + 4 < argc) {
+      photo.view = true;
+      double* v[4] = {&photo.west, &photo.south, &photo.east, &photo.north};
+      for (double* p : v) {
+        char* end = nullptr;
+        *p = std::strtod(argv[++i], &end);
+        if (*end != '\0') return Usage();
+      }
+    } else if (a == "--range" && i + 1 < argc) {
+      char* end = nullptr;
+      photo.range = std::strtod(argv[++i], &end);
+      if (*end != '\0' || !(photo.range > 0)) return Usage();
+    } else if (a == "--files" && i + 1 < argc) {
+      photo.files = argv[++i];
     } else if (a == "--max" && i + 1 < argc) {
       char* end = nullptr;
       find.max = std::strtod(argv[++i], &end);
@@ -369,6 +451,18 @@ int main(int argc, char* argv[]) {
   TEST_CHART_vSetChart(0, std::move(bytes));
   try {
     CHARTCONTEXT2 c{0, 4, 0};
+    const UINT32 mark = size >= 8 ? CH2_ulReadLong(&c) : 0;
+    if (mark == CH2_AERIAL_MARK && find.kind.empty()) {
+      printf("file %zu mark 0x%08X\n", size, mark);
+      if (!photo.files.empty()) {
+        // The memory hooks answer the file test from the folder.
+        s_photoFolder = photo.files;
+        TEST_CHART_vSetFileRule([](const char* name) { return FileInFolder(0, name); });
+      }
+      Photos(photo);
+      return 0;
+    }
+    c.Address = 4;
     if (find.kind.empty()) printf("file %zu mark 0x%08X\n", size, CH2_ulReadLong(&c));
     if (find.kind.empty()) Languages(language);
     std::vector<MAPHEADER2> headers(kMaxMaps);

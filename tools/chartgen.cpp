@@ -24,6 +24,15 @@
 // Texts are written per language as text records of up to 16 items in id order, 16-bit
 // characters little-endian for a unicode language.
 //
+// A description whose first item is "photos" is an aerial-photo file instead:
+//
+//   photos
+//   photo WEST SOUTH EAST NORTH RX RY LOWER UPPER NAME   a photo record (type 17)
+//   group WEST SOUTH EAST NORTH ... endgroup              a group box of the photo list
+//
+// written as the start record with the aerial mark, the aerial chart header (type 16, 130
+// zero bytes), the list record (type 4) with the list's offset, then the photo list.
+//
 // Layout: start record, map directory, language directory (when a language is given), end
 // link, then per map its header, layer list, feature lists and chains, then the text runs; every length field the smallest that holds its record. Map codes are the
 // map ids, map types 0. Errors: "chartgen: DESC:LINE: reason", exit 1.
@@ -625,6 +634,95 @@ std::vector<U8> Write(const Chart& chart, const Offsets& known, Offsets* found) 
 
 }  // namespace
 
+// An aerial-photo description: photo and group items in file order.
+struct PhotoItem {
+  int kind = 0;   // 0 photo, 1 group, 2 end of group
+  POINT lb{}, rt{};
+  U32 resX = 0, resY = 0;
+  S32 lower = 0, upper = 0;
+  std::string name;
+};
+
+bool IsPhotoDescription(const std::string& path) {
+  std::ifstream in(path);
+  std::string text;
+  for (int line = 1; std::getline(in, text); ++line) {
+    const auto w = Words(text, line);
+    if (!w.empty()) return w[0] == "photos";
+  }
+  return false;
+}
+
+std::vector<PhotoItem> ParsePhotos(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw Failure{0, "cannot read"};
+  std::vector<PhotoItem> items;
+  std::string text;
+  bool head = false, inGroup = false;
+  int line = 0;
+  while (std::getline(in, text)) {
+    ++line;
+    const auto w = Words(text, line);
+    if (w.empty()) continue;
+    PhotoItem it;
+    if (!head) {
+      if (w[0] != "photos" || w.size() != 1) throw Failure{line, "want \"photos\""};
+      head = true;
+      continue;
+    }
+    if (w[0] == "photo") {
+      if (w.size() != 10) throw Failure{line, "photo needs WEST SOUTH EAST NORTH RX RY LOWER UPPER NAME"};
+      it.lb = Metres(Number(w[2], line, "latitude"), Number(w[1], line, "longitude"), line);
+      it.rt = Metres(Number(w[4], line, "latitude"), Number(w[3], line, "longitude"), line);
+      it.resX = static_cast<U32>(Integer(w[5], line, "RX", 0, 4294967295.0));
+      it.resY = static_cast<U32>(Integer(w[6], line, "RY", 0, 4294967295.0));
+      it.lower = static_cast<S32>(Integer(w[7], line, "zoom level", -2147483647L, 2147483647L));
+      it.upper = static_cast<S32>(Integer(w[8], line, "zoom level", -2147483647L, 2147483647L));
+      it.name = w[9].size() > 1 && w[9][0] == '"' ? Quoted(w[9], line) : w[9];
+      if (it.name.empty() || it.name.size() > 255) throw Failure{line, "photo name of 1-255 characters"};
+    } else if (w[0] == "group") {
+      if (inGroup) throw Failure{line, "group inside a group"};
+      if (w.size() != 5) throw Failure{line, "group needs WEST SOUTH EAST NORTH"};
+      it.kind = 1;
+      it.lb = Metres(Number(w[2], line, "latitude"), Number(w[1], line, "longitude"), line);
+      it.rt = Metres(Number(w[4], line, "latitude"), Number(w[3], line, "longitude"), line);
+      inGroup = true;
+    } else if (w[0] == "endgroup") {
+      if (!inGroup) throw Failure{line, "endgroup without group"};
+      it.kind = 2;
+      inGroup = false;
+    } else {
+      throw Failure{line, "unknown item \"" + w[0] + "\""};
+    }
+    items.push_back(it);
+  }
+  if (inGroup) throw Failure{line, "group not ended"};
+  return items;
+}
+
+std::vector<U8> WritePhotos(const std::vector<PhotoItem>& items, const Offsets& known, Offsets* found) {
+  auto at = [](const std::vector<U32>& v, size_t i) { return i < v.size() ? v[i] : 0u; };
+  TEST_ChartWriter w;
+  w.start(0x1103EF70u);
+  w.record(16, [](TEST_RecordBody& b) { b.bytes(std::vector<U8>(130, 0)); });
+  w.record(4, [&](TEST_RecordBody& b) { b.u32(at(known.header, 0)); });
+  found->header.push_back(static_cast<U32>(w.here()));
+  size_t group = 0;
+  for (const PhotoItem& it : items) {
+    if (it.kind == 0) {
+      w.photo(it.lb.x, it.lb.y, it.rt.x, it.rt.y, it.resX, it.resY, it.upper, it.lower, it.name);
+    } else if (it.kind == 1) {
+      w.record(19, [&](TEST_RecordBody& b) { b.s32(it.lb.x).s32(it.lb.y).s32(it.rt.x).s32(it.rt.y).u32(at(known.groupEnd, group)); });
+      ++group;
+    } else {
+      found->groupEnd.resize(group);
+      found->groupEnd[group - 1] = static_cast<U32>(w.here());
+    }
+  }
+  w.link(0xFFFFFFFFu);
+  return w.bytes;
+}
+
 int main(int argc, char* argv[]) {
   if (argc != 3) {
     fprintf(stderr, "usage: chartgen DESC OUT\n");
@@ -632,10 +730,17 @@ int main(int argc, char* argv[]) {
   }
   const std::string desc = argv[1];
   try {
-    const Chart chart = Parse(desc);
+    std::vector<U8> bytes;
     Offsets first, second, third;
-    Write(chart, first, &second);
-    const std::vector<U8> bytes = Write(chart, second, &third);
+    if (IsPhotoDescription(desc)) {
+      const std::vector<PhotoItem> items = ParsePhotos(desc);
+      WritePhotos(items, first, &second);
+      bytes = WritePhotos(items, second, &third);
+    } else {
+      const Chart chart = Parse(desc);
+      Write(chart, first, &second);
+      bytes = Write(chart, second, &third);
+    }
     FILE* f = fopen(argv[2], "wb");
     if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || fclose(f) != 0) {
       fprintf(stderr, "chartgen: %s: cannot write\n", argv[2]);

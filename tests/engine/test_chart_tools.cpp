@@ -300,4 +300,56 @@ TEST(ChartTools, FindNearestObjects) {
   EXPECT_EQ(Exec(std::string(CHARTDUMP_BIN) + " --find corner 25.75 -80.15 " + chart).status, 2);
 }
 
+// An aerial-photo file from a description: its head against hand-written bytes, then the
+// photo walks of chartdump in batches of ten, by view and range, and with the file test.
+TEST(ChartTools, AerialPhotos) {
+  std::string text = "photos\nphoto -80.2 25.7 -80.1 25.8 1024 768 10 12 LEVELS.JPG\n"
+                     "group -80.0 26.0 -79.9 26.1\nphoto -80.0 26.0 -79.9 26.1 512 512 0 15 \"IN GROUP.JPG\"\nendgroup\n";
+  for (int i = 0; i < 11; ++i) text += "photo -80.2 25.7 -80.1 25.8 1024 768 0 15 P" + std::to_string(i) + ".JPG\n";
+  const std::string desc = Write("photos.txt", text);
+  const std::string card = ::testing::TempDir() + "/photos.ap";
+  const ToolRun gen = Exec(std::string(CHARTGEN_BIN) + " " + desc + " " + card);
+  ASSERT_EQ(gen.status, 0) << gen.err;
+  const std::string s = Slurp(card);
+  const std::vector<U8> bytes(s.begin(), s.end());
+  ASSERT_GT(bytes.size(), 160u);
+  EXPECT_EQ(std::vector<U8>(bytes.begin(), bytes.begin() + 11),
+            (std::vector<U8>{0x41, 0x80, 0x04, 0x00, 0x70, 0xEF, 0x03, 0x11, 0x10, 0x80, 0x82}));
+  EXPECT_EQ(std::vector<U8>(bytes.begin() + 141, bytes.begin() + 151),
+            (std::vector<U8>{0x04, 0x80, 0x04, 0x94, 0x00, 0x00, 0x00, 0x11, 0x80, 0x40}));   // list at 148
+  const ToolRun all = Exec(std::string(CHARTDUMP_BIN) + " " + card);
+  ASSERT_EQ(all.status, 0) << all.err;
+  const POINT lb = M(25.7, -80.2), rt = M(25.8, -80.1);
+  std::ostringstream first;
+  first << "file " << bytes.size() << " mark 0x1103EF70\n"
+        << "photo 0 \"LEVELS.JPG\" left " << lb.x << " bottom " << lb.y << " right " << rt.x << " top " << rt.y
+        << " levels 10 12\n";
+  EXPECT_EQ(all.out.rfind(first.str(), 0), 0u) << all.out;
+  EXPECT_NE(all.out.find("photo 1 \"IN GROUP.JPG\""), std::string::npos);
+  EXPECT_NE(all.out.find("photo 9 \"P7.JPG\""), std::string::npos);
+  EXPECT_NE(all.out.find("batch 0 photos 10 result 0x1004000D\nphoto 10 \"P8.JPG\""), std::string::npos);
+  EXPECT_NE(all.out.find("photo 12 \"P10.JPG\" left " + std::to_string(lb.x)), std::string::npos);
+  EXPECT_NE(all.out.find("batch 1 photos 3 result 0x80000000\n"), std::string::npos);
+  // The view of the first photos only: the group is passed over; a range of 0.5 (level 2)
+  // leaves LEVELS.JPG out.
+  const std::string view = " --view -80.3 25.6 -80.15 25.75 ";
+  const ToolRun inView = Exec(std::string(CHARTDUMP_BIN) + view + card);
+  EXPECT_EQ(inView.out.find("IN GROUP"), std::string::npos);
+  EXPECT_NE(inView.out.find("batch 1 photos 2 result 0x80000000\n"), std::string::npos) << inView.out;
+  const ToolRun ranged = Exec(std::string(CHARTDUMP_BIN) + view + "--range 0.5 " + card);
+  EXPECT_EQ(ranged.out.find("LEVELS"), std::string::npos);
+  EXPECT_NE(ranged.out.find("batch 1 photos 1 result 0x80000000\n"), std::string::npos) << ranged.out;
+  // Files on the card: P3.JPG only.
+  const std::string folder = ::testing::TempDir() + "/photo_files";
+  ASSERT_EQ(Exec("mkdir -p " + folder + " && touch " + folder + "/P3.JPG").status, 0);
+  const ToolRun onCard = Exec(std::string(CHARTDUMP_BIN) + " --files " + folder + view + card);
+  EXPECT_EQ(onCard.out.substr(onCard.out.find('\n') + 1),
+            "photo 0 \"P3.JPG\" left " + std::to_string(lb.x) + " bottom " + std::to_string(lb.y) + " right " +
+                std::to_string(rt.x) + " top " + std::to_string(rt.y) + " levels 0 15\nbatch 0 photos 1 result 0x80000000\n");
+  // A cut photo file: error, exit 1.
+  const std::string cut = Write("cut.ap", s.substr(0, 200));
+  const ToolRun c = Exec(std::string(CHARTDUMP_BIN) + " " + cut);
+  EXPECT_EQ(c.status, 1);
+}
+
 }  // namespace
