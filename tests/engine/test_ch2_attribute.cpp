@@ -92,6 +92,10 @@ TEST_F(Attributes, DepthAreaThroughTheFeatureWalk) {
     ASSERT_EQ(ch2_GetSpecificAttribute(&m, &f, &a, 83), ENG_SUCCESS);
     EXPECT_DOUBLE_EQ(a.uAttributeValue.Float, 20.0);
 
+    // A fresh feature's walk starts at its first attribute also without a restart.
+    FEATURECONTEXT2 fresh = f;
+    ASSERT_EQ(ch2_GetAttribute(&m, &fresh, &a, 0), ENG_SUCCESS);
+    EXPECT_EQ(a.usAttributeCode, 191);
     // The walk: uniqid, DRVAL1, DRVAL2, then the end.
     ASSERT_EQ(ch2_GetAttribute(&m, &f, &a, 1), ENG_SUCCESS);
     EXPECT_EQ(a.usAttributeCode, 191);
