@@ -1,17 +1,47 @@
-// chartdump [--map M] [--no-vectors] CARD: loads the map directory of a chart file and walks
-// every map (or map M) with ch2_GetLayer and ch2_GetFeature (flags 0); line and area chains
-// are read with ch2_GetVector in grid units (chart view origin 0, scaling 0). One line per item:
+// chartdump [--map M] [--no-vectors] [--language CODE] CARD: loads the map directory of a chart
+// file and walks every map (or map M) with ch2_GetLayer and ch2_GetFeature (flags 0); line and
+// area chains are read with ch2_GetVector in grid units (chart view origin 0, scaling 0); each
+// feature's attributes with ch2_GetAttribute; the texts of every language with
+// ch2_GetResourceText (texts of attributes in the language CODE, by default the first). One
+// line per item:
 //
 //   file SIZE mark 0xHHHHHHHH
+//   language L CODE unicode U records N
+//   text L ID "TEXT"                       (16-bit texts as UTF-8)
 //   map M code C type T left X bottom Y right X top Y res NX NY maxscale S layers N depths D1 D2 D3 D4
 //   layer M CODE type T unit U limits LOWER UPPER depthno K
 //   feature M CODE K record R class C zoom ZMIN ZMAX group G [point X Y] [value V]
 //   vector M CODE K PART hidden H X,Y X,Y ...
+//   attr M CODE K ACODE ACRONYM type T VALUE [unit U]
+//        VALUE: 1 N "TEXT" (the enumeration text); 2 N,N,... "TEXT","TEXT",...; 3, 5, 6 an
+//        integer; 4 %g; 7 "TEXT"; 8 ID "TEXT" (the resource text); 9 levels N; the unknown
+//        and not-available values print unknown and n/a
+//
+// chartdump --find point|line|area LAT LON [--map M] [--max D] [--valflag V] CARD runs
+// ch2_FindPoint, ch2_FindLine or ch2_FindArea at the position (degrees) over all layers without
+// a view filter, one screen pixel per grid unit (zoom 14, screen origin 0), with fMaxDistance D
+// (default 0, no limit) and usVALFLAG V (default 2, all points), on map M or the first map whose
+// extent holds the position; one line per result in the order handed out, then the result:
+//
+//   found class C record R distance D uniqid U      (U "-" without attribute 191)
+//   end 0xHHHHHHHH
+//
+// On an aerial-photo file (mark 0x1103EF70) it walks the photos instead, ten per call: all
+// photos (ap_GetAllTopDownHandles, limit 65,535), or with --view WEST SOUTH EAST NORTH those
+// meeting the view (ap_GetTopdownPhotosInfoInView; with --range NM those at the range's zoom
+// level, ap_GetBestTopdownPhotosInfoInView); --files DIR takes the InDevice variants, a photo's
+// file counting as present when DIR/NAME exists. Restart 1, then 0 while 0x1004000D:
+//
+//   file SIZE mark 0x1103EF70
+//   photo N "NAME" left X bottom Y right X top Y levels LOWER UPPER
+//   batch B photos N result 0xHHHHHHHH
 //   end 0xHHHHHHHH
 //
 // The file is served from memory through the reader's read seam. An engine error ends with
 // its "end" line and "chartdump: CARD: error 0x..." on standard error, a read past the end of
 // the file with "chartdump: CARD: read escaped at offset N"; both exit 1. Bad arguments: 2.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,10 +50,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/ap_photo.h"
+#include "engine/ch2_attribute.h"
 #include "engine/ch2_directory.h"
 #include "engine/ch2_feature.h"
 #include "engine/ch2_mapview.h"
 #include "engine/ch2_record.h"
+#include "engine/ch2_search.h"
+#include "engine/ch2_text.h"
 #include "engine/ch2_vector.h"
 #include "support/chart_memory.h"
 
@@ -38,6 +72,124 @@ struct EngineError {
 ERRORCODE Check(ERRORCODE e) {
   if (ENG_bIsError(e)) throw EngineError{e};
   return e;
+}
+
+// The resource texts of the chart, with the language chosen for attribute texts; null when
+// the chart has no language directory.
+std::unique_ptr<RESOURCECONTEXT2> s_psTexts;
+
+// Stored text bytes to UTF-8: 16-bit characters little-endian, 8-bit characters as Latin-1.
+std::string Utf8(const UCHAR* b, UINT16 n, bool wide) {
+  std::string out;
+  for (UINT16 i = 0; i < n; ++i) {
+    const U32 c = wide ? static_cast<U32>(b[2 * i] | b[2 * i + 1] << 8) : b[i];
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | c >> 6);
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | c >> 12);
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// The text of an id in the selected language, "" when there is none.
+std::string Text(UINT16 id) {
+  if (!s_psTexts) return "";
+  static UCHAR buffer[65536];
+  UINT16 length = 65535;
+  if (ch2_GetResourceText(id, s_psTexts.get(), buffer, &length) != ENG_SUCCESS) return "";
+  const auto& l = s_psTexts->sLanguageDirectory.sLanglist[s_psTexts->usCurrentlySelectedLanguage];
+  return Utf8(buffer, length, l.ucUnicodeIndicator == 1);
+}
+
+std::string Quote(const char* s) { return std::string("\"") + (s ? s : "") + "\""; }
+
+std::string AttributeValue(const ATTRIBUTEINFO2& a, ERRORCODE e) {
+  if (e == CH2_VALUE_UNKNOWN) return "unknown";
+  if (e == CH2_VALUE_NOT_AVAILABLE) return "n/a";
+  const ATTRIBUTEVALUE2& v = a.uAttributeValue;
+  char number[64];
+  switch (a.ucAttributeType) {
+    case CH2_ATTR_ENUM:
+      return std::to_string(v.UnSignedChar) + " " + Quote(ch2_GetAttributeEnumText(a.usAttributeCode, v.UnSignedChar));
+    case CH2_ATTR_LIST: {
+      std::string n, t;
+      for (UINT32 i = 0; i < v.String.ulCount; ++i) {
+        n += (i ? "," : "") + std::to_string(v.String.aucBytes[i]);
+        t += (i ? "," : "") + Quote(ch2_GetAttributeEnumText(a.usAttributeCode, v.String.aucBytes[i]));
+      }
+      return n + " " + t;
+    }
+    case CH2_ATTR_WORD:
+    case CH2_ATTR_UNSIGNED: return std::to_string(v.UnSignedInteger);
+    case CH2_ATTR_SIGNED: return std::to_string(v.SignedInteger);
+    case CH2_ATTR_FLOAT:
+      snprintf(number, sizeof number, "%g", v.Float);
+      return number;
+    case CH2_ATTR_STRING: return Quote(reinterpret_cast<const char*>(v.String.aucBytes));
+    case CH2_ATTR_TEXT_ID: return std::to_string(v.UnSignedInteger) + " " + Quote(Text(static_cast<UINT16>(v.UnSignedInteger)).c_str());
+    case CH2_ATTR_DISPLAY: return "levels " + std::to_string(v.DisplayControl.ulCount);
+    default: return "?";
+  }
+}
+
+void Attributes(MAPCONTEXT2* map, FEATURECONTEXT2* feature, SINT m, UCHAR code, SINT k) {
+  if (feature->usLengthOfAttributeData == 0) return;
+  ATTRIBUTEINFO2 a{};
+  for (SINT restart = 1;; restart = 0) {
+    const ERRORCODE e = Check(ch2_GetAttribute(map, feature, &a, restart));
+    if (e == CH2_NO_MORE_ATTRIBUTES || e == CH2_NO_ATTRIBUTES) return;
+    std::string unit;
+    if (a.ucUnitOfMeasure) unit = " unit " + std::to_string(a.ucUnitOfMeasure);
+    printf("attr %d %u %d %u %s type %u %s%s\n", m, code, k, a.usAttributeCode,
+           ch2_GetAttributeTextDescription(a.usAttributeCode), a.ucAttributeType, AttributeValue(a, e).c_str(),
+           unit.c_str());
+  }
+}
+
+// The languages and every text of each, walked record by record and read by id.
+void Languages(const std::string& choice) {
+  auto res = std::make_unique<RESOURCECONTEXT2>();
+  SINT count = 0;
+  const ERRORCODE e = ch2_LoadLanguageDirectory(0, res.get(), &count);
+  if (e == CH2_ERR_NO_LANGUAGE_DIRECTORY || e == CH2_NO_CHART) return;
+  Check(e);
+  for (SINT l = 0; l < count; ++l) {
+    const LANGUAGEDIRECTORYITEM2& item = res->sLanguageDirectory.sLanglist[l];
+    res->usCurrentlySelectedLanguage = static_cast<UINT16>(l);
+    Check(ch2_LoadTextResourceTable(res.get()));
+    printf("language %d %c%c unicode %u records %d\n", l, item.cLanguage[0], item.cLanguage[1], item.ucUnicodeIndicator,
+           res->sTextResourceTable.iNumOfEntries);
+    s_psTexts = std::move(res);
+    RECORDCONTEXT2 r{};
+    SetRecordContext(&r, 0, item.ulAddressOfTheResourceTable);
+    for (UINT16 type = GetRecordTypeAndLength(&r); type != 0; type = GetNextRecordTypeAndLength(&r)) {
+      if (type != 48) continue;
+      if (r.ulNextRecordAddress - r.sChartContext.Address < 4) throw EngineError{CH2_ERR_DAMAGED};
+      MoveRecordPointer(&r, 4);
+      while (r.ulNextRecordAddress - r.sChartContext.Address >= 4) {
+        const UINT16 id = CH2_usReadWord(&r.sChartContext);
+        const UINT16 length = CH2_usReadWord(&r.sChartContext);
+        if (r.ulNextRecordAddress - r.sChartContext.Address < length) throw EngineError{CH2_ERR_DAMAGED};
+        MoveRecordPointer(&r, length);
+        printf("text %d %u \"%s\"\n", l, id, Text(id).c_str());
+      }
+    }
+    res = std::move(s_psTexts);
+  }
+  // The language of attribute texts.
+  res->usCurrentlySelectedLanguage = 0;
+  if (!choice.empty()) {
+    const UCHAR code[2] = {static_cast<UCHAR>(choice[0]), static_cast<UCHAR>(choice[1])};
+    if (choice.size() != 2 || ch2_SetLanguage(code, res.get()) != ENG_SUCCESS) throw EngineError{CH2_NO_LANGUAGE};
+  }
+  Check(ch2_LoadTextResourceTable(res.get()));
+  s_psTexts = std::move(res);
 }
 
 bool IsPoint(UINT16 type) { return type == 40 || type == 41 || type == 42 || type == 44 || type == 45; }
@@ -110,6 +262,7 @@ ERRORCODE WalkMap(const MAPHEADER2& header, SINT m, bool vectors) {
       printf("feature %d %u %d record %u class %u zoom %d %d group %d%s\n", m, info.ucLayerCode, k,
              feature.usRecordTypeOfFeature, f.ucS57Type, f.cMinZoomLevel, f.cMaxZoomLevel, f.bGroupFlag ? 1 : 0,
              extra.c_str());
+      Attributes(map.get(), &feature, m, info.ucLayerCode, k);
       if (vectors && IsChained(feature.usRecordTypeOfFeature)) Vectors(map.get(), layer.get(), &feature, m, k);
       ++k;
     }
@@ -117,8 +270,118 @@ ERRORCODE WalkMap(const MAPHEADER2& header, SINT m, bool vectors) {
   return e;
 }
 
+struct FindRequest {
+  std::string kind;   // point, line or area; empty: no search
+  double lat = 0, lon = 0, max = 0;
+  long valflag = 2;
+};
+
+// Runs one search on map m (or the first map holding the position); returns its last result.
+ERRORCODE Find(const FindRequest& q, const std::vector<MAPHEADER2>& headers, SINT count, long onlyMap) {
+  const POSITION p{q.lat, q.lon};
+  POINT at{};
+  Check(nv_DegrToMeter(&p, &at));
+  SINT m = static_cast<SINT>(onlyMap);
+  if (m < 0) {
+    for (SINT i = 0; i < count && m < 0; ++i)
+      if (ch2_CheckPointAgainstRectInMeter(at.x, at.y, headers[i].slLeftInMercatorMeters, headers[i].slBottomInMercatorMeters,
+                                           headers[i].slRightInMercatorMeters, headers[i].slTopInMercatorMeters) == 0)
+        m = i;
+    if (m < 0) return CH2_NO_MORE_FEATURES;
+  }
+  auto map = std::make_unique<MAPCONTEXT2>();
+  ch2_ClearMapZoom(map.get());
+  ch2_ClearMapView(map.get());
+  ch2_ClearChartView(map.get());
+  ch2_SetAllLayersOn(map.get());
+  ch2_SetMapHeader(map.get(), &headers[m]);
+  map->sMapZoom.iScaling = CH2_MAX_OVZ;
+  map->sMapView.sPointScreenOrg = {0, 0};
+  map->sChartView.iScaling = 0;
+  map->sChartView.ulViewOrigX = map->sChartView.ulViewOrigY = 0;
+  auto search = std::make_unique<SEARCHCONTEXT2>();
+  search->sCriteria.lLongitudeCoordinates = at.x;
+  search->sCriteria.lLatitudeCoordinates = at.y;
+  search->sCriteria.fMaxDistance = q.max;
+  search->sCriteria.usVALFLAG = static_cast<UINT16>(q.valflag);
+  ERRORCODE e;
+  FEATURECONTEXT2 f{};
+  for (SINT restart = 1;; restart = 0) {
+    if (q.kind == "point")
+      e = ch2_FindPoint(map.get(), 0, &f, search.get(), restart, 0, 1);
+    else if (q.kind == "line")
+      e = ch2_FindLine(map.get(), 0, &f, search.get(), restart, 0, 1, 0);
+    else
+      e = ch2_FindArea(map.get(), 0, &f, search.get(), restart, 0, 1, 0);
+    Check(e);
+    if (e != ENG_SUCCESS) return e;
+    ATTRIBUTEINFO2 a{};
+    const std::string id = ch2_GetSpecificAttribute(map.get(), &f, &a, 191) == ENG_SUCCESS
+                               ? std::to_string(a.uAttributeValue.UnSignedInteger)
+                               : "-";
+    const SINT i = search->iNearestIdx - 1;
+    printf("found class %u record %u distance %g uniqid %s\n", f.sFeatureRecordInfo.ucS57Type, f.usRecordTypeOfFeature,
+           i >= 0 && i < CH2_NEAREST ? search->fDistanceTable[i] : 0.0, id.c_str());
+  }
+}
+
+struct PhotoRequest {
+  bool view = false;
+  double west = 0, south = 0, east = 0, north = 0, range = 0;
+  std::string files;   // empty: no file test
+};
+
+std::string s_photoFolder;
+
+BOOL FileInFolder(SINT, const char* name) {
+  struct stat st;
+  return stat((s_photoFolder + "/" + name).c_str(), &st) == 0 ? TRUE : FALSE;
+}
+
+// The photo walks of an aerial-photo file; returns the last result.
+ERRORCODE Photos(const PhotoRequest& q) {
+  AP_VIEW_CORNERS view{};
+  if (q.view) {
+    const POSITION lb{q.south, q.west}, rt{q.north, q.east};
+    POINT a{}, b{};
+    Check(nv_DegrToMeter(&lb, &a));
+    Check(nv_DegrToMeter(&rt, &b));
+    view = {{a.x, a.y}, {b.x, b.y}};
+  }
+  auto photos = std::make_unique<AP_TOPDOWN_INFO_PHOTOS>();
+  AP_SECTIONCONTEXT section{};
+  const bool files = !q.files.empty();
+  ERRORCODE e = 0;
+  SINT n = 0;
+  for (SINT batch = 0;; ++batch) {
+    const SINT restart = batch == 0 ? 1 : 0;
+    if (!q.view)
+      e = files ? ap_GetTopDownHandlesInDevice(0, 65535, restart, &section, photos.get())
+                : ap_GetAllTopDownHandles(0, 65535, restart, &section, photos.get());
+    else if (q.range > 0)
+      e = files ? ap_GetBestTopdownPhotosInfoInViewInDevice(0, restart, q.range, &view, &section, photos.get())
+                : ap_GetBestTopdownPhotosInfoInView(0, restart, q.range, &view, &section, photos.get());
+    else
+      e = files ? ap_GetTopdownPhotosInfoInViewInDevice(0, restart, &view, &section, photos.get())
+                : ap_GetTopdownPhotosInfoInView(0, restart, &view, &section, photos.get());
+    for (SINT i = 0; i < photos->iNoOfPhotos && i < AP_PHOTOS; ++i) {
+      const AP_TOPDOWN_INFO& p = photos->sAp_TopDown_Info[i];
+      printf("photo %d \"%s\" left %d bottom %d right %d top %d levels %d %d\n", n++,
+             reinterpret_cast<const char*>(p.ucFilePath), p.sAreaCovered.sLowerLeft.ilongitude,
+             p.sAreaCovered.sLowerLeft.ilatitude, p.sAreaCovered.sUpperRight.ilongitude,
+             p.sAreaCovered.sUpperRight.ilatitude, static_cast<S32>(p.usLowerRange), static_cast<S32>(p.usUpperRange));
+    }
+    printf("batch %d photos %u result 0x%08X\n", batch, photos->iNoOfPhotos, e);
+    if (e != AP_MORE) break;
+  }
+  Check(e);
+  return e;
+}
+
 int Usage() {
-  fprintf(stderr, "usage: chartdump [--map M] [--no-vectors] CARD\n");
+  fprintf(stderr, "usage: chartdump [--map M] [--no-vectors] [--language CODE] CARD\n"
+                  "       chartdump --find point|line|area LAT LON [--map M] [--max D] [--valflag V] CARD\n"
+                  "       chartdump [--view WEST SOUTH EAST NORTH [--range NM]] [--files DIR] PHOTO-CARD\n");
   return 2;
 }
 
@@ -127,11 +390,45 @@ int Usage() {
 int main(int argc, char* argv[]) {
   long onlyMap = -1;
   bool vectors = true;
-  std::string card;
+  std::string card, language;
+  FindRequest find;
+  PhotoRequest photo;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--no-vectors") {
       vectors = false;
+    } else if (a == "--find" && i + 3 < argc) {
+      find.kind = argv[++i];
+      if (find.kind != "point" && find.kind != "line" && find.kind != "area") return Usage();
+      char* end1 = nullptr;
+      char* end2 = nullptr;
+      find.lat = std::strtod(argv[++i], &end1);
+      find.lon = std::strtod(argv[++i], &end2);
+      if (*end1 != '\0' || *end2 != '\0') return Usage();
+    } else if (a == "--view" && i + 4 < argc) {
+      photo.view = true;
+      double* v[4] = {&photo.west, &photo.south, &photo.east, &photo.north};
+      for (double* p : v) {
+        char* end = nullptr;
+        *p = std::strtod(argv[++i], &end);
+        if (*end != '\0') return Usage();
+      }
+    } else if (a == "--range" && i + 1 < argc) {
+      char* end = nullptr;
+      photo.range = std::strtod(argv[++i], &end);
+      if (*end != '\0' || !(photo.range > 0)) return Usage();
+    } else if (a == "--files" && i + 1 < argc) {
+      photo.files = argv[++i];
+    } else if (a == "--max" && i + 1 < argc) {
+      char* end = nullptr;
+      find.max = std::strtod(argv[++i], &end);
+      if (*end != '\0' || !(find.max >= 0)) return Usage();
+    } else if (a == "--valflag" && i + 1 < argc) {
+      char* end = nullptr;
+      find.valflag = std::strtol(argv[++i], &end, 10);
+      if (*end != '\0' || find.valflag < 0 || find.valflag > 65535) return Usage();
+    } else if (a == "--language" && i + 1 < argc) {
+      language = argv[++i];
     } else if (a == "--map" && i + 1 < argc) {
       char* end = nullptr;
       onlyMap = std::strtol(argv[++i], &end, 10);
@@ -154,7 +451,20 @@ int main(int argc, char* argv[]) {
   TEST_CHART_vSetChart(0, std::move(bytes));
   try {
     CHARTCONTEXT2 c{0, 4, 0};
-    printf("file %zu mark 0x%08X\n", size, CH2_ulReadLong(&c));
+    const UINT32 mark = size >= 8 ? CH2_ulReadLong(&c) : 0;
+    if (mark == CH2_AERIAL_MARK && find.kind.empty()) {
+      printf("file %zu mark 0x%08X\n", size, mark);
+      if (!photo.files.empty()) {
+        // The memory hooks answer the file test from the folder.
+        s_photoFolder = photo.files;
+        TEST_CHART_vSetFileRule([](const char* name) { return FileInFolder(0, name); });
+      }
+      Photos(photo);
+      return 0;
+    }
+    c.Address = 4;
+    if (find.kind.empty()) printf("file %zu mark 0x%08X\n", size, CH2_ulReadLong(&c));
+    if (find.kind.empty()) Languages(language);
     std::vector<MAPHEADER2> headers(kMaxMaps);
     MAPDIRECTORY2 dir{0, kMaxMaps, headers.data()};
     ch2_ClearMapDirectory(&dir);
@@ -165,8 +475,11 @@ int main(int argc, char* argv[]) {
       fprintf(stderr, "chartdump: %s: no map %ld\n", card.c_str(), onlyMap);
       return 2;
     }
-    for (SINT m = 0; m < count; ++m)
-      if (onlyMap < 0 || onlyMap == m) e = WalkMap(headers[m], m, vectors);
+    if (!find.kind.empty())
+      e = Find(find, headers, count, onlyMap);
+    else
+      for (SINT m = 0; m < count; ++m)
+        if (onlyMap < 0 || onlyMap == m) e = WalkMap(headers[m], m, vectors);
     printf("end 0x%08X\n", e);
   } catch (const EngineError& e) {
     printf("end 0x%08X\n", e.code);

@@ -118,6 +118,7 @@ ERRORCODE ch2_LoadTextResourceTable(RESOURCECONTEXT2* resources) {
         t.usMinId[i] = CH2_usWordIn(&r);
         t.usMaxId[i] = CH2_usWordIn(&r);
         t.ulStartAddress[i] = r.sChartContext.Address;
+        t.ulEndAddress[i] = r.ulNextRecordAddress;
         ++t.iNumOfEntries;
       }
       type = GetNextRecordTypeAndLength(&r);

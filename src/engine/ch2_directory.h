@@ -32,7 +32,8 @@ typedef struct languagedirectory2_tag {
 typedef struct resourcetable2_tag {
   SINT iNumOfEntries;
   UINT32 ulAddressOfFirstRecordOutsideTable;   // the first text record not indexed, or the run's end
-  UINT32 ulStartAddress[CH2_MAX_TEXT_RECORDS];
+  UINT32 ulStartAddress[CH2_MAX_TEXT_RECORDS];   // the record's first item, behind its id range
+  UINT32 ulEndAddress[CH2_MAX_TEXT_RECORDS];     // the end of the record's data
   UINT16 usMinId[CH2_MAX_TEXT_RECORDS];
   UINT16 usMaxId[CH2_MAX_TEXT_RECORDS];
 } RESOURCETABLE2;

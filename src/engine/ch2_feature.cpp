@@ -78,7 +78,7 @@ void ReadAttributes(RECORDCONTEXT2* r, FEATURECONTEXT2* f) {
   f->usLengthOfAttributeData = length;
   f->ulAddressOfStartOfAttributes = r->sChartContext.Address;
   f->ulAddressOfNextAttribute = r->sChartContext.Address;
-  f->slCurrentAttributePosition = 0;
+  f->slCurrentAttributePosition = -1;   // the attribute walk starts at the first position
   CH2_vSkipIn(r, length);
 }
 

@@ -5,7 +5,7 @@
 
 namespace {
 
-const CH2_READ_HOOKS s_sHostHooks = {ch2_ReadByte, ch2_ReadWord, ch2_ReadLong, ch2_ReadBlock};
+const CH2_READ_HOOKS s_sHostHooks = {ch2_ReadByte, ch2_ReadWord, ch2_ReadLong, ch2_ReadBlock, ap_CheckFile};
 std::atomic<const CH2_READ_HOOKS*> s_psHooks{&s_sHostHooks};
 
 }  // namespace
@@ -17,4 +17,8 @@ UINT16 CH2_usReadWord(CHARTCONTEXT2* context) { return s_psHooks.load()->ch2_Rea
 UINT32 CH2_ulReadLong(CHARTCONTEXT2* context) { return s_psHooks.load()->ch2_ReadLong(context); }
 void CH2_vReadBlock(void* destination, UINT32 count, CHARTCONTEXT2* context) {
   s_psHooks.load()->ch2_ReadBlock(destination, count, context);
+}
+BOOL CH2_bCheckFile(SINT chartId, const char* name) {
+  const CH2_READ_HOOKS* h = s_psHooks.load();
+  return h->ap_CheckFile ? h->ap_CheckFile(chartId, name) : FALSE;
 }

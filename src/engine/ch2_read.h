@@ -31,6 +31,8 @@ typedef struct ch2_read_hooks_tag {
   UINT16 (*ch2_ReadWord)(CHARTCONTEXT2* context);
   UINT32 (*ch2_ReadLong)(CHARTCONTEXT2* context);
   void (*ch2_ReadBlock)(void* destination, UINT32 count, CHARTCONTEXT2* context);
+  // TRUE when the image file of an aerial photo exists on the chart's card.
+  BOOL (*ap_CheckFile)(SINT chartId, const char* name);
 } CH2_READ_HOOKS;
 
 // The host's hooks (the chart file block cache).
@@ -38,6 +40,7 @@ UCHAR ch2_ReadByte(CHARTCONTEXT2* context);
 UINT16 ch2_ReadWord(CHARTCONTEXT2* context);
 UINT32 ch2_ReadLong(CHARTCONTEXT2* context);
 void ch2_ReadBlock(void* destination, UINT32 count, CHARTCONTEXT2* context);
+BOOL ap_CheckFile(SINT chartId, const char* name);
 
 // Installs a table of hooks; null goes back to the host's hooks. The table must outlive its use.
 void CH2_vSetReadHooks(const CH2_READ_HOOKS* hooks);
@@ -47,6 +50,8 @@ UCHAR CH2_ucReadByte(CHARTCONTEXT2* context);
 UINT16 CH2_usReadWord(CHARTCONTEXT2* context);
 UINT32 CH2_ulReadLong(CHARTCONTEXT2* context);
 void CH2_vReadBlock(void* destination, UINT32 count, CHARTCONTEXT2* context);
+// The file test through the installed hooks (FALSE when the table has none).
+BOOL CH2_bCheckFile(SINT chartId, const char* name);
 
 // Offsets are formed in 64 bits; one that would pass 0xFFFFFFFF is held there, an offset no
 // chart file reaches, so every read from it escapes instead of wrapping to the file's start.

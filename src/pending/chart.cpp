@@ -69,3 +69,8 @@ void ch2_ReadBlock(void*, UINT32, CHARTCONTEXT2* context) {
   PENDING_NOT_IN_THIS_BUILD("ch2_ReadBlock");
   throw CH2_READ_ESCAPE{context->ChartId, context->Address};
 }
+// The file test of aerial photos: no card file is known in this build.
+BOOL ap_CheckFile(SINT, const char*) {
+  PENDING_NOT_IN_THIS_BUILD("ap_CheckFile");
+  return FALSE;
+}

@@ -50,6 +50,17 @@ TEST_F(ChartWalk, Seeds) {
     if (seed.name == "cut-in-the-features") {
       EXPECT_TRUE(w.escaped);
     }
+    if (seed.name == "attributes-and-texts") {
+      EXPECT_EQ(w.features, 3u);
+      EXPECT_FALSE(w.escaped);
+      // Walks of 3 + 6 + 2 attributes; by code DRVAL1 and uniqid twice.
+      EXPECT_EQ(w.attributes, 11u + 3u);
+      // English: 9, 12, 20 twice and 21 missing; German: 9 twice, 10 missing.
+      EXPECT_EQ(w.texts, 4u + 2u);
+      // At the middle: the two points, no line, the depth area.
+      EXPECT_EQ(w.found, 2u + 1u);
+      EXPECT_EQ(w.layers, 2u);
+    }
   }
 }
 

@@ -145,6 +145,78 @@ std::string ChartSeed(U8 startType, int code) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// A chart with attributes of every readable storage letter and texts in an 8-bit and a 16-bit
+// language: a depth area (uniqid, DRVAL1, DRVAL2), a beacon (uniqid, BCNSHP, COLOUR, OBJNAM,
+// PERSTA twice, the repeated list entry) and an annotation (in a point layer) with a display control over three
+// zoom levels (full, repeat, full) and sourid.
+std::vector<U8> AttributeChart(const U32* known, U32* found) {
+  const U32 header = known[0], layers = known[1], features = known[2], chain = known[3], en = known[4], de = known[5],
+            points = known[6];
+  TEST_ChartWriter w;
+  w.start();
+  w.record(4, [&](TEST_RecordBody& b) { b.u32(header); });
+  w.record(5, [&](TEST_RecordBody& b) { b.u8('e').u8('n').u8(0).u32(en).u8('d').u8('e').u8(1).u32(de); });
+  w.link(0xFFFFFFFFu);
+  found[0] = static_cast<U32>(w.here());
+  TEST_MapHeader h;
+  h.right = 100000;
+  h.top = 100000;
+  h.resolutionX = 1000;
+  h.resolutionY = 1000;
+  h.firstLayer = layers;
+  w.mapHeader(h);
+  found[1] = static_cast<U32>(w.here());
+  w.record(18, [&](TEST_RecordBody& b) {
+    b.u8(38).u16(0).u32(features).u32(0).s32(0).s32(100);
+    b.u8(41).u32(0xE0000000u).u32(0);
+  }, 0x0100);
+  w.record(18, [&](TEST_RecordBody& b) {
+    b.u8(64).u16(0).u32(points).u32(0).s32(0).s32(0);
+    b.u8(8).u32(0xE0038000u).u32(0);
+    b.u8(201).u32(0x18000000u).u32(0);
+  });
+  w.link(0xFFFFFFFFu);
+  found[2] = static_cast<U32>(w.here());
+  w.record(32, [&](TEST_RecordBody& b) {
+    b.u16(10).u16(10).u16(900).u16(900).u8(41).u8(0x0F);
+    b.attributes({7, 0, 0, 0, 0x7D, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F}).references({0x80000000u | chain});
+  });
+  w.link(0xFFFFFFFFu);
+  found[6] = static_cast<U32>(w.here());
+  w.record(40, [](TEST_RecordBody& b) {
+    b.u8(8).u8(0x0F).attributes({8, 0, 0, 0, 2, 2, 1, 3, 10, 0, 2, 'a', 'b', 254}).s32(50000).s32(50000);
+  });
+  w.record(40, [](TEST_RecordBody& b) {
+    b.u8(201).u8(0x24).attributes({0xA5, 0x34, 0x12, 0xFE, 0x03, 0xFF, 0x10, 0xFF, 0x3F, 0x01, 0x80, 0x39, 0x30});
+    b.s32(20000).s32(30000);
+  });
+  w.link(0xFFFFFFFFu);
+  found[3] = static_cast<U32>(w.here());
+  const auto c = TEST_EncodeChain({{10, 10}, {900, 10}, {900, 900}, {10, 900}, {10, 10}});
+  w.bytes.insert(w.bytes.end(), c.begin(), c.end());
+  found[4] = static_cast<U32>(w.here());
+  w.record(48, [](TEST_RecordBody& b) {
+    b.u16(9).u16(12).u16(9).u16(4).bytes({'N', 'i', 'n', 'e'}).u16(12).u16(6).bytes({'T', 'w', 'e', 'l', 'v', 'e'});
+  });
+  w.record(48, [](TEST_RecordBody& b) { b.u16(20).u16(20).u16(20).u16(3).bytes({'T', 'w', 'o'}); });
+  w.link(0xFFFFFFFFu);
+  found[5] = static_cast<U32>(w.here());
+  w.record(48, [](TEST_RecordBody& b) { b.u16(9).u16(9).u16(9).u16(8).bytes({'N', 0, 'e', 0, 'u', 0, 'n', 0}); });
+  w.link(0xFFFFFFFFu);
+  // The last two bytes place the searches: the middle of the map.
+  w.bytes.push_back(128);
+  w.bytes.push_back(128);
+  return w.bytes;
+}
+
+std::string AttributeSeed() {
+  U32 a[7] = {}, b[7] = {};
+  AttributeChart(a, b);
+  AttributeChart(b, a);
+  const std::vector<U8> bytes = AttributeChart(a, b);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 }  // namespace
 
 std::vector<FuzzSeed> TEST_ChartReaderSeeds(void) {
@@ -164,5 +236,49 @@ std::vector<FuzzSeed> TEST_ChartReaderSeeds(void) {
   loop.start();
   loop.link(8);
   seeds.push_back({"self-link", std::string(loop.bytes.begin(), loop.bytes.end())});
+  seeds.push_back({"attributes-and-texts", AttributeSeed()});
+  return seeds;
+}
+
+namespace {
+
+// An aerial-photo file: header, list record, twelve photos (three inside a group box), the end;
+// the last byte answers the file test of the fuzz target.
+std::vector<U8> PhotoFile(U32 list, U32 groupEnd, U32* foundList, U32* foundGroupEnd, U8 answer) {
+  TEST_ChartWriter w;
+  w.start(0x1103EF70u);
+  w.record(16, [](TEST_RecordBody& b) {
+    for (U32 i = 0; i < 130; ++i) b.u8(i);
+  });
+  w.record(4, [&](TEST_RecordBody& b) { b.u32(list); });
+  *foundList = static_cast<U32>(w.here());
+  for (int i = 0; i < 9; ++i)
+    w.photo(1000 * i, 0, 1000 * i + 900, 900, 1024, 1024, 10 + i % 4, i % 4, "P" + std::to_string(i) + ".JPG");
+  w.record(19, [&](TEST_RecordBody& b) { b.s32(50000).s32(50000).s32(60000).s32(60000).u32(groupEnd); });
+  for (int i = 0; i < 3; ++i) w.photo(50000, 50000, 51000, 51000, 512, 512, 15, 0, "G" + std::to_string(i) + ".JPG");
+  *foundGroupEnd = static_cast<U32>(w.here());
+  w.link(0xFFFFFFFFu);
+  w.bytes.push_back(answer);
+  return w.bytes;
+}
+
+std::string PhotoSeed(U8 answer) {
+  U32 list = 0, end = 0;
+  PhotoFile(0, 0, &list, &end, answer);
+  const std::vector<U8> bytes = PhotoFile(list, end, &list, &end, answer);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+std::vector<FuzzSeed> TEST_ChartPhotoSeeds(void) {
+  std::vector<FuzzSeed> seeds = {{"photos-all-files", PhotoSeed(0xFF)}, {"photos-some-files", PhotoSeed(0x5A)}};
+  std::string shortHeader = PhotoSeed(0xFF);
+  shortHeader[10] = static_cast<char>(129);   // the header's 2-byte length
+  seeds.push_back({"photos-header-129", shortHeader});
+  seeds.push_back({"photos-cut", PhotoSeed(0xFF).substr(0, 400)});
+  std::string chart = PhotoSeed(0xFF);
+  chart[4] = static_cast<char>(0xAB), chart[5] = 0x73, chart[6] = 0x12, chart[7] = 0x08;
+  seeds.push_back({"photos-chart-mark", chart});
   return seeds;
 }

@@ -7,3 +7,7 @@
 #include "support/fuzz_seeds.h"
 
 std::vector<FuzzSeed> TEST_ChartReaderSeeds(void);
+
+// Seeds of fuzz_chart_photos: aerial-photo files with photos in and out of groups, at several
+// zoom levels, more than ten of them, and damaged ones.
+std::vector<FuzzSeed> TEST_ChartPhotoSeeds(void);

@@ -2,12 +2,17 @@
 #include "support/chart_memory.h"
 
 #include <cstring>
+#include <functional>
 #include <map>
+#include <set>
+#include <string>
 
 namespace {
 
 std::map<SINT, std::vector<U8>> s_charts;
 U64 s_u64Reads = 0;
+std::set<std::string> s_files;
+std::function<BOOL(const char*)> s_fileRule;
 
 // The bytes of n at the cursor, or the escape; advances the cursor.
 const U8* Take(CHARTCONTEXT2* c, U32 n) {
@@ -33,7 +38,12 @@ void ReadBlock(void* destination, UINT32 count, CHARTCONTEXT2* c) {
   if (count) std::memcpy(destination, p, count);
 }
 
-const CH2_READ_HOOKS s_sHooks = {ReadByte, ReadWord, ReadLong, ReadBlock};
+BOOL CheckFile(SINT, const char* name) {
+  if (s_fileRule) return s_fileRule(name);
+  return s_files.count(name) ? TRUE : FALSE;
+}
+
+const CH2_READ_HOOKS s_sHooks = {ReadByte, ReadWord, ReadLong, ReadBlock, CheckFile};
 
 }  // namespace
 
@@ -42,6 +52,8 @@ void TEST_CHART_vInstall(void) { CH2_vSetReadHooks(&s_sHooks); }
 void TEST_CHART_vUninstall(void) {
   CH2_vSetReadHooks(nullptr);
   s_charts.clear();
+  s_files.clear();
+  s_fileRule = nullptr;
 }
 
 void TEST_CHART_vSetChart(SINT chartId, std::vector<U8> bytes) { s_charts[chartId] = std::move(bytes); }
@@ -49,3 +61,7 @@ void TEST_CHART_vSetChart(SINT chartId, std::vector<U8> bytes) { s_charts[chartI
 void TEST_CHART_vRemoveChart(SINT chartId) { s_charts.erase(chartId); }
 
 U64 TEST_CHART_u64Reads(void) { return s_u64Reads; }
+
+void TEST_CHART_vSetFiles(std::set<std::string> names) { s_files = std::move(names); }
+
+void TEST_CHART_vSetFileRule(std::function<BOOL(const char*)> rule) { s_fileRule = std::move(rule); }

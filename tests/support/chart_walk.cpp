@@ -4,10 +4,13 @@
 #include <memory>
 #include <vector>
 
+#include "engine/ch2_attribute.h"
 #include "engine/ch2_directory.h"
 #include "engine/ch2_feature.h"
 #include "engine/ch2_mapview.h"
 #include "engine/ch2_record.h"
+#include "engine/ch2_search.h"
+#include "engine/ch2_text.h"
 #include "engine/ch2_vector.h"
 #include "support/chart_memory.h"
 
@@ -28,6 +31,62 @@ void WalkVectors(MAPCONTEXT2* map, LAYERCONTEXT2* layer, FEATURECONTEXT2* f, boo
     if (ENG_bIsError(e)) return;
     w->points += static_cast<U32>(buffer.iCount / 2);
     if (e == ENG_SUCCESS && layer->usCurrentState != LAYERSTATE_BUFFER_RETURNED2) return;
+  }
+}
+
+constexpr SINT kSearchCalls = 25;
+
+void WalkAttributes(MAPCONTEXT2* map, FEATURECONTEXT2* f, TEST_ChartWalk* w) {
+  ATTRIBUTEINFO2 a{};
+  for (SINT restart = 1; restart < 100; restart = 0) {
+    const ERRORCODE e = ch2_GetAttribute(map, f, &a, restart);
+    if (ENG_bIsError(e) || e == CH2_NO_MORE_ATTRIBUTES || e == CH2_NO_ATTRIBUTES) break;
+    ++w->attributes;
+  }
+  for (SINT code : {82, 143, 191})
+    if (ch2_GetSpecificAttribute(map, f, &a, code) == ENG_SUCCESS) ++w->attributes;
+}
+
+// One search of each kind at a position inside the map set by two bytes of the file.
+void WalkSearches(const MAPHEADER2& header, U8 bx, U8 by, TEST_ChartWalk* w) {
+  auto map = std::make_unique<MAPCONTEXT2>();
+  ch2_ClearMapZoom(map.get());
+  ch2_ClearMapView(map.get());
+  ch2_ClearChartView(map.get());
+  ch2_SetMapHeader(map.get(), &header);
+  ch2_SetAllLayersOn(map.get());
+  map->sMapZoom.iScaling = CH2_MAX_OVZ;
+  auto search = std::make_unique<SEARCHCONTEXT2>();
+  const S64 width = S64{header.slRightInMercatorMeters} - header.slLeftInMercatorMeters;
+  const S64 height = S64{header.slTopInMercatorMeters} - header.slBottomInMercatorMeters;
+  search->sCriteria.lLongitudeCoordinates = static_cast<S32>(header.slLeftInMercatorMeters + width * bx / 255);
+  search->sCriteria.lLatitudeCoordinates = static_cast<S32>(header.slBottomInMercatorMeters + height * by / 255);
+  search->sCriteria.usVALFLAG = 2;
+  FEATURECONTEXT2 f{};
+  for (int kind = 0; kind < 3; ++kind) {
+    for (SINT call = 0; call < kSearchCalls; ++call) {
+      const SINT restart = call == 0 ? 1 : 0;
+      const ERRORCODE e = kind == 0   ? ch2_FindPoint(map.get(), 0, &f, search.get(), restart, 0, 1)
+                          : kind == 1 ? ch2_FindLine(map.get(), 0, &f, search.get(), restart, 0, 1, 0)
+                                      : ch2_FindArea(map.get(), 0, &f, search.get(), restart, 0, 1, 0);
+      if (e != ENG_SUCCESS) break;
+      ++w->found;
+    }
+  }
+}
+
+void WalkTexts(RESOURCECONTEXT2* res, TEST_ChartWalk* w) {
+  static UCHAR text[65536];
+  const RESOURCETABLE2& t = res->sTextResourceTable;
+  std::vector<UINT16> ids;
+  for (SINT i = 0; i < t.iNumOfEntries && i < CH2_MAX_TEXT_RECORDS; ++i) {
+    ids.push_back(t.usMinId[i]);
+    ids.push_back(t.usMaxId[i]);
+  }
+  if (t.iNumOfEntries > 0) ids.push_back(static_cast<UINT16>(t.usMaxId[t.iNumOfEntries - 1] + 1));
+  for (UINT16 id : ids) {
+    UINT16 length = static_cast<UINT16>(sizeof text - 1);
+    if (ch2_GetResourceText(id, res, text, &length) == ENG_SUCCESS) ++w->texts;
   }
 }
 
@@ -54,6 +113,7 @@ void WalkMap(const MAPHEADER2& header, U8 mode, TEST_ChartWalk* w) {
     ++w->layers;
     while (ch2_GetFeature(map.get(), layer.get(), &f, mode & 3) == ENG_SUCCESS) {
       ++w->features;
+      WalkAttributes(map.get(), &f, w);
       const UINT16 type = f.usRecordTypeOfFeature;
       if (Chained(type)) WalkVectors(map.get(), layer.get(), &f, false, w);
       if (type == 25 || type == 26) WalkVectors(map.get(), layer.get(), &f, true, w);
@@ -90,7 +150,7 @@ TEST_ChartWalk TEST_ChartWalkBytes(const U8* data, size_t size) {
     if (ch2_LoadLanguageDirectory(0, res.get(), nullptr) == ENG_SUCCESS) {
       for (SINT i = 0; i < res->sLanguageDirectory.iNumOfLanguages; ++i) {
         res->usCurrentlySelectedLanguage = static_cast<UINT16>(i);
-        ch2_LoadTextResourceTable(res.get());
+        if (!ENG_bIsError(ch2_LoadTextResourceTable(res.get()))) WalkTexts(res.get(), &w);
       }
     }
   } catch (const CH2_READ_ESCAPE&) {
@@ -109,6 +169,7 @@ TEST_ChartWalk TEST_ChartWalkBytes(const U8* data, size_t size) {
     ++w.maps;
     try {
       WalkMap(headers[m], mode, &w);
+      WalkSearches(headers[m], size ? data[size - 1] : 0, size > 1 ? data[size - 2] : 0, &w);
     } catch (const CH2_READ_ESCAPE&) {
       w.escaped = true;
     }

@@ -144,3 +144,12 @@ bool TEST_bValueWord(double v, U16* word) {
   }
   return false;
 }
+
+size_t TEST_ChartWriter::photo(S32 left, S32 bottom, S32 right, S32 top, U32 resX, U32 resY, S32 upper, S32 lower,
+                               const std::string& name) {
+  return record(17, [&](TEST_RecordBody& b) {
+    b.u16(0).u16(0).s32(left).s32(bottom).s32(right).s32(top).u16(0).u16(0).u32(resX).u32(resY).u16(0).u16(0);
+    b.s32(upper).s32(lower).u32(0).u32(0).u8(0).u8(static_cast<U32>(name.size()));
+    b.bytes(std::vector<U8>(name.begin(), name.end()));
+  });
+}

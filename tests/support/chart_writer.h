@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -68,6 +69,10 @@ class TEST_ChartWriter {
   size_t link(U32 target, bool valid = true);
   // A map header record (type 17, 52 bytes).
   size_t mapHeader(const TEST_MapHeader& h);
+  // An aerial-photo record (type 17): the 52-byte map header part with the extent, the
+  // resolutions and the upper and lower zoom levels, no 16-byte items, the name (at most 255).
+  size_t photo(S32 left, S32 bottom, S32 right, S32 top, U32 resX, U32 resY, S32 upper, S32 lower,
+               const std::string& name);
   void put32(size_t at, U32 v);
   void pad(size_t n) { bytes.resize(bytes.size() + n, 0); }
 };

@@ -528,7 +528,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_bin_trailer", "fuzz_movinand_inf", "fuzz_xmodem_receive", "fuzz_png_reader", "fuzz_pos_script",
           "fuzz_chart_reader", "fuzz_nmea_receive", "fuzz_uart_receive",
           "fuzz_nav_flash_scan", "fuzz_nav_journal", "fuzz_net_directory",
-          "fuzz_frontend_block"};
+          "fuzz_frontend_block", "fuzz_chart_photos"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -551,6 +551,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_png_reader") return TEST_PngReaderSeeds();
   if (target == "fuzz_pos_script") return TEST_PosScriptSeeds();
   if (target == "fuzz_chart_reader") return TEST_ChartReaderSeeds();
+  if (target == "fuzz_chart_photos") return TEST_ChartPhotoSeeds();
   if (target == "fuzz_nmea_receive") return NMEA_FUZZ_ReceiveSeeds();
   if (target == "fuzz_uart_receive") return NMEA_FUZZ_UartReceiveSeeds();
   if (target == "fuzz_nav_flash_scan") return TEST_NavFlashScanSeeds();

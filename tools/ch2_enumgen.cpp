@@ -1,0 +1,163 @@
+// ch2_enumgen ATTRIBUTES.csv EXPECTEDINPUT.csv ENUM_TEXTS.txt OUT.cpp: writes the chart engine's
+// enumeration texts. Entries 0-2 are the error text, "Data not available" and "Unknown"; then
+// every E and L attribute of the encoding table, in code order, has the texts of its values
+// 1, 2, ... (first letter upper-cased): upper-case attributes from the S-57 catalogue's value
+// names (matched by acronym, since the engine's codes differ from the catalogue's), lower-case
+// ones and corrections from the engine's own list; the last two entries close the table.
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/ch2_tables.h"
+
+namespace {
+
+// One CSV line split at commas outside double quotes ("" inside quotes is a quote).
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> out(1);
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+        out.back() += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        out.back() += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      out.emplace_back();
+    } else if (c != '\r') {
+      out.back() += c;
+    }
+  }
+  return out;
+}
+
+std::string Escaped(const std::string& s) {
+  std::string o;
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      o += '\\';
+      o += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7F) {
+      char b[8];
+      snprintf(b, sizeof b, "\\%03o", c);
+      o += b;
+    } else {
+      o += static_cast<char>(c);
+    }
+  }
+  return o;
+}
+
+bool Fail(const std::string& what) {
+  fprintf(stderr, "ch2_enumgen: %s\n", what.c_str());
+  return false;
+}
+
+bool Run(const char* attributesCsv, const char* inputCsv, const char* ownTexts, const char* outPath) {
+  // Acronym -> catalogue code.
+  std::map<std::string, int> catalogueCode;
+  {
+    std::ifstream in(attributesCsv);
+    if (!in) return Fail(std::string("cannot read ") + attributesCsv);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+      const auto f = Fields(line);
+      if (f.size() >= 3) catalogueCode[f[2]] = std::atoi(f[0].c_str());
+    }
+  }
+  // Catalogue code -> value -> text.
+  std::map<int, std::map<int, std::string>> catalogue;
+  {
+    std::ifstream in(inputCsv);
+    if (!in) return Fail(std::string("cannot read ") + inputCsv);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+      const auto f = Fields(line);
+      if (f.size() >= 3) catalogue[std::atoi(f[0].c_str())][std::atoi(f[1].c_str())] = f[2];
+    }
+  }
+  // Acronym -> value -> text, from the engine's own list.
+  std::map<std::string, std::map<int, std::string>> own;
+  {
+    std::ifstream in(ownTexts);
+    if (!in) return Fail(std::string("cannot read ") + ownTexts);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+      ++n;
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream w(line);
+      std::string acronym;
+      int value = 0;
+      w >> acronym >> value;
+      const size_t q1 = line.find('"'), q2 = line.rfind('"');
+      if (!w || value < 1 || value > 253 || q1 == std::string::npos || q2 <= q1)
+        return Fail(std::string(ownTexts) + ":" + std::to_string(n) + ": want ACRONYM VALUE \"TEXT\"");
+      own[acronym][value] = line.substr(q1 + 1, q2 - q1 - 1);
+    }
+  }
+  std::vector<std::string> texts = {"ERROR TEXT (ENGLISH)", "Data not available", "Unknown"};
+  std::vector<unsigned> first(CH2_ATTRIBUTE_CODES, 0), count(CH2_ATTRIBUTE_CODES, 0);
+  for (int code = 0; code < CH2_ATTRIBUTE_CODES; ++code) {
+    const char t = ch2_GetAttributeStorageType(code);
+    if (t != 'E' && t != 'L') continue;
+    const std::string acronym = ch2_GetAttributeTextDescription(code);
+    std::map<int, std::string> values;
+    const auto c = catalogueCode.find(acronym);
+    if (c != catalogueCode.end() && catalogue.count(c->second)) values = catalogue[c->second];
+    if (own.count(acronym))
+      for (const auto& [v, text] : own[acronym]) values[v] = text;
+    first[code] = static_cast<unsigned>(texts.size());
+    const int last = values.empty() ? 0 : values.rbegin()->first;
+    if (last > 253) return Fail(acronym + ": value " + std::to_string(last) + " beyond 253");
+    for (int v = 1; v <= last; ++v) {
+      std::string text = values.count(v) ? values[v] : "";
+      if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+      texts.push_back(text);
+    }
+    count[code] = static_cast<unsigned>(last);
+  }
+  texts.push_back("Unknown code");
+  texts.push_back("UNKNOWN S57 CODE");
+  if (texts.size() > 65535) return Fail("too many texts");
+
+  std::ostringstream o;
+  o << "// Generated by tools/ch2_enumgen: do not edit.\n#include \"engine/ch2_attribute.h\"\n\n";
+  o << "const char* const CH2_ENUM_apszTexts[] = {\n";
+  for (const auto& t : texts) o << "    \"" << Escaped(t) << "\",\n";
+  o << "};\nconst SINT CH2_ENUM_iTextCount = " << texts.size() << ";\n";
+  auto table = [&](const char* name, const std::vector<unsigned>& v) {
+    o << "const UINT16 " << name << "[CH2_ATTRIBUTE_CODES] = {";
+    for (size_t i = 0; i < v.size(); ++i) o << (i % 16 ? " " : "\n    ") << v[i] << ",";
+    o << "\n};\n";
+  };
+  table("CH2_ENUM_ausFirst", first);
+  table("CH2_ENUM_ausCount", count);
+  std::ofstream out(outPath);
+  out << o.str();
+  if (!out) return Fail(std::string("cannot write ") + outPath);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc != 5) {
+    fprintf(stderr, "usage: ch2_enumgen ATTRIBUTES.csv EXPECTEDINPUT.csv ENUM_TEXTS.txt OUT.cpp\n");
+    return 2;
+  }
+  return Run(argv[1], argv[2], argv[3], argv[4]) ? 0 : 1;
+}
