@@ -63,3 +63,9 @@ BOOLEAN U_NMEA_Adaptor_bFetchSatellites(char*, char*, char*, char*, char*, char*
   PENDING_NOT_IN_THIS_BUILD("U_NMEA_Adaptor_bFetchSatellites");
   return FALSE;
 }
+
+// NMEA 2000 GPS is never the selected source.
+BOOLEAN U_NMEA_Adaptor_bNMEA2kGPSSelected(void) {
+  PENDING_NOT_IN_THIS_BUILD("U_NMEA_Adaptor_bNMEA2kGPSSelected");
+  return FALSE;
+}
