@@ -77,10 +77,11 @@ TEST_F(NmeaDump, OneLinePerFrameInInputOrder) {
 // "ddmm.mmmm"/"dddmm.mmmm" positions, knots to metres per second.
 std::vector<std::string> Fields(const std::string& text) {
   std::vector<std::string> fields;
-  std::stringstream in(text.substr(0, text.find('*')));
+  const std::string body = text.substr(0, text.find('*'));
+  std::stringstream in(body);
   std::string f;
   while (std::getline(in, f, ',')) fields.push_back(f);
-  if (!text.empty() && text[text.find('*') - 1] == ',') fields.push_back("");
+  if (!body.empty() && body.back() == ',') fields.push_back("");
   return fields;
 }
 double Degrees(const std::string& f, int degreeDigits, const std::string& hemisphere) {
