@@ -459,7 +459,8 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_rle_nibble_decode", "fuzz_base64_decode", "fuzz_rle_decode",
           "fuzz_datatype_deserialize", "fuzz_gmsg_receive", "fuzz_nav_position", "fuzz_slp_datagram", "fuzz_profile_parse", "fuzz_sd_events",
           "fuzz_bin_trailer", "fuzz_movinand_inf", "fuzz_xmodem_receive", "fuzz_png_reader", "fuzz_pos_script",
-          "fuzz_chart_reader", "fuzz_nmea_receive", "fuzz_uart_receive"};
+          "fuzz_chart_reader", "fuzz_nmea_receive", "fuzz_uart_receive",
+          "fuzz_nmea_sentence"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -484,6 +485,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_chart_reader") return TEST_ChartReaderSeeds();
   if (target == "fuzz_nmea_receive") return NMEA_FUZZ_ReceiveSeeds();
   if (target == "fuzz_uart_receive") return NMEA_FUZZ_UartReceiveSeeds();
+  if (target == "fuzz_nmea_sentence") return NMEA_FUZZ_SentenceSeeds();
   return {};
 }
 
