@@ -38,11 +38,10 @@ U32 T_TONE_u32CalculateToneLength(TONE_SEQUENCE, const TONE_BURST*) {
 // network side. Nothing is parsed, configured or sent; network messages are disposed of.
 #include "instruments/t_nmea_seams.h"
 
-// The heading sensor's menus and the AIS collision values.
+// The heading sensor's menus.
 #include "instruments/t_nmea_parse.h"
 
 void T_NMEA_vUpdateNavCompassMenus(void) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_vUpdateNavCompassMenus"); }
-void T_NMEA_vAisCalculateCollisionValue(AISPOOL*) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_vAisCalculateCollisionValue"); }
 void T_NMEA_vHandleTimer(SEMA*) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_vHandleTimer"); }
 void T_NMEA_vGPSDetected(NMEA_PORT_INFO*) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_vGPSDetected"); }
 void T_NMEA_vChangeBaudRate(int, NMEA_PORT_INFO*) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_vChangeBaudRate"); }
