@@ -88,3 +88,8 @@ void S_TRANSDUCER_vUpdateChirpImagingDIFreqMenu(U32) {
 void S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu(U32) {
   PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu");
 }
+
+// The sonar history's tone flag: no history draws yet.
+#include "instruments/t_tone.h"
+
+void T_N_HISTORY_vUpdateToneState(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vUpdateToneState"); }
