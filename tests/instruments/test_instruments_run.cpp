@@ -158,6 +158,46 @@ TEST(InstrumentsRun, BurnInSendsNoFrame) {
   EXPECT_NE(r.out.find("run state 2"), std::string::npos);
 }
 
+// "<ms> <event>" lines of host/buzzer.log.
+std::vector<std::pair<long, std::string>> Buzzer(const std::string& board) {
+  std::vector<std::pair<long, std::string>> events;
+  std::istringstream lines(TEST_ReadFile(board + "/host/buzzer.log"));
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t space = line.find(' ');
+    if (space == std::string::npos) continue;
+    events.push_back({std::stol(line.substr(0, space)), line.substr(space + 1)});
+  }
+  return events;
+}
+
+TEST(InstrumentsRun, StartUpBeepAndKeyClicksReachTheBuzzer) {
+  const std::string board = TEST_FreshBoard("tone-run");
+  const ChildResult r = TEST_RunUnit(board, "wait 12000\nkey tap EXIT\nwait 3000\nterm\n", {}, kDeadlineMs);
+  ASSERT_FALSE(r.timedOut);
+  const auto events = Buzzer(board);
+  std::vector<std::string> tones;
+  for (const auto& e : events) {
+    if (e.second.rfind("tone ", 0) == 0) tones.push_back(e.second);
+  }
+  // The start-up beep first, at medium pitch, closed about 50 ms later.
+  ASSERT_GE(tones.size(), 2u) << TEST_ReadFile(board + "/host/buzzer.log");
+  EXPECT_EQ(tones[0], "tone 1000");
+  for (size_t i = 0; i + 1 < events.size(); i++) {
+    if (events[i].second != "tone 1000") continue;
+    ASSERT_EQ(events[i + 1].second, "close");
+    EXPECT_GE(events[i + 1].first - events[i].first, 45);
+    break;
+  }
+  // The key press (at 12 s into the run): a click of 1010 Hz for 70 ms.
+  size_t at = 0;
+  while (at < events.size() && (events[at].first < 11900 || events[at].second.rfind("tone ", 0) != 0)) at++;
+  ASSERT_LT(at + 1, events.size()) << TEST_ReadFile(board + "/host/buzzer.log");
+  EXPECT_EQ(events[at].second, "tone 1010");
+  EXPECT_EQ(events[at + 1].second, "close");
+  EXPECT_GE(events[at + 1].first - events[at].first, 65);
+}
+
 // The value columns "valid <u32> <f32>" of an item line, split.
 bool Valid(const std::string& last, unsigned long* pu32, double* pf) {
   std::istringstream in(last);
