@@ -3,7 +3,6 @@
 #include "core/gen/task_entries.h"
 #include "pending/pending.h"
 
-void T_SPEED_vMain(void) { PENDING_vTaskNotInThisBuild("T_SPEED_vMain"); }
 void T_PCC_vMain(void) { PENDING_vTaskNotInThisBuild("T_PCC_vMain"); }
 void T_TEMP_vMain(void) { PENDING_vTaskNotInThisBuild("T_TEMP_vMain"); }
 void T_INLINETEST_vMain(void) { PENDING_vTaskNotInThisBuild("T_INLINETEST_vMain"); }
