@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <type_traits>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "core/t_startup.h"
 #include "core/t_startup_states.h"
 #include "ui/menu_priority.h"
+#include "ui/t_info_layers.h"
 #include "ui/u_info.h"
 #include "ui/u_menu.h"
 #include "ui/u_wstring.h"
@@ -36,6 +38,7 @@ TABLE Units_Distance = U_WSTRING_ENGLISH_TEXTS("Units - Distance");
 TABLE Triplog_Reset = U_WSTRING_ENGLISH_TEXTS("Triplog Reset");
 TABLE Water_Speed = U_WSTRING_ENGLISH_TEXTS("Water Speed");
 TABLE Speed = U_WSTRING_ENGLISH_TEXTS("Speed");
+TABLE Triplog = U_WSTRING_ENGLISH_TEXTS("Triplog");
 TABLE kph = U_WSTRING_ENGLISH_TEXTS("kph");
 TABLE mph = U_WSTRING_ENGLISH_TEXTS("mph");
 TABLE kts = U_WSTRING_ENGLISH_TEXTS("kts");
@@ -44,6 +47,9 @@ TABLE Meters_Nautical_Miles = U_WSTRING_ENGLISH_TEXTS("Meters/Nautical Miles");
 TABLE Feet_Statute_Miles = U_WSTRING_ENGLISH_TEXTS("Feet/Statute Miles");
 TABLE Feet_Nautical_Miles = U_WSTRING_ENGLISH_TEXTS("Feet/Nautical Miles");
 TABLE Percent = U_WSTRING_ENGLISH_TEXTS("%");
+
+static_assert(std::is_same_v<decltype(&IBRF_vRenderTripLogInfoBox), T_INFO_BOX_DRAW_FUNCTION>,
+              "the trip-log readout is drawn as a readout draw function");
 
 U32 s_u32RealMillis(void) { return static_cast<U32>(L_CLOCK_qwGetTimeInMillis()); }
 const T_SPEED_SEAMS s_realSeams = {H_SPEED_bGetSpeed, H_SPEED_vInit, s_u32RealMillis, U_INFO_bDisplayInInfoBox};
@@ -89,6 +95,8 @@ void s_vSetUpSpeedFeatures(float fSpeed) {
                                    s_distanceUnits, s_distanceValues, M_BASIC);
   U_MENU_bRegisterMainActionMenu(Triplog_Reset, startup_text::Setup, MENU_RESET_TRIP_LOG, T_SPEED_vResetTripLog, TRUE,
                                  M_ADVANCED);
+  H_DATABASE_bUpdateEverythingVoidPointer(FCID("BTLX"), reinterpret_cast<void*>(&IBRF_vRenderTripLogInfoBox), P_NORMAL,
+                                          D_POINTER, Triplog, DB_NEVER_EXPIRES);
   H_DATABASE_bUpdateEverythingU32(FCID("BSPD"), FCID("ISPD"), P_NORMAL, D_FCID, Speed, DB_NEVER_EXPIRES);
   BOOLEAN bShown = FALSE;
   H_DATABASE_bFetchBoolean(FCID("SFSP"), &bShown, nullptr, nullptr);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/h_database.h"
+#include "gfx/g_types.h"
 #include "core/l_sema.h"
 #include "core/types.h"
 
@@ -29,3 +30,11 @@ struct T_SPEED_SEAMS {
   BOOLEAN (*U_INFO_bDisplayInInfoBox)(FOURCHARID fcid, U32 u32Window);
 };
 void T_SPEED_vSetSeams(const T_SPEED_SEAMS* pSeams);
+
+// The trip-log readout (the draw function in "BTLX"): a box 158 x 98 with its lower-left
+// corner at *ppt holding the trip time, distance and average speed; nothing while "ISPD"
+// cannot be read.
+void IBRF_vRenderTripLogInfoBox(BITMAP* pBitmap, POINT* ppt, U32 eDirection, U32 nLang);
+// The value font size of the trip distance: 19 above 99.95 in the distance unit of "SUDS",
+// else 21.
+U32 IBRF_u32TripDistanceFontSize(float fMetres, UNIT_TYPE eUnits);

@@ -4,11 +4,16 @@
 #include <cmath>
 #include <deque>
 
+#include "board/u_convert.h"
 #include "core/gen/service_tables.h"
+#include "gfx/color.h"
+#include "gfx/g_pixel.h"
+#include "gfx/g_truetype.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "instruments/t_speed.h"
 #include "support/service_fixture.h"
+#include "support/test_bitmap.h"
 
 namespace {
 
@@ -166,6 +171,42 @@ TEST_F(SpeedTask, ResetDuringAPollIsKept) {
   EXPECT_EQ(U("STLT"), 0u);
   Poll(5.0f, 1000);
   EXPECT_FLOAT_EQ(F("STLD"), 5.0f);
+}
+
+TEST_F(SpeedTask, TripLogReadout) {
+  U_CONVERT_vInitialiseConversionUtility();
+  struct Case {
+    float metres;
+    UNIT_TYPE units;
+    U32 size;
+  } cases[] = {{0.05f * 1609.344f, U_STAT_MILES, 21}, {150.0f * 1609.344f, U_STAT_MILES, 19},
+               {99.9f * 1852.0f, U_NAUT_MILES_FT, 21}, {100.0f * 1852.0f, U_NAUT_MILES_M, 19},
+               {500.0f, U_KM, 21},                      {120000.0f, U_KM, 19}};
+  for (const Case& c : cases) EXPECT_EQ(IBRF_u32TripDistanceFontSize(c.metres, c.units), c.size) << c.metres;
+
+  // "BTLX" holds the draw function from the first speed on.
+  Poll(5.0f, 1000);
+  void* p = nullptr;
+  ASSERT_TRUE(H_DATABASE_bFetchVoidPointer(FCID("BTLX"), &p, nullptr, nullptr));
+  EXPECT_EQ(p, reinterpret_cast<void*>(&IBRF_vRenderTripLogInfoBox));
+
+  ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
+  gCOLOR_pcolColorTable[236] = 0x1234;
+  std::vector<U32> store(200 * 120 / 2, 0);
+  BITMAP bitmap;
+  TEST_vBitmapOver(&bitmap, &store, 200, 120);
+  const auto at = [&](S32 x, S32 y) { return G_PIXEL_pcolBuffer(&bitmap)[G_PIXEL_iLogicalIndex(&bitmap, x, y)]; };
+  POINT pt = {10, 10};
+  H_DATABASE_vDeleteEntry(FCID("ISPD"));
+  IBRF_vRenderTripLogInfoBox(&bitmap, &pt, 0, 0);
+  for (U32 word : store) ASSERT_EQ(word, 0u);  // nothing without a boat speed
+  Poll(5.0f, 1000);
+  IBRF_vRenderTripLogInfoBox(&bitmap, &pt, 0, 0);
+  // The separators: 150 x 2 at (x + 4, y + 63), 2 x 59 at (x + 78, y + 4).
+  EXPECT_EQ(at(10 + 4, 10 + 63), 0x1234);
+  EXPECT_EQ(at(10 + 153, 10 + 64), 0x1234);
+  EXPECT_EQ(at(10 + 78, 10 + 4), 0x1234);
+  EXPECT_EQ(at(10 + 79, 10 + 62), 0x1234);
 }
 
 }  // namespace
