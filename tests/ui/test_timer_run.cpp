@@ -2,7 +2,7 @@
 // way a person would: through the splash, "Simulator" and the first-start screens to the main
 // menu, one tab left to "Alarms" ("Timer Setup" and "Start Timer" below "Alarm Tone"), "Timer
 // Setup" opened and set to 0 h 0 min 5 s, "Start". The main menu is opened while the countdown
-// runs ("Stop Timer" in the second row) and closed again before the end. After 5 s the expiry
+// runs ("Stop Timer" in the third row) and closed again before the end. After 5 s the expiry
 // question "Timer Alarm" with "Clear" / "Repeat" is up; "Repeat" takes it away and brings it
 // back after the same length; "Clear" takes it away for good and "Start Timer" is back.
 //
