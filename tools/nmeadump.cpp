@@ -1,6 +1,12 @@
 // nmeadump [--port external|internal|network] [--ublox] [FILE]: runs the unit's own framer over
 // the bytes of FILE (standard input without FILE) and prints one line per frame, in input order:
 //   <offset> OK <name> <ck|nock>[ <key>=<value>...]
+// keys (each when the frame wrote its item, with the last value written), in this order:
+//   time=YYYY-MM-DDThh:mm:ssZ ("IDTM"), lat=±d.ddddddd lon=±d.ddddddd ("ILAT"/"ILON" in
+//   degrees), sog= ("ISOG", m/s), cog= ("IHDG"), fix= ("IPFI"), sats= ("ISAN"), hdop=, alt=
+//   ("IALT", metres), epe=, gsm= ("IGSM"), hdt=, hdm=, hdc=, rot=, then sat<n>= for the
+//   channel items "ISA1".."ISAK" and glo<n>= for "ISB1".."ISBK" as
+//   <number>/<elevation>/<azimuth>/<snr>[/u] (/u: in use), or 0 for an empty channel.
 //   <offset> BAD <reason>
 // offset: the decimal byte offset of the frame's first byte. The port is made as the NMEA task
 // makes it (the external GPS port by default) with a receiver of the legacy kind (--ublox: a
@@ -23,7 +29,11 @@
 #include "core/l_sema.h"
 #include "core/l_task.h"
 #include "core/l_timer.h"
+#include "board/u_convert.h"
+#include "engine/nv_math.h"
 #include "instruments/t_nmea.h"
+#include "instruments/t_nmea_gps.h"
+#include "instruments/t_nmea_parse.h"
 #include "instruments/t_nmea_receive.h"
 #include "instruments/t_nmea_seams.h"
 
@@ -35,19 +45,90 @@ unsigned long long s_ullFrameStart = 0;  // offset of the current frame's first 
 
 BOOLEAN DiscardTransmit(U8, const char*, int) { return TRUE; }
 void NoPause(U32) {}
+void KeepClock(U32) {}  // the host's clock is never set from a log
+
+const DB_DATA_TYPE* Written(FOURCHARID fcid) {
+  const T_NMEA_WRITTEN* pWritten = T_NMEA_pWritten();
+  for (int i = 0; i < pWritten->nCount; i++) {
+    if (pWritten->afcid[i] == fcid) return &pWritten->adbValue[i];
+  }
+  return nullptr;
+}
+
+void PrintFloat(const char* pcKey, const char (&id)[5], const char* pcFormat) {
+  if (const DB_DATA_TYPE* p = Written(FCID(id))) {
+    fprintf(s_out, " %s=", pcKey);
+    fprintf(s_out, pcFormat, static_cast<double>(p->fVal));
+  }
+}
+void PrintU32(const char* pcKey, const char (&id)[5]) {
+  if (const DB_DATA_TYPE* p = Written(FCID(id))) fprintf(s_out, " %s=%u", pcKey, static_cast<unsigned>(p->u32Val));
+}
+
+void PrintSatellites(const char* pcKey, BOOLEAN bGlonass) {
+  for (int n = 1; n <= 20; n++) {
+    const DB_DATA_TYPE* p = Written(T_NMEA_fcidSatelliteChannel(n, bGlonass));
+    if (p == nullptr) continue;
+    const U32 w = p->u32Val;
+    if (w == 0) {
+      fprintf(s_out, " %s%d=0", pcKey, n);
+      continue;
+    }
+    fprintf(s_out, " %s%d=%u/%u/%u/%u%s", pcKey, n, w & 0x7Fu, (w >> 8) & 0x7Fu, (w >> 15) & 0x1FFu, (w >> 24) & 0x7Fu,
+            (w & 0x80000000u) != 0 ? "/u" : "");
+  }
+}
+
+void PrintWritten(void) {
+  if (const DB_DATA_TYPE* p = Written(FCID("IDTM"))) {
+    const time_t t = static_cast<time_t>(p->u32Val);
+    struct tm when = {};
+    gmtime_r(&t, &when);
+    char acText[32];
+    strftime(acText, sizeof(acText), "%Y-%m-%dT%H:%M:%SZ", &when);
+    fprintf(s_out, " time=%s", acText);
+  }
+  const DB_DATA_TYPE* pLat = Written(FCID("ILAT"));
+  const DB_DATA_TYPE* pLon = Written(FCID("ILON"));
+  if (pLat != nullptr || pLon != nullptr) {
+    S32 s32Lat = 0, s32Lon = 0;
+    if (pLat != nullptr) s32Lat = pLat->s32Val; else H_DATABASE_bFetchS32(FCID("ILAT"), &s32Lat, nullptr, nullptr);
+    if (pLon != nullptr) s32Lon = pLon->s32Val; else H_DATABASE_bFetchS32(FCID("ILON"), &s32Lon, nullptr, nullptr);
+    const POINT point = {s32Lon, s32Lat};
+    POSITION position = {0.0, 0.0};
+    nv_MeterToDegr(&point, &position);
+    fprintf(s_out, " lat=%+.7f lon=%+.7f", position.lat, position.lon);
+  }
+  PrintFloat("sog", "ISOG", "%.3f");
+  PrintFloat("cog", "IHDG", "%.2f");
+  PrintU32("fix", "IPFI");
+  PrintU32("sats", "ISAN");
+  PrintFloat("hdop", "IHDP", "%.2f");
+  if (const DB_DATA_TYPE* p = Written(FCID("IALT"))) {
+    fprintf(s_out, " alt=%.2f", dConvertFromInternal(static_cast<double>(p->fVal), D_DEPTH, U_METRES));
+  }
+  PrintFloat("epe", "IEPE", "%.3f");
+  PrintU32("gsm", "IGSM");
+  PrintFloat("hdt", "IHDT", "%.2f");
+  PrintFloat("hdm", "IHDM", "%.2f");
+  PrintFloat("hdc", "IHDC", "%.2f");
+  PrintFloat("rot", "IROT", "%.2f");
+  PrintSatellites("sat", FALSE);
+  PrintSatellites("glo", TRUE);
+}
 
 void Observe(const NMEA_PORT_INFO*, const T_NMEA_FRAME_EVENT* e) {
   switch (e->eKind) {
     case T_NMEA_FRAME_START:
       s_ullFrameStart = s_ullOffset;
+      T_NMEA_vClearWritten();
       return;
     case T_NMEA_FRAME_BAD:
       fprintf(s_out, "%llu BAD %s\n", s_ullFrameStart, e->pcReason != nullptr ? e->pcReason : "?");
       return;
     case T_NMEA_FRAME_OK:
       fprintf(s_out, "%llu OK %s %s", s_ullFrameStart, e->acName, e->bChecked ? "ck" : "nock");
-      if (e->u32Wrote & T_NMEA_WROTE_IHDG) fprintf(s_out, " cog=%.2f", static_cast<double>(e->fCOG));
-      if (e->u32Wrote & T_NMEA_WROTE_IEPE) fprintf(s_out, " epe=%.3f", static_cast<double>(e->fEPE));
+      PrintWritten();
       fputc('\n', s_out);
       return;
   }
@@ -110,10 +191,14 @@ int main(int argc, char* argv[]) {
   QUEUE_Init();
   TASK_Init();
   H_DATABASE_vInit();
+  U_CONVERT_vInitialiseConversionUtility();
   T_NMEA_SEAMS seams{};
   seams.U_UART_bTransmitData = DiscardTransmit;
   T_NMEA_vSetSeams(&seams);
   T_NMEA_vSetSleep(NoPause);
+  T_NMEA_PARSE_SEAMS parseSeams{};
+  parseSeams.L_UTILS_vSetSysDate = KeepClock;
+  T_NMEA_vSetParseSeams(&parseSeams);
   T_NMEA_vStart();
   T_NMEA_vSetSystemState(3);
   NMEA_PORT_INFO* pPort = T_NMEA_pInitPortInfo(eSource);

@@ -8,39 +8,10 @@
 #include "core/l_clock.h"
 #include "core/l_mbox.h"
 #include "core/types.h"
+#include "instruments/t_tone.h"  // TONE_SEQUENCE, TONE_BURST
 #include "ui/u_menu.h"
 
 // ---- The alarm task's messages (mailbox from "TALR"), until the alarm task declares them.
-typedef enum tag_TONE_SEQUENCE : U32 {
-  TONE_USE_CUSTOM = 0,
-  TONE_TEST = 1,
-  TONE_START = 2,
-  TONE_GOOD_KEY = 3,
-  TONE_BAD_KEY = 4,
-  TONE_LARGE_FISH = 5,
-  TONE_MEDIUM_FISH = 6,
-  TONE_SMALL_FISH = 7,
-  TONE_GENERAL_ALERT = 8,
-  TONE_ALARM_ALERT = 9,
-} TONE_SEQUENCE;
-
-struct TONE_FREQUENCY {
-  float fHigh;
-  float fNormal;
-  float fLow;
-};
-struct TONE_PULSE {
-  TONE_FREQUENCY sFreq;
-  U32 ticksToneDuration;
-  U32 ticksSpaceDuration;
-};
-struct TONE_BURST {
-  U32 u32NumPulses;
-  S32 s32RepeatCount;
-  TONE_PULSE tone[5];
-  U32 ticksSpaceBetweenBurstDuration;
-};
-
 constexpr U32 LOW_BATTERY_ALARM = 5;
 constexpr U32 VOLTAGE_HIGH_WARNING = 78;
 

@@ -2,7 +2,8 @@
 // a soft key shows the view stored for it, holding it for 2 s stores the current view.
 #pragma once
 
-#include "board/t_battery.h"  // TONE_BURST, TONE_SEQUENCE
+#include "board/t_battery.h"
+#include "instruments/t_tone.h"  // TONE_BURST, TONE_SEQUENCE, MSG_PLAY_TONE
 #include "core/h_database.h"
 #include "core/l_sema.h"
 #include "core/l_timer.h"
@@ -10,15 +11,6 @@
 #include "gfx/u_view.h"
 #include "ui/u_dialog.h"
 #include "ui/u_keyboard.h"
-
-// ---- The tone task's message (mailbox from "TTON"), until the tone task declares it.
-struct MSG_PLAY_TONE {
-  GENERIC_MESSAGE header;
-  U32 u32Priority;
-  TONE_SEQUENCE StandardToneID;
-  const TONE_BURST* pCustomTone;
-  BOOLEAN bAlarmTone;
-};
 
 typedef enum tag_BUTTON_TIMER_USE : U32 {
   BUTTON_KEY_DOWN = 1,

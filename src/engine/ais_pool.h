@@ -35,3 +35,8 @@ struct AISPOOL {
 
 // Empties the pool.
 void ais_InitStruct(AISPOOL* pPool);
+// Decodes one VDM sentence (terminated text) into the pool, the vessel's time taken from
+// *pu32Time; ENG_SUCCESS (0x80000000) when a vessel was added or changed.
+ERRORCODE ais_DecodeVDM(AISPOOL* pPool, U32* pu32Message, U32* pu32Second, char* pcSentence, U32* pu32Time);
+// Removes entry index, moving the following entries down one place.
+void ais_RemoveTarget(AISPOOL* pPool, int index);

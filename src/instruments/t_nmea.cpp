@@ -21,6 +21,8 @@
 #include "core/l_timer.h"
 #include "core/log_me.h"
 #include "core/t_startup_states.h"
+#include "instruments/t_nmea_gps.h"
+#include "instruments/t_nmea_parse.h"
 #include "instruments/t_nmea_receive.h"
 #include "instruments/t_nmea_seams.h"
 #include "ui/menu_priority.h"
@@ -631,6 +633,7 @@ void s_vResetPort(NMEA_PORT_INFO* pPort) {
   if (pPort == nullptr) return;
   delete pPort->pSerialInfo;
   delete pPort->pRxParseInfo;
+  delete[] pPort->pnSatsInUse;
   delete pPort;
 }
 
@@ -662,6 +665,8 @@ PORT_INDEX T_NMEA_ePortIndex(GPS_SOURCE_ID eSourceID) {
       return PORT_INDEX_INVALID;
   }
 }
+
+AISPOOL* T_NMEA_pAisPool(void) { return &s_aAisDB; }
 
 NMEA_PORT_INFO* T_NMEA_pPortOfSource(GPS_SOURCE_ID eSourceID) { return s_pPort(T_NMEA_ePortIndex(eSourceID)); }
 
@@ -702,6 +707,7 @@ NMEA_PORT_INFO* T_NMEA_pInitPortInfo(GPS_SOURCE_ID eSourceID) {
   pPort->nWarmStarts = 0;
   pPort->u32PFI = 0;
   pPort->fPositionError = 0.0f;
+  delete[] pPort->pnSatsInUse;
   pPort->pnSatsInUse = nullptr;
   pPort->RMC_Lat = pPort->RMC_Lon = pPort->RMC_pre_Lat = pPort->RMC_pre_Lon = 0.0;
   if (bSerial) {
@@ -963,5 +969,7 @@ void T_NMEA_vReset(void) {
   s_bScanTimedOut = FALSE;
   for (int i = 5; i < 10; i++) s_aWaitList[i] = 0;
   s_n2k = NMEA2K_GPS_DATA{};
+  T_NMEA_vResetParser();
+  T_NMEA_vResetGps();
   T_NMEA_vClearEfuseStrings();
 }

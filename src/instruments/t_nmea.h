@@ -76,7 +76,12 @@ struct COMPASS_MSG {
   S32 s32CompassCmd;
 };
 enum REMOTE_MSG_TYPE : S32 {
+  BLUETOOTH_TYPE_NONE = 0,
+  BLUETOOTH_TYPE_BUTTON = 1,
   BLUETOOTH_TYPE_STATUS = 2,
+  BLUETOOTH_TYPE_ACK = 3,
+  BLUETOOTH_TYPE_HEARTBEAT = 4,
+  BLUETOOTH_TYPE_HELLO = 5,
   BLUETOOTH_TYPE_SET_MODE = 6,
   BLUETOOTH_TYPE_BAUDRATE = 7,
   BLUETOOTH_TYPE_POLLINGRATE = 8,
@@ -87,6 +92,10 @@ struct MSG_BLUETOOTH_REMOTE_GENERIC {
   REMOTE_MSG_TYPE eMsgtype;
   U8 u8Value;
 };
+
+// The AIS target pool the task keeps (changed only under RES_AIS_DATA).
+struct AISPOOL;
+AISPOOL* T_NMEA_pAisPool(void);
 
 // Back to the start contents (tests): ports freed, copies and flags at their initial values,
 // timer released.

@@ -11,6 +11,7 @@
 #include "core/h_database.h"
 #include "core/l_queue.h"
 #include "instruments/t_nmea.h"
+#include "instruments/t_nmea_parse.h"
 #include "instruments/t_nmea_seams.h"
 
 namespace {
@@ -85,6 +86,7 @@ void s_vWriteEPE(NMEA_PORT_INFO* pPort, float fMetres) {
   pPort->fPositionError = fMetres;
   H_DATABASE_bUpdateEverythingFloat(FCID("IEPE"), fMetres, pPort->GPSWritePriority, D_DISTANCE, nullptr,
                                     ITEM_TIMEOUT_S);
+  T_NMEA_vNoteWritten(FCID("IEPE"), DB_VALUE_FLOAT(fMetres));
   s_event.u32Wrote |= T_NMEA_WROTE_IEPE;
   s_event.fEPE = fMetres;
 }
@@ -117,6 +119,7 @@ void s_vVelNED(NMEA_PORT_INFO* pPort, const U8* pPayload, U32 u32Length) {
   }
   H_DATABASE_bUpdateEverythingFloat(FCID("IHDG"), fCourse, static_cast<U32>(pPort->eSourceID), D_HEADING, nullptr,
                                     ITEM_TIMEOUT_S);
+  T_NMEA_vNoteWritten(FCID("IHDG"), DB_VALUE_FLOAT(fCourse));
   s_event.u32Wrote |= T_NMEA_WROTE_IHDG;
   s_event.fCOG = fCourse;
 }

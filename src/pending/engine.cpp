@@ -13,3 +13,9 @@ ERRORCODE plt_InstallPatternsAndBitmaps(void) {
 #include "engine/ais_pool.h"
 
 void ais_InitStruct(AISPOOL*) { PENDING_NOT_IN_THIS_BUILD("ais_InitStruct"); }
+// No AIS decoder: nothing is decoded, nothing removed.
+ERRORCODE ais_DecodeVDM(AISPOOL*, U32*, U32*, char*, U32*) {
+  PENDING_NOT_IN_THIS_BUILD("ais_DecodeVDM");
+  return 0;
+}
+void ais_RemoveTarget(AISPOOL*, int) { PENDING_NOT_IN_THIS_BUILD("ais_RemoveTarget"); }

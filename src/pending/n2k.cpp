@@ -71,3 +71,9 @@ void T_ETHBCAST_vSwtichGPS(void) { PENDING_NOT_IN_THIS_BUILD("T_ETHBCAST_vSwtich
 void NMEA2kSource_vSelectNMEA2kGPS(char*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("NMEA2kSource_vSelectNMEA2kGPS"); }
 void U_NMEA_Adaptor_vRegisterToNMEA2kView(U32, U32) { PENDING_NOT_IN_THIS_BUILD("U_NMEA_Adaptor_vRegisterToNMEA2kView"); }
 void U_NMEA_Adaptor_vUnregisterToNMEA2kView(U32) { PENDING_NOT_IN_THIS_BUILD("U_NMEA_Adaptor_vUnregisterToNMEA2kView"); }
+
+// NMEA 2000 GPS is never the selected source.
+BOOLEAN U_NMEA_Adaptor_bNMEA2kGPSSelected(void) {
+  PENDING_NOT_IN_THIS_BUILD("U_NMEA_Adaptor_bNMEA2kGPSSelected");
+  return FALSE;
+}

@@ -14,6 +14,17 @@ BOOLEAN T_NAV_bIsMyBirdsEyeView(LAYER_ID eView) {
   return FALSE;
 }
 
+// The AIS menus and the target list, and the chart views of the navigation overlays.
+#include "gfx/u_view.h"
+#include "instruments/t_nmea_ais.h"
+
+void T_NAV_vSetupAISMenuItems(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vSetupAISMenuItems"); }
+BOOLEAN T_NAV_bIsMyChartView(LAYER_ID, SPLIT_WINDOW_TYPE) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_bIsMyChartView");
+  return FALSE;
+}
+void T_NAV_vDeleteTargetListIndex(ULONG, int) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDeleteTargetListIndex"); }
+
 // What the menu task asks of the navigation task: no GPS receiver, no go-to menu, no data
 // manager menus.
 #include "ui/t_menu_services.h"

@@ -98,3 +98,7 @@ BOOLEAN T_N_PING_bActiveClients(void) {
 void T_N_PING_vReset2DAdvClients(void) { PENDING_NOT_IN_THIS_BUILD("T_N_PING_vReset2DAdvClients"); }
 void T_N_PING_vSwitchToNetworkSonar(U32, U32, U32) { PENDING_NOT_IN_THIS_BUILD("T_N_PING_vSwitchToNetworkSonar"); }
 void T_N_HISTORY_vSetCompositeDIMode(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vSetCompositeDIMode"); }
+// The sonar history's tone flag: no history draws yet.
+#include "instruments/t_tone.h"
+
+void T_N_HISTORY_vUpdateToneState(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vUpdateToneState"); }

@@ -56,7 +56,9 @@ struct UnitRun {
   std::string board;
   ChildResult result;
   std::thread thread;
-  UnitRun(const std::string& suffix, const std::vector<std::string>& args) : board(TEST_FreshBoard(suffix)) {
+  // existing: a board folder to keep (else a fresh one named by suffix).
+  UnitRun(const std::string& suffix, const std::vector<std::string>& args, const std::string& existing = "")
+      : board(existing.empty() ? TEST_FreshBoard(suffix) : existing) {
     std::vector<std::string> argv = {TEST_UnitBinary()};
     argv.insert(argv.end(), args.begin(), args.end());
     thread = std::thread([this, argv] { result = TEST_RunProgram(argv, {"TOLVIN_BOARD=" + board}, kDeadlineMs + 60000); });
@@ -154,6 +156,140 @@ TEST(InstrumentsRun, BurnInSendsNoFrame) {
   const ChildResult r = unit.End();
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.out.find("run state 2"), std::string::npos);
+}
+
+// "<ms> <event>" lines of host/buzzer.log.
+std::vector<std::pair<long, std::string>> Buzzer(const std::string& board) {
+  std::vector<std::pair<long, std::string>> events;
+  std::istringstream lines(TEST_ReadFile(board + "/host/buzzer.log"));
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t space = line.find(' ');
+    if (space == std::string::npos) continue;
+    events.push_back({std::stol(line.substr(0, space)), line.substr(space + 1)});
+  }
+  return events;
+}
+
+TEST(InstrumentsRun, StartUpBeepAndKeyClicksReachTheBuzzer) {
+  const std::string board = TEST_FreshBoard("tone-run");
+  const ChildResult r = TEST_RunUnit(board, "wait 12000\nkey tap EXIT\nwait 3000\nterm\n", {}, kDeadlineMs);
+  ASSERT_FALSE(r.timedOut);
+  const auto events = Buzzer(board);
+  std::vector<std::string> tones;
+  for (const auto& e : events) {
+    if (e.second.rfind("tone ", 0) == 0) tones.push_back(e.second);
+  }
+  // The start-up beep first, at medium pitch, closed about 50 ms later.
+  ASSERT_GE(tones.size(), 2u) << TEST_ReadFile(board + "/host/buzzer.log");
+  EXPECT_EQ(tones[0], "tone 1000");
+  for (size_t i = 0; i + 1 < events.size(); i++) {
+    if (events[i].second != "tone 1000") continue;
+    ASSERT_EQ(events[i + 1].second, "close");
+    EXPECT_GE(events[i + 1].first - events[i].first, 45);
+    break;
+  }
+  // The key press (at 12 s into the run): a click of 1010 Hz for 70 ms.
+  size_t at = 0;
+  while (at < events.size() && (events[at].first < 11900 || events[at].second.rfind("tone ", 0) != 0)) at++;
+  ASSERT_LT(at + 1, events.size()) << TEST_ReadFile(board + "/host/buzzer.log");
+  EXPECT_EQ(events[at].second, "tone 1010");
+  EXPECT_EQ(events[at + 1].second, "close");
+  EXPECT_GE(events[at + 1].first - events[at].first, 65);
+}
+
+// The value columns "valid <u32> <f32>" of an item line, split.
+bool Valid(const std::string& last, unsigned long* pu32, double* pf) {
+  std::istringstream in(last);
+  std::string state;
+  in >> state >> *pu32 >> *pf;
+  return state == "valid" && !in.fail();
+}
+
+// Saves a setting "S" + three characters as the settings files hold it: the slot is
+// 1296 v(c1) + 36 v(c2) + v(c3) (v: 0-9, then A-Z as 10-35), its value little-endian at byte
+// 4 x slot of "nvr_entries.dat", its bit n % 32 of word n / 32 in "nvr_statbit.dat".
+void SaveSetting(const std::string& board, U32 u32Slot, U32 u32Value) {
+  const std::string entries = board + "/usr/tolvin/nvr_entries.dat";
+  const std::string statbit = board + "/usr/tolvin/nvr_statbit.dat";
+  ASSERT_TRUE(Exists(entries) && Exists(statbit));
+  if (std::filesystem::file_size(entries) < 4ull * (u32Slot + 1)) std::filesystem::resize_file(entries, 4ull * (u32Slot + 1));
+  std::fstream e(entries, std::ios::in | std::ios::out | std::ios::binary);
+  e.seekp(4 * u32Slot);
+  const char value[4] = {static_cast<char>(u32Value), static_cast<char>(u32Value >> 8), static_cast<char>(u32Value >> 16),
+                         static_cast<char>(u32Value >> 24)};
+  e.write(value, 4);
+  ASSERT_TRUE(e.good());
+  std::fstream b(statbit, std::ios::in | std::ios::out | std::ios::binary);
+  char word[4] = {};
+  b.seekg(4 * (u32Slot / 32));
+  b.read(word, 4);
+  word[(u32Slot % 32) / 8] = static_cast<char>(word[(u32Slot % 32) / 8] | (1 << (u32Slot % 8)));
+  b.seekp(4 * (u32Slot / 32));
+  b.write(word, 4);
+  ASSERT_TRUE(b.good());
+}
+
+TEST(InstrumentsRun, GpsSentencesOnTheInternalPortFillTheItems) {
+  // A first run leaves the settings files; then "SDTM" (slot 1296 x 13 + 36 x 29 + 22) = 0.
+  const std::string board = TEST_FreshBoard("nmea-sentences");
+  const ChildResult setUp = TEST_RunUnit(board, "wait 11000\nterm\n", {}, kDeadlineMs);
+  ASSERT_FALSE(setUp.timedOut);
+  SaveSetting(board, 17914, 0);
+  UnitRun unit("", {}, board);
+  ASSERT_TRUE(TEST_WaitFor([&] { return Exists(unit.board + "/host/ttyO1") && Exists(unit.board + "/host/ctl"); },
+                           kDeadlineMs));
+  Peer gps;
+  ASSERT_TRUE(gps.Open(unit.board + "/host/ttyO1"));
+  const std::string epoch = NMEA_FRAMES_Sentence("GPRMC,102030.00,A,4807.038,N,01131.000,W,22.4,84.4,140621,,") +
+                            NMEA_FRAMES_Sentence("GPGGA,102030.00,4807.038,N,01131.000,W,2,07,1.5,545.4,M,46.9,M,,") +
+                            NMEA_FRAMES_Sentence("GPGSA,A,3,12,05,,,,,,,,,,,2.5,1.3,2.1") +
+                            NMEA_FRAMES_Sentence("GPGSV,1,1,02,12,45,300,38,30,05,005,15");
+  const char* ids = "item ILTD ILND ISOG IHDG IDTM IPFI ISAN IHDP IALT ISA1 ISA2 ISA5 SDTM";
+  auto asked = std::chrono::steady_clock::now() - std::chrono::seconds(10);
+  EXPECT_TRUE(TEST_WaitFor([&] {
+    if (std::chrono::steady_clock::now() - asked > std::chrono::seconds(1)) {
+      gps.Write(epoch);
+      unit.Control(ids);
+      asked = std::chrono::steady_clock::now();
+    }
+    return unit.Last("ISA5").rfind("valid ", 0) == 0 && unit.Last("ILTD").rfind("valid ", 0) == 0;
+  }, kDeadlineMs)) << unit.Items();
+  unsigned long u = 0;
+  double f = 0.0;
+  ASSERT_TRUE(Valid(unit.Last("ILTD"), &u, &f));
+  EXPECT_NEAR(f, 48.0 + 7.038 / 60.0, 1e-4);
+  ASSERT_TRUE(Valid(unit.Last("ILND"), &u, &f));
+  EXPECT_NEAR(f, -(11.0 + 31.0 / 60.0), 1e-4);
+  ASSERT_TRUE(Valid(unit.Last("IHDG"), &u, &f));
+  EXPECT_NEAR(f, 84.4, 1e-3);
+  ASSERT_TRUE(Valid(unit.Last("ISOG"), &u, &f));
+  EXPECT_GT(f, 0.0);  // the mean of the ring of the internal receiver's speeds
+  EXPECT_LE(f, 22.4 * 1852.0 / 3600.0 + 1e-3);
+  ASSERT_TRUE(Valid(unit.Last("IDTM"), &u, &f));
+  EXPECT_EQ(u, 1623666030u);  // 2021-06-14 10:20:30 UTC
+  ASSERT_TRUE(Valid(unit.Last("IPFI"), &u, &f));
+  EXPECT_EQ(u, 2u);
+  ASSERT_TRUE(Valid(unit.Last("ISAN"), &u, &f));
+  EXPECT_EQ(u, 7u);
+  ASSERT_TRUE(Valid(unit.Last("IHDP"), &u, &f));
+  EXPECT_NEAR(f, 1.5, 1e-6);
+  ASSERT_TRUE(Valid(unit.Last("IALT"), &u, &f));
+  EXPECT_NEAR(f, 545.4, 1e-3);  // metres are the internal depth unit
+  ASSERT_TRUE(Valid(unit.Last("ISA1"), &u, &f));
+  EXPECT_EQ(u, 0xA6962D0Cul);  // 12, 45, 300, 38, in use
+  ASSERT_TRUE(Valid(unit.Last("ISA2"), &u, &f));
+  EXPECT_EQ(u, 30ul | 5ul << 8 | 5ul << 15 | 15ul << 24);
+  ASSERT_TRUE(Valid(unit.Last("ISA5"), &u, &f));  // after the last reported channel
+  EXPECT_EQ(u, 0ul);
+  const ChildResult r = unit.End();
+  EXPECT_EQ(r.status, 2);
+  // The clock is set once, through the command seam, which refuses it on the host.
+  const std::string command = "host command: date -u -s 2021.06.14-10:20:30";
+  const size_t first = r.out.find(command);
+  EXPECT_NE(first, std::string::npos) << r.out.substr(0, 4000);
+  EXPECT_EQ(r.out.find(command, first + 1), std::string::npos);
+  EXPECT_NE(r.out.find("host command refused: date"), std::string::npos);
 }
 
 }  // namespace

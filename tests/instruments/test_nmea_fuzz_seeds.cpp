@@ -1,4 +1,4 @@
-// The seeds of fuzz_nmea_receive and fuzz_uart_receive run through the bodies of the fuzz
+// The seeds of fuzz_nmea_receive, fuzz_uart_receive and fuzz_nmea_sentence run through the bodies of the fuzz
 // targets (which trap on a broken check), and the committed corpora are the seeds the
 // generator writes.
 #include <gtest/gtest.h>
@@ -26,6 +26,12 @@ TEST(NmeaFuzzSeeds, EverySeedPassesItsTarget) {
   for (const FuzzSeed& seed : receive) {
     NMEA_FUZZ_vReceive(reinterpret_cast<const uint8_t*>(seed.bytes.data()), seed.bytes.size());
     EXPECT_EQ(Corpus("fuzz_nmea_receive", seed.name), seed.bytes) << seed.name;
+  }
+  const std::vector<FuzzSeed> sentence = TEST_FuzzSeeds("fuzz_nmea_sentence");
+  EXPECT_GE(sentence.size(), 100u);
+  for (const FuzzSeed& seed : sentence) {
+    NMEA_FUZZ_vSentence(reinterpret_cast<const uint8_t*>(seed.bytes.data()), seed.bytes.size());
+    EXPECT_EQ(Corpus("fuzz_nmea_sentence", seed.name), seed.bytes) << seed.name;
   }
   for (const FuzzSeed& seed : uart) {
     NMEA_FUZZ_vUartReceive(reinterpret_cast<const uint8_t*>(seed.bytes.data()), seed.bytes.size());

@@ -528,7 +528,8 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_bin_trailer", "fuzz_movinand_inf", "fuzz_xmodem_receive", "fuzz_png_reader", "fuzz_pos_script",
           "fuzz_chart_reader", "fuzz_nmea_receive", "fuzz_uart_receive",
           "fuzz_nav_flash_scan", "fuzz_nav_journal", "fuzz_net_directory",
-          "fuzz_frontend_block", "fuzz_chart_photos"};
+          "fuzz_frontend_block", "fuzz_chart_photos",
+          "fuzz_nmea_sentence"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -558,6 +559,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_nav_journal") return TEST_NavJournalSeeds();
   if (target == "fuzz_net_directory") return s_netDirectorySeeds();
   if (target == "fuzz_frontend_block") return TEST_FrontendBlockSeeds();
+  if (target == "fuzz_nmea_sentence") return NMEA_FUZZ_SentenceSeeds();
   return {};
 }
 

@@ -102,3 +102,35 @@ std::vector<std::pair<std::string, NmeaBytes>> NMEA_FRAMES_Seeds(void) {
   seeds.push_back({"mixed", mixed});
   return seeds;
 }
+
+std::vector<std::pair<std::string, std::string>> NMEA_FRAMES_ParserSentences(void) {
+  return {
+      {"rmc", "GPRMC,102030.00,A,4807.038,N,01131.000,E,022.4,084.4,140621,003.1,W"},
+      {"gga", "GPGGA,102030.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,2.5,0031"},
+      {"hdt", "HEHDT,123.4,T"},
+      {"hdm", "HCHDM,122.0,M"},
+      {"hdg", "HCHDG,10.0,0.0,E,5.0,W"},
+      {"rot", "TIROT,-3.5,A"},
+      {"gsv", "GPGSV,2,1,07,04,40,083,46,05,17,308,41,12,45,300,38,14,22,228,45"},
+      {"glgsv", "GLGSV,1,1,02,70,10,010,20,71,55,120,33"},
+      {"gsa", "GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1"},
+      {"gngsa", "GNGSA,A,3,04,05,70,71,,,,,,,,,2.5,1.3,2.1"},
+      {"txt", "GPTXT,01,01,02,ANTSTATUS=OK"},
+      {"pemt", "PEMT,100,1"},
+      {"pubxepe", "PUBXEPE,2.500000"},
+      {"psrfepe", "PSRFEPE,102030.00,A,1.2,7.25,0.5"},
+      {"duvo100", "DUVO100,3B,01"},
+      {"duvo101", "DUVO101,0A,ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+      {"duvo102", "DUVO102"},
+      {"duvo103", "DUVO103,7F"},
+      {"duvo125", "DUVO125,A5"},
+      {"duvo151-1", "DUVO151,1,11,12,13"},
+      {"duvo151-5", "DUVO151,5,1,2,3,4,5,1.5,2.5"},
+      {"duvo160", "DUVO160,-12,7"},
+      {"vdm", "AIVDM,1,1,,A,15M67FC000G?ufbE`FepT@3n00Sa,0"},
+      {"vdo", "AIVDO,1,1,,A,15M67FC000G?ufbE`FepT@3n00Sa,0"},
+      {"bbm", "AIBBM,1,1,0,1,8,A,0"},
+      {"abm", "AIABM,1,1,0,123456789,1,6,A,0"},
+      {"psmt", "PSMTAIS,1,2,3"},
+  };
+}

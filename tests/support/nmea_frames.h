@@ -26,6 +26,12 @@ NmeaBytes NMEA_FRAMES_UbxVelNED(S32 s32North, S32 s32East, U32 u32CourseAccuracy
 // SiRF message 41 (91-byte payload) with the estimated horizontal position error in cm.
 NmeaBytes NMEA_FRAMES_Sirf41(U32 u32ErrorCm);
 
+// One sentence text (without "$" and checksum) of every kind the sentence parser reads, each
+// with a name: RMC, GGA, HDT, HDM, HDG, ROT, GSV (GPS and GLONASS), GSA ("GNGSA" and others),
+// TXT, "PEMT", "PUBXEPE", "PSRFEPE", the wireless remote's and the heading sensor's "DUVO"
+// sentences, and the AIS sentences VDM, VDO, BBM, ABM and "PSMT".
+std::vector<std::pair<std::string, std::string>> NMEA_FRAMES_ParserSentences(void);
+
 std::string NMEA_FRAMES_Text(const NmeaBytes& bytes);
 NmeaBytes NMEA_FRAMES_Bytes(const std::string& text);
 

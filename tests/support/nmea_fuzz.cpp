@@ -1,5 +1,7 @@
 #include "support/nmea_fuzz.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -12,7 +14,9 @@
 #include "core/l_mutex.h"
 #include "core/l_queue.h"
 #include "core/l_sema.h"
+#include "board/u_convert.h"
 #include "instruments/t_nmea.h"
+#include "instruments/t_nmea_parse.h"
 #include "instruments/t_nmea_receive.h"
 #include "instruments/t_nmea_seams.h"
 #include "instruments/t_uart.h"
@@ -50,7 +54,65 @@ BOOLEAN Network(char* pSentence, GPS_SOURCE_ID) {
 }
 void NoPause(U32) {}
 
+ERRORCODE CheckedDecode(AISPOOL*, U32*, U32*, char* pcText, U32*) {
+  Check(pcText != nullptr && strnlen(pcText, NMEA_SENTENCE_SIZE) < static_cast<size_t>(NMEA_SENTENCE_SIZE));
+  return 0x80000000u;
+}
+void NoCollision(AISPOOL*) {}
+void NoMenus(void) {}
+BOOLEAN NoView(LAYER_ID, SPLIT_WINDOW_TYPE) { return FALSE; }
+BOOLEAN NoBirdsEye(LAYER_ID) { return FALSE; }
+BOOLEAN NoN2k(void) { return FALSE; }
+void KeepClock(U32) {}
+BOOLEAN ForwardedSentence(char* pSentence, GPS_SOURCE_ID) {
+  Check(strnlen(pSentence, NMEA_SENTENCE_SIZE) < static_cast<size_t>(NMEA_SENTENCE_SIZE));
+  return TRUE;
+}
+void DropInit(NMEA_RESET, NMEA_PORT_INFO*) {}
+
 }  // namespace
+
+void NMEA_FUZZ_vSentence(const uint8_t* data, size_t size) {
+  s_vServices();
+  static std::once_flag once;
+  std::call_once(once, [] { U_CONVERT_vInitialiseConversionUtility(); });
+  if (size < 2) return;
+  static const GPS_SOURCE_ID s_sources[] = {ID_EXTERNAL_GPS, ID_INTERNAL_GPS, ID_NETWORK_GPS, ID_NMEA2K_GPS};
+  static const U32 s_states[] = {3, 4, 9, 11};
+  T_NMEA_SEAMS seams{};
+  seams.T_NMEA_vGPSDetected = Detected;
+  seams.T_NMEA_vInitializeGPS = DropInit;
+  seams.T_NMEA_bSendToNetworkDestinations = ForwardedSentence;
+  seams.U_UART_bTransmitData = Discard;
+  T_NMEA_vSetSeams(&seams);
+  const T_NMEA_PARSE_SEAMS parseSeams{CheckedDecode, NoCollision, NoMenus, NoView, NoBirdsEye, NoN2k, NoMenus, KeepClock};
+  T_NMEA_vSetParseSeams(&parseSeams);
+  T_NMEA_vSetSystemState(s_states[data[1] & 3]);
+  H_DATABASE_bUpdateEverythingBoolean(FCID("SAIS"), (data[1] & 0x80) != 0 ? TRUE : FALSE, P_NORMAL, D_UNKNOWN, nullptr,
+                                      DB_NEVER_EXPIRES);
+  NMEA_PORT_INFO* pPort = T_NMEA_pInitPortInfo(s_sources[data[0] % 4]);
+  Check(pPort != nullptr);
+  T_NMEA_pInitPortInfo(ID_EXTERNAL_GPS);  // the remote's acknowledgements leave there
+  std::string text(reinterpret_cast<const char*>(data) + 2, std::min<size_t>(size - 2, 200));
+  text = text.substr(0, text.find('\0'));
+  if ((data[1] & 0x40) != 0) {
+    unsigned sum = 0;
+    for (char c : text) sum ^= static_cast<unsigned char>(c);
+    char acEnd[4];
+    snprintf(acEnd, sizeof(acEnd), "*%02X", sum);
+    text += acEnd;
+  }
+  std::vector<char> buffer(text.begin(), text.end());
+  buffer.push_back('\0');
+  T_NMEA_vParseSentence(buffer.data(), pPort);
+  T_NMEA_vParseSentence(buffer.data(), pPort);  // a second time: with the state the first left
+  if (pPort->pnSatsInUse != nullptr) {
+    for (int i = 12; i < 24; i++) Check(pPort->pnSatsInUse[i] == 0);
+  }
+  Check(T_NMEA_pWritten()->nCount >= 0 && T_NMEA_pWritten()->nCount <= T_NMEA_WRITTEN_MAX);
+  while (void* m = L_MBOX_Receive(M_BT_REMOTE)) H_MEMORY_vDumpMail(m);
+  T_NMEA_vSetParseSeams(nullptr);
+}
 
 void NMEA_FUZZ_vReceive(const uint8_t* data, size_t size) {
   s_vServices();
@@ -159,6 +221,22 @@ std::vector<FuzzSeed> NMEA_FUZZ_ReceiveSeeds(void) {
       if (seed.first != "sentences" && seed.first != "binary" && std::string(p.name) != "run-internal") continue;
       seeds.push_back({std::string(p.name) + "-" + seed.first,
                        std::string{p.state, p.port} + NMEA_FRAMES_Text(seed.second)});
+    }
+  }
+  return seeds;
+}
+
+std::vector<FuzzSeed> NMEA_FUZZ_SentenceSeeds(void) {
+  std::vector<FuzzSeed> seeds;
+  const struct {
+    const char* name;
+    char port;
+    char flags;
+  } prefixes[] = {{"external-run-ck", 0, 0x40}, {"internal-test-ais", 1, static_cast<char>(0x80 | 0x40 | 2)},
+                  {"network-sim", 2, 1}, {"n2k-playback", 3, 3}};
+  for (const auto& sentence : NMEA_FRAMES_ParserSentences()) {
+    for (const auto& p : prefixes) {
+      seeds.push_back({std::string(p.name) + "-" + sentence.first, std::string{p.port, p.flags} + sentence.second});
     }
   }
   return seeds;

@@ -21,8 +21,16 @@
 
 #include "support/fuzz_seeds.h"
 
+// NMEA_FUZZ_vSentence: byte 0 chooses the port (external serial, internal serial, network,
+// NMEA 2000 by its value modulo 4); byte 1 the run state (3, 4, 9, 11 by its low two bits),
+// "SAIS" with bit 7 and "*hh" after the text with bit 6; the rest (at most 200 bytes, cut at a
+// zero byte) is the sentence given to the parser. What the AIS decoder gets must be
+// terminated within the 150-byte copy, the list of satellites in use never holds more than 12,
+// and the parser's own record of its writes stays in bounds.
+void NMEA_FUZZ_vSentence(const uint8_t* data, size_t size);
 void NMEA_FUZZ_vReceive(const uint8_t* data, size_t size);
 void NMEA_FUZZ_vUartReceive(const uint8_t* data, size_t size);
 
 std::vector<FuzzSeed> NMEA_FUZZ_ReceiveSeeds(void);
+std::vector<FuzzSeed> NMEA_FUZZ_SentenceSeeds(void);
 std::vector<FuzzSeed> NMEA_FUZZ_UartReceiveSeeds(void);

@@ -1,8 +1,8 @@
 // The countdown timer in the running unit on a fresh board folder, driven by a host script the
 // way a person would: through the splash, "Simulator" and the first-start screens to the main
-// menu, one tab left to "Alarms" ("Timer Setup" and "Start Timer" as its first rows), "Timer
+// menu, one tab left to "Alarms" ("Timer Setup" and "Start Timer" below "Alarm Tone"), "Timer
 // Setup" opened and set to 0 h 0 min 5 s, "Start". The main menu is opened while the countdown
-// runs ("Stop Timer" in the second row) and closed again before the end. After 5 s the expiry
+// runs ("Stop Timer" in the third row) and closed again before the end. After 5 s the expiry
 // question "Timer Alarm" with "Clear" / "Repeat" is up; "Repeat" takes it away and brings it
 // back after the same length; "Clear" takes it away for good and "Start Timer" is back.
 //
@@ -84,8 +84,8 @@ TEST(TimerRun, FiveSecondCountdownRepeatThenClear) {
                        "key tap EXIT\nwait 1500\nkey tap MENU\nwait 1500\nkey tap MENU\nwait 1500\n"
                        "key tap LEFT\nwait 1500\n";
   script += "snap " + png("alarms_idle.png") + "\n";
-  // "Timer Setup" (first row), down to the seconds, five rights; a key a row.
-  script += "key tap DOWN\nwait 1000\nkey tap RIGHT\nwait 1200\nkey tap DOWN\nwait 600\nkey tap DOWN\nwait 600\n";
+  // "Timer Setup" (the row below "Alarm Tone"), down to the seconds, five rights; a key a row.
+  script += "key tap DOWN\nwait 1000\nkey tap DOWN\nwait 1000\nkey tap RIGHT\nwait 1200\nkey tap DOWN\nwait 600\nkey tap DOWN\nwait 600\n";
   for (int i = 0; i < 5; i++) script += "key tap RIGHT\nwait 500\n";
   script += "snap " + png("setup.png") + "\n";
   // Down to "Start", right: the countdown runs from here (call it T).
@@ -131,12 +131,12 @@ TEST(TimerRun, FiveSecondCountdownRepeatThenClear) {
   // "Alarms" is the active tab (amber on the strip's bottom row) in all three menu pictures.
   for (const TestPng* snap : {&idle, &running, &after}) EXPECT_GE(snap->run(AMBER, 559), 150u) << board;
 
-  // Rows 54 px high under the strip: "Timer Setup" in 506 .. 558, "Start Timer" / "Stop Timer"
-  // in 452 .. 504, the rest below. The menu hangs in the middle third; x 330 .. 700 holds it.
+  // Rows 54 px high under the strip: "Alarm Tone" in 506 .. 558, "Timer Setup" in 452 .. 504,
+  // "Start Timer" / "Stop Timer" in 398 .. 450, the rest below. The menu hangs in the middle third; x 330 .. 700 holds it.
   // While the countdown runs only the second row differs; after "Clear" the tab is as it was.
-  EXPECT_EQ(s_differ(idle, running, 330, 700, 510, 554), 0u) << "Timer Setup row";
-  EXPECT_GT(s_differ(idle, running, 330, 700, 456, 500), 50u) << "Start Timer became Stop Timer";
-  EXPECT_EQ(s_differ(idle, running, 330, 700, 300, 450), 0u) << "rows below";
+  EXPECT_EQ(s_differ(idle, running, 330, 700, 456, 554), 0u) << "Alarm Tone and Timer Setup rows";
+  EXPECT_GT(s_differ(idle, running, 330, 700, 402, 446), 50u) << "Start Timer became Stop Timer";
+  EXPECT_EQ(s_differ(idle, running, 330, 700, 300, 396), 0u) << "rows below";
   EXPECT_EQ(s_differ(idle, after, 330, 700, 300, 599), 0u) << "Start Timer is back";
 
   // The set-up dialog replaces the menu: its title strip fills the dialog's 408-px width at
