@@ -45,7 +45,10 @@ const T_NAV_TWR_SEAMS s_doubles = {
     [] { s_log("target"); },
     [] { s_log("grid"); },
     [] { s_log("cursormenu"); },
-    [] { s_log("groups"); },
+    [] {
+      s_log("groups");
+      T_NAV_TWR_vStatisticWaypointStore(TRUE);  // what the tree's start does to the halves
+    },
     [](const char*, int line) { s_log("grouperror " + std::to_string(line)); },
     []() -> U16 { return 0xC005; },
     [](U16 group, U16 link) -> BOOLEAN {
@@ -63,6 +66,7 @@ const T_NAV_TWR_SEAMS s_doubles = {
       std::memcpy(dest, source + 8, size);
       return static_cast<S32>(size == 131072 ? 0 : size + 8);
     },
+    [](char* note, U32 seconds) { s_log(std::string("note ") + note + " " + std::to_string(seconds)); },
 };
 }  // namespace
 
