@@ -49,11 +49,12 @@ class NavTools : public ::testing::Test {
 };
 
 TEST_F(NavTools, FreshBoardGetsTheWaypointFile) {
-  EXPECT_EQ(edit("wpt 1000 -2000 HOME icon=5 depth=250 date=1700000000\n"), (std::vector<std::string>{"ready", "wpt 0"}));
-  const Bytes expected = {0x10, 0x42, 0x02, 0x00, 0x02, 0x03, 0x00, 0x00, 0x01, 0x05, 0xfa, 0x00,
+  // Slots 0 and 1 hold the root group and its shared body.
+  EXPECT_EQ(edit("wpt 1000 -2000 HOME icon=5 depth=250 date=1700000000\n"), (std::vector<std::string>{"ready", "wpt 2"}));
+  const Bytes expected = {0x10, 0x42, 0x02, 0x00, 0x02, 0x03, 0x02, 0x00, 0x01, 0x05, 0xfa, 0x00,
                           0x00, 0xf1, 0x53, 0x65, 0xe8, 0x03, 0x00, 0x00, 0x30, 0xf8, 0xff, 0xff,
                           0x48, 0x4f, 0x4d, 0x45, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-  EXPECT_EQ(navgen::ReadFile(root() + "/wpts/0"), expected);
+  EXPECT_EQ(navgen::ReadFile(root() + "/wpts/2"), expected);
   for (const char* folder : {"wpts", "routes", "tracks", "rovelos", "cr_track"}) {
     EXPECT_TRUE(std::filesystem::is_directory(root() + "/" + folder)) << folder;
   }
@@ -69,16 +70,16 @@ TEST_F(NavTools, PointOfSaleChangesOnlyWhatIsForced) {
   for (const char* state : {"6", "none"}) {
     SetUp();
     EXPECT_EQ(edit("wpt 1 2 A\nroute R 0 date=3\n", {"--state", state}),
-              (std::vector<std::string>{"ready", "wpt 0", "route 0"}))
+              (std::vector<std::string>{"ready", "wpt 2", "route 0"}))
         << state;
-    EXPECT_FALSE(navgen::Exists(root() + "/wpts/0")) << state;
+    EXPECT_FALSE(navgen::Exists(root() + "/wpts/2")) << state;
     EXPECT_FALSE(navgen::Exists(root() + "/routes/0")) << state;
-    EXPECT_EQ(edit("setwpt 0 1 2 A force\n", {"--state", state}), (std::vector<std::string>{"ready", "ok"}));
-    EXPECT_TRUE(navgen::Exists(root() + "/wpts/0")) << state;
-    EXPECT_EQ(edit("delwpt 0\n", {"--state", state}), (std::vector<std::string>{"ready", "del 1"}));
-    EXPECT_TRUE(navgen::Exists(root() + "/wpts/0")) << state;
-    EXPECT_EQ(edit("delwpt 0 force\n", {"--state", state}), (std::vector<std::string>{"ready", "del 1"}));
-    EXPECT_FALSE(navgen::Exists(root() + "/wpts/0")) << state;
+    EXPECT_EQ(edit("setwpt 2 1 2 A force\n", {"--state", state}), (std::vector<std::string>{"ready", "ok"}));
+    EXPECT_TRUE(navgen::Exists(root() + "/wpts/2")) << state;
+    EXPECT_EQ(edit("delwpt 2\n", {"--state", state}), (std::vector<std::string>{"ready", "del 1"}));
+    EXPECT_TRUE(navgen::Exists(root() + "/wpts/2")) << state;
+    EXPECT_EQ(edit("delwpt 2 force\n", {"--state", state}), (std::vector<std::string>{"ready", "del 1"}));
+    EXPECT_FALSE(navgen::Exists(root() + "/wpts/2")) << state;
   }
 }
 
@@ -179,7 +180,7 @@ TEST_F(NavTools, AcknowledgedChangesSurviveAKill) {
         << i;
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [&](const std::string& l) {
-                              return l.rfind("W " + std::to_string(i) + " kind=1", 0) == 0 &&
+                              return l.rfind("W " + std::to_string(i + 2) + " kind=1", 0) == 0 &&
                                      l.find(" x=" + std::to_string(i * 100) + " ") != std::string::npos;
                             }),
               1)
