@@ -8,6 +8,7 @@
 #include "core/fs_utils.h"
 #include "core/h_database.h"
 #include "nav/t_nav_nvram_movinand.h"
+#include "nav/t_nav_group_data.h"
 #include "nav/t_nav_twr.h"
 #include "support/service_fixture.h"
 
@@ -69,6 +70,25 @@ const T_NAV_TWR_SEAMS s_doubles = {
     [](char* note, U32 seconds) { s_log(std::string("note ") + note + " " + std::to_string(seconds)); },
 };
 }  // namespace
+
+void NAV_DOUBLES_vFreshStoreWithGroups(U32 u32RunState) {
+  static T_NAV_TWR_SEAMS withGroups = s_doubles;
+  withGroups.pfnInitGroups = T_NAV_GROUP_DATA_vInitGroups;
+  withGroups.pfnGetDefaultGroup = T_NAV_GROUP_DATA_nGetDefaultGroup;
+  withGroups.pfnAddLink = T_NAV_GROUP_DATA_bAddLink;
+  for (FOURCHARID id : {FCID("SNDG"), FCID("SUID"), FCID("SMDL"), FCID("SENU"), FCID("CGRP"), FCID("IPUF")}) {
+    H_DATABASE_vDeleteEntry(id);
+  }
+  NAV_DOUBLES_vFreshStore(u32RunState);
+  T_NAV_TWR_vSetSeams(&withGroups);
+  T_NAV_vInitTracksWaypointsRoutes();
+  g_navSeams.calls.clear();
+}
+
+void NAV_DOUBLES_vRestart(void) {
+  T_NAV_vInitTracksWaypointsRoutes();
+  g_navSeams.calls.clear();
+}
 
 void NAV_DOUBLES_vInstall(void) {
   g_navSeams = NavSeamLog();
