@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "core/h_database.h"
 #include "nav/nav_records.h"
@@ -334,6 +335,226 @@ TEST_F(NavGroups, SearchGivesUpAfterItsStepLimit) {
   // Within the limit the same search succeeds.
   s_put(10, s_bodyBytes(0x11, 0xFFFF, {target}));
   EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(target));
+}
+
+// ---------------------------------------------------------------- collector and start
+TEST_F(NavGroups, CollectorDeletesWhatNoGroupReaches) {
+  struct Case {
+    U8 kind;
+    bool motor;
+    bool kept, listed;
+  } cases[] = {
+      {NAV_KIND_SAVED, false, false, false},
+      {NAV_KIND_TEMPORARY, false, true, false},
+      {NAV_KIND_SAVED, true, true, true},
+      {NAV_KIND_MOB, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    T_NAV_GROUP_vInitVectroDeleteData();
+    if (c.motor) H_DATABASE_bUpdateValueBoolean(FCID("IPUF"), TRUE, P_NORMAL);
+    const U16 linked = s_addWp(false, "L"), loose = s_addWp(false, "U", c.kind);
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, linked));
+    T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root);
+    EXPECT_EQ(s_bank()[linked].u8Status, NAV_KIND_SAVED);
+    EXPECT_EQ(s_bank()[loose].u8Status != NAV_KIND_FREE, c.kept) << int(c.kind) << c.motor;
+    const U16* list = nullptr;
+    const U32 n = T_NAV_GROUP_u32WaypointsListedForVectro(&list);
+    EXPECT_EQ(n == 1 && list[0] == loose, c.listed) << int(c.kind) << c.motor;
+    H_DATABASE_vDeleteEntry(FCID("IPUF"));
+  }
+  // Only the root starts a collection.
+  const U16 g = s_newGroup(root, "G"), loose = s_addWp(false, "U");
+  T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(g);
+  EXPECT_EQ(s_bank()[loose].u8Status, NAV_KIND_SAVED);
+}
+
+TEST_F(NavGroups, PlaceOfAnUndatedWaypointIsBlanked) {
+  const U16 wp = s_addWp(false, "Z");
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, wp));
+  s_bank()[wp].u32DateTime = 0;
+  T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root);
+  EXPECT_EQ(s_body(0xC001).u16Item[0], 0xFFFF);
+  EXPECT_EQ(navgen::ReadFile(s_file(1))[8 + 4], 0xFF);
+  EXPECT_EQ(s_bank()[wp].u8Status, NAV_KIND_FREE);
+}
+
+TEST_F(NavGroups, EqualSharedWaypointsEndAsTheLowerSlot) {
+  const U16 i = s_addWp(false, "E"), j = s_addWp(false, "E");
+  ASSERT_LT(i, j);
+  const U16 g = s_newGroup(root, "G");
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, j));
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(g, j));
+  // Both in G (j first), written by hand: the equal-content test refuses the second link.
+  GROUP_BODY b = s_body(s_header(g).u16FirstBodyIndex);
+  b.u16Item[1] = i;
+  std::memcpy(&s_bank()[s_header(g).u16FirstBodyIndex & 0xFFF], &b, sizeof b);
+  ROUTE r = s_route(false, {j});
+  const U16 n = T_NAV_nAddRoute(&r);
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, static_cast<U16>(0x8800 | n)));
+  T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root);
+  EXPECT_EQ(s_bank()[j].u8Status, NAV_KIND_FREE);
+  EXPECT_FALSE(navgen::Exists(s_file(j)));
+  const GROUP_BODY gb = s_body(s_header(g).u16FirstBodyIndex);
+  EXPECT_EQ(gb.u16Item[0], i);
+  EXPECT_EQ(gb.u16Item[1], 0xFFFF);
+  EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(i));
+  EXPECT_EQ(T_NAV_pGetRoute(n)->anWaypoint[0], i);
+}
+
+TEST_F(NavGroups, GroupLinkedTwiceKeepsTheFirstReferenceAndForeignTracksStay) {
+  const U16 a = s_newGroup(root, "A"), b = s_newGroup(root, "B");
+  const U16 wp = s_addWp(false, "W");
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(a, wp));
+  const U16 foreign = static_cast<U16>(0x8000 | ((T_NAV_GROUP_DATA_u16Getu7UnitID() + 64) % 2048) | 3);
+  s_put(20, s_bodyBytes(0x11, 0xFFFF, {a, foreign}));
+  GROUP_HEADER h = s_header(b);
+  h.u16FirstBodyIndex = 0xC014;
+  std::memcpy(&s_bank()[b & 0xFFF], &h, sizeof h);
+  T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root);
+  const GROUP_BODY bb = s_body(0xC014);
+  EXPECT_EQ(bb.u16Item[0], 0xFFFF);
+  EXPECT_EQ(bb.u16Item[1], foreign);
+  EXPECT_EQ(s_bank()[a & 0xFFF].u8Status, NAV_KIND_GROUP_HEADER);
+  EXPECT_EQ(s_bank()[wp].u8Status, NAV_KIND_SAVED);
+}
+
+TEST_F(NavGroups, UnitIdAtStart) {
+  struct Case {
+    bool suid;
+    U32 suidValue, model, serial, expected;
+  } cases[] = {{false, 0, 1, 0, 320}, {true, 2000, 0, 0, 64}, {true, 640, 1, 0, 640}, {false, 0, 0, 93, 64}};
+  for (const Case& c : cases) {
+    SetUp();  // its start wrote an id: the case decides what "SUID" holds
+    H_DATABASE_vDeleteEntry(FCID("SUID"));
+    if (c.suid) H_DATABASE_bUpdateValueU32(FCID("SUID"), c.suidValue, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(FCID("SMDL"), c.model, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(FCID("SENU"), c.serial, P_NORMAL);
+    NAV_DOUBLES_vRestart();
+    EXPECT_EQ(T_NAV_GROUP_DATA_u16Getu7UnitID(), c.expected) << c.suidValue;
+    U32 stored = 0;
+    EXPECT_TRUE(H_DATABASE_bFetchU32(FCID("SUID"), &stored, nullptr, nullptr));
+    EXPECT_EQ(stored, c.expected);
+    H_DATABASE_vDeleteEntry(FCID("SUID"));
+  }
+}
+
+TEST_F(NavGroups, StartRebuildsOnlyWithoutARoot) {
+  // No root: every item is linked into a new root.
+  NAV_DOUBLES_vFreshStore(3);
+  const std::string r = NAV_DOUBLES_Root();
+  navgen::WriteFile(s_file(5), navgen::File(147984, 2, 3, 5, navgen::Waypoint(0x01, 1, 0, 5, 1, 1, "S")));
+  navgen::WriteFile(s_file(2990), navgen::File(147984, 2, 3, 2990, navgen::Waypoint(0x81, 1, 0, 5, 2, 2, "N")));
+  navgen::WriteFile(r + "/routes/4", navgen::File(147984, 3, 3, 4, navgen::Route(1, false, false, 7, "RT", {5})));
+  NAV_DOUBLES_vFreshStoreWithGroups(3);  // removes the folders: write again and restart
+  navgen::WriteFile(s_file(5), navgen::File(147984, 2, 3, 5, navgen::Waypoint(0x01, 1, 0, 5, 1, 1, "S")));
+  navgen::WriteFile(s_file(2990), navgen::File(147984, 2, 3, 2990, navgen::Waypoint(0x81, 1, 0, 5, 2, 2, "N")));
+  navgen::WriteFile(r + "/routes/4", navgen::File(147984, 3, 3, 4, navgen::Route(1, false, false, 7, "RT", {5})));
+  for (U32 s : {0u, 1u, 2999u}) std::filesystem::remove(s_file(s));
+  NAV_DOUBLES_vRestart();
+  const U16 rebuilt = T_NAV_GROUP_DATA_nGetRootGroup();
+  ASSERT_NE(rebuilt, 0xFFFF);
+  for (U16 link : {U16(5), U16(2990), U16(0x8804)}) EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(link)) << link;
+  EXPECT_EQ(s_body(0xCFFF).u16Item[0], 2990);
+
+  // A root in slot 0 and one in slot 1700 (with a free slot before it, as after an upgrade whose
+  // marks were never saved) are kept with their trees.
+  for (U32 rootSlot : {0u, 1700u}) {
+    NAV_DOUBLES_vFreshStoreWithGroups(3);
+    for (const auto& e : std::filesystem::directory_iterator(r + "/wpts")) std::filesystem::remove(e.path());
+    const U16 head = static_cast<U16>(0xC000 + rootSlot), body = static_cast<U16>(head + 1);
+    navgen::WriteFile(s_file(rootSlot), navgen::File(147984, 2, 3, static_cast<U16>(rootSlot), s_headerBytes(0x10, 0xFFFF, body, "Home")));
+    navgen::WriteFile(s_file(rootSlot + 1), navgen::File(147984, 2, 3, static_cast<U16>(rootSlot + 1), s_bodyBytes(0x11, 0xCFFF, {0xC00A, 5})));
+    navgen::WriteFile(s_file(2999), navgen::File(147984, 2, 3, 2999, s_bodyBytes(0x91, 0xFFFF, {})));
+    navgen::WriteFile(s_file(10), navgen::File(147984, 2, 3, 10, s_headerBytes(0x10, head, 0xC00B, "FOLDER")));
+    navgen::WriteFile(s_file(11), navgen::File(147984, 2, 3, 11, s_bodyBytes(0x11, 0xFFFF, {6})));
+    navgen::WriteFile(s_file(5), navgen::File(147984, 2, 3, 5, navgen::Waypoint(0x01, 1, 0, 5, 1, 1, "A")));
+    navgen::WriteFile(s_file(6), navgen::File(147984, 2, 3, 6, navgen::Waypoint(0x01, 1, 0, 5, 1, 2, "B")));
+    NAV_DOUBLES_vRestart();
+    EXPECT_EQ(T_NAV_GROUP_DATA_nGetRootGroup(), head) << rootSlot;
+    EXPECT_EQ(s_bank()[10].u8Status, NAV_KIND_GROUP_HEADER) << rootSlot;
+    EXPECT_EQ(s_bank()[6].u8Status, NAV_KIND_SAVED) << rootSlot;
+    EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(6)) << rootSlot;
+  }
+}
+
+TEST_F(NavGroups, ManyNotSharedWaypointsLinkedByOneStartSurviveACollection) {
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), 6, P_NORMAL);  // no files for the slots set up here
+  for (U32 s = 2998; s > 2998 - 2100; s--) {
+    WAYPOINT& w = s_bank()[s];
+    w = {};
+    w.u8Status = NAV_KIND_SAVED;
+    w.bWpNotShared = 1;
+    w.u32DateTime = 1;
+    w.pt = {static_cast<S32>(s), 0};
+  }
+  // The tree is dropped so that the start links everything again.
+  for (U32 s : {0u, 1u, 2999u}) s_bank()[s] = {};
+  T_NAV_GROUP_DATA_vInitGroups();
+  T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
+  U32 kept = 0;
+  for (U32 s = 0; s < 3000; s++) kept += s_bank()[s].u8Status == NAV_KIND_SAVED ? 1 : 0;
+  EXPECT_EQ(kept, 2100u);
+  EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(2998 - 2099));
+}
+
+TEST_F(NavGroups, CorruptTreesEnd) {
+  enum Shape { GROUP_CYCLE, SELF_BODY, BODY_CYCLE, DEEP };
+  for (Shape shape : {GROUP_CYCLE, SELF_BODY, BODY_CYCLE, DEEP}) {
+    SetUp();
+    const U16 wp = s_addWp(false, "W");
+    U16 top = 0;
+    if (shape == GROUP_CYCLE) {
+      // A holds B, B holds A and the waypoint.
+      s_put(100, s_headerBytes(0x10, root, 0xC065, "A"));
+      s_put(101, s_bodyBytes(0x11, 0xFFFF, {0xC066}));
+      s_put(102, s_headerBytes(0x10, 0xC064, 0xC067, "B"));
+      s_put(103, s_bodyBytes(0x11, 0xFFFF, {0xC064, wp}));
+      top = 0xC064;
+    } else if (shape == SELF_BODY || shape == BODY_CYCLE) {
+      s_put(100, s_headerBytes(0x10, root, 0xC065, "A"));
+      s_put(101, s_bodyBytes(0x11, shape == SELF_BODY ? 0xC065 : 0xC066, {wp}));
+      s_put(102, s_bodyBytes(0x11, 0xC065, {}));
+      top = 0xC064;
+    } else {
+      for (U32 d = 0; d < 800; d++) {
+        const U32 slot = 100 + 2 * d;
+        const U16 child = d + 1 < 800 ? static_cast<U16>(0xC000 + slot + 2) : wp;
+        s_put(slot, s_headerBytes(0x10, d == 0 ? root : static_cast<U16>(0xC000 + slot - 2), static_cast<U16>(0xC000 + slot + 1), "D"));
+        s_put(slot + 1, s_bodyBytes(0x11, 0xFFFF, {child}));
+      }
+      top = 0xC064;
+    }
+    GROUP_BODY rb = s_body(0xC001);
+    rb.u16Item[0] = top;
+    std::memcpy(&s_bank()[1], &rb, sizeof rb);
+    T_NAV_TWR_vStatisticWaypointStore(TRUE);
+    EXPECT_EQ(T_NAV_GROUP_DATA_bIsInAnyGroup(wp), shape != DEEP) << shape;
+    EXPECT_FALSE(T_NAV_GROUP_DATA_bIsInAnyGroup(0x0BB0)) << shape;
+    const U16 other = s_addWp(false, "O");
+    T_NAV_GROUP_DATA_bAddLink(top, other);
+    T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root);
+    // Every body is now reached once: no chain returns to a body met before.
+    std::vector<int> met(3000, 0);
+    std::function<void(U16, int)> walk = [&](U16 g, int depth) {
+      ASSERT_LT(depth, 800);
+      for (U16 l = s_header(g).u16FirstBodyIndex; l != 0xFFFF;) {
+        ASSERT_TRUE(l == 0xCFFF || NAV_bIsGroupLink(l));
+        ASSERT_EQ(met[NAV_u32GroupSlotOf(l)]++, 0) << shape;
+        const GROUP_BODY b = s_body(l);
+        for (U16 item : b.u16Item)
+          if (NAV_bIsGroupLink(item)) walk(item, depth + 1);
+        l = b.u16NextIndex;
+      }
+    };
+    walk(root, 0);
+    if (shape == SELF_BODY || shape == BODY_CYCLE) EXPECT_EQ(s_bank()[wp].u8Status, NAV_KIND_SAVED) << shape;
+    if (shape == DEEP) {
+      EXPECT_EQ(s_bank()[100 + 2 * 700].u8Status, NAV_KIND_GROUP_HEADER);
+      EXPECT_EQ(s_bank()[100 + 2 * 790].u8Status, NAV_KIND_FREE);
+    }
+    EXPECT_TRUE(T_NAV_GROUP_DATA_bDeleteGroup(top)) << shape;
+  }
 }
 
 }  // namespace
