@@ -721,6 +721,25 @@ void T_NAV_TWR_vStatisticWaypointStore(BOOLEAN bOnlyStatistic) {
           s_RouteBackup[i] = route;
         }
       }
+      // Group places that named a moved item take its new slot: otherwise the collector would
+      // find the moved waypoints unreferenced and delete them.
+      for (U32 slot = 0; slot < NAV_WAYPOINT_SLOTS; slot++) {
+        WAYPOINT& w = s_Waypoint[0][slot];
+        if (w.u8Status != NAV_KIND_GROUP_BODY) continue;
+        GROUP_BODY body = NAV_GroupBodyOf(&w);
+        bool changed = false;
+        for (U16& item : body.u16Item) {
+          auto it = renames.find(item);
+          if (it != renames.end()) {
+            item = it->second;
+            changed = true;
+          }
+        }
+        if (changed) {
+          std::memcpy(&w, &body, sizeof body);
+          T_NAV_NVRAM_vSaveWaypoint(&w, static_cast<U16>(slot), FALSE);
+        }
+      }
     }
   }
   if (s_nMinLockWaypointIndex >= s_nMaxShareWaypointIndex) {

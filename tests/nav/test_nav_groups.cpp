@@ -441,12 +441,7 @@ TEST_F(NavGroups, UnitIdAtStart) {
 
 TEST_F(NavGroups, StartRebuildsOnlyWithoutARoot) {
   // No root: every item is linked into a new root.
-  NAV_DOUBLES_vFreshStore(3);
   const std::string r = NAV_DOUBLES_Root();
-  navgen::WriteFile(s_file(5), navgen::File(147984, 2, 3, 5, navgen::Waypoint(0x01, 1, 0, 5, 1, 1, "S")));
-  navgen::WriteFile(s_file(2990), navgen::File(147984, 2, 3, 2990, navgen::Waypoint(0x81, 1, 0, 5, 2, 2, "N")));
-  navgen::WriteFile(r + "/routes/4", navgen::File(147984, 3, 3, 4, navgen::Route(1, false, false, 7, "RT", {5})));
-  NAV_DOUBLES_vFreshStoreWithGroups(3);  // removes the folders: write again and restart
   navgen::WriteFile(s_file(5), navgen::File(147984, 2, 3, 5, navgen::Waypoint(0x01, 1, 0, 5, 1, 1, "S")));
   navgen::WriteFile(s_file(2990), navgen::File(147984, 2, 3, 2990, navgen::Waypoint(0x81, 1, 0, 5, 2, 2, "N")));
   navgen::WriteFile(r + "/routes/4", navgen::File(147984, 3, 3, 4, navgen::Route(1, false, false, 7, "RT", {5})));
@@ -555,6 +550,37 @@ TEST_F(NavGroups, CorruptTreesEnd) {
     }
     EXPECT_TRUE(T_NAV_GROUP_DATA_bDeleteGroup(top)) << shape;
   }
+}
+
+TEST_F(NavGroups, CompactionKeepsMovedWaypointsLinked) {
+  // Not-shared waypoints just above the shared half: the compaction moves them to the top.
+  const U16 shared = s_addWp(false, "S");
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, shared));
+  const U16 g = s_newGroup(root, "G", true);  // a not-shared group, from the top
+  std::vector<U16> low;
+  for (U32 s = 6; s < 10; s++) {
+    WAYPOINT& w = s_bank()[s];
+    w = {};
+    w.u8Status = NAV_KIND_SAVED;
+    w.bWpNotShared = 1;
+    w.u32DateTime = 1;
+    w.pt = {static_cast<S32>(s), 3};
+    low.push_back(static_cast<U16>(s));
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(s == 6 ? root : g, static_cast<U16>(s))) << s;
+  }
+  T_NAV_TWR_vStatisticWaypointStore(FALSE);
+  ASSERT_EQ(s_bank()[6].u8Status, NAV_KIND_FREE);  // moved
+  T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root);
+  U32 found = 0;
+  for (U32 s = 0; s < 3000; s++) {
+    const WAYPOINT& w = s_bank()[s];
+    if (w.u8Status != NAV_KIND_SAVED || w.pt.y != 3) continue;
+    found++;
+    EXPECT_GT(s, 10u);
+    EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(static_cast<U16>(s))) << s;
+    if (w.pt.x == 6) EXPECT_EQ(s_body(0xCFFF).u16Item[1], s);  // after the group G
+  }
+  EXPECT_EQ(found, 4u);
 }
 
 }  // namespace
