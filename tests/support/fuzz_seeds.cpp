@@ -461,7 +461,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_datatype_deserialize", "fuzz_gmsg_receive", "fuzz_nav_position", "fuzz_slp_datagram", "fuzz_profile_parse", "fuzz_sd_events",
           "fuzz_bin_trailer", "fuzz_movinand_inf", "fuzz_xmodem_receive", "fuzz_png_reader", "fuzz_pos_script",
           "fuzz_chart_reader", "fuzz_nmea_receive", "fuzz_uart_receive",
-          "fuzz_nav_flash_scan", "fuzz_nav_journal"};
+          "fuzz_nav_flash_scan", "fuzz_nav_journal", "fuzz_nav_group_tree"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -488,6 +488,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_uart_receive") return NMEA_FUZZ_UartReceiveSeeds();
   if (target == "fuzz_nav_flash_scan") return TEST_NavFlashScanSeeds();
   if (target == "fuzz_nav_journal") return TEST_NavJournalSeeds();
+  if (target == "fuzz_nav_group_tree") return TEST_NavGroupTreeSeeds();
   return {};
 }
 
