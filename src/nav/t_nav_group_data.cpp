@@ -167,21 +167,19 @@ BOOLEAN T_NAV_GROUP_DATA_bAddShareLockBody(U16 u16IndexGroup) {
   }
   GROUP_BODY body = s_newBody(false, NAV_NO_INDEX);
   s_bWriteBody(first, body);
+  const U16 lock = T_NAV_nAllocGroupSlot(TRUE);
+  if (lock != NAV_NO_INDEX) {
+    // The body of the not-shared chain is addressed as 0xCFFF; the slot taken is 2999 whenever
+    // the not-shared half is empty. Bodies are written before the links that lead to them.
+    s_bWriteBody(lock == NAV_LINK_GROUP_BASE + NAV_SHARE_LOCK_SLOT ? NAV_LINK_SHARE_LOCK : lock, s_newBody(true, NAV_NO_INDEX));
+    body.u16NextIndex = NAV_LINK_SHARE_LOCK;
+    s_bWriteBody(first, body);
+  }
   GROUP_HEADER h = s_header(u16IndexGroup);
   h.u16FirstBodyIndex = first;
   s_bWriteHeader(u16IndexGroup, h);
-  const U16 lock = T_NAV_nAllocGroupSlot(TRUE);
-  if (lock == NAV_NO_INDEX) {
-    s_unlock();
-    return FALSE;
-  }
-  body.u16NextIndex = NAV_LINK_SHARE_LOCK;
-  s_bWriteBody(first, body);
-  // The body of the not-shared chain is addressed as 0xCFFF; the slot taken is 2999 whenever
-  // the not-shared half is empty.
-  s_bWriteBody(lock == NAV_LINK_GROUP_BASE + NAV_SHARE_LOCK_SLOT ? NAV_LINK_SHARE_LOCK : lock, s_newBody(true, NAV_NO_INDEX));
   s_unlock();
-  return TRUE;
+  return lock != NAV_NO_INDEX ? TRUE : FALSE;
 }
 
 // ---------------------------------------------------------------- groups
@@ -359,22 +357,27 @@ BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16 u16IndexGroup, U16 u16Link) {
     s_unlock();
     return FALSE;
   }
+  if (last != NAV_NO_INDEX) {
+    const U16 lastNext = s_body(last).u16NextIndex;
+    if (lastNext != NAV_NO_INDEX && lastNext != NAV_LINK_SHARE_LOCK) {
+      T_NAV_vFreeGroupSlot(added);
+      s_unlock();
+      return FALSE;
+    }
+  }
+  // The new body is written before anything points to it: a reset in between leaves a chain
+  // that ends where it ended, never one that leads to a slot without a file.
+  GROUP_BODY nb = s_newBody(notShared, isRoot && !notShared ? NAV_LINK_SHARE_LOCK : NAV_NO_INDEX);
+  nb.u16Item[0] = u16Link;
+  s_bWriteBody(added, nb);
   if (last == NAV_NO_INDEX) {
     head.u16FirstBodyIndex = added;
     s_bWriteHeader(u16IndexGroup, head);
   } else {
     GROUP_BODY lb = s_body(last);
-    if (lb.u16NextIndex != NAV_NO_INDEX && lb.u16NextIndex != NAV_LINK_SHARE_LOCK) {
-      T_NAV_vFreeGroupSlot(added);
-      s_unlock();
-      return FALSE;
-    }
     lb.u16NextIndex = added;
     s_bWriteBody(last, lb);
   }
-  GROUP_BODY nb = s_newBody(notShared, isRoot && !notShared ? NAV_LINK_SHARE_LOCK : NAV_NO_INDEX);
-  nb.u16Item[0] = u16Link;
-  s_bWriteBody(added, nb);
   if (NAV_bIsGroupLink(u16Link)) s_vSetParent(u16Link, u16IndexGroup);
   s_unlock();
   return TRUE;
@@ -679,10 +682,22 @@ struct COLLECT_RUN {
 
 bool s_bHoldsWaypoint(U8 kind) { return kind != NAV_KIND_FREE && !NAV_bIsGroupKind(kind); }
 
+void s_vCollectChain(COLLECT_RUN& run, U16 group, U16 start, U32 depth);
+
 void s_vCollectGroup(COLLECT_RUN& run, U16 group, U32 depth) {
-  WAYPOINT* bank = T_NAV_TWR_pBank0();
   run.check[NAV_u32GroupSlotOf(group)] = 1;
-  U16 link = s_header(group).u16FirstBodyIndex;
+  s_vCollectChain(run, group, s_header(group).u16FirstBodyIndex, depth);
+  // The root's not-shared chain is reached even when a reset cut the shared chain before its
+  // way to slot 2999 was written.
+  if (group == s_IdRootGroup && !run.bodies[NAV_SHARE_LOCK_SLOT] && s_bIsBody(NAV_LINK_SHARE_LOCK)) {
+    s_vCollectChain(run, NAV_NO_INDEX, NAV_LINK_SHARE_LOCK, depth);
+  }
+}
+
+// group: the header that owns the chain, 0xFFFF for the root's not-shared chain.
+void s_vCollectChain(COLLECT_RUN& run, U16 group, U16 start, U32 depth) {
+  WAYPOINT* bank = T_NAV_TWR_pBank0();
+  U16 link = start;
   U16 prev = NAV_NO_INDEX;
   while (link != NAV_NO_INDEX) {
     if (!s_bIsBody(link) || run.bodies[NAV_u32GroupSlotOf(link)] || link == prev) {
@@ -693,7 +708,7 @@ void s_vCollectGroup(COLLECT_RUN& run, U16 group, U32 depth) {
         GROUP_BODY pb = s_body(prev);
         pb.u16NextIndex = NAV_NO_INDEX;
         s_bWriteBody(prev, pb);
-      } else {
+      } else if (group != NAV_NO_INDEX) {
         GROUP_HEADER h = s_header(group);
         h.u16FirstBodyIndex = NAV_NO_INDEX;
         s_bWriteHeader(group, h);
@@ -973,6 +988,8 @@ void T_NAV_GROUP_DATA_vInitGroups(void) {
     }
   }
   if (s_IdRootGroup != NAV_NO_INDEX) {
+    // A reset while the root was built may have left it without its not-shared body.
+    if (bank[NAV_SHARE_LOCK_SLOT].u8Status == NAV_KIND_FREE) s_bWriteBody(NAV_LINK_SHARE_LOCK, s_newBody(true, NAV_NO_INDEX));
     T_NAV_TWR_vStatisticWaypointStore(TRUE);
     T_NAV_TWR_vStatisticRouteStore(TRUE);
     T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(s_IdRootGroup);
