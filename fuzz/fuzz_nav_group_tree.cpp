@@ -6,12 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "board/host/hostfs.h"
+#include "core/gen/service_tables.h"
 #include "core/h_database.h"
 #include "core/l_mutex.h"
 #include "core/l_sema.h"
