@@ -12,8 +12,14 @@
 //   cur X Y D [gap]                     -> cur COUNT
 //   curscan                             -> J lines, end
 //   list                                -> the tables as navdump prints them, end
+//   group NAME PARENT [ns] [hide] [icon=N] [date=N] -> group LINK | group none
+//   link G L | unlink G L               -> link 1|0, unlink 1|0
+//   delgroup G                          -> delgroup 1|0
+//   collect                             -> ok (a collection from the root)
+//   delroute N [force]                  -> delroute 1|0
+// Links (G, L, PARENT) are four hex digits.
 // Options: icon=N depth=N date=N kind=1|2|3 ns hide import nolink. NAME is one word, "-" for
-// an empty name. Without nolink an add is also linked into the default group.
+// an empty name. Without nolink an add (a saved track too) is also linked into the default group.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +39,7 @@
 #include "core/l_sema.h"
 #include "core/l_task.h"
 #include "core/l_timer.h"
+#include "nav/t_nav_group_data.h"
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_twr.h"
 #include "nav_print.h"
@@ -137,6 +144,18 @@ bool s_route(const std::vector<std::string>& words, size_t at, ROUTE* r, Options
   return true;
 }
 
+bool s_link(const std::string& text, U16* link) {
+  if (text.size() != 4) return false;
+  char* end = nullptr;
+  const unsigned long v = std::strtoul(text.c_str(), &end, 16);
+  if (end == nullptr || *end != 0) return false;
+  *link = static_cast<U16>(v);
+  return true;
+}
+
+char s_hexDigit(U32 v) { return "0123456789abcdef"[v & 0xF]; }
+std::string s_hex4(U16 v) { return {s_hexDigit(v >> 12), s_hexDigit(v >> 8), s_hexDigit(v >> 4), s_hexDigit(v)}; }
+
 bool s_normalRun(void) {
   U32 state = 0;
   return H_DATABASE_bFetchU32(FCID("CCST"), &state, nullptr, nullptr) && state == 3;
@@ -209,7 +228,53 @@ std::string s_handle(const std::string& line) {
       }
     }
     const U16 n = T_NAV_nAddTrack(&s_built, date, words[1] == "-" ? "" : words[1].c_str(), FALSE);
-    return n == NAV_NO_INDEX ? "track none" : "track " + std::to_string(n);
+    if (n == NAV_NO_INDEX) return "track none";
+    T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetDefaultGroup(),
+                              static_cast<U16>(NAV_LINK_TRACK_BASE | T_NAV_GROUP_DATA_u16Getu7UnitID() | n));
+    return "track " + std::to_string(n);
+  }
+  if (cmd == "group") {
+    U16 parent = 0;
+    if (words.size() < 3 || !s_link(words[2], &parent)) return "error NAME PARENT expected";
+    if (!s_options(words, 3, &o, &bad)) return "error " + bad;
+    GROUP_HEADER h;
+    std::memset(&h, 0, sizeof h);
+    h.u8Status = NAV_KIND_GROUP_HEADER;
+    h.bHide = o.hide;
+    h.bWpNotShared = o.ns;
+    h.u8Icon = o.icon;
+    h.u32DateTime = o.date;
+    h.u16ParentIndex = NAV_NO_INDEX;
+    h.u16FirstBodyIndex = NAV_NO_INDEX;
+    s_name(h.sName, sizeof h.sName, words[1]);
+    L_MUTEX_LockWait(RES_NAV_DATA);
+    U16 link = T_NAV_GROUP_DATA_nNewGroup(&h);
+    if (link != NAV_NO_INDEX && !T_NAV_GROUP_DATA_bAddLink(parent, link)) {
+      T_NAV_vFreeGroupSlot(link);
+      link = NAV_NO_INDEX;
+    }
+    L_MUTEX_Unlock(RES_NAV_DATA);
+    return link == NAV_NO_INDEX ? "group none" : "group " + s_hex4(link);
+  }
+  if (cmd == "link" || cmd == "unlink") {
+    U16 group = 0, link = 0;
+    if (words.size() != 3 || !s_link(words[1], &group) || !s_link(words[2], &link)) return "error G L expected";
+    const BOOLEAN ok = cmd == "link" ? T_NAV_GROUP_DATA_bAddLink(group, link) : T_NAV_GROUP_DATA_bRemoveLink(group, link);
+    return cmd + (ok ? " 1" : " 0");
+  }
+  if (cmd == "delgroup") {
+    U16 group = 0;
+    if (words.size() != 2 || !s_link(words[1], &group)) return "error G expected";
+    return std::string("delgroup ") + (T_NAV_GROUP_DATA_bDeleteGroup(group) ? "1" : "0");
+  }
+  if (cmd == "collect") {
+    T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
+    return "ok";
+  }
+  if (cmd == "delroute") {
+    if (words.size() < 2 || !s_number(words[1], &v) || v < 0 || v > 0xFFFF) return "error N expected";
+    if (!s_options(words, 2, &o, &bad)) return "error " + bad;
+    return std::string("delroute ") + (T_NAV_bDeleteRoute(static_cast<U32>(v), o.force) ? "1" : "0");
   }
   if (cmd == "deltrack") {
     if (words.size() != 2 || !s_number(words[1], &v) || v < 0) return "error N expected";

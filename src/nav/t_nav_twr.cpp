@@ -83,6 +83,7 @@ const T_NAV_TWR_SEAMS s_defaultSeams = {
     s_nRand,
     T_NAV_DATA_vBigEndianToHost,
     T_NAV_DATA_nConvertRecord,
+    T_NAV_GROUP_vSetNavUIRawNoteWithTimeout,
 };
 T_NAV_TWR_SEAMS s_seams = s_defaultSeams;
 
@@ -301,6 +302,15 @@ void T_NAV_TWR_vGetSeparators(S32* pnMaxShare, S32* pnMinLock, S32* pnSeparate) 
 }
 
 void T_NAV_TWR_bDisableShareLockSeperator(BOOLEAN bDisable) { s_bDisableShareLockSeperator = bDisable; }
+BOOLEAN T_NAV_TWR_bIsSeparatorDisabled(void) { return s_bDisableShareLockSeperator; }
+const T_NAV_TWR_SEAMS* T_NAV_TWR_pSeams(void) { return &s_seams; }
+WAYPOINT* T_NAV_TWR_pBank0(void) { return s_Waypoint[0]; }
+void T_NAV_TWR_vSetSeparators(S32 nMaxShare, S32 nMinLock, S32 nSeparate) {
+  s_nMaxShareWaypointIndex = nMaxShare;
+  s_nMinLockWaypointIndex = nMinLock;
+  s_nSeperateWaypointIndex = nSeparate;
+}
+void T_NAV_TWR_vSetMaxUsedWaypointIndex(int nBank, S32 nMark) { s_nMaxUsedWaypointIndex[nBank & 3] = nMark; }
 
 ROVELO* T_NAV_TWR_pRoveloSlot(U32 u32Index) { return u32Index < NAV_MAX_ROVELOS ? &s_Rovelo[u32Index] : nullptr; }
 
@@ -360,10 +370,8 @@ void T_NAV_vInitTracksWaypointsRoutes(void) {
     H_DATABASE_bUpdateEverythingS32(FCID("SWID"), counter, P_NORMAL, D_UNKNOWN, nullptr, 0xFFFFFFFF);
   }
   T_NAV_TWR_vHashWaypoints();
+  // The group tree finds or builds its root and recounts the halves.
   s_seams.pfnInitGroups();
-  // The group tree recomputes the separator when it loads; it is done here as well so that a
-  // store without groups has one.
-  T_NAV_TWR_vStatisticWaypointStore(TRUE);
   s_bTemporarilyDisableDeclutterScan = 0;
   s_bTemporarilyDisableScanForDuplicates = 0;
   s_unlock();
@@ -711,6 +719,25 @@ void T_NAV_TWR_vStatisticWaypointStore(BOOLEAN bOnlyStatistic) {
         if (changed) {
           T_NAV_NVRAM_vSaveRoute(&route, static_cast<U16>(i), FALSE);
           s_RouteBackup[i] = route;
+        }
+      }
+      // Group places that named a moved item take its new slot: otherwise the collector would
+      // find the moved waypoints unreferenced and delete them.
+      for (U32 slot = 0; slot < NAV_WAYPOINT_SLOTS; slot++) {
+        WAYPOINT& w = s_Waypoint[0][slot];
+        if (w.u8Status != NAV_KIND_GROUP_BODY) continue;
+        GROUP_BODY body = NAV_GroupBodyOf(&w);
+        bool changed = false;
+        for (U16& item : body.u16Item) {
+          auto it = renames.find(item);
+          if (it != renames.end()) {
+            item = it->second;
+            changed = true;
+          }
+        }
+        if (changed) {
+          std::memcpy(&w, &body, sizeof body);
+          T_NAV_NVRAM_vSaveWaypoint(&w, static_cast<U16>(slot), FALSE);
         }
       }
     }
@@ -1483,4 +1510,45 @@ void T_NAV_vConvertAndSaveItem(U8* pu8Record, U32 u32Bytes) {
     T_NAV_NVRAM_vReleaseTrack();
   }
   s_unlock();
+}
+
+// ---------------------------------------------------------------- route statistics and deletion
+void T_NAV_TWR_vStatisticRouteStore(BOOLEAN bOnlyStatistic) {
+  (void)bOnlyStatistic;  // the compaction of the route halves is not part of this build
+  s_lock();
+  s_nMaxShareRouteIndex = -1;
+  s_nMinLockRouteIndex = -1;
+  s_nSeperateRouteIndex = -1;
+  for (U32 i = 0; i < NAV_MAX_ROUTES; i++) {
+    const ROUTE& r = s_Route[i];
+    const bool used = (r.nCount >= 1 && r.nCount <= NAV_MAX_ROUTE_POINTS) || (r.nCount == 0 && r.u32DateTime != 0);
+    if (!used) continue;
+    if (r.bRtNotShared) {
+      if (s_nMinLockRouteIndex == -1) s_nMinLockRouteIndex = static_cast<S16>(i);
+    } else {
+      s_nMaxShareRouteIndex = static_cast<S16>(i);
+    }
+  }
+  if (s_nMinLockRouteIndex == -1) s_nMinLockRouteIndex = NAV_MAX_ROUTES - 1;
+  if (s_nMinLockRouteIndex >= s_nMaxShareRouteIndex) {
+    s_nSeperateRouteIndex = static_cast<S16>((s_nMinLockRouteIndex + s_nMaxShareRouteIndex) / 2);
+  }
+  s_unlock();
+}
+
+BOOLEAN T_NAV_bDeleteRoute(U32 u32Route, BOOLEAN bOverridePointOfSale) {
+  if (u32Route >= NAV_MAX_ROUTES) return FALSE;
+  s_lock();
+  if (s_bRouteFree(s_Route[u32Route])) {
+    s_unlock();
+    return FALSE;
+  }
+  s_nRoutesUsed--;
+  T_NAV_NVRAM_vDeleteRoute(static_cast<U16>(u32Route), bOverridePointOfSale);
+  std::memset(&s_RouteBackup[u32Route], 0, sizeof(ROUTE));
+  std::memset(&s_Route[u32Route], 0, sizeof(ROUTE));
+  T_NAV_TWR_vStatisticRouteStore(TRUE);
+  s_unlock();
+  if (s_u32Fetch("CLRT", NAV_NO_INDEX) == u32Route) T_NAV_vUnregister_Last_Saved_Route_Menu();
+  return TRUE;
 }

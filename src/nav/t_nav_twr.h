@@ -162,6 +162,8 @@ struct T_NAV_TWR_SEAMS {
   // the current layout (the new size; the new header when one is given)
   void (*pfnBigEndianToHost)(NAV_DATA_STRUCTURE_HEADER* pHeader, U8* pSource);
   S32 (*pfnConvertRecord)(void* pDestHeader, void* pDestData, const U8* pSource);
+  // Data manager: a raw note shown for a count-down of seconds
+  void (*pfnRawNoteWithTimeout)(char* pString, U32 u32Seconds);
 };
 void T_NAV_TWR_vSetSeams(const T_NAV_TWR_SEAMS* pSeams);  // null restores the defaults
 const T_NAV_TWR_SEAMS* T_NAV_TWR_pDefaultSeams(void);
@@ -192,4 +194,20 @@ void T_NAV_DATA_vBigEndianToHost(NAV_DATA_STRUCTURE_HEADER* pHeader, U8* pSource
 S32 T_NAV_DATA_nConvertRecord(void* pDestHeader, void* pDestData, const U8* pSource);
 U16 T_NAV_GROUP_DATA_nGetDefaultGroup(void);
 BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16 u16IndexGroup, U16 u16IndexLinkToAdd);
+void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(char* pString, U32 u32Seconds);
+// The seams in use (the group tree's notes go through them too).
+const T_NAV_TWR_SEAMS* T_NAV_TWR_pSeams(void);
+
+// ---- For the group tree (t_nav_twr_group, t_nav_group_data); the caller holds RES_NAV_DATA.
+// Bank 0 of the slot table (3,000 slots).
+WAYPOINT* T_NAV_TWR_pBank0(void);
+void T_NAV_TWR_vSetSeparators(S32 nMaxShare, S32 nMinLock, S32 nSeparate);
+BOOLEAN T_NAV_TWR_bIsSeparatorDisabled(void);
+void T_NAV_TWR_vSetMaxUsedWaypointIndex(int nBank, S32 nMark);
+// Route n (0-49) freed: its file deleted, memory and backup zeroed, the halves recounted. FALSE
+// above 49 or for a route not in use.
+BOOLEAN T_NAV_bDeleteRoute(U32 u32Route, BOOLEAN bOverridePointOfSale);
+// Recounts the route halves and the separator (no compaction).
+void T_NAV_TWR_vStatisticRouteStore(BOOLEAN bOnlyStatistic);
+void T_NAV_vUnregister_Last_Saved_Route_Menu(void);
 constexpr int DCLTR_TABLE_BOTH = 2;

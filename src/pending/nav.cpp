@@ -146,17 +146,26 @@ void T_NAV_vRemoveGridNow(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRemoveGridNo
 void T_NAV_vUpdateCursorToWaypointMenuRegistration(void) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_vUpdateCursorToWaypointMenuRegistration");
 }
-void T_NAV_GROUP_DATA_vInitGroups(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_DATA_vInitGroups"); }
-void T_NAV_GROUP_DATA_vDisplayGroupNavDataError(const char*, int) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_DATA_vDisplayGroupNavDataError");
+// The data manager: no copy into the other half is made, no note is shown.
+#include "nav/t_nav_group_data.h"
+U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN, U16, U16 u16Link) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_u16CopyContentForAddLink");
+  return u16Link;
 }
-// The group tree's links: nothing is linked into a group.
-U16 T_NAV_GROUP_DATA_nGetDefaultGroup(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_DATA_nGetDefaultGroup");
-  return NAV_NO_INDEX;
+void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(char*, U32) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSetNavUIRawNoteWithTimeout");
 }
-BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16, U16) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_DATA_bAddLink");
+// The last-saved-route menu of the cursor hot menus: none is registered.
+void T_NAV_vUnregister_Last_Saved_Route_Menu(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vUnregister_Last_Saved_Route_Menu"); }
+// The trolling-motor side: the lists handed over are freed, nothing is deleted on the motor.
+void U_VECTRO_vDeleteWptsRovelos(U32, U16* pu16Waypoints, U32, U16* pu16Rovelos) {
+  PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vDeleteWptsRovelos");
+  delete[] pu16Waypoints;
+  delete[] pu16Rovelos;
+}
+// Recorded-track deletion comes with the recorded-track store: nothing is deleted.
+BOOLEAN T_NAV_bDeleteRovelo(U32, BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_bDeleteRovelo");
   return FALSE;
 }
 // Exchange records: no converter, so a record from the PC link is stored nowhere.

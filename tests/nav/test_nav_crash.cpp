@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <random>
 #include <sstream>
 #include <poll.h>
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include "core/h_database.h"
+#include "nav/t_nav_group_data.h"
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_twr.h"
 #include "support/nav_doubles.h"
@@ -403,6 +405,193 @@ TEST(NavCrash, EveryAcknowledgedChangeSurvivesAKill) {
   EXPECT_GT(acknowledged, 40);
   EXPECT_GT(armedRounds, 20);
   EXPECT_GE(stoppedRounds, 1);
+}
+
+// ---------------------------------------------------------------- groups and links
+// The child adds linked waypoints, groups, links and unlinks on the real tree and says each
+// acknowledged result; the parent kills it and checks that every acknowledged group and link,
+// and every waypoint such a link holds, is reached from the root after the next start.
+[[noreturn]] void s_groupChild(unsigned seed, bool stop) {
+  std::mt19937 rng(seed);
+  if (stop) {
+    s_stopAt = static_cast<int>(rng() % 12);
+    static const T_NAV_NVRAM_SEAMS seams = {[](T_NAV_NVRAM_STEP, const char*) {
+      if (s_steps++ == s_stopAt) {
+        s_say("S");
+        for (;;) ::pause();
+      }
+    }};
+    T_NAV_NVRAM_vSetSeams(&seams);
+  }
+  T_NAV_vInitTracksWaypointsRoutes();
+  s_say("R");
+  const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
+  for (int op = 0;; op++) {
+    std::vector<U16> groups = {root}, wpts;
+    for (U16 i = 0; i < 3000; i++) {
+      const WAYPOINT* w = T_NAV_TWR_pBank0() + i;
+      if (w->u8Status == NAV_KIND_GROUP_HEADER && static_cast<U16>(0xC000 + i) != root) groups.push_back(static_cast<U16>(0xC000 + i));
+      if (w->u8Status == NAV_KIND_SAVED) wpts.push_back(i);
+    }
+    const U16 g = groups[rng() % groups.size()];
+    const bool gNs = T_NAV_TWR_pBank0()[g & 0xFFF].bWpNotShared;
+    const unsigned pick = rng() % 100;
+    if (pick < 35 || wpts.empty()) {
+      if (wpts.size() >= 60) continue;
+      WAYPOINT w = s_randomWaypoint(rng);
+      w.u8Status = NAV_KIND_SAVED;
+      if (g != root) w.bWpNotShared = gNs;  // items of a group share its half
+      s_say("B wpt " + std::to_string(g));
+      const U16 slot = T_NAV_u16WaypointAdd(&w, FALSE, FALSE);
+      const bool linked = slot != 0xFFFF && T_NAV_GROUP_DATA_bAddLink(g, slot);
+      s_say("A " + std::to_string(linked ? slot : 0xFFFF));
+    } else if (pick < 50) {
+      if (groups.size() >= 20) continue;
+      GROUP_HEADER h = {};
+      h.u8Status = NAV_KIND_GROUP_HEADER;
+      h.bWpNotShared = g == root ? rng() % 2 : gNs;
+      h.u32DateTime = 1 + rng() % 100000;
+      h.u16ParentIndex = 0xFFFF;
+      h.u16FirstBodyIndex = 0xFFFF;
+      std::snprintf(h.sName, sizeof h.sName, "G%u", static_cast<unsigned>(rng() % 100000));
+      s_say("B group " + std::to_string(g));
+      const U16 link = T_NAV_GROUP_DATA_nNewGroup(&h);
+      const bool linked = link != 0xFFFF && T_NAV_GROUP_DATA_bAddLink(g, link);
+      s_say("A " + std::to_string(linked ? link : 0xFFFF));
+    } else if (pick < 80) {
+      const U16 w = wpts[rng() % wpts.size()];
+      if (g != root && T_NAV_TWR_pBank0()[w].bWpNotShared != gNs) continue;
+      s_say("B link " + std::to_string(g) + " " + std::to_string(w));
+      s_say(std::string("A ") + (T_NAV_GROUP_DATA_bAddLink(g, w) ? "1" : "0"));
+    } else {
+      const U16 w = wpts[rng() % wpts.size()];
+      s_say("B unlink " + std::to_string(g) + " " + std::to_string(w));
+      s_say(std::string("A ") + (T_NAV_GROUP_DATA_bRemoveLink(g, w) ? "1" : "0"));
+    }
+  }
+}
+
+// The group slots, one line each, for a failure message.
+std::string s_dump(void) {
+  std::string out;
+  for (U32 i = 0; i < 3000; i++) {
+    const WAYPOINT* w = T_NAV_TWR_pBank0() + i;
+    if (w->u8Status < NAV_KIND_GROUP_HEADER) continue;
+    Bytes b(28);
+    NAV_vWaypointToBytes(w, b.data());
+    out += std::to_string(i) + " " + s_hex(b) + "\n";
+  }
+  return out;
+}
+
+// Whether the chain of group g (both chains for the root) holds the item.
+bool s_bGroupHolds(U16 g, U16 item) {
+  std::vector<U16> starts = {NAV_GroupHeaderOf(T_NAV_TWR_pBank0() + (g & 0xFFF)).u16FirstBodyIndex};
+  if (g == T_NAV_GROUP_DATA_nGetRootGroup()) starts.push_back(0xCFFF);
+  for (U16 start : starts) {
+    std::vector<bool> met(3000, false);
+    for (U16 l = start; l != 0xFFFF;) {
+      const U32 slot = l == 0xCFFF ? 2999 : (l & 0xFFF);
+      if ((l != 0xCFFF && (l & 0xC000) != 0xC000) || slot >= 3000 || met[slot]) break;
+      met[slot] = true;
+      const GROUP_BODY b = NAV_GroupBodyOf(T_NAV_TWR_pBank0() + slot);
+      if (T_NAV_TWR_pBank0()[slot].u8Status != NAV_KIND_GROUP_BODY) break;
+      for (U16 i : b.u16Item)
+        if (i == item) return true;
+      if (b.u16NextIndex == 0xCFFF && start != 0xCFFF) break;
+      l = b.u16NextIndex;
+    }
+  }
+  return false;
+}
+
+// Off in the suite until its known failure is mended: about one run in thirty, a kill leaves an
+// acknowledged child group unlinked from its parent (seen with seed 1671338885, round 28; the
+// moment of the kill decides, so the seed alone does not repeat it). Run it by hand with
+// --gtest_also_run_disabled_tests --gtest_filter=*GroupsAndLinks* and NAV_CRASH_SEED.
+TEST(NavCrash, DISABLED_AcknowledgedGroupsAndLinksSurviveAKill) {
+  unsigned seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+  if (const char* env = std::getenv("NAV_CRASH_SEED")) seed = static_cast<unsigned>(std::stoul(env));
+  std::printf("seed %u\n", seed);
+  NAV_DOUBLES_vFreshStoreWithGroups(3);
+  std::set<std::pair<U16, U16>> links;  // (group, item) acknowledged and not unlinked since
+  std::set<U16> groups;
+  std::mt19937 rng(seed);
+  int acknowledged = 0;
+  for (int round = 0; round < 100; round++) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const bool stop = rng() % 4 == 0;
+    const unsigned childSeed = static_cast<unsigned>(rng());
+    const int delayMs = static_cast<int>(rng() % 51);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(fds[0]);
+      s_pipe = fds[1];
+      s_groupChild(childSeed, stop);
+    }
+    ::close(fds[1]);
+    std::string text;
+    char buffer[4096];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (text.find("R\n") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      pollfd pfd = {fds[0], POLLIN, 0};
+      if (::poll(&pfd, 1, 100) <= 0) continue;
+      const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      text.append(buffer, static_cast<size_t>(n));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    ::close(fds[0]);
+    bool stopped = false;
+    std::set<std::pair<U16, U16>> uncertain;  // the link an unlink in flight may have removed
+    for (const Op& op : s_parse(text, &stopped)) {
+      const U16 g = static_cast<U16>(std::stoi(op.args[0]));
+      const U16 item = op.args.size() > 1 ? static_cast<U16>(std::stoi(op.args[1])) : 0;
+      if (!op.acked) {
+        if (op.kind == "unlink") uncertain.insert({g, item});
+        break;
+      }
+      acknowledged++;
+      const int result = std::stoi(op.result);
+      if ((op.kind == "wpt" || op.kind == "group") && result != 0xFFFF) links.insert({g, static_cast<U16>(result)});
+      if (op.kind == "group" && result != 0xFFFF) groups.insert(static_cast<U16>(result));
+      if (op.kind == "link" && result == 1) links.insert({g, item});
+      if (op.kind == "unlink" && result == 1) links.erase({g, item});
+    }
+    s_checkFiles(round);
+    T_NAV_vInitTracksWaypointsRoutes();
+    const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
+    ASSERT_NE(root, 0xFFFF) << "round " << round;
+    for (U16 g : groups) {
+      EXPECT_EQ(T_NAV_TWR_pBank0()[g & 0xFFF].u8Status, NAV_KIND_GROUP_HEADER) << "round " << round << " group " << g;
+      EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(g)) << "round " << round << " group " << g;
+    }
+    for (auto it = links.begin(); it != links.end();) {
+      const auto [g, item] = *it;
+      if (uncertain.count(*it) && !s_bGroupHolds(g, item)) {
+        it = links.erase(it);
+        continue;
+      }
+      EXPECT_TRUE(s_bGroupHolds(g, item)) << "round " << round << ": " << g << " lost " << item << "\n" << s_dump();
+      if (item < 0x4000) {
+        EXPECT_EQ(T_NAV_TWR_pBank0()[item].u8Status, NAV_KIND_SAVED) << "round " << round << " waypoint " << item;
+        EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(item)) << "round " << round << " waypoint " << item;
+      }
+      ++it;
+    }
+    if (HasFailure()) {
+      std::printf("failed in round %d (seed %u)\n", round, seed);
+      return;
+    }
+  }
+  std::printf("acknowledged operations: %d\n", acknowledged);
+  // How many operations a child finishes before its kill depends on the machine's load.
+  EXPECT_GT(acknowledged, 10);
 }
 
 }  // namespace

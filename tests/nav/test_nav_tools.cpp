@@ -49,11 +49,12 @@ class NavTools : public ::testing::Test {
 };
 
 TEST_F(NavTools, FreshBoardGetsTheWaypointFile) {
-  EXPECT_EQ(edit("wpt 1000 -2000 HOME icon=5 depth=250 date=1700000000\n"), (std::vector<std::string>{"ready", "wpt 0"}));
-  const Bytes expected = {0x10, 0x42, 0x02, 0x00, 0x02, 0x03, 0x00, 0x00, 0x01, 0x05, 0xfa, 0x00,
+  // Slots 0 and 1 hold the root group and its shared body.
+  EXPECT_EQ(edit("wpt 1000 -2000 HOME icon=5 depth=250 date=1700000000\n"), (std::vector<std::string>{"ready", "wpt 2"}));
+  const Bytes expected = {0x10, 0x42, 0x02, 0x00, 0x02, 0x03, 0x02, 0x00, 0x01, 0x05, 0xfa, 0x00,
                           0x00, 0xf1, 0x53, 0x65, 0xe8, 0x03, 0x00, 0x00, 0x30, 0xf8, 0xff, 0xff,
                           0x48, 0x4f, 0x4d, 0x45, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-  EXPECT_EQ(navgen::ReadFile(root() + "/wpts/0"), expected);
+  EXPECT_EQ(navgen::ReadFile(root() + "/wpts/2"), expected);
   for (const char* folder : {"wpts", "routes", "tracks", "rovelos", "cr_track"}) {
     EXPECT_TRUE(std::filesystem::is_directory(root() + "/" + folder)) << folder;
   }
@@ -69,16 +70,16 @@ TEST_F(NavTools, PointOfSaleChangesOnlyWhatIsForced) {
   for (const char* state : {"6", "none"}) {
     SetUp();
     EXPECT_EQ(edit("wpt 1 2 A\nroute R 0 date=3\n", {"--state", state}),
-              (std::vector<std::string>{"ready", "wpt 0", "route 0"}))
+              (std::vector<std::string>{"ready", "wpt 2", "route 0"}))
         << state;
-    EXPECT_FALSE(navgen::Exists(root() + "/wpts/0")) << state;
+    EXPECT_FALSE(navgen::Exists(root() + "/wpts/2")) << state;
     EXPECT_FALSE(navgen::Exists(root() + "/routes/0")) << state;
-    EXPECT_EQ(edit("setwpt 0 1 2 A force\n", {"--state", state}), (std::vector<std::string>{"ready", "ok"}));
-    EXPECT_TRUE(navgen::Exists(root() + "/wpts/0")) << state;
-    EXPECT_EQ(edit("delwpt 0\n", {"--state", state}), (std::vector<std::string>{"ready", "del 1"}));
-    EXPECT_TRUE(navgen::Exists(root() + "/wpts/0")) << state;
-    EXPECT_EQ(edit("delwpt 0 force\n", {"--state", state}), (std::vector<std::string>{"ready", "del 1"}));
-    EXPECT_FALSE(navgen::Exists(root() + "/wpts/0")) << state;
+    EXPECT_EQ(edit("setwpt 2 1 2 A force\n", {"--state", state}), (std::vector<std::string>{"ready", "ok"}));
+    EXPECT_TRUE(navgen::Exists(root() + "/wpts/2")) << state;
+    EXPECT_EQ(edit("delwpt 2\n", {"--state", state}), (std::vector<std::string>{"ready", "del 1"}));
+    EXPECT_TRUE(navgen::Exists(root() + "/wpts/2")) << state;
+    EXPECT_EQ(edit("delwpt 2 force\n", {"--state", state}), (std::vector<std::string>{"ready", "del 1"}));
+    EXPECT_FALSE(navgen::Exists(root() + "/wpts/2")) << state;
   }
 }
 
@@ -179,12 +180,47 @@ TEST_F(NavTools, AcknowledgedChangesSurviveAKill) {
         << i;
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [&](const std::string& l) {
-                              return l.rfind("W " + std::to_string(i) + " kind=1", 0) == 0 &&
+                              return l.rfind("W " + std::to_string(i + 2) + " kind=1", 0) == 0 &&
                                      l.find(" x=" + std::to_string(i * 100) + " ") != std::string::npos;
                             }),
               1)
         << i;
   }
+}
+
+TEST_F(NavTools, FreshBoardBuildsTheRootAndGroupCommandsWork) {
+  EXPECT_EQ(edit("wpt 5 5 A date=1\nwpt 6 6 B date=1 ns\n"), (std::vector<std::string>{"ready", "wpt 2", "wpt 2998"}));
+  Bytes body = {0x10, 0x42, 0x02, 0x00, 0x02, 0x03, 0x01, 0x00, 0x11, 0x00, 0xff, 0xcf, 0x02, 0x00};
+  Bytes lock = {0x10, 0x42, 0x02, 0x00, 0x02, 0x03, 0xb7, 0x0b, 0x91, 0x00, 0xff, 0xff, 0xb6, 0x0b};
+  for (int i = 0; i < 22; i++) {
+    body.push_back(0xff);
+    lock.push_back(0xff);
+  }
+  EXPECT_EQ(navgen::ReadFile(root() + "/wpts/1"), body);
+  EXPECT_EQ(navgen::ReadFile(root() + "/wpts/2999"), lock);
+  ChildResult result = dump({root()});
+  EXPECT_EQ(result.status, 0) << result.out;
+  const std::vector<std::string> lines = TEST_Lines(result.out);
+  for (const std::string& expected : {
+           std::string("G 0 hide=0 ns=0 icon=1 depth=0 date=0 parent=ffff first=c001 name=486f6d650000000000000000"),
+           std::string("B 1 ns=0 next=cfff items=0002,ffff,ffff,ffff,ffff,ffff,ffff,ffff,ffff,ffff,ffff,ffff"),
+           std::string("B 2999 ns=1 next=ffff items=0bb6,ffff,ffff,ffff,ffff,ffff,ffff,ffff,ffff,ffff,ffff,ffff")}) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+  }
+  // Groups, links and a collection; a restart keeps what is linked and drops what is not.
+  EXPECT_EQ(edit("group F c000 icon=3 date=9\nlink c003 0002\nlink c003 0002\nwpt 7 7 C date=1 nolink\n"
+                 "unlink c000 0002\nunlink c000 0002\ngroup G c003 date=4\ndelgroup c006\ndelgroup c006\ncollect\n"),
+            (std::vector<std::string>{"ready", "group c003", "link 1", "link 0", "wpt 5", "unlink 1", "unlink 0", "group c006",
+                                      "delgroup 1", "delgroup 0", "ok"}));
+  // F (3) and its body (4) hold waypoint 2; the unlinked waypoint 5 and G (6) were collected.
+  EXPECT_FALSE(navgen::Exists(root() + "/wpts/5"));
+  EXPECT_FALSE(navgen::Exists(root() + "/wpts/6"));
+  const std::vector<std::string> listed = edit("list\n");
+  EXPECT_EQ(listed.size(), 9u);  // ready, G 0, B 1, W 2, G 3, B 4, W 2998, B 2999, end
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "W 2 kind=1 hide=0 ns=0 icon=0 depth=0 date=1 x=5 y=5 name=410000000000000000000000"),
+            listed.end());
+  EXPECT_NE(std::find_if(listed.begin(), listed.end(), [](const std::string& l) { return l.rfind("G 3 hide=0 ns=0 icon=3", 0) == 0; }),
+            listed.end());
 }
 
 }  // namespace

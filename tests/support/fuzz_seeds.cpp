@@ -529,7 +529,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_chart_reader", "fuzz_nmea_receive", "fuzz_uart_receive",
           "fuzz_nav_flash_scan", "fuzz_nav_journal", "fuzz_net_directory",
           "fuzz_frontend_block", "fuzz_chart_photos",
-          "fuzz_nmea_sentence"};
+          "fuzz_nmea_sentence", "fuzz_nav_group_tree"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -560,6 +560,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_net_directory") return s_netDirectorySeeds();
   if (target == "fuzz_frontend_block") return TEST_FrontendBlockSeeds();
   if (target == "fuzz_nmea_sentence") return NMEA_FUZZ_SentenceSeeds();
+  if (target == "fuzz_nav_group_tree") return TEST_NavGroupTreeSeeds();
   return {};
 }
 

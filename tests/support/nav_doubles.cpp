@@ -8,6 +8,7 @@
 #include "core/fs_utils.h"
 #include "core/h_database.h"
 #include "nav/t_nav_nvram_movinand.h"
+#include "nav/t_nav_group_data.h"
 #include "nav/t_nav_twr.h"
 #include "support/service_fixture.h"
 
@@ -45,7 +46,10 @@ const T_NAV_TWR_SEAMS s_doubles = {
     [] { s_log("target"); },
     [] { s_log("grid"); },
     [] { s_log("cursormenu"); },
-    [] { s_log("groups"); },
+    [] {
+      s_log("groups");
+      T_NAV_TWR_vStatisticWaypointStore(TRUE);  // what the tree's start does to the halves
+    },
     [](const char*, int line) { s_log("grouperror " + std::to_string(line)); },
     []() -> U16 { return 0xC005; },
     [](U16 group, U16 link) -> BOOLEAN {
@@ -63,8 +67,28 @@ const T_NAV_TWR_SEAMS s_doubles = {
       std::memcpy(dest, source + 8, size);
       return static_cast<S32>(size == 131072 ? 0 : size + 8);
     },
+    [](char* note, U32 seconds) { s_log(std::string("note ") + note + " " + std::to_string(seconds)); },
 };
 }  // namespace
+
+void NAV_DOUBLES_vFreshStoreWithGroups(U32 u32RunState) {
+  static T_NAV_TWR_SEAMS withGroups = s_doubles;
+  withGroups.pfnInitGroups = T_NAV_GROUP_DATA_vInitGroups;
+  withGroups.pfnGetDefaultGroup = T_NAV_GROUP_DATA_nGetDefaultGroup;
+  withGroups.pfnAddLink = T_NAV_GROUP_DATA_bAddLink;
+  for (FOURCHARID id : {FCID("SNDG"), FCID("SUID"), FCID("SMDL"), FCID("SENU"), FCID("CGRP"), FCID("IPUF")}) {
+    H_DATABASE_vDeleteEntry(id);
+  }
+  NAV_DOUBLES_vFreshStore(u32RunState);
+  T_NAV_TWR_vSetSeams(&withGroups);
+  T_NAV_vInitTracksWaypointsRoutes();
+  g_navSeams.calls.clear();
+}
+
+void NAV_DOUBLES_vRestart(void) {
+  T_NAV_vInitTracksWaypointsRoutes();
+  g_navSeams.calls.clear();
+}
 
 void NAV_DOUBLES_vInstall(void) {
   g_navSeams = NavSeamLog();

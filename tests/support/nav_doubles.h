@@ -25,5 +25,10 @@ void NAV_DOUBLES_vInitProcess(void);
 // Removes the navigation folders of the board, the store's settings items, sets "CCST" (0: absent)
 // and language 0, installs the doubles and runs the start-up load.
 void NAV_DOUBLES_vFreshStore(U32 u32RunState = 3);
+// A fresh store as above whose group-tree seams are the real tree (the tree's items "SNDG",
+// "SUID", "SMDL", "SENU", "CGRP" and "IPUF" removed first): the root is built by the load.
+void NAV_DOUBLES_vFreshStoreWithGroups(U32 u32RunState = 3);
+// The start-up load again on the same board, with the seams in place.
+void NAV_DOUBLES_vRestart(void);
 // The navigation root on the host.
 std::string NAV_DOUBLES_Root(void);

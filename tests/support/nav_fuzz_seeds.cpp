@@ -48,3 +48,58 @@ std::vector<FuzzSeed> TEST_NavJournalSeeds(void) {
       {"partial_tail", s_text(navgen::Journal(3, 4, 0, {{1, 1, 1}})) + std::string("\x01\x00\x02", 3)},
   };
 }
+
+namespace {
+
+navgen::Bytes s_head(U8 status, U16 parent, U16 first, const std::string& name) {
+  navgen::Bytes b = {status, 1, 0, 0};
+  navgen::Put32(b, 0);
+  navgen::Put16(b, parent);
+  navgen::Put16(b, 0);
+  navgen::Put16(b, first);
+  navgen::Put16(b, 0);
+  navgen::PutName(b, name, 12);
+  return b;
+}
+
+navgen::Bytes s_body(U8 status, U16 next, std::vector<U16> items) {
+  navgen::Bytes b = {status, 0};
+  navgen::Put16(b, next);
+  items.resize(12, 0xFFFF);
+  for (U16 i : items) navgen::Put16(b, i);
+  return b;
+}
+
+// The route count byte, the routes, then the slots.
+FuzzSeed s_tree(const char* name, const std::vector<navgen::Bytes>& routes, const std::vector<navgen::Bytes>& slots) {
+  std::string bytes(1, static_cast<char>(routes.size()));
+  for (const navgen::Bytes& r : routes) bytes += s_text(r);
+  for (const navgen::Bytes& sl : slots) bytes += s_text(sl);
+  return FuzzSeed{name, bytes};
+}
+
+}  // namespace
+
+std::vector<FuzzSeed> TEST_NavGroupTreeSeeds(void) {
+  const navgen::Bytes wp = navgen::Waypoint(1, 0, 0, 5, 10, 10, "W");
+  const navgen::Bytes free(28, 0);
+  std::vector<navgen::Bytes> full = {s_head(0x10, 0xFFFF, 0xC001, "Home")};
+  for (U16 b = 1; b < 40; b++) {
+    std::vector<U16> items;
+    for (U16 i = 0; i < 12; i++) items.push_back(static_cast<U16>(40 + i));
+    full.push_back(s_body(0x11, b + 1 < 40 ? static_cast<U16>(0xC000 + b + 1) : 0xCFFF, items));
+  }
+  for (int i = 0; i < 12; i++) full.push_back(wp);
+  return {
+      s_tree("fresh", {}, {s_head(0x10, 0xFFFF, 0xC001, "Home"), s_body(0x11, 0xCFFF, {2}), wp}),
+      s_tree("nested", {navgen::Route(2, false, false, 3, "R", {5, 6})},
+             {s_head(0x10, 0xFFFF, 0xC001, "Home"), s_body(0x11, 0xFFFF, {0xC002, 0x8800}), s_head(0x10, 0xC000, 0xC003, "A"),
+              s_body(0x11, 0xFFFF, {0xC004, 5}), s_head(0x10, 0xC002, 0xC005, "B"), s_body(0x11, 0xFFFF, {6}), wp}),
+      s_tree("full_chains", {}, full),
+      s_tree("loop", {},
+             {s_head(0x10, 0xFFFF, 0xC001, "Home"), s_body(0x11, 0xC002, {0xC003, 5}), s_body(0x11, 0xC001, {5}),
+              s_head(0x10, 0xC000, 0xC004, "A"), s_body(0x11, 0xFFFF, {0xC003, 0xC000}), wp, free}),
+      s_tree("self_body", {}, {s_head(0x10, 0xFFFF, 0xC001, "Home"), s_body(0x11, 0xC001, {2}), wp}),
+      s_tree("chain_into_waypoint", {}, {s_head(0x10, 0xFFFF, 0xC001, "Home"), s_body(0x11, 0xC002, {2}), wp, free}),
+  };
+}

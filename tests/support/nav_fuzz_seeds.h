@@ -1,5 +1,5 @@
 // Seeds of the navigation fuzz targets, written with navgen: flash record files behind their
-// folder byte (fuzz_nav_flash_scan) and journal files (fuzz_nav_journal).
+// folder byte (fuzz_nav_flash_scan), journal files (fuzz_nav_journal) and group trees.
 #pragma once
 
 #include <vector>
@@ -8,3 +8,5 @@
 
 std::vector<FuzzSeed> TEST_NavFlashScanSeeds(void);
 std::vector<FuzzSeed> TEST_NavJournalSeeds(void);
+// Group trees: route count, routes, then slots (fuzz_nav_group_tree).
+std::vector<FuzzSeed> TEST_NavGroupTreeSeeds(void);
