@@ -156,6 +156,7 @@ void T_NAV_DATA_vBigEndianToHost(NAV_DATA_STRUCTURE_HEADER* pHeader, U8*) {
 S32 T_NAV_DATA_nConvertRecord(void*, void*, const U8*) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_nConvertRecord");
   return 0;
+}
 // The name alphabets of the languages: until the navigation editor lands, a character stays
 // as it is.
 #include "net/t_net_services.h"
