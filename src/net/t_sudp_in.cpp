@@ -311,6 +311,9 @@ void T_SUDP_IN_vResetSlots(void) {
 void T_SUDP_IN_vSnapshot(sudpReceiverContextType aOut[SUDP_SLOT_COUNT]) {
   std::lock_guard<std::mutex> lock(s_slotLock);
   std::memcpy(aOut, s_aContextArray, sizeof s_aContextArray);
+  if (!s_bSlotsReady) {
+    for (U32 i = 0; i < SUDP_SLOT_COUNT; i++) s_vFreeSlot(&aOut[i]);
+  }
 }
 
 void T_SUDP_IN_vHandleDatagram(U32 u32Slot, const U8* pu8Data, U32 n) {
