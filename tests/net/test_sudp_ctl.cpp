@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,7 @@ class SudpVerb : public ::testing::Test {
     HOSTFS_vInit();
     SUDP_CTL_vStart();
   }
+  static void TearDownTestSuite() { std::filesystem::remove_all(s_board); }
   void SetUp() override {
     s_drain(M_SUDPOUT);
     s_drain(M_SUDPIN);
@@ -102,10 +104,11 @@ TEST_F(SudpVerb, SendPostsTheFile) {
 TEST_F(SudpVerb, BadArgumentsAreLoggedAndSkipped) {
   std::string file = s_board + "/small.bin";
   s_write(file, "abc");
+  // Sparse files: their sizes without their room on the disk.
   std::string large = s_board + "/large.bin";
-  s_write(large, std::string(1048577, 'x'));
+  ASSERT_EQ(truncate((s_write(large, ""), large.c_str()), 1048577), 0);
   std::string limit = s_board + "/limit.bin";
-  s_write(limit, std::string(1048576, 'y'));
+  ASSERT_EQ(truncate((s_write(limit, ""), limit.c_str()), 1048576), 0);
   const std::string lines[] = {
       "sudp",
       "sudp send",
