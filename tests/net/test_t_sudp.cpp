@@ -487,4 +487,37 @@ TEST_F(Sudp, SeriesThroughTheLoop) {
   }, 20000));
 }
 
+// A flood on a slot: one pass of the loop reads a bounded number of datagrams and then serves
+// the requests of the mailbox.
+TEST_F(Sudp, FloodLeavesRequestsServed) {
+  U16 port = openSlot(1, 1);
+  int fd = slots()[0].readSocket;
+  int size = 4 << 20;
+  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+  int out = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in to = {};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(port);
+  std::vector<U8> junk = s_packet(1, 5, 9, 9000);  // a stray part: dropped quietly
+  for (int i = 0; i < 1000; i++) sendto(out, junk.data(), junk.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  close(out);
+  ASSERT_TRUE(TEST_WaitFor([&] {
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(fd, &set);
+    timeval now = {0, 0};
+    return select(fd + 1, &set, nullptr, nullptr, &now) == 1;
+  }));
+  L_MBOX_Send(M_SUDPIN, s_request(1, s_freePort(), M_PING, 1, 1, 2, "0"), NORMAL_PRIORITY, 0);
+  T_SUDP_IN_vLoopOnce();
+  EXPECT_GE(slots()[1].readSocket, 0) << "the request was served in the same pass";
+  // The flood is still queued: the pass did not read it all.
+  fd_set set;
+  FD_ZERO(&set);
+  FD_SET(fd, &set);
+  timeval now = {0, 0};
+  EXPECT_EQ(select(fd + 1, &set, nullptr, nullptr, &now), 1);
+}
+
 }  // namespace
