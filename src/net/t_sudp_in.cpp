@@ -318,6 +318,7 @@ void T_SUDP_IN_vSnapshot(sudpReceiverContextType aOut[SUDP_SLOT_COUNT]) {
 
 void T_SUDP_IN_vHandleDatagram(U32 u32Slot, const U8* pu8Data, U32 n) {
   if (u32Slot >= SUDP_SLOT_COUNT) return;
+  std::lock_guard<std::mutex> lock(s_slotLock);
   sudpReceiverContextType* pSlot = &s_aContextArray[u32Slot];
   if (pSlot->isMultiPacket != 0) {
     if (n != SUDP_PACKET_SIZE) {
