@@ -8,7 +8,8 @@
 // Lines that begin with '#' are source reports instead: kind, model, column 3, column 4 (one
 // byte each), the id (three bytes), an action byte (bit 0 greyed, bit 1 select the entry the
 // report made, bit 2 grey it again, bit 3 select by the user) and up to 64 bytes of name, which
-// for model 255 is the gateway's source text. They go through the source lists; the lists are
+// for model 255 is the gateway's source text. The directory queries (server of a source id, unit
+// of an address, supported beams, radar master) run over the first installed directory. They go through the source lists; the lists are
 // emptied afterwards.
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +28,8 @@
 #include "core/u_service_directory.h"
 #include "net/t_ethernet_sources.h"
 #include "net/t_slp_client.h"
+#include "net/t_slp_client_connect.h"
+#include <arpa/inet.h>
 #include "board/host/hostfs.h"
 #include <cstdlib>
 #include <cstring>
@@ -84,6 +87,24 @@ void Drain(void) {
   }
 }
 
+// The directory queries over the installed directory: whatever they read stays in bounds.
+void Queries(void) {
+  U32 address = 0, port = 0;
+  for (const char* filter : {"(service=gpsStream)", "(service=client)", "(service=temperatureStream)"}) {
+    for (U32 id : {0x00000021u, 0x0057105Au, 0x005710E1u}) T_SLP_CLIENT_bGetServerFromMAC(filter, id, &address, &port);
+  }
+  for (const char* text : {"10.231.1.1", "10.231.1.2", "10.231.2.3"}) {
+    in_addr a{};
+    inet_pton(AF_INET, text, &a);
+    T_SLP_CLIENT_u32GetMACFromAddress(a.s_addr);
+    for (U32 index = 0; index < 4; index++) T_SLP_CLIENT_u32GetSupportedBeams(a.s_addr, 50688, index);
+  }
+  char server[17] = {}, multicast[17] = {};
+  U32 state = 0;
+  if (T_SLP_CLIENT_bFindRadarMasterService(server, multicast, &state)) Check(state == 3 || state == 4);
+  Check(server[15] == '\0' && multicast[15] == '\0' && server[16] == '\0' && multicast[16] == '\0');
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -127,6 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   T_SLP_CLIENT_vSetSeams(&s_seams);
   Install(entries, 1);
   T_SLP_CLIENT_vUpdateClients();
+  Queries();
   std::string dump = NET_CTL_sDumpText();
   Check(dump.rfind("own ", 0) == 0);
   Install(entries, 2);

@@ -12,20 +12,6 @@
 void T_ETH_UPDATER_vMain(void) { PENDING_vTaskNotInThisBuild("T_ETH_UPDATER_vMain"); }
 void T_FCIDSERVER_vMain(void) { PENDING_vTaskNotInThisBuild("T_FCIDSERVER_vMain"); }
 
-// The segmented UDP stream tasks: they empty their mailboxes, so that the multicast resets of
-// the SLP client do not pile up.
-namespace {
-[[noreturn]] void s_vDrain(const char* name, MBOX mbox, SEMA sema) {
-  PENDING_vLogOnce(name);
-  const SEMA waitList[] = {sema, static_cast<SEMA>(0)};
-  for (;;) {
-    L_SEMA_WaitMultiple(waitList);
-    while (void* pMessage = L_MBOX_Receive(mbox)) H_MEMORY_vDumpMail(pMessage);
-  }
-}
-}  // namespace
-void T_SUDP_IN_vMain(void) { s_vDrain("T_SUDP_IN_vMain", M_SUDPIN, SEMA_MBOX_SUDPIN); }
-void T_SUDP_OUT_vMain(void) { s_vDrain("T_SUDP_OUT_vMain", M_SUDPOUT, SEMA_MBOX_SUDPOUT); }
 
 
 // The network source setup menu: nothing opens.

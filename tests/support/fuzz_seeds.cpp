@@ -519,6 +519,43 @@ std::vector<FuzzSeed> s_netDirectorySeeds(void) {
   };
 }
 
+// Stream datagrams: a slot byte (bit 0 raw, bit 1 series), then datagrams as a two-byte
+// little-endian length and the bytes.
+std::vector<FuzzSeed> s_sudpReceiveSeeds(void) {
+  auto le32 = [](std::string& out, U32 v) {
+    for (int i = 0; i < 4; i++) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  auto datagram = [](const std::string& bytes) {
+    std::string out;
+    out += static_cast<char>(bytes.size() & 0xFF);
+    out += static_cast<char>((bytes.size() >> 8) & 0xFF);
+    return out + bytes;
+  };
+  auto packet = [&](U32 seq, U32 part, U32 total, U32 length, size_t size = 1040) {
+    std::string p;
+    le32(p, seq);
+    le32(p, part);
+    le32(p, total);
+    le32(p, length);
+    while (p.size() < size) p += static_cast<char>('a' + (p.size() + part) % 26);
+    p.resize(size);
+    return datagram(p);
+  };
+  std::string inOrder = "\x03", reordered = "\x02", interleaved = "\x03", hostile = "\x03", single = "\x01";
+  for (U32 part = 0; part < 3; part++) inOrder += packet(1, part, 3, 2500);
+  for (U32 part : {0u, 2u, 1u, 1u}) reordered += packet(2, part, 3, 3000);
+  for (U32 part = 0; part < 2; part++) {
+    interleaved += packet(3, part, 2, 2000);
+    interleaved += packet(4, part, 2, 1500);
+  }
+  hostile += packet(5, 0, 0x400001, 2048) + packet(5, 1, 0x400001, 2048) + packet(6, 0, 0xFFFFFFFF, 0xFFFFFFFF) +
+             packet(7, 0, 1, 1025) + packet(8, 0, 2, 2000) + packet(8, 5, 2, 2000) + packet(9, 0, 1, 10, 1039) +
+             packet(9, 0, 1, 10, 1041) + packet(10, 0, 1367, 1367 * 1024);
+  single += datagram("hello") + datagram(std::string(1040, 'x')) + datagram(std::string(1500, 'y')) + datagram("");
+  return {{"series-in-order", inOrder}, {"series-reordered", reordered}, {"series-interleaved", interleaved},
+          {"hostile-headers", hostile}, {"single-datagrams", single}};
+}
+
 }  // namespace
 
 std::vector<std::string> TEST_FuzzTargets(void) {
@@ -529,7 +566,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_chart_reader", "fuzz_nmea_receive", "fuzz_uart_receive",
           "fuzz_nav_flash_scan", "fuzz_nav_journal", "fuzz_net_directory",
           "fuzz_frontend_block", "fuzz_chart_photos",
-          "fuzz_nmea_sentence", "fuzz_nav_group_tree"};
+          "fuzz_nmea_sentence", "fuzz_nav_group_tree", "fuzz_sudp_receive"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -561,6 +598,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_frontend_block") return TEST_FrontendBlockSeeds();
   if (target == "fuzz_nmea_sentence") return NMEA_FUZZ_SentenceSeeds();
   if (target == "fuzz_nav_group_tree") return TEST_NavGroupTreeSeeds();
+  if (target == "fuzz_sudp_receive") return s_sudpReceiveSeeds();
   return {};
 }
 

@@ -7,6 +7,7 @@
 #include "board/host/item_verb.h"
 #include "board/host/keypad_dev.h"
 #include "board/host/net_ctl.h"
+#include "board/host/sudp_ctl.h"
 #include "board/host/net_link.h"
 #include "board/host/paddle_dev.h"
 #include "board/host/png_dump.h"
@@ -35,6 +36,7 @@ void HOST_vStartBoard(void) {
   KEYPAD_DEV_vStart();
   ITEM_VERB_vStart();
   NET_CTL_vStart();
+  SUDP_CTL_vStart();
   NET_LINK_vStart();
   HOSTCTL_vStart();
 }

@@ -15,6 +15,7 @@
 #include "net/t_ethernet.h"
 #include "net/t_ethernet_sources.h"
 #include "net/t_startup_edit.h"
+#include "net/t_sudp_in.h"
 
 namespace {
 
@@ -95,6 +96,18 @@ std::string NET_CTL_sDumpText(void) {
   out += peers;
   // The lists under their own lock, after the directory's.
   T_ETHERNET_vForEachSource(s_vSourceLine, &out);
+  // The open receive slots of the stream task.
+  sudpReceiverContextType aSlots[SUDP_SLOT_COUNT];
+  T_SUDP_IN_vSnapshot(aSlots);
+  for (const sudpReceiverContextType& slot : aSlots) {
+    if (slot.readSocket < 0) continue;
+    char line[96];
+    char group[17] = {};
+    std::memcpy(group, slot.mcastAddress, 16);
+    std::snprintf(line, sizeof line, "slot %d %s %u %d %u\n", slot.port, group, slot.uiSourceType,
+                  slot.s32Registered == 0 ? 1 : 0, slot.mailBox);
+    out += line;
+  }
   return out;
 }
 

@@ -10,6 +10,7 @@
 
 void NET_CTL_vStart(void);
 
-// The dump's text, one line each: "own ...", "service ...", "peer ...", "source ...".
+// The dump's text, one line each: "own ...", "service ...", "peer ...", "source ...", then
+// "slot <port> <group> <kind> <joined 1|0> <mailbox>" for each open stream receive slot.
 std::string NET_CTL_sDumpText(void);
 BOOLEAN NET_CTL_bDump(const char* hostPath);
