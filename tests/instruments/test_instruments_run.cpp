@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <termios.h>
@@ -100,7 +101,11 @@ TEST(InstrumentsRun, RunStateSwitchesReceiversAndUbxFramesReachTheItems) {
     return gps.received.find(kSirfSwitch) != std::string::npos &&
            external.received.find(kSirfSwitch) != std::string::npos;
   }, kDeadlineMs));
-  EXPECT_EQ(gps.received, kSirfSwitch);
+  // The menu task's registration of the GPS output selector may write "SGPO" before or after
+  // the run state; the NMEA task answers such a write with a time request to the internal
+  // receiver. Apart from that request, each port carries the switch frame alone.
+  const std::regex timeRequest("\\$PUBX,04\\*[0-9A-F]{2}(\r\n)?");
+  EXPECT_EQ(std::regex_replace(gps.received, timeRequest, ""), kSirfSwitch);
   EXPECT_EQ(external.received, kSirfSwitch);
 
   gps.Write(NMEA_FRAMES_Text(NMEA_FRAMES_UbxPosLLH(2500)) + NMEA_FRAMES_Text(NMEA_FRAMES_UbxVelNED(100, 100, 100000)));
