@@ -60,7 +60,7 @@ U32 s_u32TimeStampOfLastPing = 0;
 
 namespace {
 
-U32 s_u32ProductMillis(void) { return H_TICK_u32ReadFreeRunningTimerInMilliSeconds(); }
+U32 s_u32ProductMillis(void) { return static_cast<U32>(L_CLOCK_qwGetTimeInMillis()); }
 void s_vProductSleep(U32 ms) { L_CLOCK_Sleep(ms); }
 BOOLEAN s_bProductDetected(void) { return T_STARTUP_bIsSonarTransducerDetected(); }
 
@@ -189,7 +189,9 @@ void s_vRunSystem(void) {
       H_COPROC_vInitialize();
       if (gpu8NonCachedDataBlock != nullptr) {
         memset(gpu8NonCachedDataBlock, 0, MULTI_TX_WIRE_SIZE);
+        T_N_PING_vWaitPingSpacing();
         PING_SEAMS.H_COPROC_s32Transfer(gpu8NonCachedDataBlock, COPROC_TRANSFER_BYTES, RECEIVE_FROM_COPROC);
+        T_N_PING_vNoteFrontEndPing();
       }
     }
   }

@@ -20,14 +20,15 @@
 
 S16 s_s16StepperPosition = 0;
 
+// Shared by all cycles: when the front end last returned a ping.
+static U32 s_u32LastPingMs = 0;
+static BOOLEAN s_bPinged = FALSE;
+
 namespace {
 
 constexpr U32 NOISE_BUFFER = 50;
 constexpr U32 MIN_PING_SPACING_MS = 40;
 
-// Shared by all cycles: when the front end last returned a ping.
-U32 s_u32LastPingMs = 0;
-BOOLEAN s_bPinged = FALSE;
 
 struct DownInputs {
   U32 beam = 255, power = 0, cycles = 0;
@@ -127,15 +128,12 @@ void s_vSendCommand(const MULTI_TX* pCmd) {
 // The receive of a real front end with the minimum spacing between pings; the bytes read, 0
 // when the descriptors went back.
 U32 s_u32Receive(PING_DESCRIPTOR** a, U32 n) {
+  T_N_PING_vWaitPingSpacing();
   const S32 got = PING_SEAMS.H_COPROC_s32Transfer(gpu8NonCachedDataBlock, COPROC_TRANSFER_BYTES, RECEIVE_FROM_COPROC);
   if (got < 1) {
     s_vPutBack(a, n);
     PING_SEAMS.vSleepMs(MIN_PING_SPACING_MS);
     return 0;
-  }
-  const U32 now = PING_SEAMS.u32Millis();
-  if (s_bPinged && now - s_u32LastPingMs < MIN_PING_SPACING_MS) {
-    PING_SEAMS.vSleepMs(MIN_PING_SPACING_MS - (now - s_u32LastPingMs));
   }
   s_u32LastPingMs = PING_SEAMS.u32Millis();
   s_bPinged = TRUE;
@@ -522,6 +520,20 @@ void vPerformDIPing(void) {
     a[c] = nullptr;
     X_pingDataDirector(T_N_PING_eGetNetSourceType(p->Beam), FALSE, NETWORK_SONAR_PROCESS, p);
   }
+}
+
+void T_N_PING_vWaitPingSpacing(void) {
+  // Front-end pings at least 40 ms apart; the clock counts whole milliseconds, one more keeps
+  // the spacing whatever the rounding.
+  const U32 now = PING_SEAMS.u32Millis();
+  if (s_bPinged && now - s_u32LastPingMs < MIN_PING_SPACING_MS + 1) {
+    PING_SEAMS.vSleepMs(MIN_PING_SPACING_MS + 1 - (now - s_u32LastPingMs));
+  }
+}
+
+void T_N_PING_vNoteFrontEndPing(void) {
+  s_u32LastPingMs = PING_SEAMS.u32Millis();
+  s_bPinged = TRUE;
 }
 
 void T_N_PING_vResetCyclesForTest(void) {

@@ -27,6 +27,10 @@ void T_N_PING_vDIBeams(const TX_SEQUENCE* pSeq, U32 u32Transducer, U32 u32Csf2, 
 void T_N_PING_vExtractChannel(const U8* pau8Block, U32 u32Received, U8 u8Channel, const TX_SEQUENCE* pSeq,
                               U8 au8Noise[50], PING_DESCRIPTOR* p);
 
+// Notes a receive made outside the cycles (the start of the run) for the ping spacing.
+void T_N_PING_vNoteFrontEndPing(void);
+// Sleeps what is left of the 40 ms between front-end pings.
+void T_N_PING_vWaitPingSpacing(void);
 // The cycles' remembered inputs and time stamp back to their start values (tests).
 void T_N_PING_vResetCyclesForTest(void);
 // The stepper position of the 360 motor model (0 until a side-scan cycle steps it).

@@ -220,6 +220,7 @@ void T_N_PING_vApplyRunState(SYSTEM_STATE e) {
   T_N_PING_vSwitchToLocalSonar(SONAR_SOURCE_2D);
   T_N_PING_vSwitchToLocalSonar(SONAR_SOURCE_SI);
   T_N_PING_vSwitchToLocalSonar(SONAR_SOURCE_DI);
+  T_N_PING_vSetSonarViewEnable();
 }
 
 void vHandleNewData(const MESSAGE_NEW_DATA* pData) {

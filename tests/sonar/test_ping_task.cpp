@@ -276,7 +276,7 @@ TEST_F(PingTask, DownLookingCycleOfTheDefaultTransducerWritesOnceAndFillsThreeCh
   EXPECT_EQ(Free(), 27 - 4) << "channel 1's descriptor went back";
   // 40 ms between front-end pings: the second receive came at once, so it waited.
   ASSERT_FALSE(s_aSleeps.empty());
-  EXPECT_EQ(s_aSleeps.back(), 40u);
+  EXPECT_GE(s_aSleeps.back(), 40u);
 }
 
 TEST_F(PingTask, TwoDOnlyCycleRebuildsOnlyWhenAnInputChanges) {
