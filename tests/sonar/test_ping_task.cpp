@@ -565,6 +565,20 @@ TEST_F(PingTask, RecordingLimitsThePingRate) {
   }
 }
 
+TEST_F(PingTask, StandbyStopsTheReadsAndResumesThem) {
+  s_db_TransducerSelect = 15;
+  T_N_PING_vSonarStandbyMode(TRUE);
+  vPerformDIPing();
+  EXPECT_EQ(s_u32Receives, 0u);
+  EXPECT_EQ(Free(), 27);
+  EXPECT_EQ(s_aSleeps, (std::vector<U32>{100}));
+  EXPECT_EQ(T_N_PING_u32GetSourcesToPingOnLocalTx(), 0u);
+  T_N_PING_vSonarStandbyMode(FALSE);
+  vPerformDIPing();
+  EXPECT_EQ(s_u32Receives, 1u);
+  EXPECT_EQ(Drain().size(), 2u);
+}
+
 TEST_F(PingTask, ShutdownStopsCommandsAndDiscardsLaterChanges) {
   s_db_TransducerSelect = 1;
   s_u32LocalPingMask = 1;
