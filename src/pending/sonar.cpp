@@ -4,9 +4,6 @@
 #include "gfx/t_view_services.h"
 #include "pending/pending.h"
 
-void T_N_PROCESS_vMain(void) { PENDING_vTaskNotInThisBuild("T_N_PROCESS_vMain"); }
-void T_N_PING_vMain(void) { PENDING_vTaskNotInThisBuild("T_N_PING_vMain"); }
-void T_N_HISTORY_vMain(void) { PENDING_vTaskNotInThisBuild("T_N_HISTORY_vMain"); }
 void T_3D_HISTORY_vMain(void) { PENDING_vTaskNotInThisBuild("T_3D_HISTORY_vMain"); }
 void T_3D_PROCESS_vMain(void) { PENDING_vTaskNotInThisBuild("T_3D_PROCESS_vMain"); }
 void T_3D_HISTORY_RENDER_vMain(void) { PENDING_vTaskNotInThisBuild("T_3D_HISTORY_RENDER_vMain"); }
@@ -28,9 +25,6 @@ BOOLEAN T_N_HISTORY_bInSideImageView(void) {
   return FALSE;
 }
 
-// What the display task asks of the ping task: no ping task to put into standby.
-#include "board/t_display.h"
-void T_N_PING_vSonarStandbyMode(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_N_PING_vSonarStandbyMode"); }
 
 // The 360-degree sonar's speed alarm: takes no key and draws nothing.
 #include "ui/t_alarm.h"
@@ -86,10 +80,6 @@ void S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu(U32) {
 // What networking asks of the ping task and the transducer table: no local sonar to switch to,
 // no stream clients, no transducer sources or beams.
 #include "net/t_net_services.h"
-BOOLEAN T_N_PING_vSwitchToLocalSonar(U32) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PING_vSwitchToLocalSonar");
-  return FALSE;
-}
 void T_N_PING_vSetClientLost(U32) { PENDING_NOT_IN_THIS_BUILD("T_N_PING_vSetClientLost"); }
 BOOLEAN T_N_PING_bActiveClients(void) {
   PENDING_NOT_IN_THIS_BUILD("T_N_PING_bActiveClients");
@@ -102,3 +92,65 @@ void T_N_HISTORY_vSetCompositeDIMode(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HIST
 #include "instruments/t_tone.h"
 
 void T_N_HISTORY_vUpdateToneState(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vUpdateToneState"); }
+
+// What the ping task needs of neighbours not in this build: no simulated return, no sweep
+// view, no ping stream, no mirrored settings, no imaging cycles, no playback clean-up.
+#include "sonar/t_n_ping.h"
+#include "sonar/t_n_ping_director.h"
+#include "sonar/t_n_ping_settings.h"
+#include "sonar/t_n_ping_source.h"
+float S_SYNTHSIM_fSynthesizeReturn(PING_DESCRIPTOR*) {
+  PENDING_NOT_IN_THIS_BUILD("S_SYNTHSIM_fSynthesizeReturn");
+  return 0.0f;
+}
+BOOLEAN T_N_HISTORY_bIsSweepingView(LAYER_ID) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bIsSweepingView");
+  return FALSE;
+}
+BOOLEAN T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited");
+  return FALSE;
+}
+BOOLEAN T_N_PING_bSendPingStream(NET_SOURCE_TYPE, void*, U32) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bSendPingStream");
+  return FALSE;
+}
+BOOLEAN T_N_PING_bControlChangeSend(FOURCHARID, U32, U32, void*) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bControlChangeSend");
+  return TRUE;
+}
+void vPerformVexaImagingPing(void) { PENDING_NOT_IN_THIS_BUILD("vPerformVexaImagingPing"); }
+void vPerformSideScanPing(void) { PENDING_NOT_IN_THIS_BUILD("vPerformSideScanPing"); }
+void T_MMC_vCleanupDatabaseAfterPlayback(void) { PENDING_NOT_IN_THIS_BUILD("T_MMC_vCleanupDatabaseAfterPlayback"); }
+void T_NET_PING_RECEIVE_vUpdateSonarSource(U32, U16) {
+  PENDING_NOT_IN_THIS_BUILD("T_NET_PING_RECEIVE_vUpdateSonarSource");
+}
+
+// The process task: no processing yet; every ping goes straight back to the pool so the ping
+// task keeps pinging.
+#include "core/gen/service_tables.h"
+#include "core/h_memory.h"
+#include "core/l_queue.h"
+#include "core/l_sema.h"
+#include "core/log_me.h"
+void T_N_PROCESS_vMain(void) {
+  log_me("%s: not in this build", "T_N_PROCESS_vMain");
+  for (;;) {
+    void* pMessage = L_MBOX_ReceiveWait(M_PROCESS);
+    if (pMessage == nullptr) continue;
+    if (static_cast<GENERIC_MESSAGE*>(pMessage)->Cmd == CMD_ID_SONAR_PROCESS_PING) {
+      PING_DESCRIPTOR* p = static_cast<PING_MESSAGE*>(pMessage)->pReturnDescriptor;
+      if (p != nullptr) L_QUEUE_Put(Q_PING, &p);
+    }
+    H_MEMORY_vDumpMail(pMessage);
+  }
+}
+
+// The history task: publishes its mailbox, releases whoever waits for it and empties its
+// mailbox.
+void T_N_HISTORY_vMain(void) {
+  log_me("%s: not in this build", "T_N_HISTORY_vMain");
+  H_DATABASE_bUpdateEverythingU32(FCID("TSMG"), M_HISTORY, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
+  L_SEMA_Signal(SEMA_TNHIST_WAIT);
+  for (;;) H_MEMORY_vDumpMail(L_MBOX_ReceiveWait(M_HISTORY));
+}

@@ -56,10 +56,12 @@ void H_COPROC_vInitialize(void) {
     gpu8NonCachedDataBlock = reinterpret_cast<U8*>(H_MMU_pu32AllocateNonCachedArea(COPROC_TRANSFER_BYTES));
   }
   if (s_iSonarFileHandle <= 0) s_iSonarFileHandle = HOSTFS_open("/dev/sonar0", O_RDWR);
-  for (U32 i = 0; i < ADC_INPUTS; i++) {
+  // Inputs switched off once stay off for the run (the run's start initialises again).
+  const BOOLEAN bAdcOff = opt_noadc;
+  for (U32 i = 0; i < ADC_INPUTS && !bAdcOff; i++) {
     if (s_aiAdcFileHandles[i] <= 0) s_aiAdcFileHandles[i] = HOSTFS_open(ADC_DEVICES[i], O_RDONLY);
   }
-  for (U32 i = 0; i < ADC_INPUTS; i++) {
+  for (U32 i = 0; i < ADC_INPUTS && !bAdcOff; i++) {
     if (s_aiAdcFileHandles[i] <= 0) {
       log_me("%s(): Could not open adc input dev files, disabling adc input", "H_COPROC_vInitialize");
       opt_noadc = TRUE;

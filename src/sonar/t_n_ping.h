@@ -1,0 +1,45 @@
+// The ping task ("PINGTASK", mailbox M_PING): builds the ping pool, serves its mailbox (setting
+// changes, start of the run, shutdown) and runs one ping cycle per free descriptor, chosen by
+// the selected transducer. Its neighbours are reached through T_N_PING_SEAMS.
+#pragma once
+
+#include "core/l_mbox.h"
+#include "core/types.h"
+#include "gfx/layer_id.h"
+#include "sonar/h_coproc.h"
+#include "sonar/ping_descriptor.h"
+
+// The simulated return of one descriptor (the sonar simulator); the ping's length in ms.
+float S_SYNTHSIM_fSynthesizeReturn(PING_DESCRIPTOR* pReturn);
+BOOLEAN T_N_HISTORY_bIsSweepingView(LAYER_ID eView);
+BOOLEAN T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited(void);
+
+struct T_N_PING_SEAMS {
+  U32 (*u32Millis)(void);     // free-running millisecond clock
+  void (*vSleepMs)(U32 ms);   // every sleep of the task and its cycles
+  decltype(&::H_COPROC_s32Transfer) H_COPROC_s32Transfer;
+  decltype(&::H_COPROC_vReadAdcInputs) H_COPROC_vReadAdcInputs;
+  decltype(&::S_SYNTHSIM_fSynthesizeReturn) S_SYNTHSIM_fSynthesizeReturn;
+  BOOLEAN (*T_STARTUP_bIsSonarTransducerDetected)(void);
+  decltype(&::T_N_HISTORY_bIsSweepingView) T_N_HISTORY_bIsSweepingView;
+  decltype(&::T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited) T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited;
+};
+
+// Replaces the neighbour calls (null: the product's); a null entry keeps the product's call.
+void T_N_PING_vSetSeams(const T_N_PING_SEAMS* pSeams);
+const T_N_PING_SEAMS* T_N_PING_pSeams(void);
+
+void T_N_PING_vMain(void);
+
+// The task's parts, for tests that drive them without the task's thread.
+// Start-up steps 2-6: items, pool, "ISEN".
+void T_N_PING_vStart(void);
+// One message of the mailbox (finished with H_MEMORY_vDumpMail).
+void T_N_PING_vHandleMessage(void* pMessage);
+// One ping step (a descriptor became free). FALSE when the task stopped.
+void T_N_PING_vPingStep(void);
+// Decides whether this pass simulates the front end.
+void T_N_PING_vDecideSimulation(void);
+BOOLEAN T_N_PING_bStopped(void);
+// Forgets all state of the task and its cycles (tests).
+void T_N_PING_vResetForTest(void);

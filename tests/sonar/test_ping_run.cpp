@@ -1,0 +1,185 @@
+// The unit's program pings through the host's front end once the run starts: the down-looking
+// cycle of the default transducer searching for the bottom while no depth is known, and the
+// simulator, which writes nothing to the front end.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/service_fixture.h"
+#include "support/unit_run.h"
+
+namespace {
+
+bool s_bControl(const std::string& board, const std::string& line) {
+  int fd = open((board + "/host/ctl").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string text = line + "\n";
+  bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  return ok;
+}
+
+struct RunningUnit {
+  std::string board;
+  ChildResult result;
+  std::thread thread;
+  RunningUnit(const std::string& suffix, const std::vector<std::string>& env, const std::vector<std::string>& args) {
+    board = TEST_FreshBoard(suffix);
+    std::vector<std::string> argv = {TEST_UnitBinary()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> fullEnv = {"TOLVIN_BOARD=" + board, "TOLVIN_SONAR_PACE=none"};
+    fullEnv.insert(fullEnv.end(), env.begin(), env.end());
+    thread = std::thread([this, argv, fullEnv] { result = TEST_RunProgram(argv, fullEnv, 180000); });
+  }
+  std::string Log(const char* name) const { return TEST_ReadFile(board + "/host/" + name); }
+  bool WaitForLog(const char* name, const std::function<bool(const std::string&)>& done, int timeoutMs = 120000) {
+    return TEST_WaitFor([&] { return done(Log(name)); }, timeoutMs);
+  }
+  bool WaitForItem(const std::string& ids, const std::string& want, int timeoutMs = 120000) {
+    int waited = 0, asked = -1000;
+    return TEST_WaitFor(
+        [&] {
+          if (Log("items.log").find(want) != std::string::npos) return true;
+          waited++;
+          if (waited - asked >= 500 && s_bControl(board, "item " + ids)) asked = waited;
+          return false;
+        },
+        timeoutMs);
+  }
+  ChildResult End() {
+    TEST_WaitFor([&] { return s_bControl(board, "term"); }, 10000);
+    thread.join();
+    return result;
+  }
+};
+
+struct Line {
+  unsigned ms;
+  std::string what;
+  std::string hex;
+  unsigned asked = 0, got = 0;
+};
+
+std::vector<Line> s_Lines(const std::string& log) {
+  std::vector<Line> lines;
+  std::istringstream in(log);
+  std::string text;
+  while (std::getline(in, text)) {
+    std::istringstream one(text);
+    Line l;
+    one >> l.ms >> l.what;
+    if (l.what == "cmd") one >> l.hex;
+    if (l.what == "read") one >> l.asked >> l.got;
+    lines.push_back(l);
+  }
+  return lines;
+}
+
+unsigned s_Byte(const std::string& hex, unsigned k) { return static_cast<unsigned>(std::stoul(hex.substr(2 * k, 2), nullptr, 16)); }
+unsigned s_U16(const std::string& hex, unsigned k) { return s_Byte(hex, k) | (s_Byte(hex, k + 1) << 8); }
+unsigned s_U32(const std::string& hex, unsigned k) { return s_U16(hex, k) | (s_U16(hex, k + 2) << 16); }
+// The larger sample count of a command's two sequences.
+unsigned s_Samples(const std::string& hex) { return std::max(s_U32(hex, 45), s_U32(hex, 56 + 45)); }
+
+TEST(PingRun, NormalRunSearchesTheBottomWithTheDefaultTransducer) {
+  std::string scene = TEST_FreshBoard("-ping-scene") + "/lake.scene";
+  std::ofstream(scene) << "depth 8.5\n";
+  RunningUnit unit("-ping", {"TOLVIN_SONAR_SCENE=" + scene}, {"nodisclaimer"});
+  // The search reaches the transducer's 200 m: a command asking n(200 m) = 10,516 samples,
+  // then reads go on without another command.
+  const bool reached = unit.WaitForLog("sonar.log", [](const std::string& log) {
+    auto lines = s_Lines(log);
+    size_t last = 0;
+    for (size_t k = 0; k < lines.size(); k++) {
+      if (lines[k].what == "cmd") last = k;
+    }
+    return last > 0 && s_Samples(lines[last].hex) == 10516 && lines.size() > last + 5;
+  });
+  EXPECT_TRUE(reached) << unit.Log("sonar.log");
+  EXPECT_TRUE(reached && unit.WaitForItem("ELPM ISEN YST1 YST2 TPNG CSF2 CSPD ENPM ECPM", " CSPD valid 1128792064 200"));
+  ChildResult r = unit.End();
+  EXPECT_EQ(r.status, 2) << r.out;
+  const std::string items = unit.Log("items.log");
+  for (const char* want : {" ELPM valid 3 ", " ISEN valid 1 ", " YST1 valid 15 ", " YST2 valid 15 ", " TPNG valid 8 ",
+                           " CSF2 valid 200 ", " CSPD valid 1128792064 200"}) {
+    EXPECT_NE(items.find(want), std::string::npos) << want << "\n" << items;
+  }
+  EXPECT_EQ(items.find(" ENPM valid 1"), std::string::npos) << items;
+  EXPECT_EQ(items.find(" ECPM valid 1"), std::string::npos) << items;
+
+  auto lines = s_Lines(unit.Log("sonar.log"));
+  // The detection command, its pings and the run's first receive come first; the ping task's
+  // commands follow.
+  size_t first = 0;
+  for (size_t k = 2; k < lines.size(); k++) {
+    if (lines[k].what == "cmd") {
+      first = k;
+      break;
+    }
+  }
+  ASSERT_GT(first, 0u);
+  unsigned largestNoise = 256;  // the detection command's
+  unsigned samples = 0;
+  unsigned lastReadMs = 0;
+  bool seenRead = false;
+  std::vector<unsigned> depths;
+  for (size_t k = first; k < lines.size(); k++) {
+    const Line& l = lines[k];
+    if (l.what == "cmd") {
+      // The 2D plus down-looking command: 462 kHz on output 4 (the down-looking beam) in
+      // parallel with 200 kHz on output 1, receivers 0x18, enable 0xED.
+      EXPECT_EQ(s_U16(l.hex, 1), 462u) << l.hex;
+      EXPECT_EQ(s_Byte(l.hex, 8), 4u);
+      EXPECT_EQ(s_U16(l.hex, 11 + 1), 200u);
+      EXPECT_EQ(s_Byte(l.hex, 11 + 8), 1u);
+      EXPECT_EQ(s_Byte(l.hex, 51), 0x18u);
+      EXPECT_EQ(s_Byte(l.hex, 53), 0xEDu);
+      EXPECT_EQ(s_Byte(l.hex, 116), 1u) << "one sequence";
+      samples = s_Samples(l.hex);
+      depths.push_back(samples);
+      largestNoise = std::max(largestNoise, s_U16(l.hex, 49));
+    } else if (l.what == "read") {
+      EXPECT_EQ(l.asked, 60 + 3 * (samples + largestNoise)) << k;
+      if (seenRead) {
+        EXPECT_GE(l.ms - lastReadMs, 40u) << k;
+      }
+      lastReadMs = l.ms;
+      seenRead = true;
+    }
+  }
+  ASSERT_GE(depths.size(), 3u);
+  EXPECT_EQ(depths.back(), 10516u);
+}
+
+TEST(PingRun, TheSimulatorWritesNothingToTheFrontEnd) {
+  std::string scene = TEST_FreshBoard("-sim-scene") + "/lake.scene";
+  std::ofstream(scene) << "depth 8.5\n";
+  const std::string script = TEST_FreshBoard("-sim-script") + "/sim.ctl";
+  std::ifstream src(std::string(TOLVIN_SOURCE_DIR) + "/scripts/simulator.ctl");
+  std::ofstream(script) << src.rdbuf();
+  RunningUnit unit("-sim", {"TOLVIN_SONAR_SCENE=" + scene, "TOLVIN_SCRIPT=" + script}, {});
+  EXPECT_TRUE(unit.WaitForItem("CCST", " CCST valid 4 "));
+  // The placeholder simulator has been called: the cycles run.
+  EXPECT_TRUE(TEST_WaitFor([&] { return s_bControl(unit.board, "item ISEN") && unit.Log("items.log").find(" ISEN valid 1 ") != std::string::npos; }, 60000));
+  ChildResult r = unit.End();
+  EXPECT_NE(r.out.find("S_SYNTHSIM_fSynthesizeReturn: not in this build"), std::string::npos) << r.out;
+  auto lines = s_Lines(unit.Log("sonar.log"));
+  size_t commands = 0, reads = 0;
+  for (const Line& l : lines) {
+    commands += l.what == "cmd";
+    reads += l.what == "read";
+  }
+  EXPECT_EQ(commands, 1u) << "the detection command only";
+  // The detection's seven reads and at most the one receive at the start of the run.
+  EXPECT_LE(reads, 8u) << unit.Log("sonar.log");
+}
+
+}  // namespace

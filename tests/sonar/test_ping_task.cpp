@@ -1,0 +1,686 @@
+// The ping task: scheduling helpers, the shared sonar state, the two down-looking cycles against
+// the host's front end (no pacing), the ping director and the loop's ping step. The clock and
+// every sleep go through the task's seams, so the tests read requested delays, not wall time.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "board/host/hostfs.h"
+#include "board/host/sonar_dev.h"
+#include "core/gen/service_tables.h"
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "core/l_queue.h"
+#include "core/options.h"
+#include "sonar/h_coproc.h"
+#include "sonar/s_multi_tx.h"
+#include "sonar/s_transducer.h"
+#include "sonar/t_n_ping.h"
+#include "sonar/t_n_ping_cycles.h"
+#include "sonar/t_n_ping_director.h"
+#include "sonar/t_n_ping_int.h"
+#include "sonar/t_n_ping_pool.h"
+#include "sonar/t_n_ping_sched.h"
+#include "sonar/t_n_ping_settings.h"
+#include "sonar/t_n_ping_source.h"
+#include "sonar/u_ping.h"
+#include "support/service_fixture.h"
+
+namespace {
+
+// The recording doubles of the task's neighbours.
+U32 s_u32Now = 1000;
+std::vector<U32> s_aSleeps;
+std::vector<std::vector<U8>> s_aCommands;
+U32 s_u32Receives = 0;
+S32 s_s32ForceReceive = 1;  // 1: the front end's answer; 0 or below: that result
+U32 s_u32Synth = 0;
+U32 s_u32Adc = 0;
+BOOLEAN s_bDetected = TRUE;
+
+U32 s_Millis(void) { return s_u32Now; }
+void s_Sleep(U32 ms) {
+  s_aSleeps.push_back(ms);
+  s_u32Now += ms;
+}
+S32 s_Transfer(U8* p, U32 size, COPROC_DATA_DIRECTION dir) {
+  if (dir == SEND_TO_COPROC) s_aCommands.emplace_back(p, p + MULTI_TX_WIRE_SIZE);
+  if (dir == RECEIVE_FROM_COPROC) {
+    s_u32Receives++;
+    if (s_s32ForceReceive < 1) {
+      H_COPROC_s32Transfer(p, size, dir);  // the ping is consumed all the same
+      return s_s32ForceReceive;
+    }
+  }
+  return H_COPROC_s32Transfer(p, size, dir);
+}
+float s_Synth(PING_DESCRIPTOR*) {
+  s_u32Synth++;
+  return 0.0f;
+}
+void s_Adc(void) { s_u32Adc++; }
+BOOLEAN s_Detected(void) { return s_bDetected; }
+
+const T_N_PING_SEAMS s_doubles = {s_Millis, s_Sleep,   s_Transfer, s_Adc, s_Synth,
+                                  s_Detected, nullptr, nullptr};
+
+class PingTask : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    TEST_vServiceInit();
+    HOSTFS_vInit();
+    SONAR_DEV_vStart();
+    vInitialisePingDescriptorQueue();
+  }
+  void SetUp() override {
+    H_DATABASE_vInit();
+    unsetenv("TOLVIN_NO_SONAR");
+    setenv("TOLVIN_SONAR_PACE", "none", 1);
+    SONAR_DEV_vReset();
+    SONAR_DEV_bSceneFromString("depth 12\ntransducer on\n");
+    opt_noadc = TRUE;
+    opt_sleeper = 0;
+    H_COPROC_vResetForTest();
+    H_COPROC_vInitialize();
+    T_N_PING_vResetForTest();
+    T_N_PING_vSetSeams(&s_doubles);
+    s_u32Now = 1000;
+    s_aSleeps.clear();
+    s_aCommands.clear();
+    s_u32Receives = 0;
+    s_s32ForceReceive = 1;
+    s_u32Synth = 0;
+    s_u32Adc = 0;
+    s_bDetected = TRUE;
+    g_u32SpeedOfSoundInWater = 1463;
+    S_TRANSDUCER_vSetMaximumDepthRangeMetres(200.0f);
+    Refill();
+    U_PING_vSetSystemState(STATE_NORMAL_RUN);
+    s_bSystemPinging = TRUE;
+    s_u32LocalPingMask = 3;
+  }
+  void TearDown() override {
+    Drain();
+    Refill();
+    T_N_PING_vSetSeams(nullptr);
+  }
+  // Every descriptor back in Q_PING, once.
+  static void Refill() {
+    L_QUEUE_Purge(Q_PING);
+    for (U32 k = 0; k < PING_POOL_DESCRIPTORS; k++) {
+      PING_DESCRIPTOR* p = T_N_PING_pGetPoolDescriptor(k);
+      L_QUEUE_Put(Q_PING, &p);
+    }
+  }
+  // The pings the director sent to the process task, in order.
+  static std::vector<PING_DESCRIPTOR*> Drain(std::vector<U32>* pCmds = nullptr) {
+    std::vector<PING_DESCRIPTOR*> got;
+    while (void* m = L_MBOX_Receive(M_PROCESS)) {
+      const GENERIC_MESSAGE* g = static_cast<GENERIC_MESSAGE*>(m);
+      if (pCmds != nullptr) pCmds->push_back(g->Cmd);
+      if (g->Cmd == CMD_ID_SONAR_PROCESS_PING) got.push_back(static_cast<PING_MESSAGE*>(m)->pReturnDescriptor);
+      H_MEMORY_vDumpMail(m);
+    }
+    return got;
+  }
+  static MULTI_TX Command(size_t k) {
+    MULTI_TX c;
+    S_MULTI_TX_vDecode(s_aCommands.at(k).data(), &c);
+    return c;
+  }
+  static S32 Free() { return L_QUEUE_Inquire(Q_PING); }
+  static void Set(const char (&id)[5], U32 v) { H_DATABASE_bUpdateValueU32(FCID(id), v, P_NORMAL); }
+  static void SetF(const char (&id)[5], float v) { H_DATABASE_bUpdateValueFloat(FCID(id), v, P_NORMAL); }
+};
+
+// ---- Scheduling
+
+TEST_F(PingTask, DepthToPingAndListenFromTheDepthAndTheFactorTable) {
+  struct Case {
+    float depth;
+    U32 index;
+    float listen, ping;
+  } cases[] = {{20.0f, 0, 68.82f, 37.5f}, {100.0f, 12, 139.8f, 125.0f}};
+  S_TRANSDUCER_vSetMaximumDepthRangeMetres(300.0f);
+  SetF("CSLD", 30.0f);
+  for (const Case& c : cases) {
+    T_N_PING_vResetDepthSearch();
+    T_N_PING_vSetFactorIndex(c.index);
+    s_db_MaximumDepthToPing = 300.0f;
+    SetF("IDEP", c.depth);
+    float L = 0;
+    const float P = fLocalFindDepthToPing(&L);
+    EXPECT_NEAR(L, c.listen, 0.01f) << c.depth;
+    EXPECT_NEAR(P, c.ping, 0.01f) << c.depth;
+  }
+}
+
+TEST_F(PingTask, WithoutDepthTheSearchDeepensFiveMetresAPingUpToTheLimit) {
+  SetF("CSLD", 70.0f);
+  float L = 0;
+  for (int k = 0; k < 4; k++) {
+    fLocalFindDepthToPing(&L);
+  }
+  EXPECT_EQ(U_PING_u32GetDepthKnownCnt(), 0u);
+  T_N_PING_vResetDepthSearch();
+  std::vector<float> pings;
+  for (int k = 0; k < 40; k++) pings.push_back(fLocalFindDepthToPing(&L));
+  EXPECT_FLOAT_EQ(pings[0], 1.25f * 70.0f);
+  EXPECT_FLOAT_EQ(pings[1], 1.25f * 75.0f);
+  EXPECT_FLOAT_EQ(pings[2], 1.25f * 80.0f);
+  EXPECT_FLOAT_EQ(pings.back(), 200.0f) << "the transducer's range limits a maximum of 0";
+  EXPECT_FLOAT_EQ(L, 200.0f);
+}
+
+TEST_F(PingTask, SampleCountsOfRangesAreBoundedWhateverTheSetting) {
+  EXPECT_EQ(T_N_PING_u32SamplesForRange(200.0f), 10516u);
+  EXPECT_EQ(T_N_PING_u32SamplesForRange(10.0f), (13670u + 13) / 26) << "10 x 2,000,000 / 1463 = 13,670.5";
+  EXPECT_EQ(T_N_PING_u32SamplesForRange(1e30f), 71000u);
+  EXPECT_EQ(T_N_PING_u32SamplesForRange(std::nanf("")), 0u);
+  EXPECT_EQ(T_N_PING_u32SamplesForRange(-5.0f), 0u);
+  EXPECT_EQ(T_N_PING_u32SamplesForRange(INFINITY), 0u);
+}
+
+TEST_F(PingTask, BandwidthsAndPlaybackModes) {
+  EXPECT_EQ(u8FetchDIBandwidth(3, 800000), 3);
+  EXPECT_EQ(u8FetchDIBandwidth(3, 455000), 1);
+  Set("SSW3", 0x102);
+  EXPECT_EQ(u8FetchDIBandwidth(3, 800000), 2) << "low byte of SSW3";
+  U_PING_vSetSystemState(STATE_PLAYBACK);
+  struct {
+    U32 mode;
+    BOOLEAN ping;
+  } modes[] = {{PLAYBACK_MODE_FORWARD, FALSE}, {PLAYBACK_MODE_END, TRUE}, {PLAYBACK_MODE_STOP, FALSE}, {1, TRUE}};
+  for (auto m : modes) {
+    s_u32PlaybackMode = m.mode;
+    EXPECT_EQ(bShouldSystemPing(), m.ping) << m.mode;
+  }
+}
+
+// ---- Shared state
+
+TEST_F(PingTask, ClientListsKeepOneNodePerAddress) {
+  sonarRegisteredClientNode* head = nullptr;
+  for (U32 a : {1u, 2u, 3u}) U_PING_vAddClientNode(&head, a);
+  for (U32 a : {1u, 2u, 3u}) U_PING_vAddClientNode(&head, a);
+  std::vector<U32> seen;
+  for (auto* p = head; p != nullptr; p = p->next) seen.push_back(p->u32ClientAddress);
+  EXPECT_EQ(seen, (std::vector<U32>{1, 2, 3}));
+  U_PING_vDeleteClientNode(&head, 9);
+  U_PING_vDeleteClientNode(&head, 2);
+  seen.clear();
+  for (auto* p = head; p != nullptr; p = p->next) seen.push_back(p->u32ClientAddress);
+  EXPECT_EQ(seen, (std::vector<U32>{1, 3}));
+  U_PING_vAllDeleteClientNodes(&head);
+  EXPECT_EQ(head, nullptr);
+  U_PING_vDeleteClientNode(&head, 1);
+  EXPECT_EQ(head, nullptr);
+}
+
+TEST_F(PingTask, AClientRegistrationWithThePoolsDrainedLeavesTheListAlone) {
+  sonarRegisteredClientNode* head = nullptr;
+  U_PING_vAddClientNode(&head, 7);
+  std::vector<void*> held;
+  while (void* b = H_MEMORY_pvMallocNoWait(sizeof(sonarRegisteredClientNode))) held.push_back(b);
+  U_PING_vAddClientNode(&head, 8);
+  for (void* b : held) H_MEMORY_vFree(b);
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(head->u32ClientAddress, 7u);
+  EXPECT_EQ(head->next, nullptr);
+  U_PING_vAllDeleteClientNodes(&head);
+}
+
+TEST_F(PingTask, MonitorHandleLookup) {
+  U_PING_vSetServerMonitorHandle(5, 2);
+  U_PING_vSetServerMonitorHandle(5, 3);
+  EXPECT_EQ(U_PING_s32GetSonarIndexFromServerMonitorHandle(5), 2);
+  EXPECT_EQ(U_PING_s32GetSonarIndexFromServerMonitorHandle(77), -1);
+}
+
+// ---- Cycles
+
+TEST_F(PingTask, DownLookingCycleOfTheDefaultTransducerWritesOnceAndFillsThreeChannels) {
+  s_db_TransducerSelect = 15;
+  Set("SSF4", 462);
+  Set("SDIF", FCID("SSF4"));
+  Set("SSPS", 4);
+  SetF("IDEP", 12.0f);
+  vPerformDIPing();
+  vPerformDIPing();
+  ASSERT_EQ(s_aCommands.size(), 1u) << "the front end repeats an unchanged command";
+  EXPECT_EQ(s_u32Receives, 2u);
+  const MULTI_TX c = Command(0);
+  const TX_SEQUENCE& s = c.MultiSonar[0];
+  EXPECT_EQ(s.TxPulse[0].u16TxFreq, 462);
+  EXPECT_EQ(s.TxPulse[0].u8TxOutput, 4);
+  EXPECT_EQ(s.TxPulse[1].u16TxFreq, 200);
+  EXPECT_EQ(s.TxPulse[1].u8TxOutput, 1);
+  EXPECT_EQ(s.bRxFrequency, 0x18);
+  EXPECT_EQ(s.bRxEnable, 0xED);
+  auto pings = Drain();
+  ASSERT_EQ(pings.size(), 4u) << "channel 1 is off: two pings per cycle";
+  EXPECT_EQ(pings[0]->Beam, BEAM_200KHZ);
+  EXPECT_EQ(pings[0]->u32TransmitFrequencyHertz, 200000u);
+  EXPECT_EQ(pings[1]->Beam, BEAM_DI);
+  EXPECT_EQ(pings[1]->u32TransmitFrequencyHertz, 462000u);
+  EXPECT_EQ(pings[1]->u32PPIPositionInfo, 4u) << "stepper 0, sector step factor of SSPS";
+  for (PING_DESCRIPTOR* p : pings) {
+    EXPECT_EQ(p->u32NumberOfSamples, s.u32Samples);
+    EXPECT_EQ(p->u8Transducer, 15);
+    EXPECT_TRUE(p->bIsLocal);
+  }
+  EXPECT_EQ(Free(), 27 - 4) << "channel 1's descriptor went back";
+  // 40 ms between front-end pings: the second receive came at once, so it waited.
+  ASSERT_FALSE(s_aSleeps.empty());
+  EXPECT_GE(s_aSleeps.back(), 40u);
+}
+
+TEST_F(PingTask, TwoDOnlyCycleRebuildsOnlyWhenAnInputChanges) {
+  s_db_TransducerSelect = 1;
+  s_u32LocalPingMask = 1;
+  SetF("IDEP", 40.0f);
+  vPerformDownBeamOnlyPing();
+  vPerformDownBeamOnlyPing();
+  EXPECT_EQ(s_aCommands.size(), 1u);
+  EXPECT_EQ(s_u32Receives, 2u);
+  SetF("IDEP", 40.008f);  // the depth to ping moves by 0.01 m
+  vPerformDownBeamOnlyPing();
+  EXPECT_EQ(s_aCommands.size(), 2u);
+}
+
+TEST_F(PingTask, TwoDOnlyCycleChoosesSingleOrParallelByDepth) {
+  s_db_TransducerSelect = 1;
+  s_u32LocalPingMask = 1;
+  U_PING_vSetBeamSelected(1);
+  Set("CVEW", 21);
+  s_db_MaximumDepthToPing = 400.0f;
+  S_TRANSDUCER_vSetMaximumDepthRangeMetres(400.0f);
+  SetF("IDEP", 120.0f);  // P = 150
+  vPerformDownBeamOnlyPing();
+  SetF("IDEP", 200.0f);  // P = 250
+  vPerformDownBeamOnlyPing();
+  ASSERT_EQ(s_aCommands.size(), 2u);
+  const MULTI_TX single = Command(0);
+  const MULTI_TX parallel = Command(1);
+  EXPECT_EQ(single.MultiSonar[0].TxPulse[0].u16TxFreq, 200);
+  EXPECT_EQ(single.MultiSonar[0].TxPulse[1].u16TxFreq, 0) << "one pulse";
+  EXPECT_EQ(parallel.MultiSonar[0].TxPulse[0].u16TxFreq, 83) << "the low beam in parallel";
+  EXPECT_EQ(parallel.MultiSonar[0].TxPulse[1].u16TxFreq, 200);
+  Drain();
+}
+
+TEST_F(PingTask, AFailedReceivePutsTheDescriptorsBackAndWaits) {
+  s_db_TransducerSelect = 1;
+  s_u32LocalPingMask = 1;
+  s_s32ForceReceive = 0;
+  vPerformDownBeamOnlyPing();
+  EXPECT_EQ(Free(), 27);
+  EXPECT_TRUE(Drain().empty());
+  ASSERT_FALSE(s_aSleeps.empty());
+  EXPECT_EQ(s_aSleeps.back(), 40u);
+}
+
+TEST_F(PingTask, PingingOnlyForAClientWithoutDepthsUsesTenMetres) {
+  s_db_TransducerSelect = 1;
+  s_u32LocalPingMask = 0;
+  s_u32ClientPingMask = 1;
+  vPerformDownBeamOnlyPing();
+  float cspd = 0;
+  H_DATABASE_bFetchFloat(FCID("CSPD"), &cspd, nullptr, nullptr);
+  EXPECT_FLOAT_EQ(cspd, 10.0f);
+  const MULTI_TX c = Command(0);
+  EXPECT_EQ(c.MultiSonar[0].u32Samples, T_N_PING_u32SamplesForRange(10.0f));
+  Drain();
+}
+
+TEST_F(PingTask, ATransmitFailureReturnsAllThreeAndRebuilds) {
+  s_db_TransducerSelect = 15;
+  SetF("IDEP", 12.0f);
+  SONAR_DEV_bSetFault("txfail", 1);
+  vPerformDIPing();
+  EXPECT_TRUE(Drain().empty());
+  EXPECT_EQ(Free(), 27);
+  vPerformDIPing();
+  EXPECT_EQ(s_aCommands.size(), 2u) << "rebuilt after the failure";
+  EXPECT_EQ(Drain().size(), 2u);
+}
+
+TEST_F(PingTask, LivePingsAreNeverSimulatedOnes) {
+  s_db_TransducerSelect = 1;
+  s_u32LocalPingMask = 1;
+  for (U32 k = 0; k < PING_POOL_DESCRIPTORS; k++) {
+    PING_DESCRIPTOR* p = T_N_PING_pGetPoolDescriptor(k);
+    p->bSimulated = TRUE;
+    p->SimulatedFishList.u8NumberOfTargets = 2;
+    p->SimulatedFishList.bSimulatedFishList = TRUE;
+  }
+  vPerformDownBeamOnlyPing();
+  auto pings = Drain();
+  ASSERT_FALSE(pings.empty());
+  for (PING_DESCRIPTOR* p : pings) {
+    EXPECT_FALSE(p->bSimulated);
+    EXPECT_EQ(p->SimulatedFishList.u8NumberOfTargets, 0);
+    EXPECT_FALSE(p->SimulatedFishList.bSimulatedFishList);
+  }
+}
+
+TEST_F(PingTask, ExtractionStaysWithinTheChannelsValues) {
+  struct {
+    U16 noise;
+    U32 expected;
+  } cases[] = {{20, 71000}, {50, 70970}};
+  static U8 block[COPROC_TRANSFER_BYTES];
+  for (auto c : cases) {
+    memset(block, 7, sizeof(block));
+    TX_SEQUENCE s = {};
+    s.u32Samples = 80000;
+    s.u16NoiseSamples = c.noise;
+    U8 noise[50] = {};
+    PING_DESCRIPTOR* p = T_N_PING_pGetPoolDescriptor(0);
+    T_N_PING_vExtractChannel(block, 60 + 3 * 71020, 2, &s, noise, p);
+    EXPECT_EQ(p->u32NumberOfSamples, c.expected) << c.noise;
+    EXPECT_EQ(p->u8PeakNoiseLevel, 7);
+  }
+}
+
+TEST_F(PingTask, FillRulesOfTheDownLookingChannels) {
+  // Hand-written echoes: frequency and output of the three pulses, receive enable.
+  struct Case {
+    U32 transducer;
+    U16 f[3];
+    U8 out[3];
+    U8 rxEnable;
+    BEAM beams[3];
+  } cases[] = {
+      {15, {462, 200, 0}, {4, 1, 0}, 0xED, {BEAM_200KHZ, BEAM_NONE, BEAM_DI}},
+      {15, {462, 0, 0}, {1, 0, 0}, 0x00, {BEAM_NONE, BEAM_LF, BEAM_NONE}},
+      {30, {83, 0, 0}, {1, 0, 0}, 0x00, {BEAM_LF, BEAM_LF, BEAM_NONE}},
+      {17, {200, 0, 0}, {1, 0, 0}, 0x00, {BEAM_200KHZ, BEAM_NONE, BEAM_NONE}},
+      {33, {462, 0, 0}, {4, 0, 0}, 0x00, {BEAM_LF, BEAM_NONE, BEAM_DI}},
+      {17, {83, 200, 0}, {1, 1, 0}, 0x00, {BEAM_200KHZ, BEAM_NONE, BEAM_NONE}},
+  };
+  for (const Case& c : cases) {
+    TX_SEQUENCE s = {};
+    for (int k = 0; k < 3; k++) {
+      s.TxPulse[k].u16TxFreq = c.f[k];
+      s.TxPulse[k].u8TxOutput = c.out[k];
+    }
+    s.bRxEnable = c.rxEnable;
+    BEAM beams[3];
+    U32 pulses[3];
+    T_N_PING_vDIBeams(&s, c.transducer, 200, 83, 462, beams, pulses);
+    for (int k = 0; k < 3; k++) EXPECT_EQ(beams[k], c.beams[k]) << c.transducer << " channel " << k;
+  }
+  TX_SEQUENCE s = {};
+  s.TxPulse[0].u16TxFreq = 83;
+  s.TxPulse[1].u16TxFreq = 200;
+  BEAM beams[2];
+  U32 pulses[2];
+  T_N_PING_vDownBeamOnlyBeams(&s, 200, 83, beams, pulses);
+  EXPECT_EQ(beams[0], BEAM_LF);
+  EXPECT_EQ(beams[1], BEAM_200KHZ);
+  EXPECT_EQ(pulses[1], 1u);
+}
+
+TEST_F(PingTask, HugeOrNaNMaximumDepthsNeverAskMoreThanAPing) {
+  s_db_TransducerSelect = 1;
+  s_u32LocalPingMask = 1;
+  U32 nan = 0x7FC00001;
+  float fNan;
+  memcpy(&fNan, &nan, 4);
+  for (float m : {1e30f, fNan}) {
+    s_db_MaximumDepthToPing = m;
+    for (int k = 0; k < 300; k++) {
+      vPerformDownBeamOnlyPing();
+      Drain();
+      Refill();
+    }
+  }
+  for (size_t k = 0; k < s_aCommands.size(); k++) {
+    const MULTI_TX c = Command(k);
+    EXPECT_LE(c.MultiSonar[0].u32Samples, 71000u);
+    EXPECT_LE(c.MultiSonar[1].u32Samples, 71000u);
+  }
+}
+
+TEST_F(PingTask, SimulatedCyclesAreSpacedAtLeastFortyMilliseconds) {
+  s_db_TransducerSelect = 15;
+  U_PING_vSetSystemState(STATE_SIMULATION);
+  T_N_PING_vDecideSimulation();
+  ASSERT_TRUE(s_bSimulateCoprocessor);
+  vPerformDIPing();
+  vPerformDIPing();
+  EXPECT_TRUE(s_aCommands.empty()) << "nothing is written to a simulated front end";
+  EXPECT_EQ(s_u32Receives, 0u);
+  EXPECT_EQ(s_u32Synth, 6u);
+  ASSERT_EQ(s_aSleeps.size(), 2u);
+  for (U32 ms : s_aSleeps) EXPECT_GE(ms, 40u);
+  Drain();
+}
+
+// ---- Director
+
+TEST_F(PingTask, DirectorDropsPingsOfSourcesTakenFromElsewhere) {
+  PING_DESCRIPTOR* p = nullptr;
+  ASSERT_EQ(L_QUEUE_Get(Q_PING, &p), 0);
+  p->Beam = BEAM_LF;
+  U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_CONNECTED, SONAR_SOURCE_2D);
+  X_pingDataDirector(SONAR_SOURCE_2D, FALSE, NETWORK_SONAR_PROCESS, p);
+  EXPECT_TRUE(Drain().empty());
+  EXPECT_EQ(Free(), 27);
+  U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_LOCAL, SONAR_SOURCE_2D);
+  U_PING_vSetSystemState(STATE_PLAYBACK);
+  struct {
+    BOOLEAN recorded;
+    size_t processed;
+  } cases[] = {{FALSE, 0}, {TRUE, 1}};
+  for (auto c : cases) {
+    ASSERT_EQ(L_QUEUE_Get(Q_PING, &p), 0);
+    X_pingDataDirector(SONAR_SOURCE_2D, c.recorded, NETWORK_SONAR_PROCESS, p);
+    EXPECT_EQ(Drain().size(), c.processed) << c.recorded;
+    Refill();
+  }
+}
+
+TEST_F(PingTask, DirectorBlankScrollReturnsTheDescriptorFirst) {
+  PING_DESCRIPTOR* p = nullptr;
+  ASSERT_EQ(L_QUEUE_Get(Q_PING, &p), 0);
+  p->Beam = BEAM_DI;
+  X_pingDataDirector(SONAR_SOURCE_DI, TRUE, NETWORK_SONAR_PROCESS_BLANK, p);
+  EXPECT_EQ(Free(), 27);
+  void* m = L_MBOX_Receive(M_PROCESS);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(static_cast<GENERIC_MESSAGE*>(m)->Cmd, CMD_ID_BLANK_SCROLL_PING);
+  EXPECT_EQ(static_cast<MSG_BLANK_SCROLL_PING*>(m)->Beam, BEAM_DI);
+  H_MEMORY_vDumpMail(m);
+}
+
+TEST_F(PingTask, DirectorShortensToTheFirstClientsLimit) {
+  s_pNetworkDestinations = U_NETWORKDEST_pvNew();
+  GMSG_ADDRESS a = {};
+  a.MsgAddressType = static_cast<GMSG_ADDRESS_TYPE>(1);
+  memset(&a.uAddr, 0x11, 4);
+  ASSERT_TRUE(U_NETWORKDEST_bRegisterNetworkDestination(s_pNetworkDestinations, &a, TRUE, 0));
+  s_aPerClientData[0].u32MaximumSampleCount = 500;
+  U_PING_vAddClientNode(&sonarSourcesArray[SONAR_SOURCE_2D], 0x11111111);
+  PING_DESCRIPTOR* p = nullptr;
+  ASSERT_EQ(L_QUEUE_Get(Q_PING, &p), 0);
+  p->Beam = BEAM_200KHZ;
+  p->u32NumberOfSamples = 2000;
+  X_pingDataDirector(SONAR_SOURCE_2D, FALSE, NETWORK_SONAR_PROCESS, p);
+  auto pings = Drain();
+  ASSERT_EQ(pings.size(), 1u);
+  EXPECT_EQ(pings[0]->u32NumberOfSamples, 500u) << "the local copy is shortened too";
+  U_PING_vAllDeleteClientNodes(&sonarSourcesArray[SONAR_SOURCE_2D]);
+  U_NETWORKDEST_pvFree(s_pNetworkDestinations);
+  s_pNetworkDestinations = nullptr;
+}
+
+// ---- Loop
+
+TEST_F(PingTask, TransducerSixteenOutsideSimulationTakesNothing) {
+  s_db_TransducerSelect = 16;
+  T_N_PING_vPingStep();
+  EXPECT_EQ(Free(), 27);
+  EXPECT_TRUE(s_aSleeps.empty()) << "no idle pass: the loop waits for its next event";
+  EXPECT_EQ(s_u32Adc, 0u);
+}
+
+TEST_F(PingTask, EmptyMasksIdleWithOneTakeAndPut) {
+  s_u32LocalPingMask = 0;
+  T_N_PING_vPingStep();
+  EXPECT_EQ(s_u32Adc, 1u) << "normal run reads the analogue inputs";
+  EXPECT_EQ(s_aSleeps, (std::vector<U32>{2}));
+  EXPECT_EQ(Free(), 27);
+  EXPECT_TRUE(s_aCommands.empty());
+}
+
+TEST_F(PingTask, RecordingLimitsThePingRate) {
+  s_db_TransducerSelect = 1;
+  s_u32LocalPingMask = 1;
+  struct {
+    BOOLEAN recording;
+    U32 rate;
+    bool limited;
+  } cases[] = {{TRUE, 5, true}, {TRUE, 11, false}, {FALSE, 5, false}};
+  for (auto c : cases) {
+    s_bRecordingActive = c.recording;
+    s_u32MaxPingsPerSecond = c.rate;
+    T_N_PING_vPingStep();
+    Drain();
+    Refill();
+    const U32 before = s_u32Now;
+    T_N_PING_vPingStep();
+    Drain();
+    Refill();
+    if (c.limited) {
+      EXPECT_GE(s_u32Now - before, 200u) << c.rate;
+    } else {
+      EXPECT_LT(s_u32Now - before, 200u) << c.rate << " " << c.recording;
+    }
+  }
+}
+
+TEST_F(PingTask, StandbyStopsTheReadsAndResumesThem) {
+  s_db_TransducerSelect = 15;
+  T_N_PING_vSonarStandbyMode(TRUE);
+  vPerformDIPing();
+  EXPECT_EQ(s_u32Receives, 0u);
+  EXPECT_EQ(Free(), 27);
+  EXPECT_EQ(s_aSleeps, (std::vector<U32>{100}));
+  EXPECT_EQ(T_N_PING_u32GetSourcesToPingOnLocalTx(), 0u);
+  T_N_PING_vSonarStandbyMode(FALSE);
+  vPerformDIPing();
+  EXPECT_EQ(s_u32Receives, 1u);
+  EXPECT_EQ(Drain().size(), 2u);
+}
+
+TEST_F(PingTask, ShutdownStopsCommandsAndDiscardsLaterChanges) {
+  s_db_TransducerSelect = 1;
+  s_u32LocalPingMask = 1;
+  auto post = [](CMD_ID cmd) {
+    auto* m = static_cast<MESSAGE_NEW_DATA*>(H_MEMORY_pvMalloc(sizeof(MESSAGE_NEW_DATA)));
+    memset(m, 0, sizeof(*m));
+    m->Header.Cmd = cmd;
+    m->FourCharId = FCID("SRPS");
+    m->dbValue.u32Val = 3;
+    m->bValid = TRUE;
+    T_N_PING_vHandleMessage(m);
+  };
+  post(CMD_ID_SHUTDOWN);
+  EXPECT_TRUE(T_N_PING_bStopped());
+  post(CMD_ID_NEW_DATA);
+  EXPECT_EQ(s_u32MaxPingsPerSecond, 11u) << "discarded unapplied";
+  T_N_PING_vPingStep();
+  EXPECT_TRUE(s_aCommands.empty());
+}
+
+// ---- Items, reactions, sources
+
+TEST_F(PingTask, ItemsAtStart) {
+  Set("SRPS", 5);
+  Set("SICA", 1);
+  H_DATABASE_bUpdateValueU32(FCID("SSTS"), 30, P_NORMAL);
+  for (const char* id : {"SCFE", "SCIE", "SCJE"}) {
+    H_DATABASE_bUpdateValueBoolean(FCID(*reinterpret_cast<const char(*)[5]>(id)), TRUE, P_NORMAL);
+  }
+  vRegisterDatabaseItems(FALSE);
+  EXPECT_EQ(s_u32MaxPingsPerSecond, 5u) << "a stored rate is kept";
+  EXPECT_TRUE(s_bSelectTvgView);
+  U32 v = 0;
+  H_DATABASE_bFetchU32(FCID("CSF2"), &v, nullptr, nullptr);
+  EXPECT_EQ(v, 170u);
+  for (const char* id : {"SCFE", "SCIE", "SCJE"}) {
+    BOOLEAN b = TRUE;
+    H_DATABASE_bFetchBoolean(FCID(*reinterpret_cast<const char(*)[5]>(id)), &b, nullptr, nullptr);
+    EXPECT_FALSE(b) << id;
+  }
+  H_DATABASE_bFetchU32(FCID("TPNG"), &v, nullptr, nullptr);
+  EXPECT_EQ(v, static_cast<U32>(M_PING));
+  H_DATABASE_vDeleteEntry(FCID("SRPS"));
+  vRegisterDatabaseItems(FALSE);
+  EXPECT_EQ(s_u32MaxPingsPerSecond, 11u) << "a missing rate is created as 11";
+  while (void* m = L_MBOX_Receive(M_PING)) H_MEMORY_vDumpMail(m);
+}
+
+TEST_F(PingTask, ReactionsClampLimitsAndMaximumDepth) {
+  struct {
+    U32 row, cone;
+    const char* id;
+    U32 value, expected;
+  } cases[] = {{15, 0, "SCHL", 100, 185}, {30, 2, "SCHL", 100, 170}, {20, 0, "SCMU", 200, 155}, {3, 0, "SCMU", 200, 200}};
+  for (auto c : cases) {
+    s_db_TransducerSelect = c.row;
+    MESSAGE_NEW_DATA m = {};
+    m.FourCharId = FCID("SICA");
+    m.dbValue.u32Val = c.cone;
+    vHandleNewData(&m);
+    EXPECT_EQ(T_N_PING_u32ModifyLimits(FCID(*reinterpret_cast<const char(*)[5]>(c.id)), c.value), c.expected)
+        << c.row << " " << c.id;
+  }
+  MESSAGE_NEW_DATA m = {};
+  m.FourCharId = FCID("SSMD");
+  m.dbValue.fVal = 0.5f;
+  s_db_MaximumDepthToPing = 30.0f;
+  vHandleNewData(&m);
+  EXPECT_EQ(s_db_MaximumDepthToPing, 0.0f);
+}
+
+TEST_F(PingTask, SonarOffThenOnRestoresTheLocalMaskOutsideSimulation) {
+  for (SYSTEM_STATE e : {STATE_NORMAL_RUN, STATE_SIMULATION}) {
+    U_PING_vSetSystemState(e);
+    s_u32LocalPingMask = 3;
+    H_DATABASE_bUpdateValueU32(FCID("ELPM"), 3, P_NORMAL);
+    MESSAGE_NEW_DATA m = {};
+    m.FourCharId = FCID("SSEN");
+    m.dbValue.u32Val = FALSE;
+    vHandleNewData(&m);
+    U32 v = 99;
+    H_DATABASE_bFetchU32(FCID("ELPM"), &v, nullptr, nullptr);
+    EXPECT_EQ(v, 0u);
+    m.dbValue.u32Val = TRUE;
+    vHandleNewData(&m);
+    H_DATABASE_bFetchU32(FCID("ELPM"), &v, nullptr, nullptr);
+    EXPECT_EQ(v, e == STATE_SIMULATION ? 0u : 3u) << e;
+  }
+}
+
+TEST_F(PingTask, SwitchingKindsToTheLocalTransducer) {
+  s_u32LocalPingMask = 0;
+  Set("SSTS", 15);
+  EXPECT_TRUE(T_N_PING_vSwitchToLocalSonar(SONAR_SOURCE_2D));
+  EXPECT_TRUE(T_N_PING_vSwitchToLocalSonar(SONAR_SOURCE_DI));
+  EXPECT_FALSE(T_N_PING_vSwitchToLocalSonar(SONAR_SOURCE_SI)) << "transducer 15 has no side beams";
+  EXPECT_EQ(s_u32LocalPingMask, 3u);
+  U32 v = 0;
+  H_DATABASE_bFetchU32(FCID("YST2"), &v, nullptr, nullptr);
+  EXPECT_EQ(v, 15u);
+  EXPECT_EQ(U_PING_eGetNetworkClientState(SONAR_SOURCE_DI), NETWORK_CLIENT_STATE_LOCAL);
+  EXPECT_EQ(U_PING_eGetNetworkClientState(SONAR_SOURCE_SI), NETWORK_CLIENT_STATE_INIT);
+}
+
+}  // namespace
