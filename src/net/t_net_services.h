@@ -8,6 +8,7 @@
 
 #include "core/types.h"
 #include "core/u_service_directory.h"
+#include "instruments/t_nmea_gps.h"
 #include "sonar/s_transducer.h"
 
 // ---- Sonar
@@ -28,11 +29,6 @@ void T_N_HISTORY_vSetCompositeDIMode(void);
 
 // SENSOR_TRANSDUCER 0, SENSOR_PADDLEWHEEL 1.
 BOOLEAN T_TEMP_bIsSensorPresent(int nSensor);
-U32 T_NMEA_u32GetExternalIPFI(void);
-U32 T_NMEA_u32GetInternalIPFI(void);
-U32 T_NMEA_u32GetExternalDataTimeout(void);
-// The language text table "No Fix" (0), "Fix" (1) or "Enhanced" (2 and above).
-const char* const* T_NMEA_pFixTypeFromEnum(U32 u32Indicator);
 
 // ---- Navigation
 

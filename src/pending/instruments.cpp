@@ -46,7 +46,9 @@ void T_NMEA_vUnregisterForNetworkData(void) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_
 // The temperature task: as the real task does once the alarm task is up ("TALR" reads), it
 // signals SEMA_TEMP_INIT once (the Ethernet task waits for it), then sleeps. No sensor is
 // present and no GPS port is set up.
+#include "core/gen/service_tables.h"
 #include "core/l_clock.h"
+#include "core/l_sema.h"
 #include "net/t_net_services.h"
 void T_TEMP_vMain(void) {
   PENDING_NOT_IN_THIS_BUILD("T_TEMP_vMain");
@@ -58,20 +60,4 @@ void T_TEMP_vMain(void) {
 BOOLEAN T_TEMP_bIsSensorPresent(int) {
   PENDING_NOT_IN_THIS_BUILD("T_TEMP_bIsSensorPresent");
   return FALSE;
-}
-U32 T_NMEA_u32GetExternalIPFI(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_NMEA_u32GetExternalIPFI");
-  return 0;
-}
-U32 T_NMEA_u32GetInternalIPFI(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_NMEA_u32GetInternalIPFI");
-  return 0;
-}
-U32 T_NMEA_u32GetExternalDataTimeout(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_NMEA_u32GetExternalDataTimeout");
-  return 0;
-}
-const char* const* T_NMEA_pFixTypeFromEnum(U32) {
-  PENDING_NOT_IN_THIS_BUILD("T_NMEA_pFixTypeFromEnum");
-  return nullptr;
 }
