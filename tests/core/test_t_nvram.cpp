@@ -491,7 +491,7 @@ ChildResult s_runUnit(const std::string& board, const std::function<bool(void)>&
   return TEST_RunProgramUntil(
       {s_binary()}, {"TOLVIN_BOARD=" + board},
       [&filesReady](const std::string& out) {
-        return out.find(" BRASKNETWORKTASK ") != std::string::npos && filesReady();
+        return out.find(" BTNCTASK ") != std::string::npos && filesReady();
       },
       SIGTERM);
 }
@@ -505,11 +505,11 @@ std::string s_settingsFile(const std::string& board, const char* name) {
 // "NVER" (slot 46,656) from the NVRAM task's start; then the start-up task has the nine header
 // items of a fresh unit written: "SEDB" 18,623, "SEDU" 18,642, "SEIB" 18,803, "SEIU" 18,822,
 // "SENB" 18,983, "SENU" 19,002, "SETB" 19,199, "SMDL" 29,001 and "CREV" 46,657 (byte slot / 8,
-// bit slot % 8).
+// bit slot % 8); and the Ethernet task seeds "SMAC" 28,884 at its start.
 const std::map<size_t, U8> s_freshStatbits = {{2327, 0x80}, {2330, 0x04}, {2350, 0x08}, {2352, 0x40}, {2372, 0x80},
-                                              {2375, 0x04}, {2399, 0x80}, {3625, 0x02}, {5832, 0x03}};
+                                              {2375, 0x04}, {2399, 0x80}, {3610, 0x10}, {3625, 0x02}, {5832, 0x03}};
 
-// The status bits file holds every bit of a fresh unit's header items.
+// The status bits file holds every bit of a fresh unit's header items and "SMAC".
 bool s_bFreshStatbitsWritten(const std::string& board) {
   const std::string bytes = s_settingsFile(board, "nvr_statbit.dat");
   if (bytes.size() != 5836u) return false;

@@ -89,7 +89,7 @@ std::vector<LogLine> s_taskLines(const std::vector<LogLine>& lines) {
 TEST(Process, StartsEveryTaskAndEndsOnTermination) {
   // Main starts the late tasks once the start-up task's own start sequence is done. Ended once
   // the last task has logged its first line.
-  ChildResult r = s_runUntil({}, "start", [](const std::string& out) { return s_bHas(out, " BRASKNETWORKTASK "); },
+  ChildResult r = s_runUntil({}, "start", [](const std::string& out) { return s_bHas(out, " BTNCTASK "); },
                              SIGTERM);
   EXPECT_EQ(r.status, 2);
   EXPECT_TRUE(r.err.empty()) << r.err;
