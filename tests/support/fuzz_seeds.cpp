@@ -523,7 +523,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_bin_trailer", "fuzz_movinand_inf", "fuzz_xmodem_receive", "fuzz_png_reader", "fuzz_pos_script",
           "fuzz_chart_reader", "fuzz_nmea_receive", "fuzz_uart_receive",
           "fuzz_nav_flash_scan", "fuzz_nav_journal", "fuzz_net_directory",
-          "fuzz_frontend_block"};
+          "fuzz_frontend_block", "fuzz_sonar_column"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -552,6 +552,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_nav_journal") return TEST_NavJournalSeeds();
   if (target == "fuzz_net_directory") return s_netDirectorySeeds();
   if (target == "fuzz_frontend_block") return TEST_FrontendBlockSeeds();
+  if (target == "fuzz_sonar_column") return TEST_SonarColumnSeeds();
   return {};
 }
 
