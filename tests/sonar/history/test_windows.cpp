@@ -1,6 +1,8 @@
 // The sonar windows' layout per view and the view predicates.
 #include "sonar/history/t_n_history_windows.h"
 
+#include "sonar/history/t_n_history_ring.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -200,12 +202,21 @@ TEST_F(Windows, SplitItemsOutOfRangeGiveBoundedLengths) {
       EXPECT_TRUE(W(k).bVerticalScroll);
     }
   }
+  // Every used window takes a column of its full length into its ring (ASan watches the ring).
+  T_N_HISTORY_vCreateRings();
+  std::vector<COLOR> column(1024, 5);
   for (S32 p : {-1000, 5000}) {
     H_DATABASE_bUpdateValueS32(FCID("SZS2"), p, P_NORMAL);
-    View(SONAR_SIDESCAN_PLUS_2D_PRIORITY);
-    for (U32 k = 0; k < SONAR_WINDOWS; k++)
-      if (W(k).Beam != SONAR_NO_BEAM)
+    H_DATABASE_bUpdateValueS32(FCID("SZD3"), p, P_NORMAL);
+    for (LAYER_ID v : {SONAR_SIDESCAN_PLUS_2D_PRIORITY, SI_ON_TOP_AND_2D_DI_ON_BOTTOM_VIEW_PRIORITY}) {
+      View(v);
+      for (U32 k = 0; k < SONAR_WINDOWS; k++) {
+        if (W(k).Beam == SONAR_NO_BEAM) continue;
         EXPECT_LE(W(k).u32HistoryHeight, W(k).bVerticalScroll ? 1024u : 600u) << p << " " << k;
+        if (W(k).u32HistoryHeight > 0)
+          vDrawColumnInHistory(column.data(), &SonarViewInfo.Window[k].ScreenHistory, W(k).u32HistoryHeight - 1, 0);
+      }
+    }
   }
 }
 
