@@ -5,11 +5,23 @@
 #include "core/gen/service_tables.h"
 #include "core/l_mutex.h"
 #include "core/log_me.h"
+#include "gfx/color.h"
 #include "gfx/g_pixel.h"
 
 namespace {
 
 BOOLEAN s_bReverseScroll = FALSE;
+BOOLEAN s_bSweepingUsedAsSide = FALSE;
+BOOLEAN s_bSweepDeployed = FALSE;
+U32 s_u32SweepStatus = 0;
+BOOLEAN s_bTerrainBothSides = FALSE;
+
+// Pixel (x, y) of a bitmap, y up; none outside the bitmap.
+COLOR* s_pcolAt(const BITMAP* b, S32 x, S32 y) {
+  if (x < 0 || y < 0 || x >= b->pixels_wide_full_screen || y >= b->pixels_high_full_screen) return nullptr;
+  return G_PIXEL_pcolBuffer(b) +
+         static_cast<size_t>(b->pixels_high_full_screen - 1 - y) * b->__u32PixelWidthOfBuffer + x;
+}
 
 COLOR* s_pcolLine(const BITMAP* b, U32 line) {
   return G_PIXEL_pcolBuffer(b) + static_cast<size_t>(line) * b->__u32PixelWidthOfBuffer;
@@ -96,4 +108,67 @@ void vCopyHistoryToBitmap(BITMAP* pBmp, SONAR_HISTORY* pHistory, U32 u32Destinat
     }
   }
   L_MUTEX_Unlock(RES_HISTORY);
+}
+
+void T_N_HISTORY_vSetSweepStandIn(BOOLEAN bUsedAsSide, BOOLEAN bDeployed, U32 u32SweepStatus) {
+  s_bSweepingUsedAsSide = bUsedAsSide;
+  s_bSweepDeployed = bDeployed;
+  s_u32SweepStatus = u32SweepStatus;
+}
+void T_N_HISTORY_vSetTerrainBothSides(BOOLEAN bTerrainBothSides) { s_bTerrainBothSides = bTerrainBothSides; }
+
+void vCopyHistoryToBitmapGeneric(BITMAP* pBmp, const BITMAP* pRing, U16 u16NextFreeColumn, BOOLEAN bVertical,
+                                 const POINT* pDeepOldest, const POINT* pShallowYoungest, DRAW_HISTORY eDrawHistory) {
+  const S32 shallowY = pShallowYoungest->y, deepY = pDeepOldest->y;
+  if (shallowY < deepY) {
+    if (bVertical) log_me("Fix ME!!!");
+    else log_me("Horizontal: X = %d, Y = %d", shallowY, 1);
+    return;
+  }
+  S32 yFrom = deepY, yTo = shallowY;
+  if (eDrawHistory == DRAW_HISTORY_ONLY_OLDEST_STRIP) yTo = deepY + 3 < shallowY ? deepY + 3 : shallowY;
+  else if (eDrawHistory == DRAW_HISTORY_EXCEPT_OLDEST_STRIP) yFrom = deepY + 4;
+  const S32 xShallow = pShallowYoungest->x, xDeep = pDeepOldest->x;
+  const S32 xMin = xShallow < xDeep ? xShallow : xDeep, xMax = xShallow < xDeep ? xDeep : xShallow;
+  const S32 step = xDeep >= xShallow ? 1 : -1;  // from the shallow corner towards the deep one
+  const S32 ringColumns = pRing->pixels_wide_full_screen;
+  const S32 ringRows = pRing->pixels_high_full_screen;
+  if (ringColumns <= 0 || ringRows <= 0) return;
+  const S32 next = u16NextFreeColumn % ringColumns;
+  const S32 newest = next == 0 ? ringColumns - 1 : next - 1;
+  auto older = [&](S32 k) {  // the ring column k places older than the newest
+    S32 c = (newest - k) % ringColumns;
+    return c < 0 ? c + ringColumns : c;
+  };
+  if (bVertical) {
+    if (s_bSweepingUsedAsSide && (!s_bSweepDeployed || s_u32SweepStatus != 2)) {
+      const COLOR fill = gCOLOR_pcolColorTable[GRAYSCALE_BOTTOM_BLACK_ENTRY];
+      for (S32 y = yFrom; y <= yTo; y++)
+        for (S32 x = xMin; x <= xMax; x++)
+          if (COLOR* p = s_pcolAt(pBmp, x, y)) *p = fill;
+      return;
+    }
+    // Sample i of a ring column lies on the ring's buffer line i.
+    S32 lastSample = ringRows - 1;
+    if (s_bTerrainBothSides) lastSample = ringRows - (ringRows / 2 + 2) - 1;
+    for (S32 y = yFrom; y <= yTo; y++) {
+      const S32 column = older(shallowY - y);
+      for (S32 k = 0; k <= xMax - xMin; k++) {
+        const S32 sample = k < lastSample ? k : lastSample;
+        COLOR* p = s_pcolAt(pBmp, xShallow + step * k, y);
+        if (p != nullptr) *p = s_pcolLine(pRing, static_cast<U32>(sample))[column];
+      }
+    }
+    return;
+  }
+  for (S32 k = 0; k <= xMax - xMin; k++) {
+    const S32 column = older(k);
+    for (S32 y = yFrom; y <= yTo; y++) {
+      const S32 ringRow = y - deepY;
+      if (ringRow >= ringRows) break;
+      COLOR* p = s_pcolAt(pBmp, xShallow + step * k, y);
+      const COLOR* q = s_pcolAt(pRing, column, ringRow);
+      if (p != nullptr && q != nullptr) *p = *q;
+    }
+  }
 }

@@ -18,3 +18,24 @@ void vDuplicateColumnInHistory(SONAR_HISTORY* pHistory);
 // x = u32XOffset, older ones to its left. A width of 0 or an offset below width - 1 ends the
 // process ("Invalid Columns/Offset"). Takes RES_HISTORY.
 void vCopyHistoryToBitmap(BITMAP* pBmp, SONAR_HISTORY* pHistory, U32 u32DestinationWidthInPixels, U32 u32XOffset);
+
+typedef enum tag_DRAW_HISTORY : U32 {
+  DRAW_HISTORY_ONLY_OLDEST_STRIP = 0,  // the 4 oldest rows
+  DRAW_HISTORY_EXCEPT_OLDEST_STRIP = 1,
+  DRAW_HISTORY_FULL = 2,
+} DRAW_HISTORY;
+
+// The history's copies the generic unroll reads (written by the history task): whether the
+// 360 unit stands in as the side-looking source, whether it is deployed and its sweep status
+// (2 sweeping), and whether the side panes show terrain with both sides.
+void T_N_HISTORY_vSetSweepStandIn(BOOLEAN bUsedAsSide, BOOLEAN bDeployed, U32 u32SweepStatus);
+void T_N_HISTORY_vSetTerrainBothSides(BOOLEAN bTerrainBothSides);
+
+// Unrolls a ring into the rectangle spanned by the two corners (y up) of pBmp: the newest ping
+// at the shallow-young corner, the oldest at the deep-old corner. Vertical rings (side panes):
+// one ring column per screen row, newest at the shallow corner's row, samples laid out from the
+// shallow corner's x (so a left pane is mirrored). Horizontal rings: one ring column per x,
+// rows one to one. Only the orientation with the newest at the top is drawn. The caller holds
+// RES_HISTORY.
+void vCopyHistoryToBitmapGeneric(BITMAP* pBmp, const BITMAP* pRing, U16 u16NextFreeColumn, BOOLEAN bVertical,
+                                 const POINT* pDeepOldest, const POINT* pShallowYoungest, DRAW_HISTORY eDrawHistory);

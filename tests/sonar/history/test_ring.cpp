@@ -5,11 +5,13 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string>
 #include <sstream>
 #include <vector>
 
 #include "board/host/hostfs.h"
 #include "core/log_me.h"
+#include "gfx/color.h"
 #include "gfx/g_pixel.h"
 #include "sonar/history/s_tsu.h"
 #include "support/child_process.h"
@@ -136,6 +138,105 @@ TEST_F(Ring, ImpossibleUnrollEndsTheProcess) {
     ss << in.rdbuf();
     EXPECT_NE(ss.str().find("error: Invalid Columns/Offset in t_n_history at "), std::string::npos) << ss.str();
   }
+}
+
+// A vertical ring (600 columns of 1024 samples): sample i of column c is 7c + i + 1.
+struct VerticalRing : Bmp {
+  VerticalRing() : Bmp(600, 1024) {
+    for (S32 c = 0; c < 600; c++)
+      for (S32 i = 0; i < 1024; i++) at(c, 1023 - i) = static_cast<COLOR>(7 * c + i + 1);
+  }
+  static COLOR value(S32 c, S32 i) { return static_cast<COLOR>(7 * c + i + 1); }
+};
+
+TEST_F(Ring, GenericUnrollOfSidePanes) {
+  VerticalRing ring;
+  const COLOR untouched = 0xFFFF;
+  struct CASE {
+    const char* name;
+    POINT deep, shallow;
+    DRAW_HISTORY mode;
+    S32 drawnFrom, drawnTo;  // rows
+  } cases[] = {
+      {"right pane, full", {1023, 0}, {512, 599}, DRAW_HISTORY_FULL, 0, 599},
+      {"left pane, full", {0, 0}, {511, 599}, DRAW_HISTORY_FULL, 0, 599},
+      {"oldest strip", {1023, 0}, {512, 599}, DRAW_HISTORY_ONLY_OLDEST_STRIP, 0, 3},
+      {"except oldest strip", {1023, 0}, {512, 599}, DRAW_HISTORY_EXCEPT_OLDEST_STRIP, 4, 599},
+  };
+  for (const CASE& k : cases) {
+    Bmp target(1024, 600);
+    for (S32 y = 0; y < 600; y++)
+      for (S32 x = 0; x < 1024; x++) target.at(x, y) = untouched;
+    vCopyHistoryToBitmapGeneric(&target.b, &ring.b, 10, TRUE, &k.deep, &k.shallow, k.mode);
+    const S32 step = k.deep.x >= k.shallow.x ? 1 : -1;
+    for (S32 y = 0; y < 600; y++) {
+      const bool drawn = y >= k.drawnFrom && y <= k.drawnTo;
+      const S32 column = ((9 - (599 - y)) % 600 + 600) % 600;  // newest column 9 at the top row
+      for (S32 i : {0, 1, 300, 511}) {
+        const COLOR expected = drawn ? VerticalRing::value(column, i) : untouched;
+        ASSERT_EQ(target.at(k.shallow.x + step * i, y), expected) << k.name << " row " << y << " sample " << i;
+      }
+    }
+    // The other pane is left alone.
+    EXPECT_EQ(target.at(step > 0 ? 511 : 512, 300), untouched) << k.name;
+  }
+}
+
+TEST_F(Ring, GenericUnrollTerrainStandInAndOrientation) {
+  VerticalRing ring;
+  const POINT deep{1023, 0}, shallow{0, 599};
+  // Terrain with both sides: samples 0-508 copied, the rest of the row repeats sample 509.
+  T_N_HISTORY_vSetTerrainBothSides(TRUE);
+  Bmp target(1024, 600);
+  vCopyHistoryToBitmapGeneric(&target.b, &ring.b, 1, TRUE, &deep, &shallow, DRAW_HISTORY_FULL);
+  T_N_HISTORY_vSetTerrainBothSides(FALSE);
+  EXPECT_EQ(target.at(508, 599), VerticalRing::value(0, 508));
+  EXPECT_EQ(target.at(509, 599), VerticalRing::value(0, 509));
+  EXPECT_EQ(target.at(510, 599), VerticalRing::value(0, 509));
+  EXPECT_EQ(target.at(1023, 599), VerticalRing::value(0, 509));
+  // The 360 unit standing in while not sweeping: the rectangle takes entry 32.
+  for (std::pair<BOOLEAN, U32> state : {std::pair<BOOLEAN, U32>{FALSE, 2}, {TRUE, 1}}) {
+    T_N_HISTORY_vSetSweepStandIn(TRUE, state.first, state.second);
+    vCopyHistoryToBitmapGeneric(&target.b, &ring.b, 1, TRUE, &deep, &shallow, DRAW_HISTORY_FULL);
+    EXPECT_EQ(target.at(0, 0), gCOLOR_pcolColorTable[32]);
+    EXPECT_EQ(target.at(1023, 599), gCOLOR_pcolColorTable[32]);
+  }
+  T_N_HISTORY_vSetSweepStandIn(TRUE, TRUE, 2);
+  vCopyHistoryToBitmapGeneric(&target.b, &ring.b, 1, TRUE, &deep, &shallow, DRAW_HISTORY_FULL);
+  EXPECT_EQ(target.at(5, 599), VerticalRing::value(0, 5));
+  T_N_HISTORY_vSetSweepStandIn(FALSE, FALSE, 0);
+  // Newest at the bottom is not drawn: a log line and no pixel.
+  Bmp blank(1024, 600);
+  FILE* log = std::tmpfile();
+  LOG_vSetOutput(log);
+  const POINT up{0, 599}, down{1023, 0};
+  vCopyHistoryToBitmapGeneric(&blank.b, &ring.b, 1, TRUE, &up, &down, DRAW_HISTORY_FULL);
+  vCopyHistoryToBitmapGeneric(&blank.b, &ring.b, 1, FALSE, &up, &down, DRAW_HISTORY_FULL);
+  LOG_vSetOutput(nullptr);
+  std::rewind(log);
+  std::string text;
+  for (int ch; (ch = std::fgetc(log)) != EOF;) text.push_back(static_cast<char>(ch));
+  std::fclose(log);
+  EXPECT_NE(text.find("Fix ME!!!"), std::string::npos) << text;
+  EXPECT_NE(text.find("Horizontal: X = 0, Y = 1"), std::string::npos) << text;
+  EXPECT_EQ(blank.store, std::vector<U32>(blank.store.size(), 0));
+}
+
+TEST_F(Ring, GenericUnrollOfHorizontalRings) {
+  Bmp ring(1024, 300);
+  for (S32 c = 0; c < 1024; c++)
+    for (S32 y = 0; y < 300; y++) ring.at(c, y) = static_cast<COLOR>(c * 3 + y + 1);
+  Bmp target(1024, 600);
+  // Newest (column 99) at the shallow corner's x 700, older to the left, wrapping.
+  const POINT deep{0, 300}, shallow{700, 599};
+  vCopyHistoryToBitmapGeneric(&target.b, &ring.b, 100, FALSE, &deep, &shallow, DRAW_HISTORY_FULL);
+  EXPECT_EQ(target.at(700, 300), ring.at(99, 0));
+  EXPECT_EQ(target.at(700, 599), ring.at(99, 299));
+  EXPECT_EQ(target.at(601, 450), ring.at(0, 150));
+  EXPECT_EQ(target.at(600, 450), ring.at(1023, 150));
+  EXPECT_EQ(target.at(0, 300), ring.at(1023 - 600, 0));
+  EXPECT_EQ(target.at(701, 450), 0);
+  EXPECT_EQ(target.at(300, 299), 0);
 }
 
 TEST_F(Ring, StoreColumnResetAndCopy) {
