@@ -64,3 +64,38 @@ std::vector<FuzzSeed> TEST_FrontendBlockSeeds(void) {
   SONAR_DEV_vReset();
   return seeds;
 }
+
+namespace {
+
+// The header of fuzz_sonar_column, little-endian, then the samples.
+std::string s_SonarColumnSeed(U32 n, U32 e, U32 m, U8 flags, U8 sens, U8 gamma, U8 contrast, U8 mode, U8 level,
+                              S8 gain, U32 bottom, U32 upper, U32 lower, U8 next, const std::string& samples) {
+  std::string b;
+  auto put = [&b](U32 v, int bytes) {
+    for (int i = 0; i < bytes; i++) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  put(n, 4);
+  put(e, 4);
+  put(m, 2);
+  for (U8 v : {flags, sens, gamma, contrast, mode, level}) put(v, 1);
+  put(static_cast<U8>(gain), 1);
+  put(bottom, 2);
+  put(upper, 2);
+  put(lower, 2);
+  put(next, 1);
+  return b + samples;
+}
+
+}  // namespace
+
+std::vector<FuzzSeed> TEST_SonarColumnSeeds(void) {
+  std::string ramp;
+  for (int i = 0; i < 3000; i++) ramp.push_back(static_cast<char>(i * 7));
+  return {
+      {"stretch", s_SonarColumnSeed(2, 2, 4, 0, 10, 20, 10, 0, 0, 0, 0, 3, 0, 0, "\x64\xC8")},
+      {"shrink-wide-bins", s_SonarColumnSeed(3000, 3000, 10, 0, 10, 20, 10, 2, 0, -10, 5, 9, 0, 255, ramp)},
+      {"no-input", s_SonarColumnSeed(0, 0, 600, 3, 120, 10, 4, 4, 0, 10, 300, 599, 300, 1, "")},
+      {"side-dynamic", s_SonarColumnSeed(600, 400, 600, 4, 30, 15, 10, 4, 74, 0, 0, 599, 0, 100, ramp.substr(0, 600))},
+      {"high-sensitivity", s_SonarColumnSeed(1000, 70000, 1024, 0, 200, 255, 255, 1, 140, 127, 0, 599, 0, 2, ramp)},
+  };
+}

@@ -7,3 +7,6 @@
 #include "support/fuzz_seeds.h"
 
 std::vector<FuzzSeed> TEST_FrontendBlockSeeds(void);
+
+// Seeds of fuzz_sonar_column: a 24-byte header of sizes and settings, then samples.
+std::vector<FuzzSeed> TEST_SonarColumnSeeds(void);

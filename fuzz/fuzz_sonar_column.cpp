@@ -1,0 +1,93 @@
+// The sonar history's column path on untrusted settings and samples. The first 24 bytes
+// choose the sizes and settings (little-endian): N (4 bytes, up to 71000), E (4), M (2, up to
+// 1024), the table's flags, sensitivity, gamma, contrast, mode and level (1 byte each), the
+// gain (signed byte), the bottom-black start (2), the ring column's upper and lower rows (2
+// each) and the ring's next free column (1 byte x 8); the rest are samples. Resampling,
+// a table build, categorisation, a ring write, a duplicate and an unroll must stay within
+// their buffers whatever the bytes say.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "core/h_database.h"
+#include "core/l_mem.h"
+#include "core/l_mutex.h"
+#include "core/l_sema.h"
+#include "core/options.h"
+#include "gfx/color.h"
+#include "sonar/history/s_fresample.h"
+#include "sonar/history/s_grayscale.h"
+#include "sonar/history/t_n_history_ring.h"
+
+namespace {
+
+U32 s_u32(const uint8_t* p, int n) {
+  U32 v = 0;
+  for (int i = 0; i < n; i++) v |= static_cast<U32>(p[i]) << (8 * i);
+  return v;
+}
+
+constexpr size_t HEADER = 24;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  opt_nolog = TRUE;
+  MUTEX_Init();
+  SEMA_Init();
+  MEM_Init();
+  H_DATABASE_vInit();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < HEADER) return 0;
+  const U32 n = s_u32(data, 4) % 71001;
+  const U32 e = s_u32(data + 4, 4);
+  const U32 m = s_u32(data + 8, 2) % 1025;
+  const U8 flags = data[10], sens = data[11], gamma = data[12], contrast = data[13];
+  const POST_PROCESS_MODE mode = static_cast<POST_PROCESS_MODE>(data[14] % 5);
+  const U8 level = data[15];
+  const S8 gain = static_cast<S8>(data[16]);
+  const U32 bottom = s_u32(data + 17, 2);
+  const U32 upper = s_u32(data + 19, 2) % 600;
+  const U32 lower = s_u32(data + 21, 2) % 600;
+  const U16 next = static_cast<U16>(data[23] * 4);
+
+  // Exactly n input bytes: the samples that are there, zeros after them.
+  std::vector<U8> in(n);
+  const size_t avail = size - HEADER;
+  std::memcpy(in.data(), data + HEADER, avail < n ? avail : n);
+  std::vector<U8> column(m);
+  S_FRESAMPLE_vFastResample(in.data(), n, e, column.data(), m);
+
+  static GRAYSCALE_TABLE table;
+  static S32 index[256];
+  table.ps32IndexTable = index;
+  S_GRAYSCALE_vRecalulateGrayScaleTable(&table, sens, gamma, contrast, mode, level, flags);
+  std::vector<COLOR> colors(m);
+  std::vector<S32> indices(m);
+  S_GRAYSCALE_vCategorize(column.data(), colors.data(), indices.data(), m, &table, bottom, gain);
+
+  // One column of the ring from the rows the bytes chose, within the categorised column.
+  static std::vector<U32> ringStore(1024 * 600 / 2), targetStore(1024 * 600 / 2);
+  BITMAP ring{}, target{};
+  for (BITMAP* b : {&ring, &target}) {
+    b->pBuffer = b == &ring ? ringStore.data() : targetStore.data();
+    b->pixels_wide = b->pixels_wide_full_screen = 1024;
+    b->pixels_high = b->pixels_high_full_screen = 600;
+    b->__u32PixelWidthOfBuffer = 1024;
+    b->__u32PixelHeightOfBuffer = 600;
+  }
+  SONAR_HISTORY history{&ring, next, 0};
+  const U32 lo = lower < upper ? lower : upper;
+  const U32 span = upper - lo + 1;
+  if (m >= span) {
+    vDrawColumnInHistory(colors.data(), &history, upper, lo);
+    vDuplicateColumnInHistory(&history);
+  }
+  const U32 width = m == 0 ? 1 : m;
+  vCopyHistoryToBitmap(&target, &history, width, 1023);
+  return 0;
+}

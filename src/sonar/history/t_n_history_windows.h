@@ -1,0 +1,116 @@
+// The sonar history's windows: nine ring pictures (one pixel column per ping), which beam feeds
+// which pane in each sonar view, and the predicates that tell what a view shows. Beams 0-4 are
+// acquired (2D low, 2D high, side left, side right, down imaging); 5 is the blended 2D picture,
+// 6 the combined down-looking picture; 255 none.
+#pragma once
+
+#include "core/types.h"
+#include "gfx/g_types.h"
+#include "gfx/layer_id.h"
+#include "gfx/u_view.h"
+#include "sonar/history/s_grayscale.h"
+#include "sonar/ping_descriptor.h"
+
+constexpr U32 SONAR_WINDOWS = 9;
+constexpr U32 SONAR_DISPLAY_BEAMS = 7;
+constexpr BEAM SONAR_NO_BEAM = 255;
+constexpr U32 HISTORY_RING_COLUMNS = 1044;
+constexpr U32 HISTORY_PANE_HEIGHT = 600;       // rows of a horizontal ring column
+constexpr U32 HISTORY_HALF_PANE_HEIGHT = 300;
+constexpr U32 HISTORY_VERTICAL_LENGTH = 1024;  // samples across a vertical ring row
+
+typedef enum tag_SIDE_BEAM_VIEW : U32 {
+  SIDE_BEAM_LEFT = 1,
+  SIDE_BEAM_RIGHT = 2,
+  SIDE_BEAM_BOTH = 3,
+} SIDE_BEAM_VIEW;
+
+typedef enum tag_QUAD_LAYOUT : U32 {
+  QUAD_LAYOUT_VERTICAL = 0,
+  QUAD_LAYOUT_HORIZONTAL = 1,
+  QUAD_LAYOUT_3_PANE_FLAT = 2,
+  QUAD_LAYOUT_3_PANE_SLANTED = 3,
+} QUAD_LAYOUT;
+
+typedef struct tag_SONAR_HISTORY {
+  BITMAP* pBmp;  // the ring; none until the rings are created
+  U16 u16NextFreeColumn;
+  U32 Resource;  // RES_HISTORY for every window
+} SONAR_HISTORY;
+
+typedef struct tag_SONAR_WINDOW {
+  BEAM Beam;
+  SONAR_HISTORY ScreenHistory;
+  BOOLEAN bTriggerTotalScreenUpdate;
+  BOOLEAN bManualDepthRange;
+  float fUpperDisplayedMetres;
+  float fLowerDisplayedMetres;
+  U32 u32UpperDigits;
+  U32 u32LowerDigits;
+  U32 u32UpperSample;
+  U32 u32LowerSample;
+  U32 u32HistoryHeight;
+  U32 u32DepthRangeLookback;
+  BOOLEAN bVerticalScroll;
+} SONAR_WINDOW;
+
+typedef struct tag_SONAR_VIEW_INFO {
+  SONAR_WINDOW Window[SONAR_WINDOWS];
+  BEAM LVSBeam;
+  U32 u32LVSWidth;
+  U32 u32DepthLines;
+  U32 u32ZoomLevel;
+  U32 u32ChartSpeed;
+  POST_PROCESS_MODE BottomView;
+  U32 unitsDepth;
+  float fMinDepthRangeDifference;
+  BOOLEAN bZadiZA;
+  BOOLEAN bColorIntensityBar;
+  BOOLEAN bBottomLockZoom;
+  float fBottomRange;
+  QUAD_LAYOUT eQuadLayout;
+} SONAR_VIEW_INFO;
+
+typedef COLOR BLENDING_FUNCTION(COLOR OriginalColor, U32 u32DepthInSamples, BOOLEAN bNoiseTooHigh);
+
+// Per display beam 0-6. The fish lists of a beam are kept by the fish-target module.
+typedef struct tag_BEAM_INFO {
+  BOOLEAN bPinging;
+  BEAM beamBlend;
+  BOOLEAN bFishListDirty;
+  BLENDING_FUNCTION* pfBlend;
+  SONAR_WINDOW* pMain;
+  SONAR_WINDOW* pZoom;
+  void* pTSUStore;
+  S8 s8Gain;
+  SONAR_WINDOW* pLowerMain;
+  SONAR_WINDOW* pUpperMain;
+} BEAM_INFO;
+
+extern SONAR_VIEW_INFO SonarViewInfo;
+extern BEAM_INFO s_sBeamInfo[SONAR_DISPLAY_BEAMS];
+extern COLOR BackGroundColor;
+
+// The history's copies of the view settings the layout reads (written by the history task):
+// the selected 2D beam ("YSSV", 0-5), the side selections of the main, lower and upper side
+// panes, and the unzoomed width of the zoom view.
+void T_N_HISTORY_vSetBeamSelect(BEAM beamSelect);
+void T_N_HISTORY_vSetSideSelection(U32 u32Main, U32 u32Lower, U32 u32Upper);
+void T_N_HISTORY_vSetUnZoomedWidth(U32 u32Width);
+
+// Gives every window its ring bitmap (static storage, 1044 x 600 pixels each) cleared to
+// colour value 0. Before this the layout shapes no bitmaps.
+void T_N_HISTORY_vCreateRings(void);
+
+// Lays out the windows for the current view ("CVEW") and publishes the live-strip beam in
+// "CSRB". Every length is bounded: 0-600 for a horizontal window, 0-1024 for a vertical one,
+// whatever percentages the split items hold.
+void vSetupSonarWindows(void);
+
+BOOLEAN bVerticalScrollingWindow(LAYER_ID eLayer, SPLIT_WINDOW_TYPE eSplit);
+
+// What a view shows; UNKNOWN_VIEW / UNKNOWN_SPLIT stand for the current view and split.
+BOOLEAN T_N_HISTORY_bIsDownImageView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
+BOOLEAN T_N_HISTORY_bIs2DZoomKeyView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
+BOOLEAN T_N_HISTORY_bIs2DCheckKeyView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
+BOOLEAN T_N_HISTORY_bIsSideImageView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
