@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The detection works on the whole transfer buffer, whatever the read left in it.
   static std::vector<U8> transfer(COPROC_TRANSFER_BYTES);
   memset(transfer.data(), 0, transfer.size());
-  memcpy(transfer.data(), block.data(), block.size());
+  if (!block.empty()) memcpy(transfer.data(), block.data(), block.size());
   S32 energy = 0;
   S32 level = 0;
   S_DETECT_vMeasure(transfer.data(), &energy, &level);

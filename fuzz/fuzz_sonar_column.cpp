@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Exactly n input bytes: the samples that are there, zeros after them.
   std::vector<U8> in(n);
   const size_t avail = size - HEADER;
-  std::memcpy(in.data(), data + HEADER, avail < n ? avail : n);
+  if (n != 0 && avail != 0) std::memcpy(in.data(), data + HEADER, avail < n ? avail : n);
   std::vector<U8> column(m);
   S_FRESAMPLE_vFastResample(in.data(), n, e, column.data(), m);
 
