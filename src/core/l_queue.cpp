@@ -244,10 +244,17 @@ void L_QUEUE_Debug(void) {
   if (queues == nullptr) return;
   log_me("queue information (%d total)", nqueues);
   for (int i = 1; i <= nqueues; i++) {
-    const QUEUE_INFO& q = queues[i];
+    QUEUE_INFO& q = queues[i];
+    // The count changes under the queue's lock; a queue whose lock is held just now (the dump
+    // must never wait, it may run while a task is stuck) shows -1.
+    int lockWord = q.QueueMutex.__data.__lock;
+    int count = -1;
+    if (pthread_mutex_trylock(&q.QueueMutex) == 0) {
+      count = static_cast<int>(q.QueueCount);
+      pthread_mutex_unlock(&q.QueueMutex);
+    }
     log_me("  %02d %s: width %d depth %d count %d QNE %d QNF %d QF %d QE %d mutex.lock %d", i, get_queue_name(i),
-           static_cast<int>(q.QueueParam.QParamWidth), static_cast<int>(q.QueueParam.QParamDepth),
-           static_cast<int>(q.QueueCount), q.QueueSemas[QNE], q.QueueSemas[QNF], q.QueueSemas[QF], q.QueueSemas[QE],
-           q.QueueMutex.__data.__lock);
+           static_cast<int>(q.QueueParam.QParamWidth), static_cast<int>(q.QueueParam.QParamDepth), count,
+           q.QueueSemas[QNE], q.QueueSemas[QNF], q.QueueSemas[QF], q.QueueSemas[QE], lockWord);
   }
 }

@@ -21,7 +21,7 @@ namespace {
 
 struct TASK_INFO {
   TASK_PARAM TaskParam;
-  int iConvertedPriority;
+  std::atomic<int> iConvertedPriority;  // set by the task itself, read by others and the dump
   std::atomic<pthread_t> ThreadID;
   pthread_mutex_t TaskMutex;
   pthread_condattr_t TaskCondAttr;
@@ -70,8 +70,8 @@ TASK_INFO* s_entry(TASK id) {
 
 void s_applyScheduling(TASK_INFO* info) {
   struct sched_param param = {};
-  param.sched_priority = info->iConvertedPriority;
-  pthread_setschedparam(pthread_self(), info->iConvertedPriority != 0 ? SCHED_FIFO : SCHED_OTHER, &param);
+  param.sched_priority = info->iConvertedPriority.load();
+  pthread_setschedparam(pthread_self(), param.sched_priority != 0 ? SCHED_FIFO : SCHED_OTHER, &param);
 }
 
 // Clears the entry's handle when the task's thread ends, however it ends (entry returned,
@@ -217,7 +217,7 @@ ERC L_TASK_Terminate(TASK id) {
 S32 L_TASK_GetPriority(TASK id) {
   TASK_INFO* info = s_entry(id);
   if (info == nullptr) return -lsTASK_INVALID;
-  return static_cast<U16>(100 - info->iConvertedPriority);
+  return static_cast<U16>(100 - info->iConvertedPriority.load());
 }
 
 ERC L_TASK_SetPriority(TASK id, PRIORITY priority) {
@@ -227,8 +227,8 @@ ERC L_TASK_SetPriority(TASK id, PRIORITY priority) {
   pthread_t thread = info->ThreadID.load();
   if (thread != pthread_t{}) {
     struct sched_param param = {};
-    param.sched_priority = info->iConvertedPriority;
-    if (pthread_setschedparam(thread, info->iConvertedPriority != 0 ? SCHED_FIFO : SCHED_OTHER, &param) != 0) {
+    param.sched_priority = info->iConvertedPriority.load();
+    if (pthread_setschedparam(thread, param.sched_priority != 0 ? SCHED_FIFO : SCHED_OTHER, &param) != 0) {
       return -lsTASK_PARAMS;
     }
   }
@@ -324,7 +324,7 @@ void L_TASK_Debug(void) {
     int share = sum == 0 ? -1 : static_cast<int>(totals[i] * 100 / sum);
     log_me("  %02d %s: active %d time (%d%%) %d.%06d priority %d pthread ID #%lu mutex.lock %d", i + 1,
            get_task_name(i + 1), tasks[i].active_count.load(std::memory_order_relaxed), share,
-           static_cast<int>(totals[i] / 1000000), static_cast<int>(totals[i] % 1000000), tasks[i].iConvertedPriority,
+           static_cast<int>(totals[i] / 1000000), static_cast<int>(totals[i] % 1000000), tasks[i].iConvertedPriority.load(),
            static_cast<unsigned long>(tasks[i].ThreadID.load(std::memory_order_relaxed)), tasks[i].TaskMutex.__data.__lock);
   }
 }

@@ -32,7 +32,10 @@ void T_SOCKET_vMain(void) {
   L_TASK_Terminate(0);
 }
 
-void T_BRASK_NETWORKING_vMain(void) { L_TASK_Terminate(0); }
+void T_BRASK_NETWORKING_vMain(void) {
+  log_me("[%d]%s: LWP ID %ld", __LINE__, "T_BRASK_NETWORKING_vMain", s_lThreadId());
+  L_TASK_Terminate(0);
+}
 
 void T_SLPTEST_vMain(void) {
   log_me("[%d]%s: LWP ID %ld", __LINE__, "T_SLPTEST_vMain", s_lThreadId());

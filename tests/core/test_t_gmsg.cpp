@@ -1026,9 +1026,9 @@ TEST(GmsgTasks, TheUnitsInterruptDumpShowsTheTasks) {
   if (bin == nullptr || access(bin, X_OK) != 0) GTEST_SKIP() << "the unit's program is not built";
   const char* board = getenv("TOLVIN_BOARD");
   std::string folder = std::string(board != nullptr ? board : "board") + "-unit";
-  // Interrupted once every task has started (the last one that logs has logged its first line).
+  // Interrupted once every task has started (the last one has logged its first line).
   ChildResult r = TEST_RunProgramUntil({bin}, {"TOLVIN_BOARD=" + folder, "TOLVIN_NO_FB=1", "TOLVIN_NO_EGL=1"},
-                                       " BTNCTASK ", SIGINT);
+                                       " BRASKNETWORKTASK ", SIGINT);
   EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(46 GMSGTASK \[\d+\]T_GMSG_vMain: LWP ID \d+)"))) << r.out;
   EXPECT_TRUE(std::regex_search(r.err, std::regex(R"(46 GMSGTASK: .*pthread ID #[1-9]\d*)"))) << r.err;

@@ -491,7 +491,7 @@ ChildResult s_runUnit(const std::string& board, const std::function<bool(void)>&
   return TEST_RunProgramUntil(
       {s_binary()}, {"TOLVIN_BOARD=" + board},
       [&filesReady](const std::string& out) {
-        return out.find(" BTNCTASK ") != std::string::npos && filesReady();
+        return out.find(" BRASKNETWORKTASK ") != std::string::npos && filesReady();
       },
       SIGTERM);
 }

@@ -89,7 +89,7 @@ std::vector<LogLine> s_taskLines(const std::vector<LogLine>& lines) {
 TEST(Process, StartsEveryTaskAndEndsOnTermination) {
   // Main starts the late tasks once the start-up task's own start sequence is done. Ended once
   // the last task has logged its first line.
-  ChildResult r = s_runUntil({}, "start", [](const std::string& out) { return s_bHas(out, " BTNCTASK "); },
+  ChildResult r = s_runUntil({}, "start", [](const std::string& out) { return s_bHas(out, " BRASKNETWORKTASK "); },
                              SIGTERM);
   EXPECT_EQ(r.status, 2);
   EXPECT_TRUE(r.err.empty()) << r.err;
@@ -101,9 +101,9 @@ TEST(Process, StartsEveryTaskAndEndsOnTermination) {
   EXPECT_TRUE(std::regex_match(lines[1].text, std::regex(R"(pthread_create \(timer\): \d+)"))) << lines[1].text;
 
   std::vector<LogLine> tasks = s_taskLines(lines);
-  // 56 tasks start; "GMSGSOCKETTASK" waits silently for its first registration, and
-  // "GMSGTESTTASK" and "BRASKNETWORKTASK" end at once, so none of them has a first line.
-  ASSERT_EQ(tasks.size(), 53u);
+  // 56 tasks start; "GMSGSOCKETTASK" waits silently for its first registration and
+  // "GMSGTESTTASK" ends at once, so neither has a first line.
+  ASSERT_EQ(tasks.size(), 54u);
   // The main thread logs only the placeholders of its platform set-up.
   for (const LogLine& l : lines) {
     if (l.task == 72 && std::regex_match(l.text, std::regex(R"(T_\w+: .*)"))) {
@@ -114,8 +114,7 @@ TEST(Process, StartsEveryTaskAndEndsOnTermination) {
   for (int i = 0; i < 9; i++) first9.insert(tasks[i].name);
   EXPECT_EQ(first9, (std::set<std::string>{"UARTTASK", "STARTTASK", "DISPTASK", "VIEWTASK", "ADCTASK", "VIEWKEYTASK",
                                            "NVRTASK", "KBDTASK", "MENUTASK"}));
-  EXPECT_EQ(tasks.back().name, "BTNCTASK");
-  for (const LogLine& l : tasks) EXPECT_NE(l.name, "BRASKNETWORKTASK");
+  EXPECT_EQ(tasks.back().name, "BRASKNETWORKTASK");
   EXPECT_NE(lines.back().text.find(" status 2"), std::string::npos);
   EXPECT_EQ(r.out.substr(r.out.size() - 2), "\r\n");
 }
