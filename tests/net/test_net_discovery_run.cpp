@@ -62,31 +62,6 @@ void s_vWriteSettings(const std::string& board, const UNIT_SETUP& u) {
       .write(reinterpret_cast<const char*>(image.statbit.data()), static_cast<std::streamsize>(image.statbit.size()));
 }
 
-// The namespaces and the veth pair, removed again at the end.
-class TwoNamespaces {
- public:
-  TwoNamespaces() {
-    std::string tag = std::to_string(getpid() % 100000);
-    a = "tolvin-na-" + tag;
-    b = "tolvin-nb-" + tag;
-    ifA = "tva" + tag;
-    ifB = "tvb" + tag;
-    ok = TEST_Run({"ip", "netns", "add", a}) == 0 && TEST_Run({"ip", "netns", "add", b}) == 0 &&
-         TEST_Run({"ip", "link", "add", ifA, "netns", a, "type", "veth", "peer", "name", ifB, "netns", b}) == 0 &&
-         TEST_Run({"ip", "-n", a, "addr", "add", "10.231.1.1/16", "dev", ifA}) == 0 &&
-         TEST_Run({"ip", "-n", b, "addr", "add", "10.231.1.2/16", "dev", ifB}) == 0 &&
-         TEST_Run({"ip", "-n", a, "link", "set", "lo", "up"}) == 0 &&
-         TEST_Run({"ip", "-n", b, "link", "set", "lo", "up"}) == 0 &&
-         TEST_Run({"ip", "-n", a, "link", "set", ifA, "up"}) == 0 &&
-         TEST_Run({"ip", "-n", b, "link", "set", ifB, "up"}) == 0;
-  }
-  ~TwoNamespaces() {
-    TEST_Run({"ip", "netns", "del", a});
-    TEST_Run({"ip", "netns", "del", b});
-  }
-  std::string a, b, ifA, ifB;
-  bool ok = false;
-};
 
 // Sends one datagram to address:427 from inside the namespace and returns the reply ("" for
 // none within a few tries).
@@ -131,7 +106,7 @@ std::string s_line(const std::string& dump, const std::string& start) {
 TEST(NetDiscoveryRun, TwoUnitsFindEachOther) {
   if (getuid() != 0) GTEST_SKIP() << "needs root to make network namespaces";
   if (TEST_Run({"ip", "-V"}) != 0) GTEST_SKIP() << "needs the ip program";
-  TwoNamespaces net;
+  TEST_TwoNamespaces net("n", 1);
   ASSERT_TRUE(net.ok) << "could not make the namespaces and the veth pair";
   const UNIT_SETUP helm = {"HELM", 0x57105A, "10.231.1.1"};
   const UNIT_SETUP bow = {"BOW", 0x5710E1, "10.231.1.2"};

@@ -43,30 +43,6 @@ void s_vWriteSettings(const std::string& board, U32 mac) {
       .write(reinterpret_cast<const char*>(image.statbit.data()), static_cast<std::streamsize>(image.statbit.size()));
 }
 
-class TwoNamespaces {
- public:
-  TwoNamespaces() {
-    std::string tag = std::to_string(getpid() % 100000);
-    a = "tolvin-sa-" + tag;
-    b = "tolvin-sb-" + tag;
-    ifA = "tsa" + tag;
-    ifB = "tsb" + tag;
-    ok = TEST_Run({"ip", "netns", "add", a}) == 0 && TEST_Run({"ip", "netns", "add", b}) == 0 &&
-         TEST_Run({"ip", "link", "add", ifA, "netns", a, "type", "veth", "peer", "name", ifB, "netns", b}) == 0 &&
-         TEST_Run({"ip", "-n", a, "addr", "add", "10.231.2.1/16", "dev", ifA}) == 0 &&
-         TEST_Run({"ip", "-n", b, "addr", "add", "10.231.2.2/16", "dev", ifB}) == 0 &&
-         TEST_Run({"ip", "-n", a, "link", "set", "lo", "up"}) == 0 &&
-         TEST_Run({"ip", "-n", b, "link", "set", "lo", "up"}) == 0 &&
-         TEST_Run({"ip", "-n", a, "link", "set", ifA, "up"}) == 0 &&
-         TEST_Run({"ip", "-n", b, "link", "set", ifB, "up"}) == 0;
-  }
-  ~TwoNamespaces() {
-    TEST_Run({"ip", "netns", "del", a});
-    TEST_Run({"ip", "netns", "del", b});
-  }
-  std::string a, b, ifA, ifB;
-  bool ok = false;
-};
 
 // A socket in a namespace, member of a group, collecting datagrams on its own thread.
 class GroupListener {
@@ -139,7 +115,7 @@ U32 s_le32(const std::vector<U8>& d, size_t at) {
 TEST(NetStreamRun, SeriesBetweenTwoUnits) {
   if (getuid() != 0) GTEST_SKIP() << "needs root to make network namespaces";
   if (TEST_Run({"ip", "-V"}) != 0) GTEST_SKIP() << "needs the ip program";
-  TwoNamespaces net;
+  TEST_TwoNamespaces net("s", 2);
   ASSERT_TRUE(net.ok) << "could not make the namespaces and the veth pair";
   const std::string boardA = TEST_FreshBoard("-stream-a"), boardB = TEST_FreshBoard("-stream-b");
   s_vWriteSettings(boardA, 0x000011);

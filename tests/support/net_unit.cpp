@@ -115,3 +115,25 @@ int NetUnit::stop() {
 }
 
 std::string NetUnit::output() const { return s_read(m_board + "/unit.out"); }
+
+TEST_TwoNamespaces::TEST_TwoNamespaces(const std::string& prefix, int subnet) {
+  const std::string tag = std::to_string(getpid() % 100000);
+  const std::string net = "10.231." + std::to_string(subnet) + ".";
+  a = "tolvin-" + prefix + "a-" + tag;
+  b = "tolvin-" + prefix + "b-" + tag;
+  ifA = "t" + prefix + "a" + tag;
+  ifB = "t" + prefix + "b" + tag;
+  ok = TEST_Run({"ip", "netns", "add", a}) == 0 && TEST_Run({"ip", "netns", "add", b}) == 0 &&
+       TEST_Run({"ip", "link", "add", ifA, "netns", a, "type", "veth", "peer", "name", ifB, "netns", b}) == 0 &&
+       TEST_Run({"ip", "-n", a, "addr", "add", net + "1/16", "dev", ifA}) == 0 &&
+       TEST_Run({"ip", "-n", b, "addr", "add", net + "2/16", "dev", ifB}) == 0 &&
+       TEST_Run({"ip", "-n", a, "link", "set", "lo", "up"}) == 0 &&
+       TEST_Run({"ip", "-n", b, "link", "set", "lo", "up"}) == 0 &&
+       TEST_Run({"ip", "-n", a, "link", "set", ifA, "up"}) == 0 &&
+       TEST_Run({"ip", "-n", b, "link", "set", ifB, "up"}) == 0;
+}
+
+TEST_TwoNamespaces::~TEST_TwoNamespaces() {
+  TEST_Run({"ip", "netns", "del", a});
+  TEST_Run({"ip", "netns", "del", b});
+}

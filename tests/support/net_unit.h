@@ -32,3 +32,16 @@ class NetUnit {
 
 // Runs a program and waits for it; its exit status (-1 when it could not run).
 int TEST_Run(const std::vector<std::string>& argv);
+
+// Two network namespaces joined by a veth pair, each end addressed "10.231.<subnet>.1/16" and
+// ".2/16" and up, with loopback up; removed again when the object goes. Names carry the prefix
+// and the process id. ok is FALSE when any step failed (not root, no iproute2).
+class TEST_TwoNamespaces {
+ public:
+  TEST_TwoNamespaces(const std::string& prefix, int subnet);
+  ~TEST_TwoNamespaces();
+  TEST_TwoNamespaces(const TEST_TwoNamespaces&) = delete;
+  TEST_TwoNamespaces& operator=(const TEST_TwoNamespaces&) = delete;
+  std::string a, b, ifA, ifB;
+  bool ok = false;
+};
