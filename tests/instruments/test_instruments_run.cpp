@@ -88,7 +88,7 @@ struct UnitRun {
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
 TEST(InstrumentsRun, RunStateSwitchesReceiversAndUbxFramesReachTheItems) {
-  UnitRun unit("nmea-run", {"fake_transducer", "nodisclaimer"});
+  UnitRun unit("-nmea-run", {"fake_transducer", "nodisclaimer"});
   ASSERT_TRUE(TEST_WaitFor([&] { return Exists(unit.board + "/host/ttyO1") && Exists(unit.board + "/host/ttyO3") &&
                                         Exists(unit.board + "/host/ctl"); },
                            kDeadlineMs));
@@ -135,7 +135,7 @@ TEST(InstrumentsRun, RunStateSwitchesReceiversAndUbxFramesReachTheItems) {
 }
 
 TEST(InstrumentsRun, BurnInSendsNoFrame) {
-  UnitRun unit("nmea-burn-in", {});
+  UnitRun unit("-nmea-burn-in", {});
   ASSERT_TRUE(TEST_WaitFor([&] { return Exists(unit.board + "/host/ttyO1") && Exists(unit.board + "/host/ttyO3") &&
                                         Exists(unit.board + "/host/ctl"); },
                            kDeadlineMs));
@@ -177,7 +177,7 @@ std::vector<std::pair<long, std::string>> Buzzer(const std::string& board) {
 }
 
 TEST(InstrumentsRun, StartUpBeepAndKeyClicksReachTheBuzzer) {
-  const std::string board = TEST_FreshBoard("tone-run");
+  const std::string board = TEST_FreshBoard("-tone-run");
   const ChildResult r = TEST_RunUnit(board, "wait 12000\nkey tap EXIT\nwait 3000\nterm\n", {}, kDeadlineMs);
   ASSERT_FALSE(r.timedOut);
   const auto events = Buzzer(board);
@@ -237,7 +237,7 @@ void SaveSetting(const std::string& board, U32 u32Slot, U32 u32Value) {
 
 TEST(InstrumentsRun, GpsSentencesOnTheInternalPortFillTheItems) {
   // A first run leaves the settings files; then "SDTM" (slot 1296 x 13 + 36 x 29 + 22) = 0.
-  const std::string board = TEST_FreshBoard("nmea-sentences");
+  const std::string board = TEST_FreshBoard("-nmea-sentences");
   const ChildResult setUp = TEST_RunUnit(board, "wait 11000\nterm\n", {}, kDeadlineMs);
   ASSERT_FALSE(setUp.timedOut);
   SaveSetting(board, 17914, 0);
