@@ -12,6 +12,7 @@
 
 #include "board/host/hostfs.h"
 #include "board/host/sonar_dev.h"
+#include "board/model.h"
 #include "core/gen/service_tables.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
@@ -1278,6 +1279,25 @@ TEST_F(PingTask, PeerMessagesAndAResetWithoutNetwork) {
   EXPECT_EQ(ItemU32(FCID("ECPM")), 0u);
   EXPECT_EQ(ItemU32(FCID("YST4")), 0u);
   Empty(M_PING);
+}
+
+TEST_F(PingTask, SideLookingRangeResetAndLocalSourceUse) {
+  T_N_PING_vResetSIRange();
+  const float expected = MODEL_bDomesticModel() ? 30.48f : 30.0f;  // 100 ft or 30 m
+  for (FOURCHARID id : {FCID("SSSR"), FCID("SSDR"), FCID("YSSR")}) {
+    float f = 0;
+    EXPECT_TRUE(H_DATABASE_bFetchFloat(id, &f, nullptr, nullptr));
+    EXPECT_NEAR(f, expected, 1e-4f);
+  }
+  // Transducer 15 provides 2D and down-looking: used locally only when both are local.
+  Set("SSTS", 15);
+  U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_LOCAL, SONAR_SOURCE_2D);
+  U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_CONNECTED, SONAR_SOURCE_DI);
+  EXPECT_FALSE(T_N_PING_bIsLocalSourceUsed());
+  U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_LOCAL, SONAR_SOURCE_DI);
+  EXPECT_TRUE(T_N_PING_bIsLocalSourceUsed());
+  Set("SSTS", 0);  // no sources at all
+  EXPECT_FALSE(T_N_PING_bIsLocalSourceUsed());
 }
 
 }  // namespace
