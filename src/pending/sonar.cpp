@@ -93,7 +93,7 @@ void T_N_HISTORY_vSetCompositeDIMode(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HIST
 void T_N_HISTORY_vUpdateToneState(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vUpdateToneState"); }
 
 // What the ping task needs of neighbours not in this build: no simulated return, no sweep
-// view, no ping stream, no mirrored settings, no imaging cycles, no playback clean-up.
+// view, no mirrored settings, no imaging cycles, no playback clean-up.
 #include "sonar/t_n_ping.h"
 #include "sonar/t_n_ping_director.h"
 #include "sonar/t_n_ping_settings.h"
@@ -108,10 +108,6 @@ BOOLEAN T_N_HISTORY_bIsSweepingView(LAYER_ID) {
 }
 BOOLEAN T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited(void) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited");
-  return FALSE;
-}
-BOOLEAN T_N_PING_bSendPingStream(NET_SOURCE_TYPE, void*, U32) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bSendPingStream");
   return FALSE;
 }
 BOOLEAN T_N_PING_bControlChangeSend(FOURCHARID, U32, U32, void*) {

@@ -80,7 +80,8 @@ const T_N_PING_SEAMS s_product = {s_u32ProductMillis,
                                   T_SLP_CLIENT_u32GetTransducerFromServerIP,
                                   T_MMC_bOpenPlaybackFile,
                                   T_MMC_vCleanupDatabaseAfterPlayback,
-                                  U_GMSG_bRegisterMailbox};
+                                  U_GMSG_bRegisterMailbox,
+                                  U_GMSG_bSendMsgNoReplyAlt};
 T_N_PING_SEAMS s_seams = s_product;
 
 BOOLEAN s_bStopped = FALSE;
@@ -243,6 +244,7 @@ void T_N_PING_vSetSeams(const T_N_PING_SEAMS* pSeams) {
   KEEP(T_MMC_bOpenPlaybackFile);
   KEEP(T_MMC_vCleanupDatabaseAfterPlayback);
   KEEP(U_GMSG_bRegisterMailbox);
+  KEEP(U_GMSG_bSendMsgNoReplyAlt);
 #undef KEEP
 }
 

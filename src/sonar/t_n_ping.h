@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/gmsg.h"
+#include "core/u_gmsg.h"
 #include "core/l_mbox.h"
 #include "core/types.h"
 #include "gfx/layer_id.h"
@@ -42,6 +43,9 @@ struct T_N_PING_SEAMS {
   decltype(&::T_MMC_vCleanupDatabaseAfterPlayback) T_MMC_vCleanupDatabaseAfterPlayback;
   // The network message layer's registration of the task's mailbox.
   BOOLEAN (*U_GMSG_bRegisterMailbox)(MBOX, RESOURCE, SEMA, GMSG_MAP_INFO*, U16);
+  // The raw send of a ping to the stream sender (the sender owns the buffer on success).
+  BOOLEAN (*U_GMSG_bSendMsgNoReplyAlt)(MBOX, const GMSG_ADDRESS*, GMSG_ID_TYPE, const G_DATA_TYPE*, void*, U64,
+                                       const GMSG_ALT_TRANSPORT*);
 };
 
 // Replaces the neighbour calls (null: the product's); a null entry keeps the product's call.

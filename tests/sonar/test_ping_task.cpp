@@ -104,10 +104,26 @@ BOOLEAN s_Register(MBOX m, RESOURCE r, SEMA sm, GMSG_MAP_INFO* t, U16 port) {
   return TRUE;
 }
 
+struct Sent {
+  GMSG_ADDRESS to;
+  U32 id;
+  GMSG_ALT_TRANSPORT alt;
+  std::vector<U8> bytes;
+};
+std::vector<Sent> s_aSent;
+BOOLEAN s_bSendOk = TRUE;
+BOOLEAN s_SendAlt(MBOX, const GMSG_ADDRESS* to, GMSG_ID_TYPE id, const G_DATA_TYPE*, void* data, U64,
+                  const GMSG_ALT_TRANSPORT* alt) {
+  const U8* b = static_cast<const U8*>(data);
+  s_aSent.push_back({*to, static_cast<U32>(id), *alt, std::vector<U8>(b, b + alt->u32DataLength)});
+  if (s_bSendOk) H_MEMORY_vFree(data);  // the sender owns a buffer it took
+  return s_bSendOk;
+}
+
 const T_N_PING_SEAMS s_doubles = {s_Millis,       s_Sleep,          s_Transfer,     s_Adc,
                                   s_Synth,        s_Detected,       nullptr,        nullptr,
                                   s_LowerRange,   s_Reverse,        s_AddressReady, s_ServerTransducer,
-                                  s_PlaybackFile, s_Cleanup,        s_Register};
+                                  s_PlaybackFile, s_Cleanup,        s_Register,     s_SendAlt};
 
 class PingTask : public testing::Test {
  protected:
@@ -145,6 +161,8 @@ class PingTask : public testing::Test {
     s_aPlaybackFileCalls.clear();
     s_u32Cleanups = 0;
     s_aRegistrations.clear();
+    s_aSent.clear();
+    s_bSendOk = TRUE;
     g_u32SpeedOfSoundInWater = 1463;
     S_TRANSDUCER_vSetMaximumDepthRangeMetres(200.0f);
     Refill();
@@ -1298,6 +1316,112 @@ TEST_F(PingTask, SideLookingRangeResetAndLocalSourceUse) {
   EXPECT_TRUE(T_N_PING_bIsLocalSourceUsed());
   Set("SSTS", 0);  // no sources at all
   EXPECT_FALSE(T_N_PING_bIsLocalSourceUsed());
+}
+
+TEST_F(PingTask, ThePingRecordOfTheStreamFieldByField) {
+  PING_DESCRIPTOR d = {};
+  d.Beam = 4;
+  d.u8AdcChannel = 2;
+  d.u8TransmitCycles = 0x1C;
+  d.u8TransmitPower = 1;
+  d.u32NumberOfSamples = 0x0102;  // the record carries the count it is given
+  d.bSimulated = TRUE;
+  d.u32SamplePeriodMicroSeconds = 26;
+  d.u16MilliSecondsBetweenPings = 0x0304;
+  d.u16MilliSecondsBeforeNextPing = 0x0506;
+  d.SimulatedFishList.u8NumberOfTargets = 2;
+  d.SimulatedFishList.bSimulatedFishList = TRUE;
+  d.Location = {TRUE, -2, 0x11223344};
+  d.fDepthMetres = 1.5f;       // 0x3FC00000
+  d.fDepthOffsetFeet = -2.0f;  // 0xC0000000
+  d.u8NoiseLevel = 9;
+  d.u8PeakNoiseLevel = 30;
+  d.u8Transducer = 15;
+  d.u32TransmitFrequencyHertz = 462000;  // 0x00070CB0
+  d.u32TimeStampMilliSeconds = 0xA1B2C3D4;
+  d.u8BandwidthControl = 3;
+  d.u32PingIndex = 7;
+  d.bReversePing = TRUE;
+  d.u32PPIPositionInfo = 0x00050004;
+  d.bIsLocal = TRUE;
+  U8 got[PING_STREAM_DESCRIPTOR_BYTES];
+  memset(got, 0xEE, sizeof got);
+  T_N_PING_vWritePingRecord(&d, 500, got);
+  std::vector<U8> want(276, 0);
+  auto at = [&want](size_t o, std::initializer_list<U8> bytes) {
+    for (U8 b : bytes) want[o++] = b;
+  };
+  at(0, {0x04, 0x02, 0x1C, 0x01, 0xF4, 0x01, 0x00, 0x00});  // beam .. power, 500 samples
+  at(16, {0x01});
+  at(20, {0x1A, 0x00, 0x00, 0x00, 0x04, 0x03, 0x06, 0x05});
+  at(28, {0x02, 0x01});
+  at(224, {0x01, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 0x44, 0x33, 0x22, 0x11});
+  at(236, {0x00, 0x00, 0xC0, 0x3F, 0x00, 0x00, 0x00, 0xC0});
+  at(244, {0x09, 0x1E, 0x0F, 0x00, 0xB0, 0x0C, 0x07, 0x00, 0xD4, 0xC3, 0xB2, 0xA1});
+  at(256, {0x03, 0, 0, 0, 0x07, 0, 0, 0, 0x01, 0, 0, 0, 0x04, 0x00, 0x05, 0x00});
+  at(272, {0x00});
+  for (size_t k = 0; k < 276; k++) EXPECT_EQ(got[k], want[k]) << "byte " << k;
+}
+
+TEST_F(PingTask, APingCopyGoesToTheSourcesMulticastGroupOnlyWithClients) {
+  s_pNetworkDestinations = U_NETWORKDEST_pvNew();
+  GMSG_ADDRESS client;
+  GMSG_vMakeSocketAddress(&client, 0x0D01A8C0, PING_SERVICE_PORT);
+  ASSERT_TRUE(U_NETWORKDEST_bRegisterNetworkDestination(s_pNetworkDestinations, &client, TRUE, 0));
+  s_aPerClientData[0] = {71000, 3};
+  const U8 group[4] = {239, 0, 1, 2};  // 239.0.1.2 as the address word holds it
+  memcpy(&s_au32MulticastAddress[0], group, 4);
+  auto ping = [](BEAM beam, NET_SOURCE_TYPE src) {
+    PING_DESCRIPTOR* p = nullptr;
+    L_QUEUE_Get(Q_PING, &p);
+    p->Beam = beam;
+    p->u32NumberOfSamples = 4;
+    memcpy(p->pu8RawSonarData, "\x0A\x0B\x0C\x0D", 4);
+    X_pingDataDirector(src, FALSE, NETWORK_SONAR_PROCESS, p);
+    Drain();
+    Refill();
+  };
+  ping(BEAM_200KHZ, SONAR_SOURCE_2D);
+  EXPECT_TRUE(s_aSent.empty()) << "no client of the 2D source";
+  U_PING_vAddClientNode(&sonarSourcesArray[SONAR_SOURCE_2D], 0x0D01A8C0);
+  struct {
+    BOOLEAN chirp;
+    U32 port;
+  } cases[] = {{FALSE, 50880}, {TRUE, 50884}};
+  for (auto c : cases) {
+    s_aSent.clear();
+    s_ChirpSettings.bLocalChirpOn = c.chirp;
+    ping(BEAM_200KHZ, SONAR_SOURCE_2D);
+    ASSERT_EQ(s_aSent.size(), 1u);
+    const Sent& m = s_aSent[0];
+    EXPECT_EQ(memcmp(&m.to.uAddr.Socket.u32Address, group, 4), 0);
+    EXPECT_EQ(m.to.uAddr.Socket.u32Port, c.port);
+    EXPECT_EQ(m.id, 0x180002u);
+    EXPECT_TRUE(m.alt.bRaw);
+    EXPECT_EQ(m.alt.u32MultiPacket, 1u);
+    ASSERT_EQ(m.bytes.size(), 280u);
+    EXPECT_EQ(std::vector<U8>(m.bytes.begin() + 276, m.bytes.end()), (std::vector<U8>{0x0A, 0x0B, 0x0C, 0x0D}));
+    EXPECT_EQ(m.bytes[0], BEAM_200KHZ);
+    EXPECT_EQ(m.bytes[4], 4);
+    EXPECT_EQ(s_aPerClientData[0].u32SendConsecutiveErrorCount, 0u);
+  }
+  // A failed send: the director frees the copy, the error count is left alone.
+  s_bSendOk = FALSE;
+  s_aPerClientData[0].u32SendConsecutiveErrorCount = 3;
+  ping(BEAM_200KHZ, SONAR_SOURCE_2D);
+  EXPECT_EQ(s_aPerClientData[0].u32SendConsecutiveErrorCount, 3u);
+  // Down-looking ports by transducer and CHIRP.
+  EXPECT_EQ(T_N_PING_u32StreamPort(SONAR_SOURCE_DI), 50882u);
+  s_db_TransducerSelect = 26;
+  EXPECT_EQ(T_N_PING_u32StreamPort(SONAR_SOURCE_DI), 50887u);
+  s_ChirpSettings.ImagingDI.bLocalChirpOn = TRUE;
+  EXPECT_EQ(T_N_PING_u32StreamPort(SONAR_SOURCE_DI), 50885u);
+  EXPECT_EQ(T_N_PING_u32StreamPort(SONAR_SOURCE_SI), 50882u);
+  s_ChirpSettings.ImagingSI.bLocalChirpOn = TRUE;
+  EXPECT_EQ(T_N_PING_u32StreamPort(SONAR_SOURCE_SI), 50886u);
+  U_PING_vAllDeleteClientNodes(&sonarSourcesArray[SONAR_SOURCE_2D]);
+  U_NETWORKDEST_pvFree(s_pNetworkDestinations);
+  s_pNetworkDestinations = nullptr;
 }
 
 }  // namespace
