@@ -270,7 +270,12 @@ void T_N_PING_vDecideSimulation(void) {
 void T_N_PING_vStart(void) {
   vRegisterDatabaseItems(FALSE);
   s_vDeleteAllClients();
-  T_N_PING_vSetSonarViewEnable();
+  // Sonar views at start: a transducer found by the start-up detection and sonar switched on.
+  U32 itxd = 0;
+  BOOLEAN ssen = FALSE;
+  const BOOLEAN bDetected = H_DATABASE_bFetchU32(FCID("ITXD"), &itxd, nullptr, nullptr) && itxd == 1;
+  const BOOLEAN bEnabled = H_DATABASE_bFetchBoolean(FCID("SSEN"), &ssen, nullptr, nullptr) && ssen;
+  H_DATABASE_bUpdateValueBoolean(FCID("ISEN"), bDetected && bEnabled, P_NORMAL);
   vInitialisePingDescriptorQueue();
 }
 
