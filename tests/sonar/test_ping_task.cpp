@@ -35,6 +35,8 @@
 #include "sonar/t_n_ping_source.h"
 #include "sonar/u_ping.h"
 #include "support/child_process.h"
+#include "support/fuzz_seeds.h"
+#include "support/sonar_fuzz_seeds.h"
 #include "support/service_fixture.h"
 
 namespace {
@@ -1422,6 +1424,21 @@ TEST_F(PingTask, APingCopyGoesToTheSourcesMulticastGroupOnlyWithClients) {
   U_PING_vAllDeleteClientNodes(&sonarSourcesArray[SONAR_SOURCE_2D]);
   U_NETWORKDEST_pvFree(s_pNetworkDestinations);
   s_pNetworkDestinations = nullptr;
+}
+
+TEST_F(PingTask, TheSettingsFuzzSeedsAreIndexAndLittleEndianValue) {
+  const std::vector<const char*>& items = TEST_PingSettingItems();
+  ASSERT_GT(items.size(), 36u);
+  EXPECT_STREQ(items[35], "ELPM");
+  EXPECT_STREQ(items[36], "ECPM");
+  EXPECT_STREQ(items[8], "ENPM");
+  EXPECT_STREQ(items[12], "YJIG");
+  std::string masks;
+  for (const FuzzSeed& seed : TEST_FuzzSeeds("fuzz_ping_settings")) {
+    if (seed.name == "masks") masks = seed.bytes;
+  }
+  const U8 want[] = {35, 0, 0, 0, 0, 36, 1, 0, 0, 0, 8, 0x0F, 0, 0, 0, 12, 1, 0, 0, 0};
+  EXPECT_EQ(masks, std::string(reinterpret_cast<const char*>(want), sizeof want));
 }
 
 }  // namespace
