@@ -280,7 +280,12 @@ void T_N_PING_vStart(void) {
 }
 
 void T_N_PING_vHandleMessage(void* pMessage) {
+  if (pMessage == nullptr) return;
   const GENERIC_MESSAGE* pGeneric = static_cast<const GENERIC_MESSAGE*>(pMessage);
+  if (s_bStopped && pGeneric->Cmd == CMD_ID_GMSG_RECEIVE) {
+    // Discarded, but its body and its hold on the registration are given back.
+    U_GMSG_bSkipReceive(static_cast<MSG_GMSG_RECEIVE*>(pMessage));
+  }
   if (!s_bStopped) {
     switch (pGeneric->Cmd) {
       case CMD_ID_NEW_DATA: {
@@ -371,7 +376,7 @@ void T_N_PING_vMain(void) {
     T_N_PING_vDecideSimulation();
     T_N_PING_vServeWait(L_SEMA_WaitMultiple(waitList));
   }
-  for (;;) H_MEMORY_vDumpMail(L_MBOX_ReceiveWait(M_PING));
+  for (;;) T_N_PING_vHandleMessage(L_MBOX_ReceiveWait(M_PING));
 }
 
 void T_N_PING_vResetForTest(void) {

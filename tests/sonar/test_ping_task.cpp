@@ -1441,4 +1441,25 @@ TEST_F(PingTask, TheSettingsFuzzSeedsAreIndexAndLittleEndianValue) {
   EXPECT_EQ(masks, std::string(reinterpret_cast<const char*>(want), sizeof want));
 }
 
+TEST_F(PingTask, ANetworkMessageAfterShutdownGivesItsBodyBack) {
+  auto pools = [] {
+    S32 n = 0;
+    for (U32 pool = 1; pool <= H_MEMORY_POOLS; pool++) n += H_MEMORY_s32PoolAvailable(pool);
+    return n;
+  };
+  auto* stop = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvMalloc(sizeof(GENERIC_MESSAGE)));
+  memset(stop, 0, sizeof(*stop));
+  stop->Cmd = CMD_ID_SHUTDOWN;
+  T_N_PING_vHandleMessage(stop);
+  const S32 before = pools();
+  auto* m = static_cast<MSG_GMSG_RECEIVE*>(H_MEMORY_pvMalloc(sizeof(MSG_GMSG_RECEIVE)));
+  memset(m, 0, sizeof(*m));
+  m->Header.Cmd = CMD_ID_GMSG_RECEIVE;
+  m->MsgInfo.bReceived = TRUE;
+  m->MsgInfo.pMsgHeader = static_cast<GMSG_HEADER*>(H_MEMORY_pvMalloc(GMSG_HEADER_SIZE + 12));
+  ASSERT_EQ(pools(), before - 2);
+  T_N_PING_vHandleMessage(m);
+  EXPECT_EQ(pools(), before) << "the message and its received body are both freed";
+}
+
 }  // namespace
