@@ -1,7 +1,8 @@
 // The sonar front end's receive path on untrusted bytes: a 117-byte command, then a receive
 // block. The receive size the command announces bounds the block (as the device layer's read
 // does); the echoed sequence is taken out, the three channels are extracted with the echo's
-// counts within the bytes read, and the detection measures the block. Nothing may read past
+// counts within the bytes read, the fill rules of the down-looking cycles run on the echo, and
+// the detection measures the block. Nothing may read past
 // the bytes that are there.
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "sonar/s_demultiplex.h"
 #include "sonar/s_detect.h"
 #include "sonar/s_multi_tx.h"
+#include "sonar/t_n_ping_cycles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < MULTI_TX_WIRE_SIZE) return 0;
@@ -38,6 +40,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       noise.assign(n, 0);
       samples.assign(s, 0);
       S_DEMULTIPLEX_vGetExtractRxData(start, c, n, s, noise.data(), samples.data());
+    }
+    // The fill rules of the down-looking cycles on the echo: the pulse each channel names lies
+    // within the sequence, and the extraction keeps within the block and the ping's buffer.
+    static std::vector<U8> raw(PING_MAX_SAMPLES);
+    static PING_DESCRIPTOR d;
+    d.pu8RawSonarData = raw.data();
+    U8 noiseBuffer[50] = {};
+    BEAM beams[3];
+    U32 pulses[3];
+    T_N_PING_vDownBeamOnlyBeams(&copy, 200, 83, beams, pulses);
+    for (U8 c = 0; c < 2; c++) {
+      if (pulses[c] >= TX_PULSES_PER_SEQUENCE) __builtin_trap();
+      if (beams[c] == BEAM_NONE) continue;
+      T_N_PING_vFillFromSequence(&d, &copy, pulses[c], beams[c], 1);
+      T_N_PING_vExtractChannel(block.data(), static_cast<U32>(received), c, &copy, noiseBuffer, &d);
+      if (d.u32NumberOfSamples > PING_MAX_SAMPLES) __builtin_trap();
+    }
+    for (U32 t : {15u, 17u, 33u}) {
+      T_N_PING_vDIBeams(&copy, t, 200, t == 15 ? 462 : 83, 462, beams, pulses);
+      for (U8 c = 0; c < 3; c++) {
+        if (pulses[c] >= TX_PULSES_PER_SEQUENCE) __builtin_trap();
+        if (beams[c] == BEAM_NONE) continue;
+        T_N_PING_vFillFromSequence(&d, &copy, pulses[c], beams[c], t);
+        T_N_PING_vExtractChannel(block.data(), static_cast<U32>(received), c, &copy, noiseBuffer, &d);
+        if (d.u32NumberOfSamples > PING_MAX_SAMPLES) __builtin_trap();
+      }
     }
   }
   // The detection works on the whole transfer buffer, whatever the read left in it.

@@ -38,3 +38,9 @@ void T_SLP_CLIENT_vUpdateMenus(ServiceDirectoryType*, BOOLEAN) {
 void T_SLP_CLIENT_vUpdateNavigationSharing(ServiceDirectoryType*, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("T_SLP_CLIENT_vUpdateNavigationSharing");
 }
+
+// The service-discovery client's transducer of a sonar server: none known.
+U32 T_SLP_CLIENT_u32GetTransducerFromServerIP(U32, U32, U32) {
+  PENDING_NOT_IN_THIS_BUILD("T_SLP_CLIENT_u32GetTransducerFromServerIP");
+  return 0;
+}

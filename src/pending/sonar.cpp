@@ -86,7 +86,6 @@ BOOLEAN T_N_PING_bActiveClients(void) {
   return FALSE;
 }
 void T_N_PING_vReset2DAdvClients(void) { PENDING_NOT_IN_THIS_BUILD("T_N_PING_vReset2DAdvClients"); }
-void T_N_PING_vSwitchToNetworkSonar(U32, U32, U32) { PENDING_NOT_IN_THIS_BUILD("T_N_PING_vSwitchToNetworkSonar"); }
 void T_N_HISTORY_vSetCompositeDIMode(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vSetCompositeDIMode"); }
 // The sonar history's tone flag: no history draws yet.
 #include "instruments/t_tone.h"
@@ -94,7 +93,7 @@ void T_N_HISTORY_vSetCompositeDIMode(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HIST
 void T_N_HISTORY_vUpdateToneState(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vUpdateToneState"); }
 
 // What the ping task needs of neighbours not in this build: no simulated return, no sweep
-// view, no ping stream, no mirrored settings, no imaging cycles, no playback clean-up.
+// view, no mirrored settings, no imaging cycles, no playback clean-up.
 #include "sonar/t_n_ping.h"
 #include "sonar/t_n_ping_director.h"
 #include "sonar/t_n_ping_settings.h"
@@ -111,10 +110,6 @@ BOOLEAN T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited(void) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited");
   return FALSE;
 }
-BOOLEAN T_N_PING_bSendPingStream(NET_SOURCE_TYPE, void*, U32) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bSendPingStream");
-  return FALSE;
-}
 BOOLEAN T_N_PING_bControlChangeSend(FOURCHARID, U32, U32, void*) {
   PENDING_NOT_IN_THIS_BUILD("T_N_PING_bControlChangeSend");
   return TRUE;
@@ -125,6 +120,69 @@ void T_MMC_vCleanupDatabaseAfterPlayback(void) { PENDING_NOT_IN_THIS_BUILD("T_MM
 void T_NET_PING_RECEIVE_vUpdateSonarSource(U32, U16) {
   PENDING_NOT_IN_THIS_BUILD("T_NET_PING_RECEIVE_vUpdateSonarSource");
 }
+
+// The ping task's network service, the mirrored settings, peer loss and the network receive
+// task: no handler serves a message, no request is withdrawn, no menu control is reloaded.
+#include "sonar/t_n_ping_net.h"
+BOOLEAN T_N_PING_bHandleNewDataRequest(MBOX, GMSG_INFO*, void*, void*) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bHandleNewDataRequest");
+  return FALSE;
+}
+BOOLEAN T_N_PING_bHandleDataRecieve(MBOX, GMSG_INFO*, void*, void*) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bHandleDataRecieve");
+  return FALSE;
+}
+BOOLEAN T_N_PING_bHandleControlChangeRecieve(MBOX, GMSG_INFO*, void*, void*) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bHandleControlChangeRecieve");
+  return FALSE;
+}
+BOOLEAN T_N_PING_bHandleReceivePingDepth(MBOX, GMSG_INFO*, void*, void*) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bHandleReceivePingDepth");
+  return FALSE;
+}
+BOOLEAN T_N_PING_bHandleTransducerChange(MBOX, GMSG_INFO*, void*, void*) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bHandleTransducerChange");
+  return FALSE;
+}
+BOOLEAN T_N_PING_bHandleNiceMessageAboutSomethingInThePast(MBOX, GMSG_INFO*, void*, void*) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bHandleNiceMessageAboutSomethingInThePast");
+  return FALSE;
+}
+BOOLEAN T_N_PING_vUnregisterForNetworkData(U32, U32, U32) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_PING_vUnregisterForNetworkData");
+  return FALSE;
+}
+BOOLEAN T_N_PING_bHandlePeerDisconnect(MSG_GMSG_DISCONNECT*, BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bHandlePeerDisconnect");
+  return FALSE;
+}
+BOOLEAN T_NET_PING_RECEIVE_bHandleServerConnection(void*) {
+  PENDING_NOT_IN_THIS_BUILD("T_NET_PING_RECEIVE_bHandleServerConnection");
+  return FALSE;
+}
+void T_N_PING_vUpdateLocalDatabaseItems(U16) { PENDING_NOT_IN_THIS_BUILD("T_N_PING_vUpdateLocalDatabaseItems"); }
+BOOLEAN T_N_PING_bUpdateDatabaseItem(FOURCHARID, U32, NET_SOURCE_TYPE) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bUpdateDatabaseItem");
+  return FALSE;
+}
+BOOLEAN T_N_PING_bUpdateDatabaseDirect(FOURCHARID, U32, U32) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bUpdateDatabaseDirect");
+  return FALSE;
+}
+
+// The sonar history and the display frequency menus: no displayed range yet (the ping depth
+// stays as searched), no reverse scrolling, no menus to rebuild.
+float T_N_HISTORY_fGetLowerRangeForDisplay(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_fGetLowerRangeForDisplay");
+  return 0.0f;
+}
+BOOLEAN T_N_HISTORY_bReverseScrollForMode(U32, BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bReverseScrollForMode");
+  return FALSE;
+}
+void vMenuDIFrequency(void) { PENDING_NOT_IN_THIS_BUILD("vMenuDIFrequency"); }
+void vMenuSIFrequency(void) { PENDING_NOT_IN_THIS_BUILD("vMenuSIFrequency"); }
+void S_TRANSDUCER_vUpdateBeamSelect(U32) { PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vUpdateBeamSelect"); }
 
 // The process task: no processing yet; every ping goes straight back to the pool so the ping
 // task keeps pinging.

@@ -16,6 +16,7 @@
 #include "core/l_sema.h"
 #include "core/l_task.h"
 #include "core/log_me.h"
+#include "core/u_gmsg.h"
 #include "sonar/h_coproc.h"
 #include "sonar/t_n_ping_cycles.h"
 #include "sonar/t_n_ping_director.h"
@@ -23,6 +24,7 @@
 #include "sonar/t_n_ping_pool.h"
 #include "sonar/t_n_ping_sched.h"
 #include "sonar/t_n_ping_settings.h"
+#include "sonar/t_n_ping_net.h"
 #include "sonar/t_n_ping_source.h"
 
 BOOLEAN s_bSystemPinging = FALSE;
@@ -71,7 +73,15 @@ const T_N_PING_SEAMS s_product = {s_u32ProductMillis,
                                   S_SYNTHSIM_fSynthesizeReturn,
                                   s_bProductDetected,
                                   T_N_HISTORY_bIsSweepingView,
-                                  T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited};
+                                  T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited,
+                                  T_N_HISTORY_fGetLowerRangeForDisplay,
+                                  T_N_HISTORY_bReverseScrollForMode,
+                                  T_ETHERNET_bIsAddressReady,
+                                  T_SLP_CLIENT_u32GetTransducerFromServerIP,
+                                  T_MMC_bOpenPlaybackFile,
+                                  T_MMC_vCleanupDatabaseAfterPlayback,
+                                  U_GMSG_bRegisterMailbox,
+                                  U_GMSG_bSendMsgNoReplyAlt};
 T_N_PING_SEAMS s_seams = s_product;
 
 BOOLEAN s_bStopped = FALSE;
@@ -225,6 +235,17 @@ void T_N_PING_vSetSeams(const T_N_PING_SEAMS* pSeams) {
   if (pSeams->T_N_HISTORY_bIsSweepingView) s_seams.T_N_HISTORY_bIsSweepingView = pSeams->T_N_HISTORY_bIsSweepingView;
   if (pSeams->T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited)
     s_seams.T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited = pSeams->T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited;
+#define KEEP(name) \
+  if (pSeams->name) s_seams.name = pSeams->name
+  KEEP(T_N_HISTORY_fGetLowerRangeForDisplay);
+  KEEP(T_N_HISTORY_bReverseScrollForMode);
+  KEEP(T_ETHERNET_bIsAddressReady);
+  KEEP(T_SLP_CLIENT_u32GetTransducerFromServerIP);
+  KEEP(T_MMC_bOpenPlaybackFile);
+  KEEP(T_MMC_vCleanupDatabaseAfterPlayback);
+  KEEP(U_GMSG_bRegisterMailbox);
+  KEEP(U_GMSG_bSendMsgNoReplyAlt);
+#undef KEEP
 }
 
 const T_N_PING_SEAMS* T_N_PING_pSeams(void) { return &s_seams; }
@@ -249,12 +270,22 @@ void T_N_PING_vDecideSimulation(void) {
 void T_N_PING_vStart(void) {
   vRegisterDatabaseItems(FALSE);
   s_vDeleteAllClients();
-  T_N_PING_vSetSonarViewEnable();
+  // Sonar views at start: a transducer found by the start-up detection and sonar switched on.
+  U32 itxd = 0;
+  BOOLEAN ssen = FALSE;
+  const BOOLEAN bDetected = H_DATABASE_bFetchU32(FCID("ITXD"), &itxd, nullptr, nullptr) && itxd == 1;
+  const BOOLEAN bEnabled = H_DATABASE_bFetchBoolean(FCID("SSEN"), &ssen, nullptr, nullptr) && ssen;
+  H_DATABASE_bUpdateValueBoolean(FCID("ISEN"), bDetected && bEnabled, P_NORMAL);
   vInitialisePingDescriptorQueue();
 }
 
 void T_N_PING_vHandleMessage(void* pMessage) {
+  if (pMessage == nullptr) return;
   const GENERIC_MESSAGE* pGeneric = static_cast<const GENERIC_MESSAGE*>(pMessage);
+  if (s_bStopped && pGeneric->Cmd == CMD_ID_GMSG_RECEIVE) {
+    // Discarded, but its body and its hold on the registration are given back.
+    U_GMSG_bSkipReceive(static_cast<MSG_GMSG_RECEIVE*>(pMessage));
+  }
   if (!s_bStopped) {
     switch (pGeneric->Cmd) {
       case CMD_ID_NEW_DATA: {
@@ -266,14 +297,32 @@ void T_N_PING_vHandleMessage(void* pMessage) {
       case CMD_ID_RUN_SYSTEM:
         s_vRunSystem();
         break;
+      case CMD_ID_GMSG_RECEIVE:
+        U_GMSG_bHandleReceive(static_cast<MSG_GMSG_RECEIVE*>(pMessage));
+        break;
+      case CMD_ID_GMSG_DISCONNECT:
+      case CMD_ID_CLIENT_MONITOR_TIMEOUT:
+        T_N_PING_vSetLostClientFlag();
+        T_N_PING_bHandlePeerDisconnect(static_cast<MSG_GMSG_DISCONNECT*>(pMessage), FALSE);
+        break;
+      case CMD_ID_SERVER_MONITOR_TIMEOUT:
+        T_N_PING_bHandlePeerDisconnect(static_cast<MSG_GMSG_DISCONNECT*>(pMessage), TRUE);
+        break;
+      case CMD_ID_NETWORK_REGISTER_4DATA:
+        T_NET_PING_RECEIVE_bHandleServerConnection(pMessage);
+        break;
       case CMD_ID_RESET_POS:
-        s_vDeleteAllClients();
-        H_DATABASE_bUpdateValueU32(FCID("ENPM"), 0, P_NORMAL);
-        H_DATABASE_bUpdateValueU32(FCID("ECPM"), 0, P_NORMAL);
-        H_DATABASE_bUpdateValueU32(FCID("YST4"), 0, P_NORMAL);
+        T_N_PING_vUnregisterAllSources();
+        if (!PING_SEAMS.T_ETHERNET_bIsAddressReady()) {
+          s_vDeleteAllClients();
+          H_DATABASE_bUpdateValueU32(FCID("ENPM"), 0, P_NORMAL);
+          H_DATABASE_bUpdateValueU32(FCID("ECPM"), 0, P_NORMAL);
+          H_DATABASE_bUpdateValueU32(FCID("YST4"), 0, P_NORMAL);
+        }
         vRegisterDatabaseItems(TRUE);
         break;
       case CMD_ID_SHUTDOWN:
+        T_N_PING_vUnregisterAllSources();
         s_vDeleteAllClients();
         s_bStopped = TRUE;
         break;
@@ -302,6 +351,17 @@ void T_N_PING_vPingStep(void) {
 
 BOOLEAN T_N_PING_bStopped(void) { return s_bStopped; }
 
+void T_N_PING_vServeWait(SEMA got) {
+  if (got == SEMA_MBOX_PING) {
+    while (void* pMessage = L_MBOX_Receive(M_PING)) T_N_PING_vHandleMessage(pMessage);
+  } else if (got == SEMA_PING_QNE) {
+    T_N_PING_vPingStep();
+  } else {
+    ERROR_error(__FILE__, __LINE__, "RTXC Fault");
+    U_RESET_vReset(FALSE, FALSE);
+  }
+}
+
 void T_N_PING_vMain(void) {
   log_me("[%d]%s: LWP ID %ld", __LINE__, "T_N_PING_vMain", static_cast<long>(syscall(SYS_gettid)));
   T_N_PING_vStart();
@@ -309,20 +369,14 @@ void T_N_PING_vMain(void) {
   L_TASK_Deactivate();
   while (!H_DATABASE_bFetch(FCID("TSMG"), nullptr, nullptr, nullptr)) PING_SEAMS.vSleepMs(5);
   L_TASK_Activate();
+  T_N_PING_vFetchMulticastAddresses();
   const SEMA waitList[] = {SEMA_MBOX_PING, SEMA_PING_QNE, 0};
   while (!s_bStopped) {
+    T_N_PING_vRegisterNetworkOnce();
     T_N_PING_vDecideSimulation();
-    const SEMA got = L_SEMA_WaitMultiple(waitList);
-    if (got == SEMA_MBOX_PING) {
-      while (void* pMessage = L_MBOX_Receive(M_PING)) T_N_PING_vHandleMessage(pMessage);
-    } else if (got == SEMA_PING_QNE) {
-      T_N_PING_vPingStep();
-    } else {
-      ERROR_error(__FILE__, __LINE__, "RTXC Fault");
-      U_RESET_vReset(FALSE, FALSE);
-    }
+    T_N_PING_vServeWait(L_SEMA_WaitMultiple(waitList));
   }
-  for (;;) H_MEMORY_vDumpMail(L_MBOX_ReceiveWait(M_PING));
+  for (;;) T_N_PING_vHandleMessage(L_MBOX_ReceiveWait(M_PING));
 }
 
 void T_N_PING_vResetForTest(void) {
@@ -359,6 +413,9 @@ void T_N_PING_vResetForTest(void) {
   s_u32TimeStampOfLastPing = 0;
   s_bStopped = FALSE;
   s_pNetworkDestinations = nullptr;
+  T_N_PING_vResetNetForTest();
+  T_N_PING_vResetSettingsForTest();
+  T_N_PING_vResetSourcesForTest();
   T_N_PING_vResetCyclesForTest();
   T_N_PING_vResetDepthSearch();
   U_PING_vResetForTest();

@@ -3,6 +3,8 @@
 // the selected transducer. Its neighbours are reached through T_N_PING_SEAMS.
 #pragma once
 
+#include "core/gmsg.h"
+#include "core/u_gmsg.h"
 #include "core/l_mbox.h"
 #include "core/types.h"
 #include "gfx/layer_id.h"
@@ -13,6 +15,16 @@
 float S_SYNTHSIM_fSynthesizeReturn(PING_DESCRIPTOR* pReturn);
 BOOLEAN T_N_HISTORY_bIsSweepingView(LAYER_ID eView);
 BOOLEAN T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited(void);
+// The lower limit of the displayed depth range, metres.
+float T_N_HISTORY_fGetLowerRangeForDisplay(void);
+// Whether a playback mode scrolls the history in reverse (the current direction for modes
+// without one).
+BOOLEAN T_N_HISTORY_bReverseScrollForMode(U32 u32Mode, BOOLEAN bCurrentReverse);
+BOOLEAN T_ETHERNET_bIsAddressReady(void);
+// The transducer row a sonar server advertises for a source kind.
+U32 T_SLP_CLIENT_u32GetTransducerFromServerIP(U32 u32Address, U32 u32Port, U32 u32SourceKind);
+BOOLEAN T_MMC_bOpenPlaybackFile(BOOLEAN bOpen, const char* pName);
+void T_MMC_vCleanupDatabaseAfterPlayback(void);
 
 struct T_N_PING_SEAMS {
   U32 (*u32Millis)(void);     // free-running millisecond clock
@@ -23,6 +35,17 @@ struct T_N_PING_SEAMS {
   BOOLEAN (*T_STARTUP_bIsSonarTransducerDetected)(void);
   decltype(&::T_N_HISTORY_bIsSweepingView) T_N_HISTORY_bIsSweepingView;
   decltype(&::T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited) T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited;
+  decltype(&::T_N_HISTORY_fGetLowerRangeForDisplay) T_N_HISTORY_fGetLowerRangeForDisplay;
+  decltype(&::T_N_HISTORY_bReverseScrollForMode) T_N_HISTORY_bReverseScrollForMode;
+  decltype(&::T_ETHERNET_bIsAddressReady) T_ETHERNET_bIsAddressReady;
+  decltype(&::T_SLP_CLIENT_u32GetTransducerFromServerIP) T_SLP_CLIENT_u32GetTransducerFromServerIP;
+  decltype(&::T_MMC_bOpenPlaybackFile) T_MMC_bOpenPlaybackFile;
+  decltype(&::T_MMC_vCleanupDatabaseAfterPlayback) T_MMC_vCleanupDatabaseAfterPlayback;
+  // The network message layer's registration of the task's mailbox.
+  BOOLEAN (*U_GMSG_bRegisterMailbox)(MBOX, RESOURCE, SEMA, GMSG_MAP_INFO*, U16);
+  // The raw send of a ping to the stream sender (the sender owns the buffer on success).
+  BOOLEAN (*U_GMSG_bSendMsgNoReplyAlt)(MBOX, const GMSG_ADDRESS*, GMSG_ID_TYPE, const G_DATA_TYPE*, void*, U64,
+                                       const GMSG_ALT_TRANSPORT*);
 };
 
 // Replaces the neighbour calls (null: the product's); a null entry keeps the product's call.
@@ -38,6 +61,11 @@ void T_N_PING_vStart(void);
 void T_N_PING_vHandleMessage(void* pMessage);
 // One ping step (a descriptor became free). FALSE when the task stopped.
 void T_N_PING_vPingStep(void);
+// What the task does with the result of its wait: the mailbox, a ping step, or the fatal path
+// for anything else.
+void T_N_PING_vServeWait(SEMA got);
+// Loop step 1: registers the task on the network once the Ethernet address is ready.
+void T_N_PING_vRegisterNetworkOnce(void);
 // Decides whether this pass simulates the front end.
 void T_N_PING_vDecideSimulation(void);
 BOOLEAN T_N_PING_bStopped(void);

@@ -17,6 +17,7 @@
 #include "sonar/t_n_ping_int.h"
 #include "sonar/t_n_ping_pool.h"
 #include "sonar/t_n_ping_sched.h"
+#include "sonar/t_n_ping_source.h"
 
 S16 s_s16StepperPosition = 0;
 
@@ -64,6 +65,8 @@ U8 s_au8DINoise[NOISE_BUFFER];
 S8 s_s8BeamSequenceCountdown = 0;
 S8 s_s8BeamSequenceSave = 1;
 BOOLEAN s_bDITxFail = FALSE;
+BOOLEAN s_bDownJigTurn = FALSE;
+BOOLEAN s_bDIJigTurn = FALSE;
 
 U32 s_u32Item(const char (&id)[5], U32 dflt) {
   U32 v = dflt;
@@ -88,17 +91,27 @@ void s_vPutBack(PING_DESCRIPTOR** a, U32 n) {
   }
 }
 
-// Steps 1-8 of every cycle after the descriptors are taken: depth to ping and to listen.
-float s_fDepths(float* pfL) {
+// Steps 6 and 7 of every cycle after the descriptors are taken: depth to ping and to listen;
+// while jigging every second cycle (the cycle's own flag alternates) keeps them near the
+// displayed range.
+float s_fDepths(float* pfL, BOOLEAN* pbJigTurn) {
+  float P;
   if (!(s_u32LocalPingMask & 1) && (s_u32ClientPingMask & 1)) {
     if (std::fabs(s_fNetworkActualDepthToListen) < 0.05f) {
       *pfL = 10.0f;
-      return 10.0f;
+      P = 10.0f;
+    } else {
+      *pfL = s_fNetworkActualDepthToListen;
+      P = s_fNetworkActualDepthToPing;
     }
-    *pfL = s_fNetworkActualDepthToListen;
-    return s_fNetworkActualDepthToPing;
+  } else {
+    P = fLocalFindDepthToPing(pfL);
   }
-  return fLocalFindDepthToPing(pfL);
+  if (s_bJiggingModeOn) {
+    if (*pbJigTurn) T_N_PING_vModifyPingDepth(&P, pfL);
+    *pbJigTurn = !*pbJigTurn;
+  }
+  return P;
 }
 
 void s_vStamp(PING_DESCRIPTOR** a, U32 n) {
@@ -290,7 +303,7 @@ void vPerformDownBeamOnlyPing(void) {
     return;
   }
   float L = 0.0f;
-  const float P = s_fDepths(&L);
+  const float P = s_fDepths(&L, &s_bDownJigTurn);
   DownInputs in;
   in.beam = U_PING_beamGetBeamSelected();
   in.power = s_u32TransmitPowerSetting;
@@ -391,7 +404,7 @@ void vPerformDIPing(void) {
     return;
   }
   float L = 0.0f;
-  const float P = s_fDepths(&L);
+  const float P = s_fDepths(&L, &s_bDIJigTurn);
   U8 diCycles;
   if (F == 812 || F == 1210) {
     diCycles = 28;
@@ -546,5 +559,7 @@ void T_N_PING_vResetCyclesForTest(void) {
   s_s8BeamSequenceCountdown = 0;
   s_s8BeamSequenceSave = 1;
   s_bDITxFail = FALSE;
+  s_bDownJigTurn = FALSE;
+  s_bDIJigTurn = FALSE;
   s_s16StepperPosition = 0;
 }

@@ -9,6 +9,7 @@
 #include "core/l_queue.h"
 #include "core/log_me.h"
 #include "sonar/t_n_ping_int.h"
+#include "sonar/t_n_ping_net.h"
 
 void* s_pNetworkDestinations = nullptr;
 perClientDataType s_aPerClientData[NETWORKDEST_SLOTS];
@@ -41,10 +42,7 @@ void s_vNetworkCopy(NET_SOURCE_TYPE eSource, networkSonarProcessType processType
     log_me("T_N_PING_myPDSerializer malloc failed!! %d bytes", static_cast<int>(size));
     return;
   }
-  static_assert(sizeof(PING_DESCRIPTOR) <= 2 * PING_STREAM_DESCRIPTOR_BYTES, "descriptor record");
-  memset(buffer, 0, PING_STREAM_DESCRIPTOR_BYTES);
-  memcpy(buffer, p, sizeof(PING_DESCRIPTOR) < PING_STREAM_DESCRIPTOR_BYTES ? sizeof(PING_DESCRIPTOR)
-                                                                          : PING_STREAM_DESCRIPTOR_BYTES);
+  T_N_PING_vWritePingRecord(p, n, buffer);
   if (n > 0 && p->pu8RawSonarData != nullptr) memcpy(buffer + PING_STREAM_DESCRIPTOR_BYTES, p->pu8RawSonarData, n);
   if (T_N_PING_bSendPingStream(eSource, buffer, size)) {
     client.u32SendConsecutiveErrorCount = 0;
@@ -62,7 +60,77 @@ BOOLEAN s_bSweeping(void) {
   return s_u32MSSState == 2 && PING_SEAMS.T_N_HISTORY_bIsSweepingView(U_PING_layeridGetCurrentView());
 }
 
+void s_vPut8(U8* b, U32 at, U32 v) { b[at] = static_cast<U8>(v & 0xFF); }
+void s_vPut16(U8* b, U32 at, U32 v) {
+  b[at] = static_cast<U8>(v & 0xFF);
+  b[at + 1] = static_cast<U8>((v >> 8) & 0xFF);
+}
+void s_vPut32(U8* b, U32 at, U32 v) {
+  for (U32 k = 0; k < 4; k++) b[at + k] = static_cast<U8>((v >> (8 * k)) & 0xFF);
+}
+void s_vPutFloat(U8* b, U32 at, float f) {
+  U32 v;
+  memcpy(&v, &f, 4);
+  s_vPut32(b, at, v);
+}
+
 }  // namespace
+
+void T_N_PING_vWritePingRecord(const PING_DESCRIPTOR* p, U32 u32Samples, U8* b) {
+  memset(b, 0, PING_STREAM_DESCRIPTOR_BYTES);
+  s_vPut8(b, 0, p->Beam);
+  s_vPut8(b, 1, p->u8AdcChannel);
+  s_vPut8(b, 2, p->u8TransmitCycles);
+  s_vPut8(b, 3, p->u8TransmitPower);
+  s_vPut32(b, 4, u32Samples);
+  // 8 and 12: the sender's sample and TVG buffers, meaningless to a receiver.
+  s_vPut8(b, 16, p->bSimulated);
+  s_vPut32(b, 20, p->u32SamplePeriodMicroSeconds);
+  s_vPut16(b, 24, p->u16MilliSecondsBetweenPings);
+  s_vPut16(b, 26, p->u16MilliSecondsBeforeNextPing);
+  // 28-223: the simulated fish list, which receivers ignore: its count and flag only.
+  s_vPut8(b, 28, p->SimulatedFishList.u8NumberOfTargets);
+  s_vPut8(b, 29, p->SimulatedFishList.bSimulatedFishList);
+  s_vPut8(b, 224, p->Location.bPositionValid);
+  s_vPut32(b, 228, static_cast<U32>(p->Location.s32LongitudeMM));
+  s_vPut32(b, 232, static_cast<U32>(p->Location.s32LatitudeMM));
+  s_vPutFloat(b, 236, p->fDepthMetres);
+  s_vPutFloat(b, 240, p->fDepthOffsetFeet);
+  s_vPut8(b, 244, p->u8NoiseLevel);
+  s_vPut8(b, 245, p->u8PeakNoiseLevel);
+  s_vPut8(b, 246, p->u8Transducer);
+  s_vPut32(b, 248, p->u32TransmitFrequencyHertz);
+  s_vPut32(b, 252, p->u32TimeStampMilliSeconds);
+  s_vPut8(b, 256, p->u8BandwidthControl);
+  s_vPut32(b, 260, p->u32PingIndex);
+  s_vPut8(b, 264, p->bReversePing);
+  s_vPut32(b, 268, p->u32PPIPositionInfo);
+  s_vPut8(b, 272, FALSE);  // a copy is never the receiver's own ping
+}
+
+U32 T_N_PING_u32StreamPort(NET_SOURCE_TYPE eSource) {
+  switch (eSource) {
+    case SONAR_SOURCE_2D:
+      return s_ChirpSettings.bLocalChirpOn ? 50884 : 50880;
+    case SONAR_SOURCE_DI:
+      if (s_ChirpSettings.ImagingDI.bLocalChirpOn) return 50885;
+      return (s_db_TransducerSelect == 26 || s_db_TransducerSelect == 31) ? 50887 : 50882;
+    case SONAR_SOURCE_SI:
+      return s_ChirpSettings.ImagingSI.bLocalChirpOn ? 50886 : 50882;
+    default:
+      return 50883;
+  }
+}
+
+BOOLEAN T_N_PING_bSendPingStream(NET_SOURCE_TYPE eSource, void* pBuffer, U32 u32Length) {
+  const U32 k = static_cast<U32>(eSource);
+  if (k > 2) return FALSE;  // no beam pings the 360 source
+  GMSG_ADDRESS destination;
+  GMSG_vMakeSocketAddress(&destination, s_au32MulticastAddress[k], T_N_PING_u32StreamPort(eSource));
+  const GMSG_ALT_TRANSPORT alt = {TRUE, u32Length, 1};
+  return PING_SEAMS.U_GMSG_bSendMsgNoReplyAlt(M_PING, &destination, GMSG_ID_SONAR_RECEIVE_DATA, nullptr, pBuffer, 0,
+                                              &alt);
+}
 
 void X_pingDataDirector(NET_SOURCE_TYPE eNetSourceType, BOOLEAN isRecordPlayback, networkSonarProcessType processType,
                         PING_DESCRIPTOR* pReturn1, PING_DESCRIPTOR* pReturn2, PING_DESCRIPTOR* pReturn3) {

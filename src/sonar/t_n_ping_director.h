@@ -25,8 +25,14 @@ struct perClientDataType {
 // the raw samples.
 constexpr U32 PING_STREAM_DESCRIPTOR_BYTES = 276;
 
-// The ping stream's send of one serialized ping to the source's multicast destination; TRUE
-// when the sender took the buffer.
+// Writes the descriptor's record, little-endian field by field, with u32Samples as its sample
+// count; the sender's buffer references are written as 0 and the fish list as its count and
+// flag (receivers use neither).
+void T_N_PING_vWritePingRecord(const PING_DESCRIPTOR* p, U32 u32Samples, U8 au8Record[PING_STREAM_DESCRIPTOR_BYTES]);
+// The UDP port of a source's ping stream (by this unit's CHIRP modes and transducer).
+U32 T_N_PING_u32StreamPort(NET_SOURCE_TYPE eSource);
+// Sends one serialized ping once, raw and in several packets if need be, to the source's
+// multicast group; TRUE when the sender took the buffer.
 BOOLEAN T_N_PING_bSendPingStream(NET_SOURCE_TYPE eSource, void* pBuffer, U32 u32Length);
 
 // The network destination table (null until the ping task registered on the network), the

@@ -41,5 +41,42 @@ extern float s_fNetworkActualDepthToListen;
 extern BOOLEAN s_bClientRegistered;  // the network destination table has a first entry
 extern U32 s_u32TimeStampOfLastPing;  // ms clock of the last cycle (pings-per-second limit)
 
+// CHIRP band limits of one imaging source (kHz) and its CHIRP flags.
+struct ImagingInfo {
+  U32 u32Imaging262kHzLowLimit, u32Imaging262kHzUpperLimit;
+  U32 u32Imaging455kHzLowLimit, u32Imaging455kHzUpperLimit;
+  U32 u32Imaging800kHzLowLimit, u32Imaging800kHzUpperLimit;
+  U32 u32Imaging1200kHzLowLimit, u32Imaging1200kHzUpperLimit;
+  BOOLEAN bLocalChirpOn, bSourceChirpOn;
+};
+// CHIRP settings of the 2D source (kHz limits, type, gain, flags) and of both imaging sources.
+struct ChirpInfo {
+  U32 u32ChirpType;
+  U32 u32LowFreqLowLimit, u32LowFreqUpperLimit;
+  U32 u32MedFreqLowLimit, u32MedFreqUpperLimit;
+  U32 u32HighFreqLowLimit, u32HighFreqUpperLimit;
+  U32 u32High455FreqLowLimit, u32High455FreqUpperLimit;
+  U32 u32ChirpGain;
+  BOOLEAN bLocalChirpOn, bSourceChirpOn;
+  ImagingInfo ImagingDI, ImagingSI;
+};
+extern ChirpInfo s_ChirpSettings;
+
+// Cached settings the cycles of other transducers and the network side read.
+extern U32 s_u32SIOrientation;          // "SSIO"/"YSIO"
+extern U16 s_u16PPISectorStepFactor;    // "SSPS"/"YSPS"
+extern U32 s_u32MaxDI;                  // "YMDI"
+extern BOOLEAN s_bSelectImagingTvgView; // "SISF"
+extern BOOLEAN s_bSIBackgroundPinging;  // "SSIA"/"YSIA"
+extern U32 s_u32DelayAfterLFBeamMS;     // "SLFD"
+extern float s_db_SideBeamRange;        // "SSSR"
+extern BOOLEAN s_bPodIsBowMounted;      // "YBMT"
+extern U32 s_u32WaterType;              // "YSWA": 0 fresh, 1 deep salt, 2 shallow salt
+extern BOOLEAN s_bNeedSeekPing;         // playback direction changed: seek before the next ping
+extern BOOLEAN s_bReverseScroll;
+extern U32 s_u32ConeAngleSelection;     // "SICA"/"YICA"
+extern BOOLEAN s_bPingMaskChanged;      // "ELPM" or "ECPM" changed since the imaging cycles looked
+constexpr U32 WATER_SALT_DEEP = 1;
+
 
 #define PING_SEAMS (*T_N_PING_pSeams())

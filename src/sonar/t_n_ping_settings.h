@@ -5,7 +5,9 @@
 #include "core/h_database.h"
 #include "core/t_startup.h"
 #include "core/types.h"
+#include "core/l_mbox.h"
 #include "gfx/t_view_review.h"
+#include "sonar/net_source_type.h"
 
 // Creates the ping task's settings and items; bForce (factory defaults) writes them at
 // priority 2 instead of 15.
@@ -20,8 +22,19 @@ void T_N_PING_vApplyRunState(SYSTEM_STATE eState);
 // A CHIRP band limit of the 2D transducer clamped to the selected transducer's bounds.
 U32 T_N_PING_u32ModifyLimits(FOURCHARID fcid, U32 u32Value);
 
+// To the process task: the playback mode changed.
+struct MSG_NEW_PLAYBACK_STATE {
+  GENERIC_MESSAGE Header;  // CMD_ID_NEW_PLAYBACK_STATE
+  U32 u32PlaybackMode;
+};
+
+// The settings' state back to its start values (tests).
+void T_N_PING_vResetSettingsForTest(void);
+
 // Neighbours not in this build yet.
+// The imaging frequency exchange with the clients of a kind, and with a kind's server.
+BOOLEAN T_N_PING_bUpdateDatabaseItem(FOURCHARID fcid, U32 u32Value, NET_SOURCE_TYPE eSourceType);
+BOOLEAN T_N_PING_bUpdateDatabaseDirect(FOURCHARID fcid, U32 u32Value, U32 u32Address);
 BOOLEAN T_N_PING_bControlChangeSend(FOURCHARID fcid, U32 u32Value, U32 u32Flags, void* pAddress);
 void vPerformVexaImagingPing(void);
 void vPerformSideScanPing(void);
-void T_MMC_vCleanupDatabaseAfterPlayback(void);

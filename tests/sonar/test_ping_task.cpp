@@ -5,17 +5,22 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <map>
 #include <vector>
 
 #include "board/host/hostfs.h"
 #include "board/host/sonar_dev.h"
+#include "board/model.h"
 #include "core/gen/service_tables.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "core/l_queue.h"
 #include "core/options.h"
+#include "core/u_networkdest.h"
+#include "core/u_server_monitor.h"
 #include "sonar/h_coproc.h"
 #include "sonar/s_multi_tx.h"
 #include "sonar/s_transducer.h"
@@ -23,11 +28,15 @@
 #include "sonar/t_n_ping_cycles.h"
 #include "sonar/t_n_ping_director.h"
 #include "sonar/t_n_ping_int.h"
+#include "sonar/t_n_ping_net.h"
 #include "sonar/t_n_ping_pool.h"
 #include "sonar/t_n_ping_sched.h"
 #include "sonar/t_n_ping_settings.h"
 #include "sonar/t_n_ping_source.h"
 #include "sonar/u_ping.h"
+#include "support/child_process.h"
+#include "support/fuzz_seeds.h"
+#include "support/sonar_fuzz_seeds.h"
 #include "support/service_fixture.h"
 
 namespace {
@@ -65,8 +74,58 @@ float s_Synth(PING_DESCRIPTOR*) {
 void s_Adc(void) { s_u32Adc++; }
 BOOLEAN s_Detected(void) { return s_bDetected; }
 
-const T_N_PING_SEAMS s_doubles = {s_Millis, s_Sleep,   s_Transfer, s_Adc, s_Synth,
-                                  s_Detected, nullptr, nullptr};
+float s_fLowerRange = 0.0f;
+float s_LowerRange(void) { return s_fLowerRange; }
+BOOLEAN s_bReverse = FALSE;
+BOOLEAN s_Reverse(U32, BOOLEAN) { return s_bReverse; }
+BOOLEAN s_bAddressReady = FALSE;
+BOOLEAN s_AddressReady(void) { return s_bAddressReady; }
+U32 s_u32ServerTransducer = 0;
+std::vector<U32> s_aTransducerAsks;  // kind of each question
+U32 s_ServerTransducer(U32, U32, U32 kind) {
+  s_aTransducerAsks.push_back(kind);
+  return s_u32ServerTransducer;
+}
+std::vector<BOOLEAN> s_aPlaybackFileCalls;
+BOOLEAN s_PlaybackFile(BOOLEAN bOpen, const char*) {
+  s_aPlaybackFileCalls.push_back(bOpen);
+  return FALSE;
+}
+U32 s_u32Cleanups = 0;
+void s_Cleanup(void) { s_u32Cleanups++; }
+struct Registration {
+  MBOX mbox;
+  RESOURCE res;
+  SEMA sema;
+  GMSG_MAP_INFO* table;
+  U16 port;
+};
+std::vector<Registration> s_aRegistrations;
+BOOLEAN s_Register(MBOX m, RESOURCE r, SEMA sm, GMSG_MAP_INFO* t, U16 port) {
+  s_aRegistrations.push_back({m, r, sm, t, port});
+  return TRUE;
+}
+
+struct Sent {
+  GMSG_ADDRESS to;
+  U32 id;
+  GMSG_ALT_TRANSPORT alt;
+  std::vector<U8> bytes;
+};
+std::vector<Sent> s_aSent;
+BOOLEAN s_bSendOk = TRUE;
+BOOLEAN s_SendAlt(MBOX, const GMSG_ADDRESS* to, GMSG_ID_TYPE id, const G_DATA_TYPE*, void* data, U64,
+                  const GMSG_ALT_TRANSPORT* alt) {
+  const U8* b = static_cast<const U8*>(data);
+  s_aSent.push_back({*to, static_cast<U32>(id), *alt, std::vector<U8>(b, b + alt->u32DataLength)});
+  if (s_bSendOk) H_MEMORY_vFree(data);  // the sender owns a buffer it took
+  return s_bSendOk;
+}
+
+const T_N_PING_SEAMS s_doubles = {s_Millis,       s_Sleep,          s_Transfer,     s_Adc,
+                                  s_Synth,        s_Detected,       nullptr,        nullptr,
+                                  s_LowerRange,   s_Reverse,        s_AddressReady, s_ServerTransducer,
+                                  s_PlaybackFile, s_Cleanup,        s_Register,     s_SendAlt};
 
 class PingTask : public testing::Test {
  protected:
@@ -96,6 +155,16 @@ class PingTask : public testing::Test {
     s_u32Synth = 0;
     s_u32Adc = 0;
     s_bDetected = TRUE;
+    s_fLowerRange = 0.0f;
+    s_bReverse = FALSE;
+    s_bAddressReady = FALSE;
+    s_u32ServerTransducer = 0;
+    s_aTransducerAsks.clear();
+    s_aPlaybackFileCalls.clear();
+    s_u32Cleanups = 0;
+    s_aRegistrations.clear();
+    s_aSent.clear();
+    s_bSendOk = TRUE;
     g_u32SpeedOfSoundInWater = 1463;
     S_TRANSDUCER_vSetMaximumDepthRangeMetres(200.0f);
     Refill();
@@ -681,6 +750,716 @@ TEST_F(PingTask, SwitchingKindsToTheLocalTransducer) {
   EXPECT_EQ(v, 15u);
   EXPECT_EQ(U_PING_eGetNetworkClientState(SONAR_SOURCE_DI), NETWORK_CLIENT_STATE_LOCAL);
   EXPECT_EQ(U_PING_eGetNetworkClientState(SONAR_SOURCE_SI), NETWORK_CLIENT_STATE_INIT);
+}
+
+// ---- More items, reactions, sources and the network side
+
+MESSAGE_NEW_DATA Notice(FOURCHARID id, U32 value) {
+  MESSAGE_NEW_DATA m = {};
+  m.Header.Cmd = CMD_ID_NEW_DATA;
+  m.FourCharId = id;
+  m.dbValue.u32Val = value;
+  m.bValid = TRUE;
+  return m;
+}
+MESSAGE_NEW_DATA NoticeF(FOURCHARID id, float value) {
+  MESSAGE_NEW_DATA m = Notice(id, 0);
+  m.dbValue.fVal = value;
+  return m;
+}
+U32 ItemU32(FOURCHARID id, U32 dflt = 0xDEADBEEF) {
+  U32 v = dflt;
+  H_DATABASE_bFetchU32(id, &v, nullptr, nullptr);
+  return v;
+}
+// The notices waiting in mailbox m, by item, emptied.
+std::map<FOURCHARID, int> Notices(MBOX m) {
+  std::map<FOURCHARID, int> seen;
+  while (void* p = L_MBOX_Receive(m)) {
+    if (static_cast<GENERIC_MESSAGE*>(p)->Cmd == CMD_ID_NEW_DATA) seen[static_cast<MESSAGE_NEW_DATA*>(p)->FourCharId]++;
+    H_MEMORY_vDumpMail(p);
+  }
+  return seen;
+}
+void Empty(MBOX m) {
+  while (void* p = L_MBOX_Receive(m)) H_MEMORY_vDumpMail(p);
+}
+
+TEST_F(PingTask, AWaitResultOtherThanTheTwoSemaphoresIsFatal) {
+  const ChildResult r = TEST_RunInChild([] { T_N_PING_vServeWait(SEMA_PING_QNE + 1000); });
+  EXPECT_NE(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("RTXC Fault"), std::string::npos) << r.out;
+  // The two semaphores of the wait list are served, not fatal.
+  const ChildResult ok = TEST_RunInChild([] {
+    T_N_PING_vServeWait(SEMA_MBOX_PING);
+    _exit(0);
+  });
+  EXPECT_EQ(ok.status, 0) << ok.out;
+}
+
+TEST_F(PingTask, TheSecondBandOfHighFrequencyFollowsTheConeSelection) {
+  struct {
+    U32 row, cone, csf2;
+  } cases[] = {{28, 1, 170}, {31, 1, 170}, {35, 1, 170}, {28, 0, 210}, {33, 2, 210},
+               {32, 1, 200}, {15, 1, 200}, {27, 0, 200}};
+  for (auto c : cases) {
+    Set("SSTS", c.row);
+    Set("SICA", c.cone);
+    vRegisterDatabaseItems(FALSE);
+    EXPECT_EQ(ItemU32(FCID("CSF2")), c.csf2) << c.row << " cone " << c.cone;
+    Empty(M_PING);
+  }
+}
+
+TEST_F(PingTask, WithoutStoredTvgChoicesBothTvgViewsAreSelected) {
+  s_bSelectTvgView = FALSE;
+  s_bSelectImagingTvgView = FALSE;
+  vRegisterDatabaseItems(FALSE);
+  EXPECT_TRUE(s_bSelectTvgView);
+  EXPECT_TRUE(s_bSelectImagingTvgView);
+  H_DATABASE_bUpdateValueBoolean(FCID("SISF"), FALSE, P_NORMAL);
+  vRegisterDatabaseItems(FALSE);
+  EXPECT_FALSE(s_bSelectImagingTvgView) << "a stored choice is kept";
+  Empty(M_PING);
+}
+
+TEST_F(PingTask, StartRestoresTheChosenNetworkSources) {
+  s_bDetected = FALSE;
+  Set("SMAC", 0x00ABCDEF);
+  Set("SNDI", 0x02123456);
+  Set("SNSI", 0x00ABCDEF);
+  vRegisterDatabaseItems(FALSE);
+  EXPECT_EQ(T_N_PING_u32SonarSourceMAC(SONAR_SOURCE_2D), 0x00FFFFFFu) << "a missing choice is none";
+  EXPECT_EQ(T_N_PING_u32SonarSourceMAC(SONAR_SOURCE_DI), 0x00123456u);
+  EXPECT_EQ(T_N_PING_u32SonarSourceMAC(SONAR_SOURCE_360), 0x00FFFFFFu);
+  for (U16 k = 0; k < 4; k++) {
+    EXPECT_EQ(U_PING_eGetNetworkClientState(k), NETWORK_CLIENT_STATE_DISCONNECTED)
+        << k << ": without a transducer even this unit's own choice is no source";
+  }
+  Empty(M_PING);
+  // With a transducer (not in burn-in) the kinds it provides go back to it.
+  T_N_PING_vResetForTest();
+  s_bDetected = TRUE;
+  Set("SSTS", 15);
+  Set("ITXD", 1);
+  vRegisterDatabaseItems(FALSE);
+  EXPECT_EQ(U_PING_eGetNetworkClientState(SONAR_SOURCE_2D), NETWORK_CLIENT_STATE_LOCAL);
+  EXPECT_EQ(U_PING_eGetNetworkClientState(SONAR_SOURCE_DI), NETWORK_CLIENT_STATE_LOCAL);
+  EXPECT_EQ(ItemU32(FCID("ELPM")), 3u);
+  EXPECT_EQ(ItemU32(FCID("YST1")), 15u);
+  Empty(M_PING);
+}
+
+TEST_F(PingTask, TheFirstPassGetsOneNoticePerSubscribedItem) {
+  Set("SSTS", 15);
+  vRegisterDatabaseItems(FALSE);
+  Empty(M_PING);  // the first start creates items, and creating one is a change
+  vRegisterDatabaseItems(FALSE);
+  const std::map<FOURCHARID, int> seen = Notices(M_PING);
+  for (const auto& [id, n] : seen) {
+    EXPECT_EQ(n, 1) << "one notice each: " << std::string(reinterpret_cast<const char*>(&id), 4);
+  }
+  for (const char* id : {"SSEN", "SSMD", "SSTC", "SSTP", "SUDP", "SSTS", "SSSR", "SASR", "SSSF", "SDIF", "SSIF",
+                         "SRPS", "SSIA", "YSIO", "SLFD", "CSIC"}) {
+    EXPECT_EQ(seen.count(FCID(*reinterpret_cast<const char(*)[5]>(id))), 1u) << id;
+  }
+  // The masks are watched on every update, the settings only on change.
+  Set("ELPM", 3);
+  Set("SSTP", 2);
+  Empty(M_PING);
+  Set("ELPM", 3);
+  Set("SSTP", 2);
+  const std::map<FOURCHARID, int> again = Notices(M_PING);
+  EXPECT_EQ(again.count(FCID("ELPM")), 1u) << "an update without change is noticed";
+  EXPECT_EQ(again.count(FCID("SSTP")), 0u);
+}
+
+TEST_F(PingTask, PlainSettingsTakeTheirValues) {
+  struct {
+    const char* id;
+    U32 value;
+    std::function<U32()> field;
+    U32 expected;
+  } cases[] = {
+      {"YSIO", 3, [] { return s_u32SIOrientation; }, 3},
+      {"SSPS", 0x10005, [] { return static_cast<U32>(s_u16PPISectorStepFactor); }, 5},
+      {"YSPS", 7, [] { return static_cast<U32>(s_u16PPISectorStepFactor); }, 7},
+      {"YMDI", 9, [] { return s_u32MaxDI; }, 9},
+      {"SISF", 0, [] { return static_cast<U32>(s_bSelectImagingTvgView); }, 0},
+      {"YSIA", 0, [] { return static_cast<U32>(s_bSIBackgroundPinging); }, 0},
+      {"SLFD", 25, [] { return s_u32DelayAfterLFBeamMS; }, 25},
+      {"SSCG", 6, [] { return s_ChirpSettings.u32ChirpGain; }, 6},
+      {"SCTL", 400, [] { return s_ChirpSettings.u32High455FreqLowLimit; }, 400},
+      {"SCTU", 510, [] { return s_ChirpSettings.u32High455FreqUpperLimit; }, 510},
+      {"SC2L", 250, [] { return s_ChirpSettings.ImagingDI.u32Imaging262kHzLowLimit; }, 250},
+      {"SCFU", 880, [] { return s_ChirpSettings.ImagingSI.u32Imaging800kHzUpperLimit; }, 880},
+      {"SCLL", 30, [] { return s_ChirpSettings.u32LowFreqLowLimit; }, 30},
+      {"YBMT", 1, [] { return static_cast<U32>(s_bPodIsBowMounted); }, 1},
+      {"YBMT", 255, [] { return static_cast<U32>(s_bPodIsBowMounted); }, 1},
+      {"ECPM", 2, [] { return s_u32ClientPingMask; }, 2},
+  };
+  for (const auto& c : cases) {
+    MESSAGE_NEW_DATA m = Notice(FCID(*reinterpret_cast<const char(*)[5]>(c.id)), c.value);
+    vHandleNewData(&m);
+    EXPECT_EQ(c.field(), c.expected) << c.id << " " << c.value;
+  }
+  EXPECT_TRUE(s_bPingMaskChanged);
+}
+
+TEST_F(PingTask, ImagingLimitsInMegahertzBecomeBoundedKilohertz) {
+  U32 nanBits = 0x7FC00001;
+  float fNan;
+  memcpy(&fNan, &nanBits, 4);
+  struct {
+    const char* id;
+    float mhz;
+    U32 khz;
+    U32* field;
+  } cases[] = {{"SC1L", 1.125f, 1125, &s_ChirpSettings.ImagingDI.u32Imaging1200kHzLowLimit},
+               {"SC1U", 1.25f, 1250, &s_ChirpSettings.ImagingDI.u32Imaging1200kHzUpperLimit},
+               {"SCAL", fNan, 0, &s_ChirpSettings.ImagingSI.u32Imaging1200kHzLowLimit},
+               {"SCAU", 1e30f, 0xFFFFFFFFu, &s_ChirpSettings.ImagingSI.u32Imaging1200kHzUpperLimit},
+               {"SC1L", -2.0f, 0, &s_ChirpSettings.ImagingDI.u32Imaging1200kHzLowLimit}};
+  for (const auto& c : cases) {
+    *c.field = 77;
+    MESSAGE_NEW_DATA m = NoticeF(FCID(*reinterpret_cast<const char(*)[5]>(c.id)), c.mhz);
+    vHandleNewData(&m);
+    EXPECT_EQ(*c.field, c.khz) << c.id << " " << c.mhz;
+  }
+}
+
+TEST_F(PingTask, DeepSaltWaterStartsTheSearchFromTheFullRange) {
+  struct Step {
+    const char* id;
+    U32 value;
+    bool deep;
+  };
+  struct {
+    U32 water;
+    Step step;
+  } cases[] = {
+      {0, {"YSWA", 1, true}},   {0, {"YSWA", 2, false}},  {1, {"SSSV", 0, true}},  {1, {"SSSV", 5, true}},
+      {1, {"SSSV", 1, false}},  {0, {"SSSV", 0, false}},  {1, {"CVEW", 32, true}}, {1, {"CVEW", 74, true}},
+      {1, {"CVEW", 21, false}}, {0, {"CVEW", 32, false}},
+  };
+  for (const auto& c : cases) {
+    U_PING_vSetDeepWaterMode(FALSE);
+    U_PING_vSetDepthKnownCnt(9);
+    U_PING_vSetBeamSelected(1);
+    s_u32WaterType = c.water;
+    MESSAGE_NEW_DATA m = Notice(FCID(*reinterpret_cast<const char(*)[5]>(c.step.id)), c.step.value);
+    vHandleNewData(&m);
+    EXPECT_EQ(U_PING_bGetDeepWaterMode(), c.step.deep) << c.water << " " << c.step.id << " " << c.step.value;
+    EXPECT_EQ(U_PING_u32GetDepthKnownCnt(), c.step.deep ? 0u : 9u);
+  }
+  MESSAGE_NEW_DATA m = Notice(FCID("YSWA"), 0x10001);
+  vHandleNewData(&m);
+  EXPECT_EQ(s_u32WaterType, 1u) << "the low 16 bits";
+}
+
+TEST_F(PingTask, MenuMaximumDepthIsSavedForTheNextStart) {
+  MESSAGE_NEW_DATA m = Notice(FCID("YMSD"), 1234);
+  vHandleNewData(&m);
+  EXPECT_EQ(ItemU32(FCID("SMDD")), 1234u);
+}
+
+TEST_F(PingTask, LeavingPlaybackClosesTheFileAndRestoresTheSweepStep) {
+  struct {
+    SYSTEM_STATE to;
+    U32 cleanups;
+    BOOLEAN playback;
+  } cases[] = {{STATE_NORMAL_RUN, 1, FALSE}, {STATE_SIMULATION, 0, FALSE}};
+  for (auto c : cases) {
+    s_aPlaybackFileCalls.clear();
+    s_u32Cleanups = 0;
+    U_PING_vSetSystemState(STATE_NORMAL_RUN);
+    vUpdateSystemState(STATE_PLAYBACK);
+    EXPECT_TRUE(U_PING_bGetPlayback());
+    EXPECT_TRUE(s_aPlaybackFileCalls.empty()) << "entering playback opens nothing here";
+    Set("SSQS", 9);
+    Set("SSPS", 4);
+    s_bNeedSeekPing = TRUE;
+    vUpdateSystemState(c.to);
+    EXPECT_EQ(s_aPlaybackFileCalls, (std::vector<BOOLEAN>{FALSE})) << c.to;
+    EXPECT_EQ(s_u32Cleanups, c.cleanups) << c.to;
+    EXPECT_EQ(ItemU32(FCID("SSPS")), 9u);
+    EXPECT_EQ(U_PING_bGetPlayback(), c.playback);
+    EXPECT_FALSE(s_bNeedSeekPing);
+    EXPECT_EQ(U_PING_eGetSystemState(), c.to);
+    H_DATABASE_vDeleteEntry(FCID("SSQS"));
+  }
+  // The same state again changes nothing; without "SSQS" the step stays.
+  s_aPlaybackFileCalls.clear();
+  vUpdateSystemState(STATE_SIMULATION);
+  EXPECT_TRUE(s_aPlaybackFileCalls.empty());
+  U_PING_vSetSystemState(STATE_PLAYBACK);
+  Set("SSPS", 4);
+  vUpdateSystemState(STATE_NORMAL_RUN);
+  EXPECT_EQ(ItemU32(FCID("SSPS")), 4u);
+}
+
+TEST_F(PingTask, APlaybackModeChangeTellsTheProcessTaskAndAsksForASeek) {
+  Drain();
+  s_u32PlaybackMode = PLAYBACK_MODE_STOP;
+  MESSAGE_NEW_DATA m = Notice(FCID("CPSP"), PLAYBACK_MODE_FORWARD);
+  vHandleNewData(&m);
+  vHandleNewData(&m);  // unchanged: nothing more
+  std::vector<U32> modes;
+  while (void* p = L_MBOX_Receive(M_PROCESS)) {
+    EXPECT_EQ(static_cast<GENERIC_MESSAGE*>(p)->Cmd, CMD_ID_NEW_PLAYBACK_STATE);
+    modes.push_back(static_cast<MSG_NEW_PLAYBACK_STATE*>(p)->u32PlaybackMode);
+    H_MEMORY_vDumpMail(p);
+  }
+  EXPECT_EQ(modes, (std::vector<U32>{PLAYBACK_MODE_FORWARD}));
+  EXPECT_EQ(s_u32PlaybackMode, PLAYBACK_MODE_FORWARD);
+  EXPECT_FALSE(s_bNeedSeekPing) << "same direction";
+  s_bReverse = TRUE;
+  m = Notice(FCID("CPSP"), 4);
+  vHandleNewData(&m);
+  EXPECT_TRUE(s_bNeedSeekPing) << "the direction turned";
+  s_bNeedSeekPing = FALSE;
+  s_bReverseScroll = FALSE;
+  m = Notice(FCID("CPSP"), PLAYBACK_MODE_END_FILL);
+  vHandleNewData(&m);
+  EXPECT_FALSE(s_bNeedSeekPing) << "the end fill seeks nothing";
+  Drain();
+}
+
+TEST_F(PingTask, DownLookingKindFromASideLookingOnlyTransducer) {
+  U32 row = 0;
+  for (U32 t = 1; t <= 35 && row == 0; t++) {
+    const U32 src = S_TRANSDUCER_u32GetSonarSources(static_cast<U8>(t));
+    if ((src & (1u << SONAR_SOURCE_SI)) && !(src & (1u << SONAR_SOURCE_DI))) row = t;
+  }
+  ASSERT_NE(row, 0u) << "the table has a side-looking transducer without down-looking beams";
+  Set("SSTS", row);
+  s_u32LocalPingMask = 0;
+  EXPECT_TRUE(T_N_PING_vSwitchToLocalSonar(SONAR_SOURCE_DI));
+  EXPECT_EQ(s_u32LocalPingMask, 2u);
+  EXPECT_EQ(ItemU32(FCID("YST2")), row);
+}
+
+TEST_F(PingTask, AKindTheTransducerLacksChangesNothing) {
+  Set("SSTS", 1);  // 2D only
+  s_u32LocalPingMask = 1;
+  s_u32NetworkPingMask = 4;
+  Set("ELPM", 1);
+  Set("ENPM", 4);
+  U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_CONNECTED, SONAR_SOURCE_SI);
+  EXPECT_FALSE(T_N_PING_vSwitchToLocalSonar(SONAR_SOURCE_SI));
+  EXPECT_EQ(s_u32LocalPingMask, 1u);
+  EXPECT_EQ(s_u32NetworkPingMask, 4u);
+  EXPECT_EQ(ItemU32(FCID("ELPM")), 1u);
+  EXPECT_EQ(ItemU32(FCID("ENPM")), 4u);
+  EXPECT_EQ(ItemU32(FCID("YST3")), 0xDEADBEEFu) << "not written";
+  EXPECT_EQ(U_PING_eGetNetworkClientState(SONAR_SOURCE_SI), NETWORK_CLIENT_STATE_CONNECTED);
+  EXPECT_FALSE(T_N_PING_vSwitchToLocalSonar(7)) << "no such kind";
+}
+
+TEST_F(PingTask, SonarViewsStayOnDuringPlaybackWithoutTransducer) {
+  H_DATABASE_bUpdateValueBoolean(FCID("SSEN"), FALSE, P_NORMAL);
+  U_PING_vSetPlayback(TRUE);
+  T_N_PING_vSetSonarViewEnable();
+  BOOLEAN b = FALSE;
+  H_DATABASE_bFetchBoolean(FCID("ISEN"), &b, nullptr, nullptr);
+  EXPECT_TRUE(b);
+  U_PING_vSetPlayback(FALSE);
+  T_N_PING_vSetSonarViewEnable();
+  H_DATABASE_bFetchBoolean(FCID("ISEN"), &b, nullptr, nullptr);
+  EXPECT_FALSE(b);
+}
+
+TEST_F(PingTask, PingDepthLimitedByTheDisplayedRange) {
+  struct {
+    float range, idep, maximum, ping, listen;
+  } cases[] = {
+      {8.0f, 20.0f, 0.0f, 12.0f, 12.0f},     // a short range: 12 m
+      {20.0f, 20.0f, 0.0f, 22.0f, 22.0f},    // automatic maximum: range + 2
+      {20.0f, 20.0f, 100.0f, 22.0f, 22.0f},  // range well below the maximum
+      {20.0f, 20.0f, 21.0f, 30.0f, 40.0f},   // range near the maximum: left
+      {0.0f, 20.0f, 0.0f, 30.0f, 40.0f},     // no range
+      {8.0f, 0.0f, 0.0f, 30.0f, 40.0f},      // no depth
+  };
+  s_unitsDepth = U_METRES;
+  for (auto c : cases) {
+    s_fLowerRange = c.range;
+    SetF("IDEP", c.idep);
+    s_db_MaximumDepthToPing = c.maximum;
+    float P = 30.0f, L = 40.0f;
+    T_N_PING_vModifyPingDepth(&P, &L);
+    EXPECT_FLOAT_EQ(P, c.ping) << c.range << " " << c.idep << " " << c.maximum;
+    EXPECT_FLOAT_EQ(L, std::fmin(40.0f, c.listen)) << c.range << " " << c.idep << " " << c.maximum;
+  }
+}
+
+TEST_F(PingTask, JiggingLimitsEverySecondCycle) {
+  s_db_TransducerSelect = 1;
+  s_u32LocalPingMask = 1;
+  s_bJiggingModeOn = TRUE;
+  s_fLowerRange = 8.0f;
+  S_TRANSDUCER_vSetMaximumDepthRangeMetres(400.0f);
+  SetF("IDEP", 40.0f);
+  std::vector<float> pinged;
+  for (int k = 0; k < 4; k++) {
+    vPerformDownBeamOnlyPing();
+    float f = 0;
+    H_DATABASE_bFetchFloat(FCID("CSPD"), &f, nullptr, nullptr);
+    pinged.push_back(f);
+    Drain();
+  }
+  EXPECT_EQ(pinged, (std::vector<float>{50.0f, 12.0f, 50.0f, 12.0f}));
+  EXPECT_EQ(s_aCommands.size(), 4u);
+}
+
+TEST_F(PingTask, AConnectedKindGivenItsOwnAddressPingsLocallyAgain) {
+  Set("SMAC", 0x00ABCDEF);
+  Set("SSTS", 15);
+  Set("ITXD", 1);
+  Set("SSES", 1);
+  s_u32LocalPingMask = 0;
+  s_u32NetworkPingMask = 1;
+  U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_CONNECTED, SONAR_SOURCE_2D);
+  T_N_PING_vUpdateSonarSource(0x07ABCDEF, SONAR_SOURCE_2D);
+  EXPECT_EQ(U_PING_eGetNetworkClientState(SONAR_SOURCE_2D), NETWORK_CLIENT_STATE_LOCAL);
+  EXPECT_EQ(s_u32NetworkPingMask, 0u);
+  EXPECT_EQ(ItemU32(FCID("ENPM")), 0u);
+  EXPECT_EQ(s_u32LocalPingMask, 1u) << "the element selection has the 2D bit";
+  EXPECT_EQ(ItemU32(FCID("YST1")), 15u);
+  EXPECT_EQ(T_N_PING_u32SonarSourceMAC(SONAR_SOURCE_2D), 0x00ABCDEFu);
+  // Another unit's address for a local kind: disconnected, local bit gone.
+  T_N_PING_vUpdateSonarSource(0x00111111, SONAR_SOURCE_2D);
+  EXPECT_EQ(U_PING_eGetNetworkClientState(SONAR_SOURCE_2D), NETWORK_CLIENT_STATE_DISCONNECTED);
+  EXPECT_EQ(ItemU32(FCID("ELPM")), 0u);
+  // A kind waiting for its server's answer is left alone.
+  U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_REGISTER, SONAR_SOURCE_DI);
+  T_N_PING_vUpdateSonarSource(0x00ABCDEF, SONAR_SOURCE_DI);
+  EXPECT_EQ(U_PING_eGetNetworkClientState(SONAR_SOURCE_DI), NETWORK_CLIENT_STATE_REGISTER);
+  // Without "SMAC" nothing but the choice is kept.
+  H_DATABASE_vDeleteEntry(FCID("SMAC"));
+  U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_CONNECTED, SONAR_SOURCE_SI);
+  T_N_PING_vUpdateSonarSource(0x00ABCDEF, SONAR_SOURCE_SI);
+  EXPECT_EQ(U_PING_eGetNetworkClientState(SONAR_SOURCE_SI), NETWORK_CLIENT_STATE_CONNECTED);
+  EXPECT_EQ(T_N_PING_u32SonarSourceMAC(SONAR_SOURCE_SI), 0x00ABCDEFu);
+}
+
+TEST_F(PingTask, SwitchingAKindToANetworkUnit) {
+  Set("SMAC", 0x00ABCDEF);
+  s_u32LocalPingMask = 3;
+  Set("ELPM", 3);
+  T_N_PING_vSwitchToNetworkSonar(SONAR_SOURCE_DI, 26, 0x55123456);
+  EXPECT_EQ(s_u32LocalPingMask, 1u);
+  EXPECT_EQ(ItemU32(FCID("ELPM")), 1u);
+  EXPECT_EQ(s_u32NetworkPingMask, 2u);
+  EXPECT_EQ(ItemU32(FCID("ENPM")), 2u);
+  EXPECT_EQ(ItemU32(FCID("YST2")), 26u);
+  EXPECT_EQ(U_PING_eGetNetworkClientState(SONAR_SOURCE_DI), NETWORK_CLIENT_STATE_DISCONNECTED);
+  EXPECT_EQ(T_N_PING_u32SonarSourceMAC(SONAR_SOURCE_DI), 0x00123456u);
+}
+
+TEST_F(PingTask, AServersFirstAnswerConnectsTheKind) {
+  Empty(M_SLPCLIENT);
+  Empty(M_ALARM);
+  U_SERVER_MONITOR_vReset();
+  const S32 h = U_SERVER_MONITOR_u32Allocate();
+  U_PING_vSetServerMonitorHandle(h, SONAR_SOURCE_SI);
+  GMSG_ADDRESS server;
+  GMSG_vMakeSocketAddress(&server, 0x0A01A8C0, PING_SERVICE_PORT);  // 192.168.1.10
+  U_PING_vSetServerAddress(server, SONAR_SOURCE_SI);
+  s_u32ServerTransducer = 26;
+  s_u32LocalPingMask = 4;
+  T_N_PING_vSetConnected(SONAR_SOURCE_SI, FALSE);
+  EXPECT_EQ(s_aTransducerAsks, (std::vector<U32>{SONAR_SOURCE_SI}));
+  EXPECT_EQ(ItemU32(FCID("YST3")), 26u);
+  EXPECT_EQ(U_PING_eGetNetworkClientState(SONAR_SOURCE_SI), NETWORK_CLIENT_STATE_CONNECTED);
+  EXPECT_EQ(s_u32NetworkPingMask, 4u);
+  EXPECT_EQ(s_u32LocalPingMask, 0u);
+  void* p = L_MBOX_Receive(M_SLPCLIENT);
+  ASSERT_NE(p, nullptr);
+  const auto* pConnect = static_cast<NETWORK_SERVER_CONNECT_MESSAGE*>(p);
+  EXPECT_EQ(pConnect->header.Cmd, CMD_ID_NETWORK_SERVER_CONNECT_MESSAGE);
+  EXPECT_EQ(pConnect->eService, static_cast<U32>(SONAR_SOURCE_SI));
+  EXPECT_TRUE(GMSG_bAddressEqual(&pConnect->sServerAddress, &server));
+  H_MEMORY_vDumpMail(p);
+  EXPECT_EQ(Notices(M_ALARM).size(), 0u);  // the add-peer request is no change notice
+  // Down-looking taken from the same server: its address copied, its transducer that of SI.
+  T_N_PING_vSetConnected(SONAR_SOURCE_DI, TRUE);
+  GMSG_ADDRESS di;
+  U_PING_vGetServerAddress(&di, SONAR_SOURCE_DI);
+  EXPECT_TRUE(GMSG_bAddressEqual(&di, &server));
+  EXPECT_EQ(ItemU32(FCID("YST2")), 26u);
+  Empty(M_SLPCLIENT);
+  // No server address: nothing happens.
+  s_aTransducerAsks.clear();
+  T_N_PING_vSetConnected(SONAR_SOURCE_2D, FALSE);
+  EXPECT_TRUE(s_aTransducerAsks.empty());
+  EXPECT_EQ(U_PING_eGetNetworkClientState(SONAR_SOURCE_2D), NETWORK_CLIENT_STATE_INIT);
+  EXPECT_EQ(L_MBOX_Receive(M_SLPCLIENT), nullptr);
+  Empty(M_ALARM);
+  U_SERVER_MONITOR_vReset();
+}
+
+TEST_F(PingTask, NetworkRegistrationOnceTheAddressIsReady) {
+  U_SERVER_MONITOR_vReset();
+  T_N_PING_vRegisterNetworkOnce();
+  EXPECT_TRUE(s_aRegistrations.empty()) << "no address yet";
+  EXPECT_FALSE(T_N_PING_bNetworkRegistered());
+  s_bAddressReady = TRUE;
+  T_N_PING_vRegisterNetworkOnce();
+  T_N_PING_vRegisterNetworkOnce();
+  ASSERT_EQ(s_aRegistrations.size(), 1u);
+  EXPECT_EQ(s_aRegistrations[0].mbox, M_PING);
+  EXPECT_EQ(s_aRegistrations[0].res, RES_PING);
+  EXPECT_EQ(s_aRegistrations[0].sema, SEMA_GMSG_PING);
+  EXPECT_EQ(s_aRegistrations[0].port, 50688);
+  EXPECT_NE(s_pNetworkDestinations, nullptr);
+  // The handler table: the five sonar messages of class 24 and the status message, then the
+  // end row.
+  const U32 ids[] = {0x180001, 0x180002, 0x180003, 0x180004, 0x180005, 1, 0};
+  const GMSG_MAP_INFO* t = s_aRegistrations[0].table;
+  for (size_t k = 0; k < sizeof(ids) / sizeof(ids[0]); k++) {
+    EXPECT_EQ(static_cast<U32>(t[k].MsgIdType), ids[k]) << k;
+    EXPECT_EQ(t[k].pfHandler == nullptr, ids[k] == 0) << k;
+  }
+  std::vector<S32> handles;
+  for (U16 k = 0; k < 4; k++) handles.push_back(U_PING_s32GetServerMonitorHandle(k));
+  EXPECT_EQ(handles, (std::vector<S32>{0, 1, 2, 3}));
+  U_NETWORKDEST_pvFree(s_pNetworkDestinations);
+  s_pNetworkDestinations = nullptr;
+  U_SERVER_MONITOR_vReset();
+}
+
+U32 s_u32MonitorNow = 0;
+U32 s_MonitorClock(void) { return s_u32MonitorNow; }
+
+TEST_F(PingTask, TheHeartbeatOfThe360UnitKeepsItsServersAlive) {
+  U_SERVER_MONITOR_vReset();
+  U_SERVER_MONITOR_vSetClock(s_MonitorClock);
+  s_u32MonitorNow = 1000;
+  s_bAddressReady = TRUE;
+  T_N_PING_vRegisterNetworkOnce();
+  GMSG_ADDRESS server;
+  GMSG_vMakeSocketAddress(&server, 0x0B01A8C0, PING_SERVICE_PORT);
+  for (U16 k : {SONAR_SOURCE_SI, SONAR_SOURCE_360}) {
+    U_SERVER_MONITOR_vSetServerAddress(U_PING_s32GetServerMonitorHandle(k), &server);
+    U_SERVER_MONITOR_vSetActive(U_PING_s32GetServerMonitorHandle(k), TRUE);
+  }
+  Empty(M_PING);
+  // Side-looking from the 360 unit: both kept alive by its heartbeat.
+  Set("YST3", 16);
+  auto timeouts = [] {
+    std::vector<U32> got;
+    while (void* p = L_MBOX_Receive(M_PING)) {
+      if (static_cast<GENERIC_MESSAGE*>(p)->Cmd == CMD_ID_SERVER_MONITOR_TIMEOUT) got.push_back(1);
+      H_MEMORY_vDumpMail(p);
+    }
+    return got.size();
+  };
+  for (int k = 0; k < 3; k++) {
+    s_u32MonitorNow += 50000;
+    MESSAGE_NEW_DATA m = Notice(FCID(k % 2 ? "MHBT" : "YHBT"), static_cast<U32>(k));
+    vHandleNewData(&m);
+    U_SERVER_MONITOR_vCheckForTimeouts();
+  }
+  EXPECT_EQ(timeouts(), 0u) << "150 s with a heartbeat every 50 s";
+  // Side-looking from elsewhere: only the 360 slot is refreshed.
+  Set("YST3", 5);
+  s_u32MonitorNow += 50000;
+  MESSAGE_NEW_DATA m = Notice(FCID("YHBT"), 9);
+  vHandleNewData(&m);
+  s_u32MonitorNow += 20000;
+  U_SERVER_MONITOR_vCheckForTimeouts();
+  EXPECT_EQ(timeouts(), 1u) << "the side-looking server fell silent";
+  U_NETWORKDEST_pvFree(s_pNetworkDestinations);
+  s_pNetworkDestinations = nullptr;
+  U_SERVER_MONITOR_vSetClock(nullptr);
+  U_SERVER_MONITOR_vReset();
+}
+
+TEST_F(PingTask, PeerMessagesAndAResetWithoutNetwork) {
+  auto post = [](CMD_ID cmd) {
+    auto* m = static_cast<MSG_GMSG_DISCONNECT*>(H_MEMORY_pvMalloc(sizeof(MSG_GMSG_DISCONNECT)));
+    memset(m, 0, sizeof(*m));
+    m->Header.Cmd = cmd;
+    T_N_PING_vHandleMessage(m);
+  };
+  post(CMD_ID_SERVER_MONITOR_TIMEOUT);
+  EXPECT_FALSE(T_N_PING_bLostClientFlag()) << "a silent server is no lost client";
+  post(CMD_ID_GMSG_DISCONNECT);
+  EXPECT_TRUE(T_N_PING_bLostClientFlag());
+  U_PING_vAddClientNode(&sonarSourcesArray[SONAR_SOURCE_2D], 0x0C01A8C0);
+  Set("ENPM", 1);
+  Set("ECPM", 1);
+  Set("YST4", 16);
+  auto* r = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvMalloc(sizeof(GENERIC_MESSAGE)));
+  memset(r, 0, sizeof(*r));
+  r->Cmd = CMD_ID_RESET_POS;
+  T_N_PING_vHandleMessage(r);
+  EXPECT_EQ(sonarSourcesArray[SONAR_SOURCE_2D], nullptr);
+  EXPECT_EQ(ItemU32(FCID("ENPM")), 0u);
+  EXPECT_EQ(ItemU32(FCID("ECPM")), 0u);
+  EXPECT_EQ(ItemU32(FCID("YST4")), 0u);
+  Empty(M_PING);
+}
+
+TEST_F(PingTask, SideLookingRangeResetAndLocalSourceUse) {
+  T_N_PING_vResetSIRange();
+  const float expected = MODEL_bDomesticModel() ? 30.48f : 30.0f;  // 100 ft or 30 m
+  for (FOURCHARID id : {FCID("SSSR"), FCID("SSDR"), FCID("YSSR")}) {
+    float f = 0;
+    EXPECT_TRUE(H_DATABASE_bFetchFloat(id, &f, nullptr, nullptr));
+    EXPECT_NEAR(f, expected, 1e-4f);
+  }
+  // Transducer 15 provides 2D and down-looking: used locally only when both are local.
+  Set("SSTS", 15);
+  U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_LOCAL, SONAR_SOURCE_2D);
+  U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_CONNECTED, SONAR_SOURCE_DI);
+  EXPECT_FALSE(T_N_PING_bIsLocalSourceUsed());
+  U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_LOCAL, SONAR_SOURCE_DI);
+  EXPECT_TRUE(T_N_PING_bIsLocalSourceUsed());
+  Set("SSTS", 0);  // no sources at all
+  EXPECT_FALSE(T_N_PING_bIsLocalSourceUsed());
+}
+
+TEST_F(PingTask, ThePingRecordOfTheStreamFieldByField) {
+  PING_DESCRIPTOR d = {};
+  d.Beam = 4;
+  d.u8AdcChannel = 2;
+  d.u8TransmitCycles = 0x1C;
+  d.u8TransmitPower = 1;
+  d.u32NumberOfSamples = 0x0102;  // the record carries the count it is given
+  d.bSimulated = TRUE;
+  d.u32SamplePeriodMicroSeconds = 26;
+  d.u16MilliSecondsBetweenPings = 0x0304;
+  d.u16MilliSecondsBeforeNextPing = 0x0506;
+  d.SimulatedFishList.u8NumberOfTargets = 2;
+  d.SimulatedFishList.bSimulatedFishList = TRUE;
+  d.Location = {TRUE, -2, 0x11223344};
+  d.fDepthMetres = 1.5f;       // 0x3FC00000
+  d.fDepthOffsetFeet = -2.0f;  // 0xC0000000
+  d.u8NoiseLevel = 9;
+  d.u8PeakNoiseLevel = 30;
+  d.u8Transducer = 15;
+  d.u32TransmitFrequencyHertz = 462000;  // 0x00070CB0
+  d.u32TimeStampMilliSeconds = 0xA1B2C3D4;
+  d.u8BandwidthControl = 3;
+  d.u32PingIndex = 7;
+  d.bReversePing = TRUE;
+  d.u32PPIPositionInfo = 0x00050004;
+  d.bIsLocal = TRUE;
+  U8 got[PING_STREAM_DESCRIPTOR_BYTES];
+  memset(got, 0xEE, sizeof got);
+  T_N_PING_vWritePingRecord(&d, 500, got);
+  std::vector<U8> want(276, 0);
+  auto at = [&want](size_t o, std::initializer_list<U8> bytes) {
+    for (U8 b : bytes) want[o++] = b;
+  };
+  at(0, {0x04, 0x02, 0x1C, 0x01, 0xF4, 0x01, 0x00, 0x00});  // beam .. power, 500 samples
+  at(16, {0x01});
+  at(20, {0x1A, 0x00, 0x00, 0x00, 0x04, 0x03, 0x06, 0x05});
+  at(28, {0x02, 0x01});
+  at(224, {0x01, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 0x44, 0x33, 0x22, 0x11});
+  at(236, {0x00, 0x00, 0xC0, 0x3F, 0x00, 0x00, 0x00, 0xC0});
+  at(244, {0x09, 0x1E, 0x0F, 0x00, 0xB0, 0x0C, 0x07, 0x00, 0xD4, 0xC3, 0xB2, 0xA1});
+  at(256, {0x03, 0, 0, 0, 0x07, 0, 0, 0, 0x01, 0, 0, 0, 0x04, 0x00, 0x05, 0x00});
+  at(272, {0x00});
+  for (size_t k = 0; k < 276; k++) EXPECT_EQ(got[k], want[k]) << "byte " << k;
+}
+
+TEST_F(PingTask, APingCopyGoesToTheSourcesMulticastGroupOnlyWithClients) {
+  s_pNetworkDestinations = U_NETWORKDEST_pvNew();
+  GMSG_ADDRESS client;
+  GMSG_vMakeSocketAddress(&client, 0x0D01A8C0, PING_SERVICE_PORT);
+  ASSERT_TRUE(U_NETWORKDEST_bRegisterNetworkDestination(s_pNetworkDestinations, &client, TRUE, 0));
+  s_aPerClientData[0] = {71000, 3};
+  const U8 group[4] = {239, 0, 1, 2};  // 239.0.1.2 as the address word holds it
+  memcpy(&s_au32MulticastAddress[0], group, 4);
+  auto ping = [](BEAM beam, NET_SOURCE_TYPE src) {
+    PING_DESCRIPTOR* p = nullptr;
+    L_QUEUE_Get(Q_PING, &p);
+    p->Beam = beam;
+    p->u32NumberOfSamples = 4;
+    memcpy(p->pu8RawSonarData, "\x0A\x0B\x0C\x0D", 4);
+    X_pingDataDirector(src, FALSE, NETWORK_SONAR_PROCESS, p);
+    Drain();
+    Refill();
+  };
+  ping(BEAM_200KHZ, SONAR_SOURCE_2D);
+  EXPECT_TRUE(s_aSent.empty()) << "no client of the 2D source";
+  U_PING_vAddClientNode(&sonarSourcesArray[SONAR_SOURCE_2D], 0x0D01A8C0);
+  struct {
+    BOOLEAN chirp;
+    U32 port;
+  } cases[] = {{FALSE, 50880}, {TRUE, 50884}};
+  for (auto c : cases) {
+    s_aSent.clear();
+    s_ChirpSettings.bLocalChirpOn = c.chirp;
+    ping(BEAM_200KHZ, SONAR_SOURCE_2D);
+    ASSERT_EQ(s_aSent.size(), 1u);
+    const Sent& m = s_aSent[0];
+    EXPECT_EQ(memcmp(&m.to.uAddr.Socket.u32Address, group, 4), 0);
+    EXPECT_EQ(m.to.uAddr.Socket.u32Port, c.port);
+    EXPECT_EQ(m.id, 0x180002u);
+    EXPECT_TRUE(m.alt.bRaw);
+    EXPECT_EQ(m.alt.u32MultiPacket, 1u);
+    ASSERT_EQ(m.bytes.size(), 280u);
+    EXPECT_EQ(std::vector<U8>(m.bytes.begin() + 276, m.bytes.end()), (std::vector<U8>{0x0A, 0x0B, 0x0C, 0x0D}));
+    EXPECT_EQ(m.bytes[0], BEAM_200KHZ);
+    EXPECT_EQ(m.bytes[4], 4);
+    EXPECT_EQ(s_aPerClientData[0].u32SendConsecutiveErrorCount, 0u);
+  }
+  // A failed send: the director frees the copy, the error count is left alone.
+  s_bSendOk = FALSE;
+  s_aPerClientData[0].u32SendConsecutiveErrorCount = 3;
+  ping(BEAM_200KHZ, SONAR_SOURCE_2D);
+  EXPECT_EQ(s_aPerClientData[0].u32SendConsecutiveErrorCount, 3u);
+  // Down-looking ports by transducer and CHIRP.
+  EXPECT_EQ(T_N_PING_u32StreamPort(SONAR_SOURCE_DI), 50882u);
+  s_db_TransducerSelect = 26;
+  EXPECT_EQ(T_N_PING_u32StreamPort(SONAR_SOURCE_DI), 50887u);
+  s_ChirpSettings.ImagingDI.bLocalChirpOn = TRUE;
+  EXPECT_EQ(T_N_PING_u32StreamPort(SONAR_SOURCE_DI), 50885u);
+  EXPECT_EQ(T_N_PING_u32StreamPort(SONAR_SOURCE_SI), 50882u);
+  s_ChirpSettings.ImagingSI.bLocalChirpOn = TRUE;
+  EXPECT_EQ(T_N_PING_u32StreamPort(SONAR_SOURCE_SI), 50886u);
+  U_PING_vAllDeleteClientNodes(&sonarSourcesArray[SONAR_SOURCE_2D]);
+  U_NETWORKDEST_pvFree(s_pNetworkDestinations);
+  s_pNetworkDestinations = nullptr;
+}
+
+TEST_F(PingTask, TheSettingsFuzzSeedsAreIndexAndLittleEndianValue) {
+  const std::vector<const char*>& items = TEST_PingSettingItems();
+  ASSERT_GT(items.size(), 36u);
+  EXPECT_STREQ(items[35], "ELPM");
+  EXPECT_STREQ(items[36], "ECPM");
+  EXPECT_STREQ(items[8], "ENPM");
+  EXPECT_STREQ(items[12], "YJIG");
+  std::string masks;
+  for (const FuzzSeed& seed : TEST_FuzzSeeds("fuzz_ping_settings")) {
+    if (seed.name == "masks") masks = seed.bytes;
+  }
+  const U8 want[] = {35, 0, 0, 0, 0, 36, 1, 0, 0, 0, 8, 0x0F, 0, 0, 0, 12, 1, 0, 0, 0};
+  EXPECT_EQ(masks, std::string(reinterpret_cast<const char*>(want), sizeof want));
+}
+
+TEST_F(PingTask, ANetworkMessageAfterShutdownGivesItsBodyBack) {
+  auto pools = [] {
+    S32 n = 0;
+    for (U32 pool = 1; pool <= H_MEMORY_POOLS; pool++) n += H_MEMORY_s32PoolAvailable(pool);
+    return n;
+  };
+  auto* stop = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvMalloc(sizeof(GENERIC_MESSAGE)));
+  memset(stop, 0, sizeof(*stop));
+  stop->Cmd = CMD_ID_SHUTDOWN;
+  T_N_PING_vHandleMessage(stop);
+  const S32 before = pools();
+  auto* m = static_cast<MSG_GMSG_RECEIVE*>(H_MEMORY_pvMalloc(sizeof(MSG_GMSG_RECEIVE)));
+  memset(m, 0, sizeof(*m));
+  m->Header.Cmd = CMD_ID_GMSG_RECEIVE;
+  m->MsgInfo.bReceived = TRUE;
+  m->MsgInfo.pMsgHeader = static_cast<GMSG_HEADER*>(H_MEMORY_pvMalloc(GMSG_HEADER_SIZE + 12));
+  ASSERT_EQ(pools(), before - 2);
+  T_N_PING_vHandleMessage(m);
+  EXPECT_EQ(pools(), before) << "the message and its received body are both freed";
 }
 
 }  // namespace

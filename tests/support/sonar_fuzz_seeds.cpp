@@ -99,3 +99,51 @@ std::vector<FuzzSeed> TEST_SonarColumnSeeds(void) {
       {"high-sensitivity", s_SonarColumnSeed(1000, 70000, 1024, 0, 200, 255, 255, 1, 140, 127, 0, 599, 0, 2, ramp)},
   };
 }
+
+const std::vector<const char*>& TEST_PingSettingItems(void) {
+  static const std::vector<const char*> items = {
+      "SSTP", "SSTC", "SRPS", "SUDP", "YSIO", "YSPL", "SSPS", "YSPS", "ENPM", "YMDI", "STVG", "SISF", "YJIG",
+      "YSNF", "YSIA", "SLFD", "SSCG", "SCTL", "SCTU", "SC2L", "SC2U", "SC4L", "SC4U", "SC8L", "SC8U", "SC1L",
+      "SC1U", "SCBL", "SCBU", "SCEL", "SCEU", "SCFL", "SCFU", "SCAL", "SCAU", "ELPM", "ECPM", "SSSR", "YMSS",
+      "MSSS", "YBMT", "CSRE", "YMSD", "CLDC", "YSLD", "SSMD", "YHBT", "MHBT", "SDIF", "SSIF", "YDIF", "YSIF",
+      "SSES", "SCLL", "SCLU", "SCML", "SCMU", "SCHL", "SCHU", "SSSV", "YCFT", "CVEW", "YSWA", "SSEN", "CCST",
+      "CPSP", "SSTS", "YICA", "SICA"};
+  return items;
+}
+
+namespace {
+
+// One record: the item's index in TEST_PingSettingItems and the value, little-endian.
+std::string s_Notice(const char* id, U32 value) {
+  const std::vector<const char*>& items = TEST_PingSettingItems();
+  U8 index = 0;
+  for (size_t k = 0; k < items.size(); k++) {
+    if (std::string(items[k]) == id) index = static_cast<U8>(k);
+  }
+  std::string b(1, static_cast<char>(index));
+  for (int i = 0; i < 4; i++) b.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  return b;
+}
+
+U32 s_FloatBits(float f) {
+  U32 v;
+  memcpy(&v, &f, 4);
+  return v;
+}
+
+}  // namespace
+
+std::vector<FuzzSeed> TEST_PingSettingsSeeds(void) {
+  return {
+      {"depths", s_Notice("SUDP", 10) + s_Notice("SSMD", s_FloatBits(1e30f)) + s_Notice("SSMD", 0x7FC00001) +
+                     s_Notice("YSLD", s_FloatBits(-3.0f))},
+      {"chirp_limits", s_Notice("SSTS", 15) + s_Notice("SCHL", 100) + s_Notice("SCMU", 200) +
+                           s_Notice("SC1L", s_FloatBits(1.125f)) + s_Notice("SCAU", 0xFFFFFFFF)},
+      {"run_states", s_Notice("CCST", 3) + s_Notice("SSEN", 0) + s_Notice("SSEN", 1) + s_Notice("CPSP", 8) +
+                         s_Notice("CPSP", 12)},
+      {"views", s_Notice("YSWA", 1) + s_Notice("SSSV", 0) + s_Notice("CVEW", 32) + s_Notice("YCFT", 2)},
+      {"transducers", s_Notice("SSTS", 33) + s_Notice("SSTP", 9) + s_Notice("SSTC", 0x1FF) +
+                          s_Notice("SSTS", 0xFFFFFFFF) + s_Notice("SICA", 1)},
+      {"masks", s_Notice("ELPM", 0) + s_Notice("ECPM", 1) + s_Notice("ENPM", 0xF) + s_Notice("YJIG", 1)},
+  };
+}

@@ -1,0 +1,139 @@
+// The ping task's per-ping work beside the 40 ms that separate two front-end pings (the ping
+// budget): one 2D plus down-looking cycle of transducer 15 against the host's simulated front
+// end without pacing, and the stand-in's own cost for the same receive (subtract it to get the
+// unit's share); the depth search of one ping; the director's routing of one ping to the
+// process task without network clients.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "board/host/hostfs.h"
+#include "board/host/sonar_dev.h"
+#include "core/gen/service_tables.h"
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "core/l_mem.h"
+#include "core/l_mutex.h"
+#include "core/l_queue.h"
+#include "core/l_sema.h"
+#include "core/l_timer.h"
+#include "core/options.h"
+#include "sonar/h_coproc.h"
+#include "sonar/s_multi_tx.h"
+#include "sonar/s_transducer.h"
+#include "sonar/t_n_ping.h"
+#include "sonar/t_n_ping_cycles.h"
+#include "sonar/t_n_ping_director.h"
+#include "sonar/t_n_ping_int.h"
+#include "sonar/t_n_ping_pool.h"
+#include "sonar/t_n_ping_sched.h"
+
+namespace {
+
+constexpr double PING_BUDGET_US = 40000.0;
+
+U32 s_now = 1000;
+U32 Millis(void) { return s_now; }
+void Sleep(U32 ms) { s_now += ms; }
+BOOLEAN Detected(void) { return TRUE; }
+T_N_PING_SEAMS s_seams = {};
+
+void Setup(void) {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  opt_nolog = TRUE;
+  opt_noadc = TRUE;
+  MUTEX_Init();
+  SEMA_Init();
+  MEM_Init();
+  TIMER_Init();
+  MBOX_Init();
+  QUEUE_Init();
+  H_DATABASE_vInit();
+  static char board[] = "/tmp/bench_ping_boardXXXXXX";
+  if (mkdtemp(board) != nullptr) setenv("TOLVIN_BOARD", board, 1);
+  setenv("TOLVIN_SONAR_PACE", "none", 1);
+  HOSTFS_vInit();
+  SONAR_DEV_vStart();
+  SONAR_DEV_vSetRealtime(FALSE);
+  SONAR_DEV_bSceneFromString("depth 12\ntransducer on\n");
+  H_COPROC_vInitialize();
+  vInitialisePingDescriptorQueue();
+  s_seams.u32Millis = Millis;
+  s_seams.vSleepMs = Sleep;
+  s_seams.T_STARTUP_bIsSonarTransducerDetected = Detected;
+  T_N_PING_vSetSeams(&s_seams);
+}
+
+void Prepare(void) {
+  Setup();
+  T_N_PING_vResetForTest();
+  T_N_PING_vSetSeams(&s_seams);
+  U_PING_vSetSystemState(STATE_NORMAL_RUN);
+  s_bSystemPinging = TRUE;
+  s_db_TransducerSelect = 15;
+  s_u32LocalPingMask = 3;
+  S_TRANSDUCER_vSetMaximumDepthRangeMetres(200.0f);
+  H_DATABASE_bUpdateValueFloat(FCID("IDEP"), 12.0f, P_NORMAL);
+}
+
+void ReturnProcessed(void) {
+  while (void* p = L_MBOX_Receive(M_PROCESS)) {
+    if (static_cast<GENERIC_MESSAGE*>(p)->Cmd == CMD_ID_SONAR_PROCESS_PING) {
+      PING_DESCRIPTOR* d = static_cast<PING_MESSAGE*>(p)->pReturnDescriptor;
+      L_QUEUE_Put(Q_PING, &d);
+    }
+    H_MEMORY_vDumpMail(p);
+  }
+}
+
+void Budget(benchmark::State& state) { state.counters["budget_us"] = PING_BUDGET_US; }
+
+void BM_DownLookingCycle(benchmark::State& state) {
+  Prepare();
+  for (auto _ : state) {
+    vPerformDIPing();
+    ReturnProcessed();
+  }
+  Budget(state);
+}
+BENCHMARK(BM_DownLookingCycle)->Unit(benchmark::kMicrosecond);
+
+// The host front end's share of the cycle above: the same receive without the unit's work.
+void BM_StandInReceive(benchmark::State& state) {
+  Prepare();
+  vPerformDIPing();  // leaves the cycle's command in the front end
+  ReturnProcessed();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(H_COPROC_s32Transfer(gpu8NonCachedDataBlock, COPROC_TRANSFER_BYTES, RECEIVE_FROM_COPROC));
+  }
+  Budget(state);
+}
+BENCHMARK(BM_StandInReceive)->Unit(benchmark::kMicrosecond);
+
+void BM_LocalFindDepthToPing(benchmark::State& state) {
+  Prepare();
+  float listen = 0.0f;
+  for (auto _ : state) benchmark::DoNotOptimize(fLocalFindDepthToPing(&listen));
+  Budget(state);
+}
+BENCHMARK(BM_LocalFindDepthToPing);
+
+void BM_DirectorOnePingWithoutNetwork(benchmark::State& state) {
+  Prepare();
+  for (auto _ : state) {
+    PING_DESCRIPTOR* p = nullptr;
+    L_QUEUE_Get(Q_PING, &p);
+    p->Beam = BEAM_200KHZ;
+    p->u32NumberOfSamples = 2000;
+    X_pingDataDirector(SONAR_SOURCE_2D, FALSE, NETWORK_SONAR_PROCESS, p);
+    ReturnProcessed();
+  }
+  Budget(state);
+}
+BENCHMARK(BM_DirectorOnePingWithoutNetwork);
+
+}  // namespace

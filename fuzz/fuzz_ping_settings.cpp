@@ -1,0 +1,130 @@
+// The ping task's settings on untrusted values: a series of change notices (any 32-bit value
+// of the items the task reacts to, as settings files, PC Connect and peers deliver them), then
+// one 2D-only and one 2D plus down-looking cycle against the host's front end without pacing.
+// Every command written asks at most the samples of one ping, and every descriptor comes back.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "board/host/hostfs.h"
+#include "board/host/sonar_dev.h"
+#include "core/gen/service_tables.h"
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "core/l_mem.h"
+#include "core/l_mutex.h"
+#include "core/l_queue.h"
+#include "core/l_sema.h"
+#include "core/l_timer.h"
+#include "core/options.h"
+#include "sonar/h_coproc.h"
+#include "sonar/s_multi_tx.h"
+#include "sonar/t_n_ping.h"
+#include "sonar/t_n_ping_cycles.h"
+#include "sonar/t_n_ping_int.h"
+#include "sonar/t_n_ping_pool.h"
+#include "sonar/t_n_ping_settings.h"
+#include "support/sonar_fuzz_seeds.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+U32 s_now = 1000;
+U32 Millis(void) { return s_now; }
+void Sleep(U32 ms) { s_now += ms; }
+float LowerRange(void) { return 20.0f; }
+BOOLEAN Detected(void) { return TRUE; }
+BOOLEAN NoAddress(void) { return FALSE; }
+
+S32 Transfer(U8* p, U32 size, COPROC_DATA_DIRECTION dir) {
+  if (dir == SEND_TO_COPROC) {
+    MULTI_TX c;
+    S_MULTI_TX_vDecode(p, &c);
+    for (const TX_SEQUENCE& s : c.MultiSonar) Check(s.u32Samples <= PING_MAX_SAMPLES);
+  }
+  return H_COPROC_s32Transfer(p, size, dir);
+}
+
+T_N_PING_SEAMS s_seams = {};
+
+void Empty(MBOX m) {
+  while (void* p = L_MBOX_Receive(m)) H_MEMORY_vDumpMail(p);
+}
+
+// The pings handed to the process task come back to the pool, as the process task returns them.
+void ReturnProcessed(void) {
+  while (void* p = L_MBOX_Receive(M_PROCESS)) {
+    if (static_cast<GENERIC_MESSAGE*>(p)->Cmd == CMD_ID_SONAR_PROCESS_PING) {
+      PING_DESCRIPTOR* d = static_cast<PING_MESSAGE*>(p)->pReturnDescriptor;
+      L_QUEUE_Put(Q_PING, &d);
+    }
+    H_MEMORY_vDumpMail(p);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  opt_nolog = TRUE;
+  opt_noadc = TRUE;
+  MUTEX_Init();
+  SEMA_Init();
+  MEM_Init();
+  TIMER_Init();
+  MBOX_Init();
+  QUEUE_Init();
+  H_DATABASE_vInit();
+  static char board[] = "/tmp/fuzz_ping_boardXXXXXX";
+  if (mkdtemp(board) != nullptr) setenv("TOLVIN_BOARD", board, 1);
+  setenv("TOLVIN_SONAR_PACE", "none", 1);
+  HOSTFS_vInit();
+  SONAR_DEV_vStart();
+  SONAR_DEV_bSceneFromString("depth 12\ntransducer on\n");
+  H_COPROC_vInitialize();
+  s_seams.u32Millis = Millis;
+  s_seams.vSleepMs = Sleep;
+  s_seams.H_COPROC_s32Transfer = Transfer;
+  s_seams.T_STARTUP_bIsSonarTransducerDetected = Detected;
+  s_seams.T_N_HISTORY_fGetLowerRangeForDisplay = LowerRange;
+  s_seams.T_ETHERNET_bIsAddressReady = NoAddress;
+  vInitialisePingDescriptorQueue();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  T_N_PING_vResetForTest();
+  T_N_PING_vSetSeams(&s_seams);
+  U_PING_vSetSystemState(STATE_NORMAL_RUN);
+  s_bSystemPinging = TRUE;
+  s_db_TransducerSelect = 15;
+  s_u32LocalPingMask = 3;
+  const std::vector<const char*>& items = TEST_PingSettingItems();
+  for (size_t at = 0; at + 5 <= size && at < 5 * 64; at += 5) {
+    const char* id = items[data[at] % items.size()];
+    MESSAGE_NEW_DATA m = {};
+    m.Header.Cmd = CMD_ID_NEW_DATA;
+    m.FourCharId = FCID(*reinterpret_cast<const char(*)[5]>(id));
+    m.dbValue.u32Val = static_cast<U32>(data[at + 1]) | static_cast<U32>(data[at + 2]) << 8 |
+                       static_cast<U32>(data[at + 3]) << 16 | static_cast<U32>(data[at + 4]) << 24;
+    m.bValid = TRUE;
+    vHandleNewData(&m);
+    Empty(M_PING);
+  }
+  // The run state the notices left may simulate the front end; either way both cycles run.
+  T_N_PING_vDecideSimulation();
+  vPerformDownBeamOnlyPing();
+  ReturnProcessed();
+  vPerformDIPing();
+  ReturnProcessed();
+  Check(L_QUEUE_Inquire(Q_PING) == static_cast<S32>(PING_POOL_DESCRIPTORS));
+  Empty(M_PING);
+  Empty(M_SLPCLIENT);
+  Empty(M_ALARM);
+  return 0;
+}
