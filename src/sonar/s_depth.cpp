@@ -170,7 +170,7 @@ void S_DEPTH_vReset(void) {
   memset(u32Timestamp, 0, sizeof u32Timestamp);
   memset(nIndex, 0, sizeof nIndex);
   s_u32LastCandidates = 0;
-  s_bBottomTracker2018Initialized = FALSE;
+  initTrackers();
 }
 
 U32 S_DEPTH_u32FindDepth(PING_DESCRIPTOR* pPing, U32 u32StartSearchMicroSeconds, U32 /*u32StopSearchMicroSeconds*/) {
