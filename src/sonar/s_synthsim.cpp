@@ -165,9 +165,11 @@ U8 s_u8Synthetic[2048];
 
 constexpr U32 SIM_SAMPLES = 2048;
 
+U32 (*s_pfGetElapsed)(U32*) = L_TIMER_GetElapsed;
+
 void advanceClock() {
   U32 stamp = s_TimeStamp;
-  const U32 elapsed = L_TIMER_GetElapsed(&stamp);
+  const U32 elapsed = s_pfGetElapsed(&stamp);
   if (elapsed < 2) return;
   U64 c = s_u32PingCounter + (static_cast<U64>(elapsed / 2) * 100) / 1000;
   while (c > SYNTHSIM_COUNTS_PER_PASS) c -= SYNTHSIM_COUNTS_PER_PASS;
@@ -248,10 +250,13 @@ float S_SYNTHSIM_fSynthesizeReturn(PING_DESCRIPTOR* pPing) {
 }
 
 U32 S_SYNTHSIM_u32PingCount(void) { return s_u32PingCounter; }
+void S_SYNTHSIM_vSetElapsedSource(U32 (*pfGetElapsed)(U32*)) {
+  s_pfGetElapsed = pfGetElapsed != nullptr ? pfGetElapsed : L_TIMER_GetElapsed;
+}
 void S_SYNTHSIM_vResetClock(void) {
   s_u32PingCounter = 0;
   U32 now = 0;
-  L_TIMER_GetElapsed(&now);
+  s_pfGetElapsed(&now);
   s_TimeStamp = now;
   memset(s_u32PrevPingCounter, 0, sizeof s_u32PrevPingCounter);
 }

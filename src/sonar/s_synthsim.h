@@ -29,6 +29,10 @@ void vSearchAndAddFish(PING_DESCRIPTOR* pPing, U32 u32PrevPingCount, U32 u32Curr
 // The simulation count (50 a second) and the clock behind it, for the generator and tests.
 U32 S_SYNTHSIM_u32PingCount(void);
 void S_SYNTHSIM_vResetClock(void);
+// The clock seam: a function with the contract of L_TIMER_GetElapsed (milliseconds since the
+// stamp, the stamp set to now); null restores L_TIMER_GetElapsed. The generator tool and the
+// tests drive the simulation clock through it.
+void S_SYNTHSIM_vSetElapsedSource(U32 (*pfGetElapsed)(U32* pu32Stamp));
 // Closes the recording files; the next replay opens them again.
 void S_SYNTHSIM_vCloseRecording(void);
 
