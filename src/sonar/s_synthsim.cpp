@@ -52,6 +52,8 @@ void openFiles() {
   pDataControl = U_MMC_psBufferedOpen(bIce ? "/usr/tolvin/SONARSIM/2D_ICE.SON" : "/usr/tolvin/SONARSIM/DIREV2.SON", "rb",
                                       au8DataBuffer, SYNTHSIM_BUFFER);
   s_u32DataSize = pDataControl != nullptr ? FS_GetFileSize(pDataControl->pFile) : 0;
+  if (pDataControl != nullptr && pIndexControl != nullptr)
+    log_me("%s: replaying %u records of %s", "S_SYNTHSIM_fSynthesizeReturn", s_u32IndexEntries, bIce ? "2D_ICE" : "DIREV2");
 }
 
 void position(PING_DESCRIPTOR* p) {
