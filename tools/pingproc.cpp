@@ -9,9 +9,11 @@
 //   WORDS before exchange K (the command stays).
 // --sim: the simulation recording in DIR (DIREV2.SON, DIREV2.IDX) replayed by the simulator.
 // Time stamps are 40 ms apart.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
