@@ -79,7 +79,7 @@ void vFilterSonarData(PING_DESCRIPTOR* pReturn, U32* pu32NoiseCutoff) {
     }
   }
   if (nf == 0) {
-    if (b <= BEAM_200KHZ) s_bExpAverageSelect = FALSE;
+    s_bExpAverageSelect = FALSE;
     memcpy(s_u8TemporaryStore, pReturn->pu8RawSonarData, n);
     memcpy(s_u8PreviousRawData[b], pReturn->pu8RawSonarData, n);
   } else {

@@ -99,6 +99,11 @@ TEST_F(Filter, NoiseFilterOffGivesTheZeroCutOffAndNoAveraging) {
   EXPECT_FALSE(S_FILTER_bExpAverageSelect());
   EXPECT_EQ(S_FILTER_fTrackedNoiseCutoff(BEAM_LF), 0.0f);
   EXPECT_EQ(memcmp(S_FILTER_pu8TemporaryStore(), raw, 8), 0) << "raw copied unfiltered";
+  // A ping of any beam with the filter off switches the 2D beams' averaging off.
+  S_FILTER_vSetExpAverage(TRUE, 3);
+  PING_DESCRIPTOR side = ping(BEAM_SI_LEFT, raw, 8, 10, 30);
+  vFilterSonarData(&side, &cut);
+  EXPECT_FALSE(S_FILTER_bExpAverageSelect());
 }
 
 TEST_F(Filter, TrackedCutOffSteps) {
