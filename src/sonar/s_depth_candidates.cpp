@@ -82,7 +82,8 @@ S32 S_DEPTH_s32FindMultiReturnPattern(const TARGETCANDIDATE* pCandidates, U32 u3
   const U64 Ef = c[f].u64Energy, Er = r.u64Energy;
   const U32 pf = c[f].u32PeakIndex;
   const U64 k1 = pf <= 74 ? 16 : pf <= 124 ? 12 : pf <= 249 ? 8 : pf <= 499 ? 2 : 1;
-  if (k1 * Ef < Er) return -1;  // energies of 64 bits: a product past 2^64 cannot occur below 2^60
+  // Energies stay below 2^49 (71,000 samples of at most 2^32), so the products fit in 64 bits.
+  if (k1 * Ef < Er) return -1;
   if (s32RefIndex == 0) return f;
   const U64 k2 = u32LastPeakIndex <= 149 ? 16 : u32LastPeakIndex <= 249 ? 12 : u32LastPeakIndex <= 499 ? 8
                  : u32LastPeakIndex <= 999 ? 2 : 1;
