@@ -147,7 +147,8 @@ void S_DEPTH_vMedianThreshold(PING_DESCRIPTOR* pPing, U8* thr, const U8* data) {
     thr[t] = static_cast<U8>(std::min<S64>(scale(std::max<S64>(m, 10)), 255));
     const S64 a = thr[q];
     const S64 g = ((static_cast<S64>(thr[t]) - a) * 65536) / d;
-    for (S64 j = q + 1; j < t; j++) thr[j] = clamp8(scale(a + ((g * (j - q)) >> 16)));
+    // Between two (scaled) medians the curve is interpolated as it stands.
+    for (S64 j = q + 1; j < t; j++) thr[j] = clamp8(a + ((g * (j - q)) >> 16));
     q = t;
     t += d;
   }

@@ -205,3 +205,25 @@ TEST_F(Median, AntiLogTables) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Median, FixedStepThresholdVariant) {
+  // 1,000 samples of 40 (more than 850: steps of 30, half width 360): medians 40, no
+  // deviation, no ramp.
+  std::vector<U8> raw(1000, 0), data(1000, 40), thr(1000, 0);
+  PING_DESCRIPTOR p = ping(BEAM_200KHZ, raw.data(), data.data(), 1000);
+  S_DEPTH_vMedianThreshold(&p, thr.data(), data.data());
+  EXPECT_EQ(thr[0], 40);
+  EXPECT_EQ(thr[999], 40);
+  // Transducer 8 scales medians by 10 / 17 with a floor of 10.
+  p.u8Transducer = 8;
+  S_DEPTH_vMedianThreshold(&p, thr.data(), data.data());
+  // Curve 23 everywhere; the deviation |40 - 23| over samples 360-639, divided by N - 750:
+  // 280 x 17 / 250 = 19.
+  EXPECT_EQ(thr[0], 23 + 19);
+  EXPECT_EQ(thr[500], 23 + 19);
+  EXPECT_EQ(thr[999], 23 + 19);
+}
+
+}  // namespace

@@ -262,3 +262,36 @@ TEST_F(Filter, NoiseHistorySwitchesTheEnergyCriterion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Filter, FilterAndNoiseRemoval) {
+  const U8 in[4] = {5, 124, 125, 200};
+  U8 prev[4] = {9, 100, 100, 0}, out[4] = {};
+  S_FILTER_vFilterAndNoiseRemoval(4, in, out, prev, TRUE, 10);
+  EXPECT_EQ(std::vector<U8>(out, out + 4), (std::vector<U8>{0, 124, 100, 0}));
+  EXPECT_EQ(std::vector<U8>(prev, prev + 4), (std::vector<U8>{0, 124, 125, 200}));
+  U8 prev2[4] = {1, 1, 1, 1};
+  S_FILTER_vFilterAndNoiseRemoval(4, in, out, prev2, FALSE, 10);
+  EXPECT_EQ(std::vector<U8>(out, out + 4), (std::vector<U8>{0, 124, 125, 200}));
+  EXPECT_EQ(std::vector<U8>(prev2, prev2 + 4), (std::vector<U8>{0, 124, 125, 200}));
+}
+
+TEST_F(Filter, NoiseTooHighFlagsSetAtThresholdPlus25AndClearAtTheThreshold) {
+  T_N_PROCESS_vUpdateNoiseTooHighFlags(BEAM_LF, 169);
+  EXPECT_FALSE(bNoiseTooHighFlag[BEAM_LF]) << "145 + 25 not reached";
+  T_N_PROCESS_vUpdateNoiseTooHighFlags(BEAM_LF, 170);
+  EXPECT_TRUE(bNoiseTooHighFlag[BEAM_LF]);
+  // Lower measures let the damped value decay until it reaches 145.
+  int calls = 0;
+  while (bNoiseTooHighFlag[BEAM_LF] && calls < 10000) {
+    T_N_PROCESS_vUpdateNoiseTooHighFlags(BEAM_LF, 0);
+    calls++;
+  }
+  EXPECT_FALSE(bNoiseTooHighFlag[BEAM_LF]);
+  T_N_PROCESS_vUpdateNoiseTooHighFlags(BEAM_200KHZ, 255);
+  EXPECT_FALSE(bNoiseTooHighFlag[BEAM_200KHZ]) << "beam 1's threshold is 255";
+  T_N_PROCESS_vUpdateNoiseTooHighFlags(7, 255);  // no such beam: nothing happens
+}
+
+}  // namespace
