@@ -92,16 +92,12 @@ void T_N_HISTORY_vSetCompositeDIMode(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HIST
 
 void T_N_HISTORY_vUpdateToneState(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vUpdateToneState"); }
 
-// What the ping task needs of neighbours not in this build: no simulated return, no sweep
-// view, no mirrored settings, no imaging cycles, no playback clean-up.
+// What the ping task needs of neighbours not in this build: no sweep view, no mirrored
+// settings, no imaging cycles, no playback clean-up.
 #include "sonar/t_n_ping.h"
 #include "sonar/t_n_ping_director.h"
 #include "sonar/t_n_ping_settings.h"
 #include "sonar/t_n_ping_source.h"
-float S_SYNTHSIM_fSynthesizeReturn(PING_DESCRIPTOR*) {
-  PENDING_NOT_IN_THIS_BUILD("S_SYNTHSIM_fSynthesizeReturn");
-  return 0.0f;
-}
 BOOLEAN T_N_HISTORY_bIsSweepingView(LAYER_ID) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bIsSweepingView");
   return FALSE;

@@ -3,6 +3,8 @@
 // simulator, which writes nothing to the front end.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -31,8 +33,10 @@ struct RunningUnit {
   std::string board;
   ChildResult result;
   std::thread thread;
-  RunningUnit(const std::string& suffix, const std::vector<std::string>& env, const std::vector<std::string>& args) {
+  RunningUnit(const std::string& suffix, const std::vector<std::string>& env, const std::vector<std::string>& args,
+              const std::function<void(const std::string&)>& prepare = nullptr) {
     board = TEST_FreshBoard(suffix);
+    if (prepare) prepare(board);
     std::vector<std::string> argv = {TEST_UnitBinary()};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> fullEnv = {"TOLVIN_BOARD=" + board, "TOLVIN_SONAR_PACE=none"};
@@ -165,12 +169,18 @@ TEST(PingRun, TheSimulatorWritesNothingToTheFrontEnd) {
   const std::string script = TEST_FreshBoard("-sim-script") + "/sim.ctl";
   std::ifstream src(std::string(TOLVIN_SOURCE_DIR) + "/scripts/simulator.ctl");
   std::ofstream(script) << src.rdbuf();
-  RunningUnit unit("-sim", {"TOLVIN_SONAR_SCENE=" + scene, "TOLVIN_SCRIPT=" + script}, {});
+  // The built-in simulation recording, as the build generated it, in the unit's storage.
+  RunningUnit unit("-sim", {"TOLVIN_SONAR_SCENE=" + scene, "TOLVIN_SCRIPT=" + script}, {}, [](const std::string& board) {
+    const std::filesystem::path from = std::filesystem::path(TEST_UnitBinary()).parent_path() / "generated/sonar/SONARSIM";
+    std::filesystem::create_directories(board + "/usr/tolvin/SONARSIM");
+    for (const char* f : {"DIREV2.SON", "DIREV2.IDX"}) std::filesystem::copy_file(from / f, board + "/usr/tolvin/SONARSIM/" + f);
+  });
   EXPECT_TRUE(unit.WaitForItem("CCST", " CCST valid 4 "));
-  // The placeholder simulator has been called: the cycles run.
+  // The simulator replays the recording: the cycles run.
   EXPECT_TRUE(TEST_WaitFor([&] { return s_bControl(unit.board, "item ISEN") && unit.Log("items.log").find(" ISEN valid 1 ") != std::string::npos; }, 60000));
   ChildResult r = unit.End();
-  EXPECT_NE(r.out.find("S_SYNTHSIM_fSynthesizeReturn: not in this build"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("S_SYNTHSIM_fSynthesizeReturn: replaying 2160 records of DIREV2"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("no readable record"), std::string::npos) << r.out;
   auto lines = s_Lines(unit.Log("sonar.log"));
   size_t commands = 0, reads = 0;
   for (const Line& l : lines) {

@@ -69,7 +69,8 @@ TEST_F(FrontEnd, BlockCarriesTheEchoedSequenceAndThreeInterleavedChannels) {
   // Bottom at (trunc(3 x 2,000,000 / 1463) + 13) / 26 = (4101 + 13) / 26 = 158.
   EXPECT_EQ(At(b, 0, 50 + 157), 8);
   EXPECT_EQ(At(b, 0, 50 + 158), 230 + 128 * 25 / 255);
-  EXPECT_LT(At(b, 0, 50 + 170), At(b, 0, 50 + 158));
+  EXPECT_EQ(At(b, 0, 50 + 158 + 23), At(b, 0, 50 + 158)) << "held for 24 samples";
+  EXPECT_LT(At(b, 0, 50 + 158 + 30), At(b, 0, 50 + 158));
 }
 
 TEST_F(FrontEnd, FishPeakAtItsCentre) {

@@ -29,6 +29,7 @@ constexpr U32 MAX_FISH = 6;
 constexpr U32 AIN_INPUTS = 3;
 constexpr U16 AIN_DEFAULTS[AIN_INPUTS] = {2200, 4095, 4095};
 constexpr U32 US_PER_SAMPLE = 26;
+constexpr U32 BOTTOM_HOLD_SAMPLES = 24;
 
 struct FISH {
   double metres;
@@ -114,9 +115,10 @@ void s_vEchoProfile(const SCENE& scene, U32 count, std::vector<U8>& out) {
   U32 bottomPeak = 230 + scene.hardness * 25 / 255;
   double ratio = 0.97 + 0.025 * scene.hardness / 255.0;
   double a = bottomPeak;
+  // The echo holds its peak for the pulse and the footprint's spread, then decays.
   for (U32 k = kb; k < count && a >= scene.floor; k++) {
     out[k] = std::max(out[k], static_cast<U8>(a));
-    a *= ratio;
+    if (k >= kb + BOTTOM_HOLD_SAMPLES) a *= ratio;
   }
   for (const FISH& f : scene.fish) {
     U32 kc = s_u32SampleOf(scene, f.metres);

@@ -1,0 +1,224 @@
+// pingproc (--scene FILE | --sim DIR) [--pings N] [--beam B] [--change K:WORDS]...
+//
+// Runs pings through the signal chain as the process task does (filter stage with noise
+// filter 25 and zero cut-off 0, TVG into the TVG buffer at scale 0 without suppression in fresh
+// water, bottom tracker from 1,219,200 / c us) and prints one line per ping of beam B (default
+// 1): "ping <k> beam <b> samples <n> depth <m> lock <count> peak <index> cand <candidates>".
+// --scene: the host's simulated front end in-process, one 200 kHz + 83 kHz command for the
+//   scene depth (listening to twice the depth + 5 m); --change K:WORDS applies the scene line
+//   WORDS before exchange K (the command stays).
+// --sim: the simulation recording in DIR (DIREV2.SON, DIREV2.IDX) replayed by the simulator.
+// Time stamps are 40 ms apart.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/host/hostfs.h"
+#include "board/host/sonar_dev.h"
+#include "core/h_database.h"
+#include "core/l_mbox.h"
+#include "core/l_mem.h"
+#include "core/l_mutex.h"
+#include "core/l_queue.h"
+#include "core/l_sema.h"
+#include "core/l_task.h"
+#include "core/l_timer.h"
+#include "core/options.h"
+#include "sonar/h_coproc.h"
+#include "sonar/s_coproc.h"
+#include "sonar/s_demultiplex.h"
+#include "sonar/s_depth.h"
+#include "sonar/s_filter.h"
+#include "sonar/s_synthsim.h"
+#include "sonar/s_transducer.h"
+#include "sonar/s_tvg.h"
+#include "sonar/s_txcycles.h"
+#include "sonar/t_n_ping_cycles.h"
+#include "sonar/t_n_ping_sched.h"
+
+namespace {
+
+int usage() {
+  fprintf(stderr, "usage: pingproc (--scene FILE | --sim DIR) [--pings N] [--beam B] [--change K:WORDS]...\n");
+  return 2;
+}
+
+[[noreturn]] void fail(const char* what, const char* detail) {
+  fprintf(stderr, "pingproc: %s %s\n", what, detail);
+  exit(1);
+}
+
+bool number(const char* s, unsigned long max, unsigned long* out) {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long v = strtoul(s, &end, 10);
+  if (errno != 0 || end == s || *end != '\0' || v > max) return false;
+  *out = v;
+  return true;
+}
+
+U32 s_u32Printed = 0;
+U32 s_u32Time = 100000;
+
+// One ping through the chain; a line when it is of the beam asked for.
+void process(PING_DESCRIPTOR* p, BEAM want) {
+  p->u32TimeStampMilliSeconds = s_u32Time;
+  U32 cut = 0;
+  vFilterSonarData(p, &cut);
+  const U8* in = (S_FILTER_bExpAverageSelect() && p->Beam <= BEAM_200KHZ) ? S_FILTER_pu8ExpAveragedData()
+                                                                          : S_FILTER_pu8TemporaryStore();
+  S_TVG_TvgRawSonar(p, in, p->pu8TvgdData, 5, FALSE, WATER_FRESH, 0);
+  const U32 c = g_u32SpeedOfSoundInWater;
+  const U32 us = S_DEPTH_u32FindDepth(p, 1219200 / c, p->u32NumberOfSamples * p->u32SamplePeriodMicroSeconds);
+  if (p->Beam != want) return;
+  U32 lock = 0, peak = 0, n = 0;
+  if (p->Beam <= BEAM_200KHZ) {
+    const BottomTracker2018* t = S_DEPTH_pGetBottomTracker2018(p->Beam);
+    lock = t->u32LockCount;
+    peak = t->u32LastPeakIndex;
+  } else if (const BOTTOMTRACKER* b = S_DEPTH_pGetBottomTrackerInfo(p->Beam)) {
+    lock = b->u8LockedCounter;
+    peak = p->u32SamplePeriodMicroSeconds != 0 ? b->u32LastLockedDepthMicroseconds / p->u32SamplePeriodMicroSeconds : 0;
+  }
+  S_DEPTH_pGetLastCandidates(&n);
+  printf("ping %u beam %u samples %u depth %.3f lock %u peak %u cand %u\n", s_u32Printed++, p->Beam,
+         p->u32NumberOfSamples, static_cast<double>(c) * 5e-7 * us, lock, peak, n);
+}
+
+double sceneDepth(const char* file) {
+  std::ifstream in(file);
+  if (!in) fail("cannot read", file);
+  std::string line;
+  double d = 10.0;
+  while (std::getline(in, line)) {
+    std::istringstream w(line);
+    std::string word;
+    double v = 0;
+    if (w >> word && word == "depth" && w >> v) d = v;
+  }
+  return d;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* scene = nullptr;
+  const char* sim = nullptr;
+  unsigned long pings = 100, beam = 1;
+  std::multimap<unsigned long, std::string> changes;
+  for (int i = 1; i < argc; i++) {
+    if (strcmp(argv[i], "--scene") == 0 && i + 1 < argc) {
+      scene = argv[++i];
+    } else if (strcmp(argv[i], "--sim") == 0 && i + 1 < argc) {
+      sim = argv[++i];
+    } else if (strcmp(argv[i], "--pings") == 0 && i + 1 < argc) {
+      if (!number(argv[++i], 1000000, &pings)) return usage();
+    } else if (strcmp(argv[i], "--beam") == 0 && i + 1 < argc) {
+      if (!number(argv[++i], 4, &beam)) return usage();
+    } else if (strcmp(argv[i], "--change") == 0 && i + 1 < argc) {
+      const std::string c = argv[++i];
+      const size_t colon = c.find(':');
+      unsigned long k = 0;
+      if (colon == std::string::npos || !number(c.substr(0, colon).c_str(), 100000000, &k)) return usage();
+      changes.emplace(k, c.substr(colon + 1));
+    } else {
+      return usage();
+    }
+  }
+  if ((scene == nullptr) == (sim == nullptr)) return usage();
+  opt_nolog = TRUE;
+  std::string board;
+  if (sim != nullptr) {
+    // The simulator reads the unit's internal storage: a board of our own whose SONARSIM folder
+    // is DIR.
+    board = std::filesystem::temp_directory_path() / ("pingproc-" + std::to_string(getpid()));
+    std::filesystem::create_directories(board + "/usr/tolvin");
+    std::filesystem::create_directory_symlink(std::filesystem::absolute(sim), board + "/usr/tolvin/SONARSIM");
+    setenv("TOLVIN_BOARD", board.c_str(), 1);
+  }
+  MUTEX_Init();
+  SEMA_Init();
+  MEM_Init();
+  TIMER_Init();
+  MBOX_Init();
+  QUEUE_Init();
+  TASK_Init();
+  H_DATABASE_vInit();
+  HOSTFS_vInit();
+  H_DATABASE_bUpdateValueU32(FCID("YSNF"), 25, 2);
+  H_DATABASE_bUpdateValueU32(FCID("SSZC"), 0, 2);
+  for (U8 k = 0; k < 3; k++) S_TRANSDUCER_vSetCurrentTransducer(k, 0);
+  S_TRANSDUCER_vSet2DTransducer(15);
+  S_DEPTH_vReset();
+  S_DEPTH_vSetEnergyCriteriaFlag(FALSE);  // transducer 15
+  std::vector<U8> raw(PING_MAX_SAMPLES), tvg(PING_MAX_SAMPLES);
+  PING_DESCRIPTOR d{};
+  const BEAM want = static_cast<BEAM>(beam);
+  if (sim != nullptr) {
+    opt_noadc = TRUE;
+    for (unsigned long tries = 0; s_u32Printed < pings && tries < 20 * pings + 100; tries++) {
+      d = PING_DESCRIPTOR{};
+      d.pu8RawSonarData = raw.data();
+      d.pu8TvgdData = tvg.data();
+      d.Beam = BEAM_NONE;
+      S_SYNTHSIM_fSynthesizeReturn(&d);
+      if (d.Beam == BEAM_NONE) break;
+      process(&d, want);
+      s_u32Time += 40;
+    }
+    S_SYNTHSIM_vCloseRecording();
+    std::filesystem::remove(board + "/usr/tolvin/SONARSIM");
+    std::filesystem::remove_all(board);
+    return 0;
+  }
+  SONAR_DEV_vStart();
+  SONAR_DEV_vSetRealtime(FALSE);
+  if (!SONAR_DEV_bSceneFromFile(scene)) fail("the scene was refused:", scene);
+  H_COPROC_vInitialize();
+  U8* block = gpu8NonCachedDataBlock;
+  if (block == nullptr) fail("no transfer buffer", "");
+  const float depth = static_cast<float>(sceneDepth(scene));
+  const float listen = 2.0f * depth + 5.0f;
+  MULTI_TX cmd{};
+  S_COPROC_vBuildTxSequence200kHzParLF(&cmd, S_TXCYCLES_u8CalculateTxCycles(1, depth, 0, 15), 1,
+                                       T_N_PING_u32SamplesForRange(std::min(listen, 350.0f)), 200, TXPOWER_MED,
+                                       S_TXCYCLES_u8CalculateTxCycles(0, depth, 0, 15), 2,
+                                       T_N_PING_u32SamplesForRange(listen), 83, TXPOWER_MED, FALSE, 236, 200, 83);
+  memset(block, 0, MULTI_TX_WIRE_SIZE);
+  S_MULTI_TX_vEncode(&cmd, block);
+  if (H_COPROC_s32Transfer(block, MULTI_TX_WIRE_SIZE, SEND_TO_COPROC) != static_cast<S32>(MULTI_TX_WIRE_SIZE))
+    fail("the front end refused the command", "");
+  U8 noise[50] = {};
+  for (unsigned long k = 0; s_u32Printed < pings && k < 20 * pings + 100; k++) {
+    for (auto it = changes.lower_bound(k); it != changes.upper_bound(k); ++it)
+      if (!SONAR_DEV_bSceneLine(it->second.c_str())) fail("the scene line was refused:", it->second.c_str());
+    const S32 got = H_COPROC_s32Transfer(block, COPROC_TRANSFER_BYTES, RECEIVE_FROM_COPROC);
+    if (got < static_cast<S32>(RX_BLOCK_DATA_OFFSET)) fail("no receive block", "");
+    TX_SEQUENCE rawSeq, echo;
+    U8* data = nullptr;
+    S_DEMULTIPLEX_bExtractTxSequence(block, &rawSeq, &data);
+    S_COPROC_vCopyAndConvertEndianTxSequence(&rawSeq, &echo);
+    BEAM beams[2];
+    U32 pulses[2];
+    T_N_PING_vDownBeamOnlyBeams(&echo, 200, 83, beams, pulses);
+    for (U8 c = 0; c < 2; c++) {
+      if (beams[c] == BEAM_NONE) continue;
+      d = PING_DESCRIPTOR{};
+      d.pu8RawSonarData = raw.data();
+      d.pu8TvgdData = tvg.data();
+      T_N_PING_vFillFromSequence(&d, &echo, pulses[c], beams[c], 15);
+      T_N_PING_vExtractChannel(block, static_cast<U32>(got), c, &echo, noise, &d);
+      process(&d, want);
+    }
+    s_u32Time += 40;
+  }
+  return 0;
+}
