@@ -154,3 +154,29 @@ void T_N_HISTORY_vMain(void) {
   L_SEMA_Signal(SEMA_TNHIST_WAIT);
   for (;;) H_MEMORY_vDumpMail(L_MBOX_ReceiveWait(M_HISTORY));
 }
+
+// What the return accumulators need of the filters and the fish-target module: no beam is
+// flagged noisy, no beam is a single-pass imaging beam, fish lists are not merged and read
+// back empty, side-looking rows are not sharpened (the row is copied as it is).
+#include <cstring>
+
+#include "sonar/history/t_n_process_acc.h"
+BOOLEAN bNoiseTooHighFlag[6] = {FALSE, FALSE, FALSE, FALSE, FALSE, FALSE};
+BOOLEAN T_N_PROCESS_bIsSinglePassImagingBeam(BEAM) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_PROCESS_bIsSinglePassImagingBeam");
+  return FALSE;
+}
+void S_ZADIZA_vMergeFishTargetLists(FISH_TARGET_LIST*, FISH_TARGET_LIST*) {
+  PENDING_NOT_IN_THIS_BUILD("S_ZADIZA_vMergeFishTargetLists");
+}
+void S_ZADIZA_vCopyFishTargetList(FISH_TARGET_LIST* pDestination, FISH_TARGET_LIST*) {
+  PENDING_NOT_IN_THIS_BUILD("S_ZADIZA_vCopyFishTargetList");
+  if (pDestination == nullptr) return;
+  pDestination->u8NumberOfTargets = 0;
+  pDestination->bSimulatedFishList = FALSE;
+}
+void S_FILTER_v2D_Latiview_Filter(U32 u32NumberOfSamples, U8* pu8In, U8* pu8Out, FILTER_TYPE, S32*, U8*, U32) {
+  PENDING_NOT_IN_THIS_BUILD("S_FILTER_v2D_Latiview_Filter");
+  const U32 n = u32NumberOfSamples < 1024 ? u32NumberOfSamples : 1024;
+  if (pu8In != nullptr && pu8Out != nullptr && pu8In != pu8Out) std::memmove(pu8Out, pu8In, n);
+}

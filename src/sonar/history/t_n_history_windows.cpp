@@ -2,13 +2,37 @@
 
 #include <cstring>
 
+#include "core/gen/service_tables.h"
 #include "core/h_database.h"
+#include "core/l_mutex.h"
 #include "gfx/t_view_frame.h"
 #include "ui/t_info_box.h"
 
 SONAR_VIEW_INFO SonarViewInfo;
 BEAM_INFO s_sBeamInfo[SONAR_DISPLAY_BEAMS];
 COLOR BackGroundColor = 0;
+FULL_SCREEN_TSU TSUStore[TSU_STORES];
+U8 TSUData[2][TSU_COLUMNS][TSU_DATA_LENGTH];
+U8 TSUSIData[2][TSU_COLUMNS][TSU_DATA_LENGTH];
+U8 TSUSTData[1][TSU_COLUMNS][TSU_DATA_LENGTH];
+
+void T_N_HISTORY_vLinkColumnStores(void) {
+  U8 (*const planes[TSU_STORES])[TSU_DATA_LENGTH] = {TSUData[0], TSUData[1], TSUSIData[0], TSUSIData[1],
+                                                     TSUSTData[0]};
+  L_MUTEX_LockWait(RES_TSU);
+  for (U32 k = 0; k < TSU_STORES; k++) {
+    FULL_SCREEN_TSU* store = &TSUStore[k];
+    s_sBeamInfo[k].pTSUStore = store;
+    store->u32NextFreeColumn = 0;
+    store->u32ColumnsInUse = 0;
+    for (U32 c = 0; c < TSU_COLUMNS; c++) {
+      store->aTsuStore[c].au8Data = planes[k][c];
+      store->aTsuStore[c].u32TSUDataLength = TSU_DATA_LENGTH;
+      S_TSU_vResetColumn(&store->aTsuStore[c]);
+    }
+  }
+  L_MUTEX_Unlock(RES_TSU);
+}
 
 namespace {
 
