@@ -1,10 +1,13 @@
 #include "sonar/history/t_n_process_acc.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
 
 #include "core/gen/service_tables.h"
 #include "core/h_database.h"
 #include "core/l_mutex.h"
+#include "core/log_me.h"
 #include "sonar/history/s_fresample.h"
 #include "sonar/t_n_ping_sched.h"
 
@@ -12,10 +15,31 @@ RETURN_ACCUMULATOR Accumulator[ACCUMULATOR_BEAMS];
 
 namespace {
 
-// The 360 sector store: one column of live samples per sweep step. Static and large; only the
-// clear and the refresh write it.
-U8 s_au8PPIData[MSS_SECTOR_COLUMNS][PING_MAX_SAMPLES];
+// The 360 sector store: one column of live samples per sweep step (1600 x 71000 bytes). It is
+// mapped once, at its first use, and kept for the life of the process, like static storage:
+// pages stay untouched until a column is written, and the leak check at exit does not scan
+// 113 MB of sample bytes for pointers as it would in a static array. Only the clear and the
+// refresh write it.
+typedef U8 PPI_COLUMN[PING_MAX_SAMPLES];
+PPI_COLUMN* s_pau8PPIData = nullptr;
 U32 s_u32PPISamples[MSS_SECTOR_COLUMNS];
+
+// Called under RES_MSS.
+PPI_COLUMN* s_pPPIData() {
+  if (s_pau8PPIData == nullptr) {
+    void* p = mmap(nullptr, sizeof(PPI_COLUMN) * MSS_SECTOR_COLUMNS, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) {
+      // The columns then stay empty; the live read still answers.
+      static BOOLEAN s_bLogged = FALSE;
+      if (!s_bLogged) log_me("t_n_process_acc: no memory for the sector store");
+      s_bLogged = TRUE;
+      return nullptr;
+    }
+    s_pau8PPIData = static_cast<PPI_COLUMN*>(p);
+  }
+  return s_pau8PPIData;
+}
 
 constexpr RESOURCE s_aResource[ACCUMULATOR_BEAMS] = {RES_ACC_83, RES_ACC_200, RES_ACC_455_L, RES_ACC_455_R,
                                                      RES_ACC_SHORT_TRANMIT};
@@ -283,8 +307,11 @@ void T_N_PROCESS_vRefreshMssLvsDataForDisplay(BEAM Beam, U8* pu8DisplayDestinati
   const U32 n = s_u32Min(a->u32LvsSamples, PING_MAX_SAMPLES);
   s_vResampleFrom(a->pu8LvsData, n, u32InputOffset, u32InputSamplesToUse, pu8DisplayDestination,
                   u32SizeOfDestination);
-  std::memcpy(s_au8PPIData[u32column], a->pu8LvsData, PING_MAX_SAMPLES);
-  s_u32PPISamples[u32column] = n;
+  PPI_COLUMN* store = s_pPPIData();
+  if (store != nullptr) {
+    std::memcpy(store[u32column], a->pu8LvsData, PING_MAX_SAMPLES);
+    s_u32PPISamples[u32column] = n;
+  }
   L_MUTEX_Unlock(RES_MSS);
 }
 
@@ -292,14 +319,18 @@ void T_N_PROCESS_vFetchMssLvsDataForDisplay(U8* pu8DisplayDestination, U32 u32In
                                             U32 u32SizeOfDestination, U32 u32column) {
   if (pu8DisplayDestination == nullptr || u32column >= MSS_SECTOR_COLUMNS) return;
   L_MUTEX_LockWait(RES_MSS);
-  s_vResampleFrom(s_au8PPIData[u32column], s_u32Min(s_u32PPISamples[u32column], PING_MAX_SAMPLES), u32InputOffset,
-                  u32InputSamplesToUse, pu8DisplayDestination, u32SizeOfDestination);
+  // A column never written reads as absent (no samples), without mapping the store.
+  static const U8 s_u8None = 0;
+  const U32 n = s_pau8PPIData != nullptr ? s_u32Min(s_u32PPISamples[u32column], PING_MAX_SAMPLES) : 0;
+  s_vResampleFrom(n != 0 ? s_pau8PPIData[u32column] : &s_u8None, n, u32InputOffset, u32InputSamplesToUse,
+                  pu8DisplayDestination, u32SizeOfDestination);
   L_MUTEX_Unlock(RES_MSS);
 }
 
 void T_N_PROCESS_vClearMssBuffer(void) {
   L_MUTEX_LockWait(RES_MSS);
-  std::memset(s_au8PPIData, 0, sizeof s_au8PPIData);
+  // Nothing to zero before the first refresh.
+  if (s_pau8PPIData != nullptr) std::memset(s_pau8PPIData, 0, sizeof(PPI_COLUMN) * MSS_SECTOR_COLUMNS);
   L_MUTEX_Unlock(RES_MSS);
 }
 
