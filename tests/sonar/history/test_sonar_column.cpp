@@ -75,6 +75,8 @@ TEST(SonarColumn, Tables) {
   EXPECT_EQ(t[26], "G 26 231");
   EXPECT_EQ(t[199], "G 199 201");
   EXPECT_EQ(t[200], "G 200 200");
+  // Items not named are missing: transducer 0 and "YTVG" counted on give the same 2D clips.
+  EXPECT_EQ(s_Table({"0", "10", "20", "10", "0", "0"}), s_Table({"0", "10", "20", "10", "0", "0", "YST1=3", "YTVG=1"}));
   // A sensitivity beyond the clip tables takes their last row.
   EXPECT_EQ(s_Table({"3", "120", "10", "10", "4", "0", "YSIF=SSF4"}),
             s_Table({"3", "30", "10", "10", "4", "0", "YSIF=SSF4"}));
