@@ -2,9 +2,11 @@
 // choose the sizes and settings (little-endian): N (4 bytes, up to 71000), E (4), M (2, up to
 // 1024), the table's flags, sensitivity, gamma, contrast, mode and level (1 byte each), the
 // gain (signed byte), the bottom-black start (2), the ring column's upper and lower rows (2
-// each) and the ring's next free column (1 byte x 8); the rest are samples. Resampling,
-// a table build, categorisation, a ring write, a duplicate and an unroll must stay within
-// their buffers whatever the bytes say.
+// each), the ring's next free column (1 byte x 8), the accumulator's beam (any byte) and its
+// mode (bit 0 forced read, bit 1 overwrite instead of merge, bit 2 one sample more than the
+// buffer's N claimed up to 71001); the rest are samples. Resampling, a table build,
+// categorisation, a ring write, a duplicate, an unroll and an accumulator place, read, live
+// read and sector refresh and fetch must stay within their buffers whatever the bytes say.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include "sonar/history/s_fresample.h"
 #include "sonar/history/s_grayscale.h"
 #include "sonar/history/t_n_history_ring.h"
+#include "sonar/history/t_n_process_acc.h"
 
 namespace {
 
@@ -28,7 +31,7 @@ U32 s_u32(const uint8_t* p, int n) {
   return v;
 }
 
-constexpr size_t HEADER = 24;
+constexpr size_t HEADER = 26;
 
 }  // namespace
 
@@ -38,6 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   SEMA_Init();
   MEM_Init();
   H_DATABASE_vInit();
+  vInitializeAccumulators();
   return 0;
 }
 
@@ -89,5 +93,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const U32 width = m == 0 ? 1 : m;
   vCopyHistoryToBitmap(&target, &history, width, 1023);
+
+  // The samples as a ping of any beam, placed and read back into a column store and the
+  // destinations the header sized.
+  const BEAM beam = data[24];
+  const U8 accMode = data[25];
+  std::vector<U8> ping(static_cast<size_t>(n) + 1, 0);
+  if (n != 0) std::memcpy(ping.data(), in.data(), n);
+  PING_DESCRIPTOR p{};
+  p.Beam = beam;
+  p.pu8TvgdData = ping.data();
+  p.u32NumberOfSamples = n + ((accMode & 4) != 0 ? 1 : 0);
+  p.fDepthMetres = static_cast<float>(bottom);
+  if ((accMode & 2) != 0) {
+    vOverwriteAccumulator(beam, &p);
+  } else {
+    vPlaceInAccumulator(beam, &p, nullptr);
+  }
+  static std::vector<U8> slot(TSU_DATA_LENGTH);
+  TSU_STORE_COLUMN store{};
+  store.au8Data = slot.data();
+  store.u32TSUDataLength = TSU_DATA_LENGTH;
+  std::vector<U8> display(m), zoom(m), lowerRow(m);
+  BOOLEAN noise = FALSE;
+  FISH_TARGET_LIST fish{};
+  T_N_PROCESS_eGetDataForDisplay(beam, &store, display.data(), bottom, e, zoom.data(), upper * 100, e, nullptr, 0, 0,
+                                 &fish, m, m, 0, (accMode & 1) != 0 ? TRUE : FALSE, &noise, lowerRow.data(), m,
+                                 nullptr, 0);
+  T_N_PROCESS_vGetLvsDataForDisplay(beam, display.data(), lower * 100, e, m);
+  T_N_PROCESS_vRefreshMssLvsDataForDisplay(beam, display.data(), upper, e, m, bottom);
+  T_N_PROCESS_vFetchMssLvsDataForDisplay(zoom.data(), lower, e, m, bottom);
   return 0;
 }
