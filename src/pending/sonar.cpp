@@ -180,3 +180,7 @@ void S_FILTER_v2D_Latiview_Filter(U32 u32NumberOfSamples, U8* pu8In, U8* pu8Out,
   const U32 n = u32NumberOfSamples < 1024 ? u32NumberOfSamples : 1024;
   if (pu8In != nullptr && pu8Out != nullptr && pu8In != pu8Out) std::memmove(pu8Out, pu8In, n);
 }
+
+// The history's column adder: no history columns are drawn yet.
+#include "sonar/history/t_n_process_pacing.h"
+void T_N_HISTORY_vAddColumns(U32, U8, U8) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vAddColumns"); }

@@ -364,3 +364,14 @@ U32 T_N_PROCESS_u32GetSmoothedDepthInSamples(BEAM Beam) {
   L_MUTEX_Unlock(s_aResource[Beam]);
   return depth;
 }
+
+void T_N_PROCESS_vEmptyAccumulator(BEAM Beam) {
+  if (Beam >= ACCUMULATOR_BEAMS) return;
+  RETURN_ACCUMULATOR* a = &Accumulator[Beam];
+  L_MUTEX_LockWait(s_aResource[Beam]);
+  a->u32NumberOfSamples[0] = a->u32NumberOfSamples[1] = 0;
+  a->bNoiseTooHigh[0] = a->bNoiseTooHigh[1] = FALSE;
+  a->u8Use = 0;
+  s_vClearRead(a);
+  L_MUTEX_Unlock(s_aResource[Beam]);
+}

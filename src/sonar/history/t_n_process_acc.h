@@ -83,6 +83,9 @@ U32 T_N_PROCESS_u32MssSamples(U32 u32column);
 // the use index, the sample bytes and the live data stay.
 void T_N_PROCESS_vClearAllAccumulators(void);
 U32 T_N_PROCESS_u32GetSmoothedDepthInSamples(BEAM Beam);
+// A blank ping: both halves empty, use index 0, fish list, time stamp and ping index cleared;
+// the sample bytes and live data stay. A beam above 4 is ignored.
+void T_N_PROCESS_vEmptyAccumulator(BEAM Beam);
 
 // Neighbours (their own modules): the beam's noise-too-high flag, the single-pass imaging test
 // with the transducers selected now, the fish list merge and copy, and the side-looking row
