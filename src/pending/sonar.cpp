@@ -181,6 +181,26 @@ void S_FILTER_v2D_Latiview_Filter(U32 u32NumberOfSamples, U8* pu8In, U8* pu8Out,
   if (pu8In != nullptr && pu8Out != nullptr && pu8In != pu8Out) std::memmove(pu8Out, pu8In, n);
 }
 
-// The history's column adder: no history columns are drawn yet.
-#include "sonar/history/t_n_process_pacing.h"
-void T_N_HISTORY_vAddColumns(U32, U8, U8) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vAddColumns"); }
+// What the history's column adder needs of neighbours not in this build: the depth ranges
+// stay as they are, no composite down-looking column (the left column stays), no fish
+// history, no depth publication, no end fill.
+#include "sonar/history/t_n_history_add.h"
+void vAutoSelectLowerDepthRange(void) { PENDING_NOT_IN_THIS_BUILD("vAutoSelectLowerDepthRange"); }
+void vCalculateDisplayedDepthRanges(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vCalculateDisplayedDepthRanges"); }
+void vSetSideBeamRange(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vSetSideBeamRange"); }
+void vSetupZoomRange(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vSetupZoomRange"); }
+void vCombineDaviDevuzavBeams(U8*, U8*, U8*, U8*, float, BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("vCombineDaviDevuzavBeams");
+}
+void S_ZADIZA_vAddFishTargetListToHistory(FISH_TARGET_HISTORY*, FISH_TARGET_LIST*) {
+  PENDING_NOT_IN_THIS_BUILD("S_ZADIZA_vAddFishTargetListToHistory");
+}
+void S_ZADIZA_vAddEmptyFishTargetListToHistory(FISH_TARGET_HISTORY*) {
+  PENDING_NOT_IN_THIS_BUILD("S_ZADIZA_vAddEmptyFishTargetListToHistory");
+}
+void S_ZADIZA_vDuplicateFishTargetListInHistory(FISH_TARGET_HISTORY*) {
+  PENDING_NOT_IN_THIS_BUILD("S_ZADIZA_vDuplicateFishTargetListInHistory");
+}
+void S_ZADIZA_vCheckAlarm(FISH_TARGET_HISTORY*, U32) { PENDING_NOT_IN_THIS_BUILD("S_ZADIZA_vCheckAlarm"); }
+void T_N_PROCESS_vUpdateDepthInDatabase(float) { PENDING_NOT_IN_THIS_BUILD("T_N_PROCESS_vUpdateDepthInDatabase"); }
+void T_MMC_vSetEndFillDone(void) { PENDING_NOT_IN_THIS_BUILD("T_MMC_vSetEndFillDone"); }

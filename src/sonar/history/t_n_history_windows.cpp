@@ -139,6 +139,7 @@ void T_N_HISTORY_vSetSideSelection(U32 u32Main, U32 u32Lower, U32 u32Upper) {
   s_aeSide[2] = u32Upper;
 }
 void T_N_HISTORY_vSetUnZoomedWidth(U32 u32Width) { s_u32UnZoomedWidth = u32Width; }
+U32 T_N_HISTORY_u32SideSelection(U32 u32Which) { return u32Which < 3 ? s_aeSide[u32Which] : SIDE_BEAM_BOTH; }
 
 void T_N_HISTORY_vCreateRings(void) {
   for (U32 k = 0; k < SONAR_WINDOWS; k++) {

@@ -119,6 +119,8 @@ void T_N_HISTORY_vLinkColumnStores(void);
 void T_N_HISTORY_vSetBeamSelect(BEAM beamSelect);
 void T_N_HISTORY_vSetSideSelection(U32 u32Main, U32 u32Lower, U32 u32Upper);
 void T_N_HISTORY_vSetUnZoomedWidth(U32 u32Width);
+// The side selection copy: 0 main, 1 lower, 2 upper (SIDE_BEAM_BOTH for any other index).
+U32 T_N_HISTORY_u32SideSelection(U32 u32Which);
 
 // Gives every window its ring bitmap (static storage, 1044 x 600 pixels each) cleared to
 // colour value 0. Before this the layout shapes no bitmaps.
