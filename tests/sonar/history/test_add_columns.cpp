@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "core/gen/service_tables.h"
@@ -197,6 +198,15 @@ TEST_F(AddColumns, NoColumnsStillUpdateChartRangesAndView) {
   EXPECT_EQ(fTemperatureReading[0], 18.0f);
   EXPECT_EQ(fMinTemperatureReading, 18.0f);
   EXPECT_EQ(fMaxTemperatureReading, 18.0f);
+  // A reading that is not a number (another unit's temperature) leaves the chart.
+  for (float bad : {NAN, INFINITY}) {
+    H_DATABASE_bUpdateValueFloat(FCID("ITMP"), bad, P_NORMAL);
+    T_N_HISTORY_vAddColumns(0, BEAM_200KHZ, 0);
+    EXPECT_EQ(fTemperatureReading[0], 18.0f);
+    EXPECT_EQ(fTemperatureReading[1], TEMPERATURE_NONE);
+    EXPECT_EQ(fMaxTemperatureReading, 18.0f);
+  }
+  H_DATABASE_bUpdateValueFloat(FCID("ITMP"), 18.0f, P_NORMAL);
   // Fahrenheit: a band of 10 either side.
   H_DATABASE_bUpdateValueU32(FCID("SUTE"), U_FAHRENHEIT, P_NORMAL);
   bInitialTemperatureCycle = TRUE;
@@ -209,7 +219,7 @@ TEST_F(AddColumns, NoColumnsStillUpdateChartRangesAndView) {
   SonarViewInfo.Window[0].bManualDepthRange = TRUE;
   L_SEMA_SetPending(SEMA_VIEW_UPDATE);
   T_N_HISTORY_vAddColumns(0, BEAM_200KHZ, 0);
-  EXPECT_EQ(s_calls.ranges, 3);
+  EXPECT_EQ(s_calls.ranges, 5);
   EXPECT_EQ(s_calls.side, 1);  // view 24 sets the side range
   EXPECT_FALSE(ViewSignalled());
 }
