@@ -7,6 +7,7 @@
 
 #include "core/types.h"
 #include "sonar/history/s_tsu.h"
+#include "sonar/history/t_n_history_neighbours.h"
 #include "sonar/ping_descriptor.h"
 
 constexpr U32 ACCUMULATOR_BEAMS = 5;      // the acquired beams 0-4
@@ -86,19 +87,3 @@ U32 T_N_PROCESS_u32GetSmoothedDepthInSamples(BEAM Beam);
 // A blank ping: both halves empty, use index 0, fish list, time stamp and ping index cleared;
 // the sample bytes and live data stay. A beam above 4 is ignored.
 void T_N_PROCESS_vEmptyAccumulator(BEAM Beam);
-
-// Neighbours (their own modules): the beam's noise-too-high flag, the single-pass imaging test
-// with the transducers selected now, the fish list merge and copy, and the side-looking row
-// sharpening.
-extern BOOLEAN bNoiseTooHighFlag[6];
-BOOLEAN T_N_PROCESS_bIsSinglePassImagingBeam(BEAM Beam);
-void S_ZADIZA_vMergeFishTargetLists(FISH_TARGET_LIST* pExistingFish, FISH_TARGET_LIST* pNewFish);
-void S_ZADIZA_vCopyFishTargetList(FISH_TARGET_LIST* pDestination, FISH_TARGET_LIST* pSource);
-typedef enum tag_FILTER_TYPE : U32 {
-  NO_FILTER = 0,
-  SHARP_FILTER_1L = 1,
-  SHARP_FILTER_1M = 2,
-  SHARP_FILTER_1H = 3,
-} FILTER_TYPE;
-void S_FILTER_v2D_Latiview_Filter(U32 u32NumberOfSamples, U8* pu8In, U8* pu8Out, FILTER_TYPE eFilter, S32* ps32Line,
-                                  U8* pu8FilterBuffer, U32 u32PixelsInRow);
