@@ -147,7 +147,14 @@ void T_N_HISTORY_vCreateRings(void) {
     s_aRingBitmap[k] = BITMAP{};
     s_aRingBitmap[k].pBuffer = s_au32RingPixels[k];
     SonarViewInfo.Window[k].ScreenHistory.pBmp = &s_aRingBitmap[k];
-    s_vShape(&SonarViewInfo.Window[k], FALSE);
+    // As created every ring is 1044 x 600; the layout shapes it to its pane.
+    BITMAP* b = &s_aRingBitmap[k];
+    b->pixels_wide = b->pixels_wide_full_screen = HISTORY_RING_COLUMNS;
+    b->pixels_high = b->pixels_high_full_screen = HISTORY_PANE_HEIGHT;
+    b->s32ClipRight = b->s32ClipRight_full_screen = HISTORY_RING_COLUMNS - 1;
+    b->s32ClipTop = b->s32ClipTop_full_screen = HISTORY_PANE_HEIGHT - 1;
+    b->__u32PixelWidthOfBuffer = HISTORY_RING_COLUMNS;
+    b->__u32PixelHeightOfBuffer = HISTORY_PANE_HEIGHT;
   }
 }
 

@@ -122,8 +122,8 @@ void T_N_HISTORY_vSetUnZoomedWidth(U32 u32Width);
 // The side selection copy: 0 main, 1 lower, 2 upper (SIDE_BEAM_BOTH for any other index).
 U32 T_N_HISTORY_u32SideSelection(U32 u32Which);
 
-// Gives every window its ring bitmap (static storage, 1044 x 600 pixels each) cleared to
-// colour value 0. Before this the layout shapes no bitmaps.
+// Gives every window its ring bitmap (static storage) of 1044 x 600 pixels cleared to colour
+// value 0; the layout shapes it to its pane. Before this the layout shapes no bitmaps.
 void T_N_HISTORY_vCreateRings(void);
 
 // Lays out the windows for the current view ("CVEW") and publishes the live-strip beam in

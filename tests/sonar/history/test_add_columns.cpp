@@ -26,7 +26,8 @@
 namespace {
 
 struct Calls {
-  int ranges = 0, side = 0, zoom = 0;
+  int ranges = 0, side = 0, zoom = 0, endFillDone = 0;
+  std::vector<float> depths;  // published by reverse scrolling
   int fishAdd[SONAR_DISPLAY_BEAMS] = {}, fishEmpty[SONAR_DISPLAY_BEAMS] = {}, fishDup[SONAR_DISPLAY_BEAMS] = {};
 } s_calls;
 
@@ -48,8 +49,8 @@ const T_N_HISTORY_ADD_SEAMS s_Doubles = {
     [](FISH_TARGET_HISTORY* h) { s_calls.fishEmpty[s_u32Beam(h)]++; },
     [](FISH_TARGET_HISTORY* h) { s_calls.fishDup[s_u32Beam(h)]++; },
     [](FISH_TARGET_HISTORY*, U32) {},
-    [](float) {},
-    [] {},
+    [](float f) { s_calls.depths.push_back(f); },
+    [] { s_calls.endFillDone++; },
 };
 
 // Entries of the 2D table used here (clips 43 and 123 at sensitivity 10).
@@ -338,6 +339,81 @@ TEST_F(AddColumns, DepthLineJoinsPings) {
       ASSERT_EQ(At(0, i, k), line ? GRAYSCALE_BOTTOM_BLACK_ENTRY : WEAK) << i << " " << k;
     }
   }
+}
+
+TEST_F(AddColumns, RingsAsCreatedWrapAtTheirOwnWidth) {
+  // Before any layout the rings are 1044 columns wide.
+  T_N_HISTORY_vCreateRings();
+  ASSERT_EQ(W(0).ScreenHistory.pBmp->pixels_wide, 1044);
+  s_sBeamInfo[1].pMain = &SonarViewInfo.Window[0];
+  SonarViewInfo.Window[0].u32HistoryHeight = 600;
+  s_sBeamInfo[1].bPinging = TRUE;
+  SonarViewInfo.Window[0].ScreenHistory.u16NextFreeColumn = 1043;
+  Ping(BEAM_200KHZ, 200);
+  T_N_HISTORY_vAddColumns(1, BEAM_200KHZ, 0);
+  EXPECT_EQ(At(0, 1043, 599), STRONG);
+  EXPECT_EQ(W(0).ScreenHistory.u16NextFreeColumn, 0);
+}
+
+TEST_F(AddColumns, ReversePlaybackPublishesTheColumnOneFurther) {
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), 11, P_NORMAL);
+  T_N_HISTORY_vSetReverseScroll(TRUE);
+  s_sBeamInfo[1].bPinging = TRUE;
+  TSUStore[1].u32NextFreeColumn = 10;
+  TSU_STORE_COLUMN& further = TSUStore[1].aTsuStore[8];  // the new index 9, one further: 8
+  further.Location = {TRUE, 111, 222};
+  further.fHeadingTrueDegrees = 45.5f;
+  further.fDepthMetres = 12.5f;
+  Ping(BEAM_200KHZ, 200);
+  T_N_HISTORY_vAddColumns(1, BEAM_200KHZ, 0);
+  EXPECT_EQ(TSUStore[1].u32NextFreeColumn, 9u);
+  S32 lat = 0, lon = 0;
+  float heading = 0.0f, depth = 0.0f;
+  U32 mode = 0;
+  EXPECT_TRUE(H_DATABASE_bFetchS32(FCID("ILAT"), &lat, nullptr, nullptr));
+  EXPECT_TRUE(H_DATABASE_bFetchS32(FCID("ILON"), &lon, nullptr, nullptr));
+  EXPECT_TRUE(H_DATABASE_bFetchFloat(FCID("IHDG"), &heading, nullptr, nullptr));
+  EXPECT_TRUE(H_DATABASE_bFetchFloat(FCID("IDE2"), &depth, nullptr, nullptr));
+  EXPECT_EQ(lat, 222);
+  EXPECT_EQ(lon, 111);
+  EXPECT_EQ(heading, 45.5f);
+  EXPECT_EQ(depth, 12.5f);
+  EXPECT_EQ(s_calls.depths, std::vector<float>{12.5f});
+  // No column in use in window 0's store: the playback is back at its beginning.
+  EXPECT_TRUE(H_DATABASE_bFetchU32(FCID("CPSP"), &mode, nullptr, nullptr));
+  EXPECT_EQ(mode, 1u);
+}
+
+TEST_F(AddColumns, EndFillReportsProgressAndItsEnd) {
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), 11, P_NORMAL);
+  T_N_HISTORY_vSetReverseScroll(TRUE);
+  T_N_HISTORY_pAddState()->bEndFill = TRUE;
+  s_sBeamInfo[1].bPinging = TRUE;
+  struct CASE {
+    U32 next, ctcu;
+    bool done;
+  } cases[] = {{5, 1038, false}, {2, 1041, false}, {1, 1042, true}};
+  for (const CASE& k : cases) {
+    TSUStore[1].u32NextFreeColumn = k.next;
+    Ping(BEAM_200KHZ, 200);
+    T_N_HISTORY_vAddColumns(1, BEAM_200KHZ, 0);
+    U32 ctcu = 0, mode = 0;
+    EXPECT_TRUE(H_DATABASE_bFetchU32(FCID("CTCU"), &ctcu, nullptr, nullptr));
+    EXPECT_EQ(ctcu, k.ctcu);
+    const BOOLEAN paused = H_DATABASE_bFetchU32(FCID("CPSP"), &mode, nullptr, nullptr) && mode == 16;
+    EXPECT_EQ(paused, k.done ? TRUE : FALSE) << k.next;
+    EXPECT_EQ(T_N_HISTORY_pAddState()->bWaitEndFillDone, k.done ? TRUE : FALSE) << k.next;
+    EXPECT_EQ(TSUStore[1].u32NextFreeColumn, k.next);  // nothing drawn or stored
+    EXPECT_EQ(W(0).ScreenHistory.u16NextFreeColumn, 0);
+  }
+  EXPECT_EQ(s_calls.endFillDone, 1);
+  // Once done, playback columns are skipped altogether.
+  H_DATABASE_bUpdateValueU32(FCID("CTCU"), 7, P_NORMAL);
+  T_N_HISTORY_vAddColumns(2, BEAM_200KHZ, 0);
+  U32 ctcu = 0;
+  EXPECT_TRUE(H_DATABASE_bFetchU32(FCID("CTCU"), &ctcu, nullptr, nullptr));
+  EXPECT_EQ(ctcu, 7u);
+  EXPECT_EQ(s_calls.endFillDone, 1);
 }
 
 }  // namespace
