@@ -12,6 +12,7 @@
 
 #include "core/gen/service_tables.h"
 #include "core/h_database.h"
+#include "core/l_mutex.h"
 #include "core/l_sema.h"
 #include "gfx/color.h"
 #include "gfx/g_pixel.h"
@@ -25,8 +26,16 @@
 
 namespace {
 
+// TRUE when this thread holds the resource (a nested take answers so; it is given back).
+bool s_bHeldHere(RESOURCE r) {
+  const ERC e = L_MUTEX_Lock(r);
+  L_MUTEX_Unlock(r);
+  return e == -lsMUTEX_NESTED;
+}
+
 struct Calls {
   int ranges = 0, side = 0, zoom = 0, endFillDone = 0;
+  int ringUnderStore = 0;  // a ring resource held together with RES_TSU
   std::vector<float> depths;  // published by reverse scrolling
   int fishAdd[SONAR_DISPLAY_BEAMS] = {}, fishEmpty[SONAR_DISPLAY_BEAMS] = {}, fishDup[SONAR_DISPLAY_BEAMS] = {};
 } s_calls;
@@ -45,7 +54,10 @@ const T_N_HISTORY_ADD_SEAMS s_Doubles = {
     [](BOOLEAN) { s_calls.side++; },
     [](BOOLEAN) { s_calls.zoom++; },
     [](U8*, U8*, U8*, U8*, float, BOOLEAN) {},
-    [](FISH_TARGET_HISTORY* h, FISH_TARGET_LIST*) { s_calls.fishAdd[s_u32Beam(h)]++; },
+    [](FISH_TARGET_HISTORY* h, FISH_TARGET_LIST*) {
+      s_calls.fishAdd[s_u32Beam(h)]++;
+      if (s_bHeldHere(RES_TSU) && s_bHeldHere(RES_HISTORY)) s_calls.ringUnderStore++;
+    },
     [](FISH_TARGET_HISTORY* h) { s_calls.fishEmpty[s_u32Beam(h)]++; },
     [](FISH_TARGET_HISTORY* h) { s_calls.fishDup[s_u32Beam(h)]++; },
     [](FISH_TARGET_HISTORY*, U32) {},
@@ -268,7 +280,10 @@ TEST_F(AddColumns, RingsAndStoresWrap) {
 }
 
 // Blend doubles: beam 0's drops noisy pings, beam 1's keeps rows shallower than sample 300.
-COLOR s_Blend0(COLOR c, U32, BOOLEAN noise) { return noise ? BackGroundColor : c; }
+COLOR s_Blend0(COLOR c, U32, BOOLEAN noise) {
+  if (s_bHeldHere(RES_TSU)) s_calls.ringUnderStore++;  // blends run under the ring resource
+  return noise ? BackGroundColor : c;
+}
 COLOR s_Blend1(COLOR c, U32 sample, BOOLEAN) { return sample < 300 ? c : BackGroundColor; }
 
 TEST_F(AddColumns, TheSecondBeamOfThePairClosesTheBlendColumn) {
@@ -309,6 +324,10 @@ TEST_F(AddColumns, TheSecondBeamOfThePairClosesTheBlendColumn) {
   }
   EXPECT_GT(beam1Wins, 100u);
   EXPECT_GT(beam0Only, 100u);
+  // The ring resource is never taken while the store's is held.
+  EXPECT_TRUE(s_bHeldHere(RES_HISTORY) == false && s_bHeldHere(RES_TSU) == false);
+  EXPECT_EQ(s_calls.ringUnderStore, 0);
+  EXPECT_EQ(s_calls.fishAdd[0] + s_calls.fishAdd[1], 2);
   EXPECT_EQ(c[0], WEAK);
   EXPECT_EQ(c[599], STRONG);
   // A noisy beam-0 ping contributes nothing: the rows beam 1 leaves keep the background the
