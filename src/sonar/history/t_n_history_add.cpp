@@ -138,6 +138,8 @@ U32 s_u32BottomStart(float f, const SONAR_WINDOW* w) {
   const double v = (static_cast<double>(f) - w->fUpperDisplayedMetres) * height /
                        (static_cast<double>(w->fLowerDisplayedMetres) - w->fUpperDisplayedMetres) +
                    0.5;
+  // Ranges come from settings: a range that is not a number gives no bottom black.
+  if (!std::isfinite(v)) return height;
   return v < 0.0 ? 0 : v > height ? height : static_cast<U32>(v);
 }
 

@@ -435,4 +435,51 @@ TEST_F(AddColumns, EndFillReportsProgressAndItsEnd) {
   EXPECT_EQ(s_calls.endFillDone, 1);
 }
 
+TEST_F(AddColumns, WindowsFromAnySettingsStayInTheirBuffers) {
+  // Ranges and heights come from settings and peers: each row's window, with bottom black, a
+  // depth line, a bottom-locked zoom and terrain mode, takes columns under ASan and UBSan.
+  struct CASE {
+    U32 upper, lower, height;
+    float top, bottom, depth;
+  } cases[] = {
+      {500, 100, 600, 0.0f, 9.0f, 5.0f},                   // upper below lower
+      {0, 0xFFFFFFFFu, 600, 0.0f, 9.0f, 5.0f},              // the whole sample range
+      {0xFFFFFFF0u, 0xFFFFFFFFu, 600, 9.0f, 0.0f, 5.0f},    // far beyond any ping; metres reversed
+      {0, 481, 5000, NAN, NAN, NAN},                        // too tall, nothing a number
+      {0, 481, 600, -INFINITY, INFINITY, 1e30f},
+      {0, 481, 0, 0.0f, 9.0f, 5.0f},                        // no rows
+  };
+  HISTORY_ADD_STATE* st = T_N_HISTORY_pAddState();
+  st->bDrawDepthLine = TRUE;
+  SonarViewInfo.BottomView = POST_PROCESS_BOTTOM_BLACK;
+  s_sBeamInfo[1].bPinging = TRUE;
+  for (const CASE& k : cases) {
+    for (LAYER_ID view : {SONAR_VIEW_PRIORITY, SONAR_ZOOM_VIEW_PRIORITY, SONAR_SIDEVIEW}) {
+      View(view);
+      for (SONAR_WINDOW& w : SonarViewInfo.Window) {
+        w.u32UpperSample = k.upper;
+        w.u32LowerSample = k.lower;
+        w.u32HistoryHeight = k.height;
+        w.fUpperDisplayedMetres = k.top;
+        w.fLowerDisplayedMetres = k.bottom;
+      }
+      for (BOOLEAN lock : {FALSE, TRUE}) {
+        SonarViewInfo.bBottomLockZoom = lock;
+        st->bTerrainMode = lock;
+        st->fCurrentDepth = k.depth;
+        for (BEAM b : {BEAM_200KHZ, BEAM_SI_LEFT, BEAM_SI_RIGHT}) {
+          Ping(b, 300, k.depth, 3000);
+          T_N_HISTORY_vAddColumns(2, b, 0);
+        }
+      }
+      for (const SONAR_WINDOW& w : SonarViewInfo.Window) {
+        if (w.ScreenHistory.pBmp == nullptr) continue;
+        EXPECT_LT(w.ScreenHistory.u16NextFreeColumn, w.ScreenHistory.pBmp->pixels_wide) << view;
+      }
+    }
+  }
+  EXPECT_LE(TSUStore[1].u32ColumnsInUse, TSU_COLUMNS);
+  EXPECT_GT(TSUStore[1].u32ColumnsInUse, 0u);
+}
+
 }  // namespace
