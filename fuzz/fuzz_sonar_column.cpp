@@ -4,9 +4,12 @@
 // gain (signed byte), the bottom-black start (2), the ring column's upper and lower rows (2
 // each), the ring's next free column (1 byte x 8), the accumulator's beam (any byte) and its
 // mode (bit 0 forced read, bit 1 overwrite instead of merge, bit 2 one sample more than the
-// buffer's N claimed up to 71001); the rest are samples. Resampling, a table build,
-// categorisation, a ring write, a duplicate, an unroll and an accumulator place, read, live
-// read and sector refresh and fetch must stay within their buffers whatever the bytes say.
+// buffer's N claimed up to 71001; bits 3-7 the column adder's depth line, terrain mode,
+// bottom-locked zoom, reverse scroll and a second column); the rest are samples. Resampling, a
+// table build, categorisation, a ring write, a duplicate, an unroll, an accumulator place,
+// read, live read and sector refresh and fetch, and the column adder over a window whose
+// samples, height and metres the header chose must stay within their buffers whatever the
+// bytes say.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,6 +24,7 @@
 #include "sonar/history/s_fresample.h"
 #include "sonar/history/s_grayscale.h"
 #include "sonar/history/t_n_history_ring.h"
+#include "sonar/history/t_n_history_add.h"
 #include "sonar/history/t_n_process_acc.h"
 
 namespace {
@@ -42,6 +46,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   MEM_Init();
   H_DATABASE_vInit();
   vInitializeAccumulators();
+  // The 2D view and the zoom view's windows, laid out once.
+  T_N_HISTORY_vCreateRings();
+  T_N_HISTORY_vLinkColumnStores();
+  T_N_HISTORY_vSetBeamSelect(1);
+  H_DATABASE_bUpdateValueU32(FCID("CVEW"), SONAR_ZOOM_VIEW_PRIORITY, P_NORMAL);
+  vSetupSonarWindows();
   return 0;
 }
 
@@ -123,5 +133,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   T_N_PROCESS_vGetLvsDataForDisplay(beam, display.data(), lower * 100, e, m);
   T_N_PROCESS_vRefreshMssLvsDataForDisplay(beam, display.data(), upper, e, m, bottom);
   T_N_PROCESS_vFetchMssLvsDataForDisplay(zoom.data(), lower, e, m, bottom);
+
+  // The column adder: the main and zoom windows take the header's ranges and heights.
+  vPlaceInAccumulator(beam, &p, nullptr);
+  for (U32 k : {0u, 1u}) {
+    SONAR_WINDOW& w = SonarViewInfo.Window[k];
+    w.u32UpperSample = k == 0 ? bottom : upper * 100;
+    w.u32LowerSample = e;
+    w.u32HistoryHeight = m + (k == 0 ? 0 : static_cast<U32>(sens) * 4);
+    w.fUpperDisplayedMetres = static_cast<float>(static_cast<S8>(gamma));
+    w.fLowerDisplayedMetres = static_cast<float>(contrast) / 4.0f;
+  }
+  SonarViewInfo.BottomView = mode;
+  SonarViewInfo.bBottomLockZoom = (accMode & 32) != 0 ? TRUE : FALSE;
+  HISTORY_ADD_STATE* st = T_N_HISTORY_pAddState();
+  st->bDrawDepthLine = (accMode & 8) != 0 ? TRUE : FALSE;
+  st->bTerrainMode = (accMode & 16) != 0 ? TRUE : FALSE;
+  st->fCurrentDepth = static_cast<float>(level);
+  s_sBeamInfo[beam < 5 ? beam : 1].bPinging = TRUE;
+  T_N_HISTORY_vSetReverseScroll((accMode & 64) != 0 ? TRUE : FALSE);
+  T_N_HISTORY_vAddColumns((accMode & 128) != 0 ? 2 : 1, beam, 0);
+  T_N_HISTORY_vSetReverseScroll(FALSE);
   return 0;
 }
