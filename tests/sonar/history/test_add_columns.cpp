@@ -20,6 +20,7 @@
 #include "sonar/history/s_grayscale.h"
 #include "sonar/history/t_n_history_ring.h"
 #include "sonar/history/t_n_process_acc.h"
+#include "sonar/history/t_n_process_pacing.h"
 #include "sonar/t_n_ping_sched.h"
 #include "support/service_fixture.h"
 #include "support/sonar_pings.h"
@@ -480,6 +481,33 @@ TEST_F(AddColumns, WindowsFromAnySettingsStayInTheirBuffers) {
   }
   EXPECT_LE(TSUStore[1].u32ColumnsInUse, TSU_COLUMNS);
   EXPECT_GT(TSUStore[1].u32ColumnsInUse, 0u);
+}
+
+TEST_F(AddColumns, PacedPingsReachTheRing) {
+  // The process side as the process task drives it: each ping into the accumulator, then the
+  // pacing at chart speed 5 (one column a ping) into the real column adder.
+  T_N_PROCESS_vResetPacing();
+  T_N_PROCESS_vSetAddColumns(nullptr);
+  H_DATABASE_bUpdateValueU32(FCID("SSSP"), 5, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID("YST1"), 15, P_NORMAL);
+  H_DATABASE_bUpdateValueBoolean(FCID("ISEN"), TRUE, P_NORMAL);
+  s_sBeamInfo[1].bPinging = TRUE;
+  for (U32 n = 0; n < 20; n++) {
+    Ping(BEAM_200KHZ, 315);
+    T_N_PROCESS_vPaceHistory(BEAM_200KHZ, 1, 15, FALSE);
+  }
+  std::vector<U8> ping = TEST_SonarStep(1000, 315, 0, 200), column(600);
+  S_FRESAMPLE_vFastResample(ping.data(), 481, 1000, column.data(), 600);
+  U32 first = 0;
+  while (first < 600 && StandardBeamGrayScaleTable.acColor[column[first]] != STRONG) first++;
+  ASSERT_LT(first, 600u);
+  for (U32 c = 0; c < 20; c++) {
+    ASSERT_NE(At(0, c, first - 1), STRONG) << c;
+    ASSERT_EQ(At(0, c, first), STRONG) << c;
+  }
+  EXPECT_EQ(W(0).ScreenHistory.u16NextFreeColumn, 20);
+  EXPECT_EQ(TSUStore[1].u32ColumnsInUse, 20u);
+  T_N_PROCESS_vResetPacing();
 }
 
 }  // namespace
