@@ -5,6 +5,13 @@
 //                      256 lines "G <amplitude> <entry>" of the rebuilt table; each ID=VALUE is
 //                      written to the data store first (a four-letter VALUE as a four-character
 //                      id, anything else as a number)
+//   ring SAMPLES BOTTOM UPPER LOWER PINGS OUT.png
+//                      PINGS pings of beam 1 (0 before sample BOTTOM, 200 from it; every 50th
+//                      also 200 over BOTTOM/2 to BOTTOM/2 + 7) through the accumulator, a column
+//                      store, a 600-pixel column of samples UPPER-LOWER, the 2D grey table and a
+//                      1024 x 600 ring; the unrolled ring goes to OUT.png. One line
+//                      "A <n> <status> <factor> <stored>" per read: read 0 before the first ping,
+//                      one per ping, a last one without a new ping
 //   sheet OUT.png      the four 1200 kHz dynamic tables as a picture: index across, sensitivity
 //                      down, each cell's upper clip grey above its lower clip grey (side-looking
 //                      left, down-looking right)
@@ -18,6 +25,7 @@
 #include <vector>
 
 #include "board/t_mmc_snapshot.h"
+#include "core/gen/service_tables.h"
 #include "core/h_database.h"
 #include "core/l_mbox.h"
 #include "core/l_mem.h"
@@ -30,13 +38,15 @@
 #include "gfx/color.h"
 #include "sonar/history/s_fresample.h"
 #include "sonar/history/s_grayscale.h"
+#include "sonar/history/t_n_history_ring.h"
+#include "sonar/history/t_n_process_acc.h"
 
 namespace {
 
 int s_iUsage() {
   std::fprintf(stderr,
                "usage: sonar_column resample N E M | table FLAGS SENS GAMMA CONTRAST MODE LEVEL [ID=VALUE ...] | "
-               "sheet OUT.png\n");
+               "ring SAMPLES BOTTOM UPPER LOWER PINGS OUT.png | sheet OUT.png\n");
   return 2;
 }
 
@@ -190,6 +200,86 @@ int s_iSheet(int argc, char** argv) {
   return 0;
 }
 
+bool s_bWritePng(const char* path, const BITMAP* bitmap) {
+  FILE* out = std::fopen(path, "wb");
+  if (out == nullptr) {
+    std::fprintf(stderr, "sonar_column: %s: %s\n", path, std::strerror(errno));
+    return false;
+  }
+  const BOOLEAN ok = T_MMC_bEncodePng(bitmap, s_bSink, out, nullptr);
+  if (std::fclose(out) != 0 || !ok) {
+    std::fprintf(stderr, "sonar_column: writing %s failed\n", path);
+    return false;
+  }
+  return true;
+}
+
+// A 1024 x 600 bitmap over a buffer, y up (buffer line 0 is the top row).
+void s_vShape(BITMAP* b, U32* pixels) {
+  *b = BITMAP{};
+  b->pBuffer = pixels;
+  b->pixels_wide = b->pixels_wide_full_screen = SHEET_W;
+  b->pixels_high = b->pixels_high_full_screen = SHEET_H;
+  b->s32ClipRight = b->s32ClipRight_full_screen = SHEET_W - 1;
+  b->s32ClipTop = b->s32ClipTop_full_screen = SHEET_H - 1;
+  b->__u32PixelWidthOfBuffer = SHEET_W;
+  b->__u32PixelHeightOfBuffer = SHEET_H;
+}
+
+int s_iRing(int argc, char** argv) {
+  U64 samples = 0, bottom = 0, upper = 0, lower = 0, pings = 0;
+  if (argc != 8 || !s_bNumber(argv[2], PING_MAX_SAMPLES, &samples) || !s_bNumber(argv[3], PING_MAX_SAMPLES, &bottom) ||
+      !s_bNumber(argv[4], PING_MAX_SAMPLES, &upper) || !s_bNumber(argv[5], PING_MAX_SAMPLES, &lower) ||
+      !s_bNumber(argv[6], 100000, &pings))
+    return s_iUsage();
+  s_vStartServices();
+  vInitializeAccumulators();
+  H_DATABASE_bUpdateValueU32(FCID("YTVG"), 1, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID("YST1"), 0, P_NORMAL);
+  static GRAYSCALE_TABLE table;
+  S_GRAYSCALE_vRecalulateGrayScaleTable(&table, 10, 20, 10, POST_PROCESS_NONE, 0, GRAYSCALE_FLAGS_2D);
+
+  std::vector<U32> ringPixels(SHEET_W * SHEET_H / 2, 0), targetPixels(SHEET_W * SHEET_H / 2, 0);
+  BITMAP ring, target;
+  s_vShape(&ring, ringPixels.data());
+  s_vShape(&target, targetPixels.data());
+  SONAR_HISTORY history{&ring, 0, RES_HISTORY};
+  std::vector<U8> slot(TSU_DATA_LENGTH);
+  std::vector<U8> ping(samples);
+  U8 column[HISTORY_PANE_HEIGHT];
+  COLOR colors[HISTORY_PANE_HEIGHT];
+  const U32 toUse = lower > upper ? static_cast<U32>(lower - upper) : 0;
+
+  for (U64 n = 0; n <= pings + 1; n++) {
+    if (n >= 1 && n <= pings) {
+      for (U64 i = 0; i < samples; i++) ping[i] = i < bottom ? 0 : 200;
+      if (n % 50 == 0)
+        for (U64 i = bottom / 2; i <= bottom / 2 + 7 && i < samples; i++) ping[i] = 200;
+      PING_DESCRIPTOR p{};
+      p.Beam = BEAM_200KHZ;
+      p.u32NumberOfSamples = static_cast<U32>(samples);
+      p.pu8TvgdData = ping.data();
+      p.pu8RawSonarData = ping.data();
+      p.u32TimeStampMilliSeconds = static_cast<U32>(40 * n);
+      p.u32PingIndex = static_cast<U32>(n);
+      vPlaceInAccumulator(BEAM_200KHZ, &p, nullptr);
+    }
+    TSU_STORE_COLUMN store{};
+    store.au8Data = slot.data();
+    store.u32TSUDataLength = TSU_DATA_LENGTH;
+    const ACCUMULATOR_STATUS status = T_N_PROCESS_eGetDataForDisplay(
+        BEAM_200KHZ, &store, column, static_cast<U32>(upper), toUse, nullptr, 0, 0, nullptr, 0, 0, nullptr,
+        HISTORY_PANE_HEIGHT, 0, 0, FALSE, nullptr, nullptr, 0, nullptr, 0);
+    std::printf("A %llu %u %u %u\n", static_cast<unsigned long long>(n), static_cast<unsigned>(status),
+                static_cast<unsigned>(store.u8SampleFactor), store.u32SamplesInStore);
+    if (status != ACCUMULATOR_HAD_NEW_DATA) continue;
+    S_GRAYSCALE_vCategorize(column, colors, nullptr, HISTORY_PANE_HEIGHT, &table, 0, 0);
+    vDrawColumnInHistory(colors, &history, HISTORY_PANE_HEIGHT - 1, 0);
+  }
+  vCopyHistoryToBitmap(&target, &history, SHEET_W, SHEET_W - 1);
+  return s_bWritePng(argv[7], &target) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -197,5 +287,6 @@ int main(int argc, char** argv) {
   if (std::strcmp(argv[1], "resample") == 0) return s_iResample(argc, argv);
   if (std::strcmp(argv[1], "table") == 0) return s_iTable(argc, argv);
   if (std::strcmp(argv[1], "sheet") == 0) return s_iSheet(argc, argv);
+  if (std::strcmp(argv[1], "ring") == 0) return s_iRing(argc, argv);
   return s_iUsage();
 }

@@ -69,7 +69,8 @@ namespace {
 
 // The header of fuzz_sonar_column, little-endian, then the samples.
 std::string s_SonarColumnSeed(U32 n, U32 e, U32 m, U8 flags, U8 sens, U8 gamma, U8 contrast, U8 mode, U8 level,
-                              S8 gain, U32 bottom, U32 upper, U32 lower, U8 next, const std::string& samples) {
+                              S8 gain, U32 bottom, U32 upper, U32 lower, U8 next, const std::string& samples,
+                              U8 beam = 1, U8 accMode = 0) {
   std::string b;
   auto put = [&b](U32 v, int bytes) {
     for (int i = 0; i < bytes; i++) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
@@ -83,6 +84,8 @@ std::string s_SonarColumnSeed(U32 n, U32 e, U32 m, U8 flags, U8 sens, U8 gamma, 
   put(upper, 2);
   put(lower, 2);
   put(next, 1);
+  put(beam, 1);
+  put(accMode, 1);
   return b + samples;
 }
 
@@ -97,6 +100,10 @@ std::vector<FuzzSeed> TEST_SonarColumnSeeds(void) {
       {"no-input", s_SonarColumnSeed(0, 0, 600, 3, 120, 10, 4, 4, 0, 10, 300, 599, 300, 1, "")},
       {"side-dynamic", s_SonarColumnSeed(600, 400, 600, 4, 30, 15, 10, 4, 74, 0, 0, 599, 0, 100, ramp.substr(0, 600))},
       {"high-sensitivity", s_SonarColumnSeed(1000, 70000, 1024, 0, 200, 255, 255, 1, 140, 127, 0, 599, 0, 2, ramp)},
+      {"beam-255-forced", s_SonarColumnSeed(600, 600, 600, 0, 10, 20, 10, 0, 0, 0, 1600, 599, 0, 0,
+                                            ramp.substr(0, 600), 255, 1)},
+      {"overwrite-one-too-many", s_SonarColumnSeed(3000, 0xFFFFFFFFu, 1024, 3, 10, 10, 10, 4, 0, 0, 1599, 10, 20, 9,
+                                                   ramp, 3, 6)},
   };
 }
 

@@ -5,6 +5,12 @@
 #include "core/h_memory.h"
 #include "gfx/color.h"
 
+S32 StandardBeamGrayScaleIndexTable[256];
+GRAYSCALE_TABLE StandardBeamGrayScaleTable = {{}, StandardBeamGrayScaleIndexTable, POST_PROCESS_NONE};
+GRAYSCALE_TABLE SidescanGrayScaleTable[GRAYSCALE_DYNAMIC_TABLES];
+GRAYSCALE_TABLE NadiviewGrayScaleTable[GRAYSCALE_DYNAMIC_TABLES];
+GRAYSCALE_TABLE SweepscanGrayScaleTable;
+
 namespace {
 
 constexpr U32 CLIP_ROWS = 31;

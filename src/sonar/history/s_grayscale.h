@@ -38,6 +38,15 @@ constexpr U8 GRAYSCALE_FLAGS_360 = 6;
 // Number of dynamic-sensitivity tables per picture (dynamic index 0-74).
 constexpr U32 GRAYSCALE_DYNAMIC_TABLES = 75;
 
+// The history's tables: the 2D table with its index table, the side-looking and down-looking
+// imaging tables (entry 0 the ordinary table, 0-74 also the dynamic ones by index) and the 360
+// table.
+extern GRAYSCALE_TABLE StandardBeamGrayScaleTable;
+extern S32 StandardBeamGrayScaleIndexTable[256];
+extern GRAYSCALE_TABLE SidescanGrayScaleTable[GRAYSCALE_DYNAMIC_TABLES];
+extern GRAYSCALE_TABLE NadiviewGrayScaleTable[GRAYSCALE_DYNAMIC_TABLES];
+extern GRAYSCALE_TABLE SweepscanGrayScaleTable;
+
 // Rebuilds pTable for a picture (u8Flags above) from the settings and the data store's
 // frequency, transducer, generation and run-state items. For the dynamic tables (flags 4 and
 // 5) u8PalebarLevel carries the dynamic index. Any argument value builds a table: clip-table

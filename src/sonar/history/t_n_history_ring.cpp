@@ -40,6 +40,31 @@ U32 s_u32Newest(U32 c, U32 width) {
 }  // namespace
 
 void T_N_HISTORY_vSetReverseScroll(BOOLEAN bReverse) { s_bReverseScroll = bReverse; }
+BOOLEAN T_N_HISTORY_bReverseScroll(void) { return s_bReverseScroll; }
+
+void T_N_HISTORY_vFillNextColumn(SONAR_HISTORY* pHistory, COLOR colour) {
+  const BITMAP* b = pHistory->pBmp;
+  if (b == nullptr || b->pixels_wide <= 0) return;
+  const U32 width = static_cast<U32>(b->pixels_wide);
+  const U32 c = pHistory->u16NextFreeColumn < width ? pHistory->u16NextFreeColumn : 0;
+  for (U32 line = 0; line < static_cast<U32>(b->pixels_high_full_screen); line++) s_pcolLine(b, line)[c] = colour;
+}
+
+COLOR* T_N_HISTORY_pcolNextColumnEntry(SONAR_HISTORY* pHistory, U32 u32Row) {
+  const BITMAP* b = pHistory->pBmp;
+  if (b == nullptr || b->pixels_wide <= 0 || u32Row >= static_cast<U32>(b->pixels_high_full_screen)) return nullptr;
+  const U32 width = static_cast<U32>(b->pixels_wide);
+  const U32 c = pHistory->u16NextFreeColumn < width ? pHistory->u16NextFreeColumn : 0;
+  return s_pcolLine(b, u32Row) + c;
+}
+
+void T_N_HISTORY_vAdvanceColumn(SONAR_HISTORY* pHistory) {
+  const BITMAP* b = pHistory->pBmp;
+  if (b == nullptr || b->pixels_wide <= 0) return;
+  const U32 width = static_cast<U32>(b->pixels_wide);
+  const U32 c = pHistory->u16NextFreeColumn < width ? pHistory->u16NextFreeColumn : 0;
+  pHistory->u16NextFreeColumn = static_cast<U16>(s_u32Next(c, width));
+}
 
 void vDrawColumnInHistory(const COLOR* pNewColumn, SONAR_HISTORY* pHistory, U32 u32UpperPixel, U32 u32LowerPixel) {
   L_MUTEX_LockWait(RES_HISTORY);

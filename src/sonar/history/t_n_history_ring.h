@@ -19,6 +19,14 @@ void vDuplicateColumnInHistory(SONAR_HISTORY* pHistory);
 // process ("Invalid Columns/Offset"). Takes RES_HISTORY.
 void vCopyHistoryToBitmap(BITMAP* pBmp, SONAR_HISTORY* pHistory, U32 u32DestinationWidthInPixels, U32 u32XOffset);
 
+// The ring's column at its next free column, without moving it (the caller holds RES_HISTORY):
+// every row filled with a colour, and the entry k rows from the top (nullptr beyond the ring).
+void T_N_HISTORY_vFillNextColumn(SONAR_HISTORY* pHistory, COLOR colour);
+COLOR* T_N_HISTORY_pcolNextColumnEntry(SONAR_HISTORY* pHistory, U32 u32Row);
+// Moves the next free column one step by the ring rule (the caller holds RES_HISTORY).
+void T_N_HISTORY_vAdvanceColumn(SONAR_HISTORY* pHistory);
+BOOLEAN T_N_HISTORY_bReverseScroll(void);
+
 typedef enum tag_DRAW_HISTORY : U32 {
   DRAW_HISTORY_ONLY_OLDEST_STRIP = 0,  // the 4 oldest rows
   DRAW_HISTORY_EXCEPT_OLDEST_STRIP = 1,

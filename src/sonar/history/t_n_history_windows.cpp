@@ -2,13 +2,37 @@
 
 #include <cstring>
 
+#include "core/gen/service_tables.h"
 #include "core/h_database.h"
+#include "core/l_mutex.h"
 #include "gfx/t_view_frame.h"
 #include "ui/t_info_box.h"
 
 SONAR_VIEW_INFO SonarViewInfo;
 BEAM_INFO s_sBeamInfo[SONAR_DISPLAY_BEAMS];
 COLOR BackGroundColor = 0;
+FULL_SCREEN_TSU TSUStore[TSU_STORES];
+U8 TSUData[2][TSU_COLUMNS][TSU_DATA_LENGTH];
+U8 TSUSIData[2][TSU_COLUMNS][TSU_DATA_LENGTH];
+U8 TSUSTData[1][TSU_COLUMNS][TSU_DATA_LENGTH];
+
+void T_N_HISTORY_vLinkColumnStores(void) {
+  U8 (*const planes[TSU_STORES])[TSU_DATA_LENGTH] = {TSUData[0], TSUData[1], TSUSIData[0], TSUSIData[1],
+                                                     TSUSTData[0]};
+  L_MUTEX_LockWait(RES_TSU);
+  for (U32 k = 0; k < TSU_STORES; k++) {
+    FULL_SCREEN_TSU* store = &TSUStore[k];
+    s_sBeamInfo[k].pTSUStore = store;
+    store->u32NextFreeColumn = 0;
+    store->u32ColumnsInUse = 0;
+    for (U32 c = 0; c < TSU_COLUMNS; c++) {
+      store->aTsuStore[c].au8Data = planes[k][c];
+      store->aTsuStore[c].u32TSUDataLength = TSU_DATA_LENGTH;
+      S_TSU_vResetColumn(&store->aTsuStore[c]);
+    }
+  }
+  L_MUTEX_Unlock(RES_TSU);
+}
 
 namespace {
 
@@ -115,6 +139,7 @@ void T_N_HISTORY_vSetSideSelection(U32 u32Main, U32 u32Lower, U32 u32Upper) {
   s_aeSide[2] = u32Upper;
 }
 void T_N_HISTORY_vSetUnZoomedWidth(U32 u32Width) { s_u32UnZoomedWidth = u32Width; }
+U32 T_N_HISTORY_u32SideSelection(U32 u32Which) { return u32Which < 3 ? s_aeSide[u32Which] : SIDE_BEAM_BOTH; }
 
 void T_N_HISTORY_vCreateRings(void) {
   for (U32 k = 0; k < SONAR_WINDOWS; k++) {
@@ -122,7 +147,14 @@ void T_N_HISTORY_vCreateRings(void) {
     s_aRingBitmap[k] = BITMAP{};
     s_aRingBitmap[k].pBuffer = s_au32RingPixels[k];
     SonarViewInfo.Window[k].ScreenHistory.pBmp = &s_aRingBitmap[k];
-    s_vShape(&SonarViewInfo.Window[k], FALSE);
+    // As created every ring is 1044 x 600; the layout shapes it to its pane.
+    BITMAP* b = &s_aRingBitmap[k];
+    b->pixels_wide = b->pixels_wide_full_screen = HISTORY_RING_COLUMNS;
+    b->pixels_high = b->pixels_high_full_screen = HISTORY_PANE_HEIGHT;
+    b->s32ClipRight = b->s32ClipRight_full_screen = HISTORY_RING_COLUMNS - 1;
+    b->s32ClipTop = b->s32ClipTop_full_screen = HISTORY_PANE_HEIGHT - 1;
+    b->__u32PixelWidthOfBuffer = HISTORY_RING_COLUMNS;
+    b->__u32PixelHeightOfBuffer = HISTORY_PANE_HEIGHT;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "gfx/layer_id.h"
 #include "gfx/u_view.h"
 #include "sonar/history/s_grayscale.h"
+#include "sonar/history/s_tsu.h"
 #include "sonar/ping_descriptor.h"
 
 constexpr U32 SONAR_WINDOWS = 9;
@@ -73,7 +74,13 @@ typedef struct tag_SONAR_VIEW_INFO {
 
 typedef COLOR BLENDING_FUNCTION(COLOR OriginalColor, U32 u32DepthInSamples, BOOLEAN bNoiseTooHigh);
 
-// Per display beam 0-6. The fish lists of a beam are kept by the fish-target module.
+// The fish of each history column of a beam: one list per ring column, the newest at the index.
+typedef struct tag_FISH_TARGET_HISTORY {
+  U16 u16IndexToMostRecentTargets;
+  FISH_TARGET_LIST Items[HISTORY_RING_COLUMNS];
+} FISH_TARGET_HISTORY;
+
+// Per display beam 0-6.
 typedef struct tag_BEAM_INFO {
   BOOLEAN bPinging;
   BEAM beamBlend;
@@ -81,7 +88,9 @@ typedef struct tag_BEAM_INFO {
   BLENDING_FUNCTION* pfBlend;
   SONAR_WINDOW* pMain;
   SONAR_WINDOW* pZoom;
-  void* pTSUStore;
+  FULL_SCREEN_TSU* pTSUStore;  // beams 0-4; none for the display beams 5 and 6
+  FISH_TARGET_LIST FishList;    // fish of the newest ping
+  FISH_TARGET_HISTORY FishHistory;
   S8 s8Gain;
   SONAR_WINDOW* pLowerMain;
   SONAR_WINDOW* pUpperMain;
@@ -91,15 +100,30 @@ extern SONAR_VIEW_INFO SonarViewInfo;
 extern BEAM_INFO s_sBeamInfo[SONAR_DISPLAY_BEAMS];
 extern COLOR BackGroundColor;
 
+// The column stores of the acquired beams 0-4 (under RES_TSU). Every column owns one
+// 2048-byte slot of static sample memory: beams 0 and 1 in two planes of TSUData, beams 2 and
+// 3 in two planes of TSUSIData, beam 4 in TSUSTData.
+constexpr U32 TSU_STORES = 5;
+extern FULL_SCREEN_TSU TSUStore[TSU_STORES];
+extern U8 TSUData[2][TSU_COLUMNS][TSU_DATA_LENGTH];
+extern U8 TSUSIData[2][TSU_COLUMNS][TSU_DATA_LENGTH];
+extern U8 TSUSTData[1][TSU_COLUMNS][TSU_DATA_LENGTH];
+
+// Links store k to beam k's pTSUStore and its columns to their sample slots, sets both
+// counters to 0 and resets every column, under RES_TSU.
+void T_N_HISTORY_vLinkColumnStores(void);
+
 // The history's copies of the view settings the layout reads (written by the history task):
 // the selected 2D beam ("YSSV", 0-5), the side selections of the main, lower and upper side
 // panes, and the unzoomed width of the zoom view.
 void T_N_HISTORY_vSetBeamSelect(BEAM beamSelect);
 void T_N_HISTORY_vSetSideSelection(U32 u32Main, U32 u32Lower, U32 u32Upper);
 void T_N_HISTORY_vSetUnZoomedWidth(U32 u32Width);
+// The side selection copy: 0 main, 1 lower, 2 upper (SIDE_BEAM_BOTH for any other index).
+U32 T_N_HISTORY_u32SideSelection(U32 u32Which);
 
-// Gives every window its ring bitmap (static storage, 1044 x 600 pixels each) cleared to
-// colour value 0. Before this the layout shapes no bitmaps.
+// Gives every window its ring bitmap (static storage) of 1044 x 600 pixels cleared to colour
+// value 0; the layout shapes it to its pane. Before this the layout shapes no bitmaps.
 void T_N_HISTORY_vCreateRings(void);
 
 // Lays out the windows for the current view ("CVEW") and publishes the live-strip beam in

@@ -156,6 +156,35 @@ TEST_F(GrayScale, RebuildTakesFrequencyAndGenerationFromTheStore) {
   }
 }
 
+TEST_F(GrayScale, MissingItemsTakeTheirDefaults) {
+  // Nothing in the store: transducer 0, "YTVG" counted on, frequency "SSF4", generation 0 (2
+  // for the two imaging pictures, kept for the dynamic ones).
+  struct CASE {
+    const char* what;
+    U8 s, flags;
+    POST_PROCESS_MODE mode;
+    U8 lower, upper;
+  } cases[] = {
+      {"2D", 10, GRAYSCALE_FLAGS_2D, POST_PROCESS_NONE, 43, 123},
+      {"side imaging, 455 kHz Gen2", 5, GRAYSCALE_FLAGS_SIDE_IMAGING, POST_PROCESS_SIDESCAN, 115, 250},
+      {"down imaging, 455 kHz Gen2", 5, GRAYSCALE_FLAGS_DOWN_IMAGING, POST_PROCESS_SIDESCAN, 115, 250},
+      {"side dynamic, plain 455 kHz", 15, GRAYSCALE_FLAGS_SIDE_DYNAMIC, POST_PROCESS_SIDESCAN, 55, 235},
+      {"down dynamic, plain 455 kHz", 15, GRAYSCALE_FLAGS_DOWN_DYNAMIC, POST_PROCESS_SIDESCAN, 55, 235},
+  };
+  for (const CASE& k : cases) {
+    EXPECT_EQ(Colors(Build(k.s, k.mode == POST_PROCESS_NONE ? 20 : 10, 10, k.mode, 0, k.flags)),
+              Direct(k.mode, k.lower, k.upper))
+        << k.what;
+  }
+  // Playback without the recorded transducer and frequency: transducer 0 and "SSF4".
+  Set("CCST", 11);
+  for (const CASE& k : cases) {
+    EXPECT_EQ(Colors(Build(k.s, k.mode == POST_PROCESS_NONE ? 20 : 10, 10, k.mode, 0, k.flags)),
+              Direct(k.mode, k.lower, k.upper))
+        << "playback " << k.what;
+  }
+}
+
 TEST_F(GrayScale, DynamicTablesAt1200Khz) {
   Set("YSIF", FCID("SSF1"));
   Set("YDIF", FCID("SSF1"));

@@ -279,4 +279,27 @@ TEST_F(Ring, StoreColumnResetAndCopy) {
   EXPECT_EQ(a[1], 3);
 }
 
+TEST_F(Ring, ColumnStoresOwnTheirSlots) {
+  TSUStore[1].u32NextFreeColumn = 17;
+  TSUStore[1].u32ColumnsInUse = 40;
+  TSUData[1][5][7] = 0x5A;
+  TSUStore[1].aTsuStore[5].u32SamplesInStore = 9;
+  T_N_HISTORY_vLinkColumnStores();
+  U8* const planes[5] = {&TSUData[0][0][0], &TSUData[1][0][0], &TSUSIData[0][0][0], &TSUSIData[1][0][0],
+                         &TSUSTData[0][0][0]};
+  for (U32 k = 0; k < 5; k++) {
+    EXPECT_EQ(s_sBeamInfo[k].pTSUStore, &TSUStore[k]);
+    EXPECT_EQ(TSUStore[k].u32NextFreeColumn, 0u);
+    EXPECT_EQ(TSUStore[k].u32ColumnsInUse, 0u);
+    for (U32 c : {0u, 5u, 1043u}) {
+      const TSU_STORE_COLUMN& col = TSUStore[k].aTsuStore[c];
+      EXPECT_EQ(col.au8Data, planes[k] + static_cast<size_t>(c) * TSU_DATA_LENGTH) << k << " " << c;
+      EXPECT_EQ(col.u32TSUDataLength, TSU_DATA_LENGTH);
+      EXPECT_EQ(col.u8SampleFactor, 1);
+      EXPECT_EQ(col.u32SamplesInStore, 0u);
+    }
+  }
+  EXPECT_EQ(TSUData[1][5][7], 0);  // reset columns are zeroed
+}
+
 }  // namespace

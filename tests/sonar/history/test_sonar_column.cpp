@@ -75,9 +75,56 @@ TEST(SonarColumn, Tables) {
   EXPECT_EQ(t[26], "G 26 231");
   EXPECT_EQ(t[199], "G 199 201");
   EXPECT_EQ(t[200], "G 200 200");
+  // Items not named are missing: transducer 0 and "YTVG" counted on give the same 2D clips.
+  EXPECT_EQ(s_Table({"0", "10", "20", "10", "0", "0"}), s_Table({"0", "10", "20", "10", "0", "0", "YST1=3", "YTVG=1"}));
   // A sensitivity beyond the clip tables takes their last row.
   EXPECT_EQ(s_Table({"3", "120", "10", "10", "4", "0", "YSIF=SSF4"}),
             s_Table({"3", "30", "10", "10", "4", "0", "YSIF=SSF4"}));
+}
+
+// The ring of `ring` as RGB, top row first; the identity colour table makes entry 31 (the
+// strongest 2D level) RGB565 0x001F, widened to (0, 0, 248), and entry 0 black.
+TEST(SonarColumn, RingOfPingsThroughTheAccumulator) {
+  const std::string board = TEST_FreshBoard("-sonar-ring");
+  // 600 samples over 600 rows: one sample per row, the bottom from row 400, the mark of ping 50
+  // over rows 200-207.
+  const std::string out = board + "/ring.png";
+  ChildResult r = s_Run({"ring", "600", "400", "0", "600", "60", out});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> lines = TEST_Lines(r.out);
+  ASSERT_EQ(lines.size(), 62u);
+  EXPECT_EQ(lines[0], "A 0 0 0 0");
+  EXPECT_EQ(lines[1], "A 1 1 1 600");
+  EXPECT_EQ(lines[60], "A 60 1 1 600");
+  EXPECT_EQ(lines[61], "A 61 2 0 0");
+  TestPng got = TEST_ReadPng(out);
+  ASSERT_EQ(got.width, 1024u);
+  ASSERT_EQ(got.height, 600u);
+  auto rgb = [&](U32 x, U32 y) {
+    const U8* p = &got.px[(static_cast<size_t>(y) * 1024 + x) * 3];
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
+  const std::vector<int> black{0, 0, 0}, strong{0, 0, 248};
+  struct CASE {
+    U32 x, y;
+    std::vector<int> expected;
+  } cases[] = {
+      {1023, 399, black}, {1023, 400, strong}, {1023, 599, strong}, {964, 400, strong}, {963, 400, black},
+      {963, 599, black},  {0, 599, black},     {1013, 199, black},  {1013, 200, strong}, {1013, 207, strong},
+      {1013, 208, black}, {1012, 200, black},  {1014, 204, black},
+  };
+  for (const CASE& k : cases) EXPECT_EQ(rgb(k.x, k.y), k.expected) << k.x << "," << k.y;
+
+  // 71000 samples: decimated by 35 into 2028 stored samples; the bottom at sample 35000 lies on
+  // row 35000 x 600 / 71000 = 295.8.
+  r = s_Run({"ring", "71000", "35000", "0", "71000", "3", out});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "A 0 0 0 0\nA 1 1 35 2028\nA 2 1 35 2028\nA 3 1 35 2028\nA 4 2 0 0\n");
+  got = TEST_ReadPng(out);
+  EXPECT_EQ(rgb(1023, 294), black);
+  EXPECT_EQ(rgb(1023, 297), strong);
+  EXPECT_EQ(rgb(1021, 599), strong);
+  EXPECT_EQ(rgb(1020, 599), black);
 }
 
 TEST(SonarColumn, BadArgumentsGiveOneUsageLine) {
@@ -92,6 +139,9 @@ TEST(SonarColumn, BadArgumentsGiveOneUsageLine) {
       {"table", "0", "10", "20", "10", "0", "0", "YST1"},
       {"table", "0", "10", "20", "10", "0", "0", "YST=3"},
       {"sheet"},
+      {"ring", "600", "400", "0", "600", "60"},
+      {"ring", "71001", "400", "0", "600", "60", "x.png"},
+      {"ring", "600", "400", "0", "600", "-1", "x.png"},
   };
   for (const std::vector<std::string>& args : cases) {
     ChildResult r = s_Run(args);

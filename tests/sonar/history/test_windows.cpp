@@ -182,6 +182,19 @@ TEST_F(Windows, SidePlusSideKeepsHiddenSides) {
   EXPECT_EQ(W(5).u32HistoryHeight, 864u);
 }
 
+TEST_F(Windows, MissingItems) {
+  // No "SZDH": a split of 0 %, the 2D and down-looking panes take the full 600 rows.
+  View(SI_ON_TOP_AND_DI_ON_BOTTOM_VIEW_PRIORITY);
+  EXPECT_EQ(W(0).u32HistoryHeight, 600u);
+  EXPECT_EQ(W(3).u32HistoryHeight, 600u);
+  EXPECT_EQ(W(3).Beam, 6);
+  // Data boxes on without "SIRO": the ordinary side view widths.
+  DataBoxesOn();
+  View(SONAR_SIDEVIEW);
+  EXPECT_EQ(W(1).u32HistoryHeight, 510u);
+  EXPECT_EQ(W(2).u32HistoryHeight, 512u);
+}
+
 TEST_F(Windows, SplitItemsOutOfRangeGiveBoundedLengths) {
   struct CASE {
     S32 percent;
