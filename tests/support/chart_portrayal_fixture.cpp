@@ -30,8 +30,19 @@ std::vector<std::pair<S32, S32>> TEST_PL_Square(S32 x0, S32 y0, S32 x1, S32 y1) 
 }
 
 MAPHEADER2 TEST_PL_WriteMap(const std::vector<TEST_PlLayer>& layers) {
+  MAPHEADER2 h{};
+  TEST_CHART_vSetChart(0, TEST_PL_MapBytes(layers, false, &h));
+  return h;
+}
+
+std::vector<U8> TEST_PL_MapBytes(const std::vector<TEST_PlLayer>& layers, bool directory, MAPHEADER2* header) {
   TEST_ChartWriter w;
   w.start();
+  size_t directoryAt = 0;
+  if (directory) {
+    w.record(4, [](TEST_RecordBody& b) { b.u32(0); }, 0, -1, true, &directoryAt);
+    w.link(0xFFFFFFFFu);
+  }
   std::vector<std::vector<std::vector<U32>>> refs(layers.size());
   for (size_t li = 0; li < layers.size(); ++li) {
     for (const TEST_PlFeature& f : layers[li].features) {
@@ -94,8 +105,18 @@ MAPHEADER2 TEST_PL_WriteMap(const std::vector<TEST_PlLayer>& layers) {
     }
     w.link(0xFFFFFFFFu);
   }
-  TEST_CHART_vSetChart(0, w.bytes);
-  MAPHEADER2 h{};
+  if (directory) {
+    w.put32(directoryAt, static_cast<U32>(w.here()));
+    TEST_MapHeader m;
+    m.right = 100000;
+    m.top = 100000;
+    m.resolutionX = 1000;
+    m.resolutionY = 1000;
+    m.firstLayer = firstLayer;
+    w.mapHeader(m);
+  }
+  MAPHEADER2& h = *header;
+  h = MAPHEADER2{};
   h.iChartDeviceId = 0;
   h.iMapId = 0;
   h.iMaxScale = 30;
@@ -108,7 +129,7 @@ MAPHEADER2 TEST_PL_WriteMap(const std::vector<TEST_PlLayer>& layers) {
   h.ulAddrOfTheFirstMapLayerRec = firstLayer;
   h.fMinField = 100000;
   h.fMaxField = 100000;
-  return h;
+  return w.bytes;
 }
 
 std::unique_ptr<MAPCONTEXT2> TEST_PL_Map(const MAPHEADER2& header, SINT width, SINT height, SINT zoomLevel,

@@ -32,6 +32,10 @@ struct TEST_PlLayer {
 
 // Serves the map as chart 0 (the memory hooks must be installed) and answers its header.
 MAPHEADER2 TEST_PL_WriteMap(const std::vector<TEST_PlLayer>& layers);
+// The bytes of such a file; with a map directory (a type-4 record and the map header record)
+// when asked, so that the map directory loader finds the map. header receives the map header as
+// a map context holds it.
+std::vector<U8> TEST_PL_MapBytes(const std::vector<TEST_PlLayer>& layers, bool directory, MAPHEADER2* header);
 // A map context on the header: screen scaling 14 (a grid unit per pixel), chart view origin 0,
 // the given bitmap size, zoom level and range; every layer on and counted.
 std::unique_ptr<MAPCONTEXT2> TEST_PL_Map(const MAPHEADER2& header, SINT width, SINT height, SINT zoomLevel = 3,
