@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -11,7 +13,10 @@
 #include "engine/pl_line.h"
 #include "engine/pl_point.h"
 #include "engine/pl_tables.h"
+#include "support/chart_fuzz_seeds.h"
 #include "support/chart_memory.h"
+#include "support/chart_portrayal_input.h"
+#include "support/chart_render.h"
 #include "support/chart_portrayal_fixture.h"
 #include "support/engine_canvas.h"
 
@@ -569,6 +574,28 @@ TEST_F(Portrayal, TransformsMoveDoubleAndRotateAboutTheCentre) {
   ASSERT_EQ(plr_RotatePointOnChartArea(&w, &one, FALSE, FALSE, &out), ENG_SUCCESS);
   EXPECT_EQ(out.x, 13);
   EXPECT_EQ(out.y, 24);
+}
+
+// The seeds of fuzz_chart_portrayal are those the generator writes, and run as the target runs
+// them: the bay's settings draw over the background and end with the last layer.
+TEST(PlFuzzSeeds, CommittedSeedsRunAndTheBayDraws) {
+  EngineTablesGuard tables;
+  TEST_CHART_vInstall();
+  TEST_RENDER_vSetupEngine();
+  const std::vector<FuzzSeed> seeds = TEST_ChartPortrayalSeeds();
+  ASSERT_GE(seeds.size(), 4u);
+  for (const FuzzSeed& seed : seeds) {
+    std::ifstream in(std::string(FUZZ_CORPUS_DIR) + "/fuzz_chart_portrayal/" + seed.name, std::ios::binary);
+    const std::string committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(committed, seed.bytes) << seed.name;
+    const TEST_PortrayalRun run = TEST_RunPortrayalInput(reinterpret_cast<const U8*>(seed.bytes.data()), seed.bytes.size());
+    if (seed.name.rfind("bay-", 0) == 0) {
+      ASSERT_EQ(run.results.size(), 1u) << seed.name;
+      EXPECT_EQ(run.results[0], CH2_NO_MORE_LAYERS) << seed.name;
+      EXPECT_GT(run.drawn, 1000u) << seed.name;
+    }
+  }
+  TEST_CHART_vUninstall();
 }
 
 }  // namespace

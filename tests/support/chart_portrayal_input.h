@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/types.h"
+#include "engine/engine_types.h"
 
 struct TEST_PortrayalControl {
   U8 power = 14;
@@ -31,3 +32,13 @@ constexpr size_t TEST_PORTRAYAL_MAX_LIST = 15;
 
 // The input bytes of a control and a chart file.
 std::string TEST_PortrayalInput(const TEST_PortrayalControl& control, const std::vector<U8>& chart);
+
+struct TEST_PortrayalRun {
+  std::vector<ERRORCODE> results;   // of each map rendered
+  size_t drawn = 0;                 // pixels that differ from the background, over all maps
+};
+
+// Runs an input as fuzz_chart_portrayal does: serves the chart as chart id 0 (the memory hooks
+// and the engine set-up must be in place) and renders every layer of every map (at most 8) into a
+// 256 x 192 bitmap centred on the map. Read escapes are caught.
+TEST_PortrayalRun TEST_RunPortrayalInput(const U8* data, size_t size);

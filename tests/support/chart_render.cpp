@@ -145,6 +145,7 @@ TEST_RenderResult TEST_RENDER_Render(const TEST_RenderRequest& rq) {
     std::function<void(UCHAR)> onLayer = rq.onLayer;
     s_pOnLayer = &onLayer;
     info.LayerCodeCallback = s_vLayerCallback;
+    info.pCheckpointFunction = rq.checkpoint;
     if (rq.groupLists != nullptr || rq.layerLists != nullptr) {
       plt_SetLayerOnOff(&info, map.get(), 3, rq.groupLists, rq.layerLists);
     } else {

@@ -26,6 +26,8 @@ struct TEST_RenderRequest {
   UCHAR** layerLists = nullptr;
   // Called with each drawn layer's code; may be empty.
   std::function<void(UCHAR)> onLayer;
+  // The window's checkpoint (null: none).
+  PL_CHECKPOINT_CALLBACK checkpoint = nullptr;
 };
 
 struct TEST_RenderResult {
