@@ -175,9 +175,10 @@ ERRORCODE s_eDisplayControl(MAPCONTEXT2* map, FEATURECONTEXT2* f, ATTRIBUTEDSPCN
   return ENG_SUCCESS;
 }
 
-// Places and prints an annotation's symbol and label.
-ERRORCODE s_eAnnotation(PLTK_WINDOWINFO* info, PLT_CONSTDBASE* s, MAPCONTEXT2* map, FEATURECONTEXT2* f, SINT x,
-                        SINT y, POINT_SYMBOL_DATA* sym) {
+}  // namespace
+
+ERRORCODE PL_ePlaceAnnotation(PLTK_WINDOWINFO* info, PLT_CONSTDBASE* s, MAPCONTEXT2* map, FEATURECONTEXT2* f, SINT x,
+                              SINT y, POINT_SYMBOL_DATA* sym) {
   GR_CONTEXT* gc = plur_GetChartAreaGC(info);
   const bool oe = s_bOldEyes(s);
   ATTRIBUTEDSPCNT2 entry{};
@@ -235,8 +236,6 @@ ERRORCODE s_eAnnotation(PLTK_WINDOWINFO* info, PLT_CONSTDBASE* s, MAPCONTEXT2* m
   }
   return ENG_SUCCESS;
 }
-
-}  // namespace
 
 ERRORCODE PL_eViewRange(const MAPCONTEXT2* map, FLOAT* range) {
   if (map->sMapHeader.iMapId < 0) return CH2_ERR_DIVISION;
@@ -343,7 +342,7 @@ ERRORCODE pltr_DrawPointLayer(PLTK_WINDOWINFO* info, PLT_CONSTDBASE* s, MAPCONTE
         if (ENG_bIsError(e)) return e;
         sym.ucText[PL_LABEL_BYTES - 1] = 0;
         if (code == 16) {
-          e = s_eAnnotation(info, s, map, &f, px.x, px.y, &sym);
+          e = PL_ePlaceAnnotation(info, s, map, &f, px.x, px.y, &sym);
           if (ENG_bIsError(e)) return e;
         } else {
           if (sym.sBitmap.ndx != PL_NO_SYMBOL) {

@@ -113,6 +113,11 @@ ERRORCODE pl_DrawNavaids(MAPCONTEXT2* map, FEATURECONTEXT2* feature, GR_CONTEXT*
 ERRORCODE ConvertSpotSoundings(FLOAT value, SINT chartUnit, SINT displayUnit, SINT* whole, SINT* tenths, UCHAR* flags);
 void PrintSpotSoundings(PLTK_WINDOWINFO* info, SINT x, SINT y, BOOL drying, SINT whole, SINT tenths, PL_TOGGLE oldEyes);
 
+// Places an annotation (layer 16) whose chooser filled sym at bitmap pixel (x, y): the symbol
+// shifted by its label's length and the display control's offsets, the label by the display
+// control's anchor and font (not printed without a display control).
+ERRORCODE PL_ePlaceAnnotation(PLTK_WINDOWINFO* info, PLT_CONSTDBASE* settings, MAPCONTEXT2* map,
+                              FEATURECONTEXT2* feature, SINT x, SINT y, POINT_SYMBOL_DATA* sym);
 // The view range of the map in nautical miles; 0x810B when the map holds no view.
 ERRORCODE PL_eViewRange(const MAPCONTEXT2* map, FLOAT* range);
 // Places a symbol so that its pivot falls on (x, y) (bitmap pixels, y up); a number beyond the

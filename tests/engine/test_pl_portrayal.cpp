@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/ch2_attribute.h"
+#include "engine/gr_fonts.h"
 #include "engine/pl_area.h"
 #include "engine/pl_line.h"
 #include "engine/pl_point.h"
@@ -596,6 +597,142 @@ TEST(PlFuzzSeeds, CommittedSeedsRunAndTheBayDraws) {
     }
   }
   TEST_CHART_vUninstall();
+}
+
+// Annotations: the symbol moved by the label's length, the label by the display control.
+class Annotation : public Portrayal {
+ protected:
+  void SetUp() override {
+    Portrayal::SetUp();
+    TEST_RENDER_vSetupEngine();   // the six fonts
+    gr_SetColorPalette(s_palette, 256);
+  }
+  // A one-annotation map whose feature has the given display control bytes (none when empty).
+  void Feature(const std::vector<U8>& dspcnt) {
+    TEST_PlLayer layer{16};
+    TEST_PlFeature f{40, 201, 0x33, {}, {}, {}, 2000, 2000};
+    if (!dspcnt.empty()) f.attributes[164] = dspcnt;
+    layer.features.push_back(f);
+    First(layer);
+  }
+  static std::vector<U8> Control(int anchor, bool textOff, int fontCode, S8 dx, S8 dy) {
+    const U16 word = static_cast<U16>(fontCode << 9);
+    return {static_cast<U8>(anchor | (textOff ? 16 : 0)), U8(word), U8(word >> 8), static_cast<U8>(dx), static_cast<U8>(dy)};
+  }
+  POINT_SYMBOL_DATA Symbol(UCHAR slot, UCHAR symbol, const char* label) {
+    POINT_SYMBOL_DATA sym{};
+    sym.sBitmap = {slot, symbol, 1, 1};
+    if (symbol != PL_NO_SYMBOL) sym.sPivotPos = PL_psSymbolTableOfSlot(slot)->psPivots[symbol];
+    std::strcpy(reinterpret_cast<char*>(sym.ucText), label);
+    return sym;
+  }
+  void Prepare(EngineCanvas& c) {
+    gr_SetTranspAttr(c.gc(), 1, 7);
+    gr_SetColor(c.gc(), 0);
+  }
+};
+
+TEST_F(Annotation, SymbolShiftsThreePixelsPerMissingCharacterAndLabelNeedsADisplayControl) {
+  Feature({});
+  map->sChartView.iZoomLevel = 3;
+  const struct {
+    const char* label;
+    PL_TOGGLE oldEyes;
+    UCHAR slot;
+    SINT shift;
+  } cases[] = {{"ABC", PL_TOGGLE_OFF, 55, 0}, {"A", PL_TOGGLE_OFF, 55, 6}, {"A", PL_TOGGLE_ON, 50, 10},
+               {"ABCD", PL_TOGGLE_OFF, 55, -3}};
+  for (const auto& c : cases) {
+    settings.OldEyesOn = c.oldEyes;
+    EngineCanvas canvas(80, 80), expected(80, 80);
+    Window(canvas);
+    Prepare(canvas);
+    Prepare(expected);
+    POINT_SYMBOL_DATA sym = Symbol(c.slot, 10, c.label);
+    ASSERT_EQ(PL_ePlaceAnnotation(&info, &settings, map.get(), &fc, 40, 40, &sym), ENG_SUCCESS);
+    // The same symbol printed c.shift pixels to the left, and no label.
+    PL_ePrintSymbol(expected.gc(), c.slot, 10, sym.sPivotPos, 40 - c.shift, 40);
+    EXPECT_EQ(canvas.pixels(), expected.pixels()) << c.label << " " << c.oldEyes;
+    EXPECT_GT(expected.countNot(0), 0);
+  }
+}
+
+// The twelve anchors place the pen from the display control's offsets and the font's metrics.
+TEST_F(Annotation, TwelveAnchorsPlaceTheLabel) {
+  const SINT W = gr_GetFontWidth(1), H = gr_GetFontHeight(1), d = gr_GetFontDescender(1);
+  ASSERT_GT(W, 0);
+  const SINT n = 2;
+  const SINT D = 40 + 3, E = 40 - 2;   // offsets 3 and -2
+  const SINT xs[3] = {D, D - n * W / 2, D - n * W};
+  const SINT ys[4] = {E - H, E - d - (H - d) / 2, E, E - d};
+  for (int anchor = 0; anchor < 12; ++anchor) {
+    Feature(Control(anchor, false, 0, 3, -2));
+    map->sChartView.iZoomLevel = 3;
+    EngineCanvas canvas(80, 80), expected(80, 80);
+    Window(canvas);
+    Prepare(canvas);
+    Prepare(expected);
+    POINT_SYMBOL_DATA sym = Symbol(55, PL_NO_SYMBOL, "AB");
+    ASSERT_EQ(PL_ePlaceAnnotation(&info, &settings, map.get(), &fc, 40, 40, &sym), ENG_SUCCESS);
+    gr_SetFontType(expected.gc(), 1);
+    gr_SetAbsPenPos(expected.gc(), xs[anchor % 3], ys[anchor / 3]);
+    gr_PrintString(expected.gc(), "AB");
+    EXPECT_EQ(canvas.pixels(), expected.pixels()) << "anchor " << anchor;
+    EXPECT_GT(canvas.countNot(0), 0);
+  }
+  // The text-off flag prints nothing; a zoom level outside the control's levels means none.
+  Feature(Control(4, true, 0, 0, 0));
+  map->sChartView.iZoomLevel = 3;
+  EngineCanvas off(80, 80);
+  Window(off);
+  POINT_SYMBOL_DATA sym = Symbol(55, PL_NO_SYMBOL, "AB");
+  ASSERT_EQ(PL_ePlaceAnnotation(&info, &settings, map.get(), &fc, 40, 40, &sym), ENG_SUCCESS);
+  EXPECT_EQ(off.countNot(0), 0);
+  Feature(Control(4, false, 0, 0, 0));
+  map->sChartView.iZoomLevel = 2;
+  EngineCanvas outside(80, 80);
+  Window(outside);
+  ASSERT_EQ(PL_ePlaceAnnotation(&info, &settings, map.get(), &fc, 40, 40, &sym), ENG_SUCCESS);
+  EXPECT_EQ(outside.countNot(0), 0);
+}
+
+TEST_F(Annotation, LabelColourBySymbolAndDisplayMode) {
+  const struct {
+    UCHAR symbol;
+    PL_DISPLAYMODE mode;
+    U16 colour;
+  } cases[] = {{PL_NO_SYMBOL, PL_DISPMODE_DAY, 0x1000}, {PL_NO_SYMBOL, PL_DISPMODE_NIGHT, 0x100F},
+               {10, PL_DISPMODE_NIGHT, 0x100F},          {40, PL_DISPMODE_DAY, 0x100F},
+               {40, PL_DISPMODE_NIGHT, 0x1000},          {6, PL_DISPMODE_NIGHT, 0x1000}};
+  for (const auto& c : cases) {
+    Feature(Control(6, false, 0, 0, 0));
+    map->sChartView.iZoomLevel = 3;
+    settings.DispMode = c.mode;
+    EngineCanvas canvas(80, 80), symbolOnly(80, 80);
+    Window(canvas);
+    Prepare(canvas);
+    Prepare(symbolOnly);
+    POINT_SYMBOL_DATA sym = Symbol(55, c.symbol, "AB");
+    ASSERT_EQ(PL_ePlaceAnnotation(&info, &settings, map.get(), &fc, 40, 40, &sym), ENG_SUCCESS);
+    // The label's pixels are those the symbol alone (one missing character: 3 pixels left)
+    // does not explain.
+    if (c.symbol != PL_NO_SYMBOL) {
+      PIXELPOS pivot = sym.sPivotPos;
+      pivot.px += 3;
+      PL_ePrintSymbol(symbolOnly.gc(), 55, c.symbol, pivot, 40, 40);
+    }
+    int ink = 0;
+    for (SINT r = 0; r < 80; ++r) {
+      for (SINT x = 0; x < 80; ++x) {
+        const U16 p = canvas.pixel(x, r);
+        if (p == symbolOnly.pixel(x, r)) continue;
+        ++ink;
+        EXPECT_EQ(p, c.colour) << int(c.symbol) << " " << c.mode;
+      }
+    }
+    EXPECT_GT(ink, 0) << int(c.symbol);
+    EXPECT_EQ(canvas.gc()->colour, 0x1000u);
+  }
 }
 
 }  // namespace
