@@ -380,6 +380,18 @@ TEST_F(Portrayal, RoadStylesByCategoryAndZoom) {
   }
 }
 
+// A line of two parts is drawn whole: the read answers success at the part boundary, and the
+// loop goes on to the feature's end.
+TEST_F(Portrayal, EveryPartOfALineIsDrawn) {
+  TEST_PlLayer layer{61};
+  layer.features.push_back(TEST_PlFeature{24, 29, 0x0F, {}, {{{1, 1}, {5, 1}}, {{1, 4}, {5, 4}}}});
+  header = TEST_PL_WriteMap({layer});
+  map = TEST_PL_Map(header, 6, 6);
+  EngineCanvas canvas(6, 6);
+  ASSERT_EQ(Draw(map.get(), canvas), CH2_NO_MORE_LAYERS);
+  EXPECT_TRUE(TEST_EngineArt(canvas, {"......", ".0000.", "......", "......", ".0000.", "......"}, Legend()));
+}
+
 TEST_F(Portrayal, LineDecisions) {
   const struct {
     const char* name;

@@ -13,6 +13,11 @@
 #include "engine/ch2_feature.h"
 
 struct TEST_PlFeature {
+  TEST_PlFeature(U8 type_ = 32, U8 cls_ = 0, U8 zoom_ = 0x0F, std::map<int, std::vector<U8>> attributes_ = {},
+                 std::vector<std::vector<std::pair<S32, S32>>> rings_ = {}, std::vector<bool> hidden_ = {}, S32 x_ = 0,
+                 S32 y_ = 0)
+      : type(type_), cls(cls_), zoom(zoom_), attributes(std::move(attributes_)), rings(std::move(rings_)),
+        hidden(std::move(hidden_)), x(x_), y(y_) {}
   U8 type = 32;              // 24 line, 32 area, 40 point
   U8 cls = 0;
   U8 zoom = 0x0F;            // min and max zoom level nibbles
@@ -24,6 +29,8 @@ struct TEST_PlFeature {
 };
 
 struct TEST_PlLayer {
+  TEST_PlLayer(U8 code_ = 0, U8 unit_ = 0, S32 lower_ = 0, S32 upper_ = 0)
+      : code(code_), unit(unit_), lower(lower_), upper(upper_) {}
   U8 code = 0;
   U8 unit = 0;               // 0 metres, 1 feet, 2 fathoms (depth-carrying codes)
   S32 lower = 0, upper = 0;  // tenths of the unit
