@@ -525,6 +525,51 @@ TEST_F(Portrayal, PointSymbolChoices) {
   }
 }
 
+// The query without a transform: obstructions in slot 58 with their fixed pivot, the weed label,
+// control points by category, and no symbol for the other layers.
+TEST_F(Portrayal, PointDataWithoutTransform) {
+  const struct {
+    const char* name;
+    UCHAR code;
+    U8 cls;
+    std::map<int, std::vector<U8>> attributes;
+    FLOAT range;
+    PL_PRESENTATION presentation;
+    PL_DISPLAYMODE mode;
+    UCHAR slot, symbol;
+    PIXELPOS pivot;
+    const char* label;
+  } cases[] = {
+      {"obstruction near", 92, 96, {}, 0.5, PL_TOGGLE_US, PL_DISPMODE_DAY, 58, 0, {8, 12}, ""},
+      {"obstruction near at night", 92, 96, {}, 0.5, PL_TOGGLE_US, PL_DISPMODE_NIGHT, 58, 9, {8, 12}, ""},
+      {"obstruction far", 92, 96, {}, 0.6, PL_TOGGLE_US, PL_DISPMODE_DAY, 55, 255, {0, 0}, ""},
+      {"weed without NATSUR", 84, 158, {}, 1, PL_TOGGLE_US, PL_DISPMODE_DAY, 55, 255, {0, 0}, "Wd"},
+      {"control point, category 2, INT", 28, 35, {{19, TEST_PL_Enum(2)}}, 1, PL_TOGGLE_INT, PL_DISPMODE_DAY, 55, 31,
+       Pivot_Table_Point_PLTK[31], ""},
+      {"control point US", 28, 35, {{19, TEST_PL_Enum(2)}}, 1, PL_TOGGLE_US, PL_DISPMODE_DAY, 55, 8,
+       Pivot_Table_Point_PLTK[8], ""},
+      {"control point without category", 28, 35, {}, 1, PL_TOGGLE_US, PL_DISPMODE_DAY, 55, 255, {0, 0}, ""},
+      {"fish area", 48, 59, {}, 1, PL_TOGGLE_US, PL_DISPMODE_DAY, 55, 255, {0, 0}, ""},
+  };
+  for (const auto& c : cases) {
+    TEST_PlLayer layer{c.code};
+    layer.features.push_back(TEST_PlFeature{40, c.cls, 0x0F, c.attributes, {}, {}, 250, 250});
+    First(layer);
+    map->sMapView.fRange = c.range;
+    settings.PresentationType = c.presentation;
+    settings.DispMode = c.mode;
+    POINT_SYMBOL_DATA out;
+    std::memset(&out, 0xAB, sizeof out);
+    ASSERT_EQ(plr_GetPointData(&settings, map.get(), nullptr, &fc, c.code, FALSE, &out, nullptr, nullptr, 0), ENG_SUCCESS)
+        << c.name;
+    EXPECT_EQ(out.sBitmap.type, c.slot) << c.name;
+    EXPECT_EQ(out.sBitmap.ndx, c.symbol) << c.name;
+    EXPECT_EQ(out.sPivotPos.px, c.pivot.px) << c.name;
+    EXPECT_EQ(out.sPivotPos.py, c.pivot.py) << c.name;
+    EXPECT_STREQ(reinterpret_cast<const char*>(out.ucText), c.label) << c.name;
+  }
+}
+
 // A symbol lands with its pivot on the point: the bitmap of the default symbol of layer 144
 // placed at chart pixel (20, 20), compared pixel by pixel with the table's own nibbles.
 TEST_F(Portrayal, SymbolPivotLandsOnThePoint) {
