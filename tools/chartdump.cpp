@@ -26,6 +26,14 @@
 //   found class C record R distance D uniqid U      (U "-" without attribute 191)
 //   end 0xHHHHHHHH
 //
+// chartdump --symbols [--range R] [--int] [--oldeyes] [--night] [--map M] CARD answers the symbol
+// of every feature of every point layer through plr_ProcessPointLayer (object information off,
+// an identity transform, the map view's range R, default 1; US unless --int; day unless
+// --night), with the layer walk of the plain dump; slot and index 255 mean no symbol:
+//
+//   symbol M CODE K class C slot S index N pivot PX PY label "TEXT"
+//   end 0xHHHHHHHH
+//
 // On an aerial-photo file (mark 0x1103EF70) it walks the photos instead, ten per call: all
 // photos (ap_GetAllTopDownHandles, limit 65,535), or with --view WEST SOUTH EAST NORTH those
 // meeting the view (ap_GetTopdownPhotosInfoInView; with --range NM those at the range's zoom
@@ -59,6 +67,7 @@
 #include "engine/ch2_search.h"
 #include "engine/ch2_text.h"
 #include "engine/ch2_vector.h"
+#include "engine/pl_point.h"
 #include "support/chart_memory.h"
 
 namespace {
@@ -378,9 +387,71 @@ ERRORCODE Photos(const PhotoRequest& q) {
   return e;
 }
 
+struct SymbolRequest {
+  bool on = false;
+  double range = 1.0;
+  bool international = false, oldEyes = false, night = false;
+};
+
+// The symbols of the point layers of one map.
+ERRORCODE Symbols(const MAPHEADER2& header, SINT m, const SymbolRequest& q, void* resources) {
+  auto map = std::make_unique<MAPCONTEXT2>();
+  ch2_ClearMapHeader(map.get());
+  ch2_ClearMapZoom(map.get());
+  ch2_ClearMapView(map.get());
+  ch2_ClearChartView(map.get());
+  ch2_SetAllLayersOn(map.get());
+  ch2_SetMapHeader(map.get(), &header);
+  map->sMapView.sLeftBottomInMM = {-CH2_MAX_X, -CH2_MAX_Y};
+  map->sMapView.sRightTopInMM = {CH2_MAX_X, CH2_MAX_Y};
+  map->sMapView.fRange = q.range;
+  Check(ch2_CountLayers(map.get()));
+  GP_ROTCONTEXT rot;
+  gr_ResetRotationContext(&rot);
+  POINT origin{0, 0};
+  PLTK_WINDOWINFO info;
+  pltr_InitWL(&info, nullptr, &rot, &origin, &origin);
+  PLT_CONSTDBASE settings{};
+  settings.DepthUnit = PL_METERS;
+  settings.ucDepthContour = 255;
+  settings.pRotateInfo = &rot;
+  settings.LightSectorsOn = PL_TOGGLE_ON;
+  settings.OldEyesOn = q.oldEyes ? PL_TOGGLE_ON : PL_TOGGLE_OFF;
+  settings.PresentationType = q.international ? PL_TOGGLE_INT : PL_TOGGLE_US;
+  settings.PortogueseSeabedAreaOn = PL_TOGGLE_ON;
+  settings.DispMode = q.night ? PL_DISPMODE_NIGHT : PL_DISPMODE_DAY;
+  settings.ChartDetail = PL_DETAILED;
+  auto navaids = std::make_unique<NAVAID_GROUPDATA>();
+  auto lights = std::make_unique<LIGHT_GROUPDATA>();
+  auto out = std::make_unique<POINT_SYMBOL_DATA>();
+  LAYERCONTEXT2 layer{};
+  ERRORCODE e = ENG_SUCCESS;
+  for (SINT restart = 1;; restart = 0) {
+    e = Check(ch2_GetLayer(map.get(), &layer, restart));
+    if (e != ENG_SUCCESS) return e;
+    const UCHAR code = layer.sLayerInformation.ucLayerCode;
+    if (ch2_GetLayerTypeFromLayerCode(code) != 0) continue;
+    *navaids = NAVAID_GROUPDATA{};
+    navaids->iIndex = -1;
+    *lights = LIGHT_GROUPDATA{};
+    lights->iIndex = -1;
+    const SINT category = static_cast<SINT>(layer.sLayerInformation.ulAddressOfSpatialDataRecordOrCategoryOfAnnotation);
+    FEATURECONTEXT2 f{};
+    for (SINT k = 0;; ++k) {
+      if (Check(ch2_GetFeature(map.get(), &layer, &f, 0)) != ENG_SUCCESS) break;
+      Check(plr_ProcessPointLayer(&info, &settings, map.get(), resources, &f, code, FALSE, out.get(), navaids.get(),
+                                  lights.get(), category));
+      printf("symbol %d %u %d class %u slot %u index %u pivot %d %d label \"%s\"\n", m, code, k,
+             f.sFeatureRecordInfo.ucS57Type, out->sBitmap.type, out->sBitmap.ndx, out->sPivotPos.px, out->sPivotPos.py,
+             reinterpret_cast<const char*>(out->ucText));
+    }
+  }
+}
+
 int Usage() {
   fprintf(stderr, "usage: chartdump [--map M] [--no-vectors] [--language CODE] CARD\n"
                   "       chartdump --find point|line|area LAT LON [--map M] [--max D] [--valflag V] CARD\n"
+                  "       chartdump --symbols [--range R] [--int] [--oldeyes] [--night] [--map M] CARD\n"
                   "       chartdump [--view WEST SOUTH EAST NORTH [--range NM]] [--files DIR] PHOTO-CARD\n");
   return 2;
 }
@@ -393,9 +464,18 @@ int main(int argc, char* argv[]) {
   std::string card, language;
   FindRequest find;
   PhotoRequest photo;
+  SymbolRequest symbols;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--no-vectors") {
+    if (a == "--symbols") {
+      symbols.on = true;
+    } else if (a == "--int") {
+      symbols.international = true;
+    } else if (a == "--oldeyes") {
+      symbols.oldEyes = true;
+    } else if (a == "--night") {
+      symbols.night = true;
+    } else if (a == "--no-vectors") {
       vectors = false;
     } else if (a == "--find" && i + 3 < argc) {
       find.kind = argv[++i];
@@ -417,6 +497,7 @@ int main(int argc, char* argv[]) {
       char* end = nullptr;
       photo.range = std::strtod(argv[++i], &end);
       if (*end != '\0' || !(photo.range > 0)) return Usage();
+      symbols.range = photo.range;
     } else if (a == "--files" && i + 1 < argc) {
       photo.files = argv[++i];
     } else if (a == "--max" && i + 1 < argc) {
@@ -440,6 +521,8 @@ int main(int argc, char* argv[]) {
     }
   }
   if (card.empty()) return Usage();
+  if ((symbols.international || symbols.oldEyes || symbols.night) && !symbols.on) return Usage();
+  if (symbols.on && (!find.kind.empty() || photo.view || !photo.files.empty())) return Usage();
   std::ifstream in(card, std::ios::binary);
   if (!in) {
     fprintf(stderr, "chartdump: %s: cannot read\n", card.c_str());
@@ -452,7 +535,7 @@ int main(int argc, char* argv[]) {
   try {
     CHARTCONTEXT2 c{0, 4, 0};
     const UINT32 mark = size >= 8 ? CH2_ulReadLong(&c) : 0;
-    if (mark == CH2_AERIAL_MARK && find.kind.empty()) {
+    if (mark == CH2_AERIAL_MARK && find.kind.empty() && !symbols.on) {
       printf("file %zu mark 0x%08X\n", size, mark);
       if (!photo.files.empty()) {
         // The memory hooks answer the file test from the folder.
@@ -463,8 +546,8 @@ int main(int argc, char* argv[]) {
       return 0;
     }
     c.Address = 4;
-    if (find.kind.empty()) printf("file %zu mark 0x%08X\n", size, CH2_ulReadLong(&c));
-    if (find.kind.empty()) Languages(language);
+    if (find.kind.empty() && !symbols.on) printf("file %zu mark 0x%08X\n", size, CH2_ulReadLong(&c));
+    if (find.kind.empty() && !symbols.on) Languages(language);
     std::vector<MAPHEADER2> headers(kMaxMaps);
     MAPDIRECTORY2 dir{0, kMaxMaps, headers.data()};
     ch2_ClearMapDirectory(&dir);
@@ -475,7 +558,17 @@ int main(int argc, char* argv[]) {
       fprintf(stderr, "chartdump: %s: no map %ld\n", card.c_str(), onlyMap);
       return 2;
     }
-    if (!find.kind.empty())
+    if (symbols.on) {
+      // The chart's texts for the labels, when it has any.
+      auto texts = std::make_unique<RESOURCECONTEXT2>();
+      SINT languages = 0;
+      void* resources = nullptr;
+      if (ch2_LoadLanguageDirectory(0, texts.get(), &languages) == ENG_SUCCESS && languages > 0 &&
+          ch2_LoadTextResourceTable(texts.get()) == ENG_SUCCESS)
+        resources = texts.get();
+      for (SINT m = 0; m < count; ++m)
+        if (onlyMap < 0 || onlyMap == m) e = Symbols(headers[m], m, symbols, resources);
+    } else if (!find.kind.empty())
       e = Find(find, headers, count, onlyMap);
     else
       for (SINT m = 0; m < count; ++m)

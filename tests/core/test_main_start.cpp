@@ -206,6 +206,9 @@ ERC s_hook(TASK id) {
       if (FontsRack[slot] == nullptr) s_findings.push_back("no font in slot " + std::to_string(slot));
     }
     if (gl_pucPalette != &gCOLOR_pcolColorTable[148]) s_findings.push_back("engine palette");
+    // The chart symbols and patterns: the first and the last table installed.
+    if (BitmapInfo[57].ptr == nullptr || BitmapInfo[57].size != 216) s_findings.push_back("chart symbols");
+    if (PatternInfo[5].ptr == nullptr || PatternInfo[5].size != 1470) s_findings.push_back("chart patterns");
     L_SEMA_SetPending(SEMA_MBOX_STARTUP);
     auto* message = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvMalloc(sizeof(GENERIC_MESSAGE)));
     memset(message, 0, sizeof *message);
@@ -262,17 +265,16 @@ TEST(MainRun, StartOrderAndPreparedState) {
   EXPECT_NE(r.out.find("starts before the hand-over: 2\n"), std::string::npos);
   EXPECT_NE(r.out.find("findings:\n"), std::string::npos) << r.out;
   // The platform set-up starts the card driver's "sd" thread, calls the areas not built yet,
-  // then the "sync" thread starts, all before the first task.
+  // then the "sync" thread starts, all before the first task (the chart symbols are installed
+  // between the chart cache and the image toolkit; the hook checks them).
   size_t sd = r.out.find("pthread_create (sd)");
   size_t cache = r.out.find("U_CHART_CACHE_vInit: not in this build");
-  size_t patterns = r.out.find("plt_InstallPatternsAndBitmaps: not in this build");
   size_t toolkit = r.out.find("T_CHART_3D_vInitImageToolkit: not in this build");
   size_t sync = r.out.find("pthread_create (sync)");
   size_t first = r.out.find("order:");
   ASSERT_NE(sd, std::string::npos);
   EXPECT_LT(sd, cache);
-  EXPECT_LT(cache, patterns);
-  EXPECT_LT(patterns, toolkit);
+  EXPECT_LT(cache, toolkit);
   EXPECT_LT(toolkit, sync);
   EXPECT_LT(sync, first);
   EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
@@ -295,6 +297,14 @@ void s_vCheckPlatform() {
     EXPECT_NE(FontsRack[slot]->TablePtr, nullptr) << slot;
   }
   EXPECT_EQ(FontsRack[6], nullptr);
+  // The 18 symbol tables and 5 pattern tables of the chart portrayal.
+  EXPECT_EQ(BitmapInfo[53].pw, 32);
+  EXPECT_EQ(BitmapInfo[53].ph, 28);
+  EXPECT_EQ(BitmapInfo[53].size, 448u);
+  EXPECT_EQ(BitmapInfo[68].size, 680u);
+  EXPECT_EQ(PatternInfo[0].size, 8u);
+  EXPECT_EQ(PatternInfo[5].size, 1470u);
+  EXPECT_EQ(PatternInfo[2].ptr, nullptr);
   // The engine's palette is the colour table from entry 148 on, and follows it.
   COLOR saved[16];
   COLOR_vFetchColorTableSection(80, 16, saved);

@@ -282,3 +282,44 @@ std::vector<FuzzSeed> TEST_ChartPhotoSeeds(void) {
   seeds.push_back({"photos-chart-mark", chart});
   return seeds;
 }
+
+// Seeds of fuzz_chart_portrayal: a control header before a chart: a small bay with every kind of
+// layer the portrayal rules read, under several settings, and the reader's seeds.
+#include "support/chart_portrayal_fixture.h"
+#include "support/chart_portrayal_input.h"
+
+std::vector<FuzzSeed> TEST_ChartPortrayalSeeds(void) {
+  auto square = TEST_PL_Square;
+  std::vector<TEST_PlLayer> bay;
+  TEST_PlLayer shallow{38, 0, 0, 20}, deep{38, 0, 20, 50}, land{62}, coast{61}, contours{37}, roads{121},
+      restricted{118}, lake{58}, obstructions{92}, services{128};
+  shallow.features.push_back(TEST_PlFeature{32, 41, 0x0F, {}, {square(380, 400, 500, 600)}});
+  deep.features.push_back(TEST_PlFeature{32, 41, 0x0F, {}, {square(500, 400, 620, 600), square(540, 450, 560, 470)}});
+  deep.features.push_back(TEST_PlFeature{32, 46, 0x0F, {}, {square(560, 500, 600, 540)}});
+  land.features.push_back(TEST_PlFeature{32, 74, 0x0F, {}, {square(380, 400, 420, 600)}});
+  land.features.push_back(TEST_PlFeature{32, 77, 0x0F, {{37, TEST_PL_List({2, 12})}}, {square(390, 420, 410, 440)}});
+  coast.features.push_back(TEST_PlFeature{24, 29, 0x0F, {}, {{{420, 400}, {420, 600}}}});
+  contours.features.push_back(TEST_PlFeature{24, 42, 0x0F, {{138, TEST_PL_Long(20)}}, {{{500, 400}, {500, 600}}}});
+  contours.features.push_back(TEST_PlFeature{24, 42, 0x0F, {}, {{{510, 400}, {510, 600}}}});
+  roads.features.push_back(TEST_PlFeature{24, 208, 0x0F, {{158, TEST_PL_Enum(1)}}, {{{385, 410}, {415, 590}}}});
+  restricted.features.push_back(
+      TEST_PlFeature{32, 120, 0x0F, {{120, TEST_PL_List({1, 3, 7, 11, 1, 3, 7, 11, 1, 3, 7, 11})}}, {square(450, 450, 480, 480)}});
+  lake.features.push_back(TEST_PlFeature{32, 70, 0x0F, {{131, TEST_PL_List({5})}}, {square(395, 500, 405, 520)}});
+  for (int k = 0; k < 3; ++k) obstructions.features.push_back(TEST_PlFeature{40, 96, 0x0F, {}, {}, {}, 45000 + 500 * k, 50000});
+  services.features.push_back(TEST_PlFeature{40, 100, 0x0F, {}, {}, {}, 52000, 52000});
+  bay = {shallow, deep, land, coast, contours, roads, restricted, lake, obstructions, services};
+  MAPHEADER2 header{};
+  const std::vector<U8> chart = TEST_PL_MapBytes(bay, true, &header);
+  std::vector<FuzzSeed> seeds = {
+      {"bay-detailed", TEST_PortrayalInput(TEST_PortrayalControl{14, 0, 1, 0, {}, {}}, chart)},
+      {"bay-user-lists-night-safety", TEST_PortrayalInput(TEST_PortrayalControl{14, 0, 2 | 4 | 32, 3, {0, 5, 7, 15, 200},
+                                                                                {62, 61, 38, 37, 92, 0}}, chart)},
+      {"bay-rotated-oldeyes-int-feet", TEST_PortrayalInput(TEST_PortrayalControl{15, 32, 1 | 8 | 16 | 64, 10, {}, {}}, chart)},
+      {"bay-standard-fathoms-far", TEST_PortrayalInput(TEST_PortrayalControl{20, 200, 0 | 128, 255, {}, {}}, chart)},
+  };
+  for (const FuzzSeed& s : TEST_ChartReaderSeeds()) {
+    seeds.push_back({"reader-" + s.name, TEST_PortrayalInput(TEST_PortrayalControl{14, 0, 1, 2, {}, {}},
+                                                             std::vector<U8>(s.bytes.begin(), s.bytes.end()))});
+  }
+  return seeds;
+}

@@ -568,7 +568,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_nav_flash_scan", "fuzz_nav_journal", "fuzz_net_directory",
           "fuzz_frontend_block", "fuzz_chart_photos",
           "fuzz_nmea_sentence", "fuzz_nav_group_tree", "fuzz_sudp_receive", "fuzz_sonar_column",
-          "fuzz_ping_settings", "fuzz_depth_chain", "fuzz_synthsim_replay"};
+          "fuzz_ping_settings", "fuzz_depth_chain", "fuzz_synthsim_replay", "fuzz_chart_portrayal"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -592,6 +592,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_pos_script") return TEST_PosScriptSeeds();
   if (target == "fuzz_chart_reader") return TEST_ChartReaderSeeds();
   if (target == "fuzz_chart_photos") return TEST_ChartPhotoSeeds();
+  if (target == "fuzz_chart_portrayal") return TEST_ChartPortrayalSeeds();
   if (target == "fuzz_nmea_receive") return NMEA_FUZZ_ReceiveSeeds();
   if (target == "fuzz_uart_receive") return NMEA_FUZZ_UartReceiveSeeds();
   if (target == "fuzz_nav_flash_scan") return TEST_NavFlashScanSeeds();

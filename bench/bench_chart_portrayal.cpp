@@ -1,0 +1,160 @@
+// Benchmarks of the chart portrayal on a generated dense map (tests/support/chart_portrayal_fixture,
+// served from memory): one map of 1000 x 1000 grid units rendered at one grid unit per pixel into
+// a 1350 x 768 chart image, with 400 depth areas, 400 land areas, 2,000 coast lines of 20 points,
+// 2,000 contours and 1,000 obstruction points.
+//
+// - A full pltr_DrawLayer walk: ms per map and per primitive, beside the chart tick's 1,000 ms.
+// - The polygon fills alone (gr_PolyFillStart, gr_PolyFillProcess and gr_PolyFillDraw on the
+//   same polygons at the same place), to show what the portrayal adds to them.
+// - The longest interval between two checkpoint calls of the walk, beside the view task's
+//   100 ms frame.
+// They report; they never fail.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "engine/gr_polyfill.h"
+#include "engine/nv_math.h"
+#include "support/chart_memory.h"
+#include "support/chart_portrayal_fixture.h"
+#include "support/chart_render.h"
+
+namespace {
+
+constexpr SINT kWidth = 1350, kHeight = 768;
+constexpr double kTickMs = 1000.0, kFrameMs = 100.0;
+
+struct Dense {
+  std::vector<TEST_PlLayer> layers;
+  int primitives = 0;
+};
+
+Dense Build() {
+  Dense d;
+  TEST_PlLayer depth{38, 0, 20, 50}, land{62}, coast{61}, contours{37}, points{92};
+  for (int i = 0; i < 20; ++i) {
+    for (int k = 0; k < 20; ++k) {
+      const S32 x = 10 + 49 * i, y = 10 + 49 * k;
+      depth.features.push_back(TEST_PlFeature{32, 41, 0x0F, {}, {TEST_PL_Square(x, y, x + 45, y + 45)}});
+      land.features.push_back(TEST_PlFeature{32, 74, 0x0F, {}, {TEST_PL_Square(x + 10, y + 10, x + 30, y + 30)}});
+    }
+  }
+  for (int i = 0; i < 2000; ++i) {
+    std::vector<std::pair<S32, S32>> line;
+    for (int p = 0; p < 20; ++p) line.push_back({(i * 7 + p * 13) % 990 + 5, (i * 11 + p * 3 + (p % 2) * 9) % 990 + 5});
+    coast.features.push_back(TEST_PlFeature{24, 29, 0x0F, {}, {line}});
+    contours.features.push_back(TEST_PlFeature{24, 42, 0x0F, {{138, TEST_PL_Long(50)}}, {line}});
+  }
+  for (int i = 0; i < 1000; ++i) {
+    points.features.push_back(TEST_PlFeature{40, 96, 0x0F, {}, {}, {}, 500 + (i % 40) * 2450, 500 + (i / 40) * 3900});
+  }
+  d.layers = {depth, land, coast, contours, points};
+  for (const TEST_PlLayer& l : d.layers) d.primitives += static_cast<int>(l.features.size());
+  return d;
+}
+
+struct Fixture {
+  Dense dense = Build();
+  TEST_RenderRequest request;
+  Fixture() {
+    TEST_CHART_vInstall();
+    TEST_RENDER_vSetupEngine();
+    MAPHEADER2 header{};
+    TEST_CHART_vSetChart(0, TEST_PL_MapBytes(dense.layers, true, &header));
+    const POINT middle{50000, 50000};
+    POSITION centre{};
+    nv_MeterToDegr(&middle, &centre);
+    request.lat = centre.lat;
+    request.lon = centre.lon;
+    request.power = 14;
+    request.width = kWidth;
+    request.height = kHeight;
+    request.safety = 3;
+  }
+};
+
+Fixture& Shared() {
+  static Fixture f;
+  return f;
+}
+
+void BM_FullLayerWalk(benchmark::State& state) {
+  Fixture& f = Shared();
+  double totalMs = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const TEST_RenderResult r = TEST_RENDER_Render(f.request);
+    totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    benchmark::DoNotOptimize(r.pixels.data());
+  }
+  const double perMap = totalMs / static_cast<double>(state.iterations());
+  state.counters["ms_per_map"] = perMap;
+  state.counters["us_per_primitive"] = perMap * 1000.0 / f.dense.primitives;
+  state.counters["tick_budget_ms"] = kTickMs;
+}
+BENCHMARK(BM_FullLayerWalk)->Unit(benchmark::kMillisecond);
+
+// The fills of the depth and land squares alone, at the place the walk draws them.
+void BM_PolygonFillsAlone(benchmark::State& state) {
+  Fixture& f = Shared();
+  static U16 palette[256];
+  gr_SetColorPalette(palette, 256);
+  std::vector<U32> pixels(static_cast<size_t>((kWidth + 1) / 2) * kHeight);
+  GR_CONTEXT gc;
+  gr_InitGC(&gc, PIXELDIM{kWidth, kHeight}, pixels.data());
+  auto pf = std::make_unique<GL_POLYFILL>();
+  std::vector<U32> mask(static_cast<size_t>((kWidth + 31) / 32) * kHeight);
+  gr_PolyFillInit(pf.get(), PIXELDIM{kWidth, kHeight}, mask.data());
+  // One grid unit per pixel, the map's middle on the bitmap's middle.
+  const S32 dx = kWidth / 2 - 500, dy = kHeight / 2 - 500;
+  std::vector<std::vector<PIXELPOS>> polygons;
+  for (size_t l = 0; l < 2; ++l) {
+    for (const TEST_PlFeature& feature : f.dense.layers[l].features) {
+      std::vector<PIXELPOS> ring;
+      for (const auto& [x, y] : feature.rings[0]) ring.push_back(PIXELPOS{x + dx, y + dy});
+      polygons.push_back(ring);
+    }
+  }
+  for (auto _ : state) {
+    for (const auto& ring : polygons) {
+      gr_PolyFillStart(pf.get(), nullptr, 1);
+      gr_PolyFillAddVertices(pf.get(), ring.data(), static_cast<SINT>(ring.size()));
+      if (gr_PolyFillProcess(pf.get(), nullptr) == ENG_SUCCESS) gr_PolyFillDraw(pf.get(), &gc, 3, nullptr);
+    }
+    benchmark::DoNotOptimize(pixels.data());
+  }
+  state.counters["polygons"] = static_cast<double>(polygons.size());
+}
+BENCHMARK(BM_PolygonFillsAlone)->Unit(benchmark::kMillisecond);
+
+std::chrono::steady_clock::time_point s_last;
+double s_longestMs = 0;
+
+BOOL Checkpoint() {
+  const auto now = std::chrono::steady_clock::now();
+  s_longestMs = std::max(s_longestMs, std::chrono::duration<double, std::milli>(now - s_last).count());
+  s_last = now;
+  return FALSE;
+}
+
+void BM_LongestCheckpointInterval(benchmark::State& state) {
+  Fixture& f = Shared();
+  TEST_RenderRequest rq = f.request;
+  rq.checkpoint = Checkpoint;
+  double longest = 0;
+  for (auto _ : state) {
+    s_longestMs = 0;
+    s_last = std::chrono::steady_clock::now();
+    const TEST_RenderResult r = TEST_RENDER_Render(rq);
+    benchmark::DoNotOptimize(r.pixels.data());
+    longest = std::max(longest, s_longestMs);
+  }
+  state.counters["longest_interval_ms"] = longest;
+  state.counters["frame_ms"] = kFrameMs;
+}
+BENCHMARK(BM_LongestCheckpointInterval)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
