@@ -25,6 +25,9 @@ void T_N_PING_vSwitchToNetworkSonar(U32 u32Kind, U32 u32Transducer, U32 u32Uniqu
 // Re-reads "YST2" and switches the composite down-looking imaging mode.
 void T_N_HISTORY_vSetCompositeDIMode(void);
 
+// Refreshes the CHIRP configuration menu after a peer's transducer was looked up.
+void S_TRANSDUCER_vUpdateChirpConfigMenu(void);
+
 // ---- Instruments
 
 // SENSOR_TRANSDUCER 0, SENSOR_PADDLEWHEEL 1.
@@ -35,6 +38,9 @@ BOOLEAN T_TEMP_bIsSensorPresent(int nSensor);
 // The next / previous character of a language's name alphabet.
 char T_NAV_cNextCharInAlphabet(U32 u32Language, char c);
 char T_NAV_cPrevCharInAlphabet(U32 u32Language, char c);
+
+// Switches the 360 sonar displays on (TRUE) or off (FALSE).
+void T_NAV_vEnableSonar360Displays(BOOLEAN bEnable);
 
 // ---- NMEA 2000 gateway
 
@@ -53,11 +59,3 @@ void U_NMEA_Adaptor_vUnregisterToNMEA2kView(U32 u32Device);
 // The network source setup menu.
 void T_ETHERNET_vNetworkSourceSetup(void);
 void T_ETHERNET_vUpdateNetworkSourceTabs(U32 eKind);
-// Connections of the selectable sources.
-void T_SLP_CLIENT_vReinitializeSelectorServiceMap(void);
-BOOLEAN T_SLP_CLIENT_bManageNetworkConnection(U32 u32MapIndex);
-void T_SLP_CLIENT_vCheckForPeersAndWarn(void);
-BOOLEAN T_SLP_CLIENT_bIsRadarMaster(void);
-// Source lists from the directory.
-void T_SLP_CLIENT_vUpdateMenus(ServiceDirectoryType* pDirectory, BOOLEAN bAdded);
-void T_SLP_CLIENT_vUpdateNavigationSharing(ServiceDirectoryType* pDirectory, BOOLEAN bJoin);

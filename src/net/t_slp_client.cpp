@@ -20,6 +20,8 @@
 #include "net/t_ethernet.h"
 #include "net/t_ethernet_sources.h"
 #include "net/t_net_services.h"
+#include "net/t_slp_client_connect.h"
+#include "net/t_slp_client_lists.h"
 #include "net/t_startup_edit.h"
 
 const char* const serviceNames[SERVICE_TYPE_COUNT] = {
@@ -464,6 +466,7 @@ U32 T_SLP_CLIENT_u32GetDeviceModelNameEnum(void) { return eModelNetworkName; }
 void T_SLP_CLIENT_vClientAttributes(char* pcOut, U32 u32Size) { s_vHead(pcOut, u32Size, TRUE, ""); }
 
 BOOLEAN T_SLP_CLIENT_bNetworkIsUp(void) { return networkIsUp; }
+BOOLEAN T_SLP_CLIENT_bNavigationSharingEnabled(void) { return s_bNavigationSharingEnabled; }
 BOOLEAN T_SLP_CLIENT_bServicesRegistered(void) { return servicesRegistered; }
 const CLIENT_MONITOR_TYPE* T_SLP_CLIENT_pClientMonitor(void) { return s_aClientMonitorList; }
 BOOLEAN T_SLP_CLIENT_bLocalSourceIsAvailable(U32 u32Index) {
@@ -695,6 +698,11 @@ void T_SLP_CLIENT_vHandleMessage(GENERIC_MESSAGE* pMessage) {
         break;
       case CMD_ID_NEW_DATA:
         s_vHandleNewData(reinterpret_cast<MESSAGE_NEW_DATA*>(pMessage));
+        break;
+      case CMD_ID_NETWORK_SERVER_CONNECT_MESSAGE:
+      case CMD_ID_NETWORK_SERVER_CONNECTION_LOST_MESSAGE:
+      case CMD_ID_NETWORK_SERVER_CONNECTION_SUCCESS_MESSAGE:
+        T_SLP_CLIENT_vHandleConnectionReport(pMessage);
         break;
       case CMD_ID_RESET_POS:
         T_SLP_CLIENT_vReinitializeSelectorServiceMap();

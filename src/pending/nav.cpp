@@ -188,3 +188,6 @@ char T_NAV_cPrevCharInAlphabet(U32, char c) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_cPrevCharInAlphabet");
   return c;
 }
+
+// The 360 sonar displays: nothing to switch.
+void T_NAV_vEnableSonar360Displays(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vEnableSonar360Displays"); }

@@ -154,3 +154,6 @@ void T_N_HISTORY_vMain(void) {
   L_SEMA_Signal(SEMA_TNHIST_WAIT);
   for (;;) H_MEMORY_vDumpMail(L_MBOX_ReceiveWait(M_HISTORY));
 }
+
+// The CHIRP configuration menu: nothing to refresh.
+void S_TRANSDUCER_vUpdateChirpConfigMenu(void) { PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vUpdateChirpConfigMenu"); }
