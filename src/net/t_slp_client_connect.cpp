@@ -713,6 +713,18 @@ BOOLEAN T_SLP_CLIENT_bSelectorEntry(U32 u32Index, selectorServiceMapType* pOut) 
   return TRUE;
 }
 
+void T_SLP_CLIENT_vSetSelectorEntry(U32 u32Index, CLIENT_STATE_TYPE eState, U32 u32ServerMac, U32 u32UserData,
+                                    U32 u32RegistrationTime, U32 u32ConnectionLostTime) {
+  std::lock_guard<std::recursive_mutex> lock(s_mapLock);
+  if (u32Index >= SLP_SELECTOR_COUNT) return;
+  selectorServiceMapType& e = selectorServiceMap[u32Index];
+  e.eClientState = eState;
+  e.u32ServerMac = u32ServerMac;
+  e.u32UserData = u32UserData;
+  e.u32RegistrationTime = u32RegistrationTime;
+  e.u32ConnectionLostTime = u32ConnectionLostTime;
+}
+
 void T_SLP_CLIENT_vResetConnections(void) {
   std::lock_guard<std::recursive_mutex> lock(s_mapLock);
   s_bPeerWarningDone = FALSE;

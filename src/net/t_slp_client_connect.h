@@ -116,6 +116,9 @@ BOOLEAN T_SLP_CLIENT_bIsRadarMaster(void);
 U32 T_SLP_CLIENT_u32RadarMasterAddress(void);
 // A copy of one map entry (host view, tests); FALSE for an index beyond 8.
 BOOLEAN T_SLP_CLIENT_bSelectorEntry(U32 u32Index, selectorServiceMapType* pOut);
+// Puts an entry into a state (tests).
+void T_SLP_CLIENT_vSetSelectorEntry(U32 u32Index, CLIENT_STATE_TYPE eState, U32 u32ServerMac, U32 u32UserData,
+                                    U32 u32RegistrationTime, U32 u32ConnectionLostTime);
 // Back to the start state (tests): map as initialised, peer warning not given.
 void T_SLP_CLIENT_vResetConnections(void);
 
