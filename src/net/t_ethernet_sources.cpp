@@ -19,6 +19,7 @@
 #include "core/t_startup.h"
 #include "net/t_ethernet.h"
 #include "net/t_ethernet_menu.h"
+#include "net/t_ethernet_setup_menu.h"
 #include "net/t_net_services.h"
 #include "net/t_slp_client.h"
 #include "ui/u_wstring.h"

@@ -1,8 +1,6 @@
 // What the networking tasks use of their neighbours, under their final names and signatures:
 // the ping task and the transducer table (sonar), the temperature and NMEA tasks
-// (instruments), the NMEA 2000 gateway (n2k), and the parts of networking itself that are not
-// in this build (the source lists, the source setup menu, the connection manager and the
-// directory's source updates). Until an area lands its functions live in
+// (instruments), the NMEA 2000 gateway (n2k). Until an area lands its functions live in
 // src/pending/<area>.cpp.
 #pragma once
 
@@ -53,9 +51,3 @@ constexpr U32 NMEA0183_GPS_DEVICE = 0;
 constexpr U32 EXTERNAL_NMEA0183_DEVICE = 0;
 void U_NMEA_Adaptor_vRegisterToNMEA2kView(U32 u32Device, U32 u32SourceType);
 void U_NMEA_Adaptor_vUnregisterToNMEA2kView(U32 u32Device);
-
-// ---- Networking parts not in this build
-
-// The network source setup menu.
-void T_ETHERNET_vNetworkSourceSetup(void);
-void T_ETHERNET_vUpdateNetworkSourceTabs(U32 eKind);

@@ -12,9 +12,3 @@
 void T_ETH_UPDATER_vMain(void) { PENDING_vTaskNotInThisBuild("T_ETH_UPDATER_vMain"); }
 void T_FCIDSERVER_vMain(void) { PENDING_vTaskNotInThisBuild("T_FCIDSERVER_vMain"); }
 
-
-
-// The network source setup menu: nothing opens.
-void T_ETHERNET_vNetworkSourceSetup(void) { PENDING_NOT_IN_THIS_BUILD("T_ETHERNET_vNetworkSourceSetup"); }
-void T_ETHERNET_vUpdateNetworkSourceTabs(U32) { PENDING_NOT_IN_THIS_BUILD("T_ETHERNET_vUpdateNetworkSourceTabs"); }
-
