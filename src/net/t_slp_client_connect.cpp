@@ -251,7 +251,23 @@ const SelectorDefault s_aDefaults[SLP_SELECTOR_COUNT] = {
     {FCID("SNT4"), M_WTEMP, "(service=temperatureStream)", 0xC0},
 };
 
-selectorServiceMapType selectorServiceMap[SLP_SELECTOR_COUNT] = {};
+// The map before the items are read: every kind unselected.
+selectorServiceMapType s_unread(U32 m) {
+  selectorServiceMapType e = {};
+  e.u32Fcid = s_aDefaults[m].item;
+  e.u32Mailbox = s_aDefaults[m].mailbox;
+  e.serviceString = s_aDefaults[m].filter;
+  e.u32ServerMac = NO_SOURCE;
+  e.u32UserData = e.u32UserDataPattern = s_aDefaults[m].pattern;
+  e.eClientState = CLIENT_STATE_UNSELECTED;
+  e.eDialogEnumNotFound = m + 1;
+  e.eDialogEnumLost = m + 10;
+  e.pcRegisteredFilter = s_aDefaults[m].filter;
+  return e;
+}
+selectorServiceMapType selectorServiceMap[SLP_SELECTOR_COUNT] = {s_unread(0), s_unread(1), s_unread(2),
+                                                                  s_unread(3), s_unread(4), s_unread(5),
+                                                                  s_unread(6), s_unread(7), s_unread(8)};
 // The SLP client task changes the map; the host view reads it.
 std::recursive_mutex s_mapLock;
 BOOLEAN s_bPeerWarningDone = FALSE;
@@ -351,15 +367,7 @@ void T_SLP_CLIENT_vReinitializeSelectorServiceMap(void) {
   for (U32 m = 0; m < SLP_SELECTOR_COUNT; m++) {
     selectorServiceMapType& e = selectorServiceMap[m];
     const SelectorDefault& d = s_aDefaults[m];
-    e = {};
-    e.u32Fcid = d.item;
-    e.u32Mailbox = d.mailbox;
-    e.serviceString = d.filter;
-    e.u32UserDataPattern = d.pattern;
-    e.u32UserData = d.pattern;
-    e.eDialogEnumNotFound = m + 1;
-    e.eDialogEnumLost = m + 10;
-    e.pcRegisteredFilter = d.filter;
+    e = s_unread(m);
     U32 u32Sel = NO_SOURCE;
     if (!s_bItem(d.item, &u32Sel)) {
       e.u32ServerMac = NO_SOURCE;
@@ -381,7 +389,6 @@ BOOLEAN T_SLP_CLIENT_bManageNetworkConnection(U32 m) {
   std::lock_guard<std::recursive_mutex> lock(s_mapLock);
   if (m >= SLP_SELECTOR_COUNT) return FALSE;
   selectorServiceMapType& e = selectorServiceMap[m];
-  if (e.u32Fcid == 0) T_SLP_CLIENT_vReinitializeSelectorServiceMap();
   const U32 u32Own = s_u32Own();
   U32 u32Sel = NO_SOURCE;
   if (!s_bItem(e.u32Fcid, &u32Sel)) return FALSE;

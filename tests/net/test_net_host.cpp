@@ -128,6 +128,19 @@ TEST(NetLink, MessagesAreReadWithinTheBytesReceived) {
   EXPECT_EQ(s_parse(two, &running, two.size() - 1), std::vector<U32>{11});
 }
 
+// The tab row and the nine connections of a unit with no sources and no selection.
+const std::string kNoConnections =
+    "tabs 9\n"
+    "conn 0 SN2D 0 ffffffff 0\n"
+    "conn 1 SNDI 0 ffffffff 0\n"
+    "conn 2 SNSI 0 ffffffff 0\n"
+    "conn 3 S360 0 ffffffff 0\n"
+    "conn 4 SNGP 0 ffffffff 0\n"
+    "conn 5 SNT1 0 ffffffff 0\n"
+    "conn 6 SNT2 0 ffffffff 64\n"
+    "conn 7 SNT3 0 ffffffff 128\n"
+    "conn 8 SNT4 0 ffffffff 192\n";
+
 class NetVerb : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -193,7 +206,7 @@ TEST_F(NetVerb, DumpListsOwnStateServicesAndPeers) {
                          "service " + aux + "\n" +
                          "service " + bare + "\n" +
                          "peer 02:54:4c:00:00:02 10.231.1.2 BOW\n"
-                         "peer - - -\n";
+                         "peer - - -\n" + kNoConnections;
   EXPECT_EQ(NET_CTL_sDumpText(), expected);
   char dir[] = "/tmp/net_dumpXXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
@@ -218,7 +231,7 @@ TEST_F(NetVerb, DumpListsOwnStateServicesAndPeers) {
 
 TEST_F(NetVerb, DumpWithoutAddressOrItems) {
   setenv("TOLVIN_NETIF", "no-such-if0", 1);
-  EXPECT_EQ(NET_CTL_sDumpText(), "own - 02:54:4c:00:00:00 - - \n");
+  EXPECT_EQ(NET_CTL_sDumpText(), "own - 02:54:4c:00:00:00 - - \n" + kNoConnections);
   setenv("TOLVIN_NETIF", "lo", 1);
 }
 
@@ -278,11 +291,15 @@ TEST_F(NetVerb, DumpListsTheSourcesInTabAndListOrder) {
   ASSERT_TRUE(T_ETHERNET_bSelectNetSource(0, T_ETHERNET_pList(0)->pHeadItem->pNextItem, FALSE));
   std::string dump = NET_CTL_sDumpText();
   size_t at = dump.find("source ");
+  size_t end = dump.find("conn ");
   ASSERT_NE(at, std::string::npos) << dump;
-  EXPECT_EQ(dump.substr(at),
+  ASSERT_NE(end, std::string::npos) << dump;
+  // The sources, then the tab row: the 2D and GPS tabs hold entries.
+  EXPECT_EQ(dump.substr(at, end - at),
             "source 0 00000af7 g- 26 48 102 AFT\n"
             "source 0 00000b0b as 20 1 94 BOW\n"
-            "source 8 01000b0b a- 1 2 94 BOW\n");
+            "source 8 01000b0b a- 1 2 94 BOW\n"
+            "tabs 9 0 8\n");
   T_ETHERNET_vRemoveAllNetSources();
 }
 
