@@ -71,7 +71,7 @@ constexpr U32 CLR_FOCUS = 241;
 constexpr U32 CLR_MENU = 237;
 constexpr U32 CLR_BODY = 236;
 constexpr U32 CLR_TAB = 234;
-constexpr U32 CLR_FRAME = 32;
+constexpr U32 CLR_FRAME = 238;
 
 const char* const* const s_apShortLabels[10] = {Tab_2D, Tab_DI, Tab_SI, Tab_360, Tab_T1,
                                                 Tab_T2, Tab_T3, Tab_T4, Tab_GPS, Status};
