@@ -15,6 +15,7 @@
 #include "net/t_ethernet_setup_menu.h"
 #include "net/t_ethernet_sources.h"
 #include "sonar/net_source_type.h"
+#include "sonar/s_transducer.h"
 #include "support/ui_canvas.h"
 
 namespace {
@@ -273,6 +274,47 @@ TEST_F(SetupPanel, StatusTableScrollsEightOfNine) {
   for (S32 y = 0; y < 24 && !mark; y++)
     for (S32 x = l.s32X0; x < l.s32X0 + 640 && !mark; x++) mark = screen.get(x, y) != TEST_UI_BACKGROUND;
   EXPECT_TRUE(mark);
+}
+
+// The CHIRP suffix: " CHIRP" after the frequency puts it on two lines on the 2D, DI and SI tabs,
+// never on the 360 tab; on the DI tab not for a transducer whose CHIRP-DI beams hold bit 23.
+TEST_F(SetupPanel, ChirpSuffixOnTwoLines) {
+  U8 wideDI = 0;
+  for (U8 t = 1; t < TRANSDUCER_ROWS && wideDI == 0; t++) {
+    if ((S_TRANSDUCER_u32GetBeamsForTransducerAndSource(t, SONAR_SOURCE_CHIRP_DI) & (1u << 23)) != 0) wideDI = t;
+  }
+  struct Case {
+    const char* what;
+    U32 kind, tab, transducer;
+    BOOLEAN chirp;
+    bool twoLines;
+  } cases[] = {
+      {"2D with CHIRP", SONAR_SOURCE_2D, 0, 1, TRUE, true},
+      {"2D without", SONAR_SOURCE_2D, 0, 1, FALSE, false},
+      {"SI with CHIRP", SONAR_SOURCE_SI, 2, 12, TRUE, true},
+      {"360 with CHIRP", SONAR_SOURCE_360, 3, 20, TRUE, false},
+      {"DI, CHIRP-DI bit 23", SONAR_SOURCE_DI, 1, wideDI, TRUE, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    if (k.transducer == 0) continue;  // no such transducer in the table
+    T_ETHERNET_vRemoveAllNetSources();
+    T_ETHERNET_vResetSetupLayout();
+    T_ETHERNET_vAddNetSource("BOW", 60, k.transducer, 0x10, 0x21, k.kind, FALSE, k.chirp, nullptr);
+    NETSOURCE_ITEM* e = T_ETHERNET_pList(k.tab)->pHeadItem;
+    ASSERT_NE(e, nullptr);
+    e->bChirpOn = k.chirp;
+    std::strcpy(e->col3Str, "T");  // a short transducer text keeps the columns at their widths
+    std::strcpy(e->col4Str, "83 kHz");
+    T_ETHERNET_pMenuCtrl()->activeTab = static_cast<S8>(k.tab);
+    TestScreen screen;
+    T_ETHERNET_vDrawNetSourceMenu(&screen.bmp, nullptr);
+    const ETH_SETUP_LAYOUT l = T_ETHERNET_sSetupLayout();
+    const S32 row0 = 48 + 514 - 80 - 54;
+    // One line stands on the row's middle; the second of two lines lies below it.
+    const size_t low = count(screen, 35, l.s32X0 + l.as32Sonar[2] + 1, row0 + 5, l.s32X0 + 575, row0 + 18);
+    EXPECT_EQ(low > 0, k.twoLines) << low;
+  }
 }
 
 }  // namespace
