@@ -17,6 +17,7 @@
 #include "sonar/net_source_type.h"
 #include "sonar/s_transducer.h"
 #include "support/ui_canvas.h"
+#include "ui/u_menu_controls.h"
 
 namespace {
 
@@ -314,6 +315,24 @@ TEST_F(SetupPanel, ChirpSuffixOnTwoLines) {
     // One line stands on the row's middle; the second of two lines lies below it.
     const size_t low = count(screen, 35, l.s32X0 + l.as32Sonar[2] + 1, row0 + 5, l.s32X0 + 575, row0 + 18);
     EXPECT_EQ(low > 0, k.twoLines) << low;
+  }
+}
+
+// The active temperature tab shows its long label ("Temp.1", "Temp.2"): the focus frame of the
+// active tab is as wide as its label and 26 pixels.
+TEST_F(SetupPanel, TemperatureTabLongLabel) {
+  T_ETHERNET_vAddNetSource("BOW", 60, 0, 0, 0x21, TEMP_SOURCE, FALSE, FALSE, nullptr);
+  T_ETHERNET_vAddNetSource("AFT", 60, 1, 0, 0x01000022, TEMP_SOURCE, FALSE, FALSE, nullptr);
+  ASSERT_TRUE(T_ETHERNET_pTab(5)->bActive);
+  const FONT_DEF* font = U_MENU_pFont(17, TRUE);
+  for (U32 tab : {4u, 5u, 9u}) {
+    T_ETHERNET_pMenuCtrl()->eEthMenuState = TAB_SELECT;
+    T_ETHERNET_pMenuCtrl()->activeTab = static_cast<S8>(tab);
+    TestScreen screen;
+    T_ETHERNET_vDrawNetSourceMenu(&screen.bmp, nullptr);
+    const char* label = tab == 4 ? "Temp.1" : tab == 5 ? "Temp.2" : "Status";
+    EXPECT_EQ(screen.colored(TEST_UI_Entry(241)).w, static_cast<S32>(G_TRUETYPE_M_u32GetWidth(label, font)) + 26)
+        << tab;
   }
 }
 
