@@ -1,9 +1,10 @@
 // Task entries of the nav area that are not in this build yet.
 
+#include "core/gen/service_tables.h"
 #include "core/gen/task_entries.h"
 #include "pending/pending.h"
 
-void T_NAV_vMain(void) { PENDING_vTaskNotInThisBuild("T_NAV_vMain"); }
+void T_NAV_vMain(void) { PENDING_vTaskEmptiesMailbox("T_NAV_vMain", M_NAV, SEMA_MBOX_NAV); }
 
 // The navigation overlays are not in this build: no view is the bird's-eye view.
 #include "gfx/layer_id.h"
