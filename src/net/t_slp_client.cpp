@@ -1,6 +1,8 @@
 #include "net/t_slp_client.h"
 
 #include <arpa/inet.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -717,6 +719,7 @@ void T_SLP_CLIENT_vHandleMessage(GENERIC_MESSAGE* pMessage) {
 
 void T_SLP_CLIENT_vMain(void) {
   static const SEMA waitList[] = {SEMA_MBOX_SLPCLIENT, SEMA_SLPCLIENT_POLL, SEMA_TIMER_NETWORK_DOWN, 0};
+  log_me("[%d]%s: LWP ID %ld", __LINE__, "T_SLP_CLIENT_vMain", static_cast<long>(syscall(SYS_gettid)));
   if (!T_SLP_CLIENT_bStart()) return;
   for (;;) {
     SEMA sema = L_SEMA_WaitMultiple(waitList);
