@@ -336,4 +336,47 @@ TEST_F(SetupPanel, TemperatureTabLongLabel) {
   }
 }
 
+// A 16-bit language: texts are widened and split as 16-bit text; a long model text with its
+// space near the middle goes on two lines and widens its column to the wider line only.
+TEST_F(SetupPanel, SixteenBitLanguageDrawsAndSplits) {
+  TEST_UI_vLanguage(22);
+  T_ETHERNET_vAddNetSource("BOW", 60, 1, 0x10, 0x21, SONAR_SOURCE_2D, FALSE, FALSE, nullptr);
+  NETSOURCE_ITEM* e = T_ETHERNET_pList(0)->pHeadItem;
+  ASSERT_NE(e, nullptr);
+  std::strcpy(e->modelStr, "ABCDEFGHIJKL MNOPQRSTUVWX");
+  T_ETHERNET_pMenuCtrl()->activeTab = 0;
+  TestScreen screen;
+  T_ETHERNET_vDrawNetSourceMenu(&screen.bmp, nullptr);
+  const ETH_SETUP_LAYOUT l = T_ETHERNET_sSetupLayout();
+  const S32 row0 = 48 + 514 - 80 - 54;
+  // Two lines in the model column: text above and below the row's middle.
+  EXPECT_GT(count(screen, 35, l.s32X0 + 145, row0 + 5, l.s32X0 + l.as32Sonar[1] - 1, row0 + 18), 0u);
+  EXPECT_GT(count(screen, 35, l.s32X0 + 145, row0 + 30, l.s32X0 + l.as32Sonar[1] - 1, row0 + 50), 0u);
+  EXPECT_GT(l.as32Sonar[1], 276);
+  TEST_UI_vLanguage(0);
+}
+
+// In a 16-bit language the entries' display texts are 16-bit texts: 8-bit texts are widened
+// (they were copied as 16-bit text, reading past their ends).
+TEST_F(SetupPanel, DisplayTextsOfA16BitLanguage) {
+  TEST_UI_vLanguage(22);
+  T_ETHERNET_vAddNetSource("G", 60, 0, 1, 0x21, GPS_SOURCE, FALSE, FALSE, nullptr);
+  T_ETHERNET_vAddNetSource("T", 60, 0, 0, 0x21, TEMP_SOURCE, FALSE, FALSE, nullptr);
+  T_ETHERNET_vAddNetSource("S", 60, 0, 0, 0x21, SONAR_SOURCE_2D, FALSE, FALSE, nullptr);
+  struct Case {
+    U32 tab;
+    const char* col3;
+    const char* col4;
+  } cases[] = {{8, "Ext.", nullptr}, {4, "Transducer", nullptr}, {0, "Unknown", "None"}};
+  for (const Case& k : cases) {
+    NETSOURCE_ITEM* e = T_ETHERNET_pList(k.tab)->pHeadItem;
+    ASSERT_NE(e, nullptr) << k.tab;
+    EXPECT_TRUE(s_narrow16(e->col3Str) == std::u16string(k.col3, k.col3 + std::strlen(k.col3))) << k.tab;
+    if (k.col4 != nullptr) {
+      EXPECT_TRUE(s_narrow16(e->col4Str) == std::u16string(k.col4, k.col4 + std::strlen(k.col4))) << k.tab;
+    }
+  }
+  TEST_UI_vLanguage(0);
+}
+
 }  // namespace
