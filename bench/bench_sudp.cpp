@@ -4,7 +4,9 @@
 //   - putting a 70-packet series together in order, reordered and with a repeated part
 //     (messages per second);
 //   - one 70-packet series through a loopback socket and the receive loop beside a plain
-//     recv loop of the same datagrams.
+//     recv loop of the same datagrams;
+//   - the server of a source id over a 200-entry directory (the connection manager's look-up,
+//     nine a tick) beside a plain substring scan of the same entries.
 // Benchmarks report; they never fail.
 #include <benchmark/benchmark.h>
 
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -27,6 +30,9 @@
 #include "net/sudp_packet.h"
 #include "net/t_sudp_in.h"
 #include "net/t_sudp_out.h"
+#include "net/t_slp_client_connect.h"
+#include "core/u_service_directory.h"
+#include <string>
 
 namespace {
 
@@ -178,5 +184,47 @@ void BM_SeriesReferenceRecv(benchmark::State& state) {
   close(out);
 }
 BENCHMARK(BM_SeriesReferenceRecv);
+
+// A directory of 200 entries: 40 units, five services each.
+std::vector<std::string> s_entries(void) {
+  static const char* const services[5] = {"sonarChirpStream", "gpsStream", "temperatureStream", "navigation", "client"};
+  std::vector<std::string> out;
+  for (int unit = 0; unit < 40; unit++) {
+    for (const char* service : services) {
+      char entry[256];
+      std::snprintf(entry, sizeof entry,
+                    "(service=%s),(instance=base),(address=10.231.2.%d),(port=50560),(unitname=UNIT%d),"
+                    "(unitmodel=70),(m2=94),(macaddress=02:54:4c:00:00:%02x)",
+                    service, unit + 1, unit, unit + 1);
+      out.push_back(entry);
+    }
+  }
+  return out;
+}
+
+void BM_ServerFromMac200(benchmark::State& state) {
+  s_vInit();
+  ServiceDirectoryType* d = U_SERVICE_DIRECTORY_pNew();
+  for (const std::string& e : s_entries()) U_SERVICE_DIRECTORY_bAddElement(d, e.c_str());
+  U_SERVICE_DIRECTORY_bSetGobalServiceDirectory(d);
+  U32 address = 0, port = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(T_SLP_CLIENT_bGetServerFromMAC("(service=gpsStream)", 0x28, &address, &port));
+  }
+  U_SERVICE_DIRECTORY_bSetGobalServiceDirectory(nullptr);
+}
+BENCHMARK(BM_ServerFromMac200);
+
+void BM_ServerFromMacReferenceScan(benchmark::State& state) {
+  const std::vector<std::string> entries = s_entries();
+  for (auto _ : state) {
+    int found = 0;
+    for (const std::string& e : entries) {
+      found += e.find("(service=gpsStream)") != std::string::npos && e.find("(macaddress=02:54:4c:00:00:28)") != std::string::npos;
+    }
+    benchmark::DoNotOptimize(found);
+  }
+}
+BENCHMARK(BM_ServerFromMacReferenceScan);
 
 }  // namespace

@@ -9,8 +9,12 @@
 // byte each), the id (three bytes), an action byte (bit 0 greyed, bit 1 select the entry the
 // report made, bit 2 grey it again, bit 3 select by the user) and up to 64 bytes of name, which
 // for model 255 is the gateway's source text. The directory queries (server of a source id, unit
-// of an address, supported beams, radar master) run over the first installed directory. They go through the source lists; the lists are
-// emptied afterwards.
+// of an address, supported beams, radar master, transducer of a server) run over the first
+// installed directory, and so does the connection manager: nine selections of peers and of this
+// unit, a tick each, the consumers' reports of every kind, ticks past the retry times and the
+// peer warning (messages to the consumers and the receive task are disposed of). Afterwards the
+// installed entries run through the source lists from the directory (added, then removed) and
+// the source reports; the lists are emptied at the end.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,6 +33,8 @@
 #include "net/t_ethernet_sources.h"
 #include "net/t_slp_client.h"
 #include "net/t_slp_client_connect.h"
+#include "net/t_slp_client_lists.h"
+#include "net/t_sudp_in.h"
 #include <arpa/inet.h>
 #include "board/host/hostfs.h"
 #include <cstdlib>
@@ -82,7 +88,7 @@ void Drain(void) {
   for (MBOX box : {M_ALARM, M_VIEW}) {
     while (void* m = L_MBOX_Receive(box)) H_MEMORY_vDumpMail(m);
   }
-  for (MBOX box : {M_PING, M_WTEMP, M_NMEA}) {
+  for (MBOX box : {M_PING, M_WTEMP, M_NMEA, M_SUDPIN, M_NAV}) {
     while (void* m = L_MBOX_Receive(box)) H_MEMORY_vDumpMail(m);
   }
 }
@@ -105,6 +111,66 @@ void Queries(void) {
   Check(server[15] == '\0' && multicast[15] == '\0' && server[16] == '\0' && multicast[16] == '\0');
 }
 
+void Show(U32 eDialog, U32) { Check(eDialog >= 1 && eDialog <= 18); }
+void Dismiss(U32 eDialog) { Check(eDialog >= 10 && eDialog <= 18); }
+void Connected(FOURCHARID, U32) {}
+BOOLEAN Up(void) { return TRUE; }
+BOOLEAN NoLocal(U32) { return FALSE; }
+BOOLEAN NoTransducer(void) { return FALSE; }
+U32 Beams(void) { return 0x60F0; }
+const T_SLP_CONNECT_SEAMS s_connect = {Clock, Show, Dismiss, Connected, Up, NoLocal, NoTransducer};
+const T_SLP_LISTS_SEAMS s_lists = {nullptr, nullptr, Beams, Up, Up};
+
+constexpr const char* kSelections[9] = {"SN2D", "SNDI", "SNSI", "S360", "SNGP", "SNT1", "SNT2", "SNT3", "SNT4"};
+constexpr U32 kIds[9] = {0x21, 0x5710E1, 0x21, 0x22, 0x01000021, 0x21, 0x41000022, 0x80000021, 0xFFFFFFFF};
+
+FOURCHARID Item(const char* id) {
+  return static_cast<FOURCHARID>(static_cast<U8>(id[0])) | static_cast<FOURCHARID>(static_cast<U8>(id[1])) << 8 |
+         static_cast<FOURCHARID>(static_cast<U8>(id[2])) << 16 | static_cast<FOURCHARID>(static_cast<U8>(id[3])) << 24;
+}
+
+// The connection manager over the installed directory.
+void Connections(void) {
+  T_SLP_CLIENT_vResetConnections();
+  for (U32 m = 0; m < 9; m++) T_SLP_CLIENT_bManageNetworkConnection(m);
+  in_addr a{};
+  inet_pton(AF_INET, "10.231.2.3", &a);
+  for (U32 m = 0; m < 9; m++) {
+    NETWORK_SERVER_CONNECT_MESSAGE connect{};
+    connect.header.Cmd = CMD_ID_NETWORK_SERVER_CONNECT_MESSAGE;
+    connect.eService = m;
+    T_SLP_CLIENT_vHandleConnectionReport(&connect.header);
+    for (U32 reason = 0; reason <= 5; reason++) {
+      NETWORK_SERVER_CONNECTION_LOST_MESSAGE lost{};
+      lost.header.Cmd = CMD_ID_NETWORK_SERVER_CONNECTION_LOST_MESSAGE;
+      lost.u32SourceEnum = reason % 2 == 0 ? m + 10 : m + 1;
+      GMSG_vMakeSocketAddress(&lost.sServerAddress, a.s_addr, 50688);
+      lost.eConnectionLostReason = reason;
+      T_SLP_CLIENT_vHandleConnectionReport(&lost.header);
+    }
+    selectorServiceMapType e{};
+    Check(T_SLP_CLIENT_bSelectorEntry(m, &e) && e.eClientState <= CLIENT_STATE_REMOTE_TIMEOUT_REGISTER);
+  }
+  for (U32 step : {5001u, 60001u, 150000u}) {
+    s_now += step;
+    for (U32 m = 0; m < 9; m++) T_SLP_CLIENT_bManageNetworkConnection(m);
+  }
+  T_SLP_CLIENT_vCheckForPeersAndWarn();
+  for (const char* id : kSelections) T_SLP_CLIENT_bIsConnected(Item(id));
+  for (U32 index = 0; index < 4; index++) {
+    for (const char* filter : {"(service=sonarChirpStream)", "(service=sonar2DStream)"}) {
+      T_SLP_CLIENT_vRegisterForMulticast(Item(kSelections[index]), filter, 0x21, TRUE);
+    }
+  }
+  // Every group request that reached the receive task names a group it accepts.
+  while (void* m = L_MBOX_Receive(M_SUDPIN)) {
+    auto* r = static_cast<MSG_SUDP_IN_REGISTER*>(m);
+    U32 group = 0;
+    Check(T_SUDP_IN_bParseGroup(r->mcastAddress, &group));
+    H_MEMORY_vDumpMail(m);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -118,6 +184,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The lists save selections into the board folder: a folder of the fuzzer's own.
   static char board[] = "/tmp/fuzz_net_boardXXXXXX";
   if (mkdtemp(board) != nullptr) setenv("TOLVIN_BOARD", board, 1);
+  for (U32 m = 0; m < 9; m++) H_DATABASE_bUpdateValueU32(Item(kSelections[m]), kIds[m], P_NORMAL);
+  for (const char* id : {"SGPP", "YST2", "IMSS"}) H_DATABASE_bUpdateValueU32(Item(id), 26, P_NORMAL);
+  for (const char* id : {"SCHC", "SCIC", "SCJC", "YCFE", "YCIE", "YCJE"}) {
+    H_DATABASE_bUpdateValueBoolean(Item(id), FALSE, P_NORMAL);
+  }
+  T_SLP_CLIENT_vSetConnectSeams(&s_connect);
+  T_SLP_CLIENT_vSetListsSeams(&s_lists);
   HOSTFS_vInit();
   T_ETHERNET_vInitTabTable();
   s_seams.H_TICK_u32ReadFreeRunningTimerInMilliSeconds = Clock;
@@ -149,6 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Install(entries, 1);
   T_SLP_CLIENT_vUpdateClients();
   Queries();
+  Connections();
   std::string dump = NET_CTL_sDumpText();
   Check(dump.rfind("own ", 0) == 0);
   Install(entries, 2);
@@ -158,7 +232,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Drain();
   U_SERVICE_DIRECTORY_bSetGobalServiceDirectory(nullptr);
   Check(PoolsFree() == before);
-  // Source reports; the data-store items they create stay, so the pools are not compared.
+  // The lists from the directory, added and then removed (entries stay, greyed), and the
+  // transducer of a server; the data-store items they create stay, so the pools are not
+  // compared from here on.
+  {
+    ServiceDirectoryType* d = U_SERVICE_DIRECTORY_pNew();
+    for (const std::string& entry : entries) U_SERVICE_DIRECTORY_bAddElement(d, entry.c_str());
+    T_SLP_CLIENT_vUpdateMenus(d, TRUE);
+    T_SLP_CLIENT_vUpdateMenus(d, FALSE);
+    U_SERVICE_DIRECTORY_bSetGobalServiceDirectory(d);
+    in_addr a{};
+    inet_pton(AF_INET, "10.231.2.3", &a);
+    for (U32 index = 0; index < 4; index++) T_SLP_CLIENT_u32GetTransducerFromServerIP(a.s_addr, 50688, index);
+    U_SERVICE_DIRECTORY_bSetGobalServiceDirectory(nullptr);
+    Drain();
+  }
+  // Source reports.
   for (const std::string& line : reports) Report(line);
   dump = NET_CTL_sDumpText();
   for (U32 tab = 0; tab < ETH_LIST_TABS; tab++) Check(T_ETHERNET_pList(tab)->numMenuItems <= ETH_LIST_LIMIT);

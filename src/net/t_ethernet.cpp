@@ -23,6 +23,7 @@
 #include "net/t_ethernet_menu.h"
 #include "net/t_ethernet_seams.h"
 #include "net/t_ethernet_sources.h"
+#include "net/t_ethernet_setup_menu.h"
 #include "net/t_net_services.h"
 #include "net/t_startup_edit.h"
 #include "ui/u_wstring.h"

@@ -13,6 +13,7 @@
 #include "net/t_ethernet.h"
 #include "net/t_ethernet_menu.h"
 #include "net/t_ethernet_seams.h"
+#include "net/t_ethernet_setup_menu.h"
 #include "net/t_net_services.h"
 #include "ui/u_dialog.h"
 #include "ui/u_wstring.h"

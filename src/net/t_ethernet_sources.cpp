@@ -19,6 +19,7 @@
 #include "core/t_startup.h"
 #include "net/t_ethernet.h"
 #include "net/t_ethernet_menu.h"
+#include "net/t_ethernet_setup_menu.h"
 #include "net/t_net_services.h"
 #include "net/t_slp_client.h"
 #include "ui/u_wstring.h"
@@ -115,15 +116,25 @@ void s_vWithdrawDialog(U32 tab) {
   if (tab < ETH_LIST_TABS) T_ETHERNET_vDismissDialogByMessage(lostType[tab]);
 }
 
+// A display text of a table cell (62 bytes) in the language's form: a language table's entry
+// (some tables hold 8-bit text in every language: the 16-bit test decides), else an 8-bit
+// text, widened while a 16-bit language is in use (copying 8-bit text as 16-bit text would
+// read past its end).
+void s_vPutText(char* dest, const char* const* table, const char* plain) {
+  const int lang = nCurrentLanguage();
+  const char* text = table != nullptr ? (table[lang] != nullptr ? table[lang] : table[0]) : nullptr;
+  if (text != nullptr) {
+    U_WSTRING_vAscii2Unicode(dest, text, 60, FALSE);
+  } else if (U_WSTRING_bIsUnicodeLanguage()) {
+    U_WSTRING_vWidenNarrowText(dest, plain != nullptr ? plain : "", 60);
+  } else {
+    std::strncpy(dest, plain != nullptr ? plain : "", 61);
+  }
+  dest[60] = dest[61] = '\0';
+}
+
 void s_vDisplayStrings(NETSOURCE_ITEM* e) {
-  int lang = nCurrentLanguage();
-  auto put = [lang](char* dest, const char* const* table, const char* plain) {
-    const char* text = plain;
-    if (table != nullptr) text = table[lang] != nullptr ? table[lang] : table[0];
-    if (text == nullptr) text = "";
-    U_WSTRING_vw_strncpy(dest, text, 61, FALSE);
-    dest[61] = '\0';
-  };
+  auto put = [](char* dest, const char* const* table, const char* plain) { s_vPutText(dest, table, plain); };
   std::memset(e->col3Str, 0, sizeof e->col3Str);
   std::memset(e->col4Str, 0, sizeof e->col4Str);
   switch (e->eType) {
@@ -419,10 +430,8 @@ NETSOURCE_ITEM* T_ETHERNET_pCreateNMEA2kGPSSource(U32 eKind, const char* pcText,
   size_t modelLength = static_cast<size_t>(second - first - 1);
   std::memcpy(e->modelStr, first + 1, modelLength < 15 ? modelLength : 15);
   s_vCopy(e->sourceName, 16, second + 1);
-  U_WSTRING_vw_strncpy(e->col3Str, "NMEA2K", 61, FALSE);
-  const char* const* fix = T_NMEA_pFixTypeFromEnum(1);
-  const char* fixText = fix != nullptr && fix[nCurrentLanguage()] != nullptr ? fix[nCurrentLanguage()] : "Fix";
-  U_WSTRING_vw_strncpy(e->col4Str, fixText, 61, FALSE);
+  s_vPutText(e->col3Str, nullptr, "NMEA2K");
+  s_vPutText(e->col4Str, T_NMEA_pFixTypeFromEnum(1), "Fix");
   std::memcpy(e->nmea2kSourceInfo, pcText, 64);
   e->eModel = ETH_MODEL_GATEWAY;
   e->eCol3Val = ETH_MODEL_GATEWAY;
@@ -1021,11 +1030,9 @@ void T_ETHERNET_vUpdateDisplayStrings(void) {
       if (e->eModel == ETH_MODEL_GATEWAY) {
         std::memset(e->col3Str, 0, sizeof e->col3Str);
         std::memset(e->col4Str, 0, sizeof e->col4Str);
-        U_WSTRING_vw_strncpy(e->col3Str, e->eCol3Val == 1 ? "Int." : "Ext.", 61, FALSE);
-        const char* const* fix = T_NMEA_pFixTypeFromEnum(e->eCol4Val);
-        const char* text = fix != nullptr && fix[nCurrentLanguage()] != nullptr ? fix[nCurrentLanguage()]
-                                                                               : (e->eCol4Val == 0 ? "No Fix" : e->eCol4Val == 1 ? "Fix" : "Enhanced");
-        U_WSTRING_vw_strncpy(e->col4Str, text, 61, FALSE);
+        s_vPutText(e->col3Str, nullptr, e->eCol3Val == 1 ? "Int." : "Ext.");
+        s_vPutText(e->col4Str, T_NMEA_pFixTypeFromEnum(e->eCol4Val),
+                   e->eCol4Val == 0 ? "No Fix" : e->eCol4Val == 1 ? "Fix" : "Enhanced");
       } else {
         s_vDisplayStrings(e);
       }

@@ -1,8 +1,6 @@
 // What the networking tasks use of their neighbours, under their final names and signatures:
 // the ping task and the transducer table (sonar), the temperature and NMEA tasks
-// (instruments), the NMEA 2000 gateway (n2k), and the parts of networking itself that are not
-// in this build (the source lists, the source setup menu, the connection manager and the
-// directory's source updates). Until an area lands its functions live in
+// (instruments), the NMEA 2000 gateway (n2k). Until an area lands its functions live in
 // src/pending/<area>.cpp.
 #pragma once
 
@@ -25,6 +23,9 @@ void T_N_PING_vSwitchToNetworkSonar(U32 u32Kind, U32 u32Transducer, U32 u32Uniqu
 // Re-reads "YST2" and switches the composite down-looking imaging mode.
 void T_N_HISTORY_vSetCompositeDIMode(void);
 
+// Refreshes the CHIRP configuration menu after a peer's transducer was looked up.
+void S_TRANSDUCER_vUpdateChirpConfigMenu(void);
+
 // ---- Instruments
 
 // SENSOR_TRANSDUCER 0, SENSOR_PADDLEWHEEL 1.
@@ -35,6 +36,9 @@ BOOLEAN T_TEMP_bIsSensorPresent(int nSensor);
 // The next / previous character of a language's name alphabet.
 char T_NAV_cNextCharInAlphabet(U32 u32Language, char c);
 char T_NAV_cPrevCharInAlphabet(U32 u32Language, char c);
+
+// Switches the 360 sonar displays on (TRUE) or off (FALSE).
+void T_NAV_vEnableSonar360Displays(BOOLEAN bEnable);
 
 // ---- NMEA 2000 gateway
 
@@ -47,17 +51,3 @@ constexpr U32 NMEA0183_GPS_DEVICE = 0;
 constexpr U32 EXTERNAL_NMEA0183_DEVICE = 0;
 void U_NMEA_Adaptor_vRegisterToNMEA2kView(U32 u32Device, U32 u32SourceType);
 void U_NMEA_Adaptor_vUnregisterToNMEA2kView(U32 u32Device);
-
-// ---- Networking parts not in this build
-
-// The network source setup menu.
-void T_ETHERNET_vNetworkSourceSetup(void);
-void T_ETHERNET_vUpdateNetworkSourceTabs(U32 eKind);
-// Connections of the selectable sources.
-void T_SLP_CLIENT_vReinitializeSelectorServiceMap(void);
-BOOLEAN T_SLP_CLIENT_bManageNetworkConnection(U32 u32MapIndex);
-void T_SLP_CLIENT_vCheckForPeersAndWarn(void);
-BOOLEAN T_SLP_CLIENT_bIsRadarMaster(void);
-// Source lists from the directory.
-void T_SLP_CLIENT_vUpdateMenus(ServiceDirectoryType* pDirectory, BOOLEAN bAdded);
-void T_SLP_CLIENT_vUpdateNavigationSharing(ServiceDirectoryType* pDirectory, BOOLEAN bJoin);

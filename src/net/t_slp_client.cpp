@@ -1,6 +1,8 @@
 #include "net/t_slp_client.h"
 
 #include <arpa/inet.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,8 @@
 #include "net/t_ethernet.h"
 #include "net/t_ethernet_sources.h"
 #include "net/t_net_services.h"
+#include "net/t_slp_client_connect.h"
+#include "net/t_slp_client_lists.h"
 #include "net/t_startup_edit.h"
 
 const char* const serviceNames[SERVICE_TYPE_COUNT] = {
@@ -464,6 +468,7 @@ U32 T_SLP_CLIENT_u32GetDeviceModelNameEnum(void) { return eModelNetworkName; }
 void T_SLP_CLIENT_vClientAttributes(char* pcOut, U32 u32Size) { s_vHead(pcOut, u32Size, TRUE, ""); }
 
 BOOLEAN T_SLP_CLIENT_bNetworkIsUp(void) { return networkIsUp; }
+BOOLEAN T_SLP_CLIENT_bNavigationSharingEnabled(void) { return s_bNavigationSharingEnabled; }
 BOOLEAN T_SLP_CLIENT_bServicesRegistered(void) { return servicesRegistered; }
 const CLIENT_MONITOR_TYPE* T_SLP_CLIENT_pClientMonitor(void) { return s_aClientMonitorList; }
 BOOLEAN T_SLP_CLIENT_bLocalSourceIsAvailable(U32 u32Index) {
@@ -696,6 +701,11 @@ void T_SLP_CLIENT_vHandleMessage(GENERIC_MESSAGE* pMessage) {
       case CMD_ID_NEW_DATA:
         s_vHandleNewData(reinterpret_cast<MESSAGE_NEW_DATA*>(pMessage));
         break;
+      case CMD_ID_NETWORK_SERVER_CONNECT_MESSAGE:
+      case CMD_ID_NETWORK_SERVER_CONNECTION_LOST_MESSAGE:
+      case CMD_ID_NETWORK_SERVER_CONNECTION_SUCCESS_MESSAGE:
+        T_SLP_CLIENT_vHandleConnectionReport(pMessage);
+        break;
       case CMD_ID_RESET_POS:
         T_SLP_CLIENT_vReinitializeSelectorServiceMap();
         U_SERVICE_DIRECTORY_bSetGobalServiceDirectory(nullptr);
@@ -709,6 +719,7 @@ void T_SLP_CLIENT_vHandleMessage(GENERIC_MESSAGE* pMessage) {
 
 void T_SLP_CLIENT_vMain(void) {
   static const SEMA waitList[] = {SEMA_MBOX_SLPCLIENT, SEMA_SLPCLIENT_POLL, SEMA_TIMER_NETWORK_DOWN, 0};
+  log_me("[%d]%s: LWP ID %ld", __LINE__, "T_SLP_CLIENT_vMain", static_cast<long>(syscall(SYS_gettid)));
   if (!T_SLP_CLIENT_bStart()) return;
   for (;;) {
     SEMA sema = L_SEMA_WaitMultiple(waitList);

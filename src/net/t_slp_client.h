@@ -79,6 +79,7 @@ void T_SLP_CLIENT_vClientAttributes(char* pcOut, U32 u32Size);
 
 // State for the host view and tests.
 BOOLEAN T_SLP_CLIENT_bNetworkIsUp(void);
+BOOLEAN T_SLP_CLIENT_bNavigationSharingEnabled(void);
 BOOLEAN T_SLP_CLIENT_bServicesRegistered(void);
 const CLIENT_MONITOR_TYPE* T_SLP_CLIENT_pClientMonitor(void);
 // The local-availability flags of the nine selectable sources (2D, DI, SI, 360, GPS, T1-T4).

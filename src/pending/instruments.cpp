@@ -55,7 +55,7 @@ void T_TEMP_vMain(void) {
   U32 u32Alarm = 0;
   while (!H_DATABASE_bFetchU32(FCID("TALR"), &u32Alarm, nullptr, nullptr)) L_CLOCK_Sleep(10);
   L_SEMA_Signal(SEMA_TEMP_INIT);
-  for (;;) L_CLOCK_Sleep(3600 * 1000);
+  PENDING_vTaskEmptiesMailbox("T_TEMP_vMain", M_WTEMP, SEMA_MBOX_WTEMP);
 }
 BOOLEAN T_TEMP_bIsSensorPresent(int) {
   PENDING_NOT_IN_THIS_BUILD("T_TEMP_bIsSensorPresent");

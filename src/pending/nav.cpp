@@ -1,9 +1,10 @@
 // Task entries of the nav area that are not in this build yet.
 
+#include "core/gen/service_tables.h"
 #include "core/gen/task_entries.h"
 #include "pending/pending.h"
 
-void T_NAV_vMain(void) { PENDING_vTaskNotInThisBuild("T_NAV_vMain"); }
+void T_NAV_vMain(void) { PENDING_vTaskEmptiesMailbox("T_NAV_vMain", M_NAV, SEMA_MBOX_NAV); }
 
 // The navigation overlays are not in this build: no view is the bird's-eye view.
 #include "gfx/layer_id.h"
@@ -188,3 +189,6 @@ char T_NAV_cPrevCharInAlphabet(U32, char c) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_cPrevCharInAlphabet");
   return c;
 }
+
+// The 360 sonar displays: nothing to switch.
+void T_NAV_vEnableSonar360Displays(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vEnableSonar360Displays"); }

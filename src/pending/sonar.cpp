@@ -1,5 +1,6 @@
 // Task entries of the sonar area that are not in this build yet.
 
+#include "core/gen/service_tables.h"
 #include "core/gen/task_entries.h"
 #include "gfx/t_view_services.h"
 #include "pending/pending.h"
@@ -10,7 +11,9 @@ void T_3D_HISTORY_RENDER_vMain(void) { PENDING_vTaskNotInThisBuild("T_3D_HISTORY
 void T_READ_RECORD_PINGDATA_vMain(void) { PENDING_vTaskNotInThisBuild("T_READ_RECORD_PINGDATA_vMain"); }
 void T_MSSCONTROL_vMain(void) { PENDING_vTaskNotInThisBuild("T_MSSCONTROL_vMain"); }
 void T_MSSBCAST_vMain(void) { PENDING_vTaskNotInThisBuild("T_MSSBCAST_vMain"); }
-void T_NET_PING_RECEIVE_vMain(void) { PENDING_vTaskNotInThisBuild("T_NET_PING_RECEIVE_vMain"); }
+void T_NET_PING_RECEIVE_vMain(void) {
+  PENDING_vTaskEmptiesMailbox("T_NET_PING_RECEIVE_vMain", M_NETPING, SEMA_MBOX_NETPING_RECEIVE);
+}
 
 // The sonar history's lower display range: none yet (a command's set depth is then 0 ft).
 #include "sonar/s_coproc.h"
@@ -251,3 +254,6 @@ void S_ZADIZA_vDuplicateFishTargetListInHistory(FISH_TARGET_HISTORY*) {
 void S_ZADIZA_vCheckAlarm(FISH_TARGET_HISTORY*, U32) { PENDING_NOT_IN_THIS_BUILD("S_ZADIZA_vCheckAlarm"); }
 void T_N_PROCESS_vUpdateDepthInDatabase(float) { PENDING_NOT_IN_THIS_BUILD("T_N_PROCESS_vUpdateDepthInDatabase"); }
 void T_MMC_vSetEndFillDone(void) { PENDING_NOT_IN_THIS_BUILD("T_MMC_vSetEndFillDone"); }
+
+// The CHIRP configuration menu: nothing to refresh.
+void S_TRANSDUCER_vUpdateChirpConfigMenu(void) { PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vUpdateChirpConfigMenu"); }

@@ -22,6 +22,9 @@
 #include "net/t_ethernet.h"
 #include "net/t_ethernet_sources.h"
 #include "net/t_slp_client.h"
+#include "net/t_slp_client_connect.h"
+#include "net/t_slp_client_lists.h"
+#include "net/t_sudp_in.h"
 #include "support/fuzz_seeds.h"
 #include "support/log_capture.h"
 #include "support/service_fixture.h"
@@ -128,6 +131,19 @@ TEST(NetLink, MessagesAreReadWithinTheBytesReceived) {
   EXPECT_EQ(s_parse(two, &running, two.size() - 1), std::vector<U32>{11});
 }
 
+// The tab row and the nine connections of a unit with no sources and no selection.
+const std::string kNoConnections =
+    "tabs 9\n"
+    "conn 0 SN2D 0 ffffffff 0\n"
+    "conn 1 SNDI 0 ffffffff 0\n"
+    "conn 2 SNSI 0 ffffffff 0\n"
+    "conn 3 S360 0 ffffffff 0\n"
+    "conn 4 SNGP 0 ffffffff 0\n"
+    "conn 5 SNT1 0 ffffffff 0\n"
+    "conn 6 SNT2 0 ffffffff 64\n"
+    "conn 7 SNT3 0 ffffffff 128\n"
+    "conn 8 SNT4 0 ffffffff 192\n";
+
 class NetVerb : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -193,7 +209,7 @@ TEST_F(NetVerb, DumpListsOwnStateServicesAndPeers) {
                          "service " + aux + "\n" +
                          "service " + bare + "\n" +
                          "peer 02:54:4c:00:00:02 10.231.1.2 BOW\n"
-                         "peer - - -\n";
+                         "peer - - -\n" + kNoConnections;
   EXPECT_EQ(NET_CTL_sDumpText(), expected);
   char dir[] = "/tmp/net_dumpXXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
@@ -218,7 +234,7 @@ TEST_F(NetVerb, DumpListsOwnStateServicesAndPeers) {
 
 TEST_F(NetVerb, DumpWithoutAddressOrItems) {
   setenv("TOLVIN_NETIF", "no-such-if0", 1);
-  EXPECT_EQ(NET_CTL_sDumpText(), "own - 02:54:4c:00:00:00 - - \n");
+  EXPECT_EQ(NET_CTL_sDumpText(), "own - 02:54:4c:00:00:00 - - \n" + kNoConnections);
   setenv("TOLVIN_NETIF", "lo", 1);
 }
 
@@ -278,12 +294,93 @@ TEST_F(NetVerb, DumpListsTheSourcesInTabAndListOrder) {
   ASSERT_TRUE(T_ETHERNET_bSelectNetSource(0, T_ETHERNET_pList(0)->pHeadItem->pNextItem, FALSE));
   std::string dump = NET_CTL_sDumpText();
   size_t at = dump.find("source ");
+  size_t end = dump.find("conn ");
   ASSERT_NE(at, std::string::npos) << dump;
-  EXPECT_EQ(dump.substr(at),
+  ASSERT_NE(end, std::string::npos) << dump;
+  // The sources, then the tab row: the 2D and GPS tabs hold entries.
+  EXPECT_EQ(dump.substr(at, end - at),
             "source 0 00000af7 g- 26 48 102 AFT\n"
             "source 0 00000b0b as 20 1 94 BOW\n"
-            "source 8 01000b0b a- 1 2 94 BOW\n");
+            "source 8 01000b0b a- 1 2 94 BOW\n"
+            "tabs 9 0 8\n");
   T_ETHERNET_vRemoveAllNetSources();
+}
+
+}  // namespace
+
+namespace {
+
+// A peer's GPS and temperature streams through the lists from the directory into the dump:
+// the temperature fills the four temperature tabs (ids with the tab in bits 30-31), the GPS
+// base and aux their tab with the fix indicator (equal names: the larger type first); when the peer withdraws the temperature the
+// next cycle greys the four entries and the tabs stay.
+TEST_F(NetVerb, PeerStreamsInTheSourceLines) {
+  H_DATABASE_bUpdateValueU32(FCID("SMAC"), 0x12, P_NORMAL);
+  T_ETHERNET_vInitTabTable();
+  const std::string unit = "(address=10.231.2.3),(unitname=AFT),(unitmodel=70),(m2=88),(macaddress=02:54:4c:00:00:21)";
+  const std::string temperature = "(service=temperatureStream),(instance=base),(port=50624)," + unit + ",(source=0)";
+  const std::vector<std::string> entries = {
+      "(service=gpsStream),(instance=base),(port=50560)," + unit + ",(type=0),(fix=5)",
+      "(service=gpsStream),(instance=aux),(port=50560)," + unit + ",(type=1),(fix=4)",
+      temperature,
+  };
+  ServiceDirectoryType* d = U_SERVICE_DIRECTORY_pNew();
+  for (const std::string& e : entries) U_SERVICE_DIRECTORY_bAddElement(d, e.c_str());
+  T_SLP_CLIENT_vUpdateMenus(d, TRUE);
+  U_SERVICE_DIRECTORY_vFree(d);
+  auto sources = [] {
+    std::string dump = NET_CTL_sDumpText();
+    size_t at = dump.find("source ");
+    size_t end = dump.find("conn ");
+    return at == std::string::npos || end == std::string::npos ? dump : dump.substr(at, end - at);
+  };
+  EXPECT_EQ(sources(),
+            "source 4 00000021 a- 0 0 88 AFT\n"
+            "source 5 40000021 a- 0 0 88 AFT\n"
+            "source 6 80000021 a- 0 0 88 AFT\n"
+            "source 7 c0000021 a- 0 0 88 AFT\n"
+            "source 8 01000021 a- 1 2 88 AFT\n"
+            "source 8 00000021 a- 0 1 88 AFT\n"
+            "tabs 9 4 8\n");
+  ServiceDirectoryType* removed = U_SERVICE_DIRECTORY_pNew();
+  U_SERVICE_DIRECTORY_bAddElement(removed, temperature.c_str());
+  T_SLP_CLIENT_vUpdateMenus(removed, FALSE);
+  U_SERVICE_DIRECTORY_vFree(removed);
+  EXPECT_EQ(sources(),
+            "source 4 00000021 g- 0 0 88 AFT\n"
+            "source 5 40000021 g- 0 0 88 AFT\n"
+            "source 6 80000021 g- 0 0 88 AFT\n"
+            "source 7 c0000021 g- 0 0 88 AFT\n"
+            "source 8 01000021 a- 1 2 88 AFT\n"
+            "source 8 00000021 a- 0 1 88 AFT\n"
+            "tabs 9 4 8\n");
+  T_ETHERNET_vRemoveAllNetSources();
+}
+
+// A selected peer's 2D stream: the connection line shows the registration and the request to
+// join the stream's group goes to the receive task.
+TEST_F(NetVerb, ConnectionLineOfASelectedPeer) {
+  H_DATABASE_bUpdateValueU32(FCID("SMAC"), 0x12, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID("SN2D"), 0x21, P_NORMAL);
+  ServiceDirectoryType* d = U_SERVICE_DIRECTORY_pNew();
+  U_SERVICE_DIRECTORY_bAddElement(d, "(service=sonarChirpStream),(instance=base),(address=10.231.2.3),(port=50688),"
+                                     "(macaddress=02:54:4c:00:00:21),(multicastaddress=239.5.2.3)");
+  U_SERVICE_DIRECTORY_bSetGobalServiceDirectory(d);
+  T_SLP_CLIENT_vResetConnections();
+  while (void* m = L_MBOX_Receive(M_PING)) H_MEMORY_vDumpMail(m);
+  while (void* m = L_MBOX_Receive(M_SUDPIN)) H_MEMORY_vDumpMail(m);
+  T_SLP_CLIENT_bManageNetworkConnection(0);
+  const std::string dump = NET_CTL_sDumpText();
+  EXPECT_NE(dump.find("\nconn 0 SN2D 3 00000021 0\n"), std::string::npos) << dump;
+  U32 joins = 0;
+  while (void* m = L_MBOX_Receive(M_SUDPIN)) {
+    joins += static_cast<MSG_SUDP_IN_REGISTER*>(m)->doRegister;
+    H_MEMORY_vDumpMail(m);
+  }
+  EXPECT_EQ(joins, 1u);
+  while (void* m = L_MBOX_Receive(M_PING)) H_MEMORY_vDumpMail(m);
+  H_DATABASE_bUpdateValueU32(FCID("SN2D"), 0xFFFFFFFF, P_NORMAL);
+  T_SLP_CLIENT_vResetConnections();
 }
 
 }  // namespace

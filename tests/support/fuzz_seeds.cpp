@@ -509,6 +509,28 @@ std::vector<FuzzSeed> s_netDirectorySeeds(void) {
                     "(service=client),(instance=base),(address=300.1.2.3),(port=-1),(macaddress=zz:zz)\n"
                     "(service=client),(instance=base),(address=10.231.1.8),(unitname=" + std::string(600, 'N') + ")\n"
                     "(service=client),(instance=base),(address=10.231\n\n(service=client),(instance=base),(address="},
+      {"peer-streams", [] {
+         const std::string unit = "(address=10.231.2.3),(unitname=AFT),(unitmodel=70),(m2=88),(macaddress=02:54:4c:00:00:21)";
+         return "(service=sonarChirpStream),(instance=base),(port=50688)," + unit +
+                ",(transducer=10),(transducer-beams=24592),(multicastaddress=239.5.2.3)\n"
+                "(service=sonar2DStream),(instance=base),(port=50688)," + unit + ",(transducer=1),(transducer-beams=16)\n"
+                "(service=sonarDIChirpStream),(instance=base),(port=50688)," + unit +
+                ",(transducer=26),(transducer-beams=8208),(multicastaddress=239.6.2.3)\n"
+                "(service=sonarSIChirpStream),(instance=base),(port=50688)," + unit +
+                ",(transducer=16),(transducer-beams=16),(multicastaddress=239.7.2.3)\n"
+                "(service=sonarSIStream),(instance=base),(port=50688)," + unit +
+                ",(transducer=12),(transducer-beams=16),(multicastaddress=239.5.1.2x)\n"
+                "(service=sonar360Stream),(instance=base),(port=50688)," + unit +
+                ",(transducer=20),(transducer-beams=16),(multicastaddress=239.255.255.2555)\n"
+                "(service=gpsStream),(instance=base),(port=50560)," + unit + ",(type=0),(fix=5)\n"
+                "(service=gpsStream),(instance=aux),(port=50560)," + unit + ",(type=1),(fix=4)\n"
+                "(service=temperatureStream),(instance=base),(port=50624)," + unit + ",(source=0)\n"
+                "(service=temperatureStream),(instance=aux),(port=50624)," + unit + ",(source=4294967296)\n"
+                "(service=navigation),(instance=base),(port=50816)," + unit + "\n"
+                "(service=radarMaster),(instance=base),(multicastaddress=239.7.2.3),(unitState=Normal)," + unit + "\n"
+                "(service=sonarChirpStream),(instance=base),(port=50688),(address=10.231.2.4),(unitmodel=24),"
+                "(macaddress=02:54:4c:00:00:22),(transducer=1),(transducer-beams=16),(multicastaddress=10.0.0.1)\n";
+       }()},
       {"many-peers", [] {
          std::string all;
          for (int i = 1; i <= 12; i++) {

@@ -14,6 +14,7 @@
 #include "core/u_service_directory.h"
 #include "net/t_ethernet.h"
 #include "net/t_ethernet_sources.h"
+#include "net/t_slp_client_connect.h"
 #include "net/t_startup_edit.h"
 #include "net/t_sudp_in.h"
 
@@ -96,6 +97,26 @@ std::string NET_CTL_sDumpText(void) {
   out += peers;
   // The lists under their own lock, after the directory's.
   T_ETHERNET_vForEachSource(s_vSourceLine, &out);
+  // The tab row of the source setup panel: the status tab, then the active tabs 0-8.
+  {
+    std::string tabs = "tabs 9";
+    for (U32 tab = 0; tab < ETH_LIST_TABS; tab++) {
+      const ETH_TAB_MENU_CTRL* t = T_ETHERNET_pTab(tab);
+      if (t != nullptr && t->bActive) tabs += " " + std::to_string(tab);
+    }
+    out += tabs + "\n";
+  }
+  // The connections of the nine selectable sources.
+  for (U32 m = 0; m < SLP_SELECTOR_COUNT; m++) {
+    selectorServiceMapType e{};
+    if (!T_SLP_CLIENT_bSelectorEntry(m, &e)) continue;
+    char item[5] = {static_cast<char>(e.u32Fcid & 0xFF), static_cast<char>(e.u32Fcid >> 8 & 0xFF),
+                    static_cast<char>(e.u32Fcid >> 16 & 0xFF), static_cast<char>(e.u32Fcid >> 24 & 0xFF), '\0'};
+    char line[96];
+    std::snprintf(line, sizeof line, "conn %u %s %u %08x %u\n", m, item, static_cast<unsigned>(e.eClientState),
+                  e.u32ServerMac, e.u32UserData);
+    out += line;
+  }
   // The open receive slots of the stream task.
   sudpReceiverContextType aSlots[SUDP_SLOT_COUNT];
   T_SUDP_IN_vSnapshot(aSlots);
