@@ -579,6 +579,8 @@ BOOLEAN T_CHART_bBackgroundRender(U32 nChartScale, CHART_TYPE eChartType) {
             L_MUTEX_LockWait(RES_CHART_IMAGES);
             pImage->bRenderComplete = TRUE;
             pImage->s32SfsSequenceNo = 0;
+            // A finished image is findable even when the renderer's progress step did not run.
+            if (pImage->nChartScale == CHART_IMAGE_NO_SCALE) pImage->nChartScale = nScale;
             L_MUTEX_Unlock(RES_CHART_IMAGES);
             bComplete = TRUE;
             s_vImageNews();
