@@ -298,7 +298,13 @@ void s_vHandleItem(const MESSAGE_NEW_DATA* pData, BOOLEAN bInRender) {
              static_cast<int>(s_eSlotType[1]));
       s_vReloadFromMail(bInRender);
       break;
-    case FCID("IBMU"): case FCID("CSD0"): case FCID("CSD1"): case FCID("CLMB"): case FCID("CLMO"): case FCID("CLRO"):
+    case FCID("IBMU"):
+      // 1 (question shown) and 2 (update running) hold the background render; 0 and 3 (update
+      // done) let it go on. The update itself belongs to the chart material steps.
+      s_bUpdatingBaseMap.store(u32 != 0 && u32 != 3);
+      if (u32 == 2) seams.T_CHART_vHandleChartMaterialItem(id, u32, bInRender);
+      break;
+    case FCID("CSD0"): case FCID("CSD1"): case FCID("CLMB"): case FCID("CLMO"): case FCID("CLRO"):
       // Card changes and layer choices may reload the charts: never under a render in progress.
       if (bInRender) s_bAbortDetailedRender.store(true);
       if (bInRender) {
