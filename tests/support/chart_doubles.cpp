@@ -1,6 +1,7 @@
 // Recording doubles of the chart task's neighbours.
 #include "support/chart_doubles.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -97,9 +98,13 @@ ERRORCODE Fast(MAPCONTEXT2*, NAV_VIEW_INFO*, BOOLEAN) {
   D().nFast++;
   return D().eFast;
 }
-BOOLEAN Placement(NAV_VIEW_INFO*, S32, S32, BOOLEAN* pbOverzoom, BOOLEAN* pbCovered, BOOLEAN* pbComplete, BOOLEAN,
+// A placed image brings its pixels per metre: those of the pane's scale.
+BOOLEAN Placement(NAV_VIEW_INFO* pNVI, S32, S32, BOOLEAN* pbOverzoom, BOOLEAN* pbCovered, BOOLEAN* pbComplete, BOOLEAN,
                   BOOLEAN) {
   D().nPlacements++;
+  if (D().bImagePlaced && pNVI != nullptr && pNVI->nChartScale >= 1 && pNVI->nChartScale <= 32) {
+    pNVI->nPixelsPerMMM = static_cast<S32>(std::min<S64>(S64{1} << (32 - pNVI->nChartScale), INT32_MAX));
+  }
   *pbOverzoom = D().bOverzoom;
   *pbCovered = D().bCovered;
   *pbComplete = D().bComplete;
