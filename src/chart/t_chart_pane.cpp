@@ -159,7 +159,9 @@ void T_CHART_vDrawUpperRightStrings(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWin
     const S32 bottom = top - k * h;
     POINT box{right - textWidth - 4, bottom};
     G_BOX_vDrawFilled(pBitmap, s_colorEntry(TEXT_BOX_ENTRY), &box, static_cast<U32>(textWidth + 8), static_cast<U32>(h));
-    POINT anchor{right - textWidth, bottom + 4};
+    // Our faces reach higher above the baseline than the unit's: a first line right under the
+    // screen's top keeps its tallest glyphs on the screen.
+    POINT anchor{right - textWidth, std::min<S32>(bottom + 4, pBitmap->pixels_high - 3 - static_cast<S32>(pFont->u32Height))};
     G_STRING_vPut(pBitmap, s_colorEntry(TEXT_ENTRY), &anchor, pFont, pText);
   }
 }
