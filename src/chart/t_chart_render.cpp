@@ -507,10 +507,12 @@ BOOLEAN T_CHART_bBackgroundRender(U32 nChartScale, CHART_TYPE eChartType) {
       } else if (pOverlayOnly != nullptr && pBaseOnly != nullptr) {
         // Both halves exist: blend them into the taken image.
         T_CHART_vLockChartDataShared();
-        T_CHART_bIsChartImageSuitable(&nvi, pImage, nullptr, s_nAllowedOverzoom(), nullptr, nullptr, TRUE, FALSE);
+        S32 nCompositeSuitability = 0;
+        T_CHART_bIsChartImageSuitable(&nvi, pImage, nullptr, s_nAllowedOverzoom(), &nCompositeSuitability, nullptr, TRUE,
+                                      FALSE);
         s_vSetUpImage(&nvi, pImage, mapOffset, false, nScale);
         T_CHART_vUnlockChartDataShared();
-        s_vSetImageFields(pImage, nvi, pImage->nSuitability, acOverlayPath, t, eChartType);
+        s_vSetImageFields(pImage, nvi, nCompositeSuitability, acOverlayPath, t, eChartType);
         T_CHART_vBlendImages(pImage->pBitmap, pOverlayOnly->pBitmap, pBaseOnly->pBitmap, t);
         L_MUTEX_LockWait(RES_CHART_IMAGES);
         pImage->bRenderComplete = TRUE;

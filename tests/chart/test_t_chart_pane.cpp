@@ -272,6 +272,28 @@ TEST_F(ChartPane, WhichStateTextsAPaneShows) {
   EXPECT_EQ(Pixel(300, 300), CHART);
 }
 
+TEST_F(ChartPane, ScalesFromItemsOutsideTheTablesAreHeldInside) {
+  d->bImagePlaced = FALSE;
+  // Scale 7: lat/lon lines and "No Chart", no chart read.
+  S("SNCS", 7);
+  T_CHART_PANE_REPORT r = Draw();
+  EXPECT_EQ(Texts(r), (std::vector<std::string>{"-", "No Chart", "-"}));
+  EXPECT_EQ(r.eState, SBS_COMPLETE);
+  EXPECT_EQ(d->nFast, 0);
+  EXPECT_GE(CHART_DOUBLES_nCalls("T_CHART_vRenderLatLonLines"), 1);
+  EXPECT_EQ(r.nvi.nPixelsPerMMM, 1 << 25);
+  // Scales no table has: the pane is drawn, pixels per metre stay within their type.
+  for (S32 scale : {-5, 0, 33, 1000, INT32_MAX, INT32_MIN}) {
+    T_CHART_PANE_vResetForTest();
+    S("SNCS", scale);
+    r = Draw();
+    EXPECT_FALSE(r.bFilledOnly) << scale;
+    EXPECT_GE(r.nvi.nPixelsPerMMM, 1) << scale;
+    EXPECT_GE(r.nvi.nChartScale, 0) << scale;
+    EXPECT_LE(r.nvi.nChartScale, 32) << scale;
+  }
+}
+
 TEST_F(ChartPane, VesselOffsetItems) {
   F("IHDG", 30.0f);
   Draw();

@@ -238,6 +238,25 @@ TEST_F(ChartRender, MissingInputsTakeNoImage) {
   EXPECT_TRUE(d->renders.empty());
 }
 
+TEST_F(ChartRender, ScalesFromItemsOutsideTheTables) {
+  CHART_TEST_TABLES tables;
+  tables.nAddChart({Around(14)});
+  tables.vPublish();
+  Boat(0, 0);
+  for (U32 scale : {0u, 7u, 0x80000000u, 0xFFFFFFFFu}) EXPECT_FALSE(T_CHART_bBackgroundRender(scale, CHART_TYPE_MAIN)) << scale;
+  // Far out: more zoomed out than any map's best scale; drawn from the map all the same.
+  for (U32 scale : {26u, 40u, 1000u}) {
+    EXPECT_TRUE(T_CHART_bBackgroundRender(scale, CHART_TYPE_MAIN)) << scale;
+  }
+  MAPCONTEXT2 m;
+  for (S32 scale : {INT32_MIN, -1, 1000, INT32_MAX}) {
+    S32 suit = 0;
+    BOOLEAN covered = FALSE;
+    const ERRORCODE e = Choose(scale, 0, 0, &suit, &covered, &m);
+    EXPECT_TRUE(e == OK || e == NO_CHART || e < 0x10000000u) << scale;
+  }
+}
+
 TEST_F(ChartRender, TheMapOffsetWrapsEastWestAndClampsNorthSouth) {
   CHART_TEST_TABLES tables;
   tables.nAddChart({CHART_TEST_MAP{-20038300, 14000000, -19000000, 15433198, 14}});
@@ -329,6 +348,8 @@ TEST_F(ChartRender, InAChartPlusChartViewTheMainPaneUsesTheRightPaneLayers) {
   tables.nAddChart({Around(14)});
   tables.vPublish();
   Boat(0, 0);
+  // What the images held before: never taken for the composite's suitability.
+  for (S32 i = 0; i < CHART_IMAGE_COUNT; i++) T_CHART_pChartImage(i)->nSuitability = -1000000;
   char base[] = "BR", overlay[] = "OR";
   s_pBaseCacheIDR = base;
   s_pOverlayCacheIDR = overlay;
@@ -344,6 +365,7 @@ TEST_F(ChartRender, InAChartPlusChartViewTheMainPaneUsesTheRightPaneLayers) {
   EXPECT_STREQ(composite->PathID, "BRORO");
   EXPECT_EQ(composite->SoundmeshTransparency, 100);
   EXPECT_TRUE(composite->bRenderComplete);
+  EXPECT_EQ(composite->nSuitability, (14 - 14) - 25);
   EXPECT_EQ(CHART_DOUBLES_nCalls("U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath"), 2);
   // The left pane of the same view uses the main set: no overlay, the source's own path.
   d->eSplit = SPLIT_LEFT_WINDOW;
