@@ -283,8 +283,17 @@ void T_CHART_vDrawChartView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpec)
   U32 u32Navigating = 0, u32Destination = 0xFFFF;
   if (s_bFetchU32("INIP", &u32Navigating) && u32Navigating != 0 && s_bFetchU32("IDWP", &u32Destination) &&
       u32Destination != 0xFFFF && s_bFetchBool("SARS") && !s_bFetchBool("ICAC") && !s_bFetchBool("IARO")) {
-    // The destination's position comes with the navigation store's waypoint query (not in this
-    // build): no auto range without it.
+    POINT destination = nvi.ptBoatMM;
+    seams.T_NAV_vCopyWaypointPoint(u32Destination, &destination);
+    const S32 nUsable = std::max<S32>(1, width - (eDataBoxes == 2 ? DATA_BOX_COLUMN : 0));
+    const S32 nRange = T_CHART_sGetAutoRangeScale(&nvi.ptBoatMM, &destination, static_cast<U32>(nUsable),
+                                                  static_cast<U32>(std::max<S32>(1, nvi.nWindowHeight)));
+    if (nRange != nScale) {
+      H_DATABASE_bUpdateValueS32(fcidScale, nRange, P_NORMAL);
+      S32 nBack = nRange;
+      if (H_DATABASE_bFetchS32(fcidScale, &nBack, nullptr, nullptr)) nScale = std::clamp(nBack, 0, 32);
+      nvi.nChartScale = nScale;
+    }
   }
 
   // Vessel offset.

@@ -23,6 +23,7 @@ const T_CHART_SEAMS s_real = {
     T_NAV_vClearNavUIError,
     T_NAV_vRegisterChartDetailMenuItem,
     T_NAV_TWR_vDeclutterWaypointsScan,
+    T_NAV_vCopyWaypointPoint,
     T_NAV_VECTRO_vOnShoalcraftCardOpen,
     T_NAV_vDrawChartOverlay,
     U_LIVEMAPPER_bIsRecordingOn,
@@ -83,6 +84,7 @@ void T_CHART_vSetSeams(const T_CHART_SEAMS* pSeams) {
   KEEP(T_NAV_vClearNavUIError);
   KEEP(T_NAV_vRegisterChartDetailMenuItem);
   KEEP(T_NAV_TWR_vDeclutterWaypointsScan);
+  KEEP(T_NAV_vCopyWaypointPoint);
   KEEP(T_NAV_VECTRO_vOnShoalcraftCardOpen);
   KEEP(T_NAV_vDrawChartOverlay);
   KEEP(U_LIVEMAPPER_bIsRecordingOn);

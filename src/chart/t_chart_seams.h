@@ -22,6 +22,7 @@ void T_NAV_vSetNavUIError(DB_TEXT_TABLE pText);
 void T_NAV_vClearNavUIError(void);
 void T_NAV_vRegisterChartDetailMenuItem(void);
 void T_NAV_TWR_vDeclutterWaypointsScan(int eTable);
+void T_NAV_vCopyWaypointPoint(U32 u32Index, POINT* pPoint);
 void T_NAV_VECTRO_vOnShoalcraftCardOpen(void);
 void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane);
 typedef struct scale_bar_lengths_tag SCALE_BAR_LENGTHS;
@@ -77,6 +78,7 @@ struct T_CHART_SEAMS {
   decltype(&::T_NAV_vClearNavUIError) T_NAV_vClearNavUIError;
   decltype(&::T_NAV_vRegisterChartDetailMenuItem) T_NAV_vRegisterChartDetailMenuItem;
   decltype(&::T_NAV_TWR_vDeclutterWaypointsScan) T_NAV_TWR_vDeclutterWaypointsScan;
+  decltype(&::T_NAV_vCopyWaypointPoint) T_NAV_vCopyWaypointPoint;
   decltype(&::T_NAV_VECTRO_vOnShoalcraftCardOpen) T_NAV_VECTRO_vOnShoalcraftCardOpen;
   decltype(&::T_NAV_vDrawChartOverlay) T_NAV_vDrawChartOverlay;
   decltype(&::U_LIVEMAPPER_bIsRecordingOn) U_LIVEMAPPER_bIsRecordingOn;

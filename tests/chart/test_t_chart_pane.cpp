@@ -294,6 +294,25 @@ TEST_F(ChartPane, ScalesFromItemsOutsideTheTablesAreHeldInside) {
   }
 }
 
+TEST_F(ChartPane, AutoRangeShowsBoatAndDestination) {
+  U("INIP", 1);
+  U("IDWP", 5);
+  B("SARS", TRUE);
+  // 512 m east in a pane of 1024 usable pixels: q = 1024 x 2^20 / 512 = 2^21, scale 11, shown 12.
+  d->waypoints[5] = POINT{2000000 + 512, 1000000};
+  EXPECT_EQ(Draw().nvi.nChartScale, 12);
+  S32 scale = 0;
+  H_DATABASE_bFetchS32(FCID("SNCS"), &scale, nullptr, nullptr);
+  EXPECT_EQ(scale, 12);
+  // The cursor or a held auto range stops it; no destination (0xFFFF) too.
+  S("SNCS", 14);
+  B("IARO", TRUE);
+  EXPECT_EQ(Draw().nvi.nChartScale, 14);
+  B("IARO", FALSE);
+  U("IDWP", 0xFFFF);
+  EXPECT_EQ(Draw().nvi.nChartScale, 14);
+}
+
 TEST_F(ChartPane, VesselOffsetItems) {
   F("IHDG", 30.0f);
   Draw();

@@ -74,6 +74,10 @@ void DeclutterScan(int e) {
   std::lock_guard<std::mutex> guard(D().lock);
   D().declutterScans.push_back(e);
 }
+void WaypointPoint(U32 u32Index, POINT* pPoint) {
+  auto it = D().waypoints.find(u32Index);
+  if (it != D().waypoints.end() && pPoint != nullptr) *pPoint = it->second;
+}
 void MotorCardOpen(void) { Rec("T_NAV_VECTRO_vOnShoalcraftCardOpen"); }
 // The overlay draws a cross of white pixels at the chart centre pixel.
 void Overlay(NAV_VIEW_INFO* pNVI, BOOLEAN, BOOLEAN) {
@@ -168,7 +172,7 @@ void RenderDone(CHART_TYPE t, ERRORCODE e, BOOLEAN c, S32 s, U32) {
 const T_CHART_SEAMS s_doubles = {
     Millis,        WaitTicks,   WaitingTaskId, CurrentView, CurrentSplit,   IsMyChartView,  IsMyChartMainView,
     IsPlusChart,   IsPlusChartLeft, IsChartCursor, IsSonarCursor, SetNavError, ClearNavError, RegisterDetail,
-    DeclutterScan, MotorCardOpen, Overlay,     Recording,   LiveCentre,     Detailed,       Fast,
+    DeclutterScan, WaypointPoint, MotorCardOpen, Overlay,     Recording,   LiveCentre,     Detailed,       Fast,
     Placement,     Borders,     LatLon,        Scale,       BluePages,      Vendor,         POS,
     Source,        ScaleAdjustment, PathName,  CardClose,   InitRavick,     CloseAll,       FileType,
     SetupCharts,   EstablishTypes, LayerChange, LayerRegister, LayerMenu,   LayerItems,     Satellite,

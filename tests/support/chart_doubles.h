@@ -53,6 +53,7 @@ struct CHART_DOUBLES {
   S32 nSetupCharts = 0;
   std::function<void()> onSetupCharts;
   std::vector<int> declutterScans;
+  std::map<U32, POINT> waypoints;  // positions of waypoint slots
   std::vector<std::pair<FOURCHARID, BOOLEAN>> layerChanges;
   std::vector<FOURCHARID> materialItems;
 };
