@@ -25,32 +25,33 @@ const COLOR acNavPaletteBlackBackground[CHART_NAV_PALETTE_COUNT] = {
     RGB(140, 0, 140),   RGB(0, 110, 110),   RGB(90, 90, 90),    RGB(160, 160, 160),
 };
 
-// Engine palette entries 0-47: 0 outlines of the fast map, 1-8 depth shades from shallow to deep,
-// 9 land, 10 built-up land, 11 intertidal, 12 coastline, 13 depth contours, 14 safety contour,
-// 15 text, 16-18 lat/lon lines and labels, 19 map borders, 20-24 navaid and light colours
-// (red, green, yellow, white, magenta), 25 perspective lakes, 26 perspective land, 27 perspective
-// land lines, 28 restricted areas, 29 dangers, 30 soundings, 31 tile outlines, 32-47 hatches,
-// roads, rivers and spare area colours.
+// Engine palette entries 0-47, as the portrayal uses them: 0 lines and outlines, 1 dark lines,
+// 2 intertidal areas, 3 land, 4 built-up land, 5 red, 6 shallow water, 7 white, 8 brown
+// (roads, rivers), 9 magenta (restricted areas, prohibitions), 10 green, 11 yellow, 12 orange,
+// 13 grey (hatchings, borders), 14 water inside the safety contour, 15 deep water, 16-18 lat/lon
+// lines and labels, 19 map borders, 20-24 navaid and light colours (red, green, yellow, white,
+// magenta), 25 perspective lakes, 26 perspective land, 27 perspective land lines, 28 dangers,
+// 29 soundings, 30 text, 31 tile outlines, 32-47 spare area colours.
 const COLOR acCartographyPaletteWhiteBackground[CHART_CARTOGRAPHY_PALETTE_COUNT] = {
-    RGB(0, 0, 0),       RGB(130, 190, 240), RGB(150, 200, 242), RGB(170, 210, 245), RGB(190, 220, 248),
-    RGB(205, 228, 250), RGB(220, 236, 252), RGB(235, 244, 254), RGB(250, 252, 255), RGB(235, 220, 160),
-    RGB(210, 190, 130), RGB(170, 200, 150), RGB(80, 70, 40),    RGB(90, 130, 190),  RGB(20, 40, 120),
-    RGB(0, 0, 0),       RGB(120, 120, 120), RGB(90, 90, 90),    RGB(60, 60, 60),    RGB(150, 0, 150),
+    RGB(0, 0, 0),       RGB(60, 60, 60),    RGB(160, 200, 140), RGB(235, 220, 160), RGB(210, 190, 130),
+    RGB(220, 0, 0),     RGB(130, 190, 240), RGB(255, 255, 255), RGB(150, 100, 50),  RGB(190, 0, 190),
+    RGB(0, 150, 0),     RGB(240, 210, 0),   RGB(240, 140, 0),   RGB(130, 130, 130), RGB(180, 215, 245),
+    RGB(235, 244, 254), RGB(120, 120, 120), RGB(90, 90, 90),    RGB(60, 60, 60),    RGB(150, 0, 150),
     RGB(220, 0, 0),     RGB(0, 160, 0),     RGB(240, 200, 0),   RGB(255, 255, 255), RGB(200, 0, 200),
-    RGB(110, 170, 220), RGB(200, 180, 120), RGB(120, 100, 60),  RGB(180, 0, 180),   RGB(200, 0, 0),
-    RGB(40, 40, 40),    RGB(160, 160, 160), RGB(140, 120, 80),  RGB(200, 120, 60),  RGB(80, 140, 220),
+    RGB(110, 170, 220), RGB(200, 180, 120), RGB(120, 100, 60),  RGB(200, 0, 0),     RGB(40, 40, 40),
+    RGB(0, 0, 0),       RGB(160, 160, 160), RGB(140, 120, 80),  RGB(200, 120, 60),  RGB(80, 140, 220),
     RGB(160, 200, 120), RGB(230, 200, 200), RGB(200, 200, 230), RGB(180, 180, 180), RGB(100, 100, 140),
     RGB(140, 100, 100), RGB(100, 140, 100), RGB(250, 230, 200), RGB(200, 230, 250), RGB(230, 250, 200),
     RGB(250, 200, 230), RGB(210, 210, 210), RGB(50, 50, 50),
 };
 const COLOR acCartographyPaletteBlackBackground[CHART_CARTOGRAPHY_PALETTE_COUNT] = {
-    RGB(180, 180, 180), RGB(5, 20, 50),     RGB(6, 22, 46),     RGB(7, 24, 42),     RGB(8, 26, 38),
-    RGB(9, 28, 34),     RGB(10, 30, 30),    RGB(11, 32, 28),    RGB(12, 34, 26),    RGB(45, 38, 20),
-    RGB(60, 50, 30),    RGB(30, 45, 25),    RGB(130, 120, 80),  RGB(40, 70, 120),   RGB(90, 110, 170),
-    RGB(170, 170, 170), RGB(70, 70, 70),    RGB(60, 60, 75),    RGB(120, 120, 120), RGB(120, 0, 120),
+    RGB(170, 170, 170), RGB(120, 120, 120), RGB(30, 50, 25),    RGB(55, 45, 20),    RGB(70, 60, 35),
+    RGB(150, 0, 0),     RGB(10, 35, 70),    RGB(150, 150, 150), RGB(100, 70, 35),   RGB(130, 0, 130),
+    RGB(0, 110, 0),     RGB(160, 140, 0),   RGB(160, 90, 0),    RGB(80, 80, 80),    RGB(8, 24, 50),
+    RGB(5, 12, 28),     RGB(70, 70, 70),    RGB(60, 60, 75),    RGB(120, 120, 120), RGB(120, 0, 120),
     RGB(170, 0, 0),     RGB(0, 120, 0),     RGB(170, 140, 0),   RGB(160, 160, 160), RGB(140, 0, 140),
-    RGB(10, 30, 60),    RGB(60, 50, 25),    RGB(110, 90, 50),   RGB(120, 0, 120),   RGB(150, 0, 0),
-    RGB(150, 150, 150), RGB(80, 80, 80),    RGB(70, 60, 40),    RGB(110, 60, 30),   RGB(30, 60, 110),
+    RGB(10, 30, 60),    RGB(60, 50, 25),    RGB(110, 90, 50),   RGB(150, 0, 0),     RGB(150, 150, 150),
+    RGB(180, 180, 180), RGB(80, 80, 80),    RGB(70, 60, 40),    RGB(110, 60, 30),   RGB(30, 60, 110),
     RGB(50, 70, 40),    RGB(70, 50, 50),    RGB(50, 50, 70),    RGB(60, 60, 60),    RGB(40, 40, 60),
     RGB(60, 40, 40),    RGB(40, 60, 40),    RGB(80, 70, 60),    RGB(50, 60, 80),    RGB(60, 80, 50),
     RGB(80, 50, 70),    RGB(90, 90, 90),    RGB(30, 30, 30),

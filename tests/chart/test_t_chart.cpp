@@ -126,8 +126,8 @@ TEST_F(ChartTask, StartPublishesTheMailboxAndSeedsTheDefaults) {
 }
 
 TEST_F(ChartTask, DayAndNightPalettesDifferInLandDepthLinesAndGrid) {
-  // Engine entries 1-8 depth shades, 9 land, 12 coastline, 16-18 lat/lon lines.
-  for (int i : {1, 4, 8, 9, 12, 16, 17, 18}) {
+  // Engine entries 0 lines, 2 intertidal, 3 land, 6, 14, 15 depth shades, 16-18 lat/lon lines.
+  for (int i : {0, 2, 3, 6, 14, 15, 16, 17, 18}) {
     EXPECT_NE(acCartographyPaletteWhiteBackground[i], acCartographyPaletteBlackBackground[i]) << i;
   }
   EXPECT_NE(acNavPaletteWhiteBackground[4], acNavPaletteBlackBackground[4]);  // chart background
@@ -331,6 +331,24 @@ TEST_F(ChartTask, Accessors) {
   EXPECT_EQ(pDir, s_MapDirectory[0]);
   EXPECT_FALSE(T_CHART_bGetMapDirectory(&pDir, -1));
   EXPECT_FALSE(T_CHART_bGetMapDirectory(&pDir, 472));
+
+  // The map context of a place for the chart-information window, at the main pane's scale.
+  MAPCONTEXT2 m;
+  const POINT centre{0, 0};
+  RESOURCECONTEXT2* pRes = nullptr;
+  EXPECT_FALSE(T_CHART_bGetCurrentMapContext(CHART_FILETYPE_NV2, &centre, &m, &pRes));  // "SNCS" missing
+  S("SNCS", 7);
+  EXPECT_FALSE(T_CHART_bGetCurrentMapContext(CHART_FILETYPE_NV2, &centre, &m, &pRes));
+  S("SNCS", 14);
+  ASSERT_TRUE(T_CHART_bGetCurrentMapContext(CHART_FILETYPE_NV2, &centre, &m, &pRes));
+  EXPECT_EQ(m.sMapHeader.iChartDeviceId, 0);
+  EXPECT_EQ(pRes, s_pResourceContext[0]);
+  EXPECT_EQ(m.sVideoSize.iWidth, 1350);
+  // In the left pane of a chart + chart view the left pane's scale counts.
+  d->eView = 46;
+  d->eSplit = SPLIT_LEFT_WINDOW;
+  S("SNCL", 7);
+  EXPECT_FALSE(T_CHART_bGetCurrentMapContext(CHART_FILETYPE_NV2, &centre, &m, &pRes));
 }
 
 // A slot type arriving at the checkpoint of a render: the render stops with 0x8100 and the
