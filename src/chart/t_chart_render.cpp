@@ -553,6 +553,9 @@ BOOLEAN T_CHART_bBackgroundRender(U32 nChartScale, CHART_TYPE eChartType) {
       S32 nSuitability = 0;
       BOOLEAN bCoveredByView = FALSE;
       T_CHART_vLockChartDataShared();
+      // A stop asked for before the chart data were free again belonged to a reload that has
+      // run by now.
+      s_bAbortDetailedRender.store(false);
       T_CHART_vSetInOwnRender(TRUE);
       ERRORCODE e = T_CHART_eChooseView(CHART_FILETYPE_NV2, nScale, &nvi.ptOffsetCenterMM, &pImage->MapContext,
                                         &nvi.ptCenterRel, s_nAllowedOverzoom(), &nSuitability, &bCoveredByView, bOldEyes);

@@ -324,6 +324,23 @@ TEST_F(ChartRender, APartialImageOfAStoppedRenderIsKeptForItsPlace) {
   EXPECT_EQ(d->renders[0].eResult, 0x8100u);
 }
 
+TEST_F(ChartRender, AStopLeftOverFromBeforeTheRenderDoesNotStopIt) {
+  CHART_TEST_TABLES tables;
+  tables.nAddChart({Around(14)});
+  tables.vPublish();
+  Boat(0, 0);
+  BOOL stopped = TRUE;
+  d->onDetailed = [&](MAPCONTEXT2*, RESOURCECONTEXT2*, NAV_VIEW_INFO*, CHART_TYPE) {
+    stopped = T_CHART_bCheckpointDetailed();
+    return stopped ? static_cast<ERRORCODE>(0x8100u) : OK;
+  };
+  s_bAbortDetailedRender = true;  // asked for while no render ran
+  EXPECT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN));
+  EXPECT_FALSE(stopped);
+  ASSERT_EQ(d->renders.size(), 1u);
+  EXPECT_TRUE(d->renders[0].bComplete);
+}
+
 TEST_F(ChartRender, EnteringTheFullChartViewEmptiesThePool) {
   CHART_TEST_TABLES tables;
   tables.nAddChart({Around(14)});
