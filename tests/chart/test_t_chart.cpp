@@ -135,6 +135,7 @@ TEST_F(ChartTask, DayAndNightPalettesDifferInLandDepthLinesAndGrid) {
 
 TEST_F(ChartTask, RunSystemReloadsOnceAndTheTickRenders) {
   std::atomic<bool> stop{false};
+  std::atomic<bool> ended{false};
   ASSERT_EQ(TEST_StartTask(TASK_CHARTTASK,
                            [&] {
                              T_CHART_vStart();
@@ -145,6 +146,7 @@ TEST_F(ChartTask, RunSystemReloadsOnceAndTheTickRenders) {
                                if (s != static_cast<SEMA>(-1)) T_CHART_vHandleSema(s);
                                T_CHART_vLoopTail();
                              }
+                             ended = true;
                            }),
             0);
   EXPECT_TRUE(TEST_WaitFor("the chart task published its mailbox", [] {
@@ -163,7 +165,9 @@ TEST_F(ChartTask, RunSystemReloadsOnceAndTheTickRenders) {
     return d->renders.size() >= 2;
   }));
   stop = true;
-  EXPECT_TRUE(TEST_WaitFor("the first reload", [&] { return T_CHART_bChartsAreLoaded() == TRUE; }));
+  // The task's thread has left its loop before the next test uses the chart task's state.
+  EXPECT_TRUE(TEST_WaitFor("the task body ended", [&] { return ended.load(); }));
+  EXPECT_TRUE(T_CHART_bChartsAreLoaded());
   EXPECT_EQ(d->nSetupCharts, 1);
   std::lock_guard<std::mutex> guard(d->lock);
   EXPECT_EQ(d->renders[0].eChartType, CHART_TYPE_MAIN);
@@ -424,7 +428,8 @@ TEST_F(ChartTask, AReloadFromAnotherThreadWaitsForTheRendersCheckpoint) {
     return OK;
   };
   std::thread navigation([&] {
-    while (!rendering.load()) std::this_thread::yield();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!rendering.load() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     T_CHART_vReloadCharts(0);
   });
   EXPECT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN));
