@@ -352,9 +352,9 @@ void s_vAutoZoomPane(const char (&zoomId)[5], const char (&countId)[5]) {
   S32 nZoom = 0, nCount = 0;
   if (!H_DATABASE_bFetchS32(FCID(zoomId), &nZoom, nullptr, nullptr) || nZoom != 1) return;
   H_DATABASE_bFetchS32(FCID(countId), &nCount, nullptr, nullptr);
-  nCount++;
-  if (nCount <= 19) {
-    H_DATABASE_bUpdateEverythingS32(FCID(countId), nCount, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
+  if (nCount < 0) nCount = 0;  // a count written by someone else: restart it
+  if (nCount < 19) {
+    H_DATABASE_bUpdateEverythingS32(FCID(countId), nCount + 1, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
   } else {
     s_bUpdateAutoZoomScale.store(true);
     H_DATABASE_bUpdateEverythingS32(FCID(zoomId), 0, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);

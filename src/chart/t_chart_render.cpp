@@ -396,8 +396,11 @@ BOOLEAN T_CHART_bBackgroundRender(U32 nChartScale, CHART_TYPE eChartType) {
     default:
       return FALSE;
   }
+  // Offsets are items: anything not finite counts as none, the rest is held within one turn.
   if (!std::isfinite(fOffsetX)) fOffsetX = 0;
   if (!std::isfinite(fOffsetY)) fOffsetY = 0;
+  fOffsetX = std::clamp(fOffsetX, -4.0e7f, 4.0e7f);
+  fOffsetY = std::clamp(fOffsetY, -4.0e7f, 4.0e7f);
   const BOOLEAN bHasOffset = fOffsetX != 0 || fOffsetY != 0;
   U32 u32Orientation = 0;
   S32 nLat = 0, nLon = 0;

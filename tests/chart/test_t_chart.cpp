@@ -291,6 +291,15 @@ TEST_F(ChartTask, AutoZoomResumesTwentyTicksAfterAManualZoomIn) {
   for (int tick = 0; tick < 25; tick++) T_CHART_vHandleSema(SEMA_CHART_AUTOZOOM_CHECK);
   EXPECT_EQ(GetS("KTLC"), 0);
   EXPECT_FALSE(s_bUpdateAutoZoomScale.load());
+  // A count from elsewhere at the end of its range ends the hold-off instead of overflowing.
+  S("KZMC", 1);
+  S("KTMC", INT32_MAX);
+  T_CHART_vHandleSema(SEMA_CHART_AUTOZOOM_CHECK);
+  EXPECT_EQ(GetS("KTMC"), 0);
+  S("KTMC", -7);
+  S("KZMC", 1);
+  T_CHART_vHandleSema(SEMA_CHART_AUTOZOOM_CHECK);
+  EXPECT_EQ(GetS("KTMC"), 1);
   // Switching auto zoom clears every counter.
   S("KTMC", 5);
   Item("SAZM", 1);

@@ -277,6 +277,15 @@ TEST_F(ChartRender, TheMapOffsetWrapsEastWestAndClampsNorthSouth) {
   EXPECT_EQ(offsetCentre.y, 15433198);
   EXPECT_EQ(centre.x, 20000000);
   EXPECT_EQ(centre.y, 15433198 - 100000);
+  // A vessel offset item far beyond the earth is held inside it.
+  F("OSXS", 1e30f);
+  F("OSYS", -1e30f);
+  H_DATABASE_vDeleteEntry(FCID("SCON"));
+  d->renders.clear();
+  EXPECT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN));
+  ASSERT_EQ(d->renders.size(), 1u);
+  EXPECT_EQ(d->renders[0].eResult, NO_CHART);  // the far south has no chart
+  EXPECT_EQ(d->nDetailed, 1);
   // The helper itself, at its edges.
   EXPECT_EQ(T_CHART_ptWrapClamp(20038300, 0).x, 20038300);
   EXPECT_EQ(T_CHART_ptWrapClamp(20038301, 0).x, 20038301 - 40076600);
