@@ -4,7 +4,6 @@
 #include "core/types.h"
 #include "pending/pending.h"
 
-void T_CHART_vMain(void) { PENDING_vTaskNotInThisBuild("T_CHART_vMain"); }
 void T_CHART_INFO_vMain(void) { PENDING_vTaskNotInThisBuild("T_CHART_INFO_vMain"); }
 void T_DEVELOPMENT_vMain(void) { PENDING_vTaskNotInThisBuild("T_DEVELOPMENT_vMain"); }
 void T_CHART_SELECT_vMain(void) { PENDING_vTaskNotInThisBuild("T_CHART_SELECT_vMain"); }
@@ -26,12 +25,6 @@ U32 U_CHART_GENERIC_u32GetRavickDataVersionNumber(const char*) {
   return 0;
 }
 
-// The chart task's image pool: none while the chart task is not built (the internal-flash
-// compare then uses buffers of its own).
-void* T_CHART_vpAlloc(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_CHART_vpAlloc");
-  return nullptr;
-}
 
 // The base-map update's progress: none until the chart task lands.
 #include "ui/t_messagebox.h"
@@ -40,11 +33,12 @@ U32 U_CHART_GENERIC_u32GetUpdateMapdataPercent(void) {
   return 0;
 }
 
-// The chart source mode: 0 until the chart task lands.
+// The chart source mode: until the chart-source layer lands, the built-in vector base map's
+// mode (4), so no call goes to the vendor engine.
 #include "ui/t_info_layers.h"
 U32 U_CHART_GENERIC_eGetChartSourceMode(void) {
   PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_eGetChartSourceMode");
-  return 0;
+  return 4;
 }
 
 // The point-of-sale chart demonstration item "IPCG" of the demonstration player.
@@ -74,3 +68,76 @@ BOOL ap_CheckFile(SINT, const char*) {
   PENDING_NOT_IN_THIS_BUILD("ap_CheckFile");
   return FALSE;
 }
+
+// What the chart task calls of the chart Parts of later work: the chart set-up and card typing,
+// the block cache, the chart-source layer, the renders, the placement of cached images, the
+// decorations, the layer groups and the chart material items. No chart is set up, no source is
+// open, nothing is drawn or placed.
+#include "chart/t_chart_seams.h"
+ERRORCODE T_CHART_eRenderDetailedMap(MAPCONTEXT2*, RESOURCECONTEXT2*, NAV_VIEW_INFO*, CHART_TYPE) {
+  PENDING_NOT_IN_THIS_BUILD("T_CHART_eRenderDetailedMap");
+  return 0x8100u;
+}
+ERRORCODE T_CHART_eRenderFastMap(MAPCONTEXT2*, NAV_VIEW_INFO*, BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("T_CHART_eRenderFastMap");
+  return 0x80000000u;
+}
+BOOLEAN T_CHART_bRenderingAvailable(NAV_VIEW_INFO*, S32, S32, BOOLEAN*, BOOLEAN*, BOOLEAN*, BOOLEAN, BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("T_CHART_bRenderingAvailable");
+  return FALSE;
+}
+void T_CHART_vRenderMapBorders(NAV_VIEW_INFO*) { PENDING_NOT_IN_THIS_BUILD("T_CHART_vRenderMapBorders"); }
+void T_CHART_vRenderLatLonLines(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_CHART_vRenderLatLonLines"); }
+void T_CHART_vRenderChartScale(NAV_VIEW_INFO*, S32, S32, const FONT_DEF*) {
+  PENDING_NOT_IN_THIS_BUILD("T_CHART_vRenderChartScale");
+}
+ERRORCODE T_CHART_eRenderBluePageInfo(NAV_VIEW_INFO*) {
+  PENDING_NOT_IN_THIS_BUILD("T_CHART_eRenderBluePageInfo");
+  return 0x80000000u;
+}
+BOOLEAN U_CHART_GENERIC_bIsChartVendor(void) {
+  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_bIsChartVendor");
+  return FALSE;
+}
+BOOLEAN U_CHART_GENERIC_bIsPOSMode(void) {
+  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_bIsPOSMode");
+  return FALSE;
+}
+double U_CHART_GENERIC_fScaleAdjustment(NAV_VIEW_INFO*) {
+  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_fScaleAdjustment");
+  return 1.0;
+}
+void U_CHART_GENERIC_vGetCurrentPathName(char* pcPath) {
+  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_vGetCurrentPathName");
+  if (pcPath != nullptr) pcPath[0] = '\0';
+}
+void U_CHART_GENERIC_vChartCardClose(void) { PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_vChartCardClose"); }
+U32 U_CHART_GENERIC_u32InitRavickLibrary(void) {
+  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_u32InitRavickLibrary");
+  return 0;
+}
+U32 U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath(U32, U32, U32) {
+  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath");
+  return 0;
+}
+void U_CHART_CACHE_vCloseAllChartFiles(void) { PENDING_NOT_IN_THIS_BUILD("U_CHART_CACHE_vCloseAllChartFiles"); }
+CHART_FILETYPE U_CHART_CACHE_eGetChartFileType(S32) {
+  PENDING_NOT_IN_THIS_BUILD("U_CHART_CACHE_eGetChartFileType");
+  return CHART_FILETYPE_NONE;
+}
+void T_CHART_vSetupCharts(U32) { PENDING_NOT_IN_THIS_BUILD("T_CHART_vSetupCharts"); }
+void T_CHART_vEstablishChartTypesInSlots(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_CHART_vEstablishChartTypesInSlots"); }
+void T_CHART_LAYER_vProcessLayerChange(FOURCHARID, BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("T_CHART_LAYER_vProcessLayerChange");
+}
+void T_CHART_LAYER_vRegisterForDatabaseItems(MBOX) {
+  PENDING_NOT_IN_THIS_BUILD("T_CHART_LAYER_vRegisterForDatabaseItems");
+}
+void T_CHART_LAYER_vSetupCustomChartLayerMenu(BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("T_CHART_LAYER_vSetupCustomChartLayerMenu");
+}
+void T_CHART_vSetSatelliteLayer(U32, S32, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_CHART_vSetSatelliteLayer"); }
+void T_CHART_vHandleChartMaterialItem(FOURCHARID, U32, BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("T_CHART_vHandleChartMaterialItem");
+}
+void T_CHART_vOfferBaseMapUpdate(U8) { PENDING_NOT_IN_THIS_BUILD("T_CHART_vOfferBaseMapUpdate"); }

@@ -11,3 +11,13 @@ BOOLEAN U_LIVEMAPPER_bCloseLog(void) {
   PENDING_NOT_IN_THIS_BUILD("U_LIVEMAPPER_bCloseLog");
   return FALSE;
 }
+
+// The live-chart recorder the chart panes ask: not recording, the chart centre goes nowhere.
+#include "chart/t_chart_seams.h"
+BOOLEAN U_LIVEMAPPER_bIsRecordingOn(void) {
+  PENDING_NOT_IN_THIS_BUILD("U_LIVEMAPPER_bIsRecordingOn");
+  return FALSE;
+}
+void U_LIVEMAPPER_vUpdateChartCenterPosition(double, double) {
+  PENDING_NOT_IN_THIS_BUILD("U_LIVEMAPPER_vUpdateChartCenterPosition");
+}

@@ -20,10 +20,6 @@ BOOLEAN T_NAV_bIsMyBirdsEyeView(LAYER_ID eView) {
 #include "instruments/t_nmea_ais.h"
 
 void T_NAV_vSetupAISMenuItems(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vSetupAISMenuItems"); }
-BOOLEAN T_NAV_bIsMyChartView(LAYER_ID, SPLIT_WINDOW_TYPE) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_bIsMyChartView");
-  return FALSE;
-}
 void T_NAV_vDeleteTargetListIndex(ULONG, int) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDeleteTargetListIndex"); }
 
 // What the menu task asks of the navigation task: no GPS receiver, no go-to menu, no data
@@ -92,12 +88,6 @@ void T_NAV_vHandleMark(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleMark"); }
 #include "gfx/t_view_snapshot.h"
 void T_NAV_vHandleMarkKey(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleMarkKey"); }
 
-// The chart cursor of the navigation overlays: no chart view shows one yet.
-#include "ui/t_info_cursor.h"
-BOOLEAN T_NAV_bIsMyChartCursorView(S32, S32) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_bIsMyChartCursorView");
-  return FALSE;
-}
 
 // The man-overboard state and the waypoint manager window: neither until the navigation task lands.
 #include "ui/t_info_layers.h"
@@ -192,3 +182,66 @@ char T_NAV_cPrevCharInAlphabet(U32, char c) {
 
 // The 360 sonar displays: nothing to switch.
 void T_NAV_vEnableSonar360Displays(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vEnableSonar360Displays"); }
+// The chart view predicates of the navigation overlays. Answering "no chart view" would stop
+// every chart render, so until the overlays are built they answer from the chart panes' table:
+// views 40, 41, 75 whole screen; 46, 78 both panes; 47, 52, 53, 55 the right pane; 50, 56, 57,
+// 58, 59, 61 the left pane. -3 stands for the current view or split.
+#include "chart/t_chart_seams.h"
+#include "ui/t_info_cursor.h"
+namespace {
+enum class ChartPanes { NONE, WHOLE, BOTH, RIGHT, LEFT };
+ChartPanes s_eChartPanes(S32 eView) {
+  switch (eView) {
+    case 40: case 41: case 75: return ChartPanes::WHOLE;
+    case 46: case 78: return ChartPanes::BOTH;
+    case 47: case 52: case 53: case 55: return ChartPanes::RIGHT;
+    case 50: case 56: case 57: case 58: case 59: case 61: return ChartPanes::LEFT;
+    default: return ChartPanes::NONE;
+  }
+}
+S32 s_eView(S32 eView) { return eView == UNKNOWN_SPLIT ? static_cast<S32>(U_VIEW_eCurrentView()) : eView; }
+S32 s_eSplit(S32 eSplit) { return eSplit == UNKNOWN_SPLIT ? static_cast<S32>(U_VIEW_eCurrentSplit()) : eSplit; }
+bool s_bChartPane(S32 eView, S32 eSplit) {
+  switch (s_eChartPanes(eView)) {
+    case ChartPanes::WHOLE: case ChartPanes::BOTH: return true;
+    case ChartPanes::RIGHT: return eSplit == SPLIT_RIGHT_WINDOW;
+    case ChartPanes::LEFT: return eSplit == SPLIT_LEFT_WINDOW;
+    default: return false;
+  }
+}
+}  // namespace
+BOOLEAN T_NAV_bIsMyChartView(LAYER_ID eView, SPLIT_WINDOW_TYPE) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_bIsMyChartView");
+  return s_eChartPanes(s_eView(eView)) != ChartPanes::NONE ? TRUE : FALSE;
+}
+BOOLEAN T_NAV_bIsMyChartMainView(S32 eView, S32 eSplit) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_bIsMyChartMainView");
+  const S32 v = s_eView(eView);
+  const S32 p = s_eSplit(eSplit);
+  if (s_eChartPanes(v) == ChartPanes::BOTH) return p == SPLIT_RIGHT_WINDOW ? TRUE : FALSE;
+  return s_bChartPane(v, p) ? TRUE : FALSE;
+}
+BOOLEAN T_NAV_bIsMyChartPlusChartView(S32 eView) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_bIsMyChartPlusChartView");
+  const S32 v = s_eView(eView);
+  return v == 46 || v == 78 || v == 56 || v == 58 || v == 59 || v == 61 ? TRUE : FALSE;
+}
+BOOLEAN T_NAV_bIsMyChartPlusChartLeftView(S32 eView, S32 eSplit) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_bIsMyChartPlusChartLeftView");
+  const S32 v = s_eView(eView);
+  const bool bPlus = v == 46 || v == 78 || v == 56 || v == 58 || v == 59 || v == 61;
+  return bPlus && s_eSplit(eSplit) == SPLIT_LEFT_WINDOW ? TRUE : FALSE;
+}
+// The cursor belongs to the chart pane; in 46, 56, 58, 59, 61 and 78 to the active one.
+BOOLEAN T_NAV_bIsMyChartCursorView(S32 s32View, S32 s32Pane) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_bIsMyChartCursorView");
+  return s_bChartPane(s_eView(s32View), s_eSplit(s32Pane)) ? TRUE : FALSE;
+}
+
+// Navigation notes, the chart detail menu, the motor's contour following and the chart overlay:
+// nothing shown, registered or drawn until the navigation task lands.
+void T_NAV_vSetNavUIError(DB_TEXT_TABLE) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vSetNavUIError"); }
+void T_NAV_vClearNavUIError(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vClearNavUIError"); }
+void T_NAV_vRegisterChartDetailMenuItem(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRegisterChartDetailMenuItem"); }
+void T_NAV_VECTRO_vOnShoalcraftCardOpen(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_VECTRO_vOnShoalcraftCardOpen"); }
+void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO*, BOOLEAN, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawChartOverlay"); }

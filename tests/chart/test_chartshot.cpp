@@ -1,0 +1,114 @@
+// chartshot end to end: the chart task alone on a fresh board folder, its pane drawn into a PNG.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+#include "engine/nv_math.h"
+#include "gfx/color.h"
+#include "support/unit_run.h"
+
+namespace {
+
+struct ToolRun {
+  int status;
+  std::string out, err;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream f(path);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::string Dir(void) {
+  const std::string dir = std::filesystem::temp_directory_path() / ("chartshot-test-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+ToolRun Chartshot(const std::string& args) {
+  const std::string dir = Dir();
+  const std::string out = dir + "/out.txt", err = dir + "/err.txt";
+  const std::string command = std::string(CHARTSHOT_BIN) + " " + args + " >" + out + " 2>" + err;
+  const int raw = std::system(command.c_str());
+  return ToolRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+}
+
+POINT Mercator(double lat, double lon) {
+  POSITION p{lat, lon};
+  POINT m{};
+  EXPECT_EQ(nv_DegrToMeter(&p, &m), 0x80000000u);
+  return m;
+}
+
+class ChartshotRun : public ::testing::Test {
+ protected:
+  void TearDown() override { std::filesystem::remove_all(Dir()); }
+};
+
+TEST_F(ChartshotRun, WithoutACardThePaneIsLoading) {
+  const std::string png = Dir() + "/plain.png";
+  const ToolRun r = Chartshot("--at 45.5,-73.5 " + png);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const POINT m = Mercator(45.5, -73.5);
+  char expected[200];
+  std::snprintf(expected, sizeof expected,
+                "view main centre %d %d offset %d %d rotation 0 scale 17 ppm 32768 pixel 512 300 state SBS_NONE\n", m.x,
+                m.y, m.x, m.y);
+  EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("text 2 Loading Charts\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("text 1 "), std::string::npos) << r.out;
+  // No chart source is open: every tick's render finds no chart.
+  const std::regex render("render main 0x10008108 complete 0 scale 17 ms [0-9]+\n");
+  EXPECT_TRUE(std::regex_search(r.out, render)) << r.out;
+  // Entry 100 everywhere but the text box at the top right.
+  const TestPng p = TEST_ReadPng(png);
+  ASSERT_EQ(p.width, 1024u);
+  ASSERT_EQ(p.height, 600u);
+  const COLOR background = gCOLOR_pcolColorTable[100];
+  U32 outside = 0, inside = 0;
+  for (U32 y = 0; y < 600; y++) {
+    for (U32 x = 0; x < 1024; x++) {
+      if (p.at(x, y) == background) continue;
+      if (x >= 800 && y >= 570) inside++; else outside++;
+    }
+  }
+  EXPECT_EQ(outside, 0u);
+  EXPECT_GT(inside, 100u);
+}
+
+TEST_F(ChartshotRun, AMapOffsetAcrossTheDateLineWraps) {
+  const std::string png = Dir() + "/offset.png";
+  const ToolRun r = Chartshot("--at 45.5,179.999 --offset 1000,0 --scale 15 " + png);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const POINT m = Mercator(45.5, 179.999);
+  ASSERT_GT(m.x + 1000, 20038300);
+  char expected[200];
+  std::snprintf(expected, sizeof expected, "view main centre %d %d offset %d %d rotation 0 scale 15 ppm 131072", m.x,
+                m.y, m.x + 1000 - 40076600, m.y);
+  EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("text 1 Map Offset Active\ntext 2 Loading Charts\n"), std::string::npos) << r.out;
+}
+
+TEST_F(ChartshotRun, UsageAndFailures) {
+  const char* usage[] = {"", "--at 45.5,-73.5", "out.png", "--at 45.5 out.png", "--at x,y out.png",
+                         "--scale --at 1,2 out.png", "--bogus 1 --at 1,2 out.png"};
+  for (const char* args : usage) {
+    const ToolRun r = Chartshot(args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_EQ(r.err.rfind("usage: chartshot", 0), 0u) << args << ": " << r.err;
+  }
+  const ToolRun far = Chartshot("--at 89.9,0 " + Dir() + "/far.png");
+  EXPECT_EQ(far.status, 1);
+  EXPECT_NE(far.err.find("out of range"), std::string::npos) << far.err;
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+// Recording doubles of the chart task's neighbours.
+#include "support/chart_doubles.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "chart/t_chart.h"
+#include "gfx/g_pixel.h"
+#include "support/chart_memory.h"
+
+namespace {
+
+CHART_DOUBLES* s_pDoubles = nullptr;
+
+CHART_DOUBLES& D(void) { return *s_pDoubles; }
+void Rec(const char* name) {
+  std::lock_guard<std::mutex> guard(D().lock);
+  D().calls.emplace_back(name);
+}
+
+enum class Panes { NONE, WHOLE, BOTH, RIGHT, LEFT };
+Panes PanesOf(S32 v) {
+  switch (v) {
+    case 40: case 41: case 75: return Panes::WHOLE;
+    case 46: case 78: return Panes::BOTH;
+    case 47: case 52: case 53: case 55: return Panes::RIGHT;
+    case 50: case 56: case 57: case 58: case 59: case 61: return Panes::LEFT;
+    default: return Panes::NONE;
+  }
+}
+S32 View(S32 v) { return v == -3 ? D().eView : v; }
+S32 Split(S32 s) { return s == -3 ? D().eSplit : s; }
+bool ChartPane(S32 v, S32 s) {
+  switch (PanesOf(v)) {
+    case Panes::WHOLE: case Panes::BOTH: return true;
+    case Panes::RIGHT: return s == SPLIT_RIGHT_WINDOW;
+    case Panes::LEFT: return s == SPLIT_LEFT_WINDOW;
+    default: return false;
+  }
+}
+bool PlusChart(S32 v) { return v == 46 || v == 78 || v == 56 || v == 58 || v == 59 || v == 61; }
+
+U32 Millis(void) { return D().u32Millis; }
+ERC WaitTicks(SEMA, U32 ticks) {
+  std::lock_guard<std::mutex> guard(D().lock);
+  D().waitTicks.push_back(ticks);
+  return D().ercWait;
+}
+ERC WaitingTaskId(SEMA sema) {
+  auto it = D().waitingTaskId.find(static_cast<S32>(sema));
+  return it != D().waitingTaskId.end() ? it->second : -4;
+}
+LAYER_ID CurrentView(void) { return static_cast<LAYER_ID>(D().eView); }
+SPLIT_WINDOW_TYPE CurrentSplit(void) { return static_cast<SPLIT_WINDOW_TYPE>(D().eSplit); }
+BOOLEAN IsMyChartView(LAYER_ID v, SPLIT_WINDOW_TYPE) { return PanesOf(View(v)) != Panes::NONE; }
+BOOLEAN IsMyChartMainView(S32 v, S32 s) {
+  v = View(v);
+  s = Split(s);
+  if (PanesOf(v) == Panes::BOTH) return s == SPLIT_RIGHT_WINDOW;
+  return ChartPane(v, s);
+}
+BOOLEAN IsPlusChart(S32 v) { return PlusChart(View(v)); }
+BOOLEAN IsPlusChartLeft(S32 v, S32 s) { return PlusChart(View(v)) && Split(s) == SPLIT_LEFT_WINDOW; }
+BOOLEAN IsChartCursor(S32 v, S32 s) { return ChartPane(View(v), Split(s)); }
+BOOLEAN IsSonarCursor(S32, S32) { return FALSE; }
+void SetNavError(DB_TEXT_TABLE pText) {
+  std::lock_guard<std::mutex> guard(D().lock);
+  D().navErrors.emplace_back(pText != nullptr && pText[0] != nullptr ? pText[0] : "");
+}
+void ClearNavError(void) { D().nClearErrors++; }
+void RegisterDetail(void) { Rec("T_NAV_vRegisterChartDetailMenuItem"); }
+void DeclutterScan(int e) {
+  std::lock_guard<std::mutex> guard(D().lock);
+  D().declutterScans.push_back(e);
+}
+void WaypointPoint(U32 u32Index, POINT* pPoint) {
+  auto it = D().waypoints.find(u32Index);
+  if (it != D().waypoints.end() && pPoint != nullptr) *pPoint = it->second;
+}
+void MotorCardOpen(void) { Rec("T_NAV_VECTRO_vOnShoalcraftCardOpen"); }
+// The overlay draws a cross of white pixels at the chart centre pixel.
+void Overlay(NAV_VIEW_INFO* pNVI, BOOLEAN, BOOLEAN) {
+  D().nOverlays++;
+  if (pNVI == nullptr || pNVI->pBitmap == nullptr) return;
+  for (S32 d = -3; d <= 3; d++) {
+    G_PIXEL_vPut(pNVI->pBitmap, pNVI->CenterOffset.x + d, pNVI->CenterOffset.y, 0xFFFF);
+    G_PIXEL_vPut(pNVI->pBitmap, pNVI->CenterOffset.x, pNVI->CenterOffset.y + d, 0xFFFF);
+  }
+}
+BOOLEAN Recording(void) { return FALSE; }
+void LiveCentre(double lat, double lon) {
+  std::lock_guard<std::mutex> guard(D().lock);
+  D().liveCentres.emplace_back(lat, lon);
+}
+ERRORCODE Detailed(MAPCONTEXT2* m, RESOURCECONTEXT2* r, NAV_VIEW_INFO* n, CHART_TYPE t) {
+  D().nDetailed++;
+  if (D().onDetailed) return D().onDetailed(m, r, n, t);
+  return D().eDetailed;
+}
+ERRORCODE Fast(MAPCONTEXT2*, NAV_VIEW_INFO*, BOOLEAN) {
+  D().nFast++;
+  return D().eFast;
+}
+// A placed image brings its pixels per metre: those of the pane's scale.
+BOOLEAN Placement(NAV_VIEW_INFO* pNVI, S32, S32, BOOLEAN* pbOverzoom, BOOLEAN* pbCovered, BOOLEAN* pbComplete, BOOLEAN,
+                  BOOLEAN) {
+  D().nPlacements++;
+  if (D().bImagePlaced && pNVI != nullptr && pNVI->nChartScale >= 1 && pNVI->nChartScale <= 32) {
+    pNVI->nPixelsPerMMM = static_cast<S32>(std::min<S64>(S64{1} << (32 - pNVI->nChartScale), INT32_MAX));
+  }
+  *pbOverzoom = D().bOverzoom;
+  *pbCovered = D().bCovered;
+  *pbComplete = D().bComplete;
+  return D().bImagePlaced;
+}
+void Borders(NAV_VIEW_INFO*) { Rec("T_CHART_vRenderMapBorders"); }
+void LatLon(NAV_VIEW_INFO*, BOOLEAN) { Rec("T_CHART_vRenderLatLonLines"); }
+void Scale(NAV_VIEW_INFO*, S32, S32, const FONT_DEF*) { Rec("T_CHART_vRenderChartScale"); }
+ERRORCODE BluePages(NAV_VIEW_INFO*) {
+  Rec("T_CHART_eRenderBluePageInfo");
+  return 0x80000000u;
+}
+BOOLEAN Vendor(void) { return D().bVendor; }
+BOOLEAN POS(void) { return FALSE; }
+U32 Source(void) { return D().eSource; }
+double ScaleAdjustment(NAV_VIEW_INFO*) { return D().dScaleAdjustment; }
+void PathName(char* p) {
+  std::memset(p, 0, 8);
+  std::strncpy(p, D().path.c_str(), 7);
+}
+void CardClose(void) { Rec("U_CHART_GENERIC_vChartCardClose"); }
+U32 InitRavick(void) {
+  Rec("U_CHART_GENERIC_u32InitRavickLibrary");
+  return 0;
+}
+void CloseAll(void) { Rec("U_CHART_CACHE_vCloseAllChartFiles"); }
+CHART_FILETYPE FileType(S32 id) {
+  auto it = D().fileTypes.find(id);
+  return it != D().fileTypes.end() ? it->second : CHART_FILETYPE_NV2;
+}
+void SetupCharts(U32) {
+  D().nSetupCharts++;
+  if (D().onSetupCharts) D().onSetupCharts();
+}
+void EstablishTypes(BOOLEAN) { Rec("T_CHART_vEstablishChartTypesInSlots"); }
+void LayerChange(FOURCHARID id, BOOLEAN b) {
+  std::lock_guard<std::mutex> guard(D().lock);
+  D().layerChanges.emplace_back(id, b);
+}
+void LayerRegister(MBOX) { Rec("T_CHART_LAYER_vRegisterForDatabaseItems"); }
+void LayerMenu(BOOLEAN) { Rec("T_CHART_LAYER_vSetupCustomChartLayerMenu"); }
+void LayerItems(BOOLEAN) { Rec("T_CHART_LAYER_vSetupDatabaseItems"); }
+void Satellite(U32, S32, BOOLEAN) { Rec("T_CHART_vSetSatelliteLayer"); }
+void Material(FOURCHARID id, U32, BOOLEAN) {
+  std::lock_guard<std::mutex> guard(D().lock);
+  D().materialItems.push_back(id);
+}
+void OfferBaseMap(U8) { Rec("T_CHART_vOfferBaseMapUpdate"); }
+U32 CardOpen(U32, U32, U32) {
+  Rec("U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath");
+  return D().u32CardOpen;
+}
+void OverlayInProgress(int) {}
+void LayerType(U32) {}
+CARD_PRESENT CardType(U32) { return NO_CARD_PRESENT; }
+void RenderDone(CHART_TYPE t, ERRORCODE e, BOOLEAN c, S32 s, U32) {
+  std::lock_guard<std::mutex> guard(D().lock);
+  D().renders.push_back({t, e, c, s});
+}
+
+const T_CHART_SEAMS s_doubles = {
+    Millis,        WaitTicks,   WaitingTaskId, CurrentView, CurrentSplit,   IsMyChartView,  IsMyChartMainView,
+    IsPlusChart,   IsPlusChartLeft, IsChartCursor, IsSonarCursor, SetNavError, ClearNavError, RegisterDetail,
+    DeclutterScan, WaypointPoint, MotorCardOpen, Overlay,     Recording,   LiveCentre,     Detailed,       Fast,
+    Placement,     Borders,     LatLon,        Scale,       BluePages,      Vendor,         POS,
+    Source,        ScaleAdjustment, PathName,  CardClose,   InitRavick,     CloseAll,       FileType,
+    SetupCharts,   EstablishTypes, LayerChange, LayerRegister, LayerMenu,   LayerItems,     Satellite,
+    Material,      OfferBaseMap, CardOpen,     OverlayInProgress, LayerType, CardType,      RenderDone,
+};
+
+}  // namespace
+
+CHART_DOUBLES& CHART_DOUBLES_vInstall(void) {
+  delete s_pDoubles;
+  s_pDoubles = new CHART_DOUBLES();
+  T_CHART_vSetSeams(&s_doubles);
+  return *s_pDoubles;
+}
+
+CHART_DOUBLES& CHART_DOUBLES_Get(void) { return D(); }
+
+void CHART_DOUBLES_vUninstall(void) { T_CHART_vSetSeams(nullptr); }
+
+S32 CHART_DOUBLES_nCalls(const char* name) {
+  std::lock_guard<std::mutex> guard(D().lock);
+  S32 n = 0;
+  for (const std::string& c : D().calls) n += c == name ? 1 : 0;
+  return n;
+}
+
+S32 CHART_TEST_TABLES::nAddChart(const std::vector<CHART_TEST_MAP>& maps, BOOLEAN bRemovable,
+                                 CHART_SELECT_FILE_TYPE eSelectType, bool bResources) {
+  const S32 id = static_cast<S32>(m_charts.size());
+  auto chart = std::make_unique<Chart>();
+  for (size_t j = 0; j < maps.size(); j++) {
+    const CHART_TEST_MAP& m = maps[j];
+    MAPHEADER2 h{};
+    h.iChartDeviceId = id;
+    h.iMapId = static_cast<SINT>(j);
+    h.iMaxScale = 40;
+    h.slLeftInMercatorMeters = m.left;
+    h.slBottomInMercatorMeters = m.bottom;
+    h.slRightInMercatorMeters = m.right;
+    h.slTopInMercatorMeters = m.top;
+    h.slResolutionX = m.resolutionX;
+    h.slResolutionY = m.resolutionY;
+    h.sEnvLim.iMaxScale = 30;
+    h.sEnvLim.iMaxOvz = 14;
+    chart->headers.push_back(h);
+    chart->best.push_back(m.bestScale);
+  }
+  chart->directory.iNumOfMaps = static_cast<SINT>(maps.size());
+  chart->directory.iMaxMaps = static_cast<SINT>(maps.size());
+  chart->directory.sMapHeader = chart->headers.data();
+  if (bResources) {
+    chart->pResources = new RESOURCECONTEXT2();
+    chart->pResources->iChartDeviceId = id;
+  }
+  s_MapDirectory[id] = &chart->directory;
+  s_nBestChartScale[id] = chart->best.data();
+  s_pResourceContext[id] = chart->pResources;
+  s_eMapwrightFileType[id] = eSelectType;
+  s_bChartDeviceIsRemovable[id] = bRemovable;
+  m_charts.push_back(std::move(chart));
+  return id;
+}
+
+void CHART_TEST_TABLES::vPublish(void) {
+  TEST_CHART_vInstall();
+  for (size_t i = 0; i < m_charts.size(); i++) TEST_CHART_vSetChart(static_cast<SINT>(i), std::vector<U8>(64, 0));
+  s_nNumCharts.store(static_cast<S32>(m_charts.size()));
+}
+
+CHART_TEST_TABLES::~CHART_TEST_TABLES() {
+  s_nNumCharts.store(0);
+  for (size_t i = 0; i < m_charts.size(); i++) {
+    s_MapDirectory[i] = nullptr;
+    s_nBestChartScale[i] = nullptr;
+    s_pResourceContext[i] = nullptr;
+    s_bChartDeviceIsRemovable[i] = FALSE;
+    s_eMapwrightFileType[i] = CHART_SELECT_AUTO;
+    delete m_charts[i]->pResources;
+  }
+  TEST_CHART_vUninstall();
+}

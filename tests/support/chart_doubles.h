@@ -1,0 +1,94 @@
+// Recording doubles of every neighbour of the chart task (T_CHART_SEAMS) with a fake millisecond
+// clock, and helpers that build chart tables by hand (map directories with their headers, best
+// scales, select types and removable flags) the way the chart set-up fills them.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "chart/t_chart_seams.h"
+#include "chart/t_chart_types.h"
+#include "engine/ch2_directory.h"
+
+struct CHART_RENDER_RECORD {
+  CHART_TYPE eChartType;
+  ERRORCODE eResult;
+  BOOLEAN bComplete;
+  S32 nChartScale;
+};
+
+struct CHART_DOUBLES {
+  std::mutex lock;  // guards the records below when a test reads them from another thread
+  U32 u32Millis = 1000;
+  std::vector<U32> waitTicks;           // L_SEMA_WaitTicks requests
+  ERC ercWait = 0;                      // its answer (0 signalled, -1 time-out)
+  std::map<S32, ERC> waitingTaskId;     // L_SEMA_GetWaitingTaskID answers by semaphore (-4 else)
+  S32 eView = 40;
+  S32 eSplit = SPLIT_FULL_WINDOW;
+  BOOLEAN bVendor = TRUE;
+  U32 eSource = 0;
+  double dScaleAdjustment = 1.0;
+  std::string path = "NV";
+  std::vector<std::string> calls;       // every recorded call by name
+  std::vector<std::string> navErrors;   // English texts of the navigation errors shown
+  S32 nClearErrors = 0;
+  S32 nOverlays = 0;
+  // The detailed render: its answer, or a function that runs in its place.
+  ERRORCODE eDetailed = 0x80000000u;
+  std::function<ERRORCODE(MAPCONTEXT2*, RESOURCECONTEXT2*, NAV_VIEW_INFO*, CHART_TYPE)> onDetailed;
+  S32 nDetailed = 0;
+  ERRORCODE eFast = 0x80000000u;
+  S32 nFast = 0;
+  // The cached-image placement.
+  BOOLEAN bImagePlaced = FALSE, bOverzoom = FALSE, bCovered = FALSE, bComplete = FALSE;
+  S32 nPlacements = 0;
+  std::map<S32, CHART_FILETYPE> fileTypes;  // missing ids are NV2
+  U32 u32CardOpen = 1;
+  std::vector<CHART_RENDER_RECORD> renders;
+  std::vector<std::pair<double, double>> liveCentres;
+  S32 nSetupCharts = 0;
+  std::function<void()> onSetupCharts;
+  std::vector<int> declutterScans;
+  std::map<U32, POINT> waypoints;  // positions of waypoint slots
+  std::vector<std::pair<FOURCHARID, BOOLEAN>> layerChanges;
+  std::vector<FOURCHARID> materialItems;
+};
+
+// Installs the doubles in the chart task's seam table (fresh records) and returns them.
+CHART_DOUBLES& CHART_DOUBLES_vInstall(void);
+CHART_DOUBLES& CHART_DOUBLES_Get(void);
+void CHART_DOUBLES_vUninstall(void);
+// How often a call was recorded.
+S32 CHART_DOUBLES_nCalls(const char* name);
+
+// Hand-made chart tables: one chart id with its maps. Header fields not given are those of a
+// plain map (device id = chart id, grid 1024 x 1024 absolute pixels x 2^14, over-zoom 14).
+struct CHART_TEST_MAP {
+  S32 left, bottom, right, top;  // Mercator metres
+  S32 bestScale;
+  S32 resolutionX = 1024 << 14;
+  S32 resolutionY = 1024 << 14;
+};
+class CHART_TEST_TABLES {
+ public:
+  // Adds chart id nChartId (the next one when -1) with its maps; returns the chart id.
+  S32 nAddChart(const std::vector<CHART_TEST_MAP>& maps, BOOLEAN bRemovable = FALSE,
+                CHART_SELECT_FILE_TYPE eSelectType = CHART_SELECT_AUTO, bool bResources = true);
+  // Publishes the charts added so far (s_nNumCharts) and serves each chart file as a few bytes
+  // whose layer walk ends at once.
+  void vPublish(void);
+  ~CHART_TEST_TABLES();
+
+ private:
+  struct Chart {
+    MAPDIRECTORY2 directory{};
+    std::vector<MAPHEADER2> headers;
+    std::vector<SINT> best;
+    RESOURCECONTEXT2* pResources = nullptr;
+  };
+  std::vector<std::unique_ptr<Chart>> m_charts;
+};

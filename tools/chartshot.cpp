@@ -1,0 +1,321 @@
+// chartshot: the chart area alone on a board folder. Brings up the service layer, the data store,
+// the colour table and the engine palette as the platform set-up makes them, starts the chart
+// task, plays the navigation task's items for a boat position, sends the run state, waits for
+// the main pane's image (at most 5 s), draws every chart pane of the view twice on a black
+// 1024 x 600 frame and writes it as an RGB PNG. Prints one line per pane, per state text drawn
+// and per background render.
+//
+//   chartshot [--card0 DIR] [--card1 DIR] --at LAT,LON [--heading DEG] [--speed MPS] [--scale S]
+//             [--orientation N] [--offset EAST,NORTH] [--vessel-offset MPS] [--cursor LAT,LON]
+//             [--view V] [--board DIR] OUT.png
+#include <chrono>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "board/host/hostfs.h"
+#include "board/host/png_dump.h"
+#include "board/host/sd_slots.h"
+#include "board/u_convert.h"
+#include "chart/t_chart.h"
+#include "chart/t_chart_pane.h"
+#include "chart/t_chart_seams.h"
+#include "core/gen/service_tables.h"
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "core/l_mutex.h"
+#include "core/l_queue.h"
+#include "core/l_sema.h"
+#include "core/l_task.h"
+#include "core/l_timer.h"
+#include "core/l_mem.h"
+#include "core/main_start.h"
+#include "engine/nv_math.h"
+#include "gfx/g_buffers.h"
+#include "gfx/g_truetype.h"
+
+namespace {
+
+FILE* s_out = stdout;
+std::mutex s_renderLock;
+std::vector<std::string> s_renderLines;
+bool s_bMainComplete = false;
+
+const char* s_pcUsage =
+    "usage: chartshot [--card0 DIR] [--card1 DIR] --at LAT,LON [--heading DEG] [--speed MPS] [--scale S] "
+    "[--orientation N] [--offset EAST,NORTH] [--vessel-offset MPS] [--cursor LAT,LON] [--view V] [--board DIR] "
+    "OUT.png";
+
+int s_nUsage(void) {
+  std::fprintf(stderr, "%s\n", s_pcUsage);
+  return 2;
+}
+
+bool s_bPair(const char* text, double* a, double* b) {
+  char* end = nullptr;
+  *a = std::strtod(text, &end);
+  if (end == text || *end != ',') return false;
+  const char* second = end + 1;
+  *b = std::strtod(second, &end);
+  return end != second && *end == '\0' && std::isfinite(*a) && std::isfinite(*b);
+}
+
+bool s_bNumber(const char* text, double* v) {
+  char* end = nullptr;
+  *v = std::strtod(text, &end);
+  return end != text && *end == '\0' && std::isfinite(*v);
+}
+
+const char* s_pcType(CHART_TYPE e) {
+  switch (e) {
+    case CHART_TYPE_MAIN: return "main";
+    case CHART_TYPE_LEFT: return "left";
+    case CHART_TYPE_POPUP: return "popup";
+    default: return "weather";
+  }
+}
+
+const char* s_pcState(RENDERING_STATE e) {
+  static const char* const names[] = {"SBS_NONE", "SBS_FAST_IN_PROGRESS", "SBS_FAST_COMPLETE",
+                                      "SBS_PARTIAL_PLUS_FAST_IN_PROGRESS", "SBS_PARTIAL_PLUS_FAST_COMPLETE",
+                                      "SBS_COMPLETE"};
+  return e >= 0 && e <= 5 ? names[e] : "SBS_NONE";
+}
+
+void s_vRenderDone(CHART_TYPE eType, ERRORCODE eResult, BOOLEAN bComplete, S32 nScale, U32 u32Ms) {
+  char line[160];
+  std::snprintf(line, sizeof line, "render %s 0x%" PRIX32 " complete %d scale %d ms %u", s_pcType(eType),
+                static_cast<uint32_t>(eResult), bComplete ? 1 : 0, static_cast<int>(nScale), static_cast<unsigned>(u32Ms));
+  std::lock_guard<std::mutex> guard(s_renderLock);
+  s_renderLines.emplace_back(line);
+  if (eType == CHART_TYPE_MAIN && bComplete) s_bMainComplete = true;
+}
+
+void U(const char (&id)[5], U32 v) { H_DATABASE_bUpdateEverythingU32(FCID(id), v, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES); }
+void S(const char (&id)[5], S32 v) {
+  H_DATABASE_bUpdateEverythingS32(FCID(id), v, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
+}
+void F(const char (&id)[5], float v) {
+  H_DATABASE_bUpdateEverythingFloat(FCID(id), v, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+}
+
+struct PANE {
+  SPLIT_WINDOW_TYPE eType;
+  S32 left, right;
+};
+
+// The chart panes of a view: whole screen, both halves, or one half.
+std::vector<PANE> s_panes(S32 view) {
+  switch (view) {
+    case 40: case 41: case 75: return {{SPLIT_FULL_WINDOW, 0, 1023}};
+    case 46: case 78: return {{SPLIT_LEFT_WINDOW, 0, 511}, {SPLIT_RIGHT_WINDOW, 512, 1023}};
+    case 47: case 52: case 53: case 55: return {{SPLIT_RIGHT_WINDOW, 512, 1023}};
+    case 50: case 56: case 57: case 58: case 59: case 61: return {{SPLIT_LEFT_WINDOW, 0, 511}};
+    default: return {};
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* card[2] = {nullptr, nullptr};
+  const char* board = nullptr;
+  const char* out = nullptr;
+  double lat = NAN, lon = NAN, heading = 0, speed = 0, scale = 17, orientation = 0, view = 40;
+  double offsetEast = 0, offsetNorth = 0, vesselOffset = NAN, cursorLat = NAN, cursorLon = NAN;
+  for (int i = 1; i < argc; i++) {
+    const std::string a = argv[i];
+    const bool more = i + 1 < argc;
+    auto next = [&]() { return argv[++i]; };
+    if (a == "--card0" && more) card[0] = next();
+    else if (a == "--card1" && more) card[1] = next();
+    else if (a == "--board" && more) board = next();
+    else if (a == "--at" && more) { if (!s_bPair(next(), &lat, &lon)) return s_nUsage(); }
+    else if (a == "--heading" && more) { if (!s_bNumber(next(), &heading)) return s_nUsage(); }
+    else if (a == "--speed" && more) { if (!s_bNumber(next(), &speed)) return s_nUsage(); }
+    else if (a == "--scale" && more) { if (!s_bNumber(next(), &scale)) return s_nUsage(); }
+    else if (a == "--orientation" && more) { if (!s_bNumber(next(), &orientation)) return s_nUsage(); }
+    else if (a == "--offset" && more) { if (!s_bPair(next(), &offsetEast, &offsetNorth)) return s_nUsage(); }
+    else if (a == "--vessel-offset" && more) { if (!s_bNumber(next(), &vesselOffset)) return s_nUsage(); }
+    else if (a == "--cursor" && more) { if (!s_bPair(next(), &cursorLat, &cursorLon)) return s_nUsage(); }
+    else if (a == "--view" && more) { if (!s_bNumber(next(), &view)) return s_nUsage(); }
+    else if (!a.empty() && a[0] != '-' && out == nullptr) out = argv[i];
+    else return s_nUsage();
+  }
+  if (out == nullptr || std::isnan(lat) || std::fabs(scale) > 1000 || std::fabs(view) > 1000 ||
+      std::fabs(orientation) > 1000 || std::fabs(offsetEast) > 1e9 || std::fabs(offsetNorth) > 1e9) {
+    return s_nUsage();
+  }
+  POINT boat{};
+  POSITION at{lat, lon};
+  if (nv_DegrToMeter(&at, &boat) != 0x80000000u) {
+    std::fprintf(stderr, "chartshot: position %g,%g is out of range\n", lat, lon);
+    return 1;
+  }
+  POINT cursor{};
+  const bool bCursor = !std::isnan(cursorLat);
+  if (bCursor) {
+    POSITION c{cursorLat, cursorLon};
+    if (nv_DegrToMeter(&c, &cursor) != 0x80000000u) {
+      std::fprintf(stderr, "chartshot: cursor %g,%g is out of range\n", cursorLat, cursorLon);
+      return 1;
+    }
+  }
+  // The board folder: a fresh one, kept only when named.
+  std::string boardDir;
+  if (board != nullptr) {
+    boardDir = board;
+    std::error_code ec;
+    std::filesystem::create_directories(boardDir, ec);
+    if (ec) {
+      std::fprintf(stderr, "chartshot: cannot make the board folder %s\n", board);
+      return 1;
+    }
+  } else {
+    char pattern[] = "/tmp/chartshot-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+      std::fprintf(stderr, "chartshot: cannot make a board folder\n");
+      return 1;
+    }
+    boardDir = pattern;
+  }
+  setenv("TOLVIN_BOARD", std::filesystem::absolute(boardDir).c_str(), 1);
+  // Log lines go to standard error; the report to standard output.
+  s_out = fdopen(dup(STDOUT_FILENO), "w");
+  dup2(STDERR_FILENO, STDOUT_FILENO);
+
+  MUTEX_Init();
+  SEMA_Init();
+  MEM_Init();
+  TIMER_Init();
+  MBOX_Init();
+  QUEUE_Init();
+  TASK_Init();
+  HOSTFS_vInit();
+  H_DATABASE_vInit();
+  SD_SLOTS_vStart();  // the slots' folders, which the SD driver of the platform set-up watches
+  H_PLATFORM_vSetup();
+  MAIN_vBindMailboxes();
+  U_CONVERT_vInitialiseConversionUtility();
+  G_TRUETYPE_bInit();
+  int status = 0;
+  for (U32 slot = 0; slot < 2 && status == 0; slot++) {
+    if (card[slot] == nullptr) continue;
+    SD_SLOT_CARD c{};
+    if (!SD_SLOTS_bInsert(slot, card[slot], &c)) {
+      std::fprintf(stderr, "chartshot: cannot insert %s into slot %u\n", card[slot], static_cast<unsigned>(slot));
+      status = 1;
+    }
+  }
+  if (status == 0) {
+    T_CHART_SEAMS seams{};
+    seams.vRenderDone = s_vRenderDone;
+    T_CHART_vSetSeams(&seams);
+    // What the navigation task would have published.
+    U("IPFI", 2);
+    S("ILAT", boat.y);
+    S("ILON", boat.x);
+    F("IHDG", static_cast<float>(heading));
+    F("ISOG", static_cast<float>(speed));
+    U("SCOR", static_cast<U32>(static_cast<S32>(orientation)));
+    S("SNCS", static_cast<S32>(scale));
+    S("SCON", static_cast<S32>(offsetEast));
+    S("SCOT", static_cast<S32>(offsetNorth));
+    if (!std::isnan(vesselOffset)) {
+      U("SVOS", 1);
+      F("SNOS", static_cast<float>(vesselOffset));
+    } else {
+      U("SVOS", 0);
+    }
+    if (bCursor) {
+      H_DATABASE_bUpdateEverythingBoolean(FCID("ICAC"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+      S("ICLT", cursor.y);
+      S("ICLN", cursor.x);
+      F("ICHH", static_cast<float>(heading));
+    }
+    const S32 nView = static_cast<S32>(view);
+    S("CVEW", nView);
+    const std::vector<PANE> panes = s_panes(nView);
+    const SPLIT_WINDOW_TYPE active = panes.empty() ? SPLIT_FULL_WINDOW : panes.back().eType;
+    S("CVAS", active);
+    if (nView == 46 || nView == 78) S("SNCL", static_cast<S32>(scale));
+
+    L_TASK_Start(TASK_CHARTTASK);
+    const auto start = std::chrono::steady_clock::now();
+    U32 mailbox = 0;
+    while (!(H_DATABASE_bFetchU32(FCID("TCRT"), &mailbox, nullptr, nullptr) && mailbox == M_CHART) &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    auto* run = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
+    run->Cmd = CMD_ID_RUN_SYSTEM;
+    L_MBOX_Send(M_CHART, run, 1, static_cast<SEMA>(0));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+      BOOLEAN bRescan = FALSE;
+      if (H_DATABASE_bFetchBoolean(FCID("CSLR"), &bRescan, nullptr, nullptr) && bRescan) {
+        H_DATABASE_bUpdateValueBoolean(FCID("CSLR"), FALSE, P_NORMAL);
+      }
+      {
+        std::lock_guard<std::mutex> guard(s_renderLock);
+        if (s_bMainComplete) break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::vector<std::string> renders;
+    {
+      std::lock_guard<std::mutex> guard(s_renderLock);
+      renders = s_renderLines;
+    }
+    // The frame: black, every pane drawn twice.
+    std::vector<U32> pixels(1024 * 600 / 2, 0);
+    BITMAP frame{};
+    G_BUFFERS_pCreateBitmap(1024, 600, &frame, pixels.data());
+    for (int round = 0; round < 2; round++) {
+      for (const PANE& p : panes) {
+        WINDOW_SPECIFICATION spec{};
+        spec.currentLayer = static_cast<LAYER_ID>(nView);
+        spec.activeWindow = active;
+        spec.drawWindowType = p.eType;
+        spec.drawWindow = WINDOW_LOCATION{p.left, 599, p.right, 0};
+        T_CHART_vDrawChartView(&frame, &spec);
+      }
+    }
+    for (const PANE& p : panes) {
+      const bool bLeft = p.eType == SPLIT_LEFT_WINDOW && nView != 40 && nView != 41 && nView != 75;
+      const bool bSplitLeft = bLeft && (nView == 46 || nView == 78 || nView == 56 || nView == 58 || nView == 59 || nView == 61);
+      T_CHART_PANE_REPORT r{};
+      if (!T_CHART_PANE_bLastDraw(bSplitLeft ? TRUE : FALSE, &r)) continue;
+      std::fprintf(s_out, "view %s centre %d %d offset %d %d rotation %d scale %d ppm %d pixel %d %d state %s\n",
+                   bSplitLeft ? "left" : "main", r.nvi.ptCenterMM.x, r.nvi.ptCenterMM.y, r.nvi.ptOffsetCenterMM.x,
+                   r.nvi.ptOffsetCenterMM.y, r.nvi.nChartRotation, r.nvi.nChartScale, r.nvi.nPixelsPerMMM,
+                   r.nvi.CenterOffset.x, r.nvi.CenterOffset.y, s_pcState(r.eState));
+      for (int k = 0; k < 3; k++) {
+        if (r.apcTexts[k] != nullptr) std::fprintf(s_out, "text %d %s\n", k + 1, r.apcTexts[k]);
+      }
+    }
+    for (const std::string& line : renders) std::fprintf(s_out, "%s\n", line.c_str());
+    const std::string outPath = std::filesystem::absolute(out).string();
+    if (!PNG_DUMP_bWriteRgb565(outPath.c_str(), reinterpret_cast<const U16*>(pixels.data()), 1024, 600, 1024)) {
+      std::fprintf(stderr, "chartshot: cannot write %s\n", out);
+      status = 1;
+    }
+  }
+  std::fflush(s_out);
+  if (board == nullptr) {
+    std::error_code ec;
+    std::filesystem::remove_all(boardDir, ec);
+  }
+  // The chart task never ends: leave without unwinding its thread.
+  std::fflush(nullptr);
+  _exit(status);
+}
