@@ -24,6 +24,7 @@
 #include "instruments/t_nmea_gps.h"
 #include "instruments/t_nmea_parse.h"
 #include "instruments/t_nmea_receive.h"
+#include "instruments/t_nmea_config.h"
 #include "instruments/t_nmea_seams.h"
 #include "ui/menu_priority.h"
 #include "ui/t_info_layers.h"
@@ -238,20 +239,8 @@ void T_NMEA_vRegenerateGPSSourcePriorityMenu(void) {
 // ---- Receiver commands of the task
 
 void s_vSendGlonass(BOOLEAN bOn) {
-  U8 frame[52] = {0xB5, 0x62, 0x06, 0x3E, 0x2C, 0x00, 0x00, 0x20, 0x20, 0x05, 0x00, 0x08, 0x10, 0x00, 0x01, 0x00,
-                  0x01, 0x01, 0x01, 0x01, 0x03, 0x00, 0x01, 0x00, 0x01, 0x01, 0x03, 0x08, 0x10, 0x00, 0x00, 0x00,
-                  0x00, 0x01, 0x05, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01, 0x06, 0x08, 0x0E, 0x00, 0x00, 0x00,
-                  0x00, 0x01, 0x00, 0x00};
-  frame[46] = bOn ? 1 : 0;
-  frame[48] = bOn ? 1 : 0;
-  U8 a = 0;
-  U8 b = 0;
-  for (int i = 2; i < 50; i++) {
-    a = static_cast<U8>(a + frame[i]);
-    b = static_cast<U8>(b + a);
-  }
-  frame[50] = a;
-  frame[51] = b;
+  U8 frame[T_NMEA_GNSS_FRAME_SIZE];
+  T_NMEA_vGnssFrame(bOn, frame);
   for (PORT_INDEX eIndex : {PORT_INDEX_INTERNAL_GPS, PORT_INDEX_EXTERNAL_GPS}) {
     NMEA_PORT_INFO* pPort = s_pPort(eIndex);
     if (pPort == nullptr || pPort->eGPSType != GPS_TYPE_UBLOX) continue;
@@ -743,6 +732,8 @@ BOOLEAN T_NMEA_bScanTimedOut(void) { return s_bScanTimedOut; }
 void T_NMEA_vSetScanTimedOut(BOOLEAN bTimedOut) { s_bScanTimedOut = bTimedOut; }
 SEMA* T_NMEA_pWaitList(void) { return s_aWaitList; }
 const TIMER_INFO* T_NMEA_pTimer(void) { return s_pNMEATimer; }
+
+U32 T_NMEA_u32UbloxGPSFreq(void) { return s_U32UbloxGPSFreq; }
 
 BOOLEAN T_NMEA_bInitRequestAllowed(void) {
   const U32 u32Now = H_TICK_u32ReadFreeRunningTimerInMilliSeconds();

@@ -101,6 +101,8 @@ AISPOOL* T_NMEA_pAisPool(void);
 // timer released.
 void T_NMEA_vReset(void);
 
+// The internal receiver's navigation rate (UBLOX_INTERNAL_GPS_FREQ), the task's copy of "SGPO".
+U32 T_NMEA_u32UbloxGPSFreq(void);
 // The gate of receiver initialisations and resets, shared by every path that sends one: TRUE
 // (and the time noted) when at least 1000 ms passed since the last accepted request.
 BOOLEAN T_NMEA_bInitRequestAllowed(void);

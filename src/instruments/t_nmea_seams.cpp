@@ -22,6 +22,7 @@ const T_NMEA_SEAMS s_realSeams = {
     T_NMEA_bSendToNetworkDestinations,
     T_NMEA_vHandleNetworkMessage,
     T_NMEA_vUnregisterForNetworkData,
+    T_NMEA_bDestinationWantsDiag,
     T_ETHERNET_bIsAddressReady,
     T_ETHBCAST_bFetctNMEA2kPosition,
     U_NMEA_Adaptor_bFetchSatellites,
@@ -62,6 +63,7 @@ void T_NMEA_vSetSeams(const T_NMEA_SEAMS* pSeams) {
   KEEP(T_NMEA_bSendToNetworkDestinations);
   KEEP(T_NMEA_vHandleNetworkMessage);
   KEEP(T_NMEA_vUnregisterForNetworkData);
+  KEEP(T_NMEA_bDestinationWantsDiag);
   KEEP(T_ETHERNET_bIsAddressReady);
   KEEP(T_ETHBCAST_bFetctNMEA2kPosition);
   KEEP(U_NMEA_Adaptor_bFetchSatellites);

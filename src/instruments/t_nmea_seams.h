@@ -32,6 +32,8 @@ void T_NMEA_SetupNetworkInterface(void);
 BOOLEAN T_NMEA_bSendToNetworkDestinations(char* pSentence, GPS_SOURCE_ID eSourceID);
 void T_NMEA_vHandleNetworkMessage(void* pMessage);
 void T_NMEA_vUnregisterForNetworkData(void);
+// Whether a network destination of this source asked for the diagnostic sentence set.
+BOOLEAN T_NMEA_bDestinationWantsDiag(GPS_SOURCE_ID eSourceID);
 // ---- Other subsystems.
 BOOLEAN T_ETHERNET_bIsAddressReady(void);
 BOOLEAN T_ETHBCAST_bFetctNMEA2kPosition(float* pfLatitude, float* pfLongitude);
@@ -52,6 +54,7 @@ struct T_NMEA_SEAMS {
   decltype(&::T_NMEA_bSendToNetworkDestinations) T_NMEA_bSendToNetworkDestinations;
   decltype(&::T_NMEA_vHandleNetworkMessage) T_NMEA_vHandleNetworkMessage;
   decltype(&::T_NMEA_vUnregisterForNetworkData) T_NMEA_vUnregisterForNetworkData;
+  decltype(&::T_NMEA_bDestinationWantsDiag) T_NMEA_bDestinationWantsDiag;
   decltype(&::T_ETHERNET_bIsAddressReady) T_ETHERNET_bIsAddressReady;
   decltype(&::T_ETHBCAST_bFetctNMEA2kPosition) T_ETHBCAST_bFetctNMEA2kPosition;
   decltype(&::U_NMEA_Adaptor_bFetchSatellites) U_NMEA_Adaptor_bFetchSatellites;

@@ -87,6 +87,13 @@ BOOLEAN RegisterLayer(DRAW_FUNCTION*, LAYER_ID layer, LAYER_ID, U32, FOURCHARID,
   s_recorder.views.push_back(layer);
   return TRUE;
 }
+BOOLEAN WantsDiag(GPS_SOURCE_ID eSourceID) {
+  std::lock_guard<std::mutex> guard(s_recorder.lock);
+  for (GPS_SOURCE_ID e : s_recorder.diagSources) {
+    if (e == eSourceID) return TRUE;
+  }
+  return FALSE;
+}
 void Sleep(U32 ticks) {
   std::lock_guard<std::mutex> guard(s_recorder.lock);
   s_recorder.sleeps.push_back(ticks);
@@ -97,7 +104,7 @@ void Sleep(U32 ticks) {
 
 const T_NMEA_SEAMS s_seams = {Parse,        Timer,          Detected,   Baud,         Init,
                               Setup,        UbloxSentences, UbloxInit,  NavmanInit,   Compass,
-                              NetworkSetup, SendNetwork,    NetworkMessage, Unregister, AddressReady,
+                              NetworkSetup, SendNetwork,    NetworkMessage, Unregister, WantsDiag,    AddressReady,
                               Position,     Satellites,     AisInit,    Transmit,     RegisterSelector,
                               UnregisterItem, RegisterLayer};
 
@@ -106,6 +113,7 @@ const T_NMEA_SEAMS s_seams = {Parse,        Timer,          Detected,   Baud,   
 void NmeaRecorder::Clear() {
   std::lock_guard<std::mutex> guard(lock);
   parsed.clear();
+  diagSources.clear();
   sent.clear();
   network.clear();
   menus.clear();

@@ -35,6 +35,7 @@ struct NmeaRecorder {
   std::vector<LAYER_ID> views;
   std::vector<NmeaCall> calls;
   std::vector<U32> sleeps;
+  std::vector<GPS_SOURCE_ID> diagSources;  // sources a network destination wants diagnostic data of
   int aisInits = 0;
   BOOLEAN bAddressReady = FALSE;
   BOOLEAN bPositionAvailable = FALSE;
