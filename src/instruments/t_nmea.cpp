@@ -25,6 +25,7 @@
 #include "instruments/t_nmea_parse.h"
 #include "instruments/t_nmea_receive.h"
 #include "instruments/t_nmea_config.h"
+#include "instruments/t_nmea_detect.h"
 #include "instruments/t_nmea_seams.h"
 #include "ui/menu_priority.h"
 #include "ui/t_info_layers.h"
@@ -210,7 +211,7 @@ void s_vApplySourceChoice(U32 u32Choice) {
                                   nullptr, u32TimeOut);
 }
 
-void T_NMEA_vRegenerateGPSSourcePriorityMenu(void) {
+void s_vRegenerateSourceMenu(void) {
   static const DB_TEXT_TABLE s_choiceTexts[] = {Auto, External_GPS, Internal_GPS};
   static const U32 s_choiceValues[] = {ID_AUTO_SELECT, ID_EXTERNAL_GPS, ID_INTERNAL_GPS};
   DB_TEXT_TABLE texts[3];
@@ -273,7 +274,7 @@ void s_vNewData(const MESSAGE_NEW_DATA* pData) {
   const FOURCHARID id = pData->FourCharId;
   const U32 u32Value = pData->dbValue.u32Val;
   if (id == FCID("GPSI") || id == FCID("GPSE") || id == FCID("SFEF")) {
-    T_NMEA_vRegenerateGPSSourcePriorityMenu();
+    s_vRegenerateSourceMenu();
   } else if (id == FCID("SGPP")) {
     s_vApplySourceChoice(u32Value);
   } else if (id == FCID("SNOE")) {
@@ -734,6 +735,11 @@ SEMA* T_NMEA_pWaitList(void) { return s_aWaitList; }
 const TIMER_INFO* T_NMEA_pTimer(void) { return s_pNMEATimer; }
 
 U32 T_NMEA_u32UbloxGPSFreq(void) { return s_U32UbloxGPSFreq; }
+void T_NMEA_vRegenerateGPSSourcePriorityMenu(void) { s_vRegenerateSourceMenu(); }
+U32 T_NMEA_u32AppliedSourceChoice(void) { return s_u32SGPP; }
+NMEA_PORT_INFO* T_NMEA_pPortAt(PORT_INDEX eIndex) { return s_pPort(eIndex); }
+BOOLEAN T_NMEA_bNmeaOutputOn(void) { return s_sbNmeaOutOn; }
+void T_NMEA_vSetIgnoreInput(BOOLEAN bIgnore) { s_bIgnoreInput.store(bIgnore); }
 
 BOOLEAN T_NMEA_bInitRequestAllowed(void) {
   const U32 u32Now = H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
@@ -963,4 +969,5 @@ void T_NMEA_vReset(void) {
   T_NMEA_vResetParser();
   T_NMEA_vResetGps();
   T_NMEA_vClearEfuseStrings();
+  T_NMEA_vResetDetection();
 }

@@ -52,8 +52,9 @@ U32 s_u32Item(const char (&id)[5], U32 u32Default) {
 
 // Waits until the channel's transmit queue is empty (polling every 100 ms), then 100 ms more,
 // so that a rate change or protocol switch is not applied while the command is still leaving.
+// A port that never drains holds the task for 5 s at most.
 void s_vWaitTransmitted(const NMEA_SERIAL_INFO* pSerialInfo) {
-  while (pSerialInfo->TxDataQueue != 0 && L_QUEUE_Inquire(pSerialInfo->TxDataQueue) > 0) T_NMEA_vSleep(100);
+  for (int step = 0; step < 50 && L_QUEUE_Inquire(pSerialInfo->TxDataQueue) > 0; step++) T_NMEA_vSleep(100);
   T_NMEA_vSleep(100);
 }
 
@@ -339,11 +340,10 @@ void T_NMEA_vNavmanSendDgpsSource(NMEA_SERIAL_INFO* pSerialInfo) {
 
 void T_NMEA_vNavmanSwitchToNmea(NMEA_SERIAL_INFO* pSerialInfo) {
   if (pSerialInfo == nullptr) return;
-  // Message 129, mode 2: rate and checksum flag for GGA, GLL, GSA, GSV, RMC, VTG, MSS, two
-  // spare slots and ZDA, then 38400 baud.
-  static const U8 s_au8Payload[] = {0x81, 0x02, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01,
-                                    0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x96, 0x00};
-  s_vSendSirf(pSerialInfo, s_au8Payload, sizeof(s_au8Payload));
+  U8 au8Frame[T_NMEA_SIRF_SWITCH_SIZE];
+  T_NMEA_vBuildSirfSwitchFrame(au8Frame);
+  s_vSend(pSerialInfo->u8Port, au8Frame, sizeof(au8Frame));
+  s_vWaitTransmitted(pSerialInfo);
 }
 
 void T_NMEA_vTransmitNavmanInitialization(NMEA_RESET eReset, NMEA_PORT_INFO* pPort) {

@@ -18,6 +18,7 @@ const T_NMEA_SEAMS s_realSeams = {
     T_NMEA_vTransmitUBloxInitialization,
     T_NMEA_vTransmitNavmanInitialization,
     T_NMEA_vHandleCompassCommand,
+    T_NMEA_vHandleTransmit,
     T_NMEA_SetupNetworkInterface,
     T_NMEA_bSendToNetworkDestinations,
     T_NMEA_vHandleNetworkMessage,
@@ -30,6 +31,7 @@ const T_NMEA_SEAMS s_realSeams = {
     U_UART_bTransmitData,
     U_MENU_bRegisterMainSelectorMenu,
     U_MENU_bUnregisterMainMenuItem,
+    U_MENU_bRegisterTab,
     U_VIEW_bRegisterLayer,
 };
 
@@ -59,6 +61,7 @@ void T_NMEA_vSetSeams(const T_NMEA_SEAMS* pSeams) {
   KEEP(T_NMEA_vTransmitUBloxInitialization);
   KEEP(T_NMEA_vTransmitNavmanInitialization);
   KEEP(T_NMEA_vHandleCompassCommand);
+  KEEP(T_NMEA_vHandleTransmit);
   KEEP(T_NMEA_SetupNetworkInterface);
   KEEP(T_NMEA_bSendToNetworkDestinations);
   KEEP(T_NMEA_vHandleNetworkMessage);
@@ -71,6 +74,7 @@ void T_NMEA_vSetSeams(const T_NMEA_SEAMS* pSeams) {
   KEEP(U_UART_bTransmitData);
   KEEP(U_MENU_bRegisterMainSelectorMenu);
   KEEP(U_MENU_bUnregisterMainMenuItem);
+  KEEP(U_MENU_bRegisterTab);
   KEEP(U_VIEW_bRegisterLayer);
 #undef KEEP
 }

@@ -7,6 +7,7 @@
 #include "core/l_mbox.h"
 #include "engine/ais_pool.h"
 #include "gfx/u_view.h"
+#include "instruments/t_nmea_output.h"
 #include "instruments/t_nmea_types.h"
 #include "ui/u_menu.h"
 
@@ -50,6 +51,7 @@ struct T_NMEA_SEAMS {
   decltype(&::T_NMEA_vTransmitUBloxInitialization) T_NMEA_vTransmitUBloxInitialization;
   decltype(&::T_NMEA_vTransmitNavmanInitialization) T_NMEA_vTransmitNavmanInitialization;
   decltype(&::T_NMEA_vHandleCompassCommand) T_NMEA_vHandleCompassCommand;
+  decltype(&::T_NMEA_vHandleTransmit) T_NMEA_vHandleTransmit;
   decltype(&::T_NMEA_SetupNetworkInterface) T_NMEA_SetupNetworkInterface;
   decltype(&::T_NMEA_bSendToNetworkDestinations) T_NMEA_bSendToNetworkDestinations;
   decltype(&::T_NMEA_vHandleNetworkMessage) T_NMEA_vHandleNetworkMessage;
@@ -62,6 +64,7 @@ struct T_NMEA_SEAMS {
   BOOLEAN (*U_UART_bTransmitData)(U8 u8Port, const char* pcData, int nSize);
   decltype(&::U_MENU_bRegisterMainSelectorMenu) U_MENU_bRegisterMainSelectorMenu;
   decltype(&::U_MENU_bUnregisterMainMenuItem) U_MENU_bUnregisterMainMenuItem;
+  decltype(&::U_MENU_bRegisterTab) U_MENU_bRegisterTab;
   decltype(&::U_VIEW_bRegisterLayer) U_VIEW_bRegisterLayer;
 };
 // Null restores the real calls.

@@ -17,10 +17,8 @@ void T_XDUCERID_vMain(void) { PENDING_vTaskNotInThisBuild("T_XDUCERID_vMain"); }
 #include "instruments/t_nmea_parse.h"
 
 void T_NMEA_vUpdateNavCompassMenus(void) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_vUpdateNavCompassMenus"); }
-void T_NMEA_vHandleTimer(SEMA*) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_vHandleTimer"); }
-void T_NMEA_vGPSDetected(NMEA_PORT_INFO*) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_vGPSDetected"); }
-void T_NMEA_vChangeBaudRate(int, NMEA_PORT_INFO*) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_vChangeBaudRate"); }
-void T_NMEA_vInitializeGPS(NMEA_RESET, NMEA_PORT_INFO*) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_vInitializeGPS"); }
+#include "instruments/t_nmea_output.h"
+void T_NMEA_vHandleTransmit(void) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_vHandleTransmit"); }
 void T_NMEA_vHandleCompassCommand(CMD_ID, S32) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_vHandleCompassCommand"); }
 void T_NMEA_vDrawDiagnosticView(BITMAP*, WINDOW_SPECIFICATION_POINTER) {
   PENDING_NOT_IN_THIS_BUILD("T_NMEA_vDrawDiagnosticView");

@@ -95,18 +95,41 @@ TEST(InstrumentsRun, RunStateSwitchesReceiversAndUbxFramesReachTheItems) {
   Peer gps, external;
   ASSERT_TRUE(gps.Open(unit.board + "/host/ttyO1"));
   ASSERT_TRUE(external.Open(unit.board + "/host/ttyO3"));
+  // At the run state each receiver is switched to NMEA and told to keep 38400 baud, by both
+  // kinds of command since its kind is not known yet (each tried at 4800, 9600 and 38400).
+  const std::string keepRate = "$PUBX,41,1,0007,0003,38400,0*20\r\n$PUBX,41,1,0007,0003,38400,0*20\r\n"
+                               "$PUBX,41,1,0007,0003,38400,0*20\r\n$PSRF100,1,38400,8,1,0*3D\r\n"
+                               "$PSRF100,1,38400,8,1,0*3D\r\n$PSRF100,1,38400,8,1,0*3D\r\n";
   EXPECT_TRUE(TEST_WaitFor([&] {
     gps.Poll();
     external.Poll();
-    return gps.received.find(kSirfSwitch) != std::string::npos &&
-           external.received.find(kSirfSwitch) != std::string::npos;
+    return gps.received.find(kSirfSwitch + keepRate) != std::string::npos &&
+           external.received.find(kSirfSwitch + keepRate) != std::string::npos;
   }, kDeadlineMs));
-  // The menu task's registration of the GPS output selector may write "SGPO" before or after
-  // the run state; the NMEA task answers such a write with a time request to the internal
-  // receiver. Apart from that request, each port carries the switch frame alone.
+  // The menu task's registration of the GPS output selector may write "SGPO" before or after the
+  // run state; the NMEA task answers such a write by initialising the internal receiver at the
+  // chosen rate and asking for the time. While the external port scans for a receiver it asks for an AIS one.
+  const std::string initAt5Hz = NMEA_FRAMES_Text({
+      0xB5, 0x62, 0x06, 0x08, 0x06, 0x00, 0xC8, 0x00, 0x01, 0x00, 0x00, 0x00, 0xDD, 0x68,              // 200 ms
+      0xB5, 0x62, 0x06, 0x16, 0x08, 0x00, 0x03, 0x03, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x2B, 0xBD,  // SBAS
+      0xB5, 0x62, 0x06, 0x02, 0x08, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x15, 0xC2,  // warnings
+      0xB5, 0x62, 0x06, 0x11, 0x02, 0x00, 0x00, 0x00, 0x19, 0x81,                                      // normal
+      0xB5, 0x62, 0x06, 0x41, 0x00, 0x00, 0x47, 0xDB, 0xB5, 0x62, 0x0A, 0x0D, 0x00, 0x00, 0x17, 0x4F}) +
+                                "$PUBX,40,RMC,0,1,0,0*46\r\n$PUBX,40,GGA,0,5,0,0*5F\r\n$PUBX,40,GSV,0,0,0,0*59\r\n"
+                                "$PUBX,40,GSA,0,0,0,0*4E\r\n$PUBX,40,VTG,0,0,0,0*5E\r\n$PUBX,40,GLL,0,0,0,0*5C\r\n";
   const std::regex timeRequest("\\$PUBX,04\\*[0-9A-F]{2}(\r\n)?");
-  EXPECT_EQ(std::regex_replace(gps.received, timeRequest, ""), kSirfSwitch);
-  EXPECT_EQ(external.received, kSirfSwitch);
+  const std::regex aisPoll("\\$PSMT,0,0,0,2,appver,0\\*28\r\n");
+  std::string internal = std::regex_replace(gps.received, timeRequest, "");
+  const size_t init = internal.find(initAt5Hz);
+  if (init != std::string::npos) {
+    // The rates of position and velocity messages and the GNSS frame (67 bytes) follow.
+    ASSERT_GE(internal.size(), init + initAt5Hz.size() + 11 + 14 + 52);
+    internal.erase(init, initAt5Hz.size() + 11 + 14 + 52);
+  }
+  // What the task sent at its start reaches the peer only when the peer was open by then.
+  auto withoutStart = [&](std::string bytes) { return bytes.rfind(keepRate, 0) == 0 ? bytes.substr(keepRate.size()) : bytes; };
+  EXPECT_EQ(withoutStart(internal), kSirfSwitch + keepRate);
+  EXPECT_EQ(withoutStart(std::regex_replace(external.received, aisPoll, "")), kSirfSwitch + keepRate);
 
   gps.Write(NMEA_FRAMES_Text(NMEA_FRAMES_UbxPosLLH(2500)) + NMEA_FRAMES_Text(NMEA_FRAMES_UbxVelNED(100, 100, 100000)));
   auto asked = std::chrono::steady_clock::now() - std::chrono::seconds(10);
@@ -117,21 +140,16 @@ TEST(InstrumentsRun, RunStateSwitchesReceiversAndUbxFramesReachTheItems) {
     }
     return unit.Last("IEPE") == "valid 1075838976 2.5" && unit.Last("IHDG") == "valid 1110704128 45";
   }, kDeadlineMs)) << unit.Items();
-  unit.Control("item TURT TNME SNOE SGPP SCCG GPSE");
-  EXPECT_TRUE(TEST_WaitFor([&] { return !unit.Last("GPSE").empty(); }, kDeadlineMs));
+  unit.Control("item TURT TNME SNOE SCCG GPSE GPSI");
+  EXPECT_TRUE(TEST_WaitFor([&] { return !unit.Last("GPSI").empty(); }, kDeadlineMs));
   const std::pair<const char*, const char*> items[] = {{"TURT", "valid 2 "}, {"TNME", "valid 19 "}, {"SNOE", "valid 0 "},
-                                                       {"SGPP", "valid 14 "}, {"SCCG", "valid 1 "}, {"GPSE", "valid 0 "}};
+                                                       {"SCCG", "valid 1 "}, {"GPSE", "valid 0 "}, {"GPSI", "valid 1 "}};
   for (const auto& item : items) EXPECT_EQ(unit.Last(item.first).rfind(item.second, 0), 0u) << item.first << " " << unit.Last(item.first);
 
   const ChildResult r = unit.End();
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.out.find("T_STARTUP_vStartSystem: run state 3"), std::string::npos);
-  for (const char* name : {"T_NMEA_vGPSDetected", "T_NMEA_vHandleTimer"}) {
-    const std::string line = std::string(name) + ": not in this build";
-    const size_t first = r.out.find(line);
-    EXPECT_NE(first, std::string::npos) << name;
-    EXPECT_EQ(r.out.find(line, first + 1), std::string::npos) << name;
-  }
+  EXPECT_EQ(r.out.find("T_NMEA_vHandleTimer: not in this build"), std::string::npos);
 }
 
 TEST(InstrumentsRun, BurnInSendsNoFrame) {

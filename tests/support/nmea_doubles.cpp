@@ -31,6 +31,7 @@ void UbloxSentences(NMEA_PORT_INFO* pPort) { Call("ublox-sentences", pPort, 0); 
 void UbloxInit(NMEA_RESET eReset, NMEA_PORT_INFO* pPort) { Call("ublox-init", pPort, eReset); }
 void NavmanInit(NMEA_RESET eReset, NMEA_PORT_INFO* pPort) { Call("navman-init", pPort, eReset); }
 void Compass(CMD_ID eCmd, S32 value) { Call("compass", nullptr, eCmd * 100000 + value); }
+void OutputCycle(void) { Call("output", nullptr, 0); }
 void NetworkSetup(void) { Call("network-setup", nullptr, 0); }
 BOOLEAN SendNetwork(char* pSentence, GPS_SOURCE_ID eSource) {
   std::lock_guard<std::mutex> guard(s_recorder.lock);
@@ -87,6 +88,11 @@ BOOLEAN RegisterLayer(DRAW_FUNCTION*, LAYER_ID layer, LAYER_ID, U32, FOURCHARID,
   s_recorder.views.push_back(layer);
   return TRUE;
 }
+BOOLEAN RegisterTab(DB_TEXT_TABLE pTab, TAB_PRIORITY, const ICON*, MENU_USER_LEVEL) {
+  std::lock_guard<std::mutex> guard(s_recorder.lock);
+  s_recorder.tabs.push_back(pTab != nullptr && pTab[0] != nullptr ? pTab[0] : "");
+  return TRUE;
+}
 BOOLEAN WantsDiag(GPS_SOURCE_ID eSourceID) {
   std::lock_guard<std::mutex> guard(s_recorder.lock);
   for (GPS_SOURCE_ID e : s_recorder.diagSources) {
@@ -103,10 +109,10 @@ void Sleep(U32 ticks) {
 }
 
 const T_NMEA_SEAMS s_seams = {Parse,        Timer,          Detected,   Baud,         Init,
-                              Setup,        UbloxSentences, UbloxInit,  NavmanInit,   Compass,
+                              Setup,        UbloxSentences, UbloxInit,  NavmanInit,   Compass,  OutputCycle,
                               NetworkSetup, SendNetwork,    NetworkMessage, Unregister, WantsDiag,    AddressReady,
                               Position,     Satellites,     AisInit,    Transmit,     RegisterSelector,
-                              UnregisterItem, RegisterLayer};
+                              UnregisterItem, RegisterTab,   RegisterLayer};
 
 }  // namespace
 
@@ -114,6 +120,7 @@ void NmeaRecorder::Clear() {
   std::lock_guard<std::mutex> guard(lock);
   parsed.clear();
   diagSources.clear();
+  tabs.clear();
   sent.clear();
   network.clear();
   menus.clear();

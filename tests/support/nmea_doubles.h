@@ -20,7 +20,7 @@ struct NmeaMenuRegistration {
 };
 
 struct NmeaCall {
-  std::string what;  // "detected", "baud", "init", "setup", "ublox-init", "navman-init", "ublox-sentences", "compass", "network-setup", "unregister", "timer"
+  std::string what;  // "detected", "baud", "init", "setup", "ublox-init", "navman-init", "ublox-sentences", "compass", "output", "network-setup", "unregister", "timer"
   GPS_SOURCE_ID source;
   S32 value;
 };
@@ -33,6 +33,7 @@ struct NmeaRecorder {
   std::vector<NmeaMenuRegistration> menus;
   std::vector<std::pair<std::string, std::string>> unregistered;  // name, tab
   std::vector<LAYER_ID> views;
+  std::vector<std::string> tabs;  // menu tabs registered, by their English text
   std::vector<NmeaCall> calls;
   std::vector<U32> sleeps;
   std::vector<GPS_SOURCE_ID> diagSources;  // sources a network destination wants diagnostic data of
