@@ -26,6 +26,7 @@
 #include "instruments/t_nmea_receive.h"
 #include "instruments/t_nmea_config.h"
 #include "instruments/t_nmea_detect.h"
+#include "instruments/t_nmea_output.h"
 #include "instruments/t_nmea_seams.h"
 #include "ui/menu_priority.h"
 #include "ui/t_info_layers.h"
@@ -396,19 +397,6 @@ void s_vRunSystem(void) {
 
 // ---- NMEA 2000 GPS values become sentences of the NMEA 2000 port
 
-bool s_bFormatPosition(float fLatitude, float fLongitude, char* pcText, size_t size) {
-  if (!std::isfinite(fLatitude) || !std::isfinite(fLongitude) || fabsf(fLatitude) > 90.0f ||
-      fabsf(fLongitude) > 180.0f) {
-    return false;
-  }
-  const double lat = fabs(static_cast<double>(fLatitude));
-  const double lon = fabs(static_cast<double>(fLongitude));
-  const int latDeg = static_cast<int>(lat);
-  const int lonDeg = static_cast<int>(lon);
-  const int n = snprintf(pcText, size, "%02d%07.4f,%c,%03d%07.4f,%c,", latDeg, (lat - latDeg) * 60.0,
-                         fLatitude < 0 ? 'S' : 'N', lonDeg, (lon - lonDeg) * 60.0, fLongitude < 0 ? 'W' : 'E');
-  return n > 0 && static_cast<size_t>(n) < size;
-}
 
 void s_vNmea2k(const NMEA2K_MESSAGE* pMessage) {
   const FOURCHARID id = pMessage->fcid;
@@ -422,7 +410,7 @@ void s_vNmea2k(const NMEA2K_MESSAGE* pMessage) {
     float fLatitude = 0.0f;
     float fLongitude = 0.0f;
     if (!S().T_ETHBCAST_bFetctNMEA2kPosition(&fLatitude, &fLongitude) ||
-        !s_bFormatPosition(fLatitude, fLongitude, s_n2k.acPosition, sizeof(s_n2k.acPosition))) {
+        !T_NMEA_bFormatPosition(fLatitude, fLongitude, s_n2k.acPosition, sizeof(s_n2k.acPosition))) {
       s_n2k.u32Mask &= ~N2K_POSITION;  // no position: no sentence until a good one arrives
       return;
     }
@@ -737,6 +725,27 @@ const TIMER_INFO* T_NMEA_pTimer(void) { return s_pNMEATimer; }
 U32 T_NMEA_u32UbloxGPSFreq(void) { return s_U32UbloxGPSFreq; }
 void T_NMEA_vRegenerateGPSSourcePriorityMenu(void) { s_vRegenerateSourceMenu(); }
 U32 T_NMEA_u32AppliedSourceChoice(void) { return s_u32SGPP; }
+
+bool T_NMEA_bFormatPosition(double dLatitude, double dLongitude, char* pcText, size_t size) {
+  if (!std::isfinite(dLatitude) || !std::isfinite(dLongitude) || fabs(dLatitude) > 90.0 || fabs(dLongitude) > 180.0) {
+    return false;
+  }
+  // Minutes are rounded to the four decimals sent; 59.99995 and above carry into the degrees.
+  auto split = [](double dDegrees, int* pnDegrees, double* pdMinutes) {
+    const double dTenThousandths = std::round(fabs(dDegrees) * 600000.0);
+    *pnDegrees = static_cast<int>(dTenThousandths / 600000.0);
+    *pdMinutes = (dTenThousandths - *pnDegrees * 600000.0) / 10000.0;
+  };
+  int latDeg = 0;
+  int lonDeg = 0;
+  double latMin = 0.0;
+  double lonMin = 0.0;
+  split(dLatitude, &latDeg, &latMin);
+  split(dLongitude, &lonDeg, &lonMin);
+  const int n = snprintf(pcText, size, "%02d%07.4f,%c,%03d%07.4f,%c,", latDeg, latMin, dLatitude < 0 ? 'S' : 'N',
+                         lonDeg, lonMin, dLongitude < 0 ? 'W' : 'E');
+  return n > 0 && static_cast<size_t>(n) < size;
+}
 NMEA_PORT_INFO* T_NMEA_pPortAt(PORT_INDEX eIndex) { return s_pPort(eIndex); }
 BOOLEAN T_NMEA_bNmeaOutputOn(void) { return s_sbNmeaOutOn; }
 void T_NMEA_vSetIgnoreInput(BOOLEAN bIgnore) { s_bIgnoreInput.store(bIgnore); }
@@ -970,4 +979,5 @@ void T_NMEA_vReset(void) {
   T_NMEA_vResetGps();
   T_NMEA_vClearEfuseStrings();
   T_NMEA_vResetDetection();
+  T_NMEA_vResetOutput();
 }

@@ -5,6 +5,8 @@
 // Each port writes with its own writer priority, so the strongest live source wins.
 #pragma once
 
+#include <cstddef>
+
 #include "core/l_mbox.h"
 #include "instruments/t_nmea_types.h"
 
@@ -109,6 +111,9 @@ void T_NMEA_vRegenerateGPSSourcePriorityMenu(void);
 U32 T_NMEA_u32AppliedSourceChoice(void);
 BOOLEAN T_NMEA_bNmeaOutputOn(void);
 void T_NMEA_vSetIgnoreInput(BOOLEAN bIgnore);
+// A position as NMEA sentences carry it: "ddmm.mmmm,N,dddmm.mmmm,E," (minutes rounded to four
+// decimals). FALSE (text unspecified) for a position off the globe or a text that does not fit.
+bool T_NMEA_bFormatPosition(double dLatitude, double dLongitude, char* pcText, size_t size);
 // The internal receiver's navigation rate (UBLOX_INTERNAL_GPS_FREQ), the task's copy of "SGPO".
 U32 T_NMEA_u32UbloxGPSFreq(void);
 // The gate of receiver initialisations and resets, shared by every path that sends one: TRUE

@@ -59,7 +59,7 @@ float s_afHeadingRing[5] = {};
 U32 s_u32HeadingCount = 0;
 float s_fPreviousTrueHeading = 0.0f;
 float s_fMagDeviation = 0.0f;
-char s_cMagDevDirection = 0;
+char s_cMagDevDirection = 'E';  // deviation 0.0 E until an HDG sentence gives a letter
 BOOLEAN s_bcompassIdentified = FALSE;
 T_NMEA_WRITTEN s_written;
 
@@ -453,6 +453,8 @@ void T_NMEA_vSetParseSeams(const T_NMEA_PARSE_SEAMS* pSeams) {
 const T_NMEA_PARSE_SEAMS& T_NMEA_ParseSeams(void) { return s_seams; }
 
 BOOLEAN T_NMEA_bNMEA2kGPSAlive(void) { return s_bNMEA2kGPSAlive.load(); }
+float T_NMEA_fMagDeviation(void) { return s_fMagDeviation; }
+char T_NMEA_cMagDevDirection(void) { return s_cMagDevDirection; }
 
 const T_NMEA_WRITTEN* T_NMEA_pWritten(void) { return &s_written; }
 void T_NMEA_vClearWritten(void) { s_written.nCount = 0; }
@@ -479,7 +481,7 @@ void T_NMEA_vResetParser(void) {
   s_u32HeadingCount = 0;
   s_fPreviousTrueHeading = 0.0f;
   s_fMagDeviation = 0.0f;
-  s_cMagDevDirection = 0;
+  s_cMagDevDirection = 'E';
   s_bcompassIdentified = FALSE;
   s_written.nCount = 0;
 }

@@ -67,3 +67,8 @@ void T_NMEA_vNoteWritten(FOURCHARID fcid, DB_DATA_TYPE dbValue);
 // Back to the start state (tests): AIS menus not set up, GSV owners forgotten, heading ring
 // empty, restart flag set.
 void T_NMEA_vResetParser(void);
+
+// The magnetic deviation and its direction letter ('E' or 'W') of the last HDG sentence
+// (0.0 and 'E' before one arrives).
+float T_NMEA_fMagDeviation(void);
+char T_NMEA_cMagDevDirection(void);

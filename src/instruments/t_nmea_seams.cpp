@@ -25,6 +25,8 @@ const T_NMEA_SEAMS s_realSeams = {
     T_NMEA_vUnregisterForNetworkData,
     T_NMEA_bDestinationWantsDiag,
     T_ETHERNET_bIsAddressReady,
+    T_NAV_vCopyWaypointName,
+    T_NAV_vCopyWaypointPoint,
     T_ETHBCAST_bFetctNMEA2kPosition,
     U_NMEA_Adaptor_bFetchSatellites,
     ais_InitStruct,
@@ -68,6 +70,8 @@ void T_NMEA_vSetSeams(const T_NMEA_SEAMS* pSeams) {
   KEEP(T_NMEA_vUnregisterForNetworkData);
   KEEP(T_NMEA_bDestinationWantsDiag);
   KEEP(T_ETHERNET_bIsAddressReady);
+  KEEP(T_NAV_vCopyWaypointName);
+  KEEP(T_NAV_vCopyWaypointPoint);
   KEEP(T_ETHBCAST_bFetctNMEA2kPosition);
   KEEP(U_NMEA_Adaptor_bFetchSatellites);
   KEEP(ais_InitStruct);

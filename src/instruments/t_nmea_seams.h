@@ -36,6 +36,8 @@ void T_NMEA_vUnregisterForNetworkData(void);
 // Whether a network destination of this source asked for the diagnostic sentence set.
 BOOLEAN T_NMEA_bDestinationWantsDiag(GPS_SOURCE_ID eSourceID);
 // ---- Other subsystems.
+void T_NAV_vCopyWaypointName(U32 u32Index, char* pName, U32 u32Limit);
+void T_NAV_vCopyWaypointPoint(U32 u32Index, POINT* pPoint);
 BOOLEAN T_ETHERNET_bIsAddressReady(void);
 BOOLEAN T_ETHBCAST_bFetctNMEA2kPosition(float* pfLatitude, float* pfLongitude);
 BOOLEAN U_NMEA_Adaptor_bFetchSatellites(char* pGSA, char* pGSV1, char* pGSV2, char* pGSV3, char* pGSV4, char* pGSV5);
@@ -58,6 +60,8 @@ struct T_NMEA_SEAMS {
   decltype(&::T_NMEA_vUnregisterForNetworkData) T_NMEA_vUnregisterForNetworkData;
   decltype(&::T_NMEA_bDestinationWantsDiag) T_NMEA_bDestinationWantsDiag;
   decltype(&::T_ETHERNET_bIsAddressReady) T_ETHERNET_bIsAddressReady;
+  decltype(&::T_NAV_vCopyWaypointName) T_NAV_vCopyWaypointName;
+  decltype(&::T_NAV_vCopyWaypointPoint) T_NAV_vCopyWaypointPoint;
   decltype(&::T_ETHBCAST_bFetctNMEA2kPosition) T_ETHBCAST_bFetctNMEA2kPosition;
   decltype(&::U_NMEA_Adaptor_bFetchSatellites) U_NMEA_Adaptor_bFetchSatellites;
   decltype(&::ais_InitStruct) ais_InitStruct;

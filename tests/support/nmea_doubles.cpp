@@ -1,5 +1,6 @@
 #include "support/nmea_doubles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -93,6 +94,20 @@ BOOLEAN RegisterTab(DB_TEXT_TABLE pTab, TAB_PRIORITY, const ICON*, MENU_USER_LEV
   s_recorder.tabs.push_back(pTab != nullptr && pTab[0] != nullptr ? pTab[0] : "");
   return TRUE;
 }
+void WaypointName(U32 u32Index, char* pName, U32 u32Limit) {
+  std::lock_guard<std::mutex> guard(s_recorder.lock);
+  if (u32Limit == 0) return;
+  auto it = s_recorder.waypoints.find(u32Index);
+  const std::string name = it != s_recorder.waypoints.end() ? it->second.first : "";
+  const size_t n = std::min<size_t>(name.size(), u32Limit - 1);
+  memcpy(pName, name.data(), n);
+  pName[n] = '\0';
+}
+void WaypointPoint(U32 u32Index, POINT* pPoint) {
+  std::lock_guard<std::mutex> guard(s_recorder.lock);
+  auto it = s_recorder.waypoints.find(u32Index);
+  *pPoint = it != s_recorder.waypoints.end() ? it->second.second : POINT{0, 0};
+}
 BOOLEAN WantsDiag(GPS_SOURCE_ID eSourceID) {
   std::lock_guard<std::mutex> guard(s_recorder.lock);
   for (GPS_SOURCE_ID e : s_recorder.diagSources) {
@@ -110,7 +125,7 @@ void Sleep(U32 ticks) {
 
 const T_NMEA_SEAMS s_seams = {Parse,        Timer,          Detected,   Baud,         Init,
                               Setup,        UbloxSentences, UbloxInit,  NavmanInit,   Compass,  OutputCycle,
-                              NetworkSetup, SendNetwork,    NetworkMessage, Unregister, WantsDiag,    AddressReady,
+                              NetworkSetup, SendNetwork,    NetworkMessage, Unregister, WantsDiag,    AddressReady, WaypointName, WaypointPoint,
                               Position,     Satellites,     AisInit,    Transmit,     RegisterSelector,
                               UnregisterItem, RegisterTab,   RegisterLayer};
 
@@ -121,6 +136,7 @@ void NmeaRecorder::Clear() {
   parsed.clear();
   diagSources.clear();
   tabs.clear();
+  waypoints.clear();
   sent.clear();
   network.clear();
   menus.clear();

@@ -3,6 +3,7 @@
 // calls were made. Install() replaces every neighbour; Remove() gives the real ones back.
 #pragma once
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ struct NmeaRecorder {
   std::vector<std::string> tabs;  // menu tabs registered, by their English text
   std::vector<NmeaCall> calls;
   std::vector<U32> sleeps;
+  std::map<U32, std::pair<std::string, POINT>> waypoints;  // the navigation store's names and points by slot
   std::vector<GPS_SOURCE_ID> diagSources;  // sources a network destination wants diagnostic data of
   int aisInits = 0;
   BOOLEAN bAddressReady = FALSE;
