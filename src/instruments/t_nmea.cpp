@@ -24,6 +24,7 @@
 #include "instruments/t_nmea_gps.h"
 #include "instruments/t_nmea_parse.h"
 #include "instruments/t_nmea_receive.h"
+#include "instruments/t_nmea_compass.h"
 #include "instruments/t_nmea_config.h"
 #include "instruments/t_nmea_detect.h"
 #include "instruments/t_nmea_output.h"
@@ -980,4 +981,5 @@ void T_NMEA_vReset(void) {
   T_NMEA_vClearEfuseStrings();
   T_NMEA_vResetDetection();
   T_NMEA_vResetOutput();
+  T_NMEA_vResetCompass();
 }

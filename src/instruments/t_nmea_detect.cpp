@@ -18,6 +18,7 @@
 #include "gfx/icons_generated.h"
 #include "instruments/t_nmea.h"
 #include "instruments/t_nmea_ais.h"
+#include "instruments/t_nmea_compass.h"
 #include "instruments/t_nmea_config.h"
 #include "instruments/t_nmea_output.h"
 #include "instruments/t_nmea_receive.h"
@@ -44,7 +45,6 @@ int s_nTimerCtr = 1;
 U32 s_u32AcquisitionTimeOut = ACQUISITION_TICKS;
 BOOLEAN s_bGPSDetected = FALSE;
 BOOLEAN s_balready_disconnected = TRUE;
-BOOLEAN s_bcompassIdentified = FALSE;
 BOOLEAN s_bExternalGPSConnected = FALSE;
 std::atomic<int (*)(void)> s_pfnRandom{rand};
 
@@ -314,7 +314,6 @@ void T_NMEA_vResetDetection(void) {
   s_u32AcquisitionTimeOut = ACQUISITION_TICKS;
   s_bGPSDetected = FALSE;
   s_balready_disconnected = TRUE;
-  s_bcompassIdentified = FALSE;
   s_bExternalGPSConnected = FALSE;
   s_pfnRandom.store(rand);
   T_NMEA_vClearStartupAutoModeFix();
@@ -435,7 +434,7 @@ void T_NMEA_vInitializeGPS(NMEA_RESET eReset, NMEA_PORT_INFO* pPort) {
     if (!s_balready_disconnected) {
       s_vWrite("GPSC", 0, P_NORMAL, DB_NEVER_EXPIRES);
       s_balready_disconnected = TRUE;
-      s_bcompassIdentified = FALSE;
+      T_NMEA_vCompassLost();
     }
   } else {
     S().T_NMEA_vTransmitUBloxInitialization(eReset, pPort);

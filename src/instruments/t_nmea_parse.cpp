@@ -39,7 +39,7 @@ const T_NMEA_PARSE_SEAMS s_realSeams = {
     T_NAV_bIsMyChartView,
     T_NAV_bIsMyBirdsEyeView,
     U_NMEA_Adaptor_bNMEA2kGPSSelected,
-    T_NMEA_vUpdateNavCompassMenus,
+    T_NMEA_vCompassIdentified,
     L_UTILS_vSetSysDate,
 };
 T_NMEA_PARSE_SEAMS s_seams = s_realSeams;
@@ -60,7 +60,6 @@ U32 s_u32HeadingCount = 0;
 float s_fPreviousTrueHeading = 0.0f;
 float s_fMagDeviation = 0.0f;
 char s_cMagDevDirection = 'E';  // deviation 0.0 E until an HDG sentence gives a letter
-BOOLEAN s_bcompassIdentified = FALSE;
 T_NMEA_WRITTEN s_written;
 
 U32 s_u32Now(void) { return static_cast<U32>(lm_gettime(nullptr)); }
@@ -422,10 +421,7 @@ void s_vHeadingSensor(int nNumber, char* pcCursor, NMEA_PORT_INFO* pPort) {
     const char* pcRoll = T_NMEA_pcNextField(&pcCursor);
     if (pcRoll != nullptr) s_vWriteS32("IROL", s_s32Field(pcRoll), pPort->GPSWritePriority, D_ELEVATION_ANGLE);
   }
-  if (!s_bcompassIdentified) {
-    s_bcompassIdentified = TRUE;
-    s_seams.T_NMEA_vUpdateNavCompassMenus();
-  }
+  if (!T_NMEA_bCompassIdentified()) s_seams.T_NMEA_vCompassIdentified();
 }
 
 bool s_bType(const char* pcName, size_t length, const char* pcType) {
@@ -446,7 +442,7 @@ void T_NMEA_vSetParseSeams(const T_NMEA_PARSE_SEAMS* pSeams) {
   KEEP(T_NAV_bIsMyChartView);
   KEEP(T_NAV_bIsMyBirdsEyeView);
   KEEP(U_NMEA_Adaptor_bNMEA2kGPSSelected);
-  KEEP(T_NMEA_vUpdateNavCompassMenus);
+  KEEP(T_NMEA_vCompassIdentified);
   KEEP(L_UTILS_vSetSysDate);
 #undef KEEP
 }
@@ -482,7 +478,6 @@ void T_NMEA_vResetParser(void) {
   s_fPreviousTrueHeading = 0.0f;
   s_fMagDeviation = 0.0f;
   s_cMagDevDirection = 'E';
-  s_bcompassIdentified = FALSE;
   s_written.nCount = 0;
 }
 

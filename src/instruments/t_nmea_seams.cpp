@@ -34,6 +34,8 @@ const T_NMEA_SEAMS s_realSeams = {
     U_MENU_bRegisterMainSelectorMenu,
     U_MENU_bUnregisterMainMenuItem,
     U_MENU_bRegisterTab,
+    U_MENU_bRegisterMainSliderMenu,
+    U_MENU_bRegisterMainActionMenu,
     U_VIEW_bRegisterLayer,
 };
 
@@ -79,6 +81,8 @@ void T_NMEA_vSetSeams(const T_NMEA_SEAMS* pSeams) {
   KEEP(U_MENU_bRegisterMainSelectorMenu);
   KEEP(U_MENU_bUnregisterMainMenuItem);
   KEEP(U_MENU_bRegisterTab);
+  KEEP(U_MENU_bRegisterMainSliderMenu);
+  KEEP(U_MENU_bRegisterMainActionMenu);
   KEEP(U_VIEW_bRegisterLayer);
 #undef KEEP
 }

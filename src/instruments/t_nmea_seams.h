@@ -7,6 +7,7 @@
 #include "core/l_mbox.h"
 #include "engine/ais_pool.h"
 #include "gfx/u_view.h"
+#include "instruments/t_nmea_compass.h"
 #include "instruments/t_nmea_output.h"
 #include "instruments/t_nmea_types.h"
 #include "ui/u_menu.h"
@@ -23,8 +24,6 @@ void T_NMEA_vSetupSentences(NMEA_PORT_INFO* pNMEAPortInfo, LAYER_ID eView);
 void T_NMEA_vSetupUBloxSentences(NMEA_PORT_INFO* pNMEAPortInfo);
 void T_NMEA_vTransmitUBloxInitialization(NMEA_RESET eNMEAReset, NMEA_PORT_INFO* pNMEAPortInfo);
 void T_NMEA_vTransmitNavmanInitialization(NMEA_RESET eNMEAReset, NMEA_PORT_INFO* pNMEAPortInfo);
-// The heading sensor's sentences for one of the CMD_ID_COMPASS_* commands.
-void T_NMEA_vHandleCompassCommand(CMD_ID eCmd, S32 s32CompassCmd);
 void T_NMEA_vDrawDiagnosticView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec);
 // The network side: set-up, sentences to the destinations of a source, the messages of the
 // network layer (CMD_ID_GMSG_RECEIVE, CMD_ID_GMSG_DISCONNECT, CMD_ID_NETWORK_REGISTER_4DATA,
@@ -69,6 +68,8 @@ struct T_NMEA_SEAMS {
   decltype(&::U_MENU_bRegisterMainSelectorMenu) U_MENU_bRegisterMainSelectorMenu;
   decltype(&::U_MENU_bUnregisterMainMenuItem) U_MENU_bUnregisterMainMenuItem;
   decltype(&::U_MENU_bRegisterTab) U_MENU_bRegisterTab;
+  decltype(&::U_MENU_bRegisterMainSliderMenu) U_MENU_bRegisterMainSliderMenu;
+  decltype(&::U_MENU_bRegisterMainActionMenu) U_MENU_bRegisterMainActionMenu;
   decltype(&::U_VIEW_bRegisterLayer) U_VIEW_bRegisterLayer;
 };
 // Null restores the real calls.

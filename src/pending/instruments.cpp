@@ -16,8 +16,6 @@ void T_XDUCERID_vMain(void) { PENDING_vTaskNotInThisBuild("T_XDUCERID_vMain"); }
 // The heading sensor's menus.
 #include "instruments/t_nmea_parse.h"
 
-void T_NMEA_vUpdateNavCompassMenus(void) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_vUpdateNavCompassMenus"); }
-void T_NMEA_vHandleCompassCommand(CMD_ID, S32) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_vHandleCompassCommand"); }
 void T_NMEA_vDrawDiagnosticView(BITMAP*, WINDOW_SPECIFICATION_POINTER) {
   PENDING_NOT_IN_THIS_BUILD("T_NMEA_vDrawDiagnosticView");
 }

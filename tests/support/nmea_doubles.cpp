@@ -89,6 +89,25 @@ BOOLEAN RegisterLayer(DRAW_FUNCTION*, LAYER_ID layer, LAYER_ID, U32, FOURCHARID,
   s_recorder.views.push_back(layer);
   return TRUE;
 }
+BOOLEAN RegisterSlider(DB_TEXT_TABLE pName, DB_TEXT_TABLE pTab, MENU_PRIORITY priority, FOURCHARID fcid,
+                       const MENU_LIMITS* pLimits, DB_TEXT_TABLE, DB_TEXT_TABLE, DB_TEXT_TABLE, MENU_USER_LEVEL level) {
+  NmeaMenuRegistration r{Text(pName), Text(pTab), priority, fcid, {}, {}, level, "slider"};
+  if (pLimits != nullptr) {
+    r.values = {static_cast<U32>(static_cast<S32>(pLimits->fMinimum)), static_cast<U32>(static_cast<S32>(pLimits->fMaximum)),
+                static_cast<U32>(static_cast<S32>(pLimits->fIncrement))};
+  }
+  std::lock_guard<std::mutex> guard(s_recorder.lock);
+  s_recorder.menus.push_back(r);
+  return TRUE;
+}
+BOOLEAN RegisterAction(DB_TEXT_TABLE pName, DB_TEXT_TABLE pTab, MENU_PRIORITY priority, MENU_FUNCTION pfn, BOOLEAN,
+                       MENU_USER_LEVEL level) {
+  NmeaMenuRegistration r{Text(pName), Text(pTab), priority, 0, {}, {}, level, "action"};
+  r.action = pfn;
+  std::lock_guard<std::mutex> guard(s_recorder.lock);
+  s_recorder.menus.push_back(r);
+  return TRUE;
+}
 BOOLEAN RegisterTab(DB_TEXT_TABLE pTab, TAB_PRIORITY, const ICON*, MENU_USER_LEVEL) {
   std::lock_guard<std::mutex> guard(s_recorder.lock);
   s_recorder.tabs.push_back(pTab != nullptr && pTab[0] != nullptr ? pTab[0] : "");
@@ -127,7 +146,7 @@ const T_NMEA_SEAMS s_seams = {Parse,        Timer,          Detected,   Baud,   
                               Setup,        UbloxSentences, UbloxInit,  NavmanInit,   Compass,  OutputCycle,
                               NetworkSetup, SendNetwork,    NetworkMessage, Unregister, WantsDiag,    AddressReady, WaypointName, WaypointPoint,
                               Position,     Satellites,     AisInit,    Transmit,     RegisterSelector,
-                              UnregisterItem, RegisterTab,   RegisterLayer};
+                              UnregisterItem, RegisterTab,   RegisterSlider, RegisterAction, RegisterLayer};
 
 }  // namespace
 

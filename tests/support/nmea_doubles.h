@@ -18,6 +18,8 @@ struct NmeaMenuRegistration {
   std::vector<std::string> choices;
   std::vector<U32> values;
   MENU_USER_LEVEL level;
+  std::string kind = "selector";  // "selector", "slider" (values: minimum, maximum, step) or "action"
+  MENU_FUNCTION action = nullptr;
 };
 
 struct NmeaCall {
