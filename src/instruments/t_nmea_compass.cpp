@@ -196,6 +196,7 @@ void T_NMEA_vCompassIdentified(void) {
 
 BOOLEAN T_NMEA_bCompassIdentified(void) { return s_bcompassIdentified; }
 BOOLEAN T_NMEA_bCompassMenusOn(void) { return s_bCompassMenusOn; }
+void T_NMEA_vSetCompassIdentified(BOOLEAN bIdentified) { s_bcompassIdentified = bIdentified; }
 
 void T_NMEA_vCompassLost(void) {
   s_bcompassIdentified = FALSE;

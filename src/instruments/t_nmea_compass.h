@@ -25,6 +25,7 @@ void T_NMEA_vUpdateNavCompassMenus(void);
 // The parser found the sensor's pitch-and-roll sentence for the first time.
 void T_NMEA_vCompassIdentified(void);
 BOOLEAN T_NMEA_bCompassIdentified(void);
+void T_NMEA_vSetCompassIdentified(BOOLEAN bIdentified);
 // The sensor was lost: its menus go unless the trolling motor still reports heading.
 void T_NMEA_vCompassLost(void);
 BOOLEAN T_NMEA_bCompassMenusOn(void);

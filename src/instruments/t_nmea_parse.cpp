@@ -421,7 +421,10 @@ void s_vHeadingSensor(int nNumber, char* pcCursor, NMEA_PORT_INFO* pPort) {
     const char* pcRoll = T_NMEA_pcNextField(&pcCursor);
     if (pcRoll != nullptr) s_vWriteS32("IROL", s_s32Field(pcRoll), pPort->GPSWritePriority, D_ELEVATION_ANGLE);
   }
-  if (!T_NMEA_bCompassIdentified()) s_seams.T_NMEA_vCompassIdentified();
+  if (!T_NMEA_bCompassIdentified()) {
+    T_NMEA_vSetCompassIdentified(TRUE);
+    s_seams.T_NMEA_vCompassIdentified();
+  }
 }
 
 bool s_bType(const char* pcName, size_t length, const char* pcType) {

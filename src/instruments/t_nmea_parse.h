@@ -31,6 +31,7 @@ struct MSG_BLUETOOTH_REMOTE_STATUS {
 BOOLEAN U_NMEA_Adaptor_bNMEA2kGPSSelected(void);
 void T_NMEA_vCompassIdentified(void);
 BOOLEAN T_NMEA_bCompassIdentified(void);
+void T_NMEA_vSetCompassIdentified(BOOLEAN bIdentified);
 void T_NMEA_vAisCalculateCollisionValue(AISPOOL* pPool);
 void T_NAV_vSetupAISMenuItems(void);
 BOOLEAN T_NAV_bIsMyChartView(LAYER_ID eView, SPLIT_WINDOW_TYPE ePane);
