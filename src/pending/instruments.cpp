@@ -16,9 +16,6 @@ void T_XDUCERID_vMain(void) { PENDING_vTaskNotInThisBuild("T_XDUCERID_vMain"); }
 // The heading sensor's menus.
 #include "instruments/t_nmea_parse.h"
 
-void T_NMEA_vDrawDiagnosticView(BITMAP*, WINDOW_SPECIFICATION_POINTER) {
-  PENDING_NOT_IN_THIS_BUILD("T_NMEA_vDrawDiagnosticView");
-}
 void T_NMEA_SetupNetworkInterface(void) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_SetupNetworkInterface"); }
 BOOLEAN T_NMEA_bSendToNetworkDestinations(char*, GPS_SOURCE_ID) {
   PENDING_NOT_IN_THIS_BUILD("T_NMEA_bSendToNetworkDestinations");
