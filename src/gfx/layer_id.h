@@ -82,6 +82,7 @@ typedef enum tag_LAYER_ID : S32 {
   SIMULATION_MESSAGE_LAYER = 344,  // the view task's simulation and recording banner
   PRESS_POWER_LAYER = 345,
   SHUTDOWN_LAYER = 347,  // the power key's countdown
+  IN_LINE_TEST_LAYER = 348,  // the factory in-line test screens
   DATETIME_MENU_LAYER = 350,  // the date and time entry window
   VIRTUAL_DISPLAY_VIEW_LAYER = 351,  // the quick view-selection menu's view
 } LAYER_ID;

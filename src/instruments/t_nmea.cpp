@@ -24,6 +24,10 @@
 #include "instruments/t_nmea_gps.h"
 #include "instruments/t_nmea_parse.h"
 #include "instruments/t_nmea_receive.h"
+#include "instruments/t_nmea_compass.h"
+#include "instruments/t_nmea_config.h"
+#include "instruments/t_nmea_detect.h"
+#include "instruments/t_nmea_output.h"
 #include "instruments/t_nmea_seams.h"
 #include "ui/menu_priority.h"
 #include "ui/t_info_layers.h"
@@ -209,7 +213,7 @@ void s_vApplySourceChoice(U32 u32Choice) {
                                   nullptr, u32TimeOut);
 }
 
-void T_NMEA_vRegenerateGPSSourcePriorityMenu(void) {
+void s_vRegenerateSourceMenu(void) {
   static const DB_TEXT_TABLE s_choiceTexts[] = {Auto, External_GPS, Internal_GPS};
   static const U32 s_choiceValues[] = {ID_AUTO_SELECT, ID_EXTERNAL_GPS, ID_INTERNAL_GPS};
   DB_TEXT_TABLE texts[3];
@@ -238,20 +242,8 @@ void T_NMEA_vRegenerateGPSSourcePriorityMenu(void) {
 // ---- Receiver commands of the task
 
 void s_vSendGlonass(BOOLEAN bOn) {
-  U8 frame[52] = {0xB5, 0x62, 0x06, 0x3E, 0x2C, 0x00, 0x00, 0x20, 0x20, 0x05, 0x00, 0x08, 0x10, 0x00, 0x01, 0x00,
-                  0x01, 0x01, 0x01, 0x01, 0x03, 0x00, 0x01, 0x00, 0x01, 0x01, 0x03, 0x08, 0x10, 0x00, 0x00, 0x00,
-                  0x00, 0x01, 0x05, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01, 0x06, 0x08, 0x0E, 0x00, 0x00, 0x00,
-                  0x00, 0x01, 0x00, 0x00};
-  frame[46] = bOn ? 1 : 0;
-  frame[48] = bOn ? 1 : 0;
-  U8 a = 0;
-  U8 b = 0;
-  for (int i = 2; i < 50; i++) {
-    a = static_cast<U8>(a + frame[i]);
-    b = static_cast<U8>(b + a);
-  }
-  frame[50] = a;
-  frame[51] = b;
+  U8 frame[T_NMEA_GNSS_FRAME_SIZE];
+  T_NMEA_vGnssFrame(bOn, frame);
   for (PORT_INDEX eIndex : {PORT_INDEX_INTERNAL_GPS, PORT_INDEX_EXTERNAL_GPS}) {
     NMEA_PORT_INFO* pPort = s_pPort(eIndex);
     if (pPort == nullptr || pPort->eGPSType != GPS_TYPE_UBLOX) continue;
@@ -284,7 +276,7 @@ void s_vNewData(const MESSAGE_NEW_DATA* pData) {
   const FOURCHARID id = pData->FourCharId;
   const U32 u32Value = pData->dbValue.u32Val;
   if (id == FCID("GPSI") || id == FCID("GPSE") || id == FCID("SFEF")) {
-    T_NMEA_vRegenerateGPSSourcePriorityMenu();
+    s_vRegenerateSourceMenu();
   } else if (id == FCID("SGPP")) {
     s_vApplySourceChoice(u32Value);
   } else if (id == FCID("SNOE")) {
@@ -406,19 +398,6 @@ void s_vRunSystem(void) {
 
 // ---- NMEA 2000 GPS values become sentences of the NMEA 2000 port
 
-bool s_bFormatPosition(float fLatitude, float fLongitude, char* pcText, size_t size) {
-  if (!std::isfinite(fLatitude) || !std::isfinite(fLongitude) || fabsf(fLatitude) > 90.0f ||
-      fabsf(fLongitude) > 180.0f) {
-    return false;
-  }
-  const double lat = fabs(static_cast<double>(fLatitude));
-  const double lon = fabs(static_cast<double>(fLongitude));
-  const int latDeg = static_cast<int>(lat);
-  const int lonDeg = static_cast<int>(lon);
-  const int n = snprintf(pcText, size, "%02d%07.4f,%c,%03d%07.4f,%c,", latDeg, (lat - latDeg) * 60.0,
-                         fLatitude < 0 ? 'S' : 'N', lonDeg, (lon - lonDeg) * 60.0, fLongitude < 0 ? 'W' : 'E');
-  return n > 0 && static_cast<size_t>(n) < size;
-}
 
 void s_vNmea2k(const NMEA2K_MESSAGE* pMessage) {
   const FOURCHARID id = pMessage->fcid;
@@ -432,7 +411,7 @@ void s_vNmea2k(const NMEA2K_MESSAGE* pMessage) {
     float fLatitude = 0.0f;
     float fLongitude = 0.0f;
     if (!S().T_ETHBCAST_bFetctNMEA2kPosition(&fLatitude, &fLongitude) ||
-        !s_bFormatPosition(fLatitude, fLongitude, s_n2k.acPosition, sizeof(s_n2k.acPosition))) {
+        !T_NMEA_bFormatPosition(fLatitude, fLongitude, s_n2k.acPosition, sizeof(s_n2k.acPosition))) {
       s_n2k.u32Mask &= ~N2K_POSITION;  // no position: no sentence until a good one arrives
       return;
     }
@@ -744,6 +723,34 @@ void T_NMEA_vSetScanTimedOut(BOOLEAN bTimedOut) { s_bScanTimedOut = bTimedOut; }
 SEMA* T_NMEA_pWaitList(void) { return s_aWaitList; }
 const TIMER_INFO* T_NMEA_pTimer(void) { return s_pNMEATimer; }
 
+U32 T_NMEA_u32UbloxGPSFreq(void) { return s_U32UbloxGPSFreq; }
+void T_NMEA_vRegenerateGPSSourcePriorityMenu(void) { s_vRegenerateSourceMenu(); }
+U32 T_NMEA_u32AppliedSourceChoice(void) { return s_u32SGPP; }
+
+bool T_NMEA_bFormatPosition(double dLatitude, double dLongitude, char* pcText, size_t size) {
+  if (!std::isfinite(dLatitude) || !std::isfinite(dLongitude) || fabs(dLatitude) > 90.0 || fabs(dLongitude) > 180.0) {
+    return false;
+  }
+  // Minutes are rounded to the four decimals sent; 59.99995 and above carry into the degrees.
+  auto split = [](double dDegrees, int* pnDegrees, double* pdMinutes) {
+    const double dTenThousandths = std::round(fabs(dDegrees) * 600000.0);
+    *pnDegrees = static_cast<int>(dTenThousandths / 600000.0);
+    *pdMinutes = (dTenThousandths - *pnDegrees * 600000.0) / 10000.0;
+  };
+  int latDeg = 0;
+  int lonDeg = 0;
+  double latMin = 0.0;
+  double lonMin = 0.0;
+  split(dLatitude, &latDeg, &latMin);
+  split(dLongitude, &lonDeg, &lonMin);
+  const int n = snprintf(pcText, size, "%02d%07.4f,%c,%03d%07.4f,%c,", latDeg, latMin, dLatitude < 0 ? 'S' : 'N',
+                         lonDeg, lonMin, dLongitude < 0 ? 'W' : 'E');
+  return n > 0 && static_cast<size_t>(n) < size;
+}
+NMEA_PORT_INFO* T_NMEA_pPortAt(PORT_INDEX eIndex) { return s_pPort(eIndex); }
+BOOLEAN T_NMEA_bNmeaOutputOn(void) { return s_sbNmeaOutOn; }
+void T_NMEA_vSetIgnoreInput(BOOLEAN bIgnore) { s_bIgnoreInput.store(bIgnore); }
+
 BOOLEAN T_NMEA_bInitRequestAllowed(void) {
   const U32 u32Now = H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
   if (s_bInitRequested.load() && H_TICK_u32ElapsedTime(s_u32LastInitRequest.load(), u32Now) < INIT_GATE_MS) {
@@ -972,4 +979,7 @@ void T_NMEA_vReset(void) {
   T_NMEA_vResetParser();
   T_NMEA_vResetGps();
   T_NMEA_vClearEfuseStrings();
+  T_NMEA_vResetDetection();
+  T_NMEA_vResetOutput();
+  T_NMEA_vResetCompass();
 }

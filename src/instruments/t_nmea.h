@@ -5,6 +5,8 @@
 // Each port writes with its own writer priority, so the strongest live source wins.
 #pragma once
 
+#include <cstddef>
+
 #include "core/l_mbox.h"
 #include "instruments/t_nmea_types.h"
 
@@ -23,6 +25,8 @@ SEMA* T_NMEA_pWaitList(void);
 
 // Makes (or resets) the port of a source from the port table; NULL for a source without one.
 NMEA_PORT_INFO* T_NMEA_pInitPortInfo(GPS_SOURCE_ID eSourceID);
+// The port in a slot of the task's table (NULL for an empty slot or an index out of range).
+NMEA_PORT_INFO* T_NMEA_pPortAt(PORT_INDEX eIndex);
 // The port of a source, NULL when it has none or it was not made.
 NMEA_PORT_INFO* T_NMEA_pPortOfSource(GPS_SOURCE_ID eSourceID);
 PORT_INDEX T_NMEA_ePortIndex(GPS_SOURCE_ID eSourceID);
@@ -101,6 +105,17 @@ AISPOOL* T_NMEA_pAisPool(void);
 // timer released.
 void T_NMEA_vReset(void);
 
+// The GPS source menu ("GPS Receiver Override") rebuilt from the sources found so far.
+void T_NMEA_vRegenerateGPSSourcePriorityMenu(void);
+// The GPS source choice ("SGPP") the task applied last, and its copy of "SNOE".
+U32 T_NMEA_u32AppliedSourceChoice(void);
+BOOLEAN T_NMEA_bNmeaOutputOn(void);
+void T_NMEA_vSetIgnoreInput(BOOLEAN bIgnore);
+// A position as NMEA sentences carry it: "ddmm.mmmm,N,dddmm.mmmm,E," (minutes rounded to four
+// decimals). FALSE (text unspecified) for a position off the globe or a text that does not fit.
+bool T_NMEA_bFormatPosition(double dLatitude, double dLongitude, char* pcText, size_t size);
+// The internal receiver's navigation rate (UBLOX_INTERNAL_GPS_FREQ), the task's copy of "SGPO".
+U32 T_NMEA_u32UbloxGPSFreq(void);
 // The gate of receiver initialisations and resets, shared by every path that sends one: TRUE
 // (and the time noted) when at least 1000 ms passed since the last accepted request.
 BOOLEAN T_NMEA_bInitRequestAllowed(void);

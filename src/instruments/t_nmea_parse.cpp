@@ -39,7 +39,7 @@ const T_NMEA_PARSE_SEAMS s_realSeams = {
     T_NAV_bIsMyChartView,
     T_NAV_bIsMyBirdsEyeView,
     U_NMEA_Adaptor_bNMEA2kGPSSelected,
-    T_NMEA_vUpdateNavCompassMenus,
+    T_NMEA_vCompassIdentified,
     L_UTILS_vSetSysDate,
 };
 T_NMEA_PARSE_SEAMS s_seams = s_realSeams;
@@ -59,8 +59,7 @@ float s_afHeadingRing[5] = {};
 U32 s_u32HeadingCount = 0;
 float s_fPreviousTrueHeading = 0.0f;
 float s_fMagDeviation = 0.0f;
-char s_cMagDevDirection = 0;
-BOOLEAN s_bcompassIdentified = FALSE;
+char s_cMagDevDirection = 'E';  // deviation 0.0 E until an HDG sentence gives a letter
 T_NMEA_WRITTEN s_written;
 
 U32 s_u32Now(void) { return static_cast<U32>(lm_gettime(nullptr)); }
@@ -422,9 +421,9 @@ void s_vHeadingSensor(int nNumber, char* pcCursor, NMEA_PORT_INFO* pPort) {
     const char* pcRoll = T_NMEA_pcNextField(&pcCursor);
     if (pcRoll != nullptr) s_vWriteS32("IROL", s_s32Field(pcRoll), pPort->GPSWritePriority, D_ELEVATION_ANGLE);
   }
-  if (!s_bcompassIdentified) {
-    s_bcompassIdentified = TRUE;
-    s_seams.T_NMEA_vUpdateNavCompassMenus();
+  if (!T_NMEA_bCompassIdentified()) {
+    T_NMEA_vSetCompassIdentified(TRUE);
+    s_seams.T_NMEA_vCompassIdentified();
   }
 }
 
@@ -446,13 +445,15 @@ void T_NMEA_vSetParseSeams(const T_NMEA_PARSE_SEAMS* pSeams) {
   KEEP(T_NAV_bIsMyChartView);
   KEEP(T_NAV_bIsMyBirdsEyeView);
   KEEP(U_NMEA_Adaptor_bNMEA2kGPSSelected);
-  KEEP(T_NMEA_vUpdateNavCompassMenus);
+  KEEP(T_NMEA_vCompassIdentified);
   KEEP(L_UTILS_vSetSysDate);
 #undef KEEP
 }
 const T_NMEA_PARSE_SEAMS& T_NMEA_ParseSeams(void) { return s_seams; }
 
 BOOLEAN T_NMEA_bNMEA2kGPSAlive(void) { return s_bNMEA2kGPSAlive.load(); }
+float T_NMEA_fMagDeviation(void) { return s_fMagDeviation; }
+char T_NMEA_cMagDevDirection(void) { return s_cMagDevDirection; }
 
 const T_NMEA_WRITTEN* T_NMEA_pWritten(void) { return &s_written; }
 void T_NMEA_vClearWritten(void) { s_written.nCount = 0; }
@@ -479,8 +480,7 @@ void T_NMEA_vResetParser(void) {
   s_u32HeadingCount = 0;
   s_fPreviousTrueHeading = 0.0f;
   s_fMagDeviation = 0.0f;
-  s_cMagDevDirection = 0;
-  s_bcompassIdentified = FALSE;
+  s_cMagDevDirection = 'E';
   s_written.nCount = 0;
 }
 

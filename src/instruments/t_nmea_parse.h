@@ -29,7 +29,9 @@ struct MSG_BLUETOOTH_REMOTE_STATUS {
 
 // Neighbours of the parser outside this area (a null entry keeps the real call).
 BOOLEAN U_NMEA_Adaptor_bNMEA2kGPSSelected(void);
-void T_NMEA_vUpdateNavCompassMenus(void);
+void T_NMEA_vCompassIdentified(void);
+BOOLEAN T_NMEA_bCompassIdentified(void);
+void T_NMEA_vSetCompassIdentified(BOOLEAN bIdentified);
 void T_NMEA_vAisCalculateCollisionValue(AISPOOL* pPool);
 void T_NAV_vSetupAISMenuItems(void);
 BOOLEAN T_NAV_bIsMyChartView(LAYER_ID eView, SPLIT_WINDOW_TYPE ePane);
@@ -41,7 +43,7 @@ struct T_NMEA_PARSE_SEAMS {
   decltype(&::T_NAV_bIsMyChartView) T_NAV_bIsMyChartView;
   decltype(&::T_NAV_bIsMyBirdsEyeView) T_NAV_bIsMyBirdsEyeView;
   decltype(&::U_NMEA_Adaptor_bNMEA2kGPSSelected) U_NMEA_Adaptor_bNMEA2kGPSSelected;
-  decltype(&::T_NMEA_vUpdateNavCompassMenus) T_NMEA_vUpdateNavCompassMenus;
+  decltype(&::T_NMEA_vCompassIdentified) T_NMEA_vCompassIdentified;
   void (*L_UTILS_vSetSysDate)(U32 u32Seconds);
 };
 void T_NMEA_vSetParseSeams(const T_NMEA_PARSE_SEAMS* pSeams);
@@ -67,3 +69,8 @@ void T_NMEA_vNoteWritten(FOURCHARID fcid, DB_DATA_TYPE dbValue);
 // Back to the start state (tests): AIS menus not set up, GSV owners forgotten, heading ring
 // empty, restart flag set.
 void T_NMEA_vResetParser(void);
+
+// The magnetic deviation and its direction letter ('E' or 'W') of the last HDG sentence
+// (0.0 and 'E' before one arrives).
+float T_NMEA_fMagDeviation(void);
+char T_NMEA_cMagDevDirection(void);

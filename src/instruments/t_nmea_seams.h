@@ -7,6 +7,8 @@
 #include "core/l_mbox.h"
 #include "engine/ais_pool.h"
 #include "gfx/u_view.h"
+#include "instruments/t_nmea_compass.h"
+#include "instruments/t_nmea_output.h"
 #include "instruments/t_nmea_types.h"
 #include "ui/u_menu.h"
 
@@ -22,8 +24,6 @@ void T_NMEA_vSetupSentences(NMEA_PORT_INFO* pNMEAPortInfo, LAYER_ID eView);
 void T_NMEA_vSetupUBloxSentences(NMEA_PORT_INFO* pNMEAPortInfo);
 void T_NMEA_vTransmitUBloxInitialization(NMEA_RESET eNMEAReset, NMEA_PORT_INFO* pNMEAPortInfo);
 void T_NMEA_vTransmitNavmanInitialization(NMEA_RESET eNMEAReset, NMEA_PORT_INFO* pNMEAPortInfo);
-// The heading sensor's sentences for one of the CMD_ID_COMPASS_* commands.
-void T_NMEA_vHandleCompassCommand(CMD_ID eCmd, S32 s32CompassCmd);
 void T_NMEA_vDrawDiagnosticView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec);
 // The network side: set-up, sentences to the destinations of a source, the messages of the
 // network layer (CMD_ID_GMSG_RECEIVE, CMD_ID_GMSG_DISCONNECT, CMD_ID_NETWORK_REGISTER_4DATA,
@@ -32,7 +32,11 @@ void T_NMEA_SetupNetworkInterface(void);
 BOOLEAN T_NMEA_bSendToNetworkDestinations(char* pSentence, GPS_SOURCE_ID eSourceID);
 void T_NMEA_vHandleNetworkMessage(void* pMessage);
 void T_NMEA_vUnregisterForNetworkData(void);
+// Whether a network destination of this source asked for the diagnostic sentence set.
+BOOLEAN T_NMEA_bDestinationWantsDiag(GPS_SOURCE_ID eSourceID);
 // ---- Other subsystems.
+void T_NAV_vCopyWaypointName(U32 u32Index, char* pName, U32 u32Limit);
+void T_NAV_vCopyWaypointPoint(U32 u32Index, POINT* pPoint);
 BOOLEAN T_ETHERNET_bIsAddressReady(void);
 BOOLEAN T_ETHBCAST_bFetctNMEA2kPosition(float* pfLatitude, float* pfLongitude);
 BOOLEAN U_NMEA_Adaptor_bFetchSatellites(char* pGSA, char* pGSV1, char* pGSV2, char* pGSV3, char* pGSV4, char* pGSV5);
@@ -48,17 +52,24 @@ struct T_NMEA_SEAMS {
   decltype(&::T_NMEA_vTransmitUBloxInitialization) T_NMEA_vTransmitUBloxInitialization;
   decltype(&::T_NMEA_vTransmitNavmanInitialization) T_NMEA_vTransmitNavmanInitialization;
   decltype(&::T_NMEA_vHandleCompassCommand) T_NMEA_vHandleCompassCommand;
+  decltype(&::T_NMEA_vHandleTransmit) T_NMEA_vHandleTransmit;
   decltype(&::T_NMEA_SetupNetworkInterface) T_NMEA_SetupNetworkInterface;
   decltype(&::T_NMEA_bSendToNetworkDestinations) T_NMEA_bSendToNetworkDestinations;
   decltype(&::T_NMEA_vHandleNetworkMessage) T_NMEA_vHandleNetworkMessage;
   decltype(&::T_NMEA_vUnregisterForNetworkData) T_NMEA_vUnregisterForNetworkData;
+  decltype(&::T_NMEA_bDestinationWantsDiag) T_NMEA_bDestinationWantsDiag;
   decltype(&::T_ETHERNET_bIsAddressReady) T_ETHERNET_bIsAddressReady;
+  decltype(&::T_NAV_vCopyWaypointName) T_NAV_vCopyWaypointName;
+  decltype(&::T_NAV_vCopyWaypointPoint) T_NAV_vCopyWaypointPoint;
   decltype(&::T_ETHBCAST_bFetctNMEA2kPosition) T_ETHBCAST_bFetctNMEA2kPosition;
   decltype(&::U_NMEA_Adaptor_bFetchSatellites) U_NMEA_Adaptor_bFetchSatellites;
   decltype(&::ais_InitStruct) ais_InitStruct;
   BOOLEAN (*U_UART_bTransmitData)(U8 u8Port, const char* pcData, int nSize);
   decltype(&::U_MENU_bRegisterMainSelectorMenu) U_MENU_bRegisterMainSelectorMenu;
   decltype(&::U_MENU_bUnregisterMainMenuItem) U_MENU_bUnregisterMainMenuItem;
+  decltype(&::U_MENU_bRegisterTab) U_MENU_bRegisterTab;
+  decltype(&::U_MENU_bRegisterMainSliderMenu) U_MENU_bRegisterMainSliderMenu;
+  decltype(&::U_MENU_bRegisterMainActionMenu) U_MENU_bRegisterMainActionMenu;
   decltype(&::U_VIEW_bRegisterLayer) U_VIEW_bRegisterLayer;
 };
 // Null restores the real calls.

@@ -16,23 +16,6 @@ void T_XDUCERID_vMain(void) { PENDING_vTaskNotInThisBuild("T_XDUCERID_vMain"); }
 // The heading sensor's menus.
 #include "instruments/t_nmea_parse.h"
 
-void T_NMEA_vUpdateNavCompassMenus(void) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_vUpdateNavCompassMenus"); }
-void T_NMEA_vHandleTimer(SEMA*) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_vHandleTimer"); }
-void T_NMEA_vGPSDetected(NMEA_PORT_INFO*) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_vGPSDetected"); }
-void T_NMEA_vChangeBaudRate(int, NMEA_PORT_INFO*) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_vChangeBaudRate"); }
-void T_NMEA_vInitializeGPS(NMEA_RESET, NMEA_PORT_INFO*) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_vInitializeGPS"); }
-void T_NMEA_vSetupSentences(NMEA_PORT_INFO*, LAYER_ID) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_vSetupSentences"); }
-void T_NMEA_vSetupUBloxSentences(NMEA_PORT_INFO*) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_vSetupUBloxSentences"); }
-void T_NMEA_vTransmitUBloxInitialization(NMEA_RESET, NMEA_PORT_INFO*) {
-  PENDING_NOT_IN_THIS_BUILD("T_NMEA_vTransmitUBloxInitialization");
-}
-void T_NMEA_vTransmitNavmanInitialization(NMEA_RESET, NMEA_PORT_INFO*) {
-  PENDING_NOT_IN_THIS_BUILD("T_NMEA_vTransmitNavmanInitialization");
-}
-void T_NMEA_vHandleCompassCommand(CMD_ID, S32) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_vHandleCompassCommand"); }
-void T_NMEA_vDrawDiagnosticView(BITMAP*, WINDOW_SPECIFICATION_POINTER) {
-  PENDING_NOT_IN_THIS_BUILD("T_NMEA_vDrawDiagnosticView");
-}
 void T_NMEA_SetupNetworkInterface(void) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_SetupNetworkInterface"); }
 BOOLEAN T_NMEA_bSendToNetworkDestinations(char*, GPS_SOURCE_ID) {
   PENDING_NOT_IN_THIS_BUILD("T_NMEA_bSendToNetworkDestinations");
@@ -43,6 +26,10 @@ void T_NMEA_vHandleNetworkMessage(void* pMessage) {
   H_MEMORY_vDumpMail(pMessage);
 }
 void T_NMEA_vUnregisterForNetworkData(void) { PENDING_NOT_IN_THIS_BUILD("T_NMEA_vUnregisterForNetworkData"); }
+BOOLEAN T_NMEA_bDestinationWantsDiag(GPS_SOURCE_ID) {
+  PENDING_NOT_IN_THIS_BUILD("T_NMEA_bDestinationWantsDiag");
+  return FALSE;
+}
 // The temperature task: as the real task does once the alarm task is up ("TALR" reads), it
 // signals SEMA_TEMP_INIT once (the Ethernet task waits for it), then sleeps. No sensor is
 // present and no GPS port is set up.

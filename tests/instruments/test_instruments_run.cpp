@@ -4,6 +4,8 @@
 // host verb "item". A fresh board without options (burn-in) sends no frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/h_database.h"
 #include "support/child_process.h"
 #include "support/nmea_frames.h"
 #include "support/service_fixture.h"
@@ -95,18 +98,41 @@ TEST(InstrumentsRun, RunStateSwitchesReceiversAndUbxFramesReachTheItems) {
   Peer gps, external;
   ASSERT_TRUE(gps.Open(unit.board + "/host/ttyO1"));
   ASSERT_TRUE(external.Open(unit.board + "/host/ttyO3"));
+  // At the run state each receiver is switched to NMEA and told to keep 38400 baud, by both
+  // kinds of command since its kind is not known yet (each tried at 4800, 9600 and 38400).
+  const std::string keepRate = "$PUBX,41,1,0007,0003,38400,0*20\r\n$PUBX,41,1,0007,0003,38400,0*20\r\n"
+                               "$PUBX,41,1,0007,0003,38400,0*20\r\n$PSRF100,1,38400,8,1,0*3D\r\n"
+                               "$PSRF100,1,38400,8,1,0*3D\r\n$PSRF100,1,38400,8,1,0*3D\r\n";
   EXPECT_TRUE(TEST_WaitFor([&] {
     gps.Poll();
     external.Poll();
-    return gps.received.find(kSirfSwitch) != std::string::npos &&
-           external.received.find(kSirfSwitch) != std::string::npos;
+    return gps.received.find(kSirfSwitch + keepRate) != std::string::npos &&
+           external.received.find(kSirfSwitch + keepRate) != std::string::npos;
   }, kDeadlineMs));
-  // The menu task's registration of the GPS output selector may write "SGPO" before or after
-  // the run state; the NMEA task answers such a write with a time request to the internal
-  // receiver. Apart from that request, each port carries the switch frame alone.
+  // The menu task's registration of the GPS output selector may write "SGPO" before or after the
+  // run state; the NMEA task answers such a write by initialising the internal receiver at the
+  // chosen rate and asking for the time. While the external port scans for a receiver it asks for an AIS one.
+  const std::string initAt5Hz = NMEA_FRAMES_Text({
+      0xB5, 0x62, 0x06, 0x08, 0x06, 0x00, 0xC8, 0x00, 0x01, 0x00, 0x00, 0x00, 0xDD, 0x68,              // 200 ms
+      0xB5, 0x62, 0x06, 0x16, 0x08, 0x00, 0x03, 0x03, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x2B, 0xBD,  // SBAS
+      0xB5, 0x62, 0x06, 0x02, 0x08, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x15, 0xC2,  // warnings
+      0xB5, 0x62, 0x06, 0x11, 0x02, 0x00, 0x00, 0x00, 0x19, 0x81,                                      // normal
+      0xB5, 0x62, 0x06, 0x41, 0x00, 0x00, 0x47, 0xDB, 0xB5, 0x62, 0x0A, 0x0D, 0x00, 0x00, 0x17, 0x4F}) +
+                                "$PUBX,40,RMC,0,1,0,0*46\r\n$PUBX,40,GGA,0,5,0,0*5F\r\n$PUBX,40,GSV,0,0,0,0*59\r\n"
+                                "$PUBX,40,GSA,0,0,0,0*4E\r\n$PUBX,40,VTG,0,0,0,0*5E\r\n$PUBX,40,GLL,0,0,0,0*5C\r\n";
   const std::regex timeRequest("\\$PUBX,04\\*[0-9A-F]{2}(\r\n)?");
-  EXPECT_EQ(std::regex_replace(gps.received, timeRequest, ""), kSirfSwitch);
-  EXPECT_EQ(external.received, kSirfSwitch);
+  const std::regex aisPoll("\\$PSMT,0,0,0,2,appver,0\\*28\r\n");
+  std::string internal = std::regex_replace(gps.received, timeRequest, "");
+  const size_t init = internal.find(initAt5Hz);
+  if (init != std::string::npos) {
+    // The rates of position and velocity messages and the GNSS frame (67 bytes) follow.
+    ASSERT_GE(internal.size(), init + initAt5Hz.size() + 11 + 14 + 52);
+    internal.erase(init, initAt5Hz.size() + 11 + 14 + 52);
+  }
+  // What the task sent at its start reaches the peer only when the peer was open by then.
+  auto withoutStart = [&](std::string bytes) { return bytes.rfind(keepRate, 0) == 0 ? bytes.substr(keepRate.size()) : bytes; };
+  EXPECT_EQ(withoutStart(internal), kSirfSwitch + keepRate);
+  EXPECT_EQ(withoutStart(std::regex_replace(external.received, aisPoll, "")), kSirfSwitch + keepRate);
 
   gps.Write(NMEA_FRAMES_Text(NMEA_FRAMES_UbxPosLLH(2500)) + NMEA_FRAMES_Text(NMEA_FRAMES_UbxVelNED(100, 100, 100000)));
   auto asked = std::chrono::steady_clock::now() - std::chrono::seconds(10);
@@ -117,21 +143,16 @@ TEST(InstrumentsRun, RunStateSwitchesReceiversAndUbxFramesReachTheItems) {
     }
     return unit.Last("IEPE") == "valid 1075838976 2.5" && unit.Last("IHDG") == "valid 1110704128 45";
   }, kDeadlineMs)) << unit.Items();
-  unit.Control("item TURT TNME SNOE SGPP SCCG GPSE");
-  EXPECT_TRUE(TEST_WaitFor([&] { return !unit.Last("GPSE").empty(); }, kDeadlineMs));
+  unit.Control("item TURT TNME SNOE SCCG GPSE GPSI");
+  EXPECT_TRUE(TEST_WaitFor([&] { return !unit.Last("GPSI").empty(); }, kDeadlineMs));
   const std::pair<const char*, const char*> items[] = {{"TURT", "valid 2 "}, {"TNME", "valid 19 "}, {"SNOE", "valid 0 "},
-                                                       {"SGPP", "valid 14 "}, {"SCCG", "valid 1 "}, {"GPSE", "valid 0 "}};
+                                                       {"SCCG", "valid 1 "}, {"GPSE", "valid 0 "}, {"GPSI", "valid 1 "}};
   for (const auto& item : items) EXPECT_EQ(unit.Last(item.first).rfind(item.second, 0), 0u) << item.first << " " << unit.Last(item.first);
 
   const ChildResult r = unit.End();
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.out.find("T_STARTUP_vStartSystem: run state 3"), std::string::npos);
-  for (const char* name : {"T_NMEA_vGPSDetected", "T_NMEA_vHandleTimer"}) {
-    const std::string line = std::string(name) + ": not in this build";
-    const size_t first = r.out.find(line);
-    EXPECT_NE(first, std::string::npos) << name;
-    EXPECT_EQ(r.out.find(line, first + 1), std::string::npos) << name;
-  }
+  EXPECT_EQ(r.out.find("T_NMEA_vHandleTimer: not in this build"), std::string::npos);
 }
 
 TEST(InstrumentsRun, BurnInSendsNoFrame) {
@@ -235,17 +256,57 @@ void SaveSetting(const std::string& board, U32 u32Slot, U32 u32Value) {
   ASSERT_TRUE(b.good());
 }
 
+// The slot of a setting "S" + three characters: 1296 v(c1) + 36 v(c2) + v(c3), v: 0-9, A-Z 10-35.
+U32 SettingSlot(const char (&id)[5]) {
+  auto v = [](char c) { return static_cast<U32>(c <= '9' ? c - '0' : c - 'A' + 10); };
+  return 1296 * v(id[1]) + 36 * v(id[2]) + v(id[3]);
+}
+
+// Every "$...*hh" CR LF sentence of a byte stream whose checksum holds and that carries no byte
+// below 0x20; binary frames between them are skipped.
+std::vector<std::string> CheckedSentences(const std::string& bytes) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while ((at = bytes.find('$', at)) != std::string::npos) {
+    const size_t end = bytes.find("\r\n", at);
+    if (end == std::string::npos) break;
+    const std::string s = bytes.substr(at, end - at);
+    const size_t star = s.find('*');
+    bool ok = star != std::string::npos && star + 3 == s.size();
+    unsigned sum = 0;
+    for (size_t i = 1; ok && i < star; i++) {
+      ok = static_cast<unsigned char>(s[i]) >= 0x20;
+      sum ^= static_cast<unsigned char>(s[i]);
+    }
+    char hex[3];
+    snprintf(hex, sizeof(hex), "%02X", sum);
+    if (ok && s.compare(star + 1, 2, hex) == 0) out.push_back(s);
+    at = end + 2;
+  }
+  return out;
+}
+
 TEST(InstrumentsRun, GpsSentencesOnTheInternalPortFillTheItems) {
-  // A first run leaves the settings files; then "SDTM" (slot 1296 x 13 + 36 x 29 + 22) = 0.
+  // A first run leaves the settings files; then "SDTM" = 0, NMEA output on ("SNOE" 1) with
+  // talker GP ("SNTP" 1), local time zone 0 and no daylight saving; "SQCD" saved, so that the
+  // start is not a first start (which restores the factory settings).
   const std::string board = TEST_FreshBoard("-nmea-sentences");
   const ChildResult setUp = TEST_RunUnit(board, "wait 11000\nterm\n", {}, kDeadlineMs);
   ASSERT_FALSE(setUp.timedOut);
-  SaveSetting(board, 17914, 0);
+  ASSERT_EQ(SettingSlot("SDTM"), 17914u);
+  SaveSetting(board, SettingSlot("SDTM"), 0);
+  SaveSetting(board, SettingSlot("SNOE"), 1);
+  SaveSetting(board, SettingSlot("SNTP"), 1);
+  SaveSetting(board, SettingSlot("SLTZ"), 0);
+  SaveSetting(board, SettingSlot("SDST"), 0);
+  SaveSetting(board, SettingSlot("SQCD"), 0);
   UnitRun unit("", {}, board);
-  ASSERT_TRUE(TEST_WaitFor([&] { return Exists(unit.board + "/host/ttyO1") && Exists(unit.board + "/host/ctl"); },
+  ASSERT_TRUE(TEST_WaitFor([&] { return Exists(unit.board + "/host/ttyO1") && Exists(unit.board + "/host/ttyO3") &&
+                                        Exists(unit.board + "/host/ctl"); },
                            kDeadlineMs));
-  Peer gps;
+  Peer gps, external;
   ASSERT_TRUE(gps.Open(unit.board + "/host/ttyO1"));
+  ASSERT_TRUE(external.Open(unit.board + "/host/ttyO3"));
   const std::string epoch = NMEA_FRAMES_Sentence("GPRMC,102030.00,A,4807.038,N,01131.000,W,22.4,84.4,140621,,") +
                             NMEA_FRAMES_Sentence("GPGGA,102030.00,4807.038,N,01131.000,W,2,07,1.5,545.4,M,46.9,M,,") +
                             NMEA_FRAMES_Sentence("GPGSA,A,3,12,05,,,,,,,,,,,2.5,1.3,2.1") +
@@ -287,6 +348,70 @@ TEST(InstrumentsRun, GpsSentencesOnTheInternalPortFillTheItems) {
   EXPECT_EQ(u, 30ul | 5ul << 8 | 5ul << 15 | 15ul << 24);
   ASSERT_TRUE(Valid(unit.Last("ISA5"), &u, &f));  // after the last reported channel
   EXPECT_EQ(u, 0ul);
+  // A heading sensor's pitch-and-roll sentence on the external port, before the external port
+  // has been silent for 20 s (it would be released for good). Its detection keeps the fix item
+  // alive for 4 s at its own priority, so it speaks once here.
+  external.Write(NMEA_FRAMES_Sentence("DUVO160,-12,7"));
+
+  // The first sentence made the unit identify the receiver: the u-blox set-up at the chart
+  // rates, then the time-of-day poll and the SiRF-style hot start, as one run of bytes.
+  const std::string identification =
+      NMEA_FRAMES_Text({0xB5, 0x62, 0x06, 0x41, 0x00, 0x00, 0x47, 0xDB, 0xB5, 0x62, 0x0A, 0x0D, 0x00, 0x00, 0x17, 0x4F}) +
+      "$PUBX,40,RMC,0,1,0,0*46\r\n$PUBX,40,GGA,0,5,0,0*5F\r\n$PUBX,40,GSV,0,0,0,0*59\r\n"
+      "$PUBX,40,GSA,0,0,0,0*4E\r\n$PUBX,40,VTG,0,0,0,0*5E\r\n$PUBX,40,GLL,0,0,0,0*5C\r\n" +
+      NMEA_FRAMES_Text({0xB5, 0x62, 0x06, 0x01, 0x03, 0x00, 0x01, 0x02, 0x00, 0x0D, 0x46,              // POSLLH off
+                        0xB5, 0x62, 0x06, 0x01, 0x06, 0x00, 0x01, 0x12, 0x00, 0x01, 0x00, 0x00, 0x21, 0xD8}) +  // VELNED 1
+      NMEA_FRAMES_Text({0xB5, 0x62, 0x06, 0x3E, 0x2C, 0x00, 0x00, 0x20, 0x20, 0x05, 0x00, 0x08, 0x10, 0x00, 0x01, 0x00,
+                        0x01, 0x01, 0x01, 0x01, 0x03, 0x00, 0x01, 0x00, 0x01, 0x01, 0x03, 0x08, 0x10, 0x00, 0x00, 0x00,
+                        0x00, 0x01, 0x05, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01, 0x06, 0x08, 0x0E, 0x00, 0x00, 0x00,
+                        0x00, 0x01, 0x1A, 0x6F}) +
+      "$PUBX,04*37\r\n$PSRF101,0,0,0,0,0,0,12,1*15\r\n";
+  // NMEA output on the external port starts about 21.5 s after the run state: depth (none
+  // here), heading, then the rotation with the fed position and time.
+  // The position passes through the unit's Mercator metres: the minutes' last digit may move.
+  auto sent = [&](const char* head, const char* rest) {
+    for (const std::string& s : CheckedSentences(external.received)) {
+      if (s.rfind(head, 0) == 0 && s.find(rest) != std::string::npos) return true;
+    }
+    return false;
+  };
+  auto rmc = [&] {
+    return sent("$GPRMC,102030,A,4807.03", ",N,01131.0000,W,22.4,84.4,140621,") &&
+           sent("$GPGGA,102030,4807.03", ",N,01131.0000,W,2,07,1.5,545.4,M,,,");
+  };
+  asked = std::chrono::steady_clock::now() - std::chrono::seconds(10);
+  EXPECT_TRUE(TEST_WaitFor([&] {
+    if (std::chrono::steady_clock::now() - asked > std::chrono::seconds(1)) {
+      gps.Write(epoch);
+      asked = std::chrono::steady_clock::now();
+    }
+    gps.Poll();
+    external.Poll();
+    return gps.received.find(identification) != std::string::npos && rmc();
+  }, kDeadlineMs)) << ::testing::PrintToString(gps.received.substr(0, 3000)) << "\n" << ::testing::PrintToString(external.received.substr(external.received.size() > 1500 ? external.received.size() - 1500 : 0));
+  const std::vector<std::string> out = CheckedSentences(external.received);
+  auto has = [&](const std::string& head) {
+    return std::any_of(out.begin(), out.end(), [&](const std::string& s) { return s.rfind(head, 0) == 0; });
+  };
+  EXPECT_NE(std::find(out.begin(), out.end(), "$GPDPT,,*57"), out.end());
+  for (const char* head : {"$GPHDG,", "$GPHDT,", "$GPGLL,4807.03", "$GPVTG,84.4,T,", "$GPMTW,,"}) {
+    EXPECT_TRUE(has(head)) << head;
+  }
+
+  // The heading sensor's pitch-and-roll sentences: the unit asked it for 5 Hz heading and
+  // pointed the pitch, roll and heading readouts at its values.
+  EXPECT_NE(external.received.find("$DUVO153,5*26\r\n"), std::string::npos);
+  unit.Control("item BPTH BROL BHDI");
+  EXPECT_TRUE(TEST_WaitFor([&] { return !unit.Last("BHDI").empty(); }, kDeadlineMs));
+  const struct {
+    const char* box;
+    FOURCHARID item;
+  } sources[] = {{"BPTH", FCID("IPTH")}, {"BROL", FCID("IROL")}, {"BHDI", FCID("IHDC")}};
+  for (const auto& source : sources) {
+    ASSERT_TRUE(Valid(unit.Last(source.box), &u, &f)) << source.box;
+    EXPECT_EQ(u, source.item) << source.box;
+  }
+
   const ChildResult r = unit.End();
   EXPECT_EQ(r.status, 2);
   // The clock is set once, through the command seam, which refuses it on the host.

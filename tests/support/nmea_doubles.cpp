@@ -1,5 +1,6 @@
 #include "support/nmea_doubles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -31,6 +32,7 @@ void UbloxSentences(NMEA_PORT_INFO* pPort) { Call("ublox-sentences", pPort, 0); 
 void UbloxInit(NMEA_RESET eReset, NMEA_PORT_INFO* pPort) { Call("ublox-init", pPort, eReset); }
 void NavmanInit(NMEA_RESET eReset, NMEA_PORT_INFO* pPort) { Call("navman-init", pPort, eReset); }
 void Compass(CMD_ID eCmd, S32 value) { Call("compass", nullptr, eCmd * 100000 + value); }
+void OutputCycle(void) { Call("output", nullptr, 0); }
 void NetworkSetup(void) { Call("network-setup", nullptr, 0); }
 BOOLEAN SendNetwork(char* pSentence, GPS_SOURCE_ID eSource) {
   std::lock_guard<std::mutex> guard(s_recorder.lock);
@@ -87,6 +89,51 @@ BOOLEAN RegisterLayer(DRAW_FUNCTION*, LAYER_ID layer, LAYER_ID, U32, FOURCHARID,
   s_recorder.views.push_back(layer);
   return TRUE;
 }
+BOOLEAN RegisterSlider(DB_TEXT_TABLE pName, DB_TEXT_TABLE pTab, MENU_PRIORITY priority, FOURCHARID fcid,
+                       const MENU_LIMITS* pLimits, DB_TEXT_TABLE, DB_TEXT_TABLE, DB_TEXT_TABLE, MENU_USER_LEVEL level) {
+  NmeaMenuRegistration r{Text(pName), Text(pTab), priority, fcid, {}, {}, level, "slider"};
+  if (pLimits != nullptr) {
+    r.values = {static_cast<U32>(static_cast<S32>(pLimits->fMinimum)), static_cast<U32>(static_cast<S32>(pLimits->fMaximum)),
+                static_cast<U32>(static_cast<S32>(pLimits->fIncrement))};
+  }
+  std::lock_guard<std::mutex> guard(s_recorder.lock);
+  s_recorder.menus.push_back(r);
+  return TRUE;
+}
+BOOLEAN RegisterAction(DB_TEXT_TABLE pName, DB_TEXT_TABLE pTab, MENU_PRIORITY priority, MENU_FUNCTION pfn, BOOLEAN,
+                       MENU_USER_LEVEL level) {
+  NmeaMenuRegistration r{Text(pName), Text(pTab), priority, 0, {}, {}, level, "action"};
+  r.action = pfn;
+  std::lock_guard<std::mutex> guard(s_recorder.lock);
+  s_recorder.menus.push_back(r);
+  return TRUE;
+}
+BOOLEAN RegisterTab(DB_TEXT_TABLE pTab, TAB_PRIORITY, const ICON*, MENU_USER_LEVEL) {
+  std::lock_guard<std::mutex> guard(s_recorder.lock);
+  s_recorder.tabs.push_back(pTab != nullptr && pTab[0] != nullptr ? pTab[0] : "");
+  return TRUE;
+}
+void WaypointName(U32 u32Index, char* pName, U32 u32Limit) {
+  std::lock_guard<std::mutex> guard(s_recorder.lock);
+  if (u32Limit == 0) return;
+  auto it = s_recorder.waypoints.find(u32Index);
+  const std::string name = it != s_recorder.waypoints.end() ? it->second.first : "";
+  const size_t n = std::min<size_t>(name.size(), u32Limit - 1);
+  memcpy(pName, name.data(), n);
+  pName[n] = '\0';
+}
+void WaypointPoint(U32 u32Index, POINT* pPoint) {
+  std::lock_guard<std::mutex> guard(s_recorder.lock);
+  auto it = s_recorder.waypoints.find(u32Index);
+  *pPoint = it != s_recorder.waypoints.end() ? it->second.second : POINT{0, 0};
+}
+BOOLEAN WantsDiag(GPS_SOURCE_ID eSourceID) {
+  std::lock_guard<std::mutex> guard(s_recorder.lock);
+  for (GPS_SOURCE_ID e : s_recorder.diagSources) {
+    if (e == eSourceID) return TRUE;
+  }
+  return FALSE;
+}
 void Sleep(U32 ticks) {
   std::lock_guard<std::mutex> guard(s_recorder.lock);
   s_recorder.sleeps.push_back(ticks);
@@ -96,16 +143,19 @@ void Sleep(U32 ticks) {
 }
 
 const T_NMEA_SEAMS s_seams = {Parse,        Timer,          Detected,   Baud,         Init,
-                              Setup,        UbloxSentences, UbloxInit,  NavmanInit,   Compass,
-                              NetworkSetup, SendNetwork,    NetworkMessage, Unregister, AddressReady,
+                              Setup,        UbloxSentences, UbloxInit,  NavmanInit,   Compass,  OutputCycle,
+                              NetworkSetup, SendNetwork,    NetworkMessage, Unregister, WantsDiag,    AddressReady, WaypointName, WaypointPoint,
                               Position,     Satellites,     AisInit,    Transmit,     RegisterSelector,
-                              UnregisterItem, RegisterLayer};
+                              UnregisterItem, RegisterTab,   RegisterSlider, RegisterAction, RegisterLayer};
 
 }  // namespace
 
 void NmeaRecorder::Clear() {
   std::lock_guard<std::mutex> guard(lock);
   parsed.clear();
+  diagSources.clear();
+  tabs.clear();
+  waypoints.clear();
   sent.clear();
   network.clear();
   menus.clear();

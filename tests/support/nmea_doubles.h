@@ -3,6 +3,7 @@
 // calls were made. Install() replaces every neighbour; Remove() gives the real ones back.
 #pragma once
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,10 +18,12 @@ struct NmeaMenuRegistration {
   std::vector<std::string> choices;
   std::vector<U32> values;
   MENU_USER_LEVEL level;
+  std::string kind = "selector";  // "selector", "slider" (values: minimum, maximum, step) or "action"
+  MENU_FUNCTION action = nullptr;
 };
 
 struct NmeaCall {
-  std::string what;  // "detected", "baud", "init", "setup", "ublox-init", "navman-init", "ublox-sentences", "compass", "network-setup", "unregister", "timer"
+  std::string what;  // "detected", "baud", "init", "setup", "ublox-init", "navman-init", "ublox-sentences", "compass", "output", "network-setup", "unregister", "timer"
   GPS_SOURCE_ID source;
   S32 value;
 };
@@ -33,8 +36,11 @@ struct NmeaRecorder {
   std::vector<NmeaMenuRegistration> menus;
   std::vector<std::pair<std::string, std::string>> unregistered;  // name, tab
   std::vector<LAYER_ID> views;
+  std::vector<std::string> tabs;  // menu tabs registered, by their English text
   std::vector<NmeaCall> calls;
   std::vector<U32> sleeps;
+  std::map<U32, std::pair<std::string, POINT>> waypoints;  // the navigation store's names and points by slot
+  std::vector<GPS_SOURCE_ID> diagSources;  // sources a network destination wants diagnostic data of
   int aisInits = 0;
   BOOLEAN bAddressReady = FALSE;
   BOOLEAN bPositionAvailable = FALSE;

@@ -100,6 +100,11 @@ std::vector<std::pair<std::string, NmeaBytes>> NMEA_FRAMES_Seeds(void) {
   const NmeaBytes tail = NMEA_FRAMES_Bytes("\x01\xff\xa0\xa2\xb5$" + gga);
   mixed.insert(mixed.end(), tail.begin(), tail.end());
   seeds.push_back({"mixed", mixed});
+  // The receivers' answers to the configuration: a UBX acknowledgement and refusal of a rate
+  // change, and a u-blox time-of-day answer.
+  seeds.push_back({"ubx_ack", NMEA_FRAMES_Ubx(0x05, 0x01, NmeaBytes{0x06, 0x01})});
+  seeds.push_back({"ubx_nak", NMEA_FRAMES_Ubx(0x05, 0x00, NmeaBytes{0x06, 0x3E})});
+  seeds.push_back({"pubx_time", NMEA_FRAMES_Bytes(NMEA_FRAMES_Sentence("PUBX,04,102030.00,121225,123456.00,2396,18,0,-1234,21"))});
   return seeds;
 }
 
@@ -127,6 +132,8 @@ std::vector<std::pair<std::string, std::string>> NMEA_FRAMES_ParserSentences(voi
       {"duvo151-1", "DUVO151,1,11,12,13"},
       {"duvo151-5", "DUVO151,5,1,2,3,4,5,1.5,2.5"},
       {"duvo160", "DUVO160,-12,7"},
+      {"pubx04", "PUBX,04,102030.00,121225,123456.00,2396,18,0,-1234,21"},
+      {"psrf150", "PSRF150,1"},
       {"vdm", "AIVDM,1,1,,A,15M67FC000G?ufbE`FepT@3n00Sa,0"},
       {"vdo", "AIVDO,1,1,,A,15M67FC000G?ufbE`FepT@3n00Sa,0"},
       {"bbm", "AIBBM,1,1,0,1,8,A,0"},

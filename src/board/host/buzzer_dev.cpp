@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <system_error>
 #include <thread>
+#include <ctime>
 #include <unistd.h>
 
 #include "board/host/hostfs.h"
@@ -31,8 +32,9 @@ std::map<int, OPENING> s_openings;  // by the unit's descriptor
 std::atomic<bool> s_bNoBuzzer{false};
 std::once_flag s_startOnce;
 
-void s_vRecord(const std::string& text) {
-  BUZZER_EVENT event{lm_gettime(nullptr), text};
+// Records an event; s64Millis is the unit's log time of the event.
+void s_vRecordAt(const std::string& text, S64 s64Millis) {
+  BUZZER_EVENT event{s64Millis, text};
   std::lock_guard<std::mutex> lock(s_mutex);
   s_events.push_back(event);
   if (FILE* log = HOSTFS_fopen("/host/buzzer.log", "a")) {
@@ -41,19 +43,48 @@ void s_vRecord(const std::string& text) {
   }
 }
 
+void s_vRecord(const std::string& text) { s_vRecordAt(text, lm_gettime(nullptr)); }
+
+// The log time at which the kernel queued a write (its receive time stamp), so that a reader
+// that wakes late still records when the unit wrote.
+S64 s_s64WriteTime(const struct timespec& stamp) {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  const S64 s64AgoMs = (static_cast<S64>(now.tv_sec) - stamp.tv_sec) * 1000 + (now.tv_nsec - stamp.tv_nsec) / 1000000;
+  const S64 s64Now = lm_gettime(nullptr);
+  return s64AgoMs > 0 && s64AgoMs < s64Now ? s64Now - s64AgoMs : s64Now;
+}
+
 // Takes the unit's writes until its end is closed.
 void s_vReader(int peer) {
+  const int on = 1;
+  const bool bStamped = setsockopt(peer, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) == 0;
   for (;;) {
     unsigned char packet[64];
-    ssize_t n = recv(peer, packet, sizeof packet, MSG_TRUNC);
+    alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(struct timespec))];
+    struct iovec iov = {packet, sizeof packet};
+    struct msghdr msg = {};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    ssize_t n = recvmsg(peer, &msg, MSG_TRUNC);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
+    S64 s64When = lm_gettime(nullptr);
+    for (struct cmsghdr* c = CMSG_FIRSTHDR(&msg); bStamped && c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
+      if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+        struct timespec stamp;
+        memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+        s64When = s_s64WriteTime(stamp);
+      }
+    }
     if (n == static_cast<ssize_t>(sizeof(int))) {
       int frequency;
       memcpy(&frequency, packet, sizeof frequency);
-      s_vRecord("tone " + std::to_string(frequency));
+      s_vRecordAt("tone " + std::to_string(frequency), s64When);
     } else {
-      s_vRecord("bad write " + std::to_string(n));
+      s_vRecordAt("bad write " + std::to_string(n), s64When);
     }
   }
 }
