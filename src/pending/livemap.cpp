@@ -11,3 +11,8 @@ BOOLEAN U_LIVEMAPPER_bCloseLog(void) {
   PENDING_NOT_IN_THIS_BUILD("U_LIVEMAPPER_bCloseLog");
   return FALSE;
 }
+
+// The live chart's simulated position: not used until live charting is built.
+void T_SOUNDMESH_LIVE_vSetSMXSimulationPosition(double, double) {
+  PENDING_NOT_IN_THIS_BUILD("T_SOUNDMESH_LIVE_vSetSMXSimulationPosition");
+}
