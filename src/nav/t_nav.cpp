@@ -67,7 +67,8 @@ const SEMA s_aWaitList[] = {SEMA_MBOX_NAV,         SEMA_TIMER_NAV,        SEMA_T
                             SEMA_KEYBOARD_LONG_GOTO, SEMA_GPS_DETECTED,   SEMA_NAVI_AUTOZOOM_RESTORE,
                             SEMA_CURSOR_STOP,      static_cast<SEMA>(0)};
 
-U32 s_u32Millis(void) { return H_TICK_u32ReadFreeRunningTimerInMilliSeconds(); }
+// The service clock (lm_gettime), which tests and navsim set.
+U32 s_u32Millis(void) { return static_cast<U32>(lm_gettime(nullptr)); }
 void s_vSleepMicros(U32 u32Micros) { L_CLOCK_Sleep(u32Micros / 1000); }
 void s_vFatal(const char* file, int line, const char* description) {
   ERROR_error(file, line, description);

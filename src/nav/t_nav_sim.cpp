@@ -161,7 +161,7 @@ void T_NAV_vInitSimulation(void) {
   s_BoatDescriptor.CurrentPositionDoubleMM.y = s_ptSimulationStartPoint.y;
   s_ptAbsoluteAimPoint = POINT{s_ptSimulationStartPoint.x, s_ptSimulationStartPoint.y + 1000};
   // The first step measures its time from here.
-  L_TIMER_GetElapsed(&s_TimeStamp);
+  s_TimeStamp = g_NavSeams.u32FreeRunningMillis();
   s_vToDatum(&pos);
 
   static const U32 au32Satellites[9] = {0xA67B4804, 0xA60DBF07, 0xA6472B1C, 0xA873A618, 0xA51B1814,
@@ -314,7 +314,9 @@ void T_NAV_SIM_vStep(S32 nBoatX, S32 nBoatY) {
   // Move.
   BOOLEAN bSmx = FALSE;
   H_DATABASE_bFetchBoolean(FCID("CSMX"), &bSmx, nullptr, nullptr);
-  const double dSeconds = L_TIMER_GetElapsed(&s_TimeStamp) * 0.001;
+  const U32 u32StepNow = g_NavSeams.u32FreeRunningMillis();
+  const double dSeconds = static_cast<U32>(u32StepNow - s_TimeStamp) * 0.001;
+  s_TimeStamp = u32StepNow;
   const U16 u16Scale = U_NAV_u16ScalingMMPerKm(static_cast<S32>(lrint(
       std::fmax(-NV_MAX_NORTHING, std::fmin(NV_MAX_NORTHING, b.CurrentPositionDoubleMM.y)))));
   U32 u32State = 0;
