@@ -18,6 +18,7 @@
 #include "board/host/hostfs.h"
 #include "board/t_battery.h"
 #include "core/fs_utils.h"
+#include "board/u_convert.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_clock.h"
@@ -307,6 +308,7 @@ int main(int argc, char** argv) {
   QUEUE_Init();
   TASK_Init();
   H_DATABASE_vInit();
+  U_CONVERT_vInitialiseConversionUtility();
   HOSTFS_vInit();
   LS_sync_vInit();
   H_DATABASE_bUpdateValueU32(FCID("TALR"), ALARM_MBOX, 2);

@@ -263,7 +263,12 @@ void s_vRouteProgress(POINT boat, BOOLEAN bDrift, BOOLEAN bMotorActive, BOOLEAN 
     s_vPublishFloat("IDTG", static_cast<float>(dDtg), D_DISTANCE);
     dRemain = dDtg;
   }
-  const double dTrkMBrg = s_dMod360(static_cast<double>(fTrk) - dBrg + 360.0);
+  // In the precision of the published items (float), so that a destination straight ahead
+  // or exactly abeam is taken as such.
+  const float fBrg = static_cast<float>(dBrg);
+  float fTrkMBrg = std::fmod(fTrk - fBrg + 360.0f, 360.0f);
+  if (fTrkMBrg < 0.0f) fTrkMBrg += 360.0f;
+  const double dTrkMBrg = fTrkMBrg;
   const float fXte = static_cast<float>(dDtg * std::sin(s_dRad(dTrkMBrg)));
   const float fDcv = static_cast<float>(fSog * std::cos(s_dRad(s_dMod360(fHdg - dBrg + 360.0))));
   s_vPublishFloat("IXTE", fXte, D_DISTANCE);
