@@ -23,6 +23,7 @@
 #include "support/ais_pool_double.h"
 #include "support/nav_doubles.h"
 #include "support/nav_task_doubles.h"
+#include "support/nav_tick_fuzz.h"
 #include "support/navgen.h"
 #include "support/service_fixture.h"
 #include "ui/u_wstring.h"
@@ -724,6 +725,16 @@ TEST_F(NavTask, FlashWipeEndsWithStatusFive) {
   EXPECT_EQ(g_navTask.count("sleep 1000000"), 1u);
   ASSERT_FALSE(g_navTask.calls.empty());
   EXPECT_EQ(g_navTask.calls.back(), "exit 5");
+}
+
+TEST_F(NavTask, FuzzSeedsRunWithinTheRing) {
+  for (const FuzzSeed& seed : NAV_TICK_FUZZ_Seeds()) {
+    NAV_TASK_DOUBLES_vFresh(3);
+    NAV_TICK_FUZZ_vRun(reinterpret_cast<const uint8_t*>(seed.bytes.data()), seed.bytes.size());
+    EXPECT_LE(T_NAV_pGetCurrentTrackPtr()->sHeader.u16Count, TRACK_MAX_POINTS) << seed.name;
+  }
+  // The full-ring seed leaves a full ring that kept recording.
+  EXPECT_GE(T_NAV_pGetCurrentTrackPtr()->sHeader.u16Count, TRACK_MAX_POINTS - 1);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "support/fuzz_seeds.h"
+#include "support/nav_tick_fuzz.h"
 
 #include "support/sonar_fuzz_seeds.h"
 
@@ -566,7 +567,8 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_chart_reader", "fuzz_nmea_receive", "fuzz_uart_receive",
           "fuzz_nav_flash_scan", "fuzz_nav_journal", "fuzz_net_directory",
           "fuzz_frontend_block", "fuzz_chart_photos",
-          "fuzz_nmea_sentence", "fuzz_nav_group_tree", "fuzz_sudp_receive", "fuzz_sonar_column"};
+          "fuzz_nmea_sentence", "fuzz_nav_group_tree", "fuzz_sudp_receive", "fuzz_sonar_column",
+          "fuzz_nav_tick"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -600,6 +602,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_nav_group_tree") return TEST_NavGroupTreeSeeds();
   if (target == "fuzz_sudp_receive") return s_sudpReceiveSeeds();
   if (target == "fuzz_sonar_column") return TEST_SonarColumnSeeds();
+  if (target == "fuzz_nav_tick") return NAV_TICK_FUZZ_Seeds();
   return {};
 }
 
