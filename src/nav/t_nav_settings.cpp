@@ -234,14 +234,15 @@ void T_NAV_vSetDefaultSettings(BOOLEAN bForce) {
 }
 
 void T_NAV_vInit(void) {
-  s_clkAutoZoom = L_TIMER_Allocate();
+  // Timers are taken once per process (tools and tests run the start again).
+  if (s_clkAutoZoom == nullptr) s_clkAutoZoom = L_TIMER_Allocate();
   if (!H_DATABASE_bUpdateEverythingU32(FCID("TNAV"), M_NAV, 2, D_MAILBOX, nullptr, NEVER)) {
     U32 u32Mbox = 0;
     if (!H_DATABASE_bFetchU32(FCID("TNAV"), &u32Mbox, nullptr, nullptr) || u32Mbox != M_NAV)
       g_NavSeams.vFatal(__FILE__, __LINE__, "Somebody else registered the Nav Task Mailbox");
   }
   s_bUpdateHideStatus = TRUE;
-  s_pUpdateHideStatusTimer = L_TIMER_Allocate();
+  if (s_pUpdateHideStatusTimer == nullptr) s_pUpdateHideStatusTimer = L_TIMER_Allocate();
   if (s_pUpdateHideStatusTimer == nullptr)
     g_NavSeams.vFatal(__FILE__, __LINE__, "Could allocate waypoint management hide status timer");
   s_vSubscribe("SLNG", TRUE);

@@ -561,13 +561,6 @@ void T_NAV_vHandleUpdateTimer(void) {
 // ---- Current track operations (menu actions) ----
 
 namespace {
-TABLE Current_Track = U_WSTRING_ENGLISH_TEXTS("Current Track");
-TABLE Nav_Tab = U_WSTRING_ENGLISH_TEXTS("Nav");
-TABLE Save_Choice = U_WSTRING_ENGLISH_TEXTS("Save");
-TABLE Clear_Choice = U_WSTRING_ENGLISH_TEXTS("Clear");
-TABLE Appearance_Choice = U_WSTRING_ENGLISH_TEXTS("Appearance");
-TABLE Stop_Tracking = U_WSTRING_ENGLISH_TEXTS("Stop Tracking");
-TABLE Start_Tracking = U_WSTRING_ENGLISH_TEXTS("Start Tracking");
 
 void s_vClearTrackAndJournal(void) {
   L_MUTEX_LockWait(RES_NAV_DATA);
