@@ -533,7 +533,10 @@ void T_NAV_vHandleUpdateTimer(void) {
     if (s_bFetchedBool(FCID("SAIS"), FALSE)) {
       L_MUTEX_LockWait(RES_AIS_DATA);
       ais_DeviceInfo* pTarget = nullptr;
-      for (S32 i = 0; T_NMEA_bScanAisPoints(i, &pTarget);) {
+      // A removal looks at the same index again; the walk is bounded in case a removal
+      // reported does not shorten the pool.
+      U32 u32Looks = 0;
+      for (S32 i = 0; u32Looks < 2 * AIS_POOL_TARGETS && T_NMEA_bScanAisPoints(i, &pTarget); ++u32Looks) {
         if (pTarget == nullptr) break;
         if (T_NMEA_bAisCheckTimeout(pTarget, static_cast<UINT>(i))) continue;
         T_NAV_vUpdateAisAlarm(T_NMEA_bAisHasAlarm(pTarget), pTarget);

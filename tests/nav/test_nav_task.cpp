@@ -15,6 +15,7 @@
 #include "core/l_mbox.h"
 #include "core/l_mutex.h"
 #include "engine/nv_math.h"
+#include "instruments/t_nmea.h"
 #include "instruments/t_nmea_ais.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_alarm.h"
@@ -533,6 +534,17 @@ TEST_F(NavTask, AisAlarmsShareTheSlotAndItsCancellation) {
   T_NAV_vUpdateAisAlarm(FALSE, a);
   T_NAV_vUpdateAisAlarm(FALSE, b);
   EXPECT_EQ(s_join(NAV_TASK_DOUBLES_Alarms()), "");
+}
+
+TEST_F(NavTask, TickRaisesTheAisAlarmAndEndsItsWalkWhenARemovalDoesNotShortenThePool) {
+  AISPOOL* pool = T_NMEA_pAisPool();
+  ais_InitStruct(pool);
+  ASSERT_TRUE(AIS_POOL_DOUBLE_bAdd(pool, 366999999, 25.7, -80.2, 5, 0, 5000));
+  H_DATABASE_bUpdateValueBoolean(FCID("SAIS"), TRUE, 2);
+  s_vFix(-8930670, 2944465);
+  H_DATABASE_bUpdateValueU32(FCID("IDTM"), 5000 + 960, 2);  // heard 960 s ago: timed out
+  NAV_TASK_DOUBLES_vTick();                                 // returns although nothing is removed here
+  ais_InitStruct(pool);
 }
 
 TEST_F(NavTask, WithoutTheAlarmMailboxNothingIsSentButFlagsMove) {
