@@ -384,6 +384,16 @@ TEST_F(NavTask, NormalRunJournalsTheBaseRecordAndOneTriplePerPoint) {
   EXPECT_EQ(e.u16Depth, 325);
 }
 
+TEST_F(NavTask, FirstPointAfterPowerOnWritesTheGapMarkers) {
+  // The track rebuilt from an earlier journal holds a point; the first new one starts a segment.
+  U_NAV_vAddTrackPoint(T_NAV_pGetCurrentTrackPtr(), POINT{-9350309, 4030779}, 0, FALSE);
+  s_vFix(-9350309 + 500, 4030779 + 600);
+  H_DATABASE_bUpdateValueFloat(FCID("IDEP"), 0.09f, 2);
+  NAV_TASK_DOUBLES_vTick();
+  EXPECT_EQ(navgen::ReadFile(NAV_DOUBLES_Root() + "/cr_track/track.2"),
+            navgen::Journal(-9350309 + 500, 4030779 + 600, 9, {{0x7FFF, 0x7FFF, 9}, {-0x8000, -0x8000, 9}, {1, 1, 9}}));
+}
+
 TEST_F(NavTask, SimulationRecordsInMemoryWithoutAJournal) {
   NAV_TASK_DOUBLES_vFresh(4);
   H_DATABASE_bUpdateValueFloat(FCID("ISOG"), 0.0f, 2);
@@ -418,6 +428,34 @@ TEST_F(NavTask, CrossingTheDateLineKeepsTheFirstDeltaSmall) {
   const TRACK* t = T_NAV_pGetCurrentTrackPtr();
   ASSERT_EQ(t->sHeader.u16Count, 2);
   EXPECT_LT(std::abs(static_cast<int>(t->aDelta[1].x)), 100);
+}
+
+TEST_F(NavTask, SavingTheCurrentTrackStoresItClearsItAndNamesItInTheNote) {
+  for (int i = 0; i < 3; ++i) {
+    s_vFix(-9350309, 4030779 + 40 * i);
+    NAV_TASK_DOUBLES_vTick();
+  }
+  ASSERT_EQ(T_NAV_pGetCurrentTrackPtr()->sHeader.u16Count, 3);
+  H_DATABASE_vDeleteEntry(FCID("IDTM"));  // no date: stored with date-time 0 and no name
+  NAV_TASK_DOUBLES_Alarms();
+  T_NAV_vSaveCurrentTrack();
+  EXPECT_EQ(T_NAV_pGetCurrentTrackPtr()->sHeader.u16Count, 0);
+  EXPECT_EQ(g_navTask.count("sema 100"), 1u);
+  const std::vector<std::string> alarms = NAV_TASK_DOUBLES_Alarms();
+  ASSERT_EQ(alarms.size(), 1u);
+  EXPECT_EQ(alarms[0].rfind("+31 Track ", 0), 0u) << alarms[0];
+  EXPECT_EQ(alarms[0].substr(alarms[0].size() - 6), " Saved");
+  U32 count = 0;
+  U16 tracks[64];
+  T_NAV_vGetTracks(&count, tracks);
+  ASSERT_EQ(count, 1u);
+  char name[21] = {};
+  U16 points = 0;
+  U32 date = 1;
+  T_NAV_vCopyTrackInfo(tracks[0], name, sizeof name, &points, &date);
+  EXPECT_EQ(points, 3);
+  EXPECT_EQ(date, 0u);
+  EXPECT_EQ(alarms[0], std::string("+31 Track ") + name + " Saved");
 }
 
 // ---- Alarms and notes.
