@@ -50,8 +50,6 @@ TABLE Nav_Data = U_WSTRING_ENGLISH_TEXTS("Nav Data");
 TABLE Cancel_Navigation = U_WSTRING_ENGLISH_TEXTS("Cancel Navigation");
 TABLE Skip_Next_Waypoint = U_WSTRING_ENGLISH_TEXTS("Skip Next Waypoint");
 TABLE Reset_XTE = U_WSTRING_ENGLISH_TEXTS("Reset XTE");
-TABLE Format_Nav = U_WSTRING_ENGLISH_TEXTS("Format Nav Directories");
-TABLE Setup_Tab = U_WSTRING_ENGLISH_TEXTS("Setup");
 TABLE MOB_Started = U_WSTRING_ENGLISH_TEXTS("MOB navigation started");
 
 BOOLEAN bRegistered = FALSE;
@@ -128,7 +126,8 @@ void s_vRunSystem(void) {
   L_MUTEX_Unlock(RES_NAV_DATA);
   T_NAV_TWR_vInitialScan();
   g_NavSeams.L_TIMER_Start(s_pUpdateHideStatusTimer, 500, 5000, SEMA_TIMER_WAYPOINT_TIMER);
-  U_MENU_bRegisterMainActionMenu(Format_Nav, Setup_Tab, MENU_WIPE_NAV_ALL, T_NAV_vWipeNav, FALSE, M_ADVANCED);
+  // "Format Nav Directories" (Setup, MENU_WIPE_NAV_ALL, T_NAV_vWipeNav) is registered by the
+  // maintenance actions once they are built: an entry whose action does nothing is not offered.
 }
 
 void s_vResetPosition(void) {

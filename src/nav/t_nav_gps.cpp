@@ -6,6 +6,7 @@
 #include "core/l_sema.h"
 #include "core/log_me.h"
 #include "core/t_startup.h"
+#include "core/t_startup_states.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_services.h"
 #include "nav/t_nav_twr.h"
@@ -20,7 +21,6 @@ typedef const char* const TABLE[DB_LANGUAGE_COUNT];
 TABLE Nav_Tab = U_WSTRING_ENGLISH_TEXTS("Nav");
 TABLE Chart_Tab = U_WSTRING_ENGLISH_TEXTS("Chart");
 TABLE Yv_Chart_Tab = U_WSTRING_ENGLISH_TEXTS("Yv Chart");
-TABLE Alarms_Tab = U_WSTRING_ENGLISH_TEXTS("Alarms");
 TABLE Current_Track = U_WSTRING_ENGLISH_TEXTS("Current Track");
 TABLE Save_Choice = U_WSTRING_ENGLISH_TEXTS("Save");
 TABLE Clear_Choice = U_WSTRING_ENGLISH_TEXTS("Clear");
@@ -139,11 +139,11 @@ void T_NAV_vHandleGPSDetected(void) {
     g_NavSeams.U_MENU_bRegisterTab(Yv_Chart_Tab, Yv_CARTOGRAPHY_TAB_PRIORITY, nullptr, M_BASIC);
   }
   // Alarms, set-up and navigation items.
-  U_MENU_bRegisterMainSliderMenu(Off_Course_Alarm, Alarms_Tab, MENU_OFF_COURSE_ALARM, FCID("SNAO"), s_AlarmLimits,
+  U_MENU_bRegisterMainSliderMenu(Off_Course_Alarm, startup_text::Alarms, MENU_OFF_COURSE_ALARM, FCID("SNAO"), s_AlarmLimits,
                                  Off_Text, nullptr, nullptr, M_BASIC);
-  U_MENU_bRegisterMainSliderMenu(Arrival_Alarm, Alarms_Tab, MENU_ARRIVAL_ALARM, FCID("SNAA"), s_AlarmLimits, Off_Text,
+  U_MENU_bRegisterMainSliderMenu(Arrival_Alarm, startup_text::Alarms, MENU_ARRIVAL_ALARM, FCID("SNAA"), s_AlarmLimits, Off_Text,
                                  nullptr, nullptr, M_BASIC);
-  U_MENU_bRegisterMainSliderMenu(Drift_Alarm, Alarms_Tab, MENU_DRIFT_ALARM, FCID("CNDA"), s_AlarmLimits, Off_Text,
+  U_MENU_bRegisterMainSliderMenu(Drift_Alarm, startup_text::Alarms, MENU_DRIFT_ALARM, FCID("CNDA"), s_AlarmLimits, Off_Text,
                                  nullptr, nullptr, M_BASIC);
   U_MENU_bRegisterMainActionMenu(Saved_Tracks_Defaults, Nav_Tab, MENU_TRACKS, T_NAV_vTrackDefaults, FALSE, M_BASIC);
   U_MENU_bRegisterMainActionMenu(Waypoints_Routes_Tracks, Nav_Tab, MENU_WAYPOINTS_ROUTES_TRACKS, T_NAV_GROUP_vSetup,

@@ -236,11 +236,9 @@ void T_NAV_vSetDefaultSettings(BOOLEAN bForce) {
 void T_NAV_vInit(void) {
   // Timers are taken once per process (tools and tests run the start again).
   if (s_clkAutoZoom == nullptr) s_clkAutoZoom = L_TIMER_Allocate();
-  if (!H_DATABASE_bUpdateEverythingU32(FCID("TNAV"), M_NAV, 2, D_MAILBOX, nullptr, NEVER)) {
-    U32 u32Mbox = 0;
-    if (!H_DATABASE_bFetchU32(FCID("TNAV"), &u32Mbox, nullptr, nullptr) || u32Mbox != M_NAV)
-      g_NavSeams.vFatal(__FILE__, __LINE__, "Somebody else registered the Nav Task Mailbox");
-  }
+  // TRUE: the write was refused, another writer holds the item.
+  if (H_DATABASE_bUpdateEverythingU32(FCID("TNAV"), M_NAV, 2, D_MAILBOX, nullptr, NEVER))
+    g_NavSeams.vFatal(__FILE__, __LINE__, "Somebody else registered the Nav Task Mailbox");
   s_bUpdateHideStatus = TRUE;
   if (s_pUpdateHideStatusTimer == nullptr) s_pUpdateHideStatusTimer = L_TIMER_Allocate();
   if (s_pUpdateHideStatusTimer == nullptr)

@@ -697,6 +697,13 @@ TEST_F(NavTask, FactoryResetWritesRegionDefaultsAndKeepsThePointOfSaleStart) {
   EXPECT_TRUE(s_b("CTRE"));
 }
 
+TEST_F(NavTask, AMailboxItemHeldByAnotherWriterIsFatalAtStart) {
+  H_DATABASE_bUpdateValueU32(FCID("TNAV"), 99, 1);  // a stronger writer
+  T_NAV_vInit();
+  T_NAV_vDrainMailbox();
+  EXPECT_EQ(g_navTask.count("fatal Somebody else registered the Nav Task Mailbox"), 1u);
+}
+
 TEST_F(NavTask, SavedSettingsSurviveTheStartExceptStartValues) {
   H_DATABASE_bUpdateValueFloat(FCID("SNAO"), 12.0f, 2);
   H_DATABASE_bUpdateValueS32(FCID("SNTI"), 30, 2);
