@@ -106,9 +106,9 @@ BOOLEAN T_NAV_bGPSDetected(void) { return s_b_GPSDetected; }
 
 // The Nav tab's "Current Track" list: save, clear, appearance and stop while recording,
 // appearance and start while stopped.
-void T_NAV_GPS_vRegisterCurrentTrackMenus(BOOLEAN bTracking) {
+namespace {
+void s_vCurrentTrackList(BOOLEAN bTracking) {
   static const BOOLEAN abConfirm[4] = {TRUE, TRUE, FALSE, TRUE};
-  U_MENU_bUnregisterMainMenuItem(Current_Track, Nav_Tab);
   if (bTracking) {
     static const DB_TEXT_TABLE apChoices[4] = {Save_Choice, Clear_Choice, Appearance_Choice, Stop_Tracking};
     static const MENU_FUNCTION apfn[4] = {T_NAV_vSaveCurrentTrack, T_NAV_vClearCurrentTrack,
@@ -121,6 +121,13 @@ void T_NAV_GPS_vRegisterCurrentTrackMenus(BOOLEAN bTracking) {
     U_MENU_bRegisterMainActionListMenu(Current_Track, Nav_Tab, MENU_CURRENT_TRACK, apChoices, apfn, 2, M_BASIC, 0,
                                        abConfirm + 2);
   }
+}
+}  // namespace
+
+// Start and stop of the recording replace the list: the old one is removed first.
+void T_NAV_GPS_vRegisterCurrentTrackMenus(BOOLEAN bTracking) {
+  U_MENU_bUnregisterMainMenuItem(Current_Track, Nav_Tab);
+  s_vCurrentTrackList(bTracking);
 }
 
 void T_NAV_vHandleGPSDetected(void) {
@@ -151,7 +158,7 @@ void T_NAV_vHandleGPSDetected(void) {
   s_bWPMRegistered = TRUE;
   U_MENU_bRegisterMainActionMenu(Waypoint_Settings, Nav_Tab, MENU_WAYPOINT_SETTINGS, T_NAV_GROUP_vWaypointSettings_Setup,
                                  FALSE, M_BASIC);
-  T_NAV_GPS_vRegisterCurrentTrackMenus(T_NAV_bTrackEnabled());
+  s_vCurrentTrackList(T_NAV_bTrackEnabled());
   U_MENU_bRegisterMainSelectorMenu(Continuous_Navigation_Mode, Nav_Tab, MENU_CONT_NAV_MODE, FCID("SNCM"), 2, s_aOffOn,
                                    s_au32OffOn, M_ADVANCED);
   U_MENU_bRegisterMainSelectorMenu(Trackpoint_Interval, Nav_Tab, MENU_TRACKPOINT_INTERVAL, FCID("SNTI"), 6,
