@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -38,6 +39,8 @@ void s_init(void) {
   char board[] = "/tmp/bench_nav_tick_XXXXXX";
   if (mkdtemp(board) == nullptr) std::abort();
   setenv("TOLVIN_BOARD", board, 1);
+  static std::string s_board = board;
+  std::atexit([] { std::filesystem::remove_all(s_board); });
   MUTEX_Init();
   SEMA_Init();
   MEM_Init();

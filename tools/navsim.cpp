@@ -41,6 +41,13 @@ S64 s_s64ClockMs = 0;
 U32 s_u32Time = 1213461000;
 U32 s_u32Ticks = 0;
 constexpr MBOX ALARM_MBOX = M_ALARM;
+std::string s_temporary;  // the board folder made for this run, removed at every exit
+
+void s_vRemoveTemporary(void) {
+  if (s_temporary.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(s_temporary, ec);
+}
 
 S64 s_s64Clock(void) { return s_s64ClockMs; }
 // No network task runs here: the address never becomes ready, so no network mailbox is opened.
@@ -48,7 +55,9 @@ BOOLEAN s_bNoAddress(void) { return FALSE; }
 
 [[noreturn]] void s_vBad(const std::string& line, const char* why) {
   std::fprintf(stderr, "navsim: %s: %s\n", why, line.c_str());
-  std::exit(2);
+  std::fflush(s_out);
+  s_vRemoveTemporary();
+  std::_Exit(2);
 }
 
 bool s_bNumber(const std::string& w, double* pd) {
@@ -286,6 +295,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     temporary = board = templ;
+    s_temporary = temporary;
   }
   setenv("TOLVIN_BOARD", board.c_str(), 1);
   std::ifstream file;
@@ -293,6 +303,7 @@ int main(int argc, char** argv) {
     file.open(script);
     if (!file) {
       std::fprintf(stderr, "navsim: cannot read %s\n", script.c_str());
+      s_vRemoveTemporary();
       return 2;
     }
   }
@@ -321,9 +332,6 @@ int main(int argc, char** argv) {
   s_vAfterCommand(nullptr);
   for (std::string line; std::getline(input, line);) s_vHandle(line);
   std::fflush(s_out);
-  if (!temporary.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(temporary, ec);
-  }
+  s_vRemoveTemporary();
   return 0;
 }
