@@ -32,7 +32,9 @@ typedef enum tag_LAYER_ID : S32 {
   DAVIDEVUZAV_PLUS_SIDESCAN_PLUS_2D_VIEW_PRIORITY = 36,
   SI_ON_TOP_AND_DI_ON_BOTTOM_VIEW_PRIORITY = 38,
   SI_ON_TOP_AND_2D_DI_ON_BOTTOM_VIEW_PRIORITY = 39,
+  CHART_VIEW_PRIORITY = 40,
   BIRDS_EYE_VIEW_PRIORITY = 44,
+  CHART_PLUS_CHART_VIEW_PRIORITY = 46,
   CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY = 47,
   CHART_PLUS_2D_VIEW_PRIORITY = 52,
   CHART_PLUS_DAVIDEVUZAV_VIEW_PRIORITY = 53,  // default view, and the view of a sonar playback
@@ -49,6 +51,7 @@ typedef enum tag_LAYER_ID : S32 {
   SONAR_ICE_VIEW_PRIORITY = 72,
   SONAR_ZOOM_ICE_VIEW_PRIORITY = 73,
   SONAR_DUAL_BEAM_ICE_VIEW_PRIORITY = 74,
+  CHART_ICE_VIEW_PRIORITY = 75,
   CHART_PLUS_FLASHER_ICE_VIEW_PRIORITY = 76,
   CHART_PLUS_2D_ICE_VIEW_PRIORITY = 77,
   COLOR_TEST9_PRIORITY = 90,
@@ -62,6 +65,7 @@ typedef enum tag_LAYER_ID : S32 {
   NMEA2K_GAGUE_VIEW = 156,  // 156-159: the NMEA 2000 views
   NMEA2K_DATA_VIEW = 159,
   RADAR_VIEW_PRIORITY = 160,
+  INFO_TRACKING_MEMORY_WARNING_LAYER = 268,  // the current track's memory warning
   SWEEP_NOTE_LAYER = 274,  // the message boxes confined to one split pane
   EVIVERE_MENU_LAYER = 283,  // the hot menu
   MAIN_MENU_LAYER = 284,
@@ -69,6 +73,7 @@ typedef enum tag_LAYER_ID : S32 {
   QUICK_CONFIGURE_LAYER = 297,
   MESSAGEBOX_LAYER = 307,   // the message boxes and the information bar
   CONFIRM_MENU_LAYER = 308,  // a menu item's confirmation dialog
+  NOTE_LAYER = 318,  // navigation notes and the busy notice
   TRANSDUCER_NOT_DETECTED_LAYER = 319,
   BUTTON_MESSAGE_LAYER = 321,
   ALARM_TIMER_LAYER = 328,          // the countdown timer's set-up dialog

@@ -61,3 +61,23 @@ BOOLEAN U_NAV_VECTRO_bIsVectroNavigationEnabled(void) {
 // The trolling motor's ids for recorded tracks: none is given.
 #include "nav/t_nav_twr.h"
 void U_VECTRO_COMMON_vGenerateRoveloUID(ROVELO*) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_COMMON_vGenerateRoveloUID"); }
+
+// What the navigation task asks of the trolling motor: no motor, no point, no bearing.
+#include "nav/t_nav_services.h"
+void T_VECTRO_vGetRoveloCurrentPt(POINT*) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vGetRoveloCurrentPt"); }
+void T_VECTRO_vGetRoveloTargetPt(POINT*) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vGetRoveloTargetPt"); }
+void T_VECTRO_vGetRoveloOriginPt(POINT*) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vGetRoveloOriginPt"); }
+U32 T_VECTRO_u32GetVectroBearingDeg(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_VECTRO_u32GetVectroBearingDeg");
+  return 0;
+}
+U32 T_VECTRO_u32GetVectroRemainDistFt(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_VECTRO_u32GetVectroRemainDistFt");
+  return 0;
+}
+BOOLEAN T_VECTRO_bIsAutoPilotNavigating(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_VECTRO_bIsAutoPilotNavigating");
+  return FALSE;
+}
+void T_VECTRO_vRegisterVectroGoTo_RouteMenu(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vRegisterVectroGoTo_RouteMenu"); }
+void U_VECTRO_vStopGoto(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vStopGoto"); }

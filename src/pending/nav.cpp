@@ -4,7 +4,6 @@
 #include "core/gen/task_entries.h"
 #include "pending/pending.h"
 
-void T_NAV_vMain(void) { PENDING_vTaskEmptiesMailbox("T_NAV_vMain", M_NAV, SEMA_MBOX_NAV); }
 
 // The navigation overlays are not in this build: no view is the bird's-eye view.
 #include "gfx/layer_id.h"
@@ -26,10 +25,6 @@ void T_NAV_vDeleteTargetListIndex(ULONG, int) { PENDING_NOT_IN_THIS_BUILD("T_NAV
 // manager menus.
 #include "ui/t_menu_services.h"
 
-BOOLEAN T_NAV_bGPSDetected(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_bGPSDetected");
-  return FALSE;
-}
 void T_NAV_vClearGoToMenu(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vClearGoToMenu"); }
 void T_NAV_GROUP_vShutdown(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vShutdown"); }
 
@@ -68,10 +63,6 @@ void T_NAV_DATA_vExportSelectedTracksWaypointsRoutes(void) {
 }
 void T_NAV_DATA_vImportFromMMC(int) { PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_vImportFromMMC"); }
 
-// Navigation notes: nothing is shown while the navigation task is not built.
-#include "board/t_mmc_update.h"
-
-void T_NAV_ALARM_vSetNavUIRawNote(char*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_ALARM_vSetNavUIRawNote"); }
 
 // The snapshot preview layer the view key task removes: none is shown.
 void T_NAV_vUnRegisterSnapshotPreviewLayer(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vUnRegisterSnapshotPreviewLayer"); }
@@ -180,8 +171,6 @@ char T_NAV_cPrevCharInAlphabet(U32, char c) {
   return c;
 }
 
-// The 360 sonar displays: nothing to switch.
-void T_NAV_vEnableSonar360Displays(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vEnableSonar360Displays"); }
 // The chart view predicates of the navigation overlays. Answering "no chart view" would stop
 // every chart render, so until the overlays are built they answer from the chart panes' table:
 // views 40, 41, 75 whole screen; 46, 78 both panes; 47, 52, 53, 55 the right pane; 50, 56, 57,
@@ -238,10 +227,81 @@ BOOLEAN T_NAV_bIsMyChartCursorView(S32 s32View, S32 s32Pane) {
   return s_bChartPane(s_eView(s32View), s_eSplit(s32Pane)) ? TRUE : FALSE;
 }
 
-// Navigation notes, the chart detail menu, the motor's contour following and the chart overlay:
-// nothing shown, registered or drawn until the navigation task lands.
-void T_NAV_vSetNavUIError(DB_TEXT_TABLE) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vSetNavUIError"); }
-void T_NAV_vClearNavUIError(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vClearNavUIError"); }
+// The chart detail menu, the motor's contour following and the chart overlay: nothing
+// registered or drawn until the navigation overlays land.
 void T_NAV_vRegisterChartDetailMenuItem(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRegisterChartDetailMenuItem"); }
 void T_NAV_VECTRO_vOnShoalcraftCardOpen(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_VECTRO_vOnShoalcraftCardOpen"); }
 void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO*, BOOLEAN, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawChartOverlay"); }
+// What the navigation task calls of its later parts (route travel, go-to, man overboard, keys
+// and cursor, setting reactions, motor commands, contour following, maintenance, chart
+// information), of the data manager and of the overlays: nothing happens, nothing is drawn.
+#include "nav/t_nav_services.h"
+void T_NAV_vOnArrival(T_NAV_COMPLETE_FN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vOnArrival"); }
+void T_NAV_vEndNavigationNow(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vEndNavigationNow"); }
+void T_NAV_vCreateMOBWaypoint(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vCreateMOBWaypoint"); }
+void T_NAV_vStartMOBNavigation(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vStartMOBNavigation"); }
+void T_NAV_vForwardFromPoint0(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vForwardFromPoint0"); }
+void T_NAV_vReverseFromPoint0(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vReverseFromPoint0"); }
+void T_NAV_vTravelForwardRoute0(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vTravelForwardRoute0"); }
+void T_NAV_vTravelReverseRoute0(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vTravelReverseRoute0"); }
+void T_NAV_vHandleGoTo_NavData(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleGoTo_NavData"); }
+void T_NAV_vCancelNavigation(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vCancelNavigation"); }
+void T_NAV_vSkipNextWaypoint(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vSkipNextWaypoint"); }
+void T_NAV_vHandleKeys(MSG_KEY_CHANGE*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleKeys"); }
+void T_NAV_vHandleCursor(U32, U32, U32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleCursor"); }
+void T_NAV_vHandleNewData(MESSAGE_NEW_DATA*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleNewData"); }
+void T_NAV_VECTRO_vExecuteVectroCmd(void*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_VECTRO_vExecuteVectroCmd"); }
+void T_NAV_VECTRO_vPlayWaterDepthAlarmSound(BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_VECTRO_vPlayWaterDepthAlarmSound");
+}
+void T_NAV_vWipeNav(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vWipeNav"); }
+void T_NAV_vHandleInfo(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleInfo"); }
+void T_NAV_vViewSnapshot(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vViewSnapshot"); }
+void T_NAV_vSetupChartInfo(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vSetupChartInfo"); }
+void T_NAV_vUpdateChartMenu(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vUpdateChartMenu"); }
+void T_NAV_vHandleUpdateNAVUITimer(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleUpdateNAVUITimer"); }
+void T_NAV_GROUP_vCheckWaypointInVisibleGroup(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vCheckWaypointInVisibleGroup");
+}
+void T_NAV_EDIT_vResetState(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_vResetState"); }
+void T_NAV_EDIT_vCurrentTrackAppearanceSetup(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_vCurrentTrackAppearanceSetup"); }
+void T_NAV_EDIT_vTrackDefaultsSetup(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_vTrackDefaultsSetup"); }
+void T_NAV_EDIT_vReset(U32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_vReset"); }
+void T_NAV_GROUP_vReset(U32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vReset"); }
+void T_NAV_GROUP_vSetup(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSetup"); }
+void T_NAV_GROUP_vWaypointSettings_Setup(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vWaypointSettings_Setup"); }
+S32 T_NAV_GROUP_vWindowExist(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vWindowExist");
+  return 0;
+}
+void T_NAV_GROUP_vRefreshDirectory(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vRefreshDirectory"); }
+void T_NAV_TWR_vInitialScan(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_TWR_vInitialScan"); }
+void T_NAV_vRecalculate(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRecalculate"); }
+void T_NAV_INFO_vReset(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_INFO_vReset"); }
+void T_NAV_vTrackMemoryWarning(BITMAP*, WINDOW_SPECIFICATION*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vTrackMemoryWarning"); }
+void T_NAV_vBusyNoticeDisplay(BITMAP*, WINDOW_SPECIFICATION*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vBusyNoticeDisplay"); }
+void T_NAV_vBusyFormatNoticeDisplay(BITMAP*, WINDOW_SPECIFICATION*) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_vBusyFormatNoticeDisplay");
+}
+void T_NAV_vEnableSonar2DDisplays(BOOLEAN, U32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vEnableSonar2DDisplays"); }
+void T_NAV_vEnableSonarDIDisplays(BOOLEAN, U32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vEnableSonarDIDisplays"); }
+void T_NAV_vEnableSonarSIDisplays(BOOLEAN, U32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vEnableSonarSIDisplays"); }
+void T_NAV_vEnableSonar360Displays(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vEnableSonar360Displays"); }
+#define NAV_PENDING_READOUT(name) \
+  void name(BITMAP*, POINT*, U32, U32) { PENDING_NOT_IN_THIS_BUILD(#name); }
+NAV_PENDING_READOUT(IBRF_vRenderPositionInfoBox)
+NAV_PENDING_READOUT(IBRF_vRenderTimeDateInfoBox)
+NAV_PENDING_READOUT(IBRF_vRenderSunriseSunsetInfoBox)
+NAV_PENDING_READOUT(IBRF_vRenderMoonPhaseInfoBox)
+NAV_PENDING_READOUT(IBRF_vRenderTimeOnlyInfoBox)
+NAV_PENDING_READOUT(IBRF_vRenderCrossTrackOverErrorDistanceToGoInfoBox)
+NAV_PENDING_READOUT(IBRF_vRenderTimeToGoOverSpeedInfoBox)
+NAV_PENDING_READOUT(IBRF_vRenderWayPointOverTimeToGoInfoBox)
+NAV_PENDING_READOUT(IBRF_vRenderDistanceTraveledOverElapsedTimeInfoBox)
+NAV_PENDING_READOUT(IBRF_vRenderDistanceToGoOverTimeToGoInfoBox)
+NAV_PENDING_READOUT(IBRF_vRenderDistanceToGoOverEstimatedTimeArrivalInfoBox)
+NAV_PENDING_READOUT(IBRF_vRenderDistanceToGoOverTimeToGoFinalInfoBox)
+NAV_PENDING_READOUT(IBRF_vRenderDistanceToGoOverEstimatedTimeArrivalFinalInfoBox)
+NAV_PENDING_READOUT(IBRF_vRenderCourseMadeGoodOverSpeedMadeGoodInfoBox)
+NAV_PENDING_READOUT(IBRF_vRenderCurrentTrackOverCourseMadeGoodInfoBox)
+#undef NAV_PENDING_READOUT

@@ -55,3 +55,6 @@ S32 T_RADAR_vComputeLeftReadoutBoxWidth(void) {
   PENDING_NOT_IN_THIS_BUILD("T_RADAR_vComputeLeftReadoutBoxWidth");
   return 0;
 }
+
+// The radar view's cursor follows the simulated boat: no radar view.
+void T_RADAR_vUpdateCursorPosition(void) { PENDING_NOT_IN_THIS_BUILD("T_RADAR_vUpdateCursorPosition"); }

@@ -79,13 +79,17 @@ TEST(TimerRun, FiveSecondCountdownRepeatThenClear) {
   const auto png = [&board](const char* name) { return board + "/" + name; };
   // Start-up as in the menu run: MENU during the splash, "Simulator", EXIT on the disclaimer
   // and on the quick-setup menu, MENU twice (the view has a hot menu) to the main menu on
-  // "Setup"; LEFT brings "Alarms" forward.
+  // "Setup"; LEFT four times ("Yv Chart", "Chart" and "Nav" of the navigation task lie
+  // between) brings "Alarms" forward.
   std::string script = "key tap MENU\nwait 1000\nkey tap RIGHT\nwait 2500\nkey tap EXIT\nwait 4000\n"
                        "key tap EXIT\nwait 1500\nkey tap MENU\nwait 1500\nkey tap MENU\nwait 1500\n"
+                       "key tap LEFT\nwait 800\nkey tap LEFT\nwait 800\nkey tap LEFT\nwait 800\n"
                        "key tap LEFT\nwait 1500\n";
   script += "snap " + png("alarms_idle.png") + "\n";
-  // "Timer Setup" (the row below "Alarm Tone"), down to the seconds, five rights; a key a row.
-  script += "key tap DOWN\nwait 1000\nkey tap DOWN\nwait 1000\nkey tap RIGHT\nwait 1200\nkey tap DOWN\nwait 600\nkey tap DOWN\nwait 600\n";
+  // "Timer Setup" (the row below "Alarm Tone", which follows the navigation task's three alarm
+  // rows), down to the seconds, five rights; a key a row.
+  script += "key tap DOWN\nwait 1000\nkey tap DOWN\nwait 1000\nkey tap DOWN\nwait 1000\nkey tap DOWN\nwait 1000\n"
+            "key tap DOWN\nwait 1000\nkey tap RIGHT\nwait 1200\nkey tap DOWN\nwait 600\nkey tap DOWN\nwait 600\n";
   for (int i = 0; i < 5; i++) script += "key tap RIGHT\nwait 500\n";
   script += "snap " + png("setup.png") + "\n";
   // Down to "Start", right: the countdown runs from here (call it T).
@@ -131,13 +135,14 @@ TEST(TimerRun, FiveSecondCountdownRepeatThenClear) {
   // "Alarms" is the active tab (amber on the strip's bottom row) in all three menu pictures.
   for (const TestPng* snap : {&idle, &running, &after}) EXPECT_GE(snap->run(AMBER, 559), 150u) << board;
 
-  // Rows 54 px high under the strip: "Alarm Tone" in 506 .. 558, "Timer Setup" in 452 .. 504,
-  // "Start Timer" / "Stop Timer" in 398 .. 450, the rest below. The menu hangs in the middle third; x 330 .. 700 holds it.
+  // Rows 54 px high under the strip: "Off Course Alarm", "Arrival Alarm" and "Drift Alarm" of
+  // the navigation task in 398 .. 558, "Alarm Tone" in 344 .. 396, "Timer Setup" in 290 .. 342,
+  // "Start Timer" / "Stop Timer" in 236 .. 288, the rest below. The menu hangs in the middle third; x 330 .. 700 holds it.
   // While the countdown runs only the second row differs; after "Clear" the tab is as it was.
-  EXPECT_EQ(s_differ(idle, running, 330, 700, 456, 554), 0u) << "Alarm Tone and Timer Setup rows";
-  EXPECT_GT(s_differ(idle, running, 330, 700, 402, 446), 50u) << "Start Timer became Stop Timer";
-  EXPECT_EQ(s_differ(idle, running, 330, 700, 300, 396), 0u) << "rows below";
-  EXPECT_EQ(s_differ(idle, after, 330, 700, 300, 599), 0u) << "Start Timer is back";
+  EXPECT_EQ(s_differ(idle, running, 330, 700, 294, 392), 0u) << "Alarm Tone and Timer Setup rows";
+  EXPECT_GT(s_differ(idle, running, 330, 700, 240, 284), 50u) << "Start Timer became Stop Timer";
+  EXPECT_EQ(s_differ(idle, running, 330, 700, 138, 234), 0u) << "rows below";
+  EXPECT_EQ(s_differ(idle, after, 330, 700, 138, 599), 0u) << "Start Timer is back";
 
   // The set-up dialog replaces the menu: its title strip fills the dialog's 408-px width at
   // x 309 .. 716 (the tab strip there is cut into tabs; the view's header starts at 357), and

@@ -1,0 +1,165 @@
+// The navigation tick beside its 1000 ms period: the worst case of the normal run (a full
+// 21,835-entry ring that keeps recording and journalling, a 50-point route, 100 AIS targets with
+// their alarm check), the simulator's step (a tick in the simulation state), and
+// T_NAV_fDistanceBetweenPoints beside a plain spherical haversine.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "board/host/hostfs.h"
+#include "board/u_convert.h"
+#include "core/fs_utils.h"
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "core/l_mem.h"
+#include "core/l_mutex.h"
+#include "core/l_queue.h"
+#include "core/l_sema.h"
+#include "core/l_task.h"
+#include "core/l_timer.h"
+#include "engine/ais_pool.h"
+#include "instruments/t_nmea.h"
+#include "nav/t_nav.h"
+#include "nav/t_nav_twr.h"
+
+namespace {
+
+BOOLEAN s_bNoAddress(void) { return FALSE; }
+
+void s_init(void) {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  char board[] = "/tmp/bench_nav_tick_XXXXXX";
+  if (mkdtemp(board) == nullptr) std::abort();
+  setenv("TOLVIN_BOARD", board, 1);
+  static std::string s_board = board;
+  std::atexit([] { std::filesystem::remove_all(s_board); });
+  MUTEX_Init();
+  SEMA_Init();
+  MEM_Init();
+  TIMER_Init();
+  MBOX_Init();
+  QUEUE_Init();
+  TASK_Init();
+  H_DATABASE_vInit();
+  U_CONVERT_vInitialiseConversionUtility();
+  HOSTFS_vInit();
+  LS_sync_vInit();
+  H_DATABASE_bUpdateValueU32(FCID("TALR"), M_ALARM, 2);
+  T_NAV_SEAMS seams = {};
+  seams.T_ETHERNET_bIsAddressReady = s_bNoAddress;
+  T_NAV_vSetSeams(&seams);
+  T_NAV_vResetState();
+  T_NAV_vInit();
+}
+
+void s_drain(void) {
+  T_NAV_vDrainMailbox();
+  while (void* p = L_MBOX_Receive(M_ALARM)) H_MEMORY_vDumpMail(p);
+}
+
+void BM_TickNormalRunWorstCase(benchmark::State& state) {
+  s_init();
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, 2);
+  H_DATABASE_bUpdateValueU32(FCID("IPFI"), 2, 2);
+  H_DATABASE_bUpdateValueBoolean(FCID("SAIS"), TRUE, 2);
+  H_DATABASE_bUpdateValueFloat(FCID("ISOG"), 2.0f, 2);
+  H_DATABASE_bUpdateValueFloat(FCID("IHDG"), 10.0f, 2);
+  H_DATABASE_bUpdateValueFloat(FCID("ITRK"), 0.0f, 2);
+  // A 50-point route northwards, the boat on its first leg.
+  ROUTE* r = T_NAV_pCurrentRoute();
+  r->nCount = 50;
+  for (int i = 0; i < 50; ++i) {
+    WAYPOINT wp = {};
+    wp.u8Status = NAV_KIND_SAVED;
+    wp.pt = POINT{-9350309, 4030779 + 2000 * i};
+    r->anWaypoint[i] = T_NAV_nAddWaypoint(&wp, FALSE);
+  }
+  H_DATABASE_bUpdateValueU32(FCID("INIP"), 1, 2);
+  H_DATABASE_bUpdateValueU32(FCID("IOWP"), r->anWaypoint[0], 2);
+  H_DATABASE_bUpdateValueU32(FCID("IDWP"), r->anWaypoint[1], 2);
+  // 100 AIS targets.
+  AISPOOL* pool = T_NMEA_pAisPool();
+  pool->NumOfTargets = 0;
+  for (U32 i = 0; i < 100; ++i) {
+    ais_DeviceInfo& e = pool->TargetStruct[pool->NumOfTargets++];
+    e = ais_DeviceInfo{};
+    e.aisInfo.validTarget = 1;
+    e.aisInfo.MMSI = 366000000 + i;
+    e.aisInfo.Latitude = 34.3 + 0.001 * i;
+    e.aisInfo.Longitude = -83.95;
+    e.ReceiveLastTime = 1213461000;
+  }
+  // A full ring.
+  TRACK* t = T_NAV_pGetCurrentTrackPtr();
+  U_NAV_vClearTrack(&t->sHeader);
+  for (S32 i = 0; i < TRACK_MAX_POINTS + 5; ++i)
+    U_NAV_vAddTrackPoint(t, POINT{-9350309 + (i % 100) * 10, 4030779 + (i / 100) * 10}, 100, FALSE);
+  S32 y = 4030779;
+  U32 now = 1213461000;
+  H_DATABASE_bUpdateValueU32(FCID("IDTM"), now, 2);
+  for (auto _ : state) {
+    y += 10;
+    H_DATABASE_bUpdateValueS32(FCID("ILON"), -9350309, 2);
+    H_DATABASE_bUpdateValueS32(FCID("ILAT"), y, 2);
+    H_DATABASE_bUpdateValueU32(FCID("IDTM"), now, 2);
+    T_NAV_vHandleUpdateTimer();
+    state.PauseTiming();
+    s_drain();
+    state.ResumeTiming();
+  }
+  state.counters["period_ms"] = 1000;
+}
+BENCHMARK(BM_TickNormalRunWorstCase)->Unit(benchmark::kMicrosecond);
+
+void BM_SimulatorStep(benchmark::State& state) {
+  s_init();
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), 4, 2);
+  H_DATABASE_bUpdateValueU32(FCID("INIP"), 0, 2);
+  H_DATABASE_bUpdateValueBoolean(FCID("SAIS"), FALSE, 2);
+  T_NAV_vInitSimulation();
+  for (auto _ : state) {
+    T_NAV_vHandleUpdateTimer();
+    state.PauseTiming();
+    s_drain();
+    state.ResumeTiming();
+  }
+  state.counters["period_ms"] = 1000;
+}
+BENCHMARK(BM_SimulatorStep)->Unit(benchmark::kMicrosecond);
+
+void BM_DistanceBetweenPoints(benchmark::State& state) {
+  POINT a = {-9350309, 4030779}, b = {-9349309, 4031779};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(T_NAV_fDistanceBetweenPoints(&a, &b));
+    b.x ^= 1;
+  }
+}
+BENCHMARK(BM_DistanceBetweenPoints);
+
+// The reference: a great-circle distance on a sphere of radius 6,378,388 m.
+double s_haversine(double lat1, double lon1, double lat2, double lon2) {
+  const double k = M_PI / 180.0;
+  const double dlat = (lat2 - lat1) * k, dlon = (lon2 - lon1) * k;
+  const double h = std::sin(dlat / 2) * std::sin(dlat / 2) +
+                   std::cos(lat1 * k) * std::cos(lat2 * k) * std::sin(dlon / 2) * std::sin(dlon / 2);
+  return 2 * 6378388.0 * std::asin(std::sqrt(h));
+}
+
+void BM_HaversineReference(benchmark::State& state) {
+  double lon2 = -83.94;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(s_haversine(34.325, -83.95, 34.334, lon2));
+    lon2 += 1e-9;
+  }
+}
+BENCHMARK(BM_HaversineReference);
+
+}  // namespace

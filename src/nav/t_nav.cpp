@@ -1,0 +1,320 @@
+// The navigation task: its start, the wait list and the dispatch of every mailbox command and
+// semaphore, the run system, the factory reset of the navigation settings, the long Go To
+// (man overboard), the flash wipe and the task's network mailbox.
+#include "nav/t_nav.h"
+
+#include <cstring>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "board/u_shutdown.h"
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/h_tick.h"
+#include "core/l_clock.h"
+#include "core/l_mutex.h"
+#include "core/l_sema.h"
+#include "core/l_task.h"
+#include "core/log_me.h"
+#include "core/t_startup.h"
+#include "core/u_gmsg.h"
+#include "core/u_networkdest.h"
+#include "gfx/t_view_frame.h"
+#include "gfx/t_view_list.h"
+#include "nav/t_nav_alarm.h"
+#include "nav/t_nav_nvram_movinand.h"
+#include "nav/t_nav_services.h"
+#include "nav/t_nav_twr.h"
+#include "net/t_ethernet_address.h"
+#include "ui/menu_priority.h"
+#include "ui/t_menu_services.h"
+#include "ui/u_wstring.h"
+
+TIMER_INFO* s_clkAutoZoom = nullptr;
+TIMER_INFO* s_pUpdateHideStatusTimer = nullptr;
+BOOLEAN s_bUpdateHideStatus = TRUE;
+
+namespace {
+
+typedef const char* const TABLE[DB_LANGUAGE_COUNT];
+TABLE Waypoint_Info = U_WSTRING_ENGLISH_TEXTS("Waypoint Info");
+TABLE Chart_Info = U_WSTRING_ENGLISH_TEXTS("Chart Info");
+TABLE View_Snapshot = U_WSTRING_ENGLISH_TEXTS("View Snapshot");
+TABLE GoTo_Menu = U_WSTRING_ENGLISH_TEXTS("GoTo Menu");
+TABLE GoTo_Position = U_WSTRING_ENGLISH_TEXTS("GoTo Position");
+TABLE Forward_From_Point = U_WSTRING_ENGLISH_TEXTS("Forward from Point");
+TABLE Reverse_From_Point = U_WSTRING_ENGLISH_TEXTS("Reverse from Point");
+TABLE Travel_Forward = U_WSTRING_ENGLISH_TEXTS("Travel Forward");
+TABLE Travel_Reverse = U_WSTRING_ENGLISH_TEXTS("Travel Reverse");
+TABLE Nav_Data = U_WSTRING_ENGLISH_TEXTS("Nav Data");
+TABLE Cancel_Navigation = U_WSTRING_ENGLISH_TEXTS("Cancel Navigation");
+TABLE Skip_Next_Waypoint = U_WSTRING_ENGLISH_TEXTS("Skip Next Waypoint");
+TABLE Reset_XTE = U_WSTRING_ENGLISH_TEXTS("Reset XTE");
+TABLE MOB_Started = U_WSTRING_ENGLISH_TEXTS("MOB navigation started");
+
+BOOLEAN bRegistered = FALSE;
+void* networkDestinations = nullptr;
+// The handler table of the network mailbox; the peer protocol's rows are not in this build.
+GMSG_MAP_INFO s_NAV_MsgMapInfo[1] = {};
+BOOLEAN s_bChartSnapEnable = FALSE;
+BOOLEAN s_bCursorMoveKeyDown = FALSE;
+TIMER_INFO* s_clkChartSnap = nullptr;
+MSG_KEY_CHANGE s_lastCursorKeyChange = {};
+
+const SEMA s_aWaitList[] = {SEMA_MBOX_NAV,         SEMA_TIMER_NAV,        SEMA_TIMER_WAYPOINT_TIMER,
+                            SEMA_KEYBOARD_LONG_GOTO, SEMA_GPS_DETECTED,   SEMA_NAVI_AUTOZOOM_RESTORE,
+                            SEMA_CURSOR_STOP,      static_cast<SEMA>(0)};
+
+// The service clock (lm_gettime), which tests and navsim set.
+U32 s_u32Millis(void) { return static_cast<U32>(lm_gettime(nullptr)); }
+void s_vSleepMicros(U32 u32Micros) { L_CLOCK_Sleep(u32Micros / 1000); }
+void s_vFatal(const char* file, int line, const char* description) {
+  ERROR_error(file, line, description);
+  U_RESET_vReset(FALSE, FALSE);
+}
+void s_vExit(const char* file, int line, int status) { lm_exit(file, line, status); }
+
+const T_NAV_SEAMS s_realSeams = {L_SEMA_Signal,
+                                 L_TIMER_Start,
+                                 U_KEYBOARD_bRegisterKeys,
+                                 U_KEYBOARD_bUnregisterKeys,
+                                 U_VIEW_bRegisterLayer,
+                                 U_VIEW_bUnRegisterLayer,
+                                 U_MENU_bRegisterTab,
+                                 T_ETHERNET_bIsAddressReady,
+                                 U_GMSG_bRegisterMailbox,
+                                 L_TASK_Terminate,
+                                 U_SHUTDOWN_vShutdown,
+                                 s_vExit,
+                                 s_vSleepMicros,
+                                 s_u32Millis,
+                                 s_vFatal};
+
+void s_vWithdrawFromAllPeers(void) {
+  // The peer table and the withdrawal requests belong to the peer protocol, which is not in
+  // this build: the list is emptied.
+  U_NETWORKDEST_pvFree(networkDestinations);
+  networkDestinations = U_NETWORKDEST_pvNew();
+}
+
+void s_vRunSystem(void) {
+  U_MENU_bRegisterInfoActionMenu(Chart_Info, Waypoint_Info, MENU_CHART_INFO, T_NAV_vHandleInfo, FALSE, M_BASIC);
+  U_MENU_bRegisterInfoActionMenu(View_Snapshot, Waypoint_Info, MENU_SNAPSHOT_INFO, T_NAV_vViewSnapshot, FALSE, M_BASIC);
+  U_MENU_bRegisterInfoActionMenu(GoTo_Position, GoTo_Menu, MENU_GO_TO_WAYPOINT, T_NAV_vGoToWaypointInMenu, FALSE,
+                                 M_BASIC);
+  U_MENU_bRegisterInfoActionMenu(Forward_From_Point, GoTo_Menu, MENU_FORWARD_FROM_POINT, T_NAV_vForwardFromPoint0,
+                                 FALSE, M_BASIC);
+  U_MENU_bRegisterInfoActionMenu(Reverse_From_Point, GoTo_Menu, static_cast<MENU_PRIORITY>(MENU_FORWARD_FROM_POINT + 1),
+                                 T_NAV_vReverseFromPoint0, FALSE, M_BASIC);
+  U_MENU_bRegisterInfoActionMenu(Travel_Forward, GoTo_Menu, static_cast<MENU_PRIORITY>(MENU_FORWARD_FROM_POINT + 2),
+                                 T_NAV_vTravelForwardRoute0, FALSE, M_BASIC);
+  U_MENU_bRegisterInfoActionMenu(Travel_Reverse, GoTo_Menu, static_cast<MENU_PRIORITY>(MENU_FORWARD_FROM_POINT + 3),
+                                 T_NAV_vTravelReverseRoute0, FALSE, M_BASIC);
+  U_MENU_bRegisterInfoActionMenu(Nav_Data, GoTo_Menu, MENU_GOTO_NAV, T_NAV_vHandleGoTo_NavData, FALSE, M_BASIC);
+  U_MENU_bRegisterInfoActionMenu(Cancel_Navigation, GoTo_Menu, MENU_GOTO_CANCEL_NAV, T_NAV_vCancelNavigation, TRUE,
+                                 M_BASIC);
+  U_MENU_bRegisterInfoActionMenu(Skip_Next_Waypoint, GoTo_Menu, MENU_GOTO_SKIP_NEXT_WPT, T_NAV_vSkipNextWaypoint,
+                                 FALSE, M_BASIC);
+  U_MENU_bRegisterInfoActionMenu(Reset_XTE, GoTo_Menu, MENU_GOTO_RESET_XTE, T_NAV_vResetXTE, FALSE, M_BASIC);
+  T_VECTRO_vRegisterVectroGoTo_RouteMenu(FALSE);
+  U32 u32State = 0;
+  if (H_DATABASE_bFetchU32(FCID("CCST"), &u32State, nullptr, nullptr) &&
+      (u32State == STATE_SIMULATION || u32State == STATE_POINT_OF_SALE))
+    T_NAV_vInitSimulation();
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  T_NAV_NVRAM_vScanCurrentTrack(T_NAV_pGetCurrentTrackPtr());
+  L_MUTEX_Unlock(RES_NAV_DATA);
+  T_NAV_TWR_vInitialScan();
+  g_NavSeams.L_TIMER_Start(s_pUpdateHideStatusTimer, 500, 5000, SEMA_TIMER_WAYPOINT_TIMER);
+  // "Format Nav Directories" (Setup, MENU_WIPE_NAV_ALL, T_NAV_vWipeNav) is registered by the
+  // maintenance actions once they are built: an entry whose action does nothing is not offered.
+}
+
+void s_vResetPosition(void) {
+  T_NAV_vSetDefaultSettings(TRUE);
+  U32 u32State = 0;
+  if (H_DATABASE_bFetchU32(FCID("CCST"), &u32State, nullptr, nullptr) &&
+      (u32State == STATE_SIMULATION || u32State == STATE_POINT_OF_SALE)) {
+    L_MUTEX_LockWait(RES_NAV_DATA);
+    U_NAV_vClearTrack(&T_NAV_pGetCurrentTrackPtr()->sHeader);
+    T_NAV_vInitTracksWaypointsRoutes();
+    L_MUTEX_Unlock(RES_NAV_DATA);
+    T_NAV_vInitSimulation();
+    T_NAV_vResetInteractiveNavSim();
+  }
+}
+
+void s_vWipeFlash(void) {
+  g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  g_NavSeams.U_VIEW_bRegisterLayer(T_NAV_vBusyFormatNoticeDisplay, CONFIRM_MENU_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
+                                   nullptr, nullptr);
+  T_VIEW_vRequestExpeditedViewUpdate();
+  g_NavSeams.vSleepMicros(1000000);
+  g_NavSeams.L_TASK_Terminate(static_cast<TASK>(8));
+  T_NAV_NVRAM_vErase();
+  T_NAV_NVRAM_vInit();
+  static const FOURCHARID aKeep[] = {FCID("TVUE"), FCID("TDSP"), 0};
+  g_NavSeams.U_SHUTDOWN_vShutdown(aKeep);
+  g_NavSeams.lm_exit(__FILE__, __LINE__, 5);
+}
+
+void s_vManOverboard(void) {
+  if (s_u16MOBWaypoint != 0xFFFF) return;
+  BOOLEAN bMotorNav = FALSE;
+  H_DATABASE_bFetchBoolean(FCID("IPNE"), &bMotorNav, nullptr, nullptr);
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  T_NAV_EDIT_vResetState();
+  T_NAV_vEndNavigationNow();
+  if (s_clkAutoZoom != nullptr) g_NavSeams.L_TIMER_Start(s_clkAutoZoom, 5000, 0, SEMA_NAVI_AUTOZOOM_RESTORE);
+  if (bMotorNav) U_VECTRO_vStopGoto();
+  T_NAV_vCreateMOBWaypoint();
+  T_NAV_vStartMOBNavigation();
+  L_MUTEX_Unlock(RES_NAV_DATA);
+  if (T_NAV_GROUP_vWindowExist() == 1)
+    T_NAV_GROUP_vRefreshDirectory();
+  else
+    T_VIEW_vSetBackgroundLayer(CHART_VIEW_PRIORITY);
+  T_NAV_vSetNavUINote(MOB_Started, nullptr, FALSE);
+}
+
+}  // namespace
+
+T_NAV_SEAMS g_NavSeams = s_realSeams;
+
+void T_NAV_vSetSeams(const T_NAV_SEAMS* pSeams) {
+  g_NavSeams = s_realSeams;
+  if (pSeams == nullptr) return;
+  const auto keep = [](auto& field, auto value) {
+    if (value != nullptr) field = value;
+  };
+  keep(g_NavSeams.L_SEMA_Signal, pSeams->L_SEMA_Signal);
+  keep(g_NavSeams.L_TIMER_Start, pSeams->L_TIMER_Start);
+  keep(g_NavSeams.U_KEYBOARD_bRegisterKeys, pSeams->U_KEYBOARD_bRegisterKeys);
+  keep(g_NavSeams.U_KEYBOARD_bUnregisterKeys, pSeams->U_KEYBOARD_bUnregisterKeys);
+  keep(g_NavSeams.U_VIEW_bRegisterLayer, pSeams->U_VIEW_bRegisterLayer);
+  keep(g_NavSeams.U_VIEW_bUnRegisterLayer, pSeams->U_VIEW_bUnRegisterLayer);
+  keep(g_NavSeams.U_MENU_bRegisterTab, pSeams->U_MENU_bRegisterTab);
+  keep(g_NavSeams.T_ETHERNET_bIsAddressReady, pSeams->T_ETHERNET_bIsAddressReady);
+  keep(g_NavSeams.U_GMSG_bRegisterMailbox, pSeams->U_GMSG_bRegisterMailbox);
+  keep(g_NavSeams.L_TASK_Terminate, pSeams->L_TASK_Terminate);
+  keep(g_NavSeams.U_SHUTDOWN_vShutdown, pSeams->U_SHUTDOWN_vShutdown);
+  keep(g_NavSeams.lm_exit, pSeams->lm_exit);
+  keep(g_NavSeams.vSleepMicros, pSeams->vSleepMicros);
+  keep(g_NavSeams.u32FreeRunningMillis, pSeams->u32FreeRunningMillis);
+  keep(g_NavSeams.vFatal, pSeams->vFatal);
+}
+
+void T_NAV_vRegisterNetworkMailbox(void) {
+  if (bRegistered || !g_NavSeams.T_ETHERNET_bIsAddressReady()) return;
+  g_NavSeams.U_GMSG_bRegisterMailbox(M_NAV, RES_NAV, SEMA_GMSG_NAV, s_NAV_MsgMapInfo, NAV_NETWORK_PORT);
+  networkDestinations = U_NETWORKDEST_pvNew();
+  bRegistered = TRUE;
+}
+
+void T_NAV_vResetState(void) {
+  bRegistered = FALSE;
+  U_NETWORKDEST_pvFree(networkDestinations);
+  networkDestinations = nullptr;
+  s_bUpdateHideStatus = TRUE;
+  s_bChartSnapEnable = s_bCursorMoveKeyDown = FALSE;
+  T_NAV_TICK_vReset();
+  T_NAV_SIM_vReset();
+  T_NAV_ALARM_vReset();
+  void T_NAV_GPS_vReset(void);
+  T_NAV_GPS_vReset();
+}
+
+void T_NAV_vBeforeWait(void) { T_NAV_vRegisterNetworkMailbox(); }
+
+void T_NAV_vHandleMessage(void* pMessage) {
+  auto* pGeneric = static_cast<GENERIC_MESSAGE*>(pMessage);
+  switch (pGeneric->Cmd) {
+    case CMD_ID_SHUTDOWN:
+      T_NAV_GROUP_vShutdown();
+      s_vWithdrawFromAllPeers();
+      break;
+    case CMD_ID_NEW_DATA:
+      T_NAV_vHandleNewData(static_cast<MESSAGE_NEW_DATA*>(pMessage));
+      break;
+    case CMD_ID_RESET_POS:
+      s_vResetPosition();
+      break;
+    case CMD_ID_KEY_CHANGE:
+      T_NAV_vHandleKeys(static_cast<MSG_KEY_CHANGE*>(pMessage));
+      break;
+    case CMD_ID_RUN_SYSTEM:
+      s_vRunSystem();
+      break;
+    case CMD_ID_NAV_VECTRO:
+      T_NAV_VECTRO_vExecuteVectroCmd(pMessage);
+      break;
+    case CMD_ID_NAV_WIPE_FLASH:
+      s_vWipeFlash();
+      break;
+    case CMD_ID_GMSG_RECEIVE:
+      U_GMSG_bHandleReceive(static_cast<MSG_GMSG_RECEIVE*>(pMessage));
+      break;
+    case CMD_ID_GMSG_DISCONNECT:
+    case CMD_ID_SERVER_MONITOR_TIMEOUT: {
+      log_me("T_NAV_bHandlePeerDisconnect: Client connection lost!\n");
+      auto* pDisconnect = static_cast<MSG_GMSG_DISCONNECT*>(pMessage);
+      if (networkDestinations != nullptr)
+        U_NETWORKDEST_bRegisterNetworkDestination(networkDestinations, &pDisconnect->Address, FALSE, 0xFFFFFFFF);
+      break;
+    }
+    case CMD_ID_NETWORK_REGISTER_4DATA:
+      log_me("Calling T_NAV_bHandleServerConnection\n");
+      break;
+    default:
+      break;
+  }
+  H_MEMORY_vDumpMail(pMessage);
+}
+
+void T_NAV_vDrainMailbox(void) {
+  for (void* p = L_MBOX_Receive(M_NAV); p != nullptr; p = L_MBOX_Receive(M_NAV)) T_NAV_vHandleMessage(p);
+}
+
+void T_NAV_vHandleSemaphore(SEMA sema) {
+  switch (sema) {
+    case SEMA_MBOX_NAV:
+      T_NAV_vDrainMailbox();
+      break;
+    case SEMA_TIMER_NAV:
+      T_NAV_vHandleUpdateTimer();
+      break;
+    case SEMA_TIMER_WAYPOINT_TIMER:
+      if (s_bUpdateHideStatus) {
+        s_bUpdateHideStatus = FALSE;
+        T_NAV_GROUP_vCheckWaypointInVisibleGroup();
+      }
+      break;
+    case SEMA_KEYBOARD_LONG_GOTO:
+      s_vManOverboard();
+      break;
+    case SEMA_GPS_DETECTED:
+      T_NAV_vHandleGPSDetected();
+      break;
+    case SEMA_NAVI_AUTOZOOM_RESTORE:
+      if (s_clkAutoZoom != nullptr) H_DATABASE_bUpdateValueBoolean(FCID("IAZR"), TRUE, 2);
+      break;
+    case SEMA_CURSOR_STOP:
+      if (s_bChartSnapEnable && s_clkChartSnap != nullptr && !s_bCursorMoveKeyDown) {
+        s_bChartSnapEnable = FALSE;
+        T_NAV_vHandleCursor(s_lastCursorKeyChange.key, s_lastCursorKeyChange.count,
+                            static_cast<U32>(s_lastCursorKeyChange.state));
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void T_NAV_vMain(void) {
+  log_me("[%d]%s: LWP ID %ld", __LINE__, "T_NAV_vMain", static_cast<long>(syscall(SYS_gettid)));
+  T_NAV_vInit();
+  for (;;) {
+    T_NAV_vBeforeWait();
+    T_NAV_vHandleSemaphore(L_SEMA_WaitMultiple(s_aWaitList));
+  }
+}

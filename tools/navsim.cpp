@@ -1,0 +1,337 @@
+// navsim [--board DIR] [SCRIPT]: the navigation task's own code on one thread, without the
+// task's thread or timer. Commands come from SCRIPT (or standard input), one per line, "#"
+// starts a comment; the service clock starts at 0 and moves by exactly 1000 ms at the start of
+// every tick. After every command mailbox 16 is emptied through the loop's own dispatch, then
+// the alarm mailbox ("alarm +S TEXT" for a set message of slot S, "alarm -S" for a clear).
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "board/host/hostfs.h"
+#include "board/t_battery.h"
+#include "core/fs_utils.h"
+#include "board/u_convert.h"
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_clock.h"
+#include "core/l_mbox.h"
+#include "core/l_mem.h"
+#include "core/l_mutex.h"
+#include "core/l_queue.h"
+#include "core/l_sema.h"
+#include "core/l_task.h"
+#include "core/l_timer.h"
+#include "core/main_start.h"
+#include "engine/nv_math.h"
+#include "nav/t_nav.h"
+#include "nav/t_nav_twr.h"
+
+namespace {
+
+FILE* s_out = stdout;
+S64 s_s64ClockMs = 0;
+U32 s_u32Time = 1213461000;
+U32 s_u32Ticks = 0;
+constexpr MBOX ALARM_MBOX = M_ALARM;
+std::string s_temporary;  // the board folder made for this run, removed at every exit
+
+void s_vRemoveTemporary(void) {
+  if (s_temporary.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(s_temporary, ec);
+}
+
+S64 s_s64Clock(void) { return s_s64ClockMs; }
+// No network task runs here: the address never becomes ready, so no network mailbox is opened.
+BOOLEAN s_bNoAddress(void) { return FALSE; }
+
+[[noreturn]] void s_vBad(const std::string& line, const char* why) {
+  std::fprintf(stderr, "navsim: %s: %s\n", why, line.c_str());
+  std::fflush(s_out);
+  s_vRemoveTemporary();
+  std::_Exit(2);
+}
+
+bool s_bNumber(const std::string& w, double* pd) {
+  if (w.empty()) return false;
+  char* end = nullptr;
+  *pd = std::strtod(w.c_str(), &end);
+  return end != nullptr && *end == '\0';
+}
+bool s_bInteger(const std::string& w, long long* pn) {
+  if (w.empty()) return false;
+  char* end = nullptr;
+  *pn = std::strtoll(w.c_str(), &end, 0);
+  return end != nullptr && *end == '\0';
+}
+bool s_bId(const std::string& w) { return w.size() == 4; }
+
+void s_vInvalidate(const char* pc) {
+  DB_DATA_TYPE v;
+  if (H_DATABASE_bFetch(T_NAV_fcid(pc), &v, nullptr, nullptr)) H_DATABASE_vRelinquishOwnership(T_NAV_fcid(pc));
+}
+
+// The alarm mailbox: one entry per message, "+S" / "-S", with the set message's text.
+std::vector<std::string> s_DrainAlarms(std::vector<std::string>* pTexts) {
+  std::vector<std::string> marks;
+  for (void* p = L_MBOX_Receive(ALARM_MBOX); p != nullptr; p = L_MBOX_Receive(ALARM_MBOX)) {
+    auto* g = static_cast<GENERIC_MESSAGE*>(p);
+    if (g->Cmd == CMD_ID_SET_ALARM || g->Cmd == CMD_ID_SET_EXT_ALARM) {
+      auto* s = static_cast<ALARM_SET_MESSAGE*>(p);
+      marks.push_back("+" + std::to_string(s->Priority));
+      const char* text = s->pMessageString != nullptr ? s->pMessageString[0] : nullptr;
+      pTexts->push_back("alarm +" + std::to_string(s->Priority) + " " + (text != nullptr ? text : ""));
+    } else if (g->Cmd == CMD_ID_CLEAR_ALARM) {
+      auto* c = static_cast<ALARM_CLEAR_MESSAGE*>(p);
+      marks.push_back("-" + std::to_string(c->Priority));
+      pTexts->push_back("alarm -" + std::to_string(c->Priority));
+    }
+    H_MEMORY_vDumpMail(p);
+  }
+  return marks;
+}
+
+void s_vAfterCommand(std::vector<std::string>* pMarks) {
+  T_NAV_vDrainMailbox();
+  std::vector<std::string> texts;
+  std::vector<std::string> marks = s_DrainAlarms(&texts);
+  if (pMarks != nullptr) *pMarks = marks;
+  for (const std::string& t : texts) std::fprintf(s_out, "%s\n", t.c_str());
+}
+
+// A readout of one item in the tick line: "-" when missing or invalid.
+std::string s_Field(const char* pc, char kind) {
+  DB_DATA_TYPE v;
+  BOOLEAN bValid = FALSE;
+  if (!H_DATABASE_bFetch(T_NAV_fcid(pc), &v, &bValid, nullptr) || !bValid) return "-";
+  char buf[64];
+  switch (kind) {
+    case 'a':
+      std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(v.fVal));
+      break;
+    case 'm':
+      std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v.fVal));
+      break;
+    case 's':
+      std::snprintf(buf, sizeof buf, "%ld", static_cast<long>(v.s32Val));
+      break;
+    case 'b':
+      std::snprintf(buf, sizeof buf, "%d", (v.u32Val & 0xFF) != 0 ? 1 : 0);
+      break;
+    default:
+      std::snprintf(buf, sizeof buf, "%lu", static_cast<unsigned long>(v.u32Val));
+      break;
+  }
+  return buf;
+}
+
+void s_vTickLine(const std::vector<std::string>& marks) {
+  S32 x = 0, y = 0;
+  BOOLEAN bx = FALSE, by = FALSE;
+  const bool bPos = H_DATABASE_bFetchS32(FCID("ILON"), &x, &bx, nullptr) && bx &&
+                    H_DATABASE_bFetchS32(FCID("ILAT"), &y, &by, nullptr) && by;
+  std::string sx = "-", sy = "-", slat = "-", slon = "-";
+  if (bPos) {
+    sx = std::to_string(x);
+    sy = std::to_string(y);
+    POINT pt = {x, y};
+    POSITION pos = {};
+    if (!ENG_bIsError(nv_MeterToDegr(&pt, &pos))) {
+      char buf[40];
+      std::snprintf(buf, sizeof buf, "%.6f", pos.lat);
+      slat = buf;
+      std::snprintf(buf, sizeof buf, "%.6f", pos.lon);
+      slon = buf;
+    }
+  }
+  std::string al;
+  for (const std::string& m : marks) al += (al.empty() ? "" : ",") + m;
+  if (al.empty()) al = "-";
+  std::fprintf(s_out,
+               "tick %u x=%s y=%s lat=%s lon=%s hdg=%s sog=%s trk=%u inip=%s iowp=%s idwp=%s itrk=%s brg=%s dtg=%s "
+               "xte=%s dcv=%s ttg=%s idtf=%s iace=%s ippd=%s mobt=%s cbrg=%s cdst=%s al=%s\n",
+               s_u32Ticks, sx.c_str(), sy.c_str(), slat.c_str(), slon.c_str(), s_Field("IHDG", 'm').c_str(),
+               s_Field("ISOG", 'm').c_str(), static_cast<unsigned>(T_NAV_pGetCurrentTrackPtr()->sHeader.u16Count),
+               s_Field("INIP", 'u').c_str(), s_Field("IOWP", 'u').c_str(), s_Field("IDWP", 'u').c_str(),
+               s_Field("ITRK", 'a').c_str(), s_Field("IBRG", 'a').c_str(), s_Field("IDTG", 'm').c_str(),
+               s_Field("IXTE", 'm').c_str(), s_Field("IDCV", 'm').c_str(), s_Field("ITTG", 's').c_str(),
+               s_Field("IDTF", 'm').c_str(), s_Field("IACE", 'b').c_str(), s_Field("IPPD", 'b').c_str(),
+               s_Field("MOBT", 'u').c_str(), s_Field("ICBH", 'a').c_str(), s_Field("ICBD", 'm').c_str(), al.c_str());
+}
+
+void s_vTick(void) {
+  s_s64ClockMs += 1000;
+  ++s_u32Ticks;
+  U32 u32State = 0;
+  H_DATABASE_bFetchU32(FCID("CCST"), &u32State, nullptr, nullptr);
+  if (u32State != 4 && u32State != 6) {
+    H_DATABASE_bUpdateValueU32(FCID("IDTM"), s_u32Time, 2);
+    ++s_u32Time;
+  }
+  T_NAV_vHandleUpdateTimer();
+  T_NAV_vDrainMailbox();
+  std::vector<std::string> texts;
+  const std::vector<std::string> marks = s_DrainAlarms(&texts);
+  s_vTickLine(marks);
+  for (const std::string& t : texts) std::fprintf(s_out, "%s\n", t.c_str());
+}
+
+void s_vHandle(const std::string& raw) {
+  std::string line = raw.substr(0, raw.find('#'));
+  std::istringstream in(line);
+  std::vector<std::string> w;
+  for (std::string word; in >> word;) w.push_back(word);
+  if (w.empty()) return;
+  const std::string& c = w[0];
+  double d[4] = {};
+  long long n = 0;
+  if (c == "state" && w.size() == 2 && s_bInteger(w[1], &n) && n >= 0 && n <= 0xFFFFFFFFll) {
+    H_DATABASE_bUpdateValueU32(FCID("CCST"), static_cast<U32>(n), 2);
+  } else if (c == "time" && w.size() == 2 && s_bInteger(w[1], &n) && n >= 0 && n <= 0xFFFFFFFFll) {
+    s_u32Time = static_cast<U32>(n);
+  } else if (c == "fix" && w.size() == 5 && s_bNumber(w[1], &d[0]) && s_bNumber(w[2], &d[1]) &&
+             s_bNumber(w[3], &d[2]) && s_bNumber(w[4], &d[3])) {
+    POSITION pos = {d[0], d[1]};
+    POINT pt = {};
+    if (ENG_bIsError(nv_DegrToMeter(&pos, &pt))) s_vBad(raw, "position out of range");
+    H_DATABASE_bUpdateValueS32(FCID("ILAT"), pt.y, 2);
+    H_DATABASE_bUpdateValueS32(FCID("ILON"), pt.x, 2);
+    H_DATABASE_bUpdateValueFloat(FCID("ILTD"), static_cast<float>(d[0]), 2);
+    H_DATABASE_bUpdateValueFloat(FCID("ILND"), static_cast<float>(d[1]), 2);
+    H_DATABASE_bUpdateValueFloat(FCID("ISOG"), static_cast<float>(d[2]), 2);
+    H_DATABASE_bUpdateValueFloat(FCID("IHDG"), static_cast<float>(d[3]), 2);
+    H_DATABASE_bUpdateValueU32(FCID("IPFI"), 2, 2);
+  } else if (c == "nofix" && w.size() == 1) {
+    s_vInvalidate("ILAT");
+    s_vInvalidate("ILON");
+    s_vInvalidate("IPFI");
+  } else if (c == "depth" && w.size() == 2 && s_bNumber(w[1], &d[0])) {
+    H_DATABASE_bUpdateValueFloat(FCID("IDEP"), static_cast<float>(d[0]), 2);
+  } else if (c == "cursor" && w.size() == 2 && w[1] == "off") {
+    H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), FALSE, 2);
+  } else if (c == "cursor" && w.size() == 3 && s_bNumber(w[1], &d[0]) && s_bNumber(w[2], &d[1])) {
+    POSITION pos = {d[0], d[1]};
+    POINT pt = {};
+    if (ENG_bIsError(nv_DegrToMeter(&pos, &pt))) s_vBad(raw, "position out of range");
+    H_DATABASE_bUpdateValueS32(FCID("ICLT"), pt.y, 2);
+    H_DATABASE_bUpdateValueS32(FCID("ICLN"), pt.x, 2);
+    H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), TRUE, 2);
+  } else if (c == "set" && w.size() == 4 && s_bId(w[1])) {
+    const FOURCHARID id = T_NAV_fcid(w[1].c_str());
+    if (w[2] == "s32" && s_bInteger(w[3], &n) && n >= INT32_MIN && n <= INT32_MAX)
+      H_DATABASE_bUpdateValueS32(id, static_cast<S32>(n), 2);
+    else if (w[2] == "u32" && s_bInteger(w[3], &n) && n >= 0 && n <= 0xFFFFFFFFll)
+      H_DATABASE_bUpdateValueU32(id, static_cast<U32>(n), 2);
+    else if (w[2] == "float" && s_bNumber(w[3], &d[0]))
+      H_DATABASE_bUpdateValueFloat(id, static_cast<float>(d[0]), 2);
+    else if (w[2] == "bool" && (w[3] == "0" || w[3] == "1"))
+      H_DATABASE_bUpdateValueBoolean(id, w[3] == "1" ? TRUE : FALSE, 2);
+    else
+      s_vBad(raw, "bad value");
+  } else if (c == "show" && w.size() >= 2) {
+    for (size_t i = 1; i < w.size(); ++i) {
+      if (!s_bId(w[i])) s_vBad(raw, "bad item id");
+      DB_DATA_TYPE v;
+      BOOLEAN bValid = FALSE;
+      if (!H_DATABASE_bFetch(T_NAV_fcid(w[i].c_str()), &v, &bValid, nullptr)) {
+        std::fprintf(s_out, "item %s missing\n", w[i].c_str());
+      } else {
+        std::fprintf(s_out, "item %s %s %u %.6g\n", w[i].c_str(), bValid ? "valid" : "expired", v.u32Val,
+                     static_cast<double>(v.fVal));
+      }
+    }
+  } else if (c == "wpt" && w.size() == 4 && s_bNumber(w[2], &d[0]) && s_bNumber(w[3], &d[1])) {
+    POSITION pos = {d[0], d[1]};
+    WAYPOINT wp = {};
+    if (ENG_bIsError(nv_DegrToMeter(&pos, &wp.pt))) s_vBad(raw, "position out of range");
+    wp.u8Status = NAV_KIND_SAVED;
+    std::strncpy(wp.sName, w[1].c_str(), sizeof wp.sName);
+    const U16 slot = T_NAV_nAddWaypoint(&wp, FALSE);
+    std::fprintf(s_out, "wpt %s slot=%u x=%d y=%d\n", w[1].c_str(), static_cast<unsigned>(slot), wp.pt.x, wp.pt.y);
+  } else if (c == "sim" && w.size() == 1) {
+    T_NAV_vInitSimulation();
+    const POINT start = T_NAV_SIM_ptStart();
+    std::fprintf(s_out, "sim x=%d y=%d\n", start.x, start.y);
+  } else if (c == "tick" && w.size() <= 2) {
+    long long count = 1;
+    if (w.size() == 2 && (!s_bInteger(w[1], &count) || count < 0 || count > 10000000)) s_vBad(raw, "bad count");
+    for (long long i = 0; i < count; ++i) s_vTick();
+    std::fflush(s_out);
+    return;
+  } else {
+    s_vBad(raw, "unknown command or bad argument");
+  }
+  s_vAfterCommand(nullptr);
+  std::fflush(s_out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string board, script;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--board") == 0 && i + 1 < argc) {
+      board = argv[++i];
+    } else if (argv[i][0] != '-' && script.empty()) {
+      script = argv[i];
+    } else {
+      std::fprintf(stderr, "usage: navsim [--board DIR] [SCRIPT]\n");
+      return 2;
+    }
+  }
+  std::string temporary;
+  if (board.empty()) {
+    char templ[] = "/tmp/navsim.XXXXXX";
+    if (mkdtemp(templ) == nullptr) {
+      std::perror("navsim: mkdtemp");
+      return 2;
+    }
+    temporary = board = templ;
+    s_temporary = temporary;
+  }
+  setenv("TOLVIN_BOARD", board.c_str(), 1);
+  std::ifstream file;
+  if (!script.empty()) {
+    file.open(script);
+    if (!file) {
+      std::fprintf(stderr, "navsim: cannot read %s\n", script.c_str());
+      s_vRemoveTemporary();
+      return 2;
+    }
+  }
+  std::istream& input = script.empty() ? std::cin : file;
+  s_out = fdopen(dup(STDOUT_FILENO), "w");
+  dup2(STDERR_FILENO, STDOUT_FILENO);
+  L_CLOCK_vSetRawSource(s_s64Clock);
+  MUTEX_Init();
+  SEMA_Init();
+  MEM_Init();
+  TIMER_Init();
+  MBOX_Init();
+  QUEUE_Init();
+  TASK_Init();
+  H_DATABASE_vInit();
+  U_CONVERT_vInitialiseConversionUtility();
+  HOSTFS_vInit();
+  LS_sync_vInit();
+  H_DATABASE_bUpdateValueU32(FCID("TALR"), ALARM_MBOX, 2);
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, 2);
+  T_NAV_SEAMS seams = {};
+  seams.T_ETHERNET_bIsAddressReady = s_bNoAddress;
+  T_NAV_vSetSeams(&seams);
+  T_NAV_vResetState();
+  T_NAV_vInit();
+  s_vAfterCommand(nullptr);
+  for (std::string line; std::getline(input, line);) s_vHandle(line);
+  std::fflush(s_out);
+  s_vRemoveTemporary();
+  return 0;
+}
