@@ -20,6 +20,7 @@ BOOLEAN U_LIVEMAPPER_bIsRecordingOn(void) {
 }
 void U_LIVEMAPPER_vUpdateChartCenterPosition(double, double) {
   PENDING_NOT_IN_THIS_BUILD("U_LIVEMAPPER_vUpdateChartCenterPosition");
+}
 // The live chart's simulated position: not used until live charting is built.
 void T_SOUNDMESH_LIVE_vSetSMXSimulationPosition(double, double) {
   PENDING_NOT_IN_THIS_BUILD("T_SOUNDMESH_LIVE_vSetSMXSimulationPosition");
