@@ -163,6 +163,17 @@ void U_VECTRO_vDeleteWptsRovelos(U32, U16* pu16Waypoints, U32, U16* pu16Rovelos)
   delete[] pu16Waypoints;
   delete[] pu16Rovelos;
 }
+// The motor's erase-all, the data manager's refresh and the current route's update on a
+// deleted waypoint: none of them until their owners land.
+#include "nav/t_nav_twr_bulk.h"
+#include "nav/t_nav_twr_shared.h"
+void U_VECTRO_vDeleteAllTWR(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vDeleteAllTWR"); }
+BOOLEAN T_NAV_GROUP_vKeepInputStateMode(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vKeepInputStateMode");
+  return FALSE;
+}
+void T_NAV_GROUP_vRefreshData(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vRefreshData"); }
+void T_NAV_vUpdateCurrentRouteArray(U16) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vUpdateCurrentRouteArray"); }
 // Recorded-track deletion comes with the recorded-track store: nothing is deleted.
 BOOLEAN T_NAV_bDeleteRovelo(U32, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_bDeleteRovelo");

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -118,6 +119,12 @@ void s_checkFiles(int round) {
       EXPECT_EQ(std::to_string(b[6] | (b[7] << 8)), name) << e.path();
     }
   }
+}
+
+// Rounds of a kill test: NAV_CRASH_ROUNDS asks for more when a run is to prove a mend.
+int s_rounds(int normal) {
+  const char* env = std::getenv("NAV_CRASH_ROUNDS");
+  return env != nullptr && std::atoi(env) > 0 ? std::atoi(env) : normal;
 }
 
 int s_pipe = -1;
@@ -272,11 +279,8 @@ void s_apply(State& s, const Op& op, int slot) {
   if (op.kind == "tdel") s.tracks.erase(static_cast<U16>(std::stoi(op.args[0])));
 }
 
-// Off in the suite until its failure is mended: since saved tracks are linked into the default
-// group, a kill while a track is added can leave an earlier acknowledged track's header
-// different (seed 1939219843, round 171, line "expected.tracks.count"). Run it by hand with
-// --gtest_also_run_disabled_tests --gtest_filter=*EveryAcknowledged* and NAV_CRASH_SEED.
-TEST(NavCrash, DISABLED_EveryAcknowledgedChangeSurvivesAKill) {
+// NAV_CRASH_SEED repeats a run's choices (the moments of the kills still vary).
+TEST(NavCrash, EveryAcknowledgedChangeSurvivesAKill) {
   unsigned seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
   if (const char* env = std::getenv("NAV_CRASH_SEED")) seed = static_cast<unsigned>(std::stoul(env));
   std::printf("seed %u\n", seed);
@@ -285,7 +289,7 @@ TEST(NavCrash, DISABLED_EveryAcknowledgedChangeSurvivesAKill) {
   size_t segment = 0;  // points in the journal file since it was last started afresh
   std::mt19937 rng(seed);
   int stoppedRounds = 0, armedRounds = 0, acknowledged = 0;
-  for (int round = 0; round < 200; round++) {
+  for (int round = 0; round < s_rounds(200); round++) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     const bool stop = rng() % 4 == 0;
@@ -338,7 +342,11 @@ TEST(NavCrash, DISABLED_EveryAcknowledgedChangeSurvivesAKill) {
         const bool gap = op.args[2] == "1" && !expected.journal.empty();
         expected.journal.push_back(Pt{std::stoi(op.args[0]), std::stoi(op.args[1]), gap});
         expectedSegment++;
-      } else if (op.kind != "tadd") {
+      } else if (op.kind == "tadd") {
+        // Taken in order with the deletes: a track added and then deleted in the same round is
+        // gone, and its slot may be taken again. The header bytes come from the load below.
+        if (slot != 0xFFFF) expected.tracks[static_cast<U16>(slot)] = Bytes();
+      } else {
         if ((op.kind == "wadd" || op.kind == "radd") && slot == 0xFFFF) continue;
         s_apply(expected, op, slot);
       }
@@ -356,9 +364,6 @@ TEST(NavCrash, DISABLED_EveryAcknowledgedChangeSurvivesAKill) {
     EXPECT_TRUE(journalOk) << "round " << round << ": journal " << loaded.journal.size() << " points, expected "
                            << journalA.size();
     // Saved tracks: acknowledged adds are compared by their slots being used.
-    for (const Op& op : ops) {
-      if (op.kind == "tadd" && op.acked && op.result != "65535") expected.tracks[static_cast<U16>(std::stoi(op.result))];
-    }
     for (auto& [index, header] : expected.tracks) {
       if (header.empty() && loaded.tracks.count(index)) header = loaded.tracks[index];
     }
@@ -522,7 +527,7 @@ TEST(NavCrash, DISABLED_AcknowledgedGroupsAndLinksSurviveAKill) {
   std::set<U16> groups;
   std::mt19937 rng(seed);
   int acknowledged = 0;
-  for (int round = 0; round < 100; round++) {
+  for (int round = 0; round < s_rounds(100); round++) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     const bool stop = rng() % 4 == 0;
