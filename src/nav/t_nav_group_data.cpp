@@ -340,10 +340,12 @@ BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16 u16IndexGroup, U16 u16Link) {
     link = b.u16NextIndex;
   }
   if (blankPlace >= 0) {
+    // A group gets its parent before the place that links it is written: a reset in between
+    // leaves an unlinked group that names a parent, never a linked one that looks like a root.
+    if (NAV_bIsGroupLink(u16Link)) s_vSetParent(u16Link, u16IndexGroup);
     GROUP_BODY b = s_body(blankBody);
     b.u16Item[blankPlace] = u16Link;
     s_bWriteBody(blankBody, b);
-    if (NAV_bIsGroupLink(u16Link)) s_vSetParent(u16Link, u16IndexGroup);
     s_unlock();
     return TRUE;
   }
@@ -367,6 +369,7 @@ BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16 u16IndexGroup, U16 u16Link) {
   }
   // The new body is written before anything points to it: a reset in between leaves a chain
   // that ends where it ended, never one that leads to a slot without a file.
+  if (NAV_bIsGroupLink(u16Link)) s_vSetParent(u16Link, u16IndexGroup);
   GROUP_BODY nb = s_newBody(notShared, isRoot && !notShared ? NAV_LINK_SHARE_LOCK : NAV_NO_INDEX);
   nb.u16Item[0] = u16Link;
   s_bWriteBody(added, nb);
@@ -378,7 +381,6 @@ BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16 u16IndexGroup, U16 u16Link) {
     lb.u16NextIndex = added;
     s_bWriteBody(last, lb);
   }
-  if (NAV_bIsGroupLink(u16Link)) s_vSetParent(u16Link, u16IndexGroup);
   s_unlock();
   return TRUE;
 }
@@ -935,6 +937,37 @@ BOOLEAN T_NAV_GROUP_DATA_bRemoveDuplicateItemReference(BOOLEAN bNotShared, BOOLE
 }
 
 // ---------------------------------------------------------------- start of the tree
+namespace {
+// Whether the shared chain of a header leads to the root's not-shared chain (slot 2999): only
+// the root's does.
+bool s_bChainReachesShareLock(U16 group) {
+  std::vector<bool> met(NAV_WAYPOINT_SLOTS, false);
+  U16 link = s_header(group).u16FirstBodyIndex;
+  for (U32 steps = 0; steps < NAV_GROUP_VISIT_MAX && link != NAV_NO_INDEX; steps++) {
+    if (link == NAV_LINK_SHARE_LOCK) return true;
+    if (!s_bIsBody(link) || met[NAV_u32GroupSlotOf(link)]) return false;
+    met[NAV_u32GroupSlotOf(link)] = true;
+    link = s_body(link).u16NextIndex;
+  }
+  return false;
+}
+
+// The root: a header without parent, searched in every slot. A group whose creation a reset
+// cut short may also lack its parent; the root is the one whose chain leads to slot 2999, and
+// only when none does, the first header without parent.
+U16 s_u16FindRoot(void) {
+  const WAYPOINT* bank = T_NAV_TWR_pBank0();
+  U16 first = NAV_NO_INDEX;
+  for (U32 s = 0; s < NAV_SHARE_LOCK_SLOT; s++) {
+    if (bank[s].u8Status != NAV_KIND_GROUP_HEADER || NAV_GroupHeaderOf(&bank[s]).u16ParentIndex != NAV_NO_INDEX) continue;
+    const U16 link = static_cast<U16>(NAV_LINK_GROUP_BASE + s);
+    if (s_bChainReachesShareLock(link)) return link;
+    if (first == NAV_NO_INDEX) first = link;
+  }
+  return first;
+}
+}  // namespace
+
 void T_NAV_GROUP_DATA_vLinkAllTwrIntoRootGroup(void) {
   s_lock();
   if (s_IdRootGroup == NAV_NO_INDEX) {
@@ -981,12 +1014,7 @@ void T_NAV_GROUP_DATA_vInitGroups(void) {
   // The root is looked for in every slot, and the tree rebuilt only when there is none: a unit
   // whose firmware marks were not saved yet keeps its folders.
   WAYPOINT* bank = T_NAV_TWR_pBank0();
-  s_IdRootGroup = NAV_NO_INDEX;
-  for (U32 s = 0; s < NAV_SHARE_LOCK_SLOT && s_IdRootGroup == NAV_NO_INDEX; s++) {
-    if (bank[s].u8Status == NAV_KIND_GROUP_HEADER && NAV_GroupHeaderOf(&bank[s]).u16ParentIndex == NAV_NO_INDEX) {
-      s_IdRootGroup = static_cast<U16>(NAV_LINK_GROUP_BASE + s);
-    }
-  }
+  s_IdRootGroup = s_u16FindRoot();
   if (s_IdRootGroup != NAV_NO_INDEX) {
     // A reset while the root was built may have left it without its not-shared body.
     if (bank[NAV_SHARE_LOCK_SLOT].u8Status == NAV_KIND_FREE) s_bWriteBody(NAV_LINK_SHARE_LOCK, s_newBody(true, NAV_NO_INDEX));

@@ -163,7 +163,8 @@ BOOLEAN T_NAV_bSetGroupSlot(U16 u16Link, const GROUP_SLOT* pSlot) {
   std::memcpy(&bytes, pSlot, sizeof bytes);
   if (bytes.u8Status != NAV_KIND_GROUP_HEADER && bytes.u8Status != NAV_KIND_GROUP_BODY) return FALSE;
   const GROUP_BODY body = NAV_GroupBodyOf(&bytes);
-  if (NAV_bIsGroupLink(body.u16NextIndex) && (body.u16NextIndex & 0x3FFF) == slot) {
+  // Only a body has a next link (a header holds its depth there).
+  if (bytes.u8Status == NAV_KIND_GROUP_BODY && NAV_bIsGroupLink(body.u16NextIndex) && (body.u16NextIndex & 0x3FFF) == slot) {
     s_note("SLOT LINK ITSELF !!!");
     return FALSE;
   }

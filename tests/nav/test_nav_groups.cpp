@@ -42,7 +42,9 @@ U16 s_newGroup(U16 parent, const char* name, bool notShared = false, bool hide =
   h.u16FirstBodyIndex = NAV_NO_INDEX;
   std::strncpy(h.sName, name, sizeof h.sName);
   const U16 link = T_NAV_GROUP_DATA_nNewGroup(&h);
-  if (link != NAV_NO_INDEX && parent != NAV_NO_INDEX) EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(parent, link));
+  if (link != NAV_NO_INDEX && parent != NAV_NO_INDEX) {
+    EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(parent, link));
+  }
   return link;
 }
 
@@ -453,7 +455,8 @@ TEST_F(NavGroups, StartRebuildsOnlyWithoutARoot) {
   EXPECT_EQ(s_body(0xCFFF).u16Item[0], 2990);
 
   // A root in slot 0 and one in slot 1700 (with a free slot before it, as after an upgrade whose
-  // marks were never saved) are kept with their trees.
+  // marks were never saved) are kept with their trees. Slot 3 holds a group whose creation a
+  // reset cut short before it was linked: no parent either, yet it is not taken for the root.
   for (U32 rootSlot : {0u, 1700u}) {
     NAV_DOUBLES_vFreshStoreWithGroups(3);
     for (const auto& e : std::filesystem::directory_iterator(r + "/wpts")) std::filesystem::remove(e.path());
@@ -465,8 +468,10 @@ TEST_F(NavGroups, StartRebuildsOnlyWithoutARoot) {
     navgen::WriteFile(s_file(11), navgen::File(147984, 2, 3, 11, s_bodyBytes(0x11, 0xFFFF, {6})));
     navgen::WriteFile(s_file(5), navgen::File(147984, 2, 3, 5, navgen::Waypoint(0x01, 1, 0, 5, 1, 1, "A")));
     navgen::WriteFile(s_file(6), navgen::File(147984, 2, 3, 6, navgen::Waypoint(0x01, 1, 0, 5, 1, 2, "B")));
+    navgen::WriteFile(s_file(3), navgen::File(147984, 2, 3, 3, s_headerBytes(0x10, 0xFFFF, 0xFFFF, "NEW")));
     NAV_DOUBLES_vRestart();
     EXPECT_EQ(T_NAV_GROUP_DATA_nGetRootGroup(), head) << rootSlot;
+    EXPECT_EQ(s_bank()[3].u8Status, NAV_KIND_FREE) << rootSlot;
     EXPECT_EQ(s_bank()[10].u8Status, NAV_KIND_GROUP_HEADER) << rootSlot;
     EXPECT_EQ(s_bank()[6].u8Status, NAV_KIND_SAVED) << rootSlot;
     EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(6)) << rootSlot;
@@ -543,7 +548,9 @@ TEST_F(NavGroups, CorruptTreesEnd) {
       }
     };
     walk(root, 0);
-    if (shape == SELF_BODY || shape == BODY_CYCLE) EXPECT_EQ(s_bank()[wp].u8Status, NAV_KIND_SAVED) << shape;
+    if (shape == SELF_BODY || shape == BODY_CYCLE) {
+      EXPECT_EQ(s_bank()[wp].u8Status, NAV_KIND_SAVED) << shape;
+    }
     if (shape == DEEP) {
       EXPECT_EQ(s_bank()[100 + 2 * 700].u8Status, NAV_KIND_GROUP_HEADER);
       EXPECT_EQ(s_bank()[100 + 2 * 790].u8Status, NAV_KIND_FREE);
@@ -578,7 +585,9 @@ TEST_F(NavGroups, CompactionKeepsMovedWaypointsLinked) {
     found++;
     EXPECT_GT(s, 10u);
     EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(static_cast<U16>(s))) << s;
-    if (w.pt.x == 6) EXPECT_EQ(s_body(0xCFFF).u16Item[1], s);  // after the group G
+    if (w.pt.x == 6) {
+      EXPECT_EQ(s_body(0xCFFF).u16Item[1], s);  // after the group G
+    }
   }
   EXPECT_EQ(found, 4u);
 }
