@@ -307,6 +307,9 @@ std::string s_handle(const std::string& line) {
     S32 wmax = 0, wmin = 0, wsep = 0;
     S16 rmax = 0, rmin = 0, rsep = 0;
     L_MUTEX_LockWait(RES_NAV_DATA);
+    // Recounted first (statistics only): the bounds as the tables now hold them.
+    T_NAV_TWR_vStatisticWaypointStore(TRUE);
+    T_NAV_TWR_vStatisticRouteStore(TRUE);
     T_NAV_TWR_vGetSeparators(&wmax, &wmin, &wsep);
     T_NAV_TWR_vGetRouteSeparators(&rmax, &rmin, &rsep);
     L_MUTEX_Unlock(RES_NAV_DATA);
