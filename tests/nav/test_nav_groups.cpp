@@ -183,6 +183,36 @@ TEST_F(NavGroups, SetGroupSlotRefusesASelfLinkAndWritesTheShareLockSlot) {
   EXPECT_EQ(file[13], 0x0B);
 }
 
+TEST_F(NavGroups, GroupSlotsOfADataSpace) {
+  std::vector<WAYPOINT> slots(6);
+  std::memset(slots.data(), 0, slots.size() * sizeof(WAYPOINT));
+  slots[0].u8Status = NAV_KIND_SAVED;
+  NAV_DATA_SPACE space = {slots.data(), nullptr, nullptr, nullptr, 0, 6, 0, 0};
+  // The lowest free slot of the space, set to kind 63; the unit's tables are not touched.
+  const U16 link = T_NAV_nAllocGroupSlotEX(&space, TRUE);
+  ASSERT_EQ(link, 0xC001);
+  EXPECT_EQ(slots[1].u8Status, NAV_KIND_GROUP_RESERVED);
+  EXPECT_EQ(s_bank()[1].u8Status, NAV_KIND_GROUP_BODY);  // the unit's root body stays
+  GROUP_SLOT slot;
+  NAV_vGroupHeaderFromBytes(s_headerBytes(0x10, 0xFFFF, 0xC002, "Home").data(), &slot.header);
+  ASSERT_TRUE(T_NAV_bSetGroupSlotEX(&space, link, &slot));
+  EXPECT_EQ(T_NAV_pGetRootGroupSlotEX(&space), reinterpret_cast<GROUP_SLOT*>(&slots[1]));
+  EXPECT_EQ(T_NAV_pGetGroupSlotEX(&space, 0xC001), reinterpret_cast<GROUP_SLOT*>(&slots[1]));
+  EXPECT_EQ(T_NAV_pGetGroupSlotEX(&space, 0xC000), nullptr);  // a waypoint
+  EXPECT_EQ(T_NAV_pGetGroupSlotEX(&space, 0xC006), nullptr);  // beyond the space
+  // 0xCFFF is refused by a space's writer and written by the unit's.
+  NAV_vGroupBodyFromBytes(s_bodyBytes(0x91, 0xFFFF, {0x0BB1}).data(), &slot.body);
+  EXPECT_FALSE(T_NAV_bSetGroupSlotEX(&space, 0xCFFF, &slot));
+  EXPECT_TRUE(T_NAV_bSetGroupSlotEX(nullptr, 0xCFFF, &slot));
+  EXPECT_EQ(s_body(0xCFFF).u16Item[0], 0x0BB1);
+  T_NAV_vFreeGroupSlotEX(&space, 0xC000);  // a waypoint: left
+  EXPECT_EQ(slots[0].u8Status, NAV_KIND_SAVED);
+  T_NAV_vFreeGroupSlotEX(&space, link);
+  EXPECT_EQ(slots[1].u8Status, NAV_KIND_FREE);
+  for (WAYPOINT& w : slots) w.u8Status = NAV_KIND_SAVED;
+  EXPECT_EQ(T_NAV_nAllocGroupSlotEX(&space, FALSE), 0xFFFF);
+}
+
 TEST_F(NavGroups, FindInGroupWidensAStoredName) {
   const U16 wp = s_addWp(false, "AB");
   ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, wp));
