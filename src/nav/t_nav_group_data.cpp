@@ -788,25 +788,115 @@ bool s_bSameSlot(const WAYPOINT& a, const WAYPOINT& b) {
   return std::memcmp(x, y, NAV_SLOT_BYTES) == 0;
 }
 
+// Every place of the half's chains (each header's, and for the not-shared half the root's chain
+// from slot 2999) that names a duplicate names its origin instead; inside one chain only the first
+// reference to an origin stays. One pass for all duplicates of the half: a bank full of equal
+// waypoints costs one walk of the tree, not one per pair.
+void s_vReplaceDuplicates(const std::vector<U16>& originOf, const std::vector<bool>& isOrigin, bool notShared) {
+  WAYPOINT* bank = T_NAV_TWR_pBank0();
+  std::vector<std::pair<U16, U16>> chains;  // (start, owner)
+  for (U32 s = 0; s < NAV_WAYPOINT_SLOTS; s++) {
+    if (bank[s].u8Status != NAV_KIND_GROUP_HEADER || (bank[s].bWpNotShared != 0) != notShared) continue;
+    chains.emplace_back(NAV_GroupHeaderOf(&bank[s]).u16FirstBodyIndex, static_cast<U16>(NAV_LINK_GROUP_BASE + s));
+  }
+  if (notShared) chains.emplace_back(NAV_LINK_SHARE_LOCK, s_IdRootGroup);
+  std::vector<U32> met(NAV_WAYPOINT_SLOTS, 0);  // the chain number that last met a body
+  U32 chainNumber = 0;
+  std::vector<U16> seen;
+  for (auto [start, owner] : chains) {
+    (void)owner;
+    chainNumber++;
+    seen.clear();
+    for (U16 link = start; link != NAV_NO_INDEX && s_bIsBody(link);) {
+      if (link == NAV_LINK_SHARE_LOCK && link != start) break;
+      const U32 slot = NAV_u32GroupSlotOf(link);
+      if (met[slot] == chainNumber) break;
+      met[slot] = chainNumber;
+      GROUP_BODY b = s_body(link);
+      bool changed = false;
+      for (U16& item : b.u16Item) {
+        if (item >= NAV_WAYPOINT_SLOTS) continue;
+        const U16 origin = originOf[item] != NAV_NO_INDEX ? originOf[item] : (isOrigin[item] ? item : NAV_NO_INDEX);
+        if (origin == NAV_NO_INDEX) continue;
+        if (std::find(seen.begin(), seen.end(), origin) != seen.end()) {
+          item = NAV_NO_INDEX;
+          changed = true;
+        } else {
+          seen.push_back(origin);
+          if (item != origin) {
+            item = origin;
+            changed = true;
+          }
+        }
+      }
+      if (changed) s_bWriteBody(link, b);
+      link = b.u16NextIndex;
+    }
+  }
+}
+
 void s_vMergeDuplicates(COLLECT_RUN& run) {
   WAYPOINT* bank = T_NAV_TWR_pBank0();
   const U16* hash = T_NAV_TWR_pu16GetWaypointsHash();
   S32 maxShare = -1, minLock = 0;
   T_NAV_TWR_vGetSeparators(&maxShare, &minLock, nullptr);
+  std::vector<U16> originOf(NAV_WAYPOINT_SLOTS, NAV_NO_INDEX);
+  std::vector<bool> isOrigin(NAV_WAYPOINT_SLOTS, false);
+  bool any[2] = {false, false};
+  // Shared: the lower slot is the origin; not shared: the higher one.
   for (S32 i = 0; i <= std::min<S32>(maxShare, 2998); i++) {
-    if (hash[i] == 0 || !run.check[i] || !s_bHoldsWaypoint(bank[i].u8Status) || bank[i].bWpNotShared) continue;
+    if (originOf[i] != NAV_NO_INDEX || hash[i] == 0 || !run.check[i] || !s_bHoldsWaypoint(bank[i].u8Status) ||
+        bank[i].bWpNotShared) {
+      continue;
+    }
     for (S32 j = i + 1; j <= std::min<S32>(maxShare, 2998); j++) {
-      if (hash[j] != hash[i] || !s_bHoldsWaypoint(bank[j].u8Status) || bank[j].bWpNotShared) continue;
-      if (s_bSameSlot(bank[i], bank[j])) T_NAV_GROUP_DATA_bRemoveDuplicateItemReference(FALSE, TRUE, i, j);
+      if (originOf[j] != NAV_NO_INDEX || isOrigin[j] || hash[j] != hash[i] || !s_bHoldsWaypoint(bank[j].u8Status) ||
+          bank[j].bWpNotShared) {
+        continue;
+      }
+      if (s_bSameSlot(bank[i], bank[j])) {
+        originOf[j] = static_cast<U16>(i);
+        isOrigin[i] = true;
+        any[0] = true;
+      }
     }
   }
   for (S32 i = 2998; i >= std::max<S32>(minLock, 1); i--) {
-    if (hash[i] == 0 || !run.check[i] || !s_bHoldsWaypoint(bank[i].u8Status) || !bank[i].bWpNotShared) continue;
+    if (originOf[i] != NAV_NO_INDEX || hash[i] == 0 || !run.check[i] || !s_bHoldsWaypoint(bank[i].u8Status) ||
+        !bank[i].bWpNotShared) {
+      continue;
+    }
     for (S32 j = i - 1; j >= std::max<S32>(minLock, 0); j--) {
-      if (hash[j] != hash[i] || !s_bHoldsWaypoint(bank[j].u8Status) || !bank[j].bWpNotShared) continue;
-      if (s_bSameSlot(bank[i], bank[j])) T_NAV_GROUP_DATA_bRemoveDuplicateItemReference(TRUE, TRUE, i, j);
+      if (originOf[j] != NAV_NO_INDEX || isOrigin[j] || hash[j] != hash[i] || !s_bHoldsWaypoint(bank[j].u8Status) ||
+          !bank[j].bWpNotShared) {
+        continue;
+      }
+      if (s_bSameSlot(bank[i], bank[j])) {
+        originOf[j] = static_cast<U16>(i);
+        isOrigin[i] = true;
+        any[1] = true;
+      }
     }
   }
+  if (!any[0] && !any[1]) return;
+  if (any[0]) s_vReplaceDuplicates(originOf, isOrigin, false);
+  if (any[1]) s_vReplaceDuplicates(originOf, isOrigin, true);
+  for (U32 i = 0; i < NAV_MAX_ROUTES; i++) {
+    const ROUTE* r = T_NAV_pGetRoute(i);
+    if (r == nullptr || (r->nCount == 0 && r->u32DateTime == 0) || r->nCount > NAV_MAX_ROUTE_POINTS) continue;
+    ROUTE copy = *r;
+    bool changed = false;
+    for (U32 p = 0; p < copy.nCount; p++) {
+      const U16 point = copy.anWaypoint[p];
+      if (point < NAV_WAYPOINT_SLOTS && originOf[point] != NAV_NO_INDEX) {
+        copy.anWaypoint[p] = originOf[point];
+        changed = true;
+      }
+    }
+    if (changed) T_NAV_bSaveRoute(i, &copy, FALSE);
+  }
+  for (U32 j = 0; j < NAV_WAYPOINT_SLOTS; j++)
+    if (originOf[j] != NAV_NO_INDEX) T_NAV_bDeleteWaypoint(j, FALSE);
 }
 
 void s_vSweep(COLLECT_RUN& run) {

@@ -434,6 +434,30 @@ TEST_F(NavGroups, EqualSharedWaypointsEndAsTheLowerSlot) {
   EXPECT_EQ(T_NAV_pGetRoute(n)->anWaypoint[0], i);
 }
 
+TEST_F(NavGroups, ManyEqualWaypointsInManyGroupsEndAsOne) {
+  // 1,200 equal shared waypoints, twelve in each of 100 groups: one collection leaves the lowest
+  // slot, once in every group (one walk of the tree for all duplicates).
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), 6, P_NORMAL);  // the tables only
+  std::vector<U16> groups, wps;
+  for (int g = 0; g < 100; g++) groups.push_back(s_newGroup(root, ("G" + std::to_string(g)).c_str()));
+  T_NAV_TWR_bDisableShareLockSeperator(TRUE);
+  for (int i = 0; i < 1200; i++) wps.push_back(s_addWp(false, "E"));
+  T_NAV_TWR_bDisableShareLockSeperator(FALSE);
+  for (int g = 0; g < 100; g++) ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLinks(groups[g], wps.data() + 12 * g, 12));
+  T_NAV_TWR_vStatisticWaypointStore(TRUE);
+  T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root);
+  const U16 lowest = *std::min_element(wps.begin(), wps.end());
+  U32 left = 0;
+  for (U16 w : wps) left += s_bank()[w].u8Status == NAV_KIND_SAVED ? 1 : 0;
+  EXPECT_EQ(left, 1u);
+  EXPECT_EQ(s_bank()[lowest].u8Status, NAV_KIND_SAVED);
+  for (U16 g : groups) {
+    const GROUP_BODY b = s_body(s_header(g).u16FirstBodyIndex);
+    EXPECT_EQ(std::count(std::begin(b.u16Item), std::end(b.u16Item), lowest), 1) << g;
+    EXPECT_EQ(std::count(std::begin(b.u16Item), std::end(b.u16Item), 0xFFFF), 11) << g;
+  }
+}
+
 TEST_F(NavGroups, GroupLinkedTwiceKeepsTheFirstReferenceAndForeignTracksStay) {
   const U16 a = s_newGroup(root, "A"), b = s_newGroup(root, "B");
   const U16 wp = s_addWp(false, "W");
