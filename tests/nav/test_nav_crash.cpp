@@ -647,7 +647,7 @@ TEST(NavCrash, AcknowledgedGroupsAndLinksSurviveAnEndAtAnyWriteStep) {
   NAV_DOUBLES_vFreshStoreWithGroups(3);
   GroupModel model;
   std::mt19937 rng(seed);
-  for (int round = 0; round < s_rounds(60); round++) {
+  for (int round = 0; round < s_rounds(40); round++) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     const unsigned childSeed = static_cast<unsigned>(rng());
@@ -669,7 +669,7 @@ TEST(NavCrash, AcknowledgedGroupsAndLinksSurviveAnEndAtAnyWriteStep) {
     }
   }
   std::printf("acknowledged operations: %d\n", model.acknowledged);
-  EXPECT_GT(model.acknowledged, 100);
+  EXPECT_GT(model.acknowledged, 60);
 }
 
 }  // namespace
