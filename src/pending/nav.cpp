@@ -174,11 +174,6 @@ BOOLEAN T_NAV_GROUP_vKeepInputStateMode(void) {
 }
 void T_NAV_GROUP_vRefreshData(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vRefreshData"); }
 void T_NAV_vUpdateCurrentRouteArray(U16) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vUpdateCurrentRouteArray"); }
-// Recorded-track deletion comes with the recorded-track store: nothing is deleted.
-BOOLEAN T_NAV_bDeleteRovelo(U32, BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_bDeleteRovelo");
-  return FALSE;
-}
 // Exchange records: no converter, so a record from the PC link is stored nowhere.
 void T_NAV_DATA_vBigEndianToHost(NAV_DATA_STRUCTURE_HEADER* pHeader, U8*) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_vBigEndianToHost");

@@ -14,7 +14,9 @@
 #include "nav/t_nav_twr_bulk.h"
 #include "nav/t_nav_twr_group.h"
 #include "nav/t_nav_twr_shared.h"
+#include "nav/t_nav_twr_rovelo.h"
 #include "support/nav_doubles.h"
+#include "support/navgen.h"
 
 namespace {
 
@@ -265,6 +267,41 @@ TEST_F(NavBulk, BackupOnceRestoreThenBackupAgain) {
   EXPECT_FALSE(T_NAV_bRestoreAllWaypointsRoutes());
   EXPECT_TRUE(T_NAV_bBackupAllWaypointsRoutes());
   EXPECT_TRUE(T_NAV_bRestoreAllWaypointsRoutes());
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- recorded tracks
+TEST_F(NavBulk, DeletingARecordedTrackAndTheCollectorsUseOfIt) {
+  // Two recorded tracks on flash; the next start loads them.
+  for (U32 i : {3u, 4u}) {
+    navgen::WriteFile(NAV_DOUBLES_Root() + "/rovelos/" + std::to_string(i),
+                      navgen::File(147984, 4, 1, static_cast<U16>(i),
+                                   navgen::Rovelo(2, 9, "RT" + std::to_string(i), 0x0006000000000001ull, {{1, 2}, {3, 4}})));
+  }
+  // With the motor's list kept ("IPUF"), the start's collection lists them instead of deleting.
+  H_DATABASE_bUpdateValueBoolean(FCID("IPUF"), TRUE, P_NORMAL);
+  NAV_DOUBLES_vRestart();
+  H_DATABASE_vDeleteEntry(FCID("IPUF"));
+  ASSERT_EQ(T_NAV_TWR_pRoveloSlot(3)->tHeader.nCount, 2u);
+  struct Case {
+    U32 index;
+    BOOLEAN expected;
+  };
+  for (const Case& c : {Case{3, TRUE}, Case{3, FALSE}, Case{7, FALSE}, Case{50, FALSE}}) {
+    g_navSeams.calls.clear();
+    EXPECT_EQ(T_NAV_bDeleteRovelo(c.index, FALSE), c.expected) << c.index;
+    EXPECT_EQ(g_navSeams.count("cursormenu"), 1u) << c.index;  // refreshed in every case
+  }
+  EXPECT_EQ(T_NAV_TWR_pRoveloSlot(3)->tHeader.nCount, 0u);
+  EXPECT_EQ(std::string(T_NAV_TWR_pRoveloSlot(3)->tHeader.sName), "RT3");  // the rest of the header stays
+  EXPECT_EQ(s_files("rovelos"), (std::set<std::string>{"4"}));
+  // The collector deletes an unreferenced recorded track when no motor list is kept.
+  T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
+  EXPECT_EQ(T_NAV_TWR_pRoveloSlot(4)->tHeader.nCount, 0u);
+  EXPECT_TRUE(s_files("rovelos").empty());
 }
 
 }  // namespace
