@@ -22,3 +22,11 @@ BOOLEAN T_NAV_bDeleteRovelo(U32 u32Index, BOOLEAN bOverridePointOfSale) {
   T_NAV_TWR_pSeams()->pfnUpdateCursorToWaypointMenuRegistration();
   return deleted;
 }
+
+void T_NAV_vCopyRoveloHeader(U32 u32Index, ROVELO_HEADER* pHeader) {
+  const ROVELO* pRovelo = T_NAV_TWR_pRoveloSlot(u32Index);
+  if (pRovelo == nullptr || pHeader == nullptr) return;
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  *pHeader = pRovelo->tHeader;
+  L_MUTEX_Unlock(RES_NAV_DATA);
+}

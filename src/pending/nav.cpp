@@ -36,15 +36,9 @@ BOOLEAN T_NAV_bGPSDetected(void) {
 void T_NAV_vClearGoToMenu(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vClearGoToMenu"); }
 void T_NAV_GROUP_vShutdown(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vShutdown"); }
 
-// What the menu rows read of the recorded trolling-motor tracks: zeroed records.
-#include <cstring>
-
+// The navigation icons the menu rows draw: none yet.
 #include "ui/t_menu_strings.h"
 
-void T_NAV_vCopyRoveloHeader(U32, ROVELO_HEADER* pHeader) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_vCopyRoveloHeader");
-  if (pHeader != nullptr) memset(pHeader, 0, sizeof *pHeader);
-}
 const ICON* const g_NAV_Icons_Large[NAV_ICON_COUNT] = {};
 
 // What the readouts and the alarm bar ask of the navigation overlays: no motor target, no

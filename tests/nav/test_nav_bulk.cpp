@@ -286,6 +286,15 @@ TEST_F(NavBulk, DeletingARecordedTrackAndTheCollectorsUseOfIt) {
   NAV_DOUBLES_vRestart();
   H_DATABASE_vDeleteEntry(FCID("IPUF"));
   ASSERT_EQ(T_NAV_TWR_pRoveloSlot(3)->tHeader.nCount, 2u);
+  // The menus' copy of a header: the 256 bytes as loaded; nothing above 49.
+  ROVELO_HEADER copy;
+  std::memset(&copy, 0xAB, sizeof copy);
+  T_NAV_vCopyRoveloHeader(3, &copy);
+  EXPECT_EQ(std::memcmp(&copy, &T_NAV_TWR_pRoveloSlot(3)->tHeader, sizeof copy), 0);
+  EXPECT_EQ(copy.u32DateTime, 9u);
+  std::memset(&copy, 0xAB, sizeof copy);
+  T_NAV_vCopyRoveloHeader(50, &copy);
+  EXPECT_EQ(copy.u32DateTime, 0xABABABABu);
   struct Case {
     U32 index;
     BOOLEAN expected;
