@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "board/host/hostfs.h"
@@ -39,6 +41,8 @@ void s_init(void) {
   char board[] = "/tmp/bench_nav_groups_XXXXXX";
   if (mkdtemp(board) == nullptr) std::abort();
   setenv("TOLVIN_BOARD", board, 1);
+  static std::string s_board = board;
+  std::atexit([] { std::filesystem::remove_all(s_board); });
   MUTEX_Init();
   SEMA_Init();
   MEM_Init();
