@@ -17,12 +17,21 @@
 //   delgroup G                          -> delgroup 1|0
 //   collect                             -> ok (a collection from the root)
 //   delroute N [force]                  -> delroute 1|0
+//   moveroute N                         -> moveroute N | moveroute none
+//   deleteall [force]                   -> ok
+//   backup | restore                    -> backup 1|0, restore 1|0
+//   halves                              -> halves wmax=N wmin=N wsep=N rmax=N rmin=N rsep=N
+//   hash                                -> hash shared=<8 hex> all=<8 hex>
+//   syncout FILE                        -> syncout BYTES (the synced record of the shared half)
+//   syncin FILE                         -> syncin 1|0 (a synced record stored, length checked)
 // Links (G, L, PARENT) are four hex digits.
 // Options: icon=N depth=N date=N kind=1|2|3 ns hide import nolink. NAME is one word, "-" for
 // an empty name. Without nolink an add (a saved track too) is also linked into the default group.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 #include <iostream>
 #include <sstream>
@@ -42,6 +51,8 @@
 #include "nav/t_nav_group_data.h"
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_twr.h"
+#include "nav/t_nav_twr_bulk.h"
+#include "nav/t_nav_twr_shared.h"
 #include "nav_print.h"
 #include "support/nav_tick.h"
 
@@ -275,6 +286,63 @@ std::string s_handle(const std::string& line) {
     if (words.size() < 2 || !s_number(words[1], &v) || v < 0 || v > 0xFFFF) return "error N expected";
     if (!s_options(words, 2, &o, &bad)) return "error " + bad;
     return std::string("delroute ") + (T_NAV_bDeleteRoute(static_cast<U32>(v), o.force) ? "1" : "0");
+  }
+  if (cmd == "moveroute") {
+    if (words.size() != 2 || !s_number(words[1], &v) || v < 0 || v > 0xFFFF) return "error N expected";
+    const U16 moved = T_NAV_u16MoveRoute(static_cast<U16>(v));
+    return moved == NAV_NO_INDEX ? "moveroute none" : "moveroute " + std::to_string(moved);
+  }
+  if (cmd == "deleteall") {
+    if (!s_options(words, 1, &o, &bad)) return "error " + bad;
+    T_NAV_vDeleteAllTracksWaypointsRoutes(o.force);
+    return "ok";
+  }
+  if (cmd == "backup" || cmd == "restore") {
+    L_MUTEX_LockWait(RES_NAV_DATA);
+    const BOOLEAN ok = cmd == "backup" ? T_NAV_bBackupAllWaypointsRoutes() : T_NAV_bRestoreAllWaypointsRoutes();
+    L_MUTEX_Unlock(RES_NAV_DATA);
+    return cmd + (ok ? " 1" : " 0");
+  }
+  if (cmd == "halves") {
+    S32 wmax = 0, wmin = 0, wsep = 0;
+    S16 rmax = 0, rmin = 0, rsep = 0;
+    L_MUTEX_LockWait(RES_NAV_DATA);
+    // Recounted first (statistics only): the bounds as the tables now hold them.
+    T_NAV_TWR_vStatisticWaypointStore(TRUE);
+    T_NAV_TWR_vStatisticRouteStore(TRUE);
+    T_NAV_TWR_vGetSeparators(&wmax, &wmin, &wsep);
+    T_NAV_TWR_vGetRouteSeparators(&rmax, &rmin, &rsep);
+    L_MUTEX_Unlock(RES_NAV_DATA);
+    return "halves wmax=" + std::to_string(wmax) + " wmin=" + std::to_string(wmin) + " wsep=" + std::to_string(wsep) +
+           " rmax=" + std::to_string(rmax) + " rmin=" + std::to_string(rmin) + " rsep=" + std::to_string(rsep);
+  }
+  if (cmd == "hash") {
+    L_MUTEX_LockWait(RES_NAV_DATA);
+    const U32 shared = T_NAV_u32HashAllSharedNavData(), all = T_NAV_u32HashAllNavData();
+    L_MUTEX_Unlock(RES_NAV_DATA);
+    char text[48];
+    std::snprintf(text, sizeof text, "hash shared=%08x all=%08x", shared, all);
+    return text;
+  }
+  if (cmd == "syncout" || cmd == "syncin") {
+    if (words.size() != 2) return "error FILE expected";
+    std::vector<U8> record;
+    if (cmd == "syncout") {
+      record.resize(NAV_SYNC_MAX_BYTES);
+      const U8* end = T_NAV_pBufferSendSyncedGroupNavDataToCrosstie(record.data());
+      record.resize(static_cast<size_t>(end - record.data()));
+      std::ofstream file(words[1], std::ios::binary);
+      file.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+      if (!file) return "error cannot write " + words[1];
+      return "syncout " + std::to_string(record.size());
+    }
+    std::ifstream file(words[1], std::ios::binary);
+    if (!file) return "error cannot read " + words[1];
+    // At most one byte more than the largest record is read: a longer file is refused by length.
+    record.resize(NAV_SYNC_MAX_BYTES + 1);
+    file.read(reinterpret_cast<char*>(record.data()), static_cast<std::streamsize>(record.size()));
+    const U32 bytes = static_cast<U32>(file.gcount());
+    return std::string("syncin ") + (T_NAV_bStoreSyncedRecord(record.data(), bytes) ? "1" : "0");
   }
   if (cmd == "deltrack") {
     if (words.size() != 2 || !s_number(words[1], &v) || v < 0) return "error N expected";

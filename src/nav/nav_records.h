@@ -169,6 +169,19 @@ static_assert(sizeof(ROVELO) == NAV_ROVELO_BYTES && offsetof(ROVELO, aTrackPoint
 static_assert(sizeof(FILE_HEADER) == NAV_FILE_HEADER_BYTES);
 static_assert(sizeof(TRACK_HEADER) == 60 && sizeof(TRACK) == 131072);
 
+// A second, self-contained set of navigation tables in the store's record formats (its buffers
+// are made by whoever makes the space); a null pointer stands for the unit's own tables.
+struct NAV_DATA_SPACE {
+  WAYPOINT* pWaypoint;  // slots: waypoints and group slots, as bank 0
+  ROUTE* pRoute;
+  TRACK_HEADER* pTrackHeader;
+  ROVELO_HEADER* pRoveloHeader;
+  U16 u16RoveloCount;
+  U16 u16WaypointCount;
+  U16 u16RouteCount;
+  U16 u16TrackCount;
+};
+
 // The whole status byte of a slot and its three fields.
 U8 NAV_u8StatusByte(const WAYPOINT* pSlot);
 void NAV_vSetStatusByte(WAYPOINT* pSlot, U8 u8Status);

@@ -340,10 +340,12 @@ BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16 u16IndexGroup, U16 u16Link) {
     link = b.u16NextIndex;
   }
   if (blankPlace >= 0) {
+    // A group gets its parent before the place that links it is written: a reset in between
+    // leaves an unlinked group that names a parent, never a linked one that looks like a root.
+    if (NAV_bIsGroupLink(u16Link)) s_vSetParent(u16Link, u16IndexGroup);
     GROUP_BODY b = s_body(blankBody);
     b.u16Item[blankPlace] = u16Link;
     s_bWriteBody(blankBody, b);
-    if (NAV_bIsGroupLink(u16Link)) s_vSetParent(u16Link, u16IndexGroup);
     s_unlock();
     return TRUE;
   }
@@ -367,6 +369,7 @@ BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16 u16IndexGroup, U16 u16Link) {
   }
   // The new body is written before anything points to it: a reset in between leaves a chain
   // that ends where it ended, never one that leads to a slot without a file.
+  if (NAV_bIsGroupLink(u16Link)) s_vSetParent(u16Link, u16IndexGroup);
   GROUP_BODY nb = s_newBody(notShared, isRoot && !notShared ? NAV_LINK_SHARE_LOCK : NAV_NO_INDEX);
   nb.u16Item[0] = u16Link;
   s_bWriteBody(added, nb);
@@ -378,7 +381,6 @@ BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16 u16IndexGroup, U16 u16Link) {
     lb.u16NextIndex = added;
     s_bWriteBody(last, lb);
   }
-  if (NAV_bIsGroupLink(u16Link)) s_vSetParent(u16Link, u16IndexGroup);
   s_unlock();
   return TRUE;
 }
@@ -786,25 +788,115 @@ bool s_bSameSlot(const WAYPOINT& a, const WAYPOINT& b) {
   return std::memcmp(x, y, NAV_SLOT_BYTES) == 0;
 }
 
+// Every place of the half's chains (each header's, and for the not-shared half the root's chain
+// from slot 2999) that names a duplicate names its origin instead; inside one chain only the first
+// reference to an origin stays. One pass for all duplicates of the half: a bank full of equal
+// waypoints costs one walk of the tree, not one per pair.
+void s_vReplaceDuplicates(const std::vector<U16>& originOf, const std::vector<bool>& isOrigin, bool notShared) {
+  WAYPOINT* bank = T_NAV_TWR_pBank0();
+  std::vector<std::pair<U16, U16>> chains;  // (start, owner)
+  for (U32 s = 0; s < NAV_WAYPOINT_SLOTS; s++) {
+    if (bank[s].u8Status != NAV_KIND_GROUP_HEADER || (bank[s].bWpNotShared != 0) != notShared) continue;
+    chains.emplace_back(NAV_GroupHeaderOf(&bank[s]).u16FirstBodyIndex, static_cast<U16>(NAV_LINK_GROUP_BASE + s));
+  }
+  if (notShared) chains.emplace_back(NAV_LINK_SHARE_LOCK, s_IdRootGroup);
+  std::vector<U32> met(NAV_WAYPOINT_SLOTS, 0);  // the chain number that last met a body
+  U32 chainNumber = 0;
+  std::vector<U16> seen;
+  for (auto [start, owner] : chains) {
+    (void)owner;
+    chainNumber++;
+    seen.clear();
+    for (U16 link = start; link != NAV_NO_INDEX && s_bIsBody(link);) {
+      if (link == NAV_LINK_SHARE_LOCK && link != start) break;
+      const U32 slot = NAV_u32GroupSlotOf(link);
+      if (met[slot] == chainNumber) break;
+      met[slot] = chainNumber;
+      GROUP_BODY b = s_body(link);
+      bool changed = false;
+      for (U16& item : b.u16Item) {
+        if (item >= NAV_WAYPOINT_SLOTS) continue;
+        const U16 origin = originOf[item] != NAV_NO_INDEX ? originOf[item] : (isOrigin[item] ? item : NAV_NO_INDEX);
+        if (origin == NAV_NO_INDEX) continue;
+        if (std::find(seen.begin(), seen.end(), origin) != seen.end()) {
+          item = NAV_NO_INDEX;
+          changed = true;
+        } else {
+          seen.push_back(origin);
+          if (item != origin) {
+            item = origin;
+            changed = true;
+          }
+        }
+      }
+      if (changed) s_bWriteBody(link, b);
+      link = b.u16NextIndex;
+    }
+  }
+}
+
 void s_vMergeDuplicates(COLLECT_RUN& run) {
   WAYPOINT* bank = T_NAV_TWR_pBank0();
   const U16* hash = T_NAV_TWR_pu16GetWaypointsHash();
   S32 maxShare = -1, minLock = 0;
   T_NAV_TWR_vGetSeparators(&maxShare, &minLock, nullptr);
+  std::vector<U16> originOf(NAV_WAYPOINT_SLOTS, NAV_NO_INDEX);
+  std::vector<bool> isOrigin(NAV_WAYPOINT_SLOTS, false);
+  bool any[2] = {false, false};
+  // Shared: the lower slot is the origin; not shared: the higher one.
   for (S32 i = 0; i <= std::min<S32>(maxShare, 2998); i++) {
-    if (hash[i] == 0 || !run.check[i] || !s_bHoldsWaypoint(bank[i].u8Status) || bank[i].bWpNotShared) continue;
+    if (originOf[i] != NAV_NO_INDEX || hash[i] == 0 || !run.check[i] || !s_bHoldsWaypoint(bank[i].u8Status) ||
+        bank[i].bWpNotShared) {
+      continue;
+    }
     for (S32 j = i + 1; j <= std::min<S32>(maxShare, 2998); j++) {
-      if (hash[j] != hash[i] || !s_bHoldsWaypoint(bank[j].u8Status) || bank[j].bWpNotShared) continue;
-      if (s_bSameSlot(bank[i], bank[j])) T_NAV_GROUP_DATA_bRemoveDuplicateItemReference(FALSE, TRUE, i, j);
+      if (originOf[j] != NAV_NO_INDEX || isOrigin[j] || hash[j] != hash[i] || !s_bHoldsWaypoint(bank[j].u8Status) ||
+          bank[j].bWpNotShared) {
+        continue;
+      }
+      if (s_bSameSlot(bank[i], bank[j])) {
+        originOf[j] = static_cast<U16>(i);
+        isOrigin[i] = true;
+        any[0] = true;
+      }
     }
   }
   for (S32 i = 2998; i >= std::max<S32>(minLock, 1); i--) {
-    if (hash[i] == 0 || !run.check[i] || !s_bHoldsWaypoint(bank[i].u8Status) || !bank[i].bWpNotShared) continue;
+    if (originOf[i] != NAV_NO_INDEX || hash[i] == 0 || !run.check[i] || !s_bHoldsWaypoint(bank[i].u8Status) ||
+        !bank[i].bWpNotShared) {
+      continue;
+    }
     for (S32 j = i - 1; j >= std::max<S32>(minLock, 0); j--) {
-      if (hash[j] != hash[i] || !s_bHoldsWaypoint(bank[j].u8Status) || !bank[j].bWpNotShared) continue;
-      if (s_bSameSlot(bank[i], bank[j])) T_NAV_GROUP_DATA_bRemoveDuplicateItemReference(TRUE, TRUE, i, j);
+      if (originOf[j] != NAV_NO_INDEX || isOrigin[j] || hash[j] != hash[i] || !s_bHoldsWaypoint(bank[j].u8Status) ||
+          !bank[j].bWpNotShared) {
+        continue;
+      }
+      if (s_bSameSlot(bank[i], bank[j])) {
+        originOf[j] = static_cast<U16>(i);
+        isOrigin[i] = true;
+        any[1] = true;
+      }
     }
   }
+  if (!any[0] && !any[1]) return;
+  if (any[0]) s_vReplaceDuplicates(originOf, isOrigin, false);
+  if (any[1]) s_vReplaceDuplicates(originOf, isOrigin, true);
+  for (U32 i = 0; i < NAV_MAX_ROUTES; i++) {
+    const ROUTE* r = T_NAV_pGetRoute(i);
+    if (r == nullptr || (r->nCount == 0 && r->u32DateTime == 0) || r->nCount > NAV_MAX_ROUTE_POINTS) continue;
+    ROUTE copy = *r;
+    bool changed = false;
+    for (U32 p = 0; p < copy.nCount; p++) {
+      const U16 point = copy.anWaypoint[p];
+      if (point < NAV_WAYPOINT_SLOTS && originOf[point] != NAV_NO_INDEX) {
+        copy.anWaypoint[p] = originOf[point];
+        changed = true;
+      }
+    }
+    if (changed) T_NAV_bSaveRoute(i, &copy, FALSE);
+  }
+  for (U32 j = 0; j < NAV_WAYPOINT_SLOTS; j++)
+    if (originOf[j] != NAV_NO_INDEX) T_NAV_bDeleteWaypoint(j, FALSE);
 }
 
 void s_vSweep(COLLECT_RUN& run) {
@@ -935,6 +1027,37 @@ BOOLEAN T_NAV_GROUP_DATA_bRemoveDuplicateItemReference(BOOLEAN bNotShared, BOOLE
 }
 
 // ---------------------------------------------------------------- start of the tree
+namespace {
+// Whether the shared chain of a header leads to the root's not-shared chain (slot 2999): only
+// the root's does.
+bool s_bChainReachesShareLock(U16 group) {
+  std::vector<bool> met(NAV_WAYPOINT_SLOTS, false);
+  U16 link = s_header(group).u16FirstBodyIndex;
+  for (U32 steps = 0; steps < NAV_GROUP_VISIT_MAX && link != NAV_NO_INDEX; steps++) {
+    if (link == NAV_LINK_SHARE_LOCK) return true;
+    if (!s_bIsBody(link) || met[NAV_u32GroupSlotOf(link)]) return false;
+    met[NAV_u32GroupSlotOf(link)] = true;
+    link = s_body(link).u16NextIndex;
+  }
+  return false;
+}
+
+// The root: a header without parent, searched in every slot. A group whose creation a reset
+// cut short may also lack its parent; the root is the one whose chain leads to slot 2999, and
+// only when none does, the first header without parent.
+U16 s_u16FindRoot(void) {
+  const WAYPOINT* bank = T_NAV_TWR_pBank0();
+  U16 first = NAV_NO_INDEX;
+  for (U32 s = 0; s < NAV_SHARE_LOCK_SLOT; s++) {
+    if (bank[s].u8Status != NAV_KIND_GROUP_HEADER || NAV_GroupHeaderOf(&bank[s]).u16ParentIndex != NAV_NO_INDEX) continue;
+    const U16 link = static_cast<U16>(NAV_LINK_GROUP_BASE + s);
+    if (s_bChainReachesShareLock(link)) return link;
+    if (first == NAV_NO_INDEX) first = link;
+  }
+  return first;
+}
+}  // namespace
+
 void T_NAV_GROUP_DATA_vLinkAllTwrIntoRootGroup(void) {
   s_lock();
   if (s_IdRootGroup == NAV_NO_INDEX) {
@@ -981,12 +1104,7 @@ void T_NAV_GROUP_DATA_vInitGroups(void) {
   // The root is looked for in every slot, and the tree rebuilt only when there is none: a unit
   // whose firmware marks were not saved yet keeps its folders.
   WAYPOINT* bank = T_NAV_TWR_pBank0();
-  s_IdRootGroup = NAV_NO_INDEX;
-  for (U32 s = 0; s < NAV_SHARE_LOCK_SLOT && s_IdRootGroup == NAV_NO_INDEX; s++) {
-    if (bank[s].u8Status == NAV_KIND_GROUP_HEADER && NAV_GroupHeaderOf(&bank[s]).u16ParentIndex == NAV_NO_INDEX) {
-      s_IdRootGroup = static_cast<U16>(NAV_LINK_GROUP_BASE + s);
-    }
-  }
+  s_IdRootGroup = s_u16FindRoot();
   if (s_IdRootGroup != NAV_NO_INDEX) {
     // A reset while the root was built may have left it without its not-shared body.
     if (bank[NAV_SHARE_LOCK_SLOT].u8Status == NAV_KIND_FREE) s_bWriteBody(NAV_LINK_SHARE_LOCK, s_newBody(true, NAV_NO_INDEX));

@@ -8,6 +8,7 @@
 #include "core/types.h"
 #include "nav/nav_records.h"
 #include "nav/t_nav_twr_group.h"
+#include "nav/t_nav_twr_rovelo.h"
 
 constexpr U32 NAV_GROUP_VISIT_MAX = 750;
 constexpr U32 NAV_GROUP_SEARCH_STEPS = 99999;
@@ -54,4 +55,3 @@ U32 T_NAV_GROUP_u32WaypointsListedForVectro(const U16** ppList);
 // Neighbours (placeholders until the data manager and the trolling-motor side land).
 U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN bNotShared, U16 u16IndexGroup, U16 u16Link);
 void U_VECTRO_vDeleteWptsRovelos(U32 u32Waypoints, U16* pu16Waypoints, U32 u32Rovelos, U16* pu16Rovelos);
-BOOLEAN T_NAV_bDeleteRovelo(U32 u32Index, BOOLEAN bOverridePointOfSale);

@@ -20,6 +20,7 @@
 #include "board/u_convert.h"
 #include "nav/t_nav_data_fix.h"
 #include "nav/t_nav_nvram_movinand.h"
+#include "nav/t_nav_twr_bulk.h"
 #include "ui/u_wstring.h"
 
 namespace {
@@ -301,7 +302,21 @@ void T_NAV_TWR_vGetSeparators(S32* pnMaxShare, S32* pnMinLock, S32* pnSeparate) 
   if (pnSeparate != nullptr) *pnSeparate = s_nSeperateWaypointIndex;
 }
 
-void T_NAV_TWR_bDisableShareLockSeperator(BOOLEAN bDisable) { s_bDisableShareLockSeperator = bDisable; }
+BOOLEAN T_NAV_TWR_bDisableShareLockSeperator(BOOLEAN bDisable) {
+  s_bDisableShareLockSeperator = bDisable;
+  return TRUE;
+}
+const T_NAV_TWR_STATE* T_NAV_TWR_pState(void) {
+  static const T_NAV_TWR_STATE state = {s_RouteBackup,
+                                        &s_nRoutesUsed,
+                                        &s_nRovelosUsed,
+                                        &s_bMultiWaypointAddDelete,
+                                        &s_bTemporarilyDisableScanForDuplicates,
+                                        &s_bTemporarilyDisableDeclutterScan,
+                                        s_nMaxUsedWaypointIndex,
+                                        s_WaypointHashTable};
+  return &state;
+}
 BOOLEAN T_NAV_TWR_bIsSeparatorDisabled(void) { return s_bDisableShareLockSeperator; }
 const T_NAV_TWR_SEAMS* T_NAV_TWR_pSeams(void) { return &s_seams; }
 WAYPOINT* T_NAV_TWR_pBank0(void) { return s_Waypoint[0]; }
@@ -1513,28 +1528,7 @@ void T_NAV_vConvertAndSaveItem(U8* pu8Record, U32 u32Bytes) {
 }
 
 // ---------------------------------------------------------------- route statistics and deletion
-void T_NAV_TWR_vStatisticRouteStore(BOOLEAN bOnlyStatistic) {
-  (void)bOnlyStatistic;  // the compaction of the route halves is not part of this build
-  s_lock();
-  s_nMaxShareRouteIndex = -1;
-  s_nMinLockRouteIndex = -1;
-  s_nSeperateRouteIndex = -1;
-  for (U32 i = 0; i < NAV_MAX_ROUTES; i++) {
-    const ROUTE& r = s_Route[i];
-    const bool used = (r.nCount >= 1 && r.nCount <= NAV_MAX_ROUTE_POINTS) || (r.nCount == 0 && r.u32DateTime != 0);
-    if (!used) continue;
-    if (r.bRtNotShared) {
-      if (s_nMinLockRouteIndex == -1) s_nMinLockRouteIndex = static_cast<S16>(i);
-    } else {
-      s_nMaxShareRouteIndex = static_cast<S16>(i);
-    }
-  }
-  if (s_nMinLockRouteIndex == -1) s_nMinLockRouteIndex = NAV_MAX_ROUTES - 1;
-  if (s_nMinLockRouteIndex >= s_nMaxShareRouteIndex) {
-    s_nSeperateRouteIndex = static_cast<S16>((s_nMinLockRouteIndex + s_nMaxShareRouteIndex) / 2);
-  }
-  s_unlock();
-}
+// The route statistics and compaction are in t_nav_twr_bulk.
 
 BOOLEAN T_NAV_bDeleteRoute(U32 u32Route, BOOLEAN bOverridePointOfSale) {
   if (u32Route >= NAV_MAX_ROUTES) return FALSE;
@@ -1549,6 +1543,6 @@ BOOLEAN T_NAV_bDeleteRoute(U32 u32Route, BOOLEAN bOverridePointOfSale) {
   std::memset(&s_Route[u32Route], 0, sizeof(ROUTE));
   T_NAV_TWR_vStatisticRouteStore(TRUE);
   s_unlock();
-  if (s_u32Fetch("CLRT", NAV_NO_INDEX) == u32Route) T_NAV_vUnregister_Last_Saved_Route_Menu();
+  if (s_u32Fetch("CLRT", NAV_NO_INDEX) == u32Route) T_NAV_BULK_pSeams()->pfnUnregisterLastSavedRouteMenu();
   return TRUE;
 }

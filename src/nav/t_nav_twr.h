@@ -22,7 +22,7 @@ int T_NAV_TWR_nGetGroupTotalCount(void);
 // The three separator values of bank 0 (highest shared, lowest not shared, separator).
 void T_NAV_TWR_vGetSeparators(S32* pnMaxShare, S32* pnMinLock, S32* pnSeparate);
 // Adds ignore both separators while TRUE.
-void T_NAV_TWR_bDisableShareLockSeperator(BOOLEAN bDisable);
+BOOLEAN T_NAV_TWR_bDisableShareLockSeperator(BOOLEAN bDisable);  // TRUE
 // Recorded track n (0-49) of the table, null above; no lock.
 ROVELO* T_NAV_TWR_pRoveloSlot(U32 u32Index);
 
@@ -210,4 +210,18 @@ BOOLEAN T_NAV_bDeleteRoute(U32 u32Route, BOOLEAN bOverridePointOfSale);
 // Recounts the route halves and the separator (no compaction).
 void T_NAV_TWR_vStatisticRouteStore(BOOLEAN bOnlyStatistic);
 void T_NAV_vUnregister_Last_Saved_Route_Menu(void);
+// The store's counters and switches for its bulk and sync operations (t_nav_twr_bulk,
+// t_nav_twr_shared); the caller holds RES_NAV_DATA.
+struct T_NAV_TWR_STATE {
+  ROUTE* pRouteBackup;  // 50 flash-mirror copies of the routes
+  S16* pnRoutesUsed;
+  S16* pnRovelosUsed;
+  BOOLEAN* pbMultiWaypointAddDelete;
+  S32* pbDisableScanForDuplicates;
+  S32* pbDisableDeclutterScan;
+  S32* pnMaxUsedWaypointIndex;  // one per bank
+  U16* pu16WaypointHash;        // bank 0
+};
+const T_NAV_TWR_STATE* T_NAV_TWR_pState(void);
+
 constexpr int DCLTR_TABLE_BOTH = 2;

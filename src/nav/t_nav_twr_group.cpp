@@ -7,6 +7,7 @@
 
 #include "core/gen/service_tables.h"
 #include "core/l_mutex.h"
+#include "core/main_start.h"
 #include "nav/t_nav_group_data.h"
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_twr.h"
@@ -124,9 +125,62 @@ U16 T_NAV_nAllocGroupSlot(BOOLEAN bNotShared) {
   return static_cast<U16>(NAV_LINK_GROUP_BASE + slot);
 }
 
+namespace {
+// The slot of a group link in a space (0xCFFF only where bShareLock allows it); null outside.
+WAYPOINT* s_pSpaceSlot(NAV_DATA_SPACE* pData, U16 u16Link, bool bShareLock) {
+  if (pData == nullptr || pData->pWaypoint == nullptr) return nullptr;
+  if (u16Link == NAV_LINK_SHARE_LOCK && !bShareLock) return nullptr;
+  if (u16Link != NAV_LINK_SHARE_LOCK && !NAV_bIsGroupLink(u16Link)) return nullptr;
+  const U32 slot = NAV_u32GroupSlotOf(u16Link);
+  if (slot >= pData->u16WaypointCount || slot >= NAV_WAYPOINT_SLOTS) return nullptr;
+  return &pData->pWaypoint[slot];
+}
+}  // namespace
+
 U16 T_NAV_nAllocGroupSlotEX(NAV_DATA_SPACE* pData, BOOLEAN bNotShared) {
   if (pData == nullptr) return T_NAV_nAllocGroupSlot(bNotShared);
-  return NAV_NO_INDEX;  // data spaces come with their own buffers
+  if (pData->pWaypoint == nullptr) return NAV_NO_INDEX;
+  const U32 count = std::min<U32>(pData->u16WaypointCount, NAV_WAYPOINT_SLOTS);
+  for (U32 s = 0; s < count; s++) {
+    WAYPOINT* p = &pData->pWaypoint[s];
+    if (p->u8Status != NAV_KIND_FREE) continue;
+    std::memset(p, 0, sizeof *p);
+    p->u8Status = NAV_KIND_GROUP_RESERVED;
+    return static_cast<U16>(NAV_LINK_GROUP_BASE + s);
+  }
+  return NAV_NO_INDEX;
+}
+
+void T_NAV_vFreeGroupSlotEX(NAV_DATA_SPACE* pData, U16 u16Link) {
+  if (pData == nullptr) {
+    T_NAV_vFreeGroupSlot(u16Link);
+    return;
+  }
+  WAYPOINT* p = s_pSpaceSlot(pData, u16Link, false);
+  if (p != nullptr && NAV_bIsGroupKind(p->u8Status)) std::memset(p, 0, sizeof *p);
+}
+
+GROUP_SLOT* T_NAV_pGetGroupSlotEX(NAV_DATA_SPACE* pData, U16 u16Link) {
+  if (pData == nullptr) return T_NAV_pGetGroupSlot(u16Link);
+  WAYPOINT* p = s_pSpaceSlot(pData, u16Link, true);
+  return p != nullptr && NAV_bIsGroupKind(p->u8Status) ? reinterpret_cast<GROUP_SLOT*>(p) : nullptr;
+}
+
+GROUP_SLOT* T_NAV_pGetRootGroupSlotEX(NAV_DATA_SPACE* pData) {
+  if (pData == nullptr || pData->pWaypoint == nullptr) return nullptr;
+  char home[12] = {};
+  const char* text = "Home";
+  const int language = nCurrentLanguage();
+  const bool wide = language >= static_cast<int>(LANGUAGE_JAPANESE) && language <= 26;
+  for (int i = 0; i < 4; i++) home[wide ? 2 * i + 1 : i] = text[i];
+  const U32 count = std::min<U32>(pData->u16WaypointCount, NAV_WAYPOINT_SLOTS);
+  for (U32 s = 0; s < count; s++) {
+    WAYPOINT* p = &pData->pWaypoint[s];
+    if (p->u8Status != NAV_KIND_GROUP_HEADER) continue;
+    const GROUP_HEADER h = NAV_GroupHeaderOf(p);
+    if (h.u16ParentIndex == NAV_NO_INDEX && std::memcmp(h.sName, home, sizeof home) == 0) return reinterpret_cast<GROUP_SLOT*>(p);
+  }
+  return nullptr;
 }
 
 void T_NAV_vFreeGroupSlot(U16 u16Link) {
@@ -163,7 +217,8 @@ BOOLEAN T_NAV_bSetGroupSlot(U16 u16Link, const GROUP_SLOT* pSlot) {
   std::memcpy(&bytes, pSlot, sizeof bytes);
   if (bytes.u8Status != NAV_KIND_GROUP_HEADER && bytes.u8Status != NAV_KIND_GROUP_BODY) return FALSE;
   const GROUP_BODY body = NAV_GroupBodyOf(&bytes);
-  if (NAV_bIsGroupLink(body.u16NextIndex) && (body.u16NextIndex & 0x3FFF) == slot) {
+  // Only a body has a next link (a header holds its depth there).
+  if (bytes.u8Status == NAV_KIND_GROUP_BODY && NAV_bIsGroupLink(body.u16NextIndex) && (body.u16NextIndex & 0x3FFF) == slot) {
     s_note("SLOT LINK ITSELF !!!");
     return FALSE;
   }
@@ -177,7 +232,13 @@ BOOLEAN T_NAV_bSetGroupSlot(U16 u16Link, const GROUP_SLOT* pSlot) {
 
 BOOLEAN T_NAV_bSetGroupSlotEX(NAV_DATA_SPACE* pData, U16 u16Link, const GROUP_SLOT* pSlot) {
   if (pData == nullptr) return T_NAV_bSetGroupSlot(u16Link, pSlot);
-  return FALSE;  // data spaces come with their own buffers
+  WAYPOINT* p = s_pSpaceSlot(pData, u16Link, false);
+  if (p == nullptr || pSlot == nullptr) return FALSE;
+  WAYPOINT bytes;
+  std::memcpy(&bytes, pSlot, sizeof bytes);
+  if (bytes.u8Status != NAV_KIND_GROUP_HEADER && bytes.u8Status != NAV_KIND_GROUP_BODY) return FALSE;
+  *p = bytes;
+  return TRUE;
 }
 
 BOOLEAN T_NAV_bIsNotSharedLink(U16 u16Link) {

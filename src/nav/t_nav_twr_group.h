@@ -35,8 +35,15 @@ U16 T_NAV_nAllocGroupSlot(BOOLEAN bNotShared);
 void T_NAV_vFreeGroupSlot(U16 u16Link);
 GROUP_SLOT* T_NAV_pGetGroupSlot(U16 u16Link);
 BOOLEAN T_NAV_bSetGroupSlot(U16 u16Link, const GROUP_SLOT* pSlot);  // takes the lock
+// The same on a data space (null: the unit's tables). A space has one run of slots (0 to its
+// count - 1), no halves and no flash; 0xCFFF is not accepted by the writers of a space. When a
+// space has no free slot the answer is 0xFFFF (its collection comes with the data spaces).
 U16 T_NAV_nAllocGroupSlotEX(NAV_DATA_SPACE* pData, BOOLEAN bNotShared);
 BOOLEAN T_NAV_bSetGroupSlotEX(NAV_DATA_SPACE* pData, U16 u16Link, const GROUP_SLOT* pSlot);
+void T_NAV_vFreeGroupSlotEX(NAV_DATA_SPACE* pData, U16 u16Link);
+GROUP_SLOT* T_NAV_pGetGroupSlotEX(NAV_DATA_SPACE* pData, U16 u16Link);
+// The space's root: the first header with parent 0xFFFF named "Home" in the current text form.
+GROUP_SLOT* T_NAV_pGetRootGroupSlotEX(NAV_DATA_SPACE* pData);
 
 // ---- Links and comparisons (no lock)
 BOOLEAN T_NAV_bIsNotSharedLink(U16 u16Link);

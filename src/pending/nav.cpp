@@ -28,15 +28,9 @@ void T_NAV_vDeleteTargetListIndex(ULONG, int) { PENDING_NOT_IN_THIS_BUILD("T_NAV
 void T_NAV_vClearGoToMenu(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vClearGoToMenu"); }
 void T_NAV_GROUP_vShutdown(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vShutdown"); }
 
-// What the menu rows read of the recorded trolling-motor tracks: zeroed records.
-#include <cstring>
-
+// The navigation icons the menu rows draw: none yet.
 #include "ui/t_menu_strings.h"
 
-void T_NAV_vCopyRoveloHeader(U32, ROVELO_HEADER* pHeader) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_vCopyRoveloHeader");
-  if (pHeader != nullptr) memset(pHeader, 0, sizeof *pHeader);
-}
 const ICON* const g_NAV_Icons_Large[NAV_ICON_COUNT] = {};
 
 // What the readouts and the alarm bar ask of the navigation overlays: no motor target, no
@@ -145,11 +139,17 @@ void U_VECTRO_vDeleteWptsRovelos(U32, U16* pu16Waypoints, U32, U16* pu16Rovelos)
   delete[] pu16Waypoints;
   delete[] pu16Rovelos;
 }
-// Recorded-track deletion comes with the recorded-track store: nothing is deleted.
-BOOLEAN T_NAV_bDeleteRovelo(U32, BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_bDeleteRovelo");
+// The motor's erase-all, the data manager's refresh and the current route's update on a
+// deleted waypoint: none of them until their owners land.
+#include "nav/t_nav_twr_bulk.h"
+#include "nav/t_nav_twr_shared.h"
+void U_VECTRO_vDeleteAllTWR(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vDeleteAllTWR"); }
+BOOLEAN T_NAV_GROUP_vKeepInputStateMode(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vKeepInputStateMode");
   return FALSE;
 }
+void T_NAV_GROUP_vRefreshData(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vRefreshData"); }
+void T_NAV_vUpdateCurrentRouteArray(U16) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vUpdateCurrentRouteArray"); }
 // Exchange records: no converter, so a record from the PC link is stored nowhere.
 void T_NAV_DATA_vBigEndianToHost(NAV_DATA_STRUCTURE_HEADER* pHeader, U8*) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_vBigEndianToHost");

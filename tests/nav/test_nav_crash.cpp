@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -118,6 +119,12 @@ void s_checkFiles(int round) {
       EXPECT_EQ(std::to_string(b[6] | (b[7] << 8)), name) << e.path();
     }
   }
+}
+
+// Rounds of a kill test: NAV_CRASH_ROUNDS asks for more when a run is to prove a mend.
+int s_rounds(int normal) {
+  const char* env = std::getenv("NAV_CRASH_ROUNDS");
+  return env != nullptr && std::atoi(env) > 0 ? std::atoi(env) : normal;
 }
 
 int s_pipe = -1;
@@ -272,11 +279,8 @@ void s_apply(State& s, const Op& op, int slot) {
   if (op.kind == "tdel") s.tracks.erase(static_cast<U16>(std::stoi(op.args[0])));
 }
 
-// Off in the suite until its failure is mended: since saved tracks are linked into the default
-// group, a kill while a track is added can leave an earlier acknowledged track's header
-// different (seed 1939219843, round 171, line "expected.tracks.count"). Run it by hand with
-// --gtest_also_run_disabled_tests --gtest_filter=*EveryAcknowledged* and NAV_CRASH_SEED.
-TEST(NavCrash, DISABLED_EveryAcknowledgedChangeSurvivesAKill) {
+// NAV_CRASH_SEED repeats a run's choices (the moments of the kills still vary).
+TEST(NavCrash, EveryAcknowledgedChangeSurvivesAKill) {
   unsigned seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
   if (const char* env = std::getenv("NAV_CRASH_SEED")) seed = static_cast<unsigned>(std::stoul(env));
   std::printf("seed %u\n", seed);
@@ -285,7 +289,7 @@ TEST(NavCrash, DISABLED_EveryAcknowledgedChangeSurvivesAKill) {
   size_t segment = 0;  // points in the journal file since it was last started afresh
   std::mt19937 rng(seed);
   int stoppedRounds = 0, armedRounds = 0, acknowledged = 0;
-  for (int round = 0; round < 200; round++) {
+  for (int round = 0; round < s_rounds(200); round++) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     const bool stop = rng() % 4 == 0;
@@ -338,7 +342,11 @@ TEST(NavCrash, DISABLED_EveryAcknowledgedChangeSurvivesAKill) {
         const bool gap = op.args[2] == "1" && !expected.journal.empty();
         expected.journal.push_back(Pt{std::stoi(op.args[0]), std::stoi(op.args[1]), gap});
         expectedSegment++;
-      } else if (op.kind != "tadd") {
+      } else if (op.kind == "tadd") {
+        // Taken in order with the deletes: a track added and then deleted in the same round is
+        // gone, and its slot may be taken again. The header bytes come from the load below.
+        if (slot != 0xFFFF) expected.tracks[static_cast<U16>(slot)] = Bytes();
+      } else {
         if ((op.kind == "wadd" || op.kind == "radd") && slot == 0xFFFF) continue;
         s_apply(expected, op, slot);
       }
@@ -356,9 +364,6 @@ TEST(NavCrash, DISABLED_EveryAcknowledgedChangeSurvivesAKill) {
     EXPECT_TRUE(journalOk) << "round " << round << ": journal " << loaded.journal.size() << " points, expected "
                            << journalA.size();
     // Saved tracks: acknowledged adds are compared by their slots being used.
-    for (const Op& op : ops) {
-      if (op.kind == "tadd" && op.acked && op.result != "65535") expected.tracks[static_cast<U16>(std::stoi(op.result))];
-    }
     for (auto& [index, header] : expected.tracks) {
       if (header.empty() && loaded.tracks.count(index)) header = loaded.tracks[index];
     }
@@ -415,9 +420,17 @@ TEST(NavCrash, DISABLED_EveryAcknowledgedChangeSurvivesAKill) {
 // The child adds linked waypoints, groups, links and unlinks on the real tree and says each
 // acknowledged result; the parent kills it and checks that every acknowledged group and link,
 // and every waypoint such a link holds, is reached from the root after the next start.
-[[noreturn]] void s_groupChild(unsigned seed, bool stop) {
+// exitAt >= 0: the child ends itself at that write step (after at most 300 operations), which
+// repeats a kill at an exact moment whatever the machine's load.
+[[noreturn]] void s_groupChild(unsigned seed, bool stop, int exitAt = -1) {
   std::mt19937 rng(seed);
-  if (stop) {
+  if (exitAt >= 0) {
+    s_stopAt = exitAt;
+    static const T_NAV_NVRAM_SEAMS seams = {[](T_NAV_NVRAM_STEP, const char*) {
+      if (s_steps++ == s_stopAt) _exit(0);
+    }};
+    T_NAV_NVRAM_vSetSeams(&seams);
+  } else if (stop) {
     s_stopAt = static_cast<int>(rng() % 12);
     static const T_NAV_NVRAM_SEAMS seams = {[](T_NAV_NVRAM_STEP, const char*) {
       if (s_steps++ == s_stopAt) {
@@ -431,6 +444,7 @@ TEST(NavCrash, DISABLED_EveryAcknowledgedChangeSurvivesAKill) {
   s_say("R");
   const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
   for (int op = 0;; op++) {
+    if (exitAt >= 0 && op >= 300) _exit(0);
     std::vector<U16> groups = {root}, wpts;
     for (U16 i = 0; i < 3000; i++) {
       const WAYPOINT* w = T_NAV_TWR_pBank0() + i;
@@ -509,20 +523,82 @@ bool s_bGroupHolds(U16 g, U16 item) {
   return false;
 }
 
-// Off in the suite until its known failure is mended: about one run in thirty, a kill leaves an
-// acknowledged child group unlinked from its parent (seen with seed 1671338885, round 28; the
-// moment of the kill decides, so the seed alone does not repeat it). Run it by hand with
-// --gtest_also_run_disabled_tests --gtest_filter=*GroupsAndLinks* and NAV_CRASH_SEED.
-TEST(NavCrash, DISABLED_AcknowledgedGroupsAndLinksSurviveAKill) {
+// What the rounds of a group kill test know: every group and link acknowledged and not
+// unlinked since.
+struct GroupModel {
+  std::set<std::pair<U16, U16>> links;  // (group, item)
+  std::set<U16> groups;
+  int acknowledged = 0;
+};
+
+// Takes what a killed child said into the model, loads the folder as the next start does, and
+// checks that every acknowledged group and link, and every waypoint such a link holds, is
+// reached from the root.
+void s_checkGroupRound(GroupModel& m, const std::string& text, int round) {
+  bool stopped = false;
+  std::set<std::pair<U16, U16>> uncertain;  // the link an unlink in flight may have removed
+  for (const Op& op : s_parse(text, &stopped)) {
+    const U16 g = static_cast<U16>(std::stoi(op.args[0]));
+    const U16 item = op.args.size() > 1 ? static_cast<U16>(std::stoi(op.args[1])) : 0;
+    if (!op.acked) {
+      if (op.kind == "unlink") uncertain.insert({g, item});
+      break;
+    }
+    m.acknowledged++;
+    const int result = std::stoi(op.result);
+    if ((op.kind == "wpt" || op.kind == "group") && result != 0xFFFF) m.links.insert({g, static_cast<U16>(result)});
+    if (op.kind == "group" && result != 0xFFFF) m.groups.insert(static_cast<U16>(result));
+    if (op.kind == "link" && result == 1) m.links.insert({g, item});
+    if (op.kind == "unlink" && result == 1) m.links.erase({g, item});
+  }
+  s_checkFiles(round);
+  T_NAV_vInitTracksWaypointsRoutes();
+  const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
+  ASSERT_NE(root, 0xFFFF) << "round " << round;
+  for (U16 g : m.groups) {
+    EXPECT_EQ(T_NAV_TWR_pBank0()[g & 0xFFF].u8Status, NAV_KIND_GROUP_HEADER) << "round " << round << " group " << g;
+    EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(g)) << "round " << round << " group " << g;
+  }
+  for (auto it = m.links.begin(); it != m.links.end();) {
+    const auto [g, item] = *it;
+    if (uncertain.count(*it) && !s_bGroupHolds(g, item)) {
+      it = m.links.erase(it);
+      continue;
+    }
+    EXPECT_TRUE(s_bGroupHolds(g, item)) << "round " << round << ": " << g << " lost " << item << "\n" << s_dump();
+    if (item < 0x4000) {
+      EXPECT_EQ(T_NAV_TWR_pBank0()[item].u8Status, NAV_KIND_SAVED) << "round " << round << " waypoint " << item;
+      EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(item)) << "round " << round << " waypoint " << item;
+    }
+    ++it;
+  }
+}
+
+// Reads what the child says until it ends or the deadline passes (then it is killed).
+std::string s_readChild(int fd, pid_t pid) {
+  std::string text;
+  char buffer[4096];
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd pfd = {fd, POLLIN, 0};
+    if (::poll(&pfd, 1, 100) <= 0) continue;
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  return text;
+}
+
+TEST(NavCrash, AcknowledgedGroupsAndLinksSurviveAKill) {
   unsigned seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
   if (const char* env = std::getenv("NAV_CRASH_SEED")) seed = static_cast<unsigned>(std::stoul(env));
   std::printf("seed %u\n", seed);
   NAV_DOUBLES_vFreshStoreWithGroups(3);
-  std::set<std::pair<U16, U16>> links;  // (group, item) acknowledged and not unlinked since
-  std::set<U16> groups;
+  GroupModel model;
   std::mt19937 rng(seed);
-  int acknowledged = 0;
-  for (int round = 0; round < 100; round++) {
+  for (int round = 0; round < s_rounds(100); round++) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     const bool stop = rng() % 4 == 0;
@@ -551,51 +627,49 @@ TEST(NavCrash, DISABLED_AcknowledgedGroupsAndLinksSurviveAKill) {
     ::waitpid(pid, nullptr, 0);
     for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
     ::close(fds[0]);
-    bool stopped = false;
-    std::set<std::pair<U16, U16>> uncertain;  // the link an unlink in flight may have removed
-    for (const Op& op : s_parse(text, &stopped)) {
-      const U16 g = static_cast<U16>(std::stoi(op.args[0]));
-      const U16 item = op.args.size() > 1 ? static_cast<U16>(std::stoi(op.args[1])) : 0;
-      if (!op.acked) {
-        if (op.kind == "unlink") uncertain.insert({g, item});
-        break;
-      }
-      acknowledged++;
-      const int result = std::stoi(op.result);
-      if ((op.kind == "wpt" || op.kind == "group") && result != 0xFFFF) links.insert({g, static_cast<U16>(result)});
-      if (op.kind == "group" && result != 0xFFFF) groups.insert(static_cast<U16>(result));
-      if (op.kind == "link" && result == 1) links.insert({g, item});
-      if (op.kind == "unlink" && result == 1) links.erase({g, item});
-    }
-    s_checkFiles(round);
-    T_NAV_vInitTracksWaypointsRoutes();
-    const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
-    ASSERT_NE(root, 0xFFFF) << "round " << round;
-    for (U16 g : groups) {
-      EXPECT_EQ(T_NAV_TWR_pBank0()[g & 0xFFF].u8Status, NAV_KIND_GROUP_HEADER) << "round " << round << " group " << g;
-      EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(g)) << "round " << round << " group " << g;
-    }
-    for (auto it = links.begin(); it != links.end();) {
-      const auto [g, item] = *it;
-      if (uncertain.count(*it) && !s_bGroupHolds(g, item)) {
-        it = links.erase(it);
-        continue;
-      }
-      EXPECT_TRUE(s_bGroupHolds(g, item)) << "round " << round << ": " << g << " lost " << item << "\n" << s_dump();
-      if (item < 0x4000) {
-        EXPECT_EQ(T_NAV_TWR_pBank0()[item].u8Status, NAV_KIND_SAVED) << "round " << round << " waypoint " << item;
-        EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(item)) << "round " << round << " waypoint " << item;
-      }
-      ++it;
-    }
+    s_checkGroupRound(model, text, round);
     if (HasFailure()) {
       std::printf("failed in round %d (seed %u)\n", round, seed);
       return;
     }
   }
-  std::printf("acknowledged operations: %d\n", acknowledged);
+  std::printf("acknowledged operations: %d\n", model.acknowledged);
   // How many operations a child finishes before its kill depends on the machine's load.
-  EXPECT_GT(acknowledged, 10);
+  EXPECT_GT(model.acknowledged, 10);
+}
+
+// The same rounds with the child ending itself at a chosen write step: each round repeats
+// exactly from its seed, so a failure names the step that breaks the tree.
+TEST(NavCrash, AcknowledgedGroupsAndLinksSurviveAnEndAtAnyWriteStep) {
+  unsigned seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+  if (const char* env = std::getenv("NAV_CRASH_SEED")) seed = static_cast<unsigned>(std::stoul(env));
+  std::printf("seed %u\n", seed);
+  NAV_DOUBLES_vFreshStoreWithGroups(3);
+  GroupModel model;
+  std::mt19937 rng(seed);
+  for (int round = 0; round < s_rounds(40); round++) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const unsigned childSeed = static_cast<unsigned>(rng());
+    const int exitAt = static_cast<int>(rng() % 90);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(fds[0]);
+      s_pipe = fds[1];
+      s_groupChild(childSeed, false, exitAt);
+    }
+    ::close(fds[1]);
+    const std::string text = s_readChild(fds[0], pid);
+    ::close(fds[0]);
+    s_checkGroupRound(model, text, round);
+    if (HasFailure()) {
+      std::printf("failed in round %d (seed %u, child seed %u, end at step %d)\n", round, seed, childSeed, exitAt);
+      return;
+    }
+  }
+  std::printf("acknowledged operations: %d\n", model.acknowledged);
+  EXPECT_GT(model.acknowledged, 60);
 }
 
 }  // namespace

@@ -42,7 +42,9 @@ U16 s_newGroup(U16 parent, const char* name, bool notShared = false, bool hide =
   h.u16FirstBodyIndex = NAV_NO_INDEX;
   std::strncpy(h.sName, name, sizeof h.sName);
   const U16 link = T_NAV_GROUP_DATA_nNewGroup(&h);
-  if (link != NAV_NO_INDEX && parent != NAV_NO_INDEX) EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(parent, link));
+  if (link != NAV_NO_INDEX && parent != NAV_NO_INDEX) {
+    EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(parent, link));
+  }
   return link;
 }
 
@@ -179,6 +181,36 @@ TEST_F(NavGroups, SetGroupSlotRefusesASelfLinkAndWritesTheShareLockSlot) {
   ASSERT_EQ(file.size(), 36u);
   EXPECT_EQ(file[12], 0xB0);
   EXPECT_EQ(file[13], 0x0B);
+}
+
+TEST_F(NavGroups, GroupSlotsOfADataSpace) {
+  std::vector<WAYPOINT> slots(6);
+  std::memset(slots.data(), 0, slots.size() * sizeof(WAYPOINT));
+  slots[0].u8Status = NAV_KIND_SAVED;
+  NAV_DATA_SPACE space = {slots.data(), nullptr, nullptr, nullptr, 0, 6, 0, 0};
+  // The lowest free slot of the space, set to kind 63; the unit's tables are not touched.
+  const U16 link = T_NAV_nAllocGroupSlotEX(&space, TRUE);
+  ASSERT_EQ(link, 0xC001);
+  EXPECT_EQ(slots[1].u8Status, NAV_KIND_GROUP_RESERVED);
+  EXPECT_EQ(s_bank()[1].u8Status, NAV_KIND_GROUP_BODY);  // the unit's root body stays
+  GROUP_SLOT slot;
+  NAV_vGroupHeaderFromBytes(s_headerBytes(0x10, 0xFFFF, 0xC002, "Home").data(), &slot.header);
+  ASSERT_TRUE(T_NAV_bSetGroupSlotEX(&space, link, &slot));
+  EXPECT_EQ(T_NAV_pGetRootGroupSlotEX(&space), reinterpret_cast<GROUP_SLOT*>(&slots[1]));
+  EXPECT_EQ(T_NAV_pGetGroupSlotEX(&space, 0xC001), reinterpret_cast<GROUP_SLOT*>(&slots[1]));
+  EXPECT_EQ(T_NAV_pGetGroupSlotEX(&space, 0xC000), nullptr);  // a waypoint
+  EXPECT_EQ(T_NAV_pGetGroupSlotEX(&space, 0xC006), nullptr);  // beyond the space
+  // 0xCFFF is refused by a space's writer and written by the unit's.
+  NAV_vGroupBodyFromBytes(s_bodyBytes(0x91, 0xFFFF, {0x0BB1}).data(), &slot.body);
+  EXPECT_FALSE(T_NAV_bSetGroupSlotEX(&space, 0xCFFF, &slot));
+  EXPECT_TRUE(T_NAV_bSetGroupSlotEX(nullptr, 0xCFFF, &slot));
+  EXPECT_EQ(s_body(0xCFFF).u16Item[0], 0x0BB1);
+  T_NAV_vFreeGroupSlotEX(&space, 0xC000);  // a waypoint: left
+  EXPECT_EQ(slots[0].u8Status, NAV_KIND_SAVED);
+  T_NAV_vFreeGroupSlotEX(&space, link);
+  EXPECT_EQ(slots[1].u8Status, NAV_KIND_FREE);
+  for (WAYPOINT& w : slots) w.u8Status = NAV_KIND_SAVED;
+  EXPECT_EQ(T_NAV_nAllocGroupSlotEX(&space, FALSE), 0xFFFF);
 }
 
 TEST_F(NavGroups, FindInGroupWidensAStoredName) {
@@ -402,6 +434,30 @@ TEST_F(NavGroups, EqualSharedWaypointsEndAsTheLowerSlot) {
   EXPECT_EQ(T_NAV_pGetRoute(n)->anWaypoint[0], i);
 }
 
+TEST_F(NavGroups, ManyEqualWaypointsInManyGroupsEndAsOne) {
+  // 1,200 equal shared waypoints, twelve in each of 100 groups: one collection leaves the lowest
+  // slot, once in every group (one walk of the tree for all duplicates).
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), 6, P_NORMAL);  // the tables only
+  std::vector<U16> groups, wps;
+  for (int g = 0; g < 100; g++) groups.push_back(s_newGroup(root, ("G" + std::to_string(g)).c_str()));
+  T_NAV_TWR_bDisableShareLockSeperator(TRUE);
+  for (int i = 0; i < 1200; i++) wps.push_back(s_addWp(false, "E"));
+  T_NAV_TWR_bDisableShareLockSeperator(FALSE);
+  for (int g = 0; g < 100; g++) ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLinks(groups[g], wps.data() + 12 * g, 12));
+  T_NAV_TWR_vStatisticWaypointStore(TRUE);
+  T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root);
+  const U16 lowest = *std::min_element(wps.begin(), wps.end());
+  U32 left = 0;
+  for (U16 w : wps) left += s_bank()[w].u8Status == NAV_KIND_SAVED ? 1 : 0;
+  EXPECT_EQ(left, 1u);
+  EXPECT_EQ(s_bank()[lowest].u8Status, NAV_KIND_SAVED);
+  for (U16 g : groups) {
+    const GROUP_BODY b = s_body(s_header(g).u16FirstBodyIndex);
+    EXPECT_EQ(std::count(std::begin(b.u16Item), std::end(b.u16Item), lowest), 1) << g;
+    EXPECT_EQ(std::count(std::begin(b.u16Item), std::end(b.u16Item), 0xFFFF), 11) << g;
+  }
+}
+
 TEST_F(NavGroups, GroupLinkedTwiceKeepsTheFirstReferenceAndForeignTracksStay) {
   const U16 a = s_newGroup(root, "A"), b = s_newGroup(root, "B");
   const U16 wp = s_addWp(false, "W");
@@ -453,7 +509,8 @@ TEST_F(NavGroups, StartRebuildsOnlyWithoutARoot) {
   EXPECT_EQ(s_body(0xCFFF).u16Item[0], 2990);
 
   // A root in slot 0 and one in slot 1700 (with a free slot before it, as after an upgrade whose
-  // marks were never saved) are kept with their trees.
+  // marks were never saved) are kept with their trees. Slot 3 holds a group whose creation a
+  // reset cut short before it was linked: no parent either, yet it is not taken for the root.
   for (U32 rootSlot : {0u, 1700u}) {
     NAV_DOUBLES_vFreshStoreWithGroups(3);
     for (const auto& e : std::filesystem::directory_iterator(r + "/wpts")) std::filesystem::remove(e.path());
@@ -465,8 +522,10 @@ TEST_F(NavGroups, StartRebuildsOnlyWithoutARoot) {
     navgen::WriteFile(s_file(11), navgen::File(147984, 2, 3, 11, s_bodyBytes(0x11, 0xFFFF, {6})));
     navgen::WriteFile(s_file(5), navgen::File(147984, 2, 3, 5, navgen::Waypoint(0x01, 1, 0, 5, 1, 1, "A")));
     navgen::WriteFile(s_file(6), navgen::File(147984, 2, 3, 6, navgen::Waypoint(0x01, 1, 0, 5, 1, 2, "B")));
+    navgen::WriteFile(s_file(3), navgen::File(147984, 2, 3, 3, s_headerBytes(0x10, 0xFFFF, 0xFFFF, "NEW")));
     NAV_DOUBLES_vRestart();
     EXPECT_EQ(T_NAV_GROUP_DATA_nGetRootGroup(), head) << rootSlot;
+    EXPECT_EQ(s_bank()[3].u8Status, NAV_KIND_FREE) << rootSlot;
     EXPECT_EQ(s_bank()[10].u8Status, NAV_KIND_GROUP_HEADER) << rootSlot;
     EXPECT_EQ(s_bank()[6].u8Status, NAV_KIND_SAVED) << rootSlot;
     EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(6)) << rootSlot;
@@ -543,7 +602,9 @@ TEST_F(NavGroups, CorruptTreesEnd) {
       }
     };
     walk(root, 0);
-    if (shape == SELF_BODY || shape == BODY_CYCLE) EXPECT_EQ(s_bank()[wp].u8Status, NAV_KIND_SAVED) << shape;
+    if (shape == SELF_BODY || shape == BODY_CYCLE) {
+      EXPECT_EQ(s_bank()[wp].u8Status, NAV_KIND_SAVED) << shape;
+    }
     if (shape == DEEP) {
       EXPECT_EQ(s_bank()[100 + 2 * 700].u8Status, NAV_KIND_GROUP_HEADER);
       EXPECT_EQ(s_bank()[100 + 2 * 790].u8Status, NAV_KIND_FREE);
@@ -578,7 +639,9 @@ TEST_F(NavGroups, CompactionKeepsMovedWaypointsLinked) {
     found++;
     EXPECT_GT(s, 10u);
     EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(static_cast<U16>(s))) << s;
-    if (w.pt.x == 6) EXPECT_EQ(s_body(0xCFFF).u16Item[1], s);  // after the group G
+    if (w.pt.x == 6) {
+      EXPECT_EQ(s_body(0xCFFF).u16Item[1], s);  // after the group G
+    }
   }
   EXPECT_EQ(found, 4u);
 }

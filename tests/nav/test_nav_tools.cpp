@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -221,6 +222,41 @@ TEST_F(NavTools, FreshBoardBuildsTheRootAndGroupCommandsWork) {
             listed.end());
   EXPECT_NE(std::find_if(listed.begin(), listed.end(), [](const std::string& l) { return l.rfind("G 3 hide=0 ns=0 icon=3", 0) == 0; }),
             listed.end());
+}
+
+TEST_F(NavTools, HalvesHashSyncRecordAndBulkCommands) {
+  const std::string sync = board + "/sync.bin";
+  const std::vector<std::string> answers =
+      edit("wpt 5 5 A date=1\nwpt 6 6 B date=1 ns\nroute R1 2 date=5\nhalves\nhash\nsyncout " + sync + "\n");
+  ASSERT_EQ(answers.size(), 7u);
+  EXPECT_EQ(answers[4], "halves wmax=2 wmin=2998 wsep=1500 rmax=0 rmin=49 rsep=24");
+  ASSERT_EQ(answers[5].rfind("hash shared=", 0), 0u);
+  EXPECT_EQ(answers[6], "syncout 224");  // 12 + 28 * 3 + 128
+  const Bytes record = navgen::ReadFile(sync);
+  ASSERT_EQ(record.size(), 224u);
+  // The hash field, big-endian, is the shared hash navedit printed.
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x", record[0], record[1], record[2], record[3]);
+  EXPECT_EQ(answers[5].substr(12, 8), hex);
+  EXPECT_EQ(Bytes(record.begin() + 4, record.begin() + 12), (Bytes{0, 3, 0, 1, 0, 0, 0, 0}));
+  // Slot 2, waypoint A, in the exchange form: kind, icon, depth, date, x, y big-endian, name.
+  const Bytes slot2 = {0x01, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0, 5, 'A', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(Bytes(record.begin() + 12 + 56, record.begin() + 12 + 84), slot2);
+  // Route 0: count 1, date 5, name, point 2.
+  const Bytes route = {0, 0, 0, 1, 0, 0, 0, 5, 'R', '1'};
+  EXPECT_EQ(Bytes(record.begin() + 96, record.begin() + 106), route);
+  EXPECT_EQ(Bytes(record.begin() + 124, record.begin() + 126), (Bytes{0, 2}));
+
+  // Delete-all leaves the rebuilt root; the record brings the shared half back, a cut one not.
+  const Bytes cut(record.begin(), record.end() - 1);
+  navgen::WriteFile(board + "/cut.bin", cut);
+  EXPECT_EQ(edit("backup\nbackup\nrestore\nmoveroute 0\ndeleteall\nsyncin " + board + "/cut.bin\nsyncin " + sync + "\n"),
+            (std::vector<std::string>{"ready", "backup 1", "backup 0", "restore 1", "moveroute 1", "ok", "syncin 0", "syncin 1"}));
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(root() + "/wpts")) names.insert(e.path().filename());
+  EXPECT_EQ(names, (std::set<std::string>{"0", "1", "2", "2999"}));
+  EXPECT_TRUE(navgen::Exists(root() + "/routes/0"));
+  EXPECT_FALSE(navgen::Exists(root() + "/routes/1"));
 }
 
 }  // namespace

@@ -590,7 +590,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_chart_reader", "fuzz_nmea_receive", "fuzz_uart_receive",
           "fuzz_nav_flash_scan", "fuzz_nav_journal", "fuzz_net_directory",
           "fuzz_frontend_block", "fuzz_chart_photos",
-          "fuzz_nmea_sentence", "fuzz_nav_group_tree", "fuzz_sudp_receive", "fuzz_sonar_column",
+          "fuzz_nmea_sentence", "fuzz_nav_group_tree", "fuzz_nav_sync_record", "fuzz_sudp_receive", "fuzz_sonar_column",
           "fuzz_ping_settings", "fuzz_depth_chain", "fuzz_synthsim_replay", "fuzz_chart_portrayal",
           "fuzz_nav_tick"};
 }
@@ -625,6 +625,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_frontend_block") return TEST_FrontendBlockSeeds();
   if (target == "fuzz_nmea_sentence") return NMEA_FUZZ_SentenceSeeds();
   if (target == "fuzz_nav_group_tree") return TEST_NavGroupTreeSeeds();
+  if (target == "fuzz_nav_sync_record") return TEST_NavSyncRecordSeeds();
   if (target == "fuzz_sudp_receive") return s_sudpReceiveSeeds();
   if (target == "fuzz_sonar_column") return TEST_SonarColumnSeeds();
   if (target == "fuzz_ping_settings") return TEST_PingSettingsSeeds();

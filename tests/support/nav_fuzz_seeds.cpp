@@ -2,6 +2,8 @@
 
 #include "support/navgen.h"
 
+#include <zlib.h>
+
 namespace {
 
 std::string s_text(const navgen::Bytes& b) { return std::string(b.begin(), b.end()); }
@@ -101,5 +103,83 @@ std::vector<FuzzSeed> TEST_NavGroupTreeSeeds(void) {
               s_head(0x10, 0xC000, 0xC004, "A"), s_body(0x11, 0xFFFF, {0xC003, 0xC000}), wp, free}),
       s_tree("self_body", {}, {s_head(0x10, 0xFFFF, 0xC001, "Home"), s_body(0x11, 0xC001, {2}), wp}),
       s_tree("chain_into_waypoint", {}, {s_head(0x10, 0xFFFF, 0xC001, "Home"), s_body(0x11, 0xC002, {2}), wp, free}),
+  };
+}
+
+namespace {
+
+void s_be16(navgen::Bytes& b, U16 v) {
+  b.push_back(static_cast<U8>(v >> 8));
+  b.push_back(static_cast<U8>(v));
+}
+void s_be32(navgen::Bytes& b, U32 v) {
+  for (int i = 3; i >= 0; i--) b.push_back(static_cast<U8>(v >> (8 * i)));
+}
+void s_name(navgen::Bytes& b, const std::string& name, size_t size) {
+  for (size_t i = 0; i < size; i++) b.push_back(i < name.size() ? static_cast<U8>(name[i]) : 0);
+}
+navgen::Bytes s_beWaypoint(U32 date, S32 x, S32 y, const std::string& name) {
+  navgen::Bytes b = {1, 0};
+  s_be16(b, 0);
+  s_be32(b, date);
+  s_be32(b, static_cast<U32>(x));
+  s_be32(b, static_cast<U32>(y));
+  s_name(b, name, 12);
+  return b;
+}
+navgen::Bytes s_beHeader(U16 parent, U16 first, const std::string& name) {
+  navgen::Bytes b = {0x10, 1};
+  s_be16(b, 0);
+  s_be32(b, 0);
+  s_be16(b, parent);
+  s_be16(b, 0);
+  s_be16(b, first);
+  s_be16(b, 0);
+  s_name(b, name, 12);
+  return b;
+}
+navgen::Bytes s_beBody(U16 next, std::vector<U16> items) {
+  navgen::Bytes b = {0x11, 0};
+  s_be16(b, next);
+  items.resize(12, 0xFFFF);
+  for (U16 i : items) s_be16(b, i);
+  return b;
+}
+navgen::Bytes s_beRoute(U32 count, U32 date, const std::vector<U16>& points) {
+  navgen::Bytes b;
+  s_be32(b, count);
+  s_be32(b, date);
+  s_name(b, "R", 20);
+  for (size_t i = 0; i < 50; i++) s_be16(b, i < points.size() ? points[i] : 0);
+  return b;
+}
+// The record: CRC-32 of the payload, W, R, two zero words, the payload.
+FuzzSeed s_sync(const char* name, const std::vector<navgen::Bytes>& slots, const std::vector<navgen::Bytes>& routes,
+                int extraBytes = 0) {
+  navgen::Bytes payload;
+  for (const navgen::Bytes& sl : slots) payload.insert(payload.end(), sl.begin(), sl.end());
+  for (const navgen::Bytes& r : routes) payload.insert(payload.end(), r.begin(), r.end());
+  navgen::Bytes record;
+  s_be32(record, static_cast<U32>(crc32(crc32(0L, Z_NULL, 0), payload.data(), static_cast<uInt>(payload.size()))));
+  s_be16(record, static_cast<U16>(slots.size()));
+  s_be16(record, static_cast<U16>(routes.size()));
+  s_be32(record, 0);
+  record.insert(record.end(), payload.begin(), payload.end());
+  record.resize(static_cast<size_t>(static_cast<int>(record.size()) + extraBytes), 0);
+  return FuzzSeed{name, s_text(record)};
+}
+
+}  // namespace
+
+std::vector<FuzzSeed> TEST_NavSyncRecordSeeds(void) {
+  const navgen::Bytes root = s_beHeader(0xFFFF, 0xC001, "Home");
+  const navgen::Bytes wp = s_beWaypoint(5, 10, -10, "W");
+  return {
+      s_sync("empty", {}, {}),
+      s_sync("tree_and_route", {root, s_beBody(0xCFFF, {2, 0x8800}), wp}, {s_beRoute(1, 3, {2})}),
+      s_sync("nested", {root, s_beBody(0xCFFF, {0xC002}), s_beHeader(0xC000, 0xC003, "A"), s_beBody(0xFFFF, {4}), wp}, {}),
+      s_sync("loop", {root, s_beBody(0xC001, {2}), wp}, {}),
+      s_sync("route_count_too_big", {root, s_beBody(0xCFFF, {})}, {s_beRoute(0x3FFFFFFF, 3, {})}),
+      s_sync("length_short", {root, s_beBody(0xCFFF, {2}), wp}, {}, -1),
   };
 }

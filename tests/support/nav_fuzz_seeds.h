@@ -10,3 +10,6 @@ std::vector<FuzzSeed> TEST_NavFlashScanSeeds(void);
 std::vector<FuzzSeed> TEST_NavJournalSeeds(void);
 // Group trees: route count, routes, then slots (fuzz_nav_group_tree).
 std::vector<FuzzSeed> TEST_NavGroupTreeSeeds(void);
+// Synced records of the shared half, big-endian, written from the record's layout
+// (fuzz_nav_sync_record).
+std::vector<FuzzSeed> TEST_NavSyncRecordSeeds(void);

@@ -1,0 +1,172 @@
+// The group tree's costs beside their references, on a full tree (2,000 waypoints in 40 groups,
+// 50 routes of 50 points, 50 saved tracks; the point of sale is set, so no flash file is
+// written and the numbers are the tables' own work):
+// - a collection from the root beside one pass over the 84,000-byte bank;
+// - linking 2,000 waypoints into a group with the list form beside one single add per item,
+//   which walks the growing chain every time;
+// - the hash of all slots and routes beside zlib's crc32 over the same 90,400 bytes;
+// - delete-all of the full store.
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "board/host/hostfs.h"
+#include "core/gen/service_tables.h"
+#include "core/h_database.h"
+#include "core/l_mbox.h"
+#include "core/l_mem.h"
+#include "core/l_mutex.h"
+#include "core/l_queue.h"
+#include "core/l_sema.h"
+#include "core/l_task.h"
+#include "core/l_timer.h"
+#include "nav/t_nav_group_data.h"
+#include "nav/t_nav_twr.h"
+#include "nav/t_nav_twr_bulk.h"
+#include "nav/t_nav_twr_shared.h"
+
+namespace {
+
+std::vector<U16> s_waypoints;
+
+void s_init(void) {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  char board[] = "/tmp/bench_nav_groups_XXXXXX";
+  if (mkdtemp(board) == nullptr) std::abort();
+  setenv("TOLVIN_BOARD", board, 1);
+  static std::string s_board = board;
+  std::atexit([] { std::filesystem::remove_all(s_board); });
+  MUTEX_Init();
+  SEMA_Init();
+  MEM_Init();
+  TIMER_Init();
+  MBOX_Init();
+  QUEUE_Init();
+  TASK_Init();
+  H_DATABASE_vInit();
+  HOSTFS_vReadSettings();
+  HOSTFS_vInit();
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), 6, P_NORMAL);
+}
+
+U16 s_group(U16 parent, U32 n) {
+  GROUP_HEADER h = {};
+  h.u8Status = NAV_KIND_GROUP_HEADER;
+  h.u32DateTime = n + 1;
+  h.u16ParentIndex = NAV_NO_INDEX;
+  h.u16FirstBodyIndex = NAV_NO_INDEX;
+  std::snprintf(h.sName, sizeof h.sName, "G%u", n);
+  const U16 link = T_NAV_GROUP_DATA_nNewGroup(&h);
+  if (parent != NAV_NO_INDEX) T_NAV_GROUP_DATA_bAddLink(parent, link);
+  return link;
+}
+
+// The full tree, built afresh on empty tables.
+void s_vFullTree(void) {
+  s_init();
+  T_NAV_vInitTracksWaypointsRoutes();
+  T_NAV_vDeleteAllTracksWaypointsRoutes(FALSE);
+  const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
+  s_waypoints.clear();
+  for (U32 i = 0; i < 2000; i++) {
+    WAYPOINT w = {};
+    w.u8Status = NAV_KIND_SAVED;
+    w.u32DateTime = i + 1;
+    w.pt = {static_cast<S32>(i * 10), static_cast<S32>(i * 7)};
+    std::snprintf(w.sName, sizeof w.sName, "W%u", i);
+    s_waypoints.push_back(T_NAV_u16WaypointAdd(&w, TRUE, FALSE));
+  }
+  for (U32 g = 0; g < 40; g++) {
+    const U16 group = s_group(root, g);
+    T_NAV_GROUP_DATA_bAddLinks(group, s_waypoints.data() + 50 * g, 50);
+  }
+  T_NAV_TWR_bDisableShareLockSeperator(TRUE);
+  for (U32 r = 0; r < 50; r++) {
+    ROUTE route = {};
+    route.nCount = 50;
+    route.u32DateTime = r + 1;
+    for (U32 p = 0; p < 50; p++) route.anWaypoint[p] = s_waypoints[(r * 37 + p) % 2000];
+    const U16 n = T_NAV_u16RouteAdd(&route);
+    T_NAV_GROUP_DATA_bAddLink(root, static_cast<U16>(NAV_LINK_ROUTE_BASE | n));
+  }
+  T_NAV_TWR_bDisableShareLockSeperator(FALSE);
+  for (U32 t = 0; t < 50; t++) {
+    TRACK_HEADER* h = T_NAV_pGetTrackHeader(t);
+    h->u16Count = 10;
+    h->u32DateTime = t + 1;
+    std::snprintf(h->sName, sizeof h->sName, "T%u", t);
+    T_NAV_GROUP_DATA_bAddLink(root, static_cast<U16>(NAV_LINK_TRACK_BASE | T_NAV_GROUP_DATA_u16Getu7UnitID() | t));
+  }
+}
+
+void BM_CollectFullTree(benchmark::State& state) {
+  s_vFullTree();
+  for (auto _ : state) T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
+}
+BENCHMARK(BM_CollectFullTree)->Unit(benchmark::kMicrosecond);
+
+void BM_OnePassOverTheBank(benchmark::State& state) {
+  s_vFullTree();
+  for (auto _ : state) {
+    const U8* p = reinterpret_cast<const U8*>(T_NAV_TWR_pBank0());
+    U32 sum = 0;
+    for (U32 i = 0; i < NAV_WAYPOINT_SLOTS * NAV_SLOT_BYTES; i++) sum += p[i];
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_OnePassOverTheBank)->Unit(benchmark::kMicrosecond);
+
+// Linking every waypoint into a new group: the list form, or one add per item.
+void s_vLinkInto(benchmark::State& state, bool list) {
+  s_vFullTree();
+  U32 n = 100;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const U16 group = s_group(NAV_NO_INDEX, n++);
+    state.ResumeTiming();
+    if (list) {
+      T_NAV_GROUP_DATA_bAddLinks(group, s_waypoints.data(), static_cast<U32>(s_waypoints.size()));
+    } else {
+      for (U16 w : s_waypoints) T_NAV_GROUP_DATA_bAddLink(group, w);
+    }
+    state.PauseTiming();
+    T_NAV_GROUP_DATA_bDeleteGroup(group);
+    T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
+    state.ResumeTiming();
+  }
+}
+void BM_LinkAllWithTheListForm(benchmark::State& state) { s_vLinkInto(state, true); }
+void BM_LinkAllOneByOne(benchmark::State& state) { s_vLinkInto(state, false); }
+BENCHMARK(BM_LinkAllWithTheListForm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinkAllOneByOne)->Unit(benchmark::kMillisecond);
+
+void BM_HashAllNavData(benchmark::State& state) {
+  s_vFullTree();
+  for (auto _ : state) benchmark::DoNotOptimize(T_NAV_u32HashAllNavData());
+}
+BENCHMARK(BM_HashAllNavData)->Unit(benchmark::kMicrosecond);
+
+void BM_Crc32Of90400Bytes(benchmark::State& state) {
+  std::vector<U8> bytes(90400, 0x5A);
+  for (auto _ : state) benchmark::DoNotOptimize(crc32(crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(bytes.size())));
+}
+BENCHMARK(BM_Crc32Of90400Bytes)->Unit(benchmark::kMicrosecond);
+
+void BM_DeleteAllOfAFullStore(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    s_vFullTree();
+    state.ResumeTiming();
+    T_NAV_vDeleteAllTracksWaypointsRoutes(FALSE);
+  }
+}
+BENCHMARK(BM_DeleteAllOfAFullStore)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
