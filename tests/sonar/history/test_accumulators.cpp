@@ -349,7 +349,8 @@ TEST_F(Accumulators, ImagingColumnStartsAtTheBottomInTerrainMode) {
   // stored depth: 10 m is sample 526.
   H_DATABASE_bUpdateValueU32(FCID("YMSS"), 2, P_NORMAL);
   H_DATABASE_bUpdateValueBoolean(FCID("SITM"), TRUE, P_NORMAL);
-  H_DATABASE_bUpdateValueU32(FCID("SSSL"), SHARP_FILTER_1M, P_NORMAL);
+  // The side-looking sharpening off: the column shows the samples as they are.
+  H_DATABASE_bUpdateValueU32(FCID("SSSL"), NO_FILTER, P_NORMAL);
   std::vector<U8> ping = TEST_SonarStep(1526, 526, 0, 90);
   TEST_SonarMark(&ping, 1026, 500, 180);
   PING_DESCRIPTOR p = TEST_SonarPing(BEAM_SI_LEFT, &ping);
