@@ -6,6 +6,7 @@
 #include "core/gmsg.h"
 #include "core/l_mbox.h"
 #include "core/types.h"
+#include "net/t_slp_client_connect.h"
 #include "sonar/net_source_type.h"
 
 // Gives a kind back to the local transducer; FALSE (nothing changed) when the selected
@@ -36,8 +37,7 @@ U32 T_N_PING_u32SonarSourceMAC(U16 u16Kind);
 void T_N_PING_vResetSourcesForTest(void);
 
 // What the service-discovery client is told when a kind connects to a server
-// (NETWORK_SERVER_CONNECT_MESSAGE, eService the source kind) is the client's own message.
-#include "net/t_slp_client_connect.h"
+// (NETWORK_SERVER_CONNECT_MESSAGE, its service the source kind) is declared by the client.
 
 // Neighbours not in this build yet.
 void T_NET_PING_RECEIVE_vUpdateSonarSource(U32 u32SonarSource, U16 u16SourceType);
