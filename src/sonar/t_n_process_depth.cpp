@@ -1,0 +1,116 @@
+// The choice of the unit's depth between the beams.
+#include "sonar/t_n_process_depth.h"
+
+#include <atomic>
+#include <cmath>
+
+#include "sonar/u_ping.h"
+
+namespace {
+BEAM_DEPTH_HISTORY BeamDepthHistory = {1, 0, 0, 0, 0, 0, 0, 0};
+std::atomic<U32> s_eWaterType{WATER_FRESH};
+std::atomic<float> s_fLowerDepth{0.0f};
+
+// The dual-beam views show both 2D depths.
+constexpr S32 VIEW_DUAL_BEAM_A = 32;
+constexpr S32 VIEW_DUAL_BEAM_B = 74;
+constexpr float SHORT_TX_MAX_METRES = 6.0f;
+constexpr float HF_MAX_METRES = 150.0f;
+constexpr float HF_FRESH_MAX_METRES = 175.0f;
+constexpr float LOWER_RANGE_DEEP = 350.0f;
+constexpr U32 VALID_RUN = 5;
+constexpr U32 INVALID_RUN = 7;
+
+// A reading that is not finite counts as missing.
+float Sane(float f) { return std::isfinite(f) ? f : 0.0f; }
+
+void Count(bool bValid, U32* pValid, U32* pInvalid) {
+  if (bValid) {
+    (*pValid)++;
+    *pInvalid = 0;
+  } else {
+    (*pInvalid)++;
+    *pValid = 0;
+  }
+}
+}  // namespace
+
+void T_N_PROCESS_vResetDepthChoice(void) { BeamDepthHistory = {1, 0, 0, 0, 0, 0, 0, 0}; }
+const BEAM_DEPTH_HISTORY* T_N_PROCESS_pGetBeamDepthHistory(void) { return &BeamDepthHistory; }
+void T_N_PROCESS_vSetDepthChoiceWaterType(WATER_TYPE eWaterType) { s_eWaterType.store(eWaterType); }
+void T_N_PROCESS_vSetLowerDepth(float fLowerDepth) { s_fLowerDepth.store(Sane(fLowerDepth)); }
+
+float T_N_PROCESS_fSelectBestDepthInMeters(float f200depth, float fLFdepth, float fShortTxDepth) {
+  const float f200 = Sane(f200depth), fLF = Sane(fLFdepth), fST = Sane(fShortTxDepth);
+  BEAM_DEPTH_HISTORY& h = BeamDepthHistory;
+
+  Count(fST > 0.0f && fST <= SHORT_TX_MAX_METRES, &h.u32ShortTxBeamValidCnt, &h.u32ShortTxBeamInValidCnt);
+  if (f200 > 0.0f && f200 <= HF_MAX_METRES) {
+    Count(true, &h.u32HFBeamValidCnt, &h.u32HFBeamInValidCnt);
+  } else if (f200 > HF_MAX_METRES) {
+    // A deep 200 kHz reading only counts when that beam alone is shown.
+    const S32 view = static_cast<S32>(U_PING_layeridGetCurrentView());
+    if (U_PING_beamGetBeamSelected() == BEAM_200KHZ && view != VIEW_DUAL_BEAM_A && view != VIEW_DUAL_BEAM_B)
+      Count(true, &h.u32HFBeamValidCnt, &h.u32HFBeamInValidCnt);
+  } else {
+    Count(false, &h.u32HFBeamValidCnt, &h.u32HFBeamInValidCnt);
+  }
+  Count(fLF > HF_MAX_METRES, &h.u32LFBeamValidCnt, &h.u32LFBeamInValidCnt);
+
+  bool b200 = false, bLF = false, bST = false;
+  if (h.u32ShortTxBeamInValidCnt > INVALID_RUN) {
+    b200 = f200 > 0.0f;
+    bLF = fLF > 0.0f;
+  } else if (h.u32ShortTxBeamValidCnt > VALID_RUN) {
+    return fST;
+  } else if (h.u32HFBeamInValidCnt > INVALID_RUN) {
+    bLF = fLF > 0.0f;
+    bST = fST > 0.0f;
+  } else if (h.u32HFBeamValidCnt > VALID_RUN) {
+    b200 = f200 >= 0.0f;
+  } else if (h.u32LFBeamInValidCnt > INVALID_RUN) {
+    b200 = f200 > 0.0f;
+    bST = fST > 0.0f;
+  } else if (h.u32LFBeamValidCnt <= VALID_RUN) {
+    b200 = f200 > 0.0f;
+    bLF = fLF > 0.0f;
+    bST = fST > 0.0f;
+  } else {
+    bLF = fLF > 0.0f;
+  }
+
+  if (bST && fST <= SHORT_TX_MAX_METRES) return fST;
+  const float lower = s_fLowerDepth.load();
+  if (s_eWaterType.load() == WATER_SALT_DEEP) {
+    if (b200 && bLF) {
+      if (lower > LOWER_RANGE_DEEP || f200 > HF_MAX_METRES) return fLF;
+      if (std::fabs(f200 - fLF) <= 0.1f * f200) return f200;
+      if (fLF < HF_MAX_METRES) return f200;
+      return fLF;
+    }
+    if (b200) return f200;
+    if (bLF) return fLF;
+    return 0.0f;
+  }
+  if (b200 && bLF) {
+    if (lower > LOWER_RANGE_DEEP) return fLF;
+    return f200 <= HF_FRESH_MAX_METRES ? f200 : fLF;
+  }
+  if (b200) return f200;
+  if (bLF) return fLF > HF_MAX_METRES ? fLF : 0.0f;
+  return 0.0f;
+}
+
+float T_N_PROCESS_fSelectBestDepthInMetersDIModels(float f200depth, float f455depth) {
+  const float d200 = Sane(f200depth) > 0.0f ? f200depth : 0.0f;
+  const float d455 = Sane(f455depth) > 0.0f ? f455depth : 0.0f;
+  if (d200 > 0.0f && d455 > 0.0f) {
+    if (s_eWaterType.load() == WATER_SALT_DEEP) {
+      if (std::fabs(d200 - d455) < 0.1f * d200) return d200;
+      return s_fLowerDepth.load() > LOWER_RANGE_DEEP ? d455 : d200;
+    }
+    return d455 < 30.0f ? d455 : d200;
+  }
+  if (d200 > 0.0f) return d200;
+  return d455;
+}
