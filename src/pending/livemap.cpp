@@ -21,3 +21,14 @@ BOOLEAN U_LIVEMAPPER_bIsRecordingOn(void) {
 void U_LIVEMAPPER_vUpdateChartCenterPosition(double, double) {
   PENDING_NOT_IN_THIS_BUILD("U_LIVEMAPPER_vUpdateChartCenterPosition");
 }
+
+// The live-charting bottom model: no bottom hardness or vegetation is known.
+#include "sonar/t_n_process_depth.h"
+BOOLEAN bGetBtBHValue(double*) {
+  PENDING_NOT_IN_THIS_BUILD("bGetBtBHValue");
+  return FALSE;
+}
+BOOLEAN bGetBtVegValue(double*) {
+  PENDING_NOT_IN_THIS_BUILD("bGetBtVegValue");
+  return FALSE;
+}

@@ -220,7 +220,7 @@ BOOLEAN T_N_PROCESS_bIsSinglePassImagingBeam(BEAM) {
 }
 
 // What the history's column adder needs of neighbours not in this build: the depth ranges
-// stay as they are, no composite down-looking column (the left column stays), no depth publication, no end fill.
+// stay as they are, no composite down-looking column (the left column stays), no end fill.
 #include "sonar/history/t_n_history_add.h"
 void vAutoSelectLowerDepthRange(void) { PENDING_NOT_IN_THIS_BUILD("vAutoSelectLowerDepthRange"); }
 void vCalculateDisplayedDepthRanges(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vCalculateDisplayedDepthRanges"); }
@@ -229,7 +229,6 @@ void vSetupZoomRange(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vSetupZoomRange"); }
 void vCombineDaviDevuzavBeams(U8*, U8*, U8*, U8*, float, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("vCombineDaviDevuzavBeams");
 }
-void T_N_PROCESS_vUpdateDepthInDatabase(float) { PENDING_NOT_IN_THIS_BUILD("T_N_PROCESS_vUpdateDepthInDatabase"); }
 void T_MMC_vSetEndFillDone(void) { PENDING_NOT_IN_THIS_BUILD("T_MMC_vSetEndFillDone"); }
 
 // The CHIRP configuration menu: nothing to refresh.

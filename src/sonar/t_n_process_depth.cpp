@@ -114,3 +114,61 @@ float T_N_PROCESS_fSelectBestDepthInMetersDIModels(float f200depth, float f455de
   if (d200 > 0.0f) return d200;
   return d455;
 }
+
+// ---- Publication
+#include "board/u_convert.h"
+#include "core/h_database.h"
+#include "core/l_clock.h"
+#include "sonar/s_depthalarm.h"
+#include "ui/u_wstring.h"
+
+namespace {
+const char* const Depth[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Depth");
+constexpr U64 PUBLICATION_INTERVAL_MS = 250;
+constexpr U32 DEPTH_TIMEOUT_S = 6;
+constexpr U32 BOTTOM_TYPE_TIMEOUT_S = 3000;
+
+U64 s_RealNowMs(void) { return L_CLOCK_qwGetTimeInMillis(); }
+std::atomic<U64 (*)(void)> s_pfnNowMs{s_RealNowMs};
+U64 s_LastPublicationMs = 0;
+bool s_bPublished = false;
+std::atomic<float> s_fCurrentDepth{0.0f};
+}  // namespace
+
+void T_N_PROCESS_vSetDepthClock(U64 (*pfnNowMs)(void)) { s_pfnNowMs.store(pfnNowMs != nullptr ? pfnNowMs : s_RealNowMs); }
+void T_N_PROCESS_vResetDepthPublication(void) {
+  s_LastPublicationMs = 0;
+  s_bPublished = false;
+  s_fCurrentDepth.store(0.0f);
+}
+float T_N_PROCESS_fGetCurrentDepth(void) { return s_fCurrentDepth.load(); }
+
+void T_N_PROCESS_vUpdateDepthInDatabase(float fDepthInMetres) {
+  const U64 now = s_pfnNowMs.load()();
+  if (s_bPublished && now - s_LastPublicationMs <= PUBLICATION_INTERVAL_MS) return;
+  const BOOLEAN bPlayback = U_PING_bGetPlayback();
+  if (bPlayback == FALSE) {
+    s_LastPublicationMs = now;
+    s_bPublished = true;
+  }
+  if (!std::isfinite(fDepthInMetres)) return;
+  const float fDepth = static_cast<float>(dConvertToInternal(fDepthInMetres, D_DEPTH, U_METRES));
+  if (!(fDepth > 0.0f)) return;
+  if (bPlayback != FALSE) {
+    H_DATABASE_bUpdateEverythingFloat(FCID("IDEP"), fDepth, P_NORMAL, D_DEPTH, Depth, DB_NEVER_EXPIRES);
+    s_LastPublicationMs = now;
+    s_bPublished = true;
+  } else {
+    H_DATABASE_bUpdateEverythingFloat(FCID("IDEP"), fDepth, P_NORMAL, D_DEPTH, Depth, DEPTH_TIMEOUT_S);
+    double d = 0.0;
+    const float fHardness = bGetBtBHValue(&d) != FALSE ? static_cast<float>(d) : -1.0f;
+    H_DATABASE_bUpdateEverythingFloat(FCID("ITWE"), fHardness, P_NORMAL, D_UNKNOWN, nullptr, BOTTOM_TYPE_TIMEOUT_S);
+    const float fVegetation = bGetBtVegValue(&d) != FALSE ? static_cast<float>(d) : -1.0f;
+    H_DATABASE_bUpdateEverythingFloat(FCID("ITVE"), fVegetation, P_NORMAL, D_UNKNOWN, nullptr, BOTTOM_TYPE_TIMEOUT_S);
+  }
+  s_fCurrentDepth.store(fDepthInMetres);
+  float fSetPoint = 0.0f;
+  BOOLEAN bValid = FALSE;
+  if (!H_DATABASE_bFetchFloat(FCID("YSDA"), &fSetPoint, &bValid, nullptr) || bValid == FALSE) fSetPoint = 0.0f;
+  S_DEPTHALARM_vCompareNewDepthAgainstAlarmSetPoint(DEPTH_SOURCE_LOCAL_DEPTH, fDepth, fSetPoint);
+}

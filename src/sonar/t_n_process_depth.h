@@ -32,3 +32,17 @@ void T_N_PROCESS_vSetLowerDepth(float fLowerDepth);
 float T_N_PROCESS_fSelectBestDepthInMeters(float f200depth, float fLFdepth, float fShortTxDepth);
 // The choice between the 200 kHz and down-looking imaging depths, without counters.
 float T_N_PROCESS_fSelectBestDepthInMetersDIModels(float f200depth, float f455depth);
+
+// Publishes the depth (metres) as "IDEP" at most every 250 ms with the live-charting bottom
+// hardness and vegetation, and compares it with the depth alarm's set point "YSDA".
+void T_N_PROCESS_vUpdateDepthInDatabase(float fDepthInMetres);
+// The last published depth in metres, 0 before the first.
+float T_N_PROCESS_fGetCurrentDepth(void);
+// The millisecond clock of the publication interval (tests); NULL restores the service clock.
+void T_N_PROCESS_vSetDepthClock(U64 (*pfnNowMs)(void));
+// Forgets the last publication (tests).
+void T_N_PROCESS_vResetDepthPublication(void);
+
+// The live-charting bottom model's current bottom hardness and vegetation; FALSE when invalid.
+BOOLEAN bGetBtBHValue(double* pdValue);
+BOOLEAN bGetBtVegValue(double* pdValue);

@@ -1,12 +1,16 @@
 // The choice of the unit's depth between the beams: the counters, the deep-salt and fresh-water
-// rules, and the choice for down-looking imaging models.
+// rules, the choice for down-looking imaging models; the publication of the depth.
 #include "sonar/t_n_process_depth.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "board/u_convert.h"
+#include "core/h_database.h"
+#include "sonar/s_depthalarm.h"
 #include "sonar/u_ping.h"
+#include "support/service_fixture.h"
 
 namespace {
 
@@ -97,6 +101,88 @@ TEST_F(DepthChoice, DownLookingImagingModels) {
     EXPECT_FLOAT_EQ(T_N_PROCESS_fSelectBestDepthInMetersDIModels(c.d200, c.d455), c.expected)
         << c.d200 << "/" << c.d455;
   }
+}
+
+}  // namespace
+
+namespace {
+
+U64 s_nowMs = 0;
+U64 s_Now(void) { return s_nowMs; }
+
+class DepthPublication : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TEST_vServiceInit();
+    H_DATABASE_vInit();
+    U_CONVERT_vInitialiseConversionUtility();
+    H_DATABASE_vDeleteEntry(FCID("TALR"));
+    S_DEPTHALARM_vResetForTest();
+    U_PING_vSetPlayback(FALSE);
+    s_nowMs = 1000;
+    T_N_PROCESS_vSetDepthClock(s_Now);
+    T_N_PROCESS_vResetDepthPublication();
+  }
+  void TearDown() override {
+    T_N_PROCESS_vSetDepthClock(nullptr);
+    U_PING_vSetPlayback(FALSE);
+  }
+  static float Item(const char (&id)[5], DB_ATTRIBUTES* pExtra = nullptr) {
+    float f = -999.0f;
+    BOOLEAN bValid = FALSE;
+    if (!H_DATABASE_bFetchFloat(FCID(id), &f, &bValid, pExtra) || !bValid) return -999.0f;
+    return f;
+  }
+};
+
+TEST_F(DepthPublication, PublishesDepthAndBottomTypeEveryQuarterSecond) {
+  H_DATABASE_bUpdateEverythingFloat(FCID("YSDA"), 5.0f, P_NORMAL, D_DEPTH, nullptr, DB_NEVER_EXPIRES);
+  T_N_PROCESS_vUpdateDepthInDatabase(8.5f);
+  DB_ATTRIBUTES extra{};
+  EXPECT_FLOAT_EQ(Item("IDEP", &extra), 8.5f);
+  EXPECT_EQ(extra.DataType, D_DEPTH);
+  EXPECT_EQ(extra.u32TimeOut, 6u);
+  ASSERT_NE(extra.ppcText, nullptr);
+  EXPECT_STREQ(extra.ppcText[0], "Depth");
+  EXPECT_FLOAT_EQ(Item("ITWE", &extra), -1.0f);
+  EXPECT_EQ(extra.u32TimeOut, 3000u);
+  EXPECT_EQ(extra.DataType, D_UNKNOWN);
+  EXPECT_FLOAT_EQ(Item("ITVE"), -1.0f);
+  EXPECT_FLOAT_EQ(T_N_PROCESS_fGetCurrentDepth(), 8.5f);
+  EXPECT_EQ(S_DEPTHALARM_eState(DEPTH_SOURCE_LOCAL_DEPTH), DEPTH_ALARM_CLEARED);
+
+  // 200 ms later: dropped, and no alarm comparison for it.
+  s_nowMs += 200;
+  T_N_PROCESS_vUpdateDepthInDatabase(4.0f);
+  EXPECT_FLOAT_EQ(Item("IDEP"), 8.5f);
+  EXPECT_EQ(S_DEPTHALARM_eState(DEPTH_SOURCE_LOCAL_DEPTH), DEPTH_ALARM_CLEARED);
+  // 250 ms after the last publication is still too early; 251 ms is not.
+  s_nowMs += 50;
+  T_N_PROCESS_vUpdateDepthInDatabase(4.0f);
+  EXPECT_FLOAT_EQ(Item("IDEP"), 8.5f);
+  s_nowMs += 1;
+  T_N_PROCESS_vUpdateDepthInDatabase(4.0f);
+  EXPECT_FLOAT_EQ(Item("IDEP"), 4.0f);
+  EXPECT_EQ(S_DEPTHALARM_eState(DEPTH_SOURCE_LOCAL_DEPTH), DEPTH_ALARM_ACTIVE) << "4 m at a 5 m set point";
+
+  // Nothing for a depth of 0 or one that is not a number.
+  for (float bad : {0.0f, -3.0f, NAN}) {
+    s_nowMs += 1000;
+    T_N_PROCESS_vUpdateDepthInDatabase(bad);
+    EXPECT_FLOAT_EQ(Item("IDEP"), 4.0f);
+  }
+}
+
+TEST_F(DepthPublication, PlaybackPublishesWithoutTimeOut) {
+  U_PING_vSetPlayback(TRUE);
+  T_N_PROCESS_vUpdateDepthInDatabase(12.0f);
+  DB_ATTRIBUTES extra{};
+  EXPECT_FLOAT_EQ(Item("IDEP", &extra), 12.0f);
+  EXPECT_EQ(extra.u32TimeOut, DB_NEVER_EXPIRES);
+  EXPECT_FLOAT_EQ(Item("ITWE"), -999.0f) << "no bottom type in playback";
+  s_nowMs += 100;
+  T_N_PROCESS_vUpdateDepthInDatabase(13.0f);
+  EXPECT_FLOAT_EQ(Item("IDEP"), 12.0f);
 }
 
 }  // namespace
