@@ -172,3 +172,78 @@ void T_N_PROCESS_vUpdateDepthInDatabase(float fDepthInMetres) {
   if (!H_DATABASE_bFetchFloat(FCID("YSDA"), &fSetPoint, &bValid, nullptr) || bValid == FALSE) fSetPoint = 0.0f;
   S_DEPTHALARM_vCompareNewDepthAgainstAlarmSetPoint(DEPTH_SOURCE_LOCAL_DEPTH, fDepth, fSetPoint);
 }
+
+// ---- The best depth from the beam depth items
+#include "core/t_startup.h"
+#include "sonar/s_transducer.h"
+
+namespace {
+std::atomic<U8> u8Invalid455kHzCnt{0};
+
+// A depth item: its value (0 when missing or not a number) and whether it is valid (present,
+// not timed out and above 0).
+float ReadDepth(FOURCHARID id, bool* pbValid) {
+  float f = 0.0f;
+  BOOLEAN bValid = FALSE;
+  if (!H_DATABASE_bFetchFloat(id, &f, &bValid, nullptr) || !std::isfinite(f)) f = 0.0f;
+  *pbValid = bValid != FALSE && f > 0.0f;
+  return f;
+}
+
+bool InList2(U8 u8Transducer) {
+  static constexpr U8 list2[] = {15, 17, 18, 26, 28, 30, 31, 33, 35};
+  for (U8 t : list2)
+    if (t == u8Transducer) return true;
+  return false;
+}
+}  // namespace
+
+U8 T_N_PROCESS_u8Invalid455kHzCount(void) { return u8Invalid455kHzCnt.load(); }
+
+float fSelectBestDepth(void) {
+  bool bValid200 = false, bValidLF = false, bValidST = false;
+  const float f200 = ReadDepth(FCID("IDE2"), &bValid200);
+  const float fLF = ReadDepth(FCID("IDE8"), &bValidLF);
+  const float fST = ReadDepth(FCID("IDES"), &bValidST);
+  const U8 u8Transducer2D = S_TRANSDUCER_u8CurrentTransducer(0);
+  if (u8Transducer2D == 19 || u8Transducer2D == 20) return fLF;
+
+  // Only the 2D beams on show count, both in the dual-beam selections and views.
+  const BEAM selected = U_PING_beamGetBeamSelected();
+  const S32 view = static_cast<S32>(U_PING_layeridGetCurrentView());
+  if (!(selected == 5 || selected == 15 || selected == 16 || view == VIEW_DUAL_BEAM_A || view == VIEW_DUAL_BEAM_B)) {
+    if (selected != 0) bValidLF = false;
+    if (selected != 1) bValid200 = false;
+  }
+
+  U32 u32DigitalDepthSource = 0;
+  H_DATABASE_bFetchU32(FCID("SDDS"), &u32DigitalDepthSource, nullptr, nullptr);
+  if (u32DigitalDepthSource != 0 || !InList2(S_TRANSDUCER_u8CurrentTransducer(1))) {
+    return T_N_PROCESS_fSelectBestDepthInMeters(bValid200 ? f200 : 0.0f, bValidLF ? fLF : 0.0f, bValidST ? fST : 0.0f);
+  }
+
+  // Down-looking imaging models: a shallow or missing imaging depth over a shallow or missing
+  // 200 kHz depth trusts the imaging beam for a few pings.
+  bool bValid455 = false;
+  const float f455 = ReadDepth(FCID("IDE4"), &bValid455);
+  if (f455 < 5.0f && (!bValid200 || f200 < 5.0f)) {
+    if (u8Invalid455kHzCnt.load() > 5) {
+      u8Invalid455kHzCnt.store(0);
+    } else {
+      if (!bValid455 || f455 == 0.0f)
+        u8Invalid455kHzCnt.store(u8Invalid455kHzCnt.load() + 1);
+      else
+        u8Invalid455kHzCnt.store(0);
+      const SYSTEM_STATE state = U_PING_eGetSystemState();
+      if (state != STATE_SIMULATION && state != STATE_POINT_OF_SALE) {
+        bValid455 = true;
+        bValid200 = false;
+      }
+    }
+  } else {
+    u8Invalid455kHzCnt.store(0);
+  }
+  const float d200 = bValid200 ? f200 : 0.0f;
+  const float d455 = bValid455 && f455 > 0.0f ? f455 : 0.0f;
+  return T_N_PROCESS_fSelectBestDepthInMetersDIModels(d200, d455);
+}

@@ -46,3 +46,9 @@ void T_N_PROCESS_vResetDepthPublication(void);
 // The live-charting bottom model's current bottom hardness and vegetation; FALSE when invalid.
 BOOLEAN bGetBtBHValue(double* pdValue);
 BOOLEAN bGetBtVegValue(double* pdValue);
+
+// The best depth (metres) from the beam depth items "IDE2", "IDE8", "IDES" and, on down-looking
+// imaging models, "IDE4"; 0 when none.
+float fSelectBestDepth(void);
+// Consecutive shallow or missing down-looking imaging depths.
+U8 T_N_PROCESS_u8Invalid455kHzCount(void);

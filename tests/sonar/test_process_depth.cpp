@@ -8,7 +8,9 @@
 
 #include "board/u_convert.h"
 #include "core/h_database.h"
+#include "core/t_startup.h"
 #include "sonar/s_depthalarm.h"
+#include "sonar/s_transducer.h"
 #include "sonar/u_ping.h"
 #include "support/service_fixture.h"
 
@@ -183,6 +185,80 @@ TEST_F(DepthPublication, PlaybackPublishesWithoutTimeOut) {
   s_nowMs += 100;
   T_N_PROCESS_vUpdateDepthInDatabase(13.0f);
   EXPECT_FLOAT_EQ(Item("IDEP"), 12.0f);
+}
+
+}  // namespace
+
+namespace {
+
+class BestDepth : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TEST_vServiceInit();
+    H_DATABASE_vInit();
+    T_N_PROCESS_vResetDepthChoice();
+    T_N_PROCESS_vSetDepthChoiceWaterType(WATER_SALT_DEEP);
+    T_N_PROCESS_vSetLowerDepth(100.0f);
+    S_TRANSDUCER_vSet2DTransducer(15);
+    S_TRANSDUCER_vSetCurrentTransducer(1, 0);
+    U_PING_vSetBeamSelected(1);
+    U_PING_vSetCurrentView(static_cast<LAYER_ID>(0));
+    U_PING_vSetSystemState(STATE_NORMAL_RUN);
+  }
+  void TearDown() override { U_PING_vSetSystemState(STATE_NORMAL_RUN); }
+  static void Set(const char (&id)[5], float f) {
+    H_DATABASE_bUpdateEverythingFloat(FCID(id), f, P_NORMAL, D_DEPTH, nullptr, DB_NEVER_EXPIRES);
+  }
+};
+
+TEST_F(BestDepth, TwoDimensionalBeamsBySelection) {
+  Set("IDE2", 12.0f);
+  Set("IDE8", 200.0f);
+  struct {
+    BEAM selected;
+    S32 view;
+    float expected;
+  } cases[] = {{1, 0, 12.0f}, {0, 0, 200.0f}, {5, 0, 200.0f}, {1, 74, 200.0f}, {3, 0, 0.0f}};
+  for (const auto& c : cases) {
+    T_N_PROCESS_vResetDepthChoice();
+    U_PING_vSetBeamSelected(c.selected);
+    U_PING_vSetCurrentView(static_cast<LAYER_ID>(c.view));
+    EXPECT_FLOAT_EQ(fSelectBestDepth(), c.expected) << "selection " << int(c.selected) << " view " << c.view;
+  }
+  // The 2D transducers 19 and 20 take the low-frequency item as read.
+  S_TRANSDUCER_vSet2DTransducer(19);
+  EXPECT_FLOAT_EQ(fSelectBestDepth(), 200.0f);
+  Set("IDE8", -2.0f);
+  EXPECT_FLOAT_EQ(fSelectBestDepth(), -2.0f);
+}
+
+TEST_F(BestDepth, DownLookingImagingModels) {
+  S_TRANSDUCER_vSetCurrentTransducer(1, 15);
+  T_N_PROCESS_vSetDepthChoiceWaterType(WATER_FRESH);
+  Set("IDE2", 25.0f);
+  Set("IDE4", 20.0f);
+  EXPECT_FLOAT_EQ(fSelectBestDepth(), 20.0f);
+  Set("IDE4", 40.0f);
+  EXPECT_FLOAT_EQ(fSelectBestDepth(), 25.0f);
+  // A digital depth source other than 0 uses the counting choice of the 2D beams.
+  H_DATABASE_bUpdateEverythingU32(FCID("SDDS"), 1, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  Set("IDE4", 20.0f);
+  EXPECT_FLOAT_EQ(fSelectBestDepth(), 25.0f);
+  H_DATABASE_bUpdateEverythingU32(FCID("SDDS"), 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+
+  // Shallow 200 kHz and no imaging depth: the imaging beam is trusted (nothing to show) and the
+  // count runs to 6, then restarts; in simulation the 200 kHz depth stays.
+  Set("IDE2", 3.0f);
+  Set("IDE4", 0.0f);
+  for (U8 k = 1; k <= 6; k++) {
+    EXPECT_FLOAT_EQ(fSelectBestDepth(), 0.0f);
+    EXPECT_EQ(T_N_PROCESS_u8Invalid455kHzCount(), k);
+  }
+  EXPECT_FLOAT_EQ(fSelectBestDepth(), 3.0f) << "the count restarts and the 200 kHz depth stays";
+  EXPECT_EQ(T_N_PROCESS_u8Invalid455kHzCount(), 0);
+  U_PING_vSetSystemState(STATE_SIMULATION);
+  EXPECT_FLOAT_EQ(fSelectBestDepth(), 3.0f);
+  EXPECT_EQ(T_N_PROCESS_u8Invalid455kHzCount(), 1);
 }
 
 }  // namespace
