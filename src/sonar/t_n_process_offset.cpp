@@ -87,3 +87,29 @@ void T_N_PROCESS_vShiftedSimulatedFish(FISH_TARGET_LIST* pDestination, const FIS
   }
   pDestination->u8NumberOfTargets = static_cast<U8>(n);
 }
+
+// ---- Pings the road refuses
+#include <atomic>
+
+#include "core/log_me.h"
+
+namespace {
+std::atomic<U32> s_au32Refusals[4] = {};
+const char* const s_apcRefusalText[4] = {"", "a beam above 4", "a sample period of 0", "more than 71000 samples"};
+}  // namespace
+
+PING_REFUSAL T_N_PROCESS_eCheckPing(const PING_DESCRIPTOR* pPing) {
+  if (pPing == nullptr) return PING_REFUSED_COUNT;
+  PING_REFUSAL e = PING_USABLE;
+  if (pPing->Beam > BEAM_DI)
+    e = PING_REFUSED_BEAM;
+  else if (pPing->u32SamplePeriodMicroSeconds == 0)
+    e = PING_REFUSED_PERIOD;
+  else if (pPing->u32NumberOfSamples > PING_MAX_SAMPLES)
+    e = PING_REFUSED_COUNT;
+  if (e != PING_USABLE && s_au32Refusals[e].fetch_add(1) == 0)
+    log_me("process: ping with %s returned unprocessed", s_apcRefusalText[e]);
+  return e;
+}
+
+U32 T_N_PROCESS_u32Refusals(PING_REFUSAL eCause) { return eCause <= PING_REFUSED_COUNT ? s_au32Refusals[eCause].load() : 0; }

@@ -117,3 +117,30 @@ TEST_F(DepthOffset, SimulatedFishMoveWithTheSamples) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PingCheck, RefusesWhatWouldReachPastArraysOrDivideByZero) {
+  struct {
+    BEAM beam;
+    U32 period;
+    U32 count;
+    PING_REFUSAL expected;
+  } cases[] = {
+      {0, 26, 2048, PING_USABLE},          {4, 26, 71000, PING_USABLE},       {5, 26, 2048, PING_REFUSED_BEAM},
+      {200, 26, 2048, PING_REFUSED_BEAM},  {1, 0, 2048, PING_REFUSED_PERIOD}, {1, 26, 71001, PING_REFUSED_COUNT},
+      {255, 0, 80000, PING_REFUSED_BEAM},
+  };
+  const U32 beamsBefore = T_N_PROCESS_u32Refusals(PING_REFUSED_BEAM);
+  for (const auto& c : cases) {
+    PING_DESCRIPTOR p{};
+    p.Beam = c.beam;
+    p.u32SamplePeriodMicroSeconds = c.period;
+    p.u32NumberOfSamples = c.count;
+    EXPECT_EQ(T_N_PROCESS_eCheckPing(&p), c.expected) << int(c.beam) << " " << c.period << " " << c.count;
+  }
+  EXPECT_EQ(T_N_PROCESS_u32Refusals(PING_REFUSED_BEAM), beamsBefore + 3);
+  EXPECT_EQ(T_N_PROCESS_eCheckPing(nullptr), PING_REFUSED_COUNT);
+}
+
+}  // namespace
