@@ -210,14 +210,7 @@ void T_N_HISTORY_vMain(void) {
   for (;;) H_MEMORY_vDumpMail(L_MBOX_ReceiveWait(M_HISTORY));
 }
 
-// What the return accumulators need of the process task: no beam is a single-pass imaging beam.
 #include <cstring>
-
-#include "sonar/history/t_n_process_acc.h"
-BOOLEAN T_N_PROCESS_bIsSinglePassImagingBeam(BEAM) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PROCESS_bIsSinglePassImagingBeam");
-  return FALSE;
-}
 
 // What the history's column adder needs of neighbours not in this build: the depth ranges
 // stay as they are, no composite down-looking column (the left column stays), no end fill.

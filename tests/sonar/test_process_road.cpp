@@ -1,0 +1,104 @@
+// Steps of the per-ping road: single-pass imaging beams by transducer lists, and the fish of a
+// ping (simulated lists shifted, noise cut-offs per beam, the echo scan).
+#include "sonar/t_n_process_road.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/h_database.h"
+#include "sonar/s_transducer.h"
+#include "sonar/t_n_ping_sched.h"
+#include "support/service_fixture.h"
+
+namespace {
+
+class Road : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TEST_vServiceInit();
+    H_DATABASE_vInit();
+    g_u32SpeedOfSoundInWater = 1463;
+    S_TRANSDUCER_vSet2DTransducer(15);
+    S_TRANSDUCER_vSetCurrentTransducer(1, 0);
+    S_TRANSDUCER_vSetCurrentTransducer(2, 0);
+    H_DATABASE_bUpdateValueU32(FCID("CSFL"), 50, P_NORMAL);
+  }
+  void TearDown() override {
+    S_TRANSDUCER_vSetCurrentTransducer(1, 0);
+    S_TRANSDUCER_vSetCurrentTransducer(2, 0);
+  }
+};
+
+TEST_F(Road, SinglePassImagingBeams) {
+  struct {
+    U8 down, side;
+    BEAM beam;
+    bool expected;
+  } cases[] = {
+      {0, 5, 2, true},   {0, 34, 3, true},  {0, 15, 2, false}, {0, 5, 4, false}, {15, 0, 4, true},
+      {33, 0, 4, true},  {34, 0, 4, false}, {9, 0, 3, true},   {9, 0, 2, false}, {31, 31, 1, false},
+      {31, 31, 0, false},
+  };
+  for (const auto& c : cases) {
+    S_TRANSDUCER_vSetCurrentTransducer(1, c.down);
+    S_TRANSDUCER_vSetCurrentTransducer(2, c.side);
+    EXPECT_EQ(T_N_PROCESS_bIsSinglePassImagingBeam(c.beam) != FALSE, c.expected)
+        << "down " << int(c.down) << " side " << int(c.side) << " beam " << int(c.beam);
+  }
+}
+
+TEST_F(Road, FishOfAPing) {
+  // A 200 kHz ping with one echo peaking at 150 at sample 201 over quiet water.
+  std::vector<U8> tvg(500, 0);
+  for (U32 k = 0; k < 20; k++) tvg[k] = 200;
+  for (U32 k = 395; k < 500; k++) tvg[k] = 250;
+  tvg[200] = 40;
+  tvg[201] = 150;
+  tvg[202] = 40;
+  PING_DESCRIPTOR p{};
+  p.Beam = 1;
+  p.u8TransmitCycles = 10;
+  p.u32NumberOfSamples = 500;
+  p.pu8TvgdData = tvg.data();
+  p.u32SamplePeriodMicroSeconds = 26;
+  p.fDepthMetres = static_cast<float>(400 * 26 * 1463.0 / 2000000.0);
+  const FISH_CUTOFFS cut = {10, 20, 30, 40};
+  FISH_TARGET_LIST l{};
+  struct {
+    U8 noise;
+    int count;
+  } cases[] = {{29, 1}, {30, 0}, {200, 0}};
+  for (const auto& c : cases) {
+    p.u8PeakNoiseLevel = c.noise;
+    T_N_PROCESS_vFindFish(&l, &p, 0, WATER_SALT_DEEP, 5, &cut);
+    EXPECT_EQ(l.u8NumberOfTargets, c.count) << "noise " << int(c.noise);
+  }
+  // Beam 0 at 50 kHz uses the 50 kHz cut-off (10), a side beam the 455 kHz one (40).
+  p.Beam = 0;
+  p.u8PeakNoiseLevel = 10;
+  T_N_PROCESS_vFindFish(&l, &p, 0, WATER_SALT_DEEP, 5, &cut);
+  EXPECT_EQ(l.u8NumberOfTargets, 0);
+  // A single-pass imaging ping has no fish whatever its noise.
+  p.Beam = 4;
+  p.u8PeakNoiseLevel = 0;
+  S_TRANSDUCER_vSetCurrentTransducer(1, 15);
+  T_N_PROCESS_vFindFish(&l, &p, 0, WATER_SALT_DEEP, 5, &cut);
+  EXPECT_EQ(l.u8NumberOfTargets, 0);
+
+  // A simulated ping's fish come from its own list, shifted by the offset.
+  p.bSimulated = TRUE;
+  p.SimulatedFishList.u8NumberOfTargets = 2;
+  p.SimulatedFishList.bSimulatedFishList = TRUE;
+  p.SimulatedFishList.target[0].u32DepthInSamples = 100;
+  p.SimulatedFishList.target[1].u32DepthInSamples = 300;
+  p.SimulatedFishList.target[1].u8Size = 2;
+  T_N_PROCESS_vFindFish(&l, &p, 53, WATER_SALT_DEEP, 5, &cut);
+  ASSERT_EQ(l.u8NumberOfTargets, 2);
+  EXPECT_EQ(l.target[0].u32DepthInSamples, 153u);
+  EXPECT_EQ(l.target[1].u32DepthInSamples, 353u);
+  EXPECT_EQ(l.target[1].u8Size, 2);
+  EXPECT_TRUE(l.bSimulatedFishList);
+}
+
+}  // namespace
