@@ -29,11 +29,8 @@ BOOLEAN T_N_HISTORY_bInSideImageView(void) {
 }
 
 
-// The 360-degree sonar's speed alarm dialog draws nothing; retracting the sweeping transducer
-// does nothing.
-#include "ui/t_alarm.h"
+// Retracting the sweeping transducer does nothing.
 void T_N_HISTORY_vRetractAction(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vRetractAction"); }
-void S_SPEEDALARM_vRender(BITMAP*, WINDOW_SPECIFICATION*) { PENDING_NOT_IN_THIS_BUILD("S_SPEEDALARM_vRender"); }
 
 // Recording playback and the transducer's menus for the review view: no recording opens.
 #include "gfx/t_view_review.h"

@@ -10,6 +10,10 @@
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_clock.h"
+#include "core/l_mutex.h"
+#include "core/main_start.h"
+#include "ui/u_dialog.h"
+#include "ui/u_fonts.h"
 #include "ui/t_alarm.h"
 #include "ui/u_wstring.h"
 
@@ -26,6 +30,15 @@ TEXTS Depth_Alarm = U_WSTRING_ENGLISH_TEXTS("Depth Alarm");
 TEXTS Remote_Depth_Alarm = U_WSTRING_ENGLISH_TEXTS("Remote Depth Alarm");
 TEXTS Speed_Alarm_1 = U_WSTRING_ENGLISH_TEXTS("360 Sonar Speed Alarm has been reached.");
 TEXTS Remote_Speed_Alarm = U_WSTRING_ENGLISH_TEXTS("Remote Speed Alarm");
+TEXTS Speed_Alarm_2 = U_WSTRING_ENGLISH_TEXTS("Retract Sweeping Sonar?");
+TEXTS Confirm = U_WSTRING_ENGLISH_TEXTS("Confirm:");
+TEXTS No = U_WSTRING_ENGLISH_TEXTS("No");
+TEXTS Yes = U_WSTRING_ENGLISH_TEXTS("Yes");
+
+const char* Current(const char* const* table) {
+  const int lang = nCurrentLanguage();
+  return lang >= 0 && lang < static_cast<int>(DB_LANGUAGE_COUNT) && table[lang] != nullptr ? table[lang] : table[0];
+}
 }  // namespace text
 
 // An alarm stays raised this long after its condition was last met.
@@ -176,4 +189,14 @@ BOOLEAN S_SPEEDALARM_bHandleKeys(void) {
   s_eSpeedState[SPEED_SOURCE_LOCAL_SPEED] = DEPTH_ALARM_CLEARED;
   s_u32SpeedAlarmNextAvailableTime = s_pSeams->pfnNowMs() + SPEED_RETRACT_HOLD_OFF_MS;
   return FALSE;
+}
+
+void S_SPEEDALARM_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION*) {
+  if (pBitmap == nullptr) return;
+  L_MUTEX_LockWait(RES_HISTORY);
+  U_DIALOG_vDraw2SentenceDialogWithConfirm(pBitmap, text::Current(text::Confirm), text::Current(text::Speed_Alarm_1),
+                                           text::Current(text::Speed_Alarm_2), U_FONTS_pRegularFont(17),
+                                           text::Current(text::No), text::Current(text::Yes), JUSTIFICATION_CENTER,
+                                           JUSTIFICATION_CENTER, TRUE, TRUE);
+  L_MUTEX_Unlock(RES_HISTORY);
 }

@@ -42,5 +42,8 @@ DEPTH_ALARM_STATE S_SPEEDALARM_eState(SPEED_SOURCE eSpeedSource);
 // The alarm task's key handler: the user chose to retract the transducer.
 BOOLEAN S_SPEEDALARM_bHandleKeys(void);
 
+// The speed alarm's dialog ("Confirm:", the two sentences, "No" and "Yes") is drawn by
+// S_SPEEDALARM_vRender, declared with the alarm task.
+
 // All four states back to cleared, time stamps and the speed hold-off to 0 (tests).
 void S_DEPTHALARM_vResetForTest(void);

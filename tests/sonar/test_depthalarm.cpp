@@ -15,7 +15,11 @@
 #include "core/gen/service_tables.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
+#include "gfx/g_truetype.h"
 #include "support/service_fixture.h"
+#include "support/test_bitmap.h"
+#include "ui/u_dialog.h"
+#include "ui/u_fonts.h"
 #include "ui/t_alarm.h"
 
 namespace {
@@ -220,6 +224,30 @@ TEST_F(Alarms, RetractHoldsTheSpeedAlarmOffForTenSeconds) {
   ASSERT_EQ(R.sent.size(), 3u);
   EXPECT_EQ(R.sent[2].slot, 14u);
   EXPECT_EQ(R.sent[2].text, "Remote Speed Alarm");
+}
+
+TEST_F(Alarms, SpeedDialogIsTheConfirmDialogWithItsTexts) {
+  ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
+  std::vector<U32> mine(1024 * 600 / 2, 0), direct(1024 * 600 / 2, 0);
+  BITMAP a, b;
+  TEST_vBitmapOver(&a, &mine, 1024, 600);
+  TEST_vBitmapOver(&b, &direct, 1024, 600);
+  S_SPEEDALARM_vRender(&a, nullptr);
+  U_DIALOG_vDraw2SentenceDialogWithConfirm(&b, "Confirm:", "360 Sonar Speed Alarm has been reached.",
+                                           "Retract Sweeping Sonar?", U_FONTS_pRegularFont(17), "No", "Yes",
+                                           JUSTIFICATION_CENTER, JUSTIFICATION_CENTER, TRUE, TRUE);
+  size_t drawn = 0;
+  for (U32 w : mine) drawn += w != 0 ? 1 : 0;
+  EXPECT_GT(drawn, 1000u);
+  EXPECT_TRUE(mine == direct);
+  // Other texts draw differently (the comparison can fail).
+  std::vector<U32> other(1024 * 600 / 2, 0);
+  BITMAP c;
+  TEST_vBitmapOver(&c, &other, 1024, 600);
+  U_DIALOG_vDraw2SentenceDialogWithConfirm(&c, "Confirm:", "360 Sonar Speed Alarm has been reached.",
+                                           "Retract Sweeping Sonar!", U_FONTS_pRegularFont(17), "No", "Yes",
+                                           JUSTIFICATION_CENTER, JUSTIFICATION_CENTER, TRUE, TRUE);
+  EXPECT_FALSE(mine == other);
 }
 
 }  // namespace
