@@ -247,3 +247,34 @@ float fSelectBestDepth(void) {
   const float d455 = bValid455 && f455 > 0.0f ? f455 : 0.0f;
   return T_N_PROCESS_fSelectBestDepthInMetersDIModels(d200, d455);
 }
+
+// ---- The choice in samples
+#include "sonar/t_n_ping_sched.h"
+
+U32 T_N_PROCESS_u32SelectBestDepthInSamples(U32 u32DepthSamples200, U32 u32DepthSamplesLF) {
+  const double c = g_u32SpeedOfSoundInWater != 0 ? g_u32SpeedOfSoundInWater : 1463;
+  const double d200 = u32DepthSamples200 * 26.0 * c * 5e-7;
+  const double dLF = u32DepthSamplesLF * 26.0 * c * 5e-7;
+  double depth = 0.0;
+  const U8 u8Transducer2D = S_TRANSDUCER_u8CurrentTransducer(0);
+  static constexpr U8 kDownLooking[] = {15, 17, 18, 28, 30, 31, 33, 35};
+  bool bDownLooking = false;
+  for (U8 t : kDownLooking) bDownLooking = bDownLooking || t == S_TRANSDUCER_u8CurrentTransducer(1);
+  if (u8Transducer2D == 19 || u8Transducer2D == 20) {
+    depth = dLF;
+  } else if (!bDownLooking) {
+    depth = T_N_PROCESS_fSelectBestDepthInMeters(static_cast<float>(d200), static_cast<float>(dLF), 0.0f);
+  } else if (d200 > 0.0 && dLF > 0.0) {
+    if (s_eWaterType.load() == WATER_SALT_DEEP)
+      depth = (std::fabs(d200 - dLF) <= 0.1 * d200 || s_fLowerDepth.load() <= LOWER_RANGE_DEEP) ? d200 : dLF;
+    else
+      depth = dLF < 30.0 ? dLF : d200;
+  } else if (d200 > 0.0) {
+    depth = d200;
+  } else if (dLF > 0.0) {
+    depth = dLF;
+  }
+  if (!(depth > 0.0)) return 0;
+  const double samples = (std::trunc(depth * 2000000.0 / c) + 13.0) / 26.0;
+  return samples >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<U32>(samples);
+}

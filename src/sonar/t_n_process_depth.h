@@ -52,3 +52,6 @@ BOOLEAN bGetBtVegValue(double* pdValue);
 float fSelectBestDepth(void);
 // Consecutive shallow or missing down-looking imaging depths.
 U8 T_N_PROCESS_u8Invalid455kHzCount(void);
+
+// The same choice on depths in 26 us samples, for the full-screen redraw.
+U32 T_N_PROCESS_u32SelectBestDepthInSamples(U32 u32DepthSamples200, U32 u32DepthSamplesLF);

@@ -11,6 +11,7 @@
 #include "core/t_startup.h"
 #include "sonar/s_depthalarm.h"
 #include "sonar/s_transducer.h"
+#include "sonar/t_n_ping_sched.h"
 #include "sonar/u_ping.h"
 #include "support/service_fixture.h"
 
@@ -259,6 +260,44 @@ TEST_F(BestDepth, DownLookingImagingModels) {
   U_PING_vSetSystemState(STATE_SIMULATION);
   EXPECT_FLOAT_EQ(fSelectBestDepth(), 3.0f);
   EXPECT_EQ(T_N_PROCESS_u8Invalid455kHzCount(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BestDepth, ChoiceInSamples) {
+  // 400 samples are 400 x 26 x 1463 x 5e-7 = 7.6076 m; back: (truncate(7.6076 x 2e6 / 1463) + 13)
+  // / 26 = (10400 + 13) / 26 = 400.
+  g_u32SpeedOfSoundInWater = 1463;
+  S_TRANSDUCER_vSetCurrentTransducer(1, 15);
+  T_N_PROCESS_vSetDepthChoiceWaterType(WATER_FRESH);
+  struct {
+    U8 t2d, down;
+    WATER_TYPE water;
+    float lower;
+    U32 s200, sLF, expected;
+  } cases[] = {
+      {15, 15, WATER_FRESH, 100, 400, 1000, 1000},     // fresh: LF below 30 m
+      {15, 15, WATER_FRESH, 100, 400, 2000, 400},      // LF 38 m: 200 kHz
+      {15, 15, WATER_SALT_DEEP, 100, 400, 1000, 400},  // lower range at most 350
+      {15, 15, WATER_SALT_DEEP, 400, 400, 1000, 1000},
+      {15, 15, WATER_SALT_DEEP, 400, 400, 420, 400},   // within 10 %
+      {15, 15, WATER_FRESH, 100, 0, 700, 700},
+      {15, 15, WATER_FRESH, 100, 0, 0, 0},
+      {19, 15, WATER_FRESH, 100, 400, 1000, 1000},
+      {20, 15, WATER_FRESH, 100, 400, 0, 0},
+      {15, 0, WATER_SALT_DEEP, 100, 400, 0, 400},      // counting choice
+  };
+  for (const auto& c : cases) {
+    T_N_PROCESS_vResetDepthChoice();
+    S_TRANSDUCER_vSet2DTransducer(c.t2d);
+    S_TRANSDUCER_vSetCurrentTransducer(1, c.down);
+    T_N_PROCESS_vSetDepthChoiceWaterType(c.water);
+    T_N_PROCESS_vSetLowerDepth(c.lower);
+    EXPECT_EQ(T_N_PROCESS_u32SelectBestDepthInSamples(c.s200, c.sLF), c.expected)
+        << int(c.t2d) << " " << int(c.down) << " " << c.water << " " << c.s200 << "/" << c.sLF;
+  }
 }
 
 }  // namespace
