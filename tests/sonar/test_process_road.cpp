@@ -9,6 +9,7 @@
 #include "core/h_database.h"
 #include "sonar/s_transducer.h"
 #include "sonar/t_n_ping_sched.h"
+#include "support/ping_process_fuzz_seeds.h"
 #include "support/service_fixture.h"
 
 namespace {
@@ -99,6 +100,29 @@ TEST_F(Road, FishOfAPing) {
   EXPECT_EQ(l.target[1].u32DepthInSamples, 353u);
   EXPECT_EQ(l.target[1].u8Size, 2);
   EXPECT_TRUE(l.bSimulatedFishList);
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST(PingProcessSeeds, LayoutWrittenByHand) {
+  const std::vector<FuzzSeed> seeds = TEST_PingProcessSeeds();
+  ASSERT_EQ(seeds.size(), 3u);
+  // track: 8 pings of a 28-byte header and 500 samples.
+  EXPECT_EQ(seeds[0].name, "track");
+  ASSERT_EQ(seeds[0].bytes.size(), 8u * (28 + 500));
+  const auto* b = reinterpret_cast<const U8*>(seeds[0].bytes.data());
+  EXPECT_EQ(b[0], 1);                                        // beam
+  EXPECT_EQ(b[8] | b[9] << 8 | b[10] << 16 | b[11] << 24, 26);   // sample period
+  EXPECT_EQ(b[12] | b[13] << 8 | b[14] << 16 | b[15] << 24, 500);  // sample count
+  EXPECT_EQ(b[24] | b[25] << 8, 63);                         // 1400 + 63 = 1463 m/s
+  EXPECT_EQ(b[28 + 201], 150);                               // the echo's peak
+  // hostile: beam 200 first; simulated: 4 pings each with 6 targets of 8 bytes.
+  EXPECT_EQ(static_cast<U8>(seeds[1].bytes[0]), 200);
+  EXPECT_EQ(seeds[2].bytes.size(), 4u * (28 + 6 * 8 + 500));
+  EXPECT_EQ(static_cast<U8>(seeds[2].bytes[6]), 200) << "a fish count beyond 6";
 }
 
 }  // namespace
