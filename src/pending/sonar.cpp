@@ -28,7 +28,6 @@ BOOLEAN T_N_HISTORY_bInSideImageView(void) {
   return FALSE;
 }
 
-
 // Retracting the sweeping transducer does nothing.
 void T_N_HISTORY_vRetractAction(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vRetractAction"); }
 
@@ -206,8 +205,6 @@ void T_N_HISTORY_vMain(void) {
   L_SEMA_Signal(SEMA_TNHIST_WAIT);
   for (;;) H_MEMORY_vDumpMail(L_MBOX_ReceiveWait(M_HISTORY));
 }
-
-#include <cstring>
 
 // What the history's column adder needs of neighbours not in this build: the depth ranges
 // stay as they are, no composite down-looking column (the left column stays), no end fill.
