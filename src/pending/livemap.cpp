@@ -25,3 +25,14 @@ void U_LIVEMAPPER_vUpdateChartCenterPosition(double, double) {
 void T_SOUNDMESH_LIVE_vSetSMXSimulationPosition(double, double) {
   PENDING_NOT_IN_THIS_BUILD("T_SOUNDMESH_LIVE_vSetSMXSimulationPosition");
 }
+
+// The live-charting bottom model: no bottom hardness or vegetation is known.
+#include "sonar/t_n_process_depth.h"
+BOOLEAN bGetBtBHValue(double*) {
+  PENDING_NOT_IN_THIS_BUILD("bGetBtBHValue");
+  return FALSE;
+}
+BOOLEAN bGetBtVegValue(double*) {
+  PENDING_NOT_IN_THIS_BUILD("bGetBtVegValue");
+  return FALSE;
+}

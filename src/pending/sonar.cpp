@@ -28,14 +28,8 @@ BOOLEAN T_N_HISTORY_bInSideImageView(void) {
   return FALSE;
 }
 
-
-// The 360-degree sonar's speed alarm: takes no key and draws nothing.
-#include "ui/t_alarm.h"
-BOOLEAN S_SPEEDALARM_bHandleKeys(void) {
-  PENDING_NOT_IN_THIS_BUILD("S_SPEEDALARM_bHandleKeys");
-  return FALSE;
-}
-void S_SPEEDALARM_vRender(BITMAP*, WINDOW_SPECIFICATION*) { PENDING_NOT_IN_THIS_BUILD("S_SPEEDALARM_vRender"); }
+// Retracting the sweeping transducer does nothing.
+void T_N_HISTORY_vRetractAction(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vRetractAction"); }
 
 // Recording playback and the transducer's menus for the review view: no recording opens.
 #include "gfx/t_view_review.h"
@@ -212,28 +206,8 @@ void T_N_HISTORY_vMain(void) {
   for (;;) H_MEMORY_vDumpMail(L_MBOX_ReceiveWait(M_HISTORY));
 }
 
-// What the return accumulators need of the process task and the fish-target module: no beam is
-// a single-pass imaging beam, fish lists are not merged and read back empty.
-#include <cstring>
-
-#include "sonar/history/t_n_process_acc.h"
-BOOLEAN T_N_PROCESS_bIsSinglePassImagingBeam(BEAM) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PROCESS_bIsSinglePassImagingBeam");
-  return FALSE;
-}
-void S_ZADIZA_vMergeFishTargetLists(FISH_TARGET_LIST*, FISH_TARGET_LIST*) {
-  PENDING_NOT_IN_THIS_BUILD("S_ZADIZA_vMergeFishTargetLists");
-}
-void S_ZADIZA_vCopyFishTargetList(FISH_TARGET_LIST* pDestination, FISH_TARGET_LIST*) {
-  PENDING_NOT_IN_THIS_BUILD("S_ZADIZA_vCopyFishTargetList");
-  if (pDestination == nullptr) return;
-  pDestination->u8NumberOfTargets = 0;
-  pDestination->bSimulatedFishList = FALSE;
-}
-
 // What the history's column adder needs of neighbours not in this build: the depth ranges
-// stay as they are, no composite down-looking column (the left column stays), no fish
-// history, no depth publication, no end fill.
+// stay as they are, no composite down-looking column (the left column stays), no end fill.
 #include "sonar/history/t_n_history_add.h"
 void vAutoSelectLowerDepthRange(void) { PENDING_NOT_IN_THIS_BUILD("vAutoSelectLowerDepthRange"); }
 void vCalculateDisplayedDepthRanges(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vCalculateDisplayedDepthRanges"); }
@@ -242,17 +216,6 @@ void vSetupZoomRange(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vSetupZoomRange"); }
 void vCombineDaviDevuzavBeams(U8*, U8*, U8*, U8*, float, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("vCombineDaviDevuzavBeams");
 }
-void S_ZADIZA_vAddFishTargetListToHistory(FISH_TARGET_HISTORY*, FISH_TARGET_LIST*) {
-  PENDING_NOT_IN_THIS_BUILD("S_ZADIZA_vAddFishTargetListToHistory");
-}
-void S_ZADIZA_vAddEmptyFishTargetListToHistory(FISH_TARGET_HISTORY*) {
-  PENDING_NOT_IN_THIS_BUILD("S_ZADIZA_vAddEmptyFishTargetListToHistory");
-}
-void S_ZADIZA_vDuplicateFishTargetListInHistory(FISH_TARGET_HISTORY*) {
-  PENDING_NOT_IN_THIS_BUILD("S_ZADIZA_vDuplicateFishTargetListInHistory");
-}
-void S_ZADIZA_vCheckAlarm(FISH_TARGET_HISTORY*, U32) { PENDING_NOT_IN_THIS_BUILD("S_ZADIZA_vCheckAlarm"); }
-void T_N_PROCESS_vUpdateDepthInDatabase(float) { PENDING_NOT_IN_THIS_BUILD("T_N_PROCESS_vUpdateDepthInDatabase"); }
 void T_MMC_vSetEndFillDone(void) { PENDING_NOT_IN_THIS_BUILD("T_MMC_vSetEndFillDone"); }
 
 // The CHIRP configuration menu: nothing to refresh.

@@ -1,6 +1,7 @@
 #include "support/fuzz_seeds.h"
 #include "support/nav_tick_fuzz.h"
 
+#include "support/ping_process_fuzz_seeds.h"
 #include "support/sonar_dsp_fuzz_seeds.h"
 #include "support/sonar_fuzz_seeds.h"
 
@@ -591,7 +592,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_nav_flash_scan", "fuzz_nav_journal", "fuzz_net_directory",
           "fuzz_frontend_block", "fuzz_chart_photos",
           "fuzz_nmea_sentence", "fuzz_nav_group_tree", "fuzz_nav_sync_record", "fuzz_sudp_receive", "fuzz_sonar_column",
-          "fuzz_ping_settings", "fuzz_depth_chain", "fuzz_synthsim_replay", "fuzz_chart_portrayal",
+          "fuzz_ping_settings", "fuzz_depth_chain", "fuzz_ping_process", "fuzz_synthsim_replay", "fuzz_chart_portrayal",
           "fuzz_nav_tick"};
 }
 
@@ -630,6 +631,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_sonar_column") return TEST_SonarColumnSeeds();
   if (target == "fuzz_ping_settings") return TEST_PingSettingsSeeds();
   if (target == "fuzz_depth_chain") return TEST_DepthChainSeeds();
+  if (target == "fuzz_ping_process") return TEST_PingProcessSeeds();
   if (target == "fuzz_synthsim_replay") return TEST_SynthsimReplaySeeds();
   if (target == "fuzz_nav_tick") return NAV_TICK_FUZZ_Seeds();
   return {};
