@@ -6,6 +6,7 @@
 #include "core/gmsg.h"
 #include "core/l_mbox.h"
 #include "core/types.h"
+#include "net/t_slp_client_connect.h"
 #include "sonar/net_source_type.h"
 
 // Gives a kind back to the local transducer; FALSE (nothing changed) when the selected
@@ -35,12 +36,8 @@ U32 T_N_PING_u32SelectedTransducer(void);
 U32 T_N_PING_u32SonarSourceMAC(U16 u16Kind);
 void T_N_PING_vResetSourcesForTest(void);
 
-// What the service-discovery client is told when a kind connects to a server.
-struct NETWORK_SERVER_CONNECT_MESSAGE {
-  GENERIC_MESSAGE header;  // CMD_ID_NETWORK_SERVER_CONNECT_MESSAGE
-  GMSG_ADDRESS sServerAddress;
-  U32 eService;  // the source kind
-};
+// What the service-discovery client is told when a kind connects to a server
+// (NETWORK_SERVER_CONNECT_MESSAGE, eService the source kind) is the client's own message.
 
 // Neighbours not in this build yet.
 void T_NET_PING_RECEIVE_vUpdateSonarSource(U32 u32SonarSource, U16 u16SourceType);
