@@ -25,14 +25,6 @@ PENDING_POINT_CHOOSER(pl_DrawLandmark)
 PENDING_POINT_CHOOSER(pl_DrawPorts)
 #undef PENDING_POINT_CHOOSER
 
-ERRORCODE pl_DrawNavaids(MAPCONTEXT2*, FEATURECONTEXT2*, GR_CONTEXT*, GBITMAPINFO* out, PIXELPOS*, SINT, SINT, FLOAT,
-                         char* text, PL_TOGGLE, PL_PRESENTATION, NAVAID_GROUPDATA*, LIGHT_GROUPDATA*, PL_TOGGLE, BOOL) {
-  PENDING_NOT_IN_THIS_BUILD("pl_DrawNavaids");
-  out->ndx = PL_NO_SYMBOL;
-  if (text != nullptr) text[0] = 0;
-  return ENG_SUCCESS;
-}
-
 // The AIS target pool of the chart engine (tides, ports, texts and AIS): nothing to empty yet.
 #include "engine/ais_pool.h"
 
