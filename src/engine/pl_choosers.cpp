@@ -1,6 +1,6 @@
-// The symbol choosers of the point layers other than navigation aids: wrecks, rocks,
-// shoreline constructions, control points, seabed nature, track routes, panoramic photos and
-// port services. Each reads its attributes from the feature and answers slot, symbol, pivot
+// The symbol choosers of the point layers other than navigation aids: annotations, wrecks,
+// rocks, landmarks, ports, shoreline constructions, control points, seabed nature, track
+// routes, panoramic photos and port services. Each reads its attributes from the feature and answers slot, symbol, pivot
 // and label; an attribute read error ends the layer, an absent value chooses the default.
 #include <cmath>
 #include <cstring>
@@ -12,7 +12,16 @@
 
 namespace {
 
+constexpr SINT ATTR_BOYSHP = 2;
 constexpr SINT ATTR_CATCTR = 19;
+constexpr SINT ATTR_CATLMK = 36;
+constexpr SINT ATTR_CATMOR = 39;
+constexpr SINT ATTR_CATPRA = 48;
+constexpr SINT ATTR_CATSIL = 59;
+constexpr SINT ATTR_COLOUR = 72;
+constexpr SINT ATTR_FUNCTN = 89;
+constexpr SINT ATTR_OBJNAM = 109;
+constexpr SINT ATTR_SUBCAT = 199;
 constexpr SINT ATTR_CATSLC = 62;
 constexpr SINT ATTR_CATWRK = 70;
 constexpr SINT ATTR_COMCHA = 74;
@@ -22,7 +31,14 @@ constexpr SINT ATTR_TRAFIC = 136;
 constexpr SINT ATTR_WATLEV = 151;
 constexpr SINT ATTR_CATSER = 204;
 
+constexpr UCHAR CLS_BUISGL = 19;
 constexpr UCHAR CLS_CTRPNT = 35;
+constexpr UCHAR CLS_FORSTC = 57;
+constexpr UCHAR CLS_LNDMRK = 76;
+constexpr UCHAR CLS_MORFAC = 94;
+constexpr UCHAR CLS_PRDARE = 107;
+constexpr UCHAR CLS_SILTNK = 128;
+constexpr UCHAR CLS_ANNOTATION = 201;
 constexpr UCHAR CLS_RDOCAL = 117;
 constexpr UCHAR CLS_SBDARE = 126;
 constexpr UCHAR CLS_SLCONS = 131;
@@ -33,6 +49,9 @@ constexpr UCHAR CLS_PORT_SERVICE = 214;
 constexpr UCHAR CLS_PANORAMIC = 215;
 
 constexpr UCHAR SLOT_OE_POINT = 50;
+constexpr UCHAR SLOT_LARGE_NAVAIDS = 52;
+constexpr UCHAR SLOT_NAVAIDS = 53;
+constexpr UCHAR SLOT_SMALL_NAVAIDS = 60;
 constexpr UCHAR SLOT_POINT = 55;
 constexpr UCHAR SLOT_SMALL_WRO = 56;
 constexpr UCHAR SLOT_WRO = 58;
@@ -302,5 +321,143 @@ ERRORCODE pl_DrawPortServices(MAPCONTEXT2* map, FEATURECONTEXT2* f, void*, PLT_C
                                        25, 25, 11, 1,  24, 24, 10, 1,  3,  3,  3,  3,  16, 5,  18, 4,  4,  2,
                                        6,  6,  7,  23, 23, 13, 12, 1,  15, 15, 15, 19, 28, 20, 9,  20, 8};
   if (present && catser >= 1 && catser <= 53) s_vSymbol(out, slot, kByService[catser - 1]);
+  return ENG_SUCCESS;
+}
+
+ERRORCODE pl_DrawAnnotation(MAPCONTEXT2* map, FEATURECONTEXT2* f, void* resources, PLT_CONSTDBASE* s, SINT category,
+                            POINT_SYMBOL_DATA* out) {
+  out->ucText[0] = 0;
+  ERRORCODE e = s_eLabel(map, f, resources, ATTR_OBJNAM, out);
+  if (ENG_bIsError(e)) return e;
+  UINT32 subcat = 0;
+  BOOL present = FALSE;
+  e = s_eEnum(map, f, ATTR_SUBCAT, &subcat, &present);
+  if (ENG_bIsError(e)) return e;
+  UCHAR symbol = f->sFeatureRecordInfo.ucS57Type == CLS_ANNOTATION ? PL_NO_SYMBOL : 10;
+  if (category == 208 && present && subcat >= 1 && subcat <= 5) {
+    static const UCHAR kBySubcategory[5] = {40, 39, 35, PL_NO_SYMBOL, 6};
+    symbol = kBySubcategory[subcat - 1];
+  }
+  s_vPointSymbol(out, s, symbol);
+  return ENG_SUCCESS;
+}
+
+namespace {
+
+// A church or chapel, a mosque or marabout, a communication mast function.
+bool s_bChurch(UINT32 f) { return f == 20 || f == 21; }
+bool s_bMosque(UINT32 f) { return f == 26 || f == 27; }
+bool s_bBroadcast(UINT32 f) { return f >= 29 && f <= 31; }
+
+}  // namespace
+
+ERRORCODE pl_DrawLandmark(MAPCONTEXT2* map, FEATURECONTEXT2* f, void*, PLT_CONSTDBASE* s, SINT, POINT_SYMBOL_DATA* out) {
+  UINT32 functn = 0, catlmk = 0, catpra = 0, catsil = 0;
+  BOOL hasFunctn = FALSE, hasCatlmk = FALSE, hasCatpra = FALSE, hasCatsil = FALSE;
+  ERRORCODE e = s_eEnum(map, f, ATTR_FUNCTN, &functn, &hasFunctn);
+  if (ENG_bIsError(e)) return e;
+  if (ENG_bIsError(e = s_eEnum(map, f, ATTR_CATLMK, &catlmk, &hasCatlmk))) return e;
+  if (ENG_bIsError(e = s_eEnum(map, f, ATTR_CATPRA, &catpra, &hasCatpra))) return e;
+  if (ENG_bIsError(e = s_eEnum(map, f, ATTR_CATSIL, &catsil, &hasCatsil))) return e;
+  if (!hasFunctn) functn = 0;
+  if (s->PresentationType == PL_TOGGLE_US) {
+    s_vPointSymbol(out, s, 21);
+    return ENG_SUCCESS;
+  }
+  if (s->PresentationType != PL_TOGGLE_INT) {
+    s_vPointSymbol(out, s, PL_NO_SYMBOL);
+    return ENG_SUCCESS;
+  }
+  UCHAR symbol = 21;
+  switch (f->sFeatureRecordInfo.ucS57Type) {
+    case CLS_BUISGL:
+      if (s_bChurch(functn)) symbol = 4;
+      else if (functn >= 22 && functn <= 25) symbol = 42;
+      else if (s_bMosque(functn)) symbol = 28;
+      else if (functn == 35) symbol = 43;
+      else symbol = 2;
+      break;
+    case CLS_FORSTC: symbol = 15; break;
+    case CLS_LNDMRK:
+      switch (hasCatlmk ? catlmk : 0) {
+        case 1:   // a cairn takes the navaid symbol
+          s_vSymbol(out, s_bOldEyes(s) ? SLOT_LARGE_NAVAIDS : SLOT_NAVAIDS, 152);
+          return ENG_SUCCESS;
+        case 2: symbol = 7; break;
+        case 3: symbol = 5; break;
+        case 4: symbol = 11; break;
+        case 5: symbol = 14; break;
+        case 6: symbol = 13; break;
+        case 7: symbol = s_bBroadcast(functn) ? 29 : 30; break;
+        case 9:
+        case 10:
+        case 12:
+        case 13: symbol = 25; break;
+        case 15: symbol = s_bChurch(functn) ? 4 : 21; break;
+        case 17: symbol = s_bChurch(functn) ? 4 : s_bBroadcast(functn) ? 46 : 47; break;
+        case 18: symbol = 51; break;
+        case 19: symbol = 50; break;
+        case 20: symbol = s_bChurch(functn) ? 4 : s_bMosque(functn) ? 28 : 21; break;
+        default: symbol = 21; break;
+      }
+      break;
+    case CLS_PRDARE: {
+      const UINT32 v = hasCatpra ? catpra : 0;
+      symbol = v == 1 || v == 2 ? 24 : v == 5 ? 13 : v == 8 ? 43 : v == 9 ? 50 : 41;
+      break;
+    }
+    case CLS_SILTNK: {
+      const UINT32 v = hasCatsil ? catsil : 0;
+      symbol = v == 2 ? 44 : v == 3 ? 47 : v == 4 ? 48 : 43;
+      break;
+    }
+    default: symbol = 21; break;
+  }
+  s_vPointSymbol(out, s, symbol);
+  return ENG_SUCCESS;
+}
+
+ERRORCODE pl_DrawPorts(MAPCONTEXT2* map, FEATURECONTEXT2* f, void*, PLT_CONSTDBASE* s, SINT, POINT_SYMBOL_DATA* out) {
+  UINT32 catmor = 0, boyshp = 0, colour = 0;
+  BOOL hasCatmor = FALSE, hasBoyshp = FALSE, hasColour = FALSE;
+  ERRORCODE e = s_eEnum(map, f, ATTR_CATMOR, &catmor, &hasCatmor);
+  if (ENG_bIsError(e)) return e;
+  if (ENG_bIsError(e = s_eEnum(map, f, ATTR_BOYSHP, &boyshp, &hasBoyshp))) return e;
+  if (ENG_bIsError(e = s_eEnum(map, f, ATTR_COLOUR, &colour, &hasColour))) return e;
+  const bool mooring = f->sFeatureRecordInfo.ucS57Type == CLS_MORFAC;
+  if (s->PresentationType == PL_TOGGLE_US || (s->PresentationType == PL_TOGGLE_INT && !mooring)) {
+    s_vPointSymbol(out, s, s->PresentationType == PL_TOGGLE_US && mooring ? 26 : 10);
+    return ENG_SUCCESS;
+  }
+  if (s->PresentationType != PL_TOGGLE_INT) {
+    s_vPointSymbol(out, s, PL_NO_SYMBOL);
+    return ENG_SUCCESS;
+  }
+  // Mooring buoys by shape and colour (black, red, green, yellow, grey, brown), small set.
+  SINT small = 134;
+  SINT byColour = -1;
+  switch (hasColour ? colour : 0) {
+    case 2: byColour = 0; break;
+    case 3: byColour = 1; break;
+    case 4: byColour = 2; break;
+    case 6: byColour = 3; break;
+    case 7: byColour = 4; break;
+    case 8: byColour = 5; break;
+    default: break;
+  }
+  if (hasCatmor && catmor == 7 && hasBoyshp && byColour >= 0) {
+    static const UCHAR kCan[6] = {53, 50, 51, 52, 55, 54};
+    static const UCHAR kBarrel[6] = {30, 27, 28, 29, 32, 31};
+    static const UCHAR kSuper[6] = {134, 131, 132, 133, 136, 135};
+    if (boyshp == 2) small = kCan[byColour];
+    else if (boyshp == 6) small = kBarrel[byColour];
+    else if (boyshp == 7) small = kSuper[byColour];
+  }
+  FLOAT r = 0;
+  e = PL_eViewRange(map, &r);
+  if (ENG_bIsError(e)) return e;
+  const bool near = r <= 0.5, oe = s_bOldEyes(s);
+  const UCHAR slot = oe ? (near ? SLOT_LARGE_NAVAIDS : SLOT_NAVAIDS) : (near ? SLOT_NAVAIDS : SLOT_SMALL_NAVAIDS);
+  s_vSymbol(out, slot, static_cast<UCHAR>(slot == SLOT_SMALL_NAVAIDS ? small : small + 4));
   return ENG_SUCCESS;
 }

@@ -263,3 +263,99 @@ TEST_F(Choosers, PanoramicPhotosTurnWithTheChart) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int BOYSHP = 2, CATLMK = 36, CATMOR = 39, CATPRA = 48, CATSIL = 59, COLOUR = 72, FUNCTN = 89,
+              SUBCAT = 199;
+
+TEST_F(Choosers, LandmarksAndPorts) {
+  const struct {
+    const char* name;
+    UCHAR code;
+    U8 cls;
+    std::map<int, std::vector<U8>> attributes;
+    PL_PRESENTATION type;
+    PL_TOGGLE oldEyes;
+    FLOAT range;
+    Want want;
+  } cases[] = {
+      {"US landmark", 64, 76, {{CATLMK, TEST_PL_List({17})}}, PL_TOGGLE_US, PL_TOGGLE_OFF, 1, {55, 21}},
+      {"INT church", 64, 19, {{FUNCTN, TEST_PL_List({20})}}, PL_TOGGLE_INT, PL_TOGGLE_OFF, 1, {55, 4}},
+      {"INT temple", 64, 19, {{FUNCTN, TEST_PL_List({24})}}, PL_TOGGLE_INT, PL_TOGGLE_OFF, 1, {55, 42}},
+      {"INT mosque", 64, 19, {{FUNCTN, TEST_PL_List({26})}}, PL_TOGGLE_INT, PL_TOGGLE_OFF, 1, {55, 28}},
+      {"INT building", 64, 19, {}, PL_TOGGLE_INT, PL_TOGGLE_OFF, 1, {55, 2}},
+      {"INT radio mast", 64, 76, {{CATLMK, TEST_PL_List({7})}, {FUNCTN, TEST_PL_List({31})}}, PL_TOGGLE_INT,
+       PL_TOGGLE_OFF, 1, {55, 29}},
+      {"INT mast", 64, 76, {{CATLMK, TEST_PL_List({7})}}, PL_TOGGLE_INT, PL_TOGGLE_OFF, 1, {55, 30}},
+      {"INT church tower", 64, 76, {{CATLMK, TEST_PL_List({17})}, {FUNCTN, TEST_PL_List({21})}}, PL_TOGGLE_INT,
+       PL_TOGGLE_OFF, 1, {55, 4}},
+      {"INT television tower", 64, 76, {{CATLMK, TEST_PL_List({17})}, {FUNCTN, TEST_PL_List({30})}}, PL_TOGGLE_INT,
+       PL_TOGGLE_OFF, 1, {55, 46}},
+      {"INT tower", 64, 76, {{CATLMK, TEST_PL_List({17})}}, PL_TOGGLE_INT, PL_TOGGLE_OFF, 1, {55, 47}},
+      {"INT windmill", 64, 76, {{CATLMK, TEST_PL_List({18})}}, PL_TOGGLE_INT, PL_TOGGLE_OFF, 1, {55, 51}},
+      {"INT minaret", 64, 76, {{CATLMK, TEST_PL_List({20})}, {FUNCTN, TEST_PL_List({27})}}, PL_TOGGLE_INT,
+       PL_TOGGLE_OFF, 1, {55, 28}},
+      {"INT cairn", 64, 76, {{CATLMK, TEST_PL_List({1})}}, PL_TOGGLE_INT, PL_TOGGLE_OFF, 1, {53, 152}},
+      {"INT cairn, old eyes", 64, 76, {{CATLMK, TEST_PL_List({1})}}, PL_TOGGLE_INT, PL_TOGGLE_ON, 1, {52, 152}},
+      {"INT quarry", 64, 107, {{CATPRA, TEST_PL_Enum(1)}}, PL_TOGGLE_INT, PL_TOGGLE_OFF, 1, {55, 24}},
+      {"INT production area", 64, 107, {}, PL_TOGGLE_INT, PL_TOGGLE_OFF, 1, {55, 41}},
+      {"INT tank", 64, 128, {{CATSIL, TEST_PL_Enum(2)}}, PL_TOGGLE_INT, PL_TOGGLE_OFF, 1, {55, 44}},
+      {"INT other class", 64, 57 + 1, {}, PL_TOGGLE_INT, PL_TOGGLE_OFF, 1, {55, 21}},
+      {"US mooring", 104, 94, {}, PL_TOGGLE_US, PL_TOGGLE_OFF, 1, {55, 26}},
+      {"US other port", 104, 93, {}, PL_TOGGLE_US, PL_TOGGLE_OFF, 1, {55, 10}},
+      {"INT red mooring can far", 104, 94,
+       {{CATMOR, TEST_PL_Enum(7)}, {BOYSHP, TEST_PL_Enum(2)}, {COLOUR, TEST_PL_List({3})}}, PL_TOGGLE_INT,
+       PL_TOGGLE_OFF, 1, {60, 50}},
+      {"INT red mooring can near", 104, 94,
+       {{CATMOR, TEST_PL_Enum(7)}, {BOYSHP, TEST_PL_Enum(2)}, {COLOUR, TEST_PL_List({3})}}, PL_TOGGLE_INT,
+       PL_TOGGLE_OFF, 0.5, {53, 54}},
+      {"INT brown mooring barrel, old eyes near", 104, 94,
+       {{CATMOR, TEST_PL_Enum(7)}, {BOYSHP, TEST_PL_Enum(6)}, {COLOUR, TEST_PL_List({8})}}, PL_TOGGLE_INT,
+       PL_TOGGLE_ON, 0.5, {52, 35}},
+      {"INT dolphin", 104, 94, {{CATMOR, TEST_PL_Enum(1)}}, PL_TOGGLE_INT, PL_TOGGLE_OFF, 1, {60, 134}},
+      {"INT other port", 104, 93, {}, PL_TOGGLE_INT, PL_TOGGLE_OFF, 1, {55, 10}},
+  };
+  for (const auto& c : cases) {
+    settings.OldEyesOn = c.oldEyes;
+    settings.PresentationType = c.type;
+    Expect(Ask(c.code, c.cls, c.attributes, c.range), c.want, c.name);
+  }
+}
+
+TEST_F(Choosers, AnnotationSymbolsBySubcategory) {
+  const struct {
+    const char* name;
+    U8 cls;
+    std::map<int, std::vector<U8>> attributes;
+    SINT category;
+    Want want;
+  } cases[] = {
+      {"another class", 200, {}, 0, {55, 10}},
+      {"class 201", 201, {}, 0, {55, PL_NO_SYMBOL}},
+      {"subcategory 1 in 208", 201, {{SUBCAT, TEST_PL_Enum(1)}}, 208, {55, 40}},
+      {"subcategory 2 in 208", 201, {{SUBCAT, TEST_PL_Enum(2)}}, 208, {55, 39}},
+      {"subcategory 3 in 208", 201, {{SUBCAT, TEST_PL_Enum(3)}}, 208, {55, 35}},
+      {"subcategory 4 in 208", 201, {{SUBCAT, TEST_PL_Enum(4)}}, 208, {55, PL_NO_SYMBOL}},
+      {"subcategory 5 in 208", 201, {{SUBCAT, TEST_PL_Enum(5)}}, 208, {55, 6}},
+      {"subcategory 6 in 208", 201, {{SUBCAT, TEST_PL_Enum(6)}}, 208, {55, PL_NO_SYMBOL}},
+      {"subcategory 1 in 207", 201, {{SUBCAT, TEST_PL_Enum(1)}}, 207, {55, PL_NO_SYMBOL}},
+  };
+  for (const auto& c : cases) {
+    TEST_PlLayer layer{16};
+    layer.features.push_back(TEST_PlFeature{40, c.cls, 0x0F, c.attributes, {}, {}, 250, 250});
+    header = TEST_PL_WriteMap({layer});
+    map = TEST_PL_Map(header, 16, 16);
+    LAYERCONTEXT2 lc{};
+    FEATURECONTEXT2 fc{};
+    ASSERT_EQ(ch2_GetLayer(map.get(), &lc, 1), ENG_SUCCESS);
+    ASSERT_EQ(ch2_GetFeature(map.get(), &lc, &fc, 0), ENG_SUCCESS);
+    POINT_SYMBOL_DATA out;
+    std::memset(&out, 0xAB, sizeof out);
+    ASSERT_EQ(pl_DrawAnnotation(map.get(), &fc, nullptr, &settings, c.category, &out), ENG_SUCCESS) << c.name;
+    Expect(out, c.want, c.name);
+    EXPECT_STREQ(reinterpret_cast<const char*>(out.ucText), "") << c.name;
+  }
+}
+
+}  // namespace
