@@ -1,11 +1,14 @@
 // Spot soundings: the conversion into whole display units and tenths, checked against values
-// worked out by hand, and over every stored value word in every unit pair.
+// worked out by hand and over every stored value word in every unit pair; the print places
+// drawn with hand-made fonts.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 
 #include "engine/pl_point.h"
+#include "support/engine_canvas.h"
+#include "support/engine_glyphs.h"
 
 namespace {
 
@@ -86,6 +89,109 @@ TEST(SpotSoundings, EveryValueWordOfEveryScaleInEveryUnitPair) {
       }
     }
   }
+}
+
+// Whole digits: 3 x 4 cells with a descender of 1 ('1' a bar on the left, '2' the top row, '_'
+// the descender row); the old-eyes font is one column wider. Tenths: 2 x 3 cells.
+class SoundingPrint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gr_SetColorPalette(TEST_EnginePalette());
+    ASSERT_EQ(gr_AddFont(whole.font(), 1), ENG_SUCCESS);
+    ASSERT_EQ(gr_AddFont(tenth.font(), 0), ENG_SUCCESS);
+    ASSERT_EQ(gr_AddFont(wide.font(), 4), ENG_SUCCESS);
+    ASSERT_EQ(gr_AddFont(tenth.font(), 3), ENG_SUCCESS);
+    gr_ResetRotationContext(&rot);
+    pltr_InitWL(&info, canvas.gc(), &rot, &origin, &origin);
+    gr_SetColor(canvas.gc(), static_cast<SINT>(0x8000FFFFu));
+    gr_SetTranspAttr(canvas.gc(), 1, 15);
+  }
+
+  EngineTablesGuard guard;
+  EngineTestFont whole{"Whole", 3, 4, 1,
+                       {{'1', {3, {"#..", "#..", "#..", "..."}}},
+                        {'2', {3, {"###", "...", "...", "..."}}},
+                        {'_', {3, {"...", "...", "...", "###"}}}}};
+  EngineTestFont wide{"Wide", 4, 4, 1,
+                      {{'1', {4, {"#...", "#...", "#...", "...."}}},
+                       {'2', {4, {"###.", "....", "....", "...."}}},
+                       {'_', {4, {"....", "....", "....", "####"}}}}};
+  EngineTestFont tenth{"Tenth", 2, 3, 0, {{'3', {2, {"##", "#.", "##"}}}}};
+  EngineCanvas canvas{16, 16};
+  GP_ROTCONTEXT rot;
+  PLTK_WINDOWINFO info;
+  POINT origin{0, 0};
+};
+
+// 12 with tenth 3, drying, centred on (10, 10): w = 3 x 2 + 3 = 9, x0 = 10 - 4 = 6,
+// y0 = 10 - (4 - 1) / 2 = 9; "_" at (6, 8); the tenth at (6 + 6, 9 - 2) = (12, 7). y is up: row
+// 15 - y.
+TEST_F(SoundingPrint, WholeTenthAndUnderlineLandOnTheirPlaces) {
+  PrintSpotSoundings(&info, 10, 10, TRUE, 12, 3, PL_TOGGLE_OFF);
+  EXPECT_TRUE(TEST_EngineArt(canvas,
+                             {"................",
+                              "................",
+                              "................",
+                              "......#..###....",
+                              "......#.........",
+                              "......#.........",
+                              "............##..",
+                              "......###...#...",
+                              "............##..",
+                              "................",
+                              "................",
+                              "................",
+                              "................",
+                              "................",
+                              "................",
+                              "................"},
+                             TEST_EnginePaletteLegend()));
+}
+
+// No tenth, not drying: w = 3, x0 = 9, y0 = 9.
+TEST_F(SoundingPrint, WithoutTenthNorUnderline) {
+  PrintSpotSoundings(&info, 10, 10, FALSE, 1, -1, PL_TOGGLE_OFF);
+  EXPECT_TRUE(TEST_EngineArt(canvas,
+                             {"................",
+                              "................",
+                              "................",
+                              ".........#......",
+                              ".........#......",
+                              ".........#......",
+                              "................",
+                              "................",
+                              "................",
+                              "................",
+                              "................",
+                              "................",
+                              "................",
+                              "................",
+                              "................",
+                              "................"},
+                             TEST_EnginePaletteLegend()));
+}
+
+// Old eyes: fonts 4 and 3. w = 4 x 2 + 4 = 12, x0 = 4; the tenth at (4 + 8, 7).
+TEST_F(SoundingPrint, OldEyesTakesTheLargerFonts) {
+  PrintSpotSoundings(&info, 10, 10, FALSE, 12, 3, PL_TOGGLE_ON);
+  EXPECT_TRUE(TEST_EngineArt(canvas,
+                             {"................",
+                              "................",
+                              "................",
+                              "....#...###.....",
+                              "....#...........",
+                              "....#...........",
+                              "............##..",
+                              "............#...",
+                              "............##..",
+                              "................",
+                              "................",
+                              "................",
+                              "................",
+                              "................",
+                              "................",
+                              "................"},
+                             TEST_EnginePaletteLegend()));
 }
 
 }  // namespace
