@@ -455,3 +455,45 @@ TEST_F(Sectors, AFaintLightIsDashedThinAndGrey) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sector light under INT without a floating aid: small lights 4, or 12 near or with old
+// eyes; the new large lights' 4 with old eyes near. A group left open draws nothing.
+TEST_F(Groups, IntSectorLightsWithoutAFloatingAidAndOpenGroups) {
+  TEST_PlLayer layer{88};
+  layer.features.push_back(TEST_PlFeature{40, 71, 0x0F, {{COLOUR, TEST_PL_List({3})}, {SECTR1, Bearing(10)}, {SECTR2, Bearing(50)}}, {}, {}, 250, 250});
+  Load({layer});
+  const struct {
+    FLOAT range;
+    PL_TOGGLE oe;
+    UCHAR slot, symbol;
+  } cases[] = {{1, OFF, 64, 4}, {0.5, OFF, 64, 12}, {1, ON, 64, 12}, {0.5, ON, 63, 4}};
+  for (const auto& c : cases) {
+    map->sMapView.fRange = c.range;
+    NAVAID_GROUPDATA navaids;
+    LIGHT_GROUPDATA lights;
+    pl_ClearNavaidGroupData(&navaids);
+    pl_ClearLightGroupData(&lights);
+    FEATURECONTEXT2 f = Features().at(0);
+    GBITMAPINFO g{};
+    PIXELPOS pivot{};
+    ASSERT_EQ(pl_DrawNavaids(map.get(), &f, nullptr, &g, &pivot, 0, 0, 0.0, nullptr, ON, PL_TOGGLE_INT, &navaids,
+                             &lights, c.oe, FALSE),
+              ENG_SUCCESS);
+    EXPECT_EQ(g.type, c.slot) << c.range << " " << c.oe;
+    EXPECT_EQ(g.ndx, c.symbol) << c.range << " " << c.oe;
+    EXPECT_EQ(lights.iIndex, -1);   // the group ended and was emptied
+  }
+  map->sMapView.fRange = 1;
+  EngineCanvas canvas(300, 300);
+  std::vector<int> ink;
+  const std::vector<GBITMAPINFO> g = Run({true}, ON, PL_TOGGLE_US, &canvas, &ink);
+  ASSERT_EQ(ink.size(), 1u);
+  EXPECT_EQ(ink[0], 0);
+  const std::vector<GBITMAPINFO> closed = Run({false}, ON, PL_TOGGLE_US, &canvas, &ink);
+  ASSERT_EQ(ink.size(), 2u);
+  EXPECT_GT(ink[1], 0);
+}
+
+}  // namespace
