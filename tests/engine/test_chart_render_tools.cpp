@@ -280,3 +280,24 @@ TEST(ChartDumpSymbols, SoundingsInTheDisplayUnitAndNavaidGroups) {
   EXPECT_EQ(Exec(std::string(CHARTDUMP_BIN) + " --symbols --units yd " + chart).status, 2);
   EXPECT_EQ(Exec(std::string(CHARTDUMP_BIN) + " --units ft " + chart).status, 2);
 }
+
+// Labels from resource texts: an annotation's OBJNAM and a calling-in point's COMCHA.
+TEST(ChartDumpSymbols, LabelsFromResourceTexts) {
+  const std::string chart = Chart("labels",
+                                  "language en\n"
+                                  "text 10 \"Harbour\"\n"
+                                  "text 11 \"VHF 16\"\n"
+                                  "map -80.3 25.6 -80.1 25.8 2000 2000\n"
+                                  "layer 16\n"
+                                  "point 201 0 15 OBJNAM=10 25.7,-80.2\n"
+                                  "layer 148\n"
+                                  "point RDOCAL 0 15 ORIENT=90 TRAFIC=3 COMCHA=11 25.7,-80.2\n");
+  const ToolRun r = Exec(std::string(CHARTDUMP_BIN) + " --symbols " + chart);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const PIXELPOS p = PL_psSymbolTableOfSlot(59)->psPivots[5];   // 1 + 90 / 22.5
+  EXPECT_EQ(r.out,
+            "symbol 0 16 0 class 201 slot 55 index 255 pivot 0 0 label \"Harbour\"\n"
+            "symbol 0 148 0 class 117 slot 59 index 5 pivot " + std::to_string(p.px) + " " + std::to_string(p.py) +
+                " label \"VHF 16\"\n"
+                "end 0x10008110\n");
+}
