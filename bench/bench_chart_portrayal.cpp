@@ -183,7 +183,7 @@ void BM_SoundingLayer(benchmark::State& state) {
   TEST_PlLayer soundings{140, 0};
   for (int i = 0; i < 10000; ++i) {
     TEST_PlFeature f{40, 136, 0x0F, {}, {}, {}, 500 + (i % 100) * 990, 500 + (i / 100) * 990};
-    f.valueWord = 0x2000 | (i % 8000);   // tenths
+    f.valueWord = i % 8000;   // tenths, 0 to 799.9
     soundings.features.push_back(f);
   }
   state.counters["ms_per_layer"] = s_PointLayerMs(state, soundings);

@@ -5,8 +5,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/pl_point.h"
+#include "engine/gr_polyfill.h"
+#include "support/chart_memory.h"
+#include "support/chart_portrayal_fixture.h"
 #include "support/engine_canvas.h"
 #include "support/engine_glyphs.h"
 
@@ -192,6 +196,60 @@ TEST_F(SoundingPrint, OldEyesTakesTheLargerFonts) {
                               "................",
                               "................"},
                              TEST_EnginePaletteLegend()));
+}
+
+// The sounding layer pass: a 12.3 m sounding (value word 123, tenths) drawn with the hand-made
+// fonts in colour 15 at night and 0 by day (palette entries 0x100F and 0x1000), the colour 0
+// afterwards.
+TEST_F(SoundingPrint, TheLayerPassDrawsInTheColourOfTheDisplayMode) {
+  static U16 palette[256];
+  for (int i = 0; i < 256; ++i) palette[i] = static_cast<U16>(0x1000 + i);
+  gr_SetColorPalette(palette, 256);
+  TEST_CHART_vInstall();
+  TEST_PlLayer layer{140, 0};
+  TEST_PlFeature f{40, 136, 0x0F, {}, {}, {}, 800, 800};   // grid 8, pixel 8
+  f.valueWord = 123;
+  layer.features.push_back(f);
+  const MAPHEADER2 header = TEST_PL_WriteMap({layer});
+  for (PL_DISPLAYMODE mode : {PL_DISPMODE_NIGHT, PL_DISPMODE_DAY}) {
+    std::unique_ptr<MAPCONTEXT2> map = TEST_PL_Map(header, 16, 16);
+    EngineCanvas c(16, 16);
+    auto pf = std::make_unique<GL_POLYFILL>();
+    std::vector<U32> mask(16, 0);
+    ASSERT_EQ(gr_PolyFillInit(pf.get(), PIXELDIM{16, 16}, mask.data()), ENG_SUCCESS);
+    PLT_CONSTDBASE settings;
+    std::memset(&settings, 0, sizeof settings);
+    settings.DepthUnit = PL_METERS;
+    settings.ucDepthContour = 255;
+    settings.pRotateInfo = &rot;
+    settings.OldEyesOn = PL_TOGGLE_OFF;
+    settings.PresentationType = PL_TOGGLE_US;
+    settings.DispMode = mode;
+    settings.ChartDetail = PL_DETAILED;
+    settings.pPolyFillDescr = pf.get();
+    PLTK_WINDOWINFO w;
+    pltr_InitWL(&w, c.gc(), &rot, &origin, &origin);
+    for (BOOL& g : w.pltGroupOn) g = TRUE;
+    gr_SetTranspAttr(c.gc(), 1, 15);
+    PL_DRAW_FLAGS flags{0, FALSE, FALSE};
+    ERRORCODE e = pltr_DrawLayer(&w, map.get(), nullptr, &settings, 1, &flags);
+    while (e == ENG_SUCCESS) e = pltr_DrawLayer(&w, map.get(), nullptr, &settings, 0, &flags);
+    EXPECT_EQ(e, CH2_NO_MORE_LAYERS);
+    const U16 ink = mode == PL_DISPMODE_NIGHT ? 0x100F : 0x1000;
+    int inked = 0, other = 0;
+    for (SINT row = 0; row < 16; ++row) {
+      for (SINT x = 0; x < 16; ++x) {
+        const U16 p = c.pixel(x, row);
+        if (p == ink) ++inked;
+        else if (p != 0) ++other;
+      }
+    }
+    // "1" (3 pixels), "2" (3) and the tenth "3" (5).
+    EXPECT_EQ(inked, 3 + 3 + 5) << mode;
+    EXPECT_EQ(other, 0) << mode;
+    EXPECT_EQ(gr_GetColor(c.gc()), gl_pucPalette[0]) << mode;
+  }
+  TEST_CHART_vUninstall();
 }
 
 }  // namespace
