@@ -8,6 +8,10 @@
 //   same polygons at the same place), to show what the portrayal adds to them.
 // - The longest interval between two checkpoint calls of the walk, beside the view task's
 //   100 ms frame.
+// - Point layers alone: 10,000 soundings, and 2,000 navaids in groups of four (buoy, topmark, two
+//   sector lights, sectors on), ms per layer beside the chart tick.
+// - ConvertSpotSoundings with PrintSpotSoundings per sounding, beside gr_PrintString of the
+//   same digits.
 // They report; they never fail.
 #include <benchmark/benchmark.h>
 
@@ -18,6 +22,8 @@
 
 #include "engine/gr_polyfill.h"
 #include "engine/nv_math.h"
+#include "engine/gr_fonts.h"
+#include "engine/pl_point.h"
 #include "support/chart_memory.h"
 #include "support/chart_portrayal_fixture.h"
 #include "support/chart_render.h"
@@ -156,5 +162,86 @@ void BM_LongestCheckpointInterval(benchmark::State& state) {
   state.counters["frame_ms"] = kFrameMs;
 }
 BENCHMARK(BM_LongestCheckpointInterval)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One point layer on its own map; the dense map is served again afterwards.
+double s_PointLayerMs(benchmark::State& state, const TEST_PlLayer& layer) {
+  Fixture& f = Shared();
+  MAPHEADER2 header{};
+  TEST_CHART_vSetChart(0, TEST_PL_MapBytes({layer}, true, &header));
+  double totalMs = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const TEST_RenderResult r = TEST_RENDER_Render(f.request);
+    totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    benchmark::DoNotOptimize(r.pixels.data());
+  }
+  TEST_CHART_vSetChart(0, TEST_PL_MapBytes(f.dense.layers, true, &header));
+  return totalMs / static_cast<double>(state.iterations());
+}
+
+void BM_SoundingLayer(benchmark::State& state) {
+  TEST_PlLayer soundings{140, 0};
+  for (int i = 0; i < 10000; ++i) {
+    TEST_PlFeature f{40, 136, 0x0F, {}, {}, {}, 500 + (i % 100) * 990, 500 + (i / 100) * 990};
+    f.valueWord = i % 8000;   // tenths, 0 to 799.9
+    soundings.features.push_back(f);
+  }
+  state.counters["ms_per_layer"] = s_PointLayerMs(state, soundings);
+  state.counters["tick_budget_ms"] = kTickMs;
+}
+BENCHMARK(BM_SoundingLayer)->Unit(benchmark::kMillisecond);
+
+void BM_NavaidLayer(benchmark::State& state) {
+  TEST_PlLayer navaids{88};
+  auto bearing = [](int d) { return std::vector<U8>{U8(d * 100), U8((d * 100) >> 8)}; };
+  for (int g = 0; g < 500; ++g) {
+    const S32 x = 1000 + (g % 25) * 3900, y = 1000 + (g / 25) * 4900;
+    TEST_PlFeature buoy{40, 14, 0x0F, {{72, TEST_PL_List({4})}, {2, TEST_PL_Enum(2)}}, {}, {}, x, y};
+    TEST_PlFeature topmark{40, 143, 0x0F, {{135, TEST_PL_Enum(13)}}, {}, {}, x, y};
+    TEST_PlFeature red{40, 71, 0x0F, {{72, TEST_PL_List({3})}, {122, bearing(0)}, {123, bearing(90)}}, {}, {}, x, y};
+    TEST_PlFeature green{40, 71, 0x0F, {{72, TEST_PL_List({4})}, {122, bearing(60)}, {123, bearing(120)}}, {}, {}, x, y};
+    buoy.grouped = topmark.grouped = red.grouped = true;
+    for (const TEST_PlFeature& f : {buoy, topmark, red, green}) navaids.features.push_back(f);
+  }
+  state.counters["ms_per_layer"] = s_PointLayerMs(state, navaids);
+  state.counters["tick_budget_ms"] = kTickMs;
+}
+BENCHMARK(BM_NavaidLayer)->Unit(benchmark::kMillisecond);
+
+struct Canvas {
+  std::vector<U32> pixels = std::vector<U32>(static_cast<size_t>((kWidth + 1) / 2) * kHeight);
+  GR_CONTEXT gc;
+  GP_ROTCONTEXT rot;
+  POINT origin{0, 0};
+  PLTK_WINDOWINFO info;
+  Canvas() {
+    Shared();
+    gr_InitGC(&gc, PIXELDIM{kWidth, kHeight}, pixels.data());
+    gr_ResetRotationContext(&rot);
+    pltr_InitWL(&info, &gc, &rot, &origin, &origin);
+  }
+};
+
+void BM_SoundingConvertAndPrint(benchmark::State& state) {
+  Canvas c;
+  int i = 0;
+  for (auto _ : state) {
+    SINT whole = 0, tenths = 0;
+    UCHAR flags = 0;
+    ConvertSpotSoundings(12.34 + (i++ % 100), 0, 1, &whole, &tenths, &flags);
+    PrintSpotSoundings(&c.info, 400, 300, (flags & 2) ? TRUE : FALSE, whole, (flags & 1) ? -1 : tenths, PL_TOGGLE_OFF);
+  }
+}
+BENCHMARK(BM_SoundingConvertAndPrint);
+
+void BM_PrintStringOfTheSameDigits(benchmark::State& state) {
+  Canvas c;
+  gr_SetFontType(&c.gc, 1);
+  for (auto _ : state) {
+    gr_SetAbsPenPos(&c.gc, 400, 300);
+    gr_PrintString(&c.gc, "40");
+  }
+}
+BENCHMARK(BM_PrintStringOfTheSameDigits);
 
 }  // namespace

@@ -26,13 +26,20 @@
 //   found class C record R distance D uniqid U      (U "-" without attribute 191)
 //   end 0xHHHHHHHH
 //
-// chartdump --symbols [--range R] [--int] [--oldeyes] [--night] [--map M] CARD answers the symbol
+// chartdump --symbols [--range R] [--int] [--oldeyes] [--night] [--units m|ft|fm] [--map M] CARD answers the symbol
 // of every feature of every point layer through plr_ProcessPointLayer (object information off,
 // an identity transform, the map view's range R, default 1; US unless --int; day unless
 // --night), with the layer walk of the plain dump; slot and index 255 mean no symbol:
 //
 //   symbol M CODE K class C slot S index N pivot PX PY label "TEXT"
 //   end 0xHHHHHHHH
+//
+// The navaid and light group buffers are emptied at the start of each layer, as the layer pass
+// keeps them. The soundings of layer 140 answer their conversion instead, from the layer's
+// chart unit into the display unit of --units m|ft|fm (default m); T is "-" when no tenth is
+// shown, D 1 for a drying height:
+//
+//   sounding M K value V whole W tenth T drying D
 //
 // On an aerial-photo file (mark 0x1103EF70) it walks the photos instead, ten per call: all
 // photos (ap_GetAllTopDownHandles, limit 65,535), or with --view WEST SOUTH EAST NORTH those
@@ -67,6 +74,7 @@
 #include "engine/ch2_search.h"
 #include "engine/ch2_text.h"
 #include "engine/ch2_vector.h"
+#include "engine/pl_navaid.h"
 #include "engine/pl_point.h"
 #include "support/chart_memory.h"
 
@@ -391,6 +399,8 @@ struct SymbolRequest {
   bool on = false;
   double range = 1.0;
   bool international = false, oldEyes = false, night = false;
+  SINT displayUnit = 0;   // 0 metres, 1 feet, 2 fathoms
+  bool units = false;
 };
 
 // The symbols of the point layers of one map.
@@ -431,14 +441,22 @@ ERRORCODE Symbols(const MAPHEADER2& header, SINT m, const SymbolRequest& q, void
     if (e != ENG_SUCCESS) return e;
     const UCHAR code = layer.sLayerInformation.ucLayerCode;
     if (ch2_GetLayerTypeFromLayerCode(code) != 0) continue;
-    *navaids = NAVAID_GROUPDATA{};
-    navaids->iIndex = -1;
-    *lights = LIGHT_GROUPDATA{};
-    lights->iIndex = -1;
+    pl_ClearNavaidGroupData(navaids.get());
+    pl_ClearLightGroupData(lights.get());
+    const SINT chartUnit = layer.ucUnitOfMeasure == 3 ? 1 : layer.ucUnitOfMeasure == 4 ? 2 : 0;
     const SINT category = static_cast<SINT>(layer.sLayerInformation.ulAddressOfSpatialDataRecordOrCategoryOfAnnotation);
     FEATURECONTEXT2 f{};
     for (SINT k = 0;; ++k) {
       if (Check(ch2_GetFeature(map.get(), &layer, &f, 0)) != ENG_SUCCESS) break;
+      if (code == 140) {
+        SINT whole = 0, tenths = 0;
+        UCHAR flags = 0;
+        ConvertSpotSoundings(f.sFeatureRecordInfo.fValue, chartUnit, q.displayUnit, &whole, &tenths, &flags);
+        const std::string tenth = (flags & 1) ? std::string("-") : std::to_string(tenths);
+        printf("sounding %d %d value %g whole %d tenth %s drying %d\n", m, k, f.sFeatureRecordInfo.fValue, whole,
+               tenth.c_str(), (flags & 2) ? 1 : 0);
+        continue;
+      }
       Check(plr_ProcessPointLayer(&info, &settings, map.get(), resources, &f, code, FALSE, out.get(), navaids.get(),
                                   lights.get(), category));
       printf("symbol %d %u %d class %u slot %u index %u pivot %d %d label \"%s\"\n", m, code, k,
@@ -451,7 +469,7 @@ ERRORCODE Symbols(const MAPHEADER2& header, SINT m, const SymbolRequest& q, void
 int Usage() {
   fprintf(stderr, "usage: chartdump [--map M] [--no-vectors] [--language CODE] CARD\n"
                   "       chartdump --find point|line|area LAT LON [--map M] [--max D] [--valflag V] CARD\n"
-                  "       chartdump --symbols [--range R] [--int] [--oldeyes] [--night] [--map M] CARD\n"
+                  "       chartdump --symbols [--range R] [--int] [--oldeyes] [--night] [--units m|ft|fm] [--map M] CARD\n"
                   "       chartdump [--view WEST SOUTH EAST NORTH [--range NM]] [--files DIR] PHOTO-CARD\n");
   return 2;
 }
@@ -475,6 +493,11 @@ int main(int argc, char* argv[]) {
       symbols.oldEyes = true;
     } else if (a == "--night") {
       symbols.night = true;
+    } else if (a == "--units" && i + 1 < argc) {
+      const std::string u = argv[++i];
+      if (u != "m" && u != "ft" && u != "fm") return Usage();
+      symbols.displayUnit = u == "ft" ? 1 : u == "fm" ? 2 : 0;
+      symbols.units = true;
     } else if (a == "--no-vectors") {
       vectors = false;
     } else if (a == "--find" && i + 3 < argc) {
@@ -521,7 +544,7 @@ int main(int argc, char* argv[]) {
     }
   }
   if (card.empty()) return Usage();
-  if ((symbols.international || symbols.oldEyes || symbols.night) && !symbols.on) return Usage();
+  if ((symbols.international || symbols.oldEyes || symbols.night || symbols.units) && !symbols.on) return Usage();
   if (symbols.on && (!find.kind.empty() || photo.view || !photo.files.empty())) return Usage();
   std::ifstream in(card, std::ios::binary);
   if (!in) {

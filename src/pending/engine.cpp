@@ -3,56 +3,6 @@
 #include "engine/engine_types.h"
 #include "pending/pending.h"
 
-// The symbol choosers of the point layers, the navaids and lights and the spot soundings of
-// the chart presentation library: no symbol (255), an empty label, success; nothing printed.
-#include "engine/pl_point.h"
-
-namespace {
-ERRORCODE s_eNoSymbol(POINT_SYMBOL_DATA* out) {
-  out->sBitmap.ndx = PL_NO_SYMBOL;
-  out->ucText[0] = 0;
-  return ENG_SUCCESS;
-}
-}  // namespace
-
-#define PENDING_POINT_CHOOSER(name)                                                                      \
-  ERRORCODE name(MAPCONTEXT2*, FEATURECONTEXT2*, void*, PLT_CONSTDBASE*, SINT, POINT_SYMBOL_DATA* out) { \
-    PENDING_NOT_IN_THIS_BUILD(#name);                                                                    \
-    return s_eNoSymbol(out);                                                                             \
-  }
-PENDING_POINT_CHOOSER(pl_DrawAnnotation)
-PENDING_POINT_CHOOSER(pl_DrawControlPoint)
-PENDING_POINT_CHOOSER(pl_DrawLandmark)
-PENDING_POINT_CHOOSER(pl_DrawNatureofSeabed)
-PENDING_POINT_CHOOSER(pl_DrawPorts)
-PENDING_POINT_CHOOSER(pl_DrawRocks)
-PENDING_POINT_CHOOSER(pl_DrawShoreline)
-PENDING_POINT_CHOOSER(plr_DrawTrackRoute)
-PENDING_POINT_CHOOSER(pl_DrawWrecks)
-PENDING_POINT_CHOOSER(pl_DrawPP)
-PENDING_POINT_CHOOSER(pl_DrawPortServices)
-#undef PENDING_POINT_CHOOSER
-
-ERRORCODE pl_DrawNavaids(MAPCONTEXT2*, FEATURECONTEXT2*, GR_CONTEXT*, GBITMAPINFO* out, PIXELPOS*, SINT, SINT, FLOAT,
-                         char* text, PL_TOGGLE, PL_PRESENTATION, NAVAID_GROUPDATA*, LIGHT_GROUPDATA*, PL_TOGGLE, BOOL) {
-  PENDING_NOT_IN_THIS_BUILD("pl_DrawNavaids");
-  out->ndx = PL_NO_SYMBOL;
-  if (text != nullptr) text[0] = 0;
-  return ENG_SUCCESS;
-}
-
-ERRORCODE ConvertSpotSoundings(FLOAT, SINT, SINT, SINT* whole, SINT* tenths, UCHAR* flags) {
-  PENDING_NOT_IN_THIS_BUILD("ConvertSpotSoundings");
-  *whole = 0;
-  *tenths = 0;
-  *flags = 1;
-  return ENG_SUCCESS;
-}
-
-void PrintSpotSoundings(PLTK_WINDOWINFO*, SINT, SINT, BOOL, SINT, SINT, PL_TOGGLE) {
-  PENDING_NOT_IN_THIS_BUILD("PrintSpotSoundings");
-}
-
 // The AIS target pool of the chart engine (tides, ports, texts and AIS): nothing to empty yet.
 #include "engine/ais_pool.h"
 

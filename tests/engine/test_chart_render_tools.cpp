@@ -230,3 +230,74 @@ TEST(ChartSymGen, SheetAndBrokenDescriptions) {
 }
 
 }  // namespace
+
+// Soundings of a metre map (values stored in tenths) and a foot map in each display unit;
+// navaid groups through the pass.
+TEST(ChartDumpSymbols, SoundingsInTheDisplayUnitAndNavaidGroups) {
+  const std::string chart = Chart("soundings",
+                                  "map -80.3 25.6 -80.1 25.8 2000 2000\n"
+                                  "layer 140 unit=m\n"
+                                  "point SOUNDG 0 15 value=12.3 25.7,-80.2\n"
+                                  "point SOUNDG 0 15 value=-1.2 25.71,-80.2\n"
+                                  "point SOUNDG 0 15 value=31.5 25.72,-80.2\n"
+                                  "layer 88\n"
+                                  "point BOYLAT 0 15 grouped COLOUR=4 25.7,-80.2\n"
+                                  "point LIGHTS 0 15 COLOUR=4 25.7,-80.2\n"
+                                  "map -80.3 25.6 -80.1 25.8 2000 2000\n"
+                                  "layer 140 unit=ft\n"
+                                  "point SOUNDG 0 15 value=10 25.7,-80.2\n");
+  const struct {
+    const char* options;
+    const char* lines;
+  } cases[] = {
+      {"",
+       "sounding 0 0 value 12.3 whole 12 tenth 3 drying 0\n"
+       "sounding 0 1 value -1.2 whole 1 tenth 2 drying 1\n"
+       "sounding 0 2 value 31.5 whole 31 tenth - drying 0\n"},
+      {"--units ft",
+       "sounding 0 0 value 12.3 whole 40 tenth 3 drying 0\n"      // 40.354 ft
+       "sounding 0 1 value -1.2 whole 3 tenth 9 drying 1\n"        // 3.937 ft
+       "sounding 0 2 value 31.5 whole 103 tenth - drying 0\n"},    // 103.346 ft
+      {"--units fm",
+       "sounding 0 0 value 12.3 whole 6 tenth 7 drying 0\n"        // 6.728 fm
+       "sounding 0 1 value -1.2 whole 0 tenth 6 drying 1\n"        // 0.656 fm
+       "sounding 0 2 value 31.5 whole 17 tenth - drying 0\n"},     // 17.231 fm
+  };
+  for (const auto& c : cases) {
+    const ToolRun r = Exec(std::string(CHARTDUMP_BIN) + " --symbols " + c.options + " " + chart);
+    ASSERT_EQ(r.status, 0) << c.options << r.err;
+    EXPECT_NE(r.out.find(c.lines), std::string::npos) << c.options << "\n" << r.out;
+  }
+  // The foot map shown in metres: 3.048 m, no tenth; in feet: 10 without tenth.
+  const ToolRun m = Exec(std::string(CHARTDUMP_BIN) + " --symbols --map 1 " + chart);
+  EXPECT_NE(m.out.find("sounding 1 0 value 10 whole 3 tenth - drying 0\n"), std::string::npos) << m.out;
+  const ToolRun ft = Exec(std::string(CHARTDUMP_BIN) + " --symbols --units ft --map 1 " + chart);
+  EXPECT_NE(ft.out.find("sounding 1 0 value 10 whole 10 tenth - drying 0\n"), std::string::npos) << ft.out;
+  // The green lateral buoy and its light: the light takes the buoy light symbol (slot 57, 12).
+  const ToolRun g = Exec(std::string(CHARTDUMP_BIN) + " --symbols --map 0 " + chart);
+  EXPECT_NE(g.out.find("symbol 0 88 0 class 14 slot 53 index 143 "), std::string::npos) << g.out;
+  EXPECT_NE(g.out.find("symbol 0 88 1 class 71 slot 57 index 12 "), std::string::npos) << g.out;
+  EXPECT_EQ(Exec(std::string(CHARTDUMP_BIN) + " --symbols --units yd " + chart).status, 2);
+  EXPECT_EQ(Exec(std::string(CHARTDUMP_BIN) + " --units ft " + chart).status, 2);
+}
+
+// Labels from resource texts: an annotation's OBJNAM and a calling-in point's COMCHA.
+TEST(ChartDumpSymbols, LabelsFromResourceTexts) {
+  const std::string chart = Chart("labels",
+                                  "language en\n"
+                                  "text 10 \"Harbour\"\n"
+                                  "text 11 \"VHF 16\"\n"
+                                  "map -80.3 25.6 -80.1 25.8 2000 2000\n"
+                                  "layer 16\n"
+                                  "point 201 0 15 OBJNAM=10 25.7,-80.2\n"
+                                  "layer 148\n"
+                                  "point RDOCAL 0 15 ORIENT=90 TRAFIC=3 COMCHA=11 25.7,-80.2\n");
+  const ToolRun r = Exec(std::string(CHARTDUMP_BIN) + " --symbols " + chart);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const PIXELPOS p = PL_psSymbolTableOfSlot(59)->psPivots[5];   // 1 + 90 / 22.5
+  EXPECT_EQ(r.out,
+            "symbol 0 16 0 class 201 slot 55 index 255 pivot 0 0 label \"Harbour\"\n"
+            "symbol 0 148 0 class 117 slot 59 index 5 pivot " + std::to_string(p.px) + " " + std::to_string(p.py) +
+                " label \"VHF 16\"\n"
+                "end 0x10008110\n");
+}

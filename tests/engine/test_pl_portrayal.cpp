@@ -652,6 +652,12 @@ TEST(PlFuzzSeeds, CommittedSeedsRunAndTheBayDraws) {
       EXPECT_EQ(run.results[0], CH2_NO_MORE_LAYERS) << seed.name;
       EXPECT_GT(run.drawn, 1000u) << seed.name;
     }
+    // Every chooser, the soundings and the navaids are drawn; the group of 31 ends the walk.
+    if (seed.name.rfind("marks-", 0) == 0) {
+      ASSERT_EQ(run.results.size(), 1u) << seed.name;
+      EXPECT_EQ(run.results[0], 0x8122u) << seed.name;
+      EXPECT_GT(run.drawn, 200u) << seed.name;
+    }
   }
   TEST_CHART_vUninstall();
 }

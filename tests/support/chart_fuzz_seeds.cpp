@@ -317,6 +317,68 @@ std::vector<FuzzSeed> TEST_ChartPortrayalSeeds(void) {
       {"bay-rotated-oldeyes-int-feet", TEST_PortrayalInput(TEST_PortrayalControl{15, 32, 1 | 8 | 16 | 64, 10, {}, {}}, chart)},
       {"bay-standard-fathoms-far", TEST_PortrayalInput(TEST_PortrayalControl{20, 200, 0 | 128, 255, {}, {}}, chart)},
   };
+  // Navaid groups (a buoy with topmark and sector lights; a group of 31 members that ends its
+  // layer), every chooser's attributes, and soundings of every unit, under US and INT with and
+  // without old eyes.
+  auto point = [](U8 cls, std::map<int, std::vector<U8>> attributes, S32 x, bool grouped = false) {
+    TEST_PlFeature f{40, cls, 0x0F, std::move(attributes), {}, {}, x, 50000};
+    f.grouped = grouped;
+    return f;
+  };
+  auto bearing = [](int degrees) { return std::vector<U8>{U8(degrees * 100), U8((degrees * 100) >> 8)}; };
+  // Features of one class in one layer store the same attributes (the layer's mask is their union).
+  auto light = [&](U8 colour, U8 litvis, U8 catlit, int s1, int s2, U8 range, S32 x, bool grouped) {
+    return point(71, {{72, TEST_PL_List({colour})}, {102, TEST_PL_List({litvis})}, {35, TEST_PL_List({catlit})},
+                      {122, bearing(s1)}, {123, bearing(s2)}, {142, {U8(range * 10), 0}}}, x, grouped);
+  };
+  TEST_PlLayer navaids{88}, annotations{16}, control{28}, landmarks{64}, seabed{84}, ports{104}, rocks{124},
+      shore{136}, calling{148}, wrecks{176}, photos{184}, portServices{188};
+  navaids.features.push_back(point(14, {{72, TEST_PL_List({4})}, {2, TEST_PL_Enum(2)}}, 48000, true));
+  navaids.features.push_back(point(143, {{135, TEST_PL_Enum(13)}, {72, TEST_PL_List({2})}}, 48000, true));
+  navaids.features.push_back(light(3, 1, 1, 0, 90, 6, 48000, true));
+  navaids.features.push_back(light(4, 3, 1, 60, 120, 6, 48000, false));
+  navaids.features.push_back(point(11, {{72, TEST_PL_List({2, 6})}, {2, TEST_PL_Enum(1)}, {11, TEST_PL_Enum(1)}}, 49000));
+  navaids.features.push_back(point(5, {{72, TEST_PL_List({2, 6, 2})}, {1, TEST_PL_Enum(5)}, {11, TEST_PL_Enum(2)}}, 49500));
+  navaids.features.push_back(light(1, 1, 8, 0, 0, 15, 50000, false));
+  for (int k = 0; k < 31; ++k) {
+    navaids.features.push_back(light(k % 2 ? 3 : 4, 1, 1, k * 10, k * 10 + 45, 3, 51000, true));
+    if (k % 10 == 0) navaids.features.push_back(point(16, {{72, TEST_PL_List({6})}, {2, TEST_PL_Enum(5)}}, 51000, true));
+  }
+  annotations.features.push_back(point(201, {{109, {20, 0}}, {199, TEST_PL_Enum(1)}}, 50000));
+  control.features.push_back(point(35, {{19, TEST_PL_Enum(1)}}, 50000));
+  landmarks.features.push_back(point(76, {{36, TEST_PL_List({17})}, {89, TEST_PL_List({30})}}, 50000));
+  landmarks.features.push_back(point(19, {{89, TEST_PL_List({26})}}, 50500));
+  seabed.features.push_back(point(126, {{108, TEST_PL_List({4, 1})}}, 50000));
+  seabed.features.push_back(point(158, {}, 50500));
+  ports.features.push_back(point(94, {{39, TEST_PL_Enum(7)}, {2, TEST_PL_Enum(2)}, {72, TEST_PL_List({3})}}, 50000));
+  rocks.features.push_back(point(154, {{151, TEST_PL_Enum(3)}}, 50000));
+  rocks.features.push_back(point(154, {{151, TEST_PL_Enum(5)}}, 50500));
+  shore.features.push_back(point(131, {{62, TEST_PL_Enum(12)}}, 50000));
+  calling.features.push_back(point(117, {{110, {0x9C, 0x8C}}, {136, TEST_PL_Enum(3)}, {74, {21, 0}}}, 50000));
+  calling.features.push_back(point(117, {{110, {0x20, 0x4E}}, {136, TEST_PL_Enum(4)}, {74, {22, 0}}}, 50500));
+  wrecks.features.push_back(point(159, {{70, TEST_PL_Enum(2)}}, 50000));
+  wrecks.features.push_back(point(213, {}, 50500));
+  photos.features.push_back(point(215, {{110, {0xD0, 0x07}}}, 50000));
+  portServices.features.push_back(point(214, {{204, TEST_PL_Enum(53)}}, 50000));
+  // The navaids last: the group of 31 ends the walk.
+  std::vector<TEST_PlLayer> marks = {annotations, control, landmarks, seabed, ports, rocks, shore, calling,
+                                     wrecks, photos, portServices};
+  for (U8 unit : {U8(0), U8(3), U8(4)}) {
+    TEST_PlLayer soundings{140, unit};
+    for (int word : {0, 123, 0x1FFF, 0x7FFF, 0xE000 | 0x1FFF, 0x8000 | 42, 0xFFFF}) {
+      TEST_PlFeature f = point(136, {}, 48000 + 400 * static_cast<S32>(soundings.features.size()));
+      f.valueWord = word;
+      soundings.features.push_back(f);
+    }
+    marks.push_back(soundings);
+  }
+  marks.push_back(navaids);
+  MAPHEADER2 marksHeader{};
+  const std::vector<U8> marksChart = TEST_PL_MapBytes(marks, true, &marksHeader);
+  seeds.push_back({"marks-us", TEST_PortrayalInput(TEST_PortrayalControl{14, 0, 1, 0, {}, {}}, marksChart)});
+  seeds.push_back({"marks-int-oldeyes", TEST_PortrayalInput(TEST_PortrayalControl{14, 0, 1 | 8 | 16, 0, {}, {}}, marksChart)});
+  seeds.push_back({"marks-int-rotated-feet", TEST_PortrayalInput(TEST_PortrayalControl{15, 40, 1 | 16 | 64, 0, {}, {}}, marksChart)});
+  seeds.push_back({"marks-us-oldeyes-fathoms", TEST_PortrayalInput(TEST_PortrayalControl{14, 0, 1 | 8 | 128, 0, {}, {}}, marksChart)});
   for (const FuzzSeed& s : TEST_ChartReaderSeeds()) {
     seeds.push_back({"reader-" + s.name, TEST_PortrayalInput(TEST_PortrayalControl{14, 0, 1, 2, {}, {}},
                                                              std::vector<U8>(s.bytes.begin(), s.bytes.end()))});

@@ -80,7 +80,12 @@ std::vector<U8> TEST_PL_MapBytes(const std::vector<TEST_PlLayer>& layers, bool d
       const TEST_PlFeature& f = layers[li].features[fi];
       const std::vector<U8> attributes = Block(f);
       if (f.type == 40) {
-        w.record(40, [&](TEST_RecordBody& b) { b.u8(f.cls).u8(f.zoom).attributes(attributes).s32(f.x).s32(f.y); });
+        const bool valued = f.valueWord >= 0;
+        w.record(valued ? 44 : 40, [&](TEST_RecordBody& b) {
+          b.u8(f.cls).u8(f.zoom).attributes(attributes);
+          if (valued) b.u16(static_cast<U16>(f.valueWord));
+          b.s32(f.x).s32(f.y);
+        }, static_cast<U16>(f.grouped ? 0x4000 : 0));
         continue;
       }
       U16 box[4] = {65535, 65535, 0, 0};

@@ -26,6 +26,8 @@ struct TEST_PlFeature {
   std::vector<bool> hidden;  // per ring: the reference's hidden bit
   S32 x = 0, y = 0;          // points: metres
   bool damagedReferences = false;   // a reference count that runs past the record
+  bool grouped = false;      // points: the group flag (the structure's group continues)
+  int valueWord = -1;        // points: a sounding's stored value word (type 44), -1 none
 };
 
 struct TEST_PlLayer {
