@@ -163,6 +163,7 @@ TEST_F(NmeaDump, GpsSentencesAgreeWithAnNmeaDecoder) {
     const std::vector<std::string> lines = TEST_Lines(r.out);
     ASSERT_EQ(lines.size(), texts.size());
     std::vector<double> speeds;
+    size_t speedLines = 0;
     for (size_t i = 0; i < texts.size(); i++) {
       const std::vector<std::string> f = Fields(texts[i]);
       std::map<std::string, std::string> k = Keys(lines[i]);
@@ -185,7 +186,13 @@ TEST_F(NmeaDump, GpsSentencesAgreeWithAnNmeaDecoder) {
           for (size_t j = speeds.size() > 10 ? speeds.size() - 10 : 0; j < speeds.size(); j++) expected += speeds[j];
           expected *= 0.1;
         }
-        EXPECT_NEAR(std::stod(k["sog"]), expected, 1e-3);
+        // Once the first sentence has announced the port as the source in use ("CGPS"), a
+        // receiver other than u-blox writes its speed at every second sample only.
+        if (ublox || i == 0) ASSERT_TRUE(k.count("sog"));
+        if (k.count("sog")) {
+          EXPECT_NEAR(std::stod(k["sog"]), expected, 1e-3);
+          speedLines++;
+        }
         EXPECT_NEAR(std::stod(k["cog"]), std::stod(f[8]), 0.005);
       } else if (f[0] == "GPGGA") {
         EXPECT_EQ(k["fix"], std::to_string(std::stoi(f[6])));
@@ -216,6 +223,7 @@ TEST_F(NmeaDump, GpsSentencesAgreeWithAnNmeaDecoder) {
         }
       }
     }
+    EXPECT_GE(speedLines, ublox ? 12u : 6u);
   }
 }
 
