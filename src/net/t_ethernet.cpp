@@ -339,6 +339,14 @@ void T_ETHERNET_vHandleEvent(U32 u32Event) {
     case ETHERNET_EVENT_NETLINK_DOWN:
       s_vAddressDown();
       break;
+    case ETHERNET_EVENT_NETLINK_UP:
+      // The discovery client announces the address when its once-a-second look sees the network
+      // come up; a link that was down for less than a second never looks down to it. The link
+      // coming back with its address is the announcement then.
+      if (!s_bAddressReady.load() && SEAM_OR(T_ETHERNET_bIsAddressReady, T_ETHERNET_bIsAddressReady)()) {
+        s_vAddressReady();
+      }
+      break;
     case ETHERNET_EVENT_DHCP_ERROR:
       s_vInterface(FALSE);
       T_ETHERNET_vAlarm(DHCP_ERROR_ALARM);

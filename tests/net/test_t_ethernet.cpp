@@ -404,6 +404,19 @@ TEST_F(EthernetTask, EventsChangeStateOnlyOnChangeAndRaiseAlarms) {
     EXPECT_EQ(s_notices(), s.notices);
     EXPECT_EQ(s_alarms(), s.alarms);
   }
+  // A link down and up again with the address in place, too brief for the discovery client's
+  // once-a-second look: the link coming back announces the address.
+  s_bReady = TRUE;
+  s_event(3);
+  s_notices();
+  s_event(12);
+  EXPECT_EQ(s_notices(), std::vector<std::string>{"IERD=0"});
+  s_event(11);
+  EXPECT_EQ(s_notices(), std::vector<std::string>{"IERD=1"});
+  EXPECT_TRUE(T_ETHERNET_bAddressReadyFlag());
+  s_event(11);
+  EXPECT_TRUE(s_notices().empty());
+  s_bReady = FALSE;
   // With a static address a DHCP loss leaves the interface up.
   H_DATABASE_bUpdateValueBoolean(FCID("SIPD"), FALSE, P_NORMAL);
   s_pump();
