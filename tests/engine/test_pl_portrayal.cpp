@@ -51,23 +51,8 @@ class Portrayal : public ::testing::Test {
  protected:
   void SetUp() override {
     TEST_CHART_vInstall();
-    for (int i = 0; i < 256; ++i) s_palette[i] = static_cast<U16>(0x1000 + i);
-    gr_SetColorPalette(s_palette, 256);
-    ASSERT_EQ(plt_InstallPatternsAndBitmaps(), ENG_SUCCESS);
-    gr_ResetRotationContext(&rot);
-    gr_SetRotationAngle(&rot, 0.0);
-    std::memset(&settings, 0, sizeof settings);
-    settings.DepthUnit = PL_METERS;
-    settings.ucDepthContour = 255;
-    settings.pRotateInfo = &rot;
-    settings.OldEyesOn = PL_TOGGLE_OFF;
-    settings.PresentationType = PL_TOGGLE_US;
-    settings.PortogueseSeabedAreaOn = PL_TOGGLE_ON;
-    settings.DispMode = PL_DISPMODE_DAY;
-    settings.ChartDetail = PL_DETAILED;
+    ASSERT_TRUE(TEST_PL_bDefaultSetup(s_palette, &rot, &settings));
     pf = std::make_unique<GL_POLYFILL>();
-    pl_CreekBedsOn(TRUE);
-    pl_NatureOfSeabedOn(FALSE);
   }
   void TearDown() override { TEST_CHART_vUninstall(); }
 

@@ -1,6 +1,7 @@
 #include "support/chart_portrayal_fixture.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/ch2_mapview.h"
 #include "engine/ch2_record.h"
@@ -160,4 +161,24 @@ std::unique_ptr<MAPCONTEXT2> TEST_PL_Map(const MAPHEADER2& header, SINT width, S
   ch2_SetAllLayersOn(map.get());
   ch2_CountLayers(map.get());
   return map;
+}
+
+bool TEST_PL_bDefaultSetup(U16 (&palette)[256], GP_ROTCONTEXT* pRot, PLT_CONSTDBASE* pSettings) {
+  for (int i = 0; i < 256; ++i) palette[i] = static_cast<U16>(0x1000 + i);
+  gr_SetColorPalette(palette, 256);
+  if (plt_InstallPatternsAndBitmaps() != ENG_SUCCESS) return false;
+  gr_ResetRotationContext(pRot);
+  gr_SetRotationAngle(pRot, 0.0);
+  std::memset(pSettings, 0, sizeof *pSettings);
+  pSettings->DepthUnit = PL_METERS;
+  pSettings->ucDepthContour = 255;
+  pSettings->pRotateInfo = pRot;
+  pSettings->OldEyesOn = PL_TOGGLE_OFF;
+  pSettings->PresentationType = PL_TOGGLE_US;
+  pSettings->PortogueseSeabedAreaOn = PL_TOGGLE_ON;
+  pSettings->DispMode = PL_DISPMODE_DAY;
+  pSettings->ChartDetail = PL_DETAILED;
+  pl_CreekBedsOn(TRUE);
+  pl_NatureOfSeabedOn(FALSE);
+  return true;
 }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/ch2_feature.h"
+#include "engine/gr_context.h"
+#include "engine/pl_frame.h"
 
 struct TEST_PlFeature {
   TEST_PlFeature(U8 type_ = 32, U8 cls_ = 0, U8 zoom_ = 0x0F, std::map<int, std::vector<U8>> attributes_ = {},
@@ -63,3 +65,9 @@ inline std::vector<U8> TEST_PL_Long(S32 v) {
 }
 // A closed square ring of grid units.
 std::vector<std::pair<S32, S32>> TEST_PL_Square(S32 x0, S32 y0, S32 x1, S32 y1);
+
+// The portrayal tests' common start: a palette of distinct entries (0x1000 + index) in palette,
+// the symbol and pattern tables installed (FALSE when they are not), an unrotated context and
+// settings in metres without a contour, US presentation, day, detailed, creek beds on and
+// seabed nature off.
+bool TEST_PL_bDefaultSetup(U16 (&palette)[256], GP_ROTCONTEXT* pRot, PLT_CONSTDBASE* pSettings);
