@@ -26,36 +26,17 @@
 #include "engine/ais_pool.h"
 #include "instruments/t_nmea.h"
 #include "nav/t_nav.h"
+#include "support/nav_tick_fuzz.h"
 #include "nav/t_nav_twr.h"
 
 namespace {
-
-BOOLEAN s_bNoAddress(void) { return FALSE; }
 
 void s_init(void) {
   static bool done = false;
   if (done) return;
   done = true;
-  char board[] = "/tmp/bench_nav_tick_XXXXXX";
-  if (mkdtemp(board) == nullptr) std::abort();
-  setenv("TOLVIN_BOARD", board, 1);
-  static std::string s_board = board;
-  std::atexit([] { std::filesystem::remove_all(s_board); });
-  MUTEX_Init();
-  SEMA_Init();
-  MEM_Init();
-  TIMER_Init();
-  MBOX_Init();
-  QUEUE_Init();
-  TASK_Init();
-  H_DATABASE_vInit();
-  U_CONVERT_vInitialiseConversionUtility();
-  HOSTFS_vInit();
+  NAV_TICK_FUZZ_vSetUp("bench_nav_tick");
   LS_sync_vInit();
-  H_DATABASE_bUpdateValueU32(FCID("TALR"), M_ALARM, 2);
-  T_NAV_SEAMS seams = {};
-  seams.T_ETHERNET_bIsAddressReady = s_bNoAddress;
-  T_NAV_vSetSeams(&seams);
   T_NAV_vResetState();
   T_NAV_vInit();
 }

@@ -150,12 +150,7 @@ TEST(Gsocket, ReceivingWithNothingWaiting) {
                            [&] { return (s_events(accepted.nSocket, POLLRDHUP) & POLLRDHUP) != 0; }));
   EXPECT_EQ(GSOCKET_nReceive(&accepted, buffer, sizeof buffer), 0);  // the peer has closed
   // A send to a peer that has gone fails without raising SIGPIPE.
-  int sends = 0;
-  while (GSOCKET_nSend(&accepted, "x", 1) > 0 && sends < 100) {
-    sends++;
-    usleep(1000);
-  }
-  EXPECT_LT(sends, 100);
+  EXPECT_TRUE(TEST_WaitFor("a send to the closed peer to fail", [&] { return GSOCKET_nSend(&accepted, "x", 1) <= 0; }));
   GSOCKET_bClose(&accepted);
   GSOCKET_bClose(&server);
 

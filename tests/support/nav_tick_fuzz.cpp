@@ -1,12 +1,22 @@
 #include "support/nav_tick_fuzz.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
+#include "board/host/hostfs.h"
+#include "board/u_convert.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
+#include "core/l_mem.h"
+#include "core/l_mutex.h"
+#include "core/l_queue.h"
+#include "core/l_sema.h"
+#include "core/l_task.h"
+#include "core/l_timer.h"
 #include "nav/t_nav.h"
 
 const std::vector<const char*>& NAV_TICK_FUZZ_Items(void) {
@@ -152,4 +162,32 @@ std::vector<FuzzSeed> NAV_TICK_FUZZ_Seeds(void) {
     seeds.push_back({"full_ring", w.bytes});
   }
   return seeds;
+}
+
+namespace {
+BOOLEAN s_bNoAddress(void) { return FALSE; }
+}  // namespace
+
+void NAV_TICK_FUZZ_vSetUp(const char* pcName) {
+  static bool s_bDone = false;
+  if (s_bDone) return;
+  s_bDone = true;
+  static std::string s_board = std::string("/tmp/") + pcName + "_XXXXXX";
+  if (mkdtemp(s_board.data()) == nullptr) std::abort();
+  setenv("TOLVIN_BOARD", s_board.c_str(), 1);
+  std::atexit([] { std::filesystem::remove_all(s_board); });
+  MUTEX_Init();
+  SEMA_Init();
+  MEM_Init();
+  TIMER_Init();
+  MBOX_Init();
+  QUEUE_Init();
+  TASK_Init();
+  H_DATABASE_vInit();
+  U_CONVERT_vInitialiseConversionUtility();
+  HOSTFS_vInit();
+  H_DATABASE_bUpdateValueU32(FCID("TALR"), M_ALARM, 2);
+  T_NAV_SEAMS seams = {};
+  seams.T_ETHERNET_bIsAddressReady = s_bNoAddress;
+  T_NAV_vSetSeams(&seams);
 }

@@ -17,6 +17,10 @@
 #include "support/fuzz_seeds.h"
 
 const std::vector<const char*>& NAV_TICK_FUZZ_Items(void);
+// The service layer, the data store and the host layer on a temporary board folder (removed at
+// exit) named after the caller, with the navigation task's neighbours seeing no network; once
+// per process.
+void NAV_TICK_FUZZ_vSetUp(const char* pcName);
 // Runs one input on the store and task set up by the caller; traps when the track ring leaves
 // its range.
 void NAV_TICK_FUZZ_vRun(const uint8_t* data, size_t size);
