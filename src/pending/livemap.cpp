@@ -36,3 +36,8 @@ BOOLEAN bGetBtVegValue(double*) {
   PENDING_NOT_IN_THIS_BUILD("bGetBtVegValue");
   return FALSE;
 }
+// The live-charting bottom model is not fed: pings and the gain are ignored.
+#include "sonar/t_n_process.h"
+void InvalidBtData(void) { PENDING_NOT_IN_THIS_BUILD("InvalidBtData"); }
+void BTUpdate(PING_DESCRIPTOR*, float, U32) { PENDING_NOT_IN_THIS_BUILD("BTUpdate"); }
+void SetBTGain(S32) { PENDING_NOT_IN_THIS_BUILD("SetBTGain"); }

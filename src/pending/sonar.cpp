@@ -177,24 +177,29 @@ void vMenuDIFrequency(void) { PENDING_NOT_IN_THIS_BUILD("vMenuDIFrequency"); }
 void vMenuSIFrequency(void) { PENDING_NOT_IN_THIS_BUILD("vMenuSIFrequency"); }
 void S_TRANSDUCER_vUpdateBeamSelect(U32) { PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vUpdateBeamSelect"); }
 
-// The process task: no processing yet; every ping goes straight back to the pool so the ping
-// task keeps pinging.
-#include "core/gen/service_tables.h"
+// What the process task needs of the recorder, the playback and the history not in this build:
+// no recording opens, no ping is written, no playback preparation, seek or sweep display, the
+// scroll direction stays.
 #include "core/h_memory.h"
-#include "core/l_queue.h"
 #include "core/l_sema.h"
 #include "core/log_me.h"
-void T_N_PROCESS_vMain(void) {
-  log_me("%s: not in this build", "T_N_PROCESS_vMain");
-  for (;;) {
-    void* pMessage = L_MBOX_ReceiveWait(M_PROCESS);
-    if (pMessage == nullptr) continue;
-    if (static_cast<GENERIC_MESSAGE*>(pMessage)->Cmd == CMD_ID_SONAR_PROCESS_PING) {
-      PING_DESCRIPTOR* p = static_cast<PING_MESSAGE*>(pMessage)->pReturnDescriptor;
-      if (p != nullptr) L_QUEUE_Put(Q_PING, &p);
-    }
-    H_MEMORY_vDumpMail(pMessage);
-  }
+#include "sonar/t_n_process.h"
+void T_MMC_vSaveRawDataToMMC(PING_DESCRIPTOR*) { PENDING_NOT_IN_THIS_BUILD("T_MMC_vSaveRawDataToMMC"); }
+BOOLEAN T_MMC_bOpenSonarMMCFiles(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_MMC_bOpenSonarMMCFiles");
+  return FALSE;
+}
+void T_MMC_vCloseSonarMMCFiles(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_MMC_vCloseSonarMMCFiles"); }
+void T_MMC_vSeekPingsInPlaybackFile(U32*) { PENDING_NOT_IN_THIS_BUILD("T_MMC_vSeekPingsInPlaybackFile"); }
+void T_N_HISTORY_vPrepareForPlayback(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vPrepareForPlayback"); }
+void T_N_HISTORY_vProcessPPISonar(S32, BEAM, U32, BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vProcessPPISonar");
+}
+void T_N_HISTORY_vSetReverseScroll(BOOLEAN, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vSetReverseScroll"); }
+void T_N_HISTORY_vLookupColumnPingTimeStamps(BOOLEAN, S32* ps32TimeStamps) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vLookupColumnPingTimeStamps");
+  if (ps32TimeStamps != nullptr)
+    for (U32 k = 0; k < 5; k++) ps32TimeStamps[k] = 0;
 }
 
 // The history task: publishes its mailbox, releases whoever waits for it and empties its

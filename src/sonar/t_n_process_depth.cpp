@@ -37,6 +37,9 @@ void Count(bool bValid, U32* pValid, U32* pInvalid) {
 
 void T_N_PROCESS_vResetDepthChoice(void) { BeamDepthHistory = {1, 0, 0, 0, 0, 0, 0, 0}; }
 const BEAM_DEPTH_HISTORY* T_N_PROCESS_pGetBeamDepthHistory(void) { return &BeamDepthHistory; }
+void T_N_PROCESS_vSetBeamDepthHistory(const BEAM_DEPTH_HISTORY* pHistory) {
+  if (pHistory != nullptr) BeamDepthHistory = *pHistory;
+}
 void T_N_PROCESS_vSetDepthChoiceWaterType(WATER_TYPE eWaterType) { s_eWaterType.store(eWaterType); }
 void T_N_PROCESS_vSetLowerDepth(float fLowerDepth) { s_fLowerDepth.store(Sane(fLowerDepth)); }
 

@@ -21,6 +21,8 @@ typedef struct {
 // Counters back to their start: beam 1 last chosen, all counts 0.
 void T_N_PROCESS_vResetDepthChoice(void);
 const BEAM_DEPTH_HISTORY* T_N_PROCESS_pGetBeamDepthHistory(void);
+// Replaces the counters (the process task's beam selection sets the valid counts).
+void T_N_PROCESS_vSetBeamDepthHistory(const BEAM_DEPTH_HISTORY* pHistory);
 
 // What the choice reads of the process task's settings: the water type and the lower limit of
 // the displayed depth range (metres).
