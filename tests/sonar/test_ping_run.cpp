@@ -95,7 +95,9 @@ unsigned s_Samples(const std::string& hex) { return std::max(s_U32(hex, 45), s_U
 
 TEST(PingRun, NormalRunSearchesTheBottomWithTheDefaultTransducer) {
   std::string scene = TEST_FreshBoard("-ping-scene") + "/lake.scene";
-  std::ofstream(scene) << "depth 8.5\n";
+  // A bottom beyond the transducer's 200 m: no depth is published, so the ping task keeps
+  // searching (with a bottom in reach it pings for the published depth, test_process_run).
+  std::ofstream(scene) << "depth 300\n";
   RunningUnit unit("-ping", {"TOLVIN_SONAR_SCENE=" + scene}, {"nodisclaimer"});
   // The search reaches the transducer's 200 m: a command asking n(200 m) = 10,516 samples,
   // then reads go on without another command.

@@ -1,0 +1,503 @@
+// The process task without its thread: its settings and their reactions, the per-ping road with
+// the neighbours as recording doubles, the mailbox and the playback direction.
+#include "sonar/t_n_process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/u_convert.h"
+#include "core/gen/service_tables.h"
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "core/t_startup.h"
+#include "sonar/net_source_type.h"
+#include "sonar/s_depth.h"
+#include "sonar/s_depth_candidates.h"
+#include "sonar/s_depthalarm.h"
+#include "sonar/s_transducer.h"
+#include "sonar/t_n_ping_sched.h"
+#include "sonar/t_n_ping_settings.h"
+#include "sonar/t_n_process_depth.h"
+#include "sonar/t_n_process_offset.h"
+#include "sonar/u_ping.h"
+#include "support/service_fixture.h"
+
+namespace {
+
+// What the doubles saw, in order.
+struct Calls {
+  std::vector<std::string> order;
+  std::vector<PING_DESCRIPTOR*> returned;
+  std::vector<BEAM> placed, overwritten, paced;
+  std::vector<BOOLEAN> sweepOnly;
+  std::vector<FISH_TARGET_LIST> placedFish;
+  std::vector<std::vector<BOOLEAN>> reverse;  // {direction, end fill}
+  int saved = 0, prepared = 0, ppi = 0, seeks = 0, lookups = 0;
+  bool returnedBeforePace = true;
+  BOOLEAN openResult = TRUE;
+  U64 now = 100000;
+};
+Calls* s_pCalls = nullptr;
+U64 s_DepthNow = 1000;
+
+U64 Now(void) { return s_pCalls->now; }
+U64 DepthNow(void) { return s_DepthNow; }
+BOOLEAN Return(PING_DESCRIPTOR* p) {
+  s_pCalls->returned.push_back(p);
+  s_pCalls->order.push_back("return");
+  return TRUE;
+}
+void Save(PING_DESCRIPTOR*) {
+  s_pCalls->saved++;
+  s_pCalls->order.push_back("save");
+}
+BOOLEAN Open(void) { return s_pCalls->openResult; }
+void Close(BOOLEAN) { s_pCalls->order.push_back("close"); }
+void DrawError(void) { s_pCalls->order.push_back("error"); }
+void Seek(U32*) { s_pCalls->seeks++; }
+void Prepare(void) { s_pCalls->prepared++; }
+void Ppi(S32, BEAM, U32, BOOLEAN) { s_pCalls->ppi++; }
+BOOLEAN ReverseForMode(U32 mode, BOOLEAN current) {
+  if (mode == 12 || (mode >= 2 && mode <= 5)) return TRUE;
+  if (mode == 13 || (mode >= 7 && mode <= 10)) return FALSE;
+  return current;
+}
+void SetReverse(BOOLEAN d, BOOLEAN e) { s_pCalls->reverse.push_back({d, e}); }
+void Lookup(BOOLEAN, S32* p) {
+  s_pCalls->lookups++;
+  for (int k = 0; k < 5; k++) p[k] = 1000 + k;
+}
+void Invalid(void) {}
+void Bt(PING_DESCRIPTOR*, float, U32) {}
+void Gain(S32) {}
+void Place(BEAM b, const PING_DESCRIPTOR*, FISH_TARGET_LIST* f, const U8*) {
+  s_pCalls->placed.push_back(b);
+  s_pCalls->placedFish.push_back(*f);
+  s_pCalls->order.push_back("place");
+}
+void Overwrite(BEAM b, const PING_DESCRIPTOR*) { s_pCalls->overwritten.push_back(b); }
+void Pace(BEAM b, U8, U8, BOOLEAN bSweepOnly) {
+  s_pCalls->paced.push_back(b);
+  s_pCalls->sweepOnly.push_back(bSweepOnly);
+  s_pCalls->order.push_back("pace");
+  if (s_pCalls->returned.empty()) s_pCalls->returnedBeforePace = false;
+}
+void Blank(const MSG_BLANK_SCROLL_PING*) {}
+
+const T_N_PROCESS_SEAMS kDoubles = {Now,   Return,  Save, Open,  Close,  DrawError, Seek,      Prepare, Ppi, ReverseForMode,
+                                    SetReverse, Lookup, Invalid, Bt, Gain, Place, Overwrite, Pace,    Blank};
+
+float Float(const char (&id)[5], bool* pbValid = nullptr) {
+  float f = -99.0f;
+  BOOLEAN bValid = FALSE;
+  const BOOLEAN exists = H_DATABASE_bFetchFloat(FCID(id), &f, &bValid, nullptr);
+  if (pbValid != nullptr) *pbValid = exists != FALSE && bValid != FALSE;
+  return f;
+}
+U32 U32Item(const char (&id)[5]) {
+  U32 v = 0xDEADBEEF;
+  H_DATABASE_bFetchU32(FCID(id), &v, nullptr, nullptr);
+  return v;
+}
+
+class ProcessTask : public ::testing::Test {
+ protected:
+  Calls calls;
+  std::vector<U8> raw = std::vector<U8>(PING_MAX_SAMPLES), tvg = std::vector<U8>(PING_MAX_SAMPLES);
+
+  void SetUp() override {
+    TEST_vServiceInit();
+    H_DATABASE_vInit();
+    U_CONVERT_vInitialiseConversionUtility();
+    U_PING_vResetForTest();
+    g_u32SpeedOfSoundInWater = 1463;
+    S_TRANSDUCER_vSet2DTransducer(15);
+    for (U8 k = 1; k < 3; k++) S_TRANSDUCER_vSetCurrentTransducer(k, 0);
+    S_DEPTH_vReset();
+    S_DEPTHALARM_vResetForTest();
+    T_N_PROCESS_vResetForTest();
+    T_N_PROCESS_vResetDepthChoice();
+    T_N_PROCESS_vResetDepthPublication();
+    s_pCalls = &calls;
+    T_N_PROCESS_vSetSeams(&kDoubles);
+    T_N_PROCESS_vSetDepthClock(DepthNow);
+  }
+  void TearDown() override {
+    T_N_PROCESS_vSetSeams(nullptr);
+    T_N_PROCESS_vSetDepthClock(nullptr);
+    s_pCalls = nullptr;
+    Drain();
+  }
+  // Serves what the store sent to the task's mailbox.
+  void Drain() {
+    while (void* m = L_MBOX_Receive(M_PROCESS)) T_N_PROCESS_bHandleMessage(m);
+  }
+  void Start() {
+    T_N_PROCESS_vStart();
+    Drain();
+  }
+  void Set(const char (&id)[5], U32 v) {
+    H_DATABASE_bUpdateValueU32(FCID(id), v, P_NORMAL);
+    Drain();
+  }
+  void SetFloat(const char (&id)[5], float v) {
+    H_DATABASE_bUpdateValueFloat(FCID(id), v, P_NORMAL);
+    Drain();
+  }
+  // A ping of quiet water with a bottom echo at the given depth.
+  PING_DESCRIPTOR Ping(BEAM beam, float bottomMetres = 6.0f, U32 samples = 1000) {
+    PING_DESCRIPTOR p{};
+    p.Beam = beam;
+    p.u8TransmitCycles = 10;
+    p.u32NumberOfSamples = samples;
+    p.u32SamplePeriodMicroSeconds = 26;
+    p.pu8RawSonarData = raw.data();
+    p.pu8TvgdData = tvg.data();
+    p.u8Transducer = 15;
+    p.u32TransmitFrequencyHertz = beam == BEAM_200KHZ ? 200000 : beam == BEAM_LF ? 83000 : 455000;
+    p.bIsLocal = TRUE;
+    std::fill(raw.begin(), raw.end(), 0);
+    const U32 b = static_cast<U32>(bottomMetres * 2e6 / 1463 / 26);
+    for (U32 k = b; k < samples && k < b + 40; k++) raw[k] = 250;
+    return p;
+  }
+  void Run(PING_DESCRIPTOR* p) {
+    s_DepthNow += 300;
+    calls.now += 40;
+    T_N_PROCESS_vProcessPing(p);
+  }
+};
+
+TEST_F(ProcessTask, SettingsTakeTheirDefaultsAtStartAndOnAFactoryReset) {
+  Start();
+  struct {
+    const char* id;
+    U32 bits;  // the value's low 32 bits
+    DATA_TYPE type;
+    const char* text;  // English text, nullptr: none
+    U32 prio;
+  } table[] = {
+      {"SSDA", 0, D_DEPTH, "Depth Alarm", 15},          {"YSDA", 0, D_DEPTH, "Depth Alarm", 15},
+      {"SSCL", 5, D_UNKNOWN, nullptr, 15},              {"SSNF", 25, D_UNKNOWN, nullptr, 15},
+      {"YSNF", 25, D_UNKNOWN, nullptr, 15},             {"SSSL", 0, D_UNKNOWN, nullptr, 15},
+      {"SDPO", 0, D_DEPTH, "Depth Offset", 15},         {"YDPO", 0, D_DEPTH, "Depth Offset", 15},
+      {"SSZC", 0, D_UNKNOWN, nullptr, 15},              {"SSWA", 0, D_UNKNOWN, "Water Type", 15},
+      {"YSWA", 0, D_UNKNOWN, "Water Type", 15},         {"SDBW", 2, D_UNKNOWN, "Nadiview Beam Width", 15},
+      {"SSFS", 5, D_UNKNOWN, "Fish ID Sensitivity", 15}, {"YSFS", 5, D_UNKNOWN, "Fish ID Sensitivity", 15},
+      {"SSN8", 100, D_UNKNOWN, nullptr, 15},            {"SSN5", 80, D_UNKNOWN, nullptr, 15},
+      {"SSN2", 160, D_UNKNOWN, nullptr, 15},            {"SSN4", 255, D_UNKNOWN, nullptr, 15},
+      {"CSRB", 255, D_UNKNOWN, nullptr, 16},            {"BDEP", FCID("IDEP"), D_FCID, "Depth", 2},
+      {"SSDB", 1637, D_SIGNED32, nullptr, 15},          {"SSSD", 0x3E9C0EBF, D_DEPTH, nullptr, 15},
+      {"SSMB", 3, D_SIGNED32, nullptr, 15},             {"TSNR", 9, D_MAILBOX, nullptr, 2},
+      {"STVG", 1, D_UNKNOWN, nullptr, 15},              {"YTVG", 1, D_UNKNOWN, nullptr, 15},
+      {"SISF", 1, D_UNKNOWN, nullptr, 15},              {"YISF", 1, D_UNKNOWN, nullptr, 15},
+      {"SEAS", 1, D_UNKNOWN, nullptr, 15},              {"SEAF", 3, D_UNKNOWN, nullptr, 15},
+      {"SJIG", 0, D_UNKNOWN, nullptr, 15},              {"SDDS", 1, D_UNKNOWN, nullptr, 15},
+  };
+  for (int pass = 0; pass < 2; pass++) {
+    for (const auto& t : table) {
+      const FOURCHARID id = FCID(*reinterpret_cast<const char(*)[5]>(t.id));
+      DB_DATA_TYPE v{};
+      BOOLEAN bValid = FALSE;
+      DB_ATTRIBUTES a{};
+      ASSERT_TRUE(H_DATABASE_bFetch(id, &v, &bValid, &a)) << t.id;
+      EXPECT_TRUE(bValid) << t.id;
+      EXPECT_EQ(v.u32Val, t.bits) << t.id << " pass " << pass;
+      EXPECT_EQ(a.DataType, t.type) << t.id;
+      if (t.text == nullptr)
+        EXPECT_EQ(a.ppcText, nullptr) << t.id;
+      else
+        EXPECT_STREQ(a.ppcText != nullptr ? a.ppcText[0] : "", t.text) << t.id;
+      // The writer's priority: a weaker write is refused, an equal one taken.
+      const U32 prio = pass == 0 ? t.prio : (t.prio == 15 ? 2 : t.prio);
+      if (prio < 16) {
+        EXPECT_TRUE(H_DATABASE_bUpdateValueU32(id, t.bits ^ 1, prio + 1)) << t.id << " pass " << pass;
+        EXPECT_EQ(U32Item(*reinterpret_cast<const char(*)[5]>(t.id)), t.bits) << t.id;
+      }
+      EXPECT_FALSE(H_DATABASE_bUpdateValueU32(id, t.bits ^ 1, prio)) << t.id;
+    }
+    // A factory reset: every setting back to its default at priority 2.
+    GENERIC_MESSAGE* m = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
+    m->Cmd = CMD_ID_RESET_POS;
+    EXPECT_TRUE(T_N_PROCESS_bHandleMessage(m));
+    Drain();
+  }
+}
+
+TEST_F(ProcessTask, TheTvgDisplayModeStartsOffInTheSimulatorAndTheDemonstration) {
+  for (U32 state : {3u, 4u, 6u, 11u}) {
+    H_DATABASE_vInit();
+    T_N_PROCESS_vResetForTest();
+    T_N_PROCESS_vSetSeams(&kDoubles);
+    H_DATABASE_bUpdateValueU32(FCID("CCST"), state, P_NORMAL);
+    Start();
+    const BOOLEAN expected = state == 4 || state == 6 ? FALSE : TRUE;
+    BOOLEAN stvg = 2, ytvg = 2;
+    H_DATABASE_bFetchBoolean(FCID("STVG"), &stvg, nullptr, nullptr);
+    H_DATABASE_bFetchBoolean(FCID("YTVG"), &ytvg, nullptr, nullptr);
+    EXPECT_EQ(stvg, expected) << state;
+    EXPECT_EQ(ytvg, expected) << state;
+    EXPECT_EQ(T_N_PROCESS_pGetState()->bSelectTvgView, expected) << state;
+  }
+}
+
+TEST_F(ProcessTask, TheEnergyCriterionFollowsTheNoiseFilterAndTheTransducer) {
+  Start();
+  struct {
+    U32 filter, transducer;
+    BOOLEAN energy;
+  } cases[] = {{25, 9, TRUE}, {75, 9, FALSE}, {25, 15, FALSE}, {75, 15, FALSE}, {125, 4, TRUE}};
+  for (const auto& c : cases) {
+    Set("YSNF", c.filter);
+    Set("YST1", 0);
+    Set("YST1", c.transducer);  // tells the tracker
+    EXPECT_EQ(T_N_PROCESS_pGetState()->bUseEnergyAboveThreshold, c.energy) << c.filter << " " << c.transducer;
+    EXPECT_EQ(S_DEPTH_bEnergyCriteriaFlag(), c.energy) << c.filter << " " << c.transducer;
+  }
+}
+
+TEST_F(ProcessTask, BeamSelectionRules) {
+  Start();
+  // Row 15 gives the 2D beam bits 0x9 (no 0x2 or 0x4), row 1 gives 0x3 (no 0x8); no row has
+  // 2D bits 0x10 or 0x20.
+  struct {
+    U32 transducer, value, selected;
+  } yssv[] = {{15, 1, 1}, {15, 0, 1}, {15, 5, 1}, {15, 9, 1}, {15, 3, 3},
+              {1, 0, 1},  {1, 5, 5},  {1, 9, 5},  {1, 2, 2}};
+  for (const auto& c : yssv) {
+    T_N_PROCESS_vResetDepthChoice();
+    Set("YST1", c.transducer);
+    Set("YSSV", 77);  // a change each time
+    Set("YSSV", c.value);
+    EXPECT_EQ(T_N_PROCESS_pGetState()->u32BeamSelected, c.selected) << c.transducer << " " << c.value;
+    EXPECT_EQ(U_PING_beamGetBeamSelected(), c.selected);
+    EXPECT_EQ(T_N_PROCESS_pGetBeamDepthHistory()->u32LFBeamValidCnt, 0u);
+  }
+  // With the source CHIRP on "YCFT" chooses: 64 without the CHIRP beams for 64 and 0 to 5, and
+  // 11 and 12 make the low frequency count; "YSSV" is then a down-looking frequency.
+  Set("YCFE", 1);
+  struct {
+    U32 transducer, value, selected;
+    bool lowFrequencyCounts;
+  } ycft[] = {{15, 3, 64, false}, {15, 64, 64, false}, {15, 0, 64, false},
+              {15, 11, 11, true}, {1, 12, 12, true},   {1, 20, 20, false}};
+  for (const auto& c : ycft) {
+    T_N_PROCESS_vResetDepthChoice();
+    Set("YST1", c.transducer);
+    Set("YCFT", 99);
+    Set("YCFT", c.value);
+    EXPECT_EQ(T_N_PROCESS_pGetState()->u32BeamSelected, c.selected) << c.transducer << " " << c.value;
+    const BEAM_DEPTH_HISTORY* h = T_N_PROCESS_pGetBeamDepthHistory();
+    EXPECT_EQ(h->u32LFBeamValidCnt, c.lowFrequencyCounts ? 6u : 0u) << c.transducer << " " << c.value;
+    EXPECT_EQ(h->u32HFBeamValidCnt, 0u);
+  }
+  const U32 before = T_N_PROCESS_pGetState()->u32BeamSelected;
+  Set("YSSV", FCID("SSF4"));
+  EXPECT_EQ(T_N_PROCESS_pGetState()->u32BeamSelected, before);
+  EXPECT_EQ(T_N_PROCESS_pGetState()->fcidDIFreq, FCID("SSF4"));
+}
+
+TEST_F(ProcessTask, ALocalPingWhileTheSonarIsOffGoesBackUnprocessed) {
+  Start();
+  Set("ISEN", 0);
+  PING_DESCRIPTOR local = Ping(BEAM_200KHZ);
+  Run(&local);
+  ASSERT_EQ(calls.returned.size(), 1u);
+  EXPECT_EQ(calls.returned[0], &local);
+  EXPECT_TRUE(calls.paced.empty());
+  EXPECT_TRUE(calls.placed.empty());
+  PING_DESCRIPTOR net = Ping(BEAM_200KHZ);
+  net.bIsLocal = FALSE;
+  Run(&net);
+  EXPECT_EQ(calls.returned.size(), 2u);
+  EXPECT_EQ(calls.placed.size(), 1u);
+  EXPECT_EQ(calls.paced.size(), 1u);
+}
+
+TEST_F(ProcessTask, APingWithoutTransmitCyclesIsRecordedAndPacedOnly) {
+  Start();
+  calls.openResult = TRUE;
+  Set("CSRE", 1);
+  EXPECT_TRUE(T_N_PROCESS_pGetState()->bRecordSonarActive);
+  SetFloat("IDE2", 3.0f);
+  PING_DESCRIPTOR p = Ping(BEAM_200KHZ, 9.0f);
+  p.u8TransmitCycles = 0;
+  Run(&p);
+  EXPECT_EQ(calls.saved, 1);
+  EXPECT_TRUE(calls.placed.empty());
+  EXPECT_EQ(calls.paced, std::vector<BEAM>{BEAM_200KHZ});
+  EXPECT_EQ(Float("IDE2"), 3.0f);
+  EXPECT_EQ(Float("IDEP"), -99.0f);
+  // The descriptor went back before the pacing ran.
+  EXPECT_EQ(calls.order, (std::vector<std::string>{"save", "return", "pace"}));
+}
+
+TEST_F(ProcessTask, AFailedRecordingOpenIsRefusedAndShown) {
+  Start();
+  calls.openResult = FALSE;
+  Set("CSRE", 1);
+  EXPECT_FALSE(T_N_PROCESS_pGetState()->bRecordSonarActive);
+  EXPECT_EQ(U32Item("CSRE"), 0u);
+  EXPECT_EQ(calls.order, std::vector<std::string>{"error"});
+}
+
+TEST_F(ProcessTask, TheDepthOffsetShiftsThePingThroughTheRoad) {
+  Start();
+  struct {
+    float offset;
+    S32 shift;
+  } cases[] = {{0.03f, 0}, {-0.03f, 0}, {1.0f, 53}, {-1.0f, -53}};
+  for (const auto& c : cases) {
+    SetFloat("YDPO", c.offset);
+    PING_DESCRIPTOR p = Ping(BEAM_200KHZ, 6.0f, 2000);
+    raw[0] = 7;
+    Run(&p);
+    EXPECT_EQ(T_N_PROCESS_s32LastOffsetShift(), c.shift) << c.offset;
+    EXPECT_EQ(p.u32NumberOfSamples, static_cast<U32>(2000 + c.shift)) << c.offset;
+    if (c.shift > 0) EXPECT_EQ(raw[0], 0) << "zeros in front";
+  }
+  // Near the largest ping the count stops at 71,000.
+  SetFloat("YDPO", 1.0f);
+  PING_DESCRIPTOR big = Ping(BEAM_200KHZ, 6.0f, PING_MAX_SAMPLES - 10);
+  Run(&big);
+  EXPECT_EQ(big.u32NumberOfSamples, PING_MAX_SAMPLES);
+}
+
+TEST_F(ProcessTask, ASimulatedPingsDepthAndFishMoveWithTheOffset) {
+  Start();
+  SetFloat("YDPO", 1.0f);
+  PING_DESCRIPTOR p = Ping(BEAM_200KHZ);
+  p.bSimulated = TRUE;
+  p.fDepthMetres = 5.0f;
+  p.SimulatedFishList.u8NumberOfTargets = 2;
+  p.SimulatedFishList.bSimulatedFishList = TRUE;
+  p.SimulatedFishList.target[0].u32DepthInSamples = 100;
+  p.SimulatedFishList.target[0].u8Size = 1;
+  p.SimulatedFishList.target[1].u32DepthInSamples = 200;
+  p.SimulatedFishList.target[1].u8Size = 2;
+  Run(&p);
+  EXPECT_NEAR(Float("IDE2"), 6.0f, 1e-4);
+  bool bValid = false;
+  EXPECT_NEAR(Float("IDEP", &bValid), 6.0f, 1e-4);
+  EXPECT_TRUE(bValid);
+  ASSERT_EQ(calls.placedFish.size(), 1u);
+  const FISH_TARGET_LIST& f = calls.placedFish[0];
+  ASSERT_EQ(f.u8NumberOfTargets, 2);
+  EXPECT_EQ(f.target[0].u32DepthInSamples, 153u);
+  EXPECT_EQ(f.target[1].u32DepthInSamples, 253u);
+  EXPECT_EQ(f.target[1].u8Size, 2);
+}
+
+TEST_F(ProcessTask, TheDownLookingBeamAtItsHighestFrequencyPublishesNothingBelowSixMetres) {
+  Set("SDDS", 0);
+  Start();
+  Set("SDDS", 0);
+  H_DATABASE_bUpdateValueU32(FCID("YDIF"), FCID("SSF5"), P_NORMAL);
+  Drain();
+  // The model has the 800 kHz beam when the frequency was taken.
+  if (T_N_PROCESS_pGetState()->fcidDIFreq != FCID("SSF5")) GTEST_SKIP() << "the model lacks the beam of SSF5";
+  PING_DESCRIPTOR p = Ping(BEAM_DI);
+  p.bSimulated = TRUE;
+  p.fDepthMetres = 6.5f;
+  Run(&p);
+  EXPECT_EQ(p.fDepthMetres, 0.0f);
+  EXPECT_EQ(Float("IDE4"), -99.0f);
+  EXPECT_EQ(Float("IDEP"), -99.0f);
+  // 5.5 m is published.
+  PING_DESCRIPTOR q = Ping(BEAM_DI);
+  q.bSimulated = TRUE;
+  q.fDepthMetres = 5.5f;
+  Run(&q);
+  EXPECT_NEAR(Float("IDE4"), 5.5f, 1e-4);
+}
+
+TEST_F(ProcessTask, PingsTheRoadCannotTakeGoBackUnprocessed) {
+  Start();
+  struct {
+    BEAM beam;
+    U32 period, samples;
+  } cases[] = {{5, 26, 1000}, {200, 26, 1000}, {1, 0, 1000}, {1, 26, PING_MAX_SAMPLES + 1}};
+  for (const auto& c : cases) {
+    PING_DESCRIPTOR p = Ping(BEAM_200KHZ);
+    p.Beam = c.beam;
+    p.u32SamplePeriodMicroSeconds = c.period;
+    p.u32NumberOfSamples = c.samples;
+    Run(&p);
+    ASSERT_FALSE(calls.returned.empty());
+    EXPECT_EQ(calls.returned.back(), &p);
+  }
+  EXPECT_EQ(calls.returned.size(), 4u);
+  EXPECT_TRUE(calls.placed.empty());
+  EXPECT_TRUE(calls.paced.empty());
+}
+
+TEST_F(ProcessTask, RealPingsFindTheBottomAndMeasureThePingRate) {
+  Start();
+  for (int k = 0; k < 40; k++) {
+    PING_DESCRIPTOR p = Ping(BEAM_200KHZ, 6.0f);
+    Run(&p);
+  }
+  bool bValid = false;
+  // The bottom echo is 40 samples long: the tracker settles within its first samples.
+  EXPECT_NEAR(Float("IDEP", &bValid), 6.0, 0.1);
+  EXPECT_TRUE(bValid);
+  EXPECT_EQ(Float("IDEP"), Float("IDE2"));
+  EXPECT_EQ(U32Item("CSPT"), 40u);
+  EXPECT_EQ(calls.placed.size(), 40u);
+  EXPECT_TRUE(calls.returnedBeforePace);
+}
+
+TEST_F(ProcessTask, ShutdownReturnsTheQueuedDescriptors) {
+  Start();
+  Set("CSRE", 1);
+  PING_DESCRIPTOR a = Ping(BEAM_200KHZ), b = Ping(BEAM_LF);
+  for (PING_DESCRIPTOR* p : {&a, &b}) {
+    auto* m = static_cast<PING_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(PING_MESSAGE)));
+    m->Header.Cmd = CMD_ID_SONAR_PROCESS_PING;
+    m->pReturnDescriptor = p;
+    ASSERT_EQ(L_MBOX_Send(M_PROCESS, m, NORMAL_PRIORITY, 0), 0);
+  }
+  auto* down = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
+  down->Cmd = CMD_ID_SHUTDOWN;
+  EXPECT_FALSE(T_N_PROCESS_bHandleMessage(down));
+  EXPECT_EQ(calls.returned, (std::vector<PING_DESCRIPTOR*>{&a, &b}));
+  EXPECT_TRUE(calls.placed.empty());
+  EXPECT_EQ(calls.order.front(), "close");
+  EXPECT_EQ(L_MBOX_Receive(M_PROCESS), nullptr);
+}
+
+TEST_F(ProcessTask, APlaybackDirectionChangeSeeksAndRefills) {
+  Start();
+  Set("CCST", STATE_PLAYBACK);
+  EXPECT_TRUE(T_N_PROCESS_pGetState()->bPrepareForPlayback);
+  T_N_PROCESS_vSetPlaybackMode(8);  // forward: no change of direction
+  EXPECT_TRUE(calls.reverse.empty());
+  T_N_PROCESS_vSetPlaybackMode(4);  // reverse
+  EXPECT_EQ(calls.lookups, 1);
+  EXPECT_EQ(calls.seeks, 1);
+  ASSERT_EQ(calls.reverse.size(), 1u);
+  EXPECT_EQ(calls.reverse[0], (std::vector<BOOLEAN>{TRUE, FALSE}));
+  EXPECT_TRUE(T_N_PROCESS_pGetState()->bReverseScroll);
+  T_N_PROCESS_vSetPlaybackMode(4);  // the same mode: nothing
+  EXPECT_EQ(calls.reverse.size(), 1u);
+  T_N_PROCESS_vSetPlaybackMode(12);  // end fill scrolls in reverse too: no change
+  EXPECT_EQ(calls.reverse.size(), 1u);
+  T_N_PROCESS_vSetPlaybackMode(8);  // leaving the end fill
+  ASSERT_EQ(calls.reverse.size(), 2u);
+  EXPECT_EQ(calls.reverse[1], (std::vector<BOOLEAN>{FALSE, FALSE}));
+  // The first played ping with a ping index prepares the history.
+  PING_DESCRIPTOR p = Ping(BEAM_200KHZ);
+  Run(&p);
+  EXPECT_EQ(calls.prepared, 0);
+  p = Ping(BEAM_200KHZ);
+  p.u32PingIndex = 3;
+  Run(&p);
+  EXPECT_EQ(calls.prepared, 1);
+  EXPECT_FALSE(T_N_PROCESS_pGetState()->bPrepareForPlayback);
+}
+
+}  // namespace
