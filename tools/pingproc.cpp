@@ -1,14 +1,17 @@
 // pingproc (--scene FILE | --sim DIR) [--pings N] [--beam B] [--change K:WORDS]...
 //
-// Runs pings through the signal chain as the process task does (filter stage with noise
-// filter 25 and zero cut-off 0, TVG into the TVG buffer at scale 0 without suppression in fresh
-// water, bottom tracker from 1,219,200 / c us) and prints one line per ping of beam B (default
-// 1): "ping <k> beam <b> samples <n> depth <m> lock <count> peak <index> cand <candidates>".
+// Runs pings through the process task's per-ping road with its default settings (recording
+// hook, filter stage, TVG, depth offset, bottom search, depth choice and publication, fish; no
+// accumulator, history or pool behind it) and prints one line per ping of beam B (default 1):
+// "ping <k> beam <b> samples <n> depth <m> lock <count> peak <index> cand <candidates>
+// fish <n> [<metres>:<size>]... idep <metres>" (depth: the beam's own reading; fish: the ping's
+// list, metres from the fish's sample index; idep: the last "IDEP" published, -1 before).
 // --scene: the host's simulated front end in-process, one 200 kHz + 83 kHz command for the
 //   scene depth (listening to twice the depth + 5 m); --change K:WORDS applies the scene line
 //   WORDS before exchange K (the command stays).
 // --sim: the simulation recording in DIR (DIREV2.SON, DIREV2.IDX) replayed by the simulator.
 // Time stamps are 40 ms apart.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +26,8 @@
 
 #include "board/host/hostfs.h"
 #include "board/host/sonar_dev.h"
+#include "board/u_convert.h"
+#include "core/gen/service_tables.h"
 #include "core/h_database.h"
 #include "core/l_mbox.h"
 #include "core/l_mem.h"
@@ -43,6 +48,8 @@
 #include "sonar/s_txcycles.h"
 #include "sonar/t_n_ping_cycles.h"
 #include "sonar/t_n_ping_sched.h"
+#include "sonar/t_n_process.h"
+#include "sonar/t_n_process_depth.h"
 
 namespace {
 
@@ -68,16 +75,31 @@ bool number(const char* s, unsigned long max, unsigned long* out) {
 U32 s_u32Printed = 0;
 U32 s_u32Time = 100000;
 
-// One ping through the chain; a line when it is of the beam asked for.
+U64 s_Now(void) { return s_u32Time; }
+BOOLEAN s_Returned(PING_DESCRIPTOR*) { return TRUE; }
+void s_NoPace(BEAM, U8, U8, BOOLEAN) {}
+void s_NoPlace(BEAM, const PING_DESCRIPTOR*, FISH_TARGET_LIST*, const U8*) {}
+void s_NoOverwrite(BEAM, const PING_DESCRIPTOR*) {}
+
+// The process task's settings and the neighbours a tool does without.
+void startRoad() {
+  T_N_PROCESS_SEAMS seams{};
+  seams.u64NowMs = s_Now;
+  seams.bReturnDescriptor = s_Returned;
+  seams.vPaceHistory = s_NoPace;
+  seams.vPlaceInAccumulator = s_NoPlace;
+  seams.vOverwriteAccumulator = s_NoOverwrite;
+  T_N_PROCESS_vSetSeams(&seams);
+  T_N_PROCESS_vSetDepthClock(s_Now);
+  T_N_PROCESS_vStart();
+  while (void* m = L_MBOX_Receive(M_PROCESS)) T_N_PROCESS_bHandleMessage(m);
+}
+
+// One ping through the road; a line when it is of the beam asked for.
 void process(PING_DESCRIPTOR* p, BEAM want) {
   p->u32TimeStampMilliSeconds = s_u32Time;
-  U32 cut = 0;
-  vFilterSonarData(p, &cut);
-  const U8* in = (S_FILTER_bExpAverageSelect() && p->Beam <= BEAM_200KHZ) ? S_FILTER_pu8ExpAveragedData()
-                                                                          : S_FILTER_pu8TemporaryStore();
-  S_TVG_TvgRawSonar(p, in, p->pu8TvgdData, 5, FALSE, WATER_FRESH, 0);
-  const U32 c = g_u32SpeedOfSoundInWater;
-  const U32 us = S_DEPTH_u32FindDepth(p, 1219200 / c, p->u32NumberOfSamples * p->u32SamplePeriodMicroSeconds);
+  p->bIsLocal = TRUE;
+  T_N_PROCESS_vProcessPing(p);
   if (p->Beam != want) return;
   U32 lock = 0, peak = 0, n = 0;
   if (p->Beam <= BEAM_200KHZ) {
@@ -89,8 +111,18 @@ void process(PING_DESCRIPTOR* p, BEAM want) {
     peak = p->u32SamplePeriodMicroSeconds != 0 ? b->u32LastLockedDepthMicroseconds / p->u32SamplePeriodMicroSeconds : 0;
   }
   S_DEPTH_pGetLastCandidates(&n);
-  printf("ping %u beam %u samples %u depth %.3f lock %u peak %u cand %u\n", s_u32Printed++, p->Beam,
-         p->u32NumberOfSamples, static_cast<double>(c) * 5e-7 * us, lock, peak, n);
+  printf("ping %u beam %u samples %u depth %.3f lock %u peak %u cand %u", s_u32Printed++, p->Beam,
+         p->u32NumberOfSamples, static_cast<double>(T_N_PROCESS_fLastBeamDepth()), lock, peak, n);
+  const FISH_TARGET_LIST* f = T_N_PROCESS_pLastFishList();
+  const U32 fish = std::min<U32>(f->u8NumberOfTargets, MAX_FISH_TARGETS);
+  printf(" fish %u", fish);
+  const double metresPerSample = g_u32SpeedOfSoundInWater * 5e-7 * p->u32SamplePeriodMicroSeconds;
+  for (U32 k = 0; k < fish; k++)
+    printf(" %.2f:%u", f->target[k].u32DepthInSamples * metresPerSample, f->target[k].u8Size);
+  float idep = -1.0f;
+  BOOLEAN bValid = FALSE;
+  if (!H_DATABASE_bFetchFloat(FCID("IDEP"), &idep, &bValid, nullptr) || bValid == FALSE) idep = -1.0f;
+  printf(" idep %.3f\n", static_cast<double>(idep));
 }
 
 double sceneDepth(const char* file) {
@@ -153,12 +185,11 @@ int main(int argc, char** argv) {
   TASK_Init();
   H_DATABASE_vInit();
   HOSTFS_vInit();
-  H_DATABASE_bUpdateValueU32(FCID("YSNF"), 25, 2);
-  H_DATABASE_bUpdateValueU32(FCID("SSZC"), 0, 2);
+  U_CONVERT_vInitialiseConversionUtility();
   for (U8 k = 0; k < 3; k++) S_TRANSDUCER_vSetCurrentTransducer(k, 0);
   S_TRANSDUCER_vSet2DTransducer(15);
   S_DEPTH_vReset();
-  S_DEPTH_vSetEnergyCriteriaFlag(FALSE);  // transducer 15
+  startRoad();  // noise filter 25, zero cut-off 0, fresh water, transducer 15 (no energy criterion)
   std::vector<U8> raw(PING_MAX_SAMPLES), tvg(PING_MAX_SAMPLES);
   PING_DESCRIPTOR d{};
   const BEAM want = static_cast<BEAM>(beam);

@@ -73,6 +73,7 @@ T_N_PROCESS_STATE s_State = StartState();
 U8 s_u8TmpTvgData[PING_MAX_SAMPLES];
 FISH_TARGET_LIST s_FishList;
 S32 s_s32LastShift = 0;
+float s_fLastBeamDepth = 0.0f;
 
 // ---- Neighbours
 U64 RealNow(void) { return L_CLOCK_qwGetTimeInMillis(); }
@@ -187,6 +188,7 @@ void FindAndPublishDepth(PING_DESCRIPTOR* pPing, float fOffsetMetres) {
                                         pPing->u32NumberOfSamples * pPing->u32SamplePeriodMicroSeconds);
     depth = static_cast<float>(SpeedOfSound() * 5e-7 * us);
   }
+  s_fLastBeamDepth = depth;
   if (item != 0 && pPing->u32TransmitFrequencyHertz == 200000 && depth > 0.0f)
     s_Seams.BTUpdate(pPing, depth, s.u32WaterType);
 
@@ -213,6 +215,7 @@ const T_N_PROCESS_STATE* T_N_PROCESS_pGetState(void) { return &s_State; }
 const T_N_PROCESS_SEAMS& T_N_PROCESS_rSeams(void) { return s_Seams; }
 const FISH_TARGET_LIST* T_N_PROCESS_pLastFishList(void) { return &s_FishList; }
 S32 T_N_PROCESS_s32LastOffsetShift(void) { return s_s32LastShift; }
+float T_N_PROCESS_fLastBeamDepth(void) { return s_fLastBeamDepth; }
 const U8* T_N_PROCESS_pu8DisplayTvg(void) { return s_u8TmpTvgData; }
 
 void T_N_PROCESS_vSetSeams(const T_N_PROCESS_SEAMS* pSeams) {
@@ -251,6 +254,7 @@ void T_N_PROCESS_vResetForTest(void) {
   memset(s_u8TmpTvgData, 0, sizeof s_u8TmpTvgData);
   s_FishList = FISH_TARGET_LIST{};
   s_s32LastShift = 0;
+  s_fLastBeamDepth = 0.0f;
 }
 
 void T_N_PROCESS_vStart(void) {

@@ -117,6 +117,9 @@ void T_N_PROCESS_vProcessRawSonar(PING_DESCRIPTOR* pPing);
 // The fish list and depth offset shift of the last processed ping (tools and tests).
 const FISH_TARGET_LIST* T_N_PROCESS_pLastFishList(void);
 S32 T_N_PROCESS_s32LastOffsetShift(void);
+// The last processed ping's own depth in metres (its beam's reading before the choice between
+// the beams; 0 when it had none).
+float T_N_PROCESS_fLastBeamDepth(void);
 // The display TVG copy of the last ping (PING_MAX_SAMPLES bytes).
 const U8* T_N_PROCESS_pu8DisplayTvg(void);
 // Every state back to the start of the program, the seams to the product's (tests).

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+struct Fish {
+  double metres;
+  unsigned size;
+};
 struct Line {
   unsigned k, beam, samples, lock, peak, cand;
   double depth;
+  std::vector<Fish> fish;
+  double idep;
 };
 
 std::vector<Line> run(const std::vector<std::string>& args) {
@@ -29,9 +36,23 @@ std::vector<Line> run(const std::vector<std::string>& args) {
   std::vector<Line> out;
   for (const std::string& s : TEST_Lines(r.out)) {
     Line l{};
-    if (sscanf(s.c_str(), "ping %u beam %u samples %u depth %lf lock %u peak %u cand %u", &l.k, &l.beam, &l.samples,
-               &l.depth, &l.lock, &l.peak, &l.cand) == 7)
-      out.push_back(l);
+    int used = 0;
+    if (sscanf(s.c_str(), "ping %u beam %u samples %u depth %lf lock %u peak %u cand %u%n", &l.k, &l.beam, &l.samples,
+               &l.depth, &l.lock, &l.peak, &l.cand, &used) != 7)
+      continue;
+    // " fish <n>" then " <metres>:<size>" per fish and " idep <metres>".
+    std::istringstream rest(s.substr(static_cast<size_t>(used)));
+    std::string word;
+    unsigned n = 0;
+    EXPECT_TRUE(rest >> word >> n && word == "fish") << s;
+    for (unsigned k = 0; k < n; k++) {
+      Fish f{};
+      char colon = 0;
+      EXPECT_TRUE(rest >> f.metres >> colon >> f.size && colon == ':') << s;
+      l.fish.push_back(f);
+    }
+    EXPECT_TRUE(rest >> word >> l.idep && word == "idep") << s;
+    out.push_back(l);
   }
   return out;
 }
@@ -82,6 +103,32 @@ TEST(PingProc, FollowsADepthChange) {
     EXPECT_NEAR(l.depth, 15.3, kTolerance) << l.k;
     EXPECT_GE(l.lock, 16u) << l.k;
   }
+}
+
+TEST(PingProc, FishOfTheRoadAndThePublishedDepth) {
+  const std::vector<Line> lines =
+      run({"--scene", sceneFile("fish", "depth 12\nfish 4.0 1\nfish 7.5 2\n"), "--pings", "80"});
+  ASSERT_EQ(lines.size(), 80u);
+  // No depth is published before the first reading.
+  EXPECT_EQ(lines[0].idep, -1.0);
+  // One sample period plus 0.02 m.
+  const double reach = 26e-6 * 1463 / 2 + 0.02;
+  unsigned both = 0;
+  for (const Line& l : lines) {
+    bool near4 = false, near75 = false;
+    unsigned size4 = 0, size75 = 0;
+    for (const Fish& f : l.fish) {
+      EXPECT_LT(f.metres, 12.0) << "ping " << l.k << ": no fish at or below the bottom";
+      if (std::fabs(f.metres - 4.0) <= reach) near4 = true, size4 = f.size;
+      if (std::fabs(f.metres - 7.5) <= reach) near75 = true, size75 = f.size;
+    }
+    if (near4 && near75) {
+      both++;
+      EXPECT_GE(size75, size4) << "ping " << l.k;
+    }
+    if (l.k >= 30) EXPECT_NEAR(l.idep, 12.0, kTolerance) << "ping " << l.k;
+  }
+  EXPECT_GT(both, 40u) << "most pings list both fish";
 }
 
 TEST(PingProc, LowFrequencyBeamAndTheSimulationRecording) {
