@@ -28,6 +28,8 @@ namespace text {
 typedef const char* const TEXTS[DB_LANGUAGE_COUNT];
 TEXTS Depth_Alarm = U_WSTRING_ENGLISH_TEXTS("Depth Alarm");
 TEXTS Remote_Depth_Alarm = U_WSTRING_ENGLISH_TEXTS("Remote Depth Alarm");
+TEXTS ShallowWater2 = U_WSTRING_ENGLISH_TEXTS("Shallow Water2");
+TEXTS Deep_Water = U_WSTRING_ENGLISH_TEXTS("Deep Water");
 TEXTS Speed_Alarm_1 = U_WSTRING_ENGLISH_TEXTS("360 Sonar Speed Alarm has been reached.");
 TEXTS Remote_Speed_Alarm = U_WSTRING_ENGLISH_TEXTS("Remote Speed Alarm");
 TEXTS Speed_Alarm_2 = U_WSTRING_ENGLISH_TEXTS("Retract Sweeping Sonar?");
@@ -66,6 +68,17 @@ void vSpeedCancelled(void) {
 }
 void vRemoteSpeedCancelled(void) { s_eSpeedState[SPEED_SOURCE_REMOTE_SPEED] = DEPTH_ALARM_MANUALLY_CANCELLED; }
 
+// The second depth alarm: a state and a time stamp for each of its two limits, so that the
+// deep limit never clears the alarm its shallow limit has just raised.
+DEPTH_ALARM_STATE s_eShallow2State[2] = {DEPTH_ALARM_CLEARED, DEPTH_ALARM_CLEARED};
+DEPTH_ALARM_STATE s_eDeep2State[2] = {DEPTH_ALARM_CLEARED, DEPTH_ALARM_CLEARED};
+U64 s_Shallow2TimeLastTriggered = 0;
+U64 s_Deep2TimeLastTriggered = 0;
+void vShallow2Cancelled(void) { s_eShallow2State[DEPTH_SOURCE_LOCAL_DEPTH] = DEPTH_ALARM_MANUALLY_CANCELLED; }
+void vRemoteShallow2Cancelled(void) { s_eShallow2State[DEPTH_SOURCE_REMOTE_DEPTH] = DEPTH_ALARM_MANUALLY_CANCELLED; }
+void vDeep2Cancelled(void) { s_eDeep2State[DEPTH_SOURCE_LOCAL_DEPTH] = DEPTH_ALARM_MANUALLY_CANCELLED; }
+void vRemoteDeep2Cancelled(void) { s_eDeep2State[DEPTH_SOURCE_REMOTE_DEPTH] = DEPTH_ALARM_MANUALLY_CANCELLED; }
+
 // Sends a set or clear message for a slot to the alarm task; without its mailbox item nothing.
 void vPost(U32 slot, bool bSet, DB_TEXT_TABLE pText, void (*pfnCancel)(void), PRIORITY clearPriority) {
   U32 u32Mailbox = 0;
@@ -95,6 +108,14 @@ void vPostDepthAlarmMessage(DEPTH_SOURCE eSource, DEPTH_ALARM_STATE state) {
         local ? text::Depth_Alarm : text::Remote_Depth_Alarm, local ? vDepthCancelled : vRemoteDepthCancelled,
         NORMAL_PRIORITY);
 }
+// The second depth alarm posts on the depth alarm's slots with its own texts.
+void vPostDepth2AlarmMessage(DEPTH_SOURCE eSource, DEPTH_ALARM_STATE state, bool bDeep) {
+  const bool local = eSource == DEPTH_SOURCE_LOCAL_DEPTH;
+  void (*pfnCancel)(void) = bDeep ? (local ? vDeep2Cancelled : vRemoteDeep2Cancelled)
+                                  : (local ? vShallow2Cancelled : vRemoteShallow2Cancelled);
+  vPost(local ? DEPTH_ALARM : REMOTE_DEPTH_ALARM, state == DEPTH_ALARM_ACTIVE,
+        bDeep ? text::Deep_Water : text::ShallowWater2, pfnCancel, NORMAL_PRIORITY);
+}
 void vPostSpeedAlarmMessage(SPEED_SOURCE eSource, DEPTH_ALARM_STATE state) {
   const bool local = eSource == SPEED_SOURCE_LOCAL_SPEED;
   vPost(local ? SPEED_ALARM : REMOTE_SPEED_ALARM, state == DEPTH_ALARM_ACTIVE,
@@ -112,6 +133,9 @@ void S_DEPTHALARM_vResetForTest(void) {
   s_eDepthState[0] = s_eDepthState[1] = DEPTH_ALARM_CLEARED;
   s_eSpeedState[0] = s_eSpeedState[1] = DEPTH_ALARM_CLEARED;
   s_DepthTimeLastTriggered = s_SpeedTimeLastTriggered = s_u32SpeedAlarmNextAvailableTime = 0;
+  s_eShallow2State[0] = s_eShallow2State[1] = DEPTH_ALARM_CLEARED;
+  s_eDeep2State[0] = s_eDeep2State[1] = DEPTH_ALARM_CLEARED;
+  s_Shallow2TimeLastTriggered = s_Deep2TimeLastTriggered = 0;
 }
 
 DEPTH_ALARM_STATE S_DEPTHALARM_eState(DEPTH_SOURCE eDepthSource) {
@@ -151,6 +175,65 @@ void S_DEPTHALARM_vCompareNewDepthAgainstAlarmSetPoint(DEPTH_SOURCE eDepthSource
       state = DEPTH_ALARM_CLEARED;
       vPostDepthAlarmMessage(eDepthSource, state);
     }
+  }
+}
+
+DEPTH_ALARM_STATE S_DEPTH2ALARM_eShallowState(DEPTH_SOURCE eDepthSource) {
+  return eDepthSource <= DEPTH_SOURCE_REMOTE_DEPTH ? s_eShallow2State[eDepthSource] : DEPTH_ALARM_CLEARED;
+}
+DEPTH_ALARM_STATE S_DEPTH2ALARM_eDeepState(DEPTH_SOURCE eDepthSource) {
+  return eDepthSource <= DEPTH_SOURCE_REMOTE_DEPTH ? s_eDeep2State[eDepthSource] : DEPTH_ALARM_CLEARED;
+}
+
+void S_DEPTH2ALARM_vCompareNewDepthAgainstAlarmSetPoint(DEPTH_SOURCE eDepthSource, float fCurrentDepth,
+                                                        float fShallowAlarmSetPoint, float fDeepAlarmSetPoint) {
+  if (eDepthSource > DEPTH_SOURCE_REMOTE_DEPTH || std::isnan(fCurrentDepth) || std::isnan(fShallowAlarmSetPoint) ||
+      std::isnan(fDeepAlarmSetPoint))
+    return;
+  const U64 now = s_pSeams->pfnNowMs();
+  const double tenFeet = dConvertToInternal(10.0, D_DEPTH, U_FEET);
+  const double depth = fCurrentDepth;
+
+  // The shallow limit: raised at or above it, like the depth alarm.
+  DEPTH_ALARM_STATE& shallow = s_eShallow2State[eDepthSource];
+  if (fShallowAlarmSetPoint == 0.0f) {
+    if (shallow == DEPTH_ALARM_ACTIVE) {
+      shallow = DEPTH_ALARM_CLEARED;
+      vPostDepth2AlarmMessage(eDepthSource, shallow, false);
+    }
+  } else if (depth <= fShallowAlarmSetPoint) {
+    s_Shallow2TimeLastTriggered = now;
+    if (shallow == DEPTH_ALARM_CLEARED) {
+      shallow = DEPTH_ALARM_ACTIVE;
+      vPostDepth2AlarmMessage(eDepthSource, shallow, false);
+    }
+  } else if (shallow == DEPTH_ALARM_MANUALLY_CANCELLED) {
+    shallow = DEPTH_ALARM_CLEARED;
+  } else if (shallow == DEPTH_ALARM_ACTIVE &&
+             (depth - fShallowAlarmSetPoint > tenFeet || now - s_Shallow2TimeLastTriggered > ALARM_HOLD_MS)) {
+    shallow = DEPTH_ALARM_CLEARED;
+    vPostDepth2AlarmMessage(eDepthSource, shallow, false);
+  }
+
+  // The deep limit mirrors it: raised at or below the limit.
+  DEPTH_ALARM_STATE& deep = s_eDeep2State[eDepthSource];
+  if (fDeepAlarmSetPoint == 0.0f) {
+    if (deep == DEPTH_ALARM_ACTIVE) {
+      deep = DEPTH_ALARM_CLEARED;
+      vPostDepth2AlarmMessage(eDepthSource, deep, true);
+    }
+  } else if (depth >= fDeepAlarmSetPoint) {
+    s_Deep2TimeLastTriggered = now;
+    if (deep == DEPTH_ALARM_CLEARED) {
+      deep = DEPTH_ALARM_ACTIVE;
+      vPostDepth2AlarmMessage(eDepthSource, deep, true);
+    }
+  } else if (deep == DEPTH_ALARM_MANUALLY_CANCELLED) {
+    deep = DEPTH_ALARM_CLEARED;
+  } else if (deep == DEPTH_ALARM_ACTIVE &&
+             (fDeepAlarmSetPoint - depth > tenFeet || now - s_Deep2TimeLastTriggered > ALARM_HOLD_MS)) {
+    deep = DEPTH_ALARM_CLEARED;
+    vPostDepth2AlarmMessage(eDepthSource, deep, true);
   }
 }
 

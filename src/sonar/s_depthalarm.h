@@ -34,6 +34,14 @@ void S_DEPTHALARM_vCompareNewDepthAgainstAlarmSetPoint(DEPTH_SOURCE eDepthSource
                                                        float fAlarmSetPoint);
 DEPTH_ALARM_STATE S_DEPTHALARM_eState(DEPTH_SOURCE eDepthSource);
 
+// The second depth alarm, with a shallow and a deep limit (internal depth units; 0 is off),
+// posted on the depth alarm's slots as "Shallow Water2" and "Deep Water". Nothing in this
+// system calls it.
+void S_DEPTH2ALARM_vCompareNewDepthAgainstAlarmSetPoint(DEPTH_SOURCE eDepthSource, float fCurrentDepth,
+                                                        float fShallowAlarmSetPoint, float fDeepAlarmSetPoint);
+DEPTH_ALARM_STATE S_DEPTH2ALARM_eShallowState(DEPTH_SOURCE eDepthSource);
+DEPTH_ALARM_STATE S_DEPTH2ALARM_eDeepState(DEPTH_SOURCE eDepthSource);
+
 void S_SPEEDALARM_vInitSpeedAlarms(void);
 // Speed and set point in internal speed units; a set point below 0.1 is off.
 void S_SPEEDALARM_vCompareNewSpeedAgainstAlarmSetPoint(SPEED_SOURCE eSpeedSource, float fCurrentSpeed,

@@ -250,4 +250,61 @@ TEST_F(Alarms, SpeedDialogIsTheConfirmDialogWithItsTexts) {
   EXPECT_FALSE(mine == other);
 }
 
+TEST_F(Alarms, TheSecondDepthAlarmWatchesAShallowAndADeepLimit) {
+  const auto D2 = [](float d, DEPTH_SOURCE src = DEPTH_SOURCE_LOCAL_DEPTH) {
+    S_DEPTH2ALARM_vCompareNewDepthAgainstAlarmSetPoint(src, d, 5.0f, 30.0f);
+  };
+  // Shallow: raised once at or above 5 m, and the deep limit leaves it alone.
+  D2(10.0f);
+  EXPECT_TRUE(R.sent.empty());
+  D2(5.0f);
+  D2(4.0f);
+  ASSERT_EQ(R.sent.size(), 1u);
+  EXPECT_EQ(R.sent[0].cmd, static_cast<U32>(CMD_ID_SET_ALARM));
+  EXPECT_EQ(R.sent[0].slot, 3u);
+  EXPECT_EQ(R.sent[0].text, "Shallow Water2");
+  EXPECT_EQ(S_DEPTH2ALARM_eShallowState(DEPTH_SOURCE_LOCAL_DEPTH), DEPTH_ALARM_ACTIVE);
+  EXPECT_EQ(S_DEPTH2ALARM_eDeepState(DEPTH_SOURCE_LOCAL_DEPTH), DEPTH_ALARM_CLEARED);
+  // Held 5,000 ms after the last shallow reading, then cleared.
+  R.now += 2000;
+  D2(5.5f);
+  EXPECT_EQ(R.sent.size(), 1u);
+  R.now += 3001;
+  D2(5.5f);
+  ASSERT_EQ(R.sent.size(), 2u);
+  EXPECT_EQ(R.sent[1].cmd, static_cast<U32>(CMD_ID_CLEAR_ALARM));
+  EXPECT_EQ(R.sent[1].slot, 3u);
+  // Deep: raised at or below 30 m, cleared at once more than 10 ft shallower.
+  D2(30.0f);
+  ASSERT_EQ(R.sent.size(), 3u);
+  EXPECT_EQ(R.sent[2].text, "Deep Water");
+  EXPECT_EQ(R.sent[2].slot, 3u);
+  D2(29.5f);
+  EXPECT_EQ(R.sent.size(), 3u);
+  D2(30.0f - 3.1f);
+  ASSERT_EQ(R.sent.size(), 4u);
+  EXPECT_EQ(R.sent[3].cmd, static_cast<U32>(CMD_ID_CLEAR_ALARM));
+  // An acknowledged deep alarm stays quiet while deep and re-arms once shallower.
+  D2(31.0f);
+  ASSERT_EQ(R.sent.size(), 5u);
+  R.sent[4].pfnCancel();
+  EXPECT_EQ(S_DEPTH2ALARM_eDeepState(DEPTH_SOURCE_LOCAL_DEPTH), DEPTH_ALARM_MANUALLY_CANCELLED);
+  D2(32.0f);
+  EXPECT_EQ(R.sent.size(), 5u);
+  D2(29.0f);
+  EXPECT_EQ(S_DEPTH2ALARM_eDeepState(DEPTH_SOURCE_LOCAL_DEPTH), DEPTH_ALARM_CLEARED);
+  EXPECT_EQ(R.sent.size(), 5u);
+  // A deep limit of 0 clears an active alarm; the remote source posts on its own slot.
+  D2(31.0f);
+  S_DEPTH2ALARM_vCompareNewDepthAgainstAlarmSetPoint(DEPTH_SOURCE_LOCAL_DEPTH, 31.0f, 5.0f, 0.0f);
+  ASSERT_EQ(R.sent.size(), 7u);
+  EXPECT_EQ(R.sent[6].cmd, static_cast<U32>(CMD_ID_CLEAR_ALARM));
+  D2(2.0f, DEPTH_SOURCE_REMOTE_DEPTH);
+  ASSERT_EQ(R.sent.size(), 8u);
+  EXPECT_EQ(R.sent[7].slot, 4u);
+  EXPECT_EQ(R.sent[7].text, "Shallow Water2");
+  // The first depth alarm's state is not touched.
+  EXPECT_EQ(S_DEPTHALARM_eState(DEPTH_SOURCE_LOCAL_DEPTH), DEPTH_ALARM_CLEARED);
+}
+
 }  // namespace
