@@ -1,0 +1,144 @@
+// The process task's per-ping road beside the 40 ms between two pings ("ping_ms"): one ping of
+// each of three beams (200 kHz, low frequency, down-looking imaging) through the whole road
+// (filter stage, two TVG passes, depth offset, noise removal, bottom search, depth choice and
+// publication, fish, accumulator merge) at 2,048, 20,000 and 71,000 samples; the fish scan
+// alone; and adding one column to a fish history beside the 100 ms of a frame ("frame_ms").
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "board/u_convert.h"
+#include "core/h_database.h"
+#include "core/l_mbox.h"
+#include "core/l_mem.h"
+#include "core/l_mutex.h"
+#include "core/l_sema.h"
+#include "core/options.h"
+#include "sonar/history/t_n_process_acc.h"
+#include "sonar/s_depth.h"
+#include "sonar/s_zadiza.h"
+#include "sonar/t_n_ping_sched.h"
+#include "sonar/t_n_process.h"
+#include "sonar/t_n_process_depth.h"
+
+namespace {
+
+constexpr double kPingMs = 40.0;
+constexpr double kFrameMs = 100.0;
+U64 s_now = 1000;
+
+U64 Now(void) { return s_now; }
+BOOLEAN Return(PING_DESCRIPTOR*) { return TRUE; }
+void Pace(BEAM, U8, U8, BOOLEAN) {}
+
+void s_vServices() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  opt_nolog = TRUE;
+  MUTEX_Init();
+  SEMA_Init();
+  MEM_Init();
+  MBOX_Init();
+  H_DATABASE_vInit();
+  U_CONVERT_vInitialiseConversionUtility();
+  vInitializeAccumulators();
+  T_N_PROCESS_SEAMS seams{};
+  seams.u64NowMs = Now;
+  seams.bReturnDescriptor = Return;
+  seams.vPaceHistory = Pace;
+  T_N_PROCESS_vSetSeams(&seams);
+  T_N_PROCESS_vSetDepthClock(Now);
+  T_N_PROCESS_vStart();
+  while (void* m = L_MBOX_Receive(M_PROCESS)) T_N_PROCESS_bHandleMessage(m);
+}
+
+// A ping of n samples: surface clutter, noise, two fish echoes and a bottom at 60 % of the range.
+struct Ping {
+  std::vector<U8> raw, tvg;
+  PING_DESCRIPTOR d{};
+  Ping(BEAM beam, U32 n) : raw(PING_MAX_SAMPLES), tvg(PING_MAX_SAMPLES) {
+    for (U32 i = 0; i < n; i++) raw[i] = static_cast<U8>(8 + ((i * 37) ^ (i >> 3)) % 5);
+    for (U32 i = 0; i < 40 && i < n; i++) raw[i] = static_cast<U8>(200 - 4 * i);
+    const U32 bottom = n * 3 / 5;
+    for (U32 i = bottom; i < n && i < bottom + 60; i++) raw[i] = 240;
+    for (U32 f : {n / 5, n * 2 / 5}) {
+      raw[f] = 60;
+      raw[f + 1] = 160;
+      raw[f + 2] = 60;
+    }
+    d.Beam = beam;
+    d.u8TransmitCycles = 10;
+    d.u32NumberOfSamples = n;
+    d.u32SamplePeriodMicroSeconds = 26;
+    d.u8Transducer = 15;
+    d.u32TransmitFrequencyHertz = beam == BEAM_200KHZ ? 200000 : beam == BEAM_LF ? 83000 : 455000;
+    d.u8NoiseLevel = 10;
+    d.u8PeakNoiseLevel = 12;
+    d.bIsLocal = TRUE;
+    d.pu8RawSonarData = raw.data();
+    d.pu8TvgdData = tvg.data();
+  }
+};
+
+void BM_RoadThreeBeams(benchmark::State& state) {
+  s_vServices();
+  const U32 n = static_cast<U32>(state.range(0));
+  Ping a(BEAM_200KHZ, n), b(BEAM_LF, n), c(BEAM_DI, n);
+  for (auto _ : state) {
+    for (Ping* p : {&a, &b, &c}) {
+      PING_DESCRIPTOR d = p->d;  // the road shifts and rewrites; each ping starts the same
+      T_N_PROCESS_vProcessPing(&d);
+      benchmark::DoNotOptimize(d.fDepthMetres);
+    }
+    s_now += 40;
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 3);
+  state.counters["ping_ms"] = kPingMs;
+}
+BENCHMARK(BM_RoadThreeBeams)->Arg(2048)->Arg(20000)->Arg(71000)->Unit(benchmark::kMillisecond);
+
+void BM_ScanForFish(benchmark::State& state) {
+  s_vServices();
+  const U32 n = static_cast<U32>(state.range(0));
+  Ping p(BEAM_200KHZ, n);
+  p.tvg = p.raw;
+  p.d.fDepthMetres = static_cast<float>(n * 3 / 5 * 26 * 1463.0 / 2e6);
+  FISH_TARGET_LIST list{};
+  for (auto _ : state) {
+    S_ZADIZA_vScanForFish(&list, &p.d, WATER_FRESH, 5);
+    benchmark::DoNotOptimize(list.u8NumberOfTargets);
+  }
+  state.counters["ping_ms"] = kPingMs;
+}
+BENCHMARK(BM_ScanForFish)->Arg(2048)->Arg(71000);
+
+void BM_AddFishColumn(benchmark::State& state) {
+  s_vServices();
+  auto history = std::make_unique<FISH_TARGET_HISTORY>();
+  S_ZADIZA_vInitialiseHistory(history.get());
+  FISH_TARGET_LIST list{};
+  list.u8NumberOfTargets = MAX_FISH_TARGETS;
+  U32 k = 0;
+  for (auto _ : state) {
+    for (U32 t = 0; t < MAX_FISH_TARGETS; t++) {
+      FISH_TARGET& f = list.target[t];
+      f = FISH_TARGET{};
+      f.u32DepthInSamples = 200 + 100 * t + (k % 8);
+      f.u8Size = static_cast<U8>(t % 3);
+      f.u8Peak = 150;
+      f.beam = BEAM_200KHZ;
+      f.criteria = {20, 250, FALSE, 10, 1000, 100};
+    }
+    S_ZADIZA_vAddFishTargetListToHistory(history.get(), &list);
+    S_ZADIZA_vCheckAlarm(history.get(), 0);
+    k++;
+  }
+  state.counters["frame_ms"] = kFrameMs;
+}
+BENCHMARK(BM_AddFishColumn);
+
+}  // namespace
+
+BENCHMARK_MAIN();
