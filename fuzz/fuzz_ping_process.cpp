@@ -1,12 +1,16 @@
-// The process task's per-ping steps on untrusted pings: a series of pings, each a 28-byte header
+// The process task's per-ping road on untrusted pings: a series of pings, each a 28-byte header
 // (beam, transmit cycles, peak noise level, fish sensitivity, water type, simulated flag, fish
-// count, 1 spare byte; then little-endian sample period, sample count, depth in metres as float
-// bits, depth offset in metres as float bits, speed of sound bits 0-15 and set-point byte),
-// for a simulated ping 6 fish targets of 8 bytes (depth in samples, size, peak, beam, ignore),
-// then its samples (at most the count, 71,000 and what is left). Each ping is checked, shifted
-// by the offset, scanned for fish, merged into a column list that goes into a fish history kept
-// across the pings of one input, and the fish alarm and the depth choice run on it. Whatever the
-// header says, everything stays within the 71,000-sample buffers and the 6-target lists.
+// count, column byte; then little-endian sample period, sample count, depth in metres as float
+// bits, depth offset in metres as float bits, speed of sound bits 0-15, set-point byte and road
+// byte: bit 0 a network ping, bit 1 local sonar off, bits 2-4 the transducer, bit 5 noise filter
+// 75, bit 6 the 2D TVG display off, bit 7 the playback state), for a simulated ping 6 fish
+// targets of 8 bytes (depth in samples, size, peak, beam, ignore), then its samples (at most the
+// count, 71,000 and what is left). Each ping goes through T_N_PROCESS_vProcessPing with the
+// accumulator and the pacing as doubles: the accumulator merges the ping's fish into a column
+// list, every fourth paced ping closes a history column (repeated or empty by the column byte)
+// of a fish history kept across the pings of one input, and the fish alarm runs on it. Whatever
+// the header says, every descriptor goes back exactly once and everything stays within the
+// 71,000-sample buffers and the 6-target lists.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,11 +22,12 @@
 #include "core/l_mutex.h"
 #include "core/l_sema.h"
 #include "core/options.h"
+#include "board/u_convert.h"
+#include "sonar/s_depth.h"
 #include "sonar/s_zadiza.h"
 #include "sonar/t_n_ping_sched.h"
+#include "sonar/t_n_process.h"
 #include "sonar/t_n_process_depth.h"
-#include "sonar/t_n_process_offset.h"
-#include "sonar/t_n_process_road.h"
 
 namespace {
 
@@ -36,8 +41,48 @@ float s_float(const uint8_t* p) {
 
 constexpr size_t HEADER = 28;
 constexpr size_t FISH_BYTES = 8;
-std::vector<U8> s_raw(PING_MAX_SAMPLES), s_tvg(PING_MAX_SAMPLES), s_display(PING_MAX_SAMPLES);
+std::vector<U8> s_raw(PING_MAX_SAMPLES), s_tvg(PING_MAX_SAMPLES);
 std::unique_ptr<FISH_TARGET_HISTORY> s_history;
+FISH_TARGET_LIST s_column;
+const uint8_t* s_header = nullptr;
+U32 s_u32Returned = 0, s_u32Paced = 0;
+U64 s_now = 0;
+constexpr U8 kTransducers[8] = {15, 1, 9, 16, 26, 31, 5, 34};
+
+U64 Now(void) { return s_now; }
+BOOLEAN Return(PING_DESCRIPTOR*) {
+  s_u32Returned++;
+  return TRUE;
+}
+void Place(BEAM, const PING_DESCRIPTOR*, FISH_TARGET_LIST* pFish, const U8*) {
+  S_ZADIZA_vMergeFishTargetLists(&s_column, pFish);
+}
+void Overwrite(BEAM, const PING_DESCRIPTOR*) {}
+// Every fourth paced ping closes a history column.
+void Pace(BEAM, U8, U8, BOOLEAN) {
+  if (++s_u32Paced % 4 != 0) return;
+  const U8 how = s_header[7];
+  S_ZADIZA_vSetReverseScroll(how & 1);
+  if (how & 2)
+    S_ZADIZA_vDuplicateFishTargetListInHistory(s_history.get());
+  else if (how & 4)
+    S_ZADIZA_vAddEmptyFishTargetListToHistory(s_history.get());
+  else
+    S_ZADIZA_vAddFishTargetListToHistory(s_history.get(), &s_column);
+  S_ZADIZA_vCheckAlarm(s_history.get(), s_header[26] % 5);
+  s_column.u8NumberOfTargets = 0;
+  s_column.bSimulatedFishList = FALSE;
+}
+void Blank(const MSG_BLANK_SCROLL_PING*) {}
+
+void NewData(const char (&id)[5], U32 value) {
+  MESSAGE_NEW_DATA m{};
+  m.Header.Cmd = CMD_ID_NEW_DATA;
+  m.FourCharId = FCID(id);
+  m.dbValue = DB_VALUE_U32(value);
+  m.bValid = TRUE;
+  T_N_PROCESS_vHandleNewData(&m);
+}
 
 }  // namespace
 
@@ -47,7 +92,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   SEMA_Init();
   MEM_Init();
   H_DATABASE_vInit();
+  U_CONVERT_vInitialiseConversionUtility();
   s_history = std::make_unique<FISH_TARGET_HISTORY>();
+  T_N_PROCESS_SEAMS seams{};
+  seams.u64NowMs = Now;
+  seams.bReturnDescriptor = Return;
+  seams.vPlaceInAccumulator = Place;
+  seams.vOverwriteAccumulator = Overwrite;
+  seams.vPaceHistory = Pace;
+  seams.vBlankScrollPing = Blank;
+  T_N_PROCESS_vSetSeams(&seams);
+  T_N_PROCESS_vSetDepthClock(Now);
   return 0;
 }
 
@@ -55,24 +110,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   S_ZADIZA_vInitialiseHistory(s_history.get());
   S_ZADIZA_vSetReverseScroll(FALSE);
   T_N_PROCESS_vResetDepthChoice();
-  FISH_TARGET_LIST column{};
+  T_N_PROCESS_vResetDepthPublication();
+  S_DEPTH_vReset();
+  s_column = FISH_TARGET_LIST{};
+  s_u32Paced = 0;
   size_t at = 0;
   for (int pings = 0; pings < 64 && size - at >= HEADER; pings++) {
     const uint8_t* h = data + at;
+    s_header = h;
     at += HEADER;
     PING_DESCRIPTOR p{};
     p.Beam = h[0];
     p.u8TransmitCycles = h[1];
     p.u8PeakNoiseLevel = h[2];
-    const U8 sensitivity = h[3];
-    const WATER_TYPE water = static_cast<WATER_TYPE>(h[4] % 3);
     p.bSimulated = h[5] & 1;
     p.u32SamplePeriodMicroSeconds = s_u32(h + 8);
     p.u32NumberOfSamples = s_u32(h + 12);
     p.fDepthMetres = s_float(h + 16);
-    const float offset = s_float(h + 20);
     g_u32SpeedOfSoundInWater = 1400 + (h[24] | (h[25] << 8)) % 200;
-    const U8 setPoint = h[26];
+    const U8 road = h[27];
+    p.bIsLocal = (road & 1) == 0 ? TRUE : FALSE;
+    p.u8Transducer = kTransducers[(road >> 2) & 7];
+    p.u32TransmitFrequencyHertz = p.Beam == 1 ? 200000 : p.Beam == 0 ? 83000 : 455000;
+    p.u32PingIndex = static_cast<U32>(pings);
+    p.u32PPIPositionInfo = s_u32(h + 20);
     if (p.bSimulated) {
       // The count byte is the peer's: the list holds 6 targets whatever it says.
       p.SimulatedFishList.u8NumberOfTargets = h[6];
@@ -92,36 +153,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fill(s_raw.begin(), s_raw.end(), 0);
     memcpy(s_raw.data(), data + at, n);
     memcpy(s_tvg.data(), data + at, n);
-    memcpy(s_display.data(), data + at, n);
     at += n;
     p.pu8RawSonarData = s_raw.data();
     p.pu8TvgdData = s_tvg.data();
 
-    if (T_N_PROCESS_eCheckPing(&p) != PING_USABLE) continue;
-    const S32 shift = T_N_PROCESS_s32ApplyDepthOffset(&p, s_display.data(), offset);
-    FISH_TARGET_LIST fish;
-    const FISH_CUTOFFS cut = {100, 80, 160, 255};
-    T_N_PROCESS_vFindFish(&fish, &p, shift, water, sensitivity, &cut);
-    S_ZADIZA_vMergeFishTargetLists(&column, &fish);
-    T_N_PROCESS_vSetDepthChoiceWaterType(water);
-    T_N_PROCESS_fSelectBestDepthInMeters(p.fDepthMetres, offset, static_cast<float>(setPoint) / 10.0f);
-    // Every fourth ping closes a history column; some columns repeat or stay empty.
-    switch (pings % 4) {
-      case 3:
-        S_ZADIZA_vSetReverseScroll(h[7] & 1);
-        if (h[7] & 2)
-          S_ZADIZA_vDuplicateFishTargetListInHistory(s_history.get());
-        else if (h[7] & 4)
-          S_ZADIZA_vAddEmptyFishTargetListToHistory(s_history.get());
-        else
-          S_ZADIZA_vAddFishTargetListToHistory(s_history.get(), &column);
-        S_ZADIZA_vCheckAlarm(s_history.get(), setPoint % 5);
-        column.u8NumberOfTargets = 0;
-        column.bSimulatedFishList = FALSE;
-        break;
-      default:
-        break;
-    }
+    // The settings a peer or the menus may have set.
+    NewData("YSWA", h[4] % 3);
+    NewData("YSFS", h[3]);
+    NewData("ISEN", (road & 2) == 0 ? 1 : 0);
+    NewData("YST1", p.u8Transducer);
+    NewData("YSNF", (road & 0x20) != 0 ? 75 : 25);
+    NewData("YTVG", (road & 0x40) == 0 ? 1 : 0);
+    NewData("CCST", (road & 0x80) != 0 ? 11 : 3);
+    NewData("SSN2", h[26]);
+    H_DATABASE_bUpdateValueFloat(FCID("YDPO"), s_float(h + 20), P_NORMAL);
+
+    const U32 returned = s_u32Returned;
+    s_now += 40 + h[26];
+    T_N_PROCESS_vProcessPing(&p);
+    if (s_u32Returned != returned + 1) __builtin_trap();  // every descriptor goes back once
   }
   S_ZADIZA_vSetReverseScroll(FALSE);
   return 0;

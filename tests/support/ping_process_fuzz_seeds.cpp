@@ -79,5 +79,14 @@ std::vector<FuzzSeed> TEST_PingProcessSeeds(void) {
     }
     simulated += samples(200);
   }
-  return {{"track", track}, {"hostile", hostile}, {"simulated", simulated}};
+  // The road byte (the header's last): a network ping, the local sonar off, each transducer
+  // choice, noise filter 75, the 2D TVG display off, the playback state.
+  std::string road;
+  for (U32 k = 0; k < 8; k++) {
+    std::string h = header(static_cast<U8>(k % 5), 5, k % 3, k == 5, 0, static_cast<U8>(k), 26, 500, depth400,
+                           k % 2 ? 1.0f : 0.0f, 30);
+    h[27] = static_cast<char>((k << 2) | (k & 3) | (k == 6 ? 0x60 : 0) | (k == 7 ? 0x80 : 0));
+    road += h + samples(150 + 10 * k);
+  }
+  return {{"track", track}, {"hostile", hostile}, {"simulated", simulated}, {"road", road}};
 }
