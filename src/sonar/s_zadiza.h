@@ -76,7 +76,42 @@ void S_ZADIZA_vCopyFishTargetList(FISH_TARGET_LIST* pDestination, FISH_TARGET_LI
 // The fish history ring.
 void S_ZADIZA_vInitialiseHistory(FISH_TARGET_HISTORY* pHistory);
 void S_ZADIZA_vSetReverseScroll(BOOLEAN bState);
+// The direction of the ring steps (read under RES_ZADIZA).
+BOOLEAN S_ZADIZA_bReverseScroll(void);
 void S_ZADIZA_vAddFishTargetListToHistory(FISH_TARGET_HISTORY* pHistory, FISH_TARGET_LIST* pList);
 void S_ZADIZA_vDuplicateFishTargetListInHistory(FISH_TARGET_HISTORY* pHistory);
 void S_ZADIZA_vAddEmptyFishTargetListToHistory(FISH_TARGET_HISTORY* pHistory);
 void S_ZADIZA_vCheckAlarm(FISH_TARGET_HISTORY* pHistory, U32 u32FishAlarmSize);
+
+// The fish symbols: per beam (0-4) small, medium and large; beam 4 has none.
+#include "gfx/g_image_types.h"
+#include "gfx/g_types.h"
+#include "sonar/history/s_tsu.h"
+extern const ICON* const FishIconsHorizontal[5][3];
+extern const ICON* const FishIconsVertical[5][3];
+// The label box of a fish with its depth: colour (RGB565) and alpha vector.
+constexpr COLOR FISH_LABEL_BOX_COLOR = 14856;
+constexpr U32 FISH_LABEL_ALPHA_VECTOR = 3355443;
+
+// The fish of the history columns between NewestColumn and OldestColumn (screen columns, one per
+// ring column, newest first) whose depth lies strictly between the upper and lower samples,
+// mapped onto the rows TopPixel (upper) to BottomPixel (lower); fish marked for it carry their
+// depth in DepthUnits. bSlanted lowers the rows by one pixel per column from the column span.
+void S_ZADIZA_vDrawStandardFishHistory(BITMAP* pBmp, FISH_TARGET_HISTORY* pTargetHistory, S32 OldestColumn,
+                                       S32 NewestColumn, S32 BottomPixel, S32 TopPixel, U32 u32UpperSamples,
+                                       U32 u32LowerSamples, UNIT_TYPE DepthUnits, COLOR NumberColor,
+                                       BOOLEAN bSlanted);
+// The bottom-locked window (u32DisplayHeight rows at the top of the 600-row screen): each fish
+// placed by its distance from the column's smoothed bottom, labels giving its height above it.
+void S_ZADIZA_vDrawBottomLockFishHistory(BITMAP* pBmp, FISH_TARGET_HISTORY* pTargetHistory, FULL_SCREEN_TSU* pTSUStore,
+                                         S32 LeftHandEdgePixel, S32 RightHandEdgePixel, U32 u32DisplayHeight,
+                                         U32 u32UpperSamples, U32 u32LowerSamples, UNIT_TYPE DepthUnits,
+                                         COLOR NumberColor);
+// The vertically scrolling side-looking view: one row per column, depth across the width
+// between the two corners; the Broadcan layout draws only each column's first fish, medium.
+void S_ZADIZA_vDrawVerticalFishHistory(FISH_TARGET_HISTORY* pTargetHistory, BITMAP* pBmp, POINT* pDeepestOldest,
+                                       POINT* pShallowestYoungest, U32 u32LowerSamples, UNIT_TYPE DepthUnits,
+                                       BOOLEAN bBroadcanActive);
+// The text of a fish label for a depth in metres shown in the unit ("%.1f" below 9.95, else
+// "%.0f"); at most size - 1 characters.
+void S_ZADIZA_vFishLabel(char* pcText, size_t size, double dMetres, UNIT_TYPE DepthUnits);

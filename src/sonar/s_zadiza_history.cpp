@@ -49,6 +49,8 @@ void S_ZADIZA_vInitialiseHistory(FISH_TARGET_HISTORY* pHistory) {
   L_MUTEX_Unlock(RES_ZADIZA);
 }
 
+BOOLEAN S_ZADIZA_bReverseScroll(void) { return s_bReverseScroll; }
+
 void S_ZADIZA_vSetReverseScroll(BOOLEAN bState) {
   L_MUTEX_LockWait(RES_ZADIZA);
   s_bReverseScroll = bState != FALSE ? TRUE : FALSE;
