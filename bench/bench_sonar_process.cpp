@@ -2,7 +2,8 @@
 // each of three beams (200 kHz, low frequency, down-looking imaging) through the whole road
 // (filter stage, two TVG passes, depth offset, noise removal, bottom search, depth choice and
 // publication, fish, accumulator merge) at 2,048, 20,000 and 71,000 samples; the fish scan
-// alone; and adding one column to a fish history beside the 100 ms of a frame ("frame_ms").
+// alone; adding one column to a fish history and drawing the fish of all 1,044 columns of a
+// full history into a 1044 x 600 window beside the 100 ms of a frame ("frame_ms").
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -15,12 +16,16 @@
 #include "core/l_mutex.h"
 #include "core/l_sema.h"
 #include "core/options.h"
+#include "gfx/color.h"
+#include "gfx/g_icon.h"
+#include "gfx/g_truetype.h"
 #include "sonar/history/t_n_process_acc.h"
 #include "sonar/s_depth.h"
 #include "sonar/s_zadiza.h"
 #include "sonar/t_n_ping_sched.h"
 #include "sonar/t_n_process.h"
 #include "sonar/t_n_process_depth.h"
+#include "support/test_bitmap.h"
 
 namespace {
 
@@ -138,6 +143,36 @@ void BM_AddFishColumn(benchmark::State& state) {
   state.counters["frame_ms"] = kFrameMs;
 }
 BENCHMARK(BM_AddFishColumn);
+
+void BM_DrawFishHistory(benchmark::State& state) {
+  s_vServices();
+  G_TRUETYPE_bInit();
+  G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
+  auto history = std::make_unique<FISH_TARGET_HISTORY>();
+  S_ZADIZA_vInitialiseHistory(history.get());
+  // Two fish a column, one of them with its depth label every eighth column.
+  for (U32 c = 0; c < HISTORY_RING_COLUMNS; c++) {
+    FISH_TARGET_LIST& l = history->Items[c];
+    l.u8NumberOfTargets = 2;
+    for (U32 t = 0; t < 2; t++) {
+      l.target[t] = FISH_TARGET{};
+      l.target[t].u32DepthInSamples = 100 + 200 * t + c % 50;
+      l.target[t].u8Size = static_cast<U8>((c + t) % 3);
+      l.target[t].beam = static_cast<BEAM>(t);
+      l.target[t].bIdPlusThisFish = c % 8 == 0 && t == 0 ? TRUE : FALSE;
+    }
+  }
+  history->u16IndexToMostRecentTargets = HISTORY_RING_COLUMNS - 1;
+  std::vector<U32> store(1044 * 600 / 2);
+  BITMAP bmp;
+  TEST_vBitmapOver(&bmp, &store, 1044, 600);
+  for (auto _ : state) {
+    S_ZADIZA_vDrawStandardFishHistory(&bmp, history.get(), 0, 1043, 0, 599, 0, 700, U_METRES, 0xFFFF, FALSE);
+    benchmark::DoNotOptimize(store.data());
+  }
+  state.counters["frame_ms"] = kFrameMs;
+}
+BENCHMARK(BM_DrawFishHistory)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
