@@ -245,3 +245,5 @@ extern MSS_STATUS_DESCRIPTOR s_MSSObject;
 
 // FALSE until the task has built its windows and stores.
 extern BOOLEAN gbSonarWindowsSetup;
+// TRUE while the live strip of the view shown can be redrawn per ping (the views set it).
+extern BOOLEAN bLvsWindowUpdateable;
