@@ -83,7 +83,6 @@ BOOLEAN T_N_PING_bActiveClients(void) {
   return FALSE;
 }
 void T_N_PING_vReset2DAdvClients(void) { PENDING_NOT_IN_THIS_BUILD("T_N_PING_vReset2DAdvClients"); }
-void T_N_HISTORY_vSetCompositeDIMode(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vSetCompositeDIMode"); }
 // The sonar history's tone flag: no history draws yet.
 #include "instruments/t_tone.h"
 
@@ -202,14 +201,47 @@ void T_N_HISTORY_vLookupColumnPingTimeStamps(BOOLEAN, S32* ps32TimeStamps) {
     for (U32 k = 0; k < 5; k++) ps32TimeStamps[k] = 0;
 }
 
-// The history task: publishes its mailbox, releases whoever waits for it and empties its
-// mailbox.
-void T_N_HISTORY_vMain(void) {
-  log_me("%s: not in this build", "T_N_HISTORY_vMain");
-  H_DATABASE_bUpdateEverythingU32(FCID("TSMG"), M_HISTORY, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
-  L_SEMA_Signal(SEMA_TNHIST_WAIT);
-  for (;;) H_MEMORY_vDumpMail(L_MBOX_ReceiveWait(M_HISTORY));
+// What the history task needs of neighbours not in this build: no window layout beyond the
+// rings, no colour tables or blending to change, no transducer to enable, no menus, keys,
+// cursor, enhance dialogs or 360 pod, no side-range synchronisation.
+#include "sonar/history/t_n_history.h"
+void vTriggerAllTotalScreenUpdate(void) { PENDING_NOT_IN_THIS_BUILD("vTriggerAllTotalScreenUpdate"); }
+void vVerifyAndUpdateWindowSettings(LAYER_ID) { PENDING_NOT_IN_THIS_BUILD("vVerifyAndUpdateWindowSettings"); }
+void vSetSplitSonarRange(void) { PENDING_NOT_IN_THIS_BUILD("vSetSplitSonarRange"); }
+void vUpdateCursorDepthHorizScroll(void) { PENDING_NOT_IN_THIS_BUILD("vUpdateCursorDepthHorizScroll"); }
+void vSelectPingMode(void) { PENDING_NOT_IN_THIS_BUILD("vSelectPingMode"); }
+void T_N_HISTORY_vUpdateAllViews(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vUpdateAllViews"); }
+void T_N_HISTORY_vSet2DColorTable(U32) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vSet2DColorTable"); }
+void T_N_HISTORY_vSetSonarColorTable(U32) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vSetSonarColorTable"); }
+void T_N_HISTORY_vSetDIBeamBlend(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vSetDIBeamBlend"); }
+void T_N_HISTORY_vHandleSweepingStatus(LAYER_ID) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vHandleSweepingStatus"); }
+void S_TRANSDUCER_vEnable(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vEnable"); }
+void S_TRANSDUCER_v2DEnable(U32) { PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_v2DEnable"); }
+void S_TRANSDUCER_vImagingEnable(U32, U32) { PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vImagingEnable"); }
+void S_TRANSDUCER_vCompositeEnable(U32, U32) { PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vCompositeEnable"); }
+void S_TRANSDUCER_vOrbiviewEnable(U32) { PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vOrbiviewEnable"); }
+void S_TRANSDUCER_vComposite360Enable(U32, U32) { PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vComposite360Enable"); }
+void vMenuSideScanRangeOffset(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideScanRangeOffset"); }
+void vMenuJigging(U32, U32) { PENDING_NOT_IN_THIS_BUILD("vMenuJigging"); }
+void vMenuImagingAutoPingOff(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuImagingAutoPingOff"); }
+void vMenuSweepingSonarSettings(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSweepingSonarSettings"); }
+void vMenuPPIDisplay(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuPPIDisplay"); }
+void vHandlResetBottomAndShowCursorMenu(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vHandlResetBottomAndShowCursorMenu"); }
+void vHandleKeys(MSG_KEY_CHANGE*) { PENDING_NOT_IN_THIS_BUILD("vHandleKeys"); }
+void vCheckKeyRegistration(S32, S32) { PENDING_NOT_IN_THIS_BUILD("vCheckKeyRegistration"); }
+void vMakeCursorInactive(void) { PENDING_NOT_IN_THIS_BUILD("vMakeCursorInactive"); }
+void T_N_HISTORY_vDestroySiEnhanceDialog(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vDestroySiEnhanceDialog"); }
+void T_N_HISTORY_vDestroyDiEnhanceDialog(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vDestroyDiEnhanceDialog"); }
+void T_N_HISTORY_vPodNewData(const MESSAGE_NEW_DATA*) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vPodNewData"); }
+void T_N_HISTORY_vPodTimer(SEMA) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vPodTimer"); }
+BOOLEAN T_N_PING_bSyncLocalSideScanRange(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bSyncLocalSideScanRange");
+  return FALSE;
 }
+void T_N_PING_vResetLocalSideScanRangeCondVar(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_PING_vResetLocalSideScanRangeCondVar");
+}
+void H_PPI_MOTOR_vInitialize(void) { PENDING_NOT_IN_THIS_BUILD("H_PPI_MOTOR_vInitialize"); }
 
 // What the history's column adder needs of neighbours not in this build: the depth ranges
 // stay as they are, no composite down-looking column (the left column stays), no end fill.

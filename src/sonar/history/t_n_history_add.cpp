@@ -570,6 +570,14 @@ void s_vOneColumn(BEAM B) {
 
 HISTORY_ADD_STATE* T_N_HISTORY_pAddState(void) { return &s_State; }
 
+void T_N_HISTORY_vClearColorColumns(U32 u32BeamMask) {
+  for (U32 b = 0; b < REAL_BEAMS; b++) {
+    if ((u32BeamMask & (1u << b)) == 0) continue;
+    for (COLOR& c : s_aColorColumnMain[b]) c = BackGroundColor;
+    for (COLOR& c : s_aColorColumnZoom[b]) c = BackGroundColor;
+  }
+}
+
 void T_N_HISTORY_vSetAddSeams(const T_N_HISTORY_ADD_SEAMS* pSeams) {
   s_pSeams = pSeams != nullptr ? pSeams : &s_RealSeams;
 }

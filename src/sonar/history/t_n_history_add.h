@@ -24,6 +24,9 @@ typedef struct tag_HISTORY_ADD_STATE {
   float fCurrentDepth;         // metres
 } HISTORY_ADD_STATE;
 HISTORY_ADD_STATE* T_N_HISTORY_pAddState(void);
+// The main and zoom colour columns of the beams in the mask (bit b: beam b, 0-4) back to
+// BackGroundColor.
+void T_N_HISTORY_vClearColorColumns(U32 u32BeamMask);
 
 // Neighbours of the adder; tests replace them (T_N_HISTORY_vSetAddSeams, nullptr restores the
 // real ones).

@@ -141,6 +141,7 @@ void T_N_HISTORY_vSetSweepStandIn(BOOLEAN bUsedAsSide, BOOLEAN bDeployed, U32 u3
   s_u32SweepStatus = u32SweepStatus;
 }
 void T_N_HISTORY_vSetTerrainBothSides(BOOLEAN bTerrainBothSides) { s_bTerrainBothSides = bTerrainBothSides; }
+BOOLEAN T_N_HISTORY_bSweepingUsedAsSide(void) { return s_bSweepingUsedAsSide; }
 
 void vCopyHistoryToBitmapGeneric(BITMAP* pBmp, const BITMAP* pRing, U16 u16NextFreeColumn, BOOLEAN bVertical,
                                  const POINT* pDeepOldest, const POINT* pShallowYoungest, DRAW_HISTORY eDrawHistory) {

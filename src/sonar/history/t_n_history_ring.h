@@ -38,6 +38,7 @@ typedef enum tag_DRAW_HISTORY : U32 {
 // (2 sweeping), and whether the side panes show terrain with both sides.
 void T_N_HISTORY_vSetSweepStandIn(BOOLEAN bUsedAsSide, BOOLEAN bDeployed, U32 u32SweepStatus);
 void T_N_HISTORY_vSetTerrainBothSides(BOOLEAN bTerrainBothSides);
+BOOLEAN T_N_HISTORY_bSweepingUsedAsSide(void);
 
 // Unrolls a ring into the rectangle spanned by the two corners (y up) of pBmp: the newest ping
 // at the shallow-young corner, the oldest at the deep-old corner. Vertical rings (side panes):

@@ -1,0 +1,200 @@
+#include "support/history_task_rig.h"
+
+#include <cstdio>
+
+#include "board/u_convert.h"
+#include "core/gen/service_tables.h"
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "core/l_sema.h"
+#include "sonar/history/t_n_history_add.h"
+#include "sonar/history/t_n_history_ring.h"
+#include "support/service_fixture.h"
+
+HistoryRecord g_history;
+
+size_t HistoryRecord::count(const std::string& prefix) const {
+  size_t n = 0;
+  for (const std::string& c : calls) n += c.rfind(prefix, 0) == 0;
+  return n;
+}
+bool HistoryRecord::has(const std::string& line) const { return at(line) < calls.size(); }
+size_t HistoryRecord::at(const std::string& line) const {
+  for (size_t i = 0; i < calls.size(); i++)
+    if (calls[i] == line) return i;
+  return calls.size();
+}
+
+namespace {
+
+TIMER_INFO s_aTimers[10];
+
+void s_rec(const std::string& s) { g_history.calls.push_back(s); }
+std::string s_n(long long v) { return std::to_string(v); }
+U32 s_u32TimerIndex(TIMER_INFO* t) {
+  for (U32 i = 0; i < 10; i++)
+    if (t == &s_aTimers[i]) return i;
+  return 99;
+}
+
+const T_N_HISTORY_SEAMS s_seams = {
+    []() -> TIMER_INFO* {
+      if (g_history.timersLeft == 0) return nullptr;
+      g_history.timersLeft--;
+      const size_t k = g_history.count("timer allocate");
+      s_rec("timer allocate");
+      return k < 10 ? &s_aTimers[k] : nullptr;
+    },
+    [](TIMER_INFO* t, U32 first, U32 repeat, SEMA sema) -> TIMER_INFO* {
+      s_rec("timer start " + s_n(s_u32TimerIndex(t)) + " " + s_n(first) + " " + s_n(repeat) + " " + s_n(sema));
+      t->u8TimerState = repeat != 0 ? TMRST_CYCLING : TMRST_RUNNING;
+      return t;
+    },
+    [](TIMER_INFO* t) -> ERC {
+      s_rec("timer stop " + s_n(s_u32TimerIndex(t)));
+      t->u8TimerState = TMRST_IDLE;
+      return 0;
+    },
+    [](DB_TEXT_TABLE text, const ICON*, MENU_PRIORITY menu, FOURCHARID id, const MENU_LIMITS*, DB_TEXT_TABLE,
+       DB_TEXT_TABLE, DB_TEXT_TABLE, MENU_USER_LEVEL level, LAYER_ID view, SPLIT_WINDOW_TYPE split) -> BOOLEAN {
+      char t[5];
+      s_rec(std::string("hot slider ") + text[0] + " " + s_n(menu) + " " + H_DATABASE_pcIdText(id, t) + " " +
+            s_n(level) + " " + s_n(view) + " " + s_n(split));
+      return TRUE;
+    },
+    [](DB_TEXT_TABLE text, LAYER_ID view, SPLIT_WINDOW_TYPE split) -> BOOLEAN {
+      s_rec(std::string("hot remove ") + text[0] + " " + s_n(view) + " " + s_n(split));
+      return TRUE;
+    },
+    [] { s_rec("vSetupSonarWindows"); },
+    [] { s_rec("vTriggerAllTotalScreenUpdate"); },
+    [](LAYER_ID v) { s_rec("vVerifyAndUpdateWindowSettings " + s_n(v)); },
+    [] { s_rec("vAutoSelectLowerDepthRange"); },
+    [](BOOLEAN b) { s_rec("vCalculateDisplayedDepthRanges " + s_n(b)); },
+    [](BOOLEAN b) { s_rec("vSetupZoomRange " + s_n(b)); },
+    [](BOOLEAN b) { s_rec("vSetSideBeamRange " + s_n(b)); },
+    [] { s_rec("vSetSplitSonarRange"); },
+    [] { s_rec("vUpdateCursorDepthHorizScroll"); },
+    [] { s_rec("vSelectPingMode"); },
+    [] { s_rec("T_N_HISTORY_vUpdateAllViews"); },
+    [](U32 p) { s_rec("T_N_HISTORY_vSet2DColorTable " + s_n(p)); },
+    [](U32 p) { s_rec("T_N_HISTORY_vSetSonarColorTable " + s_n(p)); },
+    [] { s_rec("T_N_HISTORY_vSetDIBeamBlend"); },
+    [](LAYER_ID v) { s_rec("T_N_HISTORY_vHandleSweepingStatus " + s_n(v)); },
+    [](BOOLEAN b) { s_rec("S_TRANSDUCER_vEnable " + s_n(b)); },
+    [](U32 t) { s_rec("S_TRANSDUCER_v2DEnable " + s_n(t)); },
+    [](U32 t, U32 s) { s_rec("S_TRANSDUCER_vImagingEnable " + s_n(t) + " " + s_n(s)); },
+    [](U32 t, U32 s) { s_rec("S_TRANSDUCER_vCompositeEnable " + s_n(t) + " " + s_n(s)); },
+    [](U32 t) { s_rec("S_TRANSDUCER_vOrbiviewEnable " + s_n(t)); },
+    [](U32 t, U32 s) { s_rec("S_TRANSDUCER_vComposite360Enable " + s_n(t) + " " + s_n(s)); },
+    [](U32 t) { s_rec("S_TRANSDUCER_vUpdateBeamSelect " + s_n(t)); },
+    [] { s_rec("S_TRANSDUCER_vUpdateChirpFreqMenu"); },
+    [](U32 t) { s_rec("S_TRANSDUCER_vUpdateChirpImagingDIFreqMenu " + s_n(t)); },
+    [](U32 t) { s_rec("S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu " + s_n(t)); },
+    [](BOOLEAN b) { s_rec("vMenuSideScanRangeOffset " + s_n(b)); },
+    [] { s_rec("vMenuDIFrequency"); },
+    [] { s_rec("vMenuSIFrequency"); },
+    [](U32 a, U32 b) { s_rec("vMenuJigging " + s_n(a) + " " + s_n(b)); },
+    [](BOOLEAN b) { s_rec("vMenuImagingAutoPingOff " + s_n(b)); },
+    [](BOOLEAN b) { s_rec("vMenuSweepingSonarSettings " + s_n(b)); },
+    [](BOOLEAN b) { s_rec("vMenuPPIDisplay " + s_n(b)); },
+    [](BOOLEAN b) { s_rec("vHandlResetBottomAndShowCursorMenu " + s_n(b)); },
+    [](MSG_KEY_CHANGE* k) { s_rec("vHandleKeys " + s_n(k->key)); },
+    [](S32 v, S32 s) { s_rec("vCheckKeyRegistration " + s_n(v) + " " + s_n(s)); },
+    [] { s_rec("vMakeCursorInactive"); },
+    [] { s_rec("T_N_HISTORY_vDestroySiEnhanceDialog"); },
+    [] { s_rec("T_N_HISTORY_vDestroyDiEnhanceDialog"); },
+    [](const MESSAGE_NEW_DATA*) {},
+    [](SEMA s) { s_rec("T_N_HISTORY_vPodTimer " + s_n(s)); },
+    []() -> BOOLEAN { return FALSE; },
+    [] { s_rec("T_N_PING_vResetLocalSideScanRangeCondVar"); },
+    [] { s_rec("T_N_PROCESS_vClearAllAccumulators"); },
+    [] { s_rec("H_PPI_MOTOR_vInitialize"); },
+};
+
+}  // namespace
+
+const T_N_HISTORY_SEAMS& HISTORY_RecordingSeams(void) { return s_seams; }
+
+void HISTORY_RecordSleep(U32 u32Ms) {
+  g_history.sleeps.push_back(u32Ms);
+  const U32 n = static_cast<U32>(g_history.sleeps.size());
+  for (const HistoryRecord::Write& w : g_history.writesOnSleep)
+    if (w.call == n) H_DATABASE_bUpdateValueU32(w.id, w.value, P_NORMAL);
+}
+
+TIMER_INFO* HISTORY_Timer(U32 index) { return index < 10 ? &s_aTimers[index] : nullptr; }
+
+void HistoryTask::SetUp() {
+  TEST_vServiceInit();
+  U_CONVERT_vInitialiseConversionUtility();
+  H_DATABASE_vInit();
+  T_N_HISTORY_vReset();
+  T_N_HISTORY_vSetSeams(&HISTORY_RecordingSeams());
+  T_N_HISTORY_vSetSleep(HISTORY_RecordSleep);
+  g_history = HistoryRecord{};
+  for (TIMER_INFO& t : s_aTimers) t.u8TimerState = TMRST_IDLE;
+  *T_N_HISTORY_pAddState() = HISTORY_ADD_STATE{};
+  T_N_HISTORY_vSetSweepStandIn(FALSE, FALSE, 0);
+  T_N_HISTORY_vSetReverseScroll(FALSE);
+  DropMail();
+  while (L_SEMA_WaitTicks(SEMA_VIEW_UPDATE, 0) == 0) {
+  }
+}
+
+void HistoryTask::TearDown() {
+  DropMail();
+  T_N_HISTORY_vSetSeams(nullptr);
+  T_N_HISTORY_vSetSleep(nullptr);
+}
+
+void HistoryTask::Register(U32 u32State, BOOLEAN bFactory) {
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), u32State, P_NORMAL);
+  t_n_history::vRegisterDatabaseItems(bFactory);
+}
+
+void HistoryTask::DropMail(void) {
+  while (void* m = L_MBOX_Receive(M_HISTORY)) H_MEMORY_vDumpMail(m);
+}
+
+void HistoryTask::HandleMail(void) {
+  while (void* m = L_MBOX_Receive(M_HISTORY)) T_N_HISTORY_vHandleMessage(m);
+}
+
+void HistoryTask::Notice(const char (&id)[5], U32 value) {
+  MESSAGE_NEW_DATA m{};
+  m.Header.Cmd = CMD_ID_NEW_DATA;
+  m.FourCharId = FCID(id);
+  m.dbValue = DB_VALUE_U32(value);
+  m.bValid = TRUE;
+  t_n_history::vHandleNewData(&m);
+}
+
+void HistoryTask::NoticeFloat(const char (&id)[5], float value) {
+  MESSAGE_NEW_DATA m{};
+  m.Header.Cmd = CMD_ID_NEW_DATA;
+  m.FourCharId = FCID(id);
+  m.dbValue = DB_VALUE_FLOAT(value);
+  m.bValid = TRUE;
+  t_n_history::vHandleNewData(&m);
+}
+
+U32 HistoryTask::U(const char (&id)[5]) {
+  U32 v = 0xDEADBEEF;
+  H_DATABASE_bFetchU32(FCID(id), &v, nullptr, nullptr);
+  return v;
+}
+float HistoryTask::F(const char (&id)[5]) {
+  float v = -12345.0f;
+  H_DATABASE_bFetchFloat(FCID(id), &v, nullptr, nullptr);
+  return v;
+}
+bool HistoryTask::Exists(const char (&id)[5]) {
+  DB_DATA_TYPE v;
+  return H_DATABASE_bFetch(FCID(id), &v, nullptr, nullptr) == TRUE;
+}
+bool HistoryTask::Redrawn(void) {
+  bool any = false;
+  while (L_SEMA_WaitTicks(SEMA_VIEW_UPDATE, 0) == 0) any = true;
+  return any;
+}
