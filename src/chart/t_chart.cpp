@@ -677,6 +677,7 @@ void T_CHART_vResetForTest(void) {
   s_bGrabInstaneousHeading = FALSE;
   s_fGrabInstaneousHeading = 0;
   s_ChartInPopupWindowCenterMM = POINT{0, 0};
+  s_bSlotLeftInserted = s_bSlotRightInserted = FALSE;
   T_CHART_vRestoreImageBuffer();
   T_CHART_RENDER_vResetForTest();
   T_CHART_ORIENTATION_vResetForTest();
