@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "board/host/hostfs.h"
 #include "chart/u_chart_cache.h"
 #include "core/h_memory.h"
 #include "support/chart_cards.h"
@@ -229,6 +230,7 @@ TEST_F(ChartCache, AerialPhotoNamesAndTheirFileTest) {
   ASSERT_NE(name, nullptr);
   EXPECT_STREQ(name, "/mnt/mmc1/VENDOR/CHARTS/TOPDOWN/P1.JP2");
   H_MEMORY_vFree(name);
+  HOSTFS_unlink("/mnt/mmc1/VENDOR/CHARTS/TOPDOWN/P1.JP2");
   EXPECT_FALSE(ap_CheckFile(static_cast<SINT>(id), "P1.JP2"));
   ASSERT_TRUE(TEST_ChartWriteUnitFile("/mnt/mmc1/VENDOR/CHARTS/TOPDOWN/P1.JP2", {1}));
   EXPECT_TRUE(ap_CheckFile(static_cast<SINT>(id), "P1.JP2"));
