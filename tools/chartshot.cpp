@@ -8,6 +8,13 @@
 //   chartshot [--card0 DIR] [--card1 DIR] --at LAT,LON [--heading DEG] [--speed MPS] [--scale S]
 //             [--orientation N] [--offset EAST,NORTH] [--vessel-offset MPS] [--cursor LAT,LON]
 //             [--view V] [--board DIR] OUT.png
+//   chartshot --list [--card0 DIR] [--card1 DIR] [--at LAT,LON] [--scale S] [--board DIR]
+//
+// --list types the slots and runs the chart set-up on its own thread (playing the navigation
+// task's answer to "CSLR"), then prints per slot "slot K type CSL name CCHA", per chart list
+// entry "chart ENTRY ID FILE type T unit N removable 0|1 select S maps N best B0,B1,...", per
+// open chart file "companion ID nv2 ID bp2 ID psg ID pp ID ap ID", "source IPCS ipen 0|1",
+// and with --at the chart choice there: "choose RESULT chart ID map ID".
 #include <chrono>
 #include <cinttypes>
 #include <cmath>
@@ -27,7 +34,12 @@
 #include "board/u_convert.h"
 #include "chart/t_chart.h"
 #include "chart/t_chart_pane.h"
+#include "chart/t_chart_images.h"
+#include "chart/t_chart_render.h"
 #include "chart/t_chart_seams.h"
+#include "chart/t_chart_setup.h"
+#include "chart/u_chart_cache.h"
+#include "board/dd_sd.h"
 #include "core/gen/service_tables.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
@@ -53,7 +65,7 @@ bool s_bMainComplete = false;
 const char* s_pcUsage =
     "usage: chartshot [--card0 DIR] [--card1 DIR] --at LAT,LON [--heading DEG] [--speed MPS] [--scale S] "
     "[--orientation N] [--offset EAST,NORTH] [--vessel-offset MPS] [--cursor LAT,LON] [--view V] [--board DIR] "
-    "OUT.png";
+    "OUT.png\n       chartshot --list [--card0 DIR] [--card1 DIR] [--at LAT,LON] [--scale S] [--board DIR]";
 
 int s_nUsage(void) {
   std::fprintf(stderr, "%s\n", s_pcUsage);
@@ -124,6 +136,64 @@ std::vector<PANE> s_panes(S32 view) {
   }
 }
 
+// The set-up on this thread, then the chart list as the set-up left it.
+void s_vList(bool bAt, const POINT& at, S32 nScale) {
+  T_CHART_vStart();
+  s_bSlotLeftInserted = DD_SD_eReadCardType(0) == SD_CARD_PRESENT ? TRUE : FALSE;
+  s_bSlotRightInserted = DD_SD_eReadCardType(1) == SD_CARD_PRESENT ? TRUE : FALSE;
+  U_CHART_CACHE_vRegisterReaderThread();
+  T_CHART_vEstablishChartTypesInSlots(FALSE);
+  // The navigation task's answer: no layer list to rebuild.
+  H_DATABASE_bUpdateValueBoolean(FCID("CSLR"), FALSE, P_NORMAL);
+  H_DATABASE_bUpdateValueBoolean(FCID("CLMR"), TRUE, P_NORMAL);
+  T_CHART_vReloadCharts(static_cast<U32>(nCurrentLanguage()));
+  for (U32 slot = 0; slot < 2; slot++) {
+    S32 eType = -1;
+    void* name = nullptr;
+    H_DATABASE_bFetchS32(slot == 0 ? FCID("CSL0") : FCID("CSL1"), &eType, nullptr, nullptr);
+    H_DATABASE_bFetchVoidPointer(slot == 0 ? FCID("CCHA") : FCID("CCH1"), &name, nullptr, nullptr);
+    std::fprintf(s_out, "slot %u type %d name %s\n", static_cast<unsigned>(slot), static_cast<int>(eType),
+                 name != nullptr && static_cast<const char*>(name)[0] != '\0' ? static_cast<const char*>(name) : "-");
+  }
+  const CHARTCONFIG2* list = T_CHART_pChartList();
+  const S32 n = s_nNumCharts.load();
+  for (S32 i = 0; i < n && i < CHART_MAX_CHARTS; i++) {
+    const CHARTCONFIG2& e = list[i];
+    char file[U_CHART_CACHE_NAME_CHARS + 1] = "-";
+    if (e.iChartId < 0 || !U_CHART_CACHE_bGetChartFilename(e.iChartId, file)) std::snprintf(file, sizeof file, "-");
+    const MAPDIRECTORY2* dir = e.iChartId >= 0 ? s_MapDirectory[e.iChartId] : nullptr;
+    const SINT* best = e.iChartId >= 0 ? s_nBestChartScale[e.iChartId] : nullptr;
+    std::string scales;
+    for (SINT j = 0; dir != nullptr && best != nullptr && j < dir->iNumOfMaps; j++) {
+      scales += (j > 0 ? "," : "") + std::to_string(best[j]);
+    }
+    std::fprintf(s_out, "chart %d %d %s type %d unit %d removable %d select %d maps %d best %s\n", static_cast<int>(i),
+                 static_cast<int>(e.iChartId), file, static_cast<int>(U_CHART_CACHE_eGetChartFileType(e.iChartId)),
+                 static_cast<int>(U_CHART_CACHE_s32GetChartDevice(e.iChartId)), e.bDeviceIsRemovable ? 1 : 0,
+                 static_cast<int>(e.ucMapwrightFileType), dir != nullptr ? static_cast<int>(dir->iNumOfMaps) : 0,
+                 scales.empty() ? "-" : scales.c_str());
+  }
+  for (S32 id = 0; id < CHART_MAX_CHARTS; id++) {
+    if (U_CHART_CACHE_eGetDevice(id) == DEVICE_NONE) continue;
+    std::fprintf(s_out, "companion %d nv2 %d bp2 %d psg %d pp %d ap %d\n", static_cast<int>(id),
+                 static_cast<int>(U_CHART_CACHE_s32GetNV2ChartId(id)), static_cast<int>(U_CHART_CACHE_s32GetBP2ChartId(id)),
+                 static_cast<int>(U_CHART_CACHE_s32GetPSGChartId(id)), static_cast<int>(U_CHART_CACHE_s32GetPPChartId(id)),
+                 static_cast<int>(U_CHART_CACHE_s32GetAPChartId(id)));
+  }
+  U32 u32Source = 0;
+  BOOLEAN bPhotos = FALSE;
+  H_DATABASE_bFetchU32(FCID("IPCS"), &u32Source, nullptr, nullptr);
+  H_DATABASE_bFetchBoolean(FCID("IPEN"), &bPhotos, nullptr, nullptr);
+  std::fprintf(s_out, "source %u ipen %d\n", static_cast<unsigned>(u32Source), bPhotos ? 1 : 0);
+  if (bAt) {
+    MAPCONTEXT2 context{};
+    T_CHART_vInitializeMapContext(&context, CHART_IMAGE_WIDTH, CHART_IMAGE_HEIGHT);
+    const ERRORCODE e = T_CHART_eChooseView(CHART_FILETYPE_NV2, nScale, &at, &context, nullptr, 6, nullptr, nullptr, FALSE);
+    std::fprintf(s_out, "choose 0x%X chart %d map %d\n", static_cast<unsigned>(e),
+                 static_cast<int>(context.sMapHeader.iChartDeviceId), static_cast<int>(context.sMapHeader.iMapId));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,11 +202,13 @@ int main(int argc, char** argv) {
   const char* out = nullptr;
   double lat = NAN, lon = NAN, heading = 0, speed = 0, scale = 17, orientation = 0, view = 40;
   double offsetEast = 0, offsetNorth = 0, vesselOffset = NAN, cursorLat = NAN, cursorLon = NAN;
+  bool bList = false;
   for (int i = 1; i < argc; i++) {
     const std::string a = argv[i];
     const bool more = i + 1 < argc;
     auto next = [&]() { return argv[++i]; };
-    if (a == "--card0" && more) card[0] = next();
+    if (a == "--list") bList = true;
+    else if (a == "--card0" && more) card[0] = next();
     else if (a == "--card1" && more) card[1] = next();
     else if (a == "--board" && more) board = next();
     else if (a == "--at" && more) { if (!s_bPair(next(), &lat, &lon)) return s_nUsage(); }
@@ -151,13 +223,13 @@ int main(int argc, char** argv) {
     else if (!a.empty() && a[0] != '-' && out == nullptr) out = argv[i];
     else return s_nUsage();
   }
-  if (out == nullptr || std::isnan(lat) || std::fabs(scale) > 1000 || std::fabs(view) > 1000 ||
+  if ((!bList && (out == nullptr || std::isnan(lat))) || (bList && out != nullptr) || std::fabs(scale) > 1000 || std::fabs(view) > 1000 ||
       std::fabs(orientation) > 1000 || std::fabs(offsetEast) > 1e9 || std::fabs(offsetNorth) > 1e9) {
     return s_nUsage();
   }
   POINT boat{};
   POSITION at{lat, lon};
-  if (nv_DegrToMeter(&at, &boat) != 0x80000000u) {
+  if (!std::isnan(lat) && nv_DegrToMeter(&at, &boat) != 0x80000000u) {
     std::fprintf(stderr, "chartshot: position %g,%g is out of range\n", lat, lon);
     return 1;
   }
@@ -211,10 +283,24 @@ int main(int argc, char** argv) {
   for (U32 slot = 0; slot < 2 && status == 0; slot++) {
     if (card[slot] == nullptr) continue;
     SD_SLOT_CARD c{};
-    if (!SD_SLOTS_bInsert(slot, card[slot], &c)) {
+    // Inserted and mounted, and announced as the card task does.
+    if (!SD_SLOTS_bInsert(slot, card[slot], &c) || !DD_SD_bInitCard(slot)) {
       std::fprintf(stderr, "chartshot: cannot insert %s into slot %u\n", card[slot], static_cast<unsigned>(slot));
       status = 1;
+    } else {
+      H_DATABASE_bUpdateEverythingBoolean(slot == 0 ? FCID("CSD0") : FCID("CSD1"), TRUE, P_NORMAL, D_UNKNOWN, nullptr,
+                                          DB_NEVER_EXPIRES);
     }
+  }
+  if (status == 0 && bList) {
+    s_vList(!std::isnan(lat), boat, static_cast<S32>(scale));
+    std::fflush(s_out);
+    if (board == nullptr) {
+      std::error_code ec;
+      std::filesystem::remove_all(boardDir, ec);
+    }
+    std::fflush(nullptr);
+    _exit(0);
   }
   if (status == 0) {
     T_CHART_SEAMS seams{};

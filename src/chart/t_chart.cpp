@@ -55,6 +55,8 @@ std::atomic<U32> s_eChartDataBoxOption{0};
 BOOLEAN s_bGrabInstaneousHeading = FALSE;
 float s_fGrabInstaneousHeading = 0;
 POINT s_ChartInPopupWindowCenterMM{0, 0};
+BOOLEAN s_bSlotLeftInserted = FALSE, s_bSlotRightInserted = FALSE;
+BOOLEAN s_bCorvale = FALSE;
 
 namespace {
 
@@ -75,11 +77,9 @@ TIMER_INFO* s_pRenderTimer = nullptr;
 TIMER_INFO* s_autozoomblk = nullptr;
 TIMER_INFO* s_clkChartDeclutter = nullptr;
 std::atomic<bool> s_bChartDeclutterEnable{false};
-BOOLEAN s_bSlotLeftInserted = FALSE, s_bSlotRightInserted = FALSE;
 U32 s_eOverlayStyle = 0;
 BOOLEAN s_bLargeText = FALSE, s_bLargeSymbol = FALSE;
 BOOLEAN s_BiteplannerOverlayOnOff = TRUE;
-BOOLEAN s_bCorvale = FALSE;
 
 void s_vSubscribe(const char (&id)[5], BOOLEAN bChanged = TRUE, BOOLEAN bInvalid = FALSE, BOOLEAN bUpdated = FALSE) {
   H_DATABASE_bRegisterForDataWithConditions(FCID(id), M_CHART, bChanged, bInvalid, bUpdated);
@@ -677,6 +677,7 @@ void T_CHART_vResetForTest(void) {
   s_bGrabInstaneousHeading = FALSE;
   s_fGrabInstaneousHeading = 0;
   s_ChartInPopupWindowCenterMM = POINT{0, 0};
+  s_bSlotLeftInserted = s_bSlotRightInserted = FALSE;
   T_CHART_vRestoreImageBuffer();
   T_CHART_RENDER_vResetForTest();
   T_CHART_ORIENTATION_vResetForTest();

@@ -76,3 +76,5 @@ extern std::atomic<U32> s_eChartDataBoxOption;
 extern BOOLEAN s_bGrabInstaneousHeading;
 extern float s_fGrabInstaneousHeading;
 extern POINT s_ChartInPopupWindowCenterMM;
+extern BOOLEAN s_bSlotLeftInserted, s_bSlotRightInserted;  // card present in slot 0 / 1
+extern BOOLEAN s_bCorvale;                                  // internal flash holds the Corvale charts

@@ -11,8 +11,11 @@ typedef struct mapdirectory2_tag {
   MAPHEADER2* sMapHeader;    // the caller's array of iMaxMaps headers
 } MAPDIRECTORY2;
 
+// One entry of the host's chart list; the engine reads only the chart id.
 typedef struct chartconfig2_tag {
-  SINT iChartId;
+  SINT iChartId;               // -1 when the file is not usable
+  BOOL bDeviceIsRemovable;     // on an SD card
+  UCHAR ucMapwrightFileType;   // 0 other, 1 internal flash, 2/3 "NV2"/"NV3" in slot 0, 4/5 in slot 1
 } CHARTCONFIG2;
 
 constexpr SINT CH2_MAX_LANGUAGES = 10;

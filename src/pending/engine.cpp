@@ -13,3 +13,19 @@ ERRORCODE ais_DecodeVDM(AISPOOL*, U32*, U32*, char*, U32*) {
   return 0;
 }
 void ais_RemoveTarget(AISPOOL*, int) { PENDING_NOT_IN_THIS_BUILD("ais_RemoveTarget"); }
+
+// The ports-and-services tables of the chart engine (tides, ports, texts and AIS): no table is
+// read, no language set.
+void bp_ResetBPTable(void*) { PENDING_NOT_IN_THIS_BUILD("bp_ResetBPTable"); }
+ERRORCODE bp_SetBluePagesStatus(void*, SINT, UINT32) {
+  PENDING_NOT_IN_THIS_BUILD("bp_SetBluePagesStatus");
+  return 0;
+}
+ERRORCODE bp_ReadBPTableAddr(void*, SINT) {
+  PENDING_NOT_IN_THIS_BUILD("bp_ReadBPTableAddr");
+  return 0;
+}
+ERRORCODE bp_SetLanguage(void*, SINT) {
+  PENDING_NOT_IN_THIS_BUILD("bp_SetLanguage");
+  return 0;
+}

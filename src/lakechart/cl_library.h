@@ -1,0 +1,60 @@
+// The lake-chart library as the chart area calls it: instances over a card folder, a heap
+// handed over by the caller, palette-index renders, object texts and the contour pick. The
+// library itself is not in this build (src/pending/lakechart.cpp); the chart-source layer calls
+// it through U_CHART_GENERIC_SEAMS.
+#pragma once
+
+#include "core/types.h"
+
+typedef struct cl_instance_tag* ClInstance;
+typedef struct cl_enum_text_tag* ClEnumTextHandle;
+typedef int ClError;  // 0 success, 13 aborted through the abort callback
+
+typedef struct cl_color_tag {
+  U8 ucRed;
+  U8 ucGreen;
+  U8 ucBlue;
+} ClColor;
+
+typedef struct cl_palette_tag {
+  int nColorCount;
+  ClColor colors[256];
+} ClPalette;
+
+typedef struct cl_bitmap_tag {
+  int iWidth;
+  int iHeight;
+  U8* pData;  // iWidth x iHeight palette indices, row by row
+} ClBitmap;
+
+typedef struct cl_render_params_tag {
+  double dLatitude;   // view centre
+  double dLongitude;
+  double dScale;      // a scale the library draws (ClAdjustToClosestScale)
+  double dRotation;   // degrees
+} ClRenderChartParams;
+
+// TRUE asks a render in progress to stop.
+typedef BOOLEAN (*ClAbortCallback)(void);
+
+void ClSetLayerType(U32 u32Type);
+void SetOverlayInProgressSF(int nOn);
+void ClSetHeap(void* pHeap, U32 u32Size);
+void ClReleaseHeap(void** ppHeap);
+// An instance for the card folder (its "shoalcft" inside), drawing at most nPixels; null when
+// the folder holds no chart the library reads.
+ClInstance ClCreateInstance(const char* pcFolder, U32 u32Pixels);
+void ClDestroyInstance(ClInstance instance);
+ClError ClGetChartPalette(ClInstance instance, ClPalette** ppPalette);
+ClError ClRenderChart(ClInstance instance, const ClRenderChartParams* pParams, ClBitmap* pBitmap,
+                      ClAbortCallback abort, int nFlags);
+double ClAdjustToClosestScale(double dScale);
+int ClBeginEnumObjectsText(ClInstance instance, double dLatitude, double dLongitude, double dRadius, double dScale,
+                           ClEnumTextHandle* pHandle);
+int ClEnumNextObjectText(ClEnumTextHandle handle, char* pcBuffer, int nLength);
+void ClEndEnumObjectsText(ClEnumTextHandle handle);
+int ClQSVPilotInit(ClInstance instance, double dLatitude, double dLongitude, double dScale, int nTrackPoints,
+                   double dTrackSpacing, void* pResults);
+ClError ClCreatePath(ClInstance instance, const char* pcFolder, U32 u32Pixels);
+// 1 when the card's name was written (at most nLength characters and the terminator).
+int ClChartCardName(const char* pcFolder, char* pcName, int nLength);

@@ -1,0 +1,275 @@
+// Layer choices, card changes, the base-map update and the map source selector.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "chart/t_chart.h"
+#include "chart/t_chart_cards.h"
+#include "chart/t_chart_readb.h"
+#include "chart/t_chart_seams.h"
+#include "chart/u_chart_cache.h"
+#include "chart/u_chart_generic.h"
+#include "core/h_database.h"
+#include "support/chart_cards.h"
+#include "support/chart_source_fakes.h"
+
+namespace {
+
+struct Calls {
+  int removeMenus = 0, removeQuestion = 0, reloads = 0, establish = 0, notes = 0, registered = 0;
+  std::vector<std::vector<U32>> questions;  // current, new, minor
+  std::vector<BOOLEAN> establishForce;
+  std::string note;
+  std::vector<std::string> choices;
+  std::vector<U32> values;
+  bool manual[3] = {};
+};
+Calls* s_calls = nullptr;
+
+void fRemoveMenus(void) { s_calls->removeMenus++; }
+void fQuestion(U32 a, U32 b, U32 c) { s_calls->questions.push_back({a, b, c}); }
+void fRemoveQuestion(void) { s_calls->removeQuestion++; }
+void fReload(U32) { s_calls->reloads++; }
+void fEstablish(BOOLEAN b) {
+  s_calls->establish++;
+  s_calls->establishForce.push_back(b);
+}
+void fNote(DB_TEXT_TABLE t, const char*, BOOLEAN) {
+  s_calls->notes++;
+  s_calls->note = t[0];
+}
+BOOLEAN fRegister(DB_TEXT_TABLE name, DB_TEXT_TABLE tab, MENU_PRIORITY prio, FOURCHARID id, U32 n, const DB_TEXT_TABLE* texts,
+                  const U32* values, MENU_USER_LEVEL level) {
+  s_calls->registered++;
+  EXPECT_STREQ(name[0], "Map Source");
+  EXPECT_STREQ(tab[0], "Chart");
+  EXPECT_EQ(prio, MENU_CHART_SELECT);
+  EXPECT_EQ(id, FCID("SCSL"));
+  EXPECT_EQ(level, M_BASIC);
+  s_calls->choices.clear();
+  s_calls->values.assign(values, values + n);
+  for (U32 i = 0; i < n; i++) s_calls->choices.emplace_back(texts[i][0]);
+  return TRUE;
+}
+BOOLEAN fIsManual(CS_LAYER_TYPE k) { return s_calls->manual[k] ? TRUE : FALSE; }
+void fResetManual(CS_LAYER_TYPE k) { s_calls->manual[k] = false; }
+void fNothing(void) {}
+void fSetSatellite(U32, S32, BOOLEAN) {}
+void fDetail(void) {}
+
+U32 U32Item(const char (&id)[5]) {
+  U32 v = 0xDEAD;
+  H_DATABASE_bFetchU32(FCID(id), &v, nullptr, nullptr);
+  return v;
+}
+
+class ChartCards : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TEST_vChartSetupStart();
+    s_calls = &calls_;
+    fakes_ = &TEST_vInstallChartSourceFakes();
+    T_CHART_CARDS_SEAMS cards{};
+    cards.T_MENU_vRemoveMenus = fRemoveMenus;
+    cards.T_MESSAGEBOX_vSetupUpdateBaseMapDialog = fQuestion;
+    cards.T_MESSAGEBOX_vRemoveBaseMapUpdate = fRemoveQuestion;
+    cards.vReloadCharts = fReload;
+    cards.T_NAV_vSetNavUINote = fNote;
+    cards.U_MENU_bRegisterMainSelectorMenu = fRegister;
+    cards.T_CHART_SELECT_bIsManual = fIsManual;
+    cards.T_CHART_SELECT_vResetManual = fResetManual;
+    cards.T_NAV_EDIT_vResetState = fNothing;
+    cards.T_CHART_vResetLayerIndices = fNothing;
+    T_CHART_CARDS_vSetSeams(&cards);
+    T_CHART_SEAMS chart{};
+    chart.T_CHART_vEstablishChartTypesInSlots = fEstablish;
+    chart.T_CHART_vSetSatelliteLayer = fSetSatellite;
+    chart.T_NAV_vRegisterChartDetailMenuItem = fDetail;
+    T_CHART_vSetSeams(&chart);
+  }
+  void TearDown() override {
+    TEST_vChartSetupEnd();
+    s_calls = nullptr;
+  }
+  Calls calls_;
+  TEST_CHART_SOURCE_FAKES* fakes_ = nullptr;
+};
+
+TEST_F(ChartCards, TheBaseMapOfferAtTheRunStateComparesVersionsAnInsertionDoesNot) {
+  // Slot 0's card holds the internal copy's version and software number.
+  fakes_->part[0] = 590701;
+  fakes_->version[0] = 3;
+  fakes_->software[0] = 12;
+  fakes_->version[2] = 3;
+  fakes_->software[2] = 12;
+  fakes_->u32CurrentPart = 590701;
+  T_CHART_vOfferBaseMapUpdate(1);
+  EXPECT_TRUE(calls_.questions.empty());
+  // Inserted later with a matching part number it is offered.
+  TEST_ChartCardInsert(0, "basemap");
+  T_CHART_vHandleChartMaterialItem(FCID("CSD0"), TRUE, FALSE);
+  ASSERT_EQ(calls_.questions.size(), 1u);
+  EXPECT_EQ(calls_.questions[0], (std::vector<U32>{12, 12, 3}));
+  EXPECT_EQ(T_CHART_CARDS_u8BaseMapSlot(), 1);
+  EXPECT_EQ(calls_.establishForce, std::vector<BOOLEAN>{FALSE});
+  EXPECT_EQ(calls_.reloads, 1);
+  EXPECT_TRUE(s_bSlotLeftInserted);
+  // A newer card in slot 1 at the run state is offered; both offers leave slot value 2.
+  fakes_->part[1] = 590701;
+  fakes_->software[1] = 13;
+  T_CHART_vOfferBaseMapUpdate(2);
+  EXPECT_EQ(calls_.questions.size(), 2u);
+  EXPECT_EQ(T_CHART_CARDS_u8BaseMapSlot(), 2);
+  // Removing a card withdraws the question, whichever slot made it.
+  TEST_ChartCardRemove(0);
+  T_CHART_vHandleChartMaterialItem(FCID("CSD0"), FALSE, FALSE);
+  EXPECT_EQ(calls_.removeQuestion, 1);
+  EXPECT_EQ(T_CHART_CARDS_u8BaseMapSlot(), 0);
+  EXPECT_FALSE(s_bSlotLeftInserted);
+}
+
+TEST_F(ChartCards, APartNumberWithoutACurrentBaseMapIsOffered) {
+  fakes_->part[1] = 590703;
+  fakes_->u32CurrentPart = 0;
+  TEST_ChartCardInsert(1, "first");
+  T_CHART_vHandleChartMaterialItem(FCID("CSD1"), TRUE, FALSE);
+  EXPECT_EQ(calls_.questions.size(), 1u);
+  EXPECT_EQ(T_CHART_CARDS_u8BaseMapSlot(), 2);
+  // Another part number without a current one is not.
+  T_CHART_CARDS_vResetForTest();
+  fakes_->part[1] = 590704;
+  T_CHART_vHandleChartMaterialItem(FCID("CSD1"), TRUE, FALSE);
+  EXPECT_EQ(calls_.questions.size(), 1u);
+}
+
+TEST_F(ChartCards, TheBaseMapUpdateRunsFromTheOfferingSlot) {
+  fakes_->part[0] = 590703;
+  TEST_ChartCardInsert(0, "update");
+  T_CHART_vHandleChartMaterialItem(FCID("CSD0"), TRUE, FALSE);
+  ASSERT_EQ(T_CHART_CARDS_u8BaseMapSlot(), 1);
+  T_CHART_vHandleChartMaterialItem(FCID("IBMU"), 1, FALSE);
+  EXPECT_TRUE(s_bUpdatingBaseMap.load());
+  EXPECT_EQ(fakes_->updates, 0);
+  T_CHART_vHandleChartMaterialItem(FCID("IBMU"), 2, FALSE);
+  EXPECT_EQ(fakes_->updates, 1);
+  EXPECT_EQ(fakes_->lastUpdatePath, "/mnt/mmc0");
+  EXPECT_EQ(U32Item("IBMU"), 3u);
+  EXPECT_FALSE(s_bUpdatingBaseMap.load());
+  T_CHART_vHandleChartMaterialItem(FCID("IBMU"), 1, FALSE);
+  T_CHART_vHandleChartMaterialItem(FCID("IBMU"), 0, FALSE);
+  EXPECT_FALSE(s_bUpdatingBaseMap.load());
+}
+
+TEST_F(ChartCards, LayerChoices) {
+  // "CLRO" -1 with an empty list resets the base items.
+  H_DATABASE_bUpdateEverythingU32(FCID("CLMB"), 5, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  H_DATABASE_bUpdateEverythingU32(FCID("CLGB"), 5, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  T_CHART_vHandleChartMaterialItem(FCID("CLRO"), static_cast<U32>(-1), FALSE);
+  EXPECT_EQ(U32Item("CLMB"), 0u);
+  EXPECT_EQ(U32Item("CLGB"), 0u);
+  EXPECT_EQ(s_s32OverlayLayerIndexR, -1);
+  // "CLMB" on a record without a cache id and no typed card: the index and a null id, no
+  // reload, the right pane keeps its base.
+  fakes_->layers = {{"", "2D", "/mnt/mmc0", 4, 0}};
+  const std::string card = TEST_ChartCardInsert(0, "lake");
+  ASSERT_TRUE(TEST_ChartCardMakeFolder(card, "shoalcft"));
+  s_u32BaseLayerIndexR = 7;
+  T_CHART_vHandleChartMaterialItem(FCID("CLMB"), 0, FALSE);
+  EXPECT_EQ(s_u32BaseLayerIndex, 0u);
+  EXPECT_EQ(s_pBaseCacheID, nullptr);
+  EXPECT_EQ(calls_.reloads, 0);
+  EXPECT_EQ(calls_.establish, 0);
+  EXPECT_EQ(s_u32BaseLayerIndexR, 7u);
+  // With a typed card the types are established again (forced) and the charts reloaded.
+  s_eSlotType[0] = 4;
+  T_CHART_vHandleChartMaterialItem(FCID("CLMB"), 0, FALSE);
+  EXPECT_EQ(calls_.establishForce, std::vector<BOOLEAN>{TRUE});
+  EXPECT_EQ(calls_.reloads, 1);
+  // A manual base choice with a cache id is remembered; card type 3 keeps its cache id too.
+  fakes_->layers = {{"CACHE001", "2D", "/mnt/mmc0", 3, 0}, {"CACHE002", "ZR1", "/mnt/mmc0", 3, 1}};
+  calls_.manual[Base] = true;
+  T_CHART_vHandleChartMaterialItem(FCID("CLMB"), 1, FALSE);
+  EXPECT_STREQ(s_pBaseCacheID, "CACHE002");
+  EXPECT_EQ(s_pBaseCacheIDR, s_pBaseCacheID);
+  EXPECT_EQ(U32Item("SCB1"), 1u);
+  EXPECT_EQ(U32Item("SCB2"), 3u);
+  void* saved = nullptr;
+  H_DATABASE_bFetchVoidPointer(FCID("SCB3"), &saved, nullptr, nullptr);
+  EXPECT_EQ(saved, s_pBaseCacheID);
+  EXPECT_FALSE(calls_.manual[Base]);
+  // An overlay, then none.
+  calls_.manual[Overlay] = true;
+  T_CHART_vHandleChartMaterialItem(FCID("CLMO"), 0, FALSE);
+  EXPECT_STREQ(s_pOverlayCacheID, "CACHE001");
+  EXPECT_EQ(U32Item("SCO1"), 0u);
+  calls_.manual[Overlay] = true;
+  T_CHART_vHandleChartMaterialItem(FCID("CLMO"), static_cast<U32>(-1), FALSE);
+  EXPECT_EQ(s_pOverlayCacheID, nullptr);
+  EXPECT_EQ(static_cast<S32>(U32Item("SCO1")), -1);
+  EXPECT_EQ(static_cast<S32>(U32Item("SCO2")), -1);
+}
+
+TEST_F(ChartCards, TheMapSourceSelectorFollowsTheCards) {
+  // Only slot 1 holds a chart card: a stored "Left Chart Card" falls back to automatic.
+  const std::string card = TEST_ChartCardInsert(1, "right");
+  ASSERT_TRUE(TEST_ChartCardWrite(card, "VENDOR/CHARTS/R.NV2", TEST_ChartFileBytes()));
+  ASSERT_TRUE(TEST_ChartCardWrite(card, "VENDOR/CHARTS/R.NV3", TEST_ChartFileBytes()));
+  CHARTCONFIG2 list[CHART_MAX_CHARTS];
+  MAPDIRECTORY2* dirs[CHART_MAX_CHARTS] = {};
+  T_CHART_READB_nInitCharts(list, dirs);
+  H_DATABASE_bUpdateEverythingU32(FCID("SCSL"), 2, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  s_Mapwright.store(2);
+  T_CHART_vRegisterMapwrightMenuItem();
+  EXPECT_EQ(U32Item("SCSL"), 0u);
+  EXPECT_EQ(s_Mapwright.load(), 0u);
+  EXPECT_EQ(calls_.note, "Selected Chart Card not found. Switching to Auto Chart Select.");
+  EXPECT_EQ(calls_.choices,
+            (std::vector<std::string>{"Auto", "Velmap", "Right Chart Card", "Right FishN'Chip Card", "Skerrymoor Basemap"}));
+  EXPECT_EQ(calls_.values, (std::vector<U32>{0, 1, 4, 5, 6}));
+  // The demonstration card in slot 0.
+  U_CHART_CACHE_vCloseAllChartFiles();
+  TEST_ChartCardRemove(1);
+  const std::string demo = TEST_ChartCardInsert(0, "demo");
+  ASSERT_TRUE(TEST_ChartCardWrite(demo, "VENDOR/CHARTS/DEMO.NV2", TEST_ChartFileBytes()));
+  T_CHART_READB_nInitCharts(list, dirs);
+  calls_.notes = 0;
+  T_CHART_vCallRegisterMapwrightMenuItem();
+  EXPECT_EQ(calls_.notes, 0);
+  EXPECT_EQ(calls_.choices, (std::vector<std::string>{"Auto", "Velmap", "Left Chart Card", "Skerrymoor Basemap"}));
+  EXPECT_EQ(calls_.values, (std::vector<U32>{0, 1, 2, 6}));
+  s_bCorvale = TRUE;
+  T_CHART_vRegisterMapwrightMenuItem();
+  EXPECT_EQ(calls_.choices[1], "Corvale");
+  s_bCorvale = FALSE;
+}
+
+TEST_F(ChartCards, ContourFollowingPaths) {
+  fakes_->layers = {{"BASE0001", "2d", "/mnt/mmc0", 3, 0}, {"OVER0002", "ZR3", "/mnt/mmc0", 3, 1},
+                    {"SAT00003", "SAT", "/mnt/mmc0", 3, 2}};
+  struct Case {
+    U32 base;
+    S32 overlay;
+    int count;
+    const char* first;
+    const char* second;
+  } cases[] = {
+      {0, 1, 2, "BASE0001", "OVER0002"}, {0, 2, 1, "BASE0001", "SAT00003"}, {2, 1, 1, "OVER0002", "OVER0002"},
+      {2, 2, 0, "SAT00003", "SAT00003"}, {0, -1, 1, "BASE0001", ""},        {2, -1, 0, "SAT00003", ""},
+      {9, 1, 1, "OVER0002", "OVER0002"}, {9, -1, 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    char first[8], second[8];
+    EXPECT_EQ(T_CHART_vPrioritizeFTCPaths(c.base, c.overlay, first, second), c.count) << c.base << " " << c.overlay;
+    EXPECT_EQ(std::string(first, strnlen(first, 8)), c.first) << c.base << " " << c.overlay;
+    EXPECT_EQ(std::string(second, strnlen(second, 8)), c.second) << c.base << " " << c.overlay;
+  }
+  s_u32BaseLayerIndex = 0;
+  s_s32OverlayLayerIndex = 2;
+  s_s32OverlayLayerIndexR = 1;
+  char paths[2][8];
+  EXPECT_EQ(T_CHART_nGetFTCPaths(paths), 1);
+}
+
+}  // namespace
