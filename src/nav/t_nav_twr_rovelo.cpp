@@ -9,7 +9,6 @@
 #include <new>
 #include <vector>
 
-#include "board/u_convert.h"
 #include "board/u_fixed_point.h"
 #include "core/gen/service_tables.h"
 #include "core/h_database.h"
@@ -27,6 +26,10 @@ namespace {
 constexpr double s_dStartNm = 3141592.653589793;  // farther than any point
 constexpr double s_dGapNm = 0.10862203;           // an eighth of a statute mile
 constexpr double s_dNmPerStatuteMile = 0.86897624;
+// Unit factors by definition (the same as the conversion table's, and usable before it is filled).
+constexpr double s_dMetresPerNm = 1852.0;
+constexpr double s_dMetresPerStatuteMile = 1609.344;
+constexpr double s_dMetresPerFoot = 0.3048;
 
 void s_lock(void) { L_MUTEX_LockWait(RES_NAV_DATA); }
 void s_unlock(void) { L_MUTEX_Unlock(RES_NAV_DATA); }
@@ -73,7 +76,7 @@ bool s_bRhumbNm(const POINT& from, const POINT& to, double* pdNm) {
 }
 
 U32 s_u32Metres(double nm) {
-  const double metres = dGenericConvert(nm, U_NAUT_MILES, U_METRES);
+  const double metres = nm * s_dMetresPerNm;
   if (!(metres >= 0)) return 0;
   return metres >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<U32>(metres);
 }
@@ -494,11 +497,11 @@ void T_NAV_TWR_vCreateBackTrackRovelo(double fSpacingInMeters) {
   }
   float sibt = 528.0f;
   if (!H_DATABASE_bFetchFloat(FCID("SIBT"), &sibt, nullptr, nullptr)) sibt = 528.0f;
-  double limitMiles = dGenericConvert(sibt, U_METRES, U_STAT_MILES);
+  double limitMiles = sibt / s_dMetresPerStatuteMile;
   if (!(limitMiles >= 0.1)) limitMiles = 0.1;
   limitMiles = std::min(limitMiles, 2.0);
   const double limitNm = limitMiles * s_dNmPerStatuteMile;
-  double spacingNm = dGenericConvert(fSpacingInMeters, U_METRES, U_NAUT_MILES);
+  double spacingNm = fSpacingInMeters / s_dMetresPerNm;
   if (!std::isfinite(spacingNm)) spacingNm = 0;
 
   ROVELO& back = *pBack;
@@ -528,7 +531,7 @@ void T_NAV_TWR_vCreateBackTrackRovelo(double fSpacingInMeters) {
   std::snprintf(h.sName, sizeof h.sName, "RV%04u", number);
   H_DATABASE_bUpdateValueU32(FCID("SIID"), number, P_NORMAL);
   h.u32Visible = 1;
-  const double feet = dGenericConvert(total, U_NAUT_MILES, U_FEET);
+  const double feet = total * s_dMetresPerNm / s_dMetresPerFoot;
   h.u32TotalLengthFt = feet > 0 && feet < 4294967295.0 ? static_cast<U32>(feet) : 0;
   T_NAV_VECTRO_vCalculateLLURPoints(&back);
   s_seams().pfnGenerateRoveloUID(&back);

@@ -7,7 +7,6 @@
 #include <limits>
 #include <string>
 
-#include "board/u_convert.h"
 #include "core/gen/service_tables.h"
 #include "core/h_database.h"
 #include "core/l_mutex.h"
@@ -80,7 +79,7 @@ double s_dEntry(const ST_POINT_TYPE_INDEX& e) {
     case TWR_POINT_TYPE_ROVELO: {
       const ROVELO* r = T_NAV_TWR_pRoveloSlot(e.nIndex);
       if (r == nullptr) return s_dUnknown;
-      return dGenericConvert(r->tHeader.u32ClosestDTG, U_METRES, U_NAUT_MILES);
+      return r->tHeader.u32ClosestDTG / 1852.0;  // metres to nautical miles
     }
     case TWR_POINT_TYPE_ROUTE: {
       const ROUTE* r = s_pRoute(e.nIndex);
