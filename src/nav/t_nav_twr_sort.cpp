@@ -209,23 +209,62 @@ int T_NAV_nCompareTracks(const void* pA, const void* pB) {
                                 Name<20>(b == nullptr ? nullptr : b->sName).text, 0);
 }
 
-int T_NAV_nCompareTwrPointsByTime(const void* pA, const void* pB) {
-  bool decided = false;
-  const int tie = s_nTie(s_entry(pA), s_entry(pB), &decided);
-  if (decided) return tie;
+namespace {
+// The keys of the point orders alone, without the tie rule.
+int s_nPointTime(const void* pA, const void* pB) {
   U32 da = 0, db = 0;
   POINT ignored = {};
   T_NAV_vGetTwrPointDateTime(&s_entry(pA), &da, &ignored);
   T_NAV_vGetTwrPointDateTime(&s_entry(pB), &db, &ignored);
   return s_nNewestFirst(da, db);
 }
+// Unknown distances (infinite) come after every known one.
+int s_nPointDistance(const void* pA, const void* pB) { return s_nNearestFirst(s_dEntry(s_entry(pA)), s_dEntry(s_entry(pB))); }
+int s_nPointName(const void* pA, const void* pB) {
+  char a[24], b[24];
+  T_NAV_TWR_vPointName(&s_entry(pA), a);
+  T_NAV_TWR_vPointName(&s_entry(pB), b);
+  return std::strcmp(a, b);
+}
+
+U32 s_u32StartEnd(const ST_POINT_TYPE_INDEX& e) {
+  return e.nType == TWR_POINT_TYPE_ROVELO ? e.nRoveloStartEnd : e.nType == TWR_POINT_TYPE_ROUTE ? e.nRouteStartEnd : 0;
+}
+
+// Sorts point entries by a key. The tie rule (a start before its own end) does not agree with
+// the keys (a start may be farther than its end), so it cannot be part of a sort's order: the
+// entries are sorted by key, equal keys by type, number and start before end, and then every
+// end that came before its own start changes places with it.
+void s_vSortPoints(ST_POINT_TYPE_INDEX* first, ST_POINT_TYPE_INDEX* last, int (*key)(const void*, const void*)) {
+  std::sort(first, last, [key](const ST_POINT_TYPE_INDEX& a, const ST_POINT_TYPE_INDEX& b) {
+    const int k = key(&a, &b);
+    if (k != 0) return k < 0;
+    if (a.nType != b.nType) return a.nType < b.nType;
+    if (a.nIndex != b.nIndex) return a.nIndex < b.nIndex;
+    return s_u32StartEnd(a) < s_u32StartEnd(b);
+  });
+  for (ST_POINT_TYPE_INDEX* p = first; p != last; p++) {
+    if (p->nType == TWR_POINT_TYPE_WPT || s_u32StartEnd(*p) != 2) continue;
+    for (ST_POINT_TYPE_INDEX* q = p + 1; q != last; q++) {
+      if (q->nType == p->nType && q->nIndex == p->nIndex && s_u32StartEnd(*q) == 1) {
+        std::swap(*p, *q);
+        break;
+      }
+    }
+  }
+}
+}  // namespace
+
+int T_NAV_nCompareTwrPointsByTime(const void* pA, const void* pB) {
+  bool decided = false;
+  const int tie = s_nTie(s_entry(pA), s_entry(pB), &decided);
+  return decided ? tie : s_nPointTime(pA, pB);
+}
 
 int T_NAV_nCompareTwrPointsByDistance(const void* pA, const void* pB) {
   bool decided = false;
   const int tie = s_nTie(s_entry(pA), s_entry(pB), &decided);
-  if (decided) return tie;
-  // Unknown distances (infinite) come after every known one.
-  return s_nNearestFirst(s_dEntry(s_entry(pA)), s_dEntry(s_entry(pB)));
+  return decided ? tie : s_nPointDistance(pA, pB);
 }
 
 // ---------------------------------------------------------------- entry accessors
@@ -415,15 +454,15 @@ void T_NAV_vGetSortedPointsList(NAV_WPT_SORT_ORDER eSortBy, U32* pnCount, ST_POI
     }
   }
   if (m + n != 0) {
-    int (*compare)(const void*, const void*) = T_NAV_nCompareTwrPointsByName;
+    int (*key)(const void*, const void*) = s_nPointName;
     if (eSortBy == NAV_WPT_SORT_BY_DISTANCE) {
       s_vResetDistances();
-      compare = T_NAV_nCompareTwrPointsByDistance;
+      key = s_nPointDistance;
     } else if (eSortBy == NAV_WPT_SORT_BY_TIME) {
-      compare = T_NAV_nCompareTwrPointsByTime;
+      key = s_nPointTime;
     }
-    s_vSort(patSortedList, patSortedList + m, compare);
-    s_vSort(patSortedList + m, patSortedList + m + n, compare);
+    s_vSortPoints(patSortedList, patSortedList + m, key);
+    s_vSortPoints(patSortedList + m, patSortedList + m + n, key);
   }
   s_unlock();
   *pnCount = m + n;
