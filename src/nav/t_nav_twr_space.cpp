@@ -26,7 +26,7 @@ void s_vFree(void* p) { std::free(p); }
 const T_NAV_SPACE_SEAMS s_defaultSeams = {s_pvCalloc, s_vFree};
 T_NAV_SPACE_SEAMS s_seams = s_defaultSeams;
 
-// The selection space: the descriptor is made once and kept, its tables come and go.
+// The selection space: its descriptor and tables are made together and released together.
 NAV_DATA_SPACE* s_pSelectNavData = nullptr;
 bool s_bSelectMade = false;
 
@@ -108,15 +108,16 @@ void T_NAV_SPACE_vSetSeams(const T_NAV_SPACE_SEAMS* pSeams) { s_seams = pSeams =
 // ---------------------------------------------------------------- buffers
 void T_NAV_vInitializeNavDataBuffer(void) {
   T_NAV_vFreeNavDataBuffer();
+  s_pSelectNavData = static_cast<NAV_DATA_SPACE*>(s_seams.pfnCalloc(sizeof(NAV_DATA_SPACE)));
   if (s_pSelectNavData == nullptr) {
-    s_pSelectNavData = static_cast<NAV_DATA_SPACE*>(s_seams.pfnCalloc(sizeof(NAV_DATA_SPACE)));
-    if (s_pSelectNavData == nullptr) {
-      log_me("IntializeNavData Buffer - Memory Allocation for the descriptor failed");
-      return;
-    }
+    log_me("IntializeNavData Buffer - Memory Allocation for the descriptor failed");
+    return;
   }
   NAV_DATA_SPACE& d = *s_pSelectNavData;
-  if (!s_bAllocTables(&d.pWaypoint, &d.pRoute, &d.pTrackHeader, &d.pRoveloHeader, "IntializeNavData Buffer")) return;
+  if (!s_bAllocTables(&d.pWaypoint, &d.pRoute, &d.pTrackHeader, &d.pRoveloHeader, "IntializeNavData Buffer")) {
+    s_vRelease(&s_pSelectNavData);
+    return;
+  }
   d.u16WaypointCount = NAV_SPACE_SLOTS;
   d.u16RouteCount = d.u16TrackCount = d.u16RoveloCount = NAV_SPACE_ITEMS;
   s_bSelectMade = true;
@@ -131,6 +132,7 @@ void T_NAV_vFreeNavDataBuffer(void) {
   s_vRelease(&d.pTrackHeader);
   s_vRelease(&d.pRoveloHeader);
   d.u16WaypointCount = d.u16RouteCount = d.u16TrackCount = d.u16RoveloCount = 0;
+  s_vRelease(&s_pSelectNavData);
 }
 
 NAV_DATA_SPACE* T_NAV_nGetSelectNavDataSpace(void) { return s_bSelectMade ? s_pSelectNavData : nullptr; }
