@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "nav/t_nav_twr_rovelo.h"
 #include "nav/t_nav_twr_sort.h"
 #include "support/nav_doubles.h"
+#include "support/nav_tables_fuzz.h"
 
 namespace {
 
@@ -274,6 +276,24 @@ TEST_F(NavSort, FullBanksOfUnterminatedNamesStayInTheirFields) {
   char name[24];
   T_NAV_vGetTwrPointName(&a, name, sizeof name, FALSE);
   EXPECT_STREQ(name, "N00013XXXXXX");
+}
+
+TEST_F(NavSort, FuzzSeedsOfTheTablesRunClean) {
+  // The seeds of fuzz_nav_tables, whole and cut short, in point of sale (nothing reaches the
+  // flash); the harness traps on any answer out of range.
+  NAV_DOUBLES_vFreshStore(6);
+  const std::vector<FuzzSeed> seeds = NAV_TABLES_FUZZ_Seeds();
+  ASSERT_EQ(seeds.size(), 3u);
+  for (const FuzzSeed& seed : seeds) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(seed.bytes.data());
+    for (size_t cut : {seed.bytes.size(), seed.bytes.size() / 2, size_t{30}, size_t{3}}) NAV_TABLES_FUZZ_vRun(bytes, cut);
+  }
+  // The mixed seed's duplicate was flagged and its back-track made from 30 points 20 m apart.
+  const FuzzSeed& mixed = seeds[0];
+  NAV_TABLES_FUZZ_vRun(reinterpret_cast<const uint8_t*>(mixed.bytes.data()), mixed.bytes.size());
+  EXPECT_TRUE(T_NAV_TWR_bIsDuplicateWaypoint(1));
+  EXPECT_EQ(T_NAV_TWR_pRoveloSlot(2)->tHeader.nCount, 27u);
+  EXPECT_FALSE(std::filesystem::exists(NAV_DOUBLES_Root() + "/rovelos/2"));
 }
 
 }  // namespace
