@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "board/u_nav_geometry.h"
 #include "core/gen/service_tables.h"
@@ -77,19 +78,89 @@ S32 s_s32Scale(FOURCHARID id) {
   return level;
 }
 
+// The scale of a declutter pass: icon limits, factor (2^(32 - level) in 64 bits; a level above
+// 32 counts as 32, one below 0 as 0) and the window of 0x40000000 / factor metres. The pixel
+// tests are turned into ranges of metres once: the conversion is monotonic, so |pixels| < limit
+// holds exactly for the offsets between the two reaches found by halving.
+struct DeclutterScale {
+  S64 factor, window;
+  S64 xLow, xHigh, yLow, yHigh;  // offsets whose pixels lie within the width and height limits
+};
+
+S64 s_s64Pixels(S64 metres, S64 factor) {
+  POINT p = {static_cast<S32>(metres), 0};
+  const POINT centre = {0, 0};
+  U_NAV_vConvertMMToPixelNoRotation(&p, &centre, static_cast<S32>(factor));
+  return p.x;
+}
+
+// The largest offset m (0 <= m < window) in the direction sign whose pixels stay within the
+// limit; -1 when not even 0 does.
+S64 s_s64Reach(S64 limit, int sign, S64 factor, S64 window) {
+  if (s_s64Abs(s_s64Pixels(0, factor)) >= limit) return -1;
+  S64 lo = 0, hi = window;  // lo within, hi beyond
+  while (hi - lo > 1) {
+    const S64 mid = lo + (hi - lo) / 2;
+    if (s_s64Abs(s_s64Pixels(sign * mid, factor)) < limit) lo = mid;
+    else hi = mid;
+  }
+  return lo;
+}
+
+DeclutterScale s_scale(U32 u32Scale) {
+  S32 width = 0, height = 0;
+  T_NAV_TWR_pSeams()->pfnGetLargeIconSize(&width, &height);
+  const S64 wl = static_cast<S64>(std::trunc(width * 1.5)), hl = static_cast<S64>(std::trunc(height * 1.5));
+  DeclutterScale d = {};
+  const S32 level = std::clamp(static_cast<S32>(u32Scale), 0, 32);
+  d.factor = S64{1} << (32 - level);
+  d.window = S64{0x40000000} / d.factor;
+  if (d.window == 0) return d;
+  d.xHigh = s_s64Reach(wl, 1, d.factor, d.window);
+  d.xLow = -s_s64Reach(wl, -1, d.factor, d.window);
+  d.yHigh = s_s64Reach(hl, 1, d.factor, d.window);
+  d.yLow = -s_s64Reach(hl, -1, d.factor, d.window);
+  return d;
+}
+
+// One pair: source s, later slot t. Most pairs end at the window or the row test.
+inline void s_vDeclutterPair(U32 s, const POINT& ps, U32 t, const POINT& pt, const DeclutterScale& d, S32* table) {
+  S64 dx = static_cast<S64>(pt.x) - ps.x;
+  if (dx > NAV_X_LIMIT || dx < -NAV_X_LIMIT) dx = NAV_s32WrapX(dx);
+  if (dx <= -d.window || dx >= d.window) return;
+  const S64 dy = static_cast<S64>(pt.y) - ps.y;
+  if (dy <= -d.window || dy >= d.window) return;
+  if (dy < d.yLow || dy > d.yHigh) return;  // the rows do not overlap
+  if (dx >= d.xLow && dx <= d.xHigh) table[t] = table[s] = NAV_DECLUTTER_OVERLAP;
+  if (dx >= 0) table[s] = std::min<S32>(table[s], static_cast<S32>(dx));
+  if (dx <= 0) table[t] = std::min<S32>(table[t], static_cast<S32>(-dx));
+}
+
+struct Placed {
+  U32 index;
+  POINT pt;
+};
+
+// Full rescan: every slot taking part (and not a duplicate) against the later ones, which is
+// what the one-slot update of each from its next index does, over a compact copy of the slots.
 void s_vRescanDeclutter(int eTable) {
   const T_NAV_TWR_STATE* state = T_NAV_TWR_pState();
   if (*state->pbDisableDeclutterScan != 0) return;
   const bool right = eTable != DCLTR_TABLE_LEFT, left = eTable != DCLTR_TABLE_RIGHT;
   s_lock();
-  if (right) std::fill(std::begin(s_bDeclutterWaypoints), std::end(s_bDeclutterWaypoints), NAV_DECLUTTER_FREE);
-  if (left) std::fill(std::begin(s_bDeclutterWaypointsLeft), std::end(s_bDeclutterWaypointsLeft), NAV_DECLUTTER_FREE);
-  const S32 rightScale = s_s32Scale(FCID("SNCS")), leftScale = s_s32Scale(FCID("SNCL"));
+  std::vector<Placed> placed;
   s_vEachFrom(0, [&](U32 index, const WAYPOINT& w) {
-    if (!s_bDeclutters(w)) return;
-    if (right) T_NAV_TWR_vSetDeclutterFlag(index, index + 1, static_cast<U32>(rightScale), s_bDeclutterWaypoints);
-    if (left) T_NAV_TWR_vSetDeclutterFlag(index, index + 1, static_cast<U32>(leftScale), s_bDeclutterWaypointsLeft);
+    if (s_bDeclutters(w) && !s_bWaypointDuplicateTable[index]) placed.push_back(Placed{index, w.pt});
   });
+  for (int pane = 0; pane < 2; pane++) {
+    if ((pane == 0 && !right) || (pane == 1 && !left)) continue;
+    S32* table = pane == 0 ? s_bDeclutterWaypoints : s_bDeclutterWaypointsLeft;
+    std::fill(table, table + NAV_SLOT_INDEXES, NAV_DECLUTTER_FREE);
+    const DeclutterScale d = s_scale(static_cast<U32>(s_s32Scale(pane == 0 ? FCID("SNCS") : FCID("SNCL"))));
+    if (d.window == 0) continue;
+    for (size_t i = 0; i < placed.size(); i++)
+      for (size_t j = i + 1; j < placed.size(); j++) s_vDeclutterPair(placed[i].index, placed[i].pt, placed[j].index, placed[j].pt, d, table);
+  }
   s_unlock();
 }
 
@@ -140,14 +211,37 @@ void T_NAV_TWR_vSetDuplicateFlag(U32 u32Source, U32 u32FirstCompare) {
   });
 }
 
+// Full rescan. Testing every used slot against the later ones flags each member of a group of
+// equal slots but the first with the nearest equal slot below it; sorting the slots by content
+// (then index) finds the same groups in n log n steps.
 void T_NAV_TWR_vScanForDuplicates(void) {
   if (*T_NAV_TWR_pState()->pbDisableScanForDuplicates == 1) return;
   s_lock();
   std::fill(std::begin(s_bWaypointDuplicateTable), std::end(s_bWaypointDuplicateTable), FALSE);
   std::fill(std::begin(s_nWaypointDuplicateTable), std::end(s_nWaypointDuplicateTable), 0u);
-  s_vEachFrom(0, [](U32 index, const WAYPOINT& w) {
-    if (w.u8Status != NAV_KIND_FREE) T_NAV_TWR_vSetDuplicateFlag(index, index + 1);
+  std::vector<Placed> used;
+  s_vEachFrom(0, [&](U32 index, const WAYPOINT& w) {
+    if (w.u8Status != NAV_KIND_FREE) used.push_back(Placed{index, w.pt});
   });
+  auto before = [](const Placed& pa, const Placed& pb) {
+    const WAYPOINT& a = *s_pSlot(pa.index);
+    const WAYPOINT& b = *s_pSlot(pb.index);
+    if (a.u32DateTime != b.u32DateTime) return a.u32DateTime < b.u32DateTime;
+    if (a.pt.x != b.pt.x) return a.pt.x < b.pt.x;
+    if (a.pt.y != b.pt.y) return a.pt.y < b.pt.y;
+    if (a.u8Icon != b.u8Icon) return a.u8Icon < b.u8Icon;
+    if (a.u16Depth != b.u16Depth) return a.u16Depth < b.u16Depth;
+    const int name = std::strncmp(a.sName, b.sName, sizeof a.sName);
+    if (name != 0) return name < 0;
+    return pa.index < pb.index;
+  };
+  std::sort(used.begin(), used.end(), before);
+  for (size_t i = 1; i < used.size(); i++) {
+    if (s_bSameContent(*s_pSlot(used[i - 1].index), *s_pSlot(used[i].index))) {
+      s_bWaypointDuplicateTable[used[i].index] = TRUE;
+      s_nWaypointDuplicateTable[used[i].index] = used[i - 1].index;
+    }
+  }
   s_unlock();
 }
 
@@ -171,31 +265,12 @@ void T_NAV_TWR_vSetDeclutterFlag(U32 u32Source, U32 u32FirstCompare, U32 u32Scal
   const WAYPOINT* pSource = s_pSlot(u32Source);
   if (pSource == nullptr || pTable == nullptr || u32FirstCompare >= NAV_SLOT_INDEXES) return;
   if (s_bWaypointDuplicateTable[u32Source]) return;
-  S32 width = 0, height = 0;
-  T_NAV_TWR_pSeams()->pfnGetLargeIconSize(&width, &height);
-  const S64 wl = static_cast<S64>(std::trunc(width * 1.5)), hl = static_cast<S64>(std::trunc(height * 1.5));
-  // Factor 2^(32 - level) pixels per metre in units of 2^-20, in 64 bits: a level above 32 counts
-  // as 32 and one below 0 as 0 (whose window of 0 metres holds nothing).
-  const S32 level = std::clamp(static_cast<S32>(u32Scale), 0, 32);
-  const S64 factor = S64{1} << (32 - level);
-  const S64 window = S64{0x40000000} / factor;
-  if (window == 0) return;
-  const WAYPOINT source = *pSource;
+  const DeclutterScale d = s_scale(u32Scale);
+  if (d.window == 0) return;
+  const POINT source = pSource->pt;
   s_vEachFrom(u32FirstCompare, [&](U32 index, const WAYPOINT& t) {
     if (index == u32Source || s_bWaypointDuplicateTable[index] || !s_bDeclutters(t)) return;
-    const S64 dx = s_s64Dx(t.pt.x, source.pt.x);
-    const S64 dy = static_cast<S64>(t.pt.y) - source.pt.y;
-    if (dx <= -window || dx >= window || dy <= -window || dy >= window) return;
-    // Inside the window |dx| x factor stays below 2^30, so the factor fits the conversion.
-    POINT px = {static_cast<S32>(dx), static_cast<S32>(dy)};
-    const POINT centre = {0, 0};
-    U_NAV_vConvertMMToPixelNoRotation(&px, &centre, static_cast<S32>(factor));
-    const bool rowsOverlap = s_s64Abs(px.y) < hl;
-    if (s_s64Abs(px.x) < wl && rowsOverlap) pTable[index] = pTable[u32Source] = NAV_DECLUTTER_OVERLAP;
-    if (rowsOverlap) {
-      if (dx >= 0) pTable[u32Source] = std::min<S32>(pTable[u32Source], static_cast<S32>(dx));
-      if (dx <= 0) pTable[index] = std::min<S32>(pTable[index], static_cast<S32>(-dx));
-    }
+    s_vDeclutterPair(u32Source, source, index, t.pt, d, pTable);
   });
 }
 
