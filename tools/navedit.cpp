@@ -24,9 +24,20 @@
 //   hash                                -> hash shared=<8 hex> all=<8 hex>
 //   syncout FILE                        -> syncout BYTES (the synced record of the shared half)
 //   syncin FILE                         -> syncin 1|0 (a synced record stored, length checked)
+//   rovelo NAME [date=N] [nolink] X,Y ... -> rovelo N | rovelo none (visible, its box computed)
+//   delrovelo N [force]                 -> delrovelo 1|0
+//   boat X Y                            -> ok ("ILON" X, "ILAT" Y)
+//   backtrack                           -> backtrack N | backtrack none (from the tool's current track)
+//   closest N                           -> closest TP BRG DTG | closest none
+//   near X Y W L | at X Y [peers]       -> near SLOT|none, at SLOT|none
+//   nearrovelo X Y W L [dir=D]          -> nearrovelo N|none (with dir the start/end search)
+//   dups                                -> the initial scan, then D SLOT OF lines, end
+//   sort ORDER [temp] [peers] [motor] [ends] -> L TYPE INDEX STARTEND lines, end
+//   sortwpt ORDER [temp] [peers]        -> L 0 SLOT 0 lines, end
 // Links (G, L, PARENT) are four hex digits.
 // Options: icon=N depth=N date=N kind=1|2|3 ns hide import nolink. NAME is one word, "-" for
 // an empty name. Without nolink an add (a saved track too) is also linked into the default group.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,7 +63,10 @@
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_bulk.h"
+#include "nav/t_nav_twr_rovelo.h"
+#include "nav/t_nav_twr_scan.h"
 #include "nav/t_nav_twr_shared.h"
+#include "nav/t_nav_twr_sort.h"
 #include "nav_print.h"
 #include "support/nav_tick.h"
 
@@ -166,6 +180,150 @@ bool s_link(const std::string& text, U16* link) {
 
 char s_hexDigit(U32 v) { return "0123456789abcdef"[v & 0xF]; }
 std::string s_hex4(U16 v) { return {s_hexDigit(v >> 12), s_hexDigit(v >> 8), s_hexDigit(v >> 4), s_hexDigit(v)}; }
+
+bool s_point(const std::string& text, long long* x, long long* y) {
+  const size_t comma = text.find(',');
+  return comma != std::string::npos && s_number(text.substr(0, comma), x) && s_number(text.substr(comma + 1), y) &&
+         *x >= INT32_MIN && *x <= INT32_MAX && *y >= INT32_MIN && *y <= INT32_MAX;
+}
+
+bool s_s32(const std::string& text, S32* value) {
+  long long v = 0;
+  if (!s_number(text, &v) || v < INT32_MIN || v > INT32_MAX) return false;
+  *value = static_cast<S32>(v);
+  return true;
+}
+
+// The words after the first ones that must each be one of the flags; FALSE for another word.
+bool s_flags(const std::vector<std::string>& words, size_t from, const std::vector<std::string>& names,
+             std::vector<bool>* set) {
+  set->assign(names.size(), false);
+  for (size_t i = from; i < words.size(); i++) {
+    size_t k = 0;
+    while (k < names.size() && names[k] != words[i]) k++;
+    if (k == names.size()) return false;
+    (*set)[k] = true;
+  }
+  return true;
+}
+
+std::string s_handleRovelo(const std::vector<std::string>& words) {
+  const std::string& cmd = words[0];
+  long long v = 0;
+  if (cmd == "rovelo") {
+    if (words.size() < 2) return "error NAME expected";
+    static ROVELO r;
+    std::memset(&r, 0, sizeof r);
+    s_name(r.tHeader.sName, sizeof r.tHeader.sName, words[1]);
+    bool nolink = false;
+    for (size_t i = 2; i < words.size(); i++) {
+      long long x = 0, y = 0;
+      if (words[i] == "nolink") {
+        nolink = true;
+      } else if (words[i].rfind("date=", 0) == 0 && s_number(words[i].substr(5), &v) && v >= 0 && v <= 0xFFFFFFFFll) {
+        r.tHeader.u32DateTime = static_cast<U32>(v);
+      } else if (s_point(words[i], &x, &y) && r.tHeader.nCount < NAV_MAX_ROVELO_POINTS) {
+        r.aTrackPoints[r.tHeader.nCount++] = POINT{static_cast<S32>(x), static_cast<S32>(y)};
+      } else {
+        return "error " + words[i];
+      }
+    }
+    T_NAV_VECTRO_vCalculateLLURPoints(&r);
+    r.tHeader.u32Visible = 1;
+    const U16 n = nolink ? T_NAV_u16RoveloAdd(&r) : T_NAV_u16SaveRoveloFromCopyMove(&r);
+    return n == NAV_NO_INDEX ? "rovelo none" : "rovelo " + std::to_string(n);
+  }
+  if (cmd == "delrovelo") {
+    std::vector<bool> f;
+    if (words.size() < 2 || !s_number(words[1], &v) || v < 0 || v > 0xFFFFFFFFll || !s_flags(words, 2, {"force"}, &f)) {
+      return "error N [force] expected";
+    }
+    return std::string("delrovelo ") + (T_NAV_bDeleteRovelo(static_cast<U32>(v), f[0] ? TRUE : FALSE) ? "1" : "0");
+  }
+  if (cmd == "boat") {
+    S32 x = 0, y = 0;
+    if (words.size() != 3 || !s_s32(words[1], &x) || !s_s32(words[2], &y)) return "error boat X Y";
+    H_DATABASE_bUpdateValueS32(FCID("ILON"), x, P_NORMAL);
+    H_DATABASE_bUpdateValueS32(FCID("ILAT"), y, P_NORMAL);
+    return "ok";
+  }
+  if (cmd == "backtrack") {
+    bool before[NAV_MAX_ROVELOS];
+    for (U32 i = 0; i < NAV_MAX_ROVELOS; i++) before[i] = T_NAV_TWR_pRoveloSlot(i)->tHeader.nCount != 0;
+    T_NAV_TWR_vCreateBackTrackRovelo(10.0);
+    for (U32 i = 0; i < NAV_MAX_ROVELOS; i++)
+      if (!before[i] && T_NAV_TWR_pRoveloSlot(i)->tHeader.nCount != 0) return "backtrack " + std::to_string(i);
+    return "backtrack none";
+  }
+  if (cmd == "closest") {
+    if (words.size() != 2 || !s_number(words[1], &v) || v < 0 || v > 0xFFFFFFFFll) return "error N expected";
+    T_NAV_vSetRoveloClosest(static_cast<U32>(v));
+    const ROVELO* r = T_NAV_TWR_pRoveloSlot(static_cast<U32>(v));
+    if (r == nullptr) return "closest none";
+    return "closest " + std::to_string(r->tHeader.u32ClosestTP) + " " + std::to_string(r->tHeader.u32ClosestBRG) + " " +
+           std::to_string(r->tHeader.u32ClosestDTG);
+  }
+  if (cmd == "near" || cmd == "nearrovelo") {
+    S32 x = 0, y = 0, w = 0, l = 0;
+    if (words.size() < 5 || !s_s32(words[1], &x) || !s_s32(words[2], &y) || !s_s32(words[3], &w) || !s_s32(words[4], &l)) {
+      return "error " + cmd + " X Y W L";
+    }
+    long long dir = -1;
+    if (cmd == "nearrovelo" && words.size() == 6 && words[5].rfind("dir=", 0) == 0 && s_number(words[5].substr(4), &dir) &&
+        dir >= 0 && dir <= 0xFFFF) {
+    } else if (words.size() != 5) {
+      return "error " + words.back();
+    }
+    const POINT pt = {x, y};
+    U16 found = NAV_NO_INDEX;
+    if (cmd == "near") found = T_NAV_nFindNearbyWaypoint(pt, w, l, 0);
+    else if (dir < 0) found = T_NAV_nFindNearbyRovelo(pt, w, l);
+    else found = T_NAV_nFindNearbyRoveloStartEnd(pt, w, l, static_cast<U16>(dir), nullptr);
+    return cmd + (found == NAV_NO_INDEX ? " none" : " " + std::to_string(found));
+  }
+  if (cmd == "at") {
+    S32 x = 0, y = 0;
+    std::vector<bool> f;
+    if (words.size() < 3 || !s_s32(words[1], &x) || !s_s32(words[2], &y) || !s_flags(words, 3, {"peers"}, &f)) {
+      return "error at X Y [peers]";
+    }
+    const U16 found = T_NAV_nFindWaypointAtPosition(POINT{x, y}, f[0] ? TRUE : FALSE);
+    return found == NAV_NO_INDEX ? "at none" : "at " + std::to_string(found);
+  }
+  if (cmd == "dups") {
+    T_NAV_TWR_vInitialScan();
+    for (U32 i = 0; i < NAV_SLOT_INDEXES; i++) {
+      if (T_NAV_TWR_bIsDuplicateWaypoint(i)) std::fprintf(s_out, "D %u %u\n", i, T_NAV_TWR_nGetDuplicateWaypointIndex(i));
+    }
+    return "end";
+  }
+  if (cmd == "sort" || cmd == "sortwpt") {
+    std::vector<bool> f;
+    const bool points = cmd == "sort";
+    const std::vector<std::string> names = points ? std::vector<std::string>{"temp", "peers", "motor", "ends"}
+                                                  : std::vector<std::string>{"temp", "peers"};
+    if (words.size() < 2 || !s_number(words[1], &v) || v < 0 || v > 6 || !s_flags(words, 2, names, &f)) {
+      return "error " + cmd + " ORDER [flags]";
+    }
+    const NAV_WPT_SORT_ORDER order = static_cast<NAV_WPT_SORT_ORDER>(v);
+    U32 count = 0;
+    if (points) {
+      std::vector<ST_POINT_TYPE_INDEX> list(NAV_SORTED_POINTS_MAX);
+      T_NAV_vGetSortedPointsList(order, &count, list.data(), f[0], f[1], f[2], f[3]);
+      for (U32 i = 0; i < count; i++) {
+        const ST_POINT_TYPE_INDEX& e = list[i];
+        const U32 startEnd = e.nType == TWR_POINT_TYPE_ROVELO ? e.nRoveloStartEnd : e.nType == TWR_POINT_TYPE_ROUTE ? e.nRouteStartEnd : 0;
+        std::fprintf(s_out, "L %u %u %u\n", static_cast<U32>(e.nType), static_cast<U32>(e.nIndex), startEnd);
+      }
+    } else {
+      std::vector<U16> list(NAV_WAYPOINT_BANKS * NAV_WAYPOINT_SLOTS);
+      T_NAV_vGetSortedWaypoints(order, &count, list.data(), f[0], f[1]);
+      for (U32 i = 0; i < count; i++) std::fprintf(s_out, "L 0 %u 0\n", list[i]);
+    }
+    return "end";
+  }
+  return "";
+}
 
 bool s_normalRun(void) {
   U32 state = 0;
@@ -377,7 +535,8 @@ std::string s_handle(const std::string& line) {
     L_MUTEX_Unlock(RES_NAV_DATA);
     return "end";
   }
-  return "error unknown command " + cmd;
+  const std::string answer = s_handleRovelo(words);
+  return answer.empty() ? "error unknown command " + cmd : answer;
 }
 
 }  // namespace
@@ -410,6 +569,10 @@ int main(int argc, char** argv) {
   HOSTFS_vInit();
   LS_sync_vInit();
   if (state >= 0) H_DATABASE_bUpdateValueU32(FCID("CCST"), static_cast<U32>(state), P_NORMAL);
+  // The current track of back-tracks is the tool's own.
+  static T_NAV_TWR_SEAMS seams = *T_NAV_TWR_pDefaultSeams();
+  seams.pfnGetCurrentTrack = []() -> TRACK* { return &s_current; };
+  T_NAV_TWR_vSetSeams(&seams);
   T_NAV_vInitTracksWaypointsRoutes();
   L_MUTEX_LockWait(RES_NAV_DATA);
   T_NAV_NVRAM_vScanCurrentTrack(&s_current);

@@ -85,6 +85,9 @@ const T_NAV_TWR_SEAMS s_defaultSeams = {
     T_NAV_DATA_vBigEndianToHost,
     T_NAV_DATA_nConvertRecord,
     T_NAV_GROUP_vSetNavUIRawNoteWithTimeout,
+    T_NAV_TWR_vGetLargeIconSize,
+    T_NAV_pGetCurrentTrackPtr,
+    U_VECTRO_vFollowBackTrack,
 };
 T_NAV_TWR_SEAMS s_seams = s_defaultSeams;
 
@@ -314,12 +317,14 @@ const T_NAV_TWR_STATE* T_NAV_TWR_pState(void) {
                                         &s_bTemporarilyDisableScanForDuplicates,
                                         &s_bTemporarilyDisableDeclutterScan,
                                         s_nMaxUsedWaypointIndex,
-                                        s_WaypointHashTable};
+                                        s_WaypointHashTable,
+                                        &s_nMaxUsedRoveloIndex};
   return &state;
 }
 BOOLEAN T_NAV_TWR_bIsSeparatorDisabled(void) { return s_bDisableShareLockSeperator; }
 const T_NAV_TWR_SEAMS* T_NAV_TWR_pSeams(void) { return &s_seams; }
 WAYPOINT* T_NAV_TWR_pBank0(void) { return s_Waypoint[0]; }
+WAYPOINT* T_NAV_TWR_pBank(U32 u32Bank) { return s_Waypoint[u32Bank & 3]; }
 void T_NAV_TWR_vSetSeparators(S32 nMaxShare, S32 nMinLock, S32 nSeparate) {
   s_nMaxShareWaypointIndex = nMaxShare;
   s_nMinLockWaypointIndex = nMinLock;

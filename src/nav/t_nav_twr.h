@@ -164,6 +164,11 @@ struct T_NAV_TWR_SEAMS {
   S32 (*pfnConvertRecord)(void* pDestHeader, void* pDestData, const U8* pSource);
   // Data manager: a raw note shown for a count-down of seconds
   void (*pfnRawNoteWithTimeout)(char* pString, U32 u32Seconds);
+  // Overlays: width and height of the first large waypoint icon (decluttering)
+  void (*pfnGetLargeIconSize)(S32* pnWidth, S32* pnHeight);
+  // Navigation task: the current track (back-tracks); trolling motor: follow a back-track
+  TRACK* (*pfnGetCurrentTrack)(void);
+  void (*pfnFollowBackTrack)(U16 u16Rovelo);
 };
 void T_NAV_TWR_vSetSeams(const T_NAV_TWR_SEAMS* pSeams);  // null restores the defaults
 const T_NAV_TWR_SEAMS* T_NAV_TWR_pDefaultSeams(void);
@@ -195,12 +200,17 @@ S32 T_NAV_DATA_nConvertRecord(void* pDestHeader, void* pDestData, const U8* pSou
 U16 T_NAV_GROUP_DATA_nGetDefaultGroup(void);
 BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16 u16IndexGroup, U16 u16IndexLinkToAdd);
 void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(char* pString, U32 u32Seconds);
+void T_NAV_TWR_vGetLargeIconSize(S32* pnWidth, S32* pnHeight);
+TRACK* T_NAV_pGetCurrentTrackPtr(void);
+void U_VECTRO_vFollowBackTrack(U16 u16Rovelo);
 // The seams in use (the group tree's notes go through them too).
 const T_NAV_TWR_SEAMS* T_NAV_TWR_pSeams(void);
 
 // ---- For the group tree (t_nav_twr_group, t_nav_group_data); the caller holds RES_NAV_DATA.
 // Bank 0 of the slot table (3,000 slots).
 WAYPOINT* T_NAV_TWR_pBank0(void);
+// Bank 0-3 (taken modulo 4) of the slot table, names as stored.
+WAYPOINT* T_NAV_TWR_pBank(U32 u32Bank);
 void T_NAV_TWR_vSetSeparators(S32 nMaxShare, S32 nMinLock, S32 nSeparate);
 BOOLEAN T_NAV_TWR_bIsSeparatorDisabled(void);
 void T_NAV_TWR_vSetMaxUsedWaypointIndex(int nBank, S32 nMark);
@@ -221,6 +231,7 @@ struct T_NAV_TWR_STATE {
   S32* pbDisableDeclutterScan;
   S32* pnMaxUsedWaypointIndex;  // one per bank
   U16* pu16WaypointHash;        // bank 0
+  S32* pnMaxUsedRoveloIndex;    // one more than the highest recorded track ever added
 };
 const T_NAV_TWR_STATE* T_NAV_TWR_pState(void);
 

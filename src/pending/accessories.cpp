@@ -61,6 +61,8 @@ BOOLEAN U_NAV_VECTRO_bIsVectroNavigationEnabled(void) {
 // The trolling motor's ids for recorded tracks: none is given.
 #include "nav/t_nav_twr.h"
 void U_VECTRO_COMMON_vGenerateRoveloUID(ROVELO*) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_COMMON_vGenerateRoveloUID"); }
+// The motor does not follow a back-track: there is no motor.
+void U_VECTRO_vFollowBackTrack(U16) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vFollowBackTrack"); }
 
 // What the navigation task asks of the trolling motor: no motor, no point, no bearing.
 #include "nav/t_nav_services.h"

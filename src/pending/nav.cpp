@@ -89,18 +89,14 @@ BOOLEAN T_NAV_bIsFTCCircleMode(void) {
   return FALSE;
 }
 
-// Neighbours of the navigation data store. Peers are not told of waypoint changes; there are no
-// duplicate or declutter tables, no data manager (no equal waypoint is found, no default name is
+// Neighbours of the navigation data store. Peers are not told of waypoint changes; there is no
+// data manager (no equal waypoint is found, no default name is
 // given: an unnamed add stays unnamed), no group tree, no cursor, target or grid to clear.
 #include "nav/t_nav_twr.h"
 void T_NAV_NETWORK_vAddWaypoint(U32, U32, WAYPOINT*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_NETWORK_vAddWaypoint"); }
 void T_NAV_NETWORK_vEditWaypoint(U32, U32, WAYPOINT*, int) { PENDING_NOT_IN_THIS_BUILD("T_NAV_NETWORK_vEditWaypoint"); }
 void T_NAV_NETWORK_vDeleteWaypoint(U32, U32, int) { PENDING_NOT_IN_THIS_BUILD("T_NAV_NETWORK_vDeleteWaypoint"); }
 void T_NAV_NETWORK_vMultiWaypointTransfer(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_NETWORK_vMultiWaypointTransfer"); }
-void T_NAV_TWR_vSetDuplicateFlag(U32, U32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_TWR_vSetDuplicateFlag"); }
-void T_NAV_TWR_vScanForDuplicates(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_TWR_vScanForDuplicates"); }
-void T_NAV_TWR_vDeclutterWaypointsAdd(U32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_TWR_vDeclutterWaypointsAdd"); }
-void T_NAV_TWR_vDeclutterWaypointsScan(int) { PENDING_NOT_IN_THIS_BUILD("T_NAV_TWR_vDeclutterWaypointsScan"); }
 U16 T_NAV_GROUP_u16FindWaypoint(U32) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_u16FindWaypoint");
   return NAV_NO_INDEX;
@@ -275,7 +271,6 @@ S32 T_NAV_GROUP_vWindowExist(void) {
   return 0;
 }
 void T_NAV_GROUP_vRefreshDirectory(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vRefreshDirectory"); }
-void T_NAV_TWR_vInitialScan(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_TWR_vInitialScan"); }
 void T_NAV_vRecalculate(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRecalculate"); }
 void T_NAV_INFO_vReset(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_INFO_vReset"); }
 void T_NAV_vTrackMemoryWarning(BITMAP*, WINDOW_SPECIFICATION*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vTrackMemoryWarning"); }

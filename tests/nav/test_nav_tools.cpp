@@ -2,6 +2,7 @@
 // for folders written by hand, and a restart after navedit is killed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -257,6 +258,62 @@ TEST_F(NavTools, HalvesHashSyncRecordAndBulkCommands) {
   EXPECT_EQ(names, (std::set<std::string>{"0", "1", "2", "2999"}));
   EXPECT_TRUE(navgen::Exists(root() + "/routes/0"));
   EXPECT_FALSE(navgen::Exists(root() + "/routes/1"));
+}
+
+// Recorded tracks on flash, back-tracks from the current track, closest points, searches,
+// duplicates and sorted lists through navedit.
+TEST_F(NavTools, RecordedTracksSearchesAndLists) {
+  EXPECT_EQ(edit("rovelo R1 date=7 0,0 100,0 100,100\n"), (std::vector<std::string>{"ready", "rovelo 0"}));
+  const Bytes file = navgen::ReadFile(root() + "/rovelos/0");
+  ASSERT_EQ(file.size(), 3080u);
+  const Bytes start = {0x10, 0x42, 0x02, 0x00, 0x04, 0x01, 0x00, 0x00, 0x03, 0x00,
+                       0x00, 0x00, 0x07, 0x00, 0x00, 0x00, 0x52, 0x31, 0x00};
+  EXPECT_EQ(Bytes(file.begin(), file.begin() + 19), start);
+  const std::string v0 =
+      "V 0 count=3 date=7 name=523100000000000000000000 uid=0000000000000000 visible=1 style=0 color=0 length=0 "
+      "ll=0,0 ur=100,100";
+  ChildResult result = dump({root()});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(TEST_Lines(result.out).back(), v0);
+  // After a restart it is there, linked in the root.
+  std::vector<std::string> lines = edit("list\n");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), v0), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "B 1 ns=0 next=cfff items=4c00,ffff,ffff,ffff,ffff,ffff,ffff,ffff,ffff,ffff,ffff,ffff"),
+            lines.end());
+
+  // A back-track from six current-track points 20 m apart, northwards.
+  std::string input = "boat 0 0\n";
+  for (int y = 0; y <= 100; y += 20) input += "cur 0 " + std::to_string(y) + " 0\n";
+  input += "backtrack\nclosest 1\nboat 100 90\nclosest 1\nclosest 50\n";
+  lines = edit(input);
+  // Its last point lies at the boat; from 100, 90 points 0 and 1 are equally near: the lower one.
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()),
+            (std::vector<std::string>{"backtrack 1", "closest 5 0 0", "ok", "closest 0 275 100", "closest none"}));
+  result = dump({"--points", root() + "/rovelos/1"});
+  const std::vector<std::string> v1 = {
+      "V 1 count=6 date=0 name=525630303032000000000000 uid=0000000000000000 visible=1 style=1 color=23 length=329 "
+      "ll=0,0 ur=0,100",
+      "Q 1 0 0 100", "Q 1 1 0 80", "Q 1 2 0 60", "Q 1 3 0 40", "Q 1 4 0 20", "Q 1 5 0 0"};
+  EXPECT_EQ(TEST_Lines(result.out), v1);
+  // After a delete-all ("SIID" 0) the next one is RV0001.
+  lines = edit("deleteall\nbacktrack\nlist\n");
+  EXPECT_EQ(lines[2], "backtrack 0");
+  EXPECT_NE(lines[lines.size() - 2].find("V 0 count=6 date=0 name=525630303031000000000000"), std::string::npos);
+
+  // Searches, duplicates and lists. The back-track of no date ("IDTM" absent) was linked nowhere
+  // and went with the start's collection, so R2 takes slot 0.
+  lines = edit("wpt 500 500 A date=5\nwpt 500 500 A date=5\nwpt 1 1 M kind=3 date=4\nrovelo R2 date=9 7,7\n"
+               "near 520 480 50 80\nnear 520 480 10 10\nat 500 500\nat 500 501 peers\ndups\n"
+               "sort 0 motor ends\nsort 1 motor\nsort 2\nsortwpt 0 temp peers\nnearrovelo 0 0 10 10 dir=0\n");
+  EXPECT_EQ(lines, (std::vector<std::string>{"ready", "wpt 2", "wpt 3", "wpt 4", "rovelo 0",
+                                             "near 2", "near none", "at 2", "at none", "D 3 2", "end",
+                                             "L 0 4 0", "L 0 2 0", "L 0 3 0", "L 1 0 1", "L 1 0 2", "end",
+                                             "L 0 4 0", "L 1 0 0", "L 0 2 0", "L 0 3 0", "end",
+                                             "L 0 4 0", "L 0 2 0", "L 0 3 0", "end",
+                                             "L 0 4 0", "L 0 2 0", "L 0 3 0", "end", "nearrovelo none"}));
+  EXPECT_EQ(edit("delrovelo 0\ndelrovelo 0\ndelrovelo 50\nboat 1\nsort 7\n"),
+            (std::vector<std::string>{"ready", "delrovelo 1", "delrovelo 0", "delrovelo 0", "error boat X Y",
+                                      "error sort ORDER [flags]"}));
 }
 
 }  // namespace

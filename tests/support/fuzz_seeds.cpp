@@ -1,4 +1,5 @@
 #include "support/fuzz_seeds.h"
+#include "support/nav_tables_fuzz.h"
 #include "support/nav_tick_fuzz.h"
 
 #include "support/ping_process_fuzz_seeds.h"
@@ -594,7 +595,8 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_frontend_block", "fuzz_chart_photos",
           "fuzz_nmea_sentence", "fuzz_nav_group_tree", "fuzz_nav_sync_record", "fuzz_sudp_receive", "fuzz_sonar_column",
           "fuzz_ping_settings", "fuzz_depth_chain", "fuzz_ping_process", "fuzz_synthsim_replay", "fuzz_chart_portrayal",
-          "fuzz_nav_tick", "fuzz_sonar_settings"};
+          "fuzz_nav_tick", "fuzz_sonar_settings",
+          "fuzz_nav_tables"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -636,6 +638,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_synthsim_replay") return TEST_SynthsimReplaySeeds();
   if (target == "fuzz_nav_tick") return NAV_TICK_FUZZ_Seeds();
   if (target == "fuzz_sonar_settings") return HISTORY_FUZZ_SettingsSeeds();
+  if (target == "fuzz_nav_tables") return NAV_TABLES_FUZZ_Seeds();
   return {};
 }
 

@@ -68,6 +68,10 @@ const T_NAV_TWR_SEAMS s_doubles = {
       return static_cast<S32>(size == 131072 ? 0 : size + 8);
     },
     [](char* note, U32 seconds) { s_log(std::string("note ") + note + " " + std::to_string(seconds)); },
+    // Waypoint icons of 30 x 30 pixels; the current track and the motor's follow request.
+    [](S32* w, S32* h) { *w = *h = 30; },
+    []() -> TRACK* { return g_navSeams.pCurrentTrack; },
+    [](U16 i) { s_log("follow " + s_n(i)); },
 };
 }  // namespace
 
