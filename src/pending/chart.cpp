@@ -141,3 +141,15 @@ void T_CHART_vHandleChartMaterialItem(FOURCHARID, U32, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("T_CHART_vHandleChartMaterialItem");
 }
 void T_CHART_vOfferBaseMapUpdate(U8) { PENDING_NOT_IN_THIS_BUILD("T_CHART_vOfferBaseMapUpdate"); }
+// The lake-chart contour layers' card paths and the contour pick for contour following: no
+// path, no pick context.
+#include "nav/t_nav_services.h"
+S32 T_CHART_nGetFTCPaths(char (*)[9]) {
+  PENDING_NOT_IN_THIS_BUILD("T_CHART_nGetFTCPaths");
+  return 0;
+}
+void T_CHART_vSetVectroPath(const char*) { PENDING_NOT_IN_THIS_BUILD("T_CHART_vSetVectroPath"); }
+void* U_CHART_GENERIC_vQSVPilotInit(double, double, S32, double, char*, double*, double*, BOOLEAN*, BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_vQSVPilotInit");
+  return nullptr;
+}

@@ -36,3 +36,9 @@ BOOLEAN bGetBtVegValue(double*) {
   PENDING_NOT_IN_THIS_BUILD("bGetBtVegValue");
   return FALSE;
 }
+// No live-chart contour is traced at a point.
+#include "nav/t_nav_services.h"
+S32 U_LIVEMAPPER_s32GetFTCContour(double, double, float, S32, S32) {
+  PENDING_NOT_IN_THIS_BUILD("U_LIVEMAPPER_s32GetFTCContour");
+  return 0;
+}
