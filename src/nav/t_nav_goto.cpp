@@ -232,8 +232,10 @@ BOOLEAN s_bPickContour(void) {
   return bContour;
 }
 
-// "Cancel Navigation", "Reset XTE" and "Skip Next Waypoint" in an info-menu list.
+// "Cancel Navigation", "Reset XTE" and "Skip Next Waypoint" in an info-menu list, as in the
+// floating menu: only while a navigation is in progress.
 void s_vAddNavigationEntries(U8* pu8Count) {
+  if (!s_bNavigating()) return;
   if (!s_bFetchedBool("IPNE")) s_apInfoEntries[(*pu8Count)++] = Cancel_Navigation;
   if (s_u32RouteEntries() != 0) s_apInfoEntries[(*pu8Count)++] = Reset_XTE;
   if (s_bSkipOffered()) s_apInfoEntries[(*pu8Count)++] = Skip_Next_Waypoint;

@@ -102,7 +102,11 @@ constexpr VIEW_PANE s_aNavViews[19] = {
     {SONAR_PPI_PLUS_CHART_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
     {CHART_ON_LEFT_PLUS_SI_DI_ON_RIGHT_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
 };
-bool s_bChartViewRow(const VIEW_PANE& row) { return row.eView != BIRDS_EYE_VIEW_PRIORITY && row.eView != CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY; }
+// The bird's-eye panes: the whole bird's-eye view and the left pane of chart + bird's eye.
+bool s_bChartViewRow(const VIEW_PANE& row) {
+  if (row.eView == BIRDS_EYE_VIEW_PRIORITY) return false;
+  return row.eView != CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY || row.eSplit != SPLIT_LEFT_WINDOW;
+}
 
 const char* s_pcText(DB_TEXT_TABLE pText) {
   int nLang = nCurrentLanguage();
@@ -492,7 +496,7 @@ void T_NAV_vSkipCurrentRouteWaypoint(void) {
     const U16 u16Skipped = r->anWaypoint[n];
     U32 u32Cursor = NAV_NO_INDEX;
     H_DATABASE_bFetchU32(FCID("ICWP"), &u32Cursor, nullptr, nullptr);
-    if (T_NAV_bDeleteTemporaryWaypoint(u16Skipped) && u32Cursor == u16Skipped) T_NAV_vUpdateCursorWaypoint(NAV_NO_INDEX);
+    if (T_NAV_bDeleteTemporaryWaypoint(u16Skipped) && u32Cursor == u16Skipped) T_NAV_TWR_pSeams()->pfnUpdateCursorWaypoint(NAV_NO_INDEX);
     s_vRemoveEntry(n);
     T_NAV_ROUTE_vPublishU32(FCID("IDWP"), r->anWaypoint[n], D_WAYPOINT);
     T_NAV_vRecalculate();
@@ -568,7 +572,7 @@ void T_NAV_vEndNavigationNow(void) {
     for (U32 i = 0; i < u32Count; ++i) {
       const U16 u16Entry = r->anWaypoint[i];
       if (u16Entry == NAV_NO_INDEX || !T_NAV_bDeleteTemporaryWaypoint(u16Entry)) continue;
-      if (u16Entry == u32Cursor) T_NAV_vUpdateCursorWaypoint(NAV_NO_INDEX);
+      if (u16Entry == u32Cursor) T_NAV_TWR_pSeams()->pfnUpdateCursorWaypoint(NAV_NO_INDEX);
       if (u16Entry == u32Target) {
         H_DATABASE_bUpdateValueU32(FCID("ITWP"), NAV_NO_INDEX, 2);
         T_NAV_ROUTE_vRemoveFromChartViews(g_NAV_Remove_Target);
