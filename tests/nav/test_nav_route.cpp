@@ -20,6 +20,7 @@
 #include "nav/t_nav_travel.h"
 #include "nav/t_nav_twr.h"
 #include "support/nav_doubles.h"
+#include "support/nav_route_fuzz.h"
 #include "support/nav_task_doubles.h"
 
 namespace {
@@ -896,6 +897,15 @@ TEST_F(NavRoute, TheMotorsReversalInPlaceHeadsForTheOriginOfTheLeg) {
   EXPECT_EQ(std::vector<U16>(got.begin() + 1, got.end()), (std::vector<U16>{p[2], p[1], p[0]}));
   EXPECT_EQ(s_u("INIP"), 3u);
   EXPECT_EQ(s_u("IDWP"), p[0]);
+}
+
+TEST_F(NavRoute, FuzzSeedsKeepTheRouteInvariants) {
+  for (const FuzzSeed& seed : NAV_ROUTE_FUZZ_Seeds()) {
+    SetUp();
+    NAV_ROUTE_FUZZ_vPrepareStore();
+    NAV_ROUTE_FUZZ_vRun(reinterpret_cast<const uint8_t*>(seed.bytes.data()), seed.bytes.size());
+    EXPECT_EQ(T_NAV_pCurrentRoute()->nCount, 0u) << seed.name;
+  }
 }
 
 }  // namespace
