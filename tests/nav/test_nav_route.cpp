@@ -14,6 +14,7 @@
 #include "core/h_database.h"
 #include "engine/nv_math.h"
 #include "nav/t_nav.h"
+#include "nav/t_nav_ftc.h"
 #include "nav/t_nav_goto.h"
 #include "nav/t_nav_mob.h"
 #include "nav/t_nav_route.h"
@@ -494,6 +495,50 @@ TEST_F(NavRoute, GoToOnAWaypointOfTheTravelledRouteOffersOnlyFromPoint) {
   EXPECT_TRUE(s_has(NAV_TASK_DOUBLES_Menus(),
                     "info GoTo Menu [GoTo Position,Forward from Point,Reverse from Point,Nav Data,Cancel "
                     "Navigation,Reset XTE,Skip Next Waypoint] 1 ONE"));
+}
+
+TEST_F(NavRoute, TheContourPickAddsItsEntryForALiveChartContour) {
+  struct Case {
+    S32 found;      // what the live chart's trace answers
+    bool hardness;  // the hardness layer shown as well
+    const char* mode;
+    const char* entry;  // "" none
+  } cases[] = {{1, false, "livemap 1", "float+ Go To/Follow the Contour"},
+               {2, true, "livemap 4", "float+ Go To/Follow Hardness"},
+               {0, false, "livemap 1", ""}};
+  for (const Case& c : cases) {
+    SetUp();
+    T_NAV_GOTO_vReset();
+    g_navTask.liveContour = c.found;
+    s_bShowSMXData = TRUE;
+    s_u32SMXTransparency = 50;
+    s_bBottomLayer = c.hardness ? TRUE : FALSE;
+    s_u32BTType = 1;
+    s_u32BTBHTransparency = c.hardness ? 40 : 0;
+    H_DATABASE_bUpdateValueBoolean(FCID("IPNE"), TRUE, 2);
+    H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), TRUE, 2);
+    H_DATABASE_bUpdateValueS32(FCID("ICLT"), Y0 + 100, 2);
+    H_DATABASE_bUpdateValueS32(FCID("ICLN"), X0, 2);
+    T_NAV_vHandleGoTo();
+    EXPECT_EQ(g_navTask.count(c.mode), 1u) << c.found;
+    const std::vector<std::string> m = NAV_TASK_DOUBLES_Menus();
+    if (*c.entry != '\0') {
+      EXPECT_TRUE(s_has(m, c.entry)) << c.found;
+      EXPECT_EQ(s_tFTCData.s32FtcType, 2);
+    } else {
+      EXPECT_EQ(s_count(m, "float+ Go To/Follow"), 0u);
+      EXPECT_EQ(s_tFTCData.s32FtcType, 0);
+    }
+    // Without the motor's navigation there is no pick.
+    H_DATABASE_bUpdateValueBoolean(FCID("IPNE"), FALSE, 2);
+    g_navTask.calls.clear();
+    T_NAV_vHandleGoTo();
+    EXPECT_EQ(g_navTask.count("livemap"), 0u);
+  }
+  s_bShowSMXData = FALSE;
+  s_u32SMXTransparency = 0;
+  s_bBottomLayer = FALSE;
+  s_u32BTBHTransparency = 0;
 }
 
 TEST_F(NavRoute, GoToPositionOnOpenWaterMakesATemporaryCursorWaypoint) {
