@@ -1,7 +1,9 @@
 // The navigation tick beside its 1000 ms period: the worst case of the normal run (a full
 // 21,835-entry ring that keeps recording and journalling, a 50-point route, 100 AIS targets with
 // their alarm check), the simulator's step (a tick in the simulation state), and
-// T_NAV_fDistanceBetweenPoints beside a plain spherical haversine.
+// T_NAV_fDistanceBetweenPoints beside a plain spherical haversine; the route travel: the tick on
+// a 50-entry current route built by a travel, the travel of a 49-point saved route, and the
+// arrival mid-route, each beside the same 1000 ms period.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -28,6 +30,8 @@
 #include "nav/t_nav.h"
 #include "support/nav_tick_fuzz.h"
 #include "nav/t_nav_twr.h"
+#include "nav/t_nav_route.h"
+#include "nav/t_nav_travel.h"
 
 namespace {
 
@@ -115,6 +119,87 @@ void BM_SimulatorStep(benchmark::State& state) {
   state.counters["period_ms"] = 1000;
 }
 BENCHMARK(BM_SimulatorStep)->Unit(benchmark::kMicrosecond);
+
+// A saved route of 49 points northwards from the boat; its index.
+U16 s_u16Route49(void) {
+  static U16 s_u16Route = 0xFFFF;
+  if (s_u16Route != 0xFFFF) return s_u16Route;
+  ROUTE r = {};
+  r.nCount = 49;
+  for (int i = 0; i < 49; ++i) {
+    WAYPOINT wp = {};
+    wp.u8Status = NAV_KIND_SAVED;
+    wp.pt = POINT{-9340309, 4030779 + 2000 * (i + 1)};
+    r.anWaypoint[i] = T_NAV_nAddWaypoint(&wp, FALSE);
+  }
+  s_u16Route = T_NAV_nAddRoute(&r);
+  return s_u16Route;
+}
+
+void s_vRouteSetUp(void) {
+  s_init();
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, 2);
+  H_DATABASE_bUpdateValueU32(FCID("IPFI"), 2, 2);
+  H_DATABASE_bUpdateValueBoolean(FCID("SAIS"), FALSE, 2);
+  H_DATABASE_bUpdateValueFloat(FCID("ISOG"), 2.0f, 2);
+  H_DATABASE_bUpdateValueFloat(FCID("IHDG"), 10.0f, 2);
+  H_DATABASE_bUpdateValueS32(FCID("ILON"), -9340309, 2);
+  H_DATABASE_bUpdateValueS32(FCID("ILAT"), 4030779, 2);
+}
+
+void BM_TickFiftyEntryRouteFromATravel(benchmark::State& state) {
+  s_vRouteSetUp();
+  T_NAV_vTravelSavedRoute(s_u16Route49(), 0, FALSE);
+  s_drain();
+  S32 y = 4030779;
+  for (auto _ : state) {
+    y += 1;
+    H_DATABASE_bUpdateValueS32(FCID("ILAT"), y, 2);
+    T_NAV_vHandleUpdateTimer();
+    state.PauseTiming();
+    s_drain();
+    state.ResumeTiming();
+  }
+  state.counters["entries"] = T_NAV_pCurrentRoute()->nCount;
+  state.counters["period_ms"] = 1000;
+  T_NAV_vEndNavigationNow();
+  s_drain();
+}
+BENCHMARK(BM_TickFiftyEntryRouteFromATravel)->Unit(benchmark::kMicrosecond);
+
+void BM_TravelSavedRouteOf49Points(benchmark::State& state) {
+  s_vRouteSetUp();
+  const U16 u16Route = s_u16Route49();
+  for (auto _ : state) {
+    T_NAV_vTravelSavedRoute(u16Route, 0, FALSE);
+    state.PauseTiming();
+    s_drain();
+    state.ResumeTiming();
+  }
+  state.counters["period_ms"] = 1000;
+  T_NAV_vEndNavigationNow();
+  s_drain();
+}
+BENCHMARK(BM_TravelSavedRouteOf49Points)->Unit(benchmark::kMicrosecond);
+
+void BM_ArrivalMidRoute(benchmark::State& state) {
+  s_vRouteSetUp();
+  T_NAV_vTravelSavedRoute(s_u16Route49(), 0, FALSE);
+  s_drain();
+  for (auto _ : state) {
+    state.PauseTiming();
+    H_DATABASE_bUpdateValueU32(FCID("INIP"), 24, 2);
+    state.ResumeTiming();
+    T_NAV_vOnArrival(nullptr);
+    state.PauseTiming();
+    s_drain();
+    state.ResumeTiming();
+  }
+  state.counters["period_ms"] = 1000;
+  T_NAV_vEndNavigationNow();
+  s_drain();
+}
+BENCHMARK(BM_ArrivalMidRoute)->Unit(benchmark::kMicrosecond);
 
 void BM_DistanceBetweenPoints(benchmark::State& state) {
   POINT a = {-9350309, 4030779}, b = {-9349309, 4031779};

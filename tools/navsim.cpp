@@ -3,11 +3,15 @@
 // starts a comment; the service clock starts at 0 and moves by exactly 1000 ms at the start of
 // every tick. After every command mailbox 16 is emptied through the loop's own dispatch, then
 // the alarm mailbox ("alarm +S TEXT" for a set message of slot S, "alarm -S" for a clear).
+// Waypoints ("wpt") and saved routes ("rte") are named by the script; "goto", "travel",
+// "skip", "cancel", "resetxte", "mob" and "cancelmob" run the navigation's own actions, and a
+// question box prints "ask TEXT" and waits for "answer yes|no".
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -32,6 +36,9 @@
 #include "core/main_start.h"
 #include "engine/nv_math.h"
 #include "nav/t_nav.h"
+#include "nav/t_nav_mob.h"
+#include "nav/t_nav_route.h"
+#include "nav/t_nav_travel.h"
 #include "nav/t_nav_twr.h"
 
 namespace {
@@ -50,6 +57,29 @@ void s_vRemoveTemporary(void) {
 }
 
 S64 s_s64Clock(void) { return s_s64ClockMs; }
+
+// Waypoints and saved routes by the names the script gave them.
+std::map<std::string, U16> s_waypoints;
+std::map<std::string, U16> s_routes;
+
+// The one queued question box: its text and its two answers.
+struct QUESTION {
+  std::string text;
+  void (*pNo)(void) = nullptr;
+  void (*pYes)(void) = nullptr;
+};
+std::vector<QUESTION> s_questions;
+void s_vAsk(const char* pStatement, void (*pNo)(void), void (*pYes)(void), BOOLEAN, U32) {
+  const std::string text = pStatement != nullptr ? pStatement : "";
+  std::fprintf(s_out, "ask %s\n", text.c_str());
+  s_questions.push_back(QUESTION{text, pNo, pYes});
+}
+void s_vUnask(const char* pStatement) {
+  const std::string text = pStatement != nullptr ? pStatement : "";
+  for (size_t i = s_questions.size(); i-- > 0;)
+    if (s_questions[i].text == text) s_questions.erase(s_questions.begin() + static_cast<long>(i));
+}
+void s_vNoMenus(void) {}
 // No network task runs here: the address never becomes ready, so no network mailbox is opened.
 BOOLEAN s_bNoAddress(void) { return FALSE; }
 
@@ -255,7 +285,47 @@ void s_vHandle(const std::string& raw) {
     wp.u8Status = NAV_KIND_SAVED;
     std::strncpy(wp.sName, w[1].c_str(), sizeof wp.sName);
     const U16 slot = T_NAV_nAddWaypoint(&wp, FALSE);
+    if (slot != 0xFFFF) s_waypoints[w[1]] = slot;
     std::fprintf(s_out, "wpt %s slot=%u x=%d y=%d\n", w[1].c_str(), static_cast<unsigned>(slot), wp.pt.x, wp.pt.y);
+  } else if (c == "goto" && w.size() == 2) {
+    const auto it = s_waypoints.find(w[1]);
+    if (it == s_waypoints.end()) s_vBad(raw, "no such waypoint");
+    const BOOLEAN b = T_NAV_bWaypointToCurrentRoute(it->second);
+    std::fprintf(s_out, "goto %s %s\n", w[1].c_str(), b ? "ok" : "refused");
+  } else if (c == "rte" && w.size() >= 3 && w.size() - 2 <= NAV_MAX_ROUTE_POINTS) {
+    ROUTE r = {};
+    for (size_t i = 2; i < w.size(); ++i) {
+      const auto it = s_waypoints.find(w[i]);
+      if (it == s_waypoints.end()) s_vBad(raw, "no such waypoint");
+      r.anWaypoint[i - 2] = it->second;
+    }
+    r.nCount = static_cast<U32>(w.size() - 2);
+    std::strncpy(r.sName, w[1].c_str(), sizeof r.sName - 1);
+    const U16 index = T_NAV_nAddRoute(&r);
+    if (index != 0xFFFF) s_routes[w[1]] = index;
+    std::fprintf(s_out, "rte %s index=%d\n", w[1].c_str(), index == 0xFFFF ? -1 : static_cast<int>(index));
+  } else if (c == "travel" && (w.size() == 3 || w.size() == 4) && (w[2] == "fwd" || w[2] == "rev")) {
+    const auto it = s_routes.find(w[1]);
+    if (it == s_routes.end()) s_vBad(raw, "no such route");
+    long long k = 0;
+    if (w.size() == 4 && (!s_bInteger(w[3], &k) || k < 0 || k > 0xFFFFFFFFll)) s_vBad(raw, "bad point");
+    T_NAV_vTravelSavedRoute(it->second, static_cast<U32>(k), w[2] == "rev" ? TRUE : FALSE);
+  } else if (c == "skip" && w.size() == 1) {
+    T_NAV_vSkipNextWaypoint();
+  } else if (c == "cancel" && w.size() == 1) {
+    T_NAV_vCancelNavigation();
+  } else if (c == "resetxte" && w.size() == 1) {
+    T_NAV_vResetXTE();
+  } else if (c == "mob" && w.size() == 1) {
+    T_NAV_vHandleSemaphore(SEMA_KEYBOARD_LONG_GOTO);
+  } else if (c == "cancelmob" && w.size() == 1) {
+    T_NAV_vCancelMOB();
+  } else if (c == "answer" && w.size() == 2 && (w[1] == "yes" || w[1] == "no")) {
+    if (s_questions.empty()) s_vBad(raw, "no question open");
+    const QUESTION q = s_questions.front();
+    s_questions.erase(s_questions.begin());
+    void (*pfn)(void) = w[1] == "yes" ? q.pYes : q.pNo;
+    if (pfn != nullptr) pfn();
   } else if (c == "sim" && w.size() == 1) {
     T_NAV_vInitSimulation();
     const POINT start = T_NAV_SIM_ptStart();
@@ -326,6 +396,9 @@ int main(int argc, char** argv) {
   H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, 2);
   T_NAV_SEAMS seams = {};
   seams.T_ETHERNET_bIsAddressReady = s_bNoAddress;
+  seams.T_MESSAGEBOX_vSetupConfMessageWithTitle = s_vAsk;
+  seams.T_MESSAGEBOX_vRemoveAllMatching = s_vUnask;
+  seams.T_MENU_vRemoveMenus = s_vNoMenus;
   T_NAV_vSetSeams(&seams);
   T_NAV_vResetState();
   T_NAV_vInit();

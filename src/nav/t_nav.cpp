@@ -27,7 +27,9 @@
 #include "nav/t_nav_twr.h"
 #include "net/t_ethernet_address.h"
 #include "ui/menu_priority.h"
+#include "ui/t_menu_open.h"
 #include "ui/t_menu_services.h"
+#include "ui/t_messagebox.h"
 #include "ui/u_wstring.h"
 
 TIMER_INFO* s_clkAutoZoom = nullptr;
@@ -40,17 +42,6 @@ typedef const char* const TABLE[DB_LANGUAGE_COUNT];
 TABLE Waypoint_Info = U_WSTRING_ENGLISH_TEXTS("Waypoint Info");
 TABLE Chart_Info = U_WSTRING_ENGLISH_TEXTS("Chart Info");
 TABLE View_Snapshot = U_WSTRING_ENGLISH_TEXTS("View Snapshot");
-TABLE GoTo_Menu = U_WSTRING_ENGLISH_TEXTS("GoTo Menu");
-TABLE GoTo_Position = U_WSTRING_ENGLISH_TEXTS("GoTo Position");
-TABLE Forward_From_Point = U_WSTRING_ENGLISH_TEXTS("Forward from Point");
-TABLE Reverse_From_Point = U_WSTRING_ENGLISH_TEXTS("Reverse from Point");
-TABLE Travel_Forward = U_WSTRING_ENGLISH_TEXTS("Travel Forward");
-TABLE Travel_Reverse = U_WSTRING_ENGLISH_TEXTS("Travel Reverse");
-TABLE Nav_Data = U_WSTRING_ENGLISH_TEXTS("Nav Data");
-TABLE Cancel_Navigation = U_WSTRING_ENGLISH_TEXTS("Cancel Navigation");
-TABLE Skip_Next_Waypoint = U_WSTRING_ENGLISH_TEXTS("Skip Next Waypoint");
-TABLE Reset_XTE = U_WSTRING_ENGLISH_TEXTS("Reset XTE");
-TABLE MOB_Started = U_WSTRING_ENGLISH_TEXTS("MOB navigation started");
 
 BOOLEAN bRegistered = FALSE;
 void* networkDestinations = nullptr;
@@ -88,7 +79,25 @@ const T_NAV_SEAMS s_realSeams = {L_SEMA_Signal,
                                  s_vExit,
                                  s_vSleepMicros,
                                  s_u32Millis,
-                                 s_vFatal};
+                                 s_vFatal,
+                                 T_MESSAGEBOX_vSetupConfMessageWithTitle,
+                                 T_MESSAGEBOX_vRemoveAllMatching,
+                                 T_MENU_vRemoveMenus,
+                                 U_VIEW_eCurrentView,
+                                 U_VIEW_eCurrentSplit,
+                                 T_VIEW_vSetBackgroundLayer,
+                                 T_NAV_nFindWaypointAtPosition,
+                                 T_NAV_GROUP_pGetDefaultRouteName,
+                                 T_NAV_EDIT_bSelectTWRPointSetup,
+                                 U_VECTRO_vSendCommandOneParam,
+                                 U_VECTRO_vSkipNextRoutePt,
+                                 U_VECTRO_vGotoWaypoint,
+                                 U_VECTRO_vFollowRoute,
+                                 U_VECTRO_vFollowRouteFromPt,
+                                 U_VECTRO_vReverseRoute,
+                                 U_VECTRO_vStopGoto,
+                                 U_LIVEMAPPER_s32GetFTCContour,
+                                 U_CHART_GENERIC_vQSVPilotInit};
 
 void s_vWithdrawFromAllPeers(void) {
   // The peer table and the withdrawal requests belong to the peer protocol, which is not in
@@ -100,22 +109,7 @@ void s_vWithdrawFromAllPeers(void) {
 void s_vRunSystem(void) {
   U_MENU_bRegisterInfoActionMenu(Chart_Info, Waypoint_Info, MENU_CHART_INFO, T_NAV_vHandleInfo, FALSE, M_BASIC);
   U_MENU_bRegisterInfoActionMenu(View_Snapshot, Waypoint_Info, MENU_SNAPSHOT_INFO, T_NAV_vViewSnapshot, FALSE, M_BASIC);
-  U_MENU_bRegisterInfoActionMenu(GoTo_Position, GoTo_Menu, MENU_GO_TO_WAYPOINT, T_NAV_vGoToWaypointInMenu, FALSE,
-                                 M_BASIC);
-  U_MENU_bRegisterInfoActionMenu(Forward_From_Point, GoTo_Menu, MENU_FORWARD_FROM_POINT, T_NAV_vForwardFromPoint0,
-                                 FALSE, M_BASIC);
-  U_MENU_bRegisterInfoActionMenu(Reverse_From_Point, GoTo_Menu, static_cast<MENU_PRIORITY>(MENU_FORWARD_FROM_POINT + 1),
-                                 T_NAV_vReverseFromPoint0, FALSE, M_BASIC);
-  U_MENU_bRegisterInfoActionMenu(Travel_Forward, GoTo_Menu, static_cast<MENU_PRIORITY>(MENU_FORWARD_FROM_POINT + 2),
-                                 T_NAV_vTravelForwardRoute0, FALSE, M_BASIC);
-  U_MENU_bRegisterInfoActionMenu(Travel_Reverse, GoTo_Menu, static_cast<MENU_PRIORITY>(MENU_FORWARD_FROM_POINT + 3),
-                                 T_NAV_vTravelReverseRoute0, FALSE, M_BASIC);
-  U_MENU_bRegisterInfoActionMenu(Nav_Data, GoTo_Menu, MENU_GOTO_NAV, T_NAV_vHandleGoTo_NavData, FALSE, M_BASIC);
-  U_MENU_bRegisterInfoActionMenu(Cancel_Navigation, GoTo_Menu, MENU_GOTO_CANCEL_NAV, T_NAV_vCancelNavigation, TRUE,
-                                 M_BASIC);
-  U_MENU_bRegisterInfoActionMenu(Skip_Next_Waypoint, GoTo_Menu, MENU_GOTO_SKIP_NEXT_WPT, T_NAV_vSkipNextWaypoint,
-                                 FALSE, M_BASIC);
-  U_MENU_bRegisterInfoActionMenu(Reset_XTE, GoTo_Menu, MENU_GOTO_RESET_XTE, T_NAV_vResetXTE, FALSE, M_BASIC);
+  T_NAV_GOTO_vRegisterInfoMenu();
   T_VECTRO_vRegisterVectroGoTo_RouteMenu(FALSE);
   U32 u32State = 0;
   if (H_DATABASE_bFetchU32(FCID("CCST"), &u32State, nullptr, nullptr) &&
@@ -158,25 +152,6 @@ void s_vWipeFlash(void) {
   g_NavSeams.lm_exit(__FILE__, __LINE__, 5);
 }
 
-void s_vManOverboard(void) {
-  if (s_u16MOBWaypoint != 0xFFFF) return;
-  BOOLEAN bMotorNav = FALSE;
-  H_DATABASE_bFetchBoolean(FCID("IPNE"), &bMotorNav, nullptr, nullptr);
-  L_MUTEX_LockWait(RES_NAV_DATA);
-  T_NAV_EDIT_vResetState();
-  T_NAV_vEndNavigationNow();
-  if (s_clkAutoZoom != nullptr) g_NavSeams.L_TIMER_Start(s_clkAutoZoom, 5000, 0, SEMA_NAVI_AUTOZOOM_RESTORE);
-  if (bMotorNav) U_VECTRO_vStopGoto();
-  T_NAV_vCreateMOBWaypoint();
-  T_NAV_vStartMOBNavigation();
-  L_MUTEX_Unlock(RES_NAV_DATA);
-  if (T_NAV_GROUP_vWindowExist() == 1)
-    T_NAV_GROUP_vRefreshDirectory();
-  else
-    T_VIEW_vSetBackgroundLayer(CHART_VIEW_PRIORITY);
-  T_NAV_vSetNavUINote(MOB_Started, nullptr, FALSE);
-}
-
 }  // namespace
 
 T_NAV_SEAMS g_NavSeams = s_realSeams;
@@ -202,6 +177,24 @@ void T_NAV_vSetSeams(const T_NAV_SEAMS* pSeams) {
   keep(g_NavSeams.vSleepMicros, pSeams->vSleepMicros);
   keep(g_NavSeams.u32FreeRunningMillis, pSeams->u32FreeRunningMillis);
   keep(g_NavSeams.vFatal, pSeams->vFatal);
+  keep(g_NavSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle, pSeams->T_MESSAGEBOX_vSetupConfMessageWithTitle);
+  keep(g_NavSeams.T_MESSAGEBOX_vRemoveAllMatching, pSeams->T_MESSAGEBOX_vRemoveAllMatching);
+  keep(g_NavSeams.T_MENU_vRemoveMenus, pSeams->T_MENU_vRemoveMenus);
+  keep(g_NavSeams.U_VIEW_eCurrentView, pSeams->U_VIEW_eCurrentView);
+  keep(g_NavSeams.U_VIEW_eCurrentSplit, pSeams->U_VIEW_eCurrentSplit);
+  keep(g_NavSeams.T_VIEW_vSetBackgroundLayer, pSeams->T_VIEW_vSetBackgroundLayer);
+  keep(g_NavSeams.T_NAV_nFindWaypointAtPosition, pSeams->T_NAV_nFindWaypointAtPosition);
+  keep(g_NavSeams.T_NAV_GROUP_pGetDefaultRouteName, pSeams->T_NAV_GROUP_pGetDefaultRouteName);
+  keep(g_NavSeams.T_NAV_EDIT_bSelectTWRPointSetup, pSeams->T_NAV_EDIT_bSelectTWRPointSetup);
+  keep(g_NavSeams.U_VECTRO_vSendCommandOneParam, pSeams->U_VECTRO_vSendCommandOneParam);
+  keep(g_NavSeams.U_VECTRO_vSkipNextRoutePt, pSeams->U_VECTRO_vSkipNextRoutePt);
+  keep(g_NavSeams.U_VECTRO_vGotoWaypoint, pSeams->U_VECTRO_vGotoWaypoint);
+  keep(g_NavSeams.U_VECTRO_vFollowRoute, pSeams->U_VECTRO_vFollowRoute);
+  keep(g_NavSeams.U_VECTRO_vFollowRouteFromPt, pSeams->U_VECTRO_vFollowRouteFromPt);
+  keep(g_NavSeams.U_VECTRO_vReverseRoute, pSeams->U_VECTRO_vReverseRoute);
+  keep(g_NavSeams.U_VECTRO_vStopGoto, pSeams->U_VECTRO_vStopGoto);
+  keep(g_NavSeams.U_LIVEMAPPER_s32GetFTCContour, pSeams->U_LIVEMAPPER_s32GetFTCContour);
+  keep(g_NavSeams.U_CHART_GENERIC_vQSVPilotInit, pSeams->U_CHART_GENERIC_vQSVPilotInit);
 }
 
 void T_NAV_vRegisterNetworkMailbox(void) {
@@ -218,6 +211,8 @@ void T_NAV_vResetState(void) {
   s_bUpdateHideStatus = TRUE;
   s_bChartSnapEnable = s_bCursorMoveKeyDown = FALSE;
   T_NAV_TICK_vReset();
+  T_NAV_ROUTE_vReset();
+  T_NAV_GOTO_vReset();
   T_NAV_SIM_vReset();
   T_NAV_ALARM_vReset();
   void T_NAV_GPS_vReset(void);
@@ -290,7 +285,7 @@ void T_NAV_vHandleSemaphore(SEMA sema) {
       }
       break;
     case SEMA_KEYBOARD_LONG_GOTO:
-      s_vManOverboard();
+      T_NAV_MOB_vLongGoTo();
       break;
     case SEMA_GPS_DETECTED:
       T_NAV_vHandleGPSDetected();

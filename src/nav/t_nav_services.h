@@ -7,18 +7,48 @@
 #include "gfx/u_view.h"
 #include "nav/t_nav_alarm.h"
 
-// Route travel, go-to and man overboard.
-void T_NAV_vOnArrival(T_NAV_COMPLETE_FN pfnComplete);
-void T_NAV_vEndNavigationNow(void);
-void T_NAV_vCreateMOBWaypoint(void);
-void T_NAV_vStartMOBNavigation(void);
-void T_NAV_vForwardFromPoint0(void);
-void T_NAV_vReverseFromPoint0(void);
-void T_NAV_vTravelForwardRoute0(void);
-void T_NAV_vTravelReverseRoute0(void);
-void T_NAV_vHandleGoTo_NavData(void);
-void T_NAV_vCancelNavigation(void);
-void T_NAV_vSkipNextWaypoint(void);
+// Route travel, go-to and man overboard (t_nav_route, t_nav_travel, t_nav_goto, t_nav_mob).
+#include "nav/t_nav_goto.h"
+#include "nav/t_nav_mob.h"
+#include "nav/t_nav_route.h"
+#include "nav/t_nav_travel.h"
+// What they need of the store's searches, the data manager, the cursor hot menus and the
+// trolling motor, not built yet.
+U16 T_NAV_nFindWaypointAtPosition(POINT pt, BOOLEAN bIncludePeers);
+const char* T_NAV_GROUP_pGetDefaultRouteName(void);
+BOOLEAN T_NAV_EDIT_bSelectTWRPointSetup(void (*pfnSelected)(ST_POINT_TYPE_INDEX* pSelection), BOOLEAN bConfirm,
+                                        DB_TEXT_TABLE pTitle, BOOLEAN bPeers, BOOLEAN bRoveloEnds, BOOLEAN bPositionMenu);
+U16 T_NAV_nNearByCursorRovelo(void);
+void T_NAV_vUpdateCursorRovelo(U16 u16Rovelo);
+void T_NAV_vGoToCursorRovelo_NavToStart(void);
+void T_NAV_vGoToCursorRovelo_NavToEnd(void);
+void T_NAV_vHandleGoTo_ShowFollowContour(void);
+BOOLEAN T_NAV_TWR_bRoveloExist(void);
+void T_NAV_vSetRoveloClosest(U32 u32Rovelo);
+S32 T_CHART_nGetFTCPaths(char (*paacPaths)[9]);
+void T_CHART_vSetVectroPath(const char* pcPath);
+void* U_CHART_GENERIC_vQSVPilotInit(double dLat, double dLon, S32 s32Points, double dSpacing, char* pcText,
+                                    double* pdDepth, double* pdAzimuth, BOOLEAN* pbDeeper, BOOLEAN bUserPicked);
+void QSVVectroClear(void* pContext);
+S32 U_LIVEMAPPER_s32GetFTCContour(double dLat, double dLon, float fInterval, S32 s32Mode, S32 s32MinRange);
+BOOLEAN U_NAV_VECTRO_bIsWaypointCloseForVectroNav(U32 u32Waypoint);
+BOOLEAN U_NAV_VECTRO_bIsRoveloCloseForVectroNav(U32 u32Rovelo);
+BOOLEAN U_NAV_VECTRO_bIsVectroConnectedBefore(void);
+void U_VECTRO_vFollowRovelo(U32 u32Rovelo, BOOLEAN bToStart);
+void T_NAV_vRegister_Routes_Under_Cursor_Menu(U32 u32CurrentView, U32 u32CurrentSplit, U32 u32Index,
+                                              U32 u32RouteIndex);
+void T_NAV_vUnregister_Routes_Under_Cursor_Menu(U32 u32CurrentView, U32 u32CurrentSplit, S32 s32Index);
+void T_NAV_vClearContour(void);
+void T_NAV_vRemoveTarget(void);
+void U_VECTRO_vSendCommandOneParam(U32 u32Command, U32 u32Parameter);
+void U_VECTRO_vSkipNextRoutePt(void);
+void U_VECTRO_vGotoWaypoint(U32 u32Slot, BOOLEAN bHold);
+void U_VECTRO_vFollowRoute(U32 u32Route, BOOLEAN bToStart);
+void U_VECTRO_vFollowRouteFromPt(U32 u32Route, U32 u32Point, BOOLEAN bToStart);
+void U_VECTRO_vReverseRoute(void);
+BOOLEAN T_VECTRO_bIsKeepfixActive(void);
+void T_VECTRO_vRegisterVectroGoToMenu(DB_TEXT_TABLE pMenu, BOOLEAN bCursorActive);
+void T_VECTRO_vActivateVectroGoTo_RouteMenu(DB_TEXT_TABLE* pEntries, U8* pu8Count);
 // Keys, cursor and setting reactions.
 struct MSG_KEY_CHANGE;
 void T_NAV_vHandleKeys(MSG_KEY_CHANGE* pKey);

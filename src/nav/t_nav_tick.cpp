@@ -396,6 +396,7 @@ TRACK* T_NAV_pGetCurrentTrackPtr(void) { return &s_CurrentTrack; }
 ROUTE* T_NAV_pCurrentRoute(void) { return &s_CurrentRoute; }
 BOOLEAN T_NAV_bTrackEnabled(void) { return s_bTrackEnable; }
 S32 T_NAV_TICK_nTrackTickCounter(void) { return s_nTrackTickCounter; }
+void T_NAV_TICK_vRestartDistance(void) { s_fDistTraveled = -1.0f; }
 BOOLEAN T_NAV_TICK_bMemoryWarningDisplayed(void) { return s_bTrackingMemoryWarningDisplayed; }
 
 void T_NAV_TICK_vReset(void) {
@@ -646,7 +647,7 @@ void T_NAV_vResetXTE(void) {
   U_MENU_vClearMenus();
   L_MUTEX_LockWait(RES_NAV_DATA);
   T_NAV_vRecalculate();
-  // The route overlay's point list belongs to the route travel, which is not in this build.
+  T_NAV_ROUTE_vInsertRecalculateOrigin();
   L_MUTEX_Unlock(RES_NAV_DATA);
   g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
 }

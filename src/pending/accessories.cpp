@@ -83,3 +83,29 @@ BOOLEAN T_VECTRO_bIsAutoPilotNavigating(void) {
 }
 void T_VECTRO_vRegisterVectroGoTo_RouteMenu(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vRegisterVectroGoTo_RouteMenu"); }
 void U_VECTRO_vStopGoto(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vStopGoto"); }
+
+// The motor's route and go-to commands and its Go To menu entries: nothing is sent, no entry is
+// added, no waypoint or track is near enough, no motor was ever connected.
+void U_VECTRO_vSendCommandOneParam(U32, U32) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vSendCommandOneParam"); }
+void U_VECTRO_vSkipNextRoutePt(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vSkipNextRoutePt"); }
+void U_VECTRO_vGotoWaypoint(U32, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vGotoWaypoint"); }
+void U_VECTRO_vFollowRoute(U32, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vFollowRoute"); }
+void U_VECTRO_vFollowRouteFromPt(U32, U32, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vFollowRouteFromPt"); }
+void U_VECTRO_vReverseRoute(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vReverseRoute"); }
+void U_VECTRO_vFollowRovelo(U32, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vFollowRovelo"); }
+void T_VECTRO_vRegisterVectroGoToMenu(DB_TEXT_TABLE, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vRegisterVectroGoToMenu"); }
+void T_VECTRO_vActivateVectroGoTo_RouteMenu(DB_TEXT_TABLE*, U8*) {
+  PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vActivateVectroGoTo_RouteMenu");
+}
+BOOLEAN U_NAV_VECTRO_bIsWaypointCloseForVectroNav(U32) {
+  PENDING_NOT_IN_THIS_BUILD("U_NAV_VECTRO_bIsWaypointCloseForVectroNav");
+  return FALSE;
+}
+BOOLEAN U_NAV_VECTRO_bIsRoveloCloseForVectroNav(U32) {
+  PENDING_NOT_IN_THIS_BUILD("U_NAV_VECTRO_bIsRoveloCloseForVectroNav");
+  return FALSE;
+}
+BOOLEAN U_NAV_VECTRO_bIsVectroConnectedBefore(void) {
+  PENDING_NOT_IN_THIS_BUILD("U_NAV_VECTRO_bIsVectroConnectedBefore");
+  return FALSE;
+}

@@ -154,3 +154,15 @@ U32 U_CHART_GENERIC_vRenderChart_Shoalcraft(NAV_VIEW_INFO*, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_vRenderChart_Shoalcraft");
   return 0x8100u;
 }
+// The lake-chart contour layers' card paths and the contour pick for contour following: no
+// path, no pick context.
+#include "nav/t_nav_services.h"
+S32 T_CHART_nGetFTCPaths(char (*)[9]) {
+  PENDING_NOT_IN_THIS_BUILD("T_CHART_nGetFTCPaths");
+  return 0;
+}
+void T_CHART_vSetVectroPath(const char*) { PENDING_NOT_IN_THIS_BUILD("T_CHART_vSetVectroPath"); }
+void* U_CHART_GENERIC_vQSVPilotInit(double, double, S32, double, char*, double*, double*, BOOLEAN*, BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_vQSVPilotInit");
+  return nullptr;
+}

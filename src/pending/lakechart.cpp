@@ -56,3 +56,6 @@ int ClChartCardName(const char*, char* pcName, int nLength) {
   if (pcName != nullptr && nLength > 0) pcName[0] = '\0';
   return 0;
 }
+// A contour-follow context is never made, so there is none to release.
+#include "nav/t_nav_services.h"
+void QSVVectroClear(void*) { PENDING_NOT_IN_THIS_BUILD("QSVVectroClear"); }

@@ -41,3 +41,9 @@ BOOLEAN bGetBtVegValue(double*) {
 void InvalidBtData(void) { PENDING_NOT_IN_THIS_BUILD("InvalidBtData"); }
 void BTUpdate(PING_DESCRIPTOR*, float, U32) { PENDING_NOT_IN_THIS_BUILD("BTUpdate"); }
 void SetBTGain(S32) { PENDING_NOT_IN_THIS_BUILD("SetBTGain"); }
+// No live-chart contour is traced at a point.
+#include "nav/t_nav_services.h"
+S32 U_LIVEMAPPER_s32GetFTCContour(double, double, float, S32, S32) {
+  PENDING_NOT_IN_THIS_BUILD("U_LIVEMAPPER_s32GetFTCContour");
+  return 0;
+}

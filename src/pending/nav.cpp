@@ -25,7 +25,6 @@ void T_NAV_vDeleteTargetListIndex(ULONG, int) { PENDING_NOT_IN_THIS_BUILD("T_NAV
 // manager menus.
 #include "ui/t_menu_services.h"
 
-void T_NAV_vClearGoToMenu(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vClearGoToMenu"); }
 void T_NAV_GROUP_vShutdown(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vShutdown"); }
 
 // The navigation icons the menu rows draw: none yet.
@@ -46,8 +45,6 @@ BOOLEAN T_NAV_bIsMyBirdsEyeCursorView(S32, S32) {
   return FALSE;
 }
 
-// Going to the cursor waypoint from a menu: no navigation task.
-void T_NAV_vGoToWaypointInMenu(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vGoToWaypointInMenu"); }
 
 // The navigation data exchange with cards: nothing is exported or imported.
 #include "board/t_mmc_services.h"
@@ -74,12 +71,8 @@ void T_NAV_vHandleMark(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleMark"); }
 void T_NAV_vHandleMarkKey(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleMarkKey"); }
 
 
-// The man-overboard state and the waypoint manager window: neither until the navigation task lands.
+// The waypoint manager window: none until the data manager lands.
 #include "ui/t_info_layers.h"
-BOOLEAN T_NAV_bIsMOBInProgress(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_bIsMOBInProgress");
-  return FALSE;
-}
 BOOLEAN T_NAV_GROUP_bIsWPMWindowUp(void) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_bIsWPMWindowUp");
   return FALSE;
@@ -135,8 +128,7 @@ void U_VECTRO_vDeleteWptsRovelos(U32, U16* pu16Waypoints, U32, U16* pu16Rovelos)
   delete[] pu16Waypoints;
   delete[] pu16Rovelos;
 }
-// The motor's erase-all, the data manager's refresh and the current route's update on a
-// deleted waypoint: none of them until their owners land.
+// The motor's erase-all and the data manager's refresh: neither until their owners land.
 #include "nav/t_nav_twr_bulk.h"
 #include "nav/t_nav_twr_shared.h"
 void U_VECTRO_vDeleteAllTWR(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vDeleteAllTWR"); }
@@ -145,7 +137,6 @@ BOOLEAN T_NAV_GROUP_vKeepInputStateMode(void) {
   return FALSE;
 }
 void T_NAV_GROUP_vRefreshData(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vRefreshData"); }
-void T_NAV_vUpdateCurrentRouteArray(U16) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vUpdateCurrentRouteArray"); }
 // Exchange records: no converter, so a record from the PC link is stored nowhere.
 void T_NAV_DATA_vBigEndianToHost(NAV_DATA_STRUCTURE_HEADER* pHeader, U8*) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_vBigEndianToHost");
@@ -228,21 +219,10 @@ BOOLEAN T_NAV_bIsMyChartCursorView(S32 s32View, S32 s32Pane) {
 void T_NAV_vRegisterChartDetailMenuItem(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRegisterChartDetailMenuItem"); }
 void T_NAV_VECTRO_vOnShoalcraftCardOpen(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_VECTRO_vOnShoalcraftCardOpen"); }
 void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO*, BOOLEAN, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawChartOverlay"); }
-// What the navigation task calls of its later parts (route travel, go-to, man overboard, keys
+// What the navigation task calls of its later parts (keys
 // and cursor, setting reactions, motor commands, contour following, maintenance, chart
 // information), of the data manager and of the overlays: nothing happens, nothing is drawn.
 #include "nav/t_nav_services.h"
-void T_NAV_vOnArrival(T_NAV_COMPLETE_FN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vOnArrival"); }
-void T_NAV_vEndNavigationNow(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vEndNavigationNow"); }
-void T_NAV_vCreateMOBWaypoint(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vCreateMOBWaypoint"); }
-void T_NAV_vStartMOBNavigation(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vStartMOBNavigation"); }
-void T_NAV_vForwardFromPoint0(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vForwardFromPoint0"); }
-void T_NAV_vReverseFromPoint0(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vReverseFromPoint0"); }
-void T_NAV_vTravelForwardRoute0(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vTravelForwardRoute0"); }
-void T_NAV_vTravelReverseRoute0(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vTravelReverseRoute0"); }
-void T_NAV_vHandleGoTo_NavData(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleGoTo_NavData"); }
-void T_NAV_vCancelNavigation(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vCancelNavigation"); }
-void T_NAV_vSkipNextWaypoint(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vSkipNextWaypoint"); }
 void T_NAV_vHandleKeys(MSG_KEY_CHANGE*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleKeys"); }
 void T_NAV_vHandleCursor(U32, U32, U32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleCursor"); }
 void T_NAV_vHandleNewData(MESSAGE_NEW_DATA*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleNewData"); }
@@ -271,7 +251,6 @@ S32 T_NAV_GROUP_vWindowExist(void) {
   return 0;
 }
 void T_NAV_GROUP_vRefreshDirectory(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vRefreshDirectory"); }
-void T_NAV_vRecalculate(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRecalculate"); }
 void T_NAV_INFO_vReset(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_INFO_vReset"); }
 void T_NAV_vTrackMemoryWarning(BITMAP*, WINDOW_SPECIFICATION*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vTrackMemoryWarning"); }
 void T_NAV_vBusyNoticeDisplay(BITMAP*, WINDOW_SPECIFICATION*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vBusyNoticeDisplay"); }
@@ -300,3 +279,42 @@ NAV_PENDING_READOUT(IBRF_vRenderDistanceToGoOverEstimatedTimeArrivalFinalInfoBox
 NAV_PENDING_READOUT(IBRF_vRenderCourseMadeGoodOverSpeedMadeGoodInfoBox)
 NAV_PENDING_READOUT(IBRF_vRenderCurrentTrackOverCourseMadeGoodInfoBox)
 #undef NAV_PENDING_READOUT
+
+// What the current route, go-to and route travel need of the store's searches, the data
+// manager, the cursor hot menus, targets, recorded tracks and contour following: no waypoint is
+// found at a position, no default route name is given (a save is refused as out of route
+// memory), no point list opens, no recorded track is near the cursor or exists.
+U16 T_NAV_nFindWaypointAtPosition(POINT, BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_nFindWaypointAtPosition");
+  return NAV_NO_INDEX;
+}
+const char* T_NAV_GROUP_pGetDefaultRouteName(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_pGetDefaultRouteName");
+  return nullptr;
+}
+BOOLEAN T_NAV_EDIT_bSelectTWRPointSetup(void (*)(ST_POINT_TYPE_INDEX*), BOOLEAN, DB_TEXT_TABLE, BOOLEAN, BOOLEAN,
+                                        BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_bSelectTWRPointSetup");
+  return FALSE;
+}
+void T_NAV_vRegister_Routes_Under_Cursor_Menu(U32, U32, U32, U32) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_vRegister_Routes_Under_Cursor_Menu");
+}
+void T_NAV_vUnregister_Routes_Under_Cursor_Menu(U32, U32, S32) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_vUnregister_Routes_Under_Cursor_Menu");
+}
+void T_NAV_vClearContour(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vClearContour"); }
+void T_NAV_vRemoveTarget(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRemoveTarget"); }
+U16 T_NAV_nNearByCursorRovelo(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_nNearByCursorRovelo");
+  return NAV_NO_INDEX;
+}
+void T_NAV_vUpdateCursorRovelo(U16) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vUpdateCursorRovelo"); }
+void T_NAV_vGoToCursorRovelo_NavToStart(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vGoToCursorRovelo_NavToStart"); }
+void T_NAV_vGoToCursorRovelo_NavToEnd(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vGoToCursorRovelo_NavToEnd"); }
+void T_NAV_vHandleGoTo_ShowFollowContour(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleGoTo_ShowFollowContour"); }
+BOOLEAN T_NAV_TWR_bRoveloExist(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_TWR_bRoveloExist");
+  return FALSE;
+}
+void T_NAV_vSetRoveloClosest(U32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vSetRoveloClosest"); }

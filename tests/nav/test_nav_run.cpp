@@ -3,7 +3,9 @@
 // its square, as the host-control verb "item" reads it back.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -23,7 +25,9 @@ std::map<std::string, std::vector<std::pair<long long, double>>> s_items(const s
   double f = 0;
   for (std::string line; std::getline(in, line);) {
     std::istringstream l(line);
-    if (l >> ms >> id >> state >> u >> f && state == "valid") out[id].push_back({u, f});
+    if (!(l >> ms >> id >> state >> u) || state != "valid") continue;
+    if (!(l >> f)) f = 0;  // "nan" and the like: the item is not a float
+    out[id].push_back({u, f});
   }
   return out;
 }
@@ -47,6 +51,72 @@ TEST(NavRun, SimulatedBoatSailsNorthOnTheFirstLeg) {
   EXPECT_LT(std::llabs(east), north);
   EXPECT_GT(items["ISOG"][1].second, 0.0);
   EXPECT_LE(items["ISOG"][1].second, 2.5 + 1e-6);
+}
+
+// A long GO TO press in the simulator: the man-overboard waypoint in flash, the navigation to it,
+// and the simulated boat turning back towards it.
+TEST(NavRun, ALongGoToPressMarksManOverboardAndTurnsBack) {
+  const std::string board = TEST_FreshBoard("-navmob");
+  std::ifstream sim(std::string(TOLVIN_SOURCE_DIR) + "/scripts/simulator.ctl");
+  std::stringstream script;
+  script << sim.rdbuf();
+  script << "wait 20000\nitem ILAT ILON\nkey down GOTO\nwait 2500\nkey up GOTO\nwait 2000\n"
+            "item INIP IOWP IDWP MOBT IDTM SLTZ SDST ILAT ILON\nwait 25000\nitem INIP MOBT ILAT ILON ISOG\nterm\n";
+  const ChildResult r = TEST_RunUnitAfter(board, TEST_SplashTakesKeys(), script.str(), {"TOLVIN_VSYNC_HZ=0"}, 240000);
+  ASSERT_FALSE(r.timedOut);
+  auto items = s_items(TEST_ReadFile(board + "/host/items.log"));
+  for (const char* id : {"INIP", "IOWP", "IDWP", "MOBT", "IDTM"}) ASSERT_GE(items[id].size(), 1u) << id;
+  ASSERT_EQ(items["ILAT"].size(), 3u);
+  EXPECT_EQ(items["INIP"][0].first, 1);
+  const long long slot = items["IDWP"][0].first;
+  EXPECT_EQ(items["IOWP"][0].first, slot);
+  EXPECT_GE(items["MOBT"][0].first, 1);
+  EXPECT_LE(items["MOBT"][0].first, 10);
+  EXPECT_GT(items["MOBT"][1].first, items["MOBT"][0].first + 15);
+  EXPECT_EQ(items["INIP"][1].first, 1);
+  // The waypoint's flash file: header 147984, type 2, version 3, its slot; kind 3, icon 30, the
+  // boat's position, "MOB" and the local MMDDhhmm.
+  const std::string file = TEST_ReadFile(board + "/usr/tolvin/wpts/" + std::to_string(slot));
+  ASSERT_EQ(file.size(), 8u + 28u);
+  const auto u8 = [&](size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(file[i])); };
+  const auto u32 = [&](size_t i) { return u8(i) | u8(i + 1) << 8 | u8(i + 2) << 16 | u8(i + 3) << 24; };
+  EXPECT_EQ(u32(0), 147984u);
+  EXPECT_EQ(u8(4), 2u);
+  EXPECT_EQ(u8(5), 3u);
+  EXPECT_EQ(u8(6) | u8(7) << 8, slot);
+  EXPECT_EQ(u8(8) & 0x3F, 3u);
+  EXPECT_EQ(u8(9), 30u);
+  const S32 x = static_cast<S32>(u32(16)), y = static_cast<S32>(u32(20));
+  const S32 lon0 = static_cast<S32>(items["ILON"][0].first), lat0 = static_cast<S32>(items["ILAT"][0].first);
+  EXPECT_LT(std::llabs(static_cast<long long>(x) - lon0), 30);  // the boat moved a few seconds since
+  EXPECT_LT(std::llabs(static_cast<long long>(y) - lat0), 30);
+  const std::string name(file.data() + 24, strnlen(file.data() + 24, 12));
+  ASSERT_EQ(name.size(), 11u) << name;
+  EXPECT_EQ(name.substr(0, 3), "MOB");
+  // The name's time is "IDTM" of the press, shifted by "SLTZ" minutes (and an hour of daylight
+  // saving): within the seconds between the press and the read-back.
+  const long long zone = items["SLTZ"].empty() ? 0 : static_cast<S32>(items["SLTZ"][0].first);
+  const long long dst = !items["SDST"].empty() && items["SDST"][0].first != 0 ? 3600 : 0;
+  bool bMatched = false;
+  for (long long back = 0; back <= 10 && !bMatched; ++back) {
+    const time_t t = static_cast<time_t>(items["IDTM"][0].first - back + 60 * zone + dst);
+    struct tm tm = {};
+    gmtime_r(&t, &tm);
+    char expect[16];
+    std::snprintf(expect, sizeof expect, "MOB%02d%02d%02d%02d", tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min);
+    bMatched = name == expect;
+  }
+  EXPECT_TRUE(bMatched) << name;
+  // The boat turns back and circles the point: 25 s later, still moving at more than 1 m/s, it
+  // is within 35 m of it, where holding its course would have taken it 25 m farther at least.
+  const auto dist = [&](size_t i) {
+    return std::hypot(static_cast<double>(static_cast<S32>(items["ILON"][i].first) - x),
+                      static_cast<double>(static_cast<S32>(items["ILAT"][i].first) - y));
+  };
+  ASSERT_EQ(items["ISOG"].size(), 1u);
+  EXPECT_GT(items["ISOG"][0].second, 1.0);
+  EXPECT_LT(dist(2), 35.0);
+  EXPECT_LT(dist(2), dist(1) + 25.0);
 }
 
 }  // namespace

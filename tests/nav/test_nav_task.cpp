@@ -552,7 +552,7 @@ TEST_F(NavTask, TwoNotesClearTheSlotFiveTicksAfterTheSecond) {
 }
 
 TEST_F(NavTask, AisAlarmsShareTheSlotAndItsCancellation) {
-  AISPOOL pool;
+  AISPOOL pool = {};  // the pool starts empty whatever ais_InitStruct does
   ais_InitStruct(&pool);
   ASSERT_TRUE(AIS_POOL_DOUBLE_bAdd(&pool, 366999999, 34.0, -84.0, 5, 0, 0));
   ASSERT_TRUE(AIS_POOL_DOUBLE_bAdd(&pool, 123, 34.0, -84.0, 5, 0, 0));

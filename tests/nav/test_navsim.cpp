@@ -7,6 +7,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <cmath>
+#include <map>
+
+#include "engine/nv_math.h"
 #include "nav/t_nav_nvram_movinand.h"
 #include "support/child_process.h"
 #include "support/nav_doubles.h"
@@ -122,4 +126,133 @@ TEST_F(NavSim, NormalRunLeavesAJournalOfTheRecordedPoints) {
   }
 }
 
+// ---- Navigating a route
+
+// The fields of a tick line by name.
+std::map<std::string, std::string> s_fields(const std::string& line) {
+  std::map<std::string, std::string> out;
+  std::istringstream in(line);
+  for (std::string w; in >> w;) {
+    const size_t eq = w.find('=');
+    if (eq != std::string::npos) out[w.substr(0, eq)] = w.substr(eq + 1);
+  }
+  return out;
+}
+
+// "wpt NAME slot=N x=X y=Y" lines.
+struct Wpt {
+  unsigned slot;
+  POINT pt;
+};
+std::map<std::string, Wpt> s_wpts(const ChildResult& r) {
+  std::map<std::string, Wpt> out;
+  for (const std::string& l : TEST_Lines(r.out)) {
+    char name[32];
+    unsigned slot = 0;
+    int x = 0, y = 0;
+    if (std::sscanf(l.c_str(), "wpt %31s slot=%u x=%d y=%d", name, &slot, &x, &y) == 4) out[name] = Wpt{slot, {x, y}};
+  }
+  return out;
+}
+
+double s_angle(POINT a, POINT b) {
+  FLOAT f = 0;
+  EXPECT_FALSE(ENG_bIsError(nv_RouteAngle(&a, &b, &f)));
+  return f;
+}
+double s_metres(POINT a, POINT b) {
+  POSITION pa = {}, pb = {};
+  FLOAT nm = 0;
+  nv_MeterToDegr(&a, &pa);
+  nv_MeterToDegr(&b, &pb);
+  nv_CalcDistance(&pa, &pb, static_cast<FLOAT>(s_angle(a, b)), &nm);
+  return nm * 1852.0;
+}
+
+// The alarm field lists S among its marks.
+bool s_bMark(const std::map<std::string, std::string>& f, const std::string& mark) {
+  const std::string al = "," + f.at("al") + ",";
+  return al.find("," + mark + ",") != std::string::npos;
+}
+
+TEST_F(NavSim, AThreeEntryRouteIsGuidedLegByLegAndAsksToSaveAtTheEnd) {
+  const ChildResult r = run(
+      "set SNAO float 20\n"
+      "wpt A 34.325 -83.95\nwpt B 34.327 -83.95\nwpt C 34.327 -83.947\n"
+      "fix 34.325 -83.95 3 0\ngoto B\ngoto C\ntick\n"
+      "fix 34.3255 -83.9497 3 0\ntick\n"   // about 27 m east of the leg: off course
+      "fix 34.326 -83.95 3 0\ntick\n"      // back on the leg
+      "fix 34.3264 -83.95 3 0\ntick\n"     // 67 m to go
+      "fix 34.3266 -83.95 3 0\ntick 6\n"   // 45 m to go: arrival, then the advance
+      "fix 34.327 -83.9471 3 90\ntick 6\n"
+      "answer no\ntick\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::map<std::string, Wpt> w = s_wpts(r);
+  ASSERT_EQ(w.size(), 3u);
+  std::vector<std::map<std::string, std::string>> t;
+  for (const std::string& l : ticks(r)) t.push_back(s_fields(l));
+  ASSERT_EQ(t.size(), 17u);
+  // The first leg: the origin reuses the waypoint at the boat once the store searches positions.
+  EXPECT_EQ(t[0]["inip"], "1");
+  const bool bSearch = r.err.find("T_NAV_nFindWaypointAtPosition: not in this build") == std::string::npos;
+  if (bSearch) EXPECT_EQ(t[0]["iowp"], std::to_string(w.at("A").slot));
+  EXPECT_EQ(t[0]["idwp"], std::to_string(w.at("B").slot));
+  EXPECT_NEAR(std::stod(t[0]["itrk"]), s_angle(w.at("A").pt, w.at("B").pt), 0.0006);
+  // Bearing, distance and cross-track error from the boat every tick of the first leg.
+  const double trk = std::stod(t[0]["itrk"]);
+  for (int i = 0; i < 9; ++i) {
+    const POINT boat = {std::stoi(t[i]["x"]), std::stoi(t[i]["y"])};
+    const double brg = s_angle(boat, w.at("B").pt), dtg = s_metres(boat, w.at("B").pt);
+    EXPECT_NEAR(std::stod(t[i]["brg"]), brg, 0.0006) << i;
+    EXPECT_NEAR(std::stod(t[i]["dtg"]), dtg, 0.006) << i;
+    EXPECT_NEAR(std::stod(t[i]["xte"]), dtg * std::sin((trk - brg) * M_PI / 180.0), 0.006) << i;
+  }
+  EXPECT_TRUE(s_bMark(t[1], "+25"));
+  EXPECT_GT(std::fabs(std::stod(t[1]["xte"])), 20.0);
+  EXPECT_TRUE(s_bMark(t[2], "-25"));
+  // Arrival at the first tick with less than 50 m to go, the advance five ticks later.
+  EXPECT_GT(std::stod(t[3]["dtg"]), 50.0);
+  EXPECT_FALSE(s_bMark(t[3], "+28"));
+  EXPECT_TRUE(s_bMark(t[4], "+28"));
+  for (int i = 5; i < 9; ++i) EXPECT_EQ(t[i]["inip"], "1") << i;
+  EXPECT_TRUE(s_bMark(t[9], "-28"));
+  EXPECT_EQ(t[9]["inip"], "2");
+  EXPECT_EQ(t[9]["iowp"], std::to_string(w.at("B").slot));
+  EXPECT_EQ(t[9]["idwp"], std::to_string(w.at("C").slot));
+  EXPECT_NEAR(std::stod(t[9]["itrk"]), s_angle(w.at("B").pt, w.at("C").pt), 0.0006);
+  // At C the question comes and the navigation goes on until the answer.
+  EXPECT_TRUE(s_bMark(t[10], "+28"));
+  const size_t ask = r.out.find("ask Save Current Route");
+  ASSERT_NE(ask, std::string::npos);
+  EXPECT_EQ(t[15]["inip"], "2");
+  EXPECT_EQ(t[16]["inip"], "0");
+  EXPECT_EQ(r.out.find("ask ", ask + 1), std::string::npos);
+}
+
+TEST_F(NavSim, AGoToPassedAbeamEndsWithoutAQuestionAndManOverboardRaisesNoAlarm) {
+  const ChildResult r = run(
+      "wpt A 34.325 -83.95\nwpt B 34.327 -83.95\n"
+      "fix 34.325 -83.95 3 0\ngoto B\ntick\n"
+      "fix 34.327 -83.9492 3 0\ntick\n"  // abeam of B, about 74 m east
+      "tick 5\n"
+      "mob\ntick 3\nfix 34.327 -83.9492 0 0\ntick\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::map<std::string, std::string>> t;
+  for (const std::string& l : ticks(r)) t.push_back(s_fields(l));
+  ASSERT_EQ(t.size(), 11u);
+  EXPECT_GT(std::stod(t[1]["dtg"]), 50.0);
+  EXPECT_TRUE(s_bMark(t[1], "+27"));
+  EXPECT_EQ(t[5]["inip"], "1");
+  EXPECT_EQ(t[6]["inip"], "0");
+  EXPECT_EQ(r.out.find("ask "), std::string::npos);
+  // Man overboard: [MOB, MOB], the seconds since, and no alarm even at the point.
+  EXPECT_NE(r.out.find("alarm +31 MOB navigation started"), std::string::npos);
+  EXPECT_EQ(t[7]["inip"], "1");
+  EXPECT_EQ(t[7]["iowp"], t[7]["idwp"]);
+  for (int i = 7; i < 11; ++i) {
+    EXPECT_EQ(t[i]["mobt"], std::to_string(i - 6)) << i;
+    for (const char* mark : {"+25", "+27", "+28"}) EXPECT_FALSE(s_bMark(t[i], mark)) << i;
+  }
+  EXPECT_EQ(t[10]["dtg"], "0.00");
+}
 }  // namespace

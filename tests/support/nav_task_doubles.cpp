@@ -8,6 +8,8 @@
 #include "core/l_mbox.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_nvram_movinand.h"
+#include "nav/t_nav_twr.h"
+#include "ui/u_menu.h"
 #include "support/nav_doubles.h"
 
 NavTaskLog g_navTask;
@@ -71,6 +73,56 @@ void sleepFn(U32 us) { add("sleep " + std::to_string(us)); }
 U32 millis(void) { return g_navTask.millis; }
 void fatal(const char*, int, const char* text) { add(std::string("fatal ") + text); }
 
+void ask(const char* text, void (*no)(void), void (*yes)(void), BOOLEAN, U32) {
+  add(std::string("ask ") + (text != nullptr ? text : ""));
+  g_navTask.questions.push_back(NavTaskLog::Question{text != nullptr ? text : "", no, yes});
+}
+void unask(const char* text) {
+  const std::string t = text != nullptr ? text : "";
+  add("unask " + t);
+  auto& q = g_navTask.questions;
+  for (size_t i = q.size(); i-- > 0;)
+    if (q[i].text == t) q.erase(q.begin() + static_cast<long>(i));
+}
+void removeMenus(void) { add("removemenus"); }
+LAYER_ID currentView(void) { return g_navTask.view; }
+SPLIT_WINDOW_TYPE currentSplit(void) { return g_navTask.split; }
+void background(LAYER_ID l) { add("background " + std::to_string(l)); }
+// The store's search for a waypoint at a position, over the banks asked for.
+U16 findAt(POINT pt, BOOLEAN bPeers) {
+  for (U32 bank = 0; bank < (bPeers ? 4u : 1u); ++bank)
+    for (U32 slot = 0; slot < 3000; ++slot) {
+      const U32 index = bank << 12 | slot;
+      WAYPOINT wp = {};
+      T_NAV_vCopyWaypoint(index, &wp);
+      if (wp.u8Status >= NAV_KIND_SAVED && wp.u8Status <= NAV_KIND_MOB && wp.pt.x == pt.x && wp.pt.y == pt.y)
+        return static_cast<U16>(index);
+    }
+  return 0xFFFF;
+}
+const char* routeName(void) { return g_navTask.defaultRouteName.empty() ? nullptr : g_navTask.defaultRouteName.c_str(); }
+BOOLEAN pointList(void (*)(ST_POINT_TYPE_INDEX*), BOOLEAN, DB_TEXT_TABLE, BOOLEAN, BOOLEAN, BOOLEAN) {
+  add("pointlist");
+  return TRUE;
+}
+void vcmd(U32 c, U32 p) { add("vectro cmd " + std::to_string(c) + " " + std::to_string(p)); }
+void vskip(void) { add("vectro skip"); }
+void vgoto(U32 s, BOOLEAN h) { add("vectro goto " + std::to_string(s) + " " + std::to_string(h)); }
+void vroute(U32 r, BOOLEAN b) { add("vectro route " + std::to_string(r) + " " + std::to_string(b)); }
+void vroutefrom(U32 r, U32 p, BOOLEAN b) {
+  add("vectro routefrom " + std::to_string(r) + " " + std::to_string(p) + " " + std::to_string(b));
+}
+void vreverse(void) { add("vectro reverse"); }
+void vstop(void) { add("vectro stop"); }
+S32 livemap(double, double, float, S32 mode, S32) {
+  add("livemap " + std::to_string(mode));
+  return g_navTask.liveContour;
+}
+void* lakepick(double, double, S32, double, char*, double*, double*, BOOLEAN*, BOOLEAN) {
+  add("lakepick");
+  return nullptr;
+}
+
 BOOLEAN s_bProcess = FALSE;
 
 }  // namespace
@@ -80,12 +132,16 @@ void NAV_TASK_DOUBLES_vFresh(U32 u32State) {
   U_CONVERT_vInitialiseConversionUtility();
   while (void* p = L_MBOX_Receive(M_ALARM)) H_MEMORY_vDumpMail(p);
   while (void* p = L_MBOX_Receive(M_NAV)) H_MEMORY_vDumpMail(p);
+  while (void* p = L_MBOX_Receive(M_MENU)) H_MEMORY_vDumpMail(p);
   H_DATABASE_vInit();
   NAV_DOUBLES_vFreshStore(u32State);
   T_NAV_NVRAM_vEraseCurrentTrack();
   g_navTask = NavTaskLog{};
   static const T_NAV_SEAMS seams = {sema,     timer,     keys,     unkeys,   layer,   unlayer, tab,   ready,
-                                    gmsg,     terminate, shutdown, exitFn,   sleepFn, millis,  fatal};
+                                    gmsg,     terminate, shutdown, exitFn,   sleepFn, millis,  fatal,
+                                    ask,      unask,     removeMenus, currentView, currentSplit, background,
+                                    findAt,   routeName, pointList,   vcmd,        vskip,        vgoto,
+                                    vroute,   vroutefrom, vreverse,   vstop,       livemap,      lakepick};
   T_NAV_vSetSeams(&seams);
   H_DATABASE_bUpdateValueU32(FCID("TALR"), M_ALARM, 2);
   T_NAV_vResetState();
@@ -116,4 +172,78 @@ void NAV_TASK_DOUBLES_vTick(void) {
   g_navTask.millis += 1000;
   T_NAV_vHandleUpdateTimer();
   T_NAV_vDrainMailbox();
+}
+
+void NAV_TASK_DOUBLES_vWatchMenus(void) {
+  H_DATABASE_bUpdateValueU32(FCID("TMNU"), M_MENU, 2);
+  NAV_TASK_DOUBLES_Menus();
+}
+
+namespace {
+std::string s_text(DB_TEXT_TABLE t) { return t != nullptr && t[0] != nullptr ? t[0] : "?"; }
+}  // namespace
+
+std::vector<std::string> NAV_TASK_DOUBLES_Menus(void) {
+  std::vector<std::string> out;
+  for (void* p = L_MBOX_Receive(M_MENU); p != nullptr; p = L_MBOX_Receive(M_MENU)) {
+    auto* g = static_cast<GENERIC_MESSAGE*>(p);
+    switch (g->Cmd) {
+      case CMD_ID_REGISTER_MENU_ITEM: {
+        auto* m = static_cast<MSG_ADD_MENU_ITEM*>(p);
+        if (m->pInfoMenuName != nullptr)
+          out.push_back("info+ " + s_text(m->descriptor.pMenuName));
+        else if (m->pTabName == nullptr && m->pSubMenuName == nullptr)
+          out.push_back("hot+ " + s_text(m->descriptor.pMenuName) + " " + std::to_string(m->view) + " " +
+                        std::to_string(m->splitType));
+        else
+          out.push_back("menu+ " + s_text(m->descriptor.pMenuName));
+        break;
+      }
+      case CMD_ID_UNREGISTER_MENU_ITEM: {
+        auto* m = static_cast<MSG_REMOVE_MENU*>(p);
+        if (m->pTabName == nullptr && m->pSubMenuName == nullptr)
+          out.push_back("hot- " + s_text(m->pMenuName) + " " + std::to_string(m->view) + " " +
+                        std::to_string(m->splitType));
+        else
+          out.push_back("menu- " + s_text(m->pMenuName));
+        break;
+      }
+      case CMD_ID_REGISTER_FLOATING_MENU:
+        out.push_back("float " + s_text(static_cast<MSG_ADD_FLOATING_MENU*>(p)->pFloatingMenuName));
+        break;
+      case CMD_ID_REGISTER_FLOATING_MENU_ITEM: {
+        auto* m = static_cast<MSG_ADD_MENU_ITEM*>(p);
+        out.push_back("float+ " + s_text(m->pTabName) + "/" + s_text(m->descriptor.pMenuName));
+        break;
+      }
+      case CMD_ID_ACTIVATE_FLOATING_MENU:
+        out.push_back("open " + s_text(static_cast<MSG_ACTIVATE_FLOATING_MENU*>(p)->pFloatingMenuName));
+        break;
+      case CMD_ID_ACTIVATE_INFO_MENU: {
+        auto* m = static_cast<MSG_ACTIVATE_INFO_MENU*>(p);
+        std::string list;
+        for (U8 i = 0; i < m->u8numActiveMenus; ++i) list += (i == 0 ? "" : ",") + s_text(m->pActiveMenus[i]);
+        out.push_back("info " + s_text(m->pInfoMenuName) + " [" + list + "] " + std::to_string(m->bDisplayAltName) +
+                      " " + m->aStrAltName);
+        break;
+      }
+      case CMD_ID_CLEAR_MENU:
+        out.push_back("clear");
+        break;
+      default:
+        out.push_back("cmd " + std::to_string(g->Cmd));
+        break;
+    }
+    H_MEMORY_vDumpMail(p);
+  }
+  return out;
+}
+
+bool NAV_TASK_DOUBLES_bAnswer(bool bYes) {
+  if (g_navTask.questions.empty()) return false;
+  const NavTaskLog::Question q = g_navTask.questions.front();
+  g_navTask.questions.erase(g_navTask.questions.begin());
+  void (*pfn)(void) = bYes ? q.pYes : q.pNo;
+  if (pfn != nullptr) pfn();
+  return true;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/types.h"
+#include "gfx/u_view.h"
 
 struct NavTaskLog {
   std::vector<std::string> calls;  // "sema 100", "timer 1000 1000 80", "keys 16 256 2", "unkeys 16 8",
@@ -13,6 +14,20 @@ struct NavTaskLog {
                                    // "shutdown", "exit 5", "sleep 1000000", "fatal TEXT"
   bool addressReady = false;       // what T_ETHERNET_bIsAddressReady answers
   U32 millis = 0;                  // the service clock the task reads
+  // The route, go-to and man-overboard neighbours: "ask TEXT", "unask TEXT", "removemenus",
+  // "background 40", "pointlist", "vectro goto S H", "vectro cmd C P", "vectro skip",
+  // "vectro route R S", "vectro routefrom R P S", "vectro reverse", "vectro stop",
+  // "livemap MODE", "lakepick".
+  struct Question {
+    std::string text;
+    void (*pNo)(void);
+    void (*pYes)(void);
+  };
+  std::vector<Question> questions;  // the queued "Confirm:" boxes, oldest first
+  std::string defaultRouteName;     // what the data manager's next route name is ("" = none)
+  LAYER_ID view = CHART_VIEW_PRIORITY;
+  SPLIT_WINDOW_TYPE split = SPLIT_FULL_WINDOW;
+  S32 liveContour = 0;              // what the live chart's trace answers
   size_t count(const std::string& prefix) const;
 };
 extern NavTaskLog g_navTask;
@@ -25,3 +40,11 @@ void NAV_TASK_DOUBLES_vFresh(U32 u32State);
 std::vector<std::string> NAV_TASK_DOUBLES_Alarms(void);
 // One tick with the service clock 1000 ms later; mailbox 16 emptied afterwards.
 void NAV_TASK_DOUBLES_vTick(void);
+
+// Menu registrations: "TMNU" names mailbox M_MENU, which no task reads here; the messages since
+// the last call, as "hot+ TEXT VIEW SPLIT", "hot- TEXT VIEW SPLIT", "info+ TEXT",
+// "float MENU", "float+ MENU/TEXT", "open MENU", "info MENU [A,B,...] FLAG HEADING", "clear".
+void NAV_TASK_DOUBLES_vWatchMenus(void);
+std::vector<std::string> NAV_TASK_DOUBLES_Menus(void);
+// Answers the oldest queued question (FALSE when none).
+bool NAV_TASK_DOUBLES_bAnswer(bool bYes);
