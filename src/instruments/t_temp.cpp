@@ -466,7 +466,7 @@ void s_vNewData(const MESSAGE_NEW_DATA* pData) {
   } else if (id == FCID("IERD")) {
     if (s_seams.T_ETHERNET_bIsAddressReady()) T_TEMP_NET_vRegister();
   } else if (id == FCID("SNT1") || id == FCID("SNT2") || id == FCID("SNT3") || id == FCID("SNT4")) {
-    const U32 u32Slot = SENSOR_TEMP1 + ((id & 0xFF) - '1');
+    const U32 u32Slot = SENSOR_TEMP1 + ((id >> 24) - '1');  // the last character
     T_TEMP_vSetNetworkSource(static_cast<TEMP_SENSOR_INDEX>(u32Slot),
                              pData->bValid ? pData->dbValue.u32Val : TEMP_NO_SOURCE);
   }
