@@ -3,5 +3,4 @@
 #include "core/gen/task_entries.h"
 #include "pending/pending.h"
 
-void T_PCC_vMain(void) { PENDING_vTaskNotInThisBuild("T_PCC_vMain"); }
 void T_INLINETEST_vMain(void) { PENDING_vTaskNotInThisBuild("T_INLINETEST_vMain"); }
