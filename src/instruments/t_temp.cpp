@@ -206,8 +206,11 @@ void s_vDeclareSettings(U32 u32Priority) {
   // The units last: their notice converts the offsets, which by then are the defaults.
   H_DATABASE_bUpdateEverythingU32(FCID("SUTE"), u32Units, u32Priority, D_UNITS, nullptr, DB_NEVER_EXPIRES);
   if (u32Priority == P_NORMAL) {
-    H_DATABASE_bUpdateEverythingBoolean(FCID("IFTS"), FALSE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
-    H_DATABASE_bUpdateEverythingBoolean(FCID("IFTA"), FALSE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    // The found flags tell what the sensors did: a reset does not make a present sensor absent.
+    H_DATABASE_bUpdateEverythingBoolean(FCID("IFTS"), s_sTempControl[SENSOR_TRANSDUCER].bSensorFound, P_NORMAL,
+                                        D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    H_DATABASE_bUpdateEverythingBoolean(FCID("IFTA"), s_sTempControl[SENSOR_PADDLEWHEEL].bSensorFound, P_NORMAL,
+                                        D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   }
 }
 
