@@ -166,6 +166,11 @@ U32 T_NMEA_u32DestinationCount(void) {
   while (U_NETWORKDEST_gapNext(s_pvNetworkDestinations, &u32Index, &u32Handle) != nullptr) u32Count++;
   return u32Count;
 }
+U32 T_NMEA_u32ClientRecordCount(void) {
+  U32 u32Count = 0;
+  for (const NMEA_CLIENT_DATA_TYPE* p : s_apClients) u32Count += p != nullptr ? 1 : 0;
+  return u32Count;
+}
 BOOLEAN T_NMEA_bUsingNetworkServer(void) { return s_bUsingNetworkServer; }
 
 // ---- Server side

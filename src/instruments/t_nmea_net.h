@@ -55,6 +55,7 @@ void T_NMEA_vSendDataModeRequest(void);
 
 // What tests and the fuzz target look at.
 U32 T_NMEA_u32DestinationCount(void);
+U32 T_NMEA_u32ClientRecordCount(void);
 BOOLEAN T_NMEA_bUsingNetworkServer(void);
 // Back to the start state (client records freed, registration forgotten).
 void T_NMEA_vResetNetwork(void);

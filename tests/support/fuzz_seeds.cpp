@@ -19,6 +19,7 @@
 #include "core/gmsg.h"
 #include "support/gmsg_samples.h"
 #include "support/nmea_fuzz.h"
+#include "support/instrument_fuzz.h"
 #include "support/card_fuzz_seeds.h"
 #include "support/nav_fuzz_seeds.h"
 #include "support/png_fuzz_seeds.h"
@@ -593,7 +594,8 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_frontend_block", "fuzz_chart_photos",
           "fuzz_nmea_sentence", "fuzz_nav_group_tree", "fuzz_nav_sync_record", "fuzz_sudp_receive", "fuzz_sonar_column",
           "fuzz_ping_settings", "fuzz_depth_chain", "fuzz_ping_process", "fuzz_synthsim_replay", "fuzz_chart_portrayal",
-          "fuzz_nav_tick"};
+          "fuzz_nav_tick",
+          "fuzz_pcc_receive", "fuzz_instrument_net"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -634,6 +636,8 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_ping_process") return TEST_PingProcessSeeds();
   if (target == "fuzz_synthsim_replay") return TEST_SynthsimReplaySeeds();
   if (target == "fuzz_nav_tick") return NAV_TICK_FUZZ_Seeds();
+  if (target == "fuzz_pcc_receive") return PCC_FUZZ_Seeds();
+  if (target == "fuzz_instrument_net") return INSTRUMENT_NET_FUZZ_Seeds();
   return {};
 }
 
