@@ -16,6 +16,7 @@ typedef enum tag_LAYER_ID : S32 {
   STARTUP_SPLASH_VIEW_PRIORITY = 1,
   STARTUP_MENU_VIEW_PRIORITY = 2,
   STARTUP_CHART_DISCLAIMER = 3,  // no overlay is drawn over it
+  PC_CONNECT_VIEW = 5,  // the PC Connect screen
   SONAR_VIEW_PRIORITY = 21,
   // The sonar views and their combinations (the sonar history lays out their panes).
   DAVIDEVUZAV_VIEW_PRIORITY = 22,

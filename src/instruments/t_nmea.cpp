@@ -1,6 +1,7 @@
 // The NMEA task: port table, settings, start, wait loop and messages; the GPS source choice and
 // its menu; the NMEA 2000 GPS path; e-fuse programming of the internal receiver.
 #include "instruments/t_nmea.h"
+#include "instruments/t_nmea_net.h"
 
 #include <atomic>
 #include <cmath>
@@ -302,6 +303,7 @@ void s_vNewData(const MESSAGE_NEW_DATA* pData) {
     s_vPostRate(-3);
   } else if (id == FCID("CVEW")) {
     s_vPostRate(pData->dbValue.s32Val);
+    T_NMEA_vSendDataModeRequest();  // the GPS server in use follows the view
   } else if (id == FCID("CCST")) {
     const U32 u32Old = s_u32SystemState.exchange(u32Value);
     if (u32Value == RUN_STATE_INLINE_TEST && u32Old != RUN_STATE_INLINE_TEST) s_vInlineTestReset();

@@ -308,6 +308,8 @@ void T_NMEA_vSetRandom(int (*pfnRandom)(void)) { s_pfnRandom.store(pfnRandom != 
 BOOLEAN T_NMEA_bExternalGPSConnected(void) { return s_bExternalGPSConnected; }
 U32 T_NMEA_u32AcquisitionTimeOut(void) { return s_u32AcquisitionTimeOut; }
 
+void T_NMEA_vSetAlreadyDisconnected(void) { s_balready_disconnected = TRUE; }
+
 void T_NMEA_vResetDetection(void) {
   s_nTimeDivider = 2;
   s_nTimerCtr = 1;

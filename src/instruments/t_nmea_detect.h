@@ -39,3 +39,5 @@ BOOLEAN T_NMEA_bExternalGPSConnected(void);
 U32 T_NMEA_u32AcquisitionTimeOut(void);
 // Back to the start values (tests and the task's reset).
 void T_NMEA_vResetDetection(void);
+// The heading sensor counts as gone (its "GPSC" 0 written): a later fix announces it again.
+void T_NMEA_vSetAlreadyDisconnected(void);

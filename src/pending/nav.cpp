@@ -318,3 +318,18 @@ BOOLEAN T_NAV_TWR_bRoveloExist(void) {
   return FALSE;
 }
 void T_NAV_vSetRoveloClosest(U32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vSetRoveloClosest"); }
+// The navigation store's PC-link stream: nothing to send (an empty stream), nothing kept of
+// what is received.
+#include "instruments/t_pcc.h"
+void T_NAV_DATA_vFillBufferInit(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_vFillBufferInit"); }
+U32 T_NAV_DATA_u32FillBufferSegment(U8*, void*) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_u32FillBufferSegment");
+  return 0;
+}
+U32 T_NAV_DATA_u32FillNoGroupBufferSegment(U8*, void*) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_u32FillNoGroupBufferSegment");
+  return 0;
+}
+void T_NAV_DATA_vSaveBufferInit(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_vSaveBufferInit"); }
+void T_NAV_DATA_vSaveBufferSegment(U32, U8*, void*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_vSaveBufferSegment"); }
+void T_NAV_DATA_vSaveBufferFree(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_vSaveBufferFree"); }

@@ -20,6 +20,7 @@
 #include "core/gmsg.h"
 #include "support/gmsg_samples.h"
 #include "support/nmea_fuzz.h"
+#include "support/instrument_fuzz.h"
 #include "support/card_fuzz_seeds.h"
 #include "support/nav_fuzz_seeds.h"
 #include "support/png_fuzz_seeds.h"
@@ -597,7 +598,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_nmea_sentence", "fuzz_nav_group_tree", "fuzz_nav_sync_record", "fuzz_sudp_receive", "fuzz_sonar_column",
           "fuzz_ping_settings", "fuzz_depth_chain", "fuzz_ping_process", "fuzz_synthsim_replay", "fuzz_chart_portrayal",
           "fuzz_nav_tick", "fuzz_sonar_settings",
-          "fuzz_nav_tables", "fuzz_nav_route_update"};
+          "fuzz_nav_tables", "fuzz_nav_route_update", "fuzz_pcc_receive", "fuzz_instrument_net"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -641,6 +642,8 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_sonar_settings") return HISTORY_FUZZ_SettingsSeeds();
   if (target == "fuzz_nav_tables") return NAV_TABLES_FUZZ_Seeds();
   if (target == "fuzz_nav_route_update") return NAV_ROUTE_FUZZ_Seeds();
+  if (target == "fuzz_pcc_receive") return PCC_FUZZ_Seeds();
+  if (target == "fuzz_instrument_net") return INSTRUMENT_NET_FUZZ_Seeds();
   return {};
 }
 
