@@ -306,7 +306,13 @@ void T_SLP_CLIENT_vFindConnectedDevices(void) {
   const U32 u32MotorIP = s_u32Item(FCID("IPIP"));
   if (s_bItemBoolean(FCID("IPUF")) && u32MotorIP != 0) {
     char acMac[20] = {}, acIP[20] = {};
-    T_SLP_CLIENT_vFindDeviceMacByIP(acMac, u32MotorIP, acIP, FALSE);
+    std::snprintf(acIP, sizeof acIP, "%u.%u.%u.%u", u32MotorIP >> 24 & 0xFF, u32MotorIP >> 16 & 0xFF,
+                  u32MotorIP >> 8 & 0xFF, u32MotorIP & 0xFF);
+    // The query writes placeholders over the text it was given when it fails; the list keeps
+    // the address.
+    char acQueried[20];
+    std::memcpy(acQueried, acIP, sizeof acQueried);
+    T_SLP_CLIENT_vFindDeviceMacByIP(acMac, u32MotorIP, acQueried, TRUE);
     s_vAddOther(acMac, acIP, u32MotorIP, "Vectro");
   }
 
@@ -323,8 +329,9 @@ void T_SLP_CLIENT_vFindConnectedDevices(void) {
       char acIP[20] = {};
       T_SLP_CLIENT_vGatewayAddress(acIP);
       if (acIP[0] != '\0') {
-        char acMac[20] = {};
-        T_SLP_CLIENT_vFindDeviceMacByIP(acMac, 0, acIP, TRUE);
+        char acMac[20] = {}, acQueried[20];
+        std::memcpy(acQueried, acIP, sizeof acQueried);
+        T_SLP_CLIENT_vFindDeviceMacByIP(acMac, 0, acQueried, TRUE);
         U32 u32Address = 0;
         if (s_bDottedAddress(acIP, &u32Address)) {
           s_vAddOther(acMac, acIP, u32Address, "NMEA2K Gateway");
