@@ -705,6 +705,15 @@ void T_ETH_UPDATER_vStart(void) {
   s_s8RegisteredIndex = 0;
   s_eUpdateState = SEARCHING;
   s_nVectroListenSocket = s_nVectroClientSocket = -1;
+  // A card that was already in its slot before the subscription sends no change: scanned now.
+  for (U8 slot = 0; slot < 2; slot++) {
+    BOOLEAN bPresent = FALSE, bValid = FALSE;
+    if (H_DATABASE_bFetchBoolean(slot == 0 ? FCID("CSD0") : FCID("CSD1"), &bPresent, &bValid, nullptr) && bValid &&
+        bPresent) {
+      T_ETH_UPDATER_s32CheckForUpdateFiles(slot);
+      break;
+    }
+  }
 }
 
 void T_ETH_UPDATER_vMain(void) {

@@ -39,6 +39,7 @@ BOOLEAN s_bFinish(S8 s8Index, BOOLEAN bSuccess) {
     T_ETH_UPDATER_vSetState(ERROR_UPDATING);
     S().vStartTimer(5000, 0);
   }
+  log_me("[%d]%s: %s", __LINE__, "T_ETH_UPDATER", bSuccess ? "Update Successful!" : "Software Download Failed");
   S().L_SEMA_Signal(SEMA_VIEW_UPDATE);
   return bSuccess;
 }
