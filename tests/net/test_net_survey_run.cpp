@@ -233,6 +233,10 @@ TEST(NetSurveyRun, GatewayTakesANewerFileFromTheCard) {
   const std::string card = boardB + "-card";
   std::filesystem::create_directories(card);
   std::ofstream(card + "/GW.BIN", std::ios::binary) << file;
+  // CTRL.CBN: 3,000 bytes for the generation-2 controller (row 4), version 200.
+  std::string motorFile = "MOTOR XYZZY" + std::string("\x04\x01\x4C\x54", 4) + "@V@e@r@" + std::string("\0\xC8\0\0\0", 5);
+  for (size_t i = motorFile.size(); i < 3000; i++) motorFile += static_cast<char>(i * 29 & 0xFF);
+  std::ofstream(card + "/CTRL.CBN", std::ios::binary) << motorFile;
   TEST_vServiceInit();
   setenv("TOLVIN_NETIF", net.ifA.c_str(), 1);
   setenv("TOLVIN_SLP_WAIT_MS", "300", 1);
@@ -240,6 +244,8 @@ TEST(NetSurveyRun, GatewayTakesANewerFileFromTheCard) {
   ASSERT_TRUE(unitB.start(boardB, {"TOLVIN_SLP_WAIT_MS=300", "TOLVIN_VSYNC_HZ=0", "TOLVIN_NETIF=" + net.ifB},
                           {"ip", "netns", "exec", net.b}))
       << unitB.output();
+  // The card goes in once the unit runs (entering a run state closes every update file).
+  ASSERT_TRUE(TEST_WaitFor([&] { return unitB.output().find(": run state ") != std::string::npos; }, 60000));
   ASSERT_TRUE(unitB.ctl("sd insert 0 " + card));
 
   std::atomic<int> stage{0};
@@ -299,6 +305,11 @@ TEST(NetSurveyRun, GatewayTakesANewerFileFromTheCard) {
     }
     words.push_back(s_read(fd, 8));
     say("DONE");
+    // The gateway now runs 1000: announced at once, so the next search finds nothing to offer.
+    SLPDereg(h, "service:ethacc.quellwave:0950:00000000://10.231.3.3,50002", [](SLPHandle, SLPError, void*) {},
+             nullptr);
+    SLPReg(h, "service:ethacc.quellwave:1000:00000000://10.231.3.3,50002", 65535, "", "", SLP_TRUE,
+           [](SLPHandle, SLPError, void*) {}, nullptr);
     usleep(200000);
     ::close(fd);
     stage = 2;
@@ -328,7 +339,7 @@ TEST(NetSurveyRun, GatewayTakesANewerFileFromTheCard) {
   EXPECT_TRUE(received == file);
   ASSERT_TRUE(TEST_WaitFor([&] { return unitB.output().find("T_ETH_UPDATER: Update Successful!") != std::string::npos; },
                            20000));
-  const std::string out = unitB.output();
+  std::string out = unitB.output();
   size_t at = 0;
   for (const char* step : {"accepted", "sent WSWU", "WSWU ACK", "sent RPKS", "got packet size", "sent WSWS",
                            "WSWS ACK", "sent WSWS-2", "WSWS-2 ACK", "sent WTIM", "WTIM ACK", "sent WSWD", "WSWD ACK",
@@ -337,7 +348,64 @@ TEST(NetSurveyRun, GatewayTakesANewerFileFromTheCard) {
     EXPECT_NE(at, std::string::npos) << step;
   }
   EXPECT_NE(out.find(std::string("T_ETH_UPDATER_vUnRegisterService: ") + url), std::string::npos);
+
+  // The trolling motor: connects to 50945, asks for part C at version 100 and takes the file in
+  // raw pieces, acknowledging each.
+  auto msg = [](U8 id, U8 part, U16 version, U32 length) {
+    return std::string("qZsw") + static_cast<char>(id) + static_cast<char>(part) + static_cast<char>(version & 0xFF) +
+           static_cast<char>(version >> 8) + LE32(length);
+  };
+  std::string announce, motorGot, end;
+  std::atomic<int> motorStage{0};
+  std::thread motor([&] {
+    if (!s_enter(net.a)) {
+      motorStage = -1;
+      return;
+    }
+    int fd = s_connect("10.231.3.2", 50945);
+    if (fd < 0) {
+      motorStage = -2;
+      return;
+    }
+    timeval t = {30, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+    auto say = [fd](const std::string& m) { ::send(fd, m.data(), m.size(), MSG_NOSIGNAL); };
+    say(msg(67, 0, 0, 0));  // UPDMSG_CONNECT
+    if (s_read(fd, 12) != msg(65, 0, 0, 0)) {
+      motorStage = -3;
+      ::close(fd);
+      return;
+    }
+    say(msg(71, 'C', 100, 0));  // UPDMSG_WANT_SW
+    announce = s_read(fd, 12);
+    say(msg(65, 0, 0, 0));
+    while (motorGot.size() < 3000) {
+      std::string piece = s_read(fd, std::min<size_t>(512, 3000 - motorGot.size()));
+      if (piece.empty()) break;
+      motorGot += piece;
+      say(msg(65, 0, 0, 0));
+    }
+    end = s_read(fd, 12);
+    say(msg(65, 0, 0, 0));
+    usleep(200000);
+    ::close(fd);
+    motorStage = 2;
+  });
+  EXPECT_TRUE(TEST_WaitFor([&] { return motorStage.load() == 2 || motorStage.load() < 0; }, 120000));
+  motor.join();
+  ASSERT_EQ(motorStage.load(), 2) << unitB.output();
+  EXPECT_EQ(announce, Hex("71 5A 73 77 4A 43 C8 00 B8 0B 00 00"));
+  EXPECT_TRUE(motorGot == motorFile);
+  EXPECT_EQ(end, Hex("71 5A 73 77 4B 43 C8 00 B8 0B 00 00"));
+  EXPECT_TRUE(TEST_WaitFor(
+      [&] {
+        const std::string o = unitB.output();
+        size_t first = o.find("T_ETH_UPDATER: Update Successful!");
+        return first != std::string::npos && o.find("T_ETH_UPDATER: Update Successful!", first + 1) != std::string::npos;
+      },
+      20000));
   EXPECT_EQ(unitB.stop(), 2);
+  out = unitB.output();
   EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << out;
   EXPECT_EQ(out.find("runtime error"), std::string::npos) << out;
   std::filesystem::remove_all(card);
