@@ -74,6 +74,7 @@ typedef enum tag_LAYER_ID : S32 {
   QUICK_CONFIGURE_LAYER = 297,
   MESSAGEBOX_LAYER = 307,   // the message boxes and the information bar
   CONFIRM_MENU_LAYER = 308,  // a menu item's confirmation dialog
+  ETH_CONFIRM_MENU_LAYER = 309,  // the accessory updater's question and status
   NOTE_LAYER = 318,  // navigation notes and the busy notice
   TRANSDUCER_NOT_DETECTED_LAYER = 319,
   BUTTON_MESSAGE_LAYER = 321,

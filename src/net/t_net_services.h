@@ -51,3 +51,20 @@ constexpr U32 NMEA0183_GPS_DEVICE = 0;
 constexpr U32 EXTERNAL_NMEA0183_DEVICE = 0;
 void U_NMEA_Adaptor_vRegisterToNMEA2kView(U32 u32Device, U32 u32SourceType);
 void U_NMEA_Adaptor_vUnregisterToNMEA2kView(U32 u32Device);
+
+// ---- Trolling motor (accessories)
+
+// Asks the trolling-motor task to tell the motor of that model code that an update waits on
+// the TCP port; FALSE when nothing was asked.
+BOOLEAN U_VECTRO_bRequestSwUpdate(U32 u32Model, U32 u32Port);
+// Asks the trolling-motor task to query the controller's and/or the remote's versions.
+void U_VECTRO_vQuerySoftwareVersions(BOOLEAN bController, BOOLEAN bRemote);
+// The versions the controller and the hand remote reported (0: none yet).
+U16 T_VECTRO_u16GetVersion(void);
+U16 T_VECTRO_u16GetRemoteSwVersion(void);
+
+// ---- Radar
+
+// The radar's address (16) and MAC (18) texts for a radar model code; FALSE (texts cleared)
+// for codes without a radar server.
+BOOLEAN U_RADAR_bRadarIpAndMacAddress(U32 u32Model, char* pcIP, char* pcMac);

@@ -109,3 +109,18 @@ BOOLEAN U_NAV_VECTRO_bIsVectroConnectedBefore(void) {
   PENDING_NOT_IN_THIS_BUILD("U_NAV_VECTRO_bIsVectroConnectedBefore");
   return FALSE;
 }
+// The accessory updater's questions to the trolling motor: no motor to ask or update.
+#include "net/t_net_services.h"
+BOOLEAN U_VECTRO_bRequestSwUpdate(U32, U32) {
+  PENDING_NOT_IN_THIS_BUILD("U_VECTRO_bRequestSwUpdate");
+  return FALSE;
+}
+void U_VECTRO_vQuerySoftwareVersions(BOOLEAN, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vQuerySoftwareVersions"); }
+U16 T_VECTRO_u16GetVersion(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_VECTRO_u16GetVersion");
+  return 0;
+}
+U16 T_VECTRO_u16GetRemoteSwVersion(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_VECTRO_u16GetRemoteSwVersion");
+  return 0;
+}

@@ -9,6 +9,4 @@
 #include "net/t_net_services.h"
 #include "pending/pending.h"
 
-void T_ETH_UPDATER_vMain(void) { PENDING_vTaskNotInThisBuild("T_ETH_UPDATER_vMain"); }
-void T_FCIDSERVER_vMain(void) { PENDING_vTaskNotInThisBuild("T_FCIDSERVER_vMain"); }
 

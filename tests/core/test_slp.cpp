@@ -279,6 +279,46 @@ TEST_F(SlpResponder, AnswersMatchingRequestsAndStaysSilentOnMulticastMisses) {
   EXPECT_FALSE(Respond(TEST_SLP_SrvRqstClientBase().substr(0, 70), false, &reply));
 }
 
+// An accessory's search names the abstract type; the offer registers a concrete one whose
+// type goes on after a colon. Request and reply bytes written out by hand.
+TEST_F(SlpResponder, AbstractTypeFindsTheConcreteOffer) {
+  const std::string offer = "service:ethhost.quellwave:1000:00005000:0000beef:544f4c56://127.0.0.4,50001";
+  ASSERT_EQ(SLPReg(h, offer.c_str(), 65535, "", "", SLP_TRUE, [](SLPHandle, SLPError, void*) {}, nullptr), SLP_OK);
+  // SrvRqst, XID 0x0042, unicast: empty previous responders, the type (25 bytes), "DEFAULT",
+  // no predicate, no SPI: 58 bytes.
+  const std::string rq = TEST_SLP_Hex("02 01 00 00 3A 00 00 00 00 00 00 42 00 02 65 6E 00 00 00 19") +
+                         "service:ethhost.quellwave" + TEST_SLP_Hex("00 07") + "DEFAULT" + TEST_SLP_Hex("00 00 00 00");
+  ASSERT_EQ(rq.size(), 58u);
+  std::vector<U8> out;
+  ASSERT_TRUE(SLP_bRespond(h, reinterpret_cast<const U8*>(rq.data()), rq.size(), FALSE, &out));
+  // SrvRply: header, error 0, one entry (reserved 0, lifetime 65535, the URL, no
+  // authentication blocks).
+  const std::string reply = TEST_SLP_Hex("02 02 00 00 65 00 00 00 00 00 00 42 00 02 65 6E 00 00 00 01 00 FF FF 00 4B") +
+                            offer + TEST_SLP_Hex("00");
+  ASSERT_EQ(reply.size(), 0x65u);
+  EXPECT_EQ(Bytes(out), reply);
+  // The abstract type matches only at a colon; the client type is not among the offer's.
+  SLP_MESSAGE back;
+  ASSERT_TRUE(Respond(TEST_SLP_SrvRqst(8, 0, "", "service:ethhost.quellwa", ""), false, &back));
+  EXPECT_TRUE(back.urls.empty());
+  ASSERT_TRUE(Respond(TEST_SLP_SrvRqst(9, 0, "", "service:ethhost.quellwave:1000", ""), false, &back));
+  EXPECT_TRUE(back.urls.empty());
+  ASSERT_TRUE(Respond(TEST_SLP_SrvRqst(10, 0, "", "service:client.quellwave", ""), false, &back));
+  ASSERT_EQ(back.urls.size(), 1u);
+  EXPECT_EQ(back.urls[0].url, kUrl4);
+  // The type list names the offer under its naming authority.
+  ASSERT_TRUE(Respond(TEST_SLP_SrvTypeRqst(11, 0, "quellwave"), false, &back));
+  EXPECT_NE(back.list.find("service:ethhost.quellwave:1000"), std::string::npos);
+  // Its host part ends ",PORT".
+  SLPSrvURL* url = nullptr;
+  ASSERT_EQ(SLPParseSrvURL(offer.c_str(), &url), SLP_OK);
+  EXPECT_STREQ(url->s_pcHost, "127.0.0.4");
+  EXPECT_EQ(url->s_iPort, 50001);
+  EXPECT_STREQ(url->s_pcSrvType, "service:ethhost.quellwave:1000:00005000:0000beef:544f4c56");
+  SLPFree(url);
+  SLPDereg(h, offer.c_str(), [](SLPHandle, SLPError, void*) {}, nullptr);
+}
+
 namespace {
 struct Found {
   std::vector<std::string> items;

@@ -15,6 +15,7 @@
 #include "net/t_ethernet.h"
 #include "net/t_ethernet_sources.h"
 #include "net/t_slp_client_connect.h"
+#include "net/t_slp_client_devices.h"
 #include "net/t_startup_edit.h"
 #include "net/t_sudp_in.h"
 
@@ -57,12 +58,13 @@ void s_vSourceLine(U32 tab, const NETSOURCE_ITEM* e, void* pContext) {
 
 BOOLEAN s_bVerbNet(int argc, char* argv[]) {
   if (argc == 3 && std::strcmp(argv[1], "dump") == 0) return NET_CTL_bDump(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "survey") == 0) return NET_CTL_bSurvey(argv[2]);
   U32 u32Event = 0;
   if (argc == 3 && std::strcmp(argv[1], "event") == 0 && s_bDecimalU32(argv[2], &u32Event)) {
     if (!NET_LINK_bPostEvent(u32Event)) log_me("host control: net event: no Ethernet task");
     return TRUE;
   }
-  log_me("host control: net needs \"dump FILE\" or \"event N\"");
+  log_me("host control: net needs \"dump FILE\", \"survey FILE\" or \"event N\"");
   return FALSE;
 }
 
@@ -132,18 +134,40 @@ std::string NET_CTL_sDumpText(void) {
   return out;
 }
 
-BOOLEAN NET_CTL_bDump(const char* hostPath) {
-  std::string text = NET_CTL_sDumpText();
+std::string NET_CTL_sSurveyText(void) {
+  std::string out;
+  const U32 n = T_SLP_CLIENT_u32TotalConnectedDevices();
+  for (U32 i = 0; i < n; i++) {
+    NET_DEVICE_INFO_FOR_BT e;
+    if (!T_SLP_CLIENT_bDeviceEntry(i, &e)) break;
+    char line[400];
+    std::snprintf(line, sizeof line, "device %u %d %u %s %s %u %u %u %u %u %.1f %u %d %d %u %u|%s|%s\n", i,
+                  e.bAlive ? 1 : 0, static_cast<unsigned>(e.eDeviceType), e.cMAC, e.cIP, e.u32UnitModel,
+                  e.u32SoftwareVersion, e.u32SEDU, e.u32SEIU, e.u32SENU, static_cast<double>(e.fVolt), e.u32Time,
+                  e.bHasTemp ? 1 : 0, e.bHasSpeed ? 1 : 0, e.u32GPSInternal, e.u32GPSExternal, e.cModel, e.cUnitName);
+    out += line;
+  }
+  return out;
+}
+
+BOOLEAN NET_CTL_bSurvey(const char* hostPath) {
+  T_SLP_CLIENT_vFindConnectedDevices();
+  return NET_CTL_bWriteFile(hostPath, NET_CTL_sSurveyText(), "survey");
+}
+
+BOOLEAN NET_CTL_bDump(const char* hostPath) { return NET_CTL_bWriteFile(hostPath, NET_CTL_sDumpText(), "dump"); }
+
+BOOLEAN NET_CTL_bWriteFile(const char* hostPath, const std::string& text, const char* pcVerb) {
   std::string temporary = std::string(hostPath) + ".tmp";
   FILE* file = std::fopen(temporary.c_str(), "w");
   if (file == nullptr) {
-    log_me("host control: net dump: cannot write %s: %s", temporary.c_str(), std::strerror(errno));
+    log_me("host control: net %s: cannot write %s: %s", pcVerb, temporary.c_str(), std::strerror(errno));
     return FALSE;
   }
   BOOLEAN bWritten = std::fwrite(text.data(), 1, text.size(), file) == text.size();
   bWritten = std::fclose(file) == 0 && bWritten;
   if (!bWritten || std::rename(temporary.c_str(), hostPath) != 0) {
-    log_me("host control: net dump: cannot write %s", hostPath);
+    log_me("host control: net %s: cannot write %s", pcVerb, hostPath);
     std::remove(temporary.c_str());
     return FALSE;
   }

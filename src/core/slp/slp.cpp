@@ -119,8 +119,18 @@ std::string s_urlType(const std::string& url) {
   return sep == std::string::npos ? std::string() : url.substr(0, sep);
 }
 
-// The naming authority of a type: the part after the last "." of the type name.
-std::string s_typeAuthority(const std::string& type) {
+// A request's type matches a registration's type exactly, or as the abstract type of a
+// concrete one ("service:ethhost.quellwave" matches "service:ethhost.quellwave:1000:...").
+bool s_bTypeMatches(const std::string& registered, const std::string& requested) {
+  const std::string r = s_lower(registered);
+  return r == requested || (r.size() > requested.size() && r.compare(0, requested.size(), requested) == 0 &&
+                            r[requested.size()] == ':' && requested.find(':', 8) == std::string::npos);
+}
+
+// The naming authority of a type: the part after the last "." of the abstract type's name.
+std::string s_typeAuthority(const std::string& concrete) {
+  const size_t end = concrete.find(':', 8);
+  const std::string type = concrete.substr(0, end);
   size_t dot = type.rfind('.');
   size_t colon = type.find(':');
   if (dot == std::string::npos || (colon != std::string::npos && dot < colon)) return std::string();
@@ -153,7 +163,7 @@ BOOLEAN s_bAnswer(Responder* pR, const SLP_MESSAGE& rq, bool bMulticast, SLP_MES
       pReply->u8Function = SLP_FN_SRVRPLY;
       std::string type = s_lower(rq.target);
       for (const Registration& reg : pR->regs) {
-        if (s_lower(reg.type) != type) continue;
+        if (!s_bTypeMatches(reg.type, type)) continue;
         int m = SLP_FILTER_iMatch(rq.predicate, reg.parsed);
         if (m < 0) {
           if (bMulticast) return FALSE;
@@ -546,6 +556,8 @@ SLPError SLPParseSrvURL(const char* pcSrvURL, SLPSrvURL** ppSrvURL) {
   std::string host = hostPort;
   long port = 0;
   size_t colon = hostPort.rfind(':');
+  // Accessory offers name their port after a comma ("10.231.3.2,50001").
+  if (colon == std::string::npos) colon = hostPort.rfind(',');
   if (colon != std::string::npos) {
     host = hostPort.substr(0, colon);
     std::string digits = hostPort.substr(colon + 1);
