@@ -141,3 +141,7 @@ void T_CHART_vHandleChartMaterialItem(FOURCHARID, U32, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("T_CHART_vHandleChartMaterialItem");
 }
 void T_CHART_vOfferBaseMapUpdate(U8) { PENDING_NOT_IN_THIS_BUILD("T_CHART_vOfferBaseMapUpdate"); }
+
+// The chart file block cache's lock: a plain lock until the cache lands.
+#include "instruments/t_inlinetest_services.h"
+pthread_mutex_t g_U_CHART_CACHE_mutex = PTHREAD_MUTEX_INITIALIZER;

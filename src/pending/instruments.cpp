@@ -4,7 +4,6 @@
 #include "pending/pending.h"
 
 void T_PCC_vMain(void) { PENDING_vTaskNotInThisBuild("T_PCC_vMain"); }
-void T_INLINETEST_vMain(void) { PENDING_vTaskNotInThisBuild("T_INLINETEST_vMain"); }
 void T_XDUCERID_vMain(void) { PENDING_vTaskNotInThisBuild("T_XDUCERID_vMain"); }
 
 // The NMEA task's neighbours of the instrument area that later work builds: sentence parsing,
