@@ -16,6 +16,7 @@
 #include "board/host/hostfs.h"
 #include "board/u_shutdown.h"
 #include "board/u_uart.h"
+#include "board/dd_uart.h"
 #include "board/version.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
@@ -44,6 +45,10 @@ constexpr char MAP_CHECKSUM_LIST[] = "/usr/tolvin/VENDOR/CHARTS/corvale.md5";
 
 // ---------------------------------------------------------------- seams
 BOOLEAN s_bRealTransmit(U8 u8Port, const char* pcData, int nSize) { return U_UART_bTransmitData(u8Port, pcData, nSize); }
+BOOLEAN s_bRealTransmitDrained(U8 u8Port) {
+  const int nQueue = T_UART_nGetQueue(u8Port, TRUE);
+  return (nQueue < 0 || L_QUEUE_Inquire(static_cast<QUEUE>(nQueue)) == 0) && DD_UART_bIsTxShifterEmpty(u8Port);
+}
 void s_vRealChartCacheLock(BOOLEAN bLock) {
   if (bLock) {
     pthread_mutex_lock(&g_U_CHART_CACHE_mutex);
@@ -70,6 +75,7 @@ void s_vRealTimerStop(void) {
 
 const T_INLINETEST_SEAMS s_realSeams = {
     s_bRealTransmit,
+    s_bRealTransmitDrained,
     U_UART_bRegisterForChannel,
     U_KEYBOARD_bRegisterKeys,
     U_VIEW_bRegisterLayer,
@@ -373,6 +379,7 @@ void T_INLINETEST_vSetSeams(const T_INLINETEST_SEAMS* pSeams) {
   }
 #define KEEP(name) s_seams.name = pSeams->name != nullptr ? pSeams->name : s_realSeams.name
   KEEP(bTransmit);
+  KEEP(bTransmitDrained);
   KEEP(U_UART_bRegisterForChannel);
   KEEP(U_KEYBOARD_bRegisterKeys);
   KEEP(U_VIEW_bRegisterLayer);
@@ -758,6 +765,9 @@ BOOLEAN T_INLINETEST_bStopPing(U8* pu8Data) {
 BOOLEAN T_INLINETEST_bExitTest(U8* pu8Data) {
   T_INLINETEST_vSendString("#ACK");
   pu8Data[0] = '\0';
+  // The station gets its "#ACK" before the program ends: at most one second for the port to
+  // send what is queued.
+  for (int i = 0; i < 100 && !S().bTransmitDrained(2); i++) H().vSleepMs(10);
   S().vShutdown();
   return FALSE;
 }

@@ -93,6 +93,8 @@ T_INLINETEST_STATE* T_INLINETEST_pState(void);
 // The task's neighbours. Tests and fuzz targets replace them; a null entry keeps the real one.
 struct T_INLINETEST_SEAMS {
   BOOLEAN (*bTransmit)(U8 u8Port, const char* pcData, int nSize);
+  // Everything queued for the port has left it.
+  BOOLEAN (*bTransmitDrained)(U8 u8Port);
   BOOLEAN (*U_UART_bRegisterForChannel)(U8 u8Port, U8 u8Trigger, SEMA sema);
   BOOLEAN (*U_KEYBOARD_bRegisterKeys)(MBOX mbox, U32 u32Keys, KEY_STATE state, BOOLEAN bRepeat, BOOLEAN bAccelerate,
                                       CURSOR_MODE cursorMode, KEY_USAGE usage);

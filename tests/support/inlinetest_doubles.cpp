@@ -87,6 +87,7 @@ BOOLEAN Transmit(U8 port, const char* p, int n) {
   if (port == 1) g_d.sentChannel1.append(p, static_cast<size_t>(n));
   return TRUE;
 }
+BOOLEAN Drained(U8) { return TRUE; }
 BOOLEAN RegisterChannel(U8, U8, SEMA) { return TRUE; }
 BOOLEAN RegisterKeys(MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) { return TRUE; }
 BOOLEAN RegisterLayer(DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE, DB_TEXT_TABLE,
@@ -181,6 +182,7 @@ void TEST_InlineInstall(void) {
   H_INLINETEST_vSetSeams(&h);
   T_INLINETEST_SEAMS t{};
   t.bTransmit = Transmit;
+  t.bTransmitDrained = Drained;
   t.U_UART_bRegisterForChannel = RegisterChannel;
   t.U_KEYBOARD_bRegisterKeys = RegisterKeys;
   t.U_VIEW_bRegisterLayer = RegisterLayer;
