@@ -30,6 +30,7 @@
 #include "core/l_queue.h"
 #include "core/l_sema.h"
 #include "core/log_me.h"
+#include "instruments/t_inlinetest.h"
 #include "instruments/t_nmea_diag.h"
 
 namespace {
@@ -424,7 +425,7 @@ TEST_RESULT H_INLINETEST_eAccessoryPort(U32*) {
 
 TEST_RESULT H_INLINETEST_eTestExternalNmea(char* pcOut, size_t nSize) {
   char acReceived[15];
-  U_UART_bTransmitData(2, LOOPBACK_TEXT, static_cast<int>(strlen(LOOPBACK_TEXT)));
+  T_INLINETEST_Seams().bTransmit(2, LOOPBACK_TEXT, static_cast<int>(strlen(LOOPBACK_TEXT)));
   s_vCollect(Q_RECEIVE_UART2, acReceived);
   bool bPass = strncmp(acReceived, LOOPBACK_TEXT, 14) == 0;
   if (bPass) {

@@ -422,23 +422,24 @@ TEST_F(InlineTest, CardSlots) {
 }
 
 TEST_F(InlineTest, SerialLoopback) {
-  EXPECT_EQ(One("#t18\r"), "External NMEA Test Fail");
+  // The test text goes out on channel 2 without CR LF, before the reply.
+  const std::string head = "Command received--processing\r\n%TEST PASSED\n";
+  EXPECT_EQ(TEST_InlineFeed("#t18\r"), head + "External NMEA Test Fail\r\n");
   EXPECT_EQ(D().queueWaits, std::vector<U32>{250});
   // One character, then silence: the wait ends 250 ms later.
   D().queueWaits.clear();
   D().queues[Q_RECEIVE_UART2].push_back('%');
-  EXPECT_EQ(One("#t18\r"), "External NMEA Test Fail%");
+  EXPECT_EQ(TEST_InlineFeed("#t18\r"), head + "External NMEA Test Fail%\r\n");
   EXPECT_EQ(D().queueWaits, (std::vector<U32>{250, 250}));
   // The answer on channel 2 matches; channel 3 has none.
   for (char c : std::string("%TEST PASSED\n")) D().queues[Q_RECEIVE_UART2].push_back(static_cast<U8>(c));
-  EXPECT_EQ(One("#t18\r"), "External NMEA Test Fail");
+  EXPECT_EQ(TEST_InlineFeed("#t18\r"), head + "External NMEA Test Fail\r\n");
   for (char c : std::string("%TEST PASSED\n")) {
     D().queues[Q_RECEIVE_UART2].push_back(static_cast<U8>(c));
     D().queues[Q_RECEIVE_UART3].push_back(static_cast<U8>(c));
   }
-  const auto lines = Reply("#t18\r");
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], "External NMEA Test Pass %TEST PASSED\n");
+  EXPECT_EQ(TEST_InlineFeed("#t18\r"), head + "External NMEA Test Pass %TEST PASSED\n\r\n");
+  EXPECT_EQ(St().eCurrentTest, WAITING_FOR_TEST);
 }
 
 TEST_F(InlineTest, EthernetReplies) {

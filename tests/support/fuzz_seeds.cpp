@@ -4,6 +4,7 @@
 #include "support/ping_process_fuzz_seeds.h"
 #include "support/sonar_dsp_fuzz_seeds.h"
 #include "support/sonar_fuzz_seeds.h"
+#include "support/inlinetest_fuzz.h"
 
 #include <cerrno>
 #include <climits>
@@ -593,7 +594,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_frontend_block", "fuzz_chart_photos",
           "fuzz_nmea_sentence", "fuzz_nav_group_tree", "fuzz_nav_sync_record", "fuzz_sudp_receive", "fuzz_sonar_column",
           "fuzz_ping_settings", "fuzz_depth_chain", "fuzz_ping_process", "fuzz_synthsim_replay", "fuzz_chart_portrayal",
-          "fuzz_nav_tick"};
+          "fuzz_nav_tick", "fuzz_inlinetest_receive", "fuzz_sonar_data_block", "fuzz_icmp_reply"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -634,6 +635,9 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_ping_process") return TEST_PingProcessSeeds();
   if (target == "fuzz_synthsim_replay") return TEST_SynthsimReplaySeeds();
   if (target == "fuzz_nav_tick") return NAV_TICK_FUZZ_Seeds();
+  if (target == "fuzz_inlinetest_receive") return INLINETEST_FUZZ_ReceiveSeeds();
+  if (target == "fuzz_sonar_data_block") return INLINETEST_FUZZ_SonarBlockSeeds();
+  if (target == "fuzz_icmp_reply") return INLINETEST_FUZZ_IcmpSeeds();
   return {};
 }
 
