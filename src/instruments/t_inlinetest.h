@@ -169,3 +169,6 @@ void T_INLINETEST_vResetSonar(void);
 void T_INLINETEST_vDrawTestLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
 const char* T_INLINETEST_pcKeyPrompt(TESTING_KEY eStep, BOOLEAN bStation);
 void T_INLINETEST_vDisplayMMC_TestResults(BITMAP* pBitmap);
+// The text the screen shows for the current test (status message or result block); null for
+// the keypad, display and sonar tests, which draw prompts, colours and lines instead.
+const char* T_INLINETEST_pcScreenText(char* pcOut, size_t nSize);

@@ -72,9 +72,24 @@ void s_vBypassHint(BITMAP* pBitmap, const T_INLINETEST_STATE& st) {
                                      gCOLOR_pcolColorTable[130]);
 }
 
-void s_vStatus(BITMAP* pBitmap, const char* pcTitle, const char* pcMore) {
-  snprintf(s_acLayerText, sizeof s_acLayerText, "%s%s", pcTitle, pcMore);
-  U_INLINETEST_vDrawStatusMessage(pBitmap, s_acLayerText);
+// The SD card tests' result: slot, title, result (slots other than 0 and 1 have no slot text).
+void s_vMmcText(char* pcOut, size_t nSize, const T_INLINETEST_STATE& st) {
+  const char* pcSlot = st.u32DisplayValue == 0 ? "Left " : (st.u32DisplayValue == 1 ? "Right " : "");
+  const char* pcResult;
+  const char* pcMore = "";
+  if (st.eCurrentTest == TESTING_MMC) {
+    if (st.eTestResult == PENDING) {
+      pcResult = "-- Card Not Found!";
+    } else if (st.eTestResult == PASS) {
+      pcResult = "-- PASS";
+    } else {
+      pcResult = "-- FAIL";
+      pcMore = st.nMmcResult == 3 ? " on write" : " on read";
+    }
+  } else {
+    pcResult = st.eTestResult == PENDING ? "-- Card in Unit!" : "-- PASS!";
+  }
+  snprintf(pcOut, nSize, "%sMMC Test %s%s", pcSlot, pcResult, pcMore);
 }
 
 void s_vDrawSonar(BITMAP* pBitmap, const T_INLINETEST_STATE& st) {
@@ -101,32 +116,93 @@ const char* T_INLINETEST_pcKeyPrompt(TESTING_KEY eStep, BOOLEAN bStation) {
 }
 
 void T_INLINETEST_vDisplayMMC_TestResults(BITMAP* pBitmap) {
-  const T_INLINETEST_STATE& st = *T_INLINETEST_pState();
-  const char* pcSlot = st.u32DisplayValue == 0 ? "Left " : (st.u32DisplayValue == 1 ? "Right " : "");
-  const char* pcResult;
-  const char* pcMore = "";
-  if (st.eCurrentTest == TESTING_MMC) {
-    if (st.eTestResult == PENDING) {
-      pcResult = "-- Card Not Found!";
-    } else if (st.eTestResult == PASS) {
-      pcResult = "-- PASS";
-    } else {
-      pcResult = "-- FAIL";
-      pcMore = st.nMmcResult == 3 ? " on write" : " on read";
-    }
-  } else {
-    pcResult = st.eTestResult == PENDING ? "-- Card in Unit!" : "-- PASS!";
-  }
-  snprintf(s_acMmcText, sizeof s_acMmcText, "%sMMC Test %s%s", pcSlot, pcResult, pcMore);
+  s_vMmcText(s_acMmcText, sizeof s_acMmcText, *T_INLINETEST_pState());
   s_vOutlined(pBitmap, s_acMmcText, 0);
-  s_vBypassHint(pBitmap, st);
+  s_vBypassHint(pBitmap, *T_INLINETEST_pState());
+}
+
+const char* T_INLINETEST_pcScreenText(char* pcOut, size_t nSize) {
+  const T_INLINETEST_STATE& st = *T_INLINETEST_pState();
+  char acValue[48];
+  const char* pcResult = s_pcResultWord(st.eTestResult);
+  switch (st.eCurrentTest) {
+    case TESTING_KEYPAD:
+    case TESTING_DISPLAY:
+    case TESTING_SONAR:
+      return nullptr;
+    case TESTING_BACK_LIGHT:
+      snprintf(pcOut, nSize, "Testing Back Light ");
+      break;
+    case TESTING_BUZZER:
+      snprintf(pcOut, nSize, "Testing Audio Press MENU if Good");
+      break;
+    case TESTING_SPEED:
+      s_vValuePart(acValue, sizeof acValue, st);
+      snprintf(pcOut, nSize, "Speed = %s", acValue);
+      break;
+    case TESTING_TRANSDUCER_WATER_TEMPERATURE:
+    case TESTING_SPEED_WATER_TEMPERATURE:
+      s_vValuePart(acValue, sizeof acValue, st);
+      snprintf(pcOut, nSize, "%s%s",
+               st.eCurrentTest == TESTING_TRANSDUCER_WATER_TEMPERATURE ? "Water Temp. from Transducer = "
+                                                                      : "Water Temp. from Speed Port = ",
+               acValue);
+      break;
+    case TESTING_BATTERY_VOLTAGE:
+      acValue[0] = '\0';
+      if (st.eTestResult != PENDING) s_vValuePart(acValue, sizeof acValue, st);
+      snprintf(pcOut, nSize, "Battery Voltage = %s", acValue);
+      break;
+    case TESTING_NAND_MAP:
+    case TESTING_NAND_SIM:
+      snprintf(pcOut, nSize, "%s%s", st.eCurrentTest == TESTING_NAND_MAP ? "NAND Map Test " : "NAND Simulator Test ",
+               pcResult);
+      break;
+    case TESTING_INTERNAL_GPS:
+      s_vValuePart(acValue, sizeof acValue, st);
+      snprintf(pcOut, nSize, "GPS CNO Average = ");
+      if (U_WSTRING_bIsUnicodeLanguage()) {
+        U_WSTRING_vAscii2UnicodeCat(pcOut, acValue, static_cast<U32>(nSize));
+      } else {
+        strncat(pcOut, acValue, nSize - strlen(pcOut) - 1);
+      }
+      break;
+    case TESTING_MMC:
+    case TESTING_IF_MMC_CARD_PRESENT:
+      s_vMmcText(pcOut, nSize, st);
+      break;
+    case TESTING_EXTERNAL_NMEA:
+      snprintf(pcOut, nSize, "External NMEA Test %s", pcResult);
+      break;
+    case TESTING_ETHERNET:
+      snprintf(pcOut, nSize, "Ethernet Test %s", pcResult);
+      break;
+    case TEST_TRANSDUCER_ID:
+      snprintf(pcOut, nSize, "Transducer ID Test %s", pcResult);
+      break;
+    case TESTING_FINISHED_PASS:
+      snprintf(pcOut, nSize, "Testing Passed");
+      break;
+    case TESTING_FINISHED_FAIL:
+      snprintf(pcOut, nSize, "Testing Failed");
+      break;
+    case TESTING_MFI:
+      snprintf(pcOut, nSize, "MFI Chip Test %s", pcResult);
+      break;
+    case TESTING_BLUETOOTH:
+      snprintf(pcOut, nSize, "Bluetooth Test %s", pcResult);
+      break;
+    default:
+      snprintf(pcOut, nSize, "%s", st.acStartingTest);
+      break;
+  }
+  return pcOut;
 }
 
 void T_INLINETEST_vDrawTestLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec) {
   L_MUTEX_LockWait(RES_INLINETEST);
   const T_INLINETEST_STATE& st = *T_INLINETEST_pState();
   G_BMP_vSet(pBitmap, gCOLOR_pcolColorTable[35]);
-  char acValue[48];
   switch (st.eCurrentTest) {
     case TESTING_KEYPAD:
       if (st.eCurrentKey >= 0 && st.eCurrentKey <= LAST_KEY) {
@@ -146,81 +222,22 @@ void T_INLINETEST_vDrawTestLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER p
       }
       break;
     }
-    case TESTING_BACK_LIGHT:
-      U_INLINETEST_vDrawStatusMessage(pBitmap, "Testing Back Light ");
-      break;
-    case TESTING_BUZZER:
-      U_INLINETEST_vDrawStatusMessage(pBitmap, "Testing Audio Press MENU if Good");
-      break;
     case TESTING_SONAR:
       s_vDrawSonar(pBitmap, st);
       break;
-    case TESTING_SPEED:
-      s_vValuePart(acValue, sizeof acValue, st);
-      s_vStatus(pBitmap, "Speed = ", acValue);
-      s_vBypassHint(pBitmap, st);
-      break;
     case TESTING_TRANSDUCER_WATER_TEMPERATURE:
     case TESTING_SPEED_WATER_TEMPERATURE:
-      s_vValuePart(acValue, sizeof acValue, st);
-      snprintf(s_acLayerText, sizeof s_acLayerText, "%s%s",
-               st.eCurrentTest == TESTING_TRANSDUCER_WATER_TEMPERATURE ? "Water Temp. from Transducer = "
-                                                                      : "Water Temp. from Speed Port = ",
-               acValue);
+      T_INLINETEST_pcScreenText(s_acLayerText, sizeof s_acLayerText);
       s_vOutlined(pBitmap, s_acLayerText, st.eCurrentTest == TESTING_TRANSDUCER_WATER_TEMPERATURE ? 0 : 3);
       s_vBypassHint(pBitmap, st);
       break;
-    case TESTING_BATTERY_VOLTAGE:
-      if (st.eTestResult == PENDING) {
-        acValue[0] = '\0';
-      } else {
-        s_vValuePart(acValue, sizeof acValue, st);
-      }
-      s_vStatus(pBitmap, "Battery Voltage = ", acValue);
-      break;
-    case TESTING_NAND_MAP:
-    case TESTING_NAND_SIM:
-      s_vStatus(pBitmap, st.eCurrentTest == TESTING_NAND_MAP ? "NAND Map Test " : "NAND Simulator Test ",
-                s_pcResultWord(st.eTestResult));
-      break;
-    case TESTING_INTERNAL_GPS: {
-      s_vValuePart(acValue, sizeof acValue, st);
-      snprintf(s_acLayerText, sizeof s_acLayerText, "GPS CNO Average = ");
-      if (U_WSTRING_bIsUnicodeLanguage()) {
-        U_WSTRING_vAscii2UnicodeCat(s_acLayerText, acValue, sizeof s_acLayerText);
-      } else {
-        strncat(s_acLayerText, acValue, sizeof s_acLayerText - strlen(s_acLayerText) - 1);
-      }
-      U_INLINETEST_vDrawStatusMessage(pBitmap, s_acLayerText);
-      break;
-    }
     case TESTING_MMC:
     case TESTING_IF_MMC_CARD_PRESENT:
       T_INLINETEST_vDisplayMMC_TestResults(pBitmap);
       break;
-    case TESTING_EXTERNAL_NMEA:
-      s_vStatus(pBitmap, "External NMEA Test ", s_pcResultWord(st.eTestResult));
-      break;
-    case TESTING_ETHERNET:
-      s_vStatus(pBitmap, "Ethernet Test ", s_pcResultWord(st.eTestResult));
-      break;
-    case TEST_TRANSDUCER_ID:
-      s_vStatus(pBitmap, "Transducer ID Test ", s_pcResultWord(st.eTestResult));
-      break;
-    case TESTING_FINISHED_PASS:
-      U_INLINETEST_vDrawStatusMessage(pBitmap, "Testing Passed");
-      break;
-    case TESTING_FINISHED_FAIL:
-      U_INLINETEST_vDrawStatusMessage(pBitmap, "Testing Failed");
-      break;
-    case TESTING_MFI:
-      s_vStatus(pBitmap, "MFI Chip Test ", s_pcResultWord(st.eTestResult));
-      break;
-    case TESTING_BLUETOOTH:
-      s_vStatus(pBitmap, "Bluetooth Test ", s_pcResultWord(st.eTestResult));
-      break;
     default:
-      U_INLINETEST_vDrawStatusMessage(pBitmap, st.acStartingTest);
+      U_INLINETEST_vDrawStatusMessage(pBitmap, T_INLINETEST_pcScreenText(s_acLayerText, sizeof s_acLayerText));
+      if (st.eCurrentTest == TESTING_SPEED) s_vBypassHint(pBitmap, st);
       break;
   }
   L_MUTEX_Unlock(RES_INLINETEST);

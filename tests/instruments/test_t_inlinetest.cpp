@@ -14,7 +14,9 @@
 #include "core/l_queue.h"
 #include "instruments/t_inlinetest.h"
 #include "support/inlinetest_doubles.h"
+#include "gfx/g_truetype.h"
 #include "support/log_capture.h"
+#include "support/test_bitmap.h"
 #include "support/service_fixture.h"
 
 namespace {
@@ -500,6 +502,66 @@ TEST_F(InlineTest, ScreenPromptsOfTheKeypad) {
   EXPECT_STREQ(T_INLINETEST_pcKeyPrompt(19, TRUE), "Release INFO Key");
   EXPECT_STREQ(T_INLINETEST_pcKeyPrompt(0, TRUE), "Press VIEW Key");
   EXPECT_EQ(T_INLINETEST_pcKeyPrompt(32, TRUE), nullptr);
+}
+
+TEST_F(InlineTest, ScreenTexts) {
+  char ac[100];
+  EXPECT_STREQ(T_INLINETEST_pcScreenText(ac, sizeof ac), "Waiting for Test Command");
+  One("#dHello station\r");
+  EXPECT_STREQ(T_INLINETEST_pcScreenText(ac, sizeof ac), "Hello station");
+  St().bInInlineTest = TRUE;
+  One("#e\r");
+  EXPECT_STREQ(T_INLINETEST_pcScreenText(ac, sizeof ac), "NVR Erased");
+  // Test 8 before a reading, then after a failed reading of 12.
+  St().eCurrentTest = TESTING_SPEED;
+  St().eTestResult = PENDING;
+  EXPECT_STREQ(T_INLINETEST_pcScreenText(ac, sizeof ac), "Speed = Missing");
+  H_DATABASE_bUpdateEverythingFloat(FCID("ISTW"), 12.0f, P_NORMAL, D_SPEED, nullptr, DB_NEVER_EXPIRES);
+  One("#t8,10,5,0\r");
+  EXPECT_STREQ(T_INLINETEST_pcScreenText(ac, sizeof ac), "Speed = 12--FAIL");
+  // Test 16 on the right slot after a read error.
+  St().eCurrentTest = TESTING_MMC;
+  St().eTestResult = FAIL;
+  St().nMmcResult = 4;
+  St().u32DisplayValue = 1;
+  EXPECT_STREQ(T_INLINETEST_pcScreenText(ac, sizeof ac), "Right MMC Test -- FAIL on read");
+  St().eCurrentTest = TESTING_IF_MMC_CARD_PRESENT;
+  St().eTestResult = PENDING;
+  St().u32DisplayValue = 0;
+  EXPECT_STREQ(T_INLINETEST_pcScreenText(ac, sizeof ac), "Left MMC Test -- Card in Unit!");
+  St().eCurrentTest = TESTING_BATTERY_VOLTAGE;
+  EXPECT_STREQ(T_INLINETEST_pcScreenText(ac, sizeof ac), "Battery Voltage = ");
+  St().eCurrentTest = TESTING_FINISHED_PASS;
+  EXPECT_STREQ(T_INLINETEST_pcScreenText(ac, sizeof ac), "Testing Passed");
+  St().eCurrentTest = TESTING_KEYPAD;
+  EXPECT_EQ(T_INLINETEST_pcScreenText(ac, sizeof ac), nullptr);
+}
+
+TEST_F(InlineTest, EveryScreenDraws) {
+  ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
+  std::vector<U32> store(1024 * 600 / 2);
+  BITMAP bitmap;
+  TEST_vBitmapOver(&bitmap, &store, 1024, 600);
+  // The display test in one colour fills the screen.
+  One("#t2,2,8,4,8\r");
+  T_INLINETEST_vDrawTestLayer(&bitmap, nullptr);
+  const U16* pPixels = reinterpret_cast<const U16*>(store.data());
+  EXPECT_EQ(pPixels[0], 0x0821);
+  EXPECT_EQ(pPixels[1024 * 600 - 1], 0x0821);
+  // The keypad test's redraw sends its prompt to the station.
+  One("#t1,0\r");
+  D().sent.clear();
+  St().eCurrentKey = 19;
+  T_INLINETEST_vDrawTestLayer(&bitmap, nullptr);
+  EXPECT_EQ(D().sent, "Release INFO Key\r\n");
+  for (int test = 0; test <= 47; test++) {
+    if (test == TESTING_DISPLAY) continue;
+    St().eCurrentTest = static_cast<TEST_TYPE>(test);
+    St().eTestResult = static_cast<TEST_RESULT>(test % 4);
+    St().u8CurrentBeam = static_cast<U8>(test % 6);
+    St().u32DisplayValue = static_cast<U32>(test % 3);
+    T_INLINETEST_vDrawTestLayer(&bitmap, nullptr);
+  }
 }
 
 }  // namespace
