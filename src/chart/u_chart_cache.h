@@ -10,6 +10,8 @@
 // own an escape point; tools, tests and fuzz targets declare their thread a reader first.
 #pragma once
 
+#include <mutex>
+
 #include "chart/t_chart_types.h"
 #include "core/types.h"
 #include "engine/ch2_read.h"
@@ -94,3 +96,7 @@ U32 U_CHART_CACHE_u32FreeBlocks(void);
 // The cached block of a file at a block start (TRUE when present).
 BOOLEAN U_CHART_CACHE_bIsCached(U32 u32ChartId, U32 u32BlockStart);
 BOOLEAN U_CHART_CACHE_bIsLockFree(void);
+
+// The cache's lock. The in-line test takes it before it ends the chart task, so that the task
+// is never stopped inside the cache.
+extern std::recursive_mutex g_U_CHART_CACHE_mutex;

@@ -88,6 +88,8 @@ void s_vWriteVersion(void) {
   H_NVRAM_vFlashWriteBack();
 }
 
+}  // namespace
+
 // The storage check: fatal when the root cannot hold the files; files of another version, or
 // files without a version (zeroed or cut by power loss), are erased, keeping only the model
 // and the configuration items.
@@ -111,6 +113,7 @@ void T_NVRAM_vInitHardware(void) {
   H_NVRAM_eInit();
   s_vWriteVersion();
 }
+namespace {
 
 // The unit header: stored items are loaded, all are watched; a header item the store already
 // holds but the files do not is written at once.

@@ -55,3 +55,8 @@ void T_NVRAM_vHandleDataSave(void);
 TIMER_INFO* T_NVRAM_pSaveTimer(void);
 BOOLEAN T_NVRAM_bSavingStopped(void);
 U32 T_NVRAM_u32SavesDone(void);
+
+// Checks the settings storage at start (and after the in-line test's erase): a storage
+// failure or a storage without a version entry is fatal; other versions are erased keeping
+// "SMDL" and "SCFO"; sets "CNVR".
+void T_NVRAM_vInitHardware(void);

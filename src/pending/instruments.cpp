@@ -3,4 +3,3 @@
 #include "core/gen/task_entries.h"
 #include "pending/pending.h"
 
-void T_INLINETEST_vMain(void) { PENDING_vTaskNotInThisBuild("T_INLINETEST_vMain"); }

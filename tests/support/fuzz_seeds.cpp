@@ -5,6 +5,7 @@
 #include "support/ping_process_fuzz_seeds.h"
 #include "support/sonar_dsp_fuzz_seeds.h"
 #include "support/sonar_fuzz_seeds.h"
+#include "support/inlinetest_fuzz.h"
 
 #include <cerrno>
 #include <climits>
@@ -598,7 +599,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_nmea_sentence", "fuzz_nav_group_tree", "fuzz_nav_sync_record", "fuzz_sudp_receive", "fuzz_sonar_column",
           "fuzz_ping_settings", "fuzz_depth_chain", "fuzz_ping_process", "fuzz_synthsim_replay", "fuzz_chart_portrayal",
           "fuzz_nav_tick", "fuzz_sonar_settings",
-          "fuzz_nav_tables", "fuzz_nav_route_update", "fuzz_pcc_receive", "fuzz_instrument_net"};
+          "fuzz_nav_tables", "fuzz_nav_route_update", "fuzz_pcc_receive", "fuzz_instrument_net", "fuzz_inlinetest_receive", "fuzz_sonar_data_block", "fuzz_icmp_reply"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -644,6 +645,9 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_nav_route_update") return NAV_ROUTE_FUZZ_Seeds();
   if (target == "fuzz_pcc_receive") return PCC_FUZZ_Seeds();
   if (target == "fuzz_instrument_net") return INSTRUMENT_NET_FUZZ_Seeds();
+  if (target == "fuzz_inlinetest_receive") return INLINETEST_FUZZ_ReceiveSeeds();
+  if (target == "fuzz_sonar_data_block") return INLINETEST_FUZZ_SonarBlockSeeds();
+  if (target == "fuzz_icmp_reply") return INLINETEST_FUZZ_IcmpSeeds();
   return {};
 }
 

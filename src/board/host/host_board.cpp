@@ -14,6 +14,7 @@
 #include "board/host/screen_window.h"
 #include "board/host/serial_pty.h"
 #include "board/host/sonar_dev.h"
+#include "board/host/i2c_dev.h"
 #include "board/host/sd_slots.h"
 #include "board/host/std_fds.h"
 #include "board/host/sysfs_files.h"
@@ -30,6 +31,7 @@ void HOST_vStartBoard(void) {
   SYSFS_FILES_vStart();
   BUZZER_DEV_vStart();
   PADDLE_DEV_vStart();
+  I2C_DEV_vStart();
   SONAR_DEV_vStart();
   SERIAL_PTY_vStart();
   SD_SLOTS_vStart();
