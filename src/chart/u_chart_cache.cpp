@@ -15,6 +15,10 @@
 #include "core/l_task.h"
 #include "core/log_me.h"
 
+// Guards the blocks, the file table and the loaded block; recursive because a reader that
+// escapes unwinds through calls that hold it.
+std::recursive_mutex g_U_CHART_CACHE_mutex;
+
 namespace {
 
 constexpr U32 NONE = 0xFFFFFFFFu;
@@ -56,7 +60,6 @@ U32 s_psOldest = NONE;
 U32 s_psMostRecentlyUsed = NONE;
 U32 s_u32FreeBlocks = 0;
 LOADED_BLOCK s_sLoadedBlock{NONE, 0, NONE};
-std::recursive_mutex g_U_CHART_CACHE_mutex;
 bool s_bInitialised = false;
 
 // The escape points of the reading tasks, and of threads that declared themselves readers.

@@ -161,7 +161,6 @@ S32 T_CHART_nGetFTCPaths(char (*)[9]) {
   PENDING_NOT_IN_THIS_BUILD("T_CHART_nGetFTCPaths");
   return 0;
 }
-void T_CHART_vSetVectroPath(const char*) { PENDING_NOT_IN_THIS_BUILD("T_CHART_vSetVectroPath"); }
 void* U_CHART_GENERIC_vQSVPilotInit(double, double, S32, double, char*, double*, double*, BOOLEAN*, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_vQSVPilotInit");
   return nullptr;

@@ -284,10 +284,6 @@ NAV_PENDING_READOUT(IBRF_vRenderCurrentTrackOverCourseMadeGoodInfoBox)
 // manager, the cursor hot menus, targets, recorded tracks and contour following: no waypoint is
 // found at a position, no default route name is given (a save is refused as out of route
 // memory), no point list opens, no recorded track is near the cursor or exists.
-U16 T_NAV_nFindWaypointAtPosition(POINT, BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_nFindWaypointAtPosition");
-  return NAV_NO_INDEX;
-}
 const char* T_NAV_GROUP_pGetDefaultRouteName(void) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_pGetDefaultRouteName");
   return nullptr;
@@ -313,11 +309,6 @@ void T_NAV_vUpdateCursorRovelo(U16) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vUpdateCu
 void T_NAV_vGoToCursorRovelo_NavToStart(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vGoToCursorRovelo_NavToStart"); }
 void T_NAV_vGoToCursorRovelo_NavToEnd(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vGoToCursorRovelo_NavToEnd"); }
 void T_NAV_vHandleGoTo_ShowFollowContour(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleGoTo_ShowFollowContour"); }
-BOOLEAN T_NAV_TWR_bRoveloExist(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_TWR_bRoveloExist");
-  return FALSE;
-}
-void T_NAV_vSetRoveloClosest(U32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vSetRoveloClosest"); }
 // The navigation store's PC-link stream: nothing to send (an empty stream), nothing kept of
 // what is received.
 #include "instruments/t_pcc.h"
