@@ -804,6 +804,15 @@ TEST_F(NavRoute, ACorruptStoredRouteIsTravelledWithinItsBoundsAndStopsAtAFreeSlo
   T_NAV_vTravelSavedRoute(r, 0, FALSE);
   EXPECT_EQ(s_route().size(), 2u);
   EXPECT_EQ(g_navTask.count("sema 101"), 1u);
+  // From point 2 of that route: the build stopped after p0, so the leg stays the first one the
+  // route has instead of pointing past its end.
+  T_NAV_vCancelNavigation();
+  H_DATABASE_bUpdateValueU32(FCID("IRT1"), r, 2);
+  H_DATABASE_bUpdateValueU32(FCID("ICWP"), p[2], 2);
+  T_NAV_vForwardFromPoint1();
+  EXPECT_EQ(s_route().size(), 2u);
+  EXPECT_EQ(s_u("INIP"), 1u);
+  EXPECT_EQ(s_u("IDWP"), p[0]);
   // A count beyond the record is read as at most 50 points.
   const U16 r2 = s_u16Route(p);
   T_NAV_pGetRoute(r2)->nCount = 0x3FFFFFFF;

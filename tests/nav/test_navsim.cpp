@@ -255,4 +255,42 @@ TEST_F(NavSim, AGoToPassedAbeamEndsWithoutAQuestionAndManOverboardRaisesNoAlarm)
   }
   EXPECT_EQ(t[10]["dtg"], "0.00");
 }
+TEST_F(NavSim, SavedRouteTravelSkipResetCancelAndManOverboardCommands) {
+  const ChildResult r = run(
+      "wpt P0 34.326 -83.95\nwpt P1 34.327 -83.95\nwpt P2 34.328 -83.95\nrte R P0 P1 P2\n"
+      "fix 34.325 -83.95 3 0\ntravel R fwd\ntick\n"
+      "skip\ntick\n"
+      "fix 34.3255 -83.9498 3 0\nresetxte\ntick\n"
+      "cancel\nanswer yes\ntick\n"
+      "travel R rev 1\ntick\n"
+      "cancel\nmob\ntick\ncancelmob\ntick\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::map<std::string, Wpt> w = s_wpts(r);
+  ASSERT_EQ(w.size(), 3u);
+  EXPECT_NE(r.out.find("rte R index=0"), std::string::npos);
+  std::vector<std::map<std::string, std::string>> t;
+  for (const std::string& l : ticks(r)) t.push_back(s_fields(l));
+  ASSERT_EQ(t.size(), 7u);
+  const auto slot = [&](const char* name) { return std::to_string(w.at(name).slot); };
+  EXPECT_EQ(t[0]["inip"], "1");
+  EXPECT_EQ(t[0]["idwp"], slot("P0"));
+  // The skip drops P0 and heads for P1 from the boat; the leg stays the first.
+  EXPECT_EQ(t[1]["inip"], "1");
+  EXPECT_EQ(t[1]["idwp"], slot("P1"));
+  // Reset XTE re-bases the leg on the boat: no cross-track error.
+  const POINT boat = {std::stoi(t[2]["x"]), std::stoi(t[2]["y"])};
+  EXPECT_NEAR(std::stod(t[2]["itrk"]), s_angle(boat, w.at("P1").pt), 0.0006);
+  EXPECT_EQ(t[2]["xte"], "0.00");
+  // Cancelling three entries asks first; either answer ends.
+  EXPECT_NE(r.out.find("ask Save Current Route"), std::string::npos);
+  EXPECT_EQ(t[3]["inip"], "0");
+  // Reverse from point 1 of three: [START, P2, P1, P0], heading for P1.
+  EXPECT_EQ(t[4]["inip"], "2");
+  EXPECT_EQ(t[4]["idwp"], slot("P1"));
+  // A long Go To replaces the navigation (and its open question); cancelling it ends it.
+  EXPECT_EQ(t[5]["inip"], "1");
+  EXPECT_EQ(t[5]["mobt"], "1");
+  EXPECT_EQ(t[6]["inip"], "0");
+}
+
 }  // namespace
