@@ -32,7 +32,7 @@
 
 namespace {
 
-std::string s_card;
+std::string s_root, s_card;
 
 void s_vWrite(const std::string& relative, const uint8_t* data, size_t size) {
   const std::filesystem::path p = std::filesystem::path(s_card) / relative;
@@ -45,6 +45,11 @@ void s_vWrite(const std::string& relative, const uint8_t* data, size_t size) {
 bool s_bStart(void) {
   char pattern[] = "/tmp/fuzz-chart-card-XXXXXX";
   if (mkdtemp(pattern) == nullptr) std::abort();
+  s_root = pattern;
+  std::atexit([] {
+    std::error_code error;
+    std::filesystem::remove_all(s_root, error);
+  });
   setenv("TOLVIN_BOARD", (std::string(pattern) + "/board").c_str(), 1);
   s_card = std::string(pattern) + "/card";
   std::filesystem::create_directories(s_card);
