@@ -133,4 +133,14 @@ TEST_F(ChartshotRun, TheDemonstrationCardIsListedAfterTheSetUp) {
   EXPECT_EQ(Chartshot("--list out.png").status, 2);
 }
 
+TEST_F(ChartshotRun, WithTheDemonstrationCardTheVendorSourceIsCurrent) {
+  const std::string png = Dir() + "/demo.png";
+  const ToolRun r = Chartshot("--card0 " + std::string(DEMO_CARD) + " --at 25.70797,-80.22242 " + png);
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The set-up found the card's chart: the pane no longer waits for charts.
+  EXPECT_NE(r.err.find("update CSL0 0, CSL1 -1"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("Loading Charts"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("view main centre"), std::string::npos) << r.out;
+}
+
 }  // namespace
