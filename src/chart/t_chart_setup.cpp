@@ -349,7 +349,9 @@ void T_CHART_vEstablishChartTypesInSlots(BOOLEAN bForce) {
   const BOOLEAN bIn[2] = {s_bSlotLeftInserted, s_bSlotRightInserted};
   for (U32 slot = 0; slot < 2; slot++) {
     if (bForce || (s_eSlotType[slot] >= 0 && !bIn[slot])) s_eSlotType[slot] = LK_UNKNOWN;
-    if (s_eSlotType[slot] == LK_UNKNOWN || s_eSlotType[slot] == LK_VENDOR) {
+    // A slot without a card is not examined: its files may still be visible until the card
+    // task has unmounted it.
+    if (bIn[slot] && (s_eSlotType[slot] == LK_UNKNOWN || s_eSlotType[slot] == LK_VENDOR)) {
       s_eSlotType[slot] = s_eExamine(slot, s_eSlotType[slot]);
     }
   }

@@ -249,6 +249,8 @@ const FILE_CONTROL* s_pSlot(S32 nChartId) {
 void U_CHART_CACHE_vInit(void) {
   std::lock_guard<std::recursive_mutex> lock(g_U_CHART_CACHE_mutex);
   s_vInitLocked();
+  log_me("%s: %u blocks of %u bytes for %u chart files", __func__, static_cast<unsigned>(U_CHART_CACHE_BLOCK_COUNT),
+         static_cast<unsigned>(U_CHART_CACHE_BLOCK_BYTES), static_cast<unsigned>(SLOTS));
 }
 
 U32 U_CHART_CACHE_u32OpenChartFile(U32 u32Device, const char* pcPath, CHART_FILETYPE eFileType) {

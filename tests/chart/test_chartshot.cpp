@@ -111,4 +111,36 @@ TEST_F(ChartshotRun, UsageAndFailures) {
   EXPECT_NE(far.err.find("out of range"), std::string::npos) << far.err;
 }
 
+TEST_F(ChartshotRun, TheDemonstrationCardIsListedAfterTheSetUp) {
+  const ToolRun r = Chartshot("--list --card0 " + std::string(DEMO_CARD) + " --at 25.70797,-80.22242");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("slot 0 type 0 name DEMO\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("slot 1 type -1 name -\n"), std::string::npos) << r.out;
+  const std::regex nv2("chart ([0-9]+) ([0-9]+) DEMO.NV2 type 1 unit 0 removable 1 select 2 maps 1 best ([0-9]+)\n");
+  const std::regex psg("chart ([0-9]+) ([0-9]+) DEMO.PSG type 3 unit 0 removable 1 select 0 maps 1 best ([0-9]+)\n");
+  std::smatch a, b;
+  ASSERT_TRUE(std::regex_search(r.out, a, nv2)) << r.out;
+  ASSERT_TRUE(std::regex_search(r.out, b, psg)) << r.out;
+  const std::string companion = "companion " + a[2].str() + " nv2 " + a[2].str() + " bp2 -1 psg " + b[2].str() + " pp -1 ap -1\n";
+  EXPECT_NE(r.out.find(companion), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("source 0 ipen 0\n"), std::string::npos) << r.out;
+  // The simulator's start lies on the demonstration map.
+  EXPECT_NE(r.out.find("choose 0x80000000 chart " + a[2].str() + " map 0\n"), std::string::npos) << r.out;
+  // Without a card nothing is listed and the base map's mode stays.
+  const ToolRun none = Chartshot("--list");
+  ASSERT_EQ(none.status, 0) << none.err;
+  EXPECT_EQ(none.out, "slot 0 type -1 name -\nslot 1 type -1 name -\nsource 4 ipen 0\n");
+  EXPECT_EQ(Chartshot("--list out.png").status, 2);
+}
+
+TEST_F(ChartshotRun, WithTheDemonstrationCardTheVendorSourceIsCurrent) {
+  const std::string png = Dir() + "/demo.png";
+  const ToolRun r = Chartshot("--card0 " + std::string(DEMO_CARD) + " --at 25.70797,-80.22242 " + png);
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The set-up found the card's chart: the pane no longer waits for charts.
+  EXPECT_NE(r.err.find("update CSL0 0, CSL1 -1"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("Loading Charts"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("view main centre"), std::string::npos) << r.out;
+}
+
 }  // namespace

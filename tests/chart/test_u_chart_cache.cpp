@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/host/hostfs.h"
 #include "chart/u_chart_cache.h"
 #include "core/h_memory.h"
 #include "support/chart_cards.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -236,6 +238,26 @@ TEST_F(ChartCache, AerialPhotoNamesAndTheirFileTest) {
   EXPECT_TRUE(ap_CheckFile(static_cast<SINT>(id), "P1.JP2"));
   EXPECT_FALSE(ap_CheckFile(471, "P1.JP2"));
   EXPECT_EQ(U_CHART_CACHE_pComposeAerialPhotoName(id, std::string(200, 'x').c_str()), nullptr);
+}
+
+TEST_F(ChartCache, OnlyReadingTasksAndDeclaredReadersHaveAnEscapePoint) {
+  // The seven reading tasks and declared readers have one each; the test's thread is declared.
+  EXPECT_NE(U_CHART_CACHE_pJumpBuffer(), nullptr);
+  for (int kind = 0; kind < 2; kind++) {
+    const ChildResult r = TEST_RunInChild([kind]() {
+      std::thread other([kind]() {
+        if (kind == 0) {
+          U_CHART_CACHE_pJumpBuffer();
+        } else {
+          CHARTCONTEXT2 c{3, 0, 0};
+          ch2_ReadByte(&c);
+        }
+      });
+      other.join();
+    });
+    EXPECT_EQ(r.status, 10) << kind << r.out << r.err;
+    EXPECT_NE(r.out.find("Unknown task requested jump buffer."), std::string::npos) << kind << r.out;
+  }
 }
 
 }  // namespace

@@ -268,7 +268,7 @@ TEST(MainRun, StartOrderAndPreparedState) {
   // then the "sync" thread starts, all before the first task (the chart symbols are installed
   // between the chart cache and the image toolkit; the hook checks them).
   size_t sd = r.out.find("pthread_create (sd)");
-  size_t cache = r.out.find("U_CHART_CACHE_vInit: not in this build");
+  size_t cache = r.out.find("U_CHART_CACHE_vInit: 65536 blocks of 512 bytes for 472 chart files");
   size_t toolkit = r.out.find("T_CHART_3D_vInitImageToolkit: not in this build");
   size_t sync = r.out.find("pthread_create (sync)");
   size_t first = r.out.find("order:");

@@ -1,6 +1,8 @@
 // Chart file records, the presence test and the map header, on bytes written out by hand.
 #include <gtest/gtest.h>
 
+#include "chart/u_chart_cache.h"
+
 #include "engine/ch2_mapview.h"
 #include "engine/ch2_record.h"
 #include "support/chart_fixtures.h"
@@ -119,7 +121,9 @@ TEST_F(ChartRecords, PresenceMark) {
 
 TEST(ChartReadSeam, HostHooksEscapeWhileNoFileIsOpen) {
   // Without a table of its own the reader asks the host's hooks; no chart file is open here, so
-  // each read escapes as for a closed file, with the offset it was asked for.
+  // each read escapes as for a closed file, with the offset it was asked for. The test's thread
+  // has an escape point as a chart reader.
+  U_CHART_CACHE_vRegisterReaderThread();
   CH2_vSetReadHooks(nullptr);
   CHARTCONTEXT2 c{5, 12, 0};
   try {

@@ -101,8 +101,9 @@ void TEST_vChartSetupEnd(void) {
   U_CHART_CACHE_vCloseAllChartFiles();
   for (U32 slot = 0; slot < 2; slot++) TEST_ChartCardRemove(slot);
   HOSTFS_vResetMounts();
-  U_CHART_GENERIC_vSetSeams(nullptr);
+  // The fakes' instances and files are given back through the fakes.
   U_CHART_GENERIC_vResetForTest();
+  U_CHART_GENERIC_vSetSeams(nullptr);
   T_CHART_CARDS_vSetSeams(nullptr);
   T_CHART_vSetSeams(nullptr);
   T_CHART_vResetForTest();

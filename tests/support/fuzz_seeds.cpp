@@ -26,6 +26,7 @@
 #include "support/nav_fuzz_seeds.h"
 #include "support/png_fuzz_seeds.h"
 #include "support/chart_fuzz_seeds.h"
+#include "support/chart_card_seeds.h"
 #include "support/pos_script_fixtures.h"
 #include "support/software_in_seeds.h"
 #include "support/history_fuzz.h"
@@ -599,7 +600,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_nmea_sentence", "fuzz_nav_group_tree", "fuzz_nav_sync_record", "fuzz_sudp_receive", "fuzz_sonar_column",
           "fuzz_ping_settings", "fuzz_depth_chain", "fuzz_ping_process", "fuzz_synthsim_replay", "fuzz_chart_portrayal",
           "fuzz_nav_tick", "fuzz_sonar_settings",
-          "fuzz_nav_tables", "fuzz_nav_route_update", "fuzz_pcc_receive", "fuzz_instrument_net", "fuzz_inlinetest_receive", "fuzz_sonar_data_block", "fuzz_icmp_reply"};
+          "fuzz_nav_tables", "fuzz_nav_route_update", "fuzz_pcc_receive", "fuzz_instrument_net", "fuzz_inlinetest_receive", "fuzz_sonar_data_block", "fuzz_icmp_reply", "fuzz_chart_card"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -648,6 +649,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_inlinetest_receive") return INLINETEST_FUZZ_ReceiveSeeds();
   if (target == "fuzz_sonar_data_block") return INLINETEST_FUZZ_SonarBlockSeeds();
   if (target == "fuzz_icmp_reply") return INLINETEST_FUZZ_IcmpSeeds();
+  if (target == "fuzz_chart_card") return TEST_ChartCardSeeds();
   return {};
 }
 

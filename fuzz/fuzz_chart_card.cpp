@@ -1,0 +1,115 @@
+// A card in slot 0 with one file from the input: the first byte chooses the file
+// (0 VENDOR/CHARTS/DEMO.NV2, 1 VENDOR/CHARTS/DEMO.PSG beside a good DEMO.NV2, 2
+// Shoalcft/ABminfo.txt beside a setup.bin with the prefix "AB"), the rest are its bytes. Each
+// input types the slot, lists the charts, runs the chart set-up and chooses the chart view at
+// the demonstration map's centre. Every read of the card is bounded by its files; escapes are
+// caught by the set-up and the chart choice.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "board/host/hostfs.h"
+#include "board/host/sd_slots.h"
+#include "chart/t_chart.h"
+#include "chart/t_chart_images.h"
+#include "chart/t_chart_render.h"
+#include "chart/t_chart_setup.h"
+#include "chart/u_chart_cache.h"
+#include "core/h_database.h"
+#include "core/l_mbox.h"
+#include "core/l_mem.h"
+#include "core/l_mutex.h"
+#include "core/l_queue.h"
+#include "core/l_sema.h"
+#include "core/l_task.h"
+#include "core/l_timer.h"
+#include "support/chart_card_seeds.h"
+
+namespace {
+
+std::string s_root, s_card;
+
+void s_vWrite(const std::string& relative, const uint8_t* data, size_t size) {
+  const std::filesystem::path p = std::filesystem::path(s_card) / relative;
+  std::error_code error;
+  std::filesystem::create_directories(p.parent_path(), error);
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+bool s_bStart(void) {
+  char pattern[] = "/tmp/fuzz-chart-card-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) std::abort();
+  s_root = pattern;
+  std::atexit([] {
+    std::error_code error;
+    std::filesystem::remove_all(s_root, error);
+  });
+  setenv("TOLVIN_BOARD", (std::string(pattern) + "/board").c_str(), 1);
+  s_card = std::string(pattern) + "/card";
+  std::filesystem::create_directories(s_card);
+  // The unit's log goes nowhere.
+  if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+  MUTEX_Init();
+  SEMA_Init();
+  MEM_Init();
+  TIMER_Init();
+  MBOX_Init();
+  QUEUE_Init();
+  TASK_Init();
+  HOSTFS_vInit();
+  H_DATABASE_vInit();
+  SD_SLOTS_vStart();
+  SD_SLOT_CARD options{};
+  if (!SD_SLOTS_bInsert(0, s_card.c_str(), &options) ||
+      HOSTFS_mount("/dev/mmcblk0p1", "/mnt/mmc0", "msdos", 0, "check=r") != 0) {
+    std::abort();
+  }
+  H_DATABASE_bUpdateEverythingBoolean(FCID("CSD0"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  s_bSlotLeftInserted = TRUE;
+  T_CHART_vInitImagePool();
+  U_CHART_CACHE_vInit();
+  U_CHART_CACHE_vRegisterReaderThread();
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool s_bStarted = s_bStart();
+  (void)s_bStarted;
+  if (size < 1) return 0;
+  U_CHART_CACHE_vCloseAllChartFiles();
+  std::error_code error;
+  std::filesystem::remove_all(s_card + "/VENDOR", error);
+  std::filesystem::remove_all(s_card + "/Shoalcft", error);
+  const std::vector<U8> good = TEST_ChartDemoCardFile(FALSE);
+  switch (data[0] % 3) {
+    case 0:
+      s_vWrite("VENDOR/CHARTS/DEMO.NV2", data + 1, size - 1);
+      break;
+    case 1:
+      s_vWrite("VENDOR/CHARTS/DEMO.NV2", good.data(), good.size());
+      s_vWrite("VENDOR/CHARTS/DEMO.PSG", data + 1, size - 1);
+      break;
+    default: {
+      const uint8_t setup[24] = {17, 0, 0, 0, 3, 0, 0, 0, 'A', 'B'};
+      s_vWrite("Shoalcft/setup.bin", setup, sizeof setup);
+      s_vWrite("Shoalcft/ABminfo.txt", data + 1, size - 1);
+      break;
+    }
+  }
+  T_CHART_vEstablishChartTypesInSlots(TRUE);
+  H_DATABASE_bUpdateValueBoolean(FCID("CSLR"), FALSE, P_NORMAL);
+  T_CHART_vReloadCharts(0);
+  MAPCONTEXT2 context{};
+  T_CHART_vInitializeMapContext(&context, CHART_IMAGE_WIDTH, CHART_IMAGE_HEIGHT);
+  const POINT centre{-8930958, 2943539};
+  T_CHART_eChooseView(CHART_FILETYPE_NV2, 17, &centre, &context, nullptr, 6, nullptr, nullptr, FALSE);
+  return 0;
+}
