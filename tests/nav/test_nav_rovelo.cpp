@@ -103,6 +103,11 @@ TEST_F(NavRovelo, SavesFromTheMotorAndFromCopies) {
   EXPECT_EQ(T_NAV_TWR_u16GetRoveloCount(), 3);
   EXPECT_TRUE(T_NAV_bSaveRovelo(7, &r, FALSE));
   EXPECT_EQ(T_NAV_TWR_u16GetRoveloCount(), 3);
+  // Overwritten by a record without points, the slot is free again and counted off.
+  ROVELO empty = s_track("E", 5, {});
+  EXPECT_TRUE(T_NAV_bSaveRovelo(7, &empty, FALSE));
+  EXPECT_EQ(T_NAV_TWR_u16GetRoveloCount(), 2);
+  EXPECT_EQ(T_NAV_u16FindAvailableRovelo(), 2);
   EXPECT_FALSE(T_NAV_bSaveRovelo(50, &r, FALSE));
   EXPECT_EQ(T_NAV_pGetRovelo(50), nullptr);
   EXPECT_EQ(T_NAV_pGetRoveloHeader(0x10007), &T_NAV_TWR_pRoveloSlot(7)->tHeader);  // low 16 bits
