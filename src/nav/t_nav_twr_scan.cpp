@@ -101,8 +101,10 @@ S64 s_s64Reach(S64 limit, int sign, S64 factor, S64 window) {
   S64 lo = 0, hi = window;  // lo within, hi beyond
   while (hi - lo > 1) {
     const S64 mid = lo + (hi - lo) / 2;
-    if (s_s64Abs(s_s64Pixels(sign * mid, factor)) < limit) lo = mid;
-    else hi = mid;
+    if (s_s64Abs(s_s64Pixels(sign * mid, factor)) < limit)
+      lo = mid;
+    else
+      hi = mid;
   }
   return lo;
 }
@@ -159,7 +161,8 @@ void s_vRescanDeclutter(int eTable) {
     const DeclutterScale d = s_scale(static_cast<U32>(s_s32Scale(pane == 0 ? FCID("SNCS") : FCID("SNCL"))));
     if (d.window == 0) continue;
     for (size_t i = 0; i < placed.size(); i++)
-      for (size_t j = i + 1; j < placed.size(); j++) s_vDeclutterPair(placed[i].index, placed[i].pt, placed[j].index, placed[j].pt, d, table);
+      for (size_t j = i + 1; j < placed.size(); j++)
+        s_vDeclutterPair(placed[i].index, placed[i].pt, placed[j].index, placed[j].pt, d, table);
   }
   s_unlock();
 }
@@ -369,7 +372,8 @@ U16 T_NAV_TWR_u16FindWaypointEX(NAV_DATA_SPACE* pData, const WAYPOINT* pWaypoint
   if (table == nullptr) return NAV_NO_INDEX;
   for (U32 i = 0; i < count; i++) {
     const U8 kind = table[i].u8Status;
-    if ((kind == NAV_KIND_SAVED || kind == NAV_KIND_MOB) && s_bSameContent(table[i], *pWaypoint)) return static_cast<U16>(i);
+    if ((kind == NAV_KIND_SAVED || kind == NAV_KIND_MOB) && s_bSameContent(table[i], *pWaypoint))
+      return static_cast<U16>(i);
   }
   return NAV_NO_INDEX;
 }

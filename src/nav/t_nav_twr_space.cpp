@@ -54,8 +54,12 @@ bool s_bAllocTables(WAYPOINT** ppSlots, ROUTE** ppRoutes, TRACK_HEADER** ppTrack
                     const char* pcWhat) {
   *ppSlots = static_cast<WAYPOINT*>(s_seams.pfnCalloc(sizeof(WAYPOINT) * NAV_SPACE_SLOTS));
   *ppRoutes = *ppSlots == nullptr ? nullptr : static_cast<ROUTE*>(s_seams.pfnCalloc(sizeof(ROUTE) * NAV_SPACE_ITEMS));
-  *ppTracks = *ppRoutes == nullptr ? nullptr : static_cast<TRACK_HEADER*>(s_seams.pfnCalloc(sizeof(TRACK_HEADER) * NAV_SPACE_ITEMS));
-  *ppRovelos = *ppTracks == nullptr ? nullptr : static_cast<ROVELO_HEADER*>(s_seams.pfnCalloc(sizeof(ROVELO_HEADER) * NAV_SPACE_ITEMS));
+  *ppTracks = *ppRoutes == nullptr
+                  ? nullptr
+                  : static_cast<TRACK_HEADER*>(s_seams.pfnCalloc(sizeof(TRACK_HEADER) * NAV_SPACE_ITEMS));
+  *ppRovelos = *ppTracks == nullptr
+                   ? nullptr
+                   : static_cast<ROVELO_HEADER*>(s_seams.pfnCalloc(sizeof(ROVELO_HEADER) * NAV_SPACE_ITEMS));
   if (*ppRovelos != nullptr) return true;
   log_me("%s: memory allocation for its tables failed", pcWhat);
   s_vRelease(ppSlots);
@@ -64,9 +68,15 @@ bool s_bAllocTables(WAYPOINT** ppSlots, ROUTE** ppRoutes, TRACK_HEADER** ppTrack
   return false;
 }
 
-U32 s_u32Slots(const NAV_DATA_SPACE* p) { return p->pWaypoint == nullptr ? 0 : std::min<U32>(p->u16WaypointCount, NAV_SPACE_SLOTS); }
-U32 s_u32Routes(const NAV_DATA_SPACE* p) { return p->pRoute == nullptr ? 0 : std::min<U32>(p->u16RouteCount, NAV_SPACE_ITEMS); }
-U32 s_u32Tracks(const NAV_DATA_SPACE* p) { return p->pTrackHeader == nullptr ? 0 : std::min<U32>(p->u16TrackCount, NAV_SPACE_ITEMS); }
+U32 s_u32Slots(const NAV_DATA_SPACE* p) {
+  return p->pWaypoint == nullptr ? 0 : std::min<U32>(p->u16WaypointCount, NAV_SPACE_SLOTS);
+}
+U32 s_u32Routes(const NAV_DATA_SPACE* p) {
+  return p->pRoute == nullptr ? 0 : std::min<U32>(p->u16RouteCount, NAV_SPACE_ITEMS);
+}
+U32 s_u32Tracks(const NAV_DATA_SPACE* p) {
+  return p->pTrackHeader == nullptr ? 0 : std::min<U32>(p->u16TrackCount, NAV_SPACE_ITEMS);
+}
 U32 s_u32Rovelos(const NAV_DATA_SPACE* p) {
   return p->pRoveloHeader == nullptr ? 0 : std::min<U32>(p->u16RoveloCount, NAV_SPACE_ITEMS);
 }
@@ -86,7 +96,8 @@ void s_vSpaceName(char name[12]) {
     std::memcpy(narrow, name, 12);
     U_WSTRING_vAscii2Unicode(wide, narrow, 12, TRUE);
     std::memcpy(name, wide, 12);
-  } else if (language >= static_cast<int>(LANGUAGE_KOREAN) && language <= static_cast<int>(LANGUAGE_TRADITIONAL_CHINESE)) {
+  } else if (language >= static_cast<int>(LANGUAGE_KOREAN) &&
+             language <= static_cast<int>(LANGUAGE_TRADITIONAL_CHINESE)) {
     const U32 first = (static_cast<U8>(name[0]) << 8) | static_cast<U8>(name[1]);
     if (first < 0xFDD0 || first > 0xFDFF) {
       char narrow[14] = {}, wide[28] = {};
@@ -167,7 +178,8 @@ WAYPOINT* T_NAV_pGetWaypointEX(NAV_DATA_SPACE* pData, U32 u32Index) {
 
 U16 T_NAV_u16WaypointAddEX(NAV_DATA_SPACE* pData, WAYPOINT* pWaypoint, BOOLEAN bImport) {
   if (pData == nullptr) return T_NAV_u16WaypointAdd(pWaypoint, bImport, FALSE);
-  if (pWaypoint == nullptr || pWaypoint->u8Status < NAV_KIND_SAVED || pWaypoint->u8Status > NAV_KIND_MOB) return NAV_NO_INDEX;
+  if (pWaypoint == nullptr || pWaypoint->u8Status < NAV_KIND_SAVED || pWaypoint->u8Status > NAV_KIND_MOB)
+    return NAV_NO_INDEX;
   for (U32 i = 0; i < s_u32Slots(pData); i++) {
     WAYPOINT& w = pData->pWaypoint[i];
     if (w.u8Status != NAV_KIND_FREE) continue;
@@ -408,7 +420,8 @@ ROVELO_HEADER* T_NAV_pGetRoveloHeaderFromMMC(U32 u32Index) {
   return s_pRoveloHeader_MMC != nullptr && u32Index < NAV_SPACE_ITEMS ? &s_pRoveloHeader_MMC[u32Index] : nullptr;
 }
 
-U16 T_NAV_nAddRoveloHeaderFromMMC(ROVELO_HEADER* pHeader, U32 u32Date, const char* pcName, BOOLEAN bOverridePointOfSale) {
+U16 T_NAV_nAddRoveloHeaderFromMMC(ROVELO_HEADER* pHeader, U32 u32Date, const char* pcName,
+                                  BOOLEAN bOverridePointOfSale) {
   (void)pcName;
   (void)bOverridePointOfSale;
   if (pHeader == nullptr) return NAV_NO_INDEX;

@@ -51,7 +51,8 @@ class NavScan : public ::testing::Test {
     T_NAV_TWR_vInitialScan();  // empty tables
   }
   void TearDown() override {
-    for (FOURCHARID id : {FCID("SNCS"), FCID("SNCL"), FCID("SAIS"), FCID("ILAT"), FCID("ILON")}) H_DATABASE_vDeleteEntry(id);
+    for (FOURCHARID id : {FCID("SNCS"), FCID("SNCL"), FCID("SAIS"), FCID("ILAT"), FCID("ILON")})
+      H_DATABASE_vDeleteEntry(id);
   }
   static S32 right(U32 index) { return T_NAV_TWR_pGetDeclutterWaypointTable(FALSE)[index]; }
   static S32 left(U32 index) { return T_NAV_TWR_pGetDeclutterWaypointTable(TRUE)[index]; }
@@ -200,7 +201,8 @@ TEST_F(NavScan, DeclutterScaleLevelsOutsideTheChartsRange) {
     S32 expected;
   };
   for (const Case& c : {Case{0, NAV_DECLUTTER_FREE}, Case{1, NAV_DECLUTTER_FREE}, Case{-5, NAV_DECLUTTER_FREE},
-                        Case{2, NAV_DECLUTTER_FREE}, Case{32, -1}, Case{40, -1}, Case{INT32_MAX, -1}, Case{INT32_MIN, NAV_DECLUTTER_FREE}}) {
+                        Case{2, NAV_DECLUTTER_FREE}, Case{32, -1}, Case{40, -1}, Case{INT32_MAX, -1},
+                        Case{INT32_MIN, NAV_DECLUTTER_FREE}}) {
     std::vector<S32> table(NAV_SLOT_INDEXES, NAV_DECLUTTER_FREE);
     T_NAV_TWR_vSetDeclutterFlag(0, 1, static_cast<U32>(c.level), table.data());
     EXPECT_EQ(table[0], c.expected) << c.level;
@@ -248,10 +250,10 @@ TEST_F(NavScan, NearestAisTarget) {
     pool->TargetStruct[i].aisInfo.Latitude = lat;
     pool->TargetStruct[i].aisInfo.Longitude = lon;
   };
-  target(0, true, 1.0, 0.0);     // 60 nautical miles north
-  target(1, false, 0.01, 0.0);   // not valid
+  target(0, true, 1.0, 0.0);                                       // 60 nautical miles north
+  target(1, false, 0.01, 0.0);                                     // not valid
   target(2, true, std::numeric_limits<double>::quiet_NaN(), 0.0);  // no position
-  target(3, true, 0.0, 0.5);     // 30 nautical miles east
+  target(3, true, 0.0, 0.5);                                       // 30 nautical miles east
   target(4, true, 2.0, 0.0);
   pool->NumOfTargets = 5;
   const POINT origin = {0, 0};
@@ -326,7 +328,7 @@ TEST_F(NavScan, NameOrderOfPointEntries) {
   start.nRouteStartEnd = 1;
   end.nRouteStartEnd = 2;
   bad.nType = 7;
-  EXPECT_GT(T_NAV_nCompareTwrPointsByName(&wb, &wB), 0);  // bytes: "B" < "b"
+  EXPECT_GT(T_NAV_nCompareTwrPointsByName(&wb, &wB), 0);     // bytes: "B" < "b"
   EXPECT_LT(T_NAV_nCompareTwrPointsByName(&start, &wb), 0);  // "a route" < "b"
   EXPECT_GT(T_NAV_nCompareTwrPointsByName(&start, &wB), 0);
   EXPECT_LT(T_NAV_nCompareTwrPointsByName(&start, &end), 0);
