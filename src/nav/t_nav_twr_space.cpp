@@ -49,19 +49,26 @@ void s_vRelease(T** pp) {
   *pp = nullptr;
 }
 
-// Four tables allocated together: all of them or none (what was made is freed again).
+// Four tables allocated together: all of them or none (what was made is freed again). A failure
+// is logged with the table's name, as "IntializeNavData Buffer - Memory Allocation for
+// pRoveloHeader failed".
 bool s_bAllocTables(WAYPOINT** ppSlots, ROUTE** ppRoutes, TRACK_HEADER** ppTracks, ROVELO_HEADER** ppRovelos,
                     const char* pcWhat) {
+  const char* failed = nullptr;
   *ppSlots = static_cast<WAYPOINT*>(s_seams.pfnCalloc(sizeof(WAYPOINT) * NAV_SPACE_SLOTS));
-  *ppRoutes = *ppSlots == nullptr ? nullptr : static_cast<ROUTE*>(s_seams.pfnCalloc(sizeof(ROUTE) * NAV_SPACE_ITEMS));
-  *ppTracks = *ppRoutes == nullptr
+  if (*ppSlots == nullptr) failed = "pWaypoint";
+  *ppRoutes = failed != nullptr ? nullptr : static_cast<ROUTE*>(s_seams.pfnCalloc(sizeof(ROUTE) * NAV_SPACE_ITEMS));
+  if (failed == nullptr && *ppRoutes == nullptr) failed = "pRoute";
+  *ppTracks = failed != nullptr
                   ? nullptr
                   : static_cast<TRACK_HEADER*>(s_seams.pfnCalloc(sizeof(TRACK_HEADER) * NAV_SPACE_ITEMS));
-  *ppRovelos = *ppTracks == nullptr
+  if (failed == nullptr && *ppTracks == nullptr) failed = "pTrackHeader";
+  *ppRovelos = failed != nullptr
                    ? nullptr
                    : static_cast<ROVELO_HEADER*>(s_seams.pfnCalloc(sizeof(ROVELO_HEADER) * NAV_SPACE_ITEMS));
-  if (*ppRovelos != nullptr) return true;
-  log_me("%s: memory allocation for its tables failed", pcWhat);
+  if (failed == nullptr && *ppRovelos == nullptr) failed = "pRoveloHeader";
+  if (failed == nullptr) return true;
+  log_me("%s - Memory Allocation for %s failed", pcWhat, failed);
   s_vRelease(ppSlots);
   s_vRelease(ppRoutes);
   s_vRelease(ppTracks);
@@ -150,7 +157,7 @@ NAV_DATA_SPACE* T_NAV_nGetSelectNavDataSpace(void) { return s_bSelectMade ? s_pS
 
 void T_NAV_vInitializeImportingBuffer(void) {
   T_NAV_vFreeImportingBuffer();
-  s_bAllocTables(&s_pWaypoint_MMC, &s_pRoute_MMC, &s_pTrackHeader_MMC, &s_pRoveloHeader_MMC, "Importing buffer");
+  s_bAllocTables(&s_pWaypoint_MMC, &s_pRoute_MMC, &s_pTrackHeader_MMC, &s_pRoveloHeader_MMC, "Importing Buffer");
   s_nMaxUsedWaypointIndex_MMC = 0;
 }
 
