@@ -169,9 +169,10 @@ void s_vRescanDeclutter(int eTable) {
     for (size_t i = 0; i < placed.size(); i++) {
       const Placed& a = placed[i];
       for (size_t j = i + 1; j < placed.size() && static_cast<S64>(placed[j].pt.y) - a.pt.y <= band; j++) {
-        const Placed& b = placed[j];
-        if (a.index < b.index) s_vDeclutterPair(a.index, a.pt, b.index, b.pt, d, table);
-        else s_vDeclutterPair(b.index, b.pt, a.index, a.pt, d, table);
+        const Placed* ps = &a;
+        const Placed* pt = &placed[j];
+        if (pt->index < ps->index) std::swap(ps, pt);
+        s_vDeclutterPair(ps->index, ps->pt, pt->index, pt->pt, d, table);
       }
     }
   }
