@@ -77,7 +77,8 @@ void s_init(void) {
     std::memset(&r, 0, sizeof r);
     r.tHeader.nCount = NAV_MAX_ROVELO_POINTS;
     r.tHeader.u32DateTime = 1 + i;
-    for (U32 p = 0; p < NAV_MAX_ROVELO_POINTS; p++) r.aTrackPoints[p] = {-8000000 + static_cast<S32>(p * 20 + i * 50), 5000000 + static_cast<S32>(p * 15)};
+    for (U32 p = 0; p < NAV_MAX_ROVELO_POINTS; p++)
+      r.aTrackPoints[p] = {-8000000 + static_cast<S32>(p * 20 + i * 50), 5000000 + static_cast<S32>(p * 15)};
   }
 }
 
@@ -97,11 +98,13 @@ BENCHMARK(BM_DeclutterRescanBothPanes)->Unit(benchmark::kMillisecond);
 void BM_Reference_MemcmpPairs(benchmark::State& state) {
   s_init();
   std::vector<WAYPOINT> slots;
-  for (U32 b = 0; b < NAV_WAYPOINT_BANKS; b++) slots.insert(slots.end(), T_NAV_TWR_pBank(b), T_NAV_TWR_pBank(b) + NAV_WAYPOINT_SLOTS);
+  for (U32 b = 0; b < NAV_WAYPOINT_BANKS; b++)
+    slots.insert(slots.end(), T_NAV_TWR_pBank(b), T_NAV_TWR_pBank(b) + NAV_WAYPOINT_SLOTS);
   for (auto _ : state) {
     U32 equal = 0;
     for (U32 i = 0; i < s_u32Slots; i++)
-      for (U32 j = i + 1; j < s_u32Slots; j++) equal += std::memcmp(&slots[i], &slots[j], sizeof(WAYPOINT)) == 0 ? 1 : 0;
+      for (U32 j = i + 1; j < s_u32Slots; j++)
+        equal += std::memcmp(&slots[i], &slots[j], sizeof(WAYPOINT)) == 0 ? 1 : 0;
     benchmark::DoNotOptimize(equal);
   }
 }
@@ -118,7 +121,11 @@ void BM_SortedPointsList(benchmark::State& state) {
   }
   state.SetLabel(order == NAV_WPT_SORT_BY_NAME ? "by name" : order == NAV_WPT_SORT_BY_TIME ? "by time" : "by distance");
 }
-BENCHMARK(BM_SortedPointsList)->Arg(NAV_WPT_SORT_BY_NAME)->Arg(NAV_WPT_SORT_BY_TIME)->Arg(NAV_WPT_SORT_BY_DISTANCE)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortedPointsList)
+    ->Arg(NAV_WPT_SORT_BY_NAME)
+    ->Arg(NAV_WPT_SORT_BY_TIME)
+    ->Arg(NAV_WPT_SORT_BY_DISTANCE)
+    ->Unit(benchmark::kMillisecond);
 
 // Reference: std::sort of the bare keys of the same 12,000 waypoints (distances computed
 // beforehand, as the cache holds them after the first comparisons).

@@ -49,7 +49,8 @@ U32 s_u32Now(void) {
 
 POINT s_ptBoat(void) {
   S32 lat = 0, lon = 0;
-  if (!H_DATABASE_bFetchS32(FCID("ILAT"), &lat, nullptr, nullptr) || !H_DATABASE_bFetchS32(FCID("ILON"), &lon, nullptr, nullptr)) {
+  if (!H_DATABASE_bFetchS32(FCID("ILAT"), &lat, nullptr, nullptr) ||
+      !H_DATABASE_bFetchS32(FCID("ILON"), &lon, nullptr, nullptr)) {
     return POINT{0, 0};
   }
   return POINT{lon, lat};
@@ -134,7 +135,8 @@ int s_nLog2(S64 v) {
 U16 s_u16AddAndLink(ROVELO* pRovelo) {
   s_lock();
   const U16 slot = T_NAV_u16RoveloAdd(pRovelo);
-  if (slot != NAV_NO_INDEX) s_seams().pfnAddLink(s_seams().pfnGetDefaultGroup(), static_cast<U16>(NAV_LINK_ROVELO_BASE + slot));
+  if (slot != NAV_NO_INDEX)
+    s_seams().pfnAddLink(s_seams().pfnGetDefaultGroup(), static_cast<U16>(NAV_LINK_ROVELO_BASE + slot));
   s_unlock();
   return slot;
 }
@@ -184,7 +186,9 @@ U16 T_NAV_u16SaveRoveloFromVectro(ROVELO* pRovelo) {
   return s_u16AddAndLink(pRovelo);
 }
 
-U16 T_NAV_u16SaveRoveloFromCopyMove(ROVELO* pRovelo) { return pRovelo == nullptr ? NAV_NO_INDEX : s_u16AddAndLink(pRovelo); }
+U16 T_NAV_u16SaveRoveloFromCopyMove(ROVELO* pRovelo) {
+  return pRovelo == nullptr ? NAV_NO_INDEX : s_u16AddAndLink(pRovelo);
+}
 
 U16 T_NAV_u16SaveRouteFromVectro(ROUTE* pRoute) {
   if (pRoute == nullptr) return NAV_NO_INDEX;
@@ -490,7 +494,8 @@ void T_NAV_TWR_vCreateBackTrackRovelo(double fSpacingInMeters) {
   U32 p = 0, n = 0;
   U16 iterator = 0, depth = 0;
   POINT pt = {};
-  for (U32 guard = 0; guard <= 0xFFFF && U_NAV_eScanTrack(pTrack, &iterator, &pt, &depth) != TRACKPOINT_INVALID; guard++) {
+  for (U32 guard = 0; guard <= 0xFFFF && U_NAV_eScanTrack(pTrack, &iterator, &pt, &depth) != TRACKPOINT_INVALID;
+       guard++) {
     ring[p] = pt;
     p = (p + 1) % NAV_BACKTRACK_RING;
     n = std::min<U32>(n + 1, NAV_BACKTRACK_RING);

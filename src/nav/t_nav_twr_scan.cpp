@@ -101,8 +101,10 @@ S64 s_s64Reach(S64 limit, int sign, S64 factor, S64 window) {
   S64 lo = 0, hi = window;  // lo within, hi beyond
   while (hi - lo > 1) {
     const S64 mid = lo + (hi - lo) / 2;
-    if (s_s64Abs(s_s64Pixels(sign * mid, factor)) < limit) lo = mid;
-    else hi = mid;
+    if (s_s64Abs(s_s64Pixels(sign * mid, factor)) < limit)
+      lo = mid;
+    else
+      hi = mid;
   }
   return lo;
 }
@@ -132,8 +134,8 @@ inline void s_vDeclutterPair(U32 s, const POINT& ps, U32 t, const POINT& pt, con
   if (dy <= -d.window || dy >= d.window) return;
   if (dy < d.yLow || dy > d.yHigh) return;  // the rows do not overlap
   if (dx >= d.xLow && dx <= d.xHigh) table[t] = table[s] = NAV_DECLUTTER_OVERLAP;
-  if (dx >= 0) table[s] = std::min<S32>(table[s], static_cast<S32>(dx));
-  if (dx <= 0) table[t] = std::min<S32>(table[t], static_cast<S32>(-dx));
+  table[s] = std::min<S32>(table[s], dx >= 0 ? static_cast<S32>(dx) : NAV_DECLUTTER_FREE);
+  table[t] = std::min<S32>(table[t], dx <= 0 ? static_cast<S32>(-dx) : NAV_DECLUTTER_FREE);
 }
 
 struct Placed {
@@ -143,6 +145,7 @@ struct Placed {
 
 // Full rescan: every slot taking part (and not a duplicate) against the later ones, which is
 // what the one-slot update of each from its next index does, over a compact copy of the slots.
+// The pair test gives the same result whichever order the pairs come in.
 void s_vRescanDeclutter(int eTable) {
   const T_NAV_TWR_STATE* state = T_NAV_TWR_pState();
   if (*state->pbDisableDeclutterScan != 0) return;
@@ -152,14 +155,26 @@ void s_vRescanDeclutter(int eTable) {
   s_vEachFrom(0, [&](U32 index, const WAYPOINT& w) {
     if (s_bDeclutters(w) && !s_bWaypointDuplicateTable[index]) placed.push_back(Placed{index, w.pt});
   });
+  std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.pt.y < b.pt.y; });
   for (int pane = 0; pane < 2; pane++) {
     if ((pane == 0 && !right) || (pane == 1 && !left)) continue;
     S32* table = pane == 0 ? s_bDeclutterWaypoints : s_bDeclutterWaypointsLeft;
     std::fill(table, table + NAV_SLOT_INDEXES, NAV_DECLUTTER_FREE);
     const DeclutterScale d = s_scale(static_cast<U32>(s_s32Scale(pane == 0 ? FCID("SNCS") : FCID("SNCL"))));
-    if (d.window == 0) continue;
-    for (size_t i = 0; i < placed.size(); i++)
-      for (size_t j = i + 1; j < placed.size(); j++) s_vDeclutterPair(placed[i].index, placed[i].pt, placed[j].index, placed[j].pt, d, table);
+    // Only pairs whose rows can overlap change a table: with the slots in order of y, the pairs
+    // of each slot end where the y distance passes the row reach. Each pair is still taken with
+    // the lower index as its source.
+    if (d.window == 0 || d.yHigh < 0 || d.yLow > 0) continue;
+    const S64 band = std::max(d.yHigh, -d.yLow);
+    for (size_t i = 0; i < placed.size(); i++) {
+      const Placed& a = placed[i];
+      for (size_t j = i + 1; j < placed.size() && static_cast<S64>(placed[j].pt.y) - a.pt.y <= band; j++) {
+        const Placed* ps = &a;
+        const Placed* pt = &placed[j];
+        if (pt->index < ps->index) std::swap(ps, pt);
+        s_vDeclutterPair(ps->index, ps->pt, pt->index, pt->pt, d, table);
+      }
+    }
   }
   s_unlock();
 }
@@ -369,7 +384,8 @@ U16 T_NAV_TWR_u16FindWaypointEX(NAV_DATA_SPACE* pData, const WAYPOINT* pWaypoint
   if (table == nullptr) return NAV_NO_INDEX;
   for (U32 i = 0; i < count; i++) {
     const U8 kind = table[i].u8Status;
-    if ((kind == NAV_KIND_SAVED || kind == NAV_KIND_MOB) && s_bSameContent(table[i], *pWaypoint)) return static_cast<U16>(i);
+    if ((kind == NAV_KIND_SAVED || kind == NAV_KIND_MOB) && s_bSameContent(table[i], *pWaypoint))
+      return static_cast<U16>(i);
   }
   return NAV_NO_INDEX;
 }

@@ -12,9 +12,9 @@
 #include "engine/ais_pool.h"
 #include "nav/nav_records.h"
 
-constexpr U32 NAV_SLOT_INDEXES = 16384;  // every slot index of the four banks
-constexpr int DCLTR_TABLE_RIGHT = 0;     // the main chart pane ("SNCS")
-constexpr int DCLTR_TABLE_LEFT = 1;      // the left pane of a split chart view ("SNCL")
+constexpr U32 NAV_SLOT_INDEXES = 16384;         // every slot index of the four banks
+constexpr int DCLTR_TABLE_RIGHT = 0;            // the main chart pane ("SNCS")
+constexpr int DCLTR_TABLE_LEFT = 1;             // the left pane of a split chart view ("SNCL")
 constexpr S32 NAV_DECLUTTER_FREE = 0x7FFFFFFF;  // nothing to the right within the window
 constexpr S32 NAV_DECLUTTER_OVERLAP = -1;       // another icon overlaps this one
 

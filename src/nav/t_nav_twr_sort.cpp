@@ -40,7 +40,8 @@ void s_vResetDistances(void) {
   S32 lat = 0, lon = 0;
   s_ptBoatMM = POINT{0, 0};
   s_posBoat = POSITION{};
-  if (H_DATABASE_bFetchS32(FCID("ILAT"), &lat, nullptr, nullptr) && H_DATABASE_bFetchS32(FCID("ILON"), &lon, nullptr, nullptr)) {
+  if (H_DATABASE_bFetchS32(FCID("ILAT"), &lat, nullptr, nullptr) &&
+      H_DATABASE_bFetchS32(FCID("ILON"), &lon, nullptr, nullptr)) {
     s_ptBoatMM = POINT{lon, lat};
     if (ENG_bIsError(nv_MeterToDegr(&s_ptBoatMM, &s_posBoat))) s_posBoat = POSITION{};
   }
@@ -156,7 +157,8 @@ void s_vAppendText(std::string* out, const char* narrow, bool wide) {
 int T_NAV_nCompareWaypointsByName(const void* pA, const void* pB) {
   const WAYPOINT* a = s_pSlot(s_u16(pA));
   const WAYPOINT* b = s_pSlot(s_u16(pB));
-  return std::strcmp(Name<12>(a == nullptr ? nullptr : a->sName).text, Name<12>(b == nullptr ? nullptr : b->sName).text);
+  return std::strcmp(Name<12>(a == nullptr ? nullptr : a->sName).text,
+                     Name<12>(b == nullptr ? nullptr : b->sName).text);
 }
 
 int T_NAV_nCompareWaypointsByTime(const void* pA, const void* pB) {
@@ -192,14 +194,16 @@ int T_NAV_nCompareRovelosByTime(const void* pA, const void* pB) {
 int T_NAV_nCompareRovelosByDistance(const void* pA, const void* pB) {
   const ROVELO* a = T_NAV_TWR_pRoveloSlot(s_u16(pA));
   const ROVELO* b = T_NAV_TWR_pRoveloSlot(s_u16(pB));
-  const U32 da = a == nullptr ? 0xFFFFFFFFu : a->tHeader.u32ClosestDTG, db = b == nullptr ? 0xFFFFFFFFu : b->tHeader.u32ClosestDTG;
+  const U32 da = a == nullptr ? 0xFFFFFFFFu : a->tHeader.u32ClosestDTG,
+            db = b == nullptr ? 0xFFFFFFFFu : b->tHeader.u32ClosestDTG;
   return da < db ? -1 : db < da ? 1 : 0;
 }
 
 int T_NAV_nCompareRouteNames(const void* pA, const void* pB) {
   const ROUTE* a = s_pRoute(s_u16(pA));
   const ROUTE* b = s_pRoute(s_u16(pB));
-  return std::strcmp(Name<20>(a == nullptr ? nullptr : a->sName).text, Name<20>(b == nullptr ? nullptr : b->sName).text);
+  return std::strcmp(Name<20>(a == nullptr ? nullptr : a->sName).text,
+                     Name<20>(b == nullptr ? nullptr : b->sName).text);
 }
 
 int T_NAV_nCompareTracks(const void* pA, const void* pB) {
@@ -219,7 +223,9 @@ int s_nPointTime(const void* pA, const void* pB) {
   return s_nNewestFirst(da, db);
 }
 // Unknown distances (infinite) come after every known one.
-int s_nPointDistance(const void* pA, const void* pB) { return s_nNearestFirst(s_dEntry(s_entry(pA)), s_dEntry(s_entry(pB))); }
+int s_nPointDistance(const void* pA, const void* pB) {
+  return s_nNearestFirst(s_dEntry(s_entry(pA)), s_dEntry(s_entry(pB)));
+}
 int s_nPointName(const void* pA, const void* pB) {
   char a[24], b[24];
   T_NAV_TWR_vPointName(&s_entry(pA), a);
@@ -337,7 +343,8 @@ double T_NAV_dGetTwrPointDistance(const ST_POINT_TYPE_INDEX* pEntry) {
     S32 lat = 0, lon = 0;
     s_ptBoatMM = POINT{0, 0};
     s_posBoat = POSITION{};
-    if (H_DATABASE_bFetchS32(FCID("ILAT"), &lat, nullptr, nullptr) && H_DATABASE_bFetchS32(FCID("ILON"), &lon, nullptr, nullptr)) {
+    if (H_DATABASE_bFetchS32(FCID("ILAT"), &lat, nullptr, nullptr) &&
+        H_DATABASE_bFetchS32(FCID("ILON"), &lon, nullptr, nullptr)) {
       s_ptBoatMM = POINT{lon, lat};
       if (ENG_bIsError(nv_MeterToDegr(&s_ptBoatMM, &s_posBoat))) s_posBoat = POSITION{};
     }
@@ -347,8 +354,8 @@ double T_NAV_dGetTwrPointDistance(const ST_POINT_TYPE_INDEX* pEntry) {
 }
 
 // ---------------------------------------------------------------- builders
-void T_NAV_vGetSortedWaypoints(NAV_WPT_SORT_ORDER eSortBy, U32* pnCount, U16* pu16Indexes, BOOLEAN bIncludeTempWaypoints,
-                               BOOLEAN bIncludeNonLocalWaypoints) {
+void T_NAV_vGetSortedWaypoints(NAV_WPT_SORT_ORDER eSortBy, U32* pnCount, U16* pu16Indexes,
+                               BOOLEAN bIncludeTempWaypoints, BOOLEAN bIncludeNonLocalWaypoints) {
   if (pnCount == nullptr || pu16Indexes == nullptr) return;
   s_lock();
   const U32 banks = bIncludeNonLocalWaypoints ? NAV_WAYPOINT_BANKS : 1;
@@ -366,8 +373,10 @@ void T_NAV_vGetSortedWaypoints(NAV_WPT_SORT_ORDER eSortBy, U32* pnCount, U16* pu
       const WAYPOINT* bank = T_NAV_TWR_pBank(b);
       for (U32 s = 0; s < NAV_WAYPOINT_SLOTS; s++) {
         const U16 index = static_cast<U16>((b << 12) | s);
-        if (bank[s].u8Status == NAV_KIND_MOB) pu16Indexes[mob++] = index;
-        else if (s_bListedKind(bank[s].u8Status, bIncludeTempWaypoints)) pu16Indexes[rest++] = index;
+        if (bank[s].u8Status == NAV_KIND_MOB)
+          pu16Indexes[mob++] = index;
+        else if (s_bListedKind(bank[s].u8Status, bIncludeTempWaypoints))
+          pu16Indexes[rest++] = index;
       }
     }
     int (*compare)(const void*, const void*) = T_NAV_nCompareWaypointsByName;
@@ -388,8 +397,10 @@ void T_NAV_vGetSortedRovelos(NAV_WPT_SORT_ORDER eSortBy, U32 nCount, U16* pu16In
   if (nCount == 0 || pu16Indexes == nullptr) return;
   s_lock();
   int (*compare)(const void*, const void*) = T_NAV_nCompareRovelosByName;
-  if (eSortBy == NAV_WPT_SORT_BY_DISTANCE) compare = T_NAV_nCompareRovelosByDistance;
-  else if (eSortBy == NAV_WPT_SORT_BY_TIME) compare = T_NAV_nCompareRovelosByTime;
+  if (eSortBy == NAV_WPT_SORT_BY_DISTANCE)
+    compare = T_NAV_nCompareRovelosByDistance;
+  else if (eSortBy == NAV_WPT_SORT_BY_TIME)
+    compare = T_NAV_nCompareRovelosByTime;
   s_vSort(pu16Indexes, pu16Indexes + nCount, compare);
   s_unlock();
 }
@@ -418,7 +429,8 @@ void T_NAV_vGetSortedPointsList(NAV_WPT_SORT_ORDER eSortBy, U32* pnCount, ST_POI
       const WAYPOINT* bank = T_NAV_TWR_pBank(b);
       for (U32 s = 0; s < NAV_WAYPOINT_SLOTS; s++) {
         if (!take(bank[s])) continue;
-        if (bank[s].u8Status == NAV_KIND_MOB) s_vPut(patSortedList, mob++, TWR_POINT_TYPE_WPT, (b << 12) | s, 0);
+        if (bank[s].u8Status == NAV_KIND_MOB)
+          s_vPut(patSortedList, mob++, TWR_POINT_TYPE_WPT, (b << 12) | s, 0);
         else if (s_bListedKind(bank[s].u8Status, bIncludeTempWaypoints))
           s_vPut(patSortedList, rest++, TWR_POINT_TYPE_WPT, (b << 12) | s, 0);
       }

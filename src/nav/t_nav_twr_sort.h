@@ -24,8 +24,8 @@ constexpr U8 VECTRO_KEEPFIX_ICON = 71;
 constexpr U32 NAV_SORTED_POINTS_MAX = 4 * NAV_WAYPOINT_SLOTS + 2 * NAV_MAX_ROVELOS + 2 * NAV_MAX_ROUTES;
 
 // ---- List builders
-void T_NAV_vGetSortedWaypoints(NAV_WPT_SORT_ORDER eSortBy, U32* pnCount, U16* pu16Indexes, BOOLEAN bIncludeTempWaypoints,
-                               BOOLEAN bIncludeNonLocalWaypoints);
+void T_NAV_vGetSortedWaypoints(NAV_WPT_SORT_ORDER eSortBy, U32* pnCount, U16* pu16Indexes,
+                               BOOLEAN bIncludeTempWaypoints, BOOLEAN bIncludeNonLocalWaypoints);
 void T_NAV_vGetSortedRovelos(NAV_WPT_SORT_ORDER eSortBy, U32 nCount, U16* pu16Indexes);
 void T_NAV_vGetSortedPointsList(NAV_WPT_SORT_ORDER eSortBy, U32* pnCount, ST_POINT_TYPE_INDEX* patSortedList,
                                 BOOLEAN bIncludeTempWaypoints, BOOLEAN bIncludeNonLocalWaypoints,

@@ -49,24 +49,41 @@ void s_vRelease(T** pp) {
   *pp = nullptr;
 }
 
-// Four tables allocated together: all of them or none (what was made is freed again).
+// Four tables allocated together: all of them or none (what was made is freed again). A failure
+// is logged with the table's name, as "IntializeNavData Buffer - Memory Allocation for
+// pRoveloHeader failed".
 bool s_bAllocTables(WAYPOINT** ppSlots, ROUTE** ppRoutes, TRACK_HEADER** ppTracks, ROVELO_HEADER** ppRovelos,
                     const char* pcWhat) {
+  const char* failed = nullptr;
   *ppSlots = static_cast<WAYPOINT*>(s_seams.pfnCalloc(sizeof(WAYPOINT) * NAV_SPACE_SLOTS));
-  *ppRoutes = *ppSlots == nullptr ? nullptr : static_cast<ROUTE*>(s_seams.pfnCalloc(sizeof(ROUTE) * NAV_SPACE_ITEMS));
-  *ppTracks = *ppRoutes == nullptr ? nullptr : static_cast<TRACK_HEADER*>(s_seams.pfnCalloc(sizeof(TRACK_HEADER) * NAV_SPACE_ITEMS));
-  *ppRovelos = *ppTracks == nullptr ? nullptr : static_cast<ROVELO_HEADER*>(s_seams.pfnCalloc(sizeof(ROVELO_HEADER) * NAV_SPACE_ITEMS));
-  if (*ppRovelos != nullptr) return true;
-  log_me("%s: memory allocation for its tables failed", pcWhat);
+  if (*ppSlots == nullptr) failed = "pWaypoint";
+  *ppRoutes = failed != nullptr ? nullptr : static_cast<ROUTE*>(s_seams.pfnCalloc(sizeof(ROUTE) * NAV_SPACE_ITEMS));
+  if (failed == nullptr && *ppRoutes == nullptr) failed = "pRoute";
+  *ppTracks = failed != nullptr
+                  ? nullptr
+                  : static_cast<TRACK_HEADER*>(s_seams.pfnCalloc(sizeof(TRACK_HEADER) * NAV_SPACE_ITEMS));
+  if (failed == nullptr && *ppTracks == nullptr) failed = "pTrackHeader";
+  *ppRovelos = failed != nullptr
+                   ? nullptr
+                   : static_cast<ROVELO_HEADER*>(s_seams.pfnCalloc(sizeof(ROVELO_HEADER) * NAV_SPACE_ITEMS));
+  if (failed == nullptr && *ppRovelos == nullptr) failed = "pRoveloHeader";
+  if (failed == nullptr) return true;
+  log_me("%s - Memory Allocation for %s failed", pcWhat, failed);
   s_vRelease(ppSlots);
   s_vRelease(ppRoutes);
   s_vRelease(ppTracks);
   return false;
 }
 
-U32 s_u32Slots(const NAV_DATA_SPACE* p) { return p->pWaypoint == nullptr ? 0 : std::min<U32>(p->u16WaypointCount, NAV_SPACE_SLOTS); }
-U32 s_u32Routes(const NAV_DATA_SPACE* p) { return p->pRoute == nullptr ? 0 : std::min<U32>(p->u16RouteCount, NAV_SPACE_ITEMS); }
-U32 s_u32Tracks(const NAV_DATA_SPACE* p) { return p->pTrackHeader == nullptr ? 0 : std::min<U32>(p->u16TrackCount, NAV_SPACE_ITEMS); }
+U32 s_u32Slots(const NAV_DATA_SPACE* p) {
+  return p->pWaypoint == nullptr ? 0 : std::min<U32>(p->u16WaypointCount, NAV_SPACE_SLOTS);
+}
+U32 s_u32Routes(const NAV_DATA_SPACE* p) {
+  return p->pRoute == nullptr ? 0 : std::min<U32>(p->u16RouteCount, NAV_SPACE_ITEMS);
+}
+U32 s_u32Tracks(const NAV_DATA_SPACE* p) {
+  return p->pTrackHeader == nullptr ? 0 : std::min<U32>(p->u16TrackCount, NAV_SPACE_ITEMS);
+}
 U32 s_u32Rovelos(const NAV_DATA_SPACE* p) {
   return p->pRoveloHeader == nullptr ? 0 : std::min<U32>(p->u16RoveloCount, NAV_SPACE_ITEMS);
 }
@@ -86,7 +103,8 @@ void s_vSpaceName(char name[12]) {
     std::memcpy(narrow, name, 12);
     U_WSTRING_vAscii2Unicode(wide, narrow, 12, TRUE);
     std::memcpy(name, wide, 12);
-  } else if (language >= static_cast<int>(LANGUAGE_KOREAN) && language <= static_cast<int>(LANGUAGE_TRADITIONAL_CHINESE)) {
+  } else if (language >= static_cast<int>(LANGUAGE_KOREAN) &&
+             language <= static_cast<int>(LANGUAGE_TRADITIONAL_CHINESE)) {
     const U32 first = (static_cast<U8>(name[0]) << 8) | static_cast<U8>(name[1]);
     if (first < 0xFDD0 || first > 0xFDFF) {
       char narrow[14] = {}, wide[28] = {};
@@ -139,7 +157,7 @@ NAV_DATA_SPACE* T_NAV_nGetSelectNavDataSpace(void) { return s_bSelectMade ? s_pS
 
 void T_NAV_vInitializeImportingBuffer(void) {
   T_NAV_vFreeImportingBuffer();
-  s_bAllocTables(&s_pWaypoint_MMC, &s_pRoute_MMC, &s_pTrackHeader_MMC, &s_pRoveloHeader_MMC, "Importing buffer");
+  s_bAllocTables(&s_pWaypoint_MMC, &s_pRoute_MMC, &s_pTrackHeader_MMC, &s_pRoveloHeader_MMC, "Importing Buffer");
   s_nMaxUsedWaypointIndex_MMC = 0;
 }
 
@@ -167,7 +185,8 @@ WAYPOINT* T_NAV_pGetWaypointEX(NAV_DATA_SPACE* pData, U32 u32Index) {
 
 U16 T_NAV_u16WaypointAddEX(NAV_DATA_SPACE* pData, WAYPOINT* pWaypoint, BOOLEAN bImport) {
   if (pData == nullptr) return T_NAV_u16WaypointAdd(pWaypoint, bImport, FALSE);
-  if (pWaypoint == nullptr || pWaypoint->u8Status < NAV_KIND_SAVED || pWaypoint->u8Status > NAV_KIND_MOB) return NAV_NO_INDEX;
+  if (pWaypoint == nullptr || pWaypoint->u8Status < NAV_KIND_SAVED || pWaypoint->u8Status > NAV_KIND_MOB)
+    return NAV_NO_INDEX;
   for (U32 i = 0; i < s_u32Slots(pData); i++) {
     WAYPOINT& w = pData->pWaypoint[i];
     if (w.u8Status != NAV_KIND_FREE) continue;
@@ -408,7 +427,8 @@ ROVELO_HEADER* T_NAV_pGetRoveloHeaderFromMMC(U32 u32Index) {
   return s_pRoveloHeader_MMC != nullptr && u32Index < NAV_SPACE_ITEMS ? &s_pRoveloHeader_MMC[u32Index] : nullptr;
 }
 
-U16 T_NAV_nAddRoveloHeaderFromMMC(ROVELO_HEADER* pHeader, U32 u32Date, const char* pcName, BOOLEAN bOverridePointOfSale) {
+U16 T_NAV_nAddRoveloHeaderFromMMC(ROVELO_HEADER* pHeader, U32 u32Date, const char* pcName,
+                                  BOOLEAN bOverridePointOfSale) {
   (void)pcName;
   (void)bOverridePointOfSale;
   if (pHeader == nullptr) return NAV_NO_INDEX;

@@ -72,7 +72,8 @@ void T_NAV_vSaveRouteFromMMC(U32 u32Route, ROUTE* pRoute);
 TRACK_HEADER* T_NAV_pGetTrackHeaderFromMMC(U32 u32Track);
 U16 T_NAV_nAddTrackFromMMC(TRACK* pTrack, U32 u32Date);
 ROVELO_HEADER* T_NAV_pGetRoveloHeaderFromMMC(U32 u32Index);
-U16 T_NAV_nAddRoveloHeaderFromMMC(ROVELO_HEADER* pHeader, U32 u32Date, const char* pcName, BOOLEAN bOverridePointOfSale);
+U16 T_NAV_nAddRoveloHeaderFromMMC(ROVELO_HEADER* pHeader, U32 u32Date, const char* pcName,
+                                  BOOLEAN bOverridePointOfSale);
 
 // ---- The collection of a space (the group tree's collector on a space): from the space's root,
 // every slot, route, track header and recorded-track header its tree does not reach is deleted.

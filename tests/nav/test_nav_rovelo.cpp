@@ -43,7 +43,8 @@ class NavRovelo : public ::testing::Test {
     for (FOURCHARID id : {FCID("ILAT"), FCID("ILON"), FCID("SIID"), FCID("SIBT")}) H_DATABASE_vDeleteEntry(id);
   }
   void TearDown() override {
-    for (FOURCHARID id : {FCID("ILAT"), FCID("ILON"), FCID("SIID"), FCID("SIBT"), FCID("IDTM")}) H_DATABASE_vDeleteEntry(id);
+    for (FOURCHARID id : {FCID("ILAT"), FCID("ILON"), FCID("SIID"), FCID("SIBT"), FCID("IDTM")})
+      H_DATABASE_vDeleteEntry(id);
   }
 };
 
@@ -103,6 +104,11 @@ TEST_F(NavRovelo, SavesFromTheMotorAndFromCopies) {
   EXPECT_EQ(T_NAV_TWR_u16GetRoveloCount(), 3);
   EXPECT_TRUE(T_NAV_bSaveRovelo(7, &r, FALSE));
   EXPECT_EQ(T_NAV_TWR_u16GetRoveloCount(), 3);
+  // Overwritten by a record without points, the slot is free again and counted off.
+  ROVELO empty = s_track("E", 5, {});
+  EXPECT_TRUE(T_NAV_bSaveRovelo(7, &empty, FALSE));
+  EXPECT_EQ(T_NAV_TWR_u16GetRoveloCount(), 2);
+  EXPECT_EQ(T_NAV_u16FindAvailableRovelo(), 2);
   EXPECT_FALSE(T_NAV_bSaveRovelo(50, &r, FALSE));
   EXPECT_EQ(T_NAV_pGetRovelo(50), nullptr);
   EXPECT_EQ(T_NAV_pGetRoveloHeader(0x10007), &T_NAV_TWR_pRoveloSlot(7)->tHeader);  // low 16 bits
@@ -212,10 +218,12 @@ TEST_F(NavRovelo, ClosestPoints) {
   T_NAV_vSetAllRoveloClosest2Pos(&north);
   EXPECT_EQ(freeSlot.tHeader.u32ClosestTP, 9u);
   EXPECT_EQ(r.tHeader.u32ClosestTP, 0u);
-  std::vector<U8> before(reinterpret_cast<U8*>(T_NAV_TWR_pRoveloSlot(0)), reinterpret_cast<U8*>(T_NAV_TWR_pRoveloSlot(49) + 1));
+  std::vector<U8> before(reinterpret_cast<U8*>(T_NAV_TWR_pRoveloSlot(0)),
+                         reinterpret_cast<U8*>(T_NAV_TWR_pRoveloSlot(49) + 1));
   T_NAV_vSetRoveloClosest(50);
   T_NAV_vSetRoveloClosest(0xFFFFFFFF);
-  EXPECT_EQ(before, std::vector<U8>(reinterpret_cast<U8*>(T_NAV_TWR_pRoveloSlot(0)), reinterpret_cast<U8*>(T_NAV_TWR_pRoveloSlot(49) + 1)));
+  EXPECT_EQ(before, std::vector<U8>(reinterpret_cast<U8*>(T_NAV_TWR_pRoveloSlot(0)),
+                                    reinterpret_cast<U8*>(T_NAV_TWR_pRoveloSlot(49) + 1)));
 }
 
 TEST_F(NavRovelo, TrackNearThePosition) {
@@ -233,9 +241,9 @@ TEST_F(NavRovelo, TrackNearThePosition) {
 
 TEST_F(NavRovelo, TrackEndAheadOfTheCursor) {
   // Cursor at 0, 0 looking north (0 degrees): 200 m ahead, 50 m to each side.
-  s_shown(0, {{0, -100}, {10, 150}});   // start behind; its end ahead is taken
-  s_shown(1, {{0, 0}, {60, 10}});       // start on the cursor, end beside the rectangle
-  s_shown(2, {{100, 0}, {-100, 0}});    // both exactly beside (ahead 0)
+  s_shown(0, {{0, -100}, {10, 150}});  // start behind; its end ahead is taken
+  s_shown(1, {{0, 0}, {60, 10}});      // start on the cursor, end beside the rectangle
+  s_shown(2, {{100, 0}, {-100, 0}});   // both exactly beside (ahead 0)
   POINT near = {};
   EXPECT_EQ(T_NAV_nFindNearbyRoveloStartEnd(POINT{0, 0}, 50, 200, 0, &near), 0);
   EXPECT_EQ(near.x, 10);
@@ -249,7 +257,7 @@ TEST_F(NavRovelo, TrackEndAheadOfTheCursor) {
   // Offsets of 16,384 m and more go through the scaled products: ahead and across as before.
   for (U32 i = 0; i < 4; i++) T_NAV_TWR_pRoveloSlot(i)->tHeader.nCount = 0;
   s_shown(10, {{-30000, -90000}, {-40000, 90000}});  // start behind; end ahead, 40 km left
-  s_shown(11, {{25000, 80000}, {0, 0}});               // 25 km right of the line
+  s_shown(11, {{25000, 80000}, {0, 0}});             // 25 km right of the line
   EXPECT_EQ(T_NAV_nFindNearbyRoveloStartEnd(POINT{0, 0}, 30000, 100000, 0, &near), 11);
   EXPECT_EQ(T_NAV_nFindNearbyRoveloStartEnd(POINT{0, 0}, 20000, 100000, 0, &near), NAV_NO_INDEX);
   EXPECT_EQ(T_NAV_nFindNearbyRoveloStartEnd(POINT{0, 0}, 45000, 100000, 0, &near), 11);  // nearer than 10's end
@@ -332,15 +340,15 @@ TEST_F(NavBackTrack, SpacingGapsAndLimits) {
 
   // A jump of 201.168 m or more ends the back-track at the last kept point.
   std::memset(&current, 0, sizeof current);
-  add(0, 20, 5);     // 0 .. 80
-  add(290, 20, 3);   // 290 .. 330: 210 m after 80
+  add(0, 20, 5);    // 0 .. 80
+  add(290, 20, 3);  // 290 .. 330: 210 m after 80
   slot = make();
   ASSERT_NE(slot, NAV_NO_INDEX);
   EXPECT_EQ(header(slot).nCount, 3u);
   EXPECT_EQ(T_NAV_TWR_pRoveloSlot(slot)->aTrackPoints[2].y, 290);
   std::memset(&current, 0, sizeof current);
   add(0, 20, 5);
-  add(280, 20, 3);   // 200 m: not a gap
+  add(280, 20, 3);  // 200 m: not a gap
   EXPECT_EQ(header(make()).nCount, 8u);
 
   // The length stays under "SIBT" (528 m when absent): 26 steps of 20 Mercator metres.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -51,7 +52,8 @@ class NavScan : public ::testing::Test {
     T_NAV_TWR_vInitialScan();  // empty tables
   }
   void TearDown() override {
-    for (FOURCHARID id : {FCID("SNCS"), FCID("SNCL"), FCID("SAIS"), FCID("ILAT"), FCID("ILON")}) H_DATABASE_vDeleteEntry(id);
+    for (FOURCHARID id : {FCID("SNCS"), FCID("SNCL"), FCID("SAIS"), FCID("ILAT"), FCID("ILON")})
+      H_DATABASE_vDeleteEntry(id);
   }
   static S32 right(U32 index) { return T_NAV_TWR_pGetDeclutterWaypointTable(FALSE)[index]; }
   static S32 left(U32 index) { return T_NAV_TWR_pGetDeclutterWaypointTable(TRUE)[index]; }
@@ -200,7 +202,8 @@ TEST_F(NavScan, DeclutterScaleLevelsOutsideTheChartsRange) {
     S32 expected;
   };
   for (const Case& c : {Case{0, NAV_DECLUTTER_FREE}, Case{1, NAV_DECLUTTER_FREE}, Case{-5, NAV_DECLUTTER_FREE},
-                        Case{2, NAV_DECLUTTER_FREE}, Case{32, -1}, Case{40, -1}, Case{INT32_MAX, -1}, Case{INT32_MIN, NAV_DECLUTTER_FREE}}) {
+                        Case{2, NAV_DECLUTTER_FREE}, Case{32, -1}, Case{40, -1}, Case{INT32_MAX, -1},
+                        Case{INT32_MIN, NAV_DECLUTTER_FREE}}) {
     std::vector<S32> table(NAV_SLOT_INDEXES, NAV_DECLUTTER_FREE);
     T_NAV_TWR_vSetDeclutterFlag(0, 1, static_cast<U32>(c.level), table.data());
     EXPECT_EQ(table[0], c.expected) << c.level;
@@ -213,6 +216,45 @@ TEST_F(NavScan, DeclutterScaleLevelsOutsideTheChartsRange) {
   std::vector<S32> table(NAV_SLOT_INDEXES, NAV_DECLUTTER_FREE);
   T_NAV_TWR_vSetDeclutterFlag(2, 0, 12, table.data());
   EXPECT_EQ(table[3], NAV_DECLUTTER_FREE);
+}
+
+TEST_F(NavScan, FullRescanEqualsTheOneSlotUpdates) {
+  // The full rescans equal the one-slot update of every slot from its next index: random slots in
+  // all banks, some undated, some equal, some across the 180th meridian, at two levels.
+  std::srand(11);
+  for (U32 b = 0; b < NAV_WAYPOINT_BANKS; b++) {
+    for (U32 s = 0; s < 500; s++) {
+      const int r = std::rand();
+      const S32 x = (r % 3 == 0 ? 20038300 - 30000 : 0) + std::rand() % 60000;
+      WAYPOINT w = s_wp(NAV_s32WrapX(x), std::rand() % 40000, r % 7 == 0 ? "SAME" : "W", r % 11 == 0 ? 0 : 5);
+      if (r % 7 == 0) w.pt = {100, 100};
+      if (r % 13 == 0) w.u8Status = NAV_KIND_FREE;
+      s_put(b, s, w);
+    }
+  }
+  H_DATABASE_bUpdateValueS32(FCID("SNCS"), 16, P_NORMAL);
+  H_DATABASE_bUpdateValueS32(FCID("SNCL"), 14, P_NORMAL);
+  T_NAV_TWR_vInitialScan();
+  for (int pane = 0; pane < 2; pane++) {
+    std::vector<S32> reference(NAV_SLOT_INDEXES, NAV_DECLUTTER_FREE);
+    for (U32 b = 0; b < NAV_WAYPOINT_BANKS; b++) {
+      for (U32 s = 0; s < 500; s++) {
+        const WAYPOINT& w = T_NAV_TWR_pBank(b)[s];
+        if (w.u8Status == NAV_KIND_FREE || w.u32DateTime == 0) continue;
+        T_NAV_TWR_vSetDeclutterFlag(s_index(b, s), s_index(b, s) + 1, pane == 0 ? 16 : 14, reference.data());
+      }
+    }
+    const S32* table = T_NAV_TWR_pGetDeclutterWaypointTable(pane == 1 ? TRUE : FALSE);
+    U32 differences = 0, overlaps = 0, rooms = 0;
+    for (U32 i = 0; i < NAV_SLOT_INDEXES; i++) {
+      differences += table[i] != reference[i] ? 1 : 0;
+      overlaps += reference[i] == -1 ? 1 : 0;
+      rooms += reference[i] > 0 && reference[i] != NAV_DECLUTTER_FREE ? 1 : 0;
+    }
+    EXPECT_EQ(differences, 0u) << pane;
+    EXPECT_GT(overlaps, 10u) << pane;
+    EXPECT_GT(rooms, 10u) << pane;
+  }
 }
 
 TEST_F(NavScan, NearestWaypointAndTheWaypointAtAPosition) {
@@ -248,10 +290,10 @@ TEST_F(NavScan, NearestAisTarget) {
     pool->TargetStruct[i].aisInfo.Latitude = lat;
     pool->TargetStruct[i].aisInfo.Longitude = lon;
   };
-  target(0, true, 1.0, 0.0);     // 60 nautical miles north
-  target(1, false, 0.01, 0.0);   // not valid
+  target(0, true, 1.0, 0.0);                                       // 60 nautical miles north
+  target(1, false, 0.01, 0.0);                                     // not valid
   target(2, true, std::numeric_limits<double>::quiet_NaN(), 0.0);  // no position
-  target(3, true, 0.0, 0.5);     // 30 nautical miles east
+  target(3, true, 0.0, 0.5);                                       // 30 nautical miles east
   target(4, true, 2.0, 0.0);
   pool->NumOfTargets = 5;
   const POINT origin = {0, 0};
@@ -326,7 +368,7 @@ TEST_F(NavScan, NameOrderOfPointEntries) {
   start.nRouteStartEnd = 1;
   end.nRouteStartEnd = 2;
   bad.nType = 7;
-  EXPECT_GT(T_NAV_nCompareTwrPointsByName(&wb, &wB), 0);  // bytes: "B" < "b"
+  EXPECT_GT(T_NAV_nCompareTwrPointsByName(&wb, &wB), 0);     // bytes: "B" < "b"
   EXPECT_LT(T_NAV_nCompareTwrPointsByName(&start, &wb), 0);  // "a route" < "b"
   EXPECT_GT(T_NAV_nCompareTwrPointsByName(&start, &wB), 0);
   EXPECT_LT(T_NAV_nCompareTwrPointsByName(&start, &end), 0);

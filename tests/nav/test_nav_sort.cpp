@@ -129,9 +129,11 @@ TEST_F(NavSort, PointsListOrdersAndKinds) {
   s_route(0, "ROUTE", 20, {0, 1});
   s_route(6, "EMPTY", 21, {});  // no points but a date: listed
   s_rovelo(4, "TRACK", 30, 50);
-  EXPECT_EQ(s_points(NAV_WPT_SORT_BY_NAME, TRUE, FALSE), (std::vector<std::string>{"w2", "w3", "r6", "w1", "r0", "v4", "w0"}));
+  EXPECT_EQ(s_points(NAV_WPT_SORT_BY_NAME, TRUE, FALSE),
+            (std::vector<std::string>{"w2", "w3", "r6", "w1", "r0", "v4", "w0"}));
   // With the motor disconnected no recorded track is listed; order 6 is then empty.
-  EXPECT_EQ(s_points(NAV_WPT_SORT_BY_NAME, FALSE, FALSE), (std::vector<std::string>{"w2", "w3", "r6", "w1", "r0", "w0"}));
+  EXPECT_EQ(s_points(NAV_WPT_SORT_BY_NAME, FALSE, FALSE),
+            (std::vector<std::string>{"w2", "w3", "r6", "w1", "r0", "w0"}));
   EXPECT_TRUE(s_points(NAV_WPT_SORT_BY_ROVELOS, FALSE, TRUE).empty());
   EXPECT_EQ(s_points(NAV_WPT_SORT_BY_ROVELOS, TRUE, TRUE), (std::vector<std::string>{"v4s", "v4e"}));
   EXPECT_EQ(s_points(NAV_WPT_SORT_BY_ROUTES, FALSE, FALSE), (std::vector<std::string>{"r6", "r0"}));
@@ -151,7 +153,8 @@ TEST_F(NavSort, PointsListOrdersAndKinds) {
     }
   }
   // By time the newest first: track 30, route 21, route 20, waypoints.
-  EXPECT_EQ(s_points(NAV_WPT_SORT_BY_TIME, TRUE, FALSE), (std::vector<std::string>{"w3", "w2", "v4", "r6", "r0", "w1", "w0"}));
+  EXPECT_EQ(s_points(NAV_WPT_SORT_BY_TIME, TRUE, FALSE),
+            (std::vector<std::string>{"w3", "w2", "v4", "r6", "r0", "w1", "w0"}));
 }
 
 TEST_F(NavSort, DistancesOfTracksAndRoutes) {
@@ -174,7 +177,7 @@ TEST_F(NavSort, DistancesOfTracksAndRoutes) {
   // Route 0 ends near and starts far: its start still comes first, in the place of its end.
   EXPECT_EQ(group(0, 3), (std::vector<std::string>{"r0s", "r1s", "w0"}));  // 100 m
   EXPECT_EQ(std::vector<std::string>(list.begin() + 3, list.begin() + 5), (std::vector<std::string>{"v3s", "v3e"}));
-  EXPECT_EQ(group(5, 7), (std::vector<std::string>{"r0e", "w1"}));  // 9,000 m
+  EXPECT_EQ(group(5, 7), (std::vector<std::string>{"r0e", "w1"}));           // 9,000 m
   EXPECT_EQ(group(7, 10), (std::vector<std::string>{"r1e", "r2e", "r2s"}));  // unknown
 
   ST_POINT_TYPE_INDEX broken = {};
@@ -242,7 +245,8 @@ TEST_F(NavSort, NamesOfEntries) {
   H_DATABASE_bUpdateValueU32(FCID("SLNG"), 23, P_NORMAL);
   e.nType = TWR_POINT_TYPE_ROUTE;
   T_NAV_vGetTwrPointName(&e, name, sizeof name, TRUE);
-  const char expected[] = {0, 'H', 0, 'O', 0, 'M', 0, 'E', 0, 'W', 0, 'A', 0, 'R', 0, 'D', 0, ' ', 0, 't', 0, 'o', 0, ' ', 0, 's', 0, 't', 0, 'a', 0, 'r', 0, 't', 0, 0};
+  const char expected[] = {0, 'H', 0, 'O', 0, 'M', 0, 'E', 0, 'W', 0, 'A', 0, 'R', 0, 'D', 0, ' ',
+                           0, 't', 0, 'o', 0, ' ', 0, 's', 0, 't', 0, 'a', 0, 'r', 0, 't', 0, 0};
   EXPECT_EQ(std::memcmp(name, expected, sizeof expected), 0);
   H_DATABASE_vDeleteEntry(FCID("SLNG"));
 }
@@ -286,7 +290,8 @@ TEST_F(NavSort, FuzzSeedsOfTheTablesRunClean) {
   ASSERT_EQ(seeds.size(), 3u);
   for (const FuzzSeed& seed : seeds) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(seed.bytes.data());
-    for (size_t cut : {seed.bytes.size(), seed.bytes.size() / 2, size_t{30}, size_t{3}}) NAV_TABLES_FUZZ_vRun(bytes, cut);
+    for (size_t cut : {seed.bytes.size(), seed.bytes.size() / 2, size_t{30}, size_t{3}})
+      NAV_TABLES_FUZZ_vRun(bytes, cut);
   }
   // The mixed seed's duplicate was flagged and its back-track made from 30 points 20 m apart.
   const FuzzSeed& mixed = seeds[0];

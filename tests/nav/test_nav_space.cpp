@@ -315,8 +315,9 @@ TEST_F(NavSpace, CollectionDeletesWhatTheSpacesTreeDoesNotReach) {
   GROUP_SLOT b = {};
   b.body.u8Status = NAV_KIND_GROUP_BODY;
   b.body.u16NextIndex = 0xFFFF;
-  const U16 items[12] = {6, 0x8802, static_cast<U16>(0x8000 | unit | 1), 0x4C07, 0xC008, 0xFFFF,
-                         0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+  const U16 items[12] = {
+      6,      0x8802, static_cast<U16>(0x8000 | unit | 1), 0x4C07, 0xC008, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+      0xFFFF, 0xFFFF};
   std::memcpy(b.body.u16Item, items, sizeof items);
   std::memcpy(&slots[4], &b, sizeof b);
   g.header.u16ParentIndex = 0xC003;

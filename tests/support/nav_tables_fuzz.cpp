@@ -49,9 +49,12 @@ void s_vCheckPoints(const std::vector<ST_POINT_TYPE_INDEX>& list, U32 count) {
   Check(count <= NAV_SORTED_POINTS_MAX);
   for (U32 i = 0; i < count; i++) {
     const ST_POINT_TYPE_INDEX& e = list[i];
-    if (e.nType == TWR_POINT_TYPE_WPT) Check(s_bValidSlot(e.nIndex));
-    else if (e.nType == TWR_POINT_TYPE_ROVELO) Check(e.nIndex < NAV_MAX_ROVELOS && e.nRoveloStartEnd <= 2);
-    else Check(e.nType == TWR_POINT_TYPE_ROUTE && e.nIndex < NAV_MAX_ROUTES && e.nRouteStartEnd <= 2);
+    if (e.nType == TWR_POINT_TYPE_WPT)
+      Check(s_bValidSlot(e.nIndex));
+    else if (e.nType == TWR_POINT_TYPE_ROVELO)
+      Check(e.nIndex < NAV_MAX_ROVELOS && e.nRoveloStartEnd <= 2);
+    else
+      Check(e.nType == TWR_POINT_TYPE_ROUTE && e.nIndex < NAV_MAX_ROUTES && e.nRouteStartEnd <= 2);
     char name[64];
     T_NAV_vGetTwrPointName(&e, name, sizeof name, TRUE);
     Check(std::memchr(name, 0, sizeof name) != nullptr);
@@ -127,7 +130,8 @@ void NAV_TABLES_FUZZ_vRun(const uint8_t* data, size_t size) {
     std::memset(T_NAV_TWR_pBank(b), 0, sizeof(WAYPOINT) * NAV_WAYPOINT_SLOTS);
     const U32 first = b * NAV_WAYPOINT_SLOTS;
     const U32 inBank = slots > first ? std::min(slots - first, NAV_WAYPOINT_SLOTS) : 0;
-    for (U32 s = 0; s < inBank; s++) NAV_vWaypointFromBytes(data + at + (first + s) * NAV_SLOT_BYTES, &T_NAV_TWR_pBank(b)[s]);
+    for (U32 s = 0; s < inBank; s++)
+      NAV_vWaypointFromBytes(data + at + (first + s) * NAV_SLOT_BYTES, &T_NAV_TWR_pBank(b)[s]);
     T_NAV_TWR_vSetMaxUsedWaypointIndex(static_cast<int>(b), static_cast<S32>(inBank));
   }
 
@@ -239,9 +243,10 @@ std::vector<FuzzSeed> NAV_TABLES_FUZZ_Seeds(void) {
       navgen::Put32(b, 0);
       navgen::Put32(b, static_cast<U32>(i * 20));
     }
-    for (const navgen::Bytes& w : {navgen::Waypoint(1, 3, 0, 5, 10, 10, "A"), navgen::Waypoint(1, 3, 0, 5, 10, 10, "A"),
-                                   navgen::Waypoint(3, 1, 0, 6, 500, 0, "MOB"), navgen::Waypoint(2, 71, 0, 7, 0, 40, "HOLD"),
-                                   navgen::Waypoint(0x10, 0, 0, 0, 0, 0, "Home")}) {
+    for (const navgen::Bytes& w :
+         {navgen::Waypoint(1, 3, 0, 5, 10, 10, "A"), navgen::Waypoint(1, 3, 0, 5, 10, 10, "A"),
+          navgen::Waypoint(3, 1, 0, 6, 500, 0, "MOB"), navgen::Waypoint(2, 71, 0, 7, 0, 40, "HOLD"),
+          navgen::Waypoint(0x10, 0, 0, 0, 0, 0, "Home")}) {
       b.insert(b.end(), w.begin(), w.end());
     }
     seeds.push_back({"mixed", s_str(b)});
@@ -250,10 +255,10 @@ std::vector<FuzzSeed> NAV_TABLES_FUZZ_Seeds(void) {
   // meridian, at scale levels outside the charts' range.
   {
     navgen::Bytes b = s_control(0x01, 40, 359, INT32_MAX, INT32_MIN, INT16_MAX, INT16_MAX, 0, 0, 0, 0);
-    for (const navgen::Bytes& w : {navgen::Waypoint(1, 1, 1, 1, INT32_MAX, INT32_MAX, "ABCDEFGHIJKL"),
-                                   navgen::Waypoint(1, 1, 1, 1, INT32_MIN, INT32_MIN, "ABCDEFGHIJKM"),
-                                   navgen::Waypoint(1, 1, 1, 1, 20038000, 0, "EAST"),
-                                   navgen::Waypoint(1, 1, 1, 1, -20038000, 0, "WEST")}) {
+    for (const navgen::Bytes& w :
+         {navgen::Waypoint(1, 1, 1, 1, INT32_MAX, INT32_MAX, "ABCDEFGHIJKL"),
+          navgen::Waypoint(1, 1, 1, 1, INT32_MIN, INT32_MIN, "ABCDEFGHIJKM"),
+          navgen::Waypoint(1, 1, 1, 1, 20038000, 0, "EAST"), navgen::Waypoint(1, 1, 1, 1, -20038000, 0, "WEST")}) {
       b.insert(b.end(), w.begin(), w.end());
     }
     seeds.push_back({"extremes", s_str(b)});
