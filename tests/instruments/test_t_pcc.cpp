@@ -17,6 +17,11 @@
 #include "instruments/t_pcc.h"
 #include "support/service_fixture.h"
 #include "support/settings_files.h"
+#include "support/test_bitmap.h"
+#include "gfx/color.h"
+#include "gfx/g_pixel.h"
+#include "gfx/g_truetype.h"
+#include "core/l_sema.h"
 #include "support/xmodem_line.h"
 
 namespace fs = std::filesystem;
@@ -334,6 +339,30 @@ TEST_F(Pcc, BaudRatesNavigationDataAndWipes) {
   Item("XX30", 0);
   Item("XX02", 1);
   EXPECT_EQ(Send("#A\r"), "#02,30\r\n");
+}
+
+TEST_F(Pcc, KeysClickBadAndTheScreenStepsTheBacklight) {
+  L_SEMA_SetPending(SEMA_KEYCLICK_BAD);
+  auto* key = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_KEY_CHANGE)));
+  key->Cmd = CMD_ID_KEY_CHANGE;
+  T_PCC_vHandleMessage(key);
+  EXPECT_EQ(L_SEMA_WaitTicks(SEMA_KEYCLICK_BAD, 0), 0);  // signalled
+  ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
+  BITMAP bitmap{};
+  std::vector<U32> store(1024 * 600 / 2);
+  TEST_vBitmapOver(&bitmap, &store, 1024, 600);
+  gCOLOR_pcolColorTable[0] = 0x0841;
+  // Connected: the screen colour, the notification, the backlight low.
+  T_PCC_vDrawScreen(&bitmap, nullptr);
+  EXPECT_EQ(G_PIXEL_colorGetPhysicalPixel(&bitmap, 5, 5), 0x0841);
+  EXPECT_EQ(g_calls, std::vector<std::string>{"backlight 3"});
+  // The warning steps the backlight 0, 1, ... 9, then from 3 again, one level a frame.
+  EXPECT_EQ(Send("#G\r"), "#NAK\n\r");
+  g_calls.clear();
+  for (int i = 0; i < 12; i++) T_PCC_vDrawScreen(&bitmap, nullptr);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"backlight 0", "backlight 1", "backlight 2", "backlight 3",
+                                               "backlight 4", "backlight 5", "backlight 6", "backlight 7",
+                                               "backlight 8", "backlight 9", "backlight 3", "backlight 4"}));
 }
 
 // ---- Software images

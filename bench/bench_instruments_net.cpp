@@ -1,0 +1,234 @@
+// PC Connect and the GPS server beside their references:
+// - "#R" over 1,000 "S" items (the whole answer built and handed to the channel), beside an
+//   snprintf loop of the same item texts;
+// - one sentence sent to 20 destinations on 127.0.0.1 through the network message layer,
+//   beside the 100 ms epoch of a 10 Hz receiver (counter "epoch_share": the part of an epoch
+//   one sentence takes);
+// - an XMODEM-1K receive of 8 MiB from the tests' serial line double into the update file,
+//   beside fwrite of the same bytes.
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board/host/hostfs.h"
+#include "core/gen/service_tables.h"
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "core/l_mem.h"
+#include "core/l_mutex.h"
+#include "core/l_queue.h"
+#include "core/l_sema.h"
+#include "core/l_task.h"
+#include "core/l_timer.h"
+#include "core/log_me.h"
+#include "core/t_gmsg.h"
+#include "core/t_startup.h"
+#include "core/u_gmsg.h"
+#include "instruments/t_nmea.h"
+#include "instruments/t_nmea_net.h"
+#include "instruments/t_nmea_seams.h"
+#include "instruments/t_pcc.h"
+#include "support/xmodem_line.h"
+
+namespace {
+
+std::once_flag s_once;
+std::string s_board;
+size_t s_sent = 0;
+
+BOOLEAN Count(const char*, int n) {
+  s_sent += static_cast<size_t>(n);
+  return TRUE;
+}
+BOOLEAN Ready(void) { return TRUE; }
+void NoExit(const char*, int, int) {}
+void NoSleep(U32) {}
+ERC NoShutdown(const FOURCHARID*) { return 0; }
+void NoCall(void) {}
+void NoBacklight(DISPLAY_BACKLIGHT) {}
+void NoBaud(U32) {}
+
+BOOLEAN Discard(MBOX, GMSG_INFO*, void*, void*) { return TRUE; }
+GMSG_MAP_INFO s_sinkTable[] = {
+    {GMSG_ID_NMEA_RECEIVE_DATA, Discard, &DT_STRING, nullptr, nullptr},
+    {static_cast<GMSG_ID_TYPE>(0), nullptr, nullptr, nullptr, nullptr},
+};
+
+void s_setUp(void) {
+  std::call_once(s_once, [] {
+    LOG_vSetOutput(getenv("TOLVIN_BENCH_LOG") != nullptr ? stderr : fopen("/dev/null", "w"));
+    MUTEX_Init();
+    SEMA_Init();
+    MEM_Init();
+    TIMER_Init();
+    MBOX_Init();
+    QUEUE_Init();
+    TASK_Init();
+    H_DATABASE_vInit();
+    char folder[] = "/tmp/tolvin_bench_net.XXXXXX";
+    if (mkdtemp(folder) != nullptr) {
+      s_board = folder;
+      setenv("TOLVIN_BOARD", folder, 1);
+      HOSTFS_vReadSettings();
+      HOSTFS_mkdir("/tmp", 0755);
+    }
+    L_MBOX_DefineSema(M_GMSG, SEMA_MBOX_GMSG);
+    setenv("TOLVIN_NETIF", "lo", 0);
+    T_GMSG_vSetAddressReadyCheck(Ready);
+    L_TASK_Start(TASK_GMSGTASK);
+    L_TASK_Start(TASK_GMSGSOCKETTASK);
+    // The clients: one network mailbox that takes every sentence and drops it.
+    std::thread([] {
+      if (!U_GMSG_bRegisterMailbox(M_NAV, RES_NAV, SEMA_GMSG_NAV, s_sinkTable, SERVICE_PORT_Yv_NAV_BASE)) return;
+      for (;;) {
+        void* message = L_MBOX_ReceiveWait(M_NAV);
+        if (static_cast<GENERIC_MESSAGE*>(message)->Cmd == CMD_ID_GMSG_RECEIVE) {
+          U_GMSG_bHandleReceive(static_cast<MSG_GMSG_RECEIVE*>(message));
+        } else {
+          H_MEMORY_vDumpMail(message);
+        }
+      }
+    }).detach();
+    T_NMEA_SEAMS seams{};
+    seams.T_ETHERNET_bIsAddressReady = Ready;
+    T_NMEA_vSetSeams(&seams);
+    T_NMEA_SetupNetworkInterface();
+    usleep(100000);
+  });
+}
+
+void BM_PccReadAllSettings(benchmark::State& state) {
+  s_setUp();
+  for (U32 i = 0; i < 1000; i++) {
+    const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const FOURCHARID id = 'S' | static_cast<FOURCHARID>(digits[i / 1296 % 36]) << 8 |
+                          static_cast<FOURCHARID>(digits[i / 36 % 36]) << 16 | static_cast<FOURCHARID>(digits[i % 36]) << 24;
+    H_DATABASE_bUpdateEverythingU32(id, i * 7919, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  }
+  T_PCC_SEAMS seams{};
+  seams.pfnTransmit = Count;
+  T_PCC_vSetSeams(&seams);
+  T_PCC_vReset();
+  const U8 command[] = {'#', 'R', '\r'};
+  for (auto _ : state) {
+    s_sent = 0;
+    T_PCC_vReceive(command, sizeof command);
+    benchmark::DoNotOptimize(s_sent);
+  }
+  state.counters["reply_bytes"] = static_cast<double>(s_sent);
+  T_PCC_vSetSeams(nullptr);
+}
+BENCHMARK(BM_PccReadAllSettings)->Unit(benchmark::kMicrosecond);
+
+void BM_SnprintfItemTexts(benchmark::State& state) {
+  std::string out;
+  for (auto _ : state) {
+    out.assign("#");
+    char text[16];
+    for (U32 i = 0; i < 1000; i++) {
+      snprintf(text, sizeof text, "S%03X0x%08X", i, i * 7919);
+      if (i != 0) out.push_back(',');
+      out.append(text, 14);
+    }
+    out.append("\r\n");
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_SnprintfItemTexts)->Unit(benchmark::kMicrosecond);
+
+void BM_SentenceToTwentyDestinations(benchmark::State& state) {
+  s_setUp();
+  GMSG_HEADER header{};
+  GMSG_vMakeSocketAddress(&header.SrcAddress, htonl(INADDR_LOOPBACK), SERVICE_PORT_Yv_NAV_BASE);
+  NMEA_REQUEST_DATA_TYPE request{1, ID_INTERNAL_GPS};
+  GMSG_INFO info{};
+  info.pMsgHeader = &header;
+  info.pStructMsg = &request;
+  while (T_NMEA_u32DestinationCount() < 20) T_NMEA_bHandleNewDataRequest(M_NMEA, &info, nullptr, nullptr);
+  char sentence[] = "GPGGA,123519,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,*5C";
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    T_NMEA_bSendToNetworkDestinations(sentence, ID_INTERNAL_GPS);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  if (state.iterations() > 0) state.counters["epoch_share"] = seconds / static_cast<double>(state.iterations()) / 0.1;
+}
+BENCHMARK(BM_SentenceToTwentyDestinations)->Unit(benchmark::kMicrosecond);
+
+constexpr size_t IMAGE_BYTES = 8u << 20;
+
+void BM_PccImageReceive(benchmark::State& state) {
+  s_setUp();
+  // The image of the running version: received and kept, not installed.
+  std::vector<std::vector<U8>> blocks;
+  std::vector<U8> image = TEST_XMODEM_Pattern(IMAGE_BYTES - 512, 11);
+  std::vector<U8> trailer(512, 0);
+  const std::string lines = std::string("model=all") + '\0' + "version=1900" + '\0';
+  std::copy(lines.begin(), lines.end(), trailer.begin());
+  image.insert(image.end(), trailer.begin(), trailer.end());
+  for (size_t offset = 0, n = 1; offset < image.size(); offset += 1024, n++) {
+    blocks.push_back(TEST_XMODEM_Block(0x02, static_cast<U8>(n),
+                                       std::vector<U8>(image.begin() + static_cast<long>(offset),
+                                                       image.begin() + static_cast<long>(offset + 1024))));
+  }
+  T_PCC_SEAMS seams{};
+  seams.pfnTransmit = Count;
+  seams.lm_exit = NoExit;
+  seams.vSleep = NoSleep;
+  seams.U_SHUTDOWN_vShutdown = NoShutdown;
+  seams.T_KEYBOARD_vRestoreFactoryDefaults = NoCall;
+  seams.H_BACKLIGHT_vChangeIntensity = NoBacklight;
+  seams.pfnChangeBaudRate = NoBaud;
+  T_PCC_vSetSeams(&seams);
+  const U8 command[] = {'#', 'B', '\r'};
+  for (auto _ : state) {
+    T_PCC_vReset();
+    XmodemTestLine line;
+    size_t next = 0;
+    line.onUnitByte = [&](U8 byte) {
+      if (byte != 'C' && byte != 0x06 && byte != 0x15) return;
+      if (next < blocks.size()) {
+        line.Feed(blocks[next++]);
+      } else if (next++ < blocks.size() + 2) {
+        line.Feed(0x04);
+      }
+    };
+    T_PCC_vReceive(command, sizeof command);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(IMAGE_BYTES));
+  T_PCC_vSetSeams(nullptr);
+}
+BENCHMARK(BM_PccImageReceive)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FwriteImage(benchmark::State& state) {
+  s_setUp();
+  const std::vector<U8> image = TEST_XMODEM_Pattern(IMAGE_BYTES, 11);
+  const std::string path = s_board + "/tmp/fwrite.bin";
+  for (auto _ : state) {
+    FILE* file = fopen(path.c_str(), "wbe");
+    if (file == nullptr) {
+      state.SkipWithError("cannot write the file");
+      break;
+    }
+    for (size_t offset = 0; offset < image.size(); offset += 1024) fwrite(image.data() + offset, 1, 1024, file);
+    fclose(file);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(IMAGE_BYTES));
+  unlink(path.c_str());
+}
+BENCHMARK(BM_FwriteImage)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
