@@ -25,6 +25,7 @@
 #include "support/chart_fuzz_seeds.h"
 #include "support/pos_script_fixtures.h"
 #include "support/software_in_seeds.h"
+#include "support/net_update_fuzz.h"
 #include "board/u_rle.h"
 #include "core/h_memory.h"
 #include "gfx/icons_generated.h"
@@ -593,7 +594,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_frontend_block", "fuzz_chart_photos",
           "fuzz_nmea_sentence", "fuzz_nav_group_tree", "fuzz_nav_sync_record", "fuzz_sudp_receive", "fuzz_sonar_column",
           "fuzz_ping_settings", "fuzz_depth_chain", "fuzz_ping_process", "fuzz_synthsim_replay", "fuzz_chart_portrayal",
-          "fuzz_nav_tick"};
+          "fuzz_nav_tick", "fuzz_eth_updater", "fuzz_net_survey"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -634,6 +635,8 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_ping_process") return TEST_PingProcessSeeds();
   if (target == "fuzz_synthsim_replay") return TEST_SynthsimReplaySeeds();
   if (target == "fuzz_nav_tick") return NAV_TICK_FUZZ_Seeds();
+  if (target == "fuzz_eth_updater") return NET_UPDATE_FUZZ_EthUpdaterSeeds();
+  if (target == "fuzz_net_survey") return NET_UPDATE_FUZZ_NetSurveySeeds();
   return {};
 }
 
