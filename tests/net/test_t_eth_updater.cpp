@@ -16,12 +16,16 @@
 #include "core/gen/service_tables.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
+#include "core/l_mbox.h"
 #include "core/t_startup.h"
 #include "gfx/layer_id.h"
 #include "net/t_eth_updater.h"
 #include "support/eth_updater_double.h"
 #include "support/log_capture.h"
 #include "support/service_fixture.h"
+#include "support/ui_canvas.h"
+#include "ui/u_dialog.h"
+#include "ui/u_fonts.h"
 #include "ui/u_keyboard.h"
 
 namespace fs = std::filesystem;
@@ -57,7 +61,7 @@ U16 Crc(const std::string& bytes) {
 
 class EthUpdater : public ::testing::Test {
  public:
-  static void SetUpTestSuite() { TEST_vServiceInit(); }
+  static void SetUpTestSuite() { TEST_UI_vInit(); }
   void SetUp() override {
     board_ = getenv("TOLVIN_BOARD");
     for (const char* folder : {"mnt/mmc0", "mnt/mmc1", "mnt/mmc2"}) {
@@ -391,6 +395,82 @@ TEST_F(EthUpdater, NoOrExitDeclinesUntilTheNextScan) {
   W().signals.clear();
   T_ETH_UPDATER_vHandleKeys(&other);
   EXPECT_EQ(W().signals, std::vector<SEMA>{SEMA_KEYCLICK_BAD});
+}
+
+TEST_F(EthUpdater, StatusLayerShowsTheStateText) {
+  struct Case {
+    ETH_UPDATE_STATE state;
+    const char* text;  // nullptr: nothing drawn
+  } cases[] = {{UPDATING, "Updating Accessory:  NMEA2K Gateway"},
+               {FINISHED_UPDATING, "Update Successful!"},
+               {ERROR_UPDATING, "Software Download Failed"},
+               {SEARCHING, nullptr}};
+  T_ETH_UPDATER_vSetRegisteredIndex(NMEA2K);
+  for (const Case& c : cases) {
+    T_ETH_UPDATER_vSetState(c.state);
+    TestScreen shown, expected;
+    T_ETH_UPDATER_vDrawStatus(&shown.bmp, nullptr);
+    if (c.text != nullptr) {
+      U_DIALOG_vDrawDialog(&expected.bmp, c.text, U_FONTS_pBoldFont(14), nullptr, nullptr, JUSTIFICATION_CENTER,
+                           JUSTIFICATION_SCREEN_CENTER);
+      EXPECT_GT(expected.drawn().w, 0);
+    }
+    EXPECT_TRUE(shown.store == expected.store) << c.state;
+  }
+}
+
+TEST_F(EthUpdater, CardEventsAndTheTick) {
+  Card("GW.BIN", UpdateFile(MAGIC_GW, 1000, 5000));
+  // A card present before the start is scanned at once.
+  H_DATABASE_bUpdateValueBoolean(FCID("CSD0"), TRUE, P_NORMAL);
+  T_ETH_UPDATER_vStart();
+  EXPECT_NE(T_ETH_UPDATER_pRow(NMEA2K)->pFile, nullptr);
+  EXPECT_EQ(W().timers.front(), std::make_pair(5000u, 0u));
+  while (void* m = L_MBOX_Receive(M_ETHUPDATE)) H_MEMORY_vDumpMail(m);
+  auto notice = [](const char* id, U32 value) {
+    auto* m = static_cast<MESSAGE_NEW_DATA*>(H_MEMORY_pvCalloc(1, sizeof(MESSAGE_NEW_DATA)));
+    m->Header.Cmd = CMD_ID_NEW_DATA;
+    m->FourCharId = static_cast<FOURCHARID>(id[0] | id[1] << 8 | id[2] << 16 | static_cast<U32>(id[3]) << 24);
+    m->dbValue.u32Val = value;
+    m->bValid = TRUE;
+    T_ETH_UPDATER_vHandleMessage(&m->Header);
+  };
+  // The card goes: every file closed.
+  H_DATABASE_bUpdateValueBoolean(FCID("CSD0"), FALSE, P_NORMAL);
+  notice("CSD0", 0);
+  EXPECT_EQ(T_ETH_UPDATER_pRow(NMEA2K)->pFile, nullptr);
+  // It comes back: a second's wait, then the scan.
+  H_DATABASE_bUpdateValueBoolean(FCID("CSD0"), TRUE, P_NORMAL);
+  notice("CSD0", 1);
+  EXPECT_EQ(W().sleeps, std::vector<U32>{1000});
+  EXPECT_NE(T_ETH_UPDATER_pRow(NMEA2K)->pFile, nullptr);
+  notice("IP30", 1);
+  EXPECT_EQ(T_ETH_UPDATER_u32VectroGeneration(), 3u);
+  notice("IP30", 0);
+  EXPECT_EQ(T_ETH_UPDATER_u32VectroGeneration(), 2u);
+  // "DLUA" on a tick: 2 s, then device 2, which holds nothing: "DLUA" written back FALSE.
+  H_DATABASE_bUpdateValueBoolean(FCID("DLUA"), TRUE, P_NORMAL);
+  W().sleeps.clear();
+  T_ETH_UPDATER_vTimerTick();
+  EXPECT_EQ(W().sleeps, std::vector<U32>{2000});
+  BOOLEAN bLook = TRUE;
+  H_DATABASE_bFetchBoolean(FCID("DLUA"), &bLook, nullptr, nullptr);
+  EXPECT_FALSE(bLook);
+  // The tick looked for the accessories and offered the motor's update service on 50945.
+  EXPECT_NE(std::find(W().searched.begin(), W().searched.end(), "service:ethacc.quellwave"), W().searched.end());
+  EXPECT_EQ(W().registered, std::vector<std::string>{"service:VectroUpdate.quellwave://10.231.3.2:50945"});
+  EXPECT_EQ(W().listenPorts, std::vector<U16>{50945});
+  // The declined mark and the reset command.
+  T_ETH_UPDATER_pRow(NMEA2K)->bQueried = TRUE;
+  auto* reset = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
+  reset->Cmd = CMD_ID_RESET_POS;
+  T_ETH_UPDATER_vHandleMessage(reset);
+  EXPECT_EQ(T_ETH_UPDATER_pRow(NMEA2K)->pFile, nullptr);
+  EXPECT_FALSE(T_ETH_UPDATER_pRow(NMEA2K)->bQueried);
+  // The accessory inventory's question by display name.
+  T_ETH_UPDATER_pRow(MSS)->clientVersion = 321;
+  EXPECT_EQ(T_ETH_UPDATER_u32GetClientVersion("Orbiview"), 321u);
+  EXPECT_EQ(T_ETH_UPDATER_u32GetClientVersion("Radar"), 0u);
 }
 
 // ---- The trolling motor

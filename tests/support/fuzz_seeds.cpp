@@ -31,6 +31,7 @@
 #include "support/software_in_seeds.h"
 #include "support/history_fuzz.h"
 #include "support/nav_route_fuzz.h"
+#include "support/net_update_fuzz.h"
 #include "board/u_rle.h"
 #include "core/h_memory.h"
 #include "gfx/icons_generated.h"
@@ -600,7 +601,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_nmea_sentence", "fuzz_nav_group_tree", "fuzz_nav_sync_record", "fuzz_sudp_receive", "fuzz_sonar_column",
           "fuzz_ping_settings", "fuzz_depth_chain", "fuzz_ping_process", "fuzz_synthsim_replay", "fuzz_chart_portrayal",
           "fuzz_nav_tick", "fuzz_sonar_settings",
-          "fuzz_nav_tables", "fuzz_nav_route_update", "fuzz_pcc_receive", "fuzz_instrument_net", "fuzz_inlinetest_receive", "fuzz_sonar_data_block", "fuzz_icmp_reply", "fuzz_chart_card"};
+          "fuzz_nav_tables", "fuzz_nav_route_update", "fuzz_pcc_receive", "fuzz_instrument_net", "fuzz_inlinetest_receive", "fuzz_sonar_data_block", "fuzz_icmp_reply", "fuzz_chart_card", "fuzz_eth_updater", "fuzz_net_survey"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -650,6 +651,8 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_sonar_data_block") return INLINETEST_FUZZ_SonarBlockSeeds();
   if (target == "fuzz_icmp_reply") return INLINETEST_FUZZ_IcmpSeeds();
   if (target == "fuzz_chart_card") return TEST_ChartCardSeeds();
+  if (target == "fuzz_eth_updater") return NET_UPDATE_FUZZ_EthUpdaterSeeds();
+  if (target == "fuzz_net_survey") return NET_UPDATE_FUZZ_NetSurveySeeds();
   return {};
 }
 
