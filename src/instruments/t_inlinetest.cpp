@@ -742,7 +742,9 @@ BOOLEAN T_INLINETEST_bHandleScratchNVR(U8* pu8Data) {
   s_state.eCurrentTest = WAITING_FOR_TEST;
   snprintf(s_state.acStartingTest, sizeof s_state.acStartingTest, "Erasing NVR");
   H().vSleepMs(10);
-  static const FOURCHARID s_aKeep[] = {FCID("TTST"), FCID("TVUE"), FCID("TDSP"), 0};
+  // The serial channel task stays too: without it the station would never get this answer,
+  // nor could it send the exit that ends the test.
+  static const FOURCHARID s_aKeep[] = {FCID("TTST"), FCID("TVUE"), FCID("TDSP"), FCID("TURT"), 0};
   S().U_SHUTDOWN_vShutdown(s_aKeep);
   S().H_NVRAM_bScratchNVR(H_NVRAM_SCRATCH_CODE1, H_NVRAM_SCRATCH_CODE2);
   S().T_NAV_NVRAM_vErase();

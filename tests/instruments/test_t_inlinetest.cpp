@@ -509,8 +509,13 @@ TEST_F(InlineTest, ScreenTexts) {
   EXPECT_STREQ(T_INLINETEST_pcScreenText(ac, sizeof ac), "Waiting for Test Command");
   One("#dHello station\r");
   EXPECT_STREQ(T_INLINETEST_pcScreenText(ac, sizeof ac), "Hello station");
+  // Before the station connected, the erase does nothing.
+  One("#e\r");
+  EXPECT_EQ(D().u32Scratches, 0u);
   St().bInInlineTest = TRUE;
   One("#e\r");
+  EXPECT_EQ(D().u32Scratches, 1u);
+  EXPECT_EQ(D().keepAlive, (std::vector<FOURCHARID>{FCID("TTST"), FCID("TVUE"), FCID("TDSP"), FCID("TURT")}));
   EXPECT_STREQ(T_INLINETEST_pcScreenText(ac, sizeof ac), "NVR Erased");
   // Test 8 before a reading, then after a failed reading of 12.
   St().eCurrentTest = TESTING_SPEED;
