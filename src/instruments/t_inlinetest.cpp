@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -426,6 +427,10 @@ void T_INLINETEST_vReset(void) {
 }
 
 void T_INLINETEST_vSendString(const char* pcText) {
+  // The view task sends the keypad prompts while this task answers keys and frames: each line
+  // goes out whole.
+  static std::mutex s_lineMutex;
+  std::lock_guard<std::mutex> lock(s_lineMutex);
   const size_t n = strnlen(pcText, INLINETEST_BUFFER_SIZE);
   if (n > 0) S().bTransmit(2, pcText, static_cast<int>(n));
   S().bTransmit(2, "\r\n", 2);

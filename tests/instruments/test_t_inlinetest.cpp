@@ -553,6 +553,13 @@ TEST_F(InlineTest, EveryScreenDraws) {
   const U16* pPixels = reinterpret_cast<const U16*>(store.data());
   EXPECT_EQ(pPixels[0], 0x0821);
   EXPECT_EQ(pPixels[1024 * 600 - 1], 0x0821);
+  // Mode 0 cycles green, red, black, blue, green at each tick.
+  One("#t2,0\r");
+  for (COLOR expected : {0x07E0, 0xF800, 0x0000, 0x001F, 0x07E0}) {
+    T_INLINETEST_vDrawTestLayer(&bitmap, nullptr);
+    EXPECT_EQ(pPixels[512 * 300], expected);
+    T_INLINETEST_vTimerTick();
+  }
   // The keypad test's redraw sends its prompt to the station.
   One("#t1,0\r");
   D().sent.clear();
