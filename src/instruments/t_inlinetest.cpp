@@ -1124,12 +1124,12 @@ BOOLEAN T_INLINETEST_bRunTest(U8* pu8Data) {
       char* apcFields[MAX_FIELDS];
       const int n = s_nCut(pcData, apcFields);
       s_state.eCurrentTest = static_cast<TEST_TYPE>(nTest);
-      char acAddress[18] = "";
-      log_me("dest = %s", acAddress);
-      if (n >= 2) snprintf(acAddress, sizeof acAddress, "%s", apcFields[1]);
-      log_me("dest = %s", acAddress);
+      // The whole field is parsed: one longer than an address fails rather than being cut to
+      // one.
+      const char* pcAddress = n >= 2 ? apcFields[1] : "";
+      log_me("dest = %.17s", pcAddress);
       S32 s32Rssi = 9999;
-      const TEST_RESULT e = H_INLINETEST_eTestBluetooth(acAddress, &s32Rssi);
+      const TEST_RESULT e = H_INLINETEST_eTestBluetooth(pcAddress, &s32Rssi);
       s_state.eTestResult = e;
       snprintf(pcData, INLINETEST_BUFFER_SIZE, "Bluetooth Test--%sRSSI value: %d", e == PASS ? "Pass--" : "Fail--",
                static_cast<int>(s32Rssi));

@@ -483,7 +483,8 @@ TEST_F(InlineTest, BluetoothFailsWithoutALink) {
   D().rssi = {-41};
   D().btEcho = "Hello Worle";
   EXPECT_EQ(One("#t47,00:11:22:33:44:55\r"), "Bluetooth Test--Fail--RSSI value: -41");
-  for (const char* bad : {"00:11:22:33:44", "00:11:22:33:44:5G", "00-11-22-33-44-55", "000:11:22:33:44:55"}) {
+  for (const char* bad : {"00:11:22:33:44", "00:11:22:33:44:5G", "00-11-22-33-44-55", "000:11:22:33:44:55",
+                          "00:11:22:33:44:55:66", "00:11:22:33:44:55X", ""}) {
     D().rssi = {-41};
     EXPECT_EQ(One(std::string("#t47,") + bad + "\r"), "Bluetooth Test--Fail--RSSI value: 9999") << bad;
   }
