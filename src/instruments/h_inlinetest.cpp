@@ -689,7 +689,6 @@ BOOLEAN H_INLINETEST_bParseBtAddress(const char* pcText, U8 au8Out[6]) {
 
 TEST_RESULT H_INLINETEST_eTestBluetooth(const char* pcAddress, S32* ps32Rssi) {
   *ps32Rssi = 9999;
-  log_me("dest = %s", pcAddress);
   U8 au8Address[6];
   if (!H_INLINETEST_bParseBtAddress(pcAddress, au8Address)) {
     log_me("Error connecting: bad address");

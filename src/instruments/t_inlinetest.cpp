@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -426,6 +427,10 @@ void T_INLINETEST_vReset(void) {
 }
 
 void T_INLINETEST_vSendString(const char* pcText) {
+  // The view task sends the keypad prompts while this task answers keys and frames: each line
+  // goes out whole.
+  static std::mutex s_lineMutex;
+  std::lock_guard<std::mutex> lock(s_lineMutex);
   const size_t n = strnlen(pcText, INLINETEST_BUFFER_SIZE);
   if (n > 0) S().bTransmit(2, pcText, static_cast<int>(n));
   S().bTransmit(2, "\r\n", 2);
@@ -742,7 +747,9 @@ BOOLEAN T_INLINETEST_bHandleScratchNVR(U8* pu8Data) {
   s_state.eCurrentTest = WAITING_FOR_TEST;
   snprintf(s_state.acStartingTest, sizeof s_state.acStartingTest, "Erasing NVR");
   H().vSleepMs(10);
-  static const FOURCHARID s_aKeep[] = {FCID("TTST"), FCID("TVUE"), FCID("TDSP"), 0};
+  // The serial channel task stays too: without it the station would never get this answer,
+  // nor could it send the exit that ends the test.
+  static const FOURCHARID s_aKeep[] = {FCID("TTST"), FCID("TVUE"), FCID("TDSP"), FCID("TURT"), 0};
   S().U_SHUTDOWN_vShutdown(s_aKeep);
   S().H_NVRAM_bScratchNVR(H_NVRAM_SCRATCH_CODE1, H_NVRAM_SCRATCH_CODE2);
   S().T_NAV_NVRAM_vErase();
@@ -1117,12 +1124,12 @@ BOOLEAN T_INLINETEST_bRunTest(U8* pu8Data) {
       char* apcFields[MAX_FIELDS];
       const int n = s_nCut(pcData, apcFields);
       s_state.eCurrentTest = static_cast<TEST_TYPE>(nTest);
-      char acAddress[18] = "";
-      log_me("dest = %s", acAddress);
-      if (n >= 2) snprintf(acAddress, sizeof acAddress, "%s", apcFields[1]);
-      log_me("dest = %s", acAddress);
+      // The whole field is parsed: one longer than an address fails rather than being cut to
+      // one.
+      const char* pcAddress = n >= 2 ? apcFields[1] : "";
+      log_me("dest = %.17s", pcAddress);
       S32 s32Rssi = 9999;
-      const TEST_RESULT e = H_INLINETEST_eTestBluetooth(acAddress, &s32Rssi);
+      const TEST_RESULT e = H_INLINETEST_eTestBluetooth(pcAddress, &s32Rssi);
       s_state.eTestResult = e;
       snprintf(pcData, INLINETEST_BUFFER_SIZE, "Bluetooth Test--%sRSSI value: %d", e == PASS ? "Pass--" : "Fail--",
                static_cast<int>(s32Rssi));

@@ -192,4 +192,24 @@ TEST(InlineTestRun, KeypadTestWithTheKeyVerbs) {
   EXPECT_EQ(r.status, 2);
 }
 
+// The erase runs on the unit's own board files: the settings files and sonar.dat go, the
+// station still gets its answer and can end the test.
+TEST(InlineTestRun, EraseKeepsTheStationServed) {
+  Unit unit("-inline-erase");
+  Station station;
+  ASSERT_TRUE(unit.Connect(station));
+  ASSERT_TRUE(station.Expect(" seconds\r\n"));
+  EXPECT_EQ(station.Ask("#t31\r"), "#ACK");
+  EXPECT_TRUE(TEST_WaitFor([&] { return std::filesystem::exists(unit.board + "/usr/tolvin/sonar.dat"); }, kDeadlineMs));
+  EXPECT_EQ(station.Ask("#e\r"), "");
+  EXPECT_FALSE(std::filesystem::exists(unit.board + "/usr/tolvin/sonar.dat"));
+  EXPECT_TRUE(std::filesystem::exists(unit.board + "/usr/tolvin/nvr_entries.dat"));
+  EXPECT_TRUE(std::filesystem::exists(unit.board + "/usr/tolvin/wpts"));
+  EXPECT_EQ(station.Ask("#rCCST\r"), "9");
+  station.Write("#x\r");
+  EXPECT_TRUE(station.Expect("#ACK\r\n"));
+  const ChildResult r = unit.Wait();
+  EXPECT_EQ(r.status, 10);
+}
+
 }  // namespace

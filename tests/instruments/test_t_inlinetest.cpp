@@ -483,7 +483,8 @@ TEST_F(InlineTest, BluetoothFailsWithoutALink) {
   D().rssi = {-41};
   D().btEcho = "Hello Worle";
   EXPECT_EQ(One("#t47,00:11:22:33:44:55\r"), "Bluetooth Test--Fail--RSSI value: -41");
-  for (const char* bad : {"00:11:22:33:44", "00:11:22:33:44:5G", "00-11-22-33-44-55", "000:11:22:33:44:55"}) {
+  for (const char* bad : {"00:11:22:33:44", "00:11:22:33:44:5G", "00-11-22-33-44-55", "000:11:22:33:44:55",
+                          "00:11:22:33:44:55:66", "00:11:22:33:44:55X", ""}) {
     D().rssi = {-41};
     EXPECT_EQ(One(std::string("#t47,") + bad + "\r"), "Bluetooth Test--Fail--RSSI value: 9999") << bad;
   }
@@ -509,8 +510,13 @@ TEST_F(InlineTest, ScreenTexts) {
   EXPECT_STREQ(T_INLINETEST_pcScreenText(ac, sizeof ac), "Waiting for Test Command");
   One("#dHello station\r");
   EXPECT_STREQ(T_INLINETEST_pcScreenText(ac, sizeof ac), "Hello station");
+  // Before the station connected, the erase does nothing.
+  One("#e\r");
+  EXPECT_EQ(D().u32Scratches, 0u);
   St().bInInlineTest = TRUE;
   One("#e\r");
+  EXPECT_EQ(D().u32Scratches, 1u);
+  EXPECT_EQ(D().keepAlive, (std::vector<FOURCHARID>{FCID("TTST"), FCID("TVUE"), FCID("TDSP"), FCID("TURT")}));
   EXPECT_STREQ(T_INLINETEST_pcScreenText(ac, sizeof ac), "NVR Erased");
   // Test 8 before a reading, then after a failed reading of 12.
   St().eCurrentTest = TESTING_SPEED;
@@ -548,6 +554,13 @@ TEST_F(InlineTest, EveryScreenDraws) {
   const U16* pPixels = reinterpret_cast<const U16*>(store.data());
   EXPECT_EQ(pPixels[0], 0x0821);
   EXPECT_EQ(pPixels[1024 * 600 - 1], 0x0821);
+  // Mode 0 cycles green, red, black, blue, green at each tick.
+  One("#t2,0\r");
+  for (COLOR expected : {0x07E0, 0xF800, 0x0000, 0x001F, 0x07E0}) {
+    T_INLINETEST_vDrawTestLayer(&bitmap, nullptr);
+    EXPECT_EQ(pPixels[512 * 300], expected);
+    T_INLINETEST_vTimerTick();
+  }
   // The keypad test's redraw sends its prompt to the station.
   One("#t1,0\r");
   D().sent.clear();

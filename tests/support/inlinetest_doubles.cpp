@@ -4,6 +4,7 @@
 
 #include "core/h_database.h"
 #include "core/h_memory.h"
+#include "core/h_nvram.h"
 #include "core/t_nvram.h"
 #include "sonar/s_multi_tx.h"
 
@@ -135,8 +136,15 @@ ERC SetPriority(TASK t, PRIORITY p) {
   return 0;
 }
 void ChartLock(BOOLEAN) {}
-ERC Shutdown(const FOURCHARID*) { return 0; }
-BOOLEAN Scratch(U32, U32) { return TRUE; }
+ERC Shutdown(const FOURCHARID* pKeep) {
+  g_d.keepAlive.clear();
+  for (; *pKeep != 0; pKeep++) g_d.keepAlive.push_back(*pKeep);
+  return 0;
+}
+BOOLEAN Scratch(U32 code1, U32 code2) {
+  if (code1 == H_NVRAM_SCRATCH_CODE1 && code2 == H_NVRAM_SCRATCH_CODE2) g_d.u32Scratches++;
+  return TRUE;
+}
 void Nothing(void) {}
 void DeleteAll(BOOLEAN) {}
 void UnitShutdown(void) { g_d.u32Shutdowns++; }

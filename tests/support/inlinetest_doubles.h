@@ -28,6 +28,8 @@ struct INLINETEST_DOUBLES {
   std::vector<TASK> terminated;
   std::vector<std::pair<TASK, PRIORITY>> priorities;
   U32 u32Shutdowns = 0;                 // the unit's shutdown
+  std::vector<FOURCHARID> keepAlive;    // the task shutdown's keep list
+  U32 u32Scratches = 0;
   std::vector<std::string> fatals;
   BOOLEAN bViewRegisters = TRUE;
   BOOLEAN bUnicode = FALSE;
