@@ -17,6 +17,7 @@
 #include "core/l_timer.h"
 #include "instruments/t_nmea.h"
 #include "instruments/t_nmea_receive.h"
+#include "instruments/t_nmea_seams.h"
 #include "instruments/t_uart.h"
 #include "support/child_process.h"
 #include "support/nmea_doubles.h"
@@ -564,6 +565,11 @@ TEST(NmeaFatal, NoTimerIsFatal) {
   TEST_vServiceInit();
   const ChildResult r = TEST_RunInChild([] {
     H_DATABASE_vInit();
+    // The child has no network-message task to register with: without an address the start
+    // goes straight on to its timer.
+    static T_NMEA_SEAMS sSeams{};
+    sSeams.T_ETHERNET_bIsAddressReady = []() -> BOOLEAN { return FALSE; };
+    T_NMEA_vSetSeams(&sSeams);
     while (L_TIMER_Allocate() != nullptr) {
     }
     T_NMEA_vStart();
