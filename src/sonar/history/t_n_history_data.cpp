@@ -87,14 +87,15 @@ void s_v2DTable(void) {
 
 void s_vImagingTables(GRAYSCALE_TABLE* tables, FOURCHARID freq, S32 sensitivity, U32 gamma, U32 contrast,
                       U8 dynamicFlags, U8 singleFlags) {
+  // The sensitivity comes from settings any peer may write: the table index is held in a byte.
+  const U8 s = s_u8(static_cast<S64>(sensitivity) + 10);
   if (freq == FCID("SSF1")) {
-    const U8 s = s_u8(static_cast<S64>(sensitivity) + 10);
     for (U32 i = 0; i < GRAYSCALE_DYNAMIC_TABLES; i++)
       S_GRAYSCALE_vRecalulateGrayScaleTable(&tables[i], s, s_u8(gamma), s_u8(contrast), POST_PROCESS_SIDESCAN,
                                             static_cast<U8>(i), dynamicFlags);
   } else {
-    S_GRAYSCALE_vRecalulateGrayScaleTable(&tables[0], static_cast<U8>(sensitivity + 10), s_u8(gamma), s_u8(contrast),
-                                          POST_PROCESS_SIDESCAN, 0, singleFlags);
+    S_GRAYSCALE_vRecalulateGrayScaleTable(&tables[0], s, s_u8(gamma), s_u8(contrast), POST_PROCESS_SIDESCAN, 0,
+                                          singleFlags);
   }
 }
 void s_vSITables(void) {
