@@ -102,7 +102,7 @@ void s_vWriteS32(const char (&id)[5], S32 v) {
 
 // A saved layer record: index, card type and cache id match the layer list.
 bool s_bSavedLayer(const char (&indexId)[5], const char (&typeId)[5], const char (&cacheId)[5], U32 nRecords,
-                   S32* ps32Index, const char* label) {
+                   S32* ps32Index, const char* label, const char* cacheLabel) {
   const U_CHART_GENERIC_SEAMS& g = U_CHART_GENERIC_Seams();
   S32 index = -1, type = -1;
   BOOLEAN bValid = FALSE;
@@ -116,7 +116,7 @@ bool s_bSavedLayer(const char (&indexId)[5], const char (&typeId)[5], const char
   bValid = FALSE;
   if (!H_DATABASE_bFetchVoidPointer(FCID(cacheId), &saved, &bValid, nullptr) || !bValid || saved == nullptr) return false;
   const char* record = g.pGetChartCacheID(static_cast<U32>(index));
-  log_me("[%d]%s: saved %s cache ID %.8s", __LINE__, __func__, label, static_cast<const char*>(saved));
+  log_me("[%d]%s: saved %s cache ID %.8s", __LINE__, __func__, cacheLabel, static_cast<const char*>(saved));
   if (record == nullptr || std::strncmp(record, static_cast<const char*>(saved), 8) != 0) return false;
   *ps32Index = index;
   return true;
@@ -232,13 +232,13 @@ bool s_bRestoreSavedLayers(void) {
   if (nRecords == 0) return false;
   log_me("[%d]%s: DONE, U_CHART_GENERIC_u32NumOfRecords %d", __LINE__, __func__, static_cast<int>(nRecords));
   S32 base = -1;
-  if (!s_bSavedLayer("SCB1", "SCB2", "SCB3", nRecords, &base, "base layer")) return false;
+  if (!s_bSavedLayer("SCB1", "SCB2", "SCB3", nRecords, &base, "base layer", "base layer")) return false;
   s_u32BaseLayerIndex = s_u32BaseLayerIndexR = static_cast<U32>(base);
   S32 overlay = -1;
-  s_s32OverlayLayerIndex = s_bSavedLayer("SCO1", "SCO2", "SCO3", nRecords, &overlay, "overlay layer") ? overlay : -1;
+  s_s32OverlayLayerIndex = s_bSavedLayer("SCO1", "SCO2", "SCO3", nRecords, &overlay, "overlay layer", "overlay") ? overlay : -1;
   overlay = -1;
   s_s32OverlayLayerIndexR =
-      s_bSavedLayer("SO1R", "SO2R", "SO3R", nRecords, &overlay, "overlay layer (right)") ? overlay : -1;
+      s_bSavedLayer("SO1R", "SO2R", "SO3R", nRecords, &overlay, "overlay layer (right)", "overlay layer (right)") ? overlay : -1;
   return true;
 }
 

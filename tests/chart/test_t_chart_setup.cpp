@@ -2,6 +2,9 @@
 // host slots and files written under the board folder.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "chart/u_chart_cache.h"
 #include "chart/u_chart_generic.h"
 #include "core/h_database.h"
+#include "engine/nv_math.h"
 #include "support/chart_cards.h"
 #include "support/chart_source_fakes.h"
 #include "support/chart_writer.h"
@@ -223,6 +227,10 @@ TEST_F(ChartSetup, FilesThatDoNotOpenAndDirectoriesThatDoNotFit) {
   EXPECT_EQ(good, 1);
   EXPECT_EQ(refused, 1);
   EXPECT_EQ(log.count("no room for the 600000 maps"), 1u);
+  // The refused chart does not keep a cache slot.
+  int open = 0;
+  for (S32 id = 0; id < CHART_MAX_CHARTS; id++) open += U_CHART_CACHE_eGetDevice(id) != DEVICE_NONE;
+  EXPECT_EQ(open, 1);
   EXPECT_EQ(log.count("does not fit, skipped"), 1u);
   // With every cache slot taken, a chart and a ports guide take no entry, a ports file one
   // with -1.
@@ -418,6 +426,45 @@ TEST_F(ChartSetup, SavedLayersAreRestoredOnlyWhenTheirCacheIdsMatch) {
   setup();
   EXPECT_EQ(s_u32BaseLayerIndex, 0u);
   EXPECT_EQ(s_s32OverlayLayerIndex, -1);
+}
+
+TEST_F(ChartSetup, TheDemonstrationChartCoversTheSimulatorsStart) {
+  const std::string card = TEST_ChartCardInsert(0, "demo-card");
+  for (const char* name : {"DEMO.NV2", "DEMO.PSG"}) {
+    std::ifstream in(std::string(DEMO_CARD) + "/VENDOR/CHARTS/" + name, std::ios::binary);
+    const std::vector<U8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty()) << name;
+    ASSERT_TRUE(TEST_ChartCardWrite(card, std::string("VENDOR/CHARTS/") + name, bytes));
+  }
+  ASSERT_EQ(scan(), 2);
+  POINT lb{}, rt{}, start{}, shore{}, island{};
+  POSITION p{25.40, -80.60};
+  nv_DegrToMeter(&p, &lb);
+  p = POSITION{26.00, -79.85};
+  nv_DegrToMeter(&p, &rt);
+  p = POSITION{25.720, -80.22242};
+  nv_DegrToMeter(&p, &shore);
+  p = POSITION{25.700, -80.22242};
+  nv_DegrToMeter(&p, &island);
+  start = POINT{-8930670, 2944465};  // "SNLN", "SNLT"
+  for (int i = 0; i < 2; i++) {
+    const MAPDIRECTORY2* dir = dirs_[list_[i].iChartId];
+    ASSERT_NE(dir, nullptr);
+    ASSERT_EQ(dir->iNumOfMaps, 1);
+    const MAPHEADER2& h = dir->sMapHeader[0];
+    EXPECT_EQ(h.slLeftInMercatorMeters, lb.x);
+    EXPECT_EQ(h.slBottomInMercatorMeters, lb.y);
+    EXPECT_EQ(h.slRightInMercatorMeters, rt.x);
+    EXPECT_EQ(h.slTopInMercatorMeters, rt.y);
+    // A grid unit of 2 m: half the width (rounded up) and half the height.
+    EXPECT_EQ(h.slResolutionX >> 14, (rt.x - lb.x + 1) / 2);
+    EXPECT_EQ(h.slResolutionY >> 14, (rt.y - lb.y + 1) / 2);
+    EXPECT_GT(start.x, lb.x);
+    EXPECT_LT(start.x, rt.x);
+  }
+  // 1.5 km south of the mainland's shore, 0.9 km north of the island, in Mercator metres.
+  EXPECT_NEAR(shore.y - start.y, 1500, 100);
+  EXPECT_NEAR(start.y - island.y, 900, 100);
 }
 
 }  // namespace

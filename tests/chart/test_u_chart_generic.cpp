@@ -148,6 +148,11 @@ TEST_F(ChartSource, CardNamesFromTheInfoFileOrTheLibrary) {
   ASSERT_TRUE(TEST_ChartCardWrite(card_, "Shoalcft/setup.bin", TEST_ChartSetupBin("QX")));
   EXPECT_TRUE(U_CHART_GENERIC_pGetPrefix(0, prefix));
   EXPECT_STREQ(prefix, "QX");
+  // The prefix names a file beside setup.bin: no folder separator, nothing unprintable.
+  for (const char* bad : {"/x", "A\x01", "A "}) {
+    ASSERT_TRUE(TEST_ChartCardWrite(card_, "Shoalcft/setup.bin", TEST_ChartSetupBin(bad)));
+    EXPECT_FALSE(U_CHART_GENERIC_pGetPrefix(0, prefix)) << bad;
+  }
 }
 
 TEST_F(ChartSource, TheSetupRecordIsReadFieldByField) {
