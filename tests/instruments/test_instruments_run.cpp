@@ -297,8 +297,8 @@ std::vector<std::string> CheckedSentences(const std::string& bytes) {
 
 TEST(InstrumentsRun, GpsSentencesOnTheInternalPortFillTheItems) {
   // A first run leaves the settings files; then "SDTM" = 0, NMEA output on ("SNOE" 1) with
-  // talker GP ("SNTP" 1), local time zone 0 and no daylight saving; "SQCD" saved, so that the
-  // start is not a first start (which restores the factory settings).
+  // talker GP ("SNTP" 1), local time zone 0 and no daylight saving; "SQCD" saved and "SSRD",
+  // "SRDF" cleared, so that the start is not a first start and restores no factory settings.
   const std::string board = TEST_FreshBoard("-nmea-sentences");
   const ChildResult setUp = TEST_RunUnit(board, "wait 11000\nterm\n", {}, kDeadlineMs);
   ASSERT_FALSE(setUp.timedOut);
@@ -309,6 +309,10 @@ TEST(InstrumentsRun, GpsSentencesOnTheInternalPortFillTheItems) {
   SaveSetting(board, SettingSlot("SLTZ"), 0);
   SaveSetting(board, SettingSlot("SDST"), 0);
   SaveSetting(board, SettingSlot("SQCD"), 0);
+  // The first run's factory reset may already have saved its pending restore ("SSRD") and
+  // quick set-up ("SRDF"): the settings saved at once at start-up carry them.
+  SaveSetting(board, SettingSlot("SSRD"), 0);
+  SaveSetting(board, SettingSlot("SRDF"), 0);
   UnitRun unit("", {}, board);
   ASSERT_TRUE(TEST_WaitFor([&] { return Exists(unit.board + "/host/ttyO1") && Exists(unit.board + "/host/ttyO3") &&
                                         Exists(unit.board + "/host/ctl"); },
