@@ -473,6 +473,16 @@ TEST_F(EthUpdater, CardEventsAndTheTick) {
   EXPECT_EQ(T_ETH_UPDATER_u32GetClientVersion("Radar"), 0u);
 }
 
+TEST_F(EthUpdater, TickWithoutSlpStillArmsTheNextTick) {
+  T_ETH_UPDATER_vStart();
+  while (void* m = L_MBOX_Receive(M_ETHUPDATE)) H_MEMORY_vDumpMail(m);
+  W().slpFails = true;
+  W().timers.clear();
+  T_ETH_UPDATER_vTimerTick();
+  EXPECT_TRUE(W().searched.empty());
+  EXPECT_EQ(W().timers, (std::vector<std::pair<U32, U32>>{{10000, 0}}));
+}
+
 // ---- The trolling motor
 
 TEST_F(EthUpdater, MotorMessagesByteForByte) {
