@@ -243,6 +243,23 @@ void T_NAV_ROUTE_vRegisterInChartViews(DB_TEXT_TABLE pText, MENU_PRIORITY ePrior
       U_MENU_bRegisterHotActionMenu(pText, nullptr, ePriority, pfnAction, bConfirm, M_BASIC, row.eView, row.eSplit);
 }
 
+void T_NAV_ROUTE_vRegisterInChartViewsAt(DB_TEXT_TABLE pText, MENU_PRIORITY ePriority, void (*pfnAction)(void),
+                                         BOOLEAN bConfirm, MENU_USER_LEVEL eLevel) {
+  for (const VIEW_PANE& row : s_aNavViews)
+    if (s_bChartViewRow(row))
+      U_MENU_bRegisterHotActionMenu(pText, nullptr, ePriority, pfnAction, bConfirm, eLevel, row.eView, row.eSplit);
+}
+
+void T_NAV_ROUTE_vRemoveFromNavViews(DB_TEXT_TABLE pText) {
+  for (const VIEW_PANE& row : s_aNavViews) U_MENU_bUnregisterHotMenuItem(pText, row.eView, row.eSplit);
+}
+
+void T_NAV_ROUTE_vRegisterInNavViews(DB_TEXT_TABLE pText, MENU_PRIORITY ePriority, void (*pfnAction)(void),
+                                     BOOLEAN bConfirm) {
+  for (const VIEW_PANE& row : s_aNavViews)
+    U_MENU_bRegisterHotActionMenu(pText, nullptr, ePriority, pfnAction, bConfirm, M_BASIC, row.eView, row.eSplit);
+}
+
 void T_NAV_ROUTE_vRemoveTrackItemsWhenNotRecording(void) {
   if (T_NAV_bTrackEnabled()) return;
   for (const VIEW_PANE& row : s_aNavViews) {

@@ -60,15 +60,9 @@ void T_NAV_vUnRegisterSnapshotPreviewLayer(void) { PENDING_NOT_IN_THIS_BUILD("T_
 
 // Waypoints that snapshots make: no waypoint is made.
 #include "board/t_mmc_services.h"
-void T_NAV_vHandleNamedMarkWithIcon(const char*, U8, POINT*, BOOLEAN* bMarkValid) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleNamedMarkWithIcon");
-  if (bMarkValid != nullptr) *bMarkValid = FALSE;
-}
-void T_NAV_vHandleMark(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleMark"); }
 
 // The Mark key's own handling: nothing is marked.
 #include "gfx/t_view_snapshot.h"
-void T_NAV_vHandleMarkKey(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleMarkKey"); }
 
 
 // The waypoint manager window: none until the data manager lands.
@@ -106,11 +100,6 @@ void T_NAV_GROUP_vSetWaypointVisible(U16) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GRO
 void T_NAV_GROUP_vSetCurrentHighlight(U16) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSetCurrentHighlight"); }
 void T_NAV_vUpdateCursorWaypoint(U16) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vUpdateCursorWaypoint"); }
 void T_NAV_vUnregister_Last_Waypoint_Menu(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vUnregister_Last_Waypoint_Menu"); }
-void T_NAV_vRemoveTargetNow(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRemoveTargetNow"); }
-void T_NAV_vRemoveGridNow(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRemoveGridNow"); }
-void T_NAV_vUpdateCursorToWaypointMenuRegistration(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_vUpdateCursorToWaypointMenuRegistration");
-}
 // The data manager: no copy into the other half is made, no note is shown.
 #include "nav/t_nav_group_data.h"
 U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN, U16, U16 u16Link) {
@@ -223,8 +212,6 @@ void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO*, BOOLEAN, BOOLEAN) { PENDING_NOT_IN_
 // and cursor, setting reactions, motor commands, contour following, maintenance, chart
 // information), of the data manager and of the overlays: nothing happens, nothing is drawn.
 #include "nav/t_nav_services.h"
-void T_NAV_vHandleKeys(MSG_KEY_CHANGE*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleKeys"); }
-void T_NAV_vHandleCursor(U32, U32, U32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleCursor"); }
 void T_NAV_vHandleNewData(MESSAGE_NEW_DATA*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleNewData"); }
 void T_NAV_VECTRO_vExecuteVectroCmd(void*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_VECTRO_vExecuteVectroCmd"); }
 void T_NAV_VECTRO_vPlayWaterDepthAlarmSound(BOOLEAN) {
@@ -300,7 +287,6 @@ void T_NAV_vUnregister_Routes_Under_Cursor_Menu(U32, U32, S32) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_vUnregister_Routes_Under_Cursor_Menu");
 }
 void T_NAV_vClearContour(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vClearContour"); }
-void T_NAV_vRemoveTarget(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRemoveTarget"); }
 U16 T_NAV_nNearByCursorRovelo(void) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_nNearByCursorRovelo");
   return NAV_NO_INDEX;
@@ -324,3 +310,36 @@ U32 T_NAV_DATA_u32FillNoGroupBufferSegment(U8*, void*) {
 void T_NAV_DATA_vSaveBufferInit(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_vSaveBufferInit"); }
 void T_NAV_DATA_vSaveBufferSegment(U32, U8*, void*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_vSaveBufferSegment"); }
 void T_NAV_DATA_vSaveBufferFree(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_vSaveBufferFree"); }
+
+// What the cursor, the navigation keys and the marks need of the overlays' view predicates,
+// the editors, the data manager, the chart information window and the trolling motor: no view
+// carries the navigation overlay, no dialog takes a key, no list or icon picker opens, the motor
+// adds no Mark entries.
+BOOLEAN T_NAV_bIsMyView(S32, S32) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_bIsMyView");
+  return FALSE;
+}
+BOOLEAN T_NAV_EDIT_bHandleKeys(MSG_KEY_CHANGE*) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_bHandleKeys");
+  return FALSE;
+}
+BOOLEAN T_NAV_GROUP_bHandleKeys(MSG_KEY_CHANGE*) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_bHandleKeys");
+  return FALSE;
+}
+BOOLEAN T_NAV_INFO_bHandleKeys(MSG_KEY_CHANGE*) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_INFO_bHandleKeys");
+  return FALSE;
+}
+BOOLEAN T_NAV_EDIT_bSelectWaypointSetup(void (*)(U32), BOOLEAN, DB_TEXT_TABLE, BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_bSelectWaypointSetup");
+  return FALSE;
+}
+BOOLEAN T_VECTRO_bRegisterVectroMarkMenu(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_VECTRO_bRegisterVectroMarkMenu");
+  return FALSE;
+}
+void T_NAV_GROUP_vSelectWaypointIconForMark(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSelectWaypointIconForMark"); }
+void T_NAV_GROUP_vSelectWaypointIconForVesselMark(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSelectWaypointIconForVesselMark");
+}
