@@ -17,6 +17,7 @@
 #include "engine/nv_math.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_goto.h"
+#include "nav/t_nav_hotmenu.h"
 #include "nav/t_nav_mark.h"
 #include "nav/t_nav_route.h"
 #include "nav/t_nav_services.h"
@@ -42,6 +43,7 @@ BOOLEAN T_NAV_EDIT_bSelectWaypointSetup(void (*pfnSelected)(U32 u32Index), BOOLE
 BOOLEAN T_VECTRO_bRegisterVectroMarkMenu(void);
 void T_NAV_GROUP_vSelectWaypointIconForMark(void);
 void T_NAV_GROUP_vSelectWaypointIconForVesselMark(void);
+BOOLEAN T_NAV_bIsVectroVer3(void);
 BOOLEAN T_NAV_TICK_bMemoryWarningDisplayed(void);
 void T_NAV_TICK_vDismissMemoryWarning(void);
 DB_TEXT_TABLE T_NAV_GPS_pChartTab(void);
@@ -97,7 +99,8 @@ const T_NAV_CURSOR_SEAMS s_realSeams = {T_NAV_bIsMyView,
                                         s_bRealVectroBefore,
                                         T_VECTRO_bRegisterVectroMarkMenu,
                                         T_NAV_GROUP_vSelectWaypointIconForMark,
-                                        T_NAV_GROUP_vSelectWaypointIconForVesselMark};
+                                        T_NAV_GROUP_vSelectWaypointIconForVesselMark,
+                                        T_NAV_bIsVectroVer3};
 T_NAV_CURSOR_SEAMS s_seams = s_realSeams;
 
 // Cursor state.
@@ -338,6 +341,7 @@ void T_NAV_CURSOR_vSetSeams(const T_NAV_CURSOR_SEAMS* pSeams) {
   keep(s_seams.bRegisterVectroMarkMenu, pSeams->bRegisterVectroMarkMenu);
   keep(s_seams.vSelectIconForMark, pSeams->vSelectIconForMark);
   keep(s_seams.vSelectIconForVesselMark, pSeams->vSelectIconForVesselMark);
+  keep(s_seams.bIsVectroVer3, pSeams->bIsVectroVer3);
 }
 
 const T_NAV_CURSOR_SEAMS& T_NAV_CURSOR_Seams(void) { return s_seams; }
@@ -355,6 +359,7 @@ void T_NAV_CURSOR_vReset(void) {
   s_pCursorToWaypointMenuName = nullptr;
   s_u32ZoomKeyDownTime = 0;
   T_NAV_MARK_vReset();
+  T_NAV_HOTMENU_vReset();
 }
 
 // ---- Keys

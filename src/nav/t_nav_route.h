@@ -80,6 +80,9 @@ void T_NAV_ROUTE_vRegisterInChartViews(DB_TEXT_TABLE pText, MENU_PRIORITY ePrior
                                        BOOLEAN bConfirm);
 void T_NAV_ROUTE_vRegisterInChartViewsAt(DB_TEXT_TABLE pText, MENU_PRIORITY ePriority, void (*pfnAction)(void),
                                          BOOLEAN bConfirm, MENU_USER_LEVEL eLevel);
+void T_NAV_ROUTE_vRegisterListInChartViews(DB_TEXT_TABLE pText, MENU_PRIORITY ePriority, const DB_TEXT_TABLE* pChoices,
+                                           const MENU_FUNCTION* pActions, U32 u32Count, FOURCHARID id,
+                                           const BOOLEAN* pConfirm);
 // The same in all 19 navigation views (the chart views and the bird's-eye panes).
 void T_NAV_ROUTE_vRemoveFromNavViews(DB_TEXT_TABLE pText);
 void T_NAV_ROUTE_vRegisterInNavViews(DB_TEXT_TABLE pText, MENU_PRIORITY ePriority, void (*pfnAction)(void),

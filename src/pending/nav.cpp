@@ -98,8 +98,6 @@ const char* T_NAV_GROUP_pGetDefaultWaypointNameForUNICODE(void) {
 }
 void T_NAV_GROUP_vSetWaypointVisible(U16) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSetWaypointVisible"); }
 void T_NAV_GROUP_vSetCurrentHighlight(U16) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSetCurrentHighlight"); }
-void T_NAV_vUpdateCursorWaypoint(U16) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vUpdateCursorWaypoint"); }
-void T_NAV_vUnregister_Last_Waypoint_Menu(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vUnregister_Last_Waypoint_Menu"); }
 // The data manager: no copy into the other half is made, no note is shown.
 #include "nav/t_nav_group_data.h"
 U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN, U16, U16 u16Link) {
@@ -110,7 +108,6 @@ void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(char*, U32) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSetNavUIRawNoteWithTimeout");
 }
 // The last-saved-route menu of the cursor hot menus: none is registered.
-void T_NAV_vUnregister_Last_Saved_Route_Menu(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vUnregister_Last_Saved_Route_Menu"); }
 // The trolling-motor side: the lists handed over are freed, nothing is deleted on the motor.
 void U_VECTRO_vDeleteWptsRovelos(U32, U16* pu16Waypoints, U32, U16* pu16Rovelos) {
   PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vDeleteWptsRovelos");
@@ -280,12 +277,6 @@ BOOLEAN T_NAV_EDIT_bSelectTWRPointSetup(void (*)(ST_POINT_TYPE_INDEX*), BOOLEAN,
   PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_bSelectTWRPointSetup");
   return FALSE;
 }
-void T_NAV_vRegister_Routes_Under_Cursor_Menu(U32, U32, U32, U32) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_vRegister_Routes_Under_Cursor_Menu");
-}
-void T_NAV_vUnregister_Routes_Under_Cursor_Menu(U32, U32, S32) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_vUnregister_Routes_Under_Cursor_Menu");
-}
 void T_NAV_vClearContour(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vClearContour"); }
 U16 T_NAV_nNearByCursorRovelo(void) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_nNearByCursorRovelo");
@@ -342,4 +333,25 @@ BOOLEAN T_VECTRO_bRegisterVectroMarkMenu(void) {
 void T_NAV_GROUP_vSelectWaypointIconForMark(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSelectWaypointIconForMark"); }
 void T_NAV_GROUP_vSelectWaypointIconForVesselMark(void) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSelectWaypointIconForVesselMark");
+}
+// What the cursor hot menus need of the data manager's editors and group tree, the circles and
+// the trolling motor: no editor opens, no group holds an instance, no circle is offered, no
+// motor copy is deleted.
+BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(U32) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup");
+  return FALSE;
+}
+BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(U32) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup");
+  return FALSE;
+}
+void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16, U16) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vDeleteAllInstancesFromGroup");
+}
+void U_VECTRO_vDeleteWaypoint(U32) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vDeleteWaypoint"); }
+void T_NAV_vCircleCursorWaypoint(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vCircleCursorWaypoint"); }
+void T_NAV_vCircleLastWaypoint(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vCircleLastWaypoint"); }
+BOOLEAN T_NAV_bIsVectroVer3(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_bIsVectroVer3");
+  return FALSE;
 }

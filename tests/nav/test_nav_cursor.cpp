@@ -6,15 +6,21 @@
 // answered by the test through T_NAV_CURSOR_SEAMS; menus are read back from the menu mailbox.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/gen/service_tables.h"
 #include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "ui/u_menu.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_cursor.h"
 #include "nav/t_nav_goto.h"
+#include "nav/t_nav_hotmenu.h"
+#include "nav/t_nav_route.h"
 #include "nav/t_nav_mark.h"
 #include "nav/t_nav_target.h"
 #include "nav/t_nav_twr.h"
@@ -672,6 +678,180 @@ TEST_F(NavMark, ATargetWithNoGridClicksGoodAndTheCursorFormsReadTheirItems) {
   T_NAV_vTargetLastWaypoint();
   EXPECT_EQ(s_u("ITWP"), 11u);
   EXPECT_EQ(s_u("IGWP"), 0xFFFFu);
+}
+
+// ---- Cursor hot menus
+
+// The menu mailbox as "hot+ TEXT VIEW SPLIT [A,B,...] ID" for list items and "hot- TEXT VIEW
+// SPLIT" for removals (other messages are dropped).
+std::vector<std::string> s_hotLists(void) {
+  std::vector<std::string> out;
+  const auto text = [](DB_TEXT_TABLE t) { return std::string(t != nullptr && t[0] != nullptr ? t[0] : "?"); };
+  for (void* p = L_MBOX_Receive(M_MENU); p != nullptr; p = L_MBOX_Receive(M_MENU)) {
+    auto* g = static_cast<GENERIC_MESSAGE*>(p);
+    if (g->Cmd == CMD_ID_REGISTER_MENU_ITEM) {
+      auto* m = static_cast<MSG_ADD_MENU_ITEM*>(p);
+      std::string line = "hot+ " + text(m->descriptor.pMenuName) + " " + std::to_string(m->view) + " " +
+                         std::to_string(m->splitType);
+      if (m->descriptor.control == M_ACTION_LIST) {
+        const M_ACTION_LIST_PARAMETERS& a = m->descriptor.parameters.actionList;
+        line += " [";
+        for (U32 i = 0; i < a.numberChoices; ++i) line += (i == 0 ? "" : ",") + text(a.pActionListChoices[i]);
+        char id[5] = {};
+        std::memcpy(id, &a.FourCharId, 4);
+        line += "] " + std::string(id);
+      }
+      out.push_back(line);
+    } else if (g->Cmd == CMD_ID_UNREGISTER_MENU_ITEM) {
+      auto* m = static_cast<MSG_REMOVE_MENU*>(p);
+      out.push_back("hot- " + text(m->pMenuName) + " " + std::to_string(m->view) + " " + std::to_string(m->splitType));
+    }
+    H_MEMORY_vDumpMail(p);
+  }
+  return out;
+}
+
+class NavHotMenu : public NavCursor {
+ protected:
+  void SetUp() override {
+    NavCursor::SetUp();
+    H_DATABASE_bUpdateValueS32(FCID("CVEW"), CHART_VIEW_PRIORITY, 2);
+    s_hotLists();
+  }
+  static U16 route(const std::vector<U16>& pts, const char* name) {
+    ROUTE r = {};
+    for (size_t i = 0; i < pts.size(); ++i) r.anWaypoint[i] = pts[i];
+    r.nCount = static_cast<U32>(pts.size());
+    std::strncpy(r.sName, name, sizeof r.sName - 1);
+    return T_NAV_nAddRoute(&r);
+  }
+  static std::vector<std::string> only(const std::vector<std::string>& v, const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const std::string& s : v)
+      if (s.rfind(prefix, 0) == 0) out.push_back(s);
+    return out;
+  }
+};
+
+TEST_F(NavHotMenu, ALocalWaypointOffersEditDeleteGoToTargetAndGrid) {
+  H_DATABASE_bUpdateValueBoolean(FCID("IPNE"), TRUE, 2);  // whatever the motor's state
+  const U16 wp = s_u16Waypoint(X0, Y0 + 50, "LOCAL");
+  T_NAV_vUpdateCursorWaypoint(wp);
+  EXPECT_EQ(s_u("ICWP"), wp);
+  const std::vector<std::string> h = only(s_hotLists(), "hot+");
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_EQ(h[0], "hot+ Waypoint 40 1 [Edit,Delete,Go To,Target,Grid] ICWP");
+  // No waypoint: the item goes.
+  T_NAV_vUpdateCursorWaypoint(0xFFFF);
+  EXPECT_EQ(only(s_hotLists(), "hot- Waypoint"), std::vector<std::string>{"hot- Waypoint 40 1"});
+}
+
+TEST_F(NavHotMenu, APeersWaypointOffersTheMotorChoicesByItsIcon) {
+  static const T_NAV_CURSOR_SEAMS ver3 = {s_bView, s_bChart, s_bBirds, s_bSonar, s_bRadar, s_bMss, s_bLake,
+                                          s_vRerender, s_vRotate, s_nNearWaypoint, s_nNearRovelo, s_vRovelo,
+                                          s_bMotorBefore, s_bNoMotorMenu, s_vIconPicker, s_vVesselIconPicker,
+                                          [] { return static_cast<BOOLEAN>(TRUE); }};
+  T_NAV_CURSOR_vSetSeams(&ver3);
+  H_DATABASE_bUpdateValueBoolean(FCID("IPNE"), TRUE, 2);
+  struct Case {
+    U8 icon;
+    const char* list;
+  };
+  for (const Case c : {Case{3, "[Go To,Keepfix,Circle,Target,Grid]"}, Case{71, "[Go To,Circle,Target,Grid]"}}) {
+    WAYPOINT wp = {};
+    wp.u8Status = NAV_KIND_SAVED;
+    wp.u8Icon = c.icon;
+    wp.pt = POINT{X0 + c.icon, Y0};
+    std::memcpy(wp.sName, "PEERNAME1234", 12);  // a full name without its terminator
+    ASSERT_GE(T_NAV_TWR_nAddNetworkWaypoint(5, &wp, 1), 0);
+    const U16 index = static_cast<U16>(1 << 12 | 5);
+    ASSERT_FALSE(T_NAV_TWR_bIsLocalWaypoint(index));
+    T_NAV_vUpdateCursorWaypoint(index);
+    const std::vector<std::string> h = only(s_hotLists(), "hot+");
+    ASSERT_EQ(h.size(), 1u) << c.icon;
+    EXPECT_EQ(h[0], std::string("hot+ Waypoint 40 1 ") + c.list + " ICWP");
+  }
+}
+
+TEST_F(NavHotMenu, AWaypointInThreeRoutesGetsThreeSlotsAndADeletionRebuildsThem) {
+  const U16 a = s_u16Waypoint(X0, Y0 + 100, "A");
+  const U16 b = s_u16Waypoint(X0, Y0 + 200, "B");
+  H_DATABASE_bUpdateValueU32(FCID("IDTM"), 1000, 2);
+  const U16 r0 = route({a, b}, "R0");
+  H_DATABASE_bUpdateValueU32(FCID("IDTM"), 2000, 2);
+  const U16 r1 = route({b, a}, "R1");
+  H_DATABASE_bUpdateValueU32(FCID("IDTM"), 3000, 2);
+  const U16 r2 = route({a, b, a}, "R2");
+  ASSERT_NE(r2, 0xFFFF);
+  T_NAV_vUpdateCursorWaypoint(a);
+  std::vector<std::string> h = only(s_hotLists(), "hot+ Route");
+  ASSERT_EQ(h.size(), 3u);
+  for (const std::string& line : h)
+    EXPECT_NE(line.find("[Travel Forward,Travel Reverse,Edit,Delete] IRT"), std::string::npos) << line;
+  std::vector<U32> slots = {s_u("IRT0"), s_u("IRT1"), s_u("IRT2")};
+  std::vector<U32> routes = {r0, r1, r2};
+  std::sort(slots.begin(), slots.end());
+  EXPECT_EQ(slots, routes);
+  EXPECT_EQ(s_s("IRT3"), 0x7EADBEEF);
+  const U32 deleted = s_u("IRT1");
+  T_NAV_vDeleteCursoredRoute1();
+  ROUTE gone = {};
+  T_NAV_vCopyRoute(deleted, &gone);
+  EXPECT_EQ(gone.nCount, 0u);
+  h = s_hotLists();
+  EXPECT_EQ(only(h, "hot- Route").size(), 3u);
+  EXPECT_EQ(only(h, "hot+ Route").size(), 2u);
+  EXPECT_NE(s_u("IRT0"), deleted);
+  EXPECT_NE(s_u("IRT1"), deleted);
+  EXPECT_EQ(s_s("IRT2"), -1);
+  // A slot item whose item names no route is refused.
+  H_DATABASE_bUpdateValueU32(FCID("IRT4"), 99999, 2);
+  clear();
+  T_NAV_vEditCursoredRoute4();
+  EXPECT_EQ(clicks(false), 1u);
+}
+
+TEST_F(NavHotMenu, TheTravelledRouteOffersOnlyEditAndDelete) {
+  const U16 a = s_u16Waypoint(X0, Y0 + 100, "A");
+  const U16 b = s_u16Waypoint(X0, Y0 + 200, "B");
+  const U16 r = route({a, b}, "R");
+  H_DATABASE_bUpdateValueS32(FCID("CCRT"), r, 2);
+  T_NAV_vUpdateCursorWaypoint(a);
+  const std::vector<std::string> h = only(s_hotLists(), "hot+ Route");
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_NE(h[0].find("[Edit,Delete] IRT0"), std::string::npos) << h[0];
+}
+
+TEST_F(NavHotMenu, AWaypointOfTheCurrentRouteCannotBeDeleted) {
+  const U16 a = s_u16Waypoint(X0, Y0 + 100, "A");
+  ASSERT_TRUE(T_NAV_bWaypointToCurrentRoute(a));
+  H_DATABASE_bUpdateValueU32(FCID("ICWP"), a, 2);
+  NAV_TASK_DOUBLES_Alarms();
+  clear();
+  T_NAV_vDeleteCursorWaypoint();
+  EXPECT_EQ(NAV_TASK_DOUBLES_Alarms(),
+            std::vector<std::string>{"+31 Waypoint cannot be deleted because it is used in a route"});
+  EXPECT_EQ(clicks(false), 1u);
+  WAYPOINT wp = {};
+  T_NAV_vCopyWaypoint(a, &wp);
+  EXPECT_EQ(wp.u8Status, NAV_KIND_SAVED);
+  // One in no route goes, with a good click.
+  const U16 b = s_u16Waypoint(X0, Y0 + 300, "B");
+  clear();
+  T_NAV_vDeleteSelectedWaypoint(b);
+  T_NAV_vCopyWaypoint(b, &wp);
+  EXPECT_EQ(wp.u8Status, NAV_KIND_FREE);
+  EXPECT_EQ(clicks(true), 1u);
+}
+
+TEST_F(NavHotMenu, TheLastWaypointItemGoesIntoTheChartViews) {
+  H_DATABASE_bUpdateValueU32(FCID("CLWC"), s_u16Waypoint(X0, Y0 + 100, "A"), 2);
+  T_NAV_vRegister_Last_Waypoint_Menu();
+  const std::vector<std::string> h = only(s_hotLists(), "hot+ Waypoint");
+  ASSERT_EQ(h.size(), 17u);
+  EXPECT_NE(h[0].find("[Edit,Delete,Go To,Target,Grid] CLWC"), std::string::npos) << h[0];
+  T_NAV_vUnregister_Last_Waypoint_Menu();
+  EXPECT_EQ(only(s_hotLists(), "hot- Waypoint").size(), 18u);
 }
 
 }  // namespace
