@@ -18,6 +18,7 @@
 #include "nav/t_nav.h"
 #include "nav/t_nav_goto.h"
 #include "nav/t_nav_hotmenu.h"
+#include "nav/t_nav_info.h"
 #include "nav/t_nav_mark.h"
 #include "nav/t_nav_route.h"
 #include "nav/t_nav_services.h"
@@ -360,6 +361,7 @@ void T_NAV_CURSOR_vReset(void) {
   s_u32ZoomKeyDownTime = 0;
   T_NAV_MARK_vReset();
   T_NAV_HOTMENU_vReset();
+  T_NAV_INFO_vResetState();
 }
 
 // ---- Keys

@@ -225,3 +225,17 @@ void T_NAV_vHandleGPSDetected(void) {
 }
 
 DB_TEXT_TABLE T_NAV_GPS_pChartTab(void) { return Chart_Tab; }
+
+// The "Off Course Alarm" and "Arrival Alarm" sliders of the "Alarms" tab, removed or registered
+// as at GPS detection (the trolling-motor menus take them over).
+void T_NAV_GPS_vArrivalSliders(BOOLEAN bRemove) {
+  if (bRemove) {
+    U_MENU_bUnregisterMainMenuItem(Off_Course_Alarm, startup_text::Alarms);
+    U_MENU_bUnregisterMainMenuItem(Arrival_Alarm, startup_text::Alarms);
+    return;
+  }
+  U_MENU_bRegisterMainSliderMenu(Off_Course_Alarm, startup_text::Alarms, MENU_OFF_COURSE_ALARM, FCID("SNAO"), s_AlarmLimits,
+                                 Off_Text, nullptr, nullptr, M_BASIC);
+  U_MENU_bRegisterMainSliderMenu(Arrival_Alarm, startup_text::Alarms, MENU_ARRIVAL_ALARM, FCID("SNAA"), s_AlarmLimits, Off_Text,
+                                 nullptr, nullptr, M_BASIC);
+}

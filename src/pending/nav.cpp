@@ -18,7 +18,6 @@ BOOLEAN T_NAV_bIsMyBirdsEyeView(LAYER_ID eView) {
 #include "gfx/u_view.h"
 #include "instruments/t_nmea_ais.h"
 
-void T_NAV_vSetupAISMenuItems(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vSetupAISMenuItems"); }
 void T_NAV_vDeleteTargetListIndex(ULONG, int) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDeleteTargetListIndex"); }
 
 // What the menu task asks of the navigation task: no GPS receiver, no go-to menu, no data
@@ -215,9 +214,7 @@ void T_NAV_VECTRO_vPlayWaterDepthAlarmSound(BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_VECTRO_vPlayWaterDepthAlarmSound");
 }
 void T_NAV_vWipeNav(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vWipeNav"); }
-void T_NAV_vHandleInfo(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleInfo"); }
 void T_NAV_vViewSnapshot(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vViewSnapshot"); }
-void T_NAV_vSetupChartInfo(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vSetupChartInfo"); }
 void T_NAV_vUpdateChartMenu(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vUpdateChartMenu"); }
 void T_NAV_vHandleUpdateNAVUITimer(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleUpdateNAVUITimer"); }
 void T_NAV_GROUP_vCheckWaypointInVisibleGroup(void) {
@@ -355,3 +352,22 @@ BOOLEAN T_NAV_bIsVectroVer3(void) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_bIsVectroVer3");
   return FALSE;
 }
+// What chart information needs of the prediction cards, the chart information task and window,
+// the data manager, the radar and the AIS overlay: no prediction card or lake list, no
+// information window or request, no AIS list.
+BOOLEAN U_SFS_bIsBiteplannerCard(U32) {
+  PENDING_NOT_IN_THIS_BUILD("U_SFS_bIsBiteplannerCard");
+  return FALSE;
+}
+BOOLEAN U_SFS_bLoadLakeList(U32) {
+  PENDING_NOT_IN_THIS_BUILD("U_SFS_bLoadLakeList");
+  return FALSE;
+}
+void T_CHART_INFO_vHandlePortInfoMenu(POINT*, POSITION*) { PENDING_NOT_IN_THIS_BUILD("T_CHART_INFO_vHandlePortInfoMenu"); }
+void T_CHART_INFO_vRequest(POSITION*) { PENDING_NOT_IN_THIS_BUILD("T_CHART_INFO_vRequest"); }
+void T_CHART_INFO_vAddNearestTargetVessel(void) { PENDING_NOT_IN_THIS_BUILD("T_CHART_INFO_vAddNearestTargetVessel"); }
+void T_NAV_INFO_vSetup(BOOLEAN, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_INFO_vSetup"); }
+void T_NAV_GROUP_vSelectedRoveloInfo(U16, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSelectedRoveloInfo"); }
+void T_RADAR_vSetAisConnected(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_RADAR_vSetAisConnected"); }
+void T_NAV_vAisCPALimit(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vAisCPALimit"); }
+void T_NAV_vAisTargetList(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vAisTargetList"); }

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <random>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "nav/t_nav_cursor.h"
 #include "nav/t_nav_goto.h"
 #include "nav/t_nav_hotmenu.h"
+#include "nav/t_nav_info.h"
 #include "nav/t_nav_route.h"
 #include "nav/t_nav_mark.h"
 #include "nav/t_nav_target.h"
@@ -852,6 +856,144 @@ TEST_F(NavHotMenu, TheLastWaypointItemGoesIntoTheChartViews) {
   EXPECT_NE(h[0].find("[Edit,Delete,Go To,Target,Grid] CLWC"), std::string::npos) << h[0];
   T_NAV_vUnregister_Last_Waypoint_Menu();
   EXPECT_EQ(only(s_hotLists(), "hot- Waypoint").size(), 18u);
+}
+
+// ---- Chart information, AIS items, arrival sliders, proximity ordering
+
+bool g_bPredictionCard = false;
+BOOLEAN s_bPrediction(U32) { return g_bPredictionCard ? TRUE : FALSE; }
+BOOLEAN s_bLoadList(U32) { return TRUE; }
+BOOLEAN s_bNotRavick(void) { return FALSE; }
+
+class NavInfo : public NavCursor {
+ protected:
+  void SetUp() override {
+    NavCursor::SetUp();
+    g_bPredictionCard = false;
+    static const T_NAV_INFO_SEAMS seams = {s_bPrediction, s_bLoadList, s_bNotRavick};
+    T_NAV_INFO_vSetSeams(&seams);
+    H_DATABASE_bUpdateValueBoolean(FCID("CSD0"), TRUE, 2);
+  }
+  void TearDown() override {
+    T_NAV_INFO_vSetSeams(nullptr);
+    NavCursor::TearDown();
+  }
+};
+
+TEST_F(NavInfo, TheChartInfoEntriesFollowThePredictionListTheChartSourceAndAIS) {
+  struct Case {
+    bool prediction;
+    U32 source;
+    bool ais;
+    const char* entries;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {true, 1, true, "Biteplanner,Nearest Target Vessel"},
+      {true, 1, false, "Biteplanner"},
+      {true, 0, true, "Nearest Port,Nearest Tide Station,Nearest Current Station,Nearest Target Vessel"},
+      {true, 4, false, "Nearest Port,Nearest Tide Station,Nearest Current Station"},
+      {false, 1, true, "Nearest Target Vessel"},
+      {false, 4, true, "Nearest Target Vessel"},
+      {false, 1, false, nullptr},
+      {false, 4, false, nullptr},
+      {false, 0, true, "Nearest Port,Nearest Tide Station,Nearest Current Station,Nearest Target Vessel"},
+      {false, 0, false, "Nearest Port,Nearest Tide Station,Nearest Current Station"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    g_bPredictionCard = c.prediction;
+    H_DATABASE_bUpdateValueU32(FCID("IPCS"), c.source, 2);
+    if (c.ais) T_NAV_vSetupAISMenuItems();
+    menus();
+    clear();
+    T_NAV_vHandleInfo();  // the INFO key without a cursor
+    const std::vector<std::string> m = menus();
+    const std::string label = std::to_string(c.prediction) + "/" + std::to_string(c.source) + "/" + std::to_string(c.ais);
+    if (c.entries == nullptr) {
+      EXPECT_EQ(countOf(m, "info "), 0u) << label;
+      EXPECT_EQ(clicks(false), 1u) << label;
+    } else {
+      ASSERT_EQ(countOf(m, "info Chart Info"), 1u) << label;
+      for (const std::string& line : m)
+        if (line.rfind("info Chart Info", 0) == 0) EXPECT_EQ(line, "info Chart Info [" + std::string(c.entries) + "] 0 ") << label;
+      EXPECT_EQ(clicks(true), 1u) << label;
+    }
+  }
+}
+
+TEST_F(NavInfo, ChartInfoWithoutAFixShowsTheErrorAndClicksBad) {
+  H_DATABASE_vDeleteEntry(FCID("ILAT"));
+  NAV_TASK_DOUBLES_Alarms();
+  T_NAV_vSetupChartInfo();
+  EXPECT_EQ(NAV_TASK_DOUBLES_Alarms(), std::vector<std::string>{"+31 GPS Fix required for this operation"});
+  EXPECT_EQ(clicks(false), 1u);
+  EXPECT_EQ(countOf(menus(), "info "), 0u);
+}
+
+TEST_F(NavInfo, TheAISItemsAreRegisteredOnce) {
+  EXPECT_FALSE(T_NAV_bIsAISAvailable());
+  menus();
+  T_NAV_vSetupAISMenuItems();
+  std::vector<std::string> m = menus();
+  for (const char* text : {"AIS", "Tracking Target", "CPA Limits", "Target List", "Target Course Line", "MMSI Label"})
+    EXPECT_EQ(countOf(m, std::string("menu+ ") + text), 1u) << text;
+  EXPECT_TRUE(T_NAV_bIsAISAvailable());
+  T_NAV_vSetupAISMenuItems();
+  EXPECT_TRUE(menus().empty());
+}
+
+TEST_F(NavInfo, TheArrivalSlidersAreRemovedAndRestored) {
+  menus();
+  T_NAV_vRegisterArrivalAlarms(TRUE);
+  std::vector<std::string> m = menus();
+  EXPECT_EQ(countOf(m, "menu- Off Course Alarm"), 1u);
+  EXPECT_EQ(countOf(m, "menu- Arrival Alarm"), 1u);
+  T_NAV_vRegisterArrivalAlarms(FALSE);
+  m = menus();
+  EXPECT_EQ(countOf(m, "menu+ Off Course Alarm"), 1u);
+  EXPECT_EQ(countOf(m, "menu+ Arrival Alarm"), 1u);
+}
+
+// NaN must order consistently: an inconsistent comparator lets a sort run outside its array.
+TEST(NavProximity, NaNsSortLastAndNumbersAscendWithQsortAndStdSort) {
+  const float nan = std::nanf("");
+  const NAV_PROXIMITY e1 = {1, 0, 0, 0}, e2 = {1, 5, 0, 0};
+  EXPECT_EQ(T_NAV_iProximitySortBoat(&e1, &e2), 0);
+  const NAV_PROXIMITY a = {1, 9, 0, 0}, b = {2, 3, 0, 0}, n = {nan, nan, 0, 0};
+  EXPECT_EQ(T_NAV_iProximitySortBoat(&a, &b), -1);
+  EXPECT_EQ(T_NAV_iProximitySortBoat(&b, &a), 1);
+  EXPECT_EQ(T_NAV_iProximitySortCenter(&a, &b), 1);
+  EXPECT_EQ(T_NAV_iProximitySortBoat(&a, &n), -1);
+  EXPECT_EQ(T_NAV_iProximitySortBoat(&n, &a), 1);
+  EXPECT_EQ(T_NAV_iProximitySortBoat(&n, &n), 0);
+  std::mt19937 rng(57);
+  std::uniform_real_distribution<float> dist(0.0f, 100.0f);
+  for (int round = 0; round < 4; ++round) {
+    std::vector<NAV_PROXIMITY> v(1000);
+    for (NAV_PROXIMITY& r : v) {
+      r.fBoat = rng() % 5 == 0 ? nan : dist(rng);
+      r.fCenter = rng() % 3 == 0 ? nan : dist(rng);
+    }
+    const bool bCenter = round % 2 == 1;
+    auto cmp = bCenter ? T_NAV_iProximitySortCenter : T_NAV_iProximitySortBoat;
+    if (round < 2)
+      std::qsort(v.data(), v.size(), sizeof v[0], cmp);
+    else
+      std::sort(v.begin(), v.end(), [&](const NAV_PROXIMITY& x, const NAV_PROXIMITY& y) { return cmp(&x, &y) < 0; });
+    bool bSeenNan = false;
+    float last = -1.0f;
+    for (const NAV_PROXIMITY& r : v) {
+      const float f = bCenter ? r.fCenter : r.fBoat;
+      if (std::isnan(f)) {
+        bSeenNan = true;
+        continue;
+      }
+      ASSERT_FALSE(bSeenNan) << "a number after a NaN, round " << round;
+      ASSERT_GE(f, last) << round;
+      last = f;
+    }
+    EXPECT_TRUE(bSeenNan);
+  }
 }
 
 }  // namespace
