@@ -25,9 +25,11 @@ const MARKER& s_grid(void) {
   return m;
 }
 
+// A waypoint index from an item; one that names no waypoint counts as none.
 U32 s_u32Item(const char (&id)[5]) {
   U32 u = NAV_NO_INDEX;
-  if (!H_DATABASE_bFetchU32(FCID(id), &u, nullptr, nullptr)) return NAV_NO_INDEX;
+  POINT pt;
+  if (!H_DATABASE_bFetchU32(FCID(id), &u, nullptr, nullptr) || !T_NAV_ROUTE_bWaypointPoint(u, &pt)) return NAV_NO_INDEX;
   return u;
 }
 

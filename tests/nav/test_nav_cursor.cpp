@@ -674,14 +674,22 @@ TEST_F(NavMark, ATargetWithNoGridClicksGoodAndTheCursorFormsReadTheirItems) {
   T_NAV_vTargetWaypoint(5);
   EXPECT_EQ(s_u("ITWP"), 5u);
   EXPECT_EQ(clicks(true), 1u);
-  H_DATABASE_bUpdateValueU32(FCID("ICWP"), 9, 2);
+  const U16 a = s_u16Waypoint(X0, Y0 + 10, "A");
+  const U16 b = s_u16Waypoint(X0, Y0 + 20, "B");
+  H_DATABASE_bUpdateValueU32(FCID("ICWP"), a, 2);
   T_NAV_vGridCursorWaypoint();
-  EXPECT_EQ(s_u("IGWP"), 9u);
+  EXPECT_EQ(s_u("IGWP"), a);
   EXPECT_EQ(s_u("ITWP"), 0xFFFFu);
-  H_DATABASE_bUpdateValueU32(FCID("CLWC"), 11, 2);
+  H_DATABASE_bUpdateValueU32(FCID("CLWC"), b, 2);
   T_NAV_vTargetLastWaypoint();
-  EXPECT_EQ(s_u("ITWP"), 11u);
+  EXPECT_EQ(s_u("ITWP"), b);
   EXPECT_EQ(s_u("IGWP"), 0xFFFFu);
+  // An item naming no waypoint (out of the table, or a free slot) counts as none.
+  for (U32 bad : {99999u, 2998u}) {
+    H_DATABASE_bUpdateValueU32(FCID("ICWP"), bad, 2);
+    T_NAV_vTargetCursorWaypoint();
+    EXPECT_EQ(s_u("ITWP"), 0xFFFFu) << bad;
+  }
 }
 
 // ---- Cursor hot menus
