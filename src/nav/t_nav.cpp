@@ -306,3 +306,9 @@ void T_NAV_vMain(void) {
     T_NAV_vHandleSemaphore(L_SEMA_WaitMultiple(s_aWaitList));
   }
 }
+
+// The "Waypoint Info" menu of a waypoint with a snapshot: "Chart Info" and "View Snapshot".
+void T_NAV_vOpenWaypointInfoMenu(void) {
+  static const DB_TEXT_TABLE s_apEntries[2] = {Chart_Info, View_Snapshot};
+  U_MENU_ActivateInfoMenu(Waypoint_Info, s_apEntries, 2, FALSE, nullptr);
+}

@@ -48,6 +48,7 @@ BOOLEAN T_NAV_bIsVectroVer3(void);
 BOOLEAN T_NAV_TICK_bMemoryWarningDisplayed(void);
 void T_NAV_TICK_vDismissMemoryWarning(void);
 DB_TEXT_TABLE T_NAV_GPS_pChartTab(void);
+void T_NAV_vOpenWaypointInfoMenu(void);
 extern BOOLEAN s_bUpdateHideStatus;
 
 namespace {
@@ -373,6 +374,15 @@ void T_NAV_vHandleKeys(MSG_KEY_CHANGE* pMsg) {
     return;
   }
   if (T_NAV_EDIT_bHandleKeys(pMsg) || T_NAV_GROUP_bHandleKeys(pMsg) || T_NAV_INFO_bHandleKeys(pMsg)) return;
+  if (T_NAV_INFO_bSnapshotPreviewShown()) {
+    if (pMsg->key == KEY_BIT_EXIT) {
+      T_NAV_vUnRegisterSnapshotPreviewLayer();
+      s_vClick(SEMA_KEYCLICK_GOOD);
+    } else {
+      s_vClick(SEMA_KEYCLICK_BAD);
+    }
+    return;
+  }
   switch (pMsg->key) {
     case KEY_BIT_EXIT: {
       s_bChartSnapEnable = FALSE;
@@ -436,9 +446,12 @@ void T_NAV_vHandleKeys(MSG_KEY_CHANGE* pMsg) {
       }
       break;
     case KEY_BIT_INFO:
-      // The snapshot thumbnail of the cursor waypoint comes with the cursor hot menus; until
-      // they keep one, Info always opens the chart information.
-      T_NAV_vHandleInfo();
+      if (T_NAV_INFO_bSnapshotAtCursor()) {
+        T_NAV_vOpenWaypointInfoMenu();
+        s_vClick(SEMA_KEYCLICK_GOOD);
+      } else {
+        T_NAV_vHandleInfo();
+      }
       break;
     default:
       s_vClick(SEMA_KEYCLICK_BAD);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "board/t_mmc_thumbnails.h"
 #include "core/gen/service_tables.h"
 #include "core/h_database.h"
 #include "core/l_mutex.h"
@@ -11,6 +12,7 @@
 #include "nav/t_nav_cursor.h"
 #include "nav/t_nav_goto.h"
 #include "nav/t_nav_group_data.h"
+#include "nav/t_nav_info.h"
 #include "nav/t_nav_route.h"
 #include "nav/t_nav_services.h"
 #include "nav/t_nav_target.h"
@@ -180,6 +182,7 @@ void T_NAV_vUpdateCursorWaypoint(U16 nCursorWaypoint) {
   T_NAV_vCopyWaypoint(nCursorWaypoint, &wp);
   const bool bExists = nCursorWaypoint != NAV_NO_INDEX && wp.u8Status >= NAV_KIND_SAVED && wp.u8Status <= NAV_KIND_MOB;
   if (!bExists) {
+    T_NAV_INFO_vClearSnapshotAtCursor();
     U_MENU_bUnregisterHotMenuItem(Cursor_Waypoint, eView, eSplit);
     T_NAV_vUnregister_Routes_Under_Cursor_Menu(u32View, u32Split, -1);
     return;
@@ -207,6 +210,12 @@ void T_NAV_vUpdateCursorWaypoint(U16 nCursorWaypoint) {
   U_MENU_bRegisterHotActionListMenu(Cursor_Waypoint, nullptr, MENU_MARK, s_apCursorChoices, s_apfnCursorActions, n,
                                     M_BASIC, eView, eSplit, FCID("ICWP"), s_abCursorConfirm);
   if (T_NAV_TWR_bIsLocalWaypoint(nCursorWaypoint)) s_vRegisterRoutesOf(nCursorWaypoint, u32View, u32Split);
+  // The snapshot taken at this waypoint, if the card's list has one.
+  const THUMBNAIL_HEADER_TYPE* pThumb = T_MMC_pFindThumbNailInListByLocation(nCursorWaypoint);
+  if (pThumb != nullptr)
+    T_NAV_INFO_vSetSnapshotAtCursor(pThumb->sName, pThumb->bWrongSizeThumbnail);
+  else
+    T_NAV_INFO_vClearSnapshotAtCursor();
 }
 
 void T_NAV_vRegister_Routes_Under_Cursor_Menu(U32 u32CurrentView, U32 u32CurrentSplit, U32 u32Index,

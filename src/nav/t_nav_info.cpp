@@ -1,14 +1,20 @@
 // Chart information, AIS items, arrival sliders and proximity ordering.
 #include "nav/t_nav_info.h"
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <cmath>
 #include <cstring>
 
 #include "chart/u_chart_generic.h"
 #include "core/gen/service_tables.h"
 #include "core/h_database.h"
+#include "board/h_display.h"
 #include "core/t_startup.h"
+#include "gfx/g_bmp.h"
+#include "gfx/g_buffers.h"
+#include "gfx/t_view_snapshot.h"
 #include "core/t_startup_states.h"
 #include "engine/nv_math.h"
 #include "nav/t_nav.h"
@@ -69,7 +75,27 @@ DB_TEXT_TABLE s_apEntries[4];
 BOOLEAN s_bRealBiteplanner(U32 u32Slot) { return U_SFS_bIsBiteplannerCard(u32Slot); }
 BOOLEAN s_bRealLoadLakeList(U32 u32Which) { return U_SFS_bLoadLakeList(u32Which); }
 BOOLEAN s_bRealRavick(void) { return U_CHART_GENERIC_bIsChartRavick(); }
-const T_NAV_INFO_SEAMS s_realSeams = {s_bRealBiteplanner, s_bRealLoadLakeList, s_bRealRavick};
+BOOLEAN s_bRealRequest(BITMAP** ppBitmap, const char* pcName, SEMA sema) {
+  return T_VIEW_bRequestSnapshotImage(ppBitmap, pcName, sema);
+}
+void s_vRealRelease(BITMAP* pBitmap) {
+  if (pBitmap == nullptr) return;
+  H_DISPLAY_vFreeDisplayBuffer(pBitmap->pBuffer);
+  G_BUFFERS_vFreeFullScreenBitmapHeader(pBitmap);
+}
+void s_vRealBorder(BITMAP* pBitmap) { T_VIEW_vDrawSnapshotPreviewBorder(pBitmap); }
+const T_NAV_INFO_SEAMS s_realSeams = {s_bRealBiteplanner, s_bRealLoadLakeList, s_bRealRavick,
+                                      s_bRealRequest,     s_vRealRelease,      s_vRealBorder};
+
+// The snapshot at the cursor waypoint, and the picture on screen (guarded by s_mxPicture, which
+// the draw holds while it copies).
+std::mutex s_mxSnapshot;
+char s_acSnapshotName[50] = {};
+bool s_bSnapshotAtCursor = false;
+bool s_bSnapshotWrongSize = false;
+std::mutex s_mxPicture;
+BITMAP* s_pSnapshotPreviewImage = nullptr;
+std::atomic<bool> s_bSnapshotPreviewImage{false};
 T_NAV_INFO_SEAMS s_seams = s_realSeams;
 
 void s_vClick(SEMA sema) { g_NavSeams.L_SEMA_Signal(sema); }
@@ -106,11 +132,15 @@ void T_NAV_INFO_vSetSeams(const T_NAV_INFO_SEAMS* pSeams) {
   if (pSeams->bIsBiteplannerCard != nullptr) s_seams.bIsBiteplannerCard = pSeams->bIsBiteplannerCard;
   if (pSeams->bLoadLakeList != nullptr) s_seams.bLoadLakeList = pSeams->bLoadLakeList;
   if (pSeams->bIsChartRavick != nullptr) s_seams.bIsChartRavick = pSeams->bIsChartRavick;
+  if (pSeams->bRequestSnapshotImage != nullptr) s_seams.bRequestSnapshotImage = pSeams->bRequestSnapshotImage;
+  if (pSeams->vReleaseSnapshotImage != nullptr) s_seams.vReleaseSnapshotImage = pSeams->vReleaseSnapshotImage;
+  if (pSeams->vDrawBorder != nullptr) s_seams.vDrawBorder = pSeams->vDrawBorder;
 }
 
 void T_NAV_INFO_vResetState(void) {
   s_bAISMenusRegistered = false;
   s_bLakeListLoaded = s_bBiteplannerAvailable = FALSE;
+  T_NAV_INFO_vClearSnapshotAtCursor();
 }
 
 BOOLEAN T_NAV_bIsAISAvailable(void) { return s_bAISMenusRegistered ? TRUE : FALSE; }
@@ -210,3 +240,83 @@ void T_NAV_vSetupAISMenuItems(void) {
 }
 
 void T_NAV_vRegisterArrivalAlarms(BOOLEAN bRemove) { T_NAV_GPS_vArrivalSliders(bRemove); }
+
+// ---- The snapshot view
+
+void T_NAV_INFO_vSetSnapshotAtCursor(const char* pcName, BOOLEAN bWrongSize) {
+  std::lock_guard<std::mutex> lock(s_mxSnapshot);
+  std::memset(s_acSnapshotName, 0, sizeof s_acSnapshotName);
+  if (pcName != nullptr)
+    for (size_t i = 0; i + 1 < sizeof s_acSnapshotName && pcName[i] != '\0'; ++i) s_acSnapshotName[i] = pcName[i];
+  s_bSnapshotWrongSize = bWrongSize ? true : false;
+  s_bSnapshotAtCursor = pcName != nullptr;
+}
+
+void T_NAV_INFO_vClearSnapshotAtCursor(void) {
+  std::lock_guard<std::mutex> lock(s_mxSnapshot);
+  s_bSnapshotAtCursor = s_bSnapshotWrongSize = false;
+  s_acSnapshotName[0] = '\0';
+}
+
+BOOLEAN T_NAV_INFO_bSnapshotAtCursor(void) {
+  std::lock_guard<std::mutex> lock(s_mxSnapshot);
+  return s_bSnapshotAtCursor ? TRUE : FALSE;
+}
+
+BOOLEAN T_NAV_INFO_bSnapshotPreviewShown(void) { return s_bSnapshotPreviewImage ? TRUE : FALSE; }
+
+void T_NAV_vViewSnapshot(void) {
+  char acName[sizeof s_acSnapshotName];
+  {
+    std::lock_guard<std::mutex> lock(s_mxSnapshot);
+    if (!s_bSnapshotAtCursor || s_bSnapshotWrongSize || s_bSnapshotPreviewImage) {
+      s_vClick(SEMA_KEYCLICK_BAD);
+      return;
+    }
+    std::memcpy(acName, s_acSnapshotName, sizeof acName);
+  }
+  const LAYER_ID eView = g_NavSeams.U_VIEW_eCurrentView();
+  BITMAP* pImage = nullptr;
+  if (!s_seams.bRequestSnapshotImage(&pImage, acName, static_cast<SEMA>(0)) || pImage == nullptr) {
+    if (pImage != nullptr) s_seams.vReleaseSnapshotImage(pImage);
+    s_vClick(SEMA_KEYCLICK_BAD);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(s_mxPicture);
+    s_pSnapshotPreviewImage = pImage;
+  }
+  s_bSnapshotPreviewImage = true;
+  g_NavSeams.U_VIEW_bRegisterLayer(T_NAV_vRenderViewSnapshot, SNAPSHOT_PREVIEW_LAYER, eView, 0, 0, TRUE, nullptr,
+                                   nullptr, nullptr);
+  s_vClick(SEMA_KEYCLICK_GOOD);
+}
+
+void T_NAV_vRenderViewSnapshot(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec) {
+  (void)psWindowSpec;
+  if (pBitmap == nullptr) return;
+  std::lock_guard<std::mutex> lock(s_mxPicture);
+  const BITMAP* pImage = s_pSnapshotPreviewImage;
+  if (pImage != nullptr && pImage->pBuffer != nullptr && pBitmap->pBuffer != nullptr &&
+      pImage->pixels_high_full_screen <= pBitmap->pixels_high_full_screen) {
+    // Row by row over at most 1024 pixels, never wider than either surface.
+    const S64 s64Width = std::min<S64>({1024, pImage->pixels_wide_full_screen, pBitmap->pixels_wide_full_screen,
+                                        static_cast<S64>(pImage->__u32PixelWidthOfBuffer),
+                                        static_cast<S64>(pBitmap->__u32PixelWidthOfBuffer)});
+    if (s64Width > 0) G_BMP_vCopyRegion(const_cast<BITMAP*>(pImage), pBitmap, 0, 0, static_cast<U32>(s64Width));
+  }
+  s_seams.vDrawBorder(pBitmap);
+}
+
+void T_NAV_vUnRegisterSnapshotPreviewLayer(void) {
+  if (!s_bSnapshotPreviewImage.exchange(false)) return;
+  g_NavSeams.U_VIEW_bUnRegisterLayer(SNAPSHOT_PREVIEW_LAYER);
+  BITMAP* pImage = nullptr;
+  {
+    // Waits for a draw under way; after this no draw can see the picture.
+    std::lock_guard<std::mutex> lock(s_mxPicture);
+    pImage = s_pSnapshotPreviewImage;
+    s_pSnapshotPreviewImage = nullptr;
+  }
+  s_seams.vReleaseSnapshotImage(pImage);
+}

@@ -55,7 +55,6 @@ void T_NAV_DATA_vImportFromMMC(int) { PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_vImp
 
 
 // The snapshot preview layer the view key task removes: none is shown.
-void T_NAV_vUnRegisterSnapshotPreviewLayer(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vUnRegisterSnapshotPreviewLayer"); }
 
 // Waypoints that snapshots make: no waypoint is made.
 #include "board/t_mmc_services.h"
@@ -214,7 +213,6 @@ void T_NAV_VECTRO_vPlayWaterDepthAlarmSound(BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_VECTRO_vPlayWaterDepthAlarmSound");
 }
 void T_NAV_vWipeNav(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vWipeNav"); }
-void T_NAV_vViewSnapshot(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vViewSnapshot"); }
 void T_NAV_vUpdateChartMenu(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vUpdateChartMenu"); }
 void T_NAV_vHandleUpdateNAVUITimer(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleUpdateNAVUITimer"); }
 void T_NAV_GROUP_vCheckWaypointInVisibleGroup(void) {

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include <atomic>
+#include <thread>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -1002,6 +1004,102 @@ TEST(NavProximity, NaNsSortLastAndNumbersAscendWithQsortAndStdSort) {
     }
     EXPECT_TRUE(bSeenNan);
   }
+}
+
+// ---- The snapshot view
+
+// A small picture of 8 rows of 1,024 pixels on the heap, so that ASan sees a use after release.
+BITMAP* s_pPicture(void) {
+  auto* b = new BITMAP{};
+  b->pBuffer = new U32[8 * 1024 / 2]();
+  b->pixels_wide = b->pixels_wide_full_screen = 1024;
+  b->pixels_high = b->pixels_high_full_screen = 8;
+  b->__u32PixelWidthOfBuffer = 1024;
+  return b;
+}
+std::atomic<int> g_releases{0};
+std::atomic<int> g_borders{0};
+bool g_bLoadFails = false;
+BOOLEAN s_bLoad(BITMAP** pp, const char*, SEMA) {
+  if (g_bLoadFails) return FALSE;
+  *pp = s_pPicture();
+  return TRUE;
+}
+void s_vRelease(BITMAP* b) {
+  if (b == nullptr) return;
+  ++g_releases;
+  delete[] b->pBuffer;
+  delete b;
+}
+void s_vBorder(BITMAP*) { ++g_borders; }
+
+class NavSnapshot : public NavInfo {
+ protected:
+  void SetUp() override {
+    NavInfo::SetUp();
+    g_releases = 0;
+    g_borders = 0;
+    g_bLoadFails = false;
+    static const T_NAV_INFO_SEAMS seams = {s_bPrediction, s_bLoadList, s_bNotRavick, s_bLoad, s_vRelease, s_vBorder};
+    T_NAV_INFO_vSetSeams(&seams);
+  }
+  void TearDown() override {
+    T_NAV_vUnRegisterSnapshotPreviewLayer();
+    NavInfo::TearDown();
+  }
+};
+
+TEST_F(NavSnapshot, AWrongSizeThumbnailOrAFailedLoadRefusesViewSnapshot) {
+  T_NAV_vViewSnapshot();  // no snapshot at the cursor waypoint
+  EXPECT_EQ(clicks(false), 1u);
+  T_NAV_INFO_vSetSnapshotAtCursor("SNAP0001.PNG", TRUE);
+  T_NAV_vViewSnapshot();
+  EXPECT_EQ(clicks(false), 2u);
+  T_NAV_INFO_vSetSnapshotAtCursor("SNAP0001.PNG", FALSE);
+  g_bLoadFails = true;
+  T_NAV_vViewSnapshot();
+  EXPECT_EQ(clicks(false), 3u);
+  EXPECT_EQ(g_navTask.count("layer 316"), 0u);
+  EXPECT_FALSE(T_NAV_INFO_bSnapshotPreviewShown());
+}
+
+TEST_F(NavSnapshot, ThePreviewTakesTheKeysUntilExitReleasesItOnce) {
+  T_NAV_INFO_vSetSnapshotAtCursor("SNAP0001.PNG", FALSE);
+  T_NAV_vViewSnapshot();
+  EXPECT_EQ(g_navTask.count("layer 316"), 1u);
+  EXPECT_EQ(clicks(true), 1u);
+  key(KEY_BIT_GOTO, KEY_DOWN);
+  EXPECT_EQ(clicks(false), 1u);
+  EXPECT_TRUE(T_NAV_INFO_bSnapshotPreviewShown());
+  key(KEY_BIT_EXIT, KEY_DOWN);
+  EXPECT_EQ(g_navTask.count("unlayer 316"), 1u);
+  EXPECT_EQ(clicks(true), 2u);
+  EXPECT_EQ(g_releases, 1);
+  T_NAV_vUnRegisterSnapshotPreviewLayer();  // a second call does nothing
+  EXPECT_EQ(g_releases, 1);
+  // With a snapshot at the cursor waypoint, INFO opens the waypoint's info menu.
+  menus();
+  key(KEY_BIT_INFO, KEY_DOWN);
+  EXPECT_EQ(countOf(menus(), "info Waypoint Info [Chart Info,View Snapshot]"), 1u);
+}
+
+// Releases race draws on another thread: a released picture is never drawn (ASan would see it).
+TEST_F(NavSnapshot, ReleasesRacingDrawsNeverTouchAReleasedPicture) {
+  T_NAV_INFO_vSetSnapshotAtCursor("SNAP0001.PNG", FALSE);
+  BITMAP* pScreen = s_pPicture();
+  std::atomic<bool> stop{false};
+  std::thread drawer([&] {
+    while (!stop) T_NAV_vRenderViewSnapshot(pScreen, nullptr);
+  });
+  while (g_borders == 0) std::this_thread::yield();  // the drawer runs
+  for (int i = 0; i < 300; ++i) {
+    T_NAV_vViewSnapshot();
+    T_NAV_vUnRegisterSnapshotPreviewLayer();
+  }
+  stop = true;
+  drawer.join();
+  EXPECT_EQ(g_releases, 300);
+  s_vRelease(pScreen);
 }
 
 }  // namespace
