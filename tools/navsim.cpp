@@ -5,7 +5,10 @@
 // the alarm mailbox ("alarm +S TEXT" for a set message of slot S, "alarm -S" for a clear).
 // Waypoints ("wpt") and saved routes ("rte") are named by the script; "goto", "travel",
 // "skip", "cancel", "resetxte", "mob" and "cancelmob" run the navigation's own actions, and a
-// question box prints "ask TEXT" and waits for "answer yes|no".
+// question box prints "ask TEXT" and waits for "answer yes|no". "mark" runs the Mark key's
+// handling, "target N" and "grid N" put target rings or a grid on slot N, "key NAME down|up
+// [COUNT]" hands a key event to the task's key handler (a cursor release's 600 ms snap timer
+// fires after the command); key clicks print "click good" or "click bad".
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +39,9 @@
 #include "core/main_start.h"
 #include "engine/nv_math.h"
 #include "nav/t_nav.h"
+#include "nav/t_nav_cursor.h"
+#include "nav/t_nav_mark.h"
+#include "nav/t_nav_target.h"
 #include "nav/t_nav_mob.h"
 #include "nav/t_nav_route.h"
 #include "nav/t_nav_travel.h"
@@ -83,6 +89,44 @@ void s_vNoMenus(void) {}
 // No network task runs here: the address never becomes ready, so no network mailbox is opened.
 BOOLEAN s_bNoAddress(void) { return FALSE; }
 
+// Key clicks print; every other signal goes to its semaphore.
+ERC s_Signal(SEMA sema) {
+  if (sema == SEMA_KEYCLICK_GOOD) std::fprintf(s_out, "click good\n");
+  if (sema == SEMA_KEYCLICK_BAD) std::fprintf(s_out, "click bad\n");
+  if (sema == SEMA_KEYCLICK_GOOD || sema == SEMA_KEYCLICK_BAD) return 0;
+  return L_SEMA_Signal(sema);
+}
+// The cursor's snap timer runs out at the end of the command that started it.
+bool s_bSnapTimer = false;
+alignas(16) unsigned char s_snapSlot[256];
+TIMER_INFO* s_pStartTimer(TIMER_INFO* slot, U32 start, U32 recur, SEMA sema) {
+  if (sema != SEMA_CURSOR_STOP) return L_TIMER_Start(slot, start, recur, sema);
+  s_bSnapTimer = true;
+  return slot != nullptr ? slot : reinterpret_cast<TIMER_INFO*>(s_snapSlot);
+}
+
+struct KEY_NAME {
+  const char* pcName;
+  U32 u32Key;
+  CURSOR_POSITION eCursor;
+};
+const KEY_NAME s_aKeys[] = {
+    {"EXIT", KEY_BIT_EXIT, CURSOR_ILLEGAL},
+    {"CURSOR_NORTH", KEY_BIT_CURSOR, CURSOR_NORTH},
+    {"CURSOR_NORTH_EAST", KEY_BIT_CURSOR, CURSOR_NORTH_EAST},
+    {"CURSOR_EAST", KEY_BIT_CURSOR, CURSOR_EAST},
+    {"CURSOR_SOUTH_EAST", KEY_BIT_CURSOR, CURSOR_SOUTH_EAST},
+    {"CURSOR_SOUTH", KEY_BIT_CURSOR, CURSOR_SOUTH},
+    {"CURSOR_SOUTH_WEST", KEY_BIT_CURSOR, CURSOR_SOUTH_WEST},
+    {"CURSOR_WEST", KEY_BIT_CURSOR, CURSOR_WEST},
+    {"CURSOR_NORTH_WEST", KEY_BIT_CURSOR, CURSOR_NORTH_WEST},
+    {"ZOOM_IN", KEY_BIT_ZOOM_IN, CURSOR_ILLEGAL},
+    {"ZOOM_OUT", KEY_BIT_ZOOM_OUT, CURSOR_ILLEGAL},
+    {"MARK", KEY_BIT_MARK, CURSOR_ILLEGAL},
+    {"GOTO", KEY_BIT_GOTO, CURSOR_ILLEGAL},
+    {"INFO", KEY_BIT_INFO, CURSOR_ILLEGAL},
+};
+
 [[noreturn]] void s_vBad(const std::string& line, const char* why) {
   std::fprintf(stderr, "navsim: %s: %s\n", why, line.c_str());
   std::fflush(s_out);
@@ -104,9 +148,11 @@ bool s_bInteger(const std::string& w, long long* pn) {
 }
 bool s_bId(const std::string& w) { return w.size() == 4; }
 
+// The fix lost: the item goes, so that every reader sees no position (giving the item up
+// alone would leave it valid).
 void s_vInvalidate(const char* pc) {
   DB_DATA_TYPE v;
-  if (H_DATABASE_bFetch(T_NAV_fcid(pc), &v, nullptr, nullptr)) H_DATABASE_vRelinquishOwnership(T_NAV_fcid(pc));
+  if (H_DATABASE_bFetch(T_NAV_fcid(pc), &v, nullptr, nullptr)) H_DATABASE_vDeleteEntry(T_NAV_fcid(pc));
 }
 
 // The alarm mailbox: one entry per message, "+S" / "-S", with the set message's text.
@@ -326,6 +372,33 @@ void s_vHandle(const std::string& raw) {
     s_questions.erase(s_questions.begin());
     void (*pfn)(void) = w[1] == "yes" ? q.pYes : q.pNo;
     if (pfn != nullptr) pfn();
+  } else if (c == "mark" && w.size() == 1) {
+    T_NAV_vHandleMarkKey();
+  } else if ((c == "target" || c == "grid") && w.size() == 2 && s_bInteger(w[1], &n) && n >= 0 &&
+             n <= 0xFFFFFFFFll) {
+    if (c == "target")
+      T_NAV_vTargetWaypoint(static_cast<U32>(n));
+    else
+      T_NAV_vGridWaypoint(static_cast<U32>(n));
+  } else if (c == "key" && (w.size() == 3 || w.size() == 4) && (w[2] == "down" || w[2] == "up")) {
+    const KEY_NAME* pKey = nullptr;
+    for (const KEY_NAME& k : s_aKeys)
+      if (w[1] == k.pcName) pKey = &k;
+    if (pKey == nullptr) s_vBad(raw, "unknown key");
+    const bool bDown = w[2] == "down";
+    long long count = bDown ? 1 : 0;
+    if (w.size() == 4 && (!s_bInteger(w[3], &count) || count < 0 || count > 0xFFFFll)) s_vBad(raw, "bad count");
+    MSG_KEY_CHANGE msg = {};
+    msg.header.Cmd = CMD_ID_KEY_CHANGE;
+    msg.key = pKey->u32Key;
+    msg.state = bDown ? KEY_DOWN : KEY_UP;
+    msg.count = static_cast<U32>(count);
+    msg.cursor = pKey->u32Key == KEY_BIT_CURSOR ? (bDown ? pKey->eCursor : CURSOR_UP) : CURSOR_ILLEGAL;
+    T_NAV_vHandleKeys(&msg);
+    if (s_bSnapTimer) {
+      s_bSnapTimer = false;
+      T_NAV_vHandleSemaphore(SEMA_CURSOR_STOP);
+    }
   } else if (c == "sim" && w.size() == 1) {
     T_NAV_vInitSimulation();
     const POINT start = T_NAV_SIM_ptStart();
@@ -399,6 +472,8 @@ int main(int argc, char** argv) {
   seams.T_MESSAGEBOX_vSetupConfMessageWithTitle = s_vAsk;
   seams.T_MESSAGEBOX_vRemoveAllMatching = s_vUnask;
   seams.T_MENU_vRemoveMenus = s_vNoMenus;
+  seams.L_SEMA_Signal = s_Signal;
+  seams.L_TIMER_Start = s_pStartTimer;
   T_NAV_vSetSeams(&seams);
   T_NAV_vResetState();
   T_NAV_vInit();

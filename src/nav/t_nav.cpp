@@ -22,6 +22,7 @@
 #include "gfx/t_view_frame.h"
 #include "gfx/t_view_list.h"
 #include "nav/t_nav_alarm.h"
+#include "nav/t_nav_cursor.h"
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_services.h"
 #include "nav/t_nav_twr.h"
@@ -47,10 +48,6 @@ BOOLEAN bRegistered = FALSE;
 void* networkDestinations = nullptr;
 // The handler table of the network mailbox; the peer protocol's rows are not in this build.
 GMSG_MAP_INFO s_NAV_MsgMapInfo[1] = {};
-BOOLEAN s_bChartSnapEnable = FALSE;
-BOOLEAN s_bCursorMoveKeyDown = FALSE;
-TIMER_INFO* s_clkChartSnap = nullptr;
-MSG_KEY_CHANGE s_lastCursorKeyChange = {};
 
 const SEMA s_aWaitList[] = {SEMA_MBOX_NAV,         SEMA_TIMER_NAV,        SEMA_TIMER_WAYPOINT_TIMER,
                             SEMA_KEYBOARD_LONG_GOTO, SEMA_GPS_DETECTED,   SEMA_NAVI_AUTOZOOM_RESTORE,
@@ -209,7 +206,7 @@ void T_NAV_vResetState(void) {
   U_NETWORKDEST_pvFree(networkDestinations);
   networkDestinations = nullptr;
   s_bUpdateHideStatus = TRUE;
-  s_bChartSnapEnable = s_bCursorMoveKeyDown = FALSE;
+  T_NAV_CURSOR_vReset();
   T_NAV_TICK_vReset();
   T_NAV_ROUTE_vReset();
   T_NAV_GOTO_vReset();
@@ -294,11 +291,7 @@ void T_NAV_vHandleSemaphore(SEMA sema) {
       if (s_clkAutoZoom != nullptr) H_DATABASE_bUpdateValueBoolean(FCID("IAZR"), TRUE, 2);
       break;
     case SEMA_CURSOR_STOP:
-      if (s_bChartSnapEnable && s_clkChartSnap != nullptr && !s_bCursorMoveKeyDown) {
-        s_bChartSnapEnable = FALSE;
-        T_NAV_vHandleCursor(s_lastCursorKeyChange.key, s_lastCursorKeyChange.count,
-                            static_cast<U32>(s_lastCursorKeyChange.state));
-      }
+      T_NAV_CURSOR_vOnSnapTimer();
       break;
     default:
       break;
@@ -312,4 +305,10 @@ void T_NAV_vMain(void) {
     T_NAV_vBeforeWait();
     T_NAV_vHandleSemaphore(L_SEMA_WaitMultiple(s_aWaitList));
   }
+}
+
+// The "Waypoint Info" menu of a waypoint with a snapshot: "Chart Info" and "View Snapshot".
+void T_NAV_vOpenWaypointInfoMenu(void) {
+  static const DB_TEXT_TABLE s_apEntries[2] = {Chart_Info, View_Snapshot};
+  U_MENU_ActivateInfoMenu(Waypoint_Info, s_apEntries, 2, FALSE, nullptr);
 }

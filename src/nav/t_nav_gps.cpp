@@ -223,3 +223,19 @@ void T_NAV_vHandleGPSDetected(void) {
   if (s_pUpdateTimer == nullptr) s_pUpdateTimer = g_NavSeams.L_TIMER_Start(nullptr, 1000, 1000, SEMA_TIMER_NAV);
   bNavAndChartTabsRegistered = TRUE;
 }
+
+DB_TEXT_TABLE T_NAV_GPS_pChartTab(void) { return Chart_Tab; }
+
+// The "Off Course Alarm" and "Arrival Alarm" sliders of the "Alarms" tab, removed or registered
+// as at GPS detection (the trolling-motor menus take them over).
+void T_NAV_GPS_vArrivalSliders(BOOLEAN bRemove) {
+  if (bRemove) {
+    U_MENU_bUnregisterMainMenuItem(Off_Course_Alarm, startup_text::Alarms);
+    U_MENU_bUnregisterMainMenuItem(Arrival_Alarm, startup_text::Alarms);
+    return;
+  }
+  U_MENU_bRegisterMainSliderMenu(Off_Course_Alarm, startup_text::Alarms, MENU_OFF_COURSE_ALARM, FCID("SNAO"), s_AlarmLimits,
+                                 Off_Text, nullptr, nullptr, M_BASIC);
+  U_MENU_bRegisterMainSliderMenu(Arrival_Alarm, startup_text::Alarms, MENU_ARRIVAL_ALARM, FCID("SNAA"), s_AlarmLimits, Off_Text,
+                                 nullptr, nullptr, M_BASIC);
+}

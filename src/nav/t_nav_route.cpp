@@ -243,6 +243,32 @@ void T_NAV_ROUTE_vRegisterInChartViews(DB_TEXT_TABLE pText, MENU_PRIORITY ePrior
       U_MENU_bRegisterHotActionMenu(pText, nullptr, ePriority, pfnAction, bConfirm, M_BASIC, row.eView, row.eSplit);
 }
 
+void T_NAV_ROUTE_vRegisterInChartViewsAt(DB_TEXT_TABLE pText, MENU_PRIORITY ePriority, void (*pfnAction)(void),
+                                         BOOLEAN bConfirm, MENU_USER_LEVEL eLevel) {
+  for (const VIEW_PANE& row : s_aNavViews)
+    if (s_bChartViewRow(row))
+      U_MENU_bRegisterHotActionMenu(pText, nullptr, ePriority, pfnAction, bConfirm, eLevel, row.eView, row.eSplit);
+}
+
+void T_NAV_ROUTE_vRegisterListInChartViews(DB_TEXT_TABLE pText, MENU_PRIORITY ePriority, const DB_TEXT_TABLE* pChoices,
+                                           const MENU_FUNCTION* pActions, U32 u32Count, FOURCHARID id,
+                                           const BOOLEAN* pConfirm) {
+  for (const VIEW_PANE& row : s_aNavViews)
+    if (s_bChartViewRow(row))
+      U_MENU_bRegisterHotActionListMenu(pText, nullptr, ePriority, pChoices, pActions, u32Count, M_BASIC, row.eView,
+                                        row.eSplit, id, pConfirm);
+}
+
+void T_NAV_ROUTE_vRemoveFromNavViews(DB_TEXT_TABLE pText) {
+  for (const VIEW_PANE& row : s_aNavViews) U_MENU_bUnregisterHotMenuItem(pText, row.eView, row.eSplit);
+}
+
+void T_NAV_ROUTE_vRegisterInNavViews(DB_TEXT_TABLE pText, MENU_PRIORITY ePriority, void (*pfnAction)(void),
+                                     BOOLEAN bConfirm) {
+  for (const VIEW_PANE& row : s_aNavViews)
+    U_MENU_bRegisterHotActionMenu(pText, nullptr, ePriority, pfnAction, bConfirm, M_BASIC, row.eView, row.eSplit);
+}
+
 void T_NAV_ROUTE_vRemoveTrackItemsWhenNotRecording(void) {
   if (T_NAV_bTrackEnabled()) return;
   for (const VIEW_PANE& row : s_aNavViews) {

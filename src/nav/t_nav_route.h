@@ -11,6 +11,7 @@
 #include "nav/nav_records.h"
 #include "nav/t_nav_alarm.h"
 #include "ui/menu_priority.h"
+#include "ui/u_menu.h"
 
 // ---- The entry points
 BOOLEAN T_NAV_bStartRouteWithWayptOrigin(U32 nIndex, POINT* ptOrigin);
@@ -77,6 +78,15 @@ void T_NAV_ROUTE_vRemoveFromChartViews(DB_TEXT_TABLE pText);
 void T_NAV_ROUTE_vRemoveTrackItemsWhenNotRecording(void);
 void T_NAV_ROUTE_vRegisterInChartViews(DB_TEXT_TABLE pText, MENU_PRIORITY ePriority, void (*pfnAction)(void),
                                        BOOLEAN bConfirm);
+void T_NAV_ROUTE_vRegisterInChartViewsAt(DB_TEXT_TABLE pText, MENU_PRIORITY ePriority, void (*pfnAction)(void),
+                                         BOOLEAN bConfirm, MENU_USER_LEVEL eLevel);
+void T_NAV_ROUTE_vRegisterListInChartViews(DB_TEXT_TABLE pText, MENU_PRIORITY ePriority, const DB_TEXT_TABLE* pChoices,
+                                           const MENU_FUNCTION* pActions, U32 u32Count, FOURCHARID id,
+                                           const BOOLEAN* pConfirm);
+// The same in all 19 navigation views (the chart views and the bird's-eye panes).
+void T_NAV_ROUTE_vRemoveFromNavViews(DB_TEXT_TABLE pText);
+void T_NAV_ROUTE_vRegisterInNavViews(DB_TEXT_TABLE pText, MENU_PRIORITY ePriority, void (*pfnAction)(void),
+                                     BOOLEAN bConfirm);
 // The hot items "Remove Target" and "Remove Grid" (the texts are shared with the targets and
 // grids, which register them).
 extern const char* const g_NAV_Remove_Target[];

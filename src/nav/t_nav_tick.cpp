@@ -651,3 +651,5 @@ void T_NAV_vResetXTE(void) {
   L_MUTEX_Unlock(RES_NAV_DATA);
   g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
 }
+
+void T_NAV_TICK_vDismissMemoryWarning(void) { s_vUnregisterMemoryWarning(); }

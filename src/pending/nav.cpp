@@ -18,7 +18,6 @@ BOOLEAN T_NAV_bIsMyBirdsEyeView(LAYER_ID eView) {
 #include "gfx/u_view.h"
 #include "instruments/t_nmea_ais.h"
 
-void T_NAV_vSetupAISMenuItems(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vSetupAISMenuItems"); }
 void T_NAV_vDeleteTargetListIndex(ULONG, int) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDeleteTargetListIndex"); }
 
 // What the menu task asks of the navigation task: no GPS receiver, no go-to menu, no data
@@ -56,19 +55,12 @@ void T_NAV_DATA_vImportFromMMC(int) { PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_vImp
 
 
 // The snapshot preview layer the view key task removes: none is shown.
-void T_NAV_vUnRegisterSnapshotPreviewLayer(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vUnRegisterSnapshotPreviewLayer"); }
 
 // Waypoints that snapshots make: no waypoint is made.
 #include "board/t_mmc_services.h"
-void T_NAV_vHandleNamedMarkWithIcon(const char*, U8, POINT*, BOOLEAN* bMarkValid) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleNamedMarkWithIcon");
-  if (bMarkValid != nullptr) *bMarkValid = FALSE;
-}
-void T_NAV_vHandleMark(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleMark"); }
 
 // The Mark key's own handling: nothing is marked.
 #include "gfx/t_view_snapshot.h"
-void T_NAV_vHandleMarkKey(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleMarkKey"); }
 
 
 // The waypoint manager window: none until the data manager lands.
@@ -104,13 +96,6 @@ const char* T_NAV_GROUP_pGetDefaultWaypointNameForUNICODE(void) {
 }
 void T_NAV_GROUP_vSetWaypointVisible(U16) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSetWaypointVisible"); }
 void T_NAV_GROUP_vSetCurrentHighlight(U16) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSetCurrentHighlight"); }
-void T_NAV_vUpdateCursorWaypoint(U16) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vUpdateCursorWaypoint"); }
-void T_NAV_vUnregister_Last_Waypoint_Menu(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vUnregister_Last_Waypoint_Menu"); }
-void T_NAV_vRemoveTargetNow(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRemoveTargetNow"); }
-void T_NAV_vRemoveGridNow(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRemoveGridNow"); }
-void T_NAV_vUpdateCursorToWaypointMenuRegistration(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_vUpdateCursorToWaypointMenuRegistration");
-}
 // The data manager: no copy into the other half is made, no note is shown.
 #include "nav/t_nav_group_data.h"
 U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN, U16, U16 u16Link) {
@@ -121,7 +106,6 @@ void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(char*, U32) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSetNavUIRawNoteWithTimeout");
 }
 // The last-saved-route menu of the cursor hot menus: none is registered.
-void T_NAV_vUnregister_Last_Saved_Route_Menu(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vUnregister_Last_Saved_Route_Menu"); }
 // The trolling-motor side: the lists handed over are freed, nothing is deleted on the motor.
 void U_VECTRO_vDeleteWptsRovelos(U32, U16* pu16Waypoints, U32, U16* pu16Rovelos) {
   PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vDeleteWptsRovelos");
@@ -223,17 +207,12 @@ void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO*, BOOLEAN, BOOLEAN) { PENDING_NOT_IN_
 // and cursor, setting reactions, motor commands, contour following, maintenance, chart
 // information), of the data manager and of the overlays: nothing happens, nothing is drawn.
 #include "nav/t_nav_services.h"
-void T_NAV_vHandleKeys(MSG_KEY_CHANGE*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleKeys"); }
-void T_NAV_vHandleCursor(U32, U32, U32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleCursor"); }
 void T_NAV_vHandleNewData(MESSAGE_NEW_DATA*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleNewData"); }
 void T_NAV_VECTRO_vExecuteVectroCmd(void*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_VECTRO_vExecuteVectroCmd"); }
 void T_NAV_VECTRO_vPlayWaterDepthAlarmSound(BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_VECTRO_vPlayWaterDepthAlarmSound");
 }
 void T_NAV_vWipeNav(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vWipeNav"); }
-void T_NAV_vHandleInfo(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleInfo"); }
-void T_NAV_vViewSnapshot(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vViewSnapshot"); }
-void T_NAV_vSetupChartInfo(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vSetupChartInfo"); }
 void T_NAV_vUpdateChartMenu(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vUpdateChartMenu"); }
 void T_NAV_vHandleUpdateNAVUITimer(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleUpdateNAVUITimer"); }
 void T_NAV_GROUP_vCheckWaypointInVisibleGroup(void) {
@@ -293,14 +272,7 @@ BOOLEAN T_NAV_EDIT_bSelectTWRPointSetup(void (*)(ST_POINT_TYPE_INDEX*), BOOLEAN,
   PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_bSelectTWRPointSetup");
   return FALSE;
 }
-void T_NAV_vRegister_Routes_Under_Cursor_Menu(U32, U32, U32, U32) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_vRegister_Routes_Under_Cursor_Menu");
-}
-void T_NAV_vUnregister_Routes_Under_Cursor_Menu(U32, U32, S32) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_vUnregister_Routes_Under_Cursor_Menu");
-}
 void T_NAV_vClearContour(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vClearContour"); }
-void T_NAV_vRemoveTarget(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRemoveTarget"); }
 U16 T_NAV_nNearByCursorRovelo(void) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_nNearByCursorRovelo");
   return NAV_NO_INDEX;
@@ -324,3 +296,76 @@ U32 T_NAV_DATA_u32FillNoGroupBufferSegment(U8*, void*) {
 void T_NAV_DATA_vSaveBufferInit(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_vSaveBufferInit"); }
 void T_NAV_DATA_vSaveBufferSegment(U32, U8*, void*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_vSaveBufferSegment"); }
 void T_NAV_DATA_vSaveBufferFree(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_vSaveBufferFree"); }
+
+// What the cursor, the navigation keys and the marks need of the overlays' view predicates,
+// the editors, the data manager, the chart information window and the trolling motor: no view
+// carries the navigation overlay, no dialog takes a key, no list or icon picker opens, the motor
+// adds no Mark entries.
+BOOLEAN T_NAV_bIsMyView(S32, S32) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_bIsMyView");
+  return FALSE;
+}
+BOOLEAN T_NAV_EDIT_bHandleKeys(MSG_KEY_CHANGE*) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_bHandleKeys");
+  return FALSE;
+}
+BOOLEAN T_NAV_GROUP_bHandleKeys(MSG_KEY_CHANGE*) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_bHandleKeys");
+  return FALSE;
+}
+BOOLEAN T_NAV_INFO_bHandleKeys(MSG_KEY_CHANGE*) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_INFO_bHandleKeys");
+  return FALSE;
+}
+BOOLEAN T_NAV_EDIT_bSelectWaypointSetup(void (*)(U32), BOOLEAN, DB_TEXT_TABLE, BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_bSelectWaypointSetup");
+  return FALSE;
+}
+BOOLEAN T_VECTRO_bRegisterVectroMarkMenu(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_VECTRO_bRegisterVectroMarkMenu");
+  return FALSE;
+}
+void T_NAV_GROUP_vSelectWaypointIconForMark(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSelectWaypointIconForMark"); }
+void T_NAV_GROUP_vSelectWaypointIconForVesselMark(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSelectWaypointIconForVesselMark");
+}
+// What the cursor hot menus need of the data manager's editors and group tree, the circles and
+// the trolling motor: no editor opens, no group holds an instance, no circle is offered, no
+// motor copy is deleted.
+BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(U32) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup");
+  return FALSE;
+}
+BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(U32) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup");
+  return FALSE;
+}
+void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16, U16) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vDeleteAllInstancesFromGroup");
+}
+void U_VECTRO_vDeleteWaypoint(U32) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vDeleteWaypoint"); }
+void T_NAV_vCircleCursorWaypoint(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vCircleCursorWaypoint"); }
+void T_NAV_vCircleLastWaypoint(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vCircleLastWaypoint"); }
+BOOLEAN T_NAV_bIsVectroVer3(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_bIsVectroVer3");
+  return FALSE;
+}
+// What chart information needs of the prediction cards, the chart information task and window,
+// the data manager, the radar and the AIS overlay: no prediction card or lake list, no
+// information window or request, no AIS list.
+BOOLEAN U_SFS_bIsBiteplannerCard(U32) {
+  PENDING_NOT_IN_THIS_BUILD("U_SFS_bIsBiteplannerCard");
+  return FALSE;
+}
+BOOLEAN U_SFS_bLoadLakeList(U32) {
+  PENDING_NOT_IN_THIS_BUILD("U_SFS_bLoadLakeList");
+  return FALSE;
+}
+void T_CHART_INFO_vHandlePortInfoMenu(POINT*, POSITION*) { PENDING_NOT_IN_THIS_BUILD("T_CHART_INFO_vHandlePortInfoMenu"); }
+void T_CHART_INFO_vRequest(POSITION*) { PENDING_NOT_IN_THIS_BUILD("T_CHART_INFO_vRequest"); }
+void T_CHART_INFO_vAddNearestTargetVessel(void) { PENDING_NOT_IN_THIS_BUILD("T_CHART_INFO_vAddNearestTargetVessel"); }
+void T_NAV_INFO_vSetup(BOOLEAN, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_INFO_vSetup"); }
+void T_NAV_GROUP_vSelectedRoveloInfo(U16, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSelectedRoveloInfo"); }
+void T_RADAR_vSetAisConnected(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_RADAR_vSetAisConnected"); }
+void T_NAV_vAisCPALimit(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vAisCPALimit"); }
+void T_NAV_vAisTargetList(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vAisTargetList"); }

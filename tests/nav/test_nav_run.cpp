@@ -3,7 +3,9 @@
 // its square, as the host-control verb "item" reads it back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -117,6 +119,54 @@ TEST(NavRun, ALongGoToPressMarksManOverboardAndTurnsBack) {
   EXPECT_GT(items["ISOG"][0].second, 1.0);
   EXPECT_LT(dist(2), 35.0);
   EXPECT_LT(dist(2), dist(1) + 25.0);
+}
+
+}  // namespace
+
+namespace {
+
+// A MARK tap in the simulator writes one saved waypoint at the boat; a GO TO tap opens the
+// floating "Go To" menu.
+TEST(NavRun, AMarkTapSavesAWaypointAtTheBoatAndAGoToTapOpensTheGoToMenu) {
+  const std::string board = TEST_FreshBoard("-navmark");
+  std::ifstream sim(std::string(TOLVIN_SOURCE_DIR) + "/scripts/simulator.ctl");
+  std::stringstream script;
+  script << sim.rdbuf();
+  // GO TO first: the mark's note box would take the next key.
+  script << "wait 15000\nkey tap GOTO\nwait 2000\nitem CMNU ICAC\nkey tap EXIT\nwait 1000\n"
+            "item ILAT ILON\nkey tap MARK\nwait 2000\nitem CLWC ILAT ILON\nterm\n";
+  const ChildResult r = TEST_RunUnitAfter(board, TEST_SplashTakesKeys(), script.str(), {"TOLVIN_VSYNC_HZ=0"}, 240000);
+  ASSERT_FALSE(r.timedOut);
+  auto items = s_items(TEST_ReadFile(board + "/host/items.log"));
+  ASSERT_EQ(items["CLWC"].size(), 1u);
+  ASSERT_EQ(items["ILAT"].size(), 2u);
+  const long long slot = items["CLWC"][0].first;
+  const std::string file = TEST_ReadFile(board + "/usr/tolvin/wpts/" + std::to_string(slot));
+  ASSERT_EQ(file.size(), 8u + 28u);
+  const auto u8 = [&](size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(file[i])); };
+  const auto u32 = [&](size_t i) { return u8(i) | u8(i + 1) << 8 | u8(i + 2) << 16 | u8(i + 3) << 24; };
+  EXPECT_EQ(u32(0), 147984u);
+  EXPECT_EQ(u8(6) | u8(7) << 8, slot);
+  EXPECT_EQ(u8(8) & 0x3F, 1u);
+  // The mark lies on the boat's track between the two read-backs.
+  const S32 x = static_cast<S32>(u32(16)), y = static_cast<S32>(u32(20));
+  const auto within = [](S32 v, long long a, long long b) {
+    return v >= std::min<S32>(static_cast<S32>(a), static_cast<S32>(b)) - 2 &&
+           v <= std::max<S32>(static_cast<S32>(a), static_cast<S32>(b)) + 2;
+  };
+  EXPECT_TRUE(within(x, items["ILON"][0].first, items["ILON"][1].first)) << x;
+  EXPECT_TRUE(within(y, items["ILAT"][0].first, items["ILAT"][1].first)) << y;
+  // Exactly one saved waypoint in flash.
+  int saved = 0;
+  for (const auto& e : std::filesystem::directory_iterator(board + "/usr/tolvin/wpts")) {
+    const std::string f = TEST_ReadFile(e.path().string());
+    if (f.size() == 36 && (static_cast<unsigned char>(f[8]) & 0x3F) == 1) ++saved;
+  }
+  EXPECT_EQ(saved, 1);
+  ASSERT_EQ(items["CMNU"].size(), 1u);
+  EXPECT_EQ(items["CMNU"][0].first, 10);  // the floating menu
+  // The cursor stays inactive: no view carries the navigation overlay yet.
+  EXPECT_TRUE(items["ICAC"].empty() || items["ICAC"][0].first == 0);
 }
 
 }  // namespace

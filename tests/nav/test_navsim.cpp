@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <iterator>
 
 #include <cmath>
 #include <map>
@@ -291,6 +292,89 @@ TEST_F(NavSim, SavedRouteTravelSkipResetCancelAndManOverboardCommands) {
   EXPECT_EQ(t[5]["inip"], "1");
   EXPECT_EQ(t[5]["mobt"], "1");
   EXPECT_EQ(t[6]["inip"], "0");
+}
+
+// ---- Marks, targets and keys
+
+std::vector<U8> s_bytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<U8>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(NavSim, AMarkAtTheBoatWritesOneSavedWaypointFileAndASecondOneOnlyANote) {
+  NAV_DOUBLES_vInitProcess();
+  const std::string board = std::string(std::getenv("TOLVIN_BOARD")) + "-mark";
+  std::filesystem::remove_all(board);
+  const ChildResult r = run("fix 34.325 -83.95 3 0\ndepth 700\nmark\nshow CLWC\nmark\nnofix\nmark\n", board);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = TEST_Lines(r.out);
+  const std::vector<std::string> expected = {"click good",
+                                             "alarm +31 Waypoint  Created",
+                                             "",  // the CLWC line, checked below
+                                             "click good",
+                                             "alarm +31 Waypoint  already exists at this location",
+                                             "click bad",
+                                             "alarm +31 GPS Fix required for this operation"};
+  ASSERT_EQ(lines.size(), expected.size()) << r.out;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (!expected[i].empty()) EXPECT_EQ(lines[i], expected[i]) << i;
+  unsigned slot = 0;
+  ASSERT_EQ(std::sscanf(lines[2].c_str(), "item CLWC valid %u", &slot), 1) << lines[2];
+  // Exactly one waypoint file: the others in the folder are the group tree's.
+  const std::vector<U8> b = s_bytes(board + "/usr/tolvin/wpts/" + std::to_string(slot));
+  ASSERT_EQ(b.size(), 36u);
+  POSITION pos = {34.325, -83.95};
+  POINT pt = {};
+  ASSERT_FALSE(ENG_bIsError(nv_DegrToMeter(&pos, &pt)));
+  const auto le32 = [&](size_t at) {
+    return static_cast<U32>(b[at]) | static_cast<U32>(b[at + 1]) << 8 | static_cast<U32>(b[at + 2]) << 16 |
+           static_cast<U32>(b[at + 3]) << 24;
+  };
+  EXPECT_EQ(le32(0), 147984u);
+  EXPECT_EQ(b[4], 2);
+  EXPECT_EQ(b[5], 3);
+  EXPECT_EQ(b[6] | b[7] << 8, static_cast<int>(slot));
+  EXPECT_EQ(b[8], 1);     // saved, shown, shared
+  EXPECT_EQ(b[9], 0);     // icon: "SWDI" absent
+  EXPECT_EQ(b[10], 0xFF);  // 700 m held at 655.35 m
+  EXPECT_EQ(b[11], 0xFF);
+  EXPECT_EQ(static_cast<S32>(le32(16)), pt.x);
+  EXPECT_EQ(static_cast<S32>(le32(20)), pt.y);
+  size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(board + "/usr/tolvin/wpts")) {
+    const std::vector<U8> f = s_bytes(e.path().string());
+    if (f.size() == 36 && (f[8] & 0x3F) == 1) ++files;
+  }
+  EXPECT_EQ(files, 1u);
+  std::filesystem::remove_all(board);
+}
+
+TEST_F(NavSim, TargetAndGridCommandsAndKeyClicks) {
+  const ChildResult r = run(
+      "grid 7\ntarget 5\nshow ITWP IGWP\n"
+      "key CURSOR_NORTH down\nkey CURSOR_NORTH up\nkey EXIT down\n"
+      "set SNCS u32 17\nkey ZOOM_IN down\nkey ZOOM_IN up\nshow SNCS\n"
+      "fix 34.325 -83.95 3 0\nkey MARK down\nkey MARK up\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = TEST_Lines(r.out);
+  ASSERT_GE(lines.size(), 11u) << r.out;
+  // The grid clicks; the target that replaces it does not.
+  EXPECT_EQ(lines[0], "click good");
+  EXPECT_EQ(lines[1].rfind("item ITWP valid 5 ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2].rfind("item IGWP valid 65535 ", 0), 0u) << lines[2];
+  // No view carries the navigation overlay here: the cursor press and its release (the snap
+  // timer's run) are refused; Exit without a cursor too; zoom works on the chart range.
+  EXPECT_EQ(lines[3], "click bad");
+  EXPECT_EQ(lines[4], "click bad");
+  EXPECT_EQ(lines[5], "click bad");
+  EXPECT_EQ(lines[6], "click good");
+  EXPECT_EQ(lines[7].rfind("item SNCS valid 16 ", 0), 0u) << lines[7];
+  // A Mark tap: the key's click, then the mark's.
+  EXPECT_EQ(lines[8], "click good");
+  EXPECT_EQ(lines[9], "click good");
+  EXPECT_EQ(lines[10], "alarm +31 Waypoint  Created");
+  for (const char* script : {"key POWER down\n", "key MARK sideways\n", "target x\n", "key GOTO up 70000\n"})
+    EXPECT_EQ(run(script).status, 2) << script;
 }
 
 }  // namespace

@@ -1,0 +1,141 @@
+// The navigation keys beside the keyboard task's 25 ms poll: one cursor key message (a press
+// that moves and a release that searches 2,900 waypoints for the snap), one mark at the boat
+// (the add with its flash file and group link), and the cursor waypoint's hot menus for a
+// waypoint that five saved routes use.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "core/fs_utils.h"
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "core/l_sema.h"
+#include "nav/t_nav.h"
+#include "nav/t_nav_cursor.h"
+#include "nav/t_nav_hotmenu.h"
+#include "nav/t_nav_mark.h"
+#include "nav/t_nav_twr.h"
+#include "support/nav_tick_fuzz.h"
+
+namespace {
+
+constexpr S32 X0 = -9345639;
+constexpr S32 Y0 = 4048494;
+constexpr int WAYPOINTS = 2900;
+
+BOOLEAN s_bYes(S32, S32) { return TRUE; }
+BOOLEAN s_bNoBirds(LAYER_ID) { return FALSE; }
+ERC s_quiet(SEMA) { return 0; }
+BOOLEAN s_bNoAddress(void) { return FALSE; }
+
+void s_drain(void) {
+  T_NAV_vDrainMailbox();
+  while (void* p = L_MBOX_Receive(M_ALARM)) H_MEMORY_vDumpMail(p);
+  while (void* p = L_MBOX_Receive(M_MENU)) H_MEMORY_vDumpMail(p);
+}
+
+void s_init(void) {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  NAV_TICK_FUZZ_vSetUp("bench_nav_keys");
+  LS_sync_vInit();
+  T_NAV_SEAMS seams = {};
+  seams.L_SEMA_Signal = s_quiet;
+  seams.T_ETHERNET_bIsAddressReady = s_bNoAddress;
+  T_NAV_vSetSeams(&seams);
+  T_NAV_vResetState();
+  T_NAV_vInit();
+  T_NAV_CURSOR_SEAMS cursor = {};
+  cursor.bIsMyView = s_bYes;
+  cursor.bIsMyChartCursorView = s_bYes;
+  cursor.bIsMyBirdsEyeView = s_bNoBirds;
+  T_NAV_CURSOR_vSetSeams(&cursor);
+  H_DATABASE_bUpdateValueU32(FCID("TMNU"), M_MENU, 2);
+  H_DATABASE_bUpdateValueS32(FCID("ILON"), X0, 2);
+  H_DATABASE_bUpdateValueS32(FCID("ILAT"), Y0, 2);
+  H_DATABASE_bUpdateValueFloat(FCID("IHDG"), 0.0f, 2);
+  H_DATABASE_bUpdateValueS32(FCID("ICPM"), 1048576, 2);
+  // A grid of waypoints 40 m apart around the boat.
+  for (int i = 0; i < WAYPOINTS; ++i) {
+    WAYPOINT wp = {};
+    wp.u8Status = NAV_KIND_SAVED;
+    wp.pt = POINT{X0 + 40 * (i % 54 - 27), Y0 + 40 * (i / 54 - 27)};
+    std::snprintf(wp.sName, sizeof wp.sName, "W%d", i);
+    T_NAV_nAddWaypoint(&wp, FALSE);
+  }
+  s_drain();
+}
+
+// One cursor key message, alternately a press (moves) and a release (the snap search).
+void BM_HandleCursorWith2900Waypoints(benchmark::State& state) {
+  s_init();
+  H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), FALSE, 2);
+  U32 n = 0;
+  for (auto _ : state) {
+    if (n++ % 2 == 0)
+      T_NAV_vHandleCursor(CURSOR_NORTH_EAST, 1, KEY_DOWN);
+    else
+      T_NAV_vHandleCursor(CURSOR_UP, 1, KEY_UP);
+    if (n % 64 == 0) {
+      state.PauseTiming();
+      s_drain();
+      state.ResumeTiming();
+    }
+  }
+  s_drain();
+  state.counters["poll_budget_ms"] = 25;
+}
+BENCHMARK(BM_HandleCursorWith2900Waypoints)->Unit(benchmark::kMicrosecond);
+
+// One mark at the boat, deleted again outside the timing.
+void BM_MarkAtTheBoat(benchmark::State& state) {
+  s_init();
+  H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), FALSE, 2);
+  S32 dy = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    H_DATABASE_bUpdateValueS32(FCID("ILAT"), Y0 + 5000 + (++dy % 100), 2);
+    state.ResumeTiming();
+    T_NAV_vHandleNamedMarkWithIcon(nullptr, 0, nullptr, nullptr);
+    state.PauseTiming();
+    U32 slot = NAV_NO_INDEX;
+    H_DATABASE_bFetchU32(FCID("CLWC"), &slot, nullptr, nullptr);
+    if (slot != NAV_NO_INDEX) T_NAV_bDeleteWaypoint(slot, FALSE);
+    s_drain();
+    state.ResumeTiming();
+  }
+  H_DATABASE_bUpdateValueS32(FCID("ILAT"), Y0, 2);
+  state.counters["poll_budget_ms"] = 25;
+}
+BENCHMARK(BM_MarkAtTheBoat)->Unit(benchmark::kMicrosecond);
+
+// The cursor waypoint's menus for a waypoint in five saved routes.
+void BM_UpdateCursorWaypointInFiveRoutes(benchmark::State& state) {
+  s_init();
+  static bool routes = false;
+  if (!routes) {
+    routes = true;
+    for (int r = 0; r < 5; ++r) {
+      ROUTE rt = {};
+      rt.nCount = 3;
+      rt.anWaypoint[0] = 0;
+      rt.anWaypoint[1] = static_cast<U16>(r + 1);
+      rt.anWaypoint[2] = static_cast<U16>(r + 10);
+      std::snprintf(rt.sName, sizeof rt.sName, "R%d", r);
+      T_NAV_nAddRoute(&rt);
+    }
+  }
+  H_DATABASE_bUpdateValueS32(FCID("CVEW"), CHART_VIEW_PRIORITY, 2);
+  for (auto _ : state) {
+    T_NAV_vUpdateCursorWaypoint(0);
+    state.PauseTiming();
+    s_drain();
+    state.ResumeTiming();
+  }
+  state.counters["poll_budget_ms"] = 25;
+}
+BENCHMARK(BM_UpdateCursorWaypointInFiveRoutes)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,1105 @@
+// The navigation task's keys in-process: moving the cursor (first press, acceleration, the
+// one-metre minimum, the rotated chart, snapping, world limits, the bird's-eye rule, a chart
+// without a scale), the zoom keys, the Mark and Go To keys, the tracking-memory warning, the map
+// offset and the "Cursor To" item; marks at the cursor, the boat and the sonar-history cursor;
+// target rings and grids. The view predicates, the chart rotation and the snap searches are
+// answered by the test through T_NAV_CURSOR_SEAMS; menus are read back from the menu mailbox.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <atomic>
+#include <thread>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/gen/service_tables.h"
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "ui/u_menu.h"
+#include "nav/t_nav.h"
+#include "nav/t_nav_cursor.h"
+#include "nav/t_nav_goto.h"
+#include "nav/t_nav_hotmenu.h"
+#include "nav/t_nav_info.h"
+#include "nav/t_nav_route.h"
+#include "nav/t_nav_mark.h"
+#include "nav/t_nav_target.h"
+#include "nav/t_nav_twr.h"
+#include "support/nav_doubles.h"
+#include "support/nav_task_doubles.h"
+
+namespace {
+
+constexpr S32 X0 = -9345639;  // about 34.325 N, 83.95 W
+constexpr S32 Y0 = 4048494;
+constexpr S32 ONE_PX_PER_M = 1048576;
+
+struct Views {
+  bool myView = true, chartCursor = true, birdsEye = false, sonar = false, radar = false, mss = false, lake = false;
+  U16 nearWaypoint = 0xFFFF, nearRovelo = 0xFFFF;
+  POINT roveloEnd = {};
+  int waypointSearches = 0, rerenders = 0, iconPicker = 0, vesselIconPicker = 0;
+  std::vector<U16> rovelos;
+  double rotatedBy = -1;
+  bool motorBefore = false;
+};
+Views g_v;
+
+BOOLEAN s_bView(S32, S32) { return g_v.myView ? TRUE : FALSE; }
+BOOLEAN s_bChart(S32, S32) { return g_v.chartCursor ? TRUE : FALSE; }
+BOOLEAN s_bBirds(LAYER_ID) { return g_v.birdsEye ? TRUE : FALSE; }
+BOOLEAN s_bSonar(S32, S32) { return g_v.sonar ? TRUE : FALSE; }
+BOOLEAN s_bRadar(S32, S32) { return g_v.radar ? TRUE : FALSE; }
+BOOLEAN s_bMss(void) { return g_v.mss ? TRUE : FALSE; }
+BOOLEAN s_bLake(void) { return g_v.lake ? TRUE : FALSE; }
+void s_vRerender(void) { ++g_v.rerenders; }
+// A quarter turn clockwise whatever the heading: (x, y) -> (y, -x).
+void s_vRotate(double d, S32 x, S32 y, S32* px, S32* py) {
+  g_v.rotatedBy = d;
+  *px = y;
+  *py = -x;
+}
+U16 s_nNearWaypoint(POINT, S32, S32, U16) {
+  ++g_v.waypointSearches;
+  return g_v.nearWaypoint;
+}
+U16 s_nNearRovelo(POINT, S32, S32, U16, POINT* pNear) {
+  if (g_v.nearRovelo != 0xFFFF) *pNear = g_v.roveloEnd;
+  return g_v.nearRovelo;
+}
+void s_vRovelo(U16 r) { g_v.rovelos.push_back(r); }
+BOOLEAN s_bMotorBefore(void) { return g_v.motorBefore ? TRUE : FALSE; }
+BOOLEAN s_bNoMotorMenu(void) { return FALSE; }
+void s_vIconPicker(void) { ++g_v.iconPicker; }
+void s_vVesselIconPicker(void) { ++g_v.vesselIconPicker; }
+
+U32 s_u(const char (&id)[5]) {
+  U32 n = 0xDEADBEEF;
+  H_DATABASE_bFetchU32(FCID(id), &n, nullptr, nullptr);
+  return n;
+}
+S32 s_s(const char (&id)[5]) {
+  S32 n = 0x7EADBEEF;
+  H_DATABASE_bFetchS32(FCID(id), &n, nullptr, nullptr);
+  return n;
+}
+float s_f(const char (&id)[5]) {
+  float f = -999.0f;
+  H_DATABASE_bFetchFloat(FCID(id), &f, nullptr, nullptr);
+  return f;
+}
+bool s_b(const char (&id)[5]) {
+  BOOLEAN b = FALSE;
+  return H_DATABASE_bFetchBoolean(FCID(id), &b, nullptr, nullptr) && b;
+}
+
+U16 s_u16Waypoint(S32 x, S32 y, const char* name, U8 icon = 0) {
+  WAYPOINT wp = {};
+  wp.u8Status = NAV_KIND_SAVED;
+  wp.u8Icon = icon;
+  wp.pt = POINT{x, y};
+  std::strncpy(wp.sName, name, sizeof wp.sName);
+  return T_NAV_nAddWaypoint(&wp, FALSE);
+}
+
+class NavCursor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NAV_TASK_DOUBLES_vFresh(3);
+    NAV_TASK_DOUBLES_vWatchMenus();
+    g_v = Views{};
+    static const T_NAV_CURSOR_SEAMS seams = {s_bView,   s_bChart,       s_bBirds,       s_bSonar,
+                                             s_bRadar,  s_bMss,         s_bLake,        s_vRerender,
+                                             s_vRotate, s_nNearWaypoint, s_nNearRovelo, s_vRovelo,
+                                             s_bMotorBefore, s_bNoMotorMenu, s_vIconPicker, s_vVesselIconPicker};
+    T_NAV_CURSOR_vSetSeams(&seams);
+    boat(X0, Y0);
+    H_DATABASE_bUpdateValueFloat(FCID("IHDG"), 10.0f, 2);
+    H_DATABASE_bUpdateValueFloat(FCID("ICHH"), 30.0f, 2);
+    H_DATABASE_bUpdateValueS32(FCID("ICPM"), ONE_PX_PER_M, 2);
+    H_DATABASE_bUpdateValueS32(FCID("SCOR"), 0, 2);
+    g_navTask.calls.clear();
+    g_navSeams.calls.clear();
+  }
+  void TearDown() override {
+    T_NAV_CURSOR_vSetSeams(nullptr);
+    NAV_TASK_DOUBLES_Menus();
+  }
+  static void boat(S32 x, S32 y) {
+    H_DATABASE_bUpdateValueS32(FCID("ILON"), x, 2);
+    H_DATABASE_bUpdateValueS32(FCID("ILAT"), y, 2);
+  }
+  static void cursorAt(S32 x, S32 y, float heading = 0.0f) {
+    H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), TRUE, 2);
+    H_DATABASE_bUpdateValueS32(FCID("ICLN"), x, 2);
+    H_DATABASE_bUpdateValueS32(FCID("ICLT"), y, 2);
+    H_DATABASE_bUpdateValueFloat(FCID("ICHD"), heading, 2);
+  }
+  static void key(U32 bit, KEY_STATE state, U32 count = 1, CURSOR_POSITION cursor = CURSOR_ILLEGAL) {
+    MSG_KEY_CHANGE m = {};
+    m.header.Cmd = CMD_ID_KEY_CHANGE;
+    m.key = bit;
+    m.state = state;
+    m.count = count;
+    m.cursor = cursor;
+    T_NAV_vHandleKeys(&m);
+  }
+  static size_t clicks(bool good) { return g_navTask.count(good ? "sema 100" : "sema 101"); }
+  static void clear() {
+    g_navTask.calls.clear();
+    g_navSeams.calls.clear();
+  }
+  static std::vector<std::string> menus() { return NAV_TASK_DOUBLES_Menus(); }
+  static size_t countOf(const std::vector<std::string>& v, const std::string& prefix) {
+    size_t n = 0;
+    for (const std::string& s : v)
+      if (s.rfind(prefix, 0) == 0) ++n;
+    return n;
+  }
+};
+
+// ---- Moving the cursor
+
+TEST_F(NavCursor, TheFirstPressStartsAtTheBoatWithTheChartHeadingAndStepsByTheScale) {
+  struct Case {
+    S32 p;
+    S32 metres;
+    size_t good;
+  };
+  // At half a pixel per metre or less the first step is 2 px (4 m), silent; above it 1 px, with
+  // a good click.
+  for (const Case c : {Case{524288, 4, 0}, Case{ONE_PX_PER_M, 1, 1}}) {
+    SetUp();
+    H_DATABASE_bUpdateValueS32(FCID("ICPM"), c.p, 2);
+    T_NAV_vHandleCursor(CURSOR_NORTH, 1, KEY_DOWN);
+    EXPECT_TRUE(s_b("ICAC"));
+    EXPECT_EQ(g_navTask.count("keys 16 8 2"), 1u);
+    EXPECT_FLOAT_EQ(s_f("ICHD"), 30.0f);
+    EXPECT_EQ(s_s("ICLN"), X0);
+    EXPECT_EQ(s_s("ICLT"), Y0 + c.metres) << c.p;
+    EXPECT_EQ(clicks(true), c.good) << c.p;
+    EXPECT_EQ(clicks(false), 0u);
+    EXPECT_GE(g_navTask.count("sema 104"), 1u);
+    EXPECT_NEAR(s_f("ICBH"), 0.0f, 0.5f);
+    EXPECT_GT(s_f("ICBD"), 0.0f);
+  }
+}
+
+TEST_F(NavCursor, AHeldKeyAcceleratesToSixtyOnePixelsAndNeverStepsBelowAMetre) {
+  cursorAt(X0, Y0);
+  // One pixel per metre: counts 2, 3, 4 step 3, 5, 7; count 40 is held at 61.
+  S32 y = Y0;
+  for (const auto& [count, step] : std::vector<std::pair<U32, S32>>{{2, 3}, {3, 5}, {4, 7}, {40, 61}}) {
+    T_NAV_vHandleCursor(CURSOR_NORTH, count, KEY_DOWN);
+    y += step;
+    EXPECT_EQ(s_s("ICLT"), y) << count;
+  }
+  EXPECT_EQ(clicks(true) + clicks(false), 0u);
+  // Four pixels per metre: a 3-pixel step would round to no movement; it is at least 4 px.
+  H_DATABASE_bUpdateValueS32(FCID("ICPM"), 4 * ONE_PX_PER_M, 2);
+  T_NAV_vHandleCursor(CURSOR_EAST, 2, KEY_DOWN);
+  EXPECT_EQ(s_s("ICLN"), X0 + 1);
+}
+
+TEST_F(NavCursor, ARotatedChartTurnsTheScreenVectorByTheCursorHeading) {
+  cursorAt(X0, Y0, 45.0f);
+  H_DATABASE_bUpdateValueS32(FCID("SCOR"), 1, 2);
+  T_NAV_vHandleCursor(CURSOR_NORTH, 3, KEY_DOWN);  // (0, 5) becomes (5, 0)
+  EXPECT_DOUBLE_EQ(g_v.rotatedBy, 45.0);
+  EXPECT_EQ(s_s("ICLN"), X0 + 5);
+  EXPECT_EQ(s_s("ICLT"), Y0);
+}
+
+TEST_F(NavCursor, AReleaseNearAWaypointSnapsAndTheNextFourRepeatsHold) {
+  const U16 wp = s_u16Waypoint(X0 + 7, Y0 + 3, "NEAR");
+  cursorAt(X0, Y0);
+  g_v.nearWaypoint = wp;
+  T_NAV_vHandleCursor(CURSOR_EAST, 1, KEY_DOWN);
+  EXPECT_EQ(g_v.waypointSearches, 0);  // only a release searches
+  T_NAV_vHandleCursor(CURSOR_UP, 1, KEY_UP);
+  EXPECT_EQ(s_s("ICLN"), X0 + 7);
+  EXPECT_EQ(s_s("ICLT"), Y0 + 3);
+  EXPECT_EQ(g_navSeams.count("cursor " + std::to_string(wp)), 1u);
+  ASSERT_FALSE(g_v.rovelos.empty());
+  EXPECT_EQ(g_v.rovelos.back(), 0xFFFF);
+  EXPECT_EQ(clicks(false), 0u);
+  // The hot menus write the cursor waypoint; with it, the held key stays four repeats.
+  H_DATABASE_bUpdateValueU32(FCID("ICWP"), wp, 2);
+  for (U32 count = 2; count <= 5; ++count) {
+    T_NAV_vHandleCursor(CURSOR_EAST, count, KEY_DOWN);
+    EXPECT_EQ(s_s("ICLN"), X0 + 7) << count;
+  }
+  T_NAV_vHandleCursor(CURSOR_EAST, 6, KEY_DOWN);
+  EXPECT_EQ(s_s("ICLN"), X0 + 7 + 1);
+}
+
+TEST_F(NavCursor, ARecordedTrackEndWinsOverAWaypoint) {
+  const U16 wp = s_u16Waypoint(X0 + 2, Y0, "NEAR");
+  cursorAt(X0, Y0);
+  g_v.nearWaypoint = wp;
+  g_v.nearRovelo = 4;
+  g_v.roveloEnd = POINT{X0 - 3, Y0 + 4};
+  T_NAV_vHandleCursor(CURSOR_UP, 1, KEY_UP);
+  EXPECT_EQ(g_v.waypointSearches, 0);
+  EXPECT_EQ(s_s("ICLN"), X0 - 3);
+  EXPECT_EQ(s_s("ICLT"), Y0 + 4);
+  ASSERT_FALSE(g_v.rovelos.empty());
+  EXPECT_EQ(g_v.rovelos.back(), 4);
+  EXPECT_EQ(g_navSeams.count("cursor 65535"), 1u);
+}
+
+TEST_F(NavCursor, TheCursorWrapsAcrossTheAntimeridianAndStopsAtTheNorthLimit) {
+  H_DATABASE_bUpdateValueS32(FCID("ICPM"), 1024, 2);  // 1,024 m a pixel
+  cursorAt(20038000, 0);
+  T_NAV_vHandleCursor(CURSOR_EAST, 1, KEY_DOWN);  // 2 px = 2,048 m
+  EXPECT_EQ(s_s("ICLN"), 20038000 + 2048 - 40076600);
+  EXPECT_EQ(clicks(false), 0u);
+  cursorAt(0, 15432000);
+  T_NAV_vHandleCursor(CURSOR_NORTH, 1, KEY_DOWN);
+  EXPECT_EQ(s_s("ICLT"), 15433198);
+  EXPECT_EQ(clicks(false), 1u);
+}
+
+TEST_F(NavCursor, ABirdsEyeViewMovesAlongTheHeadingAndTurnsByThreeDegrees) {
+  g_v.birdsEye = true;
+  H_DATABASE_bUpdateValueS32(FCID("IBPM"), 8388608 / 100, 2);  // d = 100 m
+  cursorAt(X0, Y0, 0.0f);
+  T_NAV_vHandleCursor(CURSOR_NORTH, 1, KEY_DOWN);
+  EXPECT_EQ(s_s("ICLT"), Y0 + 100);
+  EXPECT_EQ(s_s("ICLN"), X0);
+  EXPECT_EQ(clicks(true), 1u);
+  cursorAt(X0, Y0, 90.0f);
+  T_NAV_vHandleCursor(CURSOR_NORTH_EAST, 2, KEY_DOWN);
+  EXPECT_EQ(s_s("ICLN"), X0 + 100);
+  EXPECT_FLOAT_EQ(s_f("ICHD"), 93.0f);
+  cursorAt(X0, Y0, 1.0f);
+  T_NAV_vHandleCursor(CURSOR_WEST, 1, KEY_DOWN);
+  EXPECT_FLOAT_EQ(s_f("ICHD"), 358.0f);
+  EXPECT_EQ(s_s("ICLT"), Y0);
+  // Without a scale the key is refused.
+  clear();
+  H_DATABASE_bUpdateValueS32(FCID("IBPM"), 0, 2);
+  T_NAV_vHandleCursor(CURSOR_NORTH, 1, KEY_DOWN);
+  EXPECT_EQ(clicks(false), 1u);
+}
+
+// Before the chart has drawn, "ICPM" is 0 or missing: no step can be turned into metres.
+TEST_F(NavCursor, AChartWithoutAScaleRefusesTheKeyAndMovesNothing) {
+  for (bool bMissing : {false, true}) {
+    SetUp();
+    if (bMissing)
+      H_DATABASE_vDeleteEntry(FCID("ICPM"));
+    else
+      H_DATABASE_bUpdateValueS32(FCID("ICPM"), 0, 2);
+    T_NAV_vHandleCursor(CURSOR_NORTH, 1, KEY_DOWN);
+    T_NAV_vHandleCursor(CURSOR_UP, 1, KEY_UP);
+    EXPECT_EQ(clicks(false), 2u);
+    EXPECT_FALSE(s_b("ICAC"));
+    EXPECT_EQ(s_s("ICLT"), 0x7EADBEEF);
+    EXPECT_EQ(g_v.waypointSearches, 0);
+  }
+}
+
+TEST_F(NavCursor, NoNavigationViewOrNoBoatRefusesTheKey) {
+  g_v.myView = false;
+  T_NAV_vHandleCursor(CURSOR_NORTH, 1, KEY_DOWN);
+  EXPECT_EQ(clicks(false), 1u);
+  g_v.myView = true;
+  H_DATABASE_vDeleteEntry(FCID("ILAT"));
+  T_NAV_vHandleCursor(CURSOR_NORTH, 1, KEY_DOWN);
+  EXPECT_EQ(clicks(false), 2u);
+  EXPECT_FALSE(s_b("ICAC"));
+}
+
+// ---- Keys
+
+TEST_F(NavCursor, ACursorReleaseWaitsForTheSnapTimerAndThePressTakesTheCursor) {
+  cursorAt(X0, Y0);
+  key(KEY_BIT_CURSOR, KEY_DOWN, 1, CURSOR_EAST);
+  EXPECT_EQ(s_s("ICLN"), X0 + 1);
+  key(KEY_BIT_CURSOR, KEY_UP, 1, CURSOR_UP);
+  EXPECT_EQ(g_navTask.count("timer 600 0 315"), 1u);
+  EXPECT_EQ(g_v.waypointSearches, 0);
+  T_NAV_vHandleSemaphore(SEMA_CURSOR_STOP);
+  EXPECT_EQ(g_v.waypointSearches, 1);
+  T_NAV_vHandleSemaphore(SEMA_CURSOR_STOP);  // once only
+  EXPECT_EQ(g_v.waypointSearches, 1);
+}
+
+TEST_F(NavCursor, ExitMakesTheCursorInactiveOrClicksBad) {
+  cursorAt(X0, Y0);
+  key(KEY_BIT_EXIT, KEY_DOWN);
+  EXPECT_FALSE(s_b("ICAC"));
+  EXPECT_EQ(g_navTask.count("unkeys 16 8"), 1u);
+  EXPECT_EQ(g_navSeams.count("cursor 65535"), 1u);
+  EXPECT_EQ(clicks(true), 1u);
+  key(KEY_BIT_EXIT, KEY_DOWN);
+  EXPECT_EQ(clicks(false), 1u);
+}
+
+TEST_F(NavCursor, ZoomKeysChangeTheRangeWithinItsLimits) {
+  struct Case {
+    U32 bit;
+    U32 index;
+    bool lake;
+    U32 after;
+    bool good;
+  };
+  for (const Case c : {Case{KEY_BIT_ZOOM_IN, 8, false, 8, false}, Case{KEY_BIT_ZOOM_IN, 9, true, 9, false},
+                       Case{KEY_BIT_ZOOM_IN, 9, false, 8, true}, Case{KEY_BIT_ZOOM_OUT, 25, false, 25, false},
+                       Case{KEY_BIT_ZOOM_OUT, 24, false, 25, true}}) {
+    SetUp();
+    g_v.lake = c.lake;
+    H_DATABASE_bUpdateValueU32(FCID("SNCS"), c.index, 2);
+    key(c.bit, KEY_DOWN);
+    key(c.bit, KEY_UP);
+    EXPECT_EQ(s_u("SNCS"), c.after) << c.index;
+    EXPECT_EQ(clicks(c.good), 1u) << c.index;
+    EXPECT_FALSE(s_b("KZHD"));
+  }
+  SetUp();
+  H_DATABASE_bUpdateValueU32(FCID("SNCS"), 17, 2);
+  H_DATABASE_bUpdateValueU32(FCID("INIP"), 1, 2);
+  key(KEY_BIT_ZOOM_IN, KEY_DOWN);
+  key(KEY_BIT_ZOOM_IN, KEY_UP);
+  EXPECT_EQ(s_u("SNCS"), 16u);
+  EXPECT_EQ(s_u("KZMC"), 1u);
+  EXPECT_FLOAT_EQ(s_f("KSMC"), 0.0f);
+  EXPECT_EQ(s_u("KTMC"), 0u);
+  EXPECT_TRUE(s_b("IARO"));
+  // A release without a press changes nothing.
+  clear();
+  key(KEY_BIT_ZOOM_IN, KEY_UP);
+  EXPECT_EQ(s_u("SNCS"), 16u);
+  EXPECT_EQ(clicks(true) + clicks(false), 0u);
+}
+
+TEST_F(NavCursor, AMarkKeyHeldOneAndAHalfSecondsDoesNotMark) {
+  g_v.chartCursor = false;
+  for (const auto& [held, marks] : std::vector<std::pair<U32, bool>>{{1499, true}, {1500, false}}) {
+    SetUp();
+    g_navTask.millis = 5000;
+    key(KEY_BIT_MARK, KEY_DOWN);
+    g_navTask.millis += held;
+    key(KEY_BIT_MARK, KEY_UP);
+    EXPECT_EQ(g_navSeams.count("add "), marks ? 1u : 0u) << held;
+  }
+}
+
+TEST_F(NavCursor, GoToWithTheFloatingMenuOpenGoesToTheCursor) {
+  T_NAV_vHandleGoTo_Common(FALSE, FALSE, TRUE);
+  ASSERT_TRUE(T_NAV_GOTO_bGoToMenuOpen());
+  cursorAt(X0 + 500, Y0 + 500);
+  clear();
+  key(KEY_BIT_GOTO, KEY_DOWN);
+  EXPECT_EQ(s_u("INIP"), 1u);
+  EXPECT_GE(clicks(true), 1u);
+  // With the menu open but no cursor, the key is refused.
+  T_NAV_vHandleGoTo_Common(FALSE, FALSE, TRUE);
+  H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), FALSE, 2);
+  clear();
+  key(KEY_BIT_GOTO, KEY_DOWN);
+  EXPECT_EQ(clicks(false), 1u);
+}
+
+TEST_F(NavCursor, AnyKeyDuringTheTrackingMemoryWarningOnlyRemovesIt) {
+  TRACK* pTrack = T_NAV_pGetCurrentTrackPtr();
+  pTrack->sHeader.u16Count = static_cast<U16>(TRACK_DELTA_COUNT - 5);
+  H_DATABASE_bUpdateValueU32(FCID("IPFI"), 2, 2);
+  H_DATABASE_bUpdateValueS32(FCID("SNTI"), 1, 2);
+  for (int i = 0; i < 3 && g_navTask.count("layer 268") == 0; ++i) NAV_TASK_DOUBLES_vTick();
+  ASSERT_EQ(g_navTask.count("layer 268"), 1u) << "the warning did not come up";
+  cursorAt(X0, Y0);
+  clear();
+  key(KEY_BIT_EXIT, KEY_DOWN);
+  EXPECT_EQ(g_navTask.count("unlayer 268"), 1u);
+  EXPECT_EQ(g_navTask.count("unkeys 16 8"), 1u);
+  EXPECT_TRUE(s_b("ICAC"));  // the Exit did nothing else
+  EXPECT_EQ(clicks(true) + clicks(false), 0u);
+}
+
+TEST_F(NavCursor, AnUnknownKeyClicksBad) {
+  key(KEY_BIT_SOFT1, KEY_DOWN);
+  EXPECT_EQ(clicks(false), 1u);
+}
+
+// ---- Map offset and "Cursor To"
+
+TEST_F(NavCursor, SetMapOffsetStoresTheCursorsOffsetAndSwapsTheChartEntry) {
+  cursorAt(X0 + 120, Y0 - 40);
+  menus();
+  T_NAV_vSetMapOffset();
+  EXPECT_EQ(s_s("SCOT"), -40);
+  EXPECT_EQ(s_s("SCON"), 120);
+  EXPECT_FALSE(s_b("ICAC"));
+  EXPECT_EQ(g_v.rerenders, 1);
+  EXPECT_EQ(clicks(true), 1u);
+  std::vector<std::string> m = menus();
+  EXPECT_EQ(countOf(m, "menu- Set Map Offset"), 1u);
+  EXPECT_EQ(countOf(m, "menu+ Clear Map Offset"), 1u);
+  T_NAV_vClearMapOffset();
+  EXPECT_EQ(s_s("SCOT"), 0);
+  EXPECT_EQ(s_s("SCON"), 0);
+  m = menus();
+  EXPECT_EQ(countOf(m, "menu+ Set Map Offset"), 1u);
+  // Across the antimeridian the x offset is the short way round.
+  boat(20038000, 0);
+  cursorAt(-20038000, 0);
+  T_NAV_vSetMapOffset();
+  EXPECT_EQ(s_s("SCON"), 600);
+}
+
+TEST_F(NavCursor, SetMapOffsetWithoutACursorPositionRefusesInsteadOfResetting) {
+  const std::vector<std::string> note = {
+      "+31 Exit menu mode and move the cursor to the position on the chart where you are currently located, then "
+      "select \"Set Map Offset\" again."};
+  // No active cursor, and an active cursor whose position is missing.
+  for (bool bActive : {false, true}) {
+    SetUp();
+    NAV_TASK_DOUBLES_Alarms();
+    if (bActive) H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), TRUE, 2);
+    T_NAV_vSetMapOffset();
+    EXPECT_EQ(g_navTask.count("fatal"), 0u);
+    EXPECT_EQ(clicks(false), 1u);
+    EXPECT_EQ(NAV_TASK_DOUBLES_Alarms(), note);
+    EXPECT_EQ(s_s("SCOT"), 0x7EADBEEF);
+  }
+  // Without a fix.
+  cursorAt(X0, Y0);
+  H_DATABASE_vDeleteEntry(FCID("ILAT"));
+  NAV_TASK_DOUBLES_Alarms();
+  T_NAV_vSetMapOffset();
+  EXPECT_EQ(NAV_TASK_DOUBLES_Alarms(), std::vector<std::string>{"+31 GPS Fix required for this operation"});
+}
+
+TEST_F(NavCursor, CursorToIsOfferedInTheSeventeenChartViewsWhileAWaypointExists) {
+  T_NAV_vUpdateCursorToWaypointMenuRegistration();
+  EXPECT_EQ(countOf(menus(), "hot+"), 0u);
+  const U16 wp = s_u16Waypoint(X0, Y0 + 10, "ONE");
+  T_NAV_vUpdateCursorToWaypointMenuRegistration();
+  T_NAV_vUpdateCursorToWaypointMenuRegistration();  // once only
+  std::vector<std::string> m = menus();
+  EXPECT_EQ(countOf(m, "hot+ Cursor To Waypoint"), 17u);
+  EXPECT_TRUE(T_NAV_bCursorToWaypointMenuCreated());
+  T_NAV_bDeleteWaypoint(wp, FALSE);
+  T_NAV_vUpdateCursorToWaypointMenuRegistration();
+  m = menus();
+  EXPECT_EQ(countOf(m, "hot- Cursor To Waypoint"), 17u);
+  EXPECT_FALSE(T_NAV_bCursorToWaypointMenuCreated());
+}
+
+TEST_F(NavCursor, CursorToAWaypointPlacesTheCursorOnItWithTheBoatsHeading) {
+  const U16 wp = s_u16Waypoint(X0 + 300, Y0 + 400, "TO");
+  T_NAV_vCursorToWaypoint(wp);
+  EXPECT_TRUE(s_b("ICAC"));
+  EXPECT_EQ(s_s("ICLN"), X0 + 300);
+  EXPECT_EQ(s_s("ICLT"), Y0 + 400);
+  EXPECT_FLOAT_EQ(s_f("ICHD"), 10.0f);
+  EXPECT_EQ(g_navSeams.count("cursor " + std::to_string(wp)), 1u);
+  EXPECT_EQ(clicks(true), 1u);
+  T_NAV_vCursorToWaypoint(2999);  // no waypoint there
+  EXPECT_EQ(clicks(false), 1u);
+}
+
+// ---- Marks
+
+class NavMark : public NavCursor {};
+
+TEST_F(NavMark, ACursorMarkHasNoDepthAndBecomesTheCursorWaypoint) {
+  g_navSeams.defaultName = "WP001";
+  cursorAt(X0 + 50, Y0 + 60);
+  H_DATABASE_bUpdateValueFloat(FCID("IDEP"), 12.0f, 2);
+  T_NAV_vHandleMarkKey();
+  ASSERT_EQ(g_navSeams.count("add "), 1u);
+  const U16 slot = static_cast<U16>(s_u("CLWC"));
+  WAYPOINT wp = {};
+  T_NAV_vCopyWaypoint(slot, &wp);
+  EXPECT_EQ(wp.u8Status, NAV_KIND_SAVED);
+  EXPECT_EQ(wp.u16Depth, 0);
+  EXPECT_EQ(wp.pt.x, X0 + 50);
+  EXPECT_EQ(wp.pt.y, Y0 + 60);
+  EXPECT_EQ(std::string(wp.sName, 5), "WP001");
+  EXPECT_EQ(g_navSeams.count("cursor " + std::to_string(slot)), 1u);
+  EXPECT_EQ(g_navSeams.count("link 49157 " + std::to_string(slot)), 1u);
+  EXPECT_EQ(g_navSeams.count("visible " + std::to_string(slot)), 1u);
+  EXPECT_EQ(NAV_TASK_DOUBLES_Alarms(), std::vector<std::string>{"+31 Waypoint WP001 Created"});
+  EXPECT_EQ(clicks(true), 1u);
+  // The same place again: the note only.
+  clear();
+  T_NAV_vHandleMarkKey();
+  EXPECT_EQ(g_navSeams.count("add "), 0u);
+  EXPECT_EQ(NAV_TASK_DOUBLES_Alarms(), std::vector<std::string>{"+31 Waypoint WP001 already exists at this location"});
+  EXPECT_EQ(clicks(true), 1u);
+}
+
+TEST_F(NavMark, ABoatMarkHoldsItsDepthAtTheU16LimitAndNeedsAFix) {
+  H_DATABASE_bUpdateValueFloat(FCID("IDEP"), 700.0f, 2);
+  H_DATABASE_bUpdateValueU32(FCID("SWDI"), 0x10B, 2);
+  T_NAV_vHandleMark();
+  WAYPOINT wp = {};
+  T_NAV_vCopyWaypoint(s_u("CLWC"), &wp);
+  EXPECT_EQ(wp.u16Depth, 65535);
+  EXPECT_EQ(wp.u8Icon, 0x0B);
+  EXPECT_EQ(wp.pt.x, X0);
+  EXPECT_EQ(wp.pt.y, Y0);
+  EXPECT_EQ(g_navSeams.count("cursor "), 0u);
+  clear();
+  NAV_TASK_DOUBLES_Alarms();
+  H_DATABASE_vDeleteEntry(FCID("ILON"));
+  POINT pt = {1, 1};
+  BOOLEAN bValid = TRUE;
+  T_NAV_vHandleNamedMarkWithIcon(nullptr, 0, &pt, &bValid);
+  EXPECT_FALSE(bValid);
+  EXPECT_EQ(NAV_TASK_DOUBLES_Alarms(), std::vector<std::string>{"+31 GPS Fix required for this operation"});
+  EXPECT_EQ(clicks(false), 1u);
+  EXPECT_EQ(g_navSeams.count("add "), 0u);
+}
+
+TEST_F(NavMark, ASonarHistoryMarkTakesTheCursorDepthHeldToTheU16Range) {
+  g_v.chartCursor = false;
+  g_v.sonar = true;
+  struct Case {
+    float metres;
+    U16 cm;
+  };
+  S32 dx = 0;
+  for (const Case c : {Case{700.0f, 65535}, Case{-1.0f, 0}, Case{3.456f, 346}}) {
+    cursorAt(X0 + (dx += 10), Y0);
+    H_DATABASE_bUpdateValueBoolean(FCID("ICLV"), TRUE, 2);
+    H_DATABASE_bUpdateValueFloat(FCID("ICDP"), c.metres, 2);
+    T_NAV_vHandleMark();
+    WAYPOINT wp = {};
+    T_NAV_vCopyWaypoint(s_u("CLWC"), &wp);
+    EXPECT_EQ(wp.pt.x, X0 + dx);
+    EXPECT_EQ(wp.u16Depth, c.cm) << c.metres;
+  }
+  // A cursor off the history refuses the mark.
+  clear();
+  H_DATABASE_bUpdateValueBoolean(FCID("ICLV"), FALSE, 2);
+  T_NAV_vHandleMark();
+  EXPECT_EQ(clicks(false), 1u);
+  EXPECT_EQ(g_navSeams.count("add "), 0u);
+}
+
+TEST_F(NavMark, WithAMotorKnownTheMarkKeyOpensTheMarkMenu) {
+  g_v.motorBefore = true;
+  cursorAt(X0 + 80, Y0);
+  H_DATABASE_bUpdateValueFloat(FCID("IDEP"), 5.0f, 2);
+  menus();
+  T_NAV_vHandleMarkKey();
+  const std::vector<std::string> m = menus();
+  EXPECT_EQ(countOf(m, "float Mark"), 1u);
+  EXPECT_EQ(countOf(m, "float+ Mark/Waypoint"), 1u);
+  EXPECT_EQ(countOf(m, "float+ Mark/Vessel Position"), 1u);
+  EXPECT_EQ(countOf(m, "open Mark"), 1u);
+  EXPECT_EQ(g_navSeams.count("add "), 0u);
+  // "Vessel Position" marks at the boat, without depth because the cursor is active.
+  T_NAV_vHandleMarkAtPosition();
+  WAYPOINT wp = {};
+  T_NAV_vCopyWaypoint(s_u("CLWC"), &wp);
+  EXPECT_EQ(wp.pt.x, X0);
+  EXPECT_EQ(wp.u16Depth, 0);
+  // Without an active cursor the menu has nothing to offer and the key marks at once.
+  H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), FALSE, 2);
+  boat(X0 + 1000, Y0);
+  clear();
+  T_NAV_vHandleMarkKey();
+  EXPECT_EQ(g_navSeams.count("add "), 1u);
+}
+
+TEST_F(NavMark, PickingTheIconFirstAndTheSweepViewRule) {
+  H_DATABASE_bUpdateValueBoolean(FCID("STOS"), TRUE, 2);
+  T_NAV_vHandleMarkKey();
+  EXPECT_EQ(g_v.iconPicker, 1);
+  EXPECT_EQ(g_navSeams.count("add "), 0u);
+  H_DATABASE_bUpdateValueBoolean(FCID("STOS"), FALSE, 2);
+  g_v.mss = true;
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), 4, 2);
+  H_DATABASE_bUpdateValueBoolean(FCID("SNIM"), FALSE, 2);
+  T_NAV_vHandleMark();
+  EXPECT_EQ(clicks(false), 1u);
+  EXPECT_EQ(g_navSeams.count("add "), 0u);
+  H_DATABASE_bUpdateValueBoolean(FCID("SNIM"), TRUE, 2);
+  T_NAV_vHandleMark();
+  EXPECT_EQ(g_navSeams.count("add "), 1u);
+}
+
+TEST_F(NavMark, ANamedMarkWithThePositionHoldIconReportsAKeepfix) {
+  // The name from a peer may fill all 12 bytes: at most 11 are kept.
+  T_NAV_vHandleNamedMarkWithIcon("KF1", 71, nullptr, nullptr);
+  EXPECT_EQ(NAV_TASK_DOUBLES_Alarms(), std::vector<std::string>{"+31 Keepfix KF1 Created"});
+  boat(X0 + 10, Y0);
+  POINT pt = {};
+  BOOLEAN bValid = FALSE;
+  T_NAV_vHandleNamedMarkWithIcon("ABCDEFGHIJKLMNOP", 3, &pt, &bValid);
+  EXPECT_TRUE(bValid);
+  EXPECT_EQ(pt.x, X0 + 10);
+  EXPECT_EQ(NAV_TASK_DOUBLES_Alarms(), std::vector<std::string>{"+31 Waypoint ABCDEFGHIJK Created"});
+  // Marks at a given position always say "Waypoint".
+  POINT at = {X0 + 20, Y0};
+  T_NAV_vHandleNamedMarkWithoutUpdatingPos("KF2", 71, &at, nullptr);
+  EXPECT_EQ(NAV_TASK_DOUBLES_Alarms(), std::vector<std::string>{"+31 Waypoint KF2 Created"});
+}
+
+// ---- Targets and grids
+
+TEST_F(NavMark, ATargetReplacesTheGridWithoutAClick) {
+  T_NAV_vGridWaypoint(7);
+  EXPECT_EQ(s_u("IGWP"), 7u);
+  EXPECT_EQ(clicks(true), 1u);
+  std::vector<std::string> m = menus();
+  EXPECT_EQ(countOf(m, "hot+ Remove Grid"), 19u);
+  clear();
+  T_NAV_vTargetWaypoint(5);
+  EXPECT_EQ(s_u("ITWP"), 5u);
+  EXPECT_EQ(s_u("IGWP"), 0xFFFFu);
+  m = menus();
+  EXPECT_EQ(countOf(m, "hot+ Remove Target"), 19u);
+  EXPECT_EQ(countOf(m, "hot- Remove Grid"), 19u);
+  EXPECT_EQ(clicks(true) + clicks(false), 0u);
+  // The "Now" removals are silent; the hot item's action clicks.
+  T_NAV_vRemoveTargetNow();
+  EXPECT_EQ(s_u("ITWP"), 0xFFFFu);
+  EXPECT_EQ(countOf(menus(), "hot- Remove Target"), 19u);
+  T_NAV_vRemoveGridNow();
+  EXPECT_EQ(clicks(true) + clicks(false), 0u);
+  T_NAV_vRemoveTarget();
+  EXPECT_EQ(clicks(true), 1u);
+}
+
+TEST_F(NavMark, ATargetWithNoGridClicksGoodAndTheCursorFormsReadTheirItems) {
+  T_NAV_vTargetWaypoint(5);
+  EXPECT_EQ(s_u("ITWP"), 5u);
+  EXPECT_EQ(clicks(true), 1u);
+  const U16 a = s_u16Waypoint(X0, Y0 + 10, "A");
+  const U16 b = s_u16Waypoint(X0, Y0 + 20, "B");
+  H_DATABASE_bUpdateValueU32(FCID("ICWP"), a, 2);
+  T_NAV_vGridCursorWaypoint();
+  EXPECT_EQ(s_u("IGWP"), a);
+  EXPECT_EQ(s_u("ITWP"), 0xFFFFu);
+  H_DATABASE_bUpdateValueU32(FCID("CLWC"), b, 2);
+  T_NAV_vTargetLastWaypoint();
+  EXPECT_EQ(s_u("ITWP"), b);
+  EXPECT_EQ(s_u("IGWP"), 0xFFFFu);
+  // An item naming no waypoint (out of the table, or a free slot) counts as none.
+  for (U32 bad : {99999u, 2998u}) {
+    H_DATABASE_bUpdateValueU32(FCID("ICWP"), bad, 2);
+    T_NAV_vTargetCursorWaypoint();
+    EXPECT_EQ(s_u("ITWP"), 0xFFFFu) << bad;
+  }
+}
+
+// ---- Cursor hot menus
+
+// The menu mailbox as "hot+ TEXT VIEW SPLIT [A,B,...] ID" for list items and "hot- TEXT VIEW
+// SPLIT" for removals (other messages are dropped).
+std::vector<std::string> s_hotLists(void) {
+  std::vector<std::string> out;
+  const auto text = [](DB_TEXT_TABLE t) { return std::string(t != nullptr && t[0] != nullptr ? t[0] : "?"); };
+  for (void* p = L_MBOX_Receive(M_MENU); p != nullptr; p = L_MBOX_Receive(M_MENU)) {
+    auto* g = static_cast<GENERIC_MESSAGE*>(p);
+    if (g->Cmd == CMD_ID_REGISTER_MENU_ITEM) {
+      auto* m = static_cast<MSG_ADD_MENU_ITEM*>(p);
+      std::string line = "hot+ " + text(m->descriptor.pMenuName) + " " + std::to_string(m->view) + " " +
+                         std::to_string(m->splitType);
+      if (m->descriptor.control == M_ACTION_LIST) {
+        const M_ACTION_LIST_PARAMETERS& a = m->descriptor.parameters.actionList;
+        line += " [";
+        for (U32 i = 0; i < a.numberChoices; ++i) line += (i == 0 ? "" : ",") + text(a.pActionListChoices[i]);
+        char id[5] = {};
+        std::memcpy(id, &a.FourCharId, 4);
+        line += "] " + std::string(id);
+      }
+      out.push_back(line);
+    } else if (g->Cmd == CMD_ID_UNREGISTER_MENU_ITEM) {
+      auto* m = static_cast<MSG_REMOVE_MENU*>(p);
+      out.push_back("hot- " + text(m->pMenuName) + " " + std::to_string(m->view) + " " + std::to_string(m->splitType));
+    }
+    H_MEMORY_vDumpMail(p);
+  }
+  return out;
+}
+
+class NavHotMenu : public NavCursor {
+ protected:
+  void SetUp() override {
+    NavCursor::SetUp();
+    H_DATABASE_bUpdateValueS32(FCID("CVEW"), CHART_VIEW_PRIORITY, 2);
+    s_hotLists();
+  }
+  static U16 route(const std::vector<U16>& pts, const char* name) {
+    ROUTE r = {};
+    for (size_t i = 0; i < pts.size(); ++i) r.anWaypoint[i] = pts[i];
+    r.nCount = static_cast<U32>(pts.size());
+    std::strncpy(r.sName, name, sizeof r.sName - 1);
+    return T_NAV_nAddRoute(&r);
+  }
+  static std::vector<std::string> only(const std::vector<std::string>& v, const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const std::string& s : v)
+      if (s.rfind(prefix, 0) == 0) out.push_back(s);
+    return out;
+  }
+};
+
+TEST_F(NavHotMenu, ALocalWaypointOffersEditDeleteGoToTargetAndGrid) {
+  H_DATABASE_bUpdateValueBoolean(FCID("IPNE"), TRUE, 2);  // whatever the motor's state
+  const U16 wp = s_u16Waypoint(X0, Y0 + 50, "LOCAL");
+  T_NAV_vUpdateCursorWaypoint(wp);
+  EXPECT_EQ(s_u("ICWP"), wp);
+  const std::vector<std::string> h = only(s_hotLists(), "hot+");
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_EQ(h[0], "hot+ Waypoint 40 1 [Edit,Delete,Go To,Target,Grid] ICWP");
+  // No waypoint: the item goes.
+  T_NAV_vUpdateCursorWaypoint(0xFFFF);
+  EXPECT_EQ(only(s_hotLists(), "hot- Waypoint"), std::vector<std::string>{"hot- Waypoint 40 1"});
+}
+
+TEST_F(NavHotMenu, APeersWaypointOffersTheMotorChoicesByItsIcon) {
+  static const T_NAV_CURSOR_SEAMS ver3 = {s_bView, s_bChart, s_bBirds, s_bSonar, s_bRadar, s_bMss, s_bLake,
+                                          s_vRerender, s_vRotate, s_nNearWaypoint, s_nNearRovelo, s_vRovelo,
+                                          s_bMotorBefore, s_bNoMotorMenu, s_vIconPicker, s_vVesselIconPicker,
+                                          [] { return static_cast<BOOLEAN>(TRUE); }};
+  T_NAV_CURSOR_vSetSeams(&ver3);
+  H_DATABASE_bUpdateValueBoolean(FCID("IPNE"), TRUE, 2);
+  struct Case {
+    U8 icon;
+    const char* list;
+  };
+  for (const Case c : {Case{3, "[Go To,Keepfix,Circle,Target,Grid]"}, Case{71, "[Go To,Circle,Target,Grid]"}}) {
+    WAYPOINT wp = {};
+    wp.u8Status = NAV_KIND_SAVED;
+    wp.u8Icon = c.icon;
+    wp.pt = POINT{X0 + c.icon, Y0};
+    std::memcpy(wp.sName, "PEERNAME1234", 12);  // a full name without its terminator
+    ASSERT_GE(T_NAV_TWR_nAddNetworkWaypoint(5, &wp, 1), 0);
+    const U16 index = static_cast<U16>(1 << 12 | 5);
+    ASSERT_FALSE(T_NAV_TWR_bIsLocalWaypoint(index));
+    T_NAV_vUpdateCursorWaypoint(index);
+    const std::vector<std::string> h = only(s_hotLists(), "hot+");
+    ASSERT_EQ(h.size(), 1u) << c.icon;
+    EXPECT_EQ(h[0], std::string("hot+ Waypoint 40 1 ") + c.list + " ICWP");
+  }
+}
+
+TEST_F(NavHotMenu, AWaypointInThreeRoutesGetsThreeSlotsAndADeletionRebuildsThem) {
+  const U16 a = s_u16Waypoint(X0, Y0 + 100, "A");
+  const U16 b = s_u16Waypoint(X0, Y0 + 200, "B");
+  H_DATABASE_bUpdateValueU32(FCID("IDTM"), 1000, 2);
+  const U16 r0 = route({a, b}, "R0");
+  H_DATABASE_bUpdateValueU32(FCID("IDTM"), 2000, 2);
+  const U16 r1 = route({b, a}, "R1");
+  H_DATABASE_bUpdateValueU32(FCID("IDTM"), 3000, 2);
+  const U16 r2 = route({a, b, a}, "R2");
+  ASSERT_NE(r2, 0xFFFF);
+  T_NAV_vUpdateCursorWaypoint(a);
+  std::vector<std::string> h = only(s_hotLists(), "hot+ Route");
+  ASSERT_EQ(h.size(), 3u);
+  for (const std::string& line : h)
+    EXPECT_NE(line.find("[Travel Forward,Travel Reverse,Edit,Delete] IRT"), std::string::npos) << line;
+  std::vector<U32> slots = {s_u("IRT0"), s_u("IRT1"), s_u("IRT2")};
+  std::vector<U32> routes = {r0, r1, r2};
+  std::sort(slots.begin(), slots.end());
+  EXPECT_EQ(slots, routes);
+  EXPECT_EQ(s_s("IRT3"), 0x7EADBEEF);
+  const U32 deleted = s_u("IRT1");
+  T_NAV_vDeleteCursoredRoute1();
+  ROUTE gone = {};
+  T_NAV_vCopyRoute(deleted, &gone);
+  EXPECT_EQ(gone.nCount, 0u);
+  h = s_hotLists();
+  EXPECT_EQ(only(h, "hot- Route").size(), 3u);
+  EXPECT_EQ(only(h, "hot+ Route").size(), 2u);
+  EXPECT_NE(s_u("IRT0"), deleted);
+  EXPECT_NE(s_u("IRT1"), deleted);
+  EXPECT_EQ(s_s("IRT2"), -1);
+  // A slot item whose item names no route is refused.
+  H_DATABASE_bUpdateValueU32(FCID("IRT4"), 99999, 2);
+  clear();
+  T_NAV_vEditCursoredRoute4();
+  EXPECT_EQ(clicks(false), 1u);
+}
+
+TEST_F(NavHotMenu, TheTravelledRouteOffersOnlyEditAndDelete) {
+  const U16 a = s_u16Waypoint(X0, Y0 + 100, "A");
+  const U16 b = s_u16Waypoint(X0, Y0 + 200, "B");
+  const U16 r = route({a, b}, "R");
+  H_DATABASE_bUpdateValueS32(FCID("CCRT"), r, 2);
+  T_NAV_vUpdateCursorWaypoint(a);
+  const std::vector<std::string> h = only(s_hotLists(), "hot+ Route");
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_NE(h[0].find("[Edit,Delete] IRT0"), std::string::npos) << h[0];
+}
+
+TEST_F(NavHotMenu, AWaypointOfTheCurrentRouteCannotBeDeleted) {
+  const U16 a = s_u16Waypoint(X0, Y0 + 100, "A");
+  ASSERT_TRUE(T_NAV_bWaypointToCurrentRoute(a));
+  H_DATABASE_bUpdateValueU32(FCID("ICWP"), a, 2);
+  NAV_TASK_DOUBLES_Alarms();
+  clear();
+  T_NAV_vDeleteCursorWaypoint();
+  EXPECT_EQ(NAV_TASK_DOUBLES_Alarms(),
+            std::vector<std::string>{"+31 Waypoint cannot be deleted because it is used in a route"});
+  EXPECT_EQ(clicks(false), 1u);
+  WAYPOINT wp = {};
+  T_NAV_vCopyWaypoint(a, &wp);
+  EXPECT_EQ(wp.u8Status, NAV_KIND_SAVED);
+  // One in no route goes, with a good click.
+  const U16 b = s_u16Waypoint(X0, Y0 + 300, "B");
+  clear();
+  T_NAV_vDeleteSelectedWaypoint(b);
+  T_NAV_vCopyWaypoint(b, &wp);
+  EXPECT_EQ(wp.u8Status, NAV_KIND_FREE);
+  EXPECT_EQ(clicks(true), 1u);
+}
+
+TEST_F(NavHotMenu, TheLastWaypointItemGoesIntoTheChartViews) {
+  H_DATABASE_bUpdateValueU32(FCID("CLWC"), s_u16Waypoint(X0, Y0 + 100, "A"), 2);
+  T_NAV_vRegister_Last_Waypoint_Menu();
+  const std::vector<std::string> h = only(s_hotLists(), "hot+ Waypoint");
+  ASSERT_EQ(h.size(), 17u);
+  EXPECT_NE(h[0].find("[Edit,Delete,Go To,Target,Grid] CLWC"), std::string::npos) << h[0];
+  T_NAV_vUnregister_Last_Waypoint_Menu();
+  EXPECT_EQ(only(s_hotLists(), "hot- Waypoint").size(), 18u);
+}
+
+// ---- Chart information, AIS items, arrival sliders, proximity ordering
+
+bool g_bPredictionCard = false;
+BOOLEAN s_bPrediction(U32) { return g_bPredictionCard ? TRUE : FALSE; }
+BOOLEAN s_bLoadList(U32) { return TRUE; }
+BOOLEAN s_bNotRavick(void) { return FALSE; }
+
+class NavInfo : public NavCursor {
+ protected:
+  void SetUp() override {
+    NavCursor::SetUp();
+    g_bPredictionCard = false;
+    static const T_NAV_INFO_SEAMS seams = {s_bPrediction, s_bLoadList, s_bNotRavick};
+    T_NAV_INFO_vSetSeams(&seams);
+    H_DATABASE_bUpdateValueBoolean(FCID("CSD0"), TRUE, 2);
+  }
+  void TearDown() override {
+    T_NAV_INFO_vSetSeams(nullptr);
+    NavCursor::TearDown();
+  }
+};
+
+TEST_F(NavInfo, TheChartInfoEntriesFollowThePredictionListTheChartSourceAndAIS) {
+  struct Case {
+    bool prediction;
+    U32 source;
+    bool ais;
+    const char* entries;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {true, 1, true, "Biteplanner,Nearest Target Vessel"},
+      {true, 1, false, "Biteplanner"},
+      {true, 0, true, "Nearest Port,Nearest Tide Station,Nearest Current Station,Nearest Target Vessel"},
+      {true, 4, false, "Nearest Port,Nearest Tide Station,Nearest Current Station"},
+      {false, 1, true, "Nearest Target Vessel"},
+      {false, 4, true, "Nearest Target Vessel"},
+      {false, 1, false, nullptr},
+      {false, 4, false, nullptr},
+      {false, 0, true, "Nearest Port,Nearest Tide Station,Nearest Current Station,Nearest Target Vessel"},
+      {false, 0, false, "Nearest Port,Nearest Tide Station,Nearest Current Station"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    g_bPredictionCard = c.prediction;
+    H_DATABASE_bUpdateValueU32(FCID("IPCS"), c.source, 2);
+    if (c.ais) T_NAV_vSetupAISMenuItems();
+    menus();
+    clear();
+    T_NAV_vHandleInfo();  // the INFO key without a cursor
+    const std::vector<std::string> m = menus();
+    const std::string label = std::to_string(c.prediction) + "/" + std::to_string(c.source) + "/" + std::to_string(c.ais);
+    if (c.entries == nullptr) {
+      EXPECT_EQ(countOf(m, "info "), 0u) << label;
+      EXPECT_EQ(clicks(false), 1u) << label;
+    } else {
+      ASSERT_EQ(countOf(m, "info Chart Info"), 1u) << label;
+      for (const std::string& line : m)
+        if (line.rfind("info Chart Info", 0) == 0) EXPECT_EQ(line, "info Chart Info [" + std::string(c.entries) + "] 0 ") << label;
+      EXPECT_EQ(clicks(true), 1u) << label;
+    }
+  }
+}
+
+TEST_F(NavInfo, ChartInfoWithoutAFixShowsTheErrorAndClicksBad) {
+  H_DATABASE_vDeleteEntry(FCID("ILAT"));
+  NAV_TASK_DOUBLES_Alarms();
+  T_NAV_vSetupChartInfo();
+  EXPECT_EQ(NAV_TASK_DOUBLES_Alarms(), std::vector<std::string>{"+31 GPS Fix required for this operation"});
+  EXPECT_EQ(clicks(false), 1u);
+  EXPECT_EQ(countOf(menus(), "info "), 0u);
+}
+
+TEST_F(NavInfo, TheAISItemsAreRegisteredOnce) {
+  EXPECT_FALSE(T_NAV_bIsAISAvailable());
+  menus();
+  T_NAV_vSetupAISMenuItems();
+  std::vector<std::string> m = menus();
+  for (const char* text : {"AIS", "Tracking Target", "CPA Limits", "Target List", "Target Course Line", "MMSI Label"})
+    EXPECT_EQ(countOf(m, std::string("menu+ ") + text), 1u) << text;
+  EXPECT_TRUE(T_NAV_bIsAISAvailable());
+  T_NAV_vSetupAISMenuItems();
+  EXPECT_TRUE(menus().empty());
+}
+
+TEST_F(NavInfo, TheArrivalSlidersAreRemovedAndRestored) {
+  menus();
+  T_NAV_vRegisterArrivalAlarms(TRUE);
+  std::vector<std::string> m = menus();
+  EXPECT_EQ(countOf(m, "menu- Off Course Alarm"), 1u);
+  EXPECT_EQ(countOf(m, "menu- Arrival Alarm"), 1u);
+  T_NAV_vRegisterArrivalAlarms(FALSE);
+  m = menus();
+  EXPECT_EQ(countOf(m, "menu+ Off Course Alarm"), 1u);
+  EXPECT_EQ(countOf(m, "menu+ Arrival Alarm"), 1u);
+}
+
+// NaN must order consistently: an inconsistent comparator lets a sort run outside its array.
+TEST(NavProximity, NaNsSortLastAndNumbersAscendWithQsortAndStdSort) {
+  const float nan = std::nanf("");
+  const NAV_PROXIMITY e1 = {1, 0, 0, 0}, e2 = {1, 5, 0, 0};
+  EXPECT_EQ(T_NAV_iProximitySortBoat(&e1, &e2), 0);
+  const NAV_PROXIMITY a = {1, 9, 0, 0}, b = {2, 3, 0, 0}, n = {nan, nan, 0, 0};
+  EXPECT_EQ(T_NAV_iProximitySortBoat(&a, &b), -1);
+  EXPECT_EQ(T_NAV_iProximitySortBoat(&b, &a), 1);
+  EXPECT_EQ(T_NAV_iProximitySortCenter(&a, &b), 1);
+  EXPECT_EQ(T_NAV_iProximitySortBoat(&a, &n), -1);
+  EXPECT_EQ(T_NAV_iProximitySortBoat(&n, &a), 1);
+  EXPECT_EQ(T_NAV_iProximitySortBoat(&n, &n), 0);
+  std::mt19937 rng(57);
+  std::uniform_real_distribution<float> dist(0.0f, 100.0f);
+  for (int round = 0; round < 4; ++round) {
+    std::vector<NAV_PROXIMITY> v(1000);
+    for (NAV_PROXIMITY& r : v) {
+      r.fBoat = rng() % 5 == 0 ? nan : dist(rng);
+      r.fCenter = rng() % 3 == 0 ? nan : dist(rng);
+    }
+    const bool bCenter = round % 2 == 1;
+    auto cmp = bCenter ? T_NAV_iProximitySortCenter : T_NAV_iProximitySortBoat;
+    if (round < 2)
+      std::qsort(v.data(), v.size(), sizeof v[0], cmp);
+    else
+      std::sort(v.begin(), v.end(), [&](const NAV_PROXIMITY& x, const NAV_PROXIMITY& y) { return cmp(&x, &y) < 0; });
+    bool bSeenNan = false;
+    float last = -1.0f;
+    for (const NAV_PROXIMITY& r : v) {
+      const float f = bCenter ? r.fCenter : r.fBoat;
+      if (std::isnan(f)) {
+        bSeenNan = true;
+        continue;
+      }
+      ASSERT_FALSE(bSeenNan) << "a number after a NaN, round " << round;
+      ASSERT_GE(f, last) << round;
+      last = f;
+    }
+    EXPECT_TRUE(bSeenNan);
+  }
+}
+
+// ---- The snapshot view
+
+// A small picture of 8 rows of 1,024 pixels on the heap, so that ASan sees a use after release.
+BITMAP* s_pPicture(void) {
+  auto* b = new BITMAP{};
+  b->pBuffer = new U32[8 * 1024 / 2]();
+  b->pixels_wide = b->pixels_wide_full_screen = 1024;
+  b->pixels_high = b->pixels_high_full_screen = 8;
+  b->__u32PixelWidthOfBuffer = 1024;
+  return b;
+}
+std::atomic<int> g_releases{0};
+std::atomic<int> g_borders{0};
+bool g_bLoadFails = false;
+BOOLEAN s_bLoad(BITMAP** pp, const char*, SEMA) {
+  if (g_bLoadFails) return FALSE;
+  *pp = s_pPicture();
+  return TRUE;
+}
+void s_vRelease(BITMAP* b) {
+  if (b == nullptr) return;
+  ++g_releases;
+  delete[] b->pBuffer;
+  delete b;
+}
+void s_vBorder(BITMAP*) { ++g_borders; }
+
+class NavSnapshot : public NavInfo {
+ protected:
+  void SetUp() override {
+    NavInfo::SetUp();
+    g_releases = 0;
+    g_borders = 0;
+    g_bLoadFails = false;
+    static const T_NAV_INFO_SEAMS seams = {s_bPrediction, s_bLoadList, s_bNotRavick, s_bLoad, s_vRelease, s_vBorder};
+    T_NAV_INFO_vSetSeams(&seams);
+  }
+  void TearDown() override {
+    T_NAV_vUnRegisterSnapshotPreviewLayer();
+    NavInfo::TearDown();
+  }
+};
+
+TEST_F(NavSnapshot, AWrongSizeThumbnailOrAFailedLoadRefusesViewSnapshot) {
+  T_NAV_vViewSnapshot();  // no snapshot at the cursor waypoint
+  EXPECT_EQ(clicks(false), 1u);
+  T_NAV_INFO_vSetSnapshotAtCursor("SNAP0001.PNG", TRUE);
+  T_NAV_vViewSnapshot();
+  EXPECT_EQ(clicks(false), 2u);
+  T_NAV_INFO_vSetSnapshotAtCursor("SNAP0001.PNG", FALSE);
+  g_bLoadFails = true;
+  T_NAV_vViewSnapshot();
+  EXPECT_EQ(clicks(false), 3u);
+  EXPECT_EQ(g_navTask.count("layer 316"), 0u);
+  EXPECT_FALSE(T_NAV_INFO_bSnapshotPreviewShown());
+}
+
+TEST_F(NavSnapshot, ThePreviewTakesTheKeysUntilExitReleasesItOnce) {
+  T_NAV_INFO_vSetSnapshotAtCursor("SNAP0001.PNG", FALSE);
+  T_NAV_vViewSnapshot();
+  EXPECT_EQ(g_navTask.count("layer 316"), 1u);
+  EXPECT_EQ(clicks(true), 1u);
+  key(KEY_BIT_GOTO, KEY_DOWN);
+  EXPECT_EQ(clicks(false), 1u);
+  EXPECT_TRUE(T_NAV_INFO_bSnapshotPreviewShown());
+  key(KEY_BIT_EXIT, KEY_DOWN);
+  EXPECT_EQ(g_navTask.count("unlayer 316"), 1u);
+  EXPECT_EQ(clicks(true), 2u);
+  EXPECT_EQ(g_releases, 1);
+  T_NAV_vUnRegisterSnapshotPreviewLayer();  // a second call does nothing
+  EXPECT_EQ(g_releases, 1);
+  // With a snapshot at the cursor waypoint, INFO opens the waypoint's info menu.
+  menus();
+  key(KEY_BIT_INFO, KEY_DOWN);
+  EXPECT_EQ(countOf(menus(), "info Waypoint Info [Chart Info,View Snapshot]"), 1u);
+}
+
+// Releases race draws on another thread: a released picture is never drawn (ASan would see it).
+TEST_F(NavSnapshot, ReleasesRacingDrawsNeverTouchAReleasedPicture) {
+  T_NAV_INFO_vSetSnapshotAtCursor("SNAP0001.PNG", FALSE);
+  BITMAP* pScreen = s_pPicture();
+  std::atomic<bool> stop{false};
+  std::thread drawer([&] {
+    while (!stop) T_NAV_vRenderViewSnapshot(pScreen, nullptr);
+  });
+  while (g_borders == 0) std::this_thread::yield();  // the drawer runs
+  for (int i = 0; i < 300; ++i) {
+    T_NAV_vViewSnapshot();
+    T_NAV_vUnRegisterSnapshotPreviewLayer();
+  }
+  stop = true;
+  drawer.join();
+  EXPECT_EQ(g_releases, 300);
+  s_vRelease(pScreen);
+}
+
+}  // namespace
