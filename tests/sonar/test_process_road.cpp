@@ -109,7 +109,7 @@ namespace {
 
 TEST(PingProcessSeeds, LayoutWrittenByHand) {
   const std::vector<FuzzSeed> seeds = TEST_PingProcessSeeds();
-  ASSERT_EQ(seeds.size(), 3u);
+  ASSERT_EQ(seeds.size(), 4u);
   // track: 8 pings of a 28-byte header and 500 samples.
   EXPECT_EQ(seeds[0].name, "track");
   ASSERT_EQ(seeds[0].bytes.size(), 8u * (28 + 500));
@@ -123,6 +123,14 @@ TEST(PingProcessSeeds, LayoutWrittenByHand) {
   EXPECT_EQ(static_cast<U8>(seeds[1].bytes[0]), 200);
   EXPECT_EQ(seeds[2].bytes.size(), 4u * (28 + 6 * 8 + 500));
   EXPECT_EQ(static_cast<U8>(seeds[2].bytes[6]), 200) << "a fish count beyond 6";
+  // road: 8 pings, the road byte (27) of the second a network ping of transducer choice 1, of
+  // the seventh noise filter 75 and the 2D TVG off, of the eighth the playback state.
+  EXPECT_EQ(seeds[3].name, "road");
+  ASSERT_EQ(seeds[3].bytes.size(), 8u * (28 + 500));
+  const auto* r = reinterpret_cast<const U8*>(seeds[3].bytes.data());
+  EXPECT_EQ(r[528 + 27], 0x05);
+  EXPECT_EQ(r[6 * 528 + 27], 0x7A);
+  EXPECT_EQ(r[7 * 528 + 27], 0x9F);
 }
 
 }  // namespace

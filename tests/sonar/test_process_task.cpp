@@ -25,6 +25,7 @@
 #include "sonar/t_n_process_offset.h"
 #include "sonar/u_ping.h"
 #include "support/service_fixture.h"
+#include "ui/t_alarm.h"
 
 namespace {
 
@@ -498,6 +499,31 @@ TEST_F(ProcessTask, APlaybackDirectionChangeSeeksAndRefills) {
   Run(&p);
   EXPECT_EQ(calls.prepared, 1);
   EXPECT_FALSE(T_N_PROCESS_pGetState()->bPrepareForPlayback);
+}
+
+TEST_F(ProcessTask, ADepthAtTheSetPointRaisesTheDepthAlarmOnce) {
+  Start();
+  H_DATABASE_bUpdateEverythingU32(FCID("TALR"), M_ALARM, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
+  SetFloat("YSDA", 7.0f);
+  const auto ping = [&](float metres) {
+    PING_DESCRIPTOR p = Ping(BEAM_200KHZ);
+    p.bSimulated = TRUE;
+    p.fDepthMetres = metres;
+    Run(&p);
+  };
+  ping(9.0f);
+  EXPECT_EQ(L_MBOX_Receive(M_ALARM), nullptr);
+  ping(6.5f);
+  ping(6.0f);
+  auto* m = static_cast<ALARM_SET_MESSAGE*>(L_MBOX_Receive(M_ALARM));
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->header.Cmd, static_cast<U32>(CMD_ID_SET_ALARM));
+  EXPECT_EQ(m->Priority, 3u);
+  ASSERT_NE(m->pMessageString, nullptr);
+  EXPECT_STREQ(m->pMessageString[0], "Depth Alarm");
+  H_MEMORY_vDumpMail(m);
+  EXPECT_EQ(L_MBOX_Receive(M_ALARM), nullptr) << "raised once";
+  EXPECT_EQ(S_DEPTHALARM_eState(DEPTH_SOURCE_LOCAL_DEPTH), DEPTH_ALARM_ACTIVE);
 }
 
 }  // namespace
