@@ -88,8 +88,9 @@ S32 LineStart(U32 u32Left, S32 y) {
   return std::max<S32>(static_cast<S32>(u32Left), T_INFO_nBoxWidth_SonarView(y, y));
 }
 
-// The value (tenths) and row of line k of N over U..L digits on a pane of the given height.
-void LinePlace(U32 k, U32 N, U32 U, U32 L, U32 height, U32 top, U32* pv, S32* py) {
+}  // namespace
+
+void T_N_HISTORY_vDepthLinePlace(U32 k, U32 N, U32 U, U32 L, U32 height, U32 top, U32* pv, S32* py) {
   const U64 R = L - U;
   U64 v = ((N - k) * R * 10 + (N + 1) / 2) / (N + 1) + static_cast<U64>(U) * 10;
   if (height / 2 < R) v = ((v + 5) / 10) * 10;
@@ -98,6 +99,10 @@ void LinePlace(U32 k, U32 N, U32 U, U32 L, U32 height, U32 top, U32* pv, S32* py
         static_cast<S32>((static_cast<U64>(height) * (static_cast<U64>(L) * 10 - v) + R * 5) / (R * 10));
 }
 
+namespace {
+void LinePlace(U32 k, U32 N, U32 U, U32 L, U32 height, U32 top, U32* pv, S32* py) {
+  T_N_HISTORY_vDepthLinePlace(k, N, U, L, height, top, pv, py);
+}
 }  // namespace
 
 U32 T_N_HISTORY_u32MetresToSamples(double dMetres) {

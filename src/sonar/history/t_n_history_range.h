@@ -31,6 +31,9 @@ void T_N_HISTORY_vResetRanges(void);
 typedef U64 T_N_HISTORY_CLOCK(void);
 void T_N_HISTORY_vSetRangeClock(T_N_HISTORY_CLOCK* pClock);
 
+// Line k (0 the deepest) of N over U..L digits (U < L) on a pane of the given height and top
+// offset: its value in tenths of the unit and its row (y up).
+void T_N_HISTORY_vDepthLinePlace(U32 k, U32 N, U32 U, U32 L, U32 height, U32 top, U32* pv, S32* py);
 // The label of a depth line at v tenths of the depth unit ("75", "1.5", "0.5").
 void T_N_HISTORY_vDepthLineLabel(char* pcText, size_t size, U32 u32Tenths);
 

@@ -129,6 +129,13 @@ void BottomLine(const TSU_STORE_COLUMN& col, const SONAR_WINDOW* w, U32 H, U32* 
   *pPrevious = p;
 }
 
+// The categorisation takes a start row of 0 as no bottom black: a ping shallower than the
+// upper range is bottom black from the top row.
+void BottomBlackFromTheTop(const GRAYSCALE_TABLE* table, U32 row, U32 H, COLOR* colours) {
+  if (row != 0 || table->ePostProcessMode != POST_PROCESS_BOTTOM_BLACK) return;
+  for (U32 v = 0; v < H; v++) colours[v] = gCOLOR_pcolColorTable[GRAYSCALE_BOTTOM_BLACK_ENTRY];
+}
+
 // Ring column r: the H colours from the top, the rest of the column BackGroundColor.
 void WriteRingColumn(SONAR_HISTORY* h, U32 r, const COLOR* colours, U32 H) {
   L_MUTEX_LockWait(RES_HISTORY);
@@ -205,6 +212,7 @@ void vTotalScreenUpdate(SONAR_WINDOW* pSonarWindow, U32 u32ScreenHeight, U32 u32
                                        &s_as32SideFilterLine[side], s_au8SideFilter[side], COLUMN);
         }
         S_GRAYSCALE_vCategorize(s_au8Samples, s_aColours, nullptr, H, table, bbRow, s_sBeamInfo[beam].s8Gain);
+        BottomBlackFromTheTop(table, bbRow, H, s_aColours);
         if (st.bDrawDepthLine && beam <= 3) BottomLine(col, w, H, &previous, s_aColours);
         WriteRingColumn(&w->ScreenHistory, r, s_aColours, H);
       }
@@ -264,6 +272,7 @@ void vTotalScreenUpdate(SONAR_WINDOW* pSonarWindow, U32 u32ScreenHeight, U32 u32
         }
       }
       S_GRAYSCALE_vCategorize(s_au8Samples, s_aColours, nullptr, H, table, bbRow, s_sBeamInfo[k].s8Gain);
+      BottomBlackFromTheTop(table, bbRow, H, s_aColours);
       BLENDING_FUNCTION* pf = s_sBeamInfo[k].pfBlend;
       if (pf == nullptr) continue;
       const U32 U = w->u32UpperSample;
