@@ -463,3 +463,101 @@ TEST_F(Frames, AnOverlongLiveStripStillDrawsFrames) {
 }
 
 }  // namespace
+
+// ---- Approved pictures: the full-screen view and the dual-beam view drawn from a fixed
+// synthetic store of 1044 columns in palette 3, compared pixel for pixel. With
+// TOLVIN_APPROVE set (the target "view2d_approved") the pictures are written instead.
+#include <cstdio>
+
+#include "board/t_mmc_snapshot.h"
+#include "core/t_startup.h"
+#include "gfx/g_truetype.h"
+#include "support/unit_run.h"
+#include "ui/t_info.h"
+#include "ui/t_info_box.h"
+
+namespace {
+
+BOOLEAN FileSink(void* context, const U8* bytes, U32 length) {
+  return std::fwrite(bytes, 1, length, static_cast<FILE*>(context)) == length ? TRUE : FALSE;
+}
+
+class Approved : public Frames {
+ protected:
+  void SetUp() override {
+    Frames::SetUp();
+    ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
+    COLOR_vSetStandardPalette();
+    H_DATABASE_bUpdateValueU32(FCID("SSPL"), 3, 2);
+    T_N_HISTORY_vSet2DColorTable(1);
+    S_GRAYSCALE_vRecalulateGrayScaleTable(&StandardBeamGrayScaleTable, 10, 5, 10, POST_PROCESS_NONE, 0,
+                                          GRAYSCALE_FLAGS_2D);
+    // 1044 pings of a bottom rolling between samples 250 and 400, with marks above it.
+    for (BEAM b : {0, 1}) {
+      FULL_SCREEN_TSU* s = s_sBeamInfo[b].pTSUStore;
+      s->u32NextFreeColumn = 0;
+      for (U32 k = 0; k < TSU_COLUMNS; k++) {
+        TSU_STORE_COLUMN& c = s->aTsuStore[k];
+        c.u8SampleFactor = 1;
+        c.u32SamplesInStore = 2048;
+        std::memset(c.au8Data, 0, 2048);
+        const U32 bottom = 325 + static_cast<U32>(75.0 * std::sin(k / 90.0)) + b * 4;
+        for (U32 j = bottom; j < bottom + 60; j++) c.au8Data[j] = static_cast<U8>(255 - 3 * (j - bottom));
+        for (U32 j = 0; j < 25; j++) c.au8Data[j] = static_cast<U8>(200 - 8 * j);
+        if (k % 97 < 6) std::memset(c.au8Data + 150 + (k % 7) * 10, 180, 6);
+        c.fDepthMetres = static_cast<float>(bottom * 26 * 1463 * 5e-7);
+      }
+    }
+    SONAR_WINDOW& w0 = SonarViewInfo.Window[0];
+    w0.bTriggerTotalScreenUpdate = TRUE;
+    SonarViewInfo.bZadiZA = FALSE;
+  }
+  void Check(const Surface& s, const char* name) {
+    const std::string path = std::string(TOLVIN_SOURCE_DIR) + "/tests/sonar/approved/" + name;
+    if (std::getenv("TOLVIN_APPROVE") != nullptr) {
+      FILE* out = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(out, nullptr) << path;
+      EXPECT_TRUE(T_MMC_bEncodePng(&s.bmp, FileSink, out, nullptr));
+      std::fclose(out);
+      return;
+    }
+    const TestPng png = TEST_ReadPng(path);
+    ASSERT_EQ(png.width, 1024u) << path;
+    ASSERT_EQ(png.height, 600u) << path;
+    U32 differ = 0;
+    for (S32 y = 0; y < SH; y++)
+      for (S32 x = 0; x < SW; x++) differ += png.at(static_cast<U32>(x), static_cast<U32>(y)) != s.At(x, y) ? 1 : 0;
+    EXPECT_EQ(differ, 0u) << name;
+  }
+};
+
+TEST_F(Approved, FullScreenView) {
+  H_DATABASE_bUpdateValueU32(FCID("CVEW"), SONAR_VIEW_PRIORITY, 2);
+  Surface s;
+  T_N_HISTORY_vDrawFullScreenSonar(&s.bmp, &spec);
+  Check(s, "view2d.png");
+}
+
+TEST_F(Approved, DualBeamViewWithDataBoxes) {
+  H_DATABASE_bUpdateValueU32(FCID("CVEW"), SONAR_DUAL_BEAM_VIEW_PRIORITY, 2);
+  SonarViewInfo.Window[1] = SonarViewInfo.Window[0];
+  SonarViewInfo.Window[1].Beam = 0;
+  T_N_HISTORY_pCopies()->au32TransducerSelect[0] = 1;
+  // Data boxes on with one readout chosen: the view starts at x 160.
+  T_INFO_vStoreDataBoxOption(DATA_BOXES_ON);
+  H_DATABASE_bUpdateValueU32(FCID("BXYZ"), 1, P_NORMAL);
+  H_DATABASE_bUpdateEverythingU32(FCID("SIS2"), FCID("BXYZ"), P_NORMAL, D_FCID, nullptr, DB_NEVER_EXPIRES);
+  ASSERT_EQ(T_INFO_u32XOrigin(), 160u);
+  T_N_HISTORY_pCopies()->eDataBoxOption = 2;
+  T_N_HISTORY_pCopies()->bAtLeastOneDataboxOn = TRUE;
+  spec.currentLayer = SONAR_DUAL_BEAM_VIEW_PRIORITY;
+  Surface s;
+  T_N_HISTORY_vDrawDualBeamView(&s.bmp, &spec);
+  T_INFO_vStoreDataBoxOption(DATA_BOXES_OFF);
+  // Halves 160-589 and 593-1023; the readout column in the background colour.
+  EXPECT_EQ(s.At(100, 300), BackGroundColor);
+  EXPECT_EQ(s.At(100, 590), BackGroundColor);
+  Check(s, "view2d_dual.png");
+}
+
+}  // namespace
