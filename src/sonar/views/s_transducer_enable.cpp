@@ -396,6 +396,13 @@ const char* const Jigging_On[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("On");
 const DB_TEXT_TABLE s_aJiggingChoices[2] = {Jigging_Off, Jigging_On};
 const U32 s_au32JiggingValues[2] = {0, 1};
 
+const char* const Sensitivity[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Sensitivity");
+const char* const Contrast[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Contrast");
+const char* const Chart_Speed[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Chart Speed");
+const MENU_LIMITS sensitivityLimits = {U_NONE, 1.0f, 20.0f, 1.0f};
+const MENU_LIMITS gammaLimits = {U_NONE, 1.0f, 40.0f, 1.0f};
+const MENU_LIMITS chartSpeedLimits = {U_NONE, 1.0f, 10.0f, 1.0f};
+
 U8 s_au8Slot[3] = {0, 0, 0};
 BOOLEAN bRegistered2D = FALSE;
 S_TRANSDUCER_ENABLE_HOOK* s_pHook = nullptr;
@@ -459,7 +466,22 @@ void S_TRANSDUCER_v2DEnable(U32 u32RequestedTransducer) {
     if (t == 0) Walk(TransducerDataBaseDownLooking, u32DownLookingRows, FALSE);
     WalkFor(TransducerDataBaseDownLooking, u32DownLookingRows, s_au8Slot[0], FALSE);
   }
-  if (t != 0) WalkFor(TransducerDataBaseDownLooking, u32DownLookingRows, t, TRUE);
+  if (t != 0) {
+    WalkFor(TransducerDataBaseDownLooking, u32DownLookingRows, t, TRUE);
+    for (const VIEW_AND_SPLIT& v : All2DViews) {
+      U_MENU_bRegisterHotProgBarMenu(Sensitivity, &sensitivity_icon, MENU_SENSITIVITY, FCID("SSS2"),
+                                     &sensitivityLimits, nullptr, nullptr, nullptr, M_BASIC, v.eView, v.eSplit);
+      U_MENU_bRegisterHotProgBarMenu(Contrast, &sensitivity_icon, MENU_SONAR_2D_CONTRAST, FCID("S2SG"), &gammaLimits,
+                                     nullptr, nullptr, nullptr, M_BASIC, v.eView, v.eSplit);
+    }
+    for (const VIEW_AND_SPLIT* list : {All2DViews, AllSideViews, AllNadiviewViews}) {
+      const U32 n = list == All2DViews ? ALL_2D_VIEWS : list == AllSideViews ? ALL_SIDE_VIEWS : ALL_NADIVIEW_VIEWS;
+      for (U32 k = 0; k < n; k++)
+        U_MENU_bRegisterHotProgBarMenu(Chart_Speed, &chart_speed_icon, MENU_SONAR_SPEED, FCID("SSSP"),
+                                       &chartSpeedLimits, nullptr, nullptr, nullptr, M_BASIC, list[k].eView,
+                                       list[k].eSplit);
+    }
+  }
   s_au8Slot[0] = static_cast<U8>(t);
   S_TRANSDUCER_vUpdateBeamSelect(t);
 }
@@ -540,7 +562,7 @@ void vMenuJigging(U32 u32Transducer2D, U32 u32TransducerSI) {
   if (u32TransducerSI != 0 && (t == 2 || t == 9 || t == 10 || t == 25 || t == 26)) {
     if (bRegistered2D) return;
     for (const VIEW_AND_SPLIT& v : All2DViews)
-      U_MENU_bRegisterHotSelectorMenu(Jigging_Mode, &BottomRange_icon, MENU_JIGGING, FCID("YJIG"), 2,
+      U_MENU_bRegisterHotSelectorMenu(Jigging_Mode, &bottom_lock_icon, MENU_JIGGING, FCID("YJIG"), 2,
                                       s_aJiggingChoices, s_au32JiggingValues, M_ADVANCED, v.eView, v.eSplit);
     bRegistered2D = TRUE;
     return;
