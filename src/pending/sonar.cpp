@@ -253,6 +253,7 @@ void T_N_HISTORY_vDrawSonar2DFreqency(BITMAP*, U32, S32, U32, U32) {
 void T_N_HISTORY_vDrawTemperatureChart(BITMAP*, S32, S32, U32) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vDrawTemperatureChart");
 }
+void vTransducerSelectMenu(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vTransducerSelectMenu"); }
 BOOLEAN T_N_PING_bCheckActiveClientList(U32) {
   PENDING_NOT_IN_THIS_BUILD("T_N_PING_bCheckActiveClientList");
   return FALSE;

@@ -171,3 +171,32 @@ TEST_F(SonarViews, LosingTheTransducerSwitchesEveryRowOff) {
 }
 
 }  // namespace
+
+namespace {
+
+BOOLEAN Jigging(void) {
+  BOOLEAN b = FALSE;
+  H_DATABASE_bFetchBoolean(FCID("YJIG"), &b, nullptr, nullptr);
+  return b;
+}
+
+TEST_F(SonarViews, JiggingFollowsTheSideLookingTransducer) {
+  H_DATABASE_bUpdateValueBoolean(FCID("YJIG"), TRUE, 2);
+  // Not registered: removing changes nothing.
+  vMenuJigging(9, 0);
+  EXPECT_TRUE(Jigging());
+  // Registered once for a 2D transducer of the jigging kind with a side-looking one ...
+  vMenuJigging(9, 5);
+  vMenuJigging(9, 5);
+  EXPECT_TRUE(Jigging());
+  // ... and removed without one; with no local or remote side-looking use it is switched off.
+  vMenuJigging(9, 0);
+  EXPECT_FALSE(Jigging());
+  // A 2D transducer outside the kind does not register it.
+  H_DATABASE_bUpdateValueBoolean(FCID("YJIG"), TRUE, 2);
+  vMenuJigging(4, 5);
+  vMenuJigging(4, 0);
+  EXPECT_TRUE(Jigging());
+}
+
+}  // namespace

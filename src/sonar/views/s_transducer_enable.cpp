@@ -403,8 +403,11 @@ const MENU_LIMITS sensitivityLimits = {U_NONE, 1.0f, 20.0f, 1.0f};
 const MENU_LIMITS gammaLimits = {U_NONE, 1.0f, 40.0f, 1.0f};
 const MENU_LIMITS chartSpeedLimits = {U_NONE, 1.0f, 10.0f, 1.0f};
 
+const char* const Sonar[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Sonar");
+
 U8 s_au8Slot[3] = {0, 0, 0};
 BOOLEAN bRegistered2D = FALSE;
+BOOLEAN s_bSonarTabOn = FALSE;
 S_TRANSDUCER_ENABLE_HOOK* s_pHook = nullptr;
 
 void Call(PVFUNC f, BOOLEAN b) {
@@ -448,10 +451,30 @@ void S_TRANSDUCER_vSetEnableHook(S_TRANSDUCER_ENABLE_HOOK* pHook) { s_pHook = pH
 void S_TRANSDUCER_vResetEnable(void) {
   s_au8Slot[0] = s_au8Slot[1] = s_au8Slot[2] = 0;
   bRegistered2D = FALSE;
+  s_bSonarTabOn = FALSE;
 }
 
 void S_TRANSDUCER_vEnable(BOOLEAN bTransducerConnected) {
-  if (!bTransducerConnected) s_au8Slot[0] = s_au8Slot[1] = s_au8Slot[2] = 0;
+  const bool anyInUse = s_au8Slot[0] != 0 || s_au8Slot[1] != 0 || s_au8Slot[2] != 0;
+  if (bTransducerConnected) {
+    if (!anyInUse || (!s_bSonarTabOn && anyInUse)) {
+      U_MENU_bRegisterTab(Sonar, SONAR_TAB_PRIORITY, nullptr, M_BASIC);
+      s_bSonarTabOn = TRUE;
+      vTransducerSelectMenu(TRUE);
+      for (const VIEW_AND_SPLIT& v : All2DViews) U_MENU_bRegisterEvivereMenu(v.eView, v.eSplit);
+      for (const VIEW_AND_SPLIT& v : AllSideViews) U_MENU_bRegisterEvivereMenu(v.eView, v.eSplit);
+      for (const VIEW_AND_SPLIT& v : AllNadiviewViews) U_MENU_bRegisterEvivereMenu(v.eView, v.eSplit);
+      U32 value = 0;
+      BOOLEAN valid = FALSE;
+      if (H_DATABASE_bFetchU32(FCID("YST2"), &value, &valid, nullptr) && valid) vMenuDIFrequency();
+      if (H_DATABASE_bFetchU32(FCID("YST3"), &value, &valid, nullptr) && valid) vMenuSIFrequency();
+    }
+  } else {
+    vTransducerSelectMenu(FALSE);
+    U_MENU_bUnregisterTab(Sonar);
+    s_bSonarTabOn = FALSE;
+    s_au8Slot[0] = s_au8Slot[1] = s_au8Slot[2] = 0;
+  }
   Walk(SonarCompositeEventBase, u32CompositeRows, FALSE);
   Walk(TransducerDataBaseOrbiview, u32OrbiviewRows, FALSE);
   Walk(SonarComposite360EventBase, u32Composite360Rows, FALSE);

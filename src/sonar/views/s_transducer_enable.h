@@ -116,3 +116,6 @@ void vViewSideScan2DCombo(BOOLEAN bEnable);
 void vViewVerticalScroll(BOOLEAN bEnable);
 void vViewVerticalScroll_HorizontalSplit(BOOLEAN bEnable);
 BOOLEAN T_N_PING_bCheckActiveClientList(U32 u32Source);
+void vTransducerSelectMenu(BOOLEAN bEnable);
+void vMenuDIFrequency(void);
+void vMenuSIFrequency(void);
