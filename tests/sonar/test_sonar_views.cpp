@@ -200,3 +200,97 @@ TEST_F(SonarViews, JiggingFollowsTheSideLookingTransducer) {
 }
 
 }  // namespace
+
+// The check of the sonar layers before they draw, and the update of all views.
+#include "core/t_startup.h"
+#include "sonar/history/t_n_history_add.h"
+#include "sonar/history/t_n_history_int.h"
+#include "sonar/history/t_n_history_range.h"
+#include "sonar/history/t_n_history_views.h"
+
+namespace {
+
+class AllViews : public SonarViews {
+ protected:
+  void SetUp() override {
+    SonarViews::SetUp();
+    T_N_HISTORY_vResetCopies();
+    T_N_HISTORY_vResetViews();
+    T_N_HISTORY_vResetRanges();
+    H_DATABASE_bUpdateValueU32(FCID("CVAS"), SPLIT_FULL_WINDOW, 2);
+    for (SONAR_WINDOW& w : SonarViewInfo.Window) w.bTriggerTotalScreenUpdate = FALSE;
+  }
+  static bool AllTriggered() {
+    for (const SONAR_WINDOW& w : SonarViewInfo.Window)
+      if (!w.bTriggerTotalScreenUpdate) return false;
+    return true;
+  }
+};
+
+TEST_F(AllViews, TheSameLayerAndSplitLeaveTheWindows) {
+  H_DATABASE_bUpdateValueFloat(FCID("SSUD"), 3.0f, 2);
+  H_DATABASE_bUpdateValueU32(FCID("CVEW"), SONAR_VIEW_PRIORITY, 2);
+  vVerifyAndUpdateWindowSettings(SONAR_VIEW_PRIORITY);
+  EXPECT_TRUE(AllTriggered());
+  EXPECT_FLOAT_EQ(SonarViewInfo.Window[0].fUpperDisplayedMetres, 3.0f);
+  EXPECT_TRUE(bLvsWindowUpdateable);
+  for (SONAR_WINDOW& w : SonarViewInfo.Window) w.bTriggerTotalScreenUpdate = FALSE;
+  SonarViewInfo.Window[0].fUpperDisplayedMetres = 7.0f;
+  vVerifyAndUpdateWindowSettings(SONAR_VIEW_PRIORITY);
+  EXPECT_FALSE(SonarViewInfo.Window[0].bTriggerTotalScreenUpdate);
+  EXPECT_FLOAT_EQ(SonarViewInfo.Window[0].fUpperDisplayedMetres, 7.0f);
+  // The zoom view: upper depth 0 and the zoom range computed.
+  H_DATABASE_bUpdateValueU32(FCID("CVEW"), SONAR_ZOOM_VIEW_PRIORITY, 2);
+  T_N_HISTORY_pAddState()->fCurrentDepth = 5.0f;
+  SonarViewInfo.Window[0].fLowerDisplayedMetres = 20.0f;
+  vVerifyAndUpdateWindowSettings(SONAR_ZOOM_VIEW_PRIORITY);
+  EXPECT_EQ(SonarViewInfo.Window[0].fUpperDisplayedMetres, 0.0f);
+  EXPECT_TRUE(SonarViewInfo.Window[1].bTriggerTotalScreenUpdate);
+  EXPECT_EQ(T_N_HISTORY_eCurrentView(), SONAR_ZOOM_VIEW_PRIORITY);
+}
+
+TEST_F(AllViews, LiveStripViews) {
+  for (S32 v : {4, 21, 25, 28, 30, 31, 39, 52, 69, 70, 72, 73, 77})
+    EXPECT_TRUE(T_N_HISTORY_bLvsUpdateableView(static_cast<LAYER_ID>(v))) << v;
+  for (S32 v : {22, 23, 32, 53, 155})
+    EXPECT_FALSE(T_N_HISTORY_bLvsUpdateableView(static_cast<LAYER_ID>(v))) << v;
+}
+
+TEST_F(AllViews, NoElementsSwitchEverythingOffAndStillRedraw) {
+  H_DATABASE_bUpdateValueBoolean(FCID("ISEN"), TRUE, 2);
+  T_N_HISTORY_pCopies()->db_SonarElementSelect = 0;
+  T_N_HISTORY_vUpdateAllViews();
+  EXPECT_EQ(C().size(), 59u + 1u + 1u + 171u + 50u + 66u);
+  EXPECT_TRUE(std::none_of(C().begin(), C().end(), [](const SONAR_ENABLE_CALL& c) { return c.bEnable; }));
+  EXPECT_TRUE(AllTriggered());
+  EXPECT_TRUE(T_N_HISTORY_pAddState()->bForceResample);
+}
+
+TEST_F(AllViews, TheSimulatorOffersThe360WithoutAYst4) {
+  H_DATABASE_bUpdateValueBoolean(FCID("ISEN"), TRUE, 2);
+  H_DATABASE_bUpdateValueU32(FCID("SSTS"), 26, 2);
+  T_N_HISTORY_pCopies()->u32SystemState = STATE_SIMULATION;
+  T_N_HISTORY_pCopies()->db_SonarElementSelect = 0x9;
+  T_N_HISTORY_vUpdateAllViews();
+  EXPECT_EQ(Count(vViewPPIDisplay, TRUE), 1u);
+  EXPECT_EQ(Count(vView2D, TRUE), 1u);
+  EXPECT_TRUE(T_N_HISTORY_pCopies()->bMSSViewEnabled);
+  EXPECT_TRUE(T_N_HISTORY_bTransducersInitialised());
+  EXPECT_EQ(S_TRANSDUCER_u8EnabledTransducer(0), 26);
+}
+
+TEST_F(AllViews, TheCursorDepthNeedsAValidRow) {
+  SONAR_WINDOW& w0 = SonarViewInfo.Window[0];
+  w0.fUpperDisplayedMetres = 0.0f;
+  w0.fLowerDisplayedMetres = 30.0f;
+  CursorWindow = {0, 599, 983, 0};
+  vUpdateCursorDepthHorizScroll();
+  float f = 0.0f;
+  EXPECT_FALSE(H_DATABASE_bFetchFloat(FCID("ICCD"), &f, nullptr, nullptr));
+  H_DATABASE_bUpdateValueS32(FCID("ICPY"), 399, 2);
+  vUpdateCursorDepthHorizScroll();
+  ASSERT_TRUE(H_DATABASE_bFetchFloat(FCID("ICCD"), &f, nullptr, nullptr));
+  EXPECT_NEAR(f, 10.0f, 0.05f);  // 200 rows below the top of 600 over 30 m
+}
+
+}  // namespace
