@@ -464,6 +464,68 @@ TEST_F(Frames, AnOverlongLiveStripStillDrawsFrames) {
 
 }  // namespace
 
+namespace {
+
+TEST_F(Rebuild, ReverseScrollRebuildsTheWholeRingAndBlendedColumnsStartBlank) {
+  Store(200);
+  vTotalScreenUpdate(&w, 600, 100, POST_PROCESS_NONE, FALSE);
+  EXPECT_EQ(Ring(850, 400), SENTINEL);  // only the last 100 columns
+  T_N_HISTORY_vSetReverseScroll(TRUE);
+  vTotalScreenUpdate(&w, 600, 100, POST_PROCESS_NONE, FALSE);
+  T_N_HISTORY_vSetReverseScroll(FALSE);
+  // In reverse scroll W is the ring's width: ring column 850 shows its stored ping too.
+  EXPECT_EQ(Ring(850, 400), 0x0042);
+  Store(10);
+  // A blended window: the empty store columns become the background.
+  s_sBeamInfo[0].beamBlend = SONAR_NO_BEAM;
+  s_sBeamInfo[1].beamBlend = 5;
+  s_sBeamInfo[1].pfBlend = colorBlend200;
+  SONAR_WINDOW b = w;
+  b.Beam = 5;
+  vTotalScreenUpdate(&b, 600, 1024, POST_PROCESS_NONE, FALSE);
+  EXPECT_EQ(Ring(989, 400), BackGroundColor);
+  EXPECT_EQ(Ring(995, 400), 0x0042);
+  EXPECT_EQ(Ring(995, 100), BackGroundColor);
+}
+
+TEST_F(Frames, TheLiveStripAndTheBarNarrowTheHistory) {
+  Store(10);
+  H_DATABASE_bUpdateValueU32(FCID("CVEW"), SONAR_VIEW_PRIORITY, 2);
+  SonarViewInfo.bColorIntensityBar = FALSE;
+  SonarViewInfo.u32LVSWidth = 113;
+  Surface s;
+  T_N_HISTORY_vDrawFullScreenSonar(&s.bmp, &spec);
+  EXPECT_EQ(CursorWindow.s32ClipRight, 907);
+  // With the remote pane and the bar: history 718 wide, the bar from 721.
+  SonarViewInfo.bColorIntensityBar = TRUE;
+  SonarViewInfo.u32LVSWidth = 0;
+  T_N_HISTORY_vSetRemoteViewOn(TRUE);
+  Surface r;
+  T_N_HISTORY_vDrawFullScreenSonar(&r.bmp, &spec);
+  T_N_HISTORY_vSetRemoteViewOn(FALSE);
+  EXPECT_EQ(CursorWindow.s32ClipRight, 717);
+  EXPECT_EQ(r.At(730, 599), gCOLOR_pcolColorTable[31]);
+  EXPECT_EQ(r.At(757, 300), gCOLOR_pcolColorTable[35]);
+}
+
+TEST_F(Frames, ASplitPaneOnTheRightLeavesTheCursorWhileTheLeftIsActive) {
+  H_DATABASE_bUpdateValueU32(FCID("CVEW"), CHART_PLUS_2D_VIEW_PRIORITY, 2);
+  CursorWindow = {1, 2, 3, 4};
+  spec.currentLayer = CHART_PLUS_2D_VIEW_PRIORITY;
+  spec.drawWindowType = SPLIT_RIGHT_WINDOW;
+  spec.activeWindow = SPLIT_LEFT_WINDOW;
+  spec.drawWindow = {512, 599, 1023, 0};
+  Surface s;
+  T_N_HISTORY_vDrawSonarSplit(&s.bmp, &spec);
+  EXPECT_EQ(CursorWindow.s32ClipLeft, 1);
+  EXPECT_EQ(CursorWindow.s32ClipRight, 3);
+  spec.activeWindow = SPLIT_RIGHT_WINDOW;
+  T_N_HISTORY_vDrawSonarSplit(&s.bmp, &spec);
+  EXPECT_EQ(CursorWindow.s32ClipLeft, 512);
+}
+
+}  // namespace
+
 // ---- Approved pictures: the full-screen view and the dual-beam view drawn from a fixed
 // synthetic store of 1044 columns in palette 3, compared pixel for pixel. With
 // TOLVIN_APPROVE set (the target "view2d_approved") the pictures are written instead.
