@@ -239,6 +239,7 @@ void vTotalScreenUpdate(SONAR_WINDOW* pSonarWindow, U32 u32ScreenHeight, U32 u32
     s_s32DIFilterLine = 0;
     s_bDIFilterFirst = FALSE;
   }
+  U32 previousDI = 0;
   for (U32 i = 0; i < W; i++) {
     if (i != 0 && i % 16 == 0 && s_pViewChanged() != FALSE) return;
     for (U32 v = 0; v < H; v++) s_aOut[v] = BackGroundColor;
@@ -273,6 +274,8 @@ void vTotalScreenUpdate(SONAR_WINDOW* pSonarWindow, U32 u32ScreenHeight, U32 u32
       }
       S_GRAYSCALE_vCategorize(s_au8Samples, s_aColours, nullptr, H, table, bbRow, s_sBeamInfo[k].s8Gain);
       BottomBlackFromTheTop(table, bbRow, H, s_aColours);
+      if (st.bDrawDepthLine && beam == 6 && ((trueDI && k == 4) || (!trueDI && k == 3)))
+        BottomLine(col, w, H, &previousDI, s_aColours);
       BLENDING_FUNCTION* pf = s_sBeamInfo[k].pfBlend;
       if (pf == nullptr) continue;
       const U32 U = w->u32UpperSample;
