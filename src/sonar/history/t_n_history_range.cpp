@@ -78,14 +78,19 @@ void HLine(BITMAP* b, S32 x0, S32 x1, S32 y, COLOR c) {
   G_LINE_vDraw(b, c, &p0, &p1);
 }
 
-// The left end of a depth line: right of the readout boxes when they are on.
-S32 LineStart(U32 u32Left, S32 y) {
+// The left end of a depth line: right of the readout boxes when they are on (the chart
+// views' boxes in the chart-plus-sonar views; the white lines have none in view 103).
+S32 LineStart(U32 u32Left, S32 y, bool bWhite) {
   U32 option = 0;
   BOOLEAN valid = FALSE;
   if (u32Left >= 160 || !H_DATABASE_bFetchU32(FCID("SDBO"), &option, &valid, nullptr) || !valid ||
       option != DATA_BOXES_ON_VALUE)
     return static_cast<S32>(u32Left);
-  return std::max<S32>(static_cast<S32>(u32Left), T_INFO_nBoxWidth_SonarView(y, y));
+  const S32 view = static_cast<S32>(T_N_HISTORY_eCurrentView());
+  if (bWhite && view == 103) return static_cast<S32>(u32Left);
+  const bool chart = view == 52 || view == 53 || view == 77 || (!bWhite && (view == 103 || view == 104));
+  return std::max<S32>(static_cast<S32>(u32Left),
+                       chart ? T_INFO_nBoxWidth_TrackChartView(y, y) : T_INFO_nBoxWidth_SonarView(y, y));
 }
 
 }  // namespace
@@ -347,7 +352,7 @@ void vDrawDepthLines(BITMAP* pBitmap, U32 u32DepthLines, U32 u32LeftPixel, U32 u
     char text[16];
     T_N_HISTORY_vDepthLineLabel(text, sizeof text, v);
     const S32 lw = static_cast<S32>(G_TRUETYPE_M_u32GetWidth(text, font));
-    S32 x0 = LineStart(u32LeftPixel, y), x1 = right, labelX = 0;
+    S32 x0 = LineStart(u32LeftPixel, y, false), x1 = right, labelX = 0;
     if (noLabels) {
       x1 = right - 3;
     } else if (bDrawOnLeft) {
@@ -388,7 +393,7 @@ void vDrawDepthLinesWhite(BITMAP* pBitmap, U32 u32DepthLines, U32 u32LeftPixel, 
     char text[16];
     T_N_HISTORY_vDepthLineLabel(text, sizeof text, v);
     const S32 lw = static_cast<S32>(G_TRUETYPE_M_u32GetWidth(text, font));
-    HLine(pBitmap, LineStart(u32LeftPixel, y), right - 1 - lw - 4, y, line);
+    HLine(pBitmap, LineStart(u32LeftPixel, y, true), right - 1 - lw - 4, y, line);
     if (boxRows > 0) {
       POINT box = {right - 1 - lw - 3, y - 9};
       G_BOX_vDrawFilledAlpha(pBitmap, SCALE_BOX_COLOR, &box, static_cast<U32>(lw + 5), static_cast<U32>(boxRows),
