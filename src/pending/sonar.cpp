@@ -205,24 +205,9 @@ void T_N_HISTORY_vLookupColumnPingTimeStamps(BOOLEAN, S32* ps32TimeStamps) {
 // rings, no colour tables or blending to change, no transducer to enable, no menus, keys,
 // cursor, enhance dialogs or 360 pod, no side-range synchronisation.
 #include "sonar/history/t_n_history.h"
-void vTriggerAllTotalScreenUpdate(void) { PENDING_NOT_IN_THIS_BUILD("vTriggerAllTotalScreenUpdate"); }
-void vVerifyAndUpdateWindowSettings(LAYER_ID) { PENDING_NOT_IN_THIS_BUILD("vVerifyAndUpdateWindowSettings"); }
-void vSetSplitSonarRange(void) { PENDING_NOT_IN_THIS_BUILD("vSetSplitSonarRange"); }
-void vUpdateCursorDepthHorizScroll(void) { PENDING_NOT_IN_THIS_BUILD("vUpdateCursorDepthHorizScroll"); }
 void vSelectPingMode(void) { PENDING_NOT_IN_THIS_BUILD("vSelectPingMode"); }
-void T_N_HISTORY_vUpdateAllViews(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vUpdateAllViews"); }
-void T_N_HISTORY_vSet2DColorTable(U32) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vSet2DColorTable"); }
-void T_N_HISTORY_vSetSonarColorTable(U32) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vSetSonarColorTable"); }
-void T_N_HISTORY_vSetDIBeamBlend(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vSetDIBeamBlend"); }
 void T_N_HISTORY_vHandleSweepingStatus(LAYER_ID) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vHandleSweepingStatus"); }
-void S_TRANSDUCER_vEnable(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vEnable"); }
-void S_TRANSDUCER_v2DEnable(U32) { PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_v2DEnable"); }
-void S_TRANSDUCER_vImagingEnable(U32, U32) { PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vImagingEnable"); }
-void S_TRANSDUCER_vCompositeEnable(U32, U32) { PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vCompositeEnable"); }
-void S_TRANSDUCER_vOrbiviewEnable(U32) { PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vOrbiviewEnable"); }
-void S_TRANSDUCER_vComposite360Enable(U32, U32) { PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vComposite360Enable"); }
 void vMenuSideScanRangeOffset(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideScanRangeOffset"); }
-void vMenuJigging(U32, U32) { PENDING_NOT_IN_THIS_BUILD("vMenuJigging"); }
 void vMenuImagingAutoPingOff(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuImagingAutoPingOff"); }
 void vMenuSweepingSonarSettings(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSweepingSonarSettings"); }
 void vMenuPPIDisplay(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuPPIDisplay"); }
@@ -246,10 +231,7 @@ void H_PPI_MOTOR_vInitialize(void) { PENDING_NOT_IN_THIS_BUILD("H_PPI_MOTOR_vIni
 // What the history's column adder needs of neighbours not in this build: the depth ranges
 // stay as they are, no composite down-looking column (the left column stays), no end fill.
 #include "sonar/history/t_n_history_add.h"
-void vAutoSelectLowerDepthRange(void) { PENDING_NOT_IN_THIS_BUILD("vAutoSelectLowerDepthRange"); }
-void vCalculateDisplayedDepthRanges(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vCalculateDisplayedDepthRanges"); }
 void vSetSideBeamRange(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vSetSideBeamRange"); }
-void vSetupZoomRange(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vSetupZoomRange"); }
 void vCombineDaviDevuzavBeams(U8*, U8*, U8*, U8*, float, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("vCombineDaviDevuzavBeams");
 }
@@ -257,3 +239,87 @@ void T_MMC_vSetEndFillDone(void) { PENDING_NOT_IN_THIS_BUILD("T_MMC_vSetEndFillD
 
 // The CHIRP configuration menu: nothing to refresh.
 void S_TRANSDUCER_vUpdateChirpConfigMenu(void) { PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vUpdateChirpConfigMenu"); }
+
+// What the 2D views need of neighbours not built yet: the live-strip A-scopes, the frequency
+// label and the temperature graph draw nothing; the enable functions of views and menus not
+// built yet register nothing; no network client uses a source.
+#include "sonar/history/t_n_history_2d.h"
+#include "sonar/views/s_transducer_enable.h"
+void vDrawMonoAScopeLVS(BITMAP*, U8*, U32, U32) { PENDING_NOT_IN_THIS_BUILD("vDrawMonoAScopeLVS"); }
+void vDrawColorAScopeLVS(BITMAP*, U8*, U16, U16, S8) { PENDING_NOT_IN_THIS_BUILD("vDrawColorAScopeLVS"); }
+void T_N_HISTORY_vDrawSonar2DFreqency(BITMAP*, U32, S32, U32, U32) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vDrawSonar2DFreqency");
+}
+void T_N_HISTORY_vDrawTemperatureChart(BITMAP*, S32, S32, U32) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vDrawTemperatureChart");
+}
+void vTransducerSelectMenu(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vTransducerSelectMenu"); }
+BOOLEAN T_N_PING_bCheckActiveClientList(U32) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bCheckActiveClientList");
+  return FALSE;
+}
+void vDigitalDepthSelectMenu(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vDigitalDepthSelectMenu"); }
+void vMenu200kHzFrequency(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenu200kHzFrequency"); }
+void vMenu2DSonarColors(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenu2DSonarColors"); }
+void vMenu455kHzSensitivity(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenu455kHzSensitivity"); }
+void vMenu50kHzSensitivity(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenu50kHzSensitivity"); }
+void vMenu83kHzSensitivity(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenu83kHzSensitivity"); }
+void vMenuBeam200kHzSelect(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuBeam200kHzSelect"); }
+void vMenuBeam50kHzSelect(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuBeam50kHzSelect"); }
+void vMenuBeam83kHzSelect(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuBeam83kHzSelect"); }
+void vMenuBottomLockZoom(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuBottomLockZoom"); }
+void vMenuBottomView(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuBottomView"); }
+void vMenuChartSpeed(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuChartSpeed"); }
+void vMenuChirpConfig(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuChirpConfig"); }
+void vMenuChirpSelect(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuChirpSelect"); }
+void vMenuColorIntensityBar(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuColorIntensityBar"); }
+void vMenuDISettings(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuDISettings"); }
+void vMenuDebugDepthLine(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuDebugDepthLine"); }
+void vMenuDepthAlarm(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuDepthAlarm"); }
+void vMenuDepthLines(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuDepthLines"); }
+void vMenuDepthOffset(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuDepthOffset"); }
+void vMenuDisplaySpectrumSelect(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuDisplaySpectrumSelect"); }
+void vMenuFishAlarm(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuFishAlarm"); }
+void vMenuFishSensitivity(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuFishSensitivity"); }
+void vMenuFrequencyLabel(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuFrequencyLabel"); }
+void vMenuImagingChirpSelect(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuImagingChirpSelect"); }
+void vMenuLFFrequency(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuLFFrequency"); }
+void vMenuLVSWindow(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuLVSWindow"); }
+void vMenuLowerRange1000ft(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuLowerRange1000ft"); }
+void vMenuLowerRange1875ft(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuLowerRange1875ft"); }
+void vMenuLowerRange240ft(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuLowerRange240ft"); }
+void vMenuLowerRange3280ft(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuLowerRange3280ft"); }
+void vMenuMaxDI(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuMaxDI"); }
+void vMenuNoiseFilter(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuNoiseFilter"); }
+void vMenuSensitivity(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSensitivity"); }
+void vMenuSideScanGrayscaleAdjustAllSideViews(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideScanGrayscaleAdjustAllSideViews"); }
+void vMenuSideScanRange(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideScanRange"); }
+void vMenuSideScanSettingsCompact(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideScanSettingsCompact"); }
+void vMenuSideScanSettingsHiDef(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideScanSettingsHiDef"); }
+void vMenuSideScanSettingsNormal(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideScanSettingsNormal"); }
+void vMenuSideScanSettingsVexa(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideScanSettingsVexa"); }
+void vMenuSideScanSettingsVexa500kHz(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideScanSettingsVexa500kHz"); }
+void vMenuSideScanSettingsVexaXR(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideScanSettingsVexaXR"); }
+void vMenuSideView(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideView"); }
+void vMenuSuperUserExtras(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSuperUserExtras"); }
+void vMenuSurfaceClutter(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSurfaceClutter"); }
+void vMenuTemperatureOverlay(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuTemperatureOverlay"); }
+void vMenuUpperRange1000ft(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuUpperRange1000ft"); }
+void vMenuUpperRange1875ft(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuUpperRange1875ft"); }
+void vMenuUpperRange240ft(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuUpperRange240ft"); }
+void vMenuUpperRange3280ft(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuUpperRange3280ft"); }
+void vMenuWaterType(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuWaterType"); }
+void vMenuZadiZa(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuZadiZa"); }
+void vMenuZoomWidthWindow(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuZoomWidthWindow"); }
+void vSetLFBeam50kHz(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vSetLFBeam50kHz"); }
+void vSetLFBeam83kHz(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vSetLFBeam83kHz"); }
+void vView2DZoom(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vView2DZoom"); }
+void vViewNadiview(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewNadiview"); }
+void vViewNadiviewPlus2D(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewNadiviewPlus2D"); }
+void vViewNadiviewPlusSI(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewNadiviewPlusSI"); }
+void vViewNadiviewPlusSIPlusSonar(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewNadiviewPlusSIPlusSonar"); }
+void vViewPPIDisplay(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewPPIDisplay"); }
+void vViewPPIDisplay2DCombo(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewPPIDisplay2DCombo"); }
+void vViewSideScan2DCombo(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewSideScan2DCombo"); }
+void vViewVerticalScroll(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewVerticalScroll"); }
+void vViewVerticalScroll_HorizontalSplit(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewVerticalScroll_HorizontalSplit"); }

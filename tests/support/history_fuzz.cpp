@@ -1,5 +1,8 @@
 #include "support/history_fuzz.h"
 
+#include "sonar/history/t_n_history_2d.h"
+#include "support/test_bitmap.h"
+
 #include <cstring>
 #include <string>
 
@@ -104,6 +107,29 @@ void HISTORY_FUZZ_vInit(void) {
   for (U32 b = 0; b < 5; b++) s_samples[b] = TEST_SonarStep(1000, 300 + 20 * b, 10, 200);
 }
 
+// The 2D layers draw into one screen: the full-screen view, the left pane of the 2D split
+// view and the dual-beam view.
+void s_vDrawFrames(void) {
+  static std::vector<U32> store(1024 * 600 / 2);
+  static BITMAP screen{};
+  if (screen.pBuffer == nullptr) TEST_vBitmapOver(&screen, &store, 1024, 600);
+  WINDOW_SPECIFICATION spec{};
+  spec.activeWindow = SPLIT_FULL_WINDOW;
+  spec.drawWindowType = SPLIT_FULL_WINDOW;
+  spec.drawWindow = {0, 599, 1023, 0};
+  spec.currentLayer = SONAR_VIEW_PRIORITY;
+  T_N_HISTORY_vDrawFullScreenSonar(&screen, &spec);
+  spec.currentLayer = DAVIDEVUZAV_PLUS_2D_VIEW_PRIORITY;
+  spec.drawWindowType = SPLIT_LEFT_WINDOW;
+  spec.activeWindow = SPLIT_LEFT_WINDOW;
+  spec.drawWindow = {0, 599, 511, 0};
+  T_N_HISTORY_vDrawSonarSplit(&screen, &spec);
+  spec.currentLayer = SONAR_DUAL_BEAM_VIEW_PRIORITY;
+  spec.drawWindowType = SPLIT_FULL_WINDOW;
+  spec.drawWindow = {0, 599, 1023, 0};
+  T_N_HISTORY_vDrawDualBeamView(&screen, &spec);
+}
+
 bool HISTORY_FUZZ_bRun(const uint8_t* data, size_t size) {
   // The layout as the views leave it.
   L_MUTEX_LockWait(RES_S_INFO);
@@ -141,6 +167,8 @@ bool HISTORY_FUZZ_bRun(const uint8_t* data, size_t size) {
       const BITMAP* bmp = w.ScreenHistory.pBmp;
       ok = ok && (bmp == nullptr || w.ScreenHistory.u16NextFreeColumn < bmp->pixels_wide);
     }
+    // One frame of each 2D callback on a 1024 x 600 screen.
+    s_vDrawFrames();
   }
   while (L_SEMA_WaitTicks(SEMA_VIEW_UPDATE, 0) == 0) {
   }

@@ -1,0 +1,140 @@
+// The unit's program in the simulator with a known recording: beam-1 pings of 2,048 zero
+// samples with a bottom echo from sample 315 (6.0 m). VIEW brings the full-screen 2D view, whose
+// snapshots show the range 0-30 ft, the colour bar of palette 3, the depth lines and a history
+// that scrolls.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "support/service_fixture.h"
+#include "support/unit_run.h"
+
+namespace {
+
+bool Control(const std::string& board, const std::string& line) {
+  int fd = open((board + "/host/ctl").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const std::string text = line + "\n";
+  const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  return ok;
+}
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
+}
+
+// The newest "<ms> <ID> valid <u32> <f32>" line of an item.
+bool Newest(const std::string& items, const std::string& id, double* pValue) {
+  std::istringstream in(items);
+  std::string line;
+  bool found = false;
+  while (std::getline(in, line)) {
+    std::istringstream one(line);
+    std::string ms, name, state;
+    unsigned long bits = 0;
+    double f = 0;
+    if (!(one >> ms >> name >> state) || name != id || state != "valid" || !(one >> bits >> f)) continue;
+    *pValue = id == "CSLD" ? f : static_cast<double>(bits);
+    found = true;
+  }
+  return found;
+}
+
+// The first row from the top, at column x, whose colour is not the background from row 200 on
+// (the surface's clutter lies above).
+U32 FirstEchoRow(const TestPng& png, U32 x) {
+  const COLOR background = png.at(x, 599 - 100);
+  for (U32 row = 200; row < 600; row++) {
+    if (row >= 298 && row <= 300) continue;  // the 15 ft depth line
+    if (png.at(x, 599 - row) != background) return row;
+  }
+  return 600;
+}
+
+// The leftmost column right of the readouts whose row 410 (inside the bottom band) is not the
+// background.
+U32 LeftmostBottom(const TestPng& png) {
+  const COLOR background = png.at(600, 599 - 100);
+  for (U32 x = 200; x < 984; x++)
+    if (png.at(x, 599 - 410) != background) return x;
+  return 984;
+}
+
+TEST(SonarRun, TheSimulatorShowsTheFullScreen2DView) {
+  const std::string board = TEST_FreshBoard("-sonar-view");
+  const std::string tools = std::filesystem::path(TEST_UnitBinary()).parent_path() / "tools";
+  const std::string sim = board + "/usr/tolvin/SONARSIM";
+  std::filesystem::create_directories(sim);
+  ASSERT_EQ(std::system((tools + "/make_sonarsim " + sim + " --plain 315 --records 64 > /dev/null").c_str()), 0);
+  const std::string script = board + ".sim.ctl";
+  {
+    std::ifstream src(std::string(TOLVIN_SOURCE_DIR) + "/scripts/simulator.ctl");
+    std::ofstream(script) << src.rdbuf();
+  }
+  ChildResult result;
+  std::thread unit([&] {
+    result = TEST_RunProgram({TEST_UnitBinary()},
+                             {"TOLVIN_BOARD=" + board, "TOLVIN_SCRIPT=" + script, "TOLVIN_SONAR_PACE=none"}, 240000);
+  });
+  // Host lines written to the FIFO run once the script is done (the quick-setup exit); VIEW
+  // until the view shown is 21.
+  EXPECT_TRUE(TEST_WaitFor([&] { return std::filesystem::exists(board + "/host/ctl"); }, 60000));
+  bool in2D = false;
+  for (size_t tap = 1; tap <= 6 && !in2D; tap++) {
+    Control(board, "key tap VIEW");
+    Control(board, "wait 1500");
+    Control(board, "item CVEW");
+    TEST_WaitFor([&] { return Occurrences(TEST_ReadFile(board + "/host/items.log"), "CVEW") >= tap; }, 90000);
+    double v = 0;
+    in2D = Newest(TEST_ReadFile(board + "/host/items.log"), "CVEW", &v) && v == 21.0;
+  }
+  EXPECT_TRUE(in2D) << TEST_ReadFile(board + "/host/items.log");
+  Control(board, "wait 3000");
+  Control(board, "snap " + board + "/view2d_a.png");
+  Control(board, "wait 1500");
+  Control(board, "snap " + board + "/view2d_b.png");
+  Control(board, "item CSRB CSLD");
+  TEST_WaitFor([&] { return Occurrences(TEST_ReadFile(board + "/host/items.log"), "CSLD") >= 1; }, 60000);
+  Control(board, "term");
+  unit.join();
+  EXPECT_EQ(result.status, 2) << result.out.substr(0, 4000);
+
+  double csrb = 0, csld = 0;
+  const std::string items = TEST_ReadFile(board + "/host/items.log");
+  EXPECT_TRUE(Newest(items, "CSRB", &csrb)) << items;
+  EXPECT_TRUE(Newest(items, "CSLD", &csld)) << items;
+  EXPECT_EQ(csrb, 1.0);
+  EXPECT_NEAR(csld, 9.144, 1e-3);
+
+  const TestPng a = TEST_ReadPng(board + "/view2d_a.png"), b = TEST_ReadPng(board + "/view2d_b.png");
+  ASSERT_TRUE(in2D);
+  ASSERT_EQ(a.width, 1024u);
+  ASSERT_EQ(b.width, 1024u);
+  // The colour bar of palette 3: entry 31 in the top 18 rows, entry 21 (0xFFE0) at rows 180-197,
+  // and the background (entry 0 on white) in the bottom 42 rows.
+  EXPECT_EQ(a.at(1000, 599 - 5), 0x9000);
+  EXPECT_EQ(a.at(1000, 599 - 17), 0x9000);
+  EXPECT_EQ(a.at(1000, 599 - 190), 0xFFE0);
+  EXPECT_EQ(a.at(1000, 20), 0xFFFF);
+  // The bottom band: its first row counted from the top is 393 +- 6 near the newest column.
+  EXPECT_NEAR(static_cast<double>(FirstEchoRow(a, 900)), 393.0, 6.0);
+  // Depth lines at rows 149, 299 and 449 from the top, between background rows.
+  for (U32 row : {149u, 299u, 449u}) {
+    EXPECT_NE(a.at(500, 599 - row), a.at(500, 599 - row - 3)) << row;
+  }
+  // The history scrolls: the bottom band reaches further left in the later snapshot.
+  EXPECT_LT(LeftmostBottom(b), LeftmostBottom(a));
+}
+
+}  // namespace
