@@ -3,6 +3,8 @@
 // change of the scene's depth, and in the simulator replaying the built-in recording.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -131,15 +133,21 @@ TEST(ProcessRun, TheNormalRunPublishesTheSceneDepthAndFollowsItsChange) {
       EXPECT_TRUE(it.valid) << id << "\n" << items;
       EXPECT_EQ(it.value, -1.0) << id;
     }
-    // The search has stopped: the ping task listens to 10 m x (1 + its ping factor, 1.221 to
-    // 1.398) for a depth of 8.5 m.
+    // The search has stopped: for a depth of 8.5 m the ping task listens to N x (1 + its ping
+    // factor, 1.221 to 1.398), N the larger of 10 m and the displayed lower range ("CSLD").
+    int polls = 0;
+    unsigned n = 0;
+    double N = 10.0;
     EXPECT_TRUE(TEST_WaitFor(
         [&] {
-          const unsigned n = s_LastCommandSamples(unit.Log("sonar.log"));
-          return n >= s_SamplesFor(22.21) && n <= s_SamplesFor(23.98);
+          if (polls++ % 500 == 0) s_bControl(unit.board, "item CSLD");
+          const Item lower = s_Newest(unit.Log("items.log"), "CSLD");
+          N = std::max(10.0, lower.valid ? lower.value : 0.0);
+          n = s_LastCommandSamples(unit.Log("sonar.log"));
+          return n >= s_SamplesFor(N * 2.221) && n <= s_SamplesFor(N * 2.398);
         },
         30000))
-        << s_LastCommandSamples(unit.Log("sonar.log"));
+        << n << " samples, N " << N;
     EXPECT_TRUE(s_bControl(unit.board, "sonar depth 15.3"));
     EXPECT_TRUE(s_WaitForItems(unit, ids, near(15.3), 60000)) << unit.Log("items.log");
   }
