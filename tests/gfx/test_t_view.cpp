@@ -1,6 +1,7 @@
 // The view task: its start, its mailbox commands, the change notices it follows and the
 // status banner.
 #include "gfx/t_view.h"
+#include "gfx/t_view_snapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,13 @@ TEST_F(ViewTask, SetViewWritesTheViewAndTheNextFrameMovesOn) {
 }
 
 TEST_F(ViewTask, KeysOtherThanMarkSoft1AndCursorClickBad) {
+  // Mark goes on to the navigation task's mark handling; here a recorder takes it.
+  static int s_nMarks;
+  s_nMarks = 0;
+  static T_VIEW_SNAPSHOT_SEAMS s_seams;
+  s_seams = T_VIEW_snapshotSeams();
+  s_seams.pfnMarkKey = [] { s_nMarks++; };
+  T_VIEW_vSetSnapshotSeams(&s_seams);
   struct Case {
     U32 key;
     bool bad;
@@ -160,6 +168,8 @@ TEST_F(ViewTask, KeysOtherThanMarkSoft1AndCursorClickBad) {
     EXPECT_EQ(signalled(SEMA_KEYCLICK_BAD), c.bad);
     EXPECT_TRUE(signalled(SEMA_VIEW_UPDATE));
   }
+  T_VIEW_vSetSnapshotSeams(nullptr);
+  EXPECT_EQ(s_nMarks, 1);
 }
 
 TEST_F(ViewTask, ReviewViewTakesTheCursorKey) {
