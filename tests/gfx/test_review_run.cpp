@@ -46,6 +46,9 @@ TestPng s_snapReview(const std::string& suffix, uint32_t language, std::string* 
     // restore the factory settings).
     image.vSet(TEST_u32SSlot("SMDL"), 473);
     image.vSet(TEST_u32SSlot("SQCD"), 0);
+    // A unit without a transducer of its own: it starts in the review view, not in its sonar.
+    image.vSet(TEST_u32SSlot("SSTS"), 0);
+    image.vSet(TEST_u32SSlot("SSTD"), 0);
     fs::create_directories(board + "/usr/tolvin");
     TEST_WriteHostFile(board + "/usr/tolvin/nvr_statbit.dat", std::string(image.statbit.begin(), image.statbit.end()));
     TEST_WriteHostFile(board + "/usr/tolvin/nvr_entries.dat", std::string(image.entries.begin(), image.entries.end()));
