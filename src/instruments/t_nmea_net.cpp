@@ -37,7 +37,11 @@ GMSG_MAP_INFO s_NMEA_MsgMapInfo[] = {
     {static_cast<GMSG_ID_TYPE>(0), nullptr, nullptr, nullptr, nullptr},
 };
 
+// The registration waits for the network-message task: without one (a tool running the task
+// in-process) it would wait for ever, so it is not tried.
 BOOLEAN s_bRealRegister(MBOX m, RESOURCE r, SEMA s, GMSG_MAP_INFO* p, U16 port) {
+  U32 u32Mailbox = 0;
+  if (!H_DATABASE_bFetchU32(FCID("TMSG"), &u32Mailbox, nullptr, nullptr)) return FALSE;
   return U_GMSG_bRegisterMailbox(m, r, s, p, port);
 }
 const T_NMEA_NET_SEAMS s_realSeams = {s_bRealRegister,       U_GMSG_bSendMsgNoReply, U_GMSG_bSendMsgNoWait,
@@ -134,7 +138,8 @@ void T_NMEA_vSetNetSeams(const T_NMEA_NET_SEAMS* pSeams) {
 void T_NMEA_SetupNetworkInterface(void) {
   if (s_bRegistered || !T_NMEA_Seams().T_ETHERNET_bIsAddressReady()) return;
   if (!s_seams.U_GMSG_bRegisterMailbox(M_NMEA, RES_NMEA, SEMA_GMSG_NMEA, s_NMEA_MsgMapInfo, NMEA_SERVICE_PORT)) {
-    log_me("T_NMEA_SetupNetworkInterface: network mailbox not registered");
+    log_me("T_NMEA_SetupNetworkInterface: network mailbox not registered");  // tried again at the next "IERD"
+    return;
   }
   if (s_pvNetworkDestinations == nullptr) s_pvNetworkDestinations = U_NETWORKDEST_pvNew();
   s_s32ServerMonitorHandle = U_SERVER_MONITOR_u32Allocate();

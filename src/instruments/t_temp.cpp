@@ -130,7 +130,10 @@ void s_vRealSleep(U32 u32Ms) {
   L_CLOCK_Sleep(u32Ms);
   L_TASK_Activate();
 }
+// The registration waits for the network-message task: without one it would wait for ever.
 BOOLEAN s_bRealRegister(MBOX m, RESOURCE r, SEMA s, GMSG_MAP_INFO* p, U16 port) {
+  U32 u32Mailbox = 0;
+  if (!H_DATABASE_bFetchU32(FCID("TMSG"), &u32Mailbox, nullptr, nullptr)) return FALSE;
   return U_GMSG_bRegisterMailbox(m, r, s, p, port);
 }
 const T_TEMP_SEAMS s_realSeams = {U_MENU_bRegisterMainSliderMenu,

@@ -126,7 +126,8 @@ void s_vRemoveNetworkMenus(void) {
 void T_TEMP_NET_vRegister(void) {
   if (s_bRegistered) return;
   if (!S().U_GMSG_bRegisterMailbox(M_WTEMP, RES_TEMP, SEMA_GMSG_TEMP, s_TEMP_MsgMapInfo, TEMP_SERVICE_PORT)) {
-    log_me("T_TEMP: network mailbox not registered");
+    log_me("T_TEMP: network mailbox not registered");  // tried again at the next "IERD"
+    return;
   }
   if (s_pvNetworkDestinations == nullptr) s_pvNetworkDestinations = U_NETWORKDEST_pvNew();
   for (U32 i = 0; i < CLIENT_SLOTS; i++) {

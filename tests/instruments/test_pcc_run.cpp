@@ -1,7 +1,8 @@
 // The unit's program with water temperature and PC Connect: the simulated front end's input 2
 // reads 2000 (raw 32000), which the temperature task publishes; a PC on host/ttyO3 takes the
 // external port with "#", reads identity and items, writes settings, quits, and then sends a
-// software image by XMODEM-1K, after which the process ends with status 30.
+// software image by XMODEM (128-byte blocks over the pty), after which the process ends with
+// status 30.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -168,20 +169,28 @@ TEST(PccRun, TemperatureAndPCConnectOnTheExternalPort) {
     pc.Poll();
     return pc.received.find("#ACK\n\rC") != std::string::npos;
   }, kDeadlineMs));
+  // The PC sends 128-byte blocks (the receiver takes both sizes): a pty hands over a whole block
+  // at once, far faster than a serial line, and the channel's receive queue holds 256 bytes.
+  // A block answered NAK is sent again, as any XMODEM sender does.
   std::vector<std::string> steps;
-  for (size_t offset = 0, n = 1; offset < image.size(); offset += 1024, n++) {
+  for (size_t offset = 0, n = 1; offset < image.size(); offset += 128, n++) {
     std::vector<U8> data(image.begin() + static_cast<long>(offset),
-                         image.begin() + static_cast<long>(std::min(image.size(), offset + 1024)));
-    const std::vector<U8> block = TEST_XMODEM_Block(0x02, static_cast<U8>(n), data);
+                         image.begin() + static_cast<long>(std::min(image.size(), offset + 128)));
+    const std::vector<U8> block = TEST_XMODEM_Block(0x01, static_cast<U8>(n), data);
     steps.emplace_back(block.begin(), block.end());
   }
   for (const std::string& block : steps) {
-    pc.received.clear();
-    pc.Write(block);
-    ASSERT_TRUE(TEST_WaitFor("block acknowledged", [&] {
-      pc.Poll();
-      return pc.received.find('\x06') != std::string::npos;
-    }, 30000));
+    bool acknowledged = false;
+    for (int attempt = 0; attempt < 5 && !acknowledged; attempt++) {
+      pc.received.clear();
+      pc.Write(block);
+      ASSERT_TRUE(TEST_WaitFor("block answered", [&] {
+        pc.Poll();
+        return pc.received.find_first_of(std::string("\x06\x15", 2)) != std::string::npos;
+      }, 30000));
+      acknowledged = pc.received.find('\x06') != std::string::npos;
+    }
+    ASSERT_TRUE(acknowledged);
   }
   pc.received.clear();
   pc.Write("\x04");

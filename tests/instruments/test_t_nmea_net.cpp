@@ -305,6 +305,23 @@ TEST_F(NmeaNet, TwelfthFailedSendRemovesAndTheNextFailureTheNext) {
   EXPECT_EQ(g_disconnects, (std::vector<U32>{CLIENT_A, CLIENT_B}));
 }
 
+TEST_F(NmeaNet, AFailingDestinationGoesWithItsOwnRecord) {
+  // One client asked for both sources; only the entry whose sends fail goes.
+  Request(CLIENT_A, 1, ID_INTERNAL_GPS);
+  Request(CLIENT_A, 1, ID_EXTERNAL_GPS);
+  g_bSendOk = false;
+  char sentence[] = "GPGGA";
+  for (int i = 0; i < 12; i++) T_NMEA_bSendToNetworkDestinations(sentence, ID_EXTERNAL_GPS);
+  EXPECT_EQ(T_NMEA_u32DestinationCount(), 1u);
+  EXPECT_EQ(T_NMEA_u32ClientRecordCount(), 1u);
+  g_bSendOk = true;
+  g_sent.clear();
+  T_NMEA_bSendToNetworkDestinations(sentence, ID_INTERNAL_GPS);
+  T_NMEA_bSendToNetworkDestinations(sentence, ID_EXTERNAL_GPS);
+  ASSERT_EQ(g_sent.size(), 1u);  // the internal receiver's entry is the one left
+  EXPECT_EQ(g_sent[0].address, CLIENT_A);
+}
+
 TEST_F(NmeaNet, ReceivedSentencesAreCutToWhatTheParserKeeps) {
   std::string longText(100000, 'A');
   Deliver(T_NMEA_bHandleDataRecieve, SERVER_A, longText.data());

@@ -222,6 +222,8 @@ TEST_F(TempTask, SliderOffClearsAndSimulatorRestoresDefaults) {
   EXPECT_EQ(F("SCAT"), 0.0f);
   EXPECT_EQ(F("SATM"), 0.0f);
   EXPECT_EQ(F("SATX"), 0.0f);
+  EXPECT_EQ(U("IFTS"), 1u);  // the transducer stays announced
+  EXPECT_EQ(U("IFTA"), 0u);
 }
 
 TEST_F(TempTask, SimulatedWaterSwingsOver480Readings) {
