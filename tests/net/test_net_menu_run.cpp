@@ -1,18 +1,22 @@
-// The "Network Source Setup" panel in the running unit on a fresh board folder, driven by a
-// host script the way a person would: MENU during the splash and "Simulator", EXIT on the
-// disclaimer and the quick-setup menu, MENU twice to the main menu, RIGHT three times to the
-// "Network" tab, DOWN twice to "Network Source Setup", RIGHT opens it (the status tab: eight of
-// nine rows and the scroll mark), DOWN scrolls the status table by one row. Each snapshot's
-// panel is compared with the same panel drawn here into bitmaps over two backgrounds: every
-// pixel the drawing sets alike over both must be in the snapshot as drawn (title, tab row,
-// status rows; the scroll marks lie under the blinking simulation banner and are left out). The snapshots stay in the test's board folder
+// The "Network Source Setup" panel in the running unit on a fresh board folder whose settings
+// name no transducer ("SSTS" 0), driven by a host script the way a person would: MENU during
+// the splash and "Simulator", EXIT on the disclaimer and the quick-setup menu, MENU twice to
+// the main menu, RIGHT three times to the "Network" tab, DOWN twice to "Network Source Setup",
+// RIGHT opens it (the status tab: eight of nine rows and the scroll mark), DOWN scrolls the
+// status table by one row. Each snapshot's panel is compared with the same panel drawn here
+// into bitmaps over two backgrounds: every pixel the drawing sets alike over both must be in
+// the snapshot as drawn (title, tab row, status rows; the scroll marks lie under the blinking
+// simulation banner and are left out). The snapshots stay in the test's board folder
 // (network_setup.png, network_setup_scrolled.png).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "core/h_database.h"
+#include "core/h_nvram.h"
 #include "gfx/color.h"
 #include "gfx/g_icon.h"
 #include "gfx/g_truetype.h"
@@ -21,6 +25,7 @@
 #include "net/t_ethernet_setup_menu.h"
 #include "net/t_ethernet_sources.h"
 #include "support/service_fixture.h"
+#include "support/settings_files.h"
 #include "support/unit_run.h"
 #include "ui/u_wstring.h"
 
@@ -64,6 +69,19 @@ void s_vCompare(const TestPng& snap, U32* pCovered, U32* pSame) {
 
 TEST(NetMenuRun, NetworkSourceSetupFromTheNetworkTab) {
   const std::string board = TEST_FreshBoard("-netmenu");
+  // A unit without a transducer of its own ("SSTS" 0 has no sonar sources), so that its lists
+  // start empty: a fresh simulator would list and select its own 2D and DI sources. "SSTD" 0
+  // makes that choice the configured one, so that start-up probes the front end (which has no
+  // transducer without a scene) instead of taking a chosen transducer as fitted.
+  TEST_NvrImage image;
+  image.vSet(NVR_SLOT_NVER, NVR_VERSION);
+  image.vSet(TEST_u32SSlot("SSTS"), 0);
+  image.vSet(TEST_u32SSlot("SSTD"), 0);
+  std::filesystem::create_directories(board + "/usr/tolvin");
+  std::ofstream(board + "/usr/tolvin/nvr_entries.dat", std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.entries.data()), static_cast<std::streamsize>(image.entries.size()));
+  std::ofstream(board + "/usr/tolvin/nvr_statbit.dat", std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.statbit.data()), static_cast<std::streamsize>(image.statbit.size()));
   const std::string open = board + "/network_setup.png";
   const std::string scrolled = board + "/network_setup_scrolled.png";
   std::ostringstream script;

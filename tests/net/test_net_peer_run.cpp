@@ -1,7 +1,8 @@
 // A peer's streams in the running unit: two network namespaces joined by a veth pair; in the
 // first a peer of the test (10.231.2.3, MAC 02:54:4c:00:00:21, unit name "AFT", model 70 with
 // "m2" 88) registers its GPS base and aux, temperature and 2D sonar streams with the service
-// layer's own responder; in the second the unit (10.231.2.2) has "SN2D" = 0x21 in its settings.
+// layer's own responder; in the second the unit (10.231.2.2), starting without a transducer
+// of its own ("SSTS" 0), has "SN2D" = 0x21 in its settings.
 // The unit's dump shows the peer's 2D, GPS and temperature sources and the tab row, the 2D
 // connection registering (or waiting between attempts) and the stream's receive slot on
 // 50884, group 239.5.2.3, for the network ping mailbox 69; once the peer withdraws its
@@ -38,6 +39,11 @@ void s_vWriteSettings(const std::string& board) {
   image.vSet(TEST_u32SSlot("SMAC"), 0x12);
   image.vSet(TEST_u32SSlot("SSET"), 1);
   image.vSet(TEST_u32SSlot("SN2D"), 0x21);
+  // The unit starts without a transducer of its own ("SSTS" 0 has no sonar sources; "SSTD" 0
+  // makes that choice the configured one, so that start-up probes the front end, which has no
+  // transducer without a scene): no local sonar takes the 2D kind back from the peer's stream.
+  image.vSet(TEST_u32SSlot("SSTS"), 0);
+  image.vSet(TEST_u32SSlot("SSTD"), 0);
   std::filesystem::create_directories(board + "/usr/tolvin");
   std::ofstream(board + "/usr/tolvin/nvr_entries.dat", std::ios::binary)
       .write(reinterpret_cast<const char*>(image.entries.data()), static_cast<std::streamsize>(image.entries.size()));
@@ -139,11 +145,13 @@ TEST(NetPeerRun, PeerSourcesAndTheConnection) {
   std::string dump;
   // The 2D stream (transducer 1, a beam this model has) is listed and selected by "SN2D"; the
   // GPS list's first entry (aux: equal names, the larger type first) is selected as the
-  // first-boot default.
+  // first-boot default. The first start's factory reset gives the unit the default transducer
+  // (15) again: its own 2D source comes into the 2D list beside the peer's (which "SN2D" keeps
+  // selected) and its DI source makes the DI tab (1).
   const std::vector<std::string> sources = {
       "source 0 00000021 as 1 16 88 AFT", "source 4 00000021 a- 0 0 88 AFT", "source 5 40000021 a- 0 0 88 AFT",
       "source 6 80000021 a- 0 0 88 AFT",  "source 7 c0000021 a- 0 0 88 AFT", "source 8 01000021 as 1 2 88 AFT",
-      "source 8 00000021 a- 0 1 88 AFT",  "tabs 9 0 4 8",
+      "source 8 00000021 a- 0 1 88 AFT",  "tabs 9 0 1 4 8",
   };
   auto all = [&](const std::vector<std::string>& lines) {
     for (const std::string& l : lines) {
@@ -167,7 +175,7 @@ TEST(NetPeerRun, PeerSourcesAndTheConnection) {
   const std::vector<std::string> greyed = {
       "source 0 00000021 as 1 16 88 AFT", "source 4 00000021 g- 0 0 88 AFT", "source 5 40000021 g- 0 0 88 AFT",
       "source 6 80000021 g- 0 0 88 AFT",  "source 7 c0000021 g- 0 0 88 AFT", "source 8 01000021 as 1 2 88 AFT",
-      "source 8 00000021 a- 0 1 88 AFT",  "tabs 9 0 4 8",
+      "source 8 00000021 a- 0 1 88 AFT",  "tabs 9 0 1 4 8",
   };
   ASSERT_TRUE(TEST_WaitFor(
       [&] {

@@ -61,9 +61,9 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
          << "snap " << main << "\n"
          << "key tap DOWN\nwait 1500\n"
          << "snap " << first << "\n"
-         // Past "Units - Distance" and "Units - Speed", which the speed task adds once the
-         // simulated GPS gives a speed.
-         << "key tap DOWN\nwait 1000\nkey tap DOWN\nwait 1000\nkey tap DOWN\nwait 1500\n"
+         // Past the temperature task's "Units - Temp", "Units - Distance" and "Units - Speed",
+         // which the speed task adds once the simulated GPS gives a speed.
+         << "key tap DOWN\nwait 1000\nkey tap DOWN\nwait 1000\nkey tap DOWN\nwait 1000\nkey tap DOWN\nwait 1500\n"
          << "snap " << item << "\n"
          << "key tap LEFT\nwait 1500\n"
          << "snap " << left << "\n"
@@ -103,11 +103,11 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
   ASSERT_EQ(f.width, 1024u) << first;
   for (U32 y = 505; y <= 507; y++) EXPECT_GE(f.run(AMBER, y), 185u) << first << " " << y;
   EXPECT_LT(f.run(AMBER, 559), 185u) << first;
-  // Three DOWNs on frame the fourth row ("User Mode").
+  // Four DOWNs on frame the fifth row ("User Mode", below the four units rows).
   const TestPng i = TEST_ReadPng(item);
   ASSERT_EQ(i.width, 1024u) << item;
-  EXPECT_GE(i.run(AMBER, 343), 185u) << item;
-  EXPECT_LT(i.run(AMBER, 397), 185u) << item;
+  EXPECT_GE(i.run(AMBER, 289), 185u) << item;
+  EXPECT_LT(i.run(AMBER, 343), 185u) << item;
   // "User Mode" stands on its last choice: LEFT changes it (and the list the mode shows),
   // RIGHT brings it back. The simulation banner blinks at the bottom: rows below 40 are left
   // out of the comparison.
@@ -115,7 +115,7 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
   const TestPng r1 = TEST_ReadPng(right);
   ASSERT_EQ(l1.width, 1024u) << left;
   ASSERT_EQ(r1.width, 1024u) << right;
-  EXPECT_GT(s_differ(i, l1, 344, 396), 0u) << left;
+  EXPECT_GT(s_differ(i, l1, 290, 342), 0u) << left;
   EXPECT_EQ(s_differ(i, r1, 40, 599), 0u) << right;
 
   // "Restore Defaults" asks with the dialog library's confirmation: title "Confirm:", the

@@ -2,7 +2,7 @@
 // way a person would: through the splash, "Simulator" and the first-start screens to the main
 // menu, one tab left to "Alarms" ("Timer Setup" and "Start Timer" below "Alarm Tone"), "Timer
 // Setup" opened and set to 0 h 0 min 5 s, "Start". The main menu is opened while the countdown
-// runs ("Stop Timer" in the third row) and closed again before the end. After 5 s the expiry
+// runs ("Stop Timer" in the row of "Start Timer") and closed again before the end. After 5 s the expiry
 // question "Timer Alarm" with "Clear" / "Repeat" is up; "Repeat" takes it away and brings it
 // back after the same length; "Clear" takes it away for good and "Start Timer" is back.
 //
@@ -86,10 +86,11 @@ TEST(TimerRun, FiveSecondCountdownRepeatThenClear) {
                        "key tap LEFT\nwait 800\nkey tap LEFT\nwait 800\nkey tap LEFT\nwait 800\n"
                        "key tap LEFT\nwait 1500\n";
   script += "snap " + png("alarms_idle.png") + "\n";
-  // "Timer Setup" (the row below "Alarm Tone", which follows the navigation task's three alarm
-  // rows), down to the seconds, five rights; a key a row.
+  // "Timer Setup" (the row below "Alarm Tone", which follows the temperature task's two alarm
+  // rows and the navigation task's three), down to the seconds, five rights; a key a row.
   script += "key tap DOWN\nwait 1000\nkey tap DOWN\nwait 1000\nkey tap DOWN\nwait 1000\nkey tap DOWN\nwait 1000\n"
-            "key tap DOWN\nwait 1000\nkey tap RIGHT\nwait 1200\nkey tap DOWN\nwait 600\nkey tap DOWN\nwait 600\n";
+            "key tap DOWN\nwait 1000\nkey tap DOWN\nwait 1000\nkey tap DOWN\nwait 1000\n"
+            "key tap RIGHT\nwait 1200\nkey tap DOWN\nwait 600\nkey tap DOWN\nwait 600\n";
   for (int i = 0; i < 5; i++) script += "key tap RIGHT\nwait 500\n";
   script += "snap " + png("setup.png") + "\n";
   // Down to "Start", right: the countdown runs from here (call it T).
@@ -135,14 +136,16 @@ TEST(TimerRun, FiveSecondCountdownRepeatThenClear) {
   // "Alarms" is the active tab (amber on the strip's bottom row) in all three menu pictures.
   for (const TestPng* snap : {&idle, &running, &after}) EXPECT_GE(snap->run(AMBER, 559), 150u) << board;
 
-  // Rows 54 px high under the strip: "Off Course Alarm", "Arrival Alarm" and "Drift Alarm" of
-  // the navigation task in 398 .. 558, "Alarm Tone" in 344 .. 396, "Timer Setup" in 290 .. 342,
-  // "Start Timer" / "Stop Timer" in 236 .. 288, the rest below. The menu hangs in the middle third; x 330 .. 700 holds it.
-  // While the countdown runs only the second row differs; after "Clear" the tab is as it was.
-  EXPECT_EQ(s_differ(idle, running, 330, 700, 294, 392), 0u) << "Alarm Tone and Timer Setup rows";
-  EXPECT_GT(s_differ(idle, running, 330, 700, 240, 284), 50u) << "Start Timer became Stop Timer";
-  EXPECT_EQ(s_differ(idle, running, 330, 700, 138, 234), 0u) << "rows below";
-  EXPECT_EQ(s_differ(idle, after, 330, 700, 138, 599), 0u) << "Start Timer is back";
+  // Rows 54 px high under the strip: "Temp. Alarm" and "Aux. Temp. Alarm" of the temperature
+  // task and "Off Course Alarm", "Arrival Alarm" and "Drift Alarm" of the navigation task in
+  // 290 .. 558, "Alarm Tone" in 236 .. 288, "Timer Setup" in 182 .. 234, "Start Timer" / "Stop
+  // Timer" in 128 .. 180, the last row shown in 74 .. 126 and the scroll mark below it; the
+  // simulation banner blinks below 40. The menu hangs in the middle third; x 330 .. 700 holds it.
+  // While the countdown runs only the timer's row differs; after "Clear" the tab is as it was.
+  EXPECT_EQ(s_differ(idle, running, 330, 700, 186, 284), 0u) << "Alarm Tone and Timer Setup rows";
+  EXPECT_GT(s_differ(idle, running, 330, 700, 132, 176), 50u) << "Start Timer became Stop Timer";
+  EXPECT_EQ(s_differ(idle, running, 330, 700, 40, 126), 0u) << "rows below";
+  EXPECT_EQ(s_differ(idle, after, 330, 700, 40, 599), 0u) << "Start Timer is back";
 
   // The set-up dialog replaces the menu: its title strip fills the dialog's 408-px width at
   // x 309 .. 716 (the tab strip there is cut into tabs; the view's header starts at 357), and
