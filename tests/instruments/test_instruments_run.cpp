@@ -298,7 +298,9 @@ std::vector<std::string> CheckedSentences(const std::string& bytes) {
 TEST(InstrumentsRun, GpsSentencesOnTheInternalPortFillTheItems) {
   // A first run leaves the settings files; then "SDTM" = 0, NMEA output on ("SNOE" 1) with
   // talker GP ("SNTP" 1), local time zone 0 and no daylight saving; "SQCD" saved, so that the
-  // start is not a first start (which restores the factory settings).
+  // start is not a first start (which restores the factory settings), and "SSRD" 0: the first
+  // start's restore mark reaches the files when a task asks for a save before the run state,
+  // and a burn-in run does not save its clearing, so a stored TRUE would restore them again.
   const std::string board = TEST_FreshBoard("-nmea-sentences");
   const ChildResult setUp = TEST_RunUnit(board, "wait 11000\nterm\n", {}, kDeadlineMs);
   ASSERT_FALSE(setUp.timedOut);
@@ -309,6 +311,7 @@ TEST(InstrumentsRun, GpsSentencesOnTheInternalPortFillTheItems) {
   SaveSetting(board, SettingSlot("SLTZ"), 0);
   SaveSetting(board, SettingSlot("SDST"), 0);
   SaveSetting(board, SettingSlot("SQCD"), 0);
+  SaveSetting(board, SettingSlot("SSRD"), 0);
   UnitRun unit("", {}, board);
   ASSERT_TRUE(TEST_WaitFor([&] { return Exists(unit.board + "/host/ttyO1") && Exists(unit.board + "/host/ttyO3") &&
                                         Exists(unit.board + "/host/ctl"); },
