@@ -10,8 +10,8 @@
 //   <offset> BAD <reason>
 // offset: the decimal byte offset of the frame's first byte. The port is made as the NMEA task
 // makes it (the external GPS port by default) with a receiver of the legacy kind (--ublox: a
-// u-blox receiver), in run state 3 and time zone UTC; nothing is transmitted, and the unit's
-// log goes to standard error. Exit 0 once the input was read, 2 for bad arguments or a file
+// u-blox receiver), in run state 3 and time zone UTC, without a network address; nothing is
+// transmitted, and the unit's log goes to standard error. Exit 0 once the input was read, 2 for bad arguments or a file
 // that cannot be read.
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +44,8 @@ unsigned long long s_ullOffset = 0;      // offset of the byte being framed
 unsigned long long s_ullFrameStart = 0;  // offset of the current frame's first byte
 
 BOOLEAN DiscardTransmit(U8, const char*, int) { return TRUE; }
+// The tool runs no network tasks: like a unit without an address, it never registers with them.
+BOOLEAN NoAddress(void) { return FALSE; }
 void NoPause(U32) {}
 void KeepClock(U32) {}  // the host's clock is never set from a log
 
@@ -194,6 +196,7 @@ int main(int argc, char* argv[]) {
   U_CONVERT_vInitialiseConversionUtility();
   T_NMEA_SEAMS seams{};
   seams.U_UART_bTransmitData = DiscardTransmit;
+  seams.T_ETHERNET_bIsAddressReady = NoAddress;
   T_NMEA_vSetSeams(&seams);
   T_NMEA_vSetSleep(NoPause);
   T_NMEA_PARSE_SEAMS parseSeams{};

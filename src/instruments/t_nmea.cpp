@@ -283,7 +283,10 @@ void s_vNewData(const MESSAGE_NEW_DATA* pData) {
   } else if (id == FCID("SNOE")) {
     s_sbNmeaOutOn = u32Value != 0 ? TRUE : FALSE;
     NMEA_PORT_INFO* pPort = s_pPort(PORT_INDEX_EXTERNAL_GPS);
-    if (s_u32SystemState.load() == RUN_STATE_INLINE_TEST || pPort == nullptr || pPort->pSerialInfo == nullptr ||
+    // While PC Connect holds the port (the run state as it is now, not the copy, which may not
+    // have seen it yet) its rate and queues are left alone: a purge would drop the PC's bytes.
+    if (s_u32SystemState.load() == RUN_STATE_INLINE_TEST || s_u32Fetch("CCST", 0) == RUN_STATE_PC_CONNECT ||
+        pPort == nullptr || pPort->pSerialInfo == nullptr ||
         pPort->pSerialInfo->u8Port != 2 || pPort->eGPSType == GPS_TYPE_COMPASS) {
       return;
     }

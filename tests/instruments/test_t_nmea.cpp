@@ -504,6 +504,25 @@ TEST_F(NmeaTask, OutputSwitchMovesTheExternalPortsRate) {
   EXPECT_EQ(NMEA_DOUBLES().calls.back().value, -3);
 }
 
+TEST_F(NmeaTask, OutputSwitchLeavesThePortToPCConnect) {
+  // PC Connect took the port after the switch was written and before the task read the switch:
+  // the notice of the new run state still waits behind it, yet the port's rate and queues stay.
+  T_NMEA_vStart();
+  Serve();
+  H_DATABASE_bUpdateValueU32(FCID("SNOE"), 1, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), 8, P_NORMAL);
+  Serve();
+  H_DATABASE_bUpdateValueU32(FCID("SNOE"), 0, P_NORMAL);
+  Serve();
+  for (const NmeaCall& c : NMEA_DOUBLES().calls) EXPECT_FALSE(c.source == ID_EXTERNAL_GPS && c.what == "baud") << c.value;
+  // Back in the run state the switch moves the port again.
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID("SNOE"), 1, P_NORMAL);
+  Serve();
+  ASSERT_FALSE(NMEA_DOUBLES().calls.empty());
+  EXPECT_EQ(NMEA_DOUBLES().Count("baud"), 1);
+}
+
 TEST_F(NmeaTask, PassThroughAndWaitList) {
   T_NMEA_vStart();
   T_NMEA_vHandleSemaphore(SEMA_NMEA_DETECTED);
