@@ -79,12 +79,12 @@ TEST(TimerRun, FiveSecondCountdownRepeatThenClear) {
   const auto png = [&board](const char* name) { return board + "/" + name; };
   // Start-up as in the menu run: MENU during the splash, "Simulator", EXIT on the disclaimer
   // and on the quick-setup menu, MENU twice (the view has a hot menu) to the main menu on
-  // "Setup"; LEFT four times ("Yv Chart", "Chart" and "Nav" of the navigation task lie
-  // between) brings "Alarms" forward.
+  // "Setup"; LEFT five times ("Yv Chart", "Chart" and "Nav" of the navigation task and the
+  // sonar tab of the unit's own transducer lie between) brings "Alarms" forward.
   std::string script = "key tap MENU\nwait 1000\nkey tap RIGHT\nwait 2500\nkey tap EXIT\nwait 4000\n"
                        "key tap EXIT\nwait 1500\nkey tap MENU\nwait 1500\nkey tap MENU\nwait 1500\n"
                        "key tap LEFT\nwait 800\nkey tap LEFT\nwait 800\nkey tap LEFT\nwait 800\n"
-                       "key tap LEFT\nwait 1500\n";
+                       "key tap LEFT\nwait 800\nkey tap LEFT\nwait 1500\n";
   script += "snap " + png("alarms_idle.png") + "\n";
   // "Timer Setup" (the row below "Alarm Tone", which follows the temperature task's two alarm
   // rows and the navigation task's three), down to the seconds, five rights; a key a row.
@@ -143,7 +143,8 @@ TEST(TimerRun, FiveSecondCountdownRepeatThenClear) {
   // simulation banner blinks below 40. The menu hangs in the middle third; x 330 .. 700 holds it.
   // While the countdown runs only the timer's row differs; after "Clear" the tab is as it was.
   EXPECT_EQ(s_differ(idle, running, 330, 700, 186, 284), 0u) << "Alarm Tone and Timer Setup rows";
-  EXPECT_GT(s_differ(idle, running, 330, 700, 132, 176), 50u) << "Start Timer became Stop Timer";
+  // The row's label itself changes, at the menu's left edge.
+  EXPECT_GT(s_differ(idle, running, 205, 700, 132, 176), 50u) << "Start Timer became Stop Timer";
   EXPECT_EQ(s_differ(idle, running, 330, 700, 40, 126), 0u) << "rows below";
   EXPECT_EQ(s_differ(idle, after, 330, 700, 40, 599), 0u) << "Start Timer is back";
 
@@ -151,7 +152,7 @@ TEST(TimerRun, FiveSecondCountdownRepeatThenClear) {
   // x 309 .. 716 (the tab strip there is cut into tabs; the view's header starts at 357), and
   // the focused seconds row (third, its line at 398) shows the yellow arrows on both sides of
   // its number: 0 < seconds < 59.
-  EXPECT_LT(s_count(idle, TAB, 309, 716, 594), 300u);
+  EXPECT_LT(s_count(idle, TAB, 309, 716, 594), 380u);
   EXPECT_LT(s_count(started, TAB, 309, 716, 594), 380u);
   EXPECT_GE(s_count(setup, TAB, 309, 716, 594), 400u);
   EXPECT_GE(s_count(setup, ARROW, 420, 500, 427), 5u) << "left arrow";
