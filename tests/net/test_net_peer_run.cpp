@@ -96,13 +96,14 @@ class Peer {
       }
       m_registered = ok;
       m_failed = !ok;
+      // The peer waits for its next order: withdraw the offer, or stop.
       while (!m_stop) {
         if (m_withdraw && !m_withdrawn) {
           GMSG_ADDRESS address;
           GMSG_vMakeSocketAddress(&address, s_ip("10.231.2.3"), 50624);
           m_withdrawn = SERVICE_bUnregister(h, "temperatureStream", "base", &address) ? 1 : 2;
         }
-        usleep(20000);
+        TEST_WaitFor([this] { return m_stop || (m_withdraw && !m_withdrawn); }, 600000);
       }
       SERVICE_vCloseServiceHandle(h);
     });

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -93,25 +94,42 @@ bool s_enter(const std::string& netns) {
   return ok;
 }
 
-// A TCP connection from 10.231.3.3 to address:port, tried for up to 30 s; -1 for none.
-int s_connect(const char* address, U16 port) {
-  for (int attempt = 0; attempt < 300; attempt++) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in from{}, to{};
-    from.sin_family = to.sin_family = AF_INET;
-    inet_pton(AF_INET, "10.231.3.3", &from.sin_addr);
-    to.sin_port = htons(port);
-    inet_pton(AF_INET, address, &to.sin_addr);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
-        ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
-      timeval t = {10, 0};
-      setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
-      return fd;
-    }
-    ::close(fd);
-    usleep(100000);
+// One connection attempt from 10.231.3.3 to address:port; -1 when the unit does not listen yet.
+int s_tryConnect(const char* address, U16 port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in from{}, to{};
+  from.sin_family = to.sin_family = AF_INET;
+  inet_pton(AF_INET, "10.231.3.3", &from.sin_addr);
+  to.sin_port = htons(port);
+  inet_pton(AF_INET, address, &to.sin_addr);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
+      ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+    timeval t = {10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+    return fd;
   }
+  ::close(fd);
   return -1;
+}
+
+// A TCP connection from 10.231.3.3 to address:port, tried until the unit listens (at most
+// 30 s); -1 for none.
+int s_connect(const char* address, U16 port) {
+  int connected = -1;
+  TEST_WaitFor([&] { return (connected = s_tryConnect(address, port)) >= 0; }, 30000);
+  return connected;
+}
+
+// Ends the conversation without losing its last words: no more sending, then the unit's end of
+// the connection (or at most 10 s) before the close, so that nothing unread resets it.
+void s_closeWhenRead(int fd) {
+  ::shutdown(fd, SHUT_WR);
+  TEST_WaitFor([fd] {
+    char c;
+    const ssize_t n = ::recv(fd, &c, 1, MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+  }, 10000);
+  ::close(fd);
 }
 
 std::string s_read(int fd, size_t n) {
@@ -265,10 +283,10 @@ TEST(NetSurveyRun, GatewayTakesANewerFileFromTheCard) {
            [](SLPHandle, SLPError, void*) {}, nullptr);
     stage = 1;
     std::vector<std::string> found;
-    for (int i = 0; i < 120 && found.empty(); i++) {
+    TEST_WaitFor([&] {
       SLPFindSrvs(h, "service:ethhost.quellwave", "", "", s_collect, &found);
-      if (found.empty()) usleep(500000);
-    }
+      return !found.empty();
+    }, 60000);
     if (found.empty()) {
       stage = -3;
       SLPClose(h);
@@ -310,8 +328,7 @@ TEST(NetSurveyRun, GatewayTakesANewerFileFromTheCard) {
              nullptr);
     SLPReg(h, "service:ethacc.quellwave:1000:00000000://10.231.3.3,50002", 65535, "", "", SLP_TRUE,
            [](SLPHandle, SLPError, void*) {}, nullptr);
-    usleep(200000);
-    ::close(fd);
+    s_closeWhenRead(fd);
     stage = 2;
     SLPClose(h);
   });
@@ -387,8 +404,7 @@ TEST(NetSurveyRun, GatewayTakesANewerFileFromTheCard) {
     }
     end = s_read(fd, 12);
     say(msg(65, 0, 0, 0));
-    usleep(200000);
-    ::close(fd);
+    s_closeWhenRead(fd);
     motorStage = 2;
   });
   EXPECT_TRUE(TEST_WaitFor([&] { return motorStage.load() == 2 || motorStage.load() < 0; }, 120000));

@@ -19,6 +19,7 @@
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
+#include "core/l_sema.h"
 #include "core/u_gmsg.h"
 #include "net/t_fcidserver.h"
 #include "support/alarm_doubles.h"
@@ -92,9 +93,10 @@ class ItemServer : public ::testing::Test {
     EXPECT_TRUE(TEST_NET_bSend(fd, Message(0x1E0001, body)));
     std::atomic<bool> done{false};
     std::thread server([&] {
+      // Serves the mailbox as the task does: woken by each message it receives.
       while (!done) {
+        L_SEMA_WaitTicks(SEMA_MBOX_FCIDSERVER, 10);
         s_vServe();
-        usleep(1000);
       }
     });
     const std::string header = TEST_NET_Receive(fd, GMSG_HEADER_SIZE, 10000);
