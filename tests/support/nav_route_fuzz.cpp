@@ -1,21 +1,14 @@
 #include "support/nav_route_fuzz.h"
+#include "support/nav_tick_fuzz.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
-#include "board/host/hostfs.h"
-#include "board/u_convert.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_queue.h"
 #include "core/l_sema.h"
-#include "core/l_task.h"
-#include "core/l_timer.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_route.h"
 #include "nav/t_nav_travel.h"
@@ -89,21 +82,8 @@ void NAV_ROUTE_FUZZ_vSetUp(const char* pcName) {
   static bool s_bDone = false;
   if (s_bDone) return;
   s_bDone = true;
-  static std::string s_board = std::string("/tmp/") + pcName + "_XXXXXX";
-  if (mkdtemp(s_board.data()) == nullptr) std::abort();
-  setenv("TOLVIN_BOARD", s_board.c_str(), 1);
-  std::atexit([] { std::filesystem::remove_all(s_board); });
-  MUTEX_Init();
-  SEMA_Init();
-  MEM_Init();
-  TIMER_Init();
-  MBOX_Init();
-  QUEUE_Init();
-  TASK_Init();
-  H_DATABASE_vInit();
-  U_CONVERT_vInitialiseConversionUtility();
-  HOSTFS_vInit();
-  H_DATABASE_bUpdateValueU32(FCID("TALR"), M_ALARM, 2);
+  // The service layer, a board folder and the alarm mailbox as the tick's harness makes them.
+  NAV_TICK_FUZZ_vSetUp(pcName);
   H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, 2);
   T_NAV_SEAMS seams = {};
   seams.T_ETHERNET_bIsAddressReady = s_bNoAddress;
