@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <sys/sendfile.h>
 #include <vector>
 
 #include "board/host/hostfs.h"
 #include "board/t_mmc.h"
 #include "board/u_nav_geometry.h"
 #include "chart/t_chart_images.h"
+#include "chart/t_chart_render.h"
 #include "chart/t_chart_seams.h"
 #include "core/fs_utils.h"
 #include "core/gen/service_tables.h"
@@ -65,6 +67,16 @@ const U_CHART_GENERIC_SEAMS s_real = {
     U_CHART_GENERIC_u32UpdateRavickEmbeddedData,
     U_CHART_GENERIC_vRenderChart_RvTestChartData,
     U_CHART_GENERIC_vRenderChart_Shoalcraft,
+    IsSoundmeshMetric,
+    T_CHART_bCheckpointDetailed,
+    T_CHART_bAbortDetailedRender,
+    WexFile_BuildNumberTimes1000,
+    WexFile_FindBoundaries,
+    WexFile_DrawPolygonsAndLines,
+    WexFile_FreeLists,
+    WexFile_ChartInfo,
+    WexFile_FreeChartInfo,
+    ::sendfile,
 };
 U_CHART_GENERIC_SEAMS s_seams = s_real;
 
@@ -74,6 +86,7 @@ constexpr U32 CARD_NAME_BYTES = 15;
 struct SHOALCRAFT_INSTANCE {
   ClInstance pSFInstance;
   ClBitmap clBitmap;
+  U32 u32BitmapPixels;  // room of clBitmap's index image
   ClPalette* pSFPalette;
   U8* pucSFHeap;
   U32 nSFHeapSize;
@@ -84,7 +97,7 @@ struct SHOALCRAFT_INSTANCE {
 };
 
 struct RAVICK_INSTANCE {
-  WexFileH wexFile;
+  U_CHART_GENERIC_ChartInstance_RBTestChartData rec;  // wexFile kept open between renders
   BITMAP Bitmap;
   std::vector<U32> uBitmap;  // 1350 x 768 RGB565 pixels
 };
@@ -315,6 +328,7 @@ void U_CHART_GENERIC_vChartCardOpen(U32 u32LayerIndex, U32 nMapX, U32 nMapY) {
     }
     s_seams.ClGetChartPalette(sf.pSFInstance, &sf.pSFPalette);
     sf.clBitmap = ClBitmap{static_cast<int>(nMapX), static_cast<int>(nMapY), s_pucBitmap};
+    sf.u32BitmapPixels = nMapX * nMapY;
     sf.hChartInfoEnum = nullptr;
     if (s_pcChartInfoBuf == nullptr) s_pcChartInfoBuf = static_cast<char*>(H_MEMORY_pvMalloc(INFO_BUFFER_CHARS + 1));
     s_pcChartInfoBuf[0] = '\0';
@@ -338,19 +352,21 @@ void U_CHART_GENERIC_vChartCardOpenRavick(U32) {
   {
     GenericLock lock;
     RAVICK_INSTANCE& rv = s_ChartInstance_RBTestChartData;
-    if (rv.wexFile == nullptr) rv.wexFile = s_seams.WexFile_Open(path);
-    if (rv.wexFile == nullptr) {
+    if (rv.rec.wexFile == nullptr) rv.rec.wexFile = s_seams.WexFile_Open(path);
+    if (rv.rec.wexFile == nullptr) {
       s_vPublishMode();
       return;
     }
-    std::fprintf(stderr, "part number is %d-%d\n", static_cast<int>(s_seams.WexFile_PartNumberMajor(rv.wexFile)),
-                 static_cast<int>(s_seams.WexFile_PartNumberMinor(rv.wexFile)));
-    const char* build = s_seams.WexFile_BuildNumber(rv.wexFile);
+    std::fprintf(stderr, "part number is %d-%d\n", static_cast<int>(s_seams.WexFile_PartNumberMajor(rv.rec.wexFile)),
+                 static_cast<int>(s_seams.WexFile_PartNumberMinor(rv.rec.wexFile)));
+    const char* build = s_seams.WexFile_BuildNumber(rv.rec.wexFile);
     std::fprintf(stderr, "build number is %s\n", build != nullptr ? build : "** not defined **");
     const U32 fill = static_cast<U16>(gCOLOR_pcolColorTable[34]);
     rv.uBitmap.assign(static_cast<size_t>(CHART_IMAGE_WIDTH) * CHART_IMAGE_HEIGHT / 2, fill | fill << 16);
     rv.Bitmap = BITMAP{};
     G_BUFFERS_pCreateBitmap(CHART_IMAGE_WIDTH, CHART_IMAGE_HEIGHT, &rv.Bitmap, rv.uBitmap.data());
+    rv.rec.Bitmap = U_CHART_GENERIC_Bitmap_RBTestChartData{CHART_IMAGE_WIDTH, CHART_IMAGE_HEIGHT,
+                                                            reinterpret_cast<COLOR*>(rv.uBitmap.data())};
   }
   s_ChartInstanceType.store(CSM_RAVICKBASEMAP);
   s_vRaiseScale();
@@ -560,8 +576,8 @@ void U_CHART_GENERIC_vResetForTest(void) {
   if (s_ChartInstanceType.load() == CSM_SHOALCRAFT && s_ChartInstance_Shoalcraft.pSFInstance != nullptr) {
     s_seams.ClDestroyInstance(s_ChartInstance_Shoalcraft.pSFInstance);
   }
-  if (s_ChartInstance_RBTestChartData.wexFile != nullptr) s_seams.WexFile_Close(s_ChartInstance_RBTestChartData.wexFile);
-  s_ChartInstance_RBTestChartData.wexFile = nullptr;
+  if (s_ChartInstance_RBTestChartData.rec.wexFile != nullptr) s_seams.WexFile_Close(s_ChartInstance_RBTestChartData.rec.wexFile);
+  s_ChartInstance_RBTestChartData.rec.wexFile = nullptr;
   s_ChartInstance_Shoalcraft = SHOALCRAFT_INSTANCE{};
   if (s_pcChartInfoBuf != nullptr) H_MEMORY_vFree(s_pcChartInfoBuf);
   s_pcChartInfoBuf = nullptr;
@@ -570,4 +586,17 @@ void U_CHART_GENERIC_vResetForTest(void) {
   std::memset(cppCardName, 0, sizeof cppCardName);
   s_dScaleAdjustment = 1.0;
   s_ChartInstanceType.store(CSM_RAVICKBASEMAP);
+}
+
+BOOLEAN U_CHART_GENERIC_bShoalcraftRender(U_CHART_GENERIC_SHOALCRAFT_RENDER* pRender) {
+  if (pRender == nullptr) return FALSE;
+  GenericLock lock;
+  SHOALCRAFT_INSTANCE& sf = s_ChartInstance_Shoalcraft;
+  *pRender = U_CHART_GENERIC_SHOALCRAFT_RENDER{sf.pSFInstance, &sf.clBitmap, sf.pSFPalette, s_ChartPath,
+                                               sf.u32BitmapPixels};
+  return sf.pSFInstance != nullptr ? TRUE : FALSE;
+}
+
+U_CHART_GENERIC_ChartInstance_RBTestChartData* U_CHART_GENERIC_pRavickInstance(void) {
+  return &s_ChartInstance_RBTestChartData.rec;
 }

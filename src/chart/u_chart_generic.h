@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <sys/types.h>
 
 #include "chart/t_chart_types.h"
 #include "core/types.h"
@@ -124,6 +125,17 @@ struct U_CHART_GENERIC_SEAMS {
   decltype(&::U_CHART_GENERIC_u32UpdateRavickEmbeddedData) u32UpdateRavickEmbeddedData;
   decltype(&::U_CHART_GENERIC_vRenderChart_RvTestChartData) vRenderChart_RvTestChartData;
   decltype(&::U_CHART_GENERIC_vRenderChart_Shoalcraft) vRenderChart_Shoalcraft;
+  // The lake-chart and vector base-map renders, the base-map queries and the base-map update.
+  decltype(&::IsSoundmeshMetric) IsSoundmeshMetric;
+  BOOL (*bCheckpointDetailed)(void);    // T_CHART_bCheckpointDetailed
+  BOOL (*bAbortDetailedRender)(void);   // T_CHART_bAbortDetailedRender
+  decltype(&::WexFile_BuildNumberTimes1000) WexFile_BuildNumberTimes1000;
+  decltype(&::WexFile_FindBoundaries) WexFile_FindBoundaries;
+  decltype(&::WexFile_DrawPolygonsAndLines) WexFile_DrawPolygonsAndLines;
+  decltype(&::WexFile_FreeLists) WexFile_FreeLists;
+  decltype(&::WexFile_ChartInfo) WexFile_ChartInfo;
+  decltype(&::WexFile_FreeChartInfo) WexFile_FreeChartInfo;
+  ssize_t (*sendfile)(int nOut, int nIn, off_t* pOffset, size_t uCount);
 };
 
 // Replaces the table; a null member keeps the real call, a null table restores every one.
@@ -131,3 +143,16 @@ void U_CHART_GENERIC_vSetSeams(const U_CHART_GENERIC_SEAMS* pSeams);
 const U_CHART_GENERIC_SEAMS& U_CHART_GENERIC_Seams(void);
 // Back to the start state (mode 4, nothing open, names empty) for tests.
 void U_CHART_GENERIC_vResetForTest(void);
+
+// The lake-chart instance as its render uses it (RES_CHART_GENERIC held): the library instance,
+// its index image and palette and the cache id of the open folder; FALSE when none is open.
+struct U_CHART_GENERIC_SHOALCRAFT_RENDER {
+  ClInstance pSFInstance;
+  ClBitmap* pBitmap;
+  const ClPalette* pPalette;
+  const char* pcChartPath;  // 8 characters, not terminated
+  U32 u32BitmapPixels;      // room of the index image
+};
+BOOLEAN U_CHART_GENERIC_bShoalcraftRender(U_CHART_GENERIC_SHOALCRAFT_RENDER* pRender);
+// The vector base-map instance (fields guarded by RES_CHART_GENERIC).
+U_CHART_GENERIC_ChartInstance_RBTestChartData* U_CHART_GENERIC_pRavickInstance(void);

@@ -174,6 +174,8 @@ int LS_fclose(FILE* file) {
 
 void LS_sync(void) { s_bSync.store(TRUE); }
 
+void FS_vSyncNow(void) { s_pfnSync.load()(); }
+
 void LS_sync_vInit(void) {
   std::call_once(s_syncOnce, [] { s_sync_thread = L_UTILS_threadCreateSimpleThread("sync", s_syncThread, nullptr); });
 }

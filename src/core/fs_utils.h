@@ -54,6 +54,8 @@ int LS_feof(FILE* file);
 int LS_fclose(FILE* file);
 // Asks the "sync" thread for a flush.
 void LS_sync(void);
+// Flushes the board's file system at once (the flush FS_Remove makes).
+void FS_vSyncNow(void);
 // Starts the "sync" thread once; later calls do nothing.
 void LS_sync_vInit(void);
 

@@ -27,11 +27,43 @@ typedef struct cl_bitmap_tag {
   U8* pData;  // iWidth x iHeight palette indices, row by row
 } ClBitmap;
 
+typedef int CL_BOOL;
+
+// The error codes of the library's calls.
+enum : ClError {
+  clError_Success = 0,
+  clError_InvalidLatLon = 1,
+  clError_ChartMemAlloc = 2,
+  clError_ChartDbAccess = 3,
+  clError_ChartFileIo = 4,
+  clError_IconMemAlloc = 5,
+  clError_TextMemAlloc = 6,
+  clError_FontFileIo = 7,
+  clError_FontFileMissing = 8,
+  clError_FontFileEmpty = 9,
+  clError_FontFileInvalid = 10,
+  clError_FileIo = 11,
+  clError_MemAlloc = 12,
+  clError_ChartRenderAbort = 13,
+};
+
+// What one render draws: the view centre in degrees, the scale, the orientation and the depth
+// settings (depths in quarter metres on a metric card, else in feet).
 typedef struct cl_render_params_tag {
-  double dLatitude;   // view centre
-  double dLongitude;
-  double dScale;      // a scale the library draws (ClAdjustToClosestScale)
-  double dRotation;   // degrees
+  double dblLatitude;
+  double dblLongitude;
+  double dblScale;  // a scale the library draws (ClAdjustToClosestScale)
+  CL_BOOL bIsNorthUp;
+  int iHeadingRotation;  // degrees
+  int iLakeLevelOffset;
+  int iHighLightSFLakes;
+  int iSeamless;
+  int iWantDepthColors;
+  int iWantContourLines;
+  int iHighlightDepth;
+  int iHighlightDepthRange;
+  CL_BOOL bShowSafetyDepths;
+  int iSafetyDepth;
 } ClRenderChartParams;
 
 // TRUE asks a render in progress to stop.
@@ -58,3 +90,5 @@ int ClQSVPilotInit(ClInstance instance, double dLatitude, double dLongitude, dou
 ClError ClCreatePath(ClInstance instance, const char* pcFolder, U32 u32Pixels);
 // 1 when the card's name was written (at most nLength characters and the terminator).
 int ClChartCardName(const char* pcFolder, char* pcName, int nLength);
+// TRUE when the open card holds metric depths.
+BOOLEAN IsSoundmeshMetric(void);

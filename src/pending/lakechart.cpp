@@ -59,3 +59,7 @@ int ClChartCardName(const char*, char* pcName, int nLength) {
 // A contour-follow context is never made, so there is none to release.
 #include "nav/t_nav_services.h"
 void QSVVectroClear(void*) { PENDING_NOT_IN_THIS_BUILD("QSVVectroClear"); }
+BOOLEAN IsSoundmeshMetric(void) {
+  PENDING_NOT_IN_THIS_BUILD("IsSoundmeshMetric");
+  return FALSE;
+}
