@@ -4,7 +4,10 @@
 //   has a 256-entry grey palette and renders a checkerboard of indices (answering 13 when the
 //   abort callback says so); its object texts and calls are recorded;
 // - a vector-tile library that accepts files beginning "WEXF" and reads part, version and build
-//   numbers (little-endian U32s) from their next 12 bytes;
+//   numbers (little-endian U32s) from their next 12 bytes; the rest of the file describes the
+//   render items of a draw (TEST_WexParse); a draw fills the bitmap's lower half with
+//   TEST_WEX_WATER and its upper half with TEST_WEX_LAND, and a query answers two items of three
+//   attributes;
 // - a layer list of records written by the test, and base-map numbers set by the test.
 #pragma once
 
@@ -12,6 +15,38 @@
 #include <vector>
 
 #include "chart/u_chart_generic.h"
+
+constexpr COLOR TEST_WEX_WATER = 0x9EDF;
+constexpr COLOR TEST_WEX_LAND = 0xF79E;
+
+// The render items of the vector-tile fake, from a text description, one item per line:
+//   style INDEX FAMILY SIZE JUSTIFICATION HOFFSET VOFFSET UPPER OUTLINE BACKGROUND COLOUR
+//   point|icon STYLE FLAGS X Y TEXT
+//   line STYLE FLAGS X0 Y0 X1 Y1 TEXT
+//   sounding STYLE FLAGS X Y DEPTH
+//   contour STYLE FLAGS X0 Y0 X1 Y1 DEPTH
+// STYLE is an index or "-" for none; FLAGS letters: r the library wants the item, l icon and
+// text linked, i an icon (TEST_WexIcon; "icon" lines always have one), o icon offset (2, 3), 0
+// no points ("-" for none); TEXT is the rest of the line ("-" none), DEPTH metres. Three styles
+// exist before any "style" line: 0 regular step 2 in 0xF800, 1 bold step 5 in 0x001F, 2 family 7
+// step 3 in 0x07E0 (all left-justified, no offsets, outline or background); a "style" line
+// replaces its index or appends the next one. Unknown or short lines are skipped.
+struct TEST_WEX_LISTS {
+  std::vector<RavickTextStyle> styles;
+  std::vector<RavickRenderItem> items;
+  std::vector<std::vector<POINT>> points;
+  std::vector<std::string> texts;  // the items' texts (changed in place by upper case)
+  std::vector<float> depths;
+  std::vector<POINT> offsets;
+  std::vector<int> textOf, depthOf, offsetOf;  // per item: index or -1
+};
+TEST_WEX_LISTS TEST_WexParse(const std::string& description);
+// Points the items' pointers at the lists' storage and hands both lists to the instance.
+void TEST_WexAttach(TEST_WEX_LISTS& lists, U_CHART_GENERIC_ChartInstance_RBTestChartData* pInstance);
+// The fake's icon: 6 x 4 pixels.
+ICON* TEST_WexIcon(void);
+// The bytes of a fake vector-tile file: "WEXF", part, version, build, then the description.
+std::vector<U8> TEST_WexFileBytes(U32 u32Part, U32 u32Version, U32 u32Build, const std::string& description);
 
 struct TEST_CHART_LAYER {
   std::string cacheId;   // "" : none
@@ -40,7 +75,25 @@ struct TEST_CHART_SOURCE_FAKES {
   size_t nextText = 0;
   int updates = 0;
   std::string lastUpdatePath;
+  // The lake-chart render: the library's answer (0 draws the checkerboard) and the card's unit.
+  ClError renderAnswer = 0;
+  bool bMetric = true;
+  int renders = 0;
+  ClRenderChartParams lastParams{};
+  // The vector-tile fake.
+  int wexOpens = 0, wexCloses = 0, wexDraws = 0, wexFrees = 0, wexQueries = 0, wexQueryFrees = 0;
+  std::string lastTheme;
+  BOOLEAN lastSoundings = FALSE;
+  S32 lastQueryPixelsPerMMM = 0;
+  int lastQueryRadius = 0;
+  std::string queryTitle = "Name";  // the first attribute's title of each query item
+  // The render controls when counted (TEST_vCountRenderControls).
+  int checkpoints = 0;
+  bool bAbort = false;
 };
 
 // Installs every fake (the returned record is the one they use until the next call).
 TEST_CHART_SOURCE_FAKES& TEST_vInstallChartSourceFakes(void);
+// Replaces the chart task's checkpoint and abort request in the seams by counting fakes
+// (answering bAbort), keeping the rest of the table.
+void TEST_vCountRenderControls(void);
