@@ -15,6 +15,13 @@
 // entry "chart ENTRY ID FILE type T unit N removable 0|1 select S maps N best B0,B1,...", per
 // open chart file "companion ID nv2 ID bp2 ID psg ID pp ID ap ID", "source IPCS ipen 0|1",
 // and with --at the chart choice there: "choose RESULT chart ID map ID".
+//
+// --basemap-update SLOT runs the chart task's base-map update from the card of the slot and
+// prints "basemap RESULT progress PERCENT" (status 1 when the update failed). --flash DIR copies
+// the files of DIR into the board's "/usr/tolvin/" first. --fake-libraries installs the test
+// fakes of the lake-chart and vector-tile libraries, with one chart-select layer per slot whose
+// card holds "Shoalcft" (cache id "LK00000<slot>").
+#include <cctype>
 #include <chrono>
 #include <cinttypes>
 #include <cmath>
@@ -30,6 +37,10 @@
 
 #include "board/host/hostfs.h"
 #include "board/host/png_dump.h"
+#include "chart/u_chart_generic.h"
+#include "chart/u_chart_generic_basemap.h"
+#include "core/fs_utils.h"
+#include "support/chart_source_fakes.h"
 #include "board/host/sd_slots.h"
 #include "board/u_convert.h"
 #include "chart/t_chart.h"
@@ -65,7 +76,9 @@ bool s_bMainComplete = false;
 const char* s_pcUsage =
     "usage: chartshot [--card0 DIR] [--card1 DIR] --at LAT,LON [--heading DEG] [--speed MPS] [--scale S] "
     "[--orientation N] [--offset EAST,NORTH] [--vessel-offset MPS] [--cursor LAT,LON] [--view V] [--board DIR] "
-    "OUT.png\n       chartshot --list [--card0 DIR] [--card1 DIR] [--at LAT,LON] [--scale S] [--board DIR]";
+    "OUT.png\n       chartshot --list [--card0 DIR] [--card1 DIR] [--at LAT,LON] [--scale S] [--board DIR]"
+    "\n       chartshot --basemap-update SLOT [--card0 DIR] [--card1 DIR] [--board DIR]"
+    "\n       (each form also takes --flash DIR and --fake-libraries)";
 
 int s_nUsage(void) {
   std::fprintf(stderr, "%s\n", s_pcUsage);
@@ -194,6 +207,41 @@ void s_vList(bool bAt, const POINT& at, S32 nScale) {
   }
 }
 
+// The regular files of a host folder into the board's "/usr/tolvin/".
+bool s_bCopyFlash(const char* folder) {
+  char target[4096];
+  if (!HOSTFS_bResolve("/usr/tolvin", target, sizeof target)) return false;
+  std::error_code ec;
+  std::filesystem::create_directories(target, ec);
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+    if (!e.is_regular_file()) continue;
+    std::filesystem::copy_file(e.path(), std::filesystem::path(target) / e.path().filename(),
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) break;
+  }
+  if (ec) std::fprintf(stderr, "chartshot: cannot copy %s into the flash: %s\n", folder, ec.message().c_str());
+  return !ec;
+}
+
+// The libraries' fakes, and a lake-chart layer for every card holding "Shoalcft".
+void s_vInstallFakes(const char* const card[2]) {
+  TEST_CHART_SOURCE_FAKES& fakes = TEST_vInstallChartSourceFakes();
+  for (U32 slot = 0; slot < 2; slot++) {
+    if (card[slot] == nullptr) continue;
+    std::error_code ec;
+    bool bLake = false;
+    for (const auto& e : std::filesystem::directory_iterator(card[slot], ec)) {
+      std::string name = e.path().filename().string();
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      bLake = bLake || (name == "shoalcft" && e.is_directory());
+    }
+    if (bLake) {
+      fakes.layers.push_back(TEST_CHART_LAYER{"LK00000" + std::to_string(slot), "2D", "/mnt/mmc" + std::to_string(slot), 4,
+                                              static_cast<U32>(fakes.layers.size())});
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -203,11 +251,21 @@ int main(int argc, char** argv) {
   double lat = NAN, lon = NAN, heading = 0, speed = 0, scale = 17, orientation = 0, view = 40;
   double offsetEast = 0, offsetNorth = 0, vesselOffset = NAN, cursorLat = NAN, cursorLon = NAN;
   bool bList = false;
+  const char* flash = nullptr;
+  bool bFakes = false;
+  int nUpdateSlot = -1;
   for (int i = 1; i < argc; i++) {
     const std::string a = argv[i];
     const bool more = i + 1 < argc;
     auto next = [&]() { return argv[++i]; };
     if (a == "--list") bList = true;
+    else if (a == "--flash" && more) flash = next();
+    else if (a == "--fake-libraries") bFakes = true;
+    else if (a == "--basemap-update" && more) {
+      const std::string slot = next();
+      if (slot != "0" && slot != "1") return s_nUsage();
+      nUpdateSlot = slot[0] - '0';
+    }
     else if (a == "--card0" && more) card[0] = next();
     else if (a == "--card1" && more) card[1] = next();
     else if (a == "--board" && more) board = next();
@@ -223,7 +281,9 @@ int main(int argc, char** argv) {
     else if (!a.empty() && a[0] != '-' && out == nullptr) out = argv[i];
     else return s_nUsage();
   }
-  if ((!bList && (out == nullptr || std::isnan(lat))) || (bList && out != nullptr) || std::fabs(scale) > 1000 || std::fabs(view) > 1000 ||
+  const bool bUpdate = nUpdateSlot >= 0;
+  if ((bUpdate && (bList || out != nullptr)) || (!bList && !bUpdate && (out == nullptr || std::isnan(lat))) ||
+      (bList && out != nullptr) || std::fabs(scale) > 1000 || std::fabs(view) > 1000 ||
       std::fabs(orientation) > 1000 || std::fabs(offsetEast) > 1e9 || std::fabs(offsetNorth) > 1e9) {
     return s_nUsage();
   }
@@ -280,6 +340,8 @@ int main(int argc, char** argv) {
   U_CONVERT_vInitialiseConversionUtility();
   G_TRUETYPE_bInit();
   int status = 0;
+  if (flash != nullptr && !s_bCopyFlash(flash)) status = 1;
+  if (bFakes) s_vInstallFakes(card);
   for (U32 slot = 0; slot < 2 && status == 0; slot++) {
     if (card[slot] == nullptr) continue;
     SD_SLOT_CARD c{};
@@ -291,6 +353,21 @@ int main(int argc, char** argv) {
       H_DATABASE_bUpdateEverythingBoolean(slot == 0 ? FCID("CSD0") : FCID("CSD1"), TRUE, P_NORMAL, D_UNKNOWN, nullptr,
                                           DB_NEVER_EXPIRES);
     }
+  }
+  if (status == 0 && bUpdate) {
+    // What the chart task runs when "IBMU" becomes 2.
+    const char* folder = nUpdateSlot == 0 ? "/mnt/mmc0" : "/mnt/mmc1";
+    U_CHART_GENERIC_u32InitUpdateMapdata();
+    const U32 result = U_CHART_GENERIC_u32UpdateRavickEmbeddedData(folder);
+    std::fprintf(s_out, "basemap %u progress %u\n", static_cast<unsigned>(result),
+                 static_cast<unsigned>(U_CHART_GENERIC_u32GetUpdateMapdataPercent()));
+    std::fflush(s_out);
+    if (board == nullptr) {
+      std::error_code ec;
+      std::filesystem::remove_all(boardDir, ec);
+    }
+    std::fflush(nullptr);
+    _exit(result == 0 ? 0 : 1);
   }
   if (status == 0 && bList) {
     s_vList(!std::isnan(lat), boat, static_cast<S32>(scale));

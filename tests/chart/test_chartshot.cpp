@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -141,6 +142,76 @@ TEST_F(ChartshotRun, WithTheDemonstrationCardTheVendorSourceIsCurrent) {
   EXPECT_NE(r.err.find("update CSL0 0, CSL1 -1"), std::string::npos) << r.err;
   EXPECT_EQ(r.out.find("Loading Charts"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("view main centre"), std::string::npos) << r.out;
+}
+
+// The board's "usr/tolvin" files with their bytes.
+std::map<std::string, std::string> Files(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) files[e.path().filename().string()] = Slurp(e.path().string());
+  return files;
+}
+
+void Write(const std::string& path, const std::string& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream f(path, std::ios::binary);
+  f << bytes;
+}
+
+TEST_F(ChartshotRun, TheBaseMapUpdateReplacesTheInternalMapOrLeavesItWhole) {
+  const std::string card = Dir() + "/card", board = Dir() + "/board", flash = board + "/usr/tolvin";
+  Write(flash + "/yvbmwd.wex", std::string(9000, 'o'));
+  Write(flash + "/yvbmwd.w0c", "old twelfth");
+  Write(flash + "/test.wex", "test");
+  Write(flash + "/test.w01", "test one");
+  std::map<std::string, std::string> expected = {{"yvbmwd.wex", "WEXF the new map"}};
+  Write(card + "/yvbmwd.wex", expected["yvbmwd.wex"]);
+  const char* const segments[] = {"01", "02", "03", "04", "05", "06", "07", "08", "09", "0a", "0b"};
+  for (const char* n : segments) {
+    expected[std::string("yvbmwd.w") + n] = std::string("segment ") + n + std::string(300, n[1]);
+    Write(card + "/yvbmwd.w" + n, expected[std::string("yvbmwd.w") + n]);
+  }
+  const ToolRun ok = Chartshot("--board " + board + " --card0 " + card + " --basemap-update 0");
+  EXPECT_EQ(ok.status, 0) << ok.err;
+  EXPECT_EQ(ok.out, "basemap 0 progress 100\n");
+  EXPECT_EQ(Files(flash), expected);
+  // A segment that cannot be read: the map in flash stays as it was.
+  std::filesystem::remove(card + "/yvbmwd.w05");
+  std::filesystem::create_directories(card + "/yvbmwd.w05");
+  Write(card + "/yvbmwd.wex", "WEXF another map");
+  const ToolRun failed = Chartshot("--board " + board + " --card0 " + card + " --basemap-update 0");
+  EXPECT_EQ(failed.status, 1);
+  // Main file and four segments of twelve counted: 5 x 100 / 12.
+  EXPECT_EQ(failed.out, "basemap 1 progress 41\n");
+  EXPECT_NE(failed.err.find("base map update failed"), std::string::npos) << failed.err;
+  EXPECT_EQ(Files(flash), expected);
+  EXPECT_EQ(Chartshot("--basemap-update 2").status, 2);
+  EXPECT_EQ(Chartshot("--basemap-update 0 --list").status, 2);
+}
+
+TEST_F(ChartshotRun, WithTheFakeLibrariesTheLakeChartAndTheBaseMapOpen) {
+  const std::string lake = Dir() + "/lake", flash = Dir() + "/flash";
+  std::string setup(24, '\0');
+  setup[0] = 17;
+  setup[8] = 'A';
+  setup[9] = 'B';
+  Write(lake + "/Shoalcft/setup.bin", setup);
+  Write(flash + "/yvbmwd.wex", std::string("WEXF\x07\0\0\0\x02\0\0\0\xe8\x03\0\0", 16) + "point 0 r 300 300 Isle\n");
+  const ToolRun fakes = Chartshot("--list --fake-libraries --card0 " + lake);
+  ASSERT_EQ(fakes.status, 0) << fakes.err;
+  EXPECT_NE(fakes.out.find("slot 0 type 4 name FAKECARD\n"), std::string::npos) << fakes.out;
+  EXPECT_NE(fakes.out.find("source 1 ipen 0\n"), std::string::npos) << fakes.out;
+  // The product's libraries are placeholders: no lake chart opens.
+  const ToolRun product = Chartshot("--list --card0 " + lake);
+  ASSERT_EQ(product.status, 0) << product.err;
+  EXPECT_NE(product.out.find("source 4 ipen 0\n"), std::string::npos) << product.out;
+  // The built-in base map from the board's flash.
+  const ToolRun basemap = Chartshot("--list --fake-libraries --flash " + flash);
+  ASSERT_EQ(basemap.status, 0) << basemap.err;
+  EXPECT_NE(basemap.err.find("part number is 7-2"), std::string::npos) << basemap.err;
+  EXPECT_NE(basemap.out.find("source 4 ipen 0\n"), std::string::npos) << basemap.out;
+  const ToolRun none = Chartshot("--list --flash " + flash);
+  EXPECT_EQ(none.err.find("part number is"), std::string::npos) << none.err;
 }
 
 }  // namespace
