@@ -446,6 +446,12 @@ TEST_F(BasemapRender, TheLibraryDrawsAreasAndTheItemsArePlaced) {
   EXPECT_EQ(fakes_->lastSoundings, FALSE);
   EXPECT_EQ(fakes_->lastTheme, "Large-Icons_Small-Text_Night");
   EXPECT_EQ(again.count(BLUE), 0u);
+  // The chart-source dispatch that the detailed render calls draws the same in the base map's
+  // mode.
+  ASSERT_EQ(U_CHART_GENERIC_eGetChartSourceMode(), 4u);
+  Canvas through;
+  EXPECT_EQ(U_CHART_GENERIC_vRenderChart(&through.nvi, FALSE), 0x80000000u);
+  EXPECT_TRUE(through == again);
 }
 
 // ---- Data information and queries -----------------------------------------------------------

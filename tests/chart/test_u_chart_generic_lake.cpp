@@ -247,6 +247,10 @@ TEST_F(LakeRender, TheIndexImageArrivesTopRowFirstThroughThePalette) {
   }
   // Buffer row 0 is logical row pixels_high_full_screen - 1: source row 0 is the top.
   EXPECT_EQ(pane_->bmp.pixels_high_full_screen, 768);
+  // The chart-source dispatch that the detailed render calls draws the same.
+  Pane through;
+  EXPECT_EQ(U_CHART_GENERIC_vRenderChart(&through.nvi, FALSE), 0x80000000u);
+  EXPECT_EQ(through.store, pane_->store);
 }
 
 TEST(LakePalette, EveryIndexBecomesRgb565) {
