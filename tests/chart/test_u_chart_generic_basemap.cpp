@@ -19,6 +19,7 @@
 #include "core/gen/service_tables.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
+#include "core/main_start.h"
 #include "core/l_mbox.h"
 #include "gfx/g_icon.h"
 #include "gfx/g_string.h"
@@ -27,6 +28,7 @@
 #include "support/chart_source_fakes.h"
 #include "support/log_capture.h"
 #include "support/test_bitmap.h"
+#include "ui/u_wstring.h"
 
 namespace {
 
@@ -196,6 +198,22 @@ TEST_F(Basemap, FontsBySizeStepAndFamily) {
       EXPECT_EQ(log.count(c.log), 1u) << c.log;
     }
   }
+}
+
+TEST_F(Basemap, InASixteenBitLanguageTheUnicodeFaceReplacesBoth) {
+  SetU32("SLNG", LANGUAGE_KOREAN);
+  U_WSTRING_vUpdateCurrentLanguage();
+  ASSERT_EQ(U_WSTRING_bIsUnicodeLanguage(), TRUE);
+  RavickTextStyle s{};
+  s.fontFamily = RavickFontFamilyType_MyriadProBold;
+  s.uSize = 7;
+  EXPECT_EQ(U_CHART_GENERIC_FontOfStyle(&s).font, &arialuni_fonts[0][26]);
+  s.fontFamily = RavickFontFamilyType_MyriadProRegular;
+  s.uSize = 1;
+  EXPECT_EQ(U_CHART_GENERIC_FontOfStyle(&s).font, &arialuni_fonts[0][14]);
+  SetU32("SLNG", LANGUAGE_ENGLISH);
+  U_WSTRING_vUpdateCurrentLanguage();
+  EXPECT_EQ(U_CHART_GENERIC_FontOfStyle(&s).font, &myriad_pro_fonts[1][14]);
 }
 
 // ---- Placement -------------------------------------------------------------------------------
