@@ -29,3 +29,9 @@ ERRORCODE bp_SetLanguage(void*, SINT) {
   PENDING_NOT_IN_THIS_BUILD("bp_SetLanguage");
   return 0;
 }
+
+// The chart-object texts of a detailed render (language, resource contexts, depth unit): none.
+#include "chart/t_chart_detailed.h"
+void xp_Init(S32, RESOURCECONTEXT2*, RESOURCECONTEXT2*, RESOURCECONTEXT2*, PL_DEPTHUNIT) {
+  PENDING_NOT_IN_THIS_BUILD("xp_Init");
+}
