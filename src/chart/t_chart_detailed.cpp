@@ -40,6 +40,8 @@ U32 s_VSMem_Inverse[FILL_WORDS];
 
 BOOLEAN s_bTransparencyRegistered = FALSE, s_bTransparencyRegisteredR = FALSE;
 T_CHART_DETAILED_REPORT s_report{};
+// The view of the render in progress (the caller's view info of the image being drawn).
+NAV_VIEW_INFO* s_pRenderNVI = nullptr;
 
 const T_CHART_DETAILED_SEAMS s_realSeams = {
     xp_Init,
@@ -186,7 +188,7 @@ void T_CHART_vLayerCodeCallbackDrawAerialPhotos(PLTK_WINDOWINFO* info, UCHAR cod
 void T_CHART_vLayerCodeCallbackFillUnfilledAreas(PLTK_WINDOWINFO* info, UCHAR code) {
   if (code == T_CHART_LAYER_DEPTH_AREA || code == T_CHART_LAYER_LAND_AREA) return;
   s_vTrace("fill", code);
-  NAV_VIEW_INFO* pNVI = T_CHART_pRenderView();
+  NAV_VIEW_INFO* pNVI = s_pRenderNVI;
   if (s_PolyFill_Chart.inversefillmask != nullptr && pNVI != nullptr) {
     gr_PolyFillDrawInverseMask(&s_PolyFill_Chart, &pNVI->GrContext, UNCOVERED_ENGINE_COLOUR, nullptr);
   }
@@ -199,7 +201,7 @@ void T_CHART_vLayerCodeCallbackLatLonLines(PLTK_WINDOWINFO* info, UCHAR code) {
   if (s_bIsArea(code)) return;
   s_vTrace("grid", code);
   BOOLEAN bGrid = FALSE;
-  NAV_VIEW_INFO* pNVI = T_CHART_pRenderView();
+  NAV_VIEW_INFO* pNVI = s_pRenderNVI;
   if (H_DATABASE_bFetchBoolean(FCID("SCLG"), &bGrid, nullptr, nullptr) && bGrid && pNVI != nullptr) {
     T_CHART_Seams().T_CHART_vRenderLatLonLines(pNVI, TRUE);
   }
@@ -210,7 +212,7 @@ void T_CHART_vLayerCodeCallbackLatLonLines(PLTK_WINDOWINFO* info, UCHAR code) {
 void T_CHART_vLayerCodeCallbackHidden(PLTK_WINDOWINFO* info, UCHAR code) {
   if (s_bIsArea(code) || code == T_CHART_LAYER_LAND_LINE) return;
   s_vTrace("progress", code);
-  NAV_VIEW_INFO* pNVI = T_CHART_pRenderView();
+  NAV_VIEW_INFO* pNVI = s_pRenderNVI;
   CHART_IMAGE* pImage = T_CHART_pRenderImage();
   if (pNVI != nullptr && pImage != nullptr) {
     L_MUTEX_LockWait(RES_CHART_IMAGES);
@@ -234,6 +236,7 @@ ERRORCODE T_CHART_eRenderDetailedMap(MAPCONTEXT2* pMapContext, RESOURCECONTEXT2*
     const bool bLandStyle = eStyle == REDERUDI_OVERLAY_LAND && t <= 99;
     U32 u32Detail = CDL_ALL;
     s_report = T_CHART_DETAILED_REPORT{};
+    s_pRenderNVI = pNVI;
 
     BITMAP* pBitmap = pNVI->pBitmap;
     const S32 width = pNVI->GrContext.pixdim.pw, height = pNVI->GrContext.pixdim.ph;
