@@ -7,7 +7,7 @@
 //
 //   chartshot [--card0 DIR] [--card1 DIR] --at LAT,LON [--heading DEG] [--speed MPS] [--scale S]
 //             [--orientation N] [--offset EAST,NORTH] [--vessel-offset MPS] [--cursor LAT,LON]
-//             [--view V] [--board DIR] OUT.png
+//             [--view V] [--board DIR] [--item ID=VALUE]... OUT.png
 //   chartshot --list [--card0 DIR] [--card1 DIR] [--at LAT,LON] [--scale S] [--board DIR]
 //
 // --list types the slots and runs the chart set-up on its own thread (playing the navigation
@@ -15,6 +15,8 @@
 // entry "chart ENTRY ID FILE type T unit N removable 0|1 select S maps N best B0,B1,...", per
 // open chart file "companion ID nv2 ID bp2 ID psg ID pp ID ap ID", "source IPCS ipen 0|1",
 // and with --at the chart choice there: "choose RESULT chart ID map ID".
+// --item writes a 32-bit data-store item (a setting such as "SCLG" or "SCMB") before the chart
+// task starts.
 #include <chrono>
 #include <cinttypes>
 #include <cmath>
@@ -65,7 +67,7 @@ bool s_bMainComplete = false;
 const char* s_pcUsage =
     "usage: chartshot [--card0 DIR] [--card1 DIR] --at LAT,LON [--heading DEG] [--speed MPS] [--scale S] "
     "[--orientation N] [--offset EAST,NORTH] [--vessel-offset MPS] [--cursor LAT,LON] [--view V] [--board DIR] "
-    "OUT.png\n       chartshot --list [--card0 DIR] [--card1 DIR] [--at LAT,LON] [--scale S] [--board DIR]";
+    "[--item ID=VALUE]... OUT.png\n       chartshot --list [--card0 DIR] [--card1 DIR] [--at LAT,LON] [--scale S] [--board DIR]";
 
 int s_nUsage(void) {
   std::fprintf(stderr, "%s\n", s_pcUsage);
@@ -203,6 +205,8 @@ int main(int argc, char** argv) {
   double lat = NAN, lon = NAN, heading = 0, speed = 0, scale = 17, orientation = 0, view = 40;
   double offsetEast = 0, offsetNorth = 0, vesselOffset = NAN, cursorLat = NAN, cursorLon = NAN;
   bool bList = false;
+  // Items written before the chart task starts (--item ID=VALUE, a 32-bit value).
+  std::vector<std::pair<std::string, U32>> items;
   for (int i = 1; i < argc; i++) {
     const std::string a = argv[i];
     const bool more = i + 1 < argc;
@@ -220,6 +224,13 @@ int main(int argc, char** argv) {
     else if (a == "--vessel-offset" && more) { if (!s_bNumber(next(), &vesselOffset)) return s_nUsage(); }
     else if (a == "--cursor" && more) { if (!s_bPair(next(), &cursorLat, &cursorLon)) return s_nUsage(); }
     else if (a == "--view" && more) { if (!s_bNumber(next(), &view)) return s_nUsage(); }
+    else if (a == "--item" && more) {
+      const std::string item = next();
+      char* end = nullptr;
+      const long long v = item.size() > 5 && item[4] == '=' ? std::strtoll(item.c_str() + 5, &end, 0) : 0;
+      if (end == nullptr || *end != '\0' || v < INT32_MIN || v > UINT32_MAX) return s_nUsage();
+      items.emplace_back(item.substr(0, 4), static_cast<U32>(v));
+    }
     else if (!a.empty() && a[0] != '-' && out == nullptr) out = argv[i];
     else return s_nUsage();
   }
@@ -334,6 +345,10 @@ int main(int argc, char** argv) {
     const SPLIT_WINDOW_TYPE active = panes.empty() ? SPLIT_FULL_WINDOW : panes.back().eType;
     S("CVAS", active);
     if (nView == 46 || nView == 78) S("SNCL", static_cast<S32>(scale));
+    for (const auto& item : items) {
+      const char id[5] = {item.first[0], item.first[1], item.first[2], item.first[3], '\0'};
+      H_DATABASE_bUpdateEverythingU32(FCID(id), item.second, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    }
 
     L_TASK_Start(TASK_CHARTTASK);
     const auto start = std::chrono::steady_clock::now();

@@ -35,15 +35,6 @@ ERRORCODE T_CHART_eRenderFastMap(MAPCONTEXT2*, NAV_VIEW_INFO*, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("T_CHART_eRenderFastMap");
   return 0x80000000u;
 }
-void T_CHART_vRenderMapBorders(NAV_VIEW_INFO*) { PENDING_NOT_IN_THIS_BUILD("T_CHART_vRenderMapBorders"); }
-void T_CHART_vRenderLatLonLines(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_CHART_vRenderLatLonLines"); }
-void T_CHART_vRenderChartScale(NAV_VIEW_INFO*, S32, S32, const FONT_DEF*) {
-  PENDING_NOT_IN_THIS_BUILD("T_CHART_vRenderChartScale");
-}
-ERRORCODE T_CHART_eRenderBluePageInfo(NAV_VIEW_INFO*) {
-  PENDING_NOT_IN_THIS_BUILD("T_CHART_eRenderBluePageInfo");
-  return 0x80000000u;
-}
 U32 U_CHART_GENERIC_u32InitRavickLibrary(void) {
   PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_u32InitRavickLibrary");
   return 0;
