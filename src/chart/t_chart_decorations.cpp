@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "board/datum.h"
 #include "board/u_nav_geometry.h"
@@ -49,6 +50,11 @@ const T_CHART_DECORATION_SEAMS s_realSeams = {T_NAV_pGetScaleBarLengths, T_INFO_
                                               bp_SetSiteFilters,         bp_u32SiteCount,
                                               bp_GetSiteQualifier,       bp_GetPortCoord};
 T_CHART_DECORATION_SEAMS s_seams = s_realSeams;
+
+// The map borders' dash: line style 0 of pattern slot 49, 64 bits in drawing order (eight
+// pixels on, eight off), which the portrayal's own pattern tables leave free.
+const UCHAR s_aucBorderDash[8] = {0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00};
+std::once_flag s_borderDashOnce;
 
 S32 s_clamp32(S64 v) { return static_cast<S32>(std::clamp<S64>(v, INT32_MIN, INT32_MAX)); }
 
@@ -175,6 +181,7 @@ void T_CHART_vRenderMapBorders(NAV_VIEW_INFO* pNVI) {
                                              : std::max(pNVI->GrContext.pixdim.pw, pNVI->GrContext.pixdim.ph);
   const S64 limit = T_CHART_nDecorationLimit(pNVI, nSide);
   if (limit <= 0) return;
+  std::call_once(s_borderDashOnce, [] { gr_InitPattern(s_aucBorderDash, BORDER_PATTERN, PIXELDIM{8, 8}, 8); });
   GR_CONTEXT* gc = &pNVI->GrContext;
   gr_SetColor(gc, BORDER_COLOUR);
   gr_SetPatternType(gc, BORDER_PATTERN);
