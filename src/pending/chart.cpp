@@ -31,10 +31,6 @@ U32 U_CHART_GENERIC_u32GetUpdateMapdataPercent(void) {
 // decorations, the layer groups and the chart material items. No chart is set up, no source is
 // open, nothing is drawn or placed.
 #include "chart/t_chart_seams.h"
-ERRORCODE T_CHART_eRenderFastMap(MAPCONTEXT2*, NAV_VIEW_INFO*, BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("T_CHART_eRenderFastMap");
-  return 0x80000000u;
-}
 U32 U_CHART_GENERIC_u32InitRavickLibrary(void) {
   PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_u32InitRavickLibrary");
   return 0;
