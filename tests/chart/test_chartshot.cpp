@@ -204,4 +204,44 @@ TEST_F(ChartshotRun, TheDemonstrationCardIsRenderedWhereTheProjectionPutsIt) {
   }
 }
 
+// Over-zoom beyond the map's own scale shows "Overzoom"; "SCLG" draws the grid into the image
+// (the meridian of 80 W at scale 20).
+TEST_F(ChartshotRun, OverzoomAndGridOfTheDemonstrationCard) {
+  const ToolRun zoomed = Chartshot("--card0 " + std::string(DEMO_CARD) + " --at 25.70797,-80.22242 --scale 12 " + Dir() + "/z.png");
+  ASSERT_EQ(zoomed.status, 0) << zoomed.err;
+  EXPECT_NE(zoomed.out.find("text 3 Overzoom\n"), std::string::npos) << zoomed.out;
+  const ToolRun plain = Chartshot("--card0 " + std::string(DEMO_CARD) + " --at 25.70797,-80.22242 --scale 17 " + Dir() + "/p.png");
+  EXPECT_EQ(plain.out.find("Overzoom"), std::string::npos) << plain.out;
+  struct Case {
+    const char* items;
+    bool grid;
+  };
+  const Case cases[] = {{"", false}, {"--item SCLG=1 ", true}, {"--item SCLG=0 ", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.items);
+    const std::string png = Dir() + "/deco.png";
+    const ToolRun r = Chartshot("--card0 " + std::string(DEMO_CARD) + " --at 25.70797,-80.22242 --scale 20 " + c.items + png);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::smatch m;
+    const std::regex view("view main centre (-?[0-9]+) (-?[0-9]+) .* ppm ([0-9]+) pixel ([0-9]+) ([0-9]+) state");
+    ASSERT_TRUE(std::regex_search(r.out, m, view)) << r.out;
+    const double cx = std::stod(m[1].str()), ppm = std::stod(m[3].str()), px = std::stod(m[4].str());
+    const TestPng p = TEST_ReadPng(png);
+    // A column counts as a vertical line when most of a stretch of rows in the water differs
+    // from the water beside it.
+    auto line = [&](double lon) {
+      const int x = static_cast<int>(std::lround(px + (MercatorX(lon) - cx) * ppm / 1048576.0));
+      int hits = 0;
+      for (U32 y = 20; y < 200; y++) {
+        bool on = false;
+        for (int k = -1; k <= 1; k++) on = on || p.at(static_cast<U32>(x + k), y) != p.at(static_cast<U32>(x - 6), y);
+        hits += on ? 1 : 0;
+      }
+      return hits;
+    };
+    if (c.grid) EXPECT_GT(line(-80.0), 170);
+    else EXPECT_LT(line(-80.0), 10);
+  }
+}
+
 }  // namespace
