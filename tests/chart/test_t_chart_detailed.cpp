@@ -357,4 +357,33 @@ TEST_F(ChartDetailed, ResettingTheLayerIndices) {
   EXPECT_EQ(s_pOverlayCacheIDR, nullptr);
 }
 
+// Through the background render: the progress notice gives the image its scale (under the pool
+// lock) before the render is complete, and the render counts as complete.
+TEST_F(ChartDetailed, TheProgressNoticeGivesTheImageItsScale) {
+  CHART_TEST_TABLES tables;
+  tables.nAddChart({CHART_TEST_MAP{-1024000, -1024000, 1024000, 1024000, 14}});
+  tables.vPublish();
+  S("ILON", 0);
+  S("ILAT", 0);
+  H_DATABASE_bUpdateEverythingFloat(FCID("IHDG"), 0.0f, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  U("SCOR", 0);
+  s_bChartsAvailable = true;
+  T_CHART_vInitImagePool();
+  S32 seenScale = -1;
+  BOOLEAN seenComplete = TRUE;
+  d->onDetailed = [&](MAPCONTEXT2* m, RESOURCECONTEXT2* r, NAV_VIEW_INFO* n, CHART_TYPE t) {
+    EXPECT_EQ(T_CHART_pRenderImage()->nChartScale, CHART_IMAGE_NO_SCALE);
+    const ERRORCODE e = T_CHART_eRenderDetailedMap(m, r, n, t);
+    seenScale = T_CHART_pRenderImage()->nChartScale;
+    seenComplete = T_CHART_pRenderImage()->bRenderComplete;
+    return e;
+  };
+  EXPECT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN));
+  EXPECT_EQ(seenScale, 14);
+  EXPECT_FALSE(seenComplete);
+  ASSERT_EQ(d->renders.size(), 1u);
+  EXPECT_TRUE(d->renders[0].bComplete);
+  EXPECT_EQ(g_trace, (std::vector<std::string>{"grid 92", "progress 92"}));
+}
+
 }  // namespace
