@@ -144,7 +144,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   T_CHART_vReloadCharts(0);
   MAPCONTEXT2 context{};
   T_CHART_vInitializeMapContext(&context, CHART_IMAGE_WIDTH, CHART_IMAGE_HEIGHT);
-  const POINT centre{-8930958, 2943539};
+  // The demonstration map's centre, or the middle of the first map the set-up found.
+  POINT centre{-8930958, 2943539};
+  for (S32 i = 0; i < CHART_MAX_CHARTS; i++) {
+    const MAPDIRECTORY2* dir = s_MapDirectory[i];
+    if (dir == nullptr || dir->sMapHeader == nullptr || dir->iNumOfMaps <= 0) continue;
+    const MAPHEADER2& h = dir->sMapHeader[0];
+    centre = POINT{static_cast<S32>((S64{h.slLeftInMercatorMeters} + h.slRightInMercatorMeters) / 2),
+                   static_cast<S32>((S64{h.slBottomInMercatorMeters} + h.slTopInMercatorMeters) / 2)};
+    break;
+  }
   POINT centreRel{};
   if (T_CHART_eChooseView(CHART_FILETYPE_NV2, 17, &centre, &context, &centreRel, 6, nullptr, nullptr, FALSE) !=
       0x80000000u) {
