@@ -115,6 +115,7 @@ ERRORCODE s_eCompanionWalk(PLTK_WINDOWINFO* info, NAV_VIEW_INFO* pNVI, CHART_FIL
     return ENG_SUCCESS;
   }
   ch2_SetAllLayersOn(&s_Companion);
+  s_vTrace(eType == CHART_FILETYPE_PSG ? "ports" : "photos", 0);
   return s_eWalk(info, &s_Companion, s_pResourcesOf(nCompanionId), settings, false);
 }
 

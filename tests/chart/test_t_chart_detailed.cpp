@@ -3,6 +3,9 @@
 // mail and pause between layers, a chart that goes away, and the small setters.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,8 @@
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "gfx/color.h"
+#include "chart/t_chart_cards.h"
+#include "support/chart_cards.h"
 #include "support/chart_doubles.h"
 #include "support/chart_memory.h"
 #include "support/chart_portrayal_fixture.h"
@@ -384,6 +389,97 @@ TEST_F(ChartDetailed, TheProgressNoticeGivesTheImageItsScale) {
   ASSERT_EQ(d->renders.size(), 1u);
   EXPECT_TRUE(d->renders[0].bComplete);
   EXPECT_EQ(g_trace, (std::vector<std::string>{"grid 92", "progress 92"}));
+}
+
+// On the demonstration card, set up as the unit does: the ports-and-services walk over its
+// ports guide runs at the full detail level (also when "SCDL" is unreadable, and during a
+// temporary declutter), not at a lower one.
+U32 s_u32FakeNow = 0;
+U32 FakeMillis(void) { return s_u32FakeNow; }
+void FakeSleep(U32 ms) { s_u32FakeNow += ms; }
+
+class ChartDetailedOnTheDemoCard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TEST_vChartSetupStart();
+    U_CONVERT_vInitialiseConversionUtility();
+    TEST_RENDER_vSetupEngine();
+    T_CHART_CARDS_SEAMS cards{};
+    cards.vSleepMs = FakeSleep;
+    T_CHART_CARDS_vSetSeams(&cards);
+    T_CHART_SEAMS chart{};
+    chart.u32Millis = FakeMillis;
+    T_CHART_vSetSeams(&chart);
+    g_trace.clear();
+    T_CHART_DETAILED_SEAMS seams{XpInit, Photos, No, No, LakeRender, LayerId, GroupDisplay, Trace};
+    T_CHART_DETAILED_vSetSeams(&seams);
+    H_DATABASE_bUpdateEverythingU32(FCID("SCSL"), 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    const std::string card = TEST_ChartCardInsert(0, "demo-render");
+    for (const char* name : {"DEMO.NV2", "DEMO.PSG"}) {
+      std::ifstream in(std::string(DEMO_CARD) + "/VENDOR/CHARTS/" + name, std::ios::binary);
+      const std::vector<U8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      ASSERT_TRUE(TEST_ChartCardWrite(card, std::string("VENDOR/CHARTS/") + name, bytes));
+    }
+    T_CHART_vEstablishChartTypesInSlots(FALSE);
+    H_DATABASE_bUpdateValueBoolean(FCID("CSLR"), FALSE, P_NORMAL);
+    U_CHART_CACHE_vCloseAllChartFiles();
+    T_CHART_vRestoreImageBuffer();
+    T_CHART_vSetupCharts(0);
+    ASSERT_EQ(s_nNumCharts.load(), 2);
+    image.assign(static_cast<size_t>(CHART_IMAGE_WIDTH) * CHART_IMAGE_HEIGHT / 2, 0);
+    G_BUFFERS_pCreateBitmap(CHART_IMAGE_WIDTH, CHART_IMAGE_HEIGHT, &bitmap, image.data());
+  }
+  void TearDown() override {
+    T_CHART_DETAILED_vSetSeams(nullptr);
+    TEST_vChartSetupEnd();
+  }
+  // The render of the simulator's start at scale 17; the card taken out after the chart choice
+  // when asked.
+  ERRORCODE Render(bool bPullCard = false) {
+    g_trace.clear();
+    const POINT start{-8930670, 2944465};
+    T_CHART_vInitializeMapContext(&map, CHART_IMAGE_WIDTH, CHART_IMAGE_HEIGHT);
+    NAV_VIEW_INFO nvi{};
+    EXPECT_EQ(T_CHART_eChooseView(CHART_FILETYPE_NV2, 17, &start, &map, &nvi.ptCenterRel, 6, nullptr, nullptr, FALSE),
+              OK);
+    nvi.pBitmap = &bitmap;
+    gr_InitGC(&nvi.GrContext, PIXELDIM{CHART_IMAGE_WIDTH, CHART_IMAGE_HEIGHT}, image.data());
+    gr_ResetRotationContext(&nvi.RotContext);
+    nvi.CenterOffset = POINT{CHART_IMAGE_WIDTH / 2, CHART_IMAGE_HEIGHT / 2};
+    nvi.ptCenterMM = nvi.ptOffsetCenterMM = start;
+    nvi.nChartScale = 17;
+    RESOURCECONTEXT2* pResources = nullptr;
+    T_CHART_bGetResourceContext(&pResources, map.sMapHeader.iChartDeviceId);
+    if (bPullCard) {
+      TEST_ChartCardRemove(0);
+      U_CHART_CACHE_vCloseAllChartFiles();
+    }
+    return T_CHART_eRenderDetailedMap(&map, pResources, &nvi, CHART_TYPE_MAIN);
+  }
+  bool PortsWalked(void) const { return std::find(g_trace.begin(), g_trace.end(), "ports 0") != g_trace.end(); }
+  MAPCONTEXT2 map{};
+  std::vector<U32> image;
+  BITMAP bitmap{};
+};
+
+TEST_F(ChartDetailedOnTheDemoCard, ThePortsWalkRunsAtTheFullDetailLevelOnly) {
+  H_DATABASE_vDeleteEntry(FCID("SCDL"));
+  EXPECT_EQ(Render(), OK);
+  EXPECT_TRUE(PortsWalked()) << testing::PrintToString(g_trace);
+  EXPECT_EQ(T_CHART_DETAILED_LastReport().settings.ChartDetail, PL_DETAILED);
+  H_DATABASE_bUpdateEverythingU32(FCID("SCDL"), CDL_NAVIGATION, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  EXPECT_EQ(Render(), OK);
+  EXPECT_FALSE(PortsWalked());
+  H_DATABASE_bUpdateEverythingU32(FCID("SCDL"), CDL_ALL, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  EXPECT_EQ(Render(), OK);
+  EXPECT_TRUE(PortsWalked());
+  // The temporary declutter with "SCDL" basic: the detail level stays full.
+  H_DATABASE_bUpdateEverythingU32(FCID("SCDL"), CDL_BASIC, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  T_CHART_vChartDeclutter();
+  EXPECT_EQ(Render(), OK);
+  EXPECT_TRUE(PortsWalked());
+  // The card goes away: the render stops.
+  EXPECT_EQ(Render(true), STOPPED);
 }
 
 }  // namespace
