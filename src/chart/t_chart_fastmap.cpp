@@ -25,8 +25,9 @@ BOOLEAN s_bViewChanged(void) {
   return s_pfnViewChanged != nullptr ? s_pfnViewChanged() : T_VIEW_bViewChangedWhileRendering();
 }
 
-// The walk of a map context; a new map takes a free walk or the one used longest ago.
-T_CHART_FASTMAP_WALK* s_pWalkFor(const MAPCONTEXT2* pMap, bool bNew) {
+// The walk of a map context; a context without one takes a free walk or the one used longest
+// ago, which then starts over.
+T_CHART_FASTMAP_WALK* s_pWalkFor(const MAPCONTEXT2* pMap) {
   T_CHART_FASTMAP_WALK* pOldest = &s_aWalks[0];
   for (T_CHART_FASTMAP_WALK& w : s_aWalks) {
     if (w.pOwner == pMap) {
@@ -35,7 +36,6 @@ T_CHART_FASTMAP_WALK* s_pWalkFor(const MAPCONTEXT2* pMap, bool bNew) {
     }
     if (w.u32Used < pOldest->u32Used) pOldest = &w;
   }
-  (void)bNew;
   *pOldest = T_CHART_FASTMAP_WALK{};
   pOldest->pOwner = pMap;
   pOldest->u32Used = ++s_u32UseCount;
@@ -104,7 +104,7 @@ ERRORCODE T_CHART_eRenderFastMap(MAPCONTEXT2* pMapContext, NAV_VIEW_INFO* pNVI, 
   const T_CHART_SEAMS& seams = T_CHART_Seams();
   // A chart that goes away ends the map: the caller draws what it has.
   (void)U_CHART_CACHE_pJumpBuffer();
-  T_CHART_FASTMAP_WALK* w = s_pWalkFor(pMapContext, !bContinue);
+  T_CHART_FASTMAP_WALK* w = s_pWalkFor(pMapContext);
   LAYERCONTEXT2* layer = &w->layer;
   FEATURECONTEXT2* feature = &w->feature;
   VECTORCONTEXT2* vector = &w->vector;
