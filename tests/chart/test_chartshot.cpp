@@ -239,8 +239,11 @@ TEST_F(ChartshotRun, OverzoomAndGridOfTheDemonstrationCard) {
       }
       return hits;
     };
-    if (c.grid) EXPECT_GT(line(-80.0), 170);
-    else EXPECT_LT(line(-80.0), 10);
+    if (c.grid) {
+      EXPECT_GT(line(-80.0), 170);
+    } else {
+      EXPECT_LT(line(-80.0), 10);
+    }
   }
 }
 

@@ -208,7 +208,9 @@ TEST_F(ChartDetailed, PhotoStylesDecideClearingPhotosAndTheInverseMask) {
       // The bitmap was kept and the pixels no polygon covered were painted.
       EXPECT_NE(Pixel(50, 50), MARKER);
     }
-    if (c.lake) EXPECT_EQ(g_nLakeRenders, 1);
+    if (c.lake) {
+      EXPECT_EQ(g_nLakeRenders, 1);
+    }
   }
 }
 
