@@ -2,6 +2,7 @@
 // depth areas, 400 land areas, 2,000 coastlines of 20 points, 2,000 contours, 1,000 points):
 // - the detailed render of the whole map into a 1350 x 768 image: ms per render and per
 //   primitive, beside the chart tick of 1,000 ms;
+// - the detailed render of the demonstration card around the simulator's start at scale 17;
 // - the fast map of the same map in slices: the longest slice, beside the 100 ms slice;
 // - placing a pool image into a 1024 x 600 pane, beside memcpy of 1,228,800 bytes and the
 //   100 ms frame;
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #include "chart/t_chart_fastmap.h"
 #include "chart/t_chart_images.h"
 #include "chart/t_chart_placement.h"
+#include "chart/t_chart_render.h"
 #include "chart/u_chart_cache.h"
 #include "core/h_database.h"
 #include "core/l_mbox.h"
@@ -133,6 +137,58 @@ void BM_DetailedRenderDense(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()) * f.primitives, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DetailedRenderDense)->Unit(benchmark::kMillisecond);
+
+// The demonstration card's chart served as chart 0, its map directory loaded by the reader and
+// set up in the chart tables as the set-up would (best scale 13, a card chart).
+void BM_DetailedRenderDemo(benchmark::State& state) {
+  F();
+  std::ifstream in(std::string(DEMO_CARD) + "/VENDOR/CHARTS/DEMO.NV2", std::ios::binary);
+  const std::vector<U8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.empty()) {
+    state.SkipWithError("no demonstration card: build the demo-chart target");
+    return;
+  }
+  TEST_CHART_vSetChart(1, bytes);
+  static MAPHEADER2 headers[4];
+  static MAPDIRECTORY2 dir{0, 4, headers};
+  static SINT best[4] = {13, 13, 13, 13};
+  ch2_ClearMapDirectory(&dir);
+  const CHARTCONFIG2 config{1, TRUE, 2};
+  SINT count = 0;
+  if (ENG_bIsError(ch2_LoadMapDirectory(&config, &dir, &count)) || dir.iNumOfMaps < 1) {
+    state.SkipWithError("the demonstration chart has no map directory");
+    return;
+  }
+  s_MapDirectory[1] = &dir;
+  s_nBestChartScale[1] = best;
+  s_nNumCharts = 2;
+  const POINT start{-8930670, 2944465};
+  std::vector<U32> pixels(static_cast<size_t>(W) * H / 2);
+  BITMAP bitmap{};
+  G_BUFFERS_pCreateBitmap(W, H, &bitmap, pixels.data());
+  ERRORCODE e = 0;
+  for (auto _ : state) {
+    MAPCONTEXT2 map{};
+    T_CHART_vInitializeMapContext(&map, W, H);
+    NAV_VIEW_INFO nvi{};
+    e = T_CHART_eChooseView(CHART_FILETYPE_NV2, 17, &start, &map, &nvi.ptCenterRel, 6, nullptr, nullptr, FALSE);
+    if (e != 0x80000000u) break;
+    nvi.pBitmap = &bitmap;
+    gr_InitGC(&nvi.GrContext, PIXELDIM{W, H}, pixels.data());
+    gr_ResetRotationContext(&nvi.RotContext);
+    nvi.CenterOffset = POINT{W / 2, H / 2};
+    nvi.ptCenterMM = nvi.ptOffsetCenterMM = start;
+    nvi.nChartScale = 17;
+    e = T_CHART_eRenderDetailedMap(&map, nullptr, &nvi, CHART_TYPE_MAIN);
+    benchmark::DoNotOptimize(e);
+  }
+  state.counters["result"] = static_cast<double>(e);
+  state.counters["tick_ms"] = kTickMs;
+  s_MapDirectory[1] = nullptr;
+  s_nBestChartScale[1] = nullptr;
+  s_nNumCharts = 0;
+}
+BENCHMARK(BM_DetailedRenderDemo)->Unit(benchmark::kMillisecond);
 
 void BM_FastMapWorstSlice(benchmark::State& state) {
   Fixture& f = F();
