@@ -214,6 +214,31 @@ TEST_F(ChartDecorations, AcrossTheDateLineMeridiansAndBordersWrap) {
   const std::pair<S64, S64> wraps[] = {{20038300, 20038300},   {20038301, -20038299}, {-20038301, 20038299},
                                        {-40076000, -40076000 + 40076600}, {0, 0}};
   for (const auto& w : wraps) EXPECT_EQ(T_CHART_s64WrapX(w.first), w.second) << w.first;
+  // A map ending at 179.9 E seen from 179.95 W: its east border lies 0.15 degrees west of the
+  // centre, drawn (dashed) left of it.
+  {
+    CHART_TEST_TABLES tables;
+    POSITION a{10.0, 179.0}, b{11.0, 179.9};
+    POINT lb{}, rt{};
+    nv_DegrToMeter(&a, &lb);
+    nv_DegrToMeter(&b, &rt);
+    tables.nAddChart({CHART_TEST_MAP{lb.x, lb.y, rt.x, rt.y, 20}}, TRUE);
+    tables.vPublish();
+    U("SCMB", 1);
+    NAV_VIEW_INFO v = View(10.5, -179.95, 20);
+    T_CHART_vRenderMapBorders(&v);
+    const S32 xEdge = W / 2 - static_cast<S32>(std::lround(0.15 * 6378388.0 * M_PI / 180 / 256));
+    S32 on = 0;
+    for (S32 y = H / 2 - 100; y < H / 2 + 100; y++) {
+      bool any = false;
+      for (S32 k = -1; k <= 1; k++) any = any || Pixel(xEdge + k, y) == g_palette[24];
+      on += any ? 1 : 0;
+    }
+    EXPECT_GT(on, 50) << xEdge;
+    EXPECT_LT(on, 150) << "dashed";
+    // Nothing right of the centre: the map lies wholly west of it.
+    for (S32 x = W / 2 + 5; x < W; x += 7) EXPECT_EQ(Pixel(x, H / 2), MARK) << x;
+  }
   // The meridian of 180 seen from just east of it (179.5 W) lies left of the centre.
   NAV_VIEW_INFO v = View(10.0, -179.5, 20);
   T_CHART_vRenderLatLonLines(&v, TRUE);
