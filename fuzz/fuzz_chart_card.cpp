@@ -2,8 +2,10 @@
 // (0 VENDOR/CHARTS/DEMO.NV2, 1 VENDOR/CHARTS/DEMO.PSG beside a good DEMO.NV2, 2
 // Shoalcft/ABminfo.txt beside a setup.bin with the prefix "AB"), the rest are its bytes. Each
 // input types the slot, lists the charts, runs the chart set-up and chooses the chart view at
-// the demonstration map's centre. Every read of the card is bounded by its files; escapes are
-// caught by the set-up and the chart choice.
+// the demonstration map's centre; when a view is chosen it runs one detailed render and one
+// fast map of that map into 1350 x 768 images, with a checkpoint that stops the render after
+// 10,000 calls so that a cycle in a damaged file ends. Every read of the card is bounded by its
+// files; escapes are caught by the set-up, the chart choice and the renders.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +18,9 @@
 #include "board/host/hostfs.h"
 #include "board/host/sd_slots.h"
 #include "chart/t_chart.h"
+#include "chart/t_chart_detailed.h"
+#include "chart/t_chart_fastmap.h"
+#include "chart/t_chart_seams.h"
 #include "chart/t_chart_images.h"
 #include "chart/t_chart_render.h"
 #include "chart/t_chart_setup.h"
@@ -28,11 +33,36 @@
 #include "core/l_sema.h"
 #include "core/l_task.h"
 #include "core/l_timer.h"
+#include "gfx/g_buffers.h"
 #include "support/chart_card_seeds.h"
+#include "support/chart_render.h"
 
 namespace {
 
 std::string s_root, s_card;
+U32 s_u32Checks = 0;
+U32 s_aImage[CHART_IMAGE_WIDTH * CHART_IMAGE_HEIGHT / 2];
+
+// The render's questions between layers and at its checkpoint: no mail, and after 10,000 of
+// them a pause request that is never answered, which stops the render.
+constexpr U32 CHECK_LIMIT = 10000;
+ERC s_ercWaiting(SEMA sema) {
+  if (sema == SEMA_CHART_SLEEP && ++s_u32Checks > CHECK_LIMIT) return -5;
+  return -4;
+}
+ERC s_ercWait(SEMA, U32) { return -1; }
+
+// A view of the whole image at the chosen map's centre.
+void s_vView(NAV_VIEW_INFO* nvi, BITMAP* bitmap, const POINT& centreRel) {
+  G_BUFFERS_pCreateBitmap(CHART_IMAGE_WIDTH, CHART_IMAGE_HEIGHT, bitmap, s_aImage);
+  *nvi = NAV_VIEW_INFO{};
+  nvi->pBitmap = bitmap;
+  gr_InitGC(&nvi->GrContext, PIXELDIM{CHART_IMAGE_WIDTH, CHART_IMAGE_HEIGHT}, s_aImage);
+  gr_ResetRotationContext(&nvi->RotContext);
+  nvi->ptCenterRel = centreRel;
+  nvi->CenterOffset = POINT{CHART_IMAGE_WIDTH / 2, CHART_IMAGE_HEIGHT / 2};
+  nvi->nChartScale = 17;
+}
 
 void s_vWrite(const std::string& relative, const uint8_t* data, size_t size) {
   const std::filesystem::path p = std::filesystem::path(s_card) / relative;
@@ -75,6 +105,11 @@ bool s_bStart(void) {
   T_CHART_vInitImagePool();
   U_CHART_CACHE_vInit();
   U_CHART_CACHE_vRegisterReaderThread();
+  TEST_RENDER_vSetupEngine();
+  T_CHART_SEAMS seams{};
+  seams.L_SEMA_GetWaitingTaskID = s_ercWaiting;
+  seams.L_SEMA_WaitTicks = s_ercWait;
+  T_CHART_vSetSeams(&seams);
   return true;
 }
 
@@ -109,7 +144,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   T_CHART_vReloadCharts(0);
   MAPCONTEXT2 context{};
   T_CHART_vInitializeMapContext(&context, CHART_IMAGE_WIDTH, CHART_IMAGE_HEIGHT);
-  const POINT centre{-8930958, 2943539};
-  T_CHART_eChooseView(CHART_FILETYPE_NV2, 17, &centre, &context, nullptr, 6, nullptr, nullptr, FALSE);
+  // The demonstration map's centre, or the middle of the first map the set-up found.
+  POINT centre{-8930958, 2943539};
+  for (S32 i = 0; i < CHART_MAX_CHARTS; i++) {
+    const MAPDIRECTORY2* dir = s_MapDirectory[i];
+    if (dir == nullptr || dir->sMapHeader == nullptr || dir->iNumOfMaps <= 0) continue;
+    const MAPHEADER2& h = dir->sMapHeader[0];
+    centre = POINT{static_cast<S32>((S64{h.slLeftInMercatorMeters} + h.slRightInMercatorMeters) / 2),
+                   static_cast<S32>((S64{h.slBottomInMercatorMeters} + h.slTopInMercatorMeters) / 2)};
+    break;
+  }
+  POINT centreRel{};
+  if (T_CHART_eChooseView(CHART_FILETYPE_NV2, 17, &centre, &context, &centreRel, 6, nullptr, nullptr, FALSE) !=
+      0x80000000u) {
+    return 0;
+  }
+  NAV_VIEW_INFO nvi;
+  BITMAP bitmap{};
+  s_vView(&nvi, &bitmap, centreRel);
+  nvi.ptCenterMM = nvi.ptOffsetCenterMM = centre;
+  RESOURCECONTEXT2* pResources = nullptr;
+  T_CHART_bGetResourceContext(&pResources, context.sMapHeader.iChartDeviceId);
+  s_u32Checks = 0;
+  T_CHART_vLockChartDataShared();
+  T_CHART_eRenderDetailedMap(&context, pResources, &nvi, CHART_TYPE_MAIN);
+  MAPCONTEXT2 fast{};
+  T_CHART_vInitializeMapContext(&fast, CHART_IMAGE_WIDTH, CHART_IMAGE_HEIGHT);
+  if (T_CHART_eChooseView(CHART_FILETYPE_NV2, 17, &centre, &fast, &centreRel, 6, nullptr, nullptr, FALSE) == 0x80000000u) {
+    s_vView(&nvi, &bitmap, centreRel);
+    T_CHART_eRenderFastMap(&fast, &nvi, FALSE);
+  }
+  T_CHART_vUnlockChartDataShared();
   return 0;
 }

@@ -7,7 +7,7 @@
 //
 //   chartshot [--card0 DIR] [--card1 DIR] --at LAT,LON [--heading DEG] [--speed MPS] [--scale S]
 //             [--orientation N] [--offset EAST,NORTH] [--vessel-offset MPS] [--cursor LAT,LON]
-//             [--view V] [--board DIR] OUT.png
+//             [--view V] [--board DIR] [--item ID=VALUE]... OUT.png
 //   chartshot --list [--card0 DIR] [--card1 DIR] [--at LAT,LON] [--scale S] [--board DIR]
 //
 // --list types the slots and runs the chart set-up on its own thread (playing the navigation
@@ -21,6 +21,8 @@
 // the files of DIR into the board's "/usr/tolvin/" first. --fake-libraries installs the test
 // fakes of the lake-chart and vector-tile libraries, with one chart-select layer per slot whose
 // card holds "Shoalcft" (cache id "LK00000<slot>").
+// --item writes a 32-bit data-store item (a setting such as "SCLG" or "SCMB") before the chart
+// task starts.
 #include <cctype>
 #include <chrono>
 #include <cinttypes>
@@ -76,7 +78,7 @@ bool s_bMainComplete = false;
 const char* s_pcUsage =
     "usage: chartshot [--card0 DIR] [--card1 DIR] --at LAT,LON [--heading DEG] [--speed MPS] [--scale S] "
     "[--orientation N] [--offset EAST,NORTH] [--vessel-offset MPS] [--cursor LAT,LON] [--view V] [--board DIR] "
-    "OUT.png\n       chartshot --list [--card0 DIR] [--card1 DIR] [--at LAT,LON] [--scale S] [--board DIR]"
+    "[--item ID=VALUE]... OUT.png\n       chartshot --list [--card0 DIR] [--card1 DIR] [--at LAT,LON] [--scale S] [--board DIR]"
     "\n       chartshot --basemap-update SLOT [--card0 DIR] [--card1 DIR] [--board DIR]"
     "\n       (each form also takes --flash DIR and --fake-libraries)";
 
@@ -254,6 +256,8 @@ int main(int argc, char** argv) {
   const char* flash = nullptr;
   bool bFakes = false;
   int nUpdateSlot = -1;
+  // Items written before the chart task starts (--item ID=VALUE, a 32-bit value).
+  std::vector<std::pair<std::string, U32>> items;
   for (int i = 1; i < argc; i++) {
     const std::string a = argv[i];
     const bool more = i + 1 < argc;
@@ -278,6 +282,13 @@ int main(int argc, char** argv) {
     else if (a == "--vessel-offset" && more) { if (!s_bNumber(next(), &vesselOffset)) return s_nUsage(); }
     else if (a == "--cursor" && more) { if (!s_bPair(next(), &cursorLat, &cursorLon)) return s_nUsage(); }
     else if (a == "--view" && more) { if (!s_bNumber(next(), &view)) return s_nUsage(); }
+    else if (a == "--item" && more) {
+      const std::string item = next();
+      char* end = nullptr;
+      const long long v = item.size() > 5 && item[4] == '=' ? std::strtoll(item.c_str() + 5, &end, 0) : 0;
+      if (end == nullptr || *end != '\0' || v < INT32_MIN || v > UINT32_MAX) return s_nUsage();
+      items.emplace_back(item.substr(0, 4), static_cast<U32>(v));
+    }
     else if (!a.empty() && a[0] != '-' && out == nullptr) out = argv[i];
     else return s_nUsage();
   }
@@ -411,6 +422,10 @@ int main(int argc, char** argv) {
     const SPLIT_WINDOW_TYPE active = panes.empty() ? SPLIT_FULL_WINDOW : panes.back().eType;
     S("CVAS", active);
     if (nView == 46 || nView == 78) S("SNCL", static_cast<S32>(scale));
+    for (const auto& item : items) {
+      const char id[5] = {item.first[0], item.first[1], item.first[2], item.first[3], '\0'};
+      H_DATABASE_bUpdateEverythingU32(FCID(id), item.second, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    }
 
     L_TASK_Start(TASK_CHARTTASK);
     const auto start = std::chrono::steady_clock::now();

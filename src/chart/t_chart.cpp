@@ -683,3 +683,8 @@ void T_CHART_vResetForTest(void) {
   T_CHART_ORIENTATION_vResetForTest();
   T_CHART_PANE_vResetForTest();
 }
+
+// The task state the detailed render and the image placement read.
+U32 T_CHART_eOverlayStyle(void) { return s_eOverlayStyle; }
+BOOLEAN T_CHART_bChartDeclutterEnabled(void) { return s_bChartDeclutterEnable.load() ? TRUE : FALSE; }
+BOOLEAN T_CHART_bFishingOverlayOn(void) { return s_BiteplannerOverlayOnOff; }

@@ -78,3 +78,9 @@ extern float s_fGrabInstaneousHeading;
 extern POINT s_ChartInPopupWindowCenterMM;
 extern BOOLEAN s_bSlotLeftInserted, s_bSlotRightInserted;  // card present in slot 0 / 1
 extern BOOLEAN s_bCorvale;                                  // internal flash holds the Corvale charts
+
+// The aerial-photo overlay style ("SPCO"), the temporary declutter and the fishing-area result
+// switch, as the detailed render and the image placement read them.
+U32 T_CHART_eOverlayStyle(void);
+BOOLEAN T_CHART_bChartDeclutterEnabled(void);
+BOOLEAN T_CHART_bFishingOverlayOn(void);

@@ -48,7 +48,9 @@ S32 s_eView = -2;
 BOOLEAN s_bOverzoom = FALSE;
 BOOLEAN s_bNoChart = FALSE;
 BOOLEAN s_bChartTaskSleeping = FALSE;
-MAPCONTEXT2 s_FastMapContext{};
+// The fast map of each pane (main, left) in a map context of its own, so that each pane
+// continues its own map.
+MAPCONTEXT2 s_aFastMapContext[2]{};
 S32 s_nLiveChartCountdown = 0;
 U32 s_u32LastLiveChartMs = 0;
 bool s_bLiveChartSent = false;
@@ -454,7 +456,7 @@ void T_CHART_vDrawChartView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpec)
     }
     if (bContinueFast) {
       if (T_CHART_bTryLockChartDataShared()) {
-        const ERRORCODE e = seams.T_CHART_eRenderFastMap(&s_FastMapContext, &nvi, TRUE);
+        const ERRORCODE e = seams.T_CHART_eRenderFastMap(&s_aFastMapContext[bLeft ? 1 : 0], &nvi, TRUE);
         T_CHART_vUnlockChartDataShared();
         if (e == 0x80000000u) {
           seams.T_CHART_vRenderMapBorders(&nvi);
@@ -486,16 +488,16 @@ void T_CHART_vDrawChartView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpec)
           L_SEMA_SetPending(SEMA_CHART_AWAKE);
           L_SEMA_Signal(SEMA_CHART_SLEEP);
         }
-        T_CHART_vInitializeMapContext(&s_FastMapContext, CHART_IMAGE_WIDTH, CHART_IMAGE_HEIGHT);
-        const ERRORCODE e = T_CHART_eChooseView(CHART_FILETYPE_NV2, nScale, &nvi.ptOffsetCenterMM, &s_FastMapContext,
+        T_CHART_vInitializeMapContext(&s_aFastMapContext[bLeft ? 1 : 0], CHART_IMAGE_WIDTH, CHART_IMAGE_HEIGHT);
+        const ERRORCODE e = T_CHART_eChooseView(CHART_FILETYPE_NV2, nScale, &nvi.ptOffsetCenterMM, &s_aFastMapContext[bLeft ? 1 : 0],
                                                 &nvi.ptCenterRel, 6, nullptr, nullptr, nvi.bOldEyes);
-        const MAPVIEW2& v = s_FastMapContext.sMapView;
+        const MAPVIEW2& v = s_aFastMapContext[bLeft ? 1 : 0].sMapView;
         if (e == 0x80000000u && v.sRightTopInMM.y != v.sLeftBottomInMM.y) {
-          S64 ppm = T_CHART_nPixelsPerMMMOfMap(&s_FastMapContext);
+          S64 ppm = T_CHART_nPixelsPerMMMOfMap(&s_aFastMapContext[bLeft ? 1 : 0]);
           if (nvi.bOldEyes && bVendor) ppm *= 2;
           nvi.nPixelsPerMMM = static_cast<S32>(std::min<S64>(ppm, INT32_MAX));
           if (s_bFetchBool("SCLG")) seams.T_CHART_vRenderLatLonLines(&nvi, TRUE);
-          const ERRORCODE eFast = seams.T_CHART_eRenderFastMap(&s_FastMapContext, &nvi, FALSE);
+          const ERRORCODE eFast = seams.T_CHART_eRenderFastMap(&s_aFastMapContext[bLeft ? 1 : 0], &nvi, FALSE);
           if (eFast == 0x80000000u) {
             seams.T_CHART_vRenderMapBorders(&nvi);
             s_vWakeChartTask();
@@ -506,7 +508,7 @@ void T_CHART_vDrawChartView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpec)
             L_SEMA_Signal(SEMA_VIEW_UPDATE);
           }
           s_bNoChart = FALSE;
-          s_bOverzoom = s_FastMapContext.sChartView.iScaling < 0 ? TRUE : FALSE;
+          s_bOverzoom = s_aFastMapContext[bLeft ? 1 : 0].sChartView.iScaling < 0 ? TRUE : FALSE;
         } else {
           nvi.nPixelsPerMMM = powerPpm();
           seams.T_CHART_vRenderLatLonLines(&nvi, FALSE);
@@ -583,7 +585,7 @@ void T_CHART_PANE_vResetForTest(void) {
   s_nLastWidth = -1;
   s_eView = -2;
   s_bOverzoom = s_bNoChart = s_bChartTaskSleeping = FALSE;
-  s_FastMapContext = MAPCONTEXT2{};
+  s_aFastMapContext[0] = s_aFastMapContext[1] = MAPCONTEXT2{};
   s_nLiveChartCountdown = 0;
   s_u32LastLiveChartMs = 0;
   s_bLiveChartSent = false;

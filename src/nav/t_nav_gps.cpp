@@ -7,6 +7,8 @@
 #include "core/log_me.h"
 #include "core/t_startup.h"
 #include "core/t_startup_states.h"
+#include "chart/t_chart_pane.h"
+#include "gfx/u_view.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_services.h"
 #include "nav/t_nav_twr.h"
@@ -21,6 +23,8 @@ typedef const char* const TABLE[DB_LANGUAGE_COUNT];
 TABLE Nav_Tab = U_WSTRING_ENGLISH_TEXTS("Nav");
 TABLE Chart_Tab = U_WSTRING_ENGLISH_TEXTS("Chart");
 TABLE Yv_Chart_Tab = U_WSTRING_ENGLISH_TEXTS("Yv Chart");
+TABLE Playback_Caption = U_WSTRING_ENGLISH_TEXTS("Playback");
+TABLE Simulation_Caption = U_WSTRING_ENGLISH_TEXTS("Simulation");
 TABLE Current_Track = U_WSTRING_ENGLISH_TEXTS("Current Track");
 TABLE Save_Choice = U_WSTRING_ENGLISH_TEXTS("Save");
 TABLE Clear_Choice = U_WSTRING_ENGLISH_TEXTS("Clear");
@@ -171,6 +175,16 @@ void T_NAV_vHandleGPSDetected(void) {
     U_MENU_bRegisterMainActionMenu(Set_Simulation_Position, Chart_Tab, MENU_SET_SIMULATION_POSITION,
                                    T_NAV_vSetBoatSimulationStartPosition, TRUE, M_ADVANCED);
   T_NAV_vUpdateChartMenu();
+  // Chart layers: the full-screen chart view and both panes of the chart beside chart view.
+  g_NavSeams.U_VIEW_bUnRegisterLayer(CHART_ICE_VIEW_PRIORITY);
+  g_NavSeams.U_VIEW_bRegisterLayer(T_CHART_vDrawChartView, CHART_VIEW_PRIORITY, USED_BY_NONE, 0, FCID("SVNA"), TRUE,
+                                   Playback_Caption, Simulation_Caption, Simulation_Caption);
+  U_VIEW_bUnRegisterLayerSplit(static_cast<LAYER_ID>(78), SPLIT_LEFT_WINDOW);
+  U_VIEW_bUnRegisterLayerSplit(static_cast<LAYER_ID>(78), SPLIT_RIGHT_WINDOW);
+  for (const SPLIT_WINDOW_TYPE ePane : {SPLIT_LEFT_WINDOW, SPLIT_RIGHT_WINDOW}) {
+    U_VIEW_bRegisterLayerSplit(T_CHART_vDrawChartView, CHART_PLUS_CHART_VIEW_PRIORITY, USED_BY_NONE, 0, FCID("SVCC"), TRUE,
+                               Playback_Caption, Simulation_Caption, Simulation_Caption, ePane, FCID("SZCC"));
+  }
   // Readout items.
   s_vReference("BHDG", "IHDG", Course);
   s_vRenderer("BPOS", IBRF_vRenderPositionInfoBox, Position);

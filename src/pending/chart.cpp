@@ -7,46 +7,16 @@
 void T_CHART_INFO_vMain(void) { PENDING_vTaskNotInThisBuild("T_CHART_INFO_vMain"); }
 void T_CHART_SELECT_vMain(void) { PENDING_vTaskNotInThisBuild("T_CHART_SELECT_vMain"); }
 
-// The chart layer items from the mask "SLAY".
-void T_CHART_LAYER_vSetupDatabaseItems(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_CHART_LAYER_vSetupDatabaseItems"); }
 
 // What the chart task calls of the chart Parts of later work: the chart set-up and card typing,
 // the block cache, the chart-source layer, the renders, the placement of cached images, the
 // decorations, the layer groups and the chart material items. No chart is set up, no source is
 // open, nothing is drawn or placed.
 #include "chart/t_chart_seams.h"
-ERRORCODE T_CHART_eRenderDetailedMap(MAPCONTEXT2*, RESOURCECONTEXT2*, NAV_VIEW_INFO*, CHART_TYPE) {
-  PENDING_NOT_IN_THIS_BUILD("T_CHART_eRenderDetailedMap");
-  return 0x8100u;
+U32 U_CHART_GENERIC_u32InitRavickLibrary(void) {
+  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_u32InitRavickLibrary");
+  return 0;
 }
-ERRORCODE T_CHART_eRenderFastMap(MAPCONTEXT2*, NAV_VIEW_INFO*, BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("T_CHART_eRenderFastMap");
-  return 0x80000000u;
-}
-BOOLEAN T_CHART_bRenderingAvailable(NAV_VIEW_INFO*, S32, S32, BOOLEAN*, BOOLEAN*, BOOLEAN*, BOOLEAN, BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("T_CHART_bRenderingAvailable");
-  return FALSE;
-}
-void T_CHART_vRenderMapBorders(NAV_VIEW_INFO*) { PENDING_NOT_IN_THIS_BUILD("T_CHART_vRenderMapBorders"); }
-void T_CHART_vRenderLatLonLines(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_CHART_vRenderLatLonLines"); }
-void T_CHART_vRenderChartScale(NAV_VIEW_INFO*, S32, S32, const FONT_DEF*) {
-  PENDING_NOT_IN_THIS_BUILD("T_CHART_vRenderChartScale");
-}
-ERRORCODE T_CHART_eRenderBluePageInfo(NAV_VIEW_INFO*) {
-  PENDING_NOT_IN_THIS_BUILD("T_CHART_eRenderBluePageInfo");
-  return 0x80000000u;
-}
-void T_CHART_LAYER_vProcessLayerChange(FOURCHARID, BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("T_CHART_LAYER_vProcessLayerChange");
-}
-void T_CHART_LAYER_vRegisterForDatabaseItems(MBOX) {
-  PENDING_NOT_IN_THIS_BUILD("T_CHART_LAYER_vRegisterForDatabaseItems");
-}
-void T_CHART_LAYER_vSetupCustomChartLayerMenu(BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("T_CHART_LAYER_vSetupCustomChartLayerMenu");
-}
-void T_CHART_vSetSatelliteLayer(U32, S32, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_CHART_vSetSatelliteLayer"); }
-void T_CHART_vResetLayerIndices(void) { PENDING_NOT_IN_THIS_BUILD("T_CHART_vResetLayerIndices"); }
 
 // The chart-select layer list and its manual choices: no layer records.
 #include "chart/u_chart_generic.h"
@@ -108,4 +78,13 @@ S32 T_CHART_nGetFTCPaths(char (*)[9]) {
 void* U_CHART_GENERIC_vQSVPilotInit(double, double, S32, double, char*, double*, double*, BOOLEAN*, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_vQSVPilotInit");
   return nullptr;
+}
+
+// The aerial photos of a detailed render and the group display ids of the chart-select layer
+// list: no photos drawn, no group.
+#include "chart/t_chart_detailed.h"
+void T_CHART_vDrawAerialPhotos(PLTK_WINDOWINFO*) { PENDING_NOT_IN_THIS_BUILD("T_CHART_vDrawAerialPhotos"); }
+U32 U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex(U32) {
+  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex");
+  return 0;
 }

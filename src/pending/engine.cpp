@@ -29,3 +29,28 @@ ERRORCODE bp_SetLanguage(void*, SINT) {
   PENDING_NOT_IN_THIS_BUILD("bp_SetLanguage");
   return 0;
 }
+
+// The chart-object texts of a detailed render (language, resource contexts, depth unit): none.
+#include "chart/t_chart_detailed.h"
+void xp_Init(S32, RESOURCECONTEXT2*, RESOURCECONTEXT2*, RESOURCECONTEXT2*, PL_DEPTHUNIT) {
+  PENDING_NOT_IN_THIS_BUILD("xp_Init");
+}
+
+// The sites of a ports table: no table is loaded in this build, so none are asked for.
+#include "chart/t_chart_decorations.h"
+ERRORCODE bp_SetSiteFilters(void*, S32, S32, void*) {
+  PENDING_NOT_IN_THIS_BUILD("bp_SetSiteFilters");
+  return 0x8100u;
+}
+U32 bp_u32SiteCount(void*) {
+  PENDING_NOT_IN_THIS_BUILD("bp_u32SiteCount");
+  return 0;
+}
+ERRORCODE bp_GetSiteQualifier(void*, U32, S32*) {
+  PENDING_NOT_IN_THIS_BUILD("bp_GetSiteQualifier");
+  return 0x8100u;
+}
+ERRORCODE bp_GetPortCoord(void*, U32, POINT*) {
+  PENDING_NOT_IN_THIS_BUILD("bp_GetPortCoord");
+  return 0x8100u;
+}

@@ -4,3 +4,13 @@
 #include "pending/pending.h"
 
 void T_BITEPLANNER_vMain(void) { PENDING_vTaskNotInThisBuild("T_BITEPLANNER_vMain"); }
+
+// The fishing-area search result over a chart image: none.
+#include "chart/t_chart_placement.h"
+BOOLEAN Sfs_bRenderOverlay(S32) {
+  PENDING_NOT_IN_THIS_BUILD("Sfs_bRenderOverlay");
+  return FALSE;
+}
+void T_Sfs_vRenderSfsOverlay(NAV_VIEW_INFO*, BITMAP*, S32, S32, S32, S32, S32, S32, S32*) {
+  PENDING_NOT_IN_THIS_BUILD("T_Sfs_vRenderSfsOverlay");
+}

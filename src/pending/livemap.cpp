@@ -47,3 +47,10 @@ S32 U_LIVEMAPPER_s32GetFTCContour(double, double, float, S32, S32) {
   PENDING_NOT_IN_THIS_BUILD("U_LIVEMAPPER_s32GetFTCContour");
   return 0;
 }
+
+// The live-chart overlay's update notice: nobody records one.
+#include "chart/t_chart_placement.h"
+BOOLEAN U_MAPGENERATOR_bSetSmxUpdated(void) {
+  PENDING_NOT_IN_THIS_BUILD("U_MAPGENERATOR_bSetSmxUpdated");
+  return FALSE;
+}

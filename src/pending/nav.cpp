@@ -369,3 +369,16 @@ void T_NAV_GROUP_vSelectedRoveloInfo(U16, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("
 void T_RADAR_vSetAisConnected(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_RADAR_vSetAisConnected"); }
 void T_NAV_vAisCPALimit(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vAisCPALimit"); }
 void T_NAV_vAisTargetList(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vAisTargetList"); }
+
+// The live-chart overlay of a chart image copy: nothing drawn.
+#include "chart/t_chart_placement.h"
+void T_NAV_vRenderSMX(NAV_VIEW_INFO*, BITMAP*, S32, S32, S32, S32, S32, S32, BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderSMX");
+}
+
+// The scale-bar table of the navigation overlays: none, so no scale bar is drawn.
+#include "chart/t_chart_decorations.h"
+SCALE_BAR_LENGTHS* T_NAV_pGetScaleBarLengths(S32) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_pGetScaleBarLengths");
+  return nullptr;
+}

@@ -1,6 +1,7 @@
 // chartshot end to end: the chart task alone on a fresh board folder, its pane drawn into a PNG.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -212,6 +213,109 @@ TEST_F(ChartshotRun, WithTheFakeLibrariesTheLakeChartAndTheBaseMapOpen) {
   EXPECT_NE(basemap.out.find("source 4 ipen 0\n"), std::string::npos) << basemap.out;
   const ToolRun none = Chartshot("--list --flash " + flash);
   EXPECT_EQ(none.err.find("part number is"), std::string::npos) << none.err;
+}
+
+// Mercator metres on the International ellipsoid (a 6,378,388 m, flattening 1/297), written out
+// here rather than taken from the engine.
+double MercatorY(double lat) {
+  const double a = 6378388.0, f = 1.0 / 297.0, e = std::sqrt(f * (2 - f));
+  const double phi = lat * M_PI / 180.0, s = e * std::sin(phi);
+  return a * std::log(std::tan(M_PI / 4 + phi / 2) * std::pow((1 - s) / (1 + s), e / 2));
+}
+double MercatorX(double lon) { return 6378388.0 * lon * M_PI / 180.0; }
+
+// The detailed render of the demonstration card at two scales: land above the mainland's shore,
+// water below it, the island between its two parallels east of its west meridian, each edge
+// where the projection puts it for the printed pixels per 2^20 metres.
+TEST_F(ChartshotRun, TheDemonstrationCardIsRenderedWhereTheProjectionPutsIt) {
+  for (const int scale : {17, 16}) {
+    SCOPED_TRACE(scale);
+    const std::string png = Dir() + "/render" + std::to_string(scale) + ".png";
+    const ToolRun r =
+        Chartshot("--card0 " + std::string(DEMO_CARD) + " --at 25.70797,-80.22242 --scale " + std::to_string(scale) + " " + png);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::smatch m;
+    const std::regex render("render main 0x80000000 complete 1 scale " + std::to_string(scale) + " ms ([0-9]+)\n");
+    ASSERT_TRUE(std::regex_search(r.out, m, render)) << r.out;
+    EXPECT_LT(std::stoi(m[1].str()), 1000);
+    const std::regex view("view main centre (-?[0-9]+) (-?[0-9]+) .* scale ([0-9]+) ppm ([0-9]+) pixel ([0-9]+) ([0-9]+) state SBS_COMPLETE\n");
+    ASSERT_TRUE(std::regex_search(r.out, m, view)) << r.out;
+    const double cx = std::stod(m[1].str()), cy = std::stod(m[2].str());
+    const double ppm = std::stod(m[4].str());
+    const double px = std::stod(m[5].str()), py = std::stod(m[6].str());
+    // The generator's grid of 2 m gives a power of two, doubling per scale step.
+    EXPECT_EQ(ppm, scale == 17 ? 32768 : 65536);
+    auto row = [&](double lat) { return py + (MercatorY(lat) - cy) * ppm / 1048576.0; };
+    auto col = [&](double lon) { return px + (MercatorX(lon) - cx) * ppm / 1048576.0; };
+    const TestPng p = TEST_ReadPng(png);
+    ASSERT_EQ(p.width, 1024u);
+    const COLOR water = p.at(20, 5), land = p.at(20, 590);
+    ASSERT_NE(water, land);
+    EXPECT_NE(water, gCOLOR_pcolColorTable[100]);
+    // The shore: the first row from the bottom at column 20 that is no longer water.
+    U32 y = 0;
+    while (y < 600 && p.at(20, y) == water) y++;
+    EXPECT_NEAR(y, row(25.720), 3.0);
+    EXPECT_EQ(p.at(20, y + 4), land);
+    // The island at a column east of its west end: its south and north edges.
+    const U32 x = static_cast<U32>(col(-80.215)) + 40;
+    ASSERT_LT(x, 1024u);
+    U32 y0 = 0;
+    while (y0 < 600 && p.at(x, y0) == water) y0++;
+    U32 y1 = y0 + 1;
+    while (y1 < 600 && p.at(x, y1) != water) y1++;
+    EXPECT_NEAR(y0, row(25.695), 3.0);
+    EXPECT_NEAR(y1 - 1, row(25.700), 3.0);
+    EXPECT_EQ(p.at(x, (y0 + y1) / 2), land);
+    // Its west edge on the middle row; west of it water.
+    const U32 mid = static_cast<U32>((row(25.695) + row(25.700)) / 2);
+    U32 x0 = 0;
+    while (x0 < 1024 && p.at(x0, mid) == water) x0++;
+    EXPECT_NEAR(x0, col(-80.215), 3.0);
+  }
+}
+
+// Over-zoom beyond the map's own scale shows "Overzoom"; "SCLG" draws the grid into the image
+// (the meridian of 80 W at scale 20).
+TEST_F(ChartshotRun, OverzoomAndGridOfTheDemonstrationCard) {
+  const ToolRun zoomed = Chartshot("--card0 " + std::string(DEMO_CARD) + " --at 25.70797,-80.22242 --scale 12 " + Dir() + "/z.png");
+  ASSERT_EQ(zoomed.status, 0) << zoomed.err;
+  EXPECT_NE(zoomed.out.find("text 3 Overzoom\n"), std::string::npos) << zoomed.out;
+  const ToolRun plain = Chartshot("--card0 " + std::string(DEMO_CARD) + " --at 25.70797,-80.22242 --scale 17 " + Dir() + "/p.png");
+  EXPECT_EQ(plain.out.find("Overzoom"), std::string::npos) << plain.out;
+  struct Case {
+    const char* items;
+    bool grid;
+  };
+  const Case cases[] = {{"", false}, {"--item SCLG=1 ", true}, {"--item SCLG=0 ", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.items);
+    const std::string png = Dir() + "/deco.png";
+    const ToolRun r = Chartshot("--card0 " + std::string(DEMO_CARD) + " --at 25.70797,-80.22242 --scale 20 " + c.items + png);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::smatch m;
+    const std::regex view("view main centre (-?[0-9]+) (-?[0-9]+) .* ppm ([0-9]+) pixel ([0-9]+) ([0-9]+) state");
+    ASSERT_TRUE(std::regex_search(r.out, m, view)) << r.out;
+    const double cx = std::stod(m[1].str()), ppm = std::stod(m[3].str()), px = std::stod(m[4].str());
+    const TestPng p = TEST_ReadPng(png);
+    // A column counts as a vertical line when most of a stretch of rows in the water differs
+    // from the water beside it.
+    auto line = [&](double lon) {
+      const int x = static_cast<int>(std::lround(px + (MercatorX(lon) - cx) * ppm / 1048576.0));
+      int hits = 0;
+      for (U32 y = 20; y < 200; y++) {
+        bool on = false;
+        for (int k = -1; k <= 1; k++) on = on || p.at(static_cast<U32>(x + k), y) != p.at(static_cast<U32>(x - 6), y);
+        hits += on ? 1 : 0;
+      }
+      return hits;
+    };
+    if (c.grid) {
+      EXPECT_GT(line(-80.0), 170);
+    } else {
+      EXPECT_LT(line(-80.0), 10);
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "support/chart_portrayal_fixture.h"
 #include "support/chart_writer.h"
 
 std::vector<U8> TEST_ChartDemoCardFile(BOOLEAN bCutBeforeLink, std::vector<size_t>* pRecordEnds) {
@@ -46,6 +47,17 @@ std::vector<FuzzSeed> TEST_ChartCardSeeds(void) {
     add("nv2-cut-" + std::to_string(ends[i]), 0, std::vector<U8>(whole.begin(), whole.begin() + ends[i]));
   }
   add("nv2-without-end-link", 0, TEST_ChartDemoCardFile(TRUE));
+  // A map with a depth area, land, a coastline, a lake and a point, for the renders.
+  {
+    TEST_PlLayer depth(38), land(62), coast(61), lake(58), point(92);
+    depth.features.push_back(TEST_PlFeature{32, 41, 0x0F, {}, {TEST_PL_Square(0, 0, 999, 999)}});
+    land.features.push_back(TEST_PlFeature{32, 74, 0x0F, {}, {TEST_PL_Square(400, 400, 600, 600)}});
+    coast.features.push_back(TEST_PlFeature{24, 29, 0x0F, {}, {{{400, 400}, {600, 400}, {600, 600}}}});
+    lake.features.push_back(TEST_PlFeature{32, 69, 0x0F, {}, {TEST_PL_Square(450, 450, 500, 500)}});
+    point.features.push_back(TEST_PlFeature{40, 96, 0x0F, {}, {}, {}, 50000, 30000});
+    MAPHEADER2 header{};
+    add("nv2-layers", 0, TEST_PL_MapBytes({depth, land, coast, lake, point}, true, &header));
+  }
   // A map directory record with a 4-byte length claiming 600,000 maps, its entries not there.
   TEST_ChartWriter w;
   w.start();

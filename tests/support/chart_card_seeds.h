@@ -2,7 +2,7 @@
 // directory, end link, map header of the demonstration extent), and the seeds of
 // fuzz_chart_card: a selector byte (0 DEMO.NV2, 1 DEMO.PSG, 2 Shoalcft/ABminfo.txt), then the
 // file's bytes: the files whole, cut at each record boundary, a map directory claiming 600,000
-// maps, and card info texts.
+// maps, a map with layers of every kind the renders draw, and card info texts.
 #pragma once
 
 #include <vector>
