@@ -70,49 +70,6 @@ void T_CHART_LAYER_vSetupCustomChartLayerMenu(BOOLEAN) {
 void T_CHART_vSetSatelliteLayer(U32, S32, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_CHART_vSetSatelliteLayer"); }
 void T_CHART_vResetLayerIndices(void) { PENDING_NOT_IN_THIS_BUILD("T_CHART_vResetLayerIndices"); }
 
-// The chart-select layer list and its manual choices: no layer records.
-#include "chart/u_chart_generic.h"
-U32 U_CHART_GENERIC_u32NumOfRecords(void) {
-  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_u32NumOfRecords");
-  return 0;
-}
-BOOLEAN U_CHART_GENERIC_bIsListLoaded(void) {
-  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_bIsListLoaded");
-  return FALSE;
-}
-char* U_CHART_GENERIC_pGetChartCacheID(U32) {
-  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_pGetChartCacheID");
-  return nullptr;
-}
-const char* U_CHART_GENERIC_pGetLayerID(U32) {
-  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_pGetLayerID");
-  return nullptr;
-}
-const char* U_CHART_GENERIC_pGetCardPath(U32) {
-  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_pGetCardPath");
-  return nullptr;
-}
-S32 U_CHART_GENERIC_eGetCardTypeFromIndex(U32) {
-  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_eGetCardTypeFromIndex");
-  return -1;
-}
-U32 U_CHART_GENERIC_u32GetGroupingOfIndex(U32) {
-  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_u32GetGroupingOfIndex");
-  return 0;
-}
-U32 U_CHART_GENERIC_u32FirstLayerOfType(S32) {
-  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_u32FirstLayerOfType");
-  return 0;
-}
-U32 U_CHART_GENERIC_u32NumOfLakeGroups(void) {
-  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_u32NumOfLakeGroups");
-  return 0;
-}
-void U_CHART_GENERIC_vFindClosestLake(U32*, S32*) { PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_vFindClosestLake"); }
-U32 U_CHART_GENERIC_u32IndexFromCacheID(const char*) {
-  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_u32IndexFromCacheID");
-  return 0;
-}
 #include "chart/t_chart_cards.h"
 BOOLEAN T_CHART_SELECT_bIsManual(CS_LAYER_TYPE) {
   PENDING_NOT_IN_THIS_BUILD("T_CHART_SELECT_bIsManual");

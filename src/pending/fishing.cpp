@@ -4,3 +4,11 @@
 #include "pending/pending.h"
 
 void T_BITEPLANNER_vMain(void) { PENDING_vTaskNotInThisBuild("T_BITEPLANNER_vMain"); }
+
+// The fishing-area search's UTM conversion: no position until the search lands.
+#include "chart/u_sfs.h"
+void Sfs_vUTMtoLatLon(double, double, S32, double* pdLat, double* pdLon) {
+  PENDING_NOT_IN_THIS_BUILD("Sfs_vUTMtoLatLon");
+  *pdLat = 0;
+  *pdLon = 0;
+}
