@@ -14,7 +14,11 @@
 // task's answer to "CSLR"), then prints per slot "slot K type CSL name CCHA", per chart list
 // entry "chart ENTRY ID FILE type T unit N removable 0|1 select S maps N best B0,B1,...", per
 // open chart file "companion ID nv2 ID bp2 ID psg ID pp ID ap ID", "source IPCS ipen 0|1",
-// and with --at the chart choice there: "choose RESULT chart ID map ID".
+// and with --at the chart choice there: "choose RESULT chart ID map ID". Before the set-up it plays
+// the navigation task's rebuild of the chart-select list (with --at the boat stands there) and
+// afterwards prints "layer INDEX CACHEID CARDTYPE GROUP PRIORITY TYPE LAKE|DESCRIPTOR|PATH",
+// "partial INDEX ID", "duplicate INDEX ID VERSION", "closest BASE OVERLAY", "choice CLMB CLMO
+// CLRO", "lake INDEX NAME|COUNTY|LAT|LON|SCALE|HIDEF" and "sfslake INDEX NAME|PATH|FOLDER".
 #include <chrono>
 #include <cinttypes>
 #include <cmath>
@@ -39,6 +43,9 @@
 #include "chart/t_chart_seams.h"
 #include "chart/t_chart_setup.h"
 #include "chart/u_chart_cache.h"
+#include "chart/u_chart_generic_lakes.h"
+#include "chart/u_chart_generic_select.h"
+#include "chart/u_sfs.h"
 #include "board/dd_sd.h"
 #include "core/gen/service_tables.h"
 #include "core/h_database.h"
@@ -136,6 +143,80 @@ std::vector<PANE> s_panes(S32 view) {
   }
 }
 
+// ---- Chart-select list --------------------------------------------------------------------
+// The navigation task's reaction to "CSLR": the chart-select list built from the slots holding
+// a card of type -1 or 3, those with layers marked 3, the fishing-area lists loaded for the
+// slots reported, every other typed card added, the lake list loaded, then "CSLR" FALSE.
+void s_vSelectAnswer(bool bAt, const POINT& at) {
+  if (bAt) {
+    S("ILAT", at.y);
+    S("ILON", at.x);
+  }
+  S32 type[2] = {-1, -1};
+  BOOLEAN present[2] = {FALSE, FALSE};
+  for (U32 slot = 0; slot < 2; slot++) {
+    H_DATABASE_bFetchS32(slot == 0 ? FCID("CSL0") : FCID("CSL1"), &type[slot], nullptr, nullptr);
+    H_DATABASE_bFetchBoolean(slot == 0 ? FCID("CSD0") : FCID("CSD1"), &present[slot], nullptr, nullptr);
+  }
+  const bool scan0 = present[0] && (type[0] == -1 || type[0] == 3);
+  const bool scan1 = present[1] && (type[1] == -1 || type[1] == 3);
+  BOOLEAN cs0 = FALSE, cs1 = FALSE, ss0 = FALSE, ss1 = FALSE;
+  U_CHART_GENERIC_vSetupMapwright(scan0, scan1, &cs0, &cs1, &ss0, &ss1);
+  if (cs0) { S("CSL0", 3); type[0] = 3; }
+  if (cs1) { S("CSL1", 3); type[1] = 3; }
+  if (ss0 || ss1) U_SFS_bLoadLakeList(ss0 && ss1 ? SFS_BOTH : (ss0 ? SFS_MMC0 : SFS_MMC1));
+  for (U32 slot = 0; slot < 2; slot++) {
+    if (present[slot] && type[slot] > 0 && type[slot] != 3) U_CHART_GENERIC_vAddCard(type[slot], slot);
+  }
+  U_CHART_GENERIC_bLoadSFLakeList();
+  H_DATABASE_bUpdateValueBoolean(FCID("CSLR"), FALSE, P_NORMAL);
+}
+
+void s_vPrintChoice(void) {
+  U32 base = 0;
+  S32 overlay = -1, overlayR = -1;
+  H_DATABASE_bFetchU32(FCID("CLMB"), &base, nullptr, nullptr);
+  H_DATABASE_bFetchS32(FCID("CLMO"), &overlay, nullptr, nullptr);
+  H_DATABASE_bFetchS32(FCID("CLRO"), &overlayR, nullptr, nullptr);
+  std::fprintf(s_out, "choice %u %d %d\n", static_cast<unsigned>(base), static_cast<int>(overlay), static_cast<int>(overlayR));
+}
+
+// The list as built: records, partial and duplicate layers, the closest lake, the layer choice
+// and both lake lists.
+void s_vSelectReport(void) {
+  for (U32 i = 0; i < U_CHART_GENERIC_u32NumOfRecords(); i++) {
+    const LAYERITEM* r = U_CHART_GENERIC_pGetRecord(i);
+    std::fprintf(s_out, "layer %u %s %d %u %d %s %s|%s|%s\n", static_cast<unsigned>(i), r->cCacheID,
+                 static_cast<int>(r->eCardType), static_cast<unsigned>(r->u32Grouping), static_cast<int>(r->s32Priority),
+                 r->cLayerType, r->cLakeName, r->cLayerDescriptor, r->cPath);
+  }
+  for (U32 i = 0; i < U_CHART_GENERIC_u32NumOfPartialRecords(); i++) {
+    std::string id = U_CHART_GENERIC_pGetPartialProductLayerID(i);
+    while (!id.empty() && (id.back() == '\n' || id.back() == '\r')) id.pop_back();
+    std::fprintf(s_out, "partial %u %s\n", static_cast<unsigned>(i), id.c_str());
+  }
+  for (U32 i = 0; i < U_CHART_GENERIC_u32NumOfDuplicateRecords(); i++) {
+    std::fprintf(s_out, "duplicate %u %s %s\n", static_cast<unsigned>(i), U_CHART_GENERIC_pGetDuplicateProductLayerID(i),
+                 U_CHART_GENERIC_pGetDuplicateProductLayerVersion(i));
+  }
+  U32 base = 0;
+  S32 overlay = -1;
+  U_CHART_GENERIC_vFindClosestLake(&base, &overlay);
+  std::fprintf(s_out, "closest %u %d\n", static_cast<unsigned>(base), static_cast<int>(overlay));
+  s_vPrintChoice();
+  for (U32 i = 0; i < U_CHART_GENERIC_u32LakeCount(); i++) {
+    const SFLakeListItem* l = U_CHART_GENERIC_pGetLake(i);
+    std::fprintf(s_out, "lake %u %s|%s|%.6f|%.6f|%d|%d\n", static_cast<unsigned>(i), l->cLakeName, l->cCounty, l->dLat,
+                 l->dLon, static_cast<int>(U_CHART_GENERIC_s32ScaleOfExtent(l->u32Width, l->u32Height)),
+                 l->bSondrel ? 1 : 0);
+  }
+  for (U32 i = 0; i < U_SFS_u32NumberOfRecords(); i++) {
+    std::fprintf(s_out, "sfslake %u %s|%s|%s\n", static_cast<unsigned>(i), U_SFS_pGetLakeName(i), U_SFS_pGetPath(i),
+                 U_SFS_pGetLakeDirectory(i));
+  }
+}
+// ---- end of the chart-select list ----------------------------------------------------------
+
 // The set-up on this thread, then the chart list as the set-up left it.
 void s_vList(bool bAt, const POINT& at, S32 nScale) {
   T_CHART_vStart();
@@ -143,8 +224,8 @@ void s_vList(bool bAt, const POINT& at, S32 nScale) {
   s_bSlotRightInserted = DD_SD_eReadCardType(1) == SD_CARD_PRESENT ? TRUE : FALSE;
   U_CHART_CACHE_vRegisterReaderThread();
   T_CHART_vEstablishChartTypesInSlots(FALSE);
-  // The navigation task's answer: no layer list to rebuild.
-  H_DATABASE_bUpdateValueBoolean(FCID("CSLR"), FALSE, P_NORMAL);
+  // The navigation task's answer: the chart-select list rebuilt, "CSLR" cleared.
+  s_vSelectAnswer(bAt, at);
   H_DATABASE_bUpdateValueBoolean(FCID("CLMR"), TRUE, P_NORMAL);
   T_CHART_vReloadCharts(static_cast<U32>(nCurrentLanguage()));
   for (U32 slot = 0; slot < 2; slot++) {
@@ -185,6 +266,7 @@ void s_vList(bool bAt, const POINT& at, S32 nScale) {
   H_DATABASE_bFetchU32(FCID("IPCS"), &u32Source, nullptr, nullptr);
   H_DATABASE_bFetchBoolean(FCID("IPEN"), &bPhotos, nullptr, nullptr);
   std::fprintf(s_out, "source %u ipen %d\n", static_cast<unsigned>(u32Source), bPhotos ? 1 : 0);
+  s_vSelectReport();
   if (bAt) {
     MAPCONTEXT2 context{};
     T_CHART_vInitializeMapContext(&context, CHART_IMAGE_WIDTH, CHART_IMAGE_HEIGHT);
