@@ -5,7 +5,6 @@
 #include "pending/pending.h"
 
 void T_CHART_INFO_vMain(void) { PENDING_vTaskNotInThisBuild("T_CHART_INFO_vMain"); }
-void T_CHART_SELECT_vMain(void) { PENDING_vTaskNotInThisBuild("T_CHART_SELECT_vMain"); }
 
 // The chart layer items from the mask "SLAY".
 void T_CHART_LAYER_vSetupDatabaseItems(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_CHART_LAYER_vSetupDatabaseItems"); }
@@ -70,12 +69,6 @@ void T_CHART_LAYER_vSetupCustomChartLayerMenu(BOOLEAN) {
 void T_CHART_vSetSatelliteLayer(U32, S32, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_CHART_vSetSatelliteLayer"); }
 void T_CHART_vResetLayerIndices(void) { PENDING_NOT_IN_THIS_BUILD("T_CHART_vResetLayerIndices"); }
 
-#include "chart/t_chart_cards.h"
-BOOLEAN T_CHART_SELECT_bIsManual(CS_LAYER_TYPE) {
-  PENDING_NOT_IN_THIS_BUILD("T_CHART_SELECT_bIsManual");
-  return FALSE;
-}
-void T_CHART_SELECT_vResetManual(CS_LAYER_TYPE) { PENDING_NOT_IN_THIS_BUILD("T_CHART_SELECT_vResetManual"); }
 
 // The vector base-map data of cards and internal flash, its update, and the renders of the
 // lake-chart and vector sources: no base map, nothing drawn.
