@@ -19,6 +19,11 @@
 // afterwards prints "layer INDEX CACHEID CARDTYPE GROUP PRIORITY TYPE LAKE|DESCRIPTOR|PATH",
 // "partial INDEX ID", "duplicate INDEX ID VERSION", "closest BASE OVERLAY", "choice CLMB CLMO
 // CLRO", "lake INDEX NAME|COUNTY|LAT|LON|SCALE|HIDEF" and "sfslake INDEX NAME|PATH|FOLDER".
+//
+// --select base|overlay (with OUT.png) opens the chart-select panels as the menu entries do once
+// the charts are set up, prints "row lake K NAME LAYERS" and "row layer K INDEX DESCRIPTOR",
+// plays each --key up|down|left|right|exit in order (printing the rows and "choice CLMB CLMO
+// CLRO" after them) and draws the panels over the panes.
 #include <chrono>
 #include <cinttypes>
 #include <cmath>
@@ -30,6 +35,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "board/host/hostfs.h"
@@ -43,6 +49,7 @@
 #include "chart/t_chart_seams.h"
 #include "chart/t_chart_setup.h"
 #include "chart/u_chart_cache.h"
+#include "chart/t_chart_select.h"
 #include "chart/u_chart_generic_lakes.h"
 #include "chart/u_chart_generic_select.h"
 #include "chart/u_sfs.h"
@@ -72,7 +79,7 @@ bool s_bMainComplete = false;
 const char* s_pcUsage =
     "usage: chartshot [--card0 DIR] [--card1 DIR] --at LAT,LON [--heading DEG] [--speed MPS] [--scale S] "
     "[--orientation N] [--offset EAST,NORTH] [--vessel-offset MPS] [--cursor LAT,LON] [--view V] [--board DIR] "
-    "OUT.png\n       chartshot --list [--card0 DIR] [--card1 DIR] [--at LAT,LON] [--scale S] [--board DIR]";
+    "[--select base|overlay [--key up|down|left|right|exit]...] OUT.png\n       chartshot --list [--card0 DIR] [--card1 DIR] [--at LAT,LON] [--scale S] [--board DIR]";
 
 int s_nUsage(void) {
   std::fprintf(stderr, "%s\n", s_pcUsage);
@@ -215,6 +222,39 @@ void s_vSelectReport(void) {
                  U_SFS_pGetLakeDirectory(i));
   }
 }
+void s_vPrintRows(void) {
+  const T_CHART_SELECT_VIEW v = T_CHART_SELECT_View();
+  for (U32 k = 1; k <= v.u32LakeRows; k++) {
+    const char* name = nullptr;
+    U32 layers = 0;
+    if (T_CHART_SELECT_bLakeRow(k, &name, &layers, nullptr)) {
+      std::fprintf(s_out, "row lake %u %s %u\n", static_cast<unsigned>(k), name, static_cast<unsigned>(layers));
+    }
+  }
+  LAYERINFONODE row{};
+  for (U32 k = 0; T_CHART_SELECT_bLayerRow(k, &row); k++) {
+    std::fprintf(s_out, "row layer %u %d %s\n", static_cast<unsigned>(k), static_cast<int>(row.u32Index),
+                 row.cLayerDescriptor);
+  }
+}
+
+// The panels opened as the menu entry opens them, then the keys played in order.
+void s_vSelect(bool bBase, const std::vector<std::pair<U32, CURSOR_POSITION>>& keys) {
+  if (bBase) T_CHART_SELECT_vSetupMenuBase();
+  else T_CHART_SELECT_vSetupMenuOverlayMain();
+  s_vPrintRows();
+  if (keys.empty()) return;
+  for (const auto& [bit, cursor] : keys) {
+    MSG_KEY_CHANGE key{};
+    key.header.Cmd = CMD_ID_KEY_CHANGE;
+    key.state = KEY_DOWN;
+    key.key = bit;
+    key.cursor = cursor;
+    T_CHART_SELECT_vHandleKeys(&key);
+  }
+  s_vPrintRows();
+  s_vPrintChoice();
+}
 // ---- end of the chart-select list ----------------------------------------------------------
 
 // The set-up on this thread, then the chart list as the set-up left it.
@@ -285,6 +325,8 @@ int main(int argc, char** argv) {
   double lat = NAN, lon = NAN, heading = 0, speed = 0, scale = 17, orientation = 0, view = 40;
   double offsetEast = 0, offsetNorth = 0, vesselOffset = NAN, cursorLat = NAN, cursorLon = NAN;
   bool bList = false;
+  const char* select = nullptr;
+  std::vector<std::pair<U32, CURSOR_POSITION>> keys;
   for (int i = 1; i < argc; i++) {
     const std::string a = argv[i];
     const bool more = i + 1 < argc;
@@ -302,8 +344,23 @@ int main(int argc, char** argv) {
     else if (a == "--vessel-offset" && more) { if (!s_bNumber(next(), &vesselOffset)) return s_nUsage(); }
     else if (a == "--cursor" && more) { if (!s_bPair(next(), &cursorLat, &cursorLon)) return s_nUsage(); }
     else if (a == "--view" && more) { if (!s_bNumber(next(), &view)) return s_nUsage(); }
+    else if (a == "--select" && more) select = next();
+    else if (a == "--key" && more) {
+      const std::string k = next();
+      if (k == "up") keys.emplace_back(KEY_BIT_CURSOR, CURSOR_NORTH);
+      else if (k == "down") keys.emplace_back(KEY_BIT_CURSOR, CURSOR_SOUTH);
+      else if (k == "left") keys.emplace_back(KEY_BIT_CURSOR, CURSOR_WEST);
+      else if (k == "right") keys.emplace_back(KEY_BIT_CURSOR, CURSOR_EAST);
+      else if (k == "exit") keys.emplace_back(KEY_BIT_EXIT, CURSOR_NORTH);
+      else return s_nUsage();
+    }
     else if (!a.empty() && a[0] != '-' && out == nullptr) out = argv[i];
     else return s_nUsage();
+  }
+  const bool bSelectBase = select != nullptr && std::string(select) == "base";
+  if ((select != nullptr && (bList || (!bSelectBase && std::string(select) != "overlay"))) ||
+      (select == nullptr && !keys.empty())) {
+    return s_nUsage();
   }
   if ((!bList && (out == nullptr || std::isnan(lat))) || (bList && out != nullptr) || std::fabs(scale) > 1000 || std::fabs(view) > 1000 ||
       std::fabs(orientation) > 1000 || std::fabs(offsetEast) > 1e9 || std::fabs(offsetNorth) > 1e9) {
@@ -431,7 +488,7 @@ int main(int argc, char** argv) {
     while (std::chrono::steady_clock::now() < deadline) {
       BOOLEAN bRescan = FALSE;
       if (H_DATABASE_bFetchBoolean(FCID("CSLR"), &bRescan, nullptr, nullptr) && bRescan) {
-        H_DATABASE_bUpdateValueBoolean(FCID("CSLR"), FALSE, P_NORMAL);
+        s_vSelectAnswer(true, boat);  // the navigation task's answer
       }
       {
         std::lock_guard<std::mutex> guard(s_renderLock);
@@ -457,6 +514,15 @@ int main(int argc, char** argv) {
         spec.drawWindow = WINDOW_LOCATION{p.left, 599, p.right, 0};
         T_CHART_vDrawChartView(&frame, &spec);
       }
+    }
+    if (select != nullptr) {
+      s_vSelect(bSelectBase, keys);
+      WINDOW_SPECIFICATION spec{};
+      spec.currentLayer = static_cast<LAYER_ID>(nView);
+      spec.activeWindow = active;
+      spec.drawWindowType = SPLIT_FULL_WINDOW;
+      spec.drawWindow = WINDOW_LOCATION{0, 599, 1023, 0};
+      T_CHART_SELECT_vDrawMasterList(&frame, &spec);
     }
     for (const PANE& p : panes) {
       const bool bLeft = p.eType == SPLIT_LEFT_WINDOW && nView != 40 && nView != 41 && nView != 75;

@@ -22,7 +22,7 @@
 
 namespace {
 
-U32 s_u32RealTextWidth(const char* pcText) { return G_TRUETYPE_M_u32GetWidth(pcText, U_MENU_pFont(17, TRUE)); }
+U32 s_u32RealTextWidth(const char* pcText) { return static_cast<U32>(U_MENU_s32TextWidth(U_MENU_pFont(17, TRUE), pcText)); }
 
 const T_CHART_SELECT_SEAMS s_real = {
     U_KEYBOARD_bRegisterKeys, U_KEYBOARD_bUnregisterKeys, U_VIEW_bRegisterLayer,     U_VIEW_bUnRegisterLayer,
