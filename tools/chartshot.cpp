@@ -189,8 +189,13 @@ void s_vPrintChoice(void) {
 }
 
 // The list as built: records, partial and duplicate layers, the closest lake, the layer choice
-// and both lake lists.
+// and both lake lists (nothing when no card gave a layer or a lake).
 void s_vSelectReport(void) {
+  // Without any chart-select card nothing is listed.
+  if (U_CHART_GENERIC_u32NumOfRecords() == 0 && U_CHART_GENERIC_u32NumOfPartialRecords() == 0 &&
+      U_SFS_u32NumberOfRecords() == 0) {
+    return;
+  }
   for (U32 i = 0; i < U_CHART_GENERIC_u32NumOfRecords(); i++) {
     const LAYERITEM* r = U_CHART_GENERIC_pGetRecord(i);
     std::fprintf(s_out, "layer %u %s %d %u %d %s %s|%s|%s\n", static_cast<unsigned>(i), r->cCacheID,
@@ -485,14 +490,18 @@ int main(int argc, char** argv) {
     run->Cmd = CMD_ID_RUN_SYSTEM;
     L_MBOX_Send(M_CHART, run, 1, static_cast<SEMA>(0));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool bAnswered = false;
     while (std::chrono::steady_clock::now() < deadline) {
       BOOLEAN bRescan = FALSE;
       if (H_DATABASE_bFetchBoolean(FCID("CSLR"), &bRescan, nullptr, nullptr) && bRescan) {
         s_vSelectAnswer(true, boat);  // the navigation task's answer
+        bAnswered = true;
       }
       {
         std::lock_guard<std::mutex> guard(s_renderLock);
         if (s_bMainComplete) break;
+        // The panels need the set-up, not a finished chart.
+        if (select != nullptr && bAnswered && !s_renderLines.empty()) break;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
