@@ -37,19 +37,9 @@ bool s_bFirstLine(const std::string& path, char* pcLine, size_t uSize) {
 bool s_bReadMInfo(const std::string& path, char* pcLake, size_t uLake, char* pcType, size_t uType) {
   FILE* f = HOSTFS_fopen(path.c_str(), "rbe");
   if (f == nullptr) return false;
-  char line[256];
-  bool ok = U_CHART_GENERIC_bReadLine(f, 1, line, sizeof line) != FALSE;
-  if (ok) {
-    const size_t n = std::strcspn(line, ",");
-    std::snprintf(pcLake, uLake, "%.*s", static_cast<int>(n), line);
-    ok = n > 0;
-  }
-  std::rewind(f);
-  if (ok) ok = U_CHART_GENERIC_bReadLine(f, 3, line, sizeof line) != FALSE;
+  const bool ok = U_CHART_GENERIC_bParseMInfo(f, pcLake, uLake, pcType, uType) != FALSE;
   std::fclose(f);
-  if (!ok) return false;
-  std::snprintf(pcType, uType, "%.15s", line);
-  return pcType[0] != '\0';
+  return ok;
 }
 
 // A layer folder: "<base>shoalcft" with its prefix and metadata file name.
@@ -265,6 +255,23 @@ bool U_CHART_GENERIC_bListFolder(const char* pcPath, bool bSorted, std::vector<C
               [](const CHART_FOLDER_ENTRY& a, const CHART_FOLDER_ENTRY& b) { return std::strcmp(a.name.c_str(), b.name.c_str()) < 0; });
   }
   return true;
+}
+
+BOOLEAN U_CHART_GENERIC_bParseMInfo(FILE* pFile, char* pcLake, size_t uLake, char* pcType, size_t uType) {
+  if (pFile == nullptr || uLake == 0 || uType == 0) return FALSE;
+  char line[256];
+  bool ok = U_CHART_GENERIC_bReadLine(pFile, 1, line, sizeof line) != FALSE;
+  if (ok) {
+    const size_t n = std::strcspn(line, ",");
+    std::snprintf(pcLake, uLake, "%.*s", static_cast<int>(n), line);
+    ok = n > 0;
+  }
+  std::rewind(pFile);
+  if (ok) ok = U_CHART_GENERIC_bReadLine(pFile, 3, line, sizeof line) != FALSE;
+  if (!ok) return FALSE;
+  // The type is kept with its line end (at most 15 characters), as the lake search expects.
+  std::snprintf(pcType, uType, "%.15s", line);
+  return pcType[0] != '\0' ? TRUE : FALSE;
 }
 
 BOOLEAN U_CHART_GENERIC_bReadPrefix(const char* pcSetupFile, char* pcPrefix) {

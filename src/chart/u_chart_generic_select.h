@@ -5,6 +5,7 @@
 // and U_CHART_GENERIC_vFindClosestLake proposes the default base layer and overlay.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ void U_CHART_GENERIC_vFindClosestLake(U32* u32BaseLayer, S32* s32OverlayLayer);
 // The two-character map prefix of a "setup.bin" (pcPrefix gets 3 bytes): FALSE when the file is
 // missing, shorter than 24 bytes, or its prefix is not two printable characters other than "/".
 BOOLEAN U_CHART_GENERIC_bReadPrefix(const char* pcSetupFile, char* pcPrefix);
+
+// Line 1 (the lake name up to its first comma) and line 3 (the layer type, at most 15
+// characters) of a "minfo.txt"; FALSE when either is missing or empty.
+BOOLEAN U_CHART_GENERIC_bParseMInfo(FILE* pFile, char* pcLake, size_t uLake, char* pcType, size_t uType);
 
 // One entry of a folder listing.
 struct CHART_FOLDER_ENTRY {

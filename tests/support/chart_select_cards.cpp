@@ -4,9 +4,23 @@
 #include <cstdio>
 #include <cstring>
 
-#include "support/chart_cards.h"
+#include <filesystem>
+#include <fstream>
 
 namespace {
+
+// A file below a card folder (folders made on the way).
+bool TEST_ChartCardWrite(const std::string& folder, const std::string& relative, const std::vector<U8>& bytes) {
+  const std::filesystem::path path = std::filesystem::path(folder) / relative;
+  std::error_code error;
+  std::filesystem::create_directories(path.parent_path(), error);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+bool TEST_ChartCardWriteText(const std::string& folder, const std::string& relative, const std::string& text) {
+  return TEST_ChartCardWrite(folder, relative, std::vector<U8>(text.begin(), text.end()));
+}
 
 void s_vU32(std::vector<U8>* b, U32 v) {
   for (int i = 0; i < 4; i++) b->push_back(static_cast<U8>(v >> (8 * i)));
@@ -137,4 +151,33 @@ bool TEST_SelectWriteExampleCards(const std::string& card0, const std::string& c
   si.priority = 4;
   ok = ok && TEST_SelectWriteLayer(card1, "alpha/", dupe) && TEST_SelectWriteLayer(card1, "alpha/si/", si);
   return ok;
+}
+
+std::vector<FuzzSeed> TEST_CardTextSeeds(void) {
+  std::vector<FuzzSeed> seeds;
+  auto add = [&](const std::string& name, U8 selector, const std::string& bytes) {
+    seeds.push_back({name, std::string(1, static_cast<char>(selector)) + bytes});
+  };
+  auto text = [](const std::vector<U8>& b) { return std::string(b.begin(), b.end()); };
+  TEST_SELECT_LAYER layer;
+  const std::string meta = text(TEST_SelectMetadata(layer));
+  add("metadata-fill", 0, meta);
+  add("metadata-fill-cut", 0, meta.substr(0, meta.size() - 9));
+  TEST_SELECT_LAYER big;
+  big.descriptor = std::string(200, 'd');
+  big.version = "V1234";
+  add("metadata-fill-long-field", 0, text(TEST_SelectMetadata(big)));
+  add("metadata-group", 1, meta.substr(0, 200));
+  add("setup", 2, text(TEST_SelectSetupBin(15, 4, "QS", "LAYERCARD")));
+  add("setup-short", 2, text(TEST_SelectSetupBin(15, 4, "QS", "LAYERCARD")).substr(0, 23));
+  add("minfo", 3, TEST_SelectMInfo(layer));
+  add("minfo-two-lines", 3, "Alpha Lake,Pine,MN\r\nx\r\n");
+  add("lakechart-list", 4,
+      "HEADER\n" + TEST_LakeChartLakeLine("Alpha", "Pine", 45.01, -93.01, 10000, 3000, 1200, "QD1") + "\n" +
+          TEST_LakeChartLakeLine("Beta", "Cass", 46.5, -94.5, 800, 600, 0, "-") + "\n");
+  add("lakechart-long-line", 4, "HEADER\n" + std::string(400, 'x') + "\t" + std::string(100, 'c') + "\t1 2 3 4 5 QD\n");
+  const double corners[8] = {-93, 45, -93.1, 45.1, -93.2, 45.2, -93.3, 45.3};
+  add("fishing-list", 5, TEST_SfsLakeLine("Big [North] Lake", corners) + "\n" + TEST_SfsLakeLine("Clear", corners) + "\n");
+  add("grid", 6, TEST_SfsGrid(-93000, 45000, 15));
+  return seeds;
 }

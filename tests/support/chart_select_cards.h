@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/types.h"
+#include "support/fuzz_seeds.h"
 
 // One layer's metadata.
 struct TEST_SELECT_LAYER {
@@ -60,3 +61,8 @@ void TEST_SfsFakeUTM(double easting, double northing, S32 zone, double* lat, dou
 // a partial layer in "gamma". Slot 1: "alpha" again with "ZR" (version "V20", a duplicate) and a
 // sub-folder "si" (priority 4). Each lake folder also holds a lake-chart lake list.
 bool TEST_SelectWriteExampleCards(const std::string& card0, const std::string& card1);
+
+// The seeds of fuzz_card_texts: a selector byte (0 metadata in fill mode, 1 metadata in group-id
+// mode, 2 "setup.bin", 3 "minfo.txt", 4 lake-chart "lakelist.txt", 5 fishing-area
+// "lakelist.txt", 6 "grid.txt"), then the file.
+std::vector<FuzzSeed> TEST_CardTextSeeds(void);
