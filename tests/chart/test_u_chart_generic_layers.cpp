@@ -468,14 +468,23 @@ TEST_F(ChartSelect, AFailedReadOfANewLayerForAKnownLakeLeavesTheListIntact) {
   EXPECT_EQ(Records(), (std::vector<std::string>{"0AA ZR 0 2", "0AC BT 0 6", "0AB AER2010 0 8", "0AD ZR 1 2"}));
 }
 
+TEST_F(ChartSelect, ASecondCardLayerWithoutItsLayerTypeLineIsSkipped) {
+  const std::string c0 = TEST_ChartCardInsert(0, "select0"), c1 = TEST_ChartCardInsert(1, "select1");
+  ASSERT_TRUE(TEST_SelectWriteExampleCards(c0, c1));
+  ASSERT_TRUE(TEST_ChartCardWriteText(c1, "alpha/si/shoalcft/QSminfo.txt", "Alpha Lake,Pine,MN\r\nlayer information\r\n"));
+  Setup(true, true);
+  EXPECT_EQ(Records(), (std::vector<std::string>{"0AA ZR 0 2", "0AC BT 0 6", "0AB AER2010 0 8", "0AD ZR 1 2"}));
+  EXPECT_EQ(U_CHART_GENERIC_u32NumOfDuplicateRecords(), 1u);  // the lake's own "ZR" still matched
+}
+
 // ---- The lake-chart lake list --------------------------------------------------------------
 
 class LakeList : public ChartSelect {
  protected:
   // The lake-chart library as the chart source (through the fake library; the lake list reads the
   // real layer list whatever the seams).
-  void LakeChartSource(void) {
-    TEST_vInstallChartSourceFakes().layers = {{"1AA", "2D", "/mnt/mmc1", LK_SHOALCRAFT, 2}};
+  void LakeChartSource(const char* pcFolder = "/mnt/mmc1") {
+    TEST_vInstallChartSourceFakes().layers = {{"1AA", "2D", pcFolder, LK_SHOALCRAFT, 2}};
     U_CHART_GENERIC_vChartCardOpen(0, 64, 64);
     ASSERT_EQ(U_CHART_GENERIC_eGetChartSourceMode(), static_cast<U32>(CSM_SHOALCRAFT));
   }
@@ -518,6 +527,22 @@ TEST_F(LakeList, ChartSelectFoldersGiveOneLakeAndLakeChartCardsAllTheirLines) {
   EXPECT_EQ(U_CHART_GENERIC_s32LakeListGetChartScale(0), 16);  // 10,000 x 3,000
   EXPECT_EQ(U_CHART_GENERIC_s32LakeListGetChartScale(9), 8);
   EXPECT_EQ(U_CHART_GENERIC_dLakeListGetLatitude(9), 0);
+}
+
+TEST_F(LakeList, AGroupWithoutAListLeavesTheNextGroupsListed) {
+  const std::string c0 = TEST_ChartCardInsert(0, "select0");
+  ASSERT_TRUE(TEST_SelectWriteExampleCards(c0, c0 + "/../unused"));
+  std::filesystem::remove(std::filesystem::path(c0) / "alpha" / "shoalcft" / "lakelist.txt");
+  // A line of 300 characters keeps its first 255 and does not become a second lake.
+  ASSERT_TRUE(TEST_ChartCardWriteText(c0, "beta/shoalcft/lakelist.txt",
+                                      "HEADER\n" + TEST_LakeChartLakeLine("Beta Lake", "Cass", 46.5, -94.5, 800, 600, 0, "-") +
+                                          std::string(300, ' ') + "tail\n"));
+  Setup(true, false);
+  LakeChartSource("/mnt/mmc0/beta");
+  U_CHART_GENERIC_bLoadSFLakeList();
+  ASSERT_EQ(U_CHART_GENERIC_nLakeListGetNumberOfRecords(0), 1u);
+  EXPECT_EQ(Text(U_CHART_GENERIC_pcLakeListGetName(0, 0)), "Beta Lake");
+  EXPECT_DOUBLE_EQ(U_CHART_GENERIC_dLakeListGetLongitude(0), -94.5);
 }
 
 TEST_F(LakeList, TheDisplayScaleIsTheHighestBitOfTheExtentPlusFour) {
