@@ -293,6 +293,51 @@ TEST_F(ChartSelect, BadMetadataEndsTheReadWithoutPassingItsBuffers) {
   EXPECT_EQ(r.s32Priority, 2);
 }
 
+// The fuzz seeds of the card texts are what their names say to the readers they choose.
+TEST_F(ChartSelect, TheCardTextSeedsReadAsNamed) {
+  const std::vector<FuzzSeed> seeds = TEST_CardTextSeeds();
+  ASSERT_EQ(seeds.size(), 12u);
+  for (const FuzzSeed& seed : seeds) {
+    ASSERT_FALSE(seed.bytes.empty()) << seed.name;
+    const U8* p = reinterpret_cast<const U8*>(seed.bytes.data()) + 1;
+    const size_t n = seed.bytes.size() - 1;
+    const int selector = static_cast<U8>(seed.bytes[0]);
+    LAYERITEM r{};
+    BOOLEAN valid = FALSE;
+    char group[20] = {}, version[5] = {};
+    if (selector == 0) {
+      EXPECT_EQ(U_CHART_GENERIC_bParseMetaData(p, n, &r, &valid, TRUE, nullptr, nullptr) != FALSE,
+                seed.name != "metadata-fill-cut")
+          << seed.name;
+    } else if (selector == 1) {
+      EXPECT_TRUE(U_CHART_GENERIC_bParseMetaData(p, n, nullptr, &valid, FALSE, group, version)) << seed.name;
+      EXPECT_STREQ(group, "G1");
+      EXPECT_STREQ(version, "1.5");
+    } else if (selector == 2) {
+      SETUPDATA setup{};
+      EXPECT_EQ(U_CHART_GENERIC_bParseSetup(p, static_cast<U32>(n), &setup) != FALSE, seed.name == "setup") << seed.name;
+    } else if (selector == 3) {
+      FILE* f = fmemopen(const_cast<U8*>(p), n, "rb");
+      ASSERT_NE(f, nullptr);
+      char lake[64] = {}, type[16] = {};
+      EXPECT_EQ(U_CHART_GENERIC_bParseMInfo(f, lake, sizeof lake, type, sizeof type) != FALSE, seed.name == "minfo")
+          << seed.name;
+      std::fclose(f);
+      if (seed.name == "minfo") {
+        EXPECT_STREQ(lake, "Alpha Lake");
+        EXPECT_STREQ(type, "ZR\r");
+      }
+    } else if (selector == 6) {
+      double e = 0, north = 0;
+      S32 zone = 0;
+      EXPECT_TRUE(U_SFS_bParseGrid(reinterpret_cast<const char*>(p), n, &e, &north, &zone));
+      EXPECT_DOUBLE_EQ(e, -93000);
+      EXPECT_DOUBLE_EQ(north, 45000);
+      EXPECT_EQ(zone, 15);
+    }
+  }
+}
+
 // ---- The set-up ----------------------------------------------------------------------------
 
 TEST_F(ChartSelect, TwoCardsMergeTheirLakes) {
