@@ -74,7 +74,10 @@ void s_vClick(bool bGood) { s_seams.L_SEMA_Signal(bGood ? SEMA_KEYCLICK_GOOD : S
 
 S32 s_s32Rows(S32 s32Base, S32 m) { return std::max<S32>(1, (s32Base - 54 * m) / ROW); }
 
+// The lake rows change only while they are not ready; the drawing also reads them under
+// RES_CHART_SELECT_MENU, so that a frame under way never sees them go.
 void s_vFreeLakes(void) {
+  MenuLock lock;
   s_bLakesReady = FALSE;
   H_MEMORY_vFree(s_pLakeRows);
   s_pLakeRows = nullptr;
@@ -90,6 +93,7 @@ void s_vFreeLayers(void) {
 }
 
 bool s_bAddLake(const char* pcName, U32 u32Layers, S32 s32Grouping) {
+  MenuLock lock;
   const size_t bytes = (static_cast<size_t>(s_u32NumGroups) + 1) * sizeof(CS_LLItem);
   if (bytes > H_MEMORY_MAX_BLOCK) return false;
   void* p = H_MEMORY_pvRealloc(s_pLakeRows, static_cast<U32>(bytes));
@@ -700,6 +704,7 @@ void T_CHART_SELECT_vMain(void) {
 // ---- Drawing -------------------------------------------------------------------------------
 
 void T_CHART_SELECT_vDrawMasterList(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+  MenuLock lock;
   if (!s_bLakesReady || pBitmap == nullptr || !(s_bBaseMenuUp || s_bOverlayMenuUp)) return;
   const PANELS p = s_panels();
   if (p.bLakePanel && s_pLakeRows != nullptr) {
@@ -772,6 +777,7 @@ T_CHART_SELECT_VIEW T_CHART_SELECT_View(void) {
 }
 
 BOOLEAN T_CHART_SELECT_bLakeRow(U32 u32Row, const char** ppcName, U32* pu32Layers, S32* ps32Grouping) {
+  MenuLock lock;
   if (s_pLakeRows == nullptr || u32Row < 1 || u32Row > s_u32NumGroups) return FALSE;
   const CS_LLItem& row = s_pLakeRows[u32Row - 1];
   if (ppcName != nullptr) *ppcName = row.cLakeName;

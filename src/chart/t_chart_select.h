@@ -3,7 +3,7 @@
 // chart-select layer list. Beside the open menu it shows a panel of lakes (one row per group of
 // the list) and, for the chosen lake, a panel of its layers; a choice is written to "CLMB",
 // "CLMO" or "CLRO", which the chart task follows. The lake rows change only while the lakes
-// are not ready; the layer rows are shared with the view task's drawing under
+// are not ready; lake and layer rows are shared with the view task's drawing under
 // RES_CHART_SELECT_MENU.
 #pragma once
 

@@ -182,7 +182,7 @@ bool s_bScanSlot(U32 u32Slot, bool bSecond, BOOLEAN* pbCS, BOOLEAN* pbSS) {
       if (!s_bReadRecord(layer, &record)) continue;
       if (at < 0) {
         record.u32Grouping = u32Lakes;
-        if (s_bPlace(record, list->u32NumRecords, u32Slot, bSub)) bNewLake = true;
+        if (s_bPlace(record, list->u32NumRecords, u32Slot, true)) bNewLake = true;
       } else {
         log_me("[%d]%s: new layer %s for lake %s, entry number %d\n", __LINE__, __func__, type, lakeName,
                static_cast<int>(at));
@@ -353,7 +353,7 @@ void U_CHART_GENERIC_vAddCard(S32 eCard, U32 u32DeviceNum) {
     for (const CHART_FOLDER_ENTRY& e : entries) {
       if (s_bIs(e.name, "shoalcft") || !s_bIsFolder(root + "/" + e.name + "/shoalcft")) continue;
       const std::string path = root + "/" + e.name + "/";
-      if (path.size() >= LAYER_PATH_BYTES || e.name.size() >= sizeof(LAYERITEM::cLayerType)) {
+      if (path.size() >= LAYER_PATH_BYTES) {
         log_me("[%d]%s: layer folder %s does not fit a record, skipped", __LINE__, __func__, path.c_str());
         continue;
       }
