@@ -103,6 +103,9 @@ S32 U_CHART_GENERIC_s32ScaleOfExtent(U32 u32Width, U32 u32Height) {
 }
 
 BOOLEAN U_CHART_GENERIC_bLoadSFLakeList(void) {
+  // The accessors may run on the navigation task's dialogs while the list is rebuilt: the
+  // rebuild holds their resource, so that none of them reads records that move.
+  GenericLock lock;
   H_MEMORY_vFree(s_SFLakeList.pRecord);
   s_SFLakeList.pRecord = nullptr;
   s_SFLakeList.u32NumRecords = 0;
