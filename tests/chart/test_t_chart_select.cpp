@@ -278,6 +278,26 @@ TEST_F(ChartSelectTask, TheBaseMenuFromTheFourthRowShowsNineRowsAndScrolls) {
   EXPECT_EQ(T_CHART_SELECT_View().s32GroupBase, 0);
 }
 
+TEST_F(ChartSelectTask, NineLakesFromTheFourthRowFitWithoutAFooter) {
+  s_rec.menuIndex = 3;
+  Lakes(std::vector<U32>(9, 1));
+  T_CHART_SELECT_vSetupMenuBase();
+  const T_CHART_SELECT_VIEW v = T_CHART_SELECT_View();
+  EXPECT_EQ(v.u32MaxLakesOnScreen, 9u);  // (558 - 162) / 40
+  EXPECT_EQ(v.u32MaxLayersOnScreen, 9u);  // (550 - 162) / 40
+  EXPECT_EQ(v.s32LakeTop, 1);
+  EXPECT_EQ(v.s32LakeBottom, 9);
+  std::vector<U32> pixels(1024 * 600 / 2, 0);
+  BITMAP frame{};
+  G_BUFFERS_pCreateBitmap(1024, 600, &frame, pixels.data());
+  T_CHART_SELECT_vDrawMasterList(&frame, nullptr);
+  const U16* p = reinterpret_cast<const U16*>(pixels.data());
+  auto at = [&](S32 px, S32 py) { return p[static_cast<size_t>(599 - py) * 1024 + static_cast<size_t>(px)]; };
+  const S32 bottom = v.s32LakeTopEdge - 40 * 9 - 1;  // no footer strip
+  EXPECT_EQ(at(v.s32LakeX + 20, bottom), U_MENU_Color(MENU_CLR_FRAME));
+  EXPECT_EQ(at(v.s32LakeX + 20, bottom - 1), 0);
+}
+
 TEST_F(ChartSelectTask, TwelveLakesGiveNineVisibleRowsAndTheScrollFooter) {
   s_rec.menuIndex = 3;
   Lakes(std::vector<U32>(12, 1));
