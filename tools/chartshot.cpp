@@ -14,7 +14,16 @@
 // task's answer to "CSLR"), then prints per slot "slot K type CSL name CCHA", per chart list
 // entry "chart ENTRY ID FILE type T unit N removable 0|1 select S maps N best B0,B1,...", per
 // open chart file "companion ID nv2 ID bp2 ID psg ID pp ID ap ID", "source IPCS ipen 0|1",
-// and with --at the chart choice there: "choose RESULT chart ID map ID".
+// and with --at the chart choice there: "choose RESULT chart ID map ID". Before the set-up it plays
+// the navigation task's rebuild of the chart-select list (with --at the boat stands there) and
+// afterwards prints "layer INDEX CACHEID CARDTYPE GROUP PRIORITY TYPE LAKE|DESCRIPTOR|PATH",
+// "partial INDEX ID", "duplicate INDEX ID VERSION", "closest BASE OVERLAY", "choice CLMB CLMO
+// CLRO", "lake INDEX NAME|COUNTY|LAT|LON|SCALE|HIDEF" and "sfslake INDEX NAME|PATH|FOLDER".
+//
+// --select base|overlay (with OUT.png) opens the chart-select panels as the menu entries do once
+// the charts are set up, prints "row lake K NAME LAYERS" and "row layer K INDEX DESCRIPTOR",
+// plays each --key up|down|left|right|exit in order (printing the rows and "choice CLMB CLMO
+// CLRO" after them) and draws the panels over the panes.
 //
 // --basemap-update SLOT runs the chart task's base-map update from the card of the slot and
 // prints "basemap RESULT progress PERCENT" (status 1 when the update failed). --flash DIR copies
@@ -35,6 +44,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "board/host/hostfs.h"
@@ -52,6 +62,10 @@
 #include "chart/t_chart_seams.h"
 #include "chart/t_chart_setup.h"
 #include "chart/u_chart_cache.h"
+#include "chart/t_chart_select.h"
+#include "chart/u_chart_generic_lakes.h"
+#include "chart/u_chart_generic_select.h"
+#include "chart/u_sfs.h"
 #include "board/dd_sd.h"
 #include "core/gen/service_tables.h"
 #include "core/h_database.h"
@@ -78,7 +92,7 @@ bool s_bMainComplete = false;
 const char* s_pcUsage =
     "usage: chartshot [--card0 DIR] [--card1 DIR] --at LAT,LON [--heading DEG] [--speed MPS] [--scale S] "
     "[--orientation N] [--offset EAST,NORTH] [--vessel-offset MPS] [--cursor LAT,LON] [--view V] [--board DIR] "
-    "[--item ID=VALUE]... OUT.png\n       chartshot --list [--card0 DIR] [--card1 DIR] [--at LAT,LON] [--scale S] [--board DIR]"
+    "[--item ID=VALUE]... [--select base|overlay [--key up|down|left|right|exit]...] OUT.png\n       chartshot --list [--card0 DIR] [--card1 DIR] [--at LAT,LON] [--scale S] [--board DIR]"
     "\n       chartshot --basemap-update SLOT [--card0 DIR] [--card1 DIR] [--board DIR]"
     "\n       (each form also takes --flash DIR and --fake-libraries)";
 
@@ -151,6 +165,118 @@ std::vector<PANE> s_panes(S32 view) {
   }
 }
 
+// ---- Chart-select list --------------------------------------------------------------------
+// The navigation task's reaction to "CSLR": the chart-select list built from the slots holding
+// a card of type -1 or 3, those with layers marked 3, the fishing-area lists loaded for the
+// slots reported, every other typed card added, the lake list loaded, then "CSLR" FALSE.
+void s_vSelectAnswer(bool bAt, const POINT& at) {
+  if (bAt) {
+    S("ILAT", at.y);
+    S("ILON", at.x);
+  }
+  S32 type[2] = {-1, -1};
+  BOOLEAN present[2] = {FALSE, FALSE};
+  for (U32 slot = 0; slot < 2; slot++) {
+    H_DATABASE_bFetchS32(slot == 0 ? FCID("CSL0") : FCID("CSL1"), &type[slot], nullptr, nullptr);
+    H_DATABASE_bFetchBoolean(slot == 0 ? FCID("CSD0") : FCID("CSD1"), &present[slot], nullptr, nullptr);
+  }
+  const bool scan0 = present[0] && (type[0] == -1 || type[0] == 3);
+  const bool scan1 = present[1] && (type[1] == -1 || type[1] == 3);
+  BOOLEAN cs0 = FALSE, cs1 = FALSE, ss0 = FALSE, ss1 = FALSE;
+  U_CHART_GENERIC_vSetupMapwright(scan0, scan1, &cs0, &cs1, &ss0, &ss1);
+  if (cs0) { S("CSL0", 3); type[0] = 3; }
+  if (cs1) { S("CSL1", 3); type[1] = 3; }
+  if (ss0 || ss1) U_SFS_bLoadLakeList(ss0 && ss1 ? SFS_BOTH : (ss0 ? SFS_MMC0 : SFS_MMC1));
+  for (U32 slot = 0; slot < 2; slot++) {
+    if (present[slot] && type[slot] > 0 && type[slot] != 3) U_CHART_GENERIC_vAddCard(type[slot], slot);
+  }
+  U_CHART_GENERIC_bLoadSFLakeList();
+  H_DATABASE_bUpdateValueBoolean(FCID("CSLR"), FALSE, P_NORMAL);
+}
+
+void s_vPrintChoice(void) {
+  U32 base = 0;
+  S32 overlay = -1, overlayR = -1;
+  H_DATABASE_bFetchU32(FCID("CLMB"), &base, nullptr, nullptr);
+  H_DATABASE_bFetchS32(FCID("CLMO"), &overlay, nullptr, nullptr);
+  H_DATABASE_bFetchS32(FCID("CLRO"), &overlayR, nullptr, nullptr);
+  std::fprintf(s_out, "choice %u %d %d\n", static_cast<unsigned>(base), static_cast<int>(overlay), static_cast<int>(overlayR));
+}
+
+// The list as built: records, partial and duplicate layers, the closest lake, the layer choice
+// and both lake lists (nothing when no card gave a layer or a lake).
+void s_vSelectReport(void) {
+  // Without any chart-select card nothing is listed.
+  if (U_CHART_GENERIC_u32NumOfRecords() == 0 && U_CHART_GENERIC_u32NumOfPartialRecords() == 0 &&
+      U_SFS_u32NumberOfRecords() == 0) {
+    return;
+  }
+  for (U32 i = 0; i < U_CHART_GENERIC_u32NumOfRecords(); i++) {
+    const LAYERITEM* r = U_CHART_GENERIC_pGetRecord(i);
+    std::fprintf(s_out, "layer %u %s %d %u %d %s %s|%s|%s\n", static_cast<unsigned>(i), r->cCacheID,
+                 static_cast<int>(r->eCardType), static_cast<unsigned>(r->u32Grouping), static_cast<int>(r->s32Priority),
+                 r->cLayerType, r->cLakeName, r->cLayerDescriptor, r->cPath);
+  }
+  for (U32 i = 0; i < U_CHART_GENERIC_u32NumOfPartialRecords(); i++) {
+    std::string id = U_CHART_GENERIC_pGetPartialProductLayerID(i);
+    while (!id.empty() && (id.back() == '\n' || id.back() == '\r')) id.pop_back();
+    std::fprintf(s_out, "partial %u %s\n", static_cast<unsigned>(i), id.c_str());
+  }
+  for (U32 i = 0; i < U_CHART_GENERIC_u32NumOfDuplicateRecords(); i++) {
+    std::fprintf(s_out, "duplicate %u %s %s\n", static_cast<unsigned>(i), U_CHART_GENERIC_pGetDuplicateProductLayerID(i),
+                 U_CHART_GENERIC_pGetDuplicateProductLayerVersion(i));
+  }
+  U32 base = 0;
+  S32 overlay = -1;
+  U_CHART_GENERIC_vFindClosestLake(&base, &overlay);
+  std::fprintf(s_out, "closest %u %d\n", static_cast<unsigned>(base), static_cast<int>(overlay));
+  s_vPrintChoice();
+  for (U32 i = 0; i < U_CHART_GENERIC_u32LakeCount(); i++) {
+    const SFLakeListItem* l = U_CHART_GENERIC_pGetLake(i);
+    std::fprintf(s_out, "lake %u %s|%s|%.6f|%.6f|%d|%d\n", static_cast<unsigned>(i), l->cLakeName, l->cCounty, l->dLat,
+                 l->dLon, static_cast<int>(U_CHART_GENERIC_s32ScaleOfExtent(l->u32Width, l->u32Height)),
+                 l->bSondrel ? 1 : 0);
+  }
+  for (U32 i = 0; i < U_SFS_u32NumberOfRecords(); i++) {
+    std::fprintf(s_out, "sfslake %u %s|%s|%s\n", static_cast<unsigned>(i), U_SFS_pGetLakeName(i), U_SFS_pGetPath(i),
+                 U_SFS_pGetLakeDirectory(i));
+  }
+}
+void s_vPrintRows(void) {
+  const T_CHART_SELECT_VIEW v = T_CHART_SELECT_View();
+  for (U32 k = 1; k <= v.u32LakeRows; k++) {
+    const char* name = nullptr;
+    U32 layers = 0;
+    if (T_CHART_SELECT_bLakeRow(k, &name, &layers, nullptr)) {
+      std::fprintf(s_out, "row lake %u %s %u\n", static_cast<unsigned>(k), name, static_cast<unsigned>(layers));
+    }
+  }
+  LAYERINFONODE row{};
+  for (U32 k = 0; T_CHART_SELECT_bLayerRow(k, &row); k++) {
+    std::fprintf(s_out, "row layer %u %d %s\n", static_cast<unsigned>(k), static_cast<int>(row.u32Index),
+                 row.cLayerDescriptor);
+  }
+}
+
+// The panels opened as the menu entry opens them, then the keys played in order.
+void s_vSelect(bool bBase, const std::vector<std::pair<U32, CURSOR_POSITION>>& keys) {
+  if (bBase) T_CHART_SELECT_vSetupMenuBase();
+  else T_CHART_SELECT_vSetupMenuOverlayMain();
+  s_vPrintRows();
+  if (keys.empty()) return;
+  for (const auto& [bit, cursor] : keys) {
+    MSG_KEY_CHANGE key{};
+    key.header.Cmd = CMD_ID_KEY_CHANGE;
+    key.state = KEY_DOWN;
+    key.key = bit;
+    key.cursor = cursor;
+    T_CHART_SELECT_vHandleKeys(&key);
+  }
+  s_vPrintRows();
+  s_vPrintChoice();
+}
+// ---- end of the chart-select list ----------------------------------------------------------
+
 // The set-up on this thread, then the chart list as the set-up left it.
 void s_vList(bool bAt, const POINT& at, S32 nScale) {
   T_CHART_vStart();
@@ -158,8 +284,8 @@ void s_vList(bool bAt, const POINT& at, S32 nScale) {
   s_bSlotRightInserted = DD_SD_eReadCardType(1) == SD_CARD_PRESENT ? TRUE : FALSE;
   U_CHART_CACHE_vRegisterReaderThread();
   T_CHART_vEstablishChartTypesInSlots(FALSE);
-  // The navigation task's answer: no layer list to rebuild.
-  H_DATABASE_bUpdateValueBoolean(FCID("CSLR"), FALSE, P_NORMAL);
+  // The navigation task's answer: the chart-select list rebuilt, "CSLR" cleared.
+  s_vSelectAnswer(bAt, at);
   H_DATABASE_bUpdateValueBoolean(FCID("CLMR"), TRUE, P_NORMAL);
   T_CHART_vReloadCharts(static_cast<U32>(nCurrentLanguage()));
   for (U32 slot = 0; slot < 2; slot++) {
@@ -200,6 +326,7 @@ void s_vList(bool bAt, const POINT& at, S32 nScale) {
   H_DATABASE_bFetchU32(FCID("IPCS"), &u32Source, nullptr, nullptr);
   H_DATABASE_bFetchBoolean(FCID("IPEN"), &bPhotos, nullptr, nullptr);
   std::fprintf(s_out, "source %u ipen %d\n", static_cast<unsigned>(u32Source), bPhotos ? 1 : 0);
+  s_vSelectReport();
   if (bAt) {
     MAPCONTEXT2 context{};
     T_CHART_vInitializeMapContext(&context, CHART_IMAGE_WIDTH, CHART_IMAGE_HEIGHT);
@@ -258,6 +385,8 @@ int main(int argc, char** argv) {
   int nUpdateSlot = -1;
   // Items written before the chart task starts (--item ID=VALUE, a 32-bit value).
   std::vector<std::pair<std::string, U32>> items;
+  const char* select = nullptr;
+  std::vector<std::pair<U32, CURSOR_POSITION>> keys;
   for (int i = 1; i < argc; i++) {
     const std::string a = argv[i];
     const bool more = i + 1 < argc;
@@ -289,8 +418,23 @@ int main(int argc, char** argv) {
       if (end == nullptr || *end != '\0' || v < INT32_MIN || v > UINT32_MAX) return s_nUsage();
       items.emplace_back(item.substr(0, 4), static_cast<U32>(v));
     }
+    else if (a == "--select" && more) select = next();
+    else if (a == "--key" && more) {
+      const std::string k = next();
+      if (k == "up") keys.emplace_back(KEY_BIT_CURSOR, CURSOR_NORTH);
+      else if (k == "down") keys.emplace_back(KEY_BIT_CURSOR, CURSOR_SOUTH);
+      else if (k == "left") keys.emplace_back(KEY_BIT_CURSOR, CURSOR_WEST);
+      else if (k == "right") keys.emplace_back(KEY_BIT_CURSOR, CURSOR_EAST);
+      else if (k == "exit") keys.emplace_back(KEY_BIT_EXIT, CURSOR_NORTH);
+      else return s_nUsage();
+    }
     else if (!a.empty() && a[0] != '-' && out == nullptr) out = argv[i];
     else return s_nUsage();
+  }
+  const bool bSelectBase = select != nullptr && std::string(select) == "base";
+  if ((select != nullptr && (bList || (!bSelectBase && std::string(select) != "overlay"))) ||
+      (select == nullptr && !keys.empty())) {
+    return s_nUsage();
   }
   const bool bUpdate = nUpdateSlot >= 0;
   if ((bUpdate && (bList || out != nullptr)) || (!bList && !bUpdate && (out == nullptr || std::isnan(lat))) ||
@@ -438,14 +582,18 @@ int main(int argc, char** argv) {
     run->Cmd = CMD_ID_RUN_SYSTEM;
     L_MBOX_Send(M_CHART, run, 1, static_cast<SEMA>(0));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool bAnswered = false;
     while (std::chrono::steady_clock::now() < deadline) {
       BOOLEAN bRescan = FALSE;
       if (H_DATABASE_bFetchBoolean(FCID("CSLR"), &bRescan, nullptr, nullptr) && bRescan) {
-        H_DATABASE_bUpdateValueBoolean(FCID("CSLR"), FALSE, P_NORMAL);
+        s_vSelectAnswer(true, boat);  // the navigation task's answer
+        bAnswered = true;
       }
       {
         std::lock_guard<std::mutex> guard(s_renderLock);
         if (s_bMainComplete) break;
+        // The panels need the set-up, not a finished chart.
+        if (select != nullptr && bAnswered && !s_renderLines.empty()) break;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -467,6 +615,15 @@ int main(int argc, char** argv) {
         spec.drawWindow = WINDOW_LOCATION{p.left, 599, p.right, 0};
         T_CHART_vDrawChartView(&frame, &spec);
       }
+    }
+    if (select != nullptr) {
+      s_vSelect(bSelectBase, keys);
+      WINDOW_SPECIFICATION spec{};
+      spec.currentLayer = static_cast<LAYER_ID>(nView);
+      spec.activeWindow = active;
+      spec.drawWindowType = SPLIT_FULL_WINDOW;
+      spec.drawWindow = WINDOW_LOCATION{0, 599, 1023, 0};
+      T_CHART_SELECT_vDrawMasterList(&frame, &spec);
     }
     for (const PANE& p : panes) {
       const bool bLeft = p.eType == SPLIT_LEFT_WINDOW && nView != 40 && nView != 41 && nView != 75;

@@ -191,7 +191,7 @@ void T_NAV_vSetupChartInfo(void) {
     const bool b1 = bCard1 && s_seams.bIsBiteplannerCard(1);
     if ((b0 || b1) && !U_WSTRING_bIsUnicodeLanguage()) {
       s_bBiteplannerAvailable = TRUE;
-      s_bLakeListLoaded = s_seams.bLoadLakeList(b0 && b1 ? 0 : (b0 ? 1 : 2));
+      s_bLakeListLoaded = s_seams.bLoadLakeList(b0 && b1 ? 2 : (b0 ? 0 : 1));
     }
   }
   U32 u32Menu = NO_MENU;

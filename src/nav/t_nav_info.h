@@ -43,7 +43,7 @@ BOOLEAN T_NAV_INFO_bSnapshotPreviewShown(void);
 // their lake list, the chart source.
 struct T_NAV_INFO_SEAMS {
   BOOLEAN (*bIsBiteplannerCard)(U32 u32Slot);
-  BOOLEAN (*bLoadLakeList)(U32 u32Which);  // 0 both slots, 1 the first, 2 the second
+  BOOLEAN (*bLoadLakeList)(U32 u32Which);  // 0 the first slot, 1 the second, 2 both
   BOOLEAN (*bIsChartRavick)(void);
   // The view service's picture load and the release of its page and header.
   BOOLEAN (*bRequestSnapshotImage)(BITMAP** ppBitmap, const char* pcName, SEMA sema);

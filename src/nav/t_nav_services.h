@@ -69,6 +69,9 @@ void T_NAV_EDIT_vResetState(void);
 void T_NAV_EDIT_vCurrentTrackAppearanceSetup(void);
 void T_NAV_EDIT_vTrackDefaultsSetup(void);
 void T_NAV_EDIT_vReset(U32 u32Priority);
+// Comparisons ignoring ASCII letter case (at most u32Length characters for the second).
+S32 T_NAV_EDIT_s32StrcmpIgnoreCase(const char* s1, const char* s2);
+S32 T_NAV_EDIT_s32StrncmpIgnoreCase(const char* s1, const char* s2, U32 u32Length);
 void T_NAV_GROUP_vReset(U32 u32Priority);
 void T_NAV_GROUP_vSetup(void);
 void T_NAV_GROUP_vWaypointSettings_Setup(void);

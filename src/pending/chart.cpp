@@ -5,7 +5,6 @@
 #include "pending/pending.h"
 
 void T_CHART_INFO_vMain(void) { PENDING_vTaskNotInThisBuild("T_CHART_INFO_vMain"); }
-void T_CHART_SELECT_vMain(void) { PENDING_vTaskNotInThisBuild("T_CHART_SELECT_vMain"); }
 
 
 // What the chart task calls of the chart Parts of later work: the chart set-up and card typing,
@@ -18,55 +17,6 @@ U32 U_CHART_GENERIC_u32InitRavickLibrary(void) {
   return 0;
 }
 
-// The chart-select layer list and its manual choices: no layer records.
-#include "chart/u_chart_generic.h"
-U32 U_CHART_GENERIC_u32NumOfRecords(void) {
-  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_u32NumOfRecords");
-  return 0;
-}
-BOOLEAN U_CHART_GENERIC_bIsListLoaded(void) {
-  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_bIsListLoaded");
-  return FALSE;
-}
-char* U_CHART_GENERIC_pGetChartCacheID(U32) {
-  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_pGetChartCacheID");
-  return nullptr;
-}
-const char* U_CHART_GENERIC_pGetLayerID(U32) {
-  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_pGetLayerID");
-  return nullptr;
-}
-const char* U_CHART_GENERIC_pGetCardPath(U32) {
-  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_pGetCardPath");
-  return nullptr;
-}
-S32 U_CHART_GENERIC_eGetCardTypeFromIndex(U32) {
-  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_eGetCardTypeFromIndex");
-  return -1;
-}
-U32 U_CHART_GENERIC_u32GetGroupingOfIndex(U32) {
-  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_u32GetGroupingOfIndex");
-  return 0;
-}
-U32 U_CHART_GENERIC_u32FirstLayerOfType(S32) {
-  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_u32FirstLayerOfType");
-  return 0;
-}
-U32 U_CHART_GENERIC_u32NumOfLakeGroups(void) {
-  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_u32NumOfLakeGroups");
-  return 0;
-}
-void U_CHART_GENERIC_vFindClosestLake(U32*, S32*) { PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_vFindClosestLake"); }
-U32 U_CHART_GENERIC_u32IndexFromCacheID(const char*) {
-  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_u32IndexFromCacheID");
-  return 0;
-}
-#include "chart/t_chart_cards.h"
-BOOLEAN T_CHART_SELECT_bIsManual(CS_LAYER_TYPE) {
-  PENDING_NOT_IN_THIS_BUILD("T_CHART_SELECT_bIsManual");
-  return FALSE;
-}
-void T_CHART_SELECT_vResetManual(CS_LAYER_TYPE) { PENDING_NOT_IN_THIS_BUILD("T_CHART_SELECT_vResetManual"); }
 
 // The lake-chart contour layers' card paths and the contour pick for contour following: no
 // path, no pick context.

@@ -14,3 +14,11 @@ BOOLEAN Sfs_bRenderOverlay(S32) {
 void T_Sfs_vRenderSfsOverlay(NAV_VIEW_INFO*, BITMAP*, S32, S32, S32, S32, S32, S32, S32*) {
   PENDING_NOT_IN_THIS_BUILD("T_Sfs_vRenderSfsOverlay");
 }
+
+// The fishing-area search's UTM conversion: no position until the search lands.
+#include "chart/u_sfs.h"
+void Sfs_vUTMtoLatLon(double, double, S32, double* pdLat, double* pdLon) {
+  PENDING_NOT_IN_THIS_BUILD("Sfs_vUTMtoLatLon");
+  *pdLat = 0;
+  *pdLon = 0;
+}

@@ -14,6 +14,7 @@
 
 #include "engine/nv_math.h"
 #include "gfx/color.h"
+#include "support/chart_select_cards.h"
 #include "support/unit_run.h"
 
 namespace {
@@ -316,6 +317,59 @@ TEST_F(ChartshotRun, OverzoomAndGridOfTheDemonstrationCard) {
       EXPECT_LT(line(-80.0), 10);
     }
   }
+}
+
+// ---- The chart-select list and panels ------------------------------------------------------
+
+TEST_F(ChartshotRun, TwoChartSelectCardsAreListedAsOneLayerList) {
+  const std::string c0 = Dir() + "/select0", c1 = Dir() + "/select1";
+  ASSERT_TRUE(TEST_SelectWriteExampleCards(c0, c1));
+  const ToolRun r = Chartshot("--list --card0 " + c0 + " --card1 " + c1 + " --at 45,-93");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string expected =
+      "layer 0 0AA 3 0 2 ZR Alpha Lake|Soundmesh|/mnt/mmc0/alpha/\n"
+      "layer 1 1AA 3 0 4 SI Alpha Lake|SI Mosaic|/mnt/mmc1/alpha/si/\n"
+      "layer 2 0AC 3 0 6 BT Alpha Lake|Bottom Hardness|/mnt/mmc0/alpha/bt/\n"
+      "layer 3 0AB 3 0 8 AER2010 Alpha Lake|Aerial (2010)|/mnt/mmc0/alpha/aer2010/\n"
+      "layer 4 0AD 3 1 2 ZR Beta Lake|Soundmesh|/mnt/mmc0/beta/\n"
+      "partial 0 PARTIAL-7\n"
+      "duplicate 0 LAYER-ZR 2.0\n"
+      "closest 3 0\n";
+  EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("slot 0 type 3 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("slot 1 type 3 "), std::string::npos) << r.out;
+  // One lake from each lake folder, whatever else its list holds.
+  EXPECT_NE(r.out.find("lake 0 Alpha Lake|Pine|45.010000|-93.010000|16|1\nlake 1 Beta Lake|Cass|46.500000|-94.500000|13|0\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("lake 2 "), std::string::npos) << r.out;
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("choice -?[0-9]+ -?[0-9]+ -?[0-9]+\n"))) << r.out;
+}
+
+TEST_F(ChartshotRun, TheBasePanelsChooseALayerWithTheCursor) {
+  const std::string c0 = Dir() + "/select0", c1 = Dir() + "/select1";
+  ASSERT_TRUE(TEST_SelectWriteExampleCards(c0, c1));
+  const std::string png = Dir() + "/select.png";
+  const ToolRun r = Chartshot("--card0 " + c0 + " --card1 " + c1 +
+                              " --at 45,-93 --select base --key right --key down --key right " + png);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("row lake 1 Alpha Lake 4\nrow lake 2 Beta Lake 1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("row layer 0 0 Soundmesh\nrow layer 1 1 SI Mosaic\nrow layer 2 2 Bottom Hardness\n"
+                       "row layer 3 3 Aerial (2010)\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("choice 1 -?[0-9]+ -?[0-9]+\n"))) << r.out;
+  // The panels stand over the pane: their body colour right of the screen's middle.
+  const TestPng p = TEST_ReadPng(png);
+  U32 body = 0;
+  for (U32 y = 300; y < 600; y++) {
+    for (U32 x = 512; x < 1024; x++) body += p.at(x, y) == gCOLOR_pcolColorTable[237] ? 1 : 0;
+  }
+  EXPECT_GT(body, 40u * 176u) << "no panel drawn";
+  const ToolRun bad = Chartshot("--at 45,-93 --select sideways " + png);
+  EXPECT_EQ(bad.status, 2);
+  const ToolRun keyless = Chartshot("--at 45,-93 --key right " + png);
+  EXPECT_EQ(keyless.status, 2);
 }
 
 }  // namespace

@@ -931,6 +931,34 @@ TEST_F(NavInfo, TheChartInfoEntriesFollowThePredictionListTheChartSourceAndAIS) 
   }
 }
 
+// The prediction lake list is loaded from the slots holding prediction cards: 0 the first slot,
+// 1 the second, 2 both.
+bool g_abPredictionSlot[2] = {false, false};
+S32 g_s32LoadedFrom = -1;
+BOOLEAN s_bPredictionInSlot(U32 slot) { return slot < 2 && g_abPredictionSlot[slot] ? TRUE : FALSE; }
+BOOLEAN s_bLoadListFrom(U32 which) {
+  g_s32LoadedFrom = static_cast<S32>(which);
+  return TRUE;
+}
+
+TEST_F(NavInfo, ThePredictionListIsLoadedFromTheSlotsThatHoldIt) {
+  const struct {
+    bool slot0, slot1;
+    S32 which;
+  } cases[] = {{true, false, 0}, {false, true, 1}, {true, true, 2}, {false, false, -1}};
+  for (const auto& c : cases) {
+    SetUp();
+    static const T_NAV_INFO_SEAMS seams = {s_bPredictionInSlot, s_bLoadListFrom, s_bNotRavick};
+    T_NAV_INFO_vSetSeams(&seams);
+    H_DATABASE_bUpdateValueBoolean(FCID("CSD1"), TRUE, 2);
+    g_abPredictionSlot[0] = c.slot0;
+    g_abPredictionSlot[1] = c.slot1;
+    g_s32LoadedFrom = -1;
+    T_NAV_vSetupChartInfo();
+    EXPECT_EQ(g_s32LoadedFrom, c.which) << c.slot0 << c.slot1;
+  }
+}
+
 TEST_F(NavInfo, ChartInfoWithoutAFixShowsTheErrorAndClicksBad) {
   H_DATABASE_vDeleteEntry(FCID("ILAT"));
   NAV_TASK_DOUBLES_Alarms();
