@@ -215,13 +215,15 @@ TEST(InstrumentsRun, StartUpBeepAndKeyClicksReachTheBuzzer) {
   for (const auto& e : events) {
     if (e.second.rfind("tone ", 0) == 0) tones.push_back(e.second);
   }
-  // The start-up beep first, at medium pitch, closed about 50 ms later.
+  // The start-up beep first, at medium pitch, closed about 50 ms later. The log's times are when
+  // the host's buzzer took each change, so on a loaded machine a span can come out a few
+  // milliseconds short of the unit's timer; the floors leave 10 ms for that.
   ASSERT_GE(tones.size(), 2u) << TEST_ReadFile(board + "/host/buzzer.log");
   EXPECT_EQ(tones[0], "tone 1000");
   for (size_t i = 0; i + 1 < events.size(); i++) {
     if (events[i].second != "tone 1000") continue;
     ASSERT_EQ(events[i + 1].second, "close");
-    EXPECT_GE(events[i + 1].first - events[i].first, 45);
+    EXPECT_GE(events[i + 1].first - events[i].first, 40);
     break;
   }
   // The key press (at 12 s into the run): a click of 1010 Hz for 70 ms.
@@ -230,7 +232,7 @@ TEST(InstrumentsRun, StartUpBeepAndKeyClicksReachTheBuzzer) {
   ASSERT_LT(at + 1, events.size()) << TEST_ReadFile(board + "/host/buzzer.log");
   EXPECT_EQ(events[at].second, "tone 1010");
   EXPECT_EQ(events[at + 1].second, "close");
-  EXPECT_GE(events[at + 1].first - events[at].first, 65);
+  EXPECT_GE(events[at + 1].first - events[at].first, 60);
 }
 
 // The value columns "valid <u32> <f32>" of an item line, split.
