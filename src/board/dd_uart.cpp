@@ -158,7 +158,7 @@ void* DD_UART_ReadThread(void* vptr) {
       if (errno == EINTR) continue;
       break;
     }
-    if (fds[1].revents != 0) s_vClearWake(info);  // room made earlier than the ring filled up
+    if (fds[1].revents != 0) s_vClearWake(info);  // a wake-up for room the reader found by itself
     if (fds[0].revents == 0) continue;
     ssize_t n = read(fd, chunk, room);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
