@@ -13,14 +13,16 @@
 
 #include "board/host/hostfs.h"
 #include "core/gen/service_tables.h"
+#include "core/l_queue.h"
 #include "core/l_sema.h"
 #include "core/l_utils.h"
 #include "core/log_me.h"
+#include "instruments/t_uart.h"
 
 UART_INFO uart_info[UART_PORTS] = {
-    {"/dev/ttyO4", UART_CLOSED, SEMA_RECEIVE_RDY_UART0, TRUE, false, pthread_t{}, false, 0, 0, {}, -1, false},
-    {"/dev/ttyO1", UART_CLOSED, SEMA_RECEIVE_RDY_UART1, TRUE, false, pthread_t{}, false, 0, 0, {}, -1, false},
-    {"/dev/ttyO3", UART_CLOSED, SEMA_RECEIVE_RDY_UART2, TRUE, false, pthread_t{}, false, 0, 0, {}, -1, false},
+    {"/dev/ttyO4", UART_CLOSED, SEMA_RECEIVE_RDY_UART0, TRUE, false, pthread_t{}, false, 0, 0, {}, -1, false, false},
+    {"/dev/ttyO1", UART_CLOSED, SEMA_RECEIVE_RDY_UART1, TRUE, false, pthread_t{}, false, 0, 0, {}, -1, false, false},
+    {"/dev/ttyO3", UART_CLOSED, SEMA_RECEIVE_RDY_UART2, TRUE, false, pthread_t{}, false, 0, 0, {}, -1, false, false},
 };
 
 const XLAT_BAUD xbtable[9] = {
@@ -41,6 +43,36 @@ bool s_bApplySettings(int fd, const struct termios* tio) {
 }
 
 int s_iHandle(U8 u8Port) { return u8Port < UART_PORTS ? uart_info[u8Port].dev_handle.load() : UART_CLOSED; }
+
+// Free places in the ring (it holds at most UART_RING_SIZE - 1 bytes).
+U32 s_u32RingRoom(const UART_INFO* info) {
+  const U32 put = info->putidx.load();
+  const U32 get = info->getidx.load();
+  return UART_RING_SIZE - 1 - (put + UART_RING_SIZE - get) % UART_RING_SIZE;
+}
+
+void s_vWakeReader(UART_INFO* info) {
+  if (info->wake_fd == -1) return;
+  U64 one = 1;
+  ssize_t written = write(info->wake_fd, &one, sizeof one);
+  (void)written;
+}
+
+void s_vClearWake(UART_INFO* info) {
+  U64 value;
+  ssize_t got = read(info->wake_fd, &value, sizeof value);
+  (void)got;
+}
+
+// The channel's owner cannot take another byte yet: its receive queue is full. A free channel
+// is never held back, so that a trigger character is still seen behind bytes a former owner
+// left in the queue.
+bool s_bOwnerQueueFull(U8 u8Port) {
+  if (!T_UART_bChannelIsOwned(u8Port)) return false;
+  const int queue = T_UART_nGetQueue(u8Port, FALSE);
+  if (queue < 1 || queue > nqueues) return false;
+  return L_QUEUE_Inquire(queue) >= static_cast<S32>(QueueParams[queue - 1].QParamDepth);
+}
 
 // Joins a reader that ended by itself or was told to end. Called with the port's lock held.
 void s_vJoinReader(UART_INFO* info) {
@@ -74,7 +106,13 @@ void DD_UART_vInit(U8 u8Port) {
   tio.c_oflag = 0;
   tio.c_lflag = 0;
   tio.c_cflag = (tio.c_cflag & CBAUD) | CS8 | CREAD | CLOCAL;
+  tio.c_cc[VMIN] = 1;  // a read returns what is there, from one byte on
+  tio.c_cc[VTIME] = 0;
   if (!s_bApplySettings(fd, &tio)) return;
+  // The owner's taking a byte from a full receive queue wakes the UART task, which then moves
+  // the bytes held back in the ring.
+  const int queue = T_UART_nGetQueue(u8Port, FALSE);
+  if (queue != -1) L_QUEUE_DefineSema(queue, info->receive_sema, QNF);
   if (info->bReaderRunning.load()) return;
   s_vJoinReader(info);
   if (info->wake_fd == -1) info->wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -96,7 +134,23 @@ void DD_UART_vInit(U8 u8Port) {
 void* DD_UART_ReadThread(void* vptr) {
   UART_INFO* info = static_cast<UART_INFO*>(vptr);
   const int fd = info->dev_handle.load();
-  for (;;) {
+  U8 chunk[UART_RING_SIZE];
+  while (!info->bStopReader.load()) {
+    const U32 room = s_u32RingRoom(info);
+    if (room == 0) {
+      // A full ring: the device keeps what follows until the consumer has emptied half the
+      // ring and says so. The flag is set before the second look, and the consumer looks at
+      // the flag after taking a byte, so one of the two always sees the other.
+      info->bWaitingForRoom.store(true);
+      if (s_u32RingRoom(info) == 0) {
+        struct pollfd wake = {info->wake_fd, POLLIN, 0};
+        if (poll(&wake, 1, -1) < 0 && errno != EINTR) break;
+        if (info->bStopReader.load()) break;
+        s_vClearWake(info);
+      }
+      info->bWaitingForRoom.store(false);
+      continue;
+    }
     struct pollfd fds[2] = {{fd, POLLIN, 0}, {info->wake_fd, POLLIN, 0}};
     int ready = poll(fds, 2, -1);
     if (info->bStopReader.load()) break;
@@ -104,25 +158,17 @@ void* DD_UART_ReadThread(void* vptr) {
       if (errno == EINTR) continue;
       break;
     }
-    if (fds[1].revents != 0) break;
+    if (fds[1].revents != 0) s_vClearWake(info);  // a wake-up for room the reader found by itself
     if (fds[0].revents == 0) continue;
-    U32 put = info->putidx.load(std::memory_order_relaxed);
-    ssize_t n = read(fd, &info->qbuffer[put], 1);
+    ssize_t n = read(fd, chunk, room);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) break;
-    U32 next = (put + 1) % UART_RING_SIZE;
-    // A full ring holds the byte until the consumer makes room.
-    bool bStopped = false;
-    while (next == info->getidx.load(std::memory_order_acquire)) {
-      if (info->bStopReader.load()) {
-        bStopped = true;
-        break;
-      }
-      struct timespec pause = {0, 1000};
-      nanosleep(&pause, nullptr);
+    U32 put = info->putidx.load(std::memory_order_relaxed);
+    for (ssize_t i = 0; i < n; i++) {
+      info->qbuffer[put] = chunk[i];
+      put = (put + 1) % UART_RING_SIZE;
     }
-    if (bStopped) break;
-    info->putidx.store(next, std::memory_order_release);
+    info->putidx.store(put, std::memory_order_release);
     L_SEMA_Signal(info->receive_sema);
   }
   info->bReaderRunning.store(false);
@@ -135,14 +181,20 @@ U8 DD_UART_u8Getch(U8 u8Port) {
   U32 get = info->getidx.load(std::memory_order_relaxed);
   if (get == info->putidx.load(std::memory_order_acquire)) return 255;
   U8 byte = info->qbuffer[get];
-  info->getidx.store((get + 1) % UART_RING_SIZE, std::memory_order_release);
+  info->getidx.store((get + 1) % UART_RING_SIZE);
+  // A reader asleep on a full ring is woken once half the ring is free again, not per byte.
+  if (info->bWaitingForRoom.load() && s_u32RingRoom(info) >= UART_RING_SIZE / 2 &&
+      info->bWaitingForRoom.exchange(false)) {
+    s_vWakeReader(info);
+  }
   return byte;
 }
 
 BOOLEAN DD_UART_bRxCharAvail(U8 u8Port) {
   if (s_iHandle(u8Port) == UART_CLOSED) return FALSE;
   const UART_INFO& info = uart_info[u8Port];
-  return info.getidx.load(std::memory_order_relaxed) != info.putidx.load(std::memory_order_acquire) ? TRUE : FALSE;
+  if (info.getidx.load(std::memory_order_relaxed) == info.putidx.load(std::memory_order_acquire)) return FALSE;
+  return s_bOwnerQueueFull(u8Port) ? FALSE : TRUE;
 }
 
 U32 DD_UART_u32RxCount(U8 u8Port) {
@@ -226,17 +278,10 @@ void DD_UART_vKill(U8 u8Port) {
   // Wake the reader and wait for it before the number is given back.
   if (info->bReaderJoinable) {
     info->bStopReader.store(true);
-    if (info->wake_fd != -1) {
-      U64 one = 1;
-      ssize_t written = write(info->wake_fd, &one, sizeof one);
-      (void)written;
-    }
+    s_vWakeReader(info);
     s_vJoinReader(info);
-    if (info->wake_fd != -1) {
-      U64 value;
-      ssize_t got = read(info->wake_fd, &value, sizeof value);
-      (void)got;
-    }
+    if (info->wake_fd != -1) s_vClearWake(info);
+    info->bWaitingForRoom.store(false);
   }
   int fd = info->dev_handle.exchange(UART_CLOSED);
   if (fd != UART_CLOSED) HOSTFS_close(fd);

@@ -1,9 +1,17 @@
 // The serial driver: ports 0-2 ("/dev/ttyO4", "/dev/ttyO1", "/dev/ttyO3") in raw 8-bit mode.
 // One reader thread per open port moves received bytes into the port's 256-byte ring (at most
-// 255 bytes held) and signals the port's receive semaphore once per byte; the UART task is the
-// one consumer. The ring takes no lock: only the reader writes putidx, only the consumer
-// writes getidx, and the reader publishes putidx after the byte is in place. A full ring
-// stalls the reader until the consumer makes room; no byte is dropped.
+// 255 bytes held) and signals the port's receive semaphore after each read; the UART task is
+// the one consumer. The ring takes no lock: only the reader writes putidx, only the consumer
+// writes getidx, and the reader publishes putidx after the bytes are in place.
+//
+// Nothing is lost on the way in, however fast the peer sends. The reader takes from the device
+// only what the ring has room for; a full ring leaves the rest in the device's buffer (for a
+// pseudo-terminal: the kernel's, and then the peer's blocking write) and the reader sleeps
+// until the consumer makes room. While a task owns the port's channel and the UART task's
+// receive queue of that channel is full, DD_UART_bRxCharAvail answers FALSE, so the bytes stay
+// in the ring instead of being dropped at the queue; the receive queue's not-full condition
+// signals the port's receive semaphore, so the UART task carries on as soon as the owner takes
+// a byte.
 //
 // Every function ignores a port above 2 (results as for a closed port). Only -1 is a failed
 // open, and -1 marks a closed port. A kill wakes the port's reader, waits for it to end and
@@ -33,8 +41,9 @@ struct UART_INFO_STD {
   std::atomic<U32> getidx;               // ring read index, advanced by the consumer only
   std::atomic<U32> putidx;               // ring write index, advanced by the reader only
   U8 qbuffer[UART_RING_SIZE];            // the receive ring
-  int wake_fd;                           // eventfd that ends the reader (-1: none yet)
+  int wake_fd;                           // eventfd that wakes the reader: to end, or room made (-1: none yet)
   std::atomic<bool> bStopReader;
+  std::atomic<bool> bWaitingForRoom;     // the reader sleeps on a full ring until the consumer writes wake_fd
 };
 typedef UART_INFO_STD UART_INFO;
 
@@ -66,5 +75,5 @@ void DD_UART_vKill(U8 u8Port);
 // The port's current rate in baud from its terminal settings, 0 when closed or unknown
 // (tests and the log).
 U32 DD_UART_u32GetBaudRate(U8 u8Port);
-// Bytes waiting in the ring.
+// Bytes waiting in the ring (held back ones included).
 U32 DD_UART_u32RxCount(U8 u8Port);

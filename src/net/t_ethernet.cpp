@@ -440,13 +440,16 @@ void T_ETHERNET_vSetupNetworkMenus(void) {
 void T_ETHERNET_vSetDefaults(BOOLEAN bForceFactoryDefaults) {
   L_MUTEX_LockWait(RES_NET_DIALOG);
   const U32 p = bForceFactoryDefaults ? P_NORMAL : P_DEFAULT_SETTING;
-  // 1. The default unit name: date code, line number and serial, 12 characters kept.
+  // 1. The default unit name: date code, line number and serial, 12 characters kept. The
+  // numbers are signed, as in every other serial-number text of the unit, so the unset value
+  // 0xFFFFFFFF of an unserialised unit reads -1 in each field ("-00001-1-001").
   U32 u32Date = 0, u32Line = 0, u32Serial = 0;
   H_DATABASE_bFetchU32(FCID("SEDU"), &u32Date, nullptr, nullptr);
   H_DATABASE_bFetchU32(FCID("SEIU"), &u32Line, nullptr, nullptr);
   H_DATABASE_bFetchU32(FCID("SENU"), &u32Serial, nullptr, nullptr);
   char name[3 * 11 + 1] = {};
-  std::snprintf(name, sizeof name, "%06u%02u%04u", u32Date, u32Line, u32Serial);
+  std::snprintf(name, sizeof name, "%06d%02d%04d", static_cast<int>(u32Date), static_cast<int>(u32Line),
+                static_cast<int>(u32Serial));
   U32 words[3] = {};
   for (int i = 0; i < 12; i++) words[i / 4] |= static_cast<U32>(static_cast<U8>(name[i])) << (24 - 8 * (i % 4));
   U32 u32Set = 0;

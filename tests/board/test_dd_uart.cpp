@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <string>
 #include <termios.h>
 #include <thread>
@@ -17,11 +18,13 @@
 #include "board/h_uart.h"
 #include "board/host/serial_pty.h"
 #include "board/u_uart.h"
+#include "instruments/t_uart.h"
 #include "core/gen/service_tables.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "core/l_queue.h"
+#include "core/l_sema.h"
 #include "core/l_task.h"
 #include "support/child_process.h"
 #include "support/service_fixture.h"
@@ -173,7 +176,45 @@ TEST_F(SerialTest, AFullRingStallsTheReaderAndLosesNothing) {
   ASSERT_TRUE(s_bWaitFor([] { return DD_UART_u32RxCount(0) == 255; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(DD_UART_u32RxCount(0), 255u);
+  // The reader sleeps until woken (it does not poll the ring), and the rest stays in the pty.
+  EXPECT_TRUE(s_bWaitFor([] { return uart_info[0].bWaitingForRoom.load(); }));
+  int waiting = 0;
+  ASSERT_EQ(ioctl(uart_info[0].dev_handle.load(), FIONREAD, &waiting), 0);
+  EXPECT_EQ(waiting, 300 - 255) << "the bytes the ring cannot take wait in the pty";
   EXPECT_EQ(s_takeFromRing(0, 300), sent);
+  EXPECT_FALSE(uart_info[0].bWaitingForRoom.load());
+}
+
+TEST_F(SerialTest, AnOwnedChannelsFullReceiveQueueHoldsTheBytesInTheRing) {
+  H_UART_u32Setup(0, 4800, FALSE);
+  const int master = SERIAL_PTY_iTakeUnitMaster(0);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(write(master, "ab", 2), 2);
+  ASSERT_TRUE(s_bWaitFor([] { return DD_UART_u32RxCount(0) == 2; }));
+  // Channel 0's receive queue holds 1050 elements: fill it.
+  const U16 filler = 'z';
+  L_QUEUE_Purge(Q_RECEIVE_UART0);
+  for (int i = 0; i < 1050; i++) ASSERT_EQ(L_QUEUE_Put(Q_RECEIVE_UART0, &filler), lsSUCCESS) << i;
+  ASSERT_EQ(L_QUEUE_Put(Q_RECEIVE_UART0, &filler), -lsQUEUE_FULL);
+  EXPECT_TRUE(DD_UART_bRxCharAvail(0)) << "a free channel is never held back: its triggers must be seen";
+
+  auto* capture = static_cast<MSG_CAPTURE_CHANNEL*>(H_MEMORY_pvCalloc(1, sizeof(MSG_CAPTURE_CHANNEL)));
+  capture->header.Cmd = CMD_ID_CAPTURE_CHANNEL;
+  capture->header.msghdr.task = TASK_PCCTASK;
+  capture->uart = 0;
+  T_UART_vHandleMessage(capture);
+  ASSERT_TRUE(T_UART_bChannelIsOwned(0));
+  EXPECT_FALSE(DD_UART_bRxCharAvail(0)) << "the owner's queue is full: the bytes wait in the ring";
+  EXPECT_EQ(DD_UART_u32RxCount(0), 2u);
+
+  // The owner takes one element: the UART task is woken to move the next byte.
+  L_SEMA_WaitTicks(SEMA_RECEIVE_RDY_UART0, 0);
+  U16 element = 0;
+  ASSERT_EQ(L_QUEUE_Get(Q_RECEIVE_UART0, &element), lsSUCCESS);
+  EXPECT_EQ(L_SEMA_WaitTicks(SEMA_RECEIVE_RDY_UART0, 0), lsSUCCESS);
+  EXPECT_TRUE(DD_UART_bRxCharAvail(0));
+  EXPECT_EQ(s_takeFromRing(0, 2), "ab");
+  T_UART_vReset();
 }
 
 TEST_F(SerialTest, AnEmptyRingAnswers255AndKeepsItsIndexes) {

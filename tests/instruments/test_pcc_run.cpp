@@ -1,8 +1,8 @@
 // The unit's program with water temperature and PC Connect: the simulated front end's input 2
 // reads 2000 (raw 32000), which the temperature task publishes; a PC on host/ttyO3 takes the
 // external port with "#", reads identity and items, writes settings, quits, and then sends a
-// software image by XMODEM (128-byte blocks over the pty), after which the process ends with
-// status 30.
+// software image by XMODEM-1K over the pty, each block written at once, after which the process
+// ends with status 30.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -154,7 +154,7 @@ TEST(PccRun, TemperatureAndPCConnectOnTheExternalPort) {
   EXPECT_EQ(unit.Item("SVPC"), "valid 0 0");
 
   // A software image: "#" takes the free port again, "B" starts the transfer.
-  std::vector<U8> image = TEST_XMODEM_Pattern(1500, 7);
+  std::vector<U8> image = TEST_XMODEM_Pattern(3500, 7);
   std::vector<U8> trailer(512, 0);
   const std::string lines = std::string("model=all") + '\0' + "version=9999" + '\0';
   std::copy(lines.begin(), lines.end(), trailer.begin());
@@ -169,14 +169,15 @@ TEST(PccRun, TemperatureAndPCConnectOnTheExternalPort) {
     pc.Poll();
     return pc.received.find("#ACK\n\rC") != std::string::npos;
   }, kDeadlineMs));
-  // The PC sends 128-byte blocks (the receiver takes both sizes): a pty hands over a whole block
-  // at once, far faster than a serial line, and the channel's receive queue holds 256 bytes.
-  // A block answered NAK is sent again, as any XMODEM sender does.
+  // The PC sends 1024-byte blocks, as PC software does: the pty hands over each block of 1029
+  // bytes at once, far faster than a serial line, and the channel's receive queue holds 256
+  // bytes; the rest waits in the port. A block answered NAK is sent again, as any XMODEM sender
+  // does.
   std::vector<std::string> steps;
-  for (size_t offset = 0, n = 1; offset < image.size(); offset += 128, n++) {
+  for (size_t offset = 0, n = 1; offset < image.size(); offset += 1024, n++) {
     std::vector<U8> data(image.begin() + static_cast<long>(offset),
-                         image.begin() + static_cast<long>(std::min(image.size(), offset + 128)));
-    const std::vector<U8> block = TEST_XMODEM_Block(0x01, static_cast<U8>(n), data);
+                         image.begin() + static_cast<long>(std::min(image.size(), offset + 1024)));
+    const std::vector<U8> block = TEST_XMODEM_Block(0x02, static_cast<U8>(n), data);
     steps.emplace_back(block.begin(), block.end());
   }
   for (const std::string& block : steps) {

@@ -54,8 +54,15 @@ TEST(NetRun, MacTailInterfacesFileAndOwnServiceOnLoopback) {
       },
       120000))
       << dump << unit.output();
+  // The default unit name: date code 86, the line number the board never set (its header
+  // default 0xFFFFFFFF reads -1) and serial 1234.
+  const std::string ownLine = s_line(dump, "own ");
+  const std::string name = " 000086-11234";
+  EXPECT_TRUE(ownLine.size() > name.size() && ownLine.compare(ownLine.size() - name.size(), name.size(), name) == 0)
+      << ownLine;
   std::string service = s_line(dump, "service (service=client)");
   EXPECT_NE(service.find(",(unitmodel=70),(m2=94),(macaddress=02:54:4c:56:04:d2)"), std::string::npos) << service;
+  EXPECT_NE(service.find("(unitname=000086-11234),"), std::string::npos) << service;
   EXPECT_EQ(dump.find("\npeer "), std::string::npos) << "its own client is no peer\n" << dump;
   std::ifstream in(board + "/etc/network/interfaces", std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -468,14 +468,20 @@ TEST_F(EthernetTask, AddressAtStartBuildsTheMenus) {
 }
 
 TEST_F(EthernetTask, DefaultUnitNameFromTheSerialItems) {
+  // The name's three words, first character in bits 31-24, written out by hand.
   struct CASE {
     U32 date, line, serial;
     bool userSet;
     const char* name;
+    U32 words[3];
   } cases[] = {
-      {86, 3, 1234, false, "000086031234"},
-      {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, false, "429496729542"},
-      {86, 3, 1234, true, "BOW"},
+      {86, 3, 1234, false, "000086031234", {0x30303030, 0x38363033, 0x31323334}},
+      // An unserialised unit (the header defaults of a fresh unit): each field reads -1.
+      {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, false, "-00001-1-001", {0x2D303030, 0x30312D31, 0x2D303031}},
+      {86, 3, 0xFFFFFFFF, false, "00008603-001", {0x30303030, 0x38363033, 0x2D303031}},
+      // A date code wider than its six places pushes the rest out: 12 characters are kept.
+      {1234567, 3, 1234, false, "123456703123", {0x31323334, 0x35363730, 0x33313233}},
+      {86, 3, 1234, true, "BOW", {0x424F5700, 0, 0}},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.name);
@@ -496,6 +502,9 @@ TEST_F(EthernetTask, DefaultUnitNameFromTheSerialItems) {
     char name[13];
     T_ETHERNET_vGetUnitName(name, THIS_UNIT_NAME);
     EXPECT_STREQ(name, c.name);
+    EXPECT_EQ(s_u32("SUN0"), c.words[0]);
+    EXPECT_EQ(s_u32("SUN1"), c.words[1]);
+    EXPECT_EQ(s_u32("SUN2"), c.words[2]);
     s_shutdown();
   }
   // Stored names are read as 12 bytes and terminated, whatever the items hold.
