@@ -209,4 +209,29 @@ TEST(InstrumentSharingRun, GpsAndTemperatureOfAnotherUnitRestoredBeforeItIsFound
   EXPECT_EQ(b.Stop(), 2) << b.Tail();
 }
 
+// The two units are started from two threads at once: a child forked while the other child's
+// pipes are open must not carry them into its program, or the other unit's output would not end
+// when that unit does, and its stop would wait for this one. A program started while another
+// child's pipes are open holds only its own descriptors.
+TEST(InstrumentSharingRun, ChildrenStartedTogetherKeepNoPipesOfEachOther) {
+  // What a child holds with no other child running (the test program's own inherited ones).
+  const ChildResult alone = TEST_RunProgram({"/bin/ls", "/proc/self/fd"}, {}, 30000);
+  ASSERT_EQ(alone.status, 0) << alone.err;
+  std::atomic<bool> running{false};
+  std::atomic<bool> release{false};
+  std::thread first([&] {
+    TEST_RunProgramUntil({"/bin/sleep", "30"}, {}, [&](const std::string&) {
+      running.store(true);
+      return release.load();
+    }, SIGKILL, 60000);
+  });
+  ASSERT_TRUE(TEST_WaitFor("the first child's pipes open", [&] { return running.load(); }, 30000));
+  const ChildResult listed = TEST_RunProgram({"/bin/ls", "/proc/self/fd"}, {}, 30000);
+  release.store(true);
+  first.join();
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out, alone.out) << "nothing of the other child's pipes";
+  EXPECT_EQ(listed.out.rfind("0\n1\n", 0), 0u) << listed.out;
+}
+
 }  // namespace
