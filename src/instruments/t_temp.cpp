@@ -159,6 +159,7 @@ BOOLEAN s_bShutDown = FALSE;
 U32 s_u32StartTime = 0;
 U32 s_u32AlarmMailbox = 0;
 U32 s_u32LocalMenus = 0;
+bool s_abAdcTimeOutKnown[2] = {false, false};  // the two local slots' raw items seen
 
 struct SlotStart {
   FOURCHARID info, alarm, offset;
@@ -340,6 +341,18 @@ U32 s_u32TimeOut(const TEMP_SENSOR_CONTROL* p) {
   return u32TimeOut;
 }
 
+// The raw item's own time-out, once the item exists (the published temperatures live twice as
+// long); FALSE while it does not.
+bool s_bLearnAdcTimeOut(U32 u32Slot, FOURCHARID fcidRaw) {
+  if (s_abAdcTimeOutKnown[u32Slot]) return true;
+  DB_DATA_TYPE value;
+  DB_ATTRIBUTES attributes{};
+  if (!H_DATABASE_bFetch(fcidRaw, &value, nullptr, &attributes)) return false;
+  s_sTempControl[u32Slot].u32AdcTimeOut = attributes.u32TimeOut;
+  s_abAdcTimeOutKnown[u32Slot] = true;
+  return true;
+}
+
 // A new raw reading of local slot s (0 or 1): the notice's value, or the simulated reading.
 void s_vNewReading(U32 u32Slot, const MESSAGE_NEW_DATA* pData) {
   TEMP_SENSOR_CONTROL* p = &s_sTempControl[u32Slot];
@@ -459,8 +472,10 @@ void s_vNewData(const MESSAGE_NEW_DATA* pData) {
   } else if (id == FCID("SUTE")) {
     s_vUnitsChanged(static_cast<UNIT_TYPE>(pData->dbValue.u32Val));
   } else if (id == FCID("AD02")) {
+    s_bLearnAdcTimeOut(SENSOR_TRANSDUCER, id);
     s_vNewReading(SENSOR_TRANSDUCER, pData);
   } else if (id == FCID("AD00")) {
+    s_bLearnAdcTimeOut(SENSOR_PADDLEWHEEL, id);
     s_vNewReading(SENSOR_PADDLEWHEEL, pData);
   } else if (id == FCID("CCST")) {
     s_vSimulationState(pData->dbValue.u32Val);
@@ -478,14 +493,20 @@ void s_vNewData(const MESSAGE_NEW_DATA* pData) {
   }
 }
 
-// Waits for a raw item and starts its local slot.
+// Starts a local slot from its raw item. An input nobody has published yet (the analogue inputs
+// are read only while the sonar side runs, and not at all without their devices) is not waited
+// for: the task would hold back its start and, through SEMA_TEMP_INIT, the Ethernet task with
+// it. The subscription brings the first reading when it comes.
 void s_vStartLocalSlot(U32 u32Slot, FOURCHARID fcidRaw, bool bSubscribeOffset) {
   TEMP_SENSOR_CONTROL* p = &s_sTempControl[u32Slot];
-  DB_DATA_TYPE value;
-  DB_ATTRIBUTES attributes{};
+  DB_DATA_TYPE value{};
   BOOLEAN bValid = FALSE;
-  while (!H_DATABASE_bFetch(fcidRaw, &value, &bValid, &attributes)) s_seams.vSleep(10);
-  p->u32AdcTimeOut = attributes.u32TimeOut;
+  s_abAdcTimeOutKnown[u32Slot] = false;
+  const bool bThere = s_bLearnAdcTimeOut(u32Slot, fcidRaw) && H_DATABASE_bFetch(fcidRaw, &value, &bValid, nullptr);
+  if (!bThere) {
+    char acId[5];
+    log_me("T_TEMP: %s not published yet, the sensor starts with its first reading", H_DATABASE_pcIdText(fcidRaw, acId));
+  }
   p->eUnits = s_eReadUnits();
   p->fCalibration = s_fReadFloat(p->fcidCalibrationItem);
   p->fAlarmSetpoint = s_fReadFloat(p->fcidAlarmItem);
@@ -495,7 +516,7 @@ void s_vStartLocalSlot(U32 u32Slot, FOURCHARID fcidRaw, bool bSubscribeOffset) {
   first.FourCharId = fcidRaw;
   first.dbValue = value;
   first.bValid = bValid;
-  if (bValid) s_vNewReading(u32Slot, &first);
+  if (bThere && bValid) s_vNewReading(u32Slot, &first);
   H_DATABASE_bRegisterForDataWithConditions(fcidRaw, M_WTEMP, TRUE, TRUE, TRUE);
   H_DATABASE_bRegisterForDataWithConditions(p->fcidAlarmItem, M_WTEMP, TRUE, FALSE, FALSE);
   if (bSubscribeOffset) H_DATABASE_bRegisterForDataWithConditions(p->fcidCalibrationItem, M_WTEMP, TRUE, FALSE, FALSE);
@@ -649,6 +670,7 @@ void T_TEMP_vReset(void) {
   s_u32StartTime = 0;
   s_u32AlarmMailbox = 0;
   s_u32LocalMenus = 0;
+  s_abAdcTimeOutKnown[0] = s_abAdcTimeOutKnown[1] = false;
   T_TEMP_NET_vReset();
 }
 

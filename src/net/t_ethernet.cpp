@@ -25,6 +25,7 @@
 #include "net/t_ethernet_sources.h"
 #include "net/t_ethernet_setup_menu.h"
 #include "net/t_net_services.h"
+#include "net/t_slp_client_lists.h"
 #include "net/t_startup_edit.h"
 #include "ui/u_wstring.h"
 
@@ -489,6 +490,9 @@ void T_ETHERNET_vSetDefaults(BOOLEAN bForceFactoryDefaults) {
   SEAM_OR(T_ETHBCAST_vRestoreDefault, T_ETHBCAST_vRestoreDefault)();
   if (bForceFactoryDefaults) H_DATABASE_bUpdateValueBoolean(FCID("SGPD"), FALSE, P_NORMAL);
   L_MUTEX_Unlock(RES_NET_DIALOG);
+  // 10. The lists were emptied: the sources other units already offer go back in (after the
+  // restored selections, as when they are found), outside the lists' lock.
+  if (s_bEthernetLinkFound.load()) T_SLP_CLIENT_vReenterDirectorySources();
 }
 
 BOOLEAN T_ETHERNET_bStart(void) {

@@ -251,7 +251,9 @@ void T_SLP_CLIENT_vUpdateGenericMenu(U32 eKind, ServiceDirectoryType* pDirectory
   U_SERVICE_DIRECTORY_vFree(pFound);
 }
 
-void T_SLP_CLIENT_vUpdateMenus(ServiceDirectoryType* pDirectory, BOOLEAN bAdded) {
+namespace {
+
+void s_vUpdateLists(ServiceDirectoryType* pDirectory, BOOLEAN bAdded) {
   struct List {
     U32 eKind;
     const char* pcService;
@@ -285,7 +287,30 @@ void T_SLP_CLIENT_vUpdateMenus(ServiceDirectoryType* pDirectory, BOOLEAN bAdded)
     T_SLP_CLIENT_vUpdateGenericMenu(l.eKind, pDirectory, bAdded, l.pcService, l.pcInstance, l.u32Instance, l.pfCol3,
                                     l.pfCol4);
   }
+}
+
+}  // namespace
+
+void T_SLP_CLIENT_vUpdateMenus(ServiceDirectoryType* pDirectory, BOOLEAN bAdded) {
+  s_vUpdateLists(pDirectory, bAdded);
   T_SLP_CLIENT_vUpdateNavigationSharing(pDirectory, bAdded);
+}
+
+void T_SLP_CLIENT_vReenterDirectorySources(void) {
+  ServiceDirectoryType* pCopy = U_SERVICE_DIRECTORY_pNew();
+  if (pCopy == nullptr) return;
+  ServiceDirectoryType* pGlobal = U_SERVICE_DIRECTORY_pObtainGobalServiceDirectory();
+  if (pGlobal != nullptr) {
+    const U32 n = U_SERVICE_DIRECTORY_u32GetNumberOfItems(pGlobal);
+    for (U32 i = 0; i < n; i++) {
+      const char* pcEntry = U_SERVICE_DIRECTORY_u32GetItem(pGlobal, i);
+      if (pcEntry != nullptr) U_SERVICE_DIRECTORY_bAddElement(pCopy, pcEntry);
+    }
+    U_SERVICE_DIRECTORY_vReleaseGobalServiceDirectory(pGlobal);
+  }
+  // The lists' lock is taken by the adds, never under the directory's lock here.
+  if (U_SERVICE_DIRECTORY_u32GetNumberOfItems(pCopy) > 0) s_vUpdateLists(pCopy, TRUE);
+  U_SERVICE_DIRECTORY_vFree(pCopy);
 }
 
 void T_SLP_CLIENT_vUpdateNavigationSharing(ServiceDirectoryType* pDirectory, BOOLEAN bAdded) {

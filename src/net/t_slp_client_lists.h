@@ -27,6 +27,12 @@ void T_SLP_CLIENT_vUpdateGenericMenu(U32 eKind, ServiceDirectoryType* pDirectory
                                      const char* pcService, const char* pcInstance, U32 u32Instance,
                                      ATTR_GET_FUNCTION pfCol3, ATTR_GET_FUNCTION pfCol4);
 void T_SLP_CLIENT_vUpdateNavigationSharing(ServiceDirectoryType* pDirectory, BOOLEAN bAdded);
+// The eleven lists again from every source the global directory holds, for the Ethernet task
+// after it emptied them (a factory reset): the cycles add only what appears, so sources found
+// before would otherwise stay out of the lists until they leave and come back. The directory is
+// copied under its lock and the lists filled from the copy; navigation sharing is left alone.
+// Any thread.
+void T_SLP_CLIENT_vReenterDirectorySources(void);
 
 // Neighbours, replaced by tests (null: the real ones).
 struct T_SLP_LISTS_SEAMS {

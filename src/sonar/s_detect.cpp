@@ -44,6 +44,14 @@ U32 s_u32Mean(const U8* values, U32 count) {
   return (sum / count) & 0xFF;
 }
 
+// "SSTS" 0 names no transducer (the ids start at 1): nothing is configured, so the front end
+// is probed rather than a transducer taken as fitted.
+bool s_bNoTransducerSelected(void) {
+  U32 selected = 0;
+  BOOLEAN valid = FALSE;
+  return H_DATABASE_bFetchU32(FCID("SSTS"), &selected, &valid, nullptr) && valid && selected == 0;
+}
+
 }  // namespace
 
 void S_DETECT_vWriteCommand(U8* pau8Block) {
@@ -71,7 +79,7 @@ BOOLEAN S_DETECT_bTransducerConnected(void) {
   // made ready and no test ping is sent.
   if (opt_fake_transducer) return TRUE;
   log_me("[%d]%s: in here", __LINE__, "S_DETECT_bTransducerConnected");
-  if (!S_TRANSDUCER_bIsDefaultTransducer()) {
+  if (!S_TRANSDUCER_bIsDefaultTransducer() && !s_bNoTransducerSelected()) {
     log_me("[%d]%s: transducer detected (not default)", __LINE__, "S_DETECT_bTransducerConnected");
     return TRUE;
   }

@@ -1,15 +1,23 @@
 // GPS and water temperature shared between two units: two network namespaces joined by a veth
 // pair, each running the unit's program. A (MAC tail 0x11) has an internal receiver fed with
 // sentences on host/ttyO1 and a transducer whose input 2 reads 2000 (26.04 degrees, which A
-// serves as its temperature source); B (0x12) has A's internal GPS selected ("SNGP"
-// 0x01000011). B's SLP client registers B with A's GPS service, and B writes A's fix through
-// its network GPS port ("CGPS" 4). Needs root (skips otherwise).
+// serves as its temperature source). B (0x12) starts with saved selections of A's internal GPS
+// ("SNGP" 0x01000011) and of A's transducer temperature as TEMP1 ("SNT1" 0x00000011), as a unit
+// restarted after its user chose them: its settings hold "SQCD", so the start is not a first
+// start and restores no factory settings, which would forget every saved selection. The
+// selections are restored before B has found A; B's SLP client registers B with A's GPS and
+// temperature services once it finds them, and B writes A's fix through its network GPS port
+// ("CGPS" 4) and A's temperature as TEMP1 ("ITMT") and its primary temperature ("ITMP"). Every
+// wait has a deadline; a unit that has not ended 30 s after "term" is killed and fails the test.
+// Needs root (skips otherwise).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -28,7 +36,15 @@
 namespace {
 
 constexpr int kDeadlineMs = 240000;
+constexpr int kEndMs = 30000;  // from "term" to the end of the unit
 using Clock = std::chrono::steady_clock;
+
+// The model id both units report (the info words of the saved selections carry it).
+constexpr U32 kModelId = 94;
+// Info words of saved selections: kind in bits 7-0, channel in bits 23-16, model in 31-24.
+constexpr U32 kTempInfo = (kModelId << 24) | (0u << 16) | 4u;  // temperature, transducer sensor
+constexpr U32 kGpsInfo = (kModelId << 24) | (1u << 16) | 5u;   // GPS, internal receiver
+static_assert(kTempInfo == 0x5E000004u && kGpsInfo == 0x5E010005u);
 
 void s_vWriteSettings(const std::string& board, U32 mac, const std::vector<std::pair<const char*, U32>>& more) {
   TEST_NvrImage image;
@@ -52,24 +68,45 @@ std::string s_sentence(const std::string& body) {
   return "$" + body + tail;
 }
 
-// One unit in its namespace, with the host-control FIFO and the "item" verb.
+// One unit in its namespace, with the host-control FIFO and the "item" verb. The unit's output
+// is collected on a thread of its own; Stop() sends "term" and kills the unit when it has not
+// ended kEndMs later.
 struct SharedUnit {
   std::string board;
   ChildResult result;
   std::thread thread;
+  std::atomic<long long> killAtMs{-1};  // steady clock, ms; -1 while the unit may run
   SharedUnit(const std::string& b, const std::string& netns, const std::vector<std::string>& env) : board(b) {
     // The program by path: the child is started without a search of PATH.
     const std::string ip = std::filesystem::exists("/usr/sbin/ip") ? "/usr/sbin/ip" : "/sbin/ip";
     std::vector<std::string> argv = {ip, "netns", "exec", netns, TEST_UnitBinary(), "fake_transducer", "nodisclaimer"};
     std::vector<std::string> environment = env;
     environment.push_back("TOLVIN_BOARD=" + board);
-    thread = std::thread([this, argv, environment] { result = TEST_RunProgram(argv, environment, kDeadlineMs + 60000); });
+    thread = std::thread([this, argv, environment] {
+      auto due = [this](const std::string&) {
+        const long long at = killAtMs.load();
+        return at >= 0 && s_nowMs() >= at;
+      };
+      result = TEST_RunProgramUntil(argv, environment, due, SIGKILL, kDeadlineMs + 2 * kEndMs);
+    });
   }
-  void Control(const std::string& line) { std::ofstream(board + "/host/ctl") << line << "\n"; }
+  static long long s_nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+  }
+  // One line to the unit's control FIFO; FALSE when the unit does not read it (not started or
+  // ended): the FIFO is never opened in a way that waits for a reader.
+  bool Control(const std::string& line) {
+    const int fd = open((board + "/host/ctl").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const std::string text = line + "\n";
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    return written;
+  }
   std::string Item(const std::string& id) {
     const size_t before = TEST_ReadFile(board + "/host/items.log").size();
-    Control("item " + id);
     std::string value = "?";
+    if (!Control("item " + id)) return value;
     TEST_WaitFor("item " + id, [&] {
       const std::string log = TEST_ReadFile(board + "/host/items.log");
       const size_t at = log.find(" " + id + " ", before);
@@ -80,24 +117,30 @@ struct SharedUnit {
     }, 30000);
     return value;
   }
+  // Ends the unit: "term", then a kill when it has not ended kEndMs later. The exit status, or
+  // -1 when the unit was killed.
   int Stop() {
     if (thread.joinable()) {
       Control("term");
+      killAtMs.store(s_nowMs() + kEndMs);
       thread.join();
     }
     return result.status;
   }
+  std::string Tail() const { return result.out.substr(result.out.size() > 4000 ? result.out.size() - 4000 : 0); }
   ~SharedUnit() { Stop(); }
 };
 
-TEST(InstrumentSharingRun, GpsAndTemperatureOfAnotherUnit) {
+TEST(InstrumentSharingRun, GpsAndTemperatureOfAnotherUnitRestoredBeforeItIsFound) {
   if (getuid() != 0) GTEST_SKIP() << "needs root to make network namespaces";
   if (TEST_Run({"ip", "-V"}) != 0) GTEST_SKIP() << "needs the ip program";
   TEST_TwoNamespaces net("i", 6);
   ASSERT_TRUE(net.ok) << "could not make the namespaces and the veth pair";
   const std::string boardA = TEST_FreshBoard("-share-a"), boardB = TEST_FreshBoard("-share-b");
   s_vWriteSettings(boardA, 0x11, {});
-  s_vWriteSettings(boardB, 0x12, {{"SNGP", 0x01000011}});
+  s_vWriteSettings(boardB, 0x12,
+                   {{"SNGP", 0x01000011}, {"SDNG", kGpsInfo}, {"SNT1", 0x00000011}, {"ST1D", kTempInfo},
+                    {"SQCD", 0}, {"SSRD", 0}, {"SRDF", 0}});
   std::ofstream(boardA + ".scene") << "ain 2 2000\n";
   const std::vector<std::string> common = {"TOLVIN_SLP_WAIT_MS=300", "TOLVIN_VSYNC_HZ=0"};
   std::vector<std::string> envA = common, envB = common;
@@ -147,8 +190,48 @@ TEST(InstrumentSharingRun, GpsAndTemperatureOfAnotherUnit) {
     return TEST_ReadFile(boardB + "/dump.txt").find("(service=temperatureStream),(instance=base),(address=10.231.6.1)") !=
            std::string::npos;
   }, 60000));
-  EXPECT_EQ(a.Stop(), 2) << a.result.out.substr(a.result.out.size() > 4000 ? a.result.out.size() - 4000 : 0);
-  EXPECT_EQ(b.Stop(), 2) << b.result.out.substr(b.result.out.size() > 4000 ? b.result.out.size() - 4000 : 0);
+  // TEMP1 of B is A's transducer: the restored selection held until B found A's service, the
+  // entry in B's TEMP1 list is selected and available, and A's 26.04 degrees reach B's TEMP1
+  // and primary temperature.
+  std::string temp1, primary;
+  EXPECT_TRUE(TEST_WaitFor("A's temperature in B's TEMP1 and primary temperature", [&] {
+    temp1 = b.Item("ITMT");
+    primary = b.Item("ITMP");
+    return temp1 == "valid 1104171500 26.04" && primary == "valid 1104171500 26.04";
+  }, kDeadlineMs)) << "ITMT " << temp1 << ", ITMP " << primary << ", SNT1 " << b.Item("SNT1");
+  EXPECT_EQ(b.Item("SNT1").rfind("valid 17 ", 0), 0u);
+  std::filesystem::remove(boardB + "/dump.txt");
+  b.Control("net dump " + boardB + "/dump.txt");
+  EXPECT_TRUE(TEST_WaitFor([&] { return std::filesystem::exists(boardB + "/dump.txt"); }, 10000));
+  EXPECT_NE(TEST_ReadFile(boardB + "/dump.txt").find("\nsource 4 00000011 as 0 0 94 "), std::string::npos)
+      << TEST_ReadFile(boardB + "/dump.txt");
+  EXPECT_EQ(a.Stop(), 2) << a.Tail();
+  EXPECT_EQ(b.Stop(), 2) << b.Tail();
+}
+
+// The two units are started from two threads at once: a child forked while the other child's
+// pipes are open must not carry them into its program, or the other unit's output would not end
+// when that unit does, and its stop would wait for this one. A program started while another
+// child's pipes are open holds only its own descriptors.
+TEST(InstrumentSharingRun, ChildrenStartedTogetherKeepNoPipesOfEachOther) {
+  // What a child holds with no other child running (the test program's own inherited ones).
+  const ChildResult alone = TEST_RunProgram({"/bin/ls", "/proc/self/fd"}, {}, 30000);
+  ASSERT_EQ(alone.status, 0) << alone.err;
+  std::atomic<bool> running{false};
+  std::atomic<bool> release{false};
+  std::thread first([&] {
+    TEST_RunProgramUntil({"/bin/sleep", "30"}, {}, [&](const std::string&) {
+      running.store(true);
+      return release.load();
+    }, SIGKILL, 60000);
+  });
+  ASSERT_TRUE(TEST_WaitFor("the first child's pipes open", [&] { return running.load(); }, 30000));
+  const ChildResult listed = TEST_RunProgram({"/bin/ls", "/proc/self/fd"}, {}, 30000);
+  release.store(true);
+  first.join();
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out, alone.out) << "nothing of the other child's pipes";
+  EXPECT_EQ(listed.out.rfind("0\n1\n", 0), 0u) << listed.out;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "core/t_startup.h"
 #include "instruments/t_temp.h"
 #include "instruments/t_tone.h"
+#include "support/child_process.h"
 #include "support/service_fixture.h"
 #include "support/temp_doubles.h"
 #include "ui/t_alarm.h"
@@ -93,6 +96,32 @@ TEST_F(TempTask, TransducerReadingPublishesTemperatureMenusAndReadout) {
   EXPECT_FALSE(T_TEMP_bIsSensorPresent(6));
   // The readout went into the info box once, at slot 1.
   EXPECT_EQ(TEST_TEMP_InfoBoxRequests(), (std::vector<std::pair<FOURCHARID, U32>>{{FCID("BTMP"), 1u}}));
+}
+
+TEST_F(TempTask, InputsNotPublishedYetDoNotHoldTheStart) {
+  // Neither raw input exists (the analogue inputs are read only while the sonar side runs): the
+  // start ends all the same, so that the Ethernet task waiting for it can start, and the first
+  // reading that comes starts the sensor with the input's own time-out. Run in a child, so that
+  // a start waiting for ever fails at the deadline instead of stopping the test program.
+  const ChildResult r = TEST_RunInChild([] {
+    T_TEMP_vStart();
+    std::printf("started\n");
+    TEST_TEMP_vNotice(FCID("AD02"), 32000);
+    float f = NAN;
+    DB_DATA_TYPE v;
+    DB_ATTRIBUTES a{};
+    U32 found = 0;
+    const bool ok = H_DATABASE_bFetchFloat(FCID("ITMT"), &f, nullptr, nullptr) && f == 26.04f &&
+                    H_DATABASE_bFetch(FCID("ITMT"), &v, nullptr, &a) && a.u32TimeOut == 8000 &&
+                    H_DATABASE_bFetchU32(FCID("IFTS"), &found, nullptr, nullptr) && found == 1 &&
+                    !H_DATABASE_bFetch(FCID("ITMS"), &v, nullptr, nullptr);
+    std::printf("ITMT %.2f time-out %u IFTS %u\n", static_cast<double>(f), a.u32TimeOut, found);
+    std::fflush(stdout);
+    _exit(ok ? 0 : 1);
+  }, 20000);
+  EXPECT_FALSE(r.timedOut) << "the start waited for an input nobody publishes";
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("started\n"), std::string::npos) << r.out;
 }
 
 TEST_F(TempTask, ReadingsOutOfRangeAreNotPublished) {

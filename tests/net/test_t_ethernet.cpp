@@ -15,6 +15,7 @@
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
+#include "core/u_service_directory.h"
 #include "net/t_ethernet.h"
 #include "net/t_ethernet_sources.h"
 #include "core/l_sema.h"
@@ -538,6 +539,41 @@ TEST_F(EthernetTask, FactoryResetForgetsSelectionsAndTheNetwork) {
     EXPECT_EQ(s_u32(id), 0xFFFFFFFFu) << id;
   }
   for (const char* id : {"S4NS", "S5NS", "S6NS", "S7NS"}) EXPECT_EQ(s_u32(id), 0u) << id;
+}
+
+// Sources another unit offered before a factory reset come back into the emptied lists from
+// the directory: discovery only reports what appears, so they would otherwise stay out until
+// that unit leaves and returns, and no TEMP or GPS tab could take them.
+TEST_F(EthernetTask, FactoryResetKeepsTheSourcesOtherUnitsOffer) {
+  H_DATABASE_bUpdateValueU32(FCID("SMAC"), 0x12, P_NORMAL);
+  ServiceDirectoryType* pDirectory = U_SERVICE_DIRECTORY_pNew();
+  for (const char* entry :
+       {"(service=temperatureStream),(instance=base),(unitname=BOW),(unitmodel=60),(macaddress=02:54:4c:00:00:21),"
+        "(source=0)",
+        "(service=gpsStream),(instance=aux),(unitname=BOW),(unitmodel=60),(macaddress=02:54:4c:00:00:21),(type=1),"
+        "(fix=2)"}) {
+    ASSERT_TRUE(U_SERVICE_DIRECTORY_bAddElement(pDirectory, entry));
+  }
+  U_SERVICE_DIRECTORY_bSetGobalServiceDirectory(pDirectory);
+  s_bReady = TRUE;
+  start();
+  auto* m = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
+  m->Cmd = CMD_ID_RESET_POS;
+  s_post(m);
+  // Each temperature list holds the peer's transducer with its own slot bits; the GPS list its
+  // internal receiver, which the first-boot wait (all kinds waiting after the reset) may take.
+  for (U32 tab = 4; tab <= 8; tab++) {
+    const U32 id = tab == 8 ? 0x01000021u : 0x21u | ((tab - 4) << 30);
+    const NETSOURCE_ITEM* e = T_ETHERNET_pList(tab)->pHeadItem;
+    while (e != nullptr && e->id != id) e = e->pNextItem;
+    ASSERT_NE(e, nullptr) << "tab " << tab;
+    EXPECT_FALSE(e->bGrayed) << "tab " << tab;
+    EXPECT_EQ(e->eCol3Val, tab == 8 ? 1u : 0u) << "tab " << tab;
+    EXPECT_EQ(std::string(e->sourceName), "BOW") << "tab " << tab;
+  }
+  EXPECT_EQ(s_u32("ITMC"), 1u);
+  EXPECT_TRUE(T_ETHERNET_bFirstBootActive());
+  U_SERVICE_DIRECTORY_bSetGobalServiceDirectory(nullptr);
 }
 
 TEST_F(EthernetTask, LocalSonarSwitchedAtStart) {

@@ -137,6 +137,20 @@ TEST_F(Detection, ConfiguredTransducerOrOptionNeedsNoExchange) {
   opt_fake_transducer = FALSE;
 }
 
+TEST_F(Detection, SelectedTransducerZeroNamesNoneAndTheFrontEndIsProbed) {
+  // "SSTS" 0 differs from the default transducer but names none: test pings decide, as for the
+  // default transducer.
+  H_DATABASE_bUpdateValueU32(FCID("SSTS"), 0, P_NORMAL);
+  Script(std::vector<std::pair<U8, U8>>(10, {10, 10}));
+  EXPECT_FALSE(S_DETECT_bTransducerConnected());
+  EXPECT_EQ(SONAR_DEV_u32Pings(), 11u);
+  SetUp();
+  H_DATABASE_bUpdateValueU32(FCID("SSTS"), 0, P_NORMAL);
+  Script(std::vector<std::pair<U8, U8>>(6, {101, 10}));
+  EXPECT_TRUE(S_DETECT_bTransducerConnected()) << "a transducer that answers the test pings";
+  EXPECT_EQ(SONAR_DEV_u32Pings(), 7u);
+}
+
 TEST_F(Detection, CommandWrittenInPlace) {
   std::vector<U8> block(117, 0xAA);
   S_DETECT_vWriteCommand(block.data());

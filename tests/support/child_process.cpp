@@ -58,11 +58,22 @@ ChildResult s_collect(pid_t pid, int outFd, int errFd, int timeoutMs, int sig, i
   return result;
 }
 
+// Both pipes of a child, closed on exec: a child started by another thread at the same moment
+// would otherwise carry this child's write ends into its program, and this child's output
+// would then never end while that other program runs.
+bool s_bPipes(int outPipe[2], int errPipe[2]) {
+  if (pipe2(outPipe, O_CLOEXEC) != 0) return false;
+  if (pipe2(errPipe, O_CLOEXEC) == 0) return true;
+  close(outPipe[0]);
+  close(outPipe[1]);
+  return false;
+}
+
 }  // namespace
 
 ChildResult TEST_RunInChild(const std::function<void()>& body, int timeoutMs) {
   int outPipe[2], errPipe[2];
-  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
+  if (!s_bPipes(outPipe, errPipe)) return {};
   fflush(stdout);
   fflush(stderr);
   pid_t pid = fork();
@@ -87,7 +98,7 @@ namespace {
 ChildResult s_runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env, int timeoutMs,
                          int sig, int delayMs, const std::function<bool(const std::string&)>* ready) {
   int outPipe[2], errPipe[2];
-  if (argv.empty() || pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
+  if (argv.empty() || !s_bPipes(outPipe, errPipe)) return {};
   pid_t pid = fork();
   if (pid == 0) {
     dup2(outPipe[1], 1);
