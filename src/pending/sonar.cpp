@@ -238,19 +238,15 @@ void T_N_HISTORY_vResetBottomZoom(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY
 void T_N_HISTORY_vShowCursor(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vShowCursor"); }
 void S_TRANSDUCER_vUpdateChirpConfigMenu(void) { PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vUpdateChirpConfigMenu"); }
 
-// What the 2D views need of neighbours not built yet: the live-strip A-scopes, the frequency
-// label and the temperature graph draw nothing; the enable functions of views and menus not
-// built yet register nothing; no network client uses a source.
+// What the 2D views need of neighbours not built yet: the enable functions of views and menus
+// not built yet register nothing; no network client uses a source; no 360 window has a range.
 #include "sonar/history/t_n_history_2d.h"
 #include "sonar/views/s_menu_2d.h"
 #include "sonar/views/s_transducer_enable.h"
-void vDrawMonoAScopeLVS(BITMAP*, U8*, U32, U32) { PENDING_NOT_IN_THIS_BUILD("vDrawMonoAScopeLVS"); }
-void vDrawColorAScopeLVS(BITMAP*, U8*, U16, U16, S8) { PENDING_NOT_IN_THIS_BUILD("vDrawColorAScopeLVS"); }
-void T_N_HISTORY_vDrawSonar2DFreqency(BITMAP*, U32, S32, U32, U32) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vDrawSonar2DFreqency");
-}
-void T_N_HISTORY_vDrawTemperatureChart(BITMAP*, S32, S32, U32) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vDrawTemperatureChart");
+#include "sonar/history/t_n_history_readouts.h"
+float T_N_HISTORY_f360RangeMetres(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_f360RangeMetres");
+  return 0.0f;
 }
 BOOLEAN T_N_PING_bCheckActiveClientList(U32) {
   PENDING_NOT_IN_THIS_BUILD("T_N_PING_bCheckActiveClientList");
