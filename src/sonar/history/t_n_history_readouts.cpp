@@ -93,10 +93,13 @@ void vDrawMonoAScopeLVS(BITMAP* pBitmap, U8* pu8Samples, U32 u32X, U32 u32Width)
   const COLOR trace = (palette >= 8 && palette <= 17) || (palette >= 19 && palette <= 22) ? Entry(35) : Entry(32);
   const U64 divisor = T_N_HISTORY_pCopies()->bSelectTvgView ? 180 : 256;
   const U64 scale = (static_cast<U64>(u32Width) * 65536) / divisor;
+  // With the divisor 180 a strong sample reaches past the strip: the trace stops at its right
+  // edge rather than painting over the neighbouring pane.
+  const U64 longest = u32Width - 1;
   for (U32 i = 0; i < A_SCOPE_ROWS; i++) {
     const U64 length = (scale * pu8Samples[i]) >> 16;
     if (length == 0) continue;
-    HLine(pBitmap, x0, x0 + static_cast<S32>(std::min<U64>(length, 1 << 20)), static_cast<S32>(599 - i), trace);
+    HLine(pBitmap, x0, x0 + static_cast<S32>(std::min(length, longest)), static_cast<S32>(599 - i), trace);
   }
 }
 
@@ -136,10 +139,10 @@ BOOLEAN T_N_HISTORY_bSonar2DFrequencyText(const SONAR_2D_FREQUENCY_INPUT* pIn, c
     return TRUE;
   }
   if (chirp) {
-    const U32* bands[7][2] = {{pIn->au32Low, nullptr},        {pIn->au32Medium, nullptr},
-                              {pIn->au32High, nullptr},       {pIn->au32High455, nullptr},
-                              {pIn->au32Low, pIn->au32Medium}, {pIn->au32Low, pIn->au32High},
-                              {pIn->au32Medium, pIn->au32High}};
+    const U32* bands[7][2] = {{pIn->au32Low, nullptr},         {pIn->au32Medium, nullptr},
+                              {pIn->au32High, nullptr},        {pIn->au32Low, pIn->au32Medium},
+                              {pIn->au32Low, pIn->au32High},   {pIn->au32Medium, pIn->au32High},
+                              {pIn->au32High455, nullptr}};
     const U32* a = bands[t - 11][0];
     const U32* b = bands[t - 11][1];
     if (b == nullptr) snprintf(pcText, n, "%u-%u kHz", a[0], a[1]);
@@ -338,17 +341,23 @@ void T_N_HISTORY_vDrawTemperatureChart(BITMAP* pBitmap, S32 s32X, S32 s32Y, U32 
   G_TRUETYPE_M_vPut(pBitmap, upper, &at, Entry(35), font);
 }
 
-void T_N_HISTORY_vDrawRangeBox(BITMAP* pBitmap, S32 s32X, S32 s32Y, float fRange, BOOLEAN bRingsOn, U32 u32Unit) {
-  if (pBitmap == nullptr) return;
+void T_N_HISTORY_vRangeBoxTexts(float fRange, BOOLEAN bRingsOn, U32 u32Unit, char* pcRing, char* pcRange, size_t n) {
+  if (pcRing == nullptr || pcRange == nullptr || n == 0) return;
   const char* unit = u32Unit == 11 ? "ft" : u32Unit == 12 ? "fthm" : "m";
   // A range from a settings file may be anything; the texts stay within their buffers.
   const double range = std::isfinite(fRange) ? std::clamp(static_cast<double>(fRange), -1e9, 1e9) : 0.0;
-  char ring[48], line1[64], line2[64];
+  char ring[48];
   if (!bRingsOn) snprintf(ring, sizeof ring, "-----");
   else if (std::fmod(range / 4.0, 1.0) == 0.0) snprintf(ring, sizeof ring, "%.0f", range / 4.0);
   else snprintf(ring, sizeof ring, "%.1f", range / 4.0);
-  snprintf(line1, sizeof line1, "Ring:%s %s", ring, unit);
-  snprintf(line2, sizeof line2, "Range:%.0f %s", range, unit);
+  snprintf(pcRing, n, "Ring:%s %s", ring, unit);
+  snprintf(pcRange, n, "Range:%.0f %s", range, unit);
+}
+
+void T_N_HISTORY_vDrawRangeBox(BITMAP* pBitmap, S32 s32X, S32 s32Y, float fRange, BOOLEAN bRingsOn, U32 u32Unit) {
+  if (pBitmap == nullptr) return;
+  char line1[64], line2[64];
+  T_N_HISTORY_vRangeBoxTexts(fRange, bRingsOn, u32Unit, line1, line2, sizeof line1);
   POINT p = {s32X, s32Y};
   G_BOX_vDrawFilledAlpha(pBitmap, LABEL_BOX_COLOR, &p, 149, 47, T_INFO_u8ConvertAlphaVector(LABEL_ALPHA_WORD));
   G_BOX_vDraw(pBitmap, Entry(35), &p, 149, 47);

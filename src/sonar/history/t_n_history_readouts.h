@@ -57,6 +57,8 @@ U32 T_N_HISTORY_u32ImagingFrequencyKHz(U32 u32Item);
 
 // The ring and range box of the 360 view with its inputs: the range in display units, rings
 // on, the depth unit ("YUDP" 10 m, 11 ft, 12 fthm).
+// Its two lines ("Ring:" and "Range:" with value and unit) into buffers of n bytes each.
+void T_N_HISTORY_vRangeBoxTexts(float fRange, BOOLEAN bRingsOn, U32 u32Unit, char* pcRing, char* pcRange, size_t n);
 void T_N_HISTORY_vDrawRangeBox(BITMAP* pBitmap, S32 s32X, S32 s32Y, float fRange, BOOLEAN bRingsOn, U32 u32Unit);
 
 // The temperature window (integer degrees of the display unit) as the last graph left it;
