@@ -87,6 +87,10 @@ std::vector<FuzzSeed> HISTORY_FUZZ_SettingsSeeds(void) {
                     s_Notice("YCLU", 5) + s_Notice("YCLL", 9) + s_Notice("YICA", 77)},
       {"gains", s_Notice("SSS5", 0x80000000) + s_Notice("SSS8", 0x7FFFFFFF) + s_Notice("SSS4", 0x40000000) +
                     s_Notice("SSS2", 0xFFFF)},
+      {"corner", s_Notice("CSCW", 5000) + s_Notice("CSCH", 0) + s_Notice("SSRW", 85) + s_Notice("CSCW", 170) +
+                     s_Notice("CSCH", 0xFFFFFFFF) + s_Notice("SSRW", 113)},
+      {"labels", s_Notice("SCFB", 1) + s_Notice("YSSV", 5) + s_Notice("SSRW", 86) + s_Notice("YCFT", 14) +
+                     s_Notice("YDIF", s_id("SSF1")) + s_Notice("CCST", 11)},
   };
 }
 
