@@ -798,4 +798,68 @@ TEST(SonarMenus, TheEnableLogicOffersTheMenusOfTransducer15InSimulation) {
   });
 }
 
+// Every text of the sonar menus reads whole in all 27 languages: the English bytes in the 8-bit
+// languages 0-21, the same characters as big-endian 16-bit units ending in two zero bytes in
+// 22-26.
+TEST(SonarMenus, EveryMenuTextReadsInEveryLanguage) {
+  RunMenus([] {
+    SetFlag("SMSU", TRUE);
+    Set("YST1", 28);
+    Set("YST2", 15);
+    Set("YST3", 26);
+    SetFlag("YICE", TRUE);
+    for (PVFUNC f : {vMenuDisplaySpectrumSelect, vMenuNoiseFilter, vMenuColorIntensityBar, vMenuZoomWidthWindow,
+                     vMenuBottomView, vMenuZadiZa, vMenuFrequencyLabel, vMenuDebugDepthLine, vMenuTemperatureOverlay,
+                     vMenuWaterType, vMenuDepthLines, vMenuFishSensitivity, vMenuLFFrequency, vMenu200kHzFrequency,
+                     vMenuDepthOffset, vMenuDepthAlarm, vMenuFishAlarm, vMenuSurfaceClutter, vMenuLVSWindow,
+                     vDigitalDepthSelectMenu, vTransducerSelectMenu, vMenuSuperUserExtras, vMenu2DSonarColors,
+                     vMenuChartSpeed, vMenuSensitivity, vMenuBottomLockZoom, vHandlResetBottomAndShowCursorMenu,
+                     vMenuUpperRange1875ft, vMenuLowerRange1875ft})
+      f(TRUE);
+    SetFlag("YCFE", FALSE);
+    vMenu83kHzSensitivity(TRUE);
+    S_TRANSDUCER_vUpdateBeamSelect(15);
+    vMenuDIFrequency();
+    Set("YST1", 27);
+    SetFlag("YCFE", TRUE);
+    Set("YCFT", 13);
+    S_TRANSDUCER_vUpdateBeamSelect(1);
+    S_TRANSDUCER_vUpdateBeamSelect(30);
+    auto check = [](DB_TEXT_TABLE t) {
+      ASSERT_NE(t, nullptr);
+      const char* english = t[0];
+      ASSERT_NE(english, nullptr);
+      const size_t n = strlen(english);
+      for (int lang = 0; lang < 22; lang++) EXPECT_STREQ(t[lang], english) << english << " " << lang;
+      for (int lang = 22; lang < DB_LANGUAGE_COUNT; lang++) {
+        const unsigned char* w = reinterpret_cast<const unsigned char*>(t[lang]);
+        for (size_t k = 0; k < n; k++) {
+          EXPECT_EQ(w[2 * k], 0) << english << " " << lang;
+          EXPECT_EQ(w[2 * k + 1], static_cast<unsigned char>(english[k])) << english << " " << lang;
+        }
+        EXPECT_EQ(w[2 * n], 0);
+        EXPECT_EQ(w[2 * n + 1], 0);
+      }
+    };
+    const T_MENU_SNAPSHOT& snap = TEST_MENU_Snapshot();
+    size_t texts = 0;
+    auto walk = [&](const T_MENU_LIST_SNAPSHOT& list) {
+      for (const menu_item& item : list.items) {
+        check(item.pMenuTitle);
+        texts++;
+        if (item.control == M_SELECTION_BOX && item.parameters.selector.pSelectionList != nullptr)
+          for (U32 k = 0; k < item.parameters.selector.numberSelections; k++) {
+            check(item.parameters.selector.pSelectionList[k]);
+            texts++;
+          }
+        if (item.control == M_SLIDER && item.parameters.slider.pCtrlTextLeft != nullptr)
+          check(item.parameters.slider.pCtrlTextLeft);
+      }
+    };
+    for (const T_MENU_LIST_SNAPSHOT& t : snap.tabs) walk(t);
+    for (const T_MENU_LIST_SNAPSHOT& h : snap.hotMenus) walk(h);
+    EXPECT_GT(texts, 150u);
+  });
+}
+
 }  // namespace
