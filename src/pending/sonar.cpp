@@ -239,7 +239,8 @@ void T_N_HISTORY_vShowCursor(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vSho
 void S_TRANSDUCER_vUpdateChirpConfigMenu(void) { PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vUpdateChirpConfigMenu"); }
 
 // What the 2D views need of neighbours not built yet: the enable functions of views and menus
-// not built yet register nothing; no network client uses a source; no 360 window has a range.
+// not built yet register nothing; no network client uses a source; no 360 window has a range
+// or status icon.
 #include "sonar/history/t_n_history_2d.h"
 #include "sonar/views/s_menu_2d.h"
 #include "sonar/views/s_transducer_enable.h"
@@ -247,6 +248,11 @@ void S_TRANSDUCER_vUpdateChirpConfigMenu(void) { PENDING_NOT_IN_THIS_BUILD("S_TR
 float T_N_HISTORY_f360RangeMetres(void) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_f360RangeMetres");
   return 0.0f;
+}
+#include "sonar/history/t_n_history_combo.h"
+U32 T_N_HISTORY_u32MSSIconYOffset(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_u32MSSIconYOffset");
+  return 0;
 }
 BOOLEAN T_N_PING_bCheckActiveClientList(U32) {
   PENDING_NOT_IN_THIS_BUILD("T_N_PING_bCheckActiveClientList");

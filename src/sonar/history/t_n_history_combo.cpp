@@ -6,6 +6,8 @@
 #include "core/gen/service_tables.h"
 #include "core/l_mutex.h"
 #include "gfx/color.h"
+#include "gfx/g_icon.h"
+#include "gfx/icons_generated.h"
 #include "gfx/g_line.h"
 #include "sonar/history/s_grayscale.h"
 #include "sonar/history/t_n_history.h"
@@ -13,6 +15,7 @@
 #include "sonar/history/t_n_history_colors.h"
 #include "sonar/history/t_n_history_range.h"
 #include "sonar/history/t_n_history_readouts.h"
+#include "sonar/history/t_n_history_ring.h"
 #include "sonar/history/t_n_history_update.h"
 #include "sonar/history/t_n_history_views.h"
 #include "sonar/history/t_n_history_windows.h"
@@ -125,4 +128,9 @@ void T_N_HISTORY_vDrawComboViewDIOverlay(BITMAP* pBitmap, WINDOW_SPECIFICATION_P
   L_MUTEX_Unlock(RES_S_INFO);
   if (!psWindowSpec->bExpedited && w0.bTriggerTotalScreenUpdate) vTotalScreenUpdate(&w0, Hc, W, bottomView, FALSE);
   vDrawSonarWindow(pBitmap, &w0, SCREEN - W, SCREEN - 1, Hc, units, depthLines, zadiZA, TRUE);
+  // The 360 unit standing in as the side-looking source is marked in the window's corner.
+  if (T_N_HISTORY_pCopies()->au32TransducerSelect[1] == 16 && T_N_HISTORY_bSweepingUsedAsSide()) {
+    const POINT at = {static_cast<S32>(SCREEN + 2 - W), static_cast<S32>(T_N_HISTORY_u32MSSIconYOffset() + 602 - Hc)};
+    G_ICON_vPut(pBitmap, &SIDI_icon, &at);
+  }
 }

@@ -627,6 +627,8 @@ TEST_F(Approved, DualBeamViewWithDataBoxes) {
 // ---- The corner windows over another view: the 2D window with its live strip, the
 // down-looking window, and window sizes from the items that may hold anything.
 #include "sonar/history/t_n_history_combo.h"
+#include "gfx/g_icon.h"
+#include "sonar/history/t_n_history_ring.h"
 
 namespace {
 
@@ -675,6 +677,26 @@ TEST_F(Combo, AStripAtLeastAsWideAsTheWindowIsAllThatIsDrawn) {
   T_N_HISTORY_vDrawComboViewSonarOverlay(&s.bmp, &spec);
   EXPECT_FALSE(Drawn(s, 0, 910, 450));
   EXPECT_TRUE(Drawn(s, 911, 1023, 450));
+}
+
+TEST_F(Combo, TheDownLookingWindowMarksThe360UnitStandingInForSideLooking) {
+  Size(300, 400);
+  // Without the stand-in: only the window from 724 on.
+  Surface plain;
+  T_N_HISTORY_vDrawComboViewDIOverlay(&plain.bmp, &spec);
+  EXPECT_FALSE(Drawn(plain, 0, 723, 350));
+  T_N_HISTORY_pCopies()->au32TransducerSelect[1] = 16;
+  T_N_HISTORY_vSetSweepStandIn(TRUE, TRUE, 2);
+  G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
+  Surface marked;
+  T_N_HISTORY_vDrawComboViewDIOverlay(&marked.bmp, &spec);
+  T_N_HISTORY_vSetSweepStandIn(FALSE, FALSE, 0);
+  // The icon's lower left at (1026 - 300, 602 - 400): 28 x 28 there differ from the plain frame.
+  U32 differ = 0;
+  for (S32 y = 202; y < 230; y++)
+    for (S32 x = 726; x < 754; x++) differ += plain.At(x, y) != marked.At(x, y) ? 1 : 0;
+  EXPECT_GT(differ, 20u);
+  for (S32 y = 0; y < 200; y++) EXPECT_EQ(plain.At(740, y), marked.At(740, y)) << y;
 }
 
 TEST_F(Combo, WindowSizesFromAnyItemValueStayOnTheScreen) {
