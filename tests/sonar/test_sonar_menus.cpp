@@ -113,8 +113,8 @@ TEST(SonarMenus, SelectorsOfferTheChoicesAndValuesOfTheirTables) {
   RunMenus([] {
     SetFlag("SMSU", TRUE);
     for (PVFUNC f : {vMenuNoiseFilter, vMenuColorIntensityBar, vMenuZoomWidthWindow, vMenuBottomView, vMenuZadiZa,
-                     vMenuFrequencyLabel, vMenuDebugDepthLine, vMenuTemperatureOverlay, vMenuWaterType,
-                     vMenuDepthLines, vMenuLVSWindow, vDigitalDepthSelectMenu, vMenuSuperUserExtras})
+                     vMenuFrequencyLabel, vMenuDebugDepthLine, vMenuTemperatureOverlay, vMenuWaterType, vMenuDepthLines,
+                     vMenuLVSWindow, vDigitalDepthSelectMenu, vMenuSuperUserExtras})
       f(TRUE);
     struct Row {
       const char *text, *choices;
@@ -244,9 +244,9 @@ TEST(SonarMenus, AlarmsAndDepthOffsetLiveOnTheirOwnTabs) {
     EXPECT_EQ(alarm->activeLevel, M_BASIC);
     EXPECT_EQ(alarm->priority, MENU_DEPTH_ALARM);
     EXPECT_STREQ(alarm->parameters.slider.pCtrlTextLeft[0], "Off");
-    EXPECT_EQ(Limits(alarm->parameters.slider.pLimits, 3),
-              std::to_string(U_FEET) + ":0..100/1 " + std::to_string(U_METRES) + ":0..30/0.5 " +
-                  std::to_string(U_FATHOMS) + ":0..50/0.1");
+    EXPECT_EQ(Limits(alarm->parameters.slider.pLimits, 3), std::to_string(U_FEET) + ":0..100/1 " +
+                                                               std::to_string(U_METRES) + ":0..30/0.5 " +
+                                                               std::to_string(U_FATHOMS) + ":0..50/0.1");
     const menu_item* fish = Main("Alarms", "Zadi ZA Alarm");
     ASSERT_NE(fish, nullptr);
     EXPECT_EQ(fish->parameters.selector.FourCharId, FCID("YSFA"));
@@ -257,9 +257,9 @@ TEST(SonarMenus, AlarmsAndDepthOffsetLiveOnTheirOwnTabs) {
     ASSERT_NE(offset, nullptr);
     EXPECT_EQ(offset->parameters.slider.FourCharId, FCID("YDPO"));
     EXPECT_EQ(offset->activeLevel, M_ADVANCED);
-    EXPECT_EQ(Limits(offset->parameters.slider.pLimits, 3),
-              std::to_string(U_FEET) + ":-10..10/0.1 " + std::to_string(U_METRES) + ":-3..3/0.1 " +
-                  std::to_string(U_FATHOMS) + ":-4..4/0.1");
+    EXPECT_EQ(Limits(offset->parameters.slider.pLimits, 3), std::to_string(U_FEET) + ":-10..10/0.1 " +
+                                                                std::to_string(U_METRES) + ":-3..3/0.1 " +
+                                                                std::to_string(U_FATHOMS) + ":-4..4/0.1");
     const menu_item* fs = Main("Sonar", "Zadi ZA Sensitivity");
     ASSERT_NE(fs, nullptr);
     EXPECT_EQ(fs->control, M_PROGRESS_BAR);
@@ -357,7 +357,7 @@ TEST(SonarMenus, ZoomActionsNeedIceModeWithoutBottomLock) {
       BOOLEAN enable, bottomLock, ice;
       bool registered;
     };
-    const Case cases[] = {{TRUE, FALSE, TRUE, true},  {TRUE, TRUE, TRUE, false}, {TRUE, FALSE, FALSE, false},
+    const Case cases[] = {{TRUE, FALSE, TRUE, true},   {TRUE, TRUE, TRUE, false}, {TRUE, FALSE, FALSE, false},
                           {FALSE, FALSE, TRUE, false}, {TRUE, FALSE, TRUE, true}, {TRUE, TRUE, FALSE, false}};
     for (const Case& c : cases) {
       SetFlag("SSBL", c.bottomLock);
@@ -427,8 +427,9 @@ TEST(SonarMenus, ConnectedTransducerListsTheIceOrTheOptionalTransducers) {
       if (name != nullptr && static_cast<U8>(name[0][0]) != 16) ids.push_back(t);
     }
     std::string want;
-    for (U32 t : ids) want += (want.empty() ? "" : ",") + std::string(S_TRANSDUCER_pasGetTransducerName(t)[0]) +
-                              "=" + std::to_string(t);
+    for (U32 t : ids)
+      want +=
+          (want.empty() ? "" : ",") + std::string(S_TRANSDUCER_pasGetTransducerName(t)[0]) + "=" + std::to_string(t);
     const menu_item* item = Main("Sonar", "Connected Transducer");
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(Choices(item), want);
@@ -777,18 +778,17 @@ TEST(SonarMenus, TheEnableLogicOffersTheMenusOfTransducer15InSimulation) {
     S_TRANSDUCER_v2DEnable(15);
     S_TRANSDUCER_vImagingEnable(15, SONAR_SOURCE_DI);
     S_TRANSDUCER_vCompositeEnable(15, 0x3);
-    for (const char* title : {"Noise Filter", "Color Bar", "Zoom Width", "Bottom View", "Finmark +", "Zadi ZA Sensitivity",
-                              "Surface Clutter", "2D Pulsetwine", "Imaging Pulsetwine", "LVS Window",
-                              "Connected Transducer", "455kHz Sensitivity"})
+    for (const char* title : {"Noise Filter", "Color Bar", "Zoom Width", "Bottom View", "Finmark +",
+                              "Zadi ZA Sensitivity", "Surface Clutter", "2D Pulsetwine", "Imaging Pulsetwine",
+                              "LVS Window", "Connected Transducer", "455kHz Sensitivity"})
       EXPECT_NE(Main("Sonar", title), nullptr) << title;
     const menu_item* max = Main("Sonar", "Max Depth");
     ASSERT_NE(max, nullptr);
     EXPECT_EQ(max->parameters.slider.pLimits[0].fMaximum, 1875.0f);
     EXPECT_EQ(max->parameters.slider.pLimits[1].fMaximum, 625.0f);
     EXPECT_EQ(max->parameters.slider.pLimits[2].fMaximum, 315.0f);
-    EXPECT_EQ(Choices(Main("Sonar", "DI Display Frequency")),
-              std::to_string(FCID("SSF4")).insert(0, "455 kHz=") + "," +
-                  std::to_string(FCID("SSF5")).insert(0, "800 kHz="));
+    EXPECT_EQ(Choices(Main("Sonar", "DI Display Frequency")), std::to_string(FCID("SSF4")).insert(0, "455 kHz=") + "," +
+                                                                  std::to_string(FCID("SSF5")).insert(0, "800 kHz="));
     EXPECT_EQ(Choices(Main("Sonar", "2D Display Frequency")), "200 kHz=1,455 kHz=0");
     EXPECT_NE(Main("Setup", "Depth Offset"), nullptr);
     EXPECT_NE(Main("Alarms", "Depth Alarm"), nullptr);
@@ -808,13 +808,35 @@ TEST(SonarMenus, EveryMenuTextReadsInEveryLanguage) {
     Set("YST2", 15);
     Set("YST3", 26);
     SetFlag("YICE", TRUE);
-    for (PVFUNC f : {vMenuDisplaySpectrumSelect, vMenuNoiseFilter, vMenuColorIntensityBar, vMenuZoomWidthWindow,
-                     vMenuBottomView, vMenuZadiZa, vMenuFrequencyLabel, vMenuDebugDepthLine, vMenuTemperatureOverlay,
-                     vMenuWaterType, vMenuDepthLines, vMenuFishSensitivity, vMenuLFFrequency, vMenu200kHzFrequency,
-                     vMenuDepthOffset, vMenuDepthAlarm, vMenuFishAlarm, vMenuSurfaceClutter, vMenuLVSWindow,
-                     vDigitalDepthSelectMenu, vTransducerSelectMenu, vMenuSuperUserExtras, vMenu2DSonarColors,
-                     vMenuChartSpeed, vMenuSensitivity, vMenuBottomLockZoom, vHandlResetBottomAndShowCursorMenu,
-                     vMenuUpperRange1875ft, vMenuLowerRange1875ft})
+    for (PVFUNC f : {vMenuDisplaySpectrumSelect,
+                     vMenuNoiseFilter,
+                     vMenuColorIntensityBar,
+                     vMenuZoomWidthWindow,
+                     vMenuBottomView,
+                     vMenuZadiZa,
+                     vMenuFrequencyLabel,
+                     vMenuDebugDepthLine,
+                     vMenuTemperatureOverlay,
+                     vMenuWaterType,
+                     vMenuDepthLines,
+                     vMenuFishSensitivity,
+                     vMenuLFFrequency,
+                     vMenu200kHzFrequency,
+                     vMenuDepthOffset,
+                     vMenuDepthAlarm,
+                     vMenuFishAlarm,
+                     vMenuSurfaceClutter,
+                     vMenuLVSWindow,
+                     vDigitalDepthSelectMenu,
+                     vTransducerSelectMenu,
+                     vMenuSuperUserExtras,
+                     vMenu2DSonarColors,
+                     vMenuChartSpeed,
+                     vMenuSensitivity,
+                     vMenuBottomLockZoom,
+                     vHandlResetBottomAndShowCursorMenu,
+                     vMenuUpperRange1875ft,
+                     vMenuLowerRange1875ft})
       f(TRUE);
     SetFlag("YCFE", FALSE);
     vMenu83kHzSensitivity(TRUE);

@@ -7,8 +7,8 @@
 #include "core/l_mutex.h"
 #include "gfx/color.h"
 #include "gfx/g_icon.h"
-#include "gfx/icons_generated.h"
 #include "gfx/g_line.h"
+#include "gfx/icons_generated.h"
 #include "sonar/history/s_grayscale.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_2d.h"
@@ -82,16 +82,22 @@ void T_N_HISTORY_vDrawComboViewSonarOverlay(BITMAP* pBitmap, WINDOW_SPECIFICATIO
                                     Hc);
   const U32 ws = std::min(w, SCREEN);
   switch (kind) {
-    case 113: vDrawMonoAScopeLVS(pBitmap, s_au8Lvs, SCREEN - ws, ws); break;
-    case 86: vDrawColorAScopeLVS(pBitmap, s_au8Lvs, static_cast<U16>(SCREEN + 1 - ws), static_cast<U16>(ws), 0); break;
+    case 113:
+      vDrawMonoAScopeLVS(pBitmap, s_au8Lvs, SCREEN - ws, ws);
+      break;
+    case 86:
+      vDrawColorAScopeLVS(pBitmap, s_au8Lvs, static_cast<U16>(SCREEN + 1 - ws), static_cast<U16>(ws), 0);
+      break;
     case 85: {
       const S8 gain = beam < SONAR_DISPLAY_BEAMS ? s_sBeamInfo[beam].s8Gain : 0;
       S_GRAYSCALE_vCategorize(s_au8Lvs, s_aLvsColours, nullptr, ROWS, &StandardBeamGrayScaleTable, 0, gain);
       const S32 x = static_cast<S32>(SCREEN + 1 - ws);
-      for (U32 i = 0; i < ROWS; i++) HLine(pBitmap, x, x + static_cast<S32>(ws) - 1, static_cast<S32>(599 - i), s_aLvsColours[i]);
+      for (U32 i = 0; i < ROWS; i++)
+        HLine(pBitmap, x, x + static_cast<S32>(ws) - 1, static_cast<S32>(599 - i), s_aLvsColours[i]);
       break;
     }
-    default: break;
+    default:
+      break;
   }
   if (w == W || s_bSonarDoNotDisplayScale) {
     vDrawDepthLines(pBitmap, depthLines, static_cast<U32>(left), SCREEN - 1, Hc, 0, w0.u32UpperDigits,

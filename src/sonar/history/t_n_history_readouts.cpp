@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/h_database.h"
 #include "core/gen/service_tables.h"
+#include "core/h_database.h"
 #include "core/l_mutex.h"
 #include "core/main_start.h"
 #include "core/t_startup.h"
@@ -69,8 +69,8 @@ void Label(BITMAP* b, const char* text, U32 x, S32 y, U32 u32XEnd, S32 s32Extra,
     WriteLabelOn(FALSE);
     return;
   }
-  const S32 h = static_cast<S32>(G_FONTS_u32GetHeight(font)) - static_cast<S32>(G_FONTS_u32GetAscenderHeight(font)) +
-                s32Extra;
+  const S32 h =
+      static_cast<S32>(G_FONTS_u32GetHeight(font)) - static_cast<S32>(G_FONTS_u32GetAscenderHeight(font)) + s32Extra;
   POINT box = {static_cast<S32>(x), y};
   if (h > 0)
     G_BOX_vDrawFilledAlpha(b, LABEL_BOX_COLOR, &box, tw + 5, static_cast<U32>(h),
@@ -139,9 +139,9 @@ BOOLEAN T_N_HISTORY_bSonar2DFrequencyText(const SONAR_2D_FREQUENCY_INPUT* pIn, c
     return TRUE;
   }
   if (chirp) {
-    const U32* bands[7][2] = {{pIn->au32Low, nullptr},         {pIn->au32Medium, nullptr},
-                              {pIn->au32High, nullptr},        {pIn->au32Low, pIn->au32Medium},
-                              {pIn->au32Low, pIn->au32High},   {pIn->au32Medium, pIn->au32High},
+    const U32* bands[7][2] = {{pIn->au32Low, nullptr},       {pIn->au32Medium, nullptr},
+                              {pIn->au32High, nullptr},      {pIn->au32Low, pIn->au32Medium},
+                              {pIn->au32Low, pIn->au32High}, {pIn->au32Medium, pIn->au32High},
                               {pIn->au32High455, nullptr}};
     const U32* a = bands[t - 11][0];
     const U32* b = bands[t - 11][1];
@@ -156,8 +156,12 @@ BOOLEAN T_N_HISTORY_bSonar2DFrequencyText(const SONAR_2D_FREQUENCY_INPUT* pIn, c
   U32 high = 200;
   if (!pIn->bPlayback && In(x, {27, 28, 29, 30, 31, 33, 34, 35})) high = pIn->u32ConeAngleSelection == 1 ? 170 : 210;
   switch (v) {
-    case 0: snprintf(pcText, n, "%u kHz", low); return TRUE;
-    case 1: snprintf(pcText, n, "%u kHz", high); return TRUE;
+    case 0:
+      snprintf(pcText, n, "%u kHz", low);
+      return TRUE;
+    case 1:
+      snprintf(pcText, n, "%u kHz", high);
+      return TRUE;
     case 2:
       if (pIn->bPlayback) return FALSE;
       snprintf(pcText, n, "455 kHz");
@@ -166,18 +170,26 @@ BOOLEAN T_N_HISTORY_bSonar2DFrequencyText(const SONAR_2D_FREQUENCY_INPUT* pIn, c
       if (!pIn->bPlayback) return FALSE;
       snprintf(pcText, n, "455 kHz");
       return TRUE;
-    case 5: snprintf(pcText, n, "%u/%u kHz", dualLow, high); return TRUE;
-    default: return FALSE;
+    case 5:
+      snprintf(pcText, n, "%u/%u kHz", dualLow, high);
+      return TRUE;
+    default:
+      return FALSE;
   }
 }
 
 U32 T_N_HISTORY_u32ImagingFrequencyKHz(U32 u32Item) {
   switch (u32Item) {
-    case FCID("SSF4"): return 462;
-    case FCID("SSF5"): return 812;
-    case FCID("SSF3"): return 262;
-    case FCID("SSF1"): return 1210;
-    default: return u32Item;
+    case FCID("SSF4"):
+      return 462;
+    case FCID("SSF5"):
+      return 812;
+    case FCID("SSF3"):
+      return 262;
+    case FCID("SSF1"):
+      return 1210;
+    default:
+      return u32Item;
   }
 }
 
@@ -186,7 +198,7 @@ void T_N_HISTORY_vImagingFrequencyText(const IMAGING_FREQUENCY_INPUT* pIn, char*
   pcText[0] = '\0';
   const U32 f = pIn->u32FrequencyKHz;
   if (!pIn->bMaxDI && In(pIn->u32ImagingTransducer, {30, 31, 35}) && In(f, {462, 812, 1210})) {
-    const char* text = f == 1210 ? (pIn->bSideLooking ? "1.050-1.150 MHz" : "1.075-1.175 MHz")
+    const char* text = f == 1210  ? (pIn->bSideLooking ? "1.050-1.150 MHz" : "1.075-1.175 MHz")
                        : f == 812 ? "790-850 kHz"
                                   : (pIn->bSideLooking ? "400-500 kHz" : "420-520 kHz");
     snprintf(pcText, n, "%s", text);
@@ -197,7 +209,8 @@ void T_N_HISTORY_vImagingFrequencyText(const IMAGING_FREQUENCY_INPUT* pIn, char*
     return;
   }
   if (pIn->bChirpOn && !pIn->bPlayback) {
-    if (f == 1210) snprintf(pcText, n, "%.3f-%.3f MHz", pIn->au32ChirpLimits[0] / 1000.0, pIn->au32ChirpLimits[1] / 1000.0);
+    if (f == 1210)
+      snprintf(pcText, n, "%.3f-%.3f MHz", pIn->au32ChirpLimits[0] / 1000.0, pIn->au32ChirpLimits[1] / 1000.0);
     else snprintf(pcText, n, "%u-%u kHz", pIn->au32ChirpLimits[0], pIn->au32ChirpLimits[1]);
     return;
   }
@@ -260,10 +273,18 @@ void T_N_HISTORY_vDrawImagingFreqency(BITMAP* pBitmap, U32 u32X, S32 s32Y, U32 u
         T_N_HISTORY_u32ImagingFrequencyKHz(Fetch(side || composite ? FCID("YSIF") : FCID("YDIF"), FCID("SSF4")));
   }
   switch (in.u32FrequencyKHz) {
-    case 262: in.au32ChirpLimits[0] = limits.u32Low262, in.au32ChirpLimits[1] = limits.u32Upper262; break;
-    case 812: in.au32ChirpLimits[0] = limits.u32Low800, in.au32ChirpLimits[1] = limits.u32Upper800; break;
-    case 1210: in.au32ChirpLimits[0] = limits.u32Low1200, in.au32ChirpLimits[1] = limits.u32Upper1200; break;
-    default: in.au32ChirpLimits[0] = limits.u32Low455, in.au32ChirpLimits[1] = limits.u32Upper455; break;
+    case 262:
+      in.au32ChirpLimits[0] = limits.u32Low262, in.au32ChirpLimits[1] = limits.u32Upper262;
+      break;
+    case 812:
+      in.au32ChirpLimits[0] = limits.u32Low800, in.au32ChirpLimits[1] = limits.u32Upper800;
+      break;
+    case 1210:
+      in.au32ChirpLimits[0] = limits.u32Low1200, in.au32ChirpLimits[1] = limits.u32Upper1200;
+      break;
+    default:
+      in.au32ChirpLimits[0] = limits.u32Low455, in.au32ChirpLimits[1] = limits.u32Upper455;
+      break;
   }
   char text[64];
   T_N_HISTORY_vImagingFrequencyText(&in, text, sizeof text);
@@ -281,7 +302,10 @@ void T_N_HISTORY_vDrawTemperatureChart(BITMAP* pBitmap, S32 s32X, S32 s32Y, U32 
   if (pBitmap == nullptr || bInitialTemperatureCycle) return;
   const bool fahrenheit = Fetch(FCID("SUTE"), U_CELSIUS) == U_FAHRENHEIT;
   const S32 range = fahrenheit ? 20 : 10;
-  const char* unit = fahrenheit ? "\xBA" "F" : "\xBA" "C";
+  const char* unit = fahrenheit ? "\xBA"
+                                  "F"
+                                : "\xBA"
+                                  "C";
   auto shown = [fahrenheit](float c) { return fahrenheit ? c * 9.0f / 5.0f + 32.0f : c; };
   // Readings from outside (a sensor, a recording) may be anything: keep the integers in range.
   auto whole = [](float v) { return static_cast<S32>(std::clamp(v, -100000.0f, 100000.0f)); };

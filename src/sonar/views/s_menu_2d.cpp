@@ -209,8 +209,8 @@ void UnregisterSensitivitySliders(void) {
     U_MENU_bUnregisterMainMenuItem(t, Sonar);
 }
 void SensitivitySlider(DB_TEXT_TABLE name, MENU_PRIORITY priority, const char (&id)[5]) {
-  U_MENU_bRegisterMainSliderMenu(name, Sonar, priority, FCID(id), &RelativeSensitivityLimits, nullptr, nullptr,
-                                 nullptr, M_ADVANCED);
+  U_MENU_bRegisterMainSliderMenu(name, Sonar, priority, FCID(id), &RelativeSensitivityLimits, nullptr, nullptr, nullptr,
+                                 M_ADVANCED);
 }
 
 void ZoomActions(BOOLEAN bRegister) {
@@ -293,8 +293,8 @@ void vMenuDepthAlarm(BOOLEAN bEnable) {
 }
 void vMenuFishAlarm(BOOLEAN bEnable) {
   if (bEnable)
-    U_MENU_bRegisterMainIconSelectorMenu(Fish_Alarm, Alarms, MENU_FISH_ID_ALARM, FCID("YSFA"),
-                                         COUNT(s_au32FishAlarm), s_apFishAlarmIcons, s_au32FishAlarm, M_BASIC);
+    U_MENU_bRegisterMainIconSelectorMenu(Fish_Alarm, Alarms, MENU_FISH_ID_ALARM, FCID("YSFA"), COUNT(s_au32FishAlarm),
+                                         s_apFishAlarmIcons, s_au32FishAlarm, M_BASIC);
   else U_MENU_bUnregisterMainMenuItem(Fish_Alarm, Alarms);
 }
 

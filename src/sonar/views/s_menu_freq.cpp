@@ -2,11 +2,12 @@
 // CHIRP band with CHIRP on, and which band the down-looking, side-looking or combined imaging
 // view shows; also the low-frequency beam defaults and the cone-angle selector of the ice
 // transducers. The choices depend on the transducer type and on CHIRP.
+#include <initializer_list>
+
 #include "core/h_database.h"
 #include "core/log_me.h"
-
-#include <initializer_list>
 #include "core/t_startup.h"
+#include "gfx/t_view_review.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/s_transducer.h"
 #include "sonar/t_n_ping_source.h"
@@ -14,7 +15,6 @@
 #include "sonar/views/s_transducer_enable.h"
 #include "sonar/views/s_views.h"
 #include "ui/menu_priority.h"
-#include "gfx/t_view_review.h"
 #include "ui/u_menu.h"
 
 #define TEXT(name, text) const char* const name[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS(text)
@@ -142,8 +142,8 @@ const CHOICES& Pair200(U32 t, U32* pu32Beam) {
 void RegisterConeAngle(void) {
   if (Value("YST1") != 27) return;
   for (const VIEW_AND_SPLIT& v : All2DViews)
-    U_MENU_bRegisterHotSelectorMenu(Cone_Angle, nullptr, MENU_CONE_ANGLE, FCID("YICA"), 3, s_aCone, s_au32Cone,
-                                    M_BASIC, v.eView, v.eSplit);
+    U_MENU_bRegisterHotSelectorMenu(Cone_Angle, nullptr, MENU_CONE_ANGLE, FCID("YICA"), 3, s_aCone, s_au32Cone, M_BASIC,
+                                    v.eView, v.eSplit);
 }
 
 // One imaging list in its plain and CHIRP forms.
@@ -160,8 +160,8 @@ const IMAGING_LIST s_455_800_Vexa = {s_a455_800_Vexa, s_a455_800_VexaC, s_au3245
 
 void RegisterImaging(DB_TEXT_TABLE name, MENU_PRIORITY priority, const char (&id)[5], const IMAGING_LIST& list,
                      BOOLEAN bChirp) {
-  U_MENU_bRegisterMainSelectorMenu(name, Sonar, priority, FCID(id), list.u32Count,
-                                   bChirp ? list.pChirp : list.pPlain, list.pValues, M_BASIC);
+  U_MENU_bRegisterMainSelectorMenu(name, Sonar, priority, FCID(id), list.u32Count, bChirp ? list.pChirp : list.pPlain,
+                                   list.pValues, M_BASIC);
 }
 void RegisterCombined(const IMAGING_LIST& list, BOOLEAN bChirp) {
   log_me("[%d]%s: in composite mode\n", __LINE__, __func__);
@@ -292,6 +292,6 @@ void vMenuSIFrequency(void) {
   if (list == nullptr) return;
   if (composite) RegisterCombined(*list, chirp);
   else
-    RegisterImaging(chirp ? SI_Chirp_Display_Frequency : SI_Display_Frequency, MENU_SI_IMAGING_FREQUENCY_SELECT,
-                    "YSIF", *list, chirp);
+    RegisterImaging(chirp ? SI_Chirp_Display_Frequency : SI_Display_Frequency, MENU_SI_IMAGING_FREQUENCY_SELECT, "YSIF",
+                    *list, chirp);
 }

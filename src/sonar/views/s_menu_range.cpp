@@ -32,9 +32,13 @@ struct RANGE_MEMBER {
 };
 
 constexpr RANGE_MEMBER Member(float upFt, float upM, float upFm, float loFt, float loM, float loFm, float fMetres) {
-  return {{{U_FEET, 0.0f, upFt, 1.0f}, {U_METRES, 0.0f, upM, 1.0f}, {U_FATHOMS, 0.0f, upFm, 1.0f},
+  return {{{U_FEET, 0.0f, upFt, 1.0f},
+           {U_METRES, 0.0f, upM, 1.0f},
+           {U_FATHOMS, 0.0f, upFm, 1.0f},
            {U_NONE, 1.0f, 10.0f, 1.0f}},
-          {{U_FEET, 1.0f, loFt, 1.0f}, {U_METRES, 0.0f, loM, 1.0f}, {U_FATHOMS, 0.0f, loFm, 1.0f},
+          {{U_FEET, 1.0f, loFt, 1.0f},
+           {U_METRES, 0.0f, loM, 1.0f},
+           {U_FATHOMS, 0.0f, loFm, 1.0f},
            {U_NONE, 1.0f, 10.0f, 1.0f}},
           fMetres};
 }

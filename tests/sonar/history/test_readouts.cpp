@@ -122,11 +122,11 @@ TEST_F(Readouts, ColorAScopeCentresABarPerCategory) {
   StandardBeamGrayScaleTable.ps32IndexTable = index;
   StandardBeamGrayScaleTable.ePostProcessMode = POST_PROCESS_NONE;
   U8 samples[A_SCOPE_ROWS] = {};
-  samples[0] = 31;   // full width
-  samples[1] = 15;   // 128 / 256 of 100 = 50, from 100 + 25
-  samples[2] = 7;    // category 0 with a colour: the whole row in entry 35
-  samples[3] = 0;    // category 0 without colour: background
-  samples[4] = 1;    // 16 / 256 of 100 = 6, from 100 + 47
+  samples[0] = 31;  // full width
+  samples[1] = 15;  // 128 / 256 of 100 = 50, from 100 + 25
+  samples[2] = 7;   // category 0 with a colour: the whole row in entry 35
+  samples[3] = 0;   // category 0 without colour: background
+  samples[4] = 1;   // 16 / 256 of 100 = 6, from 100 + 47
   Surface s;
   vDrawColorAScopeLVS(&s.bmp, samples, 100, 100, 0);
   StandardBeamGrayScaleTable = saved;
@@ -245,9 +245,9 @@ TEST_F(Readouts, ImagingFrequencyTextFollowsBandTransducerAndChirp) {
   }
   EXPECT_EQ(text(462, FALSE, TRUE, 28, FALSE), "455 kHz");
   // The frequency items by their ids, written out byte by byte (first character lowest).
-  EXPECT_EQ(T_N_HISTORY_u32ImagingFrequencyKHz(0x34465353u), 462u);  // "SSF4"
-  EXPECT_EQ(T_N_HISTORY_u32ImagingFrequencyKHz(0x35465353u), 812u);  // "SSF5"
-  EXPECT_EQ(T_N_HISTORY_u32ImagingFrequencyKHz(0x33465353u), 262u);  // "SSF3"
+  EXPECT_EQ(T_N_HISTORY_u32ImagingFrequencyKHz(0x34465353u), 462u);   // "SSF4"
+  EXPECT_EQ(T_N_HISTORY_u32ImagingFrequencyKHz(0x35465353u), 812u);   // "SSF5"
+  EXPECT_EQ(T_N_HISTORY_u32ImagingFrequencyKHz(0x33465353u), 262u);   // "SSF3"
   EXPECT_EQ(T_N_HISTORY_u32ImagingFrequencyKHz(0x31465353u), 1210u);  // "SSF1"
   EXPECT_EQ(T_N_HISTORY_u32ImagingFrequencyKHz(812), 812u);
 }
