@@ -232,7 +232,6 @@ void ZoomActions(BOOLEAN bRegister) {
 }  // namespace
 
 BOOLEAN S_MENU_2D_bSuperUserMenusEnabled(void) { return s_bSuperUserMenusEnabled; }
-void S_MENU_2D_vReset(void) { s_bSuperUserMenusEnabled = FALSE; }
 
 void vMenuDisplaySpectrumSelect(BOOLEAN bEnable) {
   if (bEnable) {

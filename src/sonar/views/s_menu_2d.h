@@ -22,8 +22,6 @@ void vMenu455kHzSensitivity(void);
 U32 S_TRANSDUCER_vCrossCheckDigitalDepthSource(U32 DIPingsSource);
 // The super-user extras are registered (tests).
 BOOLEAN S_MENU_2D_bSuperUserMenusEnabled(void);
-// The super-user flag back to its start (tests).
-void S_MENU_2D_vReset(void);
 
 // The history's zoom actions (placeholders in src/pending/sonar.cpp until the history has them).
 void T_N_HISTORY_vResetBottomZoom(void);
