@@ -662,6 +662,8 @@ TEST_F(Combo, ANarrowWindowSharesItsScaleBetweenHistoryAndColourStrip) {
   EXPECT_FALSE(Drawn(s, 0, 853, 450));
   EXPECT_TRUE(Drawn(s, 854, 860, 450));
   EXPECT_TRUE(Drawn(s, 930, 935, 450));
+  EXPECT_FALSE(Drawn(s, 936, 936, 520));  // the gap beside the separator
+  EXPECT_FALSE(Drawn(s, 938, 939, 520));
   // The separator in entry 131 at 937, the strip from 940 to the screen's edge.
   EXPECT_EQ(s.At(937, 450), gCOLOR_pcolColorTable[131]);
   EXPECT_EQ(s.At(937, 0), gCOLOR_pcolColorTable[131]);
