@@ -2,9 +2,8 @@
 // samples with a bottom echo from sample 315 (6.0 m). VIEW brings the full-screen 2D view, whose
 // snapshots show the range 0-30 ft, the colour bar of palette 3, the depth lines and a history
 // that scrolls.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -104,8 +103,21 @@ bool RunIn2D(const std::string& board, const std::string& itemLine, ChildResult*
     in2D = Newest(TEST_ReadFile(board + "/host/items.log"), "CVEW", &v) && v == 21.0;
   }
   EXPECT_TRUE(in2D) << TEST_ReadFile(board + "/host/items.log");
-  Control(board, "wait 3000");
-  Control(board, "snap " + board + "/view2d_a.png");
+  // The first picture once the history shows the bottom band (row 410 from the top) in its
+  // columns near the strip; a loaded machine may take a while to replay the first pings.
+  bool ready = false;
+  for (int k = 0; k < 40 && in2D && !ready; k++) {
+    const std::string shot = board + "/view2d_try" + std::to_string(k) + ".png";
+    Control(board, "wait 500");
+    Control(board, "snap " + shot);
+    TEST_WaitFor([&] { return TEST_ReadPng(shot).width == 1024; }, 30000);
+    const TestPng t = TEST_ReadPng(shot);
+    ready =
+        t.width == 1024 && t.at(850, 599 - 410) != t.at(850, 599 - 100) && t.at(850, 599 - 100) == t.at(600, 599 - 100);
+    if (ready)
+      std::filesystem::copy_file(shot, board + "/view2d_a.png", std::filesystem::copy_options::overwrite_existing);
+  }
+  EXPECT_TRUE(ready) << "no picture showed the bottom band";
   Control(board, "wait 1500");
   Control(board, "snap " + board + "/view2d_b.png");
   Control(board, "item " + itemLine);
