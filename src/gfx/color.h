@@ -1,6 +1,6 @@
 // The colour table: one table of 256 RGB565 colours that drawing code picks by index. Its
 // owners rewrite their sections at run time (2D sonar 0-31, icons 80-95, chart overlay
-// 96-111, info boxes 128-131, chart engine 148-195, side imaging 200-231); a change shows at
+// 96-111, info boxes 128-131, chart engine 148-195, side-looking imaging 200-231); a change shows at
 // the next frame. No lock guards the table: each entry is one 16-bit store, so a reader sees
 // the old or the new colour of an entry.
 #pragma once

@@ -118,7 +118,7 @@ char s_acPlaybackFile[THUMBNAIL_PATH_NAME_BYTES] = {};
 // Remembered sonar items of a playback.
 BOOLEAN s_bChirp = FALSE;
 U32 s_u32ChirpMode = 0;
-BOOLEAN s_bDownImaging = FALSE, s_bSideImaging = FALSE;
+BOOLEAN s_bDownLooking = FALSE, s_bSideLooking = FALSE;
 FOURCHARID s_downItem = 0, s_sideItem = 0;
 U32 s_u32DownValue = 0, s_u32SideValue = 0;
 // The recording figures: of the current entry in the thumbnail and full-image states, of the
@@ -1035,14 +1035,14 @@ void T_VIEW_vStopPlayback(void) {
   T_VIEW_vSetSRViewState(SR_VIEW_THUMBNAILS);
   H_DATABASE_bUpdateValueBoolean(FCID("SCFE"), s_bChirp, PRIORITY_2);
   s_vUpdate(FCID("SCFT"), s_u32ChirpMode);
-  H_DATABASE_bUpdateValueBoolean(FCID("SCIE"), !s_bDownImaging, PRIORITY_2);
-  H_DATABASE_bUpdateValueBoolean(FCID("SCIE"), s_bDownImaging, PRIORITY_2);
+  H_DATABASE_bUpdateValueBoolean(FCID("SCIE"), !s_bDownLooking, PRIORITY_2);
+  H_DATABASE_bUpdateValueBoolean(FCID("SCIE"), s_bDownLooking, PRIORITY_2);
   if (s_downItem != 0) {
     s_vUpdate(s_downItem, s_u32DownValue);
     s_vUpdate(FCID("SDIF"), s_downItem);
   }
-  H_DATABASE_bUpdateValueBoolean(FCID("SCJE"), !s_bSideImaging, PRIORITY_2);
-  H_DATABASE_bUpdateValueBoolean(FCID("SCJE"), s_bSideImaging, PRIORITY_2);
+  H_DATABASE_bUpdateValueBoolean(FCID("SCJE"), !s_bSideLooking, PRIORITY_2);
+  H_DATABASE_bUpdateValueBoolean(FCID("SCJE"), s_bSideLooking, PRIORITY_2);
   if (s_sideItem != 0) {
     s_vUpdate(s_sideItem, s_u32SideValue);
     s_vUpdate(FCID("SSIF"), s_sideItem);
@@ -1230,10 +1230,10 @@ void T_VIEW_vSetupPlaybackSonar(U32 B) {
                              s_txtDiChirpFreq}) {
     T_VIEW_CALL(U_MENU_bUnregisterMainMenuItem)(item, s_txtSonar);
   }
-  H_DATABASE_bFetchBoolean(FCID("YCIE"), &s_bDownImaging, nullptr, nullptr);
+  H_DATABASE_bFetchBoolean(FCID("YCIE"), &s_bDownLooking, nullptr, nullptr);
   s_downItem = s_u32Fetch(FCID("YDIF"));
   if (s_downItem != 0) s_u32DownValue = s_u32Fetch(s_downItem);
-  H_DATABASE_bFetchBoolean(FCID("YCJE"), &s_bSideImaging, nullptr, nullptr);
+  H_DATABASE_bFetchBoolean(FCID("YCJE"), &s_bSideLooking, nullptr, nullptr);
   s_sideItem = s_u32Fetch(FCID("YSIF"));
   if (s_sideItem != 0) s_u32SideValue = s_u32Fetch(s_sideItem);
   const U32 n = (B >> 24) & 0xF;

@@ -162,8 +162,8 @@ BOOLEAN T_N_PING_bUpdateDatabaseDirect(FOURCHARID, U32, U32) {
   return FALSE;
 }
 
-// The sonar history and the display frequency menus: no displayed range yet (the ping depth
-// stays as searched), no reverse scrolling, no menus to rebuild.
+// The sonar history: no displayed range yet (the ping depth stays as searched), no reverse
+// scrolling.
 float T_N_HISTORY_fGetLowerRangeForDisplay(void) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_fGetLowerRangeForDisplay");
   return 0.0f;
@@ -172,9 +172,6 @@ BOOLEAN T_N_HISTORY_bReverseScrollForMode(U32, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bReverseScrollForMode");
   return FALSE;
 }
-void vMenuDIFrequency(void) { PENDING_NOT_IN_THIS_BUILD("vMenuDIFrequency"); }
-void vMenuSIFrequency(void) { PENDING_NOT_IN_THIS_BUILD("vMenuSIFrequency"); }
-void S_TRANSDUCER_vUpdateBeamSelect(U32) { PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vUpdateBeamSelect"); }
 
 // What the process task needs of the recorder, the playback and the history not in this build:
 // no recording opens, no ping is written, no playback preparation, seek or sweep display, the
@@ -211,7 +208,6 @@ void vMenuSideScanRangeOffset(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideSca
 void vMenuImagingAutoPingOff(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuImagingAutoPingOff"); }
 void vMenuSweepingSonarSettings(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSweepingSonarSettings"); }
 void vMenuPPIDisplay(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuPPIDisplay"); }
-void vHandlResetBottomAndShowCursorMenu(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vHandlResetBottomAndShowCursorMenu"); }
 void vHandleKeys(MSG_KEY_CHANGE*) { PENDING_NOT_IN_THIS_BUILD("vHandleKeys"); }
 void vCheckKeyRegistration(S32, S32) { PENDING_NOT_IN_THIS_BUILD("vCheckKeyRegistration"); }
 void vMakeCursorInactive(void) { PENDING_NOT_IN_THIS_BUILD("vMakeCursorInactive"); }
@@ -237,61 +233,36 @@ void vCombineDaviDevuzavBeams(U8*, U8*, U8*, U8*, float, BOOLEAN) {
 }
 void T_MMC_vSetEndFillDone(void) { PENDING_NOT_IN_THIS_BUILD("T_MMC_vSetEndFillDone"); }
 
-// The CHIRP configuration menu: nothing to refresh.
+// The CHIRP configuration menu: nothing to refresh. The history's zoom actions do nothing.
+void T_N_HISTORY_vResetBottomZoom(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vResetBottomZoom"); }
+void T_N_HISTORY_vShowCursor(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vShowCursor"); }
 void S_TRANSDUCER_vUpdateChirpConfigMenu(void) { PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vUpdateChirpConfigMenu"); }
 
-// What the 2D views need of neighbours not built yet: the live-strip A-scopes, the frequency
-// label and the temperature graph draw nothing; the enable functions of views and menus not
-// built yet register nothing; no network client uses a source.
+// What the 2D views need of neighbours not built yet: the enable functions of views and menus
+// not built yet register nothing; no network client uses a source; no 360 window has a range
+// or status icon.
 #include "sonar/history/t_n_history_2d.h"
+#include "sonar/views/s_menu_2d.h"
 #include "sonar/views/s_transducer_enable.h"
-void vDrawMonoAScopeLVS(BITMAP*, U8*, U32, U32) { PENDING_NOT_IN_THIS_BUILD("vDrawMonoAScopeLVS"); }
-void vDrawColorAScopeLVS(BITMAP*, U8*, U16, U16, S8) { PENDING_NOT_IN_THIS_BUILD("vDrawColorAScopeLVS"); }
-void T_N_HISTORY_vDrawSonar2DFreqency(BITMAP*, U32, S32, U32, U32) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vDrawSonar2DFreqency");
+#include "sonar/history/t_n_history_readouts.h"
+float T_N_HISTORY_f360RangeMetres(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_f360RangeMetres");
+  return 0.0f;
 }
-void T_N_HISTORY_vDrawTemperatureChart(BITMAP*, S32, S32, U32) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vDrawTemperatureChart");
+#include "sonar/history/t_n_history_combo.h"
+U32 T_N_HISTORY_u32MSSIconYOffset(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_u32MSSIconYOffset");
+  return 0;
 }
-void vTransducerSelectMenu(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vTransducerSelectMenu"); }
 BOOLEAN T_N_PING_bCheckActiveClientList(U32) {
   PENDING_NOT_IN_THIS_BUILD("T_N_PING_bCheckActiveClientList");
   return FALSE;
 }
-void vDigitalDepthSelectMenu(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vDigitalDepthSelectMenu"); }
-void vMenu200kHzFrequency(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenu200kHzFrequency"); }
-void vMenu2DSonarColors(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenu2DSonarColors"); }
-void vMenu455kHzSensitivity(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenu455kHzSensitivity"); }
-void vMenu50kHzSensitivity(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenu50kHzSensitivity"); }
-void vMenu83kHzSensitivity(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenu83kHzSensitivity"); }
-void vMenuBeam200kHzSelect(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuBeam200kHzSelect"); }
-void vMenuBeam50kHzSelect(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuBeam50kHzSelect"); }
-void vMenuBeam83kHzSelect(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuBeam83kHzSelect"); }
-void vMenuBottomLockZoom(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuBottomLockZoom"); }
-void vMenuBottomView(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuBottomView"); }
-void vMenuChartSpeed(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuChartSpeed"); }
 void vMenuChirpConfig(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuChirpConfig"); }
 void vMenuChirpSelect(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuChirpSelect"); }
-void vMenuColorIntensityBar(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuColorIntensityBar"); }
 void vMenuDISettings(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuDISettings"); }
-void vMenuDebugDepthLine(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuDebugDepthLine"); }
-void vMenuDepthAlarm(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuDepthAlarm"); }
-void vMenuDepthLines(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuDepthLines"); }
-void vMenuDepthOffset(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuDepthOffset"); }
-void vMenuDisplaySpectrumSelect(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuDisplaySpectrumSelect"); }
-void vMenuFishAlarm(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuFishAlarm"); }
-void vMenuFishSensitivity(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuFishSensitivity"); }
-void vMenuFrequencyLabel(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuFrequencyLabel"); }
 void vMenuImagingChirpSelect(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuImagingChirpSelect"); }
-void vMenuLFFrequency(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuLFFrequency"); }
-void vMenuLVSWindow(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuLVSWindow"); }
-void vMenuLowerRange1000ft(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuLowerRange1000ft"); }
-void vMenuLowerRange1875ft(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuLowerRange1875ft"); }
-void vMenuLowerRange240ft(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuLowerRange240ft"); }
-void vMenuLowerRange3280ft(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuLowerRange3280ft"); }
 void vMenuMaxDI(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuMaxDI"); }
-void vMenuNoiseFilter(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuNoiseFilter"); }
-void vMenuSensitivity(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSensitivity"); }
 void vMenuSideScanGrayscaleAdjustAllSideViews(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideScanGrayscaleAdjustAllSideViews"); }
 void vMenuSideScanRange(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideScanRange"); }
 void vMenuSideScanSettingsCompact(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideScanSettingsCompact"); }
@@ -301,18 +272,6 @@ void vMenuSideScanSettingsVexa(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideSc
 void vMenuSideScanSettingsVexa500kHz(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideScanSettingsVexa500kHz"); }
 void vMenuSideScanSettingsVexaXR(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideScanSettingsVexaXR"); }
 void vMenuSideView(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideView"); }
-void vMenuSuperUserExtras(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSuperUserExtras"); }
-void vMenuSurfaceClutter(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSurfaceClutter"); }
-void vMenuTemperatureOverlay(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuTemperatureOverlay"); }
-void vMenuUpperRange1000ft(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuUpperRange1000ft"); }
-void vMenuUpperRange1875ft(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuUpperRange1875ft"); }
-void vMenuUpperRange240ft(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuUpperRange240ft"); }
-void vMenuUpperRange3280ft(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuUpperRange3280ft"); }
-void vMenuWaterType(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuWaterType"); }
-void vMenuZadiZa(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuZadiZa"); }
-void vMenuZoomWidthWindow(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuZoomWidthWindow"); }
-void vSetLFBeam50kHz(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vSetLFBeam50kHz"); }
-void vSetLFBeam83kHz(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vSetLFBeam83kHz"); }
 void vView2DZoom(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vView2DZoom"); }
 void vViewNadiview(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewNadiview"); }
 void vViewNadiviewPlus2D(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewNadiviewPlus2D"); }

@@ -5,14 +5,14 @@
 #include <cstring>
 
 #include "core/log_me.h"
+#include "ui/u_wstring.h"
 
 namespace {
 
-// A name in every language: the English text until translations exist.
-#define NAME_TABLE(id, text)                                                                                     \
-  const char* const id[TRANSDUCER_LANGUAGES] = {text, text, text, text, text, text, text, text, text,            \
-                                                text, text, text, text, text, text, text, text, text,            \
-                                                text, text, text, text, text, text, text, text, text}
+// A name in every language: the English text until translations exist, in each language's
+// text form (16-bit in the 16-bit languages, as the menus read it there).
+#define NAME_TABLE(id, text) const char* const id[TRANSDUCER_LANGUAGES] = U_WSTRING_ENGLISH_TEXTS(text)
+static_assert(TRANSDUCER_LANGUAGES == DB_LANGUAGE_COUNT);
 NAME_TABLE(s_asUnknown, "Unknown");
 NAME_TABLE(s_asDual83, "Dual Beam 200/83 kHz");
 NAME_TABLE(s_asDual83Si, "Dual Beam 200/83 kHz with 455 kHz Imaging");

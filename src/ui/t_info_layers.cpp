@@ -63,7 +63,7 @@ bool s_bIn(LAYER_ID eView, std::initializer_list<int> views) {
   return false;
 }
 
-bool s_bSideImagingView(LAYER_ID eView) { return s_bIn(eView, {23, 35, 38, 39}); }
+bool s_bSideLookingView(LAYER_ID eView) { return s_bIn(eView, {23, 35, 38, 39}); }
 bool s_bDiagnosticView(LAYER_ID eView) {
   return eView == DIAGNOSTIC_SELF_TEST || eView == DIAGNOSTIC_GPS_CARTOGRAPHY || eView == DIAGNOSTIC_ACCESSORY_CATALOG;
 }
@@ -597,7 +597,7 @@ void T_INFO_vDrawInfoLayer_Instrumentation_SonarView(BITMAP* pBitmap, WINDOW_SPE
   const LAYER_ID eView = s_eView(psWindowSpec);
   BOOLEAN bSiro = FALSE;
   H_DATABASE_bFetchBoolean(FCID("SIRO"), &bSiro, nullptr, nullptr);
-  if (!bSiro && s_bSideImagingView(eView)) {
+  if (!bSiro && s_bSideLookingView(eView)) {
     T_INFO_vDrawInfoLayer_ActiveCursor(pBitmap, psWindowSpec, POINT{-2, 541});
     // The overlay digits stand in for the column, whatever "SDBO" says (but nothing with Off).
     T_INFO_vDrawSonarDataBoxOverlay(pBitmap, eView);

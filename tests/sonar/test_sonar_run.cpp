@@ -2,9 +2,8 @@
 // samples with a bottom echo from sample 315 (6.0 m). VIEW brings the full-screen 2D view, whose
 // snapshots show the range 0-30 ft, the colour bar of palette 3, the depth lines and a history
 // that scrolls.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,7 +13,9 @@
 #include <string>
 #include <thread>
 
+#include "core/h_nvram.h"
 #include "support/service_fixture.h"
+#include "support/settings_files.h"
 #include "support/unit_run.h"
 
 namespace {
@@ -71,21 +72,23 @@ U32 LeftmostBottom(const TestPng& png) {
   return 984;
 }
 
-TEST(SonarRun, TheSimulatorShowsTheFullScreen2DView) {
-  const std::string board = TEST_FreshBoard("-sonar-view");
+// Runs the unit on a board (its settings already written, or none) with the recording, brings
+// the full-screen 2D view with VIEW, takes two snapshots 1.5 s apart (view2d_a.png,
+// view2d_b.png in the board), logs the items of itemLine, and ends it. TRUE when the view shown
+// was 21.
+bool RunIn2D(const std::string& board, const std::string& itemLine, ChildResult* pResult) {
   const std::string tools = std::filesystem::path(TEST_UnitBinary()).parent_path() / "tools";
   const std::string sim = board + "/usr/tolvin/SONARSIM";
   std::filesystem::create_directories(sim);
-  ASSERT_EQ(std::system((tools + "/make_sonarsim " + sim + " --plain 315 --records 64 > /dev/null").c_str()), 0);
+  EXPECT_EQ(std::system((tools + "/make_sonarsim " + sim + " --plain 315 --records 64 > /dev/null").c_str()), 0);
   const std::string script = board + ".sim.ctl";
   {
     std::ifstream src(std::string(TOLVIN_SOURCE_DIR) + "/scripts/simulator.ctl");
     std::ofstream(script) << src.rdbuf();
   }
-  ChildResult result;
   std::thread unit([&] {
-    result = TEST_RunProgram({TEST_UnitBinary()},
-                             {"TOLVIN_BOARD=" + board, "TOLVIN_SCRIPT=" + script, "TOLVIN_SONAR_PACE=none"}, 240000);
+    *pResult = TEST_RunProgram({TEST_UnitBinary()},
+                               {"TOLVIN_BOARD=" + board, "TOLVIN_SCRIPT=" + script, "TOLVIN_SONAR_PACE=none"}, 240000);
   });
   // Host lines written to the FIFO run once the script is done (the quick-setup exit); VIEW
   // until the view shown is 21.
@@ -100,14 +103,35 @@ TEST(SonarRun, TheSimulatorShowsTheFullScreen2DView) {
     in2D = Newest(TEST_ReadFile(board + "/host/items.log"), "CVEW", &v) && v == 21.0;
   }
   EXPECT_TRUE(in2D) << TEST_ReadFile(board + "/host/items.log");
-  Control(board, "wait 3000");
-  Control(board, "snap " + board + "/view2d_a.png");
+  // The first picture once the history shows the bottom band (row 410 from the top) in its
+  // columns near the strip; a loaded machine may take a while to replay the first pings.
+  bool ready = false;
+  for (int k = 0; k < 40 && in2D && !ready; k++) {
+    const std::string shot = board + "/view2d_try" + std::to_string(k) + ".png";
+    Control(board, "wait 500");
+    Control(board, "snap " + shot);
+    TEST_WaitFor([&] { return TEST_ReadPng(shot).width == 1024; }, 30000);
+    const TestPng t = TEST_ReadPng(shot);
+    ready =
+        t.width == 1024 && t.at(850, 599 - 410) != t.at(850, 599 - 100) && t.at(850, 599 - 100) == t.at(600, 599 - 100);
+    if (ready)
+      std::filesystem::copy_file(shot, board + "/view2d_a.png", std::filesystem::copy_options::overwrite_existing);
+  }
+  EXPECT_TRUE(ready) << "no picture showed the bottom band";
   Control(board, "wait 1500");
   Control(board, "snap " + board + "/view2d_b.png");
-  Control(board, "item CSRB CSLD");
-  TEST_WaitFor([&] { return Occurrences(TEST_ReadFile(board + "/host/items.log"), "CSLD") >= 1; }, 60000);
+  Control(board, "item " + itemLine);
+  const std::string last = itemLine.substr(itemLine.size() - 4);
+  TEST_WaitFor([&] { return Occurrences(TEST_ReadFile(board + "/host/items.log"), last) >= 1; }, 60000);
   Control(board, "term");
   unit.join();
+  return in2D;
+}
+
+TEST(SonarRun, TheSimulatorShowsTheFullScreen2DView) {
+  const std::string board = TEST_FreshBoard("-sonar-view");
+  ChildResult result;
+  const bool in2D = RunIn2D(board, "CSRB CSLD", &result);
   EXPECT_EQ(result.status, 2) << result.out.substr(0, 4000);
 
   double csrb = 0, csld = 0;
@@ -135,6 +159,50 @@ TEST(SonarRun, TheSimulatorShowsTheFullScreen2DView) {
   }
   // The history scrolls: the bottom band reaches further left in the later snapshot.
   EXPECT_LT(LeftmostBottom(b), LeftmostBottom(a));
+}
+
+// With "SSRW" 113 in the settings the strip at the right of the history is the mono A-scope:
+// background above the bottom, traces from the bottom band down; the frequency label fits.
+TEST(SonarRun, TheMonoAScopeShowsTheBottomBesideTheHistory) {
+  const std::string board = TEST_FreshBoard("-sonar-ascope");
+  TEST_NvrImage image;
+  image.vSet(NVR_SLOT_NVER, NVR_VERSION);
+  image.vSet(TEST_u32SSlot("SSRW"), 113);
+  // Not a first start (which would restore the factory settings), with the default transducer.
+  image.vSet(TEST_u32SSlot("SQCD"), 0);
+  image.vSet(TEST_u32SSlot("SSTS"), 15);
+  image.vSet(TEST_u32SSlot("SSTD"), 15);
+  std::filesystem::create_directories(board + "/usr/tolvin");
+  std::ofstream(board + "/usr/tolvin/nvr_entries.dat", std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.entries.data()), static_cast<std::streamsize>(image.entries.size()));
+  std::ofstream(board + "/usr/tolvin/nvr_statbit.dat", std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.statbit.data()), static_cast<std::streamsize>(image.statbit.size()));
+  ChildResult result;
+  const bool in2D = RunIn2D(board, "SSRW CCLO", &result);
+  EXPECT_EQ(result.status, 2) << result.out.substr(0, 4000);
+  const std::string items = TEST_ReadFile(board + "/host/items.log");
+  double ssrw = 0, cclo = 0;
+  EXPECT_TRUE(Newest(items, "SSRW", &ssrw)) << items;
+  EXPECT_EQ(ssrw, 113.0);
+  EXPECT_TRUE(Newest(items, "CCLO", &cclo)) << items;
+  EXPECT_EQ(cclo, 1.0);
+
+  const TestPng a = TEST_ReadPng(board + "/view2d_a.png");
+  ASSERT_TRUE(in2D);
+  ASSERT_EQ(a.width, 1024u);
+  // The history's newest column is 867 (984 - 3 - 113 - 1): the bottom band is there at row 410.
+  const COLOR background = a.at(600, 599 - 100);
+  EXPECT_NE(a.at(867, 599 - 410), background);
+  // In the strip (871-983): the rows between the surface and the bottom are background...
+  for (U32 row = 250; row < 380; row += 10)
+    for (U32 x : {871u, 900u, 950u, 983u}) EXPECT_EQ(a.at(x, 599 - row), background) << x << "," << row;
+  // ...and the traces start at the bottom band and reach past x 950.
+  EXPECT_NEAR(static_cast<double>(FirstEchoRow(a, 871)), 393.0, 8.0);
+  U32 rightmost = 0;
+  for (U32 row = 380; row < 600; row++)
+    for (U32 x = 871; x <= 983; x++)
+      if (a.at(x, 599 - row) != background && x > rightmost) rightmost = x;
+  EXPECT_GT(rightmost, 950u);
 }
 
 }  // namespace

@@ -51,7 +51,9 @@ TEST(Transducer, NumbersAboveTheTableAnswerAsRowZero) {
     EXPECT_EQ(S_TRANSDUCER_u32GetBeamsToDisplay(n), 0u);
     ASSERT_NE(S_TRANSDUCER_pasGetTransducerName(n), nullptr);
     EXPECT_STREQ(S_TRANSDUCER_pasGetTransducerName(n)[0], "Unknown");
-    EXPECT_STREQ(S_TRANSDUCER_pasGetTransducerName(n)[26], "Unknown");
+    // The 16-bit languages hold the name as big-endian 16-bit units ending in two zero bytes.
+    const char* wide = S_TRANSDUCER_pasGetTransducerName(n)[26];
+    EXPECT_EQ(std::string(wide, 16), std::string("\0U\0n\0k\0n\0o\0w\0n\0\0", 16));
     EXPECT_EQ(s_Label(t, 1, TRUE), "");
     EXPECT_EQ(s_Label(t, 0, TRUE), "");
   }

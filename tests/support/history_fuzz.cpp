@@ -1,5 +1,8 @@
 #include "support/history_fuzz.h"
 
+#include "sonar/history/t_n_history_combo.h"
+#include "sonar/history/t_n_history_readouts.h"
+
 #include "sonar/history/t_n_history_2d.h"
 #include "support/test_bitmap.h"
 
@@ -84,6 +87,10 @@ std::vector<FuzzSeed> HISTORY_FUZZ_SettingsSeeds(void) {
                     s_Notice("YCLU", 5) + s_Notice("YCLL", 9) + s_Notice("YICA", 77)},
       {"gains", s_Notice("SSS5", 0x80000000) + s_Notice("SSS8", 0x7FFFFFFF) + s_Notice("SSS4", 0x40000000) +
                     s_Notice("SSS2", 0xFFFF)},
+      {"corner", s_Notice("CSCW", 5000) + s_Notice("CSCH", 0) + s_Notice("SSRW", 85) + s_Notice("CSCW", 170) +
+                     s_Notice("CSCH", 0xFFFFFFFF) + s_Notice("SSRW", 113)},
+      {"labels", s_Notice("SCFB", 1) + s_Notice("YSSV", 5) + s_Notice("SSRW", 86) + s_Notice("YCFT", 14) +
+                     s_Notice("YDIF", s_id("SSF1")) + s_Notice("CCST", 11)},
   };
 }
 
@@ -128,6 +135,19 @@ void s_vDrawFrames(void) {
   spec.drawWindowType = SPLIT_FULL_WINDOW;
   spec.drawWindow = {0, 599, 1023, 0};
   T_N_HISTORY_vDrawDualBeamView(&screen, &spec);
+  // The readouts and the corner windows over another view.
+  static U8 samples[A_SCOPE_ROWS];
+  for (U32 i = 0; i < A_SCOPE_ROWS; i++) samples[i] = static_cast<U8>(i * 7);
+  vDrawMonoAScopeLVS(&screen, samples, 871, 113);
+  vDrawColorAScopeLVS(&screen, samples, 700, 86, -3);
+  T_N_HISTORY_vDrawSonar2DFreqency(&screen, 4, 0, 1023, T_N_HISTORY_pCopies()->ChirpInfo.u32ChirpType);
+  T_N_HISTORY_vDrawImagingFreqency(&screen, 520, 0, 1023, SONAR_SOURCE_DI);
+  T_N_HISTORY_vDrawImagingFreqency(&screen, 4, 0, 511, SONAR_SOURCE_SI);
+  T_N_HISTORY_vDrawTemperatureChart(&screen, 0, 503, 1024);
+  spec.currentLayer = CHART_PLUS_2D_VIEW_PRIORITY;
+  T_N_HISTORY_vDrawComboViewSonarOverlay(&screen, &spec);
+  spec.currentLayer = CHART_PLUS_DAVIDEVUZAV_VIEW_PRIORITY;
+  T_N_HISTORY_vDrawComboViewDIOverlay(&screen, &spec);
 }
 
 bool HISTORY_FUZZ_bRun(const uint8_t* data, size_t size) {

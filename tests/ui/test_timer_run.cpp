@@ -1,10 +1,10 @@
 // The countdown timer in the running unit on a fresh board folder, driven by a host script the
 // way a person would: through the splash, "Simulator" and the first-start screens to the main
 // menu, one tab left to "Alarms" ("Timer Setup" and "Start Timer" below "Alarm Tone"), "Timer
-// Setup" opened and set to 0 h 0 min 5 s, "Start". The main menu is opened while the countdown
-// runs ("Stop Timer" in the row of "Start Timer") and closed again before the end. After 5 s the expiry
-// question "Timer Alarm" with "Clear" / "Repeat" is up; "Repeat" takes it away and brings it
-// back after the same length; "Clear" takes it away for good and "Start Timer" is back.
+// Setup" opened and set to 0 h 0 min 10 s, "Start". The main menu is opened while the countdown
+// runs ("Stop Timer" in the row of "Start Timer") and closed again before the end. After 10 s the
+// expiry question "Timer Alarm" with "Clear" / "Repeat" is up; "Repeat" takes it away and brings
+// it back after the same length; "Clear" takes it away for good and "Start Timer" is back.
 //
 // The snapshots stay in the test's board folder for a person to look at (alarms_idle.png,
 // setup.png, started.png, alarms_running.png, expired.png, repeated.png, repeat_running.png,
@@ -85,31 +85,37 @@ TEST(TimerRun, FiveSecondCountdownRepeatThenClear) {
                        "key tap EXIT\nwait 1500\nkey tap MENU\nwait 1500\nkey tap MENU\nwait 1500\n"
                        "key tap LEFT\nwait 800\nkey tap LEFT\nwait 800\nkey tap LEFT\nwait 800\n"
                        "key tap LEFT\nwait 800\nkey tap LEFT\nwait 1500\n";
+  // "Start Timer" is the tenth row (after the 2D sonar's depth and fish alarms, the temperature
+  // task's two alarm rows, the navigation task's three, "Alarm Tone" and "Timer Setup"): ten
+  // DOWNs from the tab scroll the list by one row and show it focused at the bottom. Every
+  // picture of the tab is taken that way.
+  std::string toStart;
+  for (int i = 0; i < 10; i++) toStart += "key tap DOWN\nwait 300\n";
+  script += toStart + "wait 800\n";
   script += "snap " + png("alarms_idle.png") + "\n";
-  // "Timer Setup" (the row below "Alarm Tone", which follows the temperature task's two alarm
-  // rows and the navigation task's three), down to the seconds, five rights; a key a row.
-  script += "key tap DOWN\nwait 1000\nkey tap DOWN\nwait 1000\nkey tap DOWN\nwait 1000\nkey tap DOWN\nwait 1000\n"
-            "key tap DOWN\nwait 1000\nkey tap DOWN\nwait 1000\nkey tap DOWN\nwait 1000\n"
-            "key tap RIGHT\nwait 1200\nkey tap DOWN\nwait 600\nkey tap DOWN\nwait 600\n";
-  for (int i = 0; i < 5; i++) script += "key tap RIGHT\nwait 500\n";
+  // "Timer Setup" one row up, down to the seconds, ten rights.
+  script += "key tap UP\nwait 1000\nkey tap RIGHT\nwait 1200\nkey tap DOWN\nwait 600\nkey tap DOWN\nwait 600\n";
+  for (int i = 0; i < 10; i++) script += "key tap RIGHT\nwait 500\n";
   script += "snap " + png("setup.png") + "\n";
   // Down to "Start", right: the countdown runs from here (call it T).
   script += "key tap DOWN\nwait 700\nkey tap RIGHT\nwait 1500\n";
   script += "snap " + png("started.png") + "\n";
-  // The main menu while it runs (T + 3.5 s), closed again before T + 5 s.
-  script += "key tap MENU\nwait 1000\nkey tap MENU\nwait 1000\n";
+  // The main menu while it runs (T + 7.3 s), closed again before T + 10 s.
+  script += "key tap MENU\nwait 1000\nkey tap MENU\nwait 1000\n" + toStart + "wait 800\n";
   script += "snap " + png("alarms_running.png") + "\n";
-  script += "key tap EXIT\nwait 800\n";
-  // The one-second check after T + 5 s raises the question; snapped at about T + 7.3 s.
-  script += "wait 3000\nsnap " + png("expired.png") + "\n";
-  // "Repeat" (call it R): the question goes and comes back 5 s (plus up to a check) later:
-  // not there at R + 1 s and R + 4 s, there at R + 7 s.
+  // EXIT takes the focus from the row back to the tab, the second EXIT closes the menu.
+  script += "key tap EXIT\nwait 300\nkey tap EXIT\nwait 500\n";
+  // The one-second check after T + 10 s raises the question; snapped at about T + 14 s.
+  script += "wait 6000\nsnap " + png("expired.png") + "\n";
+  // "Repeat" (call it R): the question goes and comes back 10 s (plus up to a check) later:
+  // not there at R + 1 s and R + 4 s, there at R + 12 s.
   script += "key tap RIGHT\nwait 1000\nsnap " + png("repeated.png") + "\n";
   script += "wait 3000\nsnap " + png("repeat_running.png") + "\n";
-  script += "wait 3000\nsnap " + png("expired_again.png") + "\n";
+  script += "wait 8000\nsnap " + png("expired_again.png") + "\n";
   // "Clear": the question goes; "Start Timer" is back in "Alarms".
   script += "key tap LEFT\nwait 1000\nsnap " + png("cleared.png") + "\n";
-  script += "key tap MENU\nwait 1000\nkey tap MENU\nwait 1200\nsnap " + png("alarms_after.png") + "\n";
+  script += "key tap MENU\nwait 1000\nkey tap MENU\nwait 1200\n" + toStart + "wait 800\n";
+  script += "snap " + png("alarms_after.png") + "\n";
   script += "term\n";
 
   // The script starts once the splash shows and the key layer runs: MENU during the splash
@@ -133,19 +139,21 @@ TEST(TimerRun, FiveSecondCountdownRepeatThenClear) {
     ASSERT_EQ(snap->width, 1024u) << board;
   }
 
-  // "Alarms" is the active tab (amber on the strip's bottom row) in all three menu pictures.
-  for (const TestPng* snap : {&idle, &running, &after}) EXPECT_GE(snap->run(AMBER, 559), 150u) << board;
+  // "Alarms" is shown with its timer row focused (the amber frame's top line at 125) in all
+  // three menu pictures.
+  for (const TestPng* snap : {&idle, &running, &after}) EXPECT_GE(snap->run(AMBER, 125), 500u) << board;
 
-  // Rows 54 px high under the strip: "Temp. Alarm" and "Aux. Temp. Alarm" of the temperature
-  // task and "Off Course Alarm", "Arrival Alarm" and "Drift Alarm" of the navigation task in
-  // 290 .. 558, "Alarm Tone" in 236 .. 288, "Timer Setup" in 182 .. 234, "Start Timer" / "Stop
-  // Timer" in 128 .. 180, the last row shown in 74 .. 126 and the scroll mark below it; the
-  // simulation banner blinks below 40. The menu hangs in the middle third; x 330 .. 700 holds it.
-  // While the countdown runs only the timer's row differs; after "Clear" the tab is as it was.
-  EXPECT_EQ(s_differ(idle, running, 330, 700, 186, 284), 0u) << "Alarm Tone and Timer Setup rows";
+  // Rows 54 px high under the strip, scrolled by one: "Zadi ZA Alarm" of the 2D sonar,
+  // "Temp. Alarm" and "Aux. Temp. Alarm" of the temperature task and "Off Course Alarm",
+  // "Arrival Alarm" and "Drift Alarm" of the navigation task in 236 .. 558, "Alarm Tone" in
+  // 182 .. 234, "Timer Setup" in 128 .. 180, "Start Timer" / "Stop Timer" in 74 .. 126 and the
+  // scroll mark below it; the simulation banner blinks below 40. The menu hangs in the middle
+  // third; x 330 .. 700 holds it. While the countdown runs only the timer's row differs; after
+  // "Clear" the tab is as it was.
+  EXPECT_EQ(s_differ(idle, running, 330, 700, 132, 558), 0u) << "the rows above, Alarm Tone and Timer Setup";
   // The row's label itself changes, at the menu's left edge.
-  EXPECT_GT(s_differ(idle, running, 205, 700, 132, 176), 50u) << "Start Timer became Stop Timer";
-  EXPECT_EQ(s_differ(idle, running, 330, 700, 40, 126), 0u) << "rows below";
+  EXPECT_GT(s_differ(idle, running, 205, 700, 78, 122), 50u) << "Start Timer became Stop Timer";
+  EXPECT_EQ(s_differ(idle, running, 330, 700, 40, 72), 0u) << "the scroll mark below";
   EXPECT_EQ(s_differ(idle, after, 330, 700, 40, 599), 0u) << "Start Timer is back";
 
   // The set-up dialog replaces the menu: its title strip fills the dialog's 408-px width at

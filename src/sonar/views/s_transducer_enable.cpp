@@ -7,6 +7,7 @@
 #include "sonar/s_transducer.h"
 #include "sonar/t_n_ping_source.h"
 #include "sonar/u_ping.h"
+#include "sonar/views/s_menu_2d.h"
 #include "sonar/views/s_views.h"
 #include "ui/menu_priority.h"
 #include "ui/u_menu.h"
@@ -396,14 +397,11 @@ const char* const Jigging_On[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("On");
 const DB_TEXT_TABLE s_aJiggingChoices[2] = {Jigging_Off, Jigging_On};
 const U32 s_au32JiggingValues[2] = {0, 1};
 
-const char* const Sensitivity[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Sensitivity");
-const char* const Contrast[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Contrast");
-const char* const Chart_Speed[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Chart Speed");
+// The 2D menus own the shared texts: menu items are known by the address of their text.
+using namespace sonar_menu_text;
 const MENU_LIMITS sensitivityLimits = {U_NONE, 1.0f, 20.0f, 1.0f};
 const MENU_LIMITS gammaLimits = {U_NONE, 1.0f, 40.0f, 1.0f};
 const MENU_LIMITS chartSpeedLimits = {U_NONE, 1.0f, 10.0f, 1.0f};
-
-const char* const Sonar[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Sonar");
 
 U8 s_au8Slot[3] = {0, 0, 0};
 BOOLEAN bRegistered2D = FALSE;

@@ -623,3 +623,111 @@ TEST_F(Approved, DualBeamViewWithDataBoxes) {
 }
 
 }  // namespace
+
+// ---- The corner windows over another view: the 2D window with its live strip, the
+// down-looking window, and window sizes from the items that may hold anything.
+#include "sonar/history/t_n_history_combo.h"
+#include "gfx/g_icon.h"
+#include "sonar/history/t_n_history_ring.h"
+
+namespace {
+
+class Combo : public Frames {
+ protected:
+  void SetUp() override {
+    Frames::SetUp();
+    Store(10);
+    H_DATABASE_bUpdateValueU32(FCID("CVEW"), CHART_PLUS_2D_VIEW_PRIORITY, 2);
+    spec.currentLayer = static_cast<LAYER_ID>(0);
+    spec.drawWindow = {0, 599, 1023, 0};
+    s_bSonarDoNotDisplayScale = FALSE;
+  }
+  void Size(U32 W, U32 H) {
+    T_N_HISTORY_pCopies()->u32ComboViewSonarWindowWidth = W;
+    T_N_HISTORY_pCopies()->u32ComboViewSonarWindowHeight = H;
+  }
+  static bool Drawn(const Surface& s, S32 x0, S32 x1, S32 y) {
+    for (S32 x = x0; x <= x1; x++)
+      if (s.At(x, y) != 0) return true;
+    return false;
+  }
+};
+
+TEST_F(Combo, ANarrowWindowSharesItsScaleBetweenHistoryAndColourStrip) {
+  Size(170, 600);
+  SonarViewInfo.u32LVSWidth = 85;
+  SonarViewInfo.Window[0].bTriggerTotalScreenUpdate = TRUE;
+  Surface s;
+  T_N_HISTORY_vDrawComboViewSonarOverlay(&s.bmp, &spec);
+  EXPECT_FALSE(Drawn(s, 0, 853, 450));
+  EXPECT_TRUE(Drawn(s, 854, 860, 450));
+  EXPECT_TRUE(Drawn(s, 930, 935, 450));
+  EXPECT_FALSE(Drawn(s, 936, 936, 520));  // the gap beside the separator
+  EXPECT_FALSE(Drawn(s, 938, 939, 520));
+  // The separator in entry 131 at 937, the strip from 940 to the screen's edge.
+  EXPECT_EQ(s.At(937, 450), gCOLOR_pcolColorTable[131]);
+  EXPECT_EQ(s.At(937, 0), gCOLOR_pcolColorTable[131]);
+  EXPECT_TRUE(Drawn(s, 940, 940, 450));
+  EXPECT_TRUE(Drawn(s, 1023, 1023, 450));
+  EXPECT_FALSE(s_bSonarDoNotDisplayScale);
+}
+
+TEST_F(Combo, AStripAtLeastAsWideAsTheWindowIsAllThatIsDrawn) {
+  Size(100, 600);
+  SonarViewInfo.u32LVSWidth = 113;
+  Surface s;
+  T_N_HISTORY_vDrawComboViewSonarOverlay(&s.bmp, &spec);
+  EXPECT_FALSE(Drawn(s, 0, 910, 450));
+  EXPECT_TRUE(Drawn(s, 911, 1023, 450));
+}
+
+TEST_F(Combo, TheDownLookingWindowMarksThe360UnitStandingInForSideLooking) {
+  Size(300, 400);
+  // Without the stand-in: only the window from 724 on.
+  Surface plain;
+  T_N_HISTORY_vDrawComboViewDIOverlay(&plain.bmp, &spec);
+  EXPECT_FALSE(Drawn(plain, 0, 723, 350));
+  T_N_HISTORY_pCopies()->au32TransducerSelect[1] = 16;
+  T_N_HISTORY_vSetSweepStandIn(TRUE, TRUE, 2);
+  G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
+  Surface marked;
+  T_N_HISTORY_vDrawComboViewDIOverlay(&marked.bmp, &spec);
+  T_N_HISTORY_vSetSweepStandIn(FALSE, FALSE, 0);
+  // The icon's lower left at (1026 - 300, 602 - 400): 28 x 28 there differ from the plain frame.
+  U32 differ = 0;
+  for (S32 y = 202; y < 230; y++)
+    for (S32 x = 726; x < 754; x++) differ += plain.At(x, y) != marked.At(x, y) ? 1 : 0;
+  EXPECT_GT(differ, 20u);
+  for (S32 y = 0; y < 200; y++) EXPECT_EQ(plain.At(740, y), marked.At(740, y)) << y;
+}
+
+TEST_F(Combo, WindowSizesFromAnyItemValueStayOnTheScreen) {
+  EXPECT_EQ(T_N_HISTORY_u32ComboWidth(5000), 1024u);
+  EXPECT_EQ(T_N_HISTORY_u32ComboWidth(0), 1u);
+  EXPECT_EQ(T_N_HISTORY_u32ComboHeight(0), 1u);
+  EXPECT_EQ(T_N_HISTORY_u32ComboHeight(0xFFFFFFFFu), 600u);
+  struct Case {
+    U32 W, H, kind;
+    S32 historyLeft;  // -1: no history
+  };
+  // 118 - 113 = 5 leaves one history column; 117 leaves none.
+  const Case cases[] = {{5000, 0, 0, 0},     {5000, 0, 113, 0},  {0xFFFFFFFFu, 5000, 86, 0},
+                        {118, 600, 113, 906}, {117, 600, 113, -1}, {1, 1, 0, 1023}, {3, 600, 85, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.W);
+    Size(c.W, c.H);
+    SonarViewInfo.u32LVSWidth = c.kind;
+    SonarViewInfo.Window[0].bTriggerTotalScreenUpdate = TRUE;
+    Surface s;
+    T_N_HISTORY_vDrawComboViewSonarOverlay(&s.bmp, &spec);
+    T_N_HISTORY_vDrawComboViewDIOverlay(&s.bmp, &spec);
+    EXPECT_GT(s.store.size(), 0u);
+    if (c.historyLeft > 0) {
+      bool any = false;
+      for (S32 y = 0; y < 600; y++) any = any || Drawn(s, c.historyLeft, c.historyLeft, y);
+      EXPECT_TRUE(any);
+    }
+  }
+}
+
+}  // namespace
