@@ -131,10 +131,13 @@ TEST_F(Profiles, StorageItemsOverlayTheDefaults) {
 
 TEST_F(Profiles, SwitchingWritesOnlyTheSlotsThatDiffer) {
   H_DATABASE_bUpdateValueU32(FCID("S220"), 5, P_NORMAL);
+  // A running unit always holds the layer mask; a switch refreshes the layer items from it and
+  // writes the mask only where it is missing.
+  H_DATABASE_bUpdateValueU32(FCID("SLAY"), 0xFFFFFFFFu, P_NORMAL);
   ASSERT_TRUE(H_PROFILE_bLoadChartProfile());
   s_written();
   EXPECT_TRUE(H_PROFILE_bUpdateChartMenuSetting(0));  // already current
-  EXPECT_TRUE(s_written().empty());
+  EXPECT_EQ(s_written(), std::vector<std::string>{});
   EXPECT_TRUE(H_PROFILE_bUpdateChartMenuSetting(1));
   EXPECT_EQ(s_written(), (std::vector<std::string>{"SNOS"}));
   U32 v = 0;

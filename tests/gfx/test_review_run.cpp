@@ -54,9 +54,11 @@ TestPng s_snapReview(const std::string& suffix, uint32_t language, std::string* 
     TEST_WriteHostFile(board + "/usr/tolvin/nvr_entries.dat", std::string(image.entries.begin(), image.entries.end()));
   }
   const std::string snap = board + "/review.png";
+  // The fresh board needs a second EXIT for what its first start shows; on a unit with settings
+  // that EXIT would reach the view key task and leave the review view for the chart view.
   const std::string script = "sd insert 0 " + card +
                              "\nwait 2000\nkey tap MENU\nwait 1000\nkey tap RIGHT\nwait 2500\nkey tap EXIT\n"
-                             "wait 4000\nkey tap EXIT\nwait 4000\nsnap " +
+                             "wait 4000\n" + (language == 0 ? "key tap EXIT\n" : "") + "wait 4000\nsnap " +
                              snap + "\nterm\n";
   ChildResult r = TEST_RunUnit(board, script, {"TOLVIN_VSYNC_HZ=0"}, 90000);
   *log = "status " + std::to_string(r.status) + "\n" + r.out + r.err;

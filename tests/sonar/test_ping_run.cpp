@@ -95,11 +95,13 @@ unsigned s_Samples(const std::string& hex) { return std::max(s_U32(hex, 45), s_U
 
 TEST(PingRun, NormalRunSearchesTheBottomWithTheDefaultTransducer) {
   std::string scene = TEST_FreshBoard("-ping-scene") + "/lake.scene";
-  // A bottom beyond the transducer's 200 m: no depth is published, so the ping task keeps
-  // searching (with a bottom in reach it pings for the published depth, test_process_run).
-  std::ofstream(scene) << "depth 300\n";
+  // A bottom beyond the default transducer's 625 m (its "Max Depth" range of 1,875 ft): no depth
+  // is published, so the ping task keeps searching (with a bottom in reach it pings for the
+  // published depth, test_process_run).
+  std::ofstream(scene) << "depth 700\n";
   RunningUnit unit("-ping", {"TOLVIN_SONAR_SCENE=" + scene}, {"nodisclaimer"});
-  // The search reaches the transducer's 200 m: a command asking n(200 m) = 10,516 samples,
+  // The search reaches the transducer's 625 m: a command asking n(625 m) = (854,409 + 13) / 26
+  // = 32,862 samples,
   // then reads go on without another command.
   const bool reached = unit.WaitForLog("sonar.log", [](const std::string& log) {
     auto lines = s_Lines(log);
@@ -107,15 +109,15 @@ TEST(PingRun, NormalRunSearchesTheBottomWithTheDefaultTransducer) {
     for (size_t k = 0; k < lines.size(); k++) {
       if (lines[k].what == "cmd") last = k;
     }
-    return last > 0 && s_Samples(lines[last].hex) == 10516 && lines.size() > last + 5;
+    return last > 0 && s_Samples(lines[last].hex) == 32862 && lines.size() > last + 5;
   });
   EXPECT_TRUE(reached) << unit.Log("sonar.log");
-  EXPECT_TRUE(reached && unit.WaitForItem("ELPM ISEN YST1 YST2 TPNG CSF2 CSPD ENPM ECPM", " CSPD valid 1128792064 200"));
+  EXPECT_TRUE(reached && unit.WaitForItem("ELPM ISEN YST1 YST2 TPNG CSF2 CSPD ENPM ECPM", " CSPD valid 1142702080 625"));
   ChildResult r = unit.End();
   EXPECT_EQ(r.status, 2) << r.out;
   const std::string items = unit.Log("items.log");
   for (const char* want : {" ELPM valid 3 ", " ISEN valid 1 ", " YST1 valid 15 ", " YST2 valid 15 ", " TPNG valid 8 ",
-                           " CSF2 valid 200 ", " CSPD valid 1128792064 200"}) {
+                           " CSF2 valid 200 ", " CSPD valid 1142702080 625"}) {
     EXPECT_NE(items.find(want), std::string::npos) << want << "\n" << items;
   }
   EXPECT_EQ(items.find(" ENPM valid 1"), std::string::npos) << items;
@@ -162,7 +164,7 @@ TEST(PingRun, NormalRunSearchesTheBottomWithTheDefaultTransducer) {
     }
   }
   ASSERT_GE(depths.size(), 3u);
-  EXPECT_EQ(depths.back(), 10516u);
+  EXPECT_EQ(depths.back(), 32862u);
 }
 
 TEST(PingRun, TheSimulatorWritesNothingToTheFrontEnd) {
