@@ -101,9 +101,10 @@ TEST(Process, StartsEveryTaskAndEndsOnTermination) {
   EXPECT_TRUE(std::regex_match(lines[1].text, std::regex(R"(pthread_create \(timer\): \d+)"))) << lines[1].text;
 
   std::vector<LogLine> tasks = s_taskLines(lines);
-  // 56 tasks start; "GMSGSOCKETTASK" waits silently for its first registration and
-  // "GMSGTESTTASK" ends at once, so neither has a first line.
-  ASSERT_EQ(tasks.size(), 54u);
+  // 56 tasks start; "GMSGSOCKETTASK" waits silently for its first registration,
+  // "GMSGTESTTASK" ends at once and "MAPWRIGHTTASK" logs only the choices it follows, so none
+  // of them has a first line.
+  ASSERT_EQ(tasks.size(), 53u);
   // The main thread logs only the placeholders of its platform set-up.
   for (const LogLine& l : lines) {
     if (l.task == 72 && std::regex_match(l.text, std::regex(R"(T_\w+: .*)"))) {
