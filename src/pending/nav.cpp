@@ -74,14 +74,10 @@ BOOLEAN T_NAV_bIsFTCCircleMode(void) {
   return FALSE;
 }
 
-// Neighbours of the navigation data store. Peers are not told of waypoint changes; there is no
+// Neighbours of the navigation data store. There is no
 // data manager (no equal waypoint is found, no default name is
 // given: an unnamed add stays unnamed), no group tree, no cursor, target or grid to clear.
 #include "nav/t_nav_twr.h"
-void T_NAV_NETWORK_vAddWaypoint(U32, U32, WAYPOINT*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_NETWORK_vAddWaypoint"); }
-void T_NAV_NETWORK_vEditWaypoint(U32, U32, WAYPOINT*, int) { PENDING_NOT_IN_THIS_BUILD("T_NAV_NETWORK_vEditWaypoint"); }
-void T_NAV_NETWORK_vDeleteWaypoint(U32, U32, int) { PENDING_NOT_IN_THIS_BUILD("T_NAV_NETWORK_vDeleteWaypoint"); }
-void T_NAV_NETWORK_vMultiWaypointTransfer(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_NETWORK_vMultiWaypointTransfer"); }
 U16 T_NAV_GROUP_u16FindWaypoint(U32) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_u16FindWaypoint");
   return NAV_NO_INDEX;
