@@ -117,15 +117,6 @@ BOOLEAN T_NAV_GROUP_vKeepInputStateMode(void) {
   return FALSE;
 }
 void T_NAV_GROUP_vRefreshData(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vRefreshData"); }
-// Exchange records: no converter, so a record from the PC link is stored nowhere.
-void T_NAV_DATA_vBigEndianToHost(NAV_DATA_STRUCTURE_HEADER* pHeader, U8*) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_vBigEndianToHost");
-  if (pHeader != nullptr) pHeader->u8Type = 0;
-}
-S32 T_NAV_DATA_nConvertRecord(void*, void*, const U8*) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_nConvertRecord");
-  return 0;
-}
 // The name alphabets of the languages: until the navigation editor lands, a character stays
 // as it is.
 #include "net/t_net_services.h"
