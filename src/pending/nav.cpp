@@ -268,21 +268,6 @@ void T_NAV_vUpdateCursorRovelo(U16) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vUpdateCu
 void T_NAV_vGoToCursorRovelo_NavToStart(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vGoToCursorRovelo_NavToStart"); }
 void T_NAV_vGoToCursorRovelo_NavToEnd(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vGoToCursorRovelo_NavToEnd"); }
 void T_NAV_vHandleGoTo_ShowFollowContour(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleGoTo_ShowFollowContour"); }
-// The navigation store's PC-link stream: nothing to send (an empty stream), nothing kept of
-// what is received.
-#include "instruments/t_pcc.h"
-void T_NAV_DATA_vFillBufferInit(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_vFillBufferInit"); }
-U32 T_NAV_DATA_u32FillBufferSegment(U8*, void*) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_u32FillBufferSegment");
-  return 0;
-}
-U32 T_NAV_DATA_u32FillNoGroupBufferSegment(U8*, void*) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_u32FillNoGroupBufferSegment");
-  return 0;
-}
-void T_NAV_DATA_vSaveBufferInit(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_vSaveBufferInit"); }
-void T_NAV_DATA_vSaveBufferSegment(U32, U8*, void*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_vSaveBufferSegment"); }
-void T_NAV_DATA_vSaveBufferFree(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_vSaveBufferFree"); }
 
 // What the cursor, the navigation keys and the marks need of the overlays' view predicates,
 // the editors, the data manager, the chart information window and the trolling motor: no view
