@@ -16,7 +16,9 @@
 
 #include <cstdio>
 
+#include "core/h_database.h"
 #include "core/types.h"
+#include "gfx/u_view.h"
 #include "nav/nav_records.h"
 
 // Record types and versions of the exchange header.
@@ -89,6 +91,9 @@ void T_NAV_DATA_vDoImportFromMMC(void);
 void T_NAV_DATA_vInsertFromRootToUnit(void);
 void T_NAV_DATA_vGetTrackFromMMCByTrackHeader(int nDeviceID, TRACK_HEADER* pTrackHeader, TRACK* pGetTrack);
 BOOLEAN T_NAV_DATA_vGetMMCLoading(void);
+// The layer callbacks of NAV_DATA_LOAD_MESSAGE_LAYER: "Saving ..." (exports), "Loading ..." (import).
+void T_NAV_DATA_vDrawSavingMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec);
+void T_NAV_DATA_vDrawLoadingMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec);
 
 // The list the data manager fills with the links of the selected items.
 struct SELECT_EXPORT_DATA {
@@ -115,8 +120,8 @@ BOOLEAN T_NAV_DATA_bFillBufferStartSlots(NAV_DATA_SPACE* pData);
 
 // ---- Neighbours of the exchange
 struct T_NAV_DATA_SEAMS {
-  // Notes of the navigation task: a text table's English text; a composed note.
-  void (*pfnNote)(const char* pcText);
+  // Notes of the navigation task: a text table; a composed note.
+  void (*pfnNote)(DB_TEXT_TABLE pText);
   void (*pfnRawNote)(char* pcText);
   // The confirmation box: statement, "No" and "Yes" callbacks, "No" allowed, time-out in seconds.
   void (*pfnConfirm)(const char* pcStatement, void (*pfnNo)(void), void (*pfnYes)(void), BOOLEAN bLeftChoice,

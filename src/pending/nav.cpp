@@ -45,13 +45,15 @@ BOOLEAN T_NAV_bIsMyBirdsEyeCursorView(S32, S32) {
 }
 
 
-// The navigation data exchange with cards: nothing is exported or imported.
-#include "board/t_mmc_services.h"
-void T_NAV_DATA_vExportAllTracksWaypointsRoutes(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_vExportAllTracksWaypointsRoutes"); }
-void T_NAV_DATA_vExportSelectedTracksWaypointsRoutes(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_vExportSelectedTracksWaypointsRoutes");
+// The data manager's side of the card exchange: an empty selection, nothing to browse back to,
+// no group-name counter.
+#include "nav/t_nav_data.h"
+void T_NAV_GROUP_vExportSelectedDataItems(SELECT_EXPORT_DATA* pList) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vExportSelectedDataItems");
+  if (pList != nullptr) pList->SelectedExportCount = 0;
 }
-void T_NAV_DATA_vImportFromMMC(int) { PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_vImportFromMMC"); }
+void T_NAV_GROUP_vReturnToBrowseState(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vReturnToBrowseState"); }
+void T_NAV_GROUP_vUpdateGroupNameCounter(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vUpdateGroupNameCounter"); }
 
 
 // The snapshot preview layer the view key task removes: none is shown.
@@ -78,10 +80,6 @@ BOOLEAN T_NAV_bIsFTCCircleMode(void) {
 // data manager (no equal waypoint is found, no default name is
 // given: an unnamed add stays unnamed), no group tree, no cursor, target or grid to clear.
 #include "nav/t_nav_twr.h"
-U16 T_NAV_GROUP_u16FindWaypoint(U32) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_u16FindWaypoint");
-  return NAV_NO_INDEX;
-}
 const char* T_NAV_GROUP_pGetDefaultWaypointName(void) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_pGetDefaultWaypointName");
   return nullptr;
