@@ -164,6 +164,10 @@ std::vector<std::string> s_files(const std::string& folder) {
   return names;
 }
 
+// A link a body chain continues with: a group slot, or 0xCFFF (slot 2999, the root's
+// not-shared chain).
+bool s_bChainLink(U16 link) { return link == NAV_LINK_SHARE_LOCK || NAV_bIsGroupLink(link); }
+
 // ---------------------------------------------------------------- export
 // One exchange file written under "<name>~" and forced to the card.
 class CardFile {
@@ -435,7 +439,7 @@ BOOLEAN s_bCopyGroupEX(NAV_DATA_SPACE* pData, U16 from, U16 to, U32 depth) {
   if (copy == NAV_NO_INDEX) return FALSE;
   std::vector<bool> seen(NAV_WAYPOINT_SLOTS, false);
   U16 body = src->header.u16FirstBodyIndex;
-  while (body != NAV_NO_INDEX && NAV_bIsGroupLink(body)) {
+  while (s_bChainLink(body)) {
     const U32 slot = NAV_u32GroupSlotOf(body);
     const GROUP_SLOT* b = T_NAV_pGetGroupSlot(body);
     if (seen[slot] || b == nullptr || b->body.u8Status != NAV_KIND_GROUP_BODY) break;
@@ -455,7 +459,13 @@ BOOLEAN s_bCopyItemEX(NAV_DATA_SPACE* pData, U16 link, U16 group, bool bTop, U32
       if (NAV_u32Bank(link) != 0) return FALSE;
       const WAYPOINT& src = T_NAV_TWR_pBank0()[NAV_u32Slot(link)];
       if (src.u8Status < NAV_KIND_SAVED || src.u8Status > NAV_KIND_MOB) return FALSE;
-      return s_bAddLinkEX(pData, group, s_u16CopyWaypointEX(pData, src));
+      // A waypoint already in the space (a selected route's point) is linked, not copied again.
+      WAYPOINT probe = src;
+      probe.u8Status = src.u8Status == NAV_KIND_MOB ? NAV_KIND_MOB : NAV_KIND_SAVED;
+      probe.bWpNotShared = 0;
+      U16 slot = T_NAV_TWR_u16FindWaypointEX(pData, &probe);
+      if (slot == NAV_NO_INDEX) slot = s_u16CopyWaypointEX(pData, src);
+      return s_bAddLinkEX(pData, group, slot);
     }
     case NAV_LINK_GROUP: return s_bCopyGroupEX(pData, link, group, depth);
     case NAV_LINK_ROUTE: {
@@ -675,7 +685,7 @@ void s_vForEachUnitLink(U16 group, F fn) {
   if (head == nullptr || head->header.u8Status != NAV_KIND_GROUP_HEADER) return;
   std::vector<bool> seen(NAV_WAYPOINT_SLOTS, false);
   U16 body = head->header.u16FirstBodyIndex;
-  while (body != NAV_NO_INDEX && NAV_bIsGroupLink(body)) {
+  while (s_bChainLink(body)) {
     const U32 slot = NAV_u32GroupSlotOf(body);
     const GROUP_SLOT* b = T_NAV_pGetGroupSlot(body);
     if (seen[slot] || b == nullptr || b->body.u8Status != NAV_KIND_GROUP_BODY) return;
@@ -910,7 +920,7 @@ void s_vMergeGroup(U16 importGroup, U16 parent) {
   const WAYPOINT* head = s_pImportSlot(headSlot);
   if (head == nullptr || head->u8Status != NAV_KIND_GROUP_HEADER) return;
   U16 body = NAV_GroupHeaderOf(head).u16FirstBodyIndex;
-  while (!s_bStop && body != NAV_NO_INDEX && NAV_bIsGroupLink(body)) {
+  while (!s_bStop && s_bChainLink(body)) {
     const U32 slot = NAV_u32GroupSlotOf(body);
     const WAYPOINT* b = s_pImportSlot(slot);
     if (b == nullptr || b->u8Status != NAV_KIND_GROUP_BODY || s_visited[slot]) return;
