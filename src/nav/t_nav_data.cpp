@@ -724,7 +724,7 @@ U16 s_u16UnitWaypoint(const WAYPOINT& src, bool* pbNew) {
 
 // A link into a unit group; an item of the same content already there counts as linked.
 bool s_bLink(U16 parent, U16 link) {
-  return T_NAV_bHasSameContentLinkInTargetGroup(parent, link) || T_NAV_GROUP_DATA_bAddLink(parent, link);
+  return T_NAV_GROUP_DATA_bAddLink(parent, link) || T_NAV_bHasSameContentLinkInTargetGroup(parent, link);
 }
 
 void s_vMergeWaypoint(const WAYPOINT& src, U16 parent) {
@@ -982,6 +982,27 @@ void s_vResultNote(void) {
   s_seams.pfnRawNote(text.data());
 }
 
+// A current track file whose 60-byte header differs is passed over without reading its 131,072
+// bytes; other files are read whole. The file is left just after its 8-byte header.
+bool s_bTrackHeaderMayMatch(FILE* f, const NAV_DATA_STRUCTURE_HEADER& h, const TRACK_HEADER& wanted) {
+  if (h.u8Type != NAV_DATA_TYPE_TRACK || h.u8Version != NAV_DATA_TRACK_V3) return true;
+  U8 b[NAV_DATA_HEADER_BYTES + TRACK_HEADER_BYTES] = {};
+  T_NAV_DATA_vHeaderToBytes(&h, b);
+  const long at = std::ftell(f);
+  const bool read = std::fread(b + NAV_DATA_HEADER_BYTES, 1, TRACK_HEADER_BYTES, f) == TRACK_HEADER_BYTES;
+  std::fseek(f, at, SEEK_SET);
+  if (!read) return true;
+  // The header alone in host order: a count of 0 converts no deltas.
+  const U16 count = static_cast<U16>(b[8] << 8 | b[9]);
+  b[8] = b[9] = 0;
+  NAV_DATA_STRUCTURE_HEADER copy = h;
+  T_NAV_DATA_vBigEndianToHost(&copy, b + NAV_DATA_HEADER_BYTES);
+  TRACK_HEADER th;
+  NAV_vTrackHeaderFromBytes(b + NAV_DATA_HEADER_BYTES, &th);
+  th.u16Count = count;
+  return s_bSameTrackHeader(th, wanted);
+}
+
 bool s_bGetTrackFromMMC(int nDeviceID, const TRACK_HEADER* pHeader, TRACK* pTrack) {
   const std::string folder = s_cardFolder(nDeviceID);
   if (FS_GetFileAttributes(folder.c_str()) != FS_ATTR_DIRECTORY) return false;
@@ -999,7 +1020,7 @@ bool s_bGetTrackFromMMC(int nDeviceID, const TRACK_HEADER* pHeader, TRACK* pTrac
     FILE* f = HOSTFS_fopen((folder + "/" + name).c_str(), "rb");
     if (f == nullptr) continue;
     NAV_DATA_STRUCTURE_HEADER h;
-    if (s_bReadHeader(f, &h)) {
+    if (s_bReadHeader(f, &h) && s_bTrackHeaderMayMatch(f, h, *pHeader)) {
       U8* p = static_cast<U8*>(T_NAV_DATA_pvReadItem(f, &h));
       if (p != nullptr && h.u8Type == NAV_DATA_TYPE_TRACK) {
         TRACK_HEADER th;
