@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -535,6 +536,48 @@ TEST_F(NavCard, SelectionExportCopiesItemsUnderANewHome) {
   EXPECT_EQ(Bytes(empty.begin() + 72, empty.begin() + 76), (Bytes{2, 3, 0, 36}));
   EXPECT_EQ(Bytes(empty.begin() + 76, empty.begin() + 78), (Bytes{0x0b, 0xb7}));
   EXPECT_EQ(Bytes(empty.begin() + 80, empty.begin() + 108), navgen::ExGroupBody(0x91, 0xFFFF, {}));
+}
+
+TEST_F(NavCard, SelectedGroupsGoOutWithTheirSubgroupsUnderTheirNewParents) {
+  // Home > OUTER > INNER, a waypoint in each group.
+  auto group = [](const char* name, U16 parent) {
+    GROUP_HEADER h = {};
+    h.u8Status = NAV_KIND_GROUP_HEADER;
+    h.u8Icon = 2;
+    h.u16ParentIndex = parent;
+    h.u16FirstBodyIndex = NAV_NO_INDEX;
+    std::strncpy(h.sName, name, sizeof h.sName);
+    const U16 link = T_NAV_GROUP_DATA_nNewGroup(&h);
+    T_NAV_GROUP_DATA_bAddLink(parent, link);
+    return link;
+  };
+  const U16 outer = group("OUTER", T_NAV_GROUP_DATA_nGetRootGroup());
+  const U16 inner = group("INNER", outer);
+  s_addWp("IN_OUTER", 1, outer);
+  s_addWp("IN_INNER", 2, inner);
+  g_navExchange.selection = {outer};
+  T_NAV_DATA_vExportSelectedTracksWaypointsRoutes();
+  ASSERT_EQ(g_navExchange.notes.back(), "Nav data successfully exported to MMC/SD card.");
+  // Read back: each header's parent is the slot of its new parent's header.
+  const Bytes ywr = File("DATA.YWR");
+  std::map<std::string, std::pair<U16, U16>> headers;  // name -> (slot, parent)
+  std::vector<std::string> waypoints;
+  for (size_t at = 0; at + 36 <= ywr.size() && ywr[at] == 2; at += 36) {
+    const U16 slot = static_cast<U16>(ywr[at + 4] << 8 | ywr[at + 5]);
+    const std::string name(reinterpret_cast<const char*>(&ywr[at + 24]), strnlen(reinterpret_cast<const char*>(&ywr[at + 24]), 12));
+    if ((ywr[at + 8] & 0x3F) == 16) headers[name] = {slot, static_cast<U16>(ywr[at + 16] << 8 | ywr[at + 17])};
+    if ((ywr[at + 8] & 0x3F) == 1) waypoints.push_back(name);
+  }
+  ASSERT_EQ(headers.size(), 3u);
+  EXPECT_EQ(headers["Home"].second, 0xFFFF);
+  EXPECT_EQ(headers["OUTER"].second, 0xC000 + headers["Home"].first);
+  EXPECT_EQ(headers["INNER"].second, 0xC000 + headers["OUTER"].first);
+  std::sort(waypoints.begin(), waypoints.end());
+  EXPECT_EQ(waypoints, (std::vector<std::string>{"IN_INNER", "IN_OUTER"}));
+  // And the card reads back on another board as the same tree.
+  FreshBoard();
+  T_NAV_DATA_vImportFromMMC(0);
+  EXPECT_EQ(g_navExchange.notes.back(), "Loaded 0 tracks, 2 waypoints 0 routes and 2 groups.");
 }
 
 }  // namespace
