@@ -299,7 +299,15 @@ bool s_isExchange(const std::string& argument) {
   struct stat st;
   if (stat(argument.c_str(), &st) != 0) return false;
   const std::string base = s_basename(argument.back() == '/' ? argument.substr(0, argument.size() - 1) : argument);
-  if (S_ISDIR(st.st_mode)) return strcasecmp(base.c_str(), "TOLVIN") == 0;
+  if (S_ISDIR(st.st_mode)) {
+    // A card's folder; the unit's own root ("/usr/tolvin") holds the flash folders instead.
+    if (strcasecmp(base.c_str(), "TOLVIN") != 0) return false;
+    for (const char* f : {"wpts", "routes", "tracks", "rovelos", "cr_track"}) {
+      struct stat sub;
+      if (stat((argument + "/" + f).c_str(), &sub) == 0) return false;
+    }
+    return true;
+  }
   return s_ext(base, "YWR") || s_ext(base, "YT") || s_ext(base, "YIT");
 }
 

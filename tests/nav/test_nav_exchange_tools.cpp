@@ -3,6 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <map>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -162,6 +169,130 @@ TEST_F(NavExchangeTools, PeersSlicesAndFetches) {
   ASSERT_EQ(fetched.size(), 84u);
   EXPECT_EQ(Bytes(fetched.begin(), fetched.begin() + 28), Bytes(records.begin(), records.begin() + 28));
   EXPECT_EQ(Bytes(fetched.begin() + 28, fetched.begin() + 56), Bytes(28, 0));  // the group slot was not kept
+}
+
+// A navedit process whose standard input we hold, killed with SIGKILL once a condition holds.
+struct Running {
+  pid_t pid = -1;
+  int in = -1, out = -1;
+};
+
+Running s_start(const std::string& board, const std::vector<std::string>& args) {
+  int in[2], out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) return {};
+  const std::string tool = s_tool("navedit");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    close(in[1]);
+    close(out[0]);
+    setenv("TOLVIN_BOARD", board.c_str(), 1);
+    std::vector<char*> argv = {const_cast<char*>(tool.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(tool.c_str(), argv.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  return {pid, in[1], out[0]};
+}
+
+// Waits (at most 60 s) until the condition holds or the process answered `line`; then kills it.
+void s_killWhen(Running& r, const std::string& command, const std::function<bool()>& condition) {
+  ASSERT_EQ(write(r.in, command.data(), command.size()), static_cast<ssize_t>(command.size()));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!condition() && std::chrono::steady_clock::now() < deadline) {
+    pollfd p = {r.out, POLLIN, 0};
+    if (poll(&p, 1, 1) > 0) {
+      char buffer[256];
+      if (read(r.out, buffer, sizeof buffer) <= 0) break;
+    }
+  }
+  kill(r.pid, SIGKILL);
+  waitpid(r.pid, nullptr, 0);
+  close(r.in);
+  close(r.out);
+}
+
+std::map<std::string, Bytes> s_folder(const std::string& dir) {
+  std::map<std::string, Bytes> files;
+  for (const auto& e : fs::directory_iterator(dir)) files[e.path().filename().string()] = navgen::ReadFile(e.path().string());
+  return files;
+}
+
+// The names of the files that differ between two folders' contents ("" when none).
+std::string s_differences(const std::map<std::string, Bytes>& a, const std::map<std::string, Bytes>& b) {
+  std::string out;
+  for (const auto& [name, bytes] : a) {
+    if (b.count(name) == 0 || b.at(name) != bytes) out += " " + name;
+  }
+  for (const auto& [name, bytes] : b) {
+    if (a.count(name) == 0) out += " +" + name;
+  }
+  return out;
+}
+
+bool s_anyTemporary(const std::string& dir) {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    if (e.path().filename().string().back() == '~') return true;
+  }
+  return false;
+}
+
+TEST_F(NavExchangeTools, KillsDuringTransfersLeaveWholeFiles) {
+  // Old content on the card; the new content written once to another card for comparison.
+  std::string tracks;
+  for (int t = 0; t < 12; t++) tracks += "track T" + std::to_string(t) + " date=5 1,1,0 20,20,3 " + std::to_string(40 + t) + ",41,5\n";
+  ASSERT_EQ(edit("a", std::string(kBoard) + tracks + "export\n", card()).back(), "ok");
+  const std::map<std::string, Bytes> before = s_folder(base + "/card/TOLVIN");
+  fs::create_directories(base + "/newcard");
+  ASSERT_EQ(edit("a", "wpt 8 8 NEWER date=9\ndeltrack 3\nexport\n", {"--card", base + "/newcard"}).back(), "ok");
+  const std::map<std::string, Bytes> after = s_folder(base + "/newcard/TOLVIN");
+  const std::string folder = base + "/card/TOLVIN";
+
+  // Export killed once its first temporary file exists, and once its last one does.
+  const std::vector<std::function<bool()>> moments = {
+      [&] { return s_anyTemporary(folder); }, [&] { return fs::exists(folder + "/DATA.YIT~"); }};
+  for (size_t m = 0; m < moments.size(); m++) {
+    Running r = s_start(base + "/a", card());
+    s_killWhen(r, "export\n", moments[m]);
+    for (const auto& [name, bytes] : s_folder(folder)) {
+      if (name.back() == '~') continue;
+      const bool old = before.count(name) != 0 && before.at(name) == bytes;
+      const bool fresh = after.count(name) != 0 && after.at(name) == bytes;
+      EXPECT_TRUE(old || fresh) << m << " " << name;
+    }
+    ChildResult dumped = TEST_RunProgram({s_tool("navdump"), base + "/a/usr/tolvin"}, {}, 120000);
+    EXPECT_EQ(dumped.status, 0) << dumped.out;
+  }
+  // A finished export puts the whole new set in place and leaves no temporary file.
+  ASSERT_EQ(edit("a", "export\n", card()).back(), "ok");
+  EXPECT_EQ(s_differences(s_folder(folder), after), "");
+
+  // Import and PC-link receive killed once the first flash file is written: the next start
+  // reads every flash file, and the card is unchanged.
+  const std::string stream = base + "/stream.bin";
+  ASSERT_EQ(edit("a", "pcsend " + stream + "\n").back().rfind("pcsend ", 0), 0u);
+  const std::vector<std::pair<std::string, std::string>> transfers = {{"b", "import\n"}, {"c", "pcreceive " + stream + "\n"}};
+  for (const auto& [name, command] : transfers) {
+    edit(name, "list\n");  // a board with its root
+    const std::string tracksDir = base + "/" + name + "/usr/tolvin/tracks";
+    Running r = s_start(base + "/" + name, card());
+    s_killWhen(r, command, [&] {
+      std::error_code ec;
+      return fs::directory_iterator(tracksDir, ec) != fs::directory_iterator();
+    });
+    // Every record file reads; a save cut short leaves only its temporary file, which the next
+    // start deletes.
+    ChildResult dumped = TEST_RunProgram({s_tool("navdump"), base + "/" + name + "/usr/tolvin"}, {}, 120000);
+    for (const std::string& line : TEST_Lines(dumped.out)) {
+      if (line.rfind("E ", 0) == 0) EXPECT_NE(line.find(".tmp unfinished save"), std::string::npos) << name << " " << line;
+    }
+    EXPECT_EQ(s_differences(s_folder(folder), after), "") << name;
+  }
 }
 
 }  // namespace
