@@ -215,6 +215,8 @@ void s_dumpExchangeFile(const std::string& path) {
     }
     NAV_DATA_STRUCTURE_HEADER h;
     s_header(offset, b, &h);
+    // The slot file's reader takes only the header of a record of another type, as the import.
+    if (s_ext(name, "YWR") && b[0] != NAV_DATA_TYPE_SLOT && b[0] != NAV_DATA_TYPE_ROUTE) continue;
     void* p = T_NAV_DATA_pvReadItem(f, &h);
     if (p == nullptr) {
       std::fprintf(s_out, "E %s %ld refused\n", name.c_str(), offset);
