@@ -72,6 +72,9 @@ const char* const kFolder = "TOLVIN";
 const char* const kSlotFile = "DATA.YWR";
 const char* const kRoveloFile = "DATA.YIT";
 constexpr U32 kNoteMax = 255;
+// Groups in groups are copied and merged by recursion: a card's tree (or a unit's) nested deeper
+// than this is cut there, so the task's stack holds.
+constexpr U32 kMaxNesting = 256;
 
 const char* s_pcText(DB_TEXT_TABLE t) {
   const int language = nCurrentLanguage();
@@ -432,7 +435,7 @@ BOOLEAN s_bCopyItemEX(NAV_DATA_SPACE* pData, U16 link, U16 group, bool bTop, U32
 
 BOOLEAN s_bCopyGroupEX(NAV_DATA_SPACE* pData, U16 from, U16 to, U32 depth) {
   const GROUP_SLOT* src = T_NAV_pGetGroupSlot(from);
-  if (src == nullptr || src->header.u8Status != NAV_KIND_GROUP_HEADER || depth > NAV_GROUP_VISIT_MAX) return FALSE;
+  if (src == nullptr || src->header.u8Status != NAV_KIND_GROUP_HEADER || depth > kMaxNesting) return FALSE;
   const GROUP_HEADER h = s_newHeader(src->header.u8Icon, src->header.u32DateTime, src->header.bHide, to, src->header.sName);
   const U16 copy = s_u16NewGroupEX(pData, h);
   BOOLEAN result = copy != NAV_NO_INDEX && s_bAddLinkEX(pData, to, copy);
@@ -875,9 +878,9 @@ void s_vMergeRovelo(U32 index, U16 parent, bool bRootless) {
   }
 }
 
-void s_vMergeGroup(U16 importGroup, U16 parent);
+void s_vMergeGroup(U16 importGroup, U16 parent, U32 depth);
 
-void s_vMergeLink(U16 item, U16 parent) {
+void s_vMergeLink(U16 item, U16 parent, U32 depth) {
   if (item == NAV_NO_INDEX || s_bStop) return;
   if (item >= 0xC000) {
     if (NAV_u32GroupSlotOf(item) >= NAV_WAYPOINT_SLOTS) return;
@@ -901,7 +904,7 @@ void s_vMergeLink(U16 item, U16 parent) {
         s_vOutOfMemory(false);
       }
     }
-    s_vMergeGroup(item, target);
+    s_vMergeGroup(item, target, depth + 1);
   } else if (item < 0x4000) {
     if (s_bImportWaypoint(item)) s_vMergeWaypoint(*s_pImportSlot(NAV_u32Slot(item)), parent);
   } else if (NAV_bIsRouteLink(item)) {
@@ -913,9 +916,13 @@ void s_vMergeLink(U16 item, U16 parent) {
   }
 }
 
-void s_vMergeGroup(U16 importGroup, U16 parent) {
+void s_vMergeGroup(U16 importGroup, U16 parent, U32 depth) {
   const U32 headSlot = NAV_u32GroupSlotOf(importGroup);
   if (headSlot >= NAV_WAYPOINT_SLOTS || s_visited[headSlot]) return;
+  if (depth > kMaxNesting) {
+    log_me("T_NAV_DATA: groups nested deeper than %u are not merged", kMaxNesting);
+    return;
+  }
   s_visited[headSlot] = true;
   const WAYPOINT* head = s_pImportSlot(headSlot);
   if (head == nullptr || head->u8Status != NAV_KIND_GROUP_HEADER) return;
@@ -926,7 +933,7 @@ void s_vMergeGroup(U16 importGroup, U16 parent) {
     if (b == nullptr || b->u8Status != NAV_KIND_GROUP_BODY || s_visited[slot]) return;
     s_visited[slot] = true;
     const GROUP_BODY content = NAV_GroupBodyOf(b);
-    for (U16 item : content.u16Item) s_vMergeLink(item, parent);
+    for (U16 item : content.u16Item) s_vMergeLink(item, parent, depth);
     body = content.u16NextIndex;
   }
 }
@@ -1162,7 +1169,7 @@ void T_NAV_DATA_vInsertFromRootToUnit(void) {
         const U16 unitRoot = T_NAV_GROUP_DATA_vGetRootGroupIndex();
         if (root != nullptr) {
           const U32 rootSlot = static_cast<U32>(reinterpret_cast<const WAYPOINT*>(root) - imp.space.pWaypoint);
-          s_vMergeGroup(static_cast<U16>(kGroupLinkBase + rootSlot), unitRoot);
+          s_vMergeGroup(static_cast<U16>(kGroupLinkBase + rootSlot), unitRoot, 0);
         } else {
           s_vMergeRootless(unitRoot);
         }

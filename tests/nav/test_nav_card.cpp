@@ -580,4 +580,26 @@ TEST_F(NavCard, SelectedGroupsGoOutWithTheirSubgroupsUnderTheirNewParents) {
   EXPECT_EQ(g_navExchange.notes.back(), "Loaded 0 tracks, 2 waypoints 0 routes and 2 groups.");
 }
 
+TEST_F(NavCard, DeeplyNestedCardGroupsAreCutAtTheNestingLimit) {
+  // 300 groups, each holding the next: header at 2 + 2k, body at 3 + 2k.
+  HandCard c;
+  c.Root("Home", {0xC002});
+  for (U16 k = 0; k < 300; k++) {
+    const U16 head = static_cast<U16>(2 + 2 * k);
+    c.Slot(head, navgen::ExGroupHeader(16, 1, 1, k == 0 ? 0xC000 : static_cast<U16>(0xC000 + head - 2),
+                                       static_cast<U16>(0xC000 + head + 1), "N" + std::to_string(k)));
+    c.Slot(static_cast<U16>(head + 1), navgen::ExGroupBody(17, 0xFFFF, k + 1 < 300 ? std::vector<U16>{static_cast<U16>(0xC000 + head + 2)}
+                                                                                : std::vector<U16>{}));
+  }
+  navgen::WriteCard(card, c.ywr, {}, {});
+  T_NAV_DATA_vImportFromMMC(0);
+  int groups = 0;
+  for (U32 i = 0; i < NAV_WAYPOINT_SLOTS; i++) {
+    const WAYPOINT& w = T_NAV_TWR_pBank0()[i];
+    groups += w.u8Status == NAV_KIND_GROUP_HEADER && w.sName[0] == 'N' ? 1 : 0;
+  }
+  EXPECT_EQ(groups, 257);
+  EXPECT_EQ(g_navExchange.notes.back(), "Loaded 0 tracks, 0 waypoints 0 routes and 257 groups.");
+}
+
 }  // namespace
