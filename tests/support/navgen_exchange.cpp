@@ -160,14 +160,4 @@ void WriteCard(const std::string& hostDir, const Bytes& ywr, const std::vector<B
   WriteFile(folder + "/DATA.YIT", yit);
 }
 
-std::vector<Bytes> Blocks(const Bytes& stream) {
-  std::vector<Bytes> blocks;
-  for (size_t at = 0; at < stream.size(); at += 1024) {
-    Bytes block(stream.begin() + static_cast<long>(at), stream.begin() + static_cast<long>(std::min(stream.size(), at + 1024)));
-    block.resize(1024, 0x1A);
-    blocks.push_back(block);
-  }
-  return blocks;
-}
-
 }  // namespace navgen

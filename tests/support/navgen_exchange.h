@@ -1,6 +1,6 @@
 // Navigation exchange records written byte by byte from their layouts (big-endian fields, as on
 // cards and the PC link), not through the store: the 8-byte header, slot forms, routes of both
-// versions, tracks of versions 1 to 3 and recorded tracks; card folders and PC-link streams.
+// versions, tracks of versions 1 to 3 and recorded tracks; card folders.
 #pragma once
 
 #include <string>
@@ -36,7 +36,5 @@ Bytes ExRecord(U8 type, U8 version, U16 index, const Bytes& record);
 // A card's "TOLVIN" folder under hostDir: DATA.YWR from the slot and route records, one file per
 // track ("NNN.YT" by its header's index), DATA.YIT.
 void WriteCard(const std::string& hostDir, const Bytes& ywr, const std::vector<Bytes>& tracks, const Bytes& yit);
-// The records cut into 1,024-byte blocks, the last padded with 0x1A.
-std::vector<Bytes> Blocks(const Bytes& stream);
 
 }  // namespace navgen
