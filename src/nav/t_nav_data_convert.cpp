@@ -51,8 +51,9 @@ U32 s_count32(U8* p, Direction d) {
   return n;
 }
 
-void s_vSlot(U8* p) {
-  switch (p[0] & 0x3F) {
+// A slot in the form of the given kind (the waypoint form for any kind but 16 and 17).
+void s_vSlotAs(U8* p, U8 kind) {
+  switch (kind) {
     case NAV_KIND_GROUP_HEADER:
       s_swap16(p + 2);
       s_swap32(p + 4);
@@ -68,6 +69,9 @@ void s_vSlot(U8* p) {
       break;
   }
 }
+
+// A slot by the kind in its status byte.
+void s_vSlot(U8* p) { s_vSlotAs(p, p[0] & 0x3F); }
 
 void s_vRouteV3(U8* p, Direction d) {
   const U32 count = s_count32(p, d) & 0x3FFFFFFF;
@@ -227,7 +231,7 @@ void T_NAV_DATA_vGNDHostToBigEndian(U8 DataType, U8* pSource) {
       if ((pSource[0] & 0x3F) != NAV_KIND_FREE) s_vSlot(pSource);
       break;
     case NAV_KIND_GROUP_HEADER:
-    case NAV_KIND_GROUP_BODY: s_vSlot(pSource); break;
+    case NAV_KIND_GROUP_BODY: s_vSlotAs(pSource, DataType); break;
     case NAV_DATA_TYPE_ROUTE: s_vRouteV3(pSource, TO_EXCHANGE); break;
     case NAV_DATA_TYPE_TRACK: s_vTrackV3(pSource, TO_EXCHANGE); break;
     default: break;
@@ -241,7 +245,7 @@ void T_NAV_DATA_vGNDBigEndianToHost(U8, U8 dataType, U8* pSource) {
       if ((pSource[0] & 0x3F) != NAV_KIND_FREE) s_vSlot(pSource);
       break;
     case NAV_KIND_GROUP_HEADER:
-    case NAV_KIND_GROUP_BODY: s_vSlot(pSource); break;
+    case NAV_KIND_GROUP_BODY: s_vSlotAs(pSource, dataType); break;
     case NAV_DATA_TYPE_ROUTE: s_vRouteV3(pSource, TO_HOST); break;
     case NAV_DATA_TYPE_TRACK: s_vTrackV3(pSource, TO_HOST); break;
     default: break;

@@ -407,4 +407,35 @@ TEST(NavExchange, SplitStringCutsAtEachMark) {
   EXPECT_EQ(T_NAV_DATA_nSplitString(none, marks, 0, 4), 1);
 }
 
+TEST(NavExchange, RecordsWithoutHeaderConvertByTheGivenType) {
+  // A free slot (kind 0) is left alone as type 2; as type 16 it is converted as a header.
+  Bytes free = s_hex("00 00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e");
+  free.resize(28, 0);
+  Bytes kept = free;
+  T_NAV_DATA_vGNDHostToBigEndian(2, kept.data());
+  EXPECT_EQ(kept, free);
+  T_NAV_DATA_vGNDHostToBigEndian(16, kept.data());
+  Bytes header = s_hex("00 00 02 01 06 05 04 03 08 07 0a 09 0c 0b 0e 0d");
+  header.resize(28, 0);
+  EXPECT_EQ(kept, header);
+  // A waypoint as type 2 and back; a route in its current layout.
+  Bytes w = s_hex("01 05 fa 00 00 f1 53 65 e8 03 00 00 30 f8 ff ff 48 4f 4d 45");
+  w.resize(28, 0);
+  Bytes x = w;
+  T_NAV_DATA_vGNDHostToBigEndian(2, x.data());
+  Bytes expected = s_hex("01 05 00 fa 65 53 f1 00 00 00 03 e8 ff ff f8 30 48 4f 4d 45");
+  expected.resize(28, 0);
+  EXPECT_EQ(x, expected);
+  T_NAV_DATA_vGNDBigEndianToHost(0, 2, x.data());
+  EXPECT_EQ(x, w);
+  Bytes route(128, 0);
+  route[0] = 1;                   // count 1, little-endian
+  route[28] = 0x34;               // first point 0x1234
+  route[29] = 0x12;
+  route[30] = 0x78;               // beyond the count: as in memory
+  T_NAV_DATA_vGNDHostToBigEndian(3, route.data());
+  EXPECT_EQ(Bytes(route.begin(), route.begin() + 4), s_hex("00 00 00 01"));
+  EXPECT_EQ(Bytes(route.begin() + 28, route.begin() + 31), s_hex("12 34 78"));
+}
+
 }  // namespace
