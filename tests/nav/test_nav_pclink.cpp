@@ -272,4 +272,35 @@ TEST_F(NavPcLink, UndelimitedRecordsDropTheRestOfTheirBlockOnly) {
   }
 }
 
+TEST_F(NavPcLink, OlderRouteAndTrackVersionsAreStoredInTheCurrentLayout) {
+  // Written by hand in exchange order: a version-1 route (68 bytes, size 76) and a version-1
+  // track (2,840 bytes, size 2,848) of two steps.
+  Bytes stream = {3, 1, 0, 76, 0, 4, 0, 0, 0, 0, 0, 2, 0, 0, 0, 9, 0x01, 0x02, 0x01, 0x03};
+  stream.resize(8 + 48, 0);
+  for (char c : std::string("OLDROUTE")) stream.push_back(static_cast<U8>(c));
+  stream.resize(8 + 68, 0);
+  Bytes track = {1, 1, 0x0b, 0x20, 0, 6, 0, 0, 0, 2, 0, 0, 0, 0, 0, 5, 0, 0, 0, 10, 0, 0, 0, 20, 0, 0, 0, 13, 0, 0, 0, 27,
+                 0, 1, 0, 2, 0, 2, 0, 5};
+  track.resize(8 + 2820, 0);
+  for (char c : std::string("OLDTRACK")) track.push_back(static_cast<U8>(c));
+  track.resize(8 + 2840, 0);
+  stream.insert(stream.end(), track.begin(), track.end());
+  s_receive(stream);
+  const ROUTE* r = T_NAV_pGetRoute(4);
+  EXPECT_EQ(r->nCount, 2u);
+  EXPECT_EQ(r->u32DateTime, 9u);
+  EXPECT_EQ(r->anWaypoint[0], 0x0102);
+  EXPECT_EQ(r->anWaypoint[1], 0x0103);
+  EXPECT_EQ(r->anWaypoint[2], 0);
+  EXPECT_EQ(std::string(r->sName), "OLDROUTE");
+  const TRACK_HEADER* h = T_NAV_pGetTrackHeader(6);
+  EXPECT_EQ(h->u16Count, 2);
+  EXPECT_EQ(h->u32DateTime, 5u);
+  EXPECT_EQ(h->ptFirst.x, 10);
+  EXPECT_EQ(h->ptFirst.y, 20);
+  EXPECT_EQ(h->ptUpperRight.x, 13);  // 10 + 1 + 2
+  EXPECT_EQ(h->ptUpperRight.y, 27);  // 20 + 2 + 5
+  EXPECT_EQ(std::string(h->sName), "OLDTRACK");
+}
+
 }  // namespace
