@@ -1193,3 +1193,17 @@ void T_NAV_DATA_vGetTrackFromMMCByTrackHeader(int nDeviceID, TRACK_HEADER* pTrac
 }
 
 BOOLEAN T_NAV_DATA_vGetMMCLoading(void) { return s_eMMCLoadingString != MMC_STRING_INITIAL ? TRUE : FALSE; }
+
+U32 T_NAV_DATA_vDisplayMMCLoading(void) {
+  if (s_eMMCLoadingString != MMC_STRING_INITIAL) {
+    s_eMMCLoadingString = s_eMMCLoadingString == MMC_STRING_THREE_DOT
+                              ? MMC_STRING_ONE_DOT
+                              : static_cast<GROUP_MMC_DISPLAY_STRING>(s_eMMCLoadingString + 1);
+  }
+  return s_eMMCLoadingString;
+}
+
+void T_NAV_DATA_vStopDisplayMMCLoading(void) {
+  s_eMMCLoadingString = MMC_STRING_INITIAL;
+  s_seams.pfnGiveKeysBack();
+}

@@ -91,6 +91,10 @@ void T_NAV_DATA_vDoImportFromMMC(void);
 void T_NAV_DATA_vInsertFromRootToUnit(void);
 void T_NAV_DATA_vGetTrackFromMMCByTrackHeader(int nDeviceID, TRACK_HEADER* pTrackHeader, TRACK* pGetTrack);
 BOOLEAN T_NAV_DATA_vGetMMCLoading(void);
+// The loading indication: steps 1, 2, 3, 1 ... while an import runs (0 stays 0) and returns the
+// new value; the stop sets it to 0 and gives the keys back.
+U32 T_NAV_DATA_vDisplayMMCLoading(void);
+void T_NAV_DATA_vStopDisplayMMCLoading(void);
 // The layer callbacks of NAV_DATA_LOAD_MESSAGE_LAYER: "Saving ..." (exports), "Loading ..." (import).
 void T_NAV_DATA_vDrawSavingMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec);
 void T_NAV_DATA_vDrawLoadingMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec);

@@ -602,4 +602,23 @@ TEST_F(NavCard, DeeplyNestedCardGroupsAreCutAtTheNestingLimit) {
   EXPECT_EQ(g_navExchange.notes.back(), "Loaded 0 tracks, 0 waypoints 0 routes and 257 groups.");
 }
 
+TEST_F(NavCard, LoadingIndicationStepsOnlyWhileAnImportRuns) {
+  EXPECT_EQ(T_NAV_DATA_vDisplayMMCLoading(), 0u);
+  // During an import (seen from the listing's end) it steps 1, 2, 3, 1.
+  static std::vector<U32> steps;
+  steps.clear();
+  s_addWp("W", 1);
+  T_NAV_DATA_vExportAllTracksWaypointsRoutes();
+  g_navExchange.pfnOnListingDone = [] {
+    for (int i = 0; i < 4; i++) steps.push_back(T_NAV_DATA_vDisplayMMCLoading());
+  };
+  g_navExchange.calls.clear();
+  T_NAV_DATA_vImportFromMMC(0);
+  EXPECT_EQ(steps, (std::vector<U32>{2, 3, 1, 2}));
+  EXPECT_FALSE(T_NAV_DATA_vGetMMCLoading());
+  T_NAV_DATA_vStopDisplayMMCLoading();
+  EXPECT_EQ(g_navExchange.calls.back(), "keysback");
+  EXPECT_EQ(T_NAV_DATA_vDisplayMMCLoading(), 0u);
+}
+
 }  // namespace
