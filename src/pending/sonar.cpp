@@ -5,12 +5,6 @@
 #include "gfx/t_view_services.h"
 #include "pending/pending.h"
 
-void T_3D_HISTORY_vMain(void) { PENDING_vTaskNotInThisBuild("T_3D_HISTORY_vMain"); }
-void T_3D_PROCESS_vMain(void) { PENDING_vTaskNotInThisBuild("T_3D_PROCESS_vMain"); }
-void T_3D_HISTORY_RENDER_vMain(void) { PENDING_vTaskNotInThisBuild("T_3D_HISTORY_RENDER_vMain"); }
-void T_READ_RECORD_PINGDATA_vMain(void) { PENDING_vTaskNotInThisBuild("T_READ_RECORD_PINGDATA_vMain"); }
-void T_MSSCONTROL_vMain(void) { PENDING_vTaskNotInThisBuild("T_MSSCONTROL_vMain"); }
-void T_MSSBCAST_vMain(void) { PENDING_vTaskNotInThisBuild("T_MSSBCAST_vMain"); }
 void T_NET_PING_RECEIVE_vMain(void) {
   PENDING_vTaskEmptiesMailbox("T_NET_PING_RECEIVE_vMain", M_NETPING, SEMA_MBOX_NETPING_RECEIVE);
 }
@@ -33,10 +27,6 @@ void T_N_HISTORY_vRetractAction(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_v
 
 // Recording playback and the transducer's menus for the review view: no recording opens.
 #include "gfx/t_view_review.h"
-BOOLEAN T_MMC_bOpenPlaybackFile(BOOLEAN, const char*) {
-  PENDING_NOT_IN_THIS_BUILD("T_MMC_bOpenPlaybackFile");
-  return FALSE;
-}
 void S_TRANSDUCER_vUpdateChirpFreqMenu(void) { PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vUpdateChirpFreqMenu"); }
 
 // The sonar history's cursor: no sonar view draws a cursor, no zoom window is open.
@@ -108,7 +98,6 @@ BOOLEAN T_N_PING_bControlChangeSend(FOURCHARID, U32, U32, void*) {
 }
 void vPerformVexaImagingPing(void) { PENDING_NOT_IN_THIS_BUILD("vPerformVexaImagingPing"); }
 void vPerformSideScanPing(void) { PENDING_NOT_IN_THIS_BUILD("vPerformSideScanPing"); }
-void T_MMC_vCleanupDatabaseAfterPlayback(void) { PENDING_NOT_IN_THIS_BUILD("T_MMC_vCleanupDatabaseAfterPlayback"); }
 void T_NET_PING_RECEIVE_vUpdateSonarSource(U32, U16) {
   PENDING_NOT_IN_THIS_BUILD("T_NET_PING_RECEIVE_vUpdateSonarSource");
 }
@@ -168,10 +157,6 @@ float T_N_HISTORY_fGetLowerRangeForDisplay(void) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_fGetLowerRangeForDisplay");
   return 0.0f;
 }
-BOOLEAN T_N_HISTORY_bReverseScrollForMode(U32, BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bReverseScrollForMode");
-  return FALSE;
-}
 void vMenuDIFrequency(void) { PENDING_NOT_IN_THIS_BUILD("vMenuDIFrequency"); }
 void vMenuSIFrequency(void) { PENDING_NOT_IN_THIS_BUILD("vMenuSIFrequency"); }
 void S_TRANSDUCER_vUpdateBeamSelect(U32) { PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vUpdateBeamSelect"); }
@@ -183,22 +168,8 @@ void S_TRANSDUCER_vUpdateBeamSelect(U32) { PENDING_NOT_IN_THIS_BUILD("S_TRANSDUC
 #include "core/l_sema.h"
 #include "core/log_me.h"
 #include "sonar/t_n_process.h"
-void T_MMC_vSaveRawDataToMMC(PING_DESCRIPTOR*) { PENDING_NOT_IN_THIS_BUILD("T_MMC_vSaveRawDataToMMC"); }
-BOOLEAN T_MMC_bOpenSonarMMCFiles(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_MMC_bOpenSonarMMCFiles");
-  return FALSE;
-}
-void T_MMC_vCloseSonarMMCFiles(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_MMC_vCloseSonarMMCFiles"); }
-void T_MMC_vSeekPingsInPlaybackFile(U32*) { PENDING_NOT_IN_THIS_BUILD("T_MMC_vSeekPingsInPlaybackFile"); }
-void T_N_HISTORY_vPrepareForPlayback(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vPrepareForPlayback"); }
 void T_N_HISTORY_vProcessPPISonar(S32, BEAM, U32, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vProcessPPISonar");
-}
-void T_N_HISTORY_vSetReverseScroll(BOOLEAN, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vSetReverseScroll"); }
-void T_N_HISTORY_vLookupColumnPingTimeStamps(BOOLEAN, S32* ps32TimeStamps) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vLookupColumnPingTimeStamps");
-  if (ps32TimeStamps != nullptr)
-    for (U32 k = 0; k < 5; k++) ps32TimeStamps[k] = 0;
 }
 
 // What the history task needs of neighbours not in this build: no window layout beyond the
@@ -235,7 +206,6 @@ void vSetSideBeamRange(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vSetSideBeamRange")
 void vCombineDaviDevuzavBeams(U8*, U8*, U8*, U8*, float, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("vCombineDaviDevuzavBeams");
 }
-void T_MMC_vSetEndFillDone(void) { PENDING_NOT_IN_THIS_BUILD("T_MMC_vSetEndFillDone"); }
 
 // The CHIRP configuration menu: nothing to refresh.
 void S_TRANSDUCER_vUpdateChirpConfigMenu(void) { PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vUpdateChirpConfigMenu"); }
