@@ -670,7 +670,9 @@ void T_MMC_vUpdateViewParameters(PING_DESCRIPTOR* pPing, PLAYBACK_MODE_TYPE mode
     H_DATABASE_bUpdateValueU32(FCID("CRBS"), u32Bytes, P_NORMAL);
     return;
   }
-  if (pPing->Beam == u32Low) {
+  const U32 u32Beam = bRecording ? static_cast<U32>(T_MMC_s32RecordedBeam(pPing->Beam, pPing->u8Transducer))
+                                  : static_cast<U32>(pPing->Beam);
+  if (u32Beam == u32Low) {
     const U32 u32Period = static_cast<U32>(std::abs(s32Time - s_s32LowBeamTime));
     s_u32Periods++;
     s_dAverage += (static_cast<double>(u32Period) - s_dAverage) / s_u32Periods;

@@ -410,7 +410,7 @@ BOOLEAN T_MMC_bOpenSonarMMCFiles(void) {
     first = s32Last + 1;
   }
   S32 n = first;
-  char root[12] = {};
+  char root[16] = {};
   BOOLEAN bMade = FALSE;
   for (U32 k = 0; k < SONAR_RECORD_FOLDER_TRIES; k++) {
     std::snprintf(root, sizeof root, "R%05d", n);
