@@ -385,6 +385,7 @@ void T_MMC_vSetFilePosition(S32* ps32TimeStamps, int mode, PLAYBACK_MODE_TYPE eP
       if (s_s32NextBeamTimeMs[b] >= 0) s_s32DelayTillPing[b] = s32Largest - s_s32NextBeamTimeMs[b];
   }
   s_bFreshTimes = FALSE;
+  s_bFreshStart = FALSE;
 }
 
 S32 T_MMC_s32FindNextBeam(PLAYBACK_MODE_TYPE mode) {
