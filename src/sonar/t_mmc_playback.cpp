@@ -75,6 +75,7 @@ S32 s_s32DelayTillPing[PLAYBACK_BEAMS];
 BOOLEAN s_bBlankPingMode[PLAYBACK_BEAMS];
 S32 s_s32BlankDelayTime[PLAYBACK_BEAMS];
 U32 s_u32BeamPingCount[PLAYBACK_BEAMS];
+BEAM s_aPlayedBeam[PLAYBACK_BEAMS];  // the ping beam of each file's records (by its transducer)
 
 S32 s_s32CurrentPlaybackBeam = 0;
 S32 s_s32CurrentTimeMs = 0;
@@ -243,6 +244,30 @@ void s_vPublishMotion(PING_DESCRIPTOR* pPing) {
   H_DATABASE_bUpdateValueU32(FCID("IDTM"), s_u32FetchU32(FCID("CRST"), 0) + pPing->u32TimeStampMilliSeconds / 1000,
                              P_NORMAL);
   if (s_seams.pfnShowsChartOrBirdsEye()) L_SEMA_Signal(SEMA_VIEW_UPDATE);
+}
+
+// The ping beam of a beam file: its first record's transducer decides (the file's own number
+// when the record cannot be read).
+BEAM s_PeekPlayedBeam(U32 b) {
+  FILE* f = s_apSon[b];
+  if (std::fseek(f, 0, SEEK_SET) != 0) return static_cast<BEAM>(b);
+  U8 magic[4];
+  if (std::fread(magic, 1, 4, f) != 4) return static_cast<BEAM>(b);
+  static const U8 kBytes[4] = {0, 1, 4, 8};
+  for (U32 k = 0; k < 64; k++) {
+    U8 tag = 0, v = 0;
+    if (!s_bByte(f, &tag)) break;
+    const U8 id = tag & 0x3F;
+    if (id == 0x21) break;
+    if (id == 0x11) {
+      if (!s_bByte(f, &v)) break;
+      return T_MMC_PlayedBeam(static_cast<U8>(b), v);
+    }
+    U8 skip[8];
+    const size_t n = kBytes[tag >> 6];
+    if (n > 0 && std::fread(skip, 1, n, f) != n) break;
+  }
+  return static_cast<BEAM>(b);
 }
 
 }  // namespace
@@ -451,7 +476,7 @@ U32 T_MMC_u32ReadPingFromMMC(PING_DESCRIPTOR* pPing, S32* ps32PingDelayMs, PLAYB
     if (mode == PLAYBACK_MODE_4XREVERSE) s32Delay /= 4;
     if (mode == PLAYBACK_MODE_END_FILL) s32Delay = 5;
     s_s32DelayTillPing[b] = s_s32BlankDelayTime[b];
-    pPing->Beam = static_cast<BEAM>(b);
+    pPing->Beam = s_aPlayedBeam[b];
     *pWait = s32Delay;
     return PLAYBACK_READ_BLANK;
   }
@@ -502,7 +527,7 @@ U32 T_MMC_u32ReadPingFromMMC(PING_DESCRIPTOR* pPing, S32* ps32PingDelayMs, PLAYB
       U32 t = 0;
       if (!s_bWordAt(idx, size, s_alIdxPos[b], &t)) {
         s_s32DelayTillPing[b] = -1;
-        pPing->Beam = static_cast<BEAM>(b);
+        pPing->Beam = s_aPlayedBeam[b];
         *pWait = 10;
         return PLAYBACK_READ_BEAM_END;
       }
@@ -541,6 +566,7 @@ U32 T_MMC_u32ReadPingFromMMC(PING_DESCRIPTOR* pPing, S32* ps32PingDelayMs, PLAYB
     }
     s_u32Errors = 0;
     s_u32RecordOffset = u32Offset;
+    s_aPlayedBeam[b] = pPing->Beam;
     break;
   }
   s_u32PingCounter++;
@@ -600,6 +626,7 @@ BOOLEAN T_MMC_bOpenPlaybackFile(BOOLEAN bOpenFile, const char* pFilename) {
     s_apIdx[b] = pIdx;
     s_alSonSize[b] = lSon;
     s_alIdxSize[b] = lIdx;
+    s_aPlayedBeam[b] = s_PeekPlayedBeam(b);
     bAny = TRUE;
   }
   s_u32ConnectedTransducer = s_u32FetchU32(FCID("SSTS"), 0);
@@ -812,6 +839,7 @@ void T_MMC_vResetPlayback(void) {
     s_bBlankPingMode[b] = FALSE;
     s_s32BlankDelayTime[b] = 300;
     s_u32BeamPingCount[b] = 0;
+    s_aPlayedBeam[b] = static_cast<BEAM>(b);
     s_au8PingCount[b] = 0;
     s_au32LastFrequency[b] = 0;
     s_as32SeekStamps[b].store(0);

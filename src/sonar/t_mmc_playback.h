@@ -11,26 +11,8 @@
 #include "core/types.h"
 #include "gfx/t_view_review.h"
 #include "sonar/ping_descriptor.h"
+#include "sonar/playback_mode.h"
 #include "sonar/t_n_ping_director.h"
-
-enum PLAYBACK_MODE_TYPE : U32 {
-  PLAYBACK_MODE_BEGIN = 1,
-  PLAYBACK_MODE_4XREVERSE = 2,
-  PLAYBACK_MODE_2XREVERSE = 3,
-  PLAYBACK_MODE_REVERSE = 4,
-  PLAYBACK_MODE_REVERSE_SLOW = 5,
-  PLAYBACK_MODE_PAUSED = 6,
-  PLAYBACK_MODE_FORWARD_SLOW = 7,
-  PLAYBACK_MODE_FORWARD = 8,
-  PLAYBACK_MODE_2XFORWARD = 9,
-  PLAYBACK_MODE_4XFORWARD = 10,
-  PLAYBACK_MODE_END = 11,
-  PLAYBACK_MODE_END_FILL = 12,
-  PLAYBACK_MODE_STOP = 13,
-  PLAYBACK_MODE_RECORD = 14,
-  PLAYBACK_MODE_PAUSED_BEGIN = 15,
-  PLAYBACK_MODE_PAUSED_END = 16,
-};
 
 // Results of T_MMC_u32ReadPingFromMMC.
 constexpr U32 PLAYBACK_READ_NONE = 0;      // no ping: wait *ps32PingDelayMs
