@@ -5,6 +5,7 @@
 #include "support/ping_process_fuzz_seeds.h"
 #include "support/sonar_dsp_fuzz_seeds.h"
 #include "support/sonar_fuzz_seeds.h"
+#include "support/sonar_playback_fuzz.h"
 #include "support/inlinetest_fuzz.h"
 
 #include <cerrno>
@@ -601,7 +602,8 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_nmea_sentence", "fuzz_nav_group_tree", "fuzz_nav_sync_record", "fuzz_sudp_receive", "fuzz_sonar_column",
           "fuzz_ping_settings", "fuzz_depth_chain", "fuzz_ping_process", "fuzz_synthsim_replay", "fuzz_chart_portrayal",
           "fuzz_nav_tick", "fuzz_sonar_settings",
-          "fuzz_nav_tables", "fuzz_nav_route_update", "fuzz_pcc_receive", "fuzz_instrument_net", "fuzz_inlinetest_receive", "fuzz_sonar_data_block", "fuzz_icmp_reply", "fuzz_chart_card", "fuzz_eth_updater", "fuzz_net_survey"};
+          "fuzz_nav_tables", "fuzz_nav_route_update", "fuzz_pcc_receive", "fuzz_instrument_net", "fuzz_inlinetest_receive", "fuzz_sonar_data_block", "fuzz_icmp_reply", "fuzz_chart_card", "fuzz_eth_updater", "fuzz_net_survey",
+          "fuzz_sonar_playback"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -653,6 +655,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_chart_card") return TEST_ChartCardSeeds();
   if (target == "fuzz_eth_updater") return NET_UPDATE_FUZZ_EthUpdaterSeeds();
   if (target == "fuzz_net_survey") return NET_UPDATE_FUZZ_NetSurveySeeds();
+  if (target == "fuzz_sonar_playback") return SONAR_PLAYBACK_FUZZ_Seeds();
   return {};
 }
 
