@@ -516,6 +516,20 @@ TEST_F(Recorder, TheLargestPingFitsTheRecordBuffer) {
   EXPECT_EQ(std::memcmp(son.data() + 71072 + 72, samples_.data(), PING_MAX_SAMPLES), 0);
   const std::string dat = file("RECORD/R00001.DAT");
   EXPECT_EQ(dat.substr(52, 4), bytes({0x00, 0x01, 0x15, 0xA0}));
+  // And reads back equal through playback.
+  T_MMC_vResetPlayback();
+  ASSERT_TRUE(T_MMC_bOpenPlaybackFile(TRUE, "/mnt/mmc0/RECORD/R00001.DAT"));
+  std::vector<U8> back(PING_MAX_SAMPLES, 0);
+  PING_DESCRIPTOR p = {};
+  p.Beam = BEAM_NONE;
+  p.pu8RawSonarData = back.data();
+  S32 wait = 0;
+  BOOLEAN seek = FALSE;
+  ASSERT_EQ(T_MMC_u32ReadPingFromMMC(&p, &wait, PLAYBACK_MODE_FORWARD, &seek), PLAYBACK_READ_PING);
+  EXPECT_EQ(p.u32NumberOfSamples, PING_MAX_SAMPLES);
+  EXPECT_EQ(back, samples_);
+  T_MMC_bOpenPlaybackFile(FALSE, nullptr);
+  T_MMC_vResetPlayback();
 }
 
 TEST_F(Recorder, LowBeamCountDowns) {
