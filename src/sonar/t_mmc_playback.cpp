@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -780,7 +781,14 @@ void T_N_PING_vRecordPlayback(void) {
     return;
   }
   const BOOLEAN bClient = s_seams.pfnClientConnected();
-  if (bClient && s_bNextPingSet && s_seams.pfnNowMs() < s_u64NextPingMs) return;
+  if (bClient && s_bNextPingSet) {
+    // Paced by the clock: sleep until the next ping is due rather than spin on the clock.
+    const U64 u64Now = s_seams.pfnNowMs();
+    if (u64Now < s_u64NextPingMs) {
+      s_seams.pfnSleepMs(static_cast<U32>(std::min<U64>(s_u64NextPingMs - u64Now, 2000)));
+      return;
+    }
+  }
   PING_DESCRIPTOR* p = s_seams.pfnTakeDescriptor();
   if (p == nullptr) {
     s_seams.pfnSleepMs(100);

@@ -651,13 +651,14 @@ TEST_F(PlaybackTask, WithAClientTheTaskPacesByTheClock) {
   T_N_PING_vRecordPlayback();  // 0: due now
   T_N_PING_vRecordPlayback();  // 100: its wait of 100 starts the clock
   ASSERT_EQ(calls_.directed.size(), 2u);
-  calls_.now += 99;
-  T_N_PING_vRecordPlayback();  // too early: nothing
+  calls_.now += 60;
+  T_N_PING_vRecordPlayback();  // too early: it sleeps the 40 ms left, nothing is read
   EXPECT_EQ(calls_.directed.size(), 2u);
-  calls_.now += 1;
+  EXPECT_EQ(calls_.sleeps, (std::vector<U32>{40}));
+  calls_.now += 40;
   T_N_PING_vRecordPlayback();
   EXPECT_EQ(calls_.directed.size(), 3u);
-  EXPECT_TRUE(calls_.sleeps.empty());
+  EXPECT_EQ(calls_.sleeps, (std::vector<U32>{40}));  // a ping's own wait is never slept
 }
 
 TEST(IdleSonarTasks, EachEndsItsOwnTask) {
