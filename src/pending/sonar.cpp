@@ -25,7 +25,7 @@ BOOLEAN T_N_HISTORY_bInSideImageView(void) {
 // Retracting the sweeping transducer does nothing.
 void T_N_HISTORY_vRetractAction(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vRetractAction"); }
 
-// Recording playback and the transducer's menus for the review view: no recording opens.
+// The transducer's menus for the review view: nothing to refresh.
 #include "gfx/t_view_review.h"
 void S_TRANSDUCER_vUpdateChirpFreqMenu(void) { PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vUpdateChirpFreqMenu"); }
 
@@ -79,7 +79,7 @@ void T_N_PING_vReset2DAdvClients(void) { PENDING_NOT_IN_THIS_BUILD("T_N_PING_vRe
 void T_N_HISTORY_vUpdateToneState(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vUpdateToneState"); }
 
 // What the ping task needs of neighbours not in this build: no sweep view, no mirrored
-// settings, no imaging cycles, no playback clean-up.
+// settings, no imaging cycles.
 #include "sonar/t_n_ping.h"
 #include "sonar/t_n_ping_director.h"
 #include "sonar/t_n_ping_settings.h"
@@ -152,7 +152,7 @@ BOOLEAN T_N_PING_bUpdateDatabaseDirect(FOURCHARID, U32, U32) {
 }
 
 // The sonar history and the display frequency menus: no displayed range yet (the ping depth
-// stays as searched), no reverse scrolling, no menus to rebuild.
+// stays as searched), no menus to rebuild.
 float T_N_HISTORY_fGetLowerRangeForDisplay(void) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_fGetLowerRangeForDisplay");
   return 0.0f;
@@ -161,9 +161,7 @@ void vMenuDIFrequency(void) { PENDING_NOT_IN_THIS_BUILD("vMenuDIFrequency"); }
 void vMenuSIFrequency(void) { PENDING_NOT_IN_THIS_BUILD("vMenuSIFrequency"); }
 void S_TRANSDUCER_vUpdateBeamSelect(U32) { PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vUpdateBeamSelect"); }
 
-// What the process task needs of the recorder, the playback and the history not in this build:
-// no recording opens, no ping is written, no playback preparation, seek or sweep display, the
-// scroll direction stays.
+// What the process task needs of the history not in this build: no sweep display.
 #include "core/h_memory.h"
 #include "core/l_sema.h"
 #include "core/log_me.h"
@@ -200,7 +198,7 @@ void T_N_PING_vResetLocalSideScanRangeCondVar(void) {
 void H_PPI_MOTOR_vInitialize(void) { PENDING_NOT_IN_THIS_BUILD("H_PPI_MOTOR_vInitialize"); }
 
 // What the history's column adder needs of neighbours not in this build: the depth ranges
-// stay as they are, no composite down-looking column (the left column stays), no end fill.
+// stay as they are, no composite down-looking column (the left column stays).
 #include "sonar/history/t_n_history_add.h"
 void vSetSideBeamRange(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vSetSideBeamRange"); }
 void vCombineDaviDevuzavBeams(U8*, U8*, U8*, U8*, float, BOOLEAN) {
