@@ -102,35 +102,15 @@ void T_NET_PING_RECEIVE_vUpdateSonarSource(U32, U16) {
   PENDING_NOT_IN_THIS_BUILD("T_NET_PING_RECEIVE_vUpdateSonarSource");
 }
 
-// The ping task's network service, the mirrored settings, peer loss and the network receive
-// task: no handler serves a message, no request is withdrawn, no menu control is reloaded.
+// The mirrored settings, peer loss and the network receive task: no setting is mirrored, no
+// peer loss is handled, no menu control is reloaded.
 #include "sonar/t_n_ping_net.h"
-BOOLEAN T_N_PING_bHandleNewDataRequest(MBOX, GMSG_INFO*, void*, void*) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bHandleNewDataRequest");
-  return FALSE;
-}
-BOOLEAN T_N_PING_bHandleDataRecieve(MBOX, GMSG_INFO*, void*, void*) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bHandleDataRecieve");
-  return FALSE;
+// The saved settings a newly registered client receives: none.
+void T_N_PING_vSendSavedSettingsTo(const GMSG_ADDRESS*, U32) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_PING_vSendSavedSettingsTo");
 }
 BOOLEAN T_N_PING_bHandleControlChangeRecieve(MBOX, GMSG_INFO*, void*, void*) {
   PENDING_NOT_IN_THIS_BUILD("T_N_PING_bHandleControlChangeRecieve");
-  return FALSE;
-}
-BOOLEAN T_N_PING_bHandleReceivePingDepth(MBOX, GMSG_INFO*, void*, void*) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bHandleReceivePingDepth");
-  return FALSE;
-}
-BOOLEAN T_N_PING_bHandleTransducerChange(MBOX, GMSG_INFO*, void*, void*) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bHandleTransducerChange");
-  return FALSE;
-}
-BOOLEAN T_N_PING_bHandleNiceMessageAboutSomethingInThePast(MBOX, GMSG_INFO*, void*, void*) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bHandleNiceMessageAboutSomethingInThePast");
-  return FALSE;
-}
-BOOLEAN T_N_PING_vUnregisterForNetworkData(U32, U32, U32) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PING_vUnregisterForNetworkData");
   return FALSE;
 }
 BOOLEAN T_N_PING_bHandlePeerDisconnect(MSG_GMSG_DISCONNECT*, BOOLEAN) {
