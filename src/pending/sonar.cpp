@@ -5,10 +5,6 @@
 #include "gfx/t_view_services.h"
 #include "pending/pending.h"
 
-void T_NET_PING_RECEIVE_vMain(void) {
-  PENDING_vTaskEmptiesMailbox("T_NET_PING_RECEIVE_vMain", M_NETPING, SEMA_MBOX_NETPING_RECEIVE);
-}
-
 // The sonar history's lower display range: none yet (a command's set depth is then 0 ft).
 #include "sonar/s_coproc.h"
 U32 T_N_HISTORY_u32GetDisplayedLowerRangeInFeet(void) {

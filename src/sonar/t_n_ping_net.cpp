@@ -359,6 +359,10 @@ BOOLEAN T_N_PING_bHandleTransducerChange(MBOX, GMSG_INFO* pInfo, void*, void*) {
 void T_N_PING_vCountPingForDepthWish(U32 u32KindMask, BOOLEAN bMessagePath) {
   if (++s_u32DepthWishCount < 12) return;
   s_u32DepthWishCount = 0;
+  T_N_PING_vSendDepthWish(u32KindMask, bMessagePath);
+}
+
+void T_N_PING_vSendDepthWish(U32 u32KindMask, BOOLEAN bMessagePath) {
   float fListen = 0.0f;
   const float fPing = fLocalFindDepthToPing(&fListen);
   sonarPingDepthType body{fListen, fPing};

@@ -121,6 +121,8 @@ void T_N_PING_vSendTransducerChange(void);
 // the kinds in u32KindMask (bit k: kind k). On the message path with the 360 unit in use the
 // unit's own network depths take the computed depth to ping as well.
 void T_N_PING_vCountPingForDepthWish(U32 u32KindMask, BOOLEAN bMessagePath);
+// Computes the depths and sends them at once (the counting left to the caller).
+void T_N_PING_vSendDepthWish(U32 u32KindMask, BOOLEAN bMessagePath);
 
 // Sends a client that registered for kind u32Kind (0-2) the saved settings of that kind.
 void T_N_PING_vSendSavedSettingsTo(const GMSG_ADDRESS* pClient, U32 u32Kind);

@@ -19,6 +19,7 @@
 #include "core/u_networkdest.h"
 #include "sonar/ping_stream.h"
 #include "sonar/s_transducer.h"
+#include "sonar/t_net_ping_receive.h"
 #include "sonar/t_n_ping.h"
 #include "sonar/t_n_ping_director.h"
 #include "sonar/t_n_ping_int.h"
@@ -84,10 +85,18 @@ BOOLEAN s_SendAlt(MBOX, const GMSG_ADDRESS* to, GMSG_ID_TYPE, const G_DATA_TYPE*
   return s_bSendOk;
 }
 U32 s_ServerTransducer(U32, U32, U32) { return 26; }
+BOOLEAN s_bSweepView = FALSE;
+BOOLEAN s_SweepingView(LAYER_ID) { return s_bSweepView; }
+BOOLEAN s_bVexa = FALSE;
+BOOLEAN s_Vexa(void) { return s_bVexa; }
+U32 s_u32Yields = 0;
+void s_Yield(void) { s_u32Yields++; }
+LAYER_ID s_View(void) { return static_cast<LAYER_ID>(0); }
 
 T_N_PING_SEAMS s_vDoubles(void) {
   T_N_PING_SEAMS s = {};
   s.T_SLP_CLIENT_u32GetTransducerFromServerIP = s_ServerTransducer;
+  s.T_N_HISTORY_bIsSweepingView = s_SweepingView;
   s.U_GMSG_bSendMsgNoReplyAlt = s_SendAlt;
   s.U_GMSG_bSendMsgNoWait = s_NoWait;
   s.U_GMSG_bSendMsgNoWaitAsync = s_NoWaitAsync;
@@ -131,6 +140,13 @@ class PingNet : public testing::Test {
     s_aPeersRemoved.clear();
     s_aStreams.clear();
     s_bSendOk = TRUE;
+    s_bSweepView = FALSE;
+    s_bVexa = FALSE;
+    s_u32Yields = 0;
+    const T_NET_PING_RECEIVE_SEAMS r = {s_View, s_Yield, s_Vexa};
+    T_NET_PING_RECEIVE_vSetSeams(&r);
+    T_NET_PING_RECEIVE_vResetForTest();
+    U_PING_vSetMSSDeployState(FALSE);
     s_pNetworkDestinations = U_NETWORKDEST_pvNew();
     Refill();
     U_PING_vSetSystemState(STATE_NORMAL_RUN);
@@ -144,6 +160,16 @@ class PingNet : public testing::Test {
     s_u32ClientPingMask = 0;
     s_u32NetworkPingMask = 0;
     T_N_PING_vSetSeams(nullptr);
+    T_NET_PING_RECEIVE_vSetSeams(nullptr);
+  }
+  static size_t Free() {
+    size_t n = 0;
+    std::vector<PING_DESCRIPTOR*> all;
+    PING_DESCRIPTOR* p = nullptr;
+    while (L_QUEUE_Get(Q_PING, &p) == 0) all.push_back(p);
+    for (PING_DESCRIPTOR* q : all) L_QUEUE_Put(Q_PING, &q);
+    n = all.size();
+    return n;
   }
   static void Refill() {
     L_QUEUE_Purge(Q_PING);
@@ -644,6 +670,173 @@ TEST_F(PingNet, MessagePathPingsReachTheProcessTaskWhenTheirKindIsConnected) {
     Deliver(T_N_PING_bHandleDataRecieve, SERVER, &n);
     EXPECT_TRUE(Drain().empty()) << int(c.beam) << " " << c.count;
   }
+}
+
+// ---- The stream receive task
+
+// A stream message on a group: the record of a ping of beam, frequency and transducer with n
+// samples, the body cut to u32Length bytes when that is given.
+MSG_SUDP_IN_RECEIVE StreamMessage(const char* group, BEAM beam, U32 hz, U8 transducer, U32 n = 16,
+                                  U32 u32Length = 0xFFFFFFFF) {
+  U8 samples[16] = {};
+  PING_DESCRIPTOR p = {};
+  p.Beam = beam;
+  p.u32TransmitFrequencyHertz = hz;
+  p.u8Transducer = transducer;
+  std::vector<U8> b(PING_STREAM_DESCRIPTOR_BYTES + 16, 0x21);
+  T_N_PING_vWritePingRecord(&p, n, b.data());
+  (void)samples;
+  const U32 length = u32Length == 0xFFFFFFFF ? static_cast<U32>(b.size()) : u32Length;
+  MSG_SUDP_IN_RECEIVE m = {};
+  m.header.Cmd = CMD_ID_SUDP_IN_RECEIVE;
+  m.cpMessageBody = static_cast<U8*>(H_MEMORY_pvMalloc(length > 0 ? length : 1));
+  memcpy(m.cpMessageBody, b.data(), std::min<size_t>(length, b.size()));
+  m.u32MessageLength = length;
+  m.u32Port = 50880;
+  strncpy(m.mcastAddress, group, sizeof(m.mcastAddress));
+  return m;
+}
+
+TEST_F(PingNet, GroupsNameTheirKind) {
+  const struct {
+    const char* group;
+    U8 transducer;
+    S32 kind;
+  } cases[] = {
+      {"239.0.1.2", 0, SONAR_SOURCE_2D},   {"239.5.1.2", 0, SONAR_SOURCE_2D},  {"239.6.1.2", 0, SONAR_SOURCE_DI},
+      {"239.8.1.2", 0, SONAR_SOURCE_DI},   {"239.7.1.2", 0, SONAR_SOURCE_SI},  {"239.4.1.2", 0, SONAR_SOURCE_360},
+      {"239.2.1.2", 28, SONAR_SOURCE_DI},  {"239.2.1.2", 26, SONAR_SOURCE_SI}, {"239.2.1.2", 15, SONAR_SOURCE_DI},
+      {"239.3.1.2", 0, -1},                {"239.1.1", 0, -1},                 {"", 0, -1},
+      {"239.9.1.2", 0, -1},
+  };
+  for (const auto& c : cases) {
+    char group[16] = {};
+    strncpy(group, c.group, sizeof(group));
+    EXPECT_EQ(T_NET_PING_RECEIVE_s32KindOfGroup(group, c.transducer), c.kind) << c.group;
+  }
+  // Sixteen characters without a terminator are read within the sixteen.
+  const char full[16] = {'2', '3', '9', '.', '0', '.', '1', '0', '.', '2', '0', '0', '0', '0', '0', '0'};
+  EXPECT_EQ(T_NET_PING_RECEIVE_s32KindOfGroup(full, 0), SONAR_SOURCE_2D);
+}
+
+TEST_F(PingNet, StreamPingsBecomePingsOfTheirKind) {
+  for (U16 k = 0; k < 4; k++) SetServer(k, SERVER, NETWORK_CLIENT_STATE_CONNECTED);
+  U_PING_vSetMSSDeployState(TRUE);
+  const struct {
+    const char* name;
+    const char* group;
+    BEAM beam;
+    U32 hz;
+    U8 transducer;
+    BOOLEAN pod, sweep, vexa;
+    int beamOut;  // -1: dropped
+  } cases[] = {
+      {"DI code 6, beam 1", "239.6.1.2", 1, 455000, 0, TRUE, FALSE, FALSE, BEAM_DI},
+      {"code 2, row 28: DI", "239.2.1.2", 2, 455000, 28, TRUE, FALSE, FALSE, BEAM_DI},
+      {"code 2, row 26: SI", "239.2.1.2", 2, 455000, 26, TRUE, FALSE, FALSE, BEAM_SI_LEFT},
+      {"2D at 455 kHz", "239.0.1.2", 1, 455000, 0, TRUE, FALSE, FALSE, BEAM_LF},
+      {"2D at 83 kHz", "239.0.1.2", 1, 83000, 0, TRUE, FALSE, FALSE, BEAM_200KHZ},
+      {"2D beam 5", "239.0.1.2", 5, 83000, 0, TRUE, FALSE, FALSE, -1},
+      {"DI 0x83 without imaging", "239.6.1.2", 0x83, 455000, 0, TRUE, FALSE, FALSE, -1},
+      {"DI 0x83 with imaging", "239.6.1.2", 0x83, 455000, 0, TRUE, FALSE, TRUE, BEAM_DI},
+      {"SI 0x82 with imaging", "239.7.1.2", 0x82, 455000, 0, TRUE, FALSE, TRUE, BEAM_SI_RIGHT},
+      {"SI 0x82 without imaging", "239.7.1.2", 0x82, 455000, 0, TRUE, FALSE, FALSE, -1},
+      {"SI in a sweeping view", "239.7.1.2", 2, 455000, 0, TRUE, TRUE, FALSE, -1},
+      {"360, sweeping view", "239.4.1.2", 0, 455000, 0, TRUE, TRUE, FALSE, 0},
+      {"360, pod retracted", "239.4.1.2", 0, 455000, 0, FALSE, TRUE, FALSE, -1},
+      {"360, other view", "239.4.1.2", 0, 455000, 0, TRUE, FALSE, FALSE, -1},
+      {"no kind", "239.3.1.2", 0, 83000, 0, TRUE, FALSE, FALSE, -1},
+  };
+  for (const auto& c : cases) {
+    U_PING_vSetMSSDeployState(c.pod);
+    s_bSweepView = c.sweep;
+    s_bVexa = c.vexa;
+    T_NET_PING_RECEIVE_vResetForTest();
+    MSG_SUDP_IN_RECEIVE m = StreamMessage(c.group, c.beam, c.hz, c.transducer);
+    T_NET_PING_RECEIVE_vHandleStreamPing(&m);
+    EXPECT_EQ(m.cpMessageBody, nullptr) << c.name << ": the body is freed";
+    auto got = Drain();
+    if (c.beamOut < 0) {
+      EXPECT_TRUE(got.empty()) << c.name;
+    } else {
+      ASSERT_EQ(got.size(), 1u) << c.name;
+      EXPECT_EQ(got[0]->Beam, c.beamOut) << c.name;
+      EXPECT_EQ(got[0]->u32NumberOfSamples, 16u) << c.name;
+      EXPECT_EQ(got[0]->pu8RawSonarData[15], 0x21) << c.name;
+      L_QUEUE_Put(Q_PING, &got[0]);
+    }
+    EXPECT_EQ(Free(), PING_POOL_DESCRIPTORS) << c.name << ": the descriptor is back";
+  }
+}
+
+TEST_F(PingNet, StreamPingsWaitForTheConnection) {
+  SetServer(SONAR_SOURCE_2D, SERVER, NETWORK_CLIENT_STATE_REGISTER);
+  MSG_SUDP_IN_RECEIVE m = StreamMessage("239.0.1.2", 1, 83000, 0);
+  T_NET_PING_RECEIVE_vHandleStreamPing(&m);
+  EXPECT_TRUE(Drain().empty());
+  U32 v = 0;
+  ASSERT_TRUE(H_DATABASE_bFetchU32(FCID("YST1"), &v, nullptr, nullptr));
+  EXPECT_EQ(v, 26u) << "the server's transducer is published";
+  EXPECT_EQ(U_PING_eGetNetworkClientState(SONAR_SOURCE_2D), NETWORK_CLIENT_STATE_REGISTER);
+  // The server's first message connects the kind; the stream then goes on.
+  sonarTransducerChangeType t{3, 26};
+  s_u32NetworkPingMask = 1;
+  Deliver(T_N_PING_bHandleTransducerChange, SERVER, &t);
+  m = StreamMessage("239.0.1.2", 1, 83000, 0);
+  T_NET_PING_RECEIVE_vHandleStreamPing(&m);
+  auto got = Drain();
+  ASSERT_EQ(got.size(), 1u);
+  L_QUEUE_Put(Q_PING, &got[0]);
+}
+
+TEST_F(PingNet, StreamBodiesThatDoNotHoldTheirPingAreDropped) {
+  SetServer(SONAR_SOURCE_2D, SERVER, NETWORK_CLIENT_STATE_CONNECTED);
+  const struct {
+    const char* name;
+    U32 n, length;
+  } cases[] = {
+      {"empty", 16, 0},
+      {"275 bytes", 16, 275},
+      {"one sample short", 16, PING_STREAM_DESCRIPTOR_BYTES + 15},
+      {"71,001 samples", PING_MAX_SAMPLES + 1, PING_STREAM_DESCRIPTOR_BYTES + 16},
+      {"0xFFFFFFFF samples", 0xFFFFFFFF, PING_STREAM_DESCRIPTOR_BYTES + 16},
+  };
+  for (const auto& c : cases) {
+    MSG_SUDP_IN_RECEIVE m = StreamMessage("239.0.1.2", 1, 83000, 0, c.n, c.length);
+    T_NET_PING_RECEIVE_vHandleStreamPing(&m);
+    EXPECT_EQ(m.cpMessageBody, nullptr) << c.name;
+    EXPECT_TRUE(Drain().empty()) << c.name;
+    EXPECT_EQ(Free(), PING_POOL_DESCRIPTORS) << c.name;
+  }
+  EXPECT_EQ(s_u32Yields, 5u);
+}
+
+TEST_F(PingNet, NoFreeDescriptorLosesThePing) {
+  SetServer(SONAR_SOURCE_2D, SERVER, NETWORK_CLIENT_STATE_CONNECTED);
+  std::vector<PING_DESCRIPTOR*> taken;
+  PING_DESCRIPTOR* p = nullptr;
+  while (L_QUEUE_Get(Q_PING, &p) == 0) taken.push_back(p);
+  MSG_SUDP_IN_RECEIVE m = StreamMessage("239.0.1.2", 1, 83000, 0);
+  T_NET_PING_RECEIVE_vHandleStreamPing(&m);
+  EXPECT_EQ(m.cpMessageBody, nullptr);
+  EXPECT_TRUE(Drain().empty());
+  EXPECT_EQ(s_u32Yields, 1u);
+  for (PING_DESCRIPTOR* q : taken) L_QUEUE_Put(Q_PING, &q);
+}
+
+TEST_F(PingNet, EveryTwelfthStream2DPingSendsDepthWishes) {
+  SetServer(SONAR_SOURCE_2D, SERVER, NETWORK_CLIENT_STATE_CONNECTED);
+  for (int k = 0; k < 24; k++) {
+    MSG_SUDP_IN_RECEIVE m = StreamMessage("239.0.1.2", 1, 83000, 0);
+    T_NET_PING_RECEIVE_vHandleStreamPing(&m);
+    for (PING_DESCRIPTOR* q : Drain()) L_QUEUE_Put(Q_PING, &q);
+    EXPECT_EQ(s_aMessages.size(), static_cast<size_t>((k + 1) / 12)) << k;
+  }
+  ASSERT_EQ(s_aMessages.size(), 2u);
+  EXPECT_EQ(s_aMessages[0].id, static_cast<U32>(GMSG_ID_SONAR_PING_DEPTH_DATA));
+  EXPECT_EQ(s_aMessages[0].to.uAddr.Socket.u32Address, SERVER);
+  EXPECT_EQ(s_aMessages[0].body.size(), 12u);
+  EXPECT_NE(T_NET_PING_RECEIVE_u32LastUpdateTick(SONAR_SOURCE_2D), 0u);
 }
 
 }  // namespace
