@@ -6,6 +6,7 @@
 #include "support/sonar_dsp_fuzz_seeds.h"
 #include "support/sonar_fuzz_seeds.h"
 #include "support/sonar_playback_fuzz.h"
+#include "support/sonar_net_fuzz.h"
 #include "support/inlinetest_fuzz.h"
 
 #include <cerrno>
@@ -603,7 +604,8 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_ping_settings", "fuzz_depth_chain", "fuzz_ping_process", "fuzz_synthsim_replay", "fuzz_chart_portrayal",
           "fuzz_nav_tick", "fuzz_sonar_settings",
           "fuzz_nav_tables", "fuzz_nav_route_update", "fuzz_pcc_receive", "fuzz_instrument_net", "fuzz_inlinetest_receive", "fuzz_sonar_data_block", "fuzz_icmp_reply", "fuzz_chart_card", "fuzz_eth_updater", "fuzz_net_survey",
-          "fuzz_sonar_playback"};
+          "fuzz_sonar_playback",
+          "fuzz_ping_stream", "fuzz_sonar_gmsg"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -656,6 +658,8 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_eth_updater") return NET_UPDATE_FUZZ_EthUpdaterSeeds();
   if (target == "fuzz_net_survey") return NET_UPDATE_FUZZ_NetSurveySeeds();
   if (target == "fuzz_sonar_playback") return SONAR_PLAYBACK_FUZZ_Seeds();
+  if (target == "fuzz_ping_stream") return SONAR_NET_FUZZ_StreamSeeds();
+  if (target == "fuzz_sonar_gmsg") return SONAR_NET_FUZZ_GmsgSeeds();
   return {};
 }
 
