@@ -60,15 +60,8 @@ void S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu(U32) {
   PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu");
 }
 
-// What networking asks of the ping task and the transducer table: no local sonar to switch to,
-// no stream clients, no transducer sources or beams.
+// What networking asks of the transducer table: no transducer sources or beams.
 #include "net/t_net_services.h"
-void T_N_PING_vSetClientLost(U32) { PENDING_NOT_IN_THIS_BUILD("T_N_PING_vSetClientLost"); }
-BOOLEAN T_N_PING_bActiveClients(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bActiveClients");
-  return FALSE;
-}
-void T_N_PING_vReset2DAdvClients(void) { PENDING_NOT_IN_THIS_BUILD("T_N_PING_vReset2DAdvClients"); }
 // The sonar history's tone flag: no history draws yet.
 #include "instruments/t_tone.h"
 
@@ -107,11 +100,7 @@ void T_N_PING_vSendSavedSettingsTo(const GMSG_ADDRESS*, U32) {
 }
 BOOLEAN T_N_PING_bHandleControlChangeRecieve(MBOX, GMSG_INFO*, void*, void*) {
   PENDING_NOT_IN_THIS_BUILD("T_N_PING_bHandleControlChangeRecieve");
-  return FALSE;
-}
-BOOLEAN T_N_PING_bHandlePeerDisconnect(MSG_GMSG_DISCONNECT*, BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bHandlePeerDisconnect");
-  return FALSE;
+  return TRUE;  // the message is taken, as every handler of the service does
 }
 BOOLEAN T_NET_PING_RECEIVE_bHandleServerConnection(void*) {
   PENDING_NOT_IN_THIS_BUILD("T_NET_PING_RECEIVE_bHandleServerConnection");
@@ -198,10 +187,6 @@ void T_N_HISTORY_vDrawTemperatureChart(BITMAP*, S32, S32, U32) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vDrawTemperatureChart");
 }
 void vTransducerSelectMenu(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vTransducerSelectMenu"); }
-BOOLEAN T_N_PING_bCheckActiveClientList(U32) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bCheckActiveClientList");
-  return FALSE;
-}
 void vDigitalDepthSelectMenu(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vDigitalDepthSelectMenu"); }
 void vMenu200kHzFrequency(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenu200kHzFrequency"); }
 void vMenu2DSonarColors(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenu2DSonarColors"); }

@@ -26,6 +26,7 @@
 #include "sonar/t_n_ping_sched.h"
 #include "sonar/t_n_ping_settings.h"
 #include "sonar/t_n_ping_net.h"
+#include "sonar/t_n_ping_peers.h"
 #include "sonar/t_n_ping_source.h"
 
 BOOLEAN s_bSystemPinging = FALSE;

@@ -114,6 +114,7 @@ void T_N_PING_vUnregisterAllSources(void) {
 }
 
 void T_N_PING_vSetLostClientFlag(void) { s_bLostClient = TRUE; }
+void T_N_PING_vClearLostClientFlag(void) { s_bLostClient = FALSE; }
 BOOLEAN T_N_PING_bLostClientFlag(void) { return s_bLostClient; }
 
 void T_N_PING_vHeartbeat(void) {
@@ -273,15 +274,20 @@ BOOLEAN T_N_PING_bHandleNewDataRequest(MBOX, GMSG_INFO* pInfo, void*, void*) {
     PING_SEAMS.U_ALARM_bAddPeer(&from);
     if (kind > SONAR_SOURCE_SI) return TRUE;
     s_vSendSavedSettings(&from, kind);
+    // The SLP client task may empty the imaging lists at any time: list changes and walks
+    // hold RES_SONAR_SHARE.
+    L_MUTEX_Lock(RES_SONAR_SHARE);
     U_PING_vAddClientNode(&sonarSourcesArray[kind], ip);
     if (sonarSourcesArray[kind] != nullptr && (s_u32ClientPingMask & bit) == 0) {
       s_u32ClientPingMask |= bit;
       s_vWriteClientMask();
     }
+    L_MUTEX_Unlock(RES_SONAR_SHARE);
     if (kind == SONAR_SOURCE_DI || kind == SONAR_SOURCE_SI) s_vSendImagingFrequency(kind);
     return TRUE;
   }
   if (T_N_PING_bRegisterNetworkDestination(s_pNetworkDestinations, &from, FALSE, 0)) PING_SEAMS.U_ALARM_bRemovePeer(&from);
+  L_MUTEX_Lock(RES_SONAR_SHARE);
   if (kind <= SONAR_SOURCE_SI && sonarSourcesArray[kind] != nullptr) {
     U_PING_vDeleteClientNode(&sonarSourcesArray[kind], ip);
     if (sonarSourcesArray[kind] == nullptr) {
@@ -289,6 +295,7 @@ BOOLEAN T_N_PING_bHandleNewDataRequest(MBOX, GMSG_INFO* pInfo, void*, void*) {
       s_vWriteClientMask();
     }
   }
+  L_MUTEX_Unlock(RES_SONAR_SHARE);
   return TRUE;
 }
 
@@ -301,12 +308,14 @@ BOOLEAN T_N_PING_bHandleReceivePingDepth(MBOX, GMSG_INFO* pInfo, void*, void*) {
     return TRUE;
   }
   const U32 ip = s_u32Ip(pInfo->pMsgHeader->SrcAddress);
+  L_MUTEX_Lock(RES_SONAR_SHARE);
   for (U32 k = 0; k < 4; k++) {
     if ((s_u32ClientPingMask & (1u << k)) == 0 || !s_bInList(sonarSourcesArray[k], ip)) continue;
     s_fNetworkActualDepthToListen = std::fmax(d->fActualDepthToListen, PING_MIN_NETWORK_DEPTH);
     s_fNetworkActualDepthToPing = std::fmax(d->fActualDepthToPing, PING_MIN_NETWORK_DEPTH);
     break;
   }
+  L_MUTEX_Unlock(RES_SONAR_SHARE);
   return TRUE;
 }
 
@@ -314,6 +323,7 @@ void T_N_PING_vSendTransducerChange(void) {
   U32 ts = 0;
   H_DATABASE_bFetchU32(FCID("SSTS"), &ts, nullptr, nullptr);
   sonarTransducerChangeType body{S_TRANSDUCER_u32GetBeamsForTransducer(static_cast<U8>(ts)), ts};
+  L_MUTEX_Lock(RES_SONAR_SHARE);
   for (U32 k = 0; k <= SONAR_SOURCE_SI; k++) {
     for (const sonarRegisteredClientNode* p = sonarSourcesArray[k]; p != nullptr; p = p->next) {
       GMSG_ADDRESS to;
@@ -323,6 +333,7 @@ void T_N_PING_vSendTransducerChange(void) {
       T_N_PING_vCountClientSend(&to, ok);
     }
   }
+  L_MUTEX_Unlock(RES_SONAR_SHARE);
 }
 
 // ---- This unit as a client

@@ -30,6 +30,7 @@ BOOLEAN T_N_PING_bNetworkRegistered(void);
 void T_N_PING_vUnregisterAllSources(void);
 // A peer connection closed or a client fell silent.
 void T_N_PING_vSetLostClientFlag(void);
+void T_N_PING_vClearLostClientFlag(void);
 BOOLEAN T_N_PING_bLostClientFlag(void);
 // The 360 unit's heartbeat ("YHBT", "MHBT"): keeps its server monitor alive, and the
 // side-looking one while the 360 unit serves as side-looking source.
@@ -135,5 +136,4 @@ BOOLEAN T_N_PING_bHandleReceivePingDepth(MBOX Mailbox, GMSG_INFO* pInfo, void* p
 BOOLEAN T_N_PING_bHandleTransducerChange(MBOX Mailbox, GMSG_INFO* pInfo, void* pv1, void* pv2);
 BOOLEAN T_N_PING_bHandleNiceMessageAboutSomethingInThePast(MBOX Mailbox, GMSG_INFO* pInfo, void* pv1, void* pv2);
 BOOLEAN T_N_PING_vUnregisterForNetworkData(U32 u32ServerIP, U32 u32ServerPort, U32 u32SonarSource);
-BOOLEAN T_N_PING_bHandlePeerDisconnect(MSG_GMSG_DISCONNECT* pMessage, BOOLEAN bServer);
 BOOLEAN T_NET_PING_RECEIVE_bHandleServerConnection(void* pMessage);

@@ -15,11 +15,16 @@
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
+#include "core/l_mutex.h"
 #include "core/l_queue.h"
 #include "core/u_networkdest.h"
 #include "sonar/ping_stream.h"
 #include "sonar/s_transducer.h"
 #include "sonar/t_net_ping_receive.h"
+#include "sonar/t_n_ping_peers.h"
+#include "net/t_slp_client_connect.h"
+#include <thread>
+#include <atomic>
 #include "sonar/t_n_ping.h"
 #include "sonar/t_n_ping_director.h"
 #include "sonar/t_n_ping_int.h"
@@ -837,6 +842,152 @@ TEST_F(PingNet, EveryTwelfthStream2DPingSendsDepthWishes) {
   EXPECT_EQ(s_aMessages[0].to.uAddr.Socket.u32Address, SERVER);
   EXPECT_EQ(s_aMessages[0].body.size(), 12u);
   EXPECT_NE(T_NET_PING_RECEIVE_u32LastUpdateTick(SONAR_SOURCE_2D), 0u);
+}
+
+// ---- Peer loss
+
+struct Mailed {
+  std::vector<NETWORK_SERVER_CONNECTION_LOST_MESSAGE> losses;
+  std::vector<MSG_SUDP_IN_REGISTER> streams;
+};
+Mailed TakeMail(void) {
+  Mailed got;
+  while (void* m = L_MBOX_Receive(M_SLPCLIENT)) {
+    if (static_cast<GENERIC_MESSAGE*>(m)->Cmd == CMD_ID_NETWORK_SERVER_CONNECTION_LOST_MESSAGE)
+      got.losses.push_back(*static_cast<NETWORK_SERVER_CONNECTION_LOST_MESSAGE*>(m));
+    H_MEMORY_vDumpMail(m);
+  }
+  while (void* m = L_MBOX_Receive(M_SUDPIN)) {
+    if (static_cast<GENERIC_MESSAGE*>(m)->Cmd == CMD_ID_SUDP_IN_REGISTER)
+      got.streams.push_back(*static_cast<MSG_SUDP_IN_REGISTER*>(m));
+    H_MEMORY_vDumpMail(m);
+  }
+  return got;
+}
+
+MSG_GMSG_DISCONNECT Disconnect(U32 ip) {
+  MSG_GMSG_DISCONNECT m = {};
+  m.Header.Cmd = CMD_ID_GMSG_DISCONNECT;
+  m.Mailbox = M_PING;
+  GMSG_vMakeSocketAddress(&m.Address, ip, PING_SERVICE_PORT);
+  return m;
+}
+
+TEST_F(PingNet, AServerOfTwoKindsIsLostTwice) {
+  TakeMail();
+  s_u32NetworkPingMask = 2 | 4;
+  H_DATABASE_bUpdateValueU32(FCID("ENPM"), 6, P_NORMAL);
+  SetServer(SONAR_SOURCE_DI, SERVER, NETWORK_CLIENT_STATE_CONNECTED);
+  SetServer(SONAR_SOURCE_SI, SERVER, NETWORK_CLIENT_STATE_REGISTER);
+  MSG_GMSG_DISCONNECT m = Disconnect(SERVER);
+  EXPECT_TRUE(T_N_PING_bHandlePeerDisconnect(&m, TRUE));
+  const Mailed got = TakeMail();
+  ASSERT_EQ(got.losses.size(), 2u);
+  EXPECT_EQ(got.losses[0].u32SourceEnum, 11u);
+  EXPECT_EQ(got.losses[1].u32SourceEnum, 12u);
+  EXPECT_EQ(got.losses[0].eConnectionLostReason, static_cast<U32>(CONNECTION_LOST_TIMEOUT));
+  ASSERT_EQ(s_aMessages.size(), 2u) << "two withdrawals";
+  EXPECT_EQ(Le32(s_aMessages[0].body, 12), 1u);
+  EXPECT_EQ(Le32(s_aMessages[1].body, 12), 2u);
+  ASSERT_EQ(got.streams.size(), 2u);
+  EXPECT_EQ(got.streams[0].uiSourceType, 2u);
+  EXPECT_EQ(got.streams[1].uiSourceType, 3u);
+  EXPECT_EQ(got.streams[0].doRegister, 0u);
+  EXPECT_EQ(got.streams[0].port, 50880u);
+  EXPECT_STREQ(got.streams[0].mcastAddress, "239.0.0.20");
+  EXPECT_EQ(s_u32NetworkPingMask, 0u);
+  U32 v = 1;
+  ASSERT_TRUE(H_DATABASE_bFetchU32(FCID("YST3"), &v, nullptr, nullptr));
+  EXPECT_EQ(v, 0u);
+  ASSERT_EQ(s_aDisconnects.size(), 1u) << "a monitor time-out closes the connection after the clean-up";
+  EXPECT_EQ(U_PING_eGetNetworkClientState(SONAR_SOURCE_DI), NETWORK_CLIENT_STATE_DISCONNECTED);
+}
+
+TEST_F(PingNet, AReportedDisconnectIsNotClosedAgain) {
+  TakeMail();
+  s_u32NetworkPingMask = 1;
+  SetServer(SONAR_SOURCE_2D, SERVER, NETWORK_CLIENT_STATE_CONNECTED);
+  MSG_GMSG_DISCONNECT m = Disconnect(SERVER);
+  T_N_PING_bHandlePeerDisconnect(&m, FALSE);
+  const Mailed got = TakeMail();
+  ASSERT_EQ(got.losses.size(), 1u);
+  EXPECT_EQ(got.losses[0].u32SourceEnum, 10u);
+  EXPECT_EQ(got.losses[0].eConnectionLostReason, static_cast<U32>(CONNECTION_LOST_DISCONNECT));
+  EXPECT_TRUE(s_aDisconnects.empty());
+  // Nothing is left to lose: an unknown or repeated address changes nothing.
+  T_N_PING_bHandlePeerDisconnect(&m, TRUE);
+  MSG_GMSG_DISCONNECT zero = Disconnect(0);
+  T_N_PING_bHandlePeerDisconnect(&zero, TRUE);
+  EXPECT_TRUE(TakeMail().losses.empty());
+  EXPECT_TRUE(s_aDisconnects.empty());
+}
+
+TEST_F(PingNet, ALostClientLeavesEveryListAndDestination) {
+  Request(CLIENT_A, 1, SONAR_SOURCE_2D);
+  Request(CLIENT_A, 1, SONAR_SOURCE_DI);
+  Request(CLIENT_B, 1, SONAR_SOURCE_DI);
+  ASSERT_EQ(s_u32ClientPingMask, 3u);
+  T_N_PING_vSetLostClientFlag();
+  MSG_GMSG_DISCONNECT m = Disconnect(CLIENT_A);
+  T_N_PING_bHandlePeerDisconnect(&m, FALSE);
+  EXPECT_EQ(ListLength(SONAR_SOURCE_2D), 0u);
+  EXPECT_EQ(ListLength(SONAR_SOURCE_DI), 1u);
+  EXPECT_EQ(s_u32ClientPingMask, 2u) << "DI keeps B";
+  ASSERT_EQ(Destinations().size(), 1u) << "both of A's destinations go";
+  EXPECT_EQ(Destinations()[0].first, CLIENT_B);
+  ASSERT_EQ(s_aPeersRemoved.size(), 1u);
+  m = Disconnect(CLIENT_B);
+  T_N_PING_vSetLostClientFlag();
+  T_N_PING_bHandlePeerDisconnect(&m, FALSE);
+  EXPECT_EQ(s_u32ClientPingMask, 0u);
+  EXPECT_EQ(Ecpm(), 0u);
+  EXPECT_FALSE(T_N_PING_bActiveClients());
+}
+
+TEST_F(PingNet, ServerAndClientAtOneAddress) {
+  TakeMail();
+  const struct {
+    BOOLEAN timeout;
+    size_t losses;
+    size_t clientsLeft;
+  } cases[] = {{TRUE, 1, 1}, {FALSE, 1, 0}};
+  for (const auto& c : cases) {
+    s_u32NetworkPingMask = 1;
+    SetServer(SONAR_SOURCE_2D, SERVER, NETWORK_CLIENT_STATE_CONNECTED);
+    Request(SERVER, 1, SONAR_SOURCE_SI);
+    if (!c.timeout) T_N_PING_vSetLostClientFlag();
+    MSG_GMSG_DISCONNECT m = Disconnect(SERVER);
+    T_N_PING_bHandlePeerDisconnect(&m, c.timeout);
+    EXPECT_EQ(TakeMail().losses.size(), c.losses) << c.timeout;
+    EXPECT_EQ(ListLength(SONAR_SOURCE_SI), c.clientsLeft) << c.timeout;
+    Request(SERVER, 0, SONAR_SOURCE_SI, 0);
+  }
+}
+
+TEST_F(PingNet, ImagingListResetsRaceRegistrations) {
+  std::atomic<bool> stop{false};
+  std::thread slp([&] {
+    while (!stop.load()) T_N_PING_vReset2DAdvClients();
+  });
+  for (U32 k = 0; k < 400; k++) {
+    Request(0x01000000 + (k % 7), 1, SONAR_SOURCE_DI + (k % 2), 0);
+    if (k % 3 == 0) Request(0x01000000 + (k % 7), 0, SONAR_SOURCE_DI + (k % 2), 0);
+    // Every walk sees whole lists: each node's address is one of the registering units.
+    L_MUTEX_Lock(RES_SONAR_SHARE);
+    for (U32 kind = SONAR_SOURCE_DI; kind <= SONAR_SOURCE_SI; kind++) {
+      size_t n = 0;
+      for (const sonarRegisteredClientNode* p = sonarSourcesArray[kind]; p != nullptr; p = p->next, n++) {
+        ASSERT_EQ(p->u32ClientAddress & 0xFFFFFFF8, 0x01000000u);
+        ASSERT_LE(n, 7u);
+      }
+    }
+    L_MUTEX_Unlock(RES_SONAR_SHARE);
+  }
+  stop = true;
+  slp.join();
+  T_N_PING_vReset2DAdvClients();
+  EXPECT_EQ(sonarSourcesArray[SONAR_SOURCE_DI], nullptr);
+  EXPECT_EQ(sonarSourcesArray[SONAR_SOURCE_SI], nullptr);
 }
 
 }  // namespace
