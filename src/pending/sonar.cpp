@@ -87,9 +87,6 @@ BOOLEAN T_N_PING_bControlChangeSend(FOURCHARID, U32, U32, void*) {
 }
 void vPerformVexaImagingPing(void) { PENDING_NOT_IN_THIS_BUILD("vPerformVexaImagingPing"); }
 void vPerformSideScanPing(void) { PENDING_NOT_IN_THIS_BUILD("vPerformSideScanPing"); }
-void T_NET_PING_RECEIVE_vUpdateSonarSource(U32, U16) {
-  PENDING_NOT_IN_THIS_BUILD("T_NET_PING_RECEIVE_vUpdateSonarSource");
-}
 
 // The mirrored settings, peer loss and the network receive task: no setting is mirrored, no
 // peer loss is handled, no menu control is reloaded.
@@ -101,10 +98,6 @@ void T_N_PING_vSendSavedSettingsTo(const GMSG_ADDRESS*, U32) {
 BOOLEAN T_N_PING_bHandleControlChangeRecieve(MBOX, GMSG_INFO*, void*, void*) {
   PENDING_NOT_IN_THIS_BUILD("T_N_PING_bHandleControlChangeRecieve");
   return TRUE;  // the message is taken, as every handler of the service does
-}
-BOOLEAN T_NET_PING_RECEIVE_bHandleServerConnection(void*) {
-  PENDING_NOT_IN_THIS_BUILD("T_NET_PING_RECEIVE_bHandleServerConnection");
-  return FALSE;
 }
 void T_N_PING_vUpdateLocalDatabaseItems(U16) { PENDING_NOT_IN_THIS_BUILD("T_N_PING_vUpdateLocalDatabaseItems"); }
 BOOLEAN T_N_PING_bUpdateDatabaseItem(FOURCHARID, U32, NET_SOURCE_TYPE) {

@@ -27,6 +27,7 @@
 #include "sonar/t_n_ping_settings.h"
 #include "sonar/t_n_ping_net.h"
 #include "sonar/t_n_ping_peers.h"
+#include "sonar/t_net_ping_receive.h"
 #include "sonar/t_n_ping_source.h"
 
 BOOLEAN s_bSystemPinging = FALSE;

@@ -136,4 +136,3 @@ BOOLEAN T_N_PING_bHandleReceivePingDepth(MBOX Mailbox, GMSG_INFO* pInfo, void* p
 BOOLEAN T_N_PING_bHandleTransducerChange(MBOX Mailbox, GMSG_INFO* pInfo, void* pv1, void* pv2);
 BOOLEAN T_N_PING_bHandleNiceMessageAboutSomethingInThePast(MBOX Mailbox, GMSG_INFO* pInfo, void* pv1, void* pv2);
 BOOLEAN T_N_PING_vUnregisterForNetworkData(U32 u32ServerIP, U32 u32ServerPort, U32 u32SonarSource);
-BOOLEAN T_NET_PING_RECEIVE_bHandleServerConnection(void* pMessage);

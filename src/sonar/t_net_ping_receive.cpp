@@ -20,7 +20,11 @@
 #include "core/log_me.h"
 #include "core/u_server_monitor.h"
 #include "gfx/u_view.h"
+#include "nav/t_nav_services.h"
 #include "net/t_ethernet_sources.h"
+#include "net/t_slp_client.h"
+#include "net/t_slp_client_connect.h"
+#include "sonar/history/t_n_history.h"
 #include "sonar/net_source_type.h"
 #include "sonar/ping_stream.h"
 #include "sonar/s_transducer.h"
@@ -240,4 +244,236 @@ void T_NET_PING_RECEIVE_vResetForTest(void) {
   for (auto& t : s_u32LastUpdateTick) t = 0;
   s_u32Count2D = 0;
   s_bVexaImagingSupported = s_seams.S_TRANSDUCER_bVexaImagingSupportedByModel();
+}
+
+// ---- Registering with sonar servers
+
+namespace {
+
+constexpr U32 LOW24 = 0x00FFFFFF;
+constexpr U32 NO_CHOICE = 0xFFFFFFFF;
+const FOURCHARID s_aKeys[4] = {FCID("SN2D"), FCID("SNDI"), FCID("SNSI"), FCID("S360")};
+const FOURCHARID s_aYst[4] = {FCID("YST1"), FCID("YST2"), FCID("YST3"), FCID("YST4")};
+
+void s_vToSlpClient(void* pMsg) { L_MBOX_Send(M_SLPCLIENT, pMsg, 3, 0); }
+
+void s_vReportRegistration(U32 kind, const GMSG_ADDRESS& server, BOOLEAN bOk) {
+  if (bOk) {
+    auto* m = static_cast<NETWORK_SERVER_CONNECTION_SUCCESS_MESSAGE*>(
+        H_MEMORY_pvMalloc(sizeof(NETWORK_SERVER_CONNECTION_SUCCESS_MESSAGE)));
+    memset(m, 0, sizeof(*m));
+    m->header.Cmd = CMD_ID_NETWORK_SERVER_CONNECTION_SUCCESS_MESSAGE;
+    m->eServiceSel = kind;
+    m->sServerAddress = server;
+    m->eConnectionReason = CONNECTION_SUCCESS_REG_SUCCESS;
+    s_vToSlpClient(m);
+    return;
+  }
+  auto* m = static_cast<NETWORK_SERVER_CONNECTION_LOST_MESSAGE*>(
+      H_MEMORY_pvMalloc(sizeof(NETWORK_SERVER_CONNECTION_LOST_MESSAGE)));
+  memset(m, 0, sizeof(*m));
+  m->header.Cmd = CMD_ID_NETWORK_SERVER_CONNECTION_LOST_MESSAGE;
+  m->u32SourceEnum = 10 + kind;
+  m->sServerAddress = server;
+  m->eConnectionLostReason = CONNECTION_LOST_REG_FAILED;
+  s_vToSlpClient(m);
+}
+
+BOOLEAN s_bValidU32(FOURCHARID id, U32* pValue) {
+  BOOLEAN bValid = FALSE;
+  return H_DATABASE_bFetchU32(id, pValue, &bValid, nullptr) && bValid;
+}
+
+void s_vWriteItemMask(const char (&id)[5], U32 bit, BOOLEAN bSet) {
+  U32 mask = 0;
+  H_DATABASE_bFetchU32(FCID(id), &mask, nullptr, nullptr);
+  const U32 next = bSet ? (mask | bit) : (mask & ~bit);
+  if (next != mask) H_DATABASE_bUpdateValueU32(FCID(id), next, P_NORMAL);
+}
+
+// The local transducer as the kind's source, without the frequency menus.
+void s_vPublishLocal(U16 kind, U32 u32SonarSource) {
+  U32 itxd = 0;
+  const BOOLEAN bKnown = s_bValidU32(FCID("ITXD"), &itxd) && itxd != 0xFFFFFFFF && itxd != 0;
+  U32 t = bKnown ? T_N_PING_u32SelectedTransducer() : 0;
+  if (kind == SONAR_SOURCE_360) t = u32SonarSource == NO_CHOICE ? 0 : 16;
+  H_DATABASE_bUpdateValueU32(s_aYst[kind], t, P_NORMAL);
+  if (kind == SONAR_SOURCE_DI) T_N_HISTORY_vSetCompositeDIMode();
+}
+
+}  // namespace
+
+S32 T_NET_PING_RECEIVE_s32KindOfKey(U32 u32Key) {
+  for (S32 k = 0; k < 4; k++) {
+    if (s_aKeys[k] == u32Key) return k;
+  }
+  return -1;
+}
+
+BOOLEAN T_NET_PING_RECEIVE_vUnregisterForNetworkData(U32 u32ServerIP, U32 u32ServerPort, U32 u32UserData) {
+  const S32 kind = T_NET_PING_RECEIVE_s32KindOfKey(u32UserData);
+  if (u32ServerIP == 0 || kind < 0) return FALSE;
+  const U16 k = static_cast<U16>(kind);
+  sonarRequestDataType body{0, 0, static_cast<U32>(kind)};
+  GMSG_ADDRESS to;
+  GMSG_vMakeSocketAddress(&to, u32ServerIP, u32ServerPort);
+  if (!PING_SEAMS.U_GMSG_bSendMsgNoWait(M_PING, &to, GMSG_ID_SONAR_REQUEST_DATA, &DT_SONAR_REQUEST_DATA, &body, 0,
+                                        PING_SEND_WAIT_MS)) {
+    log_me("[%d]%s: U_GMSG_bSendMsgNoReply failed!", __LINE__, __func__);
+    return FALSE;
+  }
+  log_me("[%d]%s: U_GMSG_bSendMsgNoReply OK!", __LINE__, __func__);
+  GMSG_ADDRESS server;
+  U_PING_vGetServerAddress(&server, k);
+  if (server.uAddr.Socket.u32Address == u32ServerIP) {
+    PING_SEAMS.U_ALARM_bRemovePeer(&server);
+    const S32 h = U_PING_s32GetServerMonitorHandle(k);
+    if (h >= 0) U_SERVER_MONITOR_vSetActive(h, FALSE);
+    U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_DISCONNECTED, k);
+    server.uAddr.Socket.u32Address = 0;
+    server.uAddr.Socket.u32Port = 0;
+    U_PING_vSetServerAddress(server, k);
+  }
+  return TRUE;
+}
+
+BOOLEAN T_NET_PING_RECEIVE_bRegisterForNetworkData(U32 u32ServerIP, U32 u32ServerPort, U32 u32UserData) {
+  const S32 kind = T_NET_PING_RECEIVE_s32KindOfKey(u32UserData);
+  if (kind < 0) return FALSE;
+  const U16 k = static_cast<U16>(kind);
+  GMSG_ADDRESS stored;
+  U_PING_vGetServerAddress(&stored, k);
+  if (stored.uAddr.Socket.u32Address != 0) {
+    T_NET_PING_RECEIVE_vUnregisterForNetworkData(stored.uAddr.Socket.u32Address, stored.uAddr.Socket.u32Port,
+                                                 u32UserData);
+  }
+  sonarRequestDataType body{1, PING_MAX_SAMPLES, static_cast<U32>(kind)};
+  GMSG_ADDRESS to;
+  GMSG_vMakeSocketAddress(&to, u32ServerIP, u32ServerPort);
+  if (!PING_SEAMS.U_GMSG_bSendMsgNoWaitAsync(M_PING, &to, GMSG_ID_SONAR_REQUEST_DATA, &DT_SONAR_REQUEST_DATA, &body,
+                                             0, PING_SEND_WAIT_MS)) {
+    s_vReportRegistration(static_cast<U32>(kind), to, FALSE);
+    log_me("T_NET_PING_RECEIVE_bRegisterForNetworkData: U_GMSG_bSendMsgNoReply failed! from %08X", u32ServerIP);
+    return FALSE;
+  }
+  U_PING_vSetServerAddress(to, k);
+  U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_REGISTER, k);
+  s_vReportRegistration(static_cast<U32>(kind), to, TRUE);
+  log_me("T_NET_PING_RECEIVE_bRegisterForNetworkData: registered for data source %d from %08X", kind, u32ServerIP);
+  return TRUE;
+}
+
+void T_NET_PING_RECEIVE_vUpdateSonarSource(U32 u32SonarSource, U16 kind) {
+  if (kind > 3) return;
+  U32 smac = 0;
+  if (!s_bValidU32(FCID("SMAC"), &smac)) return;
+  const BOOLEAN bOwn = (u32SonarSource & LOW24) == (smac & LOW24);
+  const BOOLEAN bDetected = PING_SEAMS.T_STARTUP_bIsSonarTransducerDetected();
+  const U32 bit = 1u << kind;
+  const NETWORK_CLIENT_STATE e = U_PING_eGetNetworkClientState(kind);
+  log_me("[%d]%s: kind %u source %08X state %u own %d", __LINE__, __func__, kind, u32SonarSource, e, bOwn);
+  switch (e) {
+    case NETWORK_CLIENT_STATE_INIT:
+      T_N_PING_vUpdateLocalDatabaseItems(kind);
+      if (bOwn && bDetected) {
+        s_vPublishLocal(kind, u32SonarSource);
+        U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_LOCAL, kind);
+      } else {
+        U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_DISCONNECTED, kind);
+      }
+      break;
+    case NETWORK_CLIENT_STATE_LOCAL:
+      if (u32SonarSource != NO_CHOICE && bDetected) {
+        if (!bOwn) U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_DISCONNECTED, kind);
+        s_vWriteItemMask("ELPM", bit, bOwn);
+        s_vWriteItemMask("ENPM", bit, FALSE);
+      }
+      break;
+    case NETWORK_CLIENT_STATE_CONNECTED:
+    case NETWORK_CLIENT_STATE_DISCONNECTED:
+      if (bOwn) {
+        s_vPublishLocal(kind, u32SonarSource);
+        U32 elements = 0;
+        H_DATABASE_bFetchU32(FCID("SSES"), &elements, nullptr, nullptr);
+        s_vWriteItemMask("ELPM", bit, (elements & bit) != 0);
+        s_vWriteItemMask("ENPM", bit, FALSE);
+        T_N_PING_vUpdateLocalDatabaseItems(kind);
+        U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_LOCAL, kind);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void T_NET_PING_RECEIVE_vSetSonarViewEnable(void) {
+  BOOLEAN bFrontEnd = FALSE, bValid = FALSE, bEnabled = TRUE;
+  U32 itxd = 0;
+  const BOOLEAN bPlayback = U_PING_bGetPlayback();
+  const BOOLEAN bFef = H_DATABASE_bFetchBoolean(FCID("SFEF"), &bFrontEnd, &bValid, nullptr) && bValid && bFrontEnd;
+  const BOOLEAN bNoTransducer = !H_DATABASE_bFetchU32(FCID("ITXD"), &itxd, nullptr, nullptr) || itxd == 0;
+  H_DATABASE_bFetchBoolean(FCID("SSEN"), &bEnabled, nullptr, nullptr);
+  BOOLEAN bLocalKind = FALSE;
+  for (U16 k = 0; k <= SONAR_SOURCE_SI; k++) {
+    if (U_PING_eGetNetworkClientState(k) == NETWORK_CLIENT_STATE_LOCAL) bLocalKind = TRUE;
+  }
+  const BOOLEAN bOff = !bPlayback && bFef && (bNoTransducer || !bEnabled) && bLocalKind;
+  H_DATABASE_bUpdateValueBoolean(FCID("ISEN"), bOff ? FALSE : TRUE, P_NORMAL);
+}
+
+BOOLEAN T_NET_PING_RECEIVE_bHandleServerConnection(void* pMessage) {
+  auto* m = static_cast<NETWORK_REGISTER_4DATA_MESSAGE*>(pMessage);
+  if (m == nullptr) return FALSE;
+  BOOLEAN bRV = FALSE;
+  if (m->bRegister) {
+    bRV = T_NET_PING_RECEIVE_bRegisterForNetworkData(m->ip, m->port, m->userData);
+    log_me("[%d]%s: register for data at %08X, bRV = %d", __LINE__, __func__, m->ip, bRV);
+  } else {
+    bRV = T_NET_PING_RECEIVE_vUnregisterForNetworkData(m->ip, m->port, m->userData);
+    log_me("[%d]%s: - unregister for data at %08X, bRV = %d", __LINE__, __func__, m->ip, bRV);
+  }
+  if (!bRV) return FALSE;
+  T_NET_PING_RECEIVE_vSetSonarViewEnable();
+  const S32 kind = T_NET_PING_RECEIVE_s32KindOfKey(m->userData);
+  if (kind >= SONAR_SOURCE_2D && kind <= SONAR_SOURCE_SI) {
+    U32 v = NO_CHOICE;
+    BOOLEAN bValid = FALSE;
+    const BOOLEAN bHave = H_DATABASE_bFetchU32(s_aKeys[kind], &v, &bValid, nullptr);
+    if (kind != SONAR_SOURCE_SI && !(bHave && bValid)) v = NO_CHOICE;
+    if (kind == SONAR_SOURCE_SI && !bHave) v = NO_CHOICE;
+    T_NET_PING_RECEIVE_vUpdateSonarSource(v, static_cast<U16>(kind));
+  } else if (kind == SONAR_SOURCE_360) {
+    const U32 s360 = s_u32Fetch("S360", NO_CHOICE);
+    T_NET_PING_RECEIVE_vUpdateSonarSource(s360, SONAR_SOURCE_360);
+    log_me("[%d]%s: call T_ETHERNET_vDeleteNetSource(%d)", __LINE__, __func__, static_cast<int>(s360));
+    T_ETHERNET_vDeleteNetSource(s360, 16, 2);
+    vMenuPPIDisplay(m->bRegister);
+    vMenuSweepingSonarSettings(m->bRegister);
+    if (s_u32Fetch("YST3", 0) == 16) {
+      log_me("[%d]: 360 being used and 360 is current SI transducer", __LINE__);
+      if (m->bRegister) {
+        log_me("[%d]: register 360 as SI source", __LINE__);
+        T_NET_PING_RECEIVE_bRegisterForNetworkData(m->ip, m->port, FCID("SNSI"));
+        T_NAV_vEnableSonarSIDisplays(TRUE, 16);
+        T_NAV_vEnableSonar360Displays(TRUE);
+      } else {
+        H_DATABASE_bUpdateValueU32(FCID("YISR"), 0, P_NORMAL);
+        H_DATABASE_bUpdateValueU32(FCID("YISS"), 0, P_NORMAL);
+        H_DATABASE_bUpdateValueU32(FCID("YASS"), 0, P_NORMAL);
+        H_DATABASE_bUpdateValueU32(FCID("YQSO"), 0, P_NORMAL);
+        H_DATABASE_bUpdateValueU32(FCID("YQSS"), 0xFFFFFFFF, P_NORMAL);
+        H_DATABASE_bUpdateValueU32(FCID("YQSR"), 0xFFFFFFFF, P_NORMAL);
+        H_DATABASE_bUpdateValueU32(FCID("YSPL"), 1, P_NORMAL);
+        H_DATABASE_bUpdateValueBoolean(FCID("YMDR"), FALSE, P_NORMAL);
+        GMSG_ADDRESS si;
+        U_PING_vGetServerAddress(&si, SONAR_SOURCE_SI);
+        T_NET_PING_RECEIVE_vUnregisterForNetworkData(si.uAddr.Socket.u32Address, si.uAddr.Socket.u32Port,
+                                                     FCID("SNSI"));
+        log_me("[%d]: unregister 360 as SI source", __LINE__);
+        T_NAV_vEnableSonarSIDisplays(FALSE, 16);
+      }
+      T_NET_PING_RECEIVE_vSetSonarViewEnable();
+    }
+  }
+  return bRV;
 }

@@ -17,6 +17,20 @@ void T_NET_PING_RECEIVE_vHandleStreamPing(MSG_SUDP_IN_RECEIVE* pMessage);
 // Millisecond tick of the last accepted stream ping of a kind.
 U32 T_NET_PING_RECEIVE_u32LastUpdateTick(U8 u8Source);
 
+// ---- Registering with sonar servers (run in the ping task's thread)
+
+// The source kind of an SLP key ("SN2D" 0, "SNDI" 1, "SNSI" 2, "S360" 3), or -1.
+S32 T_NET_PING_RECEIVE_s32KindOfKey(U32 u32Key);
+// A server handed over by the SLP client task (NETWORK_REGISTER_4DATA_MESSAGE): register or
+// withdraw, then apply the chosen source of the key's kind.
+BOOLEAN T_NET_PING_RECEIVE_bHandleServerConnection(void* pMessage);
+BOOLEAN T_NET_PING_RECEIVE_bRegisterForNetworkData(U32 u32ServerIP, U32 u32ServerPort, U32 u32UserData);
+BOOLEAN T_NET_PING_RECEIVE_vUnregisterForNetworkData(U32 u32ServerIP, U32 u32ServerPort, U32 u32UserData);
+// Applies a chosen source on this side (masks kept in the items "ELPM" and "ENPM").
+void T_NET_PING_RECEIVE_vUpdateSonarSource(U32 u32SonarSource, U16 u16SourceType);
+// "ISEN" for this side.
+void T_NET_PING_RECEIVE_vSetSonarViewEnable(void);
+
 struct T_NET_PING_RECEIVE_SEAMS {
   LAYER_ID (*U_VIEW_eCurrentView)(void);
   void (*vYield)(void);

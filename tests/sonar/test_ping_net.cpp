@@ -990,4 +990,54 @@ TEST_F(PingNet, ImagingListResetsRaceRegistrations) {
   EXPECT_EQ(sonarSourcesArray[SONAR_SOURCE_SI], nullptr);
 }
 
+// ---- Registering with a server
+
+TEST_F(PingNet, RegisteringWithAServer) {
+  TakeMail();
+  // An unknown key sends nothing.
+  EXPECT_FALSE(T_NET_PING_RECEIVE_bRegisterForNetworkData(SERVER, PING_SERVICE_PORT, FCID("SNXX")));
+  EXPECT_TRUE(s_aMessages.empty());
+  // A failed send is reported as a failed registration; the kind's state stays.
+  U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_DISCONNECTED, SONAR_SOURCE_DI);
+  s_bSendOk = FALSE;
+  EXPECT_FALSE(T_NET_PING_RECEIVE_bRegisterForNetworkData(SERVER, PING_SERVICE_PORT, FCID("SNDI")));
+  Mailed got = TakeMail();
+  ASSERT_EQ(got.losses.size(), 1u);
+  EXPECT_EQ(got.losses[0].u32SourceEnum, 11u);
+  EXPECT_EQ(got.losses[0].eConnectionLostReason, static_cast<U32>(CONNECTION_LOST_REG_FAILED));
+  EXPECT_EQ(U_PING_eGetNetworkClientState(SONAR_SOURCE_DI), NETWORK_CLIENT_STATE_DISCONNECTED);
+  // A sent request: {1, 71000, kind}, the server stored, the kind registering.
+  s_bSendOk = TRUE;
+  s_aMessages.clear();
+  EXPECT_TRUE(T_NET_PING_RECEIVE_bRegisterForNetworkData(SERVER, PING_SERVICE_PORT, FCID("SNDI")));
+  ASSERT_EQ(s_aMessages.size(), 1u);
+  EXPECT_EQ(s_aMessages[0].id, static_cast<U32>(GMSG_ID_SONAR_REQUEST_DATA));
+  EXPECT_EQ(s_aMessages[0].body, (std::vector<U8>{1, 0, 0, 0, 1, 0, 0, 0, 0x58, 0x15, 0x01, 0, 1, 0, 0, 0}));
+  EXPECT_EQ(s_aMessages[0].to.uAddr.Socket.u32Port, PING_SERVICE_PORT);
+  EXPECT_EQ(U_PING_eGetNetworkClientState(SONAR_SOURCE_DI), NETWORK_CLIENT_STATE_REGISTER);
+  GMSG_ADDRESS a;
+  U_PING_vGetServerAddress(&a, SONAR_SOURCE_DI);
+  EXPECT_EQ(a.uAddr.Socket.u32Address, SERVER);
+  EXPECT_EQ(TakeMail().losses.size(), 0u);
+  // Another server for the kind: the first is withdrawn before the new request.
+  s_aMessages.clear();
+  EXPECT_TRUE(T_NET_PING_RECEIVE_bRegisterForNetworkData(CLIENT_B, PING_SERVICE_PORT, FCID("SNDI")));
+  ASSERT_EQ(s_aMessages.size(), 2u);
+  EXPECT_EQ(s_aMessages[0].to.uAddr.Socket.u32Address, SERVER);
+  EXPECT_EQ(Le32(s_aMessages[0].body, 4), 0u);
+  EXPECT_EQ(s_aMessages[1].to.uAddr.Socket.u32Address, CLIENT_B);
+  EXPECT_EQ(Le32(s_aMessages[1].body, 4), 1u);
+  // Withdrawing: address 0 does nothing; a failed send keeps the server.
+  EXPECT_FALSE(T_NET_PING_RECEIVE_vUnregisterForNetworkData(0, PING_SERVICE_PORT, FCID("SNDI")));
+  s_bSendOk = FALSE;
+  EXPECT_FALSE(T_NET_PING_RECEIVE_vUnregisterForNetworkData(CLIENT_B, PING_SERVICE_PORT, FCID("SNDI")));
+  U_PING_vGetServerAddress(&a, SONAR_SOURCE_DI);
+  EXPECT_EQ(a.uAddr.Socket.u32Address, CLIENT_B);
+  s_bSendOk = TRUE;
+  EXPECT_TRUE(T_NET_PING_RECEIVE_vUnregisterForNetworkData(CLIENT_B, PING_SERVICE_PORT, FCID("SNDI")));
+  U_PING_vGetServerAddress(&a, SONAR_SOURCE_DI);
+  EXPECT_EQ(a.uAddr.Socket.u32Address, 0u);
+  EXPECT_EQ(U_PING_eGetNetworkClientState(SONAR_SOURCE_DI), NETWORK_CLIENT_STATE_DISCONNECTED);
+}
+
 }  // namespace
