@@ -393,9 +393,10 @@ void T_NET_PING_RECEIVE_vUpdateSonarSource(U32 u32SonarSource, U16 kind) {
     case NETWORK_CLIENT_STATE_DISCONNECTED:
       if (bOwn) {
         s_vPublishLocal(kind, u32SonarSource);
+        // The enabled sonar elements decide local pinging; while they are not known yet the
+        // local mask is left as the caller set it.
         U32 elements = 0;
-        H_DATABASE_bFetchU32(FCID("SSES"), &elements, nullptr, nullptr);
-        s_vWriteItemMask("ELPM", bit, (elements & bit) != 0);
+        if (s_bValidU32(FCID("SSES"), &elements)) s_vWriteItemMask("ELPM", bit, (elements & bit) != 0);
         s_vWriteItemMask("ENPM", bit, FALSE);
         T_N_PING_vUpdateLocalDatabaseItems(kind);
         U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_LOCAL, kind);
