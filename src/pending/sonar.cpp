@@ -81,33 +81,8 @@ BOOLEAN T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited(void) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited");
   return FALSE;
 }
-BOOLEAN T_N_PING_bControlChangeSend(FOURCHARID, U32, U32, void*) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bControlChangeSend");
-  return TRUE;
-}
 void vPerformVexaImagingPing(void) { PENDING_NOT_IN_THIS_BUILD("vPerformVexaImagingPing"); }
 void vPerformSideScanPing(void) { PENDING_NOT_IN_THIS_BUILD("vPerformSideScanPing"); }
-
-// The mirrored settings, peer loss and the network receive task: no setting is mirrored, no
-// peer loss is handled, no menu control is reloaded.
-#include "sonar/t_n_ping_net.h"
-// The saved settings a newly registered client receives: none.
-void T_N_PING_vSendSavedSettingsTo(const GMSG_ADDRESS*, U32) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PING_vSendSavedSettingsTo");
-}
-BOOLEAN T_N_PING_bHandleControlChangeRecieve(MBOX, GMSG_INFO*, void*, void*) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bHandleControlChangeRecieve");
-  return TRUE;  // the message is taken, as every handler of the service does
-}
-void T_N_PING_vUpdateLocalDatabaseItems(U16) { PENDING_NOT_IN_THIS_BUILD("T_N_PING_vUpdateLocalDatabaseItems"); }
-BOOLEAN T_N_PING_bUpdateDatabaseItem(FOURCHARID, U32, NET_SOURCE_TYPE) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bUpdateDatabaseItem");
-  return FALSE;
-}
-BOOLEAN T_N_PING_bUpdateDatabaseDirect(FOURCHARID, U32, U32) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bUpdateDatabaseDirect");
-  return FALSE;
-}
 
 // The sonar history and the display frequency menus: no displayed range yet (the ping depth
 // stays as searched), no menus to rebuild.
@@ -146,13 +121,6 @@ void T_N_HISTORY_vDestroySiEnhanceDialog(void) { PENDING_NOT_IN_THIS_BUILD("T_N_
 void T_N_HISTORY_vDestroyDiEnhanceDialog(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vDestroyDiEnhanceDialog"); }
 void T_N_HISTORY_vPodNewData(const MESSAGE_NEW_DATA*) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vPodNewData"); }
 void T_N_HISTORY_vPodTimer(SEMA) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vPodTimer"); }
-BOOLEAN T_N_PING_bSyncLocalSideScanRange(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bSyncLocalSideScanRange");
-  return FALSE;
-}
-void T_N_PING_vResetLocalSideScanRangeCondVar(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PING_vResetLocalSideScanRangeCondVar");
-}
 void H_PPI_MOTOR_vInitialize(void) { PENDING_NOT_IN_THIS_BUILD("H_PPI_MOTOR_vInitialize"); }
 
 // What the history's column adder needs of neighbours not in this build: the depth ranges
