@@ -22,6 +22,10 @@
 #include "sonar/s_transducer.h"
 #include "sonar/t_net_ping_receive.h"
 #include "sonar/t_n_ping_peers.h"
+#include "sonar/t_n_ping_mirror.h"
+#include "sonar/t_n_ping_settings.h"
+#include "sonar/t_n_ping_source.h"
+#include "ui/t_messagebox.h"
 #include "net/t_slp_client_connect.h"
 #include <thread>
 #include <atomic>
@@ -1038,6 +1042,186 @@ TEST_F(PingNet, RegisteringWithAServer) {
   U_PING_vGetServerAddress(&a, SONAR_SOURCE_DI);
   EXPECT_EQ(a.uAddr.Socket.u32Address, 0u);
   EXPECT_EQ(U_PING_eGetNetworkClientState(SONAR_SOURCE_DI), NETWORK_CLIENT_STATE_DISCONNECTED);
+}
+
+// ---- Mirrored settings
+
+U32 Item(const char (&id)[5]) {
+  U32 v = 0xDEADBEEF;
+  H_DATABASE_bFetchU32(FCID(id), &v, nullptr, nullptr);
+  return v;
+}
+std::vector<U8> ChangeBytes(const char (&id)[5], U32 value, U32 advise) {
+  std::vector<U8> b = {1, 0, 0, 0};
+  b.insert(b.end(), id, id + 4);
+  for (U32 w : {value, advise}) {
+    for (int k = 0; k < 4; k++) b.push_back(static_cast<U8>(w >> (8 * k)));
+  }
+  return b;
+}
+
+TEST_F(PingNet, MirrorTableRows) {
+  const struct {
+    const char* id;
+    int row;
+    U32 kinds;
+  } cases[] = {{"YSSR", 0, 6}, {"SSSR", 0, 6}, {"SSMD", 5, 3}, {"YSSF", 15, 6}, {"MSSD", 36, 8},
+               {"YBMT", 57, 8}, {"SMDI", 81, 2}, {"YSIA", 84, 6}, {"ZZZZ", -1, 0}};
+  for (const auto& c : cases) {
+    const S32 r = T_N_PING_s32MirrorRow(FCID(*reinterpret_cast<const char(*)[5]>(c.id)));
+    EXPECT_EQ(r, c.row) << c.id;
+    if (r >= 0) EXPECT_EQ(s_fcidTranslateTable[r].u32SonarSources, c.kinds) << c.id;
+  }
+  // Every item stands in one row only.
+  for (U32 r = 0; r < PING_MIRROR_ROWS; r++) {
+    EXPECT_EQ(T_N_PING_s32MirrorRow(s_fcidTranslateTable[r].fcidUIControl), static_cast<S32>(r));
+    EXPECT_EQ(T_N_PING_s32MirrorRow(s_fcidTranslateTable[r].fcidSavedSetting), static_cast<S32>(r));
+  }
+}
+
+TEST_F(PingNet, AServersChangeGoesToEveryClient) {
+  s_u32LocalPingMask = 1;
+  Request(CLIENT_A, 1, SONAR_SOURCE_2D);
+  Request(CLIENT_B, 1, SONAR_SOURCE_2D);
+  s_aMessages.clear();
+  T_N_PING_bControlChangeSend(FCID("YSMD"), 3, 0, nullptr);
+  EXPECT_EQ(Item("SSMD"), 3u);
+  ASSERT_EQ(s_aMessages.size(), 2u) << "nothing goes to a server";
+  EXPECT_EQ(s_aMessages[0].to.uAddr.Socket.u32Address, CLIENT_A);
+  EXPECT_EQ(s_aMessages[1].to.uAddr.Socket.u32Address, CLIENT_B);
+  EXPECT_EQ(s_aMessages[0].id, static_cast<U32>(GMSG_ID_SONAR_CONTROL_CHANGE));
+  EXPECT_EQ(s_aMessages[0].body, ChangeBytes("SSMD", 3, 1));
+  // A client's change: applied on both items, passed on to the other client only.
+  s_aMessages.clear();
+  controlChangeType c{FCID("YSMD"), 4, 0};
+  Deliver(T_N_PING_bHandleControlChangeRecieve, CLIENT_A, &c);
+  EXPECT_EQ(Item("SSMD"), 4u);
+  EXPECT_EQ(Item("YSMD"), 4u);
+  ASSERT_EQ(s_aMessages.size(), 1u);
+  EXPECT_EQ(s_aMessages[0].to.uAddr.Socket.u32Address, CLIENT_B);
+  EXPECT_EQ(s_aMessages[0].body, ChangeBytes("SSMD", 4, 1));
+  // A unit that is neither server nor client changes nothing.
+  s_aMessages.clear();
+  c.value = 9;
+  Deliver(T_N_PING_bHandleControlChangeRecieve, 0x01010101, &c);
+  EXPECT_EQ(Item("SSMD"), 4u);
+  EXPECT_TRUE(s_aMessages.empty());
+}
+
+TEST_F(PingNet, AClientsChangeGoesToItsServerOnly) {
+  s_u32LocalPingMask = 0;
+  s_u32NetworkPingMask = 1;
+  SetServer(SONAR_SOURCE_2D, SERVER, NETWORK_CLIENT_STATE_CONNECTED);
+  H_DATABASE_bUpdateValueU32(FCID("SSMD"), 1, P_NORMAL);
+  T_N_PING_bControlChangeSend(FCID("YSMD"), 5, 0, nullptr);
+  ASSERT_EQ(s_aMessages.size(), 1u);
+  EXPECT_EQ(s_aMessages[0].to.uAddr.Socket.u32Address, SERVER);
+  EXPECT_EQ(s_aMessages[0].body, ChangeBytes("YSMD", 5, 0));
+  // The server's change arrives: only the menu control follows.
+  s_aMessages.clear();
+  controlChangeType c{FCID("SSMD"), 6, 1};
+  Deliver(T_N_PING_bHandleControlChangeRecieve, SERVER, &c);
+  EXPECT_EQ(Item("YSMD"), 6u);
+  EXPECT_EQ(Item("SSMD"), 1u) << "the client's own saved setting stays";
+  EXPECT_TRUE(s_aMessages.empty()) << "advise 1: nothing is passed on";
+}
+
+TEST_F(PingNet, BeamSelectionIsRecodedBothWays) {
+  const struct {
+    U32 value, transducer, sent;
+  } sends[] = {{5, 26, 4}, {0, 15, 2}, {0, 26, 0}, {1, 15, 1}};
+  for (const auto& c : sends) {
+    EXPECT_EQ(T_N_PING_u32EncodeBeamSelection(FCID("YSSV"), c.value, c.transducer), c.sent);
+    EXPECT_EQ(T_N_PING_u32EncodeBeamSelection(FCID("YSMD"), c.value, c.transducer), c.value) << "other items";
+  }
+  s_u32NetworkPingMask = 1;
+  SetServer(SONAR_SOURCE_2D, SERVER, NETWORK_CLIENT_STATE_CONNECTED);
+  const struct {
+    U32 received, applied;
+  } receives[] = {{4, 5}, {2, 0}, {1, 1}};
+  for (const auto& c : receives) {
+    controlChangeType m{FCID("SSSV"), c.received, 1};
+    Deliver(T_N_PING_bHandleControlChangeRecieve, SERVER, &m);
+    EXPECT_EQ(Item("YSSV"), c.applied) << c.received;
+  }
+  H_DATABASE_bUpdateValueU32(FCID("YST1"), 15, P_NORMAL);
+  T_N_PING_bControlChangeSend(FCID("YSSV"), 0, 0, nullptr);
+  ASSERT_EQ(s_aMessages.size(), 1u);
+  EXPECT_EQ(s_aMessages[0].body, ChangeBytes("YSSV", 2, 0));
+}
+
+TEST_F(PingNet, MenuControlsLoadFromTheSavedSettings) {
+  H_DATABASE_bUpdateValueU32(FCID("MSSS"), 7, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID("YSPS"), 9, P_NORMAL);
+  T_N_PING_vUpdateLocalDatabaseItems(SONAR_SOURCE_360);
+  EXPECT_EQ(Item("YMSS"), 7u);
+  EXPECT_EQ(Item("YBMT"), 255u) << "no saved pod mounting";
+  EXPECT_EQ(Item("YSPS"), 0u) << "no saved value: 0";
+  H_DATABASE_bUpdateValueU32(FCID("MBMT"), 1, P_NORMAL);
+  T_N_PING_vUpdateLocalDatabaseItems(SONAR_SOURCE_360);
+  EXPECT_EQ(Item("YBMT"), 1u);
+  // A registering client gets the saved settings of its kind, "SSSV" recoded.
+  H_DATABASE_bUpdateValueU32(FCID("SSTS"), 15, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID("SSSV"), 0, P_NORMAL);
+  Request(CLIENT_A, 1, SONAR_SOURCE_2D);
+  ASSERT_FALSE(s_aMessages.empty());
+  bool sawBeam = false;
+  for (const Message& m : s_aMessages) {
+    EXPECT_EQ(Le32(m.body, 12), 1u) << "advise 1";
+    const S32 r = T_N_PING_s32MirrorRow(Le32(m.body, 4));
+    ASSERT_GE(r, 0);
+    EXPECT_EQ(s_fcidTranslateTable[r].fcidSavedSetting, Le32(m.body, 4));
+    EXPECT_NE(s_fcidTranslateTable[r].u32SonarSources & 1u, 0u);
+    if (Le32(m.body, 4) == FCID("SSSV")) {
+      sawBeam = true;
+      EXPECT_EQ(m.body, ChangeBytes("SSSV", 2, 1));
+    }
+  }
+  EXPECT_TRUE(sawBeam);
+}
+
+TEST_F(PingNet, TheChirpWarningShowsOnce) {
+  s_ChirpSettings.bSourceChirpOn = FALSE;
+  H_DATABASE_bUpdateValueBoolean(FCID("SCDW"), FALSE, P_NORMAL);
+  const U32 before = T_MESSAGEBOX_u32ConfCount();
+  T_N_PING_bControlChangeSend(FCID("YCFE"), 1, 0, nullptr);
+  BOOLEAN shown = FALSE;
+  ASSERT_TRUE(H_DATABASE_bFetchBoolean(FCID("SCDW"), &shown, nullptr, nullptr));
+  EXPECT_TRUE(shown);
+  const U32 once = T_MESSAGEBOX_u32ConfCount();
+  EXPECT_EQ(once, before + 1);
+  T_N_PING_bControlChangeSend(FCID("YCFE"), 1, 0, nullptr);
+  EXPECT_EQ(T_MESSAGEBOX_u32ConfCount(), once);
+  T_N_PING_vClearMessage();
+  EXPECT_EQ(T_MESSAGEBOX_u32ConfCount(), before);
+}
+
+TEST_F(PingNet, ImagingFrequenciesFromServerAndClients) {
+  SetServer(SONAR_SOURCE_DI, SERVER, NETWORK_CLIENT_STATE_CONNECTED);
+  H_DATABASE_bUpdateValueU32(FCID("YDIF"), FCID("SSF1"), P_NORMAL);
+  const struct {
+    const char* name;
+    U32 from;
+    FOURCHARID fcid;
+    U32 value;
+    BOOLEAN scic;
+    const char* item;
+    U32 want;
+  } cases[] = {
+      {"from the DI server", SERVER, FCID("SSSF"), FCID("SSF3"), FALSE, "YDIF", FCID("SSF3")},
+      {"CHIRP-capable source", SERVER, FCID("SSSF"), FCID("SSF4"), TRUE, "YDIF", FCID("SSF3")},
+      {"no frequency", SERVER, FCID("SSSF"), FCID("ABCD"), FALSE, "YDIF", FCID("SSF3")},
+      {"from a DI client", CLIENT_A, FCID("YSSF"), FCID("SSF5"), FALSE, "SDIF", FCID("SSF5")},
+      {"from an SI client", CLIENT_B, FCID("YSSF"), FCID("SSF4"), FALSE, "SSIF", FCID("SSF4")},
+  };
+  Request(CLIENT_A, 1, SONAR_SOURCE_DI);
+  Request(CLIENT_B, 1, SONAR_SOURCE_SI);
+  for (const auto& c : cases) {
+    H_DATABASE_bUpdateValueBoolean(FCID("SCIC"), c.scic, P_NORMAL);
+    controlChangeType m{c.fcid, c.value, c.fcid == FCID("SSSF") ? 1u : 0u};
+    Deliver(T_N_PING_bHandleControlChangeRecieve, c.from, &m);
+    EXPECT_EQ(Item(*reinterpret_cast<const char(*)[5]>(c.item)), c.want) << c.name;
+  }
 }
 
 }  // namespace
