@@ -5,16 +5,6 @@
 #include "gfx/t_view_services.h"
 #include "pending/pending.h"
 
-void T_3D_HISTORY_vMain(void) { PENDING_vTaskNotInThisBuild("T_3D_HISTORY_vMain"); }
-void T_3D_PROCESS_vMain(void) { PENDING_vTaskNotInThisBuild("T_3D_PROCESS_vMain"); }
-void T_3D_HISTORY_RENDER_vMain(void) { PENDING_vTaskNotInThisBuild("T_3D_HISTORY_RENDER_vMain"); }
-void T_READ_RECORD_PINGDATA_vMain(void) { PENDING_vTaskNotInThisBuild("T_READ_RECORD_PINGDATA_vMain"); }
-void T_MSSCONTROL_vMain(void) { PENDING_vTaskNotInThisBuild("T_MSSCONTROL_vMain"); }
-void T_MSSBCAST_vMain(void) { PENDING_vTaskNotInThisBuild("T_MSSBCAST_vMain"); }
-void T_NET_PING_RECEIVE_vMain(void) {
-  PENDING_vTaskEmptiesMailbox("T_NET_PING_RECEIVE_vMain", M_NETPING, SEMA_MBOX_NETPING_RECEIVE);
-}
-
 // The sonar history's lower display range: none yet (a command's set depth is then 0 ft).
 #include "sonar/s_coproc.h"
 U32 T_N_HISTORY_u32GetDisplayedLowerRangeInFeet(void) {
@@ -31,12 +21,8 @@ BOOLEAN T_N_HISTORY_bInSideImageView(void) {
 // Retracting the sweeping transducer does nothing.
 void T_N_HISTORY_vRetractAction(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vRetractAction"); }
 
-// Recording playback and the transducer's menus for the review view: no recording opens.
+// The transducer's menus for the review view: nothing to refresh.
 #include "gfx/t_view_review.h"
-BOOLEAN T_MMC_bOpenPlaybackFile(BOOLEAN, const char*) {
-  PENDING_NOT_IN_THIS_BUILD("T_MMC_bOpenPlaybackFile");
-  return FALSE;
-}
 void S_TRANSDUCER_vUpdateChirpFreqMenu(void) { PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vUpdateChirpFreqMenu"); }
 
 // The sonar history's cursor: no sonar view draws a cursor, no zoom window is open.
@@ -74,22 +60,15 @@ void S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu(U32) {
   PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu");
 }
 
-// What networking asks of the ping task and the transducer table: no local sonar to switch to,
-// no stream clients, no transducer sources or beams.
+// What networking asks of the transducer table: no transducer sources or beams.
 #include "net/t_net_services.h"
-void T_N_PING_vSetClientLost(U32) { PENDING_NOT_IN_THIS_BUILD("T_N_PING_vSetClientLost"); }
-BOOLEAN T_N_PING_bActiveClients(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bActiveClients");
-  return FALSE;
-}
-void T_N_PING_vReset2DAdvClients(void) { PENDING_NOT_IN_THIS_BUILD("T_N_PING_vReset2DAdvClients"); }
 // The sonar history's tone flag: no history draws yet.
 #include "instruments/t_tone.h"
 
 void T_N_HISTORY_vUpdateToneState(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vUpdateToneState"); }
 
 // What the ping task needs of neighbours not in this build: no sweep view, no mirrored
-// settings, no imaging cycles, no playback clean-up.
+// settings, no imaging cycles.
 #include "sonar/t_n_ping.h"
 #include "sonar/t_n_ping_director.h"
 #include "sonar/t_n_ping_settings.h"
@@ -102,100 +81,22 @@ BOOLEAN T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited(void) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited");
   return FALSE;
 }
-BOOLEAN T_N_PING_bControlChangeSend(FOURCHARID, U32, U32, void*) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bControlChangeSend");
-  return TRUE;
-}
 void vPerformVexaImagingPing(void) { PENDING_NOT_IN_THIS_BUILD("vPerformVexaImagingPing"); }
 void vPerformSideScanPing(void) { PENDING_NOT_IN_THIS_BUILD("vPerformSideScanPing"); }
-void T_MMC_vCleanupDatabaseAfterPlayback(void) { PENDING_NOT_IN_THIS_BUILD("T_MMC_vCleanupDatabaseAfterPlayback"); }
-void T_NET_PING_RECEIVE_vUpdateSonarSource(U32, U16) {
-  PENDING_NOT_IN_THIS_BUILD("T_NET_PING_RECEIVE_vUpdateSonarSource");
-}
 
-// The ping task's network service, the mirrored settings, peer loss and the network receive
-// task: no handler serves a message, no request is withdrawn, no menu control is reloaded.
-#include "sonar/t_n_ping_net.h"
-BOOLEAN T_N_PING_bHandleNewDataRequest(MBOX, GMSG_INFO*, void*, void*) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bHandleNewDataRequest");
-  return FALSE;
-}
-BOOLEAN T_N_PING_bHandleDataRecieve(MBOX, GMSG_INFO*, void*, void*) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bHandleDataRecieve");
-  return FALSE;
-}
-BOOLEAN T_N_PING_bHandleControlChangeRecieve(MBOX, GMSG_INFO*, void*, void*) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bHandleControlChangeRecieve");
-  return FALSE;
-}
-BOOLEAN T_N_PING_bHandleReceivePingDepth(MBOX, GMSG_INFO*, void*, void*) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bHandleReceivePingDepth");
-  return FALSE;
-}
-BOOLEAN T_N_PING_bHandleTransducerChange(MBOX, GMSG_INFO*, void*, void*) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bHandleTransducerChange");
-  return FALSE;
-}
-BOOLEAN T_N_PING_bHandleNiceMessageAboutSomethingInThePast(MBOX, GMSG_INFO*, void*, void*) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bHandleNiceMessageAboutSomethingInThePast");
-  return FALSE;
-}
-BOOLEAN T_N_PING_vUnregisterForNetworkData(U32, U32, U32) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PING_vUnregisterForNetworkData");
-  return FALSE;
-}
-BOOLEAN T_N_PING_bHandlePeerDisconnect(MSG_GMSG_DISCONNECT*, BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bHandlePeerDisconnect");
-  return FALSE;
-}
-BOOLEAN T_NET_PING_RECEIVE_bHandleServerConnection(void*) {
-  PENDING_NOT_IN_THIS_BUILD("T_NET_PING_RECEIVE_bHandleServerConnection");
-  return FALSE;
-}
-void T_N_PING_vUpdateLocalDatabaseItems(U16) { PENDING_NOT_IN_THIS_BUILD("T_N_PING_vUpdateLocalDatabaseItems"); }
-BOOLEAN T_N_PING_bUpdateDatabaseItem(FOURCHARID, U32, NET_SOURCE_TYPE) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bUpdateDatabaseItem");
-  return FALSE;
-}
-BOOLEAN T_N_PING_bUpdateDatabaseDirect(FOURCHARID, U32, U32) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bUpdateDatabaseDirect");
-  return FALSE;
-}
-
-// The sonar history: no displayed range yet (the ping depth stays as searched), no reverse
-// scrolling.
+// The sonar history: no displayed range yet (the ping depth stays as searched).
 float T_N_HISTORY_fGetLowerRangeForDisplay(void) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_fGetLowerRangeForDisplay");
   return 0.0f;
 }
-BOOLEAN T_N_HISTORY_bReverseScrollForMode(U32, BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bReverseScrollForMode");
-  return FALSE;
-}
 
-// What the process task needs of the recorder, the playback and the history not in this build:
-// no recording opens, no ping is written, no playback preparation, seek or sweep display, the
-// scroll direction stays.
+// What the process task needs of the history not in this build: no sweep display.
 #include "core/h_memory.h"
 #include "core/l_sema.h"
 #include "core/log_me.h"
 #include "sonar/t_n_process.h"
-void T_MMC_vSaveRawDataToMMC(PING_DESCRIPTOR*) { PENDING_NOT_IN_THIS_BUILD("T_MMC_vSaveRawDataToMMC"); }
-BOOLEAN T_MMC_bOpenSonarMMCFiles(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_MMC_bOpenSonarMMCFiles");
-  return FALSE;
-}
-void T_MMC_vCloseSonarMMCFiles(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_MMC_vCloseSonarMMCFiles"); }
-void T_MMC_vSeekPingsInPlaybackFile(U32*) { PENDING_NOT_IN_THIS_BUILD("T_MMC_vSeekPingsInPlaybackFile"); }
-void T_N_HISTORY_vPrepareForPlayback(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vPrepareForPlayback"); }
 void T_N_HISTORY_vProcessPPISonar(S32, BEAM, U32, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vProcessPPISonar");
-}
-void T_N_HISTORY_vSetReverseScroll(BOOLEAN, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vSetReverseScroll"); }
-void T_N_HISTORY_vLookupColumnPingTimeStamps(BOOLEAN, S32* ps32TimeStamps) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vLookupColumnPingTimeStamps");
-  if (ps32TimeStamps != nullptr)
-    for (U32 k = 0; k < 5; k++) ps32TimeStamps[k] = 0;
 }
 
 // What the history task needs of neighbours not in this build: no window layout beyond the
@@ -215,23 +116,15 @@ void T_N_HISTORY_vDestroySiEnhanceDialog(void) { PENDING_NOT_IN_THIS_BUILD("T_N_
 void T_N_HISTORY_vDestroyDiEnhanceDialog(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vDestroyDiEnhanceDialog"); }
 void T_N_HISTORY_vPodNewData(const MESSAGE_NEW_DATA*) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vPodNewData"); }
 void T_N_HISTORY_vPodTimer(SEMA) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vPodTimer"); }
-BOOLEAN T_N_PING_bSyncLocalSideScanRange(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bSyncLocalSideScanRange");
-  return FALSE;
-}
-void T_N_PING_vResetLocalSideScanRangeCondVar(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PING_vResetLocalSideScanRangeCondVar");
-}
 void H_PPI_MOTOR_vInitialize(void) { PENDING_NOT_IN_THIS_BUILD("H_PPI_MOTOR_vInitialize"); }
 
 // What the history's column adder needs of neighbours not in this build: the depth ranges
-// stay as they are, no composite down-looking column (the left column stays), no end fill.
+// stay as they are, no composite down-looking column (the left column stays).
 #include "sonar/history/t_n_history_add.h"
 void vSetSideBeamRange(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vSetSideBeamRange"); }
 void vCombineDaviDevuzavBeams(U8*, U8*, U8*, U8*, float, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("vCombineDaviDevuzavBeams");
 }
-void T_MMC_vSetEndFillDone(void) { PENDING_NOT_IN_THIS_BUILD("T_MMC_vSetEndFillDone"); }
 
 // The CHIRP configuration menu: nothing to refresh. The history's zoom actions do nothing.
 void T_N_HISTORY_vResetBottomZoom(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vResetBottomZoom"); }
@@ -253,10 +146,6 @@ float T_N_HISTORY_f360RangeMetres(void) {
 U32 T_N_HISTORY_u32MSSIconYOffset(void) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_u32MSSIconYOffset");
   return 0;
-}
-BOOLEAN T_N_PING_bCheckActiveClientList(U32) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_PING_bCheckActiveClientList");
-  return FALSE;
 }
 void vMenuChirpConfig(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuChirpConfig"); }
 void vMenuChirpSelect(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuChirpSelect"); }

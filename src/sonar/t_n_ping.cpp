@@ -17,6 +17,7 @@
 #include "core/l_task.h"
 #include "core/log_me.h"
 #include "core/u_gmsg.h"
+#include "ui/u_alarm.h"
 #include "sonar/h_coproc.h"
 #include "sonar/t_n_ping_cycles.h"
 #include "sonar/t_n_ping_director.h"
@@ -25,6 +26,8 @@
 #include "sonar/t_n_ping_sched.h"
 #include "sonar/t_n_ping_settings.h"
 #include "sonar/t_n_ping_net.h"
+#include "sonar/t_n_ping_peers.h"
+#include "sonar/t_net_ping_receive.h"
 #include "sonar/t_n_ping_source.h"
 
 BOOLEAN s_bSystemPinging = FALSE;
@@ -81,7 +84,12 @@ const T_N_PING_SEAMS s_product = {s_u32ProductMillis,
                                   T_MMC_bOpenPlaybackFile,
                                   T_MMC_vCleanupDatabaseAfterPlayback,
                                   U_GMSG_bRegisterMailbox,
-                                  U_GMSG_bSendMsgNoReplyAlt};
+                                  U_GMSG_bSendMsgNoReplyAlt,
+                                  U_GMSG_bSendMsgNoWait,
+                                  U_GMSG_bSendMsgNoWaitAsync,
+                                  U_GMSG_bDisconnect,
+                                  U_ALARM_bAddPeer,
+                                  U_ALARM_bRemovePeer};
 T_N_PING_SEAMS s_seams = s_product;
 
 BOOLEAN s_bStopped = FALSE;
@@ -245,6 +253,11 @@ void T_N_PING_vSetSeams(const T_N_PING_SEAMS* pSeams) {
   KEEP(T_MMC_vCleanupDatabaseAfterPlayback);
   KEEP(U_GMSG_bRegisterMailbox);
   KEEP(U_GMSG_bSendMsgNoReplyAlt);
+  KEEP(U_GMSG_bSendMsgNoWait);
+  KEEP(U_GMSG_bSendMsgNoWaitAsync);
+  KEEP(U_GMSG_bDisconnect);
+  KEEP(U_ALARM_bAddPeer);
+  KEEP(U_ALARM_bRemovePeer);
 #undef KEEP
 }
 

@@ -46,6 +46,13 @@ struct T_N_PING_SEAMS {
   // The raw send of a ping to the stream sender (the sender owns the buffer on success).
   BOOLEAN (*U_GMSG_bSendMsgNoReplyAlt)(MBOX, const GMSG_ADDRESS*, GMSG_ID_TYPE, const G_DATA_TYPE*, void*, U64,
                                        const GMSG_ALT_TRANSPORT*);
+  // Network messages to peers: requests, depth wishes (NoWait) and settings and transducer
+  // reports to clients (NoWaitAsync); closing a peer's connection; alarm peers.
+  decltype(&::U_GMSG_bSendMsgNoWait) U_GMSG_bSendMsgNoWait;
+  decltype(&::U_GMSG_bSendMsgNoWaitAsync) U_GMSG_bSendMsgNoWaitAsync;
+  decltype(&::U_GMSG_bDisconnect) U_GMSG_bDisconnect;
+  BOOLEAN (*U_ALARM_bAddPeer)(GMSG_ADDRESS*);
+  BOOLEAN (*U_ALARM_bRemovePeer)(GMSG_ADDRESS*);
 };
 
 // Replaces the neighbour calls (null: the product's); a null entry keeps the product's call.

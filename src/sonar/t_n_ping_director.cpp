@@ -60,53 +60,7 @@ BOOLEAN s_bSweeping(void) {
   return s_u32MSSState == 2 && PING_SEAMS.T_N_HISTORY_bIsSweepingView(U_PING_layeridGetCurrentView());
 }
 
-void s_vPut8(U8* b, U32 at, U32 v) { b[at] = static_cast<U8>(v & 0xFF); }
-void s_vPut16(U8* b, U32 at, U32 v) {
-  b[at] = static_cast<U8>(v & 0xFF);
-  b[at + 1] = static_cast<U8>((v >> 8) & 0xFF);
-}
-void s_vPut32(U8* b, U32 at, U32 v) {
-  for (U32 k = 0; k < 4; k++) b[at + k] = static_cast<U8>((v >> (8 * k)) & 0xFF);
-}
-void s_vPutFloat(U8* b, U32 at, float f) {
-  U32 v;
-  memcpy(&v, &f, 4);
-  s_vPut32(b, at, v);
-}
-
 }  // namespace
-
-void T_N_PING_vWritePingRecord(const PING_DESCRIPTOR* p, U32 u32Samples, U8* b) {
-  memset(b, 0, PING_STREAM_DESCRIPTOR_BYTES);
-  s_vPut8(b, 0, p->Beam);
-  s_vPut8(b, 1, p->u8AdcChannel);
-  s_vPut8(b, 2, p->u8TransmitCycles);
-  s_vPut8(b, 3, p->u8TransmitPower);
-  s_vPut32(b, 4, u32Samples);
-  // 8 and 12: the sender's sample and TVG buffers, meaningless to a receiver.
-  s_vPut8(b, 16, p->bSimulated);
-  s_vPut32(b, 20, p->u32SamplePeriodMicroSeconds);
-  s_vPut16(b, 24, p->u16MilliSecondsBetweenPings);
-  s_vPut16(b, 26, p->u16MilliSecondsBeforeNextPing);
-  // 28-223: the simulated fish list, which receivers ignore: its count and flag only.
-  s_vPut8(b, 28, p->SimulatedFishList.u8NumberOfTargets);
-  s_vPut8(b, 29, p->SimulatedFishList.bSimulatedFishList);
-  s_vPut8(b, 224, p->Location.bPositionValid);
-  s_vPut32(b, 228, static_cast<U32>(p->Location.s32LongitudeMM));
-  s_vPut32(b, 232, static_cast<U32>(p->Location.s32LatitudeMM));
-  s_vPutFloat(b, 236, p->fDepthMetres);
-  s_vPutFloat(b, 240, p->fDepthOffsetFeet);
-  s_vPut8(b, 244, p->u8NoiseLevel);
-  s_vPut8(b, 245, p->u8PeakNoiseLevel);
-  s_vPut8(b, 246, p->u8Transducer);
-  s_vPut32(b, 248, p->u32TransmitFrequencyHertz);
-  s_vPut32(b, 252, p->u32TimeStampMilliSeconds);
-  s_vPut8(b, 256, p->u8BandwidthControl);
-  s_vPut32(b, 260, p->u32PingIndex);
-  s_vPut8(b, 264, p->bReversePing);
-  s_vPut32(b, 268, p->u32PPIPositionInfo);
-  s_vPut8(b, 272, FALSE);  // a copy is never the receiver's own ping
-}
 
 U32 T_N_PING_u32StreamPort(NET_SOURCE_TYPE eSource) {
   switch (eSource) {

@@ -7,6 +7,7 @@
 #include "core/u_networkdest.h"
 #include "sonar/net_source_type.h"
 #include "sonar/ping_descriptor.h"
+#include "sonar/ping_stream.h"
 #include "sonar/u_ping.h"
 
 enum networkSonarProcessType : U32 {
@@ -21,14 +22,6 @@ struct perClientDataType {
   U32 u32SendConsecutiveErrorCount;
 };
 
-// The bytes of a ping as it travels to the network: the descriptor's 276-byte record, then
-// the raw samples.
-constexpr U32 PING_STREAM_DESCRIPTOR_BYTES = 276;
-
-// Writes the descriptor's record, little-endian field by field, with u32Samples as its sample
-// count; the sender's buffer references are written as 0 and the fish list as its count and
-// flag (receivers use neither).
-void T_N_PING_vWritePingRecord(const PING_DESCRIPTOR* p, U32 u32Samples, U8 au8Record[PING_STREAM_DESCRIPTOR_BYTES]);
 // The UDP port of a source's ping stream (by this unit's CHIRP modes and transducer).
 U32 T_N_PING_u32StreamPort(NET_SOURCE_TYPE eSource);
 // Sends one serialized ping once, raw and in several packets if need be, to the source's

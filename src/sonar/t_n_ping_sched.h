@@ -6,17 +6,8 @@
 #include "core/h_database.h"
 #include "core/types.h"
 #include "sonar/ping_descriptor.h"
+#include "sonar/playback_mode.h"
 
-// Playback modes of "CPSP".
-enum PLAYBACK_MODE_TYPE : U32 {
-  PLAYBACK_MODE_BEGIN = 1,
-  PLAYBACK_MODE_FORWARD = 8,
-  PLAYBACK_MODE_END = 11,
-  PLAYBACK_MODE_END_FILL = 12,
-  PLAYBACK_MODE_STOP = 13,
-  PLAYBACK_MODE_RECORD = 14,
-  PLAYBACK_MODE_PAUSED_END = 16,
-};
 
 BOOLEAN bShouldSystemPing(void);
 float fLocalFindDepthToPing(float* pfDepthToListen);

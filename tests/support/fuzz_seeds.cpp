@@ -5,6 +5,8 @@
 #include "support/ping_process_fuzz_seeds.h"
 #include "support/sonar_dsp_fuzz_seeds.h"
 #include "support/sonar_fuzz_seeds.h"
+#include "support/sonar_playback_fuzz.h"
+#include "support/sonar_net_fuzz.h"
 #include "support/inlinetest_fuzz.h"
 
 #include <cerrno>
@@ -606,6 +608,8 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_nav_tick", "fuzz_sonar_settings",
           "fuzz_nav_exchange_item", "fuzz_nav_import", "fuzz_nav_pclink_receive", "fuzz_nav_peer_slice",
           "fuzz_nav_tables", "fuzz_nav_route_update", "fuzz_pcc_receive", "fuzz_instrument_net", "fuzz_inlinetest_receive", "fuzz_sonar_data_block", "fuzz_icmp_reply", "fuzz_chart_card", "fuzz_eth_updater", "fuzz_net_survey",
+          "fuzz_sonar_playback",
+          "fuzz_ping_stream", "fuzz_sonar_gmsg",
           "fuzz_basemap_labels", "fuzz_card_texts"};
 }
 
@@ -664,6 +668,9 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_card_texts") return TEST_CardTextSeeds();
   if (target == "fuzz_eth_updater") return NET_UPDATE_FUZZ_EthUpdaterSeeds();
   if (target == "fuzz_net_survey") return NET_UPDATE_FUZZ_NetSurveySeeds();
+  if (target == "fuzz_sonar_playback") return SONAR_PLAYBACK_FUZZ_Seeds();
+  if (target == "fuzz_ping_stream") return SONAR_NET_FUZZ_StreamSeeds();
+  if (target == "fuzz_sonar_gmsg") return SONAR_NET_FUZZ_GmsgSeeds();
   return {};
 }
 

@@ -1,0 +1,213 @@
+// Sonar recording beside plain stdio: writing one ping (its record and index entry) of 2,048,
+// 20,000 and 71,000 samples through the recorder beside an fwrite of the same bytes, and
+// reading one ping back through the playback reader beside an fread of the same bytes. The
+// recordings live in a board folder of the benchmark under the system's temporary folder and are
+// started again every 256 pings, so that the files stay small.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "board/host/hostfs.h"
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_mem.h"
+#include "core/l_mutex.h"
+#include "core/l_sema.h"
+#include "core/options.h"
+#include "sonar/t_mmc_playback.h"
+#include "sonar/t_mmc_record.h"
+
+namespace {
+
+constexpr int kPingsPerRecording = 256;
+std::string s_board;
+std::vector<U8> s_samples(PING_MAX_SAMPLES);
+
+char* MakeFolder(char**, U32*) {
+  HOSTFS_mkdir("/tmp/bench", 0777);
+  HOSTFS_mkdir("/tmp/bench/RECORD", 0777);
+  char* p = static_cast<char*>(H_MEMORY_pvMalloc(sizeof "/tmp/bench/RECORD"));
+  std::memcpy(p, "/tmp/bench/RECORD", sizeof "/tmp/bench/RECORD");
+  return p;
+}
+void NoMark(const char*, U8, POINT*, BOOLEAN*) {}
+void Nothing(void) {}
+void NoView(SR_VIEW_STATE) {}
+BOOLEAN NoKeys(MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) { return TRUE; }
+S32 NoPriority(TASK) { return 0; }
+ERC SetPriority(TASK, PRIORITY) { return 0; }
+U64 Held(void) { return 1000; }
+void NoSleep(U32) {}
+void NoStamps(BOOLEAN, S32* p) {
+  for (int k = 0; k < 5; k++) p[k] = 0;
+}
+BOOLEAN No(void) { return FALSE; }
+
+void Services() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  opt_nolog = TRUE;
+  s_board = (std::filesystem::temp_directory_path() / ("bench_sonar_record-" + std::to_string(getpid()))).string();
+  std::filesystem::create_directories(s_board);
+  std::atexit([] {
+    std::error_code e;
+    std::filesystem::remove_all(s_board, e);
+  });
+  setenv("TOLVIN_BOARD", s_board.c_str(), 1);
+  MUTEX_Init();
+  SEMA_Init();
+  MEM_Init();
+  H_DATABASE_vInit();
+  HOSTFS_vInit();
+  static const T_MMC_RECORD_SEAMS rec = {MakeFolder, nullptr, NoMark, Nothing, NoView, Nothing, NoKeys,
+                                         NoPriority, SetPriority, Nothing, nullptr};
+  T_MMC_vSetRecordSeams(&rec);
+  T_MMC_PLAYBACK_SEAMS play = {};
+  play.pfnNowMs = Held;
+  play.pfnSleepMs = NoSleep;
+  play.pfnLookupColumnPingTimeStamps = NoStamps;
+  play.pfnPrepareForPlayback = Nothing;
+  play.pfnShowsChartOrBirdsEye = No;
+  play.pfnShowStatusLayer = Nothing;
+  play.pfnSetSRViewState = NoView;
+  T_MMC_vSetPlaybackSeams(&play);
+  for (size_t k = 0; k < s_samples.size(); k++) s_samples[k] = static_cast<U8>(k * 13);
+}
+
+void Restart() {
+  T_MMC_vCloseSonarMMCFiles(TRUE);
+  H_DATABASE_vDeleteEntry(FCID("SFSR"));
+  if (!T_MMC_bOpenSonarMMCFiles()) std::abort();
+}
+
+PING_DESCRIPTOR Ping(U32 n, U32 ms) {
+  PING_DESCRIPTOR p{};
+  p.Beam = BEAM_200KHZ;
+  p.u8Transducer = 26;
+  p.u32NumberOfSamples = n;
+  p.pu8RawSonarData = s_samples.data();
+  p.u32SamplePeriodMicroSeconds = 27;
+  p.u8TransmitCycles = 10;
+  p.u32TimeStampMilliSeconds = ms;
+  return p;
+}
+
+void BM_RecordPing(benchmark::State& state) {
+  Services();
+  const U32 n = static_cast<U32>(state.range(0));
+  Restart();
+  U32 ms = 0;
+  int k = 0;
+  for (auto _ : state) {
+    if (++k == kPingsPerRecording) {
+      state.PauseTiming();
+      Restart();
+      k = 0;
+      state.ResumeTiming();
+    }
+    PING_DESCRIPTOR p = Ping(n, ms += 40);
+    T_MMC_vSaveRawDataToMMC(&p);
+  }
+  T_MMC_vCloseSonarMMCFiles(TRUE);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (SONAR_RECORD_HEAD_BYTES + n));
+}
+BENCHMARK(BM_RecordPing)->Arg(2048)->Arg(20000)->Arg(71000);
+
+// The reference: the same record and index bytes with fwrite (a buffered index stream).
+void BM_FwritePing(benchmark::State& state) {
+  Services();
+  const size_t n = SONAR_RECORD_HEAD_BYTES + static_cast<size_t>(state.range(0));
+  const std::string son = s_board + "/ref.son", idx = s_board + "/ref.idx";
+  std::vector<U8> record(n, 0x5A);
+  U8 entry[8] = {};
+  FILE* f = nullptr;
+  FILE* g = nullptr;
+  int k = kPingsPerRecording - 1;
+  for (auto _ : state) {
+    if (++k == kPingsPerRecording) {
+      state.PauseTiming();
+      if (f != nullptr) fclose(f);
+      if (g != nullptr) fclose(g);
+      f = fopen(son.c_str(), "wb");
+      g = fopen(idx.c_str(), "wb");
+      setvbuf(f, nullptr, _IONBF, 0);
+      k = 0;
+      state.ResumeTiming();
+    }
+    std::memcpy(record.data() + SONAR_RECORD_HEAD_BYTES, s_samples.data(), n - SONAR_RECORD_HEAD_BYTES);
+    benchmark::DoNotOptimize(fwrite(record.data(), 1, n, f));
+    benchmark::DoNotOptimize(fwrite(entry, 1, sizeof entry, g));
+  }
+  fclose(f);
+  fclose(g);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(n));
+}
+BENCHMARK(BM_FwritePing)->Arg(2048)->Arg(20000)->Arg(71000);
+
+// Reading: a recording of 256 pings of one beam read forward, started again at its end.
+void BM_ReadPing(benchmark::State& state) {
+  Services();
+  const U32 n = static_cast<U32>(state.range(0));
+  Restart();
+  for (U32 k = 0; k < kPingsPerRecording; k++) {
+    PING_DESCRIPTOR p = Ping(n, k * 40);
+    T_MMC_vSaveRawDataToMMC(&p);
+  }
+  T_MMC_vCloseSonarMMCFiles(FALSE);
+  std::vector<U8> raw(PING_MAX_SAMPLES);
+  H_DATABASE_bUpdateValueU32(FCID("CPSP"), PLAYBACK_MODE_FORWARD, 2);
+  auto open = [] {
+    T_MMC_vResetPlayback();
+    if (!T_MMC_bOpenPlaybackFile(TRUE, "/tmp/bench/RECORD/R00001.DAT")) std::abort();
+    T_MMC_vSetFilePosition(nullptr, 0, PLAYBACK_MODE_FORWARD);
+  };
+  open();
+  for (auto _ : state) {
+    PING_DESCRIPTOR p{};
+    p.Beam = BEAM_NONE;
+    p.pu8RawSonarData = raw.data();
+    S32 wait = 0;
+    BOOLEAN seek = FALSE;
+    if (T_MMC_u32ReadPingFromMMC(&p, &wait, PLAYBACK_MODE_FORWARD, &seek) != PLAYBACK_READ_PING) {
+      state.PauseTiming();
+      open();
+      state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(p.u32NumberOfSamples);
+  }
+  T_MMC_bOpenPlaybackFile(FALSE, nullptr);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (SONAR_RECORD_HEAD_BYTES + n));
+}
+BENCHMARK(BM_ReadPing)->Arg(2048)->Arg(20000)->Arg(71000);
+
+// The reference: the same bytes with fseek and fread.
+void BM_FreadPing(benchmark::State& state) {
+  Services();
+  const size_t n = SONAR_RECORD_HEAD_BYTES + static_cast<size_t>(state.range(0));
+  const std::string son = s_board + "/ref.son";
+  {
+    std::vector<U8> all(n * kPingsPerRecording, 0x5A);
+    FILE* f = fopen(son.c_str(), "wb");
+    fwrite(all.data(), 1, all.size(), f);
+    fclose(f);
+  }
+  FILE* f = fopen(son.c_str(), "rb");
+  std::vector<U8> buffer(n);
+  size_t k = 0;
+  for (auto _ : state) {
+    fseek(f, static_cast<long>((k++ % kPingsPerRecording) * n), SEEK_SET);
+    benchmark::DoNotOptimize(fread(buffer.data(), 1, n, f));
+  }
+  fclose(f);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(n));
+}
+BENCHMARK(BM_FreadPing)->Arg(2048)->Arg(20000)->Arg(71000);
+
+}  // namespace
