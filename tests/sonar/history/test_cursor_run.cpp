@@ -92,11 +92,18 @@ TEST_F(CursorRun, TheCursorKeyExitAndZoomKeysOnThe2DView) {
     EXPECT_EQ(active.back(), 0);
     EXPECT_EQ(Values(TEST_ReadFile(board + "/host/items.log"), "CVEW").back(), 21);
 
-    for (int k = 0; k < 22; k++) Control(board, "key tap ZOOM_OUT 60");
+    // A tap, then a pause of a few key scans so that the next press is a new one.
+    for (int k = 0; k < 22; k++) {
+      Control(board, "key tap ZOOM_OUT 60");
+      Control(board, "wait 120");
+    }
     Control(board, "wait 500");
     auto s = Log("SSS2", "SSS2", 1);
     EXPECT_EQ(s.back(), 1);
-    for (int k = 0; k < 22; k++) Control(board, "key tap ZOOM_IN 60");
+    for (int k = 0; k < 22; k++) {
+      Control(board, "key tap ZOOM_IN 60");
+      Control(board, "wait 120");
+    }
     Control(board, "wait 500");
     s = Log("SSS2", "SSS2", 2);
     EXPECT_EQ(s.back(), 20);

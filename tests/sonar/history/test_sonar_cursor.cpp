@@ -26,6 +26,7 @@
 #include "sonar/history/t_n_history_windows.h"
 #include "support/service_fixture.h"
 #include "support/sonar_cursor_fixture.h"
+#include "support/sonar_cursor_fuzz.h"
 
 namespace {
 
@@ -903,6 +904,20 @@ TEST_F(SonarCursor, TheZoomViewMenuActions) {
   T_N_HISTORY_vSetTrackBottomZoom(FALSE);
   T_N_HISTORY_vResetBottomZoom();
   EXPECT_EQ(R().calls, (std::vector<std::string>{"sema 100", "menus-"}));
+}
+
+TEST_F(SonarCursor, TheFuzzSeedsKeepTheCursorInItsPane) {
+  const std::vector<FuzzSeed> seeds = SONAR_CURSOR_FUZZ_Seeds();
+  ASSERT_EQ(seeds.size(), 3u);
+  for (const FuzzSeed& seed : seeds) {
+    EXPECT_TRUE(SONAR_CURSOR_FUZZ_bRun(reinterpret_cast<const uint8_t*>(seed.bytes.data()), seed.bytes.size()))
+        << seed.name;
+  }
+  // The 2D seed switches the cursor on and moves it: its last key is EXIT.
+  EXPECT_FALSE(T_N_HISTORY_Cursor().bActive);
+  // Truncated inputs are read as zeros past their end.
+  for (size_t n : {size_t{0}, size_t{1}, size_t{7}, size_t{50}})
+    EXPECT_TRUE(SONAR_CURSOR_FUZZ_bRun(reinterpret_cast<const uint8_t*>(seeds[1].bytes.data()), n)) << n;
 }
 
 }  // namespace
