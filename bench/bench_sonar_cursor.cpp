@@ -33,8 +33,8 @@ const T_N_HISTORY_CURSOR_SEAMS s_Quiet = {
     nv_MeterToDegr,
     WGS84_2_Datum,
     []() -> U32 { return 0; },
-    [](S32, S32, S32, S32) {},
-    [](U32) {},
+    [](POINT*, POINT*) {},
+    [](U16) {},
     []() {},
 };
 

@@ -345,10 +345,6 @@ void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16, U16) {
 }
 void U_VECTRO_vDeleteWaypoint(U32) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vDeleteWaypoint"); }
 void T_NAV_vCircleCursorWaypoint(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vCircleCursorWaypoint"); }
-void T_NAV_vUpdateCursorDistAndBearing(S32, S32, S32, S32) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_vUpdateCursorDistAndBearing");
-}
-void T_NAV_vUpdateCursorWaypoint(U32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vUpdateCursorWaypoint"); }
 void T_NAV_vCircleLastWaypoint(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vCircleLastWaypoint"); }
 BOOLEAN T_NAV_bIsVectroVer3(void) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_bIsVectroVer3");

@@ -62,8 +62,8 @@ const T_N_HISTORY_CURSOR_SEAMS s_Seams = {
     nv_MeterToDegr,
     WGS84_2_Datum,
     []() { return s_Record.u32Beams; },
-    [](S32, S32, S32, S32) { s_Record.calls.emplace_back("nav-bearing"); },
-    [](U32 u32Waypoint) { Line("waypoint %u", u32Waypoint); },
+    [](POINT*, POINT*) { s_Record.calls.emplace_back("nav-bearing"); },
+    [](U16 u16Waypoint) { Line("waypoint %u", u16Waypoint); },
     []() { s_Record.calls.emplace_back("windows"); },
 };
 }  // namespace

@@ -445,8 +445,9 @@ void vUpdateCursorNavData(S32 s32Longitude, S32 s32Latitude) {
   S32 boatLat = 0, boatLon = 0;
   H_DATABASE_bFetchS32(FCID("ILAT"), &boatLat, nullptr, nullptr);
   H_DATABASE_bFetchS32(FCID("ILON"), &boatLon, nullptr, nullptr);
-  S().T_NAV_vUpdateCursorDistAndBearing(boatLon, boatLat, s32Longitude, s32Latitude);
-  const POINT mm = {s32Longitude, s32Latitude};
+  POINT boat = {boatLon, boatLat};
+  POINT mm = {s32Longitude, s32Latitude};
+  S().T_NAV_vUpdateCursorDistAndBearing(&boat, &mm);
   POSITION deg = {0.0, 0.0};
   S().nv_MeterToDegr(&mm, &deg);
   U32 datum = 0;

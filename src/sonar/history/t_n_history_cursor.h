@@ -79,8 +79,8 @@ typedef struct tag_T_N_HISTORY_CURSOR_SEAMS {
   ERRORCODE (*nv_MeterToDegr)(const POINT* in, POSITION* out);
   void (*WGS84_2_Datum)(double WLatDeg, double WLonDeg, double* pLatDeg, double* pLonDeg, DATUM_PLANE dp);
   U32 (*S_TRANSDUCER_u32GetBeamsSupportedByModel)(void);
-  void (*T_NAV_vUpdateCursorDistAndBearing)(S32 s32BoatLon, S32 s32BoatLat, S32 s32CursorLon, S32 s32CursorLat);
-  void (*T_NAV_vUpdateCursorWaypoint)(U32 u32Waypoint);
+  void (*T_NAV_vUpdateCursorDistAndBearing)(POINT* pBoat, POINT* pCursor);
+  void (*T_NAV_vUpdateCursorWaypoint)(U16 u16Waypoint);
   void (*vSetupSonarWindows)(void);
 } T_N_HISTORY_CURSOR_SEAMS;
 const T_N_HISTORY_CURSOR_SEAMS& T_N_HISTORY_cursorSeamsProduct(void);
@@ -88,6 +88,6 @@ const T_N_HISTORY_CURSOR_SEAMS& T_N_HISTORY_cursorSeamsProduct(void);
 void T_N_HISTORY_vSetCursorSeams(const T_N_HISTORY_CURSOR_SEAMS* pSeams);
 const T_N_HISTORY_CURSOR_SEAMS& T_N_HISTORY_cursorSeams(void);
 
-// The navigation task's cursor calls (placeholders until it lands).
-void T_NAV_vUpdateCursorDistAndBearing(S32 s32BoatLon, S32 s32BoatLat, S32 s32CursorLon, S32 s32CursorLat);
-void T_NAV_vUpdateCursorWaypoint(U32 u32Waypoint);
+// The navigation task's cursor calls.
+void T_NAV_vUpdateCursorDistAndBearing(POINT* pBoat, POINT* pCursor);
+void T_NAV_vUpdateCursorWaypoint(U16 nCursorWaypoint);
