@@ -2,6 +2,7 @@
 #include "support/sonar_cursor_fuzz.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -190,11 +191,17 @@ bool SONAR_CURSOR_FUZZ_bRun(const uint8_t* data, size_t size) {
     if (cur.bActive && m.key == HISTORY_KEY_CURSOR && w.s32ClipLeft <= w.s32ClipRight &&
         w.s32ClipBottom <= w.s32ClipTop && m.cursor >= CURSOR_NORTH && m.cursor <= CURSOR_NORTH_WEST) {
       if (cur.Position.x < w.s32ClipLeft || cur.Position.x > w.s32ClipRight || cur.Position.y < w.s32ClipBottom ||
-          cur.Position.y > w.s32ClipTop)
+          cur.Position.y > w.s32ClipTop) {
+        std::fprintf(stderr, "cursor (%d, %d) outside %d..%d x %d..%d\n", cur.Position.x, cur.Position.y,
+                     w.s32ClipLeft, w.s32ClipRight, w.s32ClipBottom, w.s32ClipTop);
         ok = false;
+      }
     }
     for (FOURCHARID id : {FCID("ICTD"), FCID("ICND"), FCID("ICDP"), FCID("ICCD")})
-      if (!Finite(id)) ok = false;
+      if (!Finite(id)) {
+        std::fprintf(stderr, "item %.4s not finite\n", reinterpret_cast<const char*>(&id));
+        ok = false;
+      }
   }
   rec.clear();
   return ok;

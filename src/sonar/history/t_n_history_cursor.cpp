@@ -238,7 +238,9 @@ void T_N_HISTORY_vSetCursorActive(void) {
     w = s_Cursor.Window;
     const bool side = view == SONAR_SIDEVIEW || view == SONAR_SIDE_PLUS_SIDE_VIEW_PRIORITY;
     const S64 left = (!bReadouts && side) || L <= w.s32ClipLeft ? w.s32ClipLeft : L;
-    p.x = static_cast<S32>((left + w.s32ClipRight) / 2);
+    // A pane that ends left of the data boxes still gets its cursor inside it.
+    p.x = static_cast<S32>(std::clamp<S64>((left + w.s32ClipRight) / 2, w.s32ClipLeft,
+                                           std::max(w.s32ClipLeft, w.s32ClipRight)));
     p.y = static_cast<S32>((static_cast<S64>(w.s32ClipBottom) + w.s32ClipTop) / 2);
     s_Cursor.Position = p;
     s_Cursor.eView = view;

@@ -161,6 +161,8 @@ TEST_F(SonarCursor, TheStartingPlaceFollowsTheDataBoxesAndTheSideReadouts) {
       {SONAR_VIEW_PRIORITY, 2, FALSE, {0, 599, 757, 0}, 458, 299},
       {SONAR_VIEW_PRIORITY, 0, TRUE, {0, 599, 757, 0}, 378, 299},
       {SONAR_VIEW_PRIORITY, 2, TRUE, {200, 599, 757, 300}, 478, 449},
+      // A pane that ends left of the data boxes: the cursor stays in it.
+      {SONAR_VIEW_PRIORITY, 2, TRUE, {0, 599, 100, 0}, 100, 299},
   };
   for (const Case& c : cases) {
     T_N_HISTORY_vResetCursor();
