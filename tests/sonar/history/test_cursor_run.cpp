@@ -1,6 +1,7 @@
 // The unit's program in the simulator: on the full-screen 2D view the cursor key brings up the
 // sonar cursor in the middle of the history left of the colour bar, EXIT puts it away, and the
-// zoom keys walk the 2D sensitivity to its ends, as the host's item log shows.
+// zoom keys walk the 2D sensitivity to its ends and INFO switches the 2D beam, as the host's item
+// log shows.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -107,6 +108,14 @@ TEST_F(CursorRun, TheCursorKeyExitAndZoomKeysOnThe2DView) {
     Control(board, "wait 500");
     s = Log("SSS2", "SSS2", 2);
     EXPECT_EQ(s.back(), 20);
+
+    // INFO switches transducer 15 between its 455 kHz and 200 kHz beams.
+    auto beam = Log("YSSV", "YSSV", 1);
+    const long long before = beam.back();
+    Control(board, "key tap INFO");
+    Control(board, "wait 500");
+    beam = Log("YSSV", "YSSV", 2);
+    EXPECT_EQ(beam.back(), before == 1 ? 0 : 1);
   }
   Control(board, "term");
   unit.join();
