@@ -339,12 +339,17 @@ void vUpdateSonarCursorPositionHorizScroll(S32 s32RightPixel) {
     s_vNothingUnder(p);
     return;
   }
-  s_vDataValid();
-  s_vPublishPixel(p);
   S64 index = static_cast<S64>(store->u32NextFreeColumn % HISTORY_RING_COLUMNS) + p.x - right;
   index = index > 0 ? index - 1 : index + static_cast<S64>(HISTORY_RING_COLUMNS) - 1;
   const TSU_STORE_COLUMN column = store->aTsuStore[s_u32Ring(index)];
   L_MUTEX_Unlock(RES_TSU);
+  // A column no ping has filled yet holds no depth and no position.
+  if (column.u8SampleFactor == 0) {
+    s_vNothingUnder(p);
+    return;
+  }
+  s_vDataValid();
+  s_vPublishPixel(p);
   HISTORY_SEAM(vUpdateCursorDepthHorizScroll)();
   vUpdateCursorNavData(column.Location.s32LongitudeMM, column.Location.s32LatitudeMM);
   H_DATABASE_bUpdateEverythingFloat(FCID("ICDP"), s_fFinite(column.fDepthMetres), P_NORMAL, D_DEPTH, nullptr,

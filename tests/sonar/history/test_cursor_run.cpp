@@ -41,6 +41,21 @@ std::vector<long long> Values(const std::string& items, const std::string& id) {
   return out;
 }
 
+// The newest value of an item read as a float.
+double NewestFloat(const std::string& items, const std::string& id) {
+  std::istringstream in(items);
+  std::string line;
+  double value = -1.0e9;
+  while (std::getline(in, line)) {
+    std::istringstream one(line);
+    std::string ms, name, state;
+    unsigned long long bits = 0;
+    double f = 0;
+    if (one >> ms >> name >> state >> bits >> f && name == id && state == "valid") value = f;
+  }
+  return value;
+}
+
 class CursorRun : public ::testing::Test {
  protected:
   std::string board;
@@ -86,6 +101,19 @@ TEST_F(CursorRun, TheCursorKeyExitAndZoomKeysOnThe2DView) {
     EXPECT_EQ(Values(items, "ICAC").back(), 1);
     EXPECT_EQ(Values(items, "ICPX").back(), 491);
     EXPECT_EQ(Values(items, "ICPY").back(), 299);
+
+    // Held, the cursor runs right, faster with every repeat, towards the newest pings over the
+    // recording's 6 m bottom; it never leaves the history left of the colour bar.
+    Control(board, "key down RIGHT");
+    Control(board, "wait 2500");
+    Control(board, "key up RIGHT");
+    Control(board, "wait 500");
+    Log("ICLV ICDP ICPX", "ICPX", 2);
+    const std::string held = TEST_ReadFile(board + "/host/items.log");
+    EXPECT_GT(Values(held, "ICPX").back(), 600);
+    EXPECT_LE(Values(held, "ICPX").back(), 983);
+    EXPECT_EQ(Values(held, "ICLV").back(), 1);
+    EXPECT_NEAR(NewestFloat(held, "ICDP"), 6.0, 0.5) << held;
 
     Control(board, "key tap EXIT");
     Control(board, "wait 500");

@@ -406,6 +406,18 @@ TEST_F(SonarCursor, ASideSelectionOfZeroOrNoStoreLeavesTheUnitRunning) {
   U("SSWV", 2);
   Key(HISTORY_KEY_CURSOR, CURSOR_EAST);
   EXPECT_FALSE(On("ICCV"));
+  // A column no ping has filled yet.
+  View(SONAR_VIEW_PRIORITY);
+  TEST_vFillCursorStore(&TSUStore[1], 10);
+  TSUStore[1].aTsuStore[5].u8SampleFactor = 0;
+  Place(983 - 4, 10);
+  vUpdateSonarCursorPositionHorizScroll(983);
+  EXPECT_FALSE(On("ICCV"));
+  EXPECT_FALSE(On("ICLV"));
+  Place(983 - 3, 10);
+  vUpdateSonarCursorPositionHorizScroll(983);
+  EXPECT_TRUE(On("ICCV"));
+  EXPECT_EQ(Column(), 6);
   // A 2D pane whose window has no beam.
   View(SONAR_VIEW_PRIORITY);
   SonarViewInfo.Window[0].Beam = SONAR_NO_BEAM;
