@@ -13,6 +13,7 @@
 #include "sonar/history/t_n_history_2d.h"
 #include "sonar/history/t_n_history_add.h"
 #include "sonar/history/t_n_history_cursor.h"
+#include "sonar/history/t_n_history_queries.h"
 #include "sonar/history/t_n_history_windows.h"
 
 namespace {
@@ -315,6 +316,7 @@ void s_vExit() {
   }
   vMakeCursorInactive();
   T_N_HISTORY_pAddState()->bForceResample = TRUE;
+  T_N_HISTORY_vHideCursor();
   S().L_SEMA_Signal(SEMA_VIEW_UPDATE);
   s_vGood();
 }

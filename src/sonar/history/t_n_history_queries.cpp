@@ -83,3 +83,6 @@ void T_N_HISTORY_vShowCursor(void) {
   s.T_MENU_vRemoveMenus();
   s.L_SEMA_Signal(SEMA_MBOX_HISTORY);
 }
+
+BOOLEAN T_N_HISTORY_bShowCursor(void) { return s_bShowCursor; }
+void T_N_HISTORY_vHideCursor(void) { s_bShowCursor = FALSE; }

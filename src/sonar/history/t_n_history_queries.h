@@ -22,3 +22,6 @@ void T_N_HISTORY_vSetVectroRemoteView(BOOLEAN bViewOn);
 // Menu actions of the zoom view.
 void T_N_HISTORY_vResetBottomZoom(void);
 void T_N_HISTORY_vShowCursor(void);
+// The show-cursor request of that action, cleared when EXIT puts the cursor away.
+BOOLEAN T_N_HISTORY_bShowCursor(void);
+void T_N_HISTORY_vHideCursor(void);

@@ -914,6 +914,10 @@ TEST_F(SonarCursor, TheZoomViewMenuActions) {
   EXPECT_EQ(R().calls.front(), "sema 100");
   EXPECT_EQ(R().calls[R().calls.size() - 2], "menus-");
   EXPECT_EQ(R().calls.back(), "sema 37");
+  EXPECT_TRUE(T_N_HISTORY_bShowCursor());
+  Key(HISTORY_KEY_EXIT);
+  EXPECT_FALSE(T_N_HISTORY_bShowCursor());
+  EXPECT_FALSE(T_N_HISTORY_Cursor().bActive);
   R().clear();
   T_N_HISTORY_vSetTrackBottomZoom(FALSE);
   T_N_HISTORY_vResetBottomZoom();
