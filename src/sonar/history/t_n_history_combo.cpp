@@ -131,11 +131,12 @@ void T_N_HISTORY_vDrawComboViewDIOverlay(BITMAP* pBitmap, WINDOW_SPECIFICATION_P
   const T_N_HISTORY_COPIES& c = *T_N_HISTORY_pCopies();
   const U32 W = T_N_HISTORY_u32ComboWidth(c.u32ComboViewSonarWindowWidth);
   const U32 Hc = T_N_HISTORY_u32ComboHeight(c.u32ComboViewSonarWindowHeight);
+  const U32 yst2 = c.au32TransducerSelect[1];
   L_MUTEX_Unlock(RES_S_INFO);
   if (!psWindowSpec->bExpedited && w0.bTriggerTotalScreenUpdate) vTotalScreenUpdate(&w0, Hc, W, bottomView, FALSE);
   vDrawSonarWindow(pBitmap, &w0, SCREEN - W, SCREEN - 1, Hc, units, depthLines, zadiZA, TRUE);
   // The 360 unit standing in as the side-looking source is marked in the window's corner.
-  if (T_N_HISTORY_pCopies()->au32TransducerSelect[1] == 16 && T_N_HISTORY_bSweepingUsedAsSide()) {
+  if (yst2 == 16 && T_N_HISTORY_bSweepingUsedAsSide()) {
     const POINT at = {static_cast<S32>(SCREEN + 2 - W), static_cast<S32>(T_N_HISTORY_u32MSSIconYOffset() + 602 - Hc)};
     G_ICON_vPut(pBitmap, &SIDI_icon, &at);
   }

@@ -91,7 +91,9 @@ void vDrawMonoAScopeLVS(BITMAP* pBitmap, U8* pu8Samples, U32 u32X, U32 u32Width)
   Box(pBitmap, x0, 0, u32Width, A_SCOPE_ROWS, BackGroundColor);
   const U32 palette = Fetch(FCID("SSPL"), 3);
   const COLOR trace = (palette >= 8 && palette <= 17) || (palette >= 19 && palette <= 22) ? Entry(35) : Entry(32);
+  L_MUTEX_LockWait(RES_S_INFO);
   const U64 divisor = T_N_HISTORY_pCopies()->bSelectTvgView ? 180 : 256;
+  L_MUTEX_Unlock(RES_S_INFO);
   const U64 scale = (static_cast<U64>(u32Width) * 65536) / divisor;
   // With the divisor 180 a strong sample reaches past the strip: the trace stops at its right
   // edge rather than painting over the neighbouring pane.
@@ -330,8 +332,10 @@ void T_N_HISTORY_vDrawTemperatureChart(BITMAP* pBitmap, S32 s32X, S32 s32Y, U32 
       }
     }
   }
+  L_MUTEX_LockWait(RES_S_INFO);
   const T_N_HISTORY_COPIES& c = *T_N_HISTORY_pCopies();
   const S32 leftLimit = c.eDataBoxOption == DATA_BOXES_ON_VALUE && c.bAtLeastOneDataboxOn ? 180 : 18;
+  L_MUTEX_Unlock(RES_S_INFO);
   const bool white = BackGroundColor == 0xFFFF;
   const COLOR dotColour = white ? Entry(32) : Entry(35), barColour = white ? Entry(35) : Entry(32);
   const U32 columns = std::min<U32>(u32Width, TEMPERATURE_READINGS);
