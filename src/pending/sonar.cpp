@@ -7,10 +7,6 @@
 
 // The sonar history's lower display range: none yet (a command's set depth is then 0 ft).
 #include "sonar/s_coproc.h"
-U32 T_N_HISTORY_u32GetDisplayedLowerRangeInFeet(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_u32GetDisplayedLowerRangeInFeet");
-  return 0;
-}
 
 // The sonar history: no side-looking imaging view exists.
 BOOLEAN T_N_HISTORY_bInSideImageView(void) {
@@ -27,10 +23,6 @@ void S_TRANSDUCER_vUpdateChirpFreqMenu(void) { PENDING_NOT_IN_THIS_BUILD("S_TRAN
 
 // The sonar history's cursor: no sonar view draws a cursor, no zoom window is open.
 #include "ui/t_info_cursor.h"
-BOOLEAN T_N_HISTORY_bIsMyCursorView(S32, S32) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bIsMyCursorView");
-  return FALSE;
-}
 BOOLEAN T_N_HISTORY_bDrawSiZoomWindow(BITMAP*, WINDOW_SPECIFICATION*, U32* pu32Zoom, POINT*) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bDrawSiZoomWindow");
   if (pu32Zoom != nullptr) *pu32Zoom = 0;
@@ -84,12 +76,6 @@ BOOLEAN T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited(void) {
 void vPerformVexaImagingPing(void) { PENDING_NOT_IN_THIS_BUILD("vPerformVexaImagingPing"); }
 void vPerformSideScanPing(void) { PENDING_NOT_IN_THIS_BUILD("vPerformSideScanPing"); }
 
-// The sonar history: no displayed range yet (the ping depth stays as searched).
-float T_N_HISTORY_fGetLowerRangeForDisplay(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_fGetLowerRangeForDisplay");
-  return 0.0f;
-}
-
 // What the process task needs of the history not in this build: no sweep display.
 #include "core/h_memory.h"
 #include "core/l_sema.h"
@@ -109,11 +95,6 @@ void vMenuSideScanRangeOffset(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideSca
 void vMenuImagingAutoPingOff(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuImagingAutoPingOff"); }
 void vMenuSweepingSonarSettings(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSweepingSonarSettings"); }
 void vMenuPPIDisplay(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuPPIDisplay"); }
-void vHandleKeys(MSG_KEY_CHANGE*) { PENDING_NOT_IN_THIS_BUILD("vHandleKeys"); }
-void vCheckKeyRegistration(S32, S32) { PENDING_NOT_IN_THIS_BUILD("vCheckKeyRegistration"); }
-void vMakeCursorInactive(void) { PENDING_NOT_IN_THIS_BUILD("vMakeCursorInactive"); }
-void T_N_HISTORY_vDestroySiEnhanceDialog(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vDestroySiEnhanceDialog"); }
-void T_N_HISTORY_vDestroyDiEnhanceDialog(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vDestroyDiEnhanceDialog"); }
 void T_N_HISTORY_vPodNewData(const MESSAGE_NEW_DATA*) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vPodNewData"); }
 void T_N_HISTORY_vPodTimer(SEMA) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vPodTimer"); }
 void H_PPI_MOTOR_vInitialize(void) { PENDING_NOT_IN_THIS_BUILD("H_PPI_MOTOR_vInitialize"); }
@@ -127,8 +108,6 @@ void vCombineDaviDevuzavBeams(U8*, U8*, U8*, U8*, float, BOOLEAN) {
 }
 
 // The CHIRP configuration menu: nothing to refresh. The history's zoom actions do nothing.
-void T_N_HISTORY_vResetBottomZoom(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vResetBottomZoom"); }
-void T_N_HISTORY_vShowCursor(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vShowCursor"); }
 void S_TRANSDUCER_vUpdateChirpConfigMenu(void) { PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vUpdateChirpConfigMenu"); }
 
 // What the 2D views need of neighbours not built yet: the enable functions of views and menus

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/h_database.h"
+#include "sonar/history/t_n_history_cursor.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_2d.h"
 #include "support/service_fixture.h"
@@ -283,7 +284,7 @@ TEST_F(AllViews, TheCursorDepthNeedsAValidRow) {
   SONAR_WINDOW& w0 = SonarViewInfo.Window[0];
   w0.fUpperDisplayedMetres = 0.0f;
   w0.fLowerDisplayedMetres = 30.0f;
-  CursorWindow = {0, 599, 983, 0};
+  T_N_HISTORY_vSetCursorWindow({0, 599, 983, 0});
   vUpdateCursorDepthHorizScroll();
   float f = 0.0f;
   EXPECT_FALSE(H_DATABASE_bFetchFloat(FCID("ICCD"), &f, nullptr, nullptr));

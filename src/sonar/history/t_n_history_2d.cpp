@@ -1,4 +1,5 @@
 #include "sonar/history/t_n_history_2d.h"
+#include "sonar/history/t_n_history_cursor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,8 +154,9 @@ void T_N_HISTORY_vDrawFullScreenSonar(BITMAP* pBitmap, WINDOW_SPECIFICATION_POIN
   }
   const U32 w = T_N_HISTORY_u32LvsWidth(v.u32LVSWidth, multiplier, X);
   const U32 S = w != 0 ? X - 3 - w : X;
-  CursorWindow = psWindowSpec->drawWindow;
-  CursorWindow.s32ClipRight = static_cast<S32>(S) - 1;
+  WINDOW_LOCATION cursorWindow = psWindowSpec->drawWindow;
+  cursorWindow.s32ClipRight = static_cast<S32>(S) - 1;
+  T_N_HISTORY_vSetCursorWindow(cursorWindow);
   if (!psWindowSpec->bExpedited && w0.bTriggerTotalScreenUpdate) vTotalScreenUpdate(&w0, ROWS, S, v.BottomView, FALSE);
   vDrawSonarWindow(pBitmap, &w0, 0, S - 1, ROWS, v.unitsDepth, v.u32DepthLines, v.bZadiZA, TRUE);
   if (temperature && view2D) T_N_HISTORY_vDrawTemperatureChart(pBitmap, 0, 503, S);
@@ -215,7 +217,7 @@ void T_N_HISTORY_vDrawSonarSplit(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER p
                  ? TRUE
                  : FALSE;
   else cursor = psWindowSpec->activeWindow == SPLIT_RIGHT_WINDOW ? TRUE : FALSE;
-  if (cursor) CursorWindow = d;
+  if (cursor) T_N_HISTORY_vSetCursorWindow(d);
 
   const S32 left = std::clamp<S32>(d.s32ClipLeft, 0, 1023), right0 = std::clamp<S32>(d.s32ClipRight, left, 1023);
   const U32 paneWidth = static_cast<U32>(right0 - left + 1);
@@ -261,8 +263,9 @@ void T_N_HISTORY_vDrawDualBeamView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER
   }
   const U32 yst1 = c.au32TransducerSelect[0];
   L_MUTEX_Unlock(RES_S_INFO);
-  CursorWindow = psWindowSpec->drawWindow;
-  CursorWindow.s32ClipRight = 1023;
+  WINDOW_LOCATION cursorWindow = psWindowSpec->drawWindow;
+  cursorWindow.s32ClipRight = 1023;
+  T_N_HISTORY_vSetCursorWindow(cursorWindow);
 
   if (!psWindowSpec->bExpedited) {
     if (left.bTriggerTotalScreenUpdate) vTotalScreenUpdate(&left, ROWS, static_cast<U32>(W / 2 - 2), v.BottomView, FALSE);

@@ -1,4 +1,5 @@
 #include "sonar/history/t_n_history_range.h"
+#include "sonar/history/t_n_history_cursor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +27,6 @@
 
 U32 s_u32ScaleBoxLeft = 0;
 BOOLEAN s_bSonarDoNotDisplayScale = FALSE;
-WINDOW_LOCATION CursorWindow = {0, 599, 1023, 0};
 
 namespace {
 
@@ -279,9 +279,10 @@ void vUpdateCursorDepthHorizScroll(void) {
       zoom = TRUE;
     }
   }
-  const double span = static_cast<double>(CursorWindow.s32ClipTop) - CursorWindow.s32ClipBottom;
+  const WINDOW_LOCATION cursorWindow = T_N_HISTORY_CursorWindow();
+  const double span = static_cast<double>(cursorWindow.s32ClipTop) - cursorWindow.s32ClipBottom;
   if (span == 0.0) return;
-  const double f = (y - CursorWindow.s32ClipBottom) / span;
+  const double f = (y - cursorWindow.s32ClipBottom) / span;
   double depth = 0.0;
   if (zoom && SonarViewInfo.bBottomLockZoom)
     depth = f * (w->fUpperDisplayedMetres + w->fLowerDisplayedMetres) - w->fLowerDisplayedMetres;

@@ -40,7 +40,6 @@ void T_N_HISTORY_vDepthLineLabel(char* pcText, size_t size, U32 u32Tenths);
 // Left x of the last upper scale box.
 extern U32 s_u32ScaleBoxLeft;
 extern BOOLEAN s_bSonarDoNotDisplayScale;
-extern WINDOW_LOCATION CursorWindow;
 
 void vDrawSonarWindow(BITMAP* pBitmap, SONAR_WINDOW* pWindow, U32 u32LeftPixel, U32 u32RightPixel, U32 u32Height,
                       UNIT_TYPE unitsDepth, U32 u32DepthLines, BOOLEAN bZadiZA, BOOLEAN bDrawScale);

@@ -11,6 +11,7 @@
 #include "board/u_convert.h"
 #include "core/h_database.h"
 #include "gfx/color.h"
+#include "sonar/history/t_n_history_cursor.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_2d.h"
 #include "sonar/history/t_n_history_add.h"
@@ -424,7 +425,7 @@ TEST_F(Frames, TheFullScreenViewDrawsTheBarAndConsumesTheTrigger) {
   H_DATABASE_bUpdateValueU32(FCID("CVEW"), SONAR_VIEW_PRIORITY, 2);
   T_N_HISTORY_vDrawFullScreenSonar(&s.bmp, &spec);
   EXPECT_FALSE(SonarViewInfo.Window[0].bTriggerTotalScreenUpdate);
-  EXPECT_EQ(CursorWindow.s32ClipRight, 983);
+  EXPECT_EQ(T_N_HISTORY_CursorWindow().s32ClipRight, 983);
   // The bar: entry 31 in the top 18 rows, entry 1 above the bottom 42, entry 0 there.
   EXPECT_EQ(s.At(1000, 599), gCOLOR_pcolColorTable[31]);
   EXPECT_EQ(s.At(1000, 582), gCOLOR_pcolColorTable[31]);
@@ -495,7 +496,7 @@ TEST_F(Frames, TheLiveStripAndTheBarNarrowTheHistory) {
   SonarViewInfo.u32LVSWidth = 113;
   Surface s;
   T_N_HISTORY_vDrawFullScreenSonar(&s.bmp, &spec);
-  EXPECT_EQ(CursorWindow.s32ClipRight, 907);
+  EXPECT_EQ(T_N_HISTORY_CursorWindow().s32ClipRight, 907);
   // With the remote pane and the bar: history 718 wide, the bar from 721.
   SonarViewInfo.bColorIntensityBar = TRUE;
   SonarViewInfo.u32LVSWidth = 0;
@@ -503,25 +504,25 @@ TEST_F(Frames, TheLiveStripAndTheBarNarrowTheHistory) {
   Surface r;
   T_N_HISTORY_vDrawFullScreenSonar(&r.bmp, &spec);
   T_N_HISTORY_vSetRemoteViewOn(FALSE);
-  EXPECT_EQ(CursorWindow.s32ClipRight, 717);
+  EXPECT_EQ(T_N_HISTORY_CursorWindow().s32ClipRight, 717);
   EXPECT_EQ(r.At(730, 599), gCOLOR_pcolColorTable[31]);
   EXPECT_EQ(r.At(757, 300), gCOLOR_pcolColorTable[35]);
 }
 
 TEST_F(Frames, ASplitPaneOnTheRightLeavesTheCursorWhileTheLeftIsActive) {
   H_DATABASE_bUpdateValueU32(FCID("CVEW"), CHART_PLUS_2D_VIEW_PRIORITY, 2);
-  CursorWindow = {1, 2, 3, 4};
+  T_N_HISTORY_vSetCursorWindow({1, 2, 3, 4});
   spec.currentLayer = CHART_PLUS_2D_VIEW_PRIORITY;
   spec.drawWindowType = SPLIT_RIGHT_WINDOW;
   spec.activeWindow = SPLIT_LEFT_WINDOW;
   spec.drawWindow = {512, 599, 1023, 0};
   Surface s;
   T_N_HISTORY_vDrawSonarSplit(&s.bmp, &spec);
-  EXPECT_EQ(CursorWindow.s32ClipLeft, 1);
-  EXPECT_EQ(CursorWindow.s32ClipRight, 3);
+  EXPECT_EQ(T_N_HISTORY_CursorWindow().s32ClipLeft, 1);
+  EXPECT_EQ(T_N_HISTORY_CursorWindow().s32ClipRight, 3);
   spec.activeWindow = SPLIT_RIGHT_WINDOW;
   T_N_HISTORY_vDrawSonarSplit(&s.bmp, &spec);
-  EXPECT_EQ(CursorWindow.s32ClipLeft, 512);
+  EXPECT_EQ(T_N_HISTORY_CursorWindow().s32ClipLeft, 512);
 }
 
 }  // namespace

@@ -1,0 +1,108 @@
+// The sonar cursor beside the 25 ms key scan period ("scan_ms"): 1,000 held-cursor events at
+// count 200 over a side-looking pane (clamp, column lookup under RES_TSU, ground offset, nav
+// publication), and the key registration check on a view change.
+#include <benchmark/benchmark.h>
+
+#include "core/h_database.h"
+#include "core/l_mem.h"
+#include "core/l_mutex.h"
+#include "core/l_sema.h"
+#include "core/options.h"
+#include "engine/nv_math.h"
+#include "sonar/history/t_n_history.h"
+#include "sonar/history/t_n_history_cursor.h"
+#include "sonar/history/t_n_history_keys.h"
+#include "sonar/history/t_n_history_windows.h"
+
+namespace {
+
+constexpr double kScanMs = 25.0;
+LAYER_ID s_eView = SONAR_SIDEVIEW;
+
+// Neighbours that do nothing, so that only the cursor's own work is timed.
+const T_N_HISTORY_CURSOR_SEAMS s_Quiet = {
+    [](MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) -> BOOLEAN { return TRUE; },
+    [](MBOX, U32) -> BOOLEAN { return TRUE; },
+    [](LAYER_ID) -> BOOLEAN { return TRUE; },
+    []() { return s_eView; },
+    []() { return SPLIT_FULL_WINDOW; },
+    [](SEMA) -> ERC { return 0; },
+    [](MBOX, void*, PRIORITY) -> ERC { return -1; },
+    [](const char*) {},
+    []() {},
+    nv_MeterToDegr,
+    WGS84_2_Datum,
+    []() -> U32 { return 0; },
+    [](POINT*, POINT*) {},
+    [](U16) {},
+    []() {},
+};
+
+void s_vStart(void) {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  opt_nolog = TRUE;
+  MUTEX_Init();
+  SEMA_Init();
+  MEM_Init();
+  H_DATABASE_vInit();
+  T_N_HISTORY_vLinkColumnStores();
+  T_N_HISTORY_vSetCursorSeams(&s_Quiet);
+  for (U32 b : {2u, 3u}) {
+    FULL_SCREEN_TSU* s = s_sBeamInfo[b].pTSUStore;
+    s->u32NextFreeColumn = 500;
+    for (U32 k = 0; k < TSU_COLUMNS; k++) {
+      TSU_STORE_COLUMN& c = s->aTsuStore[k];
+      c.Location = {TRUE, static_cast<S32>(1000 * k), static_cast<S32>(5000000 + k)};
+      c.fDepthMetres = 8.0f;
+      c.HeadingSource = HEADING_SOURCE_GPS;
+      c.fHeadingTrueDegrees = static_cast<float>(k % 360);
+    }
+  }
+  SonarViewInfo.Window[1].Beam = 2;
+  SonarViewInfo.Window[2].Beam = 3;
+  for (U32 k : {1u, 2u}) {
+    SonarViewInfo.Window[k].fUpperDisplayedMetres = 0.0f;
+    SonarViewInfo.Window[k].fLowerDisplayedMetres = 40.0f;
+  }
+  H_DATABASE_bUpdateEverythingU32(FCID("SSWV"), 3, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  H_DATABASE_bUpdateEverythingU32(FCID("SDTM"), 2, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+}
+
+void BM_HeldCursorOverSidePane(benchmark::State& state) {
+  s_vStart();
+  s_eView = SONAR_SIDEVIEW;
+  T_N_HISTORY_vResetCursor();
+  T_N_HISTORY_vSetCursorWindow({0, 599, 1023, 0});
+  T_N_HISTORY_vSetCursorActive();
+  static const CURSOR_POSITION dirs[] = {CURSOR_NORTH_EAST, CURSOR_SOUTH_WEST, CURSOR_EAST, CURSOR_WEST};
+  for (auto _ : state) {
+    for (U32 n = 0; n < 1000; n++) {
+      MSG_KEY_CHANGE m{};
+      m.key = HISTORY_KEY_CURSOR;
+      m.state = KEY_DOWN;
+      m.count = 200;
+      m.cursor = dirs[n & 3];
+      vHandleKeys(&m);
+    }
+  }
+  state.counters["scan_ms"] = kScanMs;
+  state.counters["events"] = 1000;
+}
+BENCHMARK(BM_HeldCursorOverSidePane)->Unit(benchmark::kMillisecond);
+
+void BM_KeyRegistrationOnViewChange(benchmark::State& state) {
+  s_vStart();
+  T_N_HISTORY_vResetCursor();
+  T_N_HISTORY_vResetKeys();
+  bool flip = false;
+  for (auto _ : state) {
+    vCheckKeyRegistration(flip ? SONAR_VIEW_PRIORITY : CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
+    flip = !flip;
+  }
+  state.counters["scan_ms"] = kScanMs;
+}
+BENCHMARK(BM_KeyRegistrationOnViewChange)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,89 @@
+// The history task's 360-unit alarms and message clean-up.
+#include "sonar/history/t_n_history_alarm.h"
+
+#include <atomic>
+
+#include "core/gen/service_tables.h"
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "sonar/history/t_n_history_cursor.h"
+#include "ui/t_info_format.h"
+
+namespace {
+
+const T_INFO_TEXT Maintenance1(
+    "The QM 360 unit is due for maintenance.  Please refer to your owner's manual for details.");
+const T_INFO_TEXT Maintenance2(
+    "The QM 360 unit has passed its required maintenance schedule.  Further use may cause damage to the unit.");
+const T_INFO_TEXT Retraction("The 360 unit has not fully retracted. Check for obstructions and retract again.");
+const T_INFO_TEXT Deployment("360 sonar deployed partially.  Please retract and re-deploy to reach requested depth.");
+const T_INFO_TEXT Ok("OK");
+
+std::atomic<BOOLEAN> s_bMaintWarningAck{FALSE};
+
+// The alarm task's mailbox, or 0 before it runs.
+MBOX s_mAlarm() {
+  U32 u = 0;
+  BOOLEAN bValid = FALSE;
+  return H_DATABASE_bFetchU32(FCID("TALR"), &u, &bValid, nullptr) && bValid ? static_cast<MBOX>(u) : 0;
+}
+
+void s_vSend(void* pMessage) {
+  const MBOX m = s_mAlarm();
+  if (m == 0 || T_N_HISTORY_cursorSeams().L_MBOX_Send(m, pMessage, 3) != 0) H_MEMORY_vFree(pMessage);
+}
+
+}  // namespace
+
+const char* const g_apcHistory360Messages[HISTORY_360_MESSAGES] = {
+    "Orbiview is not pinging. Start pinging Orbiview?",
+    "360 sonar unit is retracted.  Deploy 360 sonar?",
+    "Start pinging 360 Sonar?",
+    "Deploy 360 Sonar?",
+    "Stopping 360",
+    "360 sonar unit is retracting",
+    "360 Paused",
+};
+
+void T_N_HISTORY_vAlarm(ALARM_PRIORITY eSlot) {
+  DB_TEXT_TABLE pText = nullptr;
+  switch (eSlot) {
+    case MAINTENANCE_ALARM1: pText = Maintenance1; break;
+    case MAINTENANCE_ALARM2: pText = Maintenance2; break;
+    case RETRACTION_ALARM: pText = Retraction; break;
+    case DEPLOYMENT_ALARM: pText = Deployment; break;
+    default: return;
+  }
+  auto* m = static_cast<ALARM_SET_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(ALARM_SET_MESSAGE)));
+  if (m == nullptr) return;
+  m->header.Cmd = CMD_ID_SET_ALARM;
+  m->Priority = static_cast<U32>(eSlot);
+  m->pMessageString = pText;
+  m->InitialToneID = TONE_ALARM_ALERT;
+  m->ReminderToneID = TONE_USE_CUSTOM;  // with no custom tone: no reminder
+  if (eSlot == MAINTENANCE_ALARM2) {
+    m->header.Cmd = CMD_ID_SET_EXT_ALARM;
+    m->bExtended = TRUE;
+    m->pRightChoice = Ok;
+    m->pFunctionCbRightKeyAction = T_N_HISTORY_vMaintenanceWarningAcknowledged;
+  }
+  s_vSend(m);
+}
+
+void T_N_HISTORY_vClearAlarm(ALARM_PRIORITY eSlot) {
+  auto* m = static_cast<ALARM_CLEAR_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(ALARM_CLEAR_MESSAGE)));
+  if (m == nullptr) return;
+  m->header.Cmd = CMD_ID_CLEAR_ALARM;
+  m->Priority = static_cast<U32>(eSlot);
+  s_vSend(m);
+}
+
+void T_N_HISTORY_vClearMessage(void) {
+  const T_N_HISTORY_CURSOR_SEAMS& s = T_N_HISTORY_cursorSeams();
+  for (const char* pc : g_apcHistory360Messages) s.T_MESSAGEBOX_vRemoveAllMatching(pc);
+  s.L_SEMA_Signal(SEMA_VIEW_UPDATE);
+}
+
+void T_N_HISTORY_vMaintenanceWarningAcknowledged(void) { s_bMaintWarningAck = TRUE; }
+BOOLEAN T_N_HISTORY_bMaintenanceWarningAcknowledged(void) { return s_bMaintWarningAck; }
