@@ -7,7 +7,7 @@
 //
 //   chartshot [--card0 DIR] [--card1 DIR] --at LAT,LON [--heading DEG] [--speed MPS] [--scale S]
 //             [--orientation N] [--offset EAST,NORTH] [--vessel-offset MPS] [--cursor LAT,LON]
-//             [--view V] [--board DIR] [--item ID=VALUE]... OUT.png
+//             [--view V] [--board DIR] [--item ID=VALUE]... [--popup X0,Y0,X1,Y1] OUT.png
 //   chartshot --list [--card0 DIR] [--card1 DIR] [--at LAT,LON] [--scale S] [--board DIR]
 //
 // --list types the slots and runs the chart set-up on its own thread (playing the navigation
@@ -17,6 +17,9 @@
 // and with --at the chart choice there: "choose RESULT chart ID map ID".
 // --item writes a 32-bit data-store item (a setting such as "SCLG" or "SCMB") before the chart
 // task starts.
+// --popup X0,Y0,X1,Y1 shows the chart in a popup window instead of the panes: the window's clip
+// left, bottom, right and top (y up); the chart task renders the popup ("INCN", 16 unless given
+// with --item) and the popup is drawn twice at --at, then "view popup ..." is printed.
 #include <chrono>
 #include <cinttypes>
 #include <cmath>
@@ -36,6 +39,7 @@
 #include "board/u_convert.h"
 #include "chart/t_chart.h"
 #include "chart/t_chart_pane.h"
+#include "chart/t_chart_popup.h"
 #include "chart/t_chart_images.h"
 #include "chart/t_chart_render.h"
 #include "chart/t_chart_seams.h"
@@ -67,7 +71,7 @@ bool s_bMainComplete = false;
 const char* s_pcUsage =
     "usage: chartshot [--card0 DIR] [--card1 DIR] --at LAT,LON [--heading DEG] [--speed MPS] [--scale S] "
     "[--orientation N] [--offset EAST,NORTH] [--vessel-offset MPS] [--cursor LAT,LON] [--view V] [--board DIR] "
-    "[--item ID=VALUE]... OUT.png\n       chartshot --list [--card0 DIR] [--card1 DIR] [--at LAT,LON] [--scale S] [--board DIR]";
+    "[--item ID=VALUE]... [--popup X0,Y0,X1,Y1] OUT.png\n       chartshot --list [--card0 DIR] [--card1 DIR] [--at LAT,LON] [--scale S] [--board DIR]";
 
 int s_nUsage(void) {
   std::fprintf(stderr, "%s\n", s_pcUsage);
@@ -112,6 +116,7 @@ void s_vRenderDone(CHART_TYPE eType, ERRORCODE eResult, BOOLEAN bComplete, S32 n
   std::lock_guard<std::mutex> guard(s_renderLock);
   s_renderLines.emplace_back(line);
   if (eType == CHART_TYPE_MAIN && bComplete) s_bMainComplete = true;
+  if (eType == CHART_TYPE_POPUP && bComplete) s_bMainComplete = true;  // the popup stands for the panes
 }
 
 void U(const char (&id)[5], U32 v) { H_DATABASE_bUpdateEverythingU32(FCID(id), v, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES); }
@@ -205,6 +210,9 @@ int main(int argc, char** argv) {
   double lat = NAN, lon = NAN, heading = 0, speed = 0, scale = 17, orientation = 0, view = 40;
   double offsetEast = 0, offsetNorth = 0, vesselOffset = NAN, cursorLat = NAN, cursorLon = NAN;
   bool bList = false;
+  // The popup window (--popup), clip left, bottom, right, top.
+  int popup[4] = {0, 0, -1, -1};
+  bool bPopup = false;
   // Items written before the chart task starts (--item ID=VALUE, a 32-bit value).
   std::vector<std::pair<std::string, U32>> items;
   for (int i = 1; i < argc; i++) {
@@ -224,6 +232,13 @@ int main(int argc, char** argv) {
     else if (a == "--vessel-offset" && more) { if (!s_bNumber(next(), &vesselOffset)) return s_nUsage(); }
     else if (a == "--cursor" && more) { if (!s_bPair(next(), &cursorLat, &cursorLon)) return s_nUsage(); }
     else if (a == "--view" && more) { if (!s_bNumber(next(), &view)) return s_nUsage(); }
+    else if (a == "--popup" && more) {
+      if (std::sscanf(next(), "%d,%d,%d,%d", &popup[0], &popup[1], &popup[2], &popup[3]) != 4 || popup[0] < 0 ||
+          popup[1] < 0 || popup[2] > 1023 || popup[3] > 599 || popup[2] < popup[0] || popup[3] < popup[1]) {
+        return s_nUsage();
+      }
+      bPopup = true;
+    }
     else if (a == "--item" && more) {
       const std::string item = next();
       char* end = nullptr;
@@ -345,6 +360,12 @@ int main(int argc, char** argv) {
     const SPLIT_WINDOW_TYPE active = panes.empty() ? SPLIT_FULL_WINDOW : panes.back().eType;
     S("CVAS", active);
     if (nView == 46 || nView == 78) S("SNCL", static_cast<S32>(scale));
+    if (bPopup) {
+      S("INCN", 16);
+      T_CHART_vEnableChartInPopupWindow(TRUE);
+      // The manager draws the popup every frame, which gives the chart task its centre.
+      s_ChartInPopupWindowCenterMM = boat;
+    }
     for (const auto& item : items) {
       const char id[5] = {item.first[0], item.first[1], item.first[2], item.first[3], '\0'};
       H_DATABASE_bUpdateEverythingU32(FCID(id), item.second, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
@@ -381,7 +402,25 @@ int main(int argc, char** argv) {
     std::vector<U32> pixels(1024 * 600 / 2, 0);
     BITMAP frame{};
     G_BUFFERS_pCreateBitmap(1024, 600, &frame, pixels.data());
-    for (int round = 0; round < 2; round++) {
+    // This thread draws as the view task does, fast maps included.
+    if (bPopup) U_CHART_CACHE_vRegisterReaderThread();
+    for (int round = 0; round < 2 && bPopup; round++) {
+      WINDOW_SPECIFICATION spec{};
+      spec.currentLayer = static_cast<LAYER_ID>(nView);
+      spec.activeWindow = active;
+      spec.drawWindowType = SPLIT_FULL_WINDOW;
+      spec.drawWindow = WINDOW_LOCATION{popup[0], popup[3], popup[2], popup[1]};
+      U16 twr[] = {0xFFFF};
+      T_CHART_vDrawChartInPopupWindow(&frame, &spec, &boat, twr);
+    }
+    T_CHART_POPUP_REPORT popupReport{};
+    if (bPopup && T_CHART_POPUP_bLastDraw(&popupReport)) {
+      const NAV_VIEW_INFO& n = popupReport.nvi;
+      std::fprintf(s_out, "view popup centre %d %d offset %d %d rotation %d scale %d ppm %d pixel %d %d state %s\n",
+                   n.ptCenterMM.x, n.ptCenterMM.y, n.ptOffsetCenterMM.x, n.ptOffsetCenterMM.y, n.nChartRotation,
+                   n.nChartScale, n.nPixelsPerMMM, n.CenterOffset.x, n.CenterOffset.y, s_pcState(popupReport.eState));
+    }
+    for (int round = 0; round < 2 && !bPopup; round++) {
       for (const PANE& p : panes) {
         WINDOW_SPECIFICATION spec{};
         spec.currentLayer = static_cast<LAYER_ID>(nView);
@@ -391,7 +430,7 @@ int main(int argc, char** argv) {
         T_CHART_vDrawChartView(&frame, &spec);
       }
     }
-    for (const PANE& p : panes) {
+    for (const PANE& p : bPopup ? std::vector<PANE>{} : panes) {
       const bool bLeft = p.eType == SPLIT_LEFT_WINDOW && nView != 40 && nView != 41 && nView != 75;
       const bool bSplitLeft = bLeft && (nView == 46 || nView == 78 || nView == 56 || nView == 58 || nView == 59 || nView == 61);
       T_CHART_PANE_REPORT r{};
