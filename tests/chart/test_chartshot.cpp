@@ -245,3 +245,40 @@ TEST_F(ChartshotRun, OverzoomAndGridOfTheDemonstrationCard) {
 }
 
 }  // namespace
+
+namespace {
+
+// The popup chart of the demonstration card in a window: the chart task renders the popup, the
+// window shows the chart (water and land), no state text, and outside it the frame stays black.
+TEST_F(ChartshotRun, ThePopupShowsTheChartInItsWindowOnly) {
+  const std::string png = Dir() + "/popup.png";
+  const ToolRun r = Chartshot("--card0 " + std::string(DEMO_CARD) + " --at 25.70797,-80.22242 --popup 100,100,500,400 " + png);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("render popup 0x80000000 complete 1 scale 16 ms [0-9]+\n"))) << r.out;
+  const POINT m = Mercator(25.70797, -80.22242);
+  char expected[200];
+  std::snprintf(expected, sizeof expected,
+                "view popup centre %d %d offset %d %d rotation 0 scale 16 ppm 65536 pixel 300 250 state SBS_COMPLETE\n",
+                m.x, m.y, m.x, m.y);
+  EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("text "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("view main"), std::string::npos) << r.out;
+  const TestPng p = TEST_ReadPng(png);
+  ASSERT_EQ(p.width, 1024u);
+  U32 blackOutside = 0, outside = 0;
+  for (U32 y = 0; y < 600; y++) {
+    for (U32 x = 0; x < 1024; x++) {
+      if (x >= 100 && x <= 500 && y >= 100 && y <= 400) continue;
+      outside++;
+      blackOutside += p.at(x, y) == 0 ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(blackOutside, outside);
+  // The chart inside: the water to the south and the mainland to the north, as in the pane.
+  const COLOR water = p.at(110, 110), land = p.at(110, 390);
+  EXPECT_NE(water, 0);
+  EXPECT_NE(land, 0);
+  EXPECT_NE(water, land);
+}
+
+}  // namespace
