@@ -17,6 +17,9 @@
 // and with --at the chart choice there: "choose RESULT chart ID map ID".
 // --item writes a 32-bit data-store item (a setting such as "SCLG" or "SCMB") before the chart
 // task starts.
+// --view 44 draws the bird's-eye view through the 3D chart's layer callback (the perspective
+// chart; "SNBS" 18 unless given with --item) and prints
+// "highway IBCX x IBCY y IBEO e IBPM ppm IBCR right".
 // --popup X0,Y0,X1,Y1 shows the chart in a popup window instead of the panes: the window's clip
 // left, bottom, right and top (y up); the chart task renders the popup ("INCN", 16 unless given
 // with --item) and the popup is drawn twice at --at, then "view popup ..." is printed.
@@ -40,6 +43,7 @@
 #include "chart/t_chart.h"
 #include "chart/t_chart_pane.h"
 #include "chart/t_chart_popup.h"
+#include "chart/t_chart_views_seams.h"
 #include "chart/t_chart_images.h"
 #include "chart/t_chart_render.h"
 #include "chart/t_chart_seams.h"
@@ -360,6 +364,7 @@ int main(int argc, char** argv) {
     const SPLIT_WINDOW_TYPE active = panes.empty() ? SPLIT_FULL_WINDOW : panes.back().eType;
     S("CVAS", active);
     if (nView == 46 || nView == 78) S("SNCL", static_cast<S32>(scale));
+    if (nView == 44) S("SNBS", 18);
     if (bPopup) {
       S("INCN", 16);
       T_CHART_vEnableChartInPopupWindow(TRUE);
@@ -391,6 +396,7 @@ int main(int argc, char** argv) {
         std::lock_guard<std::mutex> guard(s_renderLock);
         if (s_bMainComplete) break;
       }
+      if (nView == 44 && s_bChartsAvailable.load()) break;  // the perspective view reads the charts itself
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     std::vector<std::string> renders;
@@ -403,7 +409,26 @@ int main(int argc, char** argv) {
     BITMAP frame{};
     G_BUFFERS_pCreateBitmap(1024, 600, &frame, pixels.data());
     // This thread draws as the view task does, fast maps included.
-    if (bPopup) U_CHART_CACHE_vRegisterReaderThread();
+    if (bPopup || nView == 44) U_CHART_CACHE_vRegisterReaderThread();
+    for (int round = 0; round < 2 && nView == 44 && !bPopup; round++) {
+      WINDOW_SPECIFICATION spec{};
+      spec.currentLayer = static_cast<LAYER_ID>(nView);
+      spec.activeWindow = SPLIT_FULL_WINDOW;
+      spec.drawWindowType = SPLIT_FULL_WINDOW;
+      spec.drawWindow = WINDOW_LOCATION{0, 599, 1023, 0};
+      T_CHART_3D_vDrawRederudi(&frame, &spec);
+    }
+    if (nView == 44 && !bPopup) {
+      S32 v[5] = {};
+      const char* names[5] = {"IBCX", "IBCY", "IBEO", "IBPM", "IBCR"};
+      std::fprintf(s_out, "highway");
+      for (int k = 0; k < 5; k++) {
+        const char id[5] = {names[k][0], names[k][1], names[k][2], names[k][3], '\0'};
+        H_DATABASE_bFetchS32(FCID(id), &v[k], nullptr, nullptr);
+        std::fprintf(s_out, " %s %d", names[k], static_cast<int>(v[k]));
+      }
+      std::fprintf(s_out, "\n");
+    }
     for (int round = 0; round < 2 && bPopup; round++) {
       WINDOW_SPECIFICATION spec{};
       spec.currentLayer = static_cast<LAYER_ID>(nView);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "chart/t_chart_types.h"
+#include "gfx/u_view.h"
 
 // An image of 16-bit pixels the image toolkit reads into or rotates.
 struct IIT_IMAGE {
@@ -61,3 +62,7 @@ struct T_CHART_VIEWS_SEAMS {
 // Replaces the table; a null entry keeps the real call, a null table restores every one.
 void T_CHART_VIEWS_vSetSeams(const T_CHART_VIEWS_SEAMS* pSeams);
 const T_CHART_VIEWS_SEAMS& T_CHART_VIEWS_Seams(void);
+
+// The 3D chart's layer callback of the bird's-eye view (and of the left pane of the chart +
+// bird's-eye view), registered by the navigation task.
+void T_CHART_3D_vDrawRederudi(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec);

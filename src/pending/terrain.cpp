@@ -34,3 +34,12 @@ void T_CHART_3D_vGetTilesInCurrentDataset(CHART_3D_TILE_BOX*, S32* pnCount) {
   PENDING_NOT_IN_THIS_BUILD("T_CHART_3D_vGetTilesInCurrentDataset");
   if (pnCount != nullptr) *pnCount = 0;
 }
+
+// The bird's-eye layer of the 3D chart task: without the 3D task there is no 3D data, so it draws
+// the perspective chart of the chart area and says the pane is not drawn from 3D terrain.
+#include "chart/t_chart_highway.h"
+#include "core/h_database.h"
+void T_CHART_3D_vDrawRederudi(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
+  T_CHART_vDrawHighwayView(pBitmap, psWindowSpec);
+  H_DATABASE_bUpdateEverythingBoolean(FCID("IBP3"), FALSE, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+}
