@@ -282,3 +282,35 @@ TEST_F(ChartshotRun, ThePopupShowsTheChartInItsWindowOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bird's-eye view of the demonstration card: the geometry line, the sky band row by row, the
+// water below the horizon and the mainland ahead.
+TEST_F(ChartshotRun, TheBirdsEyeViewOfTheDemonstrationCard) {
+  const std::string png = Dir() + "/highway.png";
+  const ToolRun r =
+      Chartshot("--view 44 --card0 " + std::string(DEMO_CARD) + " --at 25.70797,-80.22242 --heading 0 " + png);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("highway IBCX 512 IBCY 596 IBEO 4096 IBPM 278528 IBCR 1023\n"), std::string::npos) << r.out;
+  const TestPng p = TEST_ReadPng(png);
+  ASSERT_EQ(p.width, 1024u);
+  constexpr COLOR SKY = 0x3B51;
+  for (U32 y = 507; y <= 599; y++) EXPECT_EQ(p.run(SKY, y), 1024u) << y;
+  const U32 w[12] = {394, 380, 360, 338, 312, 298, 272, 240, 209, 172, 120, 59};
+  for (U32 i = 0; i < 12; i++) {
+    const U32 y = 495 + i;
+    SCOPED_TRACE(y);
+    for (U32 x = 0; x < 1024; x++) {
+      const bool sky = x <= 512 - w[i] || x >= 512 + w[i] - 1;
+      if (sky) EXPECT_EQ(p.at(x, y), SKY) << x;
+      else EXPECT_NE(p.at(x, y), SKY) << x;
+    }
+  }
+  // Water below the horizon near the bottom of the screen, the mainland (engine colour 26, entry
+  // 174) ahead of the boat.
+  EXPECT_EQ(p.at(512, 5), gCOLOR_pcolColorTable[96]);
+  EXPECT_EQ(p.at(512, 300), gCOLOR_pcolColorTable[148 + 26]);
+}
+
+}  // namespace
