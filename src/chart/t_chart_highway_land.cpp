@@ -139,18 +139,18 @@ ERRORCODE s_eNavaid(MAPCONTEXT2* pMap, NAV_VIEW_INFO* pNVI, FEATURECONTEXT2* pFe
     symbol = pl_ProcessNavaidBitmaps(pMap, f.ucS57Type, &navaid, &anchor, static_cast<PL_PRESENTATION>(1),
                                      static_cast<PL_TOGGLE>(1));
   }
+  const S32 x = at.x - anchor.px, y = at.y - anchor.py;
+  if (s_trace.vSymbol != nullptr) {
+    s_trace.vSymbol(f.ucS57Type, &symbol, x, y, f.ucS57Type == CLASS_LIGHTS ? nullptr : &navaid,
+                    f.ucS57Type == CLASS_LIGHTS ? &light : nullptr);
+  }
   if (symbol.ndx == PL_NO_SYMBOL || symbol.type == PL_NO_SYMBOL) return ENG_SUCCESS;
   gr_SetPatternStatus(gc, 0);
   gr_SetBitmapZoom(gc, symbol.zx, symbol.zy);
   gr_SetBitmapDirection(gc, 0);
   gr_SetTranspAttr(gc, 1, 7);
-  const S32 x = at.x - anchor.px, y = at.y - anchor.py;
   gr_SetAbsPenPos(gc, x, y);
   gr_PrintBitmapWithType(gc, symbol.type, symbol.ndx);
-  if (s_trace.vSymbol != nullptr) {
-    s_trace.vSymbol(f.ucS57Type, &symbol, x, y, f.ucS57Type == CLASS_LIGHTS ? nullptr : &navaid,
-                    f.ucS57Type == CLASS_LIGHTS ? &light : nullptr);
-  }
   return ENG_SUCCESS;
 }
 

@@ -39,7 +39,7 @@ void T_CHART_HIGHWAY_vPolyline(NAV_VIEW_INFO* pNVI, const POINT* pPoints, S32 nP
 ERRORCODE T_CHART_HIGHWAY_eNavaidData(MAPCONTEXT2* pMapContext, FEATURECONTEXT2* pFeature, NAVAID_DATA* pData);
 ERRORCODE T_CHART_HIGHWAY_eLightData(MAPCONTEXT2* pMapContext, FEATURECONTEXT2* pFeature, LIGHT_DATA* pData);
 
-// Told of every navaid symbol printed and every work-area allocation and release (tests; null:
+// Told of every navaid or light in view with its symbol (printed unless 255) and every work-area allocation and release (tests; null:
 // none).
 struct T_CHART_HIGHWAY_TRACE {
   void (*vSymbol)(UCHAR ucClass, const GBITMAPINFO* pSymbol, S32 x, S32 y, const NAVAID_DATA* pNavaid,
