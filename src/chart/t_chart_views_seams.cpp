@@ -1,6 +1,8 @@
 // The neighbour table of the popup chart, the perspective view and the photo overlay.
 #include "chart/t_chart_views_seams.h"
 
+#include "chart/u_chart_cache.h"
+
 namespace {
 
 const T_CHART_VIEWS_SEAMS s_real = {
@@ -15,6 +17,8 @@ const T_CHART_VIEWS_SEAMS s_real = {
     T_CHART_3D_bClipLineTo3DView,
     iitReadImage,
     itlRotateImage,
+    U_CHART_CACHE_s32GetAPChartId,
+    U_CHART_CACHE_pComposeAerialPhotoName,
 };
 T_CHART_VIEWS_SEAMS s_seams = s_real;
 
@@ -35,6 +39,8 @@ void T_CHART_VIEWS_vSetSeams(const T_CHART_VIEWS_SEAMS* pSeams) {
   KEEP(T_CHART_3D_bClipLineTo3DView);
   KEEP(iitReadImage);
   KEEP(itlRotateImage);
+  KEEP(U_CHART_CACHE_s32GetAPChartId);
+  KEEP(U_CHART_CACHE_pComposeAerialPhotoName);
 #undef KEEP
 }
 

@@ -57,6 +57,9 @@ struct T_CHART_VIEWS_SEAMS {
   decltype(&::T_CHART_3D_bClipLineTo3DView) T_CHART_3D_bClipLineTo3DView;
   decltype(&::iitReadImage) iitReadImage;
   decltype(&::itlRotateImage) itlRotateImage;
+  // The aerial-photo file of a chart and the card path of a photo's image (a pool block).
+  S32 (*U_CHART_CACHE_s32GetAPChartId)(S32 nChartId);
+  char* (*U_CHART_CACHE_pComposeAerialPhotoName)(S32 nChartId, const char* pcFileName);
 };
 
 // Replaces the table; a null entry keeps the real call, a null table restores every one.

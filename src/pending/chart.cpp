@@ -132,10 +132,8 @@ void* U_CHART_GENERIC_vQSVPilotInit(double, double, S32, double, char*, double*,
   return nullptr;
 }
 
-// The aerial photos of a detailed render and the group display ids of the chart-select layer
-// list: no photos drawn, no group.
+// The group display ids of the chart-select layer list: no group.
 #include "chart/t_chart_detailed.h"
-void T_CHART_vDrawAerialPhotos(PLTK_WINDOWINFO*) { PENDING_NOT_IN_THIS_BUILD("T_CHART_vDrawAerialPhotos"); }
 U32 U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex(U32) {
   PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex");
   return 0;
