@@ -4,7 +4,16 @@
 
 #include <vector>
 
+#include "chart/t_chart.h"
+#include "chart/t_chart_detailed.h"
+#include "chart/t_chart_images.h"
 #include "chart/t_chart_photos.h"
+#include "chart/t_chart_render.h"
+#include "chart/u_chart_generic.h"
+#include "core/gen/service_tables.h"
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "support/chart_doubles.h"
 #include "chart/u_chart_cache.h"
 #include "core/h_database.h"
 #include "gfx/color.h"
@@ -224,6 +233,65 @@ TEST_F(Photos, WithoutAPhotoFileNothingIsRead) {
   Draw();
   EXPECT_TRUE(f->reads.empty());
   EXPECT_EQ(Pixel(675, 384), CHART);
+}
+
+// The background render of a chart whose photo file holds a photo at the view's centre: with an
+// aerial-photo card enabled and the land-and-water style the photo is read and blended into the
+// rendered image; with the style hidden nothing is read.
+TEST_F(Photos, TheDetailedRenderBlendsThePhotosOfItsChart) {
+  CHART_DOUBLES& d = CHART_DOUBLES_vInstall();
+  T_CHART_vResetForTest();
+  struct Case {
+    U32 style;
+    bool read;
+  };
+  for (const Case& c : {Case{REDERUDI_OVERLAY_LAND_AND_WATER, true}, Case{REDERUDI_OVERLAY_HIDDEN, false}}) {
+    SCOPED_TRACE(c.style);
+    T_CHART_vResetForTest();
+    while (void* p = L_MBOX_Receive(M_CHART)) H_MEMORY_vDumpMail(p);
+    CHART_TEST_TABLES tables;
+    tables.nAddChart({CHART_TEST_MAP{-1024000, -1024000, 1024000, 1024000, 14}});
+    tables.vPublish();
+    Serve({TEST_PHOTO{-200000, -200000, 200000, 200000, 400, 400, 30, 0, "CENTRE.JPG"}});
+    TEST_CHART_vSetFileRule([](const char*) -> BOOL { return 1; });
+    f->reads.clear();
+    H_DATABASE_bRegisterForDataWithConditions(FCID("SPCO"), M_CHART, TRUE, TRUE, TRUE);
+    H_DATABASE_bUpdateEverythingU32(FCID("SPCO"), c.style, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    T_CHART_vHandleMail(FALSE);
+    ASSERT_EQ(T_CHART_eOverlayStyle(), c.style);
+    H_DATABASE_bUpdateEverythingBoolean(FCID("IPEN"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    Spot(0);
+    H_DATABASE_bUpdateEverythingS32(FCID("ILON"), 0, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
+    H_DATABASE_bUpdateEverythingS32(FCID("ILAT"), 0, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
+    H_DATABASE_bUpdateEverythingFloat(FCID("IHDG"), 0.0f, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    s_bChartsAvailable = true;
+    s_nBorderPixelsLeft = s_nBorderPixelsRight = 512;
+    s_nBorderPixelsBottom = s_nBorderPixelsTop = 300;
+    T_CHART_vInitImagePool();
+    U_CHART_GENERIC_vSetChartSourceVendor();
+    d.onDetailed = [](MAPCONTEXT2* m, RESOURCECONTEXT2* r, NAV_VIEW_INFO* n, CHART_TYPE t) {
+      m->sMapView.fRange = 1.0f;  // the hand-made map headers give the view no range
+      return T_CHART_eRenderDetailedMap(m, r, n, t);
+    };
+    ASSERT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN));
+    CHART_IMAGE* pImage = T_CHART_pNewestImage();
+    ASSERT_NE(pImage, nullptr);
+    const U16* px = reinterpret_cast<const U16*>(pImage->pBitmap->pBuffer);
+    S32 photoPixels = 0;
+    for (size_t i = 0; i < 1350u * 768u; i++) photoPixels += px[i] == TEST_PhotoColour("CENTRE.JPG") ? 1 : 0;
+    EXPECT_EQ(f->reads.size(), c.read ? 1u : 0u) << T_CHART_PHOTO_LastReport().fRange << " " << pImage->MapContext.sMapView.fRange;
+    if (c.read) {
+      // The photo's square of 400 km at the image's scale.
+      const double side = 400000.0 * pImage->nPixelsPerMMM / 1048576.0;
+      ASSERT_GT(side, 20.0);
+      EXPECT_NEAR(photoPixels, side * side, 4 * side + 4);
+    } else {
+      EXPECT_EQ(photoPixels, 0);
+    }
+  }
+  T_CHART_vResetForTest();
+  CHART_DOUBLES_vUninstall();
+  TEST_PHOTO_vInstall();
 }
 
 }  // namespace
