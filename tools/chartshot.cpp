@@ -15,14 +15,14 @@
 // entry "chart ENTRY ID FILE type T unit N removable 0|1 select S maps N best B0,B1,...", per
 // open chart file "companion ID nv2 ID bp2 ID psg ID pp ID ap ID", "source IPCS ipen 0|1",
 // and with --at the chart choice there: "choose RESULT chart ID map ID".
-// --item writes a 32-bit data-store item (a setting such as "SCLG" or "SCMB") before the chart
-// task starts.
 // --view 44 draws the bird's-eye view through the 3D chart's layer callback (the perspective
 // chart; "SNBS" 18 unless given with --item) and prints
 // "highway IBCX x IBCY y IBEO e IBPM ppm IBCR right".
 // --popup X0,Y0,X1,Y1 shows the chart in a popup window instead of the panes: the window's clip
 // left, bottom, right and top (y up); the chart task renders the popup ("INCN", 16 unless given
 // with --item) and the popup is drawn twice at --at, then "view popup ..." is printed.
+// --item writes a 32-bit data-store item (a setting such as "SCLG" or "SCMB") before the chart
+// task starts.
 #include <chrono>
 #include <cinttypes>
 #include <cmath>
@@ -42,13 +42,13 @@
 #include "board/u_convert.h"
 #include "chart/t_chart.h"
 #include "chart/t_chart_pane.h"
-#include "chart/t_chart_popup.h"
-#include "chart/t_chart_views_seams.h"
 #include "chart/t_chart_images.h"
 #include "chart/t_chart_render.h"
 #include "chart/t_chart_seams.h"
 #include "chart/t_chart_setup.h"
 #include "chart/u_chart_cache.h"
+#include "chart/t_chart_popup.h"
+#include "chart/t_chart_views_seams.h"
 #include "board/dd_sd.h"
 #include "core/gen/service_tables.h"
 #include "core/h_database.h"
@@ -75,7 +75,7 @@ bool s_bMainComplete = false;
 const char* s_pcUsage =
     "usage: chartshot [--card0 DIR] [--card1 DIR] --at LAT,LON [--heading DEG] [--speed MPS] [--scale S] "
     "[--orientation N] [--offset EAST,NORTH] [--vessel-offset MPS] [--cursor LAT,LON] [--view V] [--board DIR] "
-    "[--item ID=VALUE]... [--popup X0,Y0,X1,Y1] OUT.png\n       chartshot --list [--card0 DIR] [--card1 DIR] [--at LAT,LON] [--scale S] [--board DIR]";
+    "[--item ID=VALUE]... OUT.png\n       chartshot --list [--card0 DIR] [--card1 DIR] [--at LAT,LON] [--scale S] [--board DIR]";
 
 int s_nUsage(void) {
   std::fprintf(stderr, "%s\n", s_pcUsage);
