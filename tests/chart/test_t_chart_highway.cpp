@@ -38,7 +38,8 @@ void Tiles(CHART_3D_TILE_BOX* pBoxes, S32* pn) {
 int g_overlays = 0, g_compasses = 0;
 void Overlay(NAV_VIEW_INFO*) { g_overlays++; }
 void Compass(NAV_VIEW_INFO*) { g_compasses++; }
-BOOLEAN NoCursor(S32, S32) { return FALSE; }
+bool g_bCursorView = false;
+BOOLEAN CursorView(S32 view, S32) { return g_bCursorView && view == 44 ? TRUE : FALSE; }
 
 class Highway : public ::testing::Test {
  protected:
@@ -59,7 +60,8 @@ class Highway : public ::testing::Test {
     seams.T_CHART_3D_vGetTilesInCurrentDataset = Tiles;
     seams.T_NAV_vDrawHighwayOverlay = Overlay;
     seams.T_NAV_vDrawHighwayCompass = Compass;
-    seams.T_NAV_bIsMyBirdsEyeCursorView = NoCursor;
+    seams.T_NAV_bIsMyBirdsEyeCursorView = CursorView;
+    g_bCursorView = false;
     T_CHART_VIEWS_vSetSeams(&seams);
     COLOR_vSetColorTableSection(100, 1, &CHART);
     COLOR_vSetColorTableSection(96, 1, &WATER);
@@ -350,6 +352,62 @@ TEST_F(Highway, TheTileOutlinesOfThe3DDataset) {
       for (S32 x = 0; x < 1024; x++) with += Pixel(x, y) == colour ? 1 : 0;
     EXPECT_GT(with, 200);
   }
+}
+
+TEST_F(Highway, TheCentreIsTheCursorInItsViewAndTheMapOffsetApplies) {
+  H_DATABASE_bUpdateEverythingBoolean(FCID("ICAC"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  S("ICLT", 5100000);
+  S("ICLN", 1200000);
+  F("ICHD", 45.0f);
+  F("IHDG", 10.0f);
+  T_CHART_HIGHWAY_REPORT r = Draw();
+  EXPECT_FALSE(r.nvi.bCursorActive);  // not the cursor's view
+  EXPECT_EQ(r.nvi.ptCenterMM.x, 1000000);
+  EXPECT_FLOAT_EQ(r.nvi.fHeading, 10.0f);
+  g_bCursorView = true;
+  r = Draw();
+  EXPECT_TRUE(r.nvi.bCursorActive);
+  EXPECT_EQ(r.nvi.ptCenterMM.x, 1200000);
+  EXPECT_EQ(r.nvi.ptCenterMM.y, 5100000);
+  EXPECT_FLOAT_EQ(r.nvi.fHeading, 45.0f);
+  // "IHDC" is the boat's heading when readable.
+  g_bCursorView = false;
+  F("IHDC", 20.0f);
+  EXPECT_FLOAT_EQ(Draw().nvi.fHeading, 20.0f);
+  // The map offset, also across the date line; only when both items are readable.
+  S("SCON", 100);
+  S("SCOT", -50);
+  r = Draw();
+  EXPECT_EQ(r.nvi.ptOffsetCenterMM.x, 1000100);
+  EXPECT_EQ(r.nvi.ptOffsetCenterMM.y, 4999950);
+  S("ILON", 20038250);
+  r = Draw();
+  EXPECT_EQ(r.nvi.ptOffsetCenterMM.x, 20038350 - 40076600);
+  H_DATABASE_vDeleteEntry(FCID("SCOT"));
+  EXPECT_EQ(Draw().nvi.ptOffsetCenterMM.x, 20038250);
+}
+
+TEST_F(Highway, TheOverlayOfA3DScene) {
+  NAV_VIEW_INFO nvi{};
+  BITMAP pane = screen;
+  nvi.pBitmap = &pane;
+  nvi.nChartScale = 18;
+  nvi.ptCenterMM = nvi.ptOffsetCenterMM = POINT{1000000, 5000000};
+  gr_ResetRotationContext(&nvi.RotContext);
+  T_CHART_vCalculateHighwayParameters(&nvi, 0, 1023, static_cast<LAYER_ID>(44));
+  T_CHART_vDrawRederudiHighwayViewOverlay(&nvi);
+  EXPECT_EQ(g_overlays, 1);
+  EXPECT_EQ(g_compasses, 1);
+  EXPECT_EQ(Pixel(512, 560), T_CHART_HIGHWAY_SKY);
+  // The 3D render's grid takes half the spacing and is left to the 3D scene: nothing below.
+  nvi.bRederudiRender = TRUE;
+  std::fill(store.begin(), store.end(), 0);
+  T_CHART_vDrawRederudiHighwayViewOverlay(&nvi);
+  S32 drawn = 0;
+  for (S32 y = 0; y < 490; y++)
+    for (S32 x = 0; x < 1024; x++) drawn += Pixel(x, y) != 0 ? 1 : 0;
+  EXPECT_EQ(drawn, 0);
+  EXPECT_EQ(Pixel(512, 560), T_CHART_HIGHWAY_SKY);
 }
 
 }  // namespace
