@@ -237,7 +237,7 @@ TEST_F(Photos, WithoutAPhotoFileNothingIsRead) {
 
 // The background render of a chart whose photo file holds a photo at the view's centre: with an
 // aerial-photo card enabled and the land-and-water style the photo is read and blended into the
-// rendered image; with the style hidden nothing is read.
+// rendered image (in both styles); with the style hidden nothing is read.
 TEST_F(Photos, TheDetailedRenderBlendsThePhotosOfItsChart) {
   CHART_DOUBLES& d = CHART_DOUBLES_vInstall();
   T_CHART_vResetForTest();
@@ -245,7 +245,8 @@ TEST_F(Photos, TheDetailedRenderBlendsThePhotosOfItsChart) {
     U32 style;
     bool read;
   };
-  for (const Case& c : {Case{REDERUDI_OVERLAY_LAND_AND_WATER, true}, Case{REDERUDI_OVERLAY_HIDDEN, false}}) {
+  for (const Case& c : {Case{REDERUDI_OVERLAY_LAND_AND_WATER, true}, Case{REDERUDI_OVERLAY_LAND, true},
+                        Case{REDERUDI_OVERLAY_HIDDEN, false}}) {
     SCOPED_TRACE(c.style);
     T_CHART_vResetForTest();
     while (void* p = L_MBOX_Receive(M_CHART)) H_MEMORY_vDumpMail(p);
