@@ -1,7 +1,8 @@
 // Benchmarks of the perspective view, the aerial photo overlay and the popup chart, on generated
 // maps served from memory:
 // - a perspective frame (land and lakes filled, land lines and navaids) of a dense map of 400
-//   land areas, 400 lakes, 2,000 land lines of 20 points and 1,000 navaids, beside the 100 ms
+//   land areas, 400 lakes, 2,000 land lines of 20 points and 1,000 navaids, and a whole
+//   perspective view of the demonstration card at the simulator's start, beside the 100 ms
 //   frame;
 // - the photo pass over a 1350 x 768 image with 100 photos read by the reader double and one
 //   blend, beside memcpy of 2,073,600 bytes;
@@ -11,9 +12,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "chart/t_chart.h"
+#include "chart/t_chart_highway.h"
 #include "chart/t_chart_highway_land.h"
 #include "chart/t_chart_images.h"
 #include "chart/t_chart_pane.h"
@@ -30,6 +34,7 @@
 #include "core/l_sema.h"
 #include "core/l_task.h"
 #include "core/l_timer.h"
+#include "engine/ch2_directory.h"
 #include "engine/gr_context.h"
 #include "engine/pl_frame.h"
 #include "gfx/g_buffers.h"
@@ -122,6 +127,56 @@ void BM_PerspectiveFrameDense(benchmark::State& state) {
   state.counters["frame_ms"] = kFrameMs;
 }
 BENCHMARK(BM_PerspectiveFrameDense)->Unit(benchmark::kMillisecond);
+
+// The demonstration card's chart served as chart 1, its map directory loaded by the reader and
+// set up in the chart tables as the set-up would; the whole view as the bird's-eye layer draws it.
+void BM_PerspectiveViewDemo(benchmark::State& state) {
+  Fixture& f = F();
+  std::ifstream in(std::string(DEMO_CARD) + "/VENDOR/CHARTS/DEMO.NV2", std::ios::binary);
+  const std::vector<U8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.empty()) {
+    state.SkipWithError("no demonstration card: build the demo-chart target");
+    return;
+  }
+  TEST_CHART_vSetChart(1, bytes);
+  static MAPHEADER2 headers[4];
+  static MAPDIRECTORY2 dir{0, 4, headers};
+  static SINT best[4] = {13, 13, 13, 13};
+  ch2_ClearMapDirectory(&dir);
+  const CHARTCONFIG2 config{1, TRUE, 2};
+  SINT count = 0;
+  if (ENG_bIsError(ch2_LoadMapDirectory(&config, &dir, &count)) || dir.iNumOfMaps < 1) {
+    state.SkipWithError("the demonstration chart has no map directory");
+    return;
+  }
+  s_MapDirectory[1] = &dir;
+  s_nBestChartScale[1] = best;
+  s_nNumCharts = 2;
+  s_bChartsAvailable = true;
+  CHART_DOUBLES_vInstall();
+  H_DATABASE_bUpdateEverythingS32(FCID("SNBS"), 18, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
+  H_DATABASE_bUpdateEverythingU32(FCID("IPFI"), 1, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  H_DATABASE_bUpdateEverythingS32(FCID("ILAT"), 2944465, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
+  H_DATABASE_bUpdateEverythingS32(FCID("ILON"), -8930670, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
+  H_DATABASE_bUpdateEverythingFloat(FCID("IHDG"), 0.0f, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  H_DATABASE_bUpdateEverythingBoolean(FCID("SCSN"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  WINDOW_SPECIFICATION spec{};
+  spec.currentLayer = static_cast<LAYER_ID>(44);
+  spec.drawWindow = WINDOW_LOCATION{0, 599, 1023, 0};
+  for (auto _ : state) {
+    T_CHART_PANE_vInvalidateSaved();  // every frame read from the chart
+    T_CHART_vDrawHighwayView(&f.screenBitmap, &spec);
+  }
+  T_CHART_HIGHWAY_REPORT report{};
+  T_CHART_HIGHWAY_bLastDraw(&report);
+  state.counters["chart_read"] = report.bChartRead ? 1 : 0;
+  s_bChartsAvailable = false;
+  s_nNumCharts = 0;
+  s_MapDirectory[1] = nullptr;
+  s_nBestChartScale[1] = nullptr;
+  state.counters["frame_ms"] = kFrameMs;
+}
+BENCHMARK(BM_PerspectiveViewDemo)->Unit(benchmark::kMillisecond);
 
 void BM_PhotoPassAndBlend(benchmark::State& state) {
   Fixture& f = F();
