@@ -5,7 +5,8 @@
 // the demonstration map's centre; when a view is chosen it runs one detailed render and one
 // fast map of that map into 1350 x 768 images, with a checkpoint that stops the render after
 // 10,000 calls so that a cycle in a damaged file ends. Every read of the card is bounded by its
-// files; escapes are caught by the set-up, the chart choice and the renders.
+// files; escapes are caught by the set-up, the chart choice and the renders. Then a perspective
+// frame of that map, and a photo pass over photo descriptions made from the input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +21,9 @@
 #include "chart/t_chart.h"
 #include "chart/t_chart_detailed.h"
 #include "chart/t_chart_fastmap.h"
+#include "chart/t_chart_highway.h"
+#include "chart/t_chart_highway_land.h"
+#include "chart/t_chart_photos.h"
 #include "chart/t_chart_seams.h"
 #include "chart/t_chart_images.h"
 #include "chart/t_chart_render.h"
@@ -35,6 +39,8 @@
 #include "core/l_timer.h"
 #include "gfx/g_buffers.h"
 #include "support/chart_card_seeds.h"
+#include "support/chart_memory.h"
+#include "support/chart_photo_fakes.h"
 #include "support/chart_render.h"
 
 namespace {
@@ -174,6 +180,48 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s_vView(&nvi, &bitmap, centreRel);
     T_CHART_eRenderFastMap(&fast, &nvi, FALSE);
   }
+  // The perspective frame of the chosen map (land, land lines and navaids), turned by the input's
+  // second byte.
+  static MAPCONTEXT2 s_Perspective;
+  T_CHART_vInitializeMapContext(&s_Perspective, 2700, 1536);
+  if (T_CHART_eChooseView(CHART_FILETYPE_NV2, 16, &centre, &s_Perspective, &centreRel, 8, nullptr, nullptr, FALSE) ==
+      0x80000000u) {
+    static U32 s_aScreen[1024 * 600 / 2];
+    NAV_VIEW_INFO h{};
+    gr_InitGC(&h.GrContext, PIXELDIM{1024, 600}, s_aScreen);
+    gr_ResetRotationContext(&h.RotContext);
+    gr_SetRotationAngle(&h.RotContext, size > 1 ? data[1] * 360.0 / 256 : 0.0);
+    h.ptCenterMM = h.ptOffsetCenterMM = centre;
+    h.CenterOffset = POINT{512, 596};
+    h.nChartScale = 18;
+    h.nEyeOffsetMM = T_CHART_nCalculateHighwayEyeOffsetMM(18);
+    h.nPixelsPerMMM = T_CHART_nCalculateHighwayPixelsPerMMM(18);
+    T_CHART_eRenderPerspectiveLand(&s_Perspective, &h);
+    T_CHART_eRenderPerspectiveLandLineAndNavaids(&s_Perspective, &h, TRUE, TRUE);
+  }
   T_CHART_vUnlockChartDataShared();
+  // A photo pass over photo descriptions made from the input (24 bytes each, at most 12), read
+  // through the image reader double, around the chosen map's view.
+  std::vector<TEST_PHOTO> photos;
+  for (size_t at = 1; at + 24 <= size && photos.size() < 12; at += 24) {
+    auto word = [&](size_t k) {
+      const uint8_t* b = data + at + 4 * k;
+      return static_cast<U32>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<U32>(b[3]) << 24);
+    };
+    const S32 x = centre.x + static_cast<S16>(word(0)), y = centre.y + static_cast<S16>(word(1));
+    photos.push_back(TEST_PHOTO{x, y, x + static_cast<S16>(word(2)), y + static_cast<S16>(word(3)), word(4) & 0xFFFF,
+                                word(5) & 0xFFFF, 30, 0, "F" + std::to_string(photos.size()) + ".JPG"});
+  }
+  TEST_CHART_vInstall();
+  TEST_CHART_vSetFileRule([](const char*) -> BOOL { return 1; });
+  TEST_CHART_vSetChart(5, TEST_PhotoFile(photos));
+  TEST_PHOTO_vInstall();
+  s_vView(&nvi, &bitmap, centreRel);
+  nvi.ptCenterMM = nvi.ptOffsetCenterMM = centre;
+  nvi.nPixelsPerMMM = T_CHART_nPixelsPerMMMOfMap(&context);
+  if (context.sMapView.fRange <= 0) context.sMapView.fRange = 1.0f;
+  T_CHART_vDrawAerialPhotosInto(&bitmap, &context, &nvi);
+  TEST_PHOTO_vUninstall();
+  TEST_CHART_vUninstall();
   return 0;
 }

@@ -7,7 +7,7 @@
 //
 //   chartshot [--card0 DIR] [--card1 DIR] --at LAT,LON [--heading DEG] [--speed MPS] [--scale S]
 //             [--orientation N] [--offset EAST,NORTH] [--vessel-offset MPS] [--cursor LAT,LON]
-//             [--view V] [--board DIR] [--item ID=VALUE]... OUT.png
+//             [--view V] [--board DIR] [--item ID=VALUE]... [--popup X0,Y0,X1,Y1] OUT.png
 //   chartshot --list [--card0 DIR] [--card1 DIR] [--at LAT,LON] [--scale S] [--board DIR]
 //
 // --list types the slots and runs the chart set-up on its own thread (playing the navigation
@@ -30,6 +30,13 @@
 // the files of DIR into the board's "/usr/tolvin/" first. --fake-libraries installs the test
 // fakes of the lake-chart and vector-tile libraries, with one chart-select layer per slot whose
 // card holds "Shoalcft" (cache id "LK00000<slot>").
+//
+// --view 44 draws the bird's-eye view through the 3D chart's layer callback (the perspective
+// chart; "SNBS" 18 unless given with --item) and prints
+// "highway IBCX x IBCY y IBEO e IBPM ppm IBCR right".
+// --popup X0,Y0,X1,Y1 shows the chart in a popup window instead of the panes: the window's clip
+// left, bottom, right and top (y up); the chart task renders the popup ("INCN", 16 unless given
+// with --item) and the popup is drawn twice at --at, then "view popup ..." is printed.
 // --item writes a 32-bit data-store item (a setting such as "SCLG" or "SCMB") before the chart
 // task starts.
 #include <cctype>
@@ -66,6 +73,8 @@
 #include "chart/u_chart_generic_lakes.h"
 #include "chart/u_chart_generic_select.h"
 #include "chart/u_sfs.h"
+#include "chart/t_chart_popup.h"
+#include "chart/t_chart_views_seams.h"
 #include "board/dd_sd.h"
 #include "core/gen/service_tables.h"
 #include "core/h_database.h"
@@ -139,6 +148,7 @@ void s_vRenderDone(CHART_TYPE eType, ERRORCODE eResult, BOOLEAN bComplete, S32 n
   std::lock_guard<std::mutex> guard(s_renderLock);
   s_renderLines.emplace_back(line);
   if (eType == CHART_TYPE_MAIN && bComplete) s_bMainComplete = true;
+  if (eType == CHART_TYPE_POPUP && bComplete) s_bMainComplete = true;  // the popup stands for the panes
 }
 
 void U(const char (&id)[5], U32 v) { H_DATABASE_bUpdateEverythingU32(FCID(id), v, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES); }
@@ -383,6 +393,9 @@ int main(int argc, char** argv) {
   const char* flash = nullptr;
   bool bFakes = false;
   int nUpdateSlot = -1;
+  // The popup window (--popup), clip left, bottom, right, top.
+  int popup[4] = {0, 0, -1, -1};
+  bool bPopup = false;
   // Items written before the chart task starts (--item ID=VALUE, a 32-bit value).
   std::vector<std::pair<std::string, U32>> items;
   const char* select = nullptr;
@@ -411,6 +424,13 @@ int main(int argc, char** argv) {
     else if (a == "--vessel-offset" && more) { if (!s_bNumber(next(), &vesselOffset)) return s_nUsage(); }
     else if (a == "--cursor" && more) { if (!s_bPair(next(), &cursorLat, &cursorLon)) return s_nUsage(); }
     else if (a == "--view" && more) { if (!s_bNumber(next(), &view)) return s_nUsage(); }
+    else if (a == "--popup" && more) {
+      if (std::sscanf(next(), "%d,%d,%d,%d", &popup[0], &popup[1], &popup[2], &popup[3]) != 4 || popup[0] < 0 ||
+          popup[1] < 0 || popup[2] > 1023 || popup[3] > 599 || popup[2] < popup[0] || popup[3] < popup[1]) {
+        return s_nUsage();
+      }
+      bPopup = true;
+    }
     else if (a == "--item" && more) {
       const std::string item = next();
       char* end = nullptr;
@@ -566,6 +586,13 @@ int main(int argc, char** argv) {
     const SPLIT_WINDOW_TYPE active = panes.empty() ? SPLIT_FULL_WINDOW : panes.back().eType;
     S("CVAS", active);
     if (nView == 46 || nView == 78) S("SNCL", static_cast<S32>(scale));
+    if (nView == 44) S("SNBS", 18);
+    if (bPopup) {
+      S("INCN", 16);
+      T_CHART_vEnableChartInPopupWindow(TRUE);
+      // The manager draws the popup every frame, which gives the chart task its centre.
+      s_ChartInPopupWindowCenterMM = boat;
+    }
     for (const auto& item : items) {
       const char id[5] = {item.first[0], item.first[1], item.first[2], item.first[3], '\0'};
       H_DATABASE_bUpdateEverythingU32(FCID(id), item.second, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
@@ -595,6 +622,7 @@ int main(int argc, char** argv) {
         // The panels need the set-up, not a finished chart.
         if (select != nullptr && bAnswered && !s_renderLines.empty()) break;
       }
+      if (nView == 44 && s_bChartsAvailable.load()) break;  // the perspective view reads the charts itself
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     std::vector<std::string> renders;
@@ -606,7 +634,44 @@ int main(int argc, char** argv) {
     std::vector<U32> pixels(1024 * 600 / 2, 0);
     BITMAP frame{};
     G_BUFFERS_pCreateBitmap(1024, 600, &frame, pixels.data());
-    for (int round = 0; round < 2; round++) {
+    // This thread draws as the view task does, fast maps included.
+    if (bPopup || nView == 44) U_CHART_CACHE_vRegisterReaderThread();
+    for (int round = 0; round < 2 && nView == 44 && !bPopup; round++) {
+      WINDOW_SPECIFICATION spec{};
+      spec.currentLayer = static_cast<LAYER_ID>(nView);
+      spec.activeWindow = SPLIT_FULL_WINDOW;
+      spec.drawWindowType = SPLIT_FULL_WINDOW;
+      spec.drawWindow = WINDOW_LOCATION{0, 599, 1023, 0};
+      T_CHART_3D_vDrawRederudi(&frame, &spec);
+    }
+    if (nView == 44 && !bPopup) {
+      S32 v[5] = {};
+      const char* names[5] = {"IBCX", "IBCY", "IBEO", "IBPM", "IBCR"};
+      std::fprintf(s_out, "highway");
+      for (int k = 0; k < 5; k++) {
+        const char id[5] = {names[k][0], names[k][1], names[k][2], names[k][3], '\0'};
+        H_DATABASE_bFetchS32(FCID(id), &v[k], nullptr, nullptr);
+        std::fprintf(s_out, " %s %d", names[k], static_cast<int>(v[k]));
+      }
+      std::fprintf(s_out, "\n");
+    }
+    for (int round = 0; round < 2 && bPopup; round++) {
+      WINDOW_SPECIFICATION spec{};
+      spec.currentLayer = static_cast<LAYER_ID>(nView);
+      spec.activeWindow = active;
+      spec.drawWindowType = SPLIT_FULL_WINDOW;
+      spec.drawWindow = WINDOW_LOCATION{popup[0], popup[3], popup[2], popup[1]};
+      U16 twr[] = {0xFFFF};
+      T_CHART_vDrawChartInPopupWindow(&frame, &spec, &boat, twr);
+    }
+    T_CHART_POPUP_REPORT popupReport{};
+    if (bPopup && T_CHART_POPUP_bLastDraw(&popupReport)) {
+      const NAV_VIEW_INFO& n = popupReport.nvi;
+      std::fprintf(s_out, "view popup centre %d %d offset %d %d rotation %d scale %d ppm %d pixel %d %d state %s\n",
+                   n.ptCenterMM.x, n.ptCenterMM.y, n.ptOffsetCenterMM.x, n.ptOffsetCenterMM.y, n.nChartRotation,
+                   n.nChartScale, n.nPixelsPerMMM, n.CenterOffset.x, n.CenterOffset.y, s_pcState(popupReport.eState));
+    }
+    for (int round = 0; round < 2 && !bPopup; round++) {
       for (const PANE& p : panes) {
         WINDOW_SPECIFICATION spec{};
         spec.currentLayer = static_cast<LAYER_ID>(nView);
@@ -625,7 +690,7 @@ int main(int argc, char** argv) {
       spec.drawWindow = WINDOW_LOCATION{0, 599, 1023, 0};
       T_CHART_SELECT_vDrawMasterList(&frame, &spec);
     }
-    for (const PANE& p : panes) {
+    for (const PANE& p : bPopup ? std::vector<PANE>{} : panes) {
       const bool bLeft = p.eType == SPLIT_LEFT_WINDOW && nView != 40 && nView != 41 && nView != 75;
       const bool bSplitLeft = bLeft && (nView == 46 || nView == 78 || nView == 56 || nView == 58 || nView == 59 || nView == 61);
       T_CHART_PANE_REPORT r{};

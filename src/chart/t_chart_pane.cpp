@@ -592,3 +592,28 @@ void T_CHART_PANE_vResetForTest(void) {
   s_LastLiveChartPosition = POSITION{};
   s_abReported[0] = s_abReported[1] = false;
 }
+
+void T_CHART_PANE_vCopySavedRect(BITMAP* pBitmap, S32 left, S32 bottom, S32 right, S32 top, BOOLEAN bSave) {
+  if (pBitmap == nullptr || pBitmap->pBuffer == nullptr) return;
+  const S32 rows = std::min<S32>(pBitmap->pixels_high_full_screen, G_SCREEN_HEIGHT);
+  left = std::max<S32>(left, 0);
+  right = std::min<S32>(right, std::min<S32>(G_SCREEN_WIDTH, static_cast<S32>(pBitmap->__u32PixelWidthOfBuffer)) - 1);
+  bottom = std::max<S32>(bottom, 0);
+  top = std::min<S32>(top, rows - 1);
+  if (right < left || top < bottom) return;
+  U16* pScreen = reinterpret_cast<U16*>(pBitmap->pBuffer);
+  const size_t stride = pBitmap->__u32PixelWidthOfBuffer;
+  const size_t n = static_cast<size_t>(right - left + 1);
+  // Buffers hold the top row first.
+  for (S32 y = bottom; y <= top; y++) {
+    const S32 r = pBitmap->pixels_high_full_screen - 1 - y;
+    if (r < 0 || r >= G_SCREEN_HEIGHT || static_cast<U32>(r) >= pBitmap->__u32PixelHeightOfBuffer) continue;
+    U16* pRow = pScreen + static_cast<size_t>(r) * stride + left;
+    U16* pSaved = s_SavedBuffer + static_cast<size_t>(r) * G_SCREEN_WIDTH + left;
+    if (bSave) std::memcpy(pSaved, pRow, n * 2);
+    else std::memcpy(pRow, pSaved, n * 2);
+  }
+}
+
+S32 T_CHART_PANE_eLastView(void) { return s_eView; }
+void T_CHART_PANE_vSetLastView(S32 eView) { s_eView = eView; }

@@ -35,3 +35,10 @@ struct T_CHART_PANE_REPORT {
 };
 BOOLEAN T_CHART_PANE_bLastDraw(BOOLEAN bLeftPane, T_CHART_PANE_REPORT* pReport);
 void T_CHART_PANE_vResetForTest(void);
+
+// The saved screen the chart panes share with the popup chart and the perspective view, and the
+// view (layer) drawn last by any of them: copy a rectangle (edges inclusive, y up) between a
+// bitmap and the saved screen; read or set the last view.
+void T_CHART_PANE_vCopySavedRect(BITMAP* pBitmap, S32 left, S32 bottom, S32 right, S32 top, BOOLEAN bSave);
+S32 T_CHART_PANE_eLastView(void);
+void T_CHART_PANE_vSetLastView(S32 eView);

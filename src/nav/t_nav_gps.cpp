@@ -8,6 +8,7 @@
 #include "core/t_startup.h"
 #include "core/t_startup_states.h"
 #include "chart/t_chart_pane.h"
+#include "chart/t_chart_views_seams.h"
 #include "gfx/u_view.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_services.h"
@@ -184,6 +185,33 @@ void T_NAV_vHandleGPSDetected(void) {
   for (const SPLIT_WINDOW_TYPE ePane : {SPLIT_LEFT_WINDOW, SPLIT_RIGHT_WINDOW}) {
     U_VIEW_bRegisterLayerSplit(T_CHART_vDrawChartView, CHART_PLUS_CHART_VIEW_PRIORITY, USED_BY_NONE, 0, FCID("SVCC"), TRUE,
                                Playback_Caption, Simulation_Caption, Simulation_Caption, ePane, FCID("SZCC"));
+  }
+  // The bird's-eye view and the chart + bird's-eye view: the 3D chart's layer (the perspective
+  // chart while no 3D data is open); none with the vector base map, no combination with lake
+  // charts.
+  {
+    U32 u32Source = 0;
+    BOOLEAN bSourceValid = FALSE;
+    const bool bRead = H_DATABASE_bFetchU32(FCID("IPCS"), &u32Source, &bSourceValid, nullptr) == TRUE;
+    if (bRead && u32Source == 4) {
+      g_NavSeams.U_VIEW_bUnRegisterLayer(BIRDS_EYE_VIEW_PRIORITY);
+      U_VIEW_bUnRegisterLayerSplit(CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_LEFT_WINDOW);
+      U_VIEW_bUnRegisterLayerSplit(CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW);
+    } else {
+      g_NavSeams.U_VIEW_bRegisterLayer(T_CHART_3D_vDrawRederudi, BIRDS_EYE_VIEW_PRIORITY, USED_BY_NONE, 0, FCID("SVHI"),
+                                       TRUE, Playback_Caption, Simulation_Caption, Simulation_Caption);
+      if (bRead && bSourceValid && u32Source == 1) {
+        U_VIEW_bUnRegisterLayerSplit(CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_LEFT_WINDOW);
+        U_VIEW_bUnRegisterLayerSplit(CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW);
+      } else {
+        U_VIEW_bRegisterLayerSplit(T_CHART_3D_vDrawRederudi, CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, USED_BY_NONE, 0,
+                                   FCID("SVCB"), TRUE, Playback_Caption, Simulation_Caption, Simulation_Caption,
+                                   SPLIT_LEFT_WINDOW, FCID("SZCB"));
+        U_VIEW_bRegisterLayerSplit(T_CHART_vDrawChartView, CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, USED_BY_NONE, 0,
+                                   FCID("SVCB"), TRUE, Playback_Caption, Simulation_Caption, Simulation_Caption,
+                                   SPLIT_RIGHT_WINDOW, FCID("SZCB"));
+      }
+    }
   }
   // Readout items.
   s_vReference("BHDG", "IHDG", Course);

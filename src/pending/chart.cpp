@@ -19,6 +19,3 @@ void* U_CHART_GENERIC_vQSVPilotInit(double, double, S32, double, char*, double*,
   return nullptr;
 }
 
-// The aerial photos of a detailed render: no photos drawn.
-#include "chart/t_chart_detailed.h"
-void T_CHART_vDrawAerialPhotos(PLTK_WINDOWINFO*) { PENDING_NOT_IN_THIS_BUILD("T_CHART_vDrawAerialPhotos"); }

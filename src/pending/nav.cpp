@@ -44,6 +44,12 @@ BOOLEAN T_NAV_bIsMyBirdsEyeCursorView(S32, S32) {
   return FALSE;
 }
 
+// The navigation overlays of the popup chart and the perspective view: nothing drawn.
+#include "chart/t_chart_views_seams.h"
+void T_NAV_vDrawChartTwrSelected(NAV_VIEW_INFO*, U16*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawChartTwrSelected"); }
+void T_NAV_vDrawHighwayOverlay(NAV_VIEW_INFO*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawHighwayOverlay"); }
+void T_NAV_vDrawHighwayCompass(NAV_VIEW_INFO*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawHighwayCompass"); }
+
 
 // The data manager's side of the card exchange: an empty selection, nothing to browse back to,
 // no group-name counter.

@@ -11,3 +11,35 @@ void T_CHART_3D_vInitImageToolkit(void) { PENDING_NOT_IN_THIS_BUILD("T_CHART_3D_
 // The 3D chart layer: nothing to freeze or resume.
 #include "gfx/t_view_snapshot.h"
 void T_CHART_3D_vToggleDisplayUpdateFreeze(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_CHART_3D_vToggleDisplayUpdateFreeze"); }
+
+// The image toolkit and the 3D chart's view tests: no image is read, no 3D dataset is open.
+#include "chart/t_chart_views_seams.h"
+int iitReadImage(const char*, IIT_IMAGE*, const IIT_RECT*, const IIT_RECT*) {
+  PENDING_NOT_IN_THIS_BUILD("iitReadImage");
+  return -1;
+}
+void itlRotateImage(const IIT_IMAGE*, IIT_IMAGE*, S32, S32, S32, S32, double) {
+  PENDING_NOT_IN_THIS_BUILD("itlRotateImage");
+}
+BOOLEAN T_CHART_3D_bIn3DView(POINT*, S32, NAV_VIEW_INFO*) {
+  PENDING_NOT_IN_THIS_BUILD("T_CHART_3D_bIn3DView");
+  return FALSE;
+}
+void T_CHART_3D_vProjectPoint(POINT*, S32, POINT*, POINT*, void*) { PENDING_NOT_IN_THIS_BUILD("T_CHART_3D_vProjectPoint"); }
+BOOLEAN T_CHART_3D_bClipLineTo3DView(POINT*, POINT*, GP_ROTCONTEXT*, NAV_VIEW_INFO*) {
+  PENDING_NOT_IN_THIS_BUILD("T_CHART_3D_bClipLineTo3DView");
+  return FALSE;
+}
+void T_CHART_3D_vGetTilesInCurrentDataset(CHART_3D_TILE_BOX*, S32* pnCount) {
+  PENDING_NOT_IN_THIS_BUILD("T_CHART_3D_vGetTilesInCurrentDataset");
+  if (pnCount != nullptr) *pnCount = 0;
+}
+
+// The bird's-eye layer of the 3D chart task: without the 3D task there is no 3D data, so it draws
+// the perspective chart of the chart area and says the pane is not drawn from 3D terrain.
+#include "chart/t_chart_highway.h"
+#include "core/h_database.h"
+void T_CHART_3D_vDrawRederudi(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
+  T_CHART_vDrawHighwayView(pBitmap, psWindowSpec);
+  H_DATABASE_bUpdateEverythingBoolean(FCID("IBP3"), FALSE, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+}

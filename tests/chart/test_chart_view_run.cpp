@@ -1,7 +1,8 @@
 // The running unit with the demonstration card in the simulator: VIEW brings the chart view,
 // whose pane shows the chart rendered in the background around the simulated boat (the
 // mainland above its shore, water below, the island between its parallels), in the full view
-// and in both panes of the chart beside chart view. Snapshots are taken every 2 s; the chart
+// and in both panes of the chart beside chart view; between them the bird's-eye view shows the
+// perspective chart under its sky band. Snapshots are taken every 2 s; the chart
 // must show in one of them.
 #include <gtest/gtest.h>
 
@@ -49,12 +50,16 @@ TEST(ChartViewRun, TheChartViewShowsTheRenderedChartAroundTheBoat) {
          << "sd insert 0 " << DEMO_CARD << "\nwait 8000\n"
          << "key tap VIEW\nwait 1500\nkey tap VIEW\nwait 1000\n";
   for (int i = 0; i < SNAPS; i++) script << "snap " << board << "/full" << i << ".png\nwait 2000\n";
+  // The bird's-eye view lies between the chart view and the chart beside chart view.
+  script << "key tap VIEW\nwait 1000\n";
+  for (int i = 0; i < 2; i++) script << "snap " << board << "/bird" << i << ".png\nwait 1000\n";
   script << "key tap VIEW\nwait 1000\n";
   for (int i = 0; i < SNAPS; i++) script << "snap " << board << "/beside" << i << ".png\nwait 2000\n";
   script << "term\n";
   ChildResult r = TEST_RunUnitAfter(board, TEST_SplashTakesKeys(), script.str(), {"TOLVIN_VSYNC_HZ=0"}, 150000);
   ASSERT_FALSE(r.timedOut) << r.out;
   ASSERT_NE(r.out.find("update CVEW to 40"), std::string::npos) << r.out;
+  ASSERT_NE(r.out.find("update CVEW to 44"), std::string::npos) << r.out;
   ASSERT_NE(r.out.find("update CVEW to 46"), std::string::npos) << r.out;
   bool full = false, beside = false;
   for (int i = 0; i < SNAPS && !full; i++) {
@@ -68,7 +73,17 @@ TEST(ChartViewRun, TheChartViewShowsTheRenderedChartAroundTheBoat) {
       beside = ShowsTheChart(p, 256) && ShowsTheChart(p, 768);
     }
   }
+  // The perspective chart: the sky band across the top rows, the chart below the horizon.
+  bool bird = false;
+  for (int i = 0; i < 2 && !bird; i++) {
+    const std::string f = board + "/bird" + std::to_string(i) + ".png";
+    if (!fs::exists(f)) continue;
+    const TestPng p = TEST_ReadPng(f);
+    bird = p.width == 1024 && p.run(0x3B51, 550) == 1024 && p.run(0x3B51, 507) == 1024 && p.at(512, 20) != 0x3B51 &&
+           p.at(512, 20) != 0 && p.at(0, 495) == 0x3B51 && p.at(512, 495) != 0x3B51;
+  }
   EXPECT_TRUE(full);
+  EXPECT_TRUE(bird);
   EXPECT_TRUE(beside);
 }
 

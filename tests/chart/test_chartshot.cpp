@@ -373,3 +373,72 @@ TEST_F(ChartshotRun, TheBasePanelsChooseALayerWithTheCursor) {
 }
 
 }  // namespace
+
+namespace {
+
+// The popup chart of the demonstration card in a window: the chart task renders the popup, the
+// window shows the chart (water and land), no state text, and outside it the frame stays black.
+TEST_F(ChartshotRun, ThePopupShowsTheChartInItsWindowOnly) {
+  const std::string png = Dir() + "/popup.png";
+  const ToolRun r = Chartshot("--card0 " + std::string(DEMO_CARD) + " --at 25.70797,-80.22242 --popup 100,100,500,400 " + png);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("render popup 0x80000000 complete 1 scale 16 ms [0-9]+\n"))) << r.out;
+  const POINT m = Mercator(25.70797, -80.22242);
+  char expected[200];
+  std::snprintf(expected, sizeof expected,
+                "view popup centre %d %d offset %d %d rotation 0 scale 16 ppm 65536 pixel 300 250 state SBS_COMPLETE\n",
+                m.x, m.y, m.x, m.y);
+  EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("text "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("view main"), std::string::npos) << r.out;
+  const TestPng p = TEST_ReadPng(png);
+  ASSERT_EQ(p.width, 1024u);
+  U32 blackOutside = 0, outside = 0;
+  for (U32 y = 0; y < 600; y++) {
+    for (U32 x = 0; x < 1024; x++) {
+      if (x >= 100 && x <= 500 && y >= 100 && y <= 400) continue;
+      outside++;
+      blackOutside += p.at(x, y) == 0 ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(blackOutside, outside);
+  // The chart inside: the water to the south and the mainland to the north, as in the pane.
+  const COLOR water = p.at(110, 110), land = p.at(110, 390);
+  EXPECT_NE(water, 0);
+  EXPECT_NE(land, 0);
+  EXPECT_NE(water, land);
+}
+
+}  // namespace
+
+namespace {
+
+// The bird's-eye view of the demonstration card: the geometry line, the sky band row by row, the
+// water below the horizon and the mainland ahead.
+TEST_F(ChartshotRun, TheBirdsEyeViewOfTheDemonstrationCard) {
+  const std::string png = Dir() + "/highway.png";
+  const ToolRun r =
+      Chartshot("--view 44 --card0 " + std::string(DEMO_CARD) + " --at 25.70797,-80.22242 --heading 0 " + png);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("highway IBCX 512 IBCY 596 IBEO 4096 IBPM 278528 IBCR 1023\n"), std::string::npos) << r.out;
+  const TestPng p = TEST_ReadPng(png);
+  ASSERT_EQ(p.width, 1024u);
+  constexpr COLOR SKY = 0x3B51;
+  for (U32 y = 507; y <= 599; y++) EXPECT_EQ(p.run(SKY, y), 1024u) << y;
+  const U32 w[12] = {394, 380, 360, 338, 312, 298, 272, 240, 209, 172, 120, 59};
+  for (U32 i = 0; i < 12; i++) {
+    const U32 y = 495 + i;
+    SCOPED_TRACE(y);
+    for (U32 x = 0; x < 1024; x++) {
+      const bool sky = x <= 512 - w[i] || x >= 512 + w[i] - 1;
+      if (sky) EXPECT_EQ(p.at(x, y), SKY) << x;
+      else EXPECT_NE(p.at(x, y), SKY) << x;
+    }
+  }
+  // Water below the horizon near the bottom of the screen, the mainland (engine colour 26, entry
+  // 174) ahead of the boat.
+  EXPECT_EQ(p.at(512, 5), gCOLOR_pcolColorTable[96]);
+  EXPECT_EQ(p.at(512, 300), gCOLOR_pcolColorTable[148 + 26]);
+}
+
+}  // namespace

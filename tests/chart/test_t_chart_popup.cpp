@@ -1,0 +1,286 @@
+// The chart in a popup window on a test bitmap, with the chart task's neighbours and the
+// navigation overlay replaced by doubles.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "board/u_convert.h"
+#include "chart/t_chart.h"
+#include "chart/t_chart_images.h"
+#include "chart/t_chart_pane.h"
+#include "chart/t_chart_popup.h"
+#include "chart/t_chart_render.h"
+#include "chart/t_chart_views_seams.h"
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/gen/service_tables.h"
+#include "core/l_mbox.h"
+#include "gfx/color.h"
+#include "gfx/g_pixel.h"
+#include "gfx/g_truetype.h"
+#include "support/chart_doubles.h"
+#include "support/service_fixture.h"
+#include "support/test_bitmap.h"
+
+namespace {
+
+constexpr COLOR CHART = 0x0841;  // entry 100
+constexpr COLOR OUTSIDE = 0x5555;
+
+std::vector<std::vector<U16>> g_twrLists;
+void TwrSelected(NAV_VIEW_INFO*, U16* pList) {
+  std::vector<U16> v;
+  for (size_t i = 0; pList != nullptr && i < 64; i++) {
+    v.push_back(pList[i]);
+    if (pList[i] == 0xFFFF) break;
+  }
+  g_twrLists.push_back(v);
+}
+
+class ChartPopup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TEST_vServiceInit();
+    H_DATABASE_vInit();
+    U_CONVERT_vInitialiseConversionUtility();
+    ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
+    d = &CHART_DOUBLES_vInstall();
+    T_CHART_vResetForTest();
+    T_CHART_POPUP_vResetForTest();
+    T_CHART_vInitImagePool();
+    T_CHART_VIEWS_SEAMS seams{};
+    seams.T_NAV_vDrawChartTwrSelected = TwrSelected;
+    T_CHART_VIEWS_vSetSeams(&seams);
+    g_twrLists.clear();
+    COLOR_vSetColorTableSection(100, 1, &CHART);
+    store.assign(1024 * 600 / 2, 0);
+    TEST_vBitmapOver(&screen, &store, 1024, 600);
+    for (S32 y = 0; y < 600; y++)
+      for (S32 x = 0; x < 1024; x++) G_PIXEL_vPut(&screen, x, y, OUTSIDE);
+    U("SCOR", 0);
+    S("SNCS", 14);
+    S("INCN", 16);
+    U("IPFI", 1);
+    S("ILAT", 1000000);
+    S("ILON", 2000000);
+    F("IHDG", 0.0f);
+    s_bChartsAvailable = true;
+    d->bImagePlaced = TRUE;
+    d->bCovered = TRUE;
+    d->bComplete = TRUE;
+    while (void* p = L_MBOX_Receive(M_CHART)) H_MEMORY_vDumpMail(p);
+    T_CHART_vEnableChartInPopupWindow(TRUE);
+  }
+  void TearDown() override {
+    T_CHART_vEnableChartInPopupWindow(FALSE);
+    T_CHART_VIEWS_vSetSeams(nullptr);
+    T_CHART_POPUP_vResetForTest();
+    T_CHART_vResetForTest();
+    CHART_DOUBLES_vUninstall();
+    while (void* p = L_MBOX_Receive(M_CHART)) H_MEMORY_vDumpMail(p);
+  }
+  static void U(const char (&id)[5], U32 v) { H_DATABASE_bUpdateEverythingU32(FCID(id), v, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES); }
+  static void S(const char (&id)[5], S32 v) {
+    H_DATABASE_bUpdateEverythingS32(FCID(id), v, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
+  }
+  static void F(const char (&id)[5], float v) {
+    H_DATABASE_bUpdateEverythingFloat(FCID(id), v, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  }
+  // The window 200..599 x 100..399 (left, bottom, right, top), centred on (x, y).
+  T_CHART_POPUP_REPORT Popup(S32 x = 2000000, S32 y = 1000000, std::vector<U16> twr = {3, 7, 0xFFFF},
+                             S32 left = 200, S32 bottom = 100, S32 right = 599, S32 top = 399) {
+    WINDOW_SPECIFICATION spec{};
+    spec.currentLayer = static_cast<LAYER_ID>(40);
+    spec.activeWindow = SPLIT_FULL_WINDOW;
+    spec.drawWindowType = SPLIT_FULL_WINDOW;
+    spec.drawWindow = WINDOW_LOCATION{left, top, right, bottom};
+    POINT centre{x, y};
+    T_CHART_vDrawChartInPopupWindow(&screen, &spec, &centre, twr.data());
+    T_CHART_POPUP_REPORT r{};
+    EXPECT_TRUE(T_CHART_POPUP_bLastDraw(&r));
+    return r;
+  }
+  static S32 ICPM(void) {
+    S32 v = -1;
+    EXPECT_TRUE(H_DATABASE_bFetchS32(FCID("ICPM"), &v, nullptr, nullptr));
+    return v;
+  }
+  COLOR Pixel(S32 x, S32 y) { return G_PIXEL_colorGetPhysicalPixel(&screen, x, 599 - y); }
+  std::vector<std::string> Calls() {
+    std::vector<std::string> v = d->calls;
+    d->calls.clear();
+    return v;
+  }
+  CHART_DOUBLES* d = nullptr;
+  std::vector<U32> store;
+  BITMAP screen{};
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(ChartPopup, TheWindowsCentreAndHalfWidthsAreTheMargins) {
+  struct Case {
+    S32 left, bottom, right, top;
+    S32 cx, cy, halfW, halfH;
+  };
+  const Case cases[] = {
+      {200, 100, 599, 399, 400, 250, 200, 150},
+      {0, 0, 1023, 599, 512, 300, 512, 300},
+      {10, 20, 110, 70, 60, 45, 50, 25},  // odd width and height: both halves round down
+  };
+  for (const Case& c : cases) {
+    const T_CHART_POPUP_REPORT r = Popup(2000000, 1000000, {0xFFFF}, c.left, c.bottom, c.right, c.top);
+    EXPECT_EQ(r.nvi.CenterOffset.x, c.cx);
+    EXPECT_EQ(r.nvi.CenterOffset.y, c.cy);
+    EXPECT_EQ(r.nvi.nWindowHeight, c.top - c.bottom + 1);
+    EXPECT_EQ(s_nBorderPixelsLeft.load(), c.halfW);
+    EXPECT_EQ(s_nBorderPixelsRight.load(), c.halfW);
+    EXPECT_EQ(s_nBorderPixelsBottom.load(), c.halfH);
+    EXPECT_EQ(s_nBorderPixelsTop.load(), c.halfH);
+  }
+}
+
+TEST_F(ChartPopup, ItemsGoToTheOverlayWithTheCallersListAndICPMIsWrittenEveryFrame) {
+  const T_CHART_POPUP_REPORT first = Popup(2000000, 1000000, {12, 4, 9, 0xFFFF});
+  EXPECT_EQ(first.eState, SBS_COMPLETE);
+  EXPECT_FALSE(first.bFastPath);
+  EXPECT_EQ(ICPM(), 1 << 16);  // the placed image's scale 16
+  // The fast path without news still writes it.
+  H_DATABASE_vDeleteEntry(FCID("ICPM"));
+  const T_CHART_POPUP_REPORT second = Popup(2000000, 1000000, {5, 0xFFFF});
+  EXPECT_TRUE(second.bFastPath);
+  EXPECT_EQ(ICPM(), 1 << 16);
+  EXPECT_EQ(d->nPlacements, 1);
+  ASSERT_EQ(g_twrLists.size(), 2u);
+  EXPECT_EQ(g_twrLists[0], (std::vector<U16>{12, 4, 9, 0xFFFF}));
+  EXPECT_EQ(g_twrLists[1], (std::vector<U16>{5, 0xFFFF}));
+  // Nothing outside the window was touched, and the centre is the chart task's.
+  EXPECT_EQ(Pixel(199, 250), OUTSIDE);
+  EXPECT_EQ(Pixel(600, 250), OUTSIDE);
+  EXPECT_EQ(Pixel(400, 99), OUTSIDE);
+  EXPECT_EQ(Pixel(400, 400), OUTSIDE);
+  EXPECT_EQ(s_ChartInPopupWindowCenterMM.x, 2000000);
+  EXPECT_EQ(s_ChartInPopupWindowCenterMM.y, 1000000);
+}
+
+TEST_F(ChartPopup, TheSavedCopyComesBackInsideTheWindowOnly) {
+  Popup();
+  G_PIXEL_vPut(&screen, 300, 200, 0xABCD);  // inside
+  G_PIXEL_vPut(&screen, 700, 200, 0xABCD);  // outside
+  const COLOR before = Pixel(301, 200);
+  EXPECT_TRUE(Popup().bFastPath);
+  EXPECT_EQ(Pixel(300, 200), before);
+  EXPECT_EQ(Pixel(700, 200), 0xABCD);
+}
+
+TEST_F(ChartPopup, OffDrawsNothingAndMissingItemsFillTheWindow) {
+  T_CHART_vEnableChartInPopupWindow(FALSE);
+  WINDOW_SPECIFICATION spec{};
+  spec.drawWindow = WINDOW_LOCATION{200, 399, 599, 100};
+  POINT centre{0, 0};
+  U16 twr[] = {0xFFFF};
+  T_CHART_vDrawChartInPopupWindow(&screen, &spec, &centre, twr);
+  EXPECT_EQ(Pixel(400, 250), OUTSIDE);
+  EXPECT_TRUE(g_twrLists.empty());
+
+  T_CHART_vEnableChartInPopupWindow(TRUE);
+  H_DATABASE_vDeleteEntry(FCID("INCN"));
+  const T_CHART_POPUP_REPORT r = Popup();
+  EXPECT_TRUE(r.bFilledOnly);
+  EXPECT_EQ(Pixel(200, 100), CHART);
+  EXPECT_EQ(Pixel(599, 399), CHART);
+  EXPECT_EQ(Pixel(199, 250), OUTSIDE);
+  EXPECT_TRUE(g_twrLists.empty());
+}
+
+TEST_F(ChartPopup, SwitchingOffMakesTheNextChartPaneFrameRebuildFromThePool) {
+  WINDOW_SPECIFICATION spec{};
+  spec.currentLayer = static_cast<LAYER_ID>(40);
+  spec.activeWindow = spec.drawWindowType = SPLIT_FULL_WINDOW;
+  spec.drawWindow = WINDOW_LOCATION{0, 599, 1023, 0};
+  T_CHART_vEnableChartInPopupWindow(FALSE);
+  T_CHART_vDrawChartView(&screen, &spec);
+  T_CHART_vDrawChartView(&screen, &spec);
+  T_CHART_PANE_REPORT pane{};
+  ASSERT_TRUE(T_CHART_PANE_bLastDraw(FALSE, &pane));
+  ASSERT_TRUE(pane.bFastPath);
+  s_bInvalidateChartImages = false;
+  T_CHART_vEnableChartInPopupWindow(TRUE);
+  EXPECT_FALSE(s_stateMain.bInvalidateSavedBitmap.load());
+  T_CHART_vEnableChartInPopupWindow(FALSE);
+  EXPECT_TRUE(s_stateMain.bInvalidateSavedBitmap.load());
+  EXPECT_TRUE(s_stateLeft.bInvalidateSavedBitmap.load());
+  EXPECT_TRUE(s_bInvalidateChartImages.load());
+  const S32 placements = d->nPlacements;
+  T_CHART_vDrawChartView(&screen, &spec);
+  ASSERT_TRUE(T_CHART_PANE_bLastDraw(FALSE, &pane));
+  EXPECT_FALSE(pane.bFastPath);
+  EXPECT_EQ(d->nPlacements, placements + 1);
+}
+
+TEST_F(ChartPopup, WithoutAnImageTheFastMapChoices) {
+  d->bImagePlaced = FALSE;
+  // Scale 7: lat/lon lines only, at the scale's own pixels per metre.
+  S("INCN", 7);
+  T_CHART_POPUP_REPORT r = Popup();
+  EXPECT_EQ(Calls(), (Names{"T_CHART_vRenderLatLonLines", "T_CHART_vRenderChartScale"}));
+  EXPECT_EQ(r.nvi.nPixelsPerMMM, 1 << 25);
+  EXPECT_EQ(d->nFast, 0);
+  EXPECT_TRUE(r.bNoChart);
+  EXPECT_EQ(ICPM(), 1 << 25);
+
+  // No chart where the popup looks: lat/lon lines and map borders.
+  T_CHART_POPUP_vResetForTest();
+  T_CHART_PANE_vInvalidateSaved();
+  S("INCN", 16);
+  r = Popup();
+  EXPECT_EQ(Calls(), (Names{"T_CHART_vRenderLatLonLines", "T_CHART_vRenderMapBorders", "T_CHART_vRenderChartScale"}));
+  EXPECT_TRUE(r.bNoChart);
+  EXPECT_EQ(r.eState, SBS_COMPLETE);
+
+  // A chart there: a fresh fast map, no map borders, and the chart task woken by mail.
+  CHART_TEST_TABLES tables;
+  tables.nAddChart({CHART_TEST_MAP{0, 0, 4096000, 2048000, 16}});
+  tables.vPublish();
+  T_CHART_PANE_vInvalidateSaved();
+  r = Popup();
+  EXPECT_EQ(d->nFast, 1);
+  EXPECT_EQ(Calls(), (Names{"T_CHART_vRenderChartScale"}));
+  EXPECT_FALSE(r.bNoChart);
+  EXPECT_EQ(r.eState, SBS_FAST_COMPLETE);
+  void* pMail = L_MBOX_Receive(M_CHART);
+  ASSERT_NE(pMail, nullptr);
+  EXPECT_EQ(static_cast<GENERIC_MESSAGE*>(pMail)->Cmd, CMD_ID_CHART_WAKE_UP);
+  H_MEMORY_vDumpMail(pMail);
+  // A fast map still running continues from the saved copy on the next frame.
+  d->eFast = 0x8100u;
+  T_CHART_PANE_vInvalidateSaved();
+  EXPECT_EQ(Popup().eState, SBS_FAST_IN_PROGRESS);
+  d->eFast = 0x80000000u;
+  EXPECT_EQ(Popup().eState, SBS_FAST_COMPLETE);
+  EXPECT_EQ(d->nFast, 3);
+  EXPECT_EQ(Calls(), (Names{"T_CHART_vRenderChartScale", "T_CHART_vRenderChartScale"}));
+}
+
+TEST_F(ChartPopup, ThePopupsOwnImageIsFoundByTheNextTick) {
+  CHART_TEST_TABLES tables;
+  tables.nAddChart({CHART_TEST_MAP{0, 0, 4096000, 2048000, 16}});
+  tables.vPublish();
+  s_nBorderPixelsLeft = s_nBorderPixelsRight = 200;
+  s_nBorderPixelsBottom = s_nBorderPixelsTop = 150;
+  s_ChartInPopupWindowCenterMM = POINT{2000000, 1000000};
+  ASSERT_TRUE(T_CHART_bBackgroundRender(16, CHART_TYPE_POPUP));
+  ASSERT_EQ(d->nDetailed, 1);
+  // The next tick keeps the complete popup image instead of drawing it again.
+  T_CHART_bBackgroundRender(16, CHART_TYPE_POPUP);
+  EXPECT_EQ(d->nDetailed, 1);
+  BOOLEAN bCovered = FALSE;
+  EXPECT_NE(T_CHART_pGetChartImage(&s_ChartInPopupWindowCenterMM, 0, 16, nullptr, &bCovered, FALSE, d->path.c_str(), 0,
+                                   CHART_TYPE_MAIN, FALSE),
+            nullptr);
+  EXPECT_TRUE(bCovered);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// Doubles of the aerial photo overlay.
+#include "support/chart_photo_fakes.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/h_memory.h"
+#include "support/chart_writer.h"
+
+namespace {
+
+TEST_PHOTO_FAKES* s_pFakes = nullptr;
+
+int Read(const char* pcName, IIT_IMAGE* pTarget, const IIT_RECT* pSource, const IIT_RECT* pRect) {
+  const std::string path = pcName;
+  s_pFakes->reads.push_back(TEST_PHOTO_READ{path, *pSource, *pRect, pTarget->s32Width, pTarget->s32Height});
+  const std::string name = path.substr(path.find_last_of('/') + 1);
+  const COLOR c = TEST_PhotoColour(name);
+  for (S32 y = std::max(pRect->s32Top, 0); y < std::min(pRect->s32Top + pRect->s32Height, pTarget->s32Height); y++) {
+    for (S32 x = std::max(pRect->s32Left, 0); x < std::min(pRect->s32Left + pRect->s32Width, pTarget->s32Width); x++) {
+      pTarget->pPixels[static_cast<size_t>(y) * pTarget->s32Width + x] = c;
+    }
+  }
+  return 0;
+}
+
+void Rotate(const IIT_IMAGE* pSource, IIT_IMAGE* pTarget, S32 sx, S32 sy, S32 tx, S32 ty, double dAngle) {
+  s_pFakes->nRotations++;
+  s_pFakes->dAngle = dAngle;
+  for (S32 y = 0; y < pTarget->s32Height; y++) {
+    for (S32 x = 0; x < pTarget->s32Width; x++) {
+      const S32 u = x - tx + sx, v = y - ty + sy;
+      if (u < 0 || v < 0 || u >= pSource->s32Width || v >= pSource->s32Height) continue;
+      pTarget->pPixels[static_cast<size_t>(y) * pTarget->s32Width + x] =
+          pSource->pPixels[static_cast<size_t>(v) * pSource->s32Width + u];
+    }
+  }
+}
+
+S32 ApId(S32) { return s_pFakes->nApChartId; }
+
+char* Compose(S32, const char* pcName) {
+  if (s_pFakes->unnamed.count(pcName) != 0) return nullptr;
+  const std::string path = std::string("/mnt/mmc0/VENDOR/CHARTS/TOPDOWN/") + pcName;
+  char* p = static_cast<char*>(H_MEMORY_pvMalloc(static_cast<U32>(path.size() + 1)));
+  if (p != nullptr) std::memcpy(p, path.c_str(), path.size() + 1);
+  return p;
+}
+
+void Tiles(CHART_3D_TILE_BOX* pBoxes, S32* pn) {
+  *pn = static_cast<S32>(std::min<size_t>(s_pFakes->tiles.size(), CHART_3D_MAX_TILES));
+  for (S32 i = 0; i < *pn; i++) pBoxes[i] = s_pFakes->tiles[static_cast<size_t>(i)];
+}
+
+}  // namespace
+
+std::vector<U8> TEST_PhotoFile(const std::vector<TEST_PHOTO>& photos) {
+  TEST_ChartWriter w;
+  w.start(0x1103EF70u);
+  w.record(16, [](TEST_RecordBody& b) {
+    for (U32 i = 0; i < 130; ++i) b.u8(0);
+  });
+  size_t listAt = 0;
+  w.record(4, [](TEST_RecordBody& b) { b.u32(0); }, 0, -1, true, &listAt);
+  w.put32(listAt, static_cast<U32>(w.here()));
+  for (const TEST_PHOTO& p : photos) w.photo(p.left, p.bottom, p.right, p.top, p.resX, p.resY, p.upper, p.lower, p.name);
+  w.link(0xFFFFFFFFu);
+  return w.bytes;
+}
+
+COLOR TEST_PhotoColour(const std::string& name) {
+  U32 h = 2166136261u;
+  for (unsigned char c : name) h = (h ^ c) * 16777619u;
+  return static_cast<COLOR>((h & 0xFFFE) | 1);
+}
+
+TEST_PHOTO_FAKES& TEST_PHOTO_vInstall(void) {
+  static TEST_PHOTO_FAKES s_fakes;
+  s_fakes = TEST_PHOTO_FAKES{};
+  s_pFakes = &s_fakes;
+  T_CHART_VIEWS_SEAMS seams{};
+  seams.iitReadImage = Read;
+  seams.itlRotateImage = Rotate;
+  seams.U_CHART_CACHE_s32GetAPChartId = ApId;
+  seams.U_CHART_CACHE_pComposeAerialPhotoName = Compose;
+  seams.T_CHART_3D_vGetTilesInCurrentDataset = Tiles;
+  T_CHART_VIEWS_vSetSeams(&seams);
+  return s_fakes;
+}
+
+void TEST_PHOTO_vUninstall(void) {
+  T_CHART_VIEWS_vSetSeams(nullptr);
+  s_pFakes = nullptr;
+}
