@@ -88,6 +88,7 @@ typedef enum tag_LAYER_ID : S32 {
   MESSAGEBOX_LAYER = 307,   // the message boxes and the information bar
   CONFIRM_MENU_LAYER = 308,  // a menu item's confirmation dialog
   ETH_CONFIRM_MENU_LAYER = 309,  // the accessory updater's question and status
+  NAV_INFO_LAYER = 305,  // the chart information window
   SNAPSHOT_PREVIEW_LAYER = 316,  // a saved screen snapshot viewed from a waypoint's info menu
   NOTE_LAYER = 318,  // navigation notes and the busy notice
   TRANSDUCER_NOT_DETECTED_LAYER = 319,

@@ -4,7 +4,6 @@
 #include "core/types.h"
 #include "pending/pending.h"
 
-void T_CHART_INFO_vMain(void) { PENDING_vTaskNotInThisBuild("T_CHART_INFO_vMain"); }
 void T_CHART_SELECT_vMain(void) { PENDING_vTaskNotInThisBuild("T_CHART_SELECT_vMain"); }
 
 
@@ -139,4 +138,27 @@ void T_CHART_vDrawAerialPhotos(PLTK_WINDOWINFO*) { PENDING_NOT_IN_THIS_BUILD("T_
 U32 U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex(U32) {
   PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex");
   return 0;
+}
+
+// The port, pilot-book and photo details and the tide and current graph of the chart
+// information window: no port at the cursor, no pilot book, no photo, no graph.
+BOOLEAN T_NAV_INFO_bGetPortAtCursor(POINT*, POINT*, POSITION*) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_INFO_bGetPortAtCursor");
+  return FALSE;
+}
+BOOLEAN T_NAV_INFO_bPortHasPilotBookEntry(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_INFO_bPortHasPilotBookEntry");
+  return FALSE;
+}
+BOOLEAN T_NAV_INFO_bSearchForPhoto(POINT*, BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_INFO_bSearchForPhoto");
+  return FALSE;
+}
+void T_NAV_INFO_vOpenPilotBook(POINT*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_INFO_vOpenPilotBook"); }
+void T_NAV_INFO_vOpenPanoramicPhoto(POINT*, POSITION*, BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_INFO_vOpenPanoramicPhoto");
+}
+BOOLEAN T_NAV_INFO_bDrawGraph(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_INFO_bDrawGraph");
+  return FALSE;
 }

@@ -54,3 +54,13 @@ ERRORCODE bp_GetPortCoord(void*, U32, POINT*) {
   PENDING_NOT_IN_THIS_BUILD("bp_GetPortCoord");
   return 0x8100u;
 }
+
+// The nearest sites of a ports table and their names: none.
+SINT bp_GetClosestPortCodes(void*, S32, S32, SINT*, SINT) {
+  PENDING_NOT_IN_THIS_BUILD("bp_GetClosestPortCodes");
+  return 0;
+}
+ERRORCODE bp_GetPortName(void*, SINT, char*, U32) {
+  PENDING_NOT_IN_THIS_BUILD("bp_GetPortName");
+  return 0x8100u;
+}

@@ -1,0 +1,340 @@
+// The chart information content: position, lake-chart texts, sites and port-services guide.
+#include "chart/t_nav_info_content.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "board/u_nav_position.h"
+#include "chart/t_chart.h"
+#include "chart/t_chart_decorations.h"
+#include "chart/t_chart_info.h"
+#include "chart/t_nav_info_window.h"
+#include "chart/u_chart_cache.h"
+#include "chart/u_chart_generic.h"
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/main_start.h"
+#include "engine/ch2_attribute.h"
+#include "engine/ch2_text.h"
+#include "engine/nv_math.h"
+#include "ui/u_wstring.h"
+
+// The ports database of the chart engine (not in this build yet: placeholders answer nothing).
+SINT bp_GetClosestPortCodes(void* pTable, S32 x, S32 y, SINT* pnCodes, SINT nMax);
+ERRORCODE bp_GetPortName(void* pTable, SINT nCode, char* pcName, U32 u32Size);
+
+namespace {
+
+typedef const char* const TABLE[DB_LANGUAGE_COUNT];
+TABLE Latitude = U_WSTRING_ENGLISH_TEXTS("Latitude");
+TABLE Longitude = U_WSTRING_ENGLISH_TEXTS("Longitude");
+
+constexpr double RANGE_TO_LIMIT = 0.0390625;
+constexpr U32 LAKE_TEXT_BYTES = 87;
+constexpr U32 SITE_NAME_BYTES = 176;
+constexpr UCHAR GUIDE_LAYER = 188;
+constexpr UCHAR GUIDE_OBJECT = 214;
+
+// The guide's format rows: prefix, attribute, list separator, postfix, line.
+struct PSG_INFO_FORMAT {
+  char sPrefix[20];
+  U16 u16Attribute;
+  char sListSep[20];
+  char sPostfix[20];
+  U32 eLineType;
+};
+const PSG_INFO_FORMAT s_PsgInfoFormat[13] = {
+    {"-", 204, "", "-", 0},        {"--", 205, ", ", "--", 1},      {"", 109, "", "", 2},
+    {"", 223, "", "", 3},          {"", 224, "", ", ", 4},          {"", 226, "", " ", 4},
+    {"", 202, "", "", 4},          {"", 106, "", "", 5},            {"tel: ", 221, "", "", 6},
+    {"toll-free: ", 212, "", "", 7}, {"fax: ", 211, "", "", 8},     {"email: ", 210, "", "", 9},
+    {"http://", 222, "", "", 10},
+};
+
+// Site kinds and their labels.
+const char* s_pcSiteLabel(S32 nQualifier) {
+  switch (nQualifier) {
+    case 1: return "PORT: ";
+    case 2: return "POINT OF INTEREST: ";
+    case 3: return "LAKE OR POND: ";
+    case 4: return "TOWN: ";
+    case 5: return "TIDE STATION: ";
+    case 6: return "CURRENT STATION: ";
+    default: return "";
+  }
+}
+
+void* s_pvRealPortTable(S32 nIndex) { return g_pBluePagesTable[nIndex]; }
+ERRORCODE s_eRealSetSiteFilters(void* pTable, S32 q, S32 m, void* f) { return bp_SetSiteFilters(pTable, q, m, f); }
+ERRORCODE s_eRealGetPortCoord(void* pTable, U32 code, POINT* p) { return bp_GetPortCoord(pTable, code, p); }
+ERRORCODE s_eRealGetSiteQualifier(void* pTable, U32 code, S32* q) { return bp_GetSiteQualifier(pTable, code, q); }
+
+const T_NAV_INFO_CONTENT_SEAMS s_realSeams = {
+    T_CHART_bGetCurrentMapContext,   U_CHART_GENERIC_bIsChartVendor,  U_CHART_GENERIC_bEnumChartInfoBegin,
+    U_CHART_GENERIC_pcEnumChartInfoNext, U_CHART_GENERIC_pcEnumChartInfoEnd, s_pvRealPortTable,
+    s_eRealSetSiteFilters,           bp_GetClosestPortCodes,          s_eRealGetPortCoord,
+    s_eRealGetSiteQualifier,         bp_GetPortName,
+};
+T_NAV_INFO_CONTENT_SEAMS s_seams = s_realSeams;
+
+// A label of the block pools: the text-table text followed by ": ", handed to the window.
+char* s_pcLabel(DB_TEXT_TABLE pText) {
+  const char* t = pText[static_cast<U32>(nCurrentLanguage()) % DB_LANGUAGE_COUNT];
+  const size_t n = std::min<size_t>(std::strlen(t), NAV_INFO_BLOCK_TEXT - 3);
+  auto* p = static_cast<char*>(H_MEMORY_pvMallocNoWait(NAV_INFO_BLOCK_BYTES));
+  if (p == nullptr) return nullptr;
+  std::memset(p, 0, NAV_INFO_BLOCK_BYTES);
+  std::memcpy(p, t, n);
+  std::memcpy(p + n, ": ", 2);
+  return p;
+}
+
+NAV_FORMAT_ENUM s_ePosFormat(void) {
+  U32 u = 6;
+  if (!H_DATABASE_bFetchU32(FCID("SIPF"), &u, nullptr, nullptr)) u = 6;
+  return static_cast<NAV_FORMAT_ENUM>(u);
+}
+
+// The two labelled position lines; FALSE when one was refused.
+bool s_bPositionLines(const POSITION& pos, U32 nIndent) {
+  const NAV_FORMAT_ENUM eFormat = s_ePosFormat();
+  const U32 nLang = static_cast<U32>(nCurrentLanguage());
+  char value[96] = {};
+  U_NAV_vFormatPosition(D_POSITION_LAT, pos.lat, value, eFormat, nLang, IPS_SPACE);
+  char* label = s_pcLabel(Latitude);
+  if (label == nullptr || !T_NAV_INFO_bAddChartInfoLine(label, value, TRUE, nIndent)) return false;
+  std::memset(value, 0, sizeof value);
+  U_NAV_vFormatPosition(D_POSITION_LON, pos.lon, value, eFormat, nLang, IPS_SPACE);
+  label = s_pcLabel(Longitude);
+  return label != nullptr && T_NAV_INFO_bAddChartInfoLine(label, value, TRUE, nIndent);
+}
+
+// The lake-chart texts at the point; the enumeration is always ended (also when the window
+// refuses a text) so that neither it nor "Retrieving Data" is left open.
+void s_vLakeTexts(const POSITION& chartPos) {
+  if (!s_seams.bEnumBegin(chartPos.lat, chartPos.lon)) return;
+  const bool bWide = U_WSTRING_bIsUnicodeLanguage() != FALSE;
+  for (const char* t = s_seams.pcEnumNext(); t != nullptr; t = s_seams.pcEnumNext()) {
+    const size_t n = strnlen(t, LAKE_TEXT_BYTES);
+    const U32 size = static_cast<U32>(bWide ? 2 * n + 2 : n + 1);
+    auto* p = static_cast<char*>(H_MEMORY_pvMallocNoWait(size));
+    if (p == nullptr) break;
+    std::memset(p, 0, size);
+    for (size_t i = 0; i < n; i++) {
+      if (bWide) p[2 * i + 1] = t[i];
+      else p[i] = t[i];
+    }
+    if (!T_NAV_INFO_bAddChartInfoLine(nullptr, p, TRUE, 0)) break;
+  }
+  s_seams.vEnumEnd();
+}
+
+// The sites of every ports table within the limit of p, nearest first.
+void s_vSites(const POINT& p, const POSITION& pDeg, double dLimit) {
+  for (S32 t = 0; t < CHART_MAX_CHARTS && T_NAV_INFO_bIsOpen(); t++) {
+    void* table = s_seams.pvPortTable(t);
+    if (table == nullptr) continue;
+    if (ENG_bIsError(s_seams.eSetSiteFilters(table, 11, 3, nullptr))) continue;
+    SINT codes[5] = {};
+    const SINT n = std::min<SINT>(s_seams.nClosestPortCodes(table, p.x, p.y, codes, 5), 5);
+    for (SINT k = 0; k < n && T_NAV_INFO_bIsOpen(); k++) {
+      POINT site{};
+      if (s_seams.eGetPortCoord(table, static_cast<U32>(codes[k]), &site) != ENG_SUCCESS) break;
+      POSITION siteDeg{};
+      FLOAT fAngle = 0, fDist = 0;
+      if (nv_MeterToDegr(&site, &siteDeg) != ENG_SUCCESS || nv_RouteAngle(&p, &site, &fAngle) != ENG_SUCCESS ||
+          nv_CalcDistance(&pDeg, &siteDeg, fAngle, &fDist) != ENG_SUCCESS || fDist > dLimit) {
+        break;
+      }
+      POINT nav{};
+      T_CHART_INFO_vToNavigationFrame(&site, &nav);
+      POSITION navDeg{};
+      if (nv_MeterToDegr(&nav, &navDeg) != ENG_SUCCESS) break;
+      S32 q = 0;
+      if (s_seams.eGetSiteQualifier(table, static_cast<U32>(codes[k]), &q) != ENG_SUCCESS) break;
+      char name[SITE_NAME_BYTES + 1] = {};
+      if (s_seams.eGetPortName(table, codes[k], name, SITE_NAME_BYTES) != ENG_SUCCESS) break;
+      name[SITE_NAME_BYTES] = '\0';
+      if (T_NAV_INFO_bLineExists(name)) break;
+      if (!T_NAV_INFO_bAddChartInfoLine(s_pcSiteLabel(q), name, FALSE, 0) || !s_bPositionLines(navDeg, 0)) break;
+    }
+  }
+}
+
+struct GUIDE_READ {
+  MAPCONTEXT2* pMap;
+  FEATURECONTEXT2* pFeature;
+  RESOURCECONTEXT2* pResources;
+};
+ERRORCODE s_eGuideAttribute(void* pContext, ATTRIBUTEINFO2* pAttribute, SINT nCode) {
+  auto* g = static_cast<GUIDE_READ*>(pContext);
+  return ch2_GetSpecificAttribute(g->pMap, g->pFeature, pAttribute, nCode);
+}
+ERRORCODE s_eGuideResource(void* pContext, UINT16 u16Id, UCHAR* pText, UINT16* pu16Length) {
+  auto* g = static_cast<GUIDE_READ*>(pContext);
+  if (g->pResources == nullptr) return CH2_TEXT_NOT_FOUND;
+  return ch2_GetResourceText(u16Id, g->pResources, pText, pu16Length);
+}
+
+void s_vAppend(char* pLine, const char* pText) {
+  const size_t used = strnlen(pLine, PSG_LINE_BYTES - 1);
+  const size_t room = PSG_LINE_BYTES - 1 - used;
+  const size_t n = std::min(room, std::strlen(pText));
+  std::memcpy(pLine + used, pText, n);
+  pLine[used + n] = '\0';
+}
+void s_vAppendAnd(char* pLine, const char* pText, U32 u32Bytes) {
+  const size_t used = strnlen(pLine, PSG_LINE_BYTES - 1);
+  T_NAV_INFO_vCopyWithAnd(pLine + used, static_cast<U32>(PSG_LINE_BYTES - used), pText, u32Bytes);
+}
+
+// The guide objects near p in the chart's port-services guide file.
+void s_vGuide(const POINT& p, double dLimit) {
+  MAPCONTEXT2 map{};
+  RESOURCECONTEXT2* pResources = nullptr;
+  if (!s_seams.bGetMapContext(CHART_FILETYPE_PSG, &p, &map, &pResources)) return;
+  SEARCHCONTEXT2 search{};
+  search.sCriteria.ucS57Type = GUIDE_OBJECT;
+  search.sCriteria.usVALFLAG = 2;
+  search.sCriteria.lLatitudeCoordinates = p.y;
+  search.sCriteria.lLongitudeCoordinates = p.x;
+  search.sCriteria.fMaxDistance = static_cast<FLOAT>(dLimit);
+  FEATURECONTEXT2 feature{};
+  SINT restart = 1;
+  while (T_NAV_INFO_bIsOpen() && ch2_FindPoint(&map, GUIDE_LAYER, &feature, &search, restart, 1, 0) == ENG_SUCCESS) {
+    restart = 0;
+    GUIDE_READ read{&map, &feature, pResources};
+    static PSG_LINES lines;  // the chart-info task's alone; too large for its stack
+    if (!T_NAV_INFO_bComposeGuideLines(s_eGuideAttribute, s_eGuideResource, &read, &lines)) continue;
+    char joined[PSG_LINE_COUNT * PSG_LINE_BYTES] = {};
+    for (U32 k = 0; k < PSG_LINE_COUNT; k++) {
+      if (lines.abPresent[k]) std::strcat(joined, lines.acLine[k]);
+    }
+    if (T_NAV_INFO_bLineExists(joined)) continue;
+    if (!T_NAV_INFO_bAddChartInfoLine(nullptr, "", FALSE, 0)) break;
+    for (U32 k = 0; k < PSG_LINE_COUNT; k++) {
+      if (lines.abPresent[k] && !T_NAV_INFO_bAddChartInfoLine(nullptr, lines.acLine[k], FALSE, 0)) break;
+    }
+  }
+}
+
+}  // namespace
+
+void T_NAV_INFO_vSetContentSeams(const T_NAV_INFO_CONTENT_SEAMS* pSeams) {
+  s_seams = s_realSeams;
+  if (pSeams == nullptr) return;
+  if (pSeams->bGetMapContext != nullptr) s_seams.bGetMapContext = pSeams->bGetMapContext;
+  if (pSeams->bIsChartVendor != nullptr) s_seams.bIsChartVendor = pSeams->bIsChartVendor;
+  if (pSeams->bEnumBegin != nullptr) s_seams.bEnumBegin = pSeams->bEnumBegin;
+  if (pSeams->pcEnumNext != nullptr) s_seams.pcEnumNext = pSeams->pcEnumNext;
+  if (pSeams->vEnumEnd != nullptr) s_seams.vEnumEnd = pSeams->vEnumEnd;
+  if (pSeams->pvPortTable != nullptr) s_seams.pvPortTable = pSeams->pvPortTable;
+  if (pSeams->eSetSiteFilters != nullptr) s_seams.eSetSiteFilters = pSeams->eSetSiteFilters;
+  if (pSeams->nClosestPortCodes != nullptr) s_seams.nClosestPortCodes = pSeams->nClosestPortCodes;
+  if (pSeams->eGetPortCoord != nullptr) s_seams.eGetPortCoord = pSeams->eGetPortCoord;
+  if (pSeams->eGetSiteQualifier != nullptr) s_seams.eGetSiteQualifier = pSeams->eGetSiteQualifier;
+  if (pSeams->eGetPortName != nullptr) s_seams.eGetPortName = pSeams->eGetPortName;
+}
+
+const T_NAV_INFO_CONTENT_SEAMS& T_NAV_INFO_ContentSeams(void) { return s_seams; }
+
+void T_NAV_INFO_vCopyWithAnd(char* pDst, U32 u32Size, const char* pSrc, U32 u32SrcBytes) {
+  if (pDst == nullptr || u32Size == 0) return;
+  U32 o = 0;
+  for (U32 i = 0; pSrc != nullptr && i < u32SrcBytes && pSrc[i] != '\0'; i++) {
+    if (pSrc[i] == '&') {
+      if (o + 3 > u32Size - 1) break;
+      std::memcpy(pDst + o, "and", 3);
+      o += 3;
+    } else {
+      if (o + 1 > u32Size - 1) break;
+      pDst[o++] = pSrc[i];
+    }
+  }
+  pDst[o] = '\0';
+}
+
+BOOLEAN T_NAV_INFO_bComposeGuideLines(PSG_ATTRIBUTE_READER pfnRead, PSG_RESOURCE_READER pfnResource, void* pContext,
+                                      PSG_LINES* pLines) {
+  if (pfnRead == nullptr || pLines == nullptr) return FALSE;
+  std::memset(pLines, 0, sizeof *pLines);
+  for (const PSG_INFO_FORMAT& row : s_PsgInfoFormat) {
+    ATTRIBUTEINFO2 a{};
+    const ERRORCODE e = pfnRead(pContext, &a, row.u16Attribute);
+    if (e < 0x10000000u) {
+      std::memset(pLines, 0, sizeof *pLines);
+      return FALSE;
+    }
+    if (e != ENG_SUCCESS) continue;
+    char* line = pLines->acLine[row.eLineType];
+    s_vAppend(line, row.sPrefix);
+    const auto& s = a.uAttributeValue.String;
+    switch (a.ucAttributeType) {
+      case CH2_ATTR_ENUM: {
+        const char* t = ch2_GetAttributeEnumText(row.u16Attribute, a.uAttributeValue.UnSignedChar);
+        if (t != nullptr) s_vAppendAnd(line, t, PSG_LINE_BYTES);
+        break;
+      }
+      case CH2_ATTR_LIST: {
+        const U32 n = std::min<U32>(s.ulCount, sizeof s.aucBytes);
+        for (U32 i = 0; i < n; i++) {
+          const char* t = ch2_GetAttributeEnumText(row.u16Attribute, s.aucBytes[i]);
+          if (i > 0) s_vAppend(line, row.sListSep);
+          if (t != nullptr) s_vAppendAnd(line, t, PSG_LINE_BYTES);
+        }
+        break;
+      }
+      case CH2_ATTR_STRING:
+        s_vAppendAnd(line, reinterpret_cast<const char*>(s.aucBytes),
+                     std::min<U32>(s.ulCount, sizeof s.aucBytes));
+        break;
+      case CH2_ATTR_TEXT_ID: {
+        UCHAR text[257] = {};
+        UINT16 length = 256;
+        if (pfnResource != nullptr &&
+            pfnResource(pContext, static_cast<UINT16>(a.uAttributeValue.UnSignedInteger), text, &length) ==
+                ENG_SUCCESS) {
+          s_vAppendAnd(line, reinterpret_cast<const char*>(text), std::min<U32>(length, 256));
+        }
+        break;
+      }
+      default: break;
+    }
+    s_vAppend(line, row.sPostfix);
+    pLines->abPresent[row.eLineType] = true;
+  }
+  return TRUE;
+}
+
+void T_NAV_INFO_vAddChartInfo(S32 x, S32 y) {
+  const POINT nav{x, y};
+  POINT p{};
+  T_CHART_INFO_vToChartFrame(&nav, &p);
+  POSITION pDeg{};
+  if (nv_MeterToDegr(&p, &pDeg) != ENG_SUCCESS) return;
+  MAPCONTEXT2 map{};
+  if (!s_seams.bGetMapContext(CHART_FILETYPE_NV2, &p, &map, nullptr)) return;
+  (void)U_CHART_CACHE_pJumpBuffer();
+  try {
+    const double dLimit = static_cast<double>(map.sMapView.fRange) * RANGE_TO_LIMIT;
+    s_vSites(p, pDeg, dLimit);
+    s_vGuide(p, dLimit);
+  } catch (const CH2_READ_ESCAPE&) {
+    // The chart went away: the lines added so far stay.
+  }
+}
+
+void T_NAV_INFO_vFill(POINT* pptMM, POSITION* ppos) {
+  if (pptMM == nullptr || ppos == nullptr || !T_NAV_INFO_bIsOpen()) return;
+  if (s_bPositionLines(*ppos, 0)) {
+    U32 u32Select = 0;
+    if (H_DATABASE_bFetchU32(FCID("SCSL"), &u32Select, nullptr, nullptr) && u32Select == 0) {
+      POINT p{};
+      T_CHART_INFO_vToChartFrame(pptMM, &p);
+      POSITION pDeg{};
+      if (nv_MeterToDegr(&p, &pDeg) == ENG_SUCCESS) s_vLakeTexts(pDeg);
+    }
+    if (T_NAV_INFO_bIsOpen() && s_seams.bIsChartVendor()) T_NAV_INFO_vAddChartInfo(pptMM->x, pptMM->y);
+  }
+  T_NAV_INFO_vSetRetrievingData(FALSE);
+}

@@ -1,0 +1,48 @@
+// The chart information content: what is known about one position, turned into lines of the
+// chart information window. The position, the lake-chart texts there, the sites of the ports
+// tables near it (nearest first, within the limit of the view's range) and the port-services
+// guide entries of the area. Runs in the chart-info task.
+#pragma once
+
+#include "chart/t_chart_types.h"
+#include "core/types.h"
+#include "engine/ch2_search.h"
+
+// The request handler: the window is open with "Retrieving Data" shown.
+void T_NAV_INFO_vFill(POINT* pptMM, POSITION* ppos);
+// Chart-engine content (sites and guide entries) for a navigation-frame point.
+void T_NAV_INFO_vAddChartInfo(S32 x, S32 y);
+// The lines of one guide object, in line order, joined into pcJoined (at most u32Size - 1
+// bytes, always terminated); the count of present lines, 0 when an attribute read failed.
+// The guide's 13 rows each read one attribute: abLines[k] marks line k present.
+constexpr U32 PSG_LINE_COUNT = 11;
+constexpr U32 PSG_LINE_BYTES = 256;
+struct PSG_LINES {
+  char acLine[PSG_LINE_COUNT][PSG_LINE_BYTES];
+  bool abPresent[PSG_LINE_COUNT];
+};
+// Attribute source of a guide object: the ch2 reader, or a test's table.
+typedef ERRORCODE (*PSG_ATTRIBUTE_READER)(void* pContext, ATTRIBUTEINFO2* pAttribute, SINT nCode);
+typedef ERRORCODE (*PSG_RESOURCE_READER)(void* pContext, UINT16 u16Id, UCHAR* pText, UINT16* pu16Length);
+BOOLEAN T_NAV_INFO_bComposeGuideLines(PSG_ATTRIBUTE_READER pfnRead, PSG_RESOURCE_READER pfnResource, void* pContext,
+                                      PSG_LINES* pLines);
+// Copies pSrc into pDst (room u32Size, always terminated) with every "&" written as "and".
+void T_NAV_INFO_vCopyWithAnd(char* pDst, U32 u32Size, const char* pSrc, U32 u32SrcBytes);
+
+// Neighbours that tests answer (a null entry keeps the real call).
+struct T_NAV_INFO_CONTENT_SEAMS {
+  BOOLEAN (*bGetMapContext)(CHART_FILETYPE eType, const POINT* pptMM, MAPCONTEXT2* pMap, RESOURCECONTEXT2** ppRes);
+  BOOLEAN (*bIsChartVendor)(void);
+  BOOLEAN (*bEnumBegin)(double dLatitude, double dLongitude);
+  const char* (*pcEnumNext)(void);
+  void (*vEnumEnd)(void);
+  void* (*pvPortTable)(S32 nIndex);
+  ERRORCODE (*eSetSiteFilters)(void* pTable, S32 nQualifier, S32 nMode, void* pFilter);
+  SINT (*nClosestPortCodes)(void* pTable, S32 x, S32 y, SINT* pnCodes, SINT nMax);
+  ERRORCODE (*eGetPortCoord)(void* pTable, U32 u32Code, POINT* pptMM);
+  ERRORCODE (*eGetSiteQualifier)(void* pTable, U32 u32Code, S32* pnQualifier);
+  ERRORCODE (*eGetPortName)(void* pTable, SINT nCode, char* pcName, U32 u32Size);
+};
+void T_NAV_INFO_vSetContentSeams(const T_NAV_INFO_CONTENT_SEAMS* pSeams);
+// The ports-table calls in use (also the chart-info task's nearest-site search).
+const T_NAV_INFO_CONTENT_SEAMS& T_NAV_INFO_ContentSeams(void);
