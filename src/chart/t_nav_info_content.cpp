@@ -201,7 +201,7 @@ void s_vGuide(const POINT& p, double dLimit) {
   search.sCriteria.fMaxDistance = static_cast<FLOAT>(dLimit);
   FEATURECONTEXT2 feature{};
   SINT restart = 1;
-  while (T_NAV_INFO_bIsOpen() && ch2_FindPoint(&map, GUIDE_LAYER, &feature, &search, restart, 1, 0) == ENG_SUCCESS) {
+  while (T_NAV_INFO_bIsOpen() && ch2_FindPoint(&map, GUIDE_LAYER, &feature, &search, restart, 1, 1) == ENG_SUCCESS) {
     restart = 0;
     GUIDE_READ read{&map, &feature, pResources};
     static PSG_LINES lines;  // the chart-info task's alone; too large for its stack
