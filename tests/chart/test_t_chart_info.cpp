@@ -1,0 +1,685 @@
+// The chart-info task, its window and the information content, with the neighbours answered by
+// the test: fonts real, port tables, map contexts, menus, clicks and mail recorded.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "chart/t_chart_info.h"
+#include "chart/t_nav_info_content.h"
+#include "chart/t_nav_info_window.h"
+#include "chart/u_chart_cache.h"
+#include "core/gen/service_tables.h"
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "engine/ch2_attribute.h"
+#include "engine/ch2_read.h"
+#include "engine/nv_math.h"
+#include "gfx/color.h"
+#include "gfx/g_fonts.h"
+#include "gfx/g_truetype.h"
+#include "support/service_fixture.h"
+#include "support/unit_run.h"
+
+namespace {
+
+// ---- Recorded neighbours
+
+std::vector<SEMA> g_signals;
+std::vector<std::string> g_notes, g_errors;
+std::vector<std::string> g_registrations;  // "menu TITLE" or "entry TITLE|ENTRY|PRIORITY"
+std::vector<std::string> g_activated;      // "MENU: E1, E2"
+std::vector<MSG_CHART_INFO_REQUEST> g_requests;
+int g_keyRegistrations = 0, g_keyRemovals = 0, g_layerRegistrations = 0, g_layerRemovals = 0;
+U32 g_xOrigin = 0;
+struct TabCall {
+  S32 x, y;
+  U32 width;
+  bool up, down;
+};
+std::vector<TabCall> g_tabs;
+
+void Signal(SEMA s) { g_signals.push_back(s); }
+BOOLEAN RegisterKeys(MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) {
+  g_keyRegistrations++;
+  return TRUE;
+}
+BOOLEAN UnregisterKeys(MBOX, U32) {
+  g_keyRemovals++;
+  return TRUE;
+}
+BOOLEAN RegisterLayer(DRAW_FUNCTION*, LAYER_ID) {
+  g_layerRegistrations++;
+  return TRUE;
+}
+BOOLEAN UnRegisterLayer(LAYER_ID) {
+  g_layerRemovals++;
+  return TRUE;
+}
+U32 XOrigin(void) { return g_xOrigin; }
+void ScrollTab(BITMAP*, S32 x, S32 y, U32 w, BOOLEAN up, BOOLEAN down) { g_tabs.push_back({x, y, w, up != 0, down != 0}); }
+
+void NavError(DB_TEXT_TABLE t) { g_errors.emplace_back(t[0]); }
+void NavNote(DB_TEXT_TABLE t, const char*, BOOLEAN) { g_notes.emplace_back(t[0]); }
+void Activate(DB_TEXT_TABLE menu, const DB_TEXT_TABLE* entries, U8 n, BOOLEAN, const char*) {
+  std::string s = std::string(menu[0]) + ":";
+  for (U8 i = 0; i < n; i++) s += std::string(i ? ", " : " ") + entries[i][0];
+  g_activated.push_back(s);
+}
+BOOLEAN RegisterMenu(DB_TEXT_TABLE t) {
+  g_registrations.push_back(std::string("menu ") + t[0]);
+  return TRUE;
+}
+BOOLEAN RegisterAction(DB_TEXT_TABLE entry, DB_TEXT_TABLE menu, U32 priority, void (*)(void)) {
+  g_registrations.push_back(std::string("entry ") + menu[0] + "|" + entry[0] + "|" + std::to_string(priority));
+  return TRUE;
+}
+int g_cursorActivations = 0;
+void MakeCursorActive(void) { g_cursorActivations++; }
+void CursorDistance(POINT*, POINT*) {}
+bool g_portAtCursor = false, g_pilot = false, g_photo = false, g_photoPoint = false;
+BOOLEAN PortAtCursor(POINT* chart, POINT* port, POSITION* deg) {
+  if (!g_portAtCursor) return FALSE;
+  *port = *chart;
+  nv_MeterToDegr(port, deg);
+  return TRUE;
+}
+BOOLEAN PilotBook(void) { return g_pilot ? TRUE : FALSE; }
+BOOLEAN Photo(POINT*, BOOLEAN bPort) { return (bPort ? g_photo : g_photoPoint) ? TRUE : FALSE; }
+void Post(void* p) {
+  const auto* g = static_cast<const GENERIC_MESSAGE*>(p);
+  if (g->Cmd == CMD_ID_CHART_INFO_REQUEST) g_requests.push_back(*static_cast<const MSG_CHART_INFO_REQUEST*>(p));
+  H_MEMORY_vFree(p);
+}
+
+// ---- Ports tables: per table index a list of sites (code, position, kind, name)
+
+struct Site {
+  SINT code;
+  POINT at;
+  S32 kind;
+  std::string name;
+};
+std::vector<std::vector<Site>> g_tables;
+bool g_escapeInSearch = false;
+int g_tableTag[8];
+
+void* PortTable(S32 i) { return i < static_cast<S32>(g_tables.size()) ? &g_tableTag[i] : nullptr; }
+S32 TableIndex(void* t) { return static_cast<S32>(static_cast<int*>(t) - g_tableTag); }
+S32 g_filterQualifier = -1;
+ERRORCODE SetFilters(void*, S32 q, S32, void*) {
+  g_filterQualifier = q;
+  return 0x80000000u;
+}
+double Distance(const POINT& a, const POINT& b) { return std::hypot(double(a.x - b.x), double(a.y - b.y)); }
+SINT Closest(void* t, S32 x, S32 y, SINT* codes, SINT n) {
+  if (g_escapeInSearch) throw CH2_READ_ESCAPE{0, 0};
+  std::vector<Site> sites;
+  for (const Site& s : g_tables[TableIndex(t)]) {
+    if (g_filterQualifier == 11 || s.kind == g_filterQualifier) sites.push_back(s);
+  }
+  const POINT p{x, y};
+  std::stable_sort(sites.begin(), sites.end(),
+                   [&](const Site& a, const Site& b) { return Distance(a.at, p) < Distance(b.at, p); });
+  SINT k = 0;
+  for (; k < n && k < static_cast<SINT>(sites.size()); k++) codes[k] = sites[k].code;
+  return k;
+}
+const Site* Find(void* t, SINT code) {
+  for (const Site& s : g_tables[TableIndex(t)]) {
+    if (s.code == code) return &s;
+  }
+  return nullptr;
+}
+ERRORCODE Coord(void* t, U32 code, POINT* p) {
+  const Site* s = Find(t, static_cast<SINT>(code));
+  if (s == nullptr) return 0x8100u;
+  *p = s->at;
+  return 0x80000000u;
+}
+ERRORCODE Qualifier(void* t, U32 code, S32* q) {
+  const Site* s = Find(t, static_cast<SINT>(code));
+  if (s == nullptr) return 0x8100u;
+  *q = s->kind;
+  return 0x80000000u;
+}
+ERRORCODE Name(void* t, SINT code, char* name, U32 size) {
+  const Site* s = Find(t, code);
+  if (s == nullptr) return 0x8100u;
+  std::strncpy(name, s->name.c_str(), size - 1);
+  return 0x80000000u;
+}
+
+// The chart engine's map at a point: a range of g_rangeNm, no guide file.
+float g_rangeNm = 1.0f;
+BOOLEAN MapContext(CHART_FILETYPE e, const POINT*, MAPCONTEXT2* map, RESOURCECONTEXT2** res) {
+  if (e != CHART_FILETYPE_NV2) return FALSE;
+  *map = MAPCONTEXT2{};
+  map->sMapView.fRange = g_rangeNm;
+  if (res != nullptr) *res = nullptr;
+  return TRUE;
+}
+BOOLEAN Vendor(void) { return TRUE; }
+
+// Lake-chart texts: g_lakeCount of them.
+int g_lakeCount = 0, g_lakeNext = 0, g_lakeEnds = 0;
+std::string g_lakeText;
+BOOLEAN LakeBegin(double, double) {
+  g_lakeNext = 0;
+  return g_lakeCount > 0 ? TRUE : FALSE;
+}
+const char* LakeNext(void) {
+  if (g_lakeNext >= g_lakeCount) return nullptr;
+  g_lakeText = "lake text " + std::to_string(g_lakeNext++);
+  return g_lakeText.c_str();
+}
+void LakeEnd(void) { g_lakeEnds++; }
+
+POINT Mercator(double lat, double lon) {
+  POSITION p{lat, lon};
+  POINT m{};
+  EXPECT_EQ(nv_DegrToMeter(&p, &m), 0x80000000u);
+  return m;
+}
+
+void S32Item(const char (&id)[5], S32 v) {
+  H_DATABASE_bUpdateEverythingS32(FCID(id), v, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+}
+void U32Item(const char (&id)[5], U32 v) {
+  H_DATABASE_bUpdateEverythingU32(FCID(id), v, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+}
+
+struct Line {
+  std::string label, value;
+  bool hasLabel;
+  U32 indent;
+};
+std::vector<Line> Lines(void) {
+  std::vector<Line> out;
+  NAV_INFO_LINE_COPY c{};
+  for (U32 i = 0; T_NAV_INFO_bCopyLine(i, &c); i++) out.push_back({c.acLabel, c.acValue, c.bLabel, c.u32Indent});
+  return out;
+}
+NAV_INFO_STATE_COPY State(void) {
+  NAV_INFO_STATE_COPY s{};
+  T_NAV_INFO_vCopyState(&s);
+  return s;
+}
+U32 Width8(const std::string& s) {
+  U32 w = 0;
+  for (unsigned char c : s) w += G_FONTS_u32GetWidth(myriad_pro_size17_font_def_ptr, c);
+  return w;
+}
+char* Pooled(const char* text) {
+  auto* p = static_cast<char*>(H_MEMORY_pvMalloc(static_cast<U32>(std::strlen(text) + 2)));
+  std::memset(p, 0, std::strlen(text) + 2);
+  std::memcpy(p, text, std::strlen(text));
+  return p;
+}
+MSG_KEY_CHANGE Key(U32 key, CURSOR_POSITION cursor = CURSOR_ILLEGAL, U32 count = 1) {
+  MSG_KEY_CHANGE m{};
+  m.key = key;
+  m.state = KEY_DOWN;
+  m.count = count;
+  m.cursor = cursor;
+  return m;
+}
+
+class ChartInfo : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    TEST_vServiceInit();
+    ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
+    U_CHART_CACHE_vRegisterReaderThread();
+  }
+  void SetUp() override {
+    H_DATABASE_vInit();
+    T_NAV_INFO_vResetWindowForTest();
+    g_signals.clear();
+    g_notes.clear();
+    g_errors.clear();
+    g_registrations.clear();
+    g_activated.clear();
+    g_requests.clear();
+    g_tabs.clear();
+    g_tables.clear();
+    g_keyRegistrations = g_keyRemovals = g_layerRegistrations = g_layerRemovals = 0;
+    g_xOrigin = 0;
+    g_cursorActivations = 0;
+    g_portAtCursor = g_pilot = g_photo = g_photoPoint = false;
+    g_escapeInSearch = false;
+    g_rangeNm = 1.0f;
+    g_lakeCount = g_lakeEnds = 0;
+    T_NAV_INFO_WINDOW_SEAMS w{Signal, RegisterKeys, UnregisterKeys, RegisterLayer, UnRegisterLayer, XOrigin, ScrollTab};
+    T_NAV_INFO_vSetWindowSeams(&w);
+    T_NAV_INFO_CONTENT_SEAMS c{MapContext, Vendor, LakeBegin, LakeNext, LakeEnd, PortTable,
+                               SetFilters, Closest, Coord,     Qualifier, Name};
+    T_NAV_INFO_vSetContentSeams(&c);
+    T_CHART_INFO_SEAMS t{};
+    t.vSignal = Signal;
+    t.vSetNavUIError = NavError;
+    t.vSetNavUINote = NavNote;
+    t.vActivateInfoMenu = Activate;
+    t.bRegisterInfoMenu = RegisterMenu;
+    t.bRegisterInfoAction = RegisterAction;
+    t.vMakeCursorActive = MakeCursorActive;
+    t.vUpdateCursorDistAndBearing = CursorDistance;
+    t.bGetPortAtCursor = PortAtCursor;
+    t.bPortHasPilotBookEntry = PilotBook;
+    t.bSearchForPhoto = Photo;
+    t.vPost = Post;
+    T_CHART_INFO_vSetSeams(&t);
+  }
+  void TearDown() override {
+    T_NAV_INFO_vResetWindowForTest();
+    T_NAV_INFO_vSetContentSeams(nullptr);
+    T_CHART_INFO_vSetSeams(nullptr);
+  }
+  int Count(SEMA s) const { return static_cast<int>(std::count(g_signals.begin(), g_signals.end(), s)); }
+};
+
+// ---- The window's line store
+
+TEST_F(ChartInfo, AWideLabelledValueIsCutAtSpacesBelowItsLabelWithNarrowerContinuations) {
+  T_NAV_INFO_vSetup(FALSE, TRUE);
+  std::string value;
+  for (int i = 0; i < 30; i++) value += "word" + std::to_string(i) + " ";
+  value += "end";
+  ASSERT_TRUE(T_NAV_INFO_bAddChartInfoLine("Name: ", value.c_str(), FALSE, 0));
+  const std::vector<Line> lines = Lines();
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0].label, "Name: ");
+  EXPECT_EQ(lines[0].value, "");
+  std::string joined;
+  for (size_t i = 1; i < lines.size(); i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(lines[i].label, "  ");  // drawn in the value column
+    EXPECT_EQ(lines[i].indent, i == 1 ? 0u : 1u);
+    EXPECT_LE(Width8(lines[i].value), i == 1 ? 384u : 364u);
+    // Cut only at spaces: every segment but the last ends with one, and no word is split.
+    if (i + 1 < lines.size()) EXPECT_EQ(lines[i].value.back(), ' ');
+    joined += lines[i].value;
+  }
+  EXPECT_EQ(joined, value);
+  EXPECT_TRUE(T_NAV_INFO_bLineExists(value.c_str()));
+  EXPECT_FALSE(T_NAV_INFO_bLineExists((value + "x").c_str()));
+  EXPECT_FALSE(T_NAV_INFO_bLineExists("word0 wordX"));
+}
+
+TEST_F(ChartInfo, AWordWiderThanTheLineIsCutWhereItStopsFittingAndTheWrapEnds) {
+  T_NAV_INFO_vSetup(FALSE, TRUE);
+  const std::string word(200, 'W');
+  ASSERT_TRUE(T_NAV_INFO_bAddChartInfoLine("Name: ", word.c_str(), FALSE, 0));
+  const std::vector<Line> lines = Lines();
+  ASSERT_GE(lines.size(), 3u);
+  ASSERT_LT(lines.size(), 60u);
+  std::string joined;
+  for (size_t i = 1; i < lines.size(); i++) {
+    EXPECT_FALSE(lines[i].value.empty());
+    EXPECT_LE(Width8(lines[i].value), i == 1 ? 384u : 364u);
+    joined += lines[i].value;
+  }
+  EXPECT_EQ(joined, word);
+}
+
+TEST_F(ChartInfo, TheWindowHoldsAtMost286LinesAndAlwaysReleasesAHandedOverText) {
+  T_NAV_INFO_vSetup(FALSE, TRUE);
+  for (int i = 0; i < 286; i++) ASSERT_TRUE(T_NAV_INFO_bAddChartInfoLine(nullptr, Pooled("x"), TRUE, 0)) << i;
+  // Refused, and freed (the leak checker sees it otherwise).
+  EXPECT_FALSE(T_NAV_INFO_bAddChartInfoLine(Pooled("label"), "value", TRUE, 0));
+  EXPECT_EQ(State().u32Count, 286u);
+  // Closed: refused as well, and the text still released.
+  MSG_KEY_CHANGE exitKey = Key(KEY_BIT_EXIT);
+  EXPECT_TRUE(T_NAV_INFO_bHandleKeys(&exitKey));
+  EXPECT_FALSE(T_NAV_INFO_bAddChartInfoLine(nullptr, Pooled("late"), TRUE, 0));
+}
+
+TEST_F(ChartInfo, ExitWhileRetrievingClosesTheWindowAndOtherKeysAreNotTaken) {
+  T_NAV_INFO_vSetup(FALSE, TRUE);
+  EXPECT_TRUE(State().bRetrievingData);
+  EXPECT_EQ(g_keyRegistrations, 2);
+  EXPECT_EQ(g_layerRegistrations, 1);
+  MSG_KEY_CHANGE menu = Key(0x0001);
+  EXPECT_FALSE(T_NAV_INFO_bHandleKeys(&menu));
+  for (U32 key : {KEY_BIT_EXIT, KEY_BIT_INFO}) {
+    SCOPED_TRACE(key);
+    T_NAV_INFO_vSetup(FALSE, TRUE);
+    g_signals.clear();
+    MSG_KEY_CHANGE m = Key(key);
+    EXPECT_TRUE(T_NAV_INFO_bHandleKeys(&m));
+    EXPECT_FALSE(State().bActive);
+    EXPECT_EQ(Count(SEMA_KEYCLICK_GOOD), 1);
+    EXPECT_FALSE(T_NAV_INFO_bAddChartInfoLine(nullptr, "after", FALSE, 0));
+    EXPECT_FALSE(T_NAV_INFO_bHandleKeys(&m));  // closed: nothing consumed
+  }
+  EXPECT_GE(g_keyRemovals, 2);
+}
+
+TEST_F(ChartInfo, SevenLinesScrollOnceSouthAndSixDoNot) {
+  struct Case {
+    int lines;
+    bool down;
+    U32 topAfter;
+  } cases[] = {{6, false, 0}, {7, true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    T_NAV_INFO_vSetup(FALSE, TRUE);
+    T_NAV_INFO_vSetRetrievingData(FALSE);
+    for (int i = 0; i < c.lines; i++) T_NAV_INFO_bAddChartInfoLine(nullptr, "line", FALSE, 0);
+    TestFrame frame(0);
+    g_tabs.clear();
+    T_NAV_INFO_vRender(&frame.bmp, nullptr);
+    if (c.down) {
+      ASSERT_EQ(g_tabs.size(), 1u);
+      EXPECT_FALSE(g_tabs[0].up);
+      EXPECT_TRUE(g_tabs[0].down);
+      EXPECT_EQ(g_tabs[0].width, 384u);
+    } else {
+      EXPECT_TRUE(g_tabs.empty());
+    }
+    g_signals.clear();
+    MSG_KEY_CHANGE south = Key(KEY_BIT_CURSOR, CURSOR_SOUTH);
+    EXPECT_TRUE(T_NAV_INFO_bHandleKeys(&south));
+    EXPECT_EQ(Count(c.down ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD), 1);
+    EXPECT_TRUE(T_NAV_INFO_bHandleKeys(&south));
+    EXPECT_EQ(State().u32Top, c.topAfter);
+    MSG_KEY_CHANGE east = Key(KEY_BIT_CURSOR, CURSOR_EAST);  // no graph: a bad click
+    g_signals.clear();
+    EXPECT_TRUE(T_NAV_INFO_bHandleKeys(&east));
+    EXPECT_EQ(Count(SEMA_KEYCLICK_BAD), 1);
+  }
+}
+
+TEST_F(ChartInfo, TheBoxIsCentredBesideTheReadoutColumn420WideAnd27PerLinePlus55High) {
+  struct Case {
+    U32 xo;
+    int lines;
+  } cases[] = {{0, 5}, {160, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xo);
+    g_xOrigin = c.xo;
+    T_NAV_INFO_vSetup(FALSE, TRUE);
+    T_NAV_INFO_vSetRetrievingData(FALSE);
+    for (int i = 0; i < c.lines; i++) T_NAV_INFO_bAddChartInfoLine(nullptr, "line", FALSE, 0);
+    TestFrame frame(0);
+    T_NAV_INFO_vRender(&frame.bmp, nullptr);
+    const S32 H = 27 * c.lines + 55;
+    const S32 x = static_cast<S32>(c.xo) + (1024 - static_cast<S32>(c.xo) - 420) / 2, y = (600 - H) / 2;
+    const COLOR edge = gCOLOR_pcolColorTable[32];
+    EXPECT_EQ(frame.at(x, y + H / 2), edge);
+    EXPECT_EQ(frame.at(x + 419, y + H / 2), edge);
+    EXPECT_EQ(frame.at(x + 210, y), edge);
+    EXPECT_EQ(frame.at(x + 210, y + H - 1), edge);
+    EXPECT_EQ(frame.at(x - 1, y + H / 2), 0);
+    EXPECT_EQ(frame.at(x + 210, y + H), 0);
+  }
+}
+
+TEST_F(ChartInfo, ThePhotoAreaIs800By600BesideTheReadoutColumnElseTheWidest4By3Area) {
+  struct Case {
+    U32 xo;
+    S32 x, y, w, h;
+  } cases[] = {{0, 112, 0, 800, 600}, {160, 192, 0, 800, 600}, {223, 223, 0, 801, 600}, {300, 300, 28, 724, 543}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xo);
+    g_xOrigin = c.xo;
+    T_NAV_INFO_vSetup(TRUE, TRUE);
+    S32 x, y, w, h;
+    T_NAV_INFO_vPhotoArea(&x, &y, &w, &h);
+    EXPECT_EQ(x, c.x);
+    EXPECT_EQ(y, c.y);
+    EXPECT_EQ(w, c.w);
+    EXPECT_EQ(h, c.h);
+  }
+}
+
+// ---- Guide lines
+
+struct FakeAttribute {
+  SINT code;
+  ERRORCODE result;
+  UCHAR type;
+  std::vector<UCHAR> bytes;  // string bytes, list values, or one enumeration value
+};
+ERRORCODE ReadFake(void* ctx, ATTRIBUTEINFO2* a, SINT code) {
+  for (const FakeAttribute& f : *static_cast<std::vector<FakeAttribute>*>(ctx)) {
+    if (f.code != code) continue;
+    a->ucAttributeType = f.type;
+    if (f.type == CH2_ATTR_ENUM) {
+      a->uAttributeValue.UnSignedChar = f.bytes[0];
+    } else if (f.type == CH2_ATTR_TEXT_ID) {
+      a->uAttributeValue.UnSignedInteger = f.bytes[0];
+    } else {
+      a->uAttributeValue.String.ulCount = static_cast<UINT32>(f.bytes.size());
+      std::memcpy(a->uAttributeValue.String.aucBytes, f.bytes.data(), f.bytes.size());
+    }
+    return f.result;
+  }
+  return CH2_ATTRIBUTE_ABSENT;
+}
+ERRORCODE ResourceFake(void*, UINT16 id, UCHAR* text, UINT16* length) {
+  const std::string t = id == 9 ? "Bait & Tackle & Ice" : "?";
+  std::memcpy(text, t.data(), t.size());
+  *length = static_cast<UINT16>(t.size());
+  return 0x80000000u;
+}
+std::vector<UCHAR> Bytes(const std::string& s) { return std::vector<UCHAR>(s.begin(), s.end()); }
+
+TEST_F(ChartInfo, GuideRowsBuildTheirLinesWithPrefixesListsAndAndForAmpersand) {
+  // Enumeration texts straight from the engine's tables (none where it has no text).
+  const auto text = [](SINT code, SINT v) {
+    const char* t = ch2_GetAttributeEnumText(code, v);
+    return std::string(t != nullptr ? t : "");
+  };
+  std::vector<FakeAttribute> attrs = {
+      {109, 0x80000000u, CH2_ATTR_TEXT_ID, {9}},
+      {204, 0x80000000u, CH2_ATTR_ENUM, {3}},
+      {205, 0x80000000u, CH2_ATTR_LIST, {1, 2}},
+      {224, 0x80000000u, CH2_ATTR_STRING, Bytes("Miami")},
+      {226, 0x80000000u, CH2_ATTR_STRING, Bytes("FL")},
+      {202, 0x80000000u, CH2_ATTR_STRING, Bytes("33133")},
+      {221, 0x80000000u, CH2_ATTR_STRING, Bytes("555 0100")},
+      {222, CH2_VALUE_NOT_AVAILABLE, CH2_ATTR_STRING, Bytes("x")},
+  };
+  PSG_LINES lines{};
+  ASSERT_TRUE(T_NAV_INFO_bComposeGuideLines(ReadFake, ResourceFake, &attrs, &lines));
+  EXPECT_EQ(std::string(lines.acLine[2]), "Bait and Tackle and Ice");
+  EXPECT_EQ(std::string(lines.acLine[0]), "-" + text(204, 3) + "-");
+  EXPECT_EQ(std::string(lines.acLine[1]), "--" + text(205, 1) + ", " + text(205, 2) + "--");
+  EXPECT_EQ(std::string(lines.acLine[4]), "Miami, FL 33133");
+  EXPECT_EQ(std::string(lines.acLine[6]), "tel: 555 0100");
+  EXPECT_FALSE(lines.abPresent[10]);  // a condition skips the row
+  EXPECT_FALSE(lines.abPresent[5]);
+  // An error on any row abandons the whole object.
+  attrs.push_back({212, CH2_ERR_STORAGE_TYPE, CH2_ATTR_STRING, Bytes("800")});
+  EXPECT_FALSE(T_NAV_INFO_bComposeGuideLines(ReadFake, ResourceFake, &attrs, &lines));
+  for (bool b : lines.abPresent) EXPECT_FALSE(b);
+}
+
+TEST_F(ChartInfo, AmpersandsGrowToAndOnlyWithinTheBuffer) {
+  char out[8];
+  T_NAV_INFO_vCopyWithAnd(out, sizeof out, "a&b&c&d", 7);
+  EXPECT_STREQ(out, "aandb");  // an "and" that no longer fits ends the copy, terminated
+  T_NAV_INFO_vCopyWithAnd(out, sizeof out, "&&&", 2);
+  EXPECT_STREQ(out, "andand");
+}
+
+// ---- Content
+
+TEST_F(ChartInfo, SitesAreListedOnceNearestFirstUpToTheLimitDistance) {
+  // The limit is range x 0.0390625 nautical miles; one nautical mile north is 1/60 degree.
+  g_rangeNm = 25.6f;  // limit 1 nm
+  const double lat = 25.0, lon = -80.0;
+  const POINT at = Mercator(lat, lon);
+  g_tables = {
+      {{1, Mercator(lat + 0.5 / 60, lon), 1, "Near Port"},
+       {2, Mercator(lat + 0.999 / 60, lon), 4, "Edge Town"},
+       {3, Mercator(lat + 1.2 / 60, lon), 1, "Far Port"}},
+      {{7, Mercator(lat + 0.5 / 60, lon), 1, "Near Port"}, {8, Mercator(lat + 0.6 / 60, lon), 5, "Hidden Tide"}},
+  };
+  T_NAV_INFO_vSetup(FALSE, TRUE);
+  POINT p = at;
+  POSITION pos{lat, lon};
+  T_NAV_INFO_vFill(&p, &pos);
+  std::vector<std::string> shown;
+  for (const Line& l : Lines()) shown.push_back(l.label + "|" + l.value);
+  ASSERT_GE(shown.size(), 8u);
+  EXPECT_EQ(shown[0], "Latitude: |N 25\xBA" "00.000'");
+  EXPECT_EQ(shown[2], "PORT: |Near Port");
+  EXPECT_EQ(shown[3].substr(0, 11), "Latitude: |");
+  EXPECT_EQ(shown[5], "TOWN: |Edge Town");
+  // Far Port ends the first table; the second table stops at the port already shown, so its
+  // tide station is skipped too.
+  EXPECT_EQ(shown.size(), 8u);
+  EXPECT_FALSE(State().bRetrievingData);
+}
+
+TEST_F(ChartInfo, AFullWindowDuringLakeTextsStillEndsTheEnumerationAndTheRetrievingBox) {
+  U32Item("SCSL", 0);
+  g_lakeCount = 300;
+  T_NAV_INFO_vSetup(FALSE, TRUE);
+  POINT p = Mercator(45.0, -93.0);
+  POSITION pos{45.0, -93.0};
+  T_NAV_INFO_vFill(&p, &pos);
+  EXPECT_EQ(State().u32Count, 286u);
+  EXPECT_EQ(g_lakeEnds, 1);
+  EXPECT_FALSE(State().bRetrievingData);
+  EXPECT_EQ(Lines()[2].value, "lake text 0");
+}
+
+// ---- The task
+
+TEST_F(ChartInfo, RunSystemDeclaresChartInfoThenPortInfoWithTheirEntries) {
+  GENERIC_MESSAGE run{};
+  run.Cmd = CMD_ID_RUN_SYSTEM;
+  T_CHART_INFO_vHandleMessage(&run);
+  const std::vector<std::string> expected = {
+      "menu Chart Info",
+      "entry Chart Info|Nearest Port|806",
+      "entry Chart Info|Nearest Tide Station|807",
+      "entry Chart Info|Nearest Current Station|808",
+      "entry Chart Info|Biteplanner|317",
+      "menu Port Info",
+      "entry Port Info|Port Information|810",
+      "entry Port Info|Pilot Book|811",
+      "entry Port Info|Panoramic Photo|812",
+  };
+  EXPECT_EQ(g_registrations, expected);
+}
+
+void Menu(INFO_MENU_SELECTION e) {
+  MSG_CHART_INFO_MENU m{};
+  m.header.Cmd = CMD_ID_CHART_INFO_MENU;
+  m.selection = e;
+  T_CHART_INFO_vHandleMessage(&m);
+}
+
+TEST_F(ChartInfo, WithoutAFixEveryNearestSearchAsksForOneAndWritesNoCursor) {
+  for (INFO_MENU_SELECTION e : {INFO_MENU_NEAREST_PORT, INFO_MENU_NEAREST_TIDE, INFO_MENU_NEAREST_CURRENT}) {
+    SCOPED_TRACE(e);
+    g_errors.clear();
+    g_signals.clear();
+    Menu(e);
+    EXPECT_EQ(g_errors, std::vector<std::string>{"GPS Fix required for this operation"});
+    EXPECT_EQ(Count(SEMA_KEYCLICK_BAD), 1);
+    S32 v = 0;
+    EXPECT_FALSE(H_DATABASE_bFetchS32(FCID("ICLT"), &v, nullptr, nullptr));
+    EXPECT_FALSE(State().bActive);
+  }
+}
+
+TEST_F(ChartInfo, TheNearestPortOnEqualDistancesIsTheLowerTablesAndTheCursorMovesOntoIt) {
+  const POINT boat = Mercator(25.0, -80.0);
+  S32Item("ILAT", boat.y);
+  S32Item("ILON", boat.x);
+  const POINT east{boat.x + 1000, boat.y}, west{boat.x - 1000, boat.y};
+  g_tables = {{{4, {boat.x + 5000, boat.y}, 1, "Far"}}, {{5, east, 1, "East"}}, {{6, west, 1, "West"}}};
+  Menu(INFO_MENU_NEAREST_PORT);
+  EXPECT_EQ(Count(SEMA_KEYCLICK_GOOD), 1);
+  S32 x = 0, y = 0;
+  ASSERT_TRUE(H_DATABASE_bFetchS32(FCID("ICLN"), &x, nullptr, nullptr));
+  ASSERT_TRUE(H_DATABASE_bFetchS32(FCID("ICLT"), &y, nullptr, nullptr));
+  EXPECT_EQ(x, east.x);
+  EXPECT_EQ(y, east.y);
+  EXPECT_EQ(g_cursorActivations, 1);
+  // No port helper answers at the site: the window opens at once with a request for it.
+  EXPECT_TRUE(State().bActive);
+  ASSERT_EQ(g_requests.size(), 1u);
+  EXPECT_EQ(g_requests[0].request_type, INFO_REQUEST_INFO);
+  EXPECT_EQ(g_requests[0].ptMM.x, east.x);
+}
+
+TEST_F(ChartInfo, NothingFoundOrAChartGoneShowsTheSelectionsNoteWithABadClick) {
+  const POINT boat = Mercator(25.0, -80.0);
+  S32Item("ILAT", boat.y);
+  S32Item("ILON", boat.x);
+  g_tables = {{{4, {boat.x + 5000, boat.y}, 1, "Only a port"}}};
+  Menu(INFO_MENU_NEAREST_TIDE);
+  EXPECT_EQ(g_notes, std::vector<std::string>{"No Tide Station information is available in this chart"});
+  EXPECT_EQ(Count(SEMA_KEYCLICK_BAD), 1);
+  EXPECT_FALSE(State().bActive);  // opened for the search, closed again
+  g_notes.clear();
+  g_signals.clear();
+  g_escapeInSearch = true;
+  Menu(INFO_MENU_NEAREST_CURRENT);
+  EXPECT_EQ(g_notes, std::vector<std::string>{"No Current Station information is available in this chart"});
+  EXPECT_EQ(Count(SEMA_KEYCLICK_BAD), 1);
+}
+
+TEST_F(ChartInfo, APortWithAPhotoOffersThePortMenuAndAPlainPortOpensTheWindow) {
+  struct Case {
+    bool pilot, photo;
+    const char* menu;
+  } cases[] = {{false, false, nullptr},
+               {false, true, "Port Info: Port Information, Panoramic Photo"},
+               {true, true, "Port Info: Port Information, Pilot Book, Panoramic Photo"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.menu ? c.menu : "window");
+    T_NAV_INFO_vReset();
+    g_activated.clear();
+    g_requests.clear();
+    g_portAtCursor = true;
+    g_pilot = c.pilot;
+    g_photo = c.photo;
+    POINT p = Mercator(25.7, -80.2);
+    POSITION pos{25.7, -80.2};
+    T_CHART_INFO_vHandlePortInfoMenu(&p, &pos);
+    if (c.menu == nullptr) {
+      EXPECT_TRUE(g_activated.empty());
+      EXPECT_TRUE(State().bActive);
+      ASSERT_EQ(g_requests.size(), 1u);
+    } else {
+      EXPECT_EQ(g_activated, std::vector<std::string>{c.menu});
+      EXPECT_FALSE(State().bActive);
+      EXPECT_TRUE(g_requests.empty());
+    }
+  }
+}
+
+TEST_F(ChartInfo, TheChartOffsetWrapsXAndClampsYIntoTheChartFrameOnly) {
+  struct Case {
+    S32 offX, offY;
+    POINT nav, chart, back;
+  } cases[] = {
+      {1000, 0, {20038000, 0}, {20038000 + 1000 - 40076600, 0}, {20038000, 0}},
+      {-1000, 0, {-20038000, 5}, {-20038000 - 1000 + 40076600, 5}, {-20038000, 5}},
+      {0, 2000, {0, 15432198}, {0, 15433198}, {0, 15433198 - 2000}},
+      {0, -3000, {7, -15431000}, {7, -15433198}, {7, -15433198 + 3000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offX * 100000 + c.offY);
+    S32Item("SCON", c.offX);
+    S32Item("SCOT", c.offY);
+    POINT chart{}, back{};
+    T_CHART_INFO_vToChartFrame(&c.nav, &chart);
+    EXPECT_EQ(chart.x, c.chart.x);
+    EXPECT_EQ(chart.y, c.chart.y);
+    T_CHART_INFO_vToNavigationFrame(&chart, &back);
+    EXPECT_EQ(back.x, c.back.x);
+    EXPECT_EQ(back.y, c.back.y);
+  }
+}
+
+}  // namespace
