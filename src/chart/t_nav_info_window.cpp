@@ -304,12 +304,13 @@ BOOLEAN T_NAV_INFO_bLineExists(const char* sLine) {
   if (sLine == nullptr) return FALSE;
   LOCK lock;
   if (!s_Info.bActive) return FALSE;
-  const size_t total = std::strlen(sLine);
+  const bool bWide = s_bWide();
+  const size_t total = s_u32TextBytes(sLine, bWide);
   for (U32 start = 0; start < s_Info.nCount; start++) {
     if (s_Info.nIndent[start] != 0 || s_Info.sLine[start] == nullptr) continue;
     size_t matched = 0;
     for (U32 i = start; i < s_Info.nCount && s_Info.sLine[i] != nullptr; i++) {
-      const size_t n = std::strlen(s_Info.sLine[i]);
+      const size_t n = s_u32TextBytes(s_Info.sLine[i], bWide);
       if (n == 0 || n > total - matched || std::memcmp(s_Info.sLine[i], sLine + matched, n) != 0) break;
       matched += n;
       if (matched == total) return TRUE;

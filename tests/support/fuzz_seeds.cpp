@@ -27,6 +27,7 @@
 #include "support/png_fuzz_seeds.h"
 #include "support/chart_fuzz_seeds.h"
 #include "support/chart_card_seeds.h"
+#include "support/chart_info_fuzz.h"
 #include "support/pos_script_fixtures.h"
 #include "support/software_in_seeds.h"
 #include "support/history_fuzz.h"
@@ -601,7 +602,8 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_nmea_sentence", "fuzz_nav_group_tree", "fuzz_nav_sync_record", "fuzz_sudp_receive", "fuzz_sonar_column",
           "fuzz_ping_settings", "fuzz_depth_chain", "fuzz_ping_process", "fuzz_synthsim_replay", "fuzz_chart_portrayal",
           "fuzz_nav_tick", "fuzz_sonar_settings",
-          "fuzz_nav_tables", "fuzz_nav_route_update", "fuzz_pcc_receive", "fuzz_instrument_net", "fuzz_inlinetest_receive", "fuzz_sonar_data_block", "fuzz_icmp_reply", "fuzz_chart_card", "fuzz_eth_updater", "fuzz_net_survey"};
+          "fuzz_nav_tables", "fuzz_nav_route_update", "fuzz_pcc_receive", "fuzz_instrument_net", "fuzz_inlinetest_receive", "fuzz_sonar_data_block", "fuzz_icmp_reply", "fuzz_chart_card", "fuzz_eth_updater", "fuzz_net_survey",
+          "fuzz_chart_info_lines"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -651,6 +653,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_sonar_data_block") return INLINETEST_FUZZ_SonarBlockSeeds();
   if (target == "fuzz_icmp_reply") return INLINETEST_FUZZ_IcmpSeeds();
   if (target == "fuzz_chart_card") return TEST_ChartCardSeeds();
+  if (target == "fuzz_chart_info_lines") return CHART_INFO_FUZZ_Seeds();
   if (target == "fuzz_eth_updater") return NET_UPDATE_FUZZ_EthUpdaterSeeds();
   if (target == "fuzz_net_survey") return NET_UPDATE_FUZZ_NetSurveySeeds();
   return {};
