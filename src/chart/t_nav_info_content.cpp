@@ -8,6 +8,7 @@
 #include "chart/t_chart.h"
 #include "chart/t_chart_decorations.h"
 #include "chart/t_chart_info.h"
+#include "chart/t_nav_info_graph.h"
 #include "chart/t_nav_info_window.h"
 #include "chart/u_chart_cache.h"
 #include "chart/u_chart_generic.h"
@@ -129,6 +130,26 @@ void s_vLakeTexts(const POSITION& chartPos) {
   s_seams.vEnumEnd();
 }
 
+// The station's local time: the unit's time zone "SLTZ" (minutes) and daylight saving "SDST".
+S32 s_s32LocalOffset(void) {
+  S32 zone = 0;
+  U32 dst = 0;
+  if (!H_DATABASE_bFetchS32(FCID("SLTZ"), &zone, nullptr, nullptr) ||
+      !H_DATABASE_bFetchU32(FCID("SDST"), &dst, nullptr, nullptr)) {
+    return 0;
+  }
+  return zone * 60 + (dst != 0 ? 3600 : 0);
+}
+
+// The graph of the first tide or current station listed (the window ignores later ones).
+void s_vStationGraph(void* pTable, SINT nCode, bool bTide) {
+  U32 now = 0;
+  BOOLEAN bValid = FALSE;
+  if (!H_DATABASE_bFetchU32(FCID("IDTM"), &now, &bValid, nullptr) || !bValid) now = 0;
+  const NAV_INFO_GRAPH_REQUEST r{pTable, nCode, bTide ? TRUE : FALSE, static_cast<S32>(now), s_s32LocalOffset()};
+  T_NAV_INFO_bStartGraph(&r);
+}
+
 // The sites of every ports table within the limit of p, nearest first.
 void s_vSites(const POINT& p, const POSITION& pDeg, double dLimit) {
   for (S32 t = 0; t < CHART_MAX_CHARTS && T_NAV_INFO_bIsOpen(); t++) {
@@ -157,6 +178,7 @@ void s_vSites(const POINT& p, const POSITION& pDeg, double dLimit) {
       name[SITE_NAME_BYTES] = '\0';
       if (T_NAV_INFO_bLineExists(name)) break;
       if (!T_NAV_INFO_bAddChartInfoLine(s_pcSiteLabel(q), name, FALSE, 0) || !s_bPositionLines(navDeg, 0)) break;
+      if (q == 5 || q == 6) s_vStationGraph(table, codes[k], q == 5);
     }
   }
 }

@@ -11,7 +11,10 @@
 #include "core/l_sema.h"
 #include "board/u_nav_position.h"
 #include "core/main_start.h"
+#include "chart/t_nav_info_graph.h"
 #include "gfx/color.h"
+#include "gfx/g_bmp.h"
+#include "gfx/g_buffers.h"
 #include "gfx/g_box.h"
 #include "gfx/g_fonts.h"
 #include "gfx/g_string.h"
@@ -20,9 +23,6 @@
 #include "ui/t_info_box.h"
 #include "ui/u_dialog.h"
 #include "ui/u_wstring.h"
-
-// The tide and current graph (not in this build yet: a placeholder in src/pending).
-BOOLEAN T_NAV_INFO_bDrawGraph(void);
 
 namespace {
 
@@ -47,6 +47,8 @@ struct INFO_STATE {
   U32 nLang;
   NAV_FORMAT_ENUM ePosFormat;
   BOOLEAN bGraphPresent;
+  NAV_INFO_GRAPH_REQUEST graph;  // the station, its kind and the time whose day is shown
+  BITMAP* pGraphBitmap;
   BOOLEAN bPhotoActive;
   BOOLEAN bPhotoPresent;
 };
@@ -55,6 +57,9 @@ INFO_STATE s_Info{};
 U32 s_u32MaxLineWidth = 384;
 S32 s_PHOTO_POS_X = 0, s_PHOTO_POS_Y = 0, s_PHOTO_SIZE_X = 0, s_PHOTO_SIZE_Y = 0;
 BOOLEAN s_bKeysRegistered = FALSE;
+// The pixels of the graph (or of a photo): 1024 x 600 pixels of 16 bits.
+alignas(16) U32 s_aSharedBitmapBuffer[1228800 / 4];
+BITMAP s_GraphBitmap{};
 
 void s_vRealSignal(SEMA sema) { L_SEMA_Signal(sema); }
 BOOLEAN s_bRealRegisterLayer(DRAW_FUNCTION* pfnDraw, LAYER_ID layer) {
@@ -211,6 +216,12 @@ void s_vPut(BITMAP* pBitmap, S32 x, S32 y, const char* pText) {
   G_STRING_vPut(pBitmap, G_COLOR_WHITE, &at, s_pFont(), pText);
 }
 
+// The graph of the window's station; the caller holds the lock.
+BOOLEAN s_bDrawGraph(void) {
+  if (s_Info.pGraphBitmap == nullptr) return FALSE;
+  return T_NAV_INFO_bDrawGraphInto(s_Info.pGraphBitmap, &s_Info.graph);
+}
+
 }  // namespace
 
 void T_NAV_INFO_vSetWindowSeams(const T_NAV_INFO_WINDOW_SEAMS* pSeams) {
@@ -238,6 +249,7 @@ void T_NAV_INFO_vSetup(BOOLEAN bIsPhoto, BOOLEAN bIsChart) {
   s_Info.nLang = static_cast<U32>(nCurrentLanguage());
   s_Info.ePosFormat = static_cast<NAV_FORMAT_ENUM>(u32Format);
   s_Info.bGraphPresent = FALSE;
+  s_Info.pGraphBitmap = nullptr;
   s_Info.bPhotoActive = bIsPhoto;
   s_Info.bPhotoPresent = FALSE;
   s_Info.psTitle = Chart_Info;
@@ -372,6 +384,16 @@ void T_NAV_INFO_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec) {
         s_vPut(pBitmap, x + 18, ly, s_Info.sLine[k]);
       }
     }
+    if (bGraph && s_Info.pGraphBitmap != nullptr) {
+      POINT dst{x + 10, y + 10}, src{0, 0};
+      G_BMP_vPlaceLogicalOnLogical(pBitmap, &dst, s_Info.pGraphBitmap, &src, NAV_INFO_GRAPH_WIDTH,
+                                   NAV_INFO_GRAPH_HEIGHT);
+      const U32 entries[3] = {239, 32, 236};
+      for (U32 k = 0; k < 3; k++) {
+        POINT rule{x + 8, y + 193 - static_cast<S32>(k)};
+        G_BOX_vDrawFilled(pBitmap, gCOLOR_pcolColorTable[entries[k]], &rule, static_cast<U32>(W - 16), 1);
+      }
+    }
   }
   if (s_Info.bRetrievingData) {
     U_DIALOG_vDrawDialog(pBitmap, Retrieving_Data[s_Info.nLang % DB_LANGUAGE_COUNT], pFont, nullptr, nullptr,
@@ -397,7 +419,16 @@ BOOLEAN T_NAV_INFO_bHandleKeys(MSG_KEY_CHANGE* pMsg) {
       s_Info.nTop++;
       bMoved = true;
     }
-    if (bMoved) {
+    if ((pMsg->cursor == CURSOR_EAST || pMsg->cursor == CURSOR_WEST) && s_Info.pGraphBitmap != nullptr) {
+      // A day forward or back.
+      if (bFirst) s_seams.vSignal(SEMA_KEYCLICK_GOOD);
+      s_Info.bRetrievingData = TRUE;
+      s_seams.vSignal(SEMA_VIEW_UPDATE);
+      s_Info.graph.nGraphDate += pMsg->cursor == CURSOR_EAST ? 86400 : -86400;
+      s_Info.bGraphPresent = s_bDrawGraph();
+      s_Info.bRetrievingData = FALSE;
+      click = static_cast<SEMA>(0);
+    } else if (bMoved) {
       if (!bFirst) click = static_cast<SEMA>(0);
       else click = SEMA_KEYCLICK_GOOD;
     }
@@ -420,6 +451,7 @@ void T_NAV_INFO_vCloseWindow(void) {
     s_vClearLines();
     s_Info.nCount = s_Info.nTop = 0;
     s_Info.bGraphPresent = FALSE;
+    s_Info.pGraphBitmap = nullptr;
     s_Info.bPhotoActive = s_Info.bPhotoPresent = FALSE;
     s_Info.bRetrievingData = FALSE;
   }
@@ -446,17 +478,26 @@ BOOLEAN T_NAV_INFO_bRetrievingData(void) {
   LOCK lock;
   return s_Info.bActive && s_Info.bRetrievingData ? TRUE : FALSE;
 }
-void T_NAV_INFO_vSetGraphPresent(BOOLEAN bPresent) {
-  LOCK lock;
-  s_Info.bGraphPresent = s_Info.bActive && bPresent ? TRUE : FALSE;
-  s_u32MaxLineWidth = s_Info.bGraphPresent ? 444 : 384;
-}
 
 void T_NAV_INFO_vRedrawGraph(void) {
   LOCK lock;
   if (!s_Info.bActive || !s_Info.bGraphPresent) return;
-  s_Info.bGraphPresent = T_NAV_INFO_bDrawGraph();
+  s_Info.bRetrievingData = TRUE;
   s_seams.vSignal(SEMA_VIEW_UPDATE);
+  s_Info.bGraphPresent = s_bDrawGraph();
+  s_Info.bRetrievingData = FALSE;
+}
+
+BOOLEAN T_NAV_INFO_bStartGraph(const NAV_INFO_GRAPH_REQUEST* pRequest) {
+  if (pRequest == nullptr) return FALSE;
+  LOCK lock;
+  if (!s_Info.bActive || s_Info.bPhotoActive || s_Info.pGraphBitmap != nullptr) return FALSE;
+  s_Info.graph = *pRequest;
+  s_Info.pGraphBitmap = G_BUFFERS_pCreateBitmap(NAV_INFO_GRAPH_WIDTH, NAV_INFO_GRAPH_HEIGHT, &s_GraphBitmap,
+                                                s_aSharedBitmapBuffer);
+  s_Info.bGraphPresent = s_bDrawGraph();
+  if (s_Info.bGraphPresent) s_u32MaxLineWidth = 444;
+  return s_Info.bGraphPresent;
 }
 
 void T_NAV_INFO_vCopyState(NAV_INFO_STATE_COPY* pState) {

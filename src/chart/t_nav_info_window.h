@@ -64,10 +64,12 @@ void T_NAV_INFO_vCopyState(NAV_INFO_STATE_COPY* pState);
 BOOLEAN T_NAV_INFO_bCopyLine(U32 u32Index, NAV_INFO_LINE_COPY* pLine);
 // The photo area chosen at the last opening: x, y, width, height.
 void T_NAV_INFO_vPhotoArea(S32* px, S32* py, S32* pw, S32* ph);
-// The graph (tide or current) of the window: set by the content producers.
-void T_NAV_INFO_vSetGraphPresent(BOOLEAN bPresent);
 // A palette change: the graph is drawn again, only while one is shown.
 void T_NAV_INFO_vRedrawGraph(void);
+// The graph of the first station listed: only while the window is open for text and has no
+// graph yet; TRUE when it is drawn and shown (the box widens to 480, the wrap to 444).
+struct NAV_INFO_GRAPH_REQUEST;
+BOOLEAN T_NAV_INFO_bStartGraph(const NAV_INFO_GRAPH_REQUEST* pRequest);
 
 // Neighbours that tests answer (a null entry keeps the real call).
 struct T_NAV_INFO_WINDOW_SEAMS {

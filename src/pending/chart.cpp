@@ -140,8 +140,8 @@ U32 U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex(U32) {
   return 0;
 }
 
-// The port, pilot-book and photo details and the tide and current graph of the chart
-// information window: no port at the cursor, no pilot book, no photo, no graph.
+// The port, pilot-book and photo details of the chart information window: no port at the
+// cursor, no pilot book, no photo.
 BOOLEAN T_NAV_INFO_bGetPortAtCursor(POINT*, POINT*, POSITION*) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_INFO_bGetPortAtCursor");
   return FALSE;
@@ -157,8 +157,4 @@ BOOLEAN T_NAV_INFO_bSearchForPhoto(POINT*, BOOLEAN) {
 void T_NAV_INFO_vOpenPilotBook(POINT*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_INFO_vOpenPilotBook"); }
 void T_NAV_INFO_vOpenPanoramicPhoto(POINT*, POSITION*, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_INFO_vOpenPanoramicPhoto");
-}
-BOOLEAN T_NAV_INFO_bDrawGraph(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_INFO_bDrawGraph");
-  return FALSE;
 }

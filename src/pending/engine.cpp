@@ -64,3 +64,14 @@ ERRORCODE bp_GetPortName(void*, SINT, char*, U32) {
   PENDING_NOT_IN_THIS_BUILD("bp_GetPortName");
   return 0x8100u;
 }
+
+// The tide and current predictions of a station: none.
+#include "chart/t_nav_info_graph.h"
+ERRORCODE tc_GetTidesByPortCode(void*, SINT, S32, U32, U32, NAV_INFO_PREDICTION*, U32) {
+  PENDING_NOT_IN_THIS_BUILD("tc_GetTidesByPortCode");
+  return 0x8100u;
+}
+ERRORCODE tc_GetCurrentsByPortCode(void*, SINT, S32, U32, U32, NAV_INFO_PREDICTION*, U32) {
+  PENDING_NOT_IN_THIS_BUILD("tc_GetCurrentsByPortCode");
+  return 0x8100u;
+}

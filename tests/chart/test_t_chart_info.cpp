@@ -9,6 +9,8 @@
 
 #include "chart/t_chart_info.h"
 #include "chart/t_nav_info_content.h"
+#include "chart/t_nav_info_graph.h"
+#include "gfx/g_buffers.h"
 #include "chart/t_nav_info_window.h"
 #include "chart/u_chart_cache.h"
 #include "core/gen/service_tables.h"
@@ -177,6 +179,30 @@ const char* LakeNext(void) {
 }
 void LakeEnd(void) { g_lakeEnds++; }
 
+
+// ---- Station predictions: a function of the 15-minute step, or failure.
+
+int g_predictions = 0;
+S32 g_lastDayStart = 0;
+bool g_predictFails = false;
+double (*g_height)(U32 i) = nullptr;
+NAV_INFO_PREDICTION (*g_current)(U32 i) = nullptr;
+ERRORCODE Predict(void*, SINT, BOOLEAN bTide, S32 nDay, NAV_INFO_PREDICTION* out, U32 n) {
+  g_predictions++;
+  g_lastDayStart = nDay;
+  if (g_predictFails) return 0x8100u;
+  for (U32 i = 0; i < n; i++) {
+    out[i] = bTide ? NAV_INFO_PREDICTION{g_height ? g_height(i) : 0.0, 0.0}
+                   : (g_current ? g_current(i) : NAV_INFO_PREDICTION{0.0, 0.0});
+  }
+  return 0x80000000u;
+}
+double Same(double v) { return v; }
+const char* Metres(void) { return "m"; }
+BOOLEAN NotMagnetic(double*) { return FALSE; }
+// The tide of the fakes: 0.7 + 0.7 sin(2 pi t / 12.42 h).
+double Tide(U32 i) { return 0.7 + 0.7 * std::sin(2 * M_PI * (i * 0.25) / 12.42); }
+
 POINT Mercator(double lat, double lon) {
   POSITION p{lat, lon};
   POINT m{};
@@ -271,11 +297,18 @@ class ChartInfo : public ::testing::Test {
     t.bSearchForPhoto = Photo;
     t.vPost = Post;
     T_CHART_INFO_vSetSeams(&t);
+    g_predictions = 0;
+    g_predictFails = false;
+    g_height = nullptr;
+    g_current = nullptr;
+    T_NAV_INFO_GRAPH_SEAMS gs{Predict, Same, Same, Metres, Metres, Metres, NotMagnetic};
+    T_NAV_INFO_vSetGraphSeams(&gs);
   }
   void TearDown() override {
     T_NAV_INFO_vResetWindowForTest();
     T_NAV_INFO_vSetContentSeams(nullptr);
     T_CHART_INFO_vSetSeams(nullptr);
+    T_NAV_INFO_vSetGraphSeams(nullptr);
   }
   int Count(SEMA s) const { return static_cast<int>(std::count(g_signals.begin(), g_signals.end(), s)); }
 };
@@ -680,6 +713,149 @@ TEST_F(ChartInfo, TheChartOffsetWrapsXAndClampsYIntoTheChartFrameOnly) {
     EXPECT_EQ(back.x, c.back.x);
     EXPECT_EQ(back.y, c.back.y);
   }
+}
+
+
+// ---- The graph
+
+TEST_F(ChartInfo, TheTideScaleRoundsHalfUpToEvenAndPlacesTheZeroLine) {
+  struct Case {
+    std::vector<double> heights;
+    S32 bottom, top, zeroY;
+  } cases[] = {
+      {{0.0, 0.7, 1.4}, 0, 2, 86},
+      {{-0.7, 0.3, 1.2}, -1, 2, 66},
+      {{0.0, 0.0}, 0, 0, 86},
+      {{-2.6, -1.0}, -3, 0, 146},
+      {{0.5, 1.5}, 0, 2, 86},  // 2.0 exactly; 0.0 - 0.5 rounds to even 0
+  };
+  for (const Case& c : cases) {
+    S32 bottom = 99, top = 99;
+    T_NAV_INFO_vTideScale(c.heights.data(), static_cast<U32>(c.heights.size()), &bottom, &top);
+    EXPECT_EQ(bottom, c.bottom);
+    EXPECT_EQ(top, c.top);
+    EXPECT_EQ(T_NAV_INFO_s32TideZeroY(bottom, top), c.zeroY);
+  }
+}
+
+TEST_F(ChartInfo, TheTimeMarkAndTheAxisLabelsFollowTheLocalDay) {
+  struct Case {
+    S32 offset, date, x;
+  } cases[] = {{0, 0, 68}, {0, 43200, 260}, {3600, 5 * 86400 + 450, 86}, {-18000, 0, 372}, {0, 86399, 450}};
+  for (const Case& c : cases) EXPECT_EQ(T_NAV_INFO_s32TimeMarkX(c.offset, c.date), c.x) << c.offset << " " << c.date;
+  const char* h12[] = {"12AM", "6AM", "12PM", "6PM", "12AM"};
+  const char* h24[] = {"0:00", "6:00", "12:00", "18:00", "0:00"};
+  for (U32 k = 0; k < 5; k++) {
+    EXPECT_STREQ(T_NAV_INFO_pcTimeLabel(k, TRUE), h12[k]);
+    EXPECT_STREQ(T_NAV_INFO_pcTimeLabel(k, FALSE), h24[k]);
+  }
+}
+
+struct GraphBitmap {
+  std::vector<U32> px = std::vector<U32>(460 * 180 / 2, 0x12341234u);
+  BITMAP bmp{};
+  GraphBitmap() { G_BUFFERS_pCreateBitmap(460, 180, &bmp, px.data()); }
+  COLOR at(S32 x, S32 y) const {
+    // Bitmap rows run from the top; y counts up from the bottom.
+    const U16* p = reinterpret_cast<const U16*>(px.data());
+    return p[(179 - y) * 460 + x];
+  }
+};
+
+TEST_F(ChartInfo, TheTideGraphDrawsItsCurveAboveTheZeroLineAndAFailureLeavesTheBitmap) {
+  g_height = Tide;
+  GraphBitmap g;
+  NAV_INFO_GRAPH_REQUEST r{nullptr, 3, TRUE, 86400 * 10 + 43200, 0};
+  ASSERT_TRUE(T_NAV_INFO_bDrawGraphInto(&g.bmp, &r));
+  EXPECT_EQ(g_lastDayStart, 86400 * 10);
+  EXPECT_EQ(g.at(260, 100), gCOLOR_pcolColorTable[241]);  // the time mark at noon
+  const COLOR grid = gCOLOR_pcolColorTable[131], curve = gCOLOR_pcolColorTable[128];
+  EXPECT_EQ(g.at(72, 86), grid);       // zero line of the scale 0..2
+  EXPECT_EQ(g.at(68, 26 + 42), curve); // 00:00: 0.7 m, y = 26 + 0.7 x 60
+  EXPECT_EQ(g.at(300, 26), grid);
+  EXPECT_EQ(g.at(300, 146), grid);
+  EXPECT_EQ(g.at(5, 100), gCOLOR_pcolColorTable[237]);
+  // The prediction fails: FALSE and not one pixel changed.
+  g_predictFails = true;
+  const std::vector<U32> before = g.px;
+  EXPECT_FALSE(T_NAV_INFO_bDrawGraphInto(&g.bmp, &r));
+  EXPECT_EQ(g.px, before);
+}
+
+TEST_F(ChartInfo, ADayWithoutTideOrCurrentDrawsOnTheBottomLine) {
+  const COLOR curve = gCOLOR_pcolColorTable[128];
+  for (BOOLEAN bTide : {TRUE, FALSE}) {
+    GraphBitmap g;
+    NAV_INFO_GRAPH_REQUEST r{nullptr, 3, bTide, 0, 0};
+    ASSERT_TRUE(T_NAV_INFO_bDrawGraphInto(&g.bmp, &r));
+    EXPECT_EQ(g.at(100, bTide ? 26 : 82), curve);
+    EXPECT_EQ(g.at(300, bTide ? 26 : 82), curve);
+  }
+}
+
+NAV_INFO_PREDICTION Current(U32 i) {
+  if (i == 48) return {1.0, 400.0};  // an impossible direction
+  return {1.0, 180.0};
+}
+
+TEST_F(ChartInfo, ACurrentWithAnImpossibleDirectionDrawsNoSpeedAndKeepsTheDirectionPoint) {
+  g_current = Current;
+  GraphBitmap g;
+  NAV_INFO_GRAPH_REQUEST r{nullptr, 3, FALSE, 0, 0};
+  ASSERT_TRUE(T_NAV_INFO_bDrawGraphInto(&g.bmp, &r));
+  const COLOR curve = gCOLOR_pcolColorTable[128];
+  // Speed: scale 0..2 (1.5 rounds to even 2), 1 kn at y 112, 0 at the invalid point.
+  EXPECT_EQ(g.at(200, 112), curve);
+  EXPECT_EQ(g.at(260, 82), curve);
+  // Direction 180 at y 31 on both sides and at the invalid point itself.
+  EXPECT_EQ(g.at(250, 31), curve);
+  EXPECT_EQ(g.at(260, 31), curve);
+  EXPECT_EQ(g.at(270, 31), curve);
+  EXPECT_NE(g.at(262, 10), curve);
+}
+
+TEST_F(ChartInfo, AGraphWidensTheBoxStepsByDaysAndFollowsThePaletteOnlyWhileShown) {
+  g_height = Tide;
+  GENERIC_MESSAGE palette{};
+  MESSAGE_NEW_DATA spal{};
+  spal.Header.Cmd = CMD_ID_NEW_DATA;
+  spal.FourCharId = FCID("SPAL");
+  (void)palette;
+  T_CHART_INFO_vHandleMessage(&spal);
+  EXPECT_EQ(g_predictions, 0);  // no window, no graph
+  T_NAV_INFO_vSetup(FALSE, TRUE);
+  T_NAV_INFO_vSetRetrievingData(FALSE);
+  const NAV_INFO_GRAPH_REQUEST r{nullptr, 3, TRUE, 86400 * 100 + 3600, 0};
+  ASSERT_TRUE(T_NAV_INFO_bStartGraph(&r));
+  EXPECT_EQ(State().u32MaxLineWidth, 444u);
+  EXPECT_FALSE(T_NAV_INFO_bStartGraph(&r));  // one graph per window
+  T_CHART_INFO_vHandleMessage(&spal);
+  EXPECT_EQ(g_predictions, 2);
+  MSG_KEY_CHANGE east = Key(KEY_BIT_CURSOR, CURSOR_EAST), west = Key(KEY_BIT_CURSOR, CURSOR_WEST);
+  EXPECT_TRUE(T_NAV_INFO_bHandleKeys(&east));
+  EXPECT_EQ(g_lastDayStart, 86400 * 101);
+  EXPECT_TRUE(T_NAV_INFO_bHandleKeys(&west));
+  EXPECT_TRUE(T_NAV_INFO_bHandleKeys(&west));
+  EXPECT_EQ(g_lastDayStart, 86400 * 99);
+  T_NAV_INFO_bAddChartInfoLine(nullptr, "TIDE STATION", FALSE, 0);
+  TestFrame frame(0);
+  T_NAV_INFO_vRender(&frame.bmp, nullptr);
+  const S32 H = 27 + 240, x = (1024 - 480) / 2, y = (600 - H) / 2;
+  EXPECT_EQ(frame.at(x, y + H / 2), gCOLOR_pcolColorTable[32]);
+  EXPECT_EQ(frame.at(x + 479, y + H / 2), gCOLOR_pcolColorTable[32]);
+  EXPECT_EQ(frame.at(x + 10 + 72, y + 10 + 86), gCOLOR_pcolColorTable[131]);  // the graph's zero line
+  EXPECT_EQ(frame.at(x + 100, y + 192), gCOLOR_pcolColorTable[32]);
+  // A failed day hides the graph; the next day can show it again.
+  g_predictFails = true;
+  EXPECT_TRUE(T_NAV_INFO_bHandleKeys(&east));
+  EXPECT_FALSE(State().bGraphPresent);
+  g_predictFails = false;
+  EXPECT_TRUE(T_NAV_INFO_bHandleKeys(&east));
+  EXPECT_TRUE(State().bGraphPresent);
+  T_NAV_INFO_vReset();
+  const int before = g_predictions;
+  T_CHART_INFO_vHandleMessage(&spal);
+  EXPECT_EQ(g_predictions, before);
 }
 
 }  // namespace
