@@ -11,6 +11,7 @@
 #include "board/datum.h"
 #include "chart/t_chart.h"
 #include "chart/t_nav_info_content.h"
+#include "chart/t_nav_info_details.h"
 #include "chart/t_nav_info_window.h"
 #include "chart/u_chart_cache.h"
 #include "core/gen/service_tables.h"
@@ -32,10 +33,7 @@
 // Neighbours not built yet (placeholders in src/pending).
 void T_NAV_vSelectQBLake(void);
 void T_NAV_vCursorToAisPoint(ais_DeviceInfo* pTarget);
-BOOLEAN T_NAV_INFO_bGetPortAtCursor(POINT* pptChart, POINT* pptPort, POSITION* pPortDeg);
-BOOLEAN T_NAV_INFO_bPortHasPilotBookEntry(void);
 BOOLEAN T_NAV_INFO_bSearchForPhoto(POINT* pptChart, BOOLEAN bIsPortPos);
-void T_NAV_INFO_vOpenPilotBook(POINT* pptMM);
 void T_NAV_INFO_vOpenPanoramicPhoto(POINT* pptMM, POSITION* ppos, BOOLEAN bIsPortPos);
 
 namespace {
@@ -79,11 +77,14 @@ BOOLEAN s_bRealCursorToNearestAis(const POINT* pPoint) {
   L_MUTEX_Unlock(RES_AIS_DATA);
   return b;
 }
+BOOLEAN s_bRealPilotBook(POINT* pptChart) {
+  return T_NAV_INFO_bPortHasPilotBookEntry(pptChart, nullptr, 0, nullptr, 0, nullptr);
+}
 const T_CHART_INFO_SEAMS s_realSeams = {
     s_vRealSignal,          T_NAV_vSetNavUIError,          T_NAV_vSetNavUINote,
     U_MENU_ActivateInfoMenu, U_MENU_bRegisterInfoMenu,     s_bRealRegisterInfoAction,
     T_NAV_vMakeCursorActive, T_NAV_vUpdateCursorDistAndBearing, T_NAV_INFO_bGetPortAtCursor,
-    T_NAV_INFO_bPortHasPilotBookEntry, T_NAV_INFO_bSearchForPhoto, T_NAV_INFO_vOpenPilotBook,
+    s_bRealPilotBook, T_NAV_INFO_bSearchForPhoto, T_NAV_INFO_vOpenPilotBook,
     T_NAV_INFO_vOpenPanoramicPhoto, T_NAV_INFO_vFill,       s_vRealPost,
     s_bRealCursorToNearestAis,
 };
@@ -280,7 +281,8 @@ void s_vPortInfoMenu(PORT_INFO_MENU_SELECTION eSelection) {
     }
     POINT port{};
     POSITION portDeg{};
-    if (!s_seams.bGetPortAtCursor(&chart, &port, &portDeg)) return;
+    SINT code = -1;
+    if (!s_seams.bGetPortAtCursor(&chart, &port, &code) || nv_MeterToDegr(&port, &portDeg) != ENG_SUCCESS) return;
     if (eSelection == PORT_INFO_MENU_PILOT_BOOK) {
       s_vPostRequest(&port, &portDeg, INFO_REQUEST_PILOT_BOOK, FALSE);
     } else if (eSelection == PORT_INFO_MENU_PANORAMIC_PHOTO) {
@@ -380,9 +382,9 @@ void T_CHART_INFO_vHandlePortInfoMenu(POINT* pptMM, POSITION* ppos) {
   (void)U_CHART_CACHE_pJumpBuffer();
   try {
     POINT port{};
-    POSITION portDeg{};
-    if (s_seams.bGetPortAtCursor(&chart, &port, &portDeg)) {
-      const BOOLEAN bPilot = s_seams.bPortHasPilotBookEntry();
+    SINT code = -1;
+    if (s_seams.bGetPortAtCursor(&chart, &port, &code)) {
+      const BOOLEAN bPilot = s_seams.bPortHasPilotBookEntry(&chart);
       const BOOLEAN bPhoto = s_seams.bSearchForPhoto(&chart, TRUE);
       if (bPilot || bPhoto) {
         log_me("bPhotoAvailable\n");

@@ -82,8 +82,8 @@ struct T_CHART_INFO_SEAMS {
   BOOLEAN (*bRegisterInfoAction)(DB_TEXT_TABLE pEntry, DB_TEXT_TABLE pMenu, U32 u32Priority, void (*pfn)(void));
   void (*vMakeCursorActive)(void);
   void (*vUpdateCursorDistAndBearing)(POINT* pBoat, POINT* pCursor);
-  BOOLEAN (*bGetPortAtCursor)(POINT* pptChart, POINT* pptPort, POSITION* pPortDeg);
-  BOOLEAN (*bPortHasPilotBookEntry)(void);
+  BOOLEAN (*bGetPortAtCursor)(POINT* pptChart, POINT* pptPort, SINT* pPortCode);
+  BOOLEAN (*bPortHasPilotBookEntry)(POINT* pptChart);
   BOOLEAN (*bSearchForPhoto)(POINT* pptChart, BOOLEAN bIsPortPos);
   void (*vOpenPilotBook)(POINT* pptMM);
   void (*vOpenPanoramicPhoto)(POINT* pptMM, POSITION* ppos, BOOLEAN bIsPortPos);

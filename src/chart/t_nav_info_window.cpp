@@ -462,6 +462,13 @@ void T_NAV_INFO_vCloseWindow(void) {
   s_seams.bUnRegisterLayer(NAV_INFO_LAYER);
 }
 
+void T_NAV_INFO_vLeaveForPilotBook(void) {
+  LOCK lock;
+  if (s_bKeysRegistered) s_seams.bUnregisterKeys(M_NAV, KEYS_BUT_POWER);
+  s_seams.bUnRegisterLayer(NAV_INFO_LAYER);
+  s_bKeysRegistered = FALSE;
+}
+
 BOOLEAN T_NAV_INFO_bIsOpen(void) {
   LOCK lock;
   return s_Info.bActive;

@@ -34,6 +34,8 @@ void T_NAV_INFO_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec);
 BOOLEAN T_NAV_INFO_bHandleKeys(MSG_KEY_CHANGE* pMsg);
 // Closes the window under the lock.
 void T_NAV_INFO_vReset(void);
+// The switch to the pilot-book view: the window's keys and layer are removed, its lines kept.
+void T_NAV_INFO_vLeaveForPilotBook(void);
 // The closing work itself; the caller holds RES_NAV_INFO.
 void T_NAV_INFO_vCloseWindow(void);
 

@@ -140,21 +140,11 @@ U32 U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex(U32) {
   return 0;
 }
 
-// The port, pilot-book and photo details of the chart information window: no port at the
-// cursor, no pilot book, no photo.
-BOOLEAN T_NAV_INFO_bGetPortAtCursor(POINT*, POINT*, POSITION*) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_INFO_bGetPortAtCursor");
-  return FALSE;
-}
-BOOLEAN T_NAV_INFO_bPortHasPilotBookEntry(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_INFO_bPortHasPilotBookEntry");
-  return FALSE;
-}
+// The panoramic photos of the chart information window: no photo.
 BOOLEAN T_NAV_INFO_bSearchForPhoto(POINT*, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_INFO_bSearchForPhoto");
   return FALSE;
 }
-void T_NAV_INFO_vOpenPilotBook(POINT*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_INFO_vOpenPilotBook"); }
 void T_NAV_INFO_vOpenPanoramicPhoto(POINT*, POSITION*, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_INFO_vOpenPanoramicPhoto");
 }

@@ -75,3 +75,9 @@ ERRORCODE tc_GetCurrentsByPortCode(void*, SINT, S32, U32, U32, NAV_INFO_PREDICTI
   PENDING_NOT_IN_THIS_BUILD("tc_GetCurrentsByPortCode");
   return 0x8100u;
 }
+
+// The external (pilot-book) file of a port: none.
+ERRORCODE bp_GetExternFileName(void*, SINT, SINT, char*, U32) {
+  PENDING_NOT_IN_THIS_BUILD("bp_GetExternFileName");
+  return 0x8100u;
+}

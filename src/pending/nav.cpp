@@ -379,3 +379,4 @@ SCALE_BAR_LENGTHS* T_NAV_pGetScaleBarLengths(S32) {
 struct ais_DeviceInfo;
 void T_NAV_vSelectQBLake(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vSelectQBLake"); }
 void T_NAV_vCursorToAisPoint(ais_DeviceInfo*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vCursorToAisPoint"); }
+void T_NAV_vSetOpenPilotBook(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vSetOpenPilotBook"); }

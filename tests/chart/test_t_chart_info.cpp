@@ -9,6 +9,7 @@
 
 #include "chart/t_chart_info.h"
 #include "chart/t_nav_info_content.h"
+#include "chart/t_nav_info_details.h"
 #include "chart/t_nav_info_graph.h"
 #include "gfx/g_buffers.h"
 #include "chart/t_nav_info_window.h"
@@ -82,13 +83,13 @@ int g_cursorActivations = 0;
 void MakeCursorActive(void) { g_cursorActivations++; }
 void CursorDistance(POINT*, POINT*) {}
 bool g_portAtCursor = false, g_pilot = false, g_photo = false, g_photoPoint = false;
-BOOLEAN PortAtCursor(POINT* chart, POINT* port, POSITION* deg) {
+BOOLEAN PortAtCursor(POINT* chart, POINT* port, SINT* code) {
   if (!g_portAtCursor) return FALSE;
   *port = *chart;
-  nv_MeterToDegr(port, deg);
+  *code = 1;
   return TRUE;
 }
-BOOLEAN PilotBook(void) { return g_pilot ? TRUE : FALSE; }
+BOOLEAN PilotBook(POINT*) { return g_pilot ? TRUE : FALSE; }
 BOOLEAN Photo(POINT*, BOOLEAN bPort) { return (bPort ? g_photo : g_photoPoint) ? TRUE : FALSE; }
 void Post(void* p) {
   const auto* g = static_cast<const GENERIC_MESSAGE*>(p);
@@ -856,6 +857,111 @@ TEST_F(ChartInfo, AGraphWidensTheBoxStepsByDaysAndFollowsThePaletteOnlyWhileShow
   const int before = g_predictions;
   T_CHART_INFO_vHandleMessage(&spal);
   EXPECT_EQ(g_predictions, before);
+}
+
+// ---- Port details
+
+BOOLEAN DetailsMap(const POINT*, SINT* chart, float* range) {
+  *chart = 4;
+  *range = g_rangeNm;
+  return TRUE;
+}
+void* Companion(SINT chart) { return chart == 4 && !g_tables.empty() ? &g_tableTag[0] : nullptr; }
+std::string g_externName;
+ERRORCODE Extern(void*, SINT, SINT kind, char* name, U32 size) {
+  if (g_externName.empty() || kind != 1) return 0x8100u;
+  std::strncpy(name, g_externName.c_str(), size - 1);
+  return 0x80000000u;
+}
+S32 g_chartDevice = 1;
+S32 Device(SINT) { return g_chartDevice; }
+std::vector<std::string> g_urls;
+char* MakeUrl(const char* scheme, const char*, S32 device, const char* path) {
+  const std::string u = std::string(scheme) + "|" + std::to_string(device) + "|" + path;
+  auto* p = static_cast<char*>(H_MEMORY_pvMalloc(static_cast<U32>(u.size() + 1)));
+  std::memcpy(p, u.c_str(), u.size() + 1);
+  return p;
+}
+void LoadUrl(S32, const char* url, S32, const char* marina, S32) { g_urls.push_back(std::string(url) + "|" + marina); }
+int g_leaves = 0;
+void Leave(void) { g_leaves++; }
+
+class PortDetails : public ChartInfo {
+ protected:
+  void SetUp() override {
+    ChartInfo::SetUp();
+    g_urls.clear();
+    g_externName.clear();
+    g_chartDevice = 1;
+    g_leaves = 0;
+    T_NAV_INFO_DETAILS_SEAMS d{DetailsMap, Companion, Extern, Device, MakeUrl, LoadUrl, Leave};
+    T_NAV_INFO_vSetDetailsSeams(&d);
+  }
+  void TearDown() override {
+    T_NAV_INFO_vSetDetailsSeams(nullptr);
+    ChartInfo::TearDown();
+  }
+};
+
+TEST_F(PortDetails, APortExactlyAtThePointIsFoundWhateverTheRangeOneAtTheLimitIsNot) {
+  const POINT at = Mercator(25.0, -80.0);
+  struct Case {
+    POINT port;
+    float range;
+    bool found;
+  } cases[] = {
+      {at, 0.0f, true},
+      {Mercator(25.0 + 0.5 / 60, -80.0), 25.6f, true},  // 0.5 nm, limit 1 nm
+      {Mercator(25.0 + 1.5 / 60, -80.0), 25.6f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.range);
+    g_rangeNm = c.range;
+    g_tables = {{{7, c.port, 1, "Tolvin Marina"}}};
+    POINT cursor = at, port{};
+    SINT code = -1;
+    EXPECT_EQ(T_NAV_INFO_bGetPortAtCursor(&cursor, &port, &code) != FALSE, c.found);
+    if (c.found) {
+      EXPECT_EQ(code, 7);
+      EXPECT_EQ(port.x, c.port.x);
+      EXPECT_EQ(port.y, c.port.y);
+    }
+  }
+}
+
+TEST_F(PortDetails, ThePilotBookPageIsOpenedOnTheChartsCardAndTheViewSwitchedOnlyWhenNotShown) {
+  const POINT at = Mercator(25.7083, -80.2224);
+  g_tables = {{{7, at, 1, "Tolvin Marina"}}};
+  g_externName = "docs\\port1.htm";
+  struct Case {
+    S32 device, view;
+    const char* url;
+    bool leaves;
+  } cases[] = {{1, 40, "file|3|vendor/charts/pbdocs/port1.htm|Tolvin Marina", true},
+               {0, 50, "file|2|vendor/charts/pbdocs/port1.htm|Tolvin Marina", false}};
+  H_DATABASE_bUpdateEverythingBoolean(FCID("IPPB"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view);
+    g_urls.clear();
+    g_leaves = 0;
+    g_chartDevice = c.device;
+    S32Item("CVEW", c.view);
+    T_NAV_INFO_vSetup(FALSE, TRUE);
+    POINT p = at;
+    T_NAV_INFO_vOpenPilotBook(&p);
+    EXPECT_EQ(g_urls, std::vector<std::string>{c.url});
+    EXPECT_EQ(g_leaves, c.leaves ? 1 : 0);
+    S32 view = 0;
+    H_DATABASE_bFetchS32(FCID("CVEW"), &view, nullptr, nullptr);
+    EXPECT_EQ(view, c.leaves ? 50 : c.view);
+    EXPECT_FALSE(State().bRetrievingData);
+  }
+  // A port without a pilot book opens nothing.
+  g_externName.clear();
+  g_urls.clear();
+  POINT p = at;
+  T_NAV_INFO_vOpenPilotBook(&p);
+  EXPECT_TRUE(g_urls.empty());
 }
 
 }  // namespace
