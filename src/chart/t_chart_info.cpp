@@ -164,8 +164,13 @@ bool s_bNearestSite(const POINT& boat, S32 nQualifier, POINT* pSite) {
     POSITION siteDeg{};
     FLOAT fAngle = 0, fDist = 0;
     if (bp.eGetPortCoord(table, static_cast<U32>(code), &site) != ENG_SUCCESS ||
-        nv_MeterToDegr(&site, &siteDeg) != ENG_SUCCESS || nv_RouteAngle(&boat, &site, &fAngle) != ENG_SUCCESS ||
-        nv_CalcDistance(&boatDeg, &siteDeg, fAngle, &fDist) != ENG_SUCCESS) {
+        nv_MeterToDegr(&site, &siteDeg) != ENG_SUCCESS) {
+      continue;
+    }
+    // A site at the boat has no bearing: its distance is 0.
+    if ((site.x != boat.x || site.y != boat.y) &&
+        (nv_RouteAngle(&boat, &site, &fAngle) != ENG_SUCCESS ||
+         nv_CalcDistance(&boatDeg, &siteDeg, fAngle, &fDist) != ENG_SUCCESS)) {
       continue;
     }
     if (!bFound || fDist < fBest) {

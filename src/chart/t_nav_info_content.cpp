@@ -2,6 +2,8 @@
 #include "chart/t_nav_info_content.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "board/u_nav_position.h"
@@ -14,7 +16,9 @@
 #include "chart/u_chart_generic.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
+#include "board/u_convert.h"
 #include "core/main_start.h"
+#include "ui/t_info_format.h"
 #include "engine/ch2_attribute.h"
 #include "engine/ch2_text.h"
 #include "engine/nv_math.h"
@@ -23,6 +27,13 @@
 // The ports database of the chart engine (not in this build yet: placeholders answer nothing).
 SINT bp_GetClosestPortCodes(void* pTable, S32 x, S32 y, SINT* pnCodes, SINT nMax);
 ERRORCODE bp_GetPortName(void* pTable, SINT nCode, char* pcName, U32 u32Size);
+ERRORCODE bp_GetOtherDataByName(void* pTable, SINT nCode, const char* pcName, char* pcValue, U32 u32Size);
+ERRORCODE bp_GetPortPrincipalServices(void* pTable, SINT nCode, BP_SERVICE* pServices, U32 u32Max, U32* pu32Count);
+ERRORCODE bp_GetPortSubServices(void* pTable, SINT nCode, BP_SERVICE service, BP_SERVICE* pServices, U32 u32Max,
+                                U32* pu32Count);
+ERRORCODE bp_GetToken(void* pTable, BP_SERVICE service, char* pcText, U32 u32Size);
+ERRORCODE tc_DailyTidesByPortCode(void* pTable, SINT nCode, S32 nDay, DAILY_TIDES* pDay);
+ERRORCODE tc_DailyCurrentsByPortCode(void* pTable, SINT nCode, S32 nDay, DAILY_CURRENTS* pDay);
 
 namespace {
 
@@ -66,6 +77,7 @@ const char* s_pcSiteLabel(S32 nQualifier) {
 }
 
 void* s_pvRealPortTable(S32 nIndex) { return g_pBluePagesTable[nIndex]; }
+void* s_pvRealOtherTable(S32 nIndex) { return g_pBluePagesTable2[nIndex]; }
 ERRORCODE s_eRealSetSiteFilters(void* pTable, S32 q, S32 m, void* f) { return bp_SetSiteFilters(pTable, q, m, f); }
 ERRORCODE s_eRealGetPortCoord(void* pTable, U32 code, POINT* p) { return bp_GetPortCoord(pTable, code, p); }
 ERRORCODE s_eRealGetSiteQualifier(void* pTable, U32 code, S32* q) { return bp_GetSiteQualifier(pTable, code, q); }
@@ -74,7 +86,9 @@ const T_NAV_INFO_CONTENT_SEAMS s_realSeams = {
     T_CHART_bGetCurrentMapContext,   U_CHART_GENERIC_bIsChartVendor,  U_CHART_GENERIC_bEnumChartInfoBegin,
     U_CHART_GENERIC_pcEnumChartInfoNext, U_CHART_GENERIC_pcEnumChartInfoEnd, s_pvRealPortTable,
     s_eRealSetSiteFilters,           bp_GetClosestPortCodes,          s_eRealGetPortCoord,
-    s_eRealGetSiteQualifier,         bp_GetPortName,
+    s_eRealGetSiteQualifier,         bp_GetPortName,                  bp_GetOtherDataByName,
+    bp_GetPortPrincipalServices,     bp_GetPortSubServices,           bp_GetToken,
+    tc_DailyTidesByPortCode,         tc_DailyCurrentsByPortCode,      s_pvRealOtherTable,
 };
 T_NAV_INFO_CONTENT_SEAMS s_seams = s_realSeams;
 
@@ -146,8 +160,78 @@ void s_vStationGraph(void* pTable, SINT nCode, bool bTide) {
   U32 now = 0;
   BOOLEAN bValid = FALSE;
   if (!H_DATABASE_bFetchU32(FCID("IDTM"), &now, &bValid, nullptr) || !bValid) now = 0;
-  const NAV_INFO_GRAPH_REQUEST r{pTable, nCode, bTide ? TRUE : FALSE, static_cast<S32>(now), s_s32LocalOffset()};
+  const BOOLEAN bKind = bTide ? TRUE : FALSE;
+  const NAV_INFO_GRAPH_REQUEST r{pTable, nCode, bKind, static_cast<S32>(now), s_s32LocalOffset()};
   T_NAV_INFO_bStartGraph(&r);
+}
+
+const char* s_pcTideLabel(U8 t) {
+  static const char* const labels[6] = {"High Tide: ",   "Low Tide: ",    "Up Tide: ",
+                                        "Down Tide: ",   "Rising Tide: ", "Falling Tide: "};
+  return t < 6 ? labels[t] : "Unknown: ";
+}
+const char* s_pcCurrentLabel(U8 t) {
+  static const char* const labels[8] = {"Max Flood:",   "Max Ebb:",      "Slack Before Flood:", "Slack Before Ebb:",
+                                        "Flood Current:", "Ebb Current:", "Indirect Current:",   "Slack:"};
+  return t < 8 ? labels[t] : "Unknown";
+}
+
+// The time of an extreme (hhmmss) as the unit shows the time of day.
+void s_vEventTime(S32 hhmmss, S32 nOffset, char* pcOut) {
+  const S32 hh = hhmmss / 10000, mm = (hhmmss / 100) % 100;
+  const time_t t = static_cast<time_t>((hh * 60 + mm) * 60 + 172800 - nOffset);
+  char date[64] = {};
+  T_INFO_vFormatTime(t, FALSE, TRUE, pcOut, date, nullptr);
+}
+
+// The day's tide extremes or current events of a station; a refused line ends the list.
+void s_vStationDay(void* pTable, SINT nCode, bool bTide) {
+  const S32 offset = s_s32LocalOffset();
+  U32 now = 0;
+  BOOLEAN bValid = FALSE;
+  if (!H_DATABASE_bFetchU32(FCID("IDTM"), &now, &bValid, nullptr) || !bValid) return;
+  const S32 day = static_cast<S32>((static_cast<S64>(now) + offset) / 86400);
+  char value[160], time[64];
+  if (bTide) {
+    DAILY_TIDES d{};
+    if (s_seams.eDailyTides(pTable, nCode, day, &d) != ENG_SUCCESS) return;
+    const UNIT_TYPE unit = H_DATABASE_CurrentUnits(D_DEPTH);
+    const char* unitText = H_DATABASE_pcUnitsString(unit, static_cast<U32>(nCurrentLanguage()));
+    for (const NAV_INFO_TIDE& e : d.Tide) {
+      if (e.Type == 6) continue;
+      std::memset(time, 0, sizeof time);
+      s_vEventTime(e.Time, offset, time);
+      const double h = dConvertFromInternal(dConvertToInternal(e.Intensity, D_DEPTH, U_METRES), D_DEPTH, unit);
+      std::snprintf(value, sizeof value, "%s %3.2f%s", time, h, unitText != nullptr ? unitText : "");
+      if (!T_NAV_INFO_bAddChartInfoLine(s_pcTideLabel(e.Type), value, FALSE, 0)) return;
+    }
+    return;
+  }
+  DAILY_CURRENTS d{};
+  if (s_seams.eDailyCurrents(pTable, nCode, day, &d) != ENG_SUCCESS) return;
+  const UNIT_TYPE speedUnit = H_DATABASE_CurrentUnits(D_SPEED), headingUnit = H_DATABASE_CurrentUnits(D_HEADING);
+  const char* speedText = H_DATABASE_pcUnitsString(speedUnit, static_cast<U32>(nCurrentLanguage()));
+  const char* headingText = H_DATABASE_pcUnitsString(headingUnit, static_cast<U32>(nCurrentLanguage()));
+  float variation = 0;
+  BOOLEAN bVariation = FALSE;
+  const bool bMagnetic = headingUnit == U_DEG_MAGNETIC &&
+                         H_DATABASE_bFetchFloat(FCID("IMGV"), &variation, &bVariation, nullptr) && bVariation;
+  for (const NAV_INFO_CURRENT& e : d.Current) {
+    if (e.Type == 8) continue;
+    std::memset(time, 0, sizeof time);
+    s_vEventTime(e.Time, offset, time);
+    size_t n = static_cast<size_t>(std::snprintf(value, sizeof value, "%s", time));
+    if (e.Intensity > 0 && n < sizeof value) {
+      const double v = dConvertFromInternal(dConvertToInternal(e.Intensity, D_SPEED, U_KNOTS), D_SPEED, speedUnit);
+      n += static_cast<size_t>(
+          std::snprintf(value + n, sizeof value - n, " %3.2f%s", v, speedText != nullptr ? speedText : ""));
+    }
+    if (e.Direction >= 0 && n < sizeof value) {
+      const double dir = bMagnetic ? std::fmod(e.Direction + 360 - variation, 360) : e.Direction;
+      std::snprintf(value + n, sizeof value - n, " %03.0f%s", dir, headingText != nullptr ? headingText : "");
+    }
+    if (!T_NAV_INFO_bAddChartInfoLine(s_pcCurrentLabel(e.Type), value, FALSE, 2)) return;
+  }
 }
 
 // The sites of every ports table within the limit of p, nearest first.
@@ -163,8 +247,11 @@ void s_vSites(const POINT& p, const POSITION& pDeg, double dLimit) {
       if (s_seams.eGetPortCoord(table, static_cast<U32>(codes[k]), &site) != ENG_SUCCESS) break;
       POSITION siteDeg{};
       FLOAT fAngle = 0, fDist = 0;
-      if (nv_MeterToDegr(&site, &siteDeg) != ENG_SUCCESS || nv_RouteAngle(&p, &site, &fAngle) != ENG_SUCCESS ||
-          nv_CalcDistance(&pDeg, &siteDeg, fAngle, &fDist) != ENG_SUCCESS || fDist > dLimit) {
+      if (nv_MeterToDegr(&site, &siteDeg) != ENG_SUCCESS) break;
+      // A site exactly at the point has no bearing: its distance is 0.
+      const bool bHere = site.x == p.x && site.y == p.y;
+      if (!bHere && (nv_RouteAngle(&p, &site, &fAngle) != ENG_SUCCESS ||
+                     nv_CalcDistance(&pDeg, &siteDeg, fAngle, &fDist) != ENG_SUCCESS || fDist > dLimit)) {
         break;
       }
       POINT nav{};
@@ -178,7 +265,11 @@ void s_vSites(const POINT& p, const POSITION& pDeg, double dLimit) {
       name[SITE_NAME_BYTES] = '\0';
       if (T_NAV_INFO_bLineExists(name)) break;
       if (!T_NAV_INFO_bAddChartInfoLine(s_pcSiteLabel(q), name, FALSE, 0) || !s_bPositionLines(navDeg, 0)) break;
-      if (q == 5 || q == 6) s_vStationGraph(table, codes[k], q == 5);
+      if (q == 1 && T_NAV_INFO_eGetPortServices(table, s_seams.pvOtherTable(t), codes[k]) != ENG_SUCCESS) break;
+      if (q == 5 || q == 6) {
+        s_vStationDay(table, codes[k], q == 5);
+        s_vStationGraph(table, codes[k], q == 5);
+      }
     }
   }
 }
@@ -256,9 +347,56 @@ void T_NAV_INFO_vSetContentSeams(const T_NAV_INFO_CONTENT_SEAMS* pSeams) {
   if (pSeams->eGetPortCoord != nullptr) s_seams.eGetPortCoord = pSeams->eGetPortCoord;
   if (pSeams->eGetSiteQualifier != nullptr) s_seams.eGetSiteQualifier = pSeams->eGetSiteQualifier;
   if (pSeams->eGetPortName != nullptr) s_seams.eGetPortName = pSeams->eGetPortName;
+  if (pSeams->eGetOtherDataByName != nullptr) s_seams.eGetOtherDataByName = pSeams->eGetOtherDataByName;
+  if (pSeams->eGetPrincipalServices != nullptr) s_seams.eGetPrincipalServices = pSeams->eGetPrincipalServices;
+  if (pSeams->eGetSubServices != nullptr) s_seams.eGetSubServices = pSeams->eGetSubServices;
+  if (pSeams->eGetToken != nullptr) s_seams.eGetToken = pSeams->eGetToken;
+  if (pSeams->eDailyTides != nullptr) s_seams.eDailyTides = pSeams->eDailyTides;
+  if (pSeams->eDailyCurrents != nullptr) s_seams.eDailyCurrents = pSeams->eDailyCurrents;
+  if (pSeams->pvOtherTable != nullptr) s_seams.pvOtherTable = pSeams->pvOtherTable;
 }
 
 const T_NAV_INFO_CONTENT_SEAMS& T_NAV_INFO_ContentSeams(void) { return s_seams; }
+
+ERRORCODE T_NAV_INFO_eGetPortServices(void* pBluePagesTable, void* pOtherTable, SINT nPortCode) {
+  if (pOtherTable != nullptr && nPortCode >= 0) {
+    char tel[BP_SERVICE_TEXT + 1] = {};
+    if (s_seams.eGetOtherDataByName(pOtherTable, nPortCode, "Tel.", tel, BP_SERVICE_TEXT) == ENG_SUCCESS && tel[0] != '\0') {
+      if (!T_NAV_INFO_bAddChartInfoLine("TEL: ", tel, FALSE, 0)) return NAV_INFO_LINE_REFUSED;
+    }
+  }
+  static BP_SERVICE principal[BP_MAX_SERVICES], sub[BP_MAX_SERVICES];  // the chart-info task's alone
+  U32 count = 0;
+  if (s_seams.eGetPrincipalServices(pBluePagesTable, nPortCode, principal, BP_MAX_SERVICES, &count) != ENG_SUCCESS) {
+    return 0x80000000u;
+  }
+  count = std::min(count, BP_MAX_SERVICES);
+  // One service text as a line of its own, handed over; a service without text adds nothing.
+  const auto add = [&](const BP_SERVICE& svc, U32 indent) -> bool {
+    char text[BP_SERVICE_TEXT + 1] = {};
+    const ERRORCODE e = s_seams.eGetToken(pBluePagesTable, svc, text, BP_SERVICE_TEXT);
+    if (e == BP_NO_TEXT || e != ENG_SUCCESS) return true;
+    text[BP_SERVICE_TEXT] = '\0';
+    auto* p = static_cast<char*>(H_MEMORY_pvMallocNoWait(BP_SERVICE_TEXT + 2));
+    if (p == nullptr) return true;
+    std::memset(p, 0, BP_SERVICE_TEXT + 2);
+    std::memcpy(p, text, std::strlen(text));
+    return T_NAV_INFO_bAddChartInfoLine(nullptr, p, TRUE, indent) != FALSE;
+  };
+  for (U32 i = 0; i < count; i++) {
+    if (!add(principal[i], 1)) return NAV_INFO_LINE_REFUSED;
+    U32 subCount = 0;
+    if (s_seams.eGetSubServices(pBluePagesTable, nPortCode, principal[i], sub, BP_MAX_SERVICES, &subCount) !=
+        ENG_SUCCESS) {
+      continue;
+    }
+    subCount = std::min(subCount, BP_MAX_SERVICES);
+    for (U32 k = 0; k < subCount; k++) {
+      if (!add(sub[k], 2)) return NAV_INFO_LINE_REFUSED;
+    }
+  }
+  return 0x80000000u;
+}
 
 void T_NAV_INFO_vCopyWithAnd(char* pDst, U32 u32Size, const char* pSrc, U32 u32SrcBytes) {
   if (pDst == nullptr || u32Size == 0) return;

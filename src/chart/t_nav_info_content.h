@@ -29,6 +29,38 @@ BOOLEAN T_NAV_INFO_bComposeGuideLines(PSG_ATTRIBUTE_READER pfnRead, PSG_RESOURCE
 // Copies pSrc into pDst (room u32Size, always terminated) with every "&" written as "and".
 void T_NAV_INFO_vCopyWithAnd(char* pDst, U32 u32Size, const char* pSrc, U32 u32SrcBytes);
 
+// A service of a port: its code and type.
+struct BP_SERVICE {
+  SINT nCode;
+  SINT nType;
+};
+constexpr U32 BP_MAX_SERVICES = 100;
+constexpr U32 BP_SERVICE_TEXT = 88;
+// A day of a station (times as hhmmss): up to 5 tide extremes, up to 11 current events.
+struct NAV_INFO_TIDE {
+  U8 Type;  // 0 high .. 5 falling, 6 none
+  S32 Time;
+  double Intensity;  // metres
+};
+struct NAV_INFO_CURRENT {
+  U8 Type;  // 0 max flood .. 7 slack, 8 none
+  S32 Time;
+  double Direction;  // degrees
+  double Intensity;  // knots
+};
+struct DAILY_TIDES {
+  NAV_INFO_TIDE Tide[5];
+};
+struct DAILY_CURRENTS {
+  NAV_INFO_CURRENT Current[11];
+};
+constexpr ERRORCODE NAV_INFO_LINE_REFUSED = 0x1000811Fu;
+constexpr ERRORCODE BP_NO_TEXT = 0x10010004u;
+
+// The telephone and service lines of a port; 0x80000000, or 0x1000811F when the window
+// refused a line.
+ERRORCODE T_NAV_INFO_eGetPortServices(void* pBluePagesTable, void* pOtherTable, SINT nPortCode);
+
 // Neighbours that tests answer (a null entry keeps the real call).
 struct T_NAV_INFO_CONTENT_SEAMS {
   BOOLEAN (*bGetMapContext)(CHART_FILETYPE eType, const POINT* pptMM, MAPCONTEXT2* pMap, RESOURCECONTEXT2** ppRes);
@@ -42,6 +74,15 @@ struct T_NAV_INFO_CONTENT_SEAMS {
   ERRORCODE (*eGetPortCoord)(void* pTable, U32 u32Code, POINT* pptMM);
   ERRORCODE (*eGetSiteQualifier)(void* pTable, U32 u32Code, S32* pnQualifier);
   ERRORCODE (*eGetPortName)(void* pTable, SINT nCode, char* pcName, U32 u32Size);
+  ERRORCODE (*eGetOtherDataByName)(void* pTable, SINT nCode, const char* pcName, char* pcValue, U32 u32Size);
+  ERRORCODE (*eGetPrincipalServices)(void* pTable, SINT nCode, BP_SERVICE* pServices, U32 u32Max, U32* pu32Count);
+  ERRORCODE (*eGetSubServices)(void* pTable, SINT nCode, BP_SERVICE service, BP_SERVICE* pServices, U32 u32Max,
+                               U32* pu32Count);
+  ERRORCODE (*eGetToken)(void* pTable, BP_SERVICE service, char* pcText, U32 u32Size);
+  // The station's day (date as days since 1970 in its local time).
+  ERRORCODE (*eDailyTides)(void* pTable, SINT nCode, S32 nDay, DAILY_TIDES* pDay);
+  ERRORCODE (*eDailyCurrents)(void* pTable, SINT nCode, S32 nDay, DAILY_CURRENTS* pDay);
+  void* (*pvOtherTable)(S32 nIndex);
 };
 void T_NAV_INFO_vSetContentSeams(const T_NAV_INFO_CONTENT_SEAMS* pSeams);
 // The ports-table calls in use (also the chart-info task's nearest-site search).

@@ -81,3 +81,31 @@ ERRORCODE bp_GetExternFileName(void*, SINT, SINT, char*, U32) {
   PENDING_NOT_IN_THIS_BUILD("bp_GetExternFileName");
   return 0x8100u;
 }
+
+// The services and other data of a port, and the daily tide and current tables of a station:
+// none.
+#include "chart/t_nav_info_content.h"
+ERRORCODE bp_GetOtherDataByName(void*, SINT, const char*, char*, U32) {
+  PENDING_NOT_IN_THIS_BUILD("bp_GetOtherDataByName");
+  return 0x8100u;
+}
+ERRORCODE bp_GetPortPrincipalServices(void*, SINT, BP_SERVICE*, U32, U32*) {
+  PENDING_NOT_IN_THIS_BUILD("bp_GetPortPrincipalServices");
+  return 0x8100u;
+}
+ERRORCODE bp_GetPortSubServices(void*, SINT, BP_SERVICE, BP_SERVICE*, U32, U32*) {
+  PENDING_NOT_IN_THIS_BUILD("bp_GetPortSubServices");
+  return 0x8100u;
+}
+ERRORCODE bp_GetToken(void*, BP_SERVICE, char*, U32) {
+  PENDING_NOT_IN_THIS_BUILD("bp_GetToken");
+  return 0x8100u;
+}
+ERRORCODE tc_DailyTidesByPortCode(void*, SINT, S32, DAILY_TIDES*) {
+  PENDING_NOT_IN_THIS_BUILD("tc_DailyTidesByPortCode");
+  return 0x8100u;
+}
+ERRORCODE tc_DailyCurrentsByPortCode(void*, SINT, S32, DAILY_CURRENTS*) {
+  PENDING_NOT_IN_THIS_BUILD("tc_DailyCurrentsByPortCode");
+  return 0x8100u;
+}

@@ -155,6 +155,52 @@ ERRORCODE Name(void* t, SINT code, char* name, U32 size) {
   return 0x80000000u;
 }
 
+// ---- Port services and station days of the fakes
+
+ERRORCODE OtherData(void*, SINT code, const char* name, char* value, U32 size) {
+  if (code != 1 || std::strcmp(name, "Tel.") != 0) return 0x8100u;
+  std::strncpy(value, "555 0199", size - 1);
+  return 0x80000000u;
+}
+ERRORCODE Principal(void*, SINT code, BP_SERVICE* out, U32 max, U32* n) {
+  if (code != 1 || max < 2) return 0x8100u;
+  out[0] = {10, 0};  // "Fuel"
+  out[1] = {20, 0};  // "Water"
+  *n = 2;
+  return 0x80000000u;
+}
+ERRORCODE Sub(void*, SINT, BP_SERVICE svc, BP_SERVICE* out, U32, U32* n) {
+  *n = 0;
+  if (svc.nCode == 10) {
+    out[0] = {11, 1};  // "Diesel"
+    out[1] = {12, 1};  // no text
+    *n = 2;
+  }
+  return 0x80000000u;
+}
+ERRORCODE Token(void*, BP_SERVICE svc, char* text, U32 size) {
+  const char* t = svc.nCode == 10 ? "Fuel" : svc.nCode == 20 ? "Water" : svc.nCode == 11 ? "Diesel" : nullptr;
+  if (t == nullptr) return BP_NO_TEXT;
+  std::strncpy(text, t, size - 1);
+  return 0x80000000u;
+}
+ERRORCODE Tides(void*, SINT, S32, DAILY_TIDES* d) {
+  *d = DAILY_TIDES{};
+  d->Tide[0] = {0, 10300, 1.4};
+  d->Tide[1] = {1, 163000, 0.0};
+  d->Tide[2] = {0, 224500, 1.35};
+  for (int i = 3; i < 5; i++) d->Tide[i] = {6, 0, 0.0};
+  return 0x80000000u;
+}
+ERRORCODE Currents(void*, SINT, S32, DAILY_CURRENTS* d) {
+  *d = DAILY_CURRENTS{};
+  for (auto& c : d->Current) c = {8, 0, -1, 0};
+  d->Current[0] = {0, 20000, 10.0, 1.5};
+  d->Current[1] = {7, 80000, -1.0, 0.0};
+  return 0x80000000u;
+}
+void* OtherTable(S32 i) { return PortTable(i); }
+
 // The chart engine's map at a point: a range of g_rangeNm, no guide file.
 float g_rangeNm = 1.0f;
 BOOLEAN MapContext(CHART_FILETYPE e, const POINT*, MAPCONTEXT2* map, RESOURCECONTEXT2** res) {
@@ -282,7 +328,8 @@ class ChartInfo : public ::testing::Test {
     T_NAV_INFO_WINDOW_SEAMS w{Signal, RegisterKeys, UnregisterKeys, RegisterLayer, UnRegisterLayer, XOrigin, ScrollTab};
     T_NAV_INFO_vSetWindowSeams(&w);
     T_NAV_INFO_CONTENT_SEAMS c{MapContext, Vendor, LakeBegin, LakeNext, LakeEnd, PortTable,
-                               SetFilters, Closest, Coord,     Qualifier, Name};
+                               SetFilters, Closest, Coord,     Qualifier, Name,
+                               OtherData,  Principal, Sub,     Token,     Tides, Currents, OtherTable};
     T_NAV_INFO_vSetContentSeams(&c);
     T_CHART_INFO_SEAMS t{};
     t.vSignal = Signal;
@@ -548,7 +595,7 @@ TEST_F(ChartInfo, SitesAreListedOnceNearestFirstUpToTheLimitDistance) {
   const double lat = 25.0, lon = -80.0;
   const POINT at = Mercator(lat, lon);
   g_tables = {
-      {{1, Mercator(lat + 0.5 / 60, lon), 1, "Near Port"},
+      {{5, Mercator(lat + 0.5 / 60, lon), 1, "Near Port"},
        {2, Mercator(lat + 0.999 / 60, lon), 4, "Edge Town"},
        {3, Mercator(lat + 1.2 / 60, lon), 1, "Far Port"}},
       {{7, Mercator(lat + 0.5 / 60, lon), 1, "Near Port"}, {8, Mercator(lat + 0.6 / 60, lon), 5, "Hidden Tide"}},
@@ -581,6 +628,67 @@ TEST_F(ChartInfo, AFullWindowDuringLakeTextsStillEndsTheEnumerationAndTheRetriev
   EXPECT_EQ(g_lakeEnds, 1);
   EXPECT_FALSE(State().bRetrievingData);
   EXPECT_EQ(Lines()[2].value, "lake text 0");
+}
+
+TEST_F(ChartInfo, APortListsItsTelephoneAndServicesAndAStationItsDayWithoutEmptyEvents) {
+  const double lat = 25.0, lon = -80.0;
+  U32Item("IDTM", 86400 * 20000 + 3600);
+  g_tables = {{{1, Mercator(lat + 0.1 / 60, lon), 1, "Port One"},
+               {2, Mercator(lat + 0.2 / 60, lon), 5, "Tide Station"},
+               {3, Mercator(lat + 0.3 / 60, lon), 6, "Current Station"}}};
+  g_rangeNm = 25.6f;
+  T_NAV_INFO_vSetup(FALSE, TRUE);
+  POINT p = Mercator(lat, lon);
+  POSITION pos{lat, lon};
+  T_NAV_INFO_vFill(&p, &pos);
+  std::vector<std::string> shown;
+  for (const Line& l : Lines()) {
+    if (l.label.rfind("Latitude", 0) == 0 || l.label.rfind("Longitude", 0) == 0) continue;
+    shown.push_back(std::to_string(l.indent) + " " + l.label + "|" + l.value.substr(0, 11));
+  }
+  ASSERT_GE(shown.size(), 11u);
+  EXPECT_EQ(shown[0], "0 PORT: |Port One");
+  EXPECT_EQ(shown[1], "0 TEL: |555 0199");
+  EXPECT_EQ(shown[2], "1 |Fuel");
+  EXPECT_EQ(shown[3], "2 |Diesel");
+  EXPECT_EQ(shown[4], "1 |Water");
+  EXPECT_EQ(shown[5], "0 TIDE STATION: |Tide Statio");
+  // Three extremes, the two empty ones left out.
+  EXPECT_EQ(shown[6].substr(0, 13), "0 High Tide: ");
+  EXPECT_EQ(shown[7].substr(0, 12), "0 Low Tide: ");
+  EXPECT_EQ(shown[8].substr(0, 13), "0 High Tide: ");
+  EXPECT_EQ(shown[9], "0 CURRENT STATION: |Current Sta");
+  EXPECT_EQ(shown[10].substr(0, 13), "2 Max Flood:|");
+  EXPECT_EQ(shown[11].substr(0, 9), "2 Slack:|");
+  EXPECT_EQ(shown.size(), 12u);
+  // The graph belongs to the first station listed, the tide station.
+  EXPECT_TRUE(State().bGraphPresent || g_predictions == 1);
+}
+
+TEST_F(ChartInfo, CurrentEventsShowSpeedAndDirectionMagneticWhenTheHeadingUnitIsMagnetic) {
+  U32Item("IDTM", 86400 * 20000);
+  g_tables = {{{3, Mercator(25.0, -80.0), 6, "Current Station"}}};
+  struct Case {
+    U32 unit;
+    float variation;
+    const char* direction;
+  } cases[] = {{U_DEG_TRUE, 0, " 010"}, {U_DEG_MAGNETIC, -5.0f, " 015"}, {U_DEG_MAGNETIC, 20.0f, " 350"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.direction);
+    H_DATABASE_bUpdateEverythingFloat(FCID("IMGV"), c.variation, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    U32Item("SUHD", c.unit);  // the heading unit
+    T_NAV_INFO_vSetup(FALSE, TRUE);
+    POINT p = Mercator(25.0, -80.0);
+    POSITION pos{25.0, -80.0};
+    T_NAV_INFO_vFill(&p, &pos);
+    std::string flood;
+    for (const Line& l : Lines()) {
+      if (l.label == "Max Flood:") flood = l.value;
+    }
+    EXPECT_NE(flood.find(" 1.50"), std::string::npos) << flood;
+    EXPECT_NE(flood.find(c.direction), std::string::npos) << flood;
+    T_NAV_INFO_vReset();
+  }
 }
 
 // ---- The task
