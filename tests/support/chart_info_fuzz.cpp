@@ -64,13 +64,14 @@ struct Reader {
   }
 };
 
-// A text of the input as the window takes it: terminated by one zero byte (8-bit) or two
-// (16-bit), allocated from the pools when it is handed over.
+// A text of the input as the window takes it: terminated by a zero byte (8-bit) or a 16-bit
+// zero on a character boundary (16-bit; an odd byte count has its last character completed),
+// allocated from the pools when it is handed over.
 char* s_pcText(const uint8_t* bytes, size_t n, bool bPooled) {
-  const U32 size = static_cast<U32>(n + 2);
+  const U32 size = static_cast<U32>(n + 3);
   auto* p = static_cast<char*>(bPooled ? H_MEMORY_pvMalloc(size) : std::malloc(size));
   std::memcpy(p, bytes, n);
-  p[n] = p[n + 1] = '\0';
+  p[n] = p[n + 1] = p[n + 2] = '\0';
   return p;
 }
 
