@@ -9,6 +9,7 @@
 #include "board/u_nav_position.h"
 #include "chart/t_chart.h"
 #include "chart/t_chart_decorations.h"
+#include "chart/t_chart_detailed.h"
 #include "chart/t_chart_info.h"
 #include "chart/t_nav_info_graph.h"
 #include "chart/t_nav_info_window.h"
@@ -34,6 +35,12 @@ ERRORCODE bp_GetPortSubServices(void* pTable, SINT nCode, BP_SERVICE service, BP
 ERRORCODE bp_GetToken(void* pTable, BP_SERVICE service, char* pcText, U32 u32Size);
 ERRORCODE tc_DailyTidesByPortCode(void* pTable, SINT nCode, S32 nDay, DAILY_TIDES* pDay);
 ERRORCODE tc_DailyCurrentsByPortCode(void* pTable, SINT nCode, S32 nDay, DAILY_CURRENTS* pDay);
+// The natural-language engine's object list (not in this build yet: placeholders hold nothing).
+void xp_reset_objectinfo_list(void);
+BOOLEAN xp_load_object_info(MAPCONTEXT2* pMap, FEATURECONTEXT2* pFeature, SINT nKind);
+U32 xp_u32ObjectCount(void);
+U32 xp_u32ObjectCode(U32 u32Index);
+BOOLEAN xp_GetNaturalLanguageString(U32 u32Index, char* pcText, U32 u32Size);
 
 namespace {
 
@@ -78,6 +85,18 @@ const char* s_pcSiteLabel(S32 nQualifier) {
 
 void* s_pvRealPortTable(S32 nIndex) { return g_pBluePagesTable[nIndex]; }
 void* s_pvRealOtherTable(S32 nIndex) { return g_pBluePagesTable2[nIndex]; }
+void s_vRealXpInit(S32 nLanguage, RESOURCECONTEXT2* a, RESOURCECONTEXT2* b, RESOURCECONTEXT2* c, S32 nDepth) {
+  xp_Init(nLanguage, a, b, c, static_cast<PL_DEPTHUNIT>(nDepth));
+}
+// The searches by kind: 1 points (all layers), 2 lines (within 10), 3 areas.
+ERRORCODE s_eRealFind(SINT nKind, MAPCONTEXT2* pMap, FEATURECONTEXT2* pFeature, SEARCHCONTEXT2* pSearch,
+                      SINT nRestart) {
+  switch (nKind) {
+    case 1: return ch2_FindPoint(pMap, 0, pFeature, pSearch, nRestart, 1, 1);
+    case 2: return ch2_FindLine(pMap, 0, pFeature, pSearch, nRestart, 1, 1, 0);
+    default: return ch2_FindArea(pMap, 0, pFeature, pSearch, nRestart, 1, 1, 0);
+  }
+}
 ERRORCODE s_eRealSetSiteFilters(void* pTable, S32 q, S32 m, void* f) { return bp_SetSiteFilters(pTable, q, m, f); }
 ERRORCODE s_eRealGetPortCoord(void* pTable, U32 code, POINT* p) { return bp_GetPortCoord(pTable, code, p); }
 ERRORCODE s_eRealGetSiteQualifier(void* pTable, U32 code, S32* q) { return bp_GetSiteQualifier(pTable, code, q); }
@@ -89,6 +108,9 @@ const T_NAV_INFO_CONTENT_SEAMS s_realSeams = {
     s_eRealGetSiteQualifier,         bp_GetPortName,                  bp_GetOtherDataByName,
     bp_GetPortPrincipalServices,     bp_GetPortSubServices,           bp_GetToken,
     tc_DailyTidesByPortCode,         tc_DailyCurrentsByPortCode,      s_pvRealOtherTable,
+    s_vRealXpInit,                   xp_reset_objectinfo_list,        xp_load_object_info,
+    xp_u32ObjectCount,               xp_u32ObjectCode,                xp_GetNaturalLanguageString,
+    s_eRealFind,
 };
 T_NAV_INFO_CONTENT_SEAMS s_seams = s_realSeams;
 
@@ -274,6 +296,48 @@ void s_vSites(const POINT& p, const POSITION& pDeg, double dLimit) {
   }
 }
 
+// The natural-language engine's language code of the current language, and its depth unit.
+S32 s_s32EngineLanguage(void) {
+  switch (nCurrentLanguage()) {
+    case LANGUAGE_DANISH: return 5;
+    case LANGUAGE_DUTCH: return 6;
+    case LANGUAGE_FINNISH: return 8;
+    case LANGUAGE_FRENCH: return 1;
+    case LANGUAGE_GERMAN: return 3;
+    case LANGUAGE_GREEK: return 10;
+    case LANGUAGE_ITALIAN: return 4;
+    case LANGUAGE_NORWEGIAN: return 7;
+    case LANGUAGE_SPANISH: return 2;
+    case LANGUAGE_SWEDISH: return 9;
+    default: return 0;
+  }
+}
+S32 s_s32EngineDepthUnit(void) {
+  const UNIT_TYPE u = H_DATABASE_CurrentUnits(D_DEPTH);
+  return u == U_FEET ? 2 : (u == U_FATHOMS ? 3 : 1);
+}
+
+// One search of a kind (1 points, 3 areas, 2 lines): every found object but the left-out codes
+// loaded, then the descriptions turned into lines.
+void s_vObjects(MAPCONTEXT2* pMap, const POINT& p, SINT nKind, double dMaxDistance) {
+  if (!T_NAV_INFO_bIsOpen()) return;
+  s_seams.vXpReset();
+  SEARCHCONTEXT2 search{};
+  search.sCriteria.usVALFLAG = 2;
+  search.sCriteria.lLatitudeCoordinates = p.y;
+  search.sCriteria.lLongitudeCoordinates = p.x;
+  search.sCriteria.fMaxDistance = static_cast<FLOAT>(dMaxDistance);
+  FEATURECONTEXT2 feature{};
+  for (SINT restart = 1; T_NAV_INFO_bIsOpen() && s_seams.eFind(nKind, pMap, &feature, &search, restart) == ENG_SUCCESS;
+       restart = 0) {
+    const UCHAR code = feature.sFeatureRecordInfo.ucS57Type;
+    if (nKind == 1 && (code == 136 || code == 201)) continue;
+    if (nKind == 3 && code == 82) continue;
+    s_seams.bXpLoad(pMap, &feature, nKind);
+  }
+  T_NAV_INFO_vConvertObjectList();
+}
+
 struct GUIDE_READ {
   MAPCONTEXT2* pMap;
   FEATURECONTEXT2* pFeature;
@@ -354,9 +418,37 @@ void T_NAV_INFO_vSetContentSeams(const T_NAV_INFO_CONTENT_SEAMS* pSeams) {
   if (pSeams->eDailyTides != nullptr) s_seams.eDailyTides = pSeams->eDailyTides;
   if (pSeams->eDailyCurrents != nullptr) s_seams.eDailyCurrents = pSeams->eDailyCurrents;
   if (pSeams->pvOtherTable != nullptr) s_seams.pvOtherTable = pSeams->pvOtherTable;
+  if (pSeams->vXpInit != nullptr) s_seams.vXpInit = pSeams->vXpInit;
+  if (pSeams->vXpReset != nullptr) s_seams.vXpReset = pSeams->vXpReset;
+  if (pSeams->bXpLoad != nullptr) s_seams.bXpLoad = pSeams->bXpLoad;
+  if (pSeams->u32XpCount != nullptr) s_seams.u32XpCount = pSeams->u32XpCount;
+  if (pSeams->u32XpObjectCode != nullptr) s_seams.u32XpObjectCode = pSeams->u32XpObjectCode;
+  if (pSeams->bXpText != nullptr) s_seams.bXpText = pSeams->bXpText;
+  if (pSeams->eFind != nullptr) s_seams.eFind = pSeams->eFind;
 }
 
 const T_NAV_INFO_CONTENT_SEAMS& T_NAV_INFO_ContentSeams(void) { return s_seams; }
+
+void T_NAV_INFO_vConvertObjectList(void) {
+  const U32 n = std::min(s_seams.u32XpCount(), XP_MAX_OBJECTS);
+  char remembered[XP_TEXT_BYTES + 2] = {};
+  bool bRemembered = false;
+  for (U32 i = 0; i < n && T_NAV_INFO_bIsOpen(); i++) {
+    char text[XP_TEXT_BYTES + 2] = {};
+    if (!s_seams.bXpText(i, text, XP_TEXT_BYTES)) continue;
+    text[XP_TEXT_BYTES] = '\0';
+    const U32 code = s_seams.u32XpObjectCode(i);
+    if (code == 74 && !bRemembered) {
+      std::memcpy(remembered, text, sizeof remembered);
+      bRemembered = true;
+      if (!T_NAV_INFO_bAddChartInfoLine(nullptr, text, FALSE, 0)) return;
+    } else if (code == 70 && bRemembered) {
+      T_NAV_INFO_bReplaceLineValue(remembered, text);
+    } else if (!T_NAV_INFO_bLineExists(text)) {
+      if (!T_NAV_INFO_bAddChartInfoLine(nullptr, text, FALSE, 0)) return;
+    }
+  }
+}
 
 ERRORCODE T_NAV_INFO_eGetPortServices(void* pBluePagesTable, void* pOtherTable, SINT nPortCode) {
   if (pOtherTable != nullptr && nPortCode >= 0) {
@@ -477,6 +569,18 @@ void T_NAV_INFO_vAddChartInfo(S32 x, S32 y) {
   (void)U_CHART_CACHE_pJumpBuffer();
   try {
     const double dLimit = static_cast<double>(map.sMapView.fRange) * RANGE_TO_LIMIT;
+    RESOURCECONTEXT2 *pChart = nullptr, *pGuide = nullptr, *pPhotos = nullptr;
+    if (T_CHART_bChartsAreLoaded()) {
+      const SINT id = map.sMapHeader.iChartDeviceId;
+      T_CHART_bGetResourceContext(&pChart, id);
+      const S32 psg = U_CHART_CACHE_s32GetPSGChartId(id), pp = U_CHART_CACHE_s32GetPPChartId(id);
+      if (psg >= 0) T_CHART_bGetResourceContext(&pGuide, psg);
+      if (pp >= 0) T_CHART_bGetResourceContext(&pPhotos, pp);
+    }
+    s_seams.vXpInit(s_s32EngineLanguage(), pChart, pGuide, pPhotos, s_s32EngineDepthUnit());
+    s_vObjects(&map, p, 1, dLimit);
+    s_vObjects(&map, p, 3, dLimit);
+    s_vObjects(&map, p, 2, 10.0);
     s_vSites(p, pDeg, dLimit);
     s_vGuide(p, dLimit);
   } catch (const CH2_READ_ESCAPE&) {

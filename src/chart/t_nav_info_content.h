@@ -57,6 +57,13 @@ struct DAILY_CURRENTS {
 constexpr ERRORCODE NAV_INFO_LINE_REFUSED = 0x1000811Fu;
 constexpr ERRORCODE BP_NO_TEXT = 0x10010004u;
 
+// Turns the object descriptions of the last search into lines: the first code-74 object is
+// added and remembered, a later code-70 object replaces that line's value, any other object is
+// added unless its text is shown; a refused line ends the conversion.
+void T_NAV_INFO_vConvertObjectList(void);
+constexpr U32 XP_MAX_OBJECTS = 100;
+constexpr U32 XP_TEXT_BYTES = 254;
+
 // The telephone and service lines of a port; 0x80000000, or 0x1000811F when the window
 // refused a line.
 ERRORCODE T_NAV_INFO_eGetPortServices(void* pBluePagesTable, void* pOtherTable, SINT nPortCode);
@@ -83,6 +90,17 @@ struct T_NAV_INFO_CONTENT_SEAMS {
   ERRORCODE (*eDailyTides)(void* pTable, SINT nCode, S32 nDay, DAILY_TIDES* pDay);
   ERRORCODE (*eDailyCurrents)(void* pTable, SINT nCode, S32 nDay, DAILY_CURRENTS* pDay);
   void* (*pvOtherTable)(S32 nIndex);
+  // The natural-language engine: its set-up, its object list (reset, one object loaded per
+  // found feature of a kind 1 point, 2 line, 3 area), the descriptions' first object codes and
+  // texts.
+  void (*vXpInit)(S32 nLanguage, RESOURCECONTEXT2* pChart, RESOURCECONTEXT2* pPorts, RESOURCECONTEXT2* pPhotos,
+                  S32 nDepthUnit);
+  void (*vXpReset)(void);
+  BOOLEAN (*bXpLoad)(MAPCONTEXT2* pMap, FEATURECONTEXT2* pFeature, SINT nKind);
+  U32 (*u32XpCount)(void);
+  U32 (*u32XpObjectCode)(U32 u32Index);
+  BOOLEAN (*bXpText)(U32 u32Index, char* pcText, U32 u32Size);
+  ERRORCODE (*eFind)(SINT nKind, MAPCONTEXT2* pMap, FEATURECONTEXT2* pFeature, SEARCHCONTEXT2* pSearch, SINT nRestart);
 };
 void T_NAV_INFO_vSetContentSeams(const T_NAV_INFO_CONTENT_SEAMS* pSeams);
 // The ports-table calls in use (also the chart-info task's nearest-site search).

@@ -109,3 +109,22 @@ ERRORCODE tc_DailyCurrentsByPortCode(void*, SINT, S32, DAILY_CURRENTS*) {
   PENDING_NOT_IN_THIS_BUILD("tc_DailyCurrentsByPortCode");
   return 0x8100u;
 }
+
+// The natural-language engine's object list: nothing loaded, no description.
+void xp_reset_objectinfo_list(void) { PENDING_NOT_IN_THIS_BUILD("xp_reset_objectinfo_list"); }
+BOOLEAN xp_load_object_info(MAPCONTEXT2*, FEATURECONTEXT2*, SINT) {
+  PENDING_NOT_IN_THIS_BUILD("xp_load_object_info");
+  return FALSE;
+}
+U32 xp_u32ObjectCount(void) {
+  PENDING_NOT_IN_THIS_BUILD("xp_u32ObjectCount");
+  return 0;
+}
+U32 xp_u32ObjectCode(U32) {
+  PENDING_NOT_IN_THIS_BUILD("xp_u32ObjectCode");
+  return 0;
+}
+BOOLEAN xp_GetNaturalLanguageString(U32, char*, U32) {
+  PENDING_NOT_IN_THIS_BUILD("xp_GetNaturalLanguageString");
+  return FALSE;
+}

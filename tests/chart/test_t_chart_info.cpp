@@ -201,6 +201,39 @@ ERRORCODE Currents(void*, SINT, S32, DAILY_CURRENTS* d) {
 }
 void* OtherTable(S32 i) { return PortTable(i); }
 
+// ---- The chart engine's searches and the natural-language engine of the fakes: g_found
+// features per kind (object codes), each loaded as "object <code>".
+
+std::vector<UCHAR> g_found[4];
+size_t g_foundNext = 0;
+struct Described {
+  U32 code;
+  std::string text;
+};
+std::vector<Described> g_described;
+bool g_failText = false;
+ERRORCODE Find(SINT kind, MAPCONTEXT2*, FEATURECONTEXT2* f, SEARCHCONTEXT2*, SINT restart) {
+  if (restart) g_foundNext = 0;
+  if (g_foundNext >= g_found[kind].size()) return 0x10008111u;
+  *f = FEATURECONTEXT2{};
+  f->sFeatureRecordInfo.ucS57Type = g_found[kind][g_foundNext++];
+  return 0x80000000u;
+}
+void XpInit(S32, RESOURCECONTEXT2*, RESOURCECONTEXT2*, RESOURCECONTEXT2*, S32) {}
+void XpReset(void) { g_described.clear(); }
+BOOLEAN XpLoad(MAPCONTEXT2*, FEATURECONTEXT2* f, SINT) {
+  const U32 code = f->sFeatureRecordInfo.ucS57Type;
+  g_described.push_back({code, "object " + std::to_string(code)});
+  return TRUE;
+}
+U32 XpCount(void) { return static_cast<U32>(g_described.size()); }
+U32 XpCode(U32 i) { return g_described[i].code; }
+BOOLEAN XpText(U32 i, char* text, U32 size) {
+  if (g_failText && g_described[i].code == 99) return FALSE;
+  std::strncpy(text, g_described[i].text.c_str(), size - 1);
+  return TRUE;
+}
+
 // The chart engine's map at a point: a range of g_rangeNm, no guide file.
 float g_rangeNm = 1.0f;
 BOOLEAN MapContext(CHART_FILETYPE e, const POINT*, MAPCONTEXT2* map, RESOURCECONTEXT2** res) {
@@ -325,11 +358,15 @@ class ChartInfo : public ::testing::Test {
     g_escapeInSearch = false;
     g_rangeNm = 1.0f;
     g_lakeCount = g_lakeEnds = 0;
+    for (auto& f : g_found) f.clear();
+    g_described.clear();
+    g_failText = false;
     T_NAV_INFO_WINDOW_SEAMS w{Signal, RegisterKeys, UnregisterKeys, RegisterLayer, UnRegisterLayer, XOrigin, ScrollTab};
     T_NAV_INFO_vSetWindowSeams(&w);
     T_NAV_INFO_CONTENT_SEAMS c{MapContext, Vendor, LakeBegin, LakeNext, LakeEnd, PortTable,
                                SetFilters, Closest, Coord,     Qualifier, Name,
-                               OtherData,  Principal, Sub,     Token,     Tides, Currents, OtherTable};
+                               OtherData,  Principal, Sub,     Token,     Tides, Currents, OtherTable,
+                               XpInit,     XpReset,   XpLoad,  XpCount,   XpCode, XpText,  Find};
     T_NAV_INFO_vSetContentSeams(&c);
     T_CHART_INFO_SEAMS t{};
     t.vSignal = Signal;
@@ -689,6 +726,24 @@ TEST_F(ChartInfo, CurrentEventsShowSpeedAndDirectionMagneticWhenTheHeadingUnitIs
     EXPECT_NE(flood.find(c.direction), std::string::npos) << flood;
     T_NAV_INFO_vReset();
   }
+}
+
+TEST_F(ChartInfo, ObjectDescriptionsSkipTheLeftOutCodesAndA70ReplacesTheFirst74) {
+  g_found[1] = {136, 74, 201, 12, 70, 12, 99};  // points: 136 and 201 left out, 12 twice
+  g_found[3] = {82, 41};                        // areas: 82 left out
+  g_found[2] = {74};                            // lines: a second 74 is a plain object
+  g_failText = true;                            // 99 has no text: skipped
+  T_NAV_INFO_vSetup(FALSE, TRUE);
+  POINT p = Mercator(25.0, -80.0);
+  POSITION pos{25.0, -80.0};
+  T_NAV_INFO_vFill(&p, &pos);
+  std::vector<std::string> values;
+  for (const Line& l : Lines()) {
+    if (!l.hasLabel) values.push_back(l.value);
+  }
+  // The points: the 74 line holds the 70's text; 12 once. The areas: 41. The lines: the text of
+  // another 74 is shown already ("object 74" was replaced), so it is added.
+  EXPECT_EQ(values, (std::vector<std::string>{"object 70", "object 12", "object 41", "object 74"}));
 }
 
 // ---- The task
