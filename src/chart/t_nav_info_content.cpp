@@ -18,7 +18,10 @@
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "board/u_convert.h"
+#include "core/gen/service_tables.h"
+#include "core/l_mutex.h"
 #include "core/main_start.h"
+#include "nav/t_nav_twr.h"
 #include "ui/t_info_format.h"
 #include "engine/ch2_attribute.h"
 #include "engine/ch2_text.h"
@@ -47,6 +50,10 @@ namespace {
 typedef const char* const TABLE[DB_LANGUAGE_COUNT];
 TABLE Latitude = U_WSTRING_ENGLISH_TEXTS("Latitude");
 TABLE Longitude = U_WSTRING_ENGLISH_TEXTS("Longitude");
+TABLE Waypoint = U_WSTRING_ENGLISH_TEXTS("Waypoint");
+TABLE Depth = U_WSTRING_ENGLISH_TEXTS("Depth");
+TABLE Time = U_WSTRING_ENGLISH_TEXTS("Time");
+TABLE Date = U_WSTRING_ENGLISH_TEXTS("Date");
 
 constexpr double RANGE_TO_LIMIT = 0.0390625;
 constexpr U32 LAKE_TEXT_BYTES = 87;
@@ -88,6 +95,13 @@ void* s_pvRealOtherTable(S32 nIndex) { return g_pBluePagesTable2[nIndex]; }
 void s_vRealXpInit(S32 nLanguage, RESOURCECONTEXT2* a, RESOURCECONTEXT2* b, RESOURCECONTEXT2* c, S32 nDepth) {
   xp_Init(nLanguage, a, b, c, static_cast<PL_DEPTHUNIT>(nDepth));
 }
+BOOLEAN s_bRealGetWaypoint(U32 u32Slot, WAYPOINT* pWaypoint) {
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  const WAYPOINT* w = T_NAV_pGetWaypoint(u32Slot);
+  if (w != nullptr) *pWaypoint = *w;
+  L_MUTEX_Unlock(RES_NAV_DATA);
+  return w != nullptr ? TRUE : FALSE;
+}
 // The searches by kind: 1 points (all layers), 2 lines (within 10), 3 areas.
 ERRORCODE s_eRealFind(SINT nKind, MAPCONTEXT2* pMap, FEATURECONTEXT2* pFeature, SEARCHCONTEXT2* pSearch,
                       SINT nRestart) {
@@ -110,7 +124,7 @@ const T_NAV_INFO_CONTENT_SEAMS s_realSeams = {
     tc_DailyTidesByPortCode,         tc_DailyCurrentsByPortCode,      s_pvRealOtherTable,
     s_vRealXpInit,                   xp_reset_objectinfo_list,        xp_load_object_info,
     xp_u32ObjectCount,               xp_u32ObjectCode,                xp_GetNaturalLanguageString,
-    s_eRealFind,
+    s_eRealFind,                     s_bRealGetWaypoint,
 };
 T_NAV_INFO_CONTENT_SEAMS s_seams = s_realSeams;
 
@@ -144,6 +158,29 @@ bool s_bPositionLines(const POSITION& pos, U32 nIndent) {
   U_NAV_vFormatPosition(D_POSITION_LON, pos.lon, value, eFormat, nLang, IPS_SPACE);
   label = s_pcLabel(Longitude);
   return label != nullptr && T_NAV_INFO_bAddChartInfoLine(label, value, TRUE, nIndent);
+}
+
+// The six lines of a waypoint; the first refused line ends them.
+void s_vWaypointLines(const WAYPOINT& w, const POSITION& pos) {
+  char name[sizeof w.sName + 1] = {};
+  std::memcpy(name, w.sName, sizeof w.sName);
+  char* label = s_pcLabel(Waypoint);
+  if (label == nullptr || !T_NAV_INFO_bAddChartInfoLine(label, name, TRUE, 0) || !s_bPositionLines(pos, 0)) return;
+  const UNIT_TYPE unit = H_DATABASE_CurrentUnits(D_DEPTH);
+  const double depth =
+      dConvertFromInternal(dConvertToInternal(w.u16Depth / 100.0, D_DEPTH, U_METRES), D_DEPTH, unit);
+  char value[96] = {};
+  T_INFO_vFormatDepth(depth, unit, value, FALSE);
+  const char* unitText = H_DATABASE_pcUnitsString(unit, static_cast<U32>(nCurrentLanguage()));
+  if (unitText != nullptr) std::strncat(value, unitText, sizeof value - std::strlen(value) - 1);
+  label = s_pcLabel(Depth);
+  if (label == nullptr || !T_NAV_INFO_bAddChartInfoLine(label, value, TRUE, 1)) return;
+  char time[64] = {}, date[64] = {};
+  T_INFO_vFormatTime(static_cast<time_t>(w.u32DateTime), FALSE, TRUE, time, date, nullptr);
+  label = s_pcLabel(Time);
+  if (label == nullptr || !T_NAV_INFO_bAddChartInfoLine(label, time, TRUE, 1)) return;
+  label = s_pcLabel(Date);
+  if (label != nullptr) T_NAV_INFO_bAddChartInfoLine(label, date, TRUE, 1);
 }
 
 // The lake-chart texts at the point; the enumeration is always ended (also when the window
@@ -425,6 +462,7 @@ void T_NAV_INFO_vSetContentSeams(const T_NAV_INFO_CONTENT_SEAMS* pSeams) {
   if (pSeams->u32XpObjectCode != nullptr) s_seams.u32XpObjectCode = pSeams->u32XpObjectCode;
   if (pSeams->bXpText != nullptr) s_seams.bXpText = pSeams->bXpText;
   if (pSeams->eFind != nullptr) s_seams.eFind = pSeams->eFind;
+  if (pSeams->bGetWaypoint != nullptr) s_seams.bGetWaypoint = pSeams->bGetWaypoint;
 }
 
 const T_NAV_INFO_CONTENT_SEAMS& T_NAV_INFO_ContentSeams(void) { return s_seams; }
@@ -590,7 +628,15 @@ void T_NAV_INFO_vAddChartInfo(S32 x, S32 y) {
 
 void T_NAV_INFO_vFill(POINT* pptMM, POSITION* ppos) {
   if (pptMM == nullptr || ppos == nullptr || !T_NAV_INFO_bIsOpen()) return;
-  if (s_bPositionLines(*ppos, 0)) {
+  BOOLEAN bCursor = FALSE;
+  U32 u32Slot = 0xFFFF;
+  WAYPOINT w{};
+  if (H_DATABASE_bFetchBoolean(FCID("ICAC"), &bCursor, nullptr, nullptr) && bCursor &&
+      H_DATABASE_bFetchU32(FCID("ICWP"), &u32Slot, nullptr, nullptr) && u32Slot != 0xFFFF &&
+      s_seams.bGetWaypoint(u32Slot, &w)) {
+    // A cursor on a waypoint: its block alone.
+    s_vWaypointLines(w, *ppos);
+  } else if (s_bPositionLines(*ppos, 0)) {
     U32 u32Select = 0;
     if (H_DATABASE_bFetchU32(FCID("SCSL"), &u32Select, nullptr, nullptr) && u32Select == 0) {
       POINT p{};

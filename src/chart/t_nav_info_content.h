@@ -7,6 +7,7 @@
 #include "chart/t_chart_types.h"
 #include "core/types.h"
 #include "engine/ch2_search.h"
+#include "nav/nav_records.h"
 
 // The request handler: the window is open with "Retrieving Data" shown.
 void T_NAV_INFO_vFill(POINT* pptMM, POSITION* ppos);
@@ -101,6 +102,8 @@ struct T_NAV_INFO_CONTENT_SEAMS {
   U32 (*u32XpObjectCode)(U32 u32Index);
   BOOLEAN (*bXpText)(U32 u32Index, char* pcText, U32 u32Size);
   ERRORCODE (*eFind)(SINT nKind, MAPCONTEXT2* pMap, FEATURECONTEXT2* pFeature, SEARCHCONTEXT2* pSearch, SINT nRestart);
+  // A copy of the waypoint in a slot, taken under RES_NAV_DATA; FALSE for an empty slot.
+  BOOLEAN (*bGetWaypoint)(U32 u32Slot, WAYPOINT* pWaypoint);
 };
 void T_NAV_INFO_vSetContentSeams(const T_NAV_INFO_CONTENT_SEAMS* pSeams);
 // The ports-table calls in use (also the chart-info task's nearest-site search).

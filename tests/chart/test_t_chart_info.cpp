@@ -212,6 +212,14 @@ struct Described {
 };
 std::vector<Described> g_described;
 bool g_failText = false;
+BOOLEAN Waypoint5(U32 slot, WAYPOINT* w) {
+  if (slot != 5) return FALSE;
+  *w = WAYPOINT{};
+  std::memcpy(w->sName, "WAYPOINT 123", 12);  // all 12 bytes, no terminator
+  w->u16Depth = 1234;
+  w->u32DateTime = 1000000;
+  return TRUE;
+}
 ERRORCODE Find(SINT kind, MAPCONTEXT2*, FEATURECONTEXT2* f, SEARCHCONTEXT2*, SINT restart) {
   if (restart) g_foundNext = 0;
   if (g_foundNext >= g_found[kind].size()) return 0x10008111u;
@@ -366,7 +374,8 @@ class ChartInfo : public ::testing::Test {
     T_NAV_INFO_CONTENT_SEAMS c{MapContext, Vendor, LakeBegin, LakeNext, LakeEnd, PortTable,
                                SetFilters, Closest, Coord,     Qualifier, Name,
                                OtherData,  Principal, Sub,     Token,     Tides, Currents, OtherTable,
-                               XpInit,     XpReset,   XpLoad,  XpCount,   XpCode, XpText,  Find};
+                               XpInit,     XpReset,   XpLoad,  XpCount,   XpCode, XpText,  Find,
+                               Waypoint5};
     T_NAV_INFO_vSetContentSeams(&c);
     T_CHART_INFO_SEAMS t{};
     t.vSignal = Signal;
@@ -744,6 +753,34 @@ TEST_F(ChartInfo, ObjectDescriptionsSkipTheLeftOutCodesAndA70ReplacesTheFirst74)
   // The points: the 74 line holds the 70's text; 12 once. The areas: 41. The lines: the text of
   // another 74 is shown already ("object 74" was replaced), so it is added.
   EXPECT_EQ(values, (std::vector<std::string>{"object 70", "object 12", "object 41", "object 74"}));
+}
+
+TEST_F(ChartInfo, ACursorOnAWaypointShowsOnlyItsSixLines) {
+  H_DATABASE_bUpdateEverythingBoolean(FCID("ICAC"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  U32Item("ICWP", 5);
+  g_tables = {{{1, Mercator(25.0, -80.0), 1, "Port One"}}};
+  g_found[1] = {12};
+  T_NAV_INFO_vSetup(FALSE, TRUE);
+  POINT p = Mercator(25.0, -80.0);
+  POSITION pos{25.0, -80.0};
+  T_NAV_INFO_vFill(&p, &pos);
+  const std::vector<Line> lines = Lines();
+  ASSERT_EQ(lines.size(), 6u);
+  const char* labels[6] = {"Waypoint: ", "Latitude: ", "Longitude: ", "Depth: ", "Time: ", "Date: "};
+  const U32 indents[6] = {0, 0, 0, 1, 1, 1};
+  for (int i = 0; i < 6; i++) {
+    EXPECT_EQ(lines[i].label, labels[i]);
+    EXPECT_EQ(lines[i].indent, indents[i]);
+  }
+  EXPECT_EQ(lines[0].value, "WAYPOINT 123");
+  EXPECT_NE(lines[3].value.find("12"), std::string::npos) << lines[3].value;
+  EXPECT_FALSE(State().bRetrievingData);
+  // Without a waypoint under the cursor the position and what lies there follow.
+  T_NAV_INFO_vReset();
+  U32Item("ICWP", 0xFFFF);
+  T_NAV_INFO_vSetup(FALSE, TRUE);
+  T_NAV_INFO_vFill(&p, &pos);
+  EXPECT_GT(Lines().size(), 6u);
 }
 
 // ---- The task
