@@ -783,6 +783,33 @@ TEST_F(ChartInfo, ACursorOnAWaypointShowsOnlyItsSixLines) {
   EXPECT_GT(Lines().size(), 6u);
 }
 
+TEST_F(ChartInfo, LongTextsAreCutToTheirBlocksAndTerminated) {
+  T_NAV_INFO_vSetup(FALSE, TRUE);
+  const std::string label(200, 'L');
+  ASSERT_TRUE(T_NAV_INFO_bAddChartInfoLine(label.c_str(), "v", FALSE, 0));
+  EXPECT_EQ(Lines()[0].label, std::string(86, 'L'));  // 86 bytes in a 90-byte block
+  // A site name longer than 176 bytes is read into its 176-byte buffer and shown from there.
+  T_NAV_INFO_vReset();
+  g_tables = {{{4, Mercator(25.0, -80.0), 4, std::string(300, 'N')}}};
+  T_NAV_INFO_vSetup(FALSE, TRUE);
+  POINT p = Mercator(25.0, -80.0);
+  POSITION pos{25.0, -80.0};
+  T_NAV_INFO_vFill(&p, &pos);
+  std::string name;
+  bool bIn = false;
+  for (const Line& l : Lines()) {
+    if (l.label == "TOWN: ") {
+      bIn = true;
+      name = l.value;
+    } else if (bIn && l.label == "  ") {
+      name += l.value;
+    } else if (bIn) {
+      break;
+    }
+  }
+  EXPECT_EQ(name, std::string(175, 'N'));
+}
+
 // ---- The task
 
 TEST_F(ChartInfo, RunSystemDeclaresChartInfoThenPortInfoWithTheirEntries) {
