@@ -256,7 +256,8 @@ static bool s_bChartInfo(double dLat, double dLon, BITMAP* pFrame) {
   NAV_INFO_STATE_COPY state{};
   T_NAV_INFO_vCopyState(&state);
   if (!state.bActive || state.bRetrievingData) {
-    std::fprintf(stderr, "chartshot: the chart information window %s\n", state.bActive ? "is still retrieving" : "is not open");
+    std::fprintf(stderr, "chartshot: the chart information window %s\n",
+                 state.bActive ? "is still retrieving" : "is not open");
     return true;
   }
   std::fprintf(s_out, "title %s\n", s_Utf8(state.acTitle).c_str());

@@ -491,7 +491,8 @@ void T_NAV_INFO_vConvertObjectList(void) {
 ERRORCODE T_NAV_INFO_eGetPortServices(void* pBluePagesTable, void* pOtherTable, SINT nPortCode) {
   if (pOtherTable != nullptr && nPortCode >= 0) {
     char tel[BP_SERVICE_TEXT + 1] = {};
-    if (s_seams.eGetOtherDataByName(pOtherTable, nPortCode, "Tel.", tel, BP_SERVICE_TEXT) == ENG_SUCCESS && tel[0] != '\0') {
+    if (s_seams.eGetOtherDataByName(pOtherTable, nPortCode, "Tel.", tel, BP_SERVICE_TEXT) == ENG_SUCCESS &&
+        tel[0] != '\0') {
       if (!T_NAV_INFO_bAddChartInfoLine("TEL: ", tel, FALSE, 0)) return NAV_INFO_LINE_REFUSED;
     }
   }

@@ -106,7 +106,9 @@ BOOLEAN T_NAV_INFO_bPortHasPilotBookEntry(POINT* pptMM, char* pFilename, SINT nF
   if (pChartId != nullptr) *pChartId = chart;
   if (pMarina != nullptr && nMarinaLength > 0) {
     char marina[NAV_INFO_PILOT_BUFFER + 1] = {};
-    if (T_NAV_INFO_ContentSeams().eGetPortName(table, code, marina, NAV_INFO_PILOT_BUFFER) != ENG_SUCCESS) marina[0] = '\0';
+    if (T_NAV_INFO_ContentSeams().eGetPortName(table, code, marina, NAV_INFO_PILOT_BUFFER) != ENG_SUCCESS) {
+      marina[0] = '\0';
+    }
     marina[NAV_INFO_PILOT_BUFFER] = '\0';
     s_vCopy(pMarina, nMarinaLength, marina);
   }

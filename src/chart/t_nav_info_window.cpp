@@ -373,7 +373,8 @@ void T_NAV_INFO_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec) {
     }
     for (U32 i = 0; i < n && s_Info.nTop + i < s_Info.nCount; i++) {
       const U32 k = s_Info.nTop + i;
-      const S32 ly = y + 12 + static_cast<S32>(NAV_INFO_LINE_HEIGHT * (n - 1 - i)) + (bTab ? 30 : 0) + (bGraph ? 185 : 0);
+      const S32 ly =
+          y + 12 + static_cast<S32>(NAV_INFO_LINE_HEIGHT * (n - 1 - i)) + (bTab ? 30 : 0) + (bGraph ? 185 : 0);
       if (s_Info.sLineLeft[k] != nullptr) {
         s_vPut(pBitmap, x + 18, ly, s_Info.sLineLeft[k]);
         if (s_Info.sLine[k] != nullptr) {

@@ -47,7 +47,8 @@ class ChartshotInfo : public ::testing::Test {
 
 TEST_F(ChartshotInfo, TheMarinaListsItsPositionNameAndTelephoneFromTheGuide) {
   const std::string png = Dir() + "/marina.png";
-  const ToolRun r = Chartshot(std::string("--card0 ") + DEMO_CARD + " --at 25.7080,-80.2224 --info 25.7083,-80.2224 " + png);
+  const ToolRun r =
+      Chartshot(std::string("--card0 ") + DEMO_CARD + " --at 25.7080,-80.2224 --info 25.7083,-80.2224 " + png);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(InfoPart(r.out),
             "title Chart Info\n"
@@ -74,7 +75,8 @@ TEST_F(ChartshotInfo, TheMarinaListsItsPositionNameAndTelephoneFromTheGuide) {
 
 TEST_F(ChartshotInfo, FiveKilometresFromTheMarinaOnlyThePositionIsListed) {
   const std::string png = Dir() + "/away.png";
-  const ToolRun r = Chartshot(std::string("--card0 ") + DEMO_CARD + " --at 25.7080,-80.2224 --info 25.7533,-80.2224 " + png);
+  const ToolRun r =
+      Chartshot(std::string("--card0 ") + DEMO_CARD + " --at 25.7080,-80.2224 --info 25.7533,-80.2224 " + png);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(InfoPart(r.out),
             "title Chart Info\n"

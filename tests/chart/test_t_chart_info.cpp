@@ -62,7 +62,9 @@ BOOLEAN UnRegisterLayer(LAYER_ID) {
   return TRUE;
 }
 U32 XOrigin(void) { return g_xOrigin; }
-void ScrollTab(BITMAP*, S32 x, S32 y, U32 w, BOOLEAN up, BOOLEAN down) { g_tabs.push_back({x, y, w, up != 0, down != 0}); }
+void ScrollTab(BITMAP*, S32 x, S32 y, U32 w, BOOLEAN up, BOOLEAN down) {
+  g_tabs.push_back({x, y, w, up != 0, down != 0});
+}
 
 void NavError(DB_TEXT_TABLE t) { g_errors.emplace_back(t[0]); }
 void NavNote(DB_TEXT_TABLE t, const char*, BOOLEAN) { g_notes.emplace_back(t[0]); }
