@@ -154,6 +154,13 @@ bool s_bNearestSite(const POINT& boat, S32 nQualifier, POINT* pSite) {
   if (nv_MeterToDegr(&boat, &boatDeg) != ENG_SUCCESS) return false;
   bool bFound = false;
   FLOAT fBest = 0;
+  // The ports tables stay while they are read: a reload waits for the search.
+  struct SHARED {
+    SHARED() { T_CHART_vLockChartDataShared(); }
+    ~SHARED() { T_CHART_vUnlockChartDataShared(); }
+    SHARED(const SHARED&) = delete;
+    SHARED& operator=(const SHARED&) = delete;
+  } shared;
   for (S32 t = 0; t < CHART_MAX_CHARTS; t++) {
     void* table = bp.pvPortTable(t);
     if (table == nullptr) continue;

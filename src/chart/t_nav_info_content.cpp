@@ -403,10 +403,7 @@ void s_vAppendAnd(char* pLine, const char* pText, U32 u32Bytes) {
 }
 
 // The guide objects near p in the chart's port-services guide file.
-void s_vGuide(const POINT& p, double dLimit) {
-  MAPCONTEXT2 map{};
-  RESOURCECONTEXT2* pResources = nullptr;
-  if (!s_seams.bGetMapContext(CHART_FILETYPE_PSG, &p, &map, &pResources)) return;
+void s_vGuide(MAPCONTEXT2& map, RESOURCECONTEXT2* pResources, const POINT& p, double dLimit) {
   SEARCHCONTEXT2 search{};
   search.sCriteria.ucS57Type = GUIDE_OBJECT;
   search.sCriteria.usVALFLAG = 2;
@@ -603,9 +600,18 @@ void T_NAV_INFO_vAddChartInfo(S32 x, S32 y) {
   T_CHART_INFO_vToChartFrame(&nav, &p);
   POSITION pDeg{};
   if (nv_MeterToDegr(&p, &pDeg) != ENG_SUCCESS) return;
-  MAPCONTEXT2 map{};
+  MAPCONTEXT2 map{}, guide{};
   if (!s_seams.bGetMapContext(CHART_FILETYPE_NV2, &p, &map, nullptr)) return;
+  RESOURCECONTEXT2* pGuideTexts = nullptr;
+  const bool bGuide = s_seams.bGetMapContext(CHART_FILETYPE_PSG, &p, &guide, &pGuideTexts) != FALSE;
   (void)U_CHART_CACHE_pJumpBuffer();
+  // The chart data stay while they are read: a reload waits for the lookup.
+  struct SHARED {
+    SHARED() { T_CHART_vLockChartDataShared(); }
+    ~SHARED() { T_CHART_vUnlockChartDataShared(); }
+    SHARED(const SHARED&) = delete;
+    SHARED& operator=(const SHARED&) = delete;
+  } shared;
   try {
     const double dLimit = static_cast<double>(map.sMapView.fRange) * RANGE_TO_LIMIT;
     RESOURCECONTEXT2 *pChart = nullptr, *pGuide = nullptr, *pPhotos = nullptr;
@@ -621,7 +627,7 @@ void T_NAV_INFO_vAddChartInfo(S32 x, S32 y) {
     s_vObjects(&map, p, 3, dLimit);
     s_vObjects(&map, p, 2, 10.0);
     s_vSites(p, pDeg, dLimit);
-    s_vGuide(p, dLimit);
+    if (bGuide) s_vGuide(guide, pGuideTexts, p, dLimit);
   } catch (const CH2_READ_ESCAPE&) {
     // The chart went away: the lines added so far stay.
   }
