@@ -24,6 +24,9 @@
 #include "ui/u_dialog.h"
 #include "ui/u_wstring.h"
 
+// The navigation lists' scroll tab (not in this build yet: a placeholder draws nothing).
+void T_NAV_vDrawScrollTab(BITMAP* pBitmap, S32 x, S32 y, U32 u32Width, BOOLEAN bUp, BOOLEAN bDown);
+
 namespace {
 
 typedef const char* const TABLE[DB_LANGUAGE_COUNT];
@@ -65,23 +68,9 @@ void s_vRealSignal(SEMA sema) { L_SEMA_Signal(sema); }
 BOOLEAN s_bRealRegisterLayer(DRAW_FUNCTION* pfnDraw, LAYER_ID layer) {
   return U_VIEW_bRegisterLayer(pfnDraw, layer, static_cast<LAYER_ID>(-1), 0, 0, TRUE, nullptr, nullptr, nullptr);
 }
-// The scroll tab of the navigation lists is not in this build: a thin rule with the marks as
-// small filled boxes at its ends stands in for it.
-void s_vPlainScrollTab(BITMAP* pBitmap, S32 x, S32 y, U32 u32Width, BOOLEAN bUp, BOOLEAN bDown) {
-  POINT at{x, y};
-  G_BOX_vDrawFilled(pBitmap, gCOLOR_pcolColorTable[35], &at, u32Width, 1);
-  if (bUp) {
-    POINT up{x + static_cast<S32>(u32Width) / 2 - 4, y + 4};
-    G_BOX_vDrawFilled(pBitmap, G_COLOR_WHITE, &up, 8, 4);
-  }
-  if (bDown) {
-    POINT down{x + static_cast<S32>(u32Width) / 2 - 4, y - 8};
-    G_BOX_vDrawFilled(pBitmap, G_COLOR_WHITE, &down, 8, 4);
-  }
-}
 const T_NAV_INFO_WINDOW_SEAMS s_realSeams = {s_vRealSignal,     U_KEYBOARD_bRegisterKeys, U_KEYBOARD_bUnregisterKeys,
                                              s_bRealRegisterLayer, U_VIEW_bUnRegisterLayer, T_INFO_u32XOrigin,
-                                             s_vPlainScrollTab};
+                                             T_NAV_vDrawScrollTab};
 T_NAV_INFO_WINDOW_SEAMS s_seams = s_realSeams;
 
 struct LOCK {

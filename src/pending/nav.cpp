@@ -380,3 +380,6 @@ struct ais_DeviceInfo;
 void T_NAV_vSelectQBLake(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vSelectQBLake"); }
 void T_NAV_vCursorToAisPoint(ais_DeviceInfo*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vCursorToAisPoint"); }
 void T_NAV_vSetOpenPilotBook(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vSetOpenPilotBook"); }
+void T_NAV_vDrawScrollTab(BITMAP*, S32, S32, U32, BOOLEAN, BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawScrollTab");
+}
