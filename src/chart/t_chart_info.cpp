@@ -33,8 +33,6 @@
 // Neighbours not built yet (placeholders in src/pending).
 void T_NAV_vSelectQBLake(void);
 void T_NAV_vCursorToAisPoint(ais_DeviceInfo* pTarget);
-BOOLEAN T_NAV_INFO_bSearchForPhoto(POINT* pptChart, BOOLEAN bIsPortPos);
-void T_NAV_INFO_vOpenPanoramicPhoto(POINT* pptMM, POSITION* ppos, BOOLEAN bIsPortPos);
 
 namespace {
 
@@ -77,6 +75,11 @@ BOOLEAN s_bRealCursorToNearestAis(const POINT* pPoint) {
   L_MUTEX_Unlock(RES_AIS_DATA);
   return b;
 }
+BOOLEAN s_bRealSearchForPhoto(POINT* pptChart, BOOLEAN bIsPortPos) {
+  MAPCONTEXT2 map{};
+  FEATURECONTEXT2 feature{};
+  return T_NAV_INFO_bSearchForPhoto(pptChart, &map, &feature, nullptr, bIsPortPos);
+}
 BOOLEAN s_bRealPilotBook(POINT* pptChart) {
   return T_NAV_INFO_bPortHasPilotBookEntry(pptChart, nullptr, 0, nullptr, 0, nullptr);
 }
@@ -84,7 +87,7 @@ const T_CHART_INFO_SEAMS s_realSeams = {
     s_vRealSignal,          T_NAV_vSetNavUIError,          T_NAV_vSetNavUINote,
     U_MENU_ActivateInfoMenu, U_MENU_bRegisterInfoMenu,     s_bRealRegisterInfoAction,
     T_NAV_vMakeCursorActive, T_NAV_vUpdateCursorDistAndBearing, T_NAV_INFO_bGetPortAtCursor,
-    s_bRealPilotBook, T_NAV_INFO_bSearchForPhoto, T_NAV_INFO_vOpenPilotBook,
+    s_bRealPilotBook, s_bRealSearchForPhoto, T_NAV_INFO_vOpenPilotBook,
     T_NAV_INFO_vOpenPanoramicPhoto, T_NAV_INFO_vFill,       s_vRealPost,
     s_bRealCursorToNearestAis,
 };

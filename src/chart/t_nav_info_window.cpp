@@ -2,6 +2,7 @@
 #include "chart/t_nav_info_window.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "core/gen/service_tables.h"
@@ -63,6 +64,8 @@ BOOLEAN s_bKeysRegistered = FALSE;
 // The pixels of the graph (or of a photo): 1024 x 600 pixels of 16 bits.
 alignas(16) U32 s_aSharedBitmapBuffer[1228800 / 4];
 BITMAP s_GraphBitmap{};
+BITMAP s_PhotoBitmap{};
+char s_acPhotoName[128] = {};
 
 void s_vRealSignal(SEMA sema) { L_SEMA_Signal(sema); }
 BOOLEAN s_bRealRegisterLayer(DRAW_FUNCTION* pfnDraw, LAYER_ID layer) {
@@ -385,6 +388,18 @@ void T_NAV_INFO_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec) {
       }
     }
   }
+  if (s_Info.bPhotoActive && s_Info.bPhotoPresent) {
+    POINT dst{s_PHOTO_POS_X, s_PHOTO_POS_Y}, src{0, 0};
+    G_BMP_vPlaceLogicalOnLogical(pBitmap, &dst, &s_PhotoBitmap, &src, static_cast<U32>(s_PHOTO_SIZE_X),
+                                 static_cast<U32>(s_PHOTO_SIZE_Y));
+    G_BOX_vDraw(pBitmap, gCOLOR_pcolColorTable[128], &dst, static_cast<U32>(s_PHOTO_SIZE_X),
+                static_cast<U32>(s_PHOTO_SIZE_Y));
+    for (S32 k = 1; k <= 2; k++) {
+      POINT inset{s_PHOTO_POS_X + k, s_PHOTO_POS_Y + k};
+      G_BOX_vDraw(pBitmap, gCOLOR_pcolColorTable[131], &inset, static_cast<U32>(s_PHOTO_SIZE_X - 2 * k),
+                  static_cast<U32>(s_PHOTO_SIZE_Y - 2 * k));
+    }
+  }
   if (s_Info.bRetrievingData) {
     U_DIALOG_vDrawDialog(pBitmap, Retrieving_Data[s_Info.nLang % DB_LANGUAGE_COUNT], pFont, nullptr, nullptr,
                          JUSTIFICATION_CENTER, JUSTIFICATION_CENTER);
@@ -450,6 +465,26 @@ void T_NAV_INFO_vCloseWindow(void) {
     s_bKeysRegistered = FALSE;
   }
   s_seams.bUnRegisterLayer(NAV_INFO_LAYER);
+}
+
+BOOLEAN T_NAV_INFO_bReadPhoto(const char* pcPath, BOOLEAN (*pfnRead)(const char*, U16*, U32, U32)) {
+  if (pcPath == nullptr || pfnRead == nullptr) return FALSE;
+  LOCK lock;
+  if (!s_Info.bActive || !s_Info.bPhotoActive || s_Info.bPhotoPresent) return FALSE;
+  G_BUFFERS_pCreateBitmap(static_cast<U32>(s_PHOTO_SIZE_X), static_cast<U32>(s_PHOTO_SIZE_Y), &s_PhotoBitmap,
+                          s_aSharedBitmapBuffer);
+  std::snprintf(s_acPhotoName, sizeof s_acPhotoName, "%s", pcPath);
+  L_MUTEX_LockWait(RES_IIT);
+  const BOOLEAN b = pfnRead(s_acPhotoName, reinterpret_cast<U16*>(s_aSharedBitmapBuffer),
+                            static_cast<U32>(s_PHOTO_SIZE_X), static_cast<U32>(s_PHOTO_SIZE_Y));
+  L_MUTEX_Unlock(RES_IIT);
+  s_Info.bPhotoPresent = b;
+  return b;
+}
+
+BOOLEAN T_NAV_INFO_bPhotoPresent(void) {
+  LOCK lock;
+  return s_Info.bActive && s_Info.bPhotoPresent ? TRUE : FALSE;
 }
 
 void T_NAV_INFO_vLeaveForPilotBook(void) {

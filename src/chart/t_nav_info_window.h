@@ -34,6 +34,10 @@ void T_NAV_INFO_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec);
 BOOLEAN T_NAV_INFO_bHandleKeys(MSG_KEY_CHANGE* pMsg);
 // Closes the window under the lock.
 void T_NAV_INFO_vReset(void);
+// Reads a photo file into the photo bitmap (the photo area's size, over the window's shared
+// buffer) through pfnRead, under the image toolkit's lock; TRUE when the photo is shown.
+BOOLEAN T_NAV_INFO_bReadPhoto(const char* pcPath, BOOLEAN (*pfnRead)(const char*, U16*, U32, U32));
+BOOLEAN T_NAV_INFO_bPhotoPresent(void);
 // The switch to the pilot-book view: the window's keys and layer are removed, its lines kept.
 void T_NAV_INFO_vLeaveForPilotBook(void);
 // The closing work itself; the caller holds RES_NAV_INFO.

@@ -139,12 +139,3 @@ U32 U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex(U32) {
   PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex");
   return 0;
 }
-
-// The panoramic photos of the chart information window: no photo.
-BOOLEAN T_NAV_INFO_bSearchForPhoto(POINT*, BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_INFO_bSearchForPhoto");
-  return FALSE;
-}
-void T_NAV_INFO_vOpenPanoramicPhoto(POINT*, POSITION*, BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_INFO_vOpenPanoramicPhoto");
-}

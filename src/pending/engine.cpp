@@ -128,3 +128,9 @@ BOOLEAN xp_GetNaturalLanguageString(U32, char*, U32) {
   PENDING_NOT_IN_THIS_BUILD("xp_GetNaturalLanguageString");
   return FALSE;
 }
+
+// The photo named by a port's service data: none.
+ERRORCODE bp_GetXF2ServiceData(void*, SINT, SINT, SINT, U32*) {
+  PENDING_NOT_IN_THIS_BUILD("bp_GetXF2ServiceData");
+  return 0x8100u;
+}

@@ -1115,6 +1115,57 @@ void LoadUrl(S32, const char* url, S32, const char* marina, S32) { g_urls.push_b
 int g_leaves = 0;
 void Leave(void) { g_leaves++; }
 
+// Photos: a photo file with one point (number 1234, folder text 9), files on the cards.
+bool g_photoPointThere = true;
+float g_photoSearchLimit = -1;
+BOOLEAN PhotoMap(const POINT*, MAPCONTEXT2* map, RESOURCECONTEXT2** res) {
+  *map = MAPCONTEXT2{};
+  map->sMapView.fRange = 51.2f;
+  *res = nullptr;
+  return TRUE;
+}
+ERRORCODE PhotoPoint(MAPCONTEXT2*, FEATURECONTEXT2*, SEARCHCONTEXT2* search) {
+  g_photoSearchLimit = search->sCriteria.fMaxDistance;
+  if (search->sCriteria.ucS57Type != 215) return 0x8100u;
+  return g_photoPointThere ? 0x80000000u : 0x10008111u;
+}
+ERRORCODE PhotoAttribute(MAPCONTEXT2*, FEATURECONTEXT2*, ATTRIBUTEINFO2* a, SINT code) {
+  if (code == 213) {
+    a->ucAttributeType = CH2_ATTR_UNSIGNED;
+    a->uAttributeValue.UnSignedInteger = 1234;
+    return 0x80000000u;
+  }
+  if (code == 214) {
+    a->ucAttributeType = CH2_ATTR_TEXT_ID;
+    a->uAttributeValue.UnSignedInteger = 9;
+    return 0x80000000u;
+  }
+  return CH2_ATTRIBUTE_ABSENT;
+}
+ERRORCODE PhotoText(RESOURCECONTEXT2*, UINT16 id, UCHAR* text, UINT16* length) {
+  if (id != 9) return CH2_TEXT_NOT_FOUND;
+  const char t[] = "photos\\pan";
+  std::memcpy(text, t, sizeof t - 1);
+  *length = sizeof t - 1;
+  return 0x80000000u;
+}
+std::vector<std::string> g_folderAsks;
+U32 FindFiles(U32 slot, const char* folder, const char* prefix, char (*names)[128], U32 max) {
+  g_folderAsks.push_back(std::to_string(slot) + " " + folder + " " + prefix);
+  if (slot != 1 || max < 2) return 0;
+  std::snprintf(names[0], 128, "/mnt/mmc1/photos/pan/1234a.jpg");
+  std::snprintf(names[1], 128, "/mnt/mmc1/photos/pan/1234b.jpg");
+  return 2;
+}
+std::vector<std::string> g_imagesRead;
+BOOLEAN Gradient(const char* path, U16* px, U32 w, U32 h) {
+  g_imagesRead.push_back(path);
+  for (U32 y = 0; y < h; y++) {
+    for (U32 x = 0; x < w; x++) px[y * w + x] = static_cast<U16>((x * 31 / w) << 11 | (y * 63 / h) << 5);
+  }
+  return TRUE;
+}
+
 class PortDetails : public ChartInfo {
  protected:
   void SetUp() override {
@@ -1123,7 +1174,12 @@ class PortDetails : public ChartInfo {
     g_externName.clear();
     g_chartDevice = 1;
     g_leaves = 0;
-    T_NAV_INFO_DETAILS_SEAMS d{DetailsMap, Companion, Extern, Device, MakeUrl, LoadUrl, Leave};
+    g_photoPointThere = true;
+    g_folderAsks.clear();
+    g_imagesRead.clear();
+    T_NAV_INFO_DETAILS_SEAMS d{DetailsMap, Companion, Extern,   Device,        MakeUrl,   LoadUrl,  Leave,
+                               PhotoMap,   PhotoPoint, nullptr, nullptr,       nullptr,   PhotoAttribute,
+                               PhotoText,  FindFiles,  Gradient};
     T_NAV_INFO_vSetDetailsSeams(&d);
   }
   void TearDown() override {
@@ -1191,6 +1247,41 @@ TEST_F(PortDetails, ThePilotBookPageIsOpenedOnTheChartsCardAndTheViewSwitchedOnl
   POINT p = at;
   T_NAV_INFO_vOpenPilotBook(&p);
   EXPECT_TRUE(g_urls.empty());
+}
+
+TEST_F(PortDetails, APhotoPointNearTheCursorIsReadFromTheFirstMatchingFileOfItsFolder) {
+  POINT p = Mercator(25.7, -80.2);
+  MAPCONTEXT2 map{};
+  FEATURECONTEXT2 feature{};
+  EXPECT_TRUE(T_NAV_INFO_bSearchForPhoto(&p, &map, &feature, nullptr, FALSE));
+  EXPECT_FLOAT_EQ(g_photoSearchLimit, 51.2f * 0.0390625f);
+  g_photoPointThere = false;
+  EXPECT_FALSE(T_NAV_INFO_bSearchForPhoto(&p, &map, &feature, nullptr, FALSE));
+  g_photoPointThere = true;
+  // Both cards in; the second holds two files of the photo's number.
+  H_DATABASE_bUpdateEverythingBoolean(FCID("CSD0"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  H_DATABASE_bUpdateEverythingBoolean(FCID("CSD1"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  T_NAV_INFO_vSetup(TRUE, TRUE);
+  POSITION pos{25.7, -80.2};
+  T_NAV_INFO_vOpenPanoramicPhoto(&p, &pos, FALSE);
+  EXPECT_EQ(g_folderAsks, (std::vector<std::string>{"0 photos/pan 1234", "1 photos/pan 1234"}));
+  EXPECT_EQ(g_imagesRead, std::vector<std::string>{"/mnt/mmc1/photos/pan/1234a.jpg"});  // only the first
+  EXPECT_TRUE(T_NAV_INFO_bPhotoPresent());
+  EXPECT_FALSE(State().bRetrievingData);
+  // Drawn at 112, 0 at 800 x 600 with its frame; nothing else of the window.
+  TestFrame frame(0);
+  T_NAV_INFO_vRender(&frame.bmp, nullptr);
+  EXPECT_EQ(frame.at(112, 300), gCOLOR_pcolColorTable[128]);
+  EXPECT_EQ(frame.at(113, 300), gCOLOR_pcolColorTable[131]);
+  EXPECT_EQ(frame.at(114, 300), gCOLOR_pcolColorTable[131]);
+  EXPECT_NE(frame.at(500, 300), 0);
+  EXPECT_EQ(frame.at(111, 300), 0);
+  // A window opened for text takes no photo.
+  T_NAV_INFO_vReset();
+  g_imagesRead.clear();
+  T_NAV_INFO_vSetup(FALSE, TRUE);
+  T_NAV_INFO_vOpenPanoramicPhoto(&p, &pos, FALSE);
+  EXPECT_TRUE(g_imagesRead.empty());
 }
 
 }  // namespace
