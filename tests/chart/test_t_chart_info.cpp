@@ -1188,7 +1188,7 @@ class PortDetails : public ChartInfo {
   }
 };
 
-TEST_F(PortDetails, APortExactlyAtThePointIsFoundWhateverTheRangeOneAtTheLimitIsNot) {
+TEST_F(PortDetails, APortExactlyAtThePointIsFoundWhateverTheRangeOneBeyondTheLimitIsNot) {
   const POINT at = Mercator(25.0, -80.0);
   struct Case {
     POINT port;
