@@ -122,6 +122,7 @@ void s_vPostRequest(const POINT* pptMM, const POSITION* ppos, INFO_REQUEST_TYPE 
   m->pos = *ppos;
   m->request_type = eType;
   m->bIsPortPos = bIsPortPos;
+  m->u32Generation = T_NAV_INFO_u32Generation();
   s_seams.vPost(m);
 }
 
@@ -465,6 +466,8 @@ void T_CHART_INFO_vHandleMessage(void* pMessage) {
       break;
     case CMD_ID_CHART_INFO_REQUEST: {
       auto* m = static_cast<MSG_CHART_INFO_REQUEST*>(pMessage);
+      // The lookup fills only the window it was asked for.
+      T_NAV_INFO_vBeginFill(m->u32Generation);
       if (m->request_type == INFO_REQUEST_PILOT_BOOK) {
         s_seams.vOpenPilotBook(&m->ptMM);
       } else if (m->request_type == INFO_REQUEST_PANORAMIC_PHOTO) {
@@ -472,6 +475,7 @@ void T_CHART_INFO_vHandleMessage(void* pMessage) {
       } else {
         s_seams.vFill(&m->ptMM, &m->pos);
       }
+      T_NAV_INFO_vEndFill();
       break;
     }
     default: break;

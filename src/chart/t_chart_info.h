@@ -40,6 +40,7 @@ struct MSG_CHART_INFO_REQUEST {
   POSITION pos;        // degrees
   INFO_REQUEST_TYPE request_type;
   BOOLEAN bIsPortPos;  // photo requests: a port position rather than a photo point
+  U32 u32Generation;   // the window's opening the request was made for
 };
 
 void T_CHART_INFO_vMain(void);

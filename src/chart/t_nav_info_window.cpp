@@ -61,6 +61,8 @@ INFO_STATE s_Info{};
 U32 s_u32MaxLineWidth = 384;
 S32 s_PHOTO_POS_X = 0, s_PHOTO_POS_Y = 0, s_PHOTO_SIZE_X = 0, s_PHOTO_SIZE_Y = 0;
 BOOLEAN s_bKeysRegistered = FALSE;
+U32 s_u32Generation = 0;      // openings so far
+U32 s_u32FillGeneration = 0;  // the generation the running lookup fills, 0 none
 // The pixels of the graph (or of a photo): 1024 x 600 pixels of 16 bits.
 alignas(16) U32 s_aSharedBitmapBuffer[1228800 / 4];
 BITMAP s_GraphBitmap{};
@@ -82,6 +84,12 @@ struct LOCK {
   LOCK(const LOCK&) = delete;
   LOCK& operator=(const LOCK&) = delete;
 };
+
+// The window is open for the running lookup (or for anyone when none runs); the caller holds
+// the lock.
+bool s_bOpenForFill(void) {
+  return s_Info.bActive && (s_u32FillGeneration == 0 || s_u32FillGeneration == s_u32Generation);
+}
 
 bool s_bWide(void) { return U_WSTRING_bIsUnicodeLanguage() != FALSE; }
 
@@ -238,6 +246,7 @@ void T_NAV_INFO_vSetup(BOOLEAN bIsPhoto, BOOLEAN bIsChart) {
   s_Info.nCount = 0;
   s_Info.nTop = 0;
   s_Info.bActive = TRUE;
+  if (++s_u32Generation == 0) s_u32Generation = 1;
   s_Info.nLang = static_cast<U32>(nCurrentLanguage());
   s_Info.ePosFormat = static_cast<NAV_FORMAT_ENUM>(u32Format);
   s_Info.bGraphPresent = FALSE;
@@ -271,7 +280,7 @@ BOOLEAN T_NAV_INFO_bAddChartInfoLine(const char* sLineLeft, const char* sLine, B
   // The handed-over text: the label when there is one, else the value.
   char* pHanded = bMalloced ? const_cast<char*>(sLineLeft != nullptr ? sLineLeft : sLine) : nullptr;
   LOCK lock;
-  if (!s_Info.bActive || s_Info.nCount >= NAV_INFO_MAX_LINES) {
+  if (!s_bOpenForFill() || s_Info.nCount >= NAV_INFO_MAX_LINES) {
     s_vRelease(pHanded);
     return FALSE;
   }
@@ -326,7 +335,7 @@ BOOLEAN T_NAV_INFO_bLineExists(const char* sLine) {
 BOOLEAN T_NAV_INFO_bReplaceLineValue(const char* sOld, const char* sNew) {
   if (sOld == nullptr || sNew == nullptr) return FALSE;
   LOCK lock;
-  if (!s_Info.bActive) return FALSE;
+  if (!s_bOpenForFill()) return FALSE;
   for (U32 i = 0; i < s_Info.nCount; i++) {
     if (s_Info.sLine[i] == nullptr || std::strncmp(s_Info.sLine[i], sOld, 88) != 0) continue;
     char* copy = s_pcBlock(sNew, s_bWide());
@@ -470,7 +479,7 @@ void T_NAV_INFO_vCloseWindow(void) {
 BOOLEAN T_NAV_INFO_bReadPhoto(const char* pcPath, BOOLEAN (*pfnRead)(const char*, U16*, U32, U32)) {
   if (pcPath == nullptr || pfnRead == nullptr) return FALSE;
   LOCK lock;
-  if (!s_Info.bActive || !s_Info.bPhotoActive || s_Info.bPhotoPresent) return FALSE;
+  if (!s_bOpenForFill() || !s_Info.bPhotoActive || s_Info.bPhotoPresent) return FALSE;
   G_BUFFERS_pCreateBitmap(static_cast<U32>(s_PHOTO_SIZE_X), static_cast<U32>(s_PHOTO_SIZE_Y), &s_PhotoBitmap,
                           s_aSharedBitmapBuffer);
   std::snprintf(s_acPhotoName, sizeof s_acPhotoName, "%s", pcPath);
@@ -494,9 +503,22 @@ void T_NAV_INFO_vLeaveForPilotBook(void) {
   s_bKeysRegistered = FALSE;
 }
 
+U32 T_NAV_INFO_u32Generation(void) {
+  LOCK lock;
+  return s_u32Generation;
+}
+void T_NAV_INFO_vBeginFill(U32 u32Generation) {
+  LOCK lock;
+  s_u32FillGeneration = u32Generation != 0 ? u32Generation : s_u32Generation;
+}
+void T_NAV_INFO_vEndFill(void) {
+  LOCK lock;
+  s_u32FillGeneration = 0;
+}
+
 BOOLEAN T_NAV_INFO_bIsOpen(void) {
   LOCK lock;
-  return s_Info.bActive;
+  return s_bOpenForFill() ? TRUE : FALSE;
 }
 BOOLEAN T_NAV_INFO_bPhotoMode(void) {
   LOCK lock;
@@ -504,7 +526,7 @@ BOOLEAN T_NAV_INFO_bPhotoMode(void) {
 }
 void T_NAV_INFO_vSetRetrievingData(BOOLEAN bRetrieving) {
   LOCK lock;
-  if (s_Info.bActive) s_Info.bRetrievingData = bRetrieving;
+  if (s_bOpenForFill()) s_Info.bRetrievingData = bRetrieving;
 }
 BOOLEAN T_NAV_INFO_bRetrievingData(void) {
   LOCK lock;
@@ -523,7 +545,7 @@ void T_NAV_INFO_vRedrawGraph(void) {
 BOOLEAN T_NAV_INFO_bStartGraph(const NAV_INFO_GRAPH_REQUEST* pRequest) {
   if (pRequest == nullptr) return FALSE;
   LOCK lock;
-  if (!s_Info.bActive || s_Info.bPhotoActive || s_Info.pGraphBitmap != nullptr) return FALSE;
+  if (!s_bOpenForFill() || s_Info.bPhotoActive || s_Info.pGraphBitmap != nullptr) return FALSE;
   s_Info.graph = *pRequest;
   s_Info.pGraphBitmap = G_BUFFERS_pCreateBitmap(NAV_INFO_GRAPH_WIDTH, NAV_INFO_GRAPH_HEIGHT, &s_GraphBitmap,
                                                 s_aSharedBitmapBuffer);
@@ -577,6 +599,7 @@ void T_NAV_INFO_vResetWindowForTest(void) {
     s_Info = INFO_STATE{};
     s_bKeysRegistered = FALSE;
     s_u32MaxLineWidth = 384;
+    s_u32FillGeneration = 0;
   }
   s_seams = s_realSeams;
 }

@@ -43,6 +43,13 @@ void T_NAV_INFO_vLeaveForPilotBook(void);
 // The closing work itself; the caller holds RES_NAV_INFO.
 void T_NAV_INFO_vCloseWindow(void);
 
+// Every opening starts a new generation of the window. A lookup fills the generation its
+// request was made for: between T_NAV_INFO_vBeginFill and T_NAV_INFO_vEndFill the window counts
+// as closed for it (adds refused, "Retrieving Data" left alone) once it was closed and opened
+// again, so that an old lookup never writes into a newer window.
+U32 T_NAV_INFO_u32Generation(void);
+void T_NAV_INFO_vBeginFill(U32 u32Generation);
+void T_NAV_INFO_vEndFill(void);
 BOOLEAN T_NAV_INFO_bIsOpen(void);
 BOOLEAN T_NAV_INFO_bPhotoMode(void);
 void T_NAV_INFO_vSetRetrievingData(BOOLEAN bRetrieving);

@@ -814,6 +814,25 @@ TEST_F(ChartInfo, LongTextsAreCutToTheirBlocksAndTerminated) {
 
 // ---- The task
 
+TEST_F(ChartInfo, ALookupForAClosedWindowNeverWritesIntoTheNextOne) {
+  POINT a = Mercator(25.0, -80.0), b = Mercator(26.0, -81.0);
+  POSITION posA{25.0, -80.0}, posB{26.0, -81.0};
+  T_NAV_INFO_vSetup(FALSE, TRUE);
+  T_CHART_INFO_vRequest(&a, &posA);
+  MSG_KEY_CHANGE exitKey = Key(KEY_BIT_EXIT);
+  T_NAV_INFO_bHandleKeys(&exitKey);  // closed while its lookup waits
+  T_NAV_INFO_vSetup(FALSE, TRUE);
+  T_CHART_INFO_vRequest(&b, &posB);
+  ASSERT_EQ(g_requests.size(), 2u);
+  T_CHART_INFO_vHandleMessage(&g_requests[0]);
+  EXPECT_EQ(State().u32Count, 0u);
+  EXPECT_TRUE(State().bRetrievingData);  // still the second lookup's
+  T_CHART_INFO_vHandleMessage(&g_requests[1]);
+  ASSERT_GE(Lines().size(), 2u);
+  EXPECT_EQ(Lines()[0].value.substr(0, 4), "N 26");
+  EXPECT_FALSE(State().bRetrievingData);
+}
+
 TEST_F(ChartInfo, RunSystemDeclaresChartInfoThenPortInfoWithTheirEntries) {
   GENERIC_MESSAGE run{};
   run.Cmd = CMD_ID_RUN_SYSTEM;
