@@ -39,6 +39,10 @@
 // with --item) and the popup is drawn twice at --at, then "view popup ..." is printed.
 // --item writes a 32-bit data-store item (a setting such as "SCLG" or "SCMB") before the chart
 // task starts.
+// --info LAT,LON also starts the chart-info task and plays the info key with the cursor active
+// at that point, waits until "Retrieving Data" is cleared (at most 10 s), prints "title TEXT",
+// one "info INDEX INDENT LABEL|VALUE" per window line (8-bit texts as UTF-8) and "graph 0|1",
+// and draws the window over the panes.
 #include <cctype>
 #include <chrono>
 #include <cinttypes>
@@ -65,6 +69,8 @@
 #include "chart/t_chart.h"
 #include "chart/t_chart_pane.h"
 #include "chart/t_chart_images.h"
+#include "chart/t_chart_info.h"
+#include "chart/t_nav_info_window.h"
 #include "chart/t_chart_render.h"
 #include "chart/t_chart_seams.h"
 #include "chart/t_chart_setup.h"
@@ -101,7 +107,7 @@ bool s_bMainComplete = false;
 const char* s_pcUsage =
     "usage: chartshot [--card0 DIR] [--card1 DIR] --at LAT,LON [--heading DEG] [--speed MPS] [--scale S] "
     "[--orientation N] [--offset EAST,NORTH] [--vessel-offset MPS] [--cursor LAT,LON] [--view V] [--board DIR] "
-    "[--item ID=VALUE]... [--select base|overlay [--key up|down|left|right|exit]...] OUT.png\n       chartshot --list [--card0 DIR] [--card1 DIR] [--at LAT,LON] [--scale S] [--board DIR]"
+    "[--item ID=VALUE]... [--info LAT,LON] [--select base|overlay [--key up|down|left|right|exit]...] OUT.png\n       chartshot --list [--card0 DIR] [--card1 DIR] [--at LAT,LON] [--scale S] [--board DIR]"
     "\n       chartshot --basemap-update SLOT [--card0 DIR] [--card1 DIR] [--board DIR]"
     "\n       (each form also takes --flash DIR and --fake-libraries)";
 
@@ -383,12 +389,81 @@ void s_vInstallFakes(const char* const card[2]) {
 
 }  // namespace
 
+// ---- Chart information (--info)
+
+// An 8-bit text of the user interface (Latin-1) as UTF-8.
+static std::string s_Utf8(const char* p) {
+  std::string out;
+  for (; p != nullptr && *p != '\0'; p++) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// Starts the chart-info task, plays the info key at the point with the cursor active there,
+// waits for the lookup, prints the window and draws it over the frame. TRUE on a failure.
+static bool s_bChartInfo(double dLat, double dLon, BITMAP* pFrame) {
+  POSITION pos{dLat, dLon};
+  POINT pt{};
+  if (nv_DegrToMeter(&pos, &pt) != 0x80000000u) {
+    std::fprintf(stderr, "chartshot: info point %g,%g is out of range\n", dLat, dLon);
+    return true;
+  }
+  L_TASK_Start(TASK_CHARTINFOTASK);
+  const auto start = std::chrono::steady_clock::now();
+  U32 mailbox = 0;
+  while (!(H_DATABASE_bFetchU32(FCID("TCIN"), &mailbox, nullptr, nullptr) && mailbox == M_CHART_INFO)) {
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) {
+      std::fprintf(stderr, "chartshot: the chart-info task did not start\n");
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  H_DATABASE_bUpdateEverythingBoolean(FCID("ICAC"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  S("ICLT", pt.y);
+  S("ICLN", pt.x);
+  F("ICTD", static_cast<float>(dLat));
+  F("ICND", static_cast<float>(dLon));
+  // The navigation task's info key handler, on this thread, which reads charts as a reader of
+  // its own.
+  U_CHART_CACHE_vRegisterReaderThread();
+  T_CHART_INFO_vHandlePortInfoMenu(&pt, &pos);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (T_NAV_INFO_bRetrievingData() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  NAV_INFO_STATE_COPY state{};
+  T_NAV_INFO_vCopyState(&state);
+  if (!state.bActive || state.bRetrievingData) {
+    std::fprintf(stderr, "chartshot: the chart information window %s\n",
+                 state.bActive ? "is still retrieving" : "is not open");
+    return true;
+  }
+  std::fprintf(s_out, "title %s\n", s_Utf8(state.acTitle).c_str());
+  for (U32 i = 0; i < state.u32Count; i++) {
+    NAV_INFO_LINE_COPY line{};
+    if (!T_NAV_INFO_bCopyLine(i, &line)) break;
+    std::fprintf(s_out, "info %u %u %s|%s\n", static_cast<unsigned>(i), static_cast<unsigned>(line.u32Indent),
+                 s_Utf8(line.acLabel).c_str(), s_Utf8(line.acValue).c_str());
+  }
+  std::fprintf(s_out, "graph %d\n", state.bGraphPresent ? 1 : 0);
+  T_NAV_INFO_vRender(pFrame, nullptr);
+  return false;
+}
+
 int main(int argc, char** argv) {
   const char* card[2] = {nullptr, nullptr};
   const char* board = nullptr;
   const char* out = nullptr;
   double lat = NAN, lon = NAN, heading = 0, speed = 0, scale = 17, orientation = 0, view = 40;
   double offsetEast = 0, offsetNorth = 0, vesselOffset = NAN, cursorLat = NAN, cursorLon = NAN;
+  double infoLat = NAN, infoLon = NAN;
   bool bList = false;
   const char* flash = nullptr;
   bool bFakes = false;
@@ -423,6 +498,7 @@ int main(int argc, char** argv) {
     else if (a == "--offset" && more) { if (!s_bPair(next(), &offsetEast, &offsetNorth)) return s_nUsage(); }
     else if (a == "--vessel-offset" && more) { if (!s_bNumber(next(), &vesselOffset)) return s_nUsage(); }
     else if (a == "--cursor" && more) { if (!s_bPair(next(), &cursorLat, &cursorLon)) return s_nUsage(); }
+    else if (a == "--info" && more) { if (!s_bPair(next(), &infoLat, &infoLon)) return s_nUsage(); }
     else if (a == "--view" && more) { if (!s_bNumber(next(), &view)) return s_nUsage(); }
     else if (a == "--popup" && more) {
       if (std::sscanf(next(), "%d,%d,%d,%d", &popup[0], &popup[1], &popup[2], &popup[3]) != 4 || popup[0] < 0 ||
@@ -704,6 +780,7 @@ int main(int argc, char** argv) {
       }
     }
     for (const std::string& line : renders) std::fprintf(s_out, "%s\n", line.c_str());
+    if (!std::isnan(infoLat) && s_bChartInfo(infoLat, infoLon, &frame)) status = 1;
     const std::string outPath = std::filesystem::absolute(out).string();
     if (!PNG_DUMP_bWriteRgb565(outPath.c_str(), reinterpret_cast<const U16*>(pixels.data()), 1024, 600, 1024)) {
       std::fprintf(stderr, "chartshot: cannot write %s\n", out);

@@ -89,6 +89,7 @@ typedef enum tag_LAYER_ID : S32 {
   MESSAGEBOX_LAYER = 307,   // the message boxes and the information bar
   CONFIRM_MENU_LAYER = 308,  // a menu item's confirmation dialog
   ETH_CONFIRM_MENU_LAYER = 309,  // the accessory updater's question and status
+  NAV_INFO_LAYER = 305,  // the chart information window
   SI_ENHANCE_LAYER = 310,     // the side-looking imaging enhance dialog
   DI_ENHANCE_LAYER = 311,     // the down-looking imaging enhance dialog
   SWEEP_ENHANCE_LAYER = 312,  // the 360 enhance dialog

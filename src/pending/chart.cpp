@@ -4,7 +4,6 @@
 #include "core/types.h"
 #include "pending/pending.h"
 
-void T_CHART_INFO_vMain(void) { PENDING_vTaskNotInThisBuild("T_CHART_INFO_vMain"); }
 
 
 // The lake-chart contour layers' card paths and the contour pick for contour following: no

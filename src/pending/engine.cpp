@@ -54,3 +54,83 @@ ERRORCODE bp_GetPortCoord(void*, U32, POINT*) {
   PENDING_NOT_IN_THIS_BUILD("bp_GetPortCoord");
   return 0x8100u;
 }
+
+// The nearest sites of a ports table and their names: none.
+SINT bp_GetClosestPortCodes(void*, S32, S32, SINT*, SINT) {
+  PENDING_NOT_IN_THIS_BUILD("bp_GetClosestPortCodes");
+  return 0;
+}
+ERRORCODE bp_GetPortName(void*, SINT, char*, U32) {
+  PENDING_NOT_IN_THIS_BUILD("bp_GetPortName");
+  return 0x8100u;
+}
+
+// The tide and current predictions of a station: none.
+#include "chart/t_nav_info_graph.h"
+ERRORCODE tc_GetTidesByPortCode(void*, SINT, S32, U32, U32, NAV_INFO_PREDICTION*, U32) {
+  PENDING_NOT_IN_THIS_BUILD("tc_GetTidesByPortCode");
+  return 0x8100u;
+}
+ERRORCODE tc_GetCurrentsByPortCode(void*, SINT, S32, U32, U32, NAV_INFO_PREDICTION*, U32) {
+  PENDING_NOT_IN_THIS_BUILD("tc_GetCurrentsByPortCode");
+  return 0x8100u;
+}
+
+// The external (pilot-book) file of a port: none.
+ERRORCODE bp_GetExternFileName(void*, SINT, SINT, char*, U32) {
+  PENDING_NOT_IN_THIS_BUILD("bp_GetExternFileName");
+  return 0x8100u;
+}
+
+// The services and other data of a port, and the daily tide and current tables of a station:
+// none.
+#include "chart/t_nav_info_content.h"
+ERRORCODE bp_GetOtherDataByName(void*, SINT, const char*, char*, U32) {
+  PENDING_NOT_IN_THIS_BUILD("bp_GetOtherDataByName");
+  return 0x8100u;
+}
+ERRORCODE bp_GetPortPrincipalServices(void*, SINT, BP_SERVICE*, U32, U32*) {
+  PENDING_NOT_IN_THIS_BUILD("bp_GetPortPrincipalServices");
+  return 0x8100u;
+}
+ERRORCODE bp_GetPortSubServices(void*, SINT, BP_SERVICE, BP_SERVICE*, U32, U32*) {
+  PENDING_NOT_IN_THIS_BUILD("bp_GetPortSubServices");
+  return 0x8100u;
+}
+ERRORCODE bp_GetToken(void*, BP_SERVICE, char*, U32) {
+  PENDING_NOT_IN_THIS_BUILD("bp_GetToken");
+  return 0x8100u;
+}
+ERRORCODE tc_DailyTidesByPortCode(void*, SINT, S32, DAILY_TIDES*) {
+  PENDING_NOT_IN_THIS_BUILD("tc_DailyTidesByPortCode");
+  return 0x8100u;
+}
+ERRORCODE tc_DailyCurrentsByPortCode(void*, SINT, S32, DAILY_CURRENTS*) {
+  PENDING_NOT_IN_THIS_BUILD("tc_DailyCurrentsByPortCode");
+  return 0x8100u;
+}
+
+// The natural-language engine's object list: nothing loaded, no description.
+void xp_reset_objectinfo_list(void) { PENDING_NOT_IN_THIS_BUILD("xp_reset_objectinfo_list"); }
+BOOLEAN xp_load_object_info(MAPCONTEXT2*, FEATURECONTEXT2*, SINT) {
+  PENDING_NOT_IN_THIS_BUILD("xp_load_object_info");
+  return FALSE;
+}
+U32 xp_u32ObjectCount(void) {
+  PENDING_NOT_IN_THIS_BUILD("xp_u32ObjectCount");
+  return 0;
+}
+U32 xp_u32ObjectCode(U32) {
+  PENDING_NOT_IN_THIS_BUILD("xp_u32ObjectCode");
+  return 0;
+}
+BOOLEAN xp_GetNaturalLanguageString(U32, char*, U32) {
+  PENDING_NOT_IN_THIS_BUILD("xp_GetNaturalLanguageString");
+  return FALSE;
+}
+
+// The photo named by a port's service data: none.
+ERRORCODE bp_GetXF2ServiceData(void*, SINT, SINT, SINT, U32*) {
+  PENDING_NOT_IN_THIS_BUILD("bp_GetXF2ServiceData");
+  return 0x8100u;
+}

@@ -233,7 +233,6 @@ S32 T_NAV_GROUP_vWindowExist(void) {
   return 0;
 }
 void T_NAV_GROUP_vRefreshDirectory(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vRefreshDirectory"); }
-void T_NAV_INFO_vReset(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_INFO_vReset"); }
 void T_NAV_vTrackMemoryWarning(BITMAP*, WINDOW_SPECIFICATION*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vTrackMemoryWarning"); }
 void T_NAV_vBusyNoticeDisplay(BITMAP*, WINDOW_SPECIFICATION*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vBusyNoticeDisplay"); }
 void T_NAV_vBusyFormatNoticeDisplay(BITMAP*, WINDOW_SPECIFICATION*) {
@@ -301,10 +300,6 @@ BOOLEAN T_NAV_GROUP_bHandleKeys(MSG_KEY_CHANGE*) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_bHandleKeys");
   return FALSE;
 }
-BOOLEAN T_NAV_INFO_bHandleKeys(MSG_KEY_CHANGE*) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_INFO_bHandleKeys");
-  return FALSE;
-}
 BOOLEAN T_NAV_EDIT_bSelectWaypointSetup(void (*)(U32), BOOLEAN, DB_TEXT_TABLE, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_bSelectWaypointSetup");
   return FALSE;
@@ -341,10 +336,6 @@ BOOLEAN T_NAV_bIsVectroVer3(void) {
 // What chart information needs of the prediction cards, the chart information task and window,
 // the data manager, the radar and the AIS overlay: no prediction card or lake list, no
 // information window or request, no AIS list.
-void T_CHART_INFO_vHandlePortInfoMenu(POINT*, POSITION*) { PENDING_NOT_IN_THIS_BUILD("T_CHART_INFO_vHandlePortInfoMenu"); }
-void T_CHART_INFO_vRequest(POSITION*) { PENDING_NOT_IN_THIS_BUILD("T_CHART_INFO_vRequest"); }
-void T_CHART_INFO_vAddNearestTargetVessel(void) { PENDING_NOT_IN_THIS_BUILD("T_CHART_INFO_vAddNearestTargetVessel"); }
-void T_NAV_INFO_vSetup(BOOLEAN, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_INFO_vSetup"); }
 void T_NAV_GROUP_vSelectedRoveloInfo(U16, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSelectedRoveloInfo"); }
 void T_RADAR_vSetAisConnected(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_RADAR_vSetAisConnected"); }
 void T_NAV_vAisCPALimit(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vAisCPALimit"); }
@@ -361,4 +352,14 @@ void T_NAV_vRenderSMX(NAV_VIEW_INFO*, BITMAP*, S32, S32, S32, S32, S32, S32, BOO
 SCALE_BAR_LENGTHS* T_NAV_pGetScaleBarLengths(S32) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_pGetScaleBarLengths");
   return nullptr;
+}
+
+// What the chart-info task needs of the navigation task's later work: the lake list of a
+// fishing-prediction card and the cursor moved onto an AIS target. Nothing happens.
+struct ais_DeviceInfo;
+void T_NAV_vSelectQBLake(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vSelectQBLake"); }
+void T_NAV_vCursorToAisPoint(ais_DeviceInfo*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vCursorToAisPoint"); }
+void T_NAV_vSetOpenPilotBook(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vSetOpenPilotBook"); }
+void T_NAV_vDrawScrollTab(BITMAP*, S32, S32, U32, BOOLEAN, BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawScrollTab");
 }

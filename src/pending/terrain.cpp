@@ -43,3 +43,10 @@ void T_CHART_3D_vDrawRederudi(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpe
   T_CHART_vDrawHighwayView(pBitmap, psWindowSpec);
   H_DATABASE_bUpdateEverythingBoolean(FCID("IBP3"), FALSE, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
 }
+
+// The image toolkit's read of a picture file scaled into a bitmap: nothing read.
+#include "core/types.h"
+BOOLEAN iitReadImageScaled(const char*, U16*, U32, U32) {
+  PENDING_NOT_IN_THIS_BUILD("iitReadImageScaled");
+  return FALSE;
+}

@@ -32,6 +32,7 @@
 #include "support/chart_card_seeds.h"
 #include "support/basemap_label_seeds.h"
 #include "support/chart_select_cards.h"
+#include "support/chart_info_fuzz.h"
 #include "support/pos_script_fixtures.h"
 #include "support/software_in_seeds.h"
 #include "support/history_fuzz.h"
@@ -611,7 +612,8 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_nav_tables", "fuzz_nav_route_update", "fuzz_pcc_receive", "fuzz_instrument_net", "fuzz_inlinetest_receive", "fuzz_sonar_data_block", "fuzz_icmp_reply", "fuzz_chart_card", "fuzz_eth_updater", "fuzz_net_survey",
           "fuzz_sonar_playback",
           "fuzz_ping_stream", "fuzz_sonar_gmsg",
-          "fuzz_basemap_labels", "fuzz_card_texts"};
+          "fuzz_basemap_labels", "fuzz_card_texts",
+          "fuzz_chart_info_lines"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -668,6 +670,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_chart_card") return TEST_ChartCardSeeds();
   if (target == "fuzz_basemap_labels") return TEST_BasemapLabelSeeds();
   if (target == "fuzz_card_texts") return TEST_CardTextSeeds();
+  if (target == "fuzz_chart_info_lines") return CHART_INFO_FUZZ_Seeds();
   if (target == "fuzz_eth_updater") return NET_UPDATE_FUZZ_EthUpdaterSeeds();
   if (target == "fuzz_net_survey") return NET_UPDATE_FUZZ_NetSurveySeeds();
   if (target == "fuzz_sonar_playback") return SONAR_PLAYBACK_FUZZ_Seeds();

@@ -1,0 +1,128 @@
+// Benchmarks of the chart information window, with its neighbours answered in memory:
+// - T_NAV_INFO_vFill at a point with 472 empty ports tables, beside the 1,000 ms chart tick;
+// - drawing the window with 286 lines, and with a tide graph, beside the 100 ms frame;
+// - T_NAV_INFO_bDrawGraphInto of a tide day, beside the 100 ms frame.
+// They report; they never fail.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+#include "chart/t_nav_info_content.h"
+#include "chart/t_nav_info_graph.h"
+#include "chart/t_nav_info_window.h"
+#include "chart/u_chart_cache.h"
+#include "core/h_database.h"
+#include "core/l_mbox.h"
+#include "core/l_mem.h"
+#include "core/l_mutex.h"
+#include "core/l_queue.h"
+#include "core/l_sema.h"
+#include "core/l_task.h"
+#include "core/l_timer.h"
+#include "engine/nv_math.h"
+#include "gfx/g_buffers.h"
+#include "gfx/g_truetype.h"
+
+namespace {
+
+constexpr double kFrameMs = 100.0;
+constexpr double kTickMs = 1000.0;
+
+int s_tables[472];
+void NoSignal(SEMA) {}
+BOOLEAN Keys(MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) { return TRUE; }
+BOOLEAN NoKeys(MBOX, U32) { return TRUE; }
+BOOLEAN Layer(DRAW_FUNCTION*, LAYER_ID) { return TRUE; }
+BOOLEAN NoLayer(LAYER_ID) { return TRUE; }
+BOOLEAN Map(CHART_FILETYPE e, const POINT*, MAPCONTEXT2* map, RESOURCECONTEXT2** res) {
+  if (e != CHART_FILETYPE_NV2) return FALSE;
+  *map = MAPCONTEXT2{};
+  map->sMapView.fRange = 5.0f;
+  if (res != nullptr) *res = nullptr;
+  return TRUE;
+}
+BOOLEAN Vendor(void) { return TRUE; }
+void* Table(S32 i) { return &s_tables[i]; }
+ERRORCODE Filters(void*, S32, S32, void*) { return 0x80000000u; }
+SINT NoSites(void*, S32, S32, SINT*, SINT) { return 0; }
+ERRORCODE Tide(void*, SINT, BOOLEAN, S32, NAV_INFO_PREDICTION* out, U32 n) {
+  for (U32 i = 0; i < n; i++) out[i] = {0.7 + 0.7 * std::sin(2 * M_PI * (i * 0.25) / 12.42), 0.0};
+  return 0x80000000u;
+}
+double Same(double v) { return v; }
+const char* Metres(void) { return "m"; }
+BOOLEAN NotMagnetic(double*) { return FALSE; }
+
+void Init(void) {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    MUTEX_Init();
+    SEMA_Init();
+    MEM_Init();
+    TIMER_Init();
+    MBOX_Init();
+    QUEUE_Init();
+    TASK_Init();
+    H_DATABASE_vInit();
+    G_TRUETYPE_bInit();
+    U_CHART_CACHE_vRegisterReaderThread();
+    T_NAV_INFO_WINDOW_SEAMS w{NoSignal, Keys, NoKeys, Layer, NoLayer, nullptr, nullptr};
+    T_NAV_INFO_vSetWindowSeams(&w);
+    T_NAV_INFO_CONTENT_SEAMS c{};
+    c.bGetMapContext = Map;
+    c.bIsChartVendor = Vendor;
+    c.pvPortTable = Table;
+    c.eSetSiteFilters = Filters;
+    c.nClosestPortCodes = NoSites;
+    T_NAV_INFO_vSetContentSeams(&c);
+    T_NAV_INFO_GRAPH_SEAMS g{Tide, Same, Same, Metres, Metres, Metres, NotMagnetic};
+    T_NAV_INFO_vSetGraphSeams(&g);
+  });
+}
+
+void BM_FillWith472EmptyTables(benchmark::State& state) {
+  Init();
+  POSITION pos{25.7083, -80.2224};
+  POINT p{};
+  nv_DegrToMeter(&pos, &p);
+  for (auto _ : state) {
+    T_NAV_INFO_vSetup(FALSE, TRUE);
+    T_NAV_INFO_vFill(&p, &pos);
+    T_NAV_INFO_vReset();
+  }
+  state.counters["budget_ms"] = kTickMs;
+}
+BENCHMARK(BM_FillWith472EmptyTables)->Unit(benchmark::kMicrosecond);
+
+void BM_Draw(benchmark::State& state) {
+  Init();
+  std::vector<U32> px(1024 * 600 / 2);
+  BITMAP frame{};
+  G_BUFFERS_pCreateBitmap(1024, 600, &frame, px.data());
+  T_NAV_INFO_vSetup(FALSE, TRUE);
+  T_NAV_INFO_vSetRetrievingData(FALSE);
+  if (state.range(0) != 0) {
+    const NAV_INFO_GRAPH_REQUEST r{nullptr, 1, TRUE, 86400 * 100, 0};
+    T_NAV_INFO_bStartGraph(&r);
+  }
+  for (int i = 0; i < 286; i++) T_NAV_INFO_bAddChartInfoLine("Label: ", "a value of some length", FALSE, 0);
+  for (auto _ : state) T_NAV_INFO_vRender(&frame, nullptr);
+  T_NAV_INFO_vReset();
+  state.counters["budget_ms"] = kFrameMs;
+}
+BENCHMARK(BM_Draw)->Arg(0)->Arg(1)->ArgName("graph")->Unit(benchmark::kMicrosecond);
+
+void BM_DrawGraph(benchmark::State& state) {
+  Init();
+  std::vector<U32> px(460 * 180 / 2);
+  BITMAP b{};
+  G_BUFFERS_pCreateBitmap(460, 180, &b, px.data());
+  const NAV_INFO_GRAPH_REQUEST r{nullptr, 1, TRUE, 86400 * 100, 0};
+  for (auto _ : state) benchmark::DoNotOptimize(T_NAV_INFO_bDrawGraphInto(&b, &r));
+  state.counters["budget_ms"] = kFrameMs;
+}
+BENCHMARK(BM_DrawGraph)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,89 @@
+// chartshot --info end to end: the chart-info task on the demonstration card, the info key
+// played at the marina and 5 km from it, the window printed and drawn over the pane.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "gfx/color.h"
+#include "support/unit_run.h"
+
+namespace {
+
+struct ToolRun {
+  int status;
+  std::string out, err;
+};
+
+std::string Dir(void) {
+  const std::string dir = std::filesystem::temp_directory_path() / ("chartshot-info-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+ToolRun Chartshot(const std::string& args) {
+  const std::string dir = Dir();
+  const std::string out = dir + "/out.txt", err = dir + "/err.txt";
+  const std::string command = std::string(CHARTSHOT_BIN) + " " + args + " >" + out + " 2>" + err;
+  const int raw = std::system(command.c_str());
+  return ToolRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, TEST_ReadFile(out), TEST_ReadFile(err)};
+}
+
+// The report's lines from "title" on.
+std::string InfoPart(const std::string& out) {
+  const size_t at = out.find("title ");
+  return at == std::string::npos ? std::string() : out.substr(at);
+}
+
+class ChartshotInfo : public ::testing::Test {
+ protected:
+  void TearDown() override { std::filesystem::remove_all(Dir()); }
+};
+
+TEST_F(ChartshotInfo, TheMarinaListsItsPositionNameAndTelephoneFromTheGuide) {
+  const std::string png = Dir() + "/marina.png";
+  const ToolRun r =
+      Chartshot(std::string("--card0 ") + DEMO_CARD + " --at 25.7080,-80.2224 --info 25.7083,-80.2224 " + png);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(InfoPart(r.out),
+            "title Chart Info\n"
+            "info 0 0 Latitude: |N 25\u00BA42.498'\n"
+            "info 1 0 Longitude: |W 080\u00BA13.344'\n"
+            "info 2 0 |\n"
+            "info 3 0 |Tolvin Marina\n"
+            "info 4 0 |tel: 555 0100\n"
+            "graph 0\n")
+      << r.out;
+  EXPECT_NE(r.err.find("[194]T_CHART_INFO_vMain: LWP ID "), std::string::npos);
+  // The box over the pane: 420 x (27 x 5 + 55) in the middle of the screen, its outline in
+  // colour-table entry 32.
+  const TestPng p = TEST_ReadPng(png);
+  ASSERT_EQ(p.width, 1024u);
+  const COLOR edge = gCOLOR_pcolColorTable[32];
+  const U32 x = (1024 - 420) / 2, y = (600 - 190) / 2;
+  EXPECT_EQ(p.at(x, y + 95), edge);
+  EXPECT_EQ(p.at(x + 419, y + 95), edge);
+  EXPECT_EQ(p.at(x + 210, y), edge);
+  EXPECT_EQ(p.at(x + 210, y + 189), edge);
+  EXPECT_NE(p.at(x + 210, y + 190), edge);
+}
+
+TEST_F(ChartshotInfo, FiveKilometresFromTheMarinaOnlyThePositionIsListed) {
+  const std::string png = Dir() + "/away.png";
+  const ToolRun r =
+      Chartshot(std::string("--card0 ") + DEMO_CARD + " --at 25.7080,-80.2224 --info 25.7533,-80.2224 " + png);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(InfoPart(r.out),
+            "title Chart Info\n"
+            "info 0 0 Latitude: |N 25\u00BA45.198'\n"
+            "info 1 0 Longitude: |W 080\u00BA13.344'\n"
+            "graph 0\n")
+      << r.out;
+}
+
+}  // namespace
