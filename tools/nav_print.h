@@ -20,3 +20,9 @@ void NAV_PRINT_vTables(FILE* out, const NAV_PRINT_TABLES& tables, BOOLEAN bPoint
                        void (*pfnReleaseTrack)(void));
 // The points of a track as J lines (the current track) or P lines of saved track n (n >= 0).
 void NAV_PRINT_vTrackPoints(FILE* out, TRACK* pTrack, int n);
+// One line of each kind; u32Number is the slot index (bank bits included for peers) or the
+// record's number.
+void NAV_PRINT_vSlot(FILE* out, const WAYPOINT& w, U32 u32Number);  // nothing for an all-zero slot
+void NAV_PRINT_vRoute(FILE* out, const ROUTE& r, U32 n);
+void NAV_PRINT_vTrackHeader(FILE* out, const TRACK_HEADER& h, U32 n);
+void NAV_PRINT_vRovelo(FILE* out, const ROVELO& r, U32 n, BOOLEAN bPoints);

@@ -1,6 +1,10 @@
-// navedit [--state N|none]: the navigation store's own code on the board folder (TOLVIN_BOARD),
-// driven by one command per line on standard input. Each command is answered, and the answer
-// flushed, only once its call returned: an answer means the change was acknowledged.
+// navedit [--state N|none] [--card DIR|--card-ro DIR] [--card-free BYTES]: the navigation
+// store's own code on the board folder (TOLVIN_BOARD), driven by one command per line on standard
+// input. Each command is answered, and the answer flushed, only once its call returned: an
+// answer means the change was acknowledged. --card inserts host folder DIR as the card of slot
+// 0, mounted at "/mnt/mmc0" and marked present and writable (--card-ro: write-protected);
+// --card-free lets only BYTES more be written to it. Every navigation note is printed as
+// "note <text>" before the answer, and every confirmation box is answered "Yes".
 //
 //   wpt X Y NAME [opts]                 -> wpt SLOT | wpt none
 //   setwpt SLOT X Y NAME [opts] [force] -> ok
@@ -34,9 +38,18 @@
 //   dups                                -> the initial scan, then D SLOT OF lines, end
 //   sort ORDER [temp] [peers] [motor] [ends] -> L TYPE INDEX STARTEND lines, end
 //   sortwpt ORDER [temp] [peers]        -> L 0 SLOT 0 lines, end
+//   export                              -> note lines, ok (everything to the card)
+//   exportsel LINK...                   -> note lines, ok (the links as the data manager's selection)
+//   import                              -> note lines, ok (the card of slot 0)
+//   pcsend FILE [nogroups]              -> pcsend BYTES BLOCKS (the PC-link stream into FILE)
+//   pcreceive FILE                      -> ok (FILE in 1,024-byte blocks, the last padded with 0x1A)
+//   peer add|del A.B.C.D                -> peer BANK
+//   slice A.B.C.D add|edit|delete START FILE|COUNT -> slice 1|0 (28-byte slot records of FILE)
+//   fetch A.B.C.D START COUNT FILE      -> fetch 1|0 (the slots written to FILE)
 // Links (G, L, PARENT) are four hex digits.
 // Options: icon=N depth=N date=N kind=1|2|3 ns hide import nolink. NAME is one word, "-" for
 // an empty name. Without nolink an add (a saved track too) is also linked into the default group.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +64,7 @@
 
 #include "board/host/hostfs.h"
 #include "core/fs_utils.h"
+#include "core/gsocket.h"
 #include "core/h_database.h"
 #include "core/l_mem.h"
 #include "core/l_mbox.h"
@@ -59,7 +73,9 @@
 #include "core/l_sema.h"
 #include "core/l_task.h"
 #include "core/l_timer.h"
+#include "nav/t_nav_data.h"
 #include "nav/t_nav_group_data.h"
+#include "nav/t_nav_network.h"
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_bulk.h"
@@ -68,7 +84,9 @@
 #include "nav/t_nav_twr_shared.h"
 #include "nav/t_nav_twr_sort.h"
 #include "nav_print.h"
+#include "support/nav_card.h"
 #include "support/nav_tick.h"
+#include <arpa/inet.h>
 
 namespace {
 
@@ -325,6 +343,133 @@ std::string s_handleRovelo(const std::vector<std::string>& words) {
   return "";
 }
 
+std::vector<U16> s_selection;
+
+bool s_address(const std::string& text, U32* address) {
+  struct in_addr a;
+  if (inet_pton(AF_INET, text.c_str(), &a) != 1) return false;
+  *address = a.s_addr;
+  return true;
+}
+
+bool s_readHost(const std::string& path, std::vector<U8>* bytes) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return true;
+}
+
+bool s_writeHost(const std::string& path, const std::vector<U8>& bytes) {
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(file);
+}
+
+std::string s_handleExchange(const std::vector<std::string>& words) {
+  const std::string& cmd = words[0];
+  long long v = 0;
+  if (cmd == "export" && words.size() == 1) {
+    T_NAV_DATA_vExportAllTracksWaypointsRoutes();
+    return "ok";
+  }
+  if (cmd == "exportsel") {
+    s_selection.clear();
+    for (size_t i = 1; i < words.size(); i++) {
+      U16 link = 0;
+      if (!s_link(words[i], &link)) return "error LINK " + words[i];
+      s_selection.push_back(link);
+    }
+    T_NAV_DATA_vExportSelectedTracksWaypointsRoutes();
+    return "ok";
+  }
+  if (cmd == "import" && words.size() == 1) {
+    T_NAV_DATA_vImportFromMMC(0);
+    return "ok";
+  }
+  if (cmd == "pcsend") {
+    if (words.size() < 2 || words.size() > 3 || (words.size() == 3 && words[2] != "nogroups")) {
+      return "error pcsend FILE [nogroups]";
+    }
+    std::vector<U8> stream;
+    U8 block[NAV_PCLINK_BLOCK];
+    U32 blocks = 0;
+    T_NAV_DATA_vFillBufferInit();
+    for (;;) {
+      const U32 n = words.size() == 3 ? T_NAV_DATA_u32FillNoGroupBufferSegment(block, nullptr)
+                                      : T_NAV_DATA_u32FillBufferSegment(block, nullptr);
+      if (n == 0) break;
+      stream.insert(stream.end(), block, block + n);
+      blocks++;
+    }
+    if (!s_writeHost(words[1], stream)) return "error cannot write " + words[1];
+    return "pcsend " + std::to_string(stream.size()) + " " + std::to_string(blocks);
+  }
+  if (cmd == "pcreceive") {
+    std::vector<U8> stream;
+    if (words.size() != 2 || !s_readHost(words[1], &stream)) return "error pcreceive FILE";
+    T_NAV_DATA_vSaveBufferInit();
+    for (size_t at = 0; at < stream.size(); at += NAV_PCLINK_BLOCK) {
+      U8 block[NAV_PCLINK_BLOCK];
+      std::memset(block, 0x1A, sizeof block);
+      std::memcpy(block, &stream[at], std::min<size_t>(NAV_PCLINK_BLOCK, stream.size() - at));
+      T_NAV_DATA_vSaveBufferSegment(NAV_PCLINK_BLOCK, block, nullptr);
+    }
+    T_NAV_DATA_vSaveBufferFree();
+    return "ok";
+  }
+  if (cmd == "peer") {
+    U32 address = 0;
+    if (words.size() != 3 || (words[1] != "add" && words[1] != "del") || !s_address(words[2], &address)) {
+      return "error peer add|del A.B.C.D";
+    }
+    const int bank = words[1] == "add" ? T_NAV_NETWORK_nAddPeer(address) : T_NAV_NETWORK_nDeletePeer(address);
+    return "peer " + std::to_string(bank);
+  }
+  if (cmd == "slice") {
+    U32 address = 0;
+    const std::vector<std::string> ops = {"add", "edit", "delete"};
+    const auto op = words.size() == 5 ? std::find(ops.begin(), ops.end(), words[2]) : ops.end();
+    if (op == ops.end() || !s_address(words[1], &address) || !s_number(words[3], &v) || v < 0 || v > 0xFFFF) {
+      return "error slice A.B.C.D add|edit|delete START FILE|COUNT";
+    }
+    const U16 start = static_cast<U16>(v);
+    std::vector<WAYPOINT> records;
+    U16 count = 0;
+    if (*op == "delete") {
+      long long c = 0;
+      if (!s_number(words[4], &c) || c < 0 || c > 0xFFFF) return "error COUNT";
+      count = static_cast<U16>(c);
+    } else {
+      std::vector<U8> bytes;
+      if (!s_readHost(words[4], &bytes)) return "error cannot read " + words[4];
+      const size_t n = std::min<size_t>(bytes.size() / NAV_SLOT_BYTES, 0xFFFF);
+      records.resize(n);
+      for (size_t i = 0; i < n; i++) NAV_vWaypointFromBytes(&bytes[i * NAV_SLOT_BYTES], &records[i]);
+      count = static_cast<U16>(n);
+    }
+    const NAV_NETWORK_OP eOp = static_cast<NAV_NETWORK_OP>(op - ops.begin());
+    const BOOLEAN ok = T_NAV_NETWORK_bSetWaypointData(address, start, count, records.empty() ? nullptr : records.data(), eOp);
+    return std::string("slice ") + (ok ? "1" : "0");
+  }
+  if (cmd == "fetch") {
+    U32 address = 0;
+    long long start = 0, count = 0;
+    if (words.size() != 5 || !s_address(words[1], &address) || !s_number(words[2], &start) || start < 0 ||
+        start > 0xFFFF || !s_number(words[3], &count) || count < 0 || count > 0xFFFF) {
+      return "error fetch A.B.C.D START COUNT FILE";
+    }
+    std::vector<WAYPOINT> records(static_cast<size_t>(count) + 1);
+    const BOOLEAN ok = T_NAV_NETWORK_bFetchWaypointData(address, static_cast<U16>(start), static_cast<U16>(count), records.data());
+    if (ok) {
+      std::vector<U8> bytes(static_cast<size_t>(count) * NAV_SLOT_BYTES);
+      for (long long i = 0; i < count; i++) NAV_vWaypointToBytes(&records[static_cast<size_t>(i)], &bytes[static_cast<size_t>(i) * NAV_SLOT_BYTES]);
+      if (!s_writeHost(words[4], bytes)) return "error cannot write " + words[4];
+    }
+    return std::string("fetch ") + (ok ? "1" : "0");
+  }
+  return "";
+}
+
 bool s_normalRun(void) {
   U32 state = 0;
   return H_DATABASE_bFetchU32(FCID("CCST"), &state, nullptr, nullptr) && state == 3;
@@ -532,10 +677,18 @@ std::string s_handle(const std::string& line) {
     const NAV_PRINT_TABLES tables = {T_NAV_pGetWaypoint(0), T_NAV_pGetRoute(0), T_NAV_pGetTrackHeader(0),
                                      T_NAV_TWR_pRoveloSlot(0)};
     NAV_PRINT_vTables(s_out, tables, FALSE, nullptr, nullptr);
+    // The peers' banks, numbered with the bank in bits 12-13.
+    for (U32 bank = 1; bank < NAV_WAYPOINT_BANKS; bank++) {
+      const WAYPOINT* slots = T_NAV_TWR_pBank(bank);
+      for (U32 i = 0; i < NAV_WAYPOINT_SLOTS; i++) {
+        if (slots[i].u8Status != NAV_KIND_FREE) NAV_PRINT_vSlot(s_out, slots[i], i | (bank << 12));
+      }
+    }
     L_MUTEX_Unlock(RES_NAV_DATA);
     return "end";
   }
-  const std::string answer = s_handleRovelo(words);
+  std::string answer = s_handleRovelo(words);
+  if (answer.empty()) answer = s_handleExchange(words);
   return answer.empty() ? "error unknown command " + cmd : answer;
 }
 
@@ -543,8 +696,19 @@ std::string s_handle(const std::string& line) {
 
 int main(int argc, char** argv) {
   long long state = 3;
+  std::string card;
+  bool cardReadOnly = false;
+  long long cardFree = -1;
   for (int i = 1; i < argc; i++) {
-    if (std::strcmp(argv[i], "--state") == 0 && i + 1 < argc) {
+    if ((std::strcmp(argv[i], "--card") == 0 || std::strcmp(argv[i], "--card-ro") == 0) && i + 1 < argc) {
+      cardReadOnly = std::strcmp(argv[i], "--card-ro") == 0;
+      card = argv[++i];
+    } else if (std::strcmp(argv[i], "--card-free") == 0 && i + 1 < argc) {
+      if (!s_number(argv[++i], &cardFree) || cardFree < 0) {
+        std::fprintf(stderr, "navedit: bad byte count %s\n", argv[i]);
+        return 2;
+      }
+    } else if (std::strcmp(argv[i], "--state") == 0 && i + 1 < argc) {
       std::string value = argv[++i];
       if (value == "none") state = -1;
       else if (!s_number(value, &state) || state < 0 || state > 0xFFFFFFFFll) {
@@ -552,7 +716,7 @@ int main(int argc, char** argv) {
         return 2;
       }
     } else {
-      std::fprintf(stderr, "usage: navedit [--state N|none]\n");
+      std::fprintf(stderr, "usage: navedit [--state N|none] [--card DIR|--card-ro DIR] [--card-free BYTES]\n");
       return 2;
     }
   }
@@ -573,6 +737,39 @@ int main(int argc, char** argv) {
   static T_NAV_TWR_SEAMS seams = *T_NAV_TWR_pDefaultSeams();
   seams.pfnGetCurrentTrack = []() -> TRACK* { return &s_current; };
   T_NAV_TWR_vSetSeams(&seams);
+  // The exchange prints its notes and answers its questions "Yes"; no screen, keys or waits.
+  static T_NAV_DATA_SEAMS exchange = *T_NAV_DATA_pSeams();
+  exchange.pfnNote = [](DB_TEXT_TABLE t) { std::fprintf(s_out, "note %s\n", t[0]); };
+  exchange.pfnRawNote = [](char* text) { std::fprintf(s_out, "note %s\n", text); };
+  exchange.pfnConfirm = [](const char*, void (*)(void), void (*yes)(void), BOOLEAN, U32) {
+    if (yes != nullptr) yes();
+  };
+  exchange.pfnShowMessageLayer = [](BOOLEAN) {};
+  exchange.pfnRemoveMessageLayer = [] {};
+  exchange.pfnViewUpdate = [] {};
+  exchange.pfnTakeKeys = [] {};
+  exchange.pfnGiveKeysBack = [] {};
+  exchange.pfnSleep = [](U32) {};
+  exchange.pfnYield = [] {};
+  exchange.pfnExportSelectedDataItems = [](SELECT_EXPORT_DATA* list) {
+    list->SelectedExportCount = static_cast<U16>(std::min<size_t>(s_selection.size(), NAV_WAYPOINT_SLOTS));
+    for (U16 i = 0; i < list->SelectedExportCount; i++) list->SelectedExportIDs[i] = s_selection[i];
+  };
+  exchange.pfnReturnToBrowseState = [] {};
+  exchange.pfnRefreshDirectory = [] {};
+  exchange.pfnUpdateGroupNameCounter = [] {};
+  exchange.pfnActivateUpdateHideStatus = [] {};
+  T_NAV_DATA_vSetSeams(&exchange);
+  static const T_NAV_NETWORK_SEAMS network = {GSOCKET_bGetLocalAddress, [] {}};
+  T_NAV_NETWORK_vSetSeams(&network);
+  T_NAV_NETWORK_bInit(nullptr);
+  if (!card.empty()) {
+    if (!NAV_CARD_bInsert(0, card, cardReadOnly)) {
+      std::fprintf(stderr, "navedit: cannot insert the card %s\n", card.c_str());
+      return 2;
+    }
+    if (cardFree >= 0) HOSTFS_vSetFreeBytes("/mnt/mmc0", cardFree);
+  }
   T_NAV_vInitTracksWaypointsRoutes();
   L_MUTEX_LockWait(RES_NAV_DATA);
   T_NAV_NVRAM_vScanCurrentTrack(&s_current);

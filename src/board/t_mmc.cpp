@@ -160,9 +160,10 @@ void s_vAcceptCard(S32 slot) {
     bool bFiles = s_bExchangeFilesOn(slot, &bFolder);
     if (bFolder) s_vSleep(s_kSettleMs);
     if (bFiles) {
-      U32 navigating = 1;
-      BOOLEAN navValid = FALSE;
-      if (H_DATABASE_bFetchU32(FCID("INIP"), &navigating, &navValid, nullptr) && navigating == 0) {
+      // "INIP" is written by the first navigation: absent, no navigation is in progress.
+      U32 navigating = 0;
+      H_DATABASE_bFetchU32(FCID("INIP"), &navigating, nullptr, nullptr);
+      if (navigating == 0) {
         T_NAV_DATA_vImportFromMMC(slot);
       } else {
         T_MMC_vShowImportNotice();

@@ -92,6 +92,7 @@ typedef enum tag_LAYER_ID : S32 {
   SNAPSHOT_PREVIEW_LAYER = 316,  // a saved screen snapshot viewed from a waypoint's info menu
   NOTE_LAYER = 318,  // navigation notes and the busy notice
   TRANSDUCER_NOT_DETECTED_LAYER = 319,
+  NAV_DATA_LOAD_MESSAGE_LAYER = 320,  // "Saving ..." and "Loading ..." while navigation data goes to or comes from a card
   BUTTON_MESSAGE_LAYER = 321,
   ALARM_TIMER_LAYER = 328,          // the countdown timer's set-up dialog
   ALARM_TIMER_WARNING_LAYER = 329,  // the countdown timer's expiry question

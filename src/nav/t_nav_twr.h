@@ -183,6 +183,8 @@ void T_NAV_TWR_vScanForDuplicates(void);
 void T_NAV_TWR_vDeclutterWaypointsAdd(U32 u32Index);
 void T_NAV_TWR_vDeclutterWaypointsScan(int eTable);
 U16 T_NAV_GROUP_u16FindWaypoint(U32 u32Slot);
+// The equal waypoint of a record (kind, not-shared bit, icon, depth, date, position, name).
+U16 T_NAV_GROUP_u16FindEqualWaypoint(const WAYPOINT* pWaypoint);
 const char* T_NAV_GROUP_pGetDefaultWaypointName(void);
 const char* T_NAV_GROUP_pGetDefaultWaypointNameForUNICODE(void);
 void T_NAV_GROUP_vSetWaypointVisible(U16 u16Index);

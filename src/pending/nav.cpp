@@ -45,13 +45,15 @@ BOOLEAN T_NAV_bIsMyBirdsEyeCursorView(S32, S32) {
 }
 
 
-// The navigation data exchange with cards: nothing is exported or imported.
-#include "board/t_mmc_services.h"
-void T_NAV_DATA_vExportAllTracksWaypointsRoutes(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_vExportAllTracksWaypointsRoutes"); }
-void T_NAV_DATA_vExportSelectedTracksWaypointsRoutes(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_vExportSelectedTracksWaypointsRoutes");
+// The data manager's side of the card exchange: an empty selection, nothing to browse back to,
+// no group-name counter.
+#include "nav/t_nav_data.h"
+void T_NAV_GROUP_vExportSelectedDataItems(SELECT_EXPORT_DATA* pList) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vExportSelectedDataItems");
+  if (pList != nullptr) pList->SelectedExportCount = 0;
 }
-void T_NAV_DATA_vImportFromMMC(int) { PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_vImportFromMMC"); }
+void T_NAV_GROUP_vReturnToBrowseState(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vReturnToBrowseState"); }
+void T_NAV_GROUP_vUpdateGroupNameCounter(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vUpdateGroupNameCounter"); }
 
 
 // The snapshot preview layer the view key task removes: none is shown.
@@ -74,18 +76,10 @@ BOOLEAN T_NAV_bIsFTCCircleMode(void) {
   return FALSE;
 }
 
-// Neighbours of the navigation data store. Peers are not told of waypoint changes; there is no
+// Neighbours of the navigation data store. There is no
 // data manager (no equal waypoint is found, no default name is
 // given: an unnamed add stays unnamed), no group tree, no cursor, target or grid to clear.
 #include "nav/t_nav_twr.h"
-void T_NAV_NETWORK_vAddWaypoint(U32, U32, WAYPOINT*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_NETWORK_vAddWaypoint"); }
-void T_NAV_NETWORK_vEditWaypoint(U32, U32, WAYPOINT*, int) { PENDING_NOT_IN_THIS_BUILD("T_NAV_NETWORK_vEditWaypoint"); }
-void T_NAV_NETWORK_vDeleteWaypoint(U32, U32, int) { PENDING_NOT_IN_THIS_BUILD("T_NAV_NETWORK_vDeleteWaypoint"); }
-void T_NAV_NETWORK_vMultiWaypointTransfer(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_NETWORK_vMultiWaypointTransfer"); }
-U16 T_NAV_GROUP_u16FindWaypoint(U32) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_u16FindWaypoint");
-  return NAV_NO_INDEX;
-}
 const char* T_NAV_GROUP_pGetDefaultWaypointName(void) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_pGetDefaultWaypointName");
   return nullptr;
@@ -121,15 +115,6 @@ BOOLEAN T_NAV_GROUP_vKeepInputStateMode(void) {
   return FALSE;
 }
 void T_NAV_GROUP_vRefreshData(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vRefreshData"); }
-// Exchange records: no converter, so a record from the PC link is stored nowhere.
-void T_NAV_DATA_vBigEndianToHost(NAV_DATA_STRUCTURE_HEADER* pHeader, U8*) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_vBigEndianToHost");
-  if (pHeader != nullptr) pHeader->u8Type = 0;
-}
-S32 T_NAV_DATA_nConvertRecord(void*, void*, const U8*) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_nConvertRecord");
-  return 0;
-}
 // The name alphabets of the languages: until the navigation editor lands, a character stays
 // as it is.
 #include "net/t_net_services.h"
@@ -293,21 +278,6 @@ void T_NAV_vUpdateCursorRovelo(U16) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vUpdateCu
 void T_NAV_vGoToCursorRovelo_NavToStart(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vGoToCursorRovelo_NavToStart"); }
 void T_NAV_vGoToCursorRovelo_NavToEnd(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vGoToCursorRovelo_NavToEnd"); }
 void T_NAV_vHandleGoTo_ShowFollowContour(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleGoTo_ShowFollowContour"); }
-// The navigation store's PC-link stream: nothing to send (an empty stream), nothing kept of
-// what is received.
-#include "instruments/t_pcc.h"
-void T_NAV_DATA_vFillBufferInit(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_vFillBufferInit"); }
-U32 T_NAV_DATA_u32FillBufferSegment(U8*, void*) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_u32FillBufferSegment");
-  return 0;
-}
-U32 T_NAV_DATA_u32FillNoGroupBufferSegment(U8*, void*) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_u32FillNoGroupBufferSegment");
-  return 0;
-}
-void T_NAV_DATA_vSaveBufferInit(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_vSaveBufferInit"); }
-void T_NAV_DATA_vSaveBufferSegment(U32, U8*, void*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_vSaveBufferSegment"); }
-void T_NAV_DATA_vSaveBufferFree(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_DATA_vSaveBufferFree"); }
 
 // What the cursor, the navigation keys and the marks need of the overlays' view predicates,
 // the editors, the data manager, the chart information window and the trolling motor: no view

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "core/l_sema.h"
+#include "nav/t_nav_data.h"
 #include "support/card_doubles.h"
 #include "support/child_process.h"
 #include "support/log_capture.h"
@@ -131,12 +133,28 @@ BOOLEAN s_bItem(const char (&id)[5]) {
   return value;
 }
 
-// TRUE once the task's main loop has handled all mail sent before: "CSNE" is set by the
-// export command, which only the main loop serves.
+// The navigation export of the barrier below finds no card folder (it counts its calls and
+// writes nothing); the import offer is recorded instead of asked.
+std::atomic<int> s_exports{0};
+std::atomic<int> s_importOffers{0};
+void s_vNavDoubles(void) {
+  static T_NAV_DATA_SEAMS seams;
+  seams = *T_NAV_DATA_pSeams();
+  seams.pfnMakeDirectory = []() -> char* {
+    s_exports++;
+    return nullptr;
+  };
+  seams.pfnNote = [](DB_TEXT_TABLE) {};
+  seams.pfnConfirm = [](const char*, void (*)(void), void (*)(void), BOOLEAN, U32) { s_importOffers++; };
+  T_NAV_DATA_vSetSeams(&seams);
+}
+
+// TRUE once the task's main loop has handled all mail sent before: the export command, which
+// only the main loop serves, has reached the navigation export.
 bool s_bBarrier(void) {
-  H_DATABASE_bUpdateValueBoolean(FCID("CSNE"), FALSE, P_NORMAL);
+  const int before = s_exports.load();
   s_vCommand(CMD_ID_EXPORT_NAV_DATA);
-  return TEST_WaitFor([] { return s_bItem("CSNE") != FALSE; });
+  return TEST_WaitFor([before] { return s_exports.load() > before; });
 }
 // One watcher wake-up, handled completely.
 bool s_bPoll(void) {
@@ -177,6 +195,7 @@ void s_vStartTask(U32 cbmi) {
   H_DATABASE_bUpdateEverythingBoolean(FCID("DLUA"), FALSE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   s_nvram.block = "Owner";
   TEST_StartNvramDouble(&s_nvram);
+  s_vNavDoubles();
   ASSERT_EQ(TEST_StartTask(TASK_MMCTASK, [] { T_MMC_vMain(); }), 0);
   ASSERT_TRUE(TEST_WaitFor([] {
     U32 mailbox = 0;
@@ -367,13 +386,35 @@ TEST(CardTask, DISABLED_ShutdownDuringADownloadQuestionOffersNoFurtherImage) {
   s_vEnd();
 }
 
+// A card with navigation exchange files inserted on a unit that has never navigated ("INIP"
+// absent) is offered for import; while a navigation runs it is not.
+TEST(CardTask, DISABLED_ExchangeFilesAreOfferedWhenNoNavigationRuns) {
+  ASSERT_NO_FATAL_FAILURE(s_vStartTask(0));
+  H_DATABASE_vDeleteEntry(FCID("INIP"));
+  const std::string folder = s_card(0, "navdata");
+  fs::create_directories(folder + "/TOLVIN");
+  std::ofstream(folder + "/TOLVIN/DATA.YWR", std::ios::binary) << std::string(36, '\0');
+  ASSERT_TRUE(s_bPoll());
+  ASSERT_TRUE(s_bItem("CSD0"));
+  EXPECT_EQ(s_importOffers.load(), 1);
+  ASSERT_TRUE(SD_SLOTS_bRemove(0));
+  ASSERT_TRUE(s_bPoll());
+  H_DATABASE_bUpdateValueU32(FCID("INIP"), 1, P_NORMAL);
+  ASSERT_TRUE(SD_SLOTS_bInsert(0, folder.c_str(), nullptr));
+  ASSERT_TRUE(s_bPoll());
+  ASSERT_TRUE(s_bItem("CSD0"));
+  EXPECT_EQ(s_importOffers.load(), 1);
+  s_vEnd();
+}
+
 TEST(CardTask, Scenarios) {
   for (const char* scenario : {"CardTask.DISABLED_CardExaminedWhileSetUpMakesDownloadNoticesIgnored",
                                "CardTask.DISABLED_DownloadNoticesExamineUntilAnImageWasOffered",
                                "CardTask.DISABLED_OneAnswerPerAnnouncementAndPerInsertion",
                                "CardTask.DISABLED_ShutdownStopsPollingAndUnmounts",
                                "CardTask.DISABLED_ShutdownDuringTheQuestionStopsPolling",
-                               "CardTask.DISABLED_ShutdownDuringADownloadQuestionOffersNoFurtherImage"}) {
+                               "CardTask.DISABLED_ShutdownDuringADownloadQuestionOffersNoFurtherImage",
+                               "CardTask.DISABLED_ExchangeFilesAreOfferedWhenNoNavigationRuns"}) {
     ChildResult r = TEST_RunSelfTest(scenario, 30000);
     EXPECT_EQ(r.status, 0) << scenario << "\n" << r.out << r.err;
     EXPECT_NE(r.out.find(kEndMark), std::string::npos) << scenario << "\n" << r.out;

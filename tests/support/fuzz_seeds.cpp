@@ -23,6 +23,7 @@
 #include "support/nmea_fuzz.h"
 #include "support/instrument_fuzz.h"
 #include "support/card_fuzz_seeds.h"
+#include "support/nav_exchange_fuzz.h"
 #include "support/nav_fuzz_seeds.h"
 #include "support/png_fuzz_seeds.h"
 #include "support/chart_fuzz_seeds.h"
@@ -603,6 +604,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_nmea_sentence", "fuzz_nav_group_tree", "fuzz_nav_sync_record", "fuzz_sudp_receive", "fuzz_sonar_column",
           "fuzz_ping_settings", "fuzz_depth_chain", "fuzz_ping_process", "fuzz_synthsim_replay", "fuzz_chart_portrayal",
           "fuzz_nav_tick", "fuzz_sonar_settings",
+          "fuzz_nav_exchange_item", "fuzz_nav_import", "fuzz_nav_pclink_receive", "fuzz_nav_peer_slice",
           "fuzz_nav_tables", "fuzz_nav_route_update", "fuzz_pcc_receive", "fuzz_instrument_net", "fuzz_inlinetest_receive", "fuzz_sonar_data_block", "fuzz_icmp_reply", "fuzz_chart_card", "fuzz_eth_updater", "fuzz_net_survey",
           "fuzz_basemap_labels", "fuzz_card_texts"};
 }
@@ -638,6 +640,10 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_nmea_sentence") return NMEA_FUZZ_SentenceSeeds();
   if (target == "fuzz_nav_group_tree") return TEST_NavGroupTreeSeeds();
   if (target == "fuzz_nav_sync_record") return TEST_NavSyncRecordSeeds();
+  if (target == "fuzz_nav_exchange_item") return NAV_EXCHANGE_FUZZ_ItemSeeds();
+  if (target == "fuzz_nav_import") return NAV_EXCHANGE_FUZZ_ImportSeeds();
+  if (target == "fuzz_nav_pclink_receive") return NAV_EXCHANGE_FUZZ_PcLinkSeeds();
+  if (target == "fuzz_nav_peer_slice") return NAV_EXCHANGE_FUZZ_PeerSliceSeeds();
   if (target == "fuzz_sudp_receive") return s_sudpReceiveSeeds();
   if (target == "fuzz_sonar_column") return TEST_SonarColumnSeeds();
   if (target == "fuzz_ping_settings") return TEST_PingSettingsSeeds();

@@ -1,0 +1,583 @@
+// Card exchange: the files an export writes (against bytes written by hand), exports that fail
+// without losing the card's last copy, and imports merged into the unit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "board/host/hostfs.h"
+#include "core/h_database.h"
+#include "nav/t_nav_data.h"
+#include "nav/t_nav_group_data.h"
+#include "nav/t_nav_twr.h"
+#include "nav/t_nav_twr_group.h"
+#include "nav/t_nav_twr_rovelo.h"
+#include "support/card_doubles.h"
+#include "support/nav_card.h"
+#include "support/nav_doubles.h"
+#include "support/navgen.h"
+#include "support/navgen_exchange.h"
+
+namespace {
+
+using navgen::Bytes;
+namespace fs = std::filesystem;
+
+void s_realNeighbours(void) {
+  static T_NAV_TWR_SEAMS seams;
+  seams = *T_NAV_TWR_pSeams();
+  seams.pfnBigEndianToHost = T_NAV_DATA_vBigEndianToHost;
+  seams.pfnConvertRecord = T_NAV_DATA_nConvertRecord;
+  seams.pfnFindWaypoint = T_NAV_GROUP_u16FindWaypoint;
+  T_NAV_TWR_vSetSeams(&seams);
+}
+
+WAYPOINT s_wp(const std::string& name, S32 x, U8 kind = NAV_KIND_SAVED) {
+  WAYPOINT w = {};
+  w.u8Status = kind;
+  w.u8Icon = 5;
+  w.u16Depth = 250;
+  w.u32DateTime = 0x6553F100;
+  w.pt = {x, -2000};
+  std::strncpy(w.sName, name.c_str(), sizeof w.sName);
+  return w;
+}
+
+U16 s_addWp(const std::string& name, S32 x, U16 group = 0, U8 kind = NAV_KIND_SAVED) {
+  WAYPOINT w = s_wp(name, x, kind);
+  const U16 slot = T_NAV_u16WaypointAdd(&w, FALSE, FALSE);
+  if (slot != NAV_NO_INDEX && kind != NAV_KIND_TEMPORARY) {
+    T_NAV_GROUP_DATA_bAddLink(group == 0 ? T_NAV_GROUP_DATA_nGetDefaultGroup() : group, slot);
+  }
+  return slot;
+}
+
+U16 s_addRoute(const std::string& name, const std::vector<U16>& points, U32 date = 9) {
+  ROUTE r = {};
+  r.nCount = static_cast<U32>(points.size());
+  r.u32DateTime = date;
+  std::strncpy(r.sName, name.c_str(), sizeof r.sName);
+  for (size_t i = 0; i < points.size(); i++) r.anWaypoint[i] = points[i];
+  const U16 n = T_NAV_nAddRoute(&r);
+  if (n != NAV_NO_INDEX) T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetDefaultGroup(), NAV_LINK_ROUTE_BASE + n);
+  return n;
+}
+
+U16 s_addTrack(const std::string& name, int points, U32 date = 1234) {
+  static TRACK t;
+  std::memset(&t, 0, sizeof t);
+  for (int i = 0; i < points; i++) U_NAV_vAddTrackPoint(&t, POINT{i * 7, i * 3}, static_cast<U16>(i * 10), FALSE);
+  const U16 n = T_NAV_nAddTrack(&t, date, name.c_str(), FALSE);
+  if (n != NAV_NO_INDEX) {
+    T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetDefaultGroup(),
+                              static_cast<U16>(NAV_LINK_TRACK_BASE | T_NAV_GROUP_DATA_u16Getu7UnitID() | n));
+  }
+  return n;
+}
+
+// What the unit holds, apart from slot numbers: waypoints, routes with their points' names,
+// tracks with their first points, groups by name.
+std::multiset<std::string> s_content(void) {
+  std::multiset<std::string> out;
+  const WAYPOINT* bank = T_NAV_TWR_pBank0();
+  auto name = [](const char* p, size_t n) { return std::string(p, strnlen(p, n)); };
+  for (U32 i = 0; i < NAV_WAYPOINT_SLOTS; i++) {
+    const WAYPOINT& w = bank[i];
+    if (w.u8Status == NAV_KIND_SAVED || w.u8Status == NAV_KIND_MOB) {
+      out.insert("W " + name(w.sName, 12) + " " + std::to_string(w.pt.x) + " " + std::to_string(w.u8Icon));
+    } else if (w.u8Status == NAV_KIND_GROUP_HEADER) {
+      out.insert("G " + name(w.sName, 12));
+    }
+  }
+  for (U32 i = 0; i < NAV_MAX_ROUTES; i++) {
+    const ROUTE* r = T_NAV_pGetRoute(i);
+    if (r->nCount == 0 && r->u32DateTime == 0) continue;
+    std::string line = "R " + name(r->sName, 20);
+    for (U32 j = 0; j < r->nCount; j++) {
+      line += " " + (r->anWaypoint[j] < NAV_WAYPOINT_SLOTS ? name(bank[r->anWaypoint[j]].sName, 12) : "-");
+    }
+    out.insert(line);
+  }
+  for (U32 i = 0; i < NAV_MAX_TRACKS; i++) {
+    const TRACK_HEADER* h = T_NAV_pGetTrackHeader(i);
+    if (h->u16Count == 0) continue;
+    out.insert("T " + name(h->sName, 20) + " " + std::to_string(h->u16Count) + " " + std::to_string(h->ptLast.x));
+  }
+  return out;
+}
+
+std::vector<std::string> s_files(const std::string& dir) {
+  std::vector<std::string> names;
+  if (!fs::exists(dir)) return names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class NavCard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NAV_DOUBLES_vFreshStoreWithGroups();
+    s_realNeighbours();
+    NAV_CARD_vInstallDoubles();
+    H_DATABASE_vDeleteEntry(FCID("CBMI"));
+    H_DATABASE_vDeleteEntry(FCID("SEND"));
+    card = TEST_CardFolder("navcard");
+    ASSERT_TRUE(NAV_CARD_bInsert(0, card, false));
+    folder = card + "/TOLVIN";
+  }
+  void TearDown() override {
+    NAV_CARD_vRemove(0);
+    T_NAV_DATA_vSetSeams(nullptr);
+  }
+  // The unit's store emptied and loaded again: another board.
+  void FreshBoard() {
+    NAV_DOUBLES_vFreshStoreWithGroups();
+    s_realNeighbours();
+  }
+  Bytes File(const std::string& name) { return navgen::ReadFile(folder + "/" + name); }
+  std::string card, folder;
+};
+
+TEST_F(NavCard, ExportWritesTheExchangeFiles) {
+  const U16 slot = s_addWp("HOME", 1000);
+  ASSERT_EQ(slot, 2);
+  T_NAV_DATA_vExportAllTracksWaypointsRoutes();
+  ASSERT_EQ(g_navExchange.notes, std::vector<std::string>{"Nav data successfully exported to MMC/SD card."});
+  EXPECT_EQ(s_files(folder), (std::vector<std::string>{"DATA.YIT", "DATA.YWR"}));
+  EXPECT_TRUE(File("DATA.YIT").empty());
+  const Bytes ywr = File("DATA.YWR");
+  ASSERT_EQ(ywr.size() % 36, 0u);
+  const Bytes expected = {0x02, 0x03, 0x00, 0x24, 0x00, 0x02, 0x00, 0x00, 0x01, 0x05, 0x00, 0xfa,
+                          0x65, 0x53, 0xf1, 0x00, 0x00, 0x00, 0x03, 0xe8, 0xff, 0xff, 0xf8, 0x30,
+                          0x48, 0x4f, 0x4d, 0x45, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  bool found = false;
+  for (size_t at = 0; at < ywr.size(); at += 36) {
+    const U8 kind = ywr[at + 8] & 0x3F;
+    if (ywr[at + 5] == 2) {
+      EXPECT_EQ(Bytes(ywr.begin() + static_cast<long>(at), ywr.begin() + static_cast<long>(at) + 36), expected);
+      found = true;
+    } else {
+      EXPECT_TRUE(kind == 16 || kind == 17) << at;  // the rest are the tree's slots
+    }
+  }
+  EXPECT_TRUE(found);
+  EXPECT_EQ(H_DATABASE_bFetchU32(FCID("CSNE"), nullptr, nullptr, nullptr), TRUE);
+}
+
+TEST_F(NavCard, ExportLeavesOutFreeRoutesTemporaryAndReservedSlots) {
+  const U16 a = s_addWp("A", 1);
+  s_addWp("TEMP", 2, 0, NAV_KIND_TEMPORARY);
+  ASSERT_NE(s_addRoute("EMPTY", {}, 0), NAV_NO_INDEX);  // count 0, no date: not exported
+  ASSERT_NE(s_addRoute("DATED", {}, 5), NAV_NO_INDEX);  // count 0 with a date: exported
+  ASSERT_NE(s_addRoute("ONE", {a}, 6), NAV_NO_INDEX);
+  ASSERT_EQ(s_addTrack("TRK", 4), 0);
+  T_NAV_TWR_pBank0()[2500].u8Status = NAV_KIND_GROUP_RESERVED;
+  static ROVELO r;
+  std::memset(&r, 0, sizeof r);
+  r.tHeader.nCount = 2;
+  r.tHeader.u32DateTime = 77;
+  std::strcpy(r.tHeader.sName, "RV");
+  r.tHeader.u32Flags = 0x01020304;
+  r.tHeader.u32ClosestDTG = 55;
+  r.tHeader.u64UID = 9;
+  r.aTrackPoints[1] = {5, 6};
+  ASSERT_NE(T_NAV_u16RoveloAdd(&r), NAV_NO_INDEX);
+  T_NAV_TWR_pRoveloSlot(0)->tHeader.u32ClosestDTG = 55;
+  T_NAV_DATA_vExportAllTracksWaypointsRoutes();
+  T_NAV_TWR_pBank0()[2500].u8Status = NAV_KIND_FREE;
+  ASSERT_EQ(g_navExchange.notes.back(), "Nav data successfully exported to MMC/SD card.");
+  EXPECT_EQ(s_files(folder), (std::vector<std::string>{"000.YT", "DATA.YIT", "DATA.YWR"}));
+  const Bytes ywr = File("DATA.YWR");
+  size_t at = 0;
+  std::vector<std::string> routes;
+  while (at + 8 <= ywr.size()) {
+    if (ywr[at] == 2) {
+      const U8 kind = ywr[at + 8] & 0x3F;
+      EXPECT_TRUE(kind == 1 || kind == 16 || kind == 17) << int(kind);
+      at += 36;
+    } else {
+      ASSERT_EQ(ywr[at], 3);
+      routes.emplace_back(reinterpret_cast<const char*>(&ywr[at + 16]));
+      at += 136;
+    }
+  }
+  EXPECT_EQ(at, ywr.size());
+  EXPECT_EQ(routes, (std::vector<std::string>{"DATED", "ONE"}));
+  const Bytes yt = File("000.YT");
+  ASSERT_EQ(yt.size(), 131080u);
+  EXPECT_EQ(Bytes(yt.begin(), yt.begin() + 12), (Bytes{1, 3, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0}));
+  const Bytes yit = File("DATA.YIT");
+  ASSERT_EQ(yit.size(), 3080u);
+  EXPECT_EQ(Bytes(yit.begin(), yit.begin() + 12), (Bytes{4, 1, 0x0c, 0x08, 0, 0, 0, 0, 0, 0, 0, 2}));
+  EXPECT_EQ(Bytes(yit.begin() + 32, yit.begin() + 36), (Bytes{4, 3, 2, 1}));      // flags as in memory
+  EXPECT_EQ(Bytes(yit.begin() + 88, yit.begin() + 100), Bytes(12, 0));           // closest fields 0
+  EXPECT_EQ(Bytes(yit.begin() + 272, yit.begin() + 280), (Bytes{0, 0, 0, 5, 0, 0, 0, 6}));
+}
+
+TEST_F(NavCard, FailedExportsKeepTheCardsLastCopy) {
+  s_addWp("OLD", 1);
+  ASSERT_EQ(s_addTrack("T", 3), 0);
+  T_NAV_DATA_vExportAllTracksWaypointsRoutes();
+  ASSERT_EQ(g_navExchange.notes.back(), "Nav data successfully exported to MMC/SD card.");
+  const std::vector<std::string> names = s_files(folder);
+  std::vector<Bytes> before;
+  for (const std::string& n : names) before.push_back(File(n));
+  s_addWp("NEW", 2);
+  ASSERT_EQ(s_addTrack("T2", 5), 1);
+
+  struct Case {
+    const char* what;
+    std::string blocker;  // a folder in the way of this temporary file
+    S64 freeBytes;        // -1: no limit
+  } cases[] = {
+      {"full card", "", 40000}, {"slot file", "DATA.YWR~", -1}, {"track file", "001.YT~", -1}, {"recorded tracks", "DATA.YIT~", -1}};
+  for (const Case& c : cases) {
+    if (!c.blocker.empty()) fs::create_directory(folder + "/" + c.blocker);
+    HOSTFS_vSetFreeBytes("/mnt/mmc0", c.freeBytes);
+    g_navExchange.notes.clear();
+    T_NAV_DATA_vExportAllTracksWaypointsRoutes();
+    HOSTFS_vSetFreeBytes("/mnt/mmc0", -1);
+    if (!c.blocker.empty()) fs::remove(folder + "/" + c.blocker);
+    EXPECT_EQ(g_navExchange.notes, std::vector<std::string>{"Export to MMC/SD card failed."}) << c.what;
+    EXPECT_EQ(s_files(folder), names) << c.what;  // no "~" file left, nothing deleted
+    for (size_t i = 0; i < names.size(); i++) EXPECT_EQ(File(names[i]), before[i]) << c.what << " " << names[i];
+  }
+  // A read-only card: no folder to write; nothing changes.
+  ASSERT_TRUE(NAV_CARD_bInsert(0, card, true));
+  g_navExchange.notes.clear();
+  T_NAV_DATA_vExportAllTracksWaypointsRoutes();
+  EXPECT_EQ(g_navExchange.notes, std::vector<std::string>{"Export to MMC/SD card failed."});
+  EXPECT_EQ(s_files(folder), names);
+  // Writable again: the new set replaces the old, and files of tracks gone are removed.
+  ASSERT_TRUE(NAV_CARD_bInsert(0, card, false));
+  T_NAV_vDeleteTrack(0, FALSE);
+  T_NAV_DATA_vExportAllTracksWaypointsRoutes();
+  EXPECT_EQ(s_files(folder), (std::vector<std::string>{"001.YT", "DATA.YIT", "DATA.YWR"}));
+}
+
+TEST_F(NavCard, ImportOnAnotherBoardLoadsTheSameItemsAndOwnCardAddsNothing) {
+  const U16 a = s_addWp("ALPHA", 100);
+  const U16 b = s_addWp("BRAVO", 200);
+  ASSERT_NE(s_addRoute("RTE", {a, b}), NAV_NO_INDEX);
+  ASSERT_EQ(s_addTrack("TRK", 6), 0);
+  const std::multiset<std::string> unit = s_content();
+  T_NAV_DATA_vExportAllTracksWaypointsRoutes();
+  const std::vector<std::string> names = s_files(folder);
+
+  // The same unit: nothing new, nothing changed on the card.
+  g_navExchange.notes.clear();
+  T_NAV_DATA_vImportFromMMC(0);
+  EXPECT_EQ(g_navExchange.notes, std::vector<std::string>{"No new nav data found."});
+  EXPECT_EQ(s_content(), unit);
+  EXPECT_EQ(s_files(folder), names);
+
+  FreshBoard();
+  g_navExchange.notes.clear();
+  g_navExchange.calls.clear();
+  T_NAV_DATA_vImportFromMMC(0);
+  EXPECT_EQ(g_navExchange.notes, std::vector<std::string>{"Loaded 1 tracks, 2 waypoints and 1 routes."});
+  EXPECT_EQ(s_content(), unit);
+  EXPECT_EQ(g_navExchange.calls.front(), "confirm Upload Nav Data from SD card?");
+  EXPECT_NE(std::find(g_navExchange.calls.begin(), g_navExchange.calls.end(), "keysback"), g_navExchange.calls.end());
+  EXPECT_FALSE(T_NAV_DATA_vGetMMCLoading());
+  // Again: all found equal.
+  g_navExchange.notes.clear();
+  T_NAV_DATA_vImportFromMMC(0);
+  EXPECT_EQ(g_navExchange.notes, std::vector<std::string>{"No new nav data found."});
+  EXPECT_EQ(s_content(), unit);
+}
+
+TEST_F(NavCard, TracksKeepTheirIndexesAcrossGaps) {
+  for (int i = 0; i < 8; i++) ASSERT_EQ(s_addTrack("T" + std::to_string(i), 3 + i), i);
+  for (int i = 0; i < 8; i++) {
+    if (i != 3 && i != 7) T_NAV_vDeleteTrack(static_cast<U32>(i), FALSE);
+  }
+  T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
+  const std::multiset<std::string> unit = s_content();
+  T_NAV_DATA_vExportAllTracksWaypointsRoutes();
+  EXPECT_EQ(s_files(folder), (std::vector<std::string>{"003.YT", "007.YT", "DATA.YIT", "DATA.YWR"}));
+  FreshBoard();
+  T_NAV_DATA_vImportFromMMC(0);
+  EXPECT_EQ(g_navExchange.notes.back(), "Loaded 2 tracks.");
+  EXPECT_EQ(s_content(), unit);
+}
+
+TEST_F(NavCard, ATrackGoneFromTheCardBeforeTheMergeAddsNothing) {
+  ASSERT_EQ(s_addTrack("GONE", 4), 0);
+  s_addWp("STAY", 5);
+  T_NAV_DATA_vExportAllTracksWaypointsRoutes();
+  FreshBoard();
+  static std::string yt;
+  yt = folder + "/000.YT";
+  g_navExchange.pfnOnListingDone = [] { fs::remove(yt); };
+  T_NAV_DATA_vImportFromMMC(0);
+  EXPECT_EQ(g_navExchange.notes.back(), "Loaded 0 tracks, 1 waypoints and 0 routes.");
+  for (U32 i = 0; i < NAV_MAX_TRACKS; i++) EXPECT_EQ(T_NAV_pGetTrackHeader(i)->u16Count, 0) << i;
+}
+
+// A card written by hand: root "Home" at slot 0 with its body at 1, then the given records.
+struct HandCard {
+  Bytes ywr;
+  std::vector<Bytes> tracks;
+  Bytes yit;
+  void Slot(U16 index, const Bytes& record) { Append(navgen::ExRecord(2, 3, index, record)); }
+  void Route(U16 index, const Bytes& record) { Append(navgen::ExRecord(3, 3, index, record)); }
+  void Append(const Bytes& b) { ywr.insert(ywr.end(), b.begin(), b.end()); }
+  void Root(const std::string& name, const std::vector<U16>& links, U16 next = 0xFFFF) {
+    Slot(0, navgen::ExGroupHeader(16, 1, 0, 0xFFFF, 0xC001, name));
+    Slot(1, navgen::ExGroupBody(17, next, links));
+  }
+};
+
+Bytes s_exWp(const std::string& name, S32 x, U8 status = 1) { return navgen::ExWaypoint(status, 3, 0, 42, x, 7, name); }
+
+TEST_F(NavCard, MergeLinksHeldWaypointsAndSharesRoutePoints) {
+  // The unit already holds "HELD" in a group of its own.
+  const U16 other = T_NAV_GROUP_DATA_nGetDefaultGroup();
+  WAYPOINT held = {};
+  held.u8Status = 1;
+  held.u8Icon = 3;
+  held.u32DateTime = 42;
+  held.pt = {10, 7};
+  std::strcpy(held.sName, "HELD");
+  const U16 heldSlot = T_NAV_u16WaypointAdd(&held, FALSE, FALSE);
+  T_NAV_GROUP_DATA_bAddLink(other, heldSlot);
+  HandCard c;
+  c.Root("Home", {0xC005, 0x8800, 0x8801, 0x8802, 0x8803, 0x8804});
+  c.Slot(5, navgen::ExGroupHeader(16, 1, 3, 0xC000, 0xC006, "SUB"));
+  c.Slot(6, navgen::ExGroupBody(17, 0xFFFF, {10}));
+  c.Slot(10, s_exWp("HELD", 10));
+  c.Slot(11, s_exWp("SHARED", 11));
+  c.Slot(12, s_exWp("THIRD", 12));
+  c.Route(0, navgen::ExRoute(2, false, false, 5, "R1", {11, 12}));
+  c.Route(1, navgen::ExRoute(1, false, false, 6, "R2", {11}));
+  c.Route(2, navgen::ExRoute(3, false, false, 0, "UNDATED", {11, 99, 12}));   // dropped
+  c.Route(3, navgen::ExRoute(3, false, false, 8, "DATED", {11, 99, 12}));     // kept, 0xFFFF
+  c.Route(4, navgen::ExRoute(51, false, false, 8, "LONG", {11}));             // not merged
+  navgen::WriteCard(card, c.ywr, {}, {});
+  T_NAV_DATA_vImportFromMMC(0);
+  // SHARED and THIRD are new; HELD is linked, not copied; the group SUB is made.
+  EXPECT_EQ(g_navExchange.notes.back(), "Loaded 0 tracks, 2 waypoints 3 routes and 1 groups.");
+  int helds = 0, shareds = 0;
+  for (U32 i = 0; i < NAV_WAYPOINT_SLOTS; i++) {
+    const WAYPOINT& w = T_NAV_TWR_pBank0()[i];
+    if (w.u8Status != 1) continue;
+    helds += std::string(w.sName) == "HELD" ? 1 : 0;
+    shareds += std::string(w.sName) == "SHARED" ? 1 : 0;
+  }
+  EXPECT_EQ(helds, 1);
+  EXPECT_EQ(shareds, 1);
+  std::set<std::string> routes;
+  for (U32 i = 0; i < NAV_MAX_ROUTES; i++) {
+    const ROUTE* r = T_NAV_pGetRoute(i);
+    if (r->nCount == 0 && r->u32DateTime == 0) continue;
+    routes.insert(r->sName);
+    if (std::string(r->sName) == "DATED") {
+      EXPECT_EQ(r->nCount, 3u);
+      EXPECT_EQ(std::string(T_NAV_TWR_pBank0()[r->anWaypoint[0]].sName), "SHARED");
+      EXPECT_EQ(r->anWaypoint[1], NAV_NO_INDEX);
+    }
+  }
+  EXPECT_EQ(routes, (std::set<std::string>{"R1", "R2", "DATED"}));
+}
+
+TEST_F(NavCard, ResultNotesCountWhatWasLoaded) {
+  struct Case {
+    int tracks, waypoints;
+    const char* note;
+  } cases[] = {{3, 12, "Loaded 3 tracks, 12 waypoints and 0 routes."}, {2, 0, "Loaded 2 tracks."}};
+  for (const Case& k : cases) {
+    FreshBoard();
+    fs::remove_all(folder);
+    HandCard c;
+    std::vector<U16> links;
+    for (int i = 0; i < k.waypoints; i++) links.push_back(static_cast<U16>(20 + i));
+    std::vector<Bytes> tracks;
+    for (int i = 0; i < k.tracks; i++) {
+      links.push_back(static_cast<U16>(0x8000 + i));
+      tracks.push_back(navgen::ExRecord(1, 3, static_cast<U16>(i),
+                                        navgen::ExTrack(3, 100 + i, 0, 0, "HT" + std::to_string(i), {{1, 1, 0}, {2, 2, 0}})));
+    }
+    // Twelve links a body: chain the bodies 1, 2, 3.
+    c.Slot(0, navgen::ExGroupHeader(16, 1, 0, 0xFFFF, 0xC001, "Home"));
+    for (size_t b = 0; b * 12 < links.size() || b == 0; b++) {
+      std::vector<U16> part(links.begin() + static_cast<long>(std::min(links.size(), b * 12)),
+                            links.begin() + static_cast<long>(std::min(links.size(), b * 12 + 12)));
+      const bool last = (b + 1) * 12 >= links.size();
+      c.Slot(static_cast<U16>(1 + b), navgen::ExGroupBody(17, last ? 0xFFFF : static_cast<U16>(0xC002 + b), part));
+    }
+    for (int i = 0; i < k.waypoints; i++) c.Slot(static_cast<U16>(20 + i), s_exWp("N" + std::to_string(i), 1000 + i));
+    navgen::WriteCard(card, c.ywr, tracks, {});
+    g_navExchange.notes.clear();
+    T_NAV_DATA_vImportFromMMC(0);
+    EXPECT_EQ(g_navExchange.notes, std::vector<std::string>{k.note});
+  }
+}
+
+TEST_F(NavCard, AFullBankEndsTheMergeWithTheMemoryNote) {
+  // Every free slot of the unit's bank taken (in memory: no flash files needed).
+  for (U32 i = 0; i < NAV_WAYPOINT_SLOTS; i++) {
+    WAYPOINT& w = T_NAV_TWR_pBank0()[i];
+    if (w.u8Status == NAV_KIND_FREE) w = s_wp("F" + std::to_string(i), 100000 + static_cast<S32>(i));
+  }
+  T_NAV_TWR_vSetMaxUsedWaypointIndex(0, NAV_WAYPOINT_SLOTS);
+  T_NAV_TWR_vStatisticWaypointStore(TRUE);
+  HandCard c;
+  c.Root("Home", {20, 21});
+  c.Slot(20, s_exWp("X1", 1));
+  c.Slot(21, s_exWp("X2", 2));
+  navgen::WriteCard(card, c.ywr, {}, {});
+  T_NAV_DATA_vImportFromMMC(0);
+  EXPECT_EQ(g_navExchange.notes.back(), " Not enough memory to load all nav data.");
+}
+
+TEST_F(NavCard, RecordedTracksGetAnIdAndForeignRootsMergeIntoTheRoot) {
+  HandCard c;
+  // Another language's top group: no imported root, items go straight into the unit's root.
+  c.Slot(0, navgen::ExGroupHeader(16, 1, 0, 0xFFFF, 0xC001, "Heim"));
+  c.Slot(1, navgen::ExGroupBody(17, 0xFFFF, {20, 0x4C00}));
+  c.Slot(20, s_exWp("LOOSE", 1));
+  Bytes yit = navgen::ExRecord(4, 1, 0, navgen::ExRovelo(2, 500, "RVX", 0, {{1, 2}, {3, 4}}));
+  navgen::WriteCard(card, c.ywr, {}, yit);
+  T_NAV_DATA_vImportFromMMC(0);
+  EXPECT_EQ(g_navExchange.notes.back(), "Loaded 0 tracks, 1 waypoints, 0 routes and 1 rovelos.");
+  const ROVELO* r = T_NAV_TWR_pRoveloSlot(0);
+  ASSERT_EQ(r->tHeader.nCount, 2u);
+  EXPECT_NE(r->tHeader.u64UID, 0u);
+  for (U32 i = 0; i < NAV_WAYPOINT_SLOTS; i++) {
+    const WAYPOINT& w = T_NAV_TWR_pBank0()[i];
+    if (w.u8Status == NAV_KIND_GROUP_HEADER) EXPECT_NE(std::string(w.sName, 4), "Heim");
+  }
+  U16 loose = NAV_NO_INDEX;
+  for (U32 i = 0; i < NAV_WAYPOINT_SLOTS; i++) {
+    if (T_NAV_TWR_pBank0()[i].u8Status == 1 && std::string(T_NAV_TWR_pBank0()[i].sName) == "LOOSE") loose = static_cast<U16>(i);
+  }
+  ASSERT_NE(loose, NAV_NO_INDEX);
+  EXPECT_NE(T_NAV_u16FindInGroup(FIND_WAYPOINT_IN_GROUP, &T_NAV_TWR_pBank0()[loose], T_NAV_GROUP_DATA_nGetRootGroup()),
+            NAV_NO_INDEX);
+}
+
+TEST_F(NavCard, TheRootsNotSharedChainIsMerged) {
+  // The shared chain ends in 0xCFFF: slot 2999 of the card holds the not-shared body.
+  HandCard c;
+  c.Root("Home", {20}, 0xCFFF);
+  c.Slot(20, s_exWp("SHARED", 1));
+  c.Slot(21, s_exWp("LOCKED", 2, 0x81));
+  c.Slot(2999, navgen::ExGroupBody(0x91, 0xFFFF, {21}));
+  navgen::WriteCard(card, c.ywr, {}, {});
+  T_NAV_DATA_vImportFromMMC(0);
+  EXPECT_EQ(g_navExchange.notes.back(), "Loaded 0 tracks, 2 waypoints and 0 routes.");
+  std::set<std::string> names;
+  for (U32 i = 0; i < NAV_WAYPOINT_SLOTS; i++) {
+    const WAYPOINT& w = T_NAV_TWR_pBank0()[i];
+    if (w.u8Status == 1) names.insert(std::string(w.sName) + (w.bWpNotShared ? "*" : ""));
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"SHARED", "LOCKED*"}));
+}
+
+TEST_F(NavCard, UnreadableRecordsEndTheirFileAndKeepWhatWasRead) {
+  HandCard c;
+  c.Root("Home", {20, 21});
+  c.Slot(20, s_exWp("GOOD", 1));
+  c.Append(navgen::ExHeader(2, 3, 35, 21));  // a size that does not fit a slot
+  c.Append(s_exWp("BAD", 2));
+  c.Slot(22, s_exWp("AFTER", 3));
+  navgen::WriteCard(card, c.ywr, {}, {});
+  // Folders named like exchange files are passed over; "~" files are not exchange files.
+  fs::create_directory(folder + "/009.YT");
+  navgen::WriteFile(folder + "/DATA.YWR~", navgen::ExRecord(2, 3, 20, s_exWp("TEMP", 4)));
+  const Bytes before = File("DATA.YWR");
+  T_NAV_DATA_vImportFromMMC(0);
+  EXPECT_EQ(g_navExchange.notes.back(), "Loaded 0 tracks, 1 waypoints and 0 routes.");
+  EXPECT_EQ(File("DATA.YWR"), before);
+}
+
+TEST_F(NavCard, SelectionExportCopiesItemsUnderANewHome) {
+  const U16 a = s_addWp("A", 1), b = s_addWp("B", 2), t = s_addWp("TMP", 3, 0, NAV_KIND_TEMPORARY);
+  const U16 r = s_addRoute("R", {a, b, t});
+  ASSERT_EQ(s_addTrack("MINE", 4), 0);
+  g_navExchange.selection = {r, a, b, t, static_cast<U16>(NAV_LINK_TRACK_BASE | T_NAV_GROUP_DATA_u16Getu7UnitID()),
+                             static_cast<U16>(0x8000 | ((T_NAV_GROUP_DATA_u16Getu7UnitID() + 0x40) & 0x17C0) | 0)};
+  g_navExchange.selection[0] = static_cast<U16>(NAV_LINK_ROUTE_BASE + r);
+  T_NAV_DATA_vExportSelectedTracksWaypointsRoutes();
+  ASSERT_EQ(g_navExchange.notes.back(), "Nav data successfully exported to MMC/SD card.");
+  EXPECT_EQ(s_files(folder), (std::vector<std::string>{"000.YT", "DATA.YIT", "DATA.YWR"}));
+  const Bytes ywr = File("DATA.YWR");
+  std::vector<std::string> waypoints;
+  int headers = 0, bodies = 0;
+  for (size_t at = 0; at + 36 <= ywr.size() && ywr[at] == 2; at += 36) {
+    const U8 kind = ywr[at + 8] & 0x3F;
+    if (kind == 1) waypoints.emplace_back(reinterpret_cast<const char*>(&ywr[at + 24]), 0, 12);
+    headers += kind == 16 ? 1 : 0;
+    bodies += kind == 17 ? 1 : 0;
+    EXPECT_NE(kind, 2);
+  }
+  for (std::string& w : waypoints) w = w.c_str();
+  std::sort(waypoints.begin(), waypoints.end());
+  EXPECT_EQ(waypoints, (std::vector<std::string>{"A", "B", "TMP"}));  // three, the temporary one saved
+  EXPECT_EQ(headers, 1);
+  EXPECT_GE(bodies, 2);
+  EXPECT_NE(std::find(g_navExchange.calls.begin(), g_navExchange.calls.end(), "browse"), g_navExchange.calls.end());
+
+  // An empty selection writes "Home" and its two bodies.
+  g_navExchange.selection.clear();
+  T_NAV_DATA_vExportSelectedTracksWaypointsRoutes();
+  const Bytes empty = File("DATA.YWR");
+  ASSERT_EQ(empty.size(), 3 * 36u);
+  EXPECT_EQ(Bytes(empty.begin() + 8, empty.begin() + 36),
+            navgen::ExGroupHeader(16, 1, 0, 0xFFFF, 0xFFFF, "Home"));
+  EXPECT_EQ(Bytes(empty.begin() + 44, empty.begin() + 72), navgen::ExGroupBody(17, 0xCFFF, {}));
+  EXPECT_EQ(Bytes(empty.begin() + 72, empty.begin() + 76), (Bytes{2, 3, 0, 36}));
+  EXPECT_EQ(Bytes(empty.begin() + 76, empty.begin() + 78), (Bytes{0x0b, 0xb7}));
+  EXPECT_EQ(Bytes(empty.begin() + 80, empty.begin() + 108), navgen::ExGroupBody(0x91, 0xFFFF, {}));
+}
+
+TEST_F(NavCard, SelectedGroupsGoOutWithTheirSubgroupsUnderTheirNewParents) {
+  // Home > OUTER > INNER, a waypoint in each group.
+  auto group = [](const char* name, U16 parent) {
+    GROUP_HEADER h = {};
+    h.u8Status = NAV_KIND_GROUP_HEADER;
+    h.u8Icon = 2;
+    h.u16ParentIndex = parent;
+    h.u16FirstBodyIndex = NAV_NO_INDEX;
+    std::strncpy(h.sName, name, sizeof h.sName);
+    const U16 link = T_NAV_GROUP_DATA_nNewGroup(&h);
+    T_NAV_GROUP_DATA_bAddLink(parent, link);
+    return link;
+  };
+  const U16 outer = group("OUTER", T_NAV_GROUP_DATA_nGetRootGroup());
+  const U16 inner = group("INNER", outer);
+  s_addWp("IN_OUTER", 1, outer);
+  s_addWp("IN_INNER", 2, inner);
+  g_navExchange.selection = {outer};
+  T_NAV_DATA_vExportSelectedTracksWaypointsRoutes();
+  ASSERT_EQ(g_navExchange.notes.back(), "Nav data successfully exported to MMC/SD card.");
+  // Read back: each header's parent is the slot of its new parent's header.
+  const Bytes ywr = File("DATA.YWR");
+  std::map<std::string, std::pair<U16, U16>> headers;  // name -> (slot, parent)
+  std::vector<std::string> waypoints;
+  for (size_t at = 0; at + 36 <= ywr.size() && ywr[at] == 2; at += 36) {
+    const U16 slot = static_cast<U16>(ywr[at + 4] << 8 | ywr[at + 5]);
+    const std::string name(reinterpret_cast<const char*>(&ywr[at + 24]), strnlen(reinterpret_cast<const char*>(&ywr[at + 24]), 12));
+    if ((ywr[at + 8] & 0x3F) == 16) headers[name] = {slot, static_cast<U16>(ywr[at + 16] << 8 | ywr[at + 17])};
+    if ((ywr[at + 8] & 0x3F) == 1) waypoints.push_back(name);
+  }
+  ASSERT_EQ(headers.size(), 3u);
+  EXPECT_EQ(headers["Home"].second, 0xFFFF);
+  EXPECT_EQ(headers["OUTER"].second, 0xC000 + headers["Home"].first);
+  EXPECT_EQ(headers["INNER"].second, 0xC000 + headers["OUTER"].first);
+  std::sort(waypoints.begin(), waypoints.end());
+  EXPECT_EQ(waypoints, (std::vector<std::string>{"IN_INNER", "IN_OUTER"}));
+  // And the card reads back on another board as the same tree.
+  FreshBoard();
+  T_NAV_DATA_vImportFromMMC(0);
+  EXPECT_EQ(g_navExchange.notes.back(), "Loaded 0 tracks, 2 waypoints 0 routes and 2 groups.");
+}
+
+}  // namespace
