@@ -5,7 +5,13 @@
 #include "board/h_keyboard.h"
 #include "board/u_convert.h"
 #include "board/u_nav_track.h"
+#include "chart/t_chart_detailed.h"
 #include "chart/t_chart_placement.h"
+#include "chart/t_chart_select.h"
+#include "chart/u_chart_generic_lakes.h"
+#include "chart/u_chart_generic_layers.h"
+#include "chart/u_chart_generic_select.h"
+#include "chart/u_sfs.h"
 #include "core/gen/service_tables.h"
 #include "core/l_mutex.h"
 #include "core/log_me.h"
@@ -15,6 +21,7 @@
 #include "nav/t_nav_cursor.h"
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_route.h"
+#include "nav/t_nav_services.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_wstring.h"
 
@@ -24,6 +31,8 @@ typedef const char* const TABLE[DB_LANGUAGE_COUNT];
 TABLE Gps_Fix_Required = U_WSTRING_ENGLISH_TEXTS("GPS Fix required for this operation");
 
 T_NAV_NEWDATA_COPIES s_c{};
+// The chart-select set-up ran (its overlay may be open); fishing-area prediction cards seen.
+BOOLEAN s_bMapwrightSetup = FALSE, s_bBiteplannerAvailable = FALSE, s_bTwoBiteplannerCards = FALSE;
 U32 s_eLastState = 0xFFFFFFFFu;  // the run state of the previous "CCST" notice; none yet
 
 // The keys the navigation task takes in a view that carries its overlay.
@@ -258,6 +267,72 @@ void s_vRunState(void) {
   s_eLastState = u32State;
 }
 
+// ---- The chart-select list, rebuilt when "CSLR" asks for it.
+
+constexpr S32 CARD_UNKNOWN = -1, CARD_MAPWRIGHT = 3, CARD_BITEPLANNER = 5;
+
+void s_vLoadSfsLakelist(const U32 (&u32SfsCardIn)[2]) {
+  U_SFS_bLoadLakeList(u32SfsCardIn[0] != 0 && u32SfsCardIn[1] != 0 ? SFS_BOTH
+                      : u32SfsCardIn[0] != 0                     ? SFS_MMC0
+                                                                 : SFS_MMC1);
+}
+
+void s_vChartSelectReload(BOOLEAN bRescan) {
+  if (s_bMapwrightSetup) {
+    g_NavSeams.U_KEYBOARD_bUnregisterKeys(M_CHART_SELECT, 0xFFFE);
+    g_NavSeams.U_VIEW_bUnRegisterLayer(NAV_CHART_SELECT_LAYER);
+    if (T_CHART_SELECT_bIsLayerListUp()) g_NavSeams.T_MENU_vRemoveMenus();
+    T_CHART_SELECT_vCleanUp();
+  }
+  S32 aType[2] = {CARD_UNKNOWN, CARD_UNKNOWN};
+  H_DATABASE_bFetchS32(FCID("CSL0"), &aType[0], nullptr, nullptr);
+  H_DATABASE_bFetchS32(FCID("CSL1"), &aType[1], nullptr, nullptr);
+  if (bRescan) {
+    BOOLEAN abPresent[2] = {FALSE, FALSE};
+    H_DATABASE_bFetchBoolean(FCID("CSD0"), &abPresent[0], nullptr, nullptr);
+    H_DATABASE_bFetchBoolean(FCID("CSD1"), &abPresent[1], nullptr, nullptr);
+    U32 au32Offer[2];
+    for (U32 slot = 0; slot < 2; ++slot)
+      au32Offer[slot] = abPresent[slot] && (aType[slot] == CARD_UNKNOWN || aType[slot] == CARD_MAPWRIGHT) ? 1 : 0;
+    BOOLEAN abSelect[2] = {FALSE, FALSE}, abPrediction[2] = {FALSE, FALSE};
+    U_CHART_GENERIC_vSetupMapwright(au32Offer[0], au32Offer[1], &abSelect[0], &abSelect[1], &abPrediction[0],
+                                    &abPrediction[1]);
+    s_bMapwrightSetup = TRUE;
+    for (U32 slot = 0; slot < 2; ++slot) {
+      if (!abSelect[slot]) continue;
+      aType[slot] = CARD_MAPWRIGHT;
+      H_DATABASE_bUpdateValueS32(slot == 0 ? FCID("CSL0") : FCID("CSL1"), CARD_MAPWRIGHT, 2);
+    }
+    if (abPrediction[0] || abPrediction[1]) {
+      if (s_bBiteplannerAvailable) {
+        const U32 au32Cards[2] = {abPrediction[0] || aType[0] == CARD_BITEPLANNER ? 1u : 0u,
+                                  abPrediction[1] || aType[1] == CARD_BITEPLANNER ? 1u : 0u};
+        s_vLoadSfsLakelist(au32Cards);
+        s_bTwoBiteplannerCards = TRUE;
+        T_NAV_EDIT_vResetState();
+      } else {
+        s_bBiteplannerAvailable = TRUE;
+        const U32 au32Cards[2] = {abPrediction[0] ? 1u : 0u, abPrediction[1] ? 1u : 0u};
+        s_vLoadSfsLakelist(au32Cards);
+        if (abPrediction[0] && abPrediction[1]) s_bTwoBiteplannerCards = TRUE;
+      }
+    }
+    for (U32 slot = 0; slot < 2; ++slot)
+      if (aType[slot] > 0 && aType[slot] != CARD_MAPWRIGHT) U_CHART_GENERIC_vAddCard(aType[slot], slot);
+    // The lake-chart lake list follows the new layer list.
+    U_CHART_GENERIC_bLoadSFLakeList();
+  }
+  H_DATABASE_bUpdateValueBoolean(FCID("CSLR"), FALSE, 2);
+  H_DATABASE_bUpdateValueBoolean(FCID("CLMR"), TRUE, 2);
+  if (aType[0] < 1 && aType[1] < 1) {
+    T_CHART_vResetLayerIndices();
+  } else {
+    U32 u32Base = 0;
+    H_DATABASE_bFetchU32(FCID("CLMB"), &u32Base, nullptr, nullptr);
+    H_DATABASE_bUpdateValueU32(FCID("CLGB"), U_CHART_GENERIC_u32GetGroupingFromIndex(u32Base), 2);
+  }
+}
+
 }  // namespace
 
 BOOLEAN s_bOpenPilotBook = FALSE;
@@ -275,6 +350,7 @@ void T_NAV_NEWDATA_vReset(void) {
   s_c.u32CurrentDepthUnit = U_METRES;
   s_eLastState = 0xFFFFFFFFu;
   s_bOpenPilotBook = FALSE;
+  s_bMapwrightSetup = s_bBiteplannerAvailable = s_bTwoBiteplannerCards = FALSE;
 }
 
 void T_NAV_vHandleNewData(MESSAGE_NEW_DATA* pMessage) {
@@ -314,5 +390,7 @@ void T_NAV_vHandleNewData(MESSAGE_NEW_DATA* pMessage) {
     s_vDriftReference();
   } else if (is("CCST")) {
     s_vRunState();
+  } else if (is("CSLR")) {
+    s_vChartSelectReload(static_cast<BOOLEAN>(v.u32Val & 0xFF));
   }
 }

@@ -20,6 +20,10 @@
 #include "nav/t_nav.h"
 #include "nav/t_nav_newdata.h"
 #include "nav/t_nav_route.h"
+#include "chart/u_chart_generic_layers.h"
+#include "chart/u_chart_generic_select.h"
+#include "support/chart_cards.h"
+#include "support/chart_select_cards.h"
 #include "support/nav_task_doubles.h"
 
 namespace {
@@ -345,6 +349,52 @@ TEST_F(NavNewData, PlaybackEmptiesTheCurrentTrackOnceAndLeavingItRebuildsIt) {
   addPoints();
   notice("CCST", STATE_NORMAL_RUN);
   EXPECT_EQ(t->sHeader.u16Count, n);
+}
+
+// A chart-select reload ("CSLR" TRUE): the slots with cards of unknown type are scanned, the
+// chart-select cards typed 3, the request cleared and the chart told to reload ("CLMR"); the
+// base layer's grouping follows the chosen base layer. A later reload first closes the
+// chart-select overlay the set-up may have opened. Without typed cards the layer choices go
+// back to their start.
+TEST_F(NavNewData, AChartSelectReloadTypesTheCardsAndClearsTheRequest) {
+  TEST_vChartSetupStart();
+  U_CHART_GENERIC_vResetLayerLists();
+  NAV_TASK_DOUBLES_vFresh(3);
+  H_DATABASE_bUpdateValueU32(FCID("CLMB"), 2, 2);
+  H_DATABASE_bUpdateValueS32(FCID("CLMO"), 1, 2);
+  s32("CSL0", -1);
+  s32("CSL1", -1);
+  u32("CSLR", 1);
+  EXPECT_EQ(s_s("CSLR"), 0);
+  EXPECT_EQ(s_s("CLMR"), 1);
+  EXPECT_EQ(s_s("CLMB"), 0);
+  EXPECT_EQ(s_s("CLMO"), -1);
+  EXPECT_EQ(U_CHART_GENERIC_pLayerList()->u32NumRecords, 0u);
+  // The set-up ran: the request's clearing comes back and closes its overlay.
+  EXPECT_EQ(g_navTask.count("unkeys 76 65534"), 1u);
+
+  const std::string c0 = TEST_ChartCardInsert(0, "nav-select0"), c1 = TEST_ChartCardInsert(1, "nav-select1");
+  ASSERT_TRUE(TEST_SelectWriteExampleCards(c0, c1));
+  T_NAV_vDrainMailbox();
+  H_DATABASE_bUpdateValueU32(FCID("CLMR"), 0, 2);
+  u32("CSLR", 1);
+  EXPECT_EQ(s_s("CSL0"), 3);
+  EXPECT_EQ(s_s("CSL1"), 3);
+  EXPECT_EQ(s_s("CSLR"), 0);
+  EXPECT_EQ(s_s("CLMR"), 1);
+  EXPECT_EQ(U_CHART_GENERIC_pLayerList()->u32NumRecords, 5u);
+  H_DATABASE_bUpdateValueU32(FCID("CLMB"), 4, 2);
+  g_navTask.calls.clear();
+  u32("CSLR", 1);
+  EXPECT_EQ(g_navTask.count("unkeys 76 65534"), 2u);  // the request and its clearing
+  EXPECT_EQ(g_navTask.count("unlayer 288"), 2u);
+  EXPECT_EQ(static_cast<U32>(s_s("CLGB")), U_CHART_GENERIC_u32GetGroupingFromIndex(4));
+  EXPECT_EQ(s_s("CLMB"), 4);
+
+  U_CHART_GENERIC_vResetLayerLists();
+  TEST_ChartCardRemove(0);
+  TEST_ChartCardRemove(1);
+  TEST_vChartSetupEnd();
 }
 
 }  // namespace
