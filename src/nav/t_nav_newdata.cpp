@@ -22,13 +22,31 @@
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_route.h"
 #include "nav/t_nav_services.h"
+#include "ui/menu_priority.h"
 #include "ui/u_keyboard.h"
+#include "ui/u_menu.h"
 #include "ui/u_wstring.h"
 
 namespace {
 
 typedef const char* const TABLE[DB_LANGUAGE_COUNT];
 TABLE Gps_Fix_Required = U_WSTRING_ENGLISH_TEXTS("GPS Fix required for this operation");
+TABLE Rederudi_Tab = U_WSTRING_ENGLISH_TEXTS("Rederudi");
+TABLE Overlay_Transparency = U_WSTRING_ENGLISH_TEXTS("Overlay Transparency");
+TABLE Chart_Aerial_Overlay = U_WSTRING_ENGLISH_TEXTS("Chart Aerial Overlay");
+TABLE Rederudi_3D = U_WSTRING_ENGLISH_TEXTS("Rederudi 3D");
+TABLE Aerial_Overlay_3D = U_WSTRING_ENGLISH_TEXTS("3D Aerial Overlay");
+TABLE Exaggeration = U_WSTRING_ENGLISH_TEXTS("Exaggeration");
+TABLE Hidden_Text = U_WSTRING_ENGLISH_TEXTS("Hidden");
+TABLE Land_Text = U_WSTRING_ENGLISH_TEXTS("Land");
+TABLE Land_Water_Text = U_WSTRING_ENGLISH_TEXTS("Land+Water");
+TABLE Visible_Text = U_WSTRING_ENGLISH_TEXTS("Visible");
+const DB_TEXT_TABLE s_aAerial[] = {Hidden_Text, Land_Text, Land_Water_Text};
+const U32 s_au32Aerial[] = {0, 1, 2};
+const DB_TEXT_TABLE s_aHiddenVisible[] = {Hidden_Text, Visible_Text};
+const U32 s_au32HiddenVisible[] = {0, 1};
+const MENU_LIMITS s_PercentLimits[] = {{U_NONE, 0.0f, 100.0f, 10.0f}, {U_NONE, 0.0f, 0.0f, 0.0f}};
+const MENU_LIMITS s_ExaggerationLimits[] = {{U_NONE, 1.0f, 8.0f, 1.0f}, {U_NONE, 0.0f, 0.0f, 0.0f}};
 
 T_NAV_NEWDATA_COPIES s_c{};
 // The chart-select set-up ran (its overlay may be open); fishing-area prediction cards seen.
@@ -267,6 +285,55 @@ void s_vRunState(void) {
   s_eLastState = u32State;
 }
 
+// ---- The aerial overlay of the premium charts: the "Rederudi" tab while the charts are there,
+// its transparency slider in every chart view while an overlay is also chosen.
+
+void s_vRegisterTransparency(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit) {
+  U_MENU_bRegisterHotSliderMenu(Overlay_Transparency, nullptr, MENU_REDERUDI_OVERLAY_TRANSPARENCY, FCID("SPOT"),
+                                s_PercentLimits, nullptr, nullptr, nullptr, M_BASIC, eView, eSplit);
+}
+void s_vRemoveTransparency(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit) {
+  U_MENU_bUnregisterHotMenuItem(Overlay_Transparency, eView, eSplit);
+}
+
+BOOLEAN s_bFetchedBool(const char* pcId) {
+  BOOLEAN b = FALSE;
+  return H_DATABASE_bFetchBoolean(T_NAV_fcid(pcId), &b, nullptr, nullptr) && b ? TRUE : FALSE;
+}
+
+void s_vOverlayTransparency(U32 u32Overlay) {
+  T_NAV_ROUTE_vForEachChartView(u32Overlay != 0 && s_bFetchedBool("IPEN") ? s_vRegisterTransparency
+                                                                          : s_vRemoveTransparency);
+}
+
+void s_vPremiumCharts(BOOLEAN bPresent) {
+  U32 u32Overlay = 0;
+  H_DATABASE_bFetchU32(FCID("SPCO"), &u32Overlay, nullptr, nullptr);
+  s_vOverlayTransparency(u32Overlay);
+  if (bPresent) {
+    g_NavSeams.U_MENU_bRegisterTab(Rederudi_Tab, REDERUDI_TAB_PRIORITY, nullptr, M_BASIC);
+    U_MENU_bRegisterMainSelectorMenu(Chart_Aerial_Overlay, Rederudi_Tab, MENU_REDERUDI_2D_AERIAL_OVERLAY, FCID("SPCO"),
+                                     3, s_aAerial, s_au32Aerial, M_BASIC);
+    U_MENU_bRegisterMainSelectorMenu(Rederudi_3D, Rederudi_Tab, MENU_REDERUDI_3D_ENABLED, FCID("SP3E"), 2,
+                                     s_aHiddenVisible, s_au32HiddenVisible, M_BASIC);
+    U_MENU_bRegisterMainSelectorMenu(Aerial_Overlay_3D, Rederudi_Tab, MENU_REDERUDI_3D_AERIAL_OVERLAY, FCID("SP3O"), 2,
+                                     s_aHiddenVisible, s_au32HiddenVisible, M_BASIC);
+    U_MENU_bRegisterHotSliderMenu(Exaggeration, nullptr, MENU_REDERUDI_VERTICAL_EXAGGERATION, FCID("SPVT"),
+                                  s_ExaggerationLimits, nullptr, nullptr, nullptr, M_BASIC, BIRDS_EYE_VIEW_PRIORITY,
+                                  SPLIT_FULL_WINDOW);
+    U_MENU_bRegisterHotSliderMenu(Exaggeration, nullptr, MENU_REDERUDI_VERTICAL_EXAGGERATION, FCID("SPVT"),
+                                  s_ExaggerationLimits, nullptr, nullptr, nullptr, M_BASIC,
+                                  CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_LEFT_WINDOW);
+  } else {
+    U_MENU_bUnregisterMainMenuItem(Chart_Aerial_Overlay, Rederudi_Tab);
+    U_MENU_bUnregisterMainMenuItem(Rederudi_3D, Rederudi_Tab);
+    U_MENU_bUnregisterMainMenuItem(Aerial_Overlay_3D, Rederudi_Tab);
+    U_MENU_bUnregisterHotMenuItem(Exaggeration, BIRDS_EYE_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
+    U_MENU_bUnregisterHotMenuItem(Exaggeration, CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_LEFT_WINDOW);
+    U_MENU_bUnregisterTab(Rederudi_Tab);
+  }
+}
+
 // ---- The chart-select list, rebuilt when "CSLR" asks for it.
 
 constexpr S32 CARD_UNKNOWN = -1, CARD_MAPWRIGHT = 3, CARD_BITEPLANNER = 5;
@@ -390,6 +457,10 @@ void T_NAV_vHandleNewData(MESSAGE_NEW_DATA* pMessage) {
     s_vDriftReference();
   } else if (is("CCST")) {
     s_vRunState();
+  } else if (is("SPCO")) {
+    s_vOverlayTransparency(v.u32Val);
+  } else if (is("IPEN")) {
+    s_vPremiumCharts(s_bFetchedBool("IPEN"));
   } else if (is("CSLR")) {
     s_vChartSelectReload(static_cast<BOOLEAN>(v.u32Val & 0xFF));
   }

@@ -259,6 +259,11 @@ void T_NAV_ROUTE_vRegisterListInChartViews(DB_TEXT_TABLE pText, MENU_PRIORITY eP
                                         row.eSplit, id, pConfirm);
 }
 
+void T_NAV_ROUTE_vForEachChartView(void (*pfn)(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit)) {
+  for (const VIEW_PANE& row : s_aNavViews)
+    if (s_bChartViewRow(row)) pfn(row.eView, row.eSplit);
+}
+
 BOOLEAN T_NAV_bIsMyView(S32 s32View, S32 s32Split) {
   const S32 eView = s32View == UNKNOWN_SPLIT ? static_cast<S32>(g_NavSeams.U_VIEW_eCurrentView()) : s32View;
   const S32 eSplit = s32Split == UNKNOWN_SPLIT ? static_cast<S32>(g_NavSeams.U_VIEW_eCurrentSplit()) : s32Split;

@@ -397,4 +397,45 @@ TEST_F(NavNewData, AChartSelectReloadTypesTheCardsAndClearsTheRequest) {
   TEST_vChartSetupEnd();
 }
 
+// The premium charts' aerial overlay: with the charts present the "Rederudi" tab, its three
+// selectors and the two bird's-eye "Exaggeration" sliders; "Overlay Transparency" in the 17 chart
+// views only while an overlay is also chosen; without the charts all of it goes.
+TEST_F(NavNewData, PremiumChartsShowTheAerialTabAndTheTransparencyOnlyWithAnOverlay) {
+  NAV_TASK_DOUBLES_vWatchMenus();
+  const auto count = [](const std::vector<std::string>& m, const std::string& prefix) {
+    size_t n = 0;
+    for (const std::string& e : m) n += e.rfind(prefix, 0) == 0 ? 1 : 0;
+    return n;
+  };
+  u32("SPCO", 0);
+  NAV_TASK_DOUBLES_Menus();
+  H_DATABASE_bUpdateValueBoolean(FCID("IPEN"), TRUE, 2);
+  T_NAV_vDrainMailbox();
+  std::vector<std::string> m = NAV_TASK_DOUBLES_Menus();
+  EXPECT_EQ(g_navTask.count("tab 7"), 1u);
+  EXPECT_EQ(count(m, "menu+ Chart Aerial Overlay"), 1u);
+  EXPECT_EQ(count(m, "menu+ Rederudi 3D"), 1u);
+  EXPECT_EQ(count(m, "menu+ 3D Aerial Overlay"), 1u);
+  EXPECT_EQ(count(m, "hot+ Exaggeration 44 1"), 1u);
+  EXPECT_EQ(count(m, "hot+ Exaggeration 47 2"), 1u);
+  EXPECT_EQ(count(m, "hot+ Overlay Transparency"), 0u);
+  EXPECT_EQ(count(m, "hot- Overlay Transparency"), 17u);
+  u32("SPCO", 2);
+  m = NAV_TASK_DOUBLES_Menus();
+  EXPECT_EQ(count(m, "hot+ Overlay Transparency"), 17u);
+  EXPECT_EQ(count(m, "hot+ Overlay Transparency 40 1"), 1u);
+  EXPECT_EQ(count(m, "hot+ Overlay Transparency 44 "), 0u);  // not in the bird's-eye view
+  H_DATABASE_bUpdateValueBoolean(FCID("IPEN"), FALSE, 2);
+  T_NAV_vDrainMailbox();
+  m = NAV_TASK_DOUBLES_Menus();
+  EXPECT_EQ(count(m, "hot- Overlay Transparency"), 17u);
+  EXPECT_EQ(count(m, "menu- Chart Aerial Overlay"), 1u);
+  EXPECT_EQ(count(m, "menu- 3D Aerial Overlay"), 1u);
+  EXPECT_EQ(count(m, "hot- Exaggeration"), 2u);
+  // An overlay chosen without the charts registers nothing.
+  u32("SPCO", 1);
+  m = NAV_TASK_DOUBLES_Menus();
+  EXPECT_EQ(count(m, "hot+"), 0u);
+}
+
 }  // namespace
