@@ -110,6 +110,29 @@ TEST_F(NavSim, ReactionsToChangesSettleBeforeTheNextCommand) {
   EXPECT_NE(r.out.find("alarm +31 GPS Fix required for this operation"), std::string::npos) << r.out;
 }
 
+// Playback: the state's own notice writes "IPFI" 2 and empties the current track; back in
+// the normal run the track comes back from the journal in the board folder.
+TEST_F(NavSim, PlaybackEmptiesTheTrackAndTheNormalRunRebuildsItFromTheJournal) {
+  NAV_DOUBLES_vInitProcess();
+  const std::string board = std::getenv("TOLVIN_BOARD");
+  std::filesystem::remove_all(board + "/usr/tolvin/cr_track");
+  std::ostringstream script;
+  script << "state 3\n";
+  for (int k = 0; k < 4; ++k) script << "fix " << 34.325 + 0.0002 * k << " -83.95 1 0\ntick\n";
+  // Without a fix the ticks add nothing of their own.
+  script << "nofix\nstate 11\ntick\nshow IPFI\nstate 11\ntick\nstate 3\ntick\n";
+  const ChildResult r = run(script.str(), board);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> t = ticks(r);
+  ASSERT_EQ(t.size(), 7u) << r.out;
+  const std::string recorded = s_field(t[3], "trk");
+  EXPECT_NE(recorded, "0");
+  EXPECT_EQ(s_field(t[4], "trk"), "0");
+  EXPECT_EQ(s_field(t[5], "trk"), "0");
+  EXPECT_EQ(s_field(t[6], "trk"), recorded);
+  EXPECT_NE(r.out.find("item IPFI valid 2 "), std::string::npos) << r.out;
+}
+
 TEST_F(NavSim, BadCommandsExitWithTwo) {
   for (const char* script : {"fly\n", "tick many\n", "set ABCD s32 x\n", "fix 1 2\n"}) {
     const ChildResult r = run(script);
