@@ -197,7 +197,6 @@ void T_NAV_VECTRO_vPlayWaterDepthAlarmSound(BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_VECTRO_vPlayWaterDepthAlarmSound");
 }
 void T_NAV_vWipeNav(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vWipeNav"); }
-void T_NAV_vUpdateChartMenu(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vUpdateChartMenu"); }
 void T_NAV_vHandleUpdateNAVUITimer(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleUpdateNAVUITimer"); }
 void T_NAV_GROUP_vCheckWaypointInVisibleGroup(void) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vCheckWaypointInVisibleGroup");

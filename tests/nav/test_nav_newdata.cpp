@@ -18,6 +18,8 @@
 #include "core/l_mbox.h"
 #include "core/t_startup.h"
 #include "nav/t_nav.h"
+#include "chart/u_chart_generic.h"
+#include "nav/t_nav_chartmenu.h"
 #include "nav/t_nav_newdata.h"
 #include "nav/t_nav_route.h"
 #include "chart/u_chart_generic_layers.h"
@@ -436,6 +438,44 @@ TEST_F(NavNewData, PremiumChartsShowTheAerialTabAndTheTransparencyOnlyWithAnOver
   u32("SPCO", 1);
   m = NAV_TASK_DOUBLES_Menus();
   EXPECT_EQ(count(m, "hot+"), 0u);
+}
+
+// The Chart tab follows the chart source: the vendor's charts bring their four items, the shared
+// items, "Spot Soundings" and "Chart Declutter" in the 17 chart views; the base map then takes
+// the seven items and every "Chart Declutter" away and brings "Spot Soundings", "Text Size"
+// and "Symbol Size".
+TEST_F(NavNewData, TheChartTabFollowsTheChartSource) {
+  NAV_TASK_DOUBLES_vWatchMenus();
+  const auto count = [](const std::vector<std::string>& m, const std::string& prefix) {
+    size_t n = 0;
+    for (const std::string& e : m) n += e.rfind(prefix, 0) == 0 ? 1 : 0;
+    return n;
+  };
+  U_CHART_GENERIC_vSetChartSourceVendor();
+  T_NAV_vUpdateChartMenu();
+  std::vector<std::string> m = NAV_TASK_DOUBLES_Menus();
+  for (const char* item : {"3D View Outline", "Map Datum", "Easy View Text", "Map Borders", "Shaded Depth",
+                           "Navaids on Bird's Eye View", "Lat/Lon Grid", "Spot Soundings"})
+    EXPECT_EQ(count(m, std::string("menu+ ") + item), 1u) << item;
+  EXPECT_EQ(count(m, "hot+ Chart Declutter"), 17u);
+  EXPECT_EQ(count(m, "hot+ Chart Declutter 44 "), 0u);
+  EXPECT_EQ(count(m, "hot+ Chart Declutter 47 2"), 0u);
+  EXPECT_EQ(count(m, "hot+ Chart Declutter 47 3"), 1u);
+  EXPECT_EQ(count(m, "menu- "), 0u);  // nothing registered before: nothing removed
+  EXPECT_EQ(count(m, "menu+ Text Size"), 0u);
+
+  U_CHART_GENERIC_vResetForTest();  // back to the built-in base map
+  T_NAV_vUpdateChartMenu();
+  m = NAV_TASK_DOUBLES_Menus();
+  for (const char* item : {"3D View Outline", "Map Datum", "Easy View Text", "Map Borders", "Shaded Depth",
+                           "Navaids on Bird's Eye View", "Lat/Lon Grid"})
+    EXPECT_EQ(count(m, std::string("menu- ") + item), 1u) << item;
+  EXPECT_EQ(count(m, "hot- Chart Declutter"), 17u);
+  EXPECT_EQ(count(m, "hot+"), 0u);
+  EXPECT_EQ(count(m, "menu+ Spot Soundings"), 1u);
+  EXPECT_EQ(count(m, "menu+ Text Size"), 1u);
+  EXPECT_EQ(count(m, "menu+ Symbol Size"), 1u);
+  EXPECT_EQ(count(m, "menu+ Map Datum"), 0u);
 }
 
 }  // namespace
