@@ -18,6 +18,7 @@
 #include "core/t_startup.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_alarm.h"
+#include "nav/t_nav_chartmenu.h"
 #include "nav/t_nav_cursor.h"
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_route.h"
@@ -32,6 +33,12 @@ namespace {
 typedef const char* const TABLE[DB_LANGUAGE_COUNT];
 TABLE Gps_Fix_Required = U_WSTRING_ENGLISH_TEXTS("GPS Fix required for this operation");
 TABLE Rederudi_Tab = U_WSTRING_ENGLISH_TEXTS("Rederudi");
+TABLE Soundmesh_Options = U_WSTRING_ENGLISH_TEXTS("Soundmesh Options");
+TABLE Shoreline_Reference = U_WSTRING_ENGLISH_TEXTS("Shoreline Reference");
+TABLE Off_Text = U_WSTRING_ENGLISH_TEXTS("Off");
+TABLE On_Text = U_WSTRING_ENGLISH_TEXTS("On");
+const DB_TEXT_TABLE s_aOffOn[] = {Off_Text, On_Text};
+const U32 s_au32OffOn[] = {0, 1};
 TABLE Overlay_Transparency = U_WSTRING_ENGLISH_TEXTS("Overlay Transparency");
 TABLE Chart_Aerial_Overlay = U_WSTRING_ENGLISH_TEXTS("Chart Aerial Overlay");
 TABLE Rederudi_3D = U_WSTRING_ENGLISH_TEXTS("Rederudi 3D");
@@ -50,6 +57,7 @@ const MENU_LIMITS s_ExaggerationLimits[] = {{U_NONE, 1.0f, 8.0f, 1.0f}, {U_NONE,
 
 T_NAV_NEWDATA_COPIES s_c{};
 // The chart-select set-up ran (its overlay may be open); fishing-area prediction cards seen.
+S32 s_aeSlotType[2] = {-1, -1};  // "CSL0", "CSL1"
 BOOLEAN s_bMapwrightSetup = FALSE, s_bBiteplannerAvailable = FALSE, s_bTwoBiteplannerCards = FALSE;
 U32 s_eLastState = 0xFFFFFFFFu;  // the run state of the previous "CCST" notice; none yet
 
@@ -334,6 +342,22 @@ void s_vPremiumCharts(BOOLEAN bPresent) {
   }
 }
 
+// ---- Card types: a blank charting card offers the live chart's shoreline reference, and the
+// Chart tab follows the chart source the cards give.
+
+constexpr S32 CARD_NULLMARK = 2;
+
+void s_vSlotType(U32 u32Slot, S32 s32Type) {
+  s_aeSlotType[u32Slot] = s32Type;
+  if (s_aeSlotType[0] == CARD_NULLMARK || s_aeSlotType[1] == CARD_NULLMARK)
+    U_MENU_bRegisterSubMenuSelectorMenu(Shoreline_Reference, Soundmesh_Options, nullptr,
+                                        MENU_SOUNDMESH_SHORELINE_REFERENCE, FCID("SACR"), 2, s_aOffOn,
+                                        s_au32OffOn, M_BASIC);
+  else
+    U_MENU_bUnregisterSubMenuItem(Soundmesh_Options, Shoreline_Reference);
+  T_NAV_vUpdateChartMenu();
+}
+
 // ---- The chart-select list, rebuilt when "CSLR" asks for it.
 
 constexpr S32 CARD_UNKNOWN = -1, CARD_MAPWRIGHT = 3, CARD_BITEPLANNER = 5;
@@ -418,6 +442,7 @@ void T_NAV_NEWDATA_vReset(void) {
   s_eLastState = 0xFFFFFFFFu;
   s_bOpenPilotBook = FALSE;
   s_bMapwrightSetup = s_bBiteplannerAvailable = s_bTwoBiteplannerCards = FALSE;
+  s_aeSlotType[0] = s_aeSlotType[1] = -1;
 }
 
 void T_NAV_vHandleNewData(MESSAGE_NEW_DATA* pMessage) {
@@ -457,6 +482,8 @@ void T_NAV_vHandleNewData(MESSAGE_NEW_DATA* pMessage) {
     s_vDriftReference();
   } else if (is("CCST")) {
     s_vRunState();
+  } else if (is("CSL0") || is("CSL1")) {
+    s_vSlotType(is("CSL1") ? 1 : 0, v.s32Val);
   } else if (is("SPCO")) {
     s_vOverlayTransparency(v.u32Val);
   } else if (is("IPEN")) {

@@ -478,4 +478,28 @@ TEST_F(NavNewData, TheChartTabFollowsTheChartSource) {
   EXPECT_EQ(count(m, "menu+ Map Datum"), 0u);
 }
 
+// Card types: a blank charting card in either slot offers "Shoreline Reference" under
+// "Soundmesh Options"; any type change brings the Chart tab up to the chart source.
+TEST_F(NavNewData, ABlankChartingCardOffersTheShorelineReference) {
+  NAV_TASK_DOUBLES_vWatchMenus();
+  const auto count = [](const std::vector<std::string>& m, const std::string& prefix) {
+    size_t n = 0;
+    for (const std::string& e : m) n += e.rfind(prefix, 0) == 0 ? 1 : 0;
+    return n;
+  };
+  U_CHART_GENERIC_vSetChartSourceVendor();
+  s32("CSL1", 2);
+  std::vector<std::string> m = NAV_TASK_DOUBLES_Menus();
+  EXPECT_EQ(count(m, "menu+ Shoreline Reference"), 1u);
+  EXPECT_EQ(count(m, "menu+ Map Datum"), 1u);
+  s32("CSL0", 0);
+  m = NAV_TASK_DOUBLES_Menus();
+  EXPECT_EQ(count(m, "menu+ Shoreline Reference"), 1u);  // slot 1 still holds it
+  s32("CSL1", 3);
+  m = NAV_TASK_DOUBLES_Menus();
+  EXPECT_EQ(count(m, "menu+ Shoreline Reference"), 0u);
+  EXPECT_EQ(count(m, "menu- Shoreline Reference"), 1u);
+  U_CHART_GENERIC_vResetForTest();
+}
+
 }  // namespace
