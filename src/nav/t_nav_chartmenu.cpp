@@ -3,6 +3,8 @@
 #include "chart/t_chart.h"
 #include "chart/t_chart_seams.h"
 #include "chart/t_chart_types.h"
+#include "core/h_database.h"
+#include "core/main_start.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_route.h"
 #include "nav/t_nav_services.h"
@@ -11,12 +13,14 @@
 #include "ui/u_wstring.h"
 
 DB_TEXT_TABLE T_NAV_GPS_pChartTab(void);
+DB_TEXT_TABLE T_NAV_GPS_pYvChartTab(void);
 
 namespace {
 
 typedef const char* const TABLE[DB_LANGUAGE_COUNT];
 #define NAV_TEXT(name, text) TABLE name = U_WSTRING_ENGLISH_TEXTS(text)
 NAV_TEXT(Text_Size, "Text Size");
+NAV_TEXT(Base_Overlay_Reset, "Base/Overlay Reset");
 NAV_TEXT(Symbol_Size, "Symbol Size");
 NAV_TEXT(Spot_Soundings, "Spot Soundings");
 NAV_TEXT(Chart_Declutter, "Chart Declutter");
@@ -100,6 +104,19 @@ void s_vSpotSoundings(void) {
 }
 
 }  // namespace
+
+void T_NAV_vResetBaseOverlaySelections(void) {
+  for (const char* pc : {"SCB1", "SCB2", "SCO1", "SCO2", "SO1R", "SO2R"}) H_DATABASE_bUpdateValueS32(T_NAV_fcid(pc), -1, 2);
+  for (const char* pc : {"SCB3", "SCO3", "SO3R"}) H_DATABASE_bUpdateValueVoidPointer(T_NAV_fcid(pc), nullptr, 2);
+  T_CHART_vReloadCharts(static_cast<U32>(nCurrentLanguage()));
+  U_MENU_bUnregisterMainMenuItem(Base_Overlay_Reset, T_NAV_GPS_pYvChartTab());
+}
+
+void T_NAV_CHARTMENU_vBaseLayerChosen(S32 s32Base) {
+  if (s32Base < 0) return;
+  U_MENU_bRegisterMainActionMenu(Base_Overlay_Reset, T_NAV_GPS_pYvChartTab(), MENU_BASE_OVERLAY_RESET_MENU,
+                                 T_NAV_vResetBaseOverlaySelections, FALSE, M_BASIC);
+}
 
 void T_NAV_CHARTMENU_vReset(void) { s_eCurrentMapSource = CSM_UNKNOWN_SOURCE; }
 

@@ -484,6 +484,8 @@ void T_NAV_vHandleNewData(MESSAGE_NEW_DATA* pMessage) {
     s_vRunState();
   } else if (is("CSL0") || is("CSL1")) {
     s_vSlotType(is("CSL1") ? 1 : 0, v.s32Val);
+  } else if (is("SCB1")) {
+    T_NAV_CHARTMENU_vBaseLayerChosen(v.s32Val);
   } else if (is("SPCO")) {
     s_vOverlayTransparency(v.u32Val);
   } else if (is("IPEN")) {

@@ -502,4 +502,31 @@ TEST_F(NavNewData, ABlankChartingCardOffersTheShorelineReference) {
   U_CHART_GENERIC_vResetForTest();
 }
 
+// "Base/Overlay Reset" is offered once a base layer is chosen, never for a negative choice; the
+// action forgets the choices of both panes, reloads the charts and takes itself away.
+TEST_F(NavNewData, BaseOverlayResetIsOfferedForAChosenBaseLayer) {
+  TEST_vChartSetupStart();
+  NAV_TASK_DOUBLES_vFresh(3);
+  NAV_TASK_DOUBLES_vWatchMenus();
+  s32("SCB1", -1);
+  std::vector<std::string> m = NAV_TASK_DOUBLES_Menus();
+  EXPECT_TRUE(m.empty());
+  s32("SCB1", 2);
+  EXPECT_EQ(NAV_TASK_DOUBLES_Menus(), std::vector<std::string>{"menu+ Base/Overlay Reset"});
+  for (const char* pc : {"SCB2", "SCO1", "SCO2", "SO1R", "SO2R"}) H_DATABASE_bUpdateValueS32(T_NAV_fcid(pc), 3, 2);
+  T_NAV_vResetBaseOverlaySelections();
+  T_NAV_vDrainMailbox();
+  for (const char* pc : {"SCB1", "SCB2", "SCO1", "SCO2", "SO1R", "SO2R"}) {
+    S32 n = 0;
+    ASSERT_TRUE(H_DATABASE_bFetchS32(T_NAV_fcid(pc), &n, nullptr, nullptr)) << pc;
+    EXPECT_EQ(n, -1) << pc;
+  }
+  void* p = reinterpret_cast<void*>(1);
+  ASSERT_TRUE(H_DATABASE_bFetchVoidPointer(FCID("SCB3"), &p, nullptr, nullptr));
+  EXPECT_EQ(p, nullptr);
+  // The charts were reloaded (the reload registers the map source item) and the action went.
+  EXPECT_EQ(NAV_TASK_DOUBLES_Menus(), (std::vector<std::string>{"menu+ Map Source", "menu- Base/Overlay Reset"}));
+  TEST_vChartSetupEnd();
+}
+
 }  // namespace
