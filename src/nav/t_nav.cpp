@@ -2,6 +2,8 @@
 // semaphore, the run system, the factory reset of the navigation settings, the long Go To
 // (man overboard), the flash wipe and the task's network mailbox.
 #include "nav/t_nav.h"
+#include "nav/t_nav_chartmenu.h"
+#include "nav/t_nav_newdata.h"
 
 #include <cstring>
 #include <sys/syscall.h>
@@ -214,6 +216,8 @@ void T_NAV_vResetState(void) {
   T_NAV_ALARM_vReset();
   void T_NAV_GPS_vReset(void);
   T_NAV_GPS_vReset();
+  T_NAV_NEWDATA_vReset();
+  T_NAV_CHARTMENU_vReset();
 }
 
 void T_NAV_vBeforeWait(void) { T_NAV_vRegisterNetworkMailbox(); }

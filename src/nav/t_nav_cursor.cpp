@@ -33,7 +33,6 @@
 #include "ui/u_wstring.h"
 
 // Neighbours not built yet (placeholders in src/pending).
-BOOLEAN T_NAV_bIsMyView(S32 s32View, S32 s32Split);
 BOOLEAN T_NAV_bIsMyChartCursorView(S32 s32View, S32 s32Pane);
 BOOLEAN T_NAV_bIsMyBirdsEyeView(LAYER_ID eView);
 BOOLEAN T_NAV_EDIT_bHandleKeys(MSG_KEY_CHANGE* pMsg);

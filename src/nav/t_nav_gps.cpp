@@ -267,6 +267,7 @@ void T_NAV_vHandleGPSDetected(void) {
 }
 
 DB_TEXT_TABLE T_NAV_GPS_pChartTab(void) { return Chart_Tab; }
+DB_TEXT_TABLE T_NAV_GPS_pYvChartTab(void) { return Yv_Chart_Tab; }
 
 // The "Off Course Alarm" and "Arrival Alarm" sliders of the "Alarms" tab, removed or registered
 // as at GPS detection (the trolling-motor menus take them over).

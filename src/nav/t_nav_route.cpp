@@ -259,6 +259,21 @@ void T_NAV_ROUTE_vRegisterListInChartViews(DB_TEXT_TABLE pText, MENU_PRIORITY eP
                                         row.eSplit, id, pConfirm);
 }
 
+void T_NAV_ROUTE_vForEachChartView(void (*pfn)(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit)) {
+  for (const VIEW_PANE& row : s_aNavViews)
+    if (s_bChartViewRow(row)) pfn(row.eView, row.eSplit);
+}
+
+BOOLEAN T_NAV_bIsMyView(S32 s32View, S32 s32Split) {
+  const S32 eView = s32View == UNKNOWN_SPLIT ? static_cast<S32>(g_NavSeams.U_VIEW_eCurrentView()) : s32View;
+  const S32 eSplit = s32Split == UNKNOWN_SPLIT ? static_cast<S32>(g_NavSeams.U_VIEW_eCurrentSplit()) : s32Split;
+  for (const VIEW_PANE& row : s_aNavViews) {
+    if (row.eView != eView) continue;
+    if (row.eSplit == SPLIT_FULL_WINDOW || row.eSplit == eSplit) return TRUE;
+  }
+  return FALSE;
+}
+
 void T_NAV_ROUTE_vRemoveFromNavViews(DB_TEXT_TABLE pText) {
   for (const VIEW_PANE& row : s_aNavViews) U_MENU_bUnregisterHotMenuItem(pText, row.eView, row.eSplit);
 }

@@ -198,13 +198,11 @@ void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO*, BOOLEAN, BOOLEAN) { PENDING_NOT_IN_
 // and cursor, setting reactions, motor commands, contour following, maintenance, chart
 // information), of the data manager and of the overlays: nothing happens, nothing is drawn.
 #include "nav/t_nav_services.h"
-void T_NAV_vHandleNewData(MESSAGE_NEW_DATA*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleNewData"); }
 void T_NAV_VECTRO_vExecuteVectroCmd(void*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_VECTRO_vExecuteVectroCmd"); }
 void T_NAV_VECTRO_vPlayWaterDepthAlarmSound(BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_VECTRO_vPlayWaterDepthAlarmSound");
 }
 void T_NAV_vWipeNav(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vWipeNav"); }
-void T_NAV_vUpdateChartMenu(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vUpdateChartMenu"); }
 void T_NAV_vHandleUpdateNAVUITimer(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleUpdateNAVUITimer"); }
 void T_NAV_GROUP_vCheckWaypointInVisibleGroup(void) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vCheckWaypointInVisibleGroup");
@@ -288,10 +286,6 @@ void T_NAV_vHandleGoTo_ShowFollowContour(void) { PENDING_NOT_IN_THIS_BUILD("T_NA
 // the editors, the data manager, the chart information window and the trolling motor: no view
 // carries the navigation overlay, no dialog takes a key, no list or icon picker opens, the motor
 // adds no Mark entries.
-BOOLEAN T_NAV_bIsMyView(S32, S32) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_bIsMyView");
-  return FALSE;
-}
 BOOLEAN T_NAV_EDIT_bHandleKeys(MSG_KEY_CHANGE*) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_bHandleKeys");
   return FALSE;

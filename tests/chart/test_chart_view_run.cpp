@@ -6,10 +6,16 @@
 // must show in one of them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "gfx/color.h"
 #include "support/unit_run.h"
@@ -85,6 +91,104 @@ TEST(ChartViewRun, TheChartViewShowsTheRenderedChartAroundTheBoat) {
   EXPECT_TRUE(full);
   EXPECT_TRUE(bird);
   EXPECT_TRUE(beside);
+}
+
+// The last line of each item in the unit's item log: its u32 value, or nothing while the item
+// is missing or expired.
+std::map<std::string, long long> LastItems(const std::string& board) {
+  std::map<std::string, long long> out;
+  std::istringstream in(TEST_ReadFile(board + "/host/items.log"));
+  std::string ms, id, state;
+  long long u = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream l(line);
+    if (!(l >> ms >> id >> state)) continue;
+    if (state == "valid" && (l >> u)) {
+      out[id] = u;
+    } else {
+      out.erase(id);
+    }
+  }
+  return out;
+}
+
+// The unit driven step by step: each step waits for its condition on the unit's log or item log
+// (the item query is sent again every 500 ms meanwhile), then sends its host-control lines. The
+// run's own deadline bounds every wait.
+struct Step {
+  std::string name;
+  std::function<bool(const std::string& log, const std::map<std::string, long long>& items)> ready;
+  std::string query;  // "item ..." sent while waiting ("" for a log condition)
+  std::function<std::string(const std::map<std::string, long long>& items)> send;
+};
+
+// With the unit in the chart view around the simulated boat, ZOOM_IN shows one scale step
+// closer ("SNCS" one lower), a cursor key makes the cursor active one step east of the boat
+// (the chart centres on it), and ZOOM_OUT goes back to the first scale.
+TEST(ChartViewRun, TheZoomKeysZoomAndTheCursorKeysPanTheChartView) {
+  const std::string board = TEST_FreshBoard("-chartkeys");
+  const std::string fifo = board + "/host/ctl";
+  long long scale = -1, boatLon = 0;
+  std::vector<Step> steps = {
+      {"splash", [](const std::string& log, auto&) {
+         for (const std::string& t : TEST_SplashTakesKeys())
+           if (log.find(t) == std::string::npos) return false;
+         return true;
+       }, "", [](auto&) {
+         return std::string("key tap MENU\nwait 1000\nkey tap RIGHT\nwait 2500\nkey tap EXIT\nwait 4000\n"
+                            "key tap EXIT\nwait 3000\nsd insert 0 ") + DEMO_CARD + "\n";
+       }},
+      {"card", [](const std::string& log, auto&) { return log.find("update CSL0 0, CSL1 -1") != std::string::npos; },
+       "", [](auto&) { return std::string("key tap VIEW\nwait 1500\nkey tap VIEW\n"); }},
+      {"chart view", [](const std::string& log, auto&) { return log.find("update CVEW to 40") != std::string::npos; },
+       "", [](auto&) { return std::string(); }},
+      {"first frame", [](auto&, const auto& items) {
+         return items.count("ICPM") != 0 && items.at("ICPM") != 0 && items.count("SNCS") != 0 && items.at("SNCS") > 9;
+       }, "item ICPM SNCS", [&](const auto& items) {
+         scale = items.at("SNCS");
+         return std::string("key tap ZOOM_IN\n");
+       }},
+      {"zoomed in", [&](auto&, const auto& items) { return items.count("SNCS") != 0 && items.at("SNCS") == scale - 1; },
+       "item SNCS", [](auto&) { return std::string("item ILON\nkey tap RIGHT\n"); }},
+      {"cursor east of the boat", [&](auto&, const auto& items) {
+         if (items.count("ICAC") == 0 || items.at("ICAC") != 1 || items.count("ICLN") == 0 || items.count("ILON") == 0)
+           return false;
+         boatLon = static_cast<S32>(items.at("ILON"));
+         return static_cast<S32>(items.at("ICLN")) > boatLon;
+       }, "item ICAC ICLN", [](auto&) { return std::string("key tap ZOOM_OUT\n"); }},
+      {"zoomed out", [&](auto&, const auto& items) { return items.count("SNCS") != 0 && items.at("SNCS") == scale; },
+       "item SNCS", [](auto&) { return std::string("term\n"); }},
+  };
+  size_t next = 0;
+  auto lastQuery = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+  const auto write = [&](const std::string& text) {
+    if (text.empty()) return true;
+    const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    return ok;
+  };
+  auto feed = [&](const std::string& log) {
+    if (next >= steps.size()) return false;
+    const Step& s = steps[next];
+    const auto items = s.query.empty() ? std::map<std::string, long long>{} : LastItems(board);
+    if (s.ready(log, items)) {
+      if (write(s.send(items))) ++next;
+      return false;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!s.query.empty() && now - lastQuery >= std::chrono::milliseconds(500) && write(s.query + "\n"))
+      lastQuery = now;
+    return false;
+  };
+  std::vector<std::string> env = {"TOLVIN_BOARD=" + board, "TOLVIN_VSYNC_HZ=0"};
+  ChildResult r = TEST_RunProgramUntil({TEST_UnitBinary()}, env, feed, 0, 180000);
+  ASSERT_LT(next, steps.size() + 1);
+  EXPECT_EQ(next, steps.size()) << "stuck at: " << (next < steps.size() ? steps[next].name : "") << "\n"
+                                << r.out.substr(r.out.size() > 20000 ? r.out.size() - 20000 : 0);
+  EXPECT_FALSE(r.timedOut);
 }
 
 }  // namespace

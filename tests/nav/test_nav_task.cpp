@@ -243,6 +243,10 @@ TEST_F(NavTask, ManOverboardCountsAndSuppressesRouteAlarmsButNotDrift) {
   H_DATABASE_bUpdateValueFloat(FCID("SNAA"), 5000.0f, 2);
   H_DATABASE_bUpdateValueFloat(FCID("SNAO"), 1.0f, 2);
   H_DATABASE_bUpdateValueFloat(FCID("CNDA"), 10.0f, 2);
+  // The distance's own notice takes the boat (none yet) as the reference: handled before the
+  // reference is placed, its note dropped.
+  T_NAV_vDrainMailbox();
+  NAV_TASK_DOUBLES_Alarms();
   H_DATABASE_bUpdateValueS32(FCID("IDLT"), 4030779 - 500, 2);
   H_DATABASE_bUpdateValueS32(FCID("IDLN"), -9350309, 2);
   s_vLeg(POINT{-9350309, 4029779}, POINT{-9350309, 4031779}, 90.0f);
@@ -297,9 +301,11 @@ TEST_F(NavTask, MissingOrBadInputsLeaveTheItemsStale) {
 }
 
 TEST_F(NavTask, DriftIsTheDistanceFromTheDriftCentre) {
+  H_DATABASE_bUpdateValueFloat(FCID("CNDA"), 50.0f, 2);
+  T_NAV_vDrainMailbox();  // the distance's own notice: no boat yet, so no reference taken
+  NAV_TASK_DOUBLES_Alarms();
   H_DATABASE_bUpdateValueS32(FCID("IDLT"), 4030779, 2);
   H_DATABASE_bUpdateValueS32(FCID("IDLN"), -9350309, 2);
-  H_DATABASE_bUpdateValueFloat(FCID("CNDA"), 50.0f, 2);
   s_vFix(-9350309, 4030779 + 30);
   NAV_TASK_DOUBLES_vTick();
   EXPECT_TRUE(NAV_TASK_DOUBLES_Alarms().empty());

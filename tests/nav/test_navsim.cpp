@@ -82,6 +82,57 @@ TEST_F(NavSim, DriftAlarmAppearsInTheTickLineAndAsAnAlarmLine) {
   EXPECT_NE(r.out.find("alarm +30 Drift Alarm"), std::string::npos) << r.out;
 }
 
+// Change notices reach the task's reactions after every command, and a write a reaction makes
+// comes back before the next command: the live chart's depth range settles 3 m apart, and the
+// drift distance takes the boat as its reference only with a fix.
+TEST_F(NavSim, ReactionsToChangesSettleBeforeTheNextCommand) {
+  const ChildResult r = run(
+      "set YUDP u32 10\nset SACX float 499\nset SACN float 498\nshow SACN SACX\n"
+      "set SACX float 497\nset SACN float 496\nshow SACN SACX\n"
+      "set SACN float 1\nset SACX float 2\nshow SACN SACX\n"
+      "fix 34.325 -83.9583 0 0\nset CNDA float 100\nshow IDLT IDLN ILAT ILON\n"
+      "nofix\nset CNDA float 200\nshow IDLT\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> items;
+  for (const std::string& l : TEST_Lines(r.out))
+    if (l.rfind("item ", 0) == 0) items.push_back(l);
+  ASSERT_EQ(items.size(), 11u) << r.out;
+  EXPECT_EQ(items[0], "item SACN valid 1140359168 497");
+  EXPECT_EQ(items[1], "item SACX valid 1140457472 500");
+  EXPECT_EQ(items[2], "item SACN valid 1140326400 496");
+  EXPECT_EQ(items[3], "item SACX valid 1140424704 499");
+  EXPECT_EQ(items[4], "item SACN valid 0 0");
+  EXPECT_EQ(items[5], "item SACX valid 1077936128 3");
+  // The reference is the boat's position.
+  EXPECT_EQ(items[6].substr(10), items[8].substr(10));
+  EXPECT_EQ(items[7].substr(10), items[9].substr(10));
+  EXPECT_EQ(items[10], items[6]);
+  EXPECT_NE(r.out.find("alarm +31 GPS Fix required for this operation"), std::string::npos) << r.out;
+}
+
+// Playback: the state's own notice writes "IPFI" 2 and empties the current track; back in
+// the normal run the track comes back from the journal in the board folder.
+TEST_F(NavSim, PlaybackEmptiesTheTrackAndTheNormalRunRebuildsItFromTheJournal) {
+  NAV_DOUBLES_vInitProcess();
+  const std::string board = std::getenv("TOLVIN_BOARD");
+  std::filesystem::remove_all(board + "/usr/tolvin/cr_track");
+  std::ostringstream script;
+  script << "state 3\n";
+  for (int k = 0; k < 4; ++k) script << "fix " << 34.325 + 0.0002 * k << " -83.95 1 0\ntick\n";
+  // Without a fix the ticks add nothing of their own.
+  script << "nofix\nstate 11\ntick\nshow IPFI\nstate 11\ntick\nstate 3\ntick\n";
+  const ChildResult r = run(script.str(), board);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> t = ticks(r);
+  ASSERT_EQ(t.size(), 7u) << r.out;
+  const std::string recorded = s_field(t[3], "trk");
+  EXPECT_NE(recorded, "0");
+  EXPECT_EQ(s_field(t[4], "trk"), "0");
+  EXPECT_EQ(s_field(t[5], "trk"), "0");
+  EXPECT_EQ(s_field(t[6], "trk"), recorded);
+  EXPECT_NE(r.out.find("item IPFI valid 2 "), std::string::npos) << r.out;
+}
+
 TEST_F(NavSim, BadCommandsExitWithTwo) {
   for (const char* script : {"fly\n", "tick many\n", "set ABCD s32 x\n", "fix 1 2\n"}) {
     const ChildResult r = run(script);

@@ -1,0 +1,41 @@
+// The navigation task's reactions to data-store change notices: the private copies of the
+// live-chart drawing settings, the depth-range and contour-interval rules, the navigation keys
+// of the views that carry the navigation overlay, the cursor key mode, the drift reference and
+// the playback state of the current track. Runs on the navigation task only.
+#pragma once
+
+#include "core/h_database.h"
+#include "core/types.h"
+
+void T_NAV_vHandleNewData(MESSAGE_NEW_DATA* pMessage);
+
+// Set by the chart-information window's pilot-book opener just before it changes the view
+// itself: the next view change keeps the cursor and clears the flag.
+extern BOOLEAN s_bOpenPilotBook;
+
+// The copies the live-chart renderer and the tests read.
+struct T_NAV_NEWDATA_COPIES {
+  BOOLEAN bSMXDepthShading, bSMXRightPaneDepthShading;
+  U32 u32SMXColorPalette, u32SMXHighLightDepthColor, u32SMXShallowDepthColor, u32SMXContourColor;
+  U32 u32SMXRightPaneContourColor, u32SMXTransparency, u32SMXRightPaneTransparency;
+  U32 u32SMXColorBar, u32SMXRightPaneColorBar;
+  BOOLEAN bSMXContourLinesOn, bSMXRightPaneContourLinesOn, bSMXUseShoreLine;
+  BOOLEAN bSoundmeshShowBoundaryMain, bSoundmeshShowBoundaryRight;
+  S32 s32BTGain;
+  U32 u32BTBHTransparency, u32BTVegTransparency, u32BTRightPaneBHTransparency, u32BTRightPaneVegTransparency;
+  U32 u32BTBHMinRange, u32BTBHMaxRange, u32BTVegMinRange, u32BTVegMaxRange;
+  U32 u32BTBHColorPalette, u32BTVegColorPalette, u32SFDepthColors;
+  float fSFDepthHighlight, fSFShallowWaterHighlight, fSFDepthHighlightRange;
+  float fSMXMinRange, fSMXMaxRange;
+  U32 u32SMXContourIntervalIndex, u32SMXRightPaneContourIntervalIndex, u32SFContourIntervalIndex;
+  float fSMXContourIntervalValue, fSMXRightPaneContourIntervalValue, fSFContourIntervalValue;
+  float fSFWaterLevelOffset;
+  U32 u32CurrentDepthUnit, u32CurrentLanguage, u32CurrentMenu, u32CurrentState;
+  BOOLEAN bSMXSettingUpdated;  // raised by every change the renderer must rebuild for
+  BOOLEAN bKeysRegistered;     // the zoom, info and cursor keys are held for the navigation task
+};
+const T_NAV_NEWDATA_COPIES& T_NAV_NEWDATA_Copies(void);
+// Clears the copies and flags as at the task's start (the run state counts as none yet).
+void T_NAV_NEWDATA_vReset(void);
+// The renderer's side of bSMXSettingUpdated: answers the flag and clears it.
+BOOLEAN T_NAV_NEWDATA_bTakeSettingUpdated(void);
