@@ -2,6 +2,7 @@
 //   sonarrec record OUTDIR [--scene FILE] [--pings N] [--transducer ROW] [--lat MM] [--lon MM]
 //                          [--heading DEG] [--speed V] [--depth M]
 //       N ping cycles (default 50) of the host's simulated front end, in-process, 40 ms apart,
+//       with the ping and process tasks' start items and those the options give,
 //       written by the recorder into OUTDIR/RECORD: "recording R%05d pings <n>". A transducer
 //       with a down-looking beam (default 15) pings 200 kHz and down-looking imaging, any other
 //       its two 2D beams.
@@ -50,6 +51,7 @@
 #include "sonar/t_mmc_record.h"
 #include "sonar/t_n_ping_cycles.h"
 #include "sonar/t_n_ping_sched.h"
+#include "sonar/t_n_ping_settings.h"
 #include "sonar/t_n_process.h"
 
 namespace fs = std::filesystem;
@@ -195,7 +197,8 @@ int s_iRecord(int argc, char** argv) {
   const U8 t = static_cast<U8>(transducer);
   for (U8 k = 0; k < 3; k++) S_TRANSDUCER_vSetCurrentTransducer(k, 0);
   S_TRANSDUCER_vSet2DTransducer(t);
-  // The process task's start (its items), then what the options give.
+  // The ping and process tasks' starts (their items), then what the options give.
+  vRegisterDatabaseItems(FALSE);
   T_N_PROCESS_SEAMS seams{};
   seams.u64NowMs = s_u64Now;
   seams.bReturnDescriptor = s_bReturned;

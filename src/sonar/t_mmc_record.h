@@ -21,7 +21,11 @@ constexpr U8 SONAR_RECORD_VERSION = 0xC1;
 constexpr U32 SONAR_RECORD_MAGIC = 0xC0DEAB21;
 constexpr U32 SONAR_RECORD_MAGIC_SIMULATED = 0xC0DEAB20;
 constexpr U32 SONAR_RECORD_HEAD_BYTES = 72;
-constexpr U32 SONAR_RECORD_INDEX_BYTES = 8;
+// The head: the magic, eight 4-byte fields (ids 0-7), two 1-byte (0x10, 0x11), the frequency,
+// two 1-byte (0x13, 0x14), the sample period, two 1-byte (0x16, 0x17), the sample count, and the
+// value-less start of samples (0x21); each field behind its tag byte.
+static_assert(4 + 8 * 5 + 2 * 2 + 5 + 2 * 2 + 5 + 2 * 2 + 5 + 1 == SONAR_RECORD_HEAD_BYTES, "the record head is 72 bytes");
+constexpr U32 SONAR_RECORD_INDEX_BYTES = 8;  // milliseconds and offset, big-endian
 // The record buffer: the head and the largest ping a descriptor holds.
 constexpr U32 SONAR_RECORD_BUFFER_BYTES = SONAR_RECORD_HEAD_BYTES + PING_MAX_SAMPLES;
 static_assert(SONAR_RECORD_BUFFER_BYTES == 71072, "a record of the largest ping is 71,072 bytes");

@@ -153,7 +153,9 @@ TEST_F(Playback, BeamsPlayInTimeOrderAtTheirPace) {
     EXPECT_EQ(r.result, e.result);
     EXPECT_EQ(r.beam, e.beam);
     EXPECT_EQ(r.wait, e.wait);
-    if (e.result == 1) EXPECT_EQ(r.ms, e.ms);
+    if (e.result == 1) {
+      EXPECT_EQ(r.ms, e.ms);
+    }
     EXPECT_FALSE(ended);
     ended = T_N_PING_bPlaybackBeamMask(r.result, r.beam) == TRUE;
   }

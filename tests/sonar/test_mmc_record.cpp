@@ -14,6 +14,8 @@
 #include "board/t_mmc.h"
 #include "core/gen/service_tables.h"
 #include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
 #include "sonar/t_mmc_playback.h"
 #include "support/card_doubles.h"
 #include "support/picture_cards.h"
@@ -426,6 +428,34 @@ TEST_F(Recorder, RecordingNumbers) {
   T_MMC_vCloseSonarMMCFiles(TRUE);
   EXPECT_FALSE(exists("RECORD/R00031"));
   EXPECT_FALSE(exists("RECORD/R00031.DAT"));
+}
+
+TEST_F(Recorder, TheViewHearsOfTheStart) {
+  while (void* m = L_MBOX_Receive(M_VIEW)) H_MEMORY_vFree(m);
+  H_DATABASE_bUpdateValueU32(FCID("TVUE"), M_VIEW, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID("IDTM"), 0x11223344, P_NORMAL);
+  calls_.fakeStat = true;
+  calls_.stat.f_bsize = 4096;
+  calls_.stat.f_blocks = 1000;  // 4,000 KB
+  calls_.stat.f_bfree = 250;    // 1,000 KB
+  ASSERT_TRUE(T_MMC_bOpenSonarMMCFiles());
+  auto* m = static_cast<MSG_PING_VIEW_START*>(L_MBOX_Receive(M_VIEW));
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->header.Cmd, CMD_ID_PING_START);
+  EXPECT_EQ(m->u32StartDateTime, 0x11223344u);
+  EXPECT_EQ(m->u32CardAvailableKB, 1000u);
+  EXPECT_EQ(m->u32CardSizeKB, 4000u);
+  EXPECT_EQ(m->u8DeviceNumber, 0);
+  EXPECT_STREQ(m->sFileName, "R00001");
+  H_MEMORY_vFree(m);
+  EXPECT_EQ(L_MBOX_Receive(M_VIEW), nullptr);
+  T_MMC_vCloseSonarMMCFiles(TRUE);
+  // Without "TVUE" nothing is sent.
+  H_DATABASE_vDeleteEntry(FCID("TVUE"));
+  H_DATABASE_vDeleteEntry(FCID("SFSR"));
+  ASSERT_TRUE(T_MMC_bOpenSonarMMCFiles());
+  EXPECT_EQ(L_MBOX_Receive(M_VIEW), nullptr);
+  T_MMC_vCloseSonarMMCFiles(TRUE);
 }
 
 TEST_F(Recorder, NoCardNoRecording) {

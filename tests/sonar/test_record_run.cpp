@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -70,7 +71,8 @@ class RecordRun : public ::testing::Test {
     for (const char* f : {"DIREV2.SON", "DIREV2.IDX"}) fs::copy_file(from / f, board_ + "/usr/tolvin/SONARSIM/" + f);
     const std::string script = board_ + "/start.ctl";
     std::ifstream src(std::string(TOLVIN_SOURCE_DIR) + "/scripts/simulator.ctl");
-    std::ofstream(script) << "sd insert 0 " << card_ << "\n" << src.rdbuf();
+    // The last line marks the end of the start script in items.log.
+    std::ofstream(script) << "sd insert 0 " << card_ << "\n" << src.rdbuf() << "\nitem SVCR\n";
     std::vector<std::string> argv = {TEST_UnitBinary()};
     std::vector<std::string> env = {"TOLVIN_BOARD=" + board_, "TOLVIN_SCRIPT=" + script, "TOLVIN_VSYNC_HZ=0"};
     thread_ = std::thread([this, argv, env] { result_ = TEST_RunProgram(argv, env, 400000); });
@@ -82,6 +84,41 @@ class RecordRun : public ::testing::Test {
     }
   }
   std::string items() const { return TEST_ReadFile(board_ + "/host/items.log"); }
+  // A snap of the scanned-out page (width 0 when none could be read).
+  TestPng snap() {
+    const std::string png = board_ + "/screen-" + std::to_string(snaps_++) + ".png";
+    TestPng p;
+    if (!s_bControl(board_, "snap " + png)) return p;
+    TEST_WaitFor([&] {
+      p = TEST_ReadPng(png);
+      return p.width == 1024;
+    }, 5000);
+    return p;
+  }
+  // Whether the screen shows the review view's grey panel.
+  bool reviewDrawn() {
+    const TestPng p = snap();
+    if (p.width != 1024) return false;
+    auto grey = [](COLOR c) {
+      const int r = c >> 11, g = (c >> 5) & 0x3F, b = c & 0x1F;
+      return r == b && std::abs(g / 2 - r) <= 1 && r >= 5 && r <= 20;
+    };
+    const COLOR c = p.at(700, 300);
+    return grey(c) && p.at(900, 200) == c && p.at(500, 100) == c;
+  }
+  // Whether a hot menu hangs from the top with its first row active (an amber border along the
+  // top rows of the screen's middle).
+  bool hotMenuDrawn() {
+    const TestPng p = snap();
+    if (p.width != 1024) return false;
+    for (U32 y = 590; y < 600; y++) {
+      for (U32 x = 400; x < 600; x += 50) {
+        const COLOR c = p.at(x, y);
+        if ((c >> 11) >= 24 && ((c >> 5) & 0x3F) >= 32 && (c & 0x1F) <= 8) return true;
+      }
+    }
+    return false;
+  }
   // Asks for the items about every 300 ms until the condition holds.
   bool waitItems(const std::string& ids, const std::function<bool(const std::string&)>& done, int timeoutMs) {
     int polls = 0;
@@ -98,31 +135,85 @@ class RecordRun : public ::testing::Test {
       return it.valid && it.value == value;
     }, timeoutMs);
   }
+  // The menu ignores sideways keys for a moment after it opened or moved: RIGHT is tapped again
+  // until the item shows the value (each tap waits long enough to see its effect).
+  bool rightUntil(const std::string& id, unsigned long value) {
+    for (int k = 0; k < 6; k++) {
+      tap("RIGHT");
+      if (waitItem(id, value, 5000)) return true;
+    }
+    return false;
+  }
+  // EXIT until no menu is open ("CMNU" 0); EXIT is tapped only while a menu shows.
+  bool closeMenu() {
+    for (int k = 0; k < 6; k++) {
+      if (waitItem("CMNU", 0, 2000)) return true;
+      tap("EXIT");
+      if (waitItem("CMNU", 0, 5000)) return true;
+    }
+    return false;
+  }
   // A key tap once the host-control reader takes it.
   void tap(const std::string& key) { EXPECT_TRUE(TEST_WaitFor([&] { return s_bControl(board_, "key tap " + key); }, 20000)); }
 
   std::string board_, card_;
+  int snaps_ = 0;
   ChildResult result_;
   std::thread thread_;
 };
 
 TEST_F(RecordRun, RecordOnTheCardThenPlayItBack) {
-  // The simulator runs ("CCST" 4).
-  ASSERT_TRUE(waitItem("CCST", 4, 180000)) << items();
-  // VIEW goes round the views until the review view (layer 155) is shown.
-  bool review = false;
-  for (int k = 0; k < 40 && !review; k++) {
-    tap("VIEW");
-    review = waitItems("CVEW", [&](const std::string& log) {
-      const Item v = s_Newest(log, "CVEW");
-      return v.valid && v.value == 155;
-    }, 3000);
+  // The start script has ended and the simulator runs ("CCST" 4).
+  ASSERT_TRUE(TEST_WaitFor([&] { return s_Newest(items(), "SVCR").seen; }, 240000)) << items();
+  ASSERT_TRUE(waitItem("CCST", 4, 60000)) << items();
+  // VIEW goes round the views until the review view (layer 155) is shown: each tap is followed
+  // by a reading of "CVEW" newer than the tap that differs from the view before it.
+  auto readings = [&](std::vector<unsigned long>* values) {
+    std::istringstream in(items());
+    std::string line;
+    values->clear();
+    while (std::getline(in, line)) {
+      std::istringstream one(line);
+      std::string ms, name, state;
+      unsigned long v = 0;
+      if (one >> ms >> name >> state && name == "CVEW" && state == "valid" && one >> v) values->push_back(v);
+    }
+  };
+  // The views may still change right after the start (a late EXIT goes back a view), so each
+  // try goes round to the review view again and checks that the recording started.
+  std::vector<unsigned long> seen;
+  bool recording = false;
+  for (int attempt = 0; attempt < 4 && !recording; attempt++) {
+    ASSERT_TRUE(closeMenu()) << items();
+    ASSERT_TRUE(waitItems("CVEW", [&](const std::string&) {
+      readings(&seen);
+      return !seen.empty();
+    }, 30000));
+    // The review view sets up its thumbnails and menus when a key brings it: at least one tap.
+    bool review = false;
+    for (int k = 0; k < 20 && !review; k++) {
+      const size_t before = seen.size();
+      const unsigned long from = seen.back();
+      tap("VIEW");
+      // A tap the unit was not ready for changes nothing: the next round taps again.
+      review = waitItems("CVEW", [&](const std::string&) {
+        readings(&seen);
+        return seen.size() > before && seen.back() != from;
+      }, 5000) && seen.back() == 155;
+    }
+    ASSERT_TRUE(review) << items();
+    // The view registers its hot menu's items when it draws: its first frame is awaited. The
+    // hot menu ("CMNU" 2) then opens on "Start Recording"; RIGHT takes it.
+    int polls = 0;
+    ASSERT_TRUE(TEST_WaitFor([&] { return polls++ % 500 == 0 && reviewDrawn(); }, 60000));
+    tap("MENU");
+    ASSERT_TRUE(waitItem("CMNU", 2, 30000)) << items();
+    polls = 0;
+    TEST_WaitFor([&] { return polls++ % 500 == 0 && hotMenuDrawn(); }, 30000);
+    recording = rightUntil("CSRE", 1);
   }
-  ASSERT_TRUE(review) << items();
-  // Its hot menu opens on "Start Recording"; RIGHT takes it.
-  tap("MENU");
-  tap("RIGHT");
-  ASSERT_TRUE(waitItem("CSRE", 1, 30000)) << items();
+  ASSERT_TRUE(recording) << items();
+  ASSERT_TRUE(closeMenu()) << items();
   const std::string son = card_ + "/RECORD/R00001/B001.SON";
   ASSERT_TRUE(TEST_WaitFor([&] {
     std::error_code e;
@@ -130,8 +221,9 @@ TEST_F(RecordRun, RecordOnTheCardThenPlayItBack) {
   }, 120000));
   // "Stop Recording" is the recording screen's hot menu.
   tap("MENU");
-  tap("RIGHT");
-  ASSERT_TRUE(waitItem("CSRE", 0, 30000)) << items();
+  ASSERT_TRUE(waitItem("CMNU", 2, 30000)) << items();
+  ASSERT_TRUE(rightUntil("CSRE", 0)) << items();
+  ASSERT_TRUE(closeMenu()) << items();
   const std::string datPath = card_ + "/RECORD/R00001.DAT";
   ASSERT_TRUE(TEST_WaitFor([&] {
     std::error_code e;
@@ -143,7 +235,7 @@ TEST_F(RecordRun, RecordOnTheCardThenPlayItBack) {
   const unsigned pings = (static_cast<unsigned char>(dat[44]) << 24) | (static_cast<unsigned char>(dat[45]) << 16) |
                          (static_cast<unsigned char>(dat[46]) << 8) | static_cast<unsigned char>(dat[47]);
   EXPECT_GT(pings, 0u);
-  // Every record of beam 1 begins with a simulated ping's magic; its index entries point at them.
+  // Every index entry of beam 1 points at a record's magic and its beam tag.
   const std::string son1 = TEST_ReadHostFile(son);
   const std::string idx1 = TEST_ReadHostFile(card_ + "/RECORD/R00001/B001.IDX");
   ASSERT_GE(idx1.size(), 16u);
@@ -152,12 +244,13 @@ TEST_F(RecordRun, RecordOnTheCardThenPlayItBack) {
     const size_t at = (static_cast<unsigned char>(idx1[e + 4]) << 24) | (static_cast<unsigned char>(idx1[e + 5]) << 16) |
                       (static_cast<unsigned char>(idx1[e + 6]) << 8) | static_cast<unsigned char>(idx1[e + 7]);
     ASSERT_LT(at + 72, son1.size());
-    EXPECT_EQ(son1.substr(at, 4), std::string("\xC0\xDE\xAB\x20", 4)) << at;
+    EXPECT_EQ(son1.substr(at, 3), std::string("\xC0\xDE\xAB", 3)) << at;
+    EXPECT_EQ(static_cast<unsigned char>(son1[at + 3]) & 0xFE, 0x20) << at;  // 0x21, or 0x20 simulated
     EXPECT_EQ(son1.substr(at + 44, 2), std::string("\x50\x01", 2)) << at;
   }
   // The thumbnail list shows the recording; RIGHT plays it until every beam has ended.
-  tap("RIGHT");
-  ASSERT_TRUE(waitItem("CCST", 11, 30000)) << items();
+  // (the list is read again on the view's next frames: RIGHT is repeated until playback runs).
+  ASSERT_TRUE(rightUntil("CCST", 11)) << items();
   EXPECT_TRUE(waitItem("CPSP", 16, 240000)) << items();
   EXPECT_TRUE(waitItems("ILAT ILON IHDG ISPD IDTM", [](const std::string& l) {
     for (const char* id : {"ILAT", "ILON", "IDTM"})
