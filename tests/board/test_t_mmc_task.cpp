@@ -396,13 +396,15 @@ TEST(CardTask, DISABLED_ExchangeFilesAreOfferedWhenNoNavigationRuns) {
   std::ofstream(folder + "/TOLVIN/DATA.YWR", std::ios::binary) << std::string(36, '\0');
   ASSERT_TRUE(s_bPoll());
   ASSERT_TRUE(s_bItem("CSD0"));
-  EXPECT_EQ(s_importOffers.load(), 1);
+  // The offer follows the card's notice; a loaded machine may show the item first.
+  EXPECT_TRUE(TEST_WaitFor([] { return s_importOffers.load() == 1; }));
   ASSERT_TRUE(SD_SLOTS_bRemove(0));
   ASSERT_TRUE(s_bPoll());
   H_DATABASE_bUpdateValueU32(FCID("INIP"), 1, P_NORMAL);
   ASSERT_TRUE(SD_SLOTS_bInsert(0, folder.c_str(), nullptr));
   ASSERT_TRUE(s_bPoll());
   ASSERT_TRUE(s_bItem("CSD0"));
+  EXPECT_TRUE(s_bBarrier());
   EXPECT_EQ(s_importOffers.load(), 1);
   s_vEnd();
 }
