@@ -391,6 +391,9 @@ TEST(CardTask, DISABLED_ShutdownDuringADownloadQuestionOffersNoFurtherImage) {
 TEST(CardTask, DISABLED_ExchangeFilesAreOfferedWhenNoNavigationRuns) {
   ASSERT_NO_FATAL_FAILURE(s_vStartTask(0));
   H_DATABASE_vDeleteEntry(FCID("INIP"));
+  // The first poll is the start-up check, whose cards are not offered: it ends before the card
+  // comes, so the card is one inserted while the unit runs.
+  ASSERT_TRUE(s_bPoll());
   const std::string folder = s_card(0, "navdata");
   fs::create_directories(folder + "/TOLVIN");
   std::ofstream(folder + "/TOLVIN/DATA.YWR", std::ios::binary) << std::string(36, '\0');
