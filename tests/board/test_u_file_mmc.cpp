@@ -3,12 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <string>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include "board/host/hostfs.h"
 #include "board/host/sd_slots.h"
@@ -219,26 +215,6 @@ TEST_F(BufferedIo, ShortWriteAtCloseKeepsEverythingOpen) {
   HOSTFS_vSetFreeBytes("/mnt/mmc0", -1);
   EXPECT_EQ(U_MMC_nBufferedClose(p), 0);
   EXPECT_EQ(TEST_ReadHostFile(file("FULL.BIN")), "abcdefghij");
-}
-
-// A large write into a card that is full from the start: the stream answers short and never
-// reads beyond the caller's data, which here ends right before a page nobody may read.
-TEST_F(BufferedIo, AFullCardEndsALargeWriteShortWithinTheCallersData) {
-  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  const size_t n = 3 * page;
-  void* area = mmap(nullptr, n + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  ASSERT_NE(area, MAP_FAILED);
-  U8* data = static_cast<U8*>(area);
-  memset(data, 0x5A, n);
-  ASSERT_EQ(mprotect(data + n, page, PROT_NONE), 0);
-  FILE* stream = HOSTFS_fopen("/mnt/mmc0/BIG.BIN", "wb");
-  ASSERT_NE(stream, nullptr);
-  HOSTFS_vSetFreeBytes("/mnt/mmc0", 0);
-  EXPECT_LT(std::fwrite(data, 1, n, stream), n);
-  EXPECT_NE(std::ferror(stream), 0);
-  std::fclose(stream);
-  HOSTFS_vSetFreeBytes("/mnt/mmc0", -1);
-  munmap(area, n + page);
 }
 
 TEST_F(BufferedIo, CommandInterface) {

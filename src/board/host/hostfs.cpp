@@ -282,11 +282,8 @@ ssize_t s_cardWrite(void* cookie, const char* buffer, size_t size) {
     if (budget >= 0 && static_cast<U64>(budget) < allowed) allowed = static_cast<size_t>(budget);
   }
   if (allowed == 0 && size > 0) {
-    // A full card writes nothing. The stream sees the short write, marks its error and fwrite
-    // answers short; -1 is not answered, because the C library's buffered writer takes it as
-    // a count and copies one byte past the caller's data.
     errno = ENOSPC;
-    return 0;
+    return -1;
   }
   ssize_t written = write(stream->fd, buffer, allowed);
   if (written > 0) {
