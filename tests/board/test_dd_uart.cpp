@@ -174,10 +174,10 @@ TEST_F(SerialTest, AFullRingStallsTheReaderAndLosesNothing) {
   for (int i = 0; i < 300; i++) sent += static_cast<char>(i * 7 + 1);
   ASSERT_EQ(write(master, sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
   ASSERT_TRUE(s_bWaitFor([] { return DD_UART_u32RxCount(0) == 255; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(DD_UART_u32RxCount(0), 255u);
-  // The reader sleeps until woken (it does not poll the ring), and the rest stays in the pty.
+  // The reader sleeps until woken (it does not poll the ring); asleep, it has taken nothing more
+  // and the rest stays in the pty.
   EXPECT_TRUE(s_bWaitFor([] { return uart_info[0].bWaitingForRoom.load(); }));
+  EXPECT_EQ(DD_UART_u32RxCount(0), 255u);
   int waiting = 0;
   ASSERT_EQ(ioctl(uart_info[0].dev_handle.load(), FIONREAD, &waiting), 0);
   EXPECT_EQ(waiting, 300 - 255) << "the bytes the ring cannot take wait in the pty";
@@ -273,8 +273,8 @@ TEST_F(SerialTest, AKillWakesTheReaderAndTheReusedNumberKeepsItsBytes) {
   ASSERT_EQ(pipe(pipeFds), 0);
   ASSERT_EQ(dup2(pipeFds[0], fd), fd);
   const std::string text(100, 'p');
+  // The old reader has ended (checked above), so every byte written is still there to read.
   ASSERT_EQ(write(pipeFds[1], text.data(), text.size()), 100);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(s_drain(fd, 50), text);
   close(fd);
   close(pipeFds[0]);
