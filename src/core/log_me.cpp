@@ -4,6 +4,7 @@
 // every thread and taken by one signal thread with sigwait. Every end flushes the streams and
 // leaves with _exit, so no static destructor runs under live task threads.
 #include "core/log_me.h"
+#include "core/log_observer.h"
 
 #include <atomic>
 #include <cerrno>
@@ -37,6 +38,7 @@ constexpr U32 DUMP_WAIT_TICKS = 60000;
 
 std::atomic<FILE*> output_handle{nullptr};
 std::atomic<FILE*> s_testOutput{nullptr};
+std::atomic<LOG_OBSERVER> s_observer{nullptr};
 std::atomic<S64> last_time{0};
 std::atomic<pthread_t> s_dumpThread{pthread_t{}};
 std::atomic<bool> s_bWatchdogStarted{false};
@@ -130,6 +132,8 @@ void s_vlog(const char* format, va_list args) {
   S64 now = lm_gettime(nullptr);
   if (!opt_nolog) s_writeLine(text, now);
   last_time.store(now, std::memory_order_relaxed);
+  LOG_OBSERVER observer = s_observer.load(std::memory_order_acquire);
+  if (observer != nullptr) observer(text);
 
   if (quit_seconds != 0 && output_handle.load() != stderr && now >= quit_seconds && !s_bEnding.exchange(true)) {
     s_beginDump();
@@ -189,6 +193,8 @@ void LOG_vDump(void) {
 }
 
 void LOG_vSetOutput(FILE* stream) { s_testOutput.store(stream); }
+
+void LOG_vSetObserver(LOG_OBSERVER observer) { s_observer.store(observer, std::memory_order_release); }
 
 void LOG_vRealtimeRefused(const char* thread) {
   static std::atomic<bool> s_bSaid{false};

@@ -1,6 +1,8 @@
 #include "support/child_process.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -12,11 +14,21 @@
 
 namespace {
 
+// A child's time-out only guards against a child that hangs. Tests give what an idle machine
+// needs; a loaded one (two busy cores shared with other tests, sanitizers on) may take several
+// times that, so the guard is four times the given time and never under a minute. Nothing
+// waits for the guard when the child ends in time.
+int s_iGuardMs(int timeoutMs) {
+  const long long scaled = static_cast<long long>(timeoutMs) * 4;
+  return static_cast<int>(std::clamp<long long>(scaled, 60000, INT_MAX));
+}
+
 // Reads both pipes until the child ends or the deadline passes. sig goes to the child after
 // delayMs, or, when ready is given, once ready holds for its standard output so far.
 ChildResult s_collect(pid_t pid, int outFd, int errFd, int timeoutMs, int sig, int delayMs,
                       const std::function<bool(const std::string&)>* ready = nullptr) {
   ChildResult result;
+  timeoutMs = s_iGuardMs(timeoutMs);
   auto start = std::chrono::steady_clock::now();
   bool signalled = (sig == 0);
   int open = 2;

@@ -14,6 +14,9 @@ struct ChildResult {
   bool timedOut = false;
 };
 
+// Every timeoutMs below is a guard against a hang, given as an idle machine needs it: the child
+// is killed only after four times that, and never before a minute.
+
 // Forks, runs body in the child with standard output and error captured, and waits at most
 // timeoutMs. body should end the process itself; returning from it exits with status 0.
 ChildResult TEST_RunInChild(const std::function<void()>& body, int timeoutMs = 10000);

@@ -1,5 +1,6 @@
 #include "board/host/host_board.h"
 
+#include "board/host/await_verb.h"
 #include "board/host/buzzer_dev.h"
 #include "board/host/fb_device.h"
 #include "board/host/hostctl.h"
@@ -20,6 +21,8 @@
 #include "board/host/sysfs_files.h"
 
 void HOST_vStartBoard(void) {
+  // First, so that scripts can wait for anything the board's start logs.
+  AWAIT_VERB_vStart();
   HOSTFS_vInit();
   FB_DEVICE_vStart();
   PNG_DUMP_vStart();
