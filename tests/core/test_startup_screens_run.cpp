@@ -7,6 +7,8 @@
 #include <string>
 
 #include "gfx/g_image32.h"
+#include <cstdio>
+
 #include "gfx/icons_generated.h"
 #include "support/unit_run.h"
 
@@ -16,16 +18,22 @@ TEST(StartupScreensRun, SplashFirstThenTheBurnInBox) {
   const std::string board = TEST_FreshBoard("-run");
   const std::string splash = board + "/splash.png";
   const std::string burnIn = board + "/burn_in.png";
-  const std::string script = "wait 3000\nsnap " + splash + "\nwait 8000\nsnap " + burnIn + "\nterm\n";
-
-  ChildResult r = TEST_RunUnit(board, script);
-  EXPECT_EQ(r.status, 2) << r.out;
-  EXPECT_NE(r.out.find("run state 2"), std::string::npos) << r.out;
-
   // The splash: the start-up picture where nothing covers it (the sky's top corners).
   TestFrame picture(0);
   const POINT origin = {0, 0};
   G_IMAGE32_vPut(&picture.bmp, &Startup_Picture, &origin);
+
+  // Each snapshot once the screen shows what it is taken for: the picture's top left corner,
+  // then (after the start) the bottom edge of the burn-in box.
+  char corner[64];
+  snprintf(corner, sizeof corner, "await pixel 0 599 0x%04X 60000\n", static_cast<unsigned>(picture.at(0, 599)));
+  const std::string script = std::string(corner) + "snap " + splash + "\nawait log 120000 run state 2\n" +
+                             "await pixel 512 238 0xFDC4 60000\nsnap " + burnIn + "\nterm\n";
+
+  ChildResult r = TEST_RunUnit(board, script);
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_NE(r.out.find("run state 2"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("await"), std::string::npos) << r.out;
 
   const TestPng first = TEST_ReadPng(splash);
   ASSERT_EQ(first.width, 1024u) << splash;
