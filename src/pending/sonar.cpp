@@ -60,7 +60,7 @@ void S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu(U32) {
 void T_N_HISTORY_vUpdateToneState(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vUpdateToneState"); }
 
 // What the ping task needs of neighbours not in this build: no sweep view, no mirrored
-// settings, no imaging cycles.
+// settings, no side-looking imaging view.
 #include "sonar/t_n_ping.h"
 #include "sonar/t_n_ping_director.h"
 #include "sonar/t_n_ping_settings.h"
@@ -73,8 +73,11 @@ BOOLEAN T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited(void) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited");
   return FALSE;
 }
-void vPerformVexaImagingPing(void) { PENDING_NOT_IN_THIS_BUILD("vPerformVexaImagingPing"); }
-void vPerformSideScanPing(void) { PENDING_NOT_IN_THIS_BUILD("vPerformSideScanPing"); }
+#include "sonar/t_n_ping_imaging.h"
+BOOLEAN T_N_HISTORY_bIsSideImageViewWithoutSplit(LAYER_ID) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bIsSideImageViewWithoutSplit");
+  return FALSE;
+}
 
 // What the process task needs of the history not in this build: no sweep display.
 #include "core/h_memory.h"

@@ -4,10 +4,12 @@
 // CHIRP sweeps between per-frequency limits). In simulation both step the 360 motor model.
 #pragma once
 
+#include "core/h_database.h"
 #include "core/types.h"
 #include "sonar/ping_descriptor.h"
 #include "sonar/s_multi_tx.h"
-#include "sonar/t_n_ping_int.h"
+struct ImagingInfo;
+struct ChirpInfo;
 
 // The side-scan cycle (transducers 2, 5, 9, 10, 25, 34, and 16 in simulation).
 void vPerformSideScanPing(void);
@@ -26,6 +28,29 @@ void T_N_PING_vImagingSweep(U32 u32FrequencykHz, const ImagingInfo* pInfo, U32* 
 // The fixed sweep of transducer 31 without the down-looking maximum mode by the frequency item
 // id (side or down-looking); FALSE for other ids.
 BOOLEAN T_N_PING_bFixedVexaSweep(BOOLEAN bSide, FOURCHARID fcidFrequency, U32* pu32Start, U32* pu32End);
+// What the imaging cycle asks of each beam in its all-beams command.
+struct IMAGING_PLAN_INPUTS {
+  U32 u32Mask;          // requested sources: 1 2D, 2 down-looking, 4 side-looking
+  U32 u32ClientMask;    // the sources network clients take from this unit
+  BOOLEAN bBackground;  // side-looking background pinging
+  BOOLEAN bSideView;    // the current view shows side-looking imaging without split
+  U32 u32Yst3;          // transducer of the side-looking source
+  U32 u32Transducer;
+  U32 u32MaxDI;
+  BOOLEAN bChirp2D;
+  U32 u32Beam;          // selected 2D beam
+  float fP, fL, fR;     // depth to ping and to listen, side range (m)
+  S32 s32View;
+  BOOLEAN bClient;      // a network client is registered
+  FOURCHARID fcidSide, fcidDown;  // the items holding the side and down-looking frequencies
+  U32 u32SidekHz, u32DownkHz;
+};
+struct IMAGING_PLAN {
+  U32 u32HighSamples, u32LowSamples, u32SideSamples, u32DownSamples;
+  U32 u32SideStart, u32SideEnd, u32DownStart, u32DownEnd;  // kHz
+};
+void T_N_PING_vPlanImaging(const IMAGING_PLAN_INPUTS* pIn, const ChirpInfo* pChirp, IMAGING_PLAN* pPlan);
+
 // The stamp of a simulated ping: stepper position, direction bit 7, sector step factor.
 U32 T_N_PING_u32PPIPositionInfo(S16 s16Position, BOOLEAN bClockwise, U16 u16StepFactor);
 
@@ -33,4 +58,5 @@ U32 T_N_PING_u32PPIPositionInfo(S16 s16Position, BOOLEAN bClockwise, U16 u16Step
 void T_N_PING_vResetImagingForTest(void);
 
 // The sonar history: whether the view is a side-looking imaging view without split.
-BOOLEAN T_N_HISTORY_bIsSideImageViewWithoutSplit(S32 s32View);
+#include "gfx/layer_id.h"
+BOOLEAN T_N_HISTORY_bIsSideImageViewWithoutSplit(LAYER_ID eView);
