@@ -44,6 +44,7 @@
 #include "sonar/s_coproc.h"
 #include "sonar/s_demultiplex.h"
 #include "sonar/s_transducer.h"
+#include "sonar/s_transducer_chirp.h"
 #include "sonar/s_txcycles.h"
 
 namespace {
@@ -439,6 +440,34 @@ int s_iMotor(int argc, char** argv) {
   return 0;
 }
 
+void s_vPrintResetWrite(const char* id, CHIRP_RESET_VALUE kind, double v) {
+  if (kind == CHIRP_RESET_MHZ) {
+    printf("%s %.3f\n", id, v);
+  } else {
+    printf("%s %u\n", id, static_cast<unsigned>(v));
+  }
+}
+
+int s_iChirpReset(int argc, char** argv) {
+  U64 row = 0;
+  if (argc < 3 || !s_bNumber(argv[2], 0xFFFFFFFF, &row)) return s_iUsage();
+  s_vServiceStart();
+  H_DATABASE_bUpdateValueU32(FCID("SSTS"), static_cast<U32>(row), P_NORMAL);
+  for (int i = 3; i < argc; i++) {
+    U64 v = 0;
+    if ((strcmp(argv[i], "--sica") == 0 || strcmp(argv[i], "--sicr") == 0) && i + 1 < argc) {
+      const bool bSica = argv[i][4] == 'a';
+      if (!s_bNumber(argv[++i], 0xFFFFFFFF, &v)) s_vFail("bad value %s", argv[i]);
+      H_DATABASE_bUpdateValueU32(bSica ? FCID("SICA") : FCID("SICR"), static_cast<U32>(v), P_NORMAL);
+    } else {
+      return s_iUsage();
+    }
+  }
+  S_TRANSDUCER_vTraceChirpReset(s_vPrintResetWrite);
+  S_TRANSDUCER_vChirpConfigReset();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -449,5 +478,6 @@ int main(int argc, char** argv) {
   if (strcmp(argv[1], "cycles") == 0) return s_iCycles(argc, argv);
   if (strcmp(argv[1], "xdcr") == 0) return s_iXdcr(argc, argv);
   if (strcmp(argv[1], "motor") == 0) return s_iMotor(argc, argv);
+  if (strcmp(argv[1], "chirp-reset") == 0) return s_iChirpReset(argc, argv);
   return s_iUsage();
 }

@@ -17,9 +17,7 @@ BOOLEAN T_N_HISTORY_bInSideImageView(void) {
 // Retracting the sweeping transducer does nothing.
 void T_N_HISTORY_vRetractAction(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vRetractAction"); }
 
-// The transducer's menus for the review view: nothing to refresh.
 #include "gfx/t_view_review.h"
-void S_TRANSDUCER_vUpdateChirpFreqMenu(void) { PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vUpdateChirpFreqMenu"); }
 
 // The sonar history's cursor: no sonar view draws a cursor, no zoom window is open.
 #include "ui/t_info_cursor.h"
@@ -44,12 +42,6 @@ BOOLEAN T_N_HISTORY_bMSSCursorOffset(POINT*) {
 BOOLEAN T_N_HISTORY_bCursoredWaypointInMSS(void) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bCursoredWaypointInMSS");
   return FALSE;
-}
-void S_TRANSDUCER_vUpdateChirpImagingDIFreqMenu(U32) {
-  PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vUpdateChirpImagingDIFreqMenu");
-}
-void S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu(U32) {
-  PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu");
 }
 
 // What networking asks of the transducer table: no transducer sources or beams.
@@ -109,8 +101,6 @@ void vCombineDaviDevuzavBeams(U8*, U8*, U8*, U8*, float, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("vCombineDaviDevuzavBeams");
 }
 
-// The CHIRP configuration menu: nothing to refresh. The history's zoom actions do nothing.
-void S_TRANSDUCER_vUpdateChirpConfigMenu(void) { PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vUpdateChirpConfigMenu"); }
 
 // What the 2D views need of neighbours not built yet: the enable functions of views and menus
 // not built yet register nothing; no network client uses a source; no 360 window has a range
@@ -128,10 +118,7 @@ U32 T_N_HISTORY_u32MSSIconYOffset(void) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_u32MSSIconYOffset");
   return 0;
 }
-void vMenuChirpConfig(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuChirpConfig"); }
-void vMenuChirpSelect(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuChirpSelect"); }
 void vMenuDISettings(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuDISettings"); }
-void vMenuImagingChirpSelect(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuImagingChirpSelect"); }
 void vMenuMaxDI(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuMaxDI"); }
 void vMenuSideScanGrayscaleAdjustAllSideViews(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideScanGrayscaleAdjustAllSideViews"); }
 void vMenuSideScanRange(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideScanRange"); }

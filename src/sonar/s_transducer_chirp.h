@@ -20,5 +20,10 @@ void vMenuImagingChirpSelect(BOOLEAN bEnable);
 // "Local CHIRP Configuration Reset": the factory band limits of the transducer in "SSTS".
 void S_TRANSDUCER_vChirpConfigReset(void);
 
+// Follows the reset's writes in order (the sonarfe tool prints them; null: none): the item,
+// its kind and its value.
+enum CHIRP_RESET_VALUE { CHIRP_RESET_NUMBER, CHIRP_RESET_MHZ, CHIRP_RESET_BOOLEAN };
+void S_TRANSDUCER_vTraceChirpReset(void (*pfnWrite)(const char* pcId, CHIRP_RESET_VALUE eKind, double dValue));
+
 // The tree's flags back to their start values (tests).
 void S_TRANSDUCER_vResetChirpMenusForTest(void);
