@@ -456,7 +456,7 @@ int s_iChirpReset(int argc, char** argv) {
   for (int i = 3; i < argc; i++) {
     U64 v = 0;
     if ((strcmp(argv[i], "--sica") == 0 || strcmp(argv[i], "--sicr") == 0) && i + 1 < argc) {
-      const bool bSica = argv[i][4] == 'a';
+      const bool bSica = strcmp(argv[i], "--sica") == 0;
       if (!s_bNumber(argv[++i], 0xFFFFFFFF, &v)) s_vFail("bad value %s", argv[i]);
       H_DATABASE_bUpdateValueU32(bSica ? FCID("SICA") : FCID("SICR"), static_cast<U32>(v), P_NORMAL);
     } else {
