@@ -65,6 +65,12 @@ TEXT(Img800_Start, "800 kHz Imaging Start Frequency");
 TEXT(Img800_End, "800 kHz Imaging End Frequency");
 
 const DB_TEXT_TABLE s_aOffOn[] = {Off, On};
+// The names of the sub-menus (the menu task keeps the pointers).
+const DB_TEXT_TABLE s_aChirpConfiguration[] = {Chirp_Configuration};
+const DB_TEXT_TABLE s_aSpectrum2D[] = {Spectrum_2D};
+const DB_TEXT_TABLE s_aSpectrumDI[] = {Spectrum_DI};
+const DB_TEXT_TABLE s_aSpectrumSI[] = {Spectrum_SI};
+const DB_TEXT_TABLE s_aSpectrumImaging[] = {Spectrum_Imaging};
 const U32 s_au32OffOn[] = {0, 1};
 
 BOOLEAN s_bChirpConfigMenuRegistered = FALSE;
@@ -157,10 +163,15 @@ void CloseWhenSubMenuOpen(void) {
   }
 }
 
+// The id of a four-character item name held as a pointer.
+FOURCHARID s_fcid(const char* id) {
+  const char four[5] = {id[0], id[1], id[2], id[3], '\0'};
+  return FCID(four);
+}
+
 void RegisterSlider(DB_TEXT_TABLE sub, DB_TEXT_TABLE name, MENU_PRIORITY p, const char* id, const MENU_LIMITS* l,
                     MENU_USER_LEVEL level) {
-  const FOURCHARID fcid = static_cast<FOURCHARID>(id[0]) << 24 | static_cast<FOURCHARID>(id[1]) << 16 |
-                          static_cast<FOURCHARID>(id[2]) << 8 | static_cast<FOURCHARID>(id[3]);
+  const FOURCHARID fcid = s_fcid(id);
   U_MENU_bRegisterSubMenuSliderMenu(name, sub, nullptr, p, fcid, l, nullptr, nullptr, nullptr, level);
 }
 
@@ -186,9 +197,8 @@ void Unregister2D(void) {
   U_MENU_bUnregisterSubMenuItem(Chirp_Configuration, Spectrum_2D);
 }
 
-void RegisterSpectrum(DB_TEXT_TABLE sub, MENU_PRIORITY p) {
-  const DB_TEXT_TABLE names[] = {sub};
-  U_MENU_bRegisterSubMenuSubMenu(sub, Chirp_Configuration, nullptr, p, names, names, nullptr, 1, M_ADVANCED);
+void RegisterSpectrum(const DB_TEXT_TABLE (&names)[1], MENU_PRIORITY p) {
+  U_MENU_bRegisterSubMenuSubMenu(names[0], Chirp_Configuration, nullptr, p, names, names, nullptr, 1, M_ADVANCED);
 }
 
 BOOLEAN Composite(void) { return T_N_HISTORY_bGetCompositeDIMode(); }
@@ -241,9 +251,8 @@ void vMenuChirpConfig(BOOLEAN bEnable) {
   if (bEnable && (c2D || cDI || cSI)) {
     if (s_bChirpConfigMenuRegistered) return;
     log_me("[%d]%s: setup config config menu\n", __LINE__, __func__);
-    const DB_TEXT_TABLE names[] = {Chirp_Configuration};
-    U_MENU_bRegisterMainSubMenu(Chirp_Configuration, startup_text::Setup, MENU_CHIRP_CONFIG, names, names, nullptr, 1,
-                                M_ADVANCED);
+    U_MENU_bRegisterMainSubMenu(Chirp_Configuration, startup_text::Setup, MENU_CHIRP_CONFIG, s_aChirpConfiguration,
+                                s_aChirpConfiguration, nullptr, 1, M_ADVANCED);
     S_TRANSDUCER_vUpdateChirpImagingDIFreqMenu(yst2);
     S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu(yst3);
     U_MENU_bRegisterSubMenuActionMenu(Local_Chirp_Reset, Chirp_Configuration, nullptr, MENU_LOCAL_CHIRP_CONFIG_RESET,
@@ -277,7 +286,7 @@ void S_TRANSDUCER_vUpdateChirpFreqMenu(void) {
   if (!Flag("YCFE") || Playback()) return;
   const U32 t = Value("YST1");
   log_me("[%d]%s: u32CurrentTransducer %d\n", __LINE__, __func__, static_cast<int>(t));
-  RegisterSpectrum(Spectrum_2D, MENU_CHIRP_FREQ_SELECT);
+  RegisterSpectrum(s_aSpectrum2D, MENU_CHIRP_FREQ_SELECT);
   auto band = [](const Band& b, const MENU_LIMITS& l) { RegisterBand(Spectrum_2D, b, &l, M_BASIC); };
   if (In(t, {1, 2, 9, 10, 11, 17, 26})) {
     band(kMedium, s_Medium);
@@ -324,7 +333,7 @@ void S_TRANSDUCER_vUpdateChirpImagingDIFreqMenu(U32 t) {
     return;
   }
   const BOOLEAN super = Flag("SMSU");
-  RegisterSpectrum(Spectrum_DI, MENU_CHIRP_DI_IMAG_FREQ_SELECT);
+  RegisterSpectrum(s_aSpectrumDI, MENU_CHIRP_DI_IMAG_FREQ_SELECT);
   RegisterBand(Spectrum_DI, kDI.b455, super ? &s_Img455Super : &s_Img455, M_ADVANCED);
   if (t != 33) RegisterBand(Spectrum_DI, kDI.b800, super ? &s_Img800Super : &s_Img800, M_ADVANCED);
   if (In(t, {26, 28, 30, 31, 33, 35}))
@@ -347,12 +356,12 @@ void S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu(U32 t) {
   const MENU_LIMITS* l800 = super ? &s_Img800Super : &s_Img800;
   const MENU_LIMITS* l1200 = super ? &s_Img1200Super : &s_Img1200;
   if (Composite()) {
-    RegisterSpectrum(Spectrum_Imaging, MENU_CHIRP_IMAG_FREQ_SELECT);
+    RegisterSpectrum(s_aSpectrumImaging, MENU_CHIRP_IMAG_FREQ_SELECT);
     RegisterBand(Spectrum_Imaging, kImaging.b455, l455, M_ADVANCED);
     if (t == 10) RegisterBand(Spectrum_Imaging, kImaging.b800, l800, M_ADVANCED);
     if (t == 34) RegisterBand(Spectrum_Imaging, kImaging.b1200, l1200, M_ADVANCED);
   } else {
-    RegisterSpectrum(Spectrum_SI, MENU_CHIRP_SI_IMAG_FREQ_SELECT);
+    RegisterSpectrum(s_aSpectrumSI, MENU_CHIRP_SI_IMAG_FREQ_SELECT);
     RegisterBand(Spectrum_SI, kSI.b455, l455, M_ADVANCED);
     if (In(t, {10, 26, 31})) RegisterBand(Spectrum_SI, kSI.b800, l800, M_ADVANCED);
     if (In(t, {26, 31})) RegisterBand(Spectrum_SI, kSI.b1200, l1200, M_ADVANCED);
@@ -366,8 +375,7 @@ void vMenuImagingChirpSelect(BOOLEAN bEnable) {
   const BOOLEAN scic = Flag("SCIC"), scjc = Flag("SCJC");
   const U32 yst2 = Value("YST2", 15), yst3 = Value("YST3", 15);
   auto selector = [](DB_TEXT_TABLE name, MENU_PRIORITY p, const char* id) {
-    const FOURCHARID fcid = static_cast<FOURCHARID>(id[0]) << 24 | static_cast<FOURCHARID>(id[1]) << 16 |
-                            static_cast<FOURCHARID>(id[2]) << 8 | static_cast<FOURCHARID>(id[3]);
+    const FOURCHARID fcid = s_fcid(id);
     U_MENU_bRegisterSubMenuSelectorMenu(name, Chirp_Configuration, nullptr, p, fcid, 2, s_aOffOn, s_au32OffOn,
                                         M_ADVANCED);
   };
