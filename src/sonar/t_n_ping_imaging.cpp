@@ -282,33 +282,33 @@ U32 T_N_PING_u32PPIPositionInfo(S16 s16Position, BOOLEAN bClockwise, U16 u16Step
   return (static_cast<U32>(static_cast<U16>(s16Position)) << 16) | (bClockwise ? 0x80u : 0u) | u16StepFactor;
 }
 
-void vConvertSideScanTxSequenceToPingDescriptor(U8 u8ADCChannel, const TX_SEQUENCE* pTxSequence,
-                                                PING_DESCRIPTOR* pPing) {
-  const U32 csf2 = s_u32Item(FCID("CSF2"), 200);
-  const TX_PULSE* P = pTxSequence->TxPulse;
-  pPing->Beam = BEAM_NONE;
-  if (P[0].u8ChannelId == 255) return;
+BEAM T_N_PING_beamSideScanChannel(U8 u8Channel, const TX_SEQUENCE* pSeq, U32 u32Csf2, U32 u32Orientation,
+                                  U32* pu32Pulse) {
+  const TX_PULSE* P = pSeq->TxPulse;
+  *pu32Pulse = 0;
+  if (u8Channel > 2 || P[0].u8ChannelId == 255) return BEAM_NONE;
   const U8 out = P[0].u8TxOutput | P[1].u8TxOutput | P[2].u8TxOutput;
-  const U8 en = pTxSequence->bRxEnable;
-  // Channel c: its receiver's enable bit (set: off), its output flag and its side beam.
+  // Channel c: its receiver's enable bit (set: off) and its output flag.
   static const U8 kEnable[3] = {0x02, 0x04, 0x10};
   static const U8 kOutput[3] = {0x01, 0x02, 0x04};
-  if (u8ADCChannel > 2) return;
-  if ((en & kEnable[u8ADCChannel]) || !(out & kOutput[u8ADCChannel])) return;
-  S32 k = -1;
-  for (U32 j = 0; j < TX_PULSES_PER_SEQUENCE && k < 0; j++) {
-    if (P[j].u16TxFreq != 0 && (P[j].u8TxOutput & kOutput[u8ADCChannel])) k = static_cast<S32>(j);
-  }
+  if ((pSeq->bRxEnable & kEnable[u8Channel]) || !(out & kOutput[u8Channel])) return BEAM_NONE;
+  U32 k = 0;
+  while (k < TX_PULSES_PER_SEQUENCE && !(P[k].u16TxFreq != 0 && (P[k].u8TxOutput & kOutput[u8Channel]))) k++;
   // Flagged pulses that all have frequency 0 carry nothing to describe.
-  if (k < 0) return;
-  BEAM beam;
-  if (u8ADCChannel == 0) {
-    beam = P[k].u16TxFreq == csf2 ? BEAM_200KHZ : BEAM_LF;
-  } else {
-    beam = u8ADCChannel == 1 ? BEAM_SI_LEFT : BEAM_SI_RIGHT;
-    if (s_u32SIOrientation == 1) beam = beam == BEAM_SI_LEFT ? BEAM_SI_RIGHT : BEAM_SI_LEFT;
-  }
-  T_N_PING_vFillFromSequence(pPing, pTxSequence, static_cast<U32>(k), beam, s_db_TransducerSelect);
+  if (k == TX_PULSES_PER_SEQUENCE) return BEAM_NONE;
+  *pu32Pulse = k;
+  if (u8Channel == 0) return P[k].u16TxFreq == u32Csf2 ? BEAM_200KHZ : BEAM_LF;
+  const BOOLEAN bLeft = (u8Channel == 1) != (u32Orientation == 1);
+  return bLeft ? BEAM_SI_LEFT : BEAM_SI_RIGHT;
+}
+
+void vConvertSideScanTxSequenceToPingDescriptor(U8 u8ADCChannel, const TX_SEQUENCE* pTxSequence,
+                                                PING_DESCRIPTOR* pPing) {
+  U32 k = 0;
+  const BEAM beam = T_N_PING_beamSideScanChannel(u8ADCChannel, pTxSequence, s_u32Item(FCID("CSF2"), 200),
+                                                 s_u32SIOrientation, &k);
+  pPing->Beam = beam;
+  if (beam != BEAM_NONE) T_N_PING_vFillFromSequence(pPing, pTxSequence, k, beam, s_db_TransducerSelect);
 }
 
 void T_N_PING_vImagingSweep(U32 f, const ImagingInfo* pInfo, U32* pu32Start, U32* pu32End) {

@@ -22,6 +22,11 @@ void vPerformVexaImagingPing(void);
 void vConvertSideScanTxSequenceToPingDescriptor(U8 u8ADCChannel, const TX_SEQUENCE* pTxSequence,
                                                 PING_DESCRIPTOR* pPing);
 
+// The rule behind it: the beam of receive channel u8Channel (255: none) and the pulse it
+// describes, for a 2D frequency u32Csf2 and a side orientation (1 swaps the sides).
+BEAM T_N_PING_beamSideScanChannel(U8 u8Channel, const TX_SEQUENCE* pSeq, U32 u32Csf2, U32 u32Orientation,
+                                  U32* pu32Pulse);
+
 // Start and end frequency (kHz) of an imaging beam at f kHz: f itself without CHIRP, else the
 // band limits of f's band (812: 800 kHz, 262, 1210: 1.2 MHz, any other: 455 kHz).
 void T_N_PING_vImagingSweep(U32 u32FrequencykHz, const ImagingInfo* pInfo, U32* pu32Start, U32* pu32End);
