@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "board/host/hostfs.h"
@@ -177,6 +178,7 @@ TEST_F(ImagingCycles, SideScanChannelRules) {
   const Case cases[] = {
       {"side pulse and 200 kHz", Seq({{1, 462, 6}, {0, 200, 1}}, 0xE9), 0, {1, 2, 3}, {200, 462, 462}},
       {"orientation 1 swaps the sides", Seq({{1, 462, 6}, {0, 200, 1}}, 0xE9), 1, {1, 3, 2}, {200, 462, 462}},
+      {"an unknown orientation swaps nothing", Seq({{1, 462, 6}, {0, 200, 1}}, 0xE9), 7, {1, 2, 3}, {200, 462, 462}},
       {"pulse 0 without channel: nothing", Seq({{255, 462, 6}, {0, 200, 1}}, 0xE9), 0, {255, 255, 255}, {}},
       {"the low beam on channel 0", Seq({{0, 83, 1}}, 0x00), 0, {0, 255, 255}, {83}},
       {"receivers 1 and 2 off", Seq({{1, 462, 6}, {0, 200, 1}}, 0x16), 0, {255, 255, 255}, {}},
@@ -245,6 +247,27 @@ TEST_F(ImagingCycles, SideScanAgainstTheFrontEnd) {
   ASSERT_EQ(pings.size(), 3u);
   EXPECT_EQ(pings[1]->Beam, BEAM_SI_RIGHT) << "channel 1 is the right side";
   EXPECT_EQ(pings[2]->Beam, BEAM_SI_LEFT);
+}
+
+TEST_F(ImagingCycles, SideRangesOfAnyValueAskABoundedPing) {
+  s_u32LocalPingMask = 4;
+  const float nan = std::nanf("");
+  struct Case {
+    float sssr, csir, used;
+  };
+  const Case cases[] = {{nan, 0.0f, 0.0f}, {30.0f, nan, 30.0f}, {30.0f, 1e30f, 1e30f}, {-5.0f, 0.0f, -5.0f}};
+  for (const Case& c : cases) {
+    T_N_PING_vResetImagingForTest();
+    s_aCommands.clear();
+    SetF("SSSR", c.sssr);
+    SetF("CSIR", c.csir);
+    vPerformSideScanPing();
+    Drain();
+    ASSERT_EQ(s_aCommands.size(), 1u) << c.sssr;
+    const U32 n = Command(0).MultiSonar[0].u32Samples;
+    EXPECT_EQ(n, T_N_PING_u32SamplesForRange(c.used)) << c.sssr << "/" << c.csir;
+    EXPECT_LE(n, PING_MAX_SAMPLES);
+  }
 }
 
 TEST_F(ImagingCycles, SideScanBuilderByRequestAndDual) {
