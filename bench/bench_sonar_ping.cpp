@@ -2,7 +2,9 @@
 // budget): one 2D plus down-looking cycle of transducer 15 against the host's simulated front
 // end without pacing, and the stand-in's own cost for the same receive (subtract it to get the
 // unit's share); the depth search of one ping; the director's routing of one ping to the
-// process task without network clients.
+// process task without network clients; one side-scan cycle of transducer 2 (2D and both
+// sides) against the same front end beside the ping budget; 1,600 steps of the 360 motor model
+// (a full turn of single steps).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -21,11 +23,13 @@
 #include "core/l_timer.h"
 #include "core/options.h"
 #include "sonar/h_coproc.h"
+#include "sonar/h_ppi_motor.h"
 #include "sonar/s_multi_tx.h"
 #include "sonar/s_transducer.h"
 #include "sonar/t_n_ping.h"
 #include "sonar/t_n_ping_cycles.h"
 #include "sonar/t_n_ping_director.h"
+#include "sonar/t_n_ping_imaging.h"
 #include "sonar/t_n_ping_int.h"
 #include "sonar/t_n_ping_pool.h"
 #include "sonar/t_n_ping_sched.h"
@@ -101,6 +105,33 @@ void BM_DownLookingCycle(benchmark::State& state) {
   Budget(state);
 }
 BENCHMARK(BM_DownLookingCycle)->Unit(benchmark::kMicrosecond);
+
+void BM_SideScanCycle(benchmark::State& state) {
+  Prepare();
+  s_db_TransducerSelect = 2;
+  s_u32LocalPingMask = 7;
+  H_DATABASE_bUpdateValueU32(FCID("SSF4"), 462, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID("SSIF"), FCID("SSF4"), P_NORMAL);
+  H_DATABASE_bUpdateValueFloat(FCID("SSSR"), 30.0f, P_NORMAL);
+  for (auto _ : state) {
+    vPerformSideScanPing();
+    ReturnProcessed();
+  }
+  Budget(state);
+}
+BENCHMARK(BM_SideScanCycle)->Unit(benchmark::kMicrosecond);
+
+// A full turn of the motor model in single steps (the simulated cycles step it once a ping).
+void BM_MotorFullTurn(benchmark::State& state) {
+  Setup();
+  H_PPI_MOTOR_vInitialize();
+  BOOLEAN bClockwise = TRUE;
+  for (auto _ : state) {
+    for (int k = 0; k < 1600; k++) benchmark::DoNotOptimize(H_PPI_MOTOR_s32Step(1, &bClockwise));
+  }
+  state.counters["steps"] = 1600;
+}
+BENCHMARK(BM_MotorFullTurn)->Unit(benchmark::kMicrosecond);
 
 // The host front end's share of the cycle above: the same receive without the unit's work.
 void BM_StandInReceive(benchmark::State& state) {

@@ -1,7 +1,8 @@
 // The sonar front end's receive path on untrusted bytes: a 117-byte command, then a receive
 // block. The receive size the command announces bounds the block (as the device layer's read
 // does); the echoed sequence is taken out, the three channels are extracted with the echo's
-// counts within the bytes read, the fill rules of the down-looking cycles run on the echo, and
+// counts within the bytes read, the fill rules of the down-looking and side-scan cycles run on
+// the echo (the side-scan rules for all three channels and both side orientations), and
 // the detection measures the block. Nothing may read past
 // the bytes that are there.
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include "sonar/s_detect.h"
 #include "sonar/s_multi_tx.h"
 #include "sonar/t_n_ping_cycles.h"
+#include "sonar/t_n_ping_imaging.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < MULTI_TX_WIRE_SIZE) return 0;
@@ -63,6 +65,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (pulses[c] >= TX_PULSES_PER_SEQUENCE) __builtin_trap();
         if (beams[c] == BEAM_NONE) continue;
         T_N_PING_vFillFromSequence(&d, &copy, pulses[c], beams[c], t);
+        T_N_PING_vExtractChannel(block.data(), static_cast<U32>(received), c, &copy, noiseBuffer, &d);
+        if (d.u32NumberOfSamples > PING_MAX_SAMPLES) __builtin_trap();
+      }
+    }
+    for (U32 orientation : {0u, 1u}) {
+      for (U8 c = 0; c < 3; c++) {
+        U32 k = 0;
+        const BEAM beam = T_N_PING_beamSideScanChannel(c, &copy, 200, orientation, &k);
+        if (k >= TX_PULSES_PER_SEQUENCE) __builtin_trap();
+        if (beam == BEAM_NONE) continue;
+        if (copy.TxPulse[k].u16TxFreq == 0) __builtin_trap();
+        T_N_PING_vFillFromSequence(&d, &copy, k, beam, 2);
         T_N_PING_vExtractChannel(block.data(), static_cast<U32>(received), c, &copy, noiseBuffer, &d);
         if (d.u32NumberOfSamples > PING_MAX_SAMPLES) __builtin_trap();
       }

@@ -10,9 +10,17 @@
 //   sonarfe cycles BEAM DEPTH TRANSDUCER [--csfl KHZ] [--ssif ID]
 //                                        "cycles <n>" of the transmit-cycle calculation
 //   sonarfe xdcr ROW                     a transducer table row with its three labels
+//   sonarfe motor [--steps F] [--count N] [--area START RANGE] [--full-at K]
+//                                        the 360 motor model from its start (optionally with a
+//                                        sweep area, back to the full sweep before step K),
+//                                        stepped N times by F: "pos <p> cw <0|1>" per step
+//   sonarfe chirp-reset ROW [--sica V] [--sicr V]
+//                                        the factory CHIRP limits of a transducer row: every
+//                                        item written, in order, as "<ID> <value>"
 // The unit's log is off; errors go to standard error with status 2.
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,9 +40,11 @@
 #include "core/l_timer.h"
 #include "core/options.h"
 #include "sonar/h_coproc.h"
+#include "sonar/h_ppi_motor.h"
 #include "sonar/s_coproc.h"
 #include "sonar/s_demultiplex.h"
 #include "sonar/s_transducer.h"
+#include "sonar/s_transducer_chirp.h"
 #include "sonar/s_txcycles.h"
 
 namespace {
@@ -51,7 +61,9 @@ int s_iUsage(void) {
           "usage: sonarfe build NAME FIELD=VALUE ...\n"
           "       sonarfe ping [--scene FILE] [--pings N] [--dump C] HEX\n"
           "       sonarfe cycles BEAM DEPTH TRANSDUCER [--csfl KHZ] [--ssif ID]\n"
-          "       sonarfe xdcr ROW\n");
+          "       sonarfe xdcr ROW\n"
+          "       sonarfe motor [--steps F] [--count N] [--area START RANGE] [--full-at K]\n"
+          "       sonarfe chirp-reset ROW [--sica V] [--sicr V]\n");
   return 2;
 }
 
@@ -386,6 +398,76 @@ int s_iXdcr(int argc, char** argv) {
   return 0;
 }
 
+// A signed number (for sweep areas, which may start before step 0).
+bool s_bSigned(const char* text, S64* out) {
+  if (text == nullptr || *text == '\0') return false;
+  errno = 0;
+  char* end = nullptr;
+  long long v = strtoll(text, &end, 0);
+  if (errno != 0 || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
+  *out = v;
+  return true;
+}
+
+int s_iMotor(int argc, char** argv) {
+  U64 steps = 8, count = 1, fullAt = 0;
+  S64 start = 0, range = 0;
+  bool bArea = false;
+  for (int i = 2; i < argc; i++) {
+    if (strcmp(argv[i], "--steps") == 0 && i + 1 < argc) {
+      if (!s_bNumber(argv[++i], INT32_MAX, &steps)) s_vFail("bad step factor %s", argv[i]);
+    } else if (strcmp(argv[i], "--count") == 0 && i + 1 < argc) {
+      if (!s_bNumber(argv[++i], 1000000, &count)) s_vFail("bad count %s", argv[i]);
+    } else if (strcmp(argv[i], "--full-at") == 0 && i + 1 < argc) {
+      if (!s_bNumber(argv[++i], 1000000, &fullAt)) s_vFail("bad step number %s", argv[i]);
+    } else if (strcmp(argv[i], "--area") == 0 && i + 2 < argc) {
+      if (!s_bSigned(argv[++i], &start)) s_vFail("bad area start %s", argv[i]);
+      if (!s_bSigned(argv[++i], &range)) s_vFail("bad area range %s", argv[i]);
+      bArea = true;
+    } else {
+      return s_iUsage();
+    }
+  }
+  s_vServiceStart();
+  H_PPI_MOTOR_vInitialize();
+  if (bArea) H_PPI_MOTOR_vSetSweepArea(static_cast<S32>(start), static_cast<S32>(range));
+  for (U64 k = 1; k <= count; k++) {
+    if (fullAt != 0 && k == fullAt) H_PPI_MOTOR_vReturnFullSweep();
+    BOOLEAN bClockwise = FALSE;
+    const S32 pos = H_PPI_MOTOR_s32Step(static_cast<S32>(steps), &bClockwise);
+    printf("pos %d cw %d\n", pos, bClockwise ? 1 : 0);
+  }
+  return 0;
+}
+
+void s_vPrintResetWrite(const char* id, CHIRP_RESET_VALUE kind, double v) {
+  if (kind == CHIRP_RESET_MHZ) {
+    printf("%s %.3f\n", id, v);
+  } else {
+    printf("%s %u\n", id, static_cast<unsigned>(v));
+  }
+}
+
+int s_iChirpReset(int argc, char** argv) {
+  U64 row = 0;
+  if (argc < 3 || !s_bNumber(argv[2], 0xFFFFFFFF, &row)) return s_iUsage();
+  s_vServiceStart();
+  H_DATABASE_bUpdateValueU32(FCID("SSTS"), static_cast<U32>(row), P_NORMAL);
+  for (int i = 3; i < argc; i++) {
+    U64 v = 0;
+    if ((strcmp(argv[i], "--sica") == 0 || strcmp(argv[i], "--sicr") == 0) && i + 1 < argc) {
+      const bool bSica = strcmp(argv[i], "--sica") == 0;
+      if (!s_bNumber(argv[++i], 0xFFFFFFFF, &v)) s_vFail("bad value %s", argv[i]);
+      H_DATABASE_bUpdateValueU32(bSica ? FCID("SICA") : FCID("SICR"), static_cast<U32>(v), P_NORMAL);
+    } else {
+      return s_iUsage();
+    }
+  }
+  S_TRANSDUCER_vTraceChirpReset(s_vPrintResetWrite);
+  S_TRANSDUCER_vChirpConfigReset();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -395,5 +477,7 @@ int main(int argc, char** argv) {
   if (strcmp(argv[1], "ping") == 0) return s_iPing(argc, argv);
   if (strcmp(argv[1], "cycles") == 0) return s_iCycles(argc, argv);
   if (strcmp(argv[1], "xdcr") == 0) return s_iXdcr(argc, argv);
+  if (strcmp(argv[1], "motor") == 0) return s_iMotor(argc, argv);
+  if (strcmp(argv[1], "chirp-reset") == 0) return s_iChirpReset(argc, argv);
   return s_iUsage();
 }

@@ -17,9 +17,7 @@ BOOLEAN T_N_HISTORY_bInSideImageView(void) {
 // Retracting the sweeping transducer does nothing.
 void T_N_HISTORY_vRetractAction(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vRetractAction"); }
 
-// The transducer's menus for the review view: nothing to refresh.
 #include "gfx/t_view_review.h"
-void S_TRANSDUCER_vUpdateChirpFreqMenu(void) { PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vUpdateChirpFreqMenu"); }
 
 // The sonar history's cursor: no sonar view draws a cursor, no zoom window is open.
 #include "ui/t_info_cursor.h"
@@ -45,12 +43,6 @@ BOOLEAN T_N_HISTORY_bCursoredWaypointInMSS(void) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bCursoredWaypointInMSS");
   return FALSE;
 }
-void S_TRANSDUCER_vUpdateChirpImagingDIFreqMenu(U32) {
-  PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vUpdateChirpImagingDIFreqMenu");
-}
-void S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu(U32) {
-  PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu");
-}
 
 // What networking asks of the transducer table: no transducer sources or beams.
 #include "net/t_net_services.h"
@@ -60,7 +52,7 @@ void S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu(U32) {
 void T_N_HISTORY_vUpdateToneState(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vUpdateToneState"); }
 
 // What the ping task needs of neighbours not in this build: no sweep view, no mirrored
-// settings, no imaging cycles.
+// settings, no side-looking imaging view.
 #include "sonar/t_n_ping.h"
 #include "sonar/t_n_ping_director.h"
 #include "sonar/t_n_ping_settings.h"
@@ -73,8 +65,11 @@ BOOLEAN T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited(void) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited");
   return FALSE;
 }
-void vPerformVexaImagingPing(void) { PENDING_NOT_IN_THIS_BUILD("vPerformVexaImagingPing"); }
-void vPerformSideScanPing(void) { PENDING_NOT_IN_THIS_BUILD("vPerformSideScanPing"); }
+#include "sonar/t_n_ping_imaging.h"
+BOOLEAN T_N_HISTORY_bIsSideImageViewWithoutSplit(LAYER_ID) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bIsSideImageViewWithoutSplit");
+  return FALSE;
+}
 
 // What the process task needs of the history not in this build: no sweep display.
 #include "core/h_memory.h"
@@ -97,7 +92,6 @@ void vMenuSweepingSonarSettings(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSweep
 void vMenuPPIDisplay(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuPPIDisplay"); }
 void T_N_HISTORY_vPodNewData(const MESSAGE_NEW_DATA*) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vPodNewData"); }
 void T_N_HISTORY_vPodTimer(SEMA) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vPodTimer"); }
-void H_PPI_MOTOR_vInitialize(void) { PENDING_NOT_IN_THIS_BUILD("H_PPI_MOTOR_vInitialize"); }
 
 // What the history's column adder needs of neighbours not in this build: the depth ranges
 // stay as they are, no composite down-looking column (the left column stays).
@@ -107,8 +101,6 @@ void vCombineDaviDevuzavBeams(U8*, U8*, U8*, U8*, float, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("vCombineDaviDevuzavBeams");
 }
 
-// The CHIRP configuration menu: nothing to refresh. The history's zoom actions do nothing.
-void S_TRANSDUCER_vUpdateChirpConfigMenu(void) { PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vUpdateChirpConfigMenu"); }
 
 // What the 2D views need of neighbours not built yet: the enable functions of views and menus
 // not built yet register nothing; no network client uses a source; no 360 window has a range
@@ -126,10 +118,7 @@ U32 T_N_HISTORY_u32MSSIconYOffset(void) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_u32MSSIconYOffset");
   return 0;
 }
-void vMenuChirpConfig(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuChirpConfig"); }
-void vMenuChirpSelect(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuChirpSelect"); }
 void vMenuDISettings(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuDISettings"); }
-void vMenuImagingChirpSelect(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuImagingChirpSelect"); }
 void vMenuMaxDI(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuMaxDI"); }
 void vMenuSideScanGrayscaleAdjustAllSideViews(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideScanGrayscaleAdjustAllSideViews"); }
 void vMenuSideScanRange(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideScanRange"); }

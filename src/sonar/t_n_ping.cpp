@@ -20,6 +20,8 @@
 #include "ui/u_alarm.h"
 #include "sonar/h_coproc.h"
 #include "sonar/t_n_ping_cycles.h"
+#include "sonar/t_n_ping_imaging.h"
+#include "sonar/t_n_ping_transducer.h"
 #include "sonar/t_n_ping_director.h"
 #include "sonar/t_n_ping_int.h"
 #include "sonar/t_n_ping_pool.h"
@@ -430,6 +432,8 @@ void T_N_PING_vResetForTest(void) {
   T_N_PING_vResetSettingsForTest();
   T_N_PING_vResetSourcesForTest();
   T_N_PING_vResetCyclesForTest();
+  T_N_PING_vResetImagingForTest();
+  T_N_PING_vResetTransducerForTest();
   T_N_PING_vResetDepthSearch();
   U_PING_vResetForTest();
 }

@@ -185,6 +185,14 @@ TXPOWER s_ePower(float P) {
 
 }  // namespace
 
+void T_N_PING_vTakeDescriptors(PING_DESCRIPTOR** a, U32 n) { s_vTake(a, n); }
+void T_N_PING_vPutBackDescriptors(PING_DESCRIPTOR** a, U32 n) { s_vPutBack(a, n); }
+float T_N_PING_fCycleDepths(float* pfL, BOOLEAN* pbJigTurn) { return s_fDepths(pfL, pbJigTurn); }
+void T_N_PING_vStampPings(PING_DESCRIPTOR** a, U32 n) { s_vStamp(a, n); }
+void T_N_PING_vSendCommand(const MULTI_TX* pCmd) { s_vSendCommand(pCmd); }
+U32 T_N_PING_u32ReceivePing(PING_DESCRIPTOR** a, U32 n) { return s_u32Receive(a, n); }
+TXPOWER T_N_PING_e2DPower(float P) { return s_ePower(P); }
+
 void T_N_PING_vFillFromSequence(PING_DESCRIPTOR* p, const TX_SEQUENCE* pSeq, U32 k, BEAM beam, U32 u32Transducer) {
   const TX_PULSE& pulse = pSeq->TxPulse[k < TX_PULSES_PER_SEQUENCE ? k : 0];
   p->Beam = beam;

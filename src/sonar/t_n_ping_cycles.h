@@ -27,6 +27,23 @@ void T_N_PING_vDIBeams(const TX_SEQUENCE* pSeq, U32 u32Transducer, U32 u32Csf2, 
 void T_N_PING_vExtractChannel(const U8* pau8Block, U32 u32Received, U8 u8Channel, const TX_SEQUENCE* pSeq,
                               U8 au8Noise[50], PING_DESCRIPTOR* p);
 
+// Steps every cycle shares. Takes n descriptors from the pool (waiting), and puts the ones
+// still held back (clearing the slots).
+void T_N_PING_vTakeDescriptors(PING_DESCRIPTOR** a, U32 n);
+void T_N_PING_vPutBackDescriptors(PING_DESCRIPTOR** a, U32 n);
+// The depth to ping (result) and to listen (*pfL): the local search or the clients' depths;
+// while jigging every second cycle (the cycle's own *pbJigTurn alternates) near the range.
+float T_N_PING_fCycleDepths(float* pfL, BOOLEAN* pbJigTurn);
+// Position and time of the pings.
+void T_N_PING_vStampPings(PING_DESCRIPTOR** a, U32 n);
+// Encodes the command into the transfer buffer and writes it unless the front end is simulated.
+void T_N_PING_vSendCommand(const MULTI_TX* pCmd);
+// The receive of a real front end after the 40 ms spacing: the bytes read, 0 when it failed
+// (the descriptors then went back and the cycle waited 40 ms).
+U32 T_N_PING_u32ReceivePing(PING_DESCRIPTOR** a, U32 n);
+// The 2D power: medium in burn-in, the setting, or chosen by the depth to ping.
+TXPOWER T_N_PING_e2DPower(float P);
+
 // Notes a receive made outside the cycles (the start of the run) for the ping spacing.
 void T_N_PING_vNoteFrontEndPing(void);
 // Sleeps what is left of the 40 ms between front-end pings.

@@ -1,4 +1,5 @@
 #include "sonar/t_n_ping_settings.h"
+#include "sonar/t_n_ping_transducer.h"
 
 #include <cmath>
 #include <cstring>
@@ -248,6 +249,7 @@ void vRegisterDatabaseItems(BOOLEAN bForce) {
   s_u32PlaybackMode = PLAYBACK_MODE_STOP;
   T_N_PING_vSetSonarViewEnable();
   s_vSubscribe("YICA");
+  T_N_PING_vRegisterTransducerItems();
   s_bSelectTvgView = s_bBool("STVG", TRUE);
   s_vSubscribe("STVG");
   s_vSubscribe("CCST");
@@ -395,6 +397,7 @@ void vHandleNewData(const MESSAGE_NEW_DATA* pData) {
   if (pData == nullptr) return;
   const FOURCHARID id = pData->FourCharId;
   const DB_DATA_TYPE v = pData->dbValue;
+  if (T_N_PING_bTransducerNewData(id, v)) return;
   if (const LimitItem* pLimit = s_pImagingLimit(id)) {
     *pLimit->field = pLimit->megaHertz ? s_u32KiloHertzFromMegaHertz(v.fVal) : v.u32Val;
     if (s_b2DLimit(id)) {
@@ -529,11 +532,7 @@ void vHandleNewData(const MESSAGE_NEW_DATA* pData) {
       s_u32PlaybackMode = v.u32Val;
       s_bSystemPinging = bShouldSystemPing();
     }
-  } else if (id == FCID("SSTS")) {
-    // The transducer reaction proper (settings, menus, clients) is not in this build; the
-    // cycles follow the new row at once.
-    s_db_TransducerSelect = v.u32Val;
-  } else if (id == FCID("YICA") || id == FCID("SICA")) {
+  } else if (id == FCID("SICA")) {
     s_u32ConeAngleSelection = v.u32Val;
   }
 }

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "support/service_fixture.h"
+#include "core/h_nvram.h"
+#include "support/settings_files.h"
 #include "support/unit_run.h"
 
 namespace {
@@ -165,6 +167,53 @@ TEST(PingRun, NormalRunSearchesTheBottomWithTheDefaultTransducer) {
   }
   ASSERT_GE(depths.size(), 3u);
   EXPECT_EQ(depths.back(), 32862u);
+}
+
+TEST(PingRun, ASideScanTransducerFromTheSettingsRunsTheSideScanCycle) {
+  std::string scene = TEST_FreshBoard("-side-scene") + "/lake.scene";
+  std::ofstream(scene) << "depth 12\n";
+  RunningUnit unit("-side", {"TOLVIN_SONAR_SCENE=" + scene}, {"nodisclaimer"}, [](const std::string& board) {
+    TEST_NvrImage image;
+    image.vSet(NVR_SLOT_NVER, NVR_VERSION);
+    // Transducer row 2 chosen on a unit that has been started before ("SQCD" present: no
+    // first-start factory reset).
+    image.vSet(TEST_u32SSlot("SSTS"), 2);
+    image.vSet(TEST_u32SSlot("SQCD"), 0);
+    std::filesystem::create_directories(board + "/usr/tolvin");
+    std::ofstream(board + "/usr/tolvin/nvr_entries.dat", std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.entries.data()), static_cast<std::streamsize>(image.entries.size()));
+    std::ofstream(board + "/usr/tolvin/nvr_statbit.dat", std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.statbit.data()), static_cast<std::streamsize>(image.statbit.size()));
+  });
+  // The side pulse at 462 kHz on outputs 2 and 4 in parallel with 200 kHz: two bursts.
+  const bool pinged = unit.WaitForLog("sonar.log", [](const std::string& log) {
+    size_t commands = 0;
+    for (const Line& l : s_Lines(log)) commands += l.what == "cmd" && s_Byte(l.hex, 54) == 2;
+    return commands > 0;
+  });
+  EXPECT_TRUE(pinged) << unit.Log("sonar.log");
+  EXPECT_TRUE(pinged && unit.WaitForItem("YST1 YST2 YST3 ELPM CSSD", " CSSD valid 1106247680 30"));
+  ChildResult r = unit.End();
+  EXPECT_NE(r.out.find("transducer detected (not default)"), std::string::npos) << r.status << r.out << r.err;
+  const std::string items = unit.Log("items.log");
+  for (const char* want : {" YST1 valid 2 ", " YST2 valid 2 ", " YST3 valid 2 ", " ELPM valid 7 "}) {
+    EXPECT_NE(items.find(want), std::string::npos) << want << "\n" << items;
+  }
+  bool seen = false;
+  for (const Line& l : s_Lines(unit.Log("sonar.log"))) {
+    if (l.what != "cmd" || s_Byte(l.hex, 54) != 2) continue;
+    seen = true;
+    // Pulse 0: channel 1, 462 kHz, DMA, outputs 2 and 4, duty 65; pulse 1: 200 kHz.
+    EXPECT_EQ(s_Byte(l.hex, 0), 1u) << l.hex;
+    EXPECT_EQ(s_U16(l.hex, 1), 462u);
+    EXPECT_EQ(s_Byte(l.hex, 7), 2u);
+    EXPECT_EQ(s_Byte(l.hex, 8), 6u);
+    EXPECT_EQ(s_Byte(l.hex, 9), 65u);
+    EXPECT_EQ(s_U16(l.hex, 11 + 1), 200u);
+    EXPECT_EQ(s_Byte(l.hex, 51), 0x18u);
+    EXPECT_EQ(s_Byte(l.hex, 53), 0xE9u);
+  }
+  EXPECT_TRUE(seen);
 }
 
 TEST(PingRun, TheSimulatorWritesNothingToTheFrontEnd) {

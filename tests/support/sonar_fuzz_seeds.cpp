@@ -46,6 +46,15 @@ std::vector<FuzzSeed> TEST_FrontendBlockSeeds(void) {
   S_COPROC_vBuildTxSequence200kHzParHighFrequency(&c, 9, TXPOWER_MED, 1, 30, 200, 15, TXPOWER_HI, 2, 50, 455, FALSE, 200);
   seeds.push_back({"par_high", s_Exchange(s_Command(c), 2000)});
 
+  // The side-scan cycle's own: both sides alone, and alternating 2D beams beside the sides.
+  c = MULTI_TX{};
+  S_COPROC_vBuildSingleBeamSSPing455kHzLR(&c, 3, 15, TXPOWER_HI, 2, 60, 462, FALSE);
+  seeds.push_back({"side_only", s_Exchange(s_Command(c), 2000)});
+  c = MULTI_TX{};
+  S_COPROC_vBuildTxSequence200kHzAltLFParHighFrequency(&c, 9, TXPOWER_MED, 1, 30, 200, 6, TXPOWER_MED, 2, 30, 83, 15,
+                                                       TXPOWER_HI, 2, 50, 462, FALSE, 200, 83);
+  seeds.push_back({"alt_lf_par_high", s_Exchange(s_Command(c), 2000)});
+
   U8 detect[MULTI_TX_WIRE_SIZE] = {};
   S_DETECT_vWriteCommand(detect);
   std::string detectCommand(reinterpret_cast<const char*>(detect), sizeof detect);
