@@ -1070,7 +1070,9 @@ TEST_F(PingNet, MirrorTableRows) {
   for (const auto& c : cases) {
     const S32 r = T_N_PING_s32MirrorRow(FCID(*reinterpret_cast<const char(*)[5]>(c.id)));
     EXPECT_EQ(r, c.row) << c.id;
-    if (r >= 0) EXPECT_EQ(s_fcidTranslateTable[r].u32SonarSources, c.kinds) << c.id;
+    if (r >= 0) {
+      EXPECT_EQ(s_fcidTranslateTable[r].u32SonarSources, c.kinds) << c.id;
+    }
   }
   // Every item stands in one row only.
   for (U32 r = 0; r < PING_MIRROR_ROWS; r++) {
@@ -1124,6 +1126,41 @@ TEST_F(PingNet, AClientsChangeGoesToItsServerOnly) {
   EXPECT_EQ(Item("YSMD"), 6u);
   EXPECT_EQ(Item("SSMD"), 1u) << "the client's own saved setting stays";
   EXPECT_TRUE(s_aMessages.empty()) << "advise 1: nothing is passed on";
+}
+
+// A menu writes its control like any item; the change notice reaches the ping task's mailbox and
+// the task's own handling sends it on. Both columns of a row are watched, items outside the
+// table are not.
+TEST_F(PingNet, MenuChangesReachTheTaskAndGoToTheServer) {
+  T_N_PING_vSubscribeMirroredItems();
+  while (void* p = L_MBOX_Receive(M_PING)) H_MEMORY_vDumpMail(p);
+  const struct {
+    const char* id;
+    bool noticed;
+  } cases[] = {{"YSMD", true}, {"SSMD", true}, {"YSSR", true}, {"SSSR", true}, {"YCF3", true},
+               {"MS01", true},  {"YSIA", true}, {"SSIA", true}, {"YST1", false}, {"ZQZQ", false}};
+  for (const auto& c : cases) {
+    const FOURCHARID id = FCID(*reinterpret_cast<const char(*)[5]>(c.id));
+    H_DATABASE_bUpdateValueU32(id, 7, P_NORMAL);
+    int notices = 0;
+    while (void* p = L_MBOX_Receive(M_PING)) {
+      const MESSAGE_NEW_DATA* m = static_cast<const MESSAGE_NEW_DATA*>(p);
+      notices += m->Header.Cmd == CMD_ID_NEW_DATA && m->FourCharId == id;
+      H_MEMORY_vDumpMail(p);
+    }
+    EXPECT_EQ(notices, c.noticed ? 1 : 0) << c.id;
+  }
+  // A client of 2D: the menu's depth change goes to the server through the task's mailbox.
+  s_u32LocalPingMask = 0;
+  s_u32NetworkPingMask = 1;
+  SetServer(SONAR_SOURCE_2D, SERVER, NETWORK_CLIENT_STATE_CONNECTED);
+  s_aMessages.clear();
+  H_DATABASE_bUpdateValueU32(FCID("YSMD"), 12, P_NORMAL);
+  while (void* p = L_MBOX_Receive(M_PING)) T_N_PING_vHandleMessage(p);  // the task finishes each
+  ASSERT_EQ(s_aMessages.size(), 1u);
+  EXPECT_EQ(s_aMessages[0].to.uAddr.Socket.u32Address, SERVER);
+  EXPECT_EQ(s_aMessages[0].id, static_cast<U32>(GMSG_ID_SONAR_CONTROL_CHANGE));
+  EXPECT_EQ(s_aMessages[0].body, ChangeBytes("YSMD", 12, 0));
 }
 
 TEST_F(PingNet, BeamSelectionIsRecodedBothWays) {
