@@ -2,11 +2,13 @@
 // unit's program on its end of the pair. A (MAC tail 0x31) pings a lake 8.5 m deep through the
 // simulated front end and serves its 2D sonar; B (0x32, "fake_transducer") starts with A's 2D
 // sonar as its remembered 2D source ("SN2D"), as a unit restarted after its user chose it. B's
-// service discovery finds A, B's ping task registers with A, A's clients mask gets the 2D bit,
-// A streams its pings to its 2D group 239.0.a.b port 50880, and B's process task finds A's
-// bottom in them. When B ends it withdraws its request and A forgets it. Every wait has a
-// deadline; a unit that has not ended 30 s after "term" is killed and fails the test. Needs
-// root (skips otherwise).
+// service discovery finds A and B's ping task registers with A: A's clients mask gets the 2D
+// bit, B's network mask too, B's 2D transducer item shows A's, A's saved 2D settings reach B's
+// menu controls, A streams its pings to its 2D group 239.0.a.b port 50880 and B's process task
+// finds A's bottom in them. A change made in B's sonar menu ("Lower Range") reaches A's saved
+// setting and menu control. When B ends it withdraws its request and A forgets it. Every wait
+// has a deadline; a unit that has not ended 30 s after "term" is killed and fails the test.
+// Needs root (skips otherwise).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -39,6 +41,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr U32 kMacA = 0x31;
 constexpr U32 kMacB = 0x32;
+constexpr U32 kFilterA = 7;  // A's saved noise filter ("SSNF")
 // Two sample periods of the 2D beam (26 us) in metres of water at 1463 m/s, there and back.
 constexpr double kTolerance = 2 * 26e-6 * 1463 / 2;
 
@@ -123,11 +126,13 @@ struct SonarUnit {
     TEST_WaitFor([&] { return std::filesystem::exists(path); }, 10000);
     return TEST_ReadFile(path);
   }
+  // Ends the unit and keeps its output in the board folder ("unit.out").
   int Stop() {
     if (thread.joinable()) {
       Control("term");
       killAtMs.store(s_nowMs() + kEndMs);
       thread.join();
+      std::ofstream(board + "/unit.out") << result.out << result.err;
     }
     return result.status;
   }
@@ -141,7 +146,9 @@ TEST(SonarNetRun, AClientFindsTheServersBottomInItsStream) {
   TEST_TwoNamespaces net("q", 8);
   ASSERT_TRUE(net.ok) << "could not make the namespaces and the veth pair";
   const std::string boardA = TEST_FreshBoard("-sonar-net-a"), boardB = TEST_FreshBoard("-sonar-net-b");
-  s_vWriteSettings(boardA, kMacA, {});
+  // Not a first start for either unit (the settings hold "SQCD"), so no factory settings
+  // replace the stored ones.
+  s_vWriteSettings(boardA, kMacA, {{"SSNF", kFilterA}, {"SQCD", 0}, {"SSRD", 0}, {"SRDF", 0}});
   s_vWriteSettings(boardB, kMacB, {{"SN2D", kMacA}, {"SQCD", 0}, {"SSRD", 0}, {"SRDF", 0}});
   std::ofstream(boardA + ".scene") << "depth 8.5\n";
   const std::vector<std::string> common = {"TOLVIN_SLP_WAIT_MS=300", "TOLVIN_VSYNC_HZ=0"};
@@ -182,6 +189,39 @@ TEST(SonarNetRun, AClientFindsTheServersBottomInItsStream) {
     depth = b.Item("IDEP");
     return depth.valid && std::fabs(depth.f - 8.5) <= kTolerance;
   }, kDeadlineMs)) << "IDEP " << depth.f << "\nB:\n" << b.Tail();
+
+  // A's saved 2D settings come with the registration (over a connection A opens to B, so they
+  // may come after the first pings): B's menu control shows A's noise filter.
+  ItemValue filter;
+  EXPECT_TRUE(TEST_WaitFor("A's saved noise filter in B's menu control", [&] {
+    filter = b.Item("YSNF");
+    return filter.valid && filter.u32 == kFilterA;
+  }, 60000)) << "YSNF " << filter.u32;
+
+  // B's sonar page menu: "Lower Range" is its fourth row; RIGHT moves it from "Auto" to the
+  // first step. A loaded unit may take a tap for something else, so the menu is closed and the
+  // steps are taken again until the setting moved. The change goes to A, which sets its saved
+  // setting and menu control alike.
+  ItemValue lower;
+  auto next = Clock::now();
+  EXPECT_TRUE(TEST_WaitFor("B's lower range set", [&] {
+    if (Clock::now() >= next) {
+      for (const char* line : {"key tap EXIT", "wait 400", "key tap EXIT", "wait 400", "key tap MENU", "wait 1000",
+                               "key tap DOWN", "wait 400", "key tap DOWN", "wait 400", "key tap DOWN", "wait 400",
+                               "key tap RIGHT", "wait 500", "key tap EXIT"}) {
+        b.Control(line);
+      }
+      next = Clock::now() + std::chrono::seconds(10);
+    }
+    lower = b.Item("YSLD");
+    return lower.valid && lower.f > 0;
+  }, 90000)) << "YSLD " << lower.f;
+  ItemValue saved, shown;
+  EXPECT_TRUE(TEST_WaitFor("A follows B's lower range", [&] {
+    saved = a.Item("SSLD");
+    shown = a.Item("YSLD");
+    return saved.valid && shown.valid && saved.u32 == lower.u32 && shown.u32 == lower.u32;
+  }, 60000)) << "A: SSLD " << saved.f << ", YSLD " << shown.f << "; B: YSLD " << lower.f;
 
   // B ends: it withdraws its request, and A's 2D client list is empty again.
   EXPECT_EQ(b.Stop(), 2) << b.Tail();
