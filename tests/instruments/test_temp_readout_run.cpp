@@ -5,7 +5,7 @@
 // temperature, the sensor is found and the readout selector names the primary temperature. In
 // the simulator (entered from the splash by the keys of the script scripts/run uses) the
 // readings of the input are ignored: the simulated water swings between 12.69 and 21.56
-// degrees, and the readout selector names the primary temperature.
+// degrees, the readout selector names the primary temperature and an info box shows it.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -27,6 +27,7 @@ namespace {
 
 constexpr int kDeadlineMs = 180000;
 constexpr U32 kItmp = 0x504D5449;  // "ITMP" as an item id
+constexpr U32 kBtmp = 0x504D5442;  // "BTMP", the temperature readout
 // The ends of the simulated swing, table entries 650 and 550, as the "item" verb prints them.
 constexpr double kColdest = 12.69, kWarmest = 21.56;
 
@@ -143,9 +144,15 @@ TEST(TempReadoutRun, TheSimulatorSwingsTheWater) {
   // The primary temperature is the simulated one too.
   const ItemValue primary = unit.Item("ITMP");
   EXPECT_TRUE(primary.valid && primary.f >= kColdest && primary.f <= kWarmest) << primary.f;
-  // The readout's selector names the primary temperature.
+  // The readout's selector names the primary temperature, and an info box shows the readout.
   const ItemValue selector = unit.Item("BTMP");
   EXPECT_TRUE(selector.valid && selector.u32 == kItmp) << selector.u32;
+  std::string boxes;
+  for (const char* box : {"SIS1", "SIS2", "SIS3", "SIS4", "SIS5"}) {
+    const ItemValue v = unit.Item(box);
+    if (v.valid && v.u32 == kBtmp) boxes += box;
+  }
+  EXPECT_FALSE(boxes.empty()) << "no info box shows the temperature readout";
   EXPECT_EQ(unit.End(), 2);
 }
 
