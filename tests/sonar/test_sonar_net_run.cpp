@@ -218,6 +218,7 @@ TEST(SonarNetRun, AClientFindsTheServersBottomInItsStream) {
   }, 90000)) << "YSLD " << lower.f;
   ItemValue saved, shown;
   EXPECT_TRUE(TEST_WaitFor("A follows B's lower range", [&] {
+    lower = b.Item("YSLD");  // a late tap of an earlier try may have moved it once more
     saved = a.Item("SSLD");
     shown = a.Item("YSLD");
     return saved.valid && shown.valid && saved.u32 == lower.u32 && shown.u32 == lower.u32;
