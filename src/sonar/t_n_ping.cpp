@@ -24,6 +24,7 @@
 #include "sonar/t_n_ping_transducer.h"
 #include "sonar/t_n_ping_director.h"
 #include "sonar/t_n_ping_int.h"
+#include "sonar/t_n_ping_mirror.h"
 #include "sonar/t_n_ping_pool.h"
 #include "sonar/t_n_ping_sched.h"
 #include "sonar/t_n_ping_settings.h"
@@ -285,6 +286,7 @@ void T_N_PING_vDecideSimulation(void) {
 void T_N_PING_vStart(void) {
   vRegisterDatabaseItems(FALSE);
   s_vDeleteAllClients();
+  T_N_PING_vSubscribeMirroredItems();
   // Sonar views at start: a transducer found by the start-up detection and sonar switched on.
   U32 itxd = 0;
   BOOLEAN ssen = FALSE;

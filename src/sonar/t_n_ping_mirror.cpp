@@ -284,6 +284,13 @@ BOOLEAN T_N_PING_bHandleControlChangeRecieve(MBOX, GMSG_INFO* pInfo, void*, void
   return TRUE;
 }
 
+void T_N_PING_vSubscribeMirroredItems(void) {
+  for (const FCID_TRANSLATE_TYPE& row : s_fcidTranslateTable) {
+    H_DATABASE_bRegisterForDataWithConditions(row.fcidUIControl, M_PING, TRUE, FALSE, FALSE);
+    H_DATABASE_bRegisterForDataWithConditions(row.fcidSavedSetting, M_PING, TRUE, FALSE, FALSE);
+  }
+}
+
 void T_N_PING_vUpdateLocalDatabaseItems(U16 u16Index) {
   if (u16Index > 3) return;
   for (const FCID_TRANSLATE_TYPE& row : s_fcidTranslateTable) {

@@ -22,6 +22,9 @@ S32 T_N_PING_s32MirrorRow(FOURCHARID fcid);
 // 15, 5 becomes 4; and as applied: 2 becomes 0, 4 becomes 5.
 U32 T_N_PING_u32EncodeBeamSelection(FOURCHARID fcid, U32 u32Value, U32 u32Transducer2D);
 U32 T_N_PING_u32DecodeBeamSelection(FOURCHARID fcid, U32 u32Value);
+// Subscribes the ping task's mailbox to changes of both items of every row, so that a menu's
+// change of a control and a change of a saved setting both reach the mirroring.
+void T_N_PING_vSubscribeMirroredItems(void);
 
 // The English texts of the two CHIRP warnings.
 extern const char* const CHIRP_On_Off_Warning;

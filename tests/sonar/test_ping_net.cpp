@@ -26,6 +26,7 @@
 #include "sonar/t_n_ping_settings.h"
 #include "sonar/t_n_ping_source.h"
 #include "ui/t_messagebox.h"
+#include "net/t_slp_client.h"
 #include "net/t_slp_client_connect.h"
 #include <thread>
 #include <atomic>
@@ -1044,6 +1045,50 @@ TEST_F(PingNet, RegisteringWithAServer) {
   EXPECT_EQ(U_PING_eGetNetworkClientState(SONAR_SOURCE_DI), NETWORK_CLIENT_STATE_DISCONNECTED);
 }
 
+// The 360 unit serving as side-looking source ("YST3" 16): withdrawing "S360" also withdraws
+// the side-looking request from it and puts the 360 menu controls back.
+TEST_F(PingNet, Withdrawing360AlsoWithdrawsTheSideSourceItServes) {
+  H_DATABASE_bUpdateValueU32(FCID("YST3"), 16, P_NORMAL);
+  SetServer(SONAR_SOURCE_SI, SERVER, NETWORK_CLIENT_STATE_CONNECTED);
+  SetServer(SONAR_SOURCE_360, SERVER, NETWORK_CLIENT_STATE_CONNECTED);
+  for (const char* id : {"YISR", "YISS", "YASS", "YQSO", "YQSS", "YQSR"}) {
+    H_DATABASE_bUpdateValueU32(FCID(*reinterpret_cast<const char(*)[5]>(id)), 5, P_NORMAL);
+  }
+  H_DATABASE_bUpdateValueU32(FCID("YSPL"), 3, P_NORMAL);
+  H_DATABASE_bUpdateValueBoolean(FCID("YMDR"), TRUE, P_NORMAL);
+  NETWORK_REGISTER_4DATA_MESSAGE m = {};
+  m.header.Cmd = CMD_ID_NETWORK_REGISTER_4DATA;
+  m.bRegister = FALSE;
+  m.ip = SERVER;
+  m.port = PING_SERVICE_PORT;
+  m.userData = FCID("S360");
+  s_aMessages.clear();
+  EXPECT_TRUE(T_NET_PING_RECEIVE_bHandleServerConnection(&m));
+  ASSERT_EQ(s_aMessages.size(), 2u) << "the 360 request, then the side-looking one";
+  for (size_t i = 0; i < 2; i++) {
+    EXPECT_EQ(s_aMessages[i].to.uAddr.Socket.u32Address, SERVER);
+    EXPECT_EQ(s_aMessages[i].id, static_cast<U32>(GMSG_ID_SONAR_REQUEST_DATA));
+  }
+  EXPECT_EQ(s_aMessages[0].body, (std::vector<U8>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0}));
+  EXPECT_EQ(s_aMessages[1].body, (std::vector<U8>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0}));
+  const struct {
+    const char* id;
+    U32 value;
+  } items[] = {{"YISR", 0}, {"YISS", 0}, {"YASS", 0}, {"YQSO", 0}, {"YQSS", 0xFFFFFFFF}, {"YQSR", 0xFFFFFFFF},
+               {"YSPL", 1}, {"YMDR", 0}};
+  for (const auto& it : items) {
+    U32 v = 0xDEADBEEF;
+    H_DATABASE_bFetchU32(FCID(*reinterpret_cast<const char(*)[5]>(it.id)), &v, nullptr, nullptr);
+    EXPECT_EQ(v, it.value) << it.id;
+  }
+  for (U16 k : {SONAR_SOURCE_SI, SONAR_SOURCE_360}) {
+    GMSG_ADDRESS a;
+    U_PING_vGetServerAddress(&a, k);
+    EXPECT_EQ(a.uAddr.Socket.u32Address, 0u) << k;
+    EXPECT_EQ(U_PING_eGetNetworkClientState(k), NETWORK_CLIENT_STATE_DISCONNECTED) << k;
+  }
+}
+
 // ---- Mirrored settings
 
 U32 Item(const char (&id)[5]) {
@@ -1070,7 +1115,9 @@ TEST_F(PingNet, MirrorTableRows) {
   for (const auto& c : cases) {
     const S32 r = T_N_PING_s32MirrorRow(FCID(*reinterpret_cast<const char(*)[5]>(c.id)));
     EXPECT_EQ(r, c.row) << c.id;
-    if (r >= 0) EXPECT_EQ(s_fcidTranslateTable[r].u32SonarSources, c.kinds) << c.id;
+    if (r >= 0) {
+      EXPECT_EQ(s_fcidTranslateTable[r].u32SonarSources, c.kinds) << c.id;
+    }
   }
   // Every item stands in one row only.
   for (U32 r = 0; r < PING_MIRROR_ROWS; r++) {
@@ -1124,6 +1171,59 @@ TEST_F(PingNet, AClientsChangeGoesToItsServerOnly) {
   EXPECT_EQ(Item("YSMD"), 6u);
   EXPECT_EQ(Item("SSMD"), 1u) << "the client's own saved setting stays";
   EXPECT_TRUE(s_aMessages.empty()) << "advise 1: nothing is passed on";
+}
+
+// Depth units from another unit: a domestic model (496) takes metres (10) as feet (11); an
+// international one (494) keeps them, and other units pass unchanged.
+TEST_F(PingNet, ADomesticUnitTakesDepthUnitsOfMetresAsFeet) {
+  const struct {
+    U32 model, value, applied;
+  } cases[] = {{496, 10, 11}, {494, 10, 10}, {496, 12, 12}};
+  s_u32LocalPingMask = 0;
+  s_u32NetworkPingMask = 1;
+  SetServer(SONAR_SOURCE_2D, SERVER, NETWORK_CLIENT_STATE_CONNECTED);
+  for (const auto& c : cases) {
+    H_DATABASE_bUpdateValueU32(FCID("SMDL"), c.model, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(FCID("YUDP"), 0, P_NORMAL);
+    controlChangeType m{FCID("SUDP"), c.value, 1};
+    Deliver(T_N_PING_bHandleControlChangeRecieve, SERVER, &m);
+    EXPECT_EQ(Item("YUDP"), c.applied) << c.model << " " << c.value;
+  }
+}
+
+// A menu writes its control like any item; the change notice reaches the ping task's mailbox and
+// the task's own handling sends it on. Both columns of a row are watched, items outside the
+// table are not.
+TEST_F(PingNet, MenuChangesReachTheTaskAndGoToTheServer) {
+  T_N_PING_vSubscribeMirroredItems();
+  while (void* p = L_MBOX_Receive(M_PING)) H_MEMORY_vDumpMail(p);
+  const struct {
+    const char* id;
+    bool noticed;
+  } cases[] = {{"YSMD", true}, {"SSMD", true}, {"YSSR", true}, {"SSSR", true}, {"YCF3", true},
+               {"MS01", true},  {"YSIA", true}, {"SSIA", true}, {"YST1", false}, {"ZQZQ", false}};
+  for (const auto& c : cases) {
+    const FOURCHARID id = FCID(*reinterpret_cast<const char(*)[5]>(c.id));
+    H_DATABASE_bUpdateValueU32(id, 7, P_NORMAL);
+    int notices = 0;
+    while (void* p = L_MBOX_Receive(M_PING)) {
+      const MESSAGE_NEW_DATA* m = static_cast<const MESSAGE_NEW_DATA*>(p);
+      notices += m->Header.Cmd == CMD_ID_NEW_DATA && m->FourCharId == id;
+      H_MEMORY_vDumpMail(p);
+    }
+    EXPECT_EQ(notices, c.noticed ? 1 : 0) << c.id;
+  }
+  // A client of 2D: the menu's depth change goes to the server through the task's mailbox.
+  s_u32LocalPingMask = 0;
+  s_u32NetworkPingMask = 1;
+  SetServer(SONAR_SOURCE_2D, SERVER, NETWORK_CLIENT_STATE_CONNECTED);
+  s_aMessages.clear();
+  H_DATABASE_bUpdateValueU32(FCID("YSMD"), 12, P_NORMAL);
+  while (void* p = L_MBOX_Receive(M_PING)) T_N_PING_vHandleMessage(p);  // the task finishes each
+  ASSERT_EQ(s_aMessages.size(), 1u);
+  EXPECT_EQ(s_aMessages[0].to.uAddr.Socket.u32Address, SERVER);
+  EXPECT_EQ(s_aMessages[0].id, static_cast<U32>(GMSG_ID_SONAR_CONTROL_CHANGE));
+  EXPECT_EQ(s_aMessages[0].body, ChangeBytes("YSMD", 12, 0));
 }
 
 TEST_F(PingNet, BeamSelectionIsRecodedBothWays) {
