@@ -179,6 +179,10 @@ void s_vZoomWindow(SI_ZOOM_WINDOW_TYPE* w, U32* pBuffer) {
   for (U32 k = 0; k < 432u * 300u; k++) p[k] = BackGroundColor;
   w->bActive = FALSE;
   w->bForceUpdate = TRUE;
+  w->pBitmap = &w->Bitmap;
+  w->s32ZoomWidth = 432;
+  w->s32ZoomHeight = 300;
+  w->s32ZoomFactor = 0;
 }
 
 // Step 7: beam records, stores, colour columns, blending, bitmaps, the 360 state.
