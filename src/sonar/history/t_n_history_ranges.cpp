@@ -23,6 +23,9 @@ float s_fLastDepth = 0.0f;
 float s_fOldLeftLowerDisplayedMetres = -1.0f;
 float s_fOldDIDisplayedMetres = -1.0f;
 float s_fSIRange = 0.0f;
+// The last ranges of the side-plus-side pairs: a pair is rebuilt only when its range moves
+// (the column adder asks at every ping).
+float s_fOldLowerPairMetres = -1.0f, s_fOldUpperPairMetres = -1.0f;
 
 BOOLEAN In(S32 v, std::initializer_list<S32> list) {
   for (S32 x : list)
@@ -111,6 +114,7 @@ void T_N_HISTORY_vResetSideRanges(void) {
   s_fLastDepth = 0.0f;
   s_fOldLeftLowerDisplayedMetres = s_fOldDIDisplayedMetres = -1.0f;
   s_fSIRange = 0.0f;
+  s_fOldLowerPairMetres = s_fOldUpperPairMetres = -1.0f;
 }
 
 void vSelectPingMode(void) {
@@ -197,13 +201,19 @@ void vSetSideBeamRange(BOOLEAN bForceRecalculation) {
   if (view == SONAR_SIDE_PLUS_SIDE_VIEW_PRIORITY) {
     const float lower = Shortened(W[5].fLowerDisplayedMetres, c.fSIRangeRightOffset);
     const float upper = Shortened(W[7].fLowerDisplayedMetres, c.fSIRangeLeftOffset);
+    const BOOLEAN lowerMoved = bForceRecalculation || std::fabs(lower - s_fOldLowerPairMetres) > 0.0001f;
+    const BOOLEAN upperMoved = bForceRecalculation || std::fabs(upper - s_fOldUpperPairMetres) > 0.0001f;
+    if (lowerMoved) s_fOldLowerPairMetres = lower;
+    if (upperMoved) s_fOldUpperPairMetres = upper;
     for (U32 k : {5u, 6u}) {
+      if (!lowerMoved) break;
       SetRange(W[k], lower, units);
       W[k].fUpperDisplayedMetres = W[k == 5 ? 1 : 2].fUpperDisplayedMetres;
       W[k].u32UpperDigits = W[k == 5 ? 1 : 2].u32UpperDigits;
       W[k].u32UpperSample = W[k == 5 ? 1 : 2].u32UpperSample;
     }
     for (U32 k : {7u, 8u}) {
+      if (!upperMoved) break;
       SetRange(W[k], upper, units);
       W[k].fUpperDisplayedMetres = W[k == 7 ? 1 : 2].fUpperDisplayedMetres;
       W[k].u32UpperDigits = W[k == 7 ? 1 : 2].u32UpperDigits;

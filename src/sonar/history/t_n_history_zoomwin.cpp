@@ -69,6 +69,8 @@ void PutPixel(BITMAP* b, S32 x, S32 y, COLOR c) {
   reinterpret_cast<COLOR*>(b->pBuffer)[row * b->__u32PixelWidthOfBuffer + static_cast<size_t>(x)] = c;
 }
 
+U32 s_u32SiZoomBuffer[76800], s_u32DiZoomBuffer[76800];
+
 COLOR* InsetRow(SI_ZOOM_WINDOW_TYPE* w, S32 r) {
   return reinterpret_cast<COLOR*>(w->Bitmap.pBuffer) + static_cast<size_t>(r) * w->Bitmap.__u32PixelWidthOfBuffer;
 }
@@ -77,6 +79,7 @@ COLOR* InsetRow(SI_ZOOM_WINDOW_TYPE* w, S32 r) {
 void ShapeInset(SI_ZOOM_WINDOW_TYPE* w) {
   const S32 zw = std::max<S32>(w->s32ZoomWidth, 0), zh = std::max<S32>(w->s32ZoomHeight, 0);
   BITMAP& b = w->Bitmap;
+  if (b.pBuffer == nullptr) b.pBuffer = T_N_HISTORY_pu32ZoomBuffer(w == &SiZoomWin ? 0 : 1);
   if (b.pixels_wide != zw || b.pixels_high != zh) {
     b.pixels_wide = b.pixels_wide_full_screen = zw;
     b.pixels_high = b.pixels_high_full_screen = zh;
@@ -214,11 +217,7 @@ void BuildSideInset(SI_ZOOM_WINDOW_TYPE* w, WINDOW_SPECIFICATION* spec, S32 L, S
                                   minL, maxL, minR, maxR, bl, br);
       lastPing = ping;
     }
-    const double frac = std::floor(J + 1) - J;
-    for (S32 k = 0; k < width; k++) {
-      const double v = s_au8RowPrev[k] + frac * (static_cast<S32>(s_au8RowNext[k]) - s_au8RowPrev[k]);
-      s_au8Row[k] = static_cast<U8>(std::clamp(v, 0.0, 255.0));
-    }
+    for (S32 k = 0; k < width; k++) s_au8Row[k] = T_N_HISTORY_u8ZoomBlend(s_au8RowPrev[k], s_au8RowNext[k], J);
     S_GRAYSCALE_vCategorize(s_au8Row, s_acolRow, nullptr, static_cast<U32>(width), w->pGrayScaleTable, 0, gain);
     if (bl && br) {
       for (S32 k = std::max(LC, 0); k <= std::min(RC - 1, width - 1); k++) s_acolRow[k] = BackGroundColor;
@@ -283,12 +282,8 @@ void BuildDownInset(SI_ZOOM_WINDOW_TYPE* w, WINDOW_SPECIFICATION* spec, S32 T, S
                                      s_au8ColNext[1], s_au8ColNext[2], H, mn, mx, mn, mx, xducer);
       lastPing = ping;
     }
-    const double frac = std::floor(A + 1) - A;
     for (U32 k = 0; k < 3; k++)
-      for (S32 r = 0; r < H; r++) {
-        const double v = s_au8ColPrev[k][r] + frac * (static_cast<S32>(s_au8ColNext[k][r]) - s_au8ColPrev[k][r]);
-        s_au8Col[k][r] = static_cast<U8>(std::clamp(v, 0.0, 255.0));
-      }
+      for (S32 r = 0; r < H; r++) s_au8Col[k][r] = T_N_HISTORY_u8ZoomBlend(s_au8ColPrev[k][r], s_au8ColNext[k][r], A);
     vCombineDaviDevuzavBeams(s_au8Col[0], s_au8Col[1], xducer == 34 ? s_au8Col[2] : nullptr,
                                               s_au8Col[0], c.fCurrentPingDepthMetres, TRUE);
     if (c.u32NadiviewFilter != 0 && wd.u32HistoryHeight <= 600)
@@ -310,6 +305,8 @@ void BuildDownInset(SI_ZOOM_WINDOW_TYPE* w, WINDOW_SPECIFICATION* spec, S32 T, S
 
 }  // namespace
 
+U32* T_N_HISTORY_pu32ZoomBuffer(U32 u32Which) { return u32Which == 0 ? s_u32SiZoomBuffer : s_u32DiZoomBuffer; }
+
 U32 T_N_HISTORY_u32RingIndex(S64 s64Index) {
   const S64 r = s64Index % RING;
   return static_cast<U32>(r < 0 ? r + RING : r);
@@ -319,6 +316,12 @@ U32 T_N_HISTORY_u32ZoomPing(U32 u32Newest, double dJ) {
   if (!std::isfinite(dJ)) dJ = 0;
   const S64 t = static_cast<S64>(std::trunc(std::clamp(dJ + 1, -1.0e12, 1.0e12)));
   return T_N_HISTORY_u32RingIndex(static_cast<S64>(u32Newest) - t - 1);
+}
+
+U8 T_N_HISTORY_u8ZoomBlend(U8 u8Prev, U8 u8Next, double dJ) {
+  const double frac = std::isfinite(dJ) ? std::floor(dJ + 1) - dJ : 0.0;
+  const double v = u8Prev + frac * (static_cast<S32>(u8Next) - u8Prev);
+  return static_cast<U8>(std::clamp(std::trunc(v), 0.0, 255.0));
 }
 
 double T_N_HISTORY_dDiZoomPosition(S32 s32CursorX, S32 s32SplitPercent, S32 s32AreaWidth, S32 s32WindowX, S32 i,

@@ -46,6 +46,9 @@ void T_N_HISTORY_vBuildDiZoomColumn(U32 u32Index, U8* u8ZoomColumnL, U8* u8ZoomC
 U32 T_N_HISTORY_u32RingIndex(S64 s64Index);
 // The older ping of the pair an inset line at position J interpolates: newest - trunc(J + 1) - 1.
 U32 T_N_HISTORY_u32ZoomPing(U32 u32Newest, double dJ);
+// A sample between the older (prev) and newer (next) ping of a pair at position J:
+// prev + (floor(J + 1) - J) x (next - prev), truncated.
+U8 T_N_HISTORY_u8ZoomBlend(U8 u8Prev, U8 u8Next, double dJ);
 // J of a down-looking inset column i: 8 - cursor x + 100 / (100 - P) x W - (window x + i -
 // cursor x) / f, plus 158 with the data boxes on; a split share P outside 0-99 counts as 0.
 double T_N_HISTORY_dDiZoomPosition(S32 s32CursorX, S32 s32SplitPercent, S32 s32AreaWidth, S32 s32WindowX, S32 i,
@@ -54,6 +57,8 @@ double T_N_HISTORY_dDiZoomPosition(S32 s32CursorX, S32 s32SplitPercent, S32 s32A
 // bSide selects the side-looking height rule (14 rows kept for the labels).
 void T_N_HISTORY_vPlaceZoomWindow(SI_ZOOM_WINDOW_TYPE* pWin, BOOLEAN bSide, S32 L, S32 R, S32 T, S32 B,
                                   POINT ptCursor);
+// The static pixel buffers of the two insets (76,800 words each): 0 side, 1 down.
+U32* T_N_HISTORY_pu32ZoomBuffer(U32 u32Which);
 // Filter states back to their start (tests).
 void T_N_HISTORY_vResetZoomWindows(void);
 
