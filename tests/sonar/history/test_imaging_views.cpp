@@ -28,6 +28,7 @@
 #include "sonar/t_n_ping_sched.h"
 #include "support/gmsg_testing.h"
 #include "support/service_fixture.h"
+#include "support/sonar_zoom_inset_fuzz.h"
 #include "support/test_bitmap.h"
 #include "ui/t_info.h"
 
@@ -710,6 +711,20 @@ TEST_F(Inset, DownLookingInsetsForEverySplitShareAndCursorCorner) {
         DiZoomWin.bForceUpdate = TRUE;
         ASSERT_TRUE(T_N_HISTORY_bUpdateDiZoomWindow(&lower));
       }
+}
+
+TEST_F(Inset, TheFuzzSeedsStayInTheirBitmapsAndBuffers) {
+  const std::vector<FuzzSeed> seeds = SONAR_ZOOM_INSET_FUZZ_Seeds();
+  ASSERT_EQ(seeds.size(), 17u);
+  for (const FuzzSeed& seed : seeds)
+    EXPECT_TRUE(SONAR_ZOOM_INSET_FUZZ_bRun(reinterpret_cast<const uint8_t*>(seed.bytes.data()), seed.bytes.size()))
+        << seed.name;
+  // The seeds of the side-looking inset at 6x with the cursor centred build an active inset.
+  EXPECT_TRUE(SONAR_ZOOM_INSET_FUZZ_bRun(reinterpret_cast<const uint8_t*>(seeds[2].bytes.data()), seeds[2].bytes.size()));
+  EXPECT_TRUE(SiZoomWin.bActive);
+  EXPECT_EQ(SiZoomWin.s32ZoomFactor, 6);
+  for (size_t n : {size_t{0}, size_t{3}, size_t{20}, size_t{90}})
+    EXPECT_TRUE(SONAR_ZOOM_INSET_FUZZ_bRun(reinterpret_cast<const uint8_t*>(seeds[12].bytes.data()), n)) << n;
 }
 
 }  // namespace
