@@ -13,6 +13,7 @@
 #include "core/l_queue.h"
 #include "gfx/color.h"
 #include "sonar/history/t_n_history.h"
+#include "sonar/history/t_n_history_colors.h"
 #include "sonar/history/t_n_history_zoomwin.h"
 #include "support/test_bitmap.h"
 #include "ui/t_info.h"
@@ -145,9 +146,9 @@ bool SONAR_ZOOM_INSET_FUZZ_bRun(const uint8_t* data, size_t size) {
   T_INFO_vStoreDataBoxOption(flags & 1 ? DATA_BOXES_ON : static_cast<DATA_BOXES_OPTION>(0));
   T_N_HISTORY_pCopies()->bAtLeastOneDataboxOn = flags & 2 ? TRUE : FALSE;
   H_DATABASE_bUpdateEverythingBoolean(FCID("SIRO"), flags & 4 ? TRUE : FALSE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
-  s_sBeamInfo[4].bPinging = flags & 8 ? TRUE : FALSE;
   T_N_HISTORY_pCopies()->au32TransducerSelect[1] = r.take(1);
   T_N_HISTORY_pCopies()->au32TransducerSelect[2] = r.take(1);
+  T_N_HISTORY_vSetDIBeamBlend();
   for (SONAR_WINDOW& w : SonarViewInfo.Window) {
     w.u32UpperSample = r.take(4);
     w.u32LowerSample = r.take(4);

@@ -4,7 +4,8 @@
 //   pane rectangle: left, top, right, bottom as S16, cursor x and y as S16,
 //   "ISIZ", "IDIZ", "ICAC" u8 each, the split share u32 (into "SZD3", "SZC1" and "SZD2"),
 //   side selections "SSWV", "SSWU", "SSWL" u8 each, flags u8 (bit 0 data boxes on, bit 1 a box
-//   shown, bit 2 "SIRO", bit 3 beam 4 pings), "YST2" and "YST3" u8,
+//   shown, bit 2 "SIRO"), "YST2" and "YST3" u8 (the
+//   down-looking beam routing follows them),
 //   per window (nine) upper and lower sample u32,
 //   per column store of beams 1-4: a column count u8 (at most 16), then per column its sample
 //   factor u8, samples in store u16, smoothed depth u16 and the value of its samples u8.

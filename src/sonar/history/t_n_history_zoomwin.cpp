@@ -14,6 +14,7 @@
 #include "gfx/icons_generated.h"
 #include "sonar/history/s_fresample.h"
 #include "sonar/history/t_n_history_add.h"
+#include "sonar/history/t_n_history_colors.h"
 #include "sonar/history/t_n_history_range.h"
 #include "sonar/s_filter.h"
 #include "ui/t_info.h"
@@ -238,7 +239,7 @@ void BuildDownInset(SI_ZOOM_WINDOW_TYPE* w, WINDOW_SPECIFICATION* spec, S32 T, S
   const T_N_HISTORY_COPIES& c = *T_N_HISTORY_pCopies();
   w->pGrayScaleTable = &NadiviewGrayScaleTable[0];
   const U32 yst2 = c.au32TransducerSelect[1];
-  const BOOLEAN trueDI = s_sBeamInfo[4].pTSUStore != nullptr && s_sBeamInfo[4].bPinging ? TRUE : FALSE;
+  const BOOLEAN trueDI = s_sBeamInfo[4].pTSUStore != nullptr && T_N_HISTORY_bIsTrueDI() ? TRUE : FALSE;
   const S32 layer = spec->currentLayer;
   const U32 window = layer == DAVIDEVUZAV_PLUS_2D_VIEW_PRIORITY ? 1
                      : ViewIs(layer, {36, 38, 39, 58, 61})    ? 3
@@ -410,7 +411,7 @@ void T_N_HISTORY_vBuildDiZoomColumn(U32 u32Index, U8* u8ZoomColumnL, U8* u8ZoomC
   std::memset(u8ZoomColumnL, 0, static_cast<size_t>(H));
   std::memset(u8ZoomColumnR, 0, static_cast<size_t>(H));
   if (u32DIXducer == 34 && u8ZoomColumnD != nullptr) std::memset(u8ZoomColumnD, 0, static_cast<size_t>(H));
-  const BOOLEAN trueDI = s_sBeamInfo[4].pTSUStore != nullptr && s_sBeamInfo[4].bPinging ? TRUE : FALSE;
+  const BOOLEAN trueDI = s_sBeamInfo[4].pTSUStore != nullptr && T_N_HISTORY_bIsTrueDI() ? TRUE : FALSE;
   L_MUTEX_LockWait(RES_TSU);
   const TSU_STORE_COLUMN* l = StoredColumn(trueDI ? 4 : 2, u32Index);
   const TSU_STORE_COLUMN* r = StoredColumn(trueDI ? 4 : 3, u32Index);
