@@ -14,6 +14,7 @@
 #include "gfx/color.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_add.h"
+#include "sonar/history/t_n_history_cursor.h"
 #include "sonar/history/t_n_history_down_views.h"
 #include "sonar/history/t_n_history_int.h"
 #include "sonar/history/t_n_history_queries.h"
@@ -363,6 +364,26 @@ TEST_F(Imaging, LeftSideOnlySpansThePaneWithTheBoatAtTheRightEdge) {
   // The boat's hull at the right edge, just under the top.
   EXPECT_EQ(s.At(1022, 600 - SIDE_BOAT_HEIGHT + 3), E(35));
   EXPECT_NE(s.At(511, 600 - SIDE_BOAT_HEIGHT + 3), E(35));
+}
+
+TEST_F(Imaging, TheUpperSidePlusSidePaneUsesItsOwnWindowsAndKeepsTheCursorBelowItsLabels) {
+  View(SONAR_SIDE_PLUS_SIDE_VIEW_PRIORITY, SPLIT_LEFT_WINDOW);
+  // The upper pane shows only its left side ("SSWU"), the lower one both ("SSWL").
+  T_N_HISTORY_vSetSideSelection(SIDE_BEAM_BOTH, SIDE_BEAM_BOTH, SIDE_BEAM_LEFT);
+  Surface s;
+  WINDOW_SPECIFICATION upper =
+      Spec(SONAR_SIDE_PLUS_SIDE_VIEW_PRIORITY, SPLIT_LEFT_WINDOW, SPLIT_LEFT_WINDOW, {0, 599, 1023, 300});
+  T_N_HISTORY_vDrawVerticalScrollView(&s.bmp, &upper);
+  const WINDOW_LOCATION c = T_N_HISTORY_CursorWindow();
+  EXPECT_EQ(c.s32ClipTop, 599 - 56);
+  EXPECT_EQ(c.s32ClipBottom, 300);
+  EXPECT_NE(s.At(510, 400), E(131));  // one side: no centre strip
+  Surface t;
+  WINDOW_SPECIFICATION lower =
+      Spec(SONAR_SIDE_PLUS_SIDE_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW, SPLIT_LEFT_WINDOW, {0, 299, 1023, 0});
+  T_N_HISTORY_vDrawVerticalScrollView(&t.bmp, &lower);
+  EXPECT_EQ(t.At(510, 100), E(131));  // both sides
+  EXPECT_EQ(T_N_HISTORY_CursorWindow().s32ClipTop, 599 - 56);  // the inactive pane leaves it
 }
 
 TEST_F(Imaging, AClearRequestEmptiesBothSideStores) {
