@@ -107,6 +107,12 @@ void ResampleColumn(const TSU_STORE_COLUMN& col, S32 s32Min, S32 s32Max, U32 u32
   S_FRESAMPLE_vFastResample(col.au8Data + lo, hi - lo, stored - lo, out, n);
 }
 
+// In terrain mode a side row starts no nearer than the column's bottom (in stored samples).
+U32 TerrainOffset(const TSU_STORE_COLUMN& col, U32 u32Offset) {
+  if (!T_N_HISTORY_pAddState()->bTerrainMode || col.u8SampleFactor == 0) return u32Offset;
+  return std::max(u32Offset, T_N_HISTORY_u32MetresToSamples(col.fDepthMetres) / col.u8SampleFactor);
+}
+
 const TSU_STORE_COLUMN* StoredColumn(U32 beam, U32 index) {
   const FULL_SCREEN_TSU* s = s_sBeamInfo[beam].pTSUStore;
   if (s == nullptr) return nullptr;
@@ -382,7 +388,7 @@ void T_N_HISTORY_vBuildSiZoomRow(U32 u32Index, U8* u8ZoomRow, S32 s32LCPixel, S3
   if (left != nullptr && left->u8SampleFactor != 0 && bLeftBeamActive && s32MaxDepthL > 0 &&
       s32MaxDepthL > s32MinDepthL && s32LCPixel >= 2) {
     const U32 n = static_cast<U32>(std::min(width - 1, s32LCPixel - 1));
-    const U32 offset = static_cast<U32>(std::max(s32MinDepthL, 0)) / left->u8SampleFactor;
+    const U32 offset = TerrainOffset(*left, static_cast<U32>(std::max(s32MinDepthL, 0)) / left->u8SampleFactor);
     ResampleColumn(*left, s32MinDepthL, s32MaxDepthL, offset, s_au8Resample, n);
     if (filter != NO_FILTER)
       S_FILTER_v2D_Latiview_Filter(n, s_au8Resample, s_au8Resample, filter, &s_s32FilterLineLeft, su8FilterLeft, 432);
@@ -393,7 +399,7 @@ void T_N_HISTORY_vBuildSiZoomRow(U32 u32Index, U8* u8ZoomRow, S32 s32LCPixel, S3
   const S32 count = width - start - 1;
   if (right != nullptr && right->u8SampleFactor != 0 && bRightBeamActive && s32MaxDepthR > 0 &&
       s32MaxDepthR > s32MinDepthR && count > 0) {
-    const U32 offset = static_cast<U32>(std::max(s32MinDepthR, 0)) / right->u8SampleFactor;
+    const U32 offset = TerrainOffset(*right, static_cast<U32>(std::max(s32MinDepthR, 0)) / right->u8SampleFactor);
     ResampleColumn(*right, s32MinDepthR, s32MaxDepthR, offset, s_au8Resample, static_cast<U32>(count));
     if (filter != NO_FILTER)
       S_FILTER_v2D_Latiview_Filter(static_cast<U32>(count), s_au8Resample, s_au8Resample, filter, &s_s32FilterLineRight,
