@@ -8,33 +8,13 @@
 // The sonar history's lower display range: none yet (a command's set depth is then 0 ft).
 #include "sonar/s_coproc.h"
 
-// The sonar history: no side-looking imaging view exists.
-BOOLEAN T_N_HISTORY_bInSideImageView(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bInSideImageView");
-  return FALSE;
-}
-
 // Retracting the sweeping transducer does nothing.
 void T_N_HISTORY_vRetractAction(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vRetractAction"); }
 
 #include "gfx/t_view_review.h"
 
-// The sonar history's cursor: no sonar view draws a cursor, no zoom window is open.
+// The sonar history's cursor: no 360 cursor offset, no cursored waypoint in the 360 view.
 #include "ui/t_info_cursor.h"
-BOOLEAN T_N_HISTORY_bDrawSiZoomWindow(BITMAP*, WINDOW_SPECIFICATION*, U32* pu32Zoom, POINT*) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bDrawSiZoomWindow");
-  if (pu32Zoom != nullptr) *pu32Zoom = 0;
-  return FALSE;
-}
-BOOLEAN T_N_HISTORY_bDrawDiZoomWindow(BITMAP*, WINDOW_SPECIFICATION*, U32* pu32Zoom, POINT*) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bDrawDiZoomWindow");
-  if (pu32Zoom != nullptr) *pu32Zoom = 0;
-  return FALSE;
-}
-BOOLEAN T_N_HISTORY_bInDownImageView(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bInDownImageView");
-  return FALSE;
-}
 BOOLEAN T_N_HISTORY_bMSSCursorOffset(POINT*) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bMSSCursorOffset");
   return FALSE;
@@ -82,9 +62,8 @@ void T_N_HISTORY_vProcessPPISonar(S32, BEAM, U32, BOOLEAN) {
 
 // What the history task needs of neighbours not in this build: no window layout beyond the
 // rings, no colour tables or blending to change, no transducer to enable, no menus, keys,
-// cursor, enhance dialogs or 360 pod, no side-range synchronisation.
+// cursor, enhance dialogs or 360 pod.
 #include "sonar/history/t_n_history.h"
-void vSelectPingMode(void) { PENDING_NOT_IN_THIS_BUILD("vSelectPingMode"); }
 void T_N_HISTORY_vHandleSweepingStatus(LAYER_ID) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vHandleSweepingStatus"); }
 void vMenuSideScanRangeOffset(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideScanRangeOffset"); }
 void vMenuImagingAutoPingOff(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuImagingAutoPingOff"); }
@@ -93,10 +72,9 @@ void vMenuPPIDisplay(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuPPIDisplay"); }
 void T_N_HISTORY_vPodNewData(const MESSAGE_NEW_DATA*) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vPodNewData"); }
 void T_N_HISTORY_vPodTimer(SEMA) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vPodTimer"); }
 
-// What the history's column adder needs of neighbours not in this build: the depth ranges
-// stay as they are, no composite down-looking column (the left column stays).
+// What the history's column adder needs of neighbours not in this build: no composite
+// down-looking column (the left column stays).
 #include "sonar/history/t_n_history_add.h"
-void vSetSideBeamRange(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vSetSideBeamRange"); }
 void vCombineDaviDevuzavBeams(U8*, U8*, U8*, U8*, float, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("vCombineDaviDevuzavBeams");
 }
@@ -129,13 +107,5 @@ void vMenuSideScanSettingsVexa(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideSc
 void vMenuSideScanSettingsVexa500kHz(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideScanSettingsVexa500kHz"); }
 void vMenuSideScanSettingsVexaXR(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideScanSettingsVexaXR"); }
 void vMenuSideView(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideView"); }
-void vView2DZoom(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vView2DZoom"); }
-void vViewNadiview(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewNadiview"); }
-void vViewNadiviewPlus2D(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewNadiviewPlus2D"); }
-void vViewNadiviewPlusSI(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewNadiviewPlusSI"); }
-void vViewNadiviewPlusSIPlusSonar(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewNadiviewPlusSIPlusSonar"); }
 void vViewPPIDisplay(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewPPIDisplay"); }
 void vViewPPIDisplay2DCombo(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewPPIDisplay2DCombo"); }
-void vViewSideScan2DCombo(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewSideScan2DCombo"); }
-void vViewVerticalScroll(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewVerticalScroll"); }
-void vViewVerticalScroll_HorizontalSplit(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewVerticalScroll_HorizontalSplit"); }

@@ -150,11 +150,11 @@ S32 s_s32BarX(S32 s32PtX, LAYER_ID eView) {
 }
 
 void s_vSonarBar(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec, S32 x, S32 y) {
-  U32 u32Si = 0, u32Di = 0;
-  const bool bSi = SEAM(T_N_HISTORY_bDrawSiZoomWindow)(pBitmap, psWindowSpec, &u32Si, nullptr);
-  const bool bDi = SEAM(T_N_HISTORY_bDrawDiZoomWindow)(pBitmap, psWindowSpec, &u32Di, nullptr);
+  S32 s32Si = 0, s32Di = 0;
+  const bool bSi = SEAM(T_N_HISTORY_bDrawSiZoomWindow)(pBitmap, psWindowSpec, &s32Si, nullptr);
+  const bool bDi = SEAM(T_N_HISTORY_bDrawDiZoomWindow)(pBitmap, psWindowSpec, &s32Di, nullptr);
   if (!bSi && !bDi) T_INFO_vDrawCursor(pBitmap, s_u32Lang(), FALSE);
-  SEAM(T_N_HISTORY_bDrawDiZoomWindow)(pBitmap, psWindowSpec, &u32Di, nullptr);
+  SEAM(T_N_HISTORY_bDrawDiZoomWindow)(pBitmap, psWindowSpec, &s32Di, nullptr);
   const LAYER_ID eView = psWindowSpec != nullptr ? psWindowSpec->currentLayer : U_VIEW_eCurrentView();
   if ((eView == 31 || eView == 73) && !s_bOn(FCID("ICCV"))) return;
   const S32 W = WhiteCursor_icon.nWidth;
@@ -172,7 +172,7 @@ void s_vSonarBar(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec, S32
       T_INFO_nDrawDigitsInfoBox(pBitmap, cw - w - 6, 28, bar.cx + cw - w - 5, y + 52 - bar.c, FCID("ICBH"), bar.pFont14,
                                 bar.pFont14, bar.pFont14, DONT_FORCE, IBS_NONE, JUSTIFY_LEFT, bar.nLang);
       char cZoom[48];
-      snprintf(cZoom, sizeof cZoom, "%s %dx", s_pcText(Zoom), static_cast<int>(bSi ? u32Si : u32Di));
+      snprintf(cZoom, sizeof cZoom, "%s %dx", s_pcText(Zoom), static_cast<int>(bSi ? s32Si : s32Di));
       const S32 zw = static_cast<S32>(G_STRING_u32GetWidth(bar.pFont14, cZoom));
       s_vText(pBitmap, 35, bar.cx - 1 + (cw - zw) / 2, y + 8, bar.pFont14, cZoom);
       bar.next();
@@ -189,8 +189,8 @@ void s_vSonarBar(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec, S32
   const S32 B = n * (cw + 2) + W + 11 + s;
   s_vFrame(pBitmap, x, y, B, 57);
   Bar bar(pBitmap, x, y, B, s, cw);
-  if (bSi) bar.zoom(u32Si);
-  if (bDi) bar.zoom(u32Di);
+  if (bSi) bar.zoom(s32Si);
+  if (bDi) bar.zoom(s32Di);
   bar.depth();
   bar.standard(Cursor, FCID("ICCD"));
   bar.legend(6);

@@ -21,12 +21,12 @@ void T_INFO_vDrawCursor(BITMAP* pBitmap, U32 nLang, BOOLEAN bWaypointCursorEnabl
 // The 360-degree sweep bar (the common information layer draws it in place of the cursor bar).
 void T_INFO_vDrawSweepCursorBar(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
 
-// What the bars ask of the sonar history, the navigation overlays and the radar (not built yet).
+// What the bars ask of the sonar history, the navigation overlays and the radar.
 BOOLEAN T_N_HISTORY_bIsMyCursorView(S32 s32View, S32 s32Pane);
-BOOLEAN T_N_HISTORY_bDrawSiZoomWindow(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec, U32* pu32Zoom,
-                                      POINT* pOffset);
-BOOLEAN T_N_HISTORY_bDrawDiZoomWindow(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec, U32* pu32Zoom,
-                                      POINT* pOffset);
+BOOLEAN T_N_HISTORY_bDrawSiZoomWindow(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec, S32* ps32Zoom,
+                                      S32* ps32TopOffset);
+BOOLEAN T_N_HISTORY_bDrawDiZoomWindow(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec, S32* ps32Zoom,
+                                      S32* ps32TopOffset);
 BOOLEAN T_N_HISTORY_bInDownImageView(void);
 BOOLEAN T_N_HISTORY_bMSSCursorOffset(POINT* pPoint);
 BOOLEAN T_N_HISTORY_bCursoredWaypointInMSS(void);

@@ -54,7 +54,10 @@ TEST(ChartViewRun, TheChartViewShowsTheRenderedChartAroundTheBoat) {
   script << "key tap MENU\nwait 1000\nkey tap RIGHT\nwait 2500\nkey tap EXIT\nwait 4000\n"
          << "key tap EXIT\nwait 3000\n"
          << "sd insert 0 " << DEMO_CARD << "\nwait 8000\n"
-         << "key tap VIEW\nwait 1500\nkey tap VIEW\nwait 1000\n";
+         // VIEW walks the simulator's views: 2D, down-looking imaging, 2D beside it, the 2D
+         // zoom view, then the chart view.
+         << "key tap VIEW\nwait 1500\nkey tap VIEW\nwait 1000\nkey tap VIEW\nwait 1000\n"
+         << "key tap VIEW\nwait 1000\nkey tap VIEW\nwait 1000\n";
   for (int i = 0; i < SNAPS; i++) script << "snap " << board << "/full" << i << ".png\nwait 2000\n";
   // The bird's-eye view lies between the chart view and the chart beside chart view.
   script << "key tap VIEW\nwait 1000\n";
@@ -140,7 +143,11 @@ TEST(ChartViewRun, TheZoomKeysZoomAndTheCursorKeysPanTheChartView) {
                             "key tap EXIT\nwait 3000\nsd insert 0 ") + DEMO_CARD + "\n";
        }},
       {"card", [](const std::string& log, auto&) { return log.find("update CSL0 0, CSL1 -1") != std::string::npos; },
-       "", [](auto&) { return std::string("key tap VIEW\nwait 1500\nkey tap VIEW\n"); }},
+       "", [](auto&) {
+         // 2D, down-looking imaging, 2D beside it, the 2D zoom view, then the chart view.
+         return std::string("key tap VIEW\nwait 1500\nkey tap VIEW\nwait 1000\nkey tap VIEW\nwait 1000\n"
+                            "key tap VIEW\nwait 1000\nkey tap VIEW\n");
+       }},
       {"chart view", [](const std::string& log, auto&) { return log.find("update CVEW to 40") != std::string::npos; },
        "", [](auto&) { return std::string(); }},
       {"first frame", [](auto&, const auto& items) {

@@ -35,12 +35,12 @@ struct Neighbours {
 } s_n;
 
 BOOLEAN s_sonarCursor(S32, S32) { return s_n.bSonarCursor; }
-BOOLEAN s_si(BITMAP*, WINDOW_SPECIFICATION*, U32* z, POINT*) {
-  *z = s_n.bSi ? s_n.u32Zoom : 0;
+BOOLEAN s_si(BITMAP*, WINDOW_SPECIFICATION*, S32* z, S32*) {
+  *z = s_n.bSi ? static_cast<S32>(s_n.u32Zoom) : 0;
   return s_n.bSi;
 }
-BOOLEAN s_di(BITMAP*, WINDOW_SPECIFICATION*, U32* z, POINT*) {
-  *z = s_n.bDi ? s_n.u32Zoom : 0;
+BOOLEAN s_di(BITMAP*, WINDOW_SPECIFICATION*, S32* z, S32*) {
+  *z = s_n.bDi ? static_cast<S32>(s_n.u32Zoom) : 0;
   return s_n.bDi;
 }
 BOOLEAN s_false(void) { return FALSE; }

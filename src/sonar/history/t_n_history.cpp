@@ -20,6 +20,7 @@
 #include "gfx/u_view.h"
 #include "sonar/history/t_n_history_add.h"
 #include "sonar/history/t_n_history_int.h"
+#include "sonar/history/t_n_history_zoomwin.h"
 #include "sonar/history/t_n_history_ring.h"
 #include "sonar/history/t_n_process_acc.h"
 #include "sonar/s_depthalarm.h"
@@ -164,7 +165,6 @@ void s_vResetGrayScaleIndexTables(void) {
   StandardBeamGrayScaleTable.ps32IndexTable = StandardBeamGrayScaleIndexTable;
 }
 
-U32 s_au32ZoomBuffer[2][76800];
 
 void s_vZoomWindow(SI_ZOOM_WINDOW_TYPE* w, U32* pBuffer) {
   w->Bitmap = BITMAP{};
@@ -179,6 +179,10 @@ void s_vZoomWindow(SI_ZOOM_WINDOW_TYPE* w, U32* pBuffer) {
   for (U32 k = 0; k < 432u * 300u; k++) p[k] = BackGroundColor;
   w->bActive = FALSE;
   w->bForceUpdate = TRUE;
+  w->pBitmap = &w->Bitmap;
+  w->s32ZoomWidth = 432;
+  w->s32ZoomHeight = 300;
+  w->s32ZoomFactor = 0;
 }
 
 // Step 7: beam records, stores, colour columns, blending, bitmaps, the 360 state.
@@ -208,8 +212,8 @@ void s_vBuildHistory(void) {
     w.ScreenHistory.u16NextFreeColumn = 0;
     w.ScreenHistory.Resource = RES_HISTORY;
   }
-  s_vZoomWindow(&SiZoomWin, s_au32ZoomBuffer[0]);
-  s_vZoomWindow(&DiZoomWin, s_au32ZoomBuffer[1]);
+  s_vZoomWindow(&SiZoomWin, T_N_HISTORY_pu32ZoomBuffer(0));
+  s_vZoomWindow(&DiZoomWin, T_N_HISTORY_pu32ZoomBuffer(1));
 
   s_MSSObject = MSS_STATUS_DESCRIPTOR{};
   s_MSSObject.SweepStatus = 1;  // full sweep

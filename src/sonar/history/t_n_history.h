@@ -216,11 +216,21 @@ typedef struct tag_T_N_HISTORY_COPIES {
 } T_N_HISTORY_COPIES;
 T_N_HISTORY_COPIES* T_N_HISTORY_pCopies(void);
 
-// The magnified windows of the imaging views (432 x 300 each).
+// The magnified windows of the imaging views: the inset bitmap (over a static buffer of
+// 153,600 pixels, reshaped to the inset's size), the area it belongs to and where it sits.
 typedef struct tag_SI_ZOOM_WINDOW_TYPE {
   BITMAP Bitmap;
   BOOLEAN bActive;
   BOOLEAN bForceUpdate;
+  S32 s32Width, s32Height;
+  S32 s32LeftEdge, s32RightEdge, s32TopEdge, s32TopOffset, s32BottomEdge;
+  S32 s32ZoomWidth, s32ZoomHeight;
+  S32 s32ZoomFactor;
+  POINT ptWindow;  // lower-left corner of the inset on the screen
+  POINT ptCursor;  // the cursor it was built for
+  BITMAP* pBitmap;
+  LAYER_ID eView;
+  const GRAYSCALE_TABLE* pGrayScaleTable;
 } SI_ZOOM_WINDOW_TYPE;
 extern SI_ZOOM_WINDOW_TYPE SiZoomWin;
 extern SI_ZOOM_WINDOW_TYPE DiZoomWin;

@@ -97,6 +97,7 @@ void FrequencyLabel(BITMAP* b, const char* text, S32 x, const FONT_DEF* font, U8
 }  // namespace
 
 void T_N_HISTORY_vSetRemoteViewOn(BOOLEAN bOn) { s_bVectroRemoteViewOn = bOn; }
+BOOLEAN T_N_HISTORY_bRemoteViewOn(void) { return s_bVectroRemoteViewOn; }
 
 U32 T_N_HISTORY_u32LvsWidth(U32 u32Kind, float fMultiplier, U32 u32PaneWidth) {
   if (u32Kind != 85 && u32Kind != 86 && u32Kind != 113) return 0;

@@ -19,6 +19,7 @@ void T_N_HISTORY_vDrawVexaDigitsScreenSonar(BITMAP* pBitmap, WINDOW_SPECIFICATIO
 U32 T_N_HISTORY_u32LvsWidth(U32 u32Kind, float fMultiplier, U32 u32PaneWidth);
 // The trolling-motor remote pane is shown beside the full-screen view.
 void T_N_HISTORY_vSetRemoteViewOn(BOOLEAN bOn);
+BOOLEAN T_N_HISTORY_bRemoteViewOn(void);
 // The dual-beam view's left label for the 2D transducer ("83 kHz", "50 kHz", "455 kHz").
 const char* T_N_HISTORY_pcDualBeamLeftLabel(U32 u32Transducer2D);
 

@@ -1,7 +1,11 @@
 #include "sonar/views/s_views.h"
 
 #include "core/h_database.h"
+#include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_2d.h"
+#include "sonar/history/t_n_history_down_views.h"
+#include "sonar/history/t_n_history_side_view.h"
+#include "sonar/history/t_n_history_zoom_view.h"
 #include "sonar/s_transducer.h"
 #include "ui/t_info_layers.h"
 #include "ui/u_wstring.h"
@@ -37,6 +41,24 @@ const S_VIEWS_SEAMS* s_pSeams = &s_Real;
 void RegisterInfo(LAYER_ID info, LAYER_ID view, U32 user) {
   s_pSeams->U_VIEW_bRegisterLayer(T_INFO_vDrawInfoLayer_Instrumentation_SonarView, info, view, user, 0, TRUE, nullptr,
                                   nullptr, nullptr);
+}
+
+// One pane of a split view; bHorizontal: the panes lie one above the other.
+void Pane(DRAW_FUNCTION* pfn, LAYER_ID layer, SPLIT_WINDOW_TYPE pane, const char (&ctl)[5], const char (&split)[5],
+          BOOLEAN bDefault, BOOLEAN bHorizontal) {
+  if (bHorizontal)
+    s_pSeams->U_VIEW_bRegisterLayerSplitHorizontal(pfn, layer, USED_BY_NONE, 0, FCID(ctl), bDefault, Playback_Banner,
+                                                   Simulation_Banner, Simulation_Banner, pane, FCID(split));
+  else
+    s_pSeams->U_VIEW_bRegisterLayerSplit(pfn, layer, USED_BY_NONE, 0, FCID(ctl), bDefault, Playback_Banner,
+                                         Simulation_Banner, Simulation_Banner, pane, FCID(split));
+}
+
+// Removes a two-pane view: its information layer first, then the panes in order.
+void RemoveSplit(LAYER_ID info, LAYER_ID view, SPLIT_WINDOW_TYPE first, SPLIT_WINDOW_TYPE second) {
+  s_pSeams->U_VIEW_bUnRegisterLayer(info);
+  s_pSeams->U_VIEW_bUnRegisterLayerSplit(view, first);
+  s_pSeams->U_VIEW_bUnRegisterLayerSplit(view, second);
 }
 
 }  // namespace
@@ -75,6 +97,104 @@ void vViewDualBeamScreen(BOOLEAN bEnable) {
   s_pSeams->U_VIEW_bUnRegisterLayer(INFO_DUAL_BEAM_VIEW_LAYER);
   s_pSeams->U_VIEW_bUnRegisterLayer(SONAR_DUAL_BEAM_VIEW_PRIORITY);
   s_pSeams->U_VIEW_bUnRegisterLayer(SONAR_DUAL_BEAM_ICE_VIEW_PRIORITY);
+}
+
+void vView2DZoom(BOOLEAN bEnable) {
+  if (bEnable) {
+    s_pSeams->U_VIEW_bRegisterLayer(T_N_HISTORY_vDrawZoomSonar, SONAR_ZOOM_VIEW_PRIORITY, USED_BY_NONE, 0, FCID("SVSZ"),
+                                    TRUE, Playback_Banner, Simulation_Banner, Simulation_Banner);
+    RegisterInfo(INFO_SONAR_ZOOM_VIEW_LAYER, SONAR_ZOOM_VIEW_PRIORITY, SONAR_INFO_USER);
+    return;
+  }
+  s_pSeams->U_VIEW_bUnRegisterLayer(INFO_SONAR_ZOOM_VIEW_LAYER);
+  s_pSeams->U_VIEW_bUnRegisterLayer(SONAR_ZOOM_VIEW_PRIORITY);
+  s_pSeams->U_VIEW_bUnRegisterLayer(SONAR_ZOOM_ICE_VIEW_PRIORITY);
+  vHandlResetBottomAndShowCursorMenu(FALSE);
+}
+
+void vViewNadiview(BOOLEAN bEnable) {
+  if (bEnable) {
+    s_pSeams->U_VIEW_bRegisterLayer(T_N_HISTORY_vDrawDaviDevuzav, DAVIDEVUZAV_VIEW_PRIORITY, USED_BY_NONE, 0,
+                                    FCID("SVDO"), TRUE, Playback_Banner, Simulation_Banner, Simulation_Banner);
+    RegisterInfo(INFO_DAVIDEVUZAV_VIEW_LAYER, DAVIDEVUZAV_VIEW_PRIORITY, SONAR_INFO_USER);
+    return;
+  }
+  s_pSeams->U_VIEW_bUnRegisterLayer(INFO_DAVIDEVUZAV_VIEW_LAYER);
+  s_pSeams->U_VIEW_bUnRegisterLayer(DAVIDEVUZAV_VIEW_PRIORITY);
+}
+
+void vViewVerticalScroll(BOOLEAN bEnable) {
+  if (bEnable) {
+    s_pSeams->U_VIEW_bRegisterLayer(T_N_HISTORY_vDrawVerticalScrollView, SONAR_SIDEVIEW, USED_BY_NONE, 0, FCID("SVSV"),
+                                    TRUE, Playback_Banner, Simulation_Banner, Simulation_Banner);
+    RegisterInfo(INFO_SONAR_SIDE_VIEW_LAYER, SONAR_SIDEVIEW, 0);
+    return;
+  }
+  s_pSeams->U_VIEW_bUnRegisterLayer(INFO_SONAR_SIDE_VIEW_LAYER);
+  s_pSeams->U_VIEW_bUnRegisterLayer(SONAR_SIDEVIEW);
+}
+
+void vViewVerticalScroll_HorizontalSplit(BOOLEAN bEnable) {
+  const LAYER_ID v = SONAR_SIDE_PLUS_SIDE_VIEW_PRIORITY;
+  if (bEnable) {
+    Pane(T_N_HISTORY_vDrawVerticalScrollView, v, L, "SVSH", "SZSH", FALSE, TRUE);
+    Pane(T_N_HISTORY_vDrawVerticalScrollView, v, R, "SVSH", "SZSH", FALSE, TRUE);
+    RegisterInfo(INFO_SONAR_SIDE_PLUS_SIDE_VIEW_LAYER, v, 0);
+    return;
+  }
+  RemoveSplit(INFO_SONAR_SIDE_PLUS_SIDE_VIEW_LAYER, v, L, R);
+}
+
+void vViewSideScan2DCombo(BOOLEAN bEnable) {
+  const LAYER_ID v = SONAR_SIDESCAN_PLUS_2D_PRIORITY;
+  if (bEnable) {
+    Pane(T_N_HISTORY_vDrawVerticalScrollView, v, R, "SVS2", "SZS2", TRUE, FALSE);
+    Pane(T_N_HISTORY_vDrawSonarSplit, v, L, "SVS2", "SZS2", TRUE, FALSE);
+    RegisterInfo(INFO_SONAR_SIDE_VIEW_2D_LAYER, v, SONAR_INFO_USER);
+    return;
+  }
+  RemoveSplit(INFO_SONAR_SIDE_VIEW_2D_LAYER, v, R, L);
+}
+
+void vViewNadiviewPlus2D(BOOLEAN bEnable) {
+  const LAYER_ID v = DAVIDEVUZAV_PLUS_2D_VIEW_PRIORITY;
+  if (bEnable) {
+    Pane(T_N_HISTORY_vDrawSonarSplit, v, L, "SV2D", "SZD2", TRUE, FALSE);
+    Pane(T_N_HISTORY_vDrawDaviDevuzavSplit, v, R, "SV2D", "SZD2", TRUE, FALSE);
+    RegisterInfo(INFO_DAVIDEVUZAV_VIEW_2D_LAYER, v, SONAR_INFO_USER);
+    return;
+  }
+  RemoveSplit(INFO_DAVIDEVUZAV_VIEW_2D_LAYER, v, L, R);
+}
+
+void vViewNadiviewPlusSI(BOOLEAN bEnable) {
+  const LAYER_ID h = SI_ON_TOP_AND_DI_ON_BOTTOM_VIEW_PRIORITY, v = DAVIDEVUZAV_PLUS_SIDESCAN_VIEW_PRIORITY;
+  if (bEnable) {
+    Pane(T_N_HISTORY_vDrawVerticalScrollView, h, L, "SVDH", "SZDH", TRUE, TRUE);
+    Pane(T_N_HISTORY_vDrawDaviDevuzavHalfHorizontal, h, R, "SVDH", "SZDH", TRUE, TRUE);
+    RegisterInfo(INFO_SI_ON_TOP_AND_DI_ON_BOTTOM_LAYER, h, 0);
+    Pane(T_N_HISTORY_vDrawVerticalScrollView, v, R, "SVDS", "SZDS", FALSE, FALSE);
+    Pane(T_N_HISTORY_vDrawDaviDevuzavSplit, v, L, "SVDS", "SZDS", FALSE, FALSE);
+    RegisterInfo(INFO_DAVIDEVUZAV_PLUS_SI_VIEW_LAYER, v, SONAR_INFO_USER);
+    return;
+  }
+  RemoveSplit(INFO_SI_ON_TOP_AND_DI_ON_BOTTOM_LAYER, h, L, R);
+  RemoveSplit(INFO_DAVIDEVUZAV_PLUS_SI_VIEW_LAYER, v, R, L);
+}
+
+void vViewNadiviewPlusSIPlusSonar(BOOLEAN bEnable) {
+  const LAYER_ID h = SI_ON_TOP_AND_2D_DI_ON_BOTTOM_VIEW_PRIORITY, v = DAVIDEVUZAV_PLUS_SIDESCAN_PLUS_2D_VIEW_PRIORITY;
+  if (bEnable) {
+    Pane(T_N_HISTORY_vDrawVerticalScrollView, h, L, "SSDH", "SZD3", TRUE, TRUE);
+    Pane(T_N_HISTORY_vDrawSplit2DAndDaviDevuzav, h, R, "SSDH", "SZD3", TRUE, TRUE);
+    RegisterInfo(INFO_SI_ON_TOP_AND_2D_DI_ON_BOTTOM_LAYER, h, SONAR_INFO_USER);
+    Pane(T_N_HISTORY_vDrawVerticalScrollView, v, R, "SVDZ", "SZDZ", TRUE, FALSE);
+    Pane(T_N_HISTORY_vDrawDaviDevuzavSonarSplit, v, L, "SVDZ", "SZDZ", TRUE, FALSE);
+    RegisterInfo(INFO_DAVIDEVUZAV_PLUS_SIDESCAN_PLUS_2D_VIEW_LAYER, v, SONAR_INFO_USER);
+    return;
+  }
+  RemoveSplit(INFO_SI_ON_TOP_AND_2D_DI_ON_BOTTOM_LAYER, h, L, R);
+  RemoveSplit(INFO_DAVIDEVUZAV_PLUS_SIDESCAN_PLUS_2D_VIEW_LAYER, v, R, L);
 }
 
 void vViewOverlayCombo(BOOLEAN) {}

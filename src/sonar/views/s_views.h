@@ -23,6 +23,15 @@ constexpr U32 SONAR_INFO_USER = 3355443;
 
 void vView2D(BOOLEAN bEnable);
 void vViewDualBeamScreen(BOOLEAN bEnable);
+void vView2DZoom(BOOLEAN bEnable);
+void vViewNadiview(BOOLEAN bEnable);
+void vViewVerticalScroll(BOOLEAN bEnable);
+void vViewVerticalScroll_HorizontalSplit(BOOLEAN bEnable);
+void vViewSideScan2DCombo(BOOLEAN bEnable);
+void vViewNadiviewPlus2D(BOOLEAN bEnable);
+// Each of these two registers two views.
+void vViewNadiviewPlusSI(BOOLEAN bEnable);
+void vViewNadiviewPlusSIPlusSonar(BOOLEAN bEnable);
 void vViewOverlayCombo(BOOLEAN bEnable);
 void vChartPlusDIView(BOOLEAN bEnable);
 void vViewVexaDigits(BOOLEAN bEnable);
