@@ -24,7 +24,7 @@ struct DIALOG {
   BOOLEAN bActive;
   U32 u32Row;
 };
-DIALOG s_aDialog[3] = {{FALSE, 1}, {FALSE, 1}, {FALSE, 1}};
+DIALOG s_aDialog[3] = {{FALSE, 0}, {FALSE, 0}, {FALSE, 0}};
 constexpr LAYER_ID s_aeDialogLayer[3] = {SI_ENHANCE_LAYER, DI_ENHANCE_LAYER, SWEEP_ENHANCE_LAYER};
 
 BOOLEAN s_bInfoRegistered = FALSE;
@@ -220,7 +220,17 @@ void s_vDialogKey(ENHANCE_DIALOG e, CURSOR_POSITION dir) {
   };
   DIALOG& d = s_aDialog[e];
   const U32 last = e == ENHANCE_DIALOG_DI ? 3 : 4;
-  if (d.u32Row < 1 || d.u32Row > last) d.u32Row = 1;
+  if (d.u32Row > last) d.u32Row = 1;
+  if (d.u32Row == 0) {
+    // A dialog opens with no row chosen: up or down chooses the first row.
+    if (dir == CURSOR_NORTH || dir == CURSOR_SOUTH) {
+      d.u32Row = 1;
+      s_vGood();
+    } else if (dir == CURSOR_EAST || dir == CURSOR_WEST) {
+      s_vBad();
+    }
+    return;
+  }
   if (dir == CURSOR_NORTH || dir == CURSOR_SOUTH) {
     const bool up = dir == CURSOR_NORTH;
     if ((up && d.u32Row == 1) || (!up && d.u32Row == last)) {
@@ -404,7 +414,7 @@ void T_N_HISTORY_vSetDeployQuestionShown(BOOLEAN bShown) { s_bDeployQuestion = b
 BOOLEAN T_N_HISTORY_bInfoKeyRegistered(void) { return s_bInfoRegistered; }
 BOOLEAN T_N_HISTORY_bCursorKeyRegistered(void) { return s_bCursorRegistered; }
 void T_N_HISTORY_vResetKeys(void) {
-  for (DIALOG& d : s_aDialog) d = {FALSE, 1};
+  for (DIALOG& d : s_aDialog) d = {FALSE, 0};
   s_bInfoRegistered = FALSE;
   s_bCursorRegistered = FALSE;
   s_bDeployQuestion = FALSE;
