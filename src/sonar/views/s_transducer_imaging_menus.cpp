@@ -17,6 +17,11 @@
 #define TEXT(name, text) const char* const name[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS(text)
 #define COUNT(a) static_cast<U32>(sizeof(a) / sizeof((a)[0]))
 
+namespace sonar_menu_text {
+TEXT(Side_View, "Side View");
+}  // namespace sonar_menu_text
+
+using sonar_menu_text::Side_View;
 using sonar_menu_text::Sonar;
 
 namespace {
@@ -36,7 +41,6 @@ TEXT(Amplitude_Adjust_2D, "/2D Amplitude Adjust");
 TEXT(SI_Range_Lines, "SI Range Lines");
 TEXT(SI_Background_Pinging, "SI Background Pinging");
 TEXT(SI_Orientation, "SI Orientation");
-TEXT(Side_View, "Side View");
 TEXT(TVG_Adjust, "TVG Adjust");
 TEXT(Adj_800kHz, "/800kHz Adj");
 TEXT(Adj_462kHz, "/462kHz Adj");
@@ -286,7 +290,8 @@ void vMenuSideScanSettingsAll(BOOLEAN bEnable, U32 u32Transducer) {
     return;
   }
   U32 u32Bands = 0;
-  for (const TRANSDUCER_SPECIFICS& row : s_sTransducerSpecifics) u32Bands |= row.u32BeamsSupported;
+  for (const TRANSDUCER_SPECIFICS& row : s_sTransducerSpecifics)
+    if (row.pString != nullptr) u32Bands |= row.u32BeamsSupported;
 
   U_MENU_bUnregisterMainMenuItem(SI_Orientation, Sonar);
   if (In(u32Transducer, {5, 9, 10, 16, 25, 26, 31, 34}))
