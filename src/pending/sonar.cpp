@@ -81,9 +81,6 @@ void vPerformSideScanPing(void) { PENDING_NOT_IN_THIS_BUILD("vPerformSideScanPin
 #include "core/l_sema.h"
 #include "core/log_me.h"
 #include "sonar/t_n_process.h"
-void T_N_HISTORY_vProcessPPISonar(S32, BEAM, U32, BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vProcessPPISonar");
-}
 
 // What the history task needs of neighbours not in this build: no window layout beyond the
 // rings, no colour tables or blending to change, no transducer to enable, no menus, keys,

@@ -83,6 +83,7 @@ const T_N_HISTORY_PPI_SEAMS s_ProductSeams = {
     U_KEYBOARD_bRegisterKeys, U_KEYBOARD_bUnregisterKeys, U_MENU_bRegisterHotActionMenu,
     U_MENU_bUnregisterHotMenuItem, U_MENU_vClearMenus, L_SEMA_Signal, H_PPI_MOTOR_vSetSweepArea,
     H_PPI_MOTOR_vReturnFullSweep, U_VIEW_eCurrentView, T_INFO_u32XOrigin, s_vSleepMs,
+    T_N_PROCESS_vRefreshMssLvsDataForDisplay, T_N_PROCESS_vFetchMssLvsDataForDisplay, T_N_PROCESS_vClearMssBuffer,
 };
 const T_N_HISTORY_PPI_SEAMS* s_pSeams = &s_ProductSeams;
 #define PPI_SEAM(name) (s_pSeams->name)
@@ -362,7 +363,7 @@ void T_N_HISTORY_vRecalculateMSSData(void) {
       offset = static_cast<U32>(std::min<S64>(o, win.u32LowerSample));
       count = win.u32LowerSample - offset;
     }
-    T_N_PROCESS_vFetchMssLvsDataForDisplay(work, offset, count, PPI_ROW_SAMPLES, static_cast<U32>(b));
+    PPI_SEAM(T_N_PROCESS_vFetchMssLvsDataForDisplay)(work, offset, count, PPI_ROW_SAMPLES, static_cast<U32>(b));
     memset(resampled, 0, sizeof(resampled));
     S_FRESAMPLE_vFastResample(work, PPI_ROW_SAMPLES, PPI_ROW_SAMPLES, resampled, samples);
     if (filter != 0) {

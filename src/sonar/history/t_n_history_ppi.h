@@ -14,6 +14,7 @@
 #include "gfx/g_image_types.h"
 #include "gfx/g_types.h"
 #include "gfx/u_view.h"
+#include "sonar/ping_descriptor.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
 
@@ -71,6 +72,9 @@ extern std::atomic<BOOLEAN> s_bClockwise;           // direction of the last pin
 extern std::atomic<BOOLEAN> s_bMSSSweepLineHide;    // the last ping lay outside the sector
 extern std::atomic<BOOLEAN> s_bMSSDataLocked;       // the cursor froze the view data
 extern std::atomic<BOOLEAN> s_bLockedPosValid;
+extern float s_fLockedHeading;                      // degrees
+extern POINT s_ptLockedPosition;                    // x "ILON", y "ILAT"
+extern float s_fLockedLat, s_fLockedLon;            // degrees
 extern std::atomic<U32> s_u32PPISectorStepFactor;   // steps per ping: 1, 2, 4, 8 or 16
 extern std::atomic<U32> s_u32PPIViewOffset;         // PPI_VIEW_OFFSET ("SSPO")
 extern std::atomic<U32> s_u32PPIViewOffsetSaved;
@@ -157,6 +161,13 @@ typedef struct tag_T_N_HISTORY_PPI_SEAMS {
   LAYER_ID (*U_VIEW_eCurrentView)(void);
   U32 (*T_INFO_u32XOrigin)(void);
   void (*vSleep)(U32 u32Ms);
+  // The process task's 360 sector store.
+  void (*T_N_PROCESS_vRefreshMssLvsDataForDisplay)(BEAM Beam, U8* pu8DisplayDestination, U32 u32InputOffset,
+                                                   U32 u32InputSamplesToUse, U32 u32SizeOfDestination,
+                                                   U32 u32column);
+  void (*T_N_PROCESS_vFetchMssLvsDataForDisplay)(U8* pu8DisplayDestination, U32 u32InputOffset,
+                                                 U32 u32InputSamplesToUse, U32 u32SizeOfDestination, U32 u32column);
+  void (*T_N_PROCESS_vClearMssBuffer)(void);
 } T_N_HISTORY_PPI_SEAMS;
 const T_N_HISTORY_PPI_SEAMS& T_N_HISTORY_ppiSeamsProduct(void);
 // Null: the real functions again.
