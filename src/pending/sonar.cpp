@@ -80,9 +80,6 @@ void vPerformSideScanPing(void) { PENDING_NOT_IN_THIS_BUILD("vPerformSideScanPin
 #include "core/l_sema.h"
 #include "core/log_me.h"
 #include "sonar/t_n_process.h"
-void T_N_HISTORY_vProcessPPISonar(S32, BEAM, U32, BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vProcessPPISonar");
-}
 
 // What the history task needs of neighbours not in this build: no window layout beyond the
 // rings, no colour tables or blending to change, no transducer to enable, no menus, keys,
@@ -98,6 +95,10 @@ void vMenuPPIDisplay(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuPPIDisplay"); }
 void T_N_HISTORY_vPodNewData(const MESSAGE_NEW_DATA*) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vPodNewData"); }
 void T_N_HISTORY_vPodTimer(SEMA) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vPodTimer"); }
 void H_PPI_MOTOR_vInitialize(void) { PENDING_NOT_IN_THIS_BUILD("H_PPI_MOTOR_vInitialize"); }
+// The 360 motor model: no sweep area to set, no full turn to return to.
+#include "sonar/history/t_n_history_ppi.h"
+void H_PPI_MOTOR_vSetSweepArea(S32, S32) { PENDING_NOT_IN_THIS_BUILD("H_PPI_MOTOR_vSetSweepArea"); }
+void H_PPI_MOTOR_vReturnFullSweep(void) { PENDING_NOT_IN_THIS_BUILD("H_PPI_MOTOR_vReturnFullSweep"); }
 
 // What the history's column adder needs of neighbours not in this build: the depth ranges
 // stay as they are, no composite down-looking column (the left column stays).
