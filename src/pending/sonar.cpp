@@ -87,9 +87,6 @@ void vPerformSideScanPing(void) { PENDING_NOT_IN_THIS_BUILD("vPerformSideScanPin
 #include "sonar/history/t_n_history.h"
 void vSelectPingMode(void) { PENDING_NOT_IN_THIS_BUILD("vSelectPingMode"); }
 void T_N_HISTORY_vHandleSweepingStatus(LAYER_ID) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vHandleSweepingStatus"); }
-// The 360 display's pan offset: no 360 display yet, nothing to centre.
-#include "sonar/history/t_n_history_dialogs.h"
-void T_N_HISTORY_vCentrePPICursorOffset(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vCentrePPICursorOffset"); }
 void vMenuSweepingSonarSettings(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSweepingSonarSettings"); }
 void vMenuPPIDisplay(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuPPIDisplay"); }
 void T_N_HISTORY_vPodNewData(const MESSAGE_NEW_DATA*) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vPodNewData"); }

@@ -9,6 +9,7 @@
 #include "core/l_sema.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_keys.h"
+#include "sonar/history/t_n_history_ppi.h"
 #include "ui/t_info_box.h"
 #include "ui/t_menu_open.h"
 #include "ui/t_messagebox.h"
@@ -30,7 +31,6 @@ const T_N_HISTORY_DIALOG_SEAMS s_Real = {
     U_MENU_vClearMenus,
     static_cast<void (*)(DB_TEXT_TABLE, U32)>(T_MESSAGEBOX_vSetupBasicMessage),
     T_INFO_u32XOrigin,
-    T_N_HISTORY_vCentrePPICursorOffset,
 };
 const T_N_HISTORY_DIALOG_SEAMS* s_pSeams = &s_Real;
 const T_N_HISTORY_DIALOG_SEAMS& S() { return *s_pSeams; }
@@ -236,15 +236,12 @@ void T_N_HISTORY_vSetHeadingOffsetStartArea(void) {
     S().T_MESSAGEBOX_vSetupBasicMessage(Change_To_360, 5);
     return;
   }
-  U32 u32Editing = 0;
-  BOOLEAN bValid = FALSE;
-  if (!H_DATABASE_bFetchU32(FCID("MHLE"), &u32Editing, &bValid, nullptr) || !bValid) u32Editing = 0;
-  if (!s_MSSObject.bMSSDeployed || u32Editing != 0 || s_MSSObject.SweepingSetting != 0) {
+  if (!s_bMSSDeployed || s_u32360HeadingOffsetEnabled != 0 || s_MSSObject.SweepingSetting != SWEEP_SETTING_OFF) {
     S().L_SEMA_Signal(SEMA_KEYCLICK_BAD);
     return;
   }
-  S().T_N_HISTORY_vCentrePPICursorOffset();
-  s_MSSObject.u32PPIViewOffset = 1;
+  s_PPIDisplayDescriptor.s32CursorOffset = POINT{0, 0};
+  s_u32PPIViewOffset = PPI_VIEW_FULL;
   S().L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
   S().U_MENU_vClearMenus();
   S().U_KEYBOARD_bRegisterKeys(M_HISTORY, HISTORY_KEY_EXIT, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);

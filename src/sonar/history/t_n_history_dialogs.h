@@ -32,9 +32,6 @@ BOOLEAN T_N_HISTORY_bIsSideOrDownView(LAYER_ID eView);
 void T_N_HISTORY_vUpdateToneState(BOOLEAN bComplete);
 BOOLEAN T_N_HISTORY_bToneComplete(void);
 
-// The 360 display's pan offset back to the disc centre (the 360 display owns it).
-void T_N_HISTORY_vCentrePPICursorOffset(void);
-
 // The neighbours of the entry points; tests replace them.
 typedef struct tag_T_N_HISTORY_DIALOG_SEAMS {
   BOOLEAN (*U_KEYBOARD_bRegisterKeys)(MBOX mboxOwner, U32 u32Keys, KEY_STATE state, BOOLEAN bRepeat,
@@ -49,7 +46,6 @@ typedef struct tag_T_N_HISTORY_DIALOG_SEAMS {
   void (*U_MENU_vClearMenus)(void);
   void (*T_MESSAGEBOX_vSetupBasicMessage)(DB_TEXT_TABLE pStatement, U32 u32Timer);
   U32 (*T_INFO_u32XOrigin)(void);
-  void (*T_N_HISTORY_vCentrePPICursorOffset)(void);
 } T_N_HISTORY_DIALOG_SEAMS;
 const T_N_HISTORY_DIALOG_SEAMS& T_N_HISTORY_dialogSeamsProduct(void);
 // Null: the real functions again.

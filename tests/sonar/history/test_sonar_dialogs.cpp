@@ -13,6 +13,7 @@
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_dialogs.h"
 #include "sonar/history/t_n_history_keys.h"
+#include "sonar/history/t_n_history_ppi.h"
 #include "support/ui_canvas.h"
 #include "ui/u_menu.h"
 #include "ui/u_menu_controls.h"
@@ -57,7 +58,6 @@ const T_N_HISTORY_DIALOG_SEAMS kSeams = {
     [] { g_calls.push_back({"clear menus"}); },
     Message,
     [] { return g_origin; },
-    [] { g_calls.push_back({"centre"}); },
 };
 
 void Set(const char (&id)[5], U32 v) {
@@ -85,9 +85,7 @@ class SonarDialogs : public ::testing::Test {
     g_origin = 0;
     g_view = SONAR_PPI_DISPLAY_VIEW_PRIORITY;
     g_split = SPLIT_FULL_WINDOW;
-    s_MSSObject.bMSSDeployed = TRUE;
-    s_MSSObject.SweepingSetting = 0;
-    s_MSSObject.u32PPIViewOffset = 3;
+    T_N_HISTORY_vResetPPI();
     H_DATABASE_bUpdateEverythingU32(FCID("MHLE"), 0, P_NORMAL, D_UNSIGNED32, nullptr, DB_NEVER_EXPIRES);
     for (const char* id : {"SSSS", "SDSS", "SMSS"}) Set(*reinterpret_cast<const char(*)[5]>(id), 10);
     for (const char* id : {"SSSN", "SDSN", "SMSN"}) Set(*reinterpret_cast<const char(*)[5]>(id), 5);
@@ -358,9 +356,9 @@ TEST_F(SonarDialogs, HeadingOffsetEditingStartsOnlyInADeployedFullSweepingPane) 
     U32 setting, editing;
     const char* calls;
   } cases[] = {
-      {SONAR_PPI_DISPLAY_VIEW_PRIORITY, SPLIT_FULL_WINDOW, TRUE, 0, 0, "centre good clear keys keys"},
-      {SONAR_PPI_PLUS_2D_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW, TRUE, 0, 0, "centre good clear keys keys"},
-      {SONAR_PPI_PLUS_CHART_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW, TRUE, 0, 0, "centre good clear keys keys"},
+      {SONAR_PPI_DISPLAY_VIEW_PRIORITY, SPLIT_FULL_WINDOW, TRUE, 0, 0, "good clear keys keys"},
+      {SONAR_PPI_PLUS_2D_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW, TRUE, 0, 0, "good clear keys keys"},
+      {SONAR_PPI_PLUS_CHART_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW, TRUE, 0, 0, "good clear keys keys"},
       {SONAR_PPI_PLUS_2D_VIEW_PRIORITY, SPLIT_LEFT_WINDOW, TRUE, 0, 0, "bad message"},
       {static_cast<LAYER_ID>(21), SPLIT_FULL_WINDOW, TRUE, 0, 0, "bad message"},
       {SONAR_PPI_DISPLAY_VIEW_PRIORITY, SPLIT_FULL_WINDOW, TRUE, 1, 0, "bad"},
@@ -372,22 +370,26 @@ TEST_F(SonarDialogs, HeadingOffsetEditingStartsOnlyInADeployedFullSweepingPane) 
     SCOPED_TRACE(std::to_string(c.view) + " " + std::to_string(c.split) + " " + std::to_string(c.setting));
     g_view = c.view;
     g_split = c.split;
-    s_MSSObject.bMSSDeployed = c.deployed;
+    s_bMSSDeployed = c.deployed;
     s_MSSObject.SweepingSetting = c.setting;
-    s_MSSObject.u32PPIViewOffset = 3;
-    H_DATABASE_bUpdateEverythingU32(FCID("MHLE"), c.editing, P_NORMAL, D_UNSIGNED32, nullptr, DB_NEVER_EXPIRES);
+    s_u32PPIViewOffset = 3;
+    s_u32360HeadingOffsetEnabled = c.editing;
+    s_PPIDisplayDescriptor.s32CursorOffset = POINT{40, -25};
+    H_DATABASE_bUpdateEverythingU32(FCID("MHLE"), 0, P_NORMAL, D_UNSIGNED32, nullptr, DB_NEVER_EXPIRES);
     g_calls.clear();
     T_N_HISTORY_vSetHeadingOffsetStartArea();
     std::string calls;
     for (const Call& k : g_calls) calls += (calls.empty() ? "" : " ") + k.what.substr(0, k.what.find(' '));
     EXPECT_EQ(calls, c.calls);
-    const bool started = std::string(c.calls).rfind("centre", 0) == 0;
-    EXPECT_EQ(s_MSSObject.u32PPIViewOffset, started ? 1u : 3u);
-    EXPECT_EQ(Get("MHLE"), started ? 1u : c.editing);
+    const bool started = std::string(c.calls).rfind("good", 0) == 0;
+    EXPECT_EQ(s_u32PPIViewOffset.load(), started ? 1u : 3u);
+    EXPECT_EQ(s_PPIDisplayDescriptor.s32CursorOffset.x, started ? 0 : 40);
+    EXPECT_EQ(s_PPIDisplayDescriptor.s32CursorOffset.y, started ? 0 : -25);
+    EXPECT_EQ(Get("MHLE"), started ? 1u : 0u);
     if (started) {
-      EXPECT_EQ(g_calls[3].b, 0x8u);
-      EXPECT_EQ(g_calls[4].b, 0x200u);
-      for (int k : {3, 4}) {
+      EXPECT_EQ(g_calls[2].b, 0x8u);
+      EXPECT_EQ(g_calls[3].b, 0x200u);
+      for (int k : {2, 3}) {
         EXPECT_EQ(g_calls[k].a, 31u);
         EXPECT_EQ(g_calls[k].d, 0u);
         EXPECT_EQ(g_calls[k].e, 3u);
