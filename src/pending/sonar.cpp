@@ -14,8 +14,6 @@ BOOLEAN T_N_HISTORY_bInSideImageView(void) {
   return FALSE;
 }
 
-// Retracting the sweeping transducer does nothing.
-void T_N_HISTORY_vRetractAction(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vRetractAction"); }
 
 // The transducer's menus for the review view: nothing to refresh.
 #include "gfx/t_view_review.h"
@@ -68,10 +66,6 @@ BOOLEAN T_N_HISTORY_bIsSweepingView(LAYER_ID) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bIsSweepingView");
   return FALSE;
 }
-BOOLEAN T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited");
-  return FALSE;
-}
 void vPerformVexaImagingPing(void) { PENDING_NOT_IN_THIS_BUILD("vPerformVexaImagingPing"); }
 void vPerformSideScanPing(void) { PENDING_NOT_IN_THIS_BUILD("vPerformSideScanPing"); }
 
@@ -86,7 +80,6 @@ void vPerformSideScanPing(void) { PENDING_NOT_IN_THIS_BUILD("vPerformSideScanPin
 // cursor, enhance dialogs or 360 pod, no side-range synchronisation.
 #include "sonar/history/t_n_history.h"
 void vSelectPingMode(void) { PENDING_NOT_IN_THIS_BUILD("vSelectPingMode"); }
-void T_N_HISTORY_vHandleSweepingStatus(LAYER_ID) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vHandleSweepingStatus"); }
 void vMenuSweepingSonarSettings(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSweepingSonarSettings"); }
 void vMenuPPIDisplay(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuPPIDisplay"); }
 void T_N_HISTORY_vPodNewData(const MESSAGE_NEW_DATA*) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vPodNewData"); }
