@@ -89,6 +89,12 @@ void H_PPI_MOTOR_vInitialize(void) { PENDING_NOT_IN_THIS_BUILD("H_PPI_MOTOR_vIni
 #include "sonar/history/t_n_history_ppi.h"
 void H_PPI_MOTOR_vSetSweepArea(S32, S32) { PENDING_NOT_IN_THIS_BUILD("H_PPI_MOTOR_vSetSweepArea"); }
 void H_PPI_MOTOR_vReturnFullSweep(void) { PENDING_NOT_IN_THIS_BUILD("H_PPI_MOTOR_vReturnFullSweep"); }
+// The 360 keys' neighbours: no motor marks a sweep, no 360 cursor moves.
+#include "sonar/history/t_n_history_sweep_keys.h"
+void H_PPI_MOTOR_vSweepAreaStart(void) { PENDING_NOT_IN_THIS_BUILD("H_PPI_MOTOR_vSweepAreaStart"); }
+void T_N_HISTORY_vHandleKeyPPICursor(U32*, CURSOR_POSITION*) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vHandleKeyPPICursor");
+}
 
 // What the history's column adder needs of neighbours not in this build: the depth ranges
 // stay as they are, no composite down-looking column (the left column stays).
