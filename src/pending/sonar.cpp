@@ -16,6 +16,8 @@ BOOLEAN T_N_HISTORY_bInSideImageView(void) {
 
 // Retracting the sweeping transducer does nothing.
 void T_N_HISTORY_vRetractAction(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vRetractAction"); }
+// Deploying the sweeping transducer does nothing.
+void T_N_HISTORY_vDeployAction(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vDeployAction"); }
 
 // The transducer's menus for the review view: nothing to refresh.
 #include "gfx/t_view_review.h"
@@ -84,7 +86,7 @@ void vPerformSideScanPing(void) { PENDING_NOT_IN_THIS_BUILD("vPerformSideScanPin
 
 // What the history task needs of neighbours not in this build: no window layout beyond the
 // rings, no colour tables or blending to change, no transducer to enable, no menus, keys,
-// cursor, enhance dialogs or 360 pod, no side-range synchronisation.
+// cursor or enhance dialogs, no side-range synchronisation.
 #include "sonar/history/t_n_history.h"
 void vSelectPingMode(void) { PENDING_NOT_IN_THIS_BUILD("vSelectPingMode"); }
 void T_N_HISTORY_vHandleSweepingStatus(LAYER_ID) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vHandleSweepingStatus"); }
@@ -92,8 +94,6 @@ void vMenuSideScanRangeOffset(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideSca
 void vMenuImagingAutoPingOff(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuImagingAutoPingOff"); }
 void vMenuSweepingSonarSettings(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSweepingSonarSettings"); }
 void vMenuPPIDisplay(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuPPIDisplay"); }
-void T_N_HISTORY_vPodNewData(const MESSAGE_NEW_DATA*) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vPodNewData"); }
-void T_N_HISTORY_vPodTimer(SEMA) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vPodTimer"); }
 void H_PPI_MOTOR_vInitialize(void) { PENDING_NOT_IN_THIS_BUILD("H_PPI_MOTOR_vInitialize"); }
 // The 360 motor model: no sweep area to set, no full turn to return to.
 #include "sonar/history/t_n_history_ppi.h"

@@ -52,7 +52,7 @@ class PpiDraw : public ::testing::Test {
     T_N_HISTORY_vResetPPI();
     T_N_HISTORY_vResetPPIPing();
     T_N_HISTORY_vResetPPIDraw();
-    TEST_PPIRecord() = TEST_PPI_RECORD();
+    TEST_vResetPPIRecord();
     T_N_HISTORY_vSetPPISeams(&TEST_PPISeams());
     TEST_vIdentitySweepTable();
     s_sBeamInfo[2].s8Gain = 0;
