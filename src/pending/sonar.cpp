@@ -77,13 +77,11 @@ void vPerformSideScanPing(void) { PENDING_NOT_IN_THIS_BUILD("vPerformSideScanPin
 
 // What the history task needs of neighbours not in this build: no window layout beyond the
 // rings, no colour tables or blending to change, no transducer to enable, no menus, keys,
-// cursor, enhance dialogs or 360 pod, no side-range synchronisation.
+// cursor or enhance dialogs, no side-range synchronisation.
 #include "sonar/history/t_n_history.h"
 void vSelectPingMode(void) { PENDING_NOT_IN_THIS_BUILD("vSelectPingMode"); }
 void vMenuSweepingSonarSettings(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSweepingSonarSettings"); }
 void vMenuPPIDisplay(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuPPIDisplay"); }
-void T_N_HISTORY_vPodNewData(const MESSAGE_NEW_DATA*) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vPodNewData"); }
-void T_N_HISTORY_vPodTimer(SEMA) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vPodTimer"); }
 void H_PPI_MOTOR_vInitialize(void) { PENDING_NOT_IN_THIS_BUILD("H_PPI_MOTOR_vInitialize"); }
 // The 360 motor model: no sweep area to set, no full turn to return to.
 #include "sonar/history/t_n_history_ppi.h"

@@ -63,9 +63,41 @@ LAYER_ID View(void) { return s_Record.eView; }
 U32 XOrigin(void) { return s_Record.u32XOrigin; }
 void Sleep(U32 ms) { s_Record.calls.push_back("sleep " + std::to_string(ms)); }
 
+BOOLEAN RegisterMainAction(DB_TEXT_TABLE pName, DB_TEXT_TABLE pTab, MENU_PRIORITY prio, MENU_FUNCTION, BOOLEAN,
+                           MENU_USER_LEVEL) {
+  s_Record.calls.push_back(std::string("main+ ") + pName[0] + " " + pTab[0] + " " + std::to_string(prio));
+  return TRUE;
+}
+BOOLEAN UnregisterMain(DB_TEXT_TABLE pName, DB_TEXT_TABLE pTab) {
+  s_Record.calls.push_back(std::string("main- ") + pName[0] + " " + pTab[0]);
+  return TRUE;
+}
+TIMER_INFO* Timer(U32 u32Timer) { return u32Timer < 10 ? &s_Record.timers[u32Timer] : nullptr; }
+U32 TimerIndex(TIMER_INFO* t) { return static_cast<U32>(t - s_Record.timers); }
+TIMER_INFO* TimerStart(TIMER_INFO* t, U32 first, U32 repeat, SEMA sema) {
+  s_Record.calls.push_back("timer start " + std::to_string(TimerIndex(t)) + " " + std::to_string(first) + " " +
+                           std::to_string(repeat) + " " + std::to_string(sema));
+  t->u8TimerState = repeat != 0 ? TMRST_CYCLING : TMRST_RUNNING;
+  return t;
+}
+ERC TimerStop(TIMER_INFO* t) {
+  s_Record.calls.push_back("timer stop " + std::to_string(TimerIndex(t)));
+  t->u8TimerState = TMRST_IDLE;
+  return 0;
+}
+void Alarm(U32 slot) { s_Record.calls.push_back("alarm " + std::to_string(slot)); }
+void ClearAlarm(U32 slot) { s_Record.calls.push_back("clear alarm " + std::to_string(slot)); }
+void ClearMessage(void) { s_Record.calls.push_back("clear message"); }
+void Deploy(void) { s_Record.calls.push_back("deploy"); }
+void Retract(void) { s_Record.calls.push_back("retract"); }
+void SpeedCompare(float speed, float setPoint) {
+  s_Record.calls.push_back("speed alarm " + std::to_string(speed) + " " + std::to_string(setPoint));
+}
+
 const T_N_HISTORY_PPI_SEAMS s_Seams = {
     RegisterKeys, UnregisterKeys, RegisterHotAction, UnregisterHot, ClearMenus, Signal, SetArea, FullSweep,
-    View, XOrigin, Sleep, Refresh, Fetch, Clear,
+    View, XOrigin, Sleep, Refresh, Fetch, Clear, RegisterMainAction, UnregisterMain, Timer, TimerStart,
+    TimerStop, Alarm, ClearAlarm, ClearMessage, Deploy, Retract, SpeedCompare,
 };
 
 }  // namespace
@@ -74,6 +106,16 @@ int TEST_PPI_RECORD::count(const std::string& s) const {
   return static_cast<int>(std::count(calls.begin(), calls.end(), s));
 }
 TEST_PPI_RECORD& TEST_PPIRecord(void) { return s_Record; }
+void TEST_vResetPPIRecord(void) {
+  for (auto& l : s_Record.live) l.clear();
+  for (auto& c : s_Record.column) c.clear();
+  s_Record.refreshed.clear();
+  s_Record.u32Fetches = s_Record.u32Clears = 0;
+  s_Record.calls.clear();
+  s_Record.eView = SONAR_PPI_DISPLAY_VIEW_PRIORITY;
+  s_Record.u32XOrigin = 0;
+  for (TIMER_INFO& t : s_Record.timers) t.u8TimerState = TMRST_IDLE;
+}
 const T_N_HISTORY_PPI_SEAMS& TEST_PPISeams(void) { return s_Seams; }
 
 void TEST_vIdentitySweepTable(void) {

@@ -22,10 +22,16 @@ struct TEST_PPI_RECORD {
   // SPLIT", "clear menus", "keys+ MASK", "keys- MASK", "area START RANGE", "full sweep", "sleep MS".
   std::vector<std::string> calls;
   LAYER_ID eView = SONAR_PPI_DISPLAY_VIEW_PRIORITY;
+  // The timers by their index (HISTORY_TIMER); "timer start I FIRST REPEAT SEMA", "timer stop I",
+  // "alarm SLOT", "clear alarm SLOT", "clear message", "deploy", "retract", "speed alarm S P",
+  // "main+ TEXT TAB PRIORITY", "main- TEXT TAB".
+  TIMER_INFO timers[10];
   U32 u32XOrigin = 0;
   int count(const std::string& s) const;
 };
 TEST_PPI_RECORD& TEST_PPIRecord(void);
+// Everything recorded forgotten, every timer idle, the view 24 and the origin 0 again.
+void TEST_vResetPPIRecord(void);
 const T_N_HISTORY_PPI_SEAMS& TEST_PPISeams(void);
 // A grey table that maps amplitude a to colour a (no post-processing), for reading rows back.
 void TEST_vIdentitySweepTable(void);

@@ -18,6 +18,9 @@
 #include "sonar/history/s_fresample.h"
 #include "sonar/history/s_grayscale.h"
 #include "sonar/history/t_n_history.h"
+#include "sonar/history/t_n_history_alarm.h"
+#include "sonar/history/t_n_history_int.h"
+#include "sonar/s_depthalarm.h"
 #include "sonar/history/t_n_process_acc.h"
 #include "sonar/s_filter.h"
 #include "sonar/t_n_ping_sched.h"
@@ -78,12 +81,21 @@ namespace {
 const T_INFO_TEXT ResumeFullSweep("Resume Full Sweep");
 
 void s_vSleepMs(U32 u32Ms) { L_CLOCK_Sleep(u32Ms); }
+TIMER_INFO* s_pTimer(U32 u32Timer) { return T_N_HISTORY_pTimer(static_cast<HISTORY_TIMER>(u32Timer)); }
+void s_vAlarm(U32 u32Slot) { T_N_HISTORY_vAlarm(static_cast<ALARM_PRIORITY>(u32Slot)); }
+void s_vClearAlarm(U32 u32Slot) { T_N_HISTORY_vClearAlarm(static_cast<ALARM_PRIORITY>(u32Slot)); }
+void s_vSpeedCompare(float fSpeed, float fSetPoint) {
+  S_SPEEDALARM_vCompareNewSpeedAgainstAlarmSetPoint(SPEED_SOURCE_LOCAL_SPEED, fSpeed, fSetPoint);
+}
 
 const T_N_HISTORY_PPI_SEAMS s_ProductSeams = {
     U_KEYBOARD_bRegisterKeys, U_KEYBOARD_bUnregisterKeys, U_MENU_bRegisterHotActionMenu,
     U_MENU_bUnregisterHotMenuItem, U_MENU_vClearMenus, L_SEMA_Signal, H_PPI_MOTOR_vSetSweepArea,
     H_PPI_MOTOR_vReturnFullSweep, U_VIEW_eCurrentView, T_INFO_u32XOrigin, s_vSleepMs,
     T_N_PROCESS_vRefreshMssLvsDataForDisplay, T_N_PROCESS_vFetchMssLvsDataForDisplay, T_N_PROCESS_vClearMssBuffer,
+    U_MENU_bRegisterMainActionMenu, U_MENU_bUnregisterMainMenuItem, s_pTimer, L_TIMER_Start, L_TIMER_Stop,
+    s_vAlarm, s_vClearAlarm, T_N_HISTORY_vClearMessage, T_N_HISTORY_vDeployAction, T_N_HISTORY_vRetractAction,
+    s_vSpeedCompare,
 };
 const T_N_HISTORY_PPI_SEAMS* s_pSeams = &s_ProductSeams;
 #define PPI_SEAM(name) (s_pSeams->name)

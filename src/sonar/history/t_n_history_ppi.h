@@ -10,6 +10,7 @@
 
 #include <atomic>
 
+#include "core/l_timer.h"
 #include "core/types.h"
 #include "gfx/g_image_types.h"
 #include "gfx/g_types.h"
@@ -168,11 +169,31 @@ typedef struct tag_T_N_HISTORY_PPI_SEAMS {
   void (*T_N_PROCESS_vFetchMssLvsDataForDisplay)(U8* pu8DisplayDestination, U32 u32InputOffset,
                                                  U32 u32InputSamplesToUse, U32 u32SizeOfDestination, U32 u32column);
   void (*T_N_PROCESS_vClearMssBuffer)(void);
+  // The pod's menus, timers, alarms and actions.
+  decltype(&::U_MENU_bRegisterMainActionMenu) U_MENU_bRegisterMainActionMenu;
+  decltype(&::U_MENU_bUnregisterMainMenuItem) U_MENU_bUnregisterMainMenuItem;
+  TIMER_INFO* (*pTimer)(U32 u32Timer);  // HISTORY_TIMER
+  TIMER_INFO* (*L_TIMER_Start)(TIMER_INFO* slot, U32 start, U32 recur, SEMA sema);
+  ERC (*L_TIMER_Stop)(TIMER_INFO* slot);
+  void (*T_N_HISTORY_vAlarm)(U32 u32Slot);       // ALARM_PRIORITY
+  void (*T_N_HISTORY_vClearAlarm)(U32 u32Slot);
+  void (*T_N_HISTORY_vClearMessage)(void);
+  void (*T_N_HISTORY_vDeployAction)(void);
+  void (*T_N_HISTORY_vRetractAction)(void);
+  void (*S_SPEEDALARM_vCompare)(float fSpeed, float fSetPoint);
 } T_N_HISTORY_PPI_SEAMS;
 const T_N_HISTORY_PPI_SEAMS& T_N_HISTORY_ppiSeamsProduct(void);
 // Null: the real functions again.
 void T_N_HISTORY_vSetPPISeams(const T_N_HISTORY_PPI_SEAMS* pSeams);
 const T_N_HISTORY_PPI_SEAMS& T_N_HISTORY_ppiSeams(void);
+
+// ---- The pod: the reactions to its items and timers (declared with the task), and the
+// once-per-run maintenance warning forgotten (tests).
+void T_N_HISTORY_vResetPod(void);
+
+// ---- The pod's actions (the history module's; not in this build yet).
+void T_N_HISTORY_vDeployAction(void);
+void T_N_HISTORY_vRetractAction(void);
 
 // ---- The per-ping processing (the process task's thread) and the layer draw callback.
 void T_N_HISTORY_vProcessPPISonar(S32 s32CurrentPosition, U8 Beam, U32 u32TargetFactor, BOOLEAN bClockwise);

@@ -34,7 +34,7 @@ class Ppi : public ::testing::Test {
     T_N_HISTORY_vResetCopies();
     T_N_HISTORY_vResetPPI();
     T_N_HISTORY_vResetPPIPing();
-    TEST_PPIRecord() = TEST_PPI_RECORD();
+    TEST_vResetPPIRecord();
     T_N_HISTORY_vSetPPISeams(&TEST_PPISeams());
     TEST_vIdentitySweepTable();
     for (U32 k = 0; k < 256; k++) gCOLOR_pcolColorTable[k] = static_cast<COLOR>(0x100 + k);

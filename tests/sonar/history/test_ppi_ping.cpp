@@ -35,7 +35,7 @@ class PpiPing : public ::testing::Test {
     T_N_HISTORY_vResetCopies();
     T_N_HISTORY_vResetPPI();
     T_N_HISTORY_vResetPPIPing();
-    TEST_PPIRecord() = TEST_PPI_RECORD();
+    TEST_vResetPPIRecord();
     T_N_HISTORY_vSetPPISeams(&TEST_PPISeams());
     TEST_vIdentitySweepTable();
     s_sBeamInfo[2].s8Gain = s_sBeamInfo[3].s8Gain = 0;
