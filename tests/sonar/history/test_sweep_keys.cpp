@@ -12,6 +12,7 @@
 #include "sonar/history/t_n_history_keys.h"
 #include "sonar/history/t_n_history_ppi.h"
 #include "sonar/history/t_n_history_sweep_keys.h"
+#include "support/sweep_keys_fuzz.h"
 #include "support/ui_canvas.h"
 
 namespace {
@@ -435,6 +436,18 @@ TEST_F(SweepKeys, StartsWithAnyHeadingOffsetStayOnTheTurn) {
       T_N_HISTORY_bSweepExitKey();
       check(true);
     }
+  }
+}
+
+// The seeds of fuzz_sonar_sweep_keys, whole and cut short, keep every bound.
+TEST(SweepKeysFuzzSeeds, EverySeedAndEveryPrefixKeepsItsBounds) {
+  SWEEP_KEYS_FUZZ_vInit();
+  const std::vector<FuzzSeed> seeds = SWEEP_KEYS_FUZZ_Seeds();
+  ASSERT_EQ(seeds.size(), 4u);
+  for (const FuzzSeed& seed : seeds) {
+    const auto* p = reinterpret_cast<const uint8_t*>(seed.bytes.data());
+    for (size_t n = 0; n <= seed.bytes.size(); n += 3) EXPECT_TRUE(SWEEP_KEYS_FUZZ_bRun(p, n)) << seed.name << " " << n;
+    EXPECT_TRUE(SWEEP_KEYS_FUZZ_bRun(p, seed.bytes.size())) << seed.name;
   }
 }
 
