@@ -12,6 +12,7 @@
 #include "sonar/history/t_n_history_keys.h"
 #include "sonar/history/t_n_history_ppi.h"
 #include "sonar/history/t_n_history_sweep_keys.h"
+#include "support/sonar_cursor_fixture.h"
 #include "support/sweep_keys_fuzz.h"
 #include "support/ui_canvas.h"
 
@@ -367,6 +368,51 @@ TEST_F(SweepKeys, ExitLeavesTheSweepSettings) {
   g_log.clear();
   EXPECT_FALSE(T_N_HISTORY_bSweepExitKey());
   EXPECT_EQ(Joined(), "");
+}
+
+// The 360 pane (the 360 view, the right pane of the 360 splits) hands INFO, the zoom keys and
+// the cursor key to the 360 keys; other panes do not.
+TEST_F(SweepKeys, TheDispatchHandsThe360PanesKeysToTheSweepKeys) {
+  T_N_HISTORY_vSetCursorSeams(&TEST_CursorSeams());
+  struct Case {
+    LAYER_ID view;
+    SPLIT_WINDOW_TYPE split;
+    bool sweep;
+  } cases[] = {{SONAR_PPI_DISPLAY_VIEW_PRIORITY, SPLIT_FULL_WINDOW, true},
+               {SONAR_PPI_PLUS_2D_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW, true},
+               {SONAR_PPI_PLUS_CHART_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW, true},
+               {SONAR_PPI_PLUS_2D_VIEW_PRIORITY, SPLIT_LEFT_WINDOW, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.view) + " " + std::to_string(c.split));
+    TEST_CursorRecord().eView = c.view;
+    TEST_CursorRecord().eSplit = c.split;
+    T_N_HISTORY_vResetKeys();
+    // INFO in setting 0 starts the quick-sweep setting.
+    s_MSSObject.SweepingSetting = SWEEP_SETTING_OFF;
+    s_s32PPISector = 10;
+    MSG_KEY_CHANGE m{};
+    m.state = KEY_DOWN;
+    m.key = HISTORY_KEY_INFO;
+    vHandleKeys(&m);
+    EXPECT_EQ(s_MSSObject.SweepingSetting.load(), c.sweep ? QUICK_SWEEP_SETTING : SWEEP_SETTING_OFF);
+    // ZOOM IN raises "PPIZ" in the full sweep.
+    s_MSSObject.SweepingSetting = SWEEP_SETTING_OFF;
+    SetU("PPIZ", 0);
+    s_PPIDisplayDescriptor.u32Width = 300;
+    m.key = HISTORY_KEY_ZOOM_IN;
+    vHandleKeys(&m);
+    EXPECT_EQ(GetS("PPIZ"), c.sweep ? 1 : 0);
+    // The cursor key places an isolated area being set.
+    s_MSSObject.SweepingSetting = ISOLATE_SWEEP_SETTING;
+    s_MSSObject.s32SweepStart = 100;
+    s_MSSObject.s32SweepRange = 100;
+    m.key = HISTORY_KEY_CURSOR;
+    m.cursor = CURSOR_EAST;
+    m.count = 4;
+    vHandleKeys(&m);
+    EXPECT_EQ(s_MSSObject.s32SweepStart.load(), c.sweep ? 104 : 100);
+  }
+  T_N_HISTORY_vSetCursorSeams(nullptr);
 }
 
 TEST_F(SweepKeys, ExitInASweepSettingReachesTheSweepKeysThroughTheDispatch) {
