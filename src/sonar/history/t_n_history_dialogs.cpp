@@ -6,6 +6,7 @@
 
 #include "core/gen/service_tables.h"
 #include "core/h_database.h"
+#include "core/l_mutex.h"
 #include "core/l_sema.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_keys.h"
@@ -98,16 +99,20 @@ void s_vCopy(char* pDest, DB_TEXT_TABLE table) {
 
 void s_vRefreshTexts(ENHANCE_DIALOG e) {
   const DIALOG_SPEC& spec = s_aSpec[e];
-  BOOLEAN& bNeedsInit = T_N_HISTORY_pCopies()->*spec.pbNeedsInit;
   DIALOG_TEXTS& t = s_aTexts[e];
-  if (t.bLoaded && !bNeedsInit) return;
+  // The history task sets the flag under RES_S_INFO when the language changes.
+  L_MUTEX_LockWait(RES_S_INFO);
+  BOOLEAN& bNeedsInit = T_N_HISTORY_pCopies()->*spec.pbNeedsInit;
+  const bool refresh = !t.bLoaded || bNeedsInit;
+  bNeedsInit = FALSE;
+  L_MUTEX_Unlock(RES_S_INFO);
+  if (!refresh) return;
   s_vCopy(t.acTitle, spec.pTitle);
   const DB_TEXT_TABLE labels[4] = {Sensitivity, Contrast, Sharpness, Contour_Mode};
   for (U32 k = 0; k < 4; k++) s_vCopy(t.aacLabel[k], labels[k]);
   for (U32 k = 0; k < SHARPNESS_TEXTS; k++) s_vCopy(t.aacSharpness[k], s_apSharpness[k]);
   for (U32 k = 0; k < CONTOUR_TEXTS; k++) s_vCopy(t.aacContour[k], s_apContour[k]);
   t.bLoaded = TRUE;
-  bNeedsInit = FALSE;
 }
 
 U32 s_u32Item(FOURCHARID id) {
