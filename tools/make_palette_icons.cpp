@@ -1,7 +1,8 @@
-// Draws the 19 choices of the "Sonar Colors" menu from the 2D palettes themselves: one 28 x 28
-// thumbnail per palette, a grey frame around the palette's 32 entries from the weakest return
-// (top) to the strongest (bottom), written as 8-bit RGBA PNGs (32-bit icons) into the folder
-// given, normally assets/icons/png (the target "palette-icons").
+// Draws the 19 choices of the "Sonar Colors" menu from the 2D palettes themselves and the 12
+// choices of "SI Colors" and "DI Colors" from the imaging palettes: one 28 x 28 thumbnail per
+// palette, a grey frame around the palette's 32 entries from the weakest return (top) to the
+// strongest (bottom), written as 8-bit RGBA PNGs (32-bit icons) into the folder given,
+// normally assets/icons/png (the target "palette-icons").
 #include <png.h>
 
 #include <cstdio>
@@ -30,8 +31,10 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
     return 2;
   }
-  for (U32 p = 1; p <= SONAR_2D_PALETTES; p++) {
-    const COLOR* palette = T_N_HISTORY_s2DPalette(p).pPalette;
+  for (U32 k = 1; k <= SONAR_2D_PALETTES + SONAR_SIDE_PALETTES; k++) {
+    const bool side = k > SONAR_2D_PALETTES;
+    const U32 p = side ? k - SONAR_2D_PALETTES : k;
+    const COLOR* palette = side ? T_N_HISTORY_pSidePalette(p) : T_N_HISTORY_s2DPalette(p).pPalette;
     std::vector<unsigned char> px(SIZE * SIZE * 4);
     for (int y = 0; y < SIZE; y++) {
       for (int x = 0; x < SIZE; x++) {
@@ -45,7 +48,7 @@ int main(int argc, char* argv[]) {
     image.width = SIZE;
     image.height = SIZE;
     image.format = PNG_FORMAT_RGBA;
-    const std::string path = std::string(argv[1]) + "/sonar_palette_" + std::to_string(p) + ".png";
+    const std::string path = std::string(argv[1]) + (side ? "/imaging_palette_" : "/sonar_palette_") + std::to_string(p) + ".png";
     if (!png_image_write_to_file(&image, path.c_str(), 0, px.data(), 0, nullptr)) {
       std::fprintf(stderr, "%s: cannot write %s\n", argv[0], path.c_str());
       return 1;

@@ -8,8 +8,6 @@
 // The sonar history's lower display range: none yet (a command's set depth is then 0 ft).
 #include "sonar/s_coproc.h"
 
-// Retracting the sweeping transducer does nothing.
-void T_N_HISTORY_vRetractAction(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vRetractAction"); }
 
 #include "gfx/t_view_review.h"
 
@@ -29,7 +27,6 @@ BOOLEAN T_N_HISTORY_bCursoredWaypointInMSS(void) {
 // The sonar history's tone flag: no history draws yet.
 #include "instruments/t_tone.h"
 
-void T_N_HISTORY_vUpdateToneState(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vUpdateToneState"); }
 
 // What the ping task needs of neighbours not in this build: no sweep view, no mirrored
 // settings, no side-looking imaging view.
@@ -41,14 +38,10 @@ BOOLEAN T_N_HISTORY_bIsSweepingView(LAYER_ID) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bIsSweepingView");
   return FALSE;
 }
-BOOLEAN T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited");
-  return FALSE;
 }
 #include "sonar/t_n_ping_imaging.h"
 BOOLEAN T_N_HISTORY_bIsSideImageViewWithoutSplit(LAYER_ID) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bIsSideImageViewWithoutSplit");
-  return FALSE;
 }
 
 // What the process task needs of the history not in this build: no sweep display.
@@ -56,21 +49,24 @@ BOOLEAN T_N_HISTORY_bIsSideImageViewWithoutSplit(LAYER_ID) {
 #include "core/l_sema.h"
 #include "core/log_me.h"
 #include "sonar/t_n_process.h"
-void T_N_HISTORY_vProcessPPISonar(S32, BEAM, U32, BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vProcessPPISonar");
-}
 
 // What the history task needs of neighbours not in this build: no window layout beyond the
 // rings, no colour tables or blending to change, no transducer to enable, no menus, keys,
 // cursor, enhance dialogs or 360 pod.
+// cursor or enhance dialogs, no side-range synchronisation.
 #include "sonar/history/t_n_history.h"
-void T_N_HISTORY_vHandleSweepingStatus(LAYER_ID) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vHandleSweepingStatus"); }
-void vMenuSideScanRangeOffset(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideScanRangeOffset"); }
-void vMenuImagingAutoPingOff(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuImagingAutoPingOff"); }
 void vMenuSweepingSonarSettings(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSweepingSonarSettings"); }
 void vMenuPPIDisplay(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuPPIDisplay"); }
-void T_N_HISTORY_vPodNewData(const MESSAGE_NEW_DATA*) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vPodNewData"); }
-void T_N_HISTORY_vPodTimer(SEMA) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vPodTimer"); }
+// The 360 motor model: no sweep area to set, no full turn to return to.
+#include "sonar/history/t_n_history_ppi.h"
+void H_PPI_MOTOR_vSetSweepArea(S32, S32) { PENDING_NOT_IN_THIS_BUILD("H_PPI_MOTOR_vSetSweepArea"); }
+void H_PPI_MOTOR_vReturnFullSweep(void) { PENDING_NOT_IN_THIS_BUILD("H_PPI_MOTOR_vReturnFullSweep"); }
+// The 360 keys' neighbours: no motor marks a sweep, no 360 cursor moves.
+#include "sonar/history/t_n_history_sweep_keys.h"
+void H_PPI_MOTOR_vSweepAreaStart(void) { PENDING_NOT_IN_THIS_BUILD("H_PPI_MOTOR_vSweepAreaStart"); }
+void T_N_HISTORY_vHandleKeyPPICursor(U32*, CURSOR_POSITION*) {
+  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vHandleKeyPPICursor");
+}
 
 // What the history's column adder needs of neighbours not in this build: no composite
 // down-looking column (the left column stays).
@@ -96,16 +92,5 @@ U32 T_N_HISTORY_u32MSSIconYOffset(void) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_u32MSSIconYOffset");
   return 0;
 }
-void vMenuDISettings(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuDISettings"); }
-void vMenuMaxDI(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuMaxDI"); }
-void vMenuSideScanGrayscaleAdjustAllSideViews(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideScanGrayscaleAdjustAllSideViews"); }
-void vMenuSideScanRange(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideScanRange"); }
-void vMenuSideScanSettingsCompact(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideScanSettingsCompact"); }
-void vMenuSideScanSettingsHiDef(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideScanSettingsHiDef"); }
-void vMenuSideScanSettingsNormal(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideScanSettingsNormal"); }
-void vMenuSideScanSettingsVexa(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideScanSettingsVexa"); }
-void vMenuSideScanSettingsVexa500kHz(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideScanSettingsVexa500kHz"); }
-void vMenuSideScanSettingsVexaXR(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideScanSettingsVexaXR"); }
-void vMenuSideView(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideView"); }
 void vViewPPIDisplay(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewPPIDisplay"); }
 void vViewPPIDisplay2DCombo(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewPPIDisplay2DCombo"); }

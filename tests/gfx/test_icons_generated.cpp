@@ -239,7 +239,7 @@ TEST_F(IconSet, RgbaIconsAreThePngPixelsAsPixelRecords) {
     }
     checked++;
   }
-  EXPECT_EQ(checked, 36);
+  EXPECT_EQ(checked, 48);
 }
 
 TEST_F(IconSet, DocsListEveryIcon) {

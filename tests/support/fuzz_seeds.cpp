@@ -38,6 +38,8 @@
 #include "support/history_fuzz.h"
 #include "support/sonar_cursor_fuzz.h"
 #include "support/sonar_zoom_inset_fuzz.h"
+#include "support/sonar_sweep_fuzz.h"
+#include "support/sweep_keys_fuzz.h"
 #include "support/nav_route_fuzz.h"
 #include "support/net_update_fuzz.h"
 #include "board/u_rle.h"
@@ -609,6 +611,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_nmea_sentence", "fuzz_nav_group_tree", "fuzz_nav_sync_record", "fuzz_sudp_receive", "fuzz_sonar_column",
           "fuzz_ping_settings", "fuzz_depth_chain", "fuzz_ping_process", "fuzz_synthsim_replay", "fuzz_chart_portrayal",
           "fuzz_nav_tick", "fuzz_sonar_settings", "fuzz_sonar_cursor", "fuzz_sonar_zoom_inset",
+          "fuzz_sonar_sweep_keys", "fuzz_sonar_sweep",
           "fuzz_nav_exchange_item", "fuzz_nav_import", "fuzz_nav_pclink_receive", "fuzz_nav_peer_slice",
           "fuzz_nav_tables", "fuzz_nav_route_update", "fuzz_pcc_receive", "fuzz_instrument_net", "fuzz_inlinetest_receive", "fuzz_sonar_data_block", "fuzz_icmp_reply", "fuzz_chart_card", "fuzz_eth_updater", "fuzz_net_survey",
           "fuzz_sonar_playback",
@@ -662,6 +665,8 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_sonar_settings") return HISTORY_FUZZ_SettingsSeeds();
   if (target == "fuzz_sonar_cursor") return SONAR_CURSOR_FUZZ_Seeds();
   if (target == "fuzz_sonar_zoom_inset") return SONAR_ZOOM_INSET_FUZZ_Seeds();
+  if (target == "fuzz_sonar_sweep") return SONAR_SWEEP_FUZZ_Seeds();
+  if (target == "fuzz_sonar_sweep_keys") return SWEEP_KEYS_FUZZ_Seeds();
   if (target == "fuzz_nav_tables") return NAV_TABLES_FUZZ_Seeds();
   if (target == "fuzz_nav_route_update") return NAV_ROUTE_FUZZ_Seeds();
   if (target == "fuzz_pcc_receive") return PCC_FUZZ_Seeds();

@@ -215,7 +215,9 @@ void s_vBuildHistory(void) {
   s_vZoomWindow(&SiZoomWin, T_N_HISTORY_pu32ZoomBuffer(0));
   s_vZoomWindow(&DiZoomWin, T_N_HISTORY_pu32ZoomBuffer(1));
 
-  s_MSSObject = MSS_STATUS_DESCRIPTOR{};
+  s_MSSObject.bMSSEnabled = s_MSSObject.bSweep_Navigation = FALSE;
+  s_MSSObject.bPassedZero = s_MSSObject.bMSSDeployed = s_MSSObject.bLastSonarIsSweepingView = FALSE;
+  s_MSSObject.s32PPISector = 0;
   s_MSSObject.SweepStatus = 1;  // full sweep
   s_MSSObject.u8CurrentTransducer = 15;
   s_MSSObject.u8LocalTransducer = 15;

@@ -6,6 +6,8 @@
 // task's.
 #pragma once
 
+#include <atomic>
+
 #include "core/h_database.h"
 #include "core/l_timer.h"
 #include "core/types.h"
@@ -235,16 +237,17 @@ typedef struct tag_SI_ZOOM_WINDOW_TYPE {
 extern SI_ZOOM_WINDOW_TYPE SiZoomWin;
 extern SI_ZOOM_WINDOW_TYPE DiZoomWin;
 
-// The state of the 360 unit as the task starts it.
+// The state of the 360 unit as the task starts it. The sweeping setting and the sector fields
+// are written on the history task and read by the process and view tasks: atomic.
 typedef struct tag_MSS_STATUS_DESCRIPTOR {
   U32 SweepStatus;
   BOOLEAN bMSSEnabled;
   U8 u8CurrentTransducer, u8LocalTransducer;
   BOOLEAN bSweep_Navigation;
-  U32 SweepingSetting;
+  std::atomic<U32> SweepingSetting;
   BOOLEAN bIsLastSweepFull;
-  S32 s32SweepStart, s32SweepRange, s32SweepDisplayStart, s32SweepDisplayRange, s32SweepStartSaved,
-      s32SweepRangeSaved;
+  std::atomic<S32> s32SweepStart, s32SweepRange, s32SweepDisplayStart, s32SweepDisplayRange;
+  S32 s32SweepStartSaved, s32SweepRangeSaved;
   BOOLEAN bPassedZero, bMSSDeployed;
   U32 u32PPISectorStepFactor;
   S32 s32PPISector;

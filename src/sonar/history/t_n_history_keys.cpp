@@ -14,6 +14,7 @@
 #include "sonar/history/t_n_history_add.h"
 #include "sonar/history/t_n_history_cursor.h"
 #include "sonar/history/t_n_history_queries.h"
+#include "sonar/history/t_n_history_sweep_keys.h"
 #include "sonar/history/t_n_history_windows.h"
 
 namespace {
@@ -24,7 +25,7 @@ struct DIALOG {
   BOOLEAN bActive;
   U32 u32Row;
 };
-DIALOG s_aDialog[3] = {{FALSE, 1}, {FALSE, 1}, {FALSE, 1}};
+DIALOG s_aDialog[3] = {{FALSE, 0}, {FALSE, 0}, {FALSE, 0}};
 constexpr LAYER_ID s_aeDialogLayer[3] = {SI_ENHANCE_LAYER, DI_ENHANCE_LAYER, SWEEP_ENHANCE_LAYER};
 
 BOOLEAN s_bInfoRegistered = FALSE;
@@ -96,7 +97,7 @@ void s_vZoom(BOOLEAN bUp) {
     if (cursor) s_vStepU32(FCID("ISIZ"), bUp, 0, 3);
     else s_vStepS32(FCID("SSSS"), bUp, -10, 20);
   } else if (s_b360(v, s)) {
-    // The 360 zoom belongs to the 360 keys.
+    T_N_HISTORY_vSweepZoomKey(bUp);
   } else if (T_N_HISTORY_bIsDownImageView(v, s)) {
     if (cursor) s_vStepU32(FCID("IDIZ"), bUp, 0, 3);
     else s_vStepS32(FCID("SDSS"), bUp, -10, 20);
@@ -196,7 +197,7 @@ void s_vInfo() {
   if (T_N_HISTORY_bIs2DCheckKeyView(v, s)) s_v2DCheck();
   else if (T_N_HISTORY_bIsSideImageView(v, s)) s_vSideCheck();
   else if (T_N_HISTORY_bIsDownImageView(v, s)) s_vDownCheck();
-  // The 360 views' INFO belongs to the 360 keys.
+  else if (s_b360(v, s)) T_N_HISTORY_vSweepInfoKey();
 }
 
 // ---- Enhance dialogs
@@ -220,7 +221,17 @@ void s_vDialogKey(ENHANCE_DIALOG e, CURSOR_POSITION dir) {
   };
   DIALOG& d = s_aDialog[e];
   const U32 last = e == ENHANCE_DIALOG_DI ? 3 : 4;
-  if (d.u32Row < 1 || d.u32Row > last) d.u32Row = 1;
+  if (d.u32Row > last) d.u32Row = 1;
+  if (d.u32Row == 0) {
+    // A dialog opens with no row chosen: up or down chooses the first row.
+    if (dir == CURSOR_NORTH || dir == CURSOR_SOUTH) {
+      d.u32Row = 1;
+      s_vGood();
+    } else if (dir == CURSOR_EAST || dir == CURSOR_WEST) {
+      s_vBad();
+    }
+    return;
+  }
   if (dir == CURSOR_NORTH || dir == CURSOR_SOUTH) {
     const bool up = dir == CURSOR_NORTH;
     if ((up && d.u32Row == 1) || (!up && d.u32Row == last)) {
@@ -293,8 +304,10 @@ void s_vCursor(const MSG_KEY_CHANGE& m) {
   if (s_aDialog[ENHANCE_DIALOG_SI].bActive) return s_vDialogKey(ENHANCE_DIALOG_SI, m.cursor);
   if (s_aDialog[ENHANCE_DIALOG_360].bActive) return s_vDialogKey(ENHANCE_DIALOG_360, m.cursor);
   if (s_aDialog[ENHANCE_DIALOG_DI].bActive) return s_vDialogKey(ENHANCE_DIALOG_DI, m.cursor);
-  // The 360 pane's cursor belongs to the 360 keys.
-  if (s_b360(S().U_VIEW_eCurrentView(), S().U_VIEW_eCurrentSplit())) return;
+  if (s_b360(S().U_VIEW_eCurrentView(), S().U_VIEW_eCurrentSplit())) {
+    T_N_HISTORY_vSweepCursorKey(m.count, m.cursor);
+    return;
+  }
   if (!T_N_HISTORY_Cursor().bActive) {
     T_N_HISTORY_vSetCursorActive();
     if (m.count == 1) s_vGood();
@@ -306,8 +319,18 @@ void s_vCursor(const MSG_KEY_CHANGE& m) {
 void s_vExit() {
   const U32 sweep = s_MSSObject.SweepingSetting;
   // The 360 sweep settings take EXIT themselves.
-  if (sweep == 1 || sweep == 3 || sweep == 5) return;
-  for (ENHANCE_DIALOG e : {ENHANCE_DIALOG_360, ENHANCE_DIALOG_SI, ENHANCE_DIALOG_DI}) {
+  if (sweep == 1 || sweep == 3 || sweep == 5) {
+    T_N_HISTORY_bSweepExitKey();
+    return;
+  }
+  if (s_aDialog[ENHANCE_DIALOG_360].bActive) {
+    s_vCloseDialog(ENHANCE_DIALOG_360);
+    s_vGood();
+    return;
+  }
+  // Heading-offset editing drops the edit.
+  if (T_N_HISTORY_bSweepExitKey()) return;
+  for (ENHANCE_DIALOG e : {ENHANCE_DIALOG_SI, ENHANCE_DIALOG_DI}) {
     if (s_aDialog[e].bActive) {
       s_vCloseDialog(e);
       s_vGood();
@@ -404,7 +427,7 @@ void T_N_HISTORY_vSetDeployQuestionShown(BOOLEAN bShown) { s_bDeployQuestion = b
 BOOLEAN T_N_HISTORY_bInfoKeyRegistered(void) { return s_bInfoRegistered; }
 BOOLEAN T_N_HISTORY_bCursorKeyRegistered(void) { return s_bCursorRegistered; }
 void T_N_HISTORY_vResetKeys(void) {
-  for (DIALOG& d : s_aDialog) d = {FALSE, 1};
+  for (DIALOG& d : s_aDialog) d = {FALSE, 0};
   s_bInfoRegistered = FALSE;
   s_bCursorRegistered = FALSE;
   s_bDeployQuestion = FALSE;

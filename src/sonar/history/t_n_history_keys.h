@@ -21,8 +21,9 @@ void vCheckKeyRegistration(S32 s32View, S32 s32Split);
 // One key event of the task.
 void vHandleKeys(MSG_KEY_CHANGE* pMessage);
 
-// The three enhance dialogs: their open flags and active rows (1 to 4; 3 for the down-looking
-// dialog). Their entry points open them; EXIT and the destroy calls close them.
+// The three enhance dialogs: their open flags and edited rows (0 none, 1 to 4; 3 for the
+// down-looking dialog). Their entry points open them with no row chosen; EXIT and the destroy
+// calls close them.
 typedef enum tag_ENHANCE_DIALOG : U32 {
   ENHANCE_DIALOG_SI = 0,
   ENHANCE_DIALOG_DI = 1,

@@ -670,6 +670,8 @@ TEST_F(SonarCursor, TheCursorKeyWalksAndEditsAnOpenEnhanceDialog) {
       {ENHANCE_DIALOG_DI, 2, "SDSN", 1, CURSOR_WEST, 1, 2, 0, 1},
       {ENHANCE_DIALOG_360, 1, "SMSS", 1, CURSOR_WEST, 1, 1, 0, 1},
       {ENHANCE_DIALOG_360, 1, "SMSS", 2, CURSOR_WEST, 1, 1, 1, 0},
+      {ENHANCE_DIALOG_SI, 0, "SSSS", 5, CURSOR_SOUTH, 5, 1, 1, 0},
+      {ENHANCE_DIALOG_DI, 0, "SDSS", 5, CURSOR_EAST, 5, 0, 0, 1},
   };
   for (const Case& c : cases) {
     T_N_HISTORY_vResetKeys();

@@ -1,0 +1,136 @@
+// The 360 sweep's work, each beside its reference: rebuilding the two 1024 x 600 pixel maps
+// and rebuilding the colour store (1600 bearings at 300 and 1088 samples) beside the 100 ms
+// frame budget ("frame_ms"); painting one frame through the maps beside a memcpy of the
+// 1024 x 600 x 2-byte screen; one ping at step 4 (interpolated) and 16 (drawn flat) beside
+// the 40 ms between two pings ("ping_ms").
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/h_database.h"
+#include "core/l_mem.h"
+#include "core/l_mutex.h"
+#include "core/l_sema.h"
+#include "core/options.h"
+#include "sonar/history/t_n_history.h"
+#include "sonar/history/t_n_history_int.h"
+#include "sonar/history/t_n_history_ppi.h"
+#include "sonar/history/t_n_history_ppi_draw.h"
+#include "sonar/history/t_n_history_ppi_ping.h"
+#include "sonar/history/t_n_history_windows.h"
+#include "sonar/history/t_n_process_acc.h"
+
+namespace {
+
+constexpr double kFrameMs = 100.0, kPingMs = 40.0;
+
+void s_vServices() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  opt_nolog = TRUE;
+  MUTEX_Init();
+  SEMA_Init();
+  MEM_Init();
+  H_DATABASE_vInit();
+  vInitializeAccumulators();
+  H_DATABASE_bUpdateEverythingU32(FCID("PPIZ"), 0, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  H_DATABASE_bUpdateEverythingS32(FCID("YMHL"), 0, 2, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
+  T_N_HISTORY_vResetCopies();
+  T_N_HISTORY_vResetPPI();
+  T_N_HISTORY_vResetPPIPing();
+  SonarViewInfo.Window[PPI_SONAR_WINDOW].u32UpperSample = 0;
+  SonarViewInfo.Window[PPI_SONAR_WINDOW].u32LowerSample = PPI_ROW_SAMPLES;
+  for (U32 a = 0; a < 256; a++) SweepscanGrayScaleTable.acColor[a] = static_cast<COLOR>(a * 257);
+}
+
+// The full 360 view's descriptor at zoom 0: centre (511, 300), width 289.
+void s_vFullView() {
+  WINDOW_SPECIFICATION w{};
+  w.currentLayer = SONAR_PPI_DISPLAY_VIEW_PRIORITY;
+  w.drawWindow = {0, 599, 1023, 0};
+  vInitPPIDisplayDescriptor(&w);
+}
+
+struct Screen {
+  std::vector<U32> store = std::vector<U32>(G_SCREEN_PIXELS / 2, 0);
+  BITMAP bmp{};
+  Screen() {
+    bmp.pBuffer = store.data();
+    bmp.pixels_wide = bmp.pixels_wide_full_screen = G_SCREEN_WIDTH;
+    bmp.pixels_high = bmp.pixels_high_full_screen = G_SCREEN_HEIGHT;
+    bmp.s32ClipRight = bmp.s32ClipRight_full_screen = G_SCREEN_WIDTH - 1;
+    bmp.s32ClipTop = bmp.s32ClipTop_full_screen = G_SCREEN_HEIGHT - 1;
+    bmp.__u32PixelWidthOfBuffer = G_SCREEN_WIDTH;
+    bmp.__u32PixelHeightOfBuffer = G_SCREEN_HEIGHT;
+  }
+};
+
+void BM_MapRebuild(benchmark::State& state) {
+  s_vServices();
+  s_vFullView();
+  for (auto _ : state) {
+    T_N_HISTORY_vBuildPPIMaps(WINDOW_LOCATION{0, 599, 1023, 0});
+    benchmark::DoNotOptimize(s_paBitmapColor);
+  }
+  state.counters["frame_ms"] = kFrameMs;
+}
+BENCHMARK(BM_MapRebuild)->Unit(benchmark::kMillisecond);
+
+void BM_RecalculateMSSData(benchmark::State& state) {
+  s_vServices();
+  s_bMSSDeployed = s_bMSSConnected = TRUE;
+  s_u32PPISectorStepFactor = 4;
+  s_PPIDisplayDescriptor.u32MaxSamples = static_cast<U16>(state.range(0));
+  for (auto _ : state) {
+    T_N_HISTORY_vRecalculateMSSData();
+    benchmark::DoNotOptimize(s_aPPIColorData);
+  }
+  state.counters["frame_ms"] = kFrameMs;
+}
+BENCHMARK(BM_RecalculateMSSData)->Arg(300)->Arg(1088)->Unit(benchmark::kMillisecond);
+
+void BM_MemcpyScreen(benchmark::State& state) {
+  std::vector<U8> from(G_SCREEN_BYTES, 7), to(G_SCREEN_BYTES);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), G_SCREEN_BYTES);
+    benchmark::DoNotOptimize(to.data());
+  }
+  state.counters["frame_ms"] = kFrameMs;
+}
+BENCHMARK(BM_MemcpyScreen)->Unit(benchmark::kMicrosecond);
+
+void BM_PaintFrame(benchmark::State& state) {
+  s_vServices();
+  s_vFullView();
+  T_N_HISTORY_vBuildPPIMaps(WINDOW_LOCATION{0, 599, 1023, 0});
+  s_MSSObject.SweepingSetting = ISOLATE_SWEEP_SETTING;  // the dimming path
+  s_MSSObject.s32SweepStart = 222;
+  s_MSSObject.s32SweepRange = 444;
+  S32 e1 = 0, e2 = 0;
+  T_N_HISTORY_vPPIAlphaClasses(&e1, &e2);
+  Screen screen;
+  for (auto _ : state) {
+    T_N_HISTORY_vPaintPPIMaps(&screen.bmp);
+    benchmark::DoNotOptimize(screen.store.data());
+  }
+  s_MSSObject.SweepingSetting = SWEEP_SETTING_OFF;
+  state.counters["frame_ms"] = kFrameMs;
+}
+BENCHMARK(BM_PaintFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_Ping(benchmark::State& state) {
+  s_vServices();
+  s_vFullView();
+  const U32 step = static_cast<U32>(state.range(0));
+  S32 position = 0;
+  for (auto _ : state) {
+    T_N_HISTORY_vProcessPPISonar(position, 2, step, TRUE);
+    position = (position + static_cast<S32>(step)) % PPI_SECTORS;
+  }
+  state.counters["ping_ms"] = kPingMs;
+}
+BENCHMARK(BM_Ping)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,268 @@
+// The history task's side of the 360 pod: pod states, events and their timers, the bow pod's
+// speed rule, the deployment depth, the deployment count warnings, the sweep-area items and the
+// bounds of every value that comes from a peer.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board/u_convert.h"
+#include "core/gen/service_tables.h"
+#include "core/h_database.h"
+#include "core/t_startup.h"
+#include "sonar/history/t_n_history.h"
+#include "sonar/history/t_n_history_alarm.h"
+#include "sonar/history/t_n_history_int.h"
+#include "sonar/history/t_n_history_ppi.h"
+#include "sonar/history/t_n_history_ppi_ping.h"
+#include "support/history_task_rig.h"
+#include "support/log_capture.h"
+#include "support/ppi_doubles.h"
+#include "support/service_fixture.h"
+
+namespace {
+
+FOURCHARID Id(const char* p) {
+  return static_cast<U32>(static_cast<U8>(p[0])) | static_cast<U32>(static_cast<U8>(p[1])) << 8 |
+         static_cast<U32>(static_cast<U8>(p[2])) << 16 | static_cast<U32>(static_cast<U8>(p[3])) << 24;
+}
+
+// Timer indexes of the task.
+const std::string DEPTH = "1", SPEED = "3", DEPLOY_MSG = "4", VIEW_OFFSET = "5", RETRACT = "7", AUTO = "8";
+
+class PpiPod : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TEST_vServiceInit();
+    H_DATABASE_vInit();
+    U_CONVERT_vInitialiseConversionUtility();
+    T_N_HISTORY_vResetCopies();
+    T_N_HISTORY_vResetPPI();
+    T_N_HISTORY_vResetPod();
+    TEST_vResetPPIRecord();
+    T_N_HISTORY_vSetPPISeams(&TEST_PPISeams());
+    T_N_HISTORY_vSetSeams(&HISTORY_RecordingSeams());
+    g_history = HistoryRecord{};
+    T_N_HISTORY_pCopies()->u32SystemState = STATE_NORMAL_RUN;
+    R().eView = SONAR_2D_VIEW_PRIORITY_FOR_TESTS;
+    s_MSSObject.SweepingSetting = SWEEP_SETTING_OFF;
+    s_MSSObject.s32SweepStart = s_MSSObject.s32SweepRange = -1;
+    s_MSSObject.s32SweepStartSaved = -1;
+  }
+  void TearDown() override {
+    T_N_HISTORY_vSetPPISeams(nullptr);
+    T_N_HISTORY_vSetSeams(nullptr);
+  }
+  static constexpr LAYER_ID SONAR_2D_VIEW_PRIORITY_FOR_TESTS = static_cast<LAYER_ID>(5);
+  static TEST_PPI_RECORD& R() { return TEST_PPIRecord(); }
+  static void N(const char* id, U32 value) {
+    MESSAGE_NEW_DATA m{};
+    m.FourCharId = Id(id);
+    m.dbValue = DB_VALUE_U32(value);
+    m.bValid = TRUE;
+    T_N_HISTORY_vPodNewData(&m);
+  }
+  static void NF(const char* id, float value) {
+    MESSAGE_NEW_DATA m{};
+    m.FourCharId = Id(id);
+    m.dbValue = DB_VALUE_FLOAT(value);
+    m.bValid = TRUE;
+    T_N_HISTORY_vPodNewData(&m);
+  }
+  static void W(const char* id, U32 v) {
+    H_DATABASE_bUpdateEverythingU32(Id(id), v, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  }
+  static U32 Get(const char* id) {
+    U32 u = 0xDEADBEEF;
+    H_DATABASE_bFetchU32(Id(id), &u, nullptr, nullptr);
+    return u;
+  }
+  static float Mph(double v) { return static_cast<float>(dConvertToInternal(v, D_SPEED, U_MPH)); }
+};
+
+TEST_F(PpiPod, DeployedInTheSimulationAndNothingForStateZero) {
+  LogCapture log;
+  T_N_HISTORY_pCopies()->u32SystemState = STATE_SIMULATION;
+  N("YMSS", 2);
+  EXPECT_TRUE(s_bMSSDeployed);
+  EXPECT_TRUE(s_bMSSConnected);
+  EXPECT_EQ(log.count("MSS Deployed"), 1u);
+  EXPECT_EQ(R().count("main+ Deploy 360 Sonar Accessories 453"), 1);
+  EXPECT_EQ(R().count("main+ Retract 360 Sonar Accessories 454"), 1);
+  EXPECT_EQ(R().count("menu+ Isolate Sweep Area 24 1 59"), 1);
+  EXPECT_EQ(R().count("menu+ Retract 30 2 1"), 1);
+  EXPECT_EQ(Get("MBMS"), 1u);
+  // State 0 in the simulation changes nothing; values outside 0-2 are no state.
+  R().calls.clear();
+  N("YMSS", 0);
+  N("MSSS", 3);
+  N("YMSS", 0xFFFFFFFF);
+  EXPECT_TRUE(s_bMSSDeployed);
+  EXPECT_TRUE(s_bMSSConnected);
+  EXPECT_TRUE(R().calls.empty());
+}
+
+TEST_F(PpiPod, RetractedPodTakesTheDeployMenusAway) {
+  N("YMSS", 2);
+  R().calls.clear();
+  R().u32Clears = 0;
+  N("YMSS", 1);
+  EXPECT_FALSE(s_bMSSDeployed);
+  EXPECT_TRUE(s_bMSSConnected);
+  EXPECT_EQ(R().count("menu- Isolate Sweep Area 56 3"), 1);
+  EXPECT_EQ(R().count("menu- Retract 24 1"), 1);
+  EXPECT_EQ(R().u32Clears, 1u);
+  EXPECT_TRUE(g_history.has("vMakeCursorInactive"));
+  R().calls.clear();
+  N("YMSS", 0);
+  EXPECT_FALSE(s_bMSSConnected);
+  EXPECT_EQ(R().count("main- Deploy 360 Sonar Accessories"), 1);
+  EXPECT_EQ(s_MSSObject.s32SweepStart.load(), -1600);
+}
+
+TEST_F(PpiPod, DeploymentAlarmIsClearedOnceAfterTheLastEvent) {
+  N("YMSE", 1);
+  N("YMSE", 1);
+  for (U32 v : {0u, 4u, 0xFFFFFFFFu}) N("YMSE", v);  // no event
+  const std::string start = "timer start " + DEPLOY_MSG + " 5000 0 " + std::to_string(SEMA_TIMER_DEPLOYMENT_MSG);
+  EXPECT_EQ(R().calls, std::vector<std::string>({"alarm 16", start, "alarm 16", start}));
+  EXPECT_EQ(Get("YMSE"), 0u);
+  R().calls.clear();
+  T_N_HISTORY_vPodTimer(SEMA_TIMER_DEPLOYMENT_MSG);
+  EXPECT_EQ(R().calls, std::vector<std::string>({"timer stop " + DEPLOY_MSG, "clear alarm 16"}));
+}
+
+TEST_F(PpiPod, RetractionTimingAndStall) {
+  N("YMSS", 1);
+  R().calls.clear();
+  N("YMRR", 1);
+  EXPECT_EQ(R().calls.back(), "timer start " + RETRACT + " 7000 0 " + std::to_string(SEMA_TIMER_RETRACT_WAIT));
+  T_N_HISTORY_vPodTimer(SEMA_TIMER_RETRACT_WAIT);
+  EXPECT_EQ(R().calls.back(), "alarm 15");
+  R().calls.clear();
+  N("YMSE", 3);
+  EXPECT_EQ(R().calls, std::vector<std::string>({"timer stop " + RETRACT, "clear alarm 15", "alarm 15"}));
+  N("YMSE", 2);
+  EXPECT_EQ(Get("YMSS"), 1u);
+}
+
+TEST_F(PpiPod, SweepSettingWithPackedLeftEdge) {
+  struct Case {
+    S32 value;
+    U32 setting;
+    bool edge;
+    S32 left;
+  };
+  const Case cases[] = {{12345, 5, true, 1234}, {3, 3, false, -1600}, {4, 4, false, -1600}, {0, 0, false, -1600}};
+  for (const Case& c : cases) {
+    N("YASS", static_cast<U32>(c.value));
+    EXPECT_EQ(s_MSSObject.SweepingSetting.load(), c.setting) << c.value;
+    EXPECT_EQ(s_bQuickSweepLeftEdgeSet.load() != FALSE, c.edge) << c.value;
+    EXPECT_EQ(s_s32QuickSweepLeftEdge.load(), c.left) << c.value;
+  }
+  EXPECT_EQ(R().count("menu+ Resume Full Sweep 24 1 60"), 1);
+  EXPECT_EQ(R().count("menu- Resume Full Sweep 56 3"), 1);
+  N("YASS", 18);  // setting 8 does not exist
+  EXPECT_EQ(s_MSSObject.SweepingSetting.load(), 0u);
+}
+
+TEST_F(PpiPod, BowPodRetractsWhenFastAndRedeploysOnlyWhenSlow) {
+  N("YBMT", 0x101);  // the low byte
+  EXPECT_EQ(s_u32PodIsBowMounted, 1u);
+  N("YBMT", 255);  // ignored
+  EXPECT_EQ(s_u32PodIsBowMounted, 1u);
+  N("YMSS", 2);
+  R().calls.clear();
+  NF("ISPD", Mph(25));
+  EXPECT_EQ(R().calls,
+            std::vector<std::string>({"timer start " + AUTO + " 5000 0 " + std::to_string(SEMA_TIMER_POD_AUTO_RETRACT)}));
+  NF("ISPD", Mph(22));  // the timer runs: not restarted
+  T_N_HISTORY_vPodTimer(SEMA_TIMER_POD_AUTO_RETRACT);
+  EXPECT_EQ(R().calls.back(), "retract");
+  EXPECT_TRUE(s_bPodAutoRetracted);
+  s_bMSSDeployed = FALSE;  // the pod stopped
+  R().calls.clear();
+  NF("ISPD", Mph(17));
+  EXPECT_TRUE(R().calls.empty());
+  NF("ISPD", Mph(14));
+  EXPECT_EQ(R().calls, std::vector<std::string>({"deploy"}));
+  EXPECT_FALSE(s_bPodAutoRetracted);
+}
+
+TEST_F(PpiPod, DeploymentDepthAfterTheDelay) {
+  struct Case {
+    U32 depth;
+    U32 ymsd;
+    U32 ymrr;
+  };
+  const Case cases[] = {{0, 0xDEADBEEF, 1}, {250, 0xDEADBEEF, 0xDEADBEEF}, {42, 42, 0xDEADBEEF}};
+  for (const Case& c : cases) {
+    H_DATABASE_vInit();
+    TEST_vResetPPIRecord();
+    W("SMDD", c.depth);
+    N("SMDD", c.depth);
+    EXPECT_EQ(R().calls, std::vector<std::string>({"timer start " + DEPTH + " 500 500 " +
+                                                   std::to_string(SEMA_TIMER_MSS_DEPTH)}));
+    N("SMDD", c.depth);  // running: restarted once
+    EXPECT_EQ(R().calls.back(), "timer start " + DEPTH + " 500 0 " + std::to_string(SEMA_TIMER_MSS_DEPTH));
+    EXPECT_EQ(Get("YMSD"), 0xDEADBEEF);
+    T_N_HISTORY_vPodTimer(SEMA_TIMER_MSS_DEPTH);
+    EXPECT_EQ(Get("YMSD"), c.ymsd) << c.depth;
+    EXPECT_EQ(Get("YMRR"), c.ymrr) << c.depth;
+  }
+}
+
+TEST_F(PpiPod, SectorItemsFromPeersStayInsideTheTurn) {
+  N("YMHL", 90);  // 400 steps
+  struct Case {
+    const char* id;
+    S32 value;
+    S32 start, range;
+  };
+  const Case cases[] = {
+      {"YISS", 1000, 600, -2},   {"YISS", -5000, 1000, -2}, {"YISS", 0x7FFFFFFF, 47, -2},
+      {"YISR", 0x7FFFFFFF, -2, 1600}, {"YISR", -7, -2, 0},     {"YQSR", 0x7FFFFFFF, -2, 1600},
+  };
+  for (const Case& c : cases) {
+    s_MSSObject.s32SweepStart = s_MSSObject.s32SweepRange = -2;
+    N(c.id, static_cast<U32>(c.value));
+    EXPECT_EQ(s_MSSObject.s32SweepStart.load(), c.start) << c.id << " " << c.value;
+    EXPECT_EQ(s_MSSObject.s32SweepRange.load(), c.range) << c.id << " " << c.value;
+  }
+  N("YMHL", static_cast<U32>(-100000));
+  N("YQSS", 0x80000000u);
+  EXPECT_GE(s_MSSObject.s32SweepStart.load(), 0);
+  EXPECT_LT(s_MSSObject.s32SweepStart.load(), 1600);
+}
+
+TEST_F(PpiPod, DeploymentCountWarnings) {
+  struct Step {
+    U32 count;
+    std::vector<std::string> calls;
+  };
+  const Step steps[] = {{4999, {}},           {5000, {"alarm 11"}}, {5100, {}},
+                        {5750, {"alarm 12"}}, {6000, {"alarm 12"}}};
+  for (const Step& s : steps) {
+    R().calls.clear();
+    N("YMSM", s.count);
+    EXPECT_EQ(R().calls, s.calls) << s.count;
+  }
+  T_N_HISTORY_vMaintenanceWarningAcknowledged();
+  R().calls.clear();
+  N("YMSM", 6001);
+  EXPECT_TRUE(R().calls.empty());
+}
+
+TEST_F(PpiPod, LayoutChangesAfterItsDelay) {
+  N("SSPO", 4);
+  N("SSPO", 9);  // no layout
+  EXPECT_EQ(R().calls, std::vector<std::string>({"timer start " + VIEW_OFFSET + " 500 0 " +
+                                                 std::to_string(SEMA_TIMER_MSS_VIEW_OFFSET)}));
+  EXPECT_EQ(s_u32PPIViewOffset.load(), 1u);
+  T_N_HISTORY_vPodTimer(SEMA_TIMER_MSS_VIEW_OFFSET);
+  EXPECT_EQ(s_u32PPIViewOffset.load(), 4u);
+  EXPECT_EQ(s_u32PPIViewOffsetSaved.load(), 4u);
+  EXPECT_TRUE(s_bPPIDisplayReset);
+}
+
+}  // namespace
