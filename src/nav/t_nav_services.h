@@ -57,7 +57,8 @@ void T_NAV_vHandleNewData(MESSAGE_NEW_DATA* pMsg);
 // Trolling-motor commands, contour alarm, network, maintenance, chart information.
 void T_NAV_VECTRO_vExecuteVectroCmd(void* pMsg);
 void T_NAV_VECTRO_vPlayWaterDepthAlarmSound(BOOLEAN bOn);
-void T_NAV_vWipeNav(void);
+// The trolling motor follows a recorded track.
+BOOLEAN U_NAV_VECTRO_bIsRoveloNavActive(void);
 void T_NAV_vHandleInfo(void);
 void T_NAV_vViewSnapshot(void);
 void T_NAV_vSetupChartInfo(void);

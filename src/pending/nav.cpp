@@ -202,7 +202,10 @@ void T_NAV_VECTRO_vExecuteVectroCmd(void*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_VE
 void T_NAV_VECTRO_vPlayWaterDepthAlarmSound(BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_VECTRO_vPlayWaterDepthAlarmSound");
 }
-void T_NAV_vWipeNav(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vWipeNav"); }
+BOOLEAN U_NAV_VECTRO_bIsRoveloNavActive(void) {
+  PENDING_NOT_IN_THIS_BUILD("U_NAV_VECTRO_bIsRoveloNavActive");
+  return FALSE;
+}
 void T_NAV_vHandleUpdateNAVUITimer(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleUpdateNAVUITimer"); }
 void T_NAV_GROUP_vCheckWaypointInVisibleGroup(void) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vCheckWaypointInVisibleGroup");
