@@ -58,10 +58,10 @@ void s_vSendToCardTask(CMD_ID cmd) {
 
 // The group-name, waypoint-name and route-name counters start again.
 void s_vResetNameCounters(void) {
-  H_DATABASE_bUpdateEverythingS32(FCID("SGID"), 1, 2, D_UNKNOWN, nullptr, 0);
-  H_DATABASE_bUpdateEverythingS32(FCID("SWCN"), 1, 2, D_UNKNOWN, nullptr, 0);
-  H_DATABASE_bUpdateEverythingS32(FCID("SRCN"), 1, 2, D_UNKNOWN, nullptr, 0);
-  H_DATABASE_bUpdateEverythingS32(FCID("SWID"), 0, 2, D_UNKNOWN, nullptr, 0);
+  H_DATABASE_bUpdateEverythingS32(FCID("SGID"), 1, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  H_DATABASE_bUpdateEverythingS32(FCID("SWCN"), 1, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  H_DATABASE_bUpdateEverythingS32(FCID("SRCN"), 1, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  H_DATABASE_bUpdateEverythingS32(FCID("SWID"), 0, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
 }
 
 bool s_bNavigating(void) {
