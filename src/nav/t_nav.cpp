@@ -6,6 +6,7 @@
 #include "nav/t_nav_maint.h"
 #include "nav/t_nav_newdata.h"
 #include "nav/t_nav_share.h"
+#include "nav/t_nav_smxmenu.h"
 
 #include <cstring>
 #include <sys/syscall.h>
@@ -194,6 +195,7 @@ void T_NAV_vResetState(void) {
   void T_NAV_GPS_vReset(void);
   T_NAV_GPS_vReset();
   T_NAV_NEWDATA_vReset();
+  T_NAV_SMXMENU_vReset();
   T_NAV_CHARTMENU_vReset();
 }
 

@@ -30,6 +30,10 @@ void T_NAV_GROUP_vShutdown(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vShutd
 #include "ui/t_menu_strings.h"
 
 const ICON* const g_NAV_Icons_Large[NAV_ICON_COUNT] = {};
+// The bottom-type palettes' colour pictures: none yet, the selector rows show their values.
+#include "nav/t_nav_services.h"
+const ICON* const g_SMX_Menu_Hardness_Palette[6] = {};
+const ICON* const g_SMX_Menu_Vegetation_Palette[7] = {};
 
 // What the readouts and the alarm bar ask of the navigation overlays: no motor target, no
 // bird's-eye view.
