@@ -151,19 +151,21 @@ BOOLEAN T_NAV_bHandleRecieveWaypointArraySlice(MBOX, GMSG_INFO* pMsgInfo, void*,
   const auto* pSlice = static_cast<const DynamicWaypointArraySlice*>(pMsgInfo->pStructMsg);
   const S32 s32Start = pSlice->s32StartIndex;
   S32 s32Count = pSlice->s32Count;
-  // Start and count are the peer's: a range outside the table changes nothing.
-  if (s32Start < 0 || s32Start >= static_cast<S32>(NAV_WAYPOINT_SLOTS) || s32Count < 0 ||
+  // Operation, start and count are the peer's: an unknown operation or a range outside the
+  // table changes nothing.
+  const S32 s32Op = pSlice->s32NetworkOperation;
+  if (s32Op < NAV_NETWORK_OP_ADD || s32Op > NAV_NETWORK_OP_DELETE || s32Start < 0 || s32Start >= static_cast<S32>(NAV_WAYPOINT_SLOTS) || s32Count < 0 ||
       s32Count > static_cast<S32>(NAV_WAYPOINT_SLOTS) - s32Start) {
-    log_me("T_NAV_bHandleRecieveWaypointArraySlice: slice start %d count %d from %08X refused\n", s32Start, s32Count,
-           u32Ip);
+    log_me("T_NAV_bHandleRecieveWaypointArraySlice: slice operation %d start %d count %d from %08X refused\n", s32Op,
+           s32Start, s32Count, u32Ip);
     return TRUE;
   }
   WAYPOINT* pRecords = pSlice->dwtDynamicArray.vWaypointArray;
   const S32 s32Received = pRecords != nullptr && pSlice->dwtDynamicArray.s32Count > 0 ? pSlice->dwtDynamicArray.s32Count : 0;
   // An add or an edit applies no more slots than it carries records.
-  if (pSlice->s32NetworkOperation != NAV_NETWORK_OP_DELETE && s32Count > s32Received) s32Count = s32Received;
+  if (s32Op != NAV_NETWORK_OP_DELETE && s32Count > s32Received) s32Count = s32Received;
   T_NAV_NETWORK_bSetWaypointData(u32Ip, static_cast<U16>(s32Start), static_cast<U16>(s32Count), pRecords,
-                                 static_cast<NAV_NETWORK_OP>(pSlice->s32NetworkOperation));
+                                 static_cast<NAV_NETWORK_OP>(s32Op));
   return TRUE;
 }
 

@@ -360,6 +360,8 @@ TEST_F(NavShare, PeerSlicesAreBoundedToTheTableAndTheRecordsCarried) {
       {"start -1", 1, -1, 1, 1, 0, 0},
       {"start 3000", 1, 3000, 0, 0, 0, 0},
       {"last slot", 1, 2999, 1, 1, 2999, 1},
+      {"operation 3", 3, 400, 1, 1, 400, 0},
+      {"operation -1", -1, 400, 1, 1, 400, 0},
   };
   for (const Case& c : cases) {
     T_NAV_TWR_vInitWaypointTable(1);
