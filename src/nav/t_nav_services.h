@@ -129,3 +129,9 @@ extern const ICON* const g_SMX_Menu_Vegetation_Palette[7];
 BOOLEAN T_BITEPLANNER_bMenuIsUp(void);
 void T_BITEPLANNER_vResetBiteplannerMenuStatus(U32 u32Status);
 void Sfs_ClearSearchResult(void);
+void T_BITEPLANNER_vSetupBiteplannerMenu(S32 s32LakeIndex);
+// The data manager's lake dialogs (lakes paged by first letter) and a lake's point (Mercator
+// metres) with its chart zoom.
+BOOLEAN T_NAV_EDIT_bSelectLakeListSetup(void (*pfnChosen)(U32 u32Index), DB_TEXT_TABLE pTitle);
+BOOLEAN T_NAV_EDIT_bSelectQBLakeListSetup(void (*pfnChosen)(S32 s32Index), DB_TEXT_TABLE pTitle);
+BOOLEAN T_NAV_vCopyLakeListPoint(U32 u32Index, POINT* pPoint, S32* ps32Zoom);

@@ -25,6 +25,7 @@ void T_BITEPLANNER_vResetBiteplannerMenuStatus(U32) {
   PENDING_NOT_IN_THIS_BUILD("T_BITEPLANNER_vResetBiteplannerMenuStatus");
 }
 void Sfs_ClearSearchResult(void) { PENDING_NOT_IN_THIS_BUILD("Sfs_ClearSearchResult"); }
+void T_BITEPLANNER_vSetupBiteplannerMenu(S32) { PENDING_NOT_IN_THIS_BUILD("T_BITEPLANNER_vSetupBiteplannerMenu"); }
 
 // The fishing-area search's UTM conversion: no position until the search lands.
 #include "chart/u_sfs.h"

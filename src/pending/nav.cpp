@@ -34,6 +34,20 @@ const ICON* const g_NAV_Icons_Large[NAV_ICON_COUNT] = {};
 #include "nav/t_nav_services.h"
 const ICON* const g_SMX_Menu_Hardness_Palette[6] = {};
 const ICON* const g_SMX_Menu_Vegetation_Palette[7] = {};
+// The data manager's lake dialogs: none opens (the lake lists answer "Lake List Empty"), no
+// lake point is known.
+BOOLEAN T_NAV_EDIT_bSelectLakeListSetup(void (*)(U32), DB_TEXT_TABLE) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_bSelectLakeListSetup");
+  return FALSE;
+}
+BOOLEAN T_NAV_EDIT_bSelectQBLakeListSetup(void (*)(S32), DB_TEXT_TABLE) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_bSelectQBLakeListSetup");
+  return FALSE;
+}
+BOOLEAN T_NAV_vCopyLakeListPoint(U32, POINT*, S32*) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_vCopyLakeListPoint");
+  return FALSE;
+}
 
 // What the readouts and the alarm bar ask of the navigation overlays: no motor target, no
 // bird's-eye view.
