@@ -213,7 +213,7 @@ void T_NAV_vRegisterChartDetailMenuItem(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV
 void T_NAV_VECTRO_vOnShoalcraftCardOpen(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_VECTRO_vOnShoalcraftCardOpen"); }
 void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO*, BOOLEAN, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawChartOverlay"); }
 // What the navigation task calls of its later parts (keys
-// and cursor, setting reactions, motor commands, contour following, maintenance, chart
+// and cursor, setting reactions, motor commands, contour following, chart
 // information), of the data manager and of the overlays: nothing happens, nothing is drawn.
 #include "nav/t_nav_services.h"
 void T_NAV_VECTRO_vExecuteVectroCmd(void*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_VECTRO_vExecuteVectroCmd"); }
