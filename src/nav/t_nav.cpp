@@ -3,7 +3,10 @@
 // (man overboard), the flash wipe and the task's network mailbox.
 #include "nav/t_nav.h"
 #include "nav/t_nav_chartmenu.h"
+#include "nav/t_nav_maint.h"
 #include "nav/t_nav_newdata.h"
+#include "nav/t_nav_share.h"
+#include "nav/t_nav_smxmenu.h"
 
 #include <cstring>
 #include <sys/syscall.h>
@@ -20,7 +23,6 @@
 #include "core/log_me.h"
 #include "core/t_startup.h"
 #include "core/u_gmsg.h"
-#include "core/u_networkdest.h"
 #include "gfx/t_view_frame.h"
 #include "gfx/t_view_list.h"
 #include "nav/t_nav_alarm.h"
@@ -29,6 +31,7 @@
 #include "nav/t_nav_services.h"
 #include "nav/t_nav_twr.h"
 #include "net/t_ethernet_address.h"
+#include "net/t_slp_client.h"
 #include "ui/menu_priority.h"
 #include "ui/t_menu_open.h"
 #include "ui/t_menu_services.h"
@@ -47,9 +50,6 @@ TABLE Chart_Info = U_WSTRING_ENGLISH_TEXTS("Chart Info");
 TABLE View_Snapshot = U_WSTRING_ENGLISH_TEXTS("View Snapshot");
 
 BOOLEAN bRegistered = FALSE;
-void* networkDestinations = nullptr;
-// The handler table of the network mailbox; the peer protocol's rows are not in this build.
-GMSG_MAP_INFO s_NAV_MsgMapInfo[1] = {};
 
 const SEMA s_aWaitList[] = {SEMA_MBOX_NAV,         SEMA_TIMER_NAV,        SEMA_TIMER_WAYPOINT_TIMER,
                             SEMA_KEYBOARD_LONG_GOTO, SEMA_GPS_DETECTED,   SEMA_NAVI_AUTOZOOM_RESTORE,
@@ -98,13 +98,6 @@ const T_NAV_SEAMS s_realSeams = {L_SEMA_Signal,
                                  U_LIVEMAPPER_s32GetFTCContour,
                                  U_CHART_GENERIC_vQSVPilotInit};
 
-void s_vWithdrawFromAllPeers(void) {
-  // The peer table and the withdrawal requests belong to the peer protocol, which is not in
-  // this build: the list is emptied.
-  U_NETWORKDEST_pvFree(networkDestinations);
-  networkDestinations = U_NETWORKDEST_pvNew();
-}
-
 void s_vRunSystem(void) {
   U_MENU_bRegisterInfoActionMenu(Chart_Info, Waypoint_Info, MENU_CHART_INFO, T_NAV_vHandleInfo, FALSE, M_BASIC);
   U_MENU_bRegisterInfoActionMenu(View_Snapshot, Waypoint_Info, MENU_SNAPSHOT_INFO, T_NAV_vViewSnapshot, FALSE, M_BASIC);
@@ -119,8 +112,7 @@ void s_vRunSystem(void) {
   L_MUTEX_Unlock(RES_NAV_DATA);
   T_NAV_TWR_vInitialScan();
   g_NavSeams.L_TIMER_Start(s_pUpdateHideStatusTimer, 500, 5000, SEMA_TIMER_WAYPOINT_TIMER);
-  // "Format Nav Directories" (Setup, MENU_WIPE_NAV_ALL, T_NAV_vWipeNav) is registered by the
-  // maintenance actions once they are built: an entry whose action does nothing is not offered.
+  T_NAV_MAINT_vRegisterMenu();
 }
 
 void s_vResetPosition(void) {
@@ -137,19 +129,6 @@ void s_vResetPosition(void) {
   }
 }
 
-void s_vWipeFlash(void) {
-  g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
-  g_NavSeams.U_VIEW_bRegisterLayer(T_NAV_vBusyFormatNoticeDisplay, CONFIRM_MENU_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
-                                   nullptr, nullptr);
-  T_VIEW_vRequestExpeditedViewUpdate();
-  g_NavSeams.vSleepMicros(1000000);
-  g_NavSeams.L_TASK_Terminate(static_cast<TASK>(8));
-  T_NAV_NVRAM_vErase();
-  T_NAV_NVRAM_vInit();
-  static const FOURCHARID aKeep[] = {FCID("TVUE"), FCID("TDSP"), 0};
-  g_NavSeams.U_SHUTDOWN_vShutdown(aKeep);
-  g_NavSeams.lm_exit(__FILE__, __LINE__, 5);
-}
 
 }  // namespace
 
@@ -199,14 +178,13 @@ void T_NAV_vSetSeams(const T_NAV_SEAMS* pSeams) {
 void T_NAV_vRegisterNetworkMailbox(void) {
   if (bRegistered || !g_NavSeams.T_ETHERNET_bIsAddressReady()) return;
   g_NavSeams.U_GMSG_bRegisterMailbox(M_NAV, RES_NAV, SEMA_GMSG_NAV, s_NAV_MsgMapInfo, NAV_NETWORK_PORT);
-  networkDestinations = U_NETWORKDEST_pvNew();
+  T_NAV_SHARE_vStart();
   bRegistered = TRUE;
 }
 
 void T_NAV_vResetState(void) {
   bRegistered = FALSE;
-  U_NETWORKDEST_pvFree(networkDestinations);
-  networkDestinations = nullptr;
+  T_NAV_SHARE_vReset();
   s_bUpdateHideStatus = TRUE;
   T_NAV_CURSOR_vReset();
   T_NAV_TICK_vReset();
@@ -217,6 +195,7 @@ void T_NAV_vResetState(void) {
   void T_NAV_GPS_vReset(void);
   T_NAV_GPS_vReset();
   T_NAV_NEWDATA_vReset();
+  T_NAV_SMXMENU_vReset();
   T_NAV_CHARTMENU_vReset();
 }
 
@@ -227,7 +206,7 @@ void T_NAV_vHandleMessage(void* pMessage) {
   switch (pGeneric->Cmd) {
     case CMD_ID_SHUTDOWN:
       T_NAV_GROUP_vShutdown();
-      s_vWithdrawFromAllPeers();
+      T_NAV_vUnregisterForAllNetworkData();
       break;
     case CMD_ID_NEW_DATA:
       T_NAV_vHandleNewData(static_cast<MESSAGE_NEW_DATA*>(pMessage));
@@ -245,21 +224,18 @@ void T_NAV_vHandleMessage(void* pMessage) {
       T_NAV_VECTRO_vExecuteVectroCmd(pMessage);
       break;
     case CMD_ID_NAV_WIPE_FLASH:
-      s_vWipeFlash();
+      T_NAV_bWipeFlash();
       break;
     case CMD_ID_GMSG_RECEIVE:
       U_GMSG_bHandleReceive(static_cast<MSG_GMSG_RECEIVE*>(pMessage));
       break;
     case CMD_ID_GMSG_DISCONNECT:
-    case CMD_ID_SERVER_MONITOR_TIMEOUT: {
-      log_me("T_NAV_bHandlePeerDisconnect: Client connection lost!\n");
-      auto* pDisconnect = static_cast<MSG_GMSG_DISCONNECT*>(pMessage);
-      if (networkDestinations != nullptr)
-        U_NETWORKDEST_bRegisterNetworkDestination(networkDestinations, &pDisconnect->Address, FALSE, 0xFFFFFFFF);
+    case CMD_ID_SERVER_MONITOR_TIMEOUT:
+      T_NAV_SHARE_vPeerDisconnect(&static_cast<MSG_GMSG_DISCONNECT*>(pMessage)->Address);
       break;
-    }
     case CMD_ID_NETWORK_REGISTER_4DATA:
       log_me("Calling T_NAV_bHandleServerConnection\n");
+      T_NAV_bHandleServerConnection(static_cast<NETWORK_REGISTER_4DATA_MESSAGE*>(pMessage));
       break;
     default:
       break;

@@ -23,6 +23,7 @@
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_route.h"
 #include "nav/t_nav_services.h"
+#include "nav/t_nav_smxmenu.h"
 #include "ui/menu_priority.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
@@ -58,7 +59,7 @@ const MENU_LIMITS s_ExaggerationLimits[] = {{U_NONE, 1.0f, 8.0f, 1.0f}, {U_NONE,
 T_NAV_NEWDATA_COPIES s_c{};
 // The chart-select set-up ran (its overlay may be open); fishing-area prediction cards seen.
 S32 s_aeSlotType[2] = {-1, -1};  // "CSL0", "CSL1"
-BOOLEAN s_bMapwrightSetup = FALSE, s_bBiteplannerAvailable = FALSE, s_bTwoBiteplannerCards = FALSE;
+BOOLEAN s_bMapwrightSetup = FALSE;
 U32 s_eLastState = 0xFFFFFFFFu;  // the run state of the previous "CCST" notice; none yet
 
 // The keys the navigation task takes in a view that carries its overlay.
@@ -362,11 +363,6 @@ void s_vSlotType(U32 u32Slot, S32 s32Type) {
 
 constexpr S32 CARD_UNKNOWN = -1, CARD_MAPWRIGHT = 3, CARD_BITEPLANNER = 5;
 
-void s_vLoadSfsLakelist(const U32 (&u32SfsCardIn)[2]) {
-  U_SFS_bLoadLakeList(u32SfsCardIn[0] != 0 && u32SfsCardIn[1] != 0 ? SFS_BOTH
-                      : u32SfsCardIn[0] != 0                     ? SFS_MMC0
-                                                                 : SFS_MMC1);
-}
 
 void s_vChartSelectReload(BOOLEAN bRescan) {
   if (s_bMapwrightSetup) {
@@ -395,17 +391,17 @@ void s_vChartSelectReload(BOOLEAN bRescan) {
       H_DATABASE_bUpdateValueS32(slot == 0 ? FCID("CSL0") : FCID("CSL1"), CARD_MAPWRIGHT, 2);
     }
     if (abPrediction[0] || abPrediction[1]) {
-      if (s_bBiteplannerAvailable) {
+      if (T_NAV_SMXMENU_bPredictionAvailable()) {
         const U32 au32Cards[2] = {abPrediction[0] || aType[0] == CARD_BITEPLANNER ? 1u : 0u,
                                   abPrediction[1] || aType[1] == CARD_BITEPLANNER ? 1u : 0u};
-        s_vLoadSfsLakelist(au32Cards);
-        s_bTwoBiteplannerCards = TRUE;
+        T_NAV_vLoadSfsLakelist(au32Cards);
+        T_NAV_SMXMENU_vSetPredictionState(TRUE, TRUE);
         T_NAV_EDIT_vResetState();
       } else {
-        s_bBiteplannerAvailable = TRUE;
         const U32 au32Cards[2] = {abPrediction[0] ? 1u : 0u, abPrediction[1] ? 1u : 0u};
-        s_vLoadSfsLakelist(au32Cards);
-        if (abPrediction[0] && abPrediction[1]) s_bTwoBiteplannerCards = TRUE;
+        T_NAV_vLoadSfsLakelist(au32Cards);
+        T_NAV_SMXMENU_vSetPredictionState(TRUE, abPrediction[0] && abPrediction[1] ? TRUE
+                                                                                 : T_NAV_SMXMENU_bTwoPredictionCards());
       }
     }
     for (U32 slot = 0; slot < 2; ++slot)
@@ -441,7 +437,7 @@ void T_NAV_NEWDATA_vReset(void) {
   s_c.u32CurrentDepthUnit = U_METRES;
   s_eLastState = 0xFFFFFFFFu;
   s_bOpenPilotBook = FALSE;
-  s_bMapwrightSetup = s_bBiteplannerAvailable = s_bTwoBiteplannerCards = FALSE;
+  s_bMapwrightSetup = FALSE;
   s_aeSlotType[0] = s_aeSlotType[1] = -1;
 }
 
@@ -492,5 +488,13 @@ void T_NAV_vHandleNewData(MESSAGE_NEW_DATA* pMessage) {
     s_vPremiumCharts(s_bFetchedBool("IPEN"));
   } else if (is("CSLR")) {
     s_vChartSelectReload(static_cast<BOOLEAN>(v.u32Val & 0xFF));
+  } else if (is("SACH")) {
+    T_NAV_SMXMENU_vShowData(static_cast<BOOLEAN>(v.u32Val & 0xFF));
+    s_vSettingUpdated();
+  } else if (is("SABL") || is("SABT")) {
+    T_NAV_vSMXBottomOptionsMenu();
+    s_vSettingUpdated();
+  } else if (is("CSD0") || is("CSD1")) {
+    T_NAV_SMXMENU_vCardsChanged();
   }
 }

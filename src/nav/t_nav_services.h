@@ -4,6 +4,7 @@
 
 #include "core/h_database.h"
 #include "core/types.h"
+#include "gfx/g_image_types.h"
 #include "gfx/u_view.h"
 #include "nav/t_nav_alarm.h"
 
@@ -57,7 +58,8 @@ void T_NAV_vHandleNewData(MESSAGE_NEW_DATA* pMsg);
 // Trolling-motor commands, contour alarm, network, maintenance, chart information.
 void T_NAV_VECTRO_vExecuteVectroCmd(void* pMsg);
 void T_NAV_VECTRO_vPlayWaterDepthAlarmSound(BOOLEAN bOn);
-void T_NAV_vWipeNav(void);
+// The trolling motor follows a recorded track.
+BOOLEAN U_NAV_VECTRO_bIsRoveloNavActive(void);
 void T_NAV_vHandleInfo(void);
 void T_NAV_vViewSnapshot(void);
 void T_NAV_vSetupChartInfo(void);
@@ -117,3 +119,19 @@ void T_VECTRO_vRegisterVectroGoTo_RouteMenu(BOOLEAN bRemove);
 void U_VECTRO_vStopGoto(void);
 // Live charting.
 void T_SOUNDMESH_LIVE_vSetSMXSimulationPosition(double dLat, double dLon);
+// The live-charting task's card messages: no writable card, the card gone.
+enum SMX_CARD_MESSAGE : U32 { SMX_CARD_LOCKED = 0, SMX_CARD_REMOVED = 1 };
+void T_SOUNDMESH_LIVE_vAddMessage(U32 u32Message);
+// The colour pictures of the live chart's bottom-type palettes (hardness 1-6, vegetation 1-7).
+extern const ICON* const g_SMX_Menu_Hardness_Palette[6];
+extern const ICON* const g_SMX_Menu_Vegetation_Palette[7];
+// Fishing-area prediction: its menu, the reset of its state, the search result.
+BOOLEAN T_BITEPLANNER_bMenuIsUp(void);
+void T_BITEPLANNER_vResetBiteplannerMenuStatus(U32 u32Status);
+void Sfs_ClearSearchResult(void);
+void T_BITEPLANNER_vSetupBiteplannerMenu(S32 s32LakeIndex);
+// The data manager's lake dialogs (lakes paged by first letter) and a lake's point (Mercator
+// metres) with its chart zoom.
+BOOLEAN T_NAV_EDIT_bSelectLakeListSetup(void (*pfnChosen)(U32 u32Index), DB_TEXT_TABLE pTitle);
+BOOLEAN T_NAV_EDIT_bSelectQBLakeListSetup(void (*pfnChosen)(S32 s32Index), DB_TEXT_TABLE pTitle);
+BOOLEAN T_NAV_vCopyLakeListPoint(U32 u32Index, POINT* pPoint, S32* ps32Zoom);

@@ -15,6 +15,18 @@ void T_Sfs_vRenderSfsOverlay(NAV_VIEW_INFO*, BITMAP*, S32, S32, S32, S32, S32, S
   PENDING_NOT_IN_THIS_BUILD("T_Sfs_vRenderSfsOverlay");
 }
 
+// The fishing-area prediction menu: never open, nothing to reset, no search result to clear.
+#include "nav/t_nav_services.h"
+BOOLEAN T_BITEPLANNER_bMenuIsUp(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_BITEPLANNER_bMenuIsUp");
+  return FALSE;
+}
+void T_BITEPLANNER_vResetBiteplannerMenuStatus(U32) {
+  PENDING_NOT_IN_THIS_BUILD("T_BITEPLANNER_vResetBiteplannerMenuStatus");
+}
+void Sfs_ClearSearchResult(void) { PENDING_NOT_IN_THIS_BUILD("Sfs_ClearSearchResult"); }
+void T_BITEPLANNER_vSetupBiteplannerMenu(S32) { PENDING_NOT_IN_THIS_BUILD("T_BITEPLANNER_vSetupBiteplannerMenu"); }
+
 // The fishing-area search's UTM conversion: no position until the search lands.
 #include "chart/u_sfs.h"
 void Sfs_vUTMtoLatLon(double, double, S32, double* pdLat, double* pdLon) {

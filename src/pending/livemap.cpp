@@ -25,6 +25,9 @@ void U_LIVEMAPPER_vUpdateChartCenterPosition(double, double) {
 void T_SOUNDMESH_LIVE_vSetSMXSimulationPosition(double, double) {
   PENDING_NOT_IN_THIS_BUILD("T_SOUNDMESH_LIVE_vSetSMXSimulationPosition");
 }
+// The live-charting task's card messages: nobody shows them until the task is built.
+#include "nav/t_nav_services.h"
+void T_SOUNDMESH_LIVE_vAddMessage(U32) { PENDING_NOT_IN_THIS_BUILD("T_SOUNDMESH_LIVE_vAddMessage"); }
 
 // The live-charting bottom model: no bottom hardness or vegetation is known.
 #include "sonar/t_n_process_depth.h"

@@ -30,6 +30,24 @@ void T_NAV_GROUP_vShutdown(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vShutd
 #include "ui/t_menu_strings.h"
 
 const ICON* const g_NAV_Icons_Large[NAV_ICON_COUNT] = {};
+// The bottom-type palettes' colour pictures: none yet, the selector rows show their values.
+#include "nav/t_nav_services.h"
+const ICON* const g_SMX_Menu_Hardness_Palette[6] = {};
+const ICON* const g_SMX_Menu_Vegetation_Palette[7] = {};
+// The data manager's lake dialogs: none opens (the lake lists answer "Lake List Empty"), no
+// lake point is known.
+BOOLEAN T_NAV_EDIT_bSelectLakeListSetup(void (*)(U32), DB_TEXT_TABLE) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_bSelectLakeListSetup");
+  return FALSE;
+}
+BOOLEAN T_NAV_EDIT_bSelectQBLakeListSetup(void (*)(S32), DB_TEXT_TABLE) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_bSelectQBLakeListSetup");
+  return FALSE;
+}
+BOOLEAN T_NAV_vCopyLakeListPoint(U32, POINT*, S32*) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_vCopyLakeListPoint");
+  return FALSE;
+}
 
 // What the readouts and the alarm bar ask of the navigation overlays: no motor target, no
 // bird's-eye view.
@@ -195,14 +213,17 @@ void T_NAV_vRegisterChartDetailMenuItem(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV
 void T_NAV_VECTRO_vOnShoalcraftCardOpen(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_VECTRO_vOnShoalcraftCardOpen"); }
 void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO*, BOOLEAN, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawChartOverlay"); }
 // What the navigation task calls of its later parts (keys
-// and cursor, setting reactions, motor commands, contour following, maintenance, chart
+// and cursor, setting reactions, motor commands, contour following, chart
 // information), of the data manager and of the overlays: nothing happens, nothing is drawn.
 #include "nav/t_nav_services.h"
 void T_NAV_VECTRO_vExecuteVectroCmd(void*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_VECTRO_vExecuteVectroCmd"); }
 void T_NAV_VECTRO_vPlayWaterDepthAlarmSound(BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_VECTRO_vPlayWaterDepthAlarmSound");
 }
-void T_NAV_vWipeNav(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vWipeNav"); }
+BOOLEAN U_NAV_VECTRO_bIsRoveloNavActive(void) {
+  PENDING_NOT_IN_THIS_BUILD("U_NAV_VECTRO_bIsRoveloNavActive");
+  return FALSE;
+}
 void T_NAV_vHandleUpdateNAVUITimer(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleUpdateNAVUITimer"); }
 void T_NAV_GROUP_vCheckWaypointInVisibleGroup(void) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vCheckWaypointInVisibleGroup");

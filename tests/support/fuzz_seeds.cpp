@@ -7,6 +7,7 @@
 #include "support/sonar_fuzz_seeds.h"
 #include "support/sonar_playback_fuzz.h"
 #include "support/sonar_net_fuzz.h"
+#include "support/nav_share_fuzz.h"
 #include "support/inlinetest_fuzz.h"
 
 #include <cerrno>
@@ -615,7 +616,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_nav_exchange_item", "fuzz_nav_import", "fuzz_nav_pclink_receive", "fuzz_nav_peer_slice",
           "fuzz_nav_tables", "fuzz_nav_route_update", "fuzz_pcc_receive", "fuzz_instrument_net", "fuzz_inlinetest_receive", "fuzz_sonar_data_block", "fuzz_icmp_reply", "fuzz_chart_card", "fuzz_eth_updater", "fuzz_net_survey",
           "fuzz_sonar_playback",
-          "fuzz_ping_stream", "fuzz_sonar_gmsg",
+          "fuzz_ping_stream", "fuzz_sonar_gmsg", "fuzz_nav_gmsg",
           "fuzz_basemap_labels", "fuzz_card_texts",
           "fuzz_chart_info_lines"};
 }
@@ -683,6 +684,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_sonar_playback") return SONAR_PLAYBACK_FUZZ_Seeds();
   if (target == "fuzz_ping_stream") return SONAR_NET_FUZZ_StreamSeeds();
   if (target == "fuzz_sonar_gmsg") return SONAR_NET_FUZZ_GmsgSeeds();
+  if (target == "fuzz_nav_gmsg") return NAV_SHARE_FUZZ_Seeds();
   return {};
 }
 

@@ -64,8 +64,13 @@ ERC terminate(TASK t) {
   add("terminate " + std::to_string(t));
   return 0;
 }
-ERC shutdown(const FOURCHARID*) {
-  add("shutdown");
+ERC shutdown(const FOURCHARID* pKeep) {
+  std::string line = "shutdown";
+  for (const FOURCHARID* p = pKeep; p != nullptr && *p != 0; p++) {
+    line += ' ';
+    for (int k = 0; k < 4; k++) line += static_cast<char>(*p >> (8 * k) & 0xFF);
+  }
+  add(line);
   return 0;
 }
 void exitFn(const char*, int, int status) { add("exit " + std::to_string(status)); }
