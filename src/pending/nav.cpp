@@ -77,10 +77,6 @@ BOOLEAN T_NAV_GROUP_bIsWPMWindowUp(void) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_bIsWPMWindowUp");
   return FALSE;
 }
-BOOLEAN T_NAV_bIsFTCCircleMode(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_bIsFTCCircleMode");
-  return FALSE;
-}
 
 // Neighbours of the navigation data store. There is no
 // data manager (no equal waypoint is found, no default name is
@@ -192,16 +188,11 @@ BOOLEAN T_NAV_bIsMyChartCursorView(S32 s32View, S32 s32Pane) {
 // The chart detail menu, the motor's contour following and the chart overlay: nothing
 // registered or drawn until the navigation overlays land.
 void T_NAV_vRegisterChartDetailMenuItem(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRegisterChartDetailMenuItem"); }
-void T_NAV_VECTRO_vOnShoalcraftCardOpen(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_VECTRO_vOnShoalcraftCardOpen"); }
 void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO*, BOOLEAN, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawChartOverlay"); }
 // What the navigation task calls of its later parts (keys
 // and cursor, setting reactions, motor commands, contour following, maintenance, chart
 // information), of the data manager and of the overlays: nothing happens, nothing is drawn.
 #include "nav/t_nav_services.h"
-void T_NAV_VECTRO_vExecuteVectroCmd(void*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_VECTRO_vExecuteVectroCmd"); }
-void T_NAV_VECTRO_vPlayWaterDepthAlarmSound(BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_VECTRO_vPlayWaterDepthAlarmSound");
-}
 void T_NAV_vWipeNav(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vWipeNav"); }
 void T_NAV_vHandleUpdateNAVUITimer(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleUpdateNAVUITimer"); }
 void T_NAV_GROUP_vCheckWaypointInVisibleGroup(void) {
