@@ -122,9 +122,8 @@ void vUpdateCirclePoint(BOOLEAN bLeft, Circle_Mode_Data* c) {
   count = 0;
   const int cur = ((c->s32CircleCurrentIndex % 360) + 360) % 360;
   for (int off = 0; off < limit && count < NAV_POINTS_MAX; off += step) {
-    int i = bLeft ? cur - off : cur + off;
-    if (i < 0) i += 360;
-    if (i >= 360) i -= 360;
+    // Offsets reach one lap and a step (up to 530 degrees for the widest step): wrap fully.
+    const int i = ((bLeft ? cur - off : cur + off) % 360 + 360) % 360;
     pMM[count] = c->astCircleModePointsMM[i];
     pLL[count] = c->astCircleModePointsLL[i];
     count++;
