@@ -174,6 +174,8 @@ BOOLEAN T_NAV_bUpdateCircleModeRaidus(double dRadiusInMeter, BOOLEAN bRefreshCha
 void vUpdateCirclePoint(BOOLEAN bLeft, Circle_Mode_Data* pCircleModeData);
 // Index of the circle point nearest a position in degrees (lowest index on ties).
 int T_NAV_nNearestCirclePoint(const Circle_Mode_Data* pCircle, double dLat, double dLon);
+// The circle index of navigation point k of the counter-clockwise (bLeft) or clockwise list.
+int T_NAV_nCircleNavigationIndex(const Circle_Mode_Data* pCircle, BOOLEAN bLeft, int k);
 // Circle point at bearing b (0-359) of a circle, Mercator metres.
 POINT T_NAV_ptCirclePoint(const Circle_Mode_Data* pCircle, int nBearing);
 // The circle build of T_NAV_VECTRO_bFollowContour (selection kind 3).

@@ -85,6 +85,12 @@ int T_NAV_nNearestCirclePoint(const Circle_Mode_Data* pCircle, double dLat, doub
   return best;
 }
 
+int T_NAV_nCircleNavigationIndex(const Circle_Mode_Data* c, BOOLEAN bLeft, int k) {
+  const int step = c->s32CircleModeStepInDegree < 1 ? 1 : c->s32CircleModeStepInDegree;
+  const int cur = ((c->s32CircleCurrentIndex % 360) + 360) % 360;
+  return ((bLeft ? cur - k * step : cur + k * step) % 360 + 360) % 360;
+}
+
 POINT T_NAV_ptCirclePoint(const Circle_Mode_Data* pCircle, int nBearing) {
   return pCircle->astCircleModePointsMM[((nBearing % 360) + 360) % 360];
 }
