@@ -20,6 +20,7 @@
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_vectro.h"
 #include "support/nav_motor_doubles.h"
+#include "support/nav_motor_fuzz.h"
 #include "support/nav_task_doubles.h"
 
 namespace {
@@ -556,6 +557,61 @@ TEST_F(NavVectroCircle, APatternWhileALakeChartContourIsFollowedIsIgnored) {
   EXPECT_FALSE(T_NAV_bUpdateNetworkPatternMode(0, 1, 10, 0, 30.0, 1000, 2000));
   EXPECT_EQ(s_tFTCData.s32FtcType, 1);
   EXPECT_FALSE(T_NAV_bIsFTCCircleMode());
+}
+
+// ---- The fuzz target's seeds: one per bound on what the motor hands over.
+
+class NavVectroSeeds : public NavVectro {
+ protected:
+  void Run(const char* name) {
+    for (const FuzzSeed& seed : NAV_MOTOR_FUZZ_Seeds())
+      if (seed.name == name) {
+        NAV_MOTOR_FUZZ_vRun(reinterpret_cast<const uint8_t*>(seed.bytes.data()), seed.bytes.size(), false);
+        return;
+      }
+    FAIL() << "no seed " << name;
+  }
+};
+
+TEST_F(NavVectroSeeds, EverySeedRunsAndReleasesWhatItHolds) {
+  for (const FuzzSeed& seed : NAV_MOTOR_FUZZ_Seeds()) {
+    SetUp();
+    NAV_MOTOR_FUZZ_vRun(reinterpret_cast<const uint8_t*>(seed.bytes.data()), seed.bytes.size());
+    EXPECT_EQ(s_tNavRoveloData.pRovelo, nullptr) << seed.name;
+  }
+}
+
+TEST_F(NavVectroSeeds, AStaleTargetIndexExtendsFromTheLastPoint) {
+  Run("stale_target");
+  // Four points 200 x 1e-5 degrees apart; the extension starts at the last one: 10.006 degrees.
+  ASSERT_EQ(g_navMotor.count("liveextend 1"), 1u);
+  EXPECT_EQ(g_navMotor.count("extend 4"), 1u);
+}
+
+TEST_F(NavVectroSeeds, AnEmptyTrackExtendsNothing) {
+  Run("empty_extend");
+  EXPECT_EQ(g_navMotor.count("liveextend"), 0u);
+  EXPECT_EQ(g_navMotor.count("extend"), 0u);
+}
+
+TEST_F(NavVectroSeeds, ACountAboveTheTableIsCut) {
+  Run("count_above_table");
+  ASSERT_NE(s_tNavRoveloData.pRovelo, nullptr);
+  EXPECT_EQ(s_tNavRoveloData.pRovelo->tHeader.nCount, 352u);
+}
+
+TEST_F(NavVectroSeeds, AClosestPointBeyondTheTrackIsNone) {
+  Run("closest_beyond");
+  ASSERT_NE(s_tNavRoveloData.pRovelo, nullptr);
+  EXPECT_EQ(s_tNavRoveloData.u32ClosestTP, 0xFFFFu);
+}
+
+TEST_F(NavVectroSeeds, PatternsOutsideTheirBoundsChangeNothing) {
+  Run("pattern_bounds");
+  EXPECT_FALSE(T_NAV_bIsFTCCircleMode());
+  EXPECT_EQ(s_tFTCData.s32FtcType, 0);
+  float f = 0;
+  EXPECT_FALSE(H_DATABASE_bFetchFloat(FCID("SPCN"), &f, nullptr, nullptr));
 }
 
 }  // namespace
