@@ -19,6 +19,7 @@
 #include "nav/t_nav.h"
 #include "nav/t_nav_alarm.h"
 #include "nav/t_nav_services.h"
+#include "nav/t_nav_group_data.h"
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_rovelo.h"
 #include "sonar/s_depthalarm.h"
@@ -338,6 +339,7 @@ void T_NAV_VECTRO_vReset(void) {
   s_bVectroVer3 = FALSE;
   T_NAV_VECTRO_vResetFTC();
   T_NAV_VECTRO_vResetCircle();
+  T_NAV_VECTRO_vResetCursorRovelo();
 }
 
 // ---- The shallow-path alarm
@@ -429,7 +431,13 @@ const T_NAV_VECTRO_SEAMS s_realVectroSeams = {U_VECTRO_vFollowContour,
                                               U_LIVEMAPPER_bExtendFTCContourSeg,
                                               U_LIVEMAPPER_pGetFTCResult,
                                               U_MAPGENERATOR_bGetFtcMinimumDepth,
-                                              s_vSetNavUIError};
+                                              s_vSetNavUIError,
+                                              U_VECTRO_vDeleteRovelo,
+                                              U_VECTRO_vFollowRovelo,
+                                              U_NAV_VECTRO_bIsRoveloCloseForVectroNav,
+                                              T_NAV_GROUP_vEditSelectedRovelo_Setup,
+                                              T_NAV_GROUP_vDeleteAllInstancesFromGroup,
+                                              T_NAV_vSetNavUINote};
 }  // namespace
 
 T_NAV_VECTRO_SEAMS g_NavVectroSeams = s_realVectroSeams;

@@ -220,6 +220,14 @@ struct T_NAV_VECTRO_SEAMS {
   const ZrShmFTCResult* (*U_LIVEMAPPER_pGetFTCResult)(void);
   BOOLEAN (*U_MAPGENERATOR_bGetFtcMinimumDepth)(float* pfDepth);
   void (*T_NAV_vSetNavUIError)(DB_TEXT_TABLE pText);
+  // Recorded tracks at the cursor: the motor's copy, following, the distance check, the editor
+  // and the group tree.
+  void (*U_VECTRO_vDeleteRovelo)(U32 u32Rovelo);
+  void (*U_VECTRO_vFollowRovelo)(U32 u32Rovelo, BOOLEAN bToStart);
+  BOOLEAN (*U_NAV_VECTRO_bIsRoveloCloseForVectroNav)(U32 u32Rovelo);
+  void (*T_NAV_GROUP_vEditSelectedRovelo_Setup)(U32 u32Rovelo, BOOLEAN bFlag);
+  void (*T_NAV_GROUP_vDeleteAllInstancesFromGroup)(U16 u16Group, U16 u16Link);
+  void (*T_NAV_vSetNavUINote)(DB_TEXT_TABLE pText, const char* sParam, BOOLEAN bParamWyptName);
 };
 void T_NAV_VECTRO_vSetSeams(const T_NAV_VECTRO_SEAMS* pSeams);
 extern T_NAV_VECTRO_SEAMS g_NavVectroSeams;
@@ -241,3 +249,29 @@ BOOLEAN U_LIVEMAPPER_bUpdateFTCContourSeg(S32 s32Section, S32 s32Direction, floa
 BOOLEAN U_LIVEMAPPER_bExtendFTCContourSeg(double dLat, double dLon, S32 s32Section, float fOffset, float fInterval);
 const ZrShmFTCResult* U_LIVEMAPPER_pGetFTCResult(void);
 BOOLEAN U_MAPGENERATOR_bGetFtcMinimumDepth(float* pfDepth);
+void U_VECTRO_vDeleteRovelo(U32 u32Rovelo);
+void T_NAV_GROUP_vEditSelectedRovelo_Setup(U32 u32Rovelo, BOOLEAN bFlag);
+void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16 u16Group, U16 u16Link);
+
+// ---- Recorded tracks at the cursor (t_nav_vectro_rovelo)
+extern U32 s_u32MoveCopyRoveloId;
+extern ROVELO s_tMoveCopyRovelo;
+BOOLEAN T_NAV_VECTRO_bIsRoveloUnderNavigation(U32 u32RoveloId);
+void T_NAV_vUpdateCursorRovelo(U16 nCursorRovelo);
+U16 T_NAV_nNearByCursorRovelo(void);
+void T_NAV_vEditCursorRovelo(void);
+void T_NAV_vDeleteCursorRovelo(void);
+void T_NAV_vNavigateToStartCursorRovelo(void);
+void T_NAV_vNavigateToEndCursorRovelo(void);
+void T_NAV_vGoToCursorRovelo_NavToStart(void);
+void T_NAV_vGoToCursorRovelo_NavToEnd(void);
+void T_NAV_vShowMoveCursorRoveloMenu(void);
+void T_NAV_vShowCopyCursorRoveloMenu(void);
+void T_NAV_vMoveCursorRovelo(void);
+void T_NAV_vCopyCursorRovelo(void);
+void T_NAV_vInitMoveCopyRovelo(void);
+void T_NAV_vResetMoveCopyRovelo(void);
+// The number of a copy's name "RV%04d": from "SIID" + 1 ("SIID" taken as 1 when missing), stepped
+// on (after 9999 back to 1) while a stored track with points has that name.
+U32 T_NAV_VECTRO_u32CopyNumber(void);
+void T_NAV_VECTRO_vResetCursorRovelo(void);

@@ -264,13 +264,6 @@ BOOLEAN T_NAV_EDIT_bSelectTWRPointSetup(void (*)(ST_POINT_TYPE_INDEX*), BOOLEAN,
   return FALSE;
 }
 void T_NAV_vClearContour(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vClearContour"); }
-U16 T_NAV_nNearByCursorRovelo(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_nNearByCursorRovelo");
-  return NAV_NO_INDEX;
-}
-void T_NAV_vUpdateCursorRovelo(U16) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vUpdateCursorRovelo"); }
-void T_NAV_vGoToCursorRovelo_NavToStart(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vGoToCursorRovelo_NavToStart"); }
-void T_NAV_vGoToCursorRovelo_NavToEnd(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vGoToCursorRovelo_NavToEnd"); }
 void T_NAV_vHandleGoTo_ShowFollowContour(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleGoTo_ShowFollowContour"); }
 
 // What the cursor, the navigation keys and the marks need of the overlays' view predicates,
@@ -310,6 +303,10 @@ BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(U32) {
 }
 void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16, U16) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vDeleteAllInstancesFromGroup");
+}
+// The recorded-track editor of the data manager: none opens.
+void T_NAV_GROUP_vEditSelectedRovelo_Setup(U32, BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vEditSelectedRovelo_Setup");
 }
 void U_VECTRO_vDeleteWaypoint(U32) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vDeleteWaypoint"); }
 void T_NAV_vCircleCursorWaypoint(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vCircleCursorWaypoint"); }

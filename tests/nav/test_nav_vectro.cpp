@@ -18,6 +18,8 @@
 #include "nav/t_nav.h"
 #include "nav/t_nav_ftc.h"
 #include "nav/t_nav_twr.h"
+#include "nav/t_nav_twr_rovelo.h"
+#include "ui/u_menu.h"
 #include "nav/t_nav_vectro.h"
 #include "support/nav_motor_doubles.h"
 #include "support/nav_motor_fuzz.h"
@@ -557,6 +559,146 @@ TEST_F(NavVectroCircle, APatternWhileALakeChartContourIsFollowedIsIgnored) {
   EXPECT_FALSE(T_NAV_bUpdateNetworkPatternMode(0, 1, 10, 0, 30.0, 1000, 2000));
   EXPECT_EQ(s_tFTCData.s32FtcType, 1);
   EXPECT_FALSE(T_NAV_bIsFTCCircleMode());
+}
+
+// ---- Recorded tracks at the cursor
+
+// A stored track in slot n, shown on the chart, named name.
+ROVELO* s_stored(U32 n, const char* name, const std::vector<POINT>& points) {
+  ROVELO* r = T_NAV_TWR_pRoveloSlot(n);
+  std::memset(r, 0, sizeof *r);
+  std::strncpy(r->tHeader.sName, name, sizeof r->tHeader.sName);
+  r->tHeader.nCount = static_cast<U32>(points.size());
+  for (size_t i = 0; i < points.size(); i++) r->aTrackPoints[i] = points[i];
+  r->tHeader.u32Visible = 1;
+  r->tHeader.u32DisplayedOnChart = 1;
+  r->tHeader.u32DateTime = 1000;
+  return r;
+}
+
+// The choices of the last "Rovelo" hot menu registered.
+std::vector<std::string> s_roveloHotMenu(void) {
+  std::vector<std::string> out;
+  for (void* p = L_MBOX_Receive(M_MENU); p != nullptr; p = L_MBOX_Receive(M_MENU)) {
+    auto* g = static_cast<GENERIC_MESSAGE*>(p);
+    if (g->Cmd == CMD_ID_REGISTER_MENU_ITEM) {
+      auto* m = static_cast<MSG_ADD_MENU_ITEM*>(p);
+      if (m->descriptor.pMenuName != nullptr && std::string(m->descriptor.pMenuName[0]) == "Rovelo") {
+        out.clear();
+        const M_ACTION_LIST_PARAMETERS& a = m->descriptor.parameters.actionList;
+        for (U32 i = 0; i < a.numberChoices; i++) out.push_back(a.pActionListChoices[i][0]);
+      }
+    }
+    H_MEMORY_vDumpMail(p);
+  }
+  return out;
+}
+
+TEST_F(NavVectro, TheCursorTracksHotMenuFollowsTheMotor) {
+  NAV_TASK_DOUBLES_vWatchMenus();
+  const std::vector<POINT> pts = {{100, 100}, {200, 300}};
+  s_stored(3, "RV0003", pts);
+  using V = std::vector<std::string>;
+  T_NAV_vUpdateCursorRovelo(3);
+  EXPECT_EQ(s_roveloHotMenu(), (V{"Edit", "Delete", "Move", "Copy"}));
+  H_DATABASE_bUpdateValueBoolean(FCID("IPNE"), TRUE, 2);
+  T_NAV_vUpdateCursorRovelo(3);
+  EXPECT_EQ(s_roveloHotMenu(), (V{"Edit", "Delete", "Navigate to Start", "Navigate to End", "Move", "Copy"}));
+  // The motor navigates an equal copy of it.
+  ROVELO* nav = NAV_MOTOR_pNewRovelo(pts);
+  std::strncpy(nav->tHeader.sName, "RV0003", sizeof nav->tHeader.sName);
+  s_boat(POINT{100, 100});
+  NAV_MOTOR_vPost(NAV_VECTRO_ROVL, NAV_QZ_ROVL_NAV_STARTED, NAV_MOTOR_pStartMsg(nav, TRUE, 0, ROVELO_TYPE_REGULAR));
+  ASSERT_TRUE(T_NAV_VECTRO_bIsRoveloUnderNavigation(3));
+  T_NAV_vUpdateCursorRovelo(3);
+  EXPECT_EQ(s_roveloHotMenu(), (V{"Edit", "Delete", "Navigate to Start", "Navigate to End"}));
+  // It cannot be deleted or edited while navigated.
+  T_NAV_vDeleteCursorRovelo();
+  T_NAV_vEditCursorRovelo();
+  EXPECT_EQ(g_navMotor.count("note This Rovelo is in use and cannot be deleted"), 1u);
+  EXPECT_EQ(g_navMotor.count("note The selected data is in use and cannot be edited"), 1u);
+  EXPECT_EQ(g_navTask.count("sema 101"), 2u);
+  EXPECT_EQ(T_NAV_pGetRovelo(3)->tHeader.nCount, 2u);
+  // Another point makes it another track.
+  T_NAV_pGetRovelo(3)->aTrackPoints[1].y = 301;
+  EXPECT_FALSE(T_NAV_VECTRO_bIsRoveloUnderNavigation(3));
+  T_NAV_vDeleteCursorRovelo();
+  EXPECT_EQ(g_navMotor.count("delete 3"), 1u);
+  EXPECT_EQ(g_navMotor.count("unlink"), 1u);
+  EXPECT_NE(g_navMotor.calls.back().find(std::to_string(0x4C03)), std::string::npos) << g_navMotor.calls.back();
+  U32 u = 0;
+  H_DATABASE_bFetchU32(FCID("ICIT"), &u, nullptr, nullptr);
+  EXPECT_EQ(u, 0xFFFFu);
+}
+
+TEST_F(NavVectro, ACopyTakesTheNextFreeName) {
+  struct Case {
+    bool siidPresent;
+    U32 siid;
+    std::vector<const char*> taken;
+    U32 want;
+  };
+  const Case cases[] = {
+      {true, 0, {"RV0001", "RV0002", "RV0003", "RV0004", "RV0005"}, 6},
+      {false, 0, {}, 2},                     // a missing counter counts as 1
+      {true, 9999, {}, 10000},               // a five-digit first candidate
+      {true, 9999, {"RV10000"}, 1},          // a taken one wraps to 1
+      {true, 9999, {"RV10000", "RV0001"}, 2},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    if (c.siidPresent) H_DATABASE_bUpdateValueU32(FCID("SIID"), c.siid, 2);
+    else H_DATABASE_vDeleteEntry(FCID("SIID"));
+    U32 slot = 10;
+    for (const char* name : c.taken) s_stored(slot++, name, {{1, 1}});
+    EXPECT_EQ(T_NAV_VECTRO_u32CopyNumber(), c.want) << c.siid;
+  }
+  // A copy of the cursor track: named, stored, the counter one below the number used.
+  SetUp();
+  H_DATABASE_bUpdateValueU32(FCID("SIID"), 0, 2);
+  s_stored(0, "RV0001", {{5, 5}, {7, 9}});
+  T_NAV_vUpdateCursorRovelo(0);
+  T_NAV_vShowCopyCursorRoveloMenu();
+  T_NAV_vCopyCursorRovelo();
+  ASSERT_EQ(T_NAV_pGetRovelo(1)->tHeader.nCount, 2u);
+  EXPECT_EQ(std::string(T_NAV_pGetRovelo(1)->tHeader.sName), "RV0002");
+  U32 u = 0;
+  H_DATABASE_bFetchU32(FCID("SIID"), &u, nullptr, nullptr);
+  EXPECT_EQ(u, 1u);
+  EXPECT_EQ(s_u32MoveCopyRoveloId, 0xFFFFu);
+}
+
+TEST_F(NavVectro, TheNearSearchFindsShownTracksAroundTheCursor) {
+  const POINT cursor = {1000000, 2000000};
+  H_DATABASE_bUpdateValueS32(FCID("ICLT"), cursor.y, 2);
+  H_DATABASE_bUpdateValueS32(FCID("ICLN"), cursor.x, 2);
+  s_stored(4, "RV0004", {{cursor.x + 150, cursor.y}});
+  struct Case {
+    LAYER_ID view;
+    SPLIT_WINDOW_TYPE split;
+    long icpm;  // -1: missing
+    U16 want;
+  };
+  const Case cases[] = {
+      {CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW, -1, 4},          // no scale read yet: 160
+      {CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW, 0, 4},           // a scale of 0: 160, no division
+      {CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW, 1048576, 0xFFFF},  // half-size 10
+      {CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW, 65536, 4},       // half-size 160
+      {BIRDS_EYE_VIEW_PRIORITY, SPLIT_FULL_WINDOW, 65536, 0xFFFF},
+      {CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_LEFT_WINDOW, 65536, 0xFFFF},
+  };
+  for (const Case& c : cases) {
+    T_NAV_VECTRO_vResetCursorRovelo();
+    g_navTask.view = c.view;
+    g_navTask.split = c.split;
+    if (c.icpm < 0) H_DATABASE_vDeleteEntry(FCID("ICPM"));
+    else H_DATABASE_bUpdateValueU32(FCID("ICPM"), static_cast<U32>(c.icpm), 2);
+    EXPECT_EQ(T_NAV_nNearByCursorRovelo(), c.want) << c.view << " " << c.icpm;
+  }
+  // The cursor track itself wins.
+  g_navTask.view = CHART_VIEW_PRIORITY;
+  H_DATABASE_bUpdateValueU32(FCID("ICIT"), 7, 2);
+  EXPECT_EQ(T_NAV_nNearByCursorRovelo(), 7);
 }
 
 // ---- The fuzz target's seeds: one per bound on what the motor hands over.

@@ -83,6 +83,12 @@ BOOLEAN mindepth(float* pf) {
   return g_navMotor.minDepthKnown ? TRUE : FALSE;
 }
 void error(DB_TEXT_TABLE t) { add(std::string("error ") + (t != nullptr && t[0] != nullptr ? t[0] : "")); }
+void delrov(U32 u) { add("delete " + std::to_string(u)); }
+void followrov(U32 u, BOOLEAN b) { add("followrovelo " + std::to_string(u) + " " + std::to_string(b)); }
+BOOLEAN close(U32) { return g_navMotor.roveloClose ? TRUE : FALSE; }
+void editrov(U32 u, BOOLEAN) { add("edit " + std::to_string(u)); }
+void unlink(U16 g, U16 l) { add("unlink " + std::to_string(g) + " " + std::to_string(l)); }
+void note(DB_TEXT_TABLE t, const char*, BOOLEAN) { add(std::string("note ") + (t != nullptr && t[0] != nullptr ? t[0] : "")); }
 
 }  // namespace
 
@@ -90,7 +96,8 @@ void NAV_MOTOR_DOUBLES_vInstall(void) {
   g_navMotor = NavMotorLog{};
   static const T_NAV_VECTRO_SEAMS seams = {follow,  extend,    offset, autopilot, stop,     target,   pattern,
                                            request, track,     depths, clear,     highlight, path,    rerender,
-                                           livemove, liveextend, trace, mindepth,  error};
+                                           livemove, liveextend, trace, mindepth,  error,
+                                           delrov,   followrov, close, editrov,   unlink,   note};
   T_NAV_VECTRO_vSetSeams(&seams);
 }
 

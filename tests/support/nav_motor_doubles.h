@@ -19,13 +19,14 @@ struct NavLakeContext {
 struct NavMotorLog {
   // "follow N x,y x,y ... TEXT", "extend N x,y ...", "offset N", "autopilot H", "stop", "pattern",
   // "rerender", "path P", "request R", "clear C", "highlight C", "livemove S D", "liveextend S",
-  // "error TEXT" (C and R are indexes into contexts; -1 for an unknown context)
+  // "error TEXT", "delete N", "followrovelo N TOSTART", "edit N", "unlink G L", "note TEXT" (C and R are indexes into contexts; -1 for an unknown context)
   std::vector<std::string> calls;
   std::vector<NavLakeContext> contexts;  // what QSVVectroRequestTrack hands out, in turn
   size_t nextContext = 0;
   bool requestSame = false;              // the request answers the context it was given
   U32 targetIndex = 0;                   // the motor's current target point
   ZrShmFTCResult trace = {};             // the live chart's two sections
+  bool roveloClose = true;               // a track is near enough for the motor
   bool minDepthKnown = false;
   float minDepth = 0.0f;
   size_t count(const std::string& prefix) const;
