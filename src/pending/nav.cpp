@@ -323,6 +323,38 @@ void T_RADAR_vSetAisConnected(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_RADAR_vSet
 void T_NAV_vAisCPALimit(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vAisCPALimit"); }
 void T_NAV_vAisTargetList(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vAisTargetList"); }
 
+// The renderers of the chart overlay that the radar and sweep overlays draw through: nothing
+// is drawn, names have no width.
+#include "nav/t_nav_vectro_radar.h"
+void T_NAV_vRenderWaypointTarget(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderWaypointTarget"); }
+void T_NAV_vRenderWaypointGrid(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderWaypointGrid"); }
+void T_NAV_vRenderAlarmLimits(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderAlarmLimits"); }
+void T_NAV_vRenderRoute(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderRoute"); }
+void T_NAV_vRenderTrack(NAV_VIEW_INFO*, TRACK*, U32, U32, BOOLEAN, BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderTrack");
+}
+void T_NAV_vRenderWaypoint(NAV_VIEW_INFO*, U32, S32, BOOLEAN, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderWaypoint"); }
+void T_NAV_vRenderRovelo(NAV_VIEW_INFO*, ROVELO*, BOOLEAN, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderRovelo"); }
+void T_NAV_vRenderMoveCopyRoveloOffsetArrow(NAV_VIEW_INFO*, BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderMoveCopyRoveloOffsetArrow");
+}
+void T_NAV_VECTRO_vRenderFTCRovelo(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_VECTRO_vRenderFTCRovelo"); }
+void T_NAV_VECTRO_vRenderRecordingRovelo(NAV_VIEW_INFO*, BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_VECTRO_vRenderRecordingRovelo");
+}
+void T_NAV_vRenderRouteToRovelo(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderRouteToRovelo"); }
+void T_NAV_vRenderContourCandidates(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderContourCandidates"); }
+void T_NAV_vRenderAIS(NAV_VIEW_INFO*, ais_DeviceInfo*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderAIS"); }
+void T_NAV_vRenderCurosrRovelo(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderCurosrRovelo"); }
+void T_NAV_vRenderWaypointIcon(NAV_VIEW_INFO*, U32, BOOLEAN, S32, S32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderWaypointIcon"); }
+U32 T_NAV_EDIT_u32GetWidthWaypointName(const char*) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_u32GetWidthWaypointName");
+  return 0;
+}
+void T_NAV_EDIT_vRenderWyptRteTrkName(NAV_VIEW_INFO*, const char*, S32, S32, U32) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_vRenderWyptRteTrkName");
+}
+
 // The live-chart overlay of a chart image copy: nothing drawn.
 #include "chart/t_chart_placement.h"
 void T_NAV_vRenderSMX(NAV_VIEW_INFO*, BITMAP*, S32, S32, S32, S32, S32, S32, BOOLEAN) {
