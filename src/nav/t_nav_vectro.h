@@ -128,7 +128,12 @@ extern BOOLEAN s_bSoundmeshLastContourSeg;
 extern float s_fSFWaterLevelOffset;
 extern char sSoundmeshVectroPathSelected[9];
 
+extern int s_anAzimuthFromStart[2];
 BOOLEAN T_NAV_VECTRO_bFollowContour(void* pVectroCntrAddr, int nOptionSelected, float fCountourOffset);
+// A pick azimuth snapped to a multiple of 90 as (value + 45) / 90 x 90, truncating.
+int T_NAV_VECTRO_nSnapAzimuth(int nAzimuth);
+// The selection menu after a pick: the candidate lines and the offset slider.
+void T_NAV_vHandleGoTo_ShowFollowContour(void);
 void T_NAV_VECTRO_vStartFTC(int nSide);
 void T_NAV_VECTRO_vExtendFTC(void);
 void T_NAV_VECTRO_vReverseFTC(void);
@@ -189,6 +194,13 @@ BOOLEAN T_NAV_bPatternModeParams(S32* s32Direction, S32* s32StartIndex, S32* s32
                                  POINT* ptCenter);
 BOOLEAN T_NAV_bIsFTCCircleMode(void);
 void T_NAV_VECTRO_vResetCircle(void);
+// Plans a circle at a point and opens the circle menu.
+void T_NAV_vHandleGoTo_ShowCircle(POINT* pptCircleMM);
+void T_NAV_vSelectCircleAtCursor(void);
+void T_NAV_vSelectCircleAtVessel(void);
+// The followed circle's radius label: "SPCN" in feet ("SUDS" 2 or 32) or metres, rounded, and
+// the unit text.
+void T_NAV_VECTRO_vRadiusLabel(char* pcNumber, size_t nSize, const char** ppcUnit);
 
 // ---- Neighbours: the motor task, the lake-chart library, the live chart and the chart task.
 // A null entry keeps the real call.

@@ -14,6 +14,12 @@
 #include "nav/t_nav_ftc.h"
 #include "nav/t_nav_twr_rovelo.h"
 #include "nav/t_nav_vectro.h"
+#include "core/h_memory.h"
+#include "nav/t_nav_services.h"
+#include "ui/menu_priority.h"
+#include "ui/u_menu.h"
+#include "ui/u_wstring.h"
+#include <cstdio>
 
 Circle_Mode_Data CircleModePlanning = {}, CircleModeNavigating = {};
 int s32CircleCurrentDirection = -1;
@@ -324,4 +330,93 @@ void T_NAV_VECTRO_vResetCircle(void) {
   std::memset(&CircleModeNavigating, 0, sizeof CircleModeNavigating);
   s32CircleCurrentDirection = -1;
   s32CircleTotalIndexPassed = s32CircleLastIndexPassed = s32CircleTotalExtendPassed = s32CircleLastExtendPassed = 0;
+}
+
+// ---- The circle menu
+
+namespace {
+typedef const char* const TABLE[DB_LANGUAGE_COUNT];
+TABLE Circle = U_WSTRING_ENGLISH_TEXTS("Circle");
+TABLE Clockwise = U_WSTRING_ENGLISH_TEXTS("Clockwise");
+TABLE Counterclockwise = U_WSTRING_ENGLISH_TEXTS("Counterclockwise");
+TABLE Radius = U_WSTRING_ENGLISH_TEXTS("Radius");
+const MENU_LIMITS s_CircleRadiusLimits[] = {
+    {U_FEET, 30, 500, 5}, {U_METRES, 9, 150, 1}, {static_cast<UNIT_TYPE>(0), 5, 500, 5}};
+
+void s_vPost(int nSide) {
+  auto* m = static_cast<NAV_VECTRO_DATA_MSG*>(H_MEMORY_pvMalloc(sizeof(NAV_VECTRO_DATA_MSG)));
+  std::memset(m, 0, sizeof *m);
+  m->msg.Cmd = CMD_ID_NAV_VECTRO;
+  m->eIpCmd = NAV_VECTRO_FTC;
+  m->eIpSubCmd = nSide;
+  L_MBOX_Send(M_NAV, m, 3, 0);
+}
+void s_vClockwise(void) { s_vPost(NAV_QZ_FTC_START_2); }
+void s_vCounterclockwise(void) { s_vPost(NAV_QZ_FTC_START_1); }
+
+float s_fPlannedRadius(void) {
+  float f = 6.0f;
+  if (!H_DATABASE_bFetchFloat(FCID("SPCR"), &f, nullptr, nullptr)) f = 6.0f;
+  return f;
+}
+
+bool s_bPoint(const char (&x)[5], const char (&y)[5], POINT* pt) {
+  S32 sx = 0, sy = 0;
+  if (!H_DATABASE_bFetchS32(FCID(x), &sx, nullptr, nullptr) || !H_DATABASE_bFetchS32(FCID(y), &sy, nullptr, nullptr))
+    return false;
+  *pt = POINT{sx, sy};
+  return true;
+}
+}  // namespace
+
+void T_NAV_vHandleGoTo_ShowCircle(POINT* pptCircleMM) {
+  if (pptCircleMM == nullptr) return;
+  H_DATABASE_vUnregisterMailbox(FCID("SPCR"), M_NAV);
+  T_NAV_bInitializeCircleMode(pptCircleMM);
+  T_NAV_bUpdateCircleModeRaidus(s_fPlannedRadius(), TRUE, &CircleModePlanning, TRUE);
+  if (s_tFTCData.s32FtcType != 3) {
+    g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+  } else {
+    s_bInGoToContourMenu = FALSE;
+    U_MENU_vClearMenus();
+    g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  }
+  U_MENU_bUnregisterFloatingMenu(Circle);
+  U_MENU_bRegisterFloatingMenu(Circle, nullptr, T_NAV_vClearContour, FALSE, nullptr);
+  U_MENU_bRegisterFloatingActionMenu(Circle, Clockwise, nullptr, MENU_FOLLOW_CIRCLE, s_vClockwise, FALSE, M_BASIC);
+  U_MENU_bRegisterFloatingActionMenu(Circle, Counterclockwise, nullptr, MENU_FOLLOW_CIRCLE, s_vCounterclockwise, FALSE,
+                                     M_BASIC);
+  U_MENU_bRegisterFloatingMenuSliderItem(Circle, Radius, nullptr, MENU_CIRCLE_RADIUS, FCID("SPCR"),
+                                         s_CircleRadiusLimits, nullptr, nullptr, nullptr, M_BASIC);
+  U_MENU_ActivateFloatingMenu(Circle);
+  H_DATABASE_bRegisterForDataWithConditions(FCID("SPCR"), M_NAV, TRUE, FALSE, FALSE);
+}
+
+void T_NAV_vSelectCircleAtCursor(void) {
+  POINT pt;
+  if (!s_bPoint("ICLN", "ICLT", &pt)) {
+    g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    return;
+  }
+  T_NAV_vHandleGoTo_ShowCircle(&pt);
+}
+
+void T_NAV_vSelectCircleAtVessel(void) {
+  POINT pt;
+  if (!s_bPoint("ILON", "ILAT", &pt)) {
+    g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    return;
+  }
+  T_NAV_vHandleGoTo_ShowCircle(&pt);
+}
+
+void T_NAV_VECTRO_vRadiusLabel(char* pcNumber, size_t nSize, const char** ppcUnit) {
+  float f = 0.0f;
+  H_DATABASE_bFetchFloat(FCID("SPCN"), &f, nullptr, nullptr);
+  U32 u = 0;
+  H_DATABASE_bFetchU32(FCID("SUDS"), &u, nullptr, nullptr);
+  const bool bFeet = u == 2 || u == 32;
+  const double d = std::isfinite(f) ? (bFeet ? f * 3.28084 : static_cast<double>(f)) : 0.0;
+  std::snprintf(pcNumber, nSize, "%d", static_cast<int>(std::lround(d)));
+  *ppcUnit = bFeet ? "ft" : "m";
 }

@@ -16,13 +16,16 @@
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_rovelo.h"
 #include "nav/t_nav_vectro.h"
+#include "ui/menu_priority.h"
 #include "ui/u_menu.h"
+#include "ui/u_wstring.h"
 
 NAV_FTC_TRACK s_tFTCTrack = {};
 ROVELO s_tContourRovelo = {};
 FTC_CONTOUR_SELECT s_tFtcSMXCandidate1 = {}, s_tFtcSMXCandidate2 = {};
 FTC_CONTOUR_SELECT tFtcSMXSelectedContour = {};
 int s_anDeeperFlag[2] = {0, 0};
+int s_anAzimuthFromStart[2] = {0, 0};
 S32 s32SoundmeshSelectedContour = 0, s32SoundmeshSelectedDirection = 0;
 BOOLEAN s_bSoundmeshLastContourSeg = FALSE;
 float s_fSFWaterLevelOffset = 0.0f;
@@ -444,4 +447,86 @@ void T_NAV_VECTRO_vResetFTC(void) {
   s_bSoundmeshLastContourSeg = FALSE;
   s_fSFWaterLevelOffset = 0.0f;
   std::memset(sSoundmeshVectroPathSelected, 0, sizeof sSoundmeshVectroPathSelected);
+}
+
+// ---- The selection menu
+
+namespace {
+typedef const char* const TABLE[DB_LANGUAGE_COUNT];
+TABLE Follow_Hardness = U_WSTRING_ENGLISH_TEXTS("Follow Hardness");
+TABLE Follow_Vegetation = U_WSTRING_ENGLISH_TEXTS("Follow Vegetation");
+TABLE Follow_The_Contour = U_WSTRING_ENGLISH_TEXTS("Follow the Contour");
+TABLE Navigate_To_Start = U_WSTRING_ENGLISH_TEXTS("Navigate to Start");
+TABLE Navigate_To_End = U_WSTRING_ENGLISH_TEXTS("Navigate to End");
+TABLE Contour_Offset = U_WSTRING_ENGLISH_TEXTS("Contour Offset");
+const MENU_LIMITS s_ContourOffsetLimits[] = {{U_FEET, -300, 300, 1},
+                                             {U_METRES, -91, 91, 1},
+                                             {U_FATHOMS, -50, 50, 1},
+                                             {static_cast<UNIT_TYPE>(0), -10, 10, 1}};
+
+void s_vPostStart(int nSide) {
+  auto* m = static_cast<NAV_VECTRO_DATA_MSG*>(H_MEMORY_pvMalloc(sizeof(NAV_VECTRO_DATA_MSG)));
+  std::memset(m, 0, sizeof *m);
+  m->msg.Cmd = CMD_ID_NAV_VECTRO;
+  m->eIpCmd = NAV_VECTRO_FTC;
+  m->eIpSubCmd = nSide;
+  L_MBOX_Send(M_NAV, m, 3, 0);
+}
+void s_vStartSide1(void) { s_vPostStart(NAV_QZ_FTC_START_1); }
+void s_vStartSide2(void) { s_vPostStart(NAV_QZ_FTC_START_2); }
+
+void s_vCandidate(FTC_CONTOUR_SELECT* pLine, const double* pdLat, const double* pdLon, int n) {
+  if (n <= 0) return;
+  if (n > LIVE_SECTION_POINTS) n = LIVE_SECTION_POINTS;
+  for (int i = 0; i < n; i++) {
+    const POSITION pos = {pdLat[i], pdLon[i]};
+    POINT m;
+    nv_DegrToMeter(&pos, &m);
+    pLine->FTCTrackPoints[i] = FTC_POINT{m.x, m.y};
+  }
+  pLine->nTrackPoints = n;
+}
+}  // namespace
+
+int T_NAV_VECTRO_nSnapAzimuth(int nAzimuth) { return (nAzimuth + 45) / 90 * 90; }
+
+void T_NAV_vHandleGoTo_ShowFollowContour(void) {
+  if (s_pContourAddr == nullptr && s_tFTCData.s32FtcType != 2 && s_tFTCData.s32FtcType != 3) {
+    g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    return;
+  }
+  s_bInGoToContourMenu = FALSE;
+  for (int& a : s_anAzimuthFromStart) a = T_NAV_VECTRO_nSnapAzimuth(a);
+  if (s_tFTCData.s32FtcType == 2) {
+    const ZrShmFTCResult* pTrace = g_NavVectroSeams.U_LIVEMAPPER_pGetFTCResult();
+    if (pTrace != nullptr) {
+      L_MUTEX_LockWait(RES_NAV_DATA);
+      s_vCandidate(&s_tFtcSMXCandidate1, pTrace->dLatA, pTrace->dLonA, pTrace->s32FTCPointsA);
+      s_vCandidate(&s_tFtcSMXCandidate2, pTrace->dLatB, pTrace->dLonB, pTrace->s32FTCPointsB);
+      L_MUTEX_Unlock(RES_NAV_DATA);
+    }
+  }
+  if (s_pContourAddr != nullptr) {
+    L_MUTEX_LockWait(RES_QSV_YvIMAGE);
+    g_NavVectroSeams.T_CHART_vSetVectroPath(s_tFTCData.sSoundmeshVectroPath);
+    g_NavVectroSeams.T_CHART_vReRenderAll();
+    s_bChartRefreshReqd = TRUE;
+    L_MUTEX_Unlock(RES_QSV_YvIMAGE);
+  }
+  U_MENU_vClearMenus();
+  H_DATABASE_vUnregisterMailbox(FCID("IPFO"), M_NAV);
+  H_DATABASE_bUpdateValueFloat(FCID("IPFO"), 0.0f, 2);
+  g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  const DB_TEXT_TABLE pTitle = s_CurrentContourLineType == 4   ? Follow_Hardness
+                               : s_CurrentContourLineType == 5 ? Follow_Vegetation
+                                                               : Follow_The_Contour;
+  U_MENU_bUnregisterFloatingMenu(pTitle);
+  U_MENU_bRegisterFloatingMenu(pTitle, nullptr, T_NAV_vClearContour, FALSE, nullptr);
+  U_MENU_bRegisterFloatingActionMenu(pTitle, Navigate_To_Start, nullptr, MENU_FOLLOW_CONTOUR, s_vStartSide1, FALSE,
+                                     M_BASIC);
+  U_MENU_bRegisterFloatingActionMenu(pTitle, Navigate_To_End, nullptr, MENU_FOLLOW_CONTOUR, s_vStartSide2, FALSE,
+                                     M_BASIC);
+  U_MENU_bRegisterFloatingMenuSliderItem(pTitle, Contour_Offset, nullptr, MENU_CONTOUR_OFFSET, FCID("IPFO"),
+                                         s_ContourOffsetLimits, nullptr, nullptr, nullptr, M_BASIC);
+  U_MENU_ActivateFloatingMenu(pTitle);
 }

@@ -264,7 +264,6 @@ BOOLEAN T_NAV_EDIT_bSelectTWRPointSetup(void (*)(ST_POINT_TYPE_INDEX*), BOOLEAN,
   return FALSE;
 }
 void T_NAV_vClearContour(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vClearContour"); }
-void T_NAV_vHandleGoTo_ShowFollowContour(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleGoTo_ShowFollowContour"); }
 
 // What the cursor, the navigation keys and the marks need of the overlays' view predicates,
 // the editors, the data manager, the chart information window and the trolling motor: no view

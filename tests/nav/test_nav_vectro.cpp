@@ -561,6 +561,74 @@ TEST_F(NavVectroCircle, APatternWhileALakeChartContourIsFollowedIsIgnored) {
   EXPECT_FALSE(T_NAV_bIsFTCCircleMode());
 }
 
+// ---- Selection menus
+
+TEST_F(NavVectro, PickAzimuthsSnapToQuarters) {
+  const std::pair<int, int> cases[] = {{44, 0}, {45, 90}, {-50, 0}, {134, 90}, {135, 180}, {-135, -90}, {359, 360}};
+  for (const auto& [in, want] : cases) EXPECT_EQ(T_NAV_VECTRO_nSnapAzimuth(in), want) << in;
+}
+
+TEST_F(NavVectroLive, TheSelectionMenuShowsBothSectionsAndResetsTheOffset) {
+  NAV_TASK_DOUBLES_vWatchMenus();
+  s_tFTCData.s32FtcType = 2;
+  SectionA(3, 0.001);
+  g_navMotor.trace.s32FTCPointsB = 2;
+  g_navMotor.trace.dLatB[0] = g_navMotor.trace.dLatB[1] = 1.0;
+  g_navMotor.trace.dLonB[0] = 5.0;
+  g_navMotor.trace.dLonB[1] = 5.001;
+  H_DATABASE_bUpdateValueFloat(FCID("IPFO"), 7.0f, 2);
+  s_anAzimuthFromStart[0] = 44;
+  s_anAzimuthFromStart[1] = -50;
+  T_NAV_vHandleGoTo_ShowFollowContour();
+  EXPECT_EQ(s_tFtcSMXCandidate1.nTrackPoints, 3);
+  EXPECT_EQ(s_tFtcSMXCandidate2.nTrackPoints, 2);
+  EXPECT_EQ(s_tFtcSMXCandidate2.FTCTrackPoints[1].x, s_mm(1.0, 5.001).x);
+  EXPECT_EQ(s_anAzimuthFromStart[0], 0);
+  float f = 1;
+  H_DATABASE_bFetchFloat(FCID("IPFO"), &f, nullptr, nullptr);
+  EXPECT_EQ(f, 0.0f);
+  EXPECT_EQ(g_navTask.count("sema 100"), 1u);
+  bool bMenu = false;
+  for (const std::string& m : NAV_TASK_DOUBLES_Menus())
+    if (m.find("Follow the Contour") != std::string::npos) bMenu = true;
+  EXPECT_TRUE(bMenu);
+  // Without a pick nothing opens.
+  s_tFTCData.s32FtcType = 0;
+  T_NAV_vHandleGoTo_ShowFollowContour();
+  EXPECT_EQ(g_navTask.count("sema 101"), 1u);
+}
+
+TEST_F(NavVectro, TheRadiusLabelIsInTheDistanceUnit) {
+  struct Case {
+    float radius;
+    U32 suds;
+    const char* number;
+    const char* unit;
+  };
+  const Case cases[] = {{30.48f, 2, "100", "ft"}, {30.48f, 32, "100", "ft"}, {30.48f, 1, "30", "m"}, {9.6f, 4, "10", "m"}};
+  for (const Case& c : cases) {
+    H_DATABASE_bUpdateValueFloat(FCID("SPCN"), c.radius, 2);
+    H_DATABASE_bUpdateValueU32(FCID("SUDS"), c.suds, 2);
+    char ac[16];
+    const char* pcUnit = nullptr;
+    T_NAV_VECTRO_vRadiusLabel(ac, sizeof ac, &pcUnit);
+    EXPECT_STREQ(ac, c.number);
+    EXPECT_STREQ(pcUnit, c.unit);
+  }
+}
+
+TEST_F(NavVectro, ACircleAtTheVesselNeedsTheBoat) {
+  T_NAV_vSelectCircleAtVessel();
+  EXPECT_EQ(g_navTask.count("sema 101"), 1u);
+  s_boat(s_mm(45.0, 10.0));
+  H_DATABASE_bUpdateValueFloat(FCID("IHDG"), 0.0f, 2);
+  H_DATABASE_bUpdateValueFloat(FCID("SPCR"), 30.0f, 2);
+  T_NAV_vSelectCircleAtVessel();
+  EXPECT_EQ(g_navTask.count("sema 100"), 1u);
+  EXPECT_EQ(s_tFTCData.s32FtcType, 3);
+  EXPECT_EQ(CircleModePlanning.s32CircleDirectionLeft, 60);
+}
+
 // ---- Recorded tracks at the cursor
 
 // A stored track in slot n, shown on the chart, named name.
