@@ -3,7 +3,10 @@
 // live-chart sections with the shallow-path alarm, circles and reported patterns.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <cmath>
+#include <thread>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,6 +27,7 @@
 #include "support/nav_motor_doubles.h"
 #include "support/nav_motor_fuzz.h"
 #include "support/nav_task_doubles.h"
+#include "support/service_fixture.h"
 
 namespace {
 
@@ -401,6 +405,45 @@ TEST_F(NavVectroLive, TheLiveChartsMinimumDepthRaisesTheAlarm) {
     NAV_MOTOR_vPost(NAV_VECTRO_FTC, NAV_QZ_FTC_START_1, nullptr);
     EXPECT_EQ(s_alarms(), std::vector<std::string>{c.want});
   }
+}
+
+TEST_F(NavVectroLive, TheCardOpenAndTheBuildTakeBothLocksInOneOrder) {
+  // The chart task's card-open reaction and the navigation task's build run side by side; both
+  // take the lake-chart lock outside the navigation data lock.
+  s_tFTCData.s32FtcType = 2;
+  SectionA(4, 0.001);
+  NAV_MOTOR_vPost(NAV_VECTRO_FTC, NAV_QZ_FTC_START_1, nullptr);
+  s_tFTCTrack.pVectroStructAddr = &s_tFTCTrack;  // a followed context for the reaction to find
+  H_DATABASE_bUpdateValueU32(FCID("IPMD"), 3, 2);
+  constexpr int kRounds = 300;
+  auto cardRounds = std::make_shared<std::atomic<int>>(0);
+  auto buildRounds = std::make_shared<std::atomic<int>>(0);
+  std::thread card([cardRounds] {
+    for (int i = 0; i < kRounds; i++) {
+      T_NAV_VECTRO_vOnShoalcraftCardOpen();
+      ++*cardRounds;
+    }
+  });
+  std::thread build([buildRounds] {
+    for (int i = 0; i < kRounds; i++) {
+      L_MUTEX_LockWait(RES_QSV_YvIMAGE);
+      T_NAV_VECTRO_bFollowContour(nullptr, 6, 0.0f);
+      L_MUTEX_Unlock(RES_QSV_YvIMAGE);
+      ++*buildRounds;
+    }
+  });
+  const bool bDone = TEST_WaitFor("both threads finish", [&] { return *cardRounds == kRounds && *buildRounds == kRounds; },
+                                  60000);
+  EXPECT_TRUE(bDone);
+  if (!bDone) {
+    card.detach();
+    build.detach();
+    return;
+  }
+  card.join();
+  build.join();
+  s_tFTCTrack.pVectroStructAddr = nullptr;
+  while (void* p = L_MBOX_Receive(M_ALARM)) H_MEMORY_vDumpMail(p);
 }
 
 // ---- Motor notifications
