@@ -271,6 +271,16 @@ void T_NAV_VECTRO_vDropNavCopy(void) {
   L_MUTEX_Unlock(RES_NAV_DATA);
 }
 
+void T_NAV_VECTRO_vCheckClosestPoint(void) {
+  // A target point left from an earlier track, or beyond the one handed over, is none: the
+  // overlay draws to that point of the held track.
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  const ROVELO* p = s_tNavRoveloData.pRovelo;
+  if (p != nullptr && s_tNavRoveloData.u32ClosestTP != 0xFFFF && s_tNavRoveloData.u32ClosestTP >= p->tHeader.nCount)
+    s_tNavRoveloData.u32ClosestTP = 0xFFFF;
+  L_MUTEX_Unlock(RES_NAV_DATA);
+}
+
 void T_NAV_VECTRO_vExecuteVectroCmd(void* pMessage) {
   auto* pMsg = static_cast<NAV_VECTRO_DATA_MSG*>(pMessage);
   if (pMsg == nullptr) return;
@@ -279,11 +289,13 @@ void T_NAV_VECTRO_vExecuteVectroCmd(void* pMessage) {
   switch (pMsg->eIpCmd) {
     case NAV_VECTRO_FTC:
       s_vFtc(pMsg->eIpSubCmd, pData);
+      T_NAV_VECTRO_vCheckClosestPoint();
       return;
     case NAV_VECTRO_ROVL:
       // The record a start or sync hands over is kept (or released by the drop); the data block
       // itself is released below.
       s_vRovl(pMsg->eIpSubCmd, pData);
+      T_NAV_VECTRO_vCheckClosestPoint();
       break;
     case NAV_VECTRO_MENU:
       if (pMsg->eIpSubCmd == NAV_QZ_MENU_SHOW_AP_OFFSET) s_vShowHeadingMenu();

@@ -89,6 +89,8 @@ void T_NAV_VECTRO_vOnNewAPHeadingMenuExit(void);
 BOOLEAN T_NAV_bIsVectroVersion3(void);
 // Drops the navigation copy: the record released, a temporary start waypoint deleted.
 void T_NAV_VECTRO_vDropNavCopy(void);
+// A held track's target point at or beyond its count becomes none (0xFFFF).
+void T_NAV_VECTRO_vCheckClosestPoint(void);
 // The state of a fresh process (the held record released).
 void T_NAV_VECTRO_vReset(void);
 

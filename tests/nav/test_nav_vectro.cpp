@@ -859,6 +859,13 @@ TEST_F(NavVectroSeeds, AClosestPointBeyondTheTrackIsNone) {
   EXPECT_EQ(s_tNavRoveloData.u32ClosestTP, 0xFFFFu);
 }
 
+TEST_F(NavVectroSeeds, ATargetPointOfAnEarlierTrackIsNone) {
+  Run("stale_closest");
+  ASSERT_NE(s_tNavRoveloData.pRovelo, nullptr);
+  EXPECT_EQ(s_tNavRoveloData.pRovelo->tHeader.nCount, 1u);
+  EXPECT_EQ(s_tNavRoveloData.u32ClosestTP, 0xFFFFu);
+}
+
 TEST_F(NavVectroSeeds, PatternsOutsideTheirBoundsChangeNothing) {
   Run("pattern_bounds");
   EXPECT_FALSE(T_NAV_bIsFTCCircleMode());

@@ -72,7 +72,7 @@ void s_vCheck(void) {
   const ROVELO* p = s_tNavRoveloData.pRovelo;
   if (p != nullptr) {
     Check(p->tHeader.nCount <= NAV_MAX_ROVELO_POINTS);
-    Check(s_tNavRoveloData.u32ClosestTP == 0xFFFF || s_tNavRoveloData.u32ClosestTP <= p->tHeader.nCount);
+    Check(s_tNavRoveloData.u32ClosestTP == 0xFFFF || s_tNavRoveloData.u32ClosestTP < p->tHeader.nCount);
   } else {
     Check(s_tNavRoveloData.u16wpt == 0xFFFF);
   }
@@ -298,6 +298,12 @@ std::vector<FuzzSeed> NAV_MOTOR_FUZZ_Seeds(void) {
     Writer w;  // a closest point beyond the track
     w.fix().rovl(0, 5000, 1, 3, {1113000, 5591000}, {{1113000, 5591000}, {1113100, 5591100}, {1113200, 5591000}});
     seeds.push_back({"closest_beyond", w.bytes});
+  }
+  {
+    Writer w;  // a target point of an earlier track beyond the track handed over next
+    w.fix().rovl(0, 2, 1, 3, {1113000, 5591000}, {{1113000, 5591000}, {1113100, 5591100}, {1113200, 5591000}});
+    w.notify(9, 1, {{1113000, 5591000}});
+    seeds.push_back({"stale_closest", w.bytes});
   }
   {
     Writer w;  // patterns outside their bounds
