@@ -78,8 +78,13 @@ void s_vVectro(NAV_VIEW_INFO* pNVI) {
   if (s_tFTCData.s32FtcType == 3 || s_CurrentFTCType == 3) {
     if (s_tFtcSMXCandidate1.nTrackPoints > 0 && s_tFtcSMXCandidate2.nTrackPoints > 0)
       T_NAV_bUpdateCircleModeRaidus(CircleModePlanning.dCircleModeRadiusInMeter, TRUE, &CircleModePlanning, TRUE);
+    if (pNVI->nChartScale <= 12)
+      T_NAV_VECTRO_vRenderContourSelectLowerScaleSMX(pNVI, TRUE);
+    else
+      g_NavOverlaySeams.T_NAV_vRenderCandidates(pNVI, TRUE);
+  } else {
+    g_NavOverlaySeams.T_NAV_vRenderCandidates(pNVI, TRUE);
   }
-  g_NavOverlaySeams.T_NAV_vRenderCandidates(pNVI, TRUE);
   for (U32 i = 0; i < NAV_MAX_ROVELOS; i++) {
     ROVELO* p = T_NAV_pGetRovelo(i);
     if (p != nullptr && p->tHeader.nCount > 0 && T_NAV_bGetRoveloVisibility(i))
@@ -259,7 +264,9 @@ const T_NAV_OVERLAY_SEAMS s_realOverlaySeams = {T_NAV_vRenderWaypointTarget,
                                                 T_NAV_EDIT_vRenderWyptRteTrkName,
                                                 T_NAV_pGetScaleBarLengths,
                                                 U_NAV_VECTRO_bIsVectroConnectedBefore,
-                                                T_NMEA_bScanAisPoints};
+                                                T_NMEA_bScanAisPoints,
+                                                T_NAV_vRenderPolyLineMM,
+                                                T_NAV_vDrawCircleIcon};
 }  // namespace
 
 T_NAV_OVERLAY_SEAMS g_NavOverlaySeams = s_realOverlaySeams;

@@ -11,6 +11,21 @@
 
 struct ais_DeviceInfo;
 
+// The icons of circle mode, drawn centred on a point, turned by degrees.
+enum NAV_CIRCLE_ICON : U32 {
+  NAV_CIRCLE_ICON_START = 0,        // Circle_Start_Point
+  NAV_CIRCLE_ICON_CENTRE = 1,       // Circle_Mode_Center_Point
+  NAV_CIRCLE_ICON_ARROW_CW = 2,     // Circle_Mode_Direction_Arrow_Clockwise
+  NAV_CIRCLE_ICON_ARROW_CCW = 3,    // Circle_Mode_Direction_Arrow_Counter_Clockwise
+  NAV_CIRCLE_ICON_START_ARROW = 4,  // Circle_Start_Point_Direction_Arrow
+};
+struct FTC_CONTOUR_SELECT;
+void T_NAV_VECTRO_vRenderContourSelectSMX(FTC_CONTOUR_SELECT* pCtrSelect, NAV_VIEW_INFO* pNVI, BOOLEAN bRadar,
+                                          COLOR glColor);
+void T_NAV_VECTRO_vRenderContourSelectLowerScaleSMX(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
+void T_NAV_VECTRO_vRenderCircleMode(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
+void T_NAV_vDrawCircleModeOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
+
 void T_NAV_vDrawRadarOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane);
 void T_NAV_vDrawRadarAisOverlay(NAV_VIEW_INFO* pNVI);
 void T_NAV_vDrawSweepOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane);
@@ -46,6 +61,10 @@ struct T_NAV_OVERLAY_SEAMS {
   SCALE_BAR_LENGTHS* (*T_NAV_pGetScaleBarLengths)(S32 nChartScale);
   BOOLEAN (*U_NAV_VECTRO_bIsVectroConnectedBefore)(void);
   BOOLEAN (*T_NMEA_bScanAisPoints)(S32 index, ais_DeviceInfo** ppVessel);
+  // Points relative to the view centre, as one line.
+  void (*T_NAV_vRenderPolyLineMM)(NAV_VIEW_INFO* pNVI, POINT* pPoints, int nPoints, COLOR colour, U32 u32PixelSize,
+                                  BOOLEAN bRadar);
+  void (*vDrawCircleIcon)(NAV_VIEW_INFO* pNVI, U32 u32Icon, S32 x, S32 y, int nDegrees);
 };
 void T_NAV_OVERLAY_vSetSeams(const T_NAV_OVERLAY_SEAMS* pSeams);
 extern T_NAV_OVERLAY_SEAMS g_NavOverlaySeams;
@@ -70,3 +89,6 @@ void T_NAV_vRenderCurosrRovelo(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
 void T_NAV_vRenderWaypointIcon(NAV_VIEW_INFO* pNVI, U32 u32Icon, BOOLEAN bLocal, S32 x, S32 y);
 U32 T_NAV_EDIT_u32GetWidthWaypointName(const char* pcName);
 void T_NAV_EDIT_vRenderWyptRteTrkName(NAV_VIEW_INFO* pNVI, const char* pcName, S32 x, S32 y, U32 u32Colour);
+void T_NAV_vRenderPolyLineMM(NAV_VIEW_INFO* pNVI, POINT* pPoints, int nPoints, COLOR colour, U32 u32PixelSize,
+                             BOOLEAN bRadar);
+void T_NAV_vDrawCircleIcon(NAV_VIEW_INFO* pNVI, U32 u32Icon, S32 x, S32 y, int nDegrees);

@@ -342,7 +342,6 @@ void T_NAV_VECTRO_vRenderRecordingRovelo(NAV_VIEW_INFO*, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_VECTRO_vRenderRecordingRovelo");
 }
 void T_NAV_vRenderRouteToRovelo(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderRouteToRovelo"); }
-void T_NAV_vRenderContourCandidates(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderContourCandidates"); }
 void T_NAV_vRenderAIS(NAV_VIEW_INFO*, ais_DeviceInfo*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderAIS"); }
 void T_NAV_vRenderCurosrRovelo(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderCurosrRovelo"); }
 void T_NAV_vRenderWaypointIcon(NAV_VIEW_INFO*, U32, BOOLEAN, S32, S32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderWaypointIcon"); }
@@ -353,6 +352,11 @@ U32 T_NAV_EDIT_u32GetWidthWaypointName(const char*) {
 void T_NAV_EDIT_vRenderWyptRteTrkName(NAV_VIEW_INFO*, const char*, S32, S32, U32) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_vRenderWyptRteTrkName");
 }
+void T_NAV_vRenderPolyLineMM(NAV_VIEW_INFO*, POINT*, int, COLOR, U32, BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderPolyLineMM");
+}
+// The circle-mode icons are not in the icon set yet: none is drawn.
+void T_NAV_vDrawCircleIcon(NAV_VIEW_INFO*, U32, S32, S32, int) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawCircleIcon"); }
 
 // The live-chart overlay of a chart image copy: nothing drawn.
 #include "chart/t_chart_placement.h"

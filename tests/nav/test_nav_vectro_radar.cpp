@@ -15,6 +15,7 @@
 #include "core/l_mutex.h"
 #include "gfx/color.h"
 #include "nav/t_nav.h"
+#include "nav/t_nav_ftc.h"
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_vectro.h"
 #include "nav/t_nav_vectro_radar.h"
@@ -59,6 +60,12 @@ void name(NAV_VIEW_INFO*, const char* pc, S32 x, S32 y, U32 c) {
 }
 SCALE_BAR_LENGTHS* scale(S32) { return &s_row; }
 BOOLEAN connected(void) { return TRUE; }
+void polyline(NAV_VIEW_INFO*, POINT*, int n, COLOR, U32 size, BOOLEAN) {
+  add("polyline " + std::to_string(n) + " " + std::to_string(size));
+}
+void circleIcon(NAV_VIEW_INFO*, U32 i, S32 x, S32 y, int deg) {
+  add("circleicon " + std::to_string(i) + " " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(deg));
+}
 BOOLEAN scanAis(S32 i, ais_DeviceInfo** pp) {
   *pp = nullptr;
   return i < s_aisTargets ? TRUE : FALSE;
@@ -79,7 +86,8 @@ class NavOverlay : public ::testing::Test {
     s_aisTargets = 0;
     static const T_NAV_OVERLAY_SEAMS seams = {target,  grid,      limits,    route,  track,     waypoint, rovelo,
                                               arrow,   ftc,       recording, routeTo, candidates, ais,     cursorRovelo,
-                                              icon,    width,     name,      scale,  connected, scanAis};
+                                              icon,    width,     name,      scale,  connected, scanAis,  polyline,
+                                              circleIcon};
     T_NAV_OVERLAY_vSetSeams(&seams);
     TEST_vBitmapOver(&bitmap, &store, W, H);
     nvi.pBitmap = &bitmap;
@@ -216,6 +224,56 @@ TEST_F(NavOverlay, AisOffDrawsNothingButReleasesTheLock) {
   H_DATABASE_bUpdateValueBoolean(FCID("SAIS"), TRUE, 2);
   T_NAV_vDrawRadarAisOverlay(&nvi);
   EXPECT_EQ(s_draws, (std::vector<std::string>{"ais", "ais", "ais"}));
+}
+
+TEST_F(NavOverlay, TheFollowedCircleRingAndItsRadiusLabel) {
+  H_DATABASE_bUpdateValueU32(FCID("SUDS"), 1, 2);
+  ASSERT_TRUE(T_NAV_bUpdateNetworkPatternMode(0, -1, 0, 0, 30.0, 0, 0));
+  // 30 m at one pixel a metre at the equator: 30 pixels; a ring of pixel size 3 in entry 37.
+  nvi.nChartScale = 12;
+  T_NAV_vDrawCircleModeOverlay(&nvi, FALSE);
+  const Box ring = colour(0xF81F);
+  EXPECT_GE(ring.width, 60);
+  EXPECT_LE(ring.width, 64);
+  // The label box: arrow 16 + 3 + text 40, plus 6; 16 + 6 high.
+  const Box box = colour(0x07E0);
+  EXPECT_EQ(box.width, 16 + 3 + 40 + 6);
+  EXPECT_EQ(box.height, 16 + 6);
+  // The bottom point (100, 70): the label line 20 above it at y 50. Counter-clockwise: the text
+  // at (100 - 59 / 2, 50 + 3 - 14 / 2), then the arrow after it; the centre icon; the start arrow
+  // at the top of the ring, turned by 360 - 0 - 0.
+  const std::vector<std::string> want = {"name 30m 71 46 35", "circleicon 3 112 42 0", "circleicon 1 100 100 0",
+                                         "circleicon 4 100 130 0"};
+  EXPECT_EQ(s_draws, want);
+  // At scale 13 the ring is the active ring as one Mercator line of 361 points.
+  std::fill(store.begin(), store.end(), 0u);
+  s_draws.clear();
+  nvi.nChartScale = 13;
+  T_NAV_vDrawCircleModeOverlay(&nvi, FALSE);
+  EXPECT_EQ(colour(0xF81F).count, 0);
+  EXPECT_EQ(std::count(s_draws.begin(), s_draws.end(), "polyline 361 2"), 1);
+}
+
+TEST_F(NavOverlay, ARadarRangeOfZeroDrawsNoPixelCircle) {
+  H_DATABASE_bUpdateValueS32(FCID("ILAT"), 40, 2);
+  H_DATABASE_bUpdateValueS32(FCID("ILON"), 0, 2);
+  H_DATABASE_bUpdateValueFloat(FCID("IHDG"), 0.0f, 2);
+  H_DATABASE_bUpdateValueFloat(FCID("SPCR"), 30.0f, 2);
+  POINT c = {0, 0};
+  T_NAV_bInitializeCircleMode(&c);
+  ASSERT_TRUE(T_NAV_bUpdateCircleModeRaidus(30.0, FALSE, &CircleModePlanning, TRUE));
+  g_fNavRadarPixelsPerMM = 1.0f;
+  const COLOR c2 = COLOR_vGetVectroColorDef(22);
+  struct Case {
+    float range;
+    bool drawn;
+  };
+  for (const Case k : {Case{0.0f, false}, Case{0.1f, true}}) {
+    std::fill(store.begin(), store.end(), 0u);
+    H_DATABASE_bUpdateValueFloat(FCID("CRRG"), k.range, 2);
+    T_NAV_VECTRO_vRenderContourSelectLowerScaleSMX(&nvi, TRUE);
+    EXPECT_EQ(colour(c2).count > 0, k.drawn) << k.range;
+  }
 }
 
 TEST_F(NavOverlay, TheRadarCursorDistanceIsInTheInternalUnit) {
