@@ -200,6 +200,12 @@ void T_NAV_VECTRO_vResetCircle(void);
 void T_NAV_vHandleGoTo_ShowCircle(POINT* pptCircleMM);
 void T_NAV_vSelectCircleAtCursor(void);
 void T_NAV_vSelectCircleAtVessel(void);
+void T_NAV_vCircleCursorWaypoint(void);
+void T_NAV_vCircleLastWaypoint(void);
+BOOLEAN T_NAV_bWaypointExistsAtPattern(void);
+void T_NAV_vSaveWaypointAtCircle(void);
+BOOLEAN T_NAV_bInitBluetoothRemoteCircleAtVessel(void);
+void T_VECTRO_vUpdateVectroMenus(BOOLEAN bFlag);
 // The followed circle's radius label: "SPCN" in feet ("SUDS" 2 or 32) or metres, rounded, and
 // the unit text.
 void T_NAV_VECTRO_vRadiusLabel(char* pcNumber, size_t nSize, const char** ppcUnit);

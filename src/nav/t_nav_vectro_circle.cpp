@@ -16,6 +16,10 @@
 #include "nav/t_nav_vectro.h"
 #include "core/h_memory.h"
 #include "nav/t_nav_services.h"
+#include "nav/t_nav_alarm.h"
+#include "nav/t_nav_mark.h"
+#include "nav/t_nav_twr.h"
+#include "nav/t_nav_twr_scan.h"
 #include "ui/menu_priority.h"
 #include "ui/u_menu.h"
 #include "ui/u_wstring.h"
@@ -419,4 +423,67 @@ void T_NAV_VECTRO_vRadiusLabel(char* pcNumber, size_t nSize, const char** ppcUni
   const double d = std::isfinite(f) ? (bFeet ? f * 3.28084 : static_cast<double>(f)) : 0.0;
   std::snprintf(pcNumber, nSize, "%d", static_cast<int>(std::lround(d)));
   *ppcUnit = bFeet ? "ft" : "m";
+}
+
+namespace {
+typedef const char* const TABLE2[DB_LANGUAGE_COUNT];
+TABLE2 Too_Far = U_WSTRING_ENGLISH_TEXTS("Selected location is too far for Vectro navigation");
+
+// A circle at waypoint u when the boat is near enough for the motor.
+bool s_bCircleAtWaypoint(U32 u, bool bCursor) {
+  if (u == 0xFFFF || !U_NAV_VECTRO_bIsWaypointCloseForVectroNav(u)) {
+    T_NAV_vSetNavUINoteWithTimeout(Too_Far, nullptr, 3, FALSE);
+    if (bCursor) g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    return false;
+  }
+  if (bCursor) {
+    U_MENU_vClearMenus();
+    g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  } else {
+    g_NavSeams.T_MENU_vRemoveMenus();
+  }
+  POINT pt = {0, 0};
+  T_NAV_vCopyWaypointPoint(u, &pt);
+  T_NAV_vHandleGoTo_ShowCircle(&pt);
+  return true;
+}
+}  // namespace
+
+void T_NAV_vCircleCursorWaypoint(void) {
+  U32 u = 0xFFFF;
+  if (!H_DATABASE_bFetchU32(FCID("ICWP"), &u, nullptr, nullptr)) u = 0xFFFF;
+  s_bCircleAtWaypoint(u, true);
+}
+
+void T_NAV_vCircleLastWaypoint(void) {
+  U32 u = 0xFFFF;
+  if (!H_DATABASE_bFetchU32(FCID("CLWC"), &u, nullptr, nullptr)) u = 0xFFFF;
+  s_bCircleAtWaypoint(u, false);
+}
+
+BOOLEAN T_NAV_bWaypointExistsAtPattern(void) {
+  const POINT pt = {static_cast<S32>(CircleModePlanning.dCircleModelMMX), static_cast<S32>(CircleModePlanning.dCircleModelMMY)};
+  return T_NAV_nFindWaypointAtPosition(pt, TRUE) != 0xFFFF ? TRUE : FALSE;
+}
+
+void T_NAV_vSaveWaypointAtCircle(void) {
+  POINT pt = {static_cast<S32>(CircleModeNavigating.dCircleModelMMX), static_cast<S32>(CircleModeNavigating.dCircleModelMMY)};
+  T_NAV_TWR_vTemporarilyEnableCLWCUpdateForAllModels(TRUE);
+  U32 u32Icon = 0;
+  BOOLEAN bValid = FALSE;
+  if (!H_DATABASE_bFetchU32(FCID("SWDI"), &u32Icon, &bValid, nullptr) || !bValid) u32Icon = 0;
+  T_NAV_vHandleNamedMarkWithoutUpdatingPos(nullptr, static_cast<U8>(u32Icon), &pt, nullptr);
+  T_NAV_TWR_vTemporarilyEnableCLWCUpdateForAllModels(FALSE);
+  T_VECTRO_vUpdateVectroMenus(FALSE);
+}
+
+BOOLEAN T_NAV_bInitBluetoothRemoteCircleAtVessel(void) {
+  S32 x = 0, y = 0;
+  if (!H_DATABASE_bFetchS32(FCID("ICLT"), &y, nullptr, nullptr) || !H_DATABASE_bFetchS32(FCID("ICLN"), &x, nullptr, nullptr))
+    return FALSE;
+  POINT pt = {x, y};
+  T_NAV_bInitializeCircleMode(&pt);
+  T_NAV_bUpdateCircleModeRaidus(s_fPlannedRadius(), TRUE, &CircleModePlanning, TRUE);
+  s_bInGoToContourMenu = FALSE;
+  return s_CurrentFTCType == 3 ? TRUE : FALSE;
 }

@@ -96,6 +96,7 @@ U32 T_VECTRO_vGetRoveloTargetIndex(void) {
 }
 void T_VECTRO_vSendPatternModeData(void) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vSendPatternModeData"); }
 void U_VECTRO_vDeleteRovelo(U32) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vDeleteRovelo"); }
+void T_VECTRO_vUpdateVectroMenus(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vUpdateVectroMenus"); }
 
 // The motor's route and go-to commands and its Go To menu entries: nothing is sent, no entry is
 // added, no waypoint or track is near enough, no motor was ever connected.

@@ -308,8 +308,6 @@ void T_NAV_GROUP_vEditSelectedRovelo_Setup(U32, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vEditSelectedRovelo_Setup");
 }
 void U_VECTRO_vDeleteWaypoint(U32) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vDeleteWaypoint"); }
-void T_NAV_vCircleCursorWaypoint(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vCircleCursorWaypoint"); }
-void T_NAV_vCircleLastWaypoint(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vCircleLastWaypoint"); }
 BOOLEAN T_NAV_bIsVectroVer3(void) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_bIsVectroVer3");
   return FALSE;

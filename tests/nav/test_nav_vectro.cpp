@@ -672,6 +672,25 @@ TEST_F(NavVectro, ACircleAtTheVesselNeedsTheBoat) {
   EXPECT_EQ(CircleModePlanning.s32CircleDirectionLeft, 60);
 }
 
+TEST_F(NavVectro, ACircleAtAWaypointNeedsTheBoatNearIt) {
+  // The motor's distance check is a placeholder answering "too far" in this build.
+  WAYPOINT wp = {};
+  wp.u8Status = NAV_KIND_SAVED;
+  wp.pt = s_mm(45.0, 10.0);
+  const U16 u = T_NAV_nAddWaypoint(&wp, TRUE);
+  H_DATABASE_bUpdateValueU32(FCID("ICWP"), u, 2);
+  T_NAV_vCircleCursorWaypoint();
+  EXPECT_EQ(g_navTask.count("sema 101"), 1u);
+  EXPECT_NE(s_tFTCData.s32FtcType, 3);
+  // A planned centre on a waypoint is found in the banks.
+  POINT c = wp.pt;
+  T_NAV_bInitializeCircleMode(&c);
+  EXPECT_TRUE(T_NAV_bWaypointExistsAtPattern());
+  c.x += 5;
+  T_NAV_bInitializeCircleMode(&c);
+  EXPECT_FALSE(T_NAV_bWaypointExistsAtPattern());
+}
+
 // ---- Recorded tracks at the cursor
 
 // A stored track in slot n, shown on the chart, named name.
