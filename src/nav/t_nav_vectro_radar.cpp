@@ -242,6 +242,23 @@ float T_NAV_fRadarDistanceBetweenPoints(const POINT* pptA, const POINT* pptB) {
   return static_cast<float>(dConvertToInternal(nm, D_DISTANCE, U_NAUT_MILES));
 }
 
+void T_NAV_vRenderCurosrRovelo(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
+  U32 u = 0xFFFF;
+  if (pNVI == nullptr || !s_bItemU32("ICIT", &u) || u >= NAV_MAX_ROVELOS) return;
+  const ROVELO* p = T_NAV_pGetRovelo(u);
+  if (p == nullptr || p->tHeader.nCount == 0) return;
+  POINT icon = {0, 0};
+  if (!g_NavOverlaySeams.T_NAV_vRenderRoveloIcon(pNVI, p->aTrackPoints[0], bRadar, &icon)) return;
+  char acName[18] = {};
+  std::memcpy(acName, p->tHeader.sName, sizeof p->tHeader.sName);
+  constexpr S32 ICON = 32;  // roveloStart_icon is 32 x 32
+  const S32 x = icon.x + ICON + 1, y = icon.y + ICON / 2 - 11;
+  POINT box = {x - 4, y - 1};
+  G_BOX_vDrawFilled(pNVI->pBitmap, gCOLOR_pcolColorTable[COLOUR_LABEL_BOX], &box,
+                    g_NavOverlaySeams.T_NAV_EDIT_u32GetWidthWaypointName(acName) + 8, 23);
+  g_NavOverlaySeams.T_NAV_EDIT_vRenderWyptRteTrkName(pNVI, acName, x, y, COLOUR_LABEL_TEXT);
+}
+
 // ---- Seams
 
 namespace {
@@ -266,7 +283,8 @@ const T_NAV_OVERLAY_SEAMS s_realOverlaySeams = {T_NAV_vRenderWaypointTarget,
                                                 U_NAV_VECTRO_bIsVectroConnectedBefore,
                                                 T_NMEA_bScanAisPoints,
                                                 T_NAV_vRenderPolyLineMM,
-                                                T_NAV_vDrawCircleIcon};
+                                                T_NAV_vDrawCircleIcon,
+                                                T_NAV_vRenderRoveloIcon};
 }  // namespace
 
 T_NAV_OVERLAY_SEAMS g_NavOverlaySeams = s_realOverlaySeams;

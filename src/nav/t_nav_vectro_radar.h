@@ -65,6 +65,9 @@ struct T_NAV_OVERLAY_SEAMS {
   void (*T_NAV_vRenderPolyLineMM)(NAV_VIEW_INFO* pNVI, POINT* pPoints, int nPoints, COLOR colour, U32 u32PixelSize,
                                   BOOLEAN bRadar);
   void (*vDrawCircleIcon)(NAV_VIEW_INFO* pNVI, U32 u32Icon, S32 x, S32 y, int nDegrees);
+  // The recorded-track start icon centred on a point (Mercator metres); *pptIcon gets the icon's
+  // top-left pixel; FALSE when the point is off the view.
+  BOOLEAN (*T_NAV_vRenderRoveloIcon)(NAV_VIEW_INFO* pNVI, POINT ptMM, BOOLEAN bRadar, POINT* pptIcon);
 };
 void T_NAV_OVERLAY_vSetSeams(const T_NAV_OVERLAY_SEAMS* pSeams);
 extern T_NAV_OVERLAY_SEAMS g_NavOverlaySeams;
@@ -92,3 +95,4 @@ void T_NAV_EDIT_vRenderWyptRteTrkName(NAV_VIEW_INFO* pNVI, const char* pcName, S
 void T_NAV_vRenderPolyLineMM(NAV_VIEW_INFO* pNVI, POINT* pPoints, int nPoints, COLOR colour, U32 u32PixelSize,
                              BOOLEAN bRadar);
 void T_NAV_vDrawCircleIcon(NAV_VIEW_INFO* pNVI, U32 u32Icon, S32 x, S32 y, int nDegrees);
+BOOLEAN T_NAV_vRenderRoveloIcon(NAV_VIEW_INFO* pNVI, POINT ptMM, BOOLEAN bRadar, POINT* pptIcon);

@@ -341,7 +341,10 @@ void T_NAV_VECTRO_vRenderRecordingRovelo(NAV_VIEW_INFO*, BOOLEAN) {
 }
 void T_NAV_vRenderRouteToRovelo(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderRouteToRovelo"); }
 void T_NAV_vRenderAIS(NAV_VIEW_INFO*, ais_DeviceInfo*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderAIS"); }
-void T_NAV_vRenderCurosrRovelo(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderCurosrRovelo"); }
+BOOLEAN T_NAV_vRenderRoveloIcon(NAV_VIEW_INFO*, POINT, BOOLEAN, POINT*) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderRoveloIcon");
+  return FALSE;
+}
 void T_NAV_vRenderWaypointIcon(NAV_VIEW_INFO*, U32, BOOLEAN, S32, S32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderWaypointIcon"); }
 U32 T_NAV_EDIT_u32GetWidthWaypointName(const char*) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_u32GetWidthWaypointName");

@@ -66,6 +66,11 @@ void polyline(NAV_VIEW_INFO*, POINT*, int n, COLOR, U32 size, BOOLEAN) {
 void circleIcon(NAV_VIEW_INFO*, U32 i, S32 x, S32 y, int deg) {
   add("circleicon " + std::to_string(i) + " " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(deg));
 }
+BOOLEAN roveloIcon(NAV_VIEW_INFO*, POINT mm, BOOLEAN, POINT* pIcon) {
+  add("roveloicon " + std::to_string(mm.x) + " " + std::to_string(mm.y));
+  *pIcon = POINT{20, 30};
+  return TRUE;
+}
 BOOLEAN scanAis(S32 i, ais_DeviceInfo** pp) {
   *pp = nullptr;
   return i < s_aisTargets ? TRUE : FALSE;
@@ -87,7 +92,7 @@ class NavOverlay : public ::testing::Test {
     static const T_NAV_OVERLAY_SEAMS seams = {target,  grid,      limits,    route,  track,     waypoint, rovelo,
                                               arrow,   ftc,       recording, routeTo, candidates, ais,     cursorRovelo,
                                               icon,    width,     name,      scale,  connected, scanAis,  polyline,
-                                              circleIcon};
+                                              circleIcon, roveloIcon};
     T_NAV_OVERLAY_vSetSeams(&seams);
     TEST_vBitmapOver(&bitmap, &store, W, H);
     nvi.pBitmap = &bitmap;
@@ -274,6 +279,25 @@ TEST_F(NavOverlay, ARadarRangeOfZeroDrawsNoPixelCircle) {
     T_NAV_VECTRO_vRenderContourSelectLowerScaleSMX(&nvi, TRUE);
     EXPECT_EQ(colour(c2).count > 0, k.drawn) << k.range;
   }
+}
+
+TEST_F(NavOverlay, TheCursorTracksMarkerAndName) {
+  ROVELO* r = T_NAV_TWR_pRoveloSlot(5);
+  std::memset(r, 0, sizeof *r);
+  std::memcpy(r->tHeader.sName, "TROLLING#ONE", 12);  // twelve bytes, no terminator
+  r->tHeader.nCount = 2;
+  r->aTrackPoints[0] = POINT{7, 8};
+  H_DATABASE_bUpdateValueU32(FCID("ICIT"), 0xFFFF, 2);
+  T_NAV_vRenderCurosrRovelo(&nvi, FALSE);
+  EXPECT_TRUE(s_draws.empty());
+  H_DATABASE_bUpdateValueU32(FCID("ICIT"), 5, 2);
+  T_NAV_vRenderCurosrRovelo(&nvi, FALSE);
+  // The icon's corner (20, 30): the name at (20 + 32 + 1, 30 + 16 - 11), the box 4 left and 1 below
+  // it, the name's width + 8 wide and 23 high.
+  EXPECT_EQ(s_draws, (std::vector<std::string>{"roveloicon 7 8", "name TROLLING#ONE 53 35 35"}));
+  const Box b = colour(0x07E0);
+  EXPECT_EQ(b.width, 40 + 8);
+  EXPECT_EQ(b.height, 23);
 }
 
 TEST_F(NavOverlay, TheRadarCursorDistanceIsInTheInternalUnit) {
