@@ -8,7 +8,11 @@
 // question box prints "ask TEXT" and waits for "answer yes|no". "mark" runs the Mark key's
 // handling, "target N" and "grid N" put target rings or a grid on slot N, "key NAME down|up
 // [COUNT]" hands a key event to the task's key handler (a cursor release's 600 ms snap timer
-// fires after the command); key clicks print "click good" or "click bad".
+// fires after the command); key clicks print "click good" or "click bad". "circle LAT LON" plans
+// a circle there with the radius "SPCR" (it needs a fix and a heading) and prints its centre,
+// step and current index, its 360 points ("cpt B X Y") and the circle indexes of its two
+// navigation lists ("cnav ccw ...", "cnav cw ..."); "pattern DIR START PASSED RADIUS CX CY"
+// hands the navigation a circle pattern as the motor link reports it.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +50,7 @@
 #include "nav/t_nav_route.h"
 #include "nav/t_nav_travel.h"
 #include "nav/t_nav_twr.h"
+#include "nav/t_nav_vectro.h"
 
 namespace {
 
@@ -399,6 +404,48 @@ void s_vHandle(const std::string& raw) {
       s_bSnapTimer = false;
       T_NAV_vHandleSemaphore(SEMA_CURSOR_STOP);
     }
+  } else if (c == "circle" && w.size() == 3 && s_bNumber(w[1], &d[0]) && s_bNumber(w[2], &d[1])) {
+    POSITION pos = {d[0], d[1]};
+    POINT pt = {};
+    if (ENG_bIsError(nv_DegrToMeter(&pos, &pt))) s_vBad(raw, "position out of range");
+    float fRadius = 6.0f;
+    if (!H_DATABASE_bFetchFloat(FCID("SPCR"), &fRadius, nullptr, nullptr)) fRadius = 6.0f;
+    DB_DATA_TYPE v;
+    BOOLEAN bx = FALSE, by = FALSE;
+    const bool bFix = H_DATABASE_bFetch(FCID("ILAT"), &v, &by, nullptr) && by &&
+                      H_DATABASE_bFetch(FCID("ILON"), &v, &bx, nullptr) && bx &&
+                      H_DATABASE_bFetch(FCID("IHDG"), &v, nullptr, nullptr);
+    T_NAV_bInitializeCircleMode(&pt);
+    Circle_Mode_Data* pc = &CircleModePlanning;
+    if (!bFix || !T_NAV_bUpdateCircleModeRaidus(fRadius, TRUE, pc, TRUE)) {
+      std::fprintf(s_out, "circle refused\n");
+    } else {
+      std::fprintf(s_out, "circle x=%.0f y=%.0f r=%.2f step=%d cur=%d ccw=%d cw=%d\n", pc->dCircleModelMMX,
+                   pc->dCircleModelMMY, pc->dCircleModeRadiusInMeter, pc->s32CircleModeStepInDegree,
+                   pc->s32CircleCurrentIndex, pc->s32CircleDirectionLeft, pc->s32CircleDirectionRight);
+      for (int b = 0; b < 360; ++b) {
+        const POINT p = T_NAV_ptCirclePoint(pc, b);
+        std::fprintf(s_out, "cpt %d %d %d\n", b, p.x, p.y);
+      }
+      for (const BOOLEAN bLeft : {TRUE, FALSE}) {
+        std::string list = bLeft ? "cnav ccw" : "cnav cw";
+        const int nCount = bLeft ? pc->s32CircleDirectionLeft : pc->s32CircleDirectionRight;
+        for (int k = 0; k < nCount; ++k) list += " " + std::to_string(T_NAV_nCircleNavigationIndex(pc, bLeft, k));
+        std::fprintf(s_out, "%s\n", list.c_str());
+      }
+    }
+  } else if (c == "pattern" && w.size() == 7) {
+    long long a[3] = {};
+    double dRadius = 0, cx = 0, cy = 0;
+    for (int i = 0; i < 3; ++i)
+      if (!s_bInteger(w[static_cast<size_t>(i) + 1], &a[i]) || a[i] < INT32_MIN || a[i] > INT32_MAX)
+        s_vBad(raw, "bad number");
+    if (!s_bNumber(w[4], &dRadius) || !s_bNumber(w[5], &cx) || !s_bNumber(w[6], &cy) || !(std::fabs(cx) < 2e9) ||
+        !(std::fabs(cy) < 2e9))
+      s_vBad(raw, "bad number");
+    if (!T_NAV_bUpdateNetworkPatternMode(0, static_cast<S32>(a[0]), static_cast<S32>(a[1]), static_cast<S32>(a[2]),
+                                         dRadius, static_cast<int>(cx), static_cast<int>(cy)))
+      std::fprintf(s_out, "pattern refused\n");
   } else if (c == "sim" && w.size() == 1) {
     T_NAV_vInitSimulation();
     const POINT start = T_NAV_SIM_ptStart();

@@ -83,6 +83,20 @@ BOOLEAN T_VECTRO_bIsAutoPilotNavigating(void) {
 }
 void T_VECTRO_vRegisterVectroGoTo_RouteMenu(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vRegisterVectroGoTo_RouteMenu"); }
 void U_VECTRO_vStopGoto(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vStopGoto"); }
+// The motor's contour, circle and autopilot commands: nothing is sent; its target index is the
+// first point.
+#include "nav/t_nav_vectro.h"
+void U_VECTRO_vFollowContour(POINT*, int, char*) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vFollowContour"); }
+void U_VECTRO_vExtendFTContour(POINT*, int) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vExtendFTContour"); }
+void U_VECTRO_vOffsetFTContour(POINT*, int) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vOffsetFTContour"); }
+void U_VECTRO_vAdjustAutoPilot(U32) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vAdjustAutoPilot"); }
+U32 T_VECTRO_vGetRoveloTargetIndex(void) {
+  PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vGetRoveloTargetIndex");
+  return 0;
+}
+void T_VECTRO_vSendPatternModeData(void) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vSendPatternModeData"); }
+void U_VECTRO_vDeleteRovelo(U32) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vDeleteRovelo"); }
+void T_VECTRO_vUpdateVectroMenus(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vUpdateVectroMenus"); }
 
 // The motor's route and go-to commands and its Go To menu entries: nothing is sent, no entry is
 // added, no waypoint or track is near enough, no motor was ever connected.

@@ -59,6 +59,23 @@ int ClChartCardName(const char*, char* pcName, int nLength) {
 // A contour-follow context is never made, so there is none to release.
 #include "nav/t_nav_services.h"
 void QSVVectroClear(void*) { PENDING_NOT_IN_THIS_BUILD("QSVVectroClear"); }
+// No contour-follow track is ever requested: no context, no points, no depths.
+#include "nav/t_nav_vectro.h"
+void* QSVVectroRequestTrack(void*, int, double, double, double, double, double, int, int, int) {
+  PENDING_NOT_IN_THIS_BUILD("QSVVectroRequestTrack");
+  return nullptr;
+}
+int GetFTCTrack(void*, POINT*, int) {
+  PENDING_NOT_IN_THIS_BUILD("GetFTCTrack");
+  return 0;
+}
+int GetFTCTrackDepths(void*, int*, int) {
+  PENDING_NOT_IN_THIS_BUILD("GetFTCTrackDepths");
+  return 0;
+}
+void QSVVectroEnableSelectedContourHighlight(void*, U32, int) {
+  PENDING_NOT_IN_THIS_BUILD("QSVVectroEnableSelectedContourHighlight");
+}
 BOOLEAN IsSoundmeshMetric(void) {
   PENDING_NOT_IN_THIS_BUILD("IsSoundmeshMetric");
   return FALSE;

@@ -29,6 +29,25 @@ void T_SOUNDMESH_LIVE_vSetSMXSimulationPosition(double, double) {
 #include "nav/t_nav_services.h"
 void T_SOUNDMESH_LIVE_vAddMessage(U32) { PENDING_NOT_IN_THIS_BUILD("T_SOUNDMESH_LIVE_vAddMessage"); }
 
+// The live chart's contour sections for follow the contour: none is traced, no depth known.
+#include "nav/t_nav_vectro.h"
+BOOLEAN U_LIVEMAPPER_bUpdateFTCContourSeg(S32, S32, float) {
+  PENDING_NOT_IN_THIS_BUILD("U_LIVEMAPPER_bUpdateFTCContourSeg");
+  return FALSE;
+}
+BOOLEAN U_LIVEMAPPER_bExtendFTCContourSeg(double, double, S32, float, float) {
+  PENDING_NOT_IN_THIS_BUILD("U_LIVEMAPPER_bExtendFTCContourSeg");
+  return FALSE;
+}
+const ZrShmFTCResult* U_LIVEMAPPER_pGetFTCResult(void) {
+  PENDING_NOT_IN_THIS_BUILD("U_LIVEMAPPER_pGetFTCResult");
+  return nullptr;
+}
+BOOLEAN U_MAPGENERATOR_bGetFtcMinimumDepth(float*) {
+  PENDING_NOT_IN_THIS_BUILD("U_MAPGENERATOR_bGetFtcMinimumDepth");
+  return FALSE;
+}
+
 // The live-charting bottom model: no bottom hardness or vegetation is known.
 #include "sonar/t_n_process_depth.h"
 BOOLEAN bGetBtBHValue(double*) {

@@ -95,10 +95,6 @@ BOOLEAN T_NAV_GROUP_bIsWPMWindowUp(void) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_bIsWPMWindowUp");
   return FALSE;
 }
-BOOLEAN T_NAV_bIsFTCCircleMode(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_bIsFTCCircleMode");
-  return FALSE;
-}
 
 // Neighbours of the navigation data store. There is no
 // data manager (no equal waypoint is found, no default name is
@@ -210,15 +206,11 @@ BOOLEAN T_NAV_bIsMyChartCursorView(S32 s32View, S32 s32Pane) {
 // The chart detail menu, the motor's contour following and the chart overlay: nothing
 // registered or drawn until the navigation overlays land.
 void T_NAV_vRegisterChartDetailMenuItem(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRegisterChartDetailMenuItem"); }
-void T_NAV_VECTRO_vOnShoalcraftCardOpen(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_VECTRO_vOnShoalcraftCardOpen"); }
 void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO*, BOOLEAN, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawChartOverlay"); }
 // What the navigation task calls of its later parts (keys
 // and cursor, setting reactions, motor commands, contour following, chart
 // information), of the data manager and of the overlays: nothing happens, nothing is drawn.
 #include "nav/t_nav_services.h"
-void T_NAV_VECTRO_vExecuteVectroCmd(void*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_VECTRO_vExecuteVectroCmd"); }
-void T_NAV_VECTRO_vPlayWaterDepthAlarmSound(BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_VECTRO_vPlayWaterDepthAlarmSound");
 }
 BOOLEAN U_NAV_VECTRO_bIsRoveloNavActive(void) {
   PENDING_NOT_IN_THIS_BUILD("U_NAV_VECTRO_bIsRoveloNavActive");
@@ -294,14 +286,6 @@ BOOLEAN T_NAV_EDIT_bSelectTWRPointSetup(void (*)(ST_POINT_TYPE_INDEX*), BOOLEAN,
   return FALSE;
 }
 void T_NAV_vClearContour(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vClearContour"); }
-U16 T_NAV_nNearByCursorRovelo(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_nNearByCursorRovelo");
-  return NAV_NO_INDEX;
-}
-void T_NAV_vUpdateCursorRovelo(U16) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vUpdateCursorRovelo"); }
-void T_NAV_vGoToCursorRovelo_NavToStart(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vGoToCursorRovelo_NavToStart"); }
-void T_NAV_vGoToCursorRovelo_NavToEnd(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vGoToCursorRovelo_NavToEnd"); }
-void T_NAV_vHandleGoTo_ShowFollowContour(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleGoTo_ShowFollowContour"); }
 
 // What the cursor, the navigation keys and the marks need of the overlays' view predicates,
 // the editors, the data manager, the chart information window and the trolling motor: no view
@@ -341,9 +325,11 @@ BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(U32) {
 void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16, U16) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vDeleteAllInstancesFromGroup");
 }
+// The recorded-track editor of the data manager: none opens.
+void T_NAV_GROUP_vEditSelectedRovelo_Setup(U32, BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vEditSelectedRovelo_Setup");
+}
 void U_VECTRO_vDeleteWaypoint(U32) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vDeleteWaypoint"); }
-void T_NAV_vCircleCursorWaypoint(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vCircleCursorWaypoint"); }
-void T_NAV_vCircleLastWaypoint(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vCircleLastWaypoint"); }
 BOOLEAN T_NAV_bIsVectroVer3(void) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_bIsVectroVer3");
   return FALSE;
@@ -355,6 +341,45 @@ void T_NAV_GROUP_vSelectedRoveloInfo(U16, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("
 void T_RADAR_vSetAisConnected(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_RADAR_vSetAisConnected"); }
 void T_NAV_vAisCPALimit(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vAisCPALimit"); }
 void T_NAV_vAisTargetList(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vAisTargetList"); }
+
+// The renderers of the chart overlay that the radar and sweep overlays draw through: nothing
+// is drawn, names have no width.
+#include "nav/t_nav_vectro_radar.h"
+void T_NAV_vRenderWaypointTarget(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderWaypointTarget"); }
+void T_NAV_vRenderWaypointGrid(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderWaypointGrid"); }
+void T_NAV_vRenderAlarmLimits(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderAlarmLimits"); }
+void T_NAV_vRenderRoute(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderRoute"); }
+void T_NAV_vRenderTrack(NAV_VIEW_INFO*, TRACK*, U32, U32, BOOLEAN, BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderTrack");
+}
+void T_NAV_vRenderWaypoint(NAV_VIEW_INFO*, U32, S32, BOOLEAN, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderWaypoint"); }
+void T_NAV_vRenderRovelo(NAV_VIEW_INFO*, ROVELO*, BOOLEAN, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderRovelo"); }
+void T_NAV_vRenderMoveCopyRoveloOffsetArrow(NAV_VIEW_INFO*, BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderMoveCopyRoveloOffsetArrow");
+}
+void T_NAV_VECTRO_vRenderFTCRovelo(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_VECTRO_vRenderFTCRovelo"); }
+void T_NAV_VECTRO_vRenderRecordingRovelo(NAV_VIEW_INFO*, BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_VECTRO_vRenderRecordingRovelo");
+}
+void T_NAV_vRenderRouteToRovelo(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderRouteToRovelo"); }
+void T_NAV_vRenderAIS(NAV_VIEW_INFO*, ais_DeviceInfo*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderAIS"); }
+BOOLEAN T_NAV_vRenderRoveloIcon(NAV_VIEW_INFO*, POINT, BOOLEAN, POINT*) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderRoveloIcon");
+  return FALSE;
+}
+void T_NAV_vRenderWaypointIcon(NAV_VIEW_INFO*, U32, BOOLEAN, S32, S32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderWaypointIcon"); }
+U32 T_NAV_EDIT_u32GetWidthWaypointName(const char*) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_u32GetWidthWaypointName");
+  return 0;
+}
+void T_NAV_EDIT_vRenderWyptRteTrkName(NAV_VIEW_INFO*, const char*, S32, S32, U32) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_vRenderWyptRteTrkName");
+}
+void T_NAV_vRenderPolyLineMM(NAV_VIEW_INFO*, POINT*, int, COLOR, U32, BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderPolyLineMM");
+}
+// The circle-mode icons are not in the icon set yet: none is drawn.
+void T_NAV_vDrawCircleIcon(NAV_VIEW_INFO*, U32, S32, S32, int) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawCircleIcon"); }
 
 // The live-chart overlay of a chart image copy: nothing drawn.
 #include "chart/t_chart_placement.h"

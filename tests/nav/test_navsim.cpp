@@ -428,4 +428,55 @@ TEST_F(NavSim, TargetAndGridCommandsAndKeyClicks) {
     EXPECT_EQ(run(script).status, 2) << script;
 }
 
+// The planned circle's points: the destination on the sphere of 6,378,388 m at each whole
+// bearing, as Mercator metres.
+POINT s_circlePoint(double lat, double lon, double metres, double bearing) {
+  const double k = M_PI / 180.0, d = metres / 6378388.0;
+  const double la = lat * k, b = bearing * k;
+  const double la2 = std::asin(std::sin(la) * std::cos(d) + std::cos(la) * std::sin(d) * std::cos(b));
+  const double lo2 = lon * k + std::atan2(std::sin(b) * std::sin(d) * std::cos(la), std::cos(d) - std::sin(la) * std::sin(la2));
+  POSITION p = {la2 / k, lo2 / k};
+  POINT m;
+  nv_DegrToMeter(&p, &m);
+  return m;
+}
+
+TEST_F(NavSim, CircleAndPatternCommands) {
+  const ChildResult r = run(
+      "circle 45 10\n"
+      "fix 45.001 10 0 0\nset SPCR float 30\ncircle 45 10\n"
+      "set SPCR float 1\ncircle 45 10\n"
+      "pattern 1 400 0 30 1000 2000\nshow SPCN\npattern -1 10 0 30.5 1000 2000\nshow SPCN\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = TEST_Lines(r.out);
+  ASSERT_EQ(lines.size(), 1u + 1u + 360u + 2u + 1u + 1u + 1u + 1u) << r.out;
+  EXPECT_EQ(lines[0], "circle refused");  // no fix
+  POINT centre;
+  POSITION c = {45.0, 10.0};
+  nv_DegrToMeter(&c, &centre);
+  // The boat lies north of the centre: index 0; radius 30 m gives a step of 5 and 60 points.
+  EXPECT_EQ(lines[1], "circle x=" + std::to_string(centre.x) + " y=" + std::to_string(centre.y) +
+                          " r=30.00 step=5 cur=0 ccw=60 cw=60");
+  // The centre is the cursor point in whole metres, back in degrees.
+  POSITION cd;
+  nv_MeterToDegr(&centre, &cd);
+  for (int b : {0, 45, 90, 181, 359}) {
+    const POINT p = s_circlePoint(cd.lat, cd.lon, 30.0, b);
+    EXPECT_EQ(lines[2 + static_cast<size_t>(b)],
+              "cpt " + std::to_string(b) + " " + std::to_string(p.x) + " " + std::to_string(p.y));
+  }
+  std::string ccw = "cnav ccw", cw = "cnav cw";
+  for (int k = 0; k < 60; k++) {
+    ccw += " " + std::to_string((360 - 5 * k) % 360);
+    cw += " " + std::to_string(5 * k);
+  }
+  EXPECT_EQ(lines[362], ccw);
+  EXPECT_EQ(lines[363], cw);
+  EXPECT_EQ(lines[364], "circle refused");  // 1 m computes nothing
+  EXPECT_EQ(lines[365], "pattern refused");
+  EXPECT_EQ(lines[366], "item SPCN missing");
+  EXPECT_EQ(lines[367].rfind("item SPCN valid ", 0), 0u) << lines[367];
+  EXPECT_NE(lines[367].find(" 30.5"), std::string::npos) << lines[367];
+}
+
 }  // namespace

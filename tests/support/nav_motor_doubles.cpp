@@ -1,0 +1,137 @@
+#include "support/nav_motor_doubles.h"
+
+#include <cstring>
+
+#include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "core/gen/service_tables.h"
+#include "nav/t_nav.h"
+
+NavMotorLog g_navMotor;
+
+size_t NavMotorLog::count(const std::string& prefix) const {
+  size_t n = 0;
+  for (const std::string& c : calls)
+    if (c.compare(0, prefix.size(), prefix) == 0) n++;
+  return n;
+}
+
+void* NavMotorLog::context(size_t i) { return i < contexts.size() ? &contexts[i] : nullptr; }
+
+namespace {
+
+void add(const std::string& s) { g_navMotor.calls.push_back(s); }
+
+int index(void* p) {
+  for (size_t i = 0; i < g_navMotor.contexts.size(); i++)
+    if (p == &g_navMotor.contexts[i]) return static_cast<int>(i);
+  return -1;
+}
+
+std::string points(const POINT* p, int n) {
+  std::string s = std::to_string(n);
+  for (int i = 0; i < n; i++) s += " " + std::to_string(p[i].x) + "," + std::to_string(p[i].y);
+  return s;
+}
+
+void follow(POINT* p, int n, char* text) { add("follow " + points(p, n) + " " + (text != nullptr ? text : "")); }
+void extend(POINT* p, int n) { add("extend " + points(p, n)); }
+void offset(POINT*, int n) { add("offset " + std::to_string(n)); }
+void autopilot(U32 h) { add("autopilot " + std::to_string(h)); }
+void stop(void) { add("stop"); }
+U32 target(void) { return g_navMotor.targetIndex; }
+void pattern(void) { add("pattern"); }
+void* request(void* ctx, int r, double, double, double, double, double, int, int, int) {
+  add("request " + std::to_string(r));
+  if (g_navMotor.requestSame) return ctx;
+  if (g_navMotor.nextContext >= g_navMotor.contexts.size()) return nullptr;
+  return &g_navMotor.contexts[g_navMotor.nextContext++];
+}
+int track(void* ctx, POINT* p, int nMax) {
+  const int i = index(ctx);
+  if (i < 0) return 0;
+  const auto& v = g_navMotor.contexts[static_cast<size_t>(i)].points;
+  int n = static_cast<int>(v.size());
+  if (n > nMax) n = nMax;
+  for (int k = 0; k < n; k++) p[k] = v[static_cast<size_t>(k)];
+  return n;
+}
+int depths(void* ctx, int* p, int nMax) {
+  const int i = index(ctx);
+  if (i < 0) return 0;
+  const auto& v = g_navMotor.contexts[static_cast<size_t>(i)].depths;
+  int n = static_cast<int>(v.size());
+  if (n > nMax) n = nMax;
+  for (int k = 0; k < n; k++) p[k] = v[static_cast<size_t>(k)];
+  return n;
+}
+void clear(void* ctx) { add("clear " + std::to_string(index(ctx))); }
+void highlight(void* ctx, U32, int) { add("highlight " + std::to_string(index(ctx))); }
+void path(const char* pc) { add(std::string("path ") + (pc != nullptr ? pc : "")); }
+void rerender(void) { add("rerender"); }
+BOOLEAN livemove(S32 s, S32 d, float) {
+  add("livemove " + std::to_string(s) + " " + std::to_string(d));
+  return TRUE;
+}
+BOOLEAN liveextend(double, double, S32 s, float, float) {
+  add("liveextend " + std::to_string(s));
+  return TRUE;
+}
+const ZrShmFTCResult* trace(void) { return &g_navMotor.trace; }
+BOOLEAN mindepth(float* pf) {
+  *pf = g_navMotor.minDepth;
+  return g_navMotor.minDepthKnown ? TRUE : FALSE;
+}
+void error(DB_TEXT_TABLE t) { add(std::string("error ") + (t != nullptr && t[0] != nullptr ? t[0] : "")); }
+void delrov(U32 u) { add("delete " + std::to_string(u)); }
+void followrov(U32 u, BOOLEAN b) { add("followrovelo " + std::to_string(u) + " " + std::to_string(b)); }
+BOOLEAN close(U32) { return g_navMotor.roveloClose ? TRUE : FALSE; }
+void editrov(U32 u, BOOLEAN) { add("edit " + std::to_string(u)); }
+void unlink(U16 g, U16 l) { add("unlink " + std::to_string(g) + " " + std::to_string(l)); }
+void note(DB_TEXT_TABLE t, const char*, BOOLEAN) { add(std::string("note ") + (t != nullptr && t[0] != nullptr ? t[0] : "")); }
+
+}  // namespace
+
+void NAV_MOTOR_DOUBLES_vInstall(void) {
+  g_navMotor = NavMotorLog{};
+  static const T_NAV_VECTRO_SEAMS seams = {follow,  extend,    offset, autopilot, stop,     target,   pattern,
+                                           request, track,     depths, clear,     highlight, path,    rerender,
+                                           livemove, liveextend, trace, mindepth,  error,
+                                           delrov,   followrov, close, editrov,   unlink,   note};
+  T_NAV_VECTRO_vSetSeams(&seams);
+}
+
+ROVELO* NAV_MOTOR_pNewRovelo(const std::vector<POINT>& pts) {
+  auto* p = static_cast<ROVELO*>(H_MEMORY_pvMalloc(sizeof(ROVELO)));
+  std::memset(p, 0, sizeof *p);
+  p->tHeader.nCount = static_cast<U32>(pts.size());
+  for (size_t i = 0; i < pts.size() && i < NAV_MAX_ROVELO_POINTS; i++) p->aTrackPoints[i] = pts[i];
+  return p;
+}
+
+void NAV_MOTOR_vPost(int nCmd, int nSub, void* pData) {
+  auto* m = static_cast<NAV_VECTRO_DATA_MSG*>(H_MEMORY_pvMalloc(sizeof(NAV_VECTRO_DATA_MSG)));
+  std::memset(m, 0, sizeof *m);
+  m->msg.Cmd = CMD_ID_NAV_VECTRO;
+  m->eIpCmd = nCmd;
+  m->eIpSubCmd = nSub;
+  m->pData = pData;
+  L_MBOX_Send(M_NAV, m, 3, 0);
+  T_NAV_vDrainMailbox();
+}
+
+ROVL_NAV_START_MSG* NAV_MOTOR_pStartMsg(ROVELO* pRovelo, BOOLEAN bToStart, U16 nClosest, ROVELO_TYPE eType) {
+  auto* p = static_cast<ROVL_NAV_START_MSG*>(H_MEMORY_pvMalloc(sizeof(ROVL_NAV_START_MSG)));
+  std::memset(p, 0, sizeof *p);
+  p->pRovelo = pRovelo;
+  p->bToStart = bToStart;
+  p->nClosestTP = nClosest;
+  p->eRovlType = eType;
+  return p;
+}
+
+POINT* NAV_MOTOR_pPoint(S32 x, S32 y) {
+  auto* p = static_cast<POINT*>(H_MEMORY_pvMalloc(sizeof(POINT)));
+  *p = POINT{x, y};
+  return p;
+}

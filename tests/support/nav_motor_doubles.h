@@ -1,0 +1,46 @@
+// Recording doubles of what the trolling-motor side of the navigation task calls
+// (T_NAV_VECTRO_SEAMS): the motor task, canned lake-chart contour contexts and a canned
+// live-chart trace; and the motor task's own way of handing over records and messages.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/types.h"
+#include "nav/t_nav_vectro.h"
+
+// One canned lake-chart context: the track it delivers (micro-degrees, x longitude, y latitude)
+// and the depths along it (tenths of a foot).
+struct NavLakeContext {
+  std::vector<POINT> points;
+  std::vector<int> depths;
+};
+
+struct NavMotorLog {
+  // "follow N x,y x,y ... TEXT", "extend N x,y ...", "offset N", "autopilot H", "stop", "pattern",
+  // "rerender", "path P", "request R", "clear C", "highlight C", "livemove S D", "liveextend S",
+  // "error TEXT", "delete N", "followrovelo N TOSTART", "edit N", "unlink G L", "note TEXT" (C and R are indexes into contexts; -1 for an unknown context)
+  std::vector<std::string> calls;
+  std::vector<NavLakeContext> contexts;  // what QSVVectroRequestTrack hands out, in turn
+  size_t nextContext = 0;
+  bool requestSame = false;              // the request answers the context it was given
+  U32 targetIndex = 0;                   // the motor's current target point
+  ZrShmFTCResult trace = {};             // the live chart's two sections
+  bool roveloClose = true;               // a track is near enough for the motor
+  bool minDepthKnown = false;
+  float minDepth = 0.0f;
+  size_t count(const std::string& prefix) const;
+  // The context pointer of canned context i.
+  void* context(size_t i);
+};
+extern NavMotorLog g_navMotor;
+
+// Installs the doubles and empties the log (the contexts too).
+void NAV_MOTOR_DOUBLES_vInstall(void);
+// A ROVELO of the given points allocated as the motor task allocates it (H_MEMORY).
+ROVELO* NAV_MOTOR_pNewRovelo(const std::vector<POINT>& points);
+// A command posted to mailbox 16 (its data block allocated by the caller with H_MEMORY) and the
+// mailbox emptied through the loop's dispatch.
+void NAV_MOTOR_vPost(int nCmd, int nSub, void* pData);
+ROVL_NAV_START_MSG* NAV_MOTOR_pStartMsg(ROVELO* pRovelo, BOOLEAN bToStart, U16 nClosest, ROVELO_TYPE eType);
+POINT* NAV_MOTOR_pPoint(S32 x, S32 y);
