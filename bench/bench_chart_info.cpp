@@ -68,7 +68,7 @@ void Init(void) {
     H_DATABASE_vInit();
     G_TRUETYPE_bInit();
     U_CHART_CACHE_vRegisterReaderThread();
-    T_NAV_INFO_WINDOW_SEAMS w{NoSignal, Keys, NoKeys, Layer, NoLayer, nullptr, nullptr};
+    T_NAV_INFO_WINDOW_SEAMS w{NoSignal, Keys, NoKeys, Layer, NoLayer, nullptr, nullptr, nullptr, nullptr, nullptr};
     T_NAV_INFO_vSetWindowSeams(&w);
     T_NAV_INFO_CONTENT_SEAMS c{};
     c.bGetMapContext = Map;

@@ -42,7 +42,7 @@ void s_vStart(void) {
   TASK_Init();
   H_DATABASE_vInit();
   G_TRUETYPE_bInit();
-  T_NAV_INFO_WINDOW_SEAMS seams{s_vNoSignal, s_bKeys, s_bNoKeys, s_bLayer, s_bNoLayer, nullptr, nullptr};
+  T_NAV_INFO_WINDOW_SEAMS seams{s_vNoSignal, s_bKeys, s_bNoKeys, s_bLayer, s_bNoLayer, nullptr, nullptr, nullptr, nullptr, nullptr};
   T_NAV_INFO_vSetWindowSeams(&seams);
 }
 
