@@ -143,6 +143,11 @@ bool s_bOpenForFill(void) {
   return s_Info.bActive && (s_u32FillGeneration == 0 || s_u32FillGeneration == s_u32Generation);
 }
 
+// The same for the vector window.
+bool s_bRavickOpenForFill(void) {
+  return s_RavickInfo.bActive && (s_u32FillGeneration == 0 || s_u32FillGeneration == s_u32Generation);
+}
+
 bool s_bWide(void) { return U_WSTRING_bIsUnicodeLanguage() != FALSE; }
 
 const FONT_DEF* s_pFont(void) {
@@ -487,6 +492,7 @@ void T_NAV_INFO_vSetup(BOOLEAN bIsPhoto, BOOLEAN bIsChart) {
   s_vClearLines();
   U32 u32Format = 6;
   if (!H_DATABASE_bFetchU32(FCID("SIPF"), &u32Format, nullptr, nullptr)) u32Format = 6;
+  if (++s_u32Generation == 0) s_u32Generation = 1;
   if (bVector) {
     s_RavickInfo.nTop = 0;
     s_RavickInfo.nCount = 0;
@@ -501,7 +507,6 @@ void T_NAV_INFO_vSetup(BOOLEAN bIsPhoto, BOOLEAN bIsChart) {
   s_Info.nCount = 0;
   s_Info.nTop = 0;
   s_Info.bActive = TRUE;
-  if (++s_u32Generation == 0) s_u32Generation = 1;
   s_Info.nLang = static_cast<U32>(nCurrentLanguage());
   s_Info.ePosFormat = static_cast<NAV_FORMAT_ENUM>(u32Format);
   s_Info.bGraphPresent = FALSE;
@@ -866,13 +871,13 @@ void T_NAV_INFO_vPhotoArea(S32* px, S32* py, S32* pw, S32* ph) {
 
 BOOLEAN T_NAV_INFO_bRavickActive(void) {
   LOCK lock;
-  return s_RavickInfo.bActive;
+  return s_bRavickOpenForFill() ? TRUE : FALSE;
 }
 
 BOOLEAN T_NAV_INFO_bAddRavickPosition(const POSITION* pPosition, const ICON* pIcon) {
   if (pPosition == nullptr) return FALSE;
   LOCK lock;
-  if (!s_RavickInfo.bActive || s_RavickInfo.nCount >= NAV_INFO_RAVICK_ENTRIES) return FALSE;
+  if (!s_bRavickOpenForFill() || s_RavickInfo.nCount >= NAV_INFO_RAVICK_ENTRIES) return FALSE;
   const U32 i = s_RavickInfo.nCount++;
   s_RavickInfo.bPosition[i] = TRUE;
   s_RavickInfo.pPosition[i] = *pPosition;
@@ -884,7 +889,7 @@ BOOLEAN T_NAV_INFO_bAddRavickPosition(const POSITION* pPosition, const ICON* pIc
 BOOLEAN T_NAV_INFO_bAddRavickText(const char* pText) {
   if (pText == nullptr) return FALSE;
   LOCK lock;
-  if (!s_RavickInfo.bActive || s_RavickInfo.nCount >= NAV_INFO_RAVICK_ENTRIES) return FALSE;
+  if (!s_bRavickOpenForFill() || s_RavickInfo.nCount >= NAV_INFO_RAVICK_ENTRIES) return FALSE;
   const U32 n = static_cast<U32>(strnlen(pText, NAV_INFO_RAVICK_TEXT));
   auto* p = static_cast<char*>(H_MEMORY_pvMallocNoWait(n + 2));
   if (p == nullptr) return FALSE;

@@ -1080,6 +1080,18 @@ TEST_F(ChartInfo, ALookupForAClosedWindowNeverWritesIntoTheNextOne) {
   ASSERT_GE(Lines().size(), 2u);
   EXPECT_EQ(Lines()[0].value.substr(0, 4), "N 26");
   EXPECT_FALSE(State().bRetrievingData);
+  // The same for a vector window opened meanwhile: the old lookup adds no entry to it.
+  T_NAV_INFO_vSetup(FALSE, TRUE);
+  T_CHART_INFO_vRequest(&a, &posA);
+  T_NAV_INFO_bHandleKeys(&exitKey);
+  g_ravick = true;
+  g_ravickItems = {{25.5, -80.5, nullptr, {"Buoy"}}};
+  T_NAV_INFO_vSetup(FALSE, TRUE);
+  T_CHART_INFO_vHandleMessage(&g_requests[2]);
+  NAV_INFO_RAVICK_COPY st{};
+  T_NAV_INFO_vCopyRavickState(&st);
+  EXPECT_TRUE(st.bActive);
+  EXPECT_EQ(st.u32Count, 0u);
 }
 
 TEST_F(ChartInfo, RunSystemDeclaresChartInfoThenPortInfoWithTheirEntries) {
