@@ -209,6 +209,7 @@ std::vector<FuzzSeed> CHART_INFO_FUZZ_Seeds(void) {
   std::string wide("\x00\x01", 2);
   s_vAdd(&wide, 1, 0, s_Wide("Name: "), s_Wide("Tolvin Marina & Yacht Club"));
   s_vAdd(&wide, 0, 1, "", s_Wide(std::string(100, 'x')));
+  s_vAdd(&wide, 1, 0, s_Wide("Services: "), s_Wide("Fuel Water Diesel Ice Bait Tackle Repairs Launch Ramp Pump-out"));
   seeds.push_back({"wide", wide});
   // Guide rows: "&" runs in strings, a list, a text id, a condition and an error.
   std::string guide("\x01", 1);
