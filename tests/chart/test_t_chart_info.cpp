@@ -28,7 +28,6 @@
 #include "gfx/icons_generated.h"
 #include "ui/t_info_format.h"
 #include "ui/u_wstring.h"
-#include "instruments/t_nmea_ais.h"
 #include "core/l_mutex.h"
 #include "support/chart_info_fakes.h"
 #include "support/service_fixture.h"
@@ -690,15 +689,13 @@ TEST_F(ChartInfo, AVesselListsItsTwentySixLinesInOrderUnderTargetInformation) {
   g_vessel.ReceiveLastTime = 36125;  // 10:02:05; the report's second 30 gives 10:02:30
   char stamp[64] = {}, date[64] = {};
   T_INFO_vFormatTime(static_cast<time_t>(36150), FALSE, TRUE, stamp, date, nullptr);
-  char type[64] = {};
-  T_NMEA_vGetShipTypeStr(30, 0, type);
   L_MUTEX_LockWait(RES_AIS_DATA);
   T_NAV_INFO_vFillVessel(&g_vessel);
   L_MUTEX_Unlock(RES_AIS_DATA);
   const std::vector<std::pair<std::string, std::string>> want = {
       {"", "Target Information: "},
       {"Name: ", "SEA WITCH"},
-      {"Ship type: ", type},
+      {"Ship type: ", "Fishing"},
       {"", "Ship Dimension / vessel length: "},
       {" Bow", "20"},
       {" Stern", "5"},
