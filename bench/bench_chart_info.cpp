@@ -36,6 +36,7 @@ BOOLEAN Keys(MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) { r
 BOOLEAN NoKeys(MBOX, U32) { return TRUE; }
 BOOLEAN Layer(DRAW_FUNCTION*, LAYER_ID) { return TRUE; }
 BOOLEAN NoLayer(LAYER_ID) { return TRUE; }
+BOOLEAN NotBaseMap(void) { return FALSE; }  // the card's chart: the text window
 BOOLEAN Map(CHART_FILETYPE e, const POINT*, MAPCONTEXT2* map, RESOURCECONTEXT2** res) {
   if (e != CHART_FILETYPE_NV2) return FALSE;
   *map = MAPCONTEXT2{};
@@ -68,7 +69,7 @@ void Init(void) {
     H_DATABASE_vInit();
     G_TRUETYPE_bInit();
     U_CHART_CACHE_vRegisterReaderThread();
-    T_NAV_INFO_WINDOW_SEAMS w{NoSignal, Keys, NoKeys, Layer, NoLayer, nullptr, nullptr};
+    T_NAV_INFO_WINDOW_SEAMS w{NoSignal, Keys, NoKeys, Layer, NoLayer, nullptr, nullptr, NotBaseMap, nullptr, nullptr};
     T_NAV_INFO_vSetWindowSeams(&w);
     T_NAV_INFO_CONTENT_SEAMS c{};
     c.bGetMapContext = Map;

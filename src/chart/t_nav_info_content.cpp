@@ -11,10 +11,12 @@
 #include "chart/t_chart_decorations.h"
 #include "chart/t_chart_detailed.h"
 #include "chart/t_chart_info.h"
+#include "chart/t_nav_info_details.h"
 #include "chart/t_nav_info_graph.h"
 #include "chart/t_nav_info_window.h"
 #include "chart/u_chart_cache.h"
 #include "chart/u_chart_generic.h"
+#include "chart/u_chart_generic_basemap.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "board/u_convert.h"
@@ -22,6 +24,9 @@
 #include "core/l_mutex.h"
 #include "core/main_start.h"
 #include "nav/t_nav_twr.h"
+#include "nav/t_nav_twr_scan.h"
+#include "engine/ais_pool.h"
+#include "gfx/icons_generated.h"
 #include "ui/t_info_format.h"
 #include "engine/ch2_attribute.h"
 #include "engine/ch2_text.h"
@@ -124,7 +129,9 @@ const T_NAV_INFO_CONTENT_SEAMS s_realSeams = {
     tc_DailyTidesByPortCode,         tc_DailyCurrentsByPortCode,      s_pvRealOtherTable,
     s_vRealXpInit,                   xp_reset_objectinfo_list,        xp_load_object_info,
     xp_u32ObjectCount,               xp_u32ObjectCode,                xp_GetNaturalLanguageString,
-    s_eRealFind,                     s_bRealGetWaypoint,
+    s_eRealFind,                     s_bRealGetWaypoint,              T_NAV_bFindNearbyAisTarget,
+    U_CHART_GENERIC_bRavickInfo,     U_CHART_GENERIC_u32GetTotalRavickItem, U_CHART_GENERIC_pGetRavickInfo,
+    U_CHART_GENERIC_pcRavickInfoAttrib,
 };
 T_NAV_INFO_CONTENT_SEAMS s_seams = s_realSeams;
 
@@ -460,6 +467,11 @@ void T_NAV_INFO_vSetContentSeams(const T_NAV_INFO_CONTENT_SEAMS* pSeams) {
   if (pSeams->bXpText != nullptr) s_seams.bXpText = pSeams->bXpText;
   if (pSeams->eFind != nullptr) s_seams.eFind = pSeams->eFind;
   if (pSeams->bGetWaypoint != nullptr) s_seams.bGetWaypoint = pSeams->bGetWaypoint;
+  if (pSeams->bFindNearbyAisTarget != nullptr) s_seams.bFindNearbyAisTarget = pSeams->bFindNearbyAisTarget;
+  if (pSeams->bRavickInfo != nullptr) s_seams.bRavickInfo = pSeams->bRavickInfo;
+  if (pSeams->u32RavickItems != nullptr) s_seams.u32RavickItems = pSeams->u32RavickItems;
+  if (pSeams->pGetRavickInfo != nullptr) s_seams.pGetRavickInfo = pSeams->pGetRavickInfo;
+  if (pSeams->pcRavickInfoAttrib != nullptr) s_seams.pcRavickInfoAttrib = pSeams->pcRavickInfoAttrib;
 }
 
 const T_NAV_INFO_CONTENT_SEAMS& T_NAV_INFO_ContentSeams(void) { return s_seams; }
@@ -634,24 +646,51 @@ void T_NAV_INFO_vAddChartInfo(S32 x, S32 y) {
 }
 
 void T_NAV_INFO_vFill(POINT* pptMM, POSITION* ppos) {
-  if (pptMM == nullptr || ppos == nullptr || !T_NAV_INFO_bIsOpen()) return;
+  if (pptMM == nullptr || ppos == nullptr) return;
   BOOLEAN bCursor = FALSE;
-  U32 u32Slot = 0xFFFF;
-  WAYPOINT w{};
-  if (H_DATABASE_bFetchBoolean(FCID("ICAC"), &bCursor, nullptr, nullptr) && bCursor &&
-      H_DATABASE_bFetchU32(FCID("ICWP"), &u32Slot, nullptr, nullptr) && u32Slot != 0xFFFF &&
-      s_seams.bGetWaypoint(u32Slot, &w)) {
-    // A cursor on a waypoint: its block alone.
-    s_vWaypointLines(w, *ppos);
-  } else if (s_bPositionLines(*ppos, 0)) {
-    U32 u32Select = 0;
-    if (H_DATABASE_bFetchU32(FCID("SCSL"), &u32Select, nullptr, nullptr) && u32Select == 0) {
-      POINT p{};
-      T_CHART_INFO_vToChartFrame(pptMM, &p);
-      POSITION pDeg{};
-      if (nv_MeterToDegr(&p, &pDeg) == ENG_SUCCESS) s_vLakeTexts(pDeg);
+  const bool bCursorActive = H_DATABASE_bFetchBoolean(FCID("ICAC"), &bCursor, nullptr, nullptr) && bCursor;
+  if (T_NAV_INFO_bIsOpen()) {
+    U32 u32Slot = 0xFFFF;
+    WAYPOINT w{};
+    if (bCursorActive && H_DATABASE_bFetchU32(FCID("ICWP"), &u32Slot, nullptr, nullptr) && u32Slot != 0xFFFF &&
+        s_seams.bGetWaypoint(u32Slot, &w)) {
+      // A cursor on a waypoint: its block alone.
+      s_vWaypointLines(w, *ppos);
+    } else if (s_bPositionLines(*ppos, 0)) {
+      U32 u32Select = 0;
+      if (H_DATABASE_bFetchU32(FCID("SCSL"), &u32Select, nullptr, nullptr) && u32Select == 0) {
+        POINT p{};
+        T_CHART_INFO_vToChartFrame(pptMM, &p);
+        POSITION pDeg{};
+        if (nv_MeterToDegr(&p, &pDeg) == ENG_SUCCESS) s_vLakeTexts(pDeg);
+      }
+      if (bCursorActive && T_NAV_INFO_bIsOpen()) {
+        // The vessel near the cursor; its lines are added while the pool is held.
+        L_MUTEX_LockWait(RES_AIS_DATA);
+        ais_DeviceInfo* pTarget = nullptr;
+        if (s_seams.bFindNearbyAisTarget(pptMM, 10.0f, &pTarget) && pTarget != nullptr) T_NAV_INFO_vFillVessel(pTarget);
+        L_MUTEX_Unlock(RES_AIS_DATA);
+      }
+      if (T_NAV_INFO_bIsOpen() && s_seams.bIsChartVendor()) T_NAV_INFO_vAddChartInfo(pptMM->x, pptMM->y);
     }
-    if (T_NAV_INFO_bIsOpen() && s_seams.bIsChartVendor()) T_NAV_INFO_vAddChartInfo(pptMM->x, pptMM->y);
+    T_NAV_INFO_vSetRetrievingData(FALSE);
   }
-  T_NAV_INFO_vSetRetrievingData(FALSE);
+  if (T_NAV_INFO_bRavickActive()) {
+    // The vector window: the request position, then every object of the base map there with
+    // its attributes.
+    if (!T_NAV_INFO_bAddRavickPosition(ppos, bCursorActive ? &WhiteCursor_icon : &boat_icon_0_medium)) return;
+    if (!s_seams.bRavickInfo(ppos->lat, ppos->lon)) return;
+    const U32 items = s_seams.u32RavickItems();
+    for (U32 i = 0; i < items; i++) {
+      U32 attributes = 0;
+      POSITION pos{};
+      ICON* pIcon = s_seams.pGetRavickInfo(i, &attributes, &pos.lat, &pos.lon);
+      if (!T_NAV_INFO_bAddRavickPosition(&pos, pIcon)) return;
+      for (U32 k = 0; k < attributes; k++) {
+        U32 u32Length = 0;
+        const char* t = s_seams.pcRavickInfoAttrib(i, k, &u32Length);
+        if (t != nullptr && !T_NAV_INFO_bAddRavickText(t)) return;
+      }
+    }
+  }
 }

@@ -7,7 +7,10 @@
 #include "chart/t_chart_types.h"
 #include "core/types.h"
 #include "engine/ch2_search.h"
+#include "gfx/g_image_types.h"
 #include "nav/nav_records.h"
+
+struct ais_DeviceInfo;
 
 // The request handler: the window is open with "Retrieving Data" shown.
 void T_NAV_INFO_vFill(POINT* pptMM, POSITION* ppos);
@@ -104,6 +107,15 @@ struct T_NAV_INFO_CONTENT_SEAMS {
   ERRORCODE (*eFind)(SINT nKind, MAPCONTEXT2* pMap, FEATURECONTEXT2* pFeature, SEARCHCONTEXT2* pSearch, SINT nRestart);
   // A copy of the waypoint in a slot, taken under RES_NAV_DATA; FALSE for an empty slot.
   BOOLEAN (*bGetWaypoint)(U32 u32Slot, WAYPOINT* pWaypoint);
+  // The AIS target nearest the navigation-frame point within fMaxNm (the caller holds
+  // RES_AIS_DATA).
+  BOOLEAN (*bFindNearbyAisTarget)(const POINT* pPoint, FLOAT fMaxNm, ais_DeviceInfo** ppTarget);
+  // The vector base map's objects at a position: the query, its item count, an item's icon,
+  // attribute count and position, and an attribute's text.
+  BOOLEAN (*bRavickInfo)(double dLatitude, double dLongitude);
+  U32 (*u32RavickItems)(void);
+  ICON* (*pGetRavickInfo)(U32 u32Item, U32* pu32Attributes, double* pdLatitude, double* pdLongitude);
+  char* (*pcRavickInfoAttrib)(U32 u32Item, U32 u32Attribute, U32* pu32Length);
 };
 void T_NAV_INFO_vSetContentSeams(const T_NAV_INFO_CONTENT_SEAMS* pSeams);
 // The ports-table calls in use (also the chart-info task's nearest-site search).

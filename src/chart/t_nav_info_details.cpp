@@ -20,6 +20,13 @@
 #include "engine/ch2_read.h"
 #include "engine/nv_math.h"
 #include "gfx/layer_id.h"
+#include "board/u_nav_position.h"
+#include "core/gen/service_tables.h"
+#include "core/l_mutex.h"
+#include "engine/ais_pool.h"
+#include "instruments/t_nmea_ais.h"
+#include "ui/t_info_format.h"
+#include "ui/u_wstring.h"
 
 // The ports database and the pilot-book browser (not in this build yet: placeholders answer
 // nothing).
@@ -287,4 +294,207 @@ void T_NAV_INFO_vOpenPanoramicPhoto(POINT* pptMM, POSITION* ppos, BOOLEAN bIsPor
     // The chart went away: no photo.
   }
   T_NAV_INFO_vSetRetrievingData(FALSE);
+}
+
+// ---- Vessel details
+
+namespace {
+
+typedef const char* const TABLE[DB_LANGUAGE_COUNT];
+TABLE Target_Information = U_WSTRING_ENGLISH_TEXTS("Target Information");
+TABLE Name = U_WSTRING_ENGLISH_TEXTS("Name");
+TABLE Ship_type = U_WSTRING_ENGLISH_TEXTS("Ship type");
+TABLE Ship_Dimension = U_WSTRING_ENGLISH_TEXTS("Ship Dimension / vessel length");
+TABLE Bow = U_WSTRING_ENGLISH_TEXTS("Bow");
+TABLE Stern = U_WSTRING_ENGLISH_TEXTS("Stern");
+TABLE Port = U_WSTRING_ENGLISH_TEXTS("Port");
+TABLE Starboard = U_WSTRING_ENGLISH_TEXTS("Starboard");
+TABLE Speed = U_WSTRING_ENGLISH_TEXTS("Speed");
+TABLE Course = U_WSTRING_ENGLISH_TEXTS("Course");
+TABLE Position = U_WSTRING_ENGLISH_TEXTS("Position");
+TABLE Latitude = U_WSTRING_ENGLISH_TEXTS("Latitude");
+TABLE Longitude = U_WSTRING_ENGLISH_TEXTS("Longitude");
+TABLE MMSI = U_WSTRING_ENGLISH_TEXTS("MMSI");
+TABLE Position_Accuracy = U_WSTRING_ENGLISH_TEXTS("Position Accuracy");
+TABLE Lower_Ten_Meters = U_WSTRING_ENGLISH_TEXTS("Lower Ten Meters");
+TABLE Greater_Ten_Meters = U_WSTRING_ENGLISH_TEXTS("Greater Ten Meters");
+TABLE Rotation = U_WSTRING_ENGLISH_TEXTS("Rotation");
+TABLE Heading_True = U_WSTRING_ENGLISH_TEXTS("Heading True");
+TABLE Navigation_Status = U_WSTRING_ENGLISH_TEXTS("Navigation Status");
+TABLE Underway = U_WSTRING_ENGLISH_TEXTS("Underway using engine");
+TABLE At_Anchor = U_WSTRING_ENGLISH_TEXTS("At Anchor");
+TABLE Not_Under_Command = U_WSTRING_ENGLISH_TEXTS("Not Under Command");
+TABLE Restricted_Man = U_WSTRING_ENGLISH_TEXTS("Restricted Man");
+TABLE Constrained = U_WSTRING_ENGLISH_TEXTS("Constrained By Draught");
+TABLE Moored = U_WSTRING_ENGLISH_TEXTS("Moored");
+TABLE Aground = U_WSTRING_ENGLISH_TEXTS("Aground");
+TABLE Fishing = U_WSTRING_ENGLISH_TEXTS("Engaged In Fishing");
+const DB_TEXT_TABLE s_apStatus[8] = {Underway, At_Anchor, Not_Under_Command, Restricted_Man,
+                                     Constrained, Moored,  Aground,           Fishing};
+TABLE TCPA = U_WSTRING_ENGLISH_TEXTS("TCPA");
+TABLE IMO = U_WSTRING_ENGLISH_TEXTS("IMO");
+TABLE Registration = U_WSTRING_ENGLISH_TEXTS("Registration");
+TABLE Call_sign = U_WSTRING_ENGLISH_TEXTS("Call sign");
+TABLE Destination = U_WSTRING_ENGLISH_TEXTS("Destination");
+TABLE Draught = U_WSTRING_ENGLISH_TEXTS("Draught");
+TABLE Last_Message = U_WSTRING_ENGLISH_TEXTS("Last Message");
+TABLE Time_stamp = U_WSTRING_ENGLISH_TEXTS("Time stamp");
+
+constexpr U32 VESSEL_TEXT = 192;  // room for a 16-bit label or value of the window
+
+// Texts of the vessel lines in the form of the current language: a text-table text with an
+// 8-bit tail, or 8-bit text widened in a 16-bit language.
+struct VESSEL_LINES {
+  U32 u32Lang;
+  NAV_FORMAT_ENUM eFormat;
+  bool bWide;
+  bool bRefused;
+
+  void vNarrow(char* pOut, const char* pText) const {
+    std::memset(pOut, 0, VESSEL_TEXT);
+    if (bWide) {
+      U_WSTRING_vWidenNarrowText(pOut, pText, VESSEL_TEXT - 2);
+    } else {
+      std::snprintf(pOut, VESSEL_TEXT, "%s", pText);
+    }
+  }
+  void vLabel(char* pOut, const char* pHead, DB_TEXT_TABLE pText, const char* pTail) const {
+    char tail[VESSEL_TEXT];
+    std::memset(pOut, 0, VESSEL_TEXT);
+    vNarrow(pOut, pHead);
+    const U32 used = U_WSTRING_u32w_strlen(pOut, bWide ? TRUE : FALSE) * (bWide ? 2 : 1);
+    U_WSTRING_vw_strncpy(pOut + used, pText[u32Lang % DB_LANGUAGE_COUNT], VESSEL_TEXT - 2 - used, bWide ? TRUE : FALSE);
+    vNarrow(tail, pTail);
+    const U32 used2 = U_WSTRING_u32w_strlen(pOut, bWide ? TRUE : FALSE) * (bWide ? 2 : 1);
+    const U32 n = U_WSTRING_u32w_strlen(tail, bWide ? TRUE : FALSE) * (bWide ? 2 : 1);
+    if (used2 + n + 2 <= VESSEL_TEXT) std::memcpy(pOut + used2, tail, n);
+  }
+  // One line: no label when pText is null; the value from a text table or 8-bit text.
+  void vAdd(const char* pHead, DB_TEXT_TABLE pText, const char* pTail, DB_TEXT_TABLE pValueText, const char* pValue) {
+    if (bRefused) return;
+    char label[VESSEL_TEXT], value[VESSEL_TEXT];
+    if (pText != nullptr) vLabel(label, pHead, pText, pTail);
+    if (pValueText != nullptr) {
+      std::memset(value, 0, sizeof value);
+      U_WSTRING_vw_strncpy(value, pValueText[u32Lang % DB_LANGUAGE_COUNT], VESSEL_TEXT - 2, bWide ? TRUE : FALSE);
+    } else {
+      vNarrow(value, pValue);
+    }
+    if (!T_NAV_INFO_bAddChartInfoLine(pText != nullptr ? label : nullptr, value, FALSE, 0)) bRefused = true;
+  }
+  void vAddText(DB_TEXT_TABLE pText, const char* pTail) {
+    if (bRefused) return;
+    char value[VESSEL_TEXT];
+    vLabel(value, "", pText, pTail);
+    if (!T_NAV_INFO_bAddChartInfoLine(nullptr, value, FALSE, 0)) bRefused = true;
+  }
+};
+
+// A fixed-size text field of the record, terminated within its size.
+void s_vField(char* pOut, U32 u32Size, const UCHAR* pField, U32 u32FieldSize) {
+  U32 n = 0;
+  while (n < u32FieldSize && n + 1 < u32Size && pField[n] != 0) {
+    pOut[n] = static_cast<char>(pField[n]);
+    n++;
+  }
+  pOut[n] = '\0';
+}
+
+}  // namespace
+
+void T_NAV_INFO_vFillVessel(ais_DeviceInfo* pAisInfo) {
+  if (pAisInfo == nullptr || !T_NAV_INFO_bIsOpen()) return;
+  const aisTargetINFO& a = pAisInfo->aisInfo;
+  L_MUTEX_LockWait(RES_NAV_INFO);
+  VESSEL_LINES v{};
+  T_NAV_INFO_vGetFormat(&v.eFormat, &v.u32Lang);
+  v.bWide = U_WSTRING_bIsUnicodeLanguage() != FALSE;
+  T_NAV_INFO_vSetTitle(Target_Information);
+  auto flag = [&a](enValFlagIndex i) { return a.validityFlag[i] != 0; };
+  const char* none = "---";
+  char text[VESSEL_TEXT];
+  auto fmt = [&text](const char* pFormat, auto value) {
+    std::snprintf(text, sizeof text, pFormat, value);
+    return text;
+  };
+
+  v.vAddText(Target_Information, ": ");
+  char name[24] = {};
+  s_vField(name, sizeof name, a.Name, sizeof a.Name);
+  v.vAdd("", Name, ": ", nullptr, flag(NAME_FLAG_INDEX) && name[0] != '\0' ? name : none);
+  if (flag(SHIPTYPE_FLAG_INDEX)) {
+    char type[VESSEL_TEXT] = {};
+    T_NMEA_vGetShipTypeStr(a.ShipType, v.u32Lang, type);
+    // The ship-type text is already in the window's language form.
+    if (!v.bRefused) {
+      char label[VESSEL_TEXT];
+      v.vLabel(label, "", Ship_type, ": ");
+      if (!T_NAV_INFO_bAddChartInfoLine(label, type, FALSE, 0)) v.bRefused = true;
+    }
+  } else {
+    v.vAdd("", Ship_type, ": ", nullptr, none);
+  }
+  const bool bDim = flag(SHIPDIM_FLAG_INDEX);
+  v.vAddText(Ship_Dimension, bDim ? ": " : ": ---");
+  if (bDim) {
+    v.vAdd(" ", Bow, "", nullptr, fmt("%d", static_cast<int>(a.ShipDimension.DimBow_A)));
+    v.vAdd(" ", Stern, "", nullptr, fmt("%d", static_cast<int>(a.ShipDimension.DimStern_B)));
+    v.vAdd(" ", Port, "", nullptr, fmt("%d", static_cast<int>(a.ShipDimension.DimPort_C)));
+    v.vAdd(" ", Starboard, "", nullptr, fmt("%d", static_cast<int>(a.ShipDimension.DimStarboard_D)));
+  }
+  v.vAdd("", Speed, ": ", nullptr, flag(SOG_FLAG_INDEX) ? fmt("%f", a.Sog) : none);
+  v.vAdd("", Course, ": ", nullptr, flag(COG_FLAG_INDEX) ? fmt("%f", a.Cog) : none);
+  v.vAddText(Position, ": ");
+  char lat[96] = {}, lon[96] = {};
+  if (flag(SHIPPOS_FLAG_INDEX)) {
+    U_NAV_vFormatPosition(D_POSITION_LAT, a.Latitude, lat, v.eFormat, v.u32Lang, IPS_SPACE);
+    U_NAV_vFormatPosition(D_POSITION_LON, a.Longitude, lon, v.eFormat, v.u32Lang, IPS_SPACE);
+  }
+  // The formatted position is already in the window's language form.
+  for (int k = 0; k < 2 && !v.bRefused; k++) {
+    char label[VESSEL_TEXT], value[VESSEL_TEXT];
+    v.vLabel(label, " ", k == 0 ? Latitude : Longitude, ": ");
+    if (flag(SHIPPOS_FLAG_INDEX)) {
+      std::memcpy(value, k == 0 ? lat : lon, sizeof lat);
+    } else {
+      v.vNarrow(value, none);
+    }
+    if (!T_NAV_INFO_bAddChartInfoLine(label, value, FALSE, 0)) v.bRefused = true;
+  }
+  v.vAdd("", MMSI, ": ", nullptr, fmt("%ld", static_cast<long>(a.MMSI)));
+  if (flag(POSACC_FLAG_INDEX)) {
+    v.vAdd("", Position_Accuracy, ": ", a.PosAccuracy != 0 ? Lower_Ten_Meters : Greater_Ten_Meters, nullptr);
+  } else {
+    v.vAdd("", Position_Accuracy, ": ", nullptr, none);
+  }
+  v.vAdd("", Rotation, ": ", nullptr,
+         flag(ROT_FLAG_INDEX) ? fmt(a.Rot.Right ? "%6.2f\xBA Right" : "%6.2f\xBA Left", a.Rot.Value) : none);
+  v.vAdd("", Heading_True, ": ", nullptr, flag(TRUEHEAD_FLAG_INDEX) ? fmt("%d", static_cast<int>(a.TrueHeading)) : none);
+  if (flag(NAVSTATUS_FLAG_INDEX) && a.NavStatus <= 7) {
+    v.vAdd("", Navigation_Status, ": ", s_apStatus[a.NavStatus], nullptr);
+  } else {
+    v.vAdd("", Navigation_Status, ": ", nullptr, none);
+  }
+  v.vAdd("", TCPA, ": ", nullptr, fmt("%f", a.TCPA));
+  v.vAdd("", IMO, ": ", nullptr, flag(IMO_FLAG_INDEX) ? fmt("%ld", static_cast<long>(a.IMO)) : none);
+  char country[64] = {};
+  std::snprintf(country, sizeof country, "%s", GetRegInfoFromMMSI(static_cast<int>(a.MMSI)));
+  v.vAdd("", Registration, ": ", nullptr, country);
+  char callSign[12] = {}, destination[24] = {};
+  s_vField(callSign, sizeof callSign, a.CallSign, sizeof a.CallSign);
+  s_vField(destination, sizeof destination, a.Destination, sizeof a.Destination);
+  v.vAdd("", Call_sign, ": ", nullptr, flag(CALLSIGN_FLAG_INDEX) ? callSign : none);
+  v.vAdd("", Destination, ": ", nullptr, flag(DEST_FLAG_INDEX) ? destination : none);
+  v.vAdd("", Draught, ": ", nullptr, flag(DRAUGHT_FLAG_INDEX) ? fmt("%f", a.Draught) : none);
+  v.vAdd("", Last_Message, ": ", nullptr, flag(LASTMSG_FLAG_INDEX) ? fmt("%d", static_cast<int>(a.LastMsg)) : none);
+  // The report's second within the minute of the last reception.
+  const S64 t = static_cast<S64>(pAisInfo->ReceiveLastTime) + a.TimeStamp_UTCsec - pAisInfo->ReceiveLastTime % 60;
+  char time[64] = {}, date[64] = {};
+  T_INFO_vFormatTime(static_cast<time_t>(t), FALSE, TRUE, time, date, nullptr);
+  if (!v.bRefused) {
+    char label[VESSEL_TEXT];
+    v.vLabel(label, "", Time_stamp, ": ");
+    T_NAV_INFO_bAddChartInfoLine(label, time, FALSE, 0);
+  }
+  L_MUTEX_Unlock(RES_NAV_INFO);
 }

@@ -7,6 +7,8 @@
 #include "engine/ch2_search.h"
 #include "engine/engine_types.h"
 
+struct ais_DeviceInfo;
+
 constexpr U32 NAV_INFO_PILOT_BUFFER = 127;
 constexpr S32 HTML_DEVICE_MMC0 = 2;
 constexpr S32 HTML_DEVICE_MMC1 = 3;
@@ -31,6 +33,10 @@ BOOLEAN T_NAV_INFO_bSearchForPhoto(POINT* pptMM, MAPCONTEXT2* pMapContext, FEATU
 // Reads the photo into the window (open in photo mode): the first file of the photo's folder on
 // either card whose name begins with the photo's number; "Retrieving Data" is cleared after.
 void T_NAV_INFO_vOpenPanoramicPhoto(POINT* pptMM, POSITION* ppos, BOOLEAN bIsPortPos);
+
+// Lists an AIS target's 26 detail lines under the title "Target Information"; the caller holds
+// RES_AIS_DATA. Fields whose validity flag is clear show "---"; the first refused line ends it.
+void T_NAV_INFO_vFillVessel(ais_DeviceInfo* pAisInfo);
 
 // Neighbours that tests answer (a null entry keeps the real call).
 struct T_NAV_INFO_DETAILS_SEAMS {

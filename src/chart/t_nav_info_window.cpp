@@ -18,12 +18,19 @@
 #include "gfx/g_buffers.h"
 #include "gfx/g_box.h"
 #include "gfx/g_fonts.h"
+#include "gfx/g_icon.h"
 #include "gfx/g_string.h"
 #include "gfx/g_truetype.h"
 #include "gfx/layer_id.h"
 #include "ui/t_info_box.h"
 #include "ui/u_dialog.h"
 #include "ui/u_wstring.h"
+#include "chart/u_chart_generic.h"
+#include "chart/u_chart_generic_basemap.h"
+#include "engine/ais_pool.h"
+#include "engine/nv_math.h"
+#include "nav/t_nav_info.h"
+#include "nav/t_nav_twr_scan.h"
 
 // The navigation lists' scroll tab (not in this build yet: a placeholder draws nothing).
 void T_NAV_vDrawScrollTab(BITMAP* pBitmap, S32 x, S32 y, U32 u32Width, BOOLEAN bUp, BOOLEAN bDown);
@@ -33,6 +40,8 @@ namespace {
 typedef const char* const TABLE[DB_LANGUAGE_COUNT];
 TABLE Chart_Info = U_WSTRING_ENGLISH_TEXTS("Chart Info");
 TABLE Retrieving_Data = U_WSTRING_ENGLISH_TEXTS("Retrieving Data");
+TABLE Latitude = U_WSTRING_ENGLISH_TEXTS("Latitude");
+TABLE Longitude = U_WSTRING_ENGLISH_TEXTS("Longitude");
 
 constexpr U32 KEYS_BUT_CURSOR = 0xFFEF;
 constexpr U32 KEYS_BUT_POWER = 0xFFFE;
@@ -58,6 +67,25 @@ struct INFO_STATE {
 };
 
 INFO_STATE s_Info{};
+
+// The vector window.
+struct RAVICK_STATE {
+  BOOLEAN bActive;
+  char* sData[NAV_INFO_RAVICK_ENTRIES];
+  DB_TEXT_TABLE psTitle;
+  BOOLEAN bPosition[NAV_INFO_RAVICK_ENTRIES];
+  POSITION pPosition[NAV_INFO_RAVICK_ENTRIES];
+  const ICON* pIcon[NAV_INFO_RAVICK_ENTRIES];
+  U32 nCount;
+  U32 nTop;
+  U32 nLines;
+  U32 nLang;
+  NAV_FORMAT_ENUM ePosFormat;
+};
+RAVICK_STATE s_RavickInfo{};
+constexpr S32 RAVICK_LINE_HEIGHT = 32;
+constexpr U32 RAVICK_WRAP = 384;
+constexpr COLOR RAVICK_RULE_GREY = 0x632C;
 U32 s_u32MaxLineWidth = 384;
 S32 s_PHOTO_POS_X = 0, s_PHOTO_POS_Y = 0, s_PHOTO_SIZE_X = 0, s_PHOTO_SIZE_Y = 0;
 BOOLEAN s_bKeysRegistered = FALSE;
@@ -73,9 +101,33 @@ void s_vRealSignal(SEMA sema) { L_SEMA_Signal(sema); }
 BOOLEAN s_bRealRegisterLayer(DRAW_FUNCTION* pfnDraw, LAYER_ID layer) {
   return U_VIEW_bRegisterLayer(pfnDraw, layer, static_cast<LAYER_ID>(-1), 0, 0, TRUE, nullptr, nullptr, nullptr);
 }
-const T_NAV_INFO_WINDOW_SEAMS s_realSeams = {s_vRealSignal,     U_KEYBOARD_bRegisterKeys, U_KEYBOARD_bUnregisterKeys,
-                                             s_bRealRegisterLayer, U_VIEW_bUnRegisterLayer, T_INFO_u32XOrigin,
-                                             T_NAV_vDrawScrollTab};
+// AIS is available and a target lies within 10 nautical miles of the cursor.
+BOOLEAN s_bRealAisNearCursor(void) {
+  if (!T_NAV_bIsAISAvailable()) return FALSE;
+  float fLat = 0, fLon = 0;
+  if (!H_DATABASE_bFetchFloat(FCID("ICTD"), &fLat, nullptr, nullptr) ||
+      !H_DATABASE_bFetchFloat(FCID("ICND"), &fLon, nullptr, nullptr)) {
+    return FALSE;
+  }
+  POSITION deg{fLat, fLon};
+  POINT mm{};
+  if (nv_DegrToMeter(&deg, &mm) != ENG_SUCCESS) return FALSE;
+  L_MUTEX_LockWait(RES_AIS_DATA);
+  ais_DeviceInfo* pTarget = nullptr;
+  const BOOLEAN b = T_NAV_bFindNearbyAisTarget(&mm, 10.0f, &pTarget) && pTarget != nullptr ? TRUE : FALSE;
+  L_MUTEX_Unlock(RES_AIS_DATA);
+  return b;
+}
+const T_NAV_INFO_WINDOW_SEAMS s_realSeams = {s_vRealSignal,
+                                             U_KEYBOARD_bRegisterKeys,
+                                             U_KEYBOARD_bUnregisterKeys,
+                                             s_bRealRegisterLayer,
+                                             U_VIEW_bUnRegisterLayer,
+                                             T_INFO_u32XOrigin,
+                                             T_NAV_vDrawScrollTab,
+                                             U_CHART_GENERIC_bIsChartRavick,
+                                             s_bRealAisNearCursor,
+                                             U_CHART_GENERIC_vFreeRavickInfo};
 T_NAV_INFO_WINDOW_SEAMS s_seams = s_realSeams;
 
 struct LOCK {
@@ -89,6 +141,11 @@ struct LOCK {
 // the lock.
 bool s_bOpenForFill(void) {
   return s_Info.bActive && (s_u32FillGeneration == 0 || s_u32FillGeneration == s_u32Generation);
+}
+
+// The same for the vector window.
+bool s_bRavickOpenForFill(void) {
+  return s_RavickInfo.bActive && (s_u32FillGeneration == 0 || s_u32FillGeneration == s_u32Generation);
 }
 
 bool s_bWide(void) { return U_WSTRING_bIsUnicodeLanguage() != FALSE; }
@@ -174,19 +231,55 @@ U32 s_u32Segment(const char* pText, U32 u32Budget, const FONT_DEF* pFont) {
   return end;
 }
 
+// The width of bytes [0, u32Bytes) of a 16-bit text.
+U32 s_u32WideWidth(const char* pText, U32 u32Bytes, const FONT_DEF* pFont) {
+  static char s_acMeasure[NAV_INFO_BLOCK_BYTES * 8];
+  const U32 n = std::min<U32>(u32Bytes, sizeof s_acMeasure - 2) & ~1u;
+  std::memcpy(s_acMeasure, pText, n);
+  s_acMeasure[n] = s_acMeasure[n + 1] = '\0';
+  return G_STRING_u32GetWidth(pFont, s_acMeasure);
+}
+
+bool s_bWideSpace(const char* p) {
+  const U16 c = static_cast<U16>((static_cast<U8>(p[0]) << 8) | static_cast<U8>(p[1]));
+  return c == 0x0020 || c == 0x3000;
+}
+
+// The 16-bit form of the segment cut: whole words (ended by a 16-bit space, which belongs to
+// the word before it) while the prefix fits the budget; a word wider than the budget is cut at
+// the last character that fits, at least one character.
+U32 s_u32SegmentWide(const char* pText, U32 u32Budget, const FONT_DEF* pFont) {
+  const U32 total = s_u32TextBytes(pText, true);
+  U32 end = 0, i = 0;
+  while (i < total) {
+    U32 j = i;
+    while (j < total && !s_bWideSpace(pText + j)) j += 2;
+    if (j < total) j += 2;
+    if (s_u32WideWidth(pText, j, pFont) > u32Budget) {
+      if (end > 0) return end;
+      U32 k = 2;
+      while (k < j && s_u32WideWidth(pText, k + 2, pFont) <= u32Budget) k += 2;
+      return k;
+    }
+    end = i = j;
+  }
+  return end;
+}
+
 // Adds the wrapped value; the caller holds the lock and has stored the label line.
-void s_vWrap(const char* pValue, bool bLabelled, U32 nIndent) {
+void s_vWrap(const char* pValue, bool bLabelled, U32 nIndent, bool bWide) {
   const FONT_DEF* pFont = s_pFont();
   const char* p = pValue;
   U32 indent = nIndent;
-  while (*p != '\0' && s_Info.nCount < NAV_INFO_MAX_LINES) {
+  while (s_u32TextBytes(p, bWide) > 0 && s_Info.nCount < NAV_INFO_MAX_LINES) {
     const U32 room = 20 * indent < s_u32MaxLineWidth ? s_u32MaxLineWidth - CONTINUATION_INDENT_PIXELS * indent : 1;
-    const U32 n = s_u32Segment(p, room, pFont);
+    const U32 n = bWide ? s_u32SegmentWide(p, room, pFont) : s_u32Segment(p, room, pFont);
     char* seg = s_pcSegment(p, n);
     if (seg == nullptr) return;
     char* label = nullptr;
     if (bLabelled) {
-      label = s_pcBlock("  ", false);
+      // Two spaces, so that the segment is drawn in the value column.
+      label = bWide ? s_pcBlock("\0 \0 \0", true) : s_pcBlock("  ", false);
       if (label == nullptr) {
         s_vRelease(seg);
         return;
@@ -222,6 +315,157 @@ BOOLEAN s_bDrawGraph(void) {
   return T_NAV_INFO_bDrawGraphInto(s_Info.pGraphBitmap, &s_Info.graph);
 }
 
+// The keys of the navigation task's mailbox and the window's layer; the caller holds the lock.
+void s_vRegisterKeysAndLayer(void) {
+  s_seams.bRegisterKeys(M_NAV, KEYS_BUT_CURSOR, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_DIALOG_BOX);
+  s_seams.bRegisterKeys(M_NAV, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
+  s_seams.bRegisterLayer(T_NAV_INFO_vRender, NAV_INFO_LAYER);
+  s_bKeysRegistered = TRUE;
+}
+
+// ---- The vector window
+
+// Display lines of a vector entry: 2 for a position, else the lines of its text at 384 pixels.
+U32 s_u32RavickLines(U32 i, const FONT_DEF* pFont, LINEOFTEXT* pLines) {
+  if (s_RavickInfo.bPosition[i]) return 2;
+  const char* t = s_RavickInfo.sData[i];
+  if (t == nullptr || G_STRING_u32GetWidth(pFont, t) <= RAVICK_WRAP) {
+    pLines[0].pcStartOfText = t != nullptr ? t : "";
+    pLines[0].u8NumberOfCharsInLine = static_cast<U8>(t != nullptr ? std::min<size_t>(std::strlen(t), 255) : 0);
+    return 1;
+  }
+  const U16 n = U_DIALOG_u16ExtractTextIntoLines(t, pLines, pFont, static_cast<U16>(RAVICK_WRAP), FALSE);
+  return n > 0 ? n : 1;
+}
+
+// Halves the icon: every second pixel of every second row, at half the offset.
+void s_vHalfPixel(BITMAP* pDest, const POINT* pptAnchor, S32 nX, S32 nY, COLOR color, void*) {
+  if ((nX & 1) != 0 || (nY & 1) != 0) return;
+  POINT at{pptAnchor->x + nX / 2, pptAnchor->y + nY / 2};
+  G_BOX_vDrawFilled(pDest, color, &at, 1, 1);
+}
+
+void s_vPutColour(BITMAP* pBitmap, S32 x, S32 y, const char* pText, U32 u32Bytes, COLOR colour) {
+  char line[NAV_INFO_RAVICK_TEXT + 2];
+  const U32 n = std::min<U32>(u32Bytes, NAV_INFO_RAVICK_TEXT);
+  std::memcpy(line, pText, n);
+  line[n] = '\0';
+  if (n == 0) return;
+  POINT at{x, y};
+  G_STRING_vPut(pBitmap, colour, &at, s_pFont(), line);
+}
+
+// The vector window's drawing; the caller holds the lock.
+void s_vRenderRavick(BITMAP* pBitmap) {
+  const FONT_DEF* pFont = s_pFont();
+  G_TRUETYPE_vSetASCIIMode(TRUE);
+  static LINEOFTEXT s_aLines[NAV_INFO_RAVICK_TEXT + 2];
+  U32 total = 0;
+  for (U32 i = 0; i < s_RavickInfo.nCount; i++) total += s_u32RavickLines(i, pFont, s_aLines);
+  s_RavickInfo.nLines = total;
+  const bool bTab = total > NAV_INFO_RAVICK_VISIBLE_LINES;
+  const S32 visible = static_cast<S32>(bTab ? NAV_INFO_RAVICK_VISIBLE_LINES : total);
+  const S32 text = bTab ? 414 : RAVICK_LINE_HEIGHT * visible;
+  const S32 W = 420, H = bTab ? 469 : text + 55;
+  s_u32MaxLineWidth = 384;
+  const S32 xo = static_cast<S32>(s_seams.u32XOrigin());
+  const S32 x = xo + (static_cast<S32>(pBitmap->pixels_wide) - xo - W) / 2;
+  const S32 y = (static_cast<S32>(pBitmap->pixels_high) - H) / 2;
+  const POINT corner{x, y};
+  U_DIALOG_vDrawBorderAndTitle(pBitmap, &corner, Chart_Info[s_RavickInfo.nLang % DB_LANGUAGE_COUNT], JUSTIFICATION_LEFT,
+                               W, H, text, FALSE);
+  if (bTab) {
+    s_seams.vDrawScrollTab(pBitmap, x + 18, y + 30, RAVICK_WRAP, s_RavickInfo.nTop > 0,
+                           total > s_RavickInfo.nTop + NAV_INFO_RAVICK_VISIBLE_LINES);
+  }
+  const COLOR colour = gCOLOR_pcolColorTable[35];
+  // Page line k (0 the top one) of the display lines.
+  auto lineY = [&](S32 k) { return y + 12 + RAVICK_LINE_HEIGHT * (visible - 1 - k) + (bTab ? 30 : 0); };
+  auto onPage = [&](S32 k) { return k >= 0 && k < visible; };
+  S32 first = -static_cast<S32>(s_RavickInfo.nTop);  // page line of the entry's first line
+  for (U32 i = 0; i < s_RavickInfo.nCount && first < visible; i++) {
+    const S32 n = static_cast<S32>(s_u32RavickLines(i, pFont, s_aLines));
+    if (s_RavickInfo.bPosition[i]) {
+      for (S32 j = 0; j < 2; j++) {
+        if (!onPage(first + j)) continue;
+        char value[96] = {};
+        U_NAV_vFormatPosition(j == 0 ? D_POSITION_LAT : D_POSITION_LON,
+                              j == 0 ? s_RavickInfo.pPosition[i].lat : s_RavickInfo.pPosition[i].lon, value,
+                              s_RavickInfo.ePosFormat, s_RavickInfo.nLang, IPS_SPACE);
+        char line[160];
+        std::snprintf(line, sizeof line, "%s: %s", (j == 0 ? Latitude : Longitude)[0], value);
+        const S32 w = static_cast<S32>(G_STRING_u32GetWidth(pFont, line));
+        s_vPutColour(pBitmap, x + 402 - w, lineY(first + j), line, static_cast<U32>(std::strlen(line)), colour);
+      }
+      const ICON* pIcon = s_RavickInfo.pIcon[i];
+      if (pIcon != nullptr && (onPage(first) || onPage(first + 1))) {
+        if (onPage(first) && onPage(first + 1)) {
+          // Centred over the two lines.
+          const S32 mid = (lineY(first) + lineY(first + 1)) / 2 + 8;
+          const POINT at{x + 18, mid - pIcon->nHeight / 2};
+          G_ICON_vPut(pBitmap, pIcon, &at);
+        } else {
+          // One line on the page: the icon at half size beside it.
+          const S32 ly = lineY(onPage(first) ? first : first + 1);
+          const POINT at{x + 18, ly + 8 - pIcon->nHeight / 4};
+          G_ICON_vDecompressAndPutIndirect(pBitmap, pIcon, &at, s_vHalfPixel, nullptr);
+        }
+      }
+    } else {
+      for (S32 j = 0; j < n; j++) {
+        if (!onPage(first + j)) continue;
+        s_vPutColour(pBitmap, x + 18, lineY(first + j), s_aLines[j].pcStartOfText, s_aLines[j].u8NumberOfCharsInLine,
+                     colour);
+      }
+    }
+    const S32 last = first + n - 1;
+    if (onPage(last)) {
+      const bool bNextPosition = i + 1 < s_RavickInfo.nCount && s_RavickInfo.bPosition[i + 1];
+      POINT rule{x + 18, lineY(last) - 8};
+      G_BOX_vDrawFilled(pBitmap, bNextPosition ? colour : RAVICK_RULE_GREY, &rule, 384, 1);
+    }
+    first += n;
+  }
+  G_TRUETYPE_vSetASCIIMode(FALSE);
+}
+
+// The vector window's keys; the caller holds the lock.
+BOOLEAN s_bRavickKeys(const MSG_KEY_CHANGE* pMsg) {
+  const bool bFirst = pMsg->count <= 1;
+  SEMA click = SEMA_KEYCLICK_BAD;
+  if (pMsg->key == KEY_BIT_EXIT || pMsg->key == KEY_BIT_INFO) {
+    T_NAV_INFO_vCloseWindow();
+    click = SEMA_KEYCLICK_GOOD;
+  } else if (pMsg->key == KEY_BIT_CURSOR) {
+    bool bMoved = false;
+    if (pMsg->cursor == CURSOR_NORTH && s_RavickInfo.nTop > 0) {
+      s_RavickInfo.nTop--;
+      bMoved = true;
+    } else if (pMsg->cursor == CURSOR_SOUTH && s_RavickInfo.nTop + NAV_INFO_RAVICK_VISIBLE_LINES < s_RavickInfo.nLines) {
+      s_RavickInfo.nTop++;
+      bMoved = true;
+    }
+    if (bMoved) click = bFirst ? SEMA_KEYCLICK_GOOD : static_cast<SEMA>(0);
+  } else {
+    return FALSE;
+  }
+  if (click != static_cast<SEMA>(0)) s_seams.vSignal(click);
+  s_seams.vSignal(SEMA_VIEW_UPDATE);
+  return TRUE;
+}
+
+void s_vCloseRavick(void) {
+  for (U32 i = 0; i < NAV_INFO_RAVICK_ENTRIES; i++) {
+    s_vRelease(s_RavickInfo.sData[i]);
+    s_RavickInfo.sData[i] = nullptr;
+    s_RavickInfo.pIcon[i] = nullptr;
+    s_RavickInfo.bPosition[i] = FALSE;
+  }
+  s_RavickInfo.bActive = FALSE;
+  s_RavickInfo.nCount = s_RavickInfo.nTop = s_RavickInfo.nLines = 0;
+  s_seams.vFreeRavickInfo();
+}
+
 }  // namespace
 
 void T_NAV_INFO_vSetWindowSeams(const T_NAV_INFO_WINDOW_SEAMS* pSeams) {
@@ -234,19 +478,35 @@ void T_NAV_INFO_vSetWindowSeams(const T_NAV_INFO_WINDOW_SEAMS* pSeams) {
   if (pSeams->bUnRegisterLayer != nullptr) s_seams.bUnRegisterLayer = pSeams->bUnRegisterLayer;
   if (pSeams->u32XOrigin != nullptr) s_seams.u32XOrigin = pSeams->u32XOrigin;
   if (pSeams->vDrawScrollTab != nullptr) s_seams.vDrawScrollTab = pSeams->vDrawScrollTab;
+  if (pSeams->bIsChartRavick != nullptr) s_seams.bIsChartRavick = pSeams->bIsChartRavick;
+  if (pSeams->bAisNearCursor != nullptr) s_seams.bAisNearCursor = pSeams->bAisNearCursor;
+  if (pSeams->vFreeRavickInfo != nullptr) s_seams.vFreeRavickInfo = pSeams->vFreeRavickInfo;
 }
 
 void T_NAV_INFO_vSetup(BOOLEAN bIsPhoto, BOOLEAN bIsChart) {
   (void)bIsChart;
+  // The AIS pool is searched before RES_NAV_INFO is taken (RES_AIS_DATA comes first).
+  const bool bVector = s_seams.bIsChartRavick() && !s_seams.bAisNearCursor();
   LOCK lock;
-  if (s_Info.bActive) T_NAV_INFO_vCloseWindow();
+  if (s_Info.bActive || s_RavickInfo.bActive) T_NAV_INFO_vCloseWindow();
   s_vClearLines();
   U32 u32Format = 6;
   if (!H_DATABASE_bFetchU32(FCID("SIPF"), &u32Format, nullptr, nullptr)) u32Format = 6;
+  if (++s_u32Generation == 0) s_u32Generation = 1;
+  if (bVector) {
+    s_RavickInfo.nTop = 0;
+    s_RavickInfo.nCount = 0;
+    s_RavickInfo.nLines = 0;
+    s_RavickInfo.bActive = TRUE;
+    s_RavickInfo.psTitle = Chart_Info;
+    s_RavickInfo.nLang = static_cast<U32>(nCurrentLanguage());
+    s_RavickInfo.ePosFormat = static_cast<NAV_FORMAT_ENUM>(u32Format);
+    s_vRegisterKeysAndLayer();
+    return;
+  }
   s_Info.nCount = 0;
   s_Info.nTop = 0;
   s_Info.bActive = TRUE;
-  if (++s_u32Generation == 0) s_u32Generation = 1;
   s_Info.nLang = static_cast<U32>(nCurrentLanguage());
   s_Info.ePosFormat = static_cast<NAV_FORMAT_ENUM>(u32Format);
   s_Info.bGraphPresent = FALSE;
@@ -270,10 +530,7 @@ void T_NAV_INFO_vSetup(BOOLEAN bIsPhoto, BOOLEAN bIsChart) {
     s_PHOTO_POS_X = xo;
     s_PHOTO_POS_Y = (600 - s_PHOTO_SIZE_Y) / 2;
   }
-  s_seams.bRegisterKeys(M_NAV, KEYS_BUT_CURSOR, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_DIALOG_BOX);
-  s_seams.bRegisterKeys(M_NAV, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
-  s_seams.bRegisterLayer(T_NAV_INFO_vRender, NAV_INFO_LAYER);
-  s_bKeysRegistered = TRUE;
+  s_vRegisterKeysAndLayer();
 }
 
 BOOLEAN T_NAV_INFO_bAddChartInfoLine(const char* sLineLeft, const char* sLine, BOOLEAN bMalloced, U32 nIndent) {
@@ -285,7 +542,7 @@ BOOLEAN T_NAV_INFO_bAddChartInfoLine(const char* sLineLeft, const char* sLine, B
     return FALSE;
   }
   const bool bWide = s_bWide();
-  const char* value = sLine != nullptr ? sLine : "";
+  const char* value = sLine != nullptr ? sLine : "\0";  // empty in either text form
   char* label = nullptr;
   U32 labelWidth = 0;
   if (sLineLeft != nullptr) {
@@ -296,8 +553,7 @@ BOOLEAN T_NAV_INFO_bAddChartInfoLine(const char* sLineLeft, const char* sLine, B
     }
     labelWidth = s_u32Width(label);
   }
-  if (bWide || labelWidth + s_u32Width(value) <= s_u32MaxLineWidth) {
-    // A 16-bit text is not wrapped: it is cut to its block.
+  if (labelWidth + s_u32Width(value) <= s_u32MaxLineWidth) {
     char* copy = sLine != nullptr ? s_pcBlock(sLine, bWide) : nullptr;
     if (sLine != nullptr && copy == nullptr) {
       s_vRelease(label);
@@ -307,7 +563,7 @@ BOOLEAN T_NAV_INFO_bAddChartInfoLine(const char* sLineLeft, const char* sLine, B
     s_vStore(label, copy, nIndent);
   } else {
     if (label != nullptr) s_vStore(label, nullptr, nIndent);
-    s_vWrap(value, label != nullptr, nIndent);
+    s_vWrap(value, label != nullptr, nIndent, bWide);
   }
   s_vRelease(pHanded);
   return TRUE;
@@ -352,6 +608,10 @@ void T_NAV_INFO_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec) {
   (void)pSpec;
   if (pBitmap == nullptr) return;
   LOCK lock;
+  if (s_RavickInfo.bActive) {
+    s_vRenderRavick(pBitmap);
+    return;
+  }
   if (!s_Info.bActive) return;
   const FONT_DEF* pFont = s_pFont();
   if (!s_Info.bPhotoActive) {
@@ -418,6 +678,7 @@ void T_NAV_INFO_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec) {
 BOOLEAN T_NAV_INFO_bHandleKeys(MSG_KEY_CHANGE* pMsg) {
   if (pMsg == nullptr) return FALSE;
   LOCK lock;
+  if (s_RavickInfo.bActive) return s_bRavickKeys(pMsg);
   if (!s_Info.bActive) return FALSE;
   const bool bFirst = pMsg->count <= 1;
   SEMA click = SEMA_KEYCLICK_BAD;
@@ -460,7 +721,9 @@ void T_NAV_INFO_vReset(void) {
 }
 
 void T_NAV_INFO_vCloseWindow(void) {
-  if (s_Info.bActive) {
+  if (s_RavickInfo.bActive) {
+    s_vCloseRavick();
+  } else if (s_Info.bActive) {
     s_Info.bActive = FALSE;
     s_vClearLines();
     s_Info.nCount = s_Info.nTop = 0;
@@ -520,6 +783,15 @@ BOOLEAN T_NAV_INFO_bIsOpen(void) {
   LOCK lock;
   return s_bOpenForFill() ? TRUE : FALSE;
 }
+void T_NAV_INFO_vSetTitle(DB_TEXT_TABLE pTitle) {
+  LOCK lock;
+  if (pTitle != nullptr && s_bOpenForFill()) s_Info.psTitle = pTitle;
+}
+void T_NAV_INFO_vGetFormat(NAV_FORMAT_ENUM* peFormat, U32* pu32Lang) {
+  LOCK lock;
+  if (peFormat != nullptr) *peFormat = s_Info.ePosFormat;
+  if (pu32Lang != nullptr) *pu32Lang = s_Info.nLang;
+}
 BOOLEAN T_NAV_INFO_bPhotoMode(void) {
   LOCK lock;
   return s_Info.bActive && s_Info.bPhotoActive ? TRUE : FALSE;
@@ -577,8 +849,14 @@ BOOLEAN T_NAV_INFO_bCopyLine(U32 u32Index, NAV_INFO_LINE_COPY* pLine) {
   *pLine = NAV_INFO_LINE_COPY{};
   pLine->bLabel = s_Info.sLineLeft[u32Index] != nullptr;
   pLine->bValue = s_Info.sLine[u32Index] != nullptr;
-  if (pLine->bLabel) std::strncpy(pLine->acLabel, s_Info.sLineLeft[u32Index], sizeof pLine->acLabel - 1);
-  if (pLine->bValue) std::strncpy(pLine->acValue, s_Info.sLine[u32Index], sizeof pLine->acValue - 1);
+  // Texts in the form of the language (16-bit ones end with two zero bytes).
+  const bool bWide = s_bWide();
+  auto copy = [bWide](char* pOut, size_t size, const char* pText) {
+    const size_t n = std::min<size_t>(s_u32TextBytes(pText, bWide), (size - 2) & ~size_t{1});
+    std::memcpy(pOut, pText, n);
+  };
+  if (pLine->bLabel) copy(pLine->acLabel, sizeof pLine->acLabel, s_Info.sLineLeft[u32Index]);
+  if (pLine->bValue) copy(pLine->acValue, sizeof pLine->acValue, s_Info.sLine[u32Index]);
   pLine->u32Indent = s_Info.nIndent[u32Index];
   return TRUE;
 }
@@ -591,9 +869,67 @@ void T_NAV_INFO_vPhotoArea(S32* px, S32* py, S32* pw, S32* ph) {
   if (ph != nullptr) *ph = s_PHOTO_SIZE_Y;
 }
 
+BOOLEAN T_NAV_INFO_bRavickActive(void) {
+  LOCK lock;
+  return s_bRavickOpenForFill() ? TRUE : FALSE;
+}
+
+BOOLEAN T_NAV_INFO_bAddRavickPosition(const POSITION* pPosition, const ICON* pIcon) {
+  if (pPosition == nullptr) return FALSE;
+  LOCK lock;
+  if (!s_bRavickOpenForFill() || s_RavickInfo.nCount >= NAV_INFO_RAVICK_ENTRIES) return FALSE;
+  const U32 i = s_RavickInfo.nCount++;
+  s_RavickInfo.bPosition[i] = TRUE;
+  s_RavickInfo.pPosition[i] = *pPosition;
+  s_RavickInfo.pIcon[i] = pIcon;
+  s_RavickInfo.sData[i] = nullptr;
+  return TRUE;
+}
+
+BOOLEAN T_NAV_INFO_bAddRavickText(const char* pText) {
+  if (pText == nullptr) return FALSE;
+  LOCK lock;
+  if (!s_bRavickOpenForFill() || s_RavickInfo.nCount >= NAV_INFO_RAVICK_ENTRIES) return FALSE;
+  const U32 n = static_cast<U32>(strnlen(pText, NAV_INFO_RAVICK_TEXT));
+  auto* p = static_cast<char*>(H_MEMORY_pvMallocNoWait(n + 2));
+  if (p == nullptr) return FALSE;
+  std::memcpy(p, pText, n);
+  p[n] = p[n + 1] = '\0';
+  const U32 i = s_RavickInfo.nCount++;
+  s_RavickInfo.bPosition[i] = FALSE;
+  s_RavickInfo.pIcon[i] = nullptr;
+  s_RavickInfo.sData[i] = p;
+  return TRUE;
+}
+
+void T_NAV_INFO_vCopyRavickState(NAV_INFO_RAVICK_COPY* pState) {
+  if (pState == nullptr) return;
+  LOCK lock;
+  pState->bActive = s_RavickInfo.bActive != FALSE;
+  pState->u32Count = s_RavickInfo.nCount;
+  pState->u32Top = s_RavickInfo.nTop;
+  pState->u32Lines = s_RavickInfo.nLines;
+}
+
+BOOLEAN T_NAV_INFO_bCopyRavickEntry(U32 u32Index, NAV_INFO_RAVICK_ENTRY_COPY* pEntry) {
+  if (pEntry == nullptr) return FALSE;
+  LOCK lock;
+  if (!s_RavickInfo.bActive || u32Index >= s_RavickInfo.nCount) return FALSE;
+  *pEntry = NAV_INFO_RAVICK_ENTRY_COPY{};
+  pEntry->bPosition = s_RavickInfo.bPosition[u32Index] != FALSE;
+  pEntry->position = s_RavickInfo.pPosition[u32Index];
+  pEntry->pIcon = s_RavickInfo.pIcon[u32Index];
+  if (s_RavickInfo.sData[u32Index] != nullptr) {
+    std::memcpy(pEntry->acText, s_RavickInfo.sData[u32Index], std::strlen(s_RavickInfo.sData[u32Index]) + 1);
+  }
+  return TRUE;
+}
+
 void T_NAV_INFO_vResetWindowForTest(void) {
   {
     LOCK lock;
+    for (U32 i = 0; i < NAV_INFO_RAVICK_ENTRIES; i++) s_vRelease(s_RavickInfo.sData[i]);
+    s_RavickInfo = RAVICK_STATE{};
     s_Info.bActive = FALSE;
     s_vClearLines();
     s_Info = INFO_STATE{};

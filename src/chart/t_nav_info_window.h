@@ -5,7 +5,10 @@
 // navigation task opens, closes and scrolls, the view task draws.
 #pragma once
 
+#include "board/u_nav_position.h"
+#include "core/h_database.h"
 #include "core/types.h"
+#include "gfx/g_image_types.h"
 #include "gfx/u_view.h"
 #include "ui/u_keyboard.h"
 
@@ -17,8 +20,9 @@ constexpr U32 NAV_INFO_BLOCK_TEXT = 86;   // text bytes in such a block (then a 
 constexpr U32 NAV_INFO_GRAPH_WIDTH = 460;
 constexpr U32 NAV_INFO_GRAPH_HEIGHT = 180;
 
-// Opens the window (the vector base map's window is not part of this build: every source gets
-// the text window). bIsPhoto opens it in photo mode; bIsChart changes nothing.
+// Opens the window: the vector window when the chart source is the vector base map and no AIS
+// target is within 10 nautical miles of the cursor, else the text window. bIsPhoto opens the
+// text window in photo mode; bIsChart changes nothing.
 void T_NAV_INFO_vSetup(BOOLEAN bIsPhoto, BOOLEAN bIsChart);
 // Appends a line; both texts are copied. With bMalloced the caller hands over the one text it
 // took from the block pools (the label when there is one, else the value), which is released
@@ -51,6 +55,10 @@ U32 T_NAV_INFO_u32Generation(void);
 void T_NAV_INFO_vBeginFill(U32 u32Generation);
 void T_NAV_INFO_vEndFill(void);
 BOOLEAN T_NAV_INFO_bIsOpen(void);
+// The title of the text window (a text table); ignored while it is closed.
+void T_NAV_INFO_vSetTitle(DB_TEXT_TABLE pTitle);
+// The position format and language taken at the opening.
+void T_NAV_INFO_vGetFormat(NAV_FORMAT_ENUM* peFormat, U32* pu32Lang);
 BOOLEAN T_NAV_INFO_bPhotoMode(void);
 void T_NAV_INFO_vSetRetrievingData(BOOLEAN bRetrieving);
 BOOLEAN T_NAV_INFO_bRetrievingData(void);
@@ -84,6 +92,30 @@ void T_NAV_INFO_vRedrawGraph(void);
 struct NAV_INFO_GRAPH_REQUEST;
 BOOLEAN T_NAV_INFO_bStartGraph(const NAV_INFO_GRAPH_REQUEST* pRequest);
 
+// The vector window: at most 64 entries, each a position (two display lines, with an icon) or
+// a text (one line, or wrapped into 384-pixel lines). The adds answer FALSE when the window is
+// closed or full; a text is copied (at most 254 bytes) and terminated with two zero bytes.
+constexpr U32 NAV_INFO_RAVICK_ENTRIES = 64;
+constexpr U32 NAV_INFO_RAVICK_VISIBLE_LINES = 12;
+constexpr U32 NAV_INFO_RAVICK_TEXT = 254;
+BOOLEAN T_NAV_INFO_bRavickActive(void);
+BOOLEAN T_NAV_INFO_bAddRavickPosition(const POSITION* pPosition, const ICON* pIcon);
+BOOLEAN T_NAV_INFO_bAddRavickText(const char* pText);
+struct NAV_INFO_RAVICK_COPY {
+  bool bActive;
+  U32 u32Count;
+  U32 u32Top;
+  U32 u32Lines;  // display lines of all entries, as counted by the last drawing
+};
+void T_NAV_INFO_vCopyRavickState(NAV_INFO_RAVICK_COPY* pState);
+struct NAV_INFO_RAVICK_ENTRY_COPY {
+  bool bPosition;
+  POSITION position;
+  const ICON* pIcon;
+  char acText[NAV_INFO_RAVICK_TEXT + 2];
+};
+BOOLEAN T_NAV_INFO_bCopyRavickEntry(U32 u32Index, NAV_INFO_RAVICK_ENTRY_COPY* pEntry);
+
 // Neighbours that tests answer (a null entry keeps the real call).
 struct T_NAV_INFO_WINDOW_SEAMS {
   void (*vSignal)(SEMA sema);  // key clicks and the view's redraw
@@ -94,6 +126,11 @@ struct T_NAV_INFO_WINDOW_SEAMS {
   BOOLEAN (*bUnRegisterLayer)(LAYER_ID layer);
   U32 (*u32XOrigin)(void);
   void (*vDrawScrollTab)(BITMAP* pBitmap, S32 x, S32 y, U32 u32Width, BOOLEAN bUp, BOOLEAN bDown);
+  BOOLEAN (*bIsChartRavick)(void);  // the chart source is the vector base map
+  // AIS is available and a target lies within 10 nautical miles of the cursor ("ICTD", "ICND");
+  // called without RES_NAV_INFO, takes RES_AIS_DATA.
+  BOOLEAN (*bAisNearCursor)(void);
+  void (*vFreeRavickInfo)(void);  // the vector base map's query results
 };
 void T_NAV_INFO_vSetWindowSeams(const T_NAV_INFO_WINDOW_SEAMS* pSeams);
 // Back to a closed window with the real neighbours (tests).

@@ -13,6 +13,11 @@ ERRORCODE ais_DecodeVDM(AISPOOL*, U32*, U32*, char*, U32*) {
   return 0;
 }
 void ais_RemoveTarget(AISPOOL*, int) { PENDING_NOT_IN_THIS_BUILD("ais_RemoveTarget"); }
+// No flag-state table: every MMSI is of an unknown country.
+const char* GetRegInfoFromMMSI(int) {
+  PENDING_NOT_IN_THIS_BUILD("GetRegInfoFromMMSI");
+  return "UnKnown";
+}
 
 // The ports-and-services tables of the chart engine (tides, ports, texts and AIS): no table is
 // read, no language set.

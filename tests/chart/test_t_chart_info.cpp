@@ -17,12 +17,18 @@
 #include "core/gen/service_tables.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
+#include "engine/ais_pool.h"
 #include "engine/ch2_attribute.h"
 #include "engine/ch2_read.h"
 #include "engine/nv_math.h"
 #include "gfx/color.h"
 #include "gfx/g_fonts.h"
+#include "gfx/g_string.h"
 #include "gfx/g_truetype.h"
+#include "gfx/icons_generated.h"
+#include "ui/t_info_format.h"
+#include "ui/u_wstring.h"
+#include "core/l_mutex.h"
 #include "support/chart_info_fakes.h"
 #include "support/service_fixture.h"
 #include "support/unit_run.h"
@@ -67,6 +73,46 @@ BOOLEAN UnRegisterLayer(LAYER_ID) {
 U32 XOrigin(void) { return g_xOrigin; }
 void ScrollTab(BITMAP*, S32 x, S32 y, U32 w, BOOLEAN up, BOOLEAN down) {
   g_tabs.push_back({x, y, w, up != 0, down != 0});
+}
+
+bool g_ravick = false, g_aisNear = false;
+int g_ravickFrees = 0;
+BOOLEAN Ravick(void) { return g_ravick ? TRUE : FALSE; }
+BOOLEAN AisNear(void) { return g_aisNear ? TRUE : FALSE; }
+void FreeRavick(void) { g_ravickFrees++; }
+
+// The vector base map's answer at a position: items with their attribute texts.
+struct RavickItem {
+  double lat, lon;
+  const ICON* icon;
+  std::vector<std::string> attributes;
+};
+std::vector<RavickItem> g_ravickItems;
+std::vector<std::pair<double, double>> g_ravickQueries;
+BOOLEAN RavickQuery(double lat, double lon) {
+  g_ravickQueries.emplace_back(lat, lon);
+  return g_ravickItems.empty() ? FALSE : TRUE;
+}
+U32 RavickItems(void) { return static_cast<U32>(g_ravickItems.size()); }
+ICON* RavickItemInfo(U32 i, U32* n, double* lat, double* lon) {
+  *n = static_cast<U32>(g_ravickItems[i].attributes.size());
+  *lat = g_ravickItems[i].lat;
+  *lon = g_ravickItems[i].lon;
+  return const_cast<ICON*>(g_ravickItems[i].icon);
+}
+char* RavickAttribute(U32 i, U32 k, U32* len) {
+  static char text[300];
+  std::snprintf(text, sizeof text, "%s", g_ravickItems[i].attributes[k].c_str());
+  *len = static_cast<U32>(std::strlen(text));
+  return text;
+}
+ais_DeviceInfo g_vessel{};
+bool g_vesselNear = false;
+std::vector<FLOAT> g_aisRanges;
+BOOLEAN NearbyAis(const POINT*, FLOAT nm, ais_DeviceInfo** pp) {
+  g_aisRanges.push_back(nm);
+  *pp = g_vesselNear ? &g_vessel : nullptr;
+  return g_vesselNear ? TRUE : FALSE;
 }
 
 void NavError(DB_TEXT_TABLE t) { g_errors.emplace_back(t[0]); }
@@ -181,13 +227,21 @@ class ChartInfo : public ::testing::Test {
     for (auto& f : g_found) f.clear();
     g_described.clear();
     g_failText = false;
-    T_NAV_INFO_WINDOW_SEAMS w{Signal, RegisterKeys, UnregisterKeys, RegisterLayer, UnRegisterLayer, XOrigin, ScrollTab};
+    g_ravick = g_aisNear = false;
+    g_ravickFrees = 0;
+    g_ravickItems.clear();
+    g_ravickQueries.clear();
+    g_vessel = ais_DeviceInfo{};
+    g_vesselNear = false;
+    g_aisRanges.clear();
+    T_NAV_INFO_WINDOW_SEAMS w{Signal,   RegisterKeys, UnregisterKeys, RegisterLayer, UnRegisterLayer, XOrigin,
+                              ScrollTab, Ravick,      AisNear,        FreeRavick};
     T_NAV_INFO_vSetWindowSeams(&w);
     T_NAV_INFO_CONTENT_SEAMS c{MapContext, Vendor, LakeBegin, LakeNext, LakeEnd, PortTable,
                                SetFilters, Closest, Coord,     Qualifier, Name,
                                OtherData,  Principal, Sub,     Token,     Tides, Currents, OtherTable,
                                XpInit,     XpReset,   XpLoad,  XpCount,   XpCode, XpText,  Find,
-                               Waypoint5};
+                               Waypoint5,  NearbyAis, RavickQuery, RavickItems, RavickItemInfo, RavickAttribute};
     T_NAV_INFO_vSetContentSeams(&c);
     T_CHART_INFO_SEAMS t{};
     t.vSignal = Signal;
@@ -372,6 +426,388 @@ TEST_F(ChartInfo, ThePhotoAreaIs800By600BesideTheReadoutColumnElseTheWidest4By3A
     EXPECT_EQ(w, c.w);
     EXPECT_EQ(h, c.h);
   }
+}
+
+// ---- 16-bit texts
+
+// The 16-bit big-endian form of an 8-bit text.
+std::string Wide(const std::string& s) {
+  std::string w;
+  for (char c : s) {
+    w += '\0';
+    w += c;
+  }
+  return w;
+}
+std::string Narrow(const std::string& w) {
+  std::string s;
+  for (size_t i = 1; i < w.size(); i += 2) s += w[i];
+  return s;
+}
+// The lines of the window as raw 16-bit texts.
+std::vector<std::string> WideValues(void) {
+  std::vector<std::string> out;
+  NAV_INFO_LINE_COPY c{};
+  for (U32 i = 0; T_NAV_INFO_bCopyLine(i, &c); i++) {
+    size_t n = 0;
+    while (n + 1 < sizeof c.acValue && (c.acValue[n] != '\0' || c.acValue[n + 1] != '\0')) n += 2;
+    out.emplace_back(c.acValue, n);
+  }
+  return out;
+}
+
+TEST_F(ChartInfo, A16BitValueWiderThanTheLineWrapsAtItsSpacesAndALongWordIsCut) {
+  struct Language {
+    Language(U32 u) {
+      H_DATABASE_bUpdateEverythingU32(FCID("SLNG"), u, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+      U_WSTRING_vUpdateCurrentLanguage();
+    }
+    ~Language() {
+      H_DATABASE_bUpdateEverythingU32(FCID("SLNG"), 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+      U_WSTRING_vUpdateCurrentLanguage();
+    }
+  } korean(24);
+  ASSERT_TRUE(U_WSTRING_bIsUnicodeLanguage());
+  std::string words;
+  for (int i = 0; i < 25; i++) words += "word" + std::to_string(i) + " ";
+  words += "end";
+  struct Case {
+    std::string text;
+    bool spacesOnly;
+  } cases[] = {{words, true}, {std::string(120, 'W'), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 10));
+    T_NAV_INFO_vSetup(FALSE, TRUE);
+    const std::string wide = Wide(c.text) + std::string(2, '\0');
+    const std::string label = Wide("Name: ") + std::string(2, '\0');
+    ASSERT_TRUE(T_NAV_INFO_bAddChartInfoLine(label.c_str(), wide.c_str(), FALSE, 0));
+    const std::vector<std::string> values = WideValues();
+    ASSERT_GE(values.size(), 3u);
+    ASSERT_LT(values.size(), 100u);
+    EXPECT_EQ(values[0], "");  // the label alone on the first line
+    std::string joined;
+    for (size_t i = 1; i < values.size(); i++) {
+      SCOPED_TRACE(i);
+      ASSERT_FALSE(values[i].empty()) << values.size() << " " << Narrow(values[i - 1]);
+      const std::string seg = values[i] + std::string(2, '\0');
+      EXPECT_LE(G_STRING_u32GetWidth(arialuni_size17_font_def_ptr, seg.c_str()), i == 1 ? 384u : 364u);
+      if (c.spacesOnly && i + 1 < values.size()) EXPECT_EQ(Narrow(values[i]).back(), ' ');
+      joined += values[i];
+    }
+    EXPECT_EQ(Narrow(joined), c.text);
+    EXPECT_TRUE(T_NAV_INFO_bLineExists(wide.c_str()));
+  }
+}
+
+// ---- The vector window
+
+TEST_F(ChartInfo, TheVectorBaseMapOpensTheVectorWindowUnlessAVesselIsNearTheCursor) {
+  struct Case {
+    bool ravick, aisNear, vector;
+  } cases[] = {{true, false, true}, {true, true, false}, {false, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.ravick << c.aisNear);
+    g_ravick = c.ravick;
+    g_aisNear = c.aisNear;
+    T_NAV_INFO_vSetup(FALSE, TRUE);
+    EXPECT_EQ(T_NAV_INFO_bRavickActive() != FALSE, c.vector);
+    EXPECT_EQ(State().bActive, !c.vector);
+    EXPECT_EQ(T_NAV_INFO_bAddChartInfoLine(nullptr, "text line", FALSE, 0) != FALSE, !c.vector);
+    EXPECT_EQ(T_NAV_INFO_bAddRavickText("entry") != FALSE, c.vector);
+    T_NAV_INFO_vReset();
+  }
+}
+
+TEST_F(ChartInfo, TheVectorWindowHolds64EntriesAndCopiesTextsTerminated) {
+  g_ravick = true;
+  T_NAV_INFO_vSetup(FALSE, TRUE);
+  const std::string longText(300, 'a');
+  ASSERT_TRUE(T_NAV_INFO_bAddRavickText(longText.c_str()));
+  const POSITION p{25.5, -80.25};
+  for (int i = 1; i < 64; i++) ASSERT_TRUE(T_NAV_INFO_bAddRavickPosition(&p, &WhiteCursor_icon)) << i;
+  EXPECT_FALSE(T_NAV_INFO_bAddRavickPosition(&p, nullptr));
+  EXPECT_FALSE(T_NAV_INFO_bAddRavickText("one more"));
+  NAV_INFO_RAVICK_COPY st{};
+  T_NAV_INFO_vCopyRavickState(&st);
+  EXPECT_EQ(st.u32Count, 64u);
+  NAV_INFO_RAVICK_ENTRY_COPY e{};
+  ASSERT_TRUE(T_NAV_INFO_bCopyRavickEntry(0, &e));
+  EXPECT_EQ(std::string(e.acText), std::string(254, 'a'));
+  ASSERT_TRUE(T_NAV_INFO_bCopyRavickEntry(63, &e));
+  EXPECT_TRUE(e.bPosition);
+  EXPECT_EQ(e.pIcon, &WhiteCursor_icon);
+  EXPECT_DOUBLE_EQ(e.position.lon, -80.25);
+  // Closing frees the texts (the leak checker sees it otherwise) and the base map's results.
+  MSG_KEY_CHANGE info = Key(KEY_BIT_INFO);
+  EXPECT_TRUE(T_NAV_INFO_bHandleKeys(&info));
+  EXPECT_EQ(Count(SEMA_KEYCLICK_GOOD), 1);
+  EXPECT_EQ(g_ravickFrees, 1);
+  EXPECT_FALSE(T_NAV_INFO_bRavickActive());
+  EXPECT_GE(g_layerRemovals, 1);
+  EXPECT_FALSE(T_NAV_INFO_bHandleKeys(&info));
+}
+
+TEST_F(ChartInfo, VectorPositionsTakeTwoLinesAndMoreThanTwelveLinesGetATabAndA469Box) {
+  struct Case {
+    int positions;
+    U32 lines;
+    bool tab;
+    U32 southMoves;
+  } cases[] = {{6, 12, false, 0}, {7, 14, true, 2}};
+  const POSITION p{25.7083, -80.2224};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.positions);
+    g_ravick = true;
+    g_tabs.clear();
+    T_NAV_INFO_vSetup(FALSE, TRUE);
+    for (int i = 0; i < c.positions; i++) ASSERT_TRUE(T_NAV_INFO_bAddRavickPosition(&p, &WhiteCursor_icon));
+    TestFrame frame(0);
+    T_NAV_INFO_vRender(&frame.bmp, nullptr);
+    NAV_INFO_RAVICK_COPY st{};
+    T_NAV_INFO_vCopyRavickState(&st);
+    EXPECT_EQ(st.u32Lines, c.lines);
+    const S32 H = c.tab ? 469 : static_cast<S32>(32 * c.lines + 55);
+    const S32 x = (1024 - 420) / 2, y = (600 - H) / 2;
+    const COLOR edge = gCOLOR_pcolColorTable[32];
+    EXPECT_EQ(frame.at(x + 210, y), edge);
+    EXPECT_EQ(frame.at(x + 210, y + H - 1), edge);
+    EXPECT_EQ(frame.at(x + 210, y + H), 0);
+    if (c.tab) {
+      ASSERT_EQ(g_tabs.size(), 1u);
+      EXPECT_EQ(g_tabs[0].x, x + 18);
+      EXPECT_EQ(g_tabs[0].y, y + 30);
+      EXPECT_EQ(g_tabs[0].width, 384u);
+      EXPECT_FALSE(g_tabs[0].up);
+      EXPECT_TRUE(g_tabs[0].down);
+    } else {
+      EXPECT_TRUE(g_tabs.empty());
+    }
+    // South scrolls while lines remain below the page, then clicks bad; east never scrolls.
+    U32 moves = 0;
+    for (int k = 0; k < 5; k++) {
+      g_signals.clear();
+      MSG_KEY_CHANGE south = Key(KEY_BIT_CURSOR, CURSOR_SOUTH);
+      EXPECT_TRUE(T_NAV_INFO_bHandleKeys(&south));
+      if (Count(SEMA_KEYCLICK_GOOD) == 1) moves++;
+    }
+    EXPECT_EQ(moves, c.southMoves);
+    T_NAV_INFO_vCopyRavickState(&st);
+    EXPECT_EQ(st.u32Top, c.southMoves);
+    g_signals.clear();
+    MSG_KEY_CHANGE east = Key(KEY_BIT_CURSOR, CURSOR_EAST);
+    EXPECT_TRUE(T_NAV_INFO_bHandleKeys(&east));
+    EXPECT_EQ(Count(SEMA_KEYCLICK_BAD), 1);
+    MSG_KEY_CHANGE other = Key(0x0001);
+    EXPECT_FALSE(T_NAV_INFO_bHandleKeys(&other));
+    // A scrolled page draws with an up mark (a position cut by the page edge included).
+    g_tabs.clear();
+    T_NAV_INFO_vRender(&frame.bmp, nullptr);
+    if (c.tab) {
+      ASSERT_EQ(g_tabs.size(), 1u);
+      EXPECT_TRUE(g_tabs[0].up);
+      EXPECT_FALSE(g_tabs[0].down);
+    }
+    T_NAV_INFO_vReset();
+  }
+}
+
+TEST_F(ChartInfo, TheVectorWindowListsThePositionThenEachObjectWithItsAttributes) {
+  g_ravick = true;
+  g_ravickItems = {{25.5, -80.5, &Waypointcursor_icon, {"Name: Bay Light", "Height: 12 m"}},
+                   {25.6, -80.6, nullptr, {"Buoy"}}};
+  POINT nav = Mercator(25.7083, -80.2224);
+  POSITION pos{25.7083, -80.2224};
+  struct Case {
+    bool cursor;
+    const ICON* first;
+  } cases[] = {{true, &WhiteCursor_icon}, {false, &boat_icon_0_medium}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cursor);
+    H_DATABASE_bUpdateEverythingBoolean(FCID("ICAC"), c.cursor ? TRUE : FALSE, P_NORMAL, D_UNKNOWN, nullptr,
+                                        DB_NEVER_EXPIRES);
+    T_NAV_INFO_vSetup(FALSE, TRUE);
+    T_NAV_INFO_vFill(&nav, &pos);
+    struct Want {
+      bool position;
+      double lat;
+      const ICON* icon;
+      const char* text;
+    } want[] = {{true, 25.7083, c.first, ""},           {true, 25.5, &Waypointcursor_icon, ""},
+                {false, 0, nullptr, "Name: Bay Light"}, {false, 0, nullptr, "Height: 12 m"},
+                {true, 25.6, nullptr, ""},              {false, 0, nullptr, "Buoy"}};
+    NAV_INFO_RAVICK_COPY st{};
+    T_NAV_INFO_vCopyRavickState(&st);
+    ASSERT_EQ(st.u32Count, 6u);
+    for (U32 i = 0; i < 6; i++) {
+      SCOPED_TRACE(i);
+      NAV_INFO_RAVICK_ENTRY_COPY e{};
+      ASSERT_TRUE(T_NAV_INFO_bCopyRavickEntry(i, &e));
+      EXPECT_EQ(e.bPosition, want[i].position);
+      if (want[i].position) EXPECT_DOUBLE_EQ(e.position.lat, want[i].lat);
+      EXPECT_EQ(e.pIcon, want[i].icon);
+      EXPECT_STREQ(e.acText, want[i].text);
+    }
+    ASSERT_FALSE(g_ravickQueries.empty());
+    EXPECT_DOUBLE_EQ(g_ravickQueries.back().first, 25.7083);
+    T_NAV_INFO_vReset();
+  }
+  // More objects than room: the window keeps 64 entries and the fill stops.
+  g_ravickItems.assign(40, RavickItem{1, 2, nullptr, {"attribute"}});
+  T_NAV_INFO_vSetup(FALSE, TRUE);
+  T_NAV_INFO_vFill(&nav, &pos);
+  NAV_INFO_RAVICK_COPY st{};
+  T_NAV_INFO_vCopyRavickState(&st);
+  EXPECT_EQ(st.u32Count, 64u);
+}
+
+// ---- Vessel details
+
+TEST_F(ChartInfo, AVesselListsItsTwentySixLinesInOrderUnderTargetInformation) {
+  T_NAV_INFO_vSetup(FALSE, TRUE);
+  aisTargetINFO& a = g_vessel.aisInfo;
+  a.validTarget = TRUE;
+  a.MMSI = 366123456;
+  a.LastMsg = 5;
+  a.NavStatus = 7;
+  a.Rot = {3.5, TRUE};
+  a.Sog = 12.5;
+  a.PosAccuracy = LOWER_TEN_METERS;
+  a.Latitude = 25.7083;
+  a.Longitude = -80.2224;
+  a.Cog = 90.25;
+  a.TrueHeading = 91;
+  a.TimeStamp_UTCsec = 30;
+  std::memcpy(a.Name, "SEA WITCH", 10);
+  a.ShipType = 30;
+  a.ShipDimension = {20, 5, 3, 4};
+  a.IMO = 9074729;
+  std::memcpy(a.CallSign, "WDC1234", 8);
+  std::memcpy(a.Destination, "MIAMI", 6);
+  a.Draught = 2.5;
+  a.TCPA = 4.25;
+  for (BOOL& f : a.validityFlag) f = TRUE;
+  g_vessel.ReceiveLastTime = 36125;  // 10:02:05; the report's second 30 gives 10:02:30
+  char stamp[64] = {}, date[64] = {};
+  T_INFO_vFormatTime(static_cast<time_t>(36150), FALSE, TRUE, stamp, date, nullptr);
+  L_MUTEX_LockWait(RES_AIS_DATA);
+  T_NAV_INFO_vFillVessel(&g_vessel);
+  L_MUTEX_Unlock(RES_AIS_DATA);
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"", "Target Information: "},
+      {"Name: ", "SEA WITCH"},
+      {"Ship type: ", "Fishing"},
+      {"", "Ship Dimension / vessel length: "},
+      {" Bow", "20"},
+      {" Stern", "5"},
+      {" Port", "3"},
+      {" Starboard", "4"},
+      {"Speed: ", "12.500000"},
+      {"Course: ", "90.250000"},
+      {"", "Position: "},
+      {" Latitude: ", "N 25\xBA" "42.498'"},
+      {" Longitude: ", "W 080\xBA" "13.344'"},
+      {"MMSI: ", "366123456"},
+      {"Position Accuracy: ", "Lower Ten Meters"},
+      {"Rotation: ", "  3.50\xBA Right"},
+      {"Heading True: ", "91"},
+      {"Navigation Status: ", "Engaged In Fishing"},
+      {"TCPA: ", "4.250000"},
+      {"IMO: ", "9074729"},
+      {"Registration: ", "UnKnown"},
+      {"Call sign: ", "WDC1234"},
+      {"Destination: ", "MIAMI"},
+      {"Draught: ", "2.500000"},
+      {"Last Message: ", "5"},
+      {"Time stamp: ", stamp},
+  };
+  const std::vector<Line> lines = Lines();
+  ASSERT_EQ(lines.size(), want.size());
+  for (size_t i = 0; i < want.size(); i++) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(lines[i].label, want[i].first);
+    EXPECT_EQ(lines[i].value, want[i].second);
+  }
+  EXPECT_STREQ(State().acTitle, "Target Information");
+}
+
+TEST_F(ChartInfo, AVesselsClearedFieldsShowDashesAndStatusesAboveSevenToo) {
+  struct Case {
+    U32 status;
+    BOOL right;
+    const char* name;
+    bool flags;
+    const char* wantStatus;
+    const char* wantRotation;
+    const char* wantName;
+  } cases[] = {
+      {0, FALSE, "X", true, "Underway using engine", "  1.25\xBA Left", "X"},
+      {5, TRUE, "", true, "Moored", "  1.25\xBA Right", "---"},
+      {8, TRUE, "X", true, "---", "  1.25\xBA Right", "X"},
+      {1, TRUE, "X", false, "---", "---", "---"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    T_NAV_INFO_vSetup(FALSE, TRUE);
+    g_vessel = ais_DeviceInfo{};
+    aisTargetINFO& a = g_vessel.aisInfo;
+    a.MMSI = 211000001;
+    a.NavStatus = c.status;
+    a.Rot = {1.25, c.right};
+    std::snprintf(reinterpret_cast<char*>(a.Name), sizeof a.Name, "%s", c.name);
+    for (BOOL& f : a.validityFlag) f = c.flags ? TRUE : FALSE;
+    T_NAV_INFO_vFillVessel(&g_vessel);
+    std::vector<std::string> values;
+    std::string dimension;
+    for (const Line& l : Lines()) {
+      if (l.label == "  ") {
+        values.back() += l.value;  // a value wrapped below its label
+        continue;
+      }
+      values.push_back(l.label + "|" + l.value);
+      if (l.value.rfind("Ship Dimension", 0) == 0) dimension = l.value;
+    }
+    auto has = [&values](const std::string& s) { return std::find(values.begin(), values.end(), s) != values.end(); };
+    EXPECT_TRUE(has(std::string("Navigation Status: |") + c.wantStatus));
+    EXPECT_TRUE(has(std::string("Rotation: |") + c.wantRotation));
+    EXPECT_TRUE(has(std::string("Name: |") + c.wantName));
+    EXPECT_TRUE(has("MMSI: |211000001"));  // shown whatever the flags
+    if (!c.flags) {
+      // Without dimensions the four lines are left out and the heading line says so.
+      EXPECT_EQ(values.size(), 22u);
+      EXPECT_EQ(dimension, "Ship Dimension / vessel length: ---");
+      EXPECT_TRUE(has(" Latitude: |---"));
+      EXPECT_TRUE(has("Speed: |---"));
+      EXPECT_TRUE(has("Call sign: |---"));
+    } else {
+      EXPECT_EQ(values.size(), 26u);
+    }
+  }
+}
+
+TEST_F(ChartInfo, TheCursorsVesselIsListedWithinTenMilesAndAFullWindowEndsItsLines) {
+  H_DATABASE_bUpdateEverythingBoolean(FCID("ICAC"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  U32Item("SCSL", 1);
+  g_vesselNear = true;
+  g_vessel.aisInfo.MMSI = 1;
+  POINT nav = Mercator(25.7083, -80.2224);
+  POSITION pos{25.7083, -80.2224};
+  T_NAV_INFO_vSetup(FALSE, TRUE);
+  T_NAV_INFO_vFill(&nav, &pos);
+  ASSERT_EQ(g_aisRanges.size(), 1u);
+  EXPECT_FLOAT_EQ(g_aisRanges[0], 10.0f);
+  const std::vector<Line> lines = Lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[2].value, "Target Information: ");  // after the two position lines
+  EXPECT_STREQ(State().acTitle, "Target Information");
+  EXPECT_FALSE(State().bRetrievingData);
+  // Room for three lines only: the list stops there.
+  T_NAV_INFO_vSetup(FALSE, TRUE);
+  for (int i = 0; i < 283; i++) T_NAV_INFO_bAddChartInfoLine(nullptr, "x", FALSE, 0);
+  T_NAV_INFO_vFillVessel(&g_vessel);
+  const std::vector<Line> full = Lines();
+  ASSERT_EQ(full.size(), 286u);
+  EXPECT_EQ(full[283].value, "Target Information: ");
+  EXPECT_EQ(full[285].label, "Ship type: ");
 }
 
 // ---- Guide lines
@@ -641,6 +1077,18 @@ TEST_F(ChartInfo, ALookupForAClosedWindowNeverWritesIntoTheNextOne) {
   ASSERT_GE(Lines().size(), 2u);
   EXPECT_EQ(Lines()[0].value.substr(0, 4), "N 26");
   EXPECT_FALSE(State().bRetrievingData);
+  // The same for a vector window opened meanwhile: the old lookup adds no entry to it.
+  T_NAV_INFO_vSetup(FALSE, TRUE);
+  T_CHART_INFO_vRequest(&a, &posA);
+  T_NAV_INFO_bHandleKeys(&exitKey);
+  g_ravick = true;
+  g_ravickItems = {{25.5, -80.5, nullptr, {"Buoy"}}};
+  T_NAV_INFO_vSetup(FALSE, TRUE);
+  T_CHART_INFO_vHandleMessage(&g_requests[2]);
+  NAV_INFO_RAVICK_COPY st{};
+  T_NAV_INFO_vCopyRavickState(&st);
+  EXPECT_TRUE(st.bActive);
+  EXPECT_EQ(st.u32Count, 0u);
 }
 
 TEST_F(ChartInfo, RunSystemDeclaresChartInfoThenPortInfoWithTheirEntries) {

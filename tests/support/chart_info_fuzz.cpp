@@ -28,6 +28,10 @@ BOOLEAN s_bKeys(MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) 
 BOOLEAN s_bNoKeys(MBOX, U32) { return TRUE; }
 BOOLEAN s_bLayer(DRAW_FUNCTION*, LAYER_ID) { return TRUE; }
 BOOLEAN s_bNoLayer(LAYER_ID) { return TRUE; }
+bool s_bBaseMap = false;  // the vector base map as chart source: the vector window opens
+BOOLEAN s_bIsBaseMap(void) { return s_bBaseMap ? TRUE : FALSE; }
+BOOLEAN s_bNoVessel(void) { return FALSE; }
+void s_vNoResults(void) {}
 
 void s_vStart(void) {
   static bool bStarted = false;
@@ -42,7 +46,8 @@ void s_vStart(void) {
   TASK_Init();
   H_DATABASE_vInit();
   G_TRUETYPE_bInit();
-  T_NAV_INFO_WINDOW_SEAMS seams{s_vNoSignal, s_bKeys, s_bNoKeys, s_bLayer, s_bNoLayer, nullptr, nullptr};
+  T_NAV_INFO_WINDOW_SEAMS seams{s_vNoSignal, s_bKeys,  s_bNoKeys,     s_bLayer,     s_bNoLayer,
+                                nullptr,     nullptr, s_bIsBaseMap, s_bNoVessel, s_vNoResults};
   T_NAV_INFO_vSetWindowSeams(&seams);
 }
 
@@ -80,6 +85,7 @@ void s_vLines(Reader r) {
   if (!r.byte(&mode)) return;
   H_DATABASE_bUpdateEverythingU32(FCID("SLNG"), (mode & 1) ? 26 : 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   U_WSTRING_vUpdateCurrentLanguage();
+  s_bBaseMap = (mode & 2) != 0;
   T_NAV_INFO_vSetup(FALSE, TRUE);
   std::string last;
   U32 records = 0;
@@ -95,6 +101,12 @@ void s_vLines(Reader r) {
     const bool bLabel = flags & 1, bHand = (flags & 2) != 0;
     char* l = bLabel ? s_pcText(label, labelLength, bHand) : nullptr;
     char* v = s_pcText(value, valueLength, bHand && !bLabel);
+    if (s_bBaseMap) {
+      // The vector window: a position entry for a labelled record, then the value as a text.
+      const POSITION pos{static_cast<double>(labelLength) - 90.0, static_cast<double>(indent) * 1.4 - 180.0};
+      if (bLabel) T_NAV_INFO_bAddRavickPosition(&pos, nullptr);
+      T_NAV_INFO_bAddRavickText(v);
+    }
     T_NAV_INFO_bAddChartInfoLine(l, v, bHand ? TRUE : FALSE, indent % 4);
     if (!(bHand && !bLabel)) {
       last.assign(v, valueLength);
@@ -209,7 +221,14 @@ std::vector<FuzzSeed> CHART_INFO_FUZZ_Seeds(void) {
   std::string wide("\x00\x01", 2);
   s_vAdd(&wide, 1, 0, s_Wide("Name: "), s_Wide("Tolvin Marina & Yacht Club"));
   s_vAdd(&wide, 0, 1, "", s_Wide(std::string(100, 'x')));
+  s_vAdd(&wide, 1, 0, s_Wide("Services: "), s_Wide("Fuel Water Diesel Ice Bait Tackle Repairs Launch Ramp Pump-out"));
   seeds.push_back({"wide", wide});
+  // The vector window: positions and texts, one of them wider than a line.
+  std::string vector("\x00\x02", 2);
+  s_vAdd(&vector, 1, 30, "Light", "Name: Bay Light");
+  s_vAdd(&vector, 0, 0, "", "Description: " + std::string(60, 'd') + " and more words after it");
+  s_vAdd(&vector, 1, 60, "Buoy", "Colour: red");
+  seeds.push_back({"vector", vector});
   // Guide rows: "&" runs in strings, a list, a text id, a condition and an error.
   std::string guide("\x01", 1);
   const std::string amp(40, '&');

@@ -1,7 +1,9 @@
 // The chart information window's fuzz input and its seeds. The first byte chooses the mode:
 // even, window lines; odd, guide lines from attribute values.
 //
-// Window lines: byte 1 bit 0 chooses a 16-bit language; then records of
+// Window lines: byte 1 bit 0 chooses a 16-bit language, bit 1 the vector base map as chart
+// source (the vector window: a labelled record adds a position entry, every value a text); then
+// records of
 //   flags (bit 0 a label, bit 1 hand the text over), indent, label length, label bytes, value
 //   length, value bytes
 // added until the input ends; then one shown-text question with the last value, the keys of

@@ -1,0 +1,194 @@
+// The running unit with the demonstration card in the chart view: a cursor press beside the boat
+// and INFO open the "Chart Info" box in the middle of the screen, 420 pixels wide, 27 pixels per
+// line plus 55 high (the card's marina beside the boat makes 5 lines), its lines written in
+// white; EXIT closes it. Every step waits for its
+// condition on the unit's log, its item log or its snapshots, within the run's deadline.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "support/unit_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The last value of each item in the unit's item log (missing or expired items left out).
+std::map<std::string, long long> LastItems(const std::string& board) {
+  std::map<std::string, long long> out;
+  std::istringstream in(TEST_ReadFile(board + "/host/items.log"));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream l(line);
+    std::string ms, id, state;
+    long long u = 0;
+    if (!(l >> ms >> id >> state)) continue;
+    if (state == "valid" && (l >> u)) {
+      out[id] = u;
+    } else {
+      out.erase(id);
+    }
+  }
+  return out;
+}
+
+// The box found in a snapshot: its left column, bottom row and height (0 when none).
+struct Box {
+  U32 x = 0, y = 0, h = 0;
+};
+
+// Rows of column x, around row 300, of colour c.
+U32 ColumnRun(const TestPng& p, U32 x, COLOR c, U32* pBottom) {
+  U32 lo = 300, hi = 300;
+  while (lo > 0 && p.at(x, lo - 1) == c) lo--;
+  while (hi + 1 < p.height && p.at(x, hi + 1) == c) hi++;
+  *pBottom = lo;
+  return hi - lo + 1;
+}
+
+// The information box centred on the usable screen (no readout column, or the 160-pixel one):
+// both side edges one colour over the same rows, as high as 2 to 6 lines of 27 pixels plus 55.
+Box FindBox(const TestPng& p) {
+  Box b;
+  if (p.width != 1024 || p.height != 600) return b;
+  for (U32 xo : {0u, 160u}) {
+    const U32 x = xo + (1024 - xo - 420) / 2;
+    const COLOR edge = p.at(x, 300);
+    if (p.at(x + 419, 300) != edge || p.at(x - 1, 300) == edge || p.at(x + 420, 300) == edge) continue;
+    U32 bottom = 0, bottom2 = 0;
+    const U32 h = ColumnRun(p, x, edge, &bottom);
+    if (ColumnRun(p, x + 419, edge, &bottom2) != h || bottom2 != bottom) continue;
+    for (U32 n = 2; n <= 6; n++) {
+      if (h == 27 * n + 55) b = {x, bottom, h};
+    }
+  }
+  return b;
+}
+
+// White text pixels of the box's top line.
+U32 TopLineInk(const TestPng& p, const Box& b) {
+  const U32 n = (b.h - 55) / 27;
+  const U32 ly = b.y + 12 + 27 * (n - 1);
+  U32 ink = 0;
+  for (U32 y = ly; y < ly + 20; y++) {
+    for (U32 x = b.x + 18; x < b.x + 402; x++) ink += p.at(x, y) == 0xFFFF ? 1 : 0;
+  }
+  return ink;
+}
+
+TEST(ChartInfoRun, InfoAtTheCursorOpensTheChartInfoBoxAndExitClosesIt) {
+  const std::string board = TEST_FreshBoard("-chartinfo");
+  const std::string fifo = board + "/host/ctl";
+  const auto write = [&](const std::string& text) {
+    if (text.empty()) return true;
+    const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    return ok;
+  };
+  // Snapshots on request, one at a time: the next is asked for once the last one can be read.
+  int snaps = 0;
+  bool snapPending = false;
+  auto lastAsk = std::chrono::steady_clock::now();
+  const auto snapName = [&](int i) { return board + "/info" + std::to_string(i) + ".png"; };
+  auto latestSnap = [&](TestPng* pPng) {
+    const auto now = std::chrono::steady_clock::now();
+    if (snapPending && fs::exists(snapName(snaps - 1))) {
+      *pPng = TEST_ReadPng(snapName(snaps - 1));
+      if (pPng->width != 0) {
+        snapPending = false;
+        return true;
+      }
+    }
+    // A lost request is asked again after 3 s.
+    if ((!snapPending || now - lastAsk > std::chrono::seconds(3)) &&
+        write("snap " + snapName(snaps) + "\n")) {
+      snaps++;
+      snapPending = true;
+      lastAsk = now;
+    }
+    return false;
+  };
+  Box box;
+  U32 ink = 0;
+  bool closed = false;
+  auto lastQuery = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+  auto query = [&](const std::string& q) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastQuery >= std::chrono::milliseconds(500) && write(q)) lastQuery = now;
+  };
+  struct Step {
+    std::string name;
+    std::function<bool(const std::string& log)> done;  // sends the step's keys when it holds
+  };
+  std::vector<Step> steps = {
+      {"splash", [&](const std::string& log) {
+         for (const std::string& t : TEST_SplashTakesKeys())
+           if (log.find(t) == std::string::npos) return false;
+         return write(std::string("key tap MENU\nwait 1000\nkey tap RIGHT\nwait 2500\nkey tap EXIT\nwait 4000\n"
+                                  "key tap EXIT\nwait 3000\nsd insert 0 ") + DEMO_CARD + "\n");
+       }},
+      {"card", [&](const std::string& log) {
+         return log.find("update CSL0 0, CSL1 -1") != std::string::npos && write("key tap VIEW\nwait 1500\nkey tap VIEW\n");
+       }},
+      {"chart view", [&](const std::string& log) { return log.find("update CVEW to 40") != std::string::npos; }},
+      {"first frame", [&](const std::string&) {
+         const auto items = LastItems(board);
+         if (items.count("ICPM") == 0 || items.at("ICPM") == 0) {
+           query("item ICPM\n");
+           return false;
+         }
+         return write("key tap RIGHT\n");
+       }},
+      {"cursor active", [&](const std::string&) {
+         const auto items = LastItems(board);
+         if (items.count("ICAC") == 0 || items.at("ICAC") != 1) {
+           query("item ICAC\n");
+           return false;
+         }
+         return write("key tap INFO\n");
+       }},
+      {"box shown", [&](const std::string&) {
+         TestPng p;
+         if (!latestSnap(&p)) return false;
+         const Box b = FindBox(p);
+         if (b.h == 0) return false;
+         ink = TopLineInk(p, b);
+         if (ink == 0) return false;  // lines not written yet
+         box = b;
+         return write("key tap EXIT\n");
+       }},
+      {"box gone", [&](const std::string&) {
+         TestPng p;
+         if (!latestSnap(&p) || FindBox(p).h != 0) return false;
+         closed = true;
+         return write("term\n");
+       }},
+  };
+  size_t next = 0;
+  auto feed = [&](const std::string& log) {
+    if (next < steps.size() && steps[next].done(log)) ++next;
+    return false;
+  };
+  const std::vector<std::string> env = {"TOLVIN_BOARD=" + board, "TOLVIN_VSYNC_HZ=0"};
+  ChildResult r = TEST_RunProgramUntil({TEST_UnitBinary()}, env, feed, 0, 180000);
+  EXPECT_EQ(next, steps.size()) << "stuck at: " << (next < steps.size() ? steps[next].name : "") << "\n"
+                                << r.out.substr(r.out.size() > 20000 ? r.out.size() - 20000 : 0);
+  EXPECT_FALSE(r.timedOut);
+  // Beside the boat lies the card's marina: the two position lines, an empty line, its name and
+  // its telephone, 27 pixels each plus 55.
+  EXPECT_EQ(box.h, 27u * 5 + 55);
+  EXPECT_GT(ink, 0u);
+  EXPECT_TRUE(closed);
+}
+
+}  // namespace
