@@ -38,11 +38,6 @@ BOOLEAN T_N_HISTORY_bIsSweepingView(LAYER_ID) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bIsSweepingView");
   return FALSE;
 }
-}
-#include "sonar/t_n_ping_imaging.h"
-BOOLEAN T_N_HISTORY_bIsSideImageViewWithoutSplit(LAYER_ID) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bIsSideImageViewWithoutSplit");
-}
 
 // What the process task needs of the history not in this build: no sweep display.
 #include "core/h_memory.h"
@@ -50,20 +45,13 @@ BOOLEAN T_N_HISTORY_bIsSideImageViewWithoutSplit(LAYER_ID) {
 #include "core/log_me.h"
 #include "sonar/t_n_process.h"
 
-// What the history task needs of neighbours not in this build: no window layout beyond the
-// rings, no colour tables or blending to change, no transducer to enable, no menus, keys,
-// cursor, enhance dialogs or 360 pod.
-// cursor or enhance dialogs, no side-range synchronisation.
+// What the history task needs of neighbours not in this build: the 360 sonar settings and
+// display menus.
 #include "sonar/history/t_n_history.h"
 void vMenuSweepingSonarSettings(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSweepingSonarSettings"); }
 void vMenuPPIDisplay(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuPPIDisplay"); }
-// The 360 motor model: no sweep area to set, no full turn to return to.
-#include "sonar/history/t_n_history_ppi.h"
-void H_PPI_MOTOR_vSetSweepArea(S32, S32) { PENDING_NOT_IN_THIS_BUILD("H_PPI_MOTOR_vSetSweepArea"); }
-void H_PPI_MOTOR_vReturnFullSweep(void) { PENDING_NOT_IN_THIS_BUILD("H_PPI_MOTOR_vReturnFullSweep"); }
-// The 360 keys' neighbours: no motor marks a sweep, no 360 cursor moves.
+// The 360 keys' neighbours: no 360 cursor moves.
 #include "sonar/history/t_n_history_sweep_keys.h"
-void H_PPI_MOTOR_vSweepAreaStart(void) { PENDING_NOT_IN_THIS_BUILD("H_PPI_MOTOR_vSweepAreaStart"); }
 void T_N_HISTORY_vHandleKeyPPICursor(U32*, CURSOR_POSITION*) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vHandleKeyPPICursor");
 }
