@@ -21,6 +21,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+size_t CountOf(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) n++;
+  return n;
+}
+
 // The last value of each item in the unit's item log (missing or expired items left out).
 std::map<std::string, long long> LastItems(const std::string& board) {
   std::map<std::string, long long> out;
@@ -126,6 +132,7 @@ TEST(ChartInfoRun, InfoAtTheCursorOpensTheChartInfoBoxAndExitClosesIt) {
     const auto now = std::chrono::steady_clock::now();
     if (now - lastQuery >= std::chrono::milliseconds(500) && write(q)) lastQuery = now;
   };
+  size_t viewsSeen = 0;
   struct Step {
     std::string name;
     std::function<bool(const std::string& log)> done;  // sends the step's keys when it holds
@@ -138,9 +145,17 @@ TEST(ChartInfoRun, InfoAtTheCursorOpensTheChartInfoBoxAndExitClosesIt) {
                                   "key tap EXIT\nwait 3000\nsd insert 0 ") + DEMO_CARD + "\n");
        }},
       {"card", [&](const std::string& log) {
-         return log.find("update CSL0 0, CSL1 -1") != std::string::npos && write("key tap VIEW\nwait 1500\nkey tap VIEW\n");
+         if (log.find("update CSL0 0, CSL1 -1") == std::string::npos) return false;
+         viewsSeen = CountOf(log, "T_VIEW_vSetNextBackgroundLayer: update CVEW to");
+         return write("key tap VIEW\n");
        }},
-      {"chart view", [&](const std::string& log) { return log.find("update CVEW to 40") != std::string::npos; }},
+      // VIEW steps through the views; each press waits until the unit showed the next one.
+      {"chart view", [&](const std::string& log) {
+         if (log.find("update CVEW to 40") != std::string::npos) return true;
+         const size_t shown = CountOf(log, "T_VIEW_vSetNextBackgroundLayer: update CVEW to");
+         if (shown > viewsSeen && write("key tap VIEW\n")) viewsSeen = shown;
+         return false;
+       }},
       {"first frame", [&](const std::string&) {
          const auto items = LastItems(board);
          if (items.count("ICPM") == 0 || items.at("ICPM") == 0) {

@@ -16,11 +16,13 @@ namespace {
 
 // A child's time-out only guards against a child that hangs. Tests give what an idle machine
 // needs; a loaded one (two busy cores shared with other tests, sanitizers on) may take several
-// times that, so the guard is four times the given time and never under a minute. Nothing
-// waits for the guard when the child ends in time.
+// times that, so the guard is four times the given time, never under a minute, and (unless the
+// test asked for more) never over 8 minutes, so that the child is ended and its output shown
+// before the test program's own 10-minute limit. Nothing waits for the guard when the child
+// ends in time.
 int s_iGuardMs(int timeoutMs) {
-  const long long scaled = static_cast<long long>(timeoutMs) * 4;
-  return static_cast<int>(std::clamp<long long>(scaled, 60000, INT_MAX));
+  const long long scaled = std::clamp<long long>(static_cast<long long>(timeoutMs) * 4, 60000, 480000);
+  return static_cast<int>(std::max<long long>(scaled, timeoutMs));
 }
 
 // Reads both pipes until the child ends or the deadline passes. sig goes to the child after

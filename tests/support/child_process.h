@@ -15,7 +15,8 @@ struct ChildResult {
 };
 
 // Every timeoutMs below is a guard against a hang, given as an idle machine needs it: the child
-// is killed only after four times that, and never before a minute.
+// is killed only after four times that (at least a minute, at most 8 minutes unless more was
+// asked for).
 
 // Forks, runs body in the child with standard output and error captured, and waits at most
 // timeoutMs. body should end the process itself; returning from it exits with status 0.
