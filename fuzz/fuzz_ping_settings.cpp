@@ -101,6 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   T_N_PING_vResetForTest();
   T_N_PING_vSetSeams(&s_seams);
   U_PING_vSetSystemState(STATE_NORMAL_RUN);
+  // The run state is in the data store from the unit's start on; a transducer change waits
+  // for it there.
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), STATE_NORMAL_RUN, P_NORMAL);
   s_bSystemPinging = TRUE;
   s_db_TransducerSelect = 15;
   s_u32LocalPingMask = 3;
