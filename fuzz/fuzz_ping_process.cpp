@@ -74,6 +74,9 @@ void Pace(BEAM, U8, U8, BOOLEAN) {
   s_column.bSimulatedFishList = FALSE;
 }
 void Blank(const MSG_BLANK_SCROLL_PING*) {}
+// Emptying the history before a playback belongs to the history task, whose stores this
+// target does not make.
+void PrepareForPlayback(void) {}
 
 void NewData(const char (&id)[5], U32 value) {
   MESSAGE_NEW_DATA m{};
@@ -101,6 +104,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   seams.vOverwriteAccumulator = Overwrite;
   seams.vPaceHistory = Pace;
   seams.vBlankScrollPing = Blank;
+  seams.T_N_HISTORY_vPrepareForPlayback = PrepareForPlayback;
   T_N_PROCESS_vSetSeams(&seams);
   T_N_PROCESS_vSetDepthClock(Now);
   return 0;
