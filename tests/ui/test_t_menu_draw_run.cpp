@@ -53,24 +53,31 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
   const std::string left = board + "/user_mode_left.png";
   const std::string confirm = board + "/confirm.png";
   std::ostringstream script;
-  script << "key tap MENU\nwait 1000\nkey tap RIGHT\nwait 2500\nkey tap EXIT\nwait 4000\n"
+  // Each snapshot waits until the screen shows the pixel that tells its state (a loaded machine
+  // may take long to draw).
+  script << "key tap MENU\nwait 1000\nkey tap RIGHT\nwait 2500\nkey tap EXIT\n"
+         << "await pixel 500 563 0x3A08 60000\nawait pixel 500 400 0x5ACB 30000\n"  // its strip and body
          << "snap " << quick << "\n"
-         << "key tap EXIT\nwait 1500\nkey tap MENU\nwait 1500\n"
+         // The main menu's Setup list has the speed task's rows once the simulated GPS gives a
+         // speed.
+         << "key tap EXIT\nawait item IPFI = 2 60000\nawait item ISOG > 0 60000\nwait 1500\n"
+         << "key tap MENU\nawait pixel 500 545 0xFDC4 30000\n"  // the hot menu's first row
          << "snap " << hot << "\n"
-         << "key tap MENU\nwait 1500\n"
+         << "key tap MENU\nawait pixel 500 559 0xFDC4 30000\n"  // the main menu's active tab
          << "snap " << main << "\n"
-         << "key tap DOWN\nwait 1500\n"
+         << "key tap DOWN\nawait pixel 500 505 0xFDC4 30000\n"  // the first row's frame
          << "snap " << first << "\n"
-         // Past the temperature task's "Units - Temp", "Units - Distance" and "Units - Speed",
-         // which the speed task adds once the simulated GPS gives a speed.
-         << "key tap DOWN\nwait 1000\nkey tap DOWN\nwait 1000\nkey tap DOWN\nwait 1000\nkey tap DOWN\nwait 1500\n"
+         // Past the temperature task's "Units - Temp", "Units - Distance" and "Units - Speed".
+         << "key tap DOWN\nwait 1000\nkey tap DOWN\nwait 1000\nkey tap DOWN\nwait 1000\nkey tap DOWN\n"
+         << "await pixel 500 289 0xFDC4 30000\nwait 1500\n"  // the fifth row's frame
          << "snap " << item << "\n"
-         << "key tap LEFT\nwait 1500\n"
+         << "key tap LEFT\nawait pixel 202 290 !0x0000 30000\n"  // the row shows the other mode
          << "snap " << left << "\n"
-         << "key tap RIGHT\nwait 1500\n"
+         << "key tap RIGHT\nawait pixel 202 290 0x0000 30000\n"
          << "snap " << right << "\n"
          // Past "Language" and "Triplog Reset".
-         << "key tap DOWN\nwait 1000\nkey tap DOWN\nwait 1000\nkey tap DOWN\nwait 1000\nkey tap RIGHT\nwait 1500\n"
+         << "key tap DOWN\nwait 1000\nkey tap DOWN\nwait 1000\nkey tap DOWN\nwait 1000\nkey tap RIGHT\n"
+         << "await pixel 307 235 0xFDC4 30000\n"  // the confirmation's frame
          << "snap " << confirm << "\n"
          << "key tap LEFT\nwait 1000\n"
          << "term\n";
@@ -80,6 +87,7 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
   ChildResult r = TEST_RunUnitAfter(board, TEST_SplashTakesKeys(), script.str(), {}, 120000);
   EXPECT_EQ(r.status, 2) << r.out << r.err;
   EXPECT_NE(r.out.find("run state 4"), std::string::npos) << r.out;  // the simulator
+  EXPECT_EQ(r.out.find("host control: await"), std::string::npos) << r.out;
 
   // The quick-setup menu hangs from the top with its title strip over the body.
   const TestPng q = TEST_ReadPng(quick);
