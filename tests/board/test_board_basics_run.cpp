@@ -1,6 +1,6 @@
 // The unit's program on a fresh board folder: the sysfs files the host board creates, the
 // backlight the NVRAM task applies at start, and the "paddle" control verb, through a host
-// script that waits for the backlight's start, then ends the unit.
+// script that waits for the backlight's start and the end of the start-up, then ends the unit.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,7 +30,7 @@ TEST(BoardBasicsRun, FreshBoardGetsSysfsFilesAndFullBacklight) {
   std::filesystem::remove_all(board);
   std::filesystem::create_directories(board);
   std::string script = board + ".script";
-  std::ofstream(script) << "paddle add 7\nawait log 60000 Revision bits\nterm\n";
+  std::ofstream(script) << "paddle add 7\nawait log 60000 Revision bits\nawait log 60000 run state\nterm\n";
 
   ChildResult r = TEST_RunProgram({s_binary()}, {"TOLVIN_BOARD=" + board, "TOLVIN_SCRIPT=" + script}, 30000);
   EXPECT_EQ(r.status, 2) << r.out;
