@@ -5,6 +5,7 @@
 // information row of the snapshot has its label and its value.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -25,6 +26,24 @@ constexpr uint32_t kSettingsVersion = 0xFFFFFFF8;  // "NVER" of settings files o
 constexpr uint32_t kVersionSlot = 46656;
 
 // Runs the unit in language (0: no settings files, a first start) and returns the snap.
+// The script waits until the review view's top up-arrow is on the screen (a loaded machine may
+// take long to get there), then a little for the rows drawn after it.
+std::string s_sAwaitReview(void) {
+  const COLOR sentinel = 0x0841;
+  TestFrame icon(sentinel);
+  POINT at = {50 + (256 - static_cast<S32>(Review_Up_Arrow.nWidth)) / 2 + 3, 391 + 160};
+  G_ICON_vPut(&icon.bmp, &Review_Up_Arrow, &at);
+  for (S32 y = at.y; y < at.y + static_cast<S32>(Review_Up_Arrow.nHeight); y++) {
+    for (S32 x = at.x; x < at.x + static_cast<S32>(Review_Up_Arrow.nWidth); x++) {
+      if (icon.at(x, y) == sentinel) continue;
+      char line[64];
+      snprintf(line, sizeof line, "await pixel %d %d 0x%04X 60000\nwait 1500\n", x, y, static_cast<unsigned>(icon.at(x, y)));
+      return line;
+    }
+  }
+  return "wait 4000\n";
+}
+
 TestPng s_snapReview(const std::string& suffix, uint32_t language, std::string* log) {
   const std::string board = TEST_FreshBoard(suffix);
   const std::string card = board + "-card";
@@ -58,7 +77,7 @@ TestPng s_snapReview(const std::string& suffix, uint32_t language, std::string* 
   // that EXIT would reach the view key task and leave the review view for the chart view.
   const std::string script = "sd insert 0 " + card +
                              "\nwait 2000\nkey tap MENU\nwait 1000\nkey tap RIGHT\nwait 2500\nkey tap EXIT\n"
-                             "wait 4000\n" + (language == 0 ? "key tap EXIT\n" : "") + "wait 4000\nsnap " +
+                             "wait 4000\n" + (language == 0 ? "key tap EXIT\n" : "") + s_sAwaitReview() + "snap " +
                              snap + "\nterm\n";
   ChildResult r = TEST_RunUnit(board, script, {"TOLVIN_VSYNC_HZ=0"}, 90000);
   *log = "status " + std::to_string(r.status) + "\n" + r.out + r.err;
