@@ -12,6 +12,7 @@
 #include "core/l_timer.h"
 #include "core/types.h"
 #include "gfx/layer_id.h"
+#include "sonar/h_ppi_motor.h"
 #include "sonar/history/t_n_history_windows.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
@@ -52,10 +53,9 @@ void T_N_HISTORY_vDestroyDiEnhanceDialog(void);
 // and to its timers.
 void T_N_HISTORY_vPodNewData(const MESSAGE_NEW_DATA* pMsg);
 void T_N_HISTORY_vPodTimer(SEMA sema);
-// The ping task's side-range synchronisation and the 360 motor layer.
+// The ping task's side-range synchronisation.
 BOOLEAN T_N_PING_bSyncLocalSideScanRange(void);
 void T_N_PING_vResetLocalSideScanRangeCondVar(void);
-void H_PPI_MOTOR_vInitialize(void);
 
 // ---- The task
 void T_N_HISTORY_vMain(void);

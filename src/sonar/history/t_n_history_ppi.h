@@ -15,6 +15,7 @@
 #include "gfx/g_image_types.h"
 #include "gfx/g_types.h"
 #include "gfx/u_view.h"
+#include "sonar/h_ppi_motor.h"
 #include "sonar/ping_descriptor.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
@@ -145,9 +146,6 @@ void T_N_HISTORY_vResumeFullSweep(void);
 void T_N_HISTORY_vCreateIsolateSweepArea(void);
 void T_N_HISTORY_vClearIsolateSweepArea(void);
 
-// ---- The 360 motor (simulation and point of sale): the sweep area and the full turn.
-void H_PPI_MOTOR_vSetSweepArea(S32 s32Start, S32 s32Range);
-void H_PPI_MOTOR_vReturnFullSweep(void);
 
 // The neighbours of the 360 modules; tests replace them.
 typedef struct tag_T_N_HISTORY_PPI_SEAMS {

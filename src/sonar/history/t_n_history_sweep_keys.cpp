@@ -134,7 +134,11 @@ void s_vAdjustHeadingOffset(U32 u32Count, CURSOR_POSITION eCursor) {
   if (eCursor == CURSOR_EAST || eCursor == CURSOR_NORTH_EAST || eCursor == CURSOR_SOUTH_EAST) offset += step;
   else if (eCursor == CURSOR_WEST || eCursor == CURSOR_NORTH_WEST || eCursor == CURSOR_SOUTH_WEST) offset -= step;
   s_s32HeadingOffsetDegrees = static_cast<S32>(std::clamp<S64>(offset, -MAX_OFFSET, MAX_OFFSET));
-  if (s_bMotorState()) S().H_PPI_MOTOR_vSetSweepArea(s_MSSObject.s32SweepStart, s_MSSObject.s32SweepRange);
+  // The motor's area is sent again only while it sweeps one: on a full turn there is no start
+  // (-1600), and an area from it would stop the transducer on one step.
+  const S32 start = s_MSSObject.s32SweepStart;
+  const bool inArea = s_MSSObject.SweepStatus == SWEEP_IN_AREA && start >= 0 && start < PPI_SECTORS;
+  if (s_bMotorState() && inArea) S().H_PPI_MOTOR_vSetSweepArea(start, s_MSSObject.s32SweepRange);
 }
 
 void s_vPlaceIsolate(U32 u32Count, CURSOR_POSITION eCursor) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "sonar/h_ppi_motor.h"
 #include "ui/u_keyboard.h"
 
 void T_N_HISTORY_vSweepInfoKey(void);
@@ -27,8 +28,6 @@ U32 T_N_HISTORY_u32PPIZoom(void);
 // The key state back to its start (tests).
 void T_N_HISTORY_vResetSweepKeys(void);
 
-// The 360 motor of the simulation: the sweep from the current bearing starts to be marked.
-void H_PPI_MOTOR_vSweepAreaStart(void);
 // The 360 cursor of the pane (moves the picture under a cursor that stays in the middle).
 void T_N_HISTORY_vHandleKeyPPICursor(U32* pu32Count, CURSOR_POSITION* peCursor);
 

@@ -265,6 +265,33 @@ TEST_F(SweepKeys, TheCursorAdjustsTheHeadingOffsetOrMovesThe360Cursor) {
   }
 }
 
+TEST_F(SweepKeys, AHeadingOffsetStepResendsOnlyASweptAreaToTheMotor) {
+  struct Case {
+    SWEEP_STATUS status;
+    S32 start, range;
+    U32 state;
+    const char* log;
+  } cases[] = {
+      {FULL_SWEEP, -1600, 0, STATE_SIMULATION, ""},
+      {SWEEP_IN_AREA, 500, 120, STATE_SIMULATION, "motor area 500 120"},
+      {SWEEP_IN_AREA, 500, 120, STATE_NORMAL_RUN, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.start) + " " + std::to_string(c.state));
+    s_MSSObject.SweepingSetting = c.status == FULL_SWEEP ? SWEEP_SETTING_OFF : ISOLATE_SWEEP_ON;
+    s_MSSObject.SweepStatus = c.status;
+    s_MSSObject.s32SweepStart = c.start;
+    s_MSSObject.s32SweepRange = c.range;
+    T_N_HISTORY_pCopies()->u32SystemState = c.state;
+    s_u32360HeadingOffsetEnabled = 1;
+    s_s32HeadingOffsetDegrees = 0;
+    g_log.clear();
+    T_N_HISTORY_vSweepCursorKey(3, CURSOR_EAST);
+    EXPECT_EQ(s_s32HeadingOffsetDegrees.load(), 3);
+    EXPECT_EQ(Joined(), c.log);
+  }
+}
+
 TEST_F(SweepKeys, InfoStoresAnEditedHeadingOffset) {
   s_u32360HeadingOffsetEnabled = 1;
   s_s32HeadingOffsetDegrees = -12;
