@@ -24,6 +24,7 @@
 #include "nav/t_nav_route.h"
 #include "nav/t_nav_services.h"
 #include "nav/t_nav_smxmenu.h"
+#include "nav/t_nav_vectro.h"
 #include "ui/menu_priority.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
@@ -446,6 +447,7 @@ void T_NAV_vHandleNewData(MESSAGE_NEW_DATA* pMessage) {
   const FOURCHARID id = pMessage->FourCharId;
   const DB_DATA_TYPE v = pMessage->dbValue;
   if (s_bCopy(id, v)) return;
+  if (T_NAV_VECTRO_bHandleNewData(pMessage)) return;
   const auto is = [id](const char* pc) { return id == T_NAV_fcid(pc); };
   if (is("SACI")) {
     s_c.u32SMXContourIntervalIndex = v.u32Val;

@@ -22,6 +22,7 @@
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_services.h"
 #include "nav/t_nav_twr.h"
+#include "nav/t_nav_vectro.h"
 #include "ui/menu_priority.h"
 #include "ui/t_info_format.h"
 #include "ui/u_wstring.h"
@@ -556,9 +557,10 @@ void T_NAV_vHandleUpdateTimer(void) {
   if (s_nOffsetRoveloTimeout >= 1) {
     --s_nOffsetRoveloTimeout;
     log_me("s_nOffsetRoveloTimeout : %d", s_nOffsetRoveloTimeout);
-    // The hand-over of the contour offset belongs to contour following, which is not in this
-    // build: only its log line is written.
-    if (s_nOffsetRoveloTimeout == 0) log_me("Sending Offset Rovelo to Vectro");
+    if (s_nOffsetRoveloTimeout == 0) {
+      log_me("Sending Offset Rovelo to Vectro");
+      T_NAV_VECTRO_vHandOverOffset();
+    }
   }
 }
 

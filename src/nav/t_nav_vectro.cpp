@@ -16,6 +16,7 @@
 #include "core/main_start.h"
 #include "board/t_battery.h"
 #include "chart/t_chart.h"
+#include "gfx/icons_generated.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_alarm.h"
 #include "nav/t_nav_services.h"
@@ -222,7 +223,7 @@ void s_vShowHeadingMenu(void) {
   U_MENU_bRegisterFloatingMenu(Navigate_Rovelo, nullptr, T_NAV_VECTRO_vOnNewAPHeadingMenuExit, TRUE, "");
   U_MENU_bRegisterFloatingMenuAngleAdjustItem(Navigate_Rovelo, Adjust_Direction, nullptr,
                                               T_NAV_VECTRO_vOnSetNewAPHeading, MENU_ROVL_NAV_TO_START, FCID("IPAO"),
-                                              0, 360, 1, TRUE, Set_New_Heading, nullptr, M_BASIC);
+                                              0, 360, 1, TRUE, Set_New_Heading, &Radar_Check_icon_B, M_BASIC);
   U_MENU_ActivateFloatingMenu(Navigate_Rovelo);
   s_bDisplayAPNewHeadingLine = TRUE;
   g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
@@ -437,6 +438,7 @@ const T_NAV_VECTRO_SEAMS s_realVectroSeams = {U_VECTRO_vFollowContour,
                                               GetFTCTrackDepths,
                                               s_vClear,
                                               QSVVectroEnableSelectedContourHighlight,
+                                              QSVVectroEnableSelectionImage,
                                               s_vSetPath,
                                               s_vReRender,
                                               U_LIVEMAPPER_bUpdateFTCContourSeg,

@@ -149,6 +149,20 @@ int T_NAV_VECTRO_nExtensionIndex(U32 t, U32 nCount, BOOLEAN bReversed);
 // Sum of the pieces of a live-chart section, each measured along its own course, in metres.
 double T_NAV_VECTRO_dSectionLength(const double* pdLat, const double* pdLon, int nPoints);
 void T_NAV_VECTRO_vResetFTC(void);
+// Exit of the contour and circle selection menus: a pick not started is released (a followed
+// contour gets its highlight and offset back) and the selection is forgotten.
+void T_NAV_vClearContour(void);
+// The offset slider ("IPFO") sets the offset target ("IPOT"), unless a lake-chart selection is
+// not followed.
+void T_NAV_VECTRO_vOnContourOffset(float fOffset);
+// The offset target: a valid value cancels a pending hand-over; its expiry (the slider rested)
+// builds the offset track, which the tick hands to the motor three ticks later.
+void T_NAV_VECTRO_vOnOffsetTarget(float fOffset, BOOLEAN bValid);
+// The tick's hand-over once the offset countdown reaches 0: the depth check along the track,
+// then the offset points (a circle: the whole track) to the motor.
+void T_NAV_VECTRO_vHandOverOffset(void);
+// The motor's setting notices ("IPFO", "IPOT", "SPCN", "SPCR"); FALSE for any other item.
+BOOLEAN T_NAV_VECTRO_bHandleNewData(const MESSAGE_NEW_DATA* pMessage);
 
 // ---- Circle mode (t_nav_vectro_circle)
 struct Circle_Mode_Data {
@@ -202,6 +216,16 @@ void T_NAV_vSelectCircleAtCursor(void);
 void T_NAV_vSelectCircleAtVessel(void);
 void T_NAV_vCircleCursorWaypoint(void);
 void T_NAV_vCircleLastWaypoint(void);
+// The followed circle's radius changed ("SPCN", metres): kept, made the offset target, and the
+// pattern sent to the motor; only while a circle is followed.
+void T_NAV_VECTRO_vOnCircleRadius(float fRadius);
+struct ST_POINT_TYPE_INDEX;
+// The point-selection dialog's action: 0 go to the point, 1 the motor goes to the waypoint
+// (holding there at a position-hold waypoint), 2 a circle at the waypoint; others nothing.
+void T_NAV_vGoToSelectedAction(U32 u32Action, ST_POINT_TYPE_INDEX* ptSelectedIndex);
+// The circle entry of a go-to floating menu: "At Cursor" / "At Vessel" with the cursor active,
+// else a single action at the vessel.
+void T_NAV_vRegisterGoTo_Circle(DB_TEXT_TABLE pMenuTitle);
 BOOLEAN T_NAV_bWaypointExistsAtPattern(void);
 void T_NAV_vSaveWaypointAtCircle(void);
 BOOLEAN T_NAV_bInitBluetoothRemoteCircleAtVessel(void);
@@ -231,6 +255,9 @@ struct T_NAV_VECTRO_SEAMS {
   int (*GetFTCTrackDepths)(void* pContext, int* pnDepths, int nMax);
   void (*QSVVectroClear)(void* pContext);
   void (*QSVVectroEnableSelectedContourHighlight)(void* pContext, U32 u32Colour, int nWidth);
+  // Selection-image mode: the next render draws the pick's two directions in the two colours
+  // (bytes red, green, blue, 0).
+  void (*QSVVectroEnableSelectionImage)(void* pContext, const U8* pu8Side1, const U8* pu8Side2, int n1, int n2);
   void (*T_CHART_vSetVectroPath)(const char* pcPath);
   void (*T_CHART_vReRenderAll)(void);
   // The live chart: move or extend the section in use, its trace and the minimum depth.
@@ -265,6 +292,7 @@ void* QSVVectroRequestTrack(void* pContext, int nRequest, double dLon, double dL
 int GetFTCTrack(void* pContext, POINT* pPoints, int nMax);
 int GetFTCTrackDepths(void* pContext, int* pnDepths, int nMax);
 void QSVVectroEnableSelectedContourHighlight(void* pContext, U32 u32Colour, int nWidth);
+void QSVVectroEnableSelectionImage(void* pContext, const U8* pu8Side1, const U8* pu8Side2, int n1, int n2);
 BOOLEAN U_LIVEMAPPER_bUpdateFTCContourSeg(S32 s32Section, S32 s32Direction, float fOffset);
 BOOLEAN U_LIVEMAPPER_bExtendFTCContourSeg(double dLat, double dLon, S32 s32Section, float fOffset, float fInterval);
 const ZrShmFTCResult* U_LIVEMAPPER_pGetFTCResult(void);

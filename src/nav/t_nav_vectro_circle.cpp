@@ -10,6 +10,7 @@
 #include "core/l_mutex.h"
 #include "core/log_me.h"
 #include "engine/nv_math.h"
+#include "gfx/icons_generated.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_ftc.h"
 #include "nav/t_nav_twr_rovelo.h"
@@ -20,6 +21,7 @@
 #include "nav/t_nav_mark.h"
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_scan.h"
+#include "nav/t_nav_twr_sort.h"
 #include "ui/menu_priority.h"
 #include "ui/u_menu.h"
 #include "ui/u_wstring.h"
@@ -387,11 +389,13 @@ void T_NAV_vHandleGoTo_ShowCircle(POINT* pptCircleMM) {
   }
   U_MENU_bUnregisterFloatingMenu(Circle);
   U_MENU_bRegisterFloatingMenu(Circle, nullptr, T_NAV_vClearContour, FALSE, nullptr);
-  U_MENU_bRegisterFloatingActionMenu(Circle, Clockwise, nullptr, MENU_FOLLOW_CIRCLE, s_vClockwise, FALSE, M_BASIC);
-  U_MENU_bRegisterFloatingActionMenu(Circle, Counterclockwise, nullptr, MENU_FOLLOW_CIRCLE, s_vCounterclockwise, FALSE,
-                                     M_BASIC);
-  U_MENU_bRegisterFloatingMenuSliderItem(Circle, Radius, nullptr, MENU_CIRCLE_RADIUS, FCID("SPCR"),
-                                         s_CircleRadiusLimits, nullptr, nullptr, nullptr, M_BASIC);
+  U_MENU_bRegisterFloatingActionMenu(Circle, Clockwise, &Pattern_Menu_Asset_Circle_Clockwise, MENU_FOLLOW_CIRCLE,
+                                     s_vClockwise, FALSE, M_BASIC);
+  U_MENU_bRegisterFloatingActionMenu(Circle, Counterclockwise, &Pattern_Menu_Asset_Circle_Counterclockwise,
+                                     MENU_FOLLOW_CIRCLE, s_vCounterclockwise, FALSE, M_BASIC);
+  U_MENU_bRegisterFloatingMenuSliderItemWithIcon(Circle, Radius, &ContourOffset_icon,
+                                                 &Circle_Radius_Slider_Active_Asset, MENU_CIRCLE_RADIUS, FCID("SPCR"),
+                                                 s_CircleRadiusLimits, nullptr, nullptr, nullptr, M_BASIC);
   U_MENU_ActivateFloatingMenu(Circle);
   H_DATABASE_bRegisterForDataWithConditions(FCID("SPCR"), M_NAV, TRUE, FALSE, FALSE);
 }
@@ -486,4 +490,63 @@ BOOLEAN T_NAV_bInitBluetoothRemoteCircleAtVessel(void) {
   T_NAV_bUpdateCircleModeRaidus(s_fPlannedRadius(), TRUE, &CircleModePlanning, TRUE);
   s_bInGoToContourMenu = FALSE;
   return s_CurrentFTCType == 3 ? TRUE : FALSE;
+}
+
+void T_NAV_VECTRO_vOnCircleRadius(float fRadius) {
+  if (s_CurrentFTCType != 3) return;
+  if (!(fRadius > 1.0f) || !std::isfinite(fRadius)) {
+    log_me("Circle: radius %f refused\n", static_cast<double>(fRadius));
+    return;
+  }
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  CircleModeNavigating.dCircleModeRadiusInMeter = fRadius;
+  L_MUTEX_Unlock(RES_NAV_DATA);
+  // The radius becomes the offset target: once it rests the followed circle is rebuilt.
+  if (!(s_tFTCData.s32FtcType == 1 && (s_pContourAddr != nullptr || s_tFTCTrack.pVectroStructAddr == nullptr)))
+    H_DATABASE_bUpdateValueFloat(FCID("IPOT"), fRadius, 2);
+  g_NavVectroSeams.T_VECTRO_vSendPatternModeData();
+}
+
+// ---- The point-selection dialog's actions and the go-to menu's circle entry
+
+void T_NAV_vGoToSelectedAction(U32 u32Action, ST_POINT_TYPE_INDEX* ptSelectedIndex) {
+  if (u32Action == 0) {
+    T_NAV_vGoToPoint(ptSelectedIndex);
+    return;
+  }
+  if (u32Action != 1 && u32Action != 2) return;
+  // The motor and the circle take waypoints only.
+  if (ptSelectedIndex == nullptr || ptSelectedIndex->nType != TWR_POINT_TYPE_WPT) {
+    log_me("Go to: action %u needs a waypoint\n", static_cast<unsigned>(u32Action));
+    g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    return;
+  }
+  const U32 u32Slot = ptSelectedIndex->nIndex;
+  if (u32Action == 1) {
+    g_NavSeams.U_VECTRO_vGotoWaypoint(u32Slot, T_NAV_u8GetWaypointIcon(u32Slot) == VECTRO_KEEPFIX_ICON ? TRUE : FALSE);
+    return;
+  }
+  POINT pt = {0, 0};
+  T_NAV_vCopyWaypointPoint(u32Slot, &pt);
+  T_NAV_vHandleGoTo_ShowCircle(&pt);
+}
+
+namespace {
+typedef const char* const TABLE3[DB_LANGUAGE_COUNT];
+TABLE3 At_Cursor = U_WSTRING_ENGLISH_TEXTS("At Cursor");
+TABLE3 At_Vessel = U_WSTRING_ENGLISH_TEXTS("At Vessel");
+}  // namespace
+
+void T_NAV_vRegisterGoTo_Circle(DB_TEXT_TABLE pMenuTitle) {
+  if (pMenuTitle == nullptr) return;
+  BOOLEAN bCursor = FALSE;
+  if (H_DATABASE_bFetchBoolean(FCID("ICAC"), &bCursor, nullptr, nullptr) && bCursor) {
+    static const DB_TEXT_TABLE s_apChoices[] = {At_Cursor, At_Vessel};
+    static const MENU_FUNCTION s_apfn[] = {T_NAV_vSelectCircleAtCursor, T_NAV_vSelectCircleAtVessel};
+    U_MENU_bRegisterFloatingActionListMenu(pMenuTitle, Circle, &Pattern_Menu_Asset_Circle_White, MENU_GOTO_CIRCLE,
+                                           s_apChoices, s_apfn, 2, M_BASIC, 0, nullptr);
+  } else {
+    U_MENU_bRegisterFloatingActionMenu(pMenuTitle, Circle, &Pattern_Menu_Asset_Circle_White, MENU_GOTO_CIRCLE,
+                                       T_NAV_vSelectCircleAtVessel, FALSE, M_BASIC);
+  }
 }

@@ -1,6 +1,6 @@
 // Drawing of circle mode and of the contour candidate lines: the candidate lines as Mercator
 // poly-lines, the planned circle as two pixel half circles at close scales, and the followed
-// circle's ring, radius line, radius label and centre.
+// circle's ring, radius line, radius label and centre, and the circle-mode icons.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +9,8 @@
 #include "core/gen/service_tables.h"
 #include "core/h_database.h"
 #include "gfx/g_box.h"
+#include "gfx/g_icon.h"
+#include "gfx/icons_generated.h"
 #include "gfx/g_line.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_ftc.h"
@@ -149,9 +151,9 @@ void T_NAV_VECTRO_vRenderCircleMode(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
   const S32 y = bottom.y - 20;
   if (s32CircleCurrentDirection < 0) {
     g_NavOverlaySeams.T_NAV_EDIT_vRenderWyptRteTrkName(pNVI, acText, bottom.x - w / 2, y + 3 - CORE / 2, 35);
-    g_NavOverlaySeams.vDrawCircleIcon(pNVI, NAV_CIRCLE_ICON_ARROW_CCW, bottom.x - w / 2 + tw + 1, y - ARROW / 2, 0);
+    g_NavOverlaySeams.vDrawCircleIcon(pNVI, NAV_CIRCLE_ICON_ARROW_CCW, bottom.x - w / 2 + tw + 1 + ARROW / 2, y, 0);
   } else {
-    g_NavOverlaySeams.vDrawCircleIcon(pNVI, NAV_CIRCLE_ICON_ARROW_CW, bottom.x - w / 2, y - ARROW / 2, 0);
+    g_NavOverlaySeams.vDrawCircleIcon(pNVI, NAV_CIRCLE_ICON_ARROW_CW, bottom.x - w / 2 + ARROW / 2, y, 0);
     g_NavOverlaySeams.T_NAV_EDIT_vRenderWyptRteTrkName(pNVI, acText, bottom.x - w / 2 + ARROW + 1, y + 3 - CORE / 2, 35);
   }
   g_NavOverlaySeams.vDrawCircleIcon(pNVI, NAV_CIRCLE_ICON_CENTRE, centre.x, centre.y, 0);
@@ -200,4 +202,34 @@ void T_NAV_vDrawCircleModeOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
 void T_NAV_vRenderContourCandidates(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
   T_NAV_VECTRO_vRenderContourSelectSMX(&s_tFtcSMXCandidate1, pNVI, bRadar, COLOR_vGetVectroColorDef(QZ_OPTION1));
   T_NAV_VECTRO_vRenderContourSelectSMX(&s_tFtcSMXCandidate2, pNVI, bRadar, COLOR_vGetVectroColorDef(QZ_OPTION2));
+}
+
+void T_NAV_vDrawCircleIcon(NAV_VIEW_INFO* pNVI, U32 u32Icon, S32 x, S32 y, int nDegrees) {
+  static const ICON* const s_apIcons[] = {&Circle_Start_Point, &Circle_Mode_Center_Point,
+                                          &Circle_Mode_Direction_Arrow_Clockwise,
+                                          &Circle_Mode_Direction_Arrow_Counter_Clockwise,
+                                          &Circle_Start_Point_Direction_Arrow};
+  if (pNVI == nullptr || pNVI->pBitmap == nullptr || u32Icon >= sizeof s_apIcons / sizeof s_apIcons[0]) return;
+  const ICON* pIcon = s_apIcons[u32Icon];
+  // The icons are 4-bit pictures: they turn by the quarter nearest the angle (from 45 degrees
+  // on, as the icon drawing rounds), about their centre.
+  const int nDeg = ((nDegrees % 360) + 360) % 360;
+  const int nQuarter = ((nDeg + 45) / 90) % 4;
+  const S32 hw = (pIcon->nWidth - 1) / 2, hh = (pIcon->nHeight - 1) / 2;
+  POINT anchor;
+  switch (nQuarter) {
+    case 1:  // columns become rows going up from the anchor
+      anchor = POINT{x - hh, y + hw};
+      break;
+    case 2:
+      anchor = POINT{x + hw, y + hh};
+      break;
+    case 3:
+      anchor = POINT{x + hh, y - hw};
+      break;
+    default:
+      anchor = POINT{x - hw, y - hh};
+      break;
+  }
+  G_ICON_vPutRotated(pNVI->pBitmap, pIcon, &anchor, static_cast<G_ICON_ROTATION>(nQuarter));
 }

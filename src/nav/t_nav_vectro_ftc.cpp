@@ -9,7 +9,9 @@
 #include "core/h_memory.h"
 #include "core/l_mutex.h"
 #include "core/log_me.h"
+#include "board/u_convert.h"
 #include "engine/nv_math.h"
+#include "gfx/icons_generated.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_ftc.h"
 #include "nav/t_nav_services.h"
@@ -509,6 +511,9 @@ void T_NAV_vHandleGoTo_ShowFollowContour(void) {
   if (s_pContourAddr != nullptr) {
     L_MUTEX_LockWait(RES_QSV_YvIMAGE);
     g_NavVectroSeams.T_CHART_vSetVectroPath(s_tFTCData.sSoundmeshVectroPath);
+    // The next render draws the two directions of the picked contour in their own colours.
+    static const U8 s_au8Side1[4] = {255, 124, 82, 0}, s_au8Side2[4] = {0, 255, 255, 0};
+    g_NavVectroSeams.QSVVectroEnableSelectionImage(s_pContourAddr, s_au8Side1, s_au8Side2, 1, 0);
     g_NavVectroSeams.T_CHART_vReRenderAll();
     s_bChartRefreshReqd = TRUE;
     L_MUTEX_Unlock(RES_QSV_YvIMAGE);
@@ -522,11 +527,148 @@ void T_NAV_vHandleGoTo_ShowFollowContour(void) {
                                                                : Follow_The_Contour;
   U_MENU_bUnregisterFloatingMenu(pTitle);
   U_MENU_bRegisterFloatingMenu(pTitle, nullptr, T_NAV_vClearContour, FALSE, nullptr);
-  U_MENU_bRegisterFloatingActionMenu(pTitle, Navigate_To_Start, nullptr, MENU_FOLLOW_CONTOUR, s_vStartSide1, FALSE,
-                                     M_BASIC);
-  U_MENU_bRegisterFloatingActionMenu(pTitle, Navigate_To_End, nullptr, MENU_FOLLOW_CONTOUR, s_vStartSide2, FALSE,
-                                     M_BASIC);
-  U_MENU_bRegisterFloatingMenuSliderItem(pTitle, Contour_Offset, nullptr, MENU_CONTOUR_OFFSET, FCID("IPFO"),
+  U_MENU_bRegisterFloatingMenuActionExtItem(pTitle, Navigate_To_Start, &followTheContour1_icon,
+                                            &followTheContour1_icon_over, TRUE, TRUE, MENU_FOLLOW_CONTOUR,
+                                            s_vStartSide1, FALSE, M_BASIC);
+  U_MENU_bRegisterFloatingMenuActionExtItem(pTitle, Navigate_To_End, &followTheContour2_icon,
+                                            &followTheContour2_icon_over, TRUE, TRUE, MENU_FOLLOW_CONTOUR,
+                                            s_vStartSide2, FALSE, M_BASIC);
+  U_MENU_bRegisterFloatingMenuSliderItem(pTitle, Contour_Offset, &ContourOffset_icon, MENU_CONTOUR_OFFSET, FCID("IPFO"),
                                          s_ContourOffsetLimits, nullptr, nullptr, nullptr, M_BASIC);
   U_MENU_ActivateFloatingMenu(pTitle);
+}
+
+// ---- Leaving the selection menu
+
+void T_NAV_vClearContour(void) {
+  L_MUTEX_LockWait(RES_QSV_YvIMAGE);
+  if (s_pContourAddr != nullptr) {
+    // A pick that was not started: its context goes, and a followed contour gets its highlight
+    // and its offset back.
+    g_NavVectroSeams.T_CHART_vSetVectroPath(s_tFTCData.sSoundmeshVectroPath);
+    g_NavVectroSeams.QSVVectroClear(s_pContourAddr);
+    s_pContourAddr = nullptr;
+    if (s_bChartRefreshReqd) {
+      if (!s_bInGoToContourMenu && s_tFTCTrack.pVectroStructAddr != nullptr) {
+        g_NavVectroSeams.T_CHART_vSetVectroPath(s_tFTCData.sSoundmeshVectroPath);
+        g_NavVectroSeams.QSVVectroEnableSelectedContourHighlight(s_tFTCTrack.pVectroStructAddr, 0, 1);
+      }
+      g_NavVectroSeams.T_CHART_vReRenderAll();
+    }
+    BOOLEAN bNavigating = FALSE;
+    if (H_DATABASE_bFetchBoolean(FCID("IPNO"), &bNavigating, nullptr, nullptr) && bNavigating &&
+        s_tFTCTrack.pVectroStructAddr != nullptr) {
+      log_me("Restoring IPFO value to:%d in meters and re-registering for IPFO\n",
+             static_cast<int>(s_tFTCTrack.fCtrOffsetInMeters));
+      H_DATABASE_bUpdateValueFloat(
+          FCID("IPFO"), static_cast<float>(dConvertToInternal(s_tFTCTrack.fCtrOffsetInMeters, D_DISTANCE, U_METRES)), 2);
+      H_DATABASE_bRegisterForDataWithConditions(FCID("IPFO"), M_NAV, TRUE, FALSE, FALSE);
+    }
+  }
+  s_tFTCData.s32FtcType = 0;
+  s_CurrentFTCType = 0;
+  s32SoundmeshSelectedContour = 0;
+  s32SoundmeshSelectedDirection = 0;
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  s_vClearCandidates();
+  L_MUTEX_Unlock(RES_NAV_DATA);
+  s_CurrentContourLineType = 0;
+  s_bInGoToContourMenu = FALSE;
+  s_bChartRefreshReqd = FALSE;
+  L_MUTEX_Unlock(RES_QSV_YvIMAGE);
+}
+
+// ---- The offset slider, the offset target and the hand-over of an offset track
+
+namespace {
+// A lake-chart selection not started yet, or no longer followed, takes no offset.
+bool s_bOffsetIgnored(void) {
+  return s_tFTCData.s32FtcType == 1 && (s_pContourAddr != nullptr || s_tFTCTrack.pVectroStructAddr == nullptr);
+}
+}  // namespace
+
+void T_NAV_VECTRO_vOnContourOffset(float fOffset) {
+  if (s_bOffsetIgnored()) return;
+  // "IPOT" expires one second after its last write: the offset is built once the slider rests.
+  H_DATABASE_bUpdateValueFloat(FCID("IPOT"), fOffset, 2);
+}
+
+void T_NAV_VECTRO_vOnOffsetTarget(float fOffset, BOOLEAN bValid) {
+  if (bValid) {
+    s_nOffsetRoveloTimeout = -1;
+    return;
+  }
+  if (s_bOffsetIgnored()) return;
+  if (!std::isfinite(fOffset)) {
+    log_me("FTC: offset target is not a number\n");
+    return;
+  }
+  const float fMetres = static_cast<float>(dConvertFromInternal(fOffset, D_DISTANCE, U_METRES));
+  if (fMetres == s_tFTCTrack.fCtrOffsetInMeters) return;
+  L_MUTEX_LockWait(RES_QSV_YvIMAGE);
+  if (T_NAV_VECTRO_bFollowContour(s_tFTCTrack.pVectroStructAddr, NAV_QZ_FTC_OFFSET,
+                                  fMetres * static_cast<float>(s_tFTCTrack.nOffsetSign))) {
+    s_tFTCTrack.fCtrOffsetInMeters = fMetres;
+    s_nOffsetRoveloTimeout = 3;
+  } else {
+    H_DATABASE_bUpdateValueFloat(
+        FCID("IPFO"), static_cast<float>(dConvertToInternal(s_tFTCTrack.fCtrOffsetInMeters, D_DISTANCE, U_METRES)), 2);
+  }
+  L_MUTEX_Unlock(RES_QSV_YvIMAGE);
+}
+
+void T_NAV_VECTRO_vHandOverOffset(void) {
+  if (s_tFTCData.s32FtcType == 1) {
+    if (s_tFTCTrack.pVectroStructAddr == nullptr) {
+      log_me("FTC  - s_tFTCData.pVectroStructAddr is NULL\n");
+      return;
+    }
+    L_MUTEX_LockWait(RES_QSV_YvIMAGE);
+    log_me("Checking Min Depth\n");
+    static int s_anDepths[NAV_MAX_ROVELO_POINTS];
+    int n = g_NavVectroSeams.GetFTCTrackDepths(s_tFTCTrack.pVectroStructAddr, s_anDepths,
+                                               static_cast<int>(NAV_MAX_ROVELO_POINTS));
+    if (n < 0) {
+      log_me(" FTC ERROR. GetFTCTrackDepths returned NULL\n");
+    } else if (n > 0) {
+      if (n > static_cast<int>(NAV_MAX_ROVELO_POINTS)) n = static_cast<int>(NAV_MAX_ROVELO_POINTS);
+      BOOLEAN bShallow = FALSE;
+      for (int i = 0; i < n; i++)
+        if (s_anDepths[i] < LAKE_SHALLOW_TENTHS_FT) bShallow = TRUE;
+      T_NAV_VECTRO_vPlayWaterDepthAlarmSound(bShallow);
+    }
+    L_MUTEX_Unlock(RES_QSV_YvIMAGE);
+  }
+  if (s_CurrentFTCType == 2) {
+    float fMin = 0.0f;
+    const BOOLEAN bKnown = g_NavVectroSeams.U_MAPGENERATOR_bGetFtcMinimumDepth(&fMin);
+    T_NAV_VECTRO_vPlayWaterDepthAlarmSound(bKnown && fMin + s_fSFWaterLevelOffset < LIVE_SHALLOW_METRES ? TRUE : FALSE);
+  }
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  int n = s_tFTCTrack.nCtrPoints;
+  if (n < 0) n = 0;
+  if (n > static_cast<int>(NAV_MAX_ROVELO_POINTS)) n = static_cast<int>(NAV_MAX_ROVELO_POINTS);
+  if (s_tFTCData.s32FtcType == 3)
+    g_NavVectroSeams.U_VECTRO_vFollowContour(s_tFTCTrack.astCtrPoints, n, s_tFTCTrack.achPickText);
+  else
+    g_NavVectroSeams.U_VECTRO_vOffsetFTContour(s_tFTCTrack.astCtrPoints, n);
+  L_MUTEX_Unlock(RES_NAV_DATA);
+}
+
+BOOLEAN T_NAV_VECTRO_bHandleNewData(const MESSAGE_NEW_DATA* pMessage) {
+  if (pMessage == nullptr) return FALSE;
+  const FOURCHARID id = pMessage->FourCharId;
+  const float f = pMessage->dbValue.fVal;
+  if (id == FCID("IPFO")) {
+    T_NAV_VECTRO_vOnContourOffset(f);
+  } else if (id == FCID("IPOT")) {
+    T_NAV_VECTRO_vOnOffsetTarget(f, pMessage->bValid);
+  } else if (id == FCID("SPCN")) {
+    T_NAV_VECTRO_vOnCircleRadius(f);
+  } else if (id == FCID("SPCR")) {
+    T_NAV_bUpdateCircleModeRaidus(f, TRUE, &CircleModePlanning, TRUE);
+  } else {
+    return FALSE;
+  }
+  return TRUE;
 }

@@ -76,6 +76,9 @@ int GetFTCTrackDepths(void*, int*, int) {
 void QSVVectroEnableSelectedContourHighlight(void*, U32, int) {
   PENDING_NOT_IN_THIS_BUILD("QSVVectroEnableSelectedContourHighlight");
 }
+void QSVVectroEnableSelectionImage(void*, const U8*, const U8*, int, int) {
+  PENDING_NOT_IN_THIS_BUILD("QSVVectroEnableSelectionImage");
+}
 BOOLEAN IsSoundmeshMetric(void) {
   PENDING_NOT_IN_THIS_BUILD("IsSoundmeshMetric");
   return FALSE;

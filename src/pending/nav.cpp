@@ -284,7 +284,6 @@ BOOLEAN T_NAV_EDIT_bSelectTWRPointSetup(void (*)(ST_POINT_TYPE_INDEX*), BOOLEAN,
   PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_bSelectTWRPointSetup");
   return FALSE;
 }
-void T_NAV_vClearContour(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vClearContour"); }
 
 // What the cursor, the navigation keys and the marks need of the overlays' view predicates,
 // the editors, the data manager, the chart information window and the trolling motor: no view
@@ -377,8 +376,6 @@ void T_NAV_EDIT_vRenderWyptRteTrkName(NAV_VIEW_INFO*, const char*, S32, S32, U32
 void T_NAV_vRenderPolyLineMM(NAV_VIEW_INFO*, POINT*, int, COLOR, U32, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderPolyLineMM");
 }
-// The circle-mode icons are not in the icon set yet: none is drawn.
-void T_NAV_vDrawCircleIcon(NAV_VIEW_INFO*, U32, S32, S32, int) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawCircleIcon"); }
 
 // The live-chart overlay of a chart image copy: nothing drawn.
 #include "chart/t_chart_placement.h"

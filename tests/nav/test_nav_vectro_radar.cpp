@@ -245,9 +245,9 @@ TEST_F(NavOverlay, TheFollowedCircleRingAndItsRadiusLabel) {
   EXPECT_EQ(box.width, 16 + 3 + 40 + 6);
   EXPECT_EQ(box.height, 16 + 6);
   // The bottom point (100, 70): the label line 20 above it at y 50. Counter-clockwise: the text
-  // at (100 - 59 / 2, 50 + 3 - 14 / 2), then the arrow after it; the centre icon; the start arrow
-  // at the top of the ring, turned by 360 - 0 - 0.
-  const std::vector<std::string> want = {"name 30m 71 46 35", "circleicon 3 112 42 0", "circleicon 1 100 100 0",
+  // at (100 - 59 / 2, 50 + 3 - 14 / 2), then the arrow after it, centred at (71 + 40 + 1 + 8, 50);
+  // the centre icon; the start arrow at the top of the ring, turned by 360 - 0 - 0.
+  const std::vector<std::string> want = {"name 30m 71 46 35", "circleicon 3 120 50 0", "circleicon 1 100 100 0",
                                          "circleicon 4 100 130 0"};
   EXPECT_EQ(s_draws, want);
   // At scale 13 the ring is the active ring as one Mercator line of 361 points.

@@ -67,6 +67,14 @@ int depths(void* ctx, int* p, int nMax) {
 }
 void clear(void* ctx) { add("clear " + std::to_string(index(ctx))); }
 void highlight(void* ctx, U32, int) { add("highlight " + std::to_string(index(ctx))); }
+void selimage(void* ctx, const U8* a, const U8* b, int n1, int n2) {
+  std::string t = "selimage " + std::to_string(index(ctx));
+  for (const U8* p : {a, b}) {
+    t += " ";
+    for (int i = 0; i < 4; i++) t += (i > 0 ? "," : "") + std::to_string(p[i]);
+  }
+  add(t + " " + std::to_string(n1) + " " + std::to_string(n2));
+}
 void path(const char* pc) { add(std::string("path ") + (pc != nullptr ? pc : "")); }
 void rerender(void) { add("rerender"); }
 BOOLEAN livemove(S32 s, S32 d, float) {
@@ -95,7 +103,7 @@ void note(DB_TEXT_TABLE t, const char*, BOOLEAN) { add(std::string("note ") + (t
 void NAV_MOTOR_DOUBLES_vInstall(void) {
   g_navMotor = NavMotorLog{};
   static const T_NAV_VECTRO_SEAMS seams = {follow,  extend,    offset, autopilot, stop,     target,   pattern,
-                                           request, track,     depths, clear,     highlight, path,    rerender,
+                                           request, track,     depths, clear,     highlight, selimage, path, rerender,
                                            livemove, liveextend, trace, mindepth,  error,
                                            delrov,   followrov, close, editrov,   unlink,   note};
   T_NAV_VECTRO_vSetSeams(&seams);

@@ -18,7 +18,8 @@ struct NavLakeContext {
 
 struct NavMotorLog {
   // "follow N x,y x,y ... TEXT", "extend N x,y ...", "offset N", "autopilot H", "stop", "pattern",
-  // "rerender", "path P", "request R", "clear C", "highlight C", "livemove S D", "liveextend S",
+  // "rerender", "path P", "request R", "clear C", "highlight C",
+  // "selimage C R,G,B,0 R,G,B,0 N1 N2", "livemove S D", "liveextend S",
   // "error TEXT", "delete N", "followrovelo N TOSTART", "edit N", "unlink G L", "note TEXT" (C and R are indexes into contexts; -1 for an unknown context)
   std::vector<std::string> calls;
   std::vector<NavLakeContext> contexts;  // what QSVVectroRequestTrack hands out, in turn
