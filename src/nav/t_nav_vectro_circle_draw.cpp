@@ -211,10 +211,11 @@ void T_NAV_vDrawCircleIcon(NAV_VIEW_INFO* pNVI, U32 u32Icon, S32 x, S32 y, int n
                                           &Circle_Start_Point_Direction_Arrow};
   if (pNVI == nullptr || pNVI->pBitmap == nullptr || u32Icon >= sizeof s_apIcons / sizeof s_apIcons[0]) return;
   const ICON* pIcon = s_apIcons[u32Icon];
-  // The icons are 4-bit pictures: they turn by the quarter nearest the angle (from 45 degrees
-  // on, as the icon drawing rounds), about their centre.
+  // The angle turns the picture counter-clockwise on the screen. The icons are 4-bit pictures,
+  // which the icon drawing turns clockwise by quarters: the nearest quarter (from 45 degrees on)
+  // is taken the other way round, about the icon's centre.
   const int nDeg = ((nDegrees % 360) + 360) % 360;
-  const int nQuarter = ((nDeg + 45) / 90) % 4;
+  const int nQuarter = (4 - ((nDeg + 45) / 90) % 4) % 4;
   const S32 hw = (pIcon->nWidth - 1) / 2, hh = (pIcon->nHeight - 1) / 2;
   POINT anchor;
   switch (nQuarter) {

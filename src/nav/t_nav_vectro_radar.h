@@ -11,7 +11,8 @@
 
 struct ais_DeviceInfo;
 
-// The icons of circle mode, drawn centred on a point, turned by degrees.
+// The icons of circle mode, drawn centred on a point, turned counter-clockwise by degrees (by the
+// nearest quarter). The start point's arrow points left unturned.
 enum NAV_CIRCLE_ICON : U32 {
   NAV_CIRCLE_ICON_START = 0,        // Circle_Start_Point
   NAV_CIRCLE_ICON_CENTRE = 1,       // Circle_Mode_Center_Point

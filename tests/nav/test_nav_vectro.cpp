@@ -20,8 +20,13 @@
 #include "engine/nv_math.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_ftc.h"
+#include "nav/t_nav_newdata.h"
 #include "nav/t_nav_twr.h"
 #include "nav/t_nav_twr_rovelo.h"
+#include "nav/t_nav_twr_scan.h"
+#include "nav/t_nav_twr_sort.h"
+#include "gfx/icons_generated.h"
+#include "ui/u_wstring.h"
 #include "ui/u_menu.h"
 #include "nav/t_nav_vectro.h"
 #include "support/nav_motor_doubles.h"
@@ -326,6 +331,127 @@ TEST_F(NavVectroLake, NoOnTheAlarmStopsAContourFollowingMotor) {
   }
 }
 
+// A setting notice as the store sends it.
+void s_notice(const char (&id)[5], float f, BOOLEAN bValid) {
+  MESSAGE_NEW_DATA m = {};
+  m.FourCharId = FCID(id);
+  m.dbValue.fVal = f;
+  m.bValid = bValid;
+  T_NAV_vHandleNewData(&m);
+}
+
+float s_float(const char (&id)[5]) {
+  float f = -1.0f;
+  H_DATABASE_bFetchFloat(FCID(id), &f, nullptr, nullptr);
+  return f;
+}
+
+TEST_F(NavVectroLake, TheSelectionImageShowsThePicksDirections) {
+  Pick(kLakePoints, {});
+  std::memcpy(s_tFTCData.sSoundmeshVectroPath, "CARD0001", 9);
+  T_NAV_vHandleGoTo_ShowFollowContour();
+  const std::vector<std::string> want = {"path CARD0001", "selimage 0 255,124,82,0 0,255,255,0 1 0", "rerender"};
+  EXPECT_EQ(g_navMotor.calls, want);
+  EXPECT_TRUE(s_bChartRefreshReqd);
+}
+
+TEST_F(NavVectroLake, LeavingTheMenuReleasesThePickAndRestoresTheFollowedContour) {
+  struct Case {
+    bool pick, refresh, inMenu, navigating;
+    std::vector<std::string> calls;
+    float ipfo;  // 7 when it is left alone
+  };
+  const Case cases[] = {
+      {true, true, false, true, {"path CARD0001", "clear 0", "path CARD0001", "highlight 1", "rerender"}, 4.5f},
+      {true, true, true, false, {"path CARD0001", "clear 0", "rerender"}, 7.0f},
+      {true, false, false, true, {"path CARD0001", "clear 0"}, 4.5f},
+      {false, true, false, true, {}, 7.0f},  // no pick: only the selection is forgotten
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Pick(kLakePoints, {{60, 60, 60}});  // context 1 stands for the contour followed
+    if (!c.pick) s_pContourAddr = nullptr;
+    std::memcpy(s_tFTCData.sSoundmeshVectroPath, "CARD0001", 9);
+    s_tFTCTrack.pVectroStructAddr = g_navMotor.context(1);
+    s_tFTCTrack.fCtrOffsetInMeters = 4.5f;
+    s_bChartRefreshReqd = c.refresh ? TRUE : FALSE;
+    s_bInGoToContourMenu = c.inMenu ? TRUE : FALSE;
+    H_DATABASE_bUpdateValueBoolean(FCID("IPNO"), c.navigating ? TRUE : FALSE, 2);
+    H_DATABASE_bUpdateValueFloat(FCID("IPFO"), 7.0f, 2);
+    s_tFtcSMXCandidate1.nTrackPoints = 3;
+    s_tFtcSMXCandidate2.nTrackPoints = 4;
+    s32SoundmeshSelectedContour = 2;
+    s_CurrentFTCType = 1;
+    s_CurrentContourLineType = 4;
+    T_NAV_vClearContour();
+    EXPECT_EQ(g_navMotor.calls, c.calls) << c.pick << c.refresh << c.inMenu << c.navigating;
+    EXPECT_EQ(s_float("IPFO"), c.ipfo);
+    EXPECT_EQ(s_pContourAddr, nullptr);
+    EXPECT_EQ(s_tFTCData.s32FtcType, 0);
+    EXPECT_EQ(s_CurrentFTCType, 0);
+    EXPECT_EQ(s32SoundmeshSelectedContour, 0);
+    EXPECT_EQ(s_tFtcSMXCandidate1.nTrackPoints + s_tFtcSMXCandidate2.nTrackPoints, 0);
+    EXPECT_EQ(s_CurrentContourLineType, 0);
+    EXPECT_FALSE(s_bChartRefreshReqd);
+    EXPECT_FALSE(s_bInGoToContourMenu);
+  }
+}
+
+TEST_F(NavVectroLake, TheOffsetSliderSetsTheTargetOnlyWhileAContourIsFollowed) {
+  Pick(kLakePoints, {{60, 60, 60}});
+  H_DATABASE_bUpdateValueFloat(FCID("IPOT"), 0.0f, 2);
+  s_notice("IPFO", 10.0f, TRUE);  // the pick is not started yet
+  EXPECT_EQ(s_float("IPOT"), 0.0f);
+  NAV_MOTOR_vPost(NAV_VECTRO_FTC, NAV_QZ_FTC_START_1, nullptr);
+  s_notice("IPFO", 10.0f, TRUE);
+  EXPECT_EQ(s_float("IPOT"), 10.0f);
+  s_tFTCTrack.pVectroStructAddr = nullptr;  // no longer followed
+  s_notice("IPFO", 12.0f, TRUE);
+  EXPECT_EQ(s_float("IPOT"), 10.0f);
+}
+
+TEST_F(NavVectroLake, TheRestingOffsetBuildsTheTrackAndTheTickHandsItOver) {
+  Pick(kLakePoints, {{60, 60, 60}, {60, 49, 60}});
+  s_anDeeperFlag[0] = -1;
+  NAV_MOTOR_vPost(NAV_VECTRO_FTC, NAV_QZ_FTC_START_1, nullptr);
+  s_alarms();
+  g_navMotor.calls.clear();
+  // A valid target cancels what is pending; its expiry builds the offset track.
+  s_nOffsetRoveloTimeout = 2;
+  s_notice("IPOT", 10.0f, TRUE);
+  EXPECT_EQ(s_nOffsetRoveloTimeout, -1);
+  EXPECT_EQ(g_navMotor.count("request"), 0u);
+  s_notice("IPOT", 10.0f, FALSE);
+  EXPECT_EQ(g_navMotor.count("request 5"), 1u);
+  EXPECT_EQ(g_navMotor.lastOffset, -10.0);  // the deeper side's sign
+  EXPECT_EQ(s_tFTCTrack.fCtrOffsetInMeters, 10.0f);
+  EXPECT_EQ(s_nOffsetRoveloTimeout, 3);
+  EXPECT_TRUE(s_alarms().empty());  // an offset build leaves the alarm
+  // The same offset again builds nothing.
+  s_notice("IPOT", 10.0f, FALSE);
+  EXPECT_EQ(g_navMotor.count("request"), 1u);
+  // Three ticks later the depths are checked and the offset points go to the motor.
+  for (int i = 0; i < 2; i++) T_NAV_vHandleUpdateTimer();
+  EXPECT_EQ(g_navMotor.count("offset"), 0u);
+  T_NAV_vHandleUpdateTimer();
+  EXPECT_EQ(g_navMotor.calls.back(), "offset 3");
+  EXPECT_EQ(s_alarms(), std::vector<std::string>{kSet});
+  EXPECT_EQ(s_nOffsetRoveloTimeout, 0);
+  // A refused build puts the slider back to the offset in force.
+  s_notice("IPOT", 20.0f, FALSE);
+  EXPECT_EQ(g_navMotor.count("request 5"), 2u);
+  EXPECT_EQ(s_tFTCTrack.fCtrOffsetInMeters, 10.0f);
+  EXPECT_EQ(s_float("IPFO"), 10.0f);
+  EXPECT_EQ(s_nOffsetRoveloTimeout, -1);
+}
+
+TEST_F(NavVectroLake, TheHandOverWithoutAFollowedContourSendsNothing) {
+  s_tFTCData.s32FtcType = 1;
+  T_NAV_VECTRO_vHandOverOffset();
+  EXPECT_TRUE(g_navMotor.calls.empty());
+  EXPECT_TRUE(s_alarms().empty());
+}
+
 TEST_F(NavVectro, TheExtensionStartsFromTheTargetsNextPoint) {
   struct Case {
     U32 t, n;
@@ -602,6 +728,204 @@ TEST_F(NavVectroCircle, APatternWhileALakeChartContourIsFollowedIsIgnored) {
   EXPECT_FALSE(T_NAV_bUpdateNetworkPatternMode(0, 1, 10, 0, 30.0, 1000, 2000));
   EXPECT_EQ(s_tFTCData.s32FtcType, 1);
   EXPECT_FALSE(T_NAV_bIsFTCCircleMode());
+}
+
+TEST_F(NavVectroCircle, TheFollowedCirclesRadiusBecomesTheOffsetTarget) {
+  // Not while no circle is followed.
+  s_notice("SPCN", 40.0f, TRUE);
+  EXPECT_EQ(g_navMotor.count("pattern"), 0u);
+  Plan(30.0, POINT{centre.x, centre.y + 5000});
+  ASSERT_TRUE(T_NAV_bUpdateCircleModeRaidus(30.0, TRUE, &CircleModePlanning, TRUE));
+  NAV_MOTOR_vPost(NAV_VECTRO_FTC, NAV_QZ_FTC_START_1, nullptr);
+  ASSERT_EQ(g_navMotor.count("follow 60 "), 1u);
+  g_navMotor.calls.clear();
+  for (const float bad : {std::nanf(""), 1.0f}) {
+    s_notice("SPCN", bad, TRUE);
+    EXPECT_EQ(CircleModeNavigating.dCircleModeRadiusInMeter, 30.0);
+  }
+  EXPECT_TRUE(g_navMotor.calls.empty());
+  s_notice("SPCN", 40.0f, TRUE);
+  EXPECT_EQ(CircleModeNavigating.dCircleModeRadiusInMeter, 40.0);
+  EXPECT_EQ(s_float("IPOT"), 40.0f);
+  EXPECT_EQ(g_navMotor.calls, std::vector<std::string>{"pattern"});
+  // Once the radius rests the followed circle is rebuilt; three ticks later the whole track goes
+  // to the motor again.
+  s_notice("IPOT", 40.0f, FALSE);
+  EXPECT_EQ(s_nOffsetRoveloTimeout, 3);
+  const POINT p0 = T_NAV_ptCirclePoint(&CircleModeNavigating, 0);
+  EXPECT_NEAR(p0.y - centre.y, 40.0 / std::cos(45.0 * M_PI / 180.0), 1.0);  // Mercator metres at 45 degrees
+  for (int i = 0; i < 3; i++) T_NAV_vHandleUpdateTimer();
+  EXPECT_EQ(g_navMotor.count("follow 60 "), 1u);
+  EXPECT_EQ(g_navMotor.count("offset"), 0u);
+}
+
+TEST_F(NavVectroCircle, ThePlannedRadiusRecomputesThePlannedCircle) {
+  Plan(30.0, POINT{centre.x, centre.y + 5000});
+  s_notice("SPCR", 28.6f, TRUE);
+  EXPECT_FLOAT_EQ(static_cast<float>(CircleModePlanning.dCircleModeRadiusInMeter), 28.6f);
+  EXPECT_EQ(CircleModePlanning.s32CircleModeStepInDegree, 6);
+  EXPECT_EQ(s_tFtcSMXCandidate1.nTrackPoints, 180);
+}
+
+TEST_F(NavVectro, ThePointSelectionActions) {
+  H_DATABASE_bUpdateValueBoolean(FCID("IPNE"), TRUE, 2);
+  s_boat(s_mm(45.0, 10.0));
+  H_DATABASE_bUpdateValueFloat(FCID("IHDG"), 0.0f, 2);
+  WAYPOINT wp = {};
+  wp.u8Status = NAV_KIND_SAVED;
+  wp.pt = s_mm(45.001, 10.0);
+  const U16 plain = T_NAV_nAddWaypoint(&wp, TRUE);
+  wp.u8Icon = VECTRO_KEEPFIX_ICON;
+  wp.pt.x += 100;
+  const U16 hold = T_NAV_nAddWaypoint(&wp, TRUE);
+  struct Case {
+    U32 action;
+    U32 type;
+    U16 slot;
+    std::string call;  // the navigation task's recorded call, "" none
+    bool bad, circle;
+  };
+  const Case cases[] = {
+      {1, TWR_POINT_TYPE_WPT, plain, "vectro goto " + std::to_string(plain) + " 0", false, false},
+      {1, TWR_POINT_TYPE_WPT, hold, "vectro goto " + std::to_string(hold) + " 1", false, false},
+      {2, TWR_POINT_TYPE_WPT, hold, "", false, true},
+      {1, TWR_POINT_TYPE_ROUTE, 0, "", true, false},  // the motor takes waypoints only
+      {2, TWR_POINT_TYPE_ROVELO, 0, "", true, false},
+      {3, TWR_POINT_TYPE_WPT, plain, "", false, false},
+  };
+  for (const Case& c : cases) {
+    g_navTask.calls.clear();
+    s_tFTCData.s32FtcType = 0;
+    ST_POINT_TYPE_INDEX sel = {};
+    sel.nIndex = c.slot;
+    sel.nType = c.type;
+    T_NAV_vGoToSelectedAction(c.action, &sel);
+    EXPECT_EQ(g_navTask.count("vectro goto"), c.call.empty() ? 0u : 1u) << c.action << " " << c.type;
+    if (!c.call.empty()) {
+      EXPECT_EQ(g_navTask.count(c.call), 1u) << c.call;
+    }
+    EXPECT_EQ(g_navTask.count("sema 101"), c.bad ? 1u : 0u) << c.action << " " << c.type;
+    EXPECT_EQ(s_tFTCData.s32FtcType == 3, c.circle) << c.action;
+    if (c.circle) {
+      EXPECT_EQ(CircleModePlanning.dCircleModelMMX, static_cast<double>(wp.pt.x));
+    }
+  }
+  // Going to the point itself without a selection: the bad click of the go-to handling.
+  g_navTask.calls.clear();
+  T_NAV_vGoToSelectedAction(0, nullptr);
+  EXPECT_EQ(g_navTask.count("sema 101"), 1u);
+}
+
+// Floating-menu items registered since the last call: "MENU/ITEM control priority".
+struct FloatingItem {
+  std::string where;
+  int control;
+  int priority;
+  const ICON* icon;
+  const ICON* second;  // selector, highlighted or confirm icon by the control
+  BOOLEAN always, only;
+  U32 choices;
+  MENU_FUNCTION action;
+};
+std::vector<FloatingItem> s_floating(void) {
+  std::vector<FloatingItem> out;
+  for (void* p = L_MBOX_Receive(M_MENU); p != nullptr; p = L_MBOX_Receive(M_MENU)) {
+    auto* g = static_cast<GENERIC_MESSAGE*>(p);
+    if (g->Cmd == CMD_ID_REGISTER_FLOATING_MENU_ITEM) {
+      auto* m = static_cast<MSG_ADD_MENU_ITEM*>(p);
+      const MENU_DESCRIPTOR& d = m->descriptor;
+      FloatingItem f = {std::string(m->pTabName[0]) + "/" + d.pMenuName[0], static_cast<int>(d.control),
+                        static_cast<int>(d.menuPriority), m->pMenuIcon, nullptr, FALSE, FALSE, 0, nullptr};
+      switch (d.control) {
+        case M_ACTION:
+          f.second = d.parameters.action.pSelectorIcon;
+          f.action = d.parameters.action.pt2Function;
+          break;
+        case M_ACTION_EXT:
+          f.second = d.parameters.actionExt.pMenuActiveIcon;
+          f.always = d.parameters.actionExt.bDispIconAlways;
+          f.only = d.parameters.actionExt.bDispIconOnly;
+          break;
+        case M_SLIDER:
+          f.second = d.parameters.slider.pSelectorIcon;
+          break;
+        case M_ANGLE_ADJUST:
+          f.second = d.parameters.angleadjust.pChkIcon;
+          break;
+        case M_ACTION_LIST:
+          f.second = d.parameters.actionList.pSelectorIcon;
+          f.choices = d.parameters.actionList.numberChoices;
+          break;
+        default:
+          break;
+      }
+      out.push_back(f);
+    }
+    H_MEMORY_vDumpMail(p);
+  }
+  return out;
+}
+
+TEST_F(NavVectro, TheMotorsMenusCarryTheirIcons) {
+  NAV_TASK_DOUBLES_vWatchMenus();
+  s_tFTCData.s32FtcType = 2;
+  T_NAV_vHandleGoTo_ShowFollowContour();
+  s_boat(s_mm(45.0, 10.0));
+  H_DATABASE_bUpdateValueFloat(FCID("IHDG"), 0.0f, 2);
+  T_NAV_vSelectCircleAtVessel();
+  NAV_MOTOR_vPost(NAV_VECTRO_MENU, NAV_QZ_MENU_SHOW_AP_OFFSET, nullptr);
+  struct Want {
+    const char* where;
+    int control, priority;
+    const ICON *icon, *second;
+    BOOLEAN always, only;
+  };
+  const Want wants[] = {
+      {"Follow the Contour/Navigate to Start", M_ACTION_EXT, 827, &followTheContour1_icon,
+       &followTheContour1_icon_over, TRUE, TRUE},
+      {"Follow the Contour/Navigate to End", M_ACTION_EXT, 827, &followTheContour2_icon, &followTheContour2_icon_over,
+       TRUE, TRUE},
+      {"Follow the Contour/Contour Offset", M_SLIDER, 828, &ContourOffset_icon, nullptr, FALSE, FALSE},
+      {"Circle/Clockwise", M_ACTION, 829, nullptr, &Pattern_Menu_Asset_Circle_Clockwise, FALSE, FALSE},
+      {"Circle/Counterclockwise", M_ACTION, 829, nullptr, &Pattern_Menu_Asset_Circle_Counterclockwise, FALSE, FALSE},
+      {"Circle/Radius", M_SLIDER, 830, &ContourOffset_icon, &Circle_Radius_Slider_Active_Asset, FALSE, FALSE},
+      {"Navigate Rovelo/Adjust Direction", M_ANGLE_ADJUST, 719, nullptr, &Radar_Check_icon_B, FALSE, FALSE},
+  };
+  const std::vector<FloatingItem> items = s_floating();
+  ASSERT_EQ(items.size(), sizeof wants / sizeof wants[0]);
+  for (size_t i = 0; i < items.size(); i++) {
+    const Want& w = wants[i];
+    const FloatingItem& f = items[i];
+    EXPECT_EQ(f.where, w.where);
+    EXPECT_EQ(f.control, w.control) << w.where;
+    EXPECT_EQ(f.priority, w.priority) << w.where;
+    EXPECT_EQ(f.icon, w.icon) << w.where;
+    EXPECT_EQ(f.second, w.second) << w.where;
+    EXPECT_EQ(f.always, w.always) << w.where;
+    EXPECT_EQ(f.only, w.only) << w.where;
+  }
+}
+
+TEST_F(NavVectro, TheGoToCircleEntryFollowsTheCursor) {
+  NAV_TASK_DOUBLES_vWatchMenus();
+  typedef const char* const TITLE[DB_LANGUAGE_COUNT];
+  static TITLE GoTo = U_WSTRING_ENGLISH_TEXTS("Go To");
+  for (const BOOLEAN bCursor : {TRUE, FALSE}) {
+    H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), bCursor, 2);
+    T_NAV_vRegisterGoTo_Circle(GoTo);
+    const std::vector<FloatingItem> items = s_floating();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].where, "Go To/Circle");
+    EXPECT_EQ(items[0].priority, 794);
+    EXPECT_EQ(items[0].second, &Pattern_Menu_Asset_Circle_White);
+    if (bCursor) {
+      EXPECT_EQ(items[0].control, M_ACTION_LIST);
+      EXPECT_EQ(items[0].choices, 2u);
+    } else {
+      EXPECT_EQ(items[0].control, M_ACTION);
+      EXPECT_EQ(items[0].action, T_NAV_vSelectCircleAtVessel);
+    }
+  }
 }
 
 // ---- Selection menus

@@ -14,6 +14,7 @@
 #include "core/h_database.h"
 #include "core/l_mutex.h"
 #include "gfx/color.h"
+#include "gfx/g_icon.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_ftc.h"
 #include "nav/t_nav_twr.h"
@@ -298,6 +299,49 @@ TEST_F(NavOverlay, TheCursorTracksMarkerAndName) {
   const Box b = colour(0x07E0);
   EXPECT_EQ(b.width, 40 + 8);
   EXPECT_EQ(b.height, 23);
+}
+
+TEST_F(NavOverlay, CircleIconsAreDrawnCentredAndTurnedByQuarters) {
+  G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
+  const COLOR green = gCOLOR_pcolColorTable[90];  // the arrow's palette index A
+  // The start point's arrow points left; the angle turns it counter-clockwise on the screen, by
+  // the nearest quarter.
+  struct Case {
+    int degrees;
+    char apex;  // the side the arrow points to: 'u', 'l', 'd', 'r'
+  };
+  const Case cases[] = {{0, 'l'}, {44, 'l'}, {45, 'd'}, {90, 'd'}, {180, 'r'}, {270, 'u'}, {-90, 'u'}, {359, 'l'}};
+  const auto* px = reinterpret_cast<const U16*>(store.data());
+  // The bitmap is y up: screen row y is memory row H - 1 - y.
+  auto at = [&](int x, int y) { return px[(H - 1 - y) * W + x] == green; };
+  for (const Case& c : cases) {
+    std::fill(store.begin(), store.end(), 0x12341234u);  // no palette colour
+    T_NAV_vDrawCircleIcon(&nvi, NAV_CIRCLE_ICON_START_ARROW, 60, 70, c.degrees);
+    int x0 = W, x1 = -1, y0 = H, y1 = -1;
+    for (int y = 0; y < H; y++)
+      for (int x = 0; x < W; x++)
+        if (at(x, y)) {
+          x0 = std::min(x0, x), x1 = std::max(x1, x);
+          y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    ASSERT_GE(x1, 0) << c.degrees;
+    // Centred on (60, 70) within a pixel and a half.
+    EXPECT_NEAR((x0 + x1) / 2.0, 60.0, 1.5) << c.degrees;
+    EXPECT_NEAR((y0 + y1) / 2.0, 70.0, 1.5) << c.degrees;
+    // The apex is the narrow end of the triangle.
+    auto row = [&](int y) { int n = 0; for (int x = 0; x < W; x++) n += at(x, y); return n; };
+    auto column = [&](int x) { int n = 0; for (int y = 0; y < H; y++) n += at(x, y); return n; };
+    switch (c.apex) {
+      case 'u': EXPECT_LT(row(y1), row(y0)) << c.degrees; break;
+      case 'd': EXPECT_LT(row(y0), row(y1)) << c.degrees; break;
+      case 'l': EXPECT_LT(column(x0), column(x1)) << c.degrees; break;
+      default: EXPECT_LT(column(x1), column(x0)) << c.degrees; break;
+    }
+  }
+  // An icon number beyond the set draws nothing.
+  std::fill(store.begin(), store.end(), 0x12341234u);
+  T_NAV_vDrawCircleIcon(&nvi, 5, 60, 70, 0);
+  EXPECT_EQ(std::count(store.begin(), store.end(), 0x12341234u), static_cast<long>(store.size()));
 }
 
 TEST_F(NavOverlay, TheRadarCursorDistanceIsInTheInternalUnit) {

@@ -41,8 +41,9 @@ void autopilot(U32 h) { add("autopilot " + std::to_string(h)); }
 void stop(void) { add("stop"); }
 U32 target(void) { return g_navMotor.targetIndex; }
 void pattern(void) { add("pattern"); }
-void* request(void* ctx, int r, double, double, double, double, double, int, int, int) {
+void* request(void* ctx, int r, double, double, double, double, double dOffset, int, int, int) {
   add("request " + std::to_string(r));
+  g_navMotor.lastOffset = dOffset;
   if (g_navMotor.requestSame) return ctx;
   if (g_navMotor.nextContext >= g_navMotor.contexts.size()) return nullptr;
   return &g_navMotor.contexts[g_navMotor.nextContext++];

@@ -26,6 +26,7 @@ struct NavMotorLog {
   size_t nextContext = 0;
   bool requestSame = false;              // the request answers the context it was given
   U32 targetIndex = 0;                   // the motor's current target point
+  double lastOffset = 0.0;               // the offset of the last lake-chart request, metres
   ZrShmFTCResult trace = {};             // the live chart's two sections
   bool roveloClose = true;               // a track is near enough for the motor
   bool minDepthKnown = false;
