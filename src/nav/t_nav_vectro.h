@@ -161,7 +161,11 @@ void T_NAV_VECTRO_vOnOffsetTarget(float fOffset, BOOLEAN bValid);
 // The tick's hand-over once the offset countdown reaches 0: the depth check along the track,
 // then the offset points (a circle: the whole track) to the motor.
 void T_NAV_VECTRO_vHandOverOffset(void);
-// The motor's setting notices ("IPFO", "IPOT", "SPCN", "SPCR"); FALSE for any other item.
+// The lake level changed ("SCLO", metres): kept for the live-chart depth check; with a followed
+// lake-chart contour its depths are checked again and the motor's contour text is renewed.
+void T_NAV_VECTRO_vOnLakeLevelOffset(float fOffset);
+// The motor's setting notices ("IPFO", "IPOT", "SPCN", "SPCR"; "SCLO" too, which other readers
+// also keep: FALSE for it); FALSE for any other item.
 BOOLEAN T_NAV_VECTRO_bHandleNewData(const MESSAGE_NEW_DATA* pMessage);
 
 // ---- Circle mode (t_nav_vectro_circle)
@@ -248,6 +252,8 @@ struct T_NAV_VECTRO_SEAMS {
   void (*U_VECTRO_vStopGoto)(void);
   U32 (*T_VECTRO_vGetRoveloTargetIndex)(void);
   void (*T_VECTRO_vSendPatternModeData)(void);
+  // The contour text the motor shows ("%d feet").
+  void (*U_VECTRO_vUpdateContourStr)(const char* pcText);
   // The lake-chart library: a new context for a request, its points and depths (tenths of feet).
   void* (*QSVVectroRequestTrack)(void* pContext, int nRequest, double dLon, double dLat, double d1, double d2,
                                  double dOffset, int nLimit, int n0, int n1);
@@ -287,6 +293,7 @@ void U_VECTRO_vOffsetFTContour(POINT* pPoints, int nPoints);
 void U_VECTRO_vAdjustAutoPilot(U32 u32Heading);
 U32 T_VECTRO_vGetRoveloTargetIndex(void);
 void T_VECTRO_vSendPatternModeData(void);
+void U_VECTRO_vUpdateContourStr(const char* pcText);
 void* QSVVectroRequestTrack(void* pContext, int nRequest, double dLon, double dLat, double d1, double d2,
                             double dOffset, int nLimit, int n0, int n1);
 int GetFTCTrack(void* pContext, POINT* pPoints, int nMax);

@@ -2,6 +2,7 @@
 // live-chart trace (and, for circles, from the circle tables), its extension, reversal and
 // offset, the depth check along it, the motor's notifications and the end of the mode.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "core/gen/service_tables.h"
@@ -655,10 +656,48 @@ void T_NAV_VECTRO_vHandOverOffset(void) {
   L_MUTEX_Unlock(RES_NAV_DATA);
 }
 
+void T_NAV_VECTRO_vOnLakeLevelOffset(float fOffset) {
+  if (!std::isfinite(fOffset)) fOffset = 0.0f;
+  s_fSFWaterLevelOffset = fOffset;
+  if (s_tFTCTrack.pVectroStructAddr == nullptr) return;
+  if (s_tFTCData.s32FtcType == 1) {
+    L_MUTEX_LockWait(RES_QSV_YvIMAGE);
+    static int s_anDepths[NAV_MAX_ROVELO_POINTS];
+    int n = g_NavVectroSeams.GetFTCTrackDepths(s_tFTCTrack.pVectroStructAddr, s_anDepths,
+                                               static_cast<int>(NAV_MAX_ROVELO_POINTS));
+    BOOLEAN bShallow = FALSE;
+    if (n < 0) {
+      log_me(" FTC ERROR. GetFTCTrackDepths returned NULL\n");
+    } else {
+      if (n > static_cast<int>(NAV_MAX_ROVELO_POINTS)) n = static_cast<int>(NAV_MAX_ROVELO_POINTS);
+      for (int i = 0; i < n; i++)
+        if (s_anDepths[i] < LAKE_SHALLOW_TENTHS_FT) bShallow = TRUE;
+    }
+    T_NAV_VECTRO_vPlayWaterDepthAlarmSound(bShallow);
+    L_MUTEX_Unlock(RES_QSV_YvIMAGE);
+  }
+  if (s_CurrentFTCType == 2) {
+    float fMin = 0.0f;
+    const BOOLEAN bKnown = g_NavVectroSeams.U_MAPGENERATOR_bGetFtcMinimumDepth(&fMin);
+    T_NAV_VECTRO_vPlayWaterDepthAlarmSound(bKnown && fMin + s_fSFWaterLevelOffset < LIVE_SHALLOW_METRES ? TRUE : FALSE);
+  }
+  // The picked depth plus the lake level in whole feet, never below 0.
+  double dFeet = static_cast<double>(s_tFTCTrack.nPickDepthActual) + std::trunc(fOffset * FEET_PER_METRE);
+  if (dFeet < 0.0) dFeet = 0.0;
+  if (dFeet > 1e6) dFeet = 1e6;
+  char acText[24];
+  std::snprintf(acText, sizeof acText, "%d feet", static_cast<int>(dFeet));
+  g_NavVectroSeams.U_VECTRO_vUpdateContourStr(acText);
+}
+
 BOOLEAN T_NAV_VECTRO_bHandleNewData(const MESSAGE_NEW_DATA* pMessage) {
   if (pMessage == nullptr) return FALSE;
   const FOURCHARID id = pMessage->FourCharId;
   const float f = pMessage->dbValue.fVal;
+  if (id == FCID("SCLO")) {
+    T_NAV_VECTRO_vOnLakeLevelOffset(f);
+    return FALSE;
+  }
   if (id == FCID("IPFO")) {
     T_NAV_VECTRO_vOnContourOffset(f);
   } else if (id == FCID("IPOT")) {

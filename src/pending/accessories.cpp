@@ -89,6 +89,7 @@ void U_VECTRO_vStopGoto(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vStopGoto");
 void U_VECTRO_vFollowContour(POINT*, int, char*) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vFollowContour"); }
 void U_VECTRO_vExtendFTContour(POINT*, int) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vExtendFTContour"); }
 void U_VECTRO_vOffsetFTContour(POINT*, int) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vOffsetFTContour"); }
+void U_VECTRO_vUpdateContourStr(const char*) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vUpdateContourStr"); }
 void U_VECTRO_vAdjustAutoPilot(U32) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vAdjustAutoPilot"); }
 U32 T_VECTRO_vGetRoveloTargetIndex(void) {
   PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vGetRoveloTargetIndex");

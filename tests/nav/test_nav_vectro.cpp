@@ -445,6 +445,36 @@ TEST_F(NavVectroLake, TheRestingOffsetBuildsTheTrackAndTheTickHandsItOver) {
   EXPECT_EQ(s_nOffsetRoveloTimeout, -1);
 }
 
+TEST_F(NavVectroLake, TheLakeLevelChecksTheFollowedContourAgain) {
+  // Without a followed contour the level is only kept (the live-chart check adds it).
+  s_notice("SCLO", 0.5f, TRUE);
+  EXPECT_EQ(s_fSFWaterLevelOffset, 0.5f);
+  EXPECT_TRUE(g_navMotor.calls.empty());
+  EXPECT_TRUE(s_alarms().empty());
+  struct Case {
+    std::vector<int> depths;
+    int pick;
+    float level;
+    std::string alarm, text;
+  };
+  const Case cases[] = {
+      {{60, 49}, 12, 1.0f, kSet, "contourtext 15 feet"},   // 1 m: 3 whole feet
+      {{60, 50}, 12, -0.5f, kClear, "contourtext 11 feet"},
+      {{}, 2, -3.0f, kClear, "contourtext 0 feet"},        // never below 0
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Pick(kLakePoints, {{60, 60, 60}});
+    g_navMotor.contexts[1].depths = c.depths;
+    s_tFTCTrack.pVectroStructAddr = g_navMotor.context(1);
+    s_pContourAddr = nullptr;
+    s_tFTCTrack.nPickDepthActual = c.pick;
+    s_notice("SCLO", c.level, TRUE);
+    EXPECT_EQ(s_alarms(), std::vector<std::string>{c.alarm}) << c.level;
+    EXPECT_EQ(g_navMotor.calls, std::vector<std::string>{c.text}) << c.level;
+  }
+}
+
 TEST_F(NavVectroLake, TheHandOverWithoutAFollowedContourSendsNothing) {
   s_tFTCData.s32FtcType = 1;
   T_NAV_VECTRO_vHandOverOffset();

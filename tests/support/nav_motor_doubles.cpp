@@ -41,6 +41,7 @@ void autopilot(U32 h) { add("autopilot " + std::to_string(h)); }
 void stop(void) { add("stop"); }
 U32 target(void) { return g_navMotor.targetIndex; }
 void pattern(void) { add("pattern"); }
+void contourText(const char* pc) { add(std::string("contourtext ") + (pc != nullptr ? pc : "")); }
 void* request(void* ctx, int r, double, double, double, double, double dOffset, int, int, int) {
   add("request " + std::to_string(r));
   g_navMotor.lastOffset = dOffset;
@@ -104,6 +105,7 @@ void note(DB_TEXT_TABLE t, const char*, BOOLEAN) { add(std::string("note ") + (t
 void NAV_MOTOR_DOUBLES_vInstall(void) {
   g_navMotor = NavMotorLog{};
   static const T_NAV_VECTRO_SEAMS seams = {follow,  extend,    offset, autopilot, stop,     target,   pattern,
+                                           contourText,
                                            request, track,     depths, clear,     highlight, selimage, path, rerender,
                                            livemove, liveextend, trace, mindepth,  error,
                                            delrov,   followrov, close, editrov,   unlink,   note};

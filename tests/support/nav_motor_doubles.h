@@ -18,6 +18,7 @@ struct NavLakeContext {
 
 struct NavMotorLog {
   // "follow N x,y x,y ... TEXT", "extend N x,y ...", "offset N", "autopilot H", "stop", "pattern",
+  // "contourtext TEXT",
   // "rerender", "path P", "request R", "clear C", "highlight C",
   // "selimage C R,G,B,0 R,G,B,0 N1 N2", "livemove S D", "liveextend S",
   // "error TEXT", "delete N", "followrovelo N TOSTART", "edit N", "unlink G L", "note TEXT" (C and R are indexes into contexts; -1 for an unknown context)
