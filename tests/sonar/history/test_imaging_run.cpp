@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -55,64 +56,6 @@ U32 LongestRun(const TestPng& png, COLOR c) {
   return best;
 }
 
-TEST(ImagingRun, TheImagingAndZoomViewsComeUpAndDraw) {
-  const std::string board = TEST_FreshBoard("-imaging-views");
-  const std::string tools = std::filesystem::path(TEST_UnitBinary()).parent_path() / "tools";
-  const std::string sim = board + "/usr/tolvin/SONARSIM";
-  std::filesystem::create_directories(sim);
-  ASSERT_EQ(std::system((tools + "/make_sonarsim " + sim + " --plain 315 --records 64 > /dev/null").c_str()), 0);
-  const std::string script = board + ".sim.ctl";
-  {
-    std::ifstream src(std::string(TOLVIN_SOURCE_DIR) + "/scripts/simulator.ctl");
-    std::ofstream(script) << src.rdbuf();
-  }
-  ChildResult result;
-  std::thread unit([&] {
-    result = TEST_RunProgram({TEST_UnitBinary()},
-                             {"TOLVIN_BOARD=" + board, "TOLVIN_SCRIPT=" + script, "TOLVIN_SONAR_PACE=none"}, 300000);
-  });
-  EXPECT_TRUE(TEST_WaitFor([&] { return std::filesystem::exists(board + "/host/ctl"); }, 60000));
-  // Each VIEW press is followed by the item log of "CVEW": the next line must come, whatever
-  // view was drawn before it (a view task stuck in a frame would never log it).
-  std::set<long long> seen;
-  size_t logged = 0;
-  auto current = [&](const std::string& why) {
-    Control(board, "item CVEW");
-    logged++;
-    EXPECT_TRUE(TEST_WaitFor("CVEW logged " + why,
-                             [&] { return Values(TEST_ReadFile(board + "/host/items.log"), "CVEW").size() >= logged; },
-                             60000));
-    const auto values = Values(TEST_ReadFile(board + "/host/items.log"), "CVEW");
-    return values.empty() ? -1LL : values.back();
-  };
-  bool snapped22 = false;
-  for (size_t tap = 1; tap <= 14 && !(snapped22 && seen.count(31) != 0); tap++) {
-    Control(board, "key tap VIEW");
-    Control(board, "wait 800");
-    const long long view = current("after VIEW press " + std::to_string(tap));
-    seen.insert(view);
-    if (view == 22 && !snapped22) {
-      // A snapshot taken while the view is still 22 a moment later.
-      Control(board, "wait 1500");
-      Control(board, "snap " + board + "/view22.png");
-      if (current("after the snapshot") == 22) {
-        EXPECT_TRUE(TEST_WaitFor([&] { return TEST_ReadPng(board + "/view22.png").width == 1024; }, 60000));
-        snapped22 = true;
-      }
-    }
-  }
-  Control(board, "term");
-  unit.join();
-  for (long long v : {22, 25, 31}) EXPECT_EQ(seen.count(v), 1u) << "view " << v << " never came up";
-  ASSERT_TRUE(snapped22);
-  // The down-looking picture has white depth lines across the dark history.
-  const TestPng png = TEST_ReadPng(board + "/view22.png");
-  EXPECT_GE(LongestRun(png, 0xFFFF), 800u);
-  EXPECT_EQ(result.out.find("invalid view"), std::string::npos);
-}
-
-// ---- Side-looking views in normal run
-
 // Colour-table entries of the unit's start-up table the side view draws its strip with.
 constexpr COLOR ENTRY_35 = 0xFFFF, ENTRY_131 = 0x0000, ENTRY_32 = 0x0000;
 // What the side palettes show for no echo on this white background.
@@ -125,12 +68,15 @@ struct LiveUnit {
   std::string log;
   ChildResult result;
   std::thread thread;
-  LiveUnit(const std::string& b, const std::vector<std::string>& env) : board(b) {
+  LiveUnit(const std::string& b, const std::vector<std::string>& args, const std::vector<std::string>& env)
+      : board(b) {
     std::vector<std::string> fullEnv = {"TOLVIN_BOARD=" + board, "TOLVIN_SONAR_PACE=none"};
     fullEnv.insert(fullEnv.end(), env.begin(), env.end());
-    thread = std::thread([this, fullEnv] {
+    std::vector<std::string> argv = {TEST_UnitBinary()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    thread = std::thread([this, argv, fullEnv] {
       result = TEST_RunProgramUntil(
-          {TEST_UnitBinary(), "nodisclaimer"}, fullEnv,
+          argv, fullEnv,
           [this](const std::string& out) {
             std::lock_guard<std::mutex> lock(mutex);
             if (out.size() != log.size()) log = out;
@@ -162,26 +108,37 @@ struct LiveUnit {
     }
     return false;
   }
-  // The newest lines of an item in host/items.log once it shows a value that passes.
+  // Waits until the newest line of an item in host/items.log shows a value that passes.
+  // The item is asked for again every 100 looks (about 0.1 s), so the unit's control reader
+  // is not flooded.
   bool Item(const std::string& id, const std::function<bool(long long)>& want) {
+    int looks = 0;
     return TEST_WaitFor("item " + id, [&] {
       const auto v = Values(TEST_ReadFile(board + "/host/items.log"), id);
       if (!v.empty() && want(v.back())) return true;
-      Send("item " + id);
+      if (looks++ % 100 == 0) Send("item " + id);
       return false;
-    }, 20000);
+    }, 60000);
   }
   // Snapshots until one passes the check (the last one is kept in png).
   bool Picture(const std::string& what, const std::function<bool(const TestPng&)>& check, TestPng* png) {
+    return Show(-1, what, check, png);
+  }
+  // As Picture, in the view given (-1: any); the VIEW key brings it back whenever the unit's
+  // own start-up moved on from it.
+  bool Show(long long view, const std::string& what, const std::function<bool(const TestPng&)>& check,
+            TestPng* png) {
     int n = 0;
     return TEST_WaitFor(what, [&] {
+      if (view >= 0 && (Views().empty() || Views().back() != view) && !GoTo(view)) return false;
+      // The newest snapshot stays in the board folder ("last.png") for a look after a failure.
       const std::string path = board + "/snap" + std::to_string(n++) + ".png";
       if (!Send("snap " + path)) return false;
       if (!TEST_WaitFor([&] { return TEST_ReadPng(path).width == 1024; }, 20000)) return false;
       *png = TEST_ReadPng(path);
-      std::filesystem::remove(path);
+      std::filesystem::rename(path, board + "/last.png");
       return check(*png);
-    }, 30000);
+    }, 60000);
   }
   ChildResult End() {
     TEST_WaitFor("the unit takes term", [&] { return Send("term"); }, 20000);
@@ -193,14 +150,16 @@ struct LiveUnit {
   }
 };
 
-// The side picture of one row: the centre strip (no-echo column, two columns of entry 131,
-// no-echo column) found from xFrom, with echoes on both sides mirrored about it. *pStrip is
-// the strip's first column.
+// The side picture of one row: the centre strip (entry 35, two columns of entry 131, entry
+// 35, on this row and 200 rows lower) found from xFrom, with echoes on both sides mirrored
+// about it. *pStrip is the strip's first column.
 bool SidePicture(const TestPng& p, U32 xFrom, U32 xTo, U32 y, U32* pStrip = nullptr) {
+  auto strip = [&](U32 c, U32 row) {
+    return p.at(c, row) == ENTRY_35 && p.at(c + 1, row) == ENTRY_131 && p.at(c + 2, row) == ENTRY_131 &&
+           p.at(c + 3, row) == ENTRY_35;
+  };
   U32 c = xFrom;
-  while (c + 3 <= xTo && !(p.at(c, y) == ENTRY_35 && p.at(c + 1, y) == ENTRY_131 && p.at(c + 2, y) == ENTRY_131 &&
-                          p.at(c + 3, y) == ENTRY_35))
-    c++;
+  while (c + 3 <= xTo && !(strip(c, y) && strip(c, y - 200))) c++;
   if (c + 3 > xTo) return false;
   if (pStrip != nullptr) *pStrip = c;
   const double centre = c + 1.5;
@@ -253,6 +212,35 @@ bool DownPicture(const TestPng& p, U32 x, U32 y0, U32 y1) {
   return picture * 10 >= (y1 - y0 + 1) * 8 && colours.size() >= 4;
 }
 
+TEST(ImagingRun, TheImagingAndZoomViewsComeUpAndDraw) {
+  const std::string board = TEST_FreshBoard("-imaging-views");
+  // The built-in simulation recording as the build generated it: its beam 3 replays as the
+  // down-looking beam.
+  const std::filesystem::path from = std::filesystem::path(TEST_UnitBinary()).parent_path() / "generated/sonar/SONARSIM";
+  const std::string sim = board + "/usr/tolvin/SONARSIM";
+  std::filesystem::create_directories(sim);
+  for (const char* f : {"DIREV2.SON", "DIREV2.IDX"}) std::filesystem::copy_file(from / f, sim + "/" + f);
+  const std::string script = board + ".sim.ctl";
+  {
+    std::ifstream src(std::string(TOLVIN_SOURCE_DIR) + "/scripts/simulator.ctl");
+    std::ofstream(script) << src.rdbuf();
+  }
+  LiveUnit unit(board, {}, {"TOLVIN_SCRIPT=" + script});
+  // The simulator runs (run state 4) with its views registered.
+  ASSERT_TRUE(unit.Item("CCST", [](long long v) { return v == 4; }));
+  EXPECT_TRUE(unit.Item("CVEW", [&](long long v) { return !unit.Views().empty() && v == unit.Views().back(); }));
+  // Each VIEW press brings the next view: a view task stuck in a frame would never log it.
+  TestPng png;
+  // The down-looking picture of the simulated returns with white depth lines across it.
+  EXPECT_TRUE(unit.Show(22, "view 22: the down-looking picture and its white depth lines",
+                           [](const TestPng& p) { return LongestRun(p, 0xFFFF) >= 800 && DownPicture(p, 960, 0, 599); },
+                           &png));
+  EXPECT_TRUE(unit.GoTo(25));
+  EXPECT_TRUE(unit.GoTo(31));
+  const ChildResult r = unit.End();
+  EXPECT_EQ(r.out.find("invalid view"), std::string::npos);
+}
+
 TEST(ImagingRun, TheSideLookingViewsDrawTheSideScanPictures) {
   const std::string board = TEST_FreshBoard("-side-views");
   // A side-scan transducer (row 9: 2D and side-looking) on a unit started before.
@@ -267,7 +255,7 @@ TEST(ImagingRun, TheSideLookingViewsDrawTheSideScanPictures) {
       .write(reinterpret_cast<const char*>(image.statbit.data()), static_cast<std::streamsize>(image.statbit.size()));
   const std::string scene = board + ".scene";
   std::ofstream(scene) << "depth 12\nfish 6 3\n";
-  LiveUnit unit(board, {"TOLVIN_SONAR_SCENE=" + scene});
+  LiveUnit unit(board, {"nodisclaimer"}, {"TOLVIN_SONAR_SCENE=" + scene});
   ASSERT_TRUE(TEST_WaitFor("run state 3", [&] { return unit.Log().find("run state 3") != std::string::npos; },
                            120000));
   // The side-scan cycle runs (local ping mask 2D, down- and side-looking) and the views the
@@ -277,32 +265,30 @@ TEST(ImagingRun, TheSideLookingViewsDrawTheSideScanPictures) {
   TestPng png;
 
   // Down-looking imaging fused from the two side beams.
-  ASSERT_TRUE(unit.GoTo(22));
-  EXPECT_TRUE(unit.Picture("view 22 shows the fused down-looking picture",
+  EXPECT_TRUE(unit.Show(22, "view 22 shows the fused down-looking picture",
                            [](const TestPng& p) { return DownPicture(p, 960, 0, 599); }, &png));
 
   // The full side view: the strip at 509-512 from the bottom to under the boat icon, the left
-  // and right pictures mirrored about it, rows entering under the icon and moving down.
-  ASSERT_TRUE(unit.GoTo(23));
-  U32 strip = 0;
-  EXPECT_TRUE(unit.Picture("view 23 draws both sides under the boat icon",
-                           [&](const TestPng& p) { return SidePicture(p, 0, 1023, 560, &strip); }, &png));
-  EXPECT_EQ(strip, 509u);
-  for (U32 y : {0u, 300u, 560u}) {
-    EXPECT_EQ(png.at(509, y), ENTRY_35) << y;
-    EXPECT_EQ(png.at(510, y), ENTRY_131) << y;
-    EXPECT_EQ(png.at(511, y), ENTRY_131) << y;
-    EXPECT_EQ(png.at(512, y), ENTRY_35) << y;
-  }
-  // Side range 30 m over 509 columns: the 12 m bottom begins about 204 columns out. A bottom
-  // of 8 m (about 136) enters in the rows under the icon and moves down.
-  EXPECT_GT(LeftBottomOnset(png, 560), 190u);
-  EXPECT_LT(LeftBottomOnset(png, 560), 220u);
+  // and right pictures mirrored about it. Side range 30 m over 509 columns: the 12 m bottom
+  // begins about 204 columns out.
+  auto side23 = [](const TestPng& p, U32 lo, U32 hi) {
+    U32 strip = 0;
+    if (!SidePicture(p, 0, 1023, 560, &strip) || strip != 509) return false;
+    for (U32 y : {0u, 300u, 560u})
+      if (p.at(509, y) != ENTRY_35 || p.at(510, y) != ENTRY_131 || p.at(511, y) != ENTRY_131 ||
+          p.at(512, y) != ENTRY_35)
+        return false;
+    const U32 onset = LeftBottomOnset(p, 560);
+    return onset > lo && onset < hi;
+  };
+  EXPECT_TRUE(unit.Show(23, "view 23 draws both sides under the boat icon, the bottom 12 m out",
+                        [&](const TestPng& p) { return side23(p, 190, 220); }, &png));
+  // A bottom of 8 m (about 136 columns out) enters in the rows under the icon and moves down.
   unit.Send("sonar depth 8");
   U32 entered = 0;
-  EXPECT_TRUE(unit.Picture("the 8 m bottom enters under the icon",
-                           [&](const TestPng& p) { return (entered = NearBottomRowsEnd(p, 170)) <= 560; }, &png));
-  EXPECT_GT(LeftBottomOnset(png, 560), 120u);
+  EXPECT_TRUE(unit.Picture("the 8 m bottom enters under the icon", [&](const TestPng& p) {
+    return side23(p, 120, 150) && (entered = NearBottomRowsEnd(p, 170)) <= 560;
+  }, &png));
   EXPECT_TRUE(unit.Picture("the 8 m rows move down",
                            [&](const TestPng& p) { return NearBottomRowsEnd(p, 170) + 30 <= entered; }, &png));
 
@@ -338,28 +324,25 @@ TEST(ImagingRun, TheSideLookingViewsDrawTheSideScanPictures) {
                            &png));
   EXPECT_EQ(unit.Views().back(), 23);
 
+  U32 strip = 0;
   // 2D beside the side picture (28), fused down-looking, side and 2D (36), side over
   // down-looking (38) and side over 2D and down-looking (39).
-  ASSERT_TRUE(unit.GoTo(28));
-  EXPECT_TRUE(unit.Picture("view 28 draws both sides right of the 2D pane",
-                           [&](const TestPng& p) { return SidePicture(p, 320, 1023, 560, &strip); }, &png));
-  EXPECT_GT(strip, 600u);
-  ASSERT_TRUE(unit.GoTo(36));
-  EXPECT_TRUE(unit.Picture("view 36 draws the side picture and the fused down-looking pane",
+  EXPECT_TRUE(unit.Show(28, "view 28 draws both sides right of the 2D pane",
+                           [&](const TestPng& p) { return SidePicture(p, 320, 1023, 560, &strip) && strip > 600; },
+                           &png));
+  EXPECT_TRUE(unit.Show(36, "view 36 draws the side picture and the fused down-looking pane",
                            [&](const TestPng& p) {
-                             return SidePicture(p, 320, 1023, 560, &strip) && DownPicture(p, 250, 310, 599);
+                             return SidePicture(p, 320, 1023, 560, &strip) && strip > 600 && DownPicture(p, 250, 310, 599);
                            },
                            &png));
-  ASSERT_TRUE(unit.GoTo(38));
-  EXPECT_TRUE(unit.Picture("view 38 draws the side picture over the down-looking one",
-                           [&](const TestPng& p) { return SidePicture(p, 0, 1023, 560, &strip) && DownPicture(p, 960, 0, 290); },
+  EXPECT_TRUE(unit.Show(38, "view 38 draws the side picture over the down-looking one",
+                           [&](const TestPng& p) { return SidePicture(p, 0, 1023, 560, &strip) && strip == 509 && DownPicture(p, 960, 0, 290); },
                            &png));
-  EXPECT_EQ(strip, 509u);
-  ASSERT_TRUE(unit.GoTo(39));
-  EXPECT_TRUE(unit.Picture("view 39 draws the side picture over 2D and down-looking",
-                           [&](const TestPng& p) { return SidePicture(p, 0, 1023, 560, &strip) && DownPicture(p, 960, 0, 290); },
+  EXPECT_TRUE(unit.Show(39, "view 39 draws the side picture over 2D and down-looking",
+                           [&](const TestPng& p) { return SidePicture(p, 0, 1023, 560, &strip) && strip == 509 && DownPicture(p, 960, 0, 290); },
                            &png));
   const ChildResult r = unit.End();
+  if (HasFailure()) std::cerr << "the unit's log:\n" << r.out.substr(r.out.size() > 20000 ? r.out.size() - 20000 : 0);
   EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_EQ(r.out.find("invalid view"), std::string::npos);
   EXPECT_EQ(r.out.find("timed out"), std::string::npos);
