@@ -56,13 +56,6 @@ void T_N_HISTORY_vHandleKeyPPICursor(U32*, CURSOR_POSITION*) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vHandleKeyPPICursor");
 }
 
-// What the history's column adder needs of neighbours not in this build: no composite
-// down-looking column (the left column stays).
-#include "sonar/history/t_n_history_add.h"
-void vCombineDaviDevuzavBeams(U8*, U8*, U8*, U8*, float, BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("vCombineDaviDevuzavBeams");
-}
-
 
 // What the 2D views need of neighbours not built yet: the enable functions of views and menus
 // not built yet register nothing; no network client uses a source; no 360 window has a range

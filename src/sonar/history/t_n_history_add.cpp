@@ -13,6 +13,7 @@
 #include "instruments/t_nmea_parse.h"
 #include "sonar/history/s_fresample.h"
 #include "sonar/history/s_grayscale.h"
+#include "sonar/history/t_n_history_colors.h"
 #include "sonar/history/t_n_history_ring.h"
 #include "sonar/history/t_n_process_acc.h"
 #include "sonar/s_transducer.h"
@@ -39,7 +40,7 @@ const T_N_HISTORY_ADD_SEAMS s_RealSeams = {
     vCalculateDisplayedDepthRanges,
     vSetSideBeamRange,
     vSetupZoomRange,
-    vCombineDaviDevuzavBeams,
+    vCombineNadiviewBeams,
     S_ZADIZA_vAddFishTargetListToHistory,
     S_ZADIZA_vAddEmptyFishTargetListToHistory,
     S_ZADIZA_vDuplicateFishTargetListInHistory,
@@ -375,8 +376,8 @@ void s_vOneColumn(BEAM B) {
           std::memcpy(s_au8DaviDevuzavLeft, s_au8DaviDevuzav, n);
         } else if ((B == BEAM_SI_RIGHT && !st.bIsTrueDI) || B == BEAM_DI) {
           if (B == BEAM_DI && st.bIsTrueDI) std::memcpy(s_au8DaviDevuzavLeft, s_au8DaviDevuzav, n);
-          s_pSeams->vCombineDaviDevuzavBeams(s_au8DaviDevuzavLeft, s_au8DaviDevuzav, s_au8DaviDevuzav2D,
-                                             s_au8DaviDevuzavLeft, st.fCurrentDepth, FALSE);
+          s_pSeams->vCombineNadiviewBeams(s_au8DaviDevuzavLeft, s_au8DaviDevuzav, s_au8DaviDevuzav2D,
+                                          s_au8DaviDevuzavLeft, st.fCurrentDepth, FALSE);
           if (s_bDaviDevuzavFilterInit) {
             std::memset(s_au8DaviDevuzavFilter, 0, sizeof s_au8DaviDevuzavFilter);
             s_s32DaviDevuzavFilterLine = 0;

@@ -35,8 +35,8 @@ typedef struct tag_T_N_HISTORY_ADD_SEAMS {
   void (*vCalculateDisplayedDepthRanges)(BOOLEAN bForce);
   void (*vSetSideBeamRange)(BOOLEAN bForce);
   void (*vSetupZoomRange)(BOOLEAN bForce);
-  void (*vCombineDaviDevuzavBeams)(U8* pu8LeftColumn, U8* pu8RightColumn, U8* pu8DownColumn, U8* pu8OutputColumn,
-                                   float fDepth, BOOLEAN bZoomed);
+  void (*vCombineNadiviewBeams)(U8* pu8LeftColumn, U8* pu8RightColumn, U8* pu8DownColumn, U8* pu8OutputColumn,
+                                float fDepth, BOOLEAN bZoomed);
   void (*vAddFishTargetListToHistory)(FISH_TARGET_HISTORY* pHistory, FISH_TARGET_LIST* pList);
   void (*vAddEmptyFishTargetListToHistory)(FISH_TARGET_HISTORY* pHistory);
   void (*vDuplicateFishTargetListInHistory)(FISH_TARGET_HISTORY* pHistory);
@@ -64,8 +64,6 @@ void vAutoSelectLowerDepthRange(void);
 void vCalculateDisplayedDepthRanges(BOOLEAN bForce);
 void vSetSideBeamRange(BOOLEAN bForce);
 void vSetupZoomRange(BOOLEAN bForce);
-void vCombineDaviDevuzavBeams(U8* pu8LeftColumn, U8* pu8RightColumn, U8* pu8DownColumn, U8* pu8OutputColumn,
-                              float fDepth, BOOLEAN bZoomed);
 void S_ZADIZA_vAddFishTargetListToHistory(FISH_TARGET_HISTORY* pHistory, FISH_TARGET_LIST* pList);
 void S_ZADIZA_vAddEmptyFishTargetListToHistory(FISH_TARGET_HISTORY* pHistory);
 void S_ZADIZA_vDuplicateFishTargetListInHistory(FISH_TARGET_HISTORY* pHistory);

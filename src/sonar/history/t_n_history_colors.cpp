@@ -1,10 +1,17 @@
 #include "sonar/history/t_n_history_colors.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "core/gen/service_tables.h"
 #include "core/h_database.h"
+#include "core/l_mutex.h"
 #include "gfx/color.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_add.h"
+#include "sonar/history/t_n_history_range.h"
 #include "sonar/history/t_n_history_windows.h"
+#include "sonar/t_n_ping_sched.h"
 
 namespace {
 
@@ -215,4 +222,94 @@ void T_N_HISTORY_vSetDIBeamBlend(void) {
     }
   }
   T_N_HISTORY_pAddState()->bIsTrueDI = s_bIsTrueDI;
+}
+
+namespace {
+
+constexpr U32 SONAR_TYPE_360 = 16, SONAR_TYPE_CHIRP_SIDE = 34;
+constexpr U32 SWEEP_STATUS_SWEEPING = 2;
+constexpr BEAM DOWN_LOOKING_PICTURE = 6;
+
+float s_fFetchFloat(FOURCHARID id, float fDefault) {
+  float value = 0.0f;
+  BOOLEAN valid = FALSE;
+  if (H_DATABASE_bFetchFloat(id, &value, &valid, nullptr) && valid) return value;
+  return fDefault;
+}
+
+// The fusion share in percent from "SDBW" (invalid: 0).
+U32 s_u32FusionPercent(void) {
+  U32 value = 0;
+  BOOLEAN valid = FALSE;
+  if (!H_DATABASE_bFetchU32(FCID("SDBW"), &value, &valid, nullptr) || !valid) return 0;
+  return value == 0 ? 100 : value == 1 ? 65 : 0;
+}
+
+// Every window of beam 6 blank (colour-table entry 32) and restarted at ring column 0.
+void s_vBlankDownLookingWindows(void) {
+  const COLOR blank = gCOLOR_pcolColorTable[32];
+  L_MUTEX_LockWait(RES_HISTORY);
+  for (SONAR_WINDOW& w : SonarViewInfo.Window) {
+    if (w.Beam != DOWN_LOOKING_PICTURE || w.ScreenHistory.pBmp == nullptr) continue;
+    BITMAP* b = w.ScreenHistory.pBmp;
+    COLOR* p = reinterpret_cast<COLOR*>(b->pBuffer);
+    std::fill(p, p + static_cast<size_t>(b->__u32PixelWidthOfBuffer) * b->__u32PixelHeightOfBuffer, blank);
+    w.ScreenHistory.u16NextFreeColumn = 0;
+  }
+  L_MUTEX_Unlock(RES_HISTORY);
+}
+
+// The last row above the bottom: rows 0 to r lie above it. Ranges from settings may be empty
+// or inverted; r is then every row when the bottom lies below the upper edge.
+S64 s_s64BottomRow(float fDepthMetres, float fLowerMetres, U32 n) {
+  const double u = T_N_HISTORY_u32MetresToSamples(s_fFetchFloat(FCID("SSUD"), 0.0f));
+  const double e = T_N_HISTORY_u32MetresToSamples(fDepthMetres);
+  const double l = T_N_HISTORY_u32MetresToSamples(fLowerMetres);
+  if (e <= u) return 0;
+  if (l <= u) return n;
+  const double r = std::trunc((e - u) / (l - u) * n);
+  return r > n ? static_cast<S64>(n) : static_cast<S64>(r);
+}
+
+U8 s_u8Fuse(S64 s64Max, S64 s64Min, S64 a, S64 beta) {
+  const S64 v = (beta * s64Max + a * s64Min) >> 8;
+  return static_cast<U8>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+}  // namespace
+
+void vCombineNadiviewBeams(U8* pu8LeftColumn, U8* pu8RightColumn, U8* pu8DownColumn, U8* pu8OutputColumn,
+                           float fDepthMetres, BOOLEAN bZoomed) {
+  float lower = s_fFetchFloat(FCID("YSLD"), 0.0f);
+  if (T_N_PING_bAutoDepthRange(lower, static_cast<UNIT_TYPE>(SonarViewInfo.unitsDepth)))
+    lower = T_N_HISTORY_fCurrentDisplayedLowerRange();
+  const U32 T = s_u32Fetch(FCID("YST2"), 0);
+  const BOOLEAN sweepingDeployed =
+      s_MSSObject.bMSSDeployed && s_MSSObject.SweepStatus == SWEEP_STATUS_SWEEPING ? TRUE : FALSE;
+  if (T == SONAR_TYPE_360 && s_MSSObject.bMSSDeployed && !sweepingDeployed) s_vBlankDownLookingWindows();
+
+  const S64 a = static_cast<S64>(s_u32FusionPercent()) * 256 / 100, beta = 256 - a;
+  const SONAR_WINDOW* main = s_sBeamInfo[DOWN_LOOKING_PICTURE].pMain;
+  if (main == nullptr || main->u32HistoryHeight > HISTORY_PANE_HEIGHT) return;
+  if (pu8LeftColumn == nullptr || pu8RightColumn == nullptr || pu8OutputColumn == nullptr) return;
+  const U32 n = main->u32HistoryHeight;
+  const S64 r = T == SONAR_TYPE_CHIRP_SIDE && !bZoomed ? s_s64BottomRow(fDepthMetres, lower, n) : 0;
+  const S64 adjust = T_N_HISTORY_pCopies()->u32AmplitudeAdjust;
+  const U8 blank = static_cast<U8>(gCOLOR_pcolColorTable[32] & 0xFF);
+
+  for (U32 i = 0; i < n; i++) {
+    const S64 L = pu8LeftColumn[i], R = pu8RightColumn[i];
+    const S64 mn = std::min(L, R), mx = std::max(L, R);
+    S64 Dn = pu8DownColumn != nullptr ? pu8DownColumn[i] : 0;
+    if (!bZoomed && pu8DownColumn != nullptr) Dn = Dn == adjust ? 0 : Dn - adjust;
+    U8 out;
+    if (T == SONAR_TYPE_CHIRP_SIDE && pu8DownColumn != nullptr && (bZoomed || static_cast<S64>(i) > r)) {
+      out = s_u8Fuse(std::max(mx, Dn), std::min(mn, Dn), a, beta);
+    } else if (T == SONAR_TYPE_360 && !sweepingDeployed) {
+      out = blank;
+    } else {
+      out = s_u8Fuse(mx, mn, a, beta);
+    }
+    pu8OutputColumn[i] = out;
+  }
 }

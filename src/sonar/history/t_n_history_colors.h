@@ -34,3 +34,13 @@ void T_N_HISTORY_vSetDIBeamBlend(void);
 BOOLEAN T_N_HISTORY_bIsTrueDI(void);
 COLOR colorBlendDILeft(COLOR OriginalColor, U32 u32DepthInSamples, BOOLEAN bNoiseTooHigh);
 COLOR colorBlendDIRight(COLOR OriginalColor, U32 u32DepthInSamples, BOOLEAN bNoiseTooHigh);
+
+// Fuses the resampled left, right and down columns of the down-looking picture into the output
+// column (which may be the left or the right column), over the height of beam 6's main window
+// (nothing without that window or when it is taller than 600 rows). The fusion share comes
+// from "SDBW" (0: the smaller side, 1: 65 % of the smaller, otherwise the larger); the sonar
+// type "YST2" 34 also takes the down column below the bottom row of fDepthMetres (all rows
+// when bZoomed), and 16 gives a blank column while the 360 unit is not sweeping deployed.
+// pu8DownColumn may be null: the down column is then not used. Results stay within 0-255.
+void vCombineNadiviewBeams(U8* pu8LeftColumn, U8* pu8RightColumn, U8* pu8DownColumn, U8* pu8OutputColumn,
+                           float fDepthMetres, BOOLEAN bZoomed);

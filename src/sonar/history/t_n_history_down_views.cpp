@@ -170,7 +170,11 @@ void T_N_HISTORY_vDrawDaviDevuzavHalfHorizontal(BITMAP* pBitmap, WINDOW_SPECIFIC
     cursor.s32ClipLeft = std::max<S32>(cursor.s32ClipLeft, static_cast<S32>(T_INFO_u32XOrigin()));
     T_N_HISTORY_vSetCursorWindow(cursor);
   }
-  T_N_HISTORY_vCopyRing(pBitmap, w3, d.s32ClipLeft, 0, d.s32ClipRight, top, DRAW_HISTORY_FULL);
+  // The window's columns fill the top rows of its ring (a full-height ring in this view): the
+  // ring's top row goes to the pane's top row.
+  const S32 ringRows = w3.ScreenHistory.pBmp->pixels_high_full_screen;
+  const S32 deep = ringRows > top + 1 ? top + 1 - ringRows : 0;
+  T_N_HISTORY_vCopyRing(pBitmap, w3, d.s32ClipLeft, deep, d.s32ClipRight, top, DRAW_HISTORY_FULL);
   vDrawDepthLinesWhite(pBitmap, v.u32DepthLines, U(d.s32ClipLeft), U(d.s32ClipRight), U(top + 1), U(599 - top),
                        w3.u32UpperDigits, w3.u32LowerDigits);
   vDrawDepthScale(pBitmap, U(d.s32ClipLeft), U(d.s32ClipRight), w3.u32UpperDigits, w3.u32LowerDigits, U(top - 1),

@@ -65,16 +65,24 @@ U32 s_u32Fetch(FOURCHARID id, U32 u32Default) {
 }
 
 // ---- Zoom keys
-void s_vStepU32(FOURCHARID id, BOOLEAN bUp, U32 lo, U32 hi) {
+// TRUE when the item took a new value.
+BOOLEAN s_bStepU32(FOURCHARID id, BOOLEAN bUp, U32 lo, U32 hi) {
   U32 u = 0;
-  if (!H_DATABASE_bFetchU32(id, &u, nullptr, nullptr)) return;
+  if (!H_DATABASE_bFetchU32(id, &u, nullptr, nullptr)) return FALSE;
   if ((bUp && u >= hi) || (!bUp && u <= lo)) {
     s_vBad();
     H_DATABASE_bUpdateValueU32(id, u, P_NORMAL);
-    return;
+    return FALSE;
   }
   s_vGood();
   H_DATABASE_bUpdateValueU32(id, bUp ? u + 1 : u - 1, P_NORMAL);
+  return TRUE;
+}
+void s_vStepU32(FOURCHARID id, BOOLEAN bUp, U32 lo, U32 hi) { s_bStepU32(id, bUp, lo, hi); }
+// A new inset factor: the picture is frozen under the cursor, so no new ping redraws it; the
+// view is asked for a frame that builds the inset at once.
+void s_vStepInset(FOURCHARID id, BOOLEAN bUp) {
+  if (s_bStepU32(id, bUp, 0, 3)) S().L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }
 void s_vStepS32(FOURCHARID id, BOOLEAN bUp, S32 lo, S32 hi) {
   S32 s = 0;
@@ -94,12 +102,12 @@ void s_vZoom(BOOLEAN bUp) {
   const BOOLEAN cursor = T_N_HISTORY_Cursor().bActive;
   if (T_N_HISTORY_bIs2DZoomKeyView(v, s)) s_vStepU32(FCID("SSS2"), bUp, 1, 20);
   else if (T_N_HISTORY_bIsSideImageView(v, s)) {
-    if (cursor) s_vStepU32(FCID("ISIZ"), bUp, 0, 3);
+    if (cursor) s_vStepInset(FCID("ISIZ"), bUp);
     else s_vStepS32(FCID("SSSS"), bUp, -10, 20);
   } else if (s_b360(v, s)) {
     T_N_HISTORY_vSweepZoomKey(bUp);
   } else if (T_N_HISTORY_bIsDownImageView(v, s)) {
-    if (cursor) s_vStepU32(FCID("IDIZ"), bUp, 0, 3);
+    if (cursor) s_vStepInset(FCID("IDIZ"), bUp);
     else s_vStepS32(FCID("SDSS"), bUp, -10, 20);
   } else if (SonarViewInfo.bBottomLockZoom) {
     s_vBad();

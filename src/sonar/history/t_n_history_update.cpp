@@ -266,7 +266,7 @@ void vTotalScreenUpdate(SONAR_WINDOW* pSonarWindow, U32 u32ScreenHeight, U32 u32
         }
         if ((!trueDI && k == 3) || (trueDI && k == 4)) {
           U8* left = trueDI ? s_au8Samples : s_au8Left;
-          vCombineDaviDevuzavBeams(left, s_au8Samples, s_au8Down, s_au8Samples, col.fDepthMetres, bBottomLockZoom);
+          vCombineNadiviewBeams(left, s_au8Samples, s_au8Down, s_au8Samples, col.fDepthMetres, bBottomLockZoom);
           if (s_u32NadiviewFilter != 0 && w->u32HistoryHeight <= 600)
             S_FILTER_v2D_Latiview_Filter(H, s_au8Samples, s_au8Samples, static_cast<FILTER_TYPE>(s_u32NadiviewFilter),
                                          &s_s32DIFilterLine, s_au8DIFilter, 600);

@@ -291,8 +291,8 @@ void BuildDownInset(SI_ZOOM_WINDOW_TYPE* w, WINDOW_SPECIFICATION* spec, S32 T, S
     }
     for (U32 k = 0; k < 3; k++)
       for (S32 r = 0; r < H; r++) s_au8Col[k][r] = T_N_HISTORY_u8ZoomBlend(s_au8ColPrev[k][r], s_au8ColNext[k][r], A);
-    vCombineDaviDevuzavBeams(s_au8Col[0], s_au8Col[1], xducer == 34 ? s_au8Col[2] : nullptr,
-                                              s_au8Col[0], c.fCurrentPingDepthMetres, TRUE);
+    vCombineNadiviewBeams(s_au8Col[0], s_au8Col[1], xducer == 34 ? s_au8Col[2] : nullptr,
+                          s_au8Col[0], c.fCurrentPingDepthMetres, TRUE);
     if (c.u32NadiviewFilter != 0 && wd.u32HistoryHeight <= 600)
       S_FILTER_v2D_Latiview_Filter(static_cast<U32>(H), s_au8Col[0], s_au8Col[0],
                                    static_cast<FILTER_TYPE>(c.u32NadiviewFilter), &s_s32FilterLineDown, su8FilterDown,

@@ -1,6 +1,9 @@
 // The unit's program in the simulator: the VIEW key walks through the imaging and zoom views
 // the simulated transducer offers (down-looking imaging 22, 2D beside it 25, the 2D zoom view
-// 31) and each comes up and is drawn; the view task never sticks on one of them.
+// 31) and each comes up and is drawn; the view task never sticks on one of them. With a
+// side-scan transducer fitted in normal run, the side-looking views draw the side pictures,
+// the down-looking panes show the picture fused from the side beams, and the sonar cursor's
+// ZOOM IN opens the side inset.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,12 +11,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include "core/h_nvram.h"
 #include "support/service_fixture.h"
+#include "support/settings_files.h"
 #include "support/unit_run.h"
 
 namespace {
@@ -48,60 +56,296 @@ U32 LongestRun(const TestPng& png, COLOR c) {
   return best;
 }
 
+// Colour-table entries of the unit's start-up table the side view draws its strip with.
+constexpr COLOR ENTRY_35 = 0xFFFF, ENTRY_131 = 0x0000, ENTRY_32 = 0x0000;
+// What the side palettes show for no echo on this white background.
+constexpr COLOR NO_ECHO = 0xFFFF;
+
+// The unit in normal run, its log read as it grows, driven through its control FIFO.
+struct LiveUnit {
+  std::string board;
+  std::mutex mutex;
+  std::string log;
+  ChildResult result;
+  std::thread thread;
+  LiveUnit(const std::string& b, const std::vector<std::string>& args, const std::vector<std::string>& env)
+      : board(b) {
+    std::vector<std::string> fullEnv = {"TOLVIN_BOARD=" + board, "TOLVIN_SONAR_PACE=none"};
+    fullEnv.insert(fullEnv.end(), env.begin(), env.end());
+    std::vector<std::string> argv = {TEST_UnitBinary()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    thread = std::thread([this, argv, fullEnv] {
+      result = TEST_RunProgramUntil(
+          argv, fullEnv,
+          [this](const std::string& out) {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (out.size() != log.size()) log = out;
+            return false;
+          },
+          0, 300000);
+    });
+  }
+  std::string Log() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return log;
+  }
+  bool Send(const std::string& line) { return Control(board, line); }
+  // The views the log reported so far, in order.
+  std::vector<long long> Views() {
+    std::vector<long long> views;
+    const std::string text = Log(), key = "update CVEW to ";
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
+      views.push_back(std::atoll(text.c_str() + at + key.size()));
+    return views;
+  }
+  // VIEW until the view is up; each press waits for the view it brings.
+  bool GoTo(long long view) {
+    for (int tap = 0; tap < 16; tap++) {
+      const size_t before = Views().size();
+      if (!Send("key tap VIEW")) return false;
+      if (!TEST_WaitFor("the view after a VIEW press", [&] { return Views().size() > before; }, 20000)) return false;
+      if (Views().back() == view) return true;
+    }
+    return false;
+  }
+  // Waits until the newest line of an item in host/items.log shows a value that passes.
+  // The item is asked for again every 100 looks (about 0.1 s), so the unit's control reader
+  // is not flooded.
+  bool Item(const std::string& id, const std::function<bool(long long)>& want) {
+    int looks = 0;
+    return TEST_WaitFor("item " + id, [&] {
+      const auto v = Values(TEST_ReadFile(board + "/host/items.log"), id);
+      if (!v.empty() && want(v.back())) return true;
+      if (looks++ % 100 == 0) Send("item " + id);
+      return false;
+    }, 60000);
+  }
+  // Snapshots until one passes the check (the last one is kept in png).
+  bool Picture(const std::string& what, const std::function<bool(const TestPng&)>& check, TestPng* png) {
+    return Show(-1, what, check, png);
+  }
+  // As Picture, in the view given (-1: any); the VIEW key brings it back whenever the unit's
+  // own start-up moved on from it.
+  bool Show(long long view, const std::string& what, const std::function<bool(const TestPng&)>& check,
+            TestPng* png) {
+    int n = 0;
+    return TEST_WaitFor(what, [&] {
+      if (view >= 0 && (Views().empty() || Views().back() != view) && !GoTo(view)) return false;
+      // The newest snapshot stays in the board folder ("last.png") for a look after a failure.
+      const std::string path = board + "/snap" + std::to_string(n++) + ".png";
+      if (!Send("snap " + path)) return false;
+      if (!TEST_WaitFor([&] { return TEST_ReadPng(path).width == 1024; }, 20000)) return false;
+      *png = TEST_ReadPng(path);
+      std::filesystem::rename(path, board + "/last.png");
+      return check(*png);
+    }, 60000);
+  }
+  ChildResult End() {
+    TEST_WaitFor("the unit takes term", [&] { return Send("term"); }, 20000);
+    thread.join();
+    return result;
+  }
+  ~LiveUnit() {
+    if (thread.joinable()) End();
+  }
+};
+
+// The side picture of one row: the centre strip (entry 35, two columns of entry 131, entry
+// 35, on this row and 200 rows lower) found from xFrom, with echoes on both sides mirrored
+// about it. *pStrip is the strip's first column.
+bool SidePicture(const TestPng& p, U32 xFrom, U32 xTo, U32 y, U32* pStrip = nullptr) {
+  auto strip = [&](U32 c, U32 row) {
+    return p.at(c, row) == ENTRY_35 && p.at(c + 1, row) == ENTRY_131 && p.at(c + 2, row) == ENTRY_131 &&
+           p.at(c + 3, row) == ENTRY_35;
+  };
+  U32 c = xFrom;
+  while (c + 3 <= xTo && !(strip(c, y) && strip(c, y - 200))) c++;
+  if (c + 3 > xTo) return false;
+  if (pStrip != nullptr) *pStrip = c;
+  const double centre = c + 1.5;
+  double sum[2] = {0, 0};
+  U32 count[2] = {0, 0};
+  for (U32 x = xFrom; x <= xTo; x++) {
+    if (x >= c && x <= c + 3) continue;
+    if (p.at(x, y) == NO_ECHO) continue;
+    const int side = x < c ? 0 : 1;
+    sum[side] += side == 0 ? centre - x : x - centre;
+    count[side]++;
+  }
+  if (count[0] < 5 || count[1] < 5) return false;
+  return std::abs(sum[0] / count[0] - sum[1] / count[1]) <= 4.0;
+}
+
+// How far left of the full side view's strip (columns 509-512) row y's bottom band begins:
+// the first run of 5 echo pixels, counted from column 509; 0 without one.
+U32 LeftBottomOnset(const TestPng& p, U32 y) {
+  U32 run = 0;
+  for (U32 x = 509; x-- > 0;) {
+    run = p.at(x, y) != NO_ECHO ? run + 1 : 0;
+    if (run == 5) return 509 - (x + 4);
+  }
+  return 0;
+}
+
+// The lowest row of the band of rows under the boat icon (from row 560 down) whose bottom
+// begins nearer the strip than limit; 561 when row 560 is not one of them.
+U32 NearBottomRowsEnd(const TestPng& p, U32 limit) {
+  U32 lowest = 561;
+  for (U32 y = 560;; y--) {
+    const U32 d = LeftBottomOnset(p, y);
+    if (d == 0 || d >= limit) break;
+    lowest = y;
+    if (y == 0) break;
+  }
+  return lowest;
+}
+
+// The down-looking picture of a pane column: most of its rows carry the picture, none of it
+// the empty background, and the column holds more than the dark water alone.
+bool DownPicture(const TestPng& p, U32 x, U32 y0, U32 y1) {
+  U32 picture = 0;
+  std::set<COLOR> colours;
+  for (U32 y = y0; y <= y1; y++) {
+    picture += p.at(x, y) != NO_ECHO;
+    colours.insert(p.at(x, y));
+  }
+  return picture * 10 >= (y1 - y0 + 1) * 8 && colours.size() >= 4;
+}
+
 TEST(ImagingRun, TheImagingAndZoomViewsComeUpAndDraw) {
   const std::string board = TEST_FreshBoard("-imaging-views");
-  const std::string tools = std::filesystem::path(TEST_UnitBinary()).parent_path() / "tools";
+  // The built-in simulation recording as the build generated it: its beam 3 replays as the
+  // down-looking beam.
+  const std::filesystem::path from = std::filesystem::path(TEST_UnitBinary()).parent_path() / "generated/sonar/SONARSIM";
   const std::string sim = board + "/usr/tolvin/SONARSIM";
   std::filesystem::create_directories(sim);
-  ASSERT_EQ(std::system((tools + "/make_sonarsim " + sim + " --plain 315 --records 64 > /dev/null").c_str()), 0);
+  for (const char* f : {"DIREV2.SON", "DIREV2.IDX"}) std::filesystem::copy_file(from / f, sim + "/" + f);
   const std::string script = board + ".sim.ctl";
   {
     std::ifstream src(std::string(TOLVIN_SOURCE_DIR) + "/scripts/simulator.ctl");
     std::ofstream(script) << src.rdbuf();
   }
-  ChildResult result;
-  std::thread unit([&] {
-    result = TEST_RunProgram({TEST_UnitBinary()},
-                             {"TOLVIN_BOARD=" + board, "TOLVIN_SCRIPT=" + script, "TOLVIN_SONAR_PACE=none"}, 300000);
-  });
-  EXPECT_TRUE(TEST_WaitFor([&] { return std::filesystem::exists(board + "/host/ctl"); }, 60000));
-  // Each VIEW press is followed by the item log of "CVEW": the next line must come, whatever
-  // view was drawn before it (a view task stuck in a frame would never log it).
-  std::set<long long> seen;
-  size_t logged = 0;
-  auto current = [&](const std::string& why) {
-    Control(board, "item CVEW");
-    logged++;
-    EXPECT_TRUE(TEST_WaitFor("CVEW logged " + why,
-                             [&] { return Values(TEST_ReadFile(board + "/host/items.log"), "CVEW").size() >= logged; },
-                             60000));
-    const auto values = Values(TEST_ReadFile(board + "/host/items.log"), "CVEW");
-    return values.empty() ? -1LL : values.back();
+  LiveUnit unit(board, {}, {"TOLVIN_SCRIPT=" + script});
+  // The simulator runs (run state 4) with its views registered.
+  ASSERT_TRUE(unit.Item("CCST", [](long long v) { return v == 4; }));
+  EXPECT_TRUE(unit.Item("CVEW", [&](long long v) { return !unit.Views().empty() && v == unit.Views().back(); }));
+  // Each VIEW press brings the next view: a view task stuck in a frame would never log it.
+  TestPng png;
+  // The down-looking picture of the simulated returns with white depth lines across it.
+  EXPECT_TRUE(unit.Show(22, "view 22: the down-looking picture and its white depth lines",
+                           [](const TestPng& p) { return LongestRun(p, 0xFFFF) >= 800 && DownPicture(p, 960, 0, 599); },
+                           &png));
+  EXPECT_TRUE(unit.GoTo(25));
+  EXPECT_TRUE(unit.GoTo(31));
+  const ChildResult r = unit.End();
+  EXPECT_EQ(r.out.find("invalid view"), std::string::npos);
+}
+
+TEST(ImagingRun, TheSideLookingViewsDrawTheSideScanPictures) {
+  const std::string board = TEST_FreshBoard("-side-views");
+  // A side-scan transducer (row 9: 2D and side-looking) on a unit started before.
+  TEST_NvrImage image;
+  image.vSet(NVR_SLOT_NVER, NVR_VERSION);
+  image.vSet(TEST_u32SSlot("SSTS"), 9);
+  image.vSet(TEST_u32SSlot("SQCD"), 0);
+  std::filesystem::create_directories(board + "/usr/tolvin");
+  std::ofstream(board + "/usr/tolvin/nvr_entries.dat", std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.entries.data()), static_cast<std::streamsize>(image.entries.size()));
+  std::ofstream(board + "/usr/tolvin/nvr_statbit.dat", std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.statbit.data()), static_cast<std::streamsize>(image.statbit.size()));
+  const std::string scene = board + ".scene";
+  std::ofstream(scene) << "depth 12\nfish 6 3\n";
+  LiveUnit unit(board, {"nodisclaimer"}, {"TOLVIN_SONAR_SCENE=" + scene});
+  ASSERT_TRUE(TEST_WaitFor("run state 3", [&] { return unit.Log().find("run state 3") != std::string::npos; },
+                           120000));
+  // The side-scan cycle runs (local ping mask 2D, down- and side-looking) and the views the
+  // transducer offers are registered: the view in the store is the last one logged.
+  EXPECT_TRUE(unit.Item("ELPM", [](long long v) { return v == 7; }));
+  EXPECT_TRUE(unit.Item("CVEW", [&](long long v) { return !unit.Views().empty() && v == unit.Views().back(); }));
+  TestPng png;
+
+  // Down-looking imaging fused from the two side beams.
+  EXPECT_TRUE(unit.Show(22, "view 22 shows the fused down-looking picture",
+                           [](const TestPng& p) { return DownPicture(p, 960, 0, 599); }, &png));
+
+  // The full side view: the strip at 509-512 from the bottom to under the boat icon, the left
+  // and right pictures mirrored about it. Side range 30 m over 509 columns: the 12 m bottom
+  // begins about 204 columns out.
+  auto side23 = [](const TestPng& p, U32 lo, U32 hi) {
+    U32 strip = 0;
+    if (!SidePicture(p, 0, 1023, 560, &strip) || strip != 509) return false;
+    for (U32 y : {0u, 300u, 560u})
+      if (p.at(509, y) != ENTRY_35 || p.at(510, y) != ENTRY_131 || p.at(511, y) != ENTRY_131 ||
+          p.at(512, y) != ENTRY_35)
+        return false;
+    const U32 onset = LeftBottomOnset(p, 560);
+    return onset > lo && onset < hi;
   };
-  bool snapped22 = false;
-  for (size_t tap = 1; tap <= 14 && !(snapped22 && seen.count(31) != 0); tap++) {
-    Control(board, "key tap VIEW");
-    Control(board, "wait 800");
-    const long long view = current("after VIEW press " + std::to_string(tap));
-    seen.insert(view);
-    if (view == 22 && !snapped22) {
-      // A snapshot taken while the view is still 22 a moment later.
-      Control(board, "wait 1500");
-      Control(board, "snap " + board + "/view22.png");
-      if (current("after the snapshot") == 22) {
-        EXPECT_TRUE(TEST_WaitFor([&] { return TEST_ReadPng(board + "/view22.png").width == 1024; }, 60000));
-        snapped22 = true;
-      }
+  EXPECT_TRUE(unit.Show(23, "view 23 draws both sides under the boat icon, the bottom 12 m out",
+                        [&](const TestPng& p) { return side23(p, 190, 220); }, &png));
+  // A bottom of 8 m (about 136 columns out) enters in the rows under the icon and moves down.
+  unit.Send("sonar depth 8");
+  U32 entered = 0;
+  EXPECT_TRUE(unit.Picture("the 8 m bottom enters under the icon", [&](const TestPng& p) {
+    return side23(p, 120, 150) && (entered = NearBottomRowsEnd(p, 170)) <= 560;
+  }, &png));
+  EXPECT_TRUE(unit.Picture("the 8 m rows move down",
+                           [&](const TestPng& p) { return NearBottomRowsEnd(p, 170) + 30 <= entered; }, &png));
+
+  // The cursor (an arrow key) and ZOOM IN: the 2x inset at (260, 144), 503 x 256, framed.
+  unit.Send("key tap LEFT");
+  EXPECT_TRUE(unit.Item("ICAC", [](long long v) { return v == 1; }));
+  unit.Send("key tap ZOOM_IN");
+  EXPECT_TRUE(unit.Item("ISIZ", [](long long v) { return v == 1; }));
+  unit.Send("item ICAC ISIZ ICPX ICPY");
+  EXPECT_TRUE(unit.Item("ICPY", [](long long v) { return v == 272; }));
+  const std::string items = TEST_ReadFile(board + "/host/items.log");
+  EXPECT_EQ(Values(items, "ICAC").back(), 1);
+  EXPECT_EQ(Values(items, "ICPX").back(), 511);
+  auto framed = [](const TestPng& p) {
+    for (U32 y : {200u, 350u}) {
+      if (p.at(257, y) != ENTRY_32 || p.at(258, y) != ENTRY_32 || p.at(764, y) != ENTRY_32 ||
+          p.at(765, y) != ENTRY_32 || p.at(256, y) != ENTRY_35 || p.at(259, y) != ENTRY_35 ||
+          p.at(763, y) != ENTRY_35 || p.at(766, y) != ENTRY_35)
+        return false;
     }
-  }
-  Control(board, "term");
-  unit.join();
-  for (long long v : {22, 25, 31}) EXPECT_EQ(seen.count(v), 1u) << "view " << v << " never came up";
-  ASSERT_TRUE(snapped22);
-  // The down-looking picture has white depth lines across the dark history.
-  const TestPng png = TEST_ReadPng(board + "/view22.png");
-  EXPECT_GE(LongestRun(png, 0xFFFF), 800u);
-  EXPECT_EQ(result.out.find("invalid view"), std::string::npos);
+    // The frame's rows: outline at 140 and 403, entry 32 inside it at 141-142 and 401-402.
+    return p.at(400, 140) == ENTRY_35 && p.at(400, 141) == ENTRY_32 && p.at(400, 142) == ENTRY_32 &&
+           p.at(400, 402) == ENTRY_32 && p.at(400, 401) == ENTRY_32 && p.at(400, 403) == ENTRY_35;
+  };
+  EXPECT_TRUE(unit.Picture("the 2x inset and its frame", framed, &png));
+  unit.Send("key tap ZOOM_IN");
+  EXPECT_TRUE(unit.Item("ISIZ", [](long long v) { return v == 2; }));
+  EXPECT_TRUE(unit.Picture("the 4x inset keeps its frame", framed, &png));
+  // EXIT: no cursor, no inset, the view stays.
+  unit.Send("key tap EXIT");
+  EXPECT_TRUE(unit.Item("ICAC", [](long long v) { return v == 0; }));
+  EXPECT_TRUE(unit.Picture("no inset after EXIT", [&](const TestPng& p) { return !framed(p); },
+                           &png));
+  EXPECT_EQ(unit.Views().back(), 23);
+
+  U32 strip = 0;
+  // 2D beside the side picture (28), fused down-looking, side and 2D (36), side over
+  // down-looking (38) and side over 2D and down-looking (39).
+  EXPECT_TRUE(unit.Show(28, "view 28 draws both sides right of the 2D pane",
+                           [&](const TestPng& p) { return SidePicture(p, 320, 1023, 560, &strip) && strip > 600; },
+                           &png));
+  EXPECT_TRUE(unit.Show(36, "view 36 draws the side picture and the fused down-looking pane",
+                           [&](const TestPng& p) {
+                             return SidePicture(p, 320, 1023, 560, &strip) && strip > 600 && DownPicture(p, 250, 310, 599);
+                           },
+                           &png));
+  EXPECT_TRUE(unit.Show(38, "view 38 draws the side picture over the down-looking one",
+                           [&](const TestPng& p) { return SidePicture(p, 0, 1023, 560, &strip) && strip == 509 && DownPicture(p, 960, 0, 290); },
+                           &png));
+  EXPECT_TRUE(unit.Show(39, "view 39 draws the side picture over 2D and down-looking",
+                           [&](const TestPng& p) { return SidePicture(p, 0, 1023, 560, &strip) && strip == 509 && DownPicture(p, 960, 0, 290); },
+                           &png));
+  const ChildResult r = unit.End();
+  if (HasFailure()) std::cerr << "the unit's log:\n" << r.out.substr(r.out.size() > 20000 ? r.out.size() - 20000 : 0);
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_EQ(r.out.find("invalid view"), std::string::npos);
+  EXPECT_EQ(r.out.find("timed out"), std::string::npos);
 }
 
 }  // namespace

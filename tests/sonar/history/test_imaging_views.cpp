@@ -20,6 +20,7 @@
 #include "sonar/history/t_n_history_queries.h"
 #include "sonar/history/t_n_history_range.h"
 #include "sonar/history/t_n_history_ranges.h"
+#include "sonar/history/t_n_history_ring.h"
 #include "sonar/history/t_n_history_side_view.h"
 #include "sonar/history/t_n_history_views.h"
 #include "sonar/history/t_n_history_zoom_view.h"
@@ -497,6 +498,32 @@ TEST_F(Imaging, StackedPaneLetsTheDownLookingWindowFollowThe2DRange) {
   // Divider rows 299-300 in entry 131.
   EXPECT_EQ(s.At(700, 299), E(131));
   EXPECT_EQ(s.At(700, 300), E(131));
+}
+
+TEST_F(Imaging, TheLowerDownLookingPaneShowsTheColumnsItsWindowHolds) {
+  View(SI_ON_TOP_AND_DI_ON_BOTTOM_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW);
+  vVerifyAndUpdateWindowSettings(static_cast<LAYER_ID>(SI_ON_TOP_AND_DI_ON_BOTTOM_VIEW_PRIORITY));
+  SONAR_WINDOW& w3 = SonarViewInfo.Window[3];
+  ASSERT_EQ(w3.Beam, 6);
+  ASSERT_NE(w3.ScreenHistory.pBmp, nullptr);
+  // Columns of the pane's 300 rows written the way the column adder writes them: the top row
+  // 0x0A01, the bottom row 0x0A02, the rest 0x0A03.
+  const U32 H = static_cast<U32>(w3.ScreenHistory.pBmp->pixels_high_full_screen);
+  std::vector<COLOR> column(300, 0x0A03);
+  column.front() = 0x0A01;
+  column.back() = 0x0A02;
+  for (U32 k = 0; k < 300; k++) vDrawColumnInHistory(column.data(), &w3.ScreenHistory, H - 1, H - 300);
+  Surface s;
+  WINDOW_SPECIFICATION spec = Spec(SI_ON_TOP_AND_DI_ON_BOTTOM_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW,
+                                   SPLIT_RIGHT_WINDOW, {0, 299, 1023, 0});
+  spec.bExpedited = TRUE;
+  T_N_HISTORY_vDrawDaviDevuzavHalfHorizontal(&s.bmp, &spec);
+  for (S32 x : {800, 900}) {
+    EXPECT_EQ(s.At(x, 299), 0x0A01) << x;
+    EXPECT_EQ(s.At(x, 150), 0x0A03) << x;
+    EXPECT_EQ(s.At(x, 0), 0x0A02) << x;
+    EXPECT_EQ(s.At(x, 300), SENTINEL) << x;
+  }
 }
 
 // ---- Imaging view predicates

@@ -461,17 +461,20 @@ TEST_F(SonarCursor, ZoomKeysByViewAndCursor) {
     U32 key;
     S32 after;
     int good, bad;
+    int redraws;  // frames asked for by the key itself (a new inset factor)
   } cases[] = {
-      {SONAR_VIEW_PRIORITY, false, "SSS2", 20, HISTORY_KEY_ZOOM_IN, 20, 0, 1},
-      {SONAR_VIEW_PRIORITY, false, "SSS2", 1, HISTORY_KEY_ZOOM_OUT, 1, 0, 1},
-      {SONAR_VIEW_PRIORITY, false, "SSS2", 7, HISTORY_KEY_ZOOM_IN, 8, 1, 0},
-      {SONAR_SIDEVIEW, true, "ISIZ", 0, HISTORY_KEY_ZOOM_OUT, 0, 0, 1},
-      {SONAR_SIDEVIEW, false, "SSSS", -10, HISTORY_KEY_ZOOM_OUT, -10, 0, 1},
-      {SONAR_SIDEVIEW, false, "SSSS", -3, HISTORY_KEY_ZOOM_OUT, -4, 1, 0},
-      {DAVIDEVUZAV_VIEW_PRIORITY, true, "IDIZ", 2, HISTORY_KEY_ZOOM_IN, 3, 1, 0},
-      {DAVIDEVUZAV_VIEW_PRIORITY, false, "SDSS", 20, HISTORY_KEY_ZOOM_IN, 20, 0, 1},
-      {SONAR_ZOOM_VIEW_PRIORITY, false, "SSZL", 3, HISTORY_KEY_ZOOM_IN, 3, 0, 1},
-      {SONAR_ZOOM_VIEW_PRIORITY, false, "SSZL", 1, HISTORY_KEY_ZOOM_OUT, 0, 1, 0},
+      {SONAR_VIEW_PRIORITY, false, "SSS2", 20, HISTORY_KEY_ZOOM_IN, 20, 0, 1, 0},
+      {SONAR_VIEW_PRIORITY, false, "SSS2", 1, HISTORY_KEY_ZOOM_OUT, 1, 0, 1, 0},
+      {SONAR_VIEW_PRIORITY, false, "SSS2", 7, HISTORY_KEY_ZOOM_IN, 8, 1, 0, 0},
+      {SONAR_SIDEVIEW, true, "ISIZ", 0, HISTORY_KEY_ZOOM_OUT, 0, 0, 1, 0},
+      {SONAR_SIDEVIEW, true, "ISIZ", 0, HISTORY_KEY_ZOOM_IN, 1, 1, 0, 1},
+      {SONAR_SIDEVIEW, false, "SSSS", -10, HISTORY_KEY_ZOOM_OUT, -10, 0, 1, 0},
+      {SONAR_SIDEVIEW, false, "SSSS", -3, HISTORY_KEY_ZOOM_OUT, -4, 1, 0, 0},
+      {DAVIDEVUZAV_VIEW_PRIORITY, true, "IDIZ", 2, HISTORY_KEY_ZOOM_IN, 3, 1, 0, 1},
+      {DAVIDEVUZAV_VIEW_PRIORITY, true, "IDIZ", 3, HISTORY_KEY_ZOOM_IN, 3, 0, 1, 0},
+      {DAVIDEVUZAV_VIEW_PRIORITY, false, "SDSS", 20, HISTORY_KEY_ZOOM_IN, 20, 0, 1, 0},
+      {SONAR_ZOOM_VIEW_PRIORITY, false, "SSZL", 3, HISTORY_KEY_ZOOM_IN, 3, 0, 1, 0},
+      {SONAR_ZOOM_VIEW_PRIORITY, false, "SSZL", 1, HISTORY_KEY_ZOOM_OUT, 0, 1, 0, 0},
   };
   for (const Case& c : cases) {
     R().clear();
@@ -485,6 +488,7 @@ TEST_F(SonarCursor, ZoomKeysByViewAndCursor) {
     EXPECT_EQ(GetS(c.item), c.after) << c.view << " " << c.item;
     EXPECT_EQ(Clicks(GOOD), c.good) << c.view << " " << c.item;
     EXPECT_EQ(Clicks(BAD), c.bad) << c.view << " " << c.item;
+    EXPECT_EQ(Clicks(SEMA_VIEW_UPDATE), c.redraws) << c.view << " " << c.item;
   }
   // Bottom lock takes the zoom view's keys; an missing zoom level gives nothing at all.
   View(SONAR_ZOOM_VIEW_PRIORITY);
