@@ -158,8 +158,7 @@ TEST(ProcessRun, TheNormalRunPublishesTheSceneDepthAndFollowsItsChange) {
 
 TEST(ProcessRun, TheSimulatorPublishesTheRecordingsDepths) {
   const std::string script = TEST_FreshBoard("-process-sim-script") + "/sim.ctl";
-  std::ifstream src(std::string(TOLVIN_SOURCE_DIR) + "/scripts/simulator.ctl");
-  std::ofstream(script) << src.rdbuf();
+  std::ofstream(script) << TEST_SimulatorStartScript();
   RunningUnit unit("-process-sim", {"TOLVIN_SCRIPT=" + script}, {}, [](const std::string& board) {
     const std::filesystem::path from = std::filesystem::path(TEST_UnitBinary()).parent_path() / "generated/sonar/SONARSIM";
     std::filesystem::create_directories(board + "/usr/tolvin/SONARSIM");
