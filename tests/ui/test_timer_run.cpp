@@ -195,12 +195,13 @@ TEST(TimerRun, FiveSecondCountdownRepeatThenClear) {
   // Chart", "Chart" and "Nav" of the navigation task and the sonar tab of the unit's own
   // transducer lie between) brings "Alarms" forward.
   const std::string toMainMenu = "key tap MENU\nawait pixel 500 545 0xFDC4 60000\nkey tap MENU\n";
-  const std::string alarmsTab = "await pixel 300 559 0xFDC4 60000\n";
+  const std::string alarmsTab = "await pixel 210 559 0xFDC4 60000\n";
   // The navigation task registers its tabs and alarm rows once the simulated GPS is detected.
   script += "await log 60000 T_NAV_vHandleGPSDetected: GPS detected\n";
   script += toMainMenu + "await pixel 500 559 0xFDC4 60000\n" + sidewaysGuard;
-  for (int i = 0; i < 5; i++) script += "key tap LEFT\n";
-  script += alarmsTab;
+  // The active tab's amber frame starts 54 px further left with each step (tab k of the strip
+  // covers x 210 + 54 k on line 559, which the tab to its right does not).
+  for (int tab = 4; tab >= 0; tab--) script += "key tap LEFT\nawait pixel " + std::to_string(210 + 54 * tab) + " 559 0xFDC4 60000\n";
   // "Start Timer" is the tenth row (after the 2D sonar's depth and fish alarms, the temperature
   // task's two alarm rows, the navigation task's three, "Alarm Tone" and "Timer Setup"): ten
   // DOWNs from the tab scroll the list by one row and show it focused at the bottom (its amber
