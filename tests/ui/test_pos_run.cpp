@@ -112,9 +112,9 @@ TEST(PosRun, ViewPressesCardRestartAndHandOver) {
 
   const std::string demo = board + "/pos_demo.png";
   const std::string handed = board + "/handed_over.png";
-  // Each step waits for what the log or the screen shows: the state taken and the second VIEW
-  // press (the exit box then stands at the bottom, its black top edge at (500, 36)); the card
-  // goes in before the third press would come; its file refused and the restart's press; EXIT,
+  // Each step waits for what the log or the screen shows: the state taken and the first VIEW
+  // press (the exit box then stands at the bottom, its black top edge at (500, 36)); after the
+  // second press the card goes in, before the third would come; its file refused and the restart's press; EXIT,
   // the box gone. The demonstration presses VIEW every 10 s: after the hand-over the run goes on
   // 12 s (past when the next press would have come) before it ends; a slow unit can only hide a
   // wrong press there, not make a right run fail.
@@ -128,12 +128,13 @@ TEST(PosRun, ViewPressesCardRestartAndHandOver) {
   };
   int stage = 0;
   auto drive = [&](const std::string& out) {
-    if (stage == 0 && presses(out) >= 2 &&
-        s_bControl(board, "await pixel 500 36 0x0000 60000\nsnap " + demo + "\nsd insert 1 " + card.string() + " ro")) {
+    if (stage == 0 && presses(out) >= 1 && s_bControl(board, "await pixel 500 36 0x0000 60000\nsnap " + demo)) {
       stage = 1;
-    } else if (stage == 1 && out.find("POSDemo.txt of 1048577 bytes refused") != std::string::npos && presses(out) >= 3 &&
-               s_bControl(board, "key tap EXIT\nawait pixel 500 36 !0x0000 60000\nsnap " + handed + "\nwait 12000\nterm")) {
+    } else if (stage == 1 && presses(out) >= 2 && s_bControl(board, "sd insert 1 " + card.string() + " ro")) {
       stage = 2;
+    } else if (stage == 2 && out.find("POSDemo.txt of 1048577 bytes refused") != std::string::npos && presses(out) >= 3 &&
+               s_bControl(board, "key tap EXIT\nawait pixel 500 36 !0x0000 60000\nsnap " + handed + "\nwait 12000\nterm")) {
+      stage = 3;
     }
     return false;
   };
