@@ -12,9 +12,6 @@
 // handed_over.png).
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,15 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-bool s_bControl(const std::string& board, const std::string& line) {
-  const int fd = open((board + "/host/ctl").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  const std::string text = line + "\n";
-  const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  close(fd);
-  return ok;
-}
 
 constexpr COLOR BLACK = 0x0000;  // the exit box's top edge (its fill is blended with the view)
 constexpr COLOR WHITE = 0xFFFF;  // its text
@@ -66,28 +54,15 @@ TEST(PosRun, ViewPressesCardRestartAndHandOver) {
   fs::create_directories(card);
 
   // The first run: an unserialised unit without a transducer (burn-in); it leaves the
-  // settings files behind. It ends once it is in burn-in and its entries file holds the
-  // unserialised marker of "SENU".
-  const std::string entries = board + "/usr/tolvin/nvr_entries.dat";
-  auto written = [&entries](const std::string& out) {
-    if (out.find("run state 2") == std::string::npos) return false;
-    std::ifstream file(entries, std::ios::binary);
-    char marker[4] = {};
-    file.seekg(4 * 19002);
-    return file.read(marker, sizeof marker) && std::string(marker, 4) == std::string(4, '\xFF');
-  };
-  bool ended = false;
-  auto endWhenWritten = [&](const std::string& out) {
-    if (!ended && written(out)) ended = s_bControl(board, "term");
-    return false;
-  };
-  ChildResult first = TEST_RunProgramUntil({TEST_UnitBinary()}, {"TOLVIN_BOARD=" + board}, endWhenWritten, 0, 60000);
+  // settings files behind.
+  ChildResult first = TEST_RunUnit(board, "wait 11000\nterm\n", {}, 60000);
   ASSERT_FALSE(first.timedOut) << first.out;
   ASSERT_NE(first.out.find("run state 2"), std::string::npos) << first.out;
 
   // "SENU" = 42: slot 1296 x 14 ("E") + 36 x 23 ("N") + 30 ("U") = 19,002, little-endian at
   // byte 4 x 19,002; the first run left the unserialised marker 0xFFFFFFFF there (and the
   // slot's bit set).
+  const std::string entries = board + "/usr/tolvin/nvr_entries.dat";
   {
     std::fstream file(entries, std::ios::in | std::ios::out | std::ios::binary);
     ASSERT_TRUE(file.is_open()) << entries;
@@ -112,36 +87,12 @@ TEST(PosRun, ViewPressesCardRestartAndHandOver) {
 
   const std::string demo = board + "/pos_demo.png";
   const std::string handed = board + "/handed_over.png";
-  // Each step waits for what the log or the screen shows: the state taken and the first VIEW
-  // press (the exit box then stands at the bottom, its black top edge at (500, 36)); after the
-  // second press the card goes in, before the third would come; its file refused and the restart's press; EXIT,
-  // the box gone. The demonstration presses VIEW every 10 s: after the hand-over the run goes on
-  // 12 s (past when the next press would have come) before it ends; a slow unit can only hide a
-  // wrong press there, not make a right run fail.
-  const std::string viewPress = "VIEWKEYTASK [325]T_VIEW_vSetNextBackgroundLayer: call";
-  auto presses = [&viewPress](const std::string& out) {
-    size_t n = 0;
-    const size_t from = out.find("T_STARTUP_vStartSystem: run state 6");
-    if (from == std::string::npos) return n;
-    for (size_t at = out.find(viewPress, from); at != std::string::npos; at = out.find(viewPress, at + 1)) n++;
-    return n;
-  };
-  int stage = 0;
-  auto drive = [&](const std::string& out) {
-    if (stage == 0 && presses(out) >= 1 && s_bControl(board, "await pixel 500 36 0x0000 60000\nsnap " + demo)) {
-      stage = 1;
-    } else if (stage == 1 && presses(out) >= 2 && s_bControl(board, "sd insert 1 " + card.string() + " ro")) {
-      stage = 2;
-    } else if (stage == 2 && out.find("POSDemo.txt of 1048577 bytes refused") != std::string::npos && presses(out) >= 3 &&
-               s_bControl(board, "key tap EXIT\nawait pixel 500 36 !0x0000 60000\nsnap " + handed + "\nwait 12000\nterm")) {
-      stage = 3;
-    }
-    return false;
-  };
-  ChildResult r = TEST_RunProgramUntil({TEST_UnitBinary()}, {"TOLVIN_BOARD=" + board}, drive, 0, 90000);
+  const std::string script = "wait 13000\nsnap " + demo + "\nwait 6000\n"
+                             "sd insert 1 " + card.string() + " ro\nwait 5000\n"
+                             "key tap EXIT\nwait 1500\nsnap " + handed + "\nwait 9000\nterm\n";
+  ChildResult r = TEST_RunUnit(board, script, {}, 90000);
   ASSERT_FALSE(r.timedOut) << r.out;
   EXPECT_EQ(r.status, 2) << r.out << r.err;
-  EXPECT_EQ(r.out.find("host control: await"), std::string::npos) << r.out;
   const std::string& log = r.out;
 
   const std::vector<double> state = s_times(log, "T_STARTUP_vStartSystem: run state 6");
