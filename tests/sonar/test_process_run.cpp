@@ -123,6 +123,8 @@ TEST(ProcessRun, TheNormalRunPublishesTheSceneDepthAndFollowsItsChange) {
   const bool found = s_WaitForItems(unit, ids, near(8.5), 120000);
   EXPECT_TRUE(found) << unit.Log("items.log");
   if (found) {
+    // The second depth item follows the first in its own update: it is read until it came.
+    s_WaitForItems(unit, ids, [](const std::string& items) { return s_Newest(items, "IDE2").value != 0; }, 30000);
     const std::string items = unit.Log("items.log");
     const Item ide2 = s_Newest(items, "IDE2");
     EXPECT_TRUE(ide2.valid) << items;
