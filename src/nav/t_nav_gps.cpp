@@ -264,6 +264,7 @@ void T_NAV_vHandleGPSDetected(void) {
   }
   if (s_pUpdateTimer == nullptr) s_pUpdateTimer = g_NavSeams.L_TIMER_Start(nullptr, 1000, 1000, SEMA_TIMER_NAV);
   bNavAndChartTabsRegistered = TRUE;
+  log_me("[%d]%s: GPS detected, navigation menus registered", __LINE__, __func__);
 }
 
 DB_TEXT_TABLE T_NAV_GPS_pChartTab(void) { return Chart_Tab; }

@@ -220,8 +220,7 @@ TEST(PingRun, TheSimulatorWritesNothingToTheFrontEnd) {
   std::string scene = TEST_FreshBoard("-sim-scene") + "/lake.scene";
   std::ofstream(scene) << "depth 8.5\n";
   const std::string script = TEST_FreshBoard("-sim-script") + "/sim.ctl";
-  std::ifstream src(std::string(TOLVIN_SOURCE_DIR) + "/scripts/simulator.ctl");
-  std::ofstream(script) << src.rdbuf();
+  std::ofstream(script) << TEST_SimulatorStartScript();
   // The built-in simulation recording, as the build generated it, in the unit's storage.
   RunningUnit unit("-sim", {"TOLVIN_SONAR_SCENE=" + scene, "TOLVIN_SCRIPT=" + script}, {}, [](const std::string& board) {
     const std::filesystem::path from = std::filesystem::path(TEST_UnitBinary()).parent_path() / "generated/sonar/SONARSIM";

@@ -123,6 +123,8 @@ TEST(ProcessRun, TheNormalRunPublishesTheSceneDepthAndFollowsItsChange) {
   const bool found = s_WaitForItems(unit, ids, near(8.5), 120000);
   EXPECT_TRUE(found) << unit.Log("items.log");
   if (found) {
+    // The second depth item follows the first in its own update: it is read until it came.
+    s_WaitForItems(unit, ids, [](const std::string& items) { return s_Newest(items, "IDE2").value != 0; }, 30000);
     const std::string items = unit.Log("items.log");
     const Item ide2 = s_Newest(items, "IDE2");
     EXPECT_TRUE(ide2.valid) << items;
@@ -158,8 +160,7 @@ TEST(ProcessRun, TheNormalRunPublishesTheSceneDepthAndFollowsItsChange) {
 
 TEST(ProcessRun, TheSimulatorPublishesTheRecordingsDepths) {
   const std::string script = TEST_FreshBoard("-process-sim-script") + "/sim.ctl";
-  std::ifstream src(std::string(TOLVIN_SOURCE_DIR) + "/scripts/simulator.ctl");
-  std::ofstream(script) << src.rdbuf();
+  std::ofstream(script) << TEST_SimulatorStartScript();
   RunningUnit unit("-process-sim", {"TOLVIN_SCRIPT=" + script}, {}, [](const std::string& board) {
     const std::filesystem::path from = std::filesystem::path(TEST_UnitBinary()).parent_path() / "generated/sonar/SONARSIM";
     std::filesystem::create_directories(board + "/usr/tolvin/SONARSIM");

@@ -33,6 +33,11 @@ ChildResult TEST_RunUnitAfter(const std::string& board, const std::vector<std::s
 // The log texts that show the splash on the screen and the key layer reading keys: from then
 // on MENU reaches the start-up menu.
 const std::vector<std::string>& TEST_SplashTakesKeys(void);
+// A host script that brings a unit from its start to the simulator the way a person would, each
+// step once the screen or the log shows the one before it: MENU once the splash takes keys, UP
+// then DOWN to "Simulator" (the start-up menu highlights "Normal" when a transducer was found),
+// RIGHT, EXIT on the disclaimer, EXIT on the quick-setup menu of a first start.
+const std::string& TEST_SimulatorStartScript(void);
 
 // The whole content of a file ("" when it cannot be read).
 std::string TEST_ReadFile(const std::string& path);

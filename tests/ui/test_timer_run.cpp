@@ -1,8 +1,8 @@
 // The countdown timer in the running unit on a fresh board folder, driven by a host script the
 // way a person would: through the splash, "Simulator" and the first-start screens to the main
 // menu, one tab left to "Alarms" ("Timer Setup" and "Start Timer" below "Alarm Tone"), "Timer
-// Setup" opened and set to 0 h 0 min 10 s, "Start". The main menu is opened while the countdown
-// runs ("Stop Timer" in the row of "Start Timer") and closed again before the end. After 10 s the
+// Setup" opened and set to 0 h 0 min 20 s, "Start". The main menu is opened while the countdown
+// runs ("Stop Timer" in the row of "Start Timer") and closed again before the end. After 20 s the
 // expiry question "Timer Alarm" with "Clear" / "Repeat" is up; "Repeat" takes it away and brings
 // it back after the same length; "Clear" takes it away for good and "Start Timer" is back.
 //
@@ -12,6 +12,13 @@
 // own drawing of it; the rows of the "Alarms" tab are compared between the snapshots.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
 
 #include "core/h_database.h"
@@ -24,6 +31,8 @@
 #include "ui/u_fonts.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // Colour-table entries of the menus as the unit starts (RGB565).
 constexpr COLOR AMBER = 0xFDC4;  // 241: focus frames, the active tab
@@ -74,56 +83,173 @@ struct ExpiryDialog {
   }
 };
 
+// The newest "CVEW" line of the board's items.log (-1: none) and how many there are.
+long s_newestView(const std::string& board, size_t* pCount) {
+  std::istringstream in(TEST_ReadFile(board + "/host/items.log"));
+  long view = -1;
+  *pCount = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream one(line);
+    std::string ms, id, state;
+    long value = 0;
+    if (one >> ms >> id >> state >> value && id == "CVEW" && state == "valid") {
+      view = value;
+      ++*pCount;
+    }
+  }
+  return view;
+}
+
+// The keypad is scanned every 25 ms: two taps of one key need a release between them that a
+// scan sees, else they are one press. Every tap of text is followed by such a release.
+std::string s_withReleases(const std::string& text) {
+  std::istringstream in(text);
+  std::string out;
+  for (std::string line; std::getline(in, line);) {
+    out += line + "\n";
+    if (line.rfind("key tap ", 0) == 0) out += "wait 150\n";
+  }
+  return out;
+}
+
+// Whether the unit's host-control FIFO took all of text.
+bool s_bSend(const std::string& board, const std::string& text) {
+  const int fd = open((board + "/host/ctl").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  return ok;
+}
+
+// Looked at on every turn of the unit's output collection: sends startUp once the splash takes
+// keys, VIEW until the review view shows, then script.
+std::function<bool(const std::string&)> s_Driver(const std::string& board, const std::string& startUp,
+                                                 const std::string& script) {
+  struct State {
+    int stage = 0;
+    size_t seen = 0;
+    long view = -1;
+    Clock::time_point next{}, read{};
+  };
+  auto st = std::make_shared<State>();
+  return [=](const std::string& out) {
+    if (st->stage == 0) {
+      for (const std::string& text : TEST_SplashTakesKeys()) {
+        if (out.find(text) == std::string::npos) return false;
+      }
+      if (s_bSend(board, s_withReleases(startUp))) st->stage = 1;
+      return false;
+    }
+    if (st->stage == 1 || st->stage == 2) {
+      size_t count = 0;
+      const long view = s_newestView(board, &count);
+      if (count == 0) return false;  // the start-up has not ended yet
+      const bool fresh = count > st->seen && (st->stage == 1 || view != st->view);
+      if (fresh) {
+        st->seen = count;
+        st->view = view;
+        if (view == 155) {
+          if (s_bSend(board, s_withReleases(script))) st->stage = 3;
+          return false;
+        }
+        st->stage = 2;
+        if (s_bSend(board, "key tap VIEW\n")) st->next = Clock::now() + std::chrono::seconds(5);
+        return false;
+      }
+      if (Clock::now() >= st->next) {
+        // Not changed yet: tapped again after 5 s of readings.
+        if (s_bSend(board, "key tap VIEW\n")) st->next = Clock::now() + std::chrono::seconds(5);
+      } else if (Clock::now() >= st->read) {
+        if (s_bSend(board, "item CVEW\n")) st->read = Clock::now() + std::chrono::milliseconds(300);
+      }
+    }
+    return false;
+  };
+}
+
 TEST(TimerRun, FiveSecondCountdownRepeatThenClear) {
   const std::string board = TEST_FreshBoard("-timer");
   const auto png = [&board](const char* name) { return board + "/" + name; };
-  // Start-up as in the menu run: MENU during the splash, "Simulator", EXIT on the disclaimer
-  // and on the quick-setup menu, MENU twice (the view has a hot menu) to the main menu on
-  // "Setup"; LEFT five times ("Yv Chart", "Chart" and "Nav" of the navigation task and the
-  // sonar tab of the unit's own transducer lie between) brings "Alarms" forward.
-  std::string script = "key tap MENU\nwait 1000\nkey tap RIGHT\nwait 2500\nkey tap EXIT\nwait 4000\n"
-                       "key tap EXIT\nwait 1500\nkey tap MENU\nwait 1500\nkey tap MENU\nwait 1500\n"
-                       "key tap LEFT\nwait 800\nkey tap LEFT\nwait 800\nkey tap LEFT\nwait 800\n"
-                       "key tap LEFT\nwait 800\nkey tap LEFT\nwait 1500\n";
+  // Every step waits for what the screen or the data store shows once the step before it has
+  // landed (a loaded machine may take long to draw), never for a guessed time. Pixels (y up):
+  // an open menu or set-up dialog dims the view with black odd rows ((1000, 471) black); the
+  // amber focus frames and tabs; the set-up dialog's title strip at (320, 594); the yellow
+  // arrows of the focused seconds row at (455, 426) (left, seconds above 0) and (565, 426)
+  // (right); the expiry question's amber border at (512, 363).
+  const std::string noMask = "await pixel 1000 471 !0x0000 60000\n";
+  const std::string question = "await pixel 512 363 0xFDC4 120000\n";
+  const std::string noQuestion = "await pixel 512 363 !0xFDC4 60000\n";
+  // The main menu ignores sideways keys for 500 ms after it opened or moved up or down: a
+  // sideways key waits that long after the screen showed the move.
+  const std::string sidewaysGuard = "wait 600\n";
+  // Start-up as in the menu run: MENU during the splash ("Simulator" highlighted, no
+  // transducer), RIGHT takes it, EXIT on the disclaimer (its amber border at (0, 300), before the
+  // run starts) and on the quick-setup menu ("CMNU" 1 while it is open). The line "item CVEW"
+  // then tells the test which view the run started in.
+  const std::string startUp = "key tap MENU\nawait pixel 380 303 0xFDC4 60000\nkey tap RIGHT\n"
+                              "await pixel 0 300 0xFDC4 60000\nawait pixel 1000 471 0x3A08 60000\n"
+                              "key tap EXIT\nawait log 60000 run state 4\nawait item CMNU = 1 60000\n"
+                              "key tap EXIT\nawait item CMNU = 0 60000\nitem CVEW\n";
+  std::string script;
+  // MENU twice (the view has a hot menu) to the main menu on "Setup"; LEFT five times ("Yv
+  // Chart", "Chart" and "Nav" of the navigation task and the sonar tab of the unit's own
+  // transducer lie between) brings "Alarms" forward.
+  const std::string toMainMenu = "key tap MENU\nawait pixel 500 545 0xFDC4 60000\nkey tap MENU\n";
+  const std::string alarmsTab = "await pixel 210 559 0xFDC4 60000\n";
+  // The navigation task registers its tabs and alarm rows once the simulated GPS is detected.
+  script += "await log 60000 T_NAV_vHandleGPSDetected: GPS detected\n";
+  script += toMainMenu + "await pixel 500 559 0xFDC4 60000\n" + sidewaysGuard;
+  // The active tab's amber frame starts 54 px further left with each step (tab k of the strip
+  // covers x 210 + 54 k on line 559, which the tab to its right does not).
+  for (int tab = 4; tab >= 0; tab--) script += "key tap LEFT\nawait pixel " + std::to_string(210 + 54 * tab) + " 559 0xFDC4 60000\n";
   // "Start Timer" is the tenth row (after the 2D sonar's depth and fish alarms, the temperature
   // task's two alarm rows, the navigation task's three, "Alarm Tone" and "Timer Setup"): ten
-  // DOWNs from the tab scroll the list by one row and show it focused at the bottom. Every
-  // picture of the tab is taken that way.
+  // DOWNs from the tab scroll the list by one row and show it focused at the bottom (its amber
+  // frame's top line at 125). Every picture of the tab is taken that way.
   std::string toStart;
-  for (int i = 0; i < 10; i++) toStart += "key tap DOWN\nwait 300\n";
-  script += toStart + "wait 800\n";
-  script += "snap " + png("alarms_idle.png") + "\n";
-  // "Timer Setup" one row up, down to the seconds, ten rights.
-  script += "key tap UP\nwait 1000\nkey tap RIGHT\nwait 1200\nkey tap DOWN\nwait 600\nkey tap DOWN\nwait 600\n";
-  for (int i = 0; i < 10; i++) script += "key tap RIGHT\nwait 500\n";
-  script += "snap " + png("setup.png") + "\n";
-  // Down to "Start", right: the countdown runs from here (call it T).
-  script += "key tap DOWN\nwait 700\nkey tap RIGHT\nwait 1500\n";
+  for (int row = 1; row <= 9; row++) {
+    toStart += "key tap DOWN\nawait pixel 500 " + std::to_string(125 + 54 * (9 - row)) + " 0xFDC4 60000\n";
+  }
+  // The tenth scrolls the list: the up mark shows at (500, 56).
+  toStart += "key tap DOWN\nawait pixel 500 56 0xFFFF 60000\nawait pixel 500 125 0xFDC4 60000\n";
+  script += toStart + "snap " + png("alarms_idle.png") + "\n";
+  // "Timer Setup" one row up (its frame at 179), opened; down to the seconds, twenty rights.
+  script += "key tap UP\nawait pixel 500 179 0xFDC4 60000\n" + sidewaysGuard +
+            "key tap RIGHT\nawait pixel 320 594 0x3A08 60000\n";
+  script += "key tap DOWN\nkey tap DOWN\nawait pixel 565 426 0xFEC0 60000\n";
+  for (int i = 0; i < 20; i++) script += "key tap RIGHT\n";
+  script += "await pixel 455 426 0xFEC0 60000\nsnap " + png("setup.png") + "\n";
+  // Down to "Start", right: the countdown runs from here (the setting is saved with the start).
+  script += "key tap DOWN\nkey tap RIGHT\nawait item STAW > 0 60000\n" + noMask;
   script += "snap " + png("started.png") + "\n";
-  // The main menu while it runs (T + 7.3 s), closed again before T + 10 s.
-  script += "key tap MENU\nwait 1000\nkey tap MENU\nwait 1000\n" + toStart + "wait 800\n";
-  script += "snap " + png("alarms_running.png") + "\n";
-  // EXIT takes the focus from the row back to the tab, the second EXIT closes the menu.
-  script += "key tap EXIT\nwait 300\nkey tap EXIT\nwait 500\n";
-  // The one-second check after T + 10 s raises the question; snapped at about T + 14 s.
-  script += "wait 6000\nsnap " + png("expired.png") + "\n";
-  // "Repeat" (call it R): the question goes and comes back 10 s (plus up to a check) later:
-  // not there at R + 1 s and R + 4 s, there at R + 12 s.
-  script += "key tap RIGHT\nwait 1000\nsnap " + png("repeated.png") + "\n";
-  script += "wait 3000\nsnap " + png("repeat_running.png") + "\n";
-  script += "wait 8000\nsnap " + png("expired_again.png") + "\n";
+  // The main menu while it runs ("Stop Timer" in the row of "Start Timer"), closed again: EXIT
+  // takes the focus from the row back to the tab, the second EXIT closes the menu.
+  script += toMainMenu + alarmsTab + toStart + "snap " + png("alarms_running.png") + "\n";
+  script += "key tap EXIT\nawait pixel 500 125 !0xFDC4 60000\nkey tap EXIT\n" + noMask;
+  // The one-second check after the countdown's end raises the question.
+  script += question + "snap " + png("expired.png") + "\n";
+  // "Repeat": the question goes and comes back after the same length. The countdown's remaining
+  // seconds ("ITAW") show it running anew (12 or more), then a few seconds on (11 or fewer)
+  // without the question.
+  script += "key tap RIGHT\n" + noQuestion + "snap " + png("repeated.png") + "\n";
+  script += "await item ITAW >= 12 60000\nawait item ITAW <= 11 60000\nsnap " + png("repeat_running.png") + "\n";
+  script += question + "snap " + png("expired_again.png") + "\n";
   // "Clear": the question goes; "Start Timer" is back in "Alarms".
-  script += "key tap LEFT\nwait 1000\nsnap " + png("cleared.png") + "\n";
-  script += "key tap MENU\nwait 1000\nkey tap MENU\nwait 1200\n" + toStart + "wait 800\n";
-  script += "snap " + png("alarms_after.png") + "\n";
+  script += "key tap LEFT\n" + noQuestion + "snap " + png("cleared.png") + "\n";
+  script += toMainMenu + alarmsTab + toStart + "snap " + png("alarms_after.png") + "\n";
   script += "term\n";
 
-  // The script starts once the splash shows and the key layer runs: MENU during the splash
-  // must reach the start-up menu.
-  ChildResult r = TEST_RunUnitAfter(board, TEST_SplashTakesKeys(), script, {}, 120000);
+  // The start-up goes once the splash shows and the key layer runs: MENU during the splash must
+  // reach the start-up menu. Which view the run starts in depends on which task registers its
+  // view first: VIEW goes round the views until the review view (layer 155, "CVEW"), whose hot
+  // menu the script opens; each tap is followed by readings of "CVEW" until it changed (a tap
+  // the unit was not ready for is tapped again). Then the script goes.
+  ChildResult r = TEST_RunProgramUntil({TEST_UnitBinary()}, {"TOLVIN_BOARD=" + board}, s_Driver(board, startUp, script),
+                                       0, 120000);
   ASSERT_FALSE(r.timedOut) << r.out;
   EXPECT_EQ(r.status, 2) << r.out << r.err;
   EXPECT_NE(r.out.find("run state 4"), std::string::npos) << r.out;  // the simulator
+  EXPECT_EQ(r.out.find("host control: await"), std::string::npos) << r.out;
 
   const TestPng idle = TEST_ReadPng(png("alarms_idle.png"));
   const TestPng setup = TEST_ReadPng(png("setup.png"));

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,6 +73,16 @@ void s_vSleep(U32 ms) {
   }
 }
 
+// Raises the calling thread to FIFO priority TAP_PRIORITY where permitted; TRUE when it did, with
+// the policy it had in *pPolicy and *pParam.
+constexpr int TAP_PRIORITY = 98;  // the key thread's
+BOOLEAN s_bRaisePriority(int* pPolicy, sched_param* pParam) {
+  if (pthread_getschedparam(pthread_self(), pPolicy, pParam) != 0) return FALSE;
+  sched_param raised{};
+  raised.sched_priority = TAP_PRIORITY;
+  return pthread_setschedparam(pthread_self(), SCHED_FIFO, &raised) == 0 ? TRUE : FALSE;
+}
+
 // "key down NAME", "key up NAME", "key tap NAME [MS]".
 BOOLEAN s_bVerbKey(int argc, char* argv[]) {
   const bool bTap = argc >= 3 && strcmp(argv[1], "tap") == 0;
@@ -90,9 +102,16 @@ BOOLEAN s_bVerbKey(int argc, char* argv[]) {
     log_me("host control: key tap %s: bad time %s", argv[2], argv[3]);
     return FALSE;
   }
+  // The press runs at the key thread's real-time priority where that is permitted: a loaded
+  // machine would otherwise wake the reader late, and a press held past the first repeat delay
+  // (200 ms for cursor keys) repeats the key.
+  int policy = SCHED_OTHER;
+  sched_param param{};
+  const BOOLEAN bRaised = s_bRaisePriority(&policy, &param);
   const BOOLEAN bDown = KEYPAD_DEV_bSendKey(static_cast<U16>(code), 1);
   s_vSleep(ms);
   const BOOLEAN bUp = KEYPAD_DEV_bSendKey(static_cast<U16>(code), 0);
+  if (bRaised) pthread_setschedparam(pthread_self(), policy, &param);
   return (bDown && bUp) ? TRUE : FALSE;
 }
 
