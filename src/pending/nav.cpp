@@ -203,9 +203,7 @@ BOOLEAN T_NAV_bIsMyChartCursorView(S32 s32View, S32 s32Pane) {
   return s_bChartPane(s_eView(s32View), s_eSplit(s32Pane)) ? TRUE : FALSE;
 }
 
-// The chart detail menu, the motor's contour following and the chart overlay: nothing
-// registered or drawn until the navigation overlays land.
-void T_NAV_vRegisterChartDetailMenuItem(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRegisterChartDetailMenuItem"); }
+// The chart overlay: nothing drawn until the navigation overlays land.
 void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO*, BOOLEAN, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawChartOverlay"); }
 // What the navigation task calls of its later parts (keys
 // and cursor, setting reactions, motor commands, contour following, chart

@@ -461,7 +461,8 @@ TEST_F(NavNewData, TheChartTabFollowsTheChartSource) {
   EXPECT_EQ(count(m, "hot+ Chart Declutter 44 "), 0u);
   EXPECT_EQ(count(m, "hot+ Chart Declutter 47 2"), 0u);
   EXPECT_EQ(count(m, "hot+ Chart Declutter 47 3"), 1u);
-  EXPECT_EQ(count(m, "menu- "), 0u);  // nothing registered before: nothing removed
+  // Nothing registered before: nothing removed but the detail level, which is always renewed.
+  EXPECT_EQ(count(m, "menu- "), count(m, "menu- Chart Detail Level"));
   EXPECT_EQ(count(m, "menu+ Text Size"), 0u);
 
   U_CHART_GENERIC_vResetForTest();  // back to the built-in base map

@@ -29,6 +29,9 @@ struct NavTaskLog {
   LAYER_ID view = CHART_VIEW_PRIORITY;
   SPLIT_WINDOW_TYPE split = SPLIT_FULL_WINDOW;
   S32 liveContour = 0;              // what the live chart's trace answers
+  // Menu registrations recorded with their parent, user level and, for selectors, the number of
+  // choices: "menu+ Chart/Chart Detail Level L2 N5", "float+ Soundmesh/Record L1 N2".
+  bool menuDetail = false;
   size_t count(const std::string& prefix) const;
 };
 extern NavTaskLog g_navTask;
