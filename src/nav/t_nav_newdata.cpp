@@ -420,11 +420,26 @@ void s_vChartSelectReload(BOOLEAN bRescan) {
   }
 }
 
+// The bottom type: the right pane of the chart + chart views swaps its pair while its bottom
+// layer shows; the main pane's set always follows.
+constexpr LAYER_ID CHART_PLUS_CHART_ICE_VIEW = static_cast<LAYER_ID>(78);
+void s_vBottomType(U32 u32Type) {
+  s_c.u32BTType = u32Type;
+  const LAYER_ID eView = g_NavSeams.U_VIEW_eCurrentView();
+  if ((eView == CHART_PLUS_CHART_VIEW_PRIORITY || eView == CHART_PLUS_CHART_ICE_VIEW) &&
+      s_c.bRighPaneBottomLayer)
+    T_NAV_SMXMENU_vRightPanePair(u32Type);
+  T_NAV_vSMXBottomOptionsMenu();
+  s_vSettingUpdated();
+}
+
 }  // namespace
 
 BOOLEAN s_bOpenPilotBook = FALSE;
 
 const T_NAV_NEWDATA_COPIES& T_NAV_NEWDATA_Copies(void) { return s_c; }
+
+void T_NAV_NEWDATA_vSettingUpdated(void) { s_vSettingUpdated(); }
 
 BOOLEAN T_NAV_NEWDATA_bTakeSettingUpdated(void) {
   const BOOLEAN b = s_c.bSMXSettingUpdated;
@@ -489,11 +504,23 @@ void T_NAV_vHandleNewData(MESSAGE_NEW_DATA* pMessage) {
   } else if (is("CSLR")) {
     s_vChartSelectReload(static_cast<BOOLEAN>(v.u32Val & 0xFF));
   } else if (is("SACH")) {
-    T_NAV_SMXMENU_vShowData(static_cast<BOOLEAN>(v.u32Val & 0xFF));
+    s_c.bShowSMXData = static_cast<BOOLEAN>(v.u32Val & 0xFF);
+    T_NAV_SMXMENU_vShowData(s_c.bShowSMXData);
     s_vSettingUpdated();
-  } else if (is("SABL") || is("SABT")) {
+  } else if (is("SARO")) {
+    s_c.bShowSMXRightPaneData = static_cast<BOOLEAN>(v.u32Val & 0xFF);
+    T_NAV_SMXMENU_vShowRightPaneData(s_c.bShowSMXRightPaneData);
+    s_vSettingUpdated();
+  } else if (is("SABL")) {
+    s_c.bBottomLayer = static_cast<BOOLEAN>(v.u32Val & 0xFF);
     T_NAV_vSMXBottomOptionsMenu();
     s_vSettingUpdated();
+  } else if (is("SABR")) {
+    s_c.bRighPaneBottomLayer = static_cast<BOOLEAN>(v.u32Val & 0xFF);
+    T_NAV_SMXMENU_vRightPaneBottomLayer(s_c.bRighPaneBottomLayer, s_c.u32BTType);
+    s_vSettingUpdated();
+  } else if (is("SABT")) {
+    s_vBottomType(v.u32Val);
   } else if (is("CSD0") || is("CSD1")) {
     T_NAV_SMXMENU_vCardsChanged();
   }

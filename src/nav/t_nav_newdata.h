@@ -30,6 +30,9 @@ struct T_NAV_NEWDATA_COPIES {
   U32 u32SMXContourIntervalIndex, u32SMXRightPaneContourIntervalIndex, u32SFContourIntervalIndex;
   float fSMXContourIntervalValue, fSMXRightPaneContourIntervalValue, fSFContourIntervalValue;
   float fSFWaterLevelOffset;
+  BOOLEAN bShowSMXData, bShowSMXRightPaneData;  // "SACH", "SARO"
+  BOOLEAN bBottomLayer, bRighPaneBottomLayer;   // "SABL", "SABR"
+  U32 u32BTType;                                // "SABT": 1 bottom hardness, 2 vegetation
   U32 u32CurrentDepthUnit, u32CurrentLanguage, u32CurrentMenu, u32CurrentState;
   BOOLEAN bSMXSettingUpdated;  // raised by every change the renderer must rebuild for
   BOOLEAN bKeysRegistered;     // the zoom, info and cursor keys are held for the navigation task
@@ -37,5 +40,8 @@ struct T_NAV_NEWDATA_COPIES {
 const T_NAV_NEWDATA_COPIES& T_NAV_NEWDATA_Copies(void);
 // Clears the copies and flags as at the task's start (the run state counts as none yet).
 void T_NAV_NEWDATA_vReset(void);
+// Raises bSMXSettingUpdated and tells the live-chart map generator (the menu actions that
+// change what the live chart shows).
+void T_NAV_NEWDATA_vSettingUpdated(void);
 // The renderer's side of bSMXSettingUpdated: answers the flag and clears it.
 BOOLEAN T_NAV_NEWDATA_bTakeSettingUpdated(void);

@@ -122,6 +122,12 @@ void T_SOUNDMESH_LIVE_vSetSMXSimulationPosition(double dLat, double dLon);
 // The live-charting task's card messages: no writable card, the card gone.
 enum SMX_CARD_MESSAGE : U32 { SMX_CARD_LOCKED = 0, SMX_CARD_REMOVED = 1 };
 void T_SOUNDMESH_LIVE_vAddMessage(U32 u32Message);
+// The live-chart data manager: whether community data is on the cards; the deletion of the
+// recorded points of an area (degrees, diameter in metres), the chart redrawn afterwards.
+BOOLEAN U_SOCIALDATAMNG_bHasSocialData(void);
+void U_LIVEMAPPER_vDeleteDataAndRefresh(double dLat, double dLon, double dDiameter);
+// The live-chart overlay's floating menu "Soundmesh Options" of the right pane.
+void T_NAV_vRegisterSMXOptionsFloatingMenus(void);
 // The colour pictures of the live chart's bottom-type palettes (hardness 1-6, vegetation 1-7).
 extern const ICON* const g_SMX_Menu_Hardness_Palette[6];
 extern const ICON* const g_SMX_Menu_Vegetation_Palette[7];

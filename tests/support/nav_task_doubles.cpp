@@ -224,6 +224,11 @@ std::vector<std::string> NAV_TASK_DOUBLES_Menus(void) {
           out.push_back("menu- " + s_text(m->pMenuName));
         break;
       }
+      case CMD_ID_UNREGISTER_FLOATING_MENU_ITEM: {
+        auto* m = static_cast<MSG_REMOVE_MENU*>(p);
+        out.push_back("float- " + s_text(m->pTabName) + "/" + s_text(m->pMenuName));
+        break;
+      }
       case CMD_ID_REGISTER_FLOATING_MENU:
         out.push_back("float " + s_text(static_cast<MSG_ADD_FLOATING_MENU*>(p)->pFloatingMenuName));
         break;

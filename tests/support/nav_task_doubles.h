@@ -47,7 +47,7 @@ void NAV_TASK_DOUBLES_vTick(void);
 
 // Menu registrations: "TMNU" names mailbox M_MENU, which no task reads here; the messages since
 // the last call, as "hot+ TEXT VIEW SPLIT", "hot- TEXT VIEW SPLIT", "info+ TEXT",
-// "float MENU", "float+ MENU/TEXT", "open MENU", "info MENU [A,B,...] FLAG HEADING", "clear".
+// "float MENU", "float+ MENU/TEXT", "float- MENU/TEXT", "open MENU", "info MENU [A,B,...] FLAG HEADING", "clear".
 void NAV_TASK_DOUBLES_vWatchMenus(void);
 std::vector<std::string> NAV_TASK_DOUBLES_Menus(void);
 // Answers the oldest queued question (FALSE when none).
