@@ -16,14 +16,17 @@
 #include "core/l_mutex.h"
 #include "core/log_me.h"
 #include "core/t_startup.h"
+#include "lakechart/cl_library.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_alarm.h"
 #include "nav/t_nav_chartmenu.h"
 #include "nav/t_nav_cursor.h"
+#include "nav/t_nav_hotmenu.h"
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_route.h"
 #include "nav/t_nav_services.h"
 #include "nav/t_nav_smxmenu.h"
+#include "sonar/s_transducer.h"
 #include "ui/menu_priority.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
@@ -55,6 +58,15 @@ const DB_TEXT_TABLE s_aHiddenVisible[] = {Hidden_Text, Visible_Text};
 const U32 s_au32HiddenVisible[] = {0, 1};
 const MENU_LIMITS s_PercentLimits[] = {{U_NONE, 0.0f, 100.0f, 10.0f}, {U_NONE, 0.0f, 0.0f, 0.0f}};
 const MENU_LIMITS s_ExaggerationLimits[] = {{U_NONE, 1.0f, 8.0f, 1.0f}, {U_NONE, 0.0f, 0.0f, 0.0f}};
+
+const T_NAV_NEWDATA_SEAMS s_real = {ClSetUnitType,
+                                    T_NAV_vSMXContourIntervalsMenu,
+                                    T_NAV_GROUP_vHandleNewData,
+                                    T_NAV_vEnableSonar2DDisplays,
+                                    T_NAV_vEnableSonarDIDisplays,
+                                    T_NAV_vEnableSonarSIDisplays,
+                                    T_NAV_vEnableSonar360Displays};
+T_NAV_NEWDATA_SEAMS s_seams = s_real;
 
 T_NAV_NEWDATA_COPIES s_c{};
 // The chart-select set-up ran (its overlay may be open); fishing-area prediction cards seen.
@@ -433,11 +445,75 @@ void s_vBottomType(U32 u32Type) {
   s_vSettingUpdated();
 }
 
+// ---- The depth unit: the lake-chart library's texts and the live chart's interval menu.
+
+void s_vDepthUnit(U32 u32Unit) {
+  // The stored intervals keep their metres until the interval itself changes.
+  s_c.u32CurrentDepthUnit = u32Unit;
+  s_seams.ClSetUnitType(u32Unit == U_FEET ? 0 : u32Unit == U_FATHOMS ? 2 : 1);
+  s_seams.T_NAV_vSMXContourIntervalsMenu();
+}
+
+// ---- Sonar sources: the combination views of each source follow its transducer.
+
+U32 s_u32Transducer(const char* pcId) {
+  U32 u = 0;
+  if (!H_DATABASE_bFetchU32(T_NAV_fcid(pcId), &u, nullptr, nullptr)) return 0;
+  return u;
+}
+
+void s_vSonarOn(BOOLEAN bOn) {
+  const U32 u1 = s_u32Transducer("YST1"), u2 = s_u32Transducer("YST2"), u3 = s_u32Transducer("YST3");
+  const U32 u4 = s_u32Transducer("YST4");
+  s_seams.T_NAV_vEnableSonar2DDisplays(bOn && u1 != 0 ? TRUE : FALSE, u1);
+  s_seams.T_NAV_vEnableSonarDIDisplays(bOn && u2 != 0 ? TRUE : FALSE, u2);
+  s_seams.T_NAV_vEnableSonarSIDisplays(bOn && u3 != 0 ? TRUE : FALSE, u3);
+  // The 360 views also come from a 360 sonar elsewhere on the network.
+  const U32 u32Mask = s_c.u32NetworkPingMask | (bOn ? s_c.u32LocalPingMask : 0u);
+  s_seams.T_NAV_vEnableSonar360Displays(S_TRANSDUCER_u32GetElementBit(u32Mask, 3) != 0 && u4 != 0 ? TRUE : FALSE);
+}
+
+// ---- The waypoint and route hot menus.
+
+void s_vTrollingMotorNavigation(void) {
+  // The waypoint menus offer the motor's actions only with its navigation: rebuild them.
+  T_NAV_vUnregister_CursorTo_Waypoint_Menu();
+  T_NAV_vUpdateCursorToWaypointMenuRegistration();
+  T_NAV_vUnregister_Last_Waypoint_Menu();
+  T_NAV_vRegister_Last_Waypoint_Menu();
+  U32 u32Waypoint = NAV_NO_INDEX, u32Rovelo = NAV_NO_INDEX;
+  H_DATABASE_bFetchU32(FCID("ICWP"), &u32Waypoint, nullptr, nullptr);
+  H_DATABASE_bFetchU32(FCID("ICIT"), &u32Rovelo, nullptr, nullptr);
+  if (u32Waypoint != NAV_NO_INDEX) {
+    T_NAV_vUpdateCursorWaypoint(static_cast<U16>(NAV_NO_INDEX));
+    T_NAV_vUpdateCursorWaypoint(static_cast<U16>(u32Waypoint));
+  }
+  if (u32Rovelo != NAV_NO_INDEX) {
+    T_NAV_vUpdateCursorRovelo(static_cast<U16>(NAV_NO_INDEX));
+    T_NAV_vUpdateCursorRovelo(static_cast<U16>(u32Rovelo));
+  }
+}
+
 }  // namespace
 
 BOOLEAN s_bOpenPilotBook = FALSE;
 
 const T_NAV_NEWDATA_COPIES& T_NAV_NEWDATA_Copies(void) { return s_c; }
+
+void T_NAV_NEWDATA_vSetSeams(const T_NAV_NEWDATA_SEAMS* pSeams) {
+  s_seams = s_real;
+  if (pSeams == nullptr) return;
+  const auto keep = [](auto& field, auto value) {
+    if (value != nullptr) field = value;
+  };
+  keep(s_seams.ClSetUnitType, pSeams->ClSetUnitType);
+  keep(s_seams.T_NAV_vSMXContourIntervalsMenu, pSeams->T_NAV_vSMXContourIntervalsMenu);
+  keep(s_seams.T_NAV_GROUP_vHandleNewData, pSeams->T_NAV_GROUP_vHandleNewData);
+  keep(s_seams.T_NAV_vEnableSonar2DDisplays, pSeams->T_NAV_vEnableSonar2DDisplays);
+  keep(s_seams.T_NAV_vEnableSonarDIDisplays, pSeams->T_NAV_vEnableSonarDIDisplays);
+  keep(s_seams.T_NAV_vEnableSonarSIDisplays, pSeams->T_NAV_vEnableSonarSIDisplays);
+  keep(s_seams.T_NAV_vEnableSonar360Displays, pSeams->T_NAV_vEnableSonar360Displays);
+}
 
 void T_NAV_NEWDATA_vSettingUpdated(void) { s_vSettingUpdated(); }
 
@@ -477,8 +553,7 @@ void T_NAV_vHandleNewData(MESSAGE_NEW_DATA* pMessage) {
   } else if (is("SACX")) {
     s_vMaximumDepth(v.fVal);
   } else if (is("YUDP")) {
-    // The stored intervals keep their metres until the interval itself changes.
-    s_c.u32CurrentDepthUnit = v.u32Val;
+    s_vDepthUnit(v.u32Val);
   } else if (is("SCLO")) {
     s_c.fSFWaterLevelOffset = v.fVal;
   } else if (is("CVEW") || is("CVAS")) {
@@ -523,5 +598,32 @@ void T_NAV_vHandleNewData(MESSAGE_NEW_DATA* pMessage) {
     s_vBottomType(v.u32Val);
   } else if (is("CSD0") || is("CSD1")) {
     T_NAV_SMXMENU_vCardsChanged();
+  } else if (is("SCSL")) {
+    T_NAV_vRefreshBirdEyesViews();
+    T_NAV_vUpdateChartMenu();
+  } else if (is("YST1")) {
+    s_seams.T_NAV_vEnableSonar2DDisplays(v.u32Val != 0 ? TRUE : FALSE, v.u32Val);
+  } else if (is("YST2")) {
+    s_seams.T_NAV_vEnableSonarDIDisplays(v.u32Val != 0 ? TRUE : FALSE, v.u32Val);
+  } else if (is("YST3")) {
+    s_seams.T_NAV_vEnableSonarSIDisplays(v.u32Val != 0 ? TRUE : FALSE, v.u32Val);
+  } else if (is("YST4")) {
+    s_seams.T_NAV_vEnableSonar360Displays(v.u32Val != 0 ? TRUE : FALSE);
+  } else if (is("ELPM")) {
+    s_c.u32LocalPingMask = v.u32Val;
+  } else if (is("ENPM")) {
+    s_c.u32NetworkPingMask = v.u32Val;
+  } else if (is("ISEN")) {
+    s_vSonarOn(static_cast<BOOLEAN>(v.u32Val & 0xFF));
+  } else if (is("CLWC")) {
+    if (!T_NAV_HOTMENU_bLastWaypointMenuCreated()) T_NAV_vRegister_Last_Waypoint_Menu();
+    T_NAV_vUpdateCursorToWaypointMenuRegistration();
+    s_seams.T_NAV_GROUP_vHandleNewData(pMessage);
+  } else if (is("CLRT")) {
+    T_NAV_vRegister_Last_Saved_Route_Menu();
+  } else if (is("CCRT")) {
+    T_NAV_vRegister_Current_Active_Route_Menu(v.s32Val);
+  } else if (is("IPNE")) {
+    s_vTrollingMotorNavigation();
   }
 }

@@ -128,6 +128,10 @@ BOOLEAN U_SOCIALDATAMNG_bHasSocialData(void);
 void U_LIVEMAPPER_vDeleteDataAndRefresh(double dLat, double dLon, double dDiameter);
 // The live-chart overlay's floating menu "Soundmesh Options" of the right pane.
 void T_NAV_vRegisterSMXOptionsFloatingMenus(void);
+// The live-chart overlay's contour-interval selector ("SACI") for the current depth unit.
+void T_NAV_vSMXContourIntervalsMenu(void);
+// The data manager's own reaction to a change notice ("CLWC").
+void T_NAV_GROUP_vHandleNewData(MESSAGE_NEW_DATA* pMessage);
 // The colour pictures of the live chart's bottom-type palettes (hardness 1-6, vegetation 1-7).
 extern const ICON* const g_SMX_Menu_Hardness_Palette[6];
 extern const ICON* const g_SMX_Menu_Vegetation_Palette[7];

@@ -206,6 +206,10 @@ BOOLEAN T_NAV_bIsMyChartCursorView(S32 s32View, S32 s32Pane) {
 // The chart overlay: nothing drawn until the navigation overlays land.
 // The live-chart overlay's right-pane options floating menu: not offered until the overlay lands.
 void T_NAV_vRegisterSMXOptionsFloatingMenus(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRegisterSMXOptionsFloatingMenus"); }
+// Its contour-interval selector: not offered until the overlay lands.
+void T_NAV_vSMXContourIntervalsMenu(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vSMXContourIntervalsMenu"); }
+// The data manager's reaction to a new last waypoint: none until the data manager lands.
+void T_NAV_GROUP_vHandleNewData(MESSAGE_NEW_DATA*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vHandleNewData"); }
 void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO*, BOOLEAN, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawChartOverlay"); }
 // What the navigation task calls of its later parts (keys
 // and cursor, setting reactions, motor commands, contour following, chart
