@@ -140,6 +140,10 @@ BOOLEAN T_BITEPLANNER_bMenuIsUp(void);
 void T_BITEPLANNER_vResetBiteplannerMenuStatus(U32 u32Status);
 void Sfs_ClearSearchResult(void);
 void T_BITEPLANNER_vSetupBiteplannerMenu(S32 s32LakeIndex);
+// The fishing-area search: whether a lake's grid data is loaded; the loaded lake's name
+// (terminated within u32NameBytes) and whether it is loading or searching.
+BOOLEAN Sfs_IsLakeLoaded(void);
+void vGetSfsStatus(char* pcLakeName, U32 u32NameBytes, BOOLEAN* pbLoading, BOOLEAN* pbSearching);
 // The data manager's lake dialogs (lakes paged by first letter) and a lake's point (Mercator
 // metres) with its chart zoom.
 BOOLEAN T_NAV_EDIT_bSelectLakeListSetup(void (*pfnChosen)(U32 u32Index), DB_TEXT_TABLE pTitle);

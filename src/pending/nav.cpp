@@ -397,10 +397,9 @@ SCALE_BAR_LENGTHS* T_NAV_pGetScaleBarLengths(S32) {
   return nullptr;
 }
 
-// What the chart-info task needs of the navigation task's later work: the lake list of a
-// fishing-prediction card and the cursor moved onto an AIS target. Nothing happens.
+// What the chart-info task needs of the navigation task's later work: the cursor moved onto an
+// AIS target. Nothing happens.
 struct ais_DeviceInfo;
-void T_NAV_vSelectQBLake(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vSelectQBLake"); }
 void T_NAV_vCursorToAisPoint(ais_DeviceInfo*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vCursorToAisPoint"); }
 void T_NAV_vSetOpenPilotBook(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vSetOpenPilotBook"); }
 void T_NAV_vDrawScrollTab(BITMAP*, S32, S32, U32, BOOLEAN, BOOLEAN) {
