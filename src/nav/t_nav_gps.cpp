@@ -9,8 +9,10 @@
 #include "core/t_startup_states.h"
 #include "chart/t_chart_pane.h"
 #include "chart/t_chart_views_seams.h"
+#include "chart/u_chart_generic_lakes.h"
 #include "gfx/u_view.h"
 #include "nav/t_nav.h"
+#include "nav/t_nav_lakes.h"
 #include "nav/t_nav_services.h"
 #include "nav/t_nav_twr.h"
 #include "ui/menu_priority.h"
@@ -213,6 +215,9 @@ void T_NAV_vHandleGPSDetected(void) {
       }
     }
   }
+  // The lake-chart cards' lakes: the list reloaded, "Lake List" offered while it has lakes.
+  U_CHART_GENERIC_bLoadSFLakeList();
+  T_NAV_vRegisterLakeList();
   // Readout items.
   s_vReference("BHDG", "IHDG", Course);
   s_vRenderer("BPOS", IBRF_vRenderPositionInfoBox, Position);

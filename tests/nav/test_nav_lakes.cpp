@@ -73,6 +73,22 @@ TEST_F(NavLakes, LakeListIsOfferedOnlyWithLakes) {
   EXPECT_EQ(NAV_TASK_DOUBLES_Menus(), std::vector<std::string>{"menu+ Lake List"});
 }
 
+// GPS detection offers "Lake List" as the lake-chart list then holds lakes.
+TEST_F(NavLakes, GpsDetectionOffersTheLakeListWithLakes) {
+  for (const U32 lakes : {0u, 2u}) {
+    SetUp();
+    s_lakes = lakes;
+    T_NAV_vHandleGPSDetected();
+    size_t added = 0, removed = 0;
+    for (const std::string& m : NAV_TASK_DOUBLES_Menus()) {
+      added += m == "menu+ Lake List" ? 1 : 0;
+      removed += m == "menu- Lake List" ? 1 : 0;
+    }
+    EXPECT_EQ(added, lakes > 0 ? 1u : 0u) << lakes;
+    EXPECT_EQ(removed, lakes > 0 ? 0u : 1u) << lakes;
+  }
+}
+
 TEST_F(NavLakes, ADialogThatCannotOpenAnswersLakeListEmpty) {
   for (void (*select)(void) : {T_NAV_vSelectLakeListToCursorTo, T_NAV_vSelectQBLakeListToCursorTo}) {
     SetUp();
