@@ -21,6 +21,7 @@
 #include "nav/t_nav_alarm.h"
 #include "nav/t_nav_chartmenu.h"
 #include "nav/t_nav_cursor.h"
+#include "nav/t_nav_ftc.h"
 #include "nav/t_nav_hotmenu.h"
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_route.h"
@@ -445,6 +446,27 @@ void s_vBottomType(U32 u32Type) {
   s_vSettingUpdated();
 }
 
+// ---- The contour pick of the Go To key chooses its trace mode from what the live chart shows:
+// it reads its own copies of these settings, kept equal to ours.
+
+bool s_bTraceSetting(FOURCHARID id) {
+  for (const char* pc : {"SACH", "SACT", "SABL", "SABT", "SAHL", "SAVL", "SACD", "SACI", "SABI", "SAVI"})
+    if (id == T_NAV_fcid(pc)) return true;
+  return false;
+}
+
+void s_vShareWithContourPick(void) {
+  s_bShowSMXData = s_c.bShowSMXData;
+  s_u32SMXTransparency = s_c.u32SMXTransparency;
+  s_bBottomLayer = s_c.bBottomLayer;
+  s_u32BTType = s_c.u32BTType == 2 ? 2 : 1;
+  s_u32BTBHTransparency = s_c.u32BTBHTransparency;
+  s_u32BTVegTransparency = s_c.u32BTVegTransparency;
+  s_bSMXDepthShading = s_c.bSMXDepthShading;
+  s_fSMXContourIntervalValue = s_c.fSMXContourIntervalValue;
+  s_s32BTDisplayMinRange = static_cast<S32>(s_u32BTType == 2 ? s_c.u32BTVegMinRange : s_c.u32BTBHMinRange);
+}
+
 // ---- The depth unit: the lake-chart library's texts and the live chart's interval menu.
 
 void s_vDepthUnit(U32 u32Unit) {
@@ -532,11 +554,30 @@ void T_NAV_NEWDATA_vReset(void) {
   s_aeSlotType[0] = s_aeSlotType[1] = -1;
 }
 
+namespace {
+void s_vHandle(MESSAGE_NEW_DATA* pMessage);
+}  // namespace
+
 void T_NAV_vHandleNewData(MESSAGE_NEW_DATA* pMessage) {
   if (pMessage == nullptr) return;
   const FOURCHARID id = pMessage->FourCharId;
   const DB_DATA_TYPE v = pMessage->dbValue;
-  if (s_bCopy(id, v)) return;
+  if (s_bCopy(id, v)) {
+    if (s_bTraceSetting(id)) s_vShareWithContourPick();
+    return;
+  }
+  if (s_bTraceSetting(id)) {
+    s_vHandle(pMessage);
+    s_vShareWithContourPick();
+    return;
+  }
+  s_vHandle(pMessage);
+}
+
+namespace {
+void s_vHandle(MESSAGE_NEW_DATA* pMessage) {
+  const FOURCHARID id = pMessage->FourCharId;
+  const DB_DATA_TYPE v = pMessage->dbValue;
   const auto is = [id](const char* pc) { return id == T_NAV_fcid(pc); };
   if (is("SACI")) {
     s_c.u32SMXContourIntervalIndex = v.u32Val;
@@ -627,3 +668,4 @@ void T_NAV_vHandleNewData(MESSAGE_NEW_DATA* pMessage) {
     s_vTrollingMotorNavigation();
   }
 }
+}  // namespace

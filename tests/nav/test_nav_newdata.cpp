@@ -20,6 +20,7 @@
 #include "nav/t_nav.h"
 #include "chart/u_chart_generic.h"
 #include "nav/t_nav_chartmenu.h"
+#include "nav/t_nav_ftc.h"
 #include "nav/t_nav_newdata.h"
 #include "nav/t_nav_route.h"
 #include "sonar/s_transducer.h"
@@ -529,6 +530,38 @@ TEST_F(NavNewData, BaseOverlayResetIsOfferedForAChosenBaseLayer) {
   // The charts were reloaded (the reload registers the map source item) and the action went.
   EXPECT_EQ(NAV_TASK_DOUBLES_Menus(), (std::vector<std::string>{"menu+ Map Source", "menu- Base/Overlay Reset"}));
   TEST_vChartSetupEnd();
+}
+
+// The Go To key's contour pick chooses its trace mode from its own copies of what the live
+// chart shows: they follow the settings.
+TEST_F(NavNewData, TheContourPickSeesWhatTheLiveChartShows) {
+  u32("YUDP", U_METRES);
+  u32("SACH", TRUE);
+  u32("SACT", 30);
+  u32("SABL", TRUE);
+  u32("SABT", 2);
+  u32("SAVL", 40);
+  u32("SAHL", 100);
+  u32("SAVI", 12);
+  u32("SABI", 7);
+  u32("SACD", TRUE);
+  u32("SACI", 4);
+  EXPECT_TRUE(s_bShowSMXData);
+  EXPECT_EQ(s_u32SMXTransparency, 70u);
+  EXPECT_TRUE(s_bBottomLayer);
+  EXPECT_EQ(s_u32BTType, 2u);
+  EXPECT_EQ(s_u32BTVegTransparency, 60u);
+  EXPECT_EQ(s_u32BTBHTransparency, 0u);
+  EXPECT_EQ(s_s32BTDisplayMinRange, 12);
+  EXPECT_TRUE(s_bSMXDepthShading);
+  EXPECT_FLOAT_EQ(s_fSMXContourIntervalValue, 3.0f);
+  u32("SABT", 1);
+  EXPECT_EQ(s_u32BTType, 1u);
+  EXPECT_EQ(s_s32BTDisplayMinRange, 7);
+  u32("SACH", FALSE);
+  u32("SABL", FALSE);
+  EXPECT_FALSE(s_bShowSMXData);
+  EXPECT_FALSE(s_bBottomLayer);
 }
 
 // Records of the neighbours the reactions call through their seams.
