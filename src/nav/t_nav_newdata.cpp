@@ -23,6 +23,7 @@
 #include "nav/t_nav_cursor.h"
 #include "nav/t_nav_ftc.h"
 #include "nav/t_nav_hotmenu.h"
+#include "nav/t_nav_newdata_motor.h"
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_route.h"
 #include "nav/t_nav_services.h"
@@ -597,6 +598,17 @@ void s_vHandle(MESSAGE_NEW_DATA* pMessage) {
     s_vDepthUnit(v.u32Val);
   } else if (is("SCLO")) {
     s_c.fSFWaterLevelOffset = v.fVal;
+    T_NAV_MOTOR_vWaterLevelOffset(v.fVal);
+  } else if (is("IPFO")) {
+    T_NAV_MOTOR_vContourOffset(v.fVal);
+  } else if (is("IPOT")) {
+    T_NAV_MOTOR_vOffsetSettled(pMessage);
+  } else if (is("SPCN")) {
+    T_NAV_MOTOR_vCircleRadiusNavigating(v.fVal);
+  } else if (is("SPCR")) {
+    T_NAV_MOTOR_vCircleRadiusPlanning(v.fVal);
+  } else if (is("IPID") || is("IPIO")) {
+    T_NAV_MOTOR_vMoveCopyPreview();
   } else if (is("CVEW") || is("CVAS")) {
     s_vViewChanged(is("CVEW"), v.s32Val);
   } else if (is("CMNU")) {

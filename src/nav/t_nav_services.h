@@ -117,6 +117,8 @@ BOOLEAN T_VECTRO_bIsNavigationPaused(void);
 BOOLEAN T_VECTRO_bIsAutoPilotNavigating(void);
 void T_VECTRO_vRegisterVectroGoTo_RouteMenu(BOOLEAN bRemove);
 void U_VECTRO_vStopGoto(void);
+// The name the motor shows for the contour it follows.
+void U_VECTRO_vUpdateContourStr(const char* pcText);
 // Live charting.
 void T_SOUNDMESH_LIVE_vSetSMXSimulationPosition(double dLat, double dLon);
 // The live-charting task's card messages: no writable card, the card gone.

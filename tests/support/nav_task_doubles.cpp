@@ -161,7 +161,7 @@ std::vector<std::string> NAV_TASK_DOUBLES_Alarms(void) {
   std::vector<std::string> out;
   for (void* p = L_MBOX_Receive(M_ALARM); p != nullptr; p = L_MBOX_Receive(M_ALARM)) {
     auto* g = static_cast<GENERIC_MESSAGE*>(p);
-    if (g->Cmd == CMD_ID_SET_ALARM) {
+    if (g->Cmd == CMD_ID_SET_ALARM || g->Cmd == CMD_ID_SET_EXT_ALARM) {
       auto* s = static_cast<ALARM_SET_MESSAGE*>(p);
       const char* text = s->pMessageString != nullptr ? s->pMessageString[0] : "";
       out.push_back("+" + std::to_string(s->Priority) + " " + text);

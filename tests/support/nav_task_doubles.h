@@ -40,7 +40,8 @@ extern NavTaskLog g_navTask;
 // doubles installed, "TALR" naming the alarm mailbox, the task's statics reset and T_NAV_vInit
 // run; both mailboxes emptied.
 void NAV_TASK_DOUBLES_vFresh(U32 u32State);
-// The alarm mailbox's messages since the last call: "+25 Off Course Alarm", "-25".
+// The alarm mailbox's messages since the last call: "+25 Off Course Alarm", "-25" (extended
+// alarms, with their choices, as the plain ones).
 std::vector<std::string> NAV_TASK_DOUBLES_Alarms(void);
 // One tick with the service clock 1000 ms later; mailbox 16 emptied afterwards.
 void NAV_TASK_DOUBLES_vTick(void);
