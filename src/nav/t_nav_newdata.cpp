@@ -6,6 +6,7 @@
 #include "board/u_convert.h"
 #include "board/u_nav_track.h"
 #include "chart/t_chart_detailed.h"
+#include "chart/t_chart_pane.h"
 #include "chart/t_chart_placement.h"
 #include "chart/t_chart_select.h"
 #include "chart/u_chart_generic_lakes.h"
@@ -468,6 +469,26 @@ void s_vShareWithContourPick(void) {
   s_s32BTDisplayMinRange = static_cast<S32>(s_u32BTType == 2 ? s_c.u32BTVegMinRange : s_c.u32BTBHMinRange);
 }
 
+// ---- The pilot-book view: the chart left, the pages right, while pages are available.
+
+constexpr LAYER_ID CHART_PLUS_PILOT_BOOK_VIEW = static_cast<LAYER_ID>(50);
+
+void s_vPilotBook(BOOLEAN bPages) {
+  if (bPages) {
+    U_VIEW_bRegisterLayerSplit(T_CHART_vDrawChartView, CHART_PLUS_PILOT_BOOK_VIEW, USED_BY_NONE, 0, FCID("SVCH"), TRUE,
+                               nullptr, nullptr, nullptr, SPLIT_LEFT_WINDOW, FCID("SZCH"));
+    U_VIEW_bRegisterLayerSplit(T_HTML_vDrawHtmlView, CHART_PLUS_PILOT_BOOK_VIEW, USED_BY_NONE, 0, FCID("SVCH"), TRUE,
+                               nullptr, nullptr, nullptr, SPLIT_RIGHT_WINDOW, FCID("SZCH"));
+    return;
+  }
+  // The view goes before its layers do.
+  S32 s32View = -1;
+  if (H_DATABASE_bFetchS32(FCID("CVEW"), &s32View, nullptr, nullptr) && s32View == CHART_PLUS_PILOT_BOOK_VIEW)
+    H_DATABASE_bUpdateValueS32(FCID("CVEW"), CHART_VIEW_PRIORITY, 2);
+  U_VIEW_bUnRegisterLayerSplit(CHART_PLUS_PILOT_BOOK_VIEW, SPLIT_LEFT_WINDOW);
+  U_VIEW_bUnRegisterLayerSplit(CHART_PLUS_PILOT_BOOK_VIEW, SPLIT_RIGHT_WINDOW);
+}
+
 // ---- The depth unit: the lake-chart library's texts and the live chart's interval menu.
 
 void s_vDepthUnit(U32 u32Unit) {
@@ -520,6 +541,7 @@ void s_vTrollingMotorNavigation(void) {
 }  // namespace
 
 BOOLEAN s_bOpenPilotBook = FALSE;
+void T_NAV_vSetOpenPilotBook(BOOLEAN bOpen) { s_bOpenPilotBook = bOpen; }
 
 const T_NAV_NEWDATA_COPIES& T_NAV_NEWDATA_Copies(void) { return s_c; }
 
@@ -676,6 +698,8 @@ void s_vHandle(MESSAGE_NEW_DATA* pMessage) {
     T_NAV_vRegister_Last_Saved_Route_Menu();
   } else if (is("CCRT")) {
     T_NAV_vRegister_Current_Active_Route_Menu(v.s32Val);
+  } else if (is("IPPB")) {
+    s_vPilotBook(static_cast<BOOLEAN>(v.u32Val & 0xFF));
   } else if (is("IPNE")) {
     s_vTrollingMotorNavigation();
   }

@@ -12,6 +12,7 @@ void T_NAV_vHandleNewData(MESSAGE_NEW_DATA* pMessage);
 // Set by the chart-information window's pilot-book opener just before it changes the view
 // itself: the next view change keeps the cursor and clears the flag.
 extern BOOLEAN s_bOpenPilotBook;
+void T_NAV_vSetOpenPilotBook(BOOLEAN bOpen);
 
 // The copies the live-chart renderer and the tests read.
 struct T_NAV_NEWDATA_COPIES {

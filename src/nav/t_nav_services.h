@@ -132,6 +132,8 @@ void U_LIVEMAPPER_vDeleteDataAndRefresh(double dLat, double dLon, double dDiamet
 void T_NAV_vRegisterSMXOptionsFloatingMenus(void);
 // The live-chart overlay's contour-interval selector ("SACI") for the current depth unit.
 void T_NAV_vSMXContourIntervalsMenu(void);
+// The pilot-book page pane's layer callback.
+void T_HTML_vDrawHtmlView(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec);
 // The data manager's own reaction to a change notice ("CLWC").
 void T_NAV_GROUP_vHandleNewData(MESSAGE_NEW_DATA* pMessage);
 // The colour pictures of the live chart's bottom-type palettes (hardness 1-6, vegetation 1-7).

@@ -401,7 +401,6 @@ SCALE_BAR_LENGTHS* T_NAV_pGetScaleBarLengths(S32) {
 // AIS target. Nothing happens.
 struct ais_DeviceInfo;
 void T_NAV_vCursorToAisPoint(ais_DeviceInfo*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vCursorToAisPoint"); }
-void T_NAV_vSetOpenPilotBook(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vSetOpenPilotBook"); }
 void T_NAV_vDrawScrollTab(BITMAP*, S32, S32, U32, BOOLEAN, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawScrollTab");
 }

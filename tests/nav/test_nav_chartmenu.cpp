@@ -21,6 +21,8 @@
 #include "gfx/u_view.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_chartmenu.h"
+#include "nav/t_nav_newdata.h"
+#include "nav/t_nav_services.h"
 #include "support/nav_task_doubles.h"
 
 namespace {
@@ -47,6 +49,7 @@ class NavChartMenu : public ::testing::Test {
         const auto* m = static_cast<MSG_REGISTER_LAYER*>(p);
         const std::string draw = m->pDrawFunction == T_CHART_3D_vDrawRederudi ? "3d"
                                  : m->pDrawFunction == T_CHART_vDrawChartView ? "chart"
+                                 : m->pDrawFunction == T_HTML_vDrawHtmlView   ? "pages"
                                                                               : "?";
         out.push_back("split+ " + std::to_string(m->layer) + " " + std::to_string(m->eLocation) + " " + draw + " " +
                       std::string(reinterpret_cast<const char*>(&m->fcidDisplayFlag), 4) + " " +
@@ -138,6 +141,37 @@ TEST_F(NavChartMenu, BirdsEyeLayersFollowTheChartSource) {
     T_NAV_vRefreshBirdEyesViews();
     EXPECT_EQ(g_navTask.calls, std::vector<std::string>{c.full});
     EXPECT_EQ(Views(), c.split);
+  }
+}
+
+// Pilot-book pages bring the chart + pilot-book view's two panes (chart left, pages right); their
+// end takes them away, leaving that view for the chart view first.
+TEST_F(NavChartMenu, PilotBookPagesBringTheirSplitView) {
+  const auto notice = [](BOOLEAN b) {
+    H_DATABASE_bUpdateValueBoolean(FCID("IPPB"), b, 2);
+    MESSAGE_NEW_DATA m = {};
+    m.Header.Cmd = CMD_ID_NEW_DATA;
+    m.FourCharId = FCID("IPPB");
+    m.dbValue.u32Val = b;
+    m.bValid = TRUE;
+    T_NAV_vHandleNewData(&m);
+  };
+  const auto view = [] {
+    S32 s = -1;
+    H_DATABASE_bFetchS32(FCID("CVEW"), &s, nullptr, nullptr);
+    return s;
+  };
+  notice(TRUE);
+  EXPECT_EQ(Views(), (std::vector<std::string>{"split+ 50 2 chart SVCH SZCH", "split+ 50 3 pages SVCH SZCH"}));
+  struct Case {
+    S32 before, after;
+  };
+  for (const Case& c : {Case{50, CHART_VIEW_PRIORITY}, Case{1, 1}}) {
+    SCOPED_TRACE(c.before);
+    H_DATABASE_bUpdateValueS32(FCID("CVEW"), c.before, 2);
+    notice(FALSE);
+    EXPECT_EQ(view(), c.after);
+    EXPECT_EQ(Views(), (std::vector<std::string>{"split- 50 2", "split- 50 3"}));
   }
 }
 

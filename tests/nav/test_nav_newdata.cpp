@@ -289,7 +289,7 @@ TEST_F(NavNewData, ViewChangesTakeAndGiveBackTheNavigationKeysOnce) {
 // leave "ICAC", and the view change clears the flag, so the next one drops the cursor again.
 TEST_F(NavNewData, ThePilotBookOpenerKeepsTheCursorOverItsOwnViewChange) {
   H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), TRUE, 2);
-  s_bOpenPilotBook = TRUE;
+  T_NAV_vSetOpenPilotBook(TRUE);
   s32("CVAS", 3);
   EXPECT_TRUE(s_bOpenPilotBook);
   s32("CVEW", 50);
