@@ -190,6 +190,7 @@ U32 s_u32BottomType(void) {
 // The prediction menu of two cards is closed when their number changes.
 void s_vResetPredictionMenu(void) {
   g_NavSeams.U_KEYBOARD_bUnregisterKeys(M_BITEPLANNER, 0xFFFE);
+  g_NavSeams.U_VIEW_bUnRegisterLayer(NAV_BITEPLANNER_LAYER);
   s_seams.vResetPredictionMenu(0);
 }
 

@@ -201,6 +201,10 @@ TEST_F(NavSmxMenu, PredictionCardsGiveOneListAndRemovingOneReloadsFromTheOther) 
   s_notice("CSD1", FALSE);
   EXPECT_EQ(s_calls, (std::vector<std::string>{"load mmc0", "reset prediction menu"}));
   EXPECT_FALSE(T_NAV_SMXMENU_bTwoPredictionCards());
+  // Every reset (the two card notices that each found both cards, then the removal) closed the
+  // prediction menu's keys and layer.
+  EXPECT_EQ(g_navTask.count("unlayer 287"), 3u);
+  EXPECT_EQ(g_navTask.count("unkeys 74 65534"), 3u);
   s_calls.clear();
   s_prediction[0] = false;
   s_notice("CSD0", FALSE);
