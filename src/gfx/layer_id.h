@@ -83,6 +83,7 @@ typedef enum tag_LAYER_ID : S32 {
   SWEEP_NOTE_LAYER = 274,  // the message boxes confined to one split pane
   EVIVERE_MENU_LAYER = 283,  // the hot menu
   MAIN_MENU_LAYER = 284,
+  NAV_BITEPLANNER_LAYER = 287,   // the fishing-area prediction menu's layer
   NAV_CHART_SELECT_LAYER = 288,  // the chart-select lake and layer panels
   SUB_MENU_LAYER = 285,      // sub-menus, info, floating and single-centred menus
   QUICK_CONFIGURE_LAYER = 297,

@@ -70,6 +70,8 @@ typedef struct cl_render_params_tag {
 typedef BOOLEAN (*ClAbortCallback)(void);
 
 void ClSetLayerType(U32 u32Type);
+// The depth unit of the library's texts: 0 feet, 1 metres, 2 fathoms.
+void ClSetUnitType(U32 u32Unit);
 void SetOverlayInProgressSF(int nOn);
 void ClSetHeap(void* pHeap, U32 u32Size);
 void ClReleaseHeap(void** ppHeap);

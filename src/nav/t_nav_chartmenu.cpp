@@ -1,6 +1,12 @@
 #include "nav/t_nav_chartmenu.h"
 
 #include "chart/t_chart.h"
+#include "chart/t_chart_detailed.h"
+#include "chart/t_chart_layer.h"
+#include "chart/t_chart_pane.h"
+#include "chart/t_chart_select.h"
+#include "chart/t_chart_views_seams.h"
+#include "chart/u_chart_generic_layers.h"
 #include "chart/t_chart_seams.h"
 #include "chart/t_chart_types.h"
 #include "core/h_database.h"
@@ -69,6 +75,22 @@ NAV_TEXT(D28, "S American 1969 Mean");
 NAV_TEXT(D9, "Swiss CH 1903");
 NAV_TEXT(D29, "Tokyo Mean");
 NAV_TEXT(D0, "WGS 84 (Default)");
+NAV_TEXT(Chart_Detail_Level, "Chart Detail Level");
+NAV_TEXT(Basic_Text, "Basic");
+NAV_TEXT(Navigation_Text, "Navigation");
+NAV_TEXT(Underwater_Text, "Underwater");
+NAV_TEXT(All_Text, "All");
+NAV_TEXT(Custom_Text, "Custom");
+NAV_TEXT(Playback_Caption, "Playback");
+NAV_TEXT(Simulation_Caption, "Simulation");
+NAV_TEXT(Overlay_Options, "Overlay Options");
+NAV_TEXT(Contour_Lines, "Contour Lines");
+NAV_TEXT(Map_Overlay, "Map Overlay");
+NAV_TEXT(Overlay_Transparency, "Overlay Transparency");
+NAV_TEXT(Depth_Colors, "Depth Colors");
+NAV_TEXT(Depth_Highlight, "Depth Highlight");
+NAV_TEXT(Depth_Highlight_Range, "Depth Highlight Range (+/-)");
+NAV_TEXT(Shallow_Water_Highlight, "Shallow Water Highlight");
 #undef NAV_TEXT
 
 const DB_TEXT_TABLE s_aHiddenVisible[] = {Hidden_Text, Visible_Text};
@@ -84,6 +106,22 @@ const DB_TEXT_TABLE s_aDatums[] = {D7,  D8,  D10, D11, D1,  D2,  D3,  D12, D4,  
 const U32 s_au32Datums[] = {7,  8,  10, 11, 1,  2,  3,  12, 4,  13, 14, 15, 16, 17, 18,
                             19, 20, 21, 22, 23, 24, 25, 26, 5,  27, 6,  28, 9,  29, 0};
 static_assert(sizeof s_aDatums / sizeof s_aDatums[0] == 30 && sizeof s_au32Datums / sizeof s_au32Datums[0] == 30);
+const DB_TEXT_TABLE s_aDetailLevels[] = {Basic_Text, Navigation_Text, Underwater_Text, All_Text, Custom_Text};
+const U32 s_au32DetailLevels[] = {0, 1, 2, 3, 4};
+const MENU_LIMITS s_PercentLimits[] = {{U_NONE, 0.0f, 100.0f, 10.0f}};
+const MENU_LIMITS s_DepthColorLimits[] = {{U_NONE, -1.0f, 10.0f, 1.0f}};
+const MENU_LIMITS s_HighlightLimits[] = {{U_METRES, 0.0f, 260.0f, 0.25f},
+                                         {U_FEET, 0.0f, 800.0f, 1.0f},
+                                         {U_FATHOMS, 0.0f, 130.0f, 1.0f},
+                                         {U_NONE, 0.0f, 260.0f, 1.0f}};
+const MENU_LIMITS s_HighlightRangeLimits[] = {{U_METRES, 0.0f, 20.0f, 0.25f},
+                                              {U_FEET, 0.0f, 60.0f, 1.0f},
+                                              {U_FATHOMS, 0.0f, 10.0f, 1.0f},
+                                              {U_NONE, 0.0f, 10.0f, 1.0f}};
+const MENU_LIMITS s_ShallowLimits[] = {{U_METRES, 0.0f, 10.0f, 0.25f},
+                                       {U_FEET, 0.0f, 30.0f, 1.0f},
+                                       {U_FATHOMS, 0.0f, 5.0f, 1.0f},
+                                       {U_NONE, 0.0f, 10.0f, 1.0f}};
 const MENU_LIMITS s_ShadedDepthLimits[] = {{U_METRES, 0.0f, 60.0f, 1.0f}, {U_NONE, 0.0f, 0.0f, 0.0f}};
 
 constexpr U32 CSM_UNKNOWN_SOURCE = 5;
@@ -181,4 +219,85 @@ void T_NAV_vUpdateChartMenu(void) {
   }
   s_eCurrentMapSource = eSource;
   T_NAV_vRegisterChartDetailMenuItem();
+  T_NAV_vRefreshBirdEyesViews();
+}
+
+void T_NAV_vRegisterChartDetailMenuItem(void) {
+  DB_TEXT_TABLE pTab = T_NAV_GPS_pChartTab();
+  U_MENU_bUnregisterMainMenuItem(Chart_Detail_Level, pTab);
+  U32 u32Source = 0;
+  BOOLEAN bValid = FALSE;
+  if (H_DATABASE_bFetchU32(FCID("IPCS"), &u32Source, &bValid, nullptr) && bValid && u32Source != CSM_NORMAL) {
+    T_CHART_LAYER_vSetupCustomChartLayerMenu(FALSE);
+    return;
+  }
+  if (T_CHART_LAYER_bIsCustomNeeded()) {
+    U_MENU_bRegisterMainSelectorMenu(Chart_Detail_Level, pTab, MENU_CHART_DETAIL_LEVEL, FCID("SCDL"), 5,
+                                     s_aDetailLevels, s_au32DetailLevels, M_ADVANCED);
+    U32 u32Detail = 0;
+    BOOLEAN bDetailValid = FALSE;
+    const bool bCustom =
+        H_DATABASE_bFetchU32(FCID("SCDL"), &u32Detail, &bDetailValid, nullptr) && bDetailValid && u32Detail == 4;
+    T_CHART_LAYER_vSetupCustomChartLayerMenu(bCustom ? TRUE : FALSE);
+  } else {
+    U_MENU_bRegisterMainSelectorMenu(Chart_Detail_Level, pTab, MENU_CHART_DETAIL_LEVEL, FCID("SCDL"), 4,
+                                     s_aDetailLevels, s_au32DetailLevels, M_BASIC);
+    T_CHART_LAYER_vSetupCustomChartLayerMenu(FALSE);
+  }
+}
+
+void T_NAV_vRefreshBirdEyesViews(void) {
+  U32 u32Source = 0;
+  BOOLEAN bValid = FALSE;
+  const bool bRead = H_DATABASE_bFetchU32(FCID("IPCS"), &u32Source, &bValid, nullptr) == TRUE;
+  const auto removeSplit = [] {
+    U_VIEW_bUnRegisterLayerSplit(CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_LEFT_WINDOW);
+    U_VIEW_bUnRegisterLayerSplit(CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW);
+  };
+  if (s_eCurrentMapSource == CSM_RAVICKBASEMAP) {
+    g_NavSeams.U_VIEW_bUnRegisterLayer(BIRDS_EYE_VIEW_PRIORITY);
+    removeSplit();
+    return;
+  }
+  g_NavSeams.U_VIEW_bRegisterLayer(T_CHART_3D_vDrawRederudi, BIRDS_EYE_VIEW_PRIORITY, USED_BY_NONE, 0, FCID("SVHI"),
+                                   TRUE, Playback_Caption, Simulation_Caption, Simulation_Caption);
+  if (bRead && bValid && u32Source == CSM_SHOALCRAFT) {
+    removeSplit();
+    return;
+  }
+  U_VIEW_bRegisterLayerSplit(T_CHART_3D_vDrawRederudi, CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, USED_BY_NONE, 0,
+                             FCID("SVCB"), TRUE, Playback_Caption, Simulation_Caption, Simulation_Caption,
+                             SPLIT_LEFT_WINDOW, FCID("SZCB"));
+  U_VIEW_bRegisterLayerSplit(T_CHART_vDrawChartView, CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, USED_BY_NONE, 0,
+                             FCID("SVCB"), TRUE, Playback_Caption, Simulation_Caption, Simulation_Caption,
+                             SPLIT_RIGHT_WINDOW, FCID("SZCB"));
+}
+
+void T_NAV_vRegisterSFFloatingMenus(void) {
+  U_MENU_vClearMenus();
+  U_MENU_bRegisterFloatingMenu(Overlay_Options, nullptr, nullptr, FALSE, nullptr);
+  U_MENU_bRegisterFloatingSelectorMenu(Overlay_Options, Contour_Lines, nullptr, MENU_CONTOUR_LINES, FCID("SCRL"), 2,
+                                       s_aHiddenVisible, s_au32ZeroOne, M_BASIC);
+  U_MENU_bRegisterFloatingActionMenu(Overlay_Options, Map_Overlay, nullptr, MENU_OVERLAY_LAYER_MENU,
+                                     T_CHART_SELECT_vSetupMenuOverlayEvivere, FALSE, M_BASIC);
+  // An overlay index the layer list no longer has means no overlay.
+  U32 u32Base = 0;
+  H_DATABASE_bFetchU32(FCID("CLMB"), &u32Base, nullptr, nullptr);
+  S32 s32Overlay = -1;
+  if (H_DATABASE_bFetchS32(FCID("CLRO"), &s32Overlay, nullptr, nullptr) &&
+      (s32Overlay < -1 || static_cast<S64>(s32Overlay) >= static_cast<S64>(U_CHART_GENERIC_u32NumOfRecords())))
+    H_DATABASE_bUpdateValueS32(FCID("CLRO"), -1, 2);
+  U_MENU_bRegisterFloatingMenuSliderItem(Overlay_Options, Overlay_Transparency, nullptr,
+                                         MENU_SOUNDMESH_MAIN_TRANSPARENCY, FCID("CART"), s_PercentLimits, nullptr,
+                                         nullptr, nullptr, M_BASIC);
+  T_CHART_bSetTransparencyRegister(TRUE, TRUE);
+  U_MENU_bRegisterFloatingMenuSliderItem(Overlay_Options, Depth_Colors, nullptr, MENU_DEPTH_COLORS, FCID("SCRC"),
+                                         s_DepthColorLimits, Off_Text, nullptr, nullptr, M_BASIC);
+  U_MENU_bRegisterFloatingMenuSliderItem(Overlay_Options, Depth_Highlight, nullptr, MENU_HIGHLIGHT_DEPTH,
+                                         FCID("SCRD"), s_HighlightLimits, Off_Text, nullptr, nullptr, M_BASIC);
+  U_MENU_bRegisterFloatingMenuSliderItem(Overlay_Options, Depth_Highlight_Range, nullptr, MENU_HIGHLIGHT_DEPTH_RANGE,
+                                         FCID("SCRQ"), s_HighlightRangeLimits, nullptr, nullptr, nullptr, M_BASIC);
+  U_MENU_bRegisterFloatingMenuSliderItem(Overlay_Options, Shallow_Water_Highlight, nullptr, MENU_SAFETY_DEPTH,
+                                         FCID("SCRZ"), s_ShallowLimits, nullptr, nullptr, nullptr, M_BASIC);
+  U_MENU_ActivateFloatingMenu(Overlay_Options);
 }

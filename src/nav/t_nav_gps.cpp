@@ -8,9 +8,10 @@
 #include "core/t_startup.h"
 #include "core/t_startup_states.h"
 #include "chart/t_chart_pane.h"
-#include "chart/t_chart_views_seams.h"
+#include "chart/u_chart_generic_lakes.h"
 #include "gfx/u_view.h"
 #include "nav/t_nav.h"
+#include "nav/t_nav_lakes.h"
 #include "nav/t_nav_services.h"
 #include "nav/t_nav_twr.h"
 #include "ui/menu_priority.h"
@@ -175,6 +176,7 @@ void T_NAV_vHandleGPSDetected(void) {
   if (H_DATABASE_bFetchU32(FCID("CCST"), &u32State, nullptr, nullptr) && u32State != STATE_NORMAL_RUN)
     U_MENU_bRegisterMainActionMenu(Set_Simulation_Position, Chart_Tab, MENU_SET_SIMULATION_POSITION,
                                    T_NAV_vSetBoatSimulationStartPosition, TRUE, M_ADVANCED);
+  // The Chart tab's items, the chart detail level and the bird's-eye layers of the chart source.
   T_NAV_vUpdateChartMenu();
   // Chart layers: the full-screen chart view and both panes of the chart beside chart view.
   g_NavSeams.U_VIEW_bUnRegisterLayer(CHART_ICE_VIEW_PRIORITY);
@@ -186,33 +188,9 @@ void T_NAV_vHandleGPSDetected(void) {
     U_VIEW_bRegisterLayerSplit(T_CHART_vDrawChartView, CHART_PLUS_CHART_VIEW_PRIORITY, USED_BY_NONE, 0, FCID("SVCC"), TRUE,
                                Playback_Caption, Simulation_Caption, Simulation_Caption, ePane, FCID("SZCC"));
   }
-  // The bird's-eye view and the chart + bird's-eye view: the 3D chart's layer (the perspective
-  // chart while no 3D data is open); none with the vector base map, no combination with lake
-  // charts.
-  {
-    U32 u32Source = 0;
-    BOOLEAN bSourceValid = FALSE;
-    const bool bRead = H_DATABASE_bFetchU32(FCID("IPCS"), &u32Source, &bSourceValid, nullptr) == TRUE;
-    if (bRead && u32Source == 4) {
-      g_NavSeams.U_VIEW_bUnRegisterLayer(BIRDS_EYE_VIEW_PRIORITY);
-      U_VIEW_bUnRegisterLayerSplit(CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_LEFT_WINDOW);
-      U_VIEW_bUnRegisterLayerSplit(CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW);
-    } else {
-      g_NavSeams.U_VIEW_bRegisterLayer(T_CHART_3D_vDrawRederudi, BIRDS_EYE_VIEW_PRIORITY, USED_BY_NONE, 0, FCID("SVHI"),
-                                       TRUE, Playback_Caption, Simulation_Caption, Simulation_Caption);
-      if (bRead && bSourceValid && u32Source == 1) {
-        U_VIEW_bUnRegisterLayerSplit(CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_LEFT_WINDOW);
-        U_VIEW_bUnRegisterLayerSplit(CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW);
-      } else {
-        U_VIEW_bRegisterLayerSplit(T_CHART_3D_vDrawRederudi, CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, USED_BY_NONE, 0,
-                                   FCID("SVCB"), TRUE, Playback_Caption, Simulation_Caption, Simulation_Caption,
-                                   SPLIT_LEFT_WINDOW, FCID("SZCB"));
-        U_VIEW_bRegisterLayerSplit(T_CHART_vDrawChartView, CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, USED_BY_NONE, 0,
-                                   FCID("SVCB"), TRUE, Playback_Caption, Simulation_Caption, Simulation_Caption,
-                                   SPLIT_RIGHT_WINDOW, FCID("SZCB"));
-      }
-    }
-  }
+  // The lake-chart cards' lakes: the list reloaded, "Lake List" offered while it has lakes.
+  U_CHART_GENERIC_bLoadSFLakeList();
+  T_NAV_vRegisterLakeList();
   // Readout items.
   s_vReference("BHDG", "IHDG", Course);
   s_vRenderer("BPOS", IBRF_vRenderPositionInfoBox, Position);

@@ -296,6 +296,40 @@ void T_NAV_vUnregister_Last_Waypoint_Menu(void) {
   s_bLastWaypointMenuCreated = FALSE;
 }
 
+BOOLEAN T_NAV_HOTMENU_bLastWaypointMenuCreated(void) { return s_bLastWaypointMenuCreated; }
+
+void T_NAV_vRegister_Last_Saved_Route_Menu(void) {
+  if (s_bLastRouteMenuCreated) return;
+  const U32 u32Waypoint = s_u32Item("ICWP");
+  T_NAV_ROUTE_vForEachNavView([](LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit) {
+    static const MENU_FUNCTION s_apfnLastRoute[4] = {T_NAV_vTravelForward, T_NAV_vTravelReverse,
+                                                      T_NAV_vEditLastSavedRoute, T_NAV_vDeleteLastSavedRoute};
+    U_MENU_bRegisterHotActionListMenu(g_NAV_Last_Saved_Route, nullptr, MENU_LAST_SAVED_ROUTE, s_apRouteChoices,
+                                      s_apfnLastRoute, 4, M_BASIC, eView, eSplit, FCID("CLRT"), s_abRouteConfirm);
+  });
+  if (u32Waypoint != NAV_NO_INDEX) {
+    U32 u32View = 0, u32Split = 0;
+    s_vCurrentView(&u32View, &u32Split);
+    T_NAV_vUnregister_Routes_Under_Cursor_Menu(u32View, u32Split, -1);
+    s_vRegisterRoutesOf(u32Waypoint, u32View, u32Split);
+  }
+  s_bLastRouteMenuCreated = TRUE;
+}
+
+void T_NAV_vRegister_Current_Active_Route_Menu(S32 s32Route) {
+  if (s_bCurrentActiveRouteMenuCreated || s32Route < 0) return;
+  T_NAV_ROUTE_vRegisterReverseItem();
+  s_bCurrentActiveRouteMenuCreated = TRUE;
+  for (U32 slot = 0; slot < SLOTS; ++slot) {
+    if (s_aRoutesUnderCursor[slot] != s32Route) continue;
+    U32 u32View = 0, u32Split = 0;
+    s_vCurrentView(&u32View, &u32Split);
+    T_NAV_vUnregister_Routes_Under_Cursor_Menu(u32View, u32Split, static_cast<S32>(slot));
+    T_NAV_vRegister_Routes_Under_Cursor_Menu(u32View, u32Split, slot, static_cast<U32>(s32Route));
+    break;
+  }
+}
+
 void T_NAV_vUnregister_Last_Saved_Route_Menu(void) {
   const U32 u32LastRoute = s_u32Item("CLRT");
   const U32 u32Waypoint = s_u32Item("ICWP");

@@ -31,5 +31,12 @@ void T_NAV_vDeleteCursorWaypoint(void);
 void T_NAV_vDeleteLastWaypoint(void);
 void T_NAV_vDeleteLastSavedRoute(void);
 void T_NAV_vDeleteSelectedWaypoint(U32 nIndex);
+// The "Route" hot menu of the last saved route in the navigation views, once (a later call
+// changes nothing); with a waypoint under the cursor its routes-under-cursor items renewed.
+void T_NAV_vRegister_Last_Saved_Route_Menu(void);
+// The "Reverse" hot item of the travelled route, once while a route is travelled (s32Route not
+// negative); the routes-under-cursor item of that route renewed.
+void T_NAV_vRegister_Current_Active_Route_Menu(S32 s32Route);
+BOOLEAN T_NAV_HOTMENU_bLastWaypointMenuCreated(void);
 // Back to the state of a fresh process.
 void T_NAV_HOTMENU_vReset(void);

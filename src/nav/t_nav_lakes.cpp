@@ -2,6 +2,7 @@
 #include "nav/t_nav_lakes.h"
 
 #include "chart/u_chart_generic_lakes.h"
+#include "chart/u_sfs.h"
 #include "core/gen/service_tables.h"
 #include "core/h_database.h"
 #include "nav/t_nav.h"
@@ -28,7 +29,8 @@ constexpr S32 CHART_PLUS_CHART_ICE_VIEW = 78;
 
 const T_NAV_LAKES_SEAMS s_real = {U_CHART_GENERIC_nLakeListGetNumberOfRecords, T_NAV_EDIT_bSelectLakeListSetup,
                                   T_NAV_vCopyLakeListPoint, T_NAV_EDIT_bSelectQBLakeListSetup,
-                                  T_BITEPLANNER_vSetupBiteplannerMenu};
+                                  T_BITEPLANNER_vSetupBiteplannerMenu, Sfs_IsLakeLoaded,
+                                  vGetSfsStatus, U_SFS_s32ExistingLakeIndex};
 T_NAV_LAKES_SEAMS s_seams = s_real;
 
 // The left pane of these views has its own chart range ("SNCL"); every other pane "SNCS".
@@ -53,6 +55,9 @@ void T_NAV_LAKES_vSetSeams(const T_NAV_LAKES_SEAMS* pSeams) {
   keep(s_seams.bCopyLakeListPoint, pSeams->bCopyLakeListPoint);
   keep(s_seams.bSelectQBLakeListSetup, pSeams->bSelectQBLakeListSetup);
   keep(s_seams.vSetupPredictionMenu, pSeams->vSetupPredictionMenu);
+  keep(s_seams.bIsLakeLoaded, pSeams->bIsLakeLoaded);
+  keep(s_seams.vGetSfsStatus, pSeams->vGetSfsStatus);
+  keep(s_seams.s32ExistingLakeIndex, pSeams->s32ExistingLakeIndex);
 }
 
 void T_NAV_vRegisterLakeList(void) {
@@ -95,6 +100,22 @@ void T_NAV_vCursorToLakeList(U32 nIndex) {
                                     DB_NEVER_EXPIRES);
   // Activates the cursor, publishes it with its bearing and distance from the boat, good click.
   T_NAV_vMoveCursorToWaypoint(&lake);
+}
+
+void T_NAV_vSelectQBLake(void) {
+  if (s_seams.bIsLakeLoaded()) {
+    char acName[64] = {};
+    BOOLEAN bLoading = FALSE, bSearching = FALSE;
+    s_seams.vGetSfsStatus(acName, sizeof acName, &bLoading, &bSearching);
+    acName[sizeof acName - 1] = '\0';
+    const S32 s32Index = acName[0] != '\0' ? s_seams.s32ExistingLakeIndex(acName, -1) : -1;
+    if (s32Index >= 0) {
+      g_NavSeams.T_MENU_vRemoveMenus();
+      s_seams.vSetupPredictionMenu(s32Index);
+      return;
+    }
+  }
+  T_NAV_vSelectQBLakeListToCursorTo();
 }
 
 void T_NAV_vSelectQBLakeListToCursorTo(void) {

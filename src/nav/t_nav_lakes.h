@@ -12,6 +12,9 @@ void T_NAV_vRegisterLakeList(void);
 void T_NAV_vSelectLakeListToCursorTo(void);
 // The cursor onto the lake (less the map offset), its zoom into the pane's chart range.
 void T_NAV_vCursorToLakeList(U32 nIndex);
+// The chart information's "Biteplanner" entry: the prediction menu of the lake loaded, when the
+// lake list has it, else the prediction lake selection.
+void T_NAV_vSelectQBLake(void);
 void T_NAV_vSelectQBLakeListToCursorTo(void);
 void T_NAV_vCursorToQBLakeList(S32 s32Index);
 
@@ -23,5 +26,8 @@ struct T_NAV_LAKES_SEAMS {
   BOOLEAN (*bCopyLakeListPoint)(U32 u32Index, POINT* pPoint, S32* ps32Zoom);
   BOOLEAN (*bSelectQBLakeListSetup)(void (*pfnChosen)(S32 s32Index), DB_TEXT_TABLE pTitle);
   void (*vSetupPredictionMenu)(S32 s32Index);
+  BOOLEAN (*bIsLakeLoaded)(void);
+  void (*vGetSfsStatus)(char* pcLakeName, U32 u32NameBytes, BOOLEAN* pbLoading, BOOLEAN* pbSearching);
+  S32 (*s32ExistingLakeIndex)(const char* pcText, S32 s32Index);
 };
 void T_NAV_LAKES_vSetSeams(const T_NAV_LAKES_SEAMS* pSeams);

@@ -6,6 +6,7 @@
 #include "board/u_convert.h"
 #include "board/u_nav_track.h"
 #include "chart/t_chart_detailed.h"
+#include "chart/t_chart_pane.h"
 #include "chart/t_chart_placement.h"
 #include "chart/t_chart_select.h"
 #include "chart/u_chart_generic_lakes.h"
@@ -16,15 +17,20 @@
 #include "core/l_mutex.h"
 #include "core/log_me.h"
 #include "core/t_startup.h"
+#include "lakechart/cl_library.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_alarm.h"
 #include "nav/t_nav_chartmenu.h"
 #include "nav/t_nav_cursor.h"
+#include "nav/t_nav_ftc.h"
+#include "nav/t_nav_hotmenu.h"
+#include "nav/t_nav_newdata_motor.h"
 #include "nav/t_nav_nvram_movinand.h"
 #include "nav/t_nav_route.h"
 #include "nav/t_nav_services.h"
 #include "nav/t_nav_smxmenu.h"
 #include "nav/t_nav_vectro.h"
+#include "sonar/s_transducer.h"
 #include "ui/menu_priority.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
@@ -56,6 +62,15 @@ const DB_TEXT_TABLE s_aHiddenVisible[] = {Hidden_Text, Visible_Text};
 const U32 s_au32HiddenVisible[] = {0, 1};
 const MENU_LIMITS s_PercentLimits[] = {{U_NONE, 0.0f, 100.0f, 10.0f}, {U_NONE, 0.0f, 0.0f, 0.0f}};
 const MENU_LIMITS s_ExaggerationLimits[] = {{U_NONE, 1.0f, 8.0f, 1.0f}, {U_NONE, 0.0f, 0.0f, 0.0f}};
+
+const T_NAV_NEWDATA_SEAMS s_real = {ClSetUnitType,
+                                    T_NAV_vSMXContourIntervalsMenu,
+                                    T_NAV_GROUP_vHandleNewData,
+                                    T_NAV_vEnableSonar2DDisplays,
+                                    T_NAV_vEnableSonarDIDisplays,
+                                    T_NAV_vEnableSonarSIDisplays,
+                                    T_NAV_vEnableSonar360Displays};
+T_NAV_NEWDATA_SEAMS s_seams = s_real;
 
 T_NAV_NEWDATA_COPIES s_c{};
 // The chart-select set-up ran (its overlay may be open); fishing-area prediction cards seen.
@@ -421,11 +436,132 @@ void s_vChartSelectReload(BOOLEAN bRescan) {
   }
 }
 
+// The bottom type: the right pane of the chart + chart views swaps its pair while its bottom
+// layer shows; the main pane's set always follows.
+constexpr LAYER_ID CHART_PLUS_CHART_ICE_VIEW = static_cast<LAYER_ID>(78);
+void s_vBottomType(U32 u32Type) {
+  s_c.u32BTType = u32Type;
+  const LAYER_ID eView = g_NavSeams.U_VIEW_eCurrentView();
+  if ((eView == CHART_PLUS_CHART_VIEW_PRIORITY || eView == CHART_PLUS_CHART_ICE_VIEW) &&
+      s_c.bRighPaneBottomLayer)
+    T_NAV_SMXMENU_vRightPanePair(u32Type);
+  T_NAV_vSMXBottomOptionsMenu();
+  s_vSettingUpdated();
+}
+
+// ---- The contour pick of the Go To key chooses its trace mode from what the live chart shows:
+// it reads its own copies of these settings, kept equal to ours.
+
+bool s_bTraceSetting(FOURCHARID id) {
+  for (const char* pc : {"SACH", "SACT", "SABL", "SABT", "SAHL", "SAVL", "SACD", "SACI", "SABI", "SAVI"})
+    if (id == T_NAV_fcid(pc)) return true;
+  return false;
+}
+
+void s_vShareWithContourPick(void) {
+  s_bShowSMXData = s_c.bShowSMXData;
+  s_u32SMXTransparency = s_c.u32SMXTransparency;
+  s_bBottomLayer = s_c.bBottomLayer;
+  s_u32BTType = s_c.u32BTType == 2 ? 2 : 1;
+  s_u32BTBHTransparency = s_c.u32BTBHTransparency;
+  s_u32BTVegTransparency = s_c.u32BTVegTransparency;
+  s_bSMXDepthShading = s_c.bSMXDepthShading;
+  s_fSMXContourIntervalValue = s_c.fSMXContourIntervalValue;
+  s_s32BTDisplayMinRange = static_cast<S32>(s_u32BTType == 2 ? s_c.u32BTVegMinRange : s_c.u32BTBHMinRange);
+}
+
+// ---- The pilot-book view: the chart left, the pages right, while pages are available.
+
+constexpr LAYER_ID CHART_PLUS_PILOT_BOOK_VIEW = static_cast<LAYER_ID>(50);
+
+void s_vPilotBook(BOOLEAN bPages) {
+  if (bPages) {
+    U_VIEW_bRegisterLayerSplit(T_CHART_vDrawChartView, CHART_PLUS_PILOT_BOOK_VIEW, USED_BY_NONE, 0, FCID("SVCH"), TRUE,
+                               nullptr, nullptr, nullptr, SPLIT_LEFT_WINDOW, FCID("SZCH"));
+    U_VIEW_bRegisterLayerSplit(T_HTML_vDrawHtmlView, CHART_PLUS_PILOT_BOOK_VIEW, USED_BY_NONE, 0, FCID("SVCH"), TRUE,
+                               nullptr, nullptr, nullptr, SPLIT_RIGHT_WINDOW, FCID("SZCH"));
+    return;
+  }
+  // The view goes before its layers do.
+  S32 s32View = -1;
+  if (H_DATABASE_bFetchS32(FCID("CVEW"), &s32View, nullptr, nullptr) && s32View == CHART_PLUS_PILOT_BOOK_VIEW)
+    H_DATABASE_bUpdateValueS32(FCID("CVEW"), CHART_VIEW_PRIORITY, 2);
+  U_VIEW_bUnRegisterLayerSplit(CHART_PLUS_PILOT_BOOK_VIEW, SPLIT_LEFT_WINDOW);
+  U_VIEW_bUnRegisterLayerSplit(CHART_PLUS_PILOT_BOOK_VIEW, SPLIT_RIGHT_WINDOW);
+}
+
+// ---- The depth unit: the lake-chart library's texts and the live chart's interval menu.
+
+void s_vDepthUnit(U32 u32Unit) {
+  // The stored intervals keep their metres until the interval itself changes.
+  s_c.u32CurrentDepthUnit = u32Unit;
+  s_seams.ClSetUnitType(u32Unit == U_FEET ? 0 : u32Unit == U_FATHOMS ? 2 : 1);
+  s_seams.T_NAV_vSMXContourIntervalsMenu();
+}
+
+// ---- Sonar sources: the combination views of each source follow its transducer.
+
+U32 s_u32Transducer(const char* pcId) {
+  U32 u = 0;
+  if (!H_DATABASE_bFetchU32(T_NAV_fcid(pcId), &u, nullptr, nullptr)) return 0;
+  return u;
+}
+
+void s_vSonarOn(BOOLEAN bOn) {
+  const U32 u1 = s_u32Transducer("YST1"), u2 = s_u32Transducer("YST2"), u3 = s_u32Transducer("YST3");
+  const U32 u4 = s_u32Transducer("YST4");
+  s_seams.T_NAV_vEnableSonar2DDisplays(bOn && u1 != 0 ? TRUE : FALSE, u1);
+  s_seams.T_NAV_vEnableSonarDIDisplays(bOn && u2 != 0 ? TRUE : FALSE, u2);
+  s_seams.T_NAV_vEnableSonarSIDisplays(bOn && u3 != 0 ? TRUE : FALSE, u3);
+  // The 360 views also come from a 360 sonar elsewhere on the network.
+  const U32 u32Mask = s_c.u32NetworkPingMask | (bOn ? s_c.u32LocalPingMask : 0u);
+  s_seams.T_NAV_vEnableSonar360Displays(S_TRANSDUCER_u32GetElementBit(u32Mask, 3) != 0 && u4 != 0 ? TRUE : FALSE);
+}
+
+// ---- The waypoint and route hot menus.
+
+void s_vTrollingMotorNavigation(void) {
+  // The waypoint menus offer the motor's actions only with its navigation: rebuild them.
+  T_NAV_vUnregister_CursorTo_Waypoint_Menu();
+  T_NAV_vUpdateCursorToWaypointMenuRegistration();
+  T_NAV_vUnregister_Last_Waypoint_Menu();
+  T_NAV_vRegister_Last_Waypoint_Menu();
+  U32 u32Waypoint = NAV_NO_INDEX, u32Rovelo = NAV_NO_INDEX;
+  H_DATABASE_bFetchU32(FCID("ICWP"), &u32Waypoint, nullptr, nullptr);
+  H_DATABASE_bFetchU32(FCID("ICIT"), &u32Rovelo, nullptr, nullptr);
+  if (u32Waypoint != NAV_NO_INDEX) {
+    T_NAV_vUpdateCursorWaypoint(static_cast<U16>(NAV_NO_INDEX));
+    T_NAV_vUpdateCursorWaypoint(static_cast<U16>(u32Waypoint));
+  }
+  if (u32Rovelo != NAV_NO_INDEX) {
+    T_NAV_vUpdateCursorRovelo(static_cast<U16>(NAV_NO_INDEX));
+    T_NAV_vUpdateCursorRovelo(static_cast<U16>(u32Rovelo));
+  }
+}
+
 }  // namespace
 
 BOOLEAN s_bOpenPilotBook = FALSE;
+void T_NAV_vSetOpenPilotBook(BOOLEAN bOpen) { s_bOpenPilotBook = bOpen; }
 
 const T_NAV_NEWDATA_COPIES& T_NAV_NEWDATA_Copies(void) { return s_c; }
+
+void T_NAV_NEWDATA_vSetSeams(const T_NAV_NEWDATA_SEAMS* pSeams) {
+  s_seams = s_real;
+  if (pSeams == nullptr) return;
+  const auto keep = [](auto& field, auto value) {
+    if (value != nullptr) field = value;
+  };
+  keep(s_seams.ClSetUnitType, pSeams->ClSetUnitType);
+  keep(s_seams.T_NAV_vSMXContourIntervalsMenu, pSeams->T_NAV_vSMXContourIntervalsMenu);
+  keep(s_seams.T_NAV_GROUP_vHandleNewData, pSeams->T_NAV_GROUP_vHandleNewData);
+  keep(s_seams.T_NAV_vEnableSonar2DDisplays, pSeams->T_NAV_vEnableSonar2DDisplays);
+  keep(s_seams.T_NAV_vEnableSonarDIDisplays, pSeams->T_NAV_vEnableSonarDIDisplays);
+  keep(s_seams.T_NAV_vEnableSonarSIDisplays, pSeams->T_NAV_vEnableSonarSIDisplays);
+  keep(s_seams.T_NAV_vEnableSonar360Displays, pSeams->T_NAV_vEnableSonar360Displays);
+}
+
+void T_NAV_NEWDATA_vSettingUpdated(void) { s_vSettingUpdated(); }
 
 BOOLEAN T_NAV_NEWDATA_bTakeSettingUpdated(void) {
   const BOOLEAN b = s_c.bSMXSettingUpdated;
@@ -442,12 +578,32 @@ void T_NAV_NEWDATA_vReset(void) {
   s_aeSlotType[0] = s_aeSlotType[1] = -1;
 }
 
+namespace {
+void s_vHandle(MESSAGE_NEW_DATA* pMessage);
+}  // namespace
+
 void T_NAV_vHandleNewData(MESSAGE_NEW_DATA* pMessage) {
   if (pMessage == nullptr) return;
   const FOURCHARID id = pMessage->FourCharId;
   const DB_DATA_TYPE v = pMessage->dbValue;
-  if (s_bCopy(id, v)) return;
+  if (s_bCopy(id, v)) {
+    if (s_bTraceSetting(id)) s_vShareWithContourPick();
+    return;
+  }
+  if (s_bTraceSetting(id)) {
+    s_vHandle(pMessage);
+    s_vShareWithContourPick();
+    return;
+  }
+  s_vHandle(pMessage);
+}
+
+namespace {
+void s_vHandle(MESSAGE_NEW_DATA* pMessage) {
+  // The trolling motor's offset and radius settings belong to the contour follower.
   if (T_NAV_VECTRO_bHandleNewData(pMessage)) return;
+  const FOURCHARID id = pMessage->FourCharId;
+  const DB_DATA_TYPE v = pMessage->dbValue;
   const auto is = [id](const char* pc) { return id == T_NAV_fcid(pc); };
   if (is("SACI")) {
     s_c.u32SMXContourIntervalIndex = v.u32Val;
@@ -464,10 +620,11 @@ void T_NAV_vHandleNewData(MESSAGE_NEW_DATA* pMessage) {
   } else if (is("SACX")) {
     s_vMaximumDepth(v.fVal);
   } else if (is("YUDP")) {
-    // The stored intervals keep their metres until the interval itself changes.
-    s_c.u32CurrentDepthUnit = v.u32Val;
+    s_vDepthUnit(v.u32Val);
   } else if (is("SCLO")) {
     s_c.fSFWaterLevelOffset = v.fVal;
+  } else if (is("IPID") || is("IPIO")) {
+    T_NAV_MOTOR_vMoveCopyPreview();
   } else if (is("CVEW") || is("CVAS")) {
     s_vViewChanged(is("CVEW"), v.s32Val);
   } else if (is("CMNU")) {
@@ -491,12 +648,54 @@ void T_NAV_vHandleNewData(MESSAGE_NEW_DATA* pMessage) {
   } else if (is("CSLR")) {
     s_vChartSelectReload(static_cast<BOOLEAN>(v.u32Val & 0xFF));
   } else if (is("SACH")) {
-    T_NAV_SMXMENU_vShowData(static_cast<BOOLEAN>(v.u32Val & 0xFF));
+    s_c.bShowSMXData = static_cast<BOOLEAN>(v.u32Val & 0xFF);
+    T_NAV_SMXMENU_vShowData(s_c.bShowSMXData);
     s_vSettingUpdated();
-  } else if (is("SABL") || is("SABT")) {
+  } else if (is("SARO")) {
+    s_c.bShowSMXRightPaneData = static_cast<BOOLEAN>(v.u32Val & 0xFF);
+    T_NAV_SMXMENU_vShowRightPaneData(s_c.bShowSMXRightPaneData);
+    s_vSettingUpdated();
+  } else if (is("SABL")) {
+    s_c.bBottomLayer = static_cast<BOOLEAN>(v.u32Val & 0xFF);
     T_NAV_vSMXBottomOptionsMenu();
     s_vSettingUpdated();
+  } else if (is("SABR")) {
+    s_c.bRighPaneBottomLayer = static_cast<BOOLEAN>(v.u32Val & 0xFF);
+    T_NAV_SMXMENU_vRightPaneBottomLayer(s_c.bRighPaneBottomLayer, s_c.u32BTType);
+    s_vSettingUpdated();
+  } else if (is("SABT")) {
+    s_vBottomType(v.u32Val);
   } else if (is("CSD0") || is("CSD1")) {
     T_NAV_SMXMENU_vCardsChanged();
+  } else if (is("SCSL")) {
+    T_NAV_vRefreshBirdEyesViews();
+    T_NAV_vUpdateChartMenu();
+  } else if (is("YST1")) {
+    s_seams.T_NAV_vEnableSonar2DDisplays(v.u32Val != 0 ? TRUE : FALSE, v.u32Val);
+  } else if (is("YST2")) {
+    s_seams.T_NAV_vEnableSonarDIDisplays(v.u32Val != 0 ? TRUE : FALSE, v.u32Val);
+  } else if (is("YST3")) {
+    s_seams.T_NAV_vEnableSonarSIDisplays(v.u32Val != 0 ? TRUE : FALSE, v.u32Val);
+  } else if (is("YST4")) {
+    s_seams.T_NAV_vEnableSonar360Displays(v.u32Val != 0 ? TRUE : FALSE);
+  } else if (is("ELPM")) {
+    s_c.u32LocalPingMask = v.u32Val;
+  } else if (is("ENPM")) {
+    s_c.u32NetworkPingMask = v.u32Val;
+  } else if (is("ISEN")) {
+    s_vSonarOn(static_cast<BOOLEAN>(v.u32Val & 0xFF));
+  } else if (is("CLWC")) {
+    if (!T_NAV_HOTMENU_bLastWaypointMenuCreated()) T_NAV_vRegister_Last_Waypoint_Menu();
+    T_NAV_vUpdateCursorToWaypointMenuRegistration();
+    s_seams.T_NAV_GROUP_vHandleNewData(pMessage);
+  } else if (is("CLRT")) {
+    T_NAV_vRegister_Last_Saved_Route_Menu();
+  } else if (is("CCRT")) {
+    T_NAV_vRegister_Current_Active_Route_Menu(v.s32Val);
+  } else if (is("IPPB")) {
+    s_vPilotBook(static_cast<BOOLEAN>(v.u32Val & 0xFF));
+  } else if (is("IPNE")) {
+    s_vTrollingMotorNavigation();
   }
 }
+}  // namespace

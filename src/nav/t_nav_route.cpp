@@ -338,6 +338,14 @@ void T_NAV_ROUTE_vRemoveReverseItem(void) {
   T_NAV_ROUTE_vRemoveFromChartViews(Reverse);
   s_bCurrentActiveRouteMenuCreated = FALSE;
 }
+void T_NAV_ROUTE_vRegisterReverseItem(void) {
+  for (const VIEW_PANE& row : s_aNavViews)
+    U_MENU_bRegisterHotActionMenu(Reverse, nullptr, MENU_CURRENT_ACTIVE_ROUTE, T_NAV_vReverseRoute, FALSE,
+                                  M_BASIC, row.eView, row.eSplit);
+}
+void T_NAV_ROUTE_vForEachNavView(void (*pfn)(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit)) {
+  for (const VIEW_PANE& row : s_aNavViews) pfn(row.eView, row.eSplit);
+}
 void T_NAV_ROUTE_vRemoveEntry(U32 n) { s_vRemoveEntry(n); }
 BOOLEAN T_NAV_ROUTE_bWaypointPoint(U32 u32Index, POINT* pPoint) { return s_bWaypointPoint(u32Index, pPoint); }
 void T_NAV_ROUTE_vPublishLegTrack(U32 u32From, U32 u32To) { s_vPublishLegTrack(u32From, u32To); }

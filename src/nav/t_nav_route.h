@@ -105,6 +105,10 @@ void T_NAV_ROUTE_vCopyName(char* pcOut, U32 u32Out, const char* pcName, U32 u32N
 void T_NAV_ROUTE_vEndWithSaveRule(BOOLEAN bCallerCondition, T_NAV_COMPLETE_FN pComplete);
 // Removes the "Reverse" hot item of the travelled route from the chart views.
 void T_NAV_ROUTE_vRemoveReverseItem(void);
+// Registers the "Reverse" hot item of the travelled route in the navigation views.
+void T_NAV_ROUTE_vRegisterReverseItem(void);
+// Calls pfn for each of the 19 navigation views.
+void T_NAV_ROUTE_vForEachNavView(void (*pfn)(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit));
 // Removes entry n of the current route (the later entries move down, the count decreases).
 void T_NAV_ROUTE_vRemoveEntry(U32 n);
 // The position of an existing waypoint (saved, temporary or man overboard).

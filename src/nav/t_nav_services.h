@@ -117,11 +117,25 @@ BOOLEAN T_VECTRO_bIsNavigationPaused(void);
 BOOLEAN T_VECTRO_bIsAutoPilotNavigating(void);
 void T_VECTRO_vRegisterVectroGoTo_RouteMenu(BOOLEAN bRemove);
 void U_VECTRO_vStopGoto(void);
+// The name the motor shows for the contour it follows.
+void U_VECTRO_vUpdateContourStr(const char* pcText);
 // Live charting.
 void T_SOUNDMESH_LIVE_vSetSMXSimulationPosition(double dLat, double dLon);
 // The live-charting task's card messages: no writable card, the card gone.
 enum SMX_CARD_MESSAGE : U32 { SMX_CARD_LOCKED = 0, SMX_CARD_REMOVED = 1 };
 void T_SOUNDMESH_LIVE_vAddMessage(U32 u32Message);
+// The live-chart data manager: whether community data is on the cards; the deletion of the
+// recorded points of an area (degrees, diameter in metres), the chart redrawn afterwards.
+BOOLEAN U_SOCIALDATAMNG_bHasSocialData(void);
+void U_LIVEMAPPER_vDeleteDataAndRefresh(double dLat, double dLon, double dDiameter);
+// The live-chart overlay's floating menu "Soundmesh Options" of the right pane.
+void T_NAV_vRegisterSMXOptionsFloatingMenus(void);
+// The live-chart overlay's contour-interval selector ("SACI") for the current depth unit.
+void T_NAV_vSMXContourIntervalsMenu(void);
+// The pilot-book page pane's layer callback.
+void T_HTML_vDrawHtmlView(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec);
+// The data manager's own reaction to a change notice ("CLWC").
+void T_NAV_GROUP_vHandleNewData(MESSAGE_NEW_DATA* pMessage);
 // The colour pictures of the live chart's bottom-type palettes (hardness 1-6, vegetation 1-7).
 extern const ICON* const g_SMX_Menu_Hardness_Palette[6];
 extern const ICON* const g_SMX_Menu_Vegetation_Palette[7];
@@ -130,6 +144,10 @@ BOOLEAN T_BITEPLANNER_bMenuIsUp(void);
 void T_BITEPLANNER_vResetBiteplannerMenuStatus(U32 u32Status);
 void Sfs_ClearSearchResult(void);
 void T_BITEPLANNER_vSetupBiteplannerMenu(S32 s32LakeIndex);
+// The fishing-area search: whether a lake's grid data is loaded; the loaded lake's name
+// (terminated within u32NameBytes) and whether it is loading or searching.
+BOOLEAN Sfs_IsLakeLoaded(void);
+void vGetSfsStatus(char* pcLakeName, U32 u32NameBytes, BOOLEAN* pbLoading, BOOLEAN* pbSearching);
 // The data manager's lake dialogs (lakes paged by first letter) and a lake's point (Mercator
 // metres) with its chart zoom.
 BOOLEAN T_NAV_EDIT_bSelectLakeListSetup(void (*pfnChosen)(U32 u32Index), DB_TEXT_TABLE pTitle);

@@ -11,8 +11,10 @@
 #include "core/h_database.h"
 #include "core/log_me.h"
 #include "nav/t_nav.h"
+#include "nav/t_nav_newdata.h"
 #include "nav/t_nav_services.h"
 #include "ui/menu_priority.h"
+#include "ui/t_menu_open.h"
 #include "ui/u_menu.h"
 #include "ui/u_wstring.h"
 
@@ -42,6 +44,19 @@ NAV_TEXT(Gain_Offset, "Gain Offset");
 NAV_TEXT(Soundmesh_Transparency, "Soundmesh Transparency");
 NAV_TEXT(Show_Raw_Data, "Show Raw Data");
 NAV_TEXT(Show_Map_Data, "Show Map Data");
+NAV_TEXT(Soundmesh_Options, "Soundmesh Options");
+NAV_TEXT(Record, "Record");
+NAV_TEXT(Bottom_Layer, "Bottom Layer");
+NAV_TEXT(Soundmesh_Layer, "Soundmesh Layer");
+NAV_TEXT(Sharewell_Borders, "Sharewell Data Borders");
+NAV_TEXT(Color_Bar, "Soundmesh Color Bar");
+NAV_TEXT(Off_Text, "Off");
+NAV_TEXT(On_Text, "On");
+NAV_TEXT(Hidden_Text, "Hidden");
+NAV_TEXT(Visible_Text, "Visible");
+NAV_TEXT(My_Data, "My Data");
+NAV_TEXT(Sharewell, "Sharewell");
+NAV_TEXT(Both_Text, "Both");
 #undef NAV_TEXT
 
 const MENU_LIMITS s_Percent[] = {{U_NONE, 0.0f, 100.0f, 10.0f}, {U_NONE, 0.0f, 0.0f, 0.0f}};
@@ -50,6 +65,12 @@ const MENU_LIMITS s_MaxRange[] = {{U_NONE, 5.0f, 500.0f, 1.0f}, {U_NONE, 0.0f, 0
 const MENU_LIMITS s_Gain[] = {{U_NONE, -20.0f, 20.0f, 1.0f}, {U_NONE, 0.0f, 0.0f, 0.0f}};
 const DB_TEXT_TABLE s_aBottomTypes[] = {Bottom_Hardness, Vegetation};
 const U32 s_au32BottomTypes[] = {1, 2};
+const DB_TEXT_TABLE s_aOffOn[] = {Off_Text, On_Text};
+const DB_TEXT_TABLE s_aHiddenVisible[] = {Hidden_Text, Visible_Text};
+const U32 s_au32ZeroOne[] = {0, 1};
+const DB_TEXT_TABLE s_aLayers[] = {My_Data, Sharewell, Both_Text};
+const DB_TEXT_TABLE s_aColorBars[] = {Off_Text, Soundmesh, Bottom_Type};
+const U32 s_au32ZeroOneTwo[] = {0, 1, 2};
 const U32 s_au32Hardness[] = {1, 2, 3, 4, 5, 6};
 const U32 s_au32Vegetation[] = {1, 2, 3, 4, 5, 6, 7};
 
@@ -63,6 +84,9 @@ struct BottomSet {
   const ICON* const* ppIcons;
   const U32* pu32Colors;
 };
+// The right pane's transparency item of a set.
+FOURCHARID s_rightTransparency(U32 u32Type) { return u32Type == 2 ? FCID("SARV") : FCID("SARH"); }
+
 const BottomSet& s_set(U32 u32Type) {
   static const BottomSet hardness = {Hardness_Transparency, FCID("SAHL"), Hardness_Options, Min_Hardness, Max_Hardness,
                                      Hardness_Color, FCID("SABI"), FCID("SABA"), FCID("SABC"), 6,
@@ -87,11 +111,15 @@ const T_NAV_SMXMENU_SEAMS s_real = {T_MMC_bIsCardWriteable,
                                     T_BITEPLANNER_bMenuIsUp,
                                     T_BITEPLANNER_vResetBiteplannerMenuStatus,
                                     Sfs_ClearSearchResult,
-                                    T_NAV_bGPSDetected};
+                                    T_NAV_bGPSDetected,
+                                    U_SOCIALDATAMNG_bHasSocialData,
+                                    U_LIVEMAPPER_vDeleteDataAndRefresh};
 T_NAV_SMXMENU_SEAMS s_seams = s_real;
 
 U32 s_u32SMXMapMode = 1;
 U32 s_u32BottomOptionRegisterStatus = 0;
+U32 s_u32RighPaneBottomOptionRegisterStatus = 0;
+double s_adDeleteArea[3] = {0.0, 0.0, 0.0};  // latitude, longitude (degrees), diameter (metres)
 BOOLEAN s_bBiteplannerAvailable = FALSE;
 BOOLEAN s_bTwoBiteplannerCards = FALSE;
 
@@ -124,11 +152,45 @@ void s_vRegisterDataAction(void) {
                                     T_NAV_vRawOrMapData, FALSE, M_BASIC);
 }
 
-void s_vSettingUpdated(void) { U_MAPGENERATOR_bSetSmxUpdated(); }
+void s_vSettingUpdated(void) { T_NAV_NEWDATA_vSettingUpdated(); }
+
+void s_vClick(SEMA sema) { g_NavSeams.L_SEMA_Signal(sema); }
+
+void s_vRemoveRightPair(U32 u32Type) {
+  const BottomSet& s = s_set(u32Type);
+  U_MENU_bUnregisterFloatingMenuItem(Soundmesh, s.pTransparency);
+  U_MENU_bUnregisterFloatingMenuItem(Soundmesh, s.pOptions);
+}
+
+void s_vRegisterRightPair(U32 u32Type) {
+  const BottomSet& s = s_set(u32Type);
+  U_MENU_bRegisterFloatingMenuSliderItem(Soundmesh, s.pTransparency, nullptr, MENU_SOUNDMESH_HARDNESS_VEGETATION_LAYER,
+                                         s_rightTransparency(u32Type), s_Percent, nullptr, nullptr, nullptr, M_BASIC);
+  U_MENU_bRegisterFloatingActionMenu(Soundmesh, s.pOptions, nullptr, MENU_SOUNDMESH_HARDNESS_VEGETATION_OPTIONS,
+                                     T_NAV_vRegisterSMXBottomOptionsFloatingMenus, FALSE, M_BASIC);
+}
+
+void s_vRegisterRightBottomType(void) {
+  U_MENU_bRegisterFloatingSelectorMenu(Soundmesh, Bottom_Type, nullptr, MENU_SOUNDMESH_BOTTOM_TYPE, FCID("SABT"), 2,
+                                       s_aBottomTypes, s_au32BottomTypes, M_BASIC);
+}
+
+void s_vRegisterRightTransparency(void) {
+  U_MENU_bRegisterFloatingMenuSliderItem(Soundmesh, Soundmesh_Transparency, nullptr, MENU_SOUNDMESH_TRANSPARENCY,
+                                         FCID("SART"), s_Percent, nullptr, nullptr, nullptr, M_BASIC);
+}
+
+// A bottom type other than hardness (1) or vegetation (2) counts as hardness.
+U32 s_u32BottomType(void) {
+  U32 u32Type = 1;
+  H_DATABASE_bFetchU32(FCID("SABT"), &u32Type, nullptr, nullptr);
+  return u32Type == 2 ? 2 : 1;
+}
 
 // The prediction menu of two cards is closed when their number changes.
 void s_vResetPredictionMenu(void) {
   g_NavSeams.U_KEYBOARD_bUnregisterKeys(M_BITEPLANNER, 0xFFFE);
+  g_NavSeams.U_VIEW_bUnRegisterLayer(NAV_BITEPLANNER_LAYER);
   s_seams.vResetPredictionMenu(0);
 }
 
@@ -149,16 +211,21 @@ void T_NAV_SMXMENU_vSetSeams(const T_NAV_SMXMENU_SEAMS* pSeams) {
   keep(s_seams.vResetPredictionMenu, pSeams->vResetPredictionMenu);
   keep(s_seams.vClearSearchResult, pSeams->vClearSearchResult);
   keep(s_seams.bGpsDetected, pSeams->bGpsDetected);
+  keep(s_seams.bHasSocialData, pSeams->bHasSocialData);
+  keep(s_seams.vDeleteDataAndRefresh, pSeams->vDeleteDataAndRefresh);
 }
 
 void T_NAV_SMXMENU_vReset(void) {
   s_u32SMXMapMode = 1;
   s_u32BottomOptionRegisterStatus = 0;
+  s_u32RighPaneBottomOptionRegisterStatus = 0;
+  s_adDeleteArea[0] = s_adDeleteArea[1] = s_adDeleteArea[2] = 0.0;
   s_bBiteplannerAvailable = s_bTwoBiteplannerCards = FALSE;
 }
 
 U32 T_NAV_SMXMENU_u32MapMode(void) { return s_u32SMXMapMode; }
 U32 T_NAV_SMXMENU_u32BottomOptionStatus(void) { return s_u32BottomOptionRegisterStatus; }
+U32 T_NAV_SMXMENU_u32RightPaneOptionStatus(void) { return s_u32RighPaneBottomOptionRegisterStatus; }
 BOOLEAN T_NAV_SMXMENU_bPredictionAvailable(void) { return s_bBiteplannerAvailable; }
 BOOLEAN T_NAV_SMXMENU_bTwoPredictionCards(void) { return s_bTwoBiteplannerCards; }
 void T_NAV_SMXMENU_vSetPredictionState(BOOLEAN bAvailable, BOOLEAN bTwoCards) {
@@ -301,5 +368,129 @@ void T_NAV_SMXMENU_vCardsChanged(void) {
   if (s_bTwoBiteplannerCards) {
     s_vResetPredictionMenu();
     s_bTwoBiteplannerCards = FALSE;
+  }
+}
+
+void T_NAV_SMXMENU_vRightPanePair(U32 u32Type) {
+  if (s_u32RighPaneBottomOptionRegisterStatus != 0 && s_u32RighPaneBottomOptionRegisterStatus != u32Type)
+    s_vRemoveRightPair(s_u32RighPaneBottomOptionRegisterStatus);
+  if (u32Type == 1 || u32Type == 2) s_vRegisterRightPair(u32Type);
+  s_u32RighPaneBottomOptionRegisterStatus = u32Type == 1 || u32Type == 2 ? u32Type : 0;
+}
+
+void T_NAV_SMXMENU_vShowRightPaneData(BOOLEAN bShow) {
+  if (bShow)
+    s_vRegisterRightTransparency();
+  else
+    U_MENU_bUnregisterFloatingMenuItem(Soundmesh, Soundmesh_Transparency);
+}
+
+void T_NAV_SMXMENU_vRightPaneBottomLayer(BOOLEAN bShown, U32 u32Type) {
+  if (bShown) {
+    s_vRegisterRightBottomType();
+    T_NAV_SMXMENU_vRightPanePair(u32Type == 2 ? 2 : 1);
+    return;
+  }
+  U_MENU_bUnregisterFloatingMenuItem(Soundmesh, Bottom_Type);
+  T_NAV_SMXMENU_vRightPanePair(0);
+}
+
+void T_NAV_vSMXBottomOptionsFloatingMenu(U32 u32BottomType) {
+  if (u32BottomType != 1 && u32BottomType != 2) return;
+  const BottomSet& s = s_set(u32BottomType);
+  U_MENU_bRegisterFloatingMenuSliderItem(s.pOptions, s.pMin, nullptr, MENU_SOUNDMESH_MIN_HARDNESS_VEGETATION, s.min,
+                                         s_MinRange, nullptr, nullptr, nullptr, M_BASIC);
+  U_MENU_bRegisterFloatingMenuSliderItem(s.pOptions, s.pMax, nullptr, MENU_SOUNDMESH_MAX_HARDNESS_VEGETATION, s.max,
+                                         s_MaxRange, nullptr, nullptr, nullptr, M_BASIC);
+  U_MENU_bRegisterFloatingIconSelectorMenu(s.pOptions, s.pColor, nullptr, MENU_SOUNDMESH_HARDNESS_VEGETATION_COLOR,
+                                           s.color, s.u32Colors, s.ppIcons, s.pu32Colors, M_BASIC);
+  U_MENU_bRegisterFloatingMenuSliderItem(s.pOptions, Gain_Offset, nullptr,
+                                         MENU_SOUNDMESH_HARDNESS_VEGETATION_GAIN_OFFSET, FCID("SACG"), s_Gain, nullptr,
+                                         nullptr, nullptr, M_BASIC);
+}
+
+void T_NAV_vRegisterSMXBottomOptionsFloatingMenus(void) {
+  const U32 u32Type = s_u32BottomType();
+  const BottomSet& s = s_set(u32Type);
+  U_MENU_vClearMenus();
+  U_MENU_bRegisterFloatingMenu(s.pOptions, nullptr, nullptr, FALSE, nullptr);
+  T_NAV_vSMXBottomOptionsFloatingMenu(u32Type);
+  U_MENU_ActivateFloatingMenu(s.pOptions);
+  s_u32RighPaneBottomOptionRegisterStatus = u32Type;
+}
+
+void T_NAV_vRegisterSMXFloatingMenus(void) {
+  s_vClick(SEMA_KEYCLICK_GOOD);
+  T_MENU_vSetJumpReady(TRUE);
+  T_MENU_vJumpIntoSubMenu(Soundmesh, FALSE);
+}
+
+void T_NAV_vRegisterSMXRighChartFloatingMenus(void) {
+  BOOLEAN bBottomLayer = FALSE;
+  H_DATABASE_bFetchBoolean(FCID("SABR"), &bBottomLayer, nullptr, nullptr);
+  const U32 u32Type = s_u32BottomType();
+  s_vClick(SEMA_KEYCLICK_GOOD);
+  U_MENU_vClearMenus();
+  U_MENU_bRegisterFloatingMenu(Soundmesh, nullptr, nullptr, FALSE, nullptr);
+  U_MENU_bRegisterFloatingSelectorMenu(Soundmesh, Record, nullptr, MENU_SOUNDMESH_RECORD, FCID("CSMX"), 2, s_aOffOn,
+                                       s_au32ZeroOne, M_BASIC);
+  U_MENU_bRegisterFloatingSelectorMenu(Soundmesh, Soundmesh, nullptr, MENU_SOUNDMESH_LIVE, FCID("SARO"), 2,
+                                       s_aHiddenVisible, s_au32ZeroOne, M_BASIC);
+  BOOLEAN bShown = FALSE;
+  H_DATABASE_bFetchBoolean(FCID("SARO"), &bShown, nullptr, nullptr);
+  if (bShown) s_vRegisterRightTransparency();
+  U_MENU_bRegisterFloatingActionMenu(Soundmesh, Soundmesh_Options, nullptr, MENU_SOUNDMESH_LIVE_OPTIONS,
+                                     T_NAV_vRegisterSMXOptionsFloatingMenus, FALSE, M_BASIC);
+  U_MENU_bRegisterFloatingSelectorMenu(Soundmesh, Bottom_Layer, nullptr, MENU_SOUNDMESH_BOTTOM_LAYER, FCID("SABR"), 2,
+                                       s_aHiddenVisible, s_au32ZeroOne, M_BASIC);
+  T_NAV_vUpdateSoundmesh_Live_FloatingLayerMenu();
+  if (bBottomLayer) {
+    s_vRegisterRightBottomType();
+    T_NAV_SMXMENU_vRightPanePair(u32Type);
+  } else {
+    T_NAV_SMXMENU_vRightPanePair(0);
+  }
+  U_MENU_bRegisterFloatingSelectorMenu(Soundmesh, Color_Bar, nullptr, MENU_SOUNDMESH_SMX_COLOR_BAR, FCID("SARA"), 3,
+                                       s_aColorBars, s_au32ZeroOneTwo, M_BASIC);
+  U_MENU_ActivateFloatingMenu(Soundmesh);
+}
+
+void T_NAV_vSetSMXDeleteArea(double dLat, double dLon, double dDiameter) {
+  s_adDeleteArea[0] = dLat;
+  s_adDeleteArea[1] = dLon;
+  s_adDeleteArea[2] = dDiameter;
+}
+
+void T_NAV_vDeleteSMXData(void) {
+  log_me("T_NAV_vDeleteSMXData: lat %.6f lon %.6f diameter %.1f\n", s_adDeleteArea[0], s_adDeleteArea[1],
+         s_adDeleteArea[2]);
+  s_seams.vDeleteDataAndRefresh(s_adDeleteArea[0], s_adDeleteArea[1], s_adDeleteArea[2]);
+  s_vSettingUpdated();
+}
+
+void T_NAV_vUpdateSoundmesh_Live_LayerMenu(void) {
+  const bool bSocial = s_seams.bHasSocialData() != FALSE;
+  if (bSocial) {
+    U_MENU_bRegisterSubMenuSelectorMenu(Soundmesh_Layer, Soundmesh, nullptr, MENU_SOUNDMESH_LAYER, FCID("SACC"), 3,
+                                        s_aLayers, s_au32ZeroOneTwo, M_BASIC);
+    U_MENU_bRegisterSubMenuSelectorMenu(Sharewell_Borders, Soundmesh_Options, nullptr,
+                                        MENU_SOUNDMESH_COMMUNITY_CHART_BORDERS, FCID("SACE"), 2, s_aHiddenVisible,
+                                        s_au32ZeroOne, M_BASIC);
+  } else {
+    U_MENU_bUnregisterSubMenuItem(Soundmesh, Soundmesh_Layer);
+    U_MENU_bUnregisterSubMenuItem(Soundmesh_Options, Sharewell_Borders);
+  }
+}
+
+void T_NAV_vUpdateSoundmesh_Live_FloatingLayerMenu(void) {
+  if (s_seams.bHasSocialData()) {
+    U_MENU_bRegisterFloatingSelectorMenu(Soundmesh, Soundmesh_Layer, nullptr, MENU_SOUNDMESH_LAYER, FCID("SACC"), 3,
+                                         s_aLayers, s_au32ZeroOneTwo, M_BASIC);
+    U_MENU_bRegisterFloatingSelectorMenu(Soundmesh_Options, Sharewell_Borders, nullptr,
+                                         MENU_SOUNDMESH_COMMUNITY_CHART_BORDERS, FCID("SARE"), 2, s_aHiddenVisible,
+                                         s_au32ZeroOne, M_BASIC);
+  } else {
+    U_MENU_bUnregisterFloatingMenuItem(Soundmesh, Soundmesh_Layer);
+    U_MENU_bUnregisterFloatingMenuItem(Soundmesh_Options, Sharewell_Borders);
   }
 }

@@ -13,6 +13,32 @@ void T_NAV_vAddSMXSaveLocationsMenu(const U32* u32SMXCardIn);
 void T_NAV_vSMXBottomOptionsMenu(void);
 // Map data (1) and raw data (0): flips, writes "SACM" and offers the other action.
 void T_NAV_vRawOrMapData(void);
+// The options of a bottom type (1 hardness, 2 vegetation) as floating items of the floating
+// menu of their name; another type registers nothing.
+void T_NAV_vSMXBottomOptionsFloatingMenu(U32 u32BottomType);
+// Menu actions: the right pane's bottom-type options, the main pane's "Soundmesh" hot item
+// (jumps into the main menu's "Soundmesh"), the right chart pane's "Soundmesh" hot item (its
+// floating menu).
+void T_NAV_vRegisterSMXBottomOptionsFloatingMenus(void);
+void T_NAV_vRegisterSMXFloatingMenus(void);
+void T_NAV_vRegisterSMXRighChartFloatingMenus(void);
+// Menu action "Delete": the recorded live-chart points of the area the renderer offered.
+void T_NAV_vDeleteSMXData(void);
+// The renderer offers "Delete" for this area (degrees, diameter in metres).
+void T_NAV_vSetSMXDeleteArea(double dLat, double dLon, double dDiameter);
+// The community-data items of the main pane's sub-menus and of the right pane's floating
+// menus, after the live-chart data manager has rescanned the community data.
+void T_NAV_vUpdateSoundmesh_Live_LayerMenu(void);
+void T_NAV_vUpdateSoundmesh_Live_FloatingLayerMenu(void);
+// The right pane's floating pair of a bottom type in the floating menu "Soundmesh": type 1
+// hardness, 2 vegetation, 0 none; the pair registered before is removed first.
+void T_NAV_SMXMENU_vRightPanePair(U32 u32Type);
+U32 T_NAV_SMXMENU_u32RightPaneOptionStatus(void);  // 0 none, 1 hardness, 2 vegetation
+// "SARO": the right pane's transparency slider while it shows live-chart data.
+void T_NAV_SMXMENU_vShowRightPaneData(BOOLEAN bShow);
+// "SABR": the right pane's "Bottom Type" and the pair of the bottom type while the layer shows.
+void T_NAV_SMXMENU_vRightPaneBottomLayer(BOOLEAN bShown, U32 u32Type);
+
 // Flags per slot: 1 when the slot holds a fishing-area prediction card.
 void T_NAV_vLoadSfsLakelist(const U32* u32SfsCardIn);
 
@@ -41,5 +67,7 @@ struct T_NAV_SMXMENU_SEAMS {
   void (*vResetPredictionMenu)(U32 u32Status);
   void (*vClearSearchResult)(void);
   BOOLEAN (*bGpsDetected)(void);
+  BOOLEAN (*bHasSocialData)(void);             // community data is on the cards
+  void (*vDeleteDataAndRefresh)(double dLat, double dLon, double dDiameter);
 };
 void T_NAV_SMXMENU_vSetSeams(const T_NAV_SMXMENU_SEAMS* pSeams);

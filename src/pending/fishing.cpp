@@ -26,6 +26,17 @@ void T_BITEPLANNER_vResetBiteplannerMenuStatus(U32) {
 }
 void Sfs_ClearSearchResult(void) { PENDING_NOT_IN_THIS_BUILD("Sfs_ClearSearchResult"); }
 void T_BITEPLANNER_vSetupBiteplannerMenu(S32) { PENDING_NOT_IN_THIS_BUILD("T_BITEPLANNER_vSetupBiteplannerMenu"); }
+// No lake grid is loaded, so no lake name.
+BOOLEAN Sfs_IsLakeLoaded(void) {
+  PENDING_NOT_IN_THIS_BUILD("Sfs_IsLakeLoaded");
+  return FALSE;
+}
+void vGetSfsStatus(char* pcLakeName, U32 u32NameBytes, BOOLEAN* pbLoading, BOOLEAN* pbSearching) {
+  PENDING_NOT_IN_THIS_BUILD("vGetSfsStatus");
+  if (pcLakeName != nullptr && u32NameBytes > 0) pcLakeName[0] = '\0';
+  if (pbLoading != nullptr) *pbLoading = FALSE;
+  if (pbSearching != nullptr) *pbSearching = FALSE;
+}
 
 // The fishing-area search's UTM conversion: no position until the search lands.
 #include "chart/u_sfs.h"

@@ -10,6 +10,7 @@ void ClSetLayerType(U32) { PENDING_NOT_IN_THIS_BUILD("ClSetLayerType"); }
 // The lake-chart library: no card folder holds a chart it reads, no name, nothing drawn.
 #include "lakechart/cl_library.h"
 void ClSetHeap(void*, U32) { PENDING_NOT_IN_THIS_BUILD("ClSetHeap"); }
+void ClSetUnitType(U32) { PENDING_NOT_IN_THIS_BUILD("ClSetUnitType"); }
 void ClReleaseHeap(void** ppHeap) {
   PENDING_NOT_IN_THIS_BUILD("ClReleaseHeap");
   if (ppHeap != nullptr) *ppHeap = nullptr;

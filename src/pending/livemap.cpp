@@ -28,6 +28,14 @@ void T_SOUNDMESH_LIVE_vSetSMXSimulationPosition(double, double) {
 // The live-charting task's card messages: nobody shows them until the task is built.
 #include "nav/t_nav_services.h"
 void T_SOUNDMESH_LIVE_vAddMessage(U32) { PENDING_NOT_IN_THIS_BUILD("T_SOUNDMESH_LIVE_vAddMessage"); }
+// The live-chart data manager: no community data, no recorded points to delete.
+BOOLEAN U_SOCIALDATAMNG_bHasSocialData(void) {
+  PENDING_NOT_IN_THIS_BUILD("U_SOCIALDATAMNG_bHasSocialData");
+  return FALSE;
+}
+void U_LIVEMAPPER_vDeleteDataAndRefresh(double, double, double) {
+  PENDING_NOT_IN_THIS_BUILD("U_LIVEMAPPER_vDeleteDataAndRefresh");
+}
 
 // The live chart's contour sections for follow the contour: none is traced, no depth known.
 #include "nav/t_nav_vectro.h"

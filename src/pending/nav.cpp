@@ -203,9 +203,13 @@ BOOLEAN T_NAV_bIsMyChartCursorView(S32 s32View, S32 s32Pane) {
   return s_bChartPane(s_eView(s32View), s_eSplit(s32Pane)) ? TRUE : FALSE;
 }
 
-// The chart detail menu, the motor's contour following and the chart overlay: nothing
-// registered or drawn until the navigation overlays land.
-void T_NAV_vRegisterChartDetailMenuItem(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRegisterChartDetailMenuItem"); }
+// The chart overlay: nothing drawn until the navigation overlays land.
+// The live-chart overlay's right-pane options floating menu: not offered until the overlay lands.
+void T_NAV_vRegisterSMXOptionsFloatingMenus(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRegisterSMXOptionsFloatingMenus"); }
+// Its contour-interval selector: not offered until the overlay lands.
+void T_NAV_vSMXContourIntervalsMenu(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vSMXContourIntervalsMenu"); }
+// The data manager's reaction to a new last waypoint: none until the data manager lands.
+void T_NAV_GROUP_vHandleNewData(MESSAGE_NEW_DATA*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vHandleNewData"); }
 void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO*, BOOLEAN, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawChartOverlay"); }
 // What the navigation task calls of its later parts (keys
 // and cursor, setting reactions, motor commands, contour following, chart
@@ -390,12 +394,10 @@ SCALE_BAR_LENGTHS* T_NAV_pGetScaleBarLengths(S32) {
   return nullptr;
 }
 
-// What the chart-info task needs of the navigation task's later work: the lake list of a
-// fishing-prediction card and the cursor moved onto an AIS target. Nothing happens.
+// What the chart-info task needs of the navigation task's later work: the cursor moved onto an
+// AIS target. Nothing happens.
 struct ais_DeviceInfo;
-void T_NAV_vSelectQBLake(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vSelectQBLake"); }
 void T_NAV_vCursorToAisPoint(ais_DeviceInfo*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vCursorToAisPoint"); }
-void T_NAV_vSetOpenPilotBook(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vSetOpenPilotBook"); }
 void T_NAV_vDrawScrollTab(BITMAP*, S32, S32, U32, BOOLEAN, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawScrollTab");
 }

@@ -12,3 +12,7 @@ char* T_HTML_psMakeURL(const char*, const char*, S32, const char*) {
   return nullptr;
 }
 void T_HTML_vLoadURL(S32, const char*, S32, const char*, S32) { PENDING_NOT_IN_THIS_BUILD("T_HTML_vLoadURL"); }
+
+// The pilot-book page pane: nothing drawn until the browser lands.
+#include "nav/t_nav_services.h"
+void T_HTML_vDrawHtmlView(BITMAP*, WINDOW_SPECIFICATION*) { PENDING_NOT_IN_THIS_BUILD("T_HTML_vDrawHtmlView"); }

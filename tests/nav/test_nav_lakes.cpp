@@ -3,6 +3,7 @@
 // range, and the prediction lakes opening the prediction menu.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 namespace {
 
 U32 s_lakes = 0;
+bool s_loaded = false;
+std::string s_loadedName;
 bool s_dialogOpens = false;
 std::vector<std::string> s_calls;
 const T_NAV_LAKES_SEAMS s_seams = {
@@ -35,6 +38,12 @@ const T_NAV_LAKES_SEAMS s_seams = {
       return s_dialogOpens ? TRUE : FALSE;
     },
     [](S32 index) { s_calls.push_back("prediction menu " + std::to_string(index)); },
+    []() -> BOOLEAN { return s_loaded ? TRUE : FALSE; },
+    [](char* name, U32 bytes, BOOLEAN* loading, BOOLEAN* searching) {
+      std::snprintf(name, bytes, "%s", s_loadedName.c_str());
+      *loading = *searching = FALSE;
+    },
+    [](const char* name, S32) -> S32 { return std::string(name) == "Pike Lake" ? 6 : -1; },
 };
 
 S32 s_s32(const char (&id)[5]) {
@@ -50,6 +59,7 @@ class NavLakes : public ::testing::Test {
     NAV_TASK_DOUBLES_vWatchMenus();
     s_calls.clear();
     s_dialogOpens = false;
+    s_loaded = false;
   }
   void TearDown() override { T_NAV_LAKES_vSetSeams(nullptr); }
 };
@@ -61,6 +71,22 @@ TEST_F(NavLakes, LakeListIsOfferedOnlyWithLakes) {
   s_lakes = 3;
   T_NAV_vRegisterLakeList();
   EXPECT_EQ(NAV_TASK_DOUBLES_Menus(), std::vector<std::string>{"menu+ Lake List"});
+}
+
+// GPS detection offers "Lake List" as the lake-chart list then holds lakes.
+TEST_F(NavLakes, GpsDetectionOffersTheLakeListWithLakes) {
+  for (const U32 lakes : {0u, 2u}) {
+    SetUp();
+    s_lakes = lakes;
+    T_NAV_vHandleGPSDetected();
+    size_t added = 0, removed = 0;
+    for (const std::string& m : NAV_TASK_DOUBLES_Menus()) {
+      added += m == "menu+ Lake List" ? 1 : 0;
+      removed += m == "menu- Lake List" ? 1 : 0;
+    }
+    EXPECT_EQ(added, lakes > 0 ? 1u : 0u) << lakes;
+    EXPECT_EQ(removed, lakes > 0 ? 0u : 1u) << lakes;
+  }
 }
 
 TEST_F(NavLakes, ADialogThatCannotOpenAnswersLakeListEmpty) {
@@ -129,6 +155,34 @@ TEST_F(NavLakes, APredictionLakeOpensItsMenu) {
   T_NAV_vCursorToQBLakeList(7);
   EXPECT_EQ(s_calls, std::vector<std::string>{"prediction menu 7"});
   EXPECT_EQ(g_navTask.count("removemenus"), 1u);
+}
+
+// "Biteplanner" in the chart information: the loaded lake's prediction menu when the lake list
+// has it (menus closed first); otherwise, as with no lake loaded, the lake selection.
+TEST_F(NavLakes, BiteplannerOpensTheLoadedLakeOrTheLakeSelection) {
+  struct Case {
+    bool loaded;
+    const char* name;
+    std::vector<std::string> calls;
+    size_t removeMenus;
+  };
+  const Case cases[] = {
+      {true, "Pike Lake", {"prediction menu 6"}, 1},
+      {true, "Unknown Lake", {"dialog Select Lake"}, 0},
+      {true, "", {"dialog Select Lake"}, 0},
+      {false, "Pike Lake", {"dialog Select Lake"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s_calls.clear();
+    g_navTask.calls.clear();
+    s_loaded = c.loaded;
+    s_loadedName = c.name;
+    s_dialogOpens = true;
+    T_NAV_vSelectQBLake();
+    EXPECT_EQ(s_calls, c.calls);
+    EXPECT_EQ(g_navTask.count("removemenus"), c.removeMenus);
+  }
 }
 
 }  // namespace

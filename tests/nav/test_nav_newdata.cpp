@@ -20,8 +20,10 @@
 #include "nav/t_nav.h"
 #include "chart/u_chart_generic.h"
 #include "nav/t_nav_chartmenu.h"
+#include "nav/t_nav_ftc.h"
 #include "nav/t_nav_newdata.h"
 #include "nav/t_nav_route.h"
+#include "sonar/s_transducer.h"
 #include "chart/u_chart_generic_layers.h"
 #include "chart/u_chart_generic_select.h"
 #include "support/chart_cards.h"
@@ -287,7 +289,7 @@ TEST_F(NavNewData, ViewChangesTakeAndGiveBackTheNavigationKeysOnce) {
 // leave "ICAC", and the view change clears the flag, so the next one drops the cursor again.
 TEST_F(NavNewData, ThePilotBookOpenerKeepsTheCursorOverItsOwnViewChange) {
   H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), TRUE, 2);
-  s_bOpenPilotBook = TRUE;
+  T_NAV_vSetOpenPilotBook(TRUE);
   s32("CVAS", 3);
   EXPECT_TRUE(s_bOpenPilotBook);
   s32("CVEW", 50);
@@ -461,7 +463,8 @@ TEST_F(NavNewData, TheChartTabFollowsTheChartSource) {
   EXPECT_EQ(count(m, "hot+ Chart Declutter 44 "), 0u);
   EXPECT_EQ(count(m, "hot+ Chart Declutter 47 2"), 0u);
   EXPECT_EQ(count(m, "hot+ Chart Declutter 47 3"), 1u);
-  EXPECT_EQ(count(m, "menu- "), 0u);  // nothing registered before: nothing removed
+  // Nothing registered before: nothing removed but the detail level, which is always renewed.
+  EXPECT_EQ(count(m, "menu- "), count(m, "menu- Chart Detail Level"));
   EXPECT_EQ(count(m, "menu+ Text Size"), 0u);
 
   U_CHART_GENERIC_vResetForTest();  // back to the built-in base map
@@ -527,6 +530,166 @@ TEST_F(NavNewData, BaseOverlayResetIsOfferedForAChosenBaseLayer) {
   // The charts were reloaded (the reload registers the map source item) and the action went.
   EXPECT_EQ(NAV_TASK_DOUBLES_Menus(), (std::vector<std::string>{"menu+ Map Source", "menu- Base/Overlay Reset"}));
   TEST_vChartSetupEnd();
+}
+
+// The Go To key's contour pick chooses its trace mode from its own copies of what the live
+// chart shows: they follow the settings.
+TEST_F(NavNewData, TheContourPickSeesWhatTheLiveChartShows) {
+  u32("YUDP", U_METRES);
+  u32("SACH", TRUE);
+  u32("SACT", 30);
+  u32("SABL", TRUE);
+  u32("SABT", 2);
+  u32("SAVL", 40);
+  u32("SAHL", 100);
+  u32("SAVI", 12);
+  u32("SABI", 7);
+  u32("SACD", TRUE);
+  u32("SACI", 4);
+  EXPECT_TRUE(s_bShowSMXData);
+  EXPECT_EQ(s_u32SMXTransparency, 70u);
+  EXPECT_TRUE(s_bBottomLayer);
+  EXPECT_EQ(s_u32BTType, 2u);
+  EXPECT_EQ(s_u32BTVegTransparency, 60u);
+  EXPECT_EQ(s_u32BTBHTransparency, 0u);
+  EXPECT_EQ(s_s32BTDisplayMinRange, 12);
+  EXPECT_TRUE(s_bSMXDepthShading);
+  EXPECT_FLOAT_EQ(s_fSMXContourIntervalValue, 3.0f);
+  u32("SABT", 1);
+  EXPECT_EQ(s_u32BTType, 1u);
+  EXPECT_EQ(s_s32BTDisplayMinRange, 7);
+  u32("SACH", FALSE);
+  u32("SABL", FALSE);
+  EXPECT_FALSE(s_bShowSMXData);
+  EXPECT_FALSE(s_bBottomLayer);
+}
+
+// Records of the neighbours the reactions call through their seams.
+std::vector<std::string> s_neighbours;
+const T_NAV_NEWDATA_SEAMS s_recording = {
+    [](U32 unit) { s_neighbours.push_back("unit " + std::to_string(unit)); },
+    [] { s_neighbours.push_back("intervals"); },
+    [](MESSAGE_NEW_DATA* m) { s_neighbours.push_back("group " + std::to_string(m->dbValue.u32Val)); },
+    [](BOOLEAN b, U32 t) { s_neighbours.push_back("2d " + std::to_string(b) + " " + std::to_string(t)); },
+    [](BOOLEAN b, U32 t) { s_neighbours.push_back("di " + std::to_string(b) + " " + std::to_string(t)); },
+    [](BOOLEAN b, U32 t) { s_neighbours.push_back("si " + std::to_string(b) + " " + std::to_string(t)); },
+    [](BOOLEAN b) { s_neighbours.push_back("360 " + std::to_string(b)); },
+};
+
+class NavNewDataNeighbours : public NavNewData {
+ protected:
+  void SetUp() override {
+    NavNewData::SetUp();
+    T_NAV_NEWDATA_vSetSeams(&s_recording);
+    s_neighbours.clear();
+  }
+  void TearDown() override { T_NAV_NEWDATA_vSetSeams(nullptr); }
+  static size_t count(const std::vector<std::string>& m, const std::string& prefix) {
+    size_t n = 0;
+    for (const std::string& e : m) n += e.rfind(prefix, 0) == 0 ? 1 : 0;
+    return n;
+  }
+};
+
+// The depth unit tells the lake-chart library its text unit (0 feet, 1 metres, 2 fathoms) and
+// renews the live chart's contour-interval menu.
+TEST_F(NavNewDataNeighbours, TheDepthUnitReachesTheLakeChartTextsAndTheIntervalMenu) {
+  u32("YUDP", U_FEET);
+  u32("YUDP", U_FATHOMS);
+  u32("YUDP", U_METRES);
+  u32("YUDP", 99);
+  EXPECT_EQ(s_neighbours, (std::vector<std::string>{"unit 0", "intervals", "unit 2", "intervals", "unit 1",
+                                                    "intervals", "unit 1", "intervals"}));
+}
+
+// Each sonar source's transducer item switches its combination views; sonar on enables the
+// sources with a transducer, sonar off none; the 360 views need a 360 bit in the ping masks
+// (the local mask only while the sonar is on) and a 360 transducer.
+TEST_F(NavNewDataNeighbours, SonarSourcesSwitchTheirCombinationViews) {
+  // These items are subscribed at GPS detection: their notices are handed over directly.
+  notice("YST1", 3);
+  notice("YST2", 0);
+  notice("YST4", 5);
+  EXPECT_EQ(s_neighbours, (std::vector<std::string>{"2d 1 3", "di 0 0", "360 1"}));
+  const U32 bit360 = S_TRANSDUCER_u32GetElementBit(0xFFFFFFFFu, 3);
+  ASSERT_NE(bit360, 0u);
+  struct Case {
+    U32 local, network;
+    bool on;
+    const char* expected360;
+  };
+  const Case cases[] = {
+      {bit360, 0, true, "360 1"},
+      {bit360, 0, false, "360 0"},
+      {0, bit360, false, "360 1"},
+      {0, 0, true, "360 0"},
+  };
+  H_DATABASE_bUpdateValueU32(FCID("YST3"), 7, 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.local) + " " + std::to_string(c.network) + " " + std::to_string(c.on));
+    notice("ELPM", c.local);
+    notice("ENPM", c.network);
+    s_neighbours.clear();
+    notice("ISEN", c.on ? TRUE : FALSE);
+    const std::string on = c.on ? "1" : "0";
+    EXPECT_EQ(s_neighbours,
+              (std::vector<std::string>{"2d " + on + " 3", "di 0 0", "si " + on + " 7", c.expected360}));
+  }
+}
+
+// The chart selection ("SCSL") renews the bird's-eye layers and the Chart tab.
+TEST_F(NavNewDataNeighbours, TheChartSelectionRenewsTheBirdsEyeLayersAndTheChartTab) {
+  NAV_TASK_DOUBLES_vWatchMenus();
+  U_CHART_GENERIC_vSetChartSourceVendor();
+  u32("SCSL", 0);
+  EXPECT_EQ(g_navTask.count("layer 44"), 2u);  // the refresh, and the Chart tab's own at the end
+  const std::vector<std::string> m = NAV_TASK_DOUBLES_Menus();
+  EXPECT_EQ(count(m, "menu+ Map Datum"), 1u);
+  EXPECT_EQ(count(m, "hot+ Chart Declutter"), 17u);
+  U_CHART_GENERIC_vResetForTest();
+}
+
+// The last saved route's "Route" hot menu and the travelled route's "Reverse" come once in the
+// 19 navigation views; later changes register nothing; a negative route registers nothing.
+// A new last waypoint builds its hot menu once and goes on to the data manager.
+TEST_F(NavNewDataNeighbours, RouteAndWaypointHotMenusAreBuiltOnce) {
+  NAV_TASK_DOUBLES_vWatchMenus();
+  s32("CLRT", 2);
+  std::vector<std::string> m = NAV_TASK_DOUBLES_Menus();
+  EXPECT_EQ(count(m, "hot+ Route "), 19u);
+  EXPECT_EQ(count(m, "hot+ Route 44 1"), 1u);
+  s32("CLRT", 3);
+  EXPECT_TRUE(NAV_TASK_DOUBLES_Menus().empty());
+
+  s32("CCRT", -1);
+  EXPECT_TRUE(NAV_TASK_DOUBLES_Menus().empty());
+  s32("CCRT", 1);
+  m = NAV_TASK_DOUBLES_Menus();
+  EXPECT_EQ(count(m, "hot+ Reverse "), 19u);
+  s32("CCRT", 2);
+  EXPECT_TRUE(NAV_TASK_DOUBLES_Menus().empty());
+
+  u32("CLWC", 4);
+  m = NAV_TASK_DOUBLES_Menus();
+  EXPECT_EQ(count(m, "hot+ Waypoint "), 17u);
+  EXPECT_EQ(s_neighbours, std::vector<std::string>{"group 4"});
+  u32("CLWC", 5);
+  EXPECT_EQ(count(NAV_TASK_DOUBLES_Menus(), "hot+ Waypoint "), 0u);
+  EXPECT_EQ(s_neighbours, (std::vector<std::string>{"group 4", "group 5"}));
+  // The motor's navigation rebuilds the last-waypoint menu: removed (with the remote view's)
+  // and registered again; the cursor waypoint is kept.
+  H_DATABASE_bUpdateValueU32(FCID("ICWP"), 9, 2);
+  T_NAV_vDrainMailbox();
+  NAV_TASK_DOUBLES_Menus();
+  H_DATABASE_bUpdateValueBoolean(FCID("IPNE"), TRUE, 2);
+  T_NAV_vDrainMailbox();
+  m = NAV_TASK_DOUBLES_Menus();
+  // 18 for the last waypoint's menu, 2 for the cursor waypoint's item of the current view,
+  // dropped and applied again.
+  EXPECT_EQ(count(m, "hot- Waypoint "), 20u);
+  EXPECT_EQ(count(m, "hot- Waypoint 68 "), 1u);
+  EXPECT_EQ(count(m, "hot+ Waypoint "), 17u);
+  EXPECT_EQ(s_s("ICWP"), 9);
 }
 
 }  // namespace

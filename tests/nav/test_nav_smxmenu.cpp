@@ -13,6 +13,7 @@
 #include "core/l_mbox.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_services.h"
+#include "nav/t_nav_newdata.h"
 #include "nav/t_nav_smxmenu.h"
 #include "support/nav_task_doubles.h"
 #include "ui/u_menu.h"
@@ -53,6 +54,7 @@ bool s_has(const std::vector<std::string>& v, const std::string& line) {
 bool s_writable[2];
 bool s_live[2];
 bool s_prediction[2];
+bool s_social;
 std::vector<std::string> s_calls;
 const T_NAV_SMXMENU_SEAMS s_seams = {
     [](S32 slot) -> BOOLEAN { return s_writable[slot & 1] ? TRUE : FALSE; },
@@ -67,6 +69,10 @@ const T_NAV_SMXMENU_SEAMS s_seams = {
     [](U32) { s_calls.push_back("reset prediction menu"); },
     [] { s_calls.push_back("clear search"); },
     []() -> BOOLEAN { return TRUE; },
+    []() -> BOOLEAN { return s_social ? TRUE : FALSE; },
+    [](double lat, double lon, double diameter) {
+      s_calls.push_back("delete " + std::to_string(lat) + " " + std::to_string(lon) + " " + std::to_string(diameter));
+    },
 };
 
 S32 s_sacs(void) {
@@ -86,6 +92,7 @@ class NavSmxMenu : public ::testing::Test {
     T_NAV_SMXMENU_vSetSeams(&s_seams);
     NAV_TASK_DOUBLES_vWatchMenus();
     s_calls.clear();
+    s_social = false;
   }
   void TearDown() override { T_NAV_SMXMENU_vSetSeams(nullptr); }
 };
@@ -194,11 +201,173 @@ TEST_F(NavSmxMenu, PredictionCardsGiveOneListAndRemovingOneReloadsFromTheOther) 
   s_notice("CSD1", FALSE);
   EXPECT_EQ(s_calls, (std::vector<std::string>{"load mmc0", "reset prediction menu"}));
   EXPECT_FALSE(T_NAV_SMXMENU_bTwoPredictionCards());
+  // Every reset (the two card notices that each found both cards, then the removal) closed the
+  // prediction menu's keys and layer.
+  EXPECT_EQ(g_navTask.count("unlayer 287"), 3u);
+  EXPECT_EQ(g_navTask.count("unkeys 74 65534"), 3u);
   s_calls.clear();
   s_prediction[0] = false;
   s_notice("CSD0", FALSE);
   EXPECT_EQ(s_calls, (std::vector<std::string>{"clear search"}));
   EXPECT_FALSE(T_NAV_SMXMENU_bPredictionAvailable());
+}
+
+// The right chart pane's "Soundmesh" hot item: its floating menu in order, the transparency
+// only while the pane shows the data, the community items only with community data, the pair
+// of the bottom type (hardness for an unknown type) only while the bottom layer shows.
+TEST_F(NavSmxMenu, TheRightPaneSoundmeshMenuFollowsItsSettings) {
+  struct Case {
+    const char* name;
+    bool shown, social, bottom;
+    U32 type;
+    std::vector<std::string> middle;  // between "Soundmesh Options" ... and "Soundmesh Color Bar"
+  };
+  const Case cases[] = {
+      {"nothing shown", false, false, false, 1,
+       {"float+ Soundmesh/Bottom Layer L1 N2", "float- Soundmesh/Soundmesh Layer",
+        "float- Soundmesh Options/Sharewell Data Borders"}},
+      {"vegetation layer, community data", true, true, true, 2,
+       {"float+ Soundmesh/Bottom Layer L1 N2", "float+ Soundmesh/Soundmesh Layer L1 N3",
+        "float+ Soundmesh Options/Sharewell Data Borders L1 N2", "float+ Soundmesh/Bottom Type L1 N2",
+        "float+ Soundmesh/Vegetation Transparency L1", "float+ Soundmesh/Vegetation Options L1"}},
+      {"unknown type: hardness, the vegetation pair goes", false, false, true, 7,
+       {"float+ Soundmesh/Bottom Layer L1 N2", "float- Soundmesh/Soundmesh Layer",
+        "float- Soundmesh Options/Sharewell Data Borders", "float+ Soundmesh/Bottom Type L1 N2",
+        "float- Soundmesh/Vegetation Transparency", "float- Soundmesh/Vegetation Options",
+        "float+ Soundmesh/Hardness Transparency L1", "float+ Soundmesh/Hardness Options L1"}},
+      {"layer hidden: the hardness pair goes", false, false, false, 1,
+       {"float+ Soundmesh/Bottom Layer L1 N2", "float- Soundmesh/Soundmesh Layer",
+        "float- Soundmesh Options/Sharewell Data Borders", "float- Soundmesh/Hardness Transparency",
+        "float- Soundmesh/Hardness Options"}},
+  };
+  const U32 before[] = {0, 0, 2, 1};  // the right pane's pair registered before
+  const U32 expectedStatus[] = {0, 2, 1, 0};
+  g_navTask.menuDetail = true;
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    H_DATABASE_bUpdateValueBoolean(FCID("SARO"), c.shown ? TRUE : FALSE, 2);
+    H_DATABASE_bUpdateValueBoolean(FCID("SABR"), c.bottom ? TRUE : FALSE, 2);
+    H_DATABASE_bUpdateValueU32(FCID("SABT"), c.type, 2);
+    s_social = c.social;
+    T_NAV_vDrainMailbox();
+    T_NAV_SMXMENU_vRightPanePair(before[i]);
+    NAV_TASK_DOUBLES_Menus();
+    g_navTask.calls.clear();
+    T_NAV_vRegisterSMXRighChartFloatingMenus();
+    std::vector<std::string> expected = {"clear", "float Soundmesh", "float+ Soundmesh/Record L1 N2",
+                                         "float+ Soundmesh/Soundmesh L1 N2"};
+    if (c.shown) expected.push_back("float+ Soundmesh/Soundmesh Transparency L1");
+    expected.push_back("float+ Soundmesh/Soundmesh Options L1");
+    expected.insert(expected.end(), c.middle.begin(), c.middle.end());
+    expected.push_back("float+ Soundmesh/Soundmesh Color Bar L1 N3");
+    expected.push_back("open Soundmesh");
+    EXPECT_EQ(NAV_TASK_DOUBLES_Menus(), expected);
+    EXPECT_EQ(g_navTask.calls, std::vector<std::string>{"sema 100"});
+    EXPECT_EQ(T_NAV_SMXMENU_u32RightPaneOptionStatus(), expectedStatus[i]);
+  }
+}
+
+// The options of the bottom type open as their own floating menu (an unknown type is
+// hardness); the fill alone registers nothing for an unknown type.
+TEST_F(NavSmxMenu, BottomOptionsOpenAsAFloatingMenuOfTheType) {
+  g_navTask.menuDetail = true;
+  for (const U32 type : {2u, 3u}) {
+    SCOPED_TRACE(type);
+    H_DATABASE_bUpdateValueU32(FCID("SABT"), type, 2);
+    T_NAV_vDrainMailbox();
+    NAV_TASK_DOUBLES_Menus();
+    T_NAV_vRegisterSMXBottomOptionsFloatingMenus();
+    const std::string set = type == 2 ? "Vegetation" : "Hardness";
+    const std::string menu = set + " Options";
+    EXPECT_EQ(NAV_TASK_DOUBLES_Menus(),
+              (std::vector<std::string>{"clear", "float " + menu, "float+ " + menu + "/Min " + set + " L1",
+                                        "float+ " + menu + "/Max " + set + " L1",
+                                        "float+ " + menu + "/" + set + " Color L1 N" + (type == 2 ? "7" : "6"), "float+ " + menu + "/Gain Offset L1",
+                                        "open " + menu}));
+    EXPECT_EQ(T_NAV_SMXMENU_u32RightPaneOptionStatus(), type == 2 ? 2u : 1u);
+  }
+  T_NAV_vSMXBottomOptionsFloatingMenu(0);
+  T_NAV_vSMXBottomOptionsFloatingMenu(3);
+  EXPECT_TRUE(NAV_TASK_DOUBLES_Menus().empty());
+}
+
+// The right pane's settings: "SARO" brings and takes its transparency; "SABR" its "Bottom Type"
+// and the pair; "SABT" swaps the right pair only in the chart + chart views while the layer
+// shows, and the main pane's set in any view.
+TEST_F(NavSmxMenu, RightPaneSettingsRegisterTheirFloatingItems) {
+  const auto floating = [] {
+    std::vector<std::string> out;
+    for (const std::string& e : NAV_TASK_DOUBLES_Menus())
+      if (e.rfind("float", 0) == 0) out.push_back(e);
+    return out;
+  };
+  T_NAV_NEWDATA_bTakeSettingUpdated();
+  s_notice("SARO", TRUE);
+  EXPECT_EQ(floating(), std::vector<std::string>{"float+ Soundmesh/Soundmesh Transparency"});
+  EXPECT_TRUE(T_NAV_NEWDATA_Copies().bShowSMXRightPaneData);
+  EXPECT_TRUE(T_NAV_NEWDATA_bTakeSettingUpdated());
+  s_notice("SARO", FALSE);
+  EXPECT_EQ(floating(), std::vector<std::string>{"float- Soundmesh/Soundmesh Transparency"});
+
+  s_notice("SABT", 2);
+  s_notice("SABR", TRUE);
+  EXPECT_EQ(floating(), (std::vector<std::string>{"float+ Soundmesh/Bottom Type", "float+ Soundmesh/Vegetation Transparency",
+                                                  "float+ Soundmesh/Vegetation Options"}));
+  EXPECT_EQ(T_NAV_SMXMENU_u32RightPaneOptionStatus(), 2u);
+  struct Case {
+    LAYER_ID view;
+    U32 type;
+    std::vector<std::string> right;
+    U32 status;
+  };
+  const Case cases[] = {
+      {CHART_VIEW_PRIORITY, 1, {}, 2},
+      {CHART_PLUS_CHART_VIEW_PRIORITY, 1,
+       {"float- Soundmesh/Vegetation Transparency", "float- Soundmesh/Vegetation Options",
+        "float+ Soundmesh/Hardness Transparency", "float+ Soundmesh/Hardness Options"}, 1},
+      {static_cast<LAYER_ID>(78), 2,
+       {"float- Soundmesh/Hardness Transparency", "float- Soundmesh/Hardness Options",
+        "float+ Soundmesh/Vegetation Transparency", "float+ Soundmesh/Vegetation Options"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view);
+    g_navTask.view = c.view;
+    H_DATABASE_bUpdateValueU32(FCID("SABT"), c.type == 1 ? 2 : 1, 2);
+    T_NAV_vDrainMailbox();
+    T_NAV_SMXMENU_vRightPanePair(c.type == 1 ? 2 : 1);  // the pair of the other type first
+    NAV_TASK_DOUBLES_Menus();
+    s_notice("SABT", c.type);
+    EXPECT_EQ(floating(), c.right);
+    EXPECT_EQ(T_NAV_SMXMENU_u32RightPaneOptionStatus(), c.status);
+    EXPECT_EQ(T_NAV_NEWDATA_Copies().u32BTType, c.type);
+  }
+  s_notice("SABR", FALSE);
+  EXPECT_EQ(floating(), (std::vector<std::string>{"float- Soundmesh/Bottom Type", "float- Soundmesh/Vegetation Transparency",
+                                                  "float- Soundmesh/Vegetation Options"}));
+  EXPECT_EQ(T_NAV_SMXMENU_u32RightPaneOptionStatus(), 0u);
+}
+
+// "Delete" hands the area the renderer offered to the live chart and makes it redraw; the main
+// pane's community items follow the community data.
+TEST_F(NavSmxMenu, DeleteUsesTheOfferedAreaAndCommunityItemsFollowTheData) {
+  T_NAV_vSetSMXDeleteArea(44.5, -93.25, 30.0);
+  T_NAV_NEWDATA_bTakeSettingUpdated();
+  T_NAV_vDeleteSMXData();
+  EXPECT_EQ(s_calls, std::vector<std::string>{"delete 44.500000 -93.250000 30.000000"});
+  EXPECT_TRUE(T_NAV_NEWDATA_bTakeSettingUpdated());
+
+  g_navTask.menuDetail = true;
+  s_social = true;
+  T_NAV_vUpdateSoundmesh_Live_LayerMenu();
+  EXPECT_EQ(NAV_TASK_DOUBLES_Menus(), (std::vector<std::string>{"menu+ Soundmesh/Soundmesh Layer L1 N3",
+                                                                "menu+ Soundmesh Options/Sharewell Data Borders L1 N2"}));
+  T_NAV_vUpdateSoundmesh_Live_FloatingLayerMenu();
+  EXPECT_EQ(NAV_TASK_DOUBLES_Menus(), (std::vector<std::string>{"float+ Soundmesh/Soundmesh Layer L1 N3",
+                                                                "float+ Soundmesh Options/Sharewell Data Borders L1 N2"}));
+  s_social = false;
+  T_NAV_vUpdateSoundmesh_Live_LayerMenu();
+  EXPECT_EQ(NAV_TASK_DOUBLES_Menus(), (std::vector<std::string>{"menu- Soundmesh Layer", "menu- Sharewell Data Borders"}));
 }
 
 }  // namespace

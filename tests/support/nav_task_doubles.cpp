@@ -161,7 +161,7 @@ std::vector<std::string> NAV_TASK_DOUBLES_Alarms(void) {
   std::vector<std::string> out;
   for (void* p = L_MBOX_Receive(M_ALARM); p != nullptr; p = L_MBOX_Receive(M_ALARM)) {
     auto* g = static_cast<GENERIC_MESSAGE*>(p);
-    if (g->Cmd == CMD_ID_SET_ALARM) {
+    if (g->Cmd == CMD_ID_SET_ALARM || g->Cmd == CMD_ID_SET_EXT_ALARM) {
       auto* s = static_cast<ALARM_SET_MESSAGE*>(p);
       const char* text = s->pMessageString != nullptr ? s->pMessageString[0] : "";
       out.push_back("+" + std::to_string(s->Priority) + " " + text);
@@ -186,6 +186,14 @@ void NAV_TASK_DOUBLES_vWatchMenus(void) {
 
 namespace {
 std::string s_text(DB_TEXT_TABLE t) { return t != nullptr && t[0] != nullptr ? t[0] : "?"; }
+// The detail of a registration, when asked for: " L<level>", and " N<choices>" for a selector.
+std::string s_detail(const MSG_ADD_MENU_ITEM* m) {
+  if (!g_navTask.menuDetail) return "";
+  std::string d = " L" + std::to_string(m->descriptor.menuUserLevel);
+  if (m->descriptor.control == M_SELECTION_BOX)
+    d += " N" + std::to_string(m->descriptor.parameters.selector.numberSelections);
+  return d;
+}
 }  // namespace
 
 std::vector<std::string> NAV_TASK_DOUBLES_Menus(void) {
@@ -200,6 +208,9 @@ std::vector<std::string> NAV_TASK_DOUBLES_Menus(void) {
         else if (m->pTabName == nullptr && m->pSubMenuName == nullptr)
           out.push_back("hot+ " + s_text(m->descriptor.pMenuName) + " " + std::to_string(m->view) + " " +
                         std::to_string(m->splitType));
+        else if (g_navTask.menuDetail)
+          out.push_back("menu+ " + s_text(m->pSubMenuName != nullptr ? m->pSubMenuName : m->pTabName) + "/" +
+                        s_text(m->descriptor.pMenuName) + s_detail(m));
         else
           out.push_back("menu+ " + s_text(m->descriptor.pMenuName));
         break;
@@ -213,12 +224,17 @@ std::vector<std::string> NAV_TASK_DOUBLES_Menus(void) {
           out.push_back("menu- " + s_text(m->pMenuName));
         break;
       }
+      case CMD_ID_UNREGISTER_FLOATING_MENU_ITEM: {
+        auto* m = static_cast<MSG_REMOVE_MENU*>(p);
+        out.push_back("float- " + s_text(m->pTabName) + "/" + s_text(m->pMenuName));
+        break;
+      }
       case CMD_ID_REGISTER_FLOATING_MENU:
         out.push_back("float " + s_text(static_cast<MSG_ADD_FLOATING_MENU*>(p)->pFloatingMenuName));
         break;
       case CMD_ID_REGISTER_FLOATING_MENU_ITEM: {
         auto* m = static_cast<MSG_ADD_MENU_ITEM*>(p);
-        out.push_back("float+ " + s_text(m->pTabName) + "/" + s_text(m->descriptor.pMenuName));
+        out.push_back("float+ " + s_text(m->pTabName) + "/" + s_text(m->descriptor.pMenuName) + s_detail(m));
         break;
       }
       case CMD_ID_ACTIVATE_FLOATING_MENU:

@@ -29,6 +29,9 @@ struct NavTaskLog {
   LAYER_ID view = CHART_VIEW_PRIORITY;
   SPLIT_WINDOW_TYPE split = SPLIT_FULL_WINDOW;
   S32 liveContour = 0;              // what the live chart's trace answers
+  // Menu registrations recorded with their parent, user level and, for selectors, the number of
+  // choices: "menu+ Chart/Chart Detail Level L2 N5", "float+ Soundmesh/Record L1 N2".
+  bool menuDetail = false;
   size_t count(const std::string& prefix) const;
 };
 extern NavTaskLog g_navTask;
@@ -37,14 +40,15 @@ extern NavTaskLog g_navTask;
 // doubles installed, "TALR" naming the alarm mailbox, the task's statics reset and T_NAV_vInit
 // run; both mailboxes emptied.
 void NAV_TASK_DOUBLES_vFresh(U32 u32State);
-// The alarm mailbox's messages since the last call: "+25 Off Course Alarm", "-25".
+// The alarm mailbox's messages since the last call: "+25 Off Course Alarm", "-25" (extended
+// alarms, with their choices, as the plain ones).
 std::vector<std::string> NAV_TASK_DOUBLES_Alarms(void);
 // One tick with the service clock 1000 ms later; mailbox 16 emptied afterwards.
 void NAV_TASK_DOUBLES_vTick(void);
 
 // Menu registrations: "TMNU" names mailbox M_MENU, which no task reads here; the messages since
 // the last call, as "hot+ TEXT VIEW SPLIT", "hot- TEXT VIEW SPLIT", "info+ TEXT",
-// "float MENU", "float+ MENU/TEXT", "open MENU", "info MENU [A,B,...] FLAG HEADING", "clear".
+// "float MENU", "float+ MENU/TEXT", "float- MENU/TEXT", "open MENU", "info MENU [A,B,...] FLAG HEADING", "clear".
 void NAV_TASK_DOUBLES_vWatchMenus(void);
 std::vector<std::string> NAV_TASK_DOUBLES_Menus(void);
 // Answers the oldest queued question (FALSE when none).
