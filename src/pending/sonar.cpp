@@ -18,6 +18,8 @@ BOOLEAN T_N_HISTORY_bInSideImageView(void) {
 void T_N_HISTORY_vRetractAction(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vRetractAction"); }
 // Deploying the sweeping transducer does nothing.
 void T_N_HISTORY_vDeployAction(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vDeployAction"); }
+// The 360 picture's enhance dialog: none opens.
+void T_N_HISTORY_vCreateSweepEnhanceDialog(void) { PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vCreateSweepEnhanceDialog"); }
 
 // The transducer's menus for the review view: nothing to refresh.
 #include "gfx/t_view_review.h"
@@ -93,7 +95,6 @@ void T_N_HISTORY_vHandleSweepingStatus(LAYER_ID) { PENDING_NOT_IN_THIS_BUILD("T_
 void vMenuSideScanRangeOffset(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSideScanRangeOffset"); }
 void vMenuImagingAutoPingOff(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuImagingAutoPingOff"); }
 void vMenuSweepingSonarSettings(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSweepingSonarSettings"); }
-void vMenuPPIDisplay(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuPPIDisplay"); }
 void H_PPI_MOTOR_vInitialize(void) { PENDING_NOT_IN_THIS_BUILD("H_PPI_MOTOR_vInitialize"); }
 // The 360 motor model: no sweep area to set, no full turn to return to.
 #include "sonar/history/t_n_history_ppi.h"
@@ -146,7 +147,6 @@ void vViewNadiview(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewNadiview"); }
 void vViewNadiviewPlus2D(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewNadiviewPlus2D"); }
 void vViewNadiviewPlusSI(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewNadiviewPlusSI"); }
 void vViewNadiviewPlusSIPlusSonar(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewNadiviewPlusSIPlusSonar"); }
-void vViewPPIDisplay(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewPPIDisplay"); }
 void vViewPPIDisplay2DCombo(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewPPIDisplay2DCombo"); }
 void vViewSideScan2DCombo(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewSideScan2DCombo"); }
 void vViewVerticalScroll(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewVerticalScroll"); }

@@ -194,6 +194,7 @@ void T_N_HISTORY_vResetPod(void);
 // ---- The pod's actions (the history module's; not in this build yet).
 void T_N_HISTORY_vDeployAction(void);
 void T_N_HISTORY_vRetractAction(void);
+void T_N_HISTORY_vCreateSweepEnhanceDialog(void);
 
 // ---- The per-ping processing (the process task's thread) and the layer draw callback.
 void T_N_HISTORY_vProcessPPISonar(S32 s32CurrentPosition, U8 Beam, U32 u32TargetFactor, BOOLEAN bClockwise);
