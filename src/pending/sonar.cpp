@@ -41,14 +41,6 @@ BOOLEAN T_N_HISTORY_bInDownImageView(void) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bInDownImageView");
   return FALSE;
 }
-BOOLEAN T_N_HISTORY_bMSSCursorOffset(POINT*) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bMSSCursorOffset");
-  return FALSE;
-}
-BOOLEAN T_N_HISTORY_bCursoredWaypointInMSS(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bCursoredWaypointInMSS");
-  return FALSE;
-}
 void S_TRANSDUCER_vUpdateChirpImagingDIFreqMenu(U32) {
   PENDING_NOT_IN_THIS_BUILD("S_TRANSDUCER_vUpdateChirpImagingDIFreqMenu");
 }

@@ -273,6 +273,7 @@ void T_N_HISTORY_vResetPPI(void) {
   s_u8IsolateSweepSetuped = 0;
   s_ptCenterNoOffset = POINT{};
   s_bResumeFullRegistered = FALSE;
+  s_bPPICursorActive = FALSE;
   s_bMSSConnected = s_bMSSDeployed = s_bMSSEnabled = FALSE;
   s_bMSSRetracting = s_bPodAutoRetracted = s_bMSSAutoDeploy = s_bMSSAutoRetract = FALSE;
   s_u32PodIsBowMounted = 0;
