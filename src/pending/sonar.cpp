@@ -11,16 +11,6 @@
 
 #include "gfx/t_view_review.h"
 
-// The sonar history's cursor: no 360 cursor offset, no cursored waypoint in the 360 view.
-#include "ui/t_info_cursor.h"
-BOOLEAN T_N_HISTORY_bMSSCursorOffset(POINT*) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bMSSCursorOffset");
-  return FALSE;
-}
-BOOLEAN T_N_HISTORY_bCursoredWaypointInMSS(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bCursoredWaypointInMSS");
-  return FALSE;
-}
 
 // What networking asks of the transducer table: no transducer sources or beams.
 #include "net/t_net_services.h"
@@ -49,12 +39,6 @@ BOOLEAN T_N_HISTORY_bIsSweepingView(LAYER_ID) {
 // display menus.
 #include "sonar/history/t_n_history.h"
 void vMenuSweepingSonarSettings(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSweepingSonarSettings"); }
-void vMenuPPIDisplay(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuPPIDisplay"); }
-// The 360 keys' neighbours: no 360 cursor moves.
-#include "sonar/history/t_n_history_sweep_keys.h"
-void T_N_HISTORY_vHandleKeyPPICursor(U32*, CURSOR_POSITION*) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vHandleKeyPPICursor");
-}
 
 // What the history's column adder needs of neighbours not in this build: no composite
 // down-looking column (the left column stays).
@@ -80,5 +64,4 @@ U32 T_N_HISTORY_u32MSSIconYOffset(void) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_u32MSSIconYOffset");
   return 0;
 }
-void vViewPPIDisplay(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewPPIDisplay"); }
 void vViewPPIDisplay2DCombo(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewPPIDisplay2DCombo"); }

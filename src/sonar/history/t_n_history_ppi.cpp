@@ -273,6 +273,7 @@ void T_N_HISTORY_vResetPPI(void) {
   s_u8IsolateSweepSetuped = 0;
   s_ptCenterNoOffset = POINT{};
   s_bResumeFullRegistered = FALSE;
+  s_bPPICursorActive = FALSE;
   s_bMSSConnected = s_bMSSDeployed = s_bMSSEnabled = FALSE;
   s_bMSSRetracting = s_bPodAutoRetracted = s_bMSSAutoDeploy = s_bMSSAutoRetract = FALSE;
   s_u32PodIsBowMounted = 0;
@@ -347,10 +348,13 @@ void vInitPPIDisplayDescriptor(WINDOW_SPECIFICATION* psWindowSpec) {
     s_vIsolateFit(psWindowSpec, Z, origin, W, H);
   }
   if (d.u32Width > PPI_MAX_WIDTH) d.u32Width = static_cast<U16>(PPI_MAX_WIDTH);
+  // The process task reads the sample count under RES_MSS while it writes rows.
   const U32 samples = d.u32Width + 11u;
   if (d.u32MaxSamples != samples) {
+    L_MUTEX_LockWait(RES_MSS);
     d.u32MaxSamples = static_cast<U16>(samples);
     T_N_HISTORY_vRecalculateMSSData();
+    L_MUTEX_Unlock(RES_MSS);
   }
 }
 

@@ -189,9 +189,17 @@ const T_N_HISTORY_PPI_SEAMS& T_N_HISTORY_ppiSeams(void);
 // once-per-run maintenance warning forgotten (tests).
 void T_N_HISTORY_vResetPod(void);
 
+// ---- The 360 cursor: a cursor key of a 360 view (count and direction of the key message),
+// whether the cursor is shown, and the queries of the chart overlay.
+void T_N_HISTORY_vHandleKeyPPICursor(U32* count, CURSOR_POSITION* cursor);
+extern std::atomic<BOOLEAN> s_bPPICursorActive;
+BOOLEAN T_N_HISTORY_bMSSCursorOffset(POINT* pPoint);
+BOOLEAN T_N_HISTORY_bCursoredWaypointInMSS(void);
+
 // ---- The pod's actions (the history module's; not in this build yet).
 void T_N_HISTORY_vDeployAction(void);
 void T_N_HISTORY_vRetractAction(void);
+void T_N_HISTORY_vCreateSweepEnhanceDialog(void);
 
 // ---- The per-ping processing (the process task's thread) and the layer draw callback.
 void T_N_HISTORY_vProcessPPISonar(S32 s32CurrentPosition, U8 Beam, U32 u32TargetFactor, BOOLEAN bClockwise);
