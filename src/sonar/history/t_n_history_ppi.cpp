@@ -15,6 +15,7 @@
 #include "core/t_startup.h"
 #include "gfx/color.h"
 #include "gfx/g_line.h"
+#include "gfx/icons_generated.h"
 #include "sonar/history/s_fresample.h"
 #include "sonar/history/s_grayscale.h"
 #include "sonar/history/t_n_history.h"
@@ -302,6 +303,7 @@ void vInitPPIDisplayDescriptor(WINDOW_SPECIFICATION* psWindowSpec) {
   const U32 layout = s_u32PPIViewOffset;
   const BOOLEAN bSideLayout = layout >= PPI_VIEW_FRONT && layout <= PPI_VIEW_RIGHT ? TRUE : FALSE;
   d.u32CenterRadius = PPI_CENTER_RADIUS;
+  d.pIcon = &Sweep_Boat_icon;
   const U32 setting = s_MSSObject.SweepingSetting;
   if (setting <= ISOLATE_SWEEP_SETTING) {
     s_u8IsolateSweepSetuped = 0;

@@ -196,7 +196,7 @@ extern std::atomic<BOOLEAN> s_bPPICursorActive;
 BOOLEAN T_N_HISTORY_bMSSCursorOffset(POINT* pPoint);
 BOOLEAN T_N_HISTORY_bCursoredWaypointInMSS(void);
 
-// ---- The pod's actions (the history module's; not in this build yet).
+// ---- The pod's actions and the 360 enhance dialog (t_n_history_sweep_status, t_n_history_dialogs).
 void T_N_HISTORY_vDeployAction(void);
 void T_N_HISTORY_vRetractAction(void);
 void T_N_HISTORY_vCreateSweepEnhanceDialog(void);

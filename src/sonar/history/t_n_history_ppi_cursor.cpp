@@ -8,6 +8,7 @@
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_ppi.h"
 #include "sonar/history/t_n_history_ppi_draw.h"
+#include "sonar/history/t_n_history_ppi_overlay.h"
 #include "sonar/history/t_n_history_windows.h"
 
 std::atomic<BOOLEAN> s_bPPICursorActive{FALSE};
@@ -63,6 +64,7 @@ void T_N_HISTORY_vHandleKeyPPICursor(U32* count, CURSOR_POSITION* cursor) {
     s_bPPICursorActive = TRUE;
     H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), TRUE, P_NORMAL);
     if (n == 1) P().L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+    T_N_HISTORY_vPPICursorPosition();
     s_vBearingAndDistance(d.s32CursorOffset);
     return;
   }
@@ -115,6 +117,7 @@ void T_N_HISTORY_vHandleKeyPPICursor(U32* count, CURSOR_POSITION* cursor) {
   if (bBad) P().L_SEMA_Signal(SEMA_KEYCLICK_BAD);
   if (n == 1) P().L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
   d.s32CursorOffset = POINT{static_cast<PIXEL>(x), static_cast<PIXEL>(y)};
+  T_N_HISTORY_vPPICursorPosition();
   s_vBearingAndDistance(d.s32CursorOffset);
 }
 

@@ -15,6 +15,7 @@
 #include "gfx/g_line.h"
 #include "sonar/history/s_grayscale.h"
 #include "sonar/history/t_n_history.h"
+#include "sonar/history/t_n_history_ppi_overlay.h"
 #include "sonar/history/t_n_history_readouts.h"
 
 FIXED_POINT fpTangentTable1600[200];
@@ -285,6 +286,7 @@ void T_N_HISTORY_vDrawPPIDisplay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER p
         G_LINE_vDraw(pBitmap, ring, &p0, &p1);
       }
     }
+    T_N_HISTORY_vDrawPPINavOverlay(pBitmap, psWindowSpec);
     // The sector edges, the sweep lines and the heading-offset lines.
     if (setting > QUICK_SWEEP_ON) {
       if (edge1 >= 0) s_vEdgeLine(pBitmap, edge1, s_Entry(36));
@@ -306,14 +308,9 @@ void T_N_HISTORY_vDrawPPIDisplay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER p
                   d.CenterY + static_cast<S32>(std::lround(len * std::cos(deg)))};
       G_LINE_vDraw(pBitmap, s_Entry(33), const_cast<POINT*>(&centre), &to);
     }
-    // The boat at the centre.
-    if (d.pIcon != nullptr && s_bFlag("SMSB", TRUE)) {
-      POINT at = {d.CenterX - static_cast<S32>(G_ICON_u32GetWidth(d.pIcon) / 2),
-                  d.CenterY - static_cast<S32>(G_ICON_u32GetHeight(d.pIcon) / 2)};
-      G_ICON_vPut(pBitmap, d.pIcon, &at);
-    }
-    // The range box under the readouts.
-    T_N_HISTORY_vDrawUnderReadoutBox(pBitmap, 876, w.s32ClipBottom + 10);
+    // The boat with its mounting-offset marker, the readout box, the action and info boxes.
+    T_N_HISTORY_vDrawPPIBoat(pBitmap);
+    T_N_HISTORY_vDrawPPIBoxes(pBitmap, psWindowSpec);
   }
   seams.L_SEMA_Signal(SEMA_VIEW_UPDATE);
   pBitmap->s32ClipLeft = savedClip[0];
