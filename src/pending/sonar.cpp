@@ -18,16 +18,12 @@
 #include "instruments/t_tone.h"
 
 
-// What the ping task needs of neighbours not in this build: no sweep view, no mirrored
-// settings, no side-looking imaging view.
+// What the ping task needs of neighbours not in this build: no mirrored settings, no
+// side-looking imaging view.
 #include "sonar/t_n_ping.h"
 #include "sonar/t_n_ping_director.h"
 #include "sonar/t_n_ping_settings.h"
 #include "sonar/t_n_ping_source.h"
-BOOLEAN T_N_HISTORY_bIsSweepingView(LAYER_ID) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bIsSweepingView");
-  return FALSE;
-}
 
 // What the process task needs of the history not in this build: no sweep display.
 #include "core/h_memory.h"
@@ -35,10 +31,6 @@ BOOLEAN T_N_HISTORY_bIsSweepingView(LAYER_ID) {
 #include "core/log_me.h"
 #include "sonar/t_n_process.h"
 
-// What the history task needs of neighbours not in this build: the 360 sonar settings and
-// display menus.
-#include "sonar/history/t_n_history.h"
-void vMenuSweepingSonarSettings(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSweepingSonarSettings"); }
 
 // What the history's column adder needs of neighbours not in this build: no composite
 // down-looking column (the left column stays).
@@ -64,4 +56,3 @@ U32 T_N_HISTORY_u32MSSIconYOffset(void) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_u32MSSIconYOffset");
   return 0;
 }
-void vViewPPIDisplay2DCombo(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewPPIDisplay2DCombo"); }

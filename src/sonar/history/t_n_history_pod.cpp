@@ -11,10 +11,12 @@
 #include "core/l_sema.h"
 #include "core/log_me.h"
 #include "core/t_startup.h"
+#include "core/t_startup_states.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_alarm.h"
 #include "sonar/history/t_n_history_int.h"
 #include "sonar/history/t_n_history_ppi.h"
+#include "sonar/history/t_n_history_ppi_menus.h"
 #include "sonar/history/t_n_history_ppi_ping.h"
 #include "ui/menu_priority.h"
 #include "ui/t_alarm.h"
@@ -22,9 +24,10 @@
 
 namespace {
 
-const T_INFO_TEXT Accessories("Accessories");
-const T_INFO_TEXT DeployMenu("Deploy 360 Sonar");
-const T_INFO_TEXT RetractMenu("Retract 360 Sonar");
+// The main menu's tab and actions are the tables the menu task already knows them by.
+using startup_text::Accessories;
+const DB_TEXT_TABLE DeployMenu = ppi_menu_text::Deploy_360_Sonar;
+const DB_TEXT_TABLE RetractMenu = ppi_menu_text::Retract_360_Sonar;
 const T_INFO_TEXT Retract("Retract");
 const T_INFO_TEXT StartPing("Start 360 Ping");
 const T_INFO_TEXT StopPing("Stop 360 Ping");

@@ -1,31 +1,32 @@
-// The 360 views and their menus: the full (and half) 360 view with its information layer, and
-// the hot menus of the 360 views with the deploy and retract actions of "Accessories". Each
-// routine's TRUE registers and FALSE removes what TRUE registered.
+// The menus of the 360 sweep unit: the hot items of the 360 views, the "360 Sonar Settings"
+// submenu in "Accessories", its alarm slider in "Alarms", and the deploy and retract actions.
+// Each routine takes bEnable: TRUE registers, FALSE removes exactly what TRUE registered.
+// vMenuSweepingSonarSettings and vMenuPPIDisplay are declared with the history task
+// (sonar/history/t_n_history.h); the 360 view functions with the transducer event tables.
 #pragma once
 
 #include "core/types.h"
+#include "gfx/layer_id.h"
 #include "gfx/u_view.h"
+#include "ui/menu_priority.h"
 #include "ui/u_menu.h"
 
-void vViewPPIDisplay(BOOLEAN bEnable);
-void vViewPPIHalfDisplay(BOOLEAN bEnable);
-void vMenuPPIDisplay(BOOLEAN bEnable);
-// TRUE while the 360 menus are registered.
+namespace ppi_menu_text {
+typedef const char* const TABLE[DB_LANGUAGE_COUNT];
+// Shared with the pod's reactions: the menu task knows an item by its text table.
+extern TABLE Deploy_360_Sonar, Retract_360_Sonar, Sonar_Settings_360, Retract_Alarm_360;
+}  // namespace ppi_menu_text
+
+// The bow-mounted unit's offset limits: "Deploy Speed" and "360 Depth" out of the submenu,
+// "360 Offset" from -30 to 0 ft in.
+void vMenuBowMounted360Offset(BOOLEAN bEnable);
+
+// "360 Sensitivity" in one view and pane at the given priority; in views 24, 30 and 56 also
+// "360 Enhance". FALSE removes both from that view and pane.
+void vMenuPPIScanGrayscaleAdjust(BOOLEAN bEnable, MENU_PRIORITY eMenu, LAYER_ID eLayerId, SPLIT_WINDOW_TYPE eSplit);
+
+// Whether the 360 menus are registered.
 BOOLEAN T_N_HISTORY_bPPIMenuActive(void);
 
-// The view and menu client calls; tests record them.
-typedef struct tag_T_N_HISTORY_PPI_MENU_SEAMS {
-  decltype(&::U_VIEW_bRegisterLayer) U_VIEW_bRegisterLayer;
-  decltype(&::U_VIEW_bUnRegisterLayer) U_VIEW_bUnRegisterLayer;
-  decltype(&::U_MENU_bRegisterEvivereMenu) U_MENU_bRegisterEvivereMenu;
-  decltype(&::U_MENU_bRegisterHotProgBarMenu) U_MENU_bRegisterHotProgBarMenu;
-  decltype(&::U_MENU_bRegisterHotActionMenu) U_MENU_bRegisterHotActionMenu;
-  decltype(&::U_MENU_bRegisterHotVarStepSliderMenu) U_MENU_bRegisterHotVarStepSliderMenu;
-  decltype(&::U_MENU_bRegisterHotSelectorMenu) U_MENU_bRegisterHotSelectorMenu;
-  decltype(&::U_MENU_bRegisterHotIconSelectorMenu) U_MENU_bRegisterHotIconSelectorMenu;
-  decltype(&::U_MENU_bUnregisterHotMenuItem) U_MENU_bUnregisterHotMenuItem;
-  decltype(&::U_MENU_bRegisterMainActionMenu) U_MENU_bRegisterMainActionMenu;
-  decltype(&::U_MENU_bUnregisterMainMenuItem) U_MENU_bUnregisterMainMenuItem;
-} T_N_HISTORY_PPI_MENU_SEAMS;
-// Null: the real calls again.
-void T_N_HISTORY_vSetPPIMenuSeams(const T_N_HISTORY_PPI_MENU_SEAMS* pSeams);
+// TRUE for the three 360 sweep views (24, 30 and 56).
+BOOLEAN T_N_HISTORY_bIsSweepingView(LAYER_ID eView);
