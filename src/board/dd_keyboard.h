@@ -58,6 +58,9 @@ void DD_KEYBOARD_vInit(void);
 void* DD_KEYBOARD_vThread(void* vptr);
 // Applies the fake key of the "fake_key" option, then copies the sixteen flags into pbList.
 void DD_KEYBOARD_vGetState(BOOLEAN* pbList);
+// How many times the flags were copied so far (0 until the first key scan): a scan that ends
+// two counts after a flag changed began after the change, so it saw it.
+U32 DD_KEYBOARD_u32Scans(void);
 // Nothing to do on this keypad.
 void DD_KEYBOARD_vPhasedScan(void);
 
