@@ -147,6 +147,11 @@ void DD_KEYBOARD_vPhasedScan(void) {}
 
 BOOLEAN DD_KEYBOARD_bThreadReading(void) { return s_bReading.load(); }
 
+BOOLEAN DD_KEYBOARD_bThreadStarted(void) {
+  std::lock_guard<std::mutex> lock(s_initMutex);
+  return s_bThreadStarted ? TRUE : FALSE;
+}
+
 BOOLEAN DD_KEYBOARD_bFlag(DKEY_ID key) {
   return key < DKEY_NUM_KEYS ? s_state[key].load(std::memory_order_relaxed) : FALSE;
 }

@@ -75,6 +75,8 @@ U32 DD_KEYBOARD_u32ReadRecords(int fd);
 // Tests and diagnostics: the key thread is reading its device; the flags (without the fake
 // key); setting a flag as a record would; every flag up and the fake key back to its start.
 BOOLEAN DD_KEYBOARD_bThreadReading(void);
+// The key thread was started (it may not read yet).
+BOOLEAN DD_KEYBOARD_bThreadStarted(void);
 BOOLEAN DD_KEYBOARD_bFlag(DKEY_ID key);
 void DD_KEYBOARD_vSetFlag(DKEY_ID key, BOOLEAN bPressed);
 void DD_KEYBOARD_vResetFlags(void);

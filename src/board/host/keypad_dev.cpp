@@ -85,13 +85,13 @@ U32 s_u32Flag(S32 code) {
 
 // The key layer looks at the keypad's flags once per key scan: a press and its release that
 // fall between two scans, or a release and the next press of another cursor key, would never
-// reach it as separate key events (a busy machine may scan late). Once the unit scans keys
-// (the key thread reads the keypad and a scan ran), the verb returns only when the key thread
-// has applied the record and a scan that began after that has ended. Not seen within
+// reach it as separate key events (a busy machine may scan late, and the first scan may come
+// well after the key thread started). Once the unit started its key thread, the verb returns
+// only when the key thread has applied the record and a scan that began after that has ended. Not seen within
 // SCAN_WAIT (host time): logged, and the verb goes on.
 void s_vAwaitScan(const char* name, S32 code, S32 value) {
   const U32 flag = s_u32Flag(code);
-  if (flag >= DKEY_NUM_KEYS || !DD_KEYBOARD_bThreadReading() || DD_KEYBOARD_u32Scans() == 0) return;
+  if (flag >= DKEY_NUM_KEYS || !DD_KEYBOARD_bThreadStarted()) return;
   const auto deadline = std::chrono::steady_clock::now() + SCAN_WAIT;
   const BOOLEAN bPressed = value != 0 ? TRUE : FALSE;
   while (DD_KEYBOARD_bFlag(static_cast<DKEY_ID>(flag)) != bPressed) {
