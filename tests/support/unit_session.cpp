@@ -88,6 +88,13 @@ std::string TestUnit::Tail(size_t bytes) const {
   return result_.out.substr(result_.out.size() > bytes ? result_.out.size() - bytes : 0);
 }
 
+std::vector<std::string> TEST_NetnsUnitArgv(const std::string& netns, const std::vector<std::string>& options) {
+  const std::string ip = std::filesystem::exists("/usr/sbin/ip") ? "/usr/sbin/ip" : "/sbin/ip";
+  std::vector<std::string> argv = {ip, "netns", "exec", netns, TEST_UnitBinary()};
+  argv.insert(argv.end(), options.begin(), options.end());
+  return argv;
+}
+
 std::vector<long long> TEST_ItemValues(const std::string& items, const std::string& id) {
   std::vector<long long> out;
   std::istringstream in(items);

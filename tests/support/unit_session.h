@@ -56,6 +56,10 @@ class TestUnit {
   int endMs_;
 };
 
+// The unit's program with its options, run in the network namespace netns through "ip netns
+// exec" (the ip program by path: the child is started without a search of PATH).
+std::vector<std::string> TEST_NetnsUnitArgv(const std::string& netns, const std::vector<std::string>& options);
+
 // Per item, the values of its valid lines in items.log, in order.
 std::vector<long long> TEST_ItemValues(const std::string& items, const std::string& id);
 
