@@ -168,8 +168,9 @@ TEST(SonarRun, TheMonoAScopeShowsTheBottomBesideTheHistory) {
   TEST_NvrImage image;
   image.vSet(NVR_SLOT_NVER, NVR_VERSION);
   image.vSet(TEST_u32SSlot("SSRW"), 113);
-  // Not a first start (which would restore the factory settings), with the default transducer.
-  image.vSet(TEST_u32SSlot("SQCD"), 0);
+  // Not a first start (which would restore the factory settings): the quick set-up done, with
+  // the default transducer.
+  image.vSet(TEST_u32SSlot("SQCD"), 1);
   image.vSet(TEST_u32SSlot("SSTS"), 15);
   image.vSet(TEST_u32SSlot("SSTD"), 15);
   std::filesystem::create_directories(board + "/usr/tolvin");

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -15,31 +16,9 @@
 
 #include "support/service_fixture.h"
 #include "support/unit_run.h"
+#include "support/unit_session.h"
 
 namespace {
-
-bool Control(const std::string& board, const std::string& line) {
-  int fd = open((board + "/host/ctl").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  const std::string text = line + "\n";
-  const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  close(fd);
-  return ok;
-}
-
-// The values of the "<ms> <ID> valid <u32> <f32>" lines of an item, in order.
-std::vector<long long> Values(const std::string& items, const std::string& id) {
-  std::vector<long long> out;
-  std::istringstream in(items);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream one(line);
-    std::string ms, name, state;
-    long long bits = 0;
-    if (one >> ms >> name >> state && name == id && state == "valid" && one >> bits) out.push_back(bits);
-  }
-  return out;
-}
 
 // The longest run of one colour over all rows of a snapshot.
 U32 LongestRun(const TestPng& png, COLOR c) {
@@ -50,21 +29,8 @@ U32 LongestRun(const TestPng& png, COLOR c) {
 
 TEST(ImagingRun, TheImagingAndZoomViewsComeUpAndDraw) {
   const std::string board = TEST_FreshBoard("-imaging-views");
-  const std::string tools = std::filesystem::path(TEST_UnitBinary()).parent_path() / "tools";
-  const std::string sim = board + "/usr/tolvin/SONARSIM";
-  std::filesystem::create_directories(sim);
-  ASSERT_EQ(std::system((tools + "/make_sonarsim " + sim + " --plain 315 --records 64 > /dev/null").c_str()), 0);
-  const std::string script = board + ".sim.ctl";
-  {
-    std::ifstream src(std::string(TOLVIN_SOURCE_DIR) + "/scripts/simulator.ctl");
-    std::ofstream(script) << src.rdbuf();
-  }
-  ChildResult result;
-  std::thread unit([&] {
-    result = TEST_RunProgram({TEST_UnitBinary()},
-                             {"TOLVIN_BOARD=" + board, "TOLVIN_SCRIPT=" + script, "TOLVIN_SONAR_PACE=none"}, 300000);
-  });
-  EXPECT_TRUE(TEST_WaitFor([&] { return std::filesystem::exists(board + "/host/ctl"); }, 60000));
+  const std::unique_ptr<TestUnit> unit = TEST_StartPlainSimulator(board);
+  auto Control = [&](const std::string&, const std::string& line) { return unit->Control(line); };
   // Each VIEW press is followed by the item log of "CVEW": the next line must come, whatever
   // view was drawn before it (a view task stuck in a frame would never log it).
   std::set<long long> seen;
@@ -73,9 +39,9 @@ TEST(ImagingRun, TheImagingAndZoomViewsComeUpAndDraw) {
     Control(board, "item CVEW");
     logged++;
     EXPECT_TRUE(TEST_WaitFor("CVEW logged " + why,
-                             [&] { return Values(TEST_ReadFile(board + "/host/items.log"), "CVEW").size() >= logged; },
+                             [&] { return TEST_ItemValues(unit->Items(), "CVEW").size() >= logged; },
                              60000));
-    const auto values = Values(TEST_ReadFile(board + "/host/items.log"), "CVEW");
+    const auto values = TEST_ItemValues(unit->Items(), "CVEW");
     return values.empty() ? -1LL : values.back();
   };
   bool snapped22 = false;
@@ -94,8 +60,8 @@ TEST(ImagingRun, TheImagingAndZoomViewsComeUpAndDraw) {
       }
     }
   }
-  Control(board, "term");
-  unit.join();
+  unit->Stop();
+  const ChildResult& result = unit->Result();
   for (long long v : {22, 25, 31}) EXPECT_EQ(seen.count(v), 1u) << "view " << v << " never came up";
   ASSERT_TRUE(snapped22);
   // The down-looking picture has white depth lines across the dark history.
