@@ -1,8 +1,8 @@
 // The unit's program in the simulator with the 360 transducer ("SSTS" 16 in its settings): the
 // pod deploys, VIEW reaches the 360 view (24), whose snapshot shows the disc centred at (511,
 // 300) with its outer circle of radius 292, its range rings and the boat; the zoom keys change
-// "PPIZ" and the circle; INFO and EXIT enter and leave the quick-sweep setting. Every step
-// waits for what the unit shows (items, log texts, snapshots), never for a time.
+// "PPIZ" and the circle; INFO and EXIT enter and leave the quick-sweep setting. Every step waits for what the unit shows (items, log texts, pixels,
+// snapshots), never for a time.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -31,38 +31,39 @@ bool Control(const std::string& board, const std::string& line) {
   return ok;
 }
 
-// The values of the "<ms> <ID> valid <u32> <f32>" lines of an item, in order.
-std::vector<long long> Values(const std::string& items, const std::string& id) {
-  std::vector<long long> out;
-  std::istringstream in(items);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream one(line);
-    std::string ms, name, state;
-    long long bits = 0;
-    if (one >> ms >> name >> state && name == id && state == "valid" && one >> bits) out.push_back(bits);
-  }
-  return out;
-}
-
 class Unit {
  public:
   explicit Unit(const std::string& board) : m_board(board) {}
-  // Asks for an item and waits until its next line is in the log; its value (-1: none).
+  // Asks for an item and waits until its next line is in the log; its value (-1: not valid).
   long long Item(const std::string& id, const std::string& why) {
-    const size_t before = Values(TEST_ReadFile(m_board + "/host/items.log"), id).size();
+    const size_t before = Lines(id);
     Control(m_board, "item " + id);
-    std::vector<long long> v;
-    EXPECT_TRUE(TEST_WaitFor(id + " logged " + why, [&] {
-      v = Values(TEST_ReadFile(m_board + "/host/items.log"), id);
-      return v.size() > before;
-    }, 90000));
-    return v.size() > before ? v.back() : -1;
+    EXPECT_TRUE(TEST_WaitFor(id + " logged " + why, [&] { return Lines(id) > before; }, 90000));
+    std::istringstream in(TEST_ReadFile(m_board + "/host/items.log"));
+    std::string line, ms, name, state;
+    long long value = -1;
+    while (std::getline(in, line)) {
+      std::istringstream one(line);
+      long long bits = 0;
+      if (one >> ms >> name >> state && name == id) value = state == "valid" && one >> bits ? bits : -1;
+    }
+    return value;
   }
-  // A snapshot of the screen once the condition holds in it (at most 30 tries).
+  // How many lines of an item the log holds, whatever their state.
+  size_t Lines(const std::string& id) const {
+    std::istringstream in(TEST_ReadFile(m_board + "/host/items.log"));
+    std::string line, ms, name;
+    size_t n = 0;
+    while (std::getline(in, line)) {
+      std::istringstream one(line);
+      if (one >> ms >> name && name == id) n++;
+    }
+    return n;
+  }
+  // A snapshot of the screen once the condition holds in it (at most 120 tries).
   template <class F>
   bool Snap(const std::string& name, TestPng* pPng, F&& ok) {
-    for (int k = 0; k < 30; k++) {
+    for (int k = 0; k < 120; k++) {
       const std::string file = m_board + "/" + name + std::to_string(k) + ".png";
       Control(m_board, "snap " + file);
       if (!TEST_WaitFor("snapshot " + file, [&] { return TEST_ReadPng(file).width == 1024; }, 60000)) return false;
@@ -110,9 +111,13 @@ TEST(SweepRun, TheThreeSixtyViewComesUpDrawsTheDiscAndTakesItsKeys) {
   ChildResult result;
   std::thread unit([&] {
     result = TEST_RunProgram({TEST_UnitBinary()},
-                             {"TOLVIN_BOARD=" + board, "TOLVIN_SCRIPT=" + script, "TOLVIN_SONAR_PACE=none"}, 300000);
+                             {"TOLVIN_BOARD=" + board, "TOLVIN_SCRIPT=" + script, "TOLVIN_SONAR_PACE=none"}, 600000);
   });
-  ASSERT_TRUE(TEST_WaitFor([&] { return std::filesystem::exists(board + "/host/ctl"); }, 60000));
+  // The FIFO comes once the simulator script is done.
+  if (!TEST_WaitFor([&] { return std::filesystem::exists(board + "/host/ctl"); }, 300000)) {
+    unit.join();
+    FAIL() << "no host control: " << result.out.substr(result.out.size() > 4000 ? result.out.size() - 4000 : 0);
+  }
   Unit u(board);
   // The simulation deploys the pod.
   Control(board, "await log 90000 MSS Deployed");
@@ -134,6 +139,8 @@ TEST(SweepRun, TheThreeSixtyViewComesUpDrawsTheDiscAndTakesItsKeys) {
   COLOR bg = 0, ring = 0;
   const bool disc = view == 24 && u.Snap("view24_", &png, [&](const TestPng& p) {
     bg = p.at(980, 300);
+    // The "Simulation" banner at the bottom (which holds the keys) has gone.
+    if (p.at(300, 20) != bg) return false;
     const S32 edge = FirstFromRight(p, bg, 979);
     if (edge < 803 || edge > 805) return false;
     ring = p.at(static_cast<U32>(edge), 300);
