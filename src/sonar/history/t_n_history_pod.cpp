@@ -18,7 +18,9 @@
 #include "sonar/history/t_n_history_ppi.h"
 #include "sonar/history/t_n_history_ppi_menus.h"
 #include "sonar/history/t_n_history_ppi_ping.h"
+#include "sonar/history/t_n_history_ring.h"
 #include "sonar/history/t_n_history_sweep_status.h"
+#include "sonar/history/t_n_history_zoomwin.h"
 #include "ui/menu_priority.h"
 #include "ui/t_alarm.h"
 #include "ui/t_info_format.h"
@@ -536,17 +538,19 @@ void T_N_HISTORY_vPodNewData(const MESSAGE_NEW_DATA* pMsg) {
       if (s_bMSSDeployed) {
         HISTORY_SEAM(T_N_HISTORY_vHandleSweepingStatus)(next);
         s_u8IsolateSweepSetuped = 0;
-      } else if (s_bSweepView(next) && s_bMSSConnected && C().u32SystemState != STATE_PLAYBACK_RUN) {
+      } else if (s_bSweepView(next) ||
+                 (T_N_HISTORY_bIsSideImageViewWithoutSplit(next) && T_N_HISTORY_bSweepingUsedAsSide())) {
+        // A view the pod serves: with a pod connected outside playback, its question or the
+        // bow pod's pause note.
+        if (!s_bMSSConnected || C().u32SystemState == STATE_PLAYBACK_RUN) break;
         P().T_N_HISTORY_vClearMessage();
         s_u8IsolateSweepSetuped = 0;
-        if (!s_bPodAutoRetracted) s_vAskLocal(T_N_HISTORY_PausedPane(next));
-        else if (s_u32PodIsBowMounted != 0) {
-          const T_N_HISTORY_PAUSED_PANE pane = T_N_HISTORY_PausedPane(next);
+        const T_N_HISTORY_PAUSED_PANE pane = T_N_HISTORY_PausedPane(next);
+        if (s_bSweepView(next) && !s_bPodAutoRetracted) s_vAskLocal(pane);
+        else if (s_bPodAutoRetracted && s_u32PodIsBowMounted != 0)
           P().T_MESSAGEBOX_vSetupLocalBasicMessage(s_pcPaused, 0, pane.u32Fcid, pane.eSplit);
-        } else {
-          P().T_MESSAGEBOX_vRemoveAllMatching(s_pcPaused);
-        }
-      } else if (!s_bSweepView(next)) {
+        else P().T_MESSAGEBOX_vRemoveAllMatching(s_pcPaused);
+      } else {
         P().T_N_HISTORY_vClearMessage();
       }
       break;

@@ -15,6 +15,7 @@
 #include "sonar/history/t_n_history_int.h"
 #include "sonar/history/t_n_history_ppi.h"
 #include "sonar/history/t_n_history_ppi_ping.h"
+#include "sonar/history/t_n_history_ring.h"
 #include "support/history_task_rig.h"
 #include "support/log_capture.h"
 #include "support/ppi_doubles.h"
@@ -204,6 +205,22 @@ TEST_F(PpiPod, EnteringASweepViewWithThePodUp) {
   R().calls.clear();
   N("CVEW", SONAR_PPI_PLUS_2D_VIEW_PRIORITY);
   EXPECT_EQ(R().calls.back(), "local note 360 Paused | 0 SZP2 3");
+  // A side view served by the pod gets the note too, in its own pane; not when another
+  // transducer serves it.
+  R().calls.clear();
+  N("CVEW", CHART_PLUS_SIDESCAN_VIEW_PRIORITY);
+  EXPECT_EQ(R().count("clear message"), 1);  // only the message clean-up
+  EXPECT_EQ(R().count("local note 360 Paused | 0 SZCS 2"), 0);
+  T_N_HISTORY_vSetSweepStandIn(TRUE, FALSE, 0);
+  R().calls.clear();
+  N("CVEW", CHART_PLUS_SIDESCAN_VIEW_PRIORITY);
+  EXPECT_EQ(R().calls.back(), "local note 360 Paused | 0 SZCS 2");
+  // Without the speed rule a served side view asks nothing and takes the notes away.
+  s_bPodAutoRetracted = FALSE;
+  R().calls.clear();
+  N("CVEW", SONAR_SIDEVIEW);
+  EXPECT_EQ(R().calls.back(), "remove 360 Paused");
+  T_N_HISTORY_vSetSweepStandIn(FALSE, FALSE, 0);
   R().calls.clear();
   N("CVEW", 5);
   EXPECT_EQ(R().count("clear message"), 1);
