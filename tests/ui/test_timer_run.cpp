@@ -85,12 +85,12 @@ TEST(TimerRun, FiveSecondCountdownRepeatThenClear) {
                        "key tap EXIT\nwait 1500\nkey tap MENU\nwait 1500\nkey tap MENU\nwait 1500\n"
                        "key tap LEFT\nwait 800\nkey tap LEFT\nwait 800\nkey tap LEFT\nwait 800\n"
                        "key tap LEFT\nwait 800\nkey tap LEFT\nwait 1500\n";
-  // "Start Timer" is the tenth row (after the 2D sonar's depth and fish alarms, the temperature
-  // task's two alarm rows, the navigation task's three, "Alarm Tone" and "Timer Setup"): ten
-  // DOWNs from the tab scroll the list by one row and show it focused at the bottom. Every
-  // picture of the tab is taken that way.
+  // "Start Timer" is the eleventh row (after the 2D sonar's depth and fish alarms, the 360
+  // unit's "360 Retract Alarm", the temperature task's two alarm rows, the navigation task's
+  // three, "Alarm Tone" and "Timer Setup"): eleven DOWNs from the tab scroll the list and show it
+  // focused at the bottom. Every picture of the tab is taken that way.
   std::string toStart;
-  for (int i = 0; i < 10; i++) toStart += "key tap DOWN\nwait 300\n";
+  for (int i = 0; i < 11; i++) toStart += "key tap DOWN\nwait 300\n";
   script += toStart + "wait 800\n";
   script += "snap " + png("alarms_idle.png") + "\n";
   // "Timer Setup" one row up, down to the seconds, ten rights.

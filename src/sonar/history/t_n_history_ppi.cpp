@@ -21,6 +21,7 @@
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_alarm.h"
 #include "sonar/history/t_n_history_int.h"
+#include "sonar/history/t_n_history_ppi_menus.h"
 #include "sonar/s_depthalarm.h"
 #include "sonar/history/t_n_process_acc.h"
 #include "sonar/s_filter.h"
@@ -97,6 +98,8 @@ const T_N_HISTORY_PPI_SEAMS s_ProductSeams = {
     U_MENU_bRegisterMainActionMenu, U_MENU_bUnregisterMainMenuItem, s_pTimer, L_TIMER_Start, L_TIMER_Stop,
     s_vAlarm, s_vClearAlarm, T_N_HISTORY_vClearMessage, T_N_HISTORY_vDeployAction, T_N_HISTORY_vRetractAction,
     s_vSpeedCompare,
+    T_MESSAGEBOX_vSetupLocalConfMessageNoTitle, T_MESSAGEBOX_vSetupConfMessageNoTitle,
+    T_MESSAGEBOX_vSetupLocalBasicMessage, T_MESSAGEBOX_vRemoveAllMatching, vMenuBowMounted360Offset,
 };
 const T_N_HISTORY_PPI_SEAMS* s_pSeams = &s_ProductSeams;
 #define PPI_SEAM(name) (s_pSeams->name)

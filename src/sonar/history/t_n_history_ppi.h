@@ -17,6 +17,7 @@
 #include "gfx/u_view.h"
 #include "sonar/h_ppi_motor.h"
 #include "sonar/ping_descriptor.h"
+#include "ui/t_messagebox.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
 
@@ -179,6 +180,13 @@ typedef struct tag_T_N_HISTORY_PPI_SEAMS {
   void (*T_N_HISTORY_vDeployAction)(void);
   void (*T_N_HISTORY_vRetractAction)(void);
   void (*S_SPEEDALARM_vCompare)(float fSpeed, float fSetPoint);
+  // The pod's questions and notes, and the bow mount's menu limits.
+  decltype(&::T_MESSAGEBOX_vSetupLocalConfMessageNoTitle) T_MESSAGEBOX_vSetupLocalConfMessageNoTitle;
+  void (*T_MESSAGEBOX_vSetupConfMessageNoTitle)(const char* pStatement, MESSAGEBOX_ACTION pNo, MESSAGEBOX_ACTION pYes,
+                                                BOOLEAN bLeftChoiceAllowed, U32 u32Timer);
+  decltype(&::T_MESSAGEBOX_vSetupLocalBasicMessage) T_MESSAGEBOX_vSetupLocalBasicMessage;
+  decltype(&::T_MESSAGEBOX_vRemoveAllMatching) T_MESSAGEBOX_vRemoveAllMatching;
+  void (*vMenuBowMounted360Offset)(BOOLEAN bEnable);
 } T_N_HISTORY_PPI_SEAMS;
 const T_N_HISTORY_PPI_SEAMS& T_N_HISTORY_ppiSeamsProduct(void);
 // Null: the real functions again.

@@ -105,6 +105,11 @@ constexpr Pane HOT_PANES[] = {{SONAR_PPI_DISPLAY_VIEW_PRIORITY, SPLIT_FULL_WINDO
                               {SONAR_PPI_PLUS_CHART_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW, true, true}};
 
 std::atomic<BOOLEAN> s_bPPIMenuActive{FALSE};
+// The half view is registered. Its hot items wait for it: a hot item declares its view's hot
+// menu, and the menu task's 80 hot menus are nearly all taken by the views the unit shows, so
+// items of a view nobody registers would push the hot menu of a real view out.
+std::atomic<BOOLEAN> s_bHalfViewRegistered{FALSE};
+bool s_bSkip(const Pane& p) { return p.view == SONAR_PPI_DISPLAY_HALF_VIEW_PRIORITY && !s_bHalfViewRegistered; }
 
 // "YBMT": the unit is bow-mounted (255 is no answer yet).
 bool s_bBowMounted(void) {
@@ -143,6 +148,7 @@ void s_vBowLimits(void) {
 }  // namespace
 
 BOOLEAN T_N_HISTORY_bPPIMenuActive(void) { return s_bPPIMenuActive.load(); }
+void T_N_HISTORY_vSetPPIHalfViewRegistered(BOOLEAN bRegistered) { s_bHalfViewRegistered = bRegistered; }
 
 BOOLEAN T_N_HISTORY_bIsSweepingView(LAYER_ID eView) {
   return eView == SONAR_PPI_DISPLAY_VIEW_PRIORITY || eView == SONAR_PPI_PLUS_2D_VIEW_PRIORITY ||
@@ -171,6 +177,7 @@ void vMenuPPIDisplay(BOOLEAN bEnable) {
   }
   s_bPPIMenuActive = TRUE;
   for (const Pane& p : HOT_PANES) {
+    if (s_bSkip(p)) continue;
     U_MENU_bRegisterEvivereMenu(p.view, p.split);
     s_vSensitivity(MENU_SWEEP_SENSITIVITY, p.view, p.split);
     if (p.enhance) s_vEnhance(p.view, p.split);

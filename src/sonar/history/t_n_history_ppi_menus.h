@@ -25,6 +25,10 @@ void vMenuBowMounted360Offset(BOOLEAN bEnable);
 // "360 Enhance". FALSE removes both from that view and pane.
 void vMenuPPIScanGrayscaleAdjust(BOOLEAN bEnable, MENU_PRIORITY eMenu, LAYER_ID eLayerId, SPLIT_WINDOW_TYPE eSplit);
 
+// The half 360 view is registered (its view function says so): only then does vMenuPPIDisplay
+// give it hot items.
+void T_N_HISTORY_vSetPPIHalfViewRegistered(BOOLEAN bRegistered);
+
 // Whether the 360 menus are registered.
 BOOLEAN T_N_HISTORY_bPPIMenuActive(void);
 

@@ -5,6 +5,7 @@
 #include "sonar/history/t_n_history_2d.h"
 #include "sonar/history/t_n_history_down_views.h"
 #include "sonar/history/t_n_history_ppi.h"
+#include "sonar/history/t_n_history_ppi_menus.h"
 #include "sonar/history/t_n_history_side_view.h"
 #include "sonar/history/t_n_history_zoom_view.h"
 #include "sonar/s_transducer.h"
@@ -213,6 +214,7 @@ void vViewPPIDisplay(BOOLEAN bEnable) {
 }
 
 void vViewPPIHalfDisplay(BOOLEAN bEnable) {
+  T_N_HISTORY_vSetPPIHalfViewRegistered(bEnable);
   if (bEnable) {
     s_pSeams->U_VIEW_bRegisterLayer(T_N_HISTORY_vDrawPPIDisplay, SONAR_PPI_DISPLAY_HALF_VIEW_PRIORITY, USED_BY_NONE, 0,
                                     FCID("SVPH"), TRUE, Playback_Banner, Simulation_Banner, Accessory_Required_Banner);

@@ -209,6 +209,7 @@ TEST(PpiMenus, TheBowMountReportedLaterSwapsTheLimits) {
 TEST(PpiMenus, TheHotMenusOfEach360Pane) {
   RunMenus([] {
     SetBow(0);
+    T_N_HISTORY_vSetPPIHalfViewRegistered(TRUE);
     vMenuPPIDisplay(TRUE);
     EXPECT_TRUE(T_N_HISTORY_bPPIMenuActive());
     struct Case {
@@ -250,6 +251,24 @@ TEST(PpiMenus, TheHotMenusOfEach360Pane) {
     EXPECT_EQ(Find(Tab("Accessories"), "Retract 360 Sonar")->parameters.action.pt2Function,
               T_N_HISTORY_vRetractAction);
   });
+}
+
+// Nothing registers the half view: its hot items would only take one of the menu task's hot
+// menus from a view the unit shows.
+TEST(PpiMenus, TheHalfViewGetsHotItemsOnlyWhileItIsRegistered) {
+  ChildResult r = TEST_RunInChild(
+      [] {
+        if (!TEST_MENU_bStart()) _exit(2);
+        SetBow(0);
+        T_N_HISTORY_vSetPPIHalfViewRegistered(FALSE);
+        vMenuPPIDisplay(TRUE);
+        EXPECT_EQ(Hot(HALF), nullptr);  // not even declared
+        EXPECT_EQ(Titles(Hot(FULL)), "360 Sensitivity,360 Range,360 Color,Display,360 Speed,360 Enhance");
+        fflush(stdout);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      30000);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
 
 TEST(PpiMenus, RemovingTakesAwayExactlyWhatRegisteringAdded) {
