@@ -1,5 +1,5 @@
 // The 360 sweep's work, each beside its reference: rebuilding the two 1024 x 600 pixel maps
-// and rebuilding the colour store (1600 bearings at 300 and 1088 samples) beside the 100 ms
+// (three disc sizes; beside it the per-pixel sector search the row walk replaced) and rebuilding the colour store (1600 bearings at 300 and 1088 samples) beside the 100 ms
 // frame budget ("frame_ms"); painting one frame through the maps beside a memcpy of the
 // 1024 x 600 x 2-byte screen; one ping at step 4 (interpolated) and 16 (drawn flat) beside
 // the 40 ms between two pings ("ping_ms").
@@ -67,16 +67,51 @@ struct Screen {
   }
 };
 
+// The layouts by their widest disc: full at zoom 0 (width 289), left (718), left at zoom 6
+// (1077, the limit), all on the whole screen.
+void s_vLayout(U32 u32Case) {
+  const U32 layout = u32Case == 0 ? PPI_VIEW_FULL : PPI_VIEW_LEFT, zoom = u32Case == 2 ? 6 : 0;
+  H_DATABASE_bUpdateEverythingU32(FCID("PPIZ"), zoom, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  T_N_HISTORY_vResetPPI();
+  s_u32PPIViewOffset = layout;
+  s_vFullView();
+  H_DATABASE_bUpdateEverythingU32(FCID("PPIZ"), 0, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+}
+
 void BM_MapRebuild(benchmark::State& state) {
   s_vServices();
-  s_vFullView();
+  s_vLayout(static_cast<U32>(state.range(0)));
   for (auto _ : state) {
     T_N_HISTORY_vBuildPPIMaps(WINDOW_LOCATION{0, 599, 1023, 0});
     benchmark::DoNotOptimize(s_paBitmapColor);
   }
+  state.counters["width"] = s_PPIDisplayDescriptor.u32Width;
   state.counters["frame_ms"] = kFrameMs;
+  T_N_HISTORY_vResetPPI();
 }
-BENCHMARK(BM_MapRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapRebuild)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// For comparison: the sector of every ring pixel found on its own (a search of the cotangent
+// table per pixel), as the rebuild did before it walked the rows.
+void BM_SectorPerPixel(benchmark::State& state) {
+  s_vServices();
+  s_vLayout(static_cast<U32>(state.range(0)));
+  const PPI_DISPLAY_DESCRIPTOR& d = s_PPIDisplayDescriptor;
+  const S64 outer = static_cast<S64>(d.u32CenterRadius) + d.u32Width;
+  for (auto _ : state) {
+    S64 sum = 0;
+    for (S32 y = 0; y < G_SCREEN_HEIGHT; y++)
+      for (S32 x = 0; x < G_SCREEN_WIDTH; x++) {
+        const S64 dx = x - d.CenterX, dy = y - d.CenterY;
+        if (dx * dx + dy * dy <= outer * outer)
+          sum += T_N_HISTORY_s32PPISectorOf(static_cast<S32>(dx), static_cast<S32>(dy));
+      }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["frame_ms"] = kFrameMs;
+  T_N_HISTORY_vResetPPI();
+}
+BENCHMARK(BM_SectorPerPixel)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_RecalculateMSSData(benchmark::State& state) {
   s_vServices();

@@ -27,6 +27,7 @@ std::mutex s_initMutex;
 pthread_t hw_thread{};
 bool s_bThreadStarted = false;
 std::atomic<BOOLEAN> s_bReading{FALSE};
+std::atomic<U32> s_u32Scans{0};
 
 // The fake key: its state and the next toggle time; the press and release lengths.
 std::atomic<S32> fk_currstate{0};
@@ -137,11 +138,19 @@ void DD_KEYBOARD_vInit(void) {
 void DD_KEYBOARD_vGetState(BOOLEAN* pbList) {
   s_vApplyFakeKey();
   for (U32 i = 0; i < DKEY_NUM_KEYS; ++i) pbList[i] = s_state[i].load(std::memory_order_relaxed);
+  s_u32Scans.fetch_add(1);
 }
+
+U32 DD_KEYBOARD_u32Scans(void) { return s_u32Scans.load(); }
 
 void DD_KEYBOARD_vPhasedScan(void) {}
 
 BOOLEAN DD_KEYBOARD_bThreadReading(void) { return s_bReading.load(); }
+
+BOOLEAN DD_KEYBOARD_bThreadStarted(void) {
+  std::lock_guard<std::mutex> lock(s_initMutex);
+  return s_bThreadStarted ? TRUE : FALSE;
+}
 
 BOOLEAN DD_KEYBOARD_bFlag(DKEY_ID key) {
   return key < DKEY_NUM_KEYS ? s_state[key].load(std::memory_order_relaxed) : FALSE;

@@ -58,6 +58,9 @@ void DD_KEYBOARD_vInit(void);
 void* DD_KEYBOARD_vThread(void* vptr);
 // Applies the fake key of the "fake_key" option, then copies the sixteen flags into pbList.
 void DD_KEYBOARD_vGetState(BOOLEAN* pbList);
+// How many times the flags were copied so far (0 until the first key scan): a scan that ends
+// two counts after a flag changed began after the change, so it saw it.
+U32 DD_KEYBOARD_u32Scans(void);
 // Nothing to do on this keypad.
 void DD_KEYBOARD_vPhasedScan(void);
 
@@ -72,6 +75,8 @@ U32 DD_KEYBOARD_u32ReadRecords(int fd);
 // Tests and diagnostics: the key thread is reading its device; the flags (without the fake
 // key); setting a flag as a record would; every flag up and the fake key back to its start.
 BOOLEAN DD_KEYBOARD_bThreadReading(void);
+// The key thread was started (it may not read yet).
+BOOLEAN DD_KEYBOARD_bThreadStarted(void);
 BOOLEAN DD_KEYBOARD_bFlag(DKEY_ID key);
 void DD_KEYBOARD_vSetFlag(DKEY_ID key, BOOLEAN bPressed);
 void DD_KEYBOARD_vResetFlags(void);

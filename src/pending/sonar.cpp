@@ -11,16 +11,6 @@
 
 #include "gfx/t_view_review.h"
 
-// The sonar history's cursor: no 360 cursor offset, no cursored waypoint in the 360 view.
-#include "ui/t_info_cursor.h"
-BOOLEAN T_N_HISTORY_bMSSCursorOffset(POINT*) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bMSSCursorOffset");
-  return FALSE;
-}
-BOOLEAN T_N_HISTORY_bCursoredWaypointInMSS(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bCursoredWaypointInMSS");
-  return FALSE;
-}
 
 // What networking asks of the transducer table: no transducer sources or beams.
 #include "net/t_net_services.h"
@@ -28,16 +18,12 @@ BOOLEAN T_N_HISTORY_bCursoredWaypointInMSS(void) {
 #include "instruments/t_tone.h"
 
 
-// What the ping task needs of neighbours not in this build: no sweep view, no mirrored
-// settings, no side-looking imaging view.
+// What the ping task needs of neighbours not in this build: no mirrored settings, no
+// side-looking imaging view.
 #include "sonar/t_n_ping.h"
 #include "sonar/t_n_ping_director.h"
 #include "sonar/t_n_ping_settings.h"
 #include "sonar/t_n_ping_source.h"
-BOOLEAN T_N_HISTORY_bIsSweepingView(LAYER_ID) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_bIsSweepingView");
-  return FALSE;
-}
 
 // What the process task needs of the history not in this build: no sweep display.
 #include "core/h_memory.h"
@@ -45,16 +31,6 @@ BOOLEAN T_N_HISTORY_bIsSweepingView(LAYER_ID) {
 #include "core/log_me.h"
 #include "sonar/t_n_process.h"
 
-// What the history task needs of neighbours not in this build: the 360 sonar settings and
-// display menus.
-#include "sonar/history/t_n_history.h"
-void vMenuSweepingSonarSettings(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuSweepingSonarSettings"); }
-void vMenuPPIDisplay(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vMenuPPIDisplay"); }
-// The 360 keys' neighbours: no 360 cursor moves.
-#include "sonar/history/t_n_history_sweep_keys.h"
-void T_N_HISTORY_vHandleKeyPPICursor(U32*, CURSOR_POSITION*) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_vHandleKeyPPICursor");
-}
 
 
 // What the 2D views need of neighbours not built yet: the enable functions of views and menus
@@ -73,5 +49,3 @@ U32 T_N_HISTORY_u32MSSIconYOffset(void) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_u32MSSIconYOffset");
   return 0;
 }
-void vViewPPIDisplay(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewPPIDisplay"); }
-void vViewPPIDisplay2DCombo(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("vViewPPIDisplay2DCombo"); }

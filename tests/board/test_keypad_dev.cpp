@@ -6,14 +6,20 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
 #include <cerrno>
 #include <string>
 #include <vector>
 
+#include "board/dd_keyboard.h"
 #include "board/host/hostctl.h"
 #include "board/host/hostfs.h"
 #include "board/host/keypad_dev.h"
 #include "core/l_clock.h"
+#include "support/child_process.h"
 #include "support/keypad_records.h"
 #include "support/log_capture.h"
 
@@ -97,6 +103,43 @@ TEST_F(KeypadDev, TapPressesForTheGivenTime) {
     EXPECT_EQ(records[1], expected(c.code, 0));
     EXPECT_EQ(g_sleeps, std::vector<U32>{c.ms});
   }
+}
+
+// Once the unit's key thread runs, a tap returns only after a key scan saw the press and one
+// saw the release: a tap of 0 ms, between two scans 20 ms apart, still reaches the key layer.
+// In a child process: the key thread reads the board's keypad for the rest of the process.
+TEST(KeypadDevScan, ATapLastsUntilAKeyScanSawItsPressAndRelease) {
+  const ChildResult r = TEST_RunInChild([] {
+    KEYPAD_DEV_vStart();
+    DD_KEYBOARD_vInit();
+    std::atomic<bool> stop{false}, sawPress{false};
+    std::thread scanner([&] {
+      while (!stop.load()) {
+        BOOLEAN keys[DKEY_NUM_KEYS];
+        DD_KEYBOARD_vGetState(keys);
+        if (keys[DKEY_MENU]) sawPress.store(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+    int failures = 0;
+    for (int tap = 0; tap < 5; tap++) {
+      sawPress.store(false);
+      const U32 before = DD_KEYBOARD_u32Scans();
+      if (!HOSTCTL_bExecuteLine("key tap MENU 0")) failures++;
+      const U32 scans = DD_KEYBOARD_u32Scans() - before;
+      // Two scans after the press was taken, two after the release.
+      if (!sawPress.load() || scans < 4 || DD_KEYBOARD_bFlag(DKEY_MENU)) {
+        printf("tap %d: press seen %d, scans %u, still down %d\n", tap, sawPress.load() ? 1 : 0,
+               static_cast<unsigned>(scans), DD_KEYBOARD_bFlag(DKEY_MENU) ? 1 : 0);
+        failures++;
+      }
+    }
+    stop.store(true);
+    scanner.join();
+    fflush(stdout);
+    _exit(failures == 0 ? 0 : 1);
+  }, 60000);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
 
 TEST_F(KeypadDev, EveryKeyNameHasItsCode) {

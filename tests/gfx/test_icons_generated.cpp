@@ -111,7 +111,7 @@ TEST_F(IconSet, HoldsTheIconsTheSystemNames) {
   }
   for (const char* name : {"Review_Up_Arrow", "Review_Up_Arrow_Hi", "Review_Down_Arrow_Hi", "Review_Left_Arrow",
                            "Review_Right_Arrow_Hi", "Review_Recording_icon", "Review_WrongSize_icon",
-                           "Review_ZoomOut_icon"}) {
+                           "Review_ZoomOut_icon", "Sweep_Boat_icon", "Sweep_Offset_icon", "Sweep_Check_icon"}) {
     EXPECT_TRUE(names.count(name)) << name;
   }
 }

@@ -32,6 +32,7 @@
 #include "support/service_fixture.h"
 #include "support/settings_files.h"
 #include "support/unit_run.h"
+#include "support/unit_session.h"
 
 namespace {
 
@@ -68,67 +69,14 @@ std::string s_sentence(const std::string& body) {
   return "$" + body + tail;
 }
 
-// One unit in its namespace, with the host-control FIFO and the "item" verb. The unit's output
-// is collected on a thread of its own; Stop() sends "term" and kills the unit when it has not
-// ended kEndMs later.
-struct SharedUnit {
-  std::string board;
-  ChildResult result;
-  std::thread thread;
-  std::atomic<long long> killAtMs{-1};  // steady clock, ms; -1 while the unit may run
-  SharedUnit(const std::string& b, const std::string& netns, const std::vector<std::string>& env) : board(b) {
-    // The program by path: the child is started without a search of PATH.
-    const std::string ip = std::filesystem::exists("/usr/sbin/ip") ? "/usr/sbin/ip" : "/sbin/ip";
-    std::vector<std::string> argv = {ip, "netns", "exec", netns, TEST_UnitBinary(), "fake_transducer", "nodisclaimer"};
-    std::vector<std::string> environment = env;
-    environment.push_back("TOLVIN_BOARD=" + board);
-    thread = std::thread([this, argv, environment] {
-      auto due = [this](const std::string&) {
-        const long long at = killAtMs.load();
-        return at >= 0 && s_nowMs() >= at;
-      };
-      result = TEST_RunProgramUntil(argv, environment, due, SIGKILL, kDeadlineMs + 2 * kEndMs);
-    });
-  }
-  static long long s_nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
-  }
-  // One line to the unit's control FIFO; FALSE when the unit does not read it (not started or
-  // ended): the FIFO is never opened in a way that waits for a reader.
-  bool Control(const std::string& line) {
-    const int fd = open((board + "/host/ctl").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    const std::string text = line + "\n";
-    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    close(fd);
-    return written;
-  }
-  std::string Item(const std::string& id) {
-    const size_t before = TEST_ReadFile(board + "/host/items.log").size();
-    std::string value = "?";
-    if (!Control("item " + id)) return value;
-    TEST_WaitFor("item " + id, [&] {
-      const std::string log = TEST_ReadFile(board + "/host/items.log");
-      const size_t at = log.find(" " + id + " ", before);
-      const size_t end = at == std::string::npos ? at : log.find('\n', at);
-      if (end == std::string::npos) return false;
-      value = log.substr(at + id.size() + 2, end - at - id.size() - 2);
-      return true;
-    }, 30000);
-    return value;
-  }
-  // Ends the unit: "term", then a kill when it has not ended kEndMs later. The exit status, or
-  // -1 when the unit was killed.
-  int Stop() {
-    if (thread.joinable()) {
-      Control("term");
-      killAtMs.store(s_nowMs() + kEndMs);
-      thread.join();
-    }
-    return result.status;
-  }
-  std::string Tail() const { return result.out.substr(result.out.size() > 4000 ? result.out.size() - 4000 : 0); }
-  ~SharedUnit() { Stop(); }
+// One unit in its namespace, with the host-control FIFO and the "item" verb. Stop() sends
+// "term" and kills the unit when it has not ended kEndMs later (status -1).
+struct SharedUnit : TestUnit {
+  SharedUnit(const std::string& b, const std::string& netns, const std::vector<std::string>& env)
+      : TestUnit(b, TEST_NetnsUnitArgv(netns, {"fake_transducer", "nodisclaimer"}), env, kDeadlineMs + 2 * kEndMs,
+                 kEndMs) {}
+  // The item's line after its id ("?" when none came).
+  std::string Item(const std::string& id) { return TestUnit::Item(id).text; }
 };
 
 TEST(InstrumentSharingRun, GpsAndTemperatureOfAnotherUnitRestoredBeforeItIsFound) {
@@ -152,7 +100,7 @@ TEST(InstrumentSharingRun, GpsAndTemperatureOfAnotherUnitRestoredBeforeItIsFound
                                         std::filesystem::exists(boardA + "/host/ctl") &&
                                         std::filesystem::exists(boardB + "/host/ctl"); },
                            60000))
-      << a.Stop() << " " << a.result.out.substr(0, 2000) << b.result.err;
+      << a.Stop() << " " << a.Result().out.substr(0, 2000) << b.Result().err;
   EXPECT_TRUE(TEST_WaitFor("A's temperature", [&] { return a.Item("ITMT") == "valid 1104171500 26.04"; }, kDeadlineMs));
 
   // A's internal receiver: a fix every second, until B uses it.

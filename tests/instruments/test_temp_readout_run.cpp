@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -22,6 +23,7 @@
 #include "support/child_process.h"
 #include "support/service_fixture.h"
 #include "support/unit_run.h"
+#include "support/unit_session.h"
 
 namespace {
 
@@ -31,71 +33,33 @@ constexpr U32 kBtmp = 0x504D5442;  // "BTMP", the temperature readout
 // The ends of the simulated swing, table entries 650 and 550, as the "item" verb prints them.
 constexpr double kColdest = 12.69, kWarmest = 21.56;
 
-struct ItemValue {
-  bool valid = false;
-  bool missing = true;
-  U32 u32 = 0;
-  double f = 0;
-};
+using ItemValue = TestItem;
 
-struct Unit {
-  std::string board;
-  ChildResult result;
-  std::thread thread;
-  // A normal run; or, with toSimulator, a run whose start-up is taken to the simulator by keys
-  // once the splash takes them, as scripts/simulator.ctl does for scripts/run.
-  Unit(const std::string& suffix, const std::string& scene, bool toSimulator) {
-    board = TEST_FreshBoard(suffix);
+// A normal run; or, with toSimulator, a run whose start-up is taken to the simulator by the
+// keys of scripts/simulator.ctl, the host script scripts/run uses.
+struct Unit : TestUnit {
+  Unit(const std::string& suffix, const std::string& scene, bool toSimulator)
+      : TestUnit(s_board(suffix, scene, toSimulator), toSimulator ? std::vector<std::string>{}
+                                                                 : std::vector<std::string>{TEST_UnitBinary(), "nodisclaimer"},
+                 s_env(suffix, toSimulator), kDeadlineMs + 60000) {}
+  // A fresh board with the scene beside it (and the simulator script when asked for).
+  static std::string s_board(const std::string& suffix, const std::string& scene, bool toSimulator) {
+    const std::string board = TEST_FreshBoard(suffix);
     std::ofstream(board + ".scene") << scene;
-    const std::vector<std::string> env = {"TOLVIN_SONAR_SCENE=" + board + ".scene", "TOLVIN_VSYNC_HZ=0"};
-    if (toSimulator) {
-      const std::string keys =
-          "key tap MENU\nwait 1000\nkey tap UP\nwait 300\nkey tap DOWN\nwait 300\nkey tap RIGHT\nwait 2500\n"
-          "key tap EXIT\nwait 4000\nkey tap EXIT\n";
-      thread = std::thread([this, keys, env] {
-        result = TEST_RunUnitAfter(board, TEST_SplashTakesKeys(), keys, env, kDeadlineMs + 60000);
-      });
-      return;
-    }
-    std::vector<std::string> environment = env;
-    environment.push_back("TOLVIN_BOARD=" + board);
-    const std::vector<std::string> argv = {TEST_UnitBinary(), "nodisclaimer"};
-    thread = std::thread([this, argv, environment] { result = TEST_RunProgram(argv, environment, kDeadlineMs + 60000); });
+    if (toSimulator) std::ofstream(board + ".ctl") << TEST_SimulatorScript();
+    return board;
   }
-  bool Control(const std::string& line) {
-    const int fd = open((board + "/host/ctl").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    const std::string text = line + "\n";
-    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    close(fd);
-    return written;
+  static std::vector<std::string> s_env(const std::string& suffix, bool toSimulator) {
+    const std::string board = s_boardPath(suffix);
+    std::vector<std::string> env = {"TOLVIN_SONAR_SCENE=" + board + ".scene", "TOLVIN_VSYNC_HZ=0"};
+    if (toSimulator) env.push_back("TOLVIN_SCRIPT=" + board + ".ctl");
+    return env;
   }
-  ItemValue Item(const std::string& id) {
-    const size_t before = TEST_ReadFile(board + "/host/items.log").size();
-    ItemValue v;
-    if (!Control("item " + id)) return v;
-    TEST_WaitFor("item " + id, [&] {
-      const std::string log = TEST_ReadFile(board + "/host/items.log");
-      const size_t at = log.find(" " + id + " ", before);
-      const size_t end = at == std::string::npos ? at : log.find('\n', at);
-      if (end == std::string::npos) return false;
-      std::istringstream in(log.substr(at + id.size() + 2, end - at - id.size() - 2));
-      std::string state;
-      in >> state >> v.u32 >> v.f;
-      v.valid = state == "valid";
-      v.missing = state == "missing";
-      return true;
-    }, 30000);
-    return v;
+  static std::string s_boardPath(const std::string& suffix) {
+    const char* base = getenv("TOLVIN_BOARD");
+    return std::filesystem::absolute(std::string(base != nullptr ? base : "board") + suffix);
   }
-  int End() {
-    if (thread.joinable()) {
-      TEST_WaitFor([&] { return Control("term"); }, 10000);
-      thread.join();
-    }
-    return result.status;
-  }
-  ~Unit() { End(); }
+  int End() { return Stop(); }
 };
 
 TEST(TempReadoutRun, TheDefaultInputPublishesNothingAndAReadingOf2000Does) {

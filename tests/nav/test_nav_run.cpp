@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <map>
@@ -14,42 +15,72 @@
 
 #include "support/child_process.h"
 #include "core/types.h"
+#include "support/service_fixture.h"
 #include "support/unit_run.h"
+#include "support/unit_session.h"
 
 namespace {
 
-// "<ms> <ID> valid <u32> <f32>" lines: per id, every (u32, f32) in order.
-std::map<std::string, std::vector<std::pair<long long, double>>> s_items(const std::string& text) {
+// "<ms> <ID> valid <u32> <f32>" lines: per id, every (u32, f32) in order; with pMs, per id the
+// unit's times of those lines.
+std::map<std::string, std::vector<std::pair<long long, double>>> s_items(
+    const std::string& text, std::map<std::string, std::vector<long long>>* pMs = nullptr) {
   std::map<std::string, std::vector<std::pair<long long, double>>> out;
   std::istringstream in(text);
-  std::string ms, id, state;
-  long long u = 0;
+  std::string id, state;
+  long long ms = 0, u = 0;
   double f = 0;
   for (std::string line; std::getline(in, line);) {
     std::istringstream l(line);
     if (!(l >> ms >> id >> state >> u) || state != "valid") continue;
     if (!(l >> f)) f = 0;  // "nan" and the like: the item is not a float
     out[id].push_back({u, f});
+    if (pMs != nullptr) (*pMs)[id].push_back(ms);
   }
   return out;
 }
 
+// The bits of a float item's value as "await item" compares them (a positive float's bits grow
+// with it).
+unsigned s_floatBits(float f) {
+  unsigned bits = 0;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
+
+// The simulated boat sails its first leg, north: the GPS gives a fix, the boat has turned from
+// its start heading (east) to its course a little west of north, back towards its first aim
+// point straight north of its start, and has picked up speed.
+std::string s_sailingNorth(void) {
+  return "await item IPFI = 2 60000\nawait item IHDG > " + std::to_string(s_floatBits(355.0f)) +
+         " 60000\nawait item ISOG >= " + std::to_string(s_floatBits(1.0f)) + " 60000\n";
+}
+
 TEST(NavRun, SimulatedBoatSailsNorthOnTheFirstLeg) {
   const std::string board = TEST_FreshBoard("-navrun");
-  std::ifstream sim(std::string(TOLVIN_SOURCE_DIR) + "/scripts/simulator.ctl");
-  std::stringstream script;
-  script << sim.rdbuf();
-  script << "wait 30000\nitem ILAT ILON ISOG IHDG IPFI CCST\nwait 12000\nitem ILAT ILON ISOG IHDG IPFI CCST\nterm\n";
-  const ChildResult r = TEST_RunUnitAfter(board, TEST_SplashTakesKeys(), script.str(), {"TOLVIN_VSYNC_HZ=0"}, 240000);
+  std::ofstream(board + ".ctl") << TEST_SimulatorScript() << s_sailingNorth() << "item ILAT ILON ISOG IHDG IPFI CCST\n";
+  TestUnit unit(board, {}, {"TOLVIN_SCRIPT=" + board + ".ctl", "TOLVIN_VSYNC_HZ=0"}, 240000);
+  const auto readings = [&] { return TEST_ItemValues(unit.Items(), "CCST").size(); };
+  ASSERT_TRUE(TEST_WaitFor("the first reading", [&] { return readings() >= 1; }, 180000)) << unit.Items();
+  // The second reading once the boat has gone 30 m north of the first (about 12 s).
+  const long long lat0 = TEST_ItemValues(unit.Items(), "ILAT").at(0);
+  ASSERT_TRUE(unit.Control("await item ILAT >= " + std::to_string(lat0 + 30) +
+                           " 60000\nitem ILAT ILON ISOG IHDG IPFI CCST"));
+  ASSERT_TRUE(TEST_WaitFor("the second reading", [&] { return readings() >= 2; }, 120000)) << unit.Items();
+  EXPECT_EQ(unit.Stop(), 2);
+  const ChildResult& r = unit.Result();
   ASSERT_FALSE(r.timedOut);
-  auto items = s_items(TEST_ReadFile(board + "/host/items.log"));
+  EXPECT_EQ(r.out.find("host control: await"), std::string::npos) << r.out;
+  std::map<std::string, std::vector<long long>> ms;
+  auto items = s_items(TEST_ReadFile(board + "/host/items.log"), &ms);
   for (const char* id : {"ILAT", "ILON", "ISOG", "IPFI", "CCST"}) ASSERT_EQ(items[id].size(), 2u) << id;
   EXPECT_EQ(items["IPFI"][1].first, 2);
   EXPECT_EQ(items["CCST"][1].first, 4);
   const long long north = static_cast<S32>(items["ILAT"][1].first) - static_cast<S32>(items["ILAT"][0].first);
   const long long east = static_cast<S32>(items["ILON"][1].first) - static_cast<S32>(items["ILON"][0].first);
+  const double seconds = static_cast<double>(ms["ILAT"][1] - ms["ILAT"][0]) / 1000.0;
   EXPECT_GT(north, 0);
-  EXPECT_LE(north, 12 * 2.5 * 1.2 + 2);  // at most 2.5 m/s, Mercator scale about 1.1 at 25 N
+  EXPECT_LE(north, seconds * 2.5 * 1.2 + 2);  // at most 2.5 m/s, Mercator scale about 1.1 at 25 N
   EXPECT_LT(std::llabs(east), north);
   EXPECT_GT(items["ISOG"][1].second, 0.0);
   EXPECT_LE(items["ISOG"][1].second, 2.5 + 1e-6);
@@ -59,13 +90,16 @@ TEST(NavRun, SimulatedBoatSailsNorthOnTheFirstLeg) {
 // and the simulated boat turning back towards it.
 TEST(NavRun, ALongGoToPressMarksManOverboardAndTurnsBack) {
   const std::string board = TEST_FreshBoard("-navmob");
-  std::ifstream sim(std::string(TOLVIN_SOURCE_DIR) + "/scripts/simulator.ctl");
-  std::stringstream script;
-  script << sim.rdbuf();
-  script << "wait 20000\nitem ILAT ILON\nkey down GOTO\nwait 2500\nkey up GOTO\nwait 2000\n"
-            "item INIP IOWP IDWP MOBT IDTM SLTZ SDST ILAT ILON\nwait 25000\nitem INIP MOBT ILAT ILON ISOG\nterm\n";
-  const ChildResult r = TEST_RunUnitAfter(board, TEST_SplashTakesKeys(), script.str(), {"TOLVIN_VSYNC_HZ=0"}, 240000);
+  // GO TO is held until the navigation to the new point runs; the readings follow the seconds
+  // of that leg ("MOBT").
+  const std::string script = TEST_SimulatorScript() + s_sailingNorth() +
+                             "item ILAT ILON\nkey down GOTO\nawait item INIP = 1 60000\nkey up GOTO\n"
+                             "await item MOBT >= 1 60000\n"
+                             "item INIP IOWP IDWP MOBT IDTM SLTZ SDST ILAT ILON\n"
+                             "await item MOBT >= 28 60000\nitem INIP MOBT ILAT ILON ISOG\nterm\n";
+  const ChildResult r = TEST_RunUnit(board, script, {"TOLVIN_VSYNC_HZ=0"}, 240000);
   ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.out.find("host control: await"), std::string::npos) << r.out;
   auto items = s_items(TEST_ReadFile(board + "/host/items.log"));
   for (const char* id : {"INIP", "IOWP", "IDWP", "MOBT", "IDTM"}) ASSERT_GE(items[id].size(), 1u) << id;
   ASSERT_EQ(items["ILAT"].size(), 3u);
@@ -129,14 +163,16 @@ namespace {
 // floating "Go To" menu.
 TEST(NavRun, AMarkTapSavesAWaypointAtTheBoatAndAGoToTapOpensTheGoToMenu) {
   const std::string board = TEST_FreshBoard("-navmark");
-  std::ifstream sim(std::string(TOLVIN_SOURCE_DIR) + "/scripts/simulator.ctl");
-  std::stringstream script;
-  script << sim.rdbuf();
-  // GO TO first: the mark's note box would take the next key.
-  script << "wait 15000\nkey tap GOTO\nwait 2000\nitem CMNU ICAC\nkey tap EXIT\nwait 1000\n"
-            "item ILAT ILON\nkey tap MARK\nwait 2000\nitem CLWC ILAT ILON\nterm\n";
-  const ChildResult r = TEST_RunUnitAfter(board, TEST_SplashTakesKeys(), script.str(), {"TOLVIN_VSYNC_HZ=0"}, 240000);
+  // GO TO first: the mark's note box would take the next key. Each key once the unit shows what
+  // the last one did: the floating menu ("CMNU" 10) open, then closed, then the mark saved.
+  const std::string script = TEST_SimulatorScript() + s_sailingNorth() +
+                             "key tap GOTO\nawait item CMNU = 10 60000\nitem CMNU ICAC\n"
+                             "key tap EXIT\nawait item CMNU = 0 60000\n"
+                             "item ILAT ILON\nkey tap MARK\nawait item CLWC < 65535 60000\n"
+                             "item CLWC ILAT ILON\nterm\n";
+  const ChildResult r = TEST_RunUnit(board, script, {"TOLVIN_VSYNC_HZ=0"}, 240000);
   ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.out.find("host control: await"), std::string::npos) << r.out;
   auto items = s_items(TEST_ReadFile(board + "/host/items.log"));
   ASSERT_EQ(items["CLWC"].size(), 1u);
   ASSERT_EQ(items["ILAT"].size(), 2u);

@@ -71,8 +71,11 @@ class RecordRun : public ::testing::Test {
     for (const char* f : {"DIREV2.SON", "DIREV2.IDX"}) fs::copy_file(from / f, board_ + "/usr/tolvin/SONARSIM/" + f);
     const std::string script = board_ + "/start.ctl";
     std::ifstream src(std::string(TOLVIN_SOURCE_DIR) + "/scripts/simulator.ctl");
-    // The last line marks the end of the start script in items.log.
-    std::ofstream(script) << "sd insert 0 " << card_ << "\n" << src.rdbuf() << "\nitem SVCR\n";
+    // The last line marks the end of the start script in items.log. Before it, the views settle:
+    // two seconds after the start the first sonar views go again and the view task moves on to
+    // the review view by itself, which must not be taken for the view a key brought.
+    std::ofstream(script) << "sd insert 0 " << card_ << "\n"
+                          << src.rdbuf() << "\nawait log 60000 T_VIEW_vSetNextBackgroundLayer: update CVEW to 155\nitem SVCR\n";
     std::vector<std::string> argv = {TEST_UnitBinary()};
     std::vector<std::string> env = {"TOLVIN_BOARD=" + board_, "TOLVIN_SCRIPT=" + script, "TOLVIN_VSYNC_HZ=0"};
     thread_ = std::thread([this, argv, env] { result_ = TEST_RunProgram(argv, env, 400000); });

@@ -33,6 +33,7 @@
 #include "support/service_fixture.h"
 #include "support/settings_files.h"
 #include "support/unit_run.h"
+#include "support/unit_session.h"
 
 namespace {
 
@@ -60,65 +61,18 @@ void s_vWriteSettings(const std::string& board, U32 mac, const std::vector<std::
       .write(reinterpret_cast<const char*>(image.statbit.data()), static_cast<std::streamsize>(image.statbit.size()));
 }
 
-// One item as the "item" verb logs it: valid, its value as U32 and as float.
-struct ItemValue {
-  bool valid = false;
-  U32 u32 = 0;
-  double f = 0;
-};
+using ItemValue = TestItem;
 
-// One unit in its namespace, driven through its host-control FIFO. Its output is collected on a
-// thread of its own; Stop() sends "term" and kills the unit when it has not ended kEndMs later.
-struct SonarUnit {
-  std::string board;
-  ChildResult result;
-  std::thread thread;
-  std::atomic<long long> killAtMs{-1};  // steady clock, ms; -1 while the unit may run
+// One unit in its namespace, driven through its host-control FIFO. Stop() sends "term" and
+// kills the unit when it has not ended kEndMs later.
+struct SonarUnit : TestUnit {
   SonarUnit(const std::string& b, const std::string& netns, const std::vector<std::string>& args,
             const std::vector<std::string>& env)
-      : board(b) {
-    const std::string ip = std::filesystem::exists("/usr/sbin/ip") ? "/usr/sbin/ip" : "/sbin/ip";
-    std::vector<std::string> argv = {ip, "netns", "exec", netns, TEST_UnitBinary(), "nodisclaimer"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<std::string> environment = env;
-    environment.push_back("TOLVIN_BOARD=" + board);
-    thread = std::thread([this, argv, environment] {
-      auto due = [this](const std::string&) {
-        const long long at = killAtMs.load();
-        return at >= 0 && s_nowMs() >= at;
-      };
-      result = TEST_RunProgramUntil(argv, environment, due, SIGKILL, kDeadlineMs + 2 * kEndMs);
-    });
-  }
-  static long long s_nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
-  }
-  // One line to the unit's control FIFO; FALSE when the unit does not read it.
-  bool Control(const std::string& line) {
-    const int fd = open((board + "/host/ctl").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    const std::string text = line + "\n";
-    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    close(fd);
-    return written;
-  }
-  // The item's newest value, asked for now ("missing" reads as not valid).
-  ItemValue Item(const std::string& id) {
-    const size_t before = TEST_ReadFile(board + "/host/items.log").size();
-    ItemValue v;
-    if (!Control("item " + id)) return v;
-    TEST_WaitFor("item " + id, [&] {
-      const std::string log = TEST_ReadFile(board + "/host/items.log");
-      const size_t at = log.find(" " + id + " ", before);
-      const size_t end = at == std::string::npos ? at : log.find('\n', at);
-      if (end == std::string::npos) return false;
-      std::istringstream in(log.substr(at + id.size() + 2, end - at - id.size() - 2));
-      std::string state;
-      in >> state >> v.u32 >> v.f;
-      v.valid = state == "valid";
-      return true;
-    }, 30000);
-    return v;
+      : TestUnit(b, TEST_NetnsUnitArgv(netns, s_options(args)), env, kDeadlineMs + 2 * kEndMs, kEndMs) {}
+  static std::vector<std::string> s_options(const std::vector<std::string>& args) {
+    std::vector<std::string> options = {"nodisclaimer"};
+    options.insert(options.end(), args.begin(), args.end());
+    return options;
   }
   std::string Dump() {
     const std::string path = board + "/dump.txt";
@@ -129,16 +83,11 @@ struct SonarUnit {
   }
   // Ends the unit and keeps its output in the board folder ("unit.out").
   int Stop() {
-    if (thread.joinable()) {
-      Control("term");
-      killAtMs.store(s_nowMs() + kEndMs);
-      thread.join();
-      std::ofstream(board + "/unit.out") << result.out << result.err;
-    }
-    return result.status;
+    const int status = TestUnit::Stop();
+    std::ofstream(board + "/unit.out") << Result().out << Result().err;
+    return status;
   }
-  std::string Tail() const { return result.out.substr(result.out.size() > 6000 ? result.out.size() - 6000 : 0); }
-  ~SonarUnit() { Stop(); }
+  std::string Tail() const { return TestUnit::Tail(6000); }
 };
 
 TEST(SonarNetRun, AClientFindsTheServersBottomInItsStream) {
@@ -206,7 +155,7 @@ TEST(SonarNetRun, AClientFindsTheServersBottomInItsStream) {
     return ecpm.valid && (ecpm.u32 & 1) == 0;
   }, 60000)) << "ECPM " << ecpm.u32;
   EXPECT_EQ(a.Stop(), 2) << a.Tail();
-  for (const std::string* out : {&a.result.out, &b.result.out}) {
+  for (const std::string* out : {&a.Result().out, &b.Result().out}) {
     EXPECT_EQ(out->find("Sanitizer"), std::string::npos) << *out;
     EXPECT_EQ(out->find("runtime error"), std::string::npos) << *out;
   }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -104,11 +105,12 @@ bool RunIn2D(const std::string& board, const std::string& itemLine, ChildResult*
   }
   EXPECT_TRUE(in2D) << TEST_ReadFile(board + "/host/items.log");
   // The first picture once the history shows the bottom band (row 410 from the top) in its
-  // columns near the strip; a loaded machine may take a while to replay the first pings.
+  // columns near the strip; a loaded machine may take a while to replay the first pings: the
+  // screen is taken again until then.
   bool ready = false;
-  for (int k = 0; k < 40 && in2D && !ready; k++) {
-    const std::string shot = board + "/view2d_try" + std::to_string(k) + ".png";
-    Control(board, "wait 500");
+  int k = 0;
+  const bool shown = in2D && TEST_WaitFor("a picture that shows the bottom band", [&] {
+    const std::string shot = board + "/view2d_try" + std::to_string(k++) + ".png";
     Control(board, "snap " + shot);
     TEST_WaitFor([&] { return TEST_ReadPng(shot).width == 1024; }, 30000);
     const TestPng t = TEST_ReadPng(shot);
@@ -116,9 +118,18 @@ bool RunIn2D(const std::string& board, const std::string& itemLine, ChildResult*
         t.width == 1024 && t.at(850, 599 - 410) != t.at(850, 599 - 100) && t.at(850, 599 - 100) == t.at(600, 599 - 100);
     if (ready)
       std::filesystem::copy_file(shot, board + "/view2d_a.png", std::filesystem::copy_options::overwrite_existing);
+    return ready;
+  }, 120000);
+  EXPECT_TRUE(ready && shown) << "no picture showed the bottom band";
+  // The second once the band has scrolled one column further left than the first shows it.
+  const TestPng first = TEST_ReadPng(board + "/view2d_a.png");
+  if (ready && first.width == 1024) {
+    const U32 left = LeftmostBottom(first);
+    char await[96];
+    snprintf(await, sizeof await, "await pixel %u %u !0x%04X 60000", static_cast<unsigned>(left - 1), 599u - 410u,
+             static_cast<unsigned>(first.at(600, 599 - 100)));
+    Control(board, await);
   }
-  EXPECT_TRUE(ready) << "no picture showed the bottom band";
-  Control(board, "wait 1500");
   Control(board, "snap " + board + "/view2d_b.png");
   Control(board, "item " + itemLine);
   const std::string last = itemLine.substr(itemLine.size() - 4);
@@ -168,8 +179,9 @@ TEST(SonarRun, TheMonoAScopeShowsTheBottomBesideTheHistory) {
   TEST_NvrImage image;
   image.vSet(NVR_SLOT_NVER, NVR_VERSION);
   image.vSet(TEST_u32SSlot("SSRW"), 113);
-  // Not a first start (which would restore the factory settings), with the default transducer.
-  image.vSet(TEST_u32SSlot("SQCD"), 0);
+  // Not a first start (which would restore the factory settings): the quick set-up done, with
+  // the default transducer.
+  image.vSet(TEST_u32SSlot("SQCD"), 1);
   image.vSet(TEST_u32SSlot("SSTS"), 15);
   image.vSet(TEST_u32SSlot("SSTD"), 15);
   std::filesystem::create_directories(board + "/usr/tolvin");

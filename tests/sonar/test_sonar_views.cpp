@@ -9,6 +9,7 @@
 #include "sonar/history/t_n_history_cursor.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_2d.h"
+#include "sonar/history/t_n_history_ppi.h"
 #include "support/service_fixture.h"
 #include "support/sonar_registrations.h"
 #include "ui/t_info_layers.h"
@@ -88,6 +89,53 @@ TEST_F(SonarViews, TheDualBeamViewNeedsASecond2DBeam) {
   vViewDualBeamScreen(FALSE);
   ASSERT_EQ(R().size(), 3u);
   EXPECT_EQ(R()[2].layer, SONAR_DUAL_BEAM_ICE_VIEW_PRIORITY);
+}
+
+// The 360 views: each row is verb, draw function (D the disc, S the 2D pane, I the information
+// layer), layer, where used, control, user word, point-of-sale banner (first letter), split,
+// split control.
+TEST_F(SonarViews, The360ViewsRegisterTheDiscPaneWithTheAccessoryBanner) {
+  auto Line = [](const SONAR_REGISTRATION& r) {
+    const std::string pos = r.pos == nullptr ? "-" : std::string(1, r.pos[0][0]);
+    const char* draw = r.pfnDraw == T_N_HISTORY_vDrawPPIDisplay                             ? "D"
+                       : r.pfnDraw == T_N_HISTORY_vDrawSonarSplit                           ? "S"
+                       : r.pfnDraw == T_INFO_vDrawInfoLayer_Instrumentation_SonarView      ? "I"
+                                                                                            : "-";
+    return r.verb + " " + draw + " " + std::to_string(r.layer) + " " + std::to_string(r.where) + " " +
+           (r.control == 0 ? std::string("-") : std::string(reinterpret_cast<const char*>(&r.control), 4)) + " " +
+           std::to_string(r.user) + " " + pos + " " + std::to_string(r.split) + " " +
+           (r.splitControl == 0 ? std::string("-") : std::string(reinterpret_cast<const char*>(&r.splitControl), 4));
+  };
+  auto Lines = [&] {
+    std::string out;
+    for (const SONAR_REGISTRATION& r : R()) out += Line(r) + "\n";
+    R().clear();
+    return out;
+  };
+  struct Case {
+    PVFUNC pvf;
+    const char* on;
+    const char* off;
+  } cases[] = {
+      {vViewPPIDisplay, "register D 24 0 SVPD 0 O 1 -\nregister I 223 24 - 3355443 - 1 -\n",
+       "unregister - 223 0 - 0 - 1 -\nunregister - 24 0 - 0 - 1 -\n"},
+      {vViewPPIHalfDisplay, "register D 62 0 SVPH 0 O 1 -\nregister I 224 62 - 3355443 - 1 -\n",
+       "unregister - 224 0 - 0 - 1 -\nunregister - 62 0 - 0 - 1 -\n"},
+      {vViewPPIDisplay2DCombo,
+       "split D 30 0 SVP2 0 O 3 SZP2\nsplit S 30 0 SVP2 0 S 2 SZP2\nregister I 222 30 - 3355443 - 1 -\n",
+       "unregister - 222 0 - 0 - 1 -\nunsplit - 30 0 - 0 - 3 -\nunsplit - 30 0 - 0 - 2 -\n"},
+  };
+  for (const Case& c : cases) {
+    H_DATABASE_bUpdateValueU32(FCID("PPIZ"), 5, 2);
+    R().clear();
+    c.pvf(TRUE);
+    EXPECT_EQ(Lines(), c.on);
+    c.pvf(FALSE);
+    EXPECT_EQ(Lines(), c.off);
+    U32 zoom = 99;
+    H_DATABASE_bFetchU32(FCID("PPIZ"), &zoom, nullptr, nullptr);
+    EXPECT_EQ(zoom, c.pvf == vViewPPIDisplay ? 0u : 5u);  // only the full view starts at zoom 0
+  }
 }
 
 TEST_F(SonarViews, TablesHaveTheirRows) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "sonar/history/s_grayscale.h"
+#include "sonar/history/t_n_history_sweep_status.h"
 
 namespace {
 
@@ -94,10 +95,34 @@ void SpeedCompare(float speed, float setPoint) {
   s_Record.calls.push_back("speed alarm " + std::to_string(speed) + " " + std::to_string(setPoint));
 }
 
+std::string Text(const char* pc) { return pc == nullptr ? "-" : pc; }
+std::string Action(MESSAGEBOX_ACTION f) {
+  return f == nullptr ? "-" : f == T_N_HISTORY_vDeployAction ? "deploy" : f == T_N_HISTORY_vAutoDeployUserCancelled ? "cancel" : "?";
+}
+void LocalConf(const char* pc, MESSAGEBOX_ACTION no, MESSAGEBOX_ACTION yes, BOOLEAN left, U32 timer, U32 fcid,
+               SPLIT_WINDOW_TYPE split) {
+  s_Record.calls.push_back("local ask " + Text(pc) + " | " + Action(no) + " " + Action(yes) + " " +
+                           std::to_string(left) + " " + std::to_string(timer) + " " +
+                           (fcid == 0 ? std::string("-") : std::string(reinterpret_cast<const char*>(&fcid), 4)) + " " +
+                           std::to_string(split));
+}
+void Conf(const char* pc, MESSAGEBOX_ACTION no, MESSAGEBOX_ACTION yes, BOOLEAN left, U32 timer) {
+  s_Record.calls.push_back("ask " + Text(pc) + " | " + Action(no) + " " + Action(yes) + " " + std::to_string(left) +
+                           " " + std::to_string(timer));
+}
+void LocalNote(const char* pc, U32 timer, U32 fcid, SPLIT_WINDOW_TYPE split) {
+  s_Record.calls.push_back("local note " + Text(pc) + " | " + std::to_string(timer) + " " +
+                           (fcid == 0 ? std::string("-") : std::string(reinterpret_cast<const char*>(&fcid), 4)) + " " +
+                           std::to_string(split));
+}
+void RemoveMatching(const char* pc) { s_Record.calls.push_back("remove " + Text(pc)); }
+void BowOffset(BOOLEAN b) { s_Record.calls.push_back("bow offset " + std::to_string(b)); }
+
 const T_N_HISTORY_PPI_SEAMS s_Seams = {
     RegisterKeys, UnregisterKeys, RegisterHotAction, UnregisterHot, ClearMenus, Signal, SetArea, FullSweep,
     View, XOrigin, Sleep, Refresh, Fetch, Clear, RegisterMainAction, UnregisterMain, Timer, TimerStart,
-    TimerStop, Alarm, ClearAlarm, ClearMessage, Deploy, Retract, SpeedCompare,
+    TimerStop, Alarm, ClearAlarm, ClearMessage, Deploy, Retract, SpeedCompare, LocalConf, Conf, LocalNote,
+    RemoveMatching, BowOffset,
 };
 
 }  // namespace

@@ -24,7 +24,9 @@ struct TEST_PPI_RECORD {
   LAYER_ID eView = SONAR_PPI_DISPLAY_VIEW_PRIORITY;
   // The timers by their index (HISTORY_TIMER); "timer start I FIRST REPEAT SEMA", "timer stop I",
   // "alarm SLOT", "clear alarm SLOT", "clear message", "deploy", "retract", "speed alarm S P",
-  // "main+ TEXT TAB PRIORITY", "main- TEXT TAB".
+  // "main+ TEXT TAB PRIORITY", "main- TEXT TAB", "local ask TEXT | NO YES LEFT TIMER FCID SPLIT",
+  // "ask TEXT | NO YES LEFT TIMER", "local note TEXT | TIMER FCID SPLIT", "remove TEXT",
+  // "bow offset B" (actions "deploy", "cancel", "-" for none).
   TIMER_INFO timers[10];
   U32 u32XOrigin = 0;
   int count(const std::string& s) const;

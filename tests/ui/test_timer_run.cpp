@@ -202,16 +202,19 @@ TEST(TimerRun, FiveSecondCountdownRepeatThenClear) {
   // The active tab's amber frame starts 54 px further left with each step (tab k of the strip
   // covers x 210 + 54 k on line 559, which the tab to its right does not).
   for (int tab = 4; tab >= 0; tab--) script += "key tap LEFT\nawait pixel " + std::to_string(210 + 54 * tab) + " 559 0xFDC4 60000\n";
-  // "Start Timer" is the tenth row (after the 2D sonar's depth and fish alarms, the temperature
-  // task's two alarm rows, the navigation task's three, "Alarm Tone" and "Timer Setup"): ten
-  // DOWNs from the tab scroll the list by one row and show it focused at the bottom (its amber
-  // frame's top line at 125). Every picture of the tab is taken that way.
+  // "Start Timer" is the eleventh row (after the 2D sonar's depth and fish alarms, the 360
+  // unit's "360 Retract Alarm", the temperature task's two alarm rows, the navigation task's
+  // three, "Alarm Tone" and "Timer Setup"): eleven DOWNs from the tab scroll the list by two rows
+  // and show it focused at the bottom (its amber frame's top line at 125). Every picture of the
+  // tab is taken that way.
   std::string toStart;
   for (int row = 1; row <= 9; row++) {
     toStart += "key tap DOWN\nawait pixel 500 " + std::to_string(125 + 54 * (9 - row)) + " 0xFDC4 60000\n";
   }
-  // The tenth scrolls the list: the up mark shows at (500, 56).
+  // The tenth scrolls the list: the up mark shows at (500, 56); the eleventh scrolls it once more
+  // (a tap returns once the key scan took it).
   toStart += "key tap DOWN\nawait pixel 500 56 0xFFFF 60000\nawait pixel 500 125 0xFDC4 60000\n";
+  toStart += "key tap DOWN\nawait pixel 500 125 0xFDC4 60000\n";
   script += toStart + "snap " + png("alarms_idle.png") + "\n";
   // "Timer Setup" one row up (its frame at 179), opened; down to the seconds, twenty rights.
   script += "key tap UP\nawait pixel 500 179 0xFDC4 60000\n" + sidewaysGuard +

@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "board/dd_keyboard.h"
 #include "board/host/hostctl.h"
@@ -30,6 +32,8 @@ std::atomic<void (*)(U32)> s_pfnSleep{nullptr};
 
 constexpr U32 TAP_DEFAULT_MS = 100;
 constexpr U32 TAP_MAX_MS = 86400000;
+// How long a key verb waits at most for the key scan to see its change.
+constexpr auto SCAN_WAIT = std::chrono::seconds(30);
 
 struct KEY_NAME {
   const char* pcName;
@@ -83,6 +87,49 @@ BOOLEAN s_bRaisePriority(int* pPolicy, sched_param* pParam) {
   return pthread_setschedparam(pthread_self(), SCHED_FIFO, &raised) == 0 ? TRUE : FALSE;
 }
 
+// The keypad flag that a record of code sets, DKEY_NUM_KEYS for none.
+U32 s_u32Flag(S32 code) {
+  for (U32 i = 0; i < DKEY_NUM_KEYS; ++i) {
+    if (dev_key_codes[i] == code) return i;
+  }
+  return DKEY_NUM_KEYS;
+}
+
+// The key layer looks at the keypad's flags once per key scan: a press and its release that
+// fall between two scans, or a release and the next press of another cursor key, would never
+// reach it as separate key events (a busy machine may scan late, and the first scan may come
+// well after the key thread started). Once the unit started its key thread, the verb returns
+// only when the key thread has applied the record and a scan that began after that has ended. Not seen within
+// SCAN_WAIT (host time): logged, and the verb goes on.
+void s_vAwaitScan(const char* name, S32 code, S32 value) {
+  const U32 flag = s_u32Flag(code);
+  if (flag >= DKEY_NUM_KEYS || !DD_KEYBOARD_bThreadStarted()) return;
+  const auto deadline = std::chrono::steady_clock::now() + SCAN_WAIT;
+  const BOOLEAN bPressed = value != 0 ? TRUE : FALSE;
+  while (DD_KEYBOARD_bFlag(static_cast<DKEY_ID>(flag)) != bPressed) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      log_me("host control: key %s: the key thread did not take the %s", name, bPressed ? "press" : "release");
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const U32 u32Seen = DD_KEYBOARD_u32Scans();
+  while (DD_KEYBOARD_u32Scans() - u32Seen < 2) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      log_me("host control: key %s: no key scan saw the %s", name, bPressed ? "press" : "release");
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// Writes a record and waits for the key scan to see it.
+BOOLEAN s_bSendSeen(const char* name, S32 code, S32 value) {
+  if (!KEYPAD_DEV_bSendKey(static_cast<U16>(code), value)) return FALSE;
+  s_vAwaitScan(name, code, value);
+  return TRUE;
+}
+
 // "key down NAME", "key up NAME", "key tap NAME [MS]".
 BOOLEAN s_bVerbKey(int argc, char* argv[]) {
   const bool bTap = argc >= 3 && strcmp(argv[1], "tap") == 0;
@@ -96,7 +143,7 @@ BOOLEAN s_bVerbKey(int argc, char* argv[]) {
     log_me("host control: key %s: unknown key", argv[2]);
     return FALSE;
   }
-  if (bDownUp) return KEYPAD_DEV_bSendKey(static_cast<U16>(code), strcmp(argv[1], "down") == 0 ? 1 : 0);
+  if (bDownUp) return s_bSendSeen(argv[2], code, strcmp(argv[1], "down") == 0 ? 1 : 0);
   U32 ms = TAP_DEFAULT_MS;
   if (argc == 4 && !s_bDecimal(argv[3], &ms)) {
     log_me("host control: key tap %s: bad time %s", argv[2], argv[3]);
@@ -110,7 +157,8 @@ BOOLEAN s_bVerbKey(int argc, char* argv[]) {
   const BOOLEAN bRaised = s_bRaisePriority(&policy, &param);
   const BOOLEAN bDown = KEYPAD_DEV_bSendKey(static_cast<U16>(code), 1);
   s_vSleep(ms);
-  const BOOLEAN bUp = KEYPAD_DEV_bSendKey(static_cast<U16>(code), 0);
+  if (bDown) s_vAwaitScan(argv[2], code, 1);
+  const BOOLEAN bUp = s_bSendSeen(argv[2], code, 0);
   if (bRaised) pthread_setschedparam(pthread_self(), policy, &param);
   return (bDown && bUp) ? TRUE : FALSE;
 }

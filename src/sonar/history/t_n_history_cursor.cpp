@@ -274,6 +274,10 @@ void T_N_HISTORY_vSetCursorActive(void) {
   }
 }
 
+void T_N_HISTORY_vForgetCursorWaypoint(void) {
+  s_vUpdate([](T_N_HISTORY_CURSOR& s) { s.u32CursorWaypoint = NO_WAYPOINT; });
+}
+
 void vMakeCursorInactive(void) {
   const T_N_HISTORY_CURSOR c = T_N_HISTORY_Cursor();
   if (!c.bActive) return;

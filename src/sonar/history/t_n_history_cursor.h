@@ -49,6 +49,8 @@ BOOLEAN T_N_HISTORY_bIsCursorVerticalPane(LAYER_ID eView, SPLIT_WINDOW_TYPE eSpl
 // Places the cursor in the middle of its pane, publishes what lies under it, routes EXIT to the
 // task, pauses playback and arms the imaging zoom-under-cursor items and keys.
 void T_N_HISTORY_vSetCursorActive(void);
+// Forgets the cursored waypoint (the state only; the caller tells the navigation task).
+void T_N_HISTORY_vForgetCursorWaypoint(void);
 // Leaves cursor mode (nothing when the cursor is off).
 void vMakeCursorInactive(void);
 // What lies under the cursor: over a horizontally scrolling pane whose newest column is at the

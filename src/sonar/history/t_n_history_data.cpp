@@ -17,6 +17,7 @@
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_add.h"
 #include "sonar/history/t_n_history_int.h"
+#include "sonar/history/t_n_history_ppi.h"
 #include "sonar/history/t_n_history_ring.h"
 #include "sonar/s_transducer.h"
 #include "sonar/s_zadiza.h"
@@ -668,6 +669,13 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
     case FCID("SMSG"):
       c.u32SweepScanGamma = u;
       s_vSweepTable();
+      break;
+    case FCID("SMSC"):
+      // The 360 palette, then the sweep table over it; the colour store follows at the next
+      // frame (flagged again now that the table is ready).
+      HISTORY_SEAM(T_N_HISTORY_vSetSonarColorTable)(u);
+      s_vSweepTable();
+      s_bPPIDisplayReset = TRUE;
       break;
     case FCID("SITM"):
       add.bTerrainMode = u != 0 ? TRUE : FALSE;

@@ -11,20 +11,26 @@
 #include "core/l_sema.h"
 #include "core/log_me.h"
 #include "core/t_startup.h"
+#include "core/t_startup_states.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_alarm.h"
 #include "sonar/history/t_n_history_int.h"
 #include "sonar/history/t_n_history_ppi.h"
+#include "sonar/history/t_n_history_ppi_menus.h"
 #include "sonar/history/t_n_history_ppi_ping.h"
+#include "sonar/history/t_n_history_ring.h"
+#include "sonar/history/t_n_history_sweep_status.h"
+#include "sonar/history/t_n_history_zoomwin.h"
 #include "ui/menu_priority.h"
 #include "ui/t_alarm.h"
 #include "ui/t_info_format.h"
 
 namespace {
 
-const T_INFO_TEXT Accessories("Accessories");
-const T_INFO_TEXT DeployMenu("Deploy 360 Sonar");
-const T_INFO_TEXT RetractMenu("Retract 360 Sonar");
+// The main menu's tab and actions are the tables the menu task already knows them by.
+using startup_text::Accessories;
+const DB_TEXT_TABLE DeployMenu = ppi_menu_text::Deploy_360_Sonar;
+const DB_TEXT_TABLE RetractMenu = ppi_menu_text::Retract_360_Sonar;
 const T_INFO_TEXT Retract("Retract");
 const T_INFO_TEXT StartPing("Start 360 Ping");
 const T_INFO_TEXT StopPing("Stop 360 Ping");
@@ -107,6 +113,51 @@ void s_vMainActions(void) {
                                      M_BASIC);
 }
 
+// The deploy questions: in a sweep view local to its pane, elsewhere over any view.
+const char* s_pcDeployLocal(void) { return g_apcHistory360Messages[s_u32PodIsBowMounted != 0 ? 0 : 1]; }
+const char* s_pcDeployAny(void) { return g_apcHistory360Messages[s_u32PodIsBowMounted != 0 ? 2 : 3]; }
+const char* const s_pcPaused = g_apcHistory360Messages[6];
+
+// The pane of the sweep view's own question.
+T_N_HISTORY_PAUSED_PANE s_QuestionPane(LAYER_ID view) {
+  if (view == SONAR_PPI_PLUS_2D_VIEW_PRIORITY) return {FCID("SZP2"), SPLIT_RIGHT_WINDOW};
+  if (view == SONAR_PPI_PLUS_CHART_VIEW_PRIORITY) return {FCID("SZPC"), SPLIT_RIGHT_WINDOW};
+  return {0, SPLIT_FULL_WINDOW};
+}
+
+void s_vAskLocal(const T_N_HISTORY_PAUSED_PANE& pane) {
+  P().T_MESSAGEBOX_vSetupLocalConfMessageNoTitle(s_pcDeployLocal(), nullptr, T_N_HISTORY_vDeployAction, FALSE, 0,
+                                                 pane.u32Fcid, pane.eSplit);
+  s_bMSSWaitConfirm = TRUE;
+}
+
+// "Deploy 360 sonar?" in the pane of a sweep view, while a pod is connected outside playback
+// and the bow pod is not held back by its speed rule.
+void s_vDeployQuestion(const T_N_HISTORY_PAUSED_PANE& pane) {
+  if (!s_bMSSConnected || C().u32SystemState == STATE_PLAYBACK_RUN || s_bPodAutoRetracted) return;
+  s_vAskLocal(pane);
+}
+
+// "Deploy 360 Sonar?" over another view, once, unless the user declined it; bFromItem: a new
+// auto-deploy speed asks without the playback and armed tests.
+void s_vAutoDeployQuestion(bool bFromItem) {
+  if (s_bAutoDeployUserCancelled || !s_bMSSConnected || s_bMSSDeployed || s_bMSSDeployDialog2Up) return;
+  if (!bFromItem && (!s_bMSSAutoDeploy || C().u32SystemState == STATE_PLAYBACK_RUN)) return;
+  P().T_MESSAGEBOX_vSetupConfMessageNoTitle(s_pcDeployAny(), T_N_HISTORY_vAutoDeployUserCancelled,
+                                            T_N_HISTORY_vDeployAction, TRUE, 30);
+  s_bMSSDeployDialog2Up = TRUE;
+}
+
+// The boat is slow enough to deploy: the question of the view shown.
+void s_vOfferDeploy(LAYER_ID view, bool bFromItem) {
+  if (s_bSweepView(view)) {
+    s_u8IsolateSweepSetuped = 0;
+    if (!s_bMSSDeployed) s_vDeployQuestion(s_QuestionPane(view));
+  } else {
+    s_vAutoDeployQuestion(bFromItem);
+  }
+}
+
 void s_vPodState(U32 state) {
   if (state > 2) return;
   if (s_bSimulationLike() && state == 0) return;
@@ -166,7 +217,10 @@ void s_vPodState(U32 state) {
       s_vClearBufferAndRebuild();
       HISTORY_SEAM(vMakeCursorInactive)();
     }
-    if (s_bSweepView(view)) s_u8IsolateSweepSetuped = 0;
+    if (s_bSweepView(view)) {
+      s_u8IsolateSweepSetuped = 0;
+      if (!s_bMSSDeployed) s_vDeployQuestion(s_QuestionPane(view));
+    }
     s_bMSSConnectMenuRegistered = TRUE;
     s_bMSSDeployMenuRegistered = FALSE;
     return;
@@ -341,8 +395,10 @@ void T_N_HISTORY_vPodNewData(const MESSAGE_NEW_DATA* pMsg) {
       if (s_u32PodIsBowMounted != 0) {
         H_DATABASE_bUpdateValueFloat(FCID("SSAS"), 0.0f, P_NORMAL);
         for (const Pane& p : ALL_PANES) s_vUnhot(Retract, p.view, p.split);
+        P().U_MENU_bUnregisterMainMenuItem(ppi_menu_text::Retract_Alarm_360, startup_text::Alarms);
         P().U_MENU_bUnregisterMainMenuItem(RetractMenu, Accessories);
         P().U_MENU_bUnregisterMainMenuItem(DeployMenu, Accessories);
+        P().vMenuBowMounted360Offset(TRUE);
         for (const Pane& p : SWEEP_PANES) {
           if (s_bMSSConnected && s_bMSSDeployed) {
             s_vUnhot(StartPing, p.view, p.split);
@@ -363,7 +419,7 @@ void T_N_HISTORY_vPodNewData(const MESSAGE_NEW_DATA* pMsg) {
       const float speed = std::isfinite(v.fVal) ? v.fVal : 0.0f;
       s_fCurrentSpeed = speed;
       if (!s_bMSSDeployed) {
-        if (s_bSweepView(view) && speed < s_fAutoDeploySpeed) s_u8IsolateSweepSetuped = 0;
+        if (speed < s_fAutoDeploySpeed) s_vOfferDeploy(view, false);
         if (s_u32PodIsBowMounted != 0 && s_bPodAutoRetracted &&
             speed < static_cast<float>(dConvertToInternal(15.0, D_SPEED, U_MPH))) {
           s_bPodAutoRetracted = FALSE;
@@ -384,7 +440,7 @@ void T_N_HISTORY_vPodNewData(const MESSAGE_NEW_DATA* pMsg) {
     case FCID("YADS"):
       s_fAutoDeploySpeed = std::isfinite(v.fVal) ? v.fVal : 0.0f;
       s_bMSSAutoDeploy = s_fAutoDeploySpeed < 0.1f || s_fAutoDeploySpeed < s_fCurrentSpeed ? FALSE : TRUE;
-      if (s_bMSSAutoDeploy && s_bSweepView(view)) s_u8IsolateSweepSetuped = 0;
+      if (s_bMSSAutoDeploy) s_vOfferDeploy(view, true);
       break;
     case FCID("SSAS"):
       s_dbfSpeedAlarm = s_u32PodIsBowMounted != 0 || !std::isfinite(v.fVal) ? 0.0f : v.fVal;
@@ -482,14 +538,31 @@ void T_N_HISTORY_vPodNewData(const MESSAGE_NEW_DATA* pMsg) {
       if (s_bMSSDeployed) {
         HISTORY_SEAM(T_N_HISTORY_vHandleSweepingStatus)(next);
         s_u8IsolateSweepSetuped = 0;
-      } else if (s_bSweepView(next) && s_bMSSConnected && C().u32SystemState != STATE_PLAYBACK_RUN) {
+      } else if (s_bSweepView(next) ||
+                 (T_N_HISTORY_bIsSideImageViewWithoutSplit(next) && T_N_HISTORY_bSweepingUsedAsSide())) {
+        // A view the pod serves: with a pod connected outside playback, its question or the
+        // bow pod's pause note.
+        if (!s_bMSSConnected || C().u32SystemState == STATE_PLAYBACK_RUN) break;
         P().T_N_HISTORY_vClearMessage();
         s_u8IsolateSweepSetuped = 0;
-      } else if (!s_bSweepView(next)) {
+        const T_N_HISTORY_PAUSED_PANE pane = T_N_HISTORY_PausedPane(next);
+        if (s_bSweepView(next) && !s_bPodAutoRetracted) s_vAskLocal(pane);
+        else if (s_bPodAutoRetracted && s_u32PodIsBowMounted != 0)
+          P().T_MESSAGEBOX_vSetupLocalBasicMessage(s_pcPaused, 0, pane.u32Fcid, pane.eSplit);
+        else P().T_MESSAGEBOX_vRemoveAllMatching(s_pcPaused);
+      } else {
         P().T_N_HISTORY_vClearMessage();
       }
       break;
     }
+    case FCID("SLNG"):
+      // The sweep view's question again, in the new language.
+      if (s_bMSSWaitConfirm) {
+        P().T_MESSAGEBOX_vRemoveAllMatching(g_apcHistory360Messages[0]);
+        P().T_MESSAGEBOX_vRemoveAllMatching(g_apcHistory360Messages[1]);
+        s_vAskLocal(s_QuestionPane(view));
+      }
+      break;
     default: break;
   }
 }

@@ -15,11 +15,13 @@
 #include "core/t_startup.h"
 #include "gfx/color.h"
 #include "gfx/g_line.h"
+#include "gfx/icons_generated.h"
 #include "sonar/history/s_fresample.h"
 #include "sonar/history/s_grayscale.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_alarm.h"
 #include "sonar/history/t_n_history_int.h"
+#include "sonar/history/t_n_history_ppi_menus.h"
 #include "sonar/s_depthalarm.h"
 #include "sonar/history/t_n_process_acc.h"
 #include "sonar/s_filter.h"
@@ -96,6 +98,8 @@ const T_N_HISTORY_PPI_SEAMS s_ProductSeams = {
     U_MENU_bRegisterMainActionMenu, U_MENU_bUnregisterMainMenuItem, s_pTimer, L_TIMER_Start, L_TIMER_Stop,
     s_vAlarm, s_vClearAlarm, T_N_HISTORY_vClearMessage, T_N_HISTORY_vDeployAction, T_N_HISTORY_vRetractAction,
     s_vSpeedCompare,
+    T_MESSAGEBOX_vSetupLocalConfMessageNoTitle, T_MESSAGEBOX_vSetupConfMessageNoTitle,
+    T_MESSAGEBOX_vSetupLocalBasicMessage, T_MESSAGEBOX_vRemoveAllMatching, vMenuBowMounted360Offset,
 };
 const T_N_HISTORY_PPI_SEAMS* s_pSeams = &s_ProductSeams;
 #define PPI_SEAM(name) (s_pSeams->name)
@@ -273,6 +277,7 @@ void T_N_HISTORY_vResetPPI(void) {
   s_u8IsolateSweepSetuped = 0;
   s_ptCenterNoOffset = POINT{};
   s_bResumeFullRegistered = FALSE;
+  s_bPPICursorActive = FALSE;
   s_bMSSConnected = s_bMSSDeployed = s_bMSSEnabled = FALSE;
   s_bMSSRetracting = s_bPodAutoRetracted = s_bMSSAutoDeploy = s_bMSSAutoRetract = FALSE;
   s_u32PodIsBowMounted = 0;
@@ -301,6 +306,7 @@ void vInitPPIDisplayDescriptor(WINDOW_SPECIFICATION* psWindowSpec) {
   const U32 layout = s_u32PPIViewOffset;
   const BOOLEAN bSideLayout = layout >= PPI_VIEW_FRONT && layout <= PPI_VIEW_RIGHT ? TRUE : FALSE;
   d.u32CenterRadius = PPI_CENTER_RADIUS;
+  d.pIcon = &Sweep_Boat_icon;
   const U32 setting = s_MSSObject.SweepingSetting;
   if (setting <= ISOLATE_SWEEP_SETTING) {
     s_u8IsolateSweepSetuped = 0;
@@ -347,10 +353,13 @@ void vInitPPIDisplayDescriptor(WINDOW_SPECIFICATION* psWindowSpec) {
     s_vIsolateFit(psWindowSpec, Z, origin, W, H);
   }
   if (d.u32Width > PPI_MAX_WIDTH) d.u32Width = static_cast<U16>(PPI_MAX_WIDTH);
+  // The process task reads the sample count under RES_MSS while it writes rows.
   const U32 samples = d.u32Width + 11u;
   if (d.u32MaxSamples != samples) {
+    L_MUTEX_LockWait(RES_MSS);
     d.u32MaxSamples = static_cast<U16>(samples);
     T_N_HISTORY_vRecalculateMSSData();
+    L_MUTEX_Unlock(RES_MSS);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "gfx/u_view.h"
 #include "sonar/h_ppi_motor.h"
 #include "sonar/ping_descriptor.h"
+#include "ui/t_messagebox.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
 
@@ -179,6 +180,13 @@ typedef struct tag_T_N_HISTORY_PPI_SEAMS {
   void (*T_N_HISTORY_vDeployAction)(void);
   void (*T_N_HISTORY_vRetractAction)(void);
   void (*S_SPEEDALARM_vCompare)(float fSpeed, float fSetPoint);
+  // The pod's questions and notes, and the bow mount's menu limits.
+  decltype(&::T_MESSAGEBOX_vSetupLocalConfMessageNoTitle) T_MESSAGEBOX_vSetupLocalConfMessageNoTitle;
+  void (*T_MESSAGEBOX_vSetupConfMessageNoTitle)(const char* pStatement, MESSAGEBOX_ACTION pNo, MESSAGEBOX_ACTION pYes,
+                                                BOOLEAN bLeftChoiceAllowed, U32 u32Timer);
+  decltype(&::T_MESSAGEBOX_vSetupLocalBasicMessage) T_MESSAGEBOX_vSetupLocalBasicMessage;
+  decltype(&::T_MESSAGEBOX_vRemoveAllMatching) T_MESSAGEBOX_vRemoveAllMatching;
+  void (*vMenuBowMounted360Offset)(BOOLEAN bEnable);
 } T_N_HISTORY_PPI_SEAMS;
 const T_N_HISTORY_PPI_SEAMS& T_N_HISTORY_ppiSeamsProduct(void);
 // Null: the real functions again.
@@ -189,9 +197,17 @@ const T_N_HISTORY_PPI_SEAMS& T_N_HISTORY_ppiSeams(void);
 // once-per-run maintenance warning forgotten (tests).
 void T_N_HISTORY_vResetPod(void);
 
-// ---- The pod's actions (the history module's; not in this build yet).
+// ---- The 360 cursor: a cursor key of a 360 view (count and direction of the key message),
+// whether the cursor is shown, and the queries of the chart overlay.
+void T_N_HISTORY_vHandleKeyPPICursor(U32* count, CURSOR_POSITION* cursor);
+extern std::atomic<BOOLEAN> s_bPPICursorActive;
+BOOLEAN T_N_HISTORY_bMSSCursorOffset(POINT* pPoint);
+BOOLEAN T_N_HISTORY_bCursoredWaypointInMSS(void);
+
+// ---- The pod's actions and the 360 enhance dialog (t_n_history_sweep_status, t_n_history_dialogs).
 void T_N_HISTORY_vDeployAction(void);
 void T_N_HISTORY_vRetractAction(void);
+void T_N_HISTORY_vCreateSweepEnhanceDialog(void);
 
 // ---- The per-ping processing (the process task's thread) and the layer draw callback.
 void T_N_HISTORY_vProcessPPISonar(S32 s32CurrentPosition, U8 Beam, U32 u32TargetFactor, BOOLEAN bClockwise);

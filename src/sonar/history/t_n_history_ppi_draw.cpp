@@ -15,6 +15,7 @@
 #include "gfx/g_line.h"
 #include "sonar/history/s_grayscale.h"
 #include "sonar/history/t_n_history.h"
+#include "sonar/history/t_n_history_ppi_overlay.h"
 #include "sonar/history/t_n_history_readouts.h"
 
 FIXED_POINT fpTangentTable1600[200];
@@ -45,6 +46,14 @@ S32 s_s32Octant(S64 u, S64 v) {
   const FIXED_POINT* it = std::partition_point(static_cast<const FIXED_POINT*>(fpTangentTable1600), end, [ratio](FIXED_POINT t) { return t >= ratio; });
   const S32 count = static_cast<S32>(it - fpTangentTable1600);
   return count > 0 ? count - 1 : 0;
+}
+
+// The sector of an offset from its octant sector a (the seven other octants by symmetry).
+inline S32 s_s32SectorFromOctant(S32 s32Dx, S32 s32Dy, BOOLEAN bNearVertical, S32 a) {
+  if (s32Dx >= 0 && s32Dy > 0) return bNearVertical ? a : 399 - a;
+  if (s32Dx > 0 && s32Dy <= 0) return bNearVertical ? 799 - a : 400 + a;
+  if (s32Dx <= 0 && s32Dy < 0) return bNearVertical ? 800 + a : 1199 - a;
+  return bNearVertical ? 1599 - a : 1200 + a;
 }
 
 COLOR s_Entry(U32 k) { return gCOLOR_pcolColorTable[k]; }
@@ -97,12 +106,14 @@ S32 T_N_HISTORY_s32PPISectorOf(S32 s32Dx, S32 s32Dy) {
   const S64 ax = s32Dx < 0 ? -static_cast<S64>(s32Dx) : s32Dx, ay = s32Dy < 0 ? -static_cast<S64>(s32Dy) : s32Dy;
   const BOOLEAN bNearVertical = ax <= ay ? TRUE : FALSE;
   const S32 a = bNearVertical ? s_s32Octant(ay, ax) : s_s32Octant(ax, ay);
-  if (s32Dx >= 0 && s32Dy > 0) return bNearVertical ? a : 399 - a;
-  if (s32Dx > 0 && s32Dy <= 0) return bNearVertical ? 799 - a : 400 + a;
-  if (s32Dx <= 0 && s32Dy < 0) return bNearVertical ? 800 + a : 1199 - a;
-  return bNearVertical ? 1599 - a : 1200 + a;
+  return s_s32SectorFromOctant(s32Dx, s32Dy, bNearVertical, a);
 }
 
+// Rows are walked outwards from the centre column: along a row the octant sector a only grows
+// while |dx| <= |dy| and only falls beyond, so each step moves a by the few entries the angle
+// crossed, compared without division: table[k] >= floor(N / D) exactly when
+// (table[k] + 1) x D > N. The radius grows by at most one pixel a step, so no square root is
+// taken either. Both halves of a row share the walk.
 void T_N_HISTORY_vBuildPPIMaps(const WINDOW_LOCATION& Clip) {
   s_vBuildTable();
   const PPI_DISPLAY_DESCRIPTOR& d = s_PPIDisplayDescriptor;
@@ -113,20 +124,66 @@ void T_N_HISTORY_vBuildPPIMaps(const WINDOW_LOCATION& Clip) {
   const S64 lastSample = std::clamp<S64>(static_cast<S64>(d.u32MaxSamples) - 1, 0, PPI_ROW_SAMPLES - 1);
   const S32 left = std::max(Clip.s32ClipLeft, 0), right = std::min(Clip.s32ClipRight, G_SCREEN_WIDTH - 1);
   const S32 bottom = std::max(Clip.s32ClipBottom, 0), top = std::min(Clip.s32ClipTop, G_SCREEN_HEIGHT - 1);
-  for (S32 y = bottom; y <= top; y++) {
-    const S64 dy = static_cast<S64>(y) - d.CenterY;
-    if (dy * dy > outer2) continue;
-    for (S32 x = left; x <= right; x++) {
-      const S64 dx = static_cast<S64>(x) - d.CenterX;
-      const S64 r2 = dx * dx + dy * dy;
-      if (r2 < inner2 || r2 > outer2) continue;
-      S64 r = static_cast<S64>(std::sqrt(static_cast<double>(r2)));
-      while (r * r > r2) r--;
+  const S64 cx = d.CenterX, cy = d.CenterY;
+  // The walk of one row, by |dx|: the entries for the pixel right of the centre column (dx = u)
+  // and left of it (dx = -u); null inside the centre radius.
+  static COLOR* s_apRight[PPI_ROW_SAMPLES + 2];
+  static COLOR* s_apLeft[PPI_ROW_SAMPLES + 2];
+  static U8* s_apAlphaRight[PPI_ROW_SAMPLES + 2];
+  static U8* s_apAlphaLeft[PPI_ROW_SAMPLES + 2];
+  // How far the clip reaches right and left of the centre column.
+  const S64 rightReach = right - cx, leftReach = cx - left;
+  const S64 reach = std::min<S64>({outer, std::max<S64>(rightReach, leftReach), PPI_ROW_SAMPLES + 1});
+  for (S32 y = bottom; y <= top && left <= right; y++) {
+    const S64 dy = static_cast<S64>(y) - cy, v = dy < 0 ? -dy : dy;
+    if (v > outer) continue;
+    // u = 0 .. n - 1 lie inside the outer radius and within reach of the clip.
+    S64 n = 0, a = 0, r = v;
+    for (S64 u = 0; u <= reach; u++) {
+      const S64 r2 = u * u + v * v;
+      if (r2 > outer2) break;
       while ((r + 1) * (r + 1) <= r2) r++;
-      const S32 sector = T_N_HISTORY_s32PPISectorOf(static_cast<S32>(dx), static_cast<S32>(dy));
-      const size_t i = static_cast<size_t>(y) * G_SCREEN_WIDTH + static_cast<size_t>(x);
-      s_paBitmapColor[i] = &s_aPPIColorData[sector][std::min(r, lastSample)];
-      s_pu8BitmapAlphaBlending[i] = &s_u8PPIAlphaBlending[sector];
+      const BOOLEAN bNear = u <= v ? TRUE : FALSE;
+      if (u == 0 || v == 0) {
+        a = 0;
+      } else if (bNear) {
+        const S64 N = v << 16;
+        while (a + 1 < 200 && (static_cast<S64>(fpTangentTable1600[a + 1]) + 1) * u > N) a++;
+      } else {
+        const S64 N = u << 16;
+        if (u == v + 1) a = 199;  // first step past the diagonal: search down from the top
+        while (a > 0 && (static_cast<S64>(fpTangentTable1600[a]) + 1) * v <= N) a--;
+      }
+      n = u + 1;
+      if (r2 < inner2) {
+        s_apRight[u] = s_apLeft[u] = nullptr;
+        s_apAlphaRight[u] = s_apAlphaLeft[u] = nullptr;
+        continue;
+      }
+      const S64 sample = r < lastSample ? r : lastSample;
+      if (u <= rightReach) {
+        const S32 sr = s_s32SectorFromOctant(static_cast<S32>(u), static_cast<S32>(dy), bNear, static_cast<S32>(a));
+        s_apRight[u] = &s_aPPIColorData[sr][sample];
+        s_apAlphaRight[u] = &s_u8PPIAlphaBlending[sr];
+      }
+      if (u <= leftReach) {
+        const S32 sl = s_s32SectorFromOctant(-static_cast<S32>(u), static_cast<S32>(dy), bNear, static_cast<S32>(a));
+        s_apLeft[u] = &s_aPPIColorData[sl][sample];
+        s_apAlphaLeft[u] = &s_u8PPIAlphaBlending[sl];
+      }
+    }
+    if (n == 0) continue;
+    const S64 x0 = std::max<S64>(left, cx - (n - 1)), x1 = std::min<S64>(right, cx + (n - 1));
+    const S64 leftEnd = std::min(x1, cx - 1), rightStart = std::max(x0, cx);
+    COLOR** ppColor = s_paBitmapColor + static_cast<size_t>(y) * G_SCREEN_WIDTH;
+    U8** ppAlpha = s_pu8BitmapAlphaBlending + static_cast<size_t>(y) * G_SCREEN_WIDTH;
+    for (S64 x = x0; x <= leftEnd; x++) {
+      ppColor[x] = s_apLeft[cx - x];
+      ppAlpha[x] = s_apAlphaLeft[cx - x];
+    }
+    for (S64 x = rightStart; x <= x1; x++) {
+      ppColor[x] = s_apRight[x - cx];
+      ppAlpha[x] = s_apAlphaRight[x - cx];
     }
   }
   s_s32SavedCenterX = d.CenterX;
@@ -285,6 +342,7 @@ void T_N_HISTORY_vDrawPPIDisplay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER p
         G_LINE_vDraw(pBitmap, ring, &p0, &p1);
       }
     }
+    T_N_HISTORY_vDrawPPINavOverlay(pBitmap, psWindowSpec);
     // The sector edges, the sweep lines and the heading-offset lines.
     if (setting > QUICK_SWEEP_ON) {
       if (edge1 >= 0) s_vEdgeLine(pBitmap, edge1, s_Entry(36));
@@ -306,14 +364,9 @@ void T_N_HISTORY_vDrawPPIDisplay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER p
                   d.CenterY + static_cast<S32>(std::lround(len * std::cos(deg)))};
       G_LINE_vDraw(pBitmap, s_Entry(33), const_cast<POINT*>(&centre), &to);
     }
-    // The boat at the centre.
-    if (d.pIcon != nullptr && s_bFlag("SMSB", TRUE)) {
-      POINT at = {d.CenterX - static_cast<S32>(G_ICON_u32GetWidth(d.pIcon) / 2),
-                  d.CenterY - static_cast<S32>(G_ICON_u32GetHeight(d.pIcon) / 2)};
-      G_ICON_vPut(pBitmap, d.pIcon, &at);
-    }
-    // The range box under the readouts.
-    T_N_HISTORY_vDrawUnderReadoutBox(pBitmap, 876, w.s32ClipBottom + 10);
+    // The boat with its mounting-offset marker, the readout box, the action and info boxes.
+    T_N_HISTORY_vDrawPPIBoat(pBitmap);
+    T_N_HISTORY_vDrawPPIBoxes(pBitmap, psWindowSpec);
   }
   seams.L_SEMA_Signal(SEMA_VIEW_UPDATE);
   pBitmap->s32ClipLeft = savedClip[0];

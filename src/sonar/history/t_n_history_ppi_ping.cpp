@@ -14,7 +14,6 @@
 #include "sonar/history/s_fresample.h"
 #include "sonar/history/s_grayscale.h"
 #include "sonar/history/t_n_history.h"
-#include "sonar/history/t_n_history_cursor.h"
 #include "sonar/history/t_n_history_windows.h"
 #include "sonar/s_filter.h"
 #include "sonar/t_n_ping_sched.h"
@@ -153,6 +152,8 @@ void T_N_HISTORY_vProcessPPISonar(S32 s32CurrentPosition, U8 Beam, U32 u32Target
   s_State.Pos[face] = PPI_s32Wrap(d ? c + n : c + g - n);
   const S64 covered = std::max<S64>(n, 1);
 
+  // The sector store, the sample count and the rows: under RES_MSS for the rest of the ping.
+  L_MUTEX_LockWait(RES_MSS);
   const SONAR_WINDOW& win = SonarViewInfo.Window[PPI_SONAR_WINDOW];
   const U32 samples = std::min<U32>(s_PPIDisplayDescriptor.u32MaxSamples, PPI_ROW_SAMPLES);
   U8* temp = s_State.TempPPIValue;
@@ -174,7 +175,8 @@ void T_N_HISTORY_vProcessPPISonar(S32 s32CurrentPosition, U8 Beam, U32 u32Target
   memcpy(temp, resampled, PPI_ROW_SAMPLES);
   for (S64 k = 0; k < n; k++) s_fMssDepth[PPI_s32Wrap(c + k)] = depth;
 
-  if (zoom != 0 && T_N_HISTORY_Cursor().bActive) {
+  if (zoom != 0 && s_bPPICursorActive) {
+    L_MUTEX_Unlock(RES_MSS);
     if (!s_bMSSDataLocked) s_vLockViewData();
     return;
   }
@@ -196,7 +198,6 @@ void T_N_HISTORY_vProcessPPISonar(S32 s32CurrentPosition, U8 Beam, U32 u32Target
                                        n <= static_cast<S64>(PPI_INTERPOLATION_ROWS) && !bGapFilled
                                    ? TRUE
                                    : FALSE;
-  L_MUTEX_LockWait(RES_MSS);
   if (!bInterpolate) {
     if (d != bLastClockwise || !s_State.bPPIinited) {
       memset(s_State.AveragePPIValue, 0, sizeof(s_State.AveragePPIValue));

@@ -4,6 +4,8 @@
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_2d.h"
 #include "sonar/history/t_n_history_down_views.h"
+#include "sonar/history/t_n_history_ppi.h"
+#include "sonar/history/t_n_history_ppi_menus.h"
 #include "sonar/history/t_n_history_side_view.h"
 #include "sonar/history/t_n_history_zoom_view.h"
 #include "sonar/s_transducer.h"
@@ -195,6 +197,45 @@ void vViewNadiviewPlusSIPlusSonar(BOOLEAN bEnable) {
   }
   RemoveSplit(INFO_SI_ON_TOP_AND_2D_DI_ON_BOTTOM_LAYER, h, L, R);
   RemoveSplit(INFO_DAVIDEVUZAV_PLUS_SIDESCAN_PLUS_2D_VIEW_LAYER, v, R, L);
+}
+
+// The 360 views: the disc pane shows "Optional Accessory Required to Support This View" in the
+// point-of-sale state. Enabling the full view starts it at zoom 0.
+void vViewPPIDisplay(BOOLEAN bEnable) {
+  if (bEnable) {
+    s_pSeams->U_VIEW_bRegisterLayer(T_N_HISTORY_vDrawPPIDisplay, SONAR_PPI_DISPLAY_VIEW_PRIORITY, USED_BY_NONE, 0,
+                                    FCID("SVPD"), TRUE, Playback_Banner, Simulation_Banner, Accessory_Required_Banner);
+    RegisterInfo(INFO_SONAR_PPI_VIEW_LAYER, SONAR_PPI_DISPLAY_VIEW_PRIORITY, SONAR_INFO_USER);
+    H_DATABASE_bUpdateEverythingU32(FCID("PPIZ"), 0, 2, D_UNSIGNED32, nullptr, DB_NEVER_EXPIRES);
+    return;
+  }
+  s_pSeams->U_VIEW_bUnRegisterLayer(INFO_SONAR_PPI_VIEW_LAYER);
+  s_pSeams->U_VIEW_bUnRegisterLayer(SONAR_PPI_DISPLAY_VIEW_PRIORITY);
+}
+
+void vViewPPIHalfDisplay(BOOLEAN bEnable) {
+  T_N_HISTORY_vSetPPIHalfViewRegistered(bEnable);
+  if (bEnable) {
+    s_pSeams->U_VIEW_bRegisterLayer(T_N_HISTORY_vDrawPPIDisplay, SONAR_PPI_DISPLAY_HALF_VIEW_PRIORITY, USED_BY_NONE, 0,
+                                    FCID("SVPH"), TRUE, Playback_Banner, Simulation_Banner, Accessory_Required_Banner);
+    RegisterInfo(INFO_SONAR_PPI_HALF_VIEW_LAYER, SONAR_PPI_DISPLAY_HALF_VIEW_PRIORITY, SONAR_INFO_USER);
+    return;
+  }
+  s_pSeams->U_VIEW_bUnRegisterLayer(INFO_SONAR_PPI_HALF_VIEW_LAYER);
+  s_pSeams->U_VIEW_bUnRegisterLayer(SONAR_PPI_DISPLAY_HALF_VIEW_PRIORITY);
+}
+
+void vViewPPIDisplay2DCombo(BOOLEAN bEnable) {
+  const LAYER_ID v = SONAR_PPI_PLUS_2D_VIEW_PRIORITY;
+  if (bEnable) {
+    s_pSeams->U_VIEW_bRegisterLayerSplit(T_N_HISTORY_vDrawPPIDisplay, v, USED_BY_NONE, 0, FCID("SVP2"), TRUE,
+                                         Playback_Banner, Simulation_Banner, Accessory_Required_Banner, R,
+                                         FCID("SZP2"));
+    Pane(T_N_HISTORY_vDrawSonarSplit, v, L, "SVP2", "SZP2", TRUE, FALSE);
+    RegisterInfo(INFO_SONAR_PPI_VIEW_2D_LAYER, v, SONAR_INFO_USER);
+    return;
+  }
+  RemoveSplit(INFO_SONAR_PPI_VIEW_2D_LAYER, v, R, L);
 }
 
 void vViewOverlayCombo(BOOLEAN) {}

@@ -32,6 +32,8 @@ void vViewNadiviewPlus2D(BOOLEAN bEnable);
 // Each of these two registers two views.
 void vViewNadiviewPlusSI(BOOLEAN bEnable);
 void vViewNadiviewPlusSIPlusSonar(BOOLEAN bEnable);
+// The half 360 view: no transducer table registers it.
+void vViewPPIHalfDisplay(BOOLEAN bEnable);
 void vViewOverlayCombo(BOOLEAN bEnable);
 void vChartPlusDIView(BOOLEAN bEnable);
 void vViewVexaDigits(BOOLEAN bEnable);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,31 +16,9 @@
 
 #include "support/service_fixture.h"
 #include "support/unit_run.h"
+#include "support/unit_session.h"
 
 namespace {
-
-bool Control(const std::string& board, const std::string& line) {
-  int fd = open((board + "/host/ctl").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  const std::string text = line + "\n";
-  const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  close(fd);
-  return ok;
-}
-
-// The "<ms> <ID> valid <u32> <f32>" lines of an item, in order.
-std::vector<long long> Values(const std::string& items, const std::string& id) {
-  std::vector<long long> out;
-  std::istringstream in(items);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream one(line);
-    std::string ms, name, state;
-    long long bits = 0;
-    if (one >> ms >> name >> state && name == id && state == "valid" && one >> bits) out.push_back(bits);
-  }
-  return out;
-}
 
 // The newest value of an item read as a float.
 double NewestFloat(const std::string& items, const std::string& id) {
@@ -59,31 +38,19 @@ double NewestFloat(const std::string& items, const std::string& id) {
 class CursorRun : public ::testing::Test {
  protected:
   std::string board;
+  std::unique_ptr<TestUnit> unit;
+  void Control(const std::string&, const std::string& line) { unit->Control(line); }
   // Logs the items and waits until the log holds n lines of the last one.
   std::vector<long long> Log(const std::string& ids, const std::string& last, size_t n) {
-    Control(board, "item " + ids);
-    TEST_WaitFor([&] { return Values(TEST_ReadFile(board + "/host/items.log"), last).size() >= n; }, 90000);
-    return Values(TEST_ReadFile(board + "/host/items.log"), last);
+    unit->Control("item " + ids);
+    TEST_WaitFor([&] { return TEST_ItemValues(unit->Items(), last).size() >= n; }, 90000);
+    return TEST_ItemValues(unit->Items(), last);
   }
 };
 
 TEST_F(CursorRun, TheCursorKeyExitAndZoomKeysOnThe2DView) {
   board = TEST_FreshBoard("-sonar-cursor");
-  const std::string tools = std::filesystem::path(TEST_UnitBinary()).parent_path() / "tools";
-  const std::string sim = board + "/usr/tolvin/SONARSIM";
-  std::filesystem::create_directories(sim);
-  ASSERT_EQ(std::system((tools + "/make_sonarsim " + sim + " --plain 315 --records 64 > /dev/null").c_str()), 0);
-  const std::string script = board + ".sim.ctl";
-  {
-    std::ifstream src(std::string(TOLVIN_SOURCE_DIR) + "/scripts/simulator.ctl");
-    std::ofstream(script) << src.rdbuf();
-  }
-  ChildResult result;
-  std::thread unit([&] {
-    result = TEST_RunProgram({TEST_UnitBinary()},
-                             {"TOLVIN_BOARD=" + board, "TOLVIN_SCRIPT=" + script, "TOLVIN_SONAR_PACE=none"}, 300000);
-  });
-  EXPECT_TRUE(TEST_WaitFor([&] { return std::filesystem::exists(board + "/host/ctl"); }, 60000));
+  unit = TEST_StartPlainSimulator(board);
   bool in2D = false;
   for (size_t tap = 1; tap <= 6 && !in2D; tap++) {
     Control(board, "key tap VIEW");
@@ -97,10 +64,10 @@ TEST_F(CursorRun, TheCursorKeyExitAndZoomKeysOnThe2DView) {
     Control(board, "wait 500");
     Log("ICAC ICPX ICPY", "ICPY", 1);
     const std::string items = TEST_ReadFile(board + "/host/items.log");
-    ASSERT_FALSE(Values(items, "ICAC").empty()) << items;
-    EXPECT_EQ(Values(items, "ICAC").back(), 1);
-    EXPECT_EQ(Values(items, "ICPX").back(), 491);
-    EXPECT_EQ(Values(items, "ICPY").back(), 299);
+    ASSERT_FALSE(TEST_ItemValues(items, "ICAC").empty()) << items;
+    EXPECT_EQ(TEST_ItemValues(items, "ICAC").back(), 1);
+    EXPECT_EQ(TEST_ItemValues(items, "ICPX").back(), 491);
+    EXPECT_EQ(TEST_ItemValues(items, "ICPY").back(), 299);
 
     // Held, the cursor runs right, faster with every repeat, towards the newest pings over the
     // recording's 6 m bottom; it never leaves the history left of the colour bar.
@@ -110,16 +77,16 @@ TEST_F(CursorRun, TheCursorKeyExitAndZoomKeysOnThe2DView) {
     Control(board, "wait 500");
     Log("ICLV ICDP ICPX", "ICPX", 2);
     const std::string held = TEST_ReadFile(board + "/host/items.log");
-    EXPECT_GT(Values(held, "ICPX").back(), 600);
-    EXPECT_LE(Values(held, "ICPX").back(), 983);
-    EXPECT_EQ(Values(held, "ICLV").back(), 1);
+    EXPECT_GT(TEST_ItemValues(held, "ICPX").back(), 600);
+    EXPECT_LE(TEST_ItemValues(held, "ICPX").back(), 983);
+    EXPECT_EQ(TEST_ItemValues(held, "ICLV").back(), 1);
     EXPECT_NEAR(NewestFloat(held, "ICDP"), 6.0, 0.5) << held;
 
     Control(board, "key tap EXIT");
     Control(board, "wait 500");
     const auto active = Log("CVEW ICAC", "ICAC", 2);
     EXPECT_EQ(active.back(), 0);
-    EXPECT_EQ(Values(TEST_ReadFile(board + "/host/items.log"), "CVEW").back(), 21);
+    EXPECT_EQ(TEST_ItemValues(TEST_ReadFile(board + "/host/items.log"), "CVEW").back(), 21);
 
     // A tap, then a pause of a few key scans so that the next press is a new one.
     for (int k = 0; k < 22; k++) {
@@ -145,9 +112,7 @@ TEST_F(CursorRun, TheCursorKeyExitAndZoomKeysOnThe2DView) {
     beam = Log("YSSV", "YSSV", 2);
     EXPECT_EQ(beam.back(), before == 1 ? 0 : 1);
   }
-  Control(board, "term");
-  unit.join();
-  EXPECT_EQ(result.status, 2) << result.out.substr(0, 4000);
+  EXPECT_EQ(unit->Stop(), 2) << unit->Tail();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "sonar/history/s_grayscale.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_add.h"
+#include "sonar/history/t_n_history_ppi.h"
 #include "sonar/history/t_n_history_ring.h"
 #include "support/history_task_rig.h"
 #include "support/log_capture.h"
@@ -215,6 +216,15 @@ TEST_F(HistoryData, PaletteFetchesTheDisplayPalette) {
   Notice("SSPL", 2);
   EXPECT_EQ(g_history.calls.front(), "T_N_HISTORY_vSet2DColorTable 4");
   EXPECT_TRUE(Redrawn());
+}
+
+TEST_F(HistoryData, The360ColourSetsItsPaletteAndSweepTableForTheNextFrame) {
+  SweepscanGrayScaleTable.acColor[255] = 0x1234;
+  s_bPPIDisplayReset = FALSE;
+  Notice("SMSC", 7);
+  EXPECT_EQ(g_history.count("T_N_HISTORY_vSetSonarColorTable 7"), 1u);
+  EXPECT_NE(SweepscanGrayScaleTable.acColor[255], 0x1234) << "the sweep table is recomputed";
+  EXPECT_TRUE(s_bPPIDisplayReset);
 }
 
 // Mend: PC Connect can write any depth unit; one that is not a depth unit is refused.

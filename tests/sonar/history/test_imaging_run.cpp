@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,31 +24,9 @@
 #include "support/service_fixture.h"
 #include "support/settings_files.h"
 #include "support/unit_run.h"
+#include "support/unit_session.h"
 
 namespace {
-
-bool Control(const std::string& board, const std::string& line) {
-  int fd = open((board + "/host/ctl").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  const std::string text = line + "\n";
-  const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  close(fd);
-  return ok;
-}
-
-// The values of the "<ms> <ID> valid <u32> <f32>" lines of an item, in order.
-std::vector<long long> Values(const std::string& items, const std::string& id) {
-  std::vector<long long> out;
-  std::istringstream in(items);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream one(line);
-    std::string ms, name, state;
-    long long bits = 0;
-    if (one >> ms >> name >> state && name == id && state == "valid" && one >> bits) out.push_back(bits);
-  }
-  return out;
-}
 
 // The longest run of one colour over all rows of a snapshot.
 U32 LongestRun(const TestPng& png, COLOR c) {

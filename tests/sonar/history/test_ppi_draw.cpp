@@ -141,6 +141,55 @@ TEST_F(PpiDraw, MapSectorsAgreeWithAtan2) {
   EXPECT_LT(off, pixels / 50);
 }
 
+// The row walk of the rebuild gives every pixel exactly the sector of the per-pixel search and
+// the sample floor(sqrt(dx^2 + dy^2)) (at most the last one used), inside the clip only: discs
+// cut by the screen edges, a centre off the screen, a pane clip and a short row.
+TEST_F(PpiDraw, MapsHoldTheSectorAndRadiusOfEveryPixel) {
+  struct Case {
+    S32 cx, cy;
+    U16 width, samples;
+    WINDOW_LOCATION clip;
+  } cases[] = {{511, 300, 289, 300, {0, 599, 1023, 0}},  {767, 300, 718, 729, {0, 599, 1023, 0}},
+               {-200, 650, 1077, 1088, {0, 599, 1023, 0}}, {511, 300, 289, 300, {600, 450, 1023, 100}},
+               {100, 50, 40, 20, {0, 599, 1023, 0}},      {511, 78, 500, 511, {-10, 700, 2000, -5}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cx) + "," + std::to_string(c.cy) + " w " + std::to_string(c.width));
+    s_PPIDisplayDescriptor.CenterX = c.cx;
+    s_PPIDisplayDescriptor.CenterY = c.cy;
+    s_PPIDisplayDescriptor.u32CenterRadius = 2;
+    s_PPIDisplayDescriptor.u32Width = c.width;
+    s_PPIDisplayDescriptor.u32MaxSamples = c.samples;
+    T_N_HISTORY_vBuildPPIMaps(c.clip);
+    const S64 outer = 2 + c.width;
+    int wrong = 0, drawn = 0;
+    for (S32 y = 0; y < 600 && wrong < 5; y++)
+      for (S32 x = 0; x < 1024; x++) {
+        const S64 dx = x - c.cx, dy = y - c.cy, r2 = dx * dx + dy * dy;
+        const bool inClip = x >= c.clip.s32ClipLeft && x <= c.clip.s32ClipRight && y >= c.clip.s32ClipBottom &&
+                            y <= c.clip.s32ClipTop;
+        const bool want = inClip && r2 >= 4 && r2 <= outer * outer;
+        const size_t i = static_cast<size_t>(y) * 1024 + static_cast<size_t>(x);
+        const COLOR* p = s_paBitmapColor[i];
+        if (!want) {
+          if (p != nullptr || s_pu8BitmapAlphaBlending[i] != nullptr) wrong++, ADD_FAILURE() << x << "," << y;
+          continue;
+        }
+        drawn++;
+        S64 r = static_cast<S64>(std::sqrt(static_cast<double>(r2)));
+        while (r * r > r2) r--;
+        while ((r + 1) * (r + 1) <= r2) r++;
+        const S32 sector = T_N_HISTORY_s32PPISectorOf(static_cast<S32>(dx), static_cast<S32>(dy));
+        if (p == nullptr || SectorOf(p) != sector || SampleOf(p) != std::min<S64>(r, c.samples - 1) ||
+            s_pu8BitmapAlphaBlending[i] != &s_u8PPIAlphaBlending[sector]) {
+          wrong++;
+          ADD_FAILURE() << x << "," << y << " sector " << (p ? SectorOf(p) : -1) << " want " << sector << " sample "
+                        << (p ? SampleOf(p) : -1) << " want " << std::min<S64>(r, c.samples - 1);
+        }
+      }
+    EXPECT_GT(drawn, 1000);
+  }
+}
+
 TEST_F(PpiDraw, WideLayoutsNeverPointPastARow) {
   U("PPIZ", 6);
   for (U32 layout : {4u, 5u}) {

@@ -221,6 +221,19 @@ TEST_F(PpiPing, PingsCoveringMoreThanSixteenRowsAreDrawnFlat) {
   }
 }
 
+TEST_F(PpiPing, TheZoomedCursorFreezesTheColoursButNotTheStore) {
+  U("PPIZ", 2);
+  s_bPPICursorActive = TRUE;
+  Ping(300, 2, 2, true, 66);
+  EXPECT_TRUE(s_bMSSDataLocked);
+  EXPECT_FALSE(s_bLockedPosValid);  // no heading or position known
+  EXPECT_EQ(R().refreshed, std::vector<U32>({300, 301}));
+  EXPECT_TRUE(Flat(300, UNTOUCHED));
+  U("PPIZ", 0);
+  Ping(302, 2, 2, true, 66);
+  EXPECT_TRUE(Flat(302, 66));
+}
+
 TEST_F(PpiPing, BeamsOtherThanTheSideFacesChangeNothing) {
   for (U8 beam : {0, 1, 4, 255}) {
     Ping(100, beam, 4, true, 44);

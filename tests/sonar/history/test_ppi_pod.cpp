@@ -15,6 +15,7 @@
 #include "sonar/history/t_n_history_int.h"
 #include "sonar/history/t_n_history_ppi.h"
 #include "sonar/history/t_n_history_ppi_ping.h"
+#include "sonar/history/t_n_history_ring.h"
 #include "support/history_task_rig.h"
 #include "support/log_capture.h"
 #include "support/ppi_doubles.h"
@@ -118,6 +119,122 @@ TEST_F(PpiPod, RetractedPodTakesTheDeployMenusAway) {
   EXPECT_FALSE(s_bMSSConnected);
   EXPECT_EQ(R().count("main- Deploy 360 Sonar Accessories"), 1);
   EXPECT_EQ(s_MSSObject.s32SweepStart.load(), -1600);
+}
+
+// The question a connected, retracted pod asks, by view: local to the 360 pane of a sweep view,
+// none in another view (no automatic deploy armed), none in playback.
+TEST_F(PpiPod, TheConnectedPodAsksToDeployInTheSweepPane) {
+  const std::string ask = "local ask 360 sonar unit is retracted.  Deploy 360 sonar? | - deploy 0 0 ";
+  const std::string askBow = "local ask Orbiview is not pinging. Start pinging Orbiview? | - deploy 0 0 ";
+  struct Case {
+    S32 view;
+    U32 bow, state;
+    std::string want;  // empty: no question
+  } cases[] = {{24, 0, STATE_NORMAL_RUN, ask + "- 1"},     {30, 0, STATE_NORMAL_RUN, ask + "SZP2 3"},
+               {56, 0, STATE_NORMAL_RUN, ask + "SZPC 3"},  {56, 1, STATE_NORMAL_RUN, askBow + "SZPC 3"},
+               {5, 0, STATE_NORMAL_RUN, ""},               {24, 0, 11, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view);
+    N("YMSS", 0);
+    s_u32PodIsBowMounted = c.bow;
+    s_bMSSWaitConfirm = FALSE;
+    T_N_HISTORY_pCopies()->u32SystemState = c.state;
+    R().eView = static_cast<LAYER_ID>(c.view);
+    R().calls.clear();
+    N("YMSS", 1);
+    std::vector<std::string> asks;
+    for (const std::string& l : R().calls)
+      if (l.rfind("local ask", 0) == 0 || l.rfind("ask", 0) == 0) asks.push_back(l);
+    EXPECT_EQ(asks, c.want.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.want});
+    EXPECT_EQ(s_bMSSWaitConfirm != FALSE, !c.want.empty());
+  }
+}
+
+TEST_F(PpiPod, ALanguageChangeAsksTheOpenQuestionAgain) {
+  R().eView = SONAR_PPI_PLUS_2D_VIEW_PRIORITY;
+  N("YMSS", 1);
+  R().calls.clear();
+  N("SLNG", 3);
+  EXPECT_EQ(R().calls, std::vector<std::string>(
+                           {"remove Orbiview is not pinging. Start pinging Orbiview?",
+                            "remove 360 sonar unit is retracted.  Deploy 360 sonar?",
+                            "local ask 360 sonar unit is retracted.  Deploy 360 sonar? | - deploy 0 0 SZP2 3"}));
+  s_bMSSWaitConfirm = FALSE;  // answered
+  R().calls.clear();
+  N("SLNG", 0);
+  EXPECT_TRUE(R().calls.empty());
+}
+
+// Slow enough for the armed automatic deploy: outside a sweep view the question over any view,
+// once, with its 30 s time-out; not again after the user declined it.
+TEST_F(PpiPod, TheAutomaticDeployQuestionComesOnceBelowItsSpeed) {
+  const std::string ask = "ask Deploy 360 Sonar? | cancel deploy 1 30";
+  N("YMSS", 1);
+  NF("ISPD", Mph(8));
+  R().calls.clear();
+  NF("YADS", Mph(3));  // armed? no: the boat is faster
+  EXPECT_FALSE(s_bMSSAutoDeploy);
+  EXPECT_TRUE(R().calls.empty());
+  NF("ISPD", Mph(2));
+  NF("YADS", Mph(3));  // armed, asked at once
+  EXPECT_EQ(R().calls, std::vector<std::string>({ask}));
+  NF("ISPD", Mph(1));  // the question is up
+  EXPECT_EQ(R().count(ask), 1);
+  s_bMSSDeployDialog2Up = FALSE;
+  s_bAutoDeployUserCancelled = TRUE;
+  NF("ISPD", Mph(1));
+  EXPECT_EQ(R().count(ask), 1);
+  // In a sweep view the slow boat gets the pane's question instead.
+  R().eView = SONAR_PPI_DISPLAY_VIEW_PRIORITY;
+  R().calls.clear();
+  NF("ISPD", Mph(1));
+  EXPECT_EQ(R().calls,
+            std::vector<std::string>({"local ask 360 sonar unit is retracted.  Deploy 360 sonar? | - deploy 0 0 - 1"}));
+}
+
+// Entering a sweep view with the pod up: its question placed by the pane table, or the bow
+// pod's pause note while its speed rule holds it back.
+TEST_F(PpiPod, EnteringASweepViewWithThePodUp) {
+  N("YMSS", 1);
+  R().calls.clear();
+  N("CVEW", SONAR_PPI_PLUS_CHART_VIEW_PRIORITY);
+  EXPECT_EQ(R().calls.back(), "local ask 360 sonar unit is retracted.  Deploy 360 sonar? | - deploy 0 0 SZC2 3");
+  EXPECT_EQ(R().count("clear message"), 1);
+  s_u32PodIsBowMounted = 1;
+  s_bPodAutoRetracted = TRUE;
+  R().calls.clear();
+  N("CVEW", SONAR_PPI_PLUS_2D_VIEW_PRIORITY);
+  EXPECT_EQ(R().calls.back(), "local note 360 Paused | 0 SZP2 3");
+  // A side view served by the pod gets the note too, in its own pane; not when another
+  // transducer serves it.
+  R().calls.clear();
+  N("CVEW", CHART_PLUS_SIDESCAN_VIEW_PRIORITY);
+  EXPECT_EQ(R().count("clear message"), 1);  // only the message clean-up
+  EXPECT_EQ(R().count("local note 360 Paused | 0 SZCS 2"), 0);
+  T_N_HISTORY_vSetSweepStandIn(TRUE, FALSE, 0);
+  R().calls.clear();
+  N("CVEW", CHART_PLUS_SIDESCAN_VIEW_PRIORITY);
+  EXPECT_EQ(R().calls.back(), "local note 360 Paused | 0 SZCS 2");
+  // Without the speed rule a served side view asks nothing and takes the notes away.
+  s_bPodAutoRetracted = FALSE;
+  R().calls.clear();
+  N("CVEW", SONAR_SIDEVIEW);
+  EXPECT_EQ(R().calls.back(), "remove 360 Paused");
+  T_N_HISTORY_vSetSweepStandIn(FALSE, FALSE, 0);
+  R().calls.clear();
+  N("CVEW", 5);
+  EXPECT_EQ(R().count("clear message"), 1);
+  EXPECT_EQ(R().count("local ask 360 sonar unit is retracted.  Deploy 360 sonar? | - deploy 0 0 - 1"), 0);
+}
+
+TEST_F(PpiPod, ABowMountTakesTheRetractItemsAndSetsTheOffsetLimits) {
+  N("YBMT", 1);
+  EXPECT_EQ(R().count("main- 360 Retract Alarm Alarms"), 1);
+  EXPECT_EQ(R().count("main- Retract 360 Sonar Accessories"), 1);
+  EXPECT_EQ(R().count("bow offset 1"), 1);
+  R().calls.clear();
+  N("YBMT", 0);
+  EXPECT_EQ(R().count("bow offset 1"), 0);
 }
 
 TEST_F(PpiPod, DeploymentAlarmIsClearedOnceAfterTheLastEvent) {

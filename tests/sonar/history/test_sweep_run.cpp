@@ -1,0 +1,186 @@
+// The unit's program in the simulator with the 360 transducer ("SSTS" 16 in its settings): the
+// pod deploys, VIEW reaches the 360 view (24), whose snapshot shows the disc centred at (511,
+// 300) with its outer circle of radius 292, its range rings and the boat; the zoom keys change
+// "PPIZ" and the circle; INFO and EXIT enter and leave the quick-sweep setting. Every step waits for what the unit shows (items, log texts, pixels,
+// snapshots), never for a time.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/h_nvram.h"
+#include "support/service_fixture.h"
+#include "support/settings_files.h"
+#include "support/unit_run.h"
+
+namespace {
+
+bool Control(const std::string& board, const std::string& line) {
+  int fd = open((board + "/host/ctl").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const std::string text = line + "\n";
+  const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  return ok;
+}
+
+class Unit {
+ public:
+  explicit Unit(const std::string& board) : m_board(board) {}
+  // Asks for an item and waits until its next line is in the log; its value (-1: not valid).
+  long long Item(const std::string& id, const std::string& why) {
+    const size_t before = Lines(id);
+    Control(m_board, "item " + id);
+    EXPECT_TRUE(TEST_WaitFor(id + " logged " + why, [&] { return Lines(id) > before; }, 90000));
+    std::istringstream in(TEST_ReadFile(m_board + "/host/items.log"));
+    std::string line, ms, name, state;
+    long long value = -1;
+    while (std::getline(in, line)) {
+      std::istringstream one(line);
+      long long bits = 0;
+      if (one >> ms >> name >> state && name == id) value = state == "valid" && one >> bits ? bits : -1;
+    }
+    return value;
+  }
+  // How many lines of an item the log holds, whatever their state.
+  size_t Lines(const std::string& id) const {
+    std::istringstream in(TEST_ReadFile(m_board + "/host/items.log"));
+    std::string line, ms, name;
+    size_t n = 0;
+    while (std::getline(in, line)) {
+      std::istringstream one(line);
+      if (one >> ms >> name && name == id) n++;
+    }
+    return n;
+  }
+  // A snapshot of the screen once the condition holds in it (at most 120 tries).
+  template <class F>
+  bool Snap(const std::string& name, TestPng* pPng, F&& ok) {
+    for (int k = 0; k < 120; k++) {
+      const std::string file = m_board + "/" + name + std::to_string(k) + ".png";
+      Control(m_board, "snap " + file);
+      if (!TEST_WaitFor("snapshot " + file, [&] { return TEST_ReadPng(file).width == 1024; }, 60000)) return false;
+      *pPng = TEST_ReadPng(file);
+      if (ok(*pPng)) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::string m_board;
+};
+
+// The first column left of x0 on the disc's centre row (y 300) that is not the background.
+S32 FirstFromRight(const TestPng& png, COLOR bg, S32 x0) {
+  for (S32 x = x0; x > 511; x--)
+    if (png.at(static_cast<U32>(x), 300) != bg) return x;
+  return -1;
+}
+
+// Whether the ring colour appears on the centre row within 2 px right of the centre + r.
+bool RingAt(const TestPng& png, COLOR ring, S32 r) {
+  for (S32 x = 511 + r - 2; x <= 511 + r + 2; x++)
+    if (png.at(static_cast<U32>(x), 300) == ring) return true;
+  return false;
+}
+
+TEST(SweepRun, TheThreeSixtyViewComesUpDrawsTheDiscAndTakesItsKeys) {
+  const std::string board = TEST_FreshBoard("-sweep-view");
+  TEST_NvrImage image;
+  image.vSet(NVR_SLOT_NVER, NVR_VERSION);
+  image.vSet(TEST_u32SSlot("SQCD"), 0);  // not a first start
+  image.vSet(TEST_u32SSlot("SSTS"), 16);
+  image.vSet(TEST_u32SSlot("SSTD"), 16);
+  std::filesystem::create_directories(board + "/usr/tolvin");
+  std::ofstream(board + "/usr/tolvin/nvr_entries.dat", std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.entries.data()), static_cast<std::streamsize>(image.entries.size()));
+  std::ofstream(board + "/usr/tolvin/nvr_statbit.dat", std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.statbit.data()), static_cast<std::streamsize>(image.statbit.size()));
+  const std::string script = board + ".sim.ctl";
+  {
+    std::ifstream src(std::string(TOLVIN_SOURCE_DIR) + "/scripts/simulator.ctl");
+    std::ofstream(script) << src.rdbuf();
+  }
+  ChildResult result;
+  std::thread unit([&] {
+    result = TEST_RunProgram({TEST_UnitBinary()},
+                             {"TOLVIN_BOARD=" + board, "TOLVIN_SCRIPT=" + script, "TOLVIN_SONAR_PACE=none"}, 600000);
+  });
+  // The FIFO comes once the simulator script is done.
+  if (!TEST_WaitFor([&] { return std::filesystem::exists(board + "/host/ctl"); }, 300000)) {
+    unit.join();
+    FAIL() << "no host control: " << result.out.substr(result.out.size() > 4000 ? result.out.size() - 4000 : 0);
+  }
+  Unit u(board);
+  // The simulation deploys the pod.
+  Control(board, "await log 90000 MSS Deployed");
+  EXPECT_EQ(u.Item("YMSS", "once deployed"), 2);
+
+  // VIEW until the view is 24: each press is followed by the next value of "CVEW".
+  long long view = u.Item("CVEW", "at the start");
+  for (int tap = 1; tap <= 16 && view != 24; tap++) {
+    Control(board, "key tap VIEW");
+    Control(board, "await item CVEW != " + std::to_string(view) + " 20000");
+    view = u.Item("CVEW", "after VIEW press " + std::to_string(tap));
+  }
+  EXPECT_EQ(view, 24);
+  EXPECT_EQ(u.Item("PPIZ", "in view 24"), 0);
+
+  // The disc: the background right of it, the outer circle at radius 292 on the centre row,
+  // the boat over the centre.
+  TestPng png;
+  COLOR bg = 0, ring = 0;
+  const bool disc = view == 24 && u.Snap("view24_", &png, [&](const TestPng& p) {
+    bg = p.at(980, 300);
+    // The "Simulation" banner at the bottom (which holds the keys) has gone.
+    if (p.at(300, 20) != bg) return false;
+    const S32 edge = FirstFromRight(p, bg, 979);
+    if (edge < 803 || edge > 805) return false;
+    ring = p.at(static_cast<U32>(edge), 300);
+    return p.at(511, 300) != bg;
+  });
+  ASSERT_TRUE(disc);
+  // The same ring colour straight below the centre at radius 292 (y 8 from the bottom).
+  bool below = false;
+  for (S32 y = 6; y <= 10; y++) below = below || png.at(511, static_cast<U32>(y)) == ring;
+  EXPECT_TRUE(below);
+  // Range rings of diameters 149, 294 and 438 around the 4-pixel centre.
+  for (S32 r : {74, 147, 219}) EXPECT_TRUE(RingAt(png, ring, r)) << r;
+
+  // ZOOM IN: "PPIZ" 1 and the circle at radius 364; ZOOM OUT back to 292.
+  Control(board, "key tap ZOOM_IN");
+  Control(board, "await item PPIZ = 1 20000");
+  EXPECT_EQ(u.Item("PPIZ", "after ZOOM IN"), 1);
+  // The " 2x " box at the right edge from y 47 (its fill at y 65) was not there at zoom 0.
+  EXPECT_EQ(png.at(1015, 65), bg);
+  EXPECT_TRUE(u.Snap("zoom_", &png, [&](const TestPng& p) {
+    const S32 edge = FirstFromRight(p, bg, 979);
+    return edge >= 874 && edge <= 877 && p.at(1015, 65) != bg;
+  }));
+  Control(board, "key tap ZOOM_OUT");
+  Control(board, "await item PPIZ = 0 20000");
+  EXPECT_EQ(u.Item("PPIZ", "after ZOOM OUT"), 0);
+
+  // INFO enters the quick-sweep setting, EXIT returns to the full sweep.
+  Control(board, "key tap INFO");
+  Control(board, "await item YASS = 1 20000");
+  EXPECT_EQ(u.Item("YASS", "after INFO"), 1);
+  Control(board, "key tap EXIT");
+  Control(board, "await item YASS = 0 20000");
+  EXPECT_EQ(u.Item("YASS", "after EXIT"), 0);
+
+  Control(board, "term");
+  unit.join();
+  EXPECT_NE(result.out.find("sweepstatus to FULL_SWEEP"), std::string::npos);
+  EXPECT_NE(result.out.find("on a sweeping view and current sweep status is"), std::string::npos);
+  EXPECT_EQ(result.out.find("invalid view"), std::string::npos);
+}
+
+}  // namespace

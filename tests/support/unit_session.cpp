@@ -1,0 +1,125 @@
+#include "support/unit_session.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/service_fixture.h"
+#include "support/unit_run.h"
+
+namespace {
+
+long long s_nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+TestUnit::TestUnit(const std::string& b, const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                   int timeoutMs, int endMs)
+    : board(b), endMs_(endMs) {
+  std::vector<std::string> program = argv.empty() ? std::vector<std::string>{TEST_UnitBinary()} : argv;
+  std::vector<std::string> environment = env;
+  environment.push_back("TOLVIN_BOARD=" + board);
+  thread_ = std::thread([this, program, environment, timeoutMs] {
+    auto due = [this](const std::string&) {
+      const long long at = killAtMs_.load();
+      return at >= 0 && s_nowMs() >= at;
+    };
+    result_ = TEST_RunProgramUntil(program, environment, due, SIGKILL, timeoutMs);
+  });
+}
+
+TestUnit::~TestUnit() { Stop(); }
+
+bool TestUnit::Control(const std::string& lines) {
+  const int fd = open((board + "/host/ctl").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const std::string text = lines + "\n";
+  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  return written;
+}
+
+bool TestUnit::WaitForControl(int timeoutMs) {
+  return TEST_WaitFor("the host-control FIFO", [&] { return std::filesystem::exists(board + "/host/ctl"); }, timeoutMs);
+}
+
+TestItem TestUnit::Item(const std::string& id, int timeoutMs) {
+  const size_t before = Items().size();
+  TestItem v;
+  v.text = "?";
+  if (!Control("item " + id)) return v;
+  TEST_WaitFor("item " + id, [&] {
+    const std::string log = Items();
+    const size_t at = log.find(" " + id + " ", before);
+    const size_t end = at == std::string::npos ? at : log.find('\n', at);
+    if (end == std::string::npos) return false;
+    v.text = log.substr(at + id.size() + 2, end - at - id.size() - 2);
+    std::istringstream in(v.text);
+    std::string state;
+    in >> state >> v.u32 >> v.f;
+    v.valid = state == "valid";
+    v.missing = state == "missing";
+    return true;
+  }, timeoutMs);
+  return v;
+}
+
+std::string TestUnit::Items() const { return TEST_ReadFile(board + "/host/items.log"); }
+
+int TestUnit::Stop() {
+  if (thread_.joinable()) {
+    Control("term");
+    killAtMs_.store(s_nowMs() + endMs_);
+    thread_.join();
+  }
+  return result_.status;
+}
+
+std::string TestUnit::Tail(size_t bytes) const {
+  return result_.out.substr(result_.out.size() > bytes ? result_.out.size() - bytes : 0);
+}
+
+std::vector<std::string> TEST_NetnsUnitArgv(const std::string& netns, const std::vector<std::string>& options) {
+  const std::string ip = std::filesystem::exists("/usr/sbin/ip") ? "/usr/sbin/ip" : "/sbin/ip";
+  std::vector<std::string> argv = {ip, "netns", "exec", netns, TEST_UnitBinary()};
+  argv.insert(argv.end(), options.begin(), options.end());
+  return argv;
+}
+
+std::vector<long long> TEST_ItemValues(const std::string& items, const std::string& id) {
+  std::vector<long long> out;
+  std::istringstream in(items);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream one(line);
+    std::string ms, name, state;
+    long long bits = 0;
+    if (one >> ms >> name >> state && name == id && state == "valid" && one >> bits) out.push_back(bits);
+  }
+  return out;
+}
+
+std::string TEST_SimulatorScript(void) { return TEST_ReadFile(std::string(TOLVIN_SOURCE_DIR) + "/scripts/simulator.ctl"); }
+
+std::unique_ptr<TestUnit> TEST_StartPlainSimulator(const std::string& board, int timeoutMs) {
+  const std::string tools = std::filesystem::path(TEST_UnitBinary()).parent_path() / "tools";
+  const std::string sim = board + "/usr/tolvin/SONARSIM";
+  std::filesystem::create_directories(sim);
+  EXPECT_EQ(std::system((tools + "/make_sonarsim " + sim + " --plain 315 --records 64 > /dev/null").c_str()), 0);
+  const std::string script = board + ".sim.ctl";
+  std::ofstream(script) << TEST_SimulatorScript();
+  auto unit = std::make_unique<TestUnit>(board, std::vector<std::string>{},
+                                         std::vector<std::string>{"TOLVIN_SCRIPT=" + script, "TOLVIN_SONAR_PACE=none"},
+                                         timeoutMs);
+  EXPECT_TRUE(unit->WaitForControl());
+  return unit;
+}
