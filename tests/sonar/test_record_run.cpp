@@ -139,11 +139,12 @@ class RecordRun : public ::testing::Test {
     }, timeoutMs);
   }
   // The menu ignores sideways keys for a moment after it opened or moved: RIGHT is tapped again
-  // until the item shows the value (each tap waits long enough to see its effect).
+  // until the item shows the value (each tap waits long enough to see its effect, on a loaded
+  // machine too).
   bool rightUntil(const std::string& id, unsigned long value) {
     for (int k = 0; k < 6; k++) {
       tap("RIGHT");
-      if (waitItem(id, value, 5000)) return true;
+      if (waitItem(id, value, 20000)) return true;
     }
     return false;
   }

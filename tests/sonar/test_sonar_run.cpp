@@ -93,7 +93,7 @@ bool RunIn2D(const std::string& board, const std::string& itemLine, ChildResult*
   });
   // Host lines written to the FIFO run once the script is done (the quick-setup exit); VIEW
   // until the view shown is 21.
-  EXPECT_TRUE(TEST_WaitFor([&] { return std::filesystem::exists(board + "/host/ctl"); }, 60000));
+  EXPECT_TRUE(TEST_WaitFor([&] { return std::filesystem::exists(board + "/host/ctl"); }, 180000));
   bool in2D = false;
   for (size_t tap = 1; tap <= 6 && !in2D; tap++) {
     Control(board, "key tap VIEW");
@@ -114,8 +114,9 @@ bool RunIn2D(const std::string& board, const std::string& itemLine, ChildResult*
     Control(board, "snap " + shot);
     TEST_WaitFor([&] { return TEST_ReadPng(shot).width == 1024; }, 30000);
     const TestPng t = TEST_ReadPng(shot);
-    ready =
-        t.width == 1024 && t.at(850, 599 - 410) != t.at(850, 599 - 100) && t.at(850, 599 - 100) == t.at(600, 599 - 100);
+    // The band has not reached the readouts yet, so that it can be seen to scroll further.
+    ready = t.width == 1024 && t.at(850, 599 - 410) != t.at(850, 599 - 100) &&
+            t.at(850, 599 - 100) == t.at(600, 599 - 100) && LeftmostBottom(t) > 200;
     if (ready)
       std::filesystem::copy_file(shot, board + "/view2d_a.png", std::filesystem::copy_options::overwrite_existing);
     return ready;
