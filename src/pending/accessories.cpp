@@ -41,8 +41,6 @@ void U_VECTRO_vSendTrimStop(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vSendTri
 void U_VECTRO_vStowMotor(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vStowMotor"); }
 void U_VECTRO_vDeployMotor(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vDeployMotor"); }
 void U_VECTRO_vPauseMotor(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vPauseMotor"); }
-// The followed contour's name is not shown until the motor task lands.
-void U_VECTRO_vUpdateContourStr(const char*) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vUpdateContourStr"); }
 
 // The trolling motor's position hold: never active until the motor task lands.
 #include "ui/t_info_layers.h"

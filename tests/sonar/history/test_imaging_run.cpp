@@ -28,6 +28,17 @@
 
 namespace {
 
+bool Control(const std::string& board, const std::string& line) {
+  int fd = open((board + "/host/ctl").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const std::string text = line + "\n";
+  const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  return ok;
+}
+
+std::vector<long long> Values(const std::string& items, const std::string& id) { return TEST_ItemValues(items, id); }
+
 // The longest run of one colour over all rows of a snapshot.
 U32 LongestRun(const TestPng& png, COLOR c) {
   U32 best = 0;
