@@ -2,8 +2,8 @@
 // whose pane shows the chart rendered in the background around the simulated boat (the
 // mainland above its shore, water below, the island between its parallels), in the full view
 // and in both panes of the chart beside chart view; between them the bird's-eye view shows the
-// perspective chart under its sky band. Snapshots are taken every 2 s; the chart
-// must show in one of them.
+// perspective chart under its sky band. Each view is reached by VIEW taps that wait for the view
+// they bring, and snapshots are taken until one shows it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -23,8 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int SNAPS = 8;
 
 // Where the simulator's start (25.70797 N, 80.22242 W) puts the shore (25.720 N) and the
 // island (25.695 N to 25.700 N, from 80.215 W) at scale 17, 32,768 pixels per 2^20 metres.
@@ -48,52 +46,106 @@ bool ShowsTheChart(const TestPng& p, U32 cx) {
          p.at(cx + 40, island) == land && p.at(cx - 40, island) == water;
 }
 
+// The views the unit's log reported so far ("update CVEW to N"), in order.
+std::vector<long long> Views(const std::string& log) {
+  std::vector<long long> views;
+  const std::string key = "update CVEW to ";
+  for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1))
+    views.push_back(std::atoll(log.c_str() + at + key.size()));
+  return views;
+}
+
+// Writes host-control lines into the board's control FIFO.
+bool WriteControl(const std::string& board, const std::string& text) {
+  const int fd = open((board + "/host/ctl").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  return ok;
+}
+
 TEST(ChartViewRun, TheChartViewShowsTheRenderedChartAroundTheBoat) {
   const std::string board = TEST_FreshBoard("-chartview");
-  std::ostringstream script;
-  script << "key tap MENU\nwait 1000\nkey tap RIGHT\nwait 2500\nkey tap EXIT\nwait 4000\n"
-         << "key tap EXIT\nwait 3000\n"
-         << "sd insert 0 " << DEMO_CARD << "\nwait 8000\n"
-         // VIEW walks the simulator's views: 2D, down-looking imaging, 2D beside it, the 2D
-         // zoom view, then the chart view.
-         << "key tap VIEW\nwait 1500\nkey tap VIEW\nwait 1000\nkey tap VIEW\nwait 1000\n"
-         << "key tap VIEW\nwait 1000\nkey tap VIEW\nwait 1000\n";
-  for (int i = 0; i < SNAPS; i++) script << "snap " << board << "/full" << i << ".png\nwait 2000\n";
-  // The bird's-eye view lies between the chart view and the chart beside chart view.
-  script << "key tap VIEW\nwait 1000\n";
-  for (int i = 0; i < 2; i++) script << "snap " << board << "/bird" << i << ".png\nwait 1000\n";
-  script << "key tap VIEW\nwait 1000\n";
-  for (int i = 0; i < SNAPS; i++) script << "snap " << board << "/beside" << i << ".png\nwait 2000\n";
-  script << "term\n";
-  ChildResult r = TEST_RunUnitAfter(board, TEST_SplashTakesKeys(), script.str(), {"TOLVIN_VSYNC_HZ=0"}, 150000);
-  ASSERT_FALSE(r.timedOut) << r.out;
-  ASSERT_NE(r.out.find("update CVEW to 40"), std::string::npos) << r.out;
-  ASSERT_NE(r.out.find("update CVEW to 44"), std::string::npos) << r.out;
-  ASSERT_NE(r.out.find("update CVEW to 46"), std::string::npos) << r.out;
-  bool full = false, beside = false;
-  for (int i = 0; i < SNAPS && !full; i++) {
-    const std::string f = board + "/full" + std::to_string(i) + ".png";
-    if (fs::exists(f)) full = ShowsTheChart(TEST_ReadPng(f), 512);
-  }
-  for (int i = 0; i < SNAPS && !beside; i++) {
-    const std::string f = board + "/beside" + std::to_string(i) + ".png";
-    if (fs::exists(f)) {
-      const TestPng p = TEST_ReadPng(f);
-      beside = ShowsTheChart(p, 256) && ShowsTheChart(p, 768);
+  using Clock = std::chrono::steady_clock;
+  // Each view is reached by VIEW taps, each waiting for the view it brings; then snapshots are
+  // taken one at a time (each once the one before is written) until one shows what the view
+  // must show, for at most 60 s in that view.
+  struct Target {
+    long long view;
+    std::string name;
+    std::function<bool(const TestPng&)> check;
+    bool shown = false;
+  };
+  std::vector<Target> targets = {
+      {40, "full", [](const TestPng& p) { return ShowsTheChart(p, 512); }},
+      // The perspective chart: the sky band across the top rows, the chart below the horizon.
+      {44, "bird", [](const TestPng& p) {
+         return p.width == 1024 && p.run(0x3B51, 550) == 1024 && p.run(0x3B51, 507) == 1024 &&
+                p.at(512, 20) != 0x3B51 && p.at(512, 20) != 0 && p.at(0, 495) == 0x3B51 && p.at(512, 495) != 0x3B51;
+       }},
+      {46, "beside", [](const TestPng& p) { return ShowsTheChart(p, 256) && ShowsTheChart(p, 768); }},
+  };
+  enum { SPLASH, CARD, VIEWS, DONE } phase = SPLASH;
+  size_t target = 0, viewsAtTap = 0;
+  int taps = 0, snaps = 0;
+  std::string snap;
+  Clock::time_point since = Clock::now();
+  auto feed = [&](const std::string& log) {
+    switch (phase) {
+      case SPLASH:
+        for (const std::string& t : TEST_SplashTakesKeys())
+          if (log.find(t) == std::string::npos) return false;
+        if (WriteControl(board, std::string("key tap MENU\nwait 1000\nkey tap RIGHT\nwait 2500\nkey tap EXIT\n"
+                                            "wait 4000\nkey tap EXIT\nwait 3000\nsd insert 0 ") +
+                                    DEMO_CARD + "\n"))
+          phase = CARD;
+        return false;
+      case CARD:
+        if (log.find("update CSL0 0, CSL1 -1") != std::string::npos) phase = VIEWS;
+        return false;
+      case VIEWS: {
+        Target& t = targets[target];
+        const std::vector<long long> views = Views(log);
+        if (views.empty() || views.back() != t.view) {
+          // The next VIEW once the last one brought its view (or, unseen, after 10 s).
+          if (taps == 0 || views.size() > viewsAtTap || Clock::now() - since > std::chrono::seconds(10)) {
+            if (taps++ > 40 || !WriteControl(board, "key tap VIEW\n")) {
+              phase = DONE;
+              WriteControl(board, "term\n");
+              return false;
+            }
+            viewsAtTap = views.size();
+            since = Clock::now();
+            snap.clear();
+          }
+          return false;
+        }
+        if (snap.empty() || TEST_ReadPng(snap).width == 1024) {
+          if (!snap.empty() && t.check(TEST_ReadPng(snap))) t.shown = true;
+          if (t.shown || Clock::now() - since > std::chrono::seconds(60)) {
+            snap.clear();
+            taps = 0;
+            if (++target == targets.size()) {
+              phase = DONE;
+              WriteControl(board, "term\n");
+            }
+            return false;
+          }
+          if (!snap.empty()) fs::rename(snap, board + "/" + t.name + ".png");  // kept for a look
+          snap = board + "/" + t.name + std::to_string(snaps++) + ".png";
+          WriteControl(board, "snap " + snap + "\n");
+        }
+        return false;
+      }
+      case DONE: return false;
     }
-  }
-  // The perspective chart: the sky band across the top rows, the chart below the horizon.
-  bool bird = false;
-  for (int i = 0; i < 2 && !bird; i++) {
-    const std::string f = board + "/bird" + std::to_string(i) + ".png";
-    if (!fs::exists(f)) continue;
-    const TestPng p = TEST_ReadPng(f);
-    bird = p.width == 1024 && p.run(0x3B51, 550) == 1024 && p.run(0x3B51, 507) == 1024 && p.at(512, 20) != 0x3B51 &&
-           p.at(512, 20) != 0 && p.at(0, 495) == 0x3B51 && p.at(512, 495) != 0x3B51;
-  }
-  EXPECT_TRUE(full);
-  EXPECT_TRUE(bird);
-  EXPECT_TRUE(beside);
+    return false;
+  };
+  std::vector<std::string> env = {"TOLVIN_BOARD=" + board, "TOLVIN_VSYNC_HZ=0"};
+  ChildResult r = TEST_RunProgramUntil({TEST_UnitBinary()}, env, feed, 0, 300000);
+  ASSERT_FALSE(r.timedOut) << r.out.substr(r.out.size() > 20000 ? r.out.size() - 20000 : 0);
+  EXPECT_EQ(phase, DONE);
+  for (const Target& t : targets) EXPECT_TRUE(t.shown) << t.name << " (view " << t.view << ")";
 }
 
 // The last line of each item in the unit's item log: its u32 value, or nothing while the item

@@ -1,6 +1,8 @@
 // The unit's program as a whole: its first lines, its task starts and its ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -115,7 +117,11 @@ TEST(Process, StartsEveryTaskAndEndsOnTermination) {
   for (int i = 0; i < 9; i++) first9.insert(tasks[i].name);
   EXPECT_EQ(first9, (std::set<std::string>{"UARTTASK", "STARTTASK", "DISPTASK", "VIEWTASK", "ADCTASK", "VIEWKEYTASK",
                                            "NVRTASK", "KBDTASK", "MENUTASK"}));
-  EXPECT_EQ(tasks.back().name, "BRASKNETWORKTASK");
+  // The network task of the accessories starts last, with the late tasks; its first line can
+  // still come before a late task's that started a little earlier.
+  const auto brask = std::find_if(tasks.begin(), tasks.end(), [](const LogLine& l) { return l.name == "BRASKNETWORKTASK"; });
+  ASSERT_NE(brask, tasks.end());
+  EXPECT_GE(brask - tasks.begin(), 9);
   EXPECT_NE(lines.back().text.find(" status 2"), std::string::npos);
   EXPECT_EQ(r.out.substr(r.out.size() - 2), "\r\n");
 }

@@ -134,10 +134,13 @@ TEST(InstrumentsRun, RunStateSwitchesReceiversAndUbxFramesReachTheItems) {
   EXPECT_EQ(withoutStart(internal), kSirfSwitch + keepRate);
   EXPECT_EQ(withoutStart(std::regex_replace(external.received, aisPoll, "")), kSirfSwitch + keepRate);
 
-  gps.Write(NMEA_FRAMES_Text(NMEA_FRAMES_UbxPosLLH(2500)) + NMEA_FRAMES_Text(NMEA_FRAMES_UbxVelNED(100, 100, 100000)));
+  // The receiver sends its solution once a second, as a real one does: a frame that reached the
+  // port while the task was still switching rates is not the only one.
   auto asked = std::chrono::steady_clock::now() - std::chrono::seconds(10);
   EXPECT_TRUE(TEST_WaitFor([&] {
     if (std::chrono::steady_clock::now() - asked > std::chrono::seconds(1)) {
+      gps.Write(NMEA_FRAMES_Text(NMEA_FRAMES_UbxPosLLH(2500)) +
+                NMEA_FRAMES_Text(NMEA_FRAMES_UbxVelNED(100, 100, 100000)));
       unit.Control("item IEPE IHDG");
       asked = std::chrono::steady_clock::now();
     }
