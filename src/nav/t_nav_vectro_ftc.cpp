@@ -618,6 +618,35 @@ void T_NAV_VECTRO_vOnOffsetTarget(float fOffset, BOOLEAN bValid) {
   L_MUTEX_Unlock(RES_QSV_YvIMAGE);
 }
 
+namespace {
+
+// The followed lake-chart track's depths: how many the library gave (-1: it gave none) and, in
+// *pbShallow, whether one lies under the shallow limit. The caller holds RES_QSV_YvIMAGE.
+int s_nLakeTrackDepths(BOOLEAN* pbShallow) {
+  static int s_anDepths[NAV_MAX_ROVELO_POINTS];
+  int n = g_NavVectroSeams.GetFTCTrackDepths(s_tFTCTrack.pVectroStructAddr, s_anDepths,
+                                             static_cast<int>(NAV_MAX_ROVELO_POINTS));
+  *pbShallow = FALSE;
+  if (n < 0) {
+    log_me(" FTC ERROR. GetFTCTrackDepths returned NULL\n");
+    return -1;
+  }
+  if (n > static_cast<int>(NAV_MAX_ROVELO_POINTS)) n = static_cast<int>(NAV_MAX_ROVELO_POINTS);
+  for (int i = 0; i < n; i++)
+    if (s_anDepths[i] < LAKE_SHALLOW_TENTHS_FT) *pbShallow = TRUE;
+  return n;
+}
+
+// The live chart's shallowest depth under the followed contour, with the lake level, against
+// the shallow limit: the alarm sounds or stops.
+void s_vCheckLiveChartDepth(void) {
+  float fMin = 0.0f;
+  const BOOLEAN bKnown = g_NavVectroSeams.U_MAPGENERATOR_bGetFtcMinimumDepth(&fMin);
+  T_NAV_VECTRO_vPlayWaterDepthAlarmSound(bKnown && fMin + s_fSFWaterLevelOffset < LIVE_SHALLOW_METRES ? TRUE : FALSE);
+}
+
+}  // namespace
+
 void T_NAV_VECTRO_vHandOverOffset(void) {
   if (s_tFTCData.s32FtcType == 1) {
     if (s_tFTCTrack.pVectroStructAddr == nullptr) {
@@ -626,25 +655,11 @@ void T_NAV_VECTRO_vHandOverOffset(void) {
     }
     L_MUTEX_LockWait(RES_QSV_YvIMAGE);
     log_me("Checking Min Depth\n");
-    static int s_anDepths[NAV_MAX_ROVELO_POINTS];
-    int n = g_NavVectroSeams.GetFTCTrackDepths(s_tFTCTrack.pVectroStructAddr, s_anDepths,
-                                               static_cast<int>(NAV_MAX_ROVELO_POINTS));
-    if (n < 0) {
-      log_me(" FTC ERROR. GetFTCTrackDepths returned NULL\n");
-    } else if (n > 0) {
-      if (n > static_cast<int>(NAV_MAX_ROVELO_POINTS)) n = static_cast<int>(NAV_MAX_ROVELO_POINTS);
-      BOOLEAN bShallow = FALSE;
-      for (int i = 0; i < n; i++)
-        if (s_anDepths[i] < LAKE_SHALLOW_TENTHS_FT) bShallow = TRUE;
-      T_NAV_VECTRO_vPlayWaterDepthAlarmSound(bShallow);
-    }
+    BOOLEAN bShallow = FALSE;
+    if (s_nLakeTrackDepths(&bShallow) > 0) T_NAV_VECTRO_vPlayWaterDepthAlarmSound(bShallow);
     L_MUTEX_Unlock(RES_QSV_YvIMAGE);
   }
-  if (s_CurrentFTCType == 2) {
-    float fMin = 0.0f;
-    const BOOLEAN bKnown = g_NavVectroSeams.U_MAPGENERATOR_bGetFtcMinimumDepth(&fMin);
-    T_NAV_VECTRO_vPlayWaterDepthAlarmSound(bKnown && fMin + s_fSFWaterLevelOffset < LIVE_SHALLOW_METRES ? TRUE : FALSE);
-  }
+  if (s_CurrentFTCType == 2) s_vCheckLiveChartDepth();
   L_MUTEX_LockWait(RES_NAV_DATA);
   int n = s_tFTCTrack.nCtrPoints;
   if (n < 0) n = 0;
@@ -662,25 +677,12 @@ void T_NAV_VECTRO_vOnLakeLevelOffset(float fOffset) {
   if (s_tFTCTrack.pVectroStructAddr == nullptr) return;
   if (s_tFTCData.s32FtcType == 1) {
     L_MUTEX_LockWait(RES_QSV_YvIMAGE);
-    static int s_anDepths[NAV_MAX_ROVELO_POINTS];
-    int n = g_NavVectroSeams.GetFTCTrackDepths(s_tFTCTrack.pVectroStructAddr, s_anDepths,
-                                               static_cast<int>(NAV_MAX_ROVELO_POINTS));
     BOOLEAN bShallow = FALSE;
-    if (n < 0) {
-      log_me(" FTC ERROR. GetFTCTrackDepths returned NULL\n");
-    } else {
-      if (n > static_cast<int>(NAV_MAX_ROVELO_POINTS)) n = static_cast<int>(NAV_MAX_ROVELO_POINTS);
-      for (int i = 0; i < n; i++)
-        if (s_anDepths[i] < LAKE_SHALLOW_TENTHS_FT) bShallow = TRUE;
-    }
+    s_nLakeTrackDepths(&bShallow);
     T_NAV_VECTRO_vPlayWaterDepthAlarmSound(bShallow);
     L_MUTEX_Unlock(RES_QSV_YvIMAGE);
   }
-  if (s_CurrentFTCType == 2) {
-    float fMin = 0.0f;
-    const BOOLEAN bKnown = g_NavVectroSeams.U_MAPGENERATOR_bGetFtcMinimumDepth(&fMin);
-    T_NAV_VECTRO_vPlayWaterDepthAlarmSound(bKnown && fMin + s_fSFWaterLevelOffset < LIVE_SHALLOW_METRES ? TRUE : FALSE);
-  }
+  if (s_CurrentFTCType == 2) s_vCheckLiveChartDepth();
   // The picked depth plus the lake level in whole feet, never below 0.
   double dFeet = static_cast<double>(s_tFTCTrack.nPickDepthActual) + std::trunc(fOffset * FEET_PER_METRE);
   if (dFeet < 0.0) dFeet = 0.0;

@@ -183,7 +183,6 @@ struct Step {
 // (the chart centres on it), and ZOOM_OUT goes back to the first scale.
 TEST(ChartViewRun, TheZoomKeysZoomAndTheCursorKeysPanTheChartView) {
   const std::string board = TEST_FreshBoard("-chartkeys");
-  const std::string fifo = board + "/host/ctl";
   long long scale = -1, boatLon = 0;
   std::vector<Step> steps = {
       {"splash", [](const std::string& log, auto&) {
@@ -221,14 +220,7 @@ TEST(ChartViewRun, TheZoomKeysZoomAndTheCursorKeysPanTheChartView) {
   };
   size_t next = 0;
   auto lastQuery = std::chrono::steady_clock::now() - std::chrono::seconds(1);
-  const auto write = [&](const std::string& text) {
-    if (text.empty()) return true;
-    const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    close(fd);
-    return ok;
-  };
+  const auto write = [&](const std::string& text) { return text.empty() || WriteControl(board, text); };
   auto feed = [&](const std::string& log) {
     if (next >= steps.size()) return false;
     const Step& s = steps[next];
