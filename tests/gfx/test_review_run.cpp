@@ -1,12 +1,13 @@
 // The review view in the running unit: a card holding one snapshot is inserted at start, the
-// unit is brought to the simulator through the keys (it then shows the review view), and a
-// `snap` of the screen is read back. Once in English and once with the settings files holding
+// unit is brought to the simulator through the keys (it then shows the review view), and
+// `snap`s of the screen are read back until the view's rows are drawn. Once in English and once with the settings files holding
 // language 24 (a 16-bit language): the arrows are the icon bitmaps at their places, and every
 // information row of the snapshot has its label and its value.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <string>
 
@@ -15,8 +16,10 @@
 #include "gfx/icons_generated.h"
 #include "support/card_doubles.h"
 #include "support/png_fixtures.h"
+#include "support/service_fixture.h"
 #include "support/settings_files.h"
 #include "support/unit_run.h"
+#include "support/unit_session.h"
 
 namespace {
 
@@ -26,8 +29,7 @@ constexpr uint32_t kSettingsVersion = 0xFFFFFFF8;  // "NVER" of settings files o
 constexpr uint32_t kVersionSlot = 46656;
 
 // Runs the unit in language (0: no settings files, a first start) and returns the snap.
-// The script waits until the review view's top up-arrow is on the screen (a loaded machine may
-// take long to get there), then a little for the rows drawn after it.
+// The script's last line waits until the review view's top up-arrow is on the screen.
 std::string s_sAwaitReview(void) {
   const COLOR sentinel = 0x0841;
   TestFrame icon(sentinel);
@@ -37,56 +39,20 @@ std::string s_sAwaitReview(void) {
     for (S32 x = at.x; x < at.x + static_cast<S32>(Review_Up_Arrow.nWidth); x++) {
       if (icon.at(x, y) == sentinel) continue;
       char line[64];
-      snprintf(line, sizeof line, "await pixel %d %d 0x%04X 60000\nwait 1500\n", x, y, static_cast<unsigned>(icon.at(x, y)));
+      snprintf(line, sizeof line, "await pixel %d %d 0x%04X 120000\n", x, y, static_cast<unsigned>(icon.at(x, y)));
       return line;
     }
   }
-  return "wait 4000\n";
+  ADD_FAILURE() << "the up-arrow icon sets no pixel";
+  return "";
 }
 
-TestPng s_snapReview(const std::string& suffix, uint32_t language, std::string* log) {
-  const std::string board = TEST_FreshBoard(suffix);
-  const std::string card = board + "-card";
-  fs::remove_all(card);
-  fs::create_directories(card + "/SNAPSHOT");
-  TestWaypoint w;
-  w.name = "HARBOUR";
-  w.time = 1700000000;
-  w.x = 1200000;
-  w.y = 6700000;
-  std::string dat = TEST_ThumbnailFileBytes(true, w);
-  TEST_WriteHostFile(card + "/SNAPSHOT/S00001.DAT", dat);
-  if (language != 0) {
-    TEST_NvrImage image;
-    image.vSet(kVersionSlot, kSettingsVersion);
-    image.vSet(TEST_u32SSlot("SLNG"), language);
-    image.vSet(TEST_u32SSlot("SLNS"), 1);  // the Asian language list, which holds it
-    // An international model (it offers the Asian list), and not a first start (which would
-    // restore the factory settings).
-    image.vSet(TEST_u32SSlot("SMDL"), 473);
-    image.vSet(TEST_u32SSlot("SQCD"), 0);
-    // A unit without a transducer of its own: it starts in the review view, not in its sonar.
-    image.vSet(TEST_u32SSlot("SSTS"), 0);
-    image.vSet(TEST_u32SSlot("SSTD"), 0);
-    fs::create_directories(board + "/usr/tolvin");
-    TEST_WriteHostFile(board + "/usr/tolvin/nvr_statbit.dat", std::string(image.statbit.begin(), image.statbit.end()));
-    TEST_WriteHostFile(board + "/usr/tolvin/nvr_entries.dat", std::string(image.entries.begin(), image.entries.end()));
-  }
-  const std::string snap = board + "/review.png";
-  // The fresh board needs a second EXIT for what its first start shows; on a unit with settings
-  // that EXIT would reach the view key task and leave the review view for the chart view.
-  const std::string script = "sd insert 0 " + card +
-                             "\nwait 2000\nkey tap MENU\nwait 1000\nkey tap RIGHT\nwait 2500\nkey tap EXIT\n"
-                             "wait 4000\n" + (language == 0 ? "key tap EXIT\n" : "") + s_sAwaitReview() + "snap " +
-                             snap + "\nterm\n";
-  ChildResult r = TEST_RunUnit(board, script, {"TOLVIN_VSYNC_HZ=0"}, 90000);
-  *log = "status " + std::to_string(r.status) + "\n" + r.out + r.err;
-  return TEST_ReadPng(snap);
-}
-
-void s_vExpectReview(const TestPng& png, const std::string& log) {
-  ASSERT_EQ(png.width, 1024u) << log;
-  // The arrows of the top slot, pixel for pixel as the icon draws them.
+// What of the review view is not on the snapshot yet (empty once all is there): the arrows of
+// the top slot pixel for pixel as the icons draw them, and the rows Name, Latitude, Longitude
+// and Created with a label at the left and a value at the right, the date under them.
+std::string s_sReviewMissing(const TestPng& png) {
+  if (png.width != 1024u) return "no snapshot";
+  std::string missing;
   struct Placed {
     const ICON* icon;
     S32 x, y;
@@ -107,11 +73,10 @@ void s_vExpectReview(const TestPng& png, const std::string& log) {
         wrong += png.at(static_cast<U32>(x), static_cast<U32>(y)) != icon.at(x, y);
       }
     }
-    EXPECT_GT(set, 20u);
-    EXPECT_EQ(wrong, 0u) << "an arrow at " << p.x << "," << p.y;
+    if (set <= 20u || wrong != 0u)
+      missing += "the arrow at " + std::to_string(p.x) + "," + std::to_string(p.y) + " (" + std::to_string(wrong) +
+                 " of " + std::to_string(set) + " pixels differ)\n";
   }
-  // The rows Name, Latitude, Longitude and Created: a label at the left, a value at the right;
-  // the date under them.
   const COLOR panel = png.at(400, 300);
   for (S32 row : {509, 479, 449, 419}) {
     U32 label = 0, value = 0;
@@ -119,13 +84,71 @@ void s_vExpectReview(const TestPng& png, const std::string& log) {
       for (S32 x = 414; x < 470; x++) label += png.at(static_cast<U32>(x), static_cast<U32>(y)) != panel;
       for (S32 x = 880; x < 963; x++) value += png.at(static_cast<U32>(x), static_cast<U32>(y)) != panel;
     }
-    EXPECT_GT(label, 20u) << "the label of the row at " << row;
-    EXPECT_GT(value, 20u) << "the value of the row at " << row;
+    if (label <= 20u) missing += "the label of the row at " + std::to_string(row) + "\n";
+    if (value <= 20u) missing += "the value of the row at " + std::to_string(row) + "\n";
   }
   U32 date = 0;
   for (S32 y = 419 - 26 - 6; y < 419 - 26 + 14; y++)
     for (S32 x = 880; x < 963; x++) date += png.at(static_cast<U32>(x), static_cast<U32>(y)) != panel;
-  EXPECT_GT(date, 20u) << "the date";
+  if (date <= 20u) missing += "the date\n";
+  return missing;
+}
+
+// Runs the unit in language (0: no settings files, a first start) and returns the first snap
+// that shows the whole review view (the last one taken when none did).
+TestPng s_snapReview(const std::string& suffix, uint32_t language, std::string* log) {
+  const std::string board = TEST_FreshBoard(suffix);
+  const std::string card = board + "-card";
+  fs::remove_all(card);
+  fs::create_directories(card + "/SNAPSHOT");
+  TestWaypoint w;
+  w.name = "HARBOUR";
+  w.time = 1700000000;
+  w.x = 1200000;
+  w.y = 6700000;
+  std::string dat = TEST_ThumbnailFileBytes(true, w);
+  TEST_WriteHostFile(card + "/SNAPSHOT/S00001.DAT", dat);
+  std::string simulator = TEST_SimulatorScript();
+  if (language != 0) {
+    TEST_NvrImage image;
+    image.vSet(kVersionSlot, kSettingsVersion);
+    image.vSet(TEST_u32SSlot("SLNG"), language);
+    image.vSet(TEST_u32SSlot("SLNS"), 1);  // the Asian language list, which holds it
+    // An international model (it offers the Asian list), and not a first start (which would
+    // restore the factory settings).
+    image.vSet(TEST_u32SSlot("SMDL"), 473);
+    image.vSet(TEST_u32SSlot("SQCD"), 0);
+    // A unit without a transducer of its own: it starts in the review view, not in its sonar.
+    image.vSet(TEST_u32SSlot("SSTS"), 0);
+    image.vSet(TEST_u32SSlot("SSTD"), 0);
+    fs::create_directories(board + "/usr/tolvin");
+    TEST_WriteHostFile(board + "/usr/tolvin/nvr_statbit.dat", std::string(image.statbit.begin(), image.statbit.end()));
+    TEST_WriteHostFile(board + "/usr/tolvin/nvr_entries.dat", std::string(image.entries.begin(), image.entries.end()));
+    // No quick-setup menu opens on this start, and the simulator script's EXIT for it would reach
+    // the view key task and leave the review view: the script ends once the simulator runs.
+    const std::string running = "await log 60000 run state 4\n";
+    const size_t at = simulator.find(running);
+    EXPECT_NE(at, std::string::npos) << simulator;
+    if (at != std::string::npos) simulator.resize(at + running.size());
+  }
+  const std::string script = board + ".ctl";
+  std::ofstream(script) << "sd insert 0 " << card << "\n" << simulator << s_sAwaitReview();
+  TestUnit unit(board, {}, {"TOLVIN_SCRIPT=" + script, "TOLVIN_VSYNC_HZ=0"}, 300000);
+  TestPng png;
+  int n = 0;
+  // Lines sent to the FIFO run once the script has ended, so the first snap is of the review
+  // view's arrow at least; the rows may follow a little later.
+  TEST_WaitFor("the review view with all its rows", [&] {
+    const std::string snap = board + "/review" + std::to_string(n) + ".png";
+    if (!unit.Control("snap " + snap)) return false;
+    if (!TEST_WaitFor([&] { return TEST_ReadPng(snap).width == 1024; }, 30000)) return false;
+    n++;
+    png = TEST_ReadPng(snap);
+    return s_sReviewMissing(png).empty();
+  }, 240000);
+  const int status = unit.Stop();
+  *log = "status " + std::to_string(status) + "\n" + unit.Tail(20000) + unit.Result().err;
+  return png;
 }
 
 TEST(ReviewRun, TheSnapShowsIconsAndTextsInEnglishAndInA16BitLanguage) {
@@ -137,14 +160,8 @@ TEST(ReviewRun, TheSnapShowsIconsAndTextsInEnglishAndInA16BitLanguage) {
   auto wide = std::async(std::launch::async, [&] { return s_snapReview("-review-24", 24, &wideLog); });
   const TestPng englishPng = english.get();
   const TestPng widePng = wide.get();
-  {
-    SCOPED_TRACE("language 0");
-    s_vExpectReview(englishPng, englishLog);
-  }
-  {
-    SCOPED_TRACE("language 24");
-    s_vExpectReview(widePng, wideLog);
-  }
+  EXPECT_EQ(s_sReviewMissing(englishPng), "") << "language 0\n" << englishLog;
+  EXPECT_EQ(s_sReviewMissing(widePng), "") << "language 24\n" << wideLog;
   // The labels are drawn in another face in the 16-bit language: the settings file was read.
   U32 differ = 0;
   for (U32 y = 503; y < 525; y++)

@@ -229,13 +229,15 @@ TEST(InstrumentsRun, StartUpBeepAndKeyClicksReachTheBuzzer) {
     EXPECT_GE(events[i + 1].first - events[i].first, 40);
     break;
   }
-  // The key press (at 12 s into the run): a click of 1010 Hz for 70 ms.
+  // The key press (at 12 s into the run): a click of 1010 Hz for about 70 ms.
   size_t at = 0;
   while (at < events.size() && (events[at].first < 11900 || events[at].second.rfind("tone ", 0) != 0)) at++;
   ASSERT_LT(at + 1, events.size()) << TEST_ReadFile(board + "/host/buzzer.log");
   EXPECT_EQ(events[at].second, "tone 1010");
   EXPECT_EQ(events[at + 1].second, "close");
-  EXPECT_GE(events[at + 1].first - events[at].first, 60);
+  // The unit times the 70 ms on its tick, which a loaded host can let catch up after a stall:
+  // the same floor as the beep's.
+  EXPECT_GE(events[at + 1].first - events[at].first, 40);
 }
 
 // The value columns "valid <u32> <f32>" of an item line, split.

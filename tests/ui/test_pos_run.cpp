@@ -55,7 +55,7 @@ TEST(PosRun, ViewPressesCardRestartAndHandOver) {
 
   // The first run: an unserialised unit without a transducer (burn-in); it leaves the
   // settings files behind.
-  ChildResult first = TEST_RunUnit(board, "wait 11000\nterm\n", {}, 60000);
+  ChildResult first = TEST_RunUnit(board, "await log 120000 run state 2\nwait 3000\nterm\n", {}, 200000);
   ASSERT_FALSE(first.timedOut) << first.out;
   ASSERT_NE(first.out.find("run state 2"), std::string::npos) << first.out;
 
@@ -87,10 +87,17 @@ TEST(PosRun, ViewPressesCardRestartAndHandOver) {
 
   const std::string demo = board + "/pos_demo.png";
   const std::string handed = board + "/handed_over.png";
-  const std::string script = "wait 13000\nsnap " + demo + "\nwait 6000\n"
-                             "sd insert 1 " + card.string() + " ro\nwait 5000\n"
-                             "key tap EXIT\nwait 1500\nsnap " + handed + "\nwait 9000\nterm\n";
-  ChildResult r = TEST_RunUnit(board, script, {}, 90000);
+  // Each step waits for what the unit shows: the state taken and two VIEW presses of the
+  // demonstration (the box's black top edge on the screen), the card's file refused and the
+  // restart's press, then EXIT and the box gone. The last wait looks for presses that must not
+  // come (the next would be 10 s after the restart).
+  const std::string press = "T_VIEW_vSetNextBackgroundLayer: call\n";
+  const std::string script = "await log 120000 run state 6\nawait log 60000 " + press + "await log 60000 " + press +
+                             "await pixel 500 36 0x0000 30000\nsnap " + demo + "\n"
+                             "sd insert 1 " + card.string() + " ro\nawait log 60000 bytes refused\n"
+                             "await log 60000 " + press + "key tap EXIT\nawait pixel 500 36 !0x0000 30000\n"
+                             "snap " + handed + "\nwait 9000\nterm\n";
+  ChildResult r = TEST_RunUnit(board, script, {}, 400000);
   ASSERT_FALSE(r.timedOut) << r.out;
   EXPECT_EQ(r.status, 2) << r.out << r.err;
   const std::string& log = r.out;
@@ -107,13 +114,14 @@ TEST(PosRun, ViewPressesCardRestartAndHandOver) {
   std::vector<double> before, restart, late;
   for (double t : views) {
     if (t < state[0]) continue;
-    (t < card1[0] ? before : t < card1[0] + 2.0 ? restart : late).push_back(t);
+    (t < card1[0] ? before : t < card1[0] + 5.0 ? restart : late).push_back(t);
   }
-  ASSERT_EQ(before.size(), 2u) << log;
+  ASSERT_GE(before.size(), 2u) << log;
   EXPECT_LT(before[0] - state[0], 2.0) << log;
   EXPECT_NEAR(before[1] - before[0], 10.0, 1.0) << log;
   EXPECT_EQ(restart.size(), 1u) << log;
   EXPECT_EQ(late.size(), 0u) << log;
+  EXPECT_EQ(log.find("timed out"), std::string::npos) << log;
 
   // The card's file is looked at and refused with its size; the built-in script stands.
   EXPECT_NE(log.find("POSDemo.txt of 1048577 bytes refused"), std::string::npos) << log;

@@ -290,8 +290,12 @@ TEST(ImagingRun, TheSideLookingViewsDrawTheSideScanPictures) {
   unit.Send("item ICAC ISIZ ICPX ICPY");
   EXPECT_TRUE(unit.Item("ICPY", [](long long v) { return v == 272; }));
   const std::string items = TEST_ReadFile(board + "/host/items.log");
-  EXPECT_EQ(Values(items, "ICAC").back(), 1);
-  EXPECT_EQ(Values(items, "ICPX").back(), 511);
+  auto last = [&](const char* id) {
+    const std::vector<long long> v = Values(items, id);
+    return v.empty() ? -1 : v.back();
+  };
+  EXPECT_EQ(last("ICAC"), 1);
+  EXPECT_EQ(last("ICPX"), 511);
   auto framed = [](const TestPng& p) {
     for (U32 y : {200u, 350u}) {
       if (p.at(257, y) != ENTRY_32 || p.at(258, y) != ENTRY_32 || p.at(764, y) != ENTRY_32 ||
@@ -312,6 +316,7 @@ TEST(ImagingRun, TheSideLookingViewsDrawTheSideScanPictures) {
   EXPECT_TRUE(unit.Item("ICAC", [](long long v) { return v == 0; }));
   EXPECT_TRUE(unit.Picture("no inset after EXIT", [&](const TestPng& p) { return !framed(p); },
                            &png));
+  ASSERT_FALSE(unit.Views().empty());
   EXPECT_EQ(unit.Views().back(), 23);
 
   U32 strip = 0;
