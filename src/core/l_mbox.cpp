@@ -16,6 +16,7 @@ namespace {
 
 struct MBOX_INFO {
   MsgHeader* MboxHeadPtr;
+  std::atomic<U32> u32Pending;  // messages linked in, read without the lock
   SEMA MboxSemaphore;
   pthread_mutex_t MboxMutex;
   pthread_condattr_t MboxCondAttr;
@@ -41,6 +42,7 @@ MsgHeader* s_unlinkHead(MBOX_INFO* info) {
   if (head != nullptr) {
     info->MboxHeadPtr = head->MsgNext;
     head->MsgNext = nullptr;
+    info->u32Pending.fetch_sub(1, std::memory_order_relaxed);
   }
   return head;
 }
@@ -129,6 +131,7 @@ ERC L_MBOX_Send(MBOX mbox, void* message, PRIORITY priority, SEMA sema) {
   msg->task = L_TASK_GetID(0);
   s_disposal(message).store(MSG_IN_FLIGHT);
   MboxLock lock(info);
+  info->u32Pending.fetch_add(1, std::memory_order_relaxed);
   MsgHeader* head = info->MboxHeadPtr;
   if (head == nullptr) {
     msg->MsgNext = nullptr;
@@ -145,6 +148,11 @@ ERC L_MBOX_Send(MBOX mbox, void* message, PRIORITY priority, SEMA sema) {
     at->MsgNext = msg;
   }
   return lsSUCCESS;
+}
+
+U32 L_MBOX_u32Pending(MBOX mbox) {
+  MBOX_INFO* info = s_mbox(mbox);
+  return info != nullptr ? info->u32Pending.load(std::memory_order_relaxed) : 0;
 }
 
 ERC L_MBOX_SendWait(MBOX mbox, void* message, PRIORITY priority, SEMA sema) {

@@ -191,6 +191,8 @@ void MBOX_Init(void);
 ERC L_MBOX_DefineSema(MBOX mbox, SEMA sema);
 ERC L_MBOX_Send(MBOX mbox, void* message, PRIORITY priority, SEMA sema);
 ERC L_MBOX_SendWait(MBOX mbox, void* message, PRIORITY priority, SEMA sema);
+// Messages waiting in the mailbox (0 for an unknown one); a snapshot that may change at once.
+U32 L_MBOX_u32Pending(MBOX mbox);
 // After -1 (time-out) the message belongs to the mailbox layer: the caller must not touch it.
 ERC L_MBOX_SendWaitTicks(MBOX mbox, void* message, PRIORITY priority, SEMA sema, U32 ticks);
 ERC L_MBOX_SendWaitSeconds(MBOX mbox, void* message, PRIORITY priority, SEMA sema, U32 seconds);

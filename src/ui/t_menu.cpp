@@ -123,6 +123,27 @@ void s_vInsertCounted(menu_item** ppHead, menu_item** ppTail, S16* pCount, menu_
   }
 }
 
+// A registration into one list: an item of the same title is refreshed in place, and only a
+// new title takes a block. Views re-register their items on every change of the sonar
+// sources; the refreshes then need no memory, so the menu task works through such a burst
+// even while the pools are short.
+void s_vRegisterInto(menu_item** ppHead, menu_item** ppTail, S16* pCount, const MSG_ADD_MENU_ITEM* m, bool bRebuild) {
+  menu_item filled;
+  memset(&filled, 0, sizeof filled);
+  if (!T_MENU_bMenuItemFill(&filled, m)) return;
+  for (menu_item* existing = *ppHead; existing != nullptr; existing = existing->pNextMenu) {
+    if (existing->pMenuTitle != filled.pMenuTitle) continue;
+    menu_item* next = existing->pNextMenu;
+    memcpy(existing, &filled, sizeof(menu_item));
+    existing->pNextMenu = next;
+    T_MENU_vUpdateDisplayStrings(existing, FALSE);
+    return;
+  }
+  menu_item* item = s_pNewItem();
+  memcpy(item, &filled, sizeof(menu_item));
+  s_vInsertCounted(ppHead, ppTail, pCount, item, bRebuild);
+}
+
 // Every tab slot is searched: the user level filters what is shown, never what is kept.
 menu_tab* s_pFindTab(DB_TEXT_TABLE pTabName) {
   if (pTabName == nullptr) return nullptr;
@@ -205,26 +226,27 @@ void s_vRegisterHotItems(const MSG_ADD_MENU_ITEM* m) {
     if (!declared) s_s32DeclareHotMenu(m->view, m->splitType);
     for (HOT_MENU& hot : s_hotMenus) {
       if (hot.view != m->view || hot.view == USED_BY_NONE) continue;
-      menu_item* item = T_MENU_pMenuItemInitEntry(m);
-      if (item == nullptr) continue;
       if (hot.type == m->splitType) {
-        s_vInsertCounted(&hot.pFirstItem, &hot.pLastItem, &hot.numMenuItems, item, true);
+        s_vRegisterInto(&hot.pFirstItem, &hot.pLastItem, &hot.numMenuItems, m, true);
       } else {
-        H_MEMORY_vFree(item);
+        // Another split of the view: nothing is kept, but the item's submenus are registered.
+        menu_item unused;
+        memset(&unused, 0, sizeof unused);
+        T_MENU_bMenuItemFill(&unused, m);
       }
     }
     return;
   }
   // An item for every hot menu: into each one in use, and once into the list that hot menus
   // declared later copy, also while none is declared yet.
-  menu_item* saved = T_MENU_pMenuItemInitEntry(m);
-  if (saved == nullptr) return;
-  s_vInsertCounted(&s_savedHotMenuItems.pFirstItem, &s_savedHotMenuItems.pLastItem,
-                   &s_savedHotMenuItems.numMenuItems, saved, false);
+  menu_item check;
+  memset(&check, 0, sizeof check);
+  if (!T_MENU_bMenuItemFill(&check, m)) return;
+  s_vRegisterInto(&s_savedHotMenuItems.pFirstItem, &s_savedHotMenuItems.pLastItem, &s_savedHotMenuItems.numMenuItems,
+                  m, false);
   for (HOT_MENU& hot : s_hotMenus) {
     if (hot.view == USED_BY_NONE) continue;
-    menu_item* item = T_MENU_pMenuItemInitEntry(m);
-    if (item != nullptr) s_vInsertCounted(&hot.pFirstItem, &hot.pLastItem, &hot.numMenuItems, item, true);
+    s_vRegisterInto(&hot.pFirstItem, &hot.pLastItem, &hot.numMenuItems, m, true);
   }
 }
 
@@ -253,8 +275,7 @@ void s_vRegisterItem(const MSG_ADD_MENU_ITEM* m) {
     return;
   }
   if (m->descriptor.pMenuName == nullptr) return;
-  menu_item* item = T_MENU_pMenuItemInitEntry(m);
-  if (item != nullptr) s_vInsertCounted(head, tail, count, item, rebuild);
+  s_vRegisterInto(head, tail, count, m, rebuild);
 }
 
 void s_vRegisterSubMenu(const MSG_ADD_SUB_MENU* m) {
@@ -672,10 +693,10 @@ void s_vSnapshotList(T_MENU_LIST_SNAPSHOT* out, DB_TEXT_TABLE name, S16 count, c
 
 // ---- Items and lists
 
-menu_item* T_MENU_pMenuItemInitEntry(const MSG_ADD_MENU_ITEM* pMessage) {
+// Fills a zeroed item from a registration; FALSE when a submenu of it cannot be registered.
+BOOLEAN T_MENU_bMenuItemFill(menu_item* item, const MSG_ADD_MENU_ITEM* pMessage) {
   const MENU_DESCRIPTOR& d = pMessage->descriptor;
   const CONTROL_PARAMETERS& from = d.parameters;
-  menu_item* item = s_pNewItem();
   item->pMenuTitle = d.pMenuName;
   item->activeLevel = d.menuUserLevel;
   item->control = d.control;
@@ -734,10 +755,7 @@ menu_item* T_MENU_pMenuItemInitEntry(const MSG_ADD_MENU_ITEM* pMessage) {
         const S32 slot = from.submenu.pSubMenuNames == nullptr
                              ? -1
                              : T_MENU_s32RegisterSubMenu(from.submenu.pSubMenuNames, from.submenu.pSubMenuIcons, choice);
-        if (slot < 0) {
-          H_MEMORY_vFree(item);
-          return nullptr;
-        }
+        if (slot < 0) return FALSE;
         if (choice == 0) to.submenu.subMenuID = slot;
       }
       break;
@@ -788,6 +806,15 @@ menu_item* T_MENU_pMenuItemInitEntry(const MSG_ADD_MENU_ITEM* pMessage) {
       item->DataType = attributes.DataType;
       item->dataFormat = H_DATABASE_DataType(attributes.DataType);
     }
+  }
+  return TRUE;
+}
+
+menu_item* T_MENU_pMenuItemInitEntry(const MSG_ADD_MENU_ITEM* pMessage) {
+  menu_item* item = s_pNewItem();
+  if (!T_MENU_bMenuItemFill(item, pMessage)) {
+    H_MEMORY_vFree(item);
+    return nullptr;
   }
   return item;
 }

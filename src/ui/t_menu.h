@@ -127,6 +127,7 @@ struct SINGLE_CENTERED_MENU_TYPE {
 void T_MENU_vMain(void);
 
 // Builds an item from a registration (none when a sub-menu chooser finds no free slot).
+BOOLEAN T_MENU_bMenuItemFill(menu_item* item, const MSG_ADD_MENU_ITEM* pMessage);
 menu_item* T_MENU_pMenuItemInitEntry(const MSG_ADD_MENU_ITEM* pMessage);
 // Places an item in a list; TRUE when it was added, FALSE when it replaced the item of the
 // same title in place (the new block is freed).

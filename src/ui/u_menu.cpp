@@ -1,8 +1,13 @@
 #include "ui/u_menu.h"
 
+#include <time.h>
+
 #include <cstring>
 
+#include "core/gen/service_tables.h"
 #include "core/h_memory.h"
+#include "core/l_mbox.h"
+#include "core/l_task.h"
 #include "ui/u_wstring.h"
 
 namespace {
@@ -31,6 +36,23 @@ bool s_bMenuMailbox(MBOX* pMailbox) {
   return true;
 }
 
+// A task that re-registers many items at once (a view change re-registers every item of its
+// views) can post far faster than the menu task takes them in. Left unbounded, the queued
+// messages take every free block, and the menu task, which needs a block for each new item,
+// then waits for ever. A poster therefore waits while the menu task has this many messages
+// queued, at most MENU_POST_WAIT_MS in all (the menu task might itself be waiting for
+// something the poster holds); the menu task never waits for itself.
+constexpr U32 MENU_POST_BACKLOG = 256;
+constexpr U32 MENU_POST_WAIT_MS = 5000;
+
+void s_vAwaitRoom(MBOX mailbox) {
+  if (L_TASK_GetID(0) == TASK_MENUTASK) return;
+  const struct timespec pause = {0, 2 * 1000 * 1000};
+  for (U32 waited = 0; L_MBOX_u32Pending(mailbox) >= MENU_POST_BACKLOG && waited < MENU_POST_WAIT_MS; waited += 2) {
+    nanosleep(&pause, nullptr);
+  }
+}
+
 // A zeroed message block with its command.
 template <typename T>
 T* s_pNewMessage(CMD_ID cmd) {
@@ -46,6 +68,7 @@ template <typename T, typename FILL>
 BOOLEAN s_bPost(CMD_ID cmd, FILL fill) {
   MBOX mailbox = 0;
   if (!s_bMenuMailbox(&mailbox)) return FALSE;
+  s_vAwaitRoom(mailbox);
   T* message = s_pNewMessage<T>(cmd);
   fill(*message);
   L_MBOX_Send(mailbox, message, NORMAL_PRIORITY, 0);
@@ -56,6 +79,7 @@ BOOLEAN s_bPost(CMD_ID cmd, FILL fill) {
 void s_vPostBare(CMD_ID cmd) {
   MBOX mailbox = 0;
   if (!s_bMenuMailbox(&mailbox)) return;
+  s_vAwaitRoom(mailbox);
   void* block = H_MEMORY_pvMalloc(sizeof(GENERIC_MESSAGE));
   memset(block, 0, sizeof(GENERIC_MESSAGE));
   static_cast<GENERIC_MESSAGE*>(block)->Cmd = cmd;

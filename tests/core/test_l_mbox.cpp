@@ -40,6 +40,8 @@ TEST_F(Mbox, PriorityThenArrivalOrder) {
   U32 tags[4] = {1, 2, 3, 4};
   PRIORITY priorities[4] = {3, 1, 3, 2};
   for (int i = 0; i < 4; i++) ASSERT_EQ(L_MBOX_Send(M_XID, s_message(tags[i]), priorities[i], 0), 0);
+  EXPECT_EQ(L_MBOX_u32Pending(M_XID), 4u);
+  EXPECT_EQ(L_MBOX_u32Pending(0), 0u) << "no such mailbox";
   U32 order[4];
   for (U32& tag : order) {
     auto* msg = static_cast<TEST_MESSAGE*>(L_MBOX_Receive(M_XID));
@@ -53,6 +55,7 @@ TEST_F(Mbox, PriorityThenArrivalOrder) {
   EXPECT_EQ(order[2], 1u);  // priority 3, first sent
   EXPECT_EQ(order[3], 3u);  // priority 3, second sent
   EXPECT_EQ(L_MBOX_Receive(M_XID), nullptr);
+  EXPECT_EQ(L_MBOX_u32Pending(M_XID), 0u);
 }
 
 TEST_F(Mbox, OnlyTheFirstMessageIntoAnEmptyBoxSignals) {

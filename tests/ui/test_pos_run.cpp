@@ -87,16 +87,14 @@ TEST(PosRun, ViewPressesCardRestartAndHandOver) {
 
   const std::string demo = board + "/pos_demo.png";
   const std::string handed = board + "/handed_over.png";
-  // Each step waits for what the unit shows: the state taken and two VIEW presses of the
-  // demonstration (the box's black top edge on the screen), the card's file refused and the
-  // restart's press, then EXIT and the box gone. The last wait looks for presses that must not
-  // come (the next would be 10 s after the restart).
-  const std::string press = "T_VIEW_vSetNextBackgroundLayer: call\n";
-  const std::string script = "await log 120000 run state 6\nawait log 60000 " + press + "await log 60000 " + press +
-                             "await pixel 500 36 0x0000 30000\nsnap " + demo + "\n"
-                             "sd insert 1 " + card.string() + " ro\nawait log 60000 bytes refused\n"
-                             "await log 60000 " + press + "key tap EXIT\nawait pixel 500 36 !0x0000 30000\n"
-                             "snap " + handed + "\nwait 9000\nterm\n";
+  // The steps start from what the unit shows: the state taken (the demonstration's own timer
+  // then presses VIEW at once and 10 s later; the script looks between the second and the
+  // third), the box's black top edge on the screen, the card's file refused (the restart's
+  // press follows at once), EXIT and the box gone. The last wait looks for presses that must
+  // not come (the next would be 10 s after the restart).
+  const std::string script = "await log 120000 run state 6\nwait 14000\nawait pixel 500 36 0x0000 30000\nsnap " + demo +
+                             "\nsd insert 1 " + card.string() + " ro\nawait log 60000 bytes refused\nwait 3000\n"
+                             "key tap EXIT\nawait pixel 500 36 !0x0000 30000\nsnap " + handed + "\nwait 9000\nterm\n";
   ChildResult r = TEST_RunUnit(board, script, {}, 400000);
   ASSERT_FALSE(r.timedOut) << r.out;
   EXPECT_EQ(r.status, 2) << r.out << r.err;
@@ -116,7 +114,7 @@ TEST(PosRun, ViewPressesCardRestartAndHandOver) {
     if (t < state[0]) continue;
     (t < card1[0] ? before : t < card1[0] + 5.0 ? restart : late).push_back(t);
   }
-  ASSERT_GE(before.size(), 2u) << log;
+  ASSERT_EQ(before.size(), 2u) << log;
   EXPECT_LT(before[0] - state[0], 2.0) << log;
   EXPECT_NEAR(before[1] - before[0], 10.0, 1.0) << log;
   EXPECT_EQ(restart.size(), 1u) << log;
@@ -135,9 +133,13 @@ TEST(PosRun, ViewPressesCardRestartAndHandOver) {
   ASSERT_EQ(h.width, 1024u) << handed;
   EXPECT_GE(s_count(d, BLACK, 343, 680, 36), 330u) << demo;
   EXPECT_GE(s_count(d, WHITE, 343, 680, 20), 50u) << demo;
-  EXPECT_EQ(s_count(d, WHITE, 0, 330, 20) + s_count(d, WHITE, 690, 1023, 20), 0u) << demo;
+  // The edge ends with the box (what the view draws beside it varies with the view shown).
+  EXPECT_LT(s_count(d, BLACK, 300, 339, 36) + s_count(d, BLACK, 684, 723, 36), 20u) << demo;
   EXPECT_LT(s_count(h, BLACK, 343, 680, 36), 100u) << handed;
-  EXPECT_LT(s_count(h, WHITE, 343, 680, 20), 10u) << handed;
+  // The text is gone: the box's row differs from the demonstration's.
+  U32 differ = 0;
+  for (U32 x = 343; x <= 680; x++) differ += d.at(x, 20) != h.at(x, 20);
+  EXPECT_GE(differ, 50u) << handed;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -602,6 +603,29 @@ TEST_F(MenuClient, WaitingRemovalReturnsOnceHandled) {
   });
   EXPECT_EQ(U_MENU_bUnregisterSubMenuItemWait(S, N, SEMA_GMSG_FCID), TRUE);
   EXPECT_TRUE(handled.load());
+}
+
+// A poster waits while the menu task has 256 messages queued and posts once one is taken: a
+// burst of registrations cannot take every free block before the menu task gets to them.
+TEST_F(MenuClient, APosterWaitsWhileTheMenuTaskHasABacklog) {
+  Publish();
+  for (int i = 0; i < 256; i++) ASSERT_EQ(U_MENU_bUnregisterMainMenuItem(N, T), TRUE);
+  ASSERT_EQ(L_MBOX_u32Pending(M_MENU), 256u);
+  std::atomic<bool> started{false}, posted{false};
+  std::thread poster([&] {
+    started = true;
+    U_MENU_bUnregisterMainMenuItem(N, T);
+    posted = true;
+  });
+  ASSERT_TRUE(TEST_WaitFor([&] { return started.load(); }));
+  usleep(100000);
+  EXPECT_FALSE(posted.load()) << "posted over the backlog";
+  EXPECT_EQ(L_MBOX_u32Pending(M_MENU), 256u);
+  H_MEMORY_vDumpMail(L_MBOX_Receive(M_MENU));
+  EXPECT_TRUE(TEST_WaitFor([&] { return posted.load(); }, 4000));
+  poster.join();
+  EXPECT_EQ(L_MBOX_u32Pending(M_MENU), 256u);
+  while (void* m = L_MBOX_Receive(M_MENU)) H_MEMORY_vDumpMail(m);
 }
 
 }  // namespace
