@@ -177,15 +177,6 @@ BOOLEAN s_bInList(const sonarRegisteredClientNode* p, U32 u32Address) {
 
 void s_vWriteClientMask(void) { H_DATABASE_bUpdateValueU32(FCID("ECPM"), s_u32ClientPingMask, P_NORMAL); }
 
-// The slot of the destination holding (address, user word), or NETWORKDEST_SLOTS.
-U32 s_u32SlotOf(const GMSG_ADDRESS* pAddress, U32 u32User) {
-  U32 index = 0, user = 0;
-  while (const GMSG_ADDRESS* a = U_NETWORKDEST_gapNext(s_pNetworkDestinations, &index, &user)) {
-    if (user == u32User && GMSG_bAddressEqual(a, pAddress)) return index - 1;
-  }
-  return NETWORKDEST_SLOTS;
-}
-
 // The saved settings of one kind to a client that registered. Each row of the mirror table
 // is one message; the sends count towards the client's failures.
 void s_vSendSavedSettings(const GMSG_ADDRESS* pClient, U32 u32Kind) {

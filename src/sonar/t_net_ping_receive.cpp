@@ -436,7 +436,7 @@ BOOLEAN T_NET_PING_RECEIVE_bHandleServerConnection(void* pMessage) {
   if (!bRV) return FALSE;
   T_NET_PING_RECEIVE_vSetSonarViewEnable();
   const S32 kind = T_NET_PING_RECEIVE_s32KindOfKey(m->userData);
-  if (kind >= SONAR_SOURCE_2D && kind <= SONAR_SOURCE_SI) {
+  if (kind >= static_cast<S32>(SONAR_SOURCE_2D) && kind <= static_cast<S32>(SONAR_SOURCE_SI)) {
     U32 v = NO_CHOICE;
     BOOLEAN bValid = FALSE;
     const BOOLEAN bHave = H_DATABASE_bFetchU32(s_aKeys[kind], &v, &bValid, nullptr);

@@ -2,12 +2,14 @@
 
 #include <time.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "core/gen/service_tables.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "core/l_task.h"
+#include "core/log_me.h"
 #include "ui/u_wstring.h"
 
 namespace {
@@ -39,17 +41,36 @@ bool s_bMenuMailbox(MBOX* pMailbox) {
 // A task that re-registers many items at once (a view change re-registers every item of its
 // views) can post far faster than the menu task takes them in. Left unbounded, the queued
 // messages take every free block, and the menu task, which needs a block for each new item,
-// then waits for ever. A poster therefore waits while the menu task has this many messages
-// queued, at most MENU_POST_WAIT_MS in all (the menu task might itself be waiting for
-// something the poster holds); the menu task never waits for itself.
+// then waits for ever. A poster therefore waits while the menu task has MENU_POST_BACKLOG
+// messages queued and is taking them in. When the queue has not shrunk for MENU_POST_STALL_MS
+// (the menu task waits for something else, perhaps for what the poster holds, or is not
+// running), posts go through unthrottled until the queue is short again. The menu task never
+// waits for itself.
 constexpr U32 MENU_POST_BACKLOG = 256;
-constexpr U32 MENU_POST_WAIT_MS = 5000;
+constexpr U32 MENU_POST_STALL_MS = 1000;
+std::atomic<bool> s_bMenuStalled{false};
 
 void s_vAwaitRoom(MBOX mailbox) {
   if (L_TASK_GetID(0) == TASK_MENUTASK) return;
+  U32 pending = L_MBOX_u32Pending(mailbox);
+  if (pending < MENU_POST_BACKLOG) {
+    s_bMenuStalled.store(false, std::memory_order_relaxed);
+    return;
+  }
+  if (s_bMenuStalled.load(std::memory_order_relaxed)) return;
   const struct timespec pause = {0, 2 * 1000 * 1000};
-  for (U32 waited = 0; L_MBOX_u32Pending(mailbox) >= MENU_POST_BACKLOG && waited < MENU_POST_WAIT_MS; waited += 2) {
+  U32 still = 0;
+  while (pending >= MENU_POST_BACKLOG) {
     nanosleep(&pause, nullptr);
+    const U32 now = L_MBOX_u32Pending(mailbox);
+    still = now < pending ? 0 : still + 2;
+    pending = now;
+    if (still >= MENU_POST_STALL_MS) {
+      s_bMenuStalled.store(true, std::memory_order_relaxed);
+      log_me("[%d]%s: the menu task took none of %u queued messages for %u ms; posting on", __LINE__, __func__,
+             pending, MENU_POST_STALL_MS);
+      return;
+    }
   }
 }
 

@@ -108,7 +108,7 @@ TestPng s_snapReview(const std::string& suffix, uint32_t language, std::string* 
   w.y = 6700000;
   std::string dat = TEST_ThumbnailFileBytes(true, w);
   TEST_WriteHostFile(card + "/SNAPSHOT/S00001.DAT", dat);
-  std::string simulator = TEST_SimulatorScript();
+  std::string simulator = TEST_SimulatorStartScript();
   if (language != 0) {
     TEST_NvrImage image;
     image.vSet(kVersionSlot, kSettingsVersion);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -606,25 +607,45 @@ TEST_F(MenuClient, WaitingRemovalReturnsOnceHandled) {
 }
 
 // A poster waits while the menu task has 256 messages queued and posts once one is taken: a
-// burst of registrations cannot take every free block before the menu task gets to them.
+// burst of registrations cannot take every free block before the menu task gets to them. A
+// queue that does not shrink for a second holds posts no longer.
 TEST_F(MenuClient, APosterWaitsWhileTheMenuTaskHasABacklog) {
+  using Clock = std::chrono::steady_clock;
   Publish();
   for (int i = 0; i < 256; i++) ASSERT_EQ(U_MENU_bUnregisterMainMenuItem(N, T), TRUE);
   ASSERT_EQ(L_MBOX_u32Pending(M_MENU), 256u);
   std::atomic<bool> started{false}, posted{false};
+  Clock::time_point begin, end;
   std::thread poster([&] {
+    begin = Clock::now();
     started = true;
     U_MENU_bUnregisterMainMenuItem(N, T);
+    end = Clock::now();
     posted = true;
   });
   ASSERT_TRUE(TEST_WaitFor([&] { return started.load(); }));
   usleep(100000);
-  EXPECT_FALSE(posted.load()) << "posted over the backlog";
-  EXPECT_EQ(L_MBOX_u32Pending(M_MENU), 256u);
+  const bool early = posted.load();
+  EXPECT_EQ(L_MBOX_u32Pending(M_MENU), early ? 257u : 256u);
   H_MEMORY_vDumpMail(L_MBOX_Receive(M_MENU));
-  EXPECT_TRUE(TEST_WaitFor([&] { return posted.load(); }, 4000));
+  EXPECT_TRUE(TEST_WaitFor([&] { return posted.load(); }, 10000));
   poster.join();
-  EXPECT_EQ(L_MBOX_u32Pending(M_MENU), 256u);
+  if (early) {
+    // Only a queue left untouched for a second lets a post through.
+    EXPECT_GE(end - begin, std::chrono::milliseconds(1000));
+  } else {
+    EXPECT_EQ(L_MBOX_u32Pending(M_MENU), 256u);
+  }
+  // Nobody takes messages now: the first post over the backlog gives up after the second
+  // without progress, and later ones do not wait again.
+  while (void* m = L_MBOX_Receive(M_MENU)) H_MEMORY_vDumpMail(m);
+  for (int i = 0; i < 256; i++) ASSERT_EQ(U_MENU_bUnregisterMainMenuItem(N, T), TRUE);
+  const Clock::time_point stalled = Clock::now();
+  U_MENU_bUnregisterMainMenuItem(N, T);
+  EXPECT_GE(Clock::now() - stalled, std::chrono::milliseconds(1000));
+  EXPECT_EQ(L_MBOX_u32Pending(M_MENU), 257u);
+  U_MENU_bUnregisterMainMenuItem(N, T);
+  EXPECT_EQ(L_MBOX_u32Pending(M_MENU), 258u);
   while (void* m = L_MBOX_Receive(M_MENU)) H_MEMORY_vDumpMail(m);
 }
 
