@@ -22,8 +22,10 @@ TEXT(Deploy_360_Sonar, "Deploy 360 Sonar");
 TEXT(Retract_360_Sonar, "Retract 360 Sonar");
 TEXT(Sonar_Settings_360, "360 Sonar Settings");
 TEXT(Retract_Alarm_360, "360 Retract Alarm");
+TEXT(Alarm_360, "360 Alarm");
 }  // namespace ppi_menu_text
 
+using ppi_menu_text::Alarm_360;
 using ppi_menu_text::Deploy_360_Sonar;
 using ppi_menu_text::Retract_360_Sonar;
 using ppi_menu_text::Retract_Alarm_360;
@@ -208,7 +210,10 @@ void vMenuPPIDisplay(BOOLEAN bEnable) {
 
 void vMenuSweepingSonarSettings(BOOLEAN bEnable) {
   if (!bEnable) {
+    // "360 Alarm" is not registered here; taking it out of "Alarms" too leaves no 360 alarm
+    // entry behind whoever put it there, and a missing entry changes nothing.
     U_MENU_bUnregisterMainMenuItem(Retract_Alarm_360, Alarms);
+    U_MENU_bUnregisterMainMenuItem(Alarm_360, Alarms);
     for (DB_TEXT_TABLE t : {Navigation_On_360, Range_Overlay_360, Boat_Icon_360, Heading_Offset_360, Deploy_Speed,
                             Depth_360, Offset_360})
       s_vUnsub(t);
@@ -239,9 +244,15 @@ void vMenuSweepingSonarSettings(BOOLEAN bEnable) {
 }
 
 void vMenuBowMounted360Offset(BOOLEAN bEnable) {
-  if (!bEnable) return;
+  if (!bEnable) {
+    // Takes out what TRUE added; "Deploy Speed" and "360 Depth" stay out.
+    s_vUnsub(Offset_360);
+    return;
+  }
   s_vBowLimits();
 }
+
+void S_TRANSDUCER_vMenuPPINonPlaybackItems(BOOLEAN bEnable) { (void)bEnable; }
 
 void vMenuPPIScanGrayscaleAdjust(BOOLEAN bEnable, MENU_PRIORITY eMenu, LAYER_ID eLayerId, SPLIT_WINDOW_TYPE eSplit) {
   if (!bEnable) {

@@ -14,12 +14,16 @@
 namespace ppi_menu_text {
 typedef const char* const TABLE[DB_LANGUAGE_COUNT];
 // Shared with the pod's reactions: the menu task knows an item by its text table.
-extern TABLE Deploy_360_Sonar, Retract_360_Sonar, Sonar_Settings_360, Retract_Alarm_360;
+extern TABLE Deploy_360_Sonar, Retract_360_Sonar, Sonar_Settings_360, Retract_Alarm_360, Alarm_360;
 }  // namespace ppi_menu_text
 
 // The bow-mounted unit's offset limits: "Deploy Speed" and "360 Depth" out of the submenu,
-// "360 Offset" from -30 to 0 ft in.
+// "360 Offset" from -30 to 0 ft in. FALSE takes that "360 Offset" out again.
 void vMenuBowMounted360Offset(BOOLEAN bEnable);
+
+// The 360 unit has no menu items that exist only outside playback: both TRUE and FALSE leave
+// the menus as they are.
+void S_TRANSDUCER_vMenuPPINonPlaybackItems(BOOLEAN bEnable);
 
 // "360 Sensitivity" in one view and pane at the given priority; in views 24, 30 and 56 also
 // "360 Enhance". FALSE removes both from that view and pane.

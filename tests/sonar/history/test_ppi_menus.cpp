@@ -16,6 +16,7 @@
 #include "support/menu_task_rig.h"
 #include "ui/menu_priority.h"
 #include "ui/t_menu.h"
+#include "ui/u_wstring.h"
 
 namespace {
 
@@ -203,6 +204,54 @@ TEST(PpiMenus, TheBowMountReportedLaterSwapsTheLimits) {
     ASSERT_NE(offset, nullptr);
     EXPECT_EQ(Limits(offset->parameters.slider.pLimits), "0:-30..0/1");
     EXPECT_STREQ(offset->parameters.slider.valueStrSuffix[0], "ft");
+  });
+}
+
+TEST(PpiMenus, TheBowMountOffsetComesOutAgain) {
+  RunMenus([] {
+    SetBow(255);
+    const std::string empty = Registry();
+    vMenuSweepingSonarSettings(TRUE);
+    vMenuBowMounted360Offset(TRUE);
+    ASSERT_NE(Find(Sub("360 Sonar Settings"), "360 Offset"), nullptr);
+    vMenuBowMounted360Offset(FALSE);
+    EXPECT_EQ(Titles(Sub("360 Sonar Settings")),
+              "360 Range Overlay,360 Heading Offset,360 Boat Icon,Navigation on 360");
+    EXPECT_NE(Find(Tab("Alarms"), "360 Retract Alarm"), nullptr);  // not the offset's to take
+    vMenuSweepingSonarSettings(FALSE);
+    EXPECT_EQ(Registry(), empty);
+  });
+}
+
+// Nothing here registers "360 Alarm" (the menu task knows it by the shared text table); the
+// settings' removal still clears one from "Alarms" and leaves the other alarms alone.
+TEST(PpiMenus, RemovingTheSettingsClearsA360AlarmEntry) {
+  static const char* const kDepthAlarm[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Depth Alarm");
+  static const MENU_LIMITS kLimits[] = {{U_NONE, 0.0f, 10.0f, 1.0f}};
+  RunMenus([] {
+    SetBow(0);
+    U_MENU_bRegisterMainSliderMenu(ppi_menu_text::Alarm_360, startup_text::Alarms, MENU_SPEED_ALARM, FCID("SSAS"), kLimits, nullptr,
+                                   nullptr, nullptr, M_BASIC);
+    U_MENU_bRegisterMainSliderMenu(kDepthAlarm, startup_text::Alarms, MENU_DEPTH_ALARM, FCID("YSDA"), kLimits,
+                                   nullptr, nullptr, nullptr, M_BASIC);
+    vMenuSweepingSonarSettings(TRUE);
+    EXPECT_EQ(Titles(Tab("Alarms")), "Depth Alarm,360 Retract Alarm,360 Alarm");
+    vMenuSweepingSonarSettings(FALSE);
+    EXPECT_EQ(Titles(Tab("Alarms")), "Depth Alarm");
+  });
+}
+
+TEST(PpiMenus, TheNonPlaybackItemsLeaveTheMenusAsTheyAre) {
+  RunMenus([] {
+    SetBow(0);
+    vMenuSweepingSonarSettings(TRUE);
+    vMenuPPIDisplay(TRUE);
+    const std::string registered = Registry();
+    for (BOOLEAN b : {TRUE, FALSE, TRUE}) {
+      S_TRANSDUCER_vMenuPPINonPlaybackItems(b);
+      EXPECT_EQ(Registry(), registered) << static_cast<int>(b);
+      EXPECT_TRUE(T_N_HISTORY_bPPIMenuActive());
+    }
   });
 }
 
