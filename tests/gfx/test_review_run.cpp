@@ -108,6 +108,7 @@ TestPng s_snapReview(const std::string& suffix, uint32_t language, std::string* 
   w.y = 6700000;
   std::string dat = TEST_ThumbnailFileBytes(true, w);
   TEST_WriteHostFile(card + "/SNAPSHOT/S00001.DAT", dat);
+  // A first start: the shared start-up script, which also closes the quick-setup menu.
   std::string simulator = TEST_SimulatorStartScript();
   if (language != 0) {
     TEST_NvrImage image;
@@ -124,8 +125,11 @@ TestPng s_snapReview(const std::string& suffix, uint32_t language, std::string* 
     fs::create_directories(board + "/usr/tolvin");
     TEST_WriteHostFile(board + "/usr/tolvin/nvr_statbit.dat", std::string(image.statbit.begin(), image.statbit.end()));
     TEST_WriteHostFile(board + "/usr/tolvin/nvr_entries.dat", std::string(image.entries.begin(), image.entries.end()));
-    // No quick-setup menu opens on this start, and the simulator script's EXIT for it would reach
-    // the view key task and leave the review view: the script ends once the simulator runs.
+    // The start-up menu in this language: the simulator script, which finds its rows by the
+    // highlight alone. No quick-setup menu opens on this start, and the script's EXIT for it
+    // would reach the view key task and leave the review view: the script ends once the
+    // simulator runs.
+    simulator = TEST_SimulatorScript();
     const std::string running = "await log 60000 run state 4\n";
     const size_t at = simulator.find(running);
     EXPECT_NE(at, std::string::npos) << simulator;
@@ -162,6 +166,8 @@ TEST(ReviewRun, TheSnapShowsIconsAndTextsInEnglishAndInA16BitLanguage) {
   const TestPng widePng = wide.get();
   EXPECT_EQ(s_sReviewMissing(englishPng), "") << "language 0\n" << englishLog;
   EXPECT_EQ(s_sReviewMissing(widePng), "") << "language 24\n" << wideLog;
+  ASSERT_EQ(englishPng.width, 1024u);
+  ASSERT_EQ(widePng.width, 1024u);
   // The labels are drawn in another face in the 16-bit language: the settings file was read.
   U32 differ = 0;
   for (U32 y = 503; y < 525; y++)
