@@ -19,6 +19,7 @@
 
 #include "gfx/color.h"
 #include "support/unit_run.h"
+#include "support/unit_session.h"
 
 namespace fs = std::filesystem;
 
@@ -95,9 +96,7 @@ TEST(ChartViewRun, TheChartViewShowsTheRenderedChartAroundTheBoat) {
       case SPLASH:
         for (const std::string& t : TEST_SplashTakesKeys())
           if (log.find(t) == std::string::npos) return false;
-        if (WriteControl(board, std::string("key tap MENU\nwait 1000\nkey tap RIGHT\nwait 2500\nkey tap EXIT\n"
-                                            "wait 4000\nkey tap EXIT\nwait 3000\nsd insert 0 ") +
-                                    DEMO_CARD + "\n"))
+        if (WriteControl(board, TEST_SimulatorScript() + "sd insert 0 " + DEMO_CARD + "\n"))
           phase = CARD;
         return false;
       case CARD:
@@ -184,23 +183,33 @@ struct Step {
 TEST(ChartViewRun, TheZoomKeysZoomAndTheCursorKeysPanTheChartView) {
   const std::string board = TEST_FreshBoard("-chartkeys");
   long long scale = -1, boatLon = 0;
+  int taps = 0;
+  size_t viewsAtTap = 0;
+  std::chrono::steady_clock::time_point tapped;
   std::vector<Step> steps = {
       {"splash", [](const std::string& log, auto&) {
          for (const std::string& t : TEST_SplashTakesKeys())
            if (log.find(t) == std::string::npos) return false;
          return true;
        }, "", [](auto&) {
-         return std::string("key tap MENU\nwait 1000\nkey tap RIGHT\nwait 2500\nkey tap EXIT\nwait 4000\n"
-                            "key tap EXIT\nwait 3000\nsd insert 0 ") + DEMO_CARD + "\n";
+         return TEST_SimulatorScript() + "sd insert 0 " + DEMO_CARD + "\n";
        }},
       {"card", [](const std::string& log, auto&) { return log.find("update CSL0 0, CSL1 -1") != std::string::npos; },
-       "", [](auto&) {
-         // 2D, down-looking imaging, 2D beside it, the 2D zoom view, then the chart view.
-         return std::string("key tap VIEW\nwait 1500\nkey tap VIEW\nwait 1000\nkey tap VIEW\nwait 1000\n"
-                            "key tap VIEW\nwait 1000\nkey tap VIEW\n");
-       }},
-      {"chart view", [](const std::string& log, auto&) { return log.find("update CVEW to 40") != std::string::npos; },
        "", [](auto&) { return std::string(); }},
+      // VIEW until the chart view is up, each tap once the one before brought its view (or,
+      // unseen, after 10 s).
+      {"chart view", [&](const std::string& log, auto&) {
+         const std::vector<long long> views = Views(log);
+         if (!views.empty() && views.back() == 40) return true;
+         if (taps == 0 || views.size() > viewsAtTap || std::chrono::steady_clock::now() - tapped > std::chrono::seconds(10)) {
+           if (taps < 40 && WriteControl(board, "key tap VIEW\n")) {
+             taps++;
+             viewsAtTap = views.size();
+             tapped = std::chrono::steady_clock::now();
+           }
+         }
+         return false;
+       }, "", [](auto&) { return std::string(); }},
       {"first frame", [](auto&, const auto& items) {
          return items.count("ICPM") != 0 && items.at("ICPM") != 0 && items.count("SNCS") != 0 && items.at("SNCS") > 9;
        }, "item ICPM SNCS", [&](const auto& items) {
