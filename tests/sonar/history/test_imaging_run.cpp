@@ -276,6 +276,10 @@ TEST(ImagingRun, TheSideLookingViewsDrawTheSideScanPictures) {
   image.vSet(NVR_SLOT_NVER, NVR_VERSION);
   image.vSet(TEST_u32SSlot("SSTS"), 9);
   image.vSet(TEST_u32SSlot("SQCD"), 0);
+  // The down/side (33) and side/side (35) views are off until the view selection picks them;
+  // this unit picked both before.
+  image.vSet(TEST_u32SSlot("SVDS"), 1);
+  image.vSet(TEST_u32SSlot("SVSH"), 1);
   std::filesystem::create_directories(board + "/usr/tolvin");
   std::ofstream(board + "/usr/tolvin/nvr_entries.dat", std::ios::binary)
       .write(reinterpret_cast<const char*>(image.entries.data()), static_cast<std::streamsize>(image.entries.size()));
@@ -382,6 +386,32 @@ TEST(ImagingRun, TheSideLookingViewsDrawTheSideScanPictures) {
   EXPECT_TRUE(unit.Show(39, "view 39 draws the side picture over 2D and down-looking",
                            [&](const TestPng& p) { return SidePicture(p, 0, 1023, 540, &strip) && strip == 509 && DownPicture(p, 960, 0, 290); },
                            &png));
+  // Down-looking on the left, the side picture on the right (33); two side panes one above
+  // the other, each with its own strip at the centre (35).
+  EXPECT_TRUE(unit.Show(33, "view 33 draws the down-looking pane and the side picture",
+                        [&](const TestPng& p) {
+                          return SidePicture(p, 320, 1023, 540, &strip) && strip > 600 && DownPicture(p, 150, 0, 599);
+                        },
+                        &png));
+  // View 35 with the default side selections: the upper pane shows the right beam from its
+  // left edge, the lower pane the left beam from its right edge, so the 8 m bottom lies as far
+  // from the left edge above as from the right edge below.
+  auto echoCentre = [](const TestPng& p, U32 y) {
+    double sum = 0;
+    U32 n = 0;
+    for (U32 x = 12; x <= 1011; x++)
+      if (p.at(x, y) != NO_ECHO) {
+        sum += x;
+        n++;
+      }
+    return n >= 10 ? sum / n : -1.0;
+  };
+  EXPECT_TRUE(unit.Show(35, "view 35 draws the right beam above and the left beam below",
+                        [&](const TestPng& p) {
+                          const double upper = echoCentre(p, 450), lower = echoCentre(p, 150);
+                          return upper > 200 && upper < 400 && lower > 0 && std::abs(upper - (1023 - lower)) <= 8;
+                        },
+                        &png));
   const ChildResult r = unit.End();
   if (HasFailure()) std::cerr << "the unit's log:\n" << r.out.substr(r.out.size() > 20000 ? r.out.size() - 20000 : 0);
   EXPECT_EQ(r.status, 2) << r.err;
