@@ -408,6 +408,16 @@ BOOLEAN bRegistered2D = FALSE;
 BOOLEAN s_bSonarTabOn = FALSE;
 S_TRANSDUCER_ENABLE_HOOK* s_pHook = nullptr;
 
+// The transducer in use of one slot (0 2D, 1 down-looking, 2 side-looking). The ping, process
+// and history tasks read it through S_TRANSDUCER_u8CurrentTransducer, so it is stored there too.
+void SetSlot(U32 u32Slot, U32 u32Transducer) {
+  s_au8Slot[u32Slot] = static_cast<U8>(u32Transducer);
+  S_TRANSDUCER_vSetCurrentTransducer(static_cast<U8>(u32Slot), static_cast<U8>(u32Transducer));
+}
+void ClearSlots(void) {
+  for (U32 slot = 0; slot < 3; slot++) SetSlot(slot, 0);
+}
+
 void Call(PVFUNC f, BOOLEAN b) {
   if (s_pHook != nullptr) s_pHook(f, b);
   else f(b);
@@ -447,7 +457,7 @@ U32 Fetch(FOURCHARID id, U32 u32Default) {
 U8 S_TRANSDUCER_u8EnabledTransducer(U32 u32Slot) { return u32Slot < 3 ? s_au8Slot[u32Slot] : 0; }
 void S_TRANSDUCER_vSetEnableHook(S_TRANSDUCER_ENABLE_HOOK* pHook) { s_pHook = pHook; }
 void S_TRANSDUCER_vResetEnable(void) {
-  s_au8Slot[0] = s_au8Slot[1] = s_au8Slot[2] = 0;
+  ClearSlots();
   bRegistered2D = FALSE;
   s_bSonarTabOn = FALSE;
 }
@@ -471,7 +481,7 @@ void S_TRANSDUCER_vEnable(BOOLEAN bTransducerConnected) {
     vTransducerSelectMenu(FALSE);
     U_MENU_bUnregisterTab(Sonar);
     s_bSonarTabOn = FALSE;
-    s_au8Slot[0] = s_au8Slot[1] = s_au8Slot[2] = 0;
+    ClearSlots();
   }
   Walk(SonarCompositeEventBase, u32CompositeRows, FALSE);
   Walk(TransducerDataBaseOrbiview, u32OrbiviewRows, FALSE);
@@ -503,7 +513,7 @@ void S_TRANSDUCER_v2DEnable(U32 u32RequestedTransducer) {
                                        list[k].eSplit);
     }
   }
-  s_au8Slot[0] = static_cast<U8>(t);
+  SetSlot(0, t);
   S_TRANSDUCER_vUpdateBeamSelect(t);
 }
 
@@ -539,7 +549,7 @@ void S_TRANSDUCER_vImagingEnable(U32 u32RequestedTransducer, U32 eSourceType) {
       if (lost360 && table[k].u8TransducerId == 16) Call(table[k].pvfEnableDisable, FALSE);
     }
   }
-  s_au8Slot[slot] = static_cast<U8>(t);
+  SetSlot(slot, t);
 }
 
 void S_TRANSDUCER_vCompositeEnable(U32 u32RequestedTransducer, U32 u32RequestedTransducerElement) {

@@ -48,8 +48,8 @@ U32 LongestRun(const TestPng& png, COLOR c) {
 
 // Colour-table entries of the unit's start-up table the side view draws its strip with.
 constexpr COLOR ENTRY_35 = 0xFFFF, ENTRY_131 = 0x0000, ENTRY_32 = 0x0000;
-// What the side palettes show for no echo on this white background.
-constexpr COLOR NO_ECHO = 0xFFFF;
+// The weakest colour of the default side palette ("SSSC" 6, amber): its entry 31, table entry 231.
+constexpr COLOR NO_ECHO = 0x1020;
 
 // The unit in normal run, its log read as it grows, driven through its control FIFO.
 struct LiveUnit {
@@ -190,16 +190,54 @@ U32 NearBottomRowsEnd(const TestPng& p, U32 limit) {
   return lowest;
 }
 
-// The down-looking picture of a pane column: most of its rows carry the picture, none of it
-// the empty background, and the column holds more than the dark water alone.
+// The down-looking picture of a pane column: at least four colours, and an echo band of at
+// least 5 rows that runs through three or more colours of the palette's ramp.
 bool DownPicture(const TestPng& p, U32 x, U32 y0, U32 y1) {
-  U32 picture = 0;
-  std::set<COLOR> colours;
+  std::set<COLOR> colours, band;
+  U32 run = 0;
+  bool graded = false;
   for (U32 y = y0; y <= y1; y++) {
-    picture += p.at(x, y) != NO_ECHO;
-    colours.insert(p.at(x, y));
+    const COLOR c = p.at(x, y);
+    colours.insert(c);
+    if (c == NO_ECHO) {
+      run = 0;
+      band.clear();
+      continue;
+    }
+    band.insert(c);
+    graded = graded || (++run >= 5 && band.size() >= 3);
   }
-  return picture * 10 >= (y1 - y0 + 1) * 8 && colours.size() >= 4;
+  return colours.size() >= 4 && graded;
+}
+
+// The marks of one top corner of the side view without the cursor: the range digits in the
+// top text row and the side's name in the row under it, a blank gap between them and nothing
+// drawn for 20 rows below. Rows and columns come from the label rows of the 14-point font:
+// digits in rows 582-597, names in 564-578 (their descenders down to 559). xIn is the
+// corner's edge column, xOut the inner limit. *pWidth gets the two rows' text widths.
+bool CornerMarks(const TestPng& p, U32 xIn, U32 xOut, U32 pWidth[2]) {
+  const U32 lo = std::min(xIn, xOut), hi = std::max(xIn, xOut);
+  auto span = [&](U32 yBottom, U32 yTop, U32* pFrom, U32* pTo) {
+    U32 from = hi + 1, to = 0;
+    for (U32 y = yBottom; y <= yTop; y++)
+      for (U32 x = lo; x <= hi; x++)
+        if (p.at(x, y) != NO_ECHO) {
+          from = std::min(from, x);
+          to = std::max(to, x);
+        }
+    *pFrom = from;
+    *pTo = to;
+    return from <= to;
+  };
+  U32 f0 = 0, t0 = 0, f1 = 0, t1 = 0, f2 = 0, t2 = 0, f3 = 0, t3 = 0;
+  if (!span(582, 597, &f0, &t0) || !span(564, 578, &f1, &t1)) return false;
+  if (span(579, 581, &f2, &t2) || span(535, 555, &f3, &t3)) return false;
+  pWidth[0] = t0 - f0 + 1;
+  pWidth[1] = t1 - f1 + 1;
+  // Left corner: both rows begin 4 columns in (the glyphs' bearing allowed); right corner:
+  // both end 2 columns in.
+  const bool left = xIn < xOut;
+  return left ? f0 >= 2 && f0 <= 6 && f1 >= 2 && f1 <= 6 : t0 >= 1017 && t0 <= 1021 && t1 >= 1017 && t1 <= 1021;
 }
 
 TEST(ImagingRun, TheImagingAndZoomViewsComeUpAndDraw) {
@@ -238,6 +276,10 @@ TEST(ImagingRun, TheSideLookingViewsDrawTheSideScanPictures) {
   image.vSet(NVR_SLOT_NVER, NVR_VERSION);
   image.vSet(TEST_u32SSlot("SSTS"), 9);
   image.vSet(TEST_u32SSlot("SQCD"), 0);
+  // The down/side (33) and side/side (35) views are off until the view selection picks them;
+  // this unit picked both before.
+  image.vSet(TEST_u32SSlot("SVDS"), 1);
+  image.vSet(TEST_u32SSlot("SVSH"), 1);
   std::filesystem::create_directories(board + "/usr/tolvin");
   std::ofstream(board + "/usr/tolvin/nvr_entries.dat", std::ios::binary)
       .write(reinterpret_cast<const char*>(image.entries.data()), static_cast<std::streamsize>(image.entries.size()));
@@ -263,7 +305,7 @@ TEST(ImagingRun, TheSideLookingViewsDrawTheSideScanPictures) {
   // begins about 204 columns out.
   auto side23 = [](const TestPng& p, U32 lo, U32 hi) {
     U32 strip = 0;
-    if (!SidePicture(p, 0, 1023, 560, &strip) || strip != 509) return false;
+    if (!SidePicture(p, 0, 1023, 540, &strip) || strip != 509) return false;
     for (U32 y : {0u, 300u, 560u})
       if (p.at(509, y) != ENTRY_35 || p.at(510, y) != ENTRY_131 || p.at(511, y) != ENTRY_131 ||
           p.at(512, y) != ENTRY_35)
@@ -273,6 +315,14 @@ TEST(ImagingRun, TheSideLookingViewsDrawTheSideScanPictures) {
   };
   EXPECT_TRUE(unit.Show(23, "view 23 draws both sides under the boat icon, the bottom 12 m out",
                         [&](const TestPng& p) { return side23(p, 190, 220); }, &png));
+  // The range digits over "Left" at the left edge and over "Right" at the right edge: the same
+  // 30 m (98 ft) on both sides, so the digit rows are equally wide and each name is wider
+  // than its digits, "Right" wider than "Left".
+  EXPECT_TRUE(unit.Picture("the range digits and the side names in the top rows", [&](const TestPng& p) {
+    U32 l[2] = {0, 0}, r[2] = {0, 0};
+    return CornerMarks(p, 0, 80, l) && CornerMarks(p, 1023, 940, r) && l[0] == r[0] && l[1] > l[0] &&
+           r[1] > r[0] && r[1] > l[1];
+  }, &png));
   // A bottom of 8 m (about 136 columns out) enters in the rows under the icon and moves down.
   unit.Send("sonar depth 8");
   U32 entered = 0;
@@ -323,19 +373,45 @@ TEST(ImagingRun, TheSideLookingViewsDrawTheSideScanPictures) {
   // 2D beside the side picture (28), fused down-looking, side and 2D (36), side over
   // down-looking (38) and side over 2D and down-looking (39).
   EXPECT_TRUE(unit.Show(28, "view 28 draws both sides right of the 2D pane",
-                           [&](const TestPng& p) { return SidePicture(p, 320, 1023, 560, &strip) && strip > 600; },
+                           [&](const TestPng& p) { return SidePicture(p, 320, 1023, 540, &strip) && strip > 600; },
                            &png));
   EXPECT_TRUE(unit.Show(36, "view 36 draws the side picture and the fused down-looking pane",
                            [&](const TestPng& p) {
-                             return SidePicture(p, 320, 1023, 560, &strip) && strip > 600 && DownPicture(p, 250, 310, 599);
+                             return SidePicture(p, 320, 1023, 540, &strip) && strip > 600 && DownPicture(p, 250, 310, 599);
                            },
                            &png));
   EXPECT_TRUE(unit.Show(38, "view 38 draws the side picture over the down-looking one",
-                           [&](const TestPng& p) { return SidePicture(p, 0, 1023, 560, &strip) && strip == 509 && DownPicture(p, 960, 0, 290); },
+                           [&](const TestPng& p) { return SidePicture(p, 0, 1023, 540, &strip) && strip == 509 && DownPicture(p, 960, 0, 290); },
                            &png));
   EXPECT_TRUE(unit.Show(39, "view 39 draws the side picture over 2D and down-looking",
-                           [&](const TestPng& p) { return SidePicture(p, 0, 1023, 560, &strip) && strip == 509 && DownPicture(p, 960, 0, 290); },
+                           [&](const TestPng& p) { return SidePicture(p, 0, 1023, 540, &strip) && strip == 509 && DownPicture(p, 960, 0, 290); },
                            &png));
+  // Down-looking on the left, the side picture on the right (33); two side panes one above
+  // the other, each with its own strip at the centre (35).
+  EXPECT_TRUE(unit.Show(33, "view 33 draws the down-looking pane and the side picture",
+                        [&](const TestPng& p) {
+                          return SidePicture(p, 320, 1023, 540, &strip) && strip > 600 && DownPicture(p, 150, 0, 599);
+                        },
+                        &png));
+  // View 35 with the default side selections: the upper pane shows the right beam from its
+  // left edge, the lower pane the left beam from its right edge, so the 8 m bottom lies as far
+  // from the left edge above as from the right edge below.
+  auto echoCentre = [](const TestPng& p, U32 y) {
+    double sum = 0;
+    U32 n = 0;
+    for (U32 x = 12; x <= 1011; x++)
+      if (p.at(x, y) != NO_ECHO) {
+        sum += x;
+        n++;
+      }
+    return n >= 10 ? sum / n : -1.0;
+  };
+  EXPECT_TRUE(unit.Show(35, "view 35 draws the right beam above and the left beam below",
+                        [&](const TestPng& p) {
+                          const double upper = echoCentre(p, 450), lower = echoCentre(p, 150);
+                          return upper > 200 && upper < 400 && lower > 0 && std::abs(upper - (1023 - lower)) <= 8;
+                        },
+                        &png));
   const ChildResult r = unit.End();
   if (HasFailure()) std::cerr << "the unit's log:\n" << r.out.substr(r.out.size() > 20000 ? r.out.size() - 20000 : 0);
   EXPECT_EQ(r.status, 2) << r.err;
