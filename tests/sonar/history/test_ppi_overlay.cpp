@@ -225,7 +225,9 @@ TEST_F(PpiOverlay, TheRangeBoxShowsTheWindowRangeInTheDepthUnit) {
     EXPECT_EQ(RangeBoxDiffers(layer, expected), 0u) << c.metres << " " << c.unit;
     // The box's text tells the ranges apart: a range box of 0 looks different.
     T_N_HISTORY_vDrawRangeBox(&empty.bmp, 876, 10, 0.0f, c.rings, c.unit);
-    if (c.shown != 0.0f) EXPECT_GT(RangeBoxDiffers(layer, empty), 0u) << c.metres;
+    if (c.shown != 0.0f) {
+      EXPECT_GT(RangeBoxDiffers(layer, empty), 0u) << c.metres;
+    }
   }
 }
 

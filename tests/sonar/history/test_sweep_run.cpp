@@ -1,13 +1,16 @@
 // The unit's program in the simulator with the 360 transducer ("SSTS" 16 in its settings): the
 // pod deploys, VIEW reaches the 360 view (24), whose snapshot shows the disc centred at (511,
 // 300) with its outer circle of radius 292, its range rings and the boat; the zoom keys change
-// "PPIZ" and the circle; INFO and EXIT enter and leave the quick-sweep setting. Every step waits for what the unit shows (items, log texts, pixels,
-// snapshots), never for a time.
+// "PPIZ" and the circle; the range box under the sweep shows the sweep range setting; INFO and
+// EXIT enter and leave the quick-sweep setting. Every step waits for what the unit shows (items,
+// log texts, pixels, snapshots), never for a time.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,8 +19,10 @@
 #include <vector>
 
 #include "core/h_nvram.h"
+#include "sonar/history/t_n_history_readouts.h"
 #include "support/service_fixture.h"
 #include "support/settings_files.h"
+#include "support/ui_canvas.h"
 #include "support/unit_run.h"
 
 namespace {
@@ -48,6 +53,14 @@ class Unit {
       if (one >> ms >> name >> state && name == id) value = state == "valid" && one >> bits ? bits : -1;
     }
     return value;
+  }
+  // The item's value read as a float (its bits as the log gives them).
+  float Float(const std::string& id, const std::string& why) {
+    const long long bits = Item(id, why);
+    const U32 u = static_cast<U32>(bits);
+    float f = 0.0f;
+    std::memcpy(&f, &u, sizeof f);
+    return bits < 0 ? NAN : f;
   }
   // How many lines of an item the log holds, whatever their state.
   size_t Lines(const std::string& id) const {
@@ -89,6 +102,21 @@ bool RingAt(const TestPng& png, COLOR ring, S32 r) {
   for (S32 x = 511 + r - 2; x <= 511 + r + 2; x++)
     if (png.at(static_cast<U32>(x), 300) == ring) return true;
   return false;
+}
+
+// The pixels of the 149 x 47 range box at (876, 10) where the snapshot's frame-and-text colour
+// (the colour of the frame's corner) and the same box drawn here with the range's text disagree.
+U32 RangeBoxDiffers(const TestPng& png, float fShown, BOOLEAN bRings, U32 u32Unit) {
+  TEST_UI_vInit();
+  TEST_UI_vDistinctColors();
+  TestScreen here;
+  T_N_HISTORY_vDrawRangeBox(&here.bmp, 876, 10, fShown, bRings, u32Unit);
+  const COLOR ink = png.at(876, 10);
+  U32 n = 0;
+  for (S32 y = 10; y <= 56; y++)
+    for (S32 x = 876; x <= 1023; x++)
+      n += (png.at(static_cast<U32>(x), static_cast<U32>(y)) == ink) != (here.get(x, y) == TEST_UI_Entry(35)) ? 1 : 0;
+  return n;
 }
 
 TEST(SweepRun, TheThreeSixtyViewComesUpDrawsTheDiscAndTakesItsKeys) {
@@ -153,6 +181,19 @@ TEST(SweepRun, TheThreeSixtyViewComesUpDrawsTheDiscAndTakesItsKeys) {
   EXPECT_TRUE(below);
   // Range rings of diameters 149, 294 and 438 around the 4-pixel centre.
   for (S32 r : {74, 147, 219}) EXPECT_TRUE(RingAt(png, ring, r)) << r;
+
+  // The range box under the sweep: "Range:" the sweep range setting in the depth unit.
+  const float metres = u.Float("YASR", "in view 24");
+  const long long udp = u.Item("YUDP", "in view 24");
+  const U32 depthUnit = udp < 0 ? 11 : static_cast<U32>(udp);  // the box's own default: feet
+  const BOOLEAN rings = u.Item("SRNG", "in view 24") > 0 ? TRUE : FALSE;
+  EXPECT_GT(metres, 0.0f);
+  const float shown = depthUnit == 11 ? metres / 0.3048f : depthUnit == 12 ? metres / 1.8288f : metres;
+  TestPng boxed;
+  EXPECT_TRUE(u.Snap("range_", &boxed, [&](const TestPng& p) { return RangeBoxDiffers(p, shown, rings, depthUnit) == 0; }))
+      << "range " << shown << " unit " << depthUnit;
+  // A box of range 0 would read differently.
+  EXPECT_GT(RangeBoxDiffers(boxed, 0.0f, rings, depthUnit), 0u);
 
   // ZOOM IN: "PPIZ" 1 and the circle at radius 364; ZOOM OUT back to 292.
   Control(board, "key tap ZOOM_IN");
