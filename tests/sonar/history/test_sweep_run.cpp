@@ -104,18 +104,24 @@ bool RingAt(const TestPng& png, COLOR ring, S32 r) {
   return false;
 }
 
-// The pixels of the 149 x 47 range box at (876, 10) where the snapshot's frame-and-text colour
-// (the colour of the frame's corner) and the same box drawn here with the range's text disagree.
+// How many pixels of the 149 x 47 range box at (876, 10) disagree between the snapshot and the
+// same box drawn here with the range's text: a pixel in the snapshot's frame-and-text colour (the
+// colour of the frame's corner) must be text or frame here, and a pixel of text or frame here
+// must differ from the snapshot's box fill (its smoothed edges blend into the fill).
 U32 RangeBoxDiffers(const TestPng& png, float fShown, BOOLEAN bRings, U32 u32Unit) {
   TEST_UI_vInit();
   TEST_UI_vDistinctColors();
   TestScreen here;
   T_N_HISTORY_vDrawRangeBox(&here.bmp, 876, 10, fShown, bRings, u32Unit);
-  const COLOR ink = png.at(876, 10);
+  const COLOR ink = png.at(876, 10), fill = png.at(878, 54);
   U32 n = 0;
-  for (S32 y = 10; y <= 56; y++)
-    for (S32 x = 876; x <= 1023; x++)
-      n += (png.at(static_cast<U32>(x), static_cast<U32>(y)) == ink) != (here.get(x, y) == TEST_UI_Entry(35)) ? 1 : 0;
+  for (S32 y = 10; y <= 56; y++) {
+    for (S32 x = 876; x <= 1023; x++) {
+      const COLOR shot = png.at(static_cast<U32>(x), static_cast<U32>(y));
+      const bool text = here.get(x, y) == TEST_UI_Entry(35);
+      n += (shot == ink && !text) || (text && shot == fill) ? 1 : 0;
+    }
+  }
   return n;
 }
 
