@@ -2,7 +2,8 @@
 // pod deploys, VIEW reaches the 360 view (24), whose snapshot shows the disc centred at (511,
 // 300) with its outer circle of radius 292, its range rings and the boat; the zoom keys change
 // "PPIZ" and the circle; the range box under the sweep shows the sweep range setting; INFO and
-// EXIT enter and leave the quick-sweep setting. Every step waits for what the unit shows (items,
+// EXIT enter and leave the quick-sweep setting; "Retract 360 Sonar" and "Deploy 360 Sonar" of
+// the main menu take the disc away and bring it back. Every step waits for what the unit shows (items,
 // log texts, pixels, snapshots), never for a time.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -223,6 +224,74 @@ TEST(SweepRun, TheThreeSixtyViewComesUpDrawsTheDiscAndTakesItsKeys) {
   Control(board, "await item YASS = 0 20000");
   EXPECT_EQ(u.Item("YASS", "after EXIT"), 0);
 
+  // The main menu's "Accessories" tab (the eighth) holds "360 Sonar Settings", "Deploy 360
+  // Sonar" and "Retract 360 Sonar". The active tab k has its amber left border at
+  // (204 + 54 k, 580), row r its frame's top line at (500, 125 + 54 (9 - r)). The menu takes no
+  // sideways key for a moment after it opened or moved, so a sideways key that shows nothing
+  // is pressed again (at most three times).
+  const std::string FOCUS = " 0xFDC4";
+  auto tabAt = [&](int k) { return "await pixel " + std::to_string(204 + 54 * k) + " 580" + FOCUS; };
+  auto rowAt = [&](int r) { return "await pixel 500 " + std::to_string(125 + 54 * (9 - r)) + FOCUS; };
+  auto isFocus = [](const TestPng& p, S32 x, S32 y) { return p.at(static_cast<U32>(x), static_cast<U32>(y)) == 0xFDC4; };
+  int snaps = 0;
+  auto chooseInMainMenu = [&](int row, const char* id, int value) {
+    Control(board, "key tap MENU");
+    Control(board, "await item CMNU = 2 20000");
+    Control(board, "key tap MENU");
+    Control(board, "await item CMNU = 3 20000");
+    // The tab it opens on, and the row when it opens on one.
+    int tab = -1, on = 0;
+    TestPng p;
+    EXPECT_TRUE(u.Snap("main" + std::to_string(snaps++) + "_", &p, [&](const TestPng& q) {
+      for (int k = 0; k <= 8 && tab < 0; k++)
+        if (isFocus(q, 204 + 54 * k, 580)) tab = k;
+      for (int r = 1; r <= 3; r++)
+        if (isFocus(q, 500, 125 + 54 * (9 - r))) on = r;
+      return tab >= 0 || on > 0;
+    }));
+    for (int k = tab + 1; on == 0 && tab >= 0 && k <= 7; k++) {
+      bool moved = false;
+      for (int press = 0; press < 3 && !moved; press++) {
+        Control(board, "key tap RIGHT");
+        Control(board, tabAt(k) + " 5000");
+        EXPECT_TRUE(u.Snap("tab" + std::to_string(snaps++) + "_", &p, [](const TestPng&) { return true; }));
+        moved = isFocus(p, 204 + 54 * k, 580);
+      }
+      ASSERT_TRUE(moved) << "tab " << k;
+    }
+    for (int r = on + 1; r <= row; r++) {
+      Control(board, "key tap DOWN");
+      Control(board, rowAt(r) + " 20000");
+    }
+    for (int r = on - 1; on > 0 && r >= row; r--) {
+      Control(board, "key tap UP");
+      Control(board, rowAt(r) + " 20000");
+    }
+    long long now = u.Item(id, "before the action");
+    for (int press = 0; press < 3 && now != value; press++) {
+      Control(board, "key tap RIGHT");
+      Control(board, std::string("await item ") + id + " = " + std::to_string(value) + " 5000");
+      now = u.Item(id, "after the action");
+    }
+    EXPECT_EQ(now, value) << "row " << row;
+  };
+  // "Retract 360 Sonar" writes "MSSS" 1: the disc goes, and the question whether to deploy
+  // again comes up in the pane (its amber border at x 355).
+  chooseInMainMenu(3, "MSSS", 1);
+  EXPECT_TRUE(u.Snap("retracted_", &png, [&](const TestPng& p) {
+    for (U32 x = 790; x <= 812; x++)
+      if (p.at(x, 300) != bg) return false;
+    return p.at(355, 300) == 0xFDC4;
+  }));
+  Control(board, "key tap EXIT");
+  Control(board, "key tap EXIT");
+  Control(board, "await item CMNU = 0 20000");
+  // "Deploy 360 Sonar" writes "MSSS" 2: the question goes and the disc comes back.
+  chooseInMainMenu(2, "MSSS", 2);
+  EXPECT_TRUE(u.Snap("deployed_", &png, [&](const TestPng& p) {
+    const S32 edge = FirstFromRight(p, bg, 979);
+    return edge >= 803 && edge <= 805 && p.at(355, 300) != 0xFDC4;
+  }));
   Control(board, "term");
   unit.join();
   EXPECT_NE(result.out.find("sweepstatus to FULL_SWEEP"), std::string::npos);
