@@ -276,12 +276,13 @@ TEST(SweepRun, TheThreeSixtyViewComesUpDrawsTheDiscAndTakesItsKeys) {
     EXPECT_EQ(now, value) << "row " << row;
   };
   // "Retract 360 Sonar" writes "MSSS" 1: the disc goes, and the question whether to deploy
-  // again comes up in the pane (its amber border at x 355).
+  // again comes up in the pane (its amber border at x 355, looked at in y 220, below the
+  // 15 s "retracting" message that may cover the question's middle).
   chooseInMainMenu(3, "MSSS", 1);
   EXPECT_TRUE(u.Snap("retracted_", &png, [&](const TestPng& p) {
     for (U32 x = 790; x <= 812; x++)
       if (p.at(x, 300) != bg) return false;
-    return p.at(355, 300) == 0xFDC4;
+    return p.at(355, 220) == 0xFDC4;
   }));
   Control(board, "key tap EXIT");
   Control(board, "key tap EXIT");
@@ -290,7 +291,7 @@ TEST(SweepRun, TheThreeSixtyViewComesUpDrawsTheDiscAndTakesItsKeys) {
   chooseInMainMenu(2, "MSSS", 2);
   EXPECT_TRUE(u.Snap("deployed_", &png, [&](const TestPng& p) {
     const S32 edge = FirstFromRight(p, bg, 979);
-    return edge >= 803 && edge <= 805 && p.at(355, 300) != 0xFDC4;
+    return edge >= 803 && edge <= 805 && p.at(355, 220) != 0xFDC4;
   }));
   Control(board, "term");
   unit.join();
