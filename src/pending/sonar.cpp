@@ -34,16 +34,11 @@
 
 
 // What the 2D views need of neighbours not built yet: the enable functions of views and menus
-// not built yet register nothing; no network client uses a source; no 360 window has a range
-// or status icon.
+// not built yet register nothing; no network client uses a source; no 360 window has a
+// status icon.
 #include "sonar/history/t_n_history_2d.h"
 #include "sonar/views/s_menu_2d.h"
 #include "sonar/views/s_transducer_enable.h"
-#include "sonar/history/t_n_history_readouts.h"
-float T_N_HISTORY_f360RangeMetres(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_f360RangeMetres");
-  return 0.0f;
-}
 #include "sonar/history/t_n_history_combo.h"
 U32 T_N_HISTORY_u32MSSIconYOffset(void) {
   PENDING_NOT_IN_THIS_BUILD("T_N_HISTORY_u32MSSIconYOffset");

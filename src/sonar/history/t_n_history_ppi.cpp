@@ -22,6 +22,7 @@
 #include "sonar/history/t_n_history_alarm.h"
 #include "sonar/history/t_n_history_int.h"
 #include "sonar/history/t_n_history_ppi_menus.h"
+#include "sonar/history/t_n_history_readouts.h"
 #include "sonar/s_depthalarm.h"
 #include "sonar/history/t_n_process_acc.h"
 #include "sonar/s_filter.h"
@@ -250,6 +251,13 @@ S32 PPI_s32Wrap(S64 s64Bearing) {
   S64 r = s64Bearing % PPI_SECTORS;
   if (r < 0) r += PPI_SECTORS;
   return static_cast<S32>(r);
+}
+
+// The 360 window's range: the lower edge the side-beam range logic gave window 4 from the
+// sweep range setting. A window not set up yet (0, negative or not finite) has no range.
+float T_N_HISTORY_f360RangeMetres(void) {
+  const float f = SonarViewInfo.Window[PPI_SONAR_WINDOW].fLowerDisplayedMetres;
+  return std::isfinite(f) && f > 0.0f ? f : 0.0f;
 }
 
 S64 PPI_s64HeadingSteps(S32 s32Degrees) { return static_cast<S64>(static_cast<double>(s32Degrees) * 4.45); }

@@ -9,6 +9,7 @@
 #include "gfx/u_view.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_add.h"
+#include "sonar/history/t_n_history_ppi.h"
 #include "sonar/history/t_n_history_range.h"
 #include "sonar/history/t_n_history_ring.h"
 #include "sonar/s_transducer.h"
@@ -145,7 +146,8 @@ void vSetSideBeamRange(BOOLEAN bForceRecalculation) {
   const T_N_HISTORY_COPIES& c = *T_N_HISTORY_pCopies();
   SONAR_WINDOW* W = SonarViewInfo.Window;
   const UNIT_TYPE units = Units();
-  const BOOLEAN deployed = s_MSSObject.bMSSDeployed;
+  // The pod's deployed flag is the task variable the pod status keeps, not the record's field.
+  const BOOLEAN deployed = s_bMSSDeployed;
   const BOOLEAN sweepSide = T_N_HISTORY_bSweepingUsedAsSide();
   const U32 yst3 = c.au32TransducerSelect[2];
 

@@ -66,5 +66,5 @@ void T_N_HISTORY_vDrawRangeBox(BITMAP* pBitmap, S32 s32X, S32 s32Y, float fRange
 void T_N_HISTORY_vTemperatureWindow(S32* ps32Lower, S32* ps32Upper);
 void T_N_HISTORY_vResetTemperatureWindow(void);
 
-// The 360 window's range in metres (placeholder in src/pending/sonar.cpp until the 360 view).
+// The 360 window's range in metres (window 4's lower edge; 0 while it has none).
 float T_N_HISTORY_f360RangeMetres(void);

@@ -125,7 +125,9 @@ TEST_F(Ppi, WidthNeverPassesWhatARowHoldsInAnyLayout) {
     vInitPPIDisplayDescriptor(&w);
     EXPECT_LE(s_PPIDisplayDescriptor.u32Width, 1077u) << layout;
     EXPECT_LE(s_PPIDisplayDescriptor.u32MaxSamples, 1088u) << layout;
-    if (layout >= 4) EXPECT_EQ(s_PPIDisplayDescriptor.u32Width, 1077u) << layout;  // 1150 unlimited
+    if (layout >= 4) {  // 1150 unlimited
+      EXPECT_EQ(s_PPIDisplayDescriptor.u32Width, 1077u) << layout;
+    }
   }
   U("PPIZ", 0xFFFFFFFF);
   WINDOW_SPECIFICATION w = Full();

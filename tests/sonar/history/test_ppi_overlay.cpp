@@ -18,6 +18,8 @@
 #include "sonar/history/t_n_history_int.h"
 #include "sonar/history/t_n_history_ppi.h"
 #include "sonar/history/t_n_history_ppi_overlay.h"
+#include "sonar/history/t_n_history_ranges.h"
+#include "sonar/history/t_n_history_readouts.h"
 #include "sonar/history/t_n_history_windows.h"
 #include "support/ppi_doubles.h"
 #include "support/ui_canvas.h"
@@ -182,6 +184,73 @@ TEST_F(PpiOverlay, TheLayerDrawsEachBoxInItsState) {
     EXPECT_EQ(s.get(10, 530) == TEST_UI_Entry(32), c.angle) << c.setting << " " << c.headingEdit;
     EXPECT_EQ(s.get(10, 500) == TEST_UI_Entry(32), c.area) << c.setting << " " << c.layer;
     EXPECT_EQ(s.get(170, 568) == TEST_UI_Entry(32), c.quick) << c.setting;
+  }
+}
+
+// ---- The range box under the sweep
+
+// Pixels of the 149 x 47 range box at (876, 10) that differ between two screens.
+U32 RangeBoxDiffers(const TestScreen& a, const TestScreen& b) {
+  U32 n = 0;
+  for (S32 y = 10; y <= 57; y++)
+    for (S32 x = 876; x <= 1023; x++) n += a.get(x, y) != b.get(x, y) ? 1 : 0;
+  return n;
+}
+
+TEST_F(PpiOverlay, TheRangeBoxShowsTheWindowRangeInTheDepthUnit) {
+  struct Case {
+    float metres;  // the 360 window's lower edge
+    U32 unit;      // "YUDP"
+    BOOLEAN rings;
+    float range;  // the 360 range in metres
+    float shown;  // in the depth unit, worked out by hand
+  } cases[] = {
+      {30.48f, 11, TRUE, 30.48f, 100.0f},    // 30.48 / 0.3048
+      {45.72f, 11, FALSE, 45.72f, 150.0f},   // rings off: "Ring:----- ft"
+      {30.0f, 10, TRUE, 30.0f, 30.0f},       // metres as they are
+      {54.864f, 12, TRUE, 54.864f, 30.0f},   // 54.864 / 1.8288
+      {0.0f, 11, TRUE, 0.0f, 0.0f},          // no range yet
+      {-12.0f, 11, TRUE, 0.0f, 0.0f},        // not a range
+      {NAN, 10, TRUE, 0.0f, 0.0f},
+      {INFINITY, 10, TRUE, 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SonarViewInfo.Window[PPI_SONAR_WINDOW].fLowerDisplayedMetres = c.metres;
+    S32Item("YUDP", static_cast<S32>(c.unit));
+    B("SRNG", c.rings);
+    EXPECT_FLOAT_EQ(T_N_HISTORY_f360RangeMetres(), c.range) << c.metres;
+    TestScreen layer, expected, empty;
+    T_N_HISTORY_vDrawPPIBoxes(&layer.bmp, &spec);
+    T_N_HISTORY_vDrawRangeBox(&expected.bmp, 876, 10, c.shown, c.rings, c.unit);
+    EXPECT_EQ(RangeBoxDiffers(layer, expected), 0u) << c.metres << " " << c.unit;
+    // The box's text tells the ranges apart: a range box of 0 looks different.
+    T_N_HISTORY_vDrawRangeBox(&empty.bmp, 876, 10, 0.0f, c.rings, c.unit);
+    if (c.shown != 0.0f) {
+      EXPECT_GT(RangeBoxDiffers(layer, empty), 0u) << c.metres;
+    }
+  }
+}
+
+TEST_F(PpiOverlay, TheSweepRangeSettingBecomesTheRangeOfTheDeployedPod) {
+  S32Item("CVEW", SONAR_PPI_DISPLAY_VIEW_PRIORITY);
+  SonarViewInfo.unitsDepth = U_FEET;
+  T_N_HISTORY_pCopies()->au32TransducerSelect[2] = 0;
+  SonarViewInfo.Window[0].fLowerDisplayedMetres = 20.0f;
+  SonarViewInfo.Window[0].bManualDepthRange = TRUE;
+  F("YASR", 45.72f);
+  struct Case {
+    BOOLEAN deployed;
+    float metres;
+    U32 digits;
+  } cases[] = {
+      {TRUE, 45.72f, 150},  // "YASR": 150 ft
+      {FALSE, 20.0f, 66},   // no pod: the 2D window's 20 m (65.6 ft), under the 160 ft limit
+  };
+  for (const Case& c : cases) {
+    s_bMSSDeployed = c.deployed;
+    vSetSideBeamRange(TRUE);
+    EXPECT_FLOAT_EQ(T_N_HISTORY_f360RangeMetres(), c.metres) << c.deployed;
+    EXPECT_EQ(SonarViewInfo.Window[PPI_SONAR_WINDOW].u32LowerDigits, c.digits) << c.deployed;
   }
 }
 

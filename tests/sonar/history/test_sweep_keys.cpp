@@ -332,7 +332,9 @@ TEST_F(SweepKeys, ZoomStaysBetweenZeroAndEightAndInsideTheRowSamples) {
     g_log.clear();
     T_N_HISTORY_vSweepZoomKey(c.in);
     EXPECT_EQ(Joined(), c.click);
-    if (std::string(c.click) == "good" || c.level <= 8) EXPECT_EQ(static_cast<U32>(GetS("PPIZ")), c.after);
+    if (std::string(c.click) == "good" || c.level <= 8) {
+      EXPECT_EQ(static_cast<U32>(GetS("PPIZ")), c.after);
+    }
   }
 }
 

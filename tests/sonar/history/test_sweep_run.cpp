@@ -1,13 +1,17 @@
 // The unit's program in the simulator with the 360 transducer ("SSTS" 16 in its settings): the
 // pod deploys, VIEW reaches the 360 view (24), whose snapshot shows the disc centred at (511,
 // 300) with its outer circle of radius 292, its range rings and the boat; the zoom keys change
-// "PPIZ" and the circle; INFO and EXIT enter and leave the quick-sweep setting. Every step waits for what the unit shows (items, log texts, pixels,
-// snapshots), never for a time.
+// "PPIZ" and the circle; the range box under the sweep shows the sweep range setting; INFO and
+// EXIT enter and leave the quick-sweep setting; "Retract 360 Sonar" and "Deploy 360 Sonar" of
+// the main menu take the disc away and bring it back. Every step waits for what the unit shows (items,
+// log texts, pixels, snapshots), never for a time.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,8 +20,10 @@
 #include <vector>
 
 #include "core/h_nvram.h"
+#include "sonar/history/t_n_history_readouts.h"
 #include "support/service_fixture.h"
 #include "support/settings_files.h"
+#include "support/ui_canvas.h"
 #include "support/unit_run.h"
 
 namespace {
@@ -48,6 +54,14 @@ class Unit {
       if (one >> ms >> name >> state && name == id) value = state == "valid" && one >> bits ? bits : -1;
     }
     return value;
+  }
+  // The item's value read as a float (its bits as the log gives them).
+  float Float(const std::string& id, const std::string& why) {
+    const long long bits = Item(id, why);
+    const U32 u = static_cast<U32>(bits);
+    float f = 0.0f;
+    std::memcpy(&f, &u, sizeof f);
+    return bits < 0 ? NAN : f;
   }
   // How many lines of an item the log holds, whatever their state.
   size_t Lines(const std::string& id) const {
@@ -89,6 +103,27 @@ bool RingAt(const TestPng& png, COLOR ring, S32 r) {
   for (S32 x = 511 + r - 2; x <= 511 + r + 2; x++)
     if (png.at(static_cast<U32>(x), 300) == ring) return true;
   return false;
+}
+
+// How many pixels of the 149 x 47 range box at (876, 10) disagree between the snapshot and the
+// same box drawn here with the range's text: a pixel in the snapshot's frame-and-text colour (the
+// colour of the frame's corner) must be text or frame here, and a pixel of text or frame here
+// must differ from the snapshot's box fill (its smoothed edges blend into the fill).
+U32 RangeBoxDiffers(const TestPng& png, float fShown, BOOLEAN bRings, U32 u32Unit) {
+  TEST_UI_vInit();
+  TEST_UI_vDistinctColors();
+  TestScreen here;
+  T_N_HISTORY_vDrawRangeBox(&here.bmp, 876, 10, fShown, bRings, u32Unit);
+  const COLOR ink = png.at(876, 10), fill = png.at(878, 54);
+  U32 n = 0;
+  for (S32 y = 10; y <= 56; y++) {
+    for (S32 x = 876; x <= 1023; x++) {
+      const COLOR shot = png.at(static_cast<U32>(x), static_cast<U32>(y));
+      const bool text = here.get(x, y) == TEST_UI_Entry(35);
+      n += (shot == ink && !text) || (text && shot == fill) ? 1 : 0;
+    }
+  }
+  return n;
 }
 
 TEST(SweepRun, TheThreeSixtyViewComesUpDrawsTheDiscAndTakesItsKeys) {
@@ -154,6 +189,19 @@ TEST(SweepRun, TheThreeSixtyViewComesUpDrawsTheDiscAndTakesItsKeys) {
   // Range rings of diameters 149, 294 and 438 around the 4-pixel centre.
   for (S32 r : {74, 147, 219}) EXPECT_TRUE(RingAt(png, ring, r)) << r;
 
+  // The range box under the sweep: "Range:" the sweep range setting in the depth unit.
+  const float metres = u.Float("YASR", "in view 24");
+  const long long udp = u.Item("YUDP", "in view 24");
+  const U32 depthUnit = udp < 0 ? 11 : static_cast<U32>(udp);  // the box's own default: feet
+  const BOOLEAN rings = u.Item("SRNG", "in view 24") > 0 ? TRUE : FALSE;
+  EXPECT_GT(metres, 0.0f);
+  const float shown = depthUnit == 11 ? metres / 0.3048f : depthUnit == 12 ? metres / 1.8288f : metres;
+  TestPng boxed;
+  EXPECT_TRUE(u.Snap("range_", &boxed, [&](const TestPng& p) { return RangeBoxDiffers(p, shown, rings, depthUnit) == 0; }))
+      << "range " << shown << " unit " << depthUnit;
+  // A box of range 0 would read differently.
+  EXPECT_GT(RangeBoxDiffers(boxed, 0.0f, rings, depthUnit), 0u);
+
   // ZOOM IN: "PPIZ" 1 and the circle at radius 364; ZOOM OUT back to 292.
   Control(board, "key tap ZOOM_IN");
   Control(board, "await item PPIZ = 1 20000");
@@ -176,6 +224,75 @@ TEST(SweepRun, TheThreeSixtyViewComesUpDrawsTheDiscAndTakesItsKeys) {
   Control(board, "await item YASS = 0 20000");
   EXPECT_EQ(u.Item("YASS", "after EXIT"), 0);
 
+  // The main menu's "Accessories" tab (the eighth) holds "360 Sonar Settings", "Deploy 360
+  // Sonar" and "Retract 360 Sonar". The active tab k has its amber left border at
+  // (204 + 54 k, 580), row r its frame's top line at (500, 125 + 54 (9 - r)). The menu takes no
+  // sideways key for a moment after it opened or moved, so a sideways key that shows nothing
+  // is pressed again (at most three times).
+  const std::string FOCUS = " 0xFDC4";
+  auto tabAt = [&](int k) { return "await pixel " + std::to_string(204 + 54 * k) + " 580" + FOCUS; };
+  auto rowAt = [&](int r) { return "await pixel 500 " + std::to_string(125 + 54 * (9 - r)) + FOCUS; };
+  auto isFocus = [](const TestPng& p, S32 x, S32 y) { return p.at(static_cast<U32>(x), static_cast<U32>(y)) == 0xFDC4; };
+  int snaps = 0;
+  auto chooseInMainMenu = [&](int row, const char* id, int value) {
+    Control(board, "key tap MENU");
+    Control(board, "await item CMNU = 2 20000");
+    Control(board, "key tap MENU");
+    Control(board, "await item CMNU = 3 20000");
+    // The tab it opens on, and the row when it opens on one.
+    int tab = -1, on = 0;
+    TestPng p;
+    EXPECT_TRUE(u.Snap("main" + std::to_string(snaps++) + "_", &p, [&](const TestPng& q) {
+      for (int k = 0; k <= 8 && tab < 0; k++)
+        if (isFocus(q, 204 + 54 * k, 580)) tab = k;
+      for (int r = 1; r <= 3; r++)
+        if (isFocus(q, 500, 125 + 54 * (9 - r))) on = r;
+      return tab >= 0 || on > 0;
+    }));
+    for (int k = tab + 1; on == 0 && tab >= 0 && k <= 7; k++) {
+      bool moved = false;
+      for (int press = 0; press < 3 && !moved; press++) {
+        Control(board, "key tap RIGHT");
+        Control(board, tabAt(k) + " 5000");
+        EXPECT_TRUE(u.Snap("tab" + std::to_string(snaps++) + "_", &p, [](const TestPng&) { return true; }));
+        moved = isFocus(p, 204 + 54 * k, 580);
+      }
+      ASSERT_TRUE(moved) << "tab " << k;
+    }
+    for (int r = on + 1; r <= row; r++) {
+      Control(board, "key tap DOWN");
+      Control(board, rowAt(r) + " 20000");
+    }
+    for (int r = on - 1; on > 0 && r >= row; r--) {
+      Control(board, "key tap UP");
+      Control(board, rowAt(r) + " 20000");
+    }
+    long long now = u.Item(id, "before the action");
+    for (int press = 0; press < 3 && now != value; press++) {
+      Control(board, "key tap RIGHT");
+      Control(board, std::string("await item ") + id + " = " + std::to_string(value) + " 5000");
+      now = u.Item(id, "after the action");
+    }
+    EXPECT_EQ(now, value) << "row " << row;
+  };
+  // "Retract 360 Sonar" writes "MSSS" 1: the disc goes, and the question whether to deploy
+  // again comes up in the pane (its amber border at x 355, looked at in y 220, below the
+  // 15 s "retracting" message that may cover the question's middle).
+  chooseInMainMenu(3, "MSSS", 1);
+  EXPECT_TRUE(u.Snap("retracted_", &png, [&](const TestPng& p) {
+    for (U32 x = 790; x <= 812; x++)
+      if (p.at(x, 300) != bg) return false;
+    return p.at(355, 220) == 0xFDC4;
+  }));
+  Control(board, "key tap EXIT");
+  Control(board, "key tap EXIT");
+  Control(board, "await item CMNU = 0 20000");
+  // "Deploy 360 Sonar" writes "MSSS" 2: the question goes and the disc comes back.
+  chooseInMainMenu(2, "MSSS", 2);
+  EXPECT_TRUE(u.Snap("deployed_", &png, [&](const TestPng& p) {
+    const S32 edge = FirstFromRight(p, bg, 979);
+    return edge >= 803 && edge <= 805 && p.at(355, 220) != 0xFDC4;
+  }));
   Control(board, "term");
   unit.join();
   EXPECT_NE(result.out.find("sweepstatus to FULL_SWEEP"), std::string::npos);

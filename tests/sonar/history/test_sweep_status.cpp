@@ -283,7 +283,9 @@ TEST_F(SweepStatus, TheStatusFollowsTheView) {
     g_log.clear();
     T_N_HISTORY_vHandleSweepingStatus(c.view);
     EXPECT_EQ(s_MSSObject.SweepStatus, c.status);
-    if (c.log != nullptr) EXPECT_EQ(Joined(), c.log);
+    if (c.log != nullptr) {
+      EXPECT_EQ(Joined(), c.log);
+    }
     EXPECT_EQ(T_N_HISTORY_bSweepingUsedAsSide(), c.side == 16 ? TRUE : FALSE);
   }
 }
