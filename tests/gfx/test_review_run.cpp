@@ -1,8 +1,9 @@
-// The review view in the running unit: a card holding one snapshot is inserted at start, the
-// unit is brought to the simulator through the keys (it then shows the review view), and
-// `snap`s of the screen are read back until the view's rows are drawn. Once in English and once with the settings files holding
-// language 24 (a 16-bit language): the arrows are the icon bitmaps at their places, and every
-// information row of the snapshot has its label and its value.
+// The review view in the running unit: once the unit has been brought to the simulator through
+// the keys, a card holding one snapshot is inserted (the unit then shows the review view), and
+// `snap`s of the screen are read back until the view's rows are drawn. Once in English and once
+// with the settings files holding language 24 (a 16-bit language): the arrows are the icon
+// bitmaps at their places, and every information row of the snapshot has its label and its
+// value.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -136,7 +137,7 @@ TestPng s_snapReview(const std::string& suffix, uint32_t language, std::string* 
     if (at != std::string::npos) simulator.resize(at + running.size());
   }
   const std::string script = board + ".ctl";
-  std::ofstream(script) << "sd insert 0 " << card << "\n" << simulator << s_sAwaitReview();
+  std::ofstream(script) << simulator << "sd insert 0 " << card << "\n" << s_sAwaitReview();
   TestUnit unit(board, {}, {"TOLVIN_SCRIPT=" + script, "TOLVIN_VSYNC_HZ=0"}, 300000);
   TestPng png;
   int n = 0;
