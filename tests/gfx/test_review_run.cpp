@@ -6,6 +6,7 @@
 // value.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -30,24 +31,6 @@ constexpr uint32_t kSettingsVersion = 0xFFFFFFF8;  // "NVER" of settings files o
 constexpr uint32_t kVersionSlot = 46656;
 
 // Runs the unit in language (0: no settings files, a first start) and returns the snap.
-// The script's last line waits until the review view's top up-arrow is on the screen.
-std::string s_sAwaitReview(void) {
-  const COLOR sentinel = 0x0841;
-  TestFrame icon(sentinel);
-  POINT at = {50 + (256 - static_cast<S32>(Review_Up_Arrow.nWidth)) / 2 + 3, 391 + 160};
-  G_ICON_vPut(&icon.bmp, &Review_Up_Arrow, &at);
-  for (S32 y = at.y; y < at.y + static_cast<S32>(Review_Up_Arrow.nHeight); y++) {
-    for (S32 x = at.x; x < at.x + static_cast<S32>(Review_Up_Arrow.nWidth); x++) {
-      if (icon.at(x, y) == sentinel) continue;
-      char line[64];
-      snprintf(line, sizeof line, "await pixel %d %d 0x%04X 120000\n", x, y, static_cast<unsigned>(icon.at(x, y)));
-      return line;
-    }
-  }
-  ADD_FAILURE() << "the up-arrow icon sets no pixel";
-  return "";
-}
-
 // What of the review view is not on the snapshot yet (empty once all is there): the arrows of
 // the top slot pixel for pixel as the icons draw them, and the rows Name, Latitude, Longitude
 // and Created with a label at the left and a value at the right, the date under them.
@@ -137,19 +120,28 @@ TestPng s_snapReview(const std::string& suffix, uint32_t language, std::string* 
     if (at != std::string::npos) simulator.resize(at + running.size());
   }
   const std::string script = board + ".ctl";
-  std::ofstream(script) << simulator << "sd insert 0 " << card << "\n" << s_sAwaitReview();
+  std::ofstream(script) << simulator << "sd insert 0 " << card << "\n";
   TestUnit unit(board, {}, {"TOLVIN_SCRIPT=" + script, "TOLVIN_VSYNC_HZ=0"}, 300000);
   TestPng png;
   int n = 0;
-  // Lines sent to the FIFO run once the script has ended, so the first snap is of the review
-  // view's arrow at least; the rows may follow a little later.
+  // Lines sent to the FIFO run once the script has ended. The card brings the review view; when
+  // the views the unit settles on after its start came later and took its place, VIEW walks back
+  // to it (a tap once a view has shown for 8 s without the review view's arrows).
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point acted = Clock::now();
   TEST_WaitFor("the review view with all its rows", [&] {
     const std::string snap = board + "/review" + std::to_string(n) + ".png";
     if (!unit.Control("snap " + snap)) return false;
     if (!TEST_WaitFor([&] { return TEST_ReadPng(snap).width == 1024; }, 30000)) return false;
     n++;
     png = TEST_ReadPng(snap);
-    return s_sReviewMissing(png).empty();
+    const std::string missing = s_sReviewMissing(png);
+    if (missing.empty()) return true;
+    if (missing.find("the arrow") != std::string::npos && Clock::now() - acted > std::chrono::seconds(8) &&
+        unit.Control("key tap VIEW")) {
+      acted = Clock::now();
+    }
+    return false;
   }, 240000);
   const int status = unit.Stop();
   *log = "status " + std::to_string(status) + "\n" + unit.Tail(20000) + unit.Result().err;
