@@ -292,7 +292,9 @@ TEST_F(ChartInfo, AWideLabelledValueIsCutAtSpacesBelowItsLabelWithNarrowerContin
     EXPECT_EQ(lines[i].indent, i == 1 ? 0u : 1u);
     EXPECT_LE(Width8(lines[i].value), i == 1 ? 384u : 364u);
     // Cut only at spaces: every segment but the last ends with one, and no word is split.
-    if (i + 1 < lines.size()) EXPECT_EQ(lines[i].value.back(), ' ');
+    if (i + 1 < lines.size()) {
+      EXPECT_EQ(lines[i].value.back(), ' ');
+    }
     joined += lines[i].value;
   }
   EXPECT_EQ(joined, value);
@@ -491,7 +493,9 @@ TEST_F(ChartInfo, A16BitValueWiderThanTheLineWrapsAtItsSpacesAndALongWordIsCut) 
       ASSERT_FALSE(values[i].empty()) << values.size() << " " << Narrow(values[i - 1]);
       const std::string seg = values[i] + std::string(2, '\0');
       EXPECT_LE(G_STRING_u32GetWidth(arialuni_size17_font_def_ptr, seg.c_str()), i == 1 ? 384u : 364u);
-      if (c.spacesOnly && i + 1 < values.size()) EXPECT_EQ(Narrow(values[i]).back(), ' ');
+      if (c.spacesOnly && i + 1 < values.size()) {
+        EXPECT_EQ(Narrow(values[i]).back(), ' ');
+      }
       joined += values[i];
     }
     EXPECT_EQ(Narrow(joined), c.text);
@@ -643,7 +647,9 @@ TEST_F(ChartInfo, TheVectorWindowListsThePositionThenEachObjectWithItsAttributes
       NAV_INFO_RAVICK_ENTRY_COPY e{};
       ASSERT_TRUE(T_NAV_INFO_bCopyRavickEntry(i, &e));
       EXPECT_EQ(e.bPosition, want[i].position);
-      if (want[i].position) EXPECT_DOUBLE_EQ(e.position.lat, want[i].lat);
+      if (want[i].position) {
+        EXPECT_DOUBLE_EQ(e.position.lat, want[i].lat);
+      }
       EXPECT_EQ(e.pIcon, want[i].icon);
       EXPECT_STREQ(e.acText, want[i].text);
     }

@@ -138,7 +138,7 @@ TEST(NavRun, ALongGoToPressMarksManOverboardAndTurnsBack) {
     const time_t t = static_cast<time_t>(items["IDTM"][0].first - back + 60 * zone + dst);
     struct tm tm = {};
     gmtime_r(&t, &tm);
-    char expect[16];
+    char expect[64];
     std::snprintf(expect, sizeof expect, "MOB%02d%02d%02d%02d", tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min);
     bMatched = name == expect;
   }

@@ -21,15 +21,6 @@
 
 namespace {
 
-bool Control(const std::string& board, const std::string& line) {
-  int fd = open((board + "/host/ctl").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  const std::string text = line + "\n";
-  const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  close(fd);
-  return ok;
-}
-
 size_t Occurrences(const std::string& text, const std::string& what) {
   size_t n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
@@ -96,9 +87,9 @@ bool RunIn2D(const std::string& board, const std::string& itemLine, ChildResult*
   EXPECT_TRUE(TEST_WaitFor([&] { return std::filesystem::exists(board + "/host/ctl"); }, 180000));
   bool in2D = false;
   for (size_t tap = 1; tap <= 6 && !in2D; tap++) {
-    Control(board, "key tap VIEW");
-    Control(board, "wait 1500");
-    Control(board, "item CVEW");
+    TEST_WriteControl(board, "key tap VIEW");
+    TEST_WriteControl(board, "wait 1500");
+    TEST_WriteControl(board, "item CVEW");
     TEST_WaitFor([&] { return Occurrences(TEST_ReadFile(board + "/host/items.log"), "CVEW") >= tap; }, 90000);
     double v = 0;
     in2D = Newest(TEST_ReadFile(board + "/host/items.log"), "CVEW", &v) && v == 21.0;
@@ -111,7 +102,7 @@ bool RunIn2D(const std::string& board, const std::string& itemLine, ChildResult*
   int k = 0;
   const bool shown = in2D && TEST_WaitFor("a picture that shows the bottom band", [&] {
     const std::string shot = board + "/view2d_try" + std::to_string(k++) + ".png";
-    Control(board, "snap " + shot);
+    TEST_WriteControl(board, "snap " + shot);
     TEST_WaitFor([&] { return TEST_ReadPng(shot).width == 1024; }, 30000);
     const TestPng t = TEST_ReadPng(shot);
     // The band has not reached the readouts yet, so that it can be seen to scroll further.
@@ -129,13 +120,13 @@ bool RunIn2D(const std::string& board, const std::string& itemLine, ChildResult*
     char await[96];
     snprintf(await, sizeof await, "await pixel %u %u !0x%04X 60000", static_cast<unsigned>(left - 1), 599u - 410u,
              static_cast<unsigned>(first.at(600, 599 - 100)));
-    Control(board, await);
+    TEST_WriteControl(board, await);
   }
-  Control(board, "snap " + board + "/view2d_b.png");
-  Control(board, "item " + itemLine);
+  TEST_WriteControl(board, "snap " + board + "/view2d_b.png");
+  TEST_WriteControl(board, "item " + itemLine);
   const std::string last = itemLine.substr(itemLine.size() - 4);
   TEST_WaitFor([&] { return Occurrences(TEST_ReadFile(board + "/host/items.log"), last) >= 1; }, 60000);
-  Control(board, "term");
+  TEST_WriteControl(board, "term");
   unit.join();
   return in2D;
 }

@@ -58,6 +58,15 @@ const std::string& TEST_SimulatorStartScript(void) {
   return script;
 }
 
+bool TEST_WriteControl(const std::string& board, const std::string& line) {
+  const int fd = open((board + "/host/ctl").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const std::string text = line + "\n";
+  const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  return ok;
+}
+
 ChildResult TEST_RunUnitAfter(const std::string& board, const std::vector<std::string>& afterTexts,
                               const std::string& script, const std::vector<std::string>& env, int timeoutMs) {
   std::vector<std::string> all = {"TOLVIN_BOARD=" + board};

@@ -39,6 +39,10 @@ const std::vector<std::string>& TEST_SplashTakesKeys(void);
 // RIGHT, EXIT on the disclaimer, EXIT on the quick-setup menu of a first start.
 const std::string& TEST_SimulatorStartScript(void);
 
+// Writes line and a line feed into the board's host-control FIFO without waiting for a reader;
+// FALSE when the unit does not read it (not started yet, or ended).
+bool TEST_WriteControl(const std::string& board, const std::string& line);
+
 // The whole content of a file ("" when it cannot be read).
 std::string TEST_ReadFile(const std::string& path);
 

@@ -39,14 +39,7 @@ TestUnit::TestUnit(const std::string& b, const std::vector<std::string>& argv, c
 
 TestUnit::~TestUnit() { Stop(); }
 
-bool TestUnit::Control(const std::string& lines) {
-  const int fd = open((board + "/host/ctl").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  const std::string text = lines + "\n";
-  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  close(fd);
-  return written;
-}
+bool TestUnit::Control(const std::string& lines) { return TEST_WriteControl(board, lines); }
 
 bool TestUnit::WaitForControl(int timeoutMs) {
   return TEST_WaitFor("the host-control FIFO", [&] { return std::filesystem::exists(board + "/host/ctl"); }, timeoutMs);

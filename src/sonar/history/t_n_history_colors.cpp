@@ -9,6 +9,7 @@
 #include "gfx/color.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_add.h"
+#include "sonar/history/t_n_history_ppi.h"
 #include "sonar/history/t_n_history_range.h"
 #include "sonar/history/t_n_history_windows.h"
 #include "sonar/t_n_ping_sched.h"
@@ -285,8 +286,8 @@ void vCombineNadiviewBeams(U8* pu8LeftColumn, U8* pu8RightColumn, U8* pu8DownCol
     lower = T_N_HISTORY_fCurrentDisplayedLowerRange();
   const U32 T = s_u32Fetch(FCID("YST2"), 0);
   const BOOLEAN sweepingDeployed =
-      s_MSSObject.bMSSDeployed && s_MSSObject.SweepStatus == SWEEP_STATUS_SWEEPING ? TRUE : FALSE;
-  if (T == SONAR_TYPE_360 && s_MSSObject.bMSSDeployed && !sweepingDeployed) s_vBlankDownLookingWindows();
+      s_bMSSDeployed.load() && s_MSSObject.SweepStatus == SWEEP_STATUS_SWEEPING ? TRUE : FALSE;
+  if (T == SONAR_TYPE_360 && s_bMSSDeployed.load() && !sweepingDeployed) s_vBlankDownLookingWindows();
 
   const S64 a = static_cast<S64>(s_u32FusionPercent()) * 256 / 100, beta = 256 - a;
   const SONAR_WINDOW* main = s_sBeamInfo[DOWN_LOOKING_PICTURE].pMain;

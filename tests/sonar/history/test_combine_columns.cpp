@@ -13,6 +13,7 @@
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_colors.h"
 #include "sonar/history/t_n_history_int.h"
+#include "sonar/history/t_n_history_ppi.h"
 #include "sonar/history/t_n_history_windows.h"
 #include "sonar/t_n_ping_sched.h"
 #include "support/service_fixture.h"
@@ -38,7 +39,7 @@ class Combine : public ::testing::Test {
     SonarViewInfo.Window[2].Beam = 6;
     SonarViewInfo.Window[2].u32HistoryHeight = N;
     s_sBeamInfo[6].pMain = &SonarViewInfo.Window[2];
-    s_MSSObject.bMSSDeployed = FALSE;
+    s_bMSSDeployed = FALSE;
     s_MSSObject.SweepStatus = 0;
     saved32 = gCOLOR_pcolColorTable[32];
     gCOLOR_pcolColorTable[32] = ENTRY_32;
@@ -188,7 +189,7 @@ TEST_F(Combine, The360UnitThatDoesNotSweepBlanksTheDownLookingPicture) {
   EXPECT_EQ(dw.ScreenHistory.u16NextFreeColumn, 300);
   EXPECT_EQ(ring[0], 0);
   // Deployed and sweeping: the sides fuse as usual.
-  s_MSSObject.bMSSDeployed = TRUE;
+  s_bMSSDeployed = TRUE;
   s_MSSObject.SweepStatus = 2;
   vCombineNadiviewBeams(L.data(), R.data(), D.data(), Out(), 5.0f, FALSE);
   for (U32 i = 0; i < N; i++) EXPECT_EQ(Out()[i], 60) << i;

@@ -28,15 +28,6 @@
 
 namespace {
 
-bool Control(const std::string& board, const std::string& line) {
-  int fd = open((board + "/host/ctl").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  const std::string text = line + "\n";
-  const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  close(fd);
-  return ok;
-}
-
 std::vector<long long> Values(const std::string& items, const std::string& id) { return TEST_ItemValues(items, id); }
 
 // The longest run of one colour over all rows of a snapshot.
@@ -79,7 +70,7 @@ struct LiveUnit {
     std::lock_guard<std::mutex> lock(mutex);
     return log;
   }
-  bool Send(const std::string& line) { return Control(board, line); }
+  bool Send(const std::string& line) { return TEST_WriteControl(board, line); }
   // The views the log reported so far, in order.
   std::vector<long long> Views() {
     std::vector<long long> views;

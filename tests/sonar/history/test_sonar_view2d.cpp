@@ -240,7 +240,9 @@ TEST_F(View2D, PalettesEqualTheirTables) {
     EXPECT_EQ(gCOLOR_pcolColorTable[200], s.first) << s.color;
     EXPECT_EQ(gCOLOR_pcolColorTable[216], s.middle) << s.color;
     EXPECT_EQ(gCOLOR_pcolColorTable[231], s.last) << s.color;
-    if (s.color == 8) EXPECT_EQ(gCOLOR_pcolColorTable[215], 0xF800);
+    if (s.color == 8) {
+      EXPECT_EQ(gCOLOR_pcolColorTable[215], 0xF800);
+    }
   }
 }
 

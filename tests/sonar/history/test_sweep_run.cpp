@@ -28,22 +28,13 @@
 
 namespace {
 
-bool Control(const std::string& board, const std::string& line) {
-  int fd = open((board + "/host/ctl").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  const std::string text = line + "\n";
-  const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  close(fd);
-  return ok;
-}
-
 class Unit {
  public:
   explicit Unit(const std::string& board) : m_board(board) {}
   // Asks for an item and waits until its next line is in the log; its value (-1: not valid).
   long long Item(const std::string& id, const std::string& why) {
     const size_t before = Lines(id);
-    Control(m_board, "item " + id);
+    TEST_WriteControl(m_board, "item " + id);
     EXPECT_TRUE(TEST_WaitFor(id + " logged " + why, [&] { return Lines(id) > before; }, 90000));
     std::istringstream in(TEST_ReadFile(m_board + "/host/items.log"));
     std::string line, ms, name, state;
@@ -79,7 +70,7 @@ class Unit {
   bool Snap(const std::string& name, TestPng* pPng, F&& ok) {
     for (int k = 0; k < 120; k++) {
       const std::string file = m_board + "/" + name + std::to_string(k) + ".png";
-      Control(m_board, "snap " + file);
+      TEST_WriteControl(m_board, "snap " + file);
       if (!TEST_WaitFor("snapshot " + file, [&] { return TEST_ReadPng(file).width == 1024; }, 60000)) return false;
       *pPng = TEST_ReadPng(file);
       if (ok(*pPng)) return true;
@@ -155,14 +146,14 @@ TEST(SweepRun, TheThreeSixtyViewComesUpDrawsTheDiscAndTakesItsKeys) {
   }
   Unit u(board);
   // The simulation deploys the pod.
-  Control(board, "await log 90000 MSS Deployed");
+  TEST_WriteControl(board, "await log 90000 MSS Deployed");
   EXPECT_EQ(u.Item("YMSS", "once deployed"), 2);
 
   // VIEW until the view is 24: each press is followed by the next value of "CVEW".
   long long view = u.Item("CVEW", "at the start");
   for (int tap = 1; tap <= 16 && view != 24; tap++) {
-    Control(board, "key tap VIEW");
-    Control(board, "await item CVEW != " + std::to_string(view) + " 20000");
+    TEST_WriteControl(board, "key tap VIEW");
+    TEST_WriteControl(board, "await item CVEW != " + std::to_string(view) + " 20000");
     view = u.Item("CVEW", "after VIEW press " + std::to_string(tap));
   }
   EXPECT_EQ(view, 24);
@@ -203,8 +194,8 @@ TEST(SweepRun, TheThreeSixtyViewComesUpDrawsTheDiscAndTakesItsKeys) {
   EXPECT_GT(RangeBoxDiffers(boxed, 0.0f, rings, depthUnit), 0u);
 
   // ZOOM IN: "PPIZ" 1 and the circle at radius 364; ZOOM OUT back to 292.
-  Control(board, "key tap ZOOM_IN");
-  Control(board, "await item PPIZ = 1 20000");
+  TEST_WriteControl(board, "key tap ZOOM_IN");
+  TEST_WriteControl(board, "await item PPIZ = 1 20000");
   EXPECT_EQ(u.Item("PPIZ", "after ZOOM IN"), 1);
   // The " 2x " box at the right edge from y 47 (its fill at y 65) was not there at zoom 0.
   EXPECT_EQ(png.at(1015, 65), bg);
@@ -212,16 +203,16 @@ TEST(SweepRun, TheThreeSixtyViewComesUpDrawsTheDiscAndTakesItsKeys) {
     const S32 edge = FirstFromRight(p, bg, 979);
     return edge >= 874 && edge <= 877 && p.at(1015, 65) != bg;
   }));
-  Control(board, "key tap ZOOM_OUT");
-  Control(board, "await item PPIZ = 0 20000");
+  TEST_WriteControl(board, "key tap ZOOM_OUT");
+  TEST_WriteControl(board, "await item PPIZ = 0 20000");
   EXPECT_EQ(u.Item("PPIZ", "after ZOOM OUT"), 0);
 
   // INFO enters the quick-sweep setting, EXIT returns to the full sweep.
-  Control(board, "key tap INFO");
-  Control(board, "await item YASS = 1 20000");
+  TEST_WriteControl(board, "key tap INFO");
+  TEST_WriteControl(board, "await item YASS = 1 20000");
   EXPECT_EQ(u.Item("YASS", "after INFO"), 1);
-  Control(board, "key tap EXIT");
-  Control(board, "await item YASS = 0 20000");
+  TEST_WriteControl(board, "key tap EXIT");
+  TEST_WriteControl(board, "await item YASS = 0 20000");
   EXPECT_EQ(u.Item("YASS", "after EXIT"), 0);
 
   // The main menu's "Accessories" tab (the eighth) holds "360 Sonar Settings", "Deploy 360
@@ -235,10 +226,10 @@ TEST(SweepRun, TheThreeSixtyViewComesUpDrawsTheDiscAndTakesItsKeys) {
   auto isFocus = [](const TestPng& p, S32 x, S32 y) { return p.at(static_cast<U32>(x), static_cast<U32>(y)) == 0xFDC4; };
   int snaps = 0;
   auto chooseInMainMenu = [&](int row, const char* id, int value) {
-    Control(board, "key tap MENU");
-    Control(board, "await item CMNU = 2 20000");
-    Control(board, "key tap MENU");
-    Control(board, "await item CMNU = 3 20000");
+    TEST_WriteControl(board, "key tap MENU");
+    TEST_WriteControl(board, "await item CMNU = 2 20000");
+    TEST_WriteControl(board, "key tap MENU");
+    TEST_WriteControl(board, "await item CMNU = 3 20000");
     // The tab it opens on, and the row when it opens on one.
     int tab = -1, on = 0;
     TestPng p;
@@ -252,25 +243,25 @@ TEST(SweepRun, TheThreeSixtyViewComesUpDrawsTheDiscAndTakesItsKeys) {
     for (int k = tab + 1; on == 0 && tab >= 0 && k <= 7; k++) {
       bool moved = false;
       for (int press = 0; press < 3 && !moved; press++) {
-        Control(board, "key tap RIGHT");
-        Control(board, tabAt(k) + " 5000");
+        TEST_WriteControl(board, "key tap RIGHT");
+        TEST_WriteControl(board, tabAt(k) + " 5000");
         EXPECT_TRUE(u.Snap("tab" + std::to_string(snaps++) + "_", &p, [](const TestPng&) { return true; }));
         moved = isFocus(p, 204 + 54 * k, 580);
       }
       ASSERT_TRUE(moved) << "tab " << k;
     }
     for (int r = on + 1; r <= row; r++) {
-      Control(board, "key tap DOWN");
-      Control(board, rowAt(r) + " 20000");
+      TEST_WriteControl(board, "key tap DOWN");
+      TEST_WriteControl(board, rowAt(r) + " 20000");
     }
     for (int r = on - 1; on > 0 && r >= row; r--) {
-      Control(board, "key tap UP");
-      Control(board, rowAt(r) + " 20000");
+      TEST_WriteControl(board, "key tap UP");
+      TEST_WriteControl(board, rowAt(r) + " 20000");
     }
     long long now = u.Item(id, "before the action");
     for (int press = 0; press < 3 && now != value; press++) {
-      Control(board, "key tap RIGHT");
-      Control(board, std::string("await item ") + id + " = " + std::to_string(value) + " 5000");
+      TEST_WriteControl(board, "key tap RIGHT");
+      TEST_WriteControl(board, std::string("await item ") + id + " = " + std::to_string(value) + " 5000");
       now = u.Item(id, "after the action");
     }
     EXPECT_EQ(now, value) << "row " << row;
@@ -284,16 +275,16 @@ TEST(SweepRun, TheThreeSixtyViewComesUpDrawsTheDiscAndTakesItsKeys) {
       if (p.at(x, 300) != bg) return false;
     return p.at(355, 220) == 0xFDC4;
   }));
-  Control(board, "key tap EXIT");
-  Control(board, "key tap EXIT");
-  Control(board, "await item CMNU = 0 20000");
+  TEST_WriteControl(board, "key tap EXIT");
+  TEST_WriteControl(board, "key tap EXIT");
+  TEST_WriteControl(board, "await item CMNU = 0 20000");
   // "Deploy 360 Sonar" writes "MSSS" 2: the question goes and the disc comes back.
   chooseInMainMenu(2, "MSSS", 2);
   EXPECT_TRUE(u.Snap("deployed_", &png, [&](const TestPng& p) {
     const S32 edge = FirstFromRight(p, bg, 979);
     return edge >= 803 && edge <= 805 && p.at(355, 220) != 0xFDC4;
   }));
-  Control(board, "term");
+  TEST_WriteControl(board, "term");
   unit.join();
   EXPECT_NE(result.out.find("sweepstatus to FULL_SWEEP"), std::string::npos);
   EXPECT_NE(result.out.find("on a sweeping view and current sweep status is"), std::string::npos);
