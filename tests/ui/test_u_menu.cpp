@@ -7,7 +7,6 @@
 #include <cstring>
 #include <functional>
 #include <thread>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -591,18 +590,20 @@ TEST_F(MenuClient, NothingIsPostedWithoutTheMenuTask) {
 
 TEST_F(MenuClient, WaitingRemovalReturnsOnceHandled) {
   Publish();
-  std::atomic<bool> handled{false};
-  TEST_StartTask(TASK_MENUTASK, [&handled] {
+  std::atomic<bool> handled{false}, returned{false};
+  TEST_StartTask(TASK_MENUTASK, [&handled, &returned] {
     void* message = L_MBOX_ReceiveWait(M_MENU);
     const MSG_REMOVE_MENU* m = static_cast<const MSG_REMOVE_MENU*>(message);
     EXPECT_EQ(m->header.Cmd, CMD_ID_UNREGISTER_MENU_ITEM);
     EXPECT_EQ(m->pSubMenuName, S);
     EXPECT_EQ(m->pMenuName, N);
-    usleep(50000);
+    // The caller is still waiting while its message is being handled.
+    EXPECT_FALSE(returned.load());
     handled = true;
     H_MEMORY_vDumpMail(message);
   });
   EXPECT_EQ(U_MENU_bUnregisterSubMenuItemWait(S, N, SEMA_GMSG_FCID), TRUE);
+  returned = true;
   EXPECT_TRUE(handled.load());
 }
 
@@ -624,14 +625,12 @@ TEST_F(MenuClient, APosterWaitsWhileTheMenuTaskHasABacklog) {
     posted = true;
   });
   ASSERT_TRUE(TEST_WaitFor([&] { return started.load(); }));
-  usleep(100000);
-  const bool early = posted.load();
-  EXPECT_EQ(L_MBOX_u32Pending(M_MENU), early ? 257u : 256u);
+  const Clock::time_point drained = Clock::now();
   H_MEMORY_vDumpMail(L_MBOX_Receive(M_MENU));
   EXPECT_TRUE(TEST_WaitFor([&] { return posted.load(); }, 10000));
   poster.join();
-  if (early) {
-    // Only a queue left untouched for a second lets a post through.
+  if (end < drained) {
+    // Only a queue left untouched for a second lets a post through before one is taken.
     EXPECT_GE(end - begin, std::chrono::milliseconds(1000));
   } else {
     EXPECT_EQ(L_MBOX_u32Pending(M_MENU), 256u);
