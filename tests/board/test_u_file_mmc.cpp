@@ -203,6 +203,20 @@ TEST_F(BufferedIo, AppendAddsOnlyTheNewBytes) {
   EXPECT_EQ(result.substr(5000), "0123456789");
 }
 
+// A full card fails a large write as nothing written: the stream reads no byte beyond the
+// caller's data and reports the error.
+TEST_F(BufferedIo, AFullCardFailsALargeWriteWithNothingWritten) {
+  FILE* stream = HOSTFS_fopen("/mnt/mmc0/BIG.BIN", "wb");
+  ASSERT_NE(stream, nullptr);
+  HOSTFS_vSetFreeBytes("/mnt/mmc0", 0);
+  const std::string data = pattern(20000);
+  EXPECT_EQ(fwrite(data.data(), 1, data.size(), stream), 0u);
+  EXPECT_NE(ferror(stream), 0);
+  HOSTFS_vSetFreeBytes("/mnt/mmc0", -1);
+  fclose(stream);
+  EXPECT_EQ(TEST_ReadHostFile(file("BIG.BIN")), "");
+}
+
 TEST_F(BufferedIo, ShortWriteAtCloseKeepsEverythingOpen) {
   BUFFERED_IO_CONTROL* p = U_MMC_psBufferedOpen("/mnt/mmc0/FULL.BIN", "wb", nullptr, 0);
   ASSERT_NE(p, nullptr);

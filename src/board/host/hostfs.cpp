@@ -281,12 +281,16 @@ ssize_t s_cardWrite(void* cookie, const char* buffer, size_t size) {
     S64 budget = stream->mount->s64Budget;
     if (budget >= 0 && static_cast<U64>(budget) < allowed) allowed = static_cast<size_t>(budget);
   }
+  // A cookie stream's writer reports an error as 0 bytes written, never as a negative count:
+  // the C library adds a negative count to what it still has to copy and reads past the
+  // caller's data.
   if (allowed == 0 && size > 0) {
     errno = ENOSPC;
-    return -1;
+    return 0;
   }
   ssize_t written = write(stream->fd, buffer, allowed);
-  if (written > 0) {
+  if (written <= 0) return 0;
+  {
     std::lock_guard<std::mutex> lock(s_mountMutex);
     if (stream->mount->s64Budget >= 0) stream->mount->s64Budget -= written;
   }
