@@ -4,8 +4,11 @@
 # it, EXIT closes the disclaimer, and EXIT leaves the quick-setup menu of a first start.
 # Each step waits for what the unit shows once it took the key before the next key, so no step
 # depends on how fast the unit is (a key tap returns once the unit's key scan saw it).
-# The start-up task asked for the keys before it looks for a transducer.
+# The start-up task asked for the keys before it looks for a transducer; the keyboard task
+# sets "CKCK" once it has taken its first look at the keypad (a key already down then would
+# count as held since power-on, not as a press).
 await log 120000 S_DETECT_bTransducerConnected: in here
+await item CKCK = 1 60000
 # The start-up menu is the view.
 key tap MENU
 await item CVEW = 2 60000

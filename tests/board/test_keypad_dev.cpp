@@ -142,6 +142,35 @@ TEST(KeypadDevScan, ATapLastsUntilAKeyScanSawItsPressAndRelease) {
   EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
 
+// The key layer takes its first scan as the keypad at rest. A tap made after the key thread
+// started but before that scan holds its press back until the scan is over, so the press is
+// not taken for a key held at power-on.
+TEST(KeypadDevScan, ATapBeforeTheFirstKeyScanWaitsForIt) {
+  const ChildResult r = TEST_RunInChild([] {
+    KEYPAD_DEV_vStart();
+    DD_KEYBOARD_vInit();
+    std::atomic<bool> tapped{false};
+    std::thread tap([&] { tapped.store(HOSTCTL_bExecuteLine("key tap MENU 0") == TRUE); });
+    // Time for a press sent at once to reach the key thread.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    BOOLEAN keys[DKEY_NUM_KEYS];
+    DD_KEYBOARD_vGetState(keys);
+    const bool restClean = !keys[DKEY_MENU];
+    bool sawPress = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!tapped.load() && std::chrono::steady_clock::now() < deadline) {
+      DD_KEYBOARD_vGetState(keys);
+      sawPress = sawPress || keys[DKEY_MENU];
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    tap.join();
+    printf("rest clean %d, press seen %d, tapped %d\n", restClean, sawPress, tapped.load());
+    fflush(stdout);
+    _exit(restClean && sawPress && tapped.load() ? 0 : 1);
+  }, 60000);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
+
 TEST_F(KeypadDev, EveryKeyNameHasItsCode) {
   for (const auto& [name, code] : TEST_KeypadNames()) {
     EXPECT_EQ(KEYPAD_DEV_s32KeyCode(name.c_str()), code) << name;

@@ -43,13 +43,14 @@ const std::vector<std::string>& TEST_SplashTakesKeys(void) {
 }
 
 const std::string& TEST_SimulatorStartScript(void) {
-  // Pixels (y up): the start-up menu's grey background at (0, 300) and title strip at (500, 380),
+  // The keyboard task sets "CKCK" once it has taken its first look at the keypad, and the
+  // splash is the view (CVEW 1). Pixels (y up): the start-up menu's grey background at (0, 300) and title strip at (500, 380),
   // the amber frame of its "Simulator" row at (380, 303), the disclaimer's amber border at
   // (0, 300); "CMNU" 1 while the quick-setup menu is open. Each tap is followed by a release
   // that the keypad's 25 ms scan sees.
   static const std::string script =
-      "await log 60000 priority for \"key thread\"\n"
-      "await log 60000 T_VIEW_vSetNextBackgroundLayer: update CVEW to 1\n"
+      "await item CKCK = 1 60000\n"
+      "await item CVEW = 1 60000\n"
       "key tap MENU\nwait 150\nawait pixel 0 300 0x2104 60000\nawait pixel 500 380 0x3A08 60000\n"
       "key tap UP\nwait 150\nkey tap DOWN\nwait 150\nawait pixel 380 303 0xFDC4 60000\n"
       "key tap RIGHT\nwait 150\nawait pixel 0 300 0xFDC4 60000\n"

@@ -123,8 +123,24 @@ void s_vAwaitScan(const char* name, S32 code, S32 value) {
   }
 }
 
+// The key layer takes its first scan as the keypad at rest: a key already down then never
+// becomes a key-down event. Once the unit started its key thread, a press therefore waits
+// (at most SCAN_WAIT) until that first scan is over, as a person waits for the unit to be up.
+void s_vAwaitFirstScan(const char* name) {
+  if (!DD_KEYBOARD_bThreadStarted()) return;
+  const auto deadline = std::chrono::steady_clock::now() + SCAN_WAIT;
+  while (DD_KEYBOARD_u32Scans() == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      log_me("host control: key %s: the key layer did not scan the keypad", name);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 // Writes a record and waits for the key scan to see it.
 BOOLEAN s_bSendSeen(const char* name, S32 code, S32 value) {
+  if (value != 0) s_vAwaitFirstScan(name);
   if (!KEYPAD_DEV_bSendKey(static_cast<U16>(code), value)) return FALSE;
   s_vAwaitScan(name, code, value);
   return TRUE;
@@ -154,6 +170,7 @@ BOOLEAN s_bVerbKey(int argc, char* argv[]) {
   // (200 ms for cursor keys) repeats the key.
   int policy = SCHED_OTHER;
   sched_param param{};
+  s_vAwaitFirstScan(argv[2]);
   const BOOLEAN bRaised = s_bRaisePriority(&policy, &param);
   const BOOLEAN bDown = KEYPAD_DEV_bSendKey(static_cast<U16>(code), 1);
   s_vSleep(ms);
