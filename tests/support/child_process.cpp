@@ -5,9 +5,14 @@
 #include <climits>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <net/if.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -52,7 +57,9 @@ ChildResult s_collect(pid_t pid, int outFd, int errFd, int timeoutMs, int sig, i
     if (rc < 0 && errno != EINTR) break;
     for (int i = 0; i < 2; i++) {
       if (fds[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP | POLLERR))) {
-        char buf[4096];
+        // A pipe holds at most 64 KiB: one read takes all that is there, so a child that logs a
+        // lot is never held up by a reader that looks at the whole output on every turn.
+        static thread_local char buf[65536];
         ssize_t n = read(fds[i].fd, buf, sizeof buf);
         if (n > 0) {
           sinks[i]->append(buf, static_cast<size_t>(n));
@@ -85,6 +92,11 @@ bool s_bPipes(int outPipe[2], int errPipe[2]) {
 
 }  // namespace
 
+std::string TEST_UnitBinary(void) {
+  const char* bin = getenv("TOLVIN_BIN");
+  return bin != nullptr ? bin : "build/tolvin";
+}
+
 ChildResult TEST_RunInChild(const std::function<void()>& body, int timeoutMs) {
   int outPipe[2], errPipe[2];
   if (!s_bPipes(outPipe, errPipe)) return {};
@@ -109,10 +121,30 @@ ChildResult TEST_RunInChild(const std::function<void()>& body, int timeoutMs) {
 
 namespace {
 
+// The unit's program runs in a network namespace of its own with only its loopback interface
+// up: units of tests that run side by side then never find each other's services, bind each
+// other's ports or raise dialogs about each other's sources. Where the namespace cannot be had
+// (no privilege for it), the unit shares the host's network as before. Called in the child
+// between fork and exec: system calls only.
+void s_vOwnNetwork(void) {
+  if (unshare(CLONE_NEWNET) != 0) return;
+  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  struct ifreq request;
+  memset(&request, 0, sizeof request);
+  memcpy(request.ifr_name, "lo", 3);
+  if (ioctl(fd, SIOCGIFFLAGS, &request) == 0) {
+    request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
+    ioctl(fd, SIOCSIFFLAGS, &request);
+  }
+  close(fd);
+}
+
 ChildResult s_runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env, int timeoutMs,
                          int sig, int delayMs, const std::function<bool(const std::string&)>* ready) {
   int outPipe[2], errPipe[2];
   if (argv.empty() || !s_bPipes(outPipe, errPipe)) return {};
+  const bool bUnit = argv[0] == TEST_UnitBinary();
   pid_t pid = fork();
   if (pid == 0) {
     dup2(outPipe[1], 1);
@@ -122,6 +154,7 @@ ChildResult s_runProgram(const std::vector<std::string>& argv, const std::vector
     close(outPipe[1]);
     close(errPipe[1]);
     for (const std::string& e : env) putenv(strdup(e.c_str()));
+    if (bUnit) s_vOwnNetwork();
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);

@@ -14,6 +14,10 @@ struct ChildResult {
   bool timedOut = false;
 };
 
+// The unit's program: $TOLVIN_BIN, else build/tolvin. Started by the functions below, it runs
+// in a network namespace of its own where the system permits one.
+std::string TEST_UnitBinary(void);
+
 // Every timeoutMs below is a guard against a hang, given as an idle machine needs it: the child
 // is killed only after four times that (at least a minute, at most 8 minutes unless more was
 // asked for).

@@ -14,11 +14,6 @@
 
 #include "gfx/g_box.h"
 
-std::string TEST_UnitBinary(void) {
-  const char* bin = getenv("TOLVIN_BIN");
-  return bin != nullptr ? bin : "build/tolvin";
-}
-
 std::string TEST_FreshBoard(const std::string& suffix) {
   const char* base = getenv("TOLVIN_BOARD");
   const std::string board = std::filesystem::absolute(std::string(base != nullptr ? base : "board") + suffix);

@@ -11,9 +11,6 @@
 #include "support/child_process.h"
 #include "support/test_bitmap.h"
 
-// The unit's program: $TOLVIN_BIN, else build/tolvin.
-std::string TEST_UnitBinary(void);
-
 // The board folder $TOLVIN_BOARD (else "board") with suffix appended, as an absolute path,
 // removed with everything in it and created empty.
 std::string TEST_FreshBoard(const std::string& suffix);

@@ -121,7 +121,7 @@ TEST(SweepRun, TheThreeSixtyViewComesUpDrawsTheDiscAndTakesItsKeys) {
   const std::string board = TEST_FreshBoard("-sweep-view");
   TEST_NvrImage image;
   image.vSet(NVR_SLOT_NVER, NVR_VERSION);
-  image.vSet(TEST_u32SSlot("SQCD"), 0);  // not a first start
+  image.vSet(TEST_u32SSlot("SQCD"), 1);  // not a first start: the quick set-up done
   image.vSet(TEST_u32SSlot("SSTS"), 16);
   image.vSet(TEST_u32SSlot("SSTD"), 16);
   std::filesystem::create_directories(board + "/usr/tolvin");
