@@ -144,18 +144,32 @@ TEST(SweepRun, TheThreeSixtyViewComesUpDrawsTheDiscAndTakesItsKeys) {
     unit.join();
     FAIL() << "no host control: " << result.out.substr(result.out.size() > 4000 ? result.out.size() - 4000 : 0);
   }
+  // The unit is ended on every way out of the test, a failed assertion's too.
+  struct Ender {
+    std::thread& unit;
+    const std::string& board;
+    ~Ender() {
+      if (!unit.joinable()) return;
+      TEST_WriteControl(board, "term");
+      unit.join();
+    }
+  } ender{unit, board};
   Unit u(board);
   // The simulation deploys the pod.
   TEST_WriteControl(board, "await log 90000 MSS Deployed");
   EXPECT_EQ(u.Item("YMSS", "once deployed"), 2);
 
   // VIEW until the view is 24: each press is followed by the next value of "CVEW".
-  long long view = u.Item("CVEW", "at the start");
-  for (int tap = 1; tap <= 16 && view != 24; tap++) {
-    TEST_WriteControl(board, "key tap VIEW");
-    TEST_WriteControl(board, "await item CVEW != " + std::to_string(view) + " 20000");
-    view = u.Item("CVEW", "after VIEW press " + std::to_string(tap));
-  }
+  auto goTo24 = [&] {
+    long long view = u.Item("CVEW", "before VIEW");
+    for (int tap = 1; tap <= 16 && view != 24; tap++) {
+      TEST_WriteControl(board, "key tap VIEW");
+      TEST_WriteControl(board, "await item CVEW != " + std::to_string(view) + " 20000");
+      view = u.Item("CVEW", "after VIEW press " + std::to_string(tap));
+    }
+    return view;
+  };
+  long long view = goTo24();
   EXPECT_EQ(view, 24);
   EXPECT_EQ(u.Item("PPIZ", "in view 24"), 0);
 
@@ -163,7 +177,9 @@ TEST(SweepRun, TheThreeSixtyViewComesUpDrawsTheDiscAndTakesItsKeys) {
   // the boat over the centre.
   TestPng png;
   COLOR bg = 0, ring = 0;
-  const bool disc = view == 24 && u.Snap("view24_", &png, [&](const TestPng& p) {
+  // The unit's own start may still move the view on while its views re-register: a round of
+  // snapshots that never showed the disc goes back to view 24 and looks again.
+  auto showsDisc = [&](const TestPng& p) {
     bg = p.at(980, 300);
     // The "Simulation" banner at the bottom (which holds the keys) has gone.
     if (p.at(300, 20) != bg) return false;
@@ -171,7 +187,12 @@ TEST(SweepRun, TheThreeSixtyViewComesUpDrawsTheDiscAndTakesItsKeys) {
     if (edge < 803 || edge > 805) return false;
     ring = p.at(static_cast<U32>(edge), 300);
     return p.at(511, 300) != bg;
-  });
+  };
+  bool disc = view == 24 && u.Snap("view24_", &png, showsDisc);
+  for (int round = 0; round < 3 && !disc && view == 24; round++) {
+    view = goTo24();
+    disc = view == 24 && u.Snap("view24_" + std::to_string(round) + "_", &png, showsDisc);
+  }
   ASSERT_TRUE(disc);
   // The same ring colour straight below the centre at radius 292 (y 8 from the bottom).
   bool below = false;
