@@ -574,7 +574,7 @@ int main(int argc, char* argv[]) {
     std::vector<MAPHEADER2> headers(kMaxMaps);
     MAPDIRECTORY2 dir{0, kMaxMaps, headers.data()};
     ch2_ClearMapDirectory(&dir);
-    const CHARTCONFIG2 config{0};
+    const CHARTCONFIG2 config{0, FALSE, 0};
     SINT count = 0;
     ERRORCODE e = Check(ch2_LoadMapDirectory(&config, &dir, &count));
     if (onlyMap >= count) {

@@ -222,7 +222,7 @@ CHART_IMAGE* T_CHART_pGetChartImage(const POINT* pptCenterMM, S32 nChartRotation
     if (bHasOffset && T_CHART_s32AngleDifference(p->nChartRotation, nChartRotation) > 20) continue;
     if (ChartPathString == nullptr || std::strncmp(p->PathID, ChartPathString, 8) != 0) continue;
     if (p->nChartScale != nChartScale || p->bChartView != 1 || p->SoundmeshTransparency != ChartTransparency ||
-        (p->Chart_Type == CHART_TYPE_POPUP ? CHART_TYPE_MAIN : p->Chart_Type) != eWanted) {
+        (p->Chart_Type == CHART_TYPE_POPUP ? CHART_TYPE_MAIN : static_cast<CHART_TYPE>(p->Chart_Type)) != eWanted) {
       continue;
     }
     if (pCover != nullptr) {

@@ -185,7 +185,10 @@ BOOLEAN T_NAV_INFO_bPortHasPilotBookEntry(POINT* pptMM, char* pFilename, SINT nF
 }
 
 void T_NAV_INFO_vOpenPilotBook(POINT* pptMM) {
-  char file[NAV_INFO_PILOT_BUFFER] = {}, path[NAV_INFO_PILOT_BUFFER] = {}, marina[NAV_INFO_PILOT_BUFFER] = {};
+  static constexpr char PILOT_BOOK_FOLDER[] = "vendor/charts/pb";
+  char file[NAV_INFO_PILOT_BUFFER] = {}, marina[NAV_INFO_PILOT_BUFFER] = {};
+  // The folder and the longest name file can hold always fit, with the terminator.
+  char path[sizeof PILOT_BOOK_FOLDER - 1 + sizeof file] = {};
   (void)U_CHART_CACHE_pJumpBuffer();
   try {
     SINT chart = -1;
@@ -194,7 +197,7 @@ void T_NAV_INFO_vOpenPilotBook(POINT* pptMM) {
         if (*p == '\\') *p = '/';
       }
       const S32 device = s_seams.s32ChartDevice(chart) != 0 ? HTML_DEVICE_MMC1 : HTML_DEVICE_MMC0;
-      std::snprintf(path, sizeof path, "vendor/charts/pb%s", file);
+      std::snprintf(path, sizeof path, "%s%s", PILOT_BOOK_FOLDER, file);
       char* url = s_seams.psMakeURL("file", nullptr, device, path);
       if (url != nullptr) {
         s_seams.vLoadURL(0, url, device, marina, 0);

@@ -29,7 +29,7 @@ U32 s_u32ProgressStep = 10;  // 10 down to 3
 
 const char* s_pcText(pcc_text::TABLE table) {
   const int nLanguage = nCurrentLanguage();
-  return table[nLanguage >= 0 && nLanguage < DB_LANGUAGE_COUNT ? nLanguage : 0];
+  return table[nLanguage >= 0 && static_cast<U32>(nLanguage) < DB_LANGUAGE_COUNT ? nLanguage : 0];
 }
 
 void s_vDialog(BITMAP* pBitmap, const char* pcText) {

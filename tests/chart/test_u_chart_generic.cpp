@@ -129,7 +129,9 @@ TEST_F(ChartSource, CardNamesFromTheInfoFileOrTheLibrary) {
   };
   for (const Case& c : cases) {
     HOSTFS_unlink("/mnt/mmc0/Shoalcft/QXminfo.txt");
-    if (c.info != nullptr) ASSERT_TRUE(TEST_ChartCardWriteText(card_, "Shoalcft/QXminfo.txt", c.info));
+    if (c.info != nullptr) {
+      ASSERT_TRUE(TEST_ChartCardWriteText(card_, "Shoalcft/QXminfo.txt", c.info));
+    }
     SetS32("CSL0", c.type);
     const char* name = U_CHART_GENERIC_pcChartCardName(0);
     ASSERT_NE(name, nullptr);

@@ -625,7 +625,9 @@ class FishingLakes : public ChartSelect {
       ASSERT_TRUE(TEST_ChartCardMakeFolder(c, "lakes/" + l.second));
     }
     ASSERT_TRUE(TEST_ChartCardWriteText(c, "lakes/lakelist.txt", list));
-    if (bMarker) ASSERT_TRUE(TEST_ChartCardWriteText(c, "lakes/qsyvbp.bin", "x"));
+    if (bMarker) {
+      ASSERT_TRUE(TEST_ChartCardWriteText(c, "lakes/qsyvbp.bin", "x"));
+    }
   }
   std::vector<std::string> Lakes(void) {
     std::vector<std::string> out;

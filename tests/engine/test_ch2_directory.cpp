@@ -42,7 +42,7 @@ TEST_F(Directories, TwoChartsIntoADirectoryOfThree) {
   std::vector<MAPHEADER2> slots(3);
   MAPDIRECTORY2 dir{0, 3, slots.data()};
   ASSERT_EQ(ch2_ClearMapDirectory(&dir), 0x80000000u);
-  CHARTCONFIG2 c0{0}, c1{1};
+  CHARTCONFIG2 c0{0, FALSE, 0}, c1{1, FALSE, 0};
   SINT count = -1;
   EXPECT_EQ(ch2_GetMapDirectoryCount(&c0, &count), 0x80000000u);
   EXPECT_EQ(count, 2);
@@ -65,7 +65,7 @@ TEST_F(Directories, TwoChartsIntoADirectoryOfThree) {
 TEST_F(Directories, EmptyMissingAndForeignDirectories) {
   std::vector<MAPHEADER2> slots(2);
   MAPDIRECTORY2 dir{0, 2, slots.data()};
-  CHARTCONFIG2 c{0};
+  CHARTCONFIG2 c{0, FALSE, 0};
   SINT count = -1;
   TEST_CHART_vSetChart(0, ChartOfMaps(0).v);   // a directory of length 0
   EXPECT_EQ(ch2_LoadMapDirectory(&c, &dir, &count), 0x80000000u);

@@ -188,7 +188,9 @@ TEST_F(NmeaDump, GpsSentencesAgreeWithAnNmeaDecoder) {
         }
         // Once the first sentence has announced the port as the source in use ("CGPS"), a
         // receiver other than u-blox writes its speed at every second sample only.
-        if (ublox || i == 0) ASSERT_TRUE(k.count("sog"));
+        if (ublox || i == 0) {
+          ASSERT_TRUE(k.count("sog"));
+        }
         if (k.count("sog")) {
           EXPECT_NEAR(std::stod(k["sog"]), expected, 1e-3);
           speedLines++;

@@ -452,7 +452,9 @@ TEST_F(NavCard, RecordedTracksGetAnIdAndForeignRootsMergeIntoTheRoot) {
   EXPECT_NE(r->tHeader.u64UID, 0u);
   for (U32 i = 0; i < NAV_WAYPOINT_SLOTS; i++) {
     const WAYPOINT& w = T_NAV_TWR_pBank0()[i];
-    if (w.u8Status == NAV_KIND_GROUP_HEADER) EXPECT_NE(std::string(w.sName, 4), "Heim");
+    if (w.u8Status == NAV_KIND_GROUP_HEADER) {
+      EXPECT_NE(std::string(w.sName, 4), "Heim");
+    }
   }
   U16 loose = NAV_NO_INDEX;
   for (U32 i = 0; i < NAV_WAYPOINT_SLOTS; i++) {

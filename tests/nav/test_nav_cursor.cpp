@@ -116,7 +116,8 @@ class NavCursor : public ::testing::Test {
     static const T_NAV_CURSOR_SEAMS seams = {s_bView,   s_bChart,       s_bBirds,       s_bSonar,
                                              s_bRadar,  s_bMss,         s_bLake,        s_vRerender,
                                              s_vRotate, s_nNearWaypoint, s_nNearRovelo, s_vRovelo,
-                                             s_bMotorBefore, s_bNoMotorMenu, s_vIconPicker, s_vVesselIconPicker};
+                                             s_bMotorBefore, s_bNoMotorMenu, s_vIconPicker, s_vVesselIconPicker,
+                                             nullptr};
     T_NAV_CURSOR_vSetSeams(&seams);
     boat(X0, Y0);
     H_DATABASE_bUpdateValueFloat(FCID("IHDG"), 10.0f, 2);
@@ -880,7 +881,8 @@ class NavInfo : public NavCursor {
   void SetUp() override {
     NavCursor::SetUp();
     g_bPredictionCard = false;
-    static const T_NAV_INFO_SEAMS seams = {s_bPrediction, s_bLoadList, s_bNotRavick};
+    static const T_NAV_INFO_SEAMS seams = {s_bPrediction, s_bLoadList, s_bNotRavick,
+                                           nullptr,       nullptr,     nullptr};
     T_NAV_INFO_vSetSeams(&seams);
     H_DATABASE_bUpdateValueBoolean(FCID("CSD0"), TRUE, 2);
   }
@@ -925,7 +927,9 @@ TEST_F(NavInfo, TheChartInfoEntriesFollowThePredictionListTheChartSourceAndAIS) 
     } else {
       ASSERT_EQ(countOf(m, "info Chart Info"), 1u) << label;
       for (const std::string& line : m)
-        if (line.rfind("info Chart Info", 0) == 0) EXPECT_EQ(line, "info Chart Info [" + std::string(c.entries) + "] 0 ") << label;
+        if (line.rfind("info Chart Info", 0) == 0) {
+          EXPECT_EQ(line, "info Chart Info [" + std::string(c.entries) + "] 0 ") << label;
+        }
       EXPECT_EQ(clicks(true), 1u) << label;
     }
   }
@@ -948,7 +952,8 @@ TEST_F(NavInfo, ThePredictionListIsLoadedFromTheSlotsThatHoldIt) {
   } cases[] = {{true, false, 0}, {false, true, 1}, {true, true, 2}, {false, false, -1}};
   for (const auto& c : cases) {
     SetUp();
-    static const T_NAV_INFO_SEAMS seams = {s_bPredictionInSlot, s_bLoadListFrom, s_bNotRavick};
+    static const T_NAV_INFO_SEAMS seams = {s_bPredictionInSlot, s_bLoadListFrom, s_bNotRavick,
+                                             nullptr,             nullptr,         nullptr};
     T_NAV_INFO_vSetSeams(&seams);
     H_DATABASE_bUpdateValueBoolean(FCID("CSD1"), TRUE, 2);
     g_abPredictionSlot[0] = c.slot0;

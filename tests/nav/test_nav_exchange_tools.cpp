@@ -289,7 +289,9 @@ TEST_F(NavExchangeTools, KillsDuringTransfersLeaveWholeFiles) {
     // start deletes.
     ChildResult dumped = TEST_RunProgram({s_tool("navdump"), base + "/" + name + "/usr/tolvin"}, {}, 120000);
     for (const std::string& line : TEST_Lines(dumped.out)) {
-      if (line.rfind("E ", 0) == 0) EXPECT_NE(line.find(".tmp unfinished save"), std::string::npos) << name << " " << line;
+      if (line.rfind("E ", 0) == 0) {
+        EXPECT_NE(line.find(".tmp unfinished save"), std::string::npos) << name << " " << line;
+      }
     }
     EXPECT_EQ(s_differences(s_folder(folder), after), "") << name;
   }

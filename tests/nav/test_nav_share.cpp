@@ -243,7 +243,9 @@ TEST_F(NavShare, RegistrationsByFlagSharingAndPeerKnowledge) {
   for (const Case& c : cases) {
     SetUp();
     ASSERT_NE(s_addWaypoint("ONE"), NAV_NO_INDEX);
-    if (c.knownPeer) ASSERT_EQ(T_NAV_NETWORK_nAddPeer(kPeer), 1);
+    if (c.knownPeer) {
+      ASSERT_EQ(T_NAV_NETWORK_nAddPeer(kPeer), 1);
+    }
     if (c.flag == 0) s_addDestination(kPeer);
     if (!c.sharing) H_DATABASE_bUpdateValueBoolean(FCID("SEND"), FALSE, 2);
     s_sent.clear();
@@ -337,7 +339,9 @@ TEST_F(NavShare, StatusRepliesGiveAndFreeBanks) {
   };
   for (const Case& c : cases) {
     SetUp();
-    if (c.peerBefore) ASSERT_EQ(T_NAV_NETWORK_nAddPeer(kPeer), 1);
+    if (c.peerBefore) {
+      ASSERT_EQ(T_NAV_NETWORK_nAddPeer(kPeer), 1);
+    }
     const std::string body = TEST_LE32(1) + TEST_LE32(c.status) + TEST_LE32(c.id) + TEST_LE64(0);
     ASSERT_TRUE(s_deliver(GMSG_ID_STATUS, body, c.from)) << c.name;
     EXPECT_EQ(T_NAV_NETWORK_nGetPeer(kPeer), c.bankAfter) << c.name;
@@ -371,7 +375,9 @@ TEST_F(NavShare, PeerSlicesAreBoundedToTheTableAndTheRecordsCarried) {
     int stored = 0;
     for (U32 s = 0; s < NAV_WAYPOINT_SLOTS; s++) stored += T_NAV_TWR_pBank(1)[s].u8Status == NAV_KIND_SAVED ? 1 : 0;
     EXPECT_EQ(stored, c.stored) << c.name;
-    if (c.stored > 0) EXPECT_EQ(std::string(T_NAV_TWR_pBank(1)[c.storedFrom].sName), "AB") << c.name;
+    if (c.stored > 0) {
+      EXPECT_EQ(std::string(T_NAV_TWR_pBank(1)[c.storedFrom].sName), "AB") << c.name;
+    }
   }
   // A delete carries no records: the range in start and count.
   ASSERT_TRUE(s_deliver(GMSG_ID_NAV_RECEIVE_DATA, s_sliceHead(0, 10, 2, 2) + rec + rec, kPeer));

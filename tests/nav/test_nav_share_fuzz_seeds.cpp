@@ -36,7 +36,9 @@ TEST(NavShareFuzzSeeds, EverySeedPassesAndIsAnsweredAsTheProtocolSays) {
   }
   // The seed slice announces 3 records in 20 + 3 * 28 bytes of body.
   for (const FuzzSeed& seed : seeds)
-    if (seed.name == "slice_of_3") EXPECT_EQ(seed.bytes.size(), 6u + 20u + 84u);
+    if (seed.name == "slice_of_3") {
+      EXPECT_EQ(seed.bytes.size(), 6u + 20u + 84u);
+    }
 }
 
 }  // namespace

@@ -247,7 +247,9 @@ TEST_F(NavSim, AThreeEntryRouteIsGuidedLegByLegAndAsksToSaveAtTheEnd) {
   // The first leg: the origin reuses the waypoint at the boat once the store searches positions.
   EXPECT_EQ(t[0]["inip"], "1");
   const bool bSearch = r.err.find("T_NAV_nFindWaypointAtPosition: not in this build") == std::string::npos;
-  if (bSearch) EXPECT_EQ(t[0]["iowp"], std::to_string(w.at("A").slot));
+  if (bSearch) {
+    EXPECT_EQ(t[0]["iowp"], std::to_string(w.at("A").slot));
+  }
   EXPECT_EQ(t[0]["idwp"], std::to_string(w.at("B").slot));
   EXPECT_NEAR(std::stod(t[0]["itrk"]), s_angle(w.at("A").pt, w.at("B").pt), 0.0006);
   // Bearing, distance and cross-track error from the boat every tick of the first leg.
@@ -368,7 +370,9 @@ TEST_F(NavSim, AMarkAtTheBoatWritesOneSavedWaypointFileAndASecondOneOnlyANote) {
                                              "alarm +31 GPS Fix required for this operation"};
   ASSERT_EQ(lines.size(), expected.size()) << r.out;
   for (size_t i = 0; i < lines.size(); ++i)
-    if (!expected[i].empty()) EXPECT_EQ(lines[i], expected[i]) << i;
+    if (!expected[i].empty()) {
+      EXPECT_EQ(lines[i], expected[i]) << i;
+    }
   unsigned slot = 0;
   ASSERT_EQ(std::sscanf(lines[2].c_str(), "item CLWC valid %u", &slot), 1) << lines[2];
   // Exactly one waypoint file: the others in the folder are the group tree's.

@@ -271,7 +271,9 @@ TEST_F(Connections, TransitionTable) {
     EXPECT_EQ(s_groups(), k.groups);
     EXPECT_EQ(s_dialogs, k.dialogs);
     EXPECT_EQ(s_connected.size(), k.connected);
-    if (k.event == CONNECT) EXPECT_EQ(s_dismissed, std::vector<U32>{10});
+    if (k.event == CONNECT) {
+      EXPECT_EQ(s_dismissed, std::vector<U32>{10});
+    }
   }
 }
 

@@ -174,7 +174,9 @@ TEST(ChirpMenus, ImagingSpectrumsByTransducer) {
       const char* sub = c.di ? "DI CHIRP Frequency Spectrum" : "SI CHIRP Frequency Spectrum";
       const std::string parent = Titles("CHIRP Configuration");
       EXPECT_EQ(Has(parent, sub), c.titles[0] != '\0') << c.row;
-      if (c.titles[0] != '\0') EXPECT_EQ(Titles(sub), c.titles) << c.row;
+      if (c.titles[0] != '\0') {
+        EXPECT_EQ(Titles(sub), c.titles) << c.row;
+      }
     }
     // Composite: the combined sub-menu, 800 kHz for 10, 1.2 MHz for 34.
     Set("YST2", 34);

@@ -68,7 +68,8 @@ BOOLEAN s_Detected(void) { return TRUE; }
 
 const T_N_PING_SEAMS s_doubles = {s_Millis, s_Sleep, s_Transfer, s_Adc,   s_Synth, s_Detected,
                                   nullptr,  nullptr, nullptr,    nullptr, nullptr, nullptr,
-                                  nullptr,  nullptr, nullptr,    nullptr};
+                                  nullptr,  nullptr, nullptr,    nullptr, nullptr, nullptr,
+                                  nullptr,  nullptr, nullptr};
 
 class ImagingCycles : public testing::Test {
  protected:

@@ -125,7 +125,9 @@ BOOLEAN s_SendAlt(MBOX, const GMSG_ADDRESS* to, GMSG_ID_TYPE id, const G_DATA_TY
 const T_N_PING_SEAMS s_doubles = {s_Millis,       s_Sleep,          s_Transfer,     s_Adc,
                                   s_Synth,        s_Detected,       nullptr,        nullptr,
                                   s_LowerRange,   s_Reverse,        s_AddressReady, s_ServerTransducer,
-                                  s_PlaybackFile, s_Cleanup,        s_Register,     s_SendAlt};
+                                  s_PlaybackFile, s_Cleanup,        s_Register,     s_SendAlt,
+                                  nullptr,        nullptr,          nullptr,        nullptr,
+                                  nullptr};
 
 class PingTask : public testing::Test {
  protected:

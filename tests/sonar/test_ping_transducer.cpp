@@ -169,7 +169,9 @@ TEST_F(PingTransducer, SettingsOfTheNewRow) {
     BOOLEAN bValid = FALSE;
     H_DATABASE_bFetchFloat(FCID("SSSR"), &sssr, &bValid, nullptr);
     EXPECT_EQ(bValid != FALSE, c.sideRange) << c.row;
-    if (c.sideRange) EXPECT_FLOAT_EQ(sssr, 30.0f) << "30 m outside the domestic models";
+    if (c.sideRange) {
+      EXPECT_FLOAT_EQ(sssr, 30.0f) << "30 m outside the domestic models";
+    }
   }
   // In playback a new row leaves the settings alone.
   H_DATABASE_vInit();
@@ -226,7 +228,9 @@ TEST_F(PingTransducer, ConeAngleAndTheLocal2DChirpChooseCsf2) {
   EXPECT_EQ(Get("CSF2"), 200u);
   EXPECT_TRUE(s_bChirp2DOn);
   const U32 group = s_au32MulticastAddress[SONAR_SOURCE_2D];
-  if (group != 0) EXPECT_EQ((group >> 8) & 0xFF, 5u) << "the 2D CHIRP group code";
+  if (group != 0) {
+    EXPECT_EQ((group >> 8) & 0xFF, 5u) << "the 2D CHIRP group code";
+  }
   Notice("SCFE", 0);
   EXPECT_EQ(Get("CSF2"), 170u);
   EXPECT_TRUE(Memberships().empty()) << "not a client: no stream moves";

@@ -126,7 +126,9 @@ TEST(PingProc, FishOfTheRoadAndThePublishedDepth) {
       both++;
       EXPECT_GE(size75, size4) << "ping " << l.k;
     }
-    if (l.k >= 30) EXPECT_NEAR(l.idep, 12.0, kTolerance) << "ping " << l.k;
+    if (l.k >= 30) {
+      EXPECT_NEAR(l.idep, 12.0, kTolerance) << "ping " << l.k;
+    }
   }
   EXPECT_GT(both, 40u) << "most pings list both fish";
 }

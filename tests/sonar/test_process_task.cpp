@@ -359,7 +359,9 @@ TEST_F(ProcessTask, TheDepthOffsetShiftsThePingThroughTheRoad) {
     Run(&p);
     EXPECT_EQ(T_N_PROCESS_s32LastOffsetShift(), c.shift) << c.offset;
     EXPECT_EQ(p.u32NumberOfSamples, static_cast<U32>(2000 + c.shift)) << c.offset;
-    if (c.shift > 0) EXPECT_EQ(raw[0], 0) << "zeros in front";
+    if (c.shift > 0) {
+      EXPECT_EQ(raw[0], 0) << "zeros in front";
+    }
   }
   // Near the largest ping the count stops at 71,000.
   SetFloat("YDPO", 1.0f);

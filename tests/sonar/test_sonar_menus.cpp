@@ -283,7 +283,9 @@ TEST(SonarMenus, DisplaySpectrumOnlyForTheIceTransducers) {
       const menu_item* item = Main("Sonar", "Display Spectrum");
       const bool expected = (t >= 28 && t <= 31) || (t >= 33 && t <= 35);
       EXPECT_EQ(item != nullptr, expected) << t;
-      if (item != nullptr) EXPECT_EQ(Choices(item), "Full=0,Wide=1,Narrow=2");
+      if (item != nullptr) {
+        EXPECT_EQ(Choices(item), "Full=0,Wide=1,Narrow=2");
+      }
       vMenuDisplaySpectrumSelect(FALSE);
       EXPECT_EQ(Main("Sonar", "Display Spectrum"), nullptr);
     }
@@ -666,7 +668,9 @@ TEST(SonarMenus, TwoDChirpDisplayFrequencyValidatesTheChosenBand) {
         EXPECT_EQ(item, nullptr) << c.t;
       } else {
         EXPECT_EQ(Choices(item), c.choices) << c.t;
-        if (item != nullptr) EXPECT_EQ(item->parameters.selector.FourCharId, FCID("YCFT"));
+        if (item != nullptr) {
+          EXPECT_EQ(item->parameters.selector.FourCharId, FCID("YCFT"));
+        }
         U_MENU_bUnregisterMainMenuItem(item->pMenuTitle, Sonar);
       }
     }
@@ -853,7 +857,7 @@ TEST(SonarMenus, EveryMenuTextReadsInEveryLanguage) {
       ASSERT_NE(english, nullptr);
       const size_t n = strlen(english);
       for (int lang = 0; lang < 22; lang++) EXPECT_STREQ(t[lang], english) << english << " " << lang;
-      for (int lang = 22; lang < DB_LANGUAGE_COUNT; lang++) {
+      for (int lang = 22; lang < static_cast<int>(DB_LANGUAGE_COUNT); lang++) {
         const unsigned char* w = reinterpret_cast<const unsigned char*>(t[lang]);
         for (size_t k = 0; k < n; k++) {
           EXPECT_EQ(w[2 * k], 0) << english << " " << lang;

@@ -62,7 +62,7 @@ TEST_PortrayalRun TEST_RunPortrayalInput(const U8* data, size_t size) {
   std::vector<MAPHEADER2> headers(8);
   MAPDIRECTORY2 dir{0, 8, headers.data()};
   ch2_ClearMapDirectory(&dir);
-  const CHARTCONFIG2 config{0};
+  const CHARTCONFIG2 config{0, FALSE, 0};
   SINT count = 0;
   try {
     if (ENG_bIsError(ch2_LoadMapDirectory(&config, &dir, &count))) return out;

@@ -62,7 +62,7 @@ TEST_RenderResult TEST_RENDER_Render(const TEST_RenderRequest& rq) {
     std::vector<MAPHEADER2> headers(kMaxMaps);
     MAPDIRECTORY2 dir{0, kMaxMaps, headers.data()};
     ch2_ClearMapDirectory(&dir);
-    const CHARTCONFIG2 config{0};
+    const CHARTCONFIG2 config{0, FALSE, 0};
     SINT count = 0;
     ERRORCODE e = ch2_LoadMapDirectory(&config, &dir, &count);
     if (ENG_bIsError(e)) {

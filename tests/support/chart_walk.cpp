@@ -138,7 +138,7 @@ TEST_ChartWalk TEST_ChartWalkBytes(const U8* data, size_t size) {
   MAPDIRECTORY2 dir{0, kMaps, headers.data()};
   ch2_ClearMapDirectory(&dir);
   try {
-    const CHARTCONFIG2 config{0};
+    const CHARTCONFIG2 config{0, FALSE, 0};
     SINT count = 0;
     ch2_GetMapDirectoryCount(&config, &count);
     ch2_LoadMapDirectory(&config, &dir, &count);

@@ -46,7 +46,7 @@ void s_vCheckInvariants(void) {
   U32 u32Inip = 0;
   if (H_DATABASE_bFetchU32(FCID("INIP"), &u32Inip, nullptr, nullptr) && u32Inip != 0) {
     Check(r->nCount >= 2);
-    Check(u32Inip <= r->nCount - 1);
+    Check(u32Inip <= static_cast<U32>(r->nCount - 1));
   }
   for (U32 i = 1; i < r->nCount && i < NAV_MAX_ROUTE_POINTS; ++i) Check(r->anWaypoint[i] < NAV_WAYPOINT_SLOTS);
   Check(s_nRoutePointUsed >= 0 && s_nRoutePointUsed <= static_cast<S32>(NAV_MAX_ROUTE_POINTS));
