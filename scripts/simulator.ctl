@@ -2,8 +2,11 @@
 # MENU during the splash opens the start-up menu (its highlight on "Normal" when a transducer
 # was found, else on "Simulator"), UP then DOWN move to "Simulator" either way, RIGHT takes
 # it, EXIT closes the disclaimer, and EXIT leaves the quick-setup menu of a first start.
-# Each step waits for what the unit shows once it took the key before the next key, so no step
-# depends on how fast the unit is (a key tap returns once the unit's key scan saw it).
+# A key tap returns once the unit's key scan saw it, and the start-up task takes its keys in
+# order; a step that needs the unit to have acted first waits for what the unit shows, so no
+# step depends on how fast the unit is. UP, DOWN and RIGHT go together: the start-up menu
+# starts its highlighted row by itself after 5 s without a key, which a loaded machine could
+# spend drawing the highlight between keys.
 # The start-up task asked for the keys before it looks for a transducer; the keyboard task
 # sets "CKCK" once it has taken its first look at the keypad (a key already down then would
 # count as held since power-on, not as a press).
@@ -12,12 +15,9 @@ await item CKCK = 1 60000
 # The start-up menu is the view.
 key tap MENU
 await item CVEW = 2 60000
-# The highlight on "Normal" (its row's body turns grey), then on "Simulator".
+# The highlight on "Normal", then on "Simulator", which RIGHT takes: the disclaimer is the view.
 key tap UP
-await pixel 500 319 0x5ACB 60000
 key tap DOWN
-await pixel 500 269 0x5ACB 60000
-# The disclaimer is the view.
 key tap RIGHT
 await item CVEW = 3 60000
 key tap EXIT

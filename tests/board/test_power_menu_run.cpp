@@ -41,8 +41,7 @@ TEST(PowerMenuRun, PowerOpensThePanelAfterTheQuickSetupAndClosesIt) {
   const std::string panel = board + "/power_panel.png";
   const std::string closed = board + "/power_closed.png";
   std::ostringstream script;
-  script << "key tap MENU\nwait 1000\nkey tap RIGHT\nwait 2500\nkey tap EXIT\nwait 4000\n"
-         << "key tap EXIT\nwait 1500\n"
+  script << TEST_SimulatorStartScript() << "wait 1500\n"
          << "snap " << before << "\n"
          << "key tap POWER\nwait 1500\n"
          << "snap " << panel << "\n"

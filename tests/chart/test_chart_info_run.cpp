@@ -141,8 +141,7 @@ TEST(ChartInfoRun, InfoAtTheCursorOpensTheChartInfoBoxAndExitClosesIt) {
       {"splash", [&](const std::string& log) {
          for (const std::string& t : TEST_SplashTakesKeys())
            if (log.find(t) == std::string::npos) return false;
-         return write(std::string("key tap MENU\nwait 1000\nkey tap RIGHT\nwait 2500\nkey tap EXIT\nwait 4000\n"
-                                  "key tap EXIT\nwait 3000\nsd insert 0 ") + DEMO_CARD + "\n");
+         return write(TEST_SimulatorStartScript() + "sd insert 0 " + DEMO_CARD + "\n");
        }},
       {"card", [&](const std::string& log) {
          if (log.find("update CSL0 0, CSL1 -1") == std::string::npos) return false;

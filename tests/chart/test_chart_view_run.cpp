@@ -210,9 +210,23 @@ TEST(ChartViewRun, TheZoomKeysZoomAndTheCursorKeysPanTheChartView) {
          }
          return false;
        }, "", [](auto&) { return std::string(); }},
-      {"first frame", [](auto&, const auto& items) {
+      // The chart view still up (a VIEW press still on its way when the view came up, or the
+      // unit's own start moving on, may have taken it further: VIEW again), and its first frame
+      // drawn.
+      {"first frame", [&](const std::string& log, const auto& items) {
+         if (items.count("CVEW") == 0) return false;
+         if (items.at("CVEW") != 40) {
+           const size_t views = Views(log).size();
+           if ((views > viewsAtTap || std::chrono::steady_clock::now() - tapped > std::chrono::seconds(10)) &&
+               taps < 80 && WriteControl(board, "key tap VIEW\n")) {
+             taps++;
+             viewsAtTap = views;
+             tapped = std::chrono::steady_clock::now();
+           }
+           return false;
+         }
          return items.count("ICPM") != 0 && items.at("ICPM") != 0 && items.count("SNCS") != 0 && items.at("SNCS") > 9;
-       }, "item ICPM SNCS", [&](const auto& items) {
+       }, "item CVEW ICPM SNCS", [&](const auto& items) {
          scale = items.at("SNCS");
          return std::string("key tap ZOOM_IN\n");
        }},

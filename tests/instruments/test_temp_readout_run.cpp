@@ -64,7 +64,7 @@ struct Unit : TestUnit {
 
 TEST(TempReadoutRun, TheDefaultInputPublishesNothingAndAReadingOf2000Does) {
   Unit unit("-temp-normal", "depth 8.5\n", false);
-  ASSERT_TRUE(TEST_WaitFor([&] { return std::filesystem::exists(unit.board + "/host/ctl"); }, 60000));
+  ASSERT_TRUE(TEST_WaitFor([&] { return std::filesystem::exists(unit.board + "/host/ctl"); }, 180000));
   ASSERT_TRUE(TEST_WaitFor("run state 3", [&] { return unit.Item("CCST").u32 == 3; }, kDeadlineMs));
   // The input's reading is in the data store, and the task has had it since its start.
   ASSERT_TRUE(TEST_WaitFor("the input's reading", [&] {
@@ -91,7 +91,7 @@ TEST(TempReadoutRun, TheDefaultInputPublishesNothingAndAReadingOf2000Does) {
 TEST(TempReadoutRun, TheSimulatorSwingsTheWater) {
   // A reading of 2000 on the input would be 26.04 degrees: the simulator does not use it.
   Unit unit("-temp-sim", "ain 2 2000\n", true);
-  ASSERT_TRUE(TEST_WaitFor([&] { return std::filesystem::exists(unit.board + "/host/ctl"); }, 60000));
+  ASSERT_TRUE(TEST_WaitFor([&] { return std::filesystem::exists(unit.board + "/host/ctl"); }, 180000));
   ASSERT_TRUE(TEST_WaitFor("the simulator", [&] { return unit.Item("CCST").u32 == 4; }, kDeadlineMs));
   // Until the first simulated reading the item may still hold the normal start's 26.04; from
   // then on the readings move through the swing and every one lies within it.

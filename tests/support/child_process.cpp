@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -145,8 +146,12 @@ ChildResult s_runProgram(const std::vector<std::string>& argv, const std::vector
   int outPipe[2], errPipe[2];
   if (argv.empty() || !s_bPipes(outPipe, errPipe)) return {};
   const bool bUnit = argv[0] == TEST_UnitBinary();
+  const pid_t parent = getpid();
   pid_t pid = fork();
   if (pid == 0) {
+    // A test program that dies (an aborted test) takes its programs with it: a unit left
+    // running would load the machine for every test after it.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
     dup2(outPipe[1], 1);
     dup2(errPipe[1], 2);
     close(outPipe[0]);

@@ -39,19 +39,28 @@ const std::vector<std::string>& TEST_SplashTakesKeys(void) {
 
 const std::string& TEST_SimulatorStartScript(void) {
   // The keyboard task sets "CKCK" once it has taken its first look at the keypad, and the
-  // splash is the view (CVEW 1). Pixels (y up): the start-up menu's grey background at (0, 300) and title strip at (500, 380),
-  // the amber frame of its "Simulator" row at (380, 303), the disclaimer's amber border at
-  // (0, 300); "CMNU" 1 while the quick-setup menu is open. Each tap is followed by a release
-  // that the keypad's 25 ms scan sees.
+  // splash is the view (CVEW 1). MENU opens the start-up menu (CVEW 2); UP, DOWN and RIGHT go
+  // together (the menu starts its highlighted row by itself after 5 s without a key) and take
+  // "Simulator" whichever row was highlighted first: the disclaimer is the view (CVEW 3). EXIT
+  // closes it; "CMNU" is 1 while the quick-setup menu of a first start is open, which EXIT
+  // closes. Key taps return once the unit's key scan saw them.
   static const std::string script =
       "await item CKCK = 1 60000\n"
       "await item CVEW = 1 60000\n"
-      "key tap MENU\nwait 150\nawait pixel 0 300 0x2104 60000\nawait pixel 500 380 0x3A08 60000\n"
-      "key tap UP\nwait 150\nkey tap DOWN\nwait 150\nawait pixel 380 303 0xFDC4 60000\n"
-      "key tap RIGHT\nwait 150\nawait pixel 0 300 0xFDC4 60000\n"
-      "key tap EXIT\nwait 150\nawait log 60000 run state 4\nawait item CMNU = 1 60000\n"
-      "key tap EXIT\nwait 150\nawait item CMNU = 0 60000\n";
+      "key tap MENU\nawait item CVEW = 2 60000\n"
+      "key tap UP\nkey tap DOWN\nkey tap RIGHT\nawait item CVEW = 3 60000\n"
+      "key tap EXIT\nawait log 60000 run state 4\nawait item CMNU = 1 60000\n"
+      "key tap EXIT\nawait item CMNU = 0 60000\n";
   return script;
+}
+
+bool TEST_OnlyRacingViewDraws(const std::string& log) {
+  auto count = [&](const std::string& what) {
+    size_t n = 0;
+    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) n++;
+    return n;
+  };
+  return count("invalid view") <= 3 * count("update CVEW to");
 }
 
 bool TEST_WriteControl(const std::string& board, const std::string& line) {

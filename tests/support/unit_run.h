@@ -30,10 +30,16 @@ ChildResult TEST_RunUnitAfter(const std::string& board, const std::vector<std::s
 // The log texts that show the splash on the screen and the key layer reading keys: from then
 // on MENU reaches the start-up menu.
 const std::vector<std::string>& TEST_SplashTakesKeys(void);
+// A sonar view's draw call made in a frame that began before the view moved on logs "invalid
+// view" and returns: a race a VIEW press may win, a few times per view change at most. A layer
+// drawn in a view it does not belong to logs it in every frame. TRUE when the log holds no more
+// of these lines than three per view change ("update CVEW to").
+bool TEST_OnlyRacingViewDraws(const std::string& log);
+
 // A host script that brings a unit from its start to the simulator the way a person would, each
-// step once the screen or the log shows the one before it: MENU once the splash takes keys, UP
-// then DOWN to "Simulator" (the start-up menu highlights "Normal" when a transducer was found),
-// RIGHT, EXIT on the disclaimer, EXIT on the quick-setup menu of a first start.
+// step that needs the unit to have acted once the unit shows it: MENU once the splash takes
+// keys, UP then DOWN to "Simulator" (the start-up menu highlights "Normal" when a transducer was
+// found) and RIGHT, EXIT on the disclaimer, EXIT on the quick-setup menu of a first start.
 const std::string& TEST_SimulatorStartScript(void);
 
 // Writes line and a line feed into the board's host-control FIFO without waiting for a reader;

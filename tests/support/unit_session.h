@@ -36,7 +36,7 @@ class TestUnit {
   // started yet, or ended): the FIFO is never opened in a way that waits for a reader.
   bool Control(const std::string& lines);
   // The FIFO is there: the host-control reader runs (it takes FIFO lines once its script ended).
-  bool WaitForControl(int timeoutMs = 60000);
+  bool WaitForControl(int timeoutMs = 180000);
   // Asks for the item now and waits (at most timeoutMs) for its line.
   TestItem Item(const std::string& id, int timeoutMs = 30000);
   // The whole "host/items.log".

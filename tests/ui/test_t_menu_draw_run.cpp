@@ -55,7 +55,10 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
   std::ostringstream script;
   // Each snapshot waits until the screen shows the pixel that tells its state (a loaded machine
   // may take long to draw).
-  script << "key tap MENU\nwait 1000\nkey tap RIGHT\nwait 2500\nkey tap EXIT\n"
+  // MENU opens the start-up menu ("Simulator" highlighted: no transducer), RIGHT takes it, EXIT
+  // closes the disclaimer; then the quick-setup menu of the first start is open.
+  script << "key tap MENU\nawait item CVEW = 2 60000\nkey tap RIGHT\nawait item CVEW = 3 60000\nkey tap EXIT\n"
+         << "await item CMNU = 1 60000\n"
          << "await pixel 500 563 0x3A08 60000\nawait pixel 500 400 0x5ACB 30000\n"  // its strip and body
          << "snap " << quick << "\n"
          // The main menu's Setup list has the speed task's rows once the simulated GPS gives a

@@ -182,14 +182,9 @@ TEST(TimerRun, FiveSecondCountdownRepeatThenClear) {
   // The main menu ignores sideways keys for 500 ms after it opened or moved up or down: a
   // sideways key waits that long after the screen showed the move.
   const std::string sidewaysGuard = "wait 600\n";
-  // Start-up as in the menu run: MENU during the splash ("Simulator" highlighted, no
-  // transducer), RIGHT takes it, EXIT on the disclaimer (its amber border at (0, 300), before the
-  // run starts) and on the quick-setup menu ("CMNU" 1 while it is open). The line "item CVEW"
-  // then tells the test which view the run started in.
-  const std::string startUp = "key tap MENU\nawait pixel 380 303 0xFDC4 60000\nkey tap RIGHT\n"
-                              "await pixel 0 300 0xFDC4 60000\nawait pixel 1000 471 0x3A08 60000\n"
-                              "key tap EXIT\nawait log 60000 run state 4\nawait item CMNU = 1 60000\n"
-                              "key tap EXIT\nawait item CMNU = 0 60000\nitem CVEW\n";
+  // Start-up to the simulator, the quick-setup menu of the first start closed; the line "item
+  // CVEW" then tells the test which view the run started in.
+  const std::string startUp = TEST_SimulatorStartScript() + "item CVEW\n";
   std::string script;
   // MENU twice (the view has a hot menu) to the main menu on "Setup"; LEFT five times ("Yv
   // Chart", "Chart" and "Nav" of the navigation task and the sonar tab of the unit's own

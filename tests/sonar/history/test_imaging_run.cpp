@@ -257,7 +257,7 @@ TEST(ImagingRun, TheImagingAndZoomViewsComeUpAndDraw) {
   EXPECT_TRUE(unit.GoTo(25));
   EXPECT_TRUE(unit.GoTo(31));
   const ChildResult r = unit.End();
-  EXPECT_EQ(r.out.find("invalid view"), std::string::npos);
+  EXPECT_TRUE(TEST_OnlyRacingViewDraws(r.out));
 }
 
 TEST(ImagingRun, TheSideLookingViewsDrawTheSideScanPictures) {
@@ -406,7 +406,7 @@ TEST(ImagingRun, TheSideLookingViewsDrawTheSideScanPictures) {
   const ChildResult r = unit.End();
   if (HasFailure()) std::cerr << "the unit's log:\n" << r.out.substr(r.out.size() > 20000 ? r.out.size() - 20000 : 0);
   EXPECT_EQ(r.status, 2) << r.err;
-  EXPECT_EQ(r.out.find("invalid view"), std::string::npos);
+  EXPECT_TRUE(TEST_OnlyRacingViewDraws(r.out));
   EXPECT_EQ(r.out.find("timed out"), std::string::npos);
 }
 

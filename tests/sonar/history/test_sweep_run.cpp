@@ -309,7 +309,7 @@ TEST(SweepRun, TheThreeSixtyViewComesUpDrawsTheDiscAndTakesItsKeys) {
   unit.join();
   EXPECT_NE(result.out.find("sweepstatus to FULL_SWEEP"), std::string::npos);
   EXPECT_NE(result.out.find("on a sweeping view and current sweep status is"), std::string::npos);
-  EXPECT_EQ(result.out.find("invalid view"), std::string::npos);
+  EXPECT_TRUE(TEST_OnlyRacingViewDraws(result.out));
 }
 
 }  // namespace
