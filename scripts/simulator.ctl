@@ -12,7 +12,11 @@
 # count as held since power-on, not as a press).
 await log 120000 S_DETECT_bTransducerConnected: in here
 await item CKCK = 1 60000
-# The start-up menu is the view.
+# The start-up menu is the view. A press seldom goes unseen at this early point; MENU is
+# pressed again when the menu is not up 2 s later (in the menu a second MENU does nothing), well
+# before the splash's 8 s run out.
+key tap MENU
+await item CVEW = 2 2000
 key tap MENU
 await item CVEW = 2 60000
 # The highlight on "Normal", then on "Simulator", which RIGHT takes: the disclaimer is the view.
