@@ -22,6 +22,7 @@
 #include "support/child_process.h"
 #include "support/keypad_records.h"
 #include "support/log_capture.h"
+#include "support/service_fixture.h"
 
 namespace {
 
@@ -118,6 +119,7 @@ TEST(KeypadDevScan, ATapLastsUntilAKeyScanSawItsPressAndRelease) {
         BOOLEAN keys[DKEY_NUM_KEYS];
         DD_KEYBOARD_vGetState(keys);
         if (keys[DKEY_MENU]) sawPress.store(true);
+        // The stand-in key scan's period (the unit's scans come on a timer tick), not a wait.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
     });
@@ -143,30 +145,31 @@ TEST(KeypadDevScan, ATapLastsUntilAKeyScanSawItsPressAndRelease) {
 }
 
 // The key layer takes its first scan as the keypad at rest. A tap made after the key thread
-// started but before that scan holds its press back until the scan is over, so the press is
-// not taken for a key held at power-on.
+// started but before that scan says so and holds its press back until the scan is over, so the
+// press is not taken for a key held at power-on.
 TEST(KeypadDevScan, ATapBeforeTheFirstKeyScanWaitsForIt) {
   const ChildResult r = TEST_RunInChild([] {
+    LogCapture log;
     KEYPAD_DEV_vStart();
     DD_KEYBOARD_vInit();
     std::atomic<bool> tapped{false};
     std::thread tap([&] { tapped.store(HOSTCTL_bExecuteLine("key tap MENU 0") == TRUE); });
-    // Time for a press sent at once to reach the key thread.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const bool waits = TEST_WaitFor([&] { return log.count("key MENU waits for the key layer's first scan") == 1; }, 30000);
+    // The first scan: the press has not been sent, the keypad is at rest.
     BOOLEAN keys[DKEY_NUM_KEYS];
     DD_KEYBOARD_vGetState(keys);
     const bool restClean = !keys[DKEY_MENU];
+    // Scans (one per look) until the tap is over; one of them saw the press.
     bool sawPress = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!tapped.load() && std::chrono::steady_clock::now() < deadline) {
+    const bool done = TEST_WaitFor([&] {
       DD_KEYBOARD_vGetState(keys);
       sawPress = sawPress || keys[DKEY_MENU];
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+      return tapped.load();
+    }, 30000);
     tap.join();
-    printf("rest clean %d, press seen %d, tapped %d\n", restClean, sawPress, tapped.load());
+    printf("waits %d, rest clean %d, press seen %d, tapped %d\n", waits, restClean, sawPress, done);
     fflush(stdout);
-    _exit(restClean && sawPress && tapped.load() ? 0 : 1);
+    _exit(waits && restClean && sawPress && done ? 0 : 1);
   }, 60000);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
 }

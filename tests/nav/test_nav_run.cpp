@@ -70,7 +70,7 @@ TEST(NavRun, SimulatedBoatSailsNorthOnTheFirstLeg) {
   EXPECT_EQ(unit.Stop(), 2);
   const ChildResult& r = unit.Result();
   ASSERT_FALSE(r.timedOut);
-  EXPECT_EQ(r.out.find("host control: await"), std::string::npos) << r.out;
+  EXPECT_EQ(TEST_FailedScriptSteps(r.out), "") << r.out;
   std::map<std::string, std::vector<long long>> ms;
   auto items = s_items(TEST_ReadFile(board + "/host/items.log"), &ms);
   for (const char* id : {"ILAT", "ILON", "ISOG", "IPFI", "CCST"}) ASSERT_EQ(items[id].size(), 2u) << id;
@@ -99,7 +99,7 @@ TEST(NavRun, ALongGoToPressMarksManOverboardAndTurnsBack) {
                              "await item MOBT >= 28 60000\nitem INIP MOBT ILAT ILON ISOG\nterm\n";
   const ChildResult r = TEST_RunUnit(board, script, {"TOLVIN_VSYNC_HZ=0"}, 240000);
   ASSERT_FALSE(r.timedOut);
-  EXPECT_EQ(r.out.find("host control: await"), std::string::npos) << r.out;
+  EXPECT_EQ(TEST_FailedScriptSteps(r.out), "") << r.out;
   auto items = s_items(TEST_ReadFile(board + "/host/items.log"));
   for (const char* id : {"INIP", "IOWP", "IDWP", "MOBT", "IDTM"}) ASSERT_GE(items[id].size(), 1u) << id;
   ASSERT_EQ(items["ILAT"].size(), 3u);
@@ -172,7 +172,7 @@ TEST(NavRun, AMarkTapSavesAWaypointAtTheBoatAndAGoToTapOpensTheGoToMenu) {
                              "item CLWC ILAT ILON\nterm\n";
   const ChildResult r = TEST_RunUnit(board, script, {"TOLVIN_VSYNC_HZ=0"}, 240000);
   ASSERT_FALSE(r.timedOut);
-  EXPECT_EQ(r.out.find("host control: await"), std::string::npos) << r.out;
+  EXPECT_EQ(TEST_FailedScriptSteps(r.out), "") << r.out;
   auto items = s_items(TEST_ReadFile(board + "/host/items.log"));
   ASSERT_EQ(items["CLWC"].size(), 1u);
   ASSERT_EQ(items["ILAT"].size(), 2u);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "gfx/g_box.h"
 
@@ -53,6 +54,17 @@ const std::string& TEST_SimulatorStartScript(void) {
       "key tap EXIT\nawait log 60000 run state 4\nawait item CMNU = 1 60000\n"
       "key tap EXIT\nawait item CMNU = 0 60000\n";
   return script;
+}
+
+std::string TEST_FailedScriptSteps(const std::string& log) {
+  std::string failed;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("host control: await") == std::string::npos) continue;
+    if (line.find("await item timed out after 2000 ms: CVEW = 2") != std::string::npos) continue;
+    failed += line + "\n";
+  }
+  return failed;
 }
 
 bool TEST_OnlyRacingViewDraws(const std::string& log) {

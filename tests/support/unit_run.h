@@ -30,6 +30,11 @@ ChildResult TEST_RunUnitAfter(const std::string& board, const std::vector<std::s
 // The log texts that show the splash on the screen and the key layer reading keys: from then
 // on MENU reaches the start-up menu.
 const std::vector<std::string>& TEST_SplashTakesKeys(void);
+// The lines of host-script steps that did not happen in a unit's log ("host control: await"
+// lines), less the start-up scripts' look for the start-up menu 2 s after MENU, after which MENU
+// is pressed again: empty when every step of the script happened.
+std::string TEST_FailedScriptSteps(const std::string& log);
+
 // A sonar view's draw call made in a frame that began before the view moved on logs "invalid
 // view" and returns: a race a VIEW press may win, a few times per view change at most. A layer
 // drawn in a view it does not belong to logs it in every frame. TRUE when the log holds no more

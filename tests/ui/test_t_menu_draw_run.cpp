@@ -90,7 +90,7 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
   ChildResult r = TEST_RunUnitAfter(board, TEST_SplashTakesKeys(), script.str(), {}, 120000);
   EXPECT_EQ(r.status, 2) << r.out << r.err;
   EXPECT_NE(r.out.find("run state 4"), std::string::npos) << r.out;  // the simulator
-  EXPECT_EQ(r.out.find("host control: await"), std::string::npos) << r.out;
+  EXPECT_EQ(TEST_FailedScriptSteps(r.out), "") << r.out;
 
   // The quick-setup menu hangs from the top with its title strip over the body.
   const TestPng q = TEST_ReadPng(quick);

@@ -247,7 +247,7 @@ TEST(TimerRun, FiveSecondCountdownRepeatThenClear) {
   ASSERT_FALSE(r.timedOut) << r.out;
   EXPECT_EQ(r.status, 2) << r.out << r.err;
   EXPECT_NE(r.out.find("run state 4"), std::string::npos) << r.out;  // the simulator
-  EXPECT_EQ(r.out.find("host control: await"), std::string::npos) << r.out;
+  EXPECT_EQ(TEST_FailedScriptSteps(r.out), "") << r.out;
 
   const TestPng idle = TEST_ReadPng(png("alarms_idle.png"));
   const TestPng setup = TEST_ReadPng(png("setup.png"));

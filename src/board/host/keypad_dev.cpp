@@ -127,7 +127,8 @@ void s_vAwaitScan(const char* name, S32 code, S32 value) {
 // becomes a key-down event. Once the unit started its key thread, a press therefore waits
 // (at most SCAN_WAIT) until that first scan is over, as a person waits for the unit to be up.
 void s_vAwaitFirstScan(const char* name) {
-  if (!DD_KEYBOARD_bThreadStarted()) return;
+  if (!DD_KEYBOARD_bThreadStarted() || DD_KEYBOARD_u32Scans() != 0) return;
+  log_me("host control: key %s waits for the key layer's first scan", name);
   const auto deadline = std::chrono::steady_clock::now() + SCAN_WAIT;
   while (DD_KEYBOARD_u32Scans() == 0) {
     if (std::chrono::steady_clock::now() >= deadline) {

@@ -408,6 +408,7 @@ TEST(ImagingRun, TheSideLookingViewsDrawTheSideScanPictures) {
   if (HasFailure()) std::cerr << "the unit's log:\n" << r.out.substr(r.out.size() > 20000 ? r.out.size() - 20000 : 0);
   EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_TRUE(TEST_OnlyRacingViewDraws(r.out));
+  EXPECT_EQ(TEST_FailedScriptSteps(r.out), "");
 }
 
 }  // namespace
