@@ -85,25 +85,38 @@ bool TEST_WriteControl(const std::string& board, const std::string& line) {
   return ok;
 }
 
-ChildResult TEST_RunUnitAfter(const std::string& board, const std::vector<std::string>& afterTexts,
-                              const std::string& script, const std::vector<std::string>& env, int timeoutMs) {
+ChildResult TEST_RunUnitDriven(const std::string& board, const std::function<std::string(const std::string&)>& next,
+                               const std::vector<std::string>& env, int timeoutMs) {
   std::vector<std::string> all = {"TOLVIN_BOARD=" + board};
   all.insert(all.end(), env.begin(), env.end());
   const std::string fifo = board + "/host/ctl";
-  bool sent = false;
+  std::string pending;
   // Looked at on every turn of the output collection; no signal is sent (0).
   auto feed = [&](const std::string& out) {
-    if (sent) return false;
-    for (const std::string& text : afterTexts) {
-      if (out.find(text) == std::string::npos) return false;
-    }
+    if (pending.empty()) pending = next(out);
+    if (pending.empty()) return false;
     const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;  // the reader is not there yet: tried again on the next turn
-    sent = write(fd, script.data(), script.size()) == static_cast<ssize_t>(script.size());
+    const ssize_t n = write(fd, pending.data(), pending.size());
     close(fd);
+    if (n > 0) pending.erase(0, static_cast<size_t>(n));
     return false;
   };
   return TEST_RunProgramUntil({TEST_UnitBinary()}, all, feed, 0, timeoutMs);
+}
+
+ChildResult TEST_RunUnitAfter(const std::string& board, const std::vector<std::string>& afterTexts,
+                              const std::string& script, const std::vector<std::string>& env, int timeoutMs) {
+  bool sent = false;
+  auto next = [&](const std::string& out) -> std::string {
+    if (sent) return "";
+    for (const std::string& text : afterTexts) {
+      if (out.find(text) == std::string::npos) return "";
+    }
+    sent = true;
+    return script;
+  };
+  return TEST_RunUnitDriven(board, next, env, timeoutMs);
 }
 
 std::string TEST_ReadFile(const std::string& path) {

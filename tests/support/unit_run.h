@@ -4,6 +4,7 @@
 // the snapshots with.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,13 @@ ChildResult TEST_RunUnit(const std::string& board, const std::string& script,
 ChildResult TEST_RunUnitAfter(const std::string& board, const std::vector<std::string>& afterTexts,
                               const std::string& script, const std::vector<std::string>& env = {},
                               int timeoutMs = 90000);
+// As TEST_RunUnit, with the script written into the host-control FIFO piece by piece while the
+// unit runs: next is asked on every turn of the output collection (every 20 ms at most) with
+// the unit's output so far and gives the next piece ("" for none yet); a piece the FIFO does not
+// take yet (the reader not there) is tried again on the next turn, and next is not asked again
+// before it went in whole.
+ChildResult TEST_RunUnitDriven(const std::string& board, const std::function<std::string(const std::string&)>& next,
+                               const std::vector<std::string>& env = {}, int timeoutMs = 90000);
 // The log texts that show the splash on the screen and the key layer reading keys: from then
 // on MENU reaches the start-up menu.
 const std::vector<std::string>& TEST_SplashTakesKeys(void);

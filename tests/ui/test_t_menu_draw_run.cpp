@@ -1,12 +1,13 @@
 // The menus in the running unit on a fresh board folder, driven by a host script the way a
 // person would: MENU during the splash and "Simulator", EXIT on the disclaimer, then the
-// quick-setup menu of the first start, EXIT, MENU twice (the view has a hot menu) to the main
-// menu's Setup tab, DOWN into its list and on to "User Mode" (LEFT and RIGHT change it), then
-// to "Restore Defaults", whose RIGHT asks "Confirm:". The snapshots stay in the test's board
-// folder for a person to look at (quick_setup.png, hot_menu.png, main_menu_setup.png,
-// main_menu_first_row.png, main_menu_item.png, user_mode_left.png, user_mode_right.png,
-// confirm.png); the test probes them for the strips and frames the menu layers draw, in the
-// start-up colours, and compares the dialog with the dialog library's own drawing.
+// quick-setup menu of the first start, EXIT, VIEW to the snapshot view, MENU twice (the view has
+// a hot menu) to the main menu's Setup tab, DOWN into its list and on to "User Mode" (LEFT and
+// RIGHT change it), then to "Restore Defaults", whose RIGHT asks "Confirm:". The snapshots stay
+// in the test's board folder for a person to look at (quick_setup.png, hot_menu.png,
+// main_menu_setup.png, main_menu_first_row.png, main_menu_item.png, user_mode_left.png,
+// user_mode_right.png, confirm.png); the test probes them for the strips and frames the menu
+// layers draw, in the start-up colours, and compares the dialog with the dialog library's own
+// drawing.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "gfx/g_types.h"
 #include "support/service_fixture.h"
 #include "support/unit_run.h"
+#include "support/unit_session.h"
 #include "ui/u_dialog.h"
 #include "ui/u_menu_controls.h"
 
@@ -52,19 +54,26 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
   const std::string right = board + "/user_mode_right.png";
   const std::string left = board + "/user_mode_left.png";
   const std::string confirm = board + "/confirm.png";
-  std::ostringstream script;
   // Each snapshot waits until the screen shows the pixel that tells its state (a loaded machine
   // may take long to draw).
   // MENU opens the start-up menu ("Simulator" highlighted: no transducer), RIGHT takes it, EXIT
   // closes the disclaimer; then the quick-setup menu of the first start is open.
-  script << "key tap MENU\nawait item CVEW = 2 60000\nkey tap RIGHT\nawait item CVEW = 3 60000\nkey tap EXIT\n"
-         << "await item CMNU = 1 60000\n"
-         << "await pixel 500 563 0x3A08 60000\nawait pixel 500 400 0x5ACB 30000\n"  // its strip and body
-         << "snap " << quick << "\n"
-         // The main menu's Setup list has the speed task's rows once the simulated GPS gives a
-         // speed.
-         << "key tap EXIT\nawait item IPFI = 2 60000\nawait item ISOG > 0 60000\nwait 1500\n"
-         << "key tap MENU\nawait pixel 500 545 0xFDC4 30000\n"  // the hot menu's first row
+  std::ostringstream start;
+  start << "key tap MENU\nawait item CVEW = 2 60000\nkey tap RIGHT\nawait item CVEW = 3 60000\nkey tap EXIT\n"
+        << "await item CMNU = 1 60000\n"
+        << "await pixel 500 563 0x3A08 60000\nawait pixel 500 400 0x5ACB 30000\n"  // its strip and body
+        << "snap " << quick << "\n"
+        // The main menu's Setup list has the speed task's rows once the simulated GPS gives a
+        // speed.
+        << "key tap EXIT\nawait item IPFI = 2 60000\nawait item ISOG > 0 60000\n"
+        // The factory settings of a first start reach the sonar history late: it registers its
+        // items (and views) again, and the view moves on from the one that went. Only then is
+        // the view known.
+        << "await log 60000 vRegisterDatabaseItems: update YST2 to\n"
+        << "await log 60000 vRegisterDatabaseItems: update YST2 to\n"
+        << "wait 1500\nitem CVEW\n";
+  std::ostringstream script;
+  script << "key tap MENU\nawait pixel 500 545 0xFDC4 30000\n"  // the hot menu's first row
          << "snap " << hot << "\n"
          << "key tap MENU\nawait pixel 500 559 0xFDC4 30000\n"  // the main menu's active tab
          << "snap " << main << "\n"
@@ -85,9 +94,32 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
          << "key tap LEFT\nwait 1000\n"
          << "term\n";
 
-  // The script starts once the splash shows and the key layer runs: MENU during the splash
-  // must reach the start-up menu.
-  ChildResult r = TEST_RunUnitAfter(board, TEST_SplashTakesKeys(), script.str(), {}, 120000);
+  // The start goes in once the splash shows and the key layer runs (MENU during the splash must
+  // reach the start-up menu). Then VIEW until the snapshot view (155), whose hot menu the
+  // snapshots show, and the rest of the script.
+  bool started = false, done = false;
+  size_t seen = 0;
+  int taps = 0;
+  auto next = [&](const std::string& out) -> std::string {
+    if (!started) {
+      for (const std::string& text : TEST_SplashTakesKeys()) {
+        if (out.find(text) == std::string::npos) return "";
+      }
+      started = true;
+      return start.str();
+    }
+    if (done) return "";
+    const std::vector<long long> views = TEST_ItemValues(TEST_ReadFile(board + "/host/items.log"), "CVEW");
+    if (views.size() == seen) return "";
+    seen = views.size();
+    if (views.back() == 155 || ++taps > 24) {
+      done = true;
+      return script.str();
+    }
+    return "key tap VIEW\nwait 1500\nitem CVEW\n";
+  };
+  ChildResult r = TEST_RunUnitDriven(board, next, {}, 180000);
+  EXPECT_LE(taps, 24) << "the snapshot view never came up\n" << r.out;
   EXPECT_EQ(r.status, 2) << r.out << r.err;
   EXPECT_NE(r.out.find("run state 4"), std::string::npos) << r.out;  // the simulator
   EXPECT_EQ(TEST_FailedScriptSteps(r.out), "") << r.out;
