@@ -26,8 +26,10 @@ key tap RIGHT
 await item CVEW = 3 60000
 key tap EXIT
 await log 60000 run state 4
-# The view key task hears of the start once a first start has opened the quick-setup menu;
-# EXIT closes it and marks the quick set-up done (a later start has it done already).
+# The view key task hears of the start once a first start has opened the quick-setup menu, and
+# "CMNU" is 1 once that menu has asked for its keys; EXIT closes it and marks the quick set-up
+# done. A later start has it done already and opens no menu: the look for it ends after 3 s.
 await log 60000 T_VIEWKEY_vSetBackgroundLayer: update CVEW to
+await item CMNU = 1 3000
 key tap EXIT
 await item SQCD = 1 60000

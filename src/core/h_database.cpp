@@ -407,6 +407,20 @@ BOOLEAN H_DATABASE_bUpdateValueBoolean(FOURCHARID FourCharId, BOOLEAN Value, U32
 BOOLEAN H_DATABASE_bUpdateValueU32Except(FOURCHARID FourCharId, U32 Value, U32 u32Priority, MBOX exceptThisOne) {
   return s_bUpdate(FourCharId, DB_VALUE_U32(Value), u32Priority, nullptr, exceptThisOne);
 }
+BOOLEAN H_DATABASE_bUpdateValueS32IfStill(FOURCHARID FourCharId, S32 expected, S32 Value, U32 u32Priority) {
+  DeferredNotices deferred;
+  bool written = false;
+  {
+    StoreLock lock;
+    DATABASE_LIST_NODE* node = s_find(FourCharId);
+    if (node != nullptr && node->Element.bCreated && node->Element.dbValue.s32Val == expected) {
+      written = s_bWrite(node->Element, DB_VALUE_S32(Value), u32Priority, nullptr);
+      s_vNotify(node->Element, 0, deferred);
+    }
+  }
+  deferred.vFlush();
+  return written ? TRUE : FALSE;
+}
 
 BOOLEAN H_DATABASE_bUpdateEverything(FOURCHARID FourCharId, DB_DATA_TYPE dbValue, U32 u32Priority, DATA_TYPE DataType,
                                      DB_TEXT_TABLE pString, U32 u32TimeOut) {

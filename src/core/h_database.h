@@ -235,6 +235,11 @@ BOOLEAN H_DATABASE_bUpdateValueVoidPointer(FOURCHARID FourCharId, void* Value, U
 BOOLEAN H_DATABASE_bUpdateValueBoolean(FOURCHARID FourCharId, BOOLEAN Value, U32 u32Priority);
 // As H_DATABASE_bUpdateValueU32; the subscription of mailbox exceptThisOne gets no notice.
 BOOLEAN H_DATABASE_bUpdateValueU32Except(FOURCHARID FourCharId, U32 Value, U32 u32Priority, MBOX exceptThisOne);
+// Writes Value (by the write rule, with the notices of a write) only while the item exists and
+// holds expected: the look and the write are one step under the store's lock, so a value another
+// task wrote in between is never overwritten by a decision taken on the older one. TRUE when the
+// write was made and accepted.
+BOOLEAN H_DATABASE_bUpdateValueS32IfStill(FOURCHARID FourCharId, S32 expected, S32 Value, U32 u32Priority);
 
 BOOLEAN H_DATABASE_bUpdateEverything(FOURCHARID FourCharId, DB_DATA_TYPE dbValue, U32 u32Priority, DATA_TYPE DataType,
                                      DB_TEXT_TABLE pString, U32 u32TimeOut);

@@ -288,8 +288,10 @@ void T_VIEW_vHandleRefreshDisplay(void) {
   LAYER_ITEM* pView = current == NO_VIEW_PRIORITY ? nullptr : T_VIEW_pFindDisplayedLayer(current);
   LAYER_ITEM* pOverlays = T_VIEW_pListHead();
   if (pView == nullptr) {
-    // No background this frame; the change notice of "CVEW" brings the next view.
-    T_VIEW_vSetNextBackgroundLayer();
+    // No background this frame: the next view replaces the one that is not there, and the
+    // change notice of "CVEW" brings it. A view another task named meanwhile (the start-up
+    // menu opened during the splash, say) stands: its notice is already on the way.
+    T_VIEW_vReplaceMissingView(current);
     POINT origin = {0, 0};
     G_BOX_vDrawFilled(pBitmap, s_color(COLOR_NO_VIEW), &origin, static_cast<U32>(pBitmap->pixels_wide),
                       static_cast<U32>(pBitmap->pixels_high));

@@ -326,6 +326,17 @@ void T_VIEW_vSetNextBackgroundLayer(void) {
   s_vWriteView(eView, __LINE__, __func__);
 }
 
+void T_VIEW_vReplaceMissingView(LAYER_ID gone) {
+  LAYER_ID eView;
+  {
+    LIST_LOCK lock;
+    eView = s_eNextView(gone, UNKNOWN_VIEW);
+  }
+  if (H_DATABASE_bUpdateValueS32IfStill(FCID("CVEW"), gone, eView, P_NORMAL)) {
+    log_me("[%d]%s: update CVEW to %d", __LINE__, __func__, static_cast<int>(eView));
+  }
+}
+
 LAYER_ID T_VIEW_ePreviousBackgroundLayer(void) {
   LIST_LOCK lock;
   const LAYER_ID current = s_eCurrentView();

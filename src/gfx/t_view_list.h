@@ -59,6 +59,9 @@ void T_VIEW_vSetBackgroundLayer(LAYER_ID layer);
 void T_VIEW_vSetSpcifiedBackgroundLayer(LAYER_ID layerindex);
 // Advances "CVEW" to the next selectable view (-2 when there is none).
 void T_VIEW_vSetNextBackgroundLayer(void);
+// A frame found no layer for the view gone: the next view after it replaces it, unless the store
+// names another view by now (another task chose one; its change notice brings it).
+void T_VIEW_vReplaceMissingView(LAYER_ID gone);
 // The selectable view before the current one (the Exit key); -2 when there is none.
 LAYER_ID T_VIEW_ePreviousBackgroundLayer(void);
 // The view whose name in the current language, upper-cased, equals selectableView; its display

@@ -769,13 +769,15 @@ void T_MENU_vActivateQuickMenu(void) {
   s_activeMenu = QUICK_SETUP_MENU;
   s_bShowMenuList = TRUE;
   s_bQuickConfigMenuDisplayed = TRUE;
-  s_vPublish(QUICK_SETUP_MENU);
   s_bMenuItemActive = TRUE;
   s_vClearList();
   T_MENU_vUpdateActiveMenuList();
   s_vRegisterLayer(T_MENU_vDrawQuickMenuLayer, QUICK_CONFIGURE_LAYER);
   U_KEYBOARD_bRegisterKeys(M_MENU, MENU_KEYS_QUICK, KEY_DOWN, FALSE, FALSE, CURSOR_4, REGISTER_CONTRAST);
   U_KEYBOARD_bRegisterKeys(M_MENU, KEY_BIT_CURSOR, KEY_CHANGE, TRUE, TRUE, CURSOR_4, REGISTER_MENU);
+  // Told once its keys are asked for: whoever sees the menu open and presses a key reaches it
+  // (the key task takes its mail before its next scan).
+  s_vPublish(QUICK_SETUP_MENU);
   s_bReregisterCursorKey = FALSE;
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }

@@ -147,6 +147,34 @@ TEST_F(Store, EqualValueAtEqualPriorityIsAnUpdateButNoChange) {
   EXPECT_EQ(s_drain(BOX_B).size(), 1u);
 }
 
+// A write decided on the value held: made (with its notice) while that value is still there,
+// never over a value another writer put in meanwhile, and never on an item that does not exist.
+TEST_F(Store, AWriteIfStillHeldLeavesAnotherWritersValue) {
+  const FOURCHARID id = FCID("VIEW");
+  H_DATABASE_bUpdateValueS32(id, 53, P_NORMAL);
+  H_DATABASE_bRegisterForDataWithConditions(id, BOX_A, TRUE, FALSE, FALSE);
+  EXPECT_TRUE(H_DATABASE_bUpdateValueS32IfStill(id, 53, 1, P_NORMAL));
+  EXPECT_EQ(value(id), 1u);
+  std::vector<Notice> n = s_drain(BOX_A);
+  ASSERT_EQ(n.size(), 1u);
+  EXPECT_EQ(n[0].value, 1u);
+  EXPECT_FALSE(H_DATABASE_bUpdateValueS32IfStill(id, 53, 7, P_NORMAL));
+  EXPECT_EQ(value(id), 1u);
+  EXPECT_TRUE(s_drain(BOX_A).empty());
+  // The write rule still holds: a stronger valid holder refuses it.
+  H_DATABASE_bUpdateValueS32(id, 2, P_HIGHEST);
+  s_drain(BOX_A);
+  EXPECT_FALSE(H_DATABASE_bUpdateValueS32IfStill(id, 2, 3, P_NORMAL));
+  EXPECT_EQ(value(id), 2u);
+  // Neither a missing item nor one only subscribed to is written or created.
+  EXPECT_FALSE(H_DATABASE_bUpdateValueS32IfStill(FCID("MISS"), 0, 4, P_NORMAL));
+  EXPECT_FALSE(H_DATABASE_bFetch(FCID("MISS"), nullptr, nullptr, nullptr));
+  H_DATABASE_bRegisterForDataWithConditions(FCID("SUBS"), BOX_B, TRUE, FALSE, FALSE);
+  EXPECT_FALSE(H_DATABASE_bUpdateValueS32IfStill(FCID("SUBS"), 0, 4, P_NORMAL));
+  EXPECT_FALSE(H_DATABASE_bFetch(FCID("SUBS"), nullptr, nullptr, nullptr));
+  EXPECT_TRUE(s_drain(BOX_B).empty());
+}
+
 TEST_F(Store, TimeOutZeroKeepsTheOldTimeOutButMakesANewItemInvalid) {
   const FOURCHARID kept = FCID("TOZA");
   const FOURCHARID fresh = FCID("TOZB");

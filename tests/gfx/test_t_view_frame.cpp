@@ -12,6 +12,7 @@
 #include "board/h_display.h"
 #include "board/host/fb_device.h"
 #include "core/gen/service_tables.h"
+#include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_mbox.h"
 #include "core/l_sema.h"
@@ -188,6 +189,36 @@ TEST_F(ViewFrame, NoViewFillsWithEntry34AndDrawsTheAllViewOverlays) {
   EXPECT_EQ(TEST_Pixel(screen, 0, 0), 0xA514);
   EXPECT_EQ(TEST_Pixel(screen, 1023, 599), 0xA514);
   EXPECT_EQ(TEST_Pixel(screen, 605, 305), 0x001F);
+}
+
+// A frame whose view is not there moves on to the next view, unless another task has named a
+// view that is there since the frame's view was taken from the store (the start-up menu opened
+// during the splash): that choice stands, and its change notice brings it.
+TEST_F(ViewFrame, AMissingViewMovesOnUnlessTheStoreAlreadyNamesAnother) {
+  reg(1, SPLIT_FULL_WINDOW, 0x1111);
+  reg(2, SPLIT_FULL_WINDOW, 0x2222);
+  auto stored = [] {
+    S32 view = 0;
+    EXPECT_TRUE(H_DATABASE_bFetchS32(FCID("CVEW"), &view, nullptr, nullptr));
+    return view;
+  };
+  show(53);
+  H_DATABASE_bUpdateEverythingS32(FCID("CVEW"), 2, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  ASSERT_EQ(stored(), 2);
+  T_VIEW_vHandleRefreshDisplay();
+  EXPECT_EQ(stored(), 2);
+  EXPECT_TRUE(users().empty());
+  show(2);
+  T_VIEW_vHandleRefreshDisplay();
+  EXPECT_EQ(users(), (std::vector<U32>{0x2222}));
+
+  s_drawn.clear();
+  H_DATABASE_bUpdateEverythingS32(FCID("CVEW"), 53, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  ASSERT_EQ(stored(), 53);
+  show(53);
+  T_VIEW_vHandleRefreshDisplay();
+  EXPECT_EQ(stored(), 1);
+  EXPECT_TRUE(users().empty());
 }
 
 TEST_F(ViewFrame, DisclaimerGetsNoOverlay) {

@@ -75,7 +75,7 @@ class RecordRun : public ::testing::Test {
     // two seconds after the start the first sonar views go again and the view task moves on to
     // the review view by itself, which must not be taken for the view a key brought.
     std::ofstream(script) << "sd insert 0 " << card_ << "\n"
-                          << src.rdbuf() << "\nawait log 60000 T_VIEW_vSetNextBackgroundLayer: update CVEW to 155\nitem SVCR\n";
+                          << src.rdbuf() << "\nawait log 60000 update CVEW to 155\nitem SVCR\n";
     std::vector<std::string> argv = {TEST_UnitBinary()};
     std::vector<std::string> env = {"TOLVIN_BOARD=" + board_, "TOLVIN_SCRIPT=" + script, "TOLVIN_VSYNC_HZ=0"};
     thread_ = std::thread([this, argv, env] { result_ = TEST_RunProgram(argv, env, 400000); });

@@ -34,7 +34,7 @@ ChildResult TEST_RunUnit(const std::string& board, const std::string& script, co
 
 const std::vector<std::string>& TEST_SplashTakesKeys(void) {
   static const std::vector<std::string> texts = {"priority for \"key thread\"",
-                                                 "T_VIEW_vSetNextBackgroundLayer: update CVEW to 1\r"};
+                                                 "T_VIEW_vReplaceMissingView: update CVEW to 1\r"};
   return texts;
 }
 
