@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ bool s_bStart(void) {
   char pattern[] = "/tmp/fuzz-basemap-labels-XXXXXX";
   if (mkdtemp(pattern) == nullptr) std::abort();
   setenv("TOLVIN_BOARD", pattern, 1);
+  static std::string s_board = pattern;
+  std::atexit([] { std::filesystem::remove_all(s_board); });
   // The unit's log goes nowhere.
   if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
   MUTEX_Init();

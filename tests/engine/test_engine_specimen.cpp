@@ -59,7 +59,8 @@ TEST(EngineSpecimen, WritesTheFullScreenPage) {
   ASSERT_EQ(r.status, 0) << r.err;
   Image img;
   ASSERT_TRUE(ReadPng(out, &img));
-  std::filesystem::remove(out);
+  const std::string stem = out.substr(0, out.size() - 4);
+  for (const std::string& page : {out, stem + "-2.png", stem + "-3.png"}) std::filesystem::remove(page);
   EXPECT_EQ(img.width, 1024u);
   EXPECT_EQ(img.height, 600u);
   // The grey frame of the lower-left panel, its dark ground, and the first (red) stripe of

@@ -1,9 +1,11 @@
 // The view task on its own thread with a test task that registers layers through the client
-// calls and asks for frames; the shown pages are checked and written as PNG files into the
-// test's temporary folder. Runs in a child process, since the task thread never ends.
+// calls and asks for frames; the shown pages are checked and written as PNG files into a
+// temporary folder, removed when the test passed. Runs in a child process, since the task
+// thread never ends.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -118,6 +120,8 @@ TEST(ViewTaskRunning, FullSplitAndOverlays) {
   for (const char* name : {"/full.png", "/split.png"}) {
     EXPECT_EQ(access((dir + name).c_str(), R_OK), 0) << name;
   }
+  // Kept for a look when the test failed; gone otherwise.
+  if (!testing::Test::HasFailure()) std::filesystem::remove_all(dir);
 }
 
 }  // namespace
