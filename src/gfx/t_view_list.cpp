@@ -245,7 +245,7 @@ BOOLEAN T_VIEW_bHandleUnregisterLayer(MSG_UNREGISTER_LAYER* pMessage) {
   if (pRemoved->eSplit != SPLIT_FULL_WINDOW) s_vUnregisterSplitControls(pRemoved->layer, pRemoved->eSplit);
   H_MEMORY_vFree(pRemoved);
   pMessage->flag = TRUE;
-  if (pMessage->layer == s_eCurrentView()) T_VIEW_vSetNextBackgroundLayer();
+  T_VIEW_vReplaceMissingView(pMessage->layer);
   return TRUE;
 }
 
@@ -333,6 +333,7 @@ void T_VIEW_vReplaceMissingView(LAYER_ID gone) {
     eView = s_eNextView(gone, UNKNOWN_VIEW);
   }
   if (H_DATABASE_bUpdateValueS32IfStill(FCID("CVEW"), gone, eView, P_NORMAL)) {
+    log_me("[%d]%s: call T_VIEWKEY_vSetBackgroundLayer(%d)", __LINE__, __func__, static_cast<int>(eView));
     log_me("[%d]%s: update CVEW to %d", __LINE__, __func__, static_cast<int>(eView));
   }
 }

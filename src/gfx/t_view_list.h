@@ -59,8 +59,9 @@ void T_VIEW_vSetBackgroundLayer(LAYER_ID layer);
 void T_VIEW_vSetSpcifiedBackgroundLayer(LAYER_ID layerindex);
 // Advances "CVEW" to the next selectable view (-2 when there is none).
 void T_VIEW_vSetNextBackgroundLayer(void);
-// A frame found no layer for the view gone: the next view after it replaces it, unless the store
-// names another view by now (another task chose one; its change notice brings it).
+// The view gone lost its layer (a frame found none for it, or it was unregistered): the next view
+// after it replaces it while the store still names it. A view another task named meanwhile
+// stands (its change notice brings it); nothing is written when gone is not the view.
 void T_VIEW_vReplaceMissingView(LAYER_ID gone);
 // The selectable view before the current one (the Exit key); -2 when there is none.
 LAYER_ID T_VIEW_ePreviousBackgroundLayer(void);

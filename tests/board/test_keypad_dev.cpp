@@ -8,7 +8,9 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 #include <cerrno>
 #include <string>
@@ -113,15 +115,18 @@ TEST(KeypadDevScan, ATapLastsUntilAKeyScanSawItsPressAndRelease) {
   const ChildResult r = TEST_RunInChild([] {
     KEYPAD_DEV_vStart();
     DD_KEYBOARD_vInit();
-    std::atomic<bool> stop{false}, sawPress{false};
+    std::atomic<bool> sawPress{false};
+    std::mutex mutex;
+    std::condition_variable stopped;
+    bool stop = false;
+    // The stand-in key task: a scan every 20 ms (the unit's come on a timer tick) until the end.
     std::thread scanner([&] {
-      while (!stop.load()) {
+      std::unique_lock<std::mutex> lock(mutex);
+      do {
         BOOLEAN keys[DKEY_NUM_KEYS];
         DD_KEYBOARD_vGetState(keys);
         if (keys[DKEY_MENU]) sawPress.store(true);
-        // The stand-in key scan's period (the unit's scans come on a timer tick), not a wait.
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
+      } while (!stopped.wait_for(lock, std::chrono::milliseconds(20), [&] { return stop; }));
     });
     int failures = 0;
     for (int tap = 0; tap < 5; tap++) {
@@ -136,7 +141,11 @@ TEST(KeypadDevScan, ATapLastsUntilAKeyScanSawItsPressAndRelease) {
         failures++;
       }
     }
-    stop.store(true);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stop = true;
+    }
+    stopped.notify_one();
     scanner.join();
     fflush(stdout);
     _exit(failures == 0 ? 0 : 1);

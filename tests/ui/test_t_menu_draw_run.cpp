@@ -71,7 +71,7 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
         // the view known.
         << "await log 60000 vRegisterDatabaseItems: update YST2 to\n"
         << "await log 60000 vRegisterDatabaseItems: update YST2 to\n"
-        << "wait 1500\nitem CVEW\n";
+        << "item CVEW\n";
   std::ostringstream script;
   script << "key tap MENU\nawait pixel 500 545 0xFDC4 30000\n"  // the hot menu's first row
          << "snap " << hot << "\n"
@@ -96,7 +96,7 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
 
   // The start goes in once the splash shows and the key layer runs (MENU during the splash must
   // reach the start-up menu). Then VIEW until the snapshot view (155), whose hot menu the
-  // snapshots show, and the rest of the script.
+  // snapshots show, each press waiting for the view to change, and the rest of the script.
   bool started = false, done = false;
   size_t seen = 0;
   int taps = 0;
@@ -116,7 +116,7 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
       done = true;
       return script.str();
     }
-    return "key tap VIEW\nwait 1500\nitem CVEW\n";
+    return "key tap VIEW\nawait item CVEW != " + std::to_string(views.back()) + " 30000\nitem CVEW\n";
   };
   ChildResult r = TEST_RunUnitDriven(board, next, {}, 180000);
   EXPECT_LE(taps, 24) << "the snapshot view never came up\n" << r.out;
