@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -124,6 +125,10 @@ TEST(ChartInfoRun, InfoAtTheCursorOpensTheChartInfoBoxAndExitClosesIt) {
     }
     return false;
   };
+  // Beside the boat lies the card's marina: the two position lines, an empty line, its name and
+  // its telephone, 27 pixels each plus 55.
+  constexpr U32 kMarinaBoxHeight = 27 * 5 + 55;
+  std::optional<std::chrono::steady_clock::time_point> boxOpened;
   Box box;
   U32 ink = 0;
   bool closed = false;
@@ -171,6 +176,8 @@ TEST(ChartInfoRun, InfoAtTheCursorOpensTheChartInfoBoxAndExitClosesIt) {
          }
          return write("key tap INFO\n");
        }},
+      // The box opens with the cursor's position lines; the card's answer adds the marina's
+      // lines a moment later. Snaps go on until the box has them, or a minute after it opened.
       {"box shown", [&](const std::string&) {
          TestPng p;
          if (!latestSnap(&p)) return false;
@@ -179,6 +186,9 @@ TEST(ChartInfoRun, InfoAtTheCursorOpensTheChartInfoBoxAndExitClosesIt) {
          ink = TopLineInk(p, b);
          if (ink == 0) return false;  // lines not written yet
          box = b;
+         const auto now = std::chrono::steady_clock::now();
+         if (!boxOpened) boxOpened = now;
+         if (b.h != kMarinaBoxHeight && now - *boxOpened < std::chrono::seconds(60)) return false;
          return write("key tap EXIT\n");
        }},
       {"box gone", [&](const std::string&) {
@@ -198,9 +208,7 @@ TEST(ChartInfoRun, InfoAtTheCursorOpensTheChartInfoBoxAndExitClosesIt) {
   EXPECT_EQ(next, steps.size()) << "stuck at: " << (next < steps.size() ? steps[next].name : "") << "\n"
                                 << r.out.substr(r.out.size() > 20000 ? r.out.size() - 20000 : 0);
   EXPECT_FALSE(r.timedOut);
-  // Beside the boat lies the card's marina: the two position lines, an empty line, its name and
-  // its telephone, 27 pixels each plus 55.
-  EXPECT_EQ(box.h, 27u * 5 + 55);
+  EXPECT_EQ(box.h, kMarinaBoxHeight);
   EXPECT_GT(ink, 0u);
   EXPECT_TRUE(closed);
 }
