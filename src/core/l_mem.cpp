@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <pthread.h>
+#include <utility>
+#include <vector>
 
 #include "core/gen/service_tables.h"
 #include "core/l_clock.h"
@@ -186,13 +188,26 @@ void L_MEM_Debug(void) {
   if (maps == nullptr) return;
   log_me("memory block information (%d static %d dynamic)", nmaps, dnmaps);
   for (int i = 0; i < dnmaps; i++) {
-    const MAP_INFO& m = maps[i];
-    log_me("  %02d %s: available %d size %d max %d mutex.lock %d", i + 1, get_memory_name(i + 1),
-           static_cast<int>(m.u32Available), static_cast<int>(m.MapParam.MParamBlockSize),
-           static_cast<int>(m.MapParam.MParamBlockMax), m.MapMutex.__data.__lock);
+    MAP_INFO& m = maps[i];
+    const int lockWord = m.MapMutex.__data.__lock;
+    // The owners are read under the map's lock when it is free; a map in use at this moment is
+    // shown without them, since the dump never waits (it is how a stuck unit is examined).
+    if (pthread_mutex_trylock(&m.MapMutex) != 0) {
+      log_me("  %02d %s: in use (size %d max %d mutex.lock %d)", i + 1, get_memory_name(i + 1),
+             static_cast<int>(m.MapParam.MParamBlockSize), static_cast<int>(m.MapParam.MParamBlockMax), lockWord);
+      continue;
+    }
+    const U32 available = m.u32Available;
+    std::vector<std::pair<U32, TASK>> owned;
     for (U32 b = 0; b < m.MapParam.MParamBlockMax; b++) {
-      TASK owner = m.MapCtrlArray[b].BlockOwner;
-      if (owner != 0) log_me("    blk #%d owned by task #%d (%s)", static_cast<int>(b + 1), owner, get_task_name(owner));
+      if (m.MapCtrlArray[b].BlockOwner != 0) owned.emplace_back(b, m.MapCtrlArray[b].BlockOwner);
+    }
+    pthread_mutex_unlock(&m.MapMutex);
+    log_me("  %02d %s: available %d size %d max %d mutex.lock %d", i + 1, get_memory_name(i + 1),
+           static_cast<int>(available), static_cast<int>(m.MapParam.MParamBlockSize),
+           static_cast<int>(m.MapParam.MParamBlockMax), lockWord);
+    for (const auto& [b, owner] : owned) {
+      log_me("    blk #%d owned by task #%d (%s)", static_cast<int>(b + 1), owner, get_task_name(owner));
     }
   }
 }
