@@ -14,11 +14,11 @@
 #include <vector>
 #include <zlib.h>
 
-#include "board/u_aes.h"
-#include "board/u_crc16.h"
-#include "board/u_crcst.h"
-#include "board/u_rle.h"
-#include "board/u_sha1.h"
+#include "board/util/u_aes.h"
+#include "board/util/u_crc16.h"
+#include "board/util/u_crcst.h"
+#include "board/util/u_rle.h"
+#include "board/util/u_sha1.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 
 #include "board/host/hostfs.h"
 #include "board/host/sd_slots.h"
-#include "board/t_mmc.h"
-#include "board/u_mmc.h"
-#include "core/h_memory.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
+#include "unit/cards/t_mmc.h"
+#include "board/util/u_mmc.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
 
 namespace {
 

@@ -11,19 +11,19 @@
 // They report; they never fail.
 #include <benchmark/benchmark.h>
 
-#include "board/dd_keyboard.h"
-#include "board/h_keyboard.h"
-#include "board/t_display.h"
-#include "core/h_database.h"
-#include "core/l_mbox.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_queue.h"
-#include "core/l_sema.h"
-#include "core/l_task.h"
-#include "core/l_timer.h"
-#include "gfx/g_buffers.h"
-#include "gfx/g_truetype.h"
+#include "board/devices/dd_keyboard.h"
+#include "board/devices/h_keyboard.h"
+#include "unit/display/t_display.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_queue.h"
+#include "core/service/l_sema.h"
+#include "core/service/l_task.h"
+#include "core/service/l_timer.h"
+#include "gfx/raster/g_buffers.h"
+#include "gfx/text/g_truetype.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include <memory>
 #include <vector>
 
-#include "board/u_magvar.h"
-#include "board/u_median.h"
-#include "board/u_nav_geometry.h"
-#include "board/u_nav_track.h"
-#include "board/u_poly.h"
+#include "board/navmath/u_magvar.h"
+#include "board/navmath/u_median.h"
+#include "board/navmath/u_nav_geometry.h"
+#include "board/navmath/u_nav_track.h"
+#include "board/navmath/u_poly.h"
 
 namespace {
 

@@ -12,19 +12,19 @@
 #include <unistd.h>
 #include <vector>
 
-#include "board/dd_uart.h"
-#include "board/h_uart.h"
+#include "board/devices/dd_uart.h"
+#include "board/devices/h_uart.h"
 #include "board/host/serial_pty.h"
-#include "board/u_xmodem.h"
+#include "board/util/u_xmodem.h"
 #include "core/gen/service_tables.h"
-#include "core/l_mbox.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_queue.h"
-#include "core/l_sema.h"
-#include "core/l_task.h"
-#include "core/l_timer.h"
-#include "core/log_me.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_queue.h"
+#include "core/service/l_sema.h"
+#include "core/service/l_task.h"
+#include "core/service/l_timer.h"
+#include "core/service/log_me.h"
 
 namespace {
 

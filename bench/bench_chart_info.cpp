@@ -9,21 +9,21 @@
 #include <mutex>
 #include <vector>
 
-#include "chart/t_nav_info_content.h"
-#include "chart/t_nav_info_graph.h"
-#include "chart/t_nav_info_window.h"
-#include "chart/u_chart_cache.h"
-#include "core/h_database.h"
-#include "core/l_mbox.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_queue.h"
-#include "core/l_sema.h"
-#include "core/l_task.h"
-#include "core/l_timer.h"
-#include "engine/nv_math.h"
-#include "gfx/g_buffers.h"
-#include "gfx/g_truetype.h"
+#include "chart/info/t_nav_info_content.h"
+#include "chart/info/t_nav_info_graph.h"
+#include "chart/info/t_nav_info_window.h"
+#include "chart/sources/u_chart_cache.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_queue.h"
+#include "core/service/l_sema.h"
+#include "core/service/l_task.h"
+#include "core/service/l_timer.h"
+#include "engine/nv/nv_math.h"
+#include "gfx/raster/g_buffers.h"
+#include "gfx/text/g_truetype.h"
 
 namespace {
 

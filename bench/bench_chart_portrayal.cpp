@@ -20,10 +20,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/gr_polyfill.h"
-#include "engine/nv_math.h"
-#include "engine/gr_fonts.h"
-#include "engine/pl_point.h"
+#include "engine/gr/gr_polyfill.h"
+#include "engine/nv/nv_math.h"
+#include "engine/gr/gr_fonts.h"
+#include "engine/pl/pl_point.h"
 #include "support/chart_memory.h"
 #include "support/chart_portrayal_fixture.h"
 #include "support/chart_render.h"

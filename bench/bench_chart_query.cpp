@@ -15,11 +15,11 @@
 #include <memory>
 #include <vector>
 
-#include "engine/ap_photo.h"
-#include "engine/ch2_mapview.h"
-#include "engine/ch2_record.h"
-#include "engine/ch2_search.h"
-#include "engine/ch2_text.h"
+#include "engine/ch2/ap_photo.h"
+#include "engine/ch2/ch2_mapview.h"
+#include "engine/ch2/ch2_record.h"
+#include "engine/ch2/ch2_search.h"
+#include "engine/ch2/ch2_text.h"
 #include "support/chart_memory.h"
 #include "support/chart_writer.h"
 

@@ -16,11 +16,11 @@
 #include <memory>
 #include <vector>
 
-#include "engine/ch2_directory.h"
-#include "engine/ch2_feature.h"
-#include "engine/ch2_mapview.h"
-#include "engine/ch2_record.h"
-#include "engine/ch2_vector.h"
+#include "engine/ch2/ch2_directory.h"
+#include "engine/ch2/ch2_feature.h"
+#include "engine/ch2/ch2_mapview.h"
+#include "engine/ch2/ch2_record.h"
+#include "engine/ch2/ch2_vector.h"
 #include "support/chart_memory.h"
 #include "support/chart_writer.h"
 

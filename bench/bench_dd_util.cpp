@@ -13,7 +13,7 @@
 #include <new>
 #include <vector>
 
-#include "board/dd_util.h"
+#include "base/dd_util.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <random>
 #include <vector>
 
-#include "engine/gr_lines.h"
-#include "engine/gr_shapes.h"
-#include "engine/nv_math.h"
+#include "engine/gr/gr_lines.h"
+#include "engine/gr/gr_shapes.h"
+#include "engine/nv/nv_math.h"
 
 namespace {
 

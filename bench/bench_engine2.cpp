@@ -16,8 +16,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/gr_fonts.h"
-#include "engine/gr_polyfill.h"
+#include "engine/gr/gr_fonts.h"
+#include "engine/gr/gr_polyfill.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include <cstring>
 #include <vector>
 
-#include "gfx/color.h"
-#include "gfx/g_buffers.h"
-#include "gfx/g_circle.h"
-#include "gfx/g_icon.h"
-#include "gfx/g_image32.h"
-#include "gfx/u_rle_nibble.h"
+#include "gfx/raster/color.h"
+#include "gfx/raster/g_buffers.h"
+#include "gfx/raster/g_circle.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/image/g_image32.h"
+#include "gfx/image/u_rle_nibble.h"
 
 namespace {
 

@@ -17,16 +17,16 @@
 #include <random>
 #include <vector>
 
-#include "board/dd_lcd.h"
-#include "board/dd_lcd_egl.h"
+#include "board/devices/dd_lcd.h"
+#include "board/devices/dd_lcd_egl.h"
 #include "board/host/fb_device.h"
-#include "core/h_database.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "gfx/g_bmp.h"
-#include "gfx/g_box.h"
-#include "gfx/g_buffers.h"
-#include "gfx/g_line.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "gfx/raster/g_bmp.h"
+#include "gfx/raster/g_box.h"
+#include "gfx/raster/g_buffers.h"
+#include "gfx/raster/g_line.h"
 
 namespace {
 

@@ -25,21 +25,21 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/datatype.h"
+#include "core/net/datatype.h"
 #include "core/gen/service_tables.h"
-#include "core/gmsg.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_queue.h"
-#include "core/l_sema.h"
-#include "core/l_task.h"
-#include "core/l_timer.h"
-#include "core/log_me.h"
-#include "core/t_gmsg.h"
-#include "core/u_gmsg.h"
+#include "core/net/gmsg.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_queue.h"
+#include "core/service/l_sema.h"
+#include "core/service/l_task.h"
+#include "core/service/l_timer.h"
+#include "core/service/log_me.h"
+#include "core/net/t_gmsg.h"
+#include "core/net/u_gmsg.h"
 
 namespace {
 

@@ -14,17 +14,17 @@
 #include <vector>
 
 #include "board/host/hostfs.h"
-#include "board/u_md5.h"
-#include "board/u_sha1.h"
-#include "core/h_database.h"
-#include "core/l_mbox.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_queue.h"
-#include "core/l_sema.h"
-#include "core/log_me.h"
-#include "instruments/h_inlinetest.h"
-#include "instruments/t_inlinetest.h"
+#include "board/util/u_md5.h"
+#include "board/util/u_sha1.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_queue.h"
+#include "core/service/l_sema.h"
+#include "core/service/log_me.h"
+#include "instruments/inlinetest/h_inlinetest.h"
+#include "instruments/inlinetest/t_inlinetest.h"
 
 namespace {
 

@@ -9,19 +9,19 @@
 #include <mutex>
 #include <vector>
 
-#include "board/u_convert.h"
-#include "core/h_database.h"
-#include "core/l_mbox.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_queue.h"
-#include "core/l_sema.h"
-#include "core/l_timer.h"
-#include "core/log_me.h"
-#include "gfx/g_truetype.h"
-#include "instruments/t_nmea_diag.h"
-#include "instruments/t_nmea_output.h"
-#include "instruments/t_nmea_seams.h"
+#include "board/util/u_convert.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_queue.h"
+#include "core/service/l_sema.h"
+#include "core/service/l_timer.h"
+#include "core/service/log_me.h"
+#include "gfx/text/g_truetype.h"
+#include "instruments/nmea/t_nmea_diag.h"
+#include "instruments/nmea/t_nmea_output.h"
+#include "instruments/nmea/t_nmea_seams.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "jp2/jp2_cache.h"
+#include "jp2/stream/jp2_cache.h"
 #include "jp2/jp2_decompress.h"
-#include "jp2/jp2_memory.h"
-#include "jp2/jp2_read_data.h"
+#include "jp2/stream/jp2_memory.h"
+#include "jp2/stream/jp2_read_data.h"
 #include "support/jp2_libopenjp2.h"
 
 namespace {

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "jp2/jp2_decomp.h"
+#include "jp2/stream/jp2_decomp.h"
 #include "jp2/jp2_decompress.h"
-#include "jp2/jp2_image.h"
-#include "jp2/jp2_precinct.h"
-#include "jp2/jp2_resolution.h"
+#include "jp2/tier1/jp2_image.h"
+#include "jp2/tier1/jp2_precinct.h"
+#include "jp2/tier1/jp2_resolution.h"
 #include "support/jp2_images.h"
 #include "support/jp2_libopenjp2.h"
 

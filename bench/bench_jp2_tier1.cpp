@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "jp2/jp2_decomp.h"
+#include "jp2/stream/jp2_decomp.h"
 #include "jp2/jp2_decompress.h"
-#include "jp2/jp2_image.h"
-#include "jp2/jp2_memory.h"
-#include "jp2/jp2_mq.h"
+#include "jp2/tier1/jp2_image.h"
+#include "jp2/stream/jp2_memory.h"
+#include "jp2/tier1/jp2_mq.h"
 #include "support/jp2_libopenjp2.h"
 #include "support/jp2_opj.h"
 #include "support/jp2_tier1.h"

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "ui/u_wstring.h"
+#include "gfx/text/u_wstring.h"
 
 namespace {
 

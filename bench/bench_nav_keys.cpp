@@ -6,16 +6,16 @@
 
 #include <cstring>
 
-#include "core/fs_utils.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_sema.h"
-#include "nav/t_nav.h"
-#include "nav/t_nav_cursor.h"
-#include "nav/t_nav_hotmenu.h"
-#include "nav/t_nav_mark.h"
-#include "nav/t_nav_twr.h"
+#include "core/store/fs_utils.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_sema.h"
+#include "nav/task/t_nav.h"
+#include "nav/task/t_nav_cursor.h"
+#include "nav/task/t_nav_hotmenu.h"
+#include "nav/task/t_nav_mark.h"
+#include "nav/store/t_nav_twr.h"
 #include "support/nav_tick_fuzz.h"
 
 namespace {

@@ -21,14 +21,14 @@
 #include <vector>
 
 #include "board/host/hostfs.h"
-#include "core/h_database.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "engine/nv_math.h"
-#include "nav/t_nav_twr.h"
-#include "nav/t_nav_twr_rovelo.h"
-#include "nav/t_nav_twr_scan.h"
-#include "nav/t_nav_twr_sort.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "engine/nv/nv_math.h"
+#include "nav/store/t_nav_twr.h"
+#include "nav/store/t_nav_twr_rovelo.h"
+#include "nav/store/t_nav_twr_scan.h"
+#include "nav/store/t_nav_twr_sort.h"
 
 namespace {
 

@@ -18,16 +18,16 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/l_mbox.h"
-#include "core/l_task.h"
-#include "core/log_me.h"
-#include "core/t_gmsg.h"
-#include "core/u_gmsg.h"
-#include "core/u_networkdest.h"
-#include "nav/t_nav.h"
-#include "nav/t_nav_services.h"
-#include "nav/t_nav_share.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_task.h"
+#include "core/service/log_me.h"
+#include "core/net/t_gmsg.h"
+#include "core/net/u_gmsg.h"
+#include "core/net/u_networkdest.h"
+#include "nav/task/t_nav.h"
+#include "nav/task/t_nav_services.h"
+#include "nav/exchange/t_nav_share.h"
 #include "support/nav_tick_fuzz.h"
 
 namespace {

@@ -21,14 +21,14 @@
 #include <string>
 #include <vector>
 
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "core/l_timer.h"
-#include "core/u_service_directory.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "core/service/l_timer.h"
+#include "core/net/u_service_directory.h"
 #include "net/t_ethernet_address.h"
 #include "net/t_ethernet_sources.h"
 

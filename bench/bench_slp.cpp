@@ -15,13 +15,13 @@
 #include <thread>
 #include <vector>
 
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "core/log_me.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "core/service/log_me.h"
 #include "core/slp/slp.h"
 #include "core/slp/slp_wire.h"
-#include "core/u_service_directory.h"
+#include "core/net/u_service_directory.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <cstring>
 #include <vector>
 
-#include "core/h_database.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "core/options.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "core/service/options.h"
 #include "core/gen/service_tables.h"
 #include "sonar/history/s_fresample.h"
 #include "sonar/history/s_grayscale.h"

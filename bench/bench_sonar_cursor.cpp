@@ -3,16 +3,16 @@
 // publication), and the key registration check on a view change.
 #include <benchmark/benchmark.h>
 
-#include "core/h_database.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "core/options.h"
-#include "engine/nv_math.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "core/service/options.h"
+#include "engine/nv/nv_math.h"
 #include "sonar/history/t_n_history.h"
-#include "sonar/history/t_n_history_cursor.h"
-#include "sonar/history/t_n_history_keys.h"
-#include "sonar/history/t_n_history_windows.h"
+#include "sonar/history/views/t_n_history_cursor.h"
+#include "sonar/history/views/t_n_history_keys.h"
+#include "sonar/history/views/t_n_history_windows.h"
 
 namespace {
 

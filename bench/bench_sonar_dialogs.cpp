@@ -6,23 +6,23 @@
 
 #include <vector>
 
-#include "board/u_convert.h"
-#include "core/h_database.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "core/l_timer.h"
-#include "core/options.h"
-#include "gfx/color.h"
-#include "gfx/g_icon.h"
-#include "gfx/g_truetype.h"
+#include "board/util/u_convert.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "core/service/l_timer.h"
+#include "core/service/options.h"
+#include "gfx/raster/color.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/text/g_truetype.h"
 #include "sonar/history/t_n_history.h"
-#include "sonar/history/t_n_history_dialogs.h"
+#include "sonar/history/views/t_n_history_dialogs.h"
 #include "sonar/history/t_n_history_int.h"
-#include "sonar/history/t_n_history_keys.h"
-#include "sonar/history/t_n_history_ppi.h"
-#include "sonar/history/t_n_history_ppi_draw.h"
-#include "sonar/history/t_n_history_windows.h"
+#include "sonar/history/views/t_n_history_keys.h"
+#include "sonar/history/ppi/t_n_history_ppi.h"
+#include "sonar/history/ppi/t_n_history_ppi_draw.h"
+#include "sonar/history/views/t_n_history_windows.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "board/host/sonar_dev.h"
-#include "sonar/s_coproc.h"
-#include "sonar/s_demultiplex.h"
-#include "sonar/s_multi_tx.h"
+#include "sonar/frontend/sonar_dev.h"
+#include "sonar/frontend/s_coproc.h"
+#include "sonar/frontend/s_demultiplex.h"
+#include "sonar/frontend/s_multi_tx.h"
 
 namespace {
 

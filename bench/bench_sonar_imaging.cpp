@@ -7,19 +7,19 @@
 
 #include <vector>
 
-#include "core/h_database.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "core/options.h"
-#include "gfx/color.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "core/service/options.h"
+#include "gfx/raster/color.h"
 #include "sonar/history/s_grayscale.h"
 #include "sonar/history/t_n_history.h"
-#include "sonar/history/t_n_history_down_views.h"
-#include "sonar/history/t_n_history_side_view.h"
-#include "sonar/history/t_n_history_views.h"
-#include "sonar/history/t_n_history_zoom_view.h"
-#include "sonar/history/t_n_history_zoomwin.h"
+#include "sonar/history/views/t_n_history_down_views.h"
+#include "sonar/history/views/t_n_history_side_view.h"
+#include "sonar/history/views/t_n_history_views.h"
+#include "sonar/history/views/t_n_history_zoom_view.h"
+#include "sonar/history/views/t_n_history_zoomwin.h"
 
 namespace {
 

@@ -7,22 +7,22 @@
 #include <cstring>
 #include <vector>
 
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_queue.h"
-#include "core/l_sema.h"
-#include "core/l_timer.h"
-#include "core/options.h"
-#include "core/u_networkdest.h"
-#include "sonar/ping_stream.h"
-#include "sonar/t_n_ping.h"
-#include "sonar/t_n_ping_director.h"
-#include "sonar/t_n_ping_int.h"
-#include "sonar/t_n_ping_net.h"
-#include "sonar/t_n_ping_pool.h"
-#include "sonar/u_ping.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_queue.h"
+#include "core/service/l_sema.h"
+#include "core/service/l_timer.h"
+#include "core/service/options.h"
+#include "core/net/u_networkdest.h"
+#include "sonar/net/ping_stream.h"
+#include "sonar/ping/t_n_ping.h"
+#include "sonar/ping/t_n_ping_director.h"
+#include "sonar/ping/t_n_ping_int.h"
+#include "sonar/ping/t_n_ping_net.h"
+#include "sonar/ping/t_n_ping_pool.h"
+#include "sonar/ping/u_ping.h"
 
 namespace {
 

@@ -6,16 +6,16 @@
 #include <cmath>
 #include <vector>
 
-#include "core/h_database.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "core/options.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "core/service/options.h"
 #include "sonar/history/s_grayscale.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_add.h"
-#include "sonar/history/t_n_history_combo.h"
-#include "sonar/history/t_n_history_readouts.h"
+#include "sonar/history/views/t_n_history_combo.h"
+#include "sonar/history/views/t_n_history_readouts.h"
 #include "sonar/history/t_n_history_update.h"
 
 namespace {

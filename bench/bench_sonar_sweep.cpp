@@ -8,17 +8,17 @@
 #include <cstring>
 #include <vector>
 
-#include "core/h_database.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "core/options.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "core/service/options.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_int.h"
-#include "sonar/history/t_n_history_ppi.h"
-#include "sonar/history/t_n_history_ppi_draw.h"
-#include "sonar/history/t_n_history_ppi_ping.h"
-#include "sonar/history/t_n_history_windows.h"
+#include "sonar/history/ppi/t_n_history_ppi.h"
+#include "sonar/history/ppi/t_n_history_ppi_draw.h"
+#include "sonar/history/ppi/t_n_history_ppi_ping.h"
+#include "sonar/history/views/t_n_history_windows.h"
 #include "sonar/history/t_n_process_acc.h"
 
 namespace {

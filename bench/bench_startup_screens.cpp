@@ -7,14 +7,14 @@
 #include <cstring>
 #include <vector>
 
-#include "core/h_database.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "core/t_startup.h"
-#include "core/t_startup_states.h"
-#include "gfx/color.h"
-#include "gfx/g_icon.h"
-#include "gfx/g_truetype.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "unit/startup/t_startup.h"
+#include "unit/startup/t_startup_states.h"
+#include "gfx/raster/color.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/text/g_truetype.h"
 
 namespace {
 

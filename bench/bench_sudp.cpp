@@ -20,18 +20,18 @@
 #include <cstring>
 #include <vector>
 
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "core/l_timer.h"
-#include "core/u_gmsg.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "core/service/l_timer.h"
+#include "core/net/u_gmsg.h"
 #include "net/sudp_packet.h"
 #include "net/t_sudp_in.h"
 #include "net/t_sudp_out.h"
 #include "net/t_slp_client_connect.h"
-#include "core/u_service_directory.h"
+#include "core/net/u_service_directory.h"
 #include <string>
 
 namespace {

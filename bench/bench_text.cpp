@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "board/model.h"
-#include "core/h_database.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "gfx/g_buffers.h"
-#include "gfx/g_truetype.h"
-#include "gfx/g_truetype_rotated.h"
+#include "board/devices/model.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "gfx/raster/g_buffers.h"
+#include "gfx/text/g_truetype.h"
+#include "gfx/text/g_truetype_rotated.h"
 
 namespace {
 

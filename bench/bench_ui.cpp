@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "board/u_convert.h"
-#include "core/h_database.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "gfx/g_icon.h"
-#include "gfx/color.h"
-#include "ui/t_info_box.h"
-#include "ui/u_dialog.h"
-#include "ui/u_fonts.h"
+#include "board/util/u_convert.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/raster/color.h"
+#include "ui/info/t_info_box.h"
+#include "ui/dialog/u_dialog.h"
+#include "ui/info/u_fonts.h"
 
 namespace {
 

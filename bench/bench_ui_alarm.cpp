@@ -7,19 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "board/u_convert.h"
-#include "core/h_database.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "core/t_startup.h"
-#include "gfx/color.h"
-#include "gfx/g_icon.h"
-#include "gfx/g_truetype.h"
-#include "ui/t_info.h"
-#include "ui/t_info_cursor.h"
-#include "ui/t_info_layers.h"
-#include "ui/t_messagebox.h"
+#include "board/util/u_convert.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "unit/startup/t_startup.h"
+#include "gfx/raster/color.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/text/g_truetype.h"
+#include "ui/info/t_info.h"
+#include "ui/info/t_info_cursor.h"
+#include "ui/info/t_info_layers.h"
+#include "ui/dialog/t_messagebox.h"
 
 namespace {
 

@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "core/h_database.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "core/main_start.h"
-#include "gfx/color.h"
-#include "gfx/g_icon.h"
-#include "gfx/g_truetype.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "unit/startup/main_start.h"
+#include "gfx/raster/color.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/text/g_truetype.h"
 #include "gfx/icons_generated.h"
-#include "ui/t_menu_draw.h"
-#include "ui/t_menu_hot_draw.h"
-#include "ui/t_menu_open.h"
-#include "ui/t_menu_strings.h"
+#include "ui/menu/t_menu_draw.h"
+#include "ui/menu/t_menu_hot_draw.h"
+#include "ui/menu/t_menu_open.h"
+#include "ui/menu/t_menu_strings.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "core/h_database.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "gfx/g_truetype.h"
-#include "ui/t_keyboard_pos.h"
-#include "ui/t_keyboard_pos_draw.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "gfx/text/g_truetype.h"
+#include "ui/keys/t_keyboard_pos.h"
+#include "ui/keys/t_keyboard_pos_draw.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "board/base64.h"
-#include "core/h_memory.h"
+#include "board/util/base64.h"
+#include "core/service/h_memory.h"
 
 namespace {
 

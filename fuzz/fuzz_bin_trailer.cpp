@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "board/t_mmc_update.h"
+#include "unit/cards/t_mmc_update.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "chart/u_chart_generic.h"
-#include "chart/u_chart_generic_lakes.h"
-#include "chart/u_chart_generic_layers.h"
-#include "chart/u_chart_generic_select.h"
-#include "chart/u_sfs.h"
+#include "chart/sources/u_chart_generic.h"
+#include "chart/sources/u_chart_generic_lakes.h"
+#include "chart/sources/u_chart_generic_layers.h"
+#include "chart/sources/u_chart_generic_select.h"
+#include "chart/sources/u_sfs.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/ap_photo.h"
+#include "engine/ch2/ap_photo.h"
 #include "support/chart_memory.h"
 
 namespace {

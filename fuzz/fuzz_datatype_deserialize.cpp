@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "../tests/support/gmsg_samples.h"
-#include "core/datatype.h"
-#include "core/h_memory.h"
-#include "core/l_mem.h"
-#include "core/log_me.h"
+#include "core/net/datatype.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mem.h"
+#include "core/service/log_me.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <cstring>
 #include <vector>
 
-#include "core/h_database.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "core/options.h"
-#include "sonar/s_depth.h"
-#include "sonar/s_filter.h"
-#include "sonar/s_tvg.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "core/service/options.h"
+#include "sonar/process/s_depth.h"
+#include "sonar/process/s_filter.h"
+#include "sonar/process/s_tvg.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <cstring>
 #include <string>
 
-#include "core/h_database.h"
-#include "core/l_mbox.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "core/l_timer.h"
-#include "core/t_startup.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "core/service/l_timer.h"
+#include "unit/startup/t_startup.h"
 #include "net/t_eth_updater.h"
 #include "support/eth_updater_double.h"
 #include "support/net_update_fuzz.h"

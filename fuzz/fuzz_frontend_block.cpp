@@ -10,12 +10,12 @@
 #include <cstring>
 #include <vector>
 
-#include "sonar/h_coproc.h"
-#include "sonar/s_demultiplex.h"
-#include "sonar/s_detect.h"
-#include "sonar/s_multi_tx.h"
-#include "sonar/t_n_ping_cycles.h"
-#include "sonar/t_n_ping_imaging.h"
+#include "sonar/frontend/h_coproc.h"
+#include "sonar/frontend/s_demultiplex.h"
+#include "sonar/frontend/s_detect.h"
+#include "sonar/frontend/s_multi_tx.h"
+#include "sonar/ping/t_n_ping_cycles.h"
+#include "sonar/ping/t_n_ping_imaging.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < MULTI_TX_WIRE_SIZE) return 0;

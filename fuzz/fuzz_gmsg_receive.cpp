@@ -12,13 +12,13 @@
 
 #include "../tests/support/gmsg_samples.h"
 #include "core/gen/service_tables.h"
-#include "core/gmsg.h"
-#include "core/h_memory.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "core/log_me.h"
-#include "core/u_gmsg.h"
+#include "core/net/gmsg.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "core/service/log_me.h"
+#include "core/net/u_gmsg.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <initializer_list>
 #include <vector>
 
-#include "jp2/jp2_decomp.h"
+#include "jp2/stream/jp2_decomp.h"
 #include "jp2/jp2_decompress.h"
-#include "jp2/jp2_image.h"
+#include "jp2/tier1/jp2_image.h"
 #include "support/jp2_counting_allocator.h"
 
 namespace {

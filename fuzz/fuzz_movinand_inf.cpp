@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "board/u_movinand.h"
-#include "core/h_memory.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
+#include "unit/cards/u_movinand.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <unistd.h>
 
 #include "board/host/hostfs.h"
-#include "core/l_mutex.h"
-#include "nav/t_nav_data_fix.h"
-#include "nav/t_nav_nvram_movinand.h"
+#include "core/service/l_mutex.h"
+#include "nav/store/t_nav_data_fix.h"
+#include "nav/store/t_nav_nvram_movinand.h"
 #include "nav_print.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include "board/host/hostfs.h"
-#include "core/l_mutex.h"
-#include "nav/t_nav_nvram_movinand.h"
+#include "core/service/l_mutex.h"
+#include "nav/store/t_nav_nvram_movinand.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "nav/t_nav.h"
-#include "nav/t_nav_twr.h"
+#include "nav/task/t_nav.h"
+#include "nav/store/t_nav_twr.h"
 #include "support/nav_motor_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "board/u_nav_position.h"
+#include "board/navmath/u_nav_position.h"
 
 namespace {
 

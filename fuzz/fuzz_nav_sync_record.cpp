@@ -12,12 +12,12 @@
 
 #include "board/host/hostfs.h"
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "nav/t_nav_group_data.h"
-#include "nav/t_nav_twr.h"
-#include "nav/t_nav_twr_shared.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "nav/store/t_nav_group_data.h"
+#include "nav/store/t_nav_twr.h"
+#include "nav/store/t_nav_twr_shared.h"
 
 namespace {
 

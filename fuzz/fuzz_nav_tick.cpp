@@ -9,17 +9,17 @@
 #include <unistd.h>
 
 #include "board/host/hostfs.h"
-#include "board/u_convert.h"
-#include "core/fs_utils.h"
-#include "core/h_database.h"
-#include "core/l_mbox.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_queue.h"
-#include "core/l_sema.h"
-#include "core/l_task.h"
-#include "core/l_timer.h"
-#include "nav/t_nav.h"
+#include "board/util/u_convert.h"
+#include "core/store/fs_utils.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_queue.h"
+#include "core/service/l_sema.h"
+#include "core/service/l_task.h"
+#include "core/service/l_timer.h"
+#include "nav/task/t_nav.h"
 #include "support/nav_tick_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "board/host/hostfs.h"
-#include "core/h_nvram.h"
-#include "core/l_utils.h"
+#include "core/store/h_nvram.h"
+#include "core/service/l_utils.h"
 
 namespace {
 

@@ -17,17 +17,17 @@
 #include <memory>
 #include <vector>
 
-#include "core/h_database.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "core/options.h"
-#include "board/u_convert.h"
-#include "sonar/s_depth.h"
-#include "sonar/s_zadiza.h"
-#include "sonar/t_n_ping_sched.h"
-#include "sonar/t_n_process.h"
-#include "sonar/t_n_process_depth.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "core/service/options.h"
+#include "board/util/u_convert.h"
+#include "sonar/process/s_depth.h"
+#include "sonar/process/s_zadiza.h"
+#include "sonar/ping/t_n_ping_sched.h"
+#include "sonar/process/t_n_process.h"
+#include "sonar/process/t_n_process_depth.h"
 
 namespace {
 

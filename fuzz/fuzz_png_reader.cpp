@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "board/t_mmc_pictures.h"
+#include "unit/snapshot/t_mmc_pictures.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::vector<U32> pixels(1024 * 600 / 2);

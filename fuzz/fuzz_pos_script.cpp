@@ -7,14 +7,14 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/h_database.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "core/log_me.h"
-#include "gfx/g_truetype.h"
-#include "ui/t_keyboard_pos.h"
-#include "ui/t_keyboard_pos_draw.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "core/service/log_me.h"
+#include "gfx/text/g_truetype.h"
+#include "ui/keys/t_keyboard_pos.h"
+#include "ui/keys/t_keyboard_pos_draw.h"
 
 namespace {
 bool s_bTimer = false;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "board/t_mmc_profile.h"
+#include "unit/cards/t_mmc_profile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // An exact-size heap copy, so a read past the end is caught.

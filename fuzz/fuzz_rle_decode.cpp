@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "board/u_rle.h"
+#include "board/util/u_rle.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "gfx/u_rle_nibble.h"
+#include "gfx/image/u_rle_nibble.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "board/dd_sd.h"
+#include "board/devices/dd_sd.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "board/host/hostfs.h"
-#include "core/h_database.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "core/options.h"
-#include "sonar/t_mmc_playback.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "core/service/options.h"
+#include "sonar/record/t_mmc_playback.h"
 #include "support/sonar_playback_fuzz.h"
 
 namespace {

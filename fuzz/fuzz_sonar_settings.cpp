@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/options.h"
+#include "core/service/options.h"
 #include "support/history_fuzz.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

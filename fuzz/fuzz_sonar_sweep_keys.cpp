@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/options.h"
+#include "core/service/options.h"
 #include "support/sweep_keys_fuzz.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

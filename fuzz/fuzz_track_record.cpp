@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "board/u_nav_track.h"
+#include "board/navmath/u_nav_track.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "board/u_xmodem.h"
-#include "core/l_mutex.h"
+#include "board/util/u_xmodem.h"
+#include "core/service/l_mutex.h"
 #include "support/xmodem_line.h"
 
 namespace {

@@ -65,17 +65,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/ap_photo.h"
-#include "engine/ch2_attribute.h"
-#include "engine/ch2_directory.h"
-#include "engine/ch2_feature.h"
-#include "engine/ch2_mapview.h"
-#include "engine/ch2_record.h"
-#include "engine/ch2_search.h"
-#include "engine/ch2_text.h"
-#include "engine/ch2_vector.h"
-#include "engine/pl_navaid.h"
-#include "engine/pl_point.h"
+#include "engine/ch2/ap_photo.h"
+#include "engine/ch2/ch2_attribute.h"
+#include "engine/ch2/ch2_directory.h"
+#include "engine/ch2/ch2_feature.h"
+#include "engine/ch2/ch2_mapview.h"
+#include "engine/ch2/ch2_record.h"
+#include "engine/ch2/ch2_search.h"
+#include "engine/ch2/ch2_text.h"
+#include "engine/ch2/ch2_vector.h"
+#include "engine/pl/pl_navaid.h"
+#include "engine/pl/pl_point.h"
 #include "support/chart_memory.h"
 
 namespace {

@@ -47,8 +47,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/ch2_attribute.h"
-#include "engine/nv_math.h"
+#include "engine/ch2/ch2_attribute.h"
+#include "engine/nv/nv_math.h"
 #include "support/chart_writer.h"
 
 namespace {

@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "board/host/png_dump.h"
-#include "board/u_convert.h"
-#include "core/h_database.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "gfx/g_bmp.h"
-#include "gfx/g_icon.h"
-#include "gfx/color.h"
+#include "board/util/u_convert.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "gfx/raster/g_bmp.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/raster/color.h"
 #include "gfx/icons_generated.h"
-#include "ui/u_dialog.h"
-#include "ui/u_fonts.h"
+#include "ui/dialog/u_dialog.h"
+#include "ui/info/u_fonts.h"
 
 namespace {
 

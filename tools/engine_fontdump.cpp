@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/fonts/vendor_fonts.h"
-#include "engine/gr_fonts.h"
+#include "engine/gr/gr_fonts.h"
 #include "engine_fontart.h"
 
 namespace {

@@ -21,10 +21,10 @@
 
 #include <memory>
 
-#include "engine/gr_fonts.h"
-#include "engine/gr_lines.h"
-#include "engine/gr_polyfill.h"
-#include "engine/gr_shapes.h"
+#include "engine/gr/gr_fonts.h"
+#include "engine/gr/gr_lines.h"
+#include "engine/gr/gr_polyfill.h"
+#include "engine/gr/gr_shapes.h"
 
 namespace {
 

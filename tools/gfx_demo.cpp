@@ -18,23 +18,23 @@
 #include <cstring>
 #include <thread>
 
-#include "board/h_display.h"
+#include "board/devices/h_display.h"
 #include "board/host/fb_device.h"
 #include "board/host/png_dump.h"
 #include "board/host/screen_window.h"
-#include "core/h_database.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "gfx/color.h"
-#include "gfx/g_bmp.h"
-#include "gfx/g_box.h"
-#include "gfx/g_buffers.h"
-#include "gfx/g_line.h"
-#include "gfx/g_pixel.h"
-#include "gfx/g_truetype.h"
-#include "gfx/g_truetype_rotated.h"
-#include "ui/u_codepage.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "gfx/raster/color.h"
+#include "gfx/raster/g_bmp.h"
+#include "gfx/raster/g_box.h"
+#include "gfx/raster/g_buffers.h"
+#include "gfx/raster/g_line.h"
+#include "gfx/raster/g_pixel.h"
+#include "gfx/text/g_truetype.h"
+#include "gfx/text/g_truetype_rotated.h"
+#include "gfx/text/u_codepage.h"
 
 namespace {
 

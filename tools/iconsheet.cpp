@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "gfx/color.h"
-#include "gfx/g_bmp.h"
-#include "gfx/g_buffers.h"
-#include "gfx/g_icon.h"
-#include "gfx/g_pixel.h"
+#include "gfx/raster/color.h"
+#include "gfx/raster/g_bmp.h"
+#include "gfx/raster/g_buffers.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/raster/g_pixel.h"
 #include "gfx/icons_generated.h"
 
 namespace {

@@ -30,10 +30,10 @@
 #include <png.h>
 #include <sys/mman.h>
 
-#include "jp2/jp2_decomp.h"
+#include "jp2/stream/jp2_decomp.h"
 #include "jp2/jp2_decompress.h"
-#include "jp2/jp2_format.h"
-#include "jp2/jp2_image.h"
+#include "jp2/output/jp2_format.h"
+#include "jp2/tier1/jp2_image.h"
 
 namespace {
 

@@ -8,18 +8,18 @@
 #include <ctime>
 #include <unistd.h>
 
-#include "board/h_keyboard.h"
+#include "board/devices/h_keyboard.h"
 #include "board/host/hostctl.h"
 #include "board/host/hostfs.h"
 #include "board/host/keypad_dev.h"
-#include "core/l_clock.h"
-#include "core/l_mbox.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_queue.h"
-#include "core/l_sema.h"
-#include "core/l_task.h"
-#include "core/l_timer.h"
+#include "core/service/l_clock.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_queue.h"
+#include "core/service/l_sema.h"
+#include "core/service/l_task.h"
+#include "core/service/l_timer.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "board/t_mmc_snapshot.h"
+#include "unit/snapshot/t_mmc_snapshot.h"
 
 namespace {
 

@@ -12,18 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "core/h_database.h"
-#include "core/l_mbox.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_queue.h"
-#include "core/l_sema.h"
-#include "core/l_task.h"
-#include "core/l_timer.h"
-#include "core/options.h"
-#include "sonar/s_synthsim.h"
-#include "sonar/s_transducer.h"
-#include "sonar/s_txcycles.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_queue.h"
+#include "core/service/l_sema.h"
+#include "core/service/l_task.h"
+#include "core/service/l_timer.h"
+#include "core/service/options.h"
+#include "sonar/frontend/s_synthsim.h"
+#include "sonar/frontend/s_transducer.h"
+#include "sonar/frontend/s_txcycles.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// make_tvg_curves OUT.inc: writes the run lists of the TVG curves (src/sonar/s_tvg_curves.inc).
+// make_tvg_curves OUT.inc: writes the run lists of the TVG curves (src/sonar/process/s_tvg_curves.inc).
 //
 // Each curve is a run-length list on a time grid: the 2D curves share one grid of 198 runs
 // (1.01 s), the imaging curves one of 121 runs (55.1 ms); the 455 kHz G2 curve extends it to

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "nav/nav_records.h"
+#include "board/navmath/nav_records.h"
 
 struct NAV_PRINT_TABLES {
   const WAYPOINT* pWaypoint;        // 3,000 slots of bank 0

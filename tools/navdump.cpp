@@ -22,17 +22,17 @@
 #include <sys/stat.h>
 
 #include "board/host/hostfs.h"
-#include "core/fs_utils.h"
-#include "core/l_mem.h"
-#include "core/l_mbox.h"
-#include "core/l_mutex.h"
-#include "core/l_queue.h"
-#include "core/l_sema.h"
-#include "core/l_task.h"
-#include "core/l_timer.h"
-#include "nav/t_nav_data.h"
-#include "nav/t_nav_data_fix.h"
-#include "nav/t_nav_nvram_movinand.h"
+#include "core/store/fs_utils.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_queue.h"
+#include "core/service/l_sema.h"
+#include "core/service/l_task.h"
+#include "core/service/l_timer.h"
+#include "nav/store/t_nav_data.h"
+#include "nav/store/t_nav_data_fix.h"
+#include "nav/store/t_nav_nvram_movinand.h"
 #include "nav_print.h"
 
 namespace {

@@ -3,17 +3,17 @@
 #include <csignal>
 #include <cstdio>
 
-#include "board/host/host_board.h"
-#include "core/l_mbox.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_queue.h"
-#include "core/l_sema.h"
-#include "core/l_task.h"
-#include "core/l_timer.h"
-#include "core/log_me.h"
-#include "core/main_start.h"
-#include "core/options.h"
+#include "app/host_board.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_queue.h"
+#include "core/service/l_sema.h"
+#include "core/service/l_task.h"
+#include "core/service/l_timer.h"
+#include "core/service/log_me.h"
+#include "unit/startup/main_start.h"
+#include "core/service/options.h"
 
 int main(int argc, char* argv[]) {
   signal(SIGPIPE, SIG_IGN);

@@ -3,15 +3,15 @@
 // reports every outcome as an ERRORCODE.
 #pragma once
 
-#include "core/types.h"
+#include "base/types.h"
 
-// Engine base types. SINT is 32-bit signed; SLONG and UCHAR come from core/types.h.
+// Engine base types. SINT is 32-bit signed; SLONG and UCHAR come from base/types.h.
 typedef U32 UINT32;
 typedef U16 UINT16;
 typedef signed char SCHAR;
 typedef double FLOAT;
 typedef double DOUBLE;
-// BOOL: a 4-byte truth value, FALSE 0 / TRUE 1 (the macros of core/types.h).
+// BOOL: a 4-byte truth value, FALSE 0 / TRUE 1 (the macros of base/types.h).
 typedef S32 BOOL;
 
 // ERRORCODE: 0x80000000 is success; codes from 0x10000000 up are conditions after which the
@@ -25,4 +25,4 @@ constexpr ERRORCODE ENG_FIRST_CONDITION = 0x10000000u;
 // TRUE when the code is an error (below 0x10000000): callers stop a sequence of calls there.
 constexpr bool ENG_bIsError(ERRORCODE e) { return e < ENG_FIRST_CONDITION; }
 
-// PIXEL, POINT and POSITION are the program's shared types of core/types.h.
+// PIXEL, POINT and POSITION are the program's shared types of base/types.h.

@@ -4,20 +4,20 @@
 #include <algorithm>
 #include <cstring>
 
-#include "jp2/jp2_cache.h"
-#include "jp2/jp2_codestream.h"
-#include "jp2/jp2_component.h"
-#include "jp2/jp2_decomp.h"
-#include "jp2/jp2_partial.h"
-#include "jp2/jp2_file.h"
-#include "jp2/jp2_format.h"
-#include "jp2/jp2_image.h"
-#include "jp2/jp2_memory.h"
-#include "jp2/jp2_read_bits.h"
-#include "jp2/jp2_read_data.h"
-#include "jp2/jp2_scale.h"
-#include "jp2/jp2_tile.h"
-#include "jp2/jp2_write.h"
+#include "jp2/stream/jp2_cache.h"
+#include "jp2/stream/jp2_codestream.h"
+#include "jp2/tier1/jp2_component.h"
+#include "jp2/stream/jp2_decomp.h"
+#include "jp2/stream/jp2_partial.h"
+#include "jp2/stream/jp2_file.h"
+#include "jp2/output/jp2_format.h"
+#include "jp2/tier1/jp2_image.h"
+#include "jp2/stream/jp2_memory.h"
+#include "jp2/tier1/jp2_read_bits.h"
+#include "jp2/stream/jp2_read_data.h"
+#include "jp2/output/jp2_scale.h"
+#include "jp2/tier1/jp2_tile.h"
+#include "jp2/output/jp2_write.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "core/types.h"
+#include "base/types.h"
 
 // The decoder handle: an opaque record whose first 32-bit word is the magic 67890.
 struct JP2_Decomp;

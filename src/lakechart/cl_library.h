@@ -4,7 +4,7 @@
 // it through U_CHART_GENERIC_SEAMS.
 #pragma once
 
-#include "core/types.h"
+#include "base/types.h"
 
 typedef struct cl_instance_tag* ClInstance;
 typedef struct cl_enum_text_tag* ClEnumTextHandle;

@@ -3,8 +3,8 @@
 // Every packet of a series is 1040 bytes long, the last one too.
 #pragma once
 
-#include "core/h_memory.h"
-#include "core/types.h"
+#include "core/service/h_memory.h"
+#include "base/types.h"
 
 constexpr U32 SUDP_HEADER_SIZE = 16;
 constexpr U32 SUDP_PAYLOAD_SIZE = 1024;

@@ -16,16 +16,16 @@
 
 #include <cstdio>
 
-#include "core/h_database.h"
-#include "core/l_mbox.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mbox.h"
 #include "core/slp/slp.h"
-#include "core/types.h"
-#include "core/gsocket.h"
-#include "core/l_sema.h"
-#include "gfx/u_view.h"
+#include "base/types.h"
+#include "core/net/gsocket.h"
+#include "core/service/l_sema.h"
+#include "gfx/view/u_view.h"
 #include "net/t_ethernet_address.h"
 #include "net/t_net_services.h"
-#include "ui/u_keyboard.h"
+#include "ui/keys/u_keyboard.h"
 
 enum ETH_UPDATE_TYPE : U32 {
   NO_UPDATE = 0,

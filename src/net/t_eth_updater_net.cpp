@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "core/gen/service_tables.h"
-#include "core/log_me.h"
-#include "gfx/layer_id.h"
+#include "core/service/log_me.h"
+#include "base/layer_id.h"
 #include "net/t_eth_updater.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/gen/service_tables.h"
-#include "core/log_me.h"
+#include "core/service/log_me.h"
 #include "net/t_eth_updater.h"
 
 namespace {

@@ -5,15 +5,15 @@
 // found a network. The address queries that other tasks call live in t_ethernet_address.
 #pragma once
 
-#include "core/h_database.h"
-#include "core/l_mbox.h"
-#include "core/l_timer.h"
-#include "core/types.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_timer.h"
+#include "base/types.h"
 #include "net/t_ethernet_address.h"
-#include "ui/u_keyboard.h"
-#include "ui/u_menu.h"
-#include "gfx/u_view.h"
-#include "core/l_sema.h"
+#include "ui/keys/u_keyboard.h"
+#include "ui/menu/u_menu.h"
+#include "gfx/view/u_view.h"
+#include "core/service/l_sema.h"
 
 enum ETHERNET_EVENT : U32 {
   ETHERNET_EVENT_DHCP_UP = 1,

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "board/host/host_netif.h"
-#include "core/h_database.h"
+#include "core/store/h_database.h"
 
 namespace {
 

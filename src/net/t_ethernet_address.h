@@ -4,8 +4,8 @@
 // interface queries; nothing is cached.
 #pragma once
 
-#include "core/types.h"
-#include "sonar/net_source_type.h"
+#include "base/types.h"
+#include "sonar/net/net_source_type.h"
 
 enum E_SYSTEM_DATA_MODE : U32 { e_SystemStandaloneMode = 0, e_SystemNetworkMode = 1 };
 

@@ -5,18 +5,18 @@
 #include <cstring>
 
 #include "core/gen/service_tables.h"
-#include "core/l_mutex.h"
-#include "core/log_me.h"
-#include "core/main_start.h"
-#include "core/t_startup.h"
-#include "gfx/g_truetype.h"
+#include "core/service/l_mutex.h"
+#include "core/service/log_me.h"
+#include "unit/startup/main_start.h"
+#include "unit/startup/t_startup.h"
+#include "gfx/text/g_truetype.h"
 #include "net/t_ethernet.h"
 #include "net/t_ethernet_menu.h"
 #include "net/t_ethernet_seams.h"
 #include "net/t_ethernet_setup_menu.h"
 #include "net/t_net_services.h"
-#include "ui/u_dialog.h"
-#include "ui/u_wstring.h"
+#include "ui/dialog/u_dialog.h"
+#include "gfx/text/u_wstring.h"
 
 namespace eth_text {
 TABLE Switch_To_Local = U_WSTRING_ENGLISH_TEXTS("Switch to Local?");

@@ -4,19 +4,19 @@
 #include <cstring>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "core/main_start.h"
-#include "gfx/color.h"
-#include "gfx/g_box.h"
-#include "gfx/g_truetype.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "unit/startup/main_start.h"
+#include "gfx/raster/color.h"
+#include "gfx/raster/g_box.h"
+#include "gfx/text/g_truetype.h"
 #include "net/t_ethernet.h"
 #include "net/t_ethernet_seams.h"
 #include "net/t_net_services.h"
-#include "ui/t_info_box.h"
-#include "ui/u_dialog.h"
-#include "ui/u_wstring.h"
+#include "ui/info/t_info_box.h"
+#include "ui/dialog/u_dialog.h"
+#include "gfx/text/u_wstring.h"
 
 namespace eth_text {
 TABLE Edit_Unit_Name = U_WSTRING_ENGLISH_TEXTS("Edit Unit Name");

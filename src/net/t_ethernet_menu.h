@@ -3,11 +3,11 @@
 // RES_NET_DIALOG; keys arrive on the Ethernet task's mailbox.
 #pragma once
 
-#include "core/types.h"
-#include "gfx/layer_id.h"
-#include "gfx/u_view.h"
+#include "base/types.h"
+#include "base/layer_id.h"
+#include "gfx/view/u_view.h"
 #include "net/t_ethernet_sources.h"
-#include "ui/u_keyboard.h"
+#include "ui/keys/u_keyboard.h"
 
 constexpr LAYER_ID ETHERNET_MENU_LAYER = static_cast<LAYER_ID>(289);
 constexpr LAYER_ID ETHERNET_CONFIRM_LAYER = static_cast<LAYER_ID>(290);

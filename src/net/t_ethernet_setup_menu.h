@@ -5,9 +5,9 @@
 // task's; all under RES_NET_DIALOG.
 #pragma once
 
-#include "core/types.h"
-#include "gfx/g_types.h"
-#include "gfx/u_view.h"
+#include "base/types.h"
+#include "base/g_types.h"
+#include "gfx/view/u_view.h"
 
 constexpr U32 ETH_LINE_BYTES = 62;  // a display line of a table cell, terminator included
 

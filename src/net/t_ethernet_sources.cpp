@@ -7,22 +7,22 @@
 #include <cstring>
 
 #include "board/host/hostfs.h"
-#include "board/model.h"
+#include "board/devices/model.h"
 #include "core/gen/service_tables.h"
-#include "core/fs_utils.h"
-#include "core/h_memory.h"
-#include "core/h_tick.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "core/log_me.h"
-#include "core/main_start.h"
-#include "core/t_startup.h"
+#include "core/store/fs_utils.h"
+#include "core/service/h_memory.h"
+#include "core/service/h_tick.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "core/service/log_me.h"
+#include "unit/startup/main_start.h"
+#include "unit/startup/t_startup.h"
 #include "net/t_ethernet.h"
 #include "net/t_ethernet_menu.h"
 #include "net/t_ethernet_setup_menu.h"
 #include "net/t_net_services.h"
 #include "net/t_slp_client.h"
-#include "ui/u_wstring.h"
+#include "gfx/text/u_wstring.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 // come from the pools without waiting; a list holds at most 64 of them.
 #pragma once
 
-#include "core/h_database.h"
-#include "core/l_timer.h"
-#include "core/types.h"
+#include "core/store/h_database.h"
+#include "core/service/l_timer.h"
+#include "base/types.h"
 #include "net/t_ethernet_address.h"
 
 constexpr U32 ETH_SOURCE_TABS = 10;  // nine lists and the status tab

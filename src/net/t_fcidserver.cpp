@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include "core/gen/service_tables.h"
-#include "core/h_memory.h"
-#include "core/l_clock.h"
-#include "core/l_sema.h"
-#include "core/log_me.h"
-#include "core/u_gmsg.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_clock.h"
+#include "core/service/l_sema.h"
+#include "core/service/log_me.h"
+#include "core/net/u_gmsg.h"
 #include "net/t_slp_client_devices.h"
 
 namespace {

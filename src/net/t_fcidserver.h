@@ -3,11 +3,11 @@
 // and the answers to this unit's own requests go to the connected-devices list.
 #pragma once
 
-#include "core/datatype.h"
-#include "core/gmsg.h"
-#include "core/h_database.h"
-#include "core/l_mbox.h"
-#include "core/types.h"
+#include "core/net/datatype.h"
+#include "core/net/gmsg.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mbox.h"
+#include "base/types.h"
 
 constexpr GMSG_ID_TYPE GMSG_ID_FCID_REQUEST_DATA = static_cast<GMSG_ID_TYPE>(GMSG_ID(SERVICE_CLASS_Yv_FCID, 1));
 constexpr GMSG_ID_TYPE GMSG_ID_FCID_RECEIVE_DATA = static_cast<GMSG_ID_TYPE>(GMSG_ID(SERVICE_CLASS_Yv_FCID, 2));

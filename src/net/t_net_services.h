@@ -4,10 +4,10 @@
 // src/pending/<area>.cpp.
 #pragma once
 
-#include "core/types.h"
-#include "core/u_service_directory.h"
-#include "instruments/t_nmea_gps.h"
-#include "sonar/s_transducer.h"
+#include "base/types.h"
+#include "core/net/u_service_directory.h"
+#include "instruments/nmea/t_nmea_gps.h"
+#include "sonar/frontend/s_transducer.h"
 
 // ---- Sonar
 

@@ -4,12 +4,12 @@
 // units that may use this unit's streams, and follows the network going down and up.
 #pragma once
 
-#include "core/gmsg.h"
-#include "core/l_mbox.h"
-#include "core/l_timer.h"
-#include "core/types.h"
-#include "core/u_service.h"
-#include "core/u_service_directory.h"
+#include "core/net/gmsg.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_timer.h"
+#include "base/types.h"
+#include "core/net/u_service.h"
+#include "core/net/u_service_directory.h"
 
 // The service types: registered name, searched type and port share an index.
 enum MyServiceTypes : U32 {

@@ -4,10 +4,10 @@
 // reads attributes of its own copy afterwards; without a global directory nothing is found.
 #pragma once
 
-#include "core/gmsg.h"
-#include "core/h_database.h"
-#include "core/l_mbox.h"
-#include "core/types.h"
+#include "core/net/gmsg.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mbox.h"
+#include "base/types.h"
 
 // The MAC text of a source id: the vendor prefix and the id's low 24 bits, "xx:xx:xx:xx:xx:xx".
 void T_SLP_CLIENT_vMacText(U32 u32SourceId, char acOut[18]);

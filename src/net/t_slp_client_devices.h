@@ -10,9 +10,9 @@
 // sits under its own lock, taken for each step and never across a wait.
 #pragma once
 
-#include "core/h_database.h"
+#include "core/store/h_database.h"
 #include "core/slp/slp.h"
-#include "core/types.h"
+#include "base/types.h"
 
 enum NET_DEVICE_TYPE : U32 { DEVICE_UNKNOWN = 0, DEVICE_CONTROL_HEAD = 1, DEVICE_ACCESSORY = 2 };
 

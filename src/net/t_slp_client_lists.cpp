@@ -5,20 +5,20 @@
 #include <cstring>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/log_me.h"
-#include "core/main_start.h"
-#include "core/u_service.h"
-#include "instruments/t_nmea_gps.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/service/log_me.h"
+#include "unit/startup/main_start.h"
+#include "core/net/u_service.h"
+#include "instruments/nmea/t_nmea_gps.h"
 #include "net/t_ethernet_sources.h"
 #include "net/t_net_services.h"
 #include "net/t_slp_client.h"
 #include "net/t_slp_client_connect.h"
-#include "sonar/net_source_type.h"
-#include "sonar/s_transducer.h"
-#include "sonar/u_ping.h"
+#include "sonar/net/net_source_type.h"
+#include "sonar/frontend/s_transducer.h"
+#include "sonar/ping/u_ping.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // in the SLP client task only.
 #pragma once
 
-#include "core/types.h"
-#include "core/u_service_directory.h"
+#include "base/types.h"
+#include "core/net/u_service_directory.h"
 
 // A column reader: one attribute list to a number.
 typedef U32 (*ATTR_GET_FUNCTION)(const char* pcEntry);

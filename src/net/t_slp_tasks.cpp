@@ -6,15 +6,15 @@
 
 #include "core/gen/service_tables.h"
 #include "core/gen/task_entries.h"
-#include "core/gsocket.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_clock.h"
-#include "core/l_mbox.h"
-#include "core/l_sema.h"
-#include "core/l_task.h"
-#include "core/log_me.h"
-#include "core/u_service.h"
+#include "core/net/gsocket.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_clock.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_sema.h"
+#include "core/service/l_task.h"
+#include "core/service/log_me.h"
+#include "core/net/u_service.h"
 
 namespace {
 

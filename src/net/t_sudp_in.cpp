@@ -12,10 +12,10 @@
 #include <mutex>
 
 #include "core/gen/service_tables.h"
-#include "core/h_memory.h"
-#include "core/l_clock.h"
-#include "core/log_me.h"
-#include "core/u_gmsg.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_clock.h"
+#include "core/service/log_me.h"
+#include "core/net/u_gmsg.h"
 #include "net/t_ethernet_address.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <sys/select.h>
 
-#include "core/l_mbox.h"
-#include "core/types.h"
+#include "core/service/l_mbox.h"
+#include "base/types.h"
 #include "net/sudp_packet.h"
 
 constexpr U32 SUDP_SLOT_COUNT = 10;

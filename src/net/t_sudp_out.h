@@ -5,8 +5,8 @@
 
 #include <netinet/in.h>
 
-#include "core/l_mbox.h"
-#include "core/types.h"
+#include "core/service/l_mbox.h"
+#include "base/types.h"
 
 void T_SUDP_OUT_vMain(void);
 // Sends one packet series of a message as sequence u32Sequence; 0 (send errors are ignored).

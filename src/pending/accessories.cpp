@@ -1,7 +1,7 @@
 // Task entries of the accessories area that are not in this build yet.
 
 #include "core/gen/task_entries.h"
-#include "gfx/t_view_services.h"
+#include "gfx/view/t_view_services.h"
 #include "pending/pending.h"
 
 void T_BTNC_vMain(void) { PENDING_vTaskNotInThisBuild("T_BTNC_vMain"); }
@@ -19,14 +19,14 @@ void T_VECTRO_vGetActiveStr(char* pBuffer) {
 }
 
 // The readouts ask whether the motor's navigation is paused: no motor, so never.
-#include "ui/t_info_services.h"
+#include "ui/info/t_info_services.h"
 BOOLEAN T_VECTRO_bIsNavigationPaused(void) {
   PENDING_NOT_IN_THIS_BUILD("T_VECTRO_bIsNavigationPaused");
   return FALSE;
 }
 
 // The trolling-motor commands of the power-key menu: no motor link sends anything.
-#include "board/t_display.h"
+#include "unit/display/t_display.h"
 void U_VECTRO_vSendHighSpeedBypassSetting(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vSendHighSpeedBypassSetting"); }
 void U_VECTRO_vSendJogLeft(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vSendJogLeft"); }
 void U_VECTRO_vSendJogRight(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vSendJogRight"); }
@@ -43,7 +43,7 @@ void U_VECTRO_vDeployMotor(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vDeployMo
 void U_VECTRO_vPauseMotor(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vPauseMotor"); }
 
 // The trolling motor's position hold: never active until the motor task lands.
-#include "ui/t_info_layers.h"
+#include "ui/info/t_info_layers.h"
 BOOLEAN T_VECTRO_bIsKeepfixActive(void) {
   PENDING_NOT_IN_THIS_BUILD("T_VECTRO_bIsKeepfixActive");
   return FALSE;
@@ -59,13 +59,13 @@ BOOLEAN U_NAV_VECTRO_bIsVectroNavigationEnabled(void) {
 }
 
 // The trolling motor's ids for recorded tracks: none is given.
-#include "nav/t_nav_twr.h"
+#include "nav/store/t_nav_twr.h"
 void U_VECTRO_COMMON_vGenerateRoveloUID(ROVELO*) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_COMMON_vGenerateRoveloUID"); }
 // The motor does not follow a back-track: there is no motor.
 void U_VECTRO_vFollowBackTrack(U16) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vFollowBackTrack"); }
 
 // What the navigation task asks of the trolling motor: no motor, no point, no bearing.
-#include "nav/t_nav_services.h"
+#include "nav/task/t_nav_services.h"
 void T_VECTRO_vGetRoveloCurrentPt(POINT*) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vGetRoveloCurrentPt"); }
 void T_VECTRO_vGetRoveloTargetPt(POINT*) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vGetRoveloTargetPt"); }
 void T_VECTRO_vGetRoveloOriginPt(POINT*) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vGetRoveloOriginPt"); }
@@ -85,7 +85,7 @@ void T_VECTRO_vRegisterVectroGoTo_RouteMenu(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD
 void U_VECTRO_vStopGoto(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vStopGoto"); }
 // The motor's contour, circle and autopilot commands: nothing is sent; its target index is the
 // first point.
-#include "nav/t_nav_vectro.h"
+#include "nav/motor/t_nav_vectro.h"
 void U_VECTRO_vFollowContour(POINT*, int, char*) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vFollowContour"); }
 void U_VECTRO_vExtendFTContour(POINT*, int) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vExtendFTContour"); }
 void U_VECTRO_vOffsetFTContour(POINT*, int) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vOffsetFTContour"); }

@@ -36,13 +36,13 @@ ERRORCODE bp_SetLanguage(void*, SINT) {
 }
 
 // The chart-object texts of a detailed render (language, resource contexts, depth unit): none.
-#include "chart/t_chart_detailed.h"
+#include "chart/render/t_chart_detailed.h"
 void xp_Init(S32, RESOURCECONTEXT2*, RESOURCECONTEXT2*, RESOURCECONTEXT2*, PL_DEPTHUNIT) {
   PENDING_NOT_IN_THIS_BUILD("xp_Init");
 }
 
 // The sites of a ports table: no table is loaded in this build, so none are asked for.
-#include "chart/t_chart_decorations.h"
+#include "chart/render/t_chart_decorations.h"
 ERRORCODE bp_SetSiteFilters(void*, S32, S32, void*) {
   PENDING_NOT_IN_THIS_BUILD("bp_SetSiteFilters");
   return 0x8100u;
@@ -71,7 +71,7 @@ ERRORCODE bp_GetPortName(void*, SINT, char*, U32) {
 }
 
 // The tide and current predictions of a station: none.
-#include "chart/t_nav_info_graph.h"
+#include "chart/info/t_nav_info_graph.h"
 ERRORCODE tc_GetTidesByPortCode(void*, SINT, S32, U32, U32, NAV_INFO_PREDICTION*, U32) {
   PENDING_NOT_IN_THIS_BUILD("tc_GetTidesByPortCode");
   return 0x8100u;
@@ -89,7 +89,7 @@ ERRORCODE bp_GetExternFileName(void*, SINT, SINT, char*, U32) {
 
 // The services and other data of a port, and the daily tide and current tables of a station:
 // none.
-#include "chart/t_nav_info_content.h"
+#include "chart/info/t_nav_info_content.h"
 ERRORCODE bp_GetOtherDataByName(void*, SINT, const char*, char*, U32) {
   PENDING_NOT_IN_THIS_BUILD("bp_GetOtherDataByName");
   return 0x8100u;

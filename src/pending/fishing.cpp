@@ -6,7 +6,7 @@
 void T_BITEPLANNER_vMain(void) { PENDING_vTaskNotInThisBuild("T_BITEPLANNER_vMain"); }
 
 // The fishing-area search result over a chart image: none.
-#include "chart/t_chart_placement.h"
+#include "chart/render/t_chart_placement.h"
 BOOLEAN Sfs_bRenderOverlay(S32) {
   PENDING_NOT_IN_THIS_BUILD("Sfs_bRenderOverlay");
   return FALSE;
@@ -16,7 +16,7 @@ void T_Sfs_vRenderSfsOverlay(NAV_VIEW_INFO*, BITMAP*, S32, S32, S32, S32, S32, S
 }
 
 // The fishing-area prediction menu: never open, nothing to reset, no search result to clear.
-#include "nav/t_nav_services.h"
+#include "nav/task/t_nav_services.h"
 BOOLEAN T_BITEPLANNER_bMenuIsUp(void) {
   PENDING_NOT_IN_THIS_BUILD("T_BITEPLANNER_bMenuIsUp");
   return FALSE;
@@ -39,7 +39,7 @@ void vGetSfsStatus(char* pcLakeName, U32 u32NameBytes, BOOLEAN* pbLoading, BOOLE
 }
 
 // The fishing-area search's UTM conversion: no position until the search lands.
-#include "chart/u_sfs.h"
+#include "chart/sources/u_sfs.h"
 void Sfs_vUTMtoLatLon(double, double, S32, double* pdLat, double* pdLon) {
   PENDING_NOT_IN_THIS_BUILD("Sfs_vUTMtoLatLon");
   *pdLat = 0;

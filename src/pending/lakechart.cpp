@@ -1,6 +1,6 @@
 // Calls of the lake-chart library that are not in this build yet.
 
-#include "chart/t_chart_seams.h"
+#include "chart/task/t_chart_seams.h"
 #include "pending/pending.h"
 
 // The overlay mode and layer type of the lake-chart render: nothing to switch without the library.
@@ -58,10 +58,10 @@ int ClChartCardName(const char*, char* pcName, int nLength) {
   return 0;
 }
 // A contour-follow context is never made, so there is none to release.
-#include "nav/t_nav_services.h"
+#include "nav/task/t_nav_services.h"
 void QSVVectroClear(void*) { PENDING_NOT_IN_THIS_BUILD("QSVVectroClear"); }
 // No contour-follow track is ever requested: no context, no points, no depths.
-#include "nav/t_nav_vectro.h"
+#include "nav/motor/t_nav_vectro.h"
 void* QSVVectroRequestTrack(void*, int, double, double, double, double, double, int, int, int) {
   PENDING_NOT_IN_THIS_BUILD("QSVVectroRequestTrack");
   return nullptr;

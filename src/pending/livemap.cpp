@@ -6,14 +6,14 @@
 void T_SOUNDMESH_LIVE_vMain(void) { PENDING_vTaskNotInThisBuild("T_SOUNDMESH_LIVE_vMain"); }
 
 // The live-charting point log: none is open.
-#include "board/t_mmc_services.h"
+#include "unit/cards/t_mmc_services.h"
 BOOLEAN U_LIVEMAPPER_bCloseLog(void) {
   PENDING_NOT_IN_THIS_BUILD("U_LIVEMAPPER_bCloseLog");
   return FALSE;
 }
 
 // The live-chart recorder the chart panes ask: not recording, the chart centre goes nowhere.
-#include "chart/t_chart_seams.h"
+#include "chart/task/t_chart_seams.h"
 BOOLEAN U_LIVEMAPPER_bIsRecordingOn(void) {
   PENDING_NOT_IN_THIS_BUILD("U_LIVEMAPPER_bIsRecordingOn");
   return FALSE;
@@ -26,7 +26,7 @@ void T_SOUNDMESH_LIVE_vSetSMXSimulationPosition(double, double) {
   PENDING_NOT_IN_THIS_BUILD("T_SOUNDMESH_LIVE_vSetSMXSimulationPosition");
 }
 // The live-charting task's card messages: nobody shows them until the task is built.
-#include "nav/t_nav_services.h"
+#include "nav/task/t_nav_services.h"
 void T_SOUNDMESH_LIVE_vAddMessage(U32) { PENDING_NOT_IN_THIS_BUILD("T_SOUNDMESH_LIVE_vAddMessage"); }
 // The live-chart data manager: no community data, no recorded points to delete.
 BOOLEAN U_SOCIALDATAMNG_bHasSocialData(void) {
@@ -38,7 +38,7 @@ void U_LIVEMAPPER_vDeleteDataAndRefresh(double, double, double) {
 }
 
 // The live chart's contour sections for follow the contour: none is traced, no depth known.
-#include "nav/t_nav_vectro.h"
+#include "nav/motor/t_nav_vectro.h"
 BOOLEAN U_LIVEMAPPER_bUpdateFTCContourSeg(S32, S32, float) {
   PENDING_NOT_IN_THIS_BUILD("U_LIVEMAPPER_bUpdateFTCContourSeg");
   return FALSE;
@@ -57,7 +57,7 @@ BOOLEAN U_MAPGENERATOR_bGetFtcMinimumDepth(float*) {
 }
 
 // The live-charting bottom model: no bottom hardness or vegetation is known.
-#include "sonar/t_n_process_depth.h"
+#include "sonar/process/t_n_process_depth.h"
 BOOLEAN bGetBtBHValue(double*) {
   PENDING_NOT_IN_THIS_BUILD("bGetBtBHValue");
   return FALSE;
@@ -67,19 +67,19 @@ BOOLEAN bGetBtVegValue(double*) {
   return FALSE;
 }
 // The live-charting bottom model is not fed: pings and the gain are ignored.
-#include "sonar/t_n_process.h"
+#include "sonar/process/t_n_process.h"
 void InvalidBtData(void) { PENDING_NOT_IN_THIS_BUILD("InvalidBtData"); }
 void BTUpdate(PING_DESCRIPTOR*, float, U32) { PENDING_NOT_IN_THIS_BUILD("BTUpdate"); }
 void SetBTGain(S32) { PENDING_NOT_IN_THIS_BUILD("SetBTGain"); }
 // No live-chart contour is traced at a point.
-#include "nav/t_nav_services.h"
+#include "nav/task/t_nav_services.h"
 S32 U_LIVEMAPPER_s32GetFTCContour(double, double, float, S32, S32) {
   PENDING_NOT_IN_THIS_BUILD("U_LIVEMAPPER_s32GetFTCContour");
   return 0;
 }
 
 // The live-chart overlay's update notice: nobody records one.
-#include "chart/t_chart_placement.h"
+#include "chart/render/t_chart_placement.h"
 BOOLEAN U_MAPGENERATOR_bSetSmxUpdated(void) {
   PENDING_NOT_IN_THIS_BUILD("U_MAPGENERATOR_bSetSmxUpdated");
   return FALSE;

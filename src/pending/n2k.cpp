@@ -1,9 +1,9 @@
 // Task entries of the n2k area that are not in this build yet.
 
 #include "core/gen/task_entries.h"
-#include "gfx/t_view_services.h"
+#include "gfx/view/t_view_services.h"
 #include "pending/pending.h"
-#include "ui/t_menu_services.h"
+#include "ui/menu/t_menu_services.h"
 
 void T_ETHBCAST_vMain(void) { PENDING_vTaskNotInThisBuild("T_ETHBCAST_vMain"); }
 
@@ -44,7 +44,7 @@ void GUI_vResetReadoutSubMenuStatus(void) { PENDING_NOT_IN_THIS_BUILD("GUI_vRese
 void GUI_vRegisterReadoutSubMenuItems(U32) { PENDING_NOT_IN_THIS_BUILD("GUI_vRegisterReadoutSubMenuItems"); }
 
 // The menus ask whether a readout's data source is available: no source is known.
-#include "ui/t_menu_draw.h"
+#include "ui/menu/t_menu_draw.h"
 BOOLEAN GUI_bIsSourceAvailable(U32) {
   PENDING_NOT_IN_THIS_BUILD("GUI_bIsSourceAvailable");
   return FALSE;

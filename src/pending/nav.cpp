@@ -6,7 +6,7 @@
 
 
 // The navigation overlays are not in this build: no view is the bird's-eye view.
-#include "gfx/layer_id.h"
+#include "base/layer_id.h"
 
 BOOLEAN T_NAV_bIsMyBirdsEyeView(LAYER_ID eView) {
   (void)eView;
@@ -15,23 +15,23 @@ BOOLEAN T_NAV_bIsMyBirdsEyeView(LAYER_ID eView) {
 }
 
 // The AIS menus and the target list, and the chart views of the navigation overlays.
-#include "gfx/u_view.h"
-#include "instruments/t_nmea_ais.h"
+#include "gfx/view/u_view.h"
+#include "instruments/nmea/t_nmea_ais.h"
 
 void T_NAV_vDeleteTargetListIndex(ULONG, int) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDeleteTargetListIndex"); }
 
 // What the menu task asks of the navigation task: no GPS receiver, no go-to menu, no data
 // manager menus.
-#include "ui/t_menu_services.h"
+#include "ui/menu/t_menu_services.h"
 
 void T_NAV_GROUP_vShutdown(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vShutdown"); }
 
 // The navigation icons the menu rows draw: none yet.
-#include "ui/t_menu_strings.h"
+#include "ui/menu/t_menu_strings.h"
 
 const ICON* const g_NAV_Icons_Large[NAV_ICON_COUNT] = {};
 // The bottom-type palettes' colour pictures: none yet, the selector rows show their values.
-#include "nav/t_nav_services.h"
+#include "nav/task/t_nav_services.h"
 const ICON* const g_SMX_Menu_Hardness_Palette[6] = {};
 const ICON* const g_SMX_Menu_Vegetation_Palette[7] = {};
 // The data manager's lake dialogs: none opens (the lake lists answer "Lake List Empty"), no
@@ -51,7 +51,7 @@ BOOLEAN T_NAV_vCopyLakeListPoint(U32, POINT*, S32*) {
 
 // What the readouts and the alarm bar ask of the navigation overlays: no motor target, no
 // bird's-eye view.
-#include "ui/t_info_services.h"
+#include "ui/info/t_info_services.h"
 void T_NAV_INFOBOX_vGetVectroActiveStr(char* pText, const ICON** ppIcon, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_INFOBOX_vGetVectroActiveStr");
   if (pText != nullptr) pText[0] = pText[1] = '\0';
@@ -63,7 +63,7 @@ BOOLEAN T_NAV_bIsMyBirdsEyeCursorView(S32, S32) {
 }
 
 // The navigation overlays of the popup chart and the perspective view: nothing drawn.
-#include "chart/t_chart_views_seams.h"
+#include "chart/task/t_chart_views_seams.h"
 void T_NAV_vDrawChartTwrSelected(NAV_VIEW_INFO*, U16*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawChartTwrSelected"); }
 void T_NAV_vDrawHighwayOverlay(NAV_VIEW_INFO*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawHighwayOverlay"); }
 void T_NAV_vDrawHighwayCompass(NAV_VIEW_INFO*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawHighwayCompass"); }
@@ -71,7 +71,7 @@ void T_NAV_vDrawHighwayCompass(NAV_VIEW_INFO*) { PENDING_NOT_IN_THIS_BUILD("T_NA
 
 // The data manager's side of the card exchange: an empty selection, nothing to browse back to,
 // no group-name counter.
-#include "nav/t_nav_data.h"
+#include "nav/store/t_nav_data.h"
 void T_NAV_GROUP_vExportSelectedDataItems(SELECT_EXPORT_DATA* pList) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vExportSelectedDataItems");
   if (pList != nullptr) pList->SelectedExportCount = 0;
@@ -83,14 +83,14 @@ void T_NAV_GROUP_vUpdateGroupNameCounter(void) { PENDING_NOT_IN_THIS_BUILD("T_NA
 // The snapshot preview layer the view key task removes: none is shown.
 
 // Waypoints that snapshots make: no waypoint is made.
-#include "board/t_mmc_services.h"
+#include "unit/cards/t_mmc_services.h"
 
 // The Mark key's own handling: nothing is marked.
-#include "gfx/t_view_snapshot.h"
+#include "unit/snapshot/t_view_snapshot.h"
 
 
 // The waypoint manager window: none until the data manager lands.
-#include "ui/t_info_layers.h"
+#include "ui/info/t_info_layers.h"
 BOOLEAN T_NAV_GROUP_bIsWPMWindowUp(void) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_bIsWPMWindowUp");
   return FALSE;
@@ -99,7 +99,7 @@ BOOLEAN T_NAV_GROUP_bIsWPMWindowUp(void) {
 // Neighbours of the navigation data store. There is no
 // data manager (no equal waypoint is found, no default name is
 // given: an unnamed add stays unnamed), no group tree, no cursor, target or grid to clear.
-#include "nav/t_nav_twr.h"
+#include "nav/store/t_nav_twr.h"
 const char* T_NAV_GROUP_pGetDefaultWaypointName(void) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_pGetDefaultWaypointName");
   return nullptr;
@@ -111,7 +111,7 @@ const char* T_NAV_GROUP_pGetDefaultWaypointNameForUNICODE(void) {
 void T_NAV_GROUP_vSetWaypointVisible(U16) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSetWaypointVisible"); }
 void T_NAV_GROUP_vSetCurrentHighlight(U16) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSetCurrentHighlight"); }
 // The data manager: no copy into the other half is made, no note is shown.
-#include "nav/t_nav_group_data.h"
+#include "nav/store/t_nav_group_data.h"
 U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN, U16, U16 u16Link) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_u16CopyContentForAddLink");
   return u16Link;
@@ -127,8 +127,8 @@ void U_VECTRO_vDeleteWptsRovelos(U32, U16* pu16Waypoints, U32, U16* pu16Rovelos)
   delete[] pu16Rovelos;
 }
 // The motor's erase-all and the data manager's refresh: neither until their owners land.
-#include "nav/t_nav_twr_bulk.h"
-#include "nav/t_nav_twr_shared.h"
+#include "nav/store/t_nav_twr_bulk.h"
+#include "nav/store/t_nav_twr_shared.h"
 void U_VECTRO_vDeleteAllTWR(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vDeleteAllTWR"); }
 BOOLEAN T_NAV_GROUP_vKeepInputStateMode(void) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vKeepInputStateMode");
@@ -151,8 +151,8 @@ char T_NAV_cPrevCharInAlphabet(U32, char c) {
 // every chart render, so until the overlays are built they answer from the chart panes' table:
 // views 40, 41, 75 whole screen; 46, 78 both panes; 47, 52, 53, 55 the right pane; 50, 56, 57,
 // 58, 59, 61 the left pane. -3 stands for the current view or split.
-#include "chart/t_chart_seams.h"
-#include "ui/t_info_cursor.h"
+#include "chart/task/t_chart_seams.h"
+#include "ui/info/t_info_cursor.h"
 namespace {
 enum class ChartPanes { NONE, WHOLE, BOTH, RIGHT, LEFT };
 ChartPanes s_eChartPanes(S32 eView) {
@@ -214,7 +214,7 @@ void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO*, BOOLEAN, BOOLEAN) { PENDING_NOT_IN_
 // What the navigation task calls of its later parts (keys
 // and cursor, setting reactions, motor commands, contour following, chart
 // information), of the data manager and of the overlays: nothing happens, nothing is drawn.
-#include "nav/t_nav_services.h"
+#include "nav/task/t_nav_services.h"
 BOOLEAN U_NAV_VECTRO_bIsRoveloNavActive(void) {
   PENDING_NOT_IN_THIS_BUILD("U_NAV_VECTRO_bIsRoveloNavActive");
   return FALSE;
@@ -346,7 +346,7 @@ void T_NAV_vAisTargetList(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vAisTargetLis
 
 // The renderers of the chart overlay that the radar and sweep overlays draw through: nothing
 // is drawn, names have no width.
-#include "nav/t_nav_vectro_radar.h"
+#include "nav/motor/t_nav_vectro_radar.h"
 void T_NAV_vRenderWaypointTarget(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderWaypointTarget"); }
 void T_NAV_vRenderWaypointGrid(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderWaypointGrid"); }
 void T_NAV_vRenderAlarmLimits(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderAlarmLimits"); }
@@ -382,13 +382,13 @@ void T_NAV_vRenderPolyLineMM(NAV_VIEW_INFO*, POINT*, int, COLOR, U32, BOOLEAN) {
 }
 
 // The live-chart overlay of a chart image copy: nothing drawn.
-#include "chart/t_chart_placement.h"
+#include "chart/render/t_chart_placement.h"
 void T_NAV_vRenderSMX(NAV_VIEW_INFO*, BITMAP*, S32, S32, S32, S32, S32, S32, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderSMX");
 }
 
 // The scale-bar table of the navigation overlays: none, so no scale bar is drawn.
-#include "chart/t_chart_decorations.h"
+#include "chart/render/t_chart_decorations.h"
 SCALE_BAR_LENGTHS* T_NAV_pGetScaleBarLengths(S32) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_pGetScaleBarLengths");
   return nullptr;

@@ -1,12 +1,12 @@
 // Placeholders for what is not built yet.
 #include "pending/pending.h"
 
-#include "core/h_memory.h"
-#include "core/l_clock.h"
-#include "core/l_mbox.h"
-#include "core/l_sema.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_clock.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_sema.h"
 #include "net/t_sudp_in.h"
-#include "core/log_me.h"
+#include "core/service/log_me.h"
 
 void PENDING_vLogOnce(const char* name) { log_me("%s: not in this build", name); }
 

@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "core/types.h"
+#include "base/types.h"
 
 // A task entry whose area is not built: logs "%s: not in this build" and sleeps for ever
 // (the task can still be terminated).

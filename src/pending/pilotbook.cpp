@@ -6,7 +6,7 @@
 void T_HTML_vMain(void) { PENDING_vTaskNotInThisBuild("T_HTML_vMain"); }
 
 // The pilot-book browser's URLs: none made, nothing loaded.
-#include "core/types.h"
+#include "base/types.h"
 char* T_HTML_psMakeURL(const char*, const char*, S32, const char*) {
   PENDING_NOT_IN_THIS_BUILD("T_HTML_psMakeURL");
   return nullptr;
@@ -14,5 +14,5 @@ char* T_HTML_psMakeURL(const char*, const char*, S32, const char*) {
 void T_HTML_vLoadURL(S32, const char*, S32, const char*, S32) { PENDING_NOT_IN_THIS_BUILD("T_HTML_vLoadURL"); }
 
 // The pilot-book page pane: nothing drawn until the browser lands.
-#include "nav/t_nav_services.h"
+#include "nav/task/t_nav_services.h"
 void T_HTML_vDrawHtmlView(BITMAP*, WINDOW_SPECIFICATION*) { PENDING_NOT_IN_THIS_BUILD("T_HTML_vDrawHtmlView"); }

@@ -2,7 +2,7 @@
 
 #include "core/gen/task_entries.h"
 #include "pending/pending.h"
-#include "ui/t_menu_services.h"
+#include "ui/menu/t_menu_services.h"
 
 void T_RADAR_vMain(void) { PENDING_vTaskNotInThisBuild("T_RADAR_vMain"); }
 void T_RADAR_DATA_vMain(void) { PENDING_vTaskNotInThisBuild("T_RADAR_DATA_vMain"); }
@@ -22,14 +22,14 @@ BOOLEAN T_RADAR_bHandleTune(void) {
 void T_RADAR_vHandleManualTune(void) { PENDING_NOT_IN_THIS_BUILD("T_RADAR_vHandleManualTune"); }
 
 // The radar's information view: none until the radar lands.
-#include "ui/t_info_cursor.h"
+#include "ui/info/t_info_cursor.h"
 BOOLEAN T_RADAR_bIsMyRadarInfoView(S32) {
   PENDING_NOT_IN_THIS_BUILD("T_RADAR_bIsMyRadarInfoView");
   return FALSE;
 }
 
 // The radar's readout boxes in the information layers: none drawn, no split view.
-#include "ui/t_info_layers.h"
+#include "ui/info/t_info_layers.h"
 void T_RADAR_vSetReadoutBoxDrawing(void) { PENDING_NOT_IN_THIS_BUILD("T_RADAR_vSetReadoutBoxDrawing"); }
 S32 T_RADAR_vDrawReadoutInfoBox(BITMAP*, S32, S32) {
   PENDING_NOT_IN_THIS_BUILD("T_RADAR_vDrawReadoutInfoBox");

@@ -9,11 +9,11 @@ void T_CHART_3D_vMain(void) { PENDING_vTaskNotInThisBuild("T_CHART_3D_vMain"); }
 void T_CHART_3D_vInitImageToolkit(void) { PENDING_NOT_IN_THIS_BUILD("T_CHART_3D_vInitImageToolkit"); }
 
 // The 3D chart layer: nothing to freeze or resume.
-#include "gfx/t_view_snapshot.h"
+#include "unit/snapshot/t_view_snapshot.h"
 void T_CHART_3D_vToggleDisplayUpdateFreeze(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_CHART_3D_vToggleDisplayUpdateFreeze"); }
 
 // The image toolkit and the 3D chart's view tests: no image is read, no 3D dataset is open.
-#include "chart/t_chart_views_seams.h"
+#include "chart/task/t_chart_views_seams.h"
 int iitReadImage(const char*, IIT_IMAGE*, const IIT_RECT*, const IIT_RECT*) {
   PENDING_NOT_IN_THIS_BUILD("iitReadImage");
   return -1;
@@ -37,15 +37,15 @@ void T_CHART_3D_vGetTilesInCurrentDataset(CHART_3D_TILE_BOX*, S32* pnCount) {
 
 // The bird's-eye layer of the 3D chart task: without the 3D task there is no 3D data, so it draws
 // the perspective chart of the chart area and says the pane is not drawn from 3D terrain.
-#include "chart/t_chart_highway.h"
-#include "core/h_database.h"
+#include "chart/render/t_chart_highway.h"
+#include "core/store/h_database.h"
 void T_CHART_3D_vDrawRederudi(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
   T_CHART_vDrawHighwayView(pBitmap, psWindowSpec);
   H_DATABASE_bUpdateEverythingBoolean(FCID("IBP3"), FALSE, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
 }
 
 // The image toolkit's read of a picture file scaled into a bitmap: nothing read.
-#include "core/types.h"
+#include "base/types.h"
 BOOLEAN iitReadImageScaled(const char*, U16*, U32, U32) {
   PENDING_NOT_IN_THIS_BUILD("iitReadImageScaled");
   return FALSE;

@@ -1,8 +1,8 @@
 // Sonar task entries of the task table that this unit has no work for (the 3D history, its
 // renderer and process, the 360 pod's control and broadcast): each ends its own task at once.
 #include "core/gen/task_entries.h"
-#include "core/l_task.h"
-#include "core/log_me.h"
+#include "core/service/l_task.h"
+#include "core/service/log_me.h"
 
 namespace {
 void s_vEndOwnTask(const char* pcName) {

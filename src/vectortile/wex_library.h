@@ -5,10 +5,10 @@
 // through U_CHART_GENERIC_SEAMS.
 #pragma once
 
-#include "core/types.h"
-#include "engine/gr_context.h"
-#include "gfx/g_image_types.h"
-#include "gfx/g_types.h"
+#include "base/types.h"
+#include "engine/gr/gr_context.h"
+#include "gfx/image/g_image_types.h"
+#include "base/g_types.h"
 
 typedef struct wex_file_tag* WexFileH;
 

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "board/h_accpower.h"
-#include "board/h_cache.h"
-#include "board/h_mmu.h"
-#include "board/h_recselect.h"
-#include "core/h_memory.h"
+#include "board/devices/h_accpower.h"
+#include "board/devices/h_cache.h"
+#include "board/devices/h_mmu.h"
+#include "board/devices/h_recselect.h"
+#include "core/service/h_memory.h"
 
 namespace {
 

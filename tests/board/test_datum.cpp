@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "board/datum.h"
+#include "board/navmath/datum.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The display driver: the page table, showing, the 3D merge and the screen dump, over the
 // host framebuffer device.
-#include "board/dd_lcd.h"
+#include "board/devices/dd_lcd.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "board/dd_lcd_egl.h"
+#include "board/devices/dd_lcd_egl.h"
 #include "board/host/fb_device.h"
 #include "board/host/hostcmd.h"
-#include "core/h_database.h"
+#include "core/store/h_database.h"
 #include "gfx/test_log_capture.h"
 #include "support/service_fixture.h"
 

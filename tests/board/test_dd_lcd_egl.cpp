@@ -1,6 +1,6 @@
 // EGL set-up, the pixmaps and the textured shader, on Mesa's surfaceless platform. Where the
 // host has no EGL the EGL tests say so and are skipped; the rest still runs.
-#include "board/dd_lcd_egl.h"
+#include "board/devices/dd_lcd_egl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The SD driver on the host's slots: mounting (write-protected and partitionless cards),
 // unmounting, the sysfs search, and the watcher's walk of inotify event buffers written from
 // their layout. Sleeps are recorded, not slept.
-#include "board/dd_sd.h"
+#include "board/devices/dd_sd.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Tests of the board's base utilities: fast copy, byte swap, base-36 digits, colour-keyed blit.
-#include "board/dd_util.h"
+#include "base/dd_util.h"
 
 #include <gtest/gtest.h>
 

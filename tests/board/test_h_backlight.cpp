@@ -1,6 +1,6 @@
 // The backlight: set-up from "SBAK", the two brightness files, stepping, the PWM run file,
 // and the sysfs files the host board creates.
-#include "board/h_backlight.h"
+#include "board/devices/h_backlight.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include "board/host/hostfs.h"
 #include "board/host/sysfs_files.h"
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
 #include "gfx/test_log_capture.h"
 #include "support/service_fixture.h"
 #include "support/settings_files.h"

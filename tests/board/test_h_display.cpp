@@ -1,6 +1,6 @@
 // The host framebuffer end to end: initialise, fetch a page, draw into it through a
 // full-screen header, show it, and snap what the display scans out.
-#include "board/h_display.h"
+#include "board/devices/h_display.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "board/dd_lcd.h"
+#include "board/devices/dd_lcd.h"
 #include "board/host/fb_device.h"
 #include "board/host/png_dump.h"
-#include "gfx/g_box.h"
-#include "gfx/g_buffers.h"
-#include "gfx/g_line.h"
-#include "gfx/g_bmp.h"
+#include "gfx/raster/g_box.h"
+#include "gfx/raster/g_buffers.h"
+#include "gfx/raster/g_line.h"
+#include "gfx/raster/g_bmp.h"
 #include "gfx/test_png_read.h"
 #include "support/service_fixture.h"
 

@@ -11,12 +11,12 @@
 #include <thread>
 #include <vector>
 
-#include "board/dd_keyboard.h"
-#include "board/h_keyboard.h"
+#include "board/devices/dd_keyboard.h"
+#include "board/devices/h_keyboard.h"
 #include "board/host/hostfs.h"
 #include "board/host/keypad_dev.h"
-#include "core/l_clock.h"
-#include "core/options.h"
+#include "core/service/l_clock.h"
+#include "core/service/options.h"
 #include "support/child_process.h"
 #include "support/keypad_records.h"
 #include "support/service_fixture.h"

@@ -1,6 +1,6 @@
 // The paddle wheel: the host's pulse counter and its control verb, the driver's pulse
 // differences, and the water speed with an injected stopwatch clock.
-#include "board/h_speed.h"
+#include "board/devices/h_speed.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "board/dd_speed.h"
+#include "board/devices/dd_speed.h"
 #include "board/host/hostctl.h"
 #include "board/host/hostfs.h"
 #include "board/host/paddle_dev.h"
-#include "board/u_convert.h"
+#include "board/util/u_convert.h"
 #include "support/child_process.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The buzzer: the tone calls and the host's buzzer device, its log and its settings, and a
 // process started without standard input.
-#include "board/h_tone.h"
+#include "board/devices/h_tone.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 #include "board/host/buzzer_dev.h"
 #include "board/host/hostfs.h"
 #include "board/host/std_fds.h"
-#include "core/l_clock.h"
-#include "core/options.h"
+#include "core/service/l_clock.h"
+#include "core/service/options.h"
 #include "support/child_process.h"
 #include "support/settings_files.h"
 

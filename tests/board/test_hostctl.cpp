@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "board/host/hostfs.h"
-#include "core/log_me.h"
+#include "core/service/log_me.h"
 #include "support/child_process.h"
 #include "support/fuzz_seeds.h"
 #include "support/log_capture.h"

@@ -10,7 +10,7 @@
 
 #include "board/host/hostctl.h"
 #include "board/host/hostfs.h"
-#include "core/h_database.h"
+#include "core/store/h_database.h"
 #include "support/log_capture.h"
 #include "support/service_fixture.h"
 

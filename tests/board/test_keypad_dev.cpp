@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "board/dd_keyboard.h"
+#include "board/devices/dd_keyboard.h"
 #include "board/host/hostctl.h"
 #include "board/host/hostfs.h"
 #include "board/host/keypad_dev.h"
-#include "core/l_clock.h"
+#include "core/service/l_clock.h"
 #include "support/child_process.h"
 #include "support/keypad_records.h"
 #include "support/log_capture.h"

@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "board/model.h"
-#include "core/h_database.h"
+#include "board/devices/model.h"
+#include "core/store/h_database.h"
 #include "support/service_fixture.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The framebuffer layer over the host framebuffer device.
-#include "board/omapfb.h"
+#include "board/devices/omapfb.h"
 
 #include <gtest/gtest.h>
 

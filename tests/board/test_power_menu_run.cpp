@@ -15,16 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "board/t_display_menu.h"
-#include "core/h_database.h"
-#include "core/types.h"
-#include "gfx/color.h"
-#include "gfx/g_box.h"
-#include "gfx/g_icon.h"
-#include "gfx/g_truetype.h"
+#include "unit/display/t_display_menu.h"
+#include "core/store/h_database.h"
+#include "base/types.h"
+#include "gfx/raster/color.h"
+#include "gfx/raster/g_box.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/text/g_truetype.h"
 #include "support/service_fixture.h"
 #include "support/unit_run.h"
-#include "ui/u_dialog_bars.h"
+#include "ui/dialog/u_dialog_bars.h"
 
 namespace {
 

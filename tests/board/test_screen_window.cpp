@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "board/dd_lcd.h"
+#include "board/devices/dd_lcd.h"
 #include "board/host/fb_device.h"
 #include "gfx/test_log_capture.h"
 #include "support/child_process.h"

@@ -13,14 +13,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "board/dd_uart.h"
+#include "board/devices/dd_uart.h"
 #include "board/host/serial_pty.h"
-#include "board/u_uart.h"
+#include "board/devices/u_uart.h"
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/l_mbox.h"
-#include "core/l_queue.h"
-#include "instruments/t_uart.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_queue.h"
+#include "instruments/serial/t_uart.h"
 #include "support/service_fixture.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "board/t_adc.h"
-#include "board/t_battery.h"
-#include "board/t_button.h"
+#include "unit/power/t_adc.h"
+#include "unit/power/t_battery.h"
+#include "unit/power/t_button.h"
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
 #include "support/log_capture.h"
 #include "support/service_fixture.h"
 

@@ -1,6 +1,6 @@
 // The SD card task's interface functions: the card chooser, the flag bytes, slot checks and the
 // volume information, on cards mounted through the host's slots.
-#include "board/t_mmc.h"
+#include "unit/cards/t_mmc.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "board/host/hostfs.h"
 #include "board/host/sd_slots.h"
-#include "core/h_memory.h"
+#include "core/service/h_memory.h"
 #include "support/card_doubles.h"
 #include "support/service_fixture.h"
 

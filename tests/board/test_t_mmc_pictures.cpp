@@ -1,6 +1,6 @@
 // Picture readers: saved snapshots (PNG with None and Sub rows, the BMP fallback), the
 // request numbers, broken files, and the built-in picture.
-#include "board/t_mmc_pictures.h"
+#include "unit/snapshot/t_mmc_pictures.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "board/t_mmc_services.h"
-#include "board/t_mmc_snapshot.h"
-#include "core/h_memory.h"
-#include "gfx/color.h"
-#include "gfx/g_buffers.h"
+#include "unit/cards/t_mmc_services.h"
+#include "unit/snapshot/t_mmc_snapshot.h"
+#include "core/service/h_memory.h"
+#include "gfx/raster/color.h"
+#include "gfx/raster/g_buffers.h"
 #include "support/card_doubles.h"
 #include "support/fuzz_seeds.h"
 #include "support/picture_cards.h"

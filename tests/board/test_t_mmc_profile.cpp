@@ -1,6 +1,6 @@
 // The unit profile file: its text written out by hand, the parser's limits, the decisions on
 // a card's profile, and the bounded wait for the NVRAM task (a double on its task row).
-#include "board/t_mmc_profile.h"
+#include "unit/cards/t_mmc_profile.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 #include "board/host/hostfs.h"
 #include "board/host/sd_slots.h"
-#include "core/h_database.h"
-#include "core/l_clock.h"
+#include "core/store/h_database.h"
+#include "core/service/l_clock.h"
 #include "support/card_doubles.h"
 #include "support/log_capture.h"
 #include "support/service_fixture.h"

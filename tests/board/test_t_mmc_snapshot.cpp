@@ -1,7 +1,7 @@
 // Screen snapshots of the SD card task: the PNG file byte by byte and through libpng, the
 // thumbnail file, the numbering, the waypoint name, the no-card path, deflate failures and the
 // remote screenshots.
-#include "board/t_mmc_snapshot.h"
+#include "unit/snapshot/t_mmc_snapshot.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "board/host/hostfs.h"
-#include "board/t_mmc_services.h"
+#include "unit/cards/t_mmc_services.h"
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/main_start.h"
-#include "gfx/g_buffers.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "unit/startup/main_start.h"
+#include "gfx/raster/g_buffers.h"
 #include "support/card_doubles.h"
 #include "support/picture_cards.h"
 #include "support/png_fixtures.h"

@@ -1,11 +1,11 @@
 // The card task's status and notice layers, drawn through recording seams.
-#include "board/t_mmc_status.h"
+#include "unit/cards/t_mmc_status.h"
 
 #include <gtest/gtest.h>
 
-#include "board/t_mmc.h"
-#include "core/h_database.h"
-#include "gfx/layer_id.h"
+#include "unit/cards/t_mmc.h"
+#include "core/store/h_database.h"
+#include "base/layer_id.h"
 #include "support/card_doubles.h"
 #include "support/service_fixture.h"
 

@@ -4,7 +4,7 @@
 // Ordering: mail is handled in the order its semaphore fired, so a barrier message sent after
 // signalling SEMA_TIMER_MMC is handled after that poll; a barrier that never completes means
 // the task is stuck in a question, where other mail is dropped.
-#include "board/t_mmc.h"
+#include "unit/cards/t_mmc.h"
 
 #include <gtest/gtest.h>
 
@@ -19,22 +19,22 @@
 #include <unistd.h>
 #include <vector>
 
-#include "board/dd_sd.h"
+#include "board/devices/dd_sd.h"
 #include "board/host/hostfs.h"
 #include "board/host/sd_slots.h"
-#include "board/t_mmc_update.h"
+#include "unit/cards/t_mmc_update.h"
 #include "core/gen/service_tables.h"
 #include "core/gen/task_entries.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_sema.h"
-#include "nav/t_nav_data.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_sema.h"
+#include "nav/store/t_nav_data.h"
 #include "support/card_doubles.h"
 #include "support/child_process.h"
 #include "support/log_capture.h"
 #include "support/service_fixture.h"
-#include "ui/u_keyboard.h"
+#include "ui/keys/u_keyboard.h"
 
 namespace fs = std::filesystem;
 

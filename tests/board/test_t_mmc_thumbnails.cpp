@@ -1,6 +1,6 @@
 // The thumbnail list: order, queries, loads, the preview by location, deletions, names that
 // do not fit, and queries racing a rebuilding and deleting card task.
-#include "board/t_mmc_thumbnails.h"
+#include "unit/snapshot/t_mmc_thumbnails.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "board/t_mmc_services.h"
-#include "board/t_mmc_snapshot.h"
+#include "unit/cards/t_mmc_services.h"
+#include "unit/snapshot/t_mmc_snapshot.h"
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
 #include "support/card_doubles.h"
 #include "support/picture_cards.h"
 #include "support/png_fixtures.h"

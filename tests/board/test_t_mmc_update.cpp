@@ -15,17 +15,17 @@
 #include <string>
 #include <vector>
 
-#include "board/t_mmc.h"
-#include "board/t_mmc_update.h"
+#include "unit/cards/t_mmc.h"
+#include "unit/cards/t_mmc_update.h"
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/log_me.h"
-#include "gfx/layer_id.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/service/log_me.h"
+#include "base/layer_id.h"
 #include "support/child_process.h"
 #include "support/service_fixture.h"
-#include "ui/u_keyboard.h"
+#include "ui/keys/u_keyboard.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
 // AES against the example vectors of FIPS-197, with its tables checked against published
 // entries.
-#include "board/u_aes.h"
+#include "board/util/u_aes.h"
 
 #include <gtest/gtest.h>
 

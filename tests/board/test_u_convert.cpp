@@ -1,6 +1,6 @@
 // Unit conversion: the factor table, the internal units and the conversions in both
 // directions, with units that have no factors or lie outside the tables.
-#include "board/u_convert.h"
+#include "board/util/u_convert.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "board/u_crc16.h"
-#include "board/u_crcst.h"
+#include "board/util/u_crc16.h"
+#include "board/util/u_crcst.h"
 
 namespace {
 

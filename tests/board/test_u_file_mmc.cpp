@@ -8,9 +8,9 @@
 
 #include "board/host/hostfs.h"
 #include "board/host/sd_slots.h"
-#include "board/u_file.h"
-#include "board/u_mmc.h"
-#include "core/h_memory.h"
+#include "board/util/u_file.h"
+#include "board/util/u_mmc.h"
+#include "core/service/h_memory.h"
 #include "support/card_doubles.h"
 #include "support/service_fixture.h"
 

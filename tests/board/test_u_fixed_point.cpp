@@ -1,6 +1,6 @@
 // Tests of the 16.16 fixed-point maths: the sine table, sine and cosine, square root, vector
 // length and the normalised cross product.
-#include "board/u_fixed_point.h"
+#include "board/navmath/u_fixed_point.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "board/base64.h"
-#include "board/u_hex.h"
-#include "board/u_utils.h"
-#include "core/h_memory.h"
+#include "board/util/base64.h"
+#include "board/util/u_hex.h"
+#include "board/util/u_utils.h"
+#include "core/service/h_memory.h"
 #include "support/fuzz_seeds.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Tests of the magnetic variation: the generated WMM2015 tables and the point calculation at
 // the published test points, the poles and the ends of the model's life.
-#include "board/u_magvar.h"
+#include "board/navmath/u_magvar.h"
 
 #include <gtest/gtest.h>
 

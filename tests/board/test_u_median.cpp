@@ -1,6 +1,6 @@
 // Tests of the median filters: each window path against its rule, short rows with guard bytes,
 // the comparison trees and the sorted 7-sample window.
-#include "board/u_median.h"
+#include "board/navmath/u_median.h"
 
 #include <gtest/gtest.h>
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "board/u_movinand.h"
+#include "unit/cards/u_movinand.h"
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "gfx/layer_id.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "base/layer_id.h"
 #include "support/service_fixture.h"
 #include "support/xmodem_line.h"
 

@@ -1,5 +1,5 @@
 // Tests of the integer navigation geometry and the chart and radar screen conversions.
-#include "board/u_nav_geometry.h"
+#include "board/navmath/u_nav_geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Tests of the segment intersection, the box clip and the perspective highway view.
-#include "board/u_nav_highway.h"
+#include "board/navmath/u_nav_highway.h"
 
 #include <gtest/gtest.h>
 

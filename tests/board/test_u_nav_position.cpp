@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "board/u_nav_position.h"
-#include "core/h_database.h"
+#include "board/navmath/u_nav_position.h"
+#include "core/store/h_database.h"
 #include "support/service_fixture.h"
 
 namespace {

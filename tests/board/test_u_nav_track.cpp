@@ -1,6 +1,6 @@
 // Tests of the track record: its byte layout, appending (long steps, the antimeridian, gaps, a
 // full ring), the walk, the gap test, cutting back, and records loaded with any values.
-#include "board/u_nav_track.h"
+#include "board/navmath/u_nav_track.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tests of the chain clipper: the clip in place (with the caller's capacity) and the hand-over
 // to the polygon filler in batches, through a recorder in place of the engine's filler.
-#include "board/u_poly.h"
+#include "board/navmath/u_poly.h"
 
 #include <gtest/gtest.h>
 

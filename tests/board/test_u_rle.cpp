@@ -1,5 +1,5 @@
 // Byte run-length coding: streams written by hand, round trips, and the bounded decoder.
-#include "board/u_rle.h"
+#include "board/util/u_rle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SHA-1 against the FIPS 180-1 test vectors, the padding boundaries and the corrupted context.
-#include "board/u_sha1.h"
+#include "board/util/u_sha1.h"
 
 #include <gtest/gtest.h>
 

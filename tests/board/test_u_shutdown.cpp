@@ -4,7 +4,7 @@
 // wait is measured from a reading taken before the routine is called, which comes before its
 // send: a task's own receive time can lag the send by however long a loaded machine takes to
 // wake it, so it gives no lower bound.
-#include "board/u_shutdown.h"
+#include "board/util/u_shutdown.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_clock.h"
-#include "core/l_mbox.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_clock.h"
+#include "core/service/l_mbox.h"
 #include "support/child_process.h"
 #include "support/service_fixture.h"
 #include "support/thread_state.h"

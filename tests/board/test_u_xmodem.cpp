@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "board/u_xmodem.h"
+#include "board/util/u_xmodem.h"
 #include "core/gen/service_tables.h"
 #include "support/service_fixture.h"
 #include "support/xmodem_line.h"

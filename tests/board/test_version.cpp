@@ -1,5 +1,5 @@
 // The version record: its texts in 8-bit and 16-bit languages, and the version check at start.
-#include "board/version.h"
+#include "board/util/version.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/h_database.h"
+#include "core/store/h_database.h"
 #include "support/text_widening_double.h"
 
 namespace {

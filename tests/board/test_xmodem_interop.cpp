@@ -34,12 +34,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "board/dd_uart.h"
-#include "board/h_uart.h"
+#include "board/devices/dd_uart.h"
+#include "board/devices/h_uart.h"
 #include "board/host/serial_pty.h"
-#include "board/u_xmodem.h"
+#include "board/util/u_xmodem.h"
 #include "core/gen/service_tables.h"
-#include "core/l_queue.h"
+#include "core/service/l_queue.h"
 #include "support/service_fixture.h"
 #include "support/uart_task_double.h"
 #include "support/xmodem_line.h"

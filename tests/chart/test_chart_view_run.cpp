@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "gfx/color.h"
+#include "gfx/raster/color.h"
 #include "support/unit_run.h"
 #include "support/unit_session.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <sys/wait.h>
 
-#include "engine/nv_math.h"
-#include "gfx/color.h"
+#include "engine/nv/nv_math.h"
+#include "gfx/raster/color.h"
 #include "support/chart_select_cards.h"
 #include "support/unit_run.h"
 

@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "gfx/color.h"
+#include "gfx/raster/color.h"
 #include "support/unit_run.h"
 
 namespace {

@@ -7,16 +7,16 @@
 #include <cmath>
 #include <thread>
 
-#include "board/model.h"
-#include "chart/t_chart.h"
-#include "chart/t_chart_images.h"
-#include "chart/t_chart_render.h"
+#include "board/devices/model.h"
+#include "chart/task/t_chart.h"
+#include "chart/render/t_chart_images.h"
+#include "chart/task/t_chart_render.h"
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/main_start.h"
-#include "gfx/color.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "unit/startup/main_start.h"
+#include "gfx/raster/color.h"
 #include "support/chart_doubles.h"
 #include "support/service_fixture.h"
 

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "chart/t_chart.h"
-#include "chart/t_chart_cards.h"
-#include "chart/t_chart_readb.h"
-#include "chart/t_chart_seams.h"
-#include "chart/u_chart_cache.h"
-#include "chart/u_chart_generic.h"
-#include "core/h_database.h"
+#include "chart/task/t_chart.h"
+#include "chart/task/t_chart_cards.h"
+#include "chart/task/t_chart_readb.h"
+#include "chart/task/t_chart_seams.h"
+#include "chart/sources/u_chart_cache.h"
+#include "chart/sources/u_chart_generic.h"
+#include "core/store/h_database.h"
 #include "support/chart_cards.h"
 #include "support/chart_source_fakes.h"
 

@@ -5,12 +5,12 @@
 
 #include <vector>
 
-#include "chart/t_chart.h"
-#include "chart/t_chart_fastmap.h"
-#include "chart/u_chart_cache.h"
-#include "core/h_database.h"
-#include "engine/gr_context.h"
-#include "gfx/g_buffers.h"
+#include "chart/task/t_chart.h"
+#include "chart/render/t_chart_fastmap.h"
+#include "chart/sources/u_chart_cache.h"
+#include "core/store/h_database.h"
+#include "engine/gr/gr_context.h"
+#include "gfx/raster/g_buffers.h"
 #include "support/chart_doubles.h"
 #include "support/chart_memory.h"
 #include "support/chart_portrayal_fixture.h"

@@ -5,12 +5,12 @@
 
 #include <vector>
 
-#include "board/u_nav_highway.h"
-#include "chart/t_chart_highway_land.h"
-#include "chart/u_chart_cache.h"
-#include "engine/ch2_attribute.h"
-#include "engine/gr_context.h"
-#include "gfx/g_pixel.h"
+#include "board/navmath/u_nav_highway.h"
+#include "chart/render/t_chart_highway_land.h"
+#include "chart/sources/u_chart_cache.h"
+#include "engine/ch2/ch2_attribute.h"
+#include "engine/gr/gr_context.h"
+#include "gfx/raster/g_pixel.h"
 #include "support/chart_memory.h"
 #include "support/chart_portrayal_fixture.h"
 #include "support/service_fixture.h"

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "chart/t_chart.h"
-#include "chart/t_chart_images.h"
+#include "chart/task/t_chart.h"
+#include "chart/render/t_chart_images.h"
 #include "support/chart_doubles.h"
 #include "support/service_fixture.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "board/model.h"
-#include "chart/t_chart_layer.h"
-#include "core/h_database.h"
-#include "engine/pl_frame.h"
+#include "board/devices/model.h"
+#include "chart/render/t_chart_layer.h"
+#include "core/store/h_database.h"
+#include "engine/pl/pl_frame.h"
 #include "support/service_fixture.h"
 
 namespace {

@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "chart/t_chart.h"
-#include "chart/t_chart_orientation.h"
-#include "board/u_convert.h"
-#include "core/h_database.h"
+#include "chart/task/t_chart.h"
+#include "chart/task/t_chart_orientation.h"
+#include "board/util/u_convert.h"
+#include "core/store/h_database.h"
 #include "support/chart_doubles.h"
 #include "support/service_fixture.h"
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "chart/t_chart.h"
-#include "chart/t_chart_images.h"
-#include "chart/t_chart_placement.h"
-#include "core/h_database.h"
-#include "gfx/color.h"
-#include "gfx/g_bmp.h"
-#include "gfx/g_buffers.h"
-#include "gfx/g_pixel.h"
+#include "chart/task/t_chart.h"
+#include "chart/render/t_chart_images.h"
+#include "chart/render/t_chart_placement.h"
+#include "core/store/h_database.h"
+#include "gfx/raster/color.h"
+#include "gfx/raster/g_bmp.h"
+#include "gfx/raster/g_buffers.h"
+#include "gfx/raster/g_pixel.h"
 #include "support/chart_doubles.h"
 #include "support/service_fixture.h"
 

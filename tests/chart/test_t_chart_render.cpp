@@ -4,15 +4,15 @@
 
 #include <cstring>
 
-#include "chart/t_chart.h"
-#include "chart/t_chart_images.h"
-#include "chart/t_chart_render.h"
+#include "chart/task/t_chart.h"
+#include "chart/render/t_chart_images.h"
+#include "chart/task/t_chart_render.h"
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mutex.h"
-#include "gfx/g_pixel.h"
-#include "chart/t_chart_pane.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mutex.h"
+#include "gfx/raster/g_pixel.h"
+#include "chart/render/t_chart_pane.h"
 #include "support/chart_doubles.h"
 #include "support/test_bitmap.h"
 #include "support/service_fixture.h"

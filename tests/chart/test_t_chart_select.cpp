@@ -8,22 +8,22 @@
 #include <string>
 #include <vector>
 
-#include "chart/t_chart_select.h"
-#include "chart/u_chart_generic_layers.h"
+#include "chart/task/t_chart_select.h"
+#include "chart/sources/u_chart_generic_layers.h"
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_sema.h"
-#include "core/main_start.h"
-#include "gfx/color.h"
-#include "gfx/g_buffers.h"
-#include "gfx/g_truetype.h"
-#include "gfx/layer_id.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_sema.h"
+#include "unit/startup/main_start.h"
+#include "gfx/raster/color.h"
+#include "gfx/raster/g_buffers.h"
+#include "gfx/text/g_truetype.h"
+#include "base/layer_id.h"
 #include "support/chart_cards.h"
 #include "support/service_fixture.h"
-#include "ui/u_menu_controls.h"
-#include "ui/u_wstring.h"
+#include "ui/menu/u_menu_controls.h"
+#include "gfx/text/u_wstring.h"
 
 namespace {
 

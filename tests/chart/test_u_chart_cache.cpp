@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "board/host/hostfs.h"
-#include "chart/u_chart_cache.h"
-#include "core/h_memory.h"
+#include "chart/sources/u_chart_cache.h"
+#include "core/service/h_memory.h"
 #include "support/chart_cards.h"
 #include "support/child_process.h"
 

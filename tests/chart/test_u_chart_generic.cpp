@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "board/host/hostfs.h"
-#include "board/t_mmc.h"
-#include "board/u_nav_geometry.h"
-#include "chart/t_chart.h"
-#include "chart/u_chart_generic.h"
+#include "unit/cards/t_mmc.h"
+#include "board/navmath/u_nav_geometry.h"
+#include "chart/task/t_chart.h"
+#include "chart/sources/u_chart_generic.h"
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "engine/nv_math.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "engine/nv/nv_math.h"
 #include "support/chart_cards.h"
 #include "support/chart_source_fakes.h"
 

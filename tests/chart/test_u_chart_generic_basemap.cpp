@@ -13,22 +13,22 @@
 #include <vector>
 
 #include "board/host/hostfs.h"
-#include "board/u_convert.h"
-#include "chart/u_chart_generic.h"
-#include "chart/u_chart_generic_basemap.h"
+#include "board/util/u_convert.h"
+#include "chart/sources/u_chart_generic.h"
+#include "chart/sources/u_chart_generic_basemap.h"
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/main_start.h"
-#include "core/l_mbox.h"
-#include "gfx/g_icon.h"
-#include "gfx/g_string.h"
-#include "gfx/g_truetype.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "unit/startup/main_start.h"
+#include "core/service/l_mbox.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/text/g_string.h"
+#include "gfx/text/g_truetype.h"
 #include "support/chart_cards.h"
 #include "support/chart_source_fakes.h"
 #include "support/log_capture.h"
 #include "support/test_bitmap.h"
-#include "ui/u_wstring.h"
+#include "gfx/text/u_wstring.h"
 
 namespace {
 

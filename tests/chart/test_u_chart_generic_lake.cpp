@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "board/u_convert.h"
-#include "chart/u_chart_generic.h"
-#include "chart/u_chart_generic_lake.h"
-#include "core/h_database.h"
-#include "engine/nv_math.h"
+#include "board/util/u_convert.h"
+#include "chart/sources/u_chart_generic.h"
+#include "chart/sources/u_chart_generic_lake.h"
+#include "core/store/h_database.h"
+#include "engine/nv/nv_math.h"
 #include "support/chart_cards.h"
 #include "support/chart_source_fakes.h"
 #include "support/test_bitmap.h"

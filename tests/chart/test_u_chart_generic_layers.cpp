@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "chart/u_chart_generic.h"
-#include "chart/u_chart_generic_lakes.h"
-#include "chart/u_chart_generic_layers.h"
-#include "chart/u_chart_generic_select.h"
-#include "chart/u_sfs.h"
-#include "core/h_database.h"
-#include "engine/nv_math.h"
+#include "chart/sources/u_chart_generic.h"
+#include "chart/sources/u_chart_generic_lakes.h"
+#include "chart/sources/u_chart_generic_layers.h"
+#include "chart/sources/u_chart_generic_select.h"
+#include "chart/sources/u_sfs.h"
+#include "core/store/h_database.h"
+#include "engine/nv/nv_math.h"
 #include "support/chart_cards.h"
 #include "support/chart_select_cards.h"
 #include "support/chart_source_fakes.h"

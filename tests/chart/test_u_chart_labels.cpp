@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "chart/u_chart_labels.h"
-#include "core/h_database.h"
-#include "gfx/g_string.h"
-#include "gfx/g_truetype.h"
+#include "chart/sources/u_chart_labels.h"
+#include "core/store/h_database.h"
+#include "gfx/text/g_string.h"
+#include "gfx/text/g_truetype.h"
 #include "support/service_fixture.h"
 #include "support/test_bitmap.h"
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "core/database_client.h"
+#include "core/store/database_client.h"
 #include "core/gen/service_tables.h"
-#include "core/gmsg_id.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/u_gmsg.h"
+#include "core/net/gmsg_id.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/net/u_gmsg.h"
 #include "support/gmsg_net.h"
 #include "support/gmsg_testing.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/datatype.h"
-#include "core/gmsg.h"
-#include "core/h_memory.h"
+#include "core/net/datatype.h"
+#include "core/net/gmsg.h"
+#include "core/service/h_memory.h"
 #include "support/gmsg_net.h"
 #include "support/gmsg_testing.h"
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "board/host/hostfs.h"
-#include "core/fs_utils.h"
-#include "core/l_utils.h"
-#include "core/log_me.h"
+#include "core/store/fs_utils.h"
+#include "core/service/l_utils.h"
+#include "core/service/log_me.h"
 #include "support/child_process.h"
 #include "support/service_fixture.h"
 #include "support/settings_files.h"

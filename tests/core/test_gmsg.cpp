@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/gmsg.h"
-#include "core/h_memory.h"
-#include "core/u_gmsg.h"
+#include "core/net/gmsg.h"
+#include "core/service/h_memory.h"
+#include "core/net/u_gmsg.h"
 #include "support/child_process.h"
 #include "support/fuzz_seeds.h"
 #include "support/gmsg_samples.h"

@@ -14,7 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "core/gsocket.h"
+#include "core/net/gsocket.h"
 #include "support/child_process.h"
 #include "support/gmsg_net.h"
 #include "support/gmsg_testing.h"

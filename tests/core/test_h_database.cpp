@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_mutex.h"
-#include "core/log_me.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_mutex.h"
+#include "core/service/log_me.h"
 #include "support/child_process.h"
 #include "support/service_fixture.h"
 #include "support/log_capture.h"

@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/h_memory.h"
-#include "core/l_clock.h"
-#include "core/l_mem.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_clock.h"
+#include "core/service/l_mem.h"
 #include "support/child_process.h"
 #include "support/service_fixture.h"
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "board/host/hostfs.h"
-#include "core/h_database.h"
-#include "core/h_nvram.h"
-#include "core/l_utils.h"
-#include "core/log_me.h"
+#include "core/store/h_database.h"
+#include "core/store/h_nvram.h"
+#include "core/service/l_utils.h"
+#include "core/service/log_me.h"
 #include "support/fuzz_seeds.h"
 #include "support/service_fixture.h"
 #include "support/settings_files.h"

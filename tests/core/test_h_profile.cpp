@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/h_profile.h"
-#include "core/l_mbox.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/store/h_profile.h"
+#include "core/service/l_mbox.h"
 #include "support/service_fixture.h"
 
 namespace {

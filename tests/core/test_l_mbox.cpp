@@ -5,11 +5,11 @@
 #include <chrono>
 #include <thread>
 
-#include "core/h_memory.h"
-#include "core/l_clock.h"
-#include "core/l_mbox.h"
-#include "core/l_sema.h"
-#include "core/l_task.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_clock.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_sema.h"
+#include "core/service/l_task.h"
 #include "support/service_fixture.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <chrono>
 #include <thread>
 
-#include "core/l_clock.h"
-#include "core/l_mutex.h"
-#include "core/l_queue.h"
-#include "core/l_sema.h"
-#include "core/l_task.h"
+#include "core/service/l_clock.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_queue.h"
+#include "core/service/l_sema.h"
+#include "core/service/l_task.h"
 #include "support/service_fixture.h"
 
 namespace {

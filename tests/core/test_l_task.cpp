@@ -5,9 +5,9 @@
 #include <pthread.h>
 #include <thread>
 
-#include "core/l_clock.h"
-#include "core/l_task.h"
-#include "core/options.h"
+#include "core/service/l_clock.h"
+#include "core/service/l_task.h"
+#include "core/service/options.h"
 #include "support/service_fixture.h"
 
 namespace {

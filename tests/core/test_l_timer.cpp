@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_tick.h"
-#include "core/l_clock.h"
-#include "core/l_sema.h"
-#include "core/l_timer.h"
-#include "core/l_utils.h"
+#include "core/service/h_tick.h"
+#include "core/service/l_clock.h"
+#include "core/service/l_sema.h"
+#include "core/service/l_timer.h"
+#include "core/service/l_utils.h"
 #include "support/service_fixture.h"
 
 namespace {

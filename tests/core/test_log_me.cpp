@@ -13,10 +13,10 @@
 #include <thread>
 
 #include "board/host/hostfs.h"
-#include "core/l_clock.h"
-#include "core/l_utils.h"
-#include "core/log_me.h"
-#include "core/options.h"
+#include "core/service/l_clock.h"
+#include "core/service/l_utils.h"
+#include "core/service/log_me.h"
+#include "core/service/options.h"
 #include "support/child_process.h"
 #include "support/service_fixture.h"
 #include "support/log_capture.h"

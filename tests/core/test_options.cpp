@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/l_task.h"
-#include "core/options.h"
+#include "core/service/l_task.h"
+#include "core/service/options.h"
 
 namespace {
 

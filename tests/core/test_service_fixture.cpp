@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_sema.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_sema.h"
 #include "support/service_fixture.h"
 #include "support/thread_state.h"
 

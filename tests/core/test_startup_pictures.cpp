@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/g_image32.h"
+#include "gfx/image/g_image32.h"
 #include "gfx/icons_generated.h"
 #include "support/child_process.h"
 #include "support/unit_run.h"

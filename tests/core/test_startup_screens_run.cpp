@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "gfx/g_image32.h"
+#include "gfx/image/g_image32.h"
 #include <cstdio>
 
 #include "gfx/icons_generated.h"

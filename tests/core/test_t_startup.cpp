@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "board/model.h"
+#include "board/devices/model.h"
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/main_start.h"
-#include "core/options.h"
-#include "core/t_startup.h"
+#include "core/store/h_database.h"
+#include "unit/startup/main_start.h"
+#include "core/service/options.h"
+#include "unit/startup/t_startup.h"
 #include "gfx/icons_generated.h"
 #include "support/child_process.h"
 #include "support/service_fixture.h"

@@ -15,20 +15,20 @@
 #include <string>
 #include <vector>
 
-#include "board/model.h"
-#include "board/version.h"
-#include "core/h_database.h"
-#include "core/t_startup_draw.h"
-#include "core/t_startup_states.h"
-#include "gfx/color.h"
-#include "gfx/g_fonts.h"
-#include "gfx/g_icon.h"
-#include "gfx/g_image32.h"
-#include "gfx/g_string.h"
-#include "gfx/g_truetype.h"
+#include "board/devices/model.h"
+#include "board/util/version.h"
+#include "core/store/h_database.h"
+#include "unit/startup/t_startup_draw.h"
+#include "unit/startup/t_startup_states.h"
+#include "gfx/raster/color.h"
+#include "gfx/text/g_fonts.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/image/g_image32.h"
+#include "gfx/text/g_string.h"
+#include "gfx/text/g_truetype.h"
 #include "gfx/icons_generated.h"
 #include "support/service_fixture.h"
-#include "ui/u_wstring.h"
+#include "gfx/text/u_wstring.h"
 
 namespace {
 

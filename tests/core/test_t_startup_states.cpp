@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_sema.h"
-#include "core/l_timer.h"
-#include "core/options.h"
-#include "core/t_startup.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_sema.h"
+#include "core/service/l_timer.h"
+#include "core/service/options.h"
+#include "unit/startup/t_startup.h"
 #include "support/child_process.h"
 #include "support/service_fixture.h"
 #include "support/startup_doubles.h"

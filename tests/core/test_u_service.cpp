@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/h_memory.h"
-#include "core/u_service.h"
+#include "core/service/h_memory.h"
+#include "core/net/u_service.h"
 #include "support/gmsg_net.h"
 #include "support/service_fixture.h"
 #include "support/slp_bytes.h"

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "core/gen/service_tables.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/u_gmsg.h"
-#include "core/u_netmsg.h"
-#include "core/u_networkdest.h"
-#include "core/u_server_monitor.h"
-#include "core/u_service_directory.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/net/u_gmsg.h"
+#include "core/net/u_netmsg.h"
+#include "core/net/u_networkdest.h"
+#include "core/net/u_server_monitor.h"
+#include "core/net/u_service_directory.h"
 #include "support/log_capture.h"
 #include "support/service_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ap_photo.h"
+#include "engine/ch2/ap_photo.h"
 #include "support/chart_fixtures.h"
 #include "support/chart_memory.h"
 #include "support/chart_writer.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ch2_attribute.h"
+#include "engine/ch2/ch2_attribute.h"
 #include "support/chart_fixtures.h"
 #include "support/chart_memory.h"
 

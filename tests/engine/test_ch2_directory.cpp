@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "engine/ch2_directory.h"
-#include "engine/ch2_record.h"
+#include "engine/ch2/ch2_directory.h"
+#include "engine/ch2/ch2_record.h"
 #include "support/chart_fixtures.h"
 #include "support/chart_memory.h"
 

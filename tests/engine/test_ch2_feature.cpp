@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/ch2_feature.h"
-#include "engine/ch2_mapview.h"
+#include "engine/ch2/ch2_feature.h"
+#include "engine/ch2/ch2_mapview.h"
 #include "support/chart_fixtures.h"
 #include "support/chart_memory.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/ch2_mapview.h"
-#include "engine/ch2_range.h"
+#include "engine/ch2/ch2_mapview.h"
+#include "engine/ch2/ch2_range.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Chart file records, the presence test and the map header, on bytes written out by hand.
 #include <gtest/gtest.h>
 
-#include "chart/u_chart_cache.h"
+#include "chart/sources/u_chart_cache.h"
 
-#include "engine/ch2_mapview.h"
-#include "engine/ch2_record.h"
+#include "engine/ch2/ch2_mapview.h"
+#include "engine/ch2/ch2_record.h"
 #include "support/chart_fixtures.h"
 #include "support/chart_memory.h"
 

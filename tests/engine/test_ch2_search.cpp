@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/ch2_mapview.h"
-#include "engine/ch2_record.h"
-#include "engine/ch2_search.h"
+#include "engine/ch2/ch2_mapview.h"
+#include "engine/ch2/ch2_record.h"
+#include "engine/ch2/ch2_search.h"
 #include "support/chart_memory.h"
 #include "support/chart_writer.h"
 

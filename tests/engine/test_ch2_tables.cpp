@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ch2_attribute.h"
+#include "engine/ch2/ch2_attribute.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ch2_text.h"
+#include "engine/ch2/ch2_text.h"
 #include "support/chart_fixtures.h"
 #include "support/chart_memory.h"
 

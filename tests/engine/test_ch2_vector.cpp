@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ch2_mapview.h"
-#include "engine/ch2_vector.h"
+#include "engine/ch2/ch2_mapview.h"
+#include "engine/ch2/ch2_vector.h"
 #include "support/chart_fixtures.h"
 #include "support/chart_memory.h"
 

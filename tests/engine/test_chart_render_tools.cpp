@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/pl_tables.h"
+#include "engine/pl/pl_tables.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/nv_math.h"
+#include "engine/nv/nv_math.h"
 #include "support/chart_fixtures.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/fonts/vendor_fonts.h"
-#include "engine/gr_fonts.h"
+#include "engine/gr/gr_fonts.h"
 #include "support/child_process.h"
 #include "support/engine_canvas.h"
 

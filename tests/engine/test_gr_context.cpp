@@ -1,6 +1,6 @@
 // Tests of the chart engine's graphic context: set-up, state setters, the process-wide
 // tables and the rotation context.
-#include "engine/gr_context.h"
+#include "engine/gr/gr_context.h"
 
 #include <gtest/gtest.h>
 

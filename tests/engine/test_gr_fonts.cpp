@@ -1,6 +1,6 @@
 // Tests of the chart engine's text and bitmap printing, with the hand-made test font and
 // bitmap tables of tests/support (no expectation depends on the committed glyph tables).
-#include "engine/gr_fonts.h"
+#include "engine/gr/gr_fonts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tests of the chart engine's rasteriser core: raster operations, brush, spans, line
 // patterns, the line clipper and the lines, pixel-exact on 16 x 8 buffers.
-#include "engine/gr_lines.h"
+#include "engine/gr/gr_lines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tests of the chart engine's scan-line polygon fill: the mask, its scan modes, the inverse
 // mask and the painting of both into a context.
-#include "engine/gr_polyfill.h"
+#include "engine/gr/gr_polyfill.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Tests of the chart engine's rectangles, arcs, area-pattern spans and special line styles.
-#include "engine/gr_shapes.h"
+#include "engine/gr/gr_shapes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/gr_lines.h"
+#include "engine/gr/gr_lines.h"
 #include "support/engine_canvas.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Tests of the chart engine's navigation mathematics and view-range snapping.
-#include "engine/nv_math.h"
+#include "engine/nv/nv_math.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/ch2_attribute.h"
-#include "engine/gr_lines.h"
-#include "engine/pl_area.h"
-#include "engine/pl_frame.h"
-#include "engine/pl_tables.h"
+#include "engine/ch2/ch2_attribute.h"
+#include "engine/gr/gr_lines.h"
+#include "engine/pl/pl_area.h"
+#include "engine/pl/pl_frame.h"
+#include "engine/pl/pl_tables.h"
 #include "support/chart_memory.h"
 #include "support/chart_portrayal_fixture.h"
 #include "support/engine_canvas.h"

@@ -7,9 +7,9 @@
 #include <map>
 #include <vector>
 
-#include "engine/ch2_attribute.h"
-#include "engine/pl_navaid.h"
-#include "engine/pl_tables.h"
+#include "engine/ch2/ch2_attribute.h"
+#include "engine/pl/pl_navaid.h"
+#include "engine/pl/pl_tables.h"
 #include "support/chart_memory.h"
 #include "support/chart_portrayal_fixture.h"
 #include "support/chart_render.h"

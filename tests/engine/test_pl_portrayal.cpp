@@ -8,12 +8,12 @@
 #include <map>
 #include <vector>
 
-#include "engine/ch2_attribute.h"
-#include "engine/gr_fonts.h"
-#include "engine/pl_area.h"
-#include "engine/pl_line.h"
-#include "engine/pl_point.h"
-#include "engine/pl_tables.h"
+#include "engine/ch2/ch2_attribute.h"
+#include "engine/gr/gr_fonts.h"
+#include "engine/pl/pl_area.h"
+#include "engine/pl/pl_line.h"
+#include "engine/pl/pl_point.h"
+#include "engine/pl/pl_tables.h"
 #include "support/chart_fuzz_seeds.h"
 #include "support/chart_memory.h"
 #include "support/chart_portrayal_input.h"

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/pl_point.h"
-#include "engine/gr_polyfill.h"
+#include "engine/pl/pl_point.h"
+#include "engine/gr/gr_polyfill.h"
 #include "support/chart_memory.h"
 #include "support/chart_portrayal_fixture.h"
 #include "support/engine_canvas.h"

@@ -1,5 +1,5 @@
 // Tests of the chart engine's calendar: seconds since 1970, broken-down time, packed dates.
-#include "engine/ut_date.h"
+#include "engine/nv/ut_date.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Tests of the chart engine's string library, integer converter and number formatter.
-#include "engine/ut_string.h"
+#include "engine/nv/ut_string.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "gfx/g_buffers.h"
-#include "gfx/g_types.h"
+#include "gfx/raster/g_buffers.h"
+#include "base/g_types.h"
 
 namespace raster {
 

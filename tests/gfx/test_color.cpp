@@ -1,5 +1,5 @@
 // The colour table, its sections, the point-of-sale entry and the trolling-motor colours.
-#include "gfx/color.h"
+#include "gfx/raster/color.h"
 
 #include <gtest/gtest.h>
 

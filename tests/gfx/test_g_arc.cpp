@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-#include "gfx/g_arc.h"
+#include "gfx/raster/g_arc.h"
 #include "gfx/raster_text.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Fill, region copy and rectangle copies.
-#include "gfx/g_bmp.h"
+#include "gfx/raster/g_bmp.h"
 
 #include <gtest/gtest.h>
 

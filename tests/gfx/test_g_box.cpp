@@ -1,5 +1,5 @@
 // Boxes: outlined, filled, rounded, blended.
-#include "gfx/g_box.h"
+#include "gfx/raster/g_box.h"
 
 #include <gtest/gtest.h>
 

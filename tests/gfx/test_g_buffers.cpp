@@ -1,5 +1,5 @@
 // Bitmap headers and buffers from the block pools.
-#include "gfx/g_buffers.h"
+#include "gfx/raster/g_buffers.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/h_memory.h"
+#include "core/service/h_memory.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "gfx/g_circle.h"
+#include "gfx/raster/g_circle.h"
 #include "gfx/raster_text.h"
 
 namespace {

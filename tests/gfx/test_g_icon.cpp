@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "gfx/color.h"
-#include "gfx/g_icon.h"
+#include "gfx/raster/color.h"
+#include "gfx/image/g_icon.h"
 #include "gfx/raster_text.h"
 
 namespace {

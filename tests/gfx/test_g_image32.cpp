@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "gfx/g_image.h"
-#include "gfx/g_image32.h"
+#include "gfx/image/g_image.h"
+#include "gfx/image/g_image32.h"
 #include "gfx/raster_text.h"
 
 namespace {

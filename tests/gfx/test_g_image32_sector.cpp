@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "gfx/g_image32_sector.h"
+#include "gfx/image/g_image32_sector.h"
 #include "gfx/raster_text.h"
 
 namespace {

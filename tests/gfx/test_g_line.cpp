@@ -1,5 +1,5 @@
 // One-pixel, blended, thick and dashed lines.
-#include "gfx/g_line.h"
+#include "gfx/raster/g_line.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "gfx/g_pixel.h"
+#include "gfx/raster/g_pixel.h"
 #include "raster_text.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // Pixel primitives, the logical addressing and the blend.
-#include "gfx/g_pixel.h"
+#include "gfx/raster/g_pixel.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
-#include "gfx/g_buffers.h"
+#include "gfx/raster/g_buffers.h"
 #include "raster_text.h"
 
 namespace {

@@ -3,13 +3,13 @@
 
 #include <string>
 
-#include "board/model.h"
-#include "gfx/g_fonts.h"
-#include "gfx/g_string.h"
+#include "board/devices/model.h"
+#include "gfx/text/g_fonts.h"
+#include "gfx/text/g_string.h"
 #include "support/child_process.h"
 #include "support/log_capture.h"
 #include "text_fixture.h"
-#include "ui/u_codepage.h"
+#include "gfx/text/u_codepage.h"
 
 namespace {
 

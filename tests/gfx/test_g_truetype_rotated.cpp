@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "gfx/g_truetype_rotated.h"
+#include "gfx/text/g_truetype_rotated.h"
 #include "text_fixture.h"
 
 namespace {

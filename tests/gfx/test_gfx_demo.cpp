@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "gfx/color.h"
+#include "gfx/raster/color.h"
 #include "gfx/test_png_read.h"
 #include "support/child_process.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/color.h"
+#include "gfx/raster/color.h"
 #include "support/child_process.h"
 
 namespace {

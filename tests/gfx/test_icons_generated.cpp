@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "gfx/color.h"
-#include "gfx/g_icon.h"
+#include "gfx/raster/color.h"
+#include "gfx/image/g_icon.h"
 #include "gfx/icons_generated.h"
 #include "gfx/raster_text.h"
-#include "gfx/u_rle_nibble.h"
+#include "gfx/image/u_rle_nibble.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "gfx/color.h"
-#include "gfx/g_icon.h"
+#include "gfx/raster/color.h"
+#include "gfx/image/g_icon.h"
 #include "gfx/icons_generated.h"
 #include "gfx/raster_text.h"
 #include "gfx/test_png_read.h"

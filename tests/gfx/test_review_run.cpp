@@ -13,8 +13,8 @@
 #include <future>
 #include <string>
 
-#include "gfx/color.h"
-#include "gfx/g_icon.h"
+#include "gfx/raster/color.h"
+#include "gfx/image/g_icon.h"
 #include "gfx/icons_generated.h"
 #include "support/card_doubles.h"
 #include "support/png_fixtures.h"

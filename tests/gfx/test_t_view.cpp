@@ -1,7 +1,7 @@
 // The view task: its start, its mailbox commands, the change notices it follows and the
 // status banner.
-#include "gfx/t_view.h"
-#include "gfx/t_view_snapshot.h"
+#include "gfx/view/t_view.h"
+#include "unit/snapshot/t_view_snapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_sema.h"
-#include "core/t_startup.h"
-#include "gfx/t_view_frame.h"
-#include "gfx/t_view_list.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_sema.h"
+#include "unit/startup/t_startup.h"
+#include "gfx/view/t_view_frame.h"
+#include "gfx/view/t_view_list.h"
 #include "support/child_process.h"
 #include "support/log_capture.h"
 #include "support/service_fixture.h"

@@ -1,6 +1,6 @@
 // Frame composition and redraw scheduling: pane geometry, split lines, pane marking, the
 // overlays, cancellation, the 100 ms merge of requests and the frozen screen.
-#include "gfx/t_view_frame.h"
+#include "gfx/view/t_view_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -8,20 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "board/dd_lcd.h"
-#include "board/h_display.h"
+#include "board/devices/dd_lcd.h"
+#include "board/devices/h_display.h"
 #include "board/host/fb_device.h"
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_sema.h"
-#include "gfx/color.h"
-#include "gfx/g_box.h"
-#include "gfx/g_buffers.h"
-#include "gfx/g_pixel.h"
-#include "gfx/t_view.h"
-#include "gfx/t_view_list.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_sema.h"
+#include "gfx/raster/color.h"
+#include "gfx/raster/g_box.h"
+#include "gfx/raster/g_buffers.h"
+#include "gfx/raster/g_pixel.h"
+#include "gfx/view/t_view.h"
+#include "gfx/view/t_view_list.h"
 #include "support/service_fixture.h"
 #include "support/view_doubles.h"
 

@@ -1,6 +1,6 @@
 // The layer list: registration order, the duplicate rule and split partners, removal, the
 // display and split-control items, and the choice of the view.
-#include "gfx/t_view_list.h"
+#include "gfx/view/t_view_list.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "gfx/t_view.h"
-#include "gfx/t_view_frame.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "gfx/view/t_view.h"
+#include "gfx/view/t_view_frame.h"
 #include "support/log_capture.h"
 #include "support/service_fixture.h"
 #include "support/view_doubles.h"

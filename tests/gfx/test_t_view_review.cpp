@@ -1,7 +1,7 @@
 // The snapshot and recording review view on host cards: scrolling and wrapping, the empty
 // list, deletion, playback entry (and its refusal when the file does not open), the sonar
 // set-up from a beam mask, the playback speed rules, card removal and the figures shown.
-#include "gfx/t_view_review.h"
+#include "unit/snapshot/t_view_review.h"
 
 #include <gtest/gtest.h>
 
@@ -11,32 +11,32 @@
 #include <string>
 #include <vector>
 
-#include "board/t_mmc_services.h"
-#include "board/t_mmc_snapshot.h"
+#include "unit/cards/t_mmc_services.h"
+#include "unit/snapshot/t_mmc_snapshot.h"
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_sema.h"
-#include "core/main_start.h"
-#include "core/t_startup.h"
-#include "gfx/color.h"
-#include "gfx/g_bmp.h"
-#include "gfx/g_buffers.h"
-#include "gfx/g_icon.h"
-#include "gfx/g_string.h"
-#include "gfx/g_truetype.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_sema.h"
+#include "unit/startup/main_start.h"
+#include "unit/startup/t_startup.h"
+#include "gfx/raster/color.h"
+#include "gfx/raster/g_bmp.h"
+#include "gfx/raster/g_buffers.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/text/g_string.h"
+#include "gfx/text/g_truetype.h"
 #include "gfx/icons_generated.h"
-#include "gfx/t_view.h"
-#include "gfx/t_view_frame.h"
-#include "gfx/t_view_snapshot.h"
+#include "gfx/view/t_view.h"
+#include "gfx/view/t_view_frame.h"
+#include "unit/snapshot/t_view_snapshot.h"
 #include "support/card_doubles.h"
 #include "support/picture_cards.h"
 #include "support/png_fixtures.h"
 #include "support/view_doubles.h"
-#include "ui/u_fonts.h"
-#include "ui/u_menu.h"
-#include "ui/u_wstring.h"
+#include "ui/info/u_fonts.h"
+#include "ui/menu/u_menu.h"
+#include "gfx/text/u_wstring.h"
 
 namespace {
 

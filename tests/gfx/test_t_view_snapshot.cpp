@@ -1,7 +1,7 @@
 // The snapshot freeze and hand-over: the triggers and the capture setting, the frozen frames,
 // the release, a freeze without the card task, the pause of a playback, picture loads and the
 // preview border.
-#include "gfx/t_view_snapshot.h"
+#include "unit/snapshot/t_view_snapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -9,19 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "board/h_display.h"
-#include "board/t_mmc.h"
+#include "board/devices/h_display.h"
+#include "unit/cards/t_mmc.h"
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_sema.h"
-#include "gfx/color.h"
-#include "gfx/g_box.h"
-#include "gfx/g_buffers.h"
-#include "gfx/t_view.h"
-#include "gfx/t_view_frame.h"
-#include "gfx/t_view_review.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_sema.h"
+#include "gfx/raster/color.h"
+#include "gfx/raster/g_box.h"
+#include "gfx/raster/g_buffers.h"
+#include "gfx/view/t_view.h"
+#include "gfx/view/t_view_frame.h"
+#include "unit/snapshot/t_view_review.h"
 #include "support/service_fixture.h"
 #include "support/view_doubles.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/u_rle_nibble.h"
+#include "gfx/image/u_rle_nibble.h"
 #include "support/fuzz_seeds.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include "core/h_database.h"
-#include "gfx/g_truetype.h"
+#include "core/store/h_database.h"
+#include "gfx/text/g_truetype.h"
 #include "support/service_fixture.h"
 #include "support/test_bitmap.h"
 #include "support/unicode_language_double.h"

@@ -18,7 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/h_database.h"
+#include "core/store/h_database.h"
 #include "support/child_process.h"
 #include "support/nmea_frames.h"
 #include "support/service_fixture.h"

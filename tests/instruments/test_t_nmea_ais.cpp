@@ -5,12 +5,12 @@
 #include <cmath>
 #include <vector>
 
-#include "board/u_convert.h"
+#include "board/util/u_convert.h"
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "engine/nv_math.h"
-#include "instruments/t_nmea.h"
-#include "instruments/t_nmea_ais.h"
+#include "core/store/h_database.h"
+#include "engine/nv/nv_math.h"
+#include "instruments/nmea/t_nmea.h"
+#include "instruments/nmea/t_nmea_ais.h"
 #include "support/ais_pool_double.h"
 #include "support/service_fixture.h"
 

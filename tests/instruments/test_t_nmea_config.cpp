@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_queue.h"
-#include "instruments/t_nmea.h"
-#include "instruments/t_nmea_config.h"
-#include "instruments/t_nmea_receive.h"
-#include "instruments/t_uart.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_queue.h"
+#include "instruments/nmea/t_nmea.h"
+#include "instruments/nmea/t_nmea_config.h"
+#include "instruments/nmea/t_nmea_receive.h"
+#include "instruments/serial/t_uart.h"
 #include "support/nmea_doubles.h"
 #include "support/service_fixture.h"
 

@@ -9,17 +9,17 @@
 #include <thread>
 #include <vector>
 
-#include "board/u_uart.h"
+#include "board/devices/u_uart.h"
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_queue.h"
-#include "core/l_sema.h"
-#include "instruments/t_nmea.h"
-#include "instruments/t_nmea_config.h"
-#include "instruments/t_nmea_detect.h"
-#include "instruments/t_uart.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_queue.h"
+#include "core/service/l_sema.h"
+#include "instruments/nmea/t_nmea.h"
+#include "instruments/nmea/t_nmea_config.h"
+#include "instruments/nmea/t_nmea_detect.h"
+#include "instruments/serial/t_uart.h"
 #include "support/nmea_doubles.h"
 #include "support/service_fixture.h"
 

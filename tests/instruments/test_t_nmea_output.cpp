@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "board/u_convert.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/main_start.h"
-#include "engine/nv_math.h"
-#include "instruments/t_nmea.h"
-#include "instruments/t_nmea_output.h"
-#include "instruments/t_nmea_parse.h"
-#include "instruments/t_uart.h"
+#include "board/util/u_convert.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "unit/startup/main_start.h"
+#include "engine/nv/nv_math.h"
+#include "instruments/nmea/t_nmea.h"
+#include "instruments/nmea/t_nmea_output.h"
+#include "instruments/nmea/t_nmea_parse.h"
+#include "instruments/serial/t_uart.h"
 #include "support/nmea_doubles.h"
 #include "support/service_fixture.h"
-#include "ui/u_wstring.h"
+#include "gfx/text/u_wstring.h"
 
 namespace {
 

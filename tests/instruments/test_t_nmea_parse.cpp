@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "board/u_convert.h"
+#include "board/util/u_convert.h"
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_clock.h"
-#include "core/l_mbox.h"
-#include "engine/nv_math.h"
-#include "instruments/t_nmea.h"
-#include "instruments/t_nmea_gps.h"
-#include "instruments/t_nmea_parse.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_clock.h"
+#include "core/service/l_mbox.h"
+#include "engine/nv/nv_math.h"
+#include "instruments/nmea/t_nmea.h"
+#include "instruments/nmea/t_nmea_gps.h"
+#include "instruments/nmea/t_nmea_parse.h"
 #include "support/nmea_doubles.h"
 #include "support/service_fixture.h"
 

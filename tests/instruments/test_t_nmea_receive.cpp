@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/l_queue.h"
-#include "instruments/t_nmea.h"
-#include "instruments/t_nmea_receive.h"
+#include "core/store/h_database.h"
+#include "core/service/l_queue.h"
+#include "instruments/nmea/t_nmea.h"
+#include "instruments/nmea/t_nmea_receive.h"
 #include "support/nmea_doubles.h"
 #include "support/nmea_frames.h"
 #include "support/service_fixture.h"

@@ -10,18 +10,18 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/h_nvram.h"
-#include "core/t_startup.h"
-#include "instruments/t_pcc.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/store/h_nvram.h"
+#include "unit/startup/t_startup.h"
+#include "instruments/pcc/t_pcc.h"
 #include "support/service_fixture.h"
 #include "support/settings_files.h"
 #include "support/test_bitmap.h"
-#include "gfx/color.h"
-#include "gfx/g_pixel.h"
-#include "gfx/g_truetype.h"
-#include "core/l_sema.h"
+#include "gfx/raster/color.h"
+#include "gfx/raster/g_pixel.h"
+#include "gfx/text/g_truetype.h"
+#include "core/service/l_sema.h"
 #include "support/xmodem_line.h"
 
 namespace fs = std::filesystem;

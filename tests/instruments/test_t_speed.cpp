@@ -4,14 +4,14 @@
 #include <cmath>
 #include <deque>
 
-#include "board/u_convert.h"
+#include "board/util/u_convert.h"
 #include "core/gen/service_tables.h"
-#include "gfx/color.h"
-#include "gfx/g_pixel.h"
-#include "gfx/g_truetype.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "instruments/t_speed.h"
+#include "gfx/raster/color.h"
+#include "gfx/raster/g_pixel.h"
+#include "gfx/text/g_truetype.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "instruments/sensors/t_speed.h"
 #include "support/service_fixture.h"
 #include "support/test_bitmap.h"
 

@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/t_startup.h"
-#include "instruments/t_temp.h"
-#include "instruments/t_tone.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "unit/startup/t_startup.h"
+#include "instruments/sensors/t_temp.h"
+#include "instruments/sensors/t_tone.h"
 #include "support/child_process.h"
 #include "support/service_fixture.h"
 #include "support/temp_doubles.h"
-#include "ui/t_alarm.h"
+#include "ui/alarm/t_alarm.h"
 
 namespace {
 

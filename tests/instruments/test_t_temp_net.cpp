@@ -6,12 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "core/datatype.h"
+#include "core/net/datatype.h"
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/u_gmsg.h"
-#include "instruments/t_temp.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/net/u_gmsg.h"
+#include "instruments/sensors/t_temp.h"
 #include "net/t_slp_client.h"
 #include "net/t_slp_client_connect.h"
 #include "support/log_capture.h"

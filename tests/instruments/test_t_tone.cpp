@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "instruments/t_tone.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "instruments/sensors/t_tone.h"
 #include "support/service_fixture.h"
 
 namespace {

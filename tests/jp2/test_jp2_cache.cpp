@@ -4,11 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#include "core/h_memory.h"
-#include "jp2/jp2_cache.h"
-#include "jp2/jp2_common.h"
-#include "jp2/jp2_memory.h"
-#include "jp2/jp2_read_data.h"
+#include "core/service/h_memory.h"
+#include "jp2/stream/jp2_cache.h"
+#include "jp2/stream/jp2_common.h"
+#include "jp2/stream/jp2_memory.h"
+#include "jp2/stream/jp2_read_data.h"
 #include "support/jp2_callbacks.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // Codestream marker segments: the main header, tile-part headers, precedence, limits.
 #include <gtest/gtest.h>
 
-#include "jp2/jp2_codestream.h"
-#include "jp2/jp2_decomp.h"
+#include "jp2/stream/jp2_codestream.h"
+#include "jp2/stream/jp2_decomp.h"
 #include "jp2/jp2_decompress.h"
-#include "jp2/jp2_image.h"
-#include "jp2/jp2_tlm.h"
+#include "jp2/tier1/jp2_image.h"
+#include "jp2/stream/jp2_tlm.h"
 #include "support/jp2_callbacks.h"
 #include "support/jp2_writer.h"
 

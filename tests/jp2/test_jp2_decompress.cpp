@@ -3,13 +3,13 @@
 
 #include <cstring>
 
-#include "core/h_memory.h"
-#include "jp2/jp2_decomp.h"
+#include "core/service/h_memory.h"
+#include "jp2/stream/jp2_decomp.h"
 #include "jp2/jp2_decompress.h"
-#include "jp2/jp2_format.h"
-#include "jp2/jp2_image.h"
-#include "jp2/jp2_scale.h"
-#include "jp2/jp2_write.h"
+#include "jp2/output/jp2_format.h"
+#include "jp2/tier1/jp2_image.h"
+#include "jp2/output/jp2_scale.h"
+#include "jp2/output/jp2_write.h"
 #include "support/jp2_callbacks.h"
 #include "support/jp2_writer.h"
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "jp2/jp2_band.h"
-#include "jp2/jp2_block_array.h"
+#include "jp2/tier1/jp2_band.h"
+#include "jp2/tier1/jp2_block_array.h"
 #include "jp2/jp2_decompress.h"
-#include "jp2/jp2_ebcot.h"
-#include "jp2/jp2_image.h"
-#include "jp2/jp2_resolution.h"
+#include "jp2/tier1/jp2_ebcot.h"
+#include "jp2/tier1/jp2_image.h"
+#include "jp2/tier1/jp2_resolution.h"
 #include "support/jp2_block_rig.h"
 #include "support/jp2_tier1.h"
 

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "board/host/hostfs.h"
-#include "jp2/jp2_decomp.h"
+#include "jp2/stream/jp2_decomp.h"
 #include "jp2/jp2_decompress.h"
-#include "jp2/jp2_format.h"
-#include "jp2/jp2_icc.h"
+#include "jp2/output/jp2_format.h"
+#include "jp2/stream/jp2_icc.h"
 #include "support/jp2_callbacks.h"
 #include "support/jp2_writer.h"
 

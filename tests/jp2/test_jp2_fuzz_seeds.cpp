@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "jp2/jp2_decomp.h"
+#include "jp2/stream/jp2_decomp.h"
 #include "jp2/jp2_decompress.h"
 #include "support/jp2_callbacks.h"
 #include "support/jp2_codeblock_input.h"

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "jp2/jp2_band.h"
-#include "jp2/jp2_block_array.h"
+#include "jp2/tier1/jp2_band.h"
+#include "jp2/tier1/jp2_block_array.h"
 #include "jp2/jp2_decompress.h"
-#include "jp2/jp2_precinct.h"
+#include "jp2/tier1/jp2_precinct.h"
 #include "support/jp2_decode.h"
 #include "support/jp2_opj.h"
 #include "support/jp2_packets.h"

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "jp2/jp2_decomp.h"
-#include "jp2/jp2_image.h"
-#include "jp2/jp2_resolution.h"
-#include "jp2/jp2_tile.h"
-#include "jp2/jp2_wavelet.h"
+#include "jp2/stream/jp2_decomp.h"
+#include "jp2/tier1/jp2_image.h"
+#include "jp2/tier1/jp2_resolution.h"
+#include "jp2/tier1/jp2_tile.h"
+#include "jp2/output/jp2_wavelet.h"
 #include "support/jp2_decode.h"
 #include "support/jp2_opj.h"
 

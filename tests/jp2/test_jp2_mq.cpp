@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "jp2/jp2_block_array.h"
+#include "jp2/tier1/jp2_block_array.h"
 #include "jp2/jp2_decompress.h"
-#include "jp2/jp2_ebcot.h"
-#include "jp2/jp2_image.h"
-#include "jp2/jp2_memory.h"
-#include "jp2/jp2_mq.h"
+#include "jp2/tier1/jp2_ebcot.h"
+#include "jp2/tier1/jp2_image.h"
+#include "jp2/stream/jp2_memory.h"
+#include "jp2/tier1/jp2_mq.h"
 #include "support/jp2_block_rig.h"
 #include "support/jp2_callbacks.h"
 #include "support/jp2_tier1.h"

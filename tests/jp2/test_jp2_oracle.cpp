@@ -8,10 +8,10 @@
 #include <set>
 #include <sstream>
 
-#include "core/h_memory.h"
-#include "jp2/jp2_decomp.h"
+#include "core/service/h_memory.h"
+#include "jp2/stream/jp2_decomp.h"
 #include "jp2/jp2_decompress.h"
-#include "jp2/jp2_image.h"
+#include "jp2/tier1/jp2_image.h"
 #include "support/child_process.h"
 #include "support/jp2_callbacks.h"
 #include "support/jp2_opj.h"

@@ -11,9 +11,9 @@
 #include <tuple>
 #include <vector>
 
-#include "jp2/jp2_decomp.h"
+#include "jp2/stream/jp2_decomp.h"
 #include "jp2/jp2_decompress.h"
-#include "jp2/jp2_image.h"
+#include "jp2/tier1/jp2_image.h"
 #include "support/child_process.h"
 #include "support/jp2_callbacks.h"
 #include "support/jp2_images.h"

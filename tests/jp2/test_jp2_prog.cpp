@@ -8,10 +8,10 @@
 #include <tuple>
 #include <vector>
 
-#include "jp2/jp2_block_array.h"
+#include "jp2/tier1/jp2_block_array.h"
 #include "jp2/jp2_decompress.h"
-#include "jp2/jp2_precinct.h"
-#include "jp2/jp2_resolution.h"
+#include "jp2/tier1/jp2_precinct.h"
+#include "jp2/tier1/jp2_resolution.h"
 #include "support/jp2_restream.h"
 #include "support/jp2_rig.h"
 #include "support/jp2_writer.h"

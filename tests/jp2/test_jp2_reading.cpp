@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "jp2/jp2_band.h"
-#include "jp2/jp2_block_array.h"
+#include "jp2/tier1/jp2_band.h"
+#include "jp2/tier1/jp2_block_array.h"
 #include "jp2/jp2_decompress.h"
-#include "jp2/jp2_precinct.h"
-#include "jp2/jp2_resolution.h"
-#include "jp2/jp2_tlm.h"
+#include "jp2/tier1/jp2_precinct.h"
+#include "jp2/tier1/jp2_resolution.h"
+#include "jp2/stream/jp2_tlm.h"
 #include "support/jp2_opj.h"
 #include "support/jp2_records.h"
 #include "support/jp2_restream.h"

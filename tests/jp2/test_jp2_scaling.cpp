@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "jp2/jp2_decompress.h"
-#include "jp2/jp2_scale.h"
-#include "jp2/jp2_write.h"
+#include "jp2/output/jp2_scale.h"
+#include "jp2/output/jp2_write.h"
 #include "support/jp2_callbacks.h"
 #include "support/jp2_decode.h"
 #include "support/jp2_opj.h"

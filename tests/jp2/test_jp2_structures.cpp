@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "jp2/jp2_band.h"
-#include "jp2/jp2_block_array.h"
+#include "jp2/tier1/jp2_band.h"
+#include "jp2/tier1/jp2_block_array.h"
 #include "jp2/jp2_decompress.h"
-#include "jp2/jp2_dequant.h"
-#include "jp2/jp2_precinct.h"
-#include "jp2/jp2_resolution.h"
-#include "jp2/jp2_tile.h"
+#include "jp2/output/jp2_dequant.h"
+#include "jp2/tier1/jp2_precinct.h"
+#include "jp2/tier1/jp2_resolution.h"
+#include "jp2/tier1/jp2_tile.h"
 #include "support/jp2_rig.h"
 #include "support/jp2_writer.h"
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "jp2/jp2_band.h"
-#include "jp2/jp2_dequant.h"
-#include "jp2/jp2_ebcot.h"
-#include "jp2/jp2_wavelet.h"
+#include "jp2/tier1/jp2_band.h"
+#include "jp2/output/jp2_dequant.h"
+#include "jp2/tier1/jp2_ebcot.h"
+#include "jp2/output/jp2_wavelet.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <set>
 #include <string>
 
-#include "core/h_database.h"
-#include "nav/nav_records.h"
-#include "nav/t_nav_group_data.h"
-#include "nav/t_nav_twr.h"
-#include "nav/t_nav_twr_bulk.h"
-#include "nav/t_nav_twr_group.h"
-#include "nav/t_nav_twr_shared.h"
-#include "nav/t_nav_twr_rovelo.h"
+#include "core/store/h_database.h"
+#include "board/navmath/nav_records.h"
+#include "nav/store/t_nav_group_data.h"
+#include "nav/store/t_nav_twr.h"
+#include "nav/store/t_nav_twr_bulk.h"
+#include "nav/store/t_nav_twr_group.h"
+#include "nav/store/t_nav_twr_shared.h"
+#include "nav/store/t_nav_twr_rovelo.h"
 #include "support/nav_doubles.h"
 #include "support/navgen.h"
 

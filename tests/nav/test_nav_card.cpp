@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "board/host/hostfs.h"
-#include "core/h_database.h"
-#include "nav/t_nav_data.h"
-#include "nav/t_nav_group_data.h"
-#include "nav/t_nav_twr.h"
-#include "nav/t_nav_twr_group.h"
-#include "nav/t_nav_twr_rovelo.h"
+#include "core/store/h_database.h"
+#include "nav/store/t_nav_data.h"
+#include "nav/store/t_nav_group_data.h"
+#include "nav/store/t_nav_twr.h"
+#include "nav/store/t_nav_twr_group.h"
+#include "nav/store/t_nav_twr_rovelo.h"
 #include "support/card_doubles.h"
 #include "support/nav_card.h"
 #include "support/nav_doubles.h"

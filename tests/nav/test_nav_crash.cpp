@@ -19,10 +19,10 @@
 #include <thread>
 #include <unistd.h>
 
-#include "core/h_database.h"
-#include "nav/t_nav_group_data.h"
-#include "nav/t_nav_nvram_movinand.h"
-#include "nav/t_nav_twr.h"
+#include "core/store/h_database.h"
+#include "nav/store/t_nav_group_data.h"
+#include "nav/store/t_nav_nvram_movinand.h"
+#include "nav/store/t_nav_twr.h"
 #include "support/nav_doubles.h"
 #include "support/nav_tick.h"
 #include "support/navgen.h"

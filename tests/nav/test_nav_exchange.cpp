@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "board/u_nav_track.h"
-#include "nav/nav_records.h"
-#include "nav/t_nav_data.h"
+#include "board/navmath/u_nav_track.h"
+#include "board/navmath/nav_records.h"
+#include "nav/store/t_nav_data.h"
 
 namespace {
 

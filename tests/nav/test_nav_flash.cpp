@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "core/h_database.h"
-#include "nav/t_nav_nvram_movinand.h"
-#include "nav/t_nav_twr.h"
+#include "core/store/h_database.h"
+#include "nav/store/t_nav_nvram_movinand.h"
+#include "nav/store/t_nav_twr.h"
 #include "support/child_process.h"
 #include "support/nav_doubles.h"
 #include "support/navgen.h"

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <functional>
 
-#include "core/h_database.h"
-#include "nav/nav_records.h"
-#include "nav/t_nav_group_data.h"
-#include "nav/t_nav_nvram_movinand.h"
-#include "nav/t_nav_twr.h"
-#include "nav/t_nav_twr_group.h"
+#include "core/store/h_database.h"
+#include "board/navmath/nav_records.h"
+#include "nav/store/t_nav_group_data.h"
+#include "nav/store/t_nav_nvram_movinand.h"
+#include "nav/store/t_nav_twr.h"
+#include "nav/store/t_nav_twr_group.h"
 #include "support/nav_doubles.h"
 #include "support/navgen.h"
 

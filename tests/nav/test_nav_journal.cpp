@@ -5,8 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/h_database.h"
-#include "nav/t_nav_nvram_movinand.h"
+#include "core/store/h_database.h"
+#include "nav/store/t_nav_nvram_movinand.h"
 #include "support/nav_doubles.h"
 #include "support/nav_tick.h"
 #include "support/navgen.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "nav/t_nav.h"
-#include "nav/t_nav_lakes.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "nav/task/t_nav.h"
+#include "nav/task/t_nav_lakes.h"
 #include "support/nav_task_doubles.h"
 
 namespace {

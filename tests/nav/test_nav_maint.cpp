@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/log_me.h"
-#include "nav/t_nav.h"
-#include "nav/t_nav_maint.h"
-#include "nav/t_nav_twr.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/service/log_me.h"
+#include "nav/task/t_nav.h"
+#include "nav/task/t_nav_maint.h"
+#include "nav/store/t_nav_twr.h"
 #include "support/child_process.h"
 #include "support/nav_doubles.h"
 #include "support/nav_task_doubles.h"

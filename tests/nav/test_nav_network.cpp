@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "nav/t_nav_network.h"
-#include "nav/t_nav_twr.h"
+#include "nav/exchange/t_nav_network.h"
+#include "nav/store/t_nav_twr.h"
 #include "support/nav_doubles.h"
 
 namespace {

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "board/u_convert.h"
-#include "core/h_database.h"
-#include "nav/t_nav.h"
-#include "nav/t_nav_ftc.h"
-#include "nav/t_nav_newdata.h"
-#include "nav/t_nav_newdata_motor.h"
-#include "nav/t_nav_twr_rovelo.h"
-#include "nav/t_nav_vectro.h"
+#include "board/util/u_convert.h"
+#include "core/store/h_database.h"
+#include "nav/task/t_nav.h"
+#include "nav/motor/t_nav_ftc.h"
+#include "nav/exchange/t_nav_newdata.h"
+#include "nav/exchange/t_nav_newdata_motor.h"
+#include "nav/store/t_nav_twr_rovelo.h"
+#include "nav/motor/t_nav_vectro.h"
 #include "support/nav_task_doubles.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/l_mutex.h"
-#include "nav/t_nav_data.h"
-#include "nav/t_nav_group_data.h"
-#include "nav/t_nav_twr.h"
+#include "core/service/l_mutex.h"
+#include "nav/store/t_nav_data.h"
+#include "nav/store/t_nav_group_data.h"
+#include "nav/store/t_nav_twr.h"
 #include "support/nav_doubles.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "core/h_database.h"
-#include "nav/nav_records.h"
-#include "nav/t_nav_nvram_movinand.h"
-#include "nav/t_nav_twr.h"
+#include "core/store/h_database.h"
+#include "board/navmath/nav_records.h"
+#include "nav/store/t_nav_nvram_movinand.h"
+#include "nav/store/t_nav_twr.h"
 #include "support/nav_doubles.h"
 #include "support/navgen.h"
 

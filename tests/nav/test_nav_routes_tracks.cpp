@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "core/h_database.h"
-#include "nav/t_nav_nvram_movinand.h"
-#include "nav/t_nav_twr.h"
+#include "core/store/h_database.h"
+#include "nav/store/t_nav_nvram_movinand.h"
+#include "nav/store/t_nav_twr.h"
 #include "support/nav_doubles.h"
 #include "support/navgen.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/h_database.h"
-#include "nav/t_nav_twr.h"
-#include "nav/t_nav_twr_rovelo.h"
+#include "core/store/h_database.h"
+#include "nav/store/t_nav_twr.h"
+#include "nav/store/t_nav_twr_rovelo.h"
 #include "support/nav_doubles.h"
 #include "support/navgen.h"
 

@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "support/child_process.h"
-#include "core/types.h"
+#include "base/types.h"
 #include "support/service_fixture.h"
 #include "support/unit_run.h"
 #include "support/unit_session.h"

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "core/h_database.h"
+#include "core/store/h_database.h"
 #include "engine/ais_pool.h"
-#include "instruments/t_nmea.h"
-#include "nav/t_nav_twr.h"
-#include "nav/t_nav_twr_scan.h"
+#include "instruments/nmea/t_nmea.h"
+#include "nav/store/t_nav_twr.h"
+#include "nav/store/t_nav_twr_scan.h"
 #include "support/nav_doubles.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "core/h_database.h"
-#include "core/u_gmsg.h"
-#include "core/u_networkdest.h"
-#include "nav/t_nav.h"
-#include "nav/t_nav_network.h"
-#include "nav/t_nav_share.h"
-#include "nav/t_nav_twr.h"
+#include "core/store/h_database.h"
+#include "core/net/u_gmsg.h"
+#include "core/net/u_networkdest.h"
+#include "nav/task/t_nav.h"
+#include "nav/exchange/t_nav_network.h"
+#include "nav/exchange/t_nav_share.h"
+#include "nav/store/t_nav_twr.h"
 #include "net/t_slp_client.h"
 #include "support/gmsg_testing.h"
 #include "support/nav_doubles.h"

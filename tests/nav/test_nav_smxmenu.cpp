@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "chart/u_sfs.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "nav/t_nav.h"
-#include "nav/t_nav_services.h"
-#include "nav/t_nav_newdata.h"
-#include "nav/t_nav_smxmenu.h"
+#include "chart/sources/u_sfs.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "nav/task/t_nav.h"
+#include "nav/task/t_nav_services.h"
+#include "nav/exchange/t_nav_newdata.h"
+#include "nav/task/t_nav_smxmenu.h"
 #include "support/nav_task_doubles.h"
-#include "ui/u_menu.h"
+#include "ui/menu/u_menu.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/h_database.h"
-#include "nav/t_nav_twr.h"
-#include "nav/t_nav_twr_rovelo.h"
-#include "nav/t_nav_twr_sort.h"
+#include "core/store/h_database.h"
+#include "nav/store/t_nav_twr.h"
+#include "nav/store/t_nav_twr_rovelo.h"
+#include "nav/store/t_nav_twr_sort.h"
 #include "support/nav_doubles.h"
 #include "support/nav_tables_fuzz.h"
 

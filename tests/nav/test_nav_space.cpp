@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "core/h_database.h"
-#include "nav/t_nav_group_data.h"
-#include "nav/t_nav_twr.h"
-#include "nav/t_nav_twr_group.h"
-#include "nav/t_nav_twr_space.h"
+#include "core/store/h_database.h"
+#include "nav/store/t_nav_group_data.h"
+#include "nav/store/t_nav_twr.h"
+#include "nav/store/t_nav_twr_group.h"
+#include "nav/store/t_nav_twr_space.h"
 #include "support/nav_doubles.h"
 
 namespace {

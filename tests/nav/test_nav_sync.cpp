@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <vector>
 
-#include "nav/nav_records.h"
-#include "nav/t_nav_group_data.h"
-#include "nav/t_nav_twr.h"
-#include "nav/t_nav_twr_group.h"
-#include "nav/t_nav_twr_shared.h"
+#include "board/navmath/nav_records.h"
+#include "nav/store/t_nav_group_data.h"
+#include "nav/store/t_nav_twr.h"
+#include "nav/store/t_nav_twr_group.h"
+#include "nav/store/t_nav_twr_shared.h"
 #include "support/nav_doubles.h"
 #include "support/navgen.h"
 

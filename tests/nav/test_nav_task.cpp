@@ -9,25 +9,25 @@
 #include <filesystem>
 #include <thread>
 
-#include "board/model.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_mutex.h"
-#include "engine/nv_math.h"
-#include "instruments/t_nmea.h"
-#include "instruments/t_nmea_ais.h"
-#include "nav/t_nav.h"
-#include "nav/t_nav_alarm.h"
-#include "nav/t_nav_nvram_movinand.h"
-#include "nav/t_nav_twr.h"
+#include "board/devices/model.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_mutex.h"
+#include "engine/nv/nv_math.h"
+#include "instruments/nmea/t_nmea.h"
+#include "instruments/nmea/t_nmea_ais.h"
+#include "nav/task/t_nav.h"
+#include "nav/task/t_nav_alarm.h"
+#include "nav/store/t_nav_nvram_movinand.h"
+#include "nav/store/t_nav_twr.h"
 #include "support/ais_pool_double.h"
 #include "support/nav_doubles.h"
 #include "support/nav_task_doubles.h"
 #include "support/nav_tick_fuzz.h"
 #include "support/navgen.h"
 #include "support/service_fixture.h"
-#include "ui/u_wstring.h"
+#include "gfx/text/u_wstring.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <filesystem>
 
-#include "board/u_convert.h"
-#include "core/h_database.h"
-#include "engine/nv_math.h"
-#include "nav/t_nav_nvram_movinand.h"
-#include "nav/t_nav_twr.h"
+#include "board/util/u_convert.h"
+#include "core/store/h_database.h"
+#include "engine/nv/nv_math.h"
+#include "nav/store/t_nav_nvram_movinand.h"
+#include "nav/store/t_nav_twr.h"
 #include "support/nav_doubles.h"
 #include "support/navgen.h"
 

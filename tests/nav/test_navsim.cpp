@@ -11,8 +11,8 @@
 #include <cmath>
 #include <map>
 
-#include "engine/nv_math.h"
-#include "nav/t_nav_nvram_movinand.h"
+#include "engine/nv/nv_math.h"
+#include "nav/store/t_nav_nvram_movinand.h"
 #include "support/child_process.h"
 #include "support/nav_doubles.h"
 

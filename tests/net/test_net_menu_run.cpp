@@ -15,11 +15,11 @@
 #include <sstream>
 #include <string>
 
-#include "core/h_database.h"
-#include "core/h_nvram.h"
-#include "gfx/color.h"
-#include "gfx/g_icon.h"
-#include "gfx/g_truetype.h"
+#include "core/store/h_database.h"
+#include "core/store/h_nvram.h"
+#include "gfx/raster/color.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/text/g_truetype.h"
 #include "net/t_ethernet.h"
 #include "net/t_ethernet_menu.h"
 #include "net/t_ethernet_setup_menu.h"
@@ -27,7 +27,7 @@
 #include "support/service_fixture.h"
 #include "support/settings_files.h"
 #include "support/unit_run.h"
-#include "ui/u_wstring.h"
+#include "gfx/text/u_wstring.h"
 
 namespace {
 

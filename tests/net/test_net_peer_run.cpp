@@ -23,9 +23,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/gmsg.h"
-#include "core/h_nvram.h"
-#include "core/u_service.h"
+#include "core/net/gmsg.h"
+#include "core/store/h_nvram.h"
+#include "core/net/u_service.h"
 #include "support/net_unit.h"
 #include "support/service_fixture.h"
 #include "support/settings_files.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
 #include "net/t_slp_client.h"
 #include "net/t_sudp_in.h"
 #include "pending/pending.h"

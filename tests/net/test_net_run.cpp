@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/h_nvram.h"
+#include "core/store/h_nvram.h"
 #include "support/net_unit.h"
 #include "support/service_fixture.h"
 #include "support/settings_files.h"

@@ -29,7 +29,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/h_nvram.h"
+#include "core/store/h_nvram.h"
 #include "core/slp/slp.h"
 #include "support/child_process.h"
 #include "support/net_unit.h"

@@ -12,21 +12,21 @@
 #include <string>
 #include <vector>
 
-#include "board/u_crc16.h"
+#include "board/util/u_crc16.h"
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/t_startup.h"
-#include "gfx/layer_id.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "unit/startup/t_startup.h"
+#include "base/layer_id.h"
 #include "net/t_eth_updater.h"
 #include "support/eth_updater_double.h"
 #include "support/log_capture.h"
 #include "support/service_fixture.h"
 #include "support/ui_canvas.h"
-#include "ui/u_dialog.h"
-#include "ui/u_fonts.h"
-#include "ui/u_keyboard.h"
+#include "ui/dialog/u_dialog.h"
+#include "ui/info/u_fonts.h"
+#include "ui/keys/u_keyboard.h"
 
 namespace fs = std::filesystem;
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "board/host/host_netif.h"
-#include "core/h_database.h"
+#include "core/store/h_database.h"
 #include "net/t_ethernet_address.h"
 #include "net/t_startup_edit.h"
 #include "support/service_fixture.h"

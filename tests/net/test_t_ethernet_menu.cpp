@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
 #include "net/t_ethernet.h"
 #include "net/t_ethernet_menu.h"
 #include "net/t_ethernet_sources.h"

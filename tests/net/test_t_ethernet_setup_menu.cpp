@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
+#include "core/store/h_database.h"
 #include "net/t_ethernet.h"
 #include "net/t_ethernet_menu.h"
 #include "net/t_ethernet_setup_menu.h"
 #include "net/t_ethernet_sources.h"
-#include "sonar/net_source_type.h"
-#include "sonar/s_transducer.h"
+#include "sonar/net/net_source_type.h"
+#include "sonar/frontend/s_transducer.h"
 #include "support/ui_canvas.h"
-#include "ui/u_menu_controls.h"
+#include "ui/menu/u_menu_controls.h"
 
 namespace {
 

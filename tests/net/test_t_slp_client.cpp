@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/u_gmsg.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/net/u_gmsg.h"
 #include "net/t_ethernet.h"
 #include "net/t_slp_client.h"
 #include "support/child_process.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/t_startup.h"
-#include "core/u_service_directory.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "unit/startup/t_startup.h"
+#include "core/net/u_service_directory.h"
 #include "net/t_slp_client_connect.h"
 #include "net/t_sudp_in.h"
 #include "support/log_capture.h"

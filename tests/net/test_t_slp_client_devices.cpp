@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/h_database.h"
-#include "core/u_service_directory.h"
+#include "core/store/h_database.h"
+#include "core/net/u_service_directory.h"
 #include "net/t_slp_client_devices.h"
 #include "support/log_capture.h"
 #include "support/service_fixture.h"

@@ -12,16 +12,16 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/u_service_directory.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/net/u_service_directory.h"
 #include "net/t_ethernet_sources.h"
 #include "net/t_slp_client.h"
 #include "net/t_slp_client_connect.h"
 #include "net/t_slp_client_lists.h"
-#include "sonar/net_source_type.h"
-#include "sonar/u_ping.h"
+#include "sonar/net/net_source_type.h"
+#include "sonar/ping/u_ping.h"
 #include "support/log_capture.h"
 #include "support/service_fixture.h"
 

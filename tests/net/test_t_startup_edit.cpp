@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
 #include "net/t_ethernet.h"
 #include "net/t_startup_edit.h"
 #include "support/service_fixture.h"

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/u_gmsg.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/net/u_gmsg.h"
 #include "net/sudp_packet.h"
 #include "net/t_sudp_in.h"
 #include "net/t_sudp_out.h"

@@ -8,15 +8,15 @@
 #include <functional>
 #include <string>
 
-#include "core/h_database.h"
-#include "core/t_startup.h"
-#include "core/t_startup_states.h"
+#include "core/store/h_database.h"
+#include "unit/startup/t_startup.h"
+#include "unit/startup/t_startup_states.h"
 #include "sonar/history/t_n_history.h"
-#include "sonar/s_transducer_chirp.h"
+#include "sonar/frontend/s_transducer_chirp.h"
 #include "support/child_process.h"
 #include "support/menu_task_rig.h"
-#include "ui/menu_priority.h"
-#include "ui/t_menu.h"
+#include "base/menu_priority.h"
+#include "ui/menu/t_menu.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Taking receive blocks apart, against blocks written out by hand.
-#include "sonar/s_demultiplex.h"
+#include "sonar/frontend/s_demultiplex.h"
 
 #include <gtest/gtest.h>
 

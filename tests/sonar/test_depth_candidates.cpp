@@ -1,5 +1,5 @@
 // Candidate lists ordered by energy and the multi-return pattern test.
-#include "sonar/s_depth_candidates.h"
+#include "sonar/process/s_depth_candidates.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Threshold curves, the lock counter filter, peak refinement, medians and anti-log tables.
-#include "sonar/s_depth_median.h"
+#include "sonar/process/s_depth_median.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "core/h_database.h"
-#include "sonar/s_depth.h"
+#include "core/store/h_database.h"
+#include "sonar/process/s_depth.h"
 #include "support/service_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The depth and speed alarms: raising, holding and clearing by the time and distance rules,
 // acknowledgement and re-arming, the speed hold-offs, the messages and tones, and no post
 // without the alarm task's mailbox.
-#include "sonar/s_depthalarm.h"
+#include "sonar/process/s_depthalarm.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "board/t_battery.h"
-#include "board/u_convert.h"
+#include "unit/power/t_battery.h"
+#include "board/util/u_convert.h"
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "gfx/g_truetype.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "gfx/text/g_truetype.h"
 #include "support/service_fixture.h"
 #include "support/test_bitmap.h"
-#include "ui/u_dialog.h"
-#include "ui/u_fonts.h"
-#include "ui/t_alarm.h"
+#include "ui/dialog/u_dialog.h"
+#include "ui/info/u_fonts.h"
+#include "ui/alarm/t_alarm.h"
 
 namespace {
 

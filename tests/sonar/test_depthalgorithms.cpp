@@ -1,14 +1,14 @@
 // The lock tracker, the depth-window tracker, the second-return test, depth ranges and the
 // minimum-slope table.
-#include "sonar/s_depthalgorithms.h"
+#include "sonar/process/s_depthalgorithms.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "core/h_database.h"
-#include "sonar/s_depth.h"
-#include "sonar/t_n_ping_sched.h"
+#include "core/store/h_database.h"
+#include "sonar/process/s_depth.h"
+#include "sonar/ping/t_n_ping_sched.h"
 #include "support/service_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Transducer detection on the host's front end (no pacing): scripted receive blocks for exact
 // energies, and simulated scenes.
-#include "sonar/s_detect.h"
+#include "sonar/frontend/s_detect.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "board/host/hostfs.h"
-#include "board/host/sonar_dev.h"
-#include "core/h_database.h"
-#include "core/options.h"
-#include "sonar/h_coproc.h"
-#include "sonar/s_multi_tx.h"
+#include "sonar/frontend/sonar_dev.h"
+#include "core/store/h_database.h"
+#include "core/service/options.h"
+#include "sonar/frontend/h_coproc.h"
+#include "sonar/frontend/s_multi_tx.h"
 #include "support/service_fixture.h"
 #include "support/sonar_bytes.h"
 

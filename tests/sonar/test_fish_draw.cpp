@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "board/u_convert.h"
-#include "core/h_database.h"
-#include "gfx/color.h"
-#include "gfx/g_box.h"
-#include "gfx/g_icon.h"
-#include "gfx/g_truetype.h"
+#include "board/util/u_convert.h"
+#include "core/store/h_database.h"
+#include "gfx/raster/color.h"
+#include "gfx/raster/g_box.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/text/g_truetype.h"
 #include "gfx/icons_generated.h"
-#include "sonar/s_zadiza.h"
-#include "sonar/t_n_ping_sched.h"
+#include "sonar/process/s_zadiza.h"
+#include "sonar/ping/t_n_ping_sched.h"
 #include "support/service_fixture.h"
 #include "support/test_bitmap.h"
-#include "ui/u_fonts.h"
+#include "ui/info/u_fonts.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The front end's device layer on the host's simulated front end (no pacing): the receive size
 // the commands announce, the transfer directions, the analogue inputs and the transmit power.
-#include "sonar/h_coproc.h"
+#include "sonar/frontend/h_coproc.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 #include <cstring>
 
 #include "board/host/hostfs.h"
-#include "board/t_battery.h"
-#include "board/host/sonar_dev.h"
-#include "core/h_database.h"
-#include "core/options.h"
-#include "sonar/h_xmitpower.h"
-#include "sonar/s_multi_tx.h"
+#include "unit/power/t_battery.h"
+#include "sonar/frontend/sonar_dev.h"
+#include "core/store/h_database.h"
+#include "core/service/options.h"
+#include "sonar/frontend/h_xmitpower.h"
+#include "sonar/frontend/s_multi_tx.h"
 #include "support/service_fixture.h"
 
 namespace {

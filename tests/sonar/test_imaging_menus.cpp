@@ -6,17 +6,17 @@
 #include <functional>
 #include <string>
 
-#include "core/h_database.h"
-#include "core/t_startup_states.h"
-#include "sonar/history/t_n_history_dialogs.h"
+#include "core/store/h_database.h"
+#include "unit/startup/t_startup_states.h"
+#include "sonar/history/views/t_n_history_dialogs.h"
 #include "sonar/views/s_menu_2d.h"
 #include "sonar/views/s_transducer_enable.h"
 #include "sonar/views/s_transducer_imaging_menus.h"
 #include "sonar/views/s_views.h"
 #include "support/child_process.h"
 #include "support/menu_task_rig.h"
-#include "ui/menu_priority.h"
-#include "ui/t_menu.h"
+#include "base/menu_priority.h"
+#include "ui/menu/t_menu.h"
 
 namespace {
 

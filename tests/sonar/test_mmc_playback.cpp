@@ -1,6 +1,6 @@
 // Sonar playback: recordings laid out by hand, the order and pacing of the beams, the modes,
 // bad records, positioning and seeking, the data-store items, the readouts and the task.
-#include "sonar/t_mmc_playback.h"
+#include "sonar/record/t_mmc_playback.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "board/host/hostfs.h"
-#include "board/t_mmc.h"
+#include "unit/cards/t_mmc.h"
 #include "core/gen/service_tables.h"
 #include "core/gen/task_entries.h"
-#include "core/h_database.h"
-#include "core/l_task.h"
-#include "sonar/t_mmc_record.h"
-#include "sonar/u_ping.h"
+#include "core/store/h_database.h"
+#include "core/service/l_task.h"
+#include "sonar/record/t_mmc_record.h"
+#include "sonar/ping/u_ping.h"
 #include "support/service_fixture.h"
 #include "support/sonar_recordings.h"
 

@@ -1,7 +1,7 @@
 // The sonar recording writer: the header file, the record head and the index entry byte by
 // byte, the beam numbering and the beam mask, naming and opening, write errors, the low beam
 // and the card-full check.
-#include "sonar/t_mmc_record.h"
+#include "sonar/record/t_mmc_record.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "board/host/hostfs.h"
-#include "board/t_mmc.h"
+#include "unit/cards/t_mmc.h"
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "sonar/t_mmc_playback.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "sonar/record/t_mmc_playback.h"
 #include "support/card_doubles.h"
 #include "support/picture_cards.h"
 

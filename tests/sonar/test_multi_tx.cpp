@@ -1,5 +1,5 @@
 // The front end's command and receive layouts against bytes written out by hand.
-#include "sonar/s_multi_tx.h"
+#include "sonar/frontend/s_multi_tx.h"
 
 #include <gtest/gtest.h>
 

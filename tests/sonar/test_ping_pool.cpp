@@ -1,6 +1,6 @@
 // The ping pool: 27 descriptors over three sample blocks, circulating through Q_PING, and the
 // wake-up of the ping task by every put.
-#include "sonar/t_n_ping_pool.h"
+#include "sonar/ping/t_n_ping_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <set>
 
 #include "core/gen/service_tables.h"
-#include "core/l_queue.h"
-#include "core/l_sema.h"
+#include "core/service/l_queue.h"
+#include "core/service/l_sema.h"
 #include "support/service_fixture.h"
 
 namespace {

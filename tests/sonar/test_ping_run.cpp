@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "support/service_fixture.h"
-#include "core/h_nvram.h"
+#include "core/store/h_nvram.h"
 #include "support/settings_files.h"
 #include "support/unit_run.h"
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "core/h_database.h"
-#include "sonar/h_ppi_motor.h"
+#include "core/store/h_database.h"
+#include "sonar/frontend/h_ppi_motor.h"
 #include "support/log_capture.h"
 #include "support/service_fixture.h"
 

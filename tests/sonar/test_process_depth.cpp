@@ -1,18 +1,18 @@
 // The choice of the unit's depth between the beams: the counters, the deep-salt and fresh-water
 // rules, the choice for down-looking imaging models; the publication of the depth.
-#include "sonar/t_n_process_depth.h"
+#include "sonar/process/t_n_process_depth.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "board/u_convert.h"
-#include "core/h_database.h"
-#include "core/t_startup.h"
-#include "sonar/s_depthalarm.h"
-#include "sonar/s_transducer.h"
-#include "sonar/t_n_ping_sched.h"
-#include "sonar/u_ping.h"
+#include "board/util/u_convert.h"
+#include "core/store/h_database.h"
+#include "unit/startup/t_startup.h"
+#include "sonar/process/s_depthalarm.h"
+#include "sonar/frontend/s_transducer.h"
+#include "sonar/ping/t_n_ping_sched.h"
+#include "sonar/ping/u_ping.h"
 #include "support/service_fixture.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // The depth offset of the per-ping road: the dead band, the shift in samples, the buffers and
 // count deeper and shallower, the "all zeroed" case, untrusted offsets and simulated fish.
-#include "sonar/t_n_process_offset.h"
+#include "sonar/process/t_n_process_offset.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "sonar/t_n_ping_sched.h"
+#include "sonar/ping/t_n_ping_sched.h"
 
 namespace {
 

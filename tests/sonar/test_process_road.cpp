@@ -1,14 +1,14 @@
 // Steps of the per-ping road: single-pass imaging beams by transducer lists, and the fish of a
 // ping (simulated lists shifted, noise cut-offs per beam, the echo scan).
-#include "sonar/t_n_process_road.h"
+#include "sonar/process/t_n_process_road.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "core/h_database.h"
-#include "sonar/s_transducer.h"
-#include "sonar/t_n_ping_sched.h"
+#include "core/store/h_database.h"
+#include "sonar/frontend/s_transducer.h"
+#include "sonar/ping/t_n_ping_sched.h"
 #include "support/ping_process_fuzz_seeds.h"
 #include "support/service_fixture.h"
 

@@ -1,6 +1,6 @@
 // The process task without its thread: its settings and their reactions, the per-ping road with
 // the neighbours as recording doubles, the mailbox and the playback direction.
-#include "sonar/t_n_process.h"
+#include "sonar/process/t_n_process.h"
 
 #include <gtest/gtest.h>
 
@@ -8,24 +8,24 @@
 #include <string>
 #include <vector>
 
-#include "board/u_convert.h"
+#include "board/util/u_convert.h"
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/t_startup.h"
-#include "sonar/net_source_type.h"
-#include "sonar/s_depth.h"
-#include "sonar/s_depth_candidates.h"
-#include "sonar/s_depthalarm.h"
-#include "sonar/s_transducer.h"
-#include "sonar/t_n_ping_sched.h"
-#include "sonar/t_n_ping_settings.h"
-#include "sonar/t_n_process_depth.h"
-#include "sonar/t_n_process_offset.h"
-#include "sonar/u_ping.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "unit/startup/t_startup.h"
+#include "sonar/net/net_source_type.h"
+#include "sonar/process/s_depth.h"
+#include "sonar/process/s_depth_candidates.h"
+#include "sonar/process/s_depthalarm.h"
+#include "sonar/frontend/s_transducer.h"
+#include "sonar/ping/t_n_ping_sched.h"
+#include "sonar/ping/t_n_ping_settings.h"
+#include "sonar/process/t_n_process_depth.h"
+#include "sonar/process/t_n_process_offset.h"
+#include "sonar/ping/u_ping.h"
 #include "support/service_fixture.h"
-#include "ui/t_alarm.h"
+#include "ui/alarm/t_alarm.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The transmit sequence builders against 117-byte commands written out by hand.
-#include "sonar/s_coproc.h"
+#include "sonar/frontend/s_coproc.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The bottom tracker: target search and tests, choice, smoothing and bad input.
-#include "sonar/s_depth.h"
+#include "sonar/process/s_depth.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <limits>
 #include <vector>
 
-#include "core/h_database.h"
-#include "sonar/t_n_ping_sched.h"
+#include "core/store/h_database.h"
+#include "sonar/ping/t_n_ping_sched.h"
 #include "support/service_fixture.h"
 
 namespace {

@@ -1,14 +1,14 @@
 // The filter stage: 2-of-2, exponential average, tracked noise cut-off, noise removal and the
 // side-looking sharpening.
-#include "sonar/s_filter.h"
+#include "sonar/process/s_filter.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "core/h_database.h"
-#include "sonar/s_depth_candidates.h"
+#include "core/store/h_database.h"
+#include "sonar/process/s_depth_candidates.h"
 #include "support/service_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The sonar simulator: record layout, replay of the built-in recording, the simulation clock,
 // the scene and the generator tool.
-#include "sonar/s_synthsim.h"
+#include "sonar/frontend/s_synthsim.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "board/host/hostfs.h"
-#include "core/h_database.h"
+#include "core/store/h_database.h"
 #include "support/child_process.h"
 #include "support/service_fixture.h"
 

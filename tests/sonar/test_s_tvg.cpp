@@ -1,13 +1,13 @@
 // TVG: the curves' values at the tabulated times, curve selection, suppression, scale and the
 // reverse TVG.
-#include "sonar/s_tvg.h"
+#include "sonar/process/s_tvg.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "core/h_database.h"
-#include "sonar/s_transducer.h"
+#include "core/store/h_database.h"
+#include "sonar/frontend/s_transducer.h"
 #include "support/service_fixture.h"
 
 namespace {

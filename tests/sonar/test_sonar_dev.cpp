@@ -1,6 +1,6 @@
 // The host's simulated front end: the receive block it makes from a command and a scene, its
 // receivers, faults and scene lines.
-#include "board/host/sonar_dev.h"
+#include "sonar/frontend/sonar_dev.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 #include "board/host/hostctl.h"
 #include "board/host/hostfs.h"
-#include "sonar/s_multi_tx.h"
+#include "sonar/frontend/s_multi_tx.h"
 #include "support/service_fixture.h"
 
 namespace {

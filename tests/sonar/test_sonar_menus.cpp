@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "core/h_database.h"
-#include "core/t_startup_states.h"
+#include "core/store/h_database.h"
+#include "unit/startup/t_startup_states.h"
 #include "sonar/history/t_n_history.h"
-#include "sonar/s_transducer.h"
-#include "sonar/t_n_ping_source.h"
+#include "sonar/frontend/s_transducer.h"
+#include "sonar/ping/t_n_ping_source.h"
 #include "sonar/views/s_menu_2d.h"
 #include "sonar/views/s_transducer_enable.h"
 #include "sonar/views/s_views.h"
 #include "support/child_process.h"
 #include "support/menu_task_rig.h"
-#include "ui/menu_priority.h"
-#include "ui/t_menu.h"
+#include "base/menu_priority.h"
+#include "ui/menu/t_menu.h"
 
 namespace {
 

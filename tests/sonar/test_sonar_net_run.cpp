@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/h_nvram.h"
+#include "core/store/h_nvram.h"
 #include "support/child_process.h"
 #include "support/net_unit.h"
 #include "support/service_fixture.h"

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <string>
 
-#include "core/h_database.h"
-#include "sonar/history/t_n_history_cursor.h"
+#include "core/store/h_database.h"
+#include "sonar/history/views/t_n_history_cursor.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_2d.h"
-#include "sonar/history/t_n_history_ppi.h"
+#include "sonar/history/ppi/t_n_history_ppi.h"
 #include "support/service_fixture.h"
 #include "support/sonar_registrations.h"
-#include "ui/t_info_layers.h"
+#include "ui/info/t_info_layers.h"
 
 namespace {
 
@@ -251,11 +251,11 @@ TEST_F(SonarViews, JiggingFollowsTheSideLookingTransducer) {
 }  // namespace
 
 // The check of the sonar layers before they draw, and the update of all views.
-#include "core/t_startup.h"
+#include "unit/startup/t_startup.h"
 #include "sonar/history/t_n_history_add.h"
 #include "sonar/history/t_n_history_int.h"
 #include "sonar/history/t_n_history_range.h"
-#include "sonar/history/t_n_history_views.h"
+#include "sonar/history/views/t_n_history_views.h"
 
 namespace {
 

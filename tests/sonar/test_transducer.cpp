@@ -1,5 +1,5 @@
 // The transducer capability table and its queries.
-#include "sonar/s_transducer.h"
+#include "sonar/frontend/s_transducer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Transmit pulse lengths by beam, depth and transducer.
-#include "sonar/s_txcycles.h"
+#include "sonar/frontend/s_txcycles.h"
 
 #include <gtest/gtest.h>
 
-#include "core/h_database.h"
+#include "core/store/h_database.h"
 #include "support/service_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Fish identification: the echo scan with its clutter and bottom limits, symmetry, acceptance,
 // sizing tables and ordering; merging and copying fish lists; the fish history ring with its
 // linking, strict criteria, duplication and reverse scrolling; the fish alarm.
-#include "sonar/s_zadiza.h"
+#include "sonar/process/s_zadiza.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/l_sema.h"
-#include "sonar/s_transducer.h"
-#include "sonar/t_n_ping_sched.h"
+#include "core/store/h_database.h"
+#include "core/service/l_sema.h"
+#include "sonar/frontend/s_transducer.h"
+#include "sonar/ping/t_n_ping_sched.h"
 #include "support/service_fixture.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <mutex>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
 #include "support/gmsg_net.h"
-#include "ui/t_alarm.h"
-#include "ui/t_messagebox.h"
+#include "ui/alarm/t_alarm.h"
+#include "ui/dialog/t_messagebox.h"
 
 namespace {
 

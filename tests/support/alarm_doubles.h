@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "board/t_button.h"
-#include "core/gmsg.h"
-#include "core/types.h"
-#include "gfx/u_view.h"
+#include "unit/power/t_button.h"
+#include "core/net/gmsg.h"
+#include "base/types.h"
+#include "gfx/view/u_view.h"
 
 struct TEST_ALARM_RECORD {
   // One line per neighbour call:

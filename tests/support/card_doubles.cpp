@@ -9,11 +9,11 @@
 #include <thread>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_sema.h"
-#include "core/t_nvram.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_sema.h"
+#include "core/store/t_nvram.h"
 #include "support/service_fixture.h"
 
 std::string TEST_CardFolder(const std::string& name) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "board/t_mmc_status.h"
-#include "core/types.h"
+#include "unit/cards/t_mmc_status.h"
+#include "base/types.h"
 
 // A fresh, empty host folder for a card, beside the test's board folder; its absolute path.
 std::string TEST_CardFolder(const std::string& name);

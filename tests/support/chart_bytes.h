@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "core/types.h"
+#include "base/types.h"
 
 struct TEST_ChartBytes {
   std::vector<U8> v;

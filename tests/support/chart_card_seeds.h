@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "core/types.h"
+#include "base/types.h"
 #include "support/fuzz_seeds.h"
 
 // The chart file; bCutBeforeLink leaves the end link out (every walk past the header runs off

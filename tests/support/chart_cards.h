@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
+#include "base/types.h"
 
 // Mounts a fresh host folder in the slot (a card already there is taken out first) and
 // announces it ("CSD0"/"CSD1" TRUE, the chart task's inserted flag); its host path.

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <memory>
 
-#include "chart/t_chart.h"
-#include "gfx/g_pixel.h"
+#include "chart/task/t_chart.h"
+#include "gfx/raster/g_pixel.h"
 #include "support/chart_memory.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "chart/t_chart_seams.h"
-#include "chart/t_chart_types.h"
-#include "engine/ch2_directory.h"
+#include "chart/task/t_chart_seams.h"
+#include "chart/task/t_chart_types.h"
+#include "engine/ch2/ch2_directory.h"
 
 struct CHART_RENDER_RECORD {
   CHART_TYPE eChartType;

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "chart/t_nav_info_content.h"
-#include "chart/t_nav_info_graph.h"
-#include "engine/ch2_read.h"
-#include "engine/nv_math.h"
+#include "chart/info/t_nav_info_content.h"
+#include "chart/info/t_nav_info_graph.h"
+#include "engine/ch2/ch2_read.h"
+#include "engine/nv/nv_math.h"
 
 namespace chart_info_fakes {
 

@@ -5,21 +5,21 @@
 #include <string>
 #include <vector>
 
-#include "chart/t_nav_info_content.h"
-#include "chart/t_nav_info_window.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_queue.h"
-#include "core/l_sema.h"
-#include "core/l_task.h"
-#include "core/l_timer.h"
-#include "engine/ch2_attribute.h"
-#include "gfx/g_buffers.h"
-#include "gfx/g_truetype.h"
-#include "ui/u_wstring.h"
+#include "chart/info/t_nav_info_content.h"
+#include "chart/info/t_nav_info_window.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_queue.h"
+#include "core/service/l_sema.h"
+#include "core/service/l_task.h"
+#include "core/service/l_timer.h"
+#include "engine/ch2/ch2_attribute.h"
+#include "gfx/raster/g_buffers.h"
+#include "gfx/text/g_truetype.h"
+#include "gfx/text/u_wstring.h"
 
 namespace {
 

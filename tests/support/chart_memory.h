@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ch2_read.h"
+#include "engine/ch2/ch2_read.h"
 
 // Installs the memory hooks in the reader's seam (and keeps them until TEST_CHART_vUninstall).
 void TEST_CHART_vInstall(void);

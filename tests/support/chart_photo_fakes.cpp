@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/h_memory.h"
+#include "core/service/h_memory.h"
 #include "support/chart_writer.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/t_chart_views_seams.h"
+#include "chart/task/t_chart_views_seams.h"
 
 struct TEST_PHOTO {
   S32 left, bottom, right, top;  // Mercator metres

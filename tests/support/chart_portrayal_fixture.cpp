@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/ch2_mapview.h"
-#include "engine/ch2_record.h"
-#include "engine/ch2_tables.h"
+#include "engine/ch2/ch2_mapview.h"
+#include "engine/ch2/ch2_record.h"
+#include "engine/ch2/ch2_tables.h"
 #include "support/chart_memory.h"
 #include "support/chart_writer.h"
 

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ch2_feature.h"
-#include "engine/gr_context.h"
-#include "engine/pl_frame.h"
+#include "engine/ch2/ch2_feature.h"
+#include "engine/gr/gr_context.h"
+#include "engine/pl/pl_frame.h"
 
 struct TEST_PlFeature {
   TEST_PlFeature(U8 type_ = 32, U8 cls_ = 0, U8 zoom_ = 0x0F, std::map<int, std::vector<U8>> attributes_ = {},

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/ch2_directory.h"
-#include "engine/nv_math.h"
-#include "gfx/color.h"
+#include "engine/ch2/ch2_directory.h"
+#include "engine/nv/nv_math.h"
+#include "gfx/raster/color.h"
 #include "support/chart_memory.h"
 #include "support/chart_render.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
+#include "base/types.h"
 #include "engine/engine_types.h"
 
 struct TEST_PortrayalControl {

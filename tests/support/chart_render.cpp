@@ -4,15 +4,15 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/ch2_directory.h"
-#include "engine/ch2_feature.h"
-#include "engine/ch2_mapview.h"
-#include "engine/ch2_read.h"
-#include "engine/ch2_record.h"
-#include "engine/gr_fonts.h"
-#include "engine/gr_polyfill.h"
-#include "engine/nv_math.h"
-#include "gfx/color.h"
+#include "engine/ch2/ch2_directory.h"
+#include "engine/ch2/ch2_feature.h"
+#include "engine/ch2/ch2_mapview.h"
+#include "engine/ch2/ch2_read.h"
+#include "engine/ch2/ch2_record.h"
+#include "engine/gr/gr_fonts.h"
+#include "engine/gr/gr_polyfill.h"
+#include "engine/nv/nv_math.h"
+#include "gfx/raster/color.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/pl_frame.h"
+#include "engine/pl/pl_frame.h"
 
 struct TEST_RenderRequest {
   double lat = 0, lon = 0;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "board/host/hostfs.h"
-#include "core/fs_utils.h"
+#include "core/store/fs_utils.h"
 
 struct cl_instance_tag {
   std::string folder;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/u_chart_generic.h"
+#include "chart/sources/u_chart_generic.h"
 
 constexpr COLOR TEST_WEX_WATER = 0x9EDF;
 constexpr COLOR TEST_WEX_LAND = 0xF79E;

@@ -4,14 +4,14 @@
 #include <memory>
 #include <vector>
 
-#include "engine/ch2_attribute.h"
-#include "engine/ch2_directory.h"
-#include "engine/ch2_feature.h"
-#include "engine/ch2_mapview.h"
-#include "engine/ch2_record.h"
-#include "engine/ch2_search.h"
-#include "engine/ch2_text.h"
-#include "engine/ch2_vector.h"
+#include "engine/ch2/ch2_attribute.h"
+#include "engine/ch2/ch2_directory.h"
+#include "engine/ch2/ch2_feature.h"
+#include "engine/ch2/ch2_mapview.h"
+#include "engine/ch2/ch2_record.h"
+#include "engine/ch2/ch2_search.h"
+#include "engine/ch2/ch2_text.h"
+#include "engine/ch2/ch2_vector.h"
 #include "support/chart_memory.h"
 
 namespace {

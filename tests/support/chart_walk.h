@@ -12,7 +12,7 @@
 
 #include <cstddef>
 
-#include "core/types.h"
+#include "base/types.h"
 
 struct TEST_ChartWalk {
   U32 maps = 0, layers = 0, features = 0, points = 0, relations = 0;

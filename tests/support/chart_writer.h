@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/types.h"
+#include "base/types.h"
 
 // A record body whose inner lengths and counts have the record's length-field size.
 class TEST_RecordBody {

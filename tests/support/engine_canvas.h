@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/gr_context.h"
+#include "engine/gr/gr_context.h"
 
 class EngineCanvas {
  public:

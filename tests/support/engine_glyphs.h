@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/gr_context.h"
+#include "engine/gr/gr_context.h"
 
 // One glyph: its advance byte and its rows as art, top row first, '#' ink.
 struct EngineGlyphArt {

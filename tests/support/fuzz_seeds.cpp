@@ -18,10 +18,10 @@
 #include <sys/stat.h>
 #include <utility>
 
-#include "board/base64.h"
-#include "board/u_nav_position.h"
-#include "board/u_nav_track.h"
-#include "core/gmsg.h"
+#include "board/util/base64.h"
+#include "board/navmath/u_nav_position.h"
+#include "board/navmath/u_nav_track.h"
+#include "core/net/gmsg.h"
 #include "support/gmsg_samples.h"
 #include "support/nmea_fuzz.h"
 #include "support/instrument_fuzz.h"
@@ -44,10 +44,10 @@
 #include "support/nav_route_fuzz.h"
 #include "support/nav_motor_fuzz.h"
 #include "support/net_update_fuzz.h"
-#include "board/u_rle.h"
-#include "core/h_memory.h"
+#include "board/util/u_rle.h"
+#include "core/service/h_memory.h"
 #include "gfx/icons_generated.h"
-#include "gfx/u_rle_nibble.h"
+#include "gfx/image/u_rle_nibble.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "core/gsocket.h"
+#include "core/net/gsocket.h"
 
 namespace {
 

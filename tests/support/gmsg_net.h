@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/types.h"
+#include "base/types.h"
 
 // Moves the calling thread (and every thread it starts later) into a network namespace of its
 // own with the loopback interface up, when the process may (root). Call it before any thread

@@ -4,8 +4,8 @@
 // target can include it without linking the test support library.
 #pragma once
 
-#include "core/datatype.h"
-#include "core/gmsg.h"
+#include "core/net/datatype.h"
+#include "core/net/gmsg.h"
 
 namespace gmsg_samples {
 

@@ -6,12 +6,12 @@
 #include <thread>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/l_mbox.h"
-#include "core/l_sema.h"
-#include "core/l_task.h"
-#include "core/log_me.h"
-#include "core/t_gmsg.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_sema.h"
+#include "core/service/l_task.h"
+#include "core/service/log_me.h"
+#include "core/net/t_gmsg.h"
 #include "support/gmsg_net.h"
 #include "support/service_fixture.h"
 

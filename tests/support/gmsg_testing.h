@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
+#include "base/types.h"
 
 // Bytes from hexadecimal text, "78 56 34 12" (blanks ignored).
 std::string TEST_Hex(const std::string& text);

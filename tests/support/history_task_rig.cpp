@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "board/u_convert.h"
+#include "board/util/u_convert.h"
 #include "core/gen/service_tables.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_sema.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_sema.h"
 #include "sonar/history/t_n_history_add.h"
 #include "sonar/history/t_n_history_ring.h"
 #include "support/service_fixture.h"

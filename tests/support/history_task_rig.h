@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/h_database.h"
-#include "core/l_timer.h"
+#include "core/store/h_database.h"
+#include "core/service/l_timer.h"
 #include "sonar/history/t_n_history.h"
 
 struct HistoryRecord {

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/h_nvram.h"
-#include "core/t_nvram.h"
-#include "sonar/s_multi_tx.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/store/h_nvram.h"
+#include "core/store/t_nvram.h"
+#include "sonar/frontend/s_multi_tx.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "instruments/t_inlinetest.h"
-#include "instruments/u_inlinetest.h"
+#include "instruments/inlinetest/t_inlinetest.h"
+#include "instruments/inlinetest/u_inlinetest.h"
 
 struct INLINETEST_DOUBLES {
   std::string sent;                     // channel 2, as sent

@@ -8,15 +8,15 @@
 #include <string>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/l_mbox.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_queue.h"
-#include "core/l_sema.h"
-#include "instruments/h_inlinetest.h"
-#include "instruments/t_inlinetest.h"
-#include "instruments/u_inlinetest.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_queue.h"
+#include "core/service/l_sema.h"
+#include "instruments/inlinetest/h_inlinetest.h"
+#include "instruments/inlinetest/t_inlinetest.h"
+#include "instruments/inlinetest/u_inlinetest.h"
 #include "support/inlinetest_doubles.h"
 
 namespace {

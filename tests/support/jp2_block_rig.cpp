@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "jp2/jp2_band.h"
-#include "jp2/jp2_block_array.h"
-#include "jp2/jp2_ebcot.h"
-#include "jp2/jp2_image.h"
+#include "jp2/tier1/jp2_band.h"
+#include "jp2/tier1/jp2_block_array.h"
+#include "jp2/tier1/jp2_ebcot.h"
+#include "jp2/tier1/jp2_image.h"
 
 TEST_JP2_BlockRig::TEST_JP2_BlockRig(U32 w, U32 h, U8 style, const std::string& bytes, U32 layers)
     : codestream(TEST_JP2_OneTile(w, h, layers, 0, style, 0, bytes)),

@@ -3,14 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "jp2/jp2_band.h"
-#include "jp2/jp2_block_array.h"
-#include "jp2/jp2_cache.h"
+#include "jp2/tier1/jp2_band.h"
+#include "jp2/tier1/jp2_block_array.h"
+#include "jp2/stream/jp2_cache.h"
 #include "jp2/jp2_decompress.h"
-#include "jp2/jp2_ebcot.h"
-#include "jp2/jp2_image.h"
-#include "jp2/jp2_memory.h"
-#include "jp2/jp2_read_data.h"
+#include "jp2/tier1/jp2_ebcot.h"
+#include "jp2/tier1/jp2_image.h"
+#include "jp2/stream/jp2_memory.h"
+#include "jp2/stream/jp2_read_data.h"
 #include "support/jp2_counting_allocator.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
+#include "base/types.h"
 
 struct TEST_JP2_CodeblockInput {
   U32 width = 1, height = 1;

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "jp2/jp2_band.h"
-#include "jp2/jp2_block_array.h"
-#include "jp2/jp2_decomp.h"
-#include "jp2/jp2_image.h"
-#include "jp2/jp2_precinct.h"
-#include "jp2/jp2_resolution.h"
+#include "jp2/tier1/jp2_band.h"
+#include "jp2/tier1/jp2_block_array.h"
+#include "jp2/stream/jp2_decomp.h"
+#include "jp2/tier1/jp2_image.h"
+#include "jp2/tier1/jp2_precinct.h"
+#include "jp2/tier1/jp2_resolution.h"
 #include "support/jp2_callbacks.h"
 #include "support/jp2_codeblock_input.h"
 #include "support/jp2_opj.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
+#include "base/types.h"
 #include "support/fuzz_seeds.h"
 
 // The seeds; with opj_compress missing or failing, *error tells why and the seeds made by

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/types.h"
+#include "base/types.h"
 
 struct TEST_JP2_ImageSpec {
   U32 width = 64;

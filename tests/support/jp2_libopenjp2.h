@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
+#include "base/types.h"
 
 // True when libopenjp2.so.7 and every function used could be loaded.
 bool TEST_JP2_OpjAvailable(void);

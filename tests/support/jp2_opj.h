@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
+#include "base/types.h"
 #include "support/jp2_images.h"
 
 // One compressed fixture: an image, opj_compress options and the output kind.

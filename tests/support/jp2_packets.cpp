@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "jp2/jp2_buffer.h"
-#include "jp2/jp2_memory.h"
-#include "jp2/jp2_tag.h"
+#include "jp2/tier1/jp2_buffer.h"
+#include "jp2/stream/jp2_memory.h"
+#include "jp2/tier1/jp2_tag.h"
 
 namespace {
 

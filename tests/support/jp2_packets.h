@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/types.h"
+#include "base/types.h"
 
 // What one code-block contributes to one layer.
 struct TEST_JP2_PacketBlock {

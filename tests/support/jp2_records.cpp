@@ -2,12 +2,12 @@
 
 #include <sstream>
 
-#include "jp2/jp2_band.h"
-#include "jp2/jp2_block_array.h"
-#include "jp2/jp2_decomp.h"
-#include "jp2/jp2_image.h"
-#include "jp2/jp2_precinct.h"
-#include "jp2/jp2_resolution.h"
+#include "jp2/tier1/jp2_band.h"
+#include "jp2/tier1/jp2_block_array.h"
+#include "jp2/stream/jp2_decomp.h"
+#include "jp2/tier1/jp2_image.h"
+#include "jp2/tier1/jp2_precinct.h"
+#include "jp2/tier1/jp2_resolution.h"
 
 namespace {
 

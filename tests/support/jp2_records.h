@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
+#include "base/types.h"
 #include "jp2/jp2_decompress.h"
 
 struct TEST_JP2_PrecinctRecord {

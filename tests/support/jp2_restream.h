@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
+#include "base/types.h"
 
 // One marker segment: its marker, where the marker stands and the segment length (Lxxx).
 struct TEST_JP2_SegmentAt {

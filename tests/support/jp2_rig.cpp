@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "jp2/jp2_band.h"
-#include "jp2/jp2_block_array.h"
-#include "jp2/jp2_codestream.h"
-#include "jp2/jp2_dequant.h"
-#include "jp2/jp2_precinct.h"
-#include "jp2/jp2_prog.h"
-#include "jp2/jp2_resolution.h"
-#include "jp2/jp2_tile.h"
+#include "jp2/tier1/jp2_band.h"
+#include "jp2/tier1/jp2_block_array.h"
+#include "jp2/stream/jp2_codestream.h"
+#include "jp2/output/jp2_dequant.h"
+#include "jp2/tier1/jp2_precinct.h"
+#include "jp2/tier1/jp2_prog.h"
+#include "jp2/tier1/jp2_resolution.h"
+#include "jp2/tier1/jp2_tile.h"
 #include "support/jp2_writer.h"
 
 TEST_JP2_Rig::TEST_JP2_Rig(const std::string& bytes) {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
-#include "jp2/jp2_decomp.h"
+#include "base/types.h"
+#include "jp2/stream/jp2_decomp.h"
 #include "jp2/jp2_decompress.h"
-#include "jp2/jp2_image.h"
+#include "jp2/tier1/jp2_image.h"
 #include "support/jp2_callbacks.h"
 
 struct JP2_Resolution;

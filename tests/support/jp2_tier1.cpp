@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "jp2/jp2_band.h"
-#include "jp2/jp2_block_array.h"
-#include "jp2/jp2_decomp.h"
-#include "jp2/jp2_ebcot.h"
-#include "jp2/jp2_image.h"
-#include "jp2/jp2_mq.h"
-#include "jp2/jp2_precinct.h"
-#include "jp2/jp2_resolution.h"
+#include "jp2/tier1/jp2_band.h"
+#include "jp2/tier1/jp2_block_array.h"
+#include "jp2/stream/jp2_decomp.h"
+#include "jp2/tier1/jp2_ebcot.h"
+#include "jp2/tier1/jp2_image.h"
+#include "jp2/tier1/jp2_mq.h"
+#include "jp2/tier1/jp2_precinct.h"
+#include "jp2/tier1/jp2_resolution.h"
 
 TEST_JP2_MqEncoder::TEST_JP2_MqEncoder() {
   ResetContexts();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
+#include "base/types.h"
 #include "jp2/jp2_decompress.h"
 
 // Code-block style bits as COD and COC carry them.

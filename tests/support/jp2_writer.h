@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
+#include "base/types.h"
 
 // Big-endian fields.
 std::string TEST_JP2_Be8(U32 value);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
+#include "base/types.h"
 
 constexpr size_t TEST_KEYPAD_RECORD_SIZE = 16;
 constexpr U16 TEST_KEYPAD_TYPE_KEY = 1;

@@ -1,6 +1,6 @@
 #include "support/log_capture.h"
 
-#include "core/log_me.h"
+#include "core/service/log_me.h"
 
 LogCapture::LogCapture() : m_file(tmpfile()) { LOG_vSetOutput(m_file); }
 

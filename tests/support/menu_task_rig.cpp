@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "core/gen/service_tables.h"
-#include "core/main_start.h"
+#include "unit/startup/main_start.h"
 #include "support/service_fixture.h"
-#include "ui/u_menu.h"
+#include "ui/menu/u_menu.h"
 
 namespace {
 std::deque<std::string> s_texts;

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "core/h_database.h"
-#include "ui/t_menu.h"
+#include "core/store/h_database.h"
+#include "ui/menu/t_menu.h"
 
 // Starts the menu task and waits (at most 5 s) for "TMNU"; FALSE when it did not appear.
 bool TEST_MENU_bStart(void);

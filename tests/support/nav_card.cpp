@@ -4,8 +4,8 @@
 
 #include "board/host/hostfs.h"
 #include "board/host/sd_slots.h"
-#include "board/t_mmc.h"
-#include "nav/t_nav_data.h"
+#include "unit/cards/t_mmc.h"
+#include "nav/store/t_nav_data.h"
 
 NavExchangeLog g_navExchange;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
+#include "base/types.h"
 
 bool NAV_CARD_bInsert(U32 u32Slot, const std::string& hostDir, bool bReadOnly);
 void NAV_CARD_vRemove(U32 u32Slot);

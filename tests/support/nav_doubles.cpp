@@ -5,11 +5,11 @@
 #include <mutex>
 
 #include "board/host/hostfs.h"
-#include "core/fs_utils.h"
-#include "core/h_database.h"
-#include "nav/t_nav_nvram_movinand.h"
-#include "nav/t_nav_group_data.h"
-#include "nav/t_nav_twr.h"
+#include "core/store/fs_utils.h"
+#include "core/store/h_database.h"
+#include "nav/store/t_nav_nvram_movinand.h"
+#include "nav/store/t_nav_group_data.h"
+#include "nav/store/t_nav_twr.h"
 #include "support/service_fixture.h"
 
 NavSeamLog g_navSeams;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
-#include "nav/nav_records.h"
+#include "base/types.h"
+#include "board/navmath/nav_records.h"
 
 struct NavSeamLog {
   std::vector<std::string> calls;  // "add 5", "edit 5", "delete 5", "bulk", "dup 5", "dupscan", "decl 5", "declscan" ...

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
 #include "core/gen/service_tables.h"
-#include "nav/t_nav.h"
+#include "nav/task/t_nav.h"
 
 NavMotorLog g_navMotor;
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
-#include "nav/t_nav_vectro.h"
+#include "base/types.h"
+#include "nav/motor/t_nav_vectro.h"
 
 // One canned lake-chart context: the track it delivers (micro-degrees, x longitude, y latitude)
 // and the depths along it (tenths of a foot).

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/gmsg.h"
-#include "core/types.h"
+#include "core/net/gmsg.h"
+#include "base/types.h"
 
 struct NavPeerMessage {
   GMSG_HEADER header;

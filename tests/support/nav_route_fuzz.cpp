@@ -5,14 +5,14 @@
 #include <cstring>
 #include <string>
 
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_sema.h"
-#include "nav/t_nav.h"
-#include "nav/t_nav_route.h"
-#include "nav/t_nav_travel.h"
-#include "nav/t_nav_twr.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_sema.h"
+#include "nav/task/t_nav.h"
+#include "nav/task/t_nav_route.h"
+#include "nav/task/t_nav_travel.h"
+#include "nav/store/t_nav_twr.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 
 #include "board/host/hostfs.h"
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "nav/t_nav.h"
-#include "nav/t_nav_network.h"
-#include "nav/t_nav_share.h"
-#include "nav/t_nav_twr.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "nav/task/t_nav.h"
+#include "nav/exchange/t_nav_network.h"
+#include "nav/exchange/t_nav_share.h"
+#include "nav/store/t_nav_twr.h"
 #include "support/navgen.h"
 
 namespace {

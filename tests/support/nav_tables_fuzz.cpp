@@ -8,13 +8,13 @@
 
 #include "board/host/hostfs.h"
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "nav/t_nav_twr.h"
-#include "nav/t_nav_twr_rovelo.h"
-#include "nav/t_nav_twr_scan.h"
-#include "nav/t_nav_twr_sort.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "nav/store/t_nav_twr.h"
+#include "nav/store/t_nav_twr_rovelo.h"
+#include "nav/store/t_nav_twr_scan.h"
+#include "nav/store/t_nav_twr_sort.h"
 #include "support/navgen.h"
 
 namespace {

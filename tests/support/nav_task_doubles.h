@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
-#include "gfx/u_view.h"
+#include "base/types.h"
+#include "gfx/view/u_view.h"
 
 struct NavTaskLog {
   std::vector<std::string> calls;  // "sema 100", "timer 1000 1000 80", "keys 16 256 2", "unkeys 16 8",

@@ -1,6 +1,6 @@
 #include "support/nav_tick.h"
 
-#include "nav/t_nav_nvram_movinand.h"
+#include "nav/store/t_nav_nvram_movinand.h"
 
 void NAV_TICK_vAddPoint(TRACK* pTrack, POINT pt, U16 u16Depth, BOOLEAN bGap) {
   constexpr U32 ring = TRACK_DELTA_COUNT;

@@ -3,6 +3,6 @@
 // gap point), the first point of an empty track with the last index 0xFFFF.
 #pragma once
 
-#include "board/u_nav_track.h"
+#include "board/navmath/u_nav_track.h"
 
 void NAV_TICK_vAddPoint(TRACK* pTrack, POINT pt, U16 u16Depth, BOOLEAN bGap);

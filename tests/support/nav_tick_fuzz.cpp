@@ -7,17 +7,17 @@
 #include <string>
 
 #include "board/host/hostfs.h"
-#include "board/u_convert.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_queue.h"
-#include "core/l_sema.h"
-#include "core/l_task.h"
-#include "core/l_timer.h"
-#include "nav/t_nav.h"
+#include "board/util/u_convert.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_queue.h"
+#include "core/service/l_sema.h"
+#include "core/service/l_task.h"
+#include "core/service/l_timer.h"
+#include "nav/task/t_nav.h"
 
 const std::vector<const char*>& NAV_TICK_FUZZ_Items(void) {
   static const std::vector<const char*> items = {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/types.h"
+#include "base/types.h"
 #include "support/navgen.h"
 
 namespace navgen {

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/h_memory.h"
-#include "core/l_queue.h"
-#include "instruments/t_uart.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_queue.h"
+#include "instruments/serial/t_uart.h"
 
 namespace {
 

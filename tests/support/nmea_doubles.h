@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "instruments/t_nmea_seams.h"
+#include "instruments/nmea/t_nmea_seams.h"
 
 struct NmeaMenuRegistration {
   std::string name;

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/types.h"
+#include "base/types.h"
 
 typedef std::vector<U8> NmeaBytes;
 

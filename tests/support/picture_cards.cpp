@@ -5,11 +5,11 @@
 
 #include "board/host/hostfs.h"
 #include "board/host/sd_slots.h"
-#include "board/t_mmc.h"
+#include "unit/cards/t_mmc.h"
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/l_sema.h"
-#include "gfx/g_buffers.h"
+#include "core/store/h_database.h"
+#include "core/service/l_sema.h"
+#include "gfx/raster/g_buffers.h"
 #include "support/card_doubles.h"
 #include "support/service_fixture.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "board/t_mmc_thumbnails.h"
-#include "core/types.h"
-#include "gfx/g_types.h"
+#include "unit/snapshot/t_mmc_thumbnails.h"
+#include "base/types.h"
+#include "base/g_types.h"
 
 struct PictureCalls {
   std::atomic<int> namedMarks{0}, marks{0}, saveComplete{0}, deleteComplete{0}, deleteAllComplete{0};

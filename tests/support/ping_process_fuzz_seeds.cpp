@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/types.h"
+#include "base/types.h"
 
 namespace {
 

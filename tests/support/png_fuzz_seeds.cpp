@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "board/t_mmc_snapshot.h"
+#include "unit/snapshot/t_mmc_snapshot.h"
 #include "support/png_fixtures.h"
 
 namespace {

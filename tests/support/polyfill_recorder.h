@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "board/u_poly.h"
+#include "board/navmath/u_poly.h"
 
 struct PolyFillBatch {
   GL_POLYFILL* pFiller;

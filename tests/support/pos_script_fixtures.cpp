@@ -1,6 +1,6 @@
 #include "support/pos_script_fixtures.h"
 
-#include "ui/t_keyboard_pos.h"
+#include "ui/keys/t_keyboard_pos.h"
 
 std::string TEST_POS_Script(const std::vector<std::string>& lines) {
   std::string out;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "sonar/history/s_grayscale.h"
-#include "sonar/history/t_n_history_sweep_status.h"
+#include "sonar/history/ppi/t_n_history_sweep_status.h"
 
 namespace {
 

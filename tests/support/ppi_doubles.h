@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
-#include "sonar/history/t_n_history_ppi.h"
+#include "base/types.h"
+#include "sonar/history/ppi/t_n_history_ppi.h"
 
 struct TEST_PPI_RECORD {
   // The next ping's samples per beam (beams 0-4), as the live data the refresh reads.

@@ -7,8 +7,8 @@
 #include <source_location>
 #include <string>
 
-#include "core/l_mbox.h"
-#include "core/types.h"
+#include "core/service/l_mbox.h"
+#include "base/types.h"
 
 // MUTEX_Init .. TASK_Init in the order of the process entry; once per process.
 void TEST_vServiceInit(void);

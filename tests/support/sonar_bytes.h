@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
+#include "base/types.h"
 
 std::vector<U8> TEST_SonarHex(const std::string& text);
 std::string TEST_SonarHexText(const U8* bytes, size_t count);

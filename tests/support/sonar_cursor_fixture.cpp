@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/h_memory.h"
-#include "engine/nv_math.h"
+#include "core/service/h_memory.h"
+#include "engine/nv/nv_math.h"
 
 void TEST_vFillCursorStore(FULL_SCREEN_TSU* pStore, U32 u32NextFree) {
   for (U32 k = 0; k < TSU_COLUMNS; k++) {

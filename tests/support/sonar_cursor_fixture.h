@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "sonar/history/s_tsu.h"
-#include "sonar/history/t_n_history_cursor.h"
+#include "sonar/history/views/t_n_history_cursor.h"
 
 // The longitude and latitude the fixture gives column k.
 constexpr S32 TEST_CursorColumnLongitude(U32 k) { return static_cast<S32>(1000 * k); }

@@ -6,20 +6,20 @@
 #include <cstring>
 #include <string>
 
-#include "board/u_convert.h"
-#include "core/h_database.h"
-#include "core/l_mbox.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_queue.h"
-#include "core/l_sema.h"
-#include "core/l_timer.h"
-#include "gfx/layer_id.h"
+#include "board/util/u_convert.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_queue.h"
+#include "core/service/l_sema.h"
+#include "core/service/l_timer.h"
+#include "base/layer_id.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_add.h"
 #include "sonar/history/t_n_history_int.h"
-#include "sonar/history/t_n_history_keys.h"
-#include "sonar/history/t_n_history_windows.h"
+#include "sonar/history/views/t_n_history_keys.h"
+#include "sonar/history/views/t_n_history_windows.h"
 #include "support/sonar_cursor_fixture.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "board/host/sonar_dev.h"
-#include "sonar/s_coproc.h"
-#include "sonar/s_multi_tx.h"
-#include "sonar/s_synthsim.h"
+#include "sonar/frontend/sonar_dev.h"
+#include "sonar/frontend/s_coproc.h"
+#include "sonar/frontend/s_multi_tx.h"
+#include "sonar/frontend/s_synthsim.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "board/host/sonar_dev.h"
-#include "sonar/h_coproc.h"
-#include "sonar/s_coproc.h"
-#include "sonar/s_detect.h"
-#include "sonar/s_multi_tx.h"
+#include "sonar/frontend/sonar_dev.h"
+#include "sonar/frontend/h_coproc.h"
+#include "sonar/frontend/s_coproc.h"
+#include "sonar/frontend/s_detect.h"
+#include "sonar/frontend/s_multi_tx.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "core/types.h"
-#include "sonar/ping_descriptor.h"
+#include "base/types.h"
+#include "sonar/ping/ping_descriptor.h"
 
 // n samples: `before` up to sample `at` (exclusive), `after` from it.
 std::vector<U8> TEST_SonarStep(U32 n, U32 at, U8 before, U8 after);

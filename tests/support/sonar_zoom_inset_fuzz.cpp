@@ -3,20 +3,20 @@
 #include <cstring>
 #include <string>
 
-#include "board/u_convert.h"
-#include "core/h_database.h"
-#include "core/l_mem.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "core/l_timer.h"
-#include "core/l_mbox.h"
-#include "core/l_queue.h"
-#include "gfx/color.h"
+#include "board/util/u_convert.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "core/service/l_timer.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_queue.h"
+#include "gfx/raster/color.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_colors.h"
-#include "sonar/history/t_n_history_zoomwin.h"
+#include "sonar/history/views/t_n_history_zoomwin.h"
 #include "support/test_bitmap.h"
-#include "ui/t_info.h"
+#include "ui/info/t_info.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/t_startup.h"
+#include "unit/startup/t_startup.h"
 
 // What the case sets before the task starts.
 struct TEST_STARTUP_CONFIG {

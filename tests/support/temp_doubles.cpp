@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/u_server_monitor.h"
-#include "instruments/t_temp.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/net/u_server_monitor.h"
+#include "instruments/sensors/t_temp.h"
 #include "net/t_slp_client_connect.h"
-#include "ui/t_alarm.h"
+#include "ui/alarm/t_alarm.h"
 
 namespace {
 

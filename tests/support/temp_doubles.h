@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/gmsg.h"
-#include "core/h_database.h"
-#include "core/types.h"
+#include "core/net/gmsg.h"
+#include "core/store/h_database.h"
+#include "base/types.h"
 
 // Resets the task, installs the doubles, publishes "TALR" and empties the task's mailbox.
 void TEST_TEMP_vInstallDoubles(void);

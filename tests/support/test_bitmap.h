@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "gfx/g_types.h"
+#include "base/g_types.h"
 
 // A width x height bitmap over store (at least width * height / 2 words), y up, clipped to
 // the whole surface.

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "board/version.h"
+#include "board/util/version.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "support/uart_driver_double.h"
 
-#include "board/h_uart.h"
-#include "instruments/t_uart.h"
+#include "board/devices/h_uart.h"
+#include "instruments/serial/t_uart.h"
 
 namespace {
 

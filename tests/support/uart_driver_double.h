@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "board/dd_uart.h"
-#include "core/types.h"
+#include "board/devices/dd_uart.h"
+#include "base/types.h"
 
 struct UartDriverPort {
   std::deque<U8> input;       // bytes the port will deliver, in order

@@ -2,10 +2,10 @@
 
 #include <chrono>
 
-#include "board/dd_uart.h"
-#include "board/u_uart.h"
+#include "board/devices/dd_uart.h"
+#include "board/devices/u_uart.h"
 #include "core/gen/service_tables.h"
-#include "core/l_queue.h"
+#include "core/service/l_queue.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "board/u_convert.h"
-#include "core/main_start.h"
-#include "gfx/color.h"
-#include "gfx/g_icon.h"
-#include "gfx/g_string.h"
+#include "board/util/u_convert.h"
+#include "unit/startup/main_start.h"
+#include "gfx/raster/color.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/text/g_string.h"
 #include "support/service_fixture.h"
 #include "support/test_bitmap.h"
-#include "ui/u_wstring.h"
+#include "gfx/text/u_wstring.h"
 
 void TEST_UI_vInit(void) {
   static bool s_bDone = false;

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "core/h_database.h"
-#include "gfx/g_truetype.h"
-#include "gfx/g_types.h"
+#include "core/store/h_database.h"
+#include "gfx/text/g_truetype.h"
+#include "base/g_types.h"
 
 // Once per process: service layer, empty data store with model 494, unit conversion, fonts and
 // the icon palette.

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
-#include "ui/t_keyboard.h"
+#include "base/types.h"
+#include "ui/keys/t_keyboard.h"
 
 struct TEST_KEY_EVENT {
   HKEY_ID key;

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "gfx/g_truetype.h"
+#include "gfx/text/g_truetype.h"
 
 namespace {
 std::atomic<bool> s_bSixteenBit{false};

@@ -13,7 +13,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "gfx/g_box.h"
+#include "gfx/raster/g_box.h"
 
 std::string TEST_FreshBoard(const std::string& suffix) {
   const char* base = getenv("TOLVIN_BOARD");

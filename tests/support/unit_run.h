@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/g_types.h"
+#include "base/g_types.h"
 #include "support/child_process.h"
 #include "support/test_bitmap.h"
 

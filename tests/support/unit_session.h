@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/types.h"
+#include "base/types.h"
 #include "support/child_process.h"
 
 // One item as the "item" verb logs it: its state word and value as U32 and as float.

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "board/dd_lcd.h"
-#include "board/h_display.h"
+#include "board/devices/dd_lcd.h"
+#include "board/devices/h_display.h"
 #include "board/host/fb_device.h"
-#include "core/l_clock.h"
+#include "core/service/l_clock.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/l_timer.h"
-#include "core/types.h"
-#include "gfx/t_view_services.h"
+#include "core/service/l_timer.h"
+#include "base/types.h"
+#include "gfx/view/t_view_services.h"
 
 struct TEST_VIEW_TIMER_CALL {
   bool bStart;  // false: a stop

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "board/u_xmodem.h"
+#include "board/util/u_xmodem.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "core/h_database.h"
-#include "core/main_start.h"
-#include "gfx/color.h"
-#include "gfx/g_icon.h"
-#include "gfx/g_truetype.h"
+#include "core/store/h_database.h"
+#include "unit/startup/main_start.h"
+#include "gfx/raster/color.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/text/g_truetype.h"
 #include "support/service_fixture.h"
 #include "support/test_bitmap.h"
-#include "ui/u_wstring.h"
+#include "gfx/text/u_wstring.h"
 
 // A full-screen bitmap, y up, cleared to 0.
 struct MenuBitmap {

@@ -8,16 +8,16 @@
 #include <string>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/t_startup.h"
-#include "core/u_gmsg.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "unit/startup/t_startup.h"
+#include "core/net/u_gmsg.h"
 #include "support/alarm_doubles.h"
 #include "support/gmsg_net.h"
 #include "support/gmsg_testing.h"
 #include "support/ui_canvas.h"
-#include "ui/t_alarm.h"
-#include "ui/u_alarm.h"
+#include "ui/alarm/t_alarm.h"
+#include "ui/alarm/u_alarm.h"
 
 namespace {
 

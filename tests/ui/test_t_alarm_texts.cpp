@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/main_start.h"
-#include "core/t_startup.h"
-#include "gfx/color.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "unit/startup/main_start.h"
+#include "unit/startup/t_startup.h"
+#include "gfx/raster/color.h"
 #include "support/alarm_doubles.h"
 #include "support/ui_canvas.h"
-#include "ui/t_alarm.h"
-#include "ui/u_dialog.h"
-#include "ui/u_fonts.h"
+#include "ui/alarm/t_alarm.h"
+#include "ui/dialog/u_dialog.h"
+#include "ui/info/u_fonts.h"
 
 namespace {
 

@@ -13,19 +13,19 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/main_start.h"
-#include "gfx/g_fonts.h"
-#include "gfx/g_string.h"
-#include "gfx/layer_id.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "unit/startup/main_start.h"
+#include "gfx/text/g_fonts.h"
+#include "gfx/text/g_string.h"
+#include "base/layer_id.h"
 #include "support/ui_canvas.h"
-#include "ui/t_alarm.h"
-#include "ui/t_alarm_timer.h"
-#include "ui/t_info_box.h"
-#include "ui/t_info_services.h"
-#include "ui/u_fonts.h"
+#include "ui/alarm/t_alarm.h"
+#include "ui/alarm/t_alarm_timer.h"
+#include "ui/info/t_info_box.h"
+#include "ui/info/t_info_services.h"
+#include "ui/info/u_fonts.h"
 
 namespace {
 

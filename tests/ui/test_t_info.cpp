@@ -11,19 +11,19 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_sema.h"
-#include "core/main_start.h"
-#include "core/t_startup_states.h"
-#include "gfx/color.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_sema.h"
+#include "unit/startup/main_start.h"
+#include "unit/startup/t_startup_states.h"
+#include "gfx/raster/color.h"
 #include "support/child_process.h"
 #include "support/menu_task_rig.h"
 #include "support/service_fixture.h"
-#include "ui/t_info.h"
-#include "ui/u_info.h"
-#include "ui/u_menu.h"
-#include "ui/u_wstring.h"
+#include "ui/info/t_info.h"
+#include "ui/info/u_info.h"
+#include "ui/menu/u_menu.h"
+#include "gfx/text/u_wstring.h"
 
 namespace {
 

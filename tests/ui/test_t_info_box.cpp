@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "board/u_convert.h"
-#include "core/main_start.h"
-#include "gfx/color.h"
-#include "gfx/g_fonts.h"
-#include "gfx/g_string.h"
+#include "board/util/u_convert.h"
+#include "unit/startup/main_start.h"
+#include "gfx/raster/color.h"
+#include "gfx/text/g_fonts.h"
+#include "gfx/text/g_string.h"
 #include "support/ui_canvas.h"
-#include "ui/t_info.h"
-#include "ui/t_info_box.h"
-#include "ui/u_fonts.h"
+#include "ui/info/t_info.h"
+#include "ui/info/t_info_box.h"
+#include "ui/info/u_fonts.h"
 
 namespace {
 

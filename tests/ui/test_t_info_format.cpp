@@ -7,15 +7,15 @@
 #include <limits>
 #include <string>
 
-#include "board/u_convert.h"
-#include "core/main_start.h"
-#include "gfx/g_fonts.h"
-#include "gfx/g_string.h"
-#include "nav/t_nav_twr.h"
+#include "board/util/u_convert.h"
+#include "unit/startup/main_start.h"
+#include "gfx/text/g_fonts.h"
+#include "gfx/text/g_string.h"
+#include "nav/store/t_nav_twr.h"
 #include "support/log_capture.h"
 #include "support/ui_canvas.h"
-#include "ui/t_info_format.h"
-#include "ui/u_fonts.h"
+#include "ui/info/t_info_format.h"
+#include "ui/info/u_fonts.h"
 
 namespace {
 

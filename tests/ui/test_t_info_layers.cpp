@@ -11,17 +11,17 @@
 #include <vector>
 
 #include "board/host/png_dump.h"
-#include "core/h_database.h"
-#include "core/main_start.h"
-#include "core/t_startup.h"
-#include "gfx/color.h"
-#include "gfx/g_box.h"
+#include "core/store/h_database.h"
+#include "unit/startup/main_start.h"
+#include "unit/startup/t_startup.h"
+#include "gfx/raster/color.h"
+#include "gfx/raster/g_box.h"
 #include "gfx/icons_generated.h"
 #include "support/ui_canvas.h"
-#include "ui/t_info.h"
-#include "ui/t_info_cursor.h"
-#include "ui/t_info_layers.h"
-#include "ui/t_info_services.h"
+#include "ui/info/t_info.h"
+#include "ui/info/t_info_cursor.h"
+#include "ui/info/t_info_layers.h"
+#include "ui/info/t_info_services.h"
 
 namespace {
 

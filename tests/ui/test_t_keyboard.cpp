@@ -9,18 +9,18 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_clock.h"
-#include "core/main_start.h"
-#include "gfx/layer_id.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_clock.h"
+#include "unit/startup/main_start.h"
+#include "base/layer_id.h"
 #include "support/child_process.h"
 #include "support/service_fixture.h"
 #include "support/ui_keys_rig.h"
-#include "ui/t_keyboard.h"
-#include "ui/u_keyboard.h"
-#include "ui/u_wstring.h"
+#include "ui/keys/t_keyboard.h"
+#include "ui/keys/u_keyboard.h"
+#include "gfx/text/u_wstring.h"
 
 namespace {
 

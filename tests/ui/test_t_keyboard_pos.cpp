@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "gfx/layer_id.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "base/layer_id.h"
 #include "support/pos_script_fixtures.h"
 #include "support/ui_canvas.h"
-#include "ui/t_keyboard.h"
-#include "ui/t_keyboard_pos.h"
+#include "ui/keys/t_keyboard.h"
+#include "ui/keys/t_keyboard_pos.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 #include <string>
 #include <utility>
 
-#include "core/h_database.h"
-#include "core/main_start.h"
-#include "gfx/g_fonts.h"
-#include "gfx/g_string.h"
+#include "core/store/h_database.h"
+#include "unit/startup/main_start.h"
+#include "gfx/text/g_fonts.h"
+#include "gfx/text/g_string.h"
 #include "support/pos_script_fixtures.h"
 #include "support/ui_canvas.h"
-#include "ui/t_keyboard_pos.h"
-#include "ui/t_keyboard_pos_draw.h"
-#include "ui/u_fonts.h"
+#include "ui/keys/t_keyboard_pos.h"
+#include "ui/keys/t_keyboard_pos_draw.h"
+#include "ui/info/u_fonts.h"
 
 namespace {
 

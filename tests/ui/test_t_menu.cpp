@@ -12,15 +12,15 @@
 
 #include "board/host/hostfs.h"
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/main_start.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "unit/startup/main_start.h"
 #include "support/child_process.h"
 #include "support/menu_task_rig.h"
 #include "support/service_fixture.h"
-#include "ui/t_menu.h"
-#include "ui/u_menu.h"
+#include "ui/menu/t_menu.h"
+#include "ui/menu/u_menu.h"
 
 namespace {
 

@@ -7,21 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "gfx/g_box.h"
-#include "gfx/g_fonts.h"
-#include "gfx/g_icon.h"
-#include "gfx/g_string.h"
+#include "gfx/raster/g_box.h"
+#include "gfx/text/g_fonts.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/text/g_string.h"
 #include "gfx/icons_generated.h"
 #include "menu_draw_fixture.h"
-#include "ui/t_info.h"
-#include "ui/t_info_box.h"
-#include "ui/t_menu_active_row.h"
-#include "ui/t_menu_draw.h"
-#include "ui/t_menu_hot_draw.h"
-#include "ui/t_menu_open.h"
-#include "ui/t_menu_strings.h"
-#include "ui/u_dialog.h"
-#include "ui/u_menu_controls.h"
+#include "ui/info/t_info.h"
+#include "ui/info/t_info_box.h"
+#include "ui/menu/t_menu_active_row.h"
+#include "ui/menu/t_menu_draw.h"
+#include "ui/menu/t_menu_hot_draw.h"
+#include "ui/menu/t_menu_open.h"
+#include "ui/menu/t_menu_strings.h"
+#include "ui/dialog/u_dialog.h"
+#include "ui/menu/u_menu_controls.h"
 
 namespace {
 

@@ -13,16 +13,16 @@
 #include <sstream>
 #include <string>
 
-#include "core/h_database.h"
-#include "gfx/color.h"
-#include "gfx/g_icon.h"
-#include "gfx/g_truetype.h"
-#include "gfx/g_types.h"
+#include "core/store/h_database.h"
+#include "gfx/raster/color.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/text/g_truetype.h"
+#include "base/g_types.h"
 #include "support/service_fixture.h"
 #include "support/unit_run.h"
 #include "support/unit_session.h"
-#include "ui/u_dialog.h"
-#include "ui/u_menu_controls.h"
+#include "ui/dialog/u_dialog.h"
+#include "ui/menu/u_menu_controls.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 // test and placed in the active list directly.
 #include <cstring>
 
-#include "gfx/g_string.h"
+#include "gfx/text/g_string.h"
 #include "gfx/icons_generated.h"
 #include "menu_draw_fixture.h"
 #include "support/log_capture.h"
-#include "ui/t_info_box.h"
-#include "ui/t_menu_open.h"
-#include "ui/t_menu_strings.h"
-#include "ui/u_menu_controls.h"
+#include "ui/info/t_info_box.h"
+#include "ui/menu/t_menu_open.h"
+#include "ui/menu/t_menu_strings.h"
+#include "ui/menu/u_menu_controls.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "core/h_database.h"
-#include "core/main_start.h"
+#include "core/store/h_database.h"
+#include "unit/startup/main_start.h"
 #include "support/ui_canvas.h"
-#include "ui/t_alarm_timer.h"
-#include "ui/t_keyboard_pos.h"
-#include "ui/u_datetime.h"
-#include "ui/u_wstring.h"
+#include "ui/alarm/t_alarm_timer.h"
+#include "ui/keys/t_keyboard_pos.h"
+#include "ui/dialog/u_datetime.h"
+#include "gfx/text/u_wstring.h"
 
 namespace {
 

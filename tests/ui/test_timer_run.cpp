@@ -21,14 +21,14 @@
 #include <sstream>
 #include <string>
 
-#include "core/h_database.h"
-#include "gfx/color.h"
-#include "gfx/g_icon.h"
-#include "gfx/g_truetype.h"
+#include "core/store/h_database.h"
+#include "gfx/raster/color.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/text/g_truetype.h"
 #include "support/service_fixture.h"
 #include "support/unit_run.h"
-#include "ui/u_dialog.h"
-#include "ui/u_fonts.h"
+#include "ui/dialog/u_dialog.h"
+#include "ui/info/u_fonts.h"
 
 namespace {
 

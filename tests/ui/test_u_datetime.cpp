@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/main_start.h"
-#include "gfx/color.h"
-#include "gfx/layer_id.h"
+#include "unit/startup/main_start.h"
+#include "gfx/raster/color.h"
+#include "base/layer_id.h"
 #include "support/ui_canvas.h"
-#include "ui/u_datetime.h"
+#include "ui/dialog/u_datetime.h"
 
 namespace {
 

@@ -4,16 +4,16 @@
 
 #include <string>
 
-#include "core/main_start.h"
-#include "gfx/g_fonts.h"
-#include "gfx/g_icon.h"
-#include "gfx/g_string.h"
+#include "unit/startup/main_start.h"
+#include "gfx/text/g_fonts.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/text/g_string.h"
 #include "gfx/icons_generated.h"
 #include "support/child_process.h"
 #include "support/ui_canvas.h"
-#include "ui/t_info.h"
-#include "ui/u_dialog.h"
-#include "ui/u_fonts.h"
+#include "ui/info/t_info.h"
+#include "ui/dialog/u_dialog.h"
+#include "ui/info/u_fonts.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/main_start.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "unit/startup/main_start.h"
 #include "support/service_fixture.h"
-#include "ui/u_menu.h"
+#include "ui/menu/u_menu.h"
 
 static_assert(NO_PRIORITY == -1);
 static_assert(MENU_CANCEL_NAV == 2);

@@ -2,13 +2,13 @@
 // positions are computed from the widths the font and icon functions report.
 #include <cstring>
 
-#include "gfx/g_box.h"
-#include "gfx/g_fonts.h"
-#include "gfx/g_icon.h"
-#include "gfx/g_string.h"
+#include "gfx/raster/g_box.h"
+#include "gfx/text/g_fonts.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/text/g_string.h"
 #include "gfx/icons_generated.h"
 #include "menu_draw_fixture.h"
-#include "ui/u_menu_controls.h"
+#include "ui/menu/u_menu_controls.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "core/h_database.h"
-#include "core/main_start.h"
+#include "core/store/h_database.h"
+#include "unit/startup/main_start.h"
 #include "support/service_fixture.h"
-#include "ui/u_codepage.h"
-#include "ui/u_palette.h"
-#include "ui/u_unicode.h"
-#include "ui/u_wstring.h"
+#include "gfx/text/u_codepage.h"
+#include "ui/info/u_palette.h"
+#include "gfx/text/u_unicode.h"
+#include "gfx/text/u_wstring.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "board/host/fb_device.h"
 #include "board/host/hostctl.h"
-#include "core/h_database.h"
-#include "core/log_me.h"
-#include "core/log_observer.h"
+#include "core/store/h_database.h"
+#include "core/service/log_me.h"
+#include "core/service/log_observer.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 // "host control: await ... timed out after MS ms" and goes on. A met condition logs nothing.
 #pragma once
 
-#include "core/types.h"
+#include "base/types.h"
 
 // Registers the verb and starts collecting logged texts; call it before the unit logs what
 // scripts wait for (first thing of the host board's start).

@@ -15,8 +15,8 @@
 #include <unistd.h>
 
 #include "board/host/hostfs.h"
-#include "core/l_clock.h"
-#include "core/log_me.h"
+#include "core/service/l_clock.h"
+#include "core/service/log_me.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
+#include "base/types.h"
 
 struct BUZZER_EVENT {
   S64 s64Millis;     // since process start

@@ -13,7 +13,7 @@
 
 #include <EGL/egl.h>
 
-#include "board/dd_lcd_egl.h"
+#include "board/devices/dd_lcd_egl.h"
 
 EGLDisplay EGL_HOST_GetDisplay(void);
 // As eglChooseConfig: at most configSize configurations into configs, their number into

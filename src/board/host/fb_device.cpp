@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "board/host/hostfs.h"
-#include "core/log_me.h"
+#include "core/service/log_me.h"
 
 namespace {
 

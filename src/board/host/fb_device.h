@@ -18,7 +18,7 @@
 #include <linux/fb.h>
 #include <linux/omapfb.h>
 
-#include "core/types.h"
+#include "base/types.h"
 
 constexpr U32 FB_DEVICE_LINE_LENGTH = 2048;
 constexpr U32 FB_DEVICE_LINES = 2400;

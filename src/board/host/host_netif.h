@@ -7,7 +7,7 @@
 
 #include <net/if.h>
 
-#include "core/types.h"
+#include "base/types.h"
 
 // The host name of a unit interface name; FALSE when the result does not fit IFNAMSIZ (such
 // an interface has no address and no flags).

@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/log_me.h"
+#include "core/service/log_me.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-#include "core/types.h"
+#include "base/types.h"
 
 // Longest line the reader takes, without its line feed.
 constexpr size_t HOSTCTL_MAX_LINE = 1023;

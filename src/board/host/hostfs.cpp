@@ -17,7 +17,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include "core/log_me.h"
+#include "core/service/log_me.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include "core/types.h"
+#include "base/types.h"
 
 // Resolves a unit path to a host path inside the board folder. "." and ".." are resolved
 // lexically and never climb above the board folder; a relative path is taken from the unit's

@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include "board/host/hostfs.h"
-#include "core/log_me.h"
-#include "core/types.h"
+#include "core/service/log_me.h"
+#include "base/types.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "board/host/hostctl.h"
 #include "board/host/hostfs.h"
-#include "core/h_database.h"
-#include "core/l_clock.h"
-#include "core/log_me.h"
+#include "core/store/h_database.h"
+#include "core/service/l_clock.h"
+#include "core/service/log_me.h"
 
 namespace {
 

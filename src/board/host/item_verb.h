@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "core/types.h"
+#include "base/types.h"
 
 // The line the verb writes for one item id (four characters), without its line feed.
 std::string ITEM_VERB_sDescribe(const char* id, S64 millis);

@@ -17,11 +17,11 @@
 #include <string>
 #include <thread>
 
-#include "board/dd_keyboard.h"
+#include "board/devices/dd_keyboard.h"
 #include "board/host/hostctl.h"
 #include "board/host/hostfs.h"
-#include "core/l_clock.h"
-#include "core/log_me.h"
+#include "core/service/l_clock.h"
+#include "core/service/log_me.h"
 
 namespace {
 

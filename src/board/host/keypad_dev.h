@@ -5,7 +5,7 @@
 // tests write raw records. Records are written whole (16 bytes, below the pipe's atomic size).
 #pragma once
 
-#include "core/types.h"
+#include "base/types.h"
 
 // Creates the FIFO (a file of another kind there is replaced), opens it and registers "key".
 // Calling it again after the board folder changed (tests) makes the new folder's FIFO.

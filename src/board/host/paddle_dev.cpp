@@ -12,7 +12,7 @@
 
 #include "board/host/hostctl.h"
 #include "board/host/hostfs.h"
-#include "core/log_me.h"
+#include "core/service/log_me.h"
 
 namespace {
 

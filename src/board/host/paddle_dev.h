@@ -4,7 +4,7 @@
 // "paddle add N", and wraps at 2^32. TOLVIN_NO_PADDLE=1 makes the open fail (ENOENT).
 #pragma once
 
-#include "core/types.h"
+#include "base/types.h"
 
 // Creates the counter (once, at 0), claims "/dev/paddlewheel", registers "paddle" and reads
 // TOLVIN_NO_PADDLE.

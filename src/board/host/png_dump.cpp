@@ -6,7 +6,7 @@
 
 #include "board/host/fb_device.h"
 #include "board/host/hostctl.h"
-#include "core/log_me.h"
+#include "core/service/log_me.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // G = ((p >> 5) & 63) << 2, B = (p & 31) << 3.
 #pragma once
 
-#include "core/types.h"
+#include "base/types.h"
 
 // Writes width x height pixels (rows top first, stridePixels apart) to a host path. FALSE,
 // after logging why, when it cannot.

@@ -19,7 +19,7 @@
 
 #include "board/host/fb_device.h"
 #include "board/host/keypad_dev.h"
-#include "core/log_me.h"
+#include "core/service/log_me.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // opens and one log line says where snapshots go.
 #pragma once
 
-#include "core/types.h"
+#include "base/types.h"
 
 // Reads the settings and opens the window on its own thread (once). Returns once the window
 // is open or known not to open.

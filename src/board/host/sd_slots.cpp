@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 
 #include "board/host/hostctl.h"
-#include "core/log_me.h"
+#include "core/service/log_me.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "board/host/hostfs.h"
-#include "core/types.h"
+#include "base/types.h"
 
 struct SD_SLOT_CARD {
   BOOLEAN bReadOnly;      // the write-protect switch is set

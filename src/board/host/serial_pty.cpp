@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "board/host/hostfs.h"
-#include "core/log_me.h"
+#include "core/service/log_me.h"
 
 namespace {
 

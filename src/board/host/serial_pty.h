@@ -13,7 +13,7 @@
 // without a pair or a bridge.
 #pragma once
 
-#include "core/types.h"
+#include "base/types.h"
 
 constexpr int SERIAL_PTY_PORTS = 3;
 

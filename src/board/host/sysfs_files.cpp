@@ -6,9 +6,9 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "board/h_backlight.h"
+#include "board/devices/h_backlight.h"
 #include "board/host/hostfs.h"
-#include "core/log_me.h"
+#include "core/service/log_me.h"
 
 const char* const SYSFS_FILES_apcPaths[SYSFS_FILES_COUNT] = {BRIGHTNESS_ANALOG, BRIGHTNESS_DIGITAL, BACKLIGHT_PWM_RUN,
                                                              REVISION_BITS};

@@ -4,7 +4,7 @@
 // system-id parameter as "0". Files that exist keep what they hold.
 #pragma once
 
-#include "core/types.h"
+#include "base/types.h"
 
 // Creates the missing files; logs what it cannot create.
 void SYSFS_FILES_vStart(void);

@@ -3,7 +3,7 @@
 // layer names every object by these small numbers; they are fixed at build time.
 #pragma once
 
-#include "core/types.h"
+#include "base/types.h"
 
 constexpr S32 ntasks = 71;    // tasks 1..71; id 72 is the main thread
 constexpr S32 nmboxes = 81;   // mailboxes 1..81

@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "core/types.h"
+#include "base/types.h"
 
 enum SLPBoolean { SLP_FALSE = 0, SLP_TRUE = 1 };
 

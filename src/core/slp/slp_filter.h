@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/types.h"
+#include "base/types.h"
 
 typedef std::vector<std::pair<std::string, std::string>> SLP_ATTRIBUTES;
 

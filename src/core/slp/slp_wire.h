@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
+#include "base/types.h"
 
 constexpr U8 SLP_VERSION = 2;
 enum SLP_FUNCTION : U8 {

@@ -1,7 +1,7 @@
 // Fast resampling of one ping's samples into one pane column, and two byte-range helpers.
 #pragma once
 
-#include "core/types.h"
+#include "base/types.h"
 
 // Writes exactly u32OutputLength bytes to pu8OutData: u32InputLength samples spread over the
 // column, of which only the first u32ExtentOfInputData exist (the rest read as absent, 0).

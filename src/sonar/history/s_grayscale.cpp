@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/h_memory.h"
-#include "gfx/color.h"
+#include "core/service/h_memory.h"
+#include "gfx/raster/color.h"
 
 S32 StandardBeamGrayScaleIndexTable[256];
 GRAYSCALE_TABLE StandardBeamGrayScaleTable = {{}, StandardBeamGrayScaleIndexTable, POST_PROCESS_NONE};

@@ -4,9 +4,9 @@
 // 200-231 the side-looking palette (200 strongest).
 #pragma once
 
-#include "core/h_database.h"
-#include "core/types.h"
-#include "gfx/g_types.h"
+#include "core/store/h_database.h"
+#include "base/types.h"
+#include "base/g_types.h"
 
 enum POST_PROCESS_MODE : U32 {
   POST_PROCESS_NONE = 0,

@@ -2,8 +2,8 @@
 // from which a window's picture can be rebuilt.
 #pragma once
 
-#include "core/types.h"
-#include "sonar/ping_descriptor.h"
+#include "base/types.h"
+#include "sonar/ping/ping_descriptor.h"
 
 constexpr U32 TSU_COLUMNS = 1044;
 constexpr U32 TSU_DATA_LENGTH = 2048;  // bytes of every column's sample slot

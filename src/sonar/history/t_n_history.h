@@ -8,14 +8,14 @@
 
 #include <atomic>
 
-#include "core/h_database.h"
-#include "core/l_timer.h"
-#include "core/types.h"
-#include "gfx/layer_id.h"
-#include "sonar/h_ppi_motor.h"
-#include "sonar/history/t_n_history_windows.h"
-#include "ui/u_keyboard.h"
-#include "ui/u_menu.h"
+#include "core/store/h_database.h"
+#include "core/service/l_timer.h"
+#include "base/types.h"
+#include "base/layer_id.h"
+#include "sonar/frontend/h_ppi_motor.h"
+#include "sonar/history/views/t_n_history_windows.h"
+#include "ui/keys/u_keyboard.h"
+#include "ui/menu/u_menu.h"
 
 // ---- Neighbours not built yet (their placeholders live in src/pending/sonar.cpp)
 // Windows, ranges, colours and blending.

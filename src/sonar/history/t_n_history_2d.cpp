@@ -1,19 +1,19 @@
 #include "sonar/history/t_n_history_2d.h"
-#include "sonar/history/t_n_history_cursor.h"
+#include "sonar/history/views/t_n_history_cursor.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/l_mutex.h"
-#include "core/main_start.h"
-#include "gfx/color.h"
-#include "gfx/g_box.h"
-#include "gfx/g_fonts.h"
-#include "gfx/g_line.h"
-#include "gfx/g_truetype.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mutex.h"
+#include "unit/startup/main_start.h"
+#include "gfx/raster/color.h"
+#include "gfx/raster/g_box.h"
+#include "gfx/text/g_fonts.h"
+#include "gfx/raster/g_line.h"
+#include "gfx/text/g_truetype.h"
 #include "sonar/history/s_fresample.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_add.h"
@@ -21,12 +21,12 @@
 #include "sonar/history/t_n_history_range.h"
 #include "sonar/history/t_n_history_ring.h"
 #include "sonar/history/t_n_history_update.h"
-#include "sonar/history/t_n_history_views.h"
+#include "sonar/history/views/t_n_history_views.h"
 #include "sonar/history/t_n_process_acc.h"
-#include "sonar/s_transducer.h"
-#include "ui/t_info.h"
-#include "ui/t_info_box.h"
-#include "ui/u_fonts.h"
+#include "sonar/frontend/s_transducer.h"
+#include "ui/info/t_info.h"
+#include "ui/info/t_info_box.h"
+#include "ui/info/u_fonts.h"
 
 namespace {
 

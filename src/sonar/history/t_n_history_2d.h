@@ -4,8 +4,8 @@
 // fields are copied under RES_S_INFO, which is released before any drawing.
 #pragma once
 
-#include "core/types.h"
-#include "gfx/u_view.h"
+#include "base/types.h"
+#include "gfx/view/u_view.h"
 
 void T_N_HISTORY_vDrawFullScreenSonar(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
 void T_N_HISTORY_vDrawSonarSplit(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);

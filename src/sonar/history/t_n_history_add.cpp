@@ -5,19 +5,19 @@
 #include <initializer_list>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "core/log_me.h"
-#include "gfx/color.h"
-#include "instruments/t_nmea_parse.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "core/service/log_me.h"
+#include "gfx/raster/color.h"
+#include "instruments/nmea/t_nmea_parse.h"
 #include "sonar/history/s_fresample.h"
 #include "sonar/history/s_grayscale.h"
 #include "sonar/history/t_n_history_colors.h"
 #include "sonar/history/t_n_history_ring.h"
 #include "sonar/history/t_n_process_acc.h"
-#include "sonar/s_transducer.h"
-#include "sonar/t_n_ping_sched.h"
+#include "sonar/frontend/s_transducer.h"
+#include "sonar/ping/t_n_ping_sched.h"
 
 float fTemperatureReading[TEMPERATURE_READINGS];
 float fMinTemperatureReading = 0.0f;

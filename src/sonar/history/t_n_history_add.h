@@ -5,8 +5,8 @@
 // the view is signalled. Runs on the process task's thread.
 #pragma once
 
-#include "core/types.h"
-#include "sonar/history/t_n_history_windows.h"
+#include "base/types.h"
+#include "sonar/history/views/t_n_history_windows.h"
 
 // The history module's state the adder reads (the history task and the playback support
 // write it).

@@ -4,11 +4,11 @@
 #include <atomic>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "sonar/history/t_n_history_cursor.h"
-#include "ui/t_info_format.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "sonar/history/views/t_n_history_cursor.h"
+#include "ui/info/t_info_format.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The history task's 360-unit alarms and the clean-up of its 360 message boxes.
 #pragma once
 
-#include "ui/t_alarm.h"
+#include "ui/alarm/t_alarm.h"
 
 // Raises one of the four 360-unit alarms (maintenance due, maintenance overdue, not retracted,
 // partly deployed) with the alert tone; other slots are not the task's and are ignored.

@@ -4,15 +4,15 @@
 #include <cmath>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/l_mutex.h"
-#include "gfx/color.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mutex.h"
+#include "gfx/raster/color.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_add.h"
-#include "sonar/history/t_n_history_ppi.h"
+#include "sonar/history/ppi/t_n_history_ppi.h"
 #include "sonar/history/t_n_history_range.h"
-#include "sonar/history/t_n_history_windows.h"
-#include "sonar/t_n_ping_sched.h"
+#include "sonar/history/views/t_n_history_windows.h"
+#include "sonar/ping/t_n_ping_sched.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // acquired beams into the blended down-looking picture.
 #pragma once
 
-#include "core/types.h"
-#include "gfx/g_types.h"
+#include "base/types.h"
+#include "base/g_types.h"
 
 constexpr U32 SONAR_2D_PALETTES = 19;
 constexpr U32 SONAR_SIDE_PALETTES = 12;

@@ -6,24 +6,24 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "board/u_convert.h"
+#include "board/util/u_convert.h"
 #include "core/gen/service_tables.h"
-#include "core/l_sema.h"
-#include "core/log_me.h"
-#include "core/t_startup.h"
-#include "gfx/color.h"
-#include "gfx/u_view.h"
+#include "core/service/l_sema.h"
+#include "core/service/log_me.h"
+#include "unit/startup/t_startup.h"
+#include "gfx/raster/color.h"
+#include "gfx/view/u_view.h"
 #include "sonar/history/s_grayscale.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_add.h"
 #include "sonar/history/t_n_history_int.h"
-#include "sonar/history/t_n_history_ppi.h"
+#include "sonar/history/ppi/t_n_history_ppi.h"
 #include "sonar/history/t_n_history_ring.h"
-#include "sonar/s_transducer.h"
-#include "sonar/s_zadiza.h"
-#include "sonar/t_n_ping_sched.h"
-#include "sonar/u_ping.h"
-#include "ui/t_info.h"
+#include "sonar/frontend/s_transducer.h"
+#include "sonar/process/s_zadiza.h"
+#include "sonar/ping/t_n_ping_sched.h"
+#include "sonar/ping/u_ping.h"
+#include "ui/info/t_info.h"
 
 namespace {
 

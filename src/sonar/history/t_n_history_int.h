@@ -2,8 +2,8 @@
 // share among themselves.
 #pragma once
 
-#include "core/l_timer.h"
-#include "core/types.h"
+#include "core/service/l_timer.h"
+#include "base/types.h"
 #include "sonar/history/t_n_history.h"
 
 extern const T_N_HISTORY_SEAMS* g_pHistorySeams;

@@ -3,17 +3,17 @@
 // and the composite down-looking imaging flag.
 #include <initializer_list>
 
-#include "board/model.h"
-#include "board/u_convert.h"
+#include "board/devices/model.h"
+#include "board/util/u_convert.h"
 #include "core/gen/service_tables.h"
-#include "core/l_sema.h"
-#include "core/log_me.h"
-#include "core/t_startup.h"
+#include "core/service/l_sema.h"
+#include "core/service/log_me.h"
+#include "unit/startup/t_startup.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_add.h"
 #include "sonar/history/t_n_history_int.h"
-#include "sonar/s_transducer.h"
-#include "ui/u_wstring.h"
+#include "sonar/frontend/s_transducer.h"
+#include "gfx/text/u_wstring.h"
 
 namespace {
 

@@ -2,16 +2,16 @@
 #include "sonar/history/t_n_history_playback.h"
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "core/log_me.h"
-#include "gfx/g_bmp.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "core/service/log_me.h"
+#include "gfx/raster/g_bmp.h"
 #include "sonar/history/t_n_history_ring.h"
-#include "sonar/history/t_n_history_views.h"
-#include "sonar/history/t_n_history_windows.h"
+#include "sonar/history/views/t_n_history_views.h"
+#include "sonar/history/views/t_n_history_windows.h"
 #include "sonar/history/t_n_process_acc.h"
-#include "sonar/s_zadiza.h"
+#include "sonar/process/s_zadiza.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // direction changes. These run on the caller's thread (the process task or the playback task).
 #pragma once
 
-#include "core/types.h"
+#include "base/types.h"
 
 // TRUE for end fill and the reverse modes, FALSE for stop and the forward modes, the given
 // direction for every other mode.

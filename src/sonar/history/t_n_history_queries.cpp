@@ -4,16 +4,16 @@
 #include <atomic>
 #include <cmath>
 
-#include "board/u_convert.h"
+#include "board/util/u_convert.h"
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/l_mutex.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mutex.h"
 #include "sonar/history/t_n_history_2d.h"
 #include "sonar/history/t_n_history_add.h"
-#include "sonar/history/t_n_history_cursor.h"
+#include "sonar/history/views/t_n_history_cursor.h"
 #include "sonar/history/t_n_history_range.h"
-#include "sonar/history/t_n_history_windows.h"
-#include "sonar/t_n_ping_sched.h"
+#include "sonar/history/views/t_n_history_windows.h"
+#include "sonar/ping/t_n_ping_sched.h"
 
 namespace {
 std::atomic<BOOLEAN> s_bClearSIBuffer{FALSE};

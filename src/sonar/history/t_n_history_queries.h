@@ -4,7 +4,7 @@
 // caller's thread.
 #pragma once
 
-#include "core/types.h"
+#include "base/types.h"
 
 // The lower range (metres) shown now when the range is automatic, else the setting "YSLD".
 float T_N_HISTORY_fGetLowerRangeForDisplay(void);

@@ -1,29 +1,29 @@
 #include "sonar/history/t_n_history_range.h"
-#include "sonar/history/t_n_history_cursor.h"
+#include "sonar/history/views/t_n_history_cursor.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "board/u_convert.h"
+#include "board/util/u_convert.h"
 #include "core/gen/service_tables.h"
-#include "core/l_clock.h"
-#include "core/l_mutex.h"
-#include "gfx/g_box.h"
-#include "gfx/g_fonts.h"
-#include "gfx/g_line.h"
-#include "gfx/g_truetype.h"
-#include "gfx/color.h"
+#include "core/service/l_clock.h"
+#include "core/service/l_mutex.h"
+#include "gfx/raster/g_box.h"
+#include "gfx/text/g_fonts.h"
+#include "gfx/raster/g_line.h"
+#include "gfx/text/g_truetype.h"
+#include "gfx/raster/color.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_add.h"
 #include "sonar/history/t_n_history_ring.h"
-#include "sonar/history/t_n_history_views.h"
-#include "sonar/s_depthalgorithms.h"
-#include "sonar/s_zadiza.h"
-#include "sonar/t_n_ping_sched.h"
-#include "ui/t_info.h"
-#include "ui/t_info_box.h"
-#include "ui/u_fonts.h"
+#include "sonar/history/views/t_n_history_views.h"
+#include "sonar/process/s_depthalgorithms.h"
+#include "sonar/process/s_zadiza.h"
+#include "sonar/ping/t_n_ping_sched.h"
+#include "ui/info/t_info.h"
+#include "ui/info/t_info_box.h"
+#include "ui/info/u_fonts.h"
 
 U32 s_u32ScaleBoxLeft = 0;
 BOOLEAN s_bSonarDoNotDisplayScale = FALSE;

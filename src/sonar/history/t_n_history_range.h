@@ -3,10 +3,10 @@
 // a 2D pane: the ring picture, fish, depth lines and the depth scale.
 #pragma once
 
-#include "core/h_database.h"
-#include "core/types.h"
-#include "gfx/g_types.h"
-#include "sonar/history/t_n_history_windows.h"
+#include "core/store/h_database.h"
+#include "base/types.h"
+#include "base/g_types.h"
+#include "sonar/history/views/t_n_history_windows.h"
 
 // The sample index of a depth: the two-way travel time in microseconds over the 26 us sample
 // period, rounded, at the current speed of sound. Depths that are not finite or not above 0

@@ -4,16 +4,16 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "core/h_database.h"
-#include "core/log_me.h"
-#include "gfx/u_view.h"
+#include "core/store/h_database.h"
+#include "core/service/log_me.h"
+#include "gfx/view/u_view.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_add.h"
-#include "sonar/history/t_n_history_ppi.h"
+#include "sonar/history/ppi/t_n_history_ppi.h"
 #include "sonar/history/t_n_history_range.h"
 #include "sonar/history/t_n_history_ring.h"
-#include "sonar/s_transducer.h"
-#include "sonar/t_n_ping_sched.h"
+#include "sonar/frontend/s_transducer.h"
+#include "sonar/ping/t_n_ping_sched.h"
 
 namespace {
 

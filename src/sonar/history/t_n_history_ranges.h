@@ -3,7 +3,7 @@
 // where the views may read at the same time.
 #pragma once
 
-#include "core/types.h"
+#include "base/types.h"
 
 // Sets bPinging of beams 0-4: in playback from the recording's ping mask; otherwise, for the
 // sources pinged locally, from what the windows show, the selected 2D beam and the

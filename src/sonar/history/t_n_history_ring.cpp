@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "core/gen/service_tables.h"
-#include "core/l_mutex.h"
-#include "core/log_me.h"
-#include "gfx/color.h"
-#include "gfx/g_pixel.h"
+#include "core/service/l_mutex.h"
+#include "core/service/log_me.h"
+#include "gfx/raster/color.h"
+#include "gfx/raster/g_pixel.h"
 
 namespace {
 

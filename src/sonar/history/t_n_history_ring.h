@@ -2,8 +2,8 @@
 // ring is unrolled onto the screen with the newest column at one edge.
 #pragma once
 
-#include "core/types.h"
-#include "sonar/history/t_n_history_windows.h"
+#include "base/types.h"
+#include "sonar/history/views/t_n_history_windows.h"
 
 // TRUE while a recording plays backwards: rings then fill in falling column order.
 void T_N_HISTORY_vSetReverseScroll(BOOLEAN bReverse);

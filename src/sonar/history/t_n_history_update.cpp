@@ -6,18 +6,18 @@
 #include <initializer_list>
 
 #include "core/gen/service_tables.h"
-#include "core/l_mutex.h"
-#include "gfx/color.h"
-#include "gfx/g_pixel.h"
-#include "gfx/t_view_frame.h"
+#include "core/service/l_mutex.h"
+#include "gfx/raster/color.h"
+#include "gfx/raster/g_pixel.h"
+#include "gfx/view/t_view_frame.h"
 #include "sonar/history/s_fresample.h"
 #include "sonar/history/t_n_history_add.h"
 #include "sonar/history/t_n_history_colors.h"
 #include "sonar/history/t_n_history_range.h"
 #include "sonar/history/t_n_history_ring.h"
-#include "sonar/s_filter.h"
-#include "sonar/s_transducer.h"
-#include "sonar/t_n_process_depth.h"
+#include "sonar/process/s_filter.h"
+#include "sonar/frontend/s_transducer.h"
+#include "sonar/process/t_n_process_depth.h"
 
 namespace {
 

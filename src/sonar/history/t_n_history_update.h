@@ -3,9 +3,9 @@
 // at once instead of scrolling in. Runs in the view task.
 #pragma once
 
-#include "core/types.h"
+#include "base/types.h"
 #include "sonar/history/s_grayscale.h"
-#include "sonar/history/t_n_history_windows.h"
+#include "sonar/history/views/t_n_history_windows.h"
 
 // H rows per column (bounded by the ring and 1024), W columns (bounded by the ring width; the
 // ring width in reverse scroll). Beams above 6 and windows without a ring return at once. The

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/l_mutex.h"
-#include "core/log_me.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mutex.h"
+#include "core/service/log_me.h"
 #include "sonar/history/s_fresample.h"
-#include "sonar/t_n_ping_sched.h"
+#include "sonar/ping/t_n_ping_sched.h"
 
 RETURN_ACCUMULATOR Accumulator[ACCUMULATOR_BEAMS];
 

@@ -5,10 +5,10 @@
 // store keeps them per 360 sweep step.
 #pragma once
 
-#include "core/types.h"
+#include "base/types.h"
 #include "sonar/history/s_tsu.h"
 #include "sonar/history/t_n_history_neighbours.h"
-#include "sonar/ping_descriptor.h"
+#include "sonar/ping/ping_descriptor.h"
 
 constexpr U32 ACCUMULATOR_BEAMS = 5;      // the acquired beams 0-4
 constexpr U32 MSS_SECTOR_COLUMNS = 1600;  // sweep steps per turn

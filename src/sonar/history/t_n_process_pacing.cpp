@@ -1,9 +1,9 @@
 #include "sonar/history/t_n_process_pacing.h"
 
-#include "core/h_database.h"
+#include "core/store/h_database.h"
 #include "sonar/history/t_n_process_acc.h"
-#include "sonar/net_source_type.h"
-#include "sonar/s_transducer.h"
+#include "sonar/net/net_source_type.h"
+#include "sonar/frontend/s_transducer.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // beams a ping cycle skipped in step, and the blank ping. Runs on the process task's thread.
 #pragma once
 
-#include "core/types.h"
-#include "sonar/ping_descriptor.h"
+#include "base/types.h"
+#include "sonar/ping/ping_descriptor.h"
 
 // The chart speed the pacing takes at most (the menu's largest); stored or written larger
 // speeds are taken as this before the playback factor.

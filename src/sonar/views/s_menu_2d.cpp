@@ -1,16 +1,16 @@
 #include "sonar/views/s_menu_2d.h"
 
-#include "core/h_database.h"
-#include "core/t_startup_states.h"
+#include "core/store/h_database.h"
+#include "unit/startup/t_startup_states.h"
 #include "gfx/icons_generated.h"
-#include "sonar/s_multi_tx.h"
-#include "sonar/s_transducer.h"
-#include "sonar/s_tvg.h"
-#include "sonar/s_zadiza.h"
+#include "sonar/frontend/s_multi_tx.h"
+#include "sonar/frontend/s_transducer.h"
+#include "sonar/process/s_tvg.h"
+#include "sonar/process/s_zadiza.h"
 #include "sonar/views/s_transducer_enable.h"
 #include "sonar/views/s_views.h"
-#include "ui/menu_priority.h"
-#include "ui/u_menu.h"
+#include "base/menu_priority.h"
+#include "ui/menu/u_menu.h"
 
 #define TEXT(name, text) const char* const name[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS(text)
 #define COUNT(a) static_cast<U32>(sizeof(a) / sizeof((a)[0]))

@@ -4,9 +4,9 @@
 // display-frequency menus call.
 #pragma once
 
-#include "core/types.h"
-#include "core/h_database.h"
-#include "ui/u_wstring.h"
+#include "base/types.h"
+#include "core/store/h_database.h"
+#include "gfx/text/u_wstring.h"
 
 namespace sonar_menu_text {
 typedef const char* const TABLE[DB_LANGUAGE_COUNT];

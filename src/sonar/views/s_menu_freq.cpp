@@ -4,18 +4,18 @@
 // transducers. The choices depend on the transducer type and on CHIRP.
 #include <initializer_list>
 
-#include "core/h_database.h"
-#include "core/log_me.h"
-#include "core/t_startup.h"
-#include "gfx/t_view_review.h"
+#include "core/store/h_database.h"
+#include "core/service/log_me.h"
+#include "unit/startup/t_startup.h"
+#include "unit/snapshot/t_view_review.h"
 #include "sonar/history/t_n_history.h"
-#include "sonar/s_transducer.h"
-#include "sonar/t_n_ping_source.h"
+#include "sonar/frontend/s_transducer.h"
+#include "sonar/ping/t_n_ping_source.h"
 #include "sonar/views/s_menu_2d.h"
 #include "sonar/views/s_transducer_enable.h"
 #include "sonar/views/s_views.h"
-#include "ui/menu_priority.h"
-#include "ui/u_menu.h"
+#include "base/menu_priority.h"
+#include "ui/menu/u_menu.h"
 
 #define TEXT(name, text) const char* const name[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS(text)
 

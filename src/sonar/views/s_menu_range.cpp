@@ -3,14 +3,14 @@
 // (never of the full-screen zoom views), "Lower Range" a hot slider of the same panes and the
 // zoom views, "Max Depth" the deepest range pinged, on the "Sonar" tab. The lower-range pair also
 // sets the deepest range in metres that the ping task reads.
-#include "core/h_database.h"
+#include "core/store/h_database.h"
 #include "gfx/icons_generated.h"
-#include "sonar/s_transducer.h"
+#include "sonar/frontend/s_transducer.h"
 #include "sonar/views/s_menu_2d.h"
 #include "sonar/views/s_transducer_enable.h"
 #include "sonar/views/s_views.h"
-#include "ui/menu_priority.h"
-#include "ui/u_menu.h"
+#include "base/menu_priority.h"
+#include "ui/menu/u_menu.h"
 
 using sonar_menu_text::Sonar;
 

@@ -1,17 +1,17 @@
 #include "sonar/views/s_transducer_enable.h"
 
-#include "core/h_database.h"
-#include "core/log_me.h"
+#include "core/store/h_database.h"
+#include "core/service/log_me.h"
 #include "gfx/icons_generated.h"
 #include "sonar/history/t_n_history.h"
-#include "sonar/s_transducer.h"
-#include "sonar/t_n_ping_source.h"
-#include "sonar/u_ping.h"
+#include "sonar/frontend/s_transducer.h"
+#include "sonar/ping/t_n_ping_source.h"
+#include "sonar/ping/u_ping.h"
 #include "sonar/views/s_menu_2d.h"
 #include "sonar/views/s_views.h"
-#include "ui/menu_priority.h"
-#include "ui/u_menu.h"
-#include "ui/u_wstring.h"
+#include "base/menu_priority.h"
+#include "ui/menu/u_menu.h"
+#include "gfx/text/u_wstring.h"
 
 // The rows stand in blocks by transducer (every-transducer rows first); a walk calls the
 // matching rows in table order, so a function with two rows for a transducer is called twice.

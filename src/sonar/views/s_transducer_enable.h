@@ -5,7 +5,7 @@
 // and the new one's on. Only the sonar history task calls these.
 #pragma once
 
-#include "core/types.h"
+#include "base/types.h"
 
 typedef void (*PVFUNC)(BOOLEAN bEnable);
 

@@ -2,17 +2,17 @@
 
 #include <initializer_list>
 
-#include "core/h_database.h"
-#include "core/log_me.h"
+#include "core/store/h_database.h"
+#include "core/service/log_me.h"
 #include "gfx/icons_generated.h"
-#include "sonar/history/t_n_history_dialogs.h"
-#include "sonar/history/t_n_history_windows.h"
-#include "sonar/s_transducer.h"
+#include "sonar/history/views/t_n_history_dialogs.h"
+#include "sonar/history/views/t_n_history_windows.h"
+#include "sonar/frontend/s_transducer.h"
 #include "sonar/views/s_menu_2d.h"
 #include "sonar/views/s_transducer_enable.h"
 #include "sonar/views/s_views.h"
-#include "ui/menu_priority.h"
-#include "ui/u_menu.h"
+#include "base/menu_priority.h"
+#include "ui/menu/u_menu.h"
 
 #define TEXT(name, text) const char* const name[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS(text)
 #define COUNT(a) static_cast<U32>(sizeof(a) / sizeof((a)[0]))

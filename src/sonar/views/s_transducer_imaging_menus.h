@@ -4,7 +4,7 @@
 // the transducer event tables (sonar/views/s_transducer_enable.h).
 #pragma once
 
-#include "core/types.h"
+#include "base/types.h"
 #include "sonar/views/s_menu_2d.h"
 
 namespace sonar_menu_text {

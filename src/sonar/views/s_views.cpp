@@ -1,16 +1,16 @@
 #include "sonar/views/s_views.h"
 
-#include "core/h_database.h"
+#include "core/store/h_database.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_2d.h"
-#include "sonar/history/t_n_history_down_views.h"
-#include "sonar/history/t_n_history_ppi.h"
-#include "sonar/history/t_n_history_ppi_menus.h"
-#include "sonar/history/t_n_history_side_view.h"
-#include "sonar/history/t_n_history_zoom_view.h"
-#include "sonar/s_transducer.h"
-#include "ui/t_info_layers.h"
-#include "ui/u_wstring.h"
+#include "sonar/history/views/t_n_history_down_views.h"
+#include "sonar/history/ppi/t_n_history_ppi.h"
+#include "sonar/history/ppi/t_n_history_ppi_menus.h"
+#include "sonar/history/views/t_n_history_side_view.h"
+#include "sonar/history/views/t_n_history_zoom_view.h"
+#include "sonar/frontend/s_transducer.h"
+#include "ui/info/t_info_layers.h"
+#include "gfx/text/u_wstring.h"
 
 const char* const Playback_Banner[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Playback");
 const char* const Simulation_Banner[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Simulation");

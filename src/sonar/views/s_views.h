@@ -4,9 +4,9 @@
 // each kind of sonar picture for the per-view menus.
 #pragma once
 
-#include "core/types.h"
-#include "gfx/layer_id.h"
-#include "gfx/u_view.h"
+#include "base/types.h"
+#include "base/layer_id.h"
+#include "gfx/view/u_view.h"
 
 typedef struct tag_VIEW_AND_SPLIT {
   LAYER_ID eView;

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/h_database.h"
-#include "sonar/t_n_ping_sched.h"
+#include "core/store/h_database.h"
+#include "sonar/ping/t_n_ping_sched.h"
 #include "support/service_fixture.h"
 #include "support/sonar_pings.h"
 

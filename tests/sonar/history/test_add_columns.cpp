@@ -11,17 +11,17 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "gfx/color.h"
-#include "gfx/g_pixel.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "gfx/raster/color.h"
+#include "gfx/raster/g_pixel.h"
 #include "sonar/history/s_fresample.h"
 #include "sonar/history/s_grayscale.h"
 #include "sonar/history/t_n_history_ring.h"
 #include "sonar/history/t_n_process_acc.h"
 #include "sonar/history/t_n_process_pacing.h"
-#include "sonar/t_n_ping_sched.h"
+#include "sonar/ping/t_n_ping_sched.h"
 #include "support/service_fixture.h"
 #include "support/sonar_pings.h"
 

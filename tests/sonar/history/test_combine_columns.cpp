@@ -7,15 +7,15 @@
 #include <cstring>
 #include <vector>
 
-#include "board/u_convert.h"
-#include "core/h_database.h"
-#include "gfx/color.h"
+#include "board/util/u_convert.h"
+#include "core/store/h_database.h"
+#include "gfx/raster/color.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_colors.h"
 #include "sonar/history/t_n_history_int.h"
-#include "sonar/history/t_n_history_ppi.h"
-#include "sonar/history/t_n_history_windows.h"
-#include "sonar/t_n_ping_sched.h"
+#include "sonar/history/ppi/t_n_history_ppi.h"
+#include "sonar/history/views/t_n_history_windows.h"
+#include "sonar/ping/t_n_ping_sched.h"
 #include "support/service_fixture.h"
 
 namespace {

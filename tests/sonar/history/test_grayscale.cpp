@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "core/h_database.h"
-#include "gfx/color.h"
+#include "core/store/h_database.h"
+#include "gfx/raster/color.h"
 #include "support/service_fixture.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <limits>
 
 #include "core/gen/service_tables.h"
-#include "core/l_sema.h"
-#include "core/t_startup.h"
+#include "core/service/l_sema.h"
+#include "unit/startup/t_startup.h"
 #include "sonar/history/s_grayscale.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_add.h"
-#include "sonar/history/t_n_history_ppi.h"
+#include "sonar/history/ppi/t_n_history_ppi.h"
 #include "sonar/history/t_n_history_ring.h"
 #include "support/history_task_rig.h"
 #include "support/log_capture.h"

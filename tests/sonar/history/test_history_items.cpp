@@ -6,15 +6,15 @@
 
 #include <cmath>
 
-#include "board/u_convert.h"
+#include "board/util/u_convert.h"
 #include "core/gen/service_tables.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_sema.h"
-#include "core/t_startup.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_sema.h"
+#include "unit/startup/t_startup.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_add.h"
-#include "sonar/s_transducer.h"
+#include "sonar/frontend/s_transducer.h"
 #include "support/history_task_rig.h"
 #include "support/log_capture.h"
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/l_sema.h"
-#include "gfx/g_bmp.h"
+#include "core/store/h_database.h"
+#include "core/service/l_sema.h"
+#include "gfx/raster/g_bmp.h"
 #include "sonar/history/t_n_history_ring.h"
-#include "sonar/history/t_n_history_windows.h"
+#include "sonar/history/views/t_n_history_windows.h"
 #include "sonar/history/t_n_process_acc.h"
-#include "sonar/s_zadiza.h"
+#include "sonar/process/s_zadiza.h"
 #include "support/service_fixture.h"
 #include "support/sonar_pings.h"
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <sstream>
 
-#include "core/types.h"
+#include "base/types.h"
 #include "support/child_process.h"
 #include "support/unit_run.h"
 

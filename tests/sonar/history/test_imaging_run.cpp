@@ -20,7 +20,7 @@
 #include <string>
 #include <thread>
 
-#include "core/h_nvram.h"
+#include "core/store/h_nvram.h"
 #include "support/service_fixture.h"
 #include "support/settings_files.h"
 #include "support/unit_run.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/h_database.h"
+#include "core/store/h_database.h"
 #include "sonar/history/t_n_process_acc.h"
 #include "support/service_fixture.h"
 #include "support/sonar_pings.h"

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "core/h_database.h"
-#include "core/t_startup.h"
-#include "gfx/color.h"
+#include "core/store/h_database.h"
+#include "unit/startup/t_startup.h"
+#include "gfx/raster/color.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_int.h"
-#include "sonar/history/t_n_history_ppi.h"
-#include "sonar/history/t_n_history_ppi_ping.h"
-#include "sonar/history/t_n_history_windows.h"
+#include "sonar/history/ppi/t_n_history_ppi.h"
+#include "sonar/history/ppi/t_n_history_ppi_ping.h"
+#include "sonar/history/views/t_n_history_windows.h"
 #include "support/ppi_doubles.h"
 #include "support/service_fixture.h"
 #include "support/test_bitmap.h"

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
+#include "core/store/h_database.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_int.h"
-#include "sonar/history/t_n_history_ppi.h"
-#include "sonar/history/t_n_history_ppi_draw.h"
-#include "sonar/history/t_n_history_windows.h"
+#include "sonar/history/ppi/t_n_history_ppi.h"
+#include "sonar/history/ppi/t_n_history_ppi_draw.h"
+#include "sonar/history/views/t_n_history_windows.h"
 #include "support/ppi_doubles.h"
 #include "support/service_fixture.h"
 

@@ -2,7 +2,7 @@
 // leaves echoes on the disc.
 #include <gtest/gtest.h>
 
-#include "sonar/history/t_n_history_ppi.h"
+#include "sonar/history/ppi/t_n_history_ppi.h"
 #include "support/sonar_sweep_fuzz.h"
 
 TEST(PpiFuzzSeeds, EverySeedKeepsItsBoundsAndTheTurnPaints) {

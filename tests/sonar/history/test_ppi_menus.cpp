@@ -6,17 +6,17 @@
 #include <functional>
 #include <string>
 
-#include "core/h_database.h"
-#include "core/t_startup_states.h"
+#include "core/store/h_database.h"
+#include "unit/startup/t_startup_states.h"
 #include "sonar/history/t_n_history.h"
-#include "sonar/history/t_n_history_dialogs.h"
-#include "sonar/history/t_n_history_ppi.h"
-#include "sonar/history/t_n_history_ppi_menus.h"
+#include "sonar/history/views/t_n_history_dialogs.h"
+#include "sonar/history/ppi/t_n_history_ppi.h"
+#include "sonar/history/ppi/t_n_history_ppi_menus.h"
 #include "support/child_process.h"
 #include "support/menu_task_rig.h"
-#include "ui/menu_priority.h"
-#include "ui/t_menu.h"
-#include "ui/u_wstring.h"
+#include "base/menu_priority.h"
+#include "ui/menu/t_menu.h"
+#include "gfx/text/u_wstring.h"
 
 namespace {
 

@@ -8,22 +8,22 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/t_startup.h"
+#include "core/store/h_database.h"
+#include "unit/startup/t_startup.h"
 #include "engine/engine_types.h"
-#include "engine/nv_math.h"
-#include "gfx/g_icon.h"
+#include "engine/nv/nv_math.h"
+#include "gfx/image/g_icon.h"
 #include "gfx/icons_generated.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_int.h"
-#include "sonar/history/t_n_history_ppi.h"
-#include "sonar/history/t_n_history_ppi_overlay.h"
+#include "sonar/history/ppi/t_n_history_ppi.h"
+#include "sonar/history/ppi/t_n_history_ppi_overlay.h"
 #include "sonar/history/t_n_history_ranges.h"
-#include "sonar/history/t_n_history_readouts.h"
-#include "sonar/history/t_n_history_windows.h"
+#include "sonar/history/views/t_n_history_readouts.h"
+#include "sonar/history/views/t_n_history_windows.h"
 #include "support/ppi_doubles.h"
 #include "support/ui_canvas.h"
-#include "ui/u_menu_controls.h"
+#include "ui/menu/u_menu_controls.h"
 
 namespace {
 

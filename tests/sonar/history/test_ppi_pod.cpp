@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "board/u_convert.h"
+#include "board/util/u_convert.h"
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/t_startup.h"
+#include "core/store/h_database.h"
+#include "unit/startup/t_startup.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_alarm.h"
 #include "sonar/history/t_n_history_int.h"
-#include "sonar/history/t_n_history_ppi.h"
-#include "sonar/history/t_n_history_ppi_ping.h"
+#include "sonar/history/ppi/t_n_history_ppi.h"
+#include "sonar/history/ppi/t_n_history_ppi_ping.h"
 #include "sonar/history/t_n_history_ring.h"
 #include "support/history_task_rig.h"
 #include "support/log_capture.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "board/host/hostfs.h"
-#include "core/log_me.h"
-#include "gfx/color.h"
-#include "gfx/g_pixel.h"
+#include "core/service/log_me.h"
+#include "gfx/raster/color.h"
+#include "gfx/raster/g_pixel.h"
 #include "sonar/history/s_tsu.h"
 #include "support/child_process.h"
 #include "support/service_fixture.h"

@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
+#include "core/store/h_database.h"
 #include "sonar/history/t_n_history.h"
-#include "sonar/history/t_n_history_dialogs.h"
-#include "sonar/history/t_n_history_keys.h"
-#include "sonar/history/t_n_history_ppi.h"
+#include "sonar/history/views/t_n_history_dialogs.h"
+#include "sonar/history/views/t_n_history_keys.h"
+#include "sonar/history/ppi/t_n_history_ppi.h"
 #include "support/ui_canvas.h"
-#include "ui/u_menu.h"
-#include "ui/u_menu_controls.h"
-#include "ui/u_wstring.h"
+#include "ui/menu/u_menu.h"
+#include "ui/menu/u_menu_controls.h"
+#include "gfx/text/u_wstring.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "board/u_convert.h"
-#include "core/h_database.h"
-#include "gfx/color.h"
-#include "sonar/history/t_n_history_cursor.h"
+#include "board/util/u_convert.h"
+#include "core/store/h_database.h"
+#include "gfx/raster/color.h"
+#include "sonar/history/views/t_n_history_cursor.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_2d.h"
 #include "sonar/history/t_n_history_add.h"
@@ -20,8 +20,8 @@
 #include "sonar/history/t_n_history_range.h"
 #include "sonar/history/t_n_history_ring.h"
 #include "sonar/history/t_n_history_update.h"
-#include "sonar/history/t_n_history_views.h"
-#include "sonar/t_n_ping_sched.h"
+#include "sonar/history/views/t_n_history_views.h"
+#include "sonar/ping/t_n_ping_sched.h"
 #include "support/service_fixture.h"
 #include "support/test_bitmap.h"
 
@@ -534,12 +534,12 @@ TEST_F(Frames, ASplitPaneOnTheRightLeavesTheCursorWhileTheLeftIsActive) {
 // TOLVIN_APPROVE set (the target "view2d_approved") the pictures are written instead.
 #include <cstdio>
 
-#include "board/t_mmc_snapshot.h"
-#include "core/t_startup.h"
-#include "gfx/g_truetype.h"
+#include "unit/snapshot/t_mmc_snapshot.h"
+#include "unit/startup/t_startup.h"
+#include "gfx/text/g_truetype.h"
 #include "support/unit_run.h"
-#include "ui/t_info.h"
-#include "ui/t_info_box.h"
+#include "ui/info/t_info.h"
+#include "ui/info/t_info_box.h"
 
 namespace {
 
@@ -629,8 +629,8 @@ TEST_F(Approved, DualBeamViewWithDataBoxes) {
 
 // ---- The corner windows over another view: the 2D window with its live strip, the
 // down-looking window, and window sizes from the items that may hold anything.
-#include "sonar/history/t_n_history_combo.h"
-#include "gfx/g_icon.h"
+#include "sonar/history/views/t_n_history_combo.h"
+#include "gfx/image/g_icon.h"
 #include "sonar/history/t_n_history_ring.h"
 
 namespace {

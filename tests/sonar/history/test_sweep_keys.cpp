@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/t_startup.h"
+#include "core/store/h_database.h"
+#include "unit/startup/t_startup.h"
 #include "sonar/history/t_n_history.h"
-#include "sonar/history/t_n_history_keys.h"
-#include "sonar/history/t_n_history_ppi.h"
-#include "sonar/history/t_n_history_sweep_keys.h"
+#include "sonar/history/views/t_n_history_keys.h"
+#include "sonar/history/ppi/t_n_history_ppi.h"
+#include "sonar/history/ppi/t_n_history_sweep_keys.h"
 #include "support/sonar_cursor_fixture.h"
 #include "support/sweep_keys_fuzz.h"
 #include "support/ui_canvas.h"

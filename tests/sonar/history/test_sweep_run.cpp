@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/h_nvram.h"
-#include "sonar/history/t_n_history_readouts.h"
+#include "core/store/h_nvram.h"
+#include "sonar/history/views/t_n_history_readouts.h"
 #include "support/service_fixture.h"
 #include "support/settings_files.h"
 #include "support/ui_canvas.h"

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
-#include "core/h_database.h"
-#include "core/t_startup.h"
+#include "core/store/h_database.h"
+#include "unit/startup/t_startup.h"
 #include "sonar/history/t_n_history.h"
-#include "sonar/history/t_n_history_ppi.h"
+#include "sonar/history/ppi/t_n_history_ppi.h"
 #include "sonar/history/t_n_history_ring.h"
-#include "sonar/history/t_n_history_sweep_status.h"
+#include "sonar/history/ppi/t_n_history_sweep_status.h"
 #include "support/ui_canvas.h"
-#include "ui/t_menu.h"
+#include "ui/menu/t_menu.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The sonar windows' layout per view and the view predicates.
-#include "sonar/history/t_n_history_windows.h"
+#include "sonar/history/views/t_n_history_windows.h"
 
 #include "sonar/history/t_n_history_ring.h"
 
@@ -7,12 +7,12 @@
 
 #include <vector>
 
-#include "core/h_database.h"
-#include "core/t_startup.h"
-#include "gfx/t_view_frame.h"
+#include "core/store/h_database.h"
+#include "unit/startup/t_startup.h"
+#include "gfx/view/t_view_frame.h"
 #include "support/service_fixture.h"
-#include "ui/t_info.h"
-#include "ui/t_info_box.h"
+#include "ui/info/t_info.h"
+#include "ui/info/t_info_box.h"
 
 namespace {
 

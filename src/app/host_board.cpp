@@ -1,0 +1,47 @@
+#include "app/host_board.h"
+
+#include "board/host/await_verb.h"
+#include "board/host/buzzer_dev.h"
+#include "board/host/fb_device.h"
+#include "board/host/hostctl.h"
+#include "board/host/hostfs.h"
+#include "board/host/item_verb.h"
+#include "board/host/keypad_dev.h"
+#include "net/host/net_ctl.h"
+#include "net/host/sudp_ctl.h"
+#include "net/host/net_link.h"
+#include "board/host/paddle_dev.h"
+#include "board/host/png_dump.h"
+#include "board/host/screen_window.h"
+#include "board/host/serial_pty.h"
+#include "sonar/frontend/sonar_dev.h"
+#include "board/host/i2c_dev.h"
+#include "board/host/sd_slots.h"
+#include "board/host/std_fds.h"
+#include "board/host/sysfs_files.h"
+
+void HOST_vStartBoard(void) {
+  // First, so that scripts can wait for anything the board's start logs.
+  AWAIT_VERB_vStart();
+  HOSTFS_vInit();
+  FB_DEVICE_vStart();
+  PNG_DUMP_vStart();
+  SCREEN_WINDOW_vStart();
+  // Standard descriptors were filled at process start already; this also keeps that guard
+  // linked in. The devices come before the control reader, so that a script's first line
+  // finds the "paddle" verb.
+  HOST_STDFDS_vGuard();
+  SYSFS_FILES_vStart();
+  BUZZER_DEV_vStart();
+  PADDLE_DEV_vStart();
+  I2C_DEV_vStart();
+  SONAR_DEV_vStart();
+  SERIAL_PTY_vStart();
+  SD_SLOTS_vStart();
+  KEYPAD_DEV_vStart();
+  ITEM_VERB_vStart();
+  NET_CTL_vStart();
+  SUDP_CTL_vStart();
+  NET_LINK_vStart();
+  HOSTCTL_vStart();
+}

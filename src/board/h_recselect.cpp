@@ -1,6 +1,0 @@
-#include "board/h_recselect.h"
-
-void H_RECSELECT_vConnectElementToReceiver(BEAM Beam, U32 u32Frequency) {
-  (void)Beam;
-  (void)u32Frequency;
-}

@@ -1,0 +1,57 @@
+// Chart decorations: the latitude/longitude grid, the dashed borders of the vendor's maps, the
+// port, tide and current symbols of the ports tables, and the scale bar at a pane's left edge.
+#pragma once
+
+#include "chart/task/t_chart_types.h"
+#include "core/store/h_database.h"
+#include "gfx/text/g_truetype.h"
+
+// World width in Mercator metres; x differences beyond half of it wrap.
+constexpr S64 T_CHART_WORLD_WIDTH_MM = 40076600;
+
+// The scale-bar entry of a chart scale in the current distance unit.
+typedef struct scale_bar_lengths_tag {
+  const char* sNumber;
+  const char* sNumber2;
+  const char* sNumber3;
+  DB_TEXT_TABLE sUnits;
+  U32 nMeters;
+} SCALE_BAR_LENGTHS;
+
+void T_CHART_vRenderLatLonLines(NAV_VIEW_INFO* pNVI, BOOLEAN bHasCartography);
+BOOLEAN T_CHART_bRenderLatLonPair(NAV_VIEW_INFO* pNVI, S32 nLimitsMM, U32 Datum, double WLatDeg, double WLonDeg);
+void T_CHART_vRenderMapBorders(NAV_VIEW_INFO* pNVI);
+ERRORCODE T_CHART_eRenderBluePageInfo(NAV_VIEW_INFO* pNVI);
+void T_CHART_vRenderChartScale(NAV_VIEW_INFO* pNVI, S32 nXPosition, S32 nYPosition, const FONT_DEF* pFont);
+
+// The grid step in degrees at a chart scale (held within the tables' scales 8 to 25), the
+// engine colour of a grid line at a latitude or longitude (16 whole degree, 17 whole minute, 18
+// otherwise), the metres the larger side of a view covers (0 for a view without pixels per
+// metre), and an x difference wrapped into +-20,038,300.
+double T_CHART_dGridStep(S32 nChartScale, BOOLEAN bHasCartography);
+S32 T_CHART_nGridColour(double dDegrees);
+S32 T_CHART_nDecorationLimit(const NAV_VIEW_INFO* pNVI, S32 nPixels);
+S64 T_CHART_s64WrapX(S64 dx);
+// The port symbol of a site kind at a chart scale: bitmap and pen offset, FALSE for none.
+BOOLEAN T_CHART_bPortSymbol(S32 eQualifier, S32 nChartScale, S32* pnBitmap, S32* pnOffset);
+// The scale bar's length word v = ((ppm x metres + 512) >> 10) x scaling + 0x80000 in unsigned
+// 32 bits: the bar is v >> 20 pixels long, its lower end at y - (v >> 21).
+U32 T_CHART_u32ScaleBarWord(S32 nPixelsPerMMM, U32 nMeters, U32 u32Scaling);
+
+// Neighbours of the decorations under their own names, replaceable by tests (a null member keeps
+// the real call, a null table restores every one).
+SCALE_BAR_LENGTHS* T_NAV_pGetScaleBarLengths(S32 nChartScale);
+S32 T_INFO_nBoxWidth_TrackChartView(S32 nMinY, S32 nMaxY);
+ERRORCODE bp_SetSiteFilters(void* pTable, S32 eQualifier, S32 eKind, void* pFilter);
+U32 bp_u32SiteCount(void* pTable);
+ERRORCODE bp_GetSiteQualifier(void* pTable, U32 u32Code, S32* peQualifier);
+ERRORCODE bp_GetPortCoord(void* pTable, U32 u32Code, POINT* pptMM);
+struct T_CHART_DECORATION_SEAMS {
+  decltype(&::T_NAV_pGetScaleBarLengths) T_NAV_pGetScaleBarLengths;
+  decltype(&::T_INFO_nBoxWidth_TrackChartView) T_INFO_nBoxWidth_TrackChartView;
+  decltype(&::bp_SetSiteFilters) bp_SetSiteFilters;
+  decltype(&::bp_u32SiteCount) bp_u32SiteCount;
+  decltype(&::bp_GetSiteQualifier) bp_GetSiteQualifier;
+  decltype(&::bp_GetPortCoord) bp_GetPortCoord;
+};
+void T_CHART_DECORATIONS_vSetSeams(const T_CHART_DECORATION_SEAMS* pSeams);

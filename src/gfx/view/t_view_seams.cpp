@@ -1,0 +1,46 @@
+// The view task's table of neighbours.
+#include <atomic>
+
+#include "gfx/view/t_view_services.h"
+
+namespace {
+
+const T_VIEW_SEAMS s_product = {
+    U_MENU_bRegisterMainSelectorMenu,
+    U_MENU_bUnregisterMainMenuItem,
+    U_MENU_bRegisterEvivereMenu,
+    U_MENU_bRegisterHotSelectorMenu,
+    U_MENU_bRegisterHotSliderMenu,
+    U_MENU_bUnregisterHotMenuItem,
+    T_MENU_u32GetHotMenuView,
+    U_DIALOG_vDrawDialogGenericNotification,
+    T_INFO_u32XOrigin,
+    U_KEYBOARD_bRegisterKeys,
+    U_KEYBOARD_bUnregisterKeys,
+    GUI_vSetViewRegisteration,
+    GUI_vSetRedrawStaticPart,
+    GUI_OnTick,
+    GUI_vHandleNewData,
+    NMEA2kSource_bInit,
+    GUI_bStart,
+    GUI_bRunStart,
+    GUI_vRegisterGatewayMenus,
+    GUI_vUnRegisterGatewayMenus,
+    GUI_vRegisterNMEA2KUnits,
+    GUI_vUnRegisterNMEA2KUnits,
+    GUI_vRestoreSlotsDefault,
+    T_N_HISTORY_bInSideImageView,
+    T_VECTRO_REMOTE_vResetSplitControls,
+    T_VECTRO_vGetActiveStr,
+    L_TIMER_Start,
+    L_TIMER_Stop,
+    L_CLOCK_qwGetTimeInMillis,
+};
+
+std::atomic<const T_VIEW_SEAMS*> s_pSeams{&s_product};
+
+}  // namespace
+
+const T_VIEW_SEAMS& T_VIEW_seamsProduct(void) { return s_product; }
+void T_VIEW_vSetSeams(const T_VIEW_SEAMS* pSeams) { s_pSeams = pSeams != nullptr ? pSeams : &s_product; }
+const T_VIEW_SEAMS& T_VIEW_seams(void) { return *s_pSeams.load(); }

@@ -1,0 +1,96 @@
+// Client calls of the view task: each posts one message to the mailbox named by "TVUE".
+#include "gfx/view/u_view.h"
+
+#include "core/service/h_memory.h"
+
+namespace {
+
+// The view task's mailbox, or FALSE while "TVUE" is missing or invalid.
+BOOLEAN s_bViewMailbox(MBOX* pMailbox) {
+  U32 u32Mailbox = 0;
+  BOOLEAN bValid = FALSE;
+  if (!H_DATABASE_bFetchU32(FCID("TVUE"), &u32Mailbox, &bValid, nullptr) || !bValid) return FALSE;
+  *pMailbox = static_cast<MBOX>(u32Mailbox);
+  return TRUE;
+}
+
+BOOLEAN s_bSendRegistration(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed, U32 u32User,
+                            FOURCHARID fcidControl, BOOLEAN bDefaultState, DB_TEXT_TABLE pPlaybackString,
+                            DB_TEXT_TABLE pSimString, DB_TEXT_TABLE pPOSString, SPLIT_WINDOW_TYPE eLocation,
+                            FOURCHARID fcidSplitControl, BOOLEAN bHorizontalSplit) {
+  MBOX mailbox = 0;
+  if (!s_bViewMailbox(&mailbox)) return FALSE;
+  auto* pMessage = static_cast<MSG_REGISTER_LAYER*>(H_MEMORY_pvCalloc(1, sizeof(MSG_REGISTER_LAYER)));
+  pMessage->header.Cmd = CMD_ID_REGISTER_LAYER;
+  pMessage->layer = layer;
+  pMessage->where_used = layerWhereUsed;
+  pMessage->pDrawFunction = pfnDraw;
+  pMessage->fcidDisplayFlag = fcidControl;
+  pMessage->bDisplay = bDefaultState;
+  pMessage->user = u32User;
+  pMessage->pPlaybackString = pPlaybackString;
+  pMessage->pSimString = pSimString;
+  pMessage->pPOSString = pPOSString;
+  pMessage->eLocation = eLocation;
+  pMessage->fcidSplitControl = fcidSplitControl;
+  pMessage->bHorizontalSplit = bHorizontalSplit;
+  pMessage->flag = FALSE;
+  L_MBOX_Send(mailbox, pMessage, NORMAL_PRIORITY, 0);
+  return TRUE;
+}
+
+BOOLEAN s_bSendRemoval(LAYER_ID layer, SPLIT_WINDOW_TYPE eLocation) {
+  MBOX mailbox = 0;
+  if (!s_bViewMailbox(&mailbox)) return FALSE;
+  auto* pMessage = static_cast<MSG_UNREGISTER_LAYER*>(H_MEMORY_pvCalloc(1, sizeof(MSG_UNREGISTER_LAYER)));
+  pMessage->header.Cmd = CMD_ID_UNREGISTER_LAYER;
+  pMessage->layer = layer;
+  pMessage->eLocation = eLocation;
+  pMessage->flag = FALSE;
+  L_MBOX_Send(mailbox, pMessage, NORMAL_PRIORITY, 0);
+  return TRUE;
+}
+
+}  // namespace
+
+BOOLEAN U_VIEW_bRegisterLayer(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed, U32 u32User,
+                              FOURCHARID fcidControl, BOOLEAN bDefaultState, DB_TEXT_TABLE pPlaybackString,
+                              DB_TEXT_TABLE pSimString, DB_TEXT_TABLE pPOSString) {
+  return s_bSendRegistration(pfnDraw, layer, layerWhereUsed, u32User, fcidControl, bDefaultState, pPlaybackString,
+                             pSimString, pPOSString, SPLIT_FULL_WINDOW, 0, FALSE);
+}
+
+BOOLEAN U_VIEW_bRegisterLayerSplit(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed, U32 u32User,
+                                   FOURCHARID fcidControl, BOOLEAN bDefaultState, DB_TEXT_TABLE pPlaybackString,
+                                   DB_TEXT_TABLE pSimString, DB_TEXT_TABLE pPOSString, SPLIT_WINDOW_TYPE eLocation,
+                                   FOURCHARID fcidSplitControl) {
+  return s_bSendRegistration(pfnDraw, layer, layerWhereUsed, u32User, fcidControl, bDefaultState, pPlaybackString,
+                             pSimString, pPOSString, eLocation, fcidSplitControl, FALSE);
+}
+
+BOOLEAN U_VIEW_bRegisterLayerSplitHorizontal(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed,
+                                             U32 u32User, FOURCHARID fcidControl, BOOLEAN bDefaultState,
+                                             DB_TEXT_TABLE pPlaybackString, DB_TEXT_TABLE pSimString,
+                                             DB_TEXT_TABLE pPOSString, SPLIT_WINDOW_TYPE eLocation,
+                                             FOURCHARID fcidSplitControl) {
+  return s_bSendRegistration(pfnDraw, layer, layerWhereUsed, u32User, fcidControl, bDefaultState, pPlaybackString,
+                             pSimString, pPOSString, eLocation, fcidSplitControl, TRUE);
+}
+
+BOOLEAN U_VIEW_bUnRegisterLayer(LAYER_ID layer) { return s_bSendRemoval(layer, SPLIT_FULL_WINDOW); }
+
+BOOLEAN U_VIEW_bUnRegisterLayerSplit(LAYER_ID layer, SPLIT_WINDOW_TYPE eLocation) {
+  return s_bSendRemoval(layer, eLocation);
+}
+
+LAYER_ID U_VIEW_eCurrentView(void) {
+  S32 s32View = 0;
+  if (!H_DATABASE_bFetchS32(FCID("CVEW"), &s32View, nullptr, nullptr)) return NO_VIEW_PRIORITY;
+  return static_cast<LAYER_ID>(s32View);
+}
+
+SPLIT_WINDOW_TYPE U_VIEW_eCurrentSplit(void) {
+  S32 s32Split = 0;
+  if (!H_DATABASE_bFetchS32(FCID("CVAS"), &s32Split, nullptr, nullptr)) return NO_SPLIT_WINDOW;
+  return static_cast<SPLIT_WINDOW_TYPE>(s32Split);
+}

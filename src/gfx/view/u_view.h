@@ -1,0 +1,98 @@
+// The view task's client side: the types a draw callback is given, the two messages that
+// register and remove layers, the client calls that post them, and the current-view queries.
+// Any task may call these.
+#pragma once
+
+#include "core/store/h_database.h"
+#include "core/service/l_mbox.h"
+#include "base/types.h"
+#include "base/g_types.h"
+#include "base/layer_id.h"
+
+// The pane a registration draws.
+typedef enum tag_SPLIT_WINDOW_TYPE : S32 {
+  UNKNOWN_SPLIT = -3,
+  NO_SPLIT_WINDOW = -2,
+  SPLIT_FULL_WINDOW = 1,
+  SPLIT_LEFT_WINDOW = 2,    // left pane, or upper pane of a stacked split
+  SPLIT_RIGHT_WINDOW = 3,   // right pane, or lower pane of a stacked split
+  SPLIT_QUICK_WINDOW = 4,   // laid out like the full window
+  SPLIT_REMOTE_WINDOW = 5,  // the 266-pixel trolling-motor remote panel at the right edge
+} SPLIT_WINDOW_TYPE;
+
+// A pane rectangle in screen pixels, edges inclusive; y points up, so top is the larger y.
+typedef struct tag_WINDOW_LOCATION {
+  S32 s32ClipLeft;
+  S32 s32ClipTop;
+  S32 s32ClipRight;
+  S32 s32ClipBottom;
+} WINDOW_LOCATION;
+
+// What a draw callback is told about the frame it draws into; the view task owns the one
+// instance.
+typedef struct tag_WINDOW_SPECIFICATION {
+  LAYER_ID currentLayer;             // the view shown ("CVEW"), -2 before any
+  SPLIT_WINDOW_TYPE activeWindow;    // the focused pane ("CVAS")
+  SPLIT_WINDOW_TYPE drawWindowType;  // the pane this callback draws
+  WINDOW_LOCATION drawWindow;        // its rectangle
+  BOOLEAN bExpedited;                // TRUE while an expedited frame is drawn
+  U32 u32User;                       // the registration's user word
+} WINDOW_SPECIFICATION;
+typedef WINDOW_SPECIFICATION* WINDOW_SPECIFICATION_POINTER;
+
+// A layer's draw callback; it runs on the view task's thread.
+typedef void DRAW_FUNCTION(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec);
+
+// CMD_ID_REGISTER_LAYER.
+struct MSG_REGISTER_LAYER {
+  GENERIC_MESSAGE header;
+  LAYER_ID layer;
+  LAYER_ID where_used;  // USED_BY_NONE: a view; a view id: its overlay; USED_BY_ALL: every view's
+  DRAW_FUNCTION* pDrawFunction;
+  FOURCHARID fcidDisplayFlag;  // the view's display item, 0 for none
+  BOOLEAN bDisplay;            // the default display state
+  U32 user;
+  DB_TEXT_TABLE pPlaybackString;
+  DB_TEXT_TABLE pSimString;
+  DB_TEXT_TABLE pPOSString;
+  SPLIT_WINDOW_TYPE eLocation;
+  FOURCHARID fcidSplitControl;  // the split position item in percent, 0 for none
+  BOOLEAN bHorizontalSplit;     // panes stacked instead of side by side
+  BOOLEAN flag;                 // written by the view task: the registration was kept
+};
+
+// CMD_ID_UNREGISTER_LAYER.
+struct MSG_UNREGISTER_LAYER {
+  GENERIC_MESSAGE header;
+  LAYER_ID layer;
+  SPLIT_WINDOW_TYPE eLocation;
+  BOOLEAN flag;  // written by the view task: a registration was removed
+};
+
+// CMD_ID_SET_VIEW: a view chosen in the hot menu.
+struct MSG_LAYER_FROM_HOT {
+  GENERIC_MESSAGE header;
+  LAYER_ID layer;
+};
+
+// Post a registration or removal to the view task ("TVUE"); FALSE (nothing sent) while the
+// view task's mailbox item is missing or invalid. The sender is not told whether the view
+// task kept the registration.
+BOOLEAN U_VIEW_bRegisterLayer(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed, U32 u32User,
+                              FOURCHARID fcidControl, BOOLEAN bDefaultState, DB_TEXT_TABLE pPlaybackString,
+                              DB_TEXT_TABLE pSimString, DB_TEXT_TABLE pPOSString);
+BOOLEAN U_VIEW_bRegisterLayerSplit(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed, U32 u32User,
+                                   FOURCHARID fcidControl, BOOLEAN bDefaultState, DB_TEXT_TABLE pPlaybackString,
+                                   DB_TEXT_TABLE pSimString, DB_TEXT_TABLE pPOSString, SPLIT_WINDOW_TYPE eLocation,
+                                   FOURCHARID fcidSplitControl);
+BOOLEAN U_VIEW_bRegisterLayerSplitHorizontal(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed,
+                                             U32 u32User, FOURCHARID fcidControl, BOOLEAN bDefaultState,
+                                             DB_TEXT_TABLE pPlaybackString, DB_TEXT_TABLE pSimString,
+                                             DB_TEXT_TABLE pPOSString, SPLIT_WINDOW_TYPE eLocation,
+                                             FOURCHARID fcidSplitControl);
+BOOLEAN U_VIEW_bUnRegisterLayer(LAYER_ID layer);
+BOOLEAN U_VIEW_bUnRegisterLayerSplit(LAYER_ID layer, SPLIT_WINDOW_TYPE eLocation);
+
+// "CVEW" and "CVAS"; -2 when the item cannot be fetched.
+LAYER_ID U_VIEW_eCurrentView(void);
+SPLIT_WINDOW_TYPE U_VIEW_eCurrentSplit(void);

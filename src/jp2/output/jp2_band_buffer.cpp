@@ -1,0 +1,313 @@
+// Band buffers.
+#include "jp2/output/jp2_band_buffer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "jp2/tier1/jp2_band.h"
+#include "jp2/tier1/jp2_block_array.h"
+#include "jp2/stream/jp2_decomp.h"
+#include "jp2/tier1/jp2_ebcot.h"
+#include "jp2/tier1/jp2_image.h"
+#include "jp2/stream/jp2_memory.h"
+#include "jp2/tier1/jp2_precinct.h"
+#include "jp2/tier1/jp2_resolution.h"
+
+namespace {
+
+U64 s_ceilDiv(U64 a, U64 b) { return (a + b - 1) / b; }
+
+U32 s_clampU32(U64 v) { return static_cast<U32>(std::min<U64>(v, 0xFFFFFFFFu)); }
+
+// The band part of precinct p of the buffer's resolution; null when it has no code-block.
+JP2_Band* s_band(const JP2_Band_Buffer* b, U64 p) {
+  JP2_Resolution* res = b->resolution;
+  if (res->precincts == nullptr) return nullptr;
+  JP2_Band* band = &res->precincts[p].bands[b->band_index];
+  if (band->blocks == nullptr || band->ncb_w == 0 || band->ncb_h == 0) return nullptr;
+  return band;
+}
+
+// Fills the scaled steps of a band part on first use: step x factor, and step_q28 x factor
+// rounded, kept inside the 32-bit range.
+void s_scaleSteps(JP2_Band* band, float factor) {
+  if (band->scaled_step_q28 != 0) return;
+  band->scaled_step = band->step * factor;
+  double q = static_cast<double>(static_cast<float>(band->step_q28) * factor) + 0.5;
+  band->scaled_step_q28 = static_cast<S32>(std::clamp(q, 1.0, 2147483647.0));
+}
+
+// Clears lines 0 to height - 1 of the row buffer from column `from` to the end of the
+// code-block columns.
+void s_zero(JP2_Band_Buffer* b, U32 height, U32 from) {
+  U64 end = static_cast<U64>(b->max_block_width) * b->block_columns;
+  if (from >= end) return;
+  for (U32 y = 0; y < height; y++)
+    std::memset(b->row_buffer + (static_cast<U64>(y) * b->stride + from) * b->sample_bytes, 0,
+                (end - from) * b->sample_bytes);
+}
+
+// Copies the decoded code-block of width w and height h from the work area into the row
+// buffer at fill_column: whole coefficient words in the 32-bit forms, their low 16 bits in the
+// 16-bit ones.
+void s_copy(JP2_Band_Buffer* b, void* work, U32 w, U32 h) {
+  U32* first = JP2_EBCOT_First_Sample(work, w);
+  for (U32 y = 0; y < h; y++) {
+    U8* line = b->row_buffer + (static_cast<U64>(y) * b->stride + b->fill_column) * b->sample_bytes;
+    if (b->sample_bytes == 4) {
+      S32* out = reinterpret_cast<S32*>(line);
+      for (U32 x = 0; x < w; x++) out[x] = static_cast<S32>(JP2_EBCOT_Sample(first, w, x, y)[1]);
+    } else {
+      S16* out = reinterpret_cast<S16*>(line);
+      for (U32 x = 0; x < w; x++) out[x] = static_cast<S16>(static_cast<U16>(JP2_EBCOT_Sample(first, w, x, y)[1]));
+    }
+  }
+}
+
+// Fills the row buffer with code-block row block_row of precinct row precinct_row, moving on
+// to the first code-block row of the next precinct row while a row has no code-block of
+// non-zero size; when none is left the band is exhausted and delivers null lines from here on.
+int s_fillRow(JP2_Band_Buffer* b, JP2_Decomp* d) {
+  JP2_Resolution* res = b->resolution;
+  JP2_Image* image = d->image;
+  for (;;) {
+    b->fill_column = 0;
+    b->row_zeroed = 0;
+    bool met = false;
+    for (U32 px = 0; px < res->nprec_w; px++) {
+      U64 p = static_cast<U64>(b->precinct_row) * res->nprec_w + px;
+      JP2_Band* band = s_band(b, p);
+      if (band == nullptr || b->block_row >= band->ncb_h) continue;
+      for (U32 col = 0; col < band->ncb_w; col++) {
+        U32 i = b->block_row * band->ncb_w + col;
+        U32 x, y, w, h;
+        JP2_Block_Array_Get_Position(band->blocks, i, &x, &y, &w, &h);
+        if (h == 0) break;
+        if (w == 0) continue;
+        if (x < b->decode_right && static_cast<U64>(x) + w > b->decode_left && y < b->decode_bottom &&
+            static_cast<U64>(y) + h > b->decode_top) {
+          if (JP2_Block_Array_Get_Passes_Read(band->blocks, i) == 0) {
+            if (!b->row_zeroed) {
+              s_zero(b, h, b->fill_column);
+              b->row_zeroed = 1;
+            }
+          } else {
+            s_scaleSteps(band, b->factor);
+            int result = JP2_EBCOT_Decode_Block(image, b->component, band, i, b->zc_table, b->tile->num_layers,
+                                                d->memory, d->cache);
+            if (result != JP2_OK) return result;
+            s_copy(b, image->ebcot_buffer[0], w, h);
+          }
+        }
+        b->row_height = h;
+        b->fill_column += w;
+        met = true;
+      }
+    }
+    if (met) {
+      b->row_done = 1;
+      return JP2_OK;
+    }
+    if (b->precinct_row + 1 >= res->nprec_h) {
+      b->exhausted = 1;
+      return JP2_OK;
+    }
+    b->precinct_row++;
+    b->block_row = 0;
+  }
+}
+
+}  // namespace
+
+int JP2_Band_Buffer_New(JP2_Band_Buffer** buffer, JP2_Memory* memory, JP2_Image* image, U32 t, U32 c, U32 r, U32 band,
+                        float accumulated_factor) {
+  *buffer = nullptr;
+  JP2_Band_Buffer* b = static_cast<JP2_Band_Buffer*>(JP2_Memory_Alloc(memory, sizeof(JP2_Band_Buffer)));
+  if (b == nullptr) return JP2_ERR_MEMORY;
+  new (b) JP2_Band_Buffer{};
+  b->refcount = 1;
+  b->tile_index = t;
+  b->component_index = c;
+  b->resolution_index = r;
+  b->band_index = band;
+  b->tile = &image->tiles[t];
+  b->component = &b->tile->components[c];
+  b->resolution = &b->component->resolutions[r];
+  JP2_Component* tc = b->component;
+  JP2_Resolution* res = b->resolution;
+  b->sample_bytes = tc->wide_arith ? 4 : 2;
+  U32 slot = JP2_Resolution_Band_Slot(r, band);
+  b->zc_table = JP2_Image_Zero_Coding_Table(image, slot);
+
+  // The band factor: the accumulated one, and for the 9-7 kernel above resolution 0 the
+  // band's own per dimension of two samples or more: K low-pass, 1/K high-pass.
+  float factor = accumulated_factor;
+  if (tc->transform == 0 && r > 0) {
+    bool highX = slot == JP2_BAND_HL || slot == JP2_BAND_HH;
+    bool highY = slot == JP2_BAND_LH || slot == JP2_BAND_HH;
+    if (res->trx1 - res->trx0 >= 2) factor *= highX ? 1.0f / JP2_BAND_BUFFER_K : JP2_BAND_BUFFER_K;
+    if (res->try1 - res->try0 >= 2) factor *= highY ? 1.0f / JP2_BAND_BUFFER_K : JP2_BAND_BUFFER_K;
+  }
+  // The fixed form holds v x 2^(12 - R) whatever the guard bits: the dequantiser gives
+  // v x 2^(14 - R - G), and 2^(G - 2) more here keeps four bits of headroom above the
+  // sample range for the lifting's overshoot (fewer guard bits would wrap) and as many
+  // fraction bits as that allows (more guard bits would waste them).
+  if (tc->transform == 0 && !tc->wide_arith) factor = std::ldexp(factor, static_cast<int>(tc->guard_bits) - 2);
+  b->factor = factor;
+
+  // The window of the band the decode region needs, five samples wider on each side.
+  U32 s = r == 0 ? tc->num_levels : tc->num_levels + 1u - r;
+  U64 xr = image->xrsiz[c], yr = image->yrsiz[c];
+  auto level = [s](U64 v) { return s >= 64 ? U64{0} : v >> s; };
+  U64 left = level(s_ceilDiv(image->region[0], xr)), right = level(s_ceilDiv(image->region[1], xr));
+  U64 top = level(s_ceilDiv(image->region[2], yr)), bottom = level(s_ceilDiv(image->region[3], yr));
+  b->decode_left = s_clampU32(left > 5 ? left - 5 : 0);
+  b->decode_right = s_clampU32(right + 5);
+  b->decode_top = s_clampU32(top > 5 ? top - 5 : 0);
+  b->decode_bottom = s_clampU32(bottom + 5);
+
+  // The first window row: in each precinct row the first precinct with code-blocks in the
+  // band, its code-block rows from the top by their first code-block of non-zero height.
+  bool found = false;
+  for (U32 py = 0; py < res->nprec_h && !found; py++) {
+    for (U32 px = 0; px < res->nprec_w && !found; px++) {
+      JP2_Band* part = s_band(b, static_cast<U64>(py) * res->nprec_w + px);
+      if (part == nullptr) continue;
+      for (U32 row = 0; row < part->ncb_h; row++) {
+        U32 x, y, w, h;
+        JP2_Block_Array_Get_Position(part->blocks, row * part->ncb_w, &x, &y, &w, &h);
+        if (h == 0) continue;
+        if (static_cast<U64>(y) + h > b->decode_top) {
+          b->start_precinct_row = py;
+          b->start_block_row = row;
+          b->start_row_top = y;
+          b->start_line = std::max(b->decode_top, y) - y;
+          if (y > b->decode_top) b->decode_top = y;
+          found = true;
+          break;
+        }
+      }
+      break;  // only the first precinct with code-blocks of each precinct row is looked at
+    }
+  }
+
+  // Geometry over every code-block of the band.
+  U32 widest = 0, tallest = 0, columns = 0;
+  U64 bandTop = 0xFFFFFFFFu, bandBottom = 0;
+  bool any = false;
+  for (U32 py = 0; py < res->nprec_h; py++) {
+    U64 rowColumns = 0;
+    for (U32 px = 0; px < res->nprec_w; px++) {
+      JP2_Band* part = s_band(b, static_cast<U64>(py) * res->nprec_w + px);
+      if (part == nullptr) continue;
+      rowColumns += part->ncb_w;
+      for (U32 i = 0; i < JP2_Band_Num_Blocks(part); i++) {
+        U32 x, y, w, h;
+        JP2_Block_Array_Get_Position(part->blocks, i, &x, &y, &w, &h);
+        widest = std::max(widest, w);
+        tallest = std::max(tallest, h);
+        bandTop = std::min<U64>(bandTop, y);
+        bandBottom = std::max<U64>(bandBottom, static_cast<U64>(y) + h);
+        any = true;
+      }
+    }
+    columns = std::max(columns, s_clampU32(rowColumns));
+  }
+  b->max_block_width = widest;
+  b->max_block_height = (tallest + 3) / 4 * 4;
+  b->block_columns = columns;
+  b->band_top = any ? static_cast<U32>(bandTop) : 0;
+  b->band_bottom = s_clampU32(bandBottom);
+  b->current_line = any ? b->band_top : b->band_bottom;
+
+  // The row buffer, with guard samples in front of its first line and the stride's slack
+  // behind each line.
+  U64 lineSamples = static_cast<U64>(widest) * columns;
+  U64 stride = lineSamples + (b->sample_bytes == 2 ? 20 : 10);
+  U64 samples = lineSamples * b->max_block_height;
+  if (samples != 0) {
+    if (stride > 0xFFFFFFFFu) {
+      JP2_Memory_Free_Block(memory, b);
+      return JP2_ERR_MEMORY;
+    }
+    b->stride = static_cast<U32>(stride);
+    U64 bytes = (JP2_BAND_BUFFER_GUARD + stride * b->max_block_height) * b->sample_bytes;
+    b->block = static_cast<U8*>(JP2_Memory_Alloc(memory, bytes));
+    if (b->block == nullptr) {
+      JP2_Memory_Free_Block(memory, b);
+      return JP2_ERR_MEMORY;
+    }
+    std::memset(b->block, 0, bytes);
+    b->row_buffer = b->block + JP2_BAND_BUFFER_GUARD * b->sample_bytes;
+  } else {
+    b->stride = static_cast<U32>(stride);
+  }
+  *buffer = b;
+  return JP2_OK;
+}
+
+int JP2_Band_Buffer_Delete(JP2_Band_Buffer** buffer, JP2_Memory* memory) {
+  JP2_Band_Buffer* b = *buffer;
+  if (b == nullptr) return JP2_OK;
+  *buffer = nullptr;
+  if (b->refcount > 1) {
+    b->refcount--;
+    return JP2_OK;
+  }
+  int result = JP2_OK;
+  if (b->block != nullptr) result = JP2_Memory_Free_Block(memory, b->block);
+  int freed = JP2_Memory_Free_Block(memory, b);
+  return result != JP2_OK ? result : freed;
+}
+
+int JP2_Band_Buffer_Add_Ref(JP2_Band_Buffer* buffer) {
+  buffer->refcount++;
+  return JP2_OK;
+}
+
+U32 JP2_Band_Buffer_Get_Max_Block_Width(const JP2_Band_Buffer* buffer) { return buffer->max_block_width; }
+U32 JP2_Band_Buffer_Get_Max_Block_Height(const JP2_Band_Buffer* buffer) { return buffer->max_block_height; }
+U32 JP2_Band_Buffer_Get_Decode_Left(const JP2_Band_Buffer* buffer) { return buffer->decode_left; }
+U32 JP2_Band_Buffer_Get_Decode_Right(const JP2_Band_Buffer* buffer) { return buffer->decode_right; }
+
+int JP2_Band_Buffer_Get_Next_Line(JP2_Band_Buffer* b, JP2_Decomp* d, void** line) {
+  *line = nullptr;
+  if (static_cast<U64>(b->max_block_width) * b->max_block_height == 0 || b->row_buffer == nullptr) return JP2_OK;
+  bool outside = b->current_line >= b->band_bottom || b->current_line < b->decode_top ||
+                 b->current_line >= b->decode_bottom;
+  if (!outside) {
+    int result = JP2_OK;
+    if (b->current_line == b->decode_top) {
+      b->precinct_row = b->start_precinct_row;
+      b->block_row = b->start_block_row;
+      b->line_in_row = b->start_line;
+      b->row_done = 0;
+      b->exhausted = 0;
+      result = s_fillRow(b, d);
+    } else if (!b->exhausted && b->line_in_row >= b->row_height) {
+      if (b->row_done) {
+        b->block_row++;
+        b->line_in_row = 0;
+        bool more = false;
+        JP2_Resolution* res = b->resolution;
+        for (U32 px = 0; px < res->nprec_w && !more; px++) {
+          JP2_Band* part = s_band(b, static_cast<U64>(b->precinct_row) * res->nprec_w + px);
+          if (part != nullptr && b->block_row < part->ncb_h) more = true;
+        }
+        if (!more && b->precinct_row + 1 < res->nprec_h) {
+          b->precinct_row++;
+          b->block_row = 0;
+        }
+      }
+      result = s_fillRow(b, d);
+    }
+    if (result != JP2_OK) return result;
+    if (!b->exhausted && b->line_in_row < b->max_block_height)
+      *line = b->row_buffer + static_cast<U64>(b->line_in_row) * b->stride * b->sample_bytes;
+  }
+  b->line_in_row++;
+  b->current_line++;
+  return JP2_OK;
+}

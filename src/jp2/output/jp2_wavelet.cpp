@@ -1,0 +1,472 @@
+// Inverse wavelet transform.
+#include "jp2/output/jp2_wavelet.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+#include "jp2/output/jp2_band_buffer.h"
+#include "jp2/stream/jp2_decomp.h"
+#include "jp2/tier1/jp2_image.h"
+#include "jp2/stream/jp2_memory.h"
+#include "jp2/tier1/jp2_resolution.h"
+
+namespace {
+
+// Lifting constants of the 9-7 filter.
+constexpr float s_alpha = -1.586134342f;
+constexpr float s_beta = -0.052980118f;
+constexpr float s_gamma = 0.882911076f;
+constexpr float s_delta = 0.443506852f;
+
+// Index of coordinate first + j after symmetric extension over [0, n).
+inline S64 s_reflect(S64 j, S64 n) {
+  if (j < 0) j = -j;
+  if (j >= n) j = 2 * (n - 1) - j;
+  return j;
+}
+
+// Puts the split line into interleaved order in scratch: coordinate first + j is low-pass
+// when even.
+template <typename T>
+void s_interleave(const T* line, U32 n, U32 first, T* out) {
+  U32 low = 0;
+  for (U32 j = 0; j < n; j++)
+    if (((first + j) & 1u) == 0) low++;
+  U32 l = 0, h = low;
+  for (U32 j = 0; j < n; j++) out[j] = ((first + j) & 1u) == 0 ? line[l++] : line[h++];
+}
+
+}  // namespace
+
+void JP2_Wavelet_Inverse_53(S32* line, U32 n, U32 first, S32* scratch) {
+  if (n == 0) return;
+  if (n == 1) {
+    // One sample: the low sample itself, or half the high sample.
+    if (first & 1u) line[0] /= 2;
+    return;
+  }
+  s_interleave(line, n, first, scratch);
+  S64 len = n;
+  U32 parity = first & 1u;  // index of the first high-pass sample's parity
+  // Even coordinates: X = Y - floor((Y(-1) + Y(+1) + 2) / 4); sums in 64 bits.
+  for (S64 j = parity ? 1 : 0; j < len; j += 2) {
+    S64 sum = static_cast<S64>(scratch[s_reflect(j - 1, len)]) + scratch[s_reflect(j + 1, len)] + 2;
+    line[j] = static_cast<S32>(static_cast<S64>(scratch[j]) - (sum >> 2));
+  }
+  for (S64 j = parity ? 1 : 0; j < len; j += 2) scratch[j] = line[j];
+  // Odd coordinates: X = Y + floor((X(-1) + X(+1)) / 2).
+  for (S64 j = parity ? 0 : 1; j < len; j += 2) {
+    S64 sum = static_cast<S64>(scratch[s_reflect(j - 1, len)]) + scratch[s_reflect(j + 1, len)];
+    line[j] = static_cast<S32>(static_cast<S64>(scratch[j]) + (sum >> 1));
+  }
+  for (S64 j = parity ? 1 : 0; j < len; j += 2) line[j] = scratch[j];
+}
+
+void JP2_Wavelet_Inverse_97(float* line, U32 n, U32 first, float* scratch) {
+  if (n == 0) return;
+  if (n == 1) {
+    if (first & 1u) line[0] /= 2;
+    return;
+  }
+  s_interleave(line, n, first, scratch);
+  S64 len = n;
+  S64 even = (first & 1u) ? 1 : 0;
+  S64 odd = 1 - even;
+  auto step = [&](S64 start, float k) {
+    for (S64 j = start; j < len; j += 2) scratch[j] -= k * (scratch[s_reflect(j - 1, len)] + scratch[s_reflect(j + 1, len)]);
+  };
+  step(even, s_delta);
+  step(odd, s_gamma);
+  step(even, s_beta);
+  step(odd, s_alpha);
+  std::memcpy(line, scratch, sizeof(float) * n);
+}
+
+template <typename T, typename F>
+static void s_synthesis(T* plane, U64 stride, U32 width, U32 height, U32 x0, U32 y0, T* scratch, T* column, F inverse) {
+  for (U32 y = 0; y < height; y++) inverse(plane + y * stride, width, x0, scratch);
+  for (U32 x = 0; x < width; x++) {
+    for (U32 y = 0; y < height; y++) column[y] = plane[y * stride + x];
+    inverse(column, height, y0, scratch);
+    for (U32 y = 0; y < height; y++) plane[y * stride + x] = column[y];
+  }
+}
+
+void JP2_Wavelet_Synthesis_53(S32* plane, U64 stride, U32 width, U32 height, U32 x0, U32 y0, S32* scratch, S32* column) {
+  s_synthesis(plane, stride, width, height, x0, y0, scratch, column, JP2_Wavelet_Inverse_53);
+}
+
+void JP2_Wavelet_Synthesis_97(float* plane, U64 stride, U32 width, U32 height, U32 x0, U32 y0, float* scratch,
+                              float* column) {
+  s_synthesis(plane, stride, width, height, x0, y0, scratch, column, JP2_Wavelet_Inverse_97);
+}
+
+namespace {
+
+// The horizontal synthesis in any form: the lines interleaved into out by the parity of the
+// first column, then the lifting steps in place on out with whole-sample symmetric extension.
+// even_step and odd_step update a sample from its two neighbours; nine7 runs the four 9-7
+// steps (delta and beta on the low-pass samples, gamma and alpha on the high-pass ones).
+template <typename T, typename Step, typename Half>
+void s_horizontal(const JP2_Wavelet_Level* level, const T* low, const T* high, T* out, Half half, Step step) {
+  U32 nLow = level->low_columns, nHigh = level->high_columns, o = level->x0_odd & 1u;
+  if (nLow == 0) {
+    if (high != nullptr && nHigh != 0) out[0] = half(high[0]);
+    return;
+  }
+  if (nHigh == 0) {
+    if (low != nullptr) out[0] = low[0];
+    return;
+  }
+  if (low == nullptr || high == nullptr) return;
+  S64 n = static_cast<S64>(nLow) + nHigh;
+  U32 l = 0, h = 0;
+  for (S64 c = 0; c < n; c++) out[c] = ((o + c) & 1u) == 0 ? low[l++] : high[h++];
+  S64 firstLow = o, firstHigh = 1 - static_cast<S64>(o);
+  // One lifting step over every other sample from start: the mirrored ends apart, so that
+  // the loop over the inside has no test but its bound (n is at least 2 here).
+  auto run = [&](S64 start, auto which) {
+    S64 c = start;
+    if (c == 0) {
+      out[0] = step(which, out[0], out[1], out[1]);
+      c = 2;
+    }
+    for (; c + 1 < n; c += 2) out[c] = step(which, out[c], out[c - 1], out[c + 1]);
+    if (c < n) out[c] = step(which, out[c], out[c - 1], out[c - 1]);
+  };
+  run(firstLow, std::integral_constant<U32, 0>{});
+  run(firstHigh, std::integral_constant<U32, 1>{});
+  run(firstLow, std::integral_constant<U32, 2>{});
+  run(firstHigh, std::integral_constant<U32, 3>{});
+}
+
+// 5-3 steps: 0 the even step on low-pass samples, 1 the odd step on high-pass ones; 2 and 3
+// leave the samples as they are.
+template <typename T>
+T s_step53(U32 which, T x, T a, T b) {
+  S64 sum = static_cast<S64>(a) + b;
+  if (which == 0) return static_cast<T>(static_cast<S64>(x) - ((sum + 2) >> 2));
+  if (which == 1) return static_cast<T>(static_cast<S64>(x) + (sum >> 1));
+  return x;
+}
+
+}  // namespace
+
+void JP2_Wavelet_Synthesis_Horizontal_Long(const JP2_Wavelet_Level* level, const S32* low, const S32* high, S32* out) {
+  s_horizontal(level, low, high, out, [](S32 v) { return static_cast<S32>(v / 2); }, s_step53<S32>);
+}
+
+void JP2_Wavelet_Synthesis_Horizontal_Short(const JP2_Wavelet_Level* level, const S16* low, const S16* high, S16* out) {
+  s_horizontal(level, low, high, out, [](S16 v) { return static_cast<S16>(v / 2); }, s_step53<S16>);
+}
+
+void JP2_Wavelet_Synthesis_Horizontal_Float(const JP2_Wavelet_Level* level, const float* low, const float* high,
+                                            float* out) {
+  s_horizontal(level, low, high, out, [](float v) { return v * 0.5f; }, [](U32 which, float x, float a, float b) {
+    switch (which) {
+      case 0:
+        return x - (a + b) * 0.44350687f;
+      case 1:
+        return x - (a + b) * 0.8829111f;
+      case 2:
+        return x + (a + b) * 0.052980117f;
+      default:
+        return x + (a + b) * 1.5861343f;
+    }
+  });
+}
+
+void JP2_Wavelet_Synthesis_Horizontal_Fixed(const JP2_Wavelet_Level* level, const S16* low, const S16* high, S16* out) {
+  static const S32 k[4] = {JP2_WAVELET_FIXED_DELTA, JP2_WAVELET_FIXED_GAMMA, JP2_WAVELET_FIXED_BETA,
+                           JP2_WAVELET_FIXED_ALPHA};
+  s_horizontal(level, low, high, out, [](S16 v) { return static_cast<S16>(v / 2); },
+               [](U32 which, S16 x, S16 a, S16 b) { return JP2_Wavelet_Fixed_Update(x, a, b, k[which]); });
+}
+
+namespace {
+
+// Rows a synthesised level keeps: the vertical lifting runs in place on a ring of rows, each
+// input row updated by its lifting steps as the rows around it arrive, so that at most six
+// rows (the 9-7; four for the 5-3) are live at a time, and a row handed out stays valid until
+// the next call.
+constexpr U32 s_slots = 8;
+constexpr U32 s_guard = 2;  // samples before and after each kept row
+
+U32 s_sampleBytes(U32 form) { return form == JP2_WAVELET_SHORT || form == JP2_WAVELET_FIXED ? 2 : 4; }
+U32 s_steps(U32 form) { return form == JP2_WAVELET_LONG || form == JP2_WAVELET_SHORT ? 2 : 4; }
+
+U8* s_slot(const JP2_Wavelet_Level& lv, U32 row) {
+  return lv.stage_rows + static_cast<U64>(row & (s_slots - 1)) * lv.row_bytes +
+         static_cast<U64>(s_guard) * (lv.row_bytes / (lv.columns + 2 * s_guard));
+}
+
+// The 9-7 lifting coefficients in the order the synthesis applies them (delta, gamma, beta,
+// alpha), each as the factor of a + b added to x.
+constexpr float s_lift97[4] = {-0.44350687f, -0.8829111f, 0.052980117f, 1.5861343f};
+
+// One vertical lifting step over a row, in place: x updated from its neighbours a and b,
+// column by column (the step is chosen once per row, so the column loops vectorise).
+void s_step(U32 form, U32 columns, U32 which, void* xv, const void* av, const void* bv) {
+  switch (form) {
+    case JP2_WAVELET_LONG: {
+      S32* x = static_cast<S32*>(xv);
+      const S32* a = static_cast<const S32*>(av);
+      const S32* b = static_cast<const S32*>(bv);
+      if (which == 0) {
+        for (U32 c = 0; c < columns; c++)
+          x[c] = static_cast<S32>(static_cast<S64>(x[c]) - ((static_cast<S64>(a[c]) + b[c] + 2) >> 2));
+      } else {
+        for (U32 c = 0; c < columns; c++)
+          x[c] = static_cast<S32>(static_cast<S64>(x[c]) + ((static_cast<S64>(a[c]) + b[c]) >> 1));
+      }
+      break;
+    }
+    case JP2_WAVELET_SHORT: {
+      S16* x = static_cast<S16*>(xv);
+      const S16* a = static_cast<const S16*>(av);
+      const S16* b = static_cast<const S16*>(bv);
+      for (U32 c = 0; c < columns; c++) x[c] = s_step53<S16>(which, x[c], a[c], b[c]);
+      break;
+    }
+    case JP2_WAVELET_FLOAT: {
+      float* x = static_cast<float*>(xv);
+      const float* a = static_cast<const float*>(av);
+      const float* b = static_cast<const float*>(bv);
+      const float k = s_lift97[which];
+      for (U32 c = 0; c < columns; c++) x[c] = x[c] + (a[c] + b[c]) * k;
+      break;
+    }
+    default: {
+      static const S32 k[4] = {JP2_WAVELET_FIXED_DELTA, JP2_WAVELET_FIXED_GAMMA, JP2_WAVELET_FIXED_BETA,
+                               JP2_WAVELET_FIXED_ALPHA};
+      S16* x = static_cast<S16*>(xv);
+      const S16* a = static_cast<const S16*>(av);
+      const S16* b = static_cast<const S16*>(bv);
+      for (U32 c = 0; c < columns; c++) x[c] = JP2_Wavelet_Fixed_Update(x[c], a[c], b[c], k[which]);
+      break;
+    }
+  }
+}
+
+void s_horizontalForm(U32 form, const JP2_Wavelet_Level* lv, const void* low, const void* high, void* out) {
+  switch (form) {
+    case JP2_WAVELET_LONG:
+      JP2_Wavelet_Synthesis_Horizontal_Long(lv, static_cast<const S32*>(low), static_cast<const S32*>(high),
+                                            static_cast<S32*>(out));
+      break;
+    case JP2_WAVELET_SHORT:
+      JP2_Wavelet_Synthesis_Horizontal_Short(lv, static_cast<const S16*>(low), static_cast<const S16*>(high),
+                                             static_cast<S16*>(out));
+      break;
+    case JP2_WAVELET_FLOAT:
+      JP2_Wavelet_Synthesis_Horizontal_Float(lv, static_cast<const float*>(low), static_cast<const float*>(high),
+                                             static_cast<float*>(out));
+      break;
+    default:
+      JP2_Wavelet_Synthesis_Horizontal_Fixed(lv, static_cast<const S16*>(low), static_cast<const S16*>(high),
+                                             static_cast<S16*>(out));
+      break;
+  }
+}
+
+// Halves a row of one sample's column count in the form (the one-row level at an odd row).
+void s_halve(U32 form, U32 columns, const void* in, void* out) {
+  for (U32 c = 0; c < columns; c++) {
+    switch (form) {
+      case JP2_WAVELET_LONG:
+        static_cast<S32*>(out)[c] = static_cast<const S32*>(in)[c] / 2;
+        break;
+      case JP2_WAVELET_FLOAT:
+        static_cast<float*>(out)[c] = static_cast<const float*>(in)[c] * 0.5f;
+        break;
+      default:
+        static_cast<S16*>(out)[c] = static_cast<S16>(static_cast<const S16*>(in)[c] / 2);
+        break;
+    }
+  }
+}
+
+JP2_Band_Buffer* s_bandBuffer(JP2_Wavelet_Decomp* w, U32 resolution, U32 band) {
+  JP2_Component& tc = w->handle->image->tiles[w->tile_index].components[w->component_index];
+  return static_cast<JP2_Band_Buffer*>(tc.resolutions[resolution].band_buffers[band]);
+}
+
+int s_bandLine(JP2_Wavelet_Decomp* w, U32 resolution, U32 band, void** line) {
+  *line = nullptr;
+  JP2_Band_Buffer* b = s_bandBuffer(w, resolution, band);
+  return b == nullptr ? JP2_OK : JP2_Band_Buffer_Get_Next_Line(b, w->handle, line);
+}
+
+// Pulls input row next_input of level n: LL (or the coarser level's line) and HL for a row at
+// an even position, LH and HH for one at an odd position, synthesised horizontally. A row
+// with an input line missing holds zeros.
+int s_pull(JP2_Wavelet_Decomp* w, U32 n) {
+  JP2_Wavelet_Level& lv = w->levels[n];
+  U32 j = lv.next_input;
+  U32 r = w->num_levels - n;
+  bool even = ((lv.y0_odd + j) & 1u) == 0;
+  void* low = nullptr;
+  void* high = nullptr;
+  int result = JP2_OK;
+  if (even) {
+    result = n + 1 == w->num_levels ? s_bandLine(w, 0, 0, &low) : JP2_Wavelet_Synthesis_Next_Line(w, n + 1, &low);
+    if (result == JP2_OK) result = s_bandLine(w, r, 0, &high);
+  } else {
+    result = s_bandLine(w, r, 1, &low);
+    if (result == JP2_OK) result = s_bandLine(w, r, 2, &high);
+  }
+  if (result != JP2_OK) return result;
+  U8* row = s_slot(lv, j);
+  U32 bytes = s_sampleBytes(w->form);
+  if (low == nullptr || high == nullptr) std::memset(row, 0, static_cast<size_t>(lv.columns) * bytes);
+  s_horizontalForm(w->form, &lv, low, high, row);
+  lv.next_input++;
+  return JP2_OK;
+}
+
+S64 s_reflect_row(S64 j, S64 m) {
+  if (j < 0) j = -j;
+  if (j >= m) j = 2 * (m - 1) - j;
+  return std::clamp<S64>(j, 0, m - 1);
+}
+
+// Arrival j of level n (of m rows): input row j when j < m (pulled and synthesised
+// horizontally), then the wavefront of lifting steps it allows: step s on row j - 1 - s when
+// that row exists and is of the step's parity (steps 0 and 2 update rows at even positions, 1
+// and 3 rows at odd ones). Neighbours outside the level are mirrored into it (whole-sample
+// symmetric extension). Each step finds its neighbours after the step before it and before
+// the step after it, so the rows are lifted in place. Arrivals m to m + steps - 1 only lift.
+int s_arrive(JP2_Wavelet_Decomp* w, U32 n) {
+  JP2_Wavelet_Level& lv = w->levels[n];
+  const S64 m = lv.rows;
+  const S64 j = lv.arrivals;
+  if (j < m) {
+    int result = s_pull(w, n);
+    if (result != JP2_OK) return result;
+  }
+  const U32 steps = s_steps(w->form);
+  for (U32 s = 0; s < steps; s++) {
+    S64 r = j - 1 - static_cast<S64>(s);
+    if (r < 0 || r >= m || ((lv.y0_odd + static_cast<U64>(r)) & 1u) != (s & 1u)) continue;
+    U32 above = static_cast<U32>(s_reflect_row(r - 1, m)), below = static_cast<U32>(s_reflect_row(r + 1, m));
+    s_step(w->form, lv.columns, s, s_slot(lv, static_cast<U32>(r)), s_slot(lv, above), s_slot(lv, below));
+  }
+  lv.arrivals++;
+  return JP2_OK;
+}
+
+}  // namespace
+
+int JP2_Wavelet_Synthesis_Next_Line(JP2_Wavelet_Decomp* w, U32 n, void** line) {
+  *line = nullptr;
+  JP2_Wavelet_Level& lv = w->levels[n];
+  if (lv.columns == 0 || lv.next_output >= lv.rows) return JP2_OK;
+  U32 i = lv.next_output;
+  U8* row = nullptr;
+  if (lv.rows == 1) {
+    // One row: the low-pass row itself, or half the high-pass one.
+    if (lv.next_input == 0) {
+      int result = s_pull(w, n);
+      if (result != JP2_OK) return result;
+    }
+    row = s_slot(lv, 0);
+    if (lv.y0_odd) {
+      U8* out = s_slot(lv, 1);
+      s_halve(w->form, lv.columns, row, out);
+      row = out;
+    }
+  } else {
+    // Row i has had its last lifting step once arrival i + steps has been made (or the
+    // arrivals are over).
+    const U64 ready = std::min<U64>(static_cast<U64>(i) + s_steps(w->form) + 1, static_cast<U64>(lv.rows) + s_steps(w->form));
+    while (lv.arrivals < ready) {
+      int result = s_arrive(w, n);
+      if (result != JP2_OK) return result;
+    }
+    row = s_slot(lv, i);
+  }
+  lv.next_output++;
+  *line = row;
+  return JP2_OK;
+}
+
+int JP2_Wavelet_Decomp_Next_Line(JP2_Wavelet_Decomp* w, void** line) {
+  *line = nullptr;
+  if (w->first_level == w->num_levels) {
+    // Nothing to synthesise: the LL band of resolution 0 is the wanted resolution.
+    const JP2_Wavelet_Level& lv = w->levels[w->num_levels];
+    if (w->lines_delivered >= lv.rows) return JP2_OK;
+    int result = s_bandLine(w, 0, 0, line);
+    if (result != JP2_OK) return result;
+    w->lines_delivered++;
+    return JP2_OK;
+  }
+  const JP2_Wavelet_Level& lv = w->levels[w->first_level];
+  if (w->lines_delivered >= lv.rows) return JP2_OK;
+  int result = JP2_Wavelet_Synthesis_Next_Line(w, w->first_level, line);
+  if (result != JP2_OK) return result;
+  w->lines_delivered++;
+  return JP2_OK;
+}
+
+int JP2_Wavelet_Decomp_New(JP2_Wavelet_Decomp** wavelet, JP2_Memory* memory, JP2_Decomp* decomp, U32 tile,
+                           U32 component) {
+  *wavelet = nullptr;
+  JP2_Image* image = decomp->image;
+  JP2_Component& tc = image->tiles[tile].components[component];
+  U32 nl = tc.num_levels;
+  U32 form = tc.transform == 1 ? (tc.wide_arith ? JP2_WAVELET_LONG : JP2_WAVELET_SHORT)
+                               : (tc.wide_arith ? JP2_WAVELET_FLOAT : JP2_WAVELET_FIXED);
+  U32 decoded = std::min<U32>(tc.levels_to_decode, nl);
+  U32 first = nl - decoded;
+  U32 bytes = s_sampleBytes(form);
+  // One block: the object, the level records, then every synthesised level's stage rows.
+  U64 head = (sizeof(JP2_Wavelet_Decomp) + 7) / 8 * 8;
+  U64 records = (sizeof(JP2_Wavelet_Level) * (static_cast<U64>(nl) + 1) + 7) / 8 * 8;
+  U64 rowsBytes = 0;
+  for (U32 n = first; n < nl; n++) {
+    const JP2_Resolution& res = tc.resolutions[nl - n];
+    U64 rowBytes = (static_cast<U64>(res.trx1 - res.trx0) + 2 * s_guard) * bytes;
+    rowsBytes += rowBytes * s_slots;
+  }
+  U8* block = static_cast<U8*>(JP2_Memory_Alloc(memory, head + records + rowsBytes));
+  if (block == nullptr) return JP2_ERR_MEMORY;
+  std::memset(block, 0, head + records + rowsBytes);
+  JP2_Wavelet_Decomp* w = new (block) JP2_Wavelet_Decomp{};
+  w->handle = decomp;
+  w->tile_index = tile;
+  w->component_index = component;
+  w->num_levels = nl;
+  w->first_level = first;
+  w->form = form;
+  w->levels = reinterpret_cast<JP2_Wavelet_Level*>(block + head);
+  U8* at = block + head + records;
+  for (U32 n = 0; n <= nl; n++) {
+    JP2_Wavelet_Level* lv = new (&w->levels[n]) JP2_Wavelet_Level{};
+    const JP2_Resolution& res = tc.resolutions[nl - n];
+    U32 x0 = res.trx0, x1 = res.trx1, y0 = res.try0, y1 = res.try1;
+    lv->columns = x1 - x0;
+    lv->rows = y1 - y0;
+    lv->low_columns = (x1 + 1) / 2 - (x0 + 1) / 2;
+    lv->high_columns = x1 / 2 - x0 / 2;
+    lv->x0_odd = x0 & 1u, lv->x1_odd = x1 & 1u, lv->y0_odd = y0 & 1u, lv->y1_odd = y1 & 1u;
+    lv->rows_left = lv->rows + lv->y0_odd;
+    lv->rows_to_skip = lv->y0_odd;
+    lv->resolution = &tc.resolutions[nl - n];
+    if (n >= first && n < nl) {
+      lv->row_bytes = (lv->columns + 2 * s_guard) * bytes;
+      lv->stage_rows = at;
+      at += static_cast<U64>(lv->row_bytes) * s_slots;
+    }
+  }
+  *wavelet = w;
+  return JP2_OK;
+}
+
+int JP2_Wavelet_Decomp_Delete(JP2_Wavelet_Decomp** wavelet, JP2_Memory* memory) {
+  JP2_Wavelet_Decomp* w = *wavelet;
+  *wavelet = nullptr;
+  return w == nullptr ? JP2_OK : JP2_Memory_Free_Block(memory, w);
+}

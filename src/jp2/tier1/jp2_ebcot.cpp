@@ -1,0 +1,436 @@
+// The code-block decoder.
+#include "jp2/tier1/jp2_ebcot.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+#include "jp2/tier1/jp2_band.h"
+#include "jp2/tier1/jp2_block_array.h"
+#include "jp2/stream/jp2_cache.h"
+#include "jp2/jp2_decompress.h"
+#include "jp2/output/jp2_dequant.h"
+#include "jp2/tier1/jp2_image.h"
+#include "jp2/stream/jp2_memory.h"
+#include "jp2/tier1/jp2_mq.h"
+
+namespace {
+
+constexpr U32 s_CONTEXT_REFINE_FIRST_ALONE = 15;
+constexpr U32 s_CONTEXT_REFINE_FIRST = 16;
+constexpr U32 s_CONTEXT_REFINE_AGAIN = 17;
+
+// The arithmetic decoder's registers, held in locals for the length of a pass.
+struct s_Arithmetic {
+  U32 a, c, ct;
+  U8* position;
+  const JP2_MQ_State** contexts;
+
+  explicit s_Arithmetic(const JP2_MQ_Decoder* decoder)
+      : a(decoder->a), c(decoder->c), ct(decoder->ct), position(decoder->position), contexts(decoder->contexts) {}
+  void Store(JP2_MQ_Decoder* decoder) const {
+    decoder->a = a;
+    decoder->c = c;
+    decoder->ct = ct;
+    decoder->position = position;
+  }
+  U32 Decide(U32 context) { return JP2_MQ_Decode(contexts + context, a, c, ct, position); }
+  // The sign of a sample whose neighbourhood is state: a decision in the sign context,
+  // flipped when the table says so.
+  U32 Sign(U32 state, const U32* sign_table) {
+    U32 entry = sign_table[state >> 12];
+    return Decide(entry & 0xFF) ^ (entry >> 31);
+  }
+};
+
+// The raw bit reader of the bypass: every decision and every sign is one bit.
+struct s_Raw {
+  U32 ct;
+  U8* position;
+
+  U32 Decide(U32) { return JP2_MQ_Raw_Bit(ct, position); }
+  U32 Sign(U32, const U32*) { return JP2_MQ_Raw_Bit(ct, position); }
+};
+
+// Tells the neighbours of the sample in row R of its stripe whose state word is at s that it
+// has become significant. step is the distance in words to the next stripe. With the
+// vertically causal context a row-0 sample keeps it from the stripe above.
+template <int R, bool CAUSAL>
+inline void s_tell(U32* s, std::ptrdiff_t step, U32 negative) {
+  U32 horizontal = negative ? JP2_EBCOT_H_NEGATIVE : JP2_EBCOT_H_POSITIVE;
+  U32 vertical = negative ? JP2_EBCOT_V_NEGATIVE : JP2_EBCOT_V_POSITIVE;
+  constexpr std::ptrdiff_t column = JP2_EBCOT_CELL_WORDS;
+  s[-column] |= 0x10 | horizontal;  // the west neighbour's east
+  s[column] |= 0x08 | horizontal;   // the east neighbour's west
+  if (!(CAUSAL && R == 0)) {
+    U32* north = R == 0 ? s - step + 6 : s - 2;
+    north[0] |= 0x40 | vertical;  // its south
+    north[-column] |= 0x80;       // the north-west neighbour's south-east
+    north[column] |= 0x20;        // the north-east neighbour's south-west
+  }
+  U32* south = R == 3 ? s + step - 6 : s + 2;
+  south[0] |= 0x02 | vertical;  // its north
+  south[-column] |= 0x04;       // the south-west neighbour's north-east
+  south[column] |= 0x01;        // the south-east neighbour's north-west
+}
+
+// Everything a pass needs of its context, in locals.
+struct s_Pass {
+  const U8* zc;
+  const U32* sign;
+  U32 significance;
+  U32 half;
+  std::ptrdiff_t step;  // words from a stripe to the next
+
+  explicit s_Pass(const JP2_EBCOT_Pass_Context* context)
+      : zc(context->zc_table),
+        sign(context->sign_table),
+        significance(context->significance),
+        half(context->half),
+        step(static_cast<std::ptrdiff_t>(context->stripe_step) * 2) {}
+};
+
+// The sample at s (row R) becomes significant: its sign is decoded, its coefficient takes the
+// significance value of the bit-plane and its neighbours are told.
+template <int R, bool CAUSAL, typename Coder>
+inline void s_becomeSignificant(U32* s, Coder& coder, const s_Pass& pass) {
+  U32 negative = coder.Sign(s[0], pass.sign);
+  s[1] |= (negative << 31) | pass.significance;
+  s[0] |= JP2_EBCOT_SIGNIFICANT;
+  s_tell<R, CAUSAL>(s, pass.step, negative);
+}
+
+// Clean-up pass, one row by the normal rule: samples coded in the significance pass, already
+// significant or outside the code-block are passed over (and lose the coded mark).
+template <int R, bool CAUSAL>
+inline void s_cleanupRow(U32* s, s_Arithmetic& coder, const s_Pass& pass) {
+  U32 state = s[0];
+  if (state & (JP2_EBCOT_VISITED | JP2_EBCOT_SIGNIFICANT | JP2_EBCOT_OUTSIDE)) {
+    s[0] = state & ~JP2_EBCOT_VISITED;
+    return;
+  }
+  if (coder.Decide(pass.zc[state & JP2_EBCOT_NEIGHBOURS])) s_becomeSignificant<R, CAUSAL>(s, coder, pass);
+}
+
+template <bool CAUSAL>
+void s_cleanupPass(JP2_EBCOT_Pass_Context* context, JP2_MQ_Decoder* decoder) {
+  s_Arithmetic coder(decoder);
+  s_Pass pass(context);
+  U32* stripe = context->states;
+  for (U32 s = 0; s < context->stripes; s++, stripe += pass.step) {
+    U32* cell = stripe;
+    for (U32 x = 0; x < context->width; x++, cell += JP2_EBCOT_CELL_WORDS) {
+      // Run-length mode: four samples of the code-block without a significant neighbour.
+      if (((cell[0] | cell[2] | cell[4] | cell[6]) & (JP2_EBCOT_NEIGHBOURS | JP2_EBCOT_OUTSIDE)) == 0) {
+        if (!coder.Decide(JP2_MQ_CONTEXT_RUN)) continue;
+        U32 row = coder.Decide(JP2_MQ_CONTEXT_UNIFORM) << 1;
+        row |= coder.Decide(JP2_MQ_CONTEXT_UNIFORM);
+        switch (row) {
+          case 0:
+            s_becomeSignificant<0, CAUSAL>(cell, coder, pass);
+            s_cleanupRow<1, CAUSAL>(cell + 2, coder, pass);
+            s_cleanupRow<2, CAUSAL>(cell + 4, coder, pass);
+            s_cleanupRow<3, CAUSAL>(cell + 6, coder, pass);
+            break;
+          case 1:
+            s_becomeSignificant<1, CAUSAL>(cell + 2, coder, pass);
+            s_cleanupRow<2, CAUSAL>(cell + 4, coder, pass);
+            s_cleanupRow<3, CAUSAL>(cell + 6, coder, pass);
+            break;
+          case 2:
+            s_becomeSignificant<2, CAUSAL>(cell + 4, coder, pass);
+            s_cleanupRow<3, CAUSAL>(cell + 6, coder, pass);
+            break;
+          default:
+            s_becomeSignificant<3, CAUSAL>(cell + 6, coder, pass);
+            break;
+        }
+        continue;
+      }
+      s_cleanupRow<0, CAUSAL>(cell, coder, pass);
+      s_cleanupRow<1, CAUSAL>(cell + 2, coder, pass);
+      s_cleanupRow<2, CAUSAL>(cell + 4, coder, pass);
+      s_cleanupRow<3, CAUSAL>(cell + 6, coder, pass);
+    }
+  }
+  coder.Store(decoder);
+}
+
+// Significance propagation, one row: an insignificant sample of the code-block with a
+// significant neighbour is coded, and marked as coded in this bit-plane.
+template <int R, bool CAUSAL, typename Coder>
+inline void s_significanceRow(U32* s, Coder& coder, const s_Pass& pass) {
+  U32 state = s[0];
+  if ((state & (JP2_EBCOT_SIGNIFICANT | JP2_EBCOT_OUTSIDE)) != 0 || (state & JP2_EBCOT_NEIGHBOURS) == 0) return;
+  s[0] = state | JP2_EBCOT_VISITED;
+  if (coder.Decide(pass.zc[state & JP2_EBCOT_NEIGHBOURS])) s_becomeSignificant<R, CAUSAL>(s, coder, pass);
+}
+
+template <bool CAUSAL, typename Coder>
+void s_significancePass(const JP2_EBCOT_Pass_Context* context, Coder& coder) {
+  s_Pass pass(context);
+  U32* stripe = context->states;
+  for (U32 s = 0; s < context->stripes; s++, stripe += pass.step) {
+    U32* cell = stripe;
+    for (U32 x = 0; x < context->width; x++, cell += JP2_EBCOT_CELL_WORDS) {
+      if (((cell[0] | cell[2] | cell[4] | cell[6]) & JP2_EBCOT_NEIGHBOURS) == 0) continue;
+      s_significanceRow<0, CAUSAL>(cell, coder, pass);
+      s_significanceRow<1, CAUSAL>(cell + 2, coder, pass);
+      s_significanceRow<2, CAUSAL>(cell + 4, coder, pass);
+      s_significanceRow<3, CAUSAL>(cell + 6, coder, pass);
+    }
+  }
+}
+
+// Magnitude refinement, one row: a sample significant before this bit-plane gets bit p
+// decided (it was set as the half of the bit-plane above) and the half of bit-plane p.
+template <typename Coder>
+inline void s_refinementRow(U32* s, Coder& coder, U32 bit, U32 half) {
+  U32 state = s[0];
+  if ((state & (JP2_EBCOT_SIGNIFICANT | JP2_EBCOT_VISITED)) != JP2_EBCOT_SIGNIFICANT) return;
+  U32 context = s_CONTEXT_REFINE_AGAIN;
+  if ((state & JP2_EBCOT_REFINED) == 0) {
+    s[0] = state | JP2_EBCOT_REFINED;
+    context = (state & JP2_EBCOT_NEIGHBOURS) ? s_CONTEXT_REFINE_FIRST : s_CONTEXT_REFINE_FIRST_ALONE;
+  }
+  U32 coefficient = s[1];
+  if (!coder.Decide(context)) coefficient &= ~bit;
+  s[1] = coefficient | half;
+}
+
+template <typename Coder>
+void s_refinementPass(const JP2_EBCOT_Pass_Context* context, Coder& coder, S32 plane) {
+  U32 bit = 1u << plane;
+  U32 half = context->half;
+  std::ptrdiff_t step = static_cast<std::ptrdiff_t>(context->stripe_step) * 2;
+  U32* stripe = context->states;
+  for (U32 s = 0; s < context->stripes; s++, stripe += step) {
+    U32* cell = stripe;
+    for (U32 x = 0; x < context->width; x++, cell += JP2_EBCOT_CELL_WORDS) {
+      if (((cell[0] | cell[2] | cell[4] | cell[6]) & JP2_EBCOT_SIGNIFICANT) == 0) continue;
+      s_refinementRow(cell, coder, bit, half);
+      s_refinementRow(cell + 2, coder, bit, half);
+      s_refinementRow(cell + 4, coder, bit, half);
+      s_refinementRow(cell + 6, coder, bit, half);
+    }
+  }
+}
+
+// Clears the cells a code-block of w x h uses and marks the border columns and the rows
+// below the block's height in the last stripe as outside.
+void s_prepareWorkArea(U32* work, U32 width, U32 height) {
+  U64 stripes = (static_cast<U64>(height) + 3) / 4;
+  U64 stripeWords = JP2_EBCOT_Stripe_Words(width);
+  std::memset(work, 0, (stripes + 2) * stripeWords * sizeof(U32));
+  for (U64 s = 0; s <= stripes + 1; s++) {
+    U32* left = work + s * stripeWords;
+    U32* right = left + (stripeWords - JP2_EBCOT_CELL_WORDS);
+    for (U32 r = 0; r < 4; r++) left[2 * r] = right[2 * r] = JP2_EBCOT_OUTSIDE;
+  }
+  if (height % 4 != 0) {
+    U32* last = work + stripes * stripeWords;
+    for (U64 x = 1; x <= width; x++) {
+      for (U32 r = height % 4; r < 4; r++) last[x * JP2_EBCOT_CELL_WORDS + 2 * r] = JP2_EBCOT_OUTSIDE;
+    }
+  }
+}
+
+// Opens the segments pass begins in the code-block style; true when the pass is raw.
+bool s_openSegments(const JP2_Component* component, JP2_MQ_Decoder* decoder, JP2_MQ_Segment_Cursor* cursor,
+                    U32 pass, S64* left) {
+  if (component->bypass && component->termall)
+    return JP2_MQ_Decoder_Prepare_All_Term_Bypass(decoder, cursor, pass, left) != 0;
+  if (component->bypass) return JP2_MQ_Decoder_Prepare_Bypass(decoder, cursor, pass, left) != 0;
+  if (component->termall) JP2_MQ_Decoder_Init_J(decoder, cursor, left);
+  return false;
+}
+
+// End of the pass on bit-plane plane: the segmentation symbol after a clean-up pass (four
+// uniform decisions, not checked) and the reset of the contexts.
+void s_endPass(const JP2_Component* component, const JP2_Image* image, JP2_MQ_Decoder* decoder, bool cleanup) {
+  if (cleanup && component->segsym) {
+    s_Arithmetic coder(decoder);
+    for (int i = 0; i < 4; i++) coder.Decide(JP2_MQ_CONTEXT_UNIFORM);
+    coder.Store(decoder);
+  }
+  if (component->reset) JP2_MQ_Decoder_Reset_States(decoder, image->mq_states);
+}
+
+// The passes of a code-block from the first bit-plane down; returns the bit-plane of the last
+// pass decoded.
+S32 s_decodePasses(const JP2_Image* image, const JP2_Component* component, JP2_EBCOT_Pass_Context* context,
+                   JP2_MQ_Decoder* decoder, JP2_MQ_Segment_Cursor* cursor, S64* left, S32 plane, S32 passes) {
+  bool causal = component->vcausal != 0;
+  for (U32 k = 0;; k += 3) {
+    s_openSegments(component, decoder, cursor, k, left);
+    if (causal)
+      s_cleanupPass<true>(context, decoder);
+    else
+      s_cleanupPass<false>(context, decoder);
+    s_endPass(component, image, decoder, true);
+    S32 last = plane;
+    if (*left < 0) return last;
+    passes -= 1;
+    plane -= 1;
+    context->half >>= 1;
+    context->significance >>= 1;
+    if (passes <= 0 || plane < 0) return last;
+
+    if (s_openSegments(component, decoder, cursor, k + 1, left)) {
+      JP2_EBCOT_Decoder_Significance_C_Raw(context, &decoder->ct, &decoder->position, component->vcausal);
+    } else {
+      s_Arithmetic coder(decoder);
+      if (causal)
+        s_significancePass<true>(context, coder);
+      else
+        s_significancePass<false>(context, coder);
+      coder.Store(decoder);
+    }
+    s_endPass(component, image, decoder, false);
+    if (passes == 1 || *left < 0) return plane;
+
+    if (s_openSegments(component, decoder, cursor, k + 2, left))
+      JP2_EBCOT_Decoder_Refinement_C_Raw(context, &decoder->ct, &decoder->position, plane);
+    else
+      JP2_EBCOT_Decoder_Refinement_C_Unrolled(context, decoder, plane);
+    s_endPass(component, image, decoder, false);
+    passes -= 2;
+    if (passes <= 0 || *left < 0) return plane;
+  }
+}
+
+}  // namespace
+
+int JP2_EBCOT_Decoder_Refinement_C_Unrolled(JP2_EBCOT_Pass_Context* context, JP2_MQ_Decoder* decoder, S32 plane) {
+  s_Arithmetic coder(decoder);
+  s_refinementPass(context, coder, plane);
+  coder.Store(decoder);
+  return JP2_OK;
+}
+
+int JP2_EBCOT_Decoder_Significance_C_Raw(JP2_EBCOT_Pass_Context* context, U32* ct, U8** position, U32 vcausal) {
+  s_Raw coder{*ct, *position};
+  if (vcausal)
+    s_significancePass<true>(context, coder);
+  else
+    s_significancePass<false>(context, coder);
+  *ct = coder.ct;
+  *position = coder.position;
+  return JP2_OK;
+}
+
+int JP2_EBCOT_Decoder_Refinement_C_Raw(JP2_EBCOT_Pass_Context* context, U32* ct, U8** position, S32 plane) {
+  s_Raw coder{*ct, *position};
+  s_refinementPass(context, coder, plane);
+  *ct = coder.ct;
+  *position = coder.position;
+  return JP2_OK;
+}
+
+int _JP2_EBCOT_Decode_Alloc_Code_Buffer(JP2_Block_Array* blocks, U32 block, JP2_Memory* memory, JP2_Cache* cache,
+                                        U32 layers, U8** buffer, U32* bytes_read) {
+  *buffer = nullptr;
+  *bytes_read = 0;
+  layers = std::min(layers, blocks->num_layers);
+  U64 sum = 0;
+  for (U32 l = 0; l < layers; l++) sum += JP2_Block_Array_Get_Code_Length(blocks, block, l);
+  // The sum is taken in 64 bits: contributions that add up beyond one block fail here rather
+  // than wrap into a small buffer.
+  U8* code = static_cast<U8*>(JP2_Memory_Alloc(memory, sum + 3));
+  if (code == nullptr) return JP2_ERR_MEMORY;
+  code[0] = 0;
+  U64 at = 1, read = 0;
+  for (U32 l = 0; l < layers; l++) {
+    U32 length = JP2_Block_Array_Get_Code_Length(blocks, block, l);
+    if (length == 0) continue;
+    U32 count = 0;
+    int result = JP2_Cache_Read(cache, JP2_Block_Array_Get_Code_Position(blocks, block, l), length, &count, code + at);
+    if (result != JP2_OK) {
+      JP2_Memory_Free(memory, &code);
+      return result;
+    }
+    read += count;
+    if (count < length) {
+      std::memset(code + at + count, 0, length - count);
+      at += length;
+      break;
+    }
+    at += length;
+  }
+  code[at] = 0xFF;
+  code[at + 1] = 0xFF;
+  *buffer = code;
+  *bytes_read = static_cast<U32>(read);
+  return JP2_OK;
+}
+
+int JP2_EBCOT_Decode_Block(JP2_Image* image, JP2_Component* component, JP2_Band* band, U32 block,
+                           const U8* zc_table, U32 layers, JP2_Memory* memory, JP2_Cache* cache) {
+  JP2_Block_Array* blocks = band->blocks;
+  void* work = image->ebcot_buffer[0];
+  if (blocks == nullptr || work == nullptr) return JP2_ERR_INTERNAL;
+  U32 x0 = 0, y0 = 0, width = 0, height = 0;
+  JP2_Block_Array_Get_Position(blocks, block, &x0, &y0, &width, &height);
+  if (width == 0 || height == 0) return JP2_OK;
+  // The first bit-plane: the coded bit-planes counted from the band's magnitude bits plus the
+  // region-of-interest shift. Bit 31 of a coefficient word is its sign, so a magnitude
+  // cannot reach bit-plane 31.
+  // num_bitplanes is negative for a background code-block under a region-of-interest shift.
+  S64 first = static_cast<S64>(component->roi_shift) - 1 + static_cast<S32>(band->num_bitplanes[block]);
+  if (first > JP2_EBCOT_MAX_PLANE) return JP2_ERR_CODESTREAM;
+  S32 passes = static_cast<S32>(JP2_Block_Array_Get_Passes_Read(blocks, block));
+
+  U8* code = nullptr;
+  U32 bytesRead = 0;
+  int result = _JP2_EBCOT_Decode_Alloc_Code_Buffer(blocks, block, memory, cache, layers, &code, &bytesRead);
+  if (result != JP2_OK) return result;
+  JP2_MQ_Decoder* decoder = nullptr;
+  if ((result = JP2_MQ_Decoder_New(&decoder, memory, image->mq_states, code)) != JP2_OK) {
+    JP2_Memory_Free(memory, &code);
+    return result;
+  }
+  JP2_EBCOT_Pass_Context* context =
+      static_cast<JP2_EBCOT_Pass_Context*>(JP2_Memory_Alloc(memory, sizeof(JP2_EBCOT_Pass_Context)));
+  if (context == nullptr) {
+    JP2_MQ_Decoder_Delete(&decoder, memory);
+    JP2_Memory_Free(memory, &code);
+    return JP2_ERR_MEMORY;
+  }
+
+  S64 left = bytesRead;
+  JP2_MQ_Segment_Cursor cursor;
+  cursor.next = JP2_Block_Array_Get_Segment_Length_Array(blocks, block);
+  cursor.end = cursor.next + blocks->max_segments;
+  if (!component->bypass && !component->termall) JP2_MQ_Decoder_Init_J(decoder, &cursor, &left);
+
+  s_prepareWorkArea(static_cast<U32*>(work), width, height);
+  U32* first_sample = JP2_EBCOT_First_Sample(work, width);
+  new (context) JP2_EBCOT_Pass_Context{};
+  context->width = width;
+  context->height = height;
+  context->zc_table = zc_table;
+  context->sign_table = reinterpret_cast<const U32*>(image->context_tables[JP2_SIGN_TABLE]);
+  context->coefficients = first_sample + 1;
+  context->states = first_sample;
+  context->stripe_step = (width + 2) * 4;
+  context->stripes = (height + 3) / 4;
+  if (first >= 0) {
+    context->half = (1u << first) >> 1;
+    context->significance = (1u << first) | context->half;
+  }
+
+  S32 lastPlane = -1;
+  if (first >= 0 && passes > 0 && left >= 0) {
+    lastPlane = s_decodePasses(image, component, context, decoder, &cursor, &left, static_cast<S32>(first), passes);
+  }
+  result = JP2_Dequant_Block(band, width, height, context->coefficients, component->transform == 0 ? 1 : 0,
+                             component->roi_shift, component->wide_arith ? 0 : 1, lastPlane == 0 ? 1 : 0);
+
+  int released = JP2_Memory_Free(memory, &context);
+  int r = JP2_MQ_Decoder_Delete(&decoder, memory);
+  if (released == JP2_OK) released = r;
+  r = JP2_Memory_Free(memory, &code);
+  if (released == JP2_OK) released = r;
+  return result != JP2_OK ? result : released;
+}

@@ -1,0 +1,64 @@
+// The navigation task's reactions to data-store change notices: the private copies of the
+// live-chart drawing settings, the depth-range and contour-interval rules, the navigation keys
+// of the views that carry the navigation overlay, the cursor key mode, the drift reference and
+// the playback state of the current track. Runs on the navigation task only.
+#pragma once
+
+#include "core/store/h_database.h"
+#include "base/types.h"
+
+void T_NAV_vHandleNewData(MESSAGE_NEW_DATA* pMessage);
+
+// Set by the chart-information window's pilot-book opener just before it changes the view
+// itself: the next view change keeps the cursor and clears the flag.
+extern BOOLEAN s_bOpenPilotBook;
+void T_NAV_vSetOpenPilotBook(BOOLEAN bOpen);
+
+// The copies the live-chart renderer and the tests read.
+struct T_NAV_NEWDATA_COPIES {
+  BOOLEAN bSMXDepthShading, bSMXRightPaneDepthShading;
+  U32 u32SMXColorPalette, u32SMXHighLightDepthColor, u32SMXShallowDepthColor, u32SMXContourColor;
+  U32 u32SMXRightPaneContourColor, u32SMXTransparency, u32SMXRightPaneTransparency;
+  U32 u32SMXColorBar, u32SMXRightPaneColorBar;
+  BOOLEAN bSMXContourLinesOn, bSMXRightPaneContourLinesOn, bSMXUseShoreLine;
+  BOOLEAN bSoundmeshShowBoundaryMain, bSoundmeshShowBoundaryRight;
+  S32 s32BTGain;
+  U32 u32BTBHTransparency, u32BTVegTransparency, u32BTRightPaneBHTransparency, u32BTRightPaneVegTransparency;
+  U32 u32BTBHMinRange, u32BTBHMaxRange, u32BTVegMinRange, u32BTVegMaxRange;
+  U32 u32BTBHColorPalette, u32BTVegColorPalette, u32SFDepthColors;
+  float fSFDepthHighlight, fSFShallowWaterHighlight, fSFDepthHighlightRange;
+  float fSMXMinRange, fSMXMaxRange;
+  U32 u32SMXContourIntervalIndex, u32SMXRightPaneContourIntervalIndex, u32SFContourIntervalIndex;
+  float fSMXContourIntervalValue, fSMXRightPaneContourIntervalValue, fSFContourIntervalValue;
+  float fSFWaterLevelOffset;
+  BOOLEAN bShowSMXData, bShowSMXRightPaneData;  // "SACH", "SARO"
+  BOOLEAN bBottomLayer, bRighPaneBottomLayer;   // "SABL", "SABR"
+  U32 u32BTType;                                // "SABT": 1 bottom hardness, 2 vegetation
+  U32 u32LocalPingMask, u32NetworkPingMask;     // "ELPM", "ENPM"
+  U32 u32CurrentDepthUnit, u32CurrentLanguage, u32CurrentMenu, u32CurrentState;
+  BOOLEAN bSMXSettingUpdated;  // raised by every change the renderer must rebuild for
+  BOOLEAN bKeysRegistered;     // the zoom, info and cursor keys are held for the navigation task
+};
+const T_NAV_NEWDATA_COPIES& T_NAV_NEWDATA_Copies(void);
+// Clears the copies and flags as at the task's start (the run state counts as none yet).
+void T_NAV_NEWDATA_vReset(void);
+// Neighbours of the reactions that are not built yet or are tested through records (a null
+// entry keeps the real call): the lake-chart library's text unit, the live-chart overlay's
+// contour-interval menu, the data manager's own reaction to a new last waypoint, the sonar
+// sources' display combinations.
+struct T_NAV_NEWDATA_SEAMS {
+  void (*ClSetUnitType)(U32 u32Unit);
+  void (*T_NAV_vSMXContourIntervalsMenu)(void);
+  void (*T_NAV_GROUP_vHandleNewData)(MESSAGE_NEW_DATA* pMessage);
+  void (*T_NAV_vEnableSonar2DDisplays)(BOOLEAN bEnable, U32 u32Transducer);
+  void (*T_NAV_vEnableSonarDIDisplays)(BOOLEAN bEnable, U32 u32Transducer);
+  void (*T_NAV_vEnableSonarSIDisplays)(BOOLEAN bEnable, U32 u32Transducer);
+  void (*T_NAV_vEnableSonar360Displays)(BOOLEAN bEnable);
+};
+void T_NAV_NEWDATA_vSetSeams(const T_NAV_NEWDATA_SEAMS* pSeams);
+
+// Raises bSMXSettingUpdated and tells the live-chart map generator (the menu actions that
+// change what the live chart shows).
+void T_NAV_NEWDATA_vSettingUpdated(void);
+// The renderer's side of bSMXSettingUpdated: answers the flag and clears it.
+BOOLEAN T_NAV_NEWDATA_bTakeSettingUpdated(void);

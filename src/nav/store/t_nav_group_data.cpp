@@ -1,0 +1,1157 @@
+// The group tree: root, links, chains, the in-group tests, the collector and the start.
+#include "nav/store/t_nav_group_data.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/gen/service_tables.h"
+#include "core/store/h_database.h"
+#include "core/service/l_mutex.h"
+#include "core/service/log_me.h"
+#include "unit/startup/main_start.h"
+#include "nav/store/t_nav_nvram_movinand.h"
+#include "nav/store/t_nav_twr.h"
+
+namespace {
+
+U16 s_IdRootGroup = NAV_NO_INDEX;
+U16 s_DefaultGroupID = NAV_NO_INDEX;
+U16 s_u7UnitID = 64;
+
+// The body visit list of one chain walk.
+U16 s_u16GroupBodyArray[NAV_GROUP_VISIT_MAX];
+U32 s_iTotalGroupBodyCount = 0;
+
+U16 s_au16Waypoints2Delete[NAV_WAYPOINT_SLOTS];
+U32 s_u16WaypointsDeleted = 0;
+U16 s_au16Rovelos2Delete[NAV_MAX_ROVELOS];
+U32 s_u16RovelosDeleted = 0;
+
+// The check buffer of a collection run (null outside one).
+std::vector<U8>* s_pCheck = nullptr;
+bool s_bForceBreakLink = false;
+
+void s_lock(void) { L_MUTEX_LockWait(RES_NAV_DATA); }
+void s_unlock(void) { L_MUTEX_Unlock(RES_NAV_DATA); }
+
+bool s_bWide(void) {
+  const int language = nCurrentLanguage();
+  return language >= static_cast<int>(LANGUAGE_JAPANESE) && language <= 26;
+}
+
+void s_vHomeName(char* name) {
+  std::memset(name, 0, 12);
+  const char* home = "Home";
+  for (int i = 0; i < 4; i++) {
+    if (s_bWide()) name[2 * i + 1] = home[i];
+    else name[i] = home[i];
+  }
+}
+
+WAYPOINT* s_pSlotOf(U16 link) {
+  if (link != NAV_LINK_SHARE_LOCK && !NAV_bIsGroupLink(link)) return nullptr;
+  return &T_NAV_TWR_pBank0()[NAV_u32GroupSlotOf(link)];
+}
+bool s_bIsHeader(U16 link) {
+  const WAYPOINT* p = s_pSlotOf(link);
+  return p != nullptr && p->u8Status == NAV_KIND_GROUP_HEADER;
+}
+bool s_bIsBody(U16 link) {
+  const WAYPOINT* p = s_pSlotOf(link);
+  return p != nullptr && p->u8Status == NAV_KIND_GROUP_BODY;
+}
+GROUP_HEADER s_header(U16 link) { return NAV_GroupHeaderOf(s_pSlotOf(link)); }
+GROUP_BODY s_body(U16 link) { return NAV_GroupBodyOf(s_pSlotOf(link)); }
+bool s_bWriteHeader(U16 link, const GROUP_HEADER& h) {
+  GROUP_SLOT slot;
+  slot.header = h;
+  return T_NAV_bSetGroupSlot(link, &slot);
+}
+bool s_bWriteBody(U16 link, const GROUP_BODY& b) {
+  GROUP_SLOT slot;
+  slot.body = b;
+  return T_NAV_bSetGroupSlot(link, &slot);
+}
+GROUP_BODY s_newBody(bool notShared, U16 next) {
+  GROUP_BODY b;
+  std::memset(&b, 0, sizeof b);
+  b.u8Status = NAV_KIND_GROUP_BODY;
+  b.bWpNotShared = notShared ? 1 : 0;
+  b.u16NextIndex = next;
+  for (U16& item : b.u16Item) item = NAV_NO_INDEX;
+  return b;
+}
+
+// Visit-list step: may the walk follow this next link?
+void s_vResetVisits(U16 start) {
+  s_u16GroupBodyArray[0] = start;
+  s_iTotalGroupBodyCount = 1;
+}
+bool s_bMayFollow(U16 next) {
+  if (next == NAV_NO_INDEX) return true;
+  if (!s_bIsBody(next)) return false;
+  for (U32 i = 0; i < s_iTotalGroupBodyCount; i++)
+    if (s_u16GroupBodyArray[i] == next) return false;
+  if (s_iTotalGroupBodyCount >= NAV_GROUP_VISIT_MAX) return false;
+  s_u16GroupBodyArray[s_iTotalGroupBodyCount++] = next;
+  return true;
+}
+
+void s_vSetParent(U16 group, U16 parent) {
+  if (!NAV_bIsGroupLink(group) || !s_bIsHeader(group)) return;
+  GROUP_HEADER h = s_header(group);
+  h.u16ParentIndex = parent;
+  s_bWriteHeader(group, h);
+}
+
+bool s_bWaypointKind(U8 kind) { return kind >= NAV_KIND_SAVED && kind <= NAV_KIND_MOB; }
+
+const ROUTE* s_pRouteInUse(U16 link) {
+  if (!NAV_bIsRouteLink(link)) return nullptr;
+  const ROUTE* r = T_NAV_pGetRoute(link & 0x37FF);
+  if (r == nullptr || (r->nCount == 0 && r->u32DateTime == 0)) return nullptr;
+  return r;
+}
+
+U16 s_u16TrackUnit(U16 link) { return link & 0x17C0; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- root, default, unit id
+U16 T_NAV_GROUP_DATA_nGetRootGroup(void) { return s_IdRootGroup; }
+U16 T_NAV_GROUP_DATA_vGetRootGroupIndex(void) { return s_IdRootGroup; }
+U16 T_NAV_GROUP_DATA_nGetDefaultGroup(void) { return s_DefaultGroupID; }
+U16 T_NAV_GROUP_DATA_u16Getu7UnitID(void) { return s_u7UnitID; }
+void T_NAV_GROUP_DATA_vDisplayGroupNavDataError(const char*, int) {}
+
+BOOLEAN T_NAV_GROUP_DATA_bSetDefaultGroup(U16 u16GroupID) {
+  if ((u16GroupID & 0xC000) != 0xC000 || (u16GroupID & 0x0FFF) > 2999) return FALSE;
+  const WAYPOINT* p = s_pSlotOf(u16GroupID);
+  if (p == nullptr || !NAV_bIsGroupKind(p->u8Status)) return FALSE;
+  s_DefaultGroupID = u16GroupID;
+  H_DATABASE_bUpdateValueU32(FCID("SNDG"), u16GroupID, P_NORMAL);
+  return TRUE;
+}
+
+BOOLEAN T_NAV_GROUP_DATA_bBuildRootGroup(void) {
+  s_lock();
+  GROUP_HEADER h;
+  std::memset(&h, 0, sizeof h);
+  h.u8Status = NAV_KIND_GROUP_HEADER;
+  h.u8Icon = 1;
+  h.u16ParentIndex = NAV_NO_INDEX;
+  h.u16FirstBodyIndex = NAV_NO_INDEX;
+  s_vHomeName(h.sName);
+  const U16 root = T_NAV_nAllocGroupSlot(FALSE);
+  if (root == NAV_NO_INDEX) {
+    s_unlock();
+    return FALSE;
+  }
+  s_bWriteHeader(root, h);
+  s_IdRootGroup = root;
+  s_DefaultGroupID = root;
+  H_DATABASE_bUpdateValueU32(FCID("SNDG"), root, P_NORMAL);
+  const BOOLEAN ok = T_NAV_GROUP_DATA_bAddShareLockBody(root);
+  s_unlock();
+  return ok;
+}
+
+BOOLEAN T_NAV_GROUP_DATA_bAddShareLockBody(U16 u16IndexGroup) {
+  if (!NAV_bIsGroupLink(u16IndexGroup) || !s_bIsHeader(u16IndexGroup)) return TRUE;
+  s_lock();
+  const U16 first = T_NAV_nAllocGroupSlot(FALSE);
+  if (first == NAV_NO_INDEX) {
+    s_unlock();
+    return FALSE;
+  }
+  GROUP_BODY body = s_newBody(false, NAV_NO_INDEX);
+  s_bWriteBody(first, body);
+  const U16 lock = T_NAV_nAllocGroupSlot(TRUE);
+  if (lock != NAV_NO_INDEX) {
+    // The body of the not-shared chain is addressed as 0xCFFF; the slot taken is 2999 whenever
+    // the not-shared half is empty. Bodies are written before the links that lead to them.
+    s_bWriteBody(lock == NAV_LINK_GROUP_BASE + NAV_SHARE_LOCK_SLOT ? NAV_LINK_SHARE_LOCK : lock, s_newBody(true, NAV_NO_INDEX));
+    body.u16NextIndex = NAV_LINK_SHARE_LOCK;
+    s_bWriteBody(first, body);
+  }
+  GROUP_HEADER h = s_header(u16IndexGroup);
+  h.u16FirstBodyIndex = first;
+  s_bWriteHeader(u16IndexGroup, h);
+  s_unlock();
+  return lock != NAV_NO_INDEX ? TRUE : FALSE;
+}
+
+// ---------------------------------------------------------------- groups
+U16 T_NAV_GROUP_DATA_nNewGroup(GROUP_HEADER* pNewGroup) {
+  if (pNewGroup == nullptr) return NAV_NO_INDEX;
+  s_lock();
+  const U16 link = T_NAV_nAllocGroupSlot(pNewGroup->bWpNotShared);
+  if (link != NAV_NO_INDEX && !s_bWriteHeader(link, *pNewGroup)) {
+    T_NAV_vFreeGroupSlot(link);
+    s_unlock();
+    return NAV_NO_INDEX;
+  }
+  s_unlock();
+  return link;
+}
+
+BOOLEAN T_NAV_GROUP_DATA_bModifyGroup(U16 u16IndexGroup, GROUP_HEADER* pGroup) {
+  if (pGroup == nullptr) return FALSE;
+  GROUP_SLOT slot;
+  slot.header = *pGroup;
+  return T_NAV_bSetGroupSlot(u16IndexGroup, &slot);
+}
+
+namespace {
+void s_vDeleteGroup(U16 group, std::vector<bool>& seen, U32 depth) {
+  const U32 headSlot = NAV_u32GroupSlotOf(group);
+  if (seen[headSlot] || depth >= NAV_GROUP_VISIT_MAX) return;
+  seen[headSlot] = true;
+  std::vector<bool> bodies(NAV_WAYPOINT_SLOTS, false);
+  U16 link = s_header(group).u16FirstBodyIndex;
+  while (link != NAV_NO_INDEX && s_bIsBody(link) && !bodies[NAV_u32GroupSlotOf(link)]) {
+    bodies[NAV_u32GroupSlotOf(link)] = true;
+    const GROUP_BODY b = s_body(link);
+    for (U16 item : b.u16Item)
+      if (NAV_bIsGroupLink(item) && s_bIsHeader(item)) s_vDeleteGroup(item, seen, depth + 1);
+    link = b.u16NextIndex;
+  }
+  T_NAV_vFreeGroupSlot(group);
+}
+}  // namespace
+
+BOOLEAN T_NAV_GROUP_DATA_bDeleteGroup(U16 u16IndexGroup) {
+  s_lock();
+  if (!NAV_bIsGroupLink(u16IndexGroup) || !s_bIsHeader(u16IndexGroup)) {
+    s_unlock();
+    return FALSE;
+  }
+  std::vector<bool> seen(NAV_WAYPOINT_SLOTS, false);
+  s_vDeleteGroup(u16IndexGroup, seen, 0);
+  s_unlock();
+  return TRUE;
+}
+
+// ---------------------------------------------------------------- links
+BOOLEAN T_NAV_GROUP_DATA_bIsValidGroupNavData(U16 u) {
+  if (u == NAV_NO_INDEX || u == NAV_LINK_SHARE_LOCK) return FALSE;
+  if (NAV_bIsWaypointLink(u)) {
+    const WAYPOINT* w = T_NAV_TWR_pGetNetworkWaypoint(NAV_u32Slot(u), static_cast<int>(NAV_u32Bank(u)));
+    if (NAV_u32Bank(u) == 0) w = &T_NAV_TWR_pBank0()[NAV_u32Slot(u)];
+    return w != nullptr && s_bWaypointKind(w->u8Status) && w->u32DateTime != 0 ? TRUE : FALSE;
+  }
+  if (NAV_bIsGroupLink(u)) {
+    const WAYPOINT* p = s_pSlotOf(u);
+    return p->u8Status == NAV_KIND_GROUP_HEADER || p->u8Status == NAV_KIND_GROUP_BODY ? TRUE : FALSE;
+  }
+  if (NAV_bIsRouteLink(u)) {
+    const ROUTE* r = T_NAV_pGetRoute(u & 0x37FF);
+    return r != nullptr && r->nCount <= NAV_MAX_ROUTE_POINTS && r->u32DateTime != 0 ? TRUE : FALSE;
+  }
+  if (NAV_bIsTrackLink(u)) {
+    if (s_u16TrackUnit(u) != s_u7UnitID) return TRUE;
+    const TRACK_HEADER* t = T_NAV_pGetTrackHeader(u & 0x3F);
+    return t != nullptr && t->u32DateTime != 0 && t->sName[0] != 0 ? TRUE : FALSE;
+  }
+  if (NAV_bIsRoveloLink(u)) {
+    const ROVELO* v = T_NAV_TWR_pRoveloSlot(u & 0x3F);
+    return v != nullptr && v->tHeader.u32DateTime != 0 && v->tHeader.sName[0] != 0 ? TRUE : FALSE;
+  }
+  return FALSE;
+}
+
+BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16 u16IndexGroup, U16 u16Link) {
+  if (NAV_bIsRouteLink(u16IndexGroup)) {
+    const WAYPOINT* p = u16Link < 0x4000 && NAV_u32Slot(u16Link) < NAV_WAYPOINT_SLOTS
+                            ? &T_NAV_TWR_pBank0()[NAV_u32Slot(u16Link)]
+                            : nullptr;
+    if (p == nullptr || p->u8Status == NAV_KIND_FREE || NAV_bIsGroupKind(p->u8Status)) return FALSE;
+    return T_NAV_GROUP_DATA_bRouteAddLink(u16IndexGroup, u16Link);
+  }
+  if (!NAV_bIsGroupLink(u16IndexGroup)) return FALSE;
+  if (!T_NAV_GROUP_DATA_bIsValidGroupNavData(u16Link) || u16Link == s_IdRootGroup) return FALSE;
+  if (T_NAV_bHasSameContentLinkInTargetGroup(u16IndexGroup, u16Link)) return FALSE;
+  s_lock();
+  if (!s_bIsHeader(u16IndexGroup)) {
+    s_unlock();
+    return FALSE;
+  }
+  GROUP_HEADER head = s_header(u16IndexGroup);
+  const bool isRoot = u16IndexGroup == s_IdRootGroup;
+  U16 start = head.u16FirstBodyIndex;
+  if (isRoot && T_NAV_bIsNotSharedLink(u16Link)) {
+    start = NAV_LINK_SHARE_LOCK;
+  } else {
+    if (!isRoot && !NAV_bIsTrackLink(u16Link) && !NAV_bIsRoveloLink(u16Link)) {
+      const U16 used = T_NAV_GROUP_u16CopyContentForAddLink(head.bWpNotShared, u16IndexGroup, u16Link);
+      if (NAV_bIsGroupLink(u16Link) && used != u16Link) {
+        s_unlock();
+        return TRUE;
+      }
+      if ((T_NAV_bIsNotSharedLink(used) ? 1 : 0) != head.bWpNotShared) {
+        s_unlock();
+        return TRUE;
+      }
+      u16Link = used;
+    }
+    if (start == NAV_LINK_SHARE_LOCK && isRoot) {
+      const U16 body = T_NAV_nAllocGroupSlot(FALSE);
+      if (body == NAV_NO_INDEX) {
+        s_unlock();
+        return FALSE;
+      }
+      s_bWriteBody(body, s_newBody(false, NAV_LINK_SHARE_LOCK));
+      head.u16FirstBodyIndex = body;
+      s_bWriteHeader(u16IndexGroup, head);
+      start = body;
+    }
+  }
+  s_vResetVisits(start);
+  U16 link = start, last = NAV_NO_INDEX, blankBody = NAV_NO_INDEX;
+  int blankPlace = -1;
+  bool refused = false;
+  while (link != NAV_NO_INDEX) {
+    if (!s_bIsBody(link)) {
+      refused = true;
+      break;
+    }
+    const GROUP_BODY b = s_body(link);
+    if (b.u16NextIndex == link) {
+      refused = true;
+      break;
+    }
+    for (int i = 0; i < 12; i++) {
+      if (b.u16Item[i] == u16Link) {
+        s_unlock();
+        return FALSE;
+      }
+      if (b.u16Item[i] == NAV_NO_INDEX && blankPlace < 0) {
+        blankBody = link;
+        blankPlace = i;
+      }
+    }
+    last = link;
+    if (b.u16NextIndex == NAV_NO_INDEX || b.u16NextIndex == NAV_LINK_SHARE_LOCK) break;
+    if (!s_bMayFollow(b.u16NextIndex)) {
+      refused = true;
+      break;
+    }
+    link = b.u16NextIndex;
+  }
+  if (blankPlace >= 0) {
+    // A group gets its parent before the place that links it is written: a reset in between
+    // leaves an unlinked group that names a parent, never a linked one that looks like a root.
+    if (NAV_bIsGroupLink(u16Link)) s_vSetParent(u16Link, u16IndexGroup);
+    GROUP_BODY b = s_body(blankBody);
+    b.u16Item[blankPlace] = u16Link;
+    s_bWriteBody(blankBody, b);
+    s_unlock();
+    return TRUE;
+  }
+  if (refused) {
+    s_unlock();
+    return FALSE;
+  }
+  const bool notShared = last == NAV_NO_INDEX ? head.bWpNotShared != 0 : s_body(last).bWpNotShared != 0;
+  const U16 added = T_NAV_nAllocGroupSlot(notShared);
+  if (added == NAV_NO_INDEX) {
+    s_unlock();
+    return FALSE;
+  }
+  if (last != NAV_NO_INDEX) {
+    const U16 lastNext = s_body(last).u16NextIndex;
+    if (lastNext != NAV_NO_INDEX && lastNext != NAV_LINK_SHARE_LOCK) {
+      T_NAV_vFreeGroupSlot(added);
+      s_unlock();
+      return FALSE;
+    }
+  }
+  // The new body is written before anything points to it: a reset in between leaves a chain
+  // that ends where it ended, never one that leads to a slot without a file.
+  if (NAV_bIsGroupLink(u16Link)) s_vSetParent(u16Link, u16IndexGroup);
+  GROUP_BODY nb = s_newBody(notShared, isRoot && !notShared ? NAV_LINK_SHARE_LOCK : NAV_NO_INDEX);
+  nb.u16Item[0] = u16Link;
+  s_bWriteBody(added, nb);
+  if (last == NAV_NO_INDEX) {
+    head.u16FirstBodyIndex = added;
+    s_bWriteHeader(u16IndexGroup, head);
+  } else {
+    GROUP_BODY lb = s_body(last);
+    lb.u16NextIndex = added;
+    s_bWriteBody(last, lb);
+  }
+  s_unlock();
+  return TRUE;
+}
+
+BOOLEAN T_NAV_GROUP_DATA_bAddLinks(U16 u16IndexGroup, U16* pLinks, U32 nLinks) {
+  if (pLinks == nullptr || nLinks == 0) return FALSE;
+  if (NAV_bIsRouteLink(u16IndexGroup)) {
+    for (U32 i = 0; i < nLinks; i++)
+      if (!T_NAV_GROUP_DATA_bRouteAddLink(u16IndexGroup, pLinks[i])) return FALSE;
+    return TRUE;
+  }
+  if (!NAV_bIsGroupLink(u16IndexGroup)) return FALSE;
+  s_lock();
+  if (!s_bIsHeader(u16IndexGroup)) {
+    s_unlock();
+    return FALSE;
+  }
+  GROUP_HEADER head = s_header(u16IndexGroup);
+  const bool isRoot = u16IndexGroup == s_IdRootGroup;
+  U16 start = isRoot && T_NAV_bIsNotSharedLink(pLinks[0]) ? NAV_LINK_SHARE_LOCK : head.u16FirstBodyIndex;
+  if (isRoot && start == NAV_LINK_SHARE_LOCK && !T_NAV_bIsNotSharedLink(pLinks[0])) {
+    // A root without its shared body gets one in front of the share-lock body.
+    const U16 body = T_NAV_nAllocGroupSlot(FALSE);
+    if (body == NAV_NO_INDEX) {
+      s_unlock();
+      return FALSE;
+    }
+    s_bWriteBody(body, s_newBody(false, NAV_LINK_SHARE_LOCK));
+    head.u16FirstBodyIndex = body;
+    s_bWriteHeader(u16IndexGroup, head);
+    start = body;
+  }
+  std::vector<U16> list(pLinks, pLinks + nLinks);
+  std::vector<U16> chain;
+  s_vResetVisits(start);
+  for (U16 link = start; link != NAV_NO_INDEX;) {
+    if (!s_bIsBody(link)) break;
+    GROUP_BODY b = s_body(link);
+    chain.push_back(link);
+    for (U16 item : b.u16Item)
+      if (item != NAV_NO_INDEX) std::replace(list.begin(), list.end(), item, static_cast<U16>(NAV_NO_INDEX));
+    if (b.u16NextIndex == NAV_NO_INDEX || b.u16NextIndex == NAV_LINK_SHARE_LOCK) break;
+    if (b.u16NextIndex == link || !s_bMayFollow(b.u16NextIndex)) {
+      b.u16NextIndex = NAV_NO_INDEX;  // cut the chain where it runs into itself
+      s_bWriteBody(link, b);
+      break;
+    }
+    link = b.u16NextIndex;
+  }
+  size_t next = 0;
+  auto take = [&]() -> U16 {
+    while (next < list.size() && list[next] == NAV_NO_INDEX) next++;
+    return next < list.size() ? list[next++] : NAV_NO_INDEX;
+  };
+  U16 pending = take();
+  for (U16 link : chain) {
+    if (pending == NAV_NO_INDEX) break;
+    GROUP_BODY b = s_body(link);
+    bool changed = false;
+    for (U16& item : b.u16Item) {
+      if (item == NAV_NO_INDEX && pending != NAV_NO_INDEX) {
+        item = pending;
+        changed = true;
+        pending = take();
+      }
+    }
+    if (changed) s_bWriteBody(link, b);
+  }
+  U16 last = chain.empty() ? NAV_NO_INDEX : chain.back();
+  while (pending != NAV_NO_INDEX) {
+    const bool notShared = last == NAV_NO_INDEX ? head.bWpNotShared != 0 : s_body(last).bWpNotShared != 0;
+    const U16 added = T_NAV_nAllocGroupSlot(notShared);
+    if (added == NAV_NO_INDEX) {
+      s_unlock();
+      return FALSE;
+    }
+    GROUP_BODY nb = s_newBody(notShared, isRoot && !notShared ? NAV_LINK_SHARE_LOCK : NAV_NO_INDEX);
+    for (U16& item : nb.u16Item) {
+      if (pending == NAV_NO_INDEX) break;
+      item = pending;
+      pending = take();
+    }
+    s_bWriteBody(added, nb);
+    if (last == NAV_NO_INDEX) {
+      head.u16FirstBodyIndex = added;
+      s_bWriteHeader(u16IndexGroup, head);
+    } else {
+      GROUP_BODY lb = s_body(last);
+      lb.u16NextIndex = added;
+      s_bWriteBody(last, lb);
+    }
+    last = added;
+  }
+  s_unlock();
+  return TRUE;
+}
+
+BOOLEAN T_NAV_GROUP_DATA_bRemoveLink(U16 u16IndexGroup, U16 u16Link) {
+  if (NAV_bIsRouteLink(u16IndexGroup)) return T_NAV_GROUP_DATA_bRouteRemoveLink(u16IndexGroup, u16Link);
+  if (!NAV_bIsGroupLink(u16IndexGroup)) return FALSE;
+  s_lock();
+  if (!s_bIsHeader(u16IndexGroup)) {
+    s_unlock();
+    return FALSE;
+  }
+  const GROUP_HEADER head = s_header(u16IndexGroup);
+  const bool isRoot = u16IndexGroup == s_IdRootGroup;
+  const U16 start = isRoot && T_NAV_bIsNotSharedLink(u16Link) ? NAV_LINK_SHARE_LOCK : head.u16FirstBodyIndex;
+  s_vResetVisits(start);
+  U16 prev = NAV_NO_INDEX;
+  for (U16 link = start; link != NAV_NO_INDEX;) {
+    if (!s_bIsBody(link)) break;
+    GROUP_BODY b = s_body(link);
+    int place = -1;
+    for (int i = 0; i < 12 && place < 0; i++)
+      if (b.u16Item[i] == u16Link) place = i;
+    if (place >= 0) {
+      b.u16Item[place] = NAV_NO_INDEX;
+      const bool empty = std::all_of(std::begin(b.u16Item), std::end(b.u16Item), [](U16 i) { return i == NAV_NO_INDEX; });
+      if (empty && NAV_u32GroupSlotOf(link) != NAV_SHARE_LOCK_SLOT && b.u16NextIndex != NAV_LINK_SHARE_LOCK) {
+        if (prev == NAV_NO_INDEX) {
+          GROUP_HEADER h = head;
+          h.u16FirstBodyIndex = b.u16NextIndex;
+          s_bWriteHeader(u16IndexGroup, h);
+        } else {
+          GROUP_BODY pb = s_body(prev);
+          pb.u16NextIndex = b.u16NextIndex;
+          s_bWriteBody(prev, pb);
+        }
+        T_NAV_vFreeGroupSlot(link);
+      } else {
+        s_bWriteBody(link, b);
+      }
+      s_unlock();
+      return TRUE;
+    }
+    if (b.u16NextIndex == NAV_NO_INDEX || b.u16NextIndex == NAV_LINK_SHARE_LOCK) break;
+    if (b.u16NextIndex == link || !s_bMayFollow(b.u16NextIndex)) {
+      b.u16NextIndex = NAV_NO_INDEX;
+      s_bWriteBody(link, b);
+      break;
+    }
+    prev = link;
+    link = b.u16NextIndex;
+  }
+  s_unlock();
+  return FALSE;
+}
+
+BOOLEAN T_NAV_GROUP_DATA_bReplaceLink(U16 u16IndexGroup, U16 u16Remove, U16 u16Add) {
+  if (!NAV_bIsGroupLink(u16IndexGroup)) return FALSE;
+  s_lock();
+  if (!s_bIsHeader(u16IndexGroup)) {
+    s_unlock();
+    return FALSE;
+  }
+  const U16 start = s_header(u16IndexGroup).u16FirstBodyIndex;
+  s_vResetVisits(start);
+  for (U16 link = start; link != NAV_NO_INDEX && s_bIsBody(link);) {
+    GROUP_BODY b = s_body(link);
+    for (U16& item : b.u16Item) {
+      if (item == u16Remove) {
+        item = u16Add;
+        s_bWriteBody(link, b);
+        s_unlock();
+        return TRUE;
+      }
+    }
+    if (b.u16NextIndex == link || !s_bMayFollow(b.u16NextIndex)) break;
+    link = b.u16NextIndex;
+  }
+  s_unlock();
+  return FALSE;
+}
+
+BOOLEAN T_NAV_GROUP_DATA_bRouteAddLink(U16 u16IndexRoute, U16 u16Waypoint) {
+  if (u16Waypoint >= NAV_WAYPOINT_SLOTS || !NAV_bIsRouteLink(u16IndexRoute)) return FALSE;
+  const U32 n = u16IndexRoute & 0x37FF;
+  s_lock();
+  const ROUTE* pRoute = s_pRouteInUse(u16IndexRoute);
+  const WAYPOINT* pw = &T_NAV_TWR_pBank0()[u16Waypoint];
+  if (pRoute == nullptr || pRoute->nCount >= NAV_MAX_ROUTE_POINTS || !s_bWaypointKind(pw->u8Status)) {
+    s_unlock();
+    return FALSE;
+  }
+  ROUTE route = *pRoute;
+  if (pw->bWpNotShared != route.bRtNotShared) {
+    if (T_NAV_bHasSameContentLinkInTargetRoute(u16IndexRoute, u16Waypoint)) {
+      s_unlock();
+      return FALSE;
+    }
+    WAYPOINT copy = *pw;
+    copy.bWpNotShared = route.bRtNotShared;
+    const U16 added = T_NAV_nAddWaypoint(&copy, TRUE);
+    if (added == NAV_NO_INDEX) {
+      s_unlock();
+      return FALSE;
+    }
+    u16Waypoint = added;
+    pw = &T_NAV_TWR_pBank0()[u16Waypoint];
+  }
+  if (route.nCount > 0) {
+    const U16 lastPoint = route.anWaypoint[route.nCount - 1];
+    const WAYPOINT* pl = lastPoint < NAV_WAYPOINT_SLOTS ? &T_NAV_TWR_pBank0()[lastPoint] : nullptr;
+    if (lastPoint == u16Waypoint || (pl != nullptr && std::memcmp(reinterpret_cast<const U8*>(pl) + 1,
+                                                                  reinterpret_cast<const U8*>(pw) + 1, 27) == 0)) {
+      s_unlock();
+      return FALSE;
+    }
+  }
+  route.anWaypoint[route.nCount] = u16Waypoint;
+  route.nCount = route.nCount + 1;
+  const BOOLEAN ok = T_NAV_bSaveRoute(n, &route, FALSE);
+  s_unlock();
+  return ok;
+}
+
+BOOLEAN T_NAV_GROUP_DATA_bRouteRemoveLink(U16 u16IndexRoute, U16 u16Waypoint) {
+  s_lock();
+  const ROUTE* pRoute = s_pRouteInUse(u16IndexRoute);
+  if (pRoute == nullptr || pRoute->nCount == 0 || pRoute->nCount > NAV_MAX_ROUTE_POINTS) {
+    s_unlock();
+    return FALSE;
+  }
+  ROUTE route = *pRoute;
+  U32 at = 0;
+  while (at < route.nCount && route.anWaypoint[at] != u16Waypoint) at++;
+  if (at == route.nCount) {
+    s_unlock();
+    return FALSE;
+  }
+  for (U32 i = at; i + 1 < route.nCount; i++) route.anWaypoint[i] = route.anWaypoint[i + 1];
+  route.anWaypoint[route.nCount - 1] = 0;
+  route.nCount = route.nCount - 1;
+  const BOOLEAN ok = T_NAV_bSaveRoute(u16IndexRoute & 0x37FF, &route, FALSE);
+  s_unlock();
+  return ok;
+}
+
+// ---------------------------------------------------------------- in-group tests
+namespace {
+// TRUE when the group reaches the link; steps counted in *pSteps, FALSE once above the limit.
+bool s_bIsInGroup(U16 group, U16 wanted, bool visible, U32* pSteps, std::vector<bool>& seen, U32 depth) {
+  if (++*pSteps > NAV_GROUP_SEARCH_STEPS) return false;
+  if (!s_bIsHeader(group) || depth >= NAV_GROUP_VISIT_MAX) return false;
+  const U32 headSlot = NAV_u32GroupSlotOf(group);
+  if (seen[headSlot]) return false;
+  seen[headSlot] = true;
+  const GROUP_HEADER h = s_header(group);
+  if (visible && h.bHide) return false;
+  std::vector<bool> bodies(NAV_WAYPOINT_SLOTS, false);
+  for (U16 link = h.u16FirstBodyIndex; link != NAV_NO_INDEX && s_bIsBody(link);) {
+    if (bodies[NAV_u32GroupSlotOf(link)]) break;
+    bodies[NAV_u32GroupSlotOf(link)] = true;
+    if (++*pSteps > NAV_GROUP_SEARCH_STEPS) return false;
+    const GROUP_BODY b = s_body(link);
+    for (U16 item : b.u16Item) {
+      if (++*pSteps > NAV_GROUP_SEARCH_STEPS) return false;
+      if (item == wanted) return true;
+      if (NAV_bIsRouteLink(item) && (visible || NAV_bIsWaypointLink(wanted))) {
+        const ROUTE* r = s_pRouteInUse(item);
+        if (r == nullptr || (visible && r->bHide)) continue;
+        for (U32 p = 0; p < std::min<U32>(r->nCount, NAV_MAX_ROUTE_POINTS); p++) {
+          if (++*pSteps > NAV_GROUP_SEARCH_STEPS) return false;
+          if (r->anWaypoint[p] == wanted) return true;
+        }
+      } else if (NAV_bIsGroupLink(item) && s_bIsInGroup(item, wanted, visible, pSteps, seen, depth + 1)) {
+        return true;
+      }
+      if (*pSteps > NAV_GROUP_SEARCH_STEPS) return false;
+    }
+    link = b.u16NextIndex;
+  }
+  return false;
+}
+
+BOOLEAN s_bSearch(U16 wanted, bool visible) {
+  if (s_IdRootGroup == NAV_NO_INDEX) return FALSE;
+  s_lock();
+  U32 steps = 0;
+  std::vector<bool> seen(NAV_WAYPOINT_SLOTS, false);
+  const bool found = s_bIsInGroup(s_IdRootGroup, wanted, visible, &steps, seen, 0);
+  s_unlock();
+  return found ? TRUE : FALSE;
+}
+}  // namespace
+
+BOOLEAN T_NAV_GROUP_DATA_bIsInAnyGroup(U16 u16Index) { return s_bSearch(u16Index, false); }
+BOOLEAN T_NAV_GROUP_DATA_bIsInAnyVisibleGroup(U16 u16Index) { return s_bSearch(u16Index, true); }
+
+// ---------------------------------------------------------------- collector
+namespace {
+constexpr U32 CHECK_ROUTES = 3000, CHECK_TRACKS = 3050, CHECK_ROVELOS = 3100, CHECK_BYTES = 3150;
+
+struct COLLECT_RUN {
+  std::vector<U8> check = std::vector<U8>(CHECK_BYTES, 0);
+  std::vector<bool> headers = std::vector<bool>(NAV_WAYPOINT_SLOTS, false);
+  std::vector<bool> bodies = std::vector<bool>(NAV_WAYPOINT_SLOTS, false);
+  U32 headerCount = 0;
+};
+
+bool s_bHoldsWaypoint(U8 kind) { return kind != NAV_KIND_FREE && !NAV_bIsGroupKind(kind); }
+
+void s_vCollectChain(COLLECT_RUN& run, U16 group, U16 start, U32 depth);
+
+void s_vCollectGroup(COLLECT_RUN& run, U16 group, U32 depth) {
+  run.check[NAV_u32GroupSlotOf(group)] = 1;
+  s_vCollectChain(run, group, s_header(group).u16FirstBodyIndex, depth);
+  // The root's not-shared chain is reached even when a reset cut the shared chain before its
+  // way to slot 2999 was written.
+  if (group == s_IdRootGroup && !run.bodies[NAV_SHARE_LOCK_SLOT] && s_bIsBody(NAV_LINK_SHARE_LOCK)) {
+    s_vCollectChain(run, NAV_NO_INDEX, NAV_LINK_SHARE_LOCK, depth);
+  }
+}
+
+// group: the header that owns the chain, 0xFFFF for the root's not-shared chain.
+void s_vCollectChain(COLLECT_RUN& run, U16 group, U16 start, U32 depth) {
+  WAYPOINT* bank = T_NAV_TWR_pBank0();
+  U16 link = start;
+  U16 prev = NAV_NO_INDEX;
+  while (link != NAV_NO_INDEX) {
+    if (!s_bIsBody(link) || run.bodies[NAV_u32GroupSlotOf(link)] || link == prev) {
+      // A chain that runs into a body met before, or into something that is no body: cut it at
+      // the body that leads there, so that the next run ends.
+      s_bForceBreakLink = true;
+      if (prev != NAV_NO_INDEX) {
+        GROUP_BODY pb = s_body(prev);
+        pb.u16NextIndex = NAV_NO_INDEX;
+        s_bWriteBody(prev, pb);
+      } else if (group != NAV_NO_INDEX) {
+        GROUP_HEADER h = s_header(group);
+        h.u16FirstBodyIndex = NAV_NO_INDEX;
+        s_bWriteHeader(group, h);
+      }
+      return;
+    }
+    const U32 bodySlot = NAV_u32GroupSlotOf(link);
+    run.bodies[bodySlot] = true;
+    run.check[bodySlot] = 1;
+    GROUP_BODY b = s_body(link);
+    bool changed = false;
+    for (U16& item : b.u16Item) {
+      if (item == NAV_NO_INDEX) continue;
+      if (NAV_bIsWaypointLink(item)) {
+        const WAYPOINT& w = bank[NAV_u32Slot(item)];
+        if (NAV_u32Bank(item) == 0 && w.u8Status != NAV_KIND_FREE && !NAV_bIsGroupKind(w.u8Status) && w.u32DateTime != 0) {
+          run.check[NAV_u32Slot(item)] = 1;
+        } else if (NAV_u32Bank(item) == 0) {
+          item = NAV_NO_INDEX;
+          changed = true;
+        }
+      } else if (NAV_bIsGroupLink(item)) {
+        const U32 slot = NAV_u32GroupSlotOf(item);
+        if (!s_bIsHeader(item) || run.headers[slot] || depth + 1 >= NAV_GROUP_VISIT_MAX ||
+            run.headerCount >= NAV_WAYPOINT_SLOTS) {
+          item = NAV_NO_INDEX;
+          changed = true;
+        } else {
+          run.headers[slot] = true;
+          run.headerCount++;
+          s_vCollectGroup(run, item, depth + 1);
+        }
+      } else if (NAV_bIsRouteLink(item)) {
+        const U32 n = item & 0x37FF;
+        const ROUTE* r = s_pRouteInUse(item);
+        if (r == nullptr || r->nCount > NAV_MAX_ROUTE_POINTS || r->u32DateTime == 0) {
+          item = NAV_NO_INDEX;
+          changed = true;
+        } else {
+          run.check[CHECK_ROUTES + n] = 1;
+          bool broken = false;
+          for (U32 p = 0; p < r->nCount; p++) {
+            const U16 point = r->anWaypoint[p];
+            if (point < NAV_WAYPOINT_SLOTS && s_bHoldsWaypoint(bank[point].u8Status)) run.check[point] = 1;
+            else if (point < NAV_WAYPOINT_SLOTS) broken = true;
+          }
+          if (broken) {
+            item = NAV_NO_INDEX;
+            changed = true;
+          }
+        }
+      } else if (NAV_bIsTrackLink(item)) {
+        if (s_u16TrackUnit(item) == s_u7UnitID) run.check[CHECK_TRACKS + (item & 0x3F)] = 1;
+      } else if (NAV_bIsRoveloLink(item)) {
+        U8& c = run.check[CHECK_ROVELOS + (item & 0x3F)];
+        if (c < 255) c++;
+      }
+    }
+    if (changed) s_bWriteBody(link, b);
+    if (b.u16NextIndex == link) {
+      s_bForceBreakLink = true;
+      b.u16NextIndex = NAV_NO_INDEX;
+      s_bWriteBody(link, b);
+      return;
+    }
+    prev = link;
+    link = b.u16NextIndex;
+  }
+}
+
+bool s_bSameSlot(const WAYPOINT& a, const WAYPOINT& b) {
+  U8 x[NAV_SLOT_BYTES], y[NAV_SLOT_BYTES];
+  NAV_vWaypointToBytes(&a, x);
+  NAV_vWaypointToBytes(&b, y);
+  return std::memcmp(x, y, NAV_SLOT_BYTES) == 0;
+}
+
+// Every place of the half's chains (each header's, and for the not-shared half the root's chain
+// from slot 2999) that names a duplicate names its origin instead; inside one chain only the first
+// reference to an origin stays. One pass for all duplicates of the half: a bank full of equal
+// waypoints costs one walk of the tree, not one per pair.
+void s_vReplaceDuplicates(const std::vector<U16>& originOf, const std::vector<bool>& isOrigin, bool notShared) {
+  WAYPOINT* bank = T_NAV_TWR_pBank0();
+  std::vector<std::pair<U16, U16>> chains;  // (start, owner)
+  for (U32 s = 0; s < NAV_WAYPOINT_SLOTS; s++) {
+    if (bank[s].u8Status != NAV_KIND_GROUP_HEADER || (bank[s].bWpNotShared != 0) != notShared) continue;
+    chains.emplace_back(NAV_GroupHeaderOf(&bank[s]).u16FirstBodyIndex, static_cast<U16>(NAV_LINK_GROUP_BASE + s));
+  }
+  if (notShared) chains.emplace_back(NAV_LINK_SHARE_LOCK, s_IdRootGroup);
+  std::vector<U32> met(NAV_WAYPOINT_SLOTS, 0);  // the chain number that last met a body
+  U32 chainNumber = 0;
+  std::vector<U16> seen;
+  for (auto [start, owner] : chains) {
+    (void)owner;
+    chainNumber++;
+    seen.clear();
+    for (U16 link = start; link != NAV_NO_INDEX && s_bIsBody(link);) {
+      if (link == NAV_LINK_SHARE_LOCK && link != start) break;
+      const U32 slot = NAV_u32GroupSlotOf(link);
+      if (met[slot] == chainNumber) break;
+      met[slot] = chainNumber;
+      GROUP_BODY b = s_body(link);
+      bool changed = false;
+      for (U16& item : b.u16Item) {
+        if (item >= NAV_WAYPOINT_SLOTS) continue;
+        const U16 origin = originOf[item] != NAV_NO_INDEX ? originOf[item] : (isOrigin[item] ? item : NAV_NO_INDEX);
+        if (origin == NAV_NO_INDEX) continue;
+        if (std::find(seen.begin(), seen.end(), origin) != seen.end()) {
+          item = NAV_NO_INDEX;
+          changed = true;
+        } else {
+          seen.push_back(origin);
+          if (item != origin) {
+            item = origin;
+            changed = true;
+          }
+        }
+      }
+      if (changed) s_bWriteBody(link, b);
+      link = b.u16NextIndex;
+    }
+  }
+}
+
+void s_vMergeDuplicates(COLLECT_RUN& run) {
+  WAYPOINT* bank = T_NAV_TWR_pBank0();
+  const U16* hash = T_NAV_TWR_pu16GetWaypointsHash();
+  S32 maxShare = -1, minLock = 0;
+  T_NAV_TWR_vGetSeparators(&maxShare, &minLock, nullptr);
+  std::vector<U16> originOf(NAV_WAYPOINT_SLOTS, NAV_NO_INDEX);
+  std::vector<bool> isOrigin(NAV_WAYPOINT_SLOTS, false);
+  bool any[2] = {false, false};
+  // Shared: the lower slot is the origin; not shared: the higher one.
+  for (S32 i = 0; i <= std::min<S32>(maxShare, 2998); i++) {
+    if (originOf[i] != NAV_NO_INDEX || hash[i] == 0 || !run.check[i] || !s_bHoldsWaypoint(bank[i].u8Status) ||
+        bank[i].bWpNotShared) {
+      continue;
+    }
+    for (S32 j = i + 1; j <= std::min<S32>(maxShare, 2998); j++) {
+      if (originOf[j] != NAV_NO_INDEX || isOrigin[j] || hash[j] != hash[i] || !s_bHoldsWaypoint(bank[j].u8Status) ||
+          bank[j].bWpNotShared) {
+        continue;
+      }
+      if (s_bSameSlot(bank[i], bank[j])) {
+        originOf[j] = static_cast<U16>(i);
+        isOrigin[i] = true;
+        any[0] = true;
+      }
+    }
+  }
+  for (S32 i = 2998; i >= std::max<S32>(minLock, 1); i--) {
+    if (originOf[i] != NAV_NO_INDEX || hash[i] == 0 || !run.check[i] || !s_bHoldsWaypoint(bank[i].u8Status) ||
+        !bank[i].bWpNotShared) {
+      continue;
+    }
+    for (S32 j = i - 1; j >= std::max<S32>(minLock, 0); j--) {
+      if (originOf[j] != NAV_NO_INDEX || isOrigin[j] || hash[j] != hash[i] || !s_bHoldsWaypoint(bank[j].u8Status) ||
+          !bank[j].bWpNotShared) {
+        continue;
+      }
+      if (s_bSameSlot(bank[i], bank[j])) {
+        originOf[j] = static_cast<U16>(i);
+        isOrigin[i] = true;
+        any[1] = true;
+      }
+    }
+  }
+  if (!any[0] && !any[1]) return;
+  if (any[0]) s_vReplaceDuplicates(originOf, isOrigin, false);
+  if (any[1]) s_vReplaceDuplicates(originOf, isOrigin, true);
+  for (U32 i = 0; i < NAV_MAX_ROUTES; i++) {
+    const ROUTE* r = T_NAV_pGetRoute(i);
+    if (r == nullptr || (r->nCount == 0 && r->u32DateTime == 0) || r->nCount > NAV_MAX_ROUTE_POINTS) continue;
+    ROUTE copy = *r;
+    bool changed = false;
+    for (U32 p = 0; p < copy.nCount; p++) {
+      const U16 point = copy.anWaypoint[p];
+      if (point < NAV_WAYPOINT_SLOTS && originOf[point] != NAV_NO_INDEX) {
+        copy.anWaypoint[p] = originOf[point];
+        changed = true;
+      }
+    }
+    if (changed) T_NAV_bSaveRoute(i, &copy, FALSE);
+  }
+  for (U32 j = 0; j < NAV_WAYPOINT_SLOTS; j++)
+    if (originOf[j] != NAV_NO_INDEX) T_NAV_bDeleteWaypoint(j, FALSE);
+}
+
+void s_vSweep(COLLECT_RUN& run) {
+  WAYPOINT* bank = T_NAV_TWR_pBank0();
+  BOOLEAN motor = FALSE;
+  if (!H_DATABASE_bFetchBoolean(FCID("IPUF"), &motor, nullptr, nullptr)) motor = FALSE;
+  for (U32 i = 0; i < NAV_MAX_ROUTES; i++) {
+    const ROUTE* r = T_NAV_pGetRoute(i);
+    if (!run.check[CHECK_ROUTES + i] && r != nullptr && (r->nCount != 0 || r->u32DateTime != 0)) T_NAV_bDeleteRoute(i, FALSE);
+  }
+  for (U32 i = 0; i < NAV_WAYPOINT_SLOTS; i++) {
+    const U8 kind = bank[i].u8Status;
+    if (run.check[i] || kind == NAV_KIND_FREE || kind == NAV_KIND_TEMPORARY) continue;
+    if (NAV_bIsGroupKind(kind)) {
+      T_NAV_vFreeGroupSlot(static_cast<U16>(NAV_LINK_GROUP_BASE + i));
+    } else if (kind == NAV_KIND_SAVED && motor) {
+      bool listed = false;
+      for (U32 k = 0; k < s_u16WaypointsDeleted && !listed; k++) listed = s_au16Waypoints2Delete[k] == i;
+      if (!listed && s_u16WaypointsDeleted < NAV_WAYPOINT_SLOTS) s_au16Waypoints2Delete[s_u16WaypointsDeleted++] = static_cast<U16>(i);
+    } else {
+      T_NAV_bDeleteWaypoint(i, FALSE);
+    }
+  }
+  for (U32 i = 0; i < NAV_MAX_TRACKS; i++) {
+    const TRACK_HEADER* t = T_NAV_pGetTrackHeader(i);
+    if (!run.check[CHECK_TRACKS + i] && t != nullptr && t->u16Count != 0) T_NAV_vDeleteTrack(i, FALSE);
+  }
+  for (U32 i = 0; i < NAV_MAX_ROVELOS; i++) {
+    const ROVELO* v = T_NAV_TWR_pRoveloSlot(i);
+    if (run.check[CHECK_ROVELOS + i] || v == nullptr || v->tHeader.nCount == 0) continue;
+    if (motor) {
+      bool listed = false;
+      for (U32 k = 0; k < s_u16RovelosDeleted && !listed; k++) listed = s_au16Rovelos2Delete[k] == i;
+      if (!listed && s_u16RovelosDeleted < NAV_MAX_ROVELOS) s_au16Rovelos2Delete[s_u16RovelosDeleted++] = static_cast<U16>(i);
+    } else {
+      T_NAV_bDeleteRovelo(i, FALSE);
+    }
+  }
+}
+}  // namespace
+
+void T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(U16 u16GroupID) {
+  if (u16GroupID == NAV_NO_INDEX || s_IdRootGroup == NAV_NO_INDEX) return;
+  s_lock();
+  if (u16GroupID != s_IdRootGroup || s_pCheck != nullptr || !s_bIsHeader(s_IdRootGroup)) {
+    s_unlock();
+    return;
+  }
+  // A run repeats only while it had to cut a chain; each cut shortens the tree, so the repeats end.
+  for (int round = 0; round < 8; round++) {
+    COLLECT_RUN run;
+    s_pCheck = &run.check;
+    T_NAV_TWR_vTemporarilyDisableDeclutterWaypointsScan(TRUE);
+    T_NAV_TWR_vTemporarilyDisableScanForDuplicates(TRUE);
+    s_bForceBreakLink = false;
+    run.headers[NAV_u32GroupSlotOf(s_IdRootGroup)] = true;
+    run.headerCount = 1;
+    s_vCollectGroup(run, s_IdRootGroup, 0);
+    s_vMergeDuplicates(run);
+    s_vSweep(run);
+    s_pCheck = nullptr;
+    T_NAV_TWR_vTemporarilyDisableDeclutterWaypointsScan(FALSE);
+    T_NAV_TWR_vTemporarilyDisableScanForDuplicates(TRUE);
+    if (!s_bForceBreakLink) break;
+  }
+  s_unlock();
+}
+
+BOOLEAN T_NAV_GROUP_DATA_bRemoveDuplicateItemReference(BOOLEAN bNotShared, BOOLEAN bItemType, U32 u32OriginID,
+                                                       U32 u32DuplicateID) {
+  s_lock();
+  WAYPOINT* bank = T_NAV_TWR_pBank0();
+  const U16 origin = static_cast<U16>(u32OriginID), dup = static_cast<U16>(u32DuplicateID);
+  // Every chain of the half: each header's, and the root's not-shared chain for that half.
+  std::vector<std::pair<U16, U16>> chains;  // (start, owner)
+  for (U32 s = 0; s < NAV_WAYPOINT_SLOTS; s++) {
+    if (bank[s].u8Status != NAV_KIND_GROUP_HEADER || (bank[s].bWpNotShared != 0) != (bNotShared != 0)) continue;
+    chains.emplace_back(NAV_GroupHeaderOf(&bank[s]).u16FirstBodyIndex, static_cast<U16>(NAV_LINK_GROUP_BASE + s));
+  }
+  if (bNotShared) chains.emplace_back(NAV_LINK_SHARE_LOCK, s_IdRootGroup);
+  for (auto [start, owner] : chains) {
+    (void)owner;
+    bool seenOne = false;
+    std::vector<bool> bodies(NAV_WAYPOINT_SLOTS, false);
+    for (U16 link = start; link != NAV_NO_INDEX && s_bIsBody(link);) {
+      if (link == NAV_LINK_SHARE_LOCK && link != start) break;
+      if (bodies[NAV_u32GroupSlotOf(link)]) break;
+      bodies[NAV_u32GroupSlotOf(link)] = true;
+      GROUP_BODY b = s_body(link);
+      bool changed = false;
+      for (U16& item : b.u16Item) {
+        if (item != origin && item != dup) continue;
+        if (!seenOne) {
+          seenOne = true;
+          if (item != origin) {
+            item = origin;
+            changed = true;
+          }
+        } else {
+          item = NAV_NO_INDEX;
+          changed = true;
+        }
+      }
+      if (changed) s_bWriteBody(link, b);
+      link = b.u16NextIndex;
+    }
+  }
+  if (bItemType) {
+    for (U32 i = 0; i < NAV_MAX_ROUTES; i++) {
+      const ROUTE* r = T_NAV_pGetRoute(i);
+      if (r == nullptr || (r->nCount == 0 && r->u32DateTime == 0) || r->nCount > NAV_MAX_ROUTE_POINTS) continue;
+      ROUTE copy = *r;
+      bool changed = false;
+      for (U32 p = 0; p < copy.nCount; p++) {
+        if (copy.anWaypoint[p] == dup) {
+          copy.anWaypoint[p] = origin;
+          changed = true;
+        }
+      }
+      if (changed) T_NAV_bSaveRoute(i, &copy, FALSE);
+    }
+    T_NAV_bDeleteWaypoint(dup, FALSE);
+  } else {
+    T_NAV_bDeleteRoute(dup & 0x37FF, FALSE);
+  }
+  s_unlock();
+  return FALSE;
+}
+
+// ---------------------------------------------------------------- start of the tree
+namespace {
+// Whether the shared chain of a header leads to the root's not-shared chain (slot 2999): only
+// the root's does.
+bool s_bChainReachesShareLock(U16 group) {
+  std::vector<bool> met(NAV_WAYPOINT_SLOTS, false);
+  U16 link = s_header(group).u16FirstBodyIndex;
+  for (U32 steps = 0; steps < NAV_GROUP_VISIT_MAX && link != NAV_NO_INDEX; steps++) {
+    if (link == NAV_LINK_SHARE_LOCK) return true;
+    if (!s_bIsBody(link) || met[NAV_u32GroupSlotOf(link)]) return false;
+    met[NAV_u32GroupSlotOf(link)] = true;
+    link = s_body(link).u16NextIndex;
+  }
+  return false;
+}
+
+// The root: a header without parent, searched in every slot. A group whose creation a reset
+// cut short may also lack its parent; the root is the one whose chain leads to slot 2999, and
+// only when none does, the first header without parent.
+U16 s_u16FindRoot(void) {
+  const WAYPOINT* bank = T_NAV_TWR_pBank0();
+  U16 first = NAV_NO_INDEX;
+  for (U32 s = 0; s < NAV_SHARE_LOCK_SLOT; s++) {
+    if (bank[s].u8Status != NAV_KIND_GROUP_HEADER || NAV_GroupHeaderOf(&bank[s]).u16ParentIndex != NAV_NO_INDEX) continue;
+    const U16 link = static_cast<U16>(NAV_LINK_GROUP_BASE + s);
+    if (s_bChainReachesShareLock(link)) return link;
+    if (first == NAV_NO_INDEX) first = link;
+  }
+  return first;
+}
+}  // namespace
+
+void T_NAV_GROUP_DATA_vLinkAllTwrIntoRootGroup(void) {
+  s_lock();
+  if (s_IdRootGroup == NAV_NO_INDEX) {
+    s_unlock();
+    return;
+  }
+  WAYPOINT* bank = T_NAV_TWR_pBank0();
+  std::vector<U16> shared, locked, routesShared, routesLocked, tracks;
+  for (U32 s = 0; s < NAV_WAYPOINT_SLOTS; s++) {
+    if (!s_bWaypointKind(bank[s].u8Status)) continue;
+    (bank[s].bWpNotShared ? locked : shared).push_back(static_cast<U16>(s));
+  }
+  for (U32 i = 0; i < NAV_MAX_ROUTES; i++) {
+    const ROUTE* r = T_NAV_pGetRoute(i);
+    if (r == nullptr || !((r->nCount >= 1 && r->nCount <= 49) || r->u32DateTime != 0)) continue;
+    (r->bRtNotShared ? routesLocked : routesShared).push_back(static_cast<U16>(NAV_LINK_ROUTE_BASE | i));
+  }
+  for (U32 i = 0; i < NAV_MAX_TRACKS; i++) {
+    const TRACK_HEADER* t = T_NAV_pGetTrackHeader(i);
+    if (t != nullptr && t->u16Count != 0) tracks.push_back(static_cast<U16>(NAV_LINK_TRACK_BASE | s_u7UnitID | i));
+  }
+  for (std::vector<U16>* list : {&shared, &locked, &routesShared, &routesLocked, &tracks}) {
+    if (!list->empty()) T_NAV_GROUP_DATA_bAddLinks(s_IdRootGroup, list->data(), static_cast<U32>(list->size()));
+  }
+  s_unlock();
+}
+
+void T_NAV_GROUP_DATA_vInitGroups(void) {
+  s_lock();
+  U32 uid = 0;
+  if (H_DATABASE_bFetchU32(FCID("SUID"), &uid, nullptr, nullptr) && uid >= 64 && uid <= 1984 && uid % 64 == 0) {
+    s_u7UnitID = static_cast<U16>(uid);
+  } else {
+    U32 model = 0, serial = 0;
+    if (!H_DATABASE_bFetchU32(FCID("SMDL"), &model, nullptr, nullptr)) model = 0;
+    if (!H_DATABASE_bFetchU32(FCID("SENU"), &serial, nullptr, nullptr)) serial = 0;
+    const U64 number = (static_cast<U64>(model) << 32) | serial;
+    s_u7UnitID = static_cast<U16>(((number % 31) + 1) * 64);
+    H_DATABASE_bUpdateValueU32(FCID("SUID"), s_u7UnitID, P_NORMAL);
+  }
+  U32 cgrp = 0;
+  if (!H_DATABASE_bFetchU32(FCID("CGRP"), &cgrp, nullptr, nullptr)) H_DATABASE_bUpdateValueU32(FCID("CGRP"), 1, P_NORMAL);
+
+  // The root is looked for in every slot, and the tree rebuilt only when there is none: a unit
+  // whose firmware marks were not saved yet keeps its folders.
+  WAYPOINT* bank = T_NAV_TWR_pBank0();
+  s_IdRootGroup = s_u16FindRoot();
+  if (s_IdRootGroup != NAV_NO_INDEX) {
+    // A reset while the root was built may have left it without its not-shared body.
+    if (bank[NAV_SHARE_LOCK_SLOT].u8Status == NAV_KIND_FREE) s_bWriteBody(NAV_LINK_SHARE_LOCK, s_newBody(true, NAV_NO_INDEX));
+    T_NAV_TWR_vStatisticWaypointStore(TRUE);
+    T_NAV_TWR_vStatisticRouteStore(TRUE);
+    T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(s_IdRootGroup);
+    T_NAV_TWR_vStatisticWaypointStore(TRUE);
+    T_NAV_TWR_vStatisticRouteStore(TRUE);
+  } else {
+    for (U32 s = 0; s < NAV_WAYPOINT_SLOTS; s++) {
+      if (NAV_bIsGroupKind(bank[s].u8Status)) T_NAV_vFreeGroupSlot(static_cast<U16>(NAV_LINK_GROUP_BASE + s));
+    }
+    T_NAV_TWR_vStatisticWaypointStore(FALSE);
+    T_NAV_TWR_vStatisticRouteStore(FALSE);
+    if (T_NAV_GROUP_DATA_bBuildRootGroup()) T_NAV_GROUP_DATA_vLinkAllTwrIntoRootGroup();
+  }
+  U32 sndg = 0;
+  if (H_DATABASE_bFetchU32(FCID("SNDG"), &sndg, nullptr, nullptr) && sndg <= 0xFFFF && NAV_bIsGroupLink(static_cast<U16>(sndg)) &&
+      s_bIsHeader(static_cast<U16>(sndg))) {
+    s_DefaultGroupID = static_cast<U16>(sndg);
+  } else {
+    s_DefaultGroupID = s_IdRootGroup;
+    H_DATABASE_bUpdateValueU32(FCID("SNDG"), s_IdRootGroup, P_NORMAL);
+  }
+  s_unlock();
+}
+
+// ---------------------------------------------------------------- trolling-motor lists
+void T_NAV_GROUP_vInitVectroDeleteData(void) {
+  s_u16WaypointsDeleted = 0;
+  s_u16RovelosDeleted = 0;
+  std::memset(s_au16Waypoints2Delete, 0, sizeof s_au16Waypoints2Delete);
+  std::memset(s_au16Rovelos2Delete, 0, sizeof s_au16Rovelos2Delete);
+}
+
+U32 T_NAV_GROUP_u32WaypointsListedForVectro(const U16** ppList) {
+  if (ppList != nullptr) *ppList = s_au16Waypoints2Delete;
+  return s_u16WaypointsDeleted;
+}
+
+void T_NAV_GROUP_vSendNavDataBeingDeletedToVectro(void) {
+  if (s_u16WaypointsDeleted != 0 || s_u16RovelosDeleted != 0) {
+    U16* wpts = s_u16WaypointsDeleted != 0 ? new U16[s_u16WaypointsDeleted] : nullptr;
+    U16* rovs = s_u16RovelosDeleted != 0 ? new U16[s_u16RovelosDeleted] : nullptr;
+    if (wpts != nullptr) std::memcpy(wpts, s_au16Waypoints2Delete, s_u16WaypointsDeleted * sizeof(U16));
+    if (rovs != nullptr) std::memcpy(rovs, s_au16Rovelos2Delete, s_u16RovelosDeleted * sizeof(U16));
+    U_VECTRO_vDeleteWptsRovelos(s_u16WaypointsDeleted, wpts, s_u16RovelosDeleted, rovs);
+  }
+  T_NAV_GROUP_vInitVectroDeleteData();
+}

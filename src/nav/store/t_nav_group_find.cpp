@@ -1,0 +1,31 @@
+// The data manager's search for an equal waypoint among the unit's own slots: what the store's
+// copies from peers and the card import ask before they add a waypoint.
+#include <cstring>
+
+#include "nav/store/t_nav_twr.h"
+
+// The first saved or man-overboard slot of bank 0 equal to the record in kind, not-shared bit,
+// icon, depth, date, position and name (the hide bit is not compared); 0xFFFF when none.
+U16 T_NAV_GROUP_u16FindEqualWaypoint(const WAYPOINT* pWaypoint) {
+  if (pWaypoint == nullptr) return NAV_NO_INDEX;
+  const WAYPOINT& w = *pWaypoint;
+  const WAYPOINT* bank = T_NAV_TWR_pBank0();
+  for (U32 s = 0; s < NAV_WAYPOINT_SLOTS; s++) {
+    const WAYPOINT& c = bank[s];
+    if (c.u8Status != NAV_KIND_SAVED && c.u8Status != NAV_KIND_MOB) continue;
+    if (c.u8Status == w.u8Status && c.bWpNotShared == w.bWpNotShared && c.u8Icon == w.u8Icon &&
+        c.u16Depth == w.u16Depth && c.u32DateTime == w.u32DateTime && c.pt.x == w.pt.x && c.pt.y == w.pt.y &&
+        std::strncmp(c.sName, w.sName, sizeof c.sName) == 0) {
+      return static_cast<U16>(s);
+    }
+  }
+  return NAV_NO_INDEX;
+}
+
+// The same for the waypoint in slot index u32Slot (any bank).
+U16 T_NAV_GROUP_u16FindWaypoint(U32 u32Slot) {
+  const WAYPOINT* p = T_NAV_TWR_pGetNetworkWaypoint(u32Slot, 0);
+  if (p == nullptr) return NAV_NO_INDEX;
+  const WAYPOINT copy = *p;
+  return T_NAV_GROUP_u16FindEqualWaypoint(&copy);
+}

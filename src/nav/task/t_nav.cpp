@@ -1,0 +1,294 @@
+// The navigation task: its start, the wait list and the dispatch of every mailbox command and
+// semaphore, the run system, the factory reset of the navigation settings, the long Go To
+// (man overboard), the flash wipe and the task's network mailbox.
+#include "nav/task/t_nav.h"
+#include "nav/task/t_nav_chartmenu.h"
+#include "nav/task/t_nav_maint.h"
+#include "nav/exchange/t_nav_newdata.h"
+#include "nav/exchange/t_nav_share.h"
+#include "nav/task/t_nav_smxmenu.h"
+
+#include <cstring>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "board/util/u_shutdown.h"
+#include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/h_tick.h"
+#include "core/service/l_clock.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "core/service/l_task.h"
+#include "core/service/log_me.h"
+#include "unit/startup/t_startup.h"
+#include "core/net/u_gmsg.h"
+#include "gfx/view/t_view_frame.h"
+#include "gfx/view/t_view_list.h"
+#include "nav/task/t_nav_alarm.h"
+#include "nav/task/t_nav_cursor.h"
+#include "nav/store/t_nav_nvram_movinand.h"
+#include "nav/task/t_nav_services.h"
+#include "nav/store/t_nav_twr.h"
+#include "net/t_ethernet_address.h"
+#include "net/t_slp_client.h"
+#include "base/menu_priority.h"
+#include "ui/menu/t_menu_open.h"
+#include "ui/menu/t_menu_services.h"
+#include "ui/dialog/t_messagebox.h"
+#include "gfx/text/u_wstring.h"
+
+TIMER_INFO* s_clkAutoZoom = nullptr;
+TIMER_INFO* s_pUpdateHideStatusTimer = nullptr;
+BOOLEAN s_bUpdateHideStatus = TRUE;
+
+namespace {
+
+typedef const char* const TABLE[DB_LANGUAGE_COUNT];
+TABLE Waypoint_Info = U_WSTRING_ENGLISH_TEXTS("Waypoint Info");
+TABLE Chart_Info = U_WSTRING_ENGLISH_TEXTS("Chart Info");
+TABLE View_Snapshot = U_WSTRING_ENGLISH_TEXTS("View Snapshot");
+
+BOOLEAN bRegistered = FALSE;
+
+const SEMA s_aWaitList[] = {SEMA_MBOX_NAV,         SEMA_TIMER_NAV,        SEMA_TIMER_WAYPOINT_TIMER,
+                            SEMA_KEYBOARD_LONG_GOTO, SEMA_GPS_DETECTED,   SEMA_NAVI_AUTOZOOM_RESTORE,
+                            SEMA_CURSOR_STOP,      static_cast<SEMA>(0)};
+
+// The service clock (lm_gettime), which tests and navsim set.
+U32 s_u32Millis(void) { return static_cast<U32>(lm_gettime(nullptr)); }
+void s_vSleepMicros(U32 u32Micros) { L_CLOCK_Sleep(u32Micros / 1000); }
+void s_vFatal(const char* file, int line, const char* description) {
+  ERROR_error(file, line, description);
+  U_RESET_vReset(FALSE, FALSE);
+}
+void s_vExit(const char* file, int line, int status) { lm_exit(file, line, status); }
+
+const T_NAV_SEAMS s_realSeams = {L_SEMA_Signal,
+                                 L_TIMER_Start,
+                                 U_KEYBOARD_bRegisterKeys,
+                                 U_KEYBOARD_bUnregisterKeys,
+                                 U_VIEW_bRegisterLayer,
+                                 U_VIEW_bUnRegisterLayer,
+                                 U_MENU_bRegisterTab,
+                                 T_ETHERNET_bIsAddressReady,
+                                 U_GMSG_bRegisterMailbox,
+                                 L_TASK_Terminate,
+                                 U_SHUTDOWN_vShutdown,
+                                 s_vExit,
+                                 s_vSleepMicros,
+                                 s_u32Millis,
+                                 s_vFatal,
+                                 T_MESSAGEBOX_vSetupConfMessageWithTitle,
+                                 T_MESSAGEBOX_vRemoveAllMatching,
+                                 T_MENU_vRemoveMenus,
+                                 U_VIEW_eCurrentView,
+                                 U_VIEW_eCurrentSplit,
+                                 T_VIEW_vSetBackgroundLayer,
+                                 T_NAV_nFindWaypointAtPosition,
+                                 T_NAV_GROUP_pGetDefaultRouteName,
+                                 T_NAV_EDIT_bSelectTWRPointSetup,
+                                 U_VECTRO_vSendCommandOneParam,
+                                 U_VECTRO_vSkipNextRoutePt,
+                                 U_VECTRO_vGotoWaypoint,
+                                 U_VECTRO_vFollowRoute,
+                                 U_VECTRO_vFollowRouteFromPt,
+                                 U_VECTRO_vReverseRoute,
+                                 U_VECTRO_vStopGoto,
+                                 U_LIVEMAPPER_s32GetFTCContour,
+                                 U_CHART_GENERIC_vQSVPilotInit};
+
+void s_vRunSystem(void) {
+  U_MENU_bRegisterInfoActionMenu(Chart_Info, Waypoint_Info, MENU_CHART_INFO, T_NAV_vHandleInfo, FALSE, M_BASIC);
+  U_MENU_bRegisterInfoActionMenu(View_Snapshot, Waypoint_Info, MENU_SNAPSHOT_INFO, T_NAV_vViewSnapshot, FALSE, M_BASIC);
+  T_NAV_GOTO_vRegisterInfoMenu();
+  T_VECTRO_vRegisterVectroGoTo_RouteMenu(FALSE);
+  U32 u32State = 0;
+  if (H_DATABASE_bFetchU32(FCID("CCST"), &u32State, nullptr, nullptr) &&
+      (u32State == STATE_SIMULATION || u32State == STATE_POINT_OF_SALE))
+    T_NAV_vInitSimulation();
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  T_NAV_NVRAM_vScanCurrentTrack(T_NAV_pGetCurrentTrackPtr());
+  L_MUTEX_Unlock(RES_NAV_DATA);
+  T_NAV_TWR_vInitialScan();
+  g_NavSeams.L_TIMER_Start(s_pUpdateHideStatusTimer, 500, 5000, SEMA_TIMER_WAYPOINT_TIMER);
+  T_NAV_MAINT_vRegisterMenu();
+}
+
+void s_vResetPosition(void) {
+  T_NAV_vSetDefaultSettings(TRUE);
+  U32 u32State = 0;
+  if (H_DATABASE_bFetchU32(FCID("CCST"), &u32State, nullptr, nullptr) &&
+      (u32State == STATE_SIMULATION || u32State == STATE_POINT_OF_SALE)) {
+    L_MUTEX_LockWait(RES_NAV_DATA);
+    U_NAV_vClearTrack(&T_NAV_pGetCurrentTrackPtr()->sHeader);
+    T_NAV_vInitTracksWaypointsRoutes();
+    L_MUTEX_Unlock(RES_NAV_DATA);
+    T_NAV_vInitSimulation();
+    T_NAV_vResetInteractiveNavSim();
+  }
+}
+
+
+}  // namespace
+
+T_NAV_SEAMS g_NavSeams = s_realSeams;
+
+void T_NAV_vSetSeams(const T_NAV_SEAMS* pSeams) {
+  g_NavSeams = s_realSeams;
+  if (pSeams == nullptr) return;
+  const auto keep = [](auto& field, auto value) {
+    if (value != nullptr) field = value;
+  };
+  keep(g_NavSeams.L_SEMA_Signal, pSeams->L_SEMA_Signal);
+  keep(g_NavSeams.L_TIMER_Start, pSeams->L_TIMER_Start);
+  keep(g_NavSeams.U_KEYBOARD_bRegisterKeys, pSeams->U_KEYBOARD_bRegisterKeys);
+  keep(g_NavSeams.U_KEYBOARD_bUnregisterKeys, pSeams->U_KEYBOARD_bUnregisterKeys);
+  keep(g_NavSeams.U_VIEW_bRegisterLayer, pSeams->U_VIEW_bRegisterLayer);
+  keep(g_NavSeams.U_VIEW_bUnRegisterLayer, pSeams->U_VIEW_bUnRegisterLayer);
+  keep(g_NavSeams.U_MENU_bRegisterTab, pSeams->U_MENU_bRegisterTab);
+  keep(g_NavSeams.T_ETHERNET_bIsAddressReady, pSeams->T_ETHERNET_bIsAddressReady);
+  keep(g_NavSeams.U_GMSG_bRegisterMailbox, pSeams->U_GMSG_bRegisterMailbox);
+  keep(g_NavSeams.L_TASK_Terminate, pSeams->L_TASK_Terminate);
+  keep(g_NavSeams.U_SHUTDOWN_vShutdown, pSeams->U_SHUTDOWN_vShutdown);
+  keep(g_NavSeams.lm_exit, pSeams->lm_exit);
+  keep(g_NavSeams.vSleepMicros, pSeams->vSleepMicros);
+  keep(g_NavSeams.u32FreeRunningMillis, pSeams->u32FreeRunningMillis);
+  keep(g_NavSeams.vFatal, pSeams->vFatal);
+  keep(g_NavSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle, pSeams->T_MESSAGEBOX_vSetupConfMessageWithTitle);
+  keep(g_NavSeams.T_MESSAGEBOX_vRemoveAllMatching, pSeams->T_MESSAGEBOX_vRemoveAllMatching);
+  keep(g_NavSeams.T_MENU_vRemoveMenus, pSeams->T_MENU_vRemoveMenus);
+  keep(g_NavSeams.U_VIEW_eCurrentView, pSeams->U_VIEW_eCurrentView);
+  keep(g_NavSeams.U_VIEW_eCurrentSplit, pSeams->U_VIEW_eCurrentSplit);
+  keep(g_NavSeams.T_VIEW_vSetBackgroundLayer, pSeams->T_VIEW_vSetBackgroundLayer);
+  keep(g_NavSeams.T_NAV_nFindWaypointAtPosition, pSeams->T_NAV_nFindWaypointAtPosition);
+  keep(g_NavSeams.T_NAV_GROUP_pGetDefaultRouteName, pSeams->T_NAV_GROUP_pGetDefaultRouteName);
+  keep(g_NavSeams.T_NAV_EDIT_bSelectTWRPointSetup, pSeams->T_NAV_EDIT_bSelectTWRPointSetup);
+  keep(g_NavSeams.U_VECTRO_vSendCommandOneParam, pSeams->U_VECTRO_vSendCommandOneParam);
+  keep(g_NavSeams.U_VECTRO_vSkipNextRoutePt, pSeams->U_VECTRO_vSkipNextRoutePt);
+  keep(g_NavSeams.U_VECTRO_vGotoWaypoint, pSeams->U_VECTRO_vGotoWaypoint);
+  keep(g_NavSeams.U_VECTRO_vFollowRoute, pSeams->U_VECTRO_vFollowRoute);
+  keep(g_NavSeams.U_VECTRO_vFollowRouteFromPt, pSeams->U_VECTRO_vFollowRouteFromPt);
+  keep(g_NavSeams.U_VECTRO_vReverseRoute, pSeams->U_VECTRO_vReverseRoute);
+  keep(g_NavSeams.U_VECTRO_vStopGoto, pSeams->U_VECTRO_vStopGoto);
+  keep(g_NavSeams.U_LIVEMAPPER_s32GetFTCContour, pSeams->U_LIVEMAPPER_s32GetFTCContour);
+  keep(g_NavSeams.U_CHART_GENERIC_vQSVPilotInit, pSeams->U_CHART_GENERIC_vQSVPilotInit);
+}
+
+void T_NAV_vRegisterNetworkMailbox(void) {
+  if (bRegistered || !g_NavSeams.T_ETHERNET_bIsAddressReady()) return;
+  g_NavSeams.U_GMSG_bRegisterMailbox(M_NAV, RES_NAV, SEMA_GMSG_NAV, s_NAV_MsgMapInfo, NAV_NETWORK_PORT);
+  T_NAV_SHARE_vStart();
+  bRegistered = TRUE;
+}
+
+void T_NAV_vResetState(void) {
+  bRegistered = FALSE;
+  T_NAV_SHARE_vReset();
+  s_bUpdateHideStatus = TRUE;
+  T_NAV_CURSOR_vReset();
+  T_NAV_TICK_vReset();
+  T_NAV_ROUTE_vReset();
+  T_NAV_GOTO_vReset();
+  T_NAV_SIM_vReset();
+  T_NAV_ALARM_vReset();
+  void T_NAV_GPS_vReset(void);
+  T_NAV_GPS_vReset();
+  T_NAV_NEWDATA_vReset();
+  T_NAV_SMXMENU_vReset();
+  T_NAV_CHARTMENU_vReset();
+}
+
+void T_NAV_vBeforeWait(void) { T_NAV_vRegisterNetworkMailbox(); }
+
+void T_NAV_vHandleMessage(void* pMessage) {
+  auto* pGeneric = static_cast<GENERIC_MESSAGE*>(pMessage);
+  switch (pGeneric->Cmd) {
+    case CMD_ID_SHUTDOWN:
+      T_NAV_GROUP_vShutdown();
+      T_NAV_vUnregisterForAllNetworkData();
+      break;
+    case CMD_ID_NEW_DATA:
+      T_NAV_vHandleNewData(static_cast<MESSAGE_NEW_DATA*>(pMessage));
+      break;
+    case CMD_ID_RESET_POS:
+      s_vResetPosition();
+      break;
+    case CMD_ID_KEY_CHANGE:
+      T_NAV_vHandleKeys(static_cast<MSG_KEY_CHANGE*>(pMessage));
+      break;
+    case CMD_ID_RUN_SYSTEM:
+      s_vRunSystem();
+      break;
+    case CMD_ID_NAV_VECTRO:
+      T_NAV_VECTRO_vExecuteVectroCmd(pMessage);
+      break;
+    case CMD_ID_NAV_WIPE_FLASH:
+      T_NAV_bWipeFlash();
+      break;
+    case CMD_ID_GMSG_RECEIVE:
+      U_GMSG_bHandleReceive(static_cast<MSG_GMSG_RECEIVE*>(pMessage));
+      break;
+    case CMD_ID_GMSG_DISCONNECT:
+    case CMD_ID_SERVER_MONITOR_TIMEOUT:
+      T_NAV_SHARE_vPeerDisconnect(&static_cast<MSG_GMSG_DISCONNECT*>(pMessage)->Address);
+      break;
+    case CMD_ID_NETWORK_REGISTER_4DATA:
+      log_me("Calling T_NAV_bHandleServerConnection\n");
+      T_NAV_bHandleServerConnection(static_cast<NETWORK_REGISTER_4DATA_MESSAGE*>(pMessage));
+      break;
+    default:
+      break;
+  }
+  H_MEMORY_vDumpMail(pMessage);
+}
+
+void T_NAV_vDrainMailbox(void) {
+  for (void* p = L_MBOX_Receive(M_NAV); p != nullptr; p = L_MBOX_Receive(M_NAV)) T_NAV_vHandleMessage(p);
+}
+
+void T_NAV_vHandleSemaphore(SEMA sema) {
+  switch (sema) {
+    case SEMA_MBOX_NAV:
+      T_NAV_vDrainMailbox();
+      break;
+    case SEMA_TIMER_NAV:
+      T_NAV_vHandleUpdateTimer();
+      break;
+    case SEMA_TIMER_WAYPOINT_TIMER:
+      if (s_bUpdateHideStatus) {
+        s_bUpdateHideStatus = FALSE;
+        T_NAV_GROUP_vCheckWaypointInVisibleGroup();
+      }
+      break;
+    case SEMA_KEYBOARD_LONG_GOTO:
+      T_NAV_MOB_vLongGoTo();
+      break;
+    case SEMA_GPS_DETECTED:
+      T_NAV_vHandleGPSDetected();
+      break;
+    case SEMA_NAVI_AUTOZOOM_RESTORE:
+      if (s_clkAutoZoom != nullptr) H_DATABASE_bUpdateValueBoolean(FCID("IAZR"), TRUE, 2);
+      break;
+    case SEMA_CURSOR_STOP:
+      T_NAV_CURSOR_vOnSnapTimer();
+      break;
+    default:
+      break;
+  }
+}
+
+void T_NAV_vMain(void) {
+  log_me("[%d]%s: LWP ID %ld", __LINE__, "T_NAV_vMain", static_cast<long>(syscall(SYS_gettid)));
+  T_NAV_vInit();
+  for (;;) {
+    T_NAV_vBeforeWait();
+    T_NAV_vHandleSemaphore(L_SEMA_WaitMultiple(s_aWaitList));
+  }
+}
+
+// The "Waypoint Info" menu of a waypoint with a snapshot: "Chart Info" and "View Snapshot".
+void T_NAV_vOpenWaypointInfoMenu(void) {
+  static const DB_TEXT_TABLE s_apEntries[2] = {Chart_Info, View_Snapshot};
+  U_MENU_ActivateInfoMenu(Waypoint_Info, s_apEntries, 2, FALSE, nullptr);
+}

@@ -1,0 +1,135 @@
+// The navigation task ("NAVTASK", task 16, mailbox M_NAV, item "TNAV"): the loop and its
+// dispatch, the run system, the factory reset, the long Go To (man overboard) and the flash wipe;
+// the task's shared state and its neighbour seams.
+#pragma once
+
+#include "board/navmath/u_nav_track.h"
+#include "core/gen/service_tables.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_timer.h"
+#include "base/types.h"
+#include "gfx/view/u_view.h"
+#include "board/navmath/nav_records.h"
+#include "core/net/gmsg.h"
+#include "ui/keys/u_keyboard.h"
+#include "ui/menu/u_menu.h"
+
+void T_NAV_vMain(void);
+
+// The task's steps, run by its entry, by navsim and by tests.
+void T_NAV_vInit(void);                     // settings, subscriptions, timers (t_nav_settings)
+void T_NAV_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults);
+void T_NAV_vBeforeWait(void);               // the network mailbox once the address is ready
+void T_NAV_vHandleSemaphore(SEMA sema);     // one wake-up
+void T_NAV_vHandleMessage(void* pMessage);  // one mailbox message (disposed of here)
+void T_NAV_vDrainMailbox(void);             // every message of mailbox 16
+void T_NAV_vHandleUpdateTimer(void);        // the once-a-second tick (t_nav_tick)
+void T_NAV_vHandleGPSDetected(void);        // menus, readouts, keys and the tick timer (t_nav_gps)
+BOOLEAN T_NAV_bGPSDetected(void);
+// Back to the state of a fresh process (tests, navsim): statics, flags, simulator, alarms.
+void T_NAV_vResetState(void);
+
+// Current track.
+TRACK* T_NAV_pGetCurrentTrackPtr(void);
+void T_NAV_vStartTrack(void);
+void T_NAV_vStopTrack(void);
+void T_NAV_vClearCurrentTrack(void);
+void T_NAV_vSaveCurrentTrack(void);
+void T_NAV_vCurrentTrackAppearance(void);
+void T_NAV_vTrackDefaults(void);
+BOOLEAN T_NAV_bTrackEnabled(void);
+
+// Measures.
+float T_NAV_fDistanceBetweenPoints(POINT* pA, POINT* pB);
+void T_NAV_vUpdateCursorDistAndBearing(POINT* pBoat, POINT* pCursor);
+U32 T_NAV_vGetTargetBearing(U32 n);
+void T_NAV_vResetXTE(void);
+
+// The current route (entry 0 the origin) and the man-overboard point.
+ROUTE* T_NAV_pCurrentRoute(void);
+extern U16 s_u16MOBWaypoint;
+extern POINT s_ptOWT;
+extern U32 s_u32TimeOWT;
+extern U32 s_u32NavStartTime;
+extern S32 s_CurrentFTCType;
+extern S32 s_nOffsetRoveloTimeout;
+extern U32 s_u32ZoomKeyDownTime;
+
+// Simulator (t_nav_sim).
+void T_NAV_vInitSimulation(void);
+void T_NAV_vSetBoatSimulationStartPosition(void);
+void T_NAV_vResetInteractiveNavSim(void);
+void T_NAV_SIM_vStep(S32 nBoatX, S32 nBoatY);  // step 5 of the tick
+void T_NAV_SIM_vReset(void);
+U32 T_NAV_SIM_u32Corner(void);
+POINT T_NAV_SIM_ptStart(void);
+float T_NAV_SIM_fRudder(void);
+// The simulator's steering from a heading error (degrees), a speed and a turn gain.
+float T_NAV_SIM_fRudderFor(double dError, float fSpeed, float fTurnGain);
+double T_NAV_SIM_dWrapError(double dError);
+
+// Tick state the tests look at.
+S32 T_NAV_TICK_nTrackTickCounter(void);
+BOOLEAN T_NAV_TICK_bMemoryWarningDisplayed(void);
+void T_NAV_TICK_vReset(void);
+// The distance travelled starts afresh at the next tick (a navigation started).
+void T_NAV_TICK_vRestartDistance(void);
+
+struct ST_POINT_TYPE_INDEX;
+// Neighbours of the task (a null entry keeps the real call).
+struct T_NAV_SEAMS {
+  ERC (*L_SEMA_Signal)(SEMA sema);
+  TIMER_INFO* (*L_TIMER_Start)(TIMER_INFO* slot, U32 start, U32 recur, SEMA sema);
+  decltype(&::U_KEYBOARD_bRegisterKeys) U_KEYBOARD_bRegisterKeys;
+  decltype(&::U_KEYBOARD_bUnregisterKeys) U_KEYBOARD_bUnregisterKeys;
+  decltype(&::U_VIEW_bRegisterLayer) U_VIEW_bRegisterLayer;
+  decltype(&::U_VIEW_bUnRegisterLayer) U_VIEW_bUnRegisterLayer;
+  decltype(&::U_MENU_bRegisterTab) U_MENU_bRegisterTab;
+  BOOLEAN (*T_ETHERNET_bIsAddressReady)(void);
+  BOOLEAN (*U_GMSG_bRegisterMailbox)(MBOX Mailbox, RESOURCE ResLock, SEMA Sema, GMSG_MAP_INFO* pMsgMapInfo,
+                                     U16 u16Port);
+  ERC (*L_TASK_Terminate)(TASK id);
+  ERC (*U_SHUTDOWN_vShutdown)(const FOURCHARID* pKeepAlive);
+  void (*lm_exit)(const char* file, int line, int status);
+  void (*vSleepMicros)(U32 u32Micros);
+  U32 (*u32FreeRunningMillis)(void);
+  // ERROR_error followed by U_RESET_vReset.
+  void (*vFatal)(const char* file, int line, const char* description);
+  // The current route, go-to, man overboard and route travel: the "Save Current Route" box, the
+  // menu closing, the view, the waypoint search and default route name of the store and the
+  // data manager, the point list, and the trolling motor's commands.
+  void (*T_MESSAGEBOX_vSetupConfMessageWithTitle)(const char* pStatement, void (*pNo)(void), void (*pYes)(void),
+                                                  BOOLEAN bLeftChoiceAllowed, U32 u32Timer);
+  void (*T_MESSAGEBOX_vRemoveAllMatching)(const char* pStatement);
+  void (*T_MENU_vRemoveMenus)(void);
+  LAYER_ID (*U_VIEW_eCurrentView)(void);
+  SPLIT_WINDOW_TYPE (*U_VIEW_eCurrentSplit)(void);
+  void (*T_VIEW_vSetBackgroundLayer)(LAYER_ID layer);
+  U16 (*T_NAV_nFindWaypointAtPosition)(POINT pt, BOOLEAN bIncludePeers);
+  const char* (*T_NAV_GROUP_pGetDefaultRouteName)(void);
+  BOOLEAN (*T_NAV_EDIT_bSelectTWRPointSetup)(void (*pfnSelected)(ST_POINT_TYPE_INDEX* pSelection), BOOLEAN bConfirm,
+                                             DB_TEXT_TABLE pTitle, BOOLEAN bPeers, BOOLEAN bRoveloEnds,
+                                             BOOLEAN bPositionMenu);
+  void (*U_VECTRO_vSendCommandOneParam)(U32 u32Command, U32 u32Parameter);
+  void (*U_VECTRO_vSkipNextRoutePt)(void);
+  void (*U_VECTRO_vGotoWaypoint)(U32 u32Slot, BOOLEAN bHold);
+  void (*U_VECTRO_vFollowRoute)(U32 u32Route, BOOLEAN bToStart);
+  void (*U_VECTRO_vFollowRouteFromPt)(U32 u32Route, U32 u32Point, BOOLEAN bToStart);
+  void (*U_VECTRO_vReverseRoute)(void);
+  void (*U_VECTRO_vStopGoto)(void);
+  // The contour pick: the live chart's trace and the lake chart's pick context.
+  S32 (*U_LIVEMAPPER_s32GetFTCContour)(double dLat, double dLon, float fInterval, S32 s32Mode, S32 s32MinRange);
+  void* (*U_CHART_GENERIC_vQSVPilotInit)(double dLat, double dLon, S32 s32Points, double dSpacing, char* pcText,
+                                         double* pdDepth, double* pdAzimuth, BOOLEAN* pbDeeper, BOOLEAN bUserPicked);
+};
+void T_NAV_vSetSeams(const T_NAV_SEAMS* pSeams);
+extern T_NAV_SEAMS g_NavSeams;
+
+// The task's network mailbox port (service class 0x1A).
+constexpr U16 NAV_NETWORK_PORT = 50816;
+
+// An item id from the first four characters of a text.
+inline FOURCHARID T_NAV_fcid(const char* pc) {
+  return static_cast<FOURCHARID>(static_cast<U8>(pc[0])) | static_cast<FOURCHARID>(static_cast<U8>(pc[1])) << 8 |
+         static_cast<FOURCHARID>(static_cast<U8>(pc[2])) << 16 | static_cast<FOURCHARID>(static_cast<U8>(pc[3])) << 24;
+}

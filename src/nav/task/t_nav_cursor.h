@@ -1,0 +1,73 @@
+// The cursor shared by the chart, bird's-eye, radar and sonar-history panes: the navigation
+// task's key handler (Exit, cursor pad, zoom, Mark, Go To, Info), moving the cursor with
+// acceleration and snapping to waypoints and recorded-track ends, the bird's-eye forward and
+// turn rule, placing the cursor on a point, the "Cursor To" hot item and the map offset.
+// Everything runs on the navigation task; the cursor lives in data-store items ("ICAC", "ICLT",
+// "ICLN", "ICHD", "ICTD", "ICND", "ICBH", "ICBD", "ICWP", "ICIT").
+#pragma once
+
+#include "base/types.h"
+#include "base/layer_id.h"
+#include "board/navmath/nav_records.h"
+#include "ui/keys/u_keyboard.h"
+
+struct ST_POINT_TYPE_INDEX;
+
+void T_NAV_vHandleKeys(MSG_KEY_CHANGE* pMsg);
+void T_NAV_vHandleCursor(U32 eCursor, U32 nCount, U32 eState);
+void T_NAV_vMakeCursorActive(void);
+void T_NAV_vMakeCursorInactive(void);
+U32 T_NAV_nCursorRovelo(void);
+void T_NAV_vMoveCursorToWaypoint(POINT* pptCursorMM);
+void T_NAV_vCursorToWaypoint(U32 nIndex);
+void T_NAV_vCursorToTWRPoint(ST_POINT_TYPE_INDEX* ptSelectedIndex);
+void T_NAV_vSelectWaypointToCursorTo(void);
+void T_NAV_vSelectTWRPointToCursorTo(void);
+void T_NAV_vUpdateCursorToWaypointMenuRegistration(void);
+void T_NAV_vUnregister_CursorTo_Waypoint_Menu(void);
+BOOLEAN T_NAV_bCursorToWaypointMenuCreated(void);
+void T_NAV_vSetMapOffset(void);
+void T_NAV_vClearMapOffset(void);
+void T_NAV_vActivateUpdateHideStatus(void);
+
+// The main loop's SEMA_CURSOR_STOP: the saved release goes to T_NAV_vHandleCursor once 600 ms
+// passed without a new press.
+void T_NAV_CURSOR_vOnSnapTimer(void);
+// Back to the state of a fresh process.
+void T_NAV_CURSOR_vReset(void);
+
+// The world limits of the Mercator plane: x wraps, y is clamped.
+constexpr S32 NAV_CURSOR_MAX_X = 20038300;
+constexpr S32 NAV_CURSOR_WORLD_WIDTH = 40076600;
+constexpr S32 NAV_CURSOR_MAX_Y = 15433198;
+// x wrapped into the world; y clamped (*pbClamped set when it had to be).
+S32 T_NAV_CURSOR_nWrapX(S64 x);
+S32 T_NAV_CURSOR_nClampY(S64 y, BOOLEAN* pbClamped);
+
+// Neighbours of the cursor and the marks that tests answer (a null entry keeps the real call):
+// the view predicates of the overlays, the chart source, the chart re-render, the chart
+// engine's rotation, the store's snap searches, the recorded track under the cursor, the
+// trolling motor's Mark menu and the data manager's icon pickers.
+struct T_NAV_CURSOR_SEAMS {
+  BOOLEAN (*bIsMyView)(S32 s32View, S32 s32Split);
+  BOOLEAN (*bIsMyChartCursorView)(S32 s32View, S32 s32Split);
+  BOOLEAN (*bIsMyBirdsEyeView)(LAYER_ID eView);
+  BOOLEAN (*bIsSonarCursorView)(S32 s32View, S32 s32Split);
+  BOOLEAN (*bIsRadarView)(S32 s32View, S32 s32Split);
+  BOOLEAN (*bIsMssView)(void);
+  BOOLEAN (*bIsChartShoalcraft)(void);
+  void (*vReRenderAll)(void);
+  // The screen vector (x, y) rotated by the chart engine for a heading in degrees.
+  void (*vRotate)(double dDegrees, S32 x, S32 y, S32* px, S32* py);
+  U16 (*nFindNearbyWaypoint)(POINT pt, S32 nWidthMM, S32 nLengthMM, U16 u16Direction);
+  U16 (*nFindNearbyRoveloStartEnd)(POINT pt, S32 nWidthMM, S32 nLengthMM, U16 u16Direction, POINT* pptNear);
+  void (*vUpdateCursorRovelo)(U16 u16Rovelo);
+  BOOLEAN (*bVectroConnectedBefore)(void);
+  BOOLEAN (*bRegisterVectroMarkMenu)(void);
+  void (*vSelectIconForMark)(void);
+  void (*vSelectIconForVesselMark)(void);
+  // The trolling motor speaks protocol version 3 (it offers "Circle").
+  BOOLEAN (*bIsVectroVer3)(void);
+};
+void T_NAV_CURSOR_vSetSeams(const T_NAV_CURSOR_SEAMS* pSeams);  // null restores the real calls
+const T_NAV_CURSOR_SEAMS& T_NAV_CURSOR_Seams(void);

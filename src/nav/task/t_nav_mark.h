@@ -1,0 +1,21 @@
+// Marks: a new saved waypoint at the active cursor (chart, radar, sweeping-sonar or
+// sonar-history view) or at the boat, from the Mark key, its floating "Mark" menu and the mark
+// functions other tasks call (trolling motor, recording, snapshots, the data manager).
+#pragma once
+
+#include "base/types.h"
+#include "board/navmath/nav_records.h"
+
+void T_NAV_vHandleMarkKey(void);
+void T_NAV_vHandleMarkPreCheck(void);
+void T_NAV_vHandleMarkAtPosition(void);
+void T_NAV_vRemoveMarkMenu(void);
+void T_NAV_vHandleMark(void);
+void T_NAV_vHandleNamedMark(const char* sWaypointName);
+void T_NAV_vHandleNamedMarkWithIcon(const char* sWaypointName, U8 u8Icon, POINT* ptMark, BOOLEAN* bMarkValid);
+void T_NAV_vHandleNamedMarkWithoutUpdatingPos(const char* sWaypointName, U8 u8Icon, POINT* ptMark,
+                                              BOOLEAN* bMarkValid);
+// The depth under the sonar-history cursor ("ICDP", metres) as waypoint centimetres, held to
+// 0 ... 655.35 m.
+U16 T_NAV_MARK_u16CursorDepth(float fMetres);
+void T_NAV_MARK_vReset(void);

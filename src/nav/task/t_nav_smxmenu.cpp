@@ -1,0 +1,496 @@
+// The live chart's menus kept by the navigation task (see the header).
+#include "nav/task/t_nav_smxmenu.h"
+
+#include <cstdio>
+
+#include "unit/cards/t_mmc.h"
+#include "chart/render/t_chart_placement.h"
+#include "chart/sources/u_sfs.h"
+#include "core/store/fs_utils.h"
+#include "core/gen/service_tables.h"
+#include "core/store/h_database.h"
+#include "core/service/log_me.h"
+#include "nav/task/t_nav.h"
+#include "nav/exchange/t_nav_newdata.h"
+#include "nav/task/t_nav_services.h"
+#include "base/menu_priority.h"
+#include "ui/menu/t_menu_open.h"
+#include "ui/menu/u_menu.h"
+#include "gfx/text/u_wstring.h"
+
+namespace {
+
+typedef const char* const TABLE[DB_LANGUAGE_COUNT];
+#define NAV_TEXT(name, text) TABLE name = U_WSTRING_ENGLISH_TEXTS(text)
+NAV_TEXT(Soundmesh, "Soundmesh");
+NAV_TEXT(Save_Location, "Save Location");
+NAV_TEXT(Sd_Card_1, "SD Card (1)");
+NAV_TEXT(Sd_Card_2, "SD Card (2)");
+NAV_TEXT(Internal, "Internal");
+NAV_TEXT(Bottom_Type, "Bottom Type");
+NAV_TEXT(Bottom_Hardness, "Bottom Hardness");
+NAV_TEXT(Vegetation, "Vegetation");
+NAV_TEXT(Hardness_Transparency, "Hardness Transparency");
+NAV_TEXT(Vegetation_Transparency, "Vegetation Transparency");
+NAV_TEXT(Hardness_Options, "Hardness Options");
+NAV_TEXT(Vegetation_Options, "Vegetation Options");
+NAV_TEXT(Min_Hardness, "Min Hardness");
+NAV_TEXT(Max_Hardness, "Max Hardness");
+NAV_TEXT(Min_Vegetation, "Min Vegetation");
+NAV_TEXT(Max_Vegetation, "Max Vegetation");
+NAV_TEXT(Hardness_Color, "Hardness Color");
+NAV_TEXT(Vegetation_Color, "Vegetation Color");
+NAV_TEXT(Gain_Offset, "Gain Offset");
+NAV_TEXT(Soundmesh_Transparency, "Soundmesh Transparency");
+NAV_TEXT(Show_Raw_Data, "Show Raw Data");
+NAV_TEXT(Show_Map_Data, "Show Map Data");
+NAV_TEXT(Soundmesh_Options, "Soundmesh Options");
+NAV_TEXT(Record, "Record");
+NAV_TEXT(Bottom_Layer, "Bottom Layer");
+NAV_TEXT(Soundmesh_Layer, "Soundmesh Layer");
+NAV_TEXT(Sharewell_Borders, "Sharewell Data Borders");
+NAV_TEXT(Color_Bar, "Soundmesh Color Bar");
+NAV_TEXT(Off_Text, "Off");
+NAV_TEXT(On_Text, "On");
+NAV_TEXT(Hidden_Text, "Hidden");
+NAV_TEXT(Visible_Text, "Visible");
+NAV_TEXT(My_Data, "My Data");
+NAV_TEXT(Sharewell, "Sharewell");
+NAV_TEXT(Both_Text, "Both");
+#undef NAV_TEXT
+
+const MENU_LIMITS s_Percent[] = {{U_NONE, 0.0f, 100.0f, 10.0f}, {U_NONE, 0.0f, 0.0f, 0.0f}};
+const MENU_LIMITS s_MinRange[] = {{U_NONE, 0.0f, 495.0f, 1.0f}, {U_NONE, 0.0f, 0.0f, 0.0f}};
+const MENU_LIMITS s_MaxRange[] = {{U_NONE, 5.0f, 500.0f, 1.0f}, {U_NONE, 0.0f, 0.0f, 0.0f}};
+const MENU_LIMITS s_Gain[] = {{U_NONE, -20.0f, 20.0f, 1.0f}, {U_NONE, 0.0f, 0.0f, 0.0f}};
+const DB_TEXT_TABLE s_aBottomTypes[] = {Bottom_Hardness, Vegetation};
+const U32 s_au32BottomTypes[] = {1, 2};
+const DB_TEXT_TABLE s_aOffOn[] = {Off_Text, On_Text};
+const DB_TEXT_TABLE s_aHiddenVisible[] = {Hidden_Text, Visible_Text};
+const U32 s_au32ZeroOne[] = {0, 1};
+const DB_TEXT_TABLE s_aLayers[] = {My_Data, Sharewell, Both_Text};
+const DB_TEXT_TABLE s_aColorBars[] = {Off_Text, Soundmesh, Bottom_Type};
+const U32 s_au32ZeroOneTwo[] = {0, 1, 2};
+const U32 s_au32Hardness[] = {1, 2, 3, 4, 5, 6};
+const U32 s_au32Vegetation[] = {1, 2, 3, 4, 5, 6, 7};
+
+// One bottom-type set (step 7 of the live-chart menus).
+struct BottomSet {
+  DB_TEXT_TABLE pTransparency;
+  FOURCHARID transparency;
+  DB_TEXT_TABLE pOptions, pMin, pMax, pColor;
+  FOURCHARID min, max, color;
+  U32 u32Colors;
+  const ICON* const* ppIcons;
+  const U32* pu32Colors;
+};
+// The right pane's transparency item of a set.
+FOURCHARID s_rightTransparency(U32 u32Type) { return u32Type == 2 ? FCID("SARV") : FCID("SARH"); }
+
+const BottomSet& s_set(U32 u32Type) {
+  static const BottomSet hardness = {Hardness_Transparency, FCID("SAHL"), Hardness_Options, Min_Hardness, Max_Hardness,
+                                     Hardness_Color, FCID("SABI"), FCID("SABA"), FCID("SABC"), 6,
+                                     g_SMX_Menu_Hardness_Palette, s_au32Hardness};
+  static const BottomSet vegetation = {Vegetation_Transparency, FCID("SAVL"), Vegetation_Options, Min_Vegetation,
+                                       Max_Vegetation, Vegetation_Color, FCID("SAVI"), FCID("SAVA"), FCID("SAVC"), 7,
+                                       g_SMX_Menu_Vegetation_Palette, s_au32Vegetation};
+  return u32Type == 2 ? vegetation : hardness;
+}
+
+BOOLEAN s_bLiveChartCard(U32 u32Slot) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/mnt/mmc%u/Shoalcft/zrgrddef.bin", static_cast<unsigned>(u32Slot));
+  return FS_GetFileAttributes(path) != 255 ? TRUE : FALSE;
+}
+
+const T_NAV_SMXMENU_SEAMS s_real = {T_MMC_bIsCardWriteable,
+                                    s_bLiveChartCard,
+                                    U_SFS_bIsBiteplannerCard,
+                                    U_SFS_bLoadLakeList,
+                                    T_SOUNDMESH_LIVE_vAddMessage,
+                                    T_BITEPLANNER_bMenuIsUp,
+                                    T_BITEPLANNER_vResetBiteplannerMenuStatus,
+                                    Sfs_ClearSearchResult,
+                                    T_NAV_bGPSDetected,
+                                    U_SOCIALDATAMNG_bHasSocialData,
+                                    U_LIVEMAPPER_vDeleteDataAndRefresh};
+T_NAV_SMXMENU_SEAMS s_seams = s_real;
+
+U32 s_u32SMXMapMode = 1;
+U32 s_u32BottomOptionRegisterStatus = 0;
+U32 s_u32RighPaneBottomOptionRegisterStatus = 0;
+double s_adDeleteArea[3] = {0.0, 0.0, 0.0};  // latitude, longitude (degrees), diameter (metres)
+BOOLEAN s_bBiteplannerAvailable = FALSE;
+BOOLEAN s_bTwoBiteplannerCards = FALSE;
+
+void s_vRemoveSet(U32 u32Type) {
+  const BottomSet& s = s_set(u32Type);
+  U_MENU_bUnregisterSubMenuItem(Soundmesh, s.pTransparency);
+  U_MENU_bUnregisterSubMenuItem(Soundmesh, s.pOptions);
+}
+
+void s_vRegisterSet(U32 u32Type) {
+  const BottomSet& s = s_set(u32Type);
+  U_MENU_bRegisterSubMenuSliderMenu(s.pTransparency, Soundmesh, nullptr, MENU_SOUNDMESH_HARDNESS_VEGETATION_LAYER,
+                                    s.transparency, s_Percent, nullptr, nullptr, nullptr, M_BASIC);
+  const DB_TEXT_TABLE choice[] = {s.pOptions};
+  U_MENU_bRegisterSubMenuSubMenu(s.pOptions, Soundmesh, nullptr, MENU_SOUNDMESH_HARDNESS_VEGETATION_OPTIONS, choice,
+                                 choice, nullptr, 1, M_BASIC);
+  U_MENU_bRegisterSubMenuSliderMenu(s.pMin, s.pOptions, nullptr, MENU_SOUNDMESH_MIN_HARDNESS_VEGETATION, s.min,
+                                    s_MinRange, nullptr, nullptr, nullptr, M_BASIC);
+  U_MENU_bRegisterSubMenuSliderMenu(s.pMax, s.pOptions, nullptr, MENU_SOUNDMESH_MAX_HARDNESS_VEGETATION, s.max,
+                                    s_MaxRange, nullptr, nullptr, nullptr, M_BASIC);
+  U_MENU_bRegisterSubMenuIconSelectorMenu(s.pColor, s.pOptions, nullptr, MENU_SOUNDMESH_HARDNESS_VEGETATION_COLOR,
+                                          s.color, s.u32Colors, s.ppIcons, s.pu32Colors, M_BASIC);
+  U_MENU_bRegisterSubMenuSliderMenu(Gain_Offset, s.pOptions, nullptr, MENU_SOUNDMESH_HARDNESS_VEGETATION_GAIN_OFFSET,
+                                    FCID("SACG"), s_Gain, nullptr, nullptr, nullptr, M_BASIC);
+}
+
+void s_vRegisterDataAction(void) {
+  U_MENU_bRegisterSubMenuActionMenu(s_u32SMXMapMode == 1 ? Show_Raw_Data : Show_Map_Data, Soundmesh, nullptr,
+                                    s_u32SMXMapMode == 1 ? MENU_SOUNDMESH_SHOW_RAW_DATA : MENU_SOUNDMESH_SHOW_MAP_DATA,
+                                    T_NAV_vRawOrMapData, FALSE, M_BASIC);
+}
+
+void s_vSettingUpdated(void) { T_NAV_NEWDATA_vSettingUpdated(); }
+
+void s_vClick(SEMA sema) { g_NavSeams.L_SEMA_Signal(sema); }
+
+void s_vRemoveRightPair(U32 u32Type) {
+  const BottomSet& s = s_set(u32Type);
+  U_MENU_bUnregisterFloatingMenuItem(Soundmesh, s.pTransparency);
+  U_MENU_bUnregisterFloatingMenuItem(Soundmesh, s.pOptions);
+}
+
+void s_vRegisterRightPair(U32 u32Type) {
+  const BottomSet& s = s_set(u32Type);
+  U_MENU_bRegisterFloatingMenuSliderItem(Soundmesh, s.pTransparency, nullptr, MENU_SOUNDMESH_HARDNESS_VEGETATION_LAYER,
+                                         s_rightTransparency(u32Type), s_Percent, nullptr, nullptr, nullptr, M_BASIC);
+  U_MENU_bRegisterFloatingActionMenu(Soundmesh, s.pOptions, nullptr, MENU_SOUNDMESH_HARDNESS_VEGETATION_OPTIONS,
+                                     T_NAV_vRegisterSMXBottomOptionsFloatingMenus, FALSE, M_BASIC);
+}
+
+void s_vRegisterRightBottomType(void) {
+  U_MENU_bRegisterFloatingSelectorMenu(Soundmesh, Bottom_Type, nullptr, MENU_SOUNDMESH_BOTTOM_TYPE, FCID("SABT"), 2,
+                                       s_aBottomTypes, s_au32BottomTypes, M_BASIC);
+}
+
+void s_vRegisterRightTransparency(void) {
+  U_MENU_bRegisterFloatingMenuSliderItem(Soundmesh, Soundmesh_Transparency, nullptr, MENU_SOUNDMESH_TRANSPARENCY,
+                                         FCID("SART"), s_Percent, nullptr, nullptr, nullptr, M_BASIC);
+}
+
+// A bottom type other than hardness (1) or vegetation (2) counts as hardness.
+U32 s_u32BottomType(void) {
+  U32 u32Type = 1;
+  H_DATABASE_bFetchU32(FCID("SABT"), &u32Type, nullptr, nullptr);
+  return u32Type == 2 ? 2 : 1;
+}
+
+// The prediction menu of two cards is closed when their number changes.
+void s_vResetPredictionMenu(void) {
+  g_NavSeams.U_KEYBOARD_bUnregisterKeys(M_BITEPLANNER, 0xFFFE);
+  g_NavSeams.U_VIEW_bUnRegisterLayer(NAV_BITEPLANNER_LAYER);
+  s_seams.vResetPredictionMenu(0);
+}
+
+}  // namespace
+
+void T_NAV_SMXMENU_vSetSeams(const T_NAV_SMXMENU_SEAMS* pSeams) {
+  s_seams = s_real;
+  if (pSeams == nullptr) return;
+  const auto keep = [](auto& field, auto value) {
+    if (value != nullptr) field = value;
+  };
+  keep(s_seams.bIsCardWriteable, pSeams->bIsCardWriteable);
+  keep(s_seams.bIsLiveChartCard, pSeams->bIsLiveChartCard);
+  keep(s_seams.bIsPredictionCard, pSeams->bIsPredictionCard);
+  keep(s_seams.bLoadLakeList, pSeams->bLoadLakeList);
+  keep(s_seams.vAddLiveMessage, pSeams->vAddLiveMessage);
+  keep(s_seams.bPredictionMenuUp, pSeams->bPredictionMenuUp);
+  keep(s_seams.vResetPredictionMenu, pSeams->vResetPredictionMenu);
+  keep(s_seams.vClearSearchResult, pSeams->vClearSearchResult);
+  keep(s_seams.bGpsDetected, pSeams->bGpsDetected);
+  keep(s_seams.bHasSocialData, pSeams->bHasSocialData);
+  keep(s_seams.vDeleteDataAndRefresh, pSeams->vDeleteDataAndRefresh);
+}
+
+void T_NAV_SMXMENU_vReset(void) {
+  s_u32SMXMapMode = 1;
+  s_u32BottomOptionRegisterStatus = 0;
+  s_u32RighPaneBottomOptionRegisterStatus = 0;
+  s_adDeleteArea[0] = s_adDeleteArea[1] = s_adDeleteArea[2] = 0.0;
+  s_bBiteplannerAvailable = s_bTwoBiteplannerCards = FALSE;
+}
+
+U32 T_NAV_SMXMENU_u32MapMode(void) { return s_u32SMXMapMode; }
+U32 T_NAV_SMXMENU_u32BottomOptionStatus(void) { return s_u32BottomOptionRegisterStatus; }
+U32 T_NAV_SMXMENU_u32RightPaneOptionStatus(void) { return s_u32RighPaneBottomOptionRegisterStatus; }
+BOOLEAN T_NAV_SMXMENU_bPredictionAvailable(void) { return s_bBiteplannerAvailable; }
+BOOLEAN T_NAV_SMXMENU_bTwoPredictionCards(void) { return s_bTwoBiteplannerCards; }
+void T_NAV_SMXMENU_vSetPredictionState(BOOLEAN bAvailable, BOOLEAN bTwoCards) {
+  s_bBiteplannerAvailable = bAvailable;
+  s_bTwoBiteplannerCards = bTwoCards;
+}
+
+void T_NAV_vAddSMXSaveLocationsMenu(const U32* u32SMXCardIn) {
+  const bool ab[2] = {u32SMXCardIn != nullptr && u32SMXCardIn[0] == 1, u32SMXCardIn != nullptr && u32SMXCardIn[1] == 1};
+  S32 s32Location = -1;
+  const bool bKnown = H_DATABASE_bFetchS32(FCID("SACS"), &s32Location, nullptr, nullptr) == TRUE;
+  const bool abWritable[2] = {ab[0] && s_seams.bIsCardWriteable(0) != FALSE, ab[1] && s_seams.bIsCardWriteable(1) != FALSE};
+  static const DB_TEXT_TABLE s_aBoth[] = {Sd_Card_1, Sd_Card_2};
+  static const U32 s_au32Both[] = {0, 1};
+  static const DB_TEXT_TABLE s_aFirst[] = {Sd_Card_1}, s_aSecond[] = {Sd_Card_2}, s_aInternal[] = {Internal};
+  static const U32 s_au32First[] = {0}, s_au32Second[] = {1}, s_au32Internal[] = {2};
+  const DB_TEXT_TABLE* pChoices = nullptr;
+  const U32* pValues = nullptr;
+  U32 u32Count = 0;
+  S32 s32Write = -1;  // the location written, -1 none
+  S32 s32Message = -1;
+  if (ab[0] && ab[1]) {
+    if (abWritable[0] && abWritable[1]) {
+      pChoices = s_aBoth, pValues = s_au32Both, u32Count = 2;
+    } else if (abWritable[0] || abWritable[1]) {
+      const int slot = abWritable[0] ? 0 : 1;
+      pChoices = slot == 0 ? s_aFirst : s_aSecond, pValues = slot == 0 ? s_au32First : s_au32Second, u32Count = 1;
+      s32Write = slot;
+    } else {
+      // Both locked: the menu stays as it is.
+      s_seams.vAddLiveMessage(SMX_CARD_LOCKED);
+      return;
+    }
+  } else if (ab[0] || ab[1]) {
+    const int slot = ab[0] ? 0 : 1;
+    if (abWritable[slot]) {
+      pChoices = slot == 0 ? s_aFirst : s_aSecond, pValues = slot == 0 ? s_au32First : s_au32Second, u32Count = 1;
+      s32Write = slot;
+    } else {
+      if (!(bKnown && s32Location == 2)) pChoices = s_aInternal, pValues = s_au32Internal, u32Count = 1;
+      s32Write = 2;
+      s32Message = SMX_CARD_LOCKED;
+    }
+  } else {
+    pChoices = s_aInternal, pValues = s_au32Internal, u32Count = 1;
+    s32Write = 2;
+    if (!(bKnown && s32Location == 2) && s_seams.bGpsDetected()) s32Message = SMX_CARD_REMOVED;
+  }
+  if (pChoices != nullptr) {
+    U_MENU_bUnregisterSubMenuItem(Soundmesh, Save_Location);
+    U_MENU_bRegisterSubMenuSelectorMenu(Save_Location, Soundmesh, nullptr, MENU_SOUNDMESH_SAVE_LOCATION, FCID("SACS"),
+                                        u32Count, pChoices, pValues, M_BASIC);
+  }
+  if (s32Write >= 0 && !(bKnown && s32Location == s32Write)) H_DATABASE_bUpdateValueS32(FCID("SACS"), s32Write, 2);
+  if (s32Message >= 0) s_seams.vAddLiveMessage(static_cast<U32>(s32Message));
+}
+
+void T_NAV_vSMXBottomOptionsMenu(void) {
+  BOOLEAN bLayer = FALSE;
+  U32 u32Type = 1;
+  H_DATABASE_bFetchBoolean(FCID("SABL"), &bLayer, nullptr, nullptr);
+  H_DATABASE_bFetchU32(FCID("SABT"), &u32Type, nullptr, nullptr);
+  if (u32Type != 1 && u32Type != 2) u32Type = 1;
+  if (bLayer) {
+    U_MENU_bRegisterSubMenuSelectorMenu(Bottom_Type, Soundmesh, nullptr, MENU_SOUNDMESH_BOTTOM_TYPE, FCID("SABT"), 2,
+                                        s_aBottomTypes, s_au32BottomTypes, M_BASIC);
+    if (s_u32BottomOptionRegisterStatus != 0 && s_u32BottomOptionRegisterStatus != u32Type)
+      s_vRemoveSet(s_u32BottomOptionRegisterStatus);
+    s_vRegisterSet(u32Type);
+    s_u32BottomOptionRegisterStatus = u32Type;
+    return;
+  }
+  if (s_u32BottomOptionRegisterStatus != 0) s_vRemoveSet(s_u32BottomOptionRegisterStatus);
+  U_MENU_bUnregisterSubMenuItem(Soundmesh, Bottom_Type);
+  s_u32BottomOptionRegisterStatus = 0;
+}
+
+void T_NAV_vRawOrMapData(void) {
+  s_u32SMXMapMode = s_u32SMXMapMode == 0 || s_u32SMXMapMode == 1 ? 1 - s_u32SMXMapMode : 0;
+  H_DATABASE_bUpdateValueBoolean(FCID("SACM"), s_u32SMXMapMode == 1 ? TRUE : FALSE, 2);
+  U_MENU_bUnregisterSubMenuItem(Soundmesh, s_u32SMXMapMode == 1 ? Show_Map_Data : Show_Raw_Data);
+  U_MENU_bUnregisterFloatingMenuItem(Soundmesh, s_u32SMXMapMode == 1 ? Show_Map_Data : Show_Raw_Data);
+  s_vRegisterDataAction();
+  U_MENU_bRegisterFloatingActionMenu(Soundmesh, s_u32SMXMapMode == 1 ? Show_Raw_Data : Show_Map_Data, nullptr,
+                                     s_u32SMXMapMode == 1 ? MENU_SOUNDMESH_SHOW_RAW_DATA : MENU_SOUNDMESH_SHOW_MAP_DATA,
+                                     T_NAV_vRawOrMapData, FALSE, M_BASIC);
+  s_vSettingUpdated();
+}
+
+void T_NAV_SMXMENU_vShowData(BOOLEAN bShow) {
+  if (bShow) {
+    U_MENU_bRegisterSubMenuSliderMenu(Soundmesh_Transparency, Soundmesh, nullptr, MENU_SOUNDMESH_TRANSPARENCY,
+                                      FCID("SACT"), s_Percent, nullptr, nullptr, nullptr, M_BASIC);
+    s_vRegisterDataAction();
+  } else {
+    U_MENU_bUnregisterSubMenuItem(Soundmesh, Soundmesh_Transparency);
+    // Hidden data returns to the map.
+    if (s_u32SMXMapMode == 1)
+      U_MENU_bUnregisterSubMenuItem(Soundmesh, Show_Raw_Data);
+    else
+      T_NAV_vRawOrMapData();
+  }
+}
+
+void T_NAV_vLoadSfsLakelist(const U32* u32SfsCardIn) {
+  const bool b0 = u32SfsCardIn[0] == 1, b1 = u32SfsCardIn[1] == 1;
+  s_seams.bLoadLakeList(b0 && b1 ? SFS_BOTH : b0 ? SFS_MMC0 : SFS_MMC1);
+}
+
+void T_NAV_SMXMENU_vCardsChanged(void) {
+  BOOLEAN abPresent[2] = {FALSE, FALSE};
+  H_DATABASE_bFetchBoolean(FCID("CSD0"), &abPresent[0], nullptr, nullptr);
+  H_DATABASE_bFetchBoolean(FCID("CSD1"), &abPresent[1], nullptr, nullptr);
+  U32 au32Live[2] = {0, 0};
+  bool abPrediction[2] = {false, false};
+  for (U32 slot = 0; slot < 2; slot++) {
+    if (!abPresent[slot]) continue;
+    au32Live[slot] = s_seams.bIsLiveChartCard(slot) ? 1 : 0;
+    abPrediction[slot] = s_seams.bIsPredictionCard(slot) != FALSE;
+  }
+  T_NAV_vAddSMXSaveLocationsMenu(au32Live);
+  if (U_WSTRING_bIsUnicodeLanguage()) return;
+  if (abPrediction[0]) {
+    s_bBiteplannerAvailable = TRUE;
+    s_seams.bLoadLakeList(abPrediction[1] ? SFS_BOTH : SFS_MMC0);
+    if (abPrediction[1]) {
+      s_vResetPredictionMenu();
+      s_bTwoBiteplannerCards = TRUE;
+      return;
+    }
+  } else if (abPrediction[1]) {
+    s_bBiteplannerAvailable = TRUE;
+    s_seams.bLoadLakeList(SFS_MMC1);
+  } else {
+    if (s_seams.bPredictionMenuUp()) return;
+    s_bBiteplannerAvailable = FALSE;
+    s_seams.vClearSearchResult();
+    return;
+  }
+  if (s_bTwoBiteplannerCards) {
+    s_vResetPredictionMenu();
+    s_bTwoBiteplannerCards = FALSE;
+  }
+}
+
+void T_NAV_SMXMENU_vRightPanePair(U32 u32Type) {
+  if (s_u32RighPaneBottomOptionRegisterStatus != 0 && s_u32RighPaneBottomOptionRegisterStatus != u32Type)
+    s_vRemoveRightPair(s_u32RighPaneBottomOptionRegisterStatus);
+  if (u32Type == 1 || u32Type == 2) s_vRegisterRightPair(u32Type);
+  s_u32RighPaneBottomOptionRegisterStatus = u32Type == 1 || u32Type == 2 ? u32Type : 0;
+}
+
+void T_NAV_SMXMENU_vShowRightPaneData(BOOLEAN bShow) {
+  if (bShow)
+    s_vRegisterRightTransparency();
+  else
+    U_MENU_bUnregisterFloatingMenuItem(Soundmesh, Soundmesh_Transparency);
+}
+
+void T_NAV_SMXMENU_vRightPaneBottomLayer(BOOLEAN bShown, U32 u32Type) {
+  if (bShown) {
+    s_vRegisterRightBottomType();
+    T_NAV_SMXMENU_vRightPanePair(u32Type == 2 ? 2 : 1);
+    return;
+  }
+  U_MENU_bUnregisterFloatingMenuItem(Soundmesh, Bottom_Type);
+  T_NAV_SMXMENU_vRightPanePair(0);
+}
+
+void T_NAV_vSMXBottomOptionsFloatingMenu(U32 u32BottomType) {
+  if (u32BottomType != 1 && u32BottomType != 2) return;
+  const BottomSet& s = s_set(u32BottomType);
+  U_MENU_bRegisterFloatingMenuSliderItem(s.pOptions, s.pMin, nullptr, MENU_SOUNDMESH_MIN_HARDNESS_VEGETATION, s.min,
+                                         s_MinRange, nullptr, nullptr, nullptr, M_BASIC);
+  U_MENU_bRegisterFloatingMenuSliderItem(s.pOptions, s.pMax, nullptr, MENU_SOUNDMESH_MAX_HARDNESS_VEGETATION, s.max,
+                                         s_MaxRange, nullptr, nullptr, nullptr, M_BASIC);
+  U_MENU_bRegisterFloatingIconSelectorMenu(s.pOptions, s.pColor, nullptr, MENU_SOUNDMESH_HARDNESS_VEGETATION_COLOR,
+                                           s.color, s.u32Colors, s.ppIcons, s.pu32Colors, M_BASIC);
+  U_MENU_bRegisterFloatingMenuSliderItem(s.pOptions, Gain_Offset, nullptr,
+                                         MENU_SOUNDMESH_HARDNESS_VEGETATION_GAIN_OFFSET, FCID("SACG"), s_Gain, nullptr,
+                                         nullptr, nullptr, M_BASIC);
+}
+
+void T_NAV_vRegisterSMXBottomOptionsFloatingMenus(void) {
+  const U32 u32Type = s_u32BottomType();
+  const BottomSet& s = s_set(u32Type);
+  U_MENU_vClearMenus();
+  U_MENU_bRegisterFloatingMenu(s.pOptions, nullptr, nullptr, FALSE, nullptr);
+  T_NAV_vSMXBottomOptionsFloatingMenu(u32Type);
+  U_MENU_ActivateFloatingMenu(s.pOptions);
+  s_u32RighPaneBottomOptionRegisterStatus = u32Type;
+}
+
+void T_NAV_vRegisterSMXFloatingMenus(void) {
+  s_vClick(SEMA_KEYCLICK_GOOD);
+  T_MENU_vSetJumpReady(TRUE);
+  T_MENU_vJumpIntoSubMenu(Soundmesh, FALSE);
+}
+
+void T_NAV_vRegisterSMXRighChartFloatingMenus(void) {
+  BOOLEAN bBottomLayer = FALSE;
+  H_DATABASE_bFetchBoolean(FCID("SABR"), &bBottomLayer, nullptr, nullptr);
+  const U32 u32Type = s_u32BottomType();
+  s_vClick(SEMA_KEYCLICK_GOOD);
+  U_MENU_vClearMenus();
+  U_MENU_bRegisterFloatingMenu(Soundmesh, nullptr, nullptr, FALSE, nullptr);
+  U_MENU_bRegisterFloatingSelectorMenu(Soundmesh, Record, nullptr, MENU_SOUNDMESH_RECORD, FCID("CSMX"), 2, s_aOffOn,
+                                       s_au32ZeroOne, M_BASIC);
+  U_MENU_bRegisterFloatingSelectorMenu(Soundmesh, Soundmesh, nullptr, MENU_SOUNDMESH_LIVE, FCID("SARO"), 2,
+                                       s_aHiddenVisible, s_au32ZeroOne, M_BASIC);
+  BOOLEAN bShown = FALSE;
+  H_DATABASE_bFetchBoolean(FCID("SARO"), &bShown, nullptr, nullptr);
+  if (bShown) s_vRegisterRightTransparency();
+  U_MENU_bRegisterFloatingActionMenu(Soundmesh, Soundmesh_Options, nullptr, MENU_SOUNDMESH_LIVE_OPTIONS,
+                                     T_NAV_vRegisterSMXOptionsFloatingMenus, FALSE, M_BASIC);
+  U_MENU_bRegisterFloatingSelectorMenu(Soundmesh, Bottom_Layer, nullptr, MENU_SOUNDMESH_BOTTOM_LAYER, FCID("SABR"), 2,
+                                       s_aHiddenVisible, s_au32ZeroOne, M_BASIC);
+  T_NAV_vUpdateSoundmesh_Live_FloatingLayerMenu();
+  if (bBottomLayer) {
+    s_vRegisterRightBottomType();
+    T_NAV_SMXMENU_vRightPanePair(u32Type);
+  } else {
+    T_NAV_SMXMENU_vRightPanePair(0);
+  }
+  U_MENU_bRegisterFloatingSelectorMenu(Soundmesh, Color_Bar, nullptr, MENU_SOUNDMESH_SMX_COLOR_BAR, FCID("SARA"), 3,
+                                       s_aColorBars, s_au32ZeroOneTwo, M_BASIC);
+  U_MENU_ActivateFloatingMenu(Soundmesh);
+}
+
+void T_NAV_vSetSMXDeleteArea(double dLat, double dLon, double dDiameter) {
+  s_adDeleteArea[0] = dLat;
+  s_adDeleteArea[1] = dLon;
+  s_adDeleteArea[2] = dDiameter;
+}
+
+void T_NAV_vDeleteSMXData(void) {
+  log_me("T_NAV_vDeleteSMXData: lat %.6f lon %.6f diameter %.1f\n", s_adDeleteArea[0], s_adDeleteArea[1],
+         s_adDeleteArea[2]);
+  s_seams.vDeleteDataAndRefresh(s_adDeleteArea[0], s_adDeleteArea[1], s_adDeleteArea[2]);
+  s_vSettingUpdated();
+}
+
+void T_NAV_vUpdateSoundmesh_Live_LayerMenu(void) {
+  const bool bSocial = s_seams.bHasSocialData() != FALSE;
+  if (bSocial) {
+    U_MENU_bRegisterSubMenuSelectorMenu(Soundmesh_Layer, Soundmesh, nullptr, MENU_SOUNDMESH_LAYER, FCID("SACC"), 3,
+                                        s_aLayers, s_au32ZeroOneTwo, M_BASIC);
+    U_MENU_bRegisterSubMenuSelectorMenu(Sharewell_Borders, Soundmesh_Options, nullptr,
+                                        MENU_SOUNDMESH_COMMUNITY_CHART_BORDERS, FCID("SACE"), 2, s_aHiddenVisible,
+                                        s_au32ZeroOne, M_BASIC);
+  } else {
+    U_MENU_bUnregisterSubMenuItem(Soundmesh, Soundmesh_Layer);
+    U_MENU_bUnregisterSubMenuItem(Soundmesh_Options, Sharewell_Borders);
+  }
+}
+
+void T_NAV_vUpdateSoundmesh_Live_FloatingLayerMenu(void) {
+  if (s_seams.bHasSocialData()) {
+    U_MENU_bRegisterFloatingSelectorMenu(Soundmesh, Soundmesh_Layer, nullptr, MENU_SOUNDMESH_LAYER, FCID("SACC"), 3,
+                                         s_aLayers, s_au32ZeroOneTwo, M_BASIC);
+    U_MENU_bRegisterFloatingSelectorMenu(Soundmesh_Options, Sharewell_Borders, nullptr,
+                                         MENU_SOUNDMESH_COMMUNITY_CHART_BORDERS, FCID("SARE"), 2, s_aHiddenVisible,
+                                         s_au32ZeroOne, M_BASIC);
+  } else {
+    U_MENU_bUnregisterFloatingMenuItem(Soundmesh, Soundmesh_Layer);
+    U_MENU_bUnregisterFloatingMenuItem(Soundmesh_Options, Sharewell_Borders);
+  }
+}

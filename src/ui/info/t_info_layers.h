@@ -1,0 +1,82 @@
+// Readout layers and data-box overlays: the draw functions that the sonar and chart tasks
+// register for their views' information layers. By setting "SDBO" a layer shows the readout
+// column (six stacked boxes at the left edge, "Boxes"), a few large outlined numbers straight
+// over the picture ("Overlay") or nothing ("Off"); in every case it then shows the cursor bar
+// (t_info_cursor) and, while a man-overboard is in progress or the trolling motor navigates, a
+// bar along the bottom of the screen. They run on the view task's thread once per frame and keep
+// no state beyond the info task's.
+#pragma once
+
+#include "base/types.h"
+#include "base/g_types.h"
+#include "base/layer_id.h"
+#include "gfx/view/u_view.h"
+#include "ui/info/t_info_box.h"
+
+// A readout choice of type D_POINTER holds a function of this form, called with the box's
+// lower-left point, 0 and the language.
+typedef void (*T_INFO_BOX_DRAW_FUNCTION)(BITMAP* pBitmap, POINT* pptLowerLeft, U32 u32Zero, U32 nLang);
+
+void T_INFO_vDrawInfoLayer_Instrumentation_SonarView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
+void T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
+// The shared body: all six slots of the selection table are drawn.
+void T_INFO_vDrawInfoLayer_Instrumentation_Common(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec,
+                                                  const FOURCHARID* fcidSelection, S32 number_of_infoboxes);
+// The cursor bar only.
+void T_INFO_vDrawInfoLayer_Instrumentation_Bare(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
+// The large-digit overlays.
+void T_INFO_vDrawSonarDataBoxOverlay(BITMAP* pBitmap, LAYER_ID eView);
+void T_INFO_vDrawChartDataBoxOverlay(BITMAP* pBitmap, LAYER_ID eView);
+// The overlay's text colour (result) and outline colour (out).
+U32 T_INFO_u32GetDataBoxOverlayColor(LAYER_ID eView, U32* pu32ColorOutline);
+// The trolling motor's target bar at the lower-left point *ppt.
+void T_INFO_vDrawInfoLayer_WaypointIndicatorBar(BITMAP* pBitmap, POINT* ppt);
+// Six small diagnostic boxes for "DDB1" to "DDB6".
+void T_INFO_vDrawInfoLayer_Debug(BITMAP* pBitmap, INFO_JUSTIFICATION eJustify, U32 nLang);
+
+// The view groups of the layers.
+BOOLEAN T_INFO_bIsSonarOverlayView(LAYER_ID eView);
+BOOLEAN T_INFO_bIsChartOverlayView(LAYER_ID eView);
+
+// What the layers ask of the navigation task, the trolling motor, the chart task and the radar
+// (not built yet).
+BOOLEAN T_NAV_bIsMOBInProgress(void);
+BOOLEAN T_NAV_GROUP_bIsWPMWindowUp(void);
+BOOLEAN T_VECTRO_bIsKeepfixActive(void);
+U32 U_CHART_GENERIC_eGetChartSourceMode(void);
+void T_RADAR_vSetReadoutBoxDrawing(void);
+// Draws the radar's readout boxes at x (row y) and returns the height they take.
+S32 T_RADAR_vDrawReadoutInfoBox(BITMAP* pBitmap, S32 s32X, S32 s32Y);
+S32 T_RADAR_s32CalculateSplitPosition(S32 s32ViewWidth, S32 s32SplitPercent);
+BOOLEAN T_RADAR_bIsMyRadarSplitView(S32 s32View, S32 s32Pane);
+BOOLEAN T_RADAR_bGainBoxActive(void);
+BOOLEAN T_RADAR_bEblVrm1BoxActive(void);
+S32 T_RADAR_vComputeLeftReadoutBoxWidth(void);
+// The waypoint the motor holds position at (bank in bits 12-13, slot in bits 0-11).
+U16 T_VECTRO_u16GetKeepfixIndex(void);
+// TRUE while the navigation draws the contour-following circle.
+BOOLEAN T_NAV_bIsFTCCircleMode(void);
+// TRUE while the trolling motor's navigation is enabled.
+BOOLEAN U_NAV_VECTRO_bIsVectroNavigationEnabled(void);
+
+// Seams of those neighbours, replaced by tests (null members: the real ones).
+struct T_INFO_LAYERS_SEAMS {
+  decltype(&::T_NAV_bIsMOBInProgress) T_NAV_bIsMOBInProgress;
+  decltype(&::T_NAV_GROUP_bIsWPMWindowUp) T_NAV_GROUP_bIsWPMWindowUp;
+  decltype(&::T_VECTRO_bIsKeepfixActive) T_VECTRO_bIsKeepfixActive;
+  decltype(&::U_CHART_GENERIC_eGetChartSourceMode) U_CHART_GENERIC_eGetChartSourceMode;
+  decltype(&::T_RADAR_vSetReadoutBoxDrawing) T_RADAR_vSetReadoutBoxDrawing;
+  decltype(&::T_RADAR_vDrawReadoutInfoBox) T_RADAR_vDrawReadoutInfoBox;
+  decltype(&::T_RADAR_s32CalculateSplitPosition) T_RADAR_s32CalculateSplitPosition;
+  decltype(&::T_RADAR_bIsMyRadarSplitView) T_RADAR_bIsMyRadarSplitView;
+  decltype(&::T_INFO_vDrawInfoLayer_WaypointIndicatorBar) T_INFO_vDrawInfoLayer_WaypointIndicatorBar;
+  decltype(&::T_RADAR_bGainBoxActive) T_RADAR_bGainBoxActive;
+  decltype(&::T_RADAR_bEblVrm1BoxActive) T_RADAR_bEblVrm1BoxActive;
+  decltype(&::T_RADAR_vComputeLeftReadoutBoxWidth) T_RADAR_vComputeLeftReadoutBoxWidth;
+  decltype(&::T_VECTRO_u16GetKeepfixIndex) T_VECTRO_u16GetKeepfixIndex;
+  decltype(&::T_NAV_bIsFTCCircleMode) T_NAV_bIsFTCCircleMode;
+  BOOLEAN (*T_VECTRO_bIsNavigationPaused)(void);
+  void (*T_VECTRO_vGetActiveStr)(char* pBuffer);
+  decltype(&::U_NAV_VECTRO_bIsVectroNavigationEnabled) U_NAV_VECTRO_bIsVectroNavigationEnabled;
+};
+void T_INFO_vSetLayersSeams(const T_INFO_LAYERS_SEAMS* pSeams);

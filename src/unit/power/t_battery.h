@@ -1,0 +1,66 @@
+// The battery task ("BATTTASK", task 26, mailbox 25, item "TBAT"): turns the raw supply reading
+// "AD05" into "IVLT", raises the low-battery alarm and the input-voltage-high warning, offers
+// the alarm threshold "SLBV" as a menu slider, and asks the keyboard task to power the unit
+// down when the filtered supply stays below 8 V.
+#pragma once
+
+#include "core/store/h_database.h"
+#include "core/service/l_clock.h"
+#include "core/service/l_mbox.h"
+#include "base/types.h"
+#include "instruments/sensors/t_tone.h"  // TONE_SEQUENCE, TONE_BURST
+#include "ui/menu/u_menu.h"
+
+// ---- The alarm task's messages (mailbox from "TALR"), until the alarm task declares them.
+constexpr U32 LOW_BATTERY_ALARM = 5;
+constexpr U32 VOLTAGE_HIGH_WARNING = 78;
+
+struct ALARM_SET_MESSAGE {
+  GENERIC_MESSAGE header;
+  U32 Priority;  // the alarm slot
+  BOOLEAN bExtended;
+  const void* pLeftIcon;
+  const void* pRightIcon;
+  DB_TEXT_TABLE pMessageString;
+  DB_TEXT_TABLE pLeftChoice;
+  DB_TEXT_TABLE pRightChoice;
+  void (*pFunctionCbLeftKeyAction)(void);
+  void (*pFunctionCbRightKeyAction)(void);
+  TONE_SEQUENCE InitialToneID;
+  const TONE_BURST* pInitialCustomTone;
+  TONE_SEQUENCE ReminderToneID;
+  const TONE_BURST* pReminderCustomTone;
+  void (*pFunctionAlarmCancel)(void);
+};
+struct ALARM_CLEAR_MESSAGE {
+  GENERIC_MESSAGE header;
+  U32 Priority;
+};
+
+// The filter starts at 13 V (the register holds 13 times the filtered voltage).
+constexpr float BATTERY_REGISTER_START = 169.0f;
+constexpr float BATTERY_ALARM_OFF = 8.0f;
+constexpr float BATTERY_SHUTDOWN_VOLTS = 8.0f;
+constexpr float BATTERY_HIGH_VOLTS = 18.0f;
+
+// Volts (0.01 V steps) of a raw "AD05" value.
+float T_BATTERY_fVolts(U32 u32Raw);
+
+void T_BATTERY_vMain(void);
+// The start (returns once "AD05" and "TALR" exist), one message, and the state tests look at.
+void T_BATTERY_vStart(void);
+void T_BATTERY_vHandleMessage(void* pMessage);
+BOOLEAN T_BATTERY_bWaitingForShutdown(void);
+float T_BATTERY_fFilteredVolts(void);
+
+struct T_BATTERY_SEAMS {
+  decltype(&::U_MENU_bRegisterMainSliderMenu) U_MENU_bRegisterMainSliderMenu;
+  decltype(&::L_CLOCK_Sleep) L_CLOCK_Sleep;
+};
+void T_BATTERY_vSetSeams(const T_BATTERY_SEAMS* pSeams);
+void T_BATTERY_vReset(void);
+
+namespace battery_text {
+typedef const char* const TABLE[DB_LANGUAGE_COUNT];
+extern TABLE Low_Voltage, Voltage, Low_Battery_Alarm, Alarms, Off, Volts_Suffix, Input_Voltage_High;
+}  // namespace battery_text

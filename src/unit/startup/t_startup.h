@@ -1,0 +1,124 @@
+// The start-up task ("STARTTASK", task 18, mailbox M_STARTUP, item "TTAR"): brings the unit
+// from power-on to a run state. Its start sequence (T_STARTUP_vInit, t_startup.cpp) starts the
+// display, view, ADC, view-key, NVRAM, keyboard and menu tasks, seeds and checks the unit's
+// header items, loads the owner's text, fixes the language, registers the menu tabs and
+// proposes a run state; Main waits for it through bStartupTaskInitialized. Its message loop
+// (t_startup_states.cpp) shows the splash for 8 s, offers the start-up menu when MENU is
+// pressed, shows the chart disclaimer, writes the chosen run state to "CCST" and sends
+// CMD_ID_RUN_SYSTEM to 39 tasks; afterwards it drives the data store's expiry pass every 2 s,
+// counts the running time, serves the keys of the system status views and stops on shutdown.
+// The entry is T_STARTUP_vMain (gen/task_entries.h).
+#pragma once
+
+#include <ctime>
+
+#include "board/util/version.h"
+#include "core/service/l_timer.h"
+#include "unit/startup/t_startup_services.h"
+#include "base/types.h"
+
+// The run state in item "CCST".
+typedef enum tag_SYSTEM_STATE : U32 {
+  STATE_STARTUP = 1,
+  STATE_BURN_IN = 2,
+  STATE_NORMAL_RUN = 3,
+  STATE_SIMULATION = 4,
+  STATE_PRE_POINT_OF_SALE = 5,
+  STATE_POINT_OF_SALE = 6,
+  STATE_DIAGNOSTIC = 7,
+  STATE_PC_CONNECT = 8,
+  STATE_INLINE_TEST = 9,
+  STATE_SPECIAL_IN_HOUSE = 10,
+  STATE_PLAYBACK = 11,
+  STATE_UPDATING_CODE = 12,
+} SYSTEM_STATE;
+
+typedef enum tag_DISCLAIMER : U32 {
+  DISCLAIMER_INACTIVE = 0,
+  DISCLAIMER_ACTIVE = 1,
+  DISCLAIMER_FINISHED = 2,
+} DISCLAIMER;
+
+typedef enum tag_DATA_BOXES_OPTION : U32 {
+  DATA_BOXES_OFF = 0,
+  DATA_BOXES_OVERLAY = 1,
+  DATA_BOXES_ON = 2,
+} DATA_BOXES_OPTION;
+
+// The start sequence; run once by the task entry before its loop.
+void T_STARTUP_vInit(void);
+// Starts the system with the chosen run state (or shows the disclaimer first).
+void T_STARTUP_vStartSystem(void);
+// TRUE in the burn-in state, else whether a transducer counts as connected. Any task.
+BOOLEAN T_STARTUP_bIsSonarTransducerDetected(void);
+// The splash layer again, and its removal; called by the keyboard task.
+void T_STARTUP_vRegisterSplashScreen(void);
+void T_STARTUP_vUnRegisterSplashScreen(void);
+// Closes the quick-configuration menu when it is shown; called by the menu task.
+void T_STARTUP_vRemoveQuickConfigMenu(void);
+
+// The task's drawing layers (the view task calls them with the frame).
+void T_STARTUP_vDisplaySplashScreen(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec);
+void T_STARTUP_vDisplayStartupMenu(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec);
+void T_STARTUP_vDisplayDisclaimer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec);
+void T_STARTUP_vDrawTransducerNotDetected(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec);
+void T_STARTUP_vDrawSelfTestView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec);
+
+// The task's loop: it sleeps on this list and hands every wake-up to T_STARTUP_vHandleEvent.
+constexpr int T_STARTUP_WAIT_LIST_LENGTH = 5;
+extern const SEMA T_STARTUP_WAIT_LIST[T_STARTUP_WAIT_LIST_LENGTH];
+// One wake-up: the mailbox (drained), the 2 s poll, the start-up timer; anything else does
+// nothing. Runs on the task's thread.
+void T_STARTUP_vHandleEvent(SEMA fired);
+
+// The mailboxes that receive CMD_ID_RUN_SYSTEM, in sending order.
+constexpr int T_STARTUP_RUN_MAILBOX_COUNT = 39;
+extern const MBOX mboxTaskMailboxes[T_STARTUP_RUN_MAILBOX_COUNT];
+
+// The task's state as the screens and the tests read it.
+SYSTEM_STATE T_STARTUP_eState(void);
+DISCLAIMER T_STARTUP_eDisclaimerState(void);
+S32 T_STARTUP_s32MenuLine(void);
+BOOLEAN T_STARTUP_bInMenu(void);
+BOOLEAN T_STARTUP_bSystemStarted(void);
+BOOLEAN T_STARTUP_bDisplayFullSplashScreen(void);
+// The owner's text, up to four lines separated by 0x03; empty until it has been loaded.
+const char* T_STARTUP_pcPersonalString(void);
+// Start of the burn-in clock, 0 while it does not run.
+time_t T_STARTUP_tBurnInTimerStart(void);
+// The task's timer (null after shutdown).
+TIMER_INFO* T_STARTUP_pTimer(void);
+
+// Test seam: the calls of the task that a test replaces with doubles. Each field is named after
+// the function it replaces; a null field keeps the real one. The table is copied; null
+// restores every real function. Set it before the task runs.
+struct T_STARTUP_SEAMS {
+  decltype(&::U_VIEW_bRegisterLayer) U_VIEW_bRegisterLayer;
+  decltype(&::U_VIEW_bUnRegisterLayer) U_VIEW_bUnRegisterLayer;
+  decltype(&::U_KEYBOARD_bRegisterKeys) U_KEYBOARD_bRegisterKeys;
+  decltype(&::U_KEYBOARD_bUnregisterKeys) U_KEYBOARD_bUnregisterKeys;
+  decltype(&::T_KEYBOARD_vRestoreFactoryDefaults) T_KEYBOARD_vRestoreFactoryDefaults;
+  decltype(&::U_MENU_bRegisterTab) U_MENU_bRegisterTab;
+  decltype(&::U_MENU_bRegisterMainSelectorMenu) U_MENU_bRegisterMainSelectorMenu;
+  decltype(&::U_MENU_bRegisterQuickSelectorMenu) U_MENU_bRegisterQuickSelectorMenu;
+  decltype(&::U_MENU_bRegisterQuickVarStepSliderMenu) U_MENU_bRegisterQuickVarStepSliderMenu;
+  decltype(&::U_MENU_bUnregisterQuickMenuItem) U_MENU_bUnregisterQuickMenuItem;
+  decltype(&::T_MENU_vActivateQuickMenu) T_MENU_vActivateQuickMenu;
+  decltype(&::G_TRUETYPE_bInit) G_TRUETYPE_bInit;
+  decltype(&::G_TRUETYPE_vSelectFontSet) G_TRUETYPE_vSelectFontSet;
+  decltype(&::U_FONTS_vSelectFontSet) U_FONTS_vSelectFontSet;
+  decltype(&::U_WSTRING_bIsUnicodeLanguage) U_WSTRING_bIsUnicodeLanguage;
+  decltype(&::VERSION_bDetectVersionChange) VERSION_bDetectVersionChange;
+  decltype(&::S_DETECT_bTransducerConnected) S_DETECT_bTransducerConnected;
+  decltype(&::T_STARTUP_EDIT_bHandleConfKeys) T_STARTUP_EDIT_bHandleConfKeys;
+  decltype(&::T_STARTUP_EDIT_bHandleKeys) T_STARTUP_EDIT_bHandleKeys;
+  decltype(&::T_STARTUP_EDIT_vResetState) T_STARTUP_EDIT_vResetState;
+  // The task starts and their priorities.
+  ERC (*L_TASK_Start)(TASK id);
+  S32 (*L_TASK_GetPriority)(TASK id);
+  ERC (*L_TASK_SetPriority)(TASK id, PRIORITY priority);
+  // Sleeps in microseconds, and the service clock in milliseconds.
+  void (*vSleepMicros)(U32 u32Micros);
+  U64 (*L_CLOCK_qwGetTimeInMillis)(void);
+};
+void T_STARTUP_vSetSeams(const T_STARTUP_SEAMS* pSeams);
