@@ -756,3 +756,23 @@ typedef enum tag_MENU_PRIORITY : int {
 } MENU_PRIORITY;
 
 static_assert(sizeof(MENU_PRIORITY) == 4);
+
+// The user levels at which a menu item shows.
+typedef enum tag_MENU_USER_LEVEL : U32 {
+  M_BASIC = 1,
+  M_ADVANCED = 2,
+  M_SUPER_USER = 3,
+  M_DIAGNOSTIC = 4,
+  M_EXCLUSIVE_BASIC = 5,
+} MENU_USER_LEVEL;
+
+// The unit of a value (core/store/h_database.h).
+enum UNIT_TYPE : U32;
+
+// One row of a limits table; a row of unit U_NONE ends the table.
+typedef struct tag_MENU_LIMITS {
+  UNIT_TYPE Units;
+  float fMinimum;
+  float fMaximum;
+  float fIncrement;
+} MENU_LIMITS;

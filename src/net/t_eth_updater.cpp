@@ -19,7 +19,7 @@
 #include "core/service/l_clock.h"
 #include "core/service/l_timer.h"
 #include "core/service/log_me.h"
-#include "unit/startup/main_start.h"
+#include "core/store/h_language.h"
 #include "unit/startup/t_startup.h"
 #include "base/layer_id.h"
 #include "ui/dialog/u_dialog.h"

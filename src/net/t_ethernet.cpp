@@ -26,7 +26,7 @@
 #include "net/t_ethernet_setup_menu.h"
 #include "net/t_net_services.h"
 #include "net/t_slp_client_lists.h"
-#include "net/t_startup_edit.h"
+#include "unit/startup/t_startup_edit.h"
 #include "gfx/text/u_wstring.h"
 
 namespace eth_text {

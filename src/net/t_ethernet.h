@@ -10,6 +10,8 @@
 #include "core/service/l_timer.h"
 #include "base/types.h"
 #include "net/t_ethernet_address.h"
+#include "unit/startup/t_startup_edit.h"  // MSG_SAVE_IP_SETUP
+#include "ui/alarm/t_alarm.h"  // the Ethernet alarm slots
 #include "ui/keys/u_keyboard.h"
 #include "ui/menu/u_menu.h"
 #include "gfx/view/u_view.h"
@@ -34,25 +36,6 @@ enum ETHERNET_EVENT : U32 {
 struct MSG_ETHERNET_EVENT {
   GENERIC_MESSAGE header;  // CMD_ID_ETHERNET_EVENT
   U32 eEvent;              // ETHERNET_EVENT; any value may arrive
-};
-
-struct MSG_SAVE_IP_SETUP {
-  GENERIC_MESSAGE header;  // CMD_ID_SAVE_IP_SETUP
-  BOOLEAN bChanged;
-  BOOLEAN bDynamic;
-  char sIPAddress[17];
-  char sSubnetMask[17];
-  char sDefaultGateway[17];
-};
-
-// The Ethernet alarm slots of the alarm task.
-enum ETHERNET_ALARM_SLOT : U32 {
-  DHCP_ERROR_ALARM = 19,
-  IP_ADDRESS_CONFLICT_ALARM = 20,
-  MAC_ADDRESS_CONFLICT_ALARM = 21,
-  IP_SETUP_ERROR_ALARM = 22,
-  ETHERNET_CONNECTION_FAULT_ALARM = 23,
-  FATAL_ETHERNET_ERROR_ALARM = 24,
 };
 
 // Which stored 12-character name: the selected source of a tab, or the unit's own name.

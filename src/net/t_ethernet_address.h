@@ -5,7 +5,7 @@
 #pragma once
 
 #include "base/types.h"
-#include "sonar/net/net_source_type.h"
+#include "core/net/net_source_type.h"
 
 enum E_SYSTEM_DATA_MODE : U32 { e_SystemStandaloneMode = 0, e_SystemNetworkMode = 1 };
 

@@ -7,7 +7,7 @@
 #include "core/gen/service_tables.h"
 #include "core/service/l_mutex.h"
 #include "core/service/log_me.h"
-#include "unit/startup/main_start.h"
+#include "core/store/h_language.h"
 #include "unit/startup/t_startup.h"
 #include "gfx/text/g_truetype.h"
 #include "net/t_ethernet.h"

@@ -15,7 +15,7 @@
 #include "core/service/l_mutex.h"
 #include "core/service/l_sema.h"
 #include "core/service/log_me.h"
-#include "unit/startup/main_start.h"
+#include "core/store/h_language.h"
 #include "unit/startup/t_startup.h"
 #include "net/t_ethernet.h"
 #include "net/t_ethernet_menu.h"

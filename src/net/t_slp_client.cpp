@@ -24,7 +24,7 @@
 #include "net/t_net_services.h"
 #include "net/t_slp_client_connect.h"
 #include "net/t_slp_client_lists.h"
-#include "net/t_startup_edit.h"
+#include "unit/startup/t_startup_edit.h"
 
 const char* const serviceNames[SERVICE_TYPE_COUNT] = {
     "sonar2DStream", "sonarDIStream", "sonarSIStream", "sonar360Stream", "gpsStream",

@@ -22,7 +22,7 @@
 #include "net/t_net_services.h"
 #include "net/t_slp_client.h"
 #include "net/t_slp_client_lists.h"
-#include "net/t_startup_edit.h"
+#include "unit/startup/t_startup_edit.h"
 #include "net/t_sudp_in.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "board/host/host_netif.h"
 #include "core/store/h_database.h"
 #include "net/t_ethernet_address.h"
-#include "net/t_startup_edit.h"
+#include "unit/startup/t_startup_edit.h"
 #include "support/service_fixture.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "net/t_ethernet_menu.h"
 #include "net/t_ethernet_setup_menu.h"
 #include "net/t_ethernet_sources.h"
-#include "sonar/net/net_source_type.h"
+#include "core/net/net_source_type.h"
 #include "sonar/frontend/s_transducer.h"
 #include "support/ui_canvas.h"
 #include "ui/menu/u_menu_controls.h"

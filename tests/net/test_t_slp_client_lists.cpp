@@ -20,7 +20,7 @@
 #include "net/t_slp_client.h"
 #include "net/t_slp_client_connect.h"
 #include "net/t_slp_client_lists.h"
-#include "sonar/net/net_source_type.h"
+#include "core/net/net_source_type.h"
 #include "sonar/ping/u_ping.h"
 #include "support/log_capture.h"
 #include "support/service_fixture.h"

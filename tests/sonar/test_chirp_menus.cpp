@@ -28,7 +28,7 @@ void RunMenus(const std::function<void()>& body) {
   ChildResult r = TEST_RunInChild(
       [&] {
         if (!TEST_MENU_bStart()) _exit(2);
-        U_MENU_bRegisterTab(startup_text::Setup, SETUP_TAB_PRIORITY, nullptr, M_BASIC);
+        U_MENU_bRegisterTab(menu_text::Setup, SETUP_TAB_PRIORITY, nullptr, M_BASIC);
         TEST_MENU_vSync();
         body();
         fflush(stdout);

@@ -87,7 +87,7 @@ void s_vRunCase(const std::function<void()>& before, const std::function<void()>
   ChildResult r = TEST_RunInChild(
       [&] {
         if (!TEST_MENU_bStart()) _exit(2);
-        U_MENU_bRegisterTab(startup_text::Setup, SETUP_TAB_PRIORITY, nullptr, M_BASIC);
+        U_MENU_bRegisterTab(menu_text::Setup, SETUP_TAB_PRIORITY, nullptr, M_BASIC);
         TEST_MENU_vSync();
         T_INFO_vSetSeams(&s_seams);
         before();

@@ -1,5 +1,6 @@
 #include "board/devices/dd_uart.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -17,7 +18,6 @@
 #include "core/service/l_sema.h"
 #include "core/service/l_utils.h"
 #include "core/service/log_me.h"
-#include "instruments/serial/t_uart.h"
 
 UART_INFO uart_info[UART_PORTS] = {
     {"/dev/ttyO4", UART_CLOSED, SEMA_RECEIVE_RDY_UART0, TRUE, false, pthread_t{}, false, 0, 0, {}, -1, false, false},
@@ -64,12 +64,23 @@ void s_vClearWake(UART_INFO* info) {
   (void)got;
 }
 
+std::atomic<const DD_UART_OWNER_CALLS*> s_pOwnerCalls{nullptr};
+
+bool s_bChannelIsOwned(U8 u8Port) {
+  const DD_UART_OWNER_CALLS* calls = s_pOwnerCalls.load();
+  return calls != nullptr && calls->bChannelIsOwned(u8Port);
+}
+int s_nGetQueue(U8 u8Port, BOOLEAN bTxNotRx) {
+  const DD_UART_OWNER_CALLS* calls = s_pOwnerCalls.load();
+  return calls != nullptr ? calls->nGetQueue(u8Port, bTxNotRx) : -1;
+}
+
 // The channel's owner cannot take another byte yet: its receive queue is full. A free channel
 // is never held back, so that a trigger character is still seen behind bytes a former owner
 // left in the queue.
 bool s_bOwnerQueueFull(U8 u8Port) {
-  if (!T_UART_bChannelIsOwned(u8Port)) return false;
-  const int queue = T_UART_nGetQueue(u8Port, FALSE);
+  if (!s_bChannelIsOwned(u8Port)) return false;
+  const int queue = s_nGetQueue(u8Port, FALSE);
   if (queue < 1 || queue > nqueues) return false;
   return L_QUEUE_Inquire(queue) >= static_cast<S32>(QueueParams[queue - 1].QParamDepth);
 }
@@ -111,7 +122,7 @@ void DD_UART_vInit(U8 u8Port) {
   if (!s_bApplySettings(fd, &tio)) return;
   // The owner's taking a byte from a full receive queue wakes the UART task, which then moves
   // the bytes held back in the ring.
-  const int queue = T_UART_nGetQueue(u8Port, FALSE);
+  const int queue = s_nGetQueue(u8Port, FALSE);
   if (queue != -1) L_QUEUE_DefineSema(queue, info->receive_sema, QNF);
   if (info->bReaderRunning.load()) return;
   s_vJoinReader(info);
@@ -286,3 +297,5 @@ void DD_UART_vKill(U8 u8Port) {
   int fd = info->dev_handle.exchange(UART_CLOSED);
   if (fd != UART_CLOSED) HOSTFS_close(fd);
 }
+
+void DD_UART_vSetOwnerCalls(const DD_UART_OWNER_CALLS* pCalls) { s_pOwnerCalls.store(pCalls); }

@@ -56,6 +56,15 @@ struct XLAT_BAUD_STD {
 typedef XLAT_BAUD_STD XLAT_BAUD;
 extern const XLAT_BAUD xbtable[9];
 
+// What the driver asks of the serial task (which sits floors above it): whether a task owns a
+// channel, and the channel's receive or transmit queue (-1 for none). The serial task hands
+// them over once, as its module loads; without them every channel is free and has no queue.
+struct DD_UART_OWNER_CALLS {
+  BOOLEAN (*bChannelIsOwned)(U8 u8Channel);
+  int (*nGetQueue)(U8 u8Channel, BOOLEAN bTxNotRx);
+};
+void DD_UART_vSetOwnerCalls(const DD_UART_OWNER_CALLS* pCalls);
+
 void DD_UART_vInit(U8 u8Port);
 void* DD_UART_ReadThread(void* vptr);
 U8 DD_UART_u8Getch(U8 u8Port);

@@ -10,7 +10,7 @@
 #include "board/host/hostfs.h"
 #include "core/store/h_database.h"
 #include "core/service/log_me.h"
-#include "gfx/text/u_wstring.h"
+#include "core/store/h_language.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 // H_KEYBOARD_bIsPowerPressed (the driver's flags) may be called from any thread.
 #pragma once
 
-#include "ui/keys/u_keyboard.h"  // KEY_STATE, CURSOR_MODE, CURSOR_POSITION
+#include "base/key_types.h"  // KEY_STATE, CURSOR_MODE, CURSOR_POSITION
 #include "base/types.h"
 
 // The logical keys, in the order pending events are fetched.

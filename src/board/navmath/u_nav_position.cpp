@@ -6,8 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "unit/startup/main_start.h"
-#include "unit/startup/t_startup_services.h"
+#include "core/store/h_language.h"
 
 // The English letter in every 8-bit language, its 16-bit form in the 16-bit languages (22-26),
 // until translations exist.

@@ -22,7 +22,7 @@
 #include "board/util/u_convert.h"
 #include "core/gen/service_tables.h"
 #include "core/service/l_mutex.h"
-#include "unit/startup/main_start.h"
+#include "core/store/h_language.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_scan.h"
 #include "engine/ais_pool.h"

@@ -8,7 +8,7 @@
 
 #include "board/util/u_convert.h"
 #include "core/store/h_database.h"
-#include "unit/startup/main_start.h"
+#include "core/store/h_language.h"
 #include "gfx/raster/color.h"
 #include "gfx/raster/g_bmp.h"
 #include "gfx/raster/g_line.h"

@@ -11,7 +11,7 @@
 #include "core/service/l_mutex.h"
 #include "core/service/l_sema.h"
 #include "board/navmath/u_nav_position.h"
-#include "unit/startup/main_start.h"
+#include "core/store/h_language.h"
 #include "chart/info/t_nav_info_graph.h"
 #include "gfx/raster/color.h"
 #include "gfx/raster/g_bmp.h"

@@ -12,7 +12,7 @@
 #include "chart/task/t_chart.h"
 #include "chart/task/t_chart_seams.h"
 #include "chart/sources/u_chart_cache.h"
-#include "unit/startup/main_start.h"
+#include "core/store/h_language.h"
 #include "engine/ch2/ch2_read.h"
 #include "engine/gr/gr_fonts.h"
 #include "engine/gr/gr_lines.h"

@@ -8,7 +8,7 @@
 
 #include "chart/task/t_chart_types.h"
 #include "core/store/h_database.h"
-#include "unit/startup/main_start.h"
+#include "core/store/h_language.h"
 #include "engine/ch2/ch2_directory.h"
 #include "engine/pl/pl_frame.h"
 

@@ -14,7 +14,7 @@
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
-#include "unit/startup/main_start.h"
+#include "core/store/h_language.h"
 #include "engine/ch2/ch2_mapview.h"
 #include "engine/nv/nv_math.h"
 #include "gfx/raster/color.h"

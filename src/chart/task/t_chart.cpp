@@ -21,7 +21,7 @@
 #include "core/service/l_mbox.h"
 #include "core/service/l_timer.h"
 #include "core/service/log_me.h"
-#include "unit/startup/main_start.h"
+#include "core/store/h_language.h"
 #include "ui/menu/u_menu.h"
 #include "gfx/text/u_wstring.h"
 

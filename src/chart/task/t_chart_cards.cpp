@@ -13,7 +13,7 @@
 #include "core/gen/service_tables.h"
 #include "core/service/l_clock.h"
 #include "core/service/log_me.h"
-#include "unit/startup/main_start.h"
+#include "core/store/h_language.h"
 #include "gfx/text/u_wstring.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "gfx/text/g_string.h"
 
-#include "unit/startup/main_start.h"
+#include "core/store/h_language.h"
 #include "gfx/text/g_fonts.h"
 
 namespace {

@@ -3,12 +3,9 @@
 #include <atomic>
 #include <cstring>
 
-#include "unit/startup/main_start.h"
+#include "core/store/h_language.h"
 
 namespace {
-
-// Written by the menu task only, read by every task.
-std::atomic<BOOLEAN> bUnicodeLang{FALSE};
 
 constexpr U32 NARROW_WORK_BYTES = 160;
 constexpr int MAX_NARROW_ARGS = 10;
@@ -37,7 +34,7 @@ bool s_bLooksWide(const char* p) {
   return u <= 0x7F || u >= 0xFF00 || (u >= 0x30A0 && u <= 0x30FF) || (u >= 0xFDD0 && u <= 0xFDFF);
 }
 
-bool s_bEightBit(BOOLEAN bForceUnicode) { return !bUnicodeLang.load() && !bForceUnicode; }
+bool s_bEightBit(BOOLEAN bForceUnicode) { return !U_WSTRING_bIsUnicodeLanguage() && !bForceUnicode; }
 
 void s_vCopyWide(char* pDest, const char* pSource, U32 u32MaxLen) {
   U32 n = s_u32Measure(pSource);
@@ -51,15 +48,6 @@ void s_vCopyWide(char* pDest, const char* pSource, U32 u32MaxLen) {
 }
 
 }  // namespace
-
-void U_WSTRING_vUpdateCurrentLanguage(void) {
-  const int language = nCurrentLanguage();
-  bUnicodeLang.store(language == LANGUAGE_JAPANESE || language == LANGUAGE_SIMPLIFIED_CHINESE ||
-                     language == LANGUAGE_TRADITIONAL_CHINESE || language == LANGUAGE_KOREAN ||
-                     language == LANGUAGE_ENGLISH_UNICODE);
-}
-
-BOOLEAN U_WSTRING_bIsUnicodeLanguage(void) { return bUnicodeLang.load(); }
 
 U32 U_WSTRING_u32w_strlen(const char* pUniStr, BOOLEAN bForceUnicode) {
   if (s_bEightBit(bForceUnicode)) return static_cast<U32>(strlen(pUniStr));
@@ -91,7 +79,7 @@ void U_WSTRING_vw_strncat(char* pDest, const char* pSource, U32 u32MaxLen, BOOLE
 }
 
 S32 U_WSTRING_s32w_strncmp(const char* pSource1, const char* pSource2, U32 u32MaxLen) {
-  if (!bUnicodeLang.load()) {
+  if (!U_WSTRING_bIsUnicodeLanguage()) {
     return u32MaxLen == 0 ? strcmp(pSource1, pSource2) : strncmp(pSource1, pSource2, u32MaxLen);
   }
   const U32 l1 = s_u32Measure(pSource1);
@@ -109,7 +97,7 @@ S32 U_WSTRING_s32w_strncmp(const char* pSource1, const char* pSource2, U32 u32Ma
 }
 
 char* U_WSTRING_pw_strchr(const char* pSource, S32 sChar) {
-  if (!bUnicodeLang.load()) return const_cast<char*>(strchr(pSource, sChar));
+  if (!U_WSTRING_bIsUnicodeLanguage()) return const_cast<char*>(strchr(pSource, sChar));
   const U16 wanted = static_cast<U16>(sChar & 0xFFFF);
   for (const char* p = pSource;; p += 2) {
     const U16 u = s_u16Unit(p);
@@ -119,7 +107,7 @@ char* U_WSTRING_pw_strchr(const char* pSource, S32 sChar) {
 }
 
 char* U_WSTRING_pw_strstr(const char* pS1, const char* pS2) {
-  if (!bUnicodeLang.load()) return const_cast<char*>(strstr(pS1, pS2));
+  if (!U_WSTRING_bIsUnicodeLanguage()) return const_cast<char*>(strstr(pS1, pS2));
   const U32 needle = s_u32Measure(pS2);
   if (needle == 0) return const_cast<char*>(pS1);
   const U32 haystack = s_u32Measure(pS1);
@@ -161,7 +149,7 @@ void U_WSTRING_vAscii2Unicode(char* pUnicode, const char* pASCII, U32 u32MaxLen,
 }
 
 void U_WSTRING_vAscii2UnicodeCat(char* pUnicode, const char* pASCII, U32 u32MaxLen) {
-  if (!bUnicodeLang.load()) {
+  if (!U_WSTRING_bIsUnicodeLanguage()) {
     if (u32MaxLen == 0) {
       strcat(pUnicode, pASCII);
     } else {
@@ -218,7 +206,7 @@ void U_WSTRING_vUnicode2Ascii(char* pASCII, const char* pUnicode, U32 u32MaxLen,
 }
 
 void U_WSTRING_vReplaceNarrowWithWide(char* pString) {
-  if (!bUnicodeLang.load() || pString == nullptr) return;
+  if (!U_WSTRING_bIsUnicodeLanguage() || pString == nullptr) return;
   // The callers pass 8-bit text they just formatted: widened without the 16-bit test.
   char work[NARROW_WORK_BYTES] = {};
   const size_t n = strnlen(pString, NARROW_WORK_BYTES - 1);
@@ -289,7 +277,7 @@ void U_WSTRING_vReplaceCrossHatchWithNString(const char* pUnicodeIn, char* pUnic
 }
 
 BOOLEAN U_WSTRING_bIsStringNull(const char* pString) {
-  if (bUnicodeLang.load()) return s_u16Unit(pString) == 0;
+  if (U_WSTRING_bIsUnicodeLanguage()) return s_u16Unit(pString) == 0;
   return pString[0] == '\0';
 }
 

@@ -7,11 +7,7 @@
 #include <cstddef>
 
 #include "base/types.h"
-
-// Sets the 16-bit flag from the current language.
-void U_WSTRING_vUpdateCurrentLanguage(void);
-// TRUE while the current language is one of the 16-bit languages (22 to 26).
-BOOLEAN U_WSTRING_bIsUnicodeLanguage(void);
+#include "core/store/h_language.h"  // U_WSTRING_ENGLISH_TEXTS
 
 U32 U_WSTRING_u32w_strlen(const char* pUniStr, BOOLEAN bForceUnicode);
 // 16-bit: copies the measured length (limited to u32MaxLen, rounded down to even) and writes
@@ -47,28 +43,3 @@ void U_WSTRING_vReplaceCrossHatchWithNString(const char* pUnicodeIn, char* pUnic
 BOOLEAN U_WSTRING_bIsStringNull(const char* pString);
 // TRUE when u16Unicode is u16Char or its full-width form.
 BOOLEAN U_WSTRING_bIsCharEqual(U16 u16Unicode, U16 u16Char);
-
-// An English text in both forms, built at compile time: the 8-bit text and its 16-bit form
-// (each byte b as {0, b}, then the 16-bit zero).
-template <size_t N>
-struct U_WSTRING_ENGLISH_TEXT {
-  char narrow[N] = {};
-  char wide[2 * N] = {};
-  constexpr U_WSTRING_ENGLISH_TEXT(const char (&text)[N]) {  // NOLINT: built from a literal
-    for (size_t i = 0; i < N; i++) narrow[i] = text[i];
-    for (size_t i = 0; i + 1 < N; i++) wide[2 * i + 1] = text[i];
-  }
-};
-// The 16-bit form of an English literal, one object per text for the whole program.
-template <U_WSTRING_ENGLISH_TEXT Text>
-inline constexpr const char* U_WSTRING_pcWideEnglish = Text.wide;
-
-// A text table (27 languages) holding one English text until translations exist: the 8-bit
-// text in languages 0-21 and its 16-bit form in the 16-bit languages 22-26, so every entry
-// reads whole in its language's text form, by whatever reader.
-#define U_WSTRING_ENGLISH_TEXTS(text)                                                                            \
-  {                                                                                                              \
-    text, text, text, text, text, text, text, text, text, text, text, text, text, text, text, text, text, text,   \
-        text, text, text, text, U_WSTRING_pcWideEnglish<text>, U_WSTRING_pcWideEnglish<text>,                    \
-        U_WSTRING_pcWideEnglish<text>, U_WSTRING_pcWideEnglish<text>, U_WSTRING_pcWideEnglish<text>              \
-  }

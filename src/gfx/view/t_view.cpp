@@ -11,13 +11,11 @@
 #include "core/service/l_sema.h"
 #include "core/service/l_task.h"
 #include "core/service/log_me.h"
-#include "unit/startup/main_start.h"
-#include "unit/startup/t_startup.h"
+#include "core/store/h_language.h"
+#include "core/store/run_state.h"
 #include "gfx/view/t_view_frame.h"
 #include "gfx/view/t_view_list.h"
-#include "unit/snapshot/t_view_review.h"
 #include "gfx/view/t_view_services.h"
-#include "unit/snapshot/t_view_snapshot.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <atomic>
 
-#include "unit/startup/t_startup.h"  // DATA_BOXES_OPTION
+#include "core/store/run_state.h"  // DATA_BOXES_OPTION
 #include "base/types.h"
 #include "gfx/image/g_image_types.h"
 #include "base/g_types.h"

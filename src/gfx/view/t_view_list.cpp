@@ -8,7 +8,7 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_mutex.h"
 #include "core/service/log_me.h"
-#include "unit/startup/main_start.h"
+#include "core/store/h_language.h"
 #include "gfx/view/t_view_frame.h"
 #include "gfx/view/t_view_services.h"
 #include "gfx/text/u_wstring.h"

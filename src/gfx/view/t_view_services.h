@@ -1,23 +1,23 @@
-// What the view task uses of its neighbours, under their final names and signatures. Those
-// not built yet live in src/pending/<area>.cpp; the area that builds one moves its
-// declaration into its own header. The view task calls every neighbour through one table,
-// T_VIEW_SEAMS, which holds the real functions; tests put recording doubles in its place.
+// What the view task uses of the floors above it. The menu, key, dialog and readout calls of
+// the user-interface framework come through one table, T_VIEW_SEAMS, filled by the unit's
+// floor (unit/display/t_view_seams.cpp); tests put recording doubles in its place. The
+// snapshot freeze and the review view (unit/snapshot) and the areas' calls are declared here
+// under their final names; those not built yet live in src/pending/<area>.cpp.
 #pragma once
 
 #include "core/store/h_database.h"
 #include "core/service/l_clock.h"
 #include "core/service/l_timer.h"
-#include "unit/startup/t_startup_services.h"
 #include "base/g_types.h"
+#include "base/key_types.h"
+#include "base/menu_priority.h"
+#include "core/service/l_mbox.h"
+#include "gfx/image/g_image_types.h"
 #include "gfx/view/u_view.h"
-#include "ui/menu/t_menu.h"  // T_MENU_u32GetHotMenuView
-#include "ui/menu/u_menu.h"  // the menu registrations
 
-// ---- Menu task, dialogs and the readout column (ui)
-// A notification box with the word-wrapped text.
-void U_DIALOG_vDrawDialogGenericNotification(BITMAP* pBitmap, const char* pText);
-// The x offset of the view area: 160 while the readout column stands beside the view, else 0.
-U32 T_INFO_u32XOrigin(void);
+// A record of the sonar, passed by pointer only.
+struct MSG_PING_VIEW_START;
+
 
 // ---- NMEA 2000 views (n2k)
 void GUI_vSetViewRegisteration(LAYER_ID view, BOOLEAN bRegistered);
@@ -51,20 +51,50 @@ void T_VIEW_vScreenCapture(void);
 // The review view's three thumbnail slots, and its playback icons for a playback state.
 void T_VIEW_vSetupReviewSlots(void);
 void T_VIEW_vSetPlaybackIcons(U32 u32PlaybackState);
+// SEMA_KEYBOARD_LONG_MARK, SEMA_VIEW_RELEASE_BITMAP, and Mark or soft key 1 while frozen.
+void T_VIEW_vHandleLongMark(void);
+void T_VIEW_vReleaseSnapshotBitmap(void);
+void T_VIEW_vHandleSnapshotKey(const MSG_KEY_CHANGE* pMessage);
+// The cursor key while the review view is current.
+void T_VIEW_vHandleReviewCursor(const MSG_KEY_CHANGE* pMessage);
+// Change notices the view task passes on: "CPSP", "CPSM", "CSD0"/"CSD1" (bPresent FALSE),
+// CMD_ID_PING_START.
+void T_VIEW_vReviewPlaybackStateChanged(U32 u32Cpsp);
+void T_VIEW_vReviewPlaybackSpeedChanged(U32 u32Cpsm);
+void T_VIEW_vReviewCardChanged(int nSlot, BOOLEAN bPresent);
+void T_VIEW_vReviewPingStart(const MSG_PING_VIEW_START* pMessage);
+// Back to idle and to the start (tests).
+void T_VIEW_vSnapshotReset(void);
+void T_VIEW_vReviewReset(void);
 
 // The table through which the view task reaches its neighbours and its two timers.
 struct T_VIEW_SEAMS {
-  decltype(&::U_MENU_bRegisterMainSelectorMenu) U_MENU_bRegisterMainSelectorMenu;
-  decltype(&::U_MENU_bUnregisterMainMenuItem) U_MENU_bUnregisterMainMenuItem;
-  decltype(&::U_MENU_bRegisterEvivereMenu) U_MENU_bRegisterEvivereMenu;
-  decltype(&::U_MENU_bRegisterHotSelectorMenu) U_MENU_bRegisterHotSelectorMenu;
-  decltype(&::U_MENU_bRegisterHotSliderMenu) U_MENU_bRegisterHotSliderMenu;
-  decltype(&::U_MENU_bUnregisterHotMenuItem) U_MENU_bUnregisterHotMenuItem;
-  decltype(&::T_MENU_u32GetHotMenuView) T_MENU_u32GetHotMenuView;
-  decltype(&::U_DIALOG_vDrawDialogGenericNotification) U_DIALOG_vDrawDialogGenericNotification;
-  decltype(&::T_INFO_u32XOrigin) T_INFO_u32XOrigin;
-  decltype(&::U_KEYBOARD_bRegisterKeys) U_KEYBOARD_bRegisterKeys;
-  decltype(&::U_KEYBOARD_bUnregisterKeys) U_KEYBOARD_bUnregisterKeys;
+  // The menu task's registrations (ui/menu/u_menu.h, t_menu.h).
+  BOOLEAN (*U_MENU_bRegisterMainSelectorMenu)(DB_TEXT_TABLE pMenuName, DB_TEXT_TABLE pTabName,
+                                             MENU_PRIORITY menuPriority, FOURCHARID FourCharId, U32 numSelctions,
+                                             const DB_TEXT_TABLE* pSelectionList, const U32* pSelectionValues,
+                                             MENU_USER_LEVEL userLevel);
+  BOOLEAN (*U_MENU_bUnregisterMainMenuItem)(DB_TEXT_TABLE pMenuName, DB_TEXT_TABLE pTabName);
+  BOOLEAN (*U_MENU_bRegisterEvivereMenu)(LAYER_ID view, SPLIT_WINDOW_TYPE splitType);
+  BOOLEAN (*U_MENU_bRegisterHotSelectorMenu)(DB_TEXT_TABLE pMenuName, const ICON* pMenuIcon,
+                                            MENU_PRIORITY menuPriority, FOURCHARID FourCharId, U32 numSelctions,
+                                            const DB_TEXT_TABLE* pSelectionList, const U32* pSelectionValues,
+                                            MENU_USER_LEVEL userLevel, LAYER_ID view, SPLIT_WINDOW_TYPE splitType);
+  BOOLEAN (*U_MENU_bRegisterHotSliderMenu)(DB_TEXT_TABLE pMenuName, const ICON* pMenuIcon, MENU_PRIORITY menuPriority,
+                                          FOURCHARID FourCharId, const MENU_LIMITS* pLimits,
+                                          DB_TEXT_TABLE pControlTextLeft, DB_TEXT_TABLE pControlTextRight,
+                                          DB_TEXT_TABLE pValueSuffix, MENU_USER_LEVEL userLevel, LAYER_ID view,
+                                          SPLIT_WINDOW_TYPE splitType);
+  BOOLEAN (*U_MENU_bUnregisterHotMenuItem)(DB_TEXT_TABLE pMenuName, LAYER_ID view, SPLIT_WINDOW_TYPE splitType);
+  U32 (*T_MENU_u32GetHotMenuView)(void);
+  // Dialogs and the readout column (ui/dialog/u_dialog.h, ui/info/t_info.h).
+  void (*U_DIALOG_vDrawDialogGenericNotification)(BITMAP* pBitmap, const char* pText);
+  U32 (*T_INFO_u32XOrigin)(void);
+  // The keyboard task's registrations (ui/keys/u_keyboard.h).
+  BOOLEAN (*U_KEYBOARD_bRegisterKeys)(MBOX mboxOwner, U32 u32Keys, KEY_STATE state, BOOLEAN bRepeat,
+                                      BOOLEAN bAccelerate, CURSOR_MODE cursorMode, KEY_USAGE usage);
+  BOOLEAN (*U_KEYBOARD_bUnregisterKeys)(MBOX mboxOwner, U32 u32Keys);
+  // The areas: NMEA 2000 views, sonar history, trolling motor; and the task's timers and clock.
   decltype(&::GUI_vSetViewRegisteration) GUI_vSetViewRegisteration;
   decltype(&::GUI_vSetRedrawStaticPart) GUI_vSetRedrawStaticPart;
   decltype(&::GUI_OnTick) GUI_OnTick;

@@ -338,13 +338,13 @@ void s_vRegisterSetupMenus(void) {
   static const U32 s_values[] = {0, 1};
   static const DB_TEXT_TABLE s_talkers[] = {Talker_IN, Talker_GP};
   static const DB_TEXT_TABLE s_rates[] = {Rate_5Hz, Rate_10Hz};
-  S().U_MENU_bRegisterMainSelectorMenu(NMEA_0183_Output, startup_text::Setup, MENU_NMEA_OUTPUT, FCID("SNOE"), 2, s_offOn,
+  S().U_MENU_bRegisterMainSelectorMenu(NMEA_0183_Output, menu_text::Setup, MENU_NMEA_OUTPUT, FCID("SNOE"), 2, s_offOn,
                                        s_values, M_ADVANCED);
-  S().U_MENU_bRegisterMainSelectorMenu(Configure_NMEA_Talker_ID, startup_text::Setup, MENU_NMEA_TALKER_ID, FCID("SNTP"),
+  S().U_MENU_bRegisterMainSelectorMenu(Configure_NMEA_Talker_ID, menu_text::Setup, MENU_NMEA_TALKER_ID, FCID("SNTP"),
                                        2, s_talkers, s_values, M_ADVANCED);
-  S().U_MENU_bRegisterMainSelectorMenu(GPS_Output, startup_text::Setup, MENU_GPS_OUTPUT, FCID("SGPO"), 2, s_rates,
+  S().U_MENU_bRegisterMainSelectorMenu(GPS_Output, menu_text::Setup, MENU_GPS_OUTPUT, FCID("SGPO"), 2, s_rates,
                                        s_values, M_ADVANCED);
-  S().U_MENU_bRegisterMainSelectorMenu(GPS_GLONASS, startup_text::Setup, MENU_GPS_GLONASS, FCID("SGSC"), 2, s_offOn,
+  S().U_MENU_bRegisterMainSelectorMenu(GPS_GLONASS, menu_text::Setup, MENU_GPS_GLONASS, FCID("SGSC"), 2, s_offOn,
                                        s_values, M_ADVANCED);
 }
 

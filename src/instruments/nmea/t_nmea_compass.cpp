@@ -71,9 +71,9 @@ void s_vPost(CMD_ID eCmd, S32 s32Value) {
 
 void s_vSwapCalibrationEntry(bool bToStop) {
   S().U_MENU_bUnregisterMainMenuItem(bToStop ? Compass_Calibration_Start : Compass_Calibration_Stop,
-                                     startup_text::Accessories);
+                                     menu_text::Accessories);
   S().U_MENU_bRegisterMainActionMenu(bToStop ? Compass_Calibration_Stop : Compass_Calibration_Start,
-                                     startup_text::Accessories, MENU_COMPASS_CALIBRATION,
+                                     menu_text::Accessories, MENU_COMPASS_CALIBRATION,
                                      bToStop ? T_NMEA_vCompassCalibrationStop : T_NMEA_vCompassCalibrationStart, FALSE,
                                      M_ADVANCED);
 }
@@ -188,9 +188,9 @@ void T_NMEA_vCompassIdentified(void) {
   H_DATABASE_bUpdateEverythingU32(FCID("CHDR"), 5, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   H_DATABASE_bRegisterForDataWithConditions(FCID("CHDR"), M_NMEA, TRUE, FALSE, FALSE);
   static const MENU_LIMITS s_rateLimits[2] = {{U_NONE, 1.0f, 10.0f, 1.0f}, {U_NONE, 0.0f, 0.0f, 0.0f}};
-  S().U_MENU_bRegisterMainSliderMenu(Compass_Heading_Rate, startup_text::Accessories, MENU_COMPASS_CALIBRATION,
+  S().U_MENU_bRegisterMainSliderMenu(Compass_Heading_Rate, menu_text::Accessories, MENU_COMPASS_CALIBRATION,
                                      FCID("CHDR"), s_rateLimits, nullptr, nullptr, nullptr, M_ADVANCED);
-  S().U_MENU_bRegisterMainActionMenu(Compass_Calibration_Start, startup_text::Accessories, MENU_COMPASS_CALIBRATION,
+  S().U_MENU_bRegisterMainActionMenu(Compass_Calibration_Start, menu_text::Accessories, MENU_COMPASS_CALIBRATION,
                                      T_NMEA_vCompassCalibrationStart, FALSE, M_ADVANCED);
 }
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "unit/startup/main_start.h"
+#include "core/store/h_language.h"
 #include "gfx/raster/color.h"
 #include "gfx/raster/g_bmp.h"
 #include "gfx/text/g_truetype.h"

@@ -89,11 +89,11 @@ void s_vSetUpSpeedFeatures(float fSpeed) {
   static const DB_TEXT_TABLE s_distanceUnits[] = {Meters_Kilometers, Meters_Nautical_Miles, Feet_Statute_Miles,
                                                   Feet_Nautical_Miles};
   static const U32 s_distanceValues[] = {U_KM, U_NAUT_MILES_M, U_STAT_MILES, U_NAUT_MILES_FT};
-  U_MENU_bRegisterMainSelectorMenu(Units_Speed, startup_text::Setup, MENU_UNITS_SPEED, FCID("SUSP"), 3, s_speedUnits,
+  U_MENU_bRegisterMainSelectorMenu(Units_Speed, menu_text::Setup, MENU_UNITS_SPEED, FCID("SUSP"), 3, s_speedUnits,
                                    s_speedValues, M_BASIC);
-  U_MENU_bRegisterMainSelectorMenu(Units_Distance, startup_text::Setup, MENU_UNITS_DISTANCE, FCID("SUDS"), 4,
+  U_MENU_bRegisterMainSelectorMenu(Units_Distance, menu_text::Setup, MENU_UNITS_DISTANCE, FCID("SUDS"), 4,
                                    s_distanceUnits, s_distanceValues, M_BASIC);
-  U_MENU_bRegisterMainActionMenu(Triplog_Reset, startup_text::Setup, MENU_RESET_TRIP_LOG, T_SPEED_vResetTripLog, TRUE,
+  U_MENU_bRegisterMainActionMenu(Triplog_Reset, menu_text::Setup, MENU_RESET_TRIP_LOG, T_SPEED_vResetTripLog, TRUE,
                                  M_ADVANCED);
   H_DATABASE_bUpdateEverythingVoidPointer(FCID("BTLX"), reinterpret_cast<void*>(&IBRF_vRenderTripLogInfoBox), P_NORMAL,
                                           D_POINTER, Triplog, DB_NEVER_EXPIRES);
@@ -172,7 +172,7 @@ void T_SPEED_vPoll(void) {
       if (!s_bWaterSpeedDetected) {
         static const MENU_LIMITS s_limits[] = {{static_cast<UNIT_TYPE>(0), -20.0f, 20.0f, 1.0f},
                                                {static_cast<UNIT_TYPE>(0), 0.0f, 0.0f, 0.0f}};
-        U_MENU_bRegisterMainProgBarMenu(Speed_Calibration, startup_text::Setup, MENU_SPEED_CALIBRATION, FCID("SCAS"),
+        U_MENU_bRegisterMainProgBarMenu(Speed_Calibration, menu_text::Setup, MENU_SPEED_CALIBRATION, FCID("SCAS"),
                                         s_limits, nullptr, nullptr, Percent, M_ADVANCED);
         H_DATABASE_bUpdateEverythingU32(FCID("BSTW"), FCID("ISTW"), P_NORMAL, D_FCID, Water_Speed, DB_NEVER_EXPIRES);
         L_SEMA_Signal(SEMA_INFOBOX_UPDATE);

@@ -283,9 +283,9 @@ void s_vSendAlarm(const TEMP_SENSOR_CONTROL* p, bool bSet) {
 }
 
 void s_vRegisterMainMenus(void) {
-  s_seams.U_MENU_bRegisterMainSliderMenu(Temp_Offset, startup_text::Setup, MENU_TEMP_OFFSET, FCID("SCAT"),
+  s_seams.U_MENU_bRegisterMainSliderMenu(Temp_Offset, menu_text::Setup, MENU_TEMP_OFFSET, FCID("SCAT"),
                                          s_sTempOffsetLimits, nullptr, nullptr, Degree, M_ADVANCED);
-  s_seams.U_MENU_bRegisterMainSliderMenu(Temp_Alarm, startup_text::Alarms, MENU_TEMPERATURE_ALARM, FCID("SATM"),
+  s_seams.U_MENU_bRegisterMainSliderMenu(Temp_Alarm, menu_text::Alarms, MENU_TEMPERATURE_ALARM, FCID("SATM"),
                                          s_sTempLimits, Off, nullptr, nullptr, M_BASIC);
 }
 
@@ -326,9 +326,9 @@ void s_vSetupMenus(TEMP_SENSOR_CONTROL* p) {
   pw.fAlarmSetpoint = s_fReadFloat(FCID("SATX"));
   pw.bAlarmEnabled = pw.fAlarmSetpoint >= 0.1f ? TRUE : FALSE;
   H_DATABASE_bRegisterForDataWithConditions(FCID("SATX"), M_WTEMP, TRUE, FALSE, FALSE);
-  s_seams.U_MENU_bRegisterMainSliderMenu(Aux_Temp_Offset, startup_text::Setup, MENU_TEMP_OFFSET, FCID("SCAX"),
+  s_seams.U_MENU_bRegisterMainSliderMenu(Aux_Temp_Offset, menu_text::Setup, MENU_TEMP_OFFSET, FCID("SCAX"),
                                          s_sTempOffsetLimits, nullptr, nullptr, Degree, M_ADVANCED);
-  s_seams.U_MENU_bRegisterMainSliderMenu(Aux_Temp_Alarm, startup_text::Alarms, MENU_AUX_TEMPERATURE_ALARM,
+  s_seams.U_MENU_bRegisterMainSliderMenu(Aux_Temp_Alarm, menu_text::Alarms, MENU_AUX_TEMPERATURE_ALARM,
                                          FCID("SATX"), s_sTempLimits, Off, nullptr, nullptr, M_BASIC);
   H_DATABASE_bUpdateEverythingU32(FCID("BTMX"), FCID("ITMS"), P_NORMAL, D_FCID, Aux_Temperature, DB_NEVER_EXPIRES);
   L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
@@ -600,12 +600,12 @@ void T_TEMP_vRestoreLocalMenus(void) {
   const BOOLEAN bT = s_sTempControl[SENSOR_TRANSDUCER].bSensorFound;
   const BOOLEAN bP = s_sTempControl[SENSOR_PADDLEWHEEL].bSensorFound;
   if (bT || bP) {
-    s_seams.U_MENU_bRegisterMainSliderMenu(Temp_Alarm, startup_text::Alarms, MENU_TEMPERATURE_ALARM, FCID("SATM"),
+    s_seams.U_MENU_bRegisterMainSliderMenu(Temp_Alarm, menu_text::Alarms, MENU_TEMPERATURE_ALARM, FCID("SATM"),
                                            s_sTempLimits, Off, nullptr, nullptr, M_BASIC);
     H_DATABASE_bUpdateEverythingU32(FCID("BTMP"), FCID("ITMP"), P_NORMAL, D_FCID, Temperature, DB_NEVER_EXPIRES);
   }
   if (bT && bP) {
-    s_seams.U_MENU_bRegisterMainSliderMenu(Aux_Temp_Alarm, startup_text::Alarms, MENU_AUX_TEMPERATURE_ALARM,
+    s_seams.U_MENU_bRegisterMainSliderMenu(Aux_Temp_Alarm, menu_text::Alarms, MENU_AUX_TEMPERATURE_ALARM,
                                            FCID("SATX"), s_sTempLimits, Off, nullptr, nullptr, M_BASIC);
     H_DATABASE_bUpdateEverythingU32(FCID("BTMX"), FCID("ITMS"), P_NORMAL, D_FCID, Aux_Temperature,
                                     DB_NEVER_EXPIRES);
@@ -613,8 +613,8 @@ void T_TEMP_vRestoreLocalMenus(void) {
 }
 
 void T_TEMP_vUnregisterLocalAlarmMenus(void) {
-  s_seams.U_MENU_bUnregisterMainMenuItem(Temp_Alarm, startup_text::Alarms);
-  s_seams.U_MENU_bUnregisterMainMenuItem(Aux_Temp_Alarm, startup_text::Alarms);
+  s_seams.U_MENU_bUnregisterMainMenuItem(Temp_Alarm, menu_text::Alarms);
+  s_seams.U_MENU_bUnregisterMainMenuItem(Aux_Temp_Alarm, menu_text::Alarms);
 }
 
 // ---- The table and conversions
@@ -708,7 +708,7 @@ void T_TEMP_vStart(void) {
   T_TEMP_vUpdateNetworkTempMenus(0, TRUE);
   static const DB_TEXT_TABLE s_unitTexts[] = {Celsius, Fahrenheit};
   static const U32 s_unitValues[] = {U_CELSIUS, U_FAHRENHEIT};
-  s_seams.U_MENU_bRegisterMainSelectorMenu(Units_Temp, startup_text::Setup, MENU_UNITS_TEMP, FCID("SUTE"), 2,
+  s_seams.U_MENU_bRegisterMainSelectorMenu(Units_Temp, menu_text::Setup, MENU_UNITS_TEMP, FCID("SUTE"), 2,
                                            s_unitTexts, s_unitValues, M_BASIC);
   U32 u32Alarm = 0;
   while (!H_DATABASE_bFetchU32(FCID("TALR"), &u32Alarm, nullptr, nullptr)) s_seams.vSleep(1);

@@ -112,7 +112,7 @@ void s_vRemoveNetworkMenus(void) {
   for (U32 i = 0; i < CLIENT_SLOTS; i++) {
     TEMP_SENSOR_CONTROL* p = T_TEMP_pControl(SENSOR_TEMP1 + i);
     p->bSensorFound = FALSE;
-    S().U_MENU_bUnregisterMainMenuItem(s_netMenus[i].menu, startup_text::Alarms);
+    S().U_MENU_bUnregisterMainMenuItem(s_netMenus[i].menu, menu_text::Alarms);
     p->bMenusUp = FALSE;
     H_DATABASE_vDeleteEntry(s_netMenus[i].selector);
   }
@@ -346,7 +346,7 @@ void T_TEMP_vUpdateNetworkTempMenus(U32 u32NetworkTempCount, BOOLEAN bInit) {
     H_DATABASE_bFetchFloat(p->fcidAlarmItem, &fSet, nullptr, nullptr);
     p->fAlarmSetpoint = std::isfinite(fSet) ? fSet : 0.0f;
     H_DATABASE_bRegisterForDataWithConditions(p->fcidAlarmItem, M_WTEMP, TRUE, FALSE, FALSE);
-    S().U_MENU_bRegisterMainSliderMenu(s_netMenus[i].menu, startup_text::Alarms, s_netMenus[i].id, p->fcidAlarmItem,
+    S().U_MENU_bRegisterMainSliderMenu(s_netMenus[i].menu, menu_text::Alarms, s_netMenus[i].id, p->fcidAlarmItem,
                                        s_sNetTempLimits, Off, nullptr, nullptr, M_BASIC);
     H_DATABASE_bUpdateEverythingU32(s_netMenus[i].selector, s_netMenus[i].info, P_NORMAL, D_FCID, s_netMenus[i].label,
                                     DB_NEVER_EXPIRES);

@@ -212,9 +212,9 @@ void T_TONE_vStart(void) {
   static const U32 s_pitchValues[] = {PITCH_HIGH, PITCH_NORMAL, PITCH_LOW};
   static const DB_TEXT_TABLE s_modes[] = {No_Sounds, Alarms_Only, All_Sounds};
   static const U32 s_modeValues[] = {TONE_MODE_SILENT, TONE_MODE_ALARMS_ONLY, TONE_MODE_ALL};
-  U_MENU_bRegisterMainSelectorMenu(Alarm_Tone, startup_text::Alarms, MENU_TONE_FREQUENCY, FCID("STON"), 3, s_pitches,
+  U_MENU_bRegisterMainSelectorMenu(Alarm_Tone, menu_text::Alarms, MENU_TONE_FREQUENCY, FCID("STON"), 3, s_pitches,
                                    s_pitchValues, M_BASIC);
-  U_MENU_bRegisterMainSelectorMenu(Sound_Control, startup_text::Setup, MENU_TONE_MODE, FCID("STMD"), 3, s_modes,
+  U_MENU_bRegisterMainSelectorMenu(Sound_Control, menu_text::Setup, MENU_TONE_MODE, FCID("STMD"), 3, s_modes,
                                    s_modeValues, M_ADVANCED);
   if (s_pToneTimer == nullptr) s_pToneTimer = L_TIMER_Allocate();
   if (s_eToneMode == TONE_MODE_ALL) s_vStartSequence(&toneStartBurst);

@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "board/devices/dd_uart.h"
 #include "board/devices/h_uart.h"
 #include "board/devices/u_uart.h"
 #include "core/gen/service_tables.h"
@@ -368,3 +369,9 @@ void T_UART_vReset(void) {
   s_bInitPeriod.store(TRUE);
   s_bShutdown.store(FALSE);
 }
+
+namespace {
+// The driver asks the task whether a channel is owned and which queue is its own.
+const DD_UART_OWNER_CALLS s_ownerCalls = {T_UART_bChannelIsOwned, T_UART_nGetQueue};
+[[maybe_unused]] const bool s_bOwnerCallsGiven = (DD_UART_vSetOwnerCalls(&s_ownerCalls), true);
+}  // namespace

@@ -13,7 +13,7 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_mutex.h"
 #include "core/service/log_me.h"
-#include "unit/startup/main_start.h"
+#include "core/store/h_language.h"
 #include "unit/power/t_battery.h"
 #include "chart/task/t_chart.h"
 #include "gfx/icons_generated.h"

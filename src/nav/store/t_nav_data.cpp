@@ -30,7 +30,7 @@
 #include "core/service/l_mutex.h"
 #include "core/service/l_sema.h"
 #include "core/service/log_me.h"
-#include "unit/startup/main_start.h"
+#include "core/store/h_language.h"
 #include "gfx/text/g_truetype.h"
 #include "base/layer_id.h"
 #include "gfx/view/u_view.h"

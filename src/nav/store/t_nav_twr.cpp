@@ -15,7 +15,7 @@
 #include "core/store/h_database.h"
 #include "core/service/l_mutex.h"
 #include "core/service/log_me.h"
-#include "unit/startup/main_start.h"
+#include "core/store/h_language.h"
 #include "engine/nv/nv_math.h"
 #include "board/util/u_convert.h"
 #include "nav/store/t_nav_data_fix.h"

@@ -7,7 +7,7 @@
 
 #include "core/gen/service_tables.h"
 #include "core/service/l_mutex.h"
-#include "unit/startup/main_start.h"
+#include "core/store/h_language.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr.h"

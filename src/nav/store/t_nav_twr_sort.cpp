@@ -10,7 +10,7 @@
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/l_mutex.h"
-#include "unit/startup/main_start.h"
+#include "core/store/h_language.h"
 #include "engine/nv/nv_math.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_rovelo.h"

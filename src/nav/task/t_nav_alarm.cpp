@@ -12,7 +12,7 @@
 #include "core/service/l_mbox.h"
 #include "core/service/l_mutex.h"
 #include "core/service/log_me.h"
-#include "unit/startup/main_start.h"
+#include "core/store/h_language.h"
 #include "gfx/view/t_view_frame.h"
 #include "instruments/nmea/t_nmea_ais.h"
 #include "nav/task/t_nav.h"

@@ -10,7 +10,7 @@
 #include "chart/task/t_chart_seams.h"
 #include "chart/task/t_chart_types.h"
 #include "core/store/h_database.h"
-#include "unit/startup/main_start.h"
+#include "core/store/h_language.h"
 #include "nav/task/t_nav.h"
 #include "nav/task/t_nav_route.h"
 #include "nav/task/t_nav_services.h"

@@ -152,11 +152,11 @@ void T_NAV_vHandleGPSDetected(void) {
     g_NavSeams.U_MENU_bRegisterTab(Yv_Chart_Tab, Yv_CARTOGRAPHY_TAB_PRIORITY, nullptr, M_BASIC);
   }
   // Alarms, set-up and navigation items.
-  U_MENU_bRegisterMainSliderMenu(Off_Course_Alarm, startup_text::Alarms, MENU_OFF_COURSE_ALARM, FCID("SNAO"), s_AlarmLimits,
+  U_MENU_bRegisterMainSliderMenu(Off_Course_Alarm, menu_text::Alarms, MENU_OFF_COURSE_ALARM, FCID("SNAO"), s_AlarmLimits,
                                  Off_Text, nullptr, nullptr, M_BASIC);
-  U_MENU_bRegisterMainSliderMenu(Arrival_Alarm, startup_text::Alarms, MENU_ARRIVAL_ALARM, FCID("SNAA"), s_AlarmLimits, Off_Text,
+  U_MENU_bRegisterMainSliderMenu(Arrival_Alarm, menu_text::Alarms, MENU_ARRIVAL_ALARM, FCID("SNAA"), s_AlarmLimits, Off_Text,
                                  nullptr, nullptr, M_BASIC);
-  U_MENU_bRegisterMainSliderMenu(Drift_Alarm, startup_text::Alarms, MENU_DRIFT_ALARM, FCID("CNDA"), s_AlarmLimits, Off_Text,
+  U_MENU_bRegisterMainSliderMenu(Drift_Alarm, menu_text::Alarms, MENU_DRIFT_ALARM, FCID("CNDA"), s_AlarmLimits, Off_Text,
                                  nullptr, nullptr, M_BASIC);
   U_MENU_bRegisterMainActionMenu(Saved_Tracks_Defaults, Nav_Tab, MENU_TRACKS, T_NAV_vTrackDefaults, FALSE, M_BASIC);
   U_MENU_bRegisterMainActionMenu(Waypoints_Routes_Tracks, Nav_Tab, MENU_WAYPOINTS_ROUTES_TRACKS, T_NAV_GROUP_vSetup,
@@ -252,12 +252,12 @@ DB_TEXT_TABLE T_NAV_GPS_pYvChartTab(void) { return Yv_Chart_Tab; }
 // as at GPS detection (the trolling-motor menus take them over).
 void T_NAV_GPS_vArrivalSliders(BOOLEAN bRemove) {
   if (bRemove) {
-    U_MENU_bUnregisterMainMenuItem(Off_Course_Alarm, startup_text::Alarms);
-    U_MENU_bUnregisterMainMenuItem(Arrival_Alarm, startup_text::Alarms);
+    U_MENU_bUnregisterMainMenuItem(Off_Course_Alarm, menu_text::Alarms);
+    U_MENU_bUnregisterMainMenuItem(Arrival_Alarm, menu_text::Alarms);
     return;
   }
-  U_MENU_bRegisterMainSliderMenu(Off_Course_Alarm, startup_text::Alarms, MENU_OFF_COURSE_ALARM, FCID("SNAO"), s_AlarmLimits,
+  U_MENU_bRegisterMainSliderMenu(Off_Course_Alarm, menu_text::Alarms, MENU_OFF_COURSE_ALARM, FCID("SNAO"), s_AlarmLimits,
                                  Off_Text, nullptr, nullptr, M_BASIC);
-  U_MENU_bRegisterMainSliderMenu(Arrival_Alarm, startup_text::Alarms, MENU_ARRIVAL_ALARM, FCID("SNAA"), s_AlarmLimits, Off_Text,
+  U_MENU_bRegisterMainSliderMenu(Arrival_Alarm, menu_text::Alarms, MENU_ARRIVAL_ALARM, FCID("SNAA"), s_AlarmLimits, Off_Text,
                                  nullptr, nullptr, M_BASIC);
 }

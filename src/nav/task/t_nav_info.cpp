@@ -223,7 +223,7 @@ void T_NAV_vSetupChartInfo(void) {
 
 void T_NAV_vSetupAISMenuItems(void) {
   if (s_bAISMenusRegistered) return;
-  U_MENU_bRegisterMainSubMenu(AIS, startup_text::Accessories, MENU_AIS, s_apAisSubMenus, s_apAisSubMenus, nullptr, 1,
+  U_MENU_bRegisterMainSubMenu(AIS, menu_text::Accessories, MENU_AIS, s_apAisSubMenus, s_apAisSubMenus, nullptr, 1,
                               M_BASIC);
   U_MENU_bRegisterSubMenuSelectorMenu(Tracking_Target, AIS, nullptr, MENU_AIS_TRACK_OPTION, FCID("SAIS"), 2, s_apOffOn,
                                       s_au32OffOn, M_BASIC);

@@ -7,7 +7,7 @@
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
 #include "core/service/log_me.h"
-#include "unit/startup/main_start.h"
+#include "core/store/h_language.h"
 #include "unit/startup/t_startup_states.h"
 #include "gfx/view/t_view_frame.h"
 #include "gfx/view/t_view_list.h"
@@ -135,5 +135,5 @@ void T_NAV_vDoDeleteAllNavData(void) {
 }
 
 void T_NAV_MAINT_vRegisterMenu(void) {
-  U_MENU_bRegisterMainActionMenu(Format_Nav, startup_text::Setup, MENU_WIPE_NAV_ALL, T_NAV_vWipeNav, FALSE, M_ADVANCED);
+  U_MENU_bRegisterMainActionMenu(Format_Nav, menu_text::Setup, MENU_WIPE_NAV_ALL, T_NAV_vWipeNav, FALSE, M_ADVANCED);
 }

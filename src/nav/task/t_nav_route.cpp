@@ -11,7 +11,7 @@
 #include "core/store/h_database.h"
 #include "core/service/l_mutex.h"
 #include "core/service/log_me.h"
-#include "unit/startup/main_start.h"
+#include "core/store/h_language.h"
 #include "unit/startup/t_startup.h"
 #include "engine/nv/nv_math.h"
 #include "nav/task/t_nav.h"

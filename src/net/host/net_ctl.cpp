@@ -16,7 +16,7 @@
 #include "net/t_ethernet_sources.h"
 #include "net/t_slp_client_connect.h"
 #include "net/t_slp_client_devices.h"
-#include "net/t_startup_edit.h"
+#include "unit/startup/t_startup_edit.h"
 #include "net/t_sudp_in.h"
 
 namespace {

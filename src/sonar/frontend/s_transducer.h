@@ -7,7 +7,7 @@
 
 #include "core/store/h_database.h"
 #include "base/types.h"
-#include "sonar/net/net_source_type.h"
+#include "core/net/net_source_type.h"
 
 constexpr U32 TRANSDUCER_ROWS = 36;
 constexpr U32 TRANSDUCER_DEFAULT = 15;

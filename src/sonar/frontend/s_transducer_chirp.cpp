@@ -213,7 +213,7 @@ void TearDown(void) {
   UnregisterImaging(Spectrum_SI, kSI);
   UnregisterImaging(Spectrum_Imaging, kImaging);
   U_MENU_bUnregisterSubMenuItem(Chirp_Configuration, Local_Chirp_Reset);
-  U_MENU_bUnregisterMainMenuItem(Chirp_Configuration, startup_text::Setup);
+  U_MENU_bUnregisterMainMenuItem(Chirp_Configuration, menu_text::Setup);
   s_bChirpConfigMenuRegistered = FALSE;
   s_bChirpMenusRegistered = FALSE;
 }
@@ -251,7 +251,7 @@ void vMenuChirpConfig(BOOLEAN bEnable) {
   if (bEnable && (c2D || cDI || cSI)) {
     if (s_bChirpConfigMenuRegistered) return;
     log_me("[%d]%s: setup config config menu\n", __LINE__, __func__);
-    U_MENU_bRegisterMainSubMenu(Chirp_Configuration, startup_text::Setup, MENU_CHIRP_CONFIG, s_aChirpConfiguration,
+    U_MENU_bRegisterMainSubMenu(Chirp_Configuration, menu_text::Setup, MENU_CHIRP_CONFIG, s_aChirpConfiguration,
                                 s_aChirpConfiguration, nullptr, 1, M_ADVANCED);
     S_TRANSDUCER_vUpdateChirpImagingDIFreqMenu(yst2);
     S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu(yst3);

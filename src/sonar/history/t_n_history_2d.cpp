@@ -8,7 +8,7 @@
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/l_mutex.h"
-#include "unit/startup/main_start.h"
+#include "core/store/h_language.h"
 #include "gfx/raster/color.h"
 #include "gfx/raster/g_box.h"
 #include "gfx/text/g_fonts.h"

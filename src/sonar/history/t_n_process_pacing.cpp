@@ -2,7 +2,7 @@
 
 #include "core/store/h_database.h"
 #include "sonar/history/t_n_process_acc.h"
-#include "sonar/net/net_source_type.h"
+#include "core/net/net_source_type.h"
 #include "sonar/frontend/s_transducer.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "net/t_slp_client.h"
 #include "net/t_slp_client_connect.h"
 #include "sonar/history/t_n_history.h"
-#include "sonar/net/net_source_type.h"
+#include "core/net/net_source_type.h"
 #include "sonar/net/ping_stream.h"
 #include "sonar/frontend/s_transducer.h"
 #include "sonar/ping/t_n_ping.h"

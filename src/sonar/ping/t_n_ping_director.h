@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/net/u_networkdest.h"
-#include "sonar/net/net_source_type.h"
+#include "core/net/net_source_type.h"
 #include "sonar/ping/ping_descriptor.h"
 #include "sonar/net/ping_stream.h"
 #include "sonar/ping/u_ping.h"

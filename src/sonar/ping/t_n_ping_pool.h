@@ -3,7 +3,7 @@
 // SEMA_PING_QNE, on which the ping task waits.
 #pragma once
 
-#include "sonar/net/net_source_type.h"
+#include "core/net/net_source_type.h"
 #include "sonar/ping/ping_descriptor.h"
 
 constexpr U32 PING_POOL_DESCRIPTORS = 27;

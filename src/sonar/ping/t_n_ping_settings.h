@@ -7,7 +7,7 @@
 #include "base/types.h"
 #include "core/service/l_mbox.h"
 #include "unit/snapshot/t_view_review.h"
-#include "sonar/net/net_source_type.h"
+#include "core/net/net_source_type.h"
 
 // Creates the ping task's settings and items; bForce (factory defaults) writes them at
 // priority 2 instead of 15.

@@ -7,7 +7,7 @@
 #include "core/service/l_mbox.h"
 #include "base/types.h"
 #include "net/t_slp_client_connect.h"
-#include "sonar/net/net_source_type.h"
+#include "core/net/net_source_type.h"
 
 // Gives a kind back to the local transducer; FALSE (nothing changed) when the selected
 // transducer does not provide it (the down-looking kind is also accepted from a side-looking

@@ -11,7 +11,7 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_clock.h"
 #include "core/service/l_mutex.h"
-#include "unit/startup/main_start.h"
+#include "core/store/h_language.h"
 #include "ui/dialog/u_dialog.h"
 #include "ui/info/u_fonts.h"
 #include "ui/alarm/t_alarm.h"

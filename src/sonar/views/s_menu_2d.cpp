@@ -23,8 +23,8 @@ TEXT(Chart_Speed, "Chart Speed");
 }  // namespace sonar_menu_text
 
 using namespace sonar_menu_text;
-using startup_text::Alarms;
-using startup_text::Setup;
+using menu_text::Alarms;
+using menu_text::Setup;
 
 namespace {
 

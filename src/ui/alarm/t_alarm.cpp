@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-#include "unit/display/t_display.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
@@ -14,10 +13,10 @@
 #include "core/service/l_mbox.h"
 #include "core/service/l_mutex.h"
 #include "core/service/log_me.h"
-#include "unit/startup/main_start.h"
-#include "unit/startup/t_startup_services.h"
-#include "unit/startup/t_startup.h"
-#include "unit/startup/t_startup_states.h"
+#include "core/store/h_language.h"
+#include "ui/ui_neighbours.h"
+#include "core/store/run_state.h"
+#include "ui/menu/menu_texts.h"
 #include "core/net/u_gmsg.h"
 #include "core/net/u_networkdest.h"
 #include "base/layer_id.h"
@@ -106,8 +105,8 @@ GMSG_MAP_INFO s_ALARM_MsgMapInfo[] = {
 
 const T_ALARM_SEAMS* s_pSeams = nullptr;
 
-BOOLEAN s_realAddressReady(void) { return T_ETHERNET_bIsAddressReady(); }
-void s_realStandby(BOOLEAN bOn) { T_DISPLAY_vStandbyMode(bOn); }
+BOOLEAN s_realAddressReady(void) { return UI_neighbours().T_ETHERNET_bIsAddressReady(); }
+void s_realStandby(BOOLEAN bOn) { UI_neighbours().T_DISPLAY_vStandbyMode(bOn); }
 
 #define SEAM(name) ((s_pSeams != nullptr && s_pSeams->name != nullptr) ? s_pSeams->name : ::name)
 #define SEAM_OR(name, real) ((s_pSeams != nullptr && s_pSeams->name != nullptr) ? s_pSeams->name : real)
@@ -432,7 +431,7 @@ const DB_TEXT_TABLE s_environmentChoices[1] = {alarm_text::NMEA2K_Environment};
 const DB_TEXT_TABLE s_depthChoices[1] = {alarm_text::NMEA2K_Depth};
 
 void s_vAddSubMenuItem(const DB_TEXT_TABLE* pChoices, MENU_PRIORITY priority) {
-  SEAM(U_MENU_bRegisterMainSubMenu)(pChoices[0], startup_text::Alarms, priority, pChoices, pChoices, nullptr, 1,
+  SEAM(U_MENU_bRegisterMainSubMenu)(pChoices[0], menu_text::Alarms, priority, pChoices, pChoices, nullptr, 1,
                                     M_BASIC);
 }
 
@@ -463,9 +462,9 @@ void s_vAddNmeaMenus(void) {
 }
 
 void s_vRemoveNmeaMenus(void) {
-  SEAM(U_MENU_bUnregisterMainMenuItem)(alarm_text::NMEA2K_Depth, startup_text::Alarms);
-  SEAM(U_MENU_bUnregisterMainMenuItem)(alarm_text::NMEA2K_Engine, startup_text::Alarms);
-  SEAM(U_MENU_bUnregisterMainMenuItem)(alarm_text::NMEA2K_Environment, startup_text::Alarms);
+  SEAM(U_MENU_bUnregisterMainMenuItem)(alarm_text::NMEA2K_Depth, menu_text::Alarms);
+  SEAM(U_MENU_bUnregisterMainMenuItem)(alarm_text::NMEA2K_Engine, menu_text::Alarms);
+  SEAM(U_MENU_bUnregisterMainMenuItem)(alarm_text::NMEA2K_Environment, menu_text::Alarms);
   U_MENU_bUnregisterSubMenuItem(alarm_text::NMEA2K_Engine, Total_Fuel);
   for (const ENGINE_SELECTOR& row : s_engineSelectors) U_MENU_bUnregisterSubMenuItem(alarm_text::NMEA2K_Engine, row.pName);
 }

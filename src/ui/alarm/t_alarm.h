@@ -12,8 +12,7 @@
 // (unit/power/t_battery.h, unit/power/t_button.h) until the tone task lands.
 #pragma once
 
-#include "unit/power/t_battery.h"  // ALARM_SET_MESSAGE, ALARM_CLEAR_MESSAGE, TONE_SEQUENCE, TONE_BURST
-#include "unit/power/t_button.h"   // MSG_PLAY_TONE
+#include "board/devices/tone_types.h"  // TONE_SEQUENCE, TONE_BURST, MSG_PLAY_TONE
 #include "core/net/gmsg.h"
 #include "core/service/l_sema.h"
 #include "core/service/l_timer.h"
@@ -21,8 +20,34 @@
 #include "ui/keys/u_keyboard.h"
 #include "ui/menu/u_menu.h"
 
-// The 80 alarm slots. LOW_BATTERY_ALARM (5) and VOLTAGE_HIGH_WARNING (78) are declared with the
-// battery task.
+// ---- The alarm task's messages (mailbox from "TALR").
+// The slots of the battery task's low-battery alarm and input-voltage-high warning.
+constexpr U32 LOW_BATTERY_ALARM = 5;
+constexpr U32 VOLTAGE_HIGH_WARNING = 78;
+
+struct ALARM_SET_MESSAGE {
+  GENERIC_MESSAGE header;
+  U32 Priority;  // the alarm slot
+  BOOLEAN bExtended;
+  const void* pLeftIcon;
+  const void* pRightIcon;
+  DB_TEXT_TABLE pMessageString;
+  DB_TEXT_TABLE pLeftChoice;
+  DB_TEXT_TABLE pRightChoice;
+  void (*pFunctionCbLeftKeyAction)(void);
+  void (*pFunctionCbRightKeyAction)(void);
+  TONE_SEQUENCE InitialToneID;
+  const TONE_BURST* pInitialCustomTone;
+  TONE_SEQUENCE ReminderToneID;
+  const TONE_BURST* pReminderCustomTone;
+  void (*pFunctionAlarmCancel)(void);
+};
+struct ALARM_CLEAR_MESSAGE {
+  GENERIC_MESSAGE header;
+  U32 Priority;
+};
+
+// The 80 alarm slots.
 typedef enum tag_ALARM_PRIORITY : S32 {
   MOST_SERIOUS_ALARM = 0,
   HARDWARE_FAULT_ALARM = 1,

@@ -12,8 +12,8 @@
 #include "core/service/l_mbox.h"
 #include "core/service/l_sema.h"
 #include "core/service/log_me.h"
-#include "unit/startup/main_start.h"
-#include "unit/startup/t_startup_states.h"
+#include "core/store/h_language.h"
+#include "ui/menu/menu_texts.h"
 #include "gfx/raster/color.h"
 #include "gfx/raster/g_box.h"
 #include "gfx/image/g_icon.h"
@@ -110,14 +110,14 @@ void s_vWriteStaw(U32 u32Value) {
 }
 
 void s_vShowStart(void) {
-  TSEAM(bUnregisterMainMenuItem, U_MENU_bUnregisterMainMenuItem)(Stop_Timer, startup_text::Alarms);
-  TSEAM(bRegisterMainActionMenu, U_MENU_bRegisterMainActionMenu)(Start_Timer, startup_text::Alarms,
+  TSEAM(bUnregisterMainMenuItem, U_MENU_bUnregisterMainMenuItem)(Stop_Timer, menu_text::Alarms);
+  TSEAM(bRegisterMainActionMenu, U_MENU_bRegisterMainActionMenu)(Start_Timer, menu_text::Alarms,
                                                                   MENU_ALARM_TIMER_START, T_ALARM_vStartTimer, FALSE,
                                                                   M_BASIC);
 }
 void s_vShowStop(void) {
-  TSEAM(bUnregisterMainMenuItem, U_MENU_bUnregisterMainMenuItem)(Start_Timer, startup_text::Alarms);
-  TSEAM(bRegisterMainActionMenu, U_MENU_bRegisterMainActionMenu)(Stop_Timer, startup_text::Alarms,
+  TSEAM(bUnregisterMainMenuItem, U_MENU_bUnregisterMainMenuItem)(Start_Timer, menu_text::Alarms);
+  TSEAM(bRegisterMainActionMenu, U_MENU_bRegisterMainActionMenu)(Stop_Timer, menu_text::Alarms,
                                                                   MENU_ALARM_TIMER_START, T_ALARM_vClearTimer, FALSE,
                                                                   M_BASIC);
 }
@@ -341,7 +341,7 @@ void T_ALARM_vLoadTimerSetting(void) {
 }
 
 void T_ALARM_vRegisterTimerMenus(void) {
-  TSEAM(bRegisterMainActionMenu, U_MENU_bRegisterMainActionMenu)(Timer_Setup, startup_text::Alarms,
+  TSEAM(bRegisterMainActionMenu, U_MENU_bRegisterMainActionMenu)(Timer_Setup, menu_text::Alarms,
                                                                   MENU_ALARM_TIMER_SETUP, T_ALARM_vInitTimer, FALSE,
                                                                   M_BASIC);
   std::lock_guard<std::recursive_mutex> lock(s_lock);

@@ -13,8 +13,8 @@
 #include "core/service/l_mbox.h"
 #include "core/service/l_mutex.h"
 #include "core/service/log_me.h"
-#include "unit/startup/main_start.h"
-#include "unit/startup/t_startup_services.h"
+#include "core/store/h_language.h"
+#include "ui/ui_neighbours.h"
 #include "gfx/text/g_truetype.h"
 #include "base/layer_id.h"
 #include "gfx/view/t_view_frame.h"
@@ -71,7 +71,7 @@ U32 s_u32BuiltForState = 0xFFFFFFFF;
 const T_MESSAGEBOX_SEAMS* s_pSeams = nullptr;
 
 U32 s_realClock(void) { return H_TICK_u32ReadFreeRunningTimerInMilliSeconds(); }
-U32 s_realVersion(const char* pcPath) { return U_CHART_GENERIC_u32GetRavickDataVersionNumber(pcPath); }
+U32 s_realVersion(const char* pcPath) { return UI_neighbours().U_CHART_GENERIC_u32GetRavickDataVersionNumber(pcPath); }
 
 #define SEAM(name) ((s_pSeams != nullptr && s_pSeams->name != nullptr) ? s_pSeams->name : ::name)
 #define SEAM_OR(name, real) ((s_pSeams != nullptr && s_pSeams->name != nullptr) ? s_pSeams->name : real)

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "unit/startup/main_start.h"
+#include "core/store/h_language.h"
 #include "gfx/raster/color.h"
 #include "gfx/raster/g_box.h"
 #include "gfx/text/g_fonts.h"

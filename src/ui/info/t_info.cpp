@@ -13,8 +13,8 @@
 #include "core/service/l_mbox.h"
 #include "core/service/l_sema.h"
 #include "core/service/log_me.h"
-#include "unit/startup/main_start.h"
-#include "unit/startup/t_startup_states.h"
+#include "core/store/h_language.h"
+#include "ui/menu/menu_texts.h"
 #include "gfx/raster/color.h"
 #include "base/layer_id.h"
 #include "base/menu_priority.h"
@@ -196,9 +196,9 @@ MENU_USER_LEVEL s_eSubMenuLevel(void) {
 }
 
 void s_vRegisterSubMenus(MENU_USER_LEVEL level) {
-  U_MENU_bRegisterMainSubMenu(Select_Readouts, startup_text::Setup, MENU_DIGITAL_READOUTS, s_aSelectReadouts,
+  U_MENU_bRegisterMainSubMenu(Select_Readouts, menu_text::Setup, MENU_DIGITAL_READOUTS, s_aSelectReadouts,
                               s_aSelectReadouts, nullptr, 1, level);
-  U_MENU_bRegisterMainSubMenu(Select_Nav_Readouts, startup_text::Setup, MENU_DIGITAL_NAV_READOUTS,
+  U_MENU_bRegisterMainSubMenu(Select_Nav_Readouts, menu_text::Setup, MENU_DIGITAL_NAV_READOUTS,
                               s_aSelectNavReadouts, s_aSelectNavReadouts, nullptr, 1, level);
 }
 
@@ -225,9 +225,9 @@ void s_vNewData(const MESSAGE_NEW_DATA* m) {
 void s_vRunSystem(void) {
   if (!s_bRunSystemSeen) {
     s_bRunSystemSeen = true;
-    U_MENU_bRegisterMainSelectorMenu(Digits_Format, startup_text::Setup, MENU_DIGITS_FORMAT, FCID("SFMT"), 3,
+    U_MENU_bRegisterMainSelectorMenu(Digits_Format, menu_text::Setup, MENU_DIGITS_FORMAT, FCID("SFMT"), 3,
                                      s_aDigitsChoices, s_aDigitsValues, M_ADVANCED);
-    U_MENU_bRegisterMainSelectorMenu(Units_Depth, startup_text::Setup, MENU_UNITS_DEPTH, FCID("YUDP"), 3,
+    U_MENU_bRegisterMainSelectorMenu(Units_Depth, menu_text::Setup, MENU_UNITS_DEPTH, FCID("YUDP"), 3,
                                      s_aDepthChoices, s_aDepthValues, M_BASIC);
     T_INFO_vUpdateInfoboxChoices();
     s_bRunning = true;
@@ -334,7 +334,7 @@ void T_INFO_vUpdateInfoboxChoices(void) {
   const U32 view = s_u32FetchSetting(FCID("CVEW"), 0);
   const bool n2kView = view >= static_cast<U32>(NMEA2K_GAGUE_VIEW) && view <= static_cast<U32>(NMEA2K_DATA_VIEW);
   if (s_bFirstTime) {
-    U_MENU_bRegisterMainSelectorMenu(Digital_Readouts, startup_text::Setup, MENU_READOUTS_OPTION, FCID("SDBO"), 3,
+    U_MENU_bRegisterMainSelectorMenu(Digital_Readouts, menu_text::Setup, MENU_READOUTS_OPTION, FCID("SDBO"), 3,
                                      s_aDataBoxChoices, s_aDataBoxValues, M_ADVANCED);
     T_INFO_vStoreDataBoxOption(static_cast<DATA_BOXES_OPTION>(s_u32FetchSetting(FCID("SDBO"), DATA_BOXES_OVERLAY)));
     s_vRegisterSubMenus(s_eSubMenuLevel());

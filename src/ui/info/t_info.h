@@ -11,7 +11,7 @@
 
 #include "core/store/h_database.h"
 #include "core/service/l_timer.h"
-#include "unit/startup/t_startup.h"  // DATA_BOXES_OPTION
+#include "core/store/run_state.h"  // DATA_BOXES_OPTION
 #include "base/g_types.h"
 
 void T_INFO_vMain(void);

@@ -5,8 +5,8 @@
 
 #include "board/navmath/u_nav_position.h"
 #include "core/store/h_database.h"
-#include "unit/startup/main_start.h"
-#include "unit/startup/t_startup.h"
+#include "core/store/h_language.h"
+#include "core/store/run_state.h"
 #include "gfx/raster/color.h"
 #include "gfx/raster/g_box.h"
 #include "gfx/text/g_fonts.h"

@@ -9,7 +9,7 @@
 
 #include "board/util/u_convert.h"
 #include "board/navmath/u_nav_position.h"
-#include "unit/startup/main_start.h"
+#include "core/store/h_language.h"
 #include "gfx/text/g_fonts.h"
 #include "gfx/text/g_string.h"
 #include "ui/info/t_info.h"

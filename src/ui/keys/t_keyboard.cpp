@@ -18,7 +18,7 @@
 #include "core/service/l_sema.h"
 #include "core/service/l_timer.h"
 #include "core/service/log_me.h"
-#include "unit/startup/main_start.h"
+#include "core/store/h_language.h"
 #include "gfx/text/g_truetype.h"
 #include "base/layer_id.h"
 #include "base/menu_priority.h"

@@ -20,13 +20,13 @@
 #include "core/service/l_sema.h"
 #include "core/service/l_timer.h"
 #include "core/service/log_me.h"
-#include "unit/startup/main_start.h"
-#include "unit/startup/t_startup.h"
-#include "unit/startup/t_startup_states.h"
+#include "core/store/h_language.h"
+#include "core/store/run_state.h"
+#include "ui/menu/menu_texts.h"
 #include "gfx/raster/g_buffers.h"
 #include "gfx/text/g_string.h"
 #include "gfx/view/t_view_list.h"
-#include "unit/snapshot/t_view_snapshot.h"
+#include "ui/ui_neighbours.h"
 #include "base/menu_priority.h"
 #include "ui/keys/pos_script_en.h"
 #include "ui/keys/t_keyboard.h"
@@ -94,15 +94,15 @@ void s_vRealReleaseTimer(void) {
 void s_vRealSignal(SEMA sema) { L_SEMA_Signal(sema); }
 void s_vRealSplash(BOOLEAN bOn) {
   if (bOn) {
-    T_STARTUP_vRegisterSplashScreen();
+    UI_neighbours().T_STARTUP_vRegisterSplashScreen();
   } else {
-    T_STARTUP_vUnRegisterSplashScreen();
+    UI_neighbours().T_STARTUP_vUnRegisterSplashScreen();
   }
 }
 BOOLEAN s_bRealFileExists(const char* pPath) { return HOSTFS_access(pPath, R_OK) == 0 ? TRUE : FALSE; }
 FILE* s_pRealOpen(const char* pPath) { return HOSTFS_fopen(pPath, "rb"); }
 BOOLEAN s_bRealRequestPhoto(BITMAP** pp, const char* pPath) {
-  return T_VIEW_bRequestSnapshotImage(pp, pPath, SEMA_SERIAL_KEYBOARD_DISABLE);
+  return UI_neighbours().T_VIEW_bRequestSnapshotImage(pp, pPath, SEMA_SERIAL_KEYBOARD_DISABLE);
 }
 BOOLEAN s_bRealWaitPhoto(U32 u32Ms) { return L_SEMA_WaitTicks(SEMA_SERIAL_KEYBOARD_DISABLE, u32Ms) == lsSUCCESS ? TRUE : FALSE; }
 void s_vRealFreePhoto(BITMAP* p) {
@@ -121,7 +121,7 @@ void s_vRealSendKey(MBOX mailbox, U32 key, KEY_STATE state, U32 count, CURSOR_PO
   if (L_MBOX_Send(mailbox, m, EXTREMELY_HIGH_PRIORITY, 0) != 0) H_MEMORY_vFree(m);
 }
 void s_vRealBalloonMenu(void) {
-  U_MENU_bRegisterMainSelectorMenu(Demo_Balloons, startup_text::Setup, MENU_PRIORITY_0, FCID("SDBV"), 2,
+  U_MENU_bRegisterMainSelectorMenu(Demo_Balloons, menu_text::Setup, MENU_PRIORITY_0, FCID("SDBV"), 2,
                                    s_balloonChoices, s_balloonValues, M_ADVANCED);
 }
 

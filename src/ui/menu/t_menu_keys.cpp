@@ -11,8 +11,9 @@
 #include "core/service/l_sema.h"
 #include "core/service/l_timer.h"
 #include "core/service/log_me.h"
-#include "unit/startup/main_start.h"
-#include "unit/startup/t_startup.h"
+#include "core/store/h_language.h"
+#include "core/store/run_state.h"
+#include "ui/ui_neighbours.h"
 #include "base/layer_id.h"
 #include "gfx/view/u_view.h"
 #include "ui/menu/t_menu_open.h"
@@ -681,7 +682,7 @@ void s_vExitKey(void) {
   const ACTIVE_MENU kind = s_activeMenu;
   s_bMenuHidden = FALSE;
   if (s_bQuickConfigMenuDisplayed) {
-    T_STARTUP_vRemoveQuickConfigMenu();
+    UI_neighbours().T_STARTUP_vRemoveQuickConfigMenu();
     s_bQuickConfigMenuDisplayed = FALSE;
     s_activeMenu = NO_MENU;
     H_DATABASE_bUpdateValueU32(FCID("CMNU"), NO_MENU, P_NORMAL);

@@ -8,7 +8,7 @@
 
 #include "board/util/u_convert.h"
 #include "core/service/log_me.h"
-#include "unit/startup/main_start.h"
+#include "core/store/h_language.h"
 #include "gfx/text/g_fonts.h"
 #include "gfx/image/g_icon.h"
 #include "gfx/text/g_string.h"

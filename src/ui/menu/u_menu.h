@@ -13,14 +13,6 @@
 #include "base/menu_priority.h"
 #include "gfx/view/u_view.h"
 
-typedef enum tag_MENU_USER_LEVEL : U32 {
-  M_BASIC = 1,
-  M_ADVANCED = 2,
-  M_SUPER_USER = 3,
-  M_DIAGNOSTIC = 4,
-  M_EXCLUSIVE_BASIC = 5,
-} MENU_USER_LEVEL;
-
 typedef enum tag_TAB_PRIORITY : U32 {
   ALARM_TAB_PRIORITY = 0,
   SONAR_TAB_PRIORITY = 1,
@@ -61,14 +53,6 @@ typedef enum tag_MENU_CONTROL : U32 {
   M_LEFT_RIGHT_ACTION = 18,
   M_COMBO_BOX = 19,
 } MENU_CONTROL;
-
-// One row of a limits table; a row of unit U_NONE ends the table.
-typedef struct tag_MENU_LIMITS {
-  UNIT_TYPE Units;
-  float fMinimum;
-  float fMaximum;
-  float fIncrement;
-} MENU_LIMITS;
 
 // One row of the step levels of a variable-step slider, parallel to its limits table.
 typedef struct tag_MENU_STEP_LEVELS {

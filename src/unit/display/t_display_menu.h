@@ -5,7 +5,7 @@
 // it reads them and chooses its action. Neither holds it across a wait or a blocking call.
 #pragma once
 
-#include "sonar/net/net_source_type.h"  // SONAR_SOURCE_360
+#include "core/net/net_source_type.h"  // SONAR_SOURCE_360
 
 #include <mutex>
 

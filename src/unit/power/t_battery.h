@@ -8,34 +8,8 @@
 #include "core/service/l_clock.h"
 #include "core/service/l_mbox.h"
 #include "base/types.h"
-#include "instruments/sensors/t_tone.h"  // TONE_SEQUENCE, TONE_BURST
+#include "ui/alarm/t_alarm.h"  // ALARM_SET_MESSAGE, ALARM_CLEAR_MESSAGE, the alarm slots
 #include "ui/menu/u_menu.h"
-
-// ---- The alarm task's messages (mailbox from "TALR"), until the alarm task declares them.
-constexpr U32 LOW_BATTERY_ALARM = 5;
-constexpr U32 VOLTAGE_HIGH_WARNING = 78;
-
-struct ALARM_SET_MESSAGE {
-  GENERIC_MESSAGE header;
-  U32 Priority;  // the alarm slot
-  BOOLEAN bExtended;
-  const void* pLeftIcon;
-  const void* pRightIcon;
-  DB_TEXT_TABLE pMessageString;
-  DB_TEXT_TABLE pLeftChoice;
-  DB_TEXT_TABLE pRightChoice;
-  void (*pFunctionCbLeftKeyAction)(void);
-  void (*pFunctionCbRightKeyAction)(void);
-  TONE_SEQUENCE InitialToneID;
-  const TONE_BURST* pInitialCustomTone;
-  TONE_SEQUENCE ReminderToneID;
-  const TONE_BURST* pReminderCustomTone;
-  void (*pFunctionAlarmCancel)(void);
-};
-struct ALARM_CLEAR_MESSAGE {
-  GENERIC_MESSAGE header;
-  U32 Priority;
-};
 
 // The filter starts at 13 V (the register holds 13 times the filtered voltage).
 constexpr float BATTERY_REGISTER_START = 169.0f;

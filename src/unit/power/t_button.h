@@ -3,7 +3,7 @@
 #pragma once
 
 #include "unit/power/t_battery.h"
-#include "instruments/sensors/t_tone.h"  // TONE_BURST, TONE_SEQUENCE, MSG_PLAY_TONE
+#include "board/devices/tone_types.h"  // TONE_BURST, TONE_SEQUENCE, MSG_PLAY_TONE
 #include "core/store/h_database.h"
 #include "core/service/l_sema.h"
 #include "core/service/l_timer.h"

@@ -75,14 +75,6 @@ void H_PLATFORM_vSetup(void) {
   T_CHART_3D_vInitImageToolkit();
 }
 
-int nCurrentLanguage(void) {
-  U32 language = LANGUAGE_ENGLISH;
-  BOOLEAN valid = FALSE;
-  if (!H_DATABASE_bFetchU32(FCID("SLNG"), &language, &valid, nullptr) || !valid) return LANGUAGE_ENGLISH;
-  if (language >= NUMBER_OF_LANGUAGES) return LANGUAGE_ENGLISH;
-  return static_cast<int>(language);
-}
-
 void MAIN_vBindMailboxes(void) {
   for (const MBOX_SEMA_BINDING& binding : MAIN_MBOX_BINDINGS) L_MBOX_DefineSema(binding.mbox, binding.sema);
 }

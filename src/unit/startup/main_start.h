@@ -2,44 +2,14 @@
 // random generator, the board's graphics and chart-engine resources), binds the task
 // mailboxes to their wake-up semaphores, starts the "sync" thread, the serial task and the
 // start-up task, waits until the start-up task is ready and then starts every other task.
-// Also the start orders, the mailbox bindings, the hand-over flag and the current language.
+// Also the start orders, the mailbox bindings, and the hand-over flag.
 #pragma once
 
 #include <atomic>
 
 #include "base/types.h"
+#include "core/store/h_language.h"
 
-// The user-interface languages: the index into every 27-entry text table.
-typedef enum tag_LANGUAGE : U32 {
-  LANGUAGE_ENGLISH = 0,
-  LANGUAGE_DANISH = 1,
-  LANGUAGE_DUTCH = 2,
-  LANGUAGE_FINNISH = 3,
-  LANGUAGE_FRENCH = 4,
-  LANGUAGE_GERMAN = 5,
-  LANGUAGE_GREEK = 6,
-  LANGUAGE_HUNGARIAN = 7,
-  LANGUAGE_ITALIAN = 8,
-  LANGUAGE_NORWEGIAN = 9,
-  LANGUAGE_POLISH = 10,
-  LANGUAGE_PORTUGUESE = 11,
-  LANGUAGE_SPANISH = 12,
-  LANGUAGE_SWEDISH = 13,
-  LANGUAGE_CZECH = 14,
-  LANGUAGE_CROATIAN = 15,
-  LANGUAGE_RUSSIAN = 16,
-  LANGUAGE_BULGARIAN = 17,
-  LANGUAGE_ESTONIAN = 18,
-  LANGUAGE_LATVIAN = 19,
-  LANGUAGE_LITHUANIAN = 20,
-  LANGUAGE_TURKISH = 21,
-  LANGUAGE_JAPANESE = 22,
-  LANGUAGE_KOREAN = 23,
-  LANGUAGE_SIMPLIFIED_CHINESE = 24,
-  LANGUAGE_TRADITIONAL_CHINESE = 25,
-  LANGUAGE_ENGLISH_UNICODE = 26,
-  NUMBER_OF_LANGUAGES = 27,
-} LANGUAGE;
 
 // Set by the start-up task once its own initialisation is done; Main polls it.
 extern std::atomic<BOOLEAN> bStartupTaskInitialized;
@@ -67,9 +37,6 @@ extern const MBOX_SEMA_BINDING MAIN_MBOX_BINDINGS[MAIN_MBOX_BINDING_COUNT];
 // The board's one-time set-up: icon palette, SD card driver, chart block cache, the chart
 // engine's palette, six fonts, patterns and bitmaps, and the 3D chart's image toolkit.
 void H_PLATFORM_vSetup(void);
-// The user-interface language: "SLNG" when it exists, is valid and is below 27, else 0
-// (English). Every screen text lookup indexes its text table with it.
-int nCurrentLanguage(void);
 
 // Main's step that binds the 64 task mailboxes to their wake-up semaphores.
 void MAIN_vBindMailboxes(void);

@@ -20,29 +20,6 @@
 #include "unit/startup/t_startup_states.h"
 #include "gfx/icons_generated.h"
 
-// ---- Texts
-
-namespace startup_text {
-TABLE Views = T_STARTUP_ENGLISH_TEXT("Views");
-TABLE Alarms = T_STARTUP_ENGLISH_TEXT("Alarms");
-TABLE Setup = T_STARTUP_ENGLISH_TEXT("Setup");
-TABLE Accessories = T_STARTUP_ENGLISH_TEXT("Accessories");
-TABLE Language = T_STARTUP_ENGLISH_TEXT("Language");
-TABLE Sonar = T_STARTUP_ENGLISH_TEXT("Sonar");
-TABLE Water_Type = T_STARTUP_ENGLISH_TEXT("Water Type");
-TABLE Max_Depth = T_STARTUP_ENGLISH_TEXT("Max Depth");
-TABLE Connected_Transducer = T_STARTUP_ENGLISH_TEXT("Connected Transducer");
-TABLE Local_Time_Zone = T_STARTUP_ENGLISH_TEXT("Local Time Zone");
-TABLE Daylight_Saving_Time = T_STARTUP_ENGLISH_TEXT("Daylight Saving Time");
-TABLE Demonstration = T_STARTUP_ENGLISH_TEXT("Demonstration");
-TABLE Off = T_STARTUP_ENGLISH_TEXT("Off");
-TABLE Visible = T_STARTUP_ENGLISH_TEXT("Visible");
-TABLE Normal = T_STARTUP_ENGLISH_TEXT("Normal");
-TABLE Simulator = T_STARTUP_ENGLISH_TEXT("Simulator");
-TABLE System_Status = T_STARTUP_ENGLISH_TEXT("System Status");
-TABLE PC_Connect = T_STARTUP_ENGLISH_TEXT("PC Connect");
-}  // namespace startup_text
-
 // ---- State
 
 std::atomic<SYSTEM_STATE> s_eState{STATE_NORMAL_RUN};
@@ -59,7 +36,7 @@ std::atomic<DISCLAIMER> s_eDisclaimerState{DISCLAIMER_INACTIVE};
 
 namespace {
 
-using namespace startup_text;
+using namespace menu_text;
 
 constexpr const char* SOURCE_NAME = "./Working/SOURCE/t_startup";
 

@@ -28,7 +28,7 @@
 // ---- Texts
 
 namespace startup_draw_text {
-using startup_text::TABLE;
+using menu_text::TABLE;
 TABLE Press_MENU_for_Startup_Options = T_STARTUP_ENGLISH_TEXT("Press MENU for Startup Options");
 TABLE Press_Right_Cursor_Arrow_to_Select = T_STARTUP_ENGLISH_TEXT("Press Right Cursor Arrow to Select");
 TABLE Start_Up_Options = T_STARTUP_ENGLISH_TEXT("Start-Up Options");
@@ -508,7 +508,7 @@ void T_STARTUP_vDisplayStartupMenu(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER
   G_ICON_vPut(pBitmap, &Startup_CursorKey_icon, &keyPoint);
 
   // The width: 1.5 times the widest row text and 72, at most the bitmap's width.
-  DB_TEXT_TABLE aRows[MENU_ROWS] = {startup_text::Normal, startup_text::Simulator, startup_text::System_Status};
+  DB_TEXT_TABLE aRows[MENU_ROWS] = {menu_text::Normal, menu_text::Simulator, menu_text::System_Status};
   char aacRows[MENU_ROWS][ROW_BYTES];
   U32 u32Widest = 0;
   for (int i = 0; i < MENU_ROWS; i++) {
@@ -639,7 +639,7 @@ void T_STARTUP_vDrawSelfTestView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) 
 
   char acTitle[ROW_BYTES];
   const FONT_DEF* pTitleFont = s_pFont(19, true);
-  s_pcText(startup_text::System_Status, acTitle, sizeof(acTitle));
+  s_pcText(menu_text::System_Status, acTitle, sizeof(acTitle));
   const S32 s32TitleWidth = static_cast<S32>(G_STRING_u32GetWidth(pTitleFont, acTitle));
   s_vPut(pBitmap, x0 + (s32PanelWidth - s32TitleWidth) / 2, H - SELF_TEST_TITLE_HEIGHT + 12, s_colour(COLOR_TEXT),
          pTitleFont, acTitle);

@@ -1,6 +1,7 @@
-#include "net/t_startup_edit.h"
+#include "unit/startup/t_startup_edit.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -35,11 +36,10 @@ void T_STARTUP_EDIT_vFormatMACAddress(char* sAddress) {
 #include "core/gen/service_tables.h"
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
-#include "unit/startup/main_start.h"
+#include "core/store/h_language.h"
 #include "gfx/raster/color.h"
 #include "gfx/raster/g_box.h"
 #include "gfx/text/g_truetype.h"
-#include "net/t_ethernet.h"
 #include "ui/dialog/u_dialog.h"
 #include "gfx/text/u_wstring.h"
 

@@ -9,6 +9,16 @@
 #include "gfx/view/u_view.h"
 #include "ui/keys/u_keyboard.h"
 
+// CMD_ID_SAVE_IP_SETUP to the Ethernet task: the address form as the editor closed it.
+struct MSG_SAVE_IP_SETUP {
+  GENERIC_MESSAGE header;  // CMD_ID_SAVE_IP_SETUP
+  BOOLEAN bChanged;
+  BOOLEAN bDynamic;
+  char sIPAddress[17];
+  char sSubnetMask[17];
+  char sDefaultGateway[17];
+};
+
 // The fixed vendor prefix of the unit's MAC address; "SMAC" holds the other three bytes.
 constexpr U8 ETH_MAC_PREFIX[3] = {0x02, 0x54, 0x4c};
 

@@ -41,13 +41,13 @@ void U_FONTS_vSelectFontSet(U32 u32Language);
 BOOLEAN S_DETECT_bTransducerConnected(void);
 // The instrument readouts drawn over the self-test view.
 void T_INFO_vDrawInfoLayer_Instrumentation_SonarView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec);
-// The IP-address editor: net/t_startup_edit.h (below).
+// The IP-address editor: unit/startup/t_startup_edit.h (below).
 
 // ---- Network address and base map, shown by the system status view
 
-// The MAC and address texts: net/t_startup_edit.h; the address queries of the Ethernet task
+// The MAC and address texts: unit/startup/t_startup_edit.h; the address queries of the Ethernet task
 // (declared with the rest of them in net/t_ethernet_address.h).
-#include "net/t_startup_edit.h"
+#include "unit/startup/t_startup_edit.h"
 // TRUE when "SIPD" exists, is valid and TRUE (address by DHCP).
 BOOLEAN T_ETHERNET_bIsDynamic(void);
 // TRUE when the Ethernet interface is running and has an IPv4 address.

@@ -42,7 +42,7 @@ std::atomic<BOOLEAN> s_bInMenu{FALSE};
 
 namespace {
 
-using namespace startup_text;
+using namespace menu_text;
 
 // The start-up menu; the first three rows are shown.
 struct STARTUP_MENU_ROW {

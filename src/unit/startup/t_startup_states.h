@@ -13,6 +13,7 @@
 #include "core/service/l_timer.h"
 #include "unit/startup/t_startup.h"
 #include "gfx/text/u_wstring.h"
+#include "ui/menu/menu_texts.h"
 
 // ---- Texts of the start-up task. The English text in every language until translations
 // exist; they give way to the user-interface area's text tables of the same names.
@@ -24,13 +25,6 @@
 #define T_STARTUP_TEXT3(text) text, text, text
 #define T_STARTUP_TEXT9(text) T_STARTUP_TEXT3(text), T_STARTUP_TEXT3(text), T_STARTUP_TEXT3(text)
 
-namespace startup_text {
-typedef const char* const TABLE[DB_LANGUAGE_COUNT];
-extern TABLE Views, Alarms, Setup, Accessories;
-extern TABLE Language, Sonar, Water_Type, Max_Depth, Connected_Transducer, Local_Time_Zone, Daylight_Saving_Time;
-extern TABLE Demonstration, Off, Visible;
-extern TABLE Normal, Simulator, System_Status, PC_Connect;
-}  // namespace startup_text
 
 // ---- State set up by the start sequence
 

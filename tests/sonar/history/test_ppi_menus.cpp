@@ -43,8 +43,8 @@ void RunMenus(const std::function<void()>& body) {
   ChildResult r = TEST_RunInChild(
       [&] {
         if (!TEST_MENU_bStart()) _exit(2);
-        U_MENU_bRegisterTab(startup_text::Alarms, ALARM_TAB_PRIORITY, nullptr, M_BASIC);
-        U_MENU_bRegisterTab(startup_text::Accessories, ACCESSORY_TAB_PRIORITY, nullptr, M_BASIC);
+        U_MENU_bRegisterTab(menu_text::Alarms, ALARM_TAB_PRIORITY, nullptr, M_BASIC);
+        U_MENU_bRegisterTab(menu_text::Accessories, ACCESSORY_TAB_PRIORITY, nullptr, M_BASIC);
         for (const Pane& p : {FULL, HALF, PLUS_2D, PLUS_CHART, SIDE}) U_MENU_bRegisterEvivereMenu(p.view, p.split);
         TEST_MENU_vSync();
         body();
@@ -230,9 +230,9 @@ TEST(PpiMenus, RemovingTheSettingsClearsA360AlarmEntry) {
   static const MENU_LIMITS kLimits[] = {{U_NONE, 0.0f, 10.0f, 1.0f}};
   RunMenus([] {
     SetBow(0);
-    U_MENU_bRegisterMainSliderMenu(ppi_menu_text::Alarm_360, startup_text::Alarms, MENU_SPEED_ALARM, FCID("SSAS"), kLimits, nullptr,
+    U_MENU_bRegisterMainSliderMenu(ppi_menu_text::Alarm_360, menu_text::Alarms, MENU_SPEED_ALARM, FCID("SSAS"), kLimits, nullptr,
                                    nullptr, nullptr, M_BASIC);
-    U_MENU_bRegisterMainSliderMenu(kDepthAlarm, startup_text::Alarms, MENU_DEPTH_ALARM, FCID("YSDA"), kLimits,
+    U_MENU_bRegisterMainSliderMenu(kDepthAlarm, menu_text::Alarms, MENU_DEPTH_ALARM, FCID("YSDA"), kLimits,
                                    nullptr, nullptr, nullptr, M_BASIC);
     vMenuSweepingSonarSettings(TRUE);
     EXPECT_EQ(Titles(Tab("Alarms")), "Depth Alarm,360 Retract Alarm,360 Alarm");

@@ -28,7 +28,7 @@
 namespace {
 
 // The main menu's tab and actions are the tables the menu task already knows them by.
-using startup_text::Accessories;
+using menu_text::Accessories;
 const DB_TEXT_TABLE DeployMenu = ppi_menu_text::Deploy_360_Sonar;
 const DB_TEXT_TABLE RetractMenu = ppi_menu_text::Retract_360_Sonar;
 const T_INFO_TEXT Retract("Retract");
@@ -395,7 +395,7 @@ void T_N_HISTORY_vPodNewData(const MESSAGE_NEW_DATA* pMsg) {
       if (s_u32PodIsBowMounted != 0) {
         H_DATABASE_bUpdateValueFloat(FCID("SSAS"), 0.0f, P_NORMAL);
         for (const Pane& p : ALL_PANES) s_vUnhot(Retract, p.view, p.split);
-        P().U_MENU_bUnregisterMainMenuItem(ppi_menu_text::Retract_Alarm_360, startup_text::Alarms);
+        P().U_MENU_bUnregisterMainMenuItem(ppi_menu_text::Retract_Alarm_360, menu_text::Alarms);
         P().U_MENU_bUnregisterMainMenuItem(RetractMenu, Accessories);
         P().U_MENU_bUnregisterMainMenuItem(DeployMenu, Accessories);
         P().vMenuBowMounted360Offset(TRUE);

@@ -30,8 +30,8 @@ using ppi_menu_text::Deploy_360_Sonar;
 using ppi_menu_text::Retract_360_Sonar;
 using ppi_menu_text::Retract_Alarm_360;
 using ppi_menu_text::Sonar_Settings_360;
-using startup_text::Accessories;
-using startup_text::Alarms;
+using menu_text::Accessories;
+using menu_text::Alarms;
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "base/types.h"
 #include "gfx/view/u_view.h"
-#include "sonar/net/net_source_type.h"
+#include "core/net/net_source_type.h"
 
 constexpr U32 A_SCOPE_ROWS = 600;
 

@@ -1,7 +1,13 @@
-// The view task's table of neighbours.
+// The view task's table of the calls above it, filled from the unit's floor, which sees them all.
 #include <atomic>
 
 #include "gfx/view/t_view_services.h"
+#include "ui/dialog/u_dialog.h"
+#include "ui/info/t_info.h"
+#include "ui/info/t_info_box.h"
+#include "ui/keys/u_keyboard.h"
+#include "ui/menu/t_menu.h"
+#include "ui/menu/u_menu.h"
 
 namespace {
 

@@ -300,8 +300,8 @@ TEST_F(Review, PlaybackStartsOnlyWhenTheFileOpens) {
   EXPECT_EQ(u32("CVEW"), 53u);
   EXPECT_EQ(u32("CPSP"), 8u);
   EXPECT_EQ(u32("CRST"), 1000u);
-  // Beam mask 0x2A0F0000: CHIRP on in mode 15; N = 0xA: down imaging on (bit 27) at the
-  // "other" frequency, SSF4 462; side imaging off (bit 28); K = 1: SSF4 462.
+  // Beam mask 0x2A0F0000: CHIRP on in mode 15; N = 0xA: down-looking imaging on (bit 27) at the
+  // "other" frequency, SSF4 462; side-looking imaging off (bit 28); K = 1: SSF4 462.
   EXPECT_EQ(u32("SCFE"), 1u);
   EXPECT_EQ(u32("SCFT"), 15u);
   EXPECT_EQ(u32("SCIE"), 1u);
@@ -338,7 +338,7 @@ TEST_F(Review, SonarSetUpFromBeamMasks) {
   EXPECT_EQ(u32("SCJE"), 0u);
   EXPECT_EQ(u32("SSIF"), FCID("SSF1"));
   EXPECT_EQ(u32("SSF1"), 1210u);
-  // K = 0 with N = 0xC (8 or more): "SSF4" 462 for both, down imaging forced on.
+  // K = 0 with N = 0xC (8 or more): "SSF4" 462 for both, down-looking imaging forced on.
   T_VIEW_vSetupPlaybackSonar(0x1C000000);
   EXPECT_EQ(u32("SCIE"), 1u);
   EXPECT_EQ(u32("SCJE"), 1u);

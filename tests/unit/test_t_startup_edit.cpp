@@ -12,7 +12,7 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
 #include "net/t_ethernet.h"
-#include "net/t_startup_edit.h"
+#include "unit/startup/t_startup_edit.h"
 #include "support/service_fixture.h"
 
 namespace {
