@@ -22,7 +22,7 @@ class Model : public ::testing::Test {
 
 struct Features {
   BOOLEAN international1, international2, international3, international4, domestic, ice, fishFinder, d160x240,
-      d240x240, d240x320, downImaging, colour, cartography;
+      d240x240, d240x320, downLooking, colour, cartography;
   bool operator==(const Features&) const = default;
 };
 

@@ -14,7 +14,7 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
 #include "unit/startup/t_startup.h"
-#include "sonar/net/net_source_type.h"
+#include "core/net/net_source_type.h"
 #include "sonar/process/s_depth.h"
 #include "sonar/process/s_depth_candidates.h"
 #include "sonar/process/s_depthalarm.h"
@@ -188,7 +188,7 @@ TEST_F(ProcessTask, SettingsTakeTheirDefaultsAtStartAndOnAFactoryReset) {
       {"SDPO", 0, D_DEPTH, "Depth Offset", 15},         {"YDPO", 0, D_DEPTH, "Depth Offset", 15},
       {"SSZC", 0, D_UNKNOWN, nullptr, 15},              {"SSWA", 0, D_UNKNOWN, "Water Type", 15},
       {"YSWA", 0, D_UNKNOWN, "Water Type", 15},         {"SDBW", 2, D_UNKNOWN, "Nadiview Beam Width", 15},
-      {"SSFS", 5, D_UNKNOWN, "Fish ID Sensitivity", 15}, {"YSFS", 5, D_UNKNOWN, "Fish ID Sensitivity", 15},
+      {"SSFS", 5, D_UNKNOWN, "Zadi ZA Sensitivity", 15}, {"YSFS", 5, D_UNKNOWN, "Zadi ZA Sensitivity", 15},
       {"SSN8", 100, D_UNKNOWN, nullptr, 15},            {"SSN5", 80, D_UNKNOWN, nullptr, 15},
       {"SSN2", 160, D_UNKNOWN, nullptr, 15},            {"SSN4", 255, D_UNKNOWN, nullptr, 15},
       {"CSRB", 255, D_UNKNOWN, nullptr, 16},            {"BDEP", FCID("IDEP"), D_FCID, "Depth", 2},

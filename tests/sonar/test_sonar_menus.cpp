@@ -43,8 +43,8 @@ void RunMenus(const std::function<void()>& body) {
       [&] {
         if (!TEST_MENU_bStart()) _exit(2);
         U_MENU_bRegisterTab(Sonar, SONAR_TAB_PRIORITY, nullptr, M_BASIC);
-        U_MENU_bRegisterTab(startup_text::Setup, SETUP_TAB_PRIORITY, nullptr, M_BASIC);
-        U_MENU_bRegisterTab(startup_text::Alarms, ALARM_TAB_PRIORITY, nullptr, M_BASIC);
+        U_MENU_bRegisterTab(menu_text::Setup, SETUP_TAB_PRIORITY, nullptr, M_BASIC);
+        U_MENU_bRegisterTab(menu_text::Alarms, ALARM_TAB_PRIORITY, nullptr, M_BASIC);
         for (const VIEW_AND_SPLIT& v : All2DViews) U_MENU_bRegisterEvivereMenu(v.eView, v.eSplit);
         for (const VIEW_AND_SPLIT& v : AllSideViews) U_MENU_bRegisterEvivereMenu(v.eView, v.eSplit);
         for (const VIEW_AND_SPLIT& v : AllNadiviewViews) U_MENU_bRegisterEvivereMenu(v.eView, v.eSplit);

@@ -377,7 +377,7 @@ TEST_F(InfoLayers, MotorSpeedIconsMoveThePointDownAndShowARunningPropeller) {
   for (const char* id : {"IPRP", "IPPT", "IPCA"}) s_vDelete(id);
 }
 
-TEST_F(InfoLayers, SideImagingWithoutItsReadoutsShowsTheOverlayEvenWithBoxes) {
+TEST_F(InfoLayers, SideLookingImagingWithoutItsReadoutsShowsTheOverlayEvenWithBoxes) {
   s_vFloat("IDEP", 12.3f, D_DEPTH);
   s_vSlot(0, "BDEP", "IDEP");
   for (S32 v : {23, 35, 38, 39}) {
@@ -476,7 +476,7 @@ TEST_F(InfoLayers, CursorBarPictureAtItsRowBelowHach) {
   s_vPng(real, "info_layer_cursor_bar.png");
 }
 
-TEST_F(InfoLayers, BarStartsBesideTheColumnExceptInSideImagingWithoutReadouts) {
+TEST_F(InfoLayers, BarStartsBesideTheColumnExceptInSideLookingImagingWithoutReadouts) {
   s_vFloat("IDEP", 12.3f, D_DEPTH);
   s_vSlot(0, "BDEP", "IDEP");
   cursor(true);

@@ -22,25 +22,25 @@ NAME_TABLE(s_asDual50Si, "Dual Beam 200/50 kHz with 455/262 kHz Imaging");
 NAME_TABLE(s_as83Single, "83 kHz with 455 kHz Beam");
 NAME_TABLE(s_asSingle200, "Single Beam 200 kHz");
 NAME_TABLE(s_asDual50Hp, "Dual Beam 200/50 kHz High Power");
-NAME_TABLE(s_asSi800, "Side Imaging 455/800 kHz");
+NAME_TABLE(s_asSi800, "Side-Looking Imaging 455/800 kHz");
 NAME_TABLE(s_asDual83Hs, "Dual Beam 200/83 kHz High Speed");
-NAME_TABLE(s_asDi200, "Down Imaging 455/800 kHz with 200 kHz");
+NAME_TABLE(s_asDi200, "Down-Looking Imaging 455/800 kHz with 200 kHz");
 NAME_TABLE(s_as360, "360 Imaging");
-NAME_TABLE(s_asDi83, "Down Imaging 455/800 kHz with 200/83 kHz");
-NAME_TABLE(s_asDi50, "Down Imaging 455/800 kHz with 200/50 kHz");
+NAME_TABLE(s_asDi83, "Down-Looking Imaging 455/800 kHz with 200/83 kHz");
+NAME_TABLE(s_asDi50, "Down-Looking Imaging 455/800 kHz with 200/50 kHz");
 NAME_TABLE(s_asChirp50, "CHIRP 40-60 kHz");
 NAME_TABLE(s_asChirp83, "CHIRP 70-90 kHz");
 NAME_TABLE(s_asChirp200, "CHIRP 190-210 kHz");
 NAME_TABLE(s_asChirp50200, "CHIRP 40-60/190-210 kHz");
 NAME_TABLE(s_asChirp5083, "CHIRP 40-60/70-90 kHz");
 NAME_TABLE(s_asChirp83200, "CHIRP 70-90/190-210 kHz");
-NAME_TABLE(s_asSi455Dual50, "Side Imaging 455 kHz with 200/50 kHz");
+NAME_TABLE(s_asSi455Dual50, "Side-Looking Imaging 455 kHz with 200/50 kHz");
 NAME_TABLE(s_asMega83, "Imaging 455/800/1210 kHz with 200/83 kHz");
 NAME_TABLE(s_asChirpFull, "CHIRP 140-240 kHz");
-NAME_TABLE(s_asChirpDiFull, "CHIRP 140-240 kHz with Down Imaging 1210/800/455 kHz");
+NAME_TABLE(s_asChirpDiFull, "CHIRP 140-240 kHz with Down-Looking Imaging 1210/800/455 kHz");
 NAME_TABLE(s_asChirpAllFull, "CHIRP 140-240 kHz with Imaging 455/800/1210 kHz");
-NAME_TABLE(s_asChirpDi1210, "CHIRP 140-240 kHz with Down Imaging 1210/455 kHz");
-NAME_TABLE(s_asChirpSi1210, "CHIRP 140-240 kHz with Side Imaging 1210/455 kHz");
+NAME_TABLE(s_asChirpDi1210, "CHIRP 140-240 kHz with Down-Looking Imaging 1210/455 kHz");
+NAME_TABLE(s_asChirpSi1210, "CHIRP 140-240 kHz with Side-Looking Imaging 1210/455 kHz");
 #undef NAME_TABLE
 
 #define F(text) reinterpret_cast<const U8*>(text)

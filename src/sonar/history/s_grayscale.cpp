@@ -195,10 +195,10 @@ void S_GRAYSCALE_vRecalulateGrayScaleTable(GRAYSCALE_TABLE* pTable, U8 u8Sensiti
     frequency = hz > 900000 ? FCID("SSF1") : hz > 750000 ? FCID("SSF5") : FCID("SSF4");
   } else {
     transducer = s_u32Fetch(FCID("YST1"), 0);
-    if (u8Flags == GRAYSCALE_FLAGS_DOWN_IMAGING || u8Flags == GRAYSCALE_FLAGS_DOWN_DYNAMIC) {
+    if (u8Flags == GRAYSCALE_FLAGS_DOWN_LOOKING || u8Flags == GRAYSCALE_FLAGS_DOWN_DYNAMIC) {
       frequency = s_u32Fetch(FCID("YDIF"), FCID("SSF4"));
       generation = s_u32Fetch(FCID("MST2"), 0);
-    } else if (u8Flags == GRAYSCALE_FLAGS_SIDE_IMAGING || u8Flags == GRAYSCALE_FLAGS_SIDE_DYNAMIC) {
+    } else if (u8Flags == GRAYSCALE_FLAGS_SIDE_LOOKING || u8Flags == GRAYSCALE_FLAGS_SIDE_DYNAMIC) {
       frequency = s_u32Fetch(FCID("YSIF"), FCID("SSF4"));
       generation = s_u32Fetch(FCID("MST3"), 0);
     }
@@ -253,7 +253,7 @@ void S_GRAYSCALE_vRecalulateGrayScaleTable(GRAYSCALE_TABLE* pTable, U8 u8Sensiti
     if (u8Flags == GRAYSCALE_FLAGS_360) {
       row += 10;
     } else if (generation == 0 &&
-               (u8Flags == GRAYSCALE_FLAGS_DOWN_IMAGING || u8Flags == GRAYSCALE_FLAGS_SIDE_IMAGING)) {
+               (u8Flags == GRAYSCALE_FLAGS_DOWN_LOOKING || u8Flags == GRAYSCALE_FLAGS_SIDE_LOOKING)) {
       generation = 2;
     }
     row = s_u32ClipRow(row);

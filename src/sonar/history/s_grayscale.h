@@ -29,8 +29,8 @@ constexpr U32 GRAYSCALE_SIDE_PALETTE_BASE = 200;
 
 // Which picture a table serves (u8Flags of the rebuild).
 constexpr U8 GRAYSCALE_FLAGS_2D = 0;
-constexpr U8 GRAYSCALE_FLAGS_DOWN_IMAGING = 2;
-constexpr U8 GRAYSCALE_FLAGS_SIDE_IMAGING = 3;
+constexpr U8 GRAYSCALE_FLAGS_DOWN_LOOKING = 2;
+constexpr U8 GRAYSCALE_FLAGS_SIDE_LOOKING = 3;
 constexpr U8 GRAYSCALE_FLAGS_SIDE_DYNAMIC = 4;
 constexpr U8 GRAYSCALE_FLAGS_DOWN_DYNAMIC = 5;
 constexpr U8 GRAYSCALE_FLAGS_360 = 6;

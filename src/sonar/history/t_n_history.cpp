@@ -311,11 +311,11 @@ void s_vTransducerChange(void) {
 }
 
 // The side-looking imaging views, for the "YASR" delay.
-bool s_bSideImagingView(LAYER_ID v) { return s_bIn(v, {23, 27, 28, 29, 33, 35, 36, 38, 39, 54, 55, 59, 61}); }
+bool s_bSideLookingView(LAYER_ID v) { return s_bIn(v, {23, 27, 28, 29, 33, 35, 36, 38, 39, 54, 55, 59, 61}); }
 
 void s_vYasrDelay(void) {
   T_N_HISTORY_COPIES& c = *T_N_HISTORY_pCopies();
-  if (s_bSideImagingView(U_VIEW_eCurrentView())) {
+  if (s_bSideLookingView(U_VIEW_eCurrentView())) {
     if (U_PING_eGetNetworkClientState(3) == NETWORK_CLIENT_STATE_CONNECTED && T_N_HISTORY_bSweepingUsedAsSide()) {
       float f = 0.0f;
       if (H_DATABASE_bFetchFloat(FCID("YSSR"), &f, nullptr, nullptr)) {

@@ -101,12 +101,12 @@ void s_vImagingTables(GRAYSCALE_TABLE* tables, FOURCHARID freq, S32 sensitivity,
 }
 void s_vSITables(void) {
   s_vImagingTables(SidescanGrayScaleTable, C().fcidSIFreq, C().s32SideScanSensitivity, C().u32SideScanGamma,
-                   C().u32SideScanContrast, GRAYSCALE_FLAGS_SIDE_DYNAMIC, GRAYSCALE_FLAGS_SIDE_IMAGING);
+                   C().u32SideScanContrast, GRAYSCALE_FLAGS_SIDE_DYNAMIC, GRAYSCALE_FLAGS_SIDE_LOOKING);
   SiZoomWin.bForceUpdate = TRUE;
 }
 void s_vDITables(void) {
   s_vImagingTables(NadiviewGrayScaleTable, C().fcidDIFreq, C().s32NadiviewSensitivity, C().u32NadiviewGamma,
-                   C().u32NadiviewContrast, GRAYSCALE_FLAGS_DOWN_DYNAMIC, GRAYSCALE_FLAGS_DOWN_IMAGING);
+                   C().u32NadiviewContrast, GRAYSCALE_FLAGS_DOWN_DYNAMIC, GRAYSCALE_FLAGS_DOWN_LOOKING);
   DiZoomWin.bForceUpdate = TRUE;
 }
 void s_vSweepTable(void) {

@@ -7,7 +7,7 @@
 #include "core/store/h_database.h"
 #include "core/service/l_sema.h"
 #include "unit/startup/t_startup.h"
-#include "sonar/net/net_source_type.h"
+#include "core/net/net_source_type.h"
 #include "sonar/process/s_depth_candidates.h"
 #include "sonar/process/s_filter.h"
 #include "sonar/frontend/s_transducer.h"
@@ -26,7 +26,7 @@ TEXTS Depth_Alarm = U_WSTRING_ENGLISH_TEXTS("Depth Alarm");
 TEXTS Depth_Offset = U_WSTRING_ENGLISH_TEXTS("Depth Offset");
 TEXTS Water_Type = U_WSTRING_ENGLISH_TEXTS("Water Type");
 TEXTS Nadiview_Beam_Width = U_WSTRING_ENGLISH_TEXTS("Nadiview Beam Width");
-TEXTS Fish_ID_Sensitivity = U_WSTRING_ENGLISH_TEXTS("Fish ID Sensitivity");
+TEXTS Zadi_ZA_Sensitivity = U_WSTRING_ENGLISH_TEXTS("Zadi ZA Sensitivity");
 TEXTS Depth = U_WSTRING_ENGLISH_TEXTS("Depth");
 }  // namespace text
 
@@ -154,8 +154,8 @@ void T_N_PROCESS_vRegisterDatabaseItems(BOOLEAN bForceFactoryDefaults) {
   Subscribe(FCID("YSWA"));
   WriteU32(FCID("SDBW"), 2, p, D_UNKNOWN, text::Nadiview_Beam_Width);
   Subscribe(FCID("SDBW"));
-  WriteU32(FCID("SSFS"), 5, p, D_UNKNOWN, text::Fish_ID_Sensitivity);
-  WriteU32(FCID("YSFS"), 5, p, D_UNKNOWN, text::Fish_ID_Sensitivity);
+  WriteU32(FCID("SSFS"), 5, p, D_UNKNOWN, text::Zadi_ZA_Sensitivity);
+  WriteU32(FCID("YSFS"), 5, p, D_UNKNOWN, text::Zadi_ZA_Sensitivity);
   Subscribe(FCID("YSFS"));
   WriteU32(FCID("SSN8"), 100, p);
   WriteU32(FCID("SSN5"), 80, p);

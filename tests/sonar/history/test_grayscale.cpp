@@ -111,7 +111,7 @@ TEST_F(GrayScale, SideLookingGammaKnees) {
       {5, 16, 31}, {5, 60, 26}, {5, 117, 20}, {5, 150, 8}, {5, 174, 0},
   };
   for (const CASE& k : cases) {
-    Build(20, k.gamma, 10, POST_PROCESS_SIDESCAN, 0, GRAYSCALE_FLAGS_SIDE_IMAGING);
+    Build(20, k.gamma, 10, POST_PROCESS_SIDESCAN, 0, GRAYSCALE_FLAGS_SIDE_LOOKING);
     EXPECT_EQ(index[k.amplitude], k.index) << int(k.gamma) << " " << k.amplitude;
     EXPECT_EQ(index[15], 31);
     EXPECT_EQ(index[175], 0);
@@ -140,7 +140,7 @@ TEST_F(GrayScale, RebuildTakesFrequencyAndGenerationFromTheStore) {
   // Side-looking imaging with "MST3" 0 counts as generation 2: the 455 kHz Gen2 row 5.
   Set("YSIF", FCID("SSF4"));
   Set("MST3", 0);
-  EXPECT_EQ(Colors(Build(5, 10, 10, POST_PROCESS_SIDESCAN, 0, GRAYSCALE_FLAGS_SIDE_IMAGING)),
+  EXPECT_EQ(Colors(Build(5, 10, 10, POST_PROCESS_SIDESCAN, 0, GRAYSCALE_FLAGS_SIDE_LOOKING)),
             Direct(POST_PROCESS_SIDESCAN, 115, 250));
   // Playback: the recorded frequency picks the tables, generation 0 (taken as 2 here).
   Set("CCST", 11);
@@ -150,7 +150,7 @@ TEST_F(GrayScale, RebuildTakesFrequencyAndGenerationFromTheStore) {
   } cases[] = {{1000000, 25, 200}, {800000, 26, 180}, {500000, 55, 235}, {900000, 26, 180}, {750000, 55, 235}};
   for (const CASE& k : cases) {
     Set("CPFS", k.hz);
-    EXPECT_EQ(Colors(Build(15, 10, 10, POST_PROCESS_SIDESCAN, 0, GRAYSCALE_FLAGS_SIDE_IMAGING)),
+    EXPECT_EQ(Colors(Build(15, 10, 10, POST_PROCESS_SIDESCAN, 0, GRAYSCALE_FLAGS_SIDE_LOOKING)),
               Direct(POST_PROCESS_SIDESCAN, k.lower, k.upper))
         << k.hz;
   }
@@ -166,8 +166,8 @@ TEST_F(GrayScale, MissingItemsTakeTheirDefaults) {
     U8 lower, upper;
   } cases[] = {
       {"2D", 10, GRAYSCALE_FLAGS_2D, POST_PROCESS_NONE, 43, 123},
-      {"side imaging, 455 kHz Gen2", 5, GRAYSCALE_FLAGS_SIDE_IMAGING, POST_PROCESS_SIDESCAN, 115, 250},
-      {"down imaging, 455 kHz Gen2", 5, GRAYSCALE_FLAGS_DOWN_IMAGING, POST_PROCESS_SIDESCAN, 115, 250},
+      {"side-looking imaging, 455 kHz Gen2", 5, GRAYSCALE_FLAGS_SIDE_LOOKING, POST_PROCESS_SIDESCAN, 115, 250},
+      {"down-looking imaging, 455 kHz Gen2", 5, GRAYSCALE_FLAGS_DOWN_LOOKING, POST_PROCESS_SIDESCAN, 115, 250},
       {"side dynamic, plain 455 kHz", 15, GRAYSCALE_FLAGS_SIDE_DYNAMIC, POST_PROCESS_SIDESCAN, 55, 235},
       {"down dynamic, plain 455 kHz", 15, GRAYSCALE_FLAGS_DOWN_DYNAMIC, POST_PROCESS_SIDESCAN, 55, 235},
   };
@@ -228,9 +228,9 @@ TEST_F(GrayScale, DynamicTableValues) {
 
 TEST_F(GrayScale, ContrastShapesAndMissingBlock) {
   Set("YSIF", FCID("SSF4"));
-  const std::vector<COLOR> neutral = Colors(Build(15, 10, 10, POST_PROCESS_SIDESCAN, 0, GRAYSCALE_FLAGS_SIDE_IMAGING));
+  const std::vector<COLOR> neutral = Colors(Build(15, 10, 10, POST_PROCESS_SIDESCAN, 0, GRAYSCALE_FLAGS_SIDE_LOOKING));
   for (U8 contrast : {0, 4, 15, 20}) {
-    const std::vector<COLOR> c = Colors(Build(15, 10, contrast, POST_PROCESS_SIDESCAN, 0, GRAYSCALE_FLAGS_SIDE_IMAGING));
+    const std::vector<COLOR> c = Colors(Build(15, 10, contrast, POST_PROCESS_SIDESCAN, 0, GRAYSCALE_FLAGS_SIDE_LOOKING));
     EXPECT_NE(c, neutral) << int(contrast);
     for (U32 a = 1; a < 256; a++) {
       ASSERT_LE(c[a], c[a - 1]) << int(contrast) << " " << a;  // stronger never lighter
@@ -239,15 +239,15 @@ TEST_F(GrayScale, ContrastShapesAndMissingBlock) {
     }
   }
   S_GRAYSCALE_vSetBlockSource([](U32) -> void* { return nullptr; });
-  EXPECT_EQ(Colors(Build(15, 10, 4, POST_PROCESS_SIDESCAN, 0, GRAYSCALE_FLAGS_SIDE_IMAGING)), neutral);
+  EXPECT_EQ(Colors(Build(15, 10, 4, POST_PROCESS_SIDESCAN, 0, GRAYSCALE_FLAGS_SIDE_LOOKING)), neutral);
 }
 
 TEST_F(GrayScale, OutOfRangeSettingsBuildBoundedTables) {
   Set("YSIF", FCID("SSF4"));
-  EXPECT_EQ(Colors(Build(120, 10, 10, POST_PROCESS_SIDESCAN, 0, GRAYSCALE_FLAGS_SIDE_IMAGING)),
-            Colors(Build(30, 10, 10, POST_PROCESS_SIDESCAN, 0, GRAYSCALE_FLAGS_SIDE_IMAGING)));
+  EXPECT_EQ(Colors(Build(120, 10, 10, POST_PROCESS_SIDESCAN, 0, GRAYSCALE_FLAGS_SIDE_LOOKING)),
+            Colors(Build(30, 10, 10, POST_PROCESS_SIDESCAN, 0, GRAYSCALE_FLAGS_SIDE_LOOKING)));
   EXPECT_EQ(Colors(Build(255, 10, 10, POST_PROCESS_SIDESCAN, 0, GRAYSCALE_FLAGS_360)),
-            Colors(Build(30, 10, 10, POST_PROCESS_SIDESCAN, 0, GRAYSCALE_FLAGS_SIDE_IMAGING)));
+            Colors(Build(30, 10, 10, POST_PROCESS_SIDESCAN, 0, GRAYSCALE_FLAGS_SIDE_LOOKING)));
   // 2D sensitivity 200: both clips 0, the upper raised to 1; amplitudes above 2 are full.
   const std::vector<COLOR> t = Colors(Build(200, 20, 10, POST_PROCESS_NONE, 0, 0));
   for (U32 a = 0; a < 256; a++) ASSERT_EQ(t[a], a <= 2 ? 0 : 31) << a;
@@ -255,7 +255,7 @@ TEST_F(GrayScale, OutOfRangeSettingsBuildBoundedTables) {
   const std::vector<COLOR> steep = Colors(Build(10, 255, 255, POST_PROCESS_NONE, 0, 0));
   for (U32 a = 0; a < 256; a++) ASSERT_LE(steep[a], 31) << a;
   for (U8 g : {0, 30, 255}) {
-    const std::vector<COLOR> side = Colors(Build(10, g, 255, POST_PROCESS_SIDESCAN, 0, GRAYSCALE_FLAGS_SIDE_IMAGING));
+    const std::vector<COLOR> side = Colors(Build(10, g, 255, POST_PROCESS_SIDESCAN, 0, GRAYSCALE_FLAGS_SIDE_LOOKING));
     for (U32 a = 0; a < 256; a++) ASSERT_TRUE(side[a] >= 200 && side[a] <= 231) << int(g) << " " << a;
   }
 }

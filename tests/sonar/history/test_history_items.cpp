@@ -195,7 +195,7 @@ TEST_F(HistoryItems, SimulationWithThe360TransducerFeedsThe360Source) {
   EXPECT_EQ(U("YST1"), 0u);
 }
 
-TEST_F(HistoryItems, DownImagingTransducer34SetsTheAmplitudeByClutterMode) {
+TEST_F(HistoryItems, DownLookingTransducer34SetsTheAmplitudeByClutterMode) {
   for (auto [tvg, amplitude, word] : {std::tuple{FALSE, 40u, "Max"}, std::tuple{TRUE, 30u, "Clear"}}) {
     H_DATABASE_vInit();
     H_DATABASE_bUpdateValueU32(FCID("YST2"), 34, P_NORMAL);

@@ -1,6 +1,6 @@
 // The sonar history's windows: nine ring pictures (one pixel column per ping), which beam feeds
 // which pane in each sonar view, and the predicates that tell what a view shows. Beams 0-4 are
-// acquired (2D low, 2D high, side left, side right, down imaging); 5 is the blended 2D picture,
+// acquired (2D low, 2D high, side left, side right, down-looking imaging); 5 is the blended 2D picture,
 // 6 the combined down-looking picture; 255 none.
 #pragma once
 
