@@ -1,13 +1,15 @@
 // Benchmarks of the JPEG 2000 decoder's whole decode: reading, tier 1, dequantisation, inverse
 // wavelet, colour transform and sample delivery through the output callback.
 //
-// The image: 8-bit RGB, 4096 x 4096 in 512 x 512 tiles (the tests' seeded image, opj_compress
-// defaults otherwise: 6 resolutions, 64 x 64 code-blocks, one layer), once with the reversible
-// 5-3 wavelet and once with the 9-7 one (-I).
-// - The whole image at full resolution and reduced by 4 and by 8 (property 23; libopenjp2's
-//   opj_set_decoded_resolution_factor 2 and 3), in output Mpixel/s.
+// The image: 8-bit RGB, 4096 x 4096 in 512 x 512 tiles and as one tile (the tests' seeded image,
+// opj_compress defaults otherwise: 6 resolutions, 64 x 64 code-blocks, one layer), once with the
+// reversible 5-3 wavelet and once with the 9-7 one (-I).
+// - The whole image at full resolution and reduced by 2, 4 and 8 (property 23; libopenjp2's
+//   opj_set_decoded_resolution_factor 1, 2 and 3), in output Mpixel/s.
 // - A 512 x 512 region centred on a tile corner, so it meets four tiles (JP2_Decompress_Region;
-//   opj_set_decode_area).
+//   opj_set_decode_area); in the one-tile image the same place.
+// - The bytes our decoder reads through its read callback (read_MiB), which for a region of
+//   the tiled image are the tile-parts it needs.
 // - Peak memory of each case in MiB: ours counted through the allocate callback; libopenjp2's as
 //   the peak of live heap bytes counted by the malloc interposer below during its run (it
 //   includes the decoded image it keeps). The interposer is left out of sanitizer builds,
@@ -148,11 +150,18 @@ S32 Release(void* block, JP2_Callback_Param param) {
   return 0;
 }
 
+// The codestream in memory, with the bytes the decoder has read.
+struct Input {
+  const std::string* bytes = nullptr;
+  U64 read = 0;
+};
+
 U32 ReadMemory(U8* destination, U32 offset, U32 count, JP2_Callback_Param param) {
-  const std::string* bytes = reinterpret_cast<const std::string*>(param);
-  if (offset >= bytes->size()) return 0;
-  size_t n = std::min<size_t>(count, bytes->size() - offset);
-  std::memcpy(destination, bytes->data() + offset, n);
+  Input* input = reinterpret_cast<Input*>(param);
+  if (offset >= input->bytes->size()) return 0;
+  size_t n = std::min<size_t>(count, input->bytes->size() - offset);
+  std::memcpy(destination, input->bytes->data() + offset, n);
+  input->read += n;
   return static_cast<U32>(n);
 }
 
@@ -169,27 +178,28 @@ S32 Output(const void* samples, S16, U32, U32, U32 count, JP2_Callback_Param par
   return 0;
 }
 
-// The compressed image, 5-3 or 9-7; "" when opj_compress fails.
-const std::string& Codestream(bool irreversible) {
-  static std::map<bool, std::string> s_files;
-  auto found = s_files.find(irreversible);
+// The compressed image, 5-3 or 9-7, tiled or one tile; "" when opj_compress fails.
+const std::string& Codestream(bool irreversible, bool tiled) {
+  static std::map<std::pair<bool, bool>, std::string> s_files;
+  auto found = s_files.find({irreversible, tiled});
   if (found != s_files.end()) return found->second;
   TEST_JP2_Case c;
-  c.name = std::string("bench-output-rgb-") + (irreversible ? "97" : "53");
+  c.name = std::string("bench-output-rgb-") + (irreversible ? "97" : "53") + (tiled ? "" : "-one-tile");
   c.image.width = c.image.height = kSide;
   c.image.components = 3;
   c.image.depth = 8;
   c.image.seed = 29;
-  c.options = {"-t", std::to_string(kTile) + "," + std::to_string(kTile)};
+  if (tiled) c.options = {"-t", std::to_string(kTile) + "," + std::to_string(kTile)};
   if (irreversible) c.options.push_back("-I");
   c.extension = "j2k";
   std::string error;
   std::string path = TEST_JP2_Compress(c, &error);
-  return s_files[irreversible] = path.empty() ? std::string() : TEST_JP2_ReadFile(path);
+  return s_files[{irreversible, tiled}] = path.empty() ? std::string() : TEST_JP2_ReadFile(path);
 }
 
 // What one case decodes: the reduction exponent, and a region (x1 > x0) in output pixels.
 struct Case {
+  bool tiled = true;
   U32 reduce = 0;
   U32 x0 = 0, x1 = 0, y0 = 0, y1 = 0;
   U64 OutputPixels(void) const {
@@ -200,8 +210,9 @@ struct Case {
 };
 
 // The 512 x 512 region around the corner shared by four tiles.
-Case RegionCase(void) {
+Case RegionCase(bool tiled = true) {
   Case c;
+  c.tiled = tiled;
   c.x0 = c.y0 = 4 * kTile - kTile / 2;
   c.x1 = c.y1 = 4 * kTile + kTile / 2;
   return c;
@@ -213,19 +224,22 @@ Case RegionCase(void) {
 struct Timing {
   double ours = 0, theirs = 0;
   int64_t ours_peak = 0, theirs_peak = 0;
+  U64 ours_read = 0, file_bytes = 0;
 };
 
 struct RatioTable {
   std::map<std::string, Timing> cases;
   ~RatioTable() {
     if (cases.empty()) return;
-    std::printf("\n%-20s %12s %12s %8s %14s %14s\n", "case", "ours ms", "libopenjp2", "ratio", "ours peak MiB",
-                "theirs peak");
+    std::printf("\n%-28s %12s %12s %8s %14s %14s %16s\n", "case", "ours ms", "libopenjp2", "ratio", "ours peak MiB",
+                "theirs peak", "ours read MiB");
     for (const auto& [name, t] : cases) {
       if (t.ours <= 0 || t.theirs <= 0) continue;
-      std::printf("%-20s %12.1f %12.1f %8.3f %14.1f %14.1f\n", name.c_str(), 1e3 * t.ours, 1e3 * t.theirs,
-                  t.ours / t.theirs, static_cast<double>(t.ours_peak) / (1024.0 * 1024.0),
-                  static_cast<double>(t.theirs_peak) / (1024.0 * 1024.0));
+      std::printf("%-28s %12.1f %12.1f %8.3f %14.1f %14.1f %7.2f of %5.2f\n", name.c_str(), 1e3 * t.ours,
+                  1e3 * t.theirs, t.ours / t.theirs, static_cast<double>(t.ours_peak) / (1024.0 * 1024.0),
+                  static_cast<double>(t.theirs_peak) / (1024.0 * 1024.0),
+                  static_cast<double>(t.ours_read) / (1024.0 * 1024.0),
+                  static_cast<double>(t.file_bytes) / (1024.0 * 1024.0));
     }
   }
 };
@@ -233,7 +247,7 @@ struct RatioTable {
 RatioTable s_ratios;
 
 std::string CaseName(bool irreversible, const Case& c) {
-  std::string name = irreversible ? "97_" : "53_";
+  std::string name = std::string(irreversible ? "97_" : "53_") + (c.tiled ? "" : "onetile_");
   if (c.x1 > c.x0) return name + "region512";
   return name + (c.reduce == 0 ? "full" : "reduce" + std::to_string(1u << c.reduce));
 }
@@ -255,21 +269,24 @@ void Report(benchmark::State& state, const Case& c, int64_t peak_bytes) {
 }
 
 void BM_Ours(benchmark::State& state, bool irreversible, Case c) {
-  const std::string& bytes = Codestream(irreversible);
+  const std::string& bytes = Codestream(irreversible, c.tiled);
   if (bytes.empty()) {
     state.SkipWithError("opj_compress could not make the image");
     return;
   }
   int64_t peak = 0;
+  U64 read = 0;
   Timing& timing = s_ratios.cases[CaseName(irreversible, c)];
   for (auto _ : state) {
     double start = ThreadSeconds();
     Counted counted;
+    Input input;
+    input.bytes = &bytes;
     Sink sink;
     JP2_Decomp_Handle handle = nullptr;
     JP2_Callback_Param memory = reinterpret_cast<JP2_Callback_Param>(&counted);
     int result = JP2_Decompress_Start(&handle, Allocate, memory, Release, memory, ReadMemory,
-                                      reinterpret_cast<JP2_Callback_Param>(&bytes));
+                                      reinterpret_cast<JP2_Callback_Param>(&input));
     if (result == JP2_OK && c.reduce != 0)
       result = JP2_Decompress_SetProp(handle, JP2_PROP_REDUCTION, std::intptr_t{1} << c.reduce);
     if (result == JP2_OK) {
@@ -284,10 +301,14 @@ void BM_Ours(benchmark::State& state, bool irreversible, Case c) {
     }
     benchmark::DoNotOptimize(sink.fold);
     peak = counted.peak;
+    read = input.read;
     Keep(&timing.ours, ThreadSeconds() - start);
   }
   timing.ours_peak = peak;
+  timing.ours_read = read;
+  timing.file_bytes = bytes.size();
   Report(state, c, peak);
+  state.counters["read_MiB"] = static_cast<double>(read) / (1024.0 * 1024.0);
 }
 
 void BM_OpenJpeg(benchmark::State& state, bool irreversible, Case c) {
@@ -295,7 +316,7 @@ void BM_OpenJpeg(benchmark::State& state, bool irreversible, Case c) {
     state.SkipWithError("libopenjp2.so.7 is not installed");
     return;
   }
-  const std::string& bytes = Codestream(irreversible);
+  const std::string& bytes = Codestream(irreversible, c.tiled);
   if (bytes.empty()) {
     state.SkipWithError("opj_compress could not make the image");
     return;
@@ -321,23 +342,30 @@ void BM_OpenJpeg(benchmark::State& state, bool irreversible, Case c) {
   Report(state, c, peak);
 }
 
-Case Reduced(U32 reduce) {
+Case Reduced(U32 reduce, bool tiled = true) {
   Case c;
+  c.tiled = tiled;
   c.reduce = reduce;
   return c;
 }
 
-#define BENCH_JP2_CASES(name, function)                                                                         \
-  BENCHMARK_CAPTURE(function, name##_53_full, false, Reduced(0))->Unit(benchmark::kMillisecond);                \
-  BENCHMARK_CAPTURE(function, name##_53_reduce4, false, Reduced(2))->Unit(benchmark::kMillisecond);             \
-  BENCHMARK_CAPTURE(function, name##_53_reduce8, false, Reduced(3))->Unit(benchmark::kMillisecond);             \
-  BENCHMARK_CAPTURE(function, name##_53_region512, false, RegionCase())->Unit(benchmark::kMillisecond);         \
-  BENCHMARK_CAPTURE(function, name##_97_full, true, Reduced(0))->Unit(benchmark::kMillisecond);                 \
-  BENCHMARK_CAPTURE(function, name##_97_reduce4, true, Reduced(2))->Unit(benchmark::kMillisecond);              \
-  BENCHMARK_CAPTURE(function, name##_97_reduce8, true, Reduced(3))->Unit(benchmark::kMillisecond);              \
-  BENCHMARK_CAPTURE(function, name##_97_region512, true, RegionCase())->Unit(benchmark::kMillisecond);
+// Each case of ours is followed by the reference's, so that both run under the same load.
+#define BENCH_JP2_PAIR(name, irreversible, c)                                                                   \
+  BENCHMARK_CAPTURE(BM_Ours, ours_##name, irreversible, c)->Unit(benchmark::kMillisecond);                     \
+  BENCHMARK_CAPTURE(BM_OpenJpeg, openjpeg_##name, irreversible, c)->Unit(benchmark::kMillisecond);
 
-BENCH_JP2_CASES(ours, BM_Ours)
-BENCH_JP2_CASES(openjpeg, BM_OpenJpeg)
+#define BENCH_JP2_CASES(kernel, irreversible)                                                                   \
+  BENCH_JP2_PAIR(kernel##_full, irreversible, Reduced(0))                                                       \
+  BENCH_JP2_PAIR(kernel##_reduce2, irreversible, Reduced(1))                                                    \
+  BENCH_JP2_PAIR(kernel##_reduce4, irreversible, Reduced(2))                                                    \
+  BENCH_JP2_PAIR(kernel##_reduce8, irreversible, Reduced(3))                                                    \
+  BENCH_JP2_PAIR(kernel##_region512, irreversible, RegionCase())                                                \
+  BENCH_JP2_PAIR(kernel##_onetile_full, irreversible, Reduced(0, false))                                        \
+  BENCH_JP2_PAIR(kernel##_onetile_reduce2, irreversible, Reduced(1, false))                                     \
+  BENCH_JP2_PAIR(kernel##_onetile_reduce4, irreversible, Reduced(2, false))                                     \
+  BENCH_JP2_PAIR(kernel##_onetile_region512, irreversible, RegionCase(false))
+
+BENCH_JP2_CASES(53, false)
+BENCH_JP2_CASES(97, true)
 
 }  // namespace

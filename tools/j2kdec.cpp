@@ -6,7 +6,7 @@
 //   then               "T0" with P60 P61 P62 of tile 0;
 //   per component c    "T0 C<c>" with P70 to P75 of tile 0.
 // Each value is written "P<id> <value>", a refused property "P<id> E<code>".
-//   j2kdec IN OUT [--region X0,Y0,X1,Y1] [--reduce K] [--no-mct]   decodes IN through the
+//   j2kdec IN OUT [--region X0,Y0,X1,Y1] [--reduce K] [--no-mct] [--stats]   decodes IN through the
 //                      decoder's output callback into OUT: .pgm/.ppm (binary netpbm: P5 for one
 //                      channel, P6 for three equal channels, 16-bit big-endian samples above 8
 //                      bits), .png (8- or 16-bit grey or RGB), other channel layouts as
@@ -15,7 +15,10 @@
 //                      samples of signed channels are written plus 2^(d-1); depths above 16 are
 //                      refused. --region takes full-resolution pixels from the image's top-left
 //                      corner (X1, Y1 exclusive), --reduce K reduces by 2^K, --no-mct leaves the
-//                      colour transform undone.
+//                      colour transform undone, --stats prints "read N of M bytes in K reads"
+//                      (the input bytes the decoder asked for) on standard output.
+// The input is read through the decoder's read callback, where and as much as it asks: a
+// region or a reduced decode of a tiled file reads only what it needs.
 // A decoder error ends with status 1 and "j2kdec: IN: error N: meaning" on standard error; bad
 // arguments with status 2 and a usage line.
 #include <cstdio>
@@ -28,7 +31,11 @@
 #include <vector>
 
 #include <png.h>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "jp2/stream/jp2_decomp.h"
 #include "jp2/jp2_decompress.h"
@@ -44,30 +51,57 @@ S32 s_free(void* block, JP2_Callback_Param) {
   return 0;
 }
 
+// The input file, read where and as much as the decoder asks (never loaded whole): the bytes
+// handed over are counted for --stats.
+struct Input {
+  int fd = -1;
+  U64 size = 0;
+  U64 bytes_read = 0;
+  U64 reads = 0;
+  bool failed = false;
+};
+
 U32 s_read(U8* destination, U32 offset, U32 count, JP2_Callback_Param param) {
-  const std::vector<U8>* input = reinterpret_cast<const std::vector<U8>*>(param);
-  if (offset >= input->size()) return 0;
-  size_t available = std::min<size_t>(count, input->size() - offset);
-  std::memcpy(destination, input->data() + offset, available);
-  return static_cast<U32>(available);
+  Input* input = reinterpret_cast<Input*>(param);
+  if (offset >= input->size) return 0;
+  size_t wanted = static_cast<size_t>(std::min<U64>(count, input->size - offset));
+  size_t done = 0;
+  while (done < wanted) {
+    ssize_t n = pread(input->fd, destination + done, wanted - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      input->failed = n < 0;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  input->bytes_read += done;
+  input->reads++;
+  return static_cast<U32>(done);
 }
 
-bool s_load(const char* path, std::vector<U8>* bytes) {
-  FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return false;
-  // Sized once from the file's length (a file that is not seekable grows as it is read).
-  if (std::fseek(file, 0, SEEK_END) == 0) {
-    long size = std::ftell(file);
-    if (size > 0) bytes->reserve(static_cast<size_t>(size));
-    std::rewind(file);
+// Opens IN for reading through the callback; false with a message on standard error.
+bool s_open(const char* path, Input* input) {
+  input->fd = open(path, O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  if (input->fd < 0 || fstat(input->fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::fprintf(stderr, "j2kdec: %s: cannot read the file\n", path);
+    return false;
   }
-  U8 buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes->insert(bytes->end(), buffer, buffer + n);
-  bool ok = std::ferror(file) == 0;
-  std::fclose(file);
-  return ok;
+  input->size = static_cast<U64>(st.st_size);
+  if (input->size > 0xFFFFFFFFull) {
+    std::fprintf(stderr, "j2kdec: %s: larger than 4 GiB\n", path);
+    return false;
+  }
+  return true;
 }
+
+struct InputCloser {
+  Input* input;
+  ~InputCloser() {
+    if (input->fd >= 0) close(input->fd);
+  }
+};
 
 // " P<id> <value>" or " P<id> E<code>".
 std::string s_property(JP2_Decomp_Handle handle, S32 id, S32 tile, S16 component) {
@@ -243,7 +277,7 @@ bool s_writePgx(const std::string& path, const Plane& p) {
 }
 
 int s_usage(const char* program) {
-  std::fprintf(stderr, "usage: %s IN --info | %s IN OUT.{pgm,ppm,png,pgx} [--region X0,Y0,X1,Y1] [--reduce K] [--no-mct]\n",
+  std::fprintf(stderr, "usage: %s IN --info | %s IN OUT.{pgm,ppm,png,pgx} [--region X0,Y0,X1,Y1] [--reduce K] [--no-mct] [--stats]\n",
                program, program);
   return 2;
 }
@@ -262,13 +296,15 @@ int s_decode(int argc, char* argv[]) {
   bool pnm = s_endsWith(out, ".pgm") || s_endsWith(out, ".ppm"), png = s_endsWith(out, ".png");
   bool pgx = s_endsWith(out, ".pgx");
   if (!pnm && !png && !pgx) return s_usage(argv[0]);
-  bool region = false, noMct = false;
+  bool region = false, noMct = false, stats = false;
   unsigned long long r[4] = {0, 0, 0, 0};
   unsigned reduce = 0;
   for (int i = 3; i < argc; i++) {
     char tail = 0;
     if (std::strcmp(argv[i], "--no-mct") == 0) {
       noMct = true;
+    } else if (std::strcmp(argv[i], "--stats") == 0) {
+      stats = true;
     } else if (std::strcmp(argv[i], "--reduce") == 0 && i + 1 < argc) {
       if (std::sscanf(argv[++i], "%u%c", &reduce, &tail) != 1 || reduce > 31) return s_usage(argv[0]);
     } else if (std::strcmp(argv[i], "--region") == 0 && i + 1 < argc) {
@@ -279,15 +315,9 @@ int s_decode(int argc, char* argv[]) {
       return s_usage(argv[0]);
     }
   }
-  std::vector<U8> input;
-  if (!s_load(path, &input)) {
-    std::fprintf(stderr, "j2kdec: %s: cannot read the file\n", path);
-    return 1;
-  }
-  if (input.size() > 0xFFFFFFFFull) {
-    std::fprintf(stderr, "j2kdec: %s: larger than 4 GiB\n", path);
-    return 1;
-  }
+  Input input;
+  InputCloser closer{&input};
+  if (!s_open(path, &input)) return 1;
   JP2_Decomp_Handle handle = nullptr;
   int result =
       JP2_Decompress_Start(&handle, s_malloc, 0, s_free, 0, s_read, reinterpret_cast<JP2_Callback_Param>(&input));
@@ -345,8 +375,15 @@ int s_decode(int argc, char* argv[]) {
     if (x0 == x1 || y0 == y1) return finish(s_fail(path, JP2_ERR_EMPTY_REGION));
   }
   result = JP2_Decompress_Region(handle, x0, x1, y0, y1);
+  if (result == JP2_OK && input.failed) {
+    std::fprintf(stderr, "j2kdec: %s: cannot read the file\n", path);
+    return finish(1);
+  }
   if (result != JP2_OK) return finish(s_fail(path, result));
   finish(0);
+  if (stats)
+    std::printf("read %llu of %llu bytes in %llu reads\n", static_cast<unsigned long long>(input.bytes_read),
+                static_cast<unsigned long long>(input.size), static_cast<unsigned long long>(input.reads));
   if (output.planes.empty()) return s_fail(path, JP2_ERR_COMPONENT_COUNT);
 
   std::string stem = out.substr(0, out.size() - 4);
@@ -385,15 +422,9 @@ int main(int argc, char* argv[]) {
   if (std::strcmp(argv[2], "--info") != 0) return s_decode(argc, argv);
   if (argc != 3) return s_usage(argv[0]);
   const char* path = argv[1];
-  std::vector<U8> input;
-  if (!s_load(path, &input)) {
-    std::fprintf(stderr, "j2kdec: %s: cannot read the file\n", path);
-    return 1;
-  }
-  if (input.size() > 0xFFFFFFFFull) {
-    std::fprintf(stderr, "j2kdec: %s: larger than 4 GiB\n", path);
-    return 1;
-  }
+  Input input;
+  InputCloser closer{&input};
+  if (!s_open(path, &input)) return 1;
   JP2_Decomp_Handle handle = nullptr;
   int result =
       JP2_Decompress_Start(&handle, s_malloc, 0, s_free, 0, s_read, reinterpret_cast<JP2_Callback_Param>(&input));

@@ -1,10 +1,13 @@
 // j2kdec's decoding against opj_decompress: matrix files whole, reduced and by region written
-// as PGX and as netpbm and compared sample by sample after parsing both files; its exit
-// statuses and messages for bad arguments and decoder errors.
+// as PGX and as netpbm and compared sample by sample after parsing both files; the
+// conformance reproducers; the bytes it reads; its exit statuses and messages for bad
+// arguments and decoder errors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -208,6 +211,118 @@ TEST_P(Jp2J2kdec, NetpbmEqualsOpenJpeg) {
 INSTANTIATE_TEST_SUITE_P(Opj, Jp2J2kdec, ::testing::ValuesIn(Runs()),
                          [](const ::testing::TestParamInfo<J2kRun>& info) { return Tag(info.param); });
 
+// The two reproducers of the conformance suite kept beside the project (TOLVIN_JP2_DATA):
+// p0_04 (three 8-bit 9-7 components, six levels, three guard bits, 20 layers, precincts,
+// termination on every pass) and p0_06 (four 12-bit components with sub-sampling, 9-7 and 5-3
+// mixed, guard bits 3 to 6, a region of interest on one). Whole, reduced by 2 and 8 and by
+// region, every component within max(1, 2^(d - 8)) of opj_decompress (the 5-3 one exactly).
+// Both came out as noise when six-level decodes took the 16-bit fixed form.
+TEST(Jp2J2kdecReproducers, ConformanceStreamsDecodeWithinTheBound) {
+  const char* folder = std::getenv("TOLVIN_JP2_DATA");
+  ASSERT_TRUE(folder != nullptr && *folder != 0) << "TOLVIN_JP2_DATA names the reproducers' folder";
+  std::filesystem::create_directories(TEST_JP2_FixtureFolder());
+  struct Case {
+    const char* file;
+    std::vector<std::string> ours, theirs;
+    std::vector<S64> tolerance;  // per component
+  } cases[] = {
+      {"p0_04", {}, {}, {1, 1, 1}},
+      {"p0_04", {"--reduce", "1"}, {"-r", "1"}, {1, 1, 1}},
+      {"p0_04", {"--reduce", "3"}, {"-r", "3"}, {1, 1, 1}},
+      {"p0_04", {"--region", "100,50,300,250"}, {"-d", "100,50,300,250"}, {1, 1, 1}},
+      {"p0_06", {}, {}, {16, 16, 16, 0}},
+      {"p0_06", {"--reduce", "1"}, {"-r", "1"}, {16, 16, 16, 0}},
+      {"p0_06", {"--reduce", "3"}, {"-r", "3"}, {16, 16, 16, 0}},
+      {"p0_06", {"--region", "7,9,400,120"}, {"-d", "7,9,400,120"}, {16, 16, 16, 0}},
+  };
+  for (const Case& c : cases) {
+    std::string path = std::string(folder) + "/" + c.file + ".j2k";
+    std::string tag = c.file;
+    for (const std::string& o : c.ours) tag += "_" + o;
+    for (char& ch : tag)
+      if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    SCOPED_TRACE(tag);
+    ASSERT_FALSE(TEST_JP2_ReadFile(path).empty()) << "cannot read " << path;
+    std::string base = TEST_JP2_FixtureFolder() + "/reproducer-" + tag;
+    std::vector<std::string> argv = {J2kdec(), path, base + "-ours.pgx"};
+    argv.insert(argv.end(), c.ours.begin(), c.ours.end());
+    ChildResult ours = TEST_RunProgram(argv, {}, 60000);
+    ASSERT_EQ(ours.status, 0) << ours.err;
+    std::string error;
+    ASSERT_TRUE(TEST_JP2_OpjDecompress(path, base + "-theirs.pgx", c.theirs, &error)) << error;
+    for (size_t ch = 0; ch < c.tolerance.size(); ch++) {
+      TEST_JP2_Pgx a, b;
+      ASSERT_TRUE(TEST_JP2_ReadPgx(base + "-ours_" + std::to_string(ch) + ".pgx", &a, &error)) << error;
+      ASSERT_TRUE(TEST_JP2_ReadPgx(base + "-theirs_" + std::to_string(ch) + ".pgx", &b, &error)) << error;
+      ASSERT_EQ(a.width, b.width) << "component " << ch;
+      ASSERT_EQ(a.height, b.height) << "component " << ch;
+      ASSERT_GT(a.samples.size(), 0u);
+      S64 worst = 0;
+      for (size_t i = 0; i < a.samples.size(); i++) worst = std::max<S64>(worst, std::llabs(a.samples[i] - b.samples[i]));
+      EXPECT_LE(worst, c.tolerance[ch]) << "component " << ch;
+    }
+  }
+}
+
+// j2kdec reads its input through the decoder's read callback, never the whole file at once:
+// on a 2048 x 2048 grey 5-3 file of noise in 256 x 256 tiles (64 tile-parts of about the same
+// size), a 512 x 512 region on four tiles reads more than those four tile-parts and under a
+// quarter of the file (the four tile-parts, the main header and a cache block at each other
+// tile-part's header), under an eighth with a tile-part index (TLM), and decodes as
+// opj_decompress does. --stats prints the count.
+TEST(Jp2J2kdecReading, ARegionOfATiledFileReadsOnlyTheTilePartsItNeeds) {
+  const U32 side = 2048;
+  std::string pgm = "P5\n" + std::to_string(side) + " " + std::to_string(side) + "\n255\n";
+  U32 state = 12345;
+  for (U32 i = 0; i < side * side; i++) {
+    state = state * 1664525u + 1013904223u;
+    pgm += static_cast<char>(state >> 24);
+  }
+  std::string folder = TEST_JP2_FixtureFolder();
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(TEST_JP2_WriteFile(folder + "/reading-noise.pgm", pgm));
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    U64 region_limit_divisor;
+  } cases[] = {{"reading-tiled", {}, 4}, {"reading-tiled-tlm", {"-TLM"}, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file = folder + "/" + c.name + ".j2k";
+    std::vector<std::string> compress = {TEST_JP2_Tool("opj_compress"), "-i", folder + "/reading-noise.pgm", "-o", file,
+                                         "-t", "256,256"};
+    compress.insert(compress.end(), c.options.begin(), c.options.end());
+    ChildResult made = TEST_RunProgram(compress, {}, 120000);
+    ASSERT_EQ(made.status, 0) << made.out << made.err;
+    U64 size = TEST_JP2_ReadFile(file).size();
+    ASSERT_GT(size, U64{side} * side / 2) << "noise does not compress";
+    auto readCount = [&](const std::vector<std::string>& options, const std::string& out, U64* read) {
+      std::vector<std::string> argv = {J2kdec(), file, out, "--stats"};
+      argv.insert(argv.end(), options.begin(), options.end());
+      ChildResult r = TEST_RunProgram(argv, {}, 120000);
+      ASSERT_EQ(r.status, 0) << r.err;
+      unsigned long long n = 0, total = 0, reads = 0;
+      ASSERT_EQ(std::sscanf(r.out.c_str(), "read %llu of %llu bytes in %llu reads", &n, &total, &reads), 3) << r.out;
+      EXPECT_EQ(total, size);
+      EXPECT_GT(reads, 0u);
+      *read = n;
+    };
+    U64 region = 0;
+    readCount({"--region", "512,768,1024,1280"}, folder + "/" + c.name + "-region.pgx", &region);
+    EXPECT_LT(region, size / c.region_limit_divisor) << region << " of " << size;
+    EXPECT_GT(region, size / 16) << "the four tile-parts are read";
+    std::string error;
+    ASSERT_TRUE(TEST_JP2_OpjDecompress(file, folder + "/" + c.name + "-theirs.pgx", {"-d", "512,768,1024,1280"}, &error))
+        << error;
+    TEST_JP2_Pgx a, b;
+    ASSERT_TRUE(TEST_JP2_ReadPgx(folder + "/" + c.name + "-region_0.pgx", &a, &error)) << error;
+    ASSERT_TRUE(TEST_JP2_ReadPgx(folder + "/" + c.name + "-theirs_0.pgx", &b, &error)) << error;
+    ASSERT_EQ(a.width, 512u);
+    ASSERT_EQ(a.height, 512u);
+    EXPECT_EQ(a.samples, b.samples);
+  }
+}
+
 TEST(Jp2J2kdecArguments, BadArgumentsAndDecoderErrors) {
   std::string error;
   std::string path = TEST_JP2_Compress(MatrixCase("grey-default"), &error);
@@ -225,6 +340,7 @@ TEST(Jp2J2kdecArguments, BadArgumentsAndDecoderErrors) {
       {{path, out, "--region", "5,5,5,9"}, 2, "usage:"},
       {{path, out, "--region", "1,2,3"}, 2, "usage:"},
       {{path, out, "--bogus"}, 2, "usage:"},
+      {{path, out, "--stats", "1"}, 2, "usage:"},
       // A region outside the image is empty: the decoder's -67.
       {{path, out, "--region", "100,100,120,120"}, 1, "error -67: "},
       {{path + ".missing", out}, 1, "cannot read the file"},

@@ -19,6 +19,7 @@
 #include "support/jp2_images.h"
 #include "support/jp2_libopenjp2.h"
 #include "support/jp2_opj.h"
+#include "support/jp2_restream.h"
 #include "support/jp2_writer.h"
 
 namespace {
@@ -87,11 +88,12 @@ struct Decoder {
 // with libopenjp2's components instead.
 bool Skipped(const TEST_JP2_Case& c) { return c.name == "raw-subsampled"; }
 
-// The largest difference allowed from opj_decompress for component c: none on the 5-3 path;
-// on the 9-7 path one sample unit in the float form, and in the 16-bit fixed form (the
-// default for unsigned components of up to 16 bits) max(1, 2^(d - 8)): the form keeps
-// 12 - d fraction bits whatever the guard bits, a resolution of 2^(d - 12) sample units, and
-// the rounded dequantisation and lifting steps of every level stay within 16 of those units.
+// The largest difference allowed from opj_decompress for component c after a decode: none on
+// the 5-3 path; on the 9-7 path one sample unit in the float form, and in the 16-bit fixed form
+// (the default for unsigned components of up to 16 bits reconstructed through up to five
+// levels) max(1, 2^(d - 8)): the form keeps 12 - d fraction bits whatever the guard bits, a
+// resolution of 2^(d - 12) sample units, and the rounded dequantisation and lifting steps of
+// every level stay within 16 of those units.
 S64 Tolerance(const Decoder& d, U32 c, bool wide) {
   const JP2_Component& tc = d.handle->image->tiles[0].components[c];
   if (tc.transform != 0) return 0;
@@ -99,14 +101,16 @@ S64 Tolerance(const Decoder& d, U32 c, bool wide) {
   // At 16 bits the reference's own reconstruction strays from the source image by up to 3
   // where this decoder's float form stays within 1 of it (TheBoundTableHolds shows both), so
   // the float form is held to 2^(d - 14) there.
-  if (wide || JP2_Image_Is_Signed(d.handle->image, c) || depth > 16) return depth > 14 ? S64{1} << (depth - 14) : 1;
+  if (wide || tc.wide_arith != 0 || JP2_Image_Is_Signed(d.handle->image, c) || depth > 16)
+    return depth > 14 ? S64{1} << (depth - 14) : 1;
   S32 exponent = static_cast<S32>(depth) - 8;
   return exponent <= 0 ? 1 : S64{1} << exponent;
 }
 
 // Decodes the case whole (reduced by 2^reduce) and compares with opj_decompress -r reduce;
 // wide asks for the 32-bit forms (property 16). *worst_seen gets the largest difference.
-void CompareWhole(const TEST_JP2_Case& c, U32 reduce, bool wide = false, S64* worst_seen = nullptr) {
+void CompareWhole(const TEST_JP2_Case& c, U32 reduce, bool wide = false, S64* worst_seen = nullptr,
+                  U32* wide_form = nullptr) {
   std::string error;
   std::string path = TEST_JP2_Compress(c, &error);
   ASSERT_FALSE(path.empty()) << error;
@@ -125,6 +129,7 @@ void CompareWhole(const TEST_JP2_Case& c, U32 reduce, bool wide = false, S64* wo
     if (reduce > static_cast<U32>(levels)) GTEST_SKIP() << "opj_decompress cannot reduce beyond the levels";
   }
   EXPECT_FALSE(d.out.duplicate);
+  if (wide_form != nullptr) *wide_form = d.handle->image->tiles[0].components[0].wide_arith;
   std::string base = TEST_JP2_FixtureFolder() + "/out-" + c.name + "-r" + std::to_string(reduce);
   std::vector<std::string> options;
   if (reduce != 0) options = {"-r", std::to_string(reduce)};
@@ -227,6 +232,42 @@ TEST(Jp2SixteenBitForms, TheBoundTableHolds) {
         fromSource = std::max<S64>(
             fromSource, std::llabs(d.out.samples[0].at({y, x}) - source.planes[0][static_cast<size_t>(y) * spec.width + x]));
     EXPECT_LE(fromSource, 1) << "the float form reproduces the source image";
+  }
+}
+
+// One image coded by the reference encoder with 1, 2, 3, 4 and 7 guard bits, 9-7, at 8 and 12
+// bits through five and seven levels (and 16 bits through seven): every decode within the
+// bound of the form it takes, whole and reduced by 4. Up to five levels reconstructed with up to
+// two guard bits take the fixed form, the rest the float form. Decodes of six and seven levels
+// in the fixed form wrapped in the lifting (the lowest band carries K^2 per level) and came out
+// as noise.
+TEST(Jp2SixteenBitForms, EveryGuardBitCountAndLevelCountWithinTheBound) {
+  struct Case {
+    U32 depth;
+    const char* resolutions;  // levels + 1
+    U32 guard;
+  };
+  std::vector<Case> cases;
+  for (U32 depth : {8u, 12u})
+    for (const char* resolutions : {"6", "8"})
+      for (U32 guard : {1u, 2u, 3u, 4u, 7u}) cases.push_back({depth, resolutions, guard});
+  cases.push_back({16, "8", 3});
+  for (const Case& k : cases) {
+    std::string name = "guard-" + std::to_string(k.depth) + "-n" + k.resolutions + "-g" + std::to_string(k.guard);
+    SCOPED_TRACE(name);
+    TEST_JP2_ImageSpec spec;
+    spec.width = 192;
+    spec.height = 144;
+    spec.depth = k.depth;
+    spec.seed = 67;
+    TEST_JP2_Case c{name, spec, {"-I", "-n", k.resolutions, "-GuardBits", std::to_string(k.guard)}, "j2k"};
+    bool sevenLevels = std::string(k.resolutions) == "8";
+    U32 wholeForm = 2, reducedForm = 2;
+    CompareWhole(c, 0, false, nullptr, &wholeForm);
+    CompareWhole(c, 2, false, nullptr, &reducedForm);
+    // 1 the float form, 0 the fixed one; reduced by 4, five levels or fewer are reconstructed.
+    EXPECT_EQ(wholeForm, sevenLevels || k.guard > 2 ? 1u : 0u) << "the form of the whole decode";
+    EXPECT_EQ(reducedForm, k.guard > 2 ? 1u : 0u) << "the form of the reduced decode";
   }
 }
 
@@ -359,6 +400,52 @@ TEST(Jp2Differential, SyccAndIccFilesComparedAsComponents) {
     std::string file = TEST_JP2_Wrap(codestream, parts);
     CompareComponents(std::string(c.name) + " with colour box " + std::to_string(c.colour_box.size()) + " bytes", file,
                       true, file, c.tolerance);
+  }
+}
+
+// A reference encoder's 9-7 codestream with its quantisation segment rewritten by hand to
+// derived quantisation (the LL band's exponent and mantissa alone, the others derived from
+// them), with the encoder's two guard bits or four (which raises every coefficient by two
+// bit-planes, into the range the guard bits allow: the fixed form wrapped there, so four guard
+// bits take the float form); both decoders read the same bytes, and their components agree
+// within the bound of the form the decode takes.
+TEST(Jp2Differential, DerivedQuantisationWrittenByHand) {
+  struct Case {
+    U32 depth;
+    const char* resolutions;
+    U32 guard;
+  } cases[] = {{8, "6", 2}, {8, "6", 4}, {8, "8", 2}, {12, "6", 2}, {12, "8", 4}};
+  for (const Case& k : cases) {
+    std::string name = "derived-" + std::to_string(k.depth) + "-n" + k.resolutions;
+    TEST_JP2_ImageSpec spec;
+    spec.width = 192;
+    spec.height = 144;
+    spec.depth = k.depth;
+    spec.seed = 71;
+    TEST_JP2_Case c{name, spec, {"-I", "-n", k.resolutions}, "j2k"};
+    std::string error;
+    std::string path = TEST_JP2_Compress(c, &error);
+    ASSERT_FALSE(path.empty()) << error;
+    std::string codestream = TEST_JP2_ReadFile(path);
+    TEST_JP2_Layout layout;
+    ASSERT_TRUE(TEST_JP2_ReadLayout(codestream, &layout, &error)) << error;
+    const TEST_JP2_SegmentAt* qcd = nullptr;
+    for (const TEST_JP2_SegmentAt& s : layout.main_segments)
+      if (s.marker == 0xFF5C) qcd = &s;
+    ASSERT_NE(qcd, nullptr);
+    ASSERT_EQ(static_cast<U8>(codestream[qcd->offset + 4]) & 0x1F, 2) << "expounded as the encoder wrote it";
+    std::string first = codestream.substr(qcd->offset + 5, 2);
+    std::string rewritten = codestream.substr(0, qcd->offset) + TEST_JP2_QCD(static_cast<U8>(k.guard << 5 | 1), first) +
+                            codestream.substr(qcd->offset + 2 + qcd->length);
+    std::string file = TEST_JP2_FixtureFolder() + "/" + name + "-g" + std::to_string(k.guard) + ".j2k";
+    ASSERT_TRUE(TEST_JP2_WriteFile(file, rewritten));
+    CompareComponents(file, rewritten, false, rewritten, k.depth > 8 ? S64{1} << (k.depth - 8) : 1);
+    Decoder d;
+    ASSERT_EQ(d.Start(rewritten), JP2_OK);
+    ASSERT_EQ(JP2_Decompress_Image(d.handle), JP2_OK);
+    const JP2_Component& tc = d.handle->image->tiles[0].components[0];
+    EXPECT_EQ(tc.quant_style, 1u);
+    EXPECT_EQ(tc.guard_bits, k.guard);
   }
 }
 

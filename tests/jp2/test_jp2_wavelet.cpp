@@ -1,14 +1,22 @@
-// The dequantiser's 9-7 forms and the one-dimensional inverse wavelet, on values worked out
-// by hand.
+// The dequantiser's 9-7 forms and the fixed form's scale, and the one-dimensional inverse
+// wavelet, on values worked out by hand.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "jp2/tier1/jp2_band.h"
+#include "jp2/output/jp2_band_buffer.h"
+#include "jp2/stream/jp2_decomp.h"
 #include "jp2/output/jp2_dequant.h"
 #include "jp2/tier1/jp2_ebcot.h"
+#include "jp2/tier1/jp2_image.h"
+#include "jp2/tier1/jp2_precinct.h"
+#include "jp2/tier1/jp2_resolution.h"
 #include "jp2/output/jp2_wavelet.h"
+#include "support/jp2_decode.h"
+#include "support/jp2_writer.h"
 
 namespace {
 
@@ -60,6 +68,86 @@ TEST(Jp2Dequant, IrreversibleFloatForm) {
 TEST(Jp2Dequant, MaximalMagnitudeFixedForm) {
   EXPECT_EQ(DequantOne(JP2_EBCOT_MAGNITUDE, 1, 0, 1, 1, 1.0f, 0), 0xFFFFE000u);
   EXPECT_EQ(DequantOne(JP2_EBCOT_MAGNITUDE, 1, 0, 1, 1, 1152921504606846976.0f, 0), 0x9D900000u);
+}
+
+// The fixed form's one scale, through the decoder's own steps: a 16 x 16 9-7 codestream
+// without levels, one component of depth R, G guard bits and an expounded LL step
+// (exponent e, mantissa u). The band's step, the band buffer's factor and the dequantiser
+// take magnitude m, last bit-plane decoded, to (m + 1/2) x 2^(R - e) x (1 + u / 2^11) in
+// sample units (the step of the LL band) times 2^(12 - R), rounded: the same for every
+// guard-bit count 0 to 7 and every depth 1 to 16.
+TEST(Jp2Dequant, FixedFormScaleForEveryGuardBitCountAndDepth) {
+  const U32 mantissa = 0x2A5;
+  for (U32 guard = 0; guard <= 7; guard++) {
+    for (U32 depth = 1; depth <= 16; depth++) {
+      SCOPED_TRACE("G " + std::to_string(guard) + " R " + std::to_string(depth));
+      const U32 exponent = depth + 3;
+      EXPECT_EQ(JP2_Dequant_Fixed_Exponent(depth), 12 - static_cast<int>(depth));
+      TEST_JP2_Siz siz;
+      siz.xsiz = siz.ysiz = siz.xtsiz = siz.ytsiz = 16;
+      siz.components.push_back({static_cast<U8>(depth - 1), 1, 1});
+      std::string cod = TEST_JP2_COD(0, 0, 1, 0, 0, 4, 4, 0, 0);
+      std::string qcd = TEST_JP2_QCD(static_cast<U8>(guard << 5 | 2), TEST_JP2_Be16(exponent << 11 | mantissa));
+      TEST_JP2_Decoder d;
+      ASSERT_EQ(d.Start(TEST_JP2_Codestream(siz, cod + qcd, {TEST_JP2_TilePart{}})), JP2_OK);
+      ASSERT_EQ(JP2_Decomp_Read_For_Tiles(d.handle, nullptr, 32), JP2_OK);
+      JP2_Image* image = d.handle->image;
+      JP2_Component& tc = image->tiles[0].components[0];
+      ASSERT_EQ(tc.transform, 0u);
+      ASSERT_EQ(tc.guard_bits, guard);
+      image->region[0] = image->region[2] = 0;
+      image->region[1] = image->region[3] = 16;
+      tc.wide_arith = 0;  // the fixed form, as the output stage chooses it
+      JP2_Band_Buffer* bb = nullptr;
+      ASSERT_EQ(JP2_Band_Buffer_New(&bb, d.handle->memory, image, 0, 0, 0, 0, 1.0f), JP2_OK);
+      const JP2_Band& band = tc.resolutions[0].precincts[0].bands[0];
+      EXPECT_EQ(band.mag_bits, guard + exponent - 1);
+      float scaled = band.step * bb->factor;
+      EXPECT_EQ(JP2_Band_Buffer_Delete(&bb, d.handle->memory), JP2_OK);
+      const U32 m = (1u << depth) + 5;
+      double expected = (m + 0.5) * std::ldexp(1.0 + mantissa / 2048.0, static_cast<int>(depth) - static_cast<int>(exponent)) *
+                        std::ldexp(1.0, 12 - static_cast<int>(depth));
+      S32 got = static_cast<S32>(DequantOne(m, 1, 0, 1, 1, scaled, 0));
+      EXPECT_LE(std::fabs(got - expected), 0.5 + 1e-3) << got << " against " << expected;
+      EXPECT_EQ(static_cast<S32>(DequantOne(JP2_EBCOT_SIGN | m, 1, 0, 1, 1, scaled, 0)), -got);
+    }
+  }
+}
+
+// Which reconstructions take the fixed form: unsigned depths 1 to 16 through at most five
+// levels (the lowest band of six levels carries K^12 = 12.1 times its value, which with the
+// lifting's overshoot passes the form's four bits of headroom) with at most two guard bits
+// (three let an HH coefficient of the stream reach 2^16 in the form); everything else the
+// float form.
+TEST(Jp2Dequant, FixedFormServesUpToFiveLevelsAndTwoGuardBits) {
+  for (U32 guard = 0; guard <= 7; guard++)
+    for (U32 depth = 0; depth <= 17; depth++)
+      for (U32 levels = 0; levels <= 32; levels++)
+        EXPECT_EQ(JP2_Dequant_Fixed_Form_Serves(depth, levels, guard),
+                  depth >= 1 && depth <= 16 && levels <= 5 && guard <= 2)
+            << depth << " bits, " << levels << " levels, " << guard << " guard bits";
+}
+
+// The magnitude bit-planes a tile-component's bands can hold, G + exponent - 1 at most:
+// expounded values as given, derived ones from the first (exponent + 1 - r at resolution r).
+TEST(Jp2Dequant, MostMagnitudeBitsOfATileComponent) {
+  JP2_Component tc{};
+  tc.num_levels = 2;
+  tc.guard_bits = 3;
+  tc.quant_style = 2;
+  tc.quant_count = 7;
+  const U32 expounded[7] = {9, 10, 10, 12, 11, 11, 13};
+  std::memcpy(tc.exponent, expounded, sizeof expounded);
+  EXPECT_EQ(JP2_Dequant_Max_Magnitude_Bits(&tc), 3u + 13 - 1);
+  tc.quant_style = 1;
+  tc.quant_count = 1;
+  tc.exponent[0] = 14;
+  EXPECT_EQ(JP2_Dequant_Max_Magnitude_Bits(&tc), 3u + 14 - 1) << "resolution 1 keeps the first exponent";
+  tc.quant_style = 0;
+  tc.quant_count = 7;
+  tc.guard_bits = 1;
+  std::memcpy(tc.exponent, expounded, sizeof expounded);
+  EXPECT_EQ(JP2_Dequant_Max_Magnitude_Bits(&tc), 13u);
 }
 
 TEST(Jp2Wavelet, OneSample) {

@@ -9,6 +9,7 @@
 #include "jp2/tier1/jp2_band.h"
 #include "jp2/tier1/jp2_block_array.h"
 #include "jp2/stream/jp2_decomp.h"
+#include "jp2/output/jp2_dequant.h"
 #include "jp2/tier1/jp2_ebcot.h"
 #include "jp2/tier1/jp2_image.h"
 #include "jp2/stream/jp2_memory.h"
@@ -150,11 +151,9 @@ int JP2_Band_Buffer_New(JP2_Band_Buffer** buffer, JP2_Memory* memory, JP2_Image*
     if (res->trx1 - res->trx0 >= 2) factor *= highX ? 1.0f / JP2_BAND_BUFFER_K : JP2_BAND_BUFFER_K;
     if (res->try1 - res->try0 >= 2) factor *= highY ? 1.0f / JP2_BAND_BUFFER_K : JP2_BAND_BUFFER_K;
   }
-  // The fixed form holds v x 2^(12 - R) whatever the guard bits: the dequantiser gives
-  // v x 2^(14 - R - G), and 2^(G - 2) more here keeps four bits of headroom above the
-  // sample range for the lifting's overshoot (fewer guard bits would wrap) and as many
-  // fraction bits as that allows (more guard bits would waste them).
-  if (tc->transform == 0 && !tc->wide_arith) factor = std::ldexp(factor, static_cast<int>(tc->guard_bits) - 2);
+  // The fixed form's scale, whatever the guard bits (jp2_dequant.h).
+  if (tc->transform == 0 && !tc->wide_arith)
+    factor = std::ldexp(factor, JP2_Dequant_Fixed_Factor_Exponent(JP2_Image_Depth(image, c), tc->guard_bits));
   b->factor = factor;
 
   // The window of the band the decode region needs, five samples wider on each side.

@@ -31,6 +31,36 @@ S32 s_q28(float step) {
 
 }  // namespace
 
+int JP2_Dequant_Fixed_Exponent(U32 depth) { return 12 - static_cast<int>(depth); }
+
+int JP2_Dequant_Fixed_Factor_Exponent(U32 depth, U32 guard) {
+  // D x step is v x 2^(1 - G - R).
+  int product = 1 - static_cast<int>(guard) - static_cast<int>(depth);
+  return JP2_Dequant_Fixed_Exponent(depth) - product - JP2_DEQUANT_FIXED_PRODUCT_SHIFT;
+}
+
+bool JP2_Dequant_Fixed_Form_Serves(U32 depth, U32 levels, U32 guard) {
+  return depth >= 1 && depth <= 16 && levels <= JP2_DEQUANT_FIXED_MAX_LEVELS && guard <= JP2_DEQUANT_FIXED_MAX_GUARD_BITS;
+}
+
+U32 JP2_Dequant_Max_Magnitude_Bits(const JP2_Component* component) {
+  U32 bands = 3 * static_cast<U32>(component->num_levels) + 1;
+  U32 most = 0;
+  for (U32 b = 0; b < bands && b < JP2_MAX_QUANT_VALUES; b++) {
+    S64 exponent = component->exponent[b];
+    if (component->quant_style == 1) {
+      // Derived: the bands of resolution r above 0 have the first exponent + 1 - r.
+      U32 r = b == 0 ? 0 : (b - 1) / 3 + 1;
+      exponent = static_cast<S64>(component->exponent[0]) + (r == 0 ? 0 : 1 - static_cast<S64>(r));
+    } else if (b >= component->quant_count) {
+      break;
+    }
+    S64 bits = exponent + component->guard_bits - 1;
+    if (bits > static_cast<S64>(most)) most = static_cast<U32>(bits);
+  }
+  return most;
+}
+
 int JP2_Dequant_Calculate_Step_Sizes(const JP2_Image* image, JP2_Tile* tile) {
   for (U32 c = 0; c < image->num_components; c++) {
     JP2_Component& tc = tile->components[c];
@@ -81,7 +111,7 @@ int JP2_Dequant_Block(JP2_Band* band, U32 width, U32 height, U32* coefficients, 
   // The 9-7 forms: the float factor is taken once per code-block; the fixed product is made
   // in 64 bits, since D = 2m + 1 reaches 2^32 on corrupt data.
   float floatStep = band->scaled_step * 2147483648.0f;
-  double fixedStep = static_cast<double>(band->scaled_step) * 8192.0;
+  double fixedStep = std::ldexp(static_cast<double>(band->scaled_step), JP2_DEQUANT_FIXED_PRODUCT_SHIFT);
   for (U64 s = 0; s < stripes; s++) {
     U32* cell = coefficients + s * stripeWords;
     for (U32 x = 0; x < width; x++, cell += JP2_EBCOT_CELL_WORDS) {
@@ -98,8 +128,8 @@ int JP2_Dequant_Block(JP2_Band* band, U32 width, U32 height, U32* coefficients, 
         if (d != 0 && last_plane) d += 1;
         if (threshold != 0 && magnitude >= threshold) d >>= std::min<U32>(roi_shift, 63);
         if (short_form) {
-          // The fixed form: D x step x 2^13 (v x 2^(14 - R - G) times the band buffer's
-          // factor, which brings it to v x 2^(12 - R)), from the float step
+          // The fixed form: D x scaled_step x 2^13, v x 2^JP2_Dequant_Fixed_Exponent(R) with
+          // the band buffer's factor in scaled_step, from the float step
           // (24 significant bits; the 28-fraction-bit step keeps only about 10 of them for
           // the coarse bands of deep images), rounded to the nearest unit rather than
           // floored (a floor would lower every coefficient by half a unit, a bias the

@@ -31,7 +31,8 @@ int s_take(JP2_Format_Plane* p) {
     return JP2_OK;
   }
   if (p->irreversible && p->narrow) {
-    // The fixed form: exactly v x 2^(13 - R - G) in sample units (the float holds it).
+    // The fixed form: v x 2^JP2_Dequant_Fixed_Exponent(R), brought to sample units exactly
+    // (the float holds every 16-bit value times a power of two).
     const S16* in = static_cast<const S16*>(line);
     float* out = p->real;
     const float unit = p->unit;

@@ -9,6 +9,7 @@
 #include "jp2/tier1/jp2_band.h"
 #include "jp2/tier1/jp2_block_array.h"
 #include "jp2/stream/jp2_decomp.h"
+#include "jp2/output/jp2_dequant.h"
 #include "jp2/tier1/jp2_ebcot.h"
 #include "jp2/output/jp2_format.h"
 #include "jp2/tier1/jp2_image.h"
@@ -189,15 +190,22 @@ int JP2_Partial_Decoding_Region(JP2_Decomp* d, U32 x0, U32 x1, U32 y0, U32 y1) {
       plane.height = top.try1 - top.try0;
       plane.irreversible = tc.transform == 0 ? 1 : 0;
       // The numeric form: the 32-bit forms when the handle asks for them (property 16), for
-      // signed components and for depths the 16-bit forms cannot hold (the 9-7 from 17 bits,
-      // the 5-3 from 12); the 16-bit short and fixed forms otherwise.
+      // signed components and for what the 16-bit forms cannot hold: the 9-7 from 17 bits,
+      // above JP2_DEQUANT_FIXED_MAX_LEVELS levels reconstructed or with more than
+      // JP2_DEQUANT_FIXED_MAX_GUARD_BITS guard bits, the 5-3 from 12 bits or with a band of
+      // more than JP2_DEQUANT_SHORT_MAX_BITS magnitude bit-planes; the 16-bit short and fixed
+      // forms otherwise.
       U8 precisionByte = static_cast<U8>(image->precision[c]);
-      tc.wide_arith = image->wide_arith != 0 || precisionByte >= (plane.irreversible ? 17 : 12) ? 1 : 0;
+      U32 depth = JP2_Image_Depth(image, c);
+      bool narrowFits = plane.irreversible
+                            ? precisionByte < 17 && JP2_Dequant_Fixed_Form_Serves(depth, params[c].levels, tc.guard_bits)
+                            : precisionByte < 12 && JP2_Dequant_Max_Magnitude_Bits(&tc) <= JP2_DEQUANT_SHORT_MAX_BITS;
+      tc.wide_arith = image->wide_arith != 0 || !narrowFits ? 1 : 0;
       plane.narrow = tc.wide_arith ? 0 : 1;
       // Samples back to sample units: the float form holds v x 2^(32 - R - G), the fixed form
-      // v x 2^(12 - R).
-      int exponent = plane.narrow ? 12 - static_cast<int>(JP2_Image_Depth(image, c))
-                                  : 32 - static_cast<int>(JP2_Image_Depth(image, c)) - static_cast<int>(tc.guard_bits);
+      // v x 2^JP2_Dequant_Fixed_Exponent(R).
+      int exponent = plane.narrow ? JP2_Dequant_Fixed_Exponent(depth)
+                                  : 32 - static_cast<int>(depth) - static_cast<int>(tc.guard_bits);
       plane.unit = std::ldexp(1.0f, -exponent);
       tc.levels_to_decode = static_cast<U8>(params[c].levels);
     }
