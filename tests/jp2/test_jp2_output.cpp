@@ -182,10 +182,10 @@ INSTANTIATE_TEST_SUITE_P(Opj, Jp2Output, ::testing::ValuesIn(TEST_JP2_Matrix()),
 
 // ---------------------------------------------------------------- the 16-bit forms
 
-// The fixed form's bound at 8, 12 and 16 bits (1, 16 and 256, with 1, 2 or 3 guard bits: one
-// guard bit must not let the lifting's overshoot wrap), whole and reduced, with five levels;
-// and the short form exact at 8 and 11 bits (the deepest it serves). The float form of the
-// same files stays within one.
+// The fixed form's bound at 8, 12 and 16 bits (1, 16 and 256, with 1 or 2 guard bits: one
+// guard bit must not let the lifting's overshoot wrap; the files of 3 guard bits take the float
+// form and its bound), whole and reduced, with five levels; and the short form exact at 8 and
+// 11 bits (the deepest it serves). The float form of the same files stays within one.
 TEST(Jp2SixteenBitForms, TheBoundTableHolds) {
   struct Case {
     const char* name;
