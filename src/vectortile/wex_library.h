@@ -1,8 +1,8 @@
 // The vector-tile library as the chart area calls it: the check and opening of a vector base-map
-// file, its part and build numbers, the draw of a view's areas and lines with the list of text
-// styles and render items the caller places, and the query of objects near a position. The
-// library itself is not in this build (src/pending/vectortile.cpp); the chart area calls it
-// through U_CHART_GENERIC_SEAMS.
+// file, its version, part and build numbers, the draw of a view's areas and lines with the list
+// of text styles and render items the caller places, and the query of objects near a position.
+// The reader is src/vectortile/wex_file; drawing and the query are not in this build yet
+// (src/pending/vectortile.cpp). The chart area calls it through U_CHART_GENERIC_SEAMS.
 #pragma once
 
 #include "base/types.h"
@@ -118,12 +118,22 @@ typedef struct u_chart_generic_chartinstance_rbtestchartdata_tag {
 
 // TRUE when the file (and its segment files) is a vector-tile chart file the library reads.
 BOOLEAN WexFile_Check(const char* pcPath);
+// The reader of the file, or null (with one log line "WexFile_Open: PATH: MESSAGE") when it
+// does not read; no failure leaves these functions as an exception.
 WexFileH WexFile_Open(const char* pcPath);
+// Closes the file and frees the reader; null is ignored.
 void WexFile_Close(WexFileH file);
+// The header's fields; -1, 0xFFFFFFFF or null for a null handle. Texts belong to the reader.
+S32 WexFile_SoftwareVersionMajor(WexFileH file);
+S32 WexFile_SoftwareVersionMinor(WexFileH file);
+S32 WexFile_SoftwareVersionBuild(WexFileH file);
+S32 WexFile_SoftwareVersionRevision(WexFileH file);
 U32 WexFile_PartNumberMajor(WexFileH file);
 U32 WexFile_PartNumberMinor(WexFileH file);
 // The build number text, null when the file has none.
 const char* WexFile_BuildNumber(WexFileH file);
+const char* WexFile_EngineeringRev(WexFileH file);
+const char* WexFile_PartName(WexFileH file);
 U32 WexFile_BuildNumberTimes1000(WexFileH file);
 // From the instance's ptCenterMM, nPixelsPerMMM and Bitmap size: its edge and centre fields.
 void WexFile_FindBoundaries(U_CHART_GENERIC_ChartInstance_RBTestChartData* pInstance);

@@ -34,6 +34,7 @@
 #include "support/basemap_label_seeds.h"
 #include "support/chart_select_cards.h"
 #include "support/chart_info_fuzz.h"
+#include "support/wex_fuzz_seeds.h"
 #include "support/pos_script_fixtures.h"
 #include "support/software_in_seeds.h"
 #include "support/history_fuzz.h"
@@ -619,11 +620,12 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_sonar_playback",
           "fuzz_ping_stream", "fuzz_sonar_gmsg", "fuzz_nav_gmsg",
           "fuzz_basemap_labels", "fuzz_card_texts",
-          "fuzz_chart_info_lines"};
+          "fuzz_chart_info_lines", "fuzz_wex_file"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_hostfs_resolve") return s_hostfsSeeds();
+  if (target == "fuzz_wex_file") return TEST_WexFileSeeds();
   if (target == "fuzz_hostctl_line") return s_hostctlSeeds();
   if (target == "fuzz_track_record") return s_trackRecordSeeds();
   if (target == "fuzz_nvram_load") return s_nvramLoadSeeds();

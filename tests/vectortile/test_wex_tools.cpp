@@ -1,0 +1,164 @@
+// wexgen and wexdump end to end: a description written into a file and listed back.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <png.h>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct RUN {
+  int status;
+  std::string out;
+};
+
+bool operator==(const RUN& a, const RUN& b) { return a.status == b.status && a.out == b.out; }
+std::ostream& operator<<(std::ostream& o, const RUN& r) { return o << r.status << " \"" << r.out << "\""; }
+
+// Runs a shell line, standard output captured (standard error to errFile when given).
+RUN s_Run(const std::string& line) {
+  RUN r{-1, {}};
+  FILE* p = popen(line.c_str(), "r");
+  if (p == nullptr) return r;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
+  const int s = pclose(p);
+  r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+  return r;
+}
+
+std::string s_Tool(const char* variable) {
+  const char* v = std::getenv(variable);
+  return v != nullptr ? v : "";
+}
+
+std::string s_Read(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class WexTools : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::path(testing::TempDir()) / "wextools";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    wexgen = s_Tool("TOLVIN_WEXGEN");
+    wexdump = s_Tool("TOLVIN_WEXDUMP");
+    ASSERT_FALSE(wexgen.empty());
+    ASSERT_FALSE(wexdump.empty());
+  }
+  void Write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
+  std::string Path(const std::string& name) const { return (dir / name).string(); }
+  std::filesystem::path dir;
+  std::string wexgen, wexdump;
+};
+
+const char* const DESCRIPTION =
+    "# a small map\n"
+    "header software=1.2.3.4 build=7000 part=12.3 buildtext=\"B7\"\n"
+    "theme Day\n"
+    "colour 0 0xFF8040\n"
+    "icon 0 \"rk\" 1 -2   # red, black\n"
+    "text 0 font=2 colour=0\n"
+    "endtheme\n"
+    "areadef 0 text=0 colour=0\n"
+    "options background=0 radius=3 sounding=0\n"
+    "featuredef buoy type=general point=0 colour:int:color depth:single:depth\n"
+    "feature buoy colour=0 depth=2.5\n";
+
+TEST_F(WexTools, DescriptionListedBack) {
+  Write("small.txt", DESCRIPTION);
+  ASSERT_EQ(s_Run(wexgen + " " + Path("small.txt") + " " + Path("small.wex")).status, 0);
+  std::filesystem::create_directories(dir / "icons");
+  const RUN r = s_Run(wexdump + " --features --theme Day --icons " + Path("icons") + " " + Path("small.wex") + " 2>/dev/null");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "check 1\n"
+            "header version 4 min 4 headersize 168 blockheader 16 segsize 1073741824 segments 1 tilesize 256 chains 0 376 264 168 "
+            "info 0 software 1 2 3 4 indexes 1 0 0 build 7000 part 12 3\n"
+            "strings build \"B7\" engrev \"\" part \"\"\n"
+            "block 168 id 3 flags 0 size 80 next 0\n"
+            "block 264 id 513 flags 0 size 8 next 288\n"
+            "block 288 id 514 flags 0 size 8 next 312\n"
+            "block 312 id 515 flags 0 size 48 next 0\n"
+            "block 376 id 773 flags 0 size 16 next 408\n"
+            "block 408 id 772 flags 0 size 8 next 432\n"
+            "block 432 id 771 flags 0 size 8 next 456\n"
+            "block 456 id 774 flags 0 size 24 next 496\n"
+            "block 496 id 768 flags 0 size 8 next 520\n"
+            "block 520 id 769 flags 0 size 109 next 645\n"
+            "block 645 id 776 flags 0 size 36 next 0\n"
+            "dictionary 6 language 1\n"
+            "word 0 \"\"\n"
+            "word 1 \"B7\"\n"
+            "word 2 \"Day\"\n"
+            "word 3 \"buoy\"\n"
+            "word 4 \"colour\"\n"
+            "word 5 \"depth\"\n"
+            "featuredef 0 name \"buoy\" type 0 point 0 line -1 area -1 roles 0 -1 -1 -1 -1 1 -1\n"
+            "attr 0 0 name \"colour\" flags 0x0102 size 4 offset 0\n"
+            "attr 0 1 name \"depth\" flags 0x0604 size 4 offset 4\n"
+            "feature 0 def 0 offset 0\n"
+            "value 0 0 int 0\n"
+            "value 0 1 single 2.5\n"
+            "theme Day index 2\n"
+            "colour 0 0xFF8040 pixel 0xFC08\n"
+            "icon 0 2 1 1 -2\n"
+            "areadef 0 0 0\n"
+            "options background 0 radius 3 sounding 0 querytheme 4294967295 old 0\n"
+            "style 0 family 0 size 2 text 0xFC08 outline 0 0x0000 box 0 0x0000 pad 0 transp 0 stroke 0 0x0000 pos 0 just 0 "
+            "hoff 0 voff 0 upper 0\n");
+  // The icon written top-down: red, then black.
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, Path("icons/icon0.png").c_str()));
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<unsigned char> px(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, px.data(), 0, nullptr));
+  EXPECT_EQ(px, (std::vector<unsigned char>{0xE0, 0x20, 0x20, 255, 0, 0, 0, 255}));
+}
+
+TEST_F(WexTools, SegmentsCompressionAndOldForms) {
+  Write("seg.txt", std::string("header segment=300\ncompress all\noptions old background=0\n") + DESCRIPTION +
+                       "theme Night\ncolour 0 0x000000\nicon 0 \"w\" 0 0\ntext 0 font=1\ntextblock old\nendtheme\n");
+  ASSERT_EQ(s_Run(wexgen + " " + Path("seg.txt") + " " + Path("seg.wex")).status, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "seg.w01"));
+  const RUN r = s_Run(wexdump + " --theme Night " + Path("seg.wex") + " 2>/dev/null");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("segsize 300 segments "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" id 515 flags 1 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" id 770 flags 1 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("theme Night index 6\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("options background 0 radius 3 sounding -1 querytheme 4294967295 old 1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("style 0 family 1 size 1 text 0x0000"), std::string::npos) << r.out;
+  // Without its segment file the file is refused.
+  std::filesystem::remove(dir / "seg.w01");
+  EXPECT_EQ(s_Run(wexdump + " " + Path("seg.wex") + " 2>/dev/null"), (RUN{1, "check 0\n"}));
+}
+
+TEST_F(WexTools, Errors) {
+  Write("bad.txt", "header version=4\nbogus 1\n");
+  const RUN gen = s_Run(wexgen + " " + Path("bad.txt") + " " + Path("bad.wex") + " 2>&1");
+  EXPECT_EQ(gen.status, 1);
+  EXPECT_EQ(gen.out, "wexgen: " + Path("bad.txt") + ":2: unknown statement \"bogus\"\n");
+  Write("theme.txt", "theme Day\ncolour 1 0x000000\n");
+  EXPECT_EQ(s_Run(wexgen + " " + Path("theme.txt") + " " + Path("bad.wex") + " 2>&1").out,
+            "wexgen: " + Path("theme.txt") + ":2: colour 0 expected, got 1\n");
+  // A file cut after its dictionary passes the check and fails to open.
+  Write("small.txt", DESCRIPTION);
+  ASSERT_EQ(s_Run(wexgen + " " + Path("small.txt") + " " + Path("cut.wex")).status, 0);
+  std::filesystem::resize_file(dir / "cut.wex", 330);
+  const RUN cut = s_Run(wexdump + " " + Path("cut.wex") + " 2>&1 >/dev/null");
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_EQ(cut.out, "wexdump: " + Path("cut.wex") + ": Can't read data\n");
+  EXPECT_EQ(s_Run(wexdump + " --bogus " + Path("cut.wex") + " 2>/dev/null").status, 2);
+  EXPECT_EQ(s_Run(wexdump + " 2>/dev/null").status, 2);
+}
+
+}  // namespace
