@@ -10,9 +10,12 @@
 // They report; they never fail.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <fcntl.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include "board/host/hostfs.h"
@@ -38,12 +41,30 @@ const WexWriter& s_BaseMap() {
     if (!WEX_bParseDescription(text.str(), "basemap.txt", ".", &writer, &error) || !TEST_bWexPutFiles(PATH, writer.Build())) {
       std::abort();
     }
-    // Not a benchmark's business to print the theme switches.
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
     return writer;
   }();
   return w;
 }
+
+// The library's own lines (theme switches) go to /dev/null while a benchmark runs.
+class QUIET {
+ public:
+  QUIET() {
+    std::fflush(stdout);
+    saved = dup(STDOUT_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    close(null);
+  }
+  ~QUIET() {
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+  }
+
+ private:
+  int saved;
+};
 
 void BM_Open(benchmark::State& state) {
   s_BaseMap();
@@ -63,6 +84,7 @@ void BM_UpdateTheme(benchmark::State& state) {
   const Tarvel::UInt32 day = f.getThemeNameIndex("Large-Icons_Large-Text_Day");
   const Tarvel::UInt32 night = f.getThemeNameIndex("Small-Icons_Small-Text_Night");
   bool flip = false;
+  const QUIET quiet;
   for (auto _ : state) {
     f.UpdateTheme(flip ? day : night);
     flip = !flip;

@@ -47,7 +47,8 @@ void s_vQuietly(F f) {
   }
 }
 
-void s_vTables(WexFile& f, uint32_t i) {
+// The tables that do not depend on the theme.
+void s_vFixedTables(WexFile& f, uint32_t i) {
   const auto n = static_cast<Int32>(i);
   s_vQuietly([&] { if (f.currentDictionaryPtr) (void)f.currentDictionaryPtr->AtIndex(i); });
   s_vQuietly([&] {
@@ -68,13 +69,6 @@ void s_vTables(WexFile& f, uint32_t i) {
   s_vQuietly([&] { if (f.areaDefinitionBlockPtr) (void)f.areaDefinitionBlockPtr->AtIndex(n); });
   s_vQuietly([&] { if (f.lineDefinitionBlockPtr) (void)f.lineDefinitionBlockPtr->AtIndex(n); });
   s_vQuietly([&] { if (f.pointDefinitionBlockPtr) (void)f.pointDefinitionBlockPtr->AtIndex(n); });
-  s_vQuietly([&] { if (f.currentColorTableBlockPtr) (void)f.currentColorTableBlockPtr->AtIndex(n); });
-  s_vQuietly([&] { if (f.currentTextDefinitionBlockPtr) (void)f.currentTextDefinitionBlockPtr->AtIndex(n); });
-  s_vQuietly([&] {
-    if (!f.textureMapBlockPtr) return;
-    (void)f.textureMapBlockPtr->AtIndex(n);
-    (void)f.textureMapBlockPtr->GetIconAt(n);
-  });
   s_vQuietly([&] {
     if (!f.vectorOptionsBlockPtr) return;
     (void)f.vectorOptionsBlockPtr->BackgroundColorIndex();
@@ -82,6 +76,18 @@ void s_vTables(WexFile& f, uint32_t i) {
     (void)f.vectorOptionsBlockPtr->QueryThemeName();
   });
   s_vQuietly([&] { (void)f.StringDictionaryEqual("Day", static_cast<int>(i)); });
+}
+
+// The tables of the current theme.
+void s_vThemeTables(WexFile& f, uint32_t i) {
+  const auto n = static_cast<Int32>(i);
+  s_vQuietly([&] { if (f.currentColorTableBlockPtr) (void)f.currentColorTableBlockPtr->AtIndex(n); });
+  s_vQuietly([&] { if (f.currentTextDefinitionBlockPtr) (void)f.currentTextDefinitionBlockPtr->AtIndex(n); });
+  s_vQuietly([&] {
+    if (!f.textureMapBlockPtr) return;
+    (void)f.textureMapBlockPtr->AtIndex(n);
+    (void)f.textureMapBlockPtr->GetIconAt(n);
+  });
 }
 
 }  // namespace
@@ -116,12 +122,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)WexFile_PartNumberMinor(h);
   if (h != nullptr) {
     WexFile& f = *WexFile_pReader(h);
+    for (uint32_t i : in.indexes) s_vFixedTables(f, i);
     std::vector<UInt32> themes;
     for (const auto& t : f.themeNameIndices) themes.push_back(t.second);
     themes.push_back(0xFFFFFFFFu);
     for (UInt32 t : themes) {
       s_vQuietly([&] { f.UpdateTheme(t); });
-      for (uint32_t i : in.indexes) s_vTables(f, i);
+      for (uint32_t i : in.indexes) s_vThemeTables(f, i);
     }
     s_vQuietly([&] { if (f.queryResponseIcons) (void)f.queryResponseIcons->GetIconAt(0); });
   }

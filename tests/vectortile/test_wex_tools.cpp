@@ -37,11 +37,6 @@ std::string s_Tool(const char* variable) {
   return v != nullptr ? v : "";
 }
 
-std::string s_Read(const std::string& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class WexTools : public testing::Test {
  protected:
   void SetUp() override {
