@@ -7,7 +7,8 @@
 //   strings build "…" engrev "…" part "…"          ("-" for none)
 //   block OFFSET id ID flags F size N next NEXT    along the dictionary, feature, presentation
 //                                                  and tile chains (N: the stored DataSize)
-//   dictionary COUNT language L, then word I "TEXT"      (bytes outside 0x20-0x7e as \xHH)
+//   dictionary COUNT language L, then word I "TEXT"      (bytes outside 0x20-0x7e, and the
+//                                                        quote and backslash, as \xHH)
 //   featuredef I name "…" type T point P line L area A roles C P L A T D B
 //   attr I J name "…" flags 0xHHHH size S offset O
 //   feature N def D offset A, value N J TYPE VALUE        (--features)
