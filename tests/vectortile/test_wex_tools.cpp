@@ -156,4 +156,27 @@ TEST_F(WexTools, Errors) {
   EXPECT_EQ(s_Run(wexdump + " 2>/dev/null").status, 2);
 }
 
+// The built-in base map carries every theme name the chart area composes, and its numbers.
+TEST_F(WexTools, BuiltInBaseMap) {
+  const std::string basemap = s_Tool("TOLVIN_BASEMAP");
+  ASSERT_FALSE(basemap.empty());
+  const RUN r = s_Run(wexdump + " --features --theme Small-Icons_Small-Text_Night " + basemap + " 2>/dev/null");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.rfind("check 1\n", 0), 0u);
+  EXPECT_NE(r.out.find(" part 1 2\n"), std::string::npos);
+  EXPECT_NE(r.out.find("strings build \"2026.12.1\""), std::string::npos);
+  for (const char* icons : {"Large-Icons", "Small-Icons"}) {
+    for (const char* text : {"Large-Text", "Small-Text"}) {
+      for (const char* palette : {"Day", "Night"}) {
+        const std::string theme = std::string("theme ") + icons + "_" + text + "_" + palette + " index ";
+        EXPECT_NE(r.out.find(theme), std::string::npos) << theme;
+      }
+    }
+  }
+  // The theme's three icons and six text styles, and spot soundings with their depths.
+  EXPECT_NE(r.out.find("\nicon 2 "), std::string::npos);
+  EXPECT_NE(r.out.find("\nstyle 5 "), std::string::npos);
+  EXPECT_NE(r.out.find(" single 12.1000004\n"), std::string::npos);
+}
+
 }  // namespace
