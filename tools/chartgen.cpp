@@ -11,6 +11,10 @@
 //   point CLASS ZMIN ZMAX [grouped] [value=V] LAT,LON   type 40, or 44 with a value
 //   soundings CLASS ZMIN ZMAX LAT,LON,V ...             one type 45 record
 //   group WEST SOUTH EAST NORTH ... endgroup            a feature-list group box in metres
+//   ports FILE                             ports data: the image FILE (written by portgen; its
+//                                          directory at byte 0) stored in the chart, its address
+//                                          in the blue-pages record (type 6); a relative FILE is
+//                                          read from the current folder
 //   language CODE [unicode]                a text language (two letters); texts follow
 //   text ID "TEXT"                         a resource text (id 9-65535) of the last language
 //
@@ -33,8 +37,10 @@
 // written as the start record with the aerial mark, the aerial chart header (type 16, 130
 // zero bytes), the list record (type 4) with the list's offset, then the photo list.
 //
-// Layout: start record, map directory, language directory (when a language is given), end
-// link, then per map its header, layer list, feature lists and chains, then the text runs; every length field the smallest that holds its record. Map codes are the
+// Layout: start record, map directory, language directory (when a language is given), the
+// blue-pages record (with ports), end link, then per map its header, layer list, feature lists
+// and chains, then the text runs, then the ports image; every length field the smallest that
+// holds its record. Map codes are the
 // map ids, map types 0. Errors: "chartgen: DESC:LINE: reason", exit 1.
 #include <algorithm>
 #include <cctype>
@@ -42,6 +48,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -93,7 +100,7 @@ struct Map {
 
 // Offsets a layout pass finds, handed to the next pass (the sizes do not depend on them).
 struct Offsets {
-  std::vector<U32> header, firstLayer;
+  std::vector<U32> header, firstLayer, ports;
   std::map<std::pair<size_t, size_t>, U32> firstFeature;
   std::vector<U32> groupEnd, chain, languageRun;
 };
@@ -101,6 +108,7 @@ struct Offsets {
 struct Chart {
   std::vector<Map> maps;
   std::vector<Language> languages;
+  std::vector<U8> ports;  // the ports image (none when empty)
 };
 
 double Number(const std::string& s, int line, const char* what) {
@@ -335,6 +343,13 @@ Chart Parse(const std::string& path) {
       m.nx = static_cast<S32>(Integer(w[5], line, "NX", 1, 131071));
       m.ny = static_cast<S32>(Integer(w[6], line, "NY", 1, 131071));
       maps.push_back(m);
+    } else if (verb == "ports") {
+      if (w.size() != 2) throw Failure{line, "ports needs FILE"};
+      if (!chart.ports.empty()) throw Failure{line, "a second ports file"};
+      std::ifstream f(w[1], std::ios::binary);
+      if (!f) throw Failure{line, "cannot read ports file " + w[1]};
+      chart.ports.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+      if (chart.ports.size() < 12) throw Failure{line, "ports file " + w[1] + " holds no directory"};
     } else if (verb == "language") {
       if (w.size() < 2 || w.size() > 3 || w[1].size() != 2 || (w.size() == 3 && w[2] != "unicode"))
         throw Failure{line, "language needs CODE [unicode]"};
@@ -504,6 +519,7 @@ std::vector<U8> Write(const Chart& chart, const Offsets& known, Offsets* found) 
       }
     });
   }
+  if (!chart.ports.empty()) w.record(6, [&](TEST_RecordBody& b) { b.u32(at(known.ports, 0)); });
   w.link(0xFFFFFFFFu);
   size_t group = 0, chain = 0;
   for (size_t mi = 0; mi < maps.size(); ++mi) {
@@ -628,6 +644,10 @@ std::vector<U8> Write(const Chart& chart, const Offsets& known, Offsets* found) 
       });
     }
     w.link(0xFFFFFFFFu);
+  }
+  if (!chart.ports.empty()) {
+    found->ports.push_back(static_cast<U32>(w.here()));
+    w.bytes.insert(w.bytes.end(), chart.ports.begin(), chart.ports.end());
   }
   return w.bytes;
 }

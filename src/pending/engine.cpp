@@ -19,55 +19,10 @@ const char* GetRegInfoFromMMSI(int) {
   return "UnKnown";
 }
 
-// The ports-and-services tables of the chart engine (tides, ports, texts and AIS): no table is
-// read, no language set.
-void bp_ResetBPTable(void*) { PENDING_NOT_IN_THIS_BUILD("bp_ResetBPTable"); }
-ERRORCODE bp_SetBluePagesStatus(void*, SINT, UINT32) {
-  PENDING_NOT_IN_THIS_BUILD("bp_SetBluePagesStatus");
-  return 0;
-}
-ERRORCODE bp_ReadBPTableAddr(void*, SINT) {
-  PENDING_NOT_IN_THIS_BUILD("bp_ReadBPTableAddr");
-  return 0;
-}
-ERRORCODE bp_SetLanguage(void*, SINT) {
-  PENDING_NOT_IN_THIS_BUILD("bp_SetLanguage");
-  return 0;
-}
-
 // The chart-object texts of a detailed render (language, resource contexts, depth unit): none.
 #include "chart/render/t_chart_detailed.h"
 void xp_Init(S32, RESOURCECONTEXT2*, RESOURCECONTEXT2*, RESOURCECONTEXT2*, PL_DEPTHUNIT) {
   PENDING_NOT_IN_THIS_BUILD("xp_Init");
-}
-
-// The sites of a ports table: no table is loaded in this build, so none are asked for.
-#include "chart/render/t_chart_decorations.h"
-ERRORCODE bp_SetSiteFilters(void*, S32, S32, void*) {
-  PENDING_NOT_IN_THIS_BUILD("bp_SetSiteFilters");
-  return 0x8100u;
-}
-U32 bp_u32SiteCount(void*) {
-  PENDING_NOT_IN_THIS_BUILD("bp_u32SiteCount");
-  return 0;
-}
-ERRORCODE bp_GetSiteQualifier(void*, U32, S32*) {
-  PENDING_NOT_IN_THIS_BUILD("bp_GetSiteQualifier");
-  return 0x8100u;
-}
-ERRORCODE bp_GetPortCoord(void*, U32, POINT*) {
-  PENDING_NOT_IN_THIS_BUILD("bp_GetPortCoord");
-  return 0x8100u;
-}
-
-// The nearest sites of a ports table and their names: none.
-SINT bp_GetClosestPortCodes(void*, S32, S32, SINT*, SINT) {
-  PENDING_NOT_IN_THIS_BUILD("bp_GetClosestPortCodes");
-  return 0;
-}
-ERRORCODE bp_GetPortName(void*, SINT, char*, U32) {
-  PENDING_NOT_IN_THIS_BUILD("bp_GetPortName");
-  return 0x8100u;
 }
 
 // The tide and current predictions of a station: none.
@@ -81,31 +36,8 @@ ERRORCODE tc_GetCurrentsByPortCode(void*, SINT, S32, U32, U32, NAV_INFO_PREDICTI
   return 0x8100u;
 }
 
-// The external (pilot-book) file of a port: none.
-ERRORCODE bp_GetExternFileName(void*, SINT, SINT, char*, U32) {
-  PENDING_NOT_IN_THIS_BUILD("bp_GetExternFileName");
-  return 0x8100u;
-}
-
-// The services and other data of a port, and the daily tide and current tables of a station:
-// none.
+// The daily tide and current tables of a station: none.
 #include "chart/info/t_nav_info_content.h"
-ERRORCODE bp_GetOtherDataByName(void*, SINT, const char*, char*, U32) {
-  PENDING_NOT_IN_THIS_BUILD("bp_GetOtherDataByName");
-  return 0x8100u;
-}
-ERRORCODE bp_GetPortPrincipalServices(void*, SINT, BP_SERVICE*, U32, U32*) {
-  PENDING_NOT_IN_THIS_BUILD("bp_GetPortPrincipalServices");
-  return 0x8100u;
-}
-ERRORCODE bp_GetPortSubServices(void*, SINT, BP_SERVICE, BP_SERVICE*, U32, U32*) {
-  PENDING_NOT_IN_THIS_BUILD("bp_GetPortSubServices");
-  return 0x8100u;
-}
-ERRORCODE bp_GetToken(void*, BP_SERVICE, char*, U32) {
-  PENDING_NOT_IN_THIS_BUILD("bp_GetToken");
-  return 0x8100u;
-}
 ERRORCODE tc_DailyTidesByPortCode(void*, SINT, S32, DAILY_TIDES*) {
   PENDING_NOT_IN_THIS_BUILD("tc_DailyTidesByPortCode");
   return 0x8100u;
@@ -134,8 +66,3 @@ BOOLEAN xp_GetNaturalLanguageString(U32, char*, U32) {
   return FALSE;
 }
 
-// The photo named by a port's service data: none.
-ERRORCODE bp_GetXF2ServiceData(void*, SINT, SINT, SINT, U32*) {
-  PENDING_NOT_IN_THIS_BUILD("bp_GetXF2ServiceData");
-  return 0x8100u;
-}

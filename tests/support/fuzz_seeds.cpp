@@ -45,6 +45,7 @@
 #include "support/nav_route_fuzz.h"
 #include "support/nav_motor_fuzz.h"
 #include "support/net_update_fuzz.h"
+#include "support/ports_fuzz_seeds.h"
 #include "board/util/u_rle.h"
 #include "core/service/h_memory.h"
 #include "gfx/icons_generated.h"
@@ -620,7 +621,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_sonar_playback",
           "fuzz_ping_stream", "fuzz_sonar_gmsg", "fuzz_nav_gmsg",
           "fuzz_basemap_labels", "fuzz_card_texts",
-          "fuzz_chart_info_lines", "fuzz_wex_file"};
+          "fuzz_chart_info_lines", "fuzz_ports", "fuzz_wex_file"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -683,6 +684,14 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_basemap_labels") return TEST_BasemapLabelSeeds();
   if (target == "fuzz_card_texts") return TEST_CardTextSeeds();
   if (target == "fuzz_chart_info_lines") return CHART_INFO_FUZZ_Seeds();
+  if (target == "fuzz_ports") {
+    std::vector<FuzzSeed> seeds;
+    const char* const names[] = {"demo", "every-table", "ports-file"};
+    const std::vector<std::vector<U8>> images = TEST_PortsFuzzSeeds();
+    for (size_t i = 0; i < images.size() && i < 3; i++)
+      seeds.push_back({names[i], std::string(images[i].begin(), images[i].end())});
+    return seeds;
+  }
   if (target == "fuzz_eth_updater") return NET_UPDATE_FUZZ_EthUpdaterSeeds();
   if (target == "fuzz_net_survey") return NET_UPDATE_FUZZ_NetSurveySeeds();
   if (target == "fuzz_sonar_playback") return SONAR_PLAYBACK_FUZZ_Seeds();

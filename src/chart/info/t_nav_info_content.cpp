@@ -31,16 +31,10 @@
 #include "engine/ch2/ch2_attribute.h"
 #include "engine/ch2/ch2_text.h"
 #include "engine/nv/nv_math.h"
+#include "engine/ports/bp.h"
 #include "gfx/text/u_wstring.h"
 
-// The ports database of the chart engine (not in this build yet: placeholders answer nothing).
-SINT bp_GetClosestPortCodes(void* pTable, S32 x, S32 y, SINT* pnCodes, SINT nMax);
-ERRORCODE bp_GetPortName(void* pTable, SINT nCode, char* pcName, U32 u32Size);
-ERRORCODE bp_GetOtherDataByName(void* pTable, SINT nCode, const char* pcName, char* pcValue, U32 u32Size);
-ERRORCODE bp_GetPortPrincipalServices(void* pTable, SINT nCode, BP_SERVICE* pServices, U32 u32Max, U32* pu32Count);
-ERRORCODE bp_GetPortSubServices(void* pTable, SINT nCode, BP_SERVICE service, BP_SERVICE* pServices, U32 u32Max,
-                                U32* pu32Count);
-ERRORCODE bp_GetToken(void* pTable, BP_SERVICE service, char* pcText, U32 u32Size);
+// The tide and current tables of a station (not in this build yet: placeholders answer nothing).
 ERRORCODE tc_DailyTidesByPortCode(void* pTable, SINT nCode, S32 nDay, DAILY_TIDES* pDay);
 ERRORCODE tc_DailyCurrentsByPortCode(void* pTable, SINT nCode, S32 nDay, DAILY_CURRENTS* pDay);
 // The natural-language engine's object list (not in this build yet: placeholders hold nothing).
@@ -116,16 +110,100 @@ ERRORCODE s_eRealFind(SINT nKind, MAPCONTEXT2* pMap, FEATURECONTEXT2* pFeature, 
     default: return ch2_FindArea(pMap, 0, pFeature, pSearch, nRestart, 1, 1, 0);
   }
 }
-ERRORCODE s_eRealSetSiteFilters(void* pTable, S32 q, S32 m, void* f) { return bp_SetSiteFilters(pTable, q, m, f); }
-ERRORCODE s_eRealGetPortCoord(void* pTable, U32 code, POINT* p) { return bp_GetPortCoord(pTable, code, p); }
-ERRORCODE s_eRealGetSiteQualifier(void* pTable, U32 code, S32* q) { return bp_GetSiteQualifier(pTable, code, q); }
+// The engine's ports database behind the seams.
+BPTABLE* s_pBp(void* pTable) { return static_cast<BPTABLE*>(pTable); }
+ERRORCODE s_eRealSetSiteFilters(void* pTable, S32 q, S32 m, void* f) {
+  return bp_SetSiteFilters(s_pBp(pTable), static_cast<SITE_QUALIFIER>(q), static_cast<SITE_TYPE>(m),
+                           static_cast<WALKINFOTABLE*>(f));
+}
+// The count of up to 5 nearest sites, their codes in pnCodes.
+SINT s_nRealClosestPortCodes(void* pTable, S32 x, S32 y, SINT* pnCodes, SINT nMax) {
+  SINT list[1 + 5] = {};
+  const SINT cap = std::clamp<SINT>(nMax, 0, 5);
+  if (cap == 0 || bp_GetClosestPortCodes(s_pBp(pTable), x, y, list, cap) != ENG_SUCCESS) return 0;
+  const SINT n = std::clamp<SINT>(list[0], 0, cap);
+  for (SINT k = 0; k < n; k++) pnCodes[k] = list[k + 1];
+  return n;
+}
+ERRORCODE s_eRealGetPortCoord(void* pTable, U32 code, POINT* p) {
+  SLONG xy[2] = {};
+  const ERRORCODE e = bp_GetPortCoord(s_pBp(pTable), static_cast<SINT>(code), xy);
+  p->x = static_cast<S32>(xy[0]);
+  p->y = static_cast<S32>(xy[1]);
+  return e;
+}
+ERRORCODE s_eRealGetSiteQualifier(void* pTable, U32 code, S32* q) {
+  SINT v = 0;
+  const ERRORCODE e = bp_GetSiteQualifier(s_pBp(pTable), static_cast<SINT>(code), &v);
+  *q = v;
+  return e;
+}
+ERRORCODE s_eRealGetPortName(void* pTable, SINT nCode, char* pcName, U32 u32Size) {
+  return bp_GetPortName(s_pBp(pTable), nCode, pcName, static_cast<SINT>(std::min<U32>(u32Size, 0x7FFFFFFFu)));
+}
+// The named datum of a port as text (a number written out).
+ERRORCODE s_eRealGetOtherDataByName(void* pTable, SINT nCode, const char* pcName, char* pcValue, U32 u32Size) {
+  OTHERDATA o{};
+  const ERRORCODE e = bp_GetOtherDataByName(s_pBp(pTable), nCode, pcName, &o);
+  if (e != ENG_SUCCESS || pcValue == nullptr || u32Size == 0) return e;
+  const ATTRIBUTEVALUE& v = o.AttribValue[0];
+  switch (o.AttributeType) {
+    case ATTRIB_STRING: std::snprintf(pcValue, u32Size, "%.*s", BP_TEXT_BYTES - 1, reinterpret_cast<const char*>(v.String)); break;
+    case ATTRIB_FLOAT: std::snprintf(pcValue, u32Size, "%g", v.Float); break;
+    case ATTRIB_INTEGER: std::snprintf(pcValue, u32Size, "%ld", v.SignedInteger); break;
+    default: std::snprintf(pcValue, u32Size, "%lu", v.UnSignedInteger); break;
+  }
+  return e;
+}
+// The service tree of the last port asked for (the chart-info task's alone).
+PORTSERV s_aPortServices[BP_MAX_SERVICES];
+void* s_pvTreeTable = nullptr;
+SINT s_nTreeCode = -1;
+bool s_bTree(void* pTable, SINT nCode, bool bRebuild) {
+  if (!bRebuild && s_pvTreeTable == pTable && s_nTreeCode == nCode) return true;
+  s_pvTreeTable = nullptr;
+  const ERRORCODE e = bp_GetPortBPServices(s_pBp(pTable), nCode, s_aPortServices, BP_MAX_SERVICES);
+  // An item left out for lack of nodes or a bad index still leaves a tree to show.
+  if (e != ENG_SUCCESS && e != BP_LIST_FULL && e != BP_FILTERED && e != BP_INDEX_OUT_OF_RANGE) return false;
+  s_pvTreeTable = pTable;
+  s_nTreeCode = nCode;
+  return true;
+}
+ERRORCODE s_eListServices(ERRORCODE e, const SINT* list, BP_SERVICE* pServices, U32 u32Max, U32* pu32Count) {
+  if (e != ENG_SUCCESS && e != BP_LIST_FULL) return e;
+  const U32 n = std::min<U32>(static_cast<U32>(std::max<SINT>(list[0], 0)), u32Max);
+  for (U32 k = 0; k < n; k++) pServices[k] = BP_SERVICE{list[2 * k + 2], list[2 * k + 1]};
+  *pu32Count = n;
+  return ENG_SUCCESS;
+}
+ERRORCODE s_eRealPrincipalServices(void* pTable, SINT nCode, BP_SERVICE* pServices, U32 u32Max, U32* pu32Count) {
+  *pu32Count = 0;
+  if (!s_bTree(pTable, nCode, true)) return BP_NO_SERVICES;
+  static SINT list[1 + 2 * BP_MAX_SERVICES];
+  const SINT cap = static_cast<SINT>(std::min<U32>(u32Max, BP_MAX_SERVICES));
+  return s_eListServices(bp_GetPortPrincipalServices(&s_aPortServices[0], list, cap), list, pServices, u32Max,
+                         pu32Count);
+}
+ERRORCODE s_eRealSubServices(void* pTable, SINT nCode, BP_SERVICE service, BP_SERVICE* pServices, U32 u32Max,
+                             U32* pu32Count) {
+  *pu32Count = 0;
+  if (!s_bTree(pTable, nCode, false)) return BP_NO_SERVICES;
+  static SINT list[1 + 2 * BP_MAX_SERVICES];
+  const SINT cap = static_cast<SINT>(std::min<U32>(u32Max, BP_MAX_SERVICES));
+  return s_eListServices(bp_GetPortSubServices(&s_aPortServices[0], service.nType, service.nCode, list, cap), list,
+                         pServices, u32Max, pu32Count);
+}
+ERRORCODE s_eRealGetToken(void* pTable, BP_SERVICE service, char* pcText, U32 u32Size) {
+  return bp_GetToken(s_pBp(pTable), service.nType, service.nCode, pcText,
+                     static_cast<SINT>(std::min<U32>(u32Size, 0x7FFFFFFFu)));
+}
 
 const T_NAV_INFO_CONTENT_SEAMS s_realSeams = {
     T_CHART_bGetCurrentMapContext,   U_CHART_GENERIC_bIsChartVendor,  U_CHART_GENERIC_bEnumChartInfoBegin,
     U_CHART_GENERIC_pcEnumChartInfoNext, U_CHART_GENERIC_pcEnumChartInfoEnd, s_pvRealPortTable,
-    s_eRealSetSiteFilters,           bp_GetClosestPortCodes,          s_eRealGetPortCoord,
-    s_eRealGetSiteQualifier,         bp_GetPortName,                  bp_GetOtherDataByName,
-    bp_GetPortPrincipalServices,     bp_GetPortSubServices,           bp_GetToken,
+    s_eRealSetSiteFilters,           s_nRealClosestPortCodes,         s_eRealGetPortCoord,
+    s_eRealGetSiteQualifier,         s_eRealGetPortName,              s_eRealGetOtherDataByName,
+    s_eRealPrincipalServices,        s_eRealSubServices,              s_eRealGetToken,
     tc_DailyTidesByPortCode,         tc_DailyCurrentsByPortCode,      s_pvRealOtherTable,
     s_vRealXpInit,                   xp_reset_objectinfo_list,        xp_load_object_info,
     xp_u32ObjectCount,               xp_u32ObjectCode,                xp_GetNaturalLanguageString,

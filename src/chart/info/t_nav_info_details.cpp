@@ -19,6 +19,7 @@
 #include "core/service/h_memory.h"
 #include "engine/ch2/ch2_read.h"
 #include "engine/nv/nv_math.h"
+#include "engine/ports/bp.h"
 #include "base/layer_id.h"
 #include "board/navmath/u_nav_position.h"
 #include "core/gen/service_tables.h"
@@ -28,14 +29,11 @@
 #include "ui/info/t_info_format.h"
 #include "gfx/text/u_wstring.h"
 
-// The ports database and the pilot-book browser (not in this build yet: placeholders answer
-// nothing).
-ERRORCODE bp_GetExternFileName(void* pTable, SINT nCode, SINT nKind, char* pcName, U32 u32Size);
+// The pilot-book browser (not in this build yet: placeholders answer nothing).
 char* T_HTML_psMakeURL(const char* pcScheme, const char* pcHost, S32 nDevice, const char* pcPath);
 void T_HTML_vLoadURL(S32 nBrowser, const char* pcUrl, S32 nDevice, const char* pcMarina, S32 nFlags);
 // The image toolkit (not in this build yet: a placeholder reads nothing).
 BOOLEAN iitReadImageScaled(const char* pcPath, U16* pu16Pixels, U32 u32Width, U32 u32Height);
-ERRORCODE bp_GetXF2ServiceData(void* pTable, SINT nCode, SINT nService, SINT nKind, U32* pu32UniqueId);
 // The navigation task's flag for the pilot-book view it is switching to.
 void T_NAV_vSetOpenPilotBook(BOOLEAN bOpen);
 
@@ -61,8 +59,22 @@ BOOLEAN s_bRealPhotoMap(const POINT* pptMM, MAPCONTEXT2* pMap, RESOURCECONTEXT2*
 ERRORCODE s_eRealFindPhotoPoint(MAPCONTEXT2* pMap, FEATURECONTEXT2* pFeature, SEARCHCONTEXT2* pSearch) {
   return ch2_FindPoint(pMap, 184, pFeature, pSearch, 1, 1, 1);
 }
+// The port's panoramic photo: the first entity of its extended data of S-57 code 215.
 BOOLEAN s_bRealPortPhotoId(void* pTable, SINT nCode, U32* pu32UniqueId) {
-  return bp_GetXF2ServiceData(pTable, nCode, 215, 1, pu32UniqueId) == ENG_SUCCESS ? TRUE : FALSE;
+  static SERVICEDATA_INFO info;  // the chart-info task's alone
+  const ERRORCODE e = bp_GetXF2ServiceData(static_cast<BPTABLE*>(pTable), nCode, 215, 1, &info);
+  if ((e != ENG_SUCCESS && e != BP_MORE) || info.ServiceData.uNoOfEntites == 0) return FALSE;
+  *pu32UniqueId = info.ServiceData.XF2Data[0].UniqueID;
+  return TRUE;
+}
+// The port's external (pilot-book) file name; 0x80000000 only when it has exactly one.
+ERRORCODE s_eRealExternFileName(void* pTable, SINT nCode, SINT nRestart, char* pcName, U32 u32Size) {
+  EXTERNALFILENAME_INFO info{};
+  const ERRORCODE e = bp_GetExternFileName(static_cast<BPTABLE*>(pTable), nCode, nRestart, &info);
+  if (pcName != nullptr && u32Size > 0) {
+    std::snprintf(pcName, u32Size, "%.*s", BP_TEXT_BYTES - 1, reinterpret_cast<const char*>(info.ExtFileName));
+  }
+  return e;
 }
 BOOLEAN s_bRealFindPhotoById(S32 nPhotoChartId, U32 u32UniqueId, MAPCONTEXT2* pMap, FEATURECONTEXT2* pFeature,
                              RESOURCECONTEXT2** ppRes) {
@@ -96,7 +108,7 @@ U32 s_u32RealFindFiles(U32 u32Slot, const char* pcFolder, const char* pcPrefix, 
   return n;
 }
 const T_NAV_INFO_DETAILS_SEAMS s_realSeams = {
-    s_bRealMapContext,     s_pvRealCompanionTable, bp_GetExternFileName,     U_CHART_CACHE_s32GetChartDevice,
+    s_bRealMapContext,     s_pvRealCompanionTable, s_eRealExternFileName,    U_CHART_CACHE_s32GetChartDevice,
     T_HTML_psMakeURL,      T_HTML_vLoadURL,        s_vRealLeaveWindow,       s_bRealPhotoMap,
     s_eRealFindPhotoPoint, U_CHART_CACHE_s32GetPPChartId, s_bRealPortPhotoId, s_bRealFindPhotoById,
     ch2_GetSpecificAttribute, s_eRealResourceText, s_u32RealFindFiles,      iitReadImageScaled,

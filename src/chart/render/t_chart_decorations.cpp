@@ -17,6 +17,7 @@
 #include "engine/gr/gr_fonts.h"
 #include "engine/gr/gr_lines.h"
 #include "engine/nv/nv_math.h"
+#include "engine/ports/bp.h"
 #include "gfx/raster/color.h"
 #include "gfx/raster/g_box.h"
 #include "gfx/text/g_fonts.h"
@@ -44,11 +45,33 @@ constexpr S32 BORDER_COLOUR = 24;
 constexpr PTTRNTYPE BORDER_PATTERN = 49;
 constexpr S32 PORT_BITMAP = 10, TIDE_BITMAP = 11, CURRENT_BITMAP = 12;
 constexpr S32 SITE_PORT = 1, SITE_TIDE_STATION = 5, SITE_CURRENT_STATION = 6;
-constexpr S32 GENERIC_SITE = 0, ALL_SITES = 0;
+
+// The engine's ports database behind the seams.
+ERRORCODE s_eRealSetSiteFilters(void* pTable, S32 eQualifier, S32 eKind, void* pFilter) {
+  return bp_SetSiteFilters(static_cast<BPTABLE*>(pTable), static_cast<SITE_QUALIFIER>(eQualifier),
+                           static_cast<SITE_TYPE>(eKind), static_cast<WALKINFOTABLE*>(pFilter));
+}
+U32 s_u32RealSiteCount(void* pTable) {
+  const S32 n = static_cast<BPTABLE*>(pTable)->SiteDataTab.nrecords;
+  return n > 0 ? static_cast<U32>(n) : 0u;
+}
+ERRORCODE s_eRealGetSiteQualifier(void* pTable, U32 u32Code, S32* peQualifier) {
+  SINT q = 0;
+  const ERRORCODE e = bp_GetSiteQualifier(static_cast<BPTABLE*>(pTable), static_cast<SINT>(u32Code), &q);
+  *peQualifier = q;
+  return e;
+}
+ERRORCODE s_eRealGetPortCoord(void* pTable, U32 u32Code, POINT* pptMM) {
+  SLONG xy[2] = {};
+  const ERRORCODE e = bp_GetPortCoord(static_cast<BPTABLE*>(pTable), static_cast<SINT>(u32Code), xy);
+  pptMM->x = static_cast<S32>(xy[0]);
+  pptMM->y = static_cast<S32>(xy[1]);
+  return e;
+}
 
 const T_CHART_DECORATION_SEAMS s_realSeams = {T_NAV_pGetScaleBarLengths, T_INFO_nBoxWidth_TrackChartView,
-                                              bp_SetSiteFilters,         bp_u32SiteCount,
-                                              bp_GetSiteQualifier,       bp_GetPortCoord};
+                                              s_eRealSetSiteFilters,     s_u32RealSiteCount,
+                                              s_eRealGetSiteQualifier,   s_eRealGetPortCoord};
 T_CHART_DECORATION_SEAMS s_seams = s_realSeams;
 
 // The map borders' dash: line style 0 of pattern slot 49, 64 bits in drawing order (eight
@@ -246,8 +269,9 @@ ERRORCODE T_CHART_eRenderBluePageInfo(NAV_VIEW_INFO* pNVI) {
     for (S32 i = 0; i < n; i++) {
       void* pTable = g_pBluePagesTable[i];
       if (pTable == nullptr || s_seams.bp_SetSiteFilters(pTable, GENERIC_SITE, ALL_SITES, nullptr) < 0x10000000u) continue;
+      // Site codes run from 1 to the number of sites.
       const U32 nSites = s_seams.bp_u32SiteCount(pTable);
-      for (U32 j = 0; j < nSites; j++) {
+      for (U32 j = 1; j <= nSites; j++) {
         S32 eQualifier = 0, nBitmap = 0, nOffset = 0;
         if (s_seams.bp_GetSiteQualifier(pTable, j, &eQualifier) < 0x10000000u) continue;
         if (!T_CHART_bPortSymbol(eQualifier, pNVI->nChartScale, &nBitmap, &nOffset)) continue;

@@ -42,16 +42,14 @@ U32 T_CHART_u32ScaleBarWord(S32 nPixelsPerMMM, U32 nMeters, U32 u32Scaling);
 // the real call, a null table restores every one).
 SCALE_BAR_LENGTHS* T_NAV_pGetScaleBarLengths(S32 nChartScale);
 S32 T_INFO_nBoxWidth_TrackChartView(S32 nMinY, S32 nMaxY);
-ERRORCODE bp_SetSiteFilters(void* pTable, S32 eQualifier, S32 eKind, void* pFilter);
-U32 bp_u32SiteCount(void* pTable);
-ERRORCODE bp_GetSiteQualifier(void* pTable, U32 u32Code, S32* peQualifier);
-ERRORCODE bp_GetPortCoord(void* pTable, U32 u32Code, POINT* pptMM);
+// The sites of a ports table (the engine's ports database behind them): filters, the number
+// of site codes (1 .. n), a site's kind and position.
 struct T_CHART_DECORATION_SEAMS {
   decltype(&::T_NAV_pGetScaleBarLengths) T_NAV_pGetScaleBarLengths;
   decltype(&::T_INFO_nBoxWidth_TrackChartView) T_INFO_nBoxWidth_TrackChartView;
-  decltype(&::bp_SetSiteFilters) bp_SetSiteFilters;
-  decltype(&::bp_u32SiteCount) bp_u32SiteCount;
-  decltype(&::bp_GetSiteQualifier) bp_GetSiteQualifier;
-  decltype(&::bp_GetPortCoord) bp_GetPortCoord;
+  ERRORCODE (*bp_SetSiteFilters)(void* pTable, S32 eQualifier, S32 eKind, void* pFilter);
+  U32 (*bp_u32SiteCount)(void* pTable);
+  ERRORCODE (*bp_GetSiteQualifier)(void* pTable, U32 u32Code, S32* peQualifier);
+  ERRORCODE (*bp_GetPortCoord)(void* pTable, U32 u32Code, POINT* pptMM);
 };
 void T_CHART_DECORATIONS_vSetSeams(const T_CHART_DECORATION_SEAMS* pSeams);

@@ -19,12 +19,6 @@
 #include "core/service/l_task.h"
 #include "core/service/log_me.h"
 
-// The ports-and-services tables of the engine (not in this build yet).
-void bp_ResetBPTable(void* pTable);
-ERRORCODE bp_SetBluePagesStatus(void* pTable, SINT nKind, UINT32 u32Address);
-ERRORCODE bp_ReadBPTableAddr(void* pTable, SINT nChartId);
-ERRORCODE bp_SetLanguage(void* pTable, SINT nLanguage);
-
 namespace {
 
 CHARTCONFIG2 s_sChartList[CHART_MAX_CHARTS];
@@ -255,13 +249,17 @@ void s_vClearTables(void) {
 }
 
 // A ports table carved, reset and pointed at its data; null (logged) when the pool refuses it.
+// Kind 2: the ports data inside a chart at its blue-pages address; kind 3: a separate ports
+// file, whose directory follows its prefix at byte 0.
 void* s_pPortsTable(SINT nKind, UINT32 u32Address, SINT nReadFrom, S32 s32PortsLanguage) {
-  void* table = T_CHART_pvMalloc(T_CHART_SETUP_PORTS_TABLE_BYTES);
+  auto* table = static_cast<BPTABLE*>(T_CHART_pvMalloc(T_CHART_SETUP_PORTS_TABLE_BYTES));
   if (table == nullptr) {
     log_me("[%d]%s: no room for the ports table of chart %d", __LINE__, __func__, static_cast<int>(nReadFrom));
     return nullptr;
   }
+  std::memset(table, 0, sizeof *table);
   bp_ResetBPTable(table);
+  if (nKind == 2) table->sAddressBlock = BP_ADDRESSBLOCK{0xFFFFFFFFu, 0xFFFFFFFFu};
   bp_SetBluePagesStatus(table, nKind, u32Address);
   bp_ReadBPTableAddr(table, nReadFrom);
   if (bp_SetLanguage(table, s32PortsLanguage) != 0x80000000u) bp_SetLanguage(table, 1);

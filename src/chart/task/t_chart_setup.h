@@ -6,6 +6,7 @@
 
 #include "chart/task/t_chart_types.h"
 #include "engine/ch2/ch2_directory.h"
+#include "engine/ports/bp.h"
 
 // LK_MAP_CARD_TYPE, the card kind of a slot.
 enum LK_MAP_CARD_TYPE : S32 {
@@ -22,8 +23,10 @@ enum LK_MAP_CARD_TYPE : S32 {
 // Set-up restarts after read escapes, and the wait for the layer list's rebuild ("CSLR").
 constexpr S32 T_CHART_SETUP_MAX_RESTARTS = 3;
 constexpr U32 T_CHART_SETUP_CSLR_WAIT_MS = 5000;
-// Bytes carved per language context and per ports table.
-constexpr U32 T_CHART_SETUP_PORTS_TABLE_BYTES = 9416;
+// Bytes carved per ports table: the table itself, within the 9,416 bytes the chart memory has
+// always kept for one.
+constexpr U32 T_CHART_SETUP_PORTS_TABLE_BYTES = sizeof(BPTABLE);
+static_assert(sizeof(BPTABLE) <= 9416, "a ports table must fit the bytes carved for it");
 
 void T_CHART_vEstablishChartTypesInSlots(BOOLEAN bForce);
 void T_CHART_vSetupCharts(U32 nLanguage);

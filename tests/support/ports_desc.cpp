@@ -1,0 +1,238 @@
+// Reads the ports descriptions of tools/portgen (the grammar is in ports_desc.h).
+#include "support/ports_desc.h"
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "engine/nv/nv_math.h"
+
+namespace {
+
+struct Failure {
+  int line;
+  std::string reason;
+};
+
+// The words of a line; a quoted text is one word (its quotes kept so that callers know it).
+std::vector<std::string> Words(const std::string& line, int n) {
+  std::vector<std::string> w;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) i++;
+    if (i >= line.size() || line[i] == '#') break;
+    std::string word;
+    if (line[i] == '"') {
+      const size_t end = line.find('"', i + 1);
+      if (end == std::string::npos) throw Failure{n, "unterminated text"};
+      word = line.substr(i, end - i + 1);
+      i = end + 1;
+    } else {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') word += line[i++];
+    }
+    w.push_back(word);
+  }
+  return w;
+}
+
+std::string Quoted(const std::string& w, int n) {
+  if (w.size() < 2 || w.front() != '"' || w.back() != '"') throw Failure{n, "expected \"TEXT\", got " + w};
+  return w.substr(1, w.size() - 2);
+}
+
+long Number(const std::string& w, int n, long lo, long hi) {
+  char* end = nullptr;
+  const long v = std::strtol(w.c_str(), &end, 0);
+  if (w.empty() || *end != '\0' || v < lo || v > hi) throw Failure{n, "bad number " + w};
+  return v;
+}
+
+std::vector<U8> Hex(const std::string& w, int n) {
+  if (w == "-") return {};
+  if (w.size() % 2 != 0) throw Failure{n, "odd hex " + w};
+  std::vector<U8> b;
+  for (size_t i = 0; i < w.size(); i += 2) {
+    const std::string byte = w.substr(i, 2);
+    char* end = nullptr;
+    const long v = std::strtol(byte.c_str(), &end, 16);
+    if (*end != '\0') throw Failure{n, "bad hex " + w};
+    b.push_back(static_cast<U8>(v));
+  }
+  return b;
+}
+
+// "key=value" options after the fixed words.
+std::map<std::string, std::string> Options(const std::vector<std::string>& w, size_t from, int n) {
+  std::map<std::string, std::string> o;
+  for (size_t i = from; i < w.size(); i++) {
+    const size_t eq = w[i].find('=');
+    if (eq == std::string::npos) throw Failure{n, "unexpected " + w[i]};
+    o[w[i].substr(0, eq)] = w[i].substr(eq + 1);
+  }
+  return o;
+}
+
+std::pair<std::string, std::string> Split(const std::string& s, char c) {
+  const size_t at = s.find(c);
+  if (at == std::string::npos) return {s, ""};
+  return {s.substr(0, at), s.substr(at + 1)};
+}
+
+U16 KindFlag(const std::string& k, int n) {
+  static const std::map<std::string, U16> kinds = {
+      {"port", 0x000}, {"poi", 0x020},  {"town", 0x040},  {"lake", 0x120},   {"tide", 0x220},
+      {"current", 0x320}, {"hut", 0x420}, {"start", 0x520}, {"resort", 0x620}, {"park", 0x720}};
+  auto it = kinds.find(k);
+  if (it == kinds.end()) throw Failure{n, "unknown site kind " + k};
+  return it->second;
+}
+
+TEST_PortsImage Parse(std::istream& in) {
+  TEST_PortsImage img;
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) {
+    n++;
+    const std::vector<std::string> w = Words(line, n);
+    if (w.empty()) continue;
+    const std::string& verb = w[0];
+    if (verb == "language") {
+      if (w.size() != 3) throw Failure{n, "language needs CODE \"NAME\""};
+      img.languages.push_back(TEST_PortsLanguage{static_cast<U16>(Number(w[1], n, 0, 65535)), Quoted(w[2], n), {}});
+    } else if (verb == "token") {
+      if (w.size() != 3) throw Failure{n, "token needs N \"TEXT\""};
+      if (img.languages.empty()) throw Failure{n, "token before any language"};
+      const long t = Number(w[1], n, 1, 65535);
+      auto& tokens = img.languages.back().tokens;
+      if (tokens.size() < static_cast<size_t>(t)) tokens.resize(static_cast<size_t>(t));
+      tokens[static_cast<size_t>(t - 1)] = Quoted(w[2], n);
+    } else if (verb == "mode") {
+      if (w.size() != 2) throw Failure{n, "mode needs N"};
+      img.modes.push_back(TEST_PortsMode{static_cast<U16>(Number(w[1], n, 0, 65535)), {}});
+    } else if (verb == "icon") {
+      if (w.size() != 3) throw Failure{n, "icon needs ID HEX"};
+      if (img.modes.empty()) throw Failure{n, "icon before any mode"};
+      img.modes.back().icons.emplace_back(static_cast<U16>(Number(w[1], n, 0, 65535)), Hex(w[2], n));
+    } else if (verb == "group" || verb == "item") {
+      if (w.size() < 4) throw Failure{n, verb + " needs N TOKEN PARENT"};
+      auto& list = verb == "group" ? img.groups : img.items;
+      if (Number(w[1], n, 1, 65535) != static_cast<long>(list.size()) + 1)
+        throw Failure{n, verb + " numbers run from 1 in line order"};
+      TEST_PortsCatalogue c;
+      c.token = static_cast<U16>(Number(w[2], n, 0, 65535));
+      c.parent = static_cast<U16>(Number(w[3], n, 0, 65535));
+      const auto o = Options(w, 4, n);
+      for (const auto& kv : o) {
+        if (kv.first != "icon") throw Failure{n, "unknown option " + kv.first};
+        c.icon = static_cast<U16>(Number(kv.second, n, 0, 65535));
+      }
+      list.push_back(c);
+    } else if (verb == "table") {
+      if (w.size() != 3) throw Failure{n, "table needs TYPE ITEM"};
+      TEST_PortsDataTable t;
+      t.type = static_cast<U16>(Number(w[1], n, 11, 65535));
+      if (t.type < 13 || t.type == 17) throw Failure{n, "not a service data table type"};
+      t.item = static_cast<U16>(Number(w[2], n, 1, 65535));
+      for (const auto& e : img.tables) {
+        if (e.item == t.item) throw Failure{n, "the item has a table already"};
+        if (e.type == t.type) throw Failure{n, "a table of this type exists already"};
+      }
+      img.tables.push_back(t);
+    } else if (verb == "common") {
+      if (w.size() != 3) throw Failure{n, "common needs ID HEX"};
+      img.common.emplace_back(static_cast<U16>(Number(w[1], n, 0, 65535)), Hex(w[2], n));
+    } else if (verb == "site") {
+      if (w.size() < 4) throw Failure{n, "site needs KIND LAT,LON \"NAME\""};
+      TEST_PortsSite s;
+      s.flag = KindFlag(w[1], n);
+      const auto ll = Split(w[2], ',');
+      char* e1 = nullptr;
+      char* e2 = nullptr;
+      POSITION p{std::strtod(ll.first.c_str(), &e1), std::strtod(ll.second.c_str(), &e2)};
+      POINT m{};
+      if (ll.second.empty() || *e1 != '\0' || *e2 != '\0' || nv_DegrToMeter(&p, &m) != 0x80000000u)
+        throw Failure{n, "bad position " + w[2]};
+      s.x = m.x;
+      s.y = m.y;
+      s.name = Quoted(w[3], n);
+      if (s.name.empty()) throw Failure{n, "empty site name"};
+      for (const auto& kv : Options(w, 4, n)) {
+        if (kv.first == "main") {
+          s.mainCode = static_cast<U32>(Number(kv.second, n, 1, 65535));
+        } else if (kv.first == "range") {
+          s.flag = static_cast<U16>(s.flag | Number(kv.second, n, 0, 31));
+        } else if (kv.first == "icon") {
+          const auto d = Split(kv.second, ',');
+          s.dx = static_cast<S16>(Number(d.first, n, -32768, 32767));
+          s.dy = static_cast<S16>(Number(d.second, n, -32768, 32767));
+        } else if (kv.first == "services") {
+          std::stringstream ss(kv.second);
+          std::string one;
+          while (std::getline(ss, one, ',')) {
+            const auto ir = Split(one, ':');
+            TEST_PortsService v;
+            v.item = static_cast<U16>(Number(ir.first, n, 1, 65535));
+            if (!ir.second.empty()) v.record = static_cast<U32>(Number(ir.second, n, 1, 65535));
+            s.services.push_back(v);
+          }
+        } else {
+          throw Failure{n, "unknown option " + kv.first};
+        }
+      }
+      img.sites.push_back(s);
+    } else if (verb == "data" || verb == "file") {
+      if (w.size() < 3) throw Failure{n, verb == "data" ? "data needs ITEM KIND HEX" : "file needs ITEM \"NAME\""};
+      const U16 item = static_cast<U16>(Number(w[1], n, 1, 65535));
+      TEST_PortsDataTable* t = nullptr;
+      for (auto& e : img.tables)
+        if (e.item == item) t = &e;
+      if (t == nullptr) throw Failure{n, "no table for item " + w[1]};
+      TEST_PortsRecord r;
+      if (verb == "file") {
+        if (t->type != 16 || w.size() != 3) throw Failure{n, "file needs an item of a type-16 table and \"NAME\""};
+        r.fileName = Quoted(w[2], n);
+        if (r.fileName.size() > 127) throw Failure{n, "file name longer than 127 characters"};
+      } else {
+        if (t->type == 15 || t->type == 16 || t->type >= 256 || w.size() < 4)
+          throw Failure{n, "data needs ITEM KIND HEX of a generic table"};
+        r.kind = static_cast<U16>(Number(w[2], n, 0, 65535));
+        r.data = Hex(w[3], n);
+        if (r.data.size() > 65535) throw Failure{n, "data block longer than 65535 bytes"};
+        for (const auto& kv : Options(w, 4, n)) {
+          if (kv.first != "ref") throw Failure{n, "unknown option " + kv.first};
+          const auto ir = Split(kv.second, ':');
+          r.refItem = static_cast<U16>(Number(ir.first, n, 1, 65535));
+          r.refRecord = static_cast<U32>(Number(ir.second, n, 1, 65535));
+        }
+      }
+      t->records.push_back(r);
+    } else {
+      throw Failure{n, "unknown item " + verb};
+    }
+  }
+  // Cross-checks: references to codes, items and records that exist.
+  for (size_t c = 0; c < img.sites.size(); c++) {
+    if (img.sites[c].mainCode > img.sites.size()) throw Failure{0, "main port code beyond the sites"};
+    for (const TEST_PortsService& v : img.sites[c].services) {
+      if (v.item > img.items.size()) throw Failure{0, "service item beyond the items"};
+      if (v.record == 0) continue;
+      bool ok = false;
+      for (const auto& t : img.tables) ok = ok || (t.item == v.item && v.record <= t.records.size());
+      if (!ok) throw Failure{0, "service record beyond its table"};
+    }
+  }
+  return img;
+}
+
+}  // namespace
+
+bool TEST_PortsParse(std::istream& in, TEST_PortsImage* image, int* line, std::string* reason) {
+  try {
+    *image = Parse(in);
+    return true;
+  } catch (const Failure& f) {
+    *line = f.line;
+    *reason = f.reason;
+    return false;
+  }
+}

@@ -1,0 +1,31 @@
+// The ports descriptions of tools/portgen: one item a line (words separated by blanks, '#'
+// starts a comment, "TEXT" may hold blanks, HEX "-" is no bytes, degrees decimal with north and
+// east positive):
+//
+//   language CODE "NAME"                 a language; the tokens that follow are its own
+//   token N "TEXT"                       token N (from 1) of the last language
+//   mode N                               a graphic mode; the icons that follow are its own
+//   icon ID HEX                          an icon of the last mode (its data bytes in hex)
+//   group N TOKEN PARENT [icon=I]        group N (from 1, in order); PARENT 0 = principal
+//   item N TOKEN PARENT [icon=I]         item N (from 1, in order) of the group PARENT
+//   table TYPE ITEM                      a service data table of TYPE whose records the
+//                                        item's services name (item-to-table entry)
+//   common ID HEX                        a common data block
+//   site KIND LAT,LON "NAME" [main=CODE] [range=R] [icon=DX,DY] [services=ITEM[:RECORD],...]
+//                                        KIND port, poi, town, lake, tide, current, hut, start,
+//                                        resort, park; codes from 1 in line order; RECORD the
+//                                        1-based record of the item's table (none: offset 0)
+//   data ITEM KIND HEX [ref=ITEM:RECORD] a record of the item's table with its data block
+//   file ITEM "NAME"                     a record of the item's external file name table
+//                                        (type 16)
+//
+#pragma once
+
+#include <istream>
+#include <string>
+
+#include "support/ports_writer.h"
+
+// Reads a description; FALSE with the line (0: a cross-reference found after reading) and the
+// reason when it is not one.
+bool TEST_PortsParse(std::istream& in, TEST_PortsImage* image, int* line, std::string* reason);
