@@ -86,4 +86,30 @@ TEST_F(ChartshotInfo, FiveKilometresFromTheMarinaOnlyThePositionIsListed) {
       << r.out;
 }
 
+TEST_F(ChartshotInfo, TheHarbourListsItsServicesAndTheSitesWithinTheLimit) {
+  const std::string png = Dir() + "/harbour.png";
+  const ToolRun r =
+      Chartshot(std::string("--card0 ") + DEMO_CARD + " --at 25.70797,-80.22242 --info 25.7110,-80.2300 " + png);
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The card's ports data: the harbour with its services (Fuel's items one step in), the pier
+  // 330 m away; the tide and current stations lie beyond the window's limit.
+  EXPECT_EQ(InfoPart(r.out),
+            "title Chart Info\n"
+            "info 0 0 Latitude: |N 25\u00BA42.660'\n"
+            "info 1 0 Longitude: |W 080\u00BA13.800'\n"
+            "info 2 0 PORT: |Tolvin Harbour\n"
+            "info 3 0 Latitude: |N 25\u00BA42.660'\n"
+            "info 4 0 Longitude: |W 080\u00BA13.800'\n"
+            "info 5 1 |Fuel\n"
+            "info 6 2 |Diesel\n"
+            "info 7 2 |Gasoline\n"
+            "info 8 1 |Slipway\n"
+            "info 9 1 |Repairs\n"
+            "info 10 0 POINT OF INTEREST: |Fishing Pier\n"
+            "info 11 0 Latitude: |N 25\u00BA42.570'\n"
+            "info 12 0 Longitude: |W 080\u00BA13.620'\n"
+            "graph 0\n")
+      << r.out;
+}
+
 }  // namespace

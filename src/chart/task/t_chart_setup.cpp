@@ -2,6 +2,7 @@
 #include "chart/task/t_chart_setup.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -252,11 +253,13 @@ void s_vClearTables(void) {
 // Kind 2: the ports data inside a chart at its blue-pages address; kind 3: a separate ports
 // file, whose directory follows its prefix at byte 0.
 void* s_pPortsTable(SINT nKind, UINT32 u32Address, SINT nReadFrom, S32 s32PortsLanguage) {
-  auto* table = static_cast<BPTABLE*>(T_CHART_pvMalloc(T_CHART_SETUP_PORTS_TABLE_BYTES));
-  if (table == nullptr) {
+  void* raw = T_CHART_pvMalloc(T_CHART_SETUP_PORTS_TABLE_BYTES);
+  if (raw == nullptr) {
     log_me("[%d]%s: no room for the ports table of chart %d", __LINE__, __func__, static_cast<int>(nReadFrom));
     return nullptr;
   }
+  const std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(raw) + alignof(BPTABLE) - 1) & ~(alignof(BPTABLE) - 1);
+  auto* table = reinterpret_cast<BPTABLE*>(at);
   std::memset(table, 0, sizeof *table);
   bp_ResetBPTable(table);
   if (nKind == 2) table->sAddressBlock = BP_ADDRESSBLOCK{0xFFFFFFFFu, 0xFFFFFFFFu};
@@ -295,7 +298,9 @@ void s_vSetupChart(const CHARTCONFIG2& entry, const char* pcLanguage, S32 s32Por
     if (bp2 != -1) g_pBluePagesTable2[c] = s_pPortsTable(3, 0, bp2, s32PortsLanguage);
     BLUEPAGESCONTEXT2 pages{};
     UINT32 address = 0;
-    if (ch2_LoadBluePagesDirectory(c, &pages) >= 0x10000000u && ch2_GetBluePagesAddress(&pages, &address, 1) >= 0x10000000u) {
+    // Only a chart with a blue-pages record and an address in it has ports data (the
+    // conditions "no blue pages" and "no more tables" are not errors, but there is none).
+    if (ch2_LoadBluePagesDirectory(c, &pages) == ENG_SUCCESS && ch2_GetBluePagesAddress(&pages, &address, 1) == ENG_SUCCESS) {
       g_pBluePagesTable[c] = s_pPortsTable(2, address, c, s32PortsLanguage);
     }
   }

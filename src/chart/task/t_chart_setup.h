@@ -23,10 +23,12 @@ enum LK_MAP_CARD_TYPE : S32 {
 // Set-up restarts after read escapes, and the wait for the layer list's rebuild ("CSLR").
 constexpr S32 T_CHART_SETUP_MAX_RESTARTS = 3;
 constexpr U32 T_CHART_SETUP_CSLR_WAIT_MS = 5000;
-// Bytes carved per ports table: the table itself, within the 9,416 bytes the chart memory has
-// always kept for one.
-constexpr U32 T_CHART_SETUP_PORTS_TABLE_BYTES = sizeof(BPTABLE);
-static_assert(sizeof(BPTABLE) <= 9416, "a ports table must fit the bytes carved for it");
+// Bytes carved per ports table: the 9,416 the chart memory has always kept for one, which hold
+// the table and the slack to align it (the chart memory carves at 4-byte steps, the table needs
+// 8; the carve stays a multiple of 8 so that the carves after it keep their alignment).
+constexpr U32 T_CHART_SETUP_PORTS_TABLE_BYTES = 9416;
+static_assert(sizeof(BPTABLE) + alignof(BPTABLE) - 1 <= T_CHART_SETUP_PORTS_TABLE_BYTES,
+              "a ports table must fit the bytes carved for it");
 
 void T_CHART_vEstablishChartTypesInSlots(BOOLEAN bForce);
 void T_CHART_vSetupCharts(U32 nLanguage);
