@@ -309,4 +309,39 @@ TEST_F(ChartDecorations, AViewWithoutPixelsPerMetreDrawsNothing) {
   }
 }
 
+// The site codes the decorations ask for, and the filter they set.
+std::vector<U32> g_asked;
+S32 g_qualifier = -1, g_kind = -1;
+ERRORCODE FakeFilters(void*, S32 q, S32 k, void*) {
+  g_qualifier = q;
+  g_kind = k;
+  return 0x80000000u;
+}
+U32 FakeCount(void*) { return 3; }
+ERRORCODE FakeQualifier(void*, U32 code, S32* q) {
+  g_asked.push_back(code);
+  *q = 1;
+  return 0x80000000u;
+}
+ERRORCODE FakeCoord(void*, U32, POINT* p) {
+  *p = POINT{0, 0};
+  return 0x80000000u;
+}
+
+TEST_F(ChartDecorations, TheSitesAskedForAreCodesOneToTheSiteCountOfEveryKind) {
+  T_CHART_DECORATION_SEAMS seams{Lengths, BoxWidth, FakeFilters, FakeCount, FakeQualifier, FakeCoord};
+  T_CHART_DECORATIONS_vSetSeams(&seams);
+  int table = 0;
+  g_pBluePagesTable[0] = &table;
+  s_nNumCharts.store(1);
+  g_asked.clear();
+  NAV_VIEW_INFO v = View(45.30, -73.40, 14);
+  EXPECT_EQ(T_CHART_eRenderBluePageInfo(&v), 0x80000000u);
+  EXPECT_EQ(g_asked, (std::vector<U32>{1, 2, 3}));
+  EXPECT_EQ(g_qualifier, 11);  // every kind of site
+  EXPECT_EQ(g_kind, 3);        // primary and secondary sites
+  g_pBluePagesTable[0] = nullptr;
+  s_nNumCharts.store(0);
+}
+
 }  // namespace
