@@ -89,6 +89,7 @@ U16 KindFlag(const std::string& k, int n) {
 
 TEST_PortsImage Parse(std::istream& in) {
   TEST_PortsImage img;
+  std::vector<int> siteLines, dataLines;
   std::string line;
   int n = 0;
   while (std::getline(in, line)) {
@@ -180,6 +181,7 @@ TEST_PortsImage Parse(std::istream& in) {
         }
       }
       img.sites.push_back(s);
+      siteLines.push_back(n);
     } else if (verb == "data" || verb == "file") {
       if (w.size() < 3) throw Failure{n, verb == "data" ? "data needs ITEM KIND HEX" : "file needs ITEM \"NAME\""};
       const U16 item = static_cast<U16>(Number(w[1], n, 1, 65535));
@@ -206,19 +208,31 @@ TEST_PortsImage Parse(std::istream& in) {
         }
       }
       t->records.push_back(r);
+      if (r.refItem != 0) dataLines.push_back(n);
     } else {
       throw Failure{n, "unknown item " + verb};
     }
   }
-  // Cross-checks: references to codes, items and records that exist.
+  // Cross-checks, once every line is read: references to codes, items and records that exist.
+  const auto recordExists = [&](U16 item, U32 record) {
+    for (const auto& t : img.tables)
+      if (t.item == item && record >= 1 && record <= t.records.size()) return true;
+    return false;
+  };
   for (size_t c = 0; c < img.sites.size(); c++) {
-    if (img.sites[c].mainCode > img.sites.size()) throw Failure{0, "main port code beyond the sites"};
+    const int at = siteLines[c];
+    if (img.sites[c].mainCode > img.sites.size()) throw Failure{at, "main port code beyond the sites"};
     for (const TEST_PortsService& v : img.sites[c].services) {
-      if (v.item > img.items.size()) throw Failure{0, "service item beyond the items"};
-      if (v.record == 0) continue;
-      bool ok = false;
-      for (const auto& t : img.tables) ok = ok || (t.item == v.item && v.record <= t.records.size());
-      if (!ok) throw Failure{0, "service record beyond its table"};
+      if (v.item > img.items.size()) throw Failure{at, "service item beyond the items"};
+      if (v.record != 0 && !recordExists(v.item, v.record)) throw Failure{at, "service record beyond its table"};
+    }
+  }
+  size_t k = 0;
+  for (const auto& t : img.tables) {
+    for (const TEST_PortsRecord& r : t.records) {
+      if (r.refItem == 0) continue;
+      if (!recordExists(r.refItem, r.refRecord)) throw Failure{dataLines[k], "reference beyond its table"};
+      k++;
     }
   }
   return img;

@@ -26,6 +26,5 @@
 
 #include "support/ports_writer.h"
 
-// Reads a description; FALSE with the line (0: a cross-reference found after reading) and the
-// reason when it is not one.
+// Reads a description; FALSE with the line and the reason when it is not one.
 bool TEST_PortsParse(std::istream& in, TEST_PortsImage* image, int* line, std::string* reason);

@@ -119,6 +119,8 @@ TEST(PortTools, ErrorsAndExitCodes) {
       {"item 2 1 0\n", ":1: item numbers run from 1 in line order"},
       {"data 1 0 00\n", ":1: no table for item 1"},
       {"site port 1,2 \"unterminated\n", ":1: unterminated text"},
+      {"language 1 \"E\"\nitem 1 1 0\n\nsite port 1,2 \"x\" services=1:2\n", ":4: service record beyond its table"},
+      {"item 1 1 0\ntable 13 1\ndata 1 0 00 ref=1:2\n", ":3: reference beyond its table"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -128,6 +130,10 @@ TEST(PortTools, ErrorsAndExitCodes) {
     EXPECT_EQ(r.err, "portgen: " + desc + c.error + "\n");
   }
   EXPECT_EQ(Exec(std::string(PORTDUMP_BIN)).status, 2);
+  const std::string chartDesc = Write("noports.txt", "map -80.6 25.4 -79.85 26.0 100 100\nports missing.bin\n");
+  const ToolRun g = Exec(std::string(CHARTGEN_BIN) + " " + chartDesc + " " + ::testing::TempDir() + "/NOPORTS.NV2");
+  EXPECT_EQ(g.status, 1);
+  EXPECT_EQ(g.err, "chartgen: " + chartDesc + ":2: cannot read ports file missing.bin\n");
   const std::string desc = Write("ports.txt", DESC);
   const std::string image = ::testing::TempDir() + "/cut.BP2";
   ASSERT_EQ(Exec(std::string(PORTGEN_BIN) + " " + desc + " " + image + " --bp2").status, 0);
