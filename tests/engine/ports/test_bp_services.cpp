@@ -215,4 +215,51 @@ TEST_F(PortsTest, CommonData) {
   EXPECT_EQ(bp_GetCommonData(&t, 7, &out, 100), BP_ERR_NOT_FOUND);
 }
 
+// The service data tables as the writer lays them out, against bytes written out by hand.
+TEST(PortsLayout, ServiceDataTablesByHand) {
+  TEST_PortsImage img = PortsTest::Catalogue();
+  TEST_PortsRecord a, b, f1, f2, x, o;
+  a.kind = 7;
+  a.data = {1, 2};
+  b.kind = 8;
+  b.data = {3};
+  b.refItem = 1;
+  b.refRecord = 1;
+  f1.fileName = "AB";
+  f2.fileName = "C";
+  x.groups = {{215, {{1, 0x11223344u}}}};
+  o.section = {0xAA, 0xBB};
+  img.tables = {{13, 1, {a, b}}, {16, 2, {f1, f2}}, {15, 3, {x}}, {256, 4, {o}}};
+  img.fields = {{256, {2, 1, 7, 0, 0}}};
+  img.common = {{5, {9, 8}}};
+  TEST_PortsLayout layout;
+  const std::vector<U8> image = TEST_PortsBuild(img, &layout);
+  const auto slice = [&](U32 at) {
+    const U32 length = TEST_PortsGet32(image, at);
+    return std::vector<U8>(image.begin() + at, image.begin() + at + length);
+  };
+  const std::vector<U8> tide = {43, 0, 0, 0, 13, 0, 0, 0, 6, 0, 2, 0,     // header
+                                7, 0, 24, 0, 0, 0, 8, 0, 34, 0, 0, 0,     // records: kind, block
+                                0, 0, 0, 0, 0, 0, 2, 0, 1, 2,             // no reference, 2 bytes
+                                13, 0, 12, 0, 0, 0, 1, 0, 3};             // record 1 of table 13
+  EXPECT_EQ(slice(layout.dataTableAt[1]), tide);
+  const std::vector<U8> files = {25, 0, 0, 0, 16, 0, 0, 0, 4, 0, 2, 0, 20, 0, 0, 0, 23, 0, 0, 0, 'A', 'B', 0, 'C', 0};
+  EXPECT_EQ(slice(layout.dataTableAt[2]), files);
+  const std::vector<U8> extended = {32, 0, 0, 0, 15, 0, 0, 0, 4, 0, 1, 0, 16, 0, 0, 0,  // one section at 16
+                                    1, 0, 0, 0, 215, 0, 1, 0, 0x44, 0x33, 0x22, 0x11,  // one entity
+                                    0, 0, 0, 0};                                      // the last section's end
+  EXPECT_EQ(slice(layout.dataTableAt[3]), extended);
+  const std::vector<U8> other = {22, 0, 0, 0, 0, 1, 0, 0, 8, 0, 1, 0, 20, 0, 0, 0, 22, 0, 0, 0, 0xAA, 0xBB};
+  EXPECT_EQ(slice(layout.dataTableAt[4]), other);
+  const std::vector<U8> fields = {29, 0, 0, 0, 17, 0, 0, 0, 4, 0, 1, 0,  // count 1 at byte 10
+                                  0, 1, 0, 0,                            // item code 256
+                                  24, 0, 0, 0, 29, 0, 0, 0,              // its pair at 12 + 4n
+                                  2, 1, 7, 0, 0};
+  EXPECT_EQ(slice(layout.tableAt[17]), fields);
+  const std::vector<U8> common = {22, 0, 0, 0, 12, 0, 0, 0, 8, 0, 1, 0, 5, 0, 2, 0, 20, 0, 0, 0, 9, 8};
+  EXPECT_EQ(slice(layout.tableAt[12]), common);
+  const std::vector<U8> map = {28, 0, 0, 0, 11, 0, 0, 0, 4, 0, 4, 0, 13, 0, 1, 0, 16, 0, 2, 0, 15, 0, 3, 0, 0, 1, 4, 0};
+  EXPECT_EQ(slice(layout.tableAt[11]), map);
+}
+
 }  // namespace
