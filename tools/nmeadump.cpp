@@ -1,5 +1,6 @@
-// nmeadump [--port external|internal|network] [--ublox] [FILE]: runs the unit's own framer over
-// the bytes of FILE (standard input without FILE) and prints one line per frame, in input order:
+// nmeadump [--port external|internal|network] [--ublox] [--ais] [FILE]: runs the unit's own
+// framer over the bytes of FILE (standard input without FILE) and prints one line per frame, in
+// input order:
 //   <offset> OK <name> <ck|nock>[ <key>=<value>...]
 // keys (each when the frame wrote its item, with the last value written), in this order:
 //   time=YYYY-MM-DDThh:mm:ssZ ("IDTM"), lat=±d.ddddddd lon=±d.ddddddd ("ILAT"/"ILON" in
@@ -8,6 +9,12 @@
 //   channel items "ISA1".."ISAK" and glo<n>= for "ISB1".."ISBK" as
 //   <number>/<elevation>/<azimuth>/<snr>[/u] (/u: in use), or 0 for an empty channel.
 //   <offset> BAD <reason>
+// With --ais the AIS display setting "SAIS" is on and the lines that begin with "!" go to the
+// external AIS port (the others to the GPS port), as a receiver and a GPS on two serial ports
+// would deliver them: each VDM frame line then ends in " ais=0xHHHHHHHH frag=N/M" (the result
+// of ais_DecodeVDM and its fragment count and number), and after the input come the pool's
+// lines ("pool N", then "target ..." per slot, as the host verb "ais" writes them) with the
+// collision values the NMEA task computed from the RMC and GGA sentences of the same input.
 // offset: the decimal byte offset of the frame's first byte. The port is made as the NMEA task
 // makes it (the external GPS port by default) with a receiver of the legacy kind (--ublox: a
 // u-blox receiver), in run state 3 and time zone UTC, without a network address; nothing is
@@ -31,6 +38,7 @@
 #include "core/service/l_timer.h"
 #include "board/util/u_convert.h"
 #include "engine/nv/nv_math.h"
+#include "instruments/host/ais_ctl.h"
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_gps.h"
 #include "instruments/nmea/t_nmea_parse.h"
@@ -48,6 +56,23 @@ BOOLEAN DiscardTransmit(U8, const char*, int) { return TRUE; }
 BOOLEAN NoAddress(void) { return FALSE; }
 void NoPause(U32) {}
 void KeepClock(U32) {}  // the host's clock is never set from a log
+void NoAisMenus(void) {}  // the tool has no menus
+
+// The decoder's answer to the frame being framed.
+struct AIS_CALL {
+  bool bCalled;
+  ERRORCODE eResult;
+  U32 u32Count, u32Number;
+};
+AIS_CALL s_aisCall = {};
+
+ERRORCODE DecodeAndNote(AISPOOL* pPool, U32* pu32Count, U32* pu32Number, char* pcSentence, U32* pu32Time) {
+  s_aisCall.eResult = ais_DecodeVDM(pPool, pu32Count, pu32Number, pcSentence, pu32Time);
+  s_aisCall.bCalled = true;
+  s_aisCall.u32Count = *pu32Count;
+  s_aisCall.u32Number = *pu32Number;
+  return s_aisCall.eResult;
+}
 
 const DB_DATA_TYPE* Written(FOURCHARID fcid) {
   const T_NMEA_WRITTEN* pWritten = T_NMEA_pWritten();
@@ -124,6 +149,7 @@ void Observe(const NMEA_PORT_INFO*, const T_NMEA_FRAME_EVENT* e) {
     case T_NMEA_FRAME_START:
       s_ullFrameStart = s_ullOffset;
       T_NMEA_vClearWritten();
+      s_aisCall = AIS_CALL{};
       return;
     case T_NMEA_FRAME_BAD:
       fprintf(s_out, "%llu BAD %s\n", s_ullFrameStart, e->pcReason != nullptr ? e->pcReason : "?");
@@ -131,13 +157,17 @@ void Observe(const NMEA_PORT_INFO*, const T_NMEA_FRAME_EVENT* e) {
     case T_NMEA_FRAME_OK:
       fprintf(s_out, "%llu OK %s %s", s_ullFrameStart, e->acName, e->bChecked ? "ck" : "nock");
       PrintWritten();
+      if (s_aisCall.bCalled) {
+        fprintf(s_out, " ais=0x%08X frag=%u/%u", static_cast<unsigned>(s_aisCall.eResult),
+                static_cast<unsigned>(s_aisCall.u32Number), static_cast<unsigned>(s_aisCall.u32Count));
+      }
       fputc('\n', s_out);
       return;
   }
 }
 
 int Usage(const char* program) {
-  fprintf(stderr, "usage: %s [--port external|internal|network] [--ublox] [FILE]\n", program);
+  fprintf(stderr, "usage: %s [--port external|internal|network] [--ublox] [--ais] [FILE]\n", program);
   return 2;
 }
 
@@ -147,6 +177,7 @@ int main(int argc, char* argv[]) {
   GPS_SOURCE_ID eSource = ID_EXTERNAL_GPS;
   GPS_TYPE eType = GPS_TYPE_LEGACY;
   const char* pcFile = nullptr;
+  bool bAis = false;
   for (int i = 1; i < argc; i++) {
     const std::string arg = argv[i];
     if (arg == "--port" && i + 1 < argc) {
@@ -162,6 +193,8 @@ int main(int argc, char* argv[]) {
       }
     } else if (arg == "--ublox") {
       eType = GPS_TYPE_UBLOX;
+    } else if (arg == "--ais") {
+      bAis = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return Usage(argv[0]);
     } else if (pcFile == nullptr) {
@@ -170,6 +203,8 @@ int main(int argc, char* argv[]) {
       return Usage(argv[0]);
     }
   }
+  // The network port is fed through the queue of the AIS port.
+  if (bAis && eSource == ID_NETWORK_GPS) return Usage(argv[0]);
   FILE* in = stdin;
   if (pcFile != nullptr && (in = fopen(pcFile, "rb")) == nullptr) {
     fprintf(stderr, "%s: cannot read %s\n", argv[0], pcFile);
@@ -201,6 +236,10 @@ int main(int argc, char* argv[]) {
   T_NMEA_vSetSleep(NoPause);
   T_NMEA_PARSE_SEAMS parseSeams{};
   parseSeams.L_UTILS_vSetSysDate = KeepClock;
+  if (bAis) {
+    parseSeams.T_NAV_vSetupAISMenuItems = NoAisMenus;
+    parseSeams.ais_DecodeVDM = DecodeAndNote;
+  }
   T_NMEA_vSetParseSeams(&parseSeams);
   T_NMEA_vStart();
   T_NMEA_vSetSystemState(3);
@@ -217,16 +256,34 @@ int main(int argc, char* argv[]) {
   pPort->eState = NMEA_STATE_ONLINE;
   const QUEUE queue = pPort->pSerialInfo->RxDataQueue;
   L_QUEUE_Purge(queue);
+  // With --ais: the AIS receiver's port, and "SAIS" on.
+  NMEA_PORT_INFO* pAisPort = nullptr;
+  if (bAis) {
+    pAisPort = T_NMEA_pInitPortInfo(ID_EXTERNAL_AIS);
+    if (pAisPort == nullptr || pAisPort->pSerialInfo == nullptr) return 2;
+    pAisPort->eState = NMEA_STATE_ONLINE;
+    L_QUEUE_Purge(pAisPort->pSerialInfo->RxDataQueue);
+    H_DATABASE_bUpdateEverythingBoolean(FCID("SAIS"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  }
   T_NMEA_vSetFrameObserver(Observe);
 
   unsigned char buffer[4096];
   size_t n = 0;
+  bool bLineStart = true;
+  NMEA_PORT_INFO* pLinePort = pPort;
   while ((n = fread(buffer, 1, sizeof(buffer), in)) > 0) {
     for (size_t i = 0; i < n; i++, s_ullOffset++) {
+      if (bLineStart) pLinePort = pAisPort != nullptr && buffer[i] == '!' ? pAisPort : pPort;
+      bLineStart = buffer[i] == '\n';
       const U16 element = buffer[i];
-      L_QUEUE_Put(queue, &element);
-      T_NMEA_vHandleReceive(FALSE, pPort);
+      L_QUEUE_Put(pLinePort->pSerialInfo->RxDataQueue, &element);
+      T_NMEA_vHandleReceive(FALSE, pLinePort);
     }
+  }
+  if (bAis) {
+    L_MUTEX_LockWait(RES_AIS_DATA);
+    fputs(AIS_CTL_sPoolText(T_NMEA_pAisPool()).c_str(), s_out);
+    L_MUTEX_Unlock(RES_AIS_DATA);
   }
   const bool bReadError = ferror(in) != 0;
   if (in != stdin) fclose(in);

@@ -7,6 +7,7 @@
 #include "board/host/hostfs.h"
 #include "board/host/item_verb.h"
 #include "board/host/keypad_dev.h"
+#include "instruments/host/ais_ctl.h"
 #include "net/host/net_ctl.h"
 #include "net/host/sudp_ctl.h"
 #include "net/host/net_link.h"
@@ -41,6 +42,7 @@ void HOST_vStartBoard(void) {
   KEYPAD_DEV_vStart();
   ITEM_VERB_vStart();
   NET_CTL_vStart();
+  AIS_CTL_vStart();
   SUDP_CTL_vStart();
   NET_LINK_vStart();
   HOSTCTL_vStart();

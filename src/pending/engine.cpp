@@ -19,6 +19,22 @@ const char* GetRegInfoFromMMSI(int) {
   return "UnKnown";
 }
 
+// The ports-and-services tables of the chart engine (tides, ports, texts and AIS): no table is
+// read, no language set.
+void bp_ResetBPTable(void*) { PENDING_NOT_IN_THIS_BUILD("bp_ResetBPTable"); }
+ERRORCODE bp_SetBluePagesStatus(void*, SINT, UINT32) {
+  PENDING_NOT_IN_THIS_BUILD("bp_SetBluePagesStatus");
+  return 0;
+}
+ERRORCODE bp_ReadBPTableAddr(void*, SINT) {
+  PENDING_NOT_IN_THIS_BUILD("bp_ReadBPTableAddr");
+  return 0;
+}
+ERRORCODE bp_SetLanguage(void*, SINT) {
+  PENDING_NOT_IN_THIS_BUILD("bp_SetLanguage");
+  return 0;
+}
+
 // The chart-object texts of a detailed render (language, resource contexts, depth unit): none.
 #include "chart/render/t_chart_detailed.h"
 void xp_Init(S32, RESOURCECONTEXT2*, RESOURCECONTEXT2*, RESOURCECONTEXT2*, PL_DEPTHUNIT) {

@@ -24,6 +24,7 @@
 #include "core/net/gmsg.h"
 #include "support/gmsg_samples.h"
 #include "support/nmea_fuzz.h"
+#include "support/ais_fuzz.h"
 #include "support/instrument_fuzz.h"
 #include "support/card_fuzz_seeds.h"
 #include "support/nav_exchange_fuzz.h"
@@ -621,7 +622,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_sonar_playback",
           "fuzz_ping_stream", "fuzz_sonar_gmsg", "fuzz_nav_gmsg",
           "fuzz_basemap_labels", "fuzz_card_texts",
-          "fuzz_chart_info_lines", "fuzz_ports", "fuzz_wex_file"};
+          "fuzz_chart_info_lines", "fuzz_ais_vdm", "fuzz_ports", "fuzz_wex_file"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -654,6 +655,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_net_directory") return s_netDirectorySeeds();
   if (target == "fuzz_frontend_block") return TEST_FrontendBlockSeeds();
   if (target == "fuzz_nmea_sentence") return NMEA_FUZZ_SentenceSeeds();
+  if (target == "fuzz_ais_vdm") return AIS_FUZZ_Seeds();
   if (target == "fuzz_nav_group_tree") return TEST_NavGroupTreeSeeds();
   if (target == "fuzz_nav_sync_record") return TEST_NavSyncRecordSeeds();
   if (target == "fuzz_nav_exchange_item") return NAV_EXCHANGE_FUZZ_ItemSeeds();

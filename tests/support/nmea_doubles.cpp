@@ -58,7 +58,10 @@ BOOLEAN Satellites(char* a, char* b, char* c, char* d, char* e, char* f) {
   }
   return s_recorder.satellites.empty() ? FALSE : TRUE;
 }
-void AisInit(AISPOOL*) { s_recorder.aisInits++; }
+ERRORCODE AisInit(AISPOOL*) {
+  s_recorder.aisInits++;
+  return ENG_SUCCESS;
+}
 BOOLEAN Transmit(U8 u8Port, const char* pcData, int nSize) {
   std::lock_guard<std::mutex> guard(s_recorder.lock);
   s_recorder.sent.push_back({u8Port, std::string(pcData, pcData + (nSize > 0 ? nSize : 0))});
