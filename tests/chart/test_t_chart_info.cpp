@@ -719,7 +719,7 @@ TEST_F(ChartInfo, AVesselListsItsTwentySixLinesInOrderUnderTargetInformation) {
       {"Navigation Status: ", "Engaged In Fishing"},
       {"TCPA: ", "4.250000"},
       {"IMO: ", "9074729"},
-      {"Registration: ", "UnKnown"},
+      {"Registration: ", "USA"},  // MID 366
       {"Call sign: ", "WDC1234"},
       {"Destination: ", "MIAMI"},
       {"Draught: ", "2.500000"},
