@@ -1,6 +1,8 @@
 // The six-bit armour and the field table of the AIS message types the system decodes.
 #include "engine/ais/ais_reader.h"
 
+#include <type_traits>
+
 namespace {
 
 constexpr size_t PAYLOAD_MAX = 127;  // the joined payload's buffer holds 127 characters
