@@ -3,38 +3,6 @@
 #include "engine/engine_types.h"
 #include "pending/pending.h"
 
-// The AIS target pool of the chart engine (tides, ports, texts and AIS): nothing to empty yet.
-#include "engine/ais_pool.h"
-
-void ais_InitStruct(AISPOOL*) { PENDING_NOT_IN_THIS_BUILD("ais_InitStruct"); }
-// No AIS decoder: nothing is decoded, nothing removed.
-ERRORCODE ais_DecodeVDM(AISPOOL*, U32*, U32*, char*, U32*) {
-  PENDING_NOT_IN_THIS_BUILD("ais_DecodeVDM");
-  return 0;
-}
-void ais_RemoveTarget(AISPOOL*, int) { PENDING_NOT_IN_THIS_BUILD("ais_RemoveTarget"); }
-// No flag-state table: every MMSI is of an unknown country.
-const char* GetRegInfoFromMMSI(int) {
-  PENDING_NOT_IN_THIS_BUILD("GetRegInfoFromMMSI");
-  return "UnKnown";
-}
-
-// The ports-and-services tables of the chart engine (tides, ports, texts and AIS): no table is
-// read, no language set.
-void bp_ResetBPTable(void*) { PENDING_NOT_IN_THIS_BUILD("bp_ResetBPTable"); }
-ERRORCODE bp_SetBluePagesStatus(void*, SINT, UINT32) {
-  PENDING_NOT_IN_THIS_BUILD("bp_SetBluePagesStatus");
-  return 0;
-}
-ERRORCODE bp_ReadBPTableAddr(void*, SINT) {
-  PENDING_NOT_IN_THIS_BUILD("bp_ReadBPTableAddr");
-  return 0;
-}
-ERRORCODE bp_SetLanguage(void*, SINT) {
-  PENDING_NOT_IN_THIS_BUILD("bp_SetLanguage");
-  return 0;
-}
-
 // The chart-object texts of a detailed render (language, resource contexts, depth unit): none.
 #include "chart/render/t_chart_detailed.h"
 void xp_Init(S32, RESOURCECONTEXT2*, RESOURCECONTEXT2*, RESOURCECONTEXT2*, PL_DEPTHUNIT) {
