@@ -1,21 +1,14 @@
-// Task entries of the n2k area that are not in this build yet.
+// Calls into the n2k area that are not in this build yet: the NMEA 2000 views.
 
-#include "core/gen/task_entries.h"
 #include "gfx/view/t_view_services.h"
 #include "pending/pending.h"
 #include "ui/menu/t_menu_services.h"
-
-void T_ETHBCAST_vMain(void) { PENDING_vTaskNotInThisBuild("T_ETHBCAST_vMain"); }
 
 // The NMEA 2000 views: none exist.
 void GUI_vSetViewRegisteration(LAYER_ID, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("GUI_vSetViewRegisteration"); }
 void GUI_vSetRedrawStaticPart(void) { PENDING_NOT_IN_THIS_BUILD("GUI_vSetRedrawStaticPart"); }
 void GUI_OnTick(void) { PENDING_NOT_IN_THIS_BUILD("GUI_OnTick"); }
 void GUI_vHandleNewData(MESSAGE_NEW_DATA*) { PENDING_NOT_IN_THIS_BUILD("GUI_vHandleNewData"); }
-BOOLEAN NMEA2kSource_bInit(void) {
-  PENDING_NOT_IN_THIS_BUILD("NMEA2kSource_bInit");
-  return FALSE;
-}
 BOOLEAN GUI_bStart(void) {
   PENDING_NOT_IN_THIS_BUILD("GUI_bStart");
   return FALSE;
@@ -53,27 +46,3 @@ BOOLEAN GUI_bIsSourceAvailable(U32) {
 void GUI_vUnRegisterSelectViewMenu(void) { PENDING_NOT_IN_THIS_BUILD("GUI_vUnRegisterSelectViewMenu"); }
 void GUI_vRegisterSelectViewMenu(void) { PENDING_NOT_IN_THIS_BUILD("GUI_vRegisterSelectViewMenu"); }
 void GUI_vSaveN2KViewsVisibility(void) { PENDING_NOT_IN_THIS_BUILD("GUI_vSaveN2KViewsVisibility"); }
-
-// The NMEA 2000 GPS intake: no position and no satellites are known.
-BOOLEAN T_ETHBCAST_bFetctNMEA2kPosition(float*, float*) {
-  PENDING_NOT_IN_THIS_BUILD("T_ETHBCAST_bFetctNMEA2kPosition");
-  return FALSE;
-}
-BOOLEAN U_NMEA_Adaptor_bFetchSatellites(char*, char*, char*, char*, char*, char*) {
-  PENDING_NOT_IN_THIS_BUILD("U_NMEA_Adaptor_bFetchSatellites");
-  return FALSE;
-}
-// What networking asks of the NMEA 2000 gateway: no gateway GPS source to forget.
-#include "net/t_net_services.h"
-void T_ETHBCAST_vRestoreDefault(void) { PENDING_NOT_IN_THIS_BUILD("T_ETHBCAST_vRestoreDefault"); }
-void T_ETHBCAST_vAddGPSinfo(char*, U32, U8) { PENDING_NOT_IN_THIS_BUILD("T_ETHBCAST_vAddGPSinfo"); }
-void T_ETHBCAST_vSwtichGPS(void) { PENDING_NOT_IN_THIS_BUILD("T_ETHBCAST_vSwtichGPS"); }
-void NMEA2kSource_vSelectNMEA2kGPS(char*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("NMEA2kSource_vSelectNMEA2kGPS"); }
-void U_NMEA_Adaptor_vRegisterToNMEA2kView(U32, U32) { PENDING_NOT_IN_THIS_BUILD("U_NMEA_Adaptor_vRegisterToNMEA2kView"); }
-void U_NMEA_Adaptor_vUnregisterToNMEA2kView(U32) { PENDING_NOT_IN_THIS_BUILD("U_NMEA_Adaptor_vUnregisterToNMEA2kView"); }
-
-// NMEA 2000 GPS is never the selected source.
-BOOLEAN U_NMEA_Adaptor_bNMEA2kGPSSelected(void) {
-  PENDING_NOT_IN_THIS_BUILD("U_NMEA_Adaptor_bNMEA2kGPSSelected");
-  return FALSE;
-}

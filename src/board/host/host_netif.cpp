@@ -76,4 +76,14 @@ BOOLEAN HOST_NETIF_bGetAddress(int fd, const char* pcUnitName, U32* pu32Address)
   return TRUE;
 }
 
+BOOLEAN HOST_NETIF_bGetNetmask(int fd, const char* pcUnitName, U32* pu32Mask) {
+  struct ifreq request;
+  if (fd < 0 || !s_bRequest(pcUnitName, &request, false)) return FALSE;
+  if (s_ioctl(fd, SIOCGIFNETMASK, &request) != 0) return FALSE;
+  struct sockaddr_in mask;
+  std::memcpy(&mask, &request.ifr_netmask, sizeof mask);
+  std::memcpy(pu32Mask, &mask.sin_addr.s_addr, 4);
+  return TRUE;
+}
+
 void HOST_NETIF_vSetIoctlForTest(HOST_NETIF_IOCTL pfIoctl) { s_pfIoctl.store(pfIoctl); }

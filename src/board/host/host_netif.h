@@ -20,7 +20,11 @@ BOOLEAN HOST_NETIF_bGetFlags(int fd, const char* pcUnitName, U32* pu32Flags);
 // The IPv4 address (SIOCGIFADDR, network byte order) through the open datagram socket fd.
 BOOLEAN HOST_NETIF_bGetAddress(int fd, const char* pcUnitName, U32* pu32Address);
 
-// Test seam: replaces the ioctl of the two queries (null restores the real one). The hook gets
+// The IPv4 netmask (SIOCGIFNETMASK, network byte order) through the open datagram socket fd:
+// with the address it gives the interface's directed broadcast address.
+BOOLEAN HOST_NETIF_bGetNetmask(int fd, const char* pcUnitName, U32* pu32Mask);
+
+// Test seam: replaces the ioctl of the queries (null restores the real one). The hook gets
 // the host interface name already mapped in the request.
 typedef int (*HOST_NETIF_IOCTL)(int fd, unsigned long request, struct ifreq* pRequest);
 void HOST_NETIF_vSetIoctlForTest(HOST_NETIF_IOCTL pfIoctl);

@@ -1,0 +1,50 @@
+// The user's calibration offsets of the NMEA 2000 values (depth, heading, water temperature,
+// water speed, attitude, wind): one float per data id, added before a value is stored. The
+// offsets come from setting items at start and from the items' changes afterwards; the data
+// sources of the views complete CDataSource around them.
+#pragma once
+
+#include "base/types.h"
+#include "core/store/h_database.h"
+#include "n2k/n2k_types.h"
+#include "ui/menu/u_menu.h"
+
+class CDataSource {
+ public:
+  static constexpr U32 INVALID_VALUE = N2K_INVALID_VALUE;
+  // Offsets in internal units, by data id. The intake reads them while the view task writes
+  // them: each is one 32-bit store, made through fOffset and SetOffset only.
+  static float s_Offset[N2K_DATA_ID_COUNT];
+  // Loads the offsets from their items, and gives the items with a declared type their type.
+  static BOOLEAN Init(void);
+  // Sets the offset of every data id of the 0-terminated list; the one-argument form sets 0.
+  static BOOLEAN SetOffset(const U32* pDataID, float fOffset);
+  static BOOLEAN SetOffset(const U32* pDataID);
+  static float fOffset(U32 u32DataId);
+};
+
+// The data-id lists of the offset items, each ending with DI_NULL.
+extern const U32 s_Offset_Depth1DataIdList[];
+extern const U32 s_Offset_Depth2DataIdList[];
+extern const U32 s_Offset_HeadingDataIdList[];
+extern const U32 s_Offset_TempWaterDataIdList[];
+extern const U32 s_Offset_PitchRollDataIdList[];
+extern const U32 s_Offset_STWDataIdList[];
+extern const U32 s_Offset_WindAngleDataIdList[];
+extern const U32 s_Offset_WindSpeedDataIdList[];
+
+// The list of data ids an offset item covers; null for another item.
+const U32* N2K_OFFSET_pDataIdList(FOURCHARID id);
+
+// The slider limits of the offset menus, one row per display unit, ended by U_NONE.
+extern const MENU_LIMITS DepthOffsetLimits[];
+extern const MENU_LIMITS HeadingOffsetLimits[];
+extern const MENU_LIMITS TempWaterOffsetLimits[];
+extern const MENU_LIMITS AuxTempWaterOffsetLimits[];
+extern const MENU_LIMITS SpeedCalibration[];
+
+// TRUE for the data ids that carry an offset.
+BOOLEAN GUI_bDataAdjustOffset(U32 dataId);
+float* GUI_pGetDataOffsetArray(void);
+// Writes 0.0 to "SOT0", "SOD1", "SOHD" and "SOSW" (the restore of defaults).
+void GUI_vSetDataOffsetDefaultVal(void);
