@@ -1,4 +1,5 @@
 #include "support/fuzz_seeds.h"
+#include "support/n2k_datagrams.h"
 #include "support/nav_tables_fuzz.h"
 #include "support/nav_tick_fuzz.h"
 
@@ -622,7 +623,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_sonar_playback",
           "fuzz_ping_stream", "fuzz_sonar_gmsg", "fuzz_nav_gmsg",
           "fuzz_basemap_labels", "fuzz_card_texts",
-          "fuzz_chart_info_lines", "fuzz_ais_vdm", "fuzz_ports", "fuzz_wex_file"};
+          "fuzz_chart_info_lines", "fuzz_ais_vdm", "fuzz_ports", "fuzz_wex_file", "fuzz_n2k_datagram"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -694,6 +695,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
       seeds.push_back({names[i], std::string(images[i].begin(), images[i].end())});
     return seeds;
   }
+  if (target == "fuzz_n2k_datagram") return N2K_TEST_FuzzSeeds();
   if (target == "fuzz_eth_updater") return NET_UPDATE_FUZZ_EthUpdaterSeeds();
   if (target == "fuzz_net_survey") return NET_UPDATE_FUZZ_NetSurveySeeds();
   if (target == "fuzz_sonar_playback") return SONAR_PLAYBACK_FUZZ_Seeds();

@@ -1,6 +1,7 @@
 #include "support/n2k_datagrams.h"
 
 #include <cstring>
+#include <string>
 
 #include "board/util/u_crc16.h"
 
@@ -74,4 +75,77 @@ void N2K_TEST_Repair(std::vector<U8>& b) {
   b[8] = 1;
   s_vPut32(b, b.size() - 4, 0x45448045);
   s_vPut16(b, 4, N2K_TEST_Crc(b));
+}
+
+namespace {
+
+// One datagram of a fuzz input; flag bit 0 keeps the bytes raw, bits 1-7 advance the clock by
+// 256 ms steps.
+void s_vAppend(std::string& out, const std::vector<U8>& bytes, U8 flag) {
+  out += static_cast<char>(bytes.size() & 0xFF);
+  out += static_cast<char>((bytes.size() >> 8) & 0xFF);
+  out += static_cast<char>(flag);
+  out.append(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+std::vector<FuzzSeed> N2K_TEST_FuzzSeeds(void) {
+  const std::string gw = "GW\nWYQ,GW2000,Instance 0\n1011020099";
+  std::vector<FuzzSeed> seeds;
+  std::string categories;
+  s_vAppend(categories, N2K_TEST_Heartbeat(gw), 1);
+  const struct {
+    U32 id;
+    const char* model;
+  } ids[] = {{1, "SPD2000"},   {8, "DEP2000"},   {12, "DEP2000"},  {42, "ENG2000"}, {71, "ENG2000"},
+             {47, "TAN2000"},  {132, "VES2000"}, {125, "VES2000"}, {155, "ENV2000"}, {154, "ENV2000"},
+             {160, "ENV2000"}, {158, "ENV2000"}, {161, "WIN2000"}, {129, "GPS2000"}, {140, "DSC2000"}};
+  for (const auto& r : ids) {
+    s_vAppend(categories, N2K_TEST_Float(r.id, 12.5f, std::string("GW\nWYQ,") + r.model + ",Instance 0\n1011020060"), 1);
+  }
+  seeds.push_back({"categories", categories});
+  std::string tanks;
+  for (int k = 0; k < 4; k++) {
+    const std::string tank = "GW\nWYQ,TAN2000,Instance " + std::to_string(k) + "\n101102003" + std::to_string(k);
+    s_vAppend(tanks, N2K_TEST_Float(46, 0.25f * static_cast<float>(k + 1), tank), 1);
+    s_vAppend(tanks, N2K_TEST_Float(51, 100.0f * static_cast<float>(k + 1), tank), 1);
+  }
+  s_vAppend(tanks, N2K_TEST_Float(46, 0.5f, "GW\nWYQ,TAN2000,Instance 0\n1011020030"), 1 | (30 << 1));
+  seeds.push_back({"tanks", tanks});
+  std::string fuel;
+  for (int e = 0; e < 4; e++) {
+    s_vAppend(fuel, N2K_TEST_Float(60, 10.0f + static_cast<float>(e), "GW\nWYQ,ENG2000,Instance " + std::to_string(e) + "\n1"), 1 | (8 << 1));
+  }
+  seeds.push_back({"fuel", fuel});
+  std::string gps;
+  const std::string a = "GW\nWYQ,GPS2000,Instance 0\n1011020060", b = "GW\nWYQ,GPS2000,Instance 1\n1011020067";
+  for (const std::string& g : {a, b}) {
+    s_vAppend(gps, N2K_TEST_Float(129, 25.7f, g), 1);
+    s_vAppend(gps, N2K_TEST_Float(130, -80.2f, g), 1);
+    s_vAppend(gps, N2K_TEST_Float(2, 36.0f, g), 1);
+    s_vAppend(gps, N2K_TEST_Float(123, 90.0f, g), 1);
+    s_vAppend(gps, N2K_TEST_Unsigned(136, 3, g), 1);
+    s_vAppend(gps, N2K_TEST_Float(138, 1.2f, g), 1);
+    s_vAppend(gps, N2K_TEST_Unsigned(146, 43200, g), 1);
+    s_vAppend(gps, N2K_TEST_Unsigned(147, 1700000000, g), 1);
+  }
+  s_vAppend(gps, N2K_TEST_Float(129, 25.7f, a), 1 | (24 << 1));
+  seeds.push_back({"gps", gps});
+  std::string sats;
+  for (U32 s = 0; s < 24; s++) {
+    s_vAppend(sats, N2K_TEST_Unsigned(205 + s * 2, (s % 3 == 0 ? 0x80000000u : 0) | (s * 10) << 16 | (s * 4) << 8, a), 1);
+    s_vAppend(sats, N2K_TEST_Float(269 + s * 2, 30.0f + static_cast<float>(s), a), 1);
+  }
+  seeds.push_back({"satellites", sats});
+  std::string bad;
+  std::vector<U8> body = N2K_TEST_Float(8, 1.0f, "GW\nWYQ,DEP2000,Instance 0\n1");
+  s_vAppend(bad, std::vector<U8>(body.begin(), body.begin() + 95), 1);
+  body[40] ^= 1;
+  s_vAppend(bad, body, 1);
+  std::vector<U8> unterminated(96, 'A');
+  s_vAppend(bad, unterminated, 0);
+  s_vAppend(bad, {}, 1);
+  seeds.push_back({"bad", bad});
+  return seeds;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/types.h"
+#include "support/fuzz_seeds.h"
 
 struct N2kRecord {
   U32 dataId = 0;
@@ -33,3 +34,7 @@ std::vector<U8> N2K_TEST_Heartbeat(const std::string& source);
 void N2K_TEST_Repair(std::vector<U8>& bytes);
 // The CRC-16 of the bytes from offset 6 up to the end tag.
 U16 N2K_TEST_Crc(const std::vector<U8>& bytes);
+
+// The seeds of fuzz_n2k_datagram: sequences of (two-byte length, flag, bytes) holding records of
+// every category, the heartbeat, tanks, fuel rates, a GPS with satellites, and bad datagrams.
+std::vector<FuzzSeed> N2K_TEST_FuzzSeeds(void);

@@ -1,0 +1,90 @@
+// Gateway datagrams from anyone: the input is a sequence of datagrams, each a two-byte
+// little-endian length, a flag byte and that many bytes (fewer at the end). Flag bit 0 keeps the
+// bytes as they are; otherwise the tags, `len`, `version` and the CRC are repaired so that the
+// body reaches the source lists, the value store, the fuel steps, the GPS steps and the
+// satellite table. Bits 1-7 advance the injected clock (x 256 ms) before the datagram. Between
+// datagrams the satellite texts are built, every category's silence watch runs and the view
+// tick's data refresh. The neighbours are doubles; every posted message is freed.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "core/service/l_timer.h"
+#include "n2k/n2k_datagram.h"
+#include "n2k/nmea2k_source.h"
+#include "n2k/t_ethbcast.h"
+#include "n2k/t_ethbcast_seams.h"
+#include "n2k/u_nmea_adaptor.h"
+#include "support/n2k_datagrams.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+U32 s_u32Now = 100000;
+U32 Now(void) { return s_u32Now; }
+void NoSleep(U32) {}
+BOOLEAN Ready(void) { return TRUE; }
+// As the Ethernet task does for a gateway GPS source: the device joins the GPS table.
+void Offer(const char* pcName, U32, U32, U32 u32Col4, U32 u32UniqueId, U32, BOOLEAN, BOOLEAN, const char*) {
+  Check(std::memchr(pcName, '\0', 64) != nullptr);
+  char text[64];
+  std::memcpy(text, pcName, sizeof text);
+  T_ETHBCAST_vAddGPSinfo(text, u32UniqueId * 7919u, static_cast<U8>(u32Col4));
+}
+void Status(BOOLEAN, U8) {}
+ERC Post(MBOX, void* pMessage, PRIORITY, SEMA) {
+  H_MEMORY_vFree(pMessage);
+  return 0;
+}
+const T_ETHBCAST_SEAMS s_seams = {Now, NoSleep, Ready, Offer, Status, Post, 0};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  MUTEX_Init();
+  SEMA_Init();
+  MEM_Init();
+  TIMER_Init();
+  MBOX_Init();
+  T_ETHBCAST_vSetSeams(&s_seams);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  s_u32Now = 100000;
+  NMEA2kSource_bInit();
+  T_ETHBCAST_vRestoreDefault();
+  U_NMEA_Adaptor_vUnregisterToNMEA2kView(0);
+  T_ETHBCAST_vEnterMode(N2K_MODE_GATEWAY);
+  char gsa[100], gsv[5][100];
+  for (size_t at = 0; at + 3 <= size;) {
+    size_t n = data[at] | static_cast<size_t>(data[at + 1]) << 8;
+    const U8 flag = data[at + 2];
+    at += 3;
+    if (n > size - at) n = size - at;
+    if (n > N2K_WORK_BUFFER_SIZE) n = N2K_WORK_BUFFER_SIZE;
+    std::vector<U8> bytes(data + at, data + at + n);
+    at += n;
+    s_u32Now += static_cast<U32>(flag >> 1) * 256;
+    if ((flag & 1) == 0) N2K_TEST_Repair(bytes);
+    T_ETHBCAST_eHandleDatagram(bytes.data(), static_cast<U32>(bytes.size()));
+    U_NMEA_Adaptor_bFetchSatellites(gsa, gsv[0], gsv[1], gsv[2], gsv[3], gsv[4]);
+    for (U32 c = 0; c < e_NMEA2kSourceMAX; c++) {
+      NMEA2kSource_bIsSourceLost(c, 1, s_u32Now);
+      NMEA2kSource_bIsSourceLost(c, 2, s_u32Now);
+      Check(NMEA2kSource_u32GetSourceCount(c) <= N2K_SOURCES_PER_CATEGORY);
+    }
+    NMEA2kSource_bDataRefresh(0);
+    Check(T_ETHBCAST_u32GpsCount() <= N2K_GPS_DEVICES);
+  }
+  return 0;
+}
