@@ -32,7 +32,7 @@ ERC Post(MBOX, void* pMessage, PRIORITY, SEMA) {
   H_MEMORY_vFree(pMessage);
   return 0;
 }
-const T_ETHBCAST_SEAMS s_seams = {Now, nullptr, nullptr, Offer, nullptr, Post, 0};
+const T_ETHBCAST_SEAMS s_seams = {Now, nullptr, nullptr, Offer, nullptr, Post, 0, nullptr};
 
 void Setup(void) {
   static std::once_flag once;

@@ -45,7 +45,8 @@ ERC Post(MBOX, void* pMessage, PRIORITY, SEMA) {
   H_MEMORY_vFree(pMessage);
   return 0;
 }
-const T_ETHBCAST_SEAMS s_seams = {Now, NoSleep, Ready, Offer, Status, Post, 0};
+BOOLEAN Listed(const char*) { return TRUE; }
+const T_ETHBCAST_SEAMS s_seams = {Now, NoSleep, Ready, Offer, Status, Post, 0, Listed};
 
 }  // namespace
 

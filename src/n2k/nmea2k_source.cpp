@@ -24,6 +24,8 @@ struct NMEA2kSourceInfo {
   U8 u8SelectedSourceInstance;
   U32 u32TimeStamp[2];
   U8 u8Serial;  // the entry's number in its list's creation order: it keys the entry's values
+  bool bOffered;  // a GPS entry offered to the Ethernet task's source list
+  U32 u32ListCheck;  // when it was last offered or looked for in that list
 };
 
 // One category: its entries in list order (position 0 the newest).
@@ -229,49 +231,85 @@ BOOLEAN NMEA2kSource_bSaveSource(U32 dataId, const char* pSourceInfo, U32* pu32I
   char key[N2K_SOURCE_TEXT_SIZE];
   NMEA2kSource_vKeyText(eType, pSourceInfo, key);
   const U32 now = T_ETHBCAST_u32Now();
-  bool bNewGps = false;
-  U32 u32CountBefore = 0;
+  // A GPS source is offered to the Ethernet task's list once that task has its network (it sets
+  // its lists up when the address comes); until then the offer waits for a later record.
+  const bool bOfferNow = eType == e_NMEA2kSourceGPS && s_bItemTrue(FCID("IERD")) && !s_bItemTrue(FCID("CSIM"));
+  bool bListed = false, bOffer = false, bCheck = false;
+  U32 u32Serial = 0;
+  char checkText[N2K_SOURCE_TEXT_SIZE] = {};
   {
     SourceLock lock;
     T_SourceInstance& c = s_NMEADataSources[eType];
-    for (U32 i = 0; i < c.m_u32SourceCount; i++) {
+    NMEA2kSourceInfo* pEntry = nullptr;
+    for (U32 i = 0; i < c.m_u32SourceCount && pEntry == nullptr; i++) {
       NMEA2kSourceInfo& e = c.m_list[i];
       if (std::strncmp(e.info, key, N2K_SOURCE_TEXT_SIZE) != 0) continue;
+      pEntry = &e;
       if (pu8Instance != nullptr) *pu8Instance = e.u8SelectedSourceInstance;
       if (pu32Index != nullptr) *pu32Index = i;
       if (e.u8SelectedSourceInstance & 1) e.u32TimeStamp[0] = now;
       if (e.u8SelectedSourceInstance & 2) e.u32TimeStamp[1] = now;
-      return FALSE;
     }
-    u32CountBefore = c.m_u32SourceCount;
-    U8 bits = 0;
-    if (u32CountBefore + 1 == 2) {
-      bits = 1;
-    } else if (c.m_u8RequestedSources == 2 && u32CountBefore + 1 == 3) {
-      bits = 2;
-    }
-    if (!s_bLinkFirst(c, key, bits, now)) {
-      if (!c.m_bFullLogged) {
-        c.m_bFullLogged = true;
-        log_me("[%d]%s: source list %u full", __LINE__, "NMEA2kSource_bSaveSource", static_cast<unsigned>(eType));
+    if (pEntry == nullptr) {
+      const U32 u32CountBefore = c.m_u32SourceCount;
+      U8 bits = 0;
+      if (u32CountBefore + 1 == 2) {
+        bits = 1;
+      } else if (c.m_u8RequestedSources == 2 && u32CountBefore + 1 == 3) {
+        bits = 2;
       }
-      return FALSE;
+      if (!s_bLinkFirst(c, key, bits, now)) {
+        if (!c.m_bFullLogged) {
+          c.m_bFullLogged = true;
+          log_me("[%d]%s: source list %u full", __LINE__, "NMEA2kSource_bSaveSource", static_cast<unsigned>(eType));
+        }
+        return FALSE;
+      }
+      bListed = true;
+      pEntry = &c.m_list[0];
+      if (pu32Index != nullptr) *pu32Index = 0;
+      if (pu8Instance != nullptr) *pu8Instance = bits;
+      if (eType == e_NMEA2kSourceGPS && NMEA2kSelectedGPSSource[0] == '\0') {
+        std::memcpy(NMEA2kSelectedGPSSource, key, N2K_SOURCE_TEXT_SIZE);
+      }
     }
-    if (pu32Index != nullptr) *pu32Index = 0;
-    if (pu8Instance != nullptr) *pu8Instance = bits;
-    if (eType == e_NMEA2kSourceGPS) {
-      bNewGps = true;
-      if (NMEA2kSelectedGPSSource[0] == '\0') std::memcpy(NMEA2kSelectedGPSSource, key, N2K_SOURCE_TEXT_SIZE);
+    if (bOfferNow && pEntry->bOffered && dataId == DI_POSITION_1 && now - pEntry->u32ListCheck >= N2K_GPS_LIST_CHECK_MS) {
+      // Once in a while a position record asks whether the Ethernet task still lists the
+      // source: its lists are rebuilt when it finds its network, and a source offered just
+      // before would stay missing.
+      pEntry->u32ListCheck = now;
+      pEntry->bOffered = false;
+      bCheck = true;
     }
+    if (bOfferNow && !pEntry->bOffered && !bCheck) {
+      pEntry->bOffered = true;
+      bOffer = true;
+      u32Serial = pEntry->u8Serial;  // the list count before the entry was listed
+      pEntry->u32ListCheck = now;
+    }
+    if (bCheck) {
+      std::memcpy(checkText, pEntry->info, sizeof checkText);
+      u32Serial = pEntry->u8Serial;
+    }
+  }
+  if (bCheck) {
+    const bool bMissing = !T_ETHBCAST_bNetSourceListed(checkText);
+    SourceLock lock;
+    T_SourceInstance& c = s_NMEADataSources[eType];
+    for (U32 i = 0; i < c.m_u32SourceCount; i++) {
+      if (c.m_list[i].u8Serial == u32Serial) c.m_list[i].bOffered = !bMissing;
+    }
+    bOffer = bMissing;
   }
   // The network-source list and the gateway GPS choice take their own locks: they are called
   // with the source lists unlocked, so that no lock is ever taken in the other order.
-  if (bNewGps && !s_bItemTrue(FCID("CSIM"))) {
-    T_ETHBCAST_vOfferNetSource(key, ETH_MODEL_GATEWAY, dataId, u32CountBefore, u32CountBefore, GPS_SOURCE, TRUE, FALSE,
-                               nullptr);
+  if (bOffer) {
+    log_me("[%d]%s: NMEA 2000 GPS source %u offered", __LINE__, "NMEA2kSource_bSaveSource",
+           static_cast<unsigned>(u32Serial));
+    T_ETHBCAST_vOfferNetSource(key, ETH_MODEL_GATEWAY, dataId, u32Serial, u32Serial, GPS_SOURCE, TRUE, FALSE, nullptr);
     T_ETHBCAST_vSwtichGPS();
   }
-  return TRUE;
+  return bListed ? TRUE : FALSE;
 }
 
 U32 NMEA2kSource_u32KeyIndex(U32 eSourceType, U32 u32Position) {

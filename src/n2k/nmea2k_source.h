@@ -17,6 +17,8 @@ constexpr char N2K_NONE_SOURCE_TEXT[] = "WYQ\nNone";
 constexpr U32 N2K_SOURCE_LOST_MS = 60000;
 constexpr U32 N2K_SOURCE_BACK_MS = 10000;
 constexpr U32 N2K_DATA_VALID_MS = 5000;
+// How often a position record asks whether the Ethernet task still lists a gateway GPS.
+constexpr U32 N2K_GPS_LIST_CHECK_MS = 5000;
 
 // Sets up the 13 lists with their "None" entries (not for GPS and satellites), clears the
 // chosen GPS and the lost flags, and empties the value store. TRUE.

@@ -65,12 +65,24 @@ POSITION T_ETHBCAST_GetPosition(void) {
 }
 
 void T_ETHBCAST_vAddGPSinfo(char acText[64], U32 u32Number, U8 u8Index) {
+  char name[N2K_SOURCE_TEXT_SIZE];
+  s_vCopyText(name, acText);
   GpsLock lock;
+  // A device listed again (the Ethernet task rebuilt its list) keeps its entry.
+  for (U32 i = 0; i < s_u8GPSNum; i++) {
+    GPS_INFOMATION& g = s_GPSinfo[i];
+    if (std::memcmp(g.name, name, N2K_SOURCE_TEXT_SIZE) != 0) continue;
+    g.u32serial = u32Number;
+    g.u8slot = u8Index;
+    return;
+  }
   if (s_u8GPSNum >= N2K_GPS_DEVICES) {
     log_me("[%d]%s: gateway GPS table full, %u refused", __LINE__, "T_ETHBCAST_vAddGPSinfo",
            static_cast<unsigned>(u32Number));
     return;
   }
+  log_me("[%d]%s: gateway GPS %u in slot %u", __LINE__, "T_ETHBCAST_vAddGPSinfo", static_cast<unsigned>(u32Number),
+         static_cast<unsigned>(u8Index));
   GPS_INFOMATION& g = s_GPSinfo[s_u8GPSNum++];
   s_vCopyText(g.name, acText);
   g.u32serial = u32Number;

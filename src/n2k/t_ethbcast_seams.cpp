@@ -1,6 +1,7 @@
 #include "n2k/t_ethbcast_seams.h"
 
 #include <atomic>
+#include <cstring>
 
 #include "core/service/h_tick.h"
 #include "core/service/l_clock.h"
@@ -12,6 +13,20 @@
 namespace {
 
 std::atomic<const T_ETHBCAST_SEAMS*> s_pSeams{nullptr};
+
+struct Look {
+  const char* pcText;
+  bool bFound;
+};
+void s_vLook(U32, const NETSOURCE_ITEM* e, void* pContext) {
+  auto* look = static_cast<Look*>(pContext);
+  if (e->eModel == ETH_MODEL_GATEWAY && std::memcmp(e->nmea2kSourceInfo, look->pcText, 64) == 0) look->bFound = true;
+}
+BOOLEAN s_bListed(const char acText[64]) {
+  Look look{acText, false};
+  T_ETHERNET_vForEachSource(s_vLook, &look);
+  return look.bFound ? TRUE : FALSE;
+}
 
 template <typename F>
 F s_Pick(F T_ETHBCAST_SEAMS::*member, F real) {
@@ -47,4 +62,7 @@ ERC T_ETHBCAST_eSend(MBOX mbox, void* pMessage, PRIORITY priority, SEMA sema) {
 U16 T_ETHBCAST_u16Port(void) {
   const T_ETHBCAST_SEAMS* p = s_pSeams.load(std::memory_order_acquire);
   return (p != nullptr && p->u16Port != 0) ? p->u16Port : N2K_GATEWAY_PORT;
+}
+BOOLEAN T_ETHBCAST_bNetSourceListed(const char acText[64]) {
+  return s_Pick(&T_ETHBCAST_SEAMS::bNetSourceListed, s_bListed)(acText);
 }

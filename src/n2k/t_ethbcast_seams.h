@@ -14,6 +14,8 @@ struct T_ETHBCAST_SEAMS {
   void (*T_ETHERNET_vHandleNMEA2kNetSourceStatus)(BOOLEAN bConnected, U8 u8Index);
   ERC (*L_MBOX_Send)(MBOX mbox, void* pMessage, PRIORITY priority, SEMA sema);  // M_NMEA and M_ALARM
   U16 u16Port;  // the gateway port to bind; 0: 60000
+  // TRUE when the Ethernet task's source list holds the gateway GPS of that source text.
+  BOOLEAN (*bNetSourceListed)(const char acText[64]);
 };
 void T_ETHBCAST_vSetSeams(const T_ETHBCAST_SEAMS* pSeams);
 
@@ -26,3 +28,4 @@ void T_ETHBCAST_vOfferNetSource(const char* pcName, U32 u32Model, U32 u32Col3, U
 void T_ETHBCAST_vReportGatewayGps(BOOLEAN bConnected, U8 u8Index);
 ERC T_ETHBCAST_eSend(MBOX mbox, void* pMessage, PRIORITY priority, SEMA sema);
 U16 T_ETHBCAST_u16Port(void);
+BOOLEAN T_ETHBCAST_bNetSourceListed(const char acText[64]);

@@ -85,6 +85,34 @@ TEST(N2kGps, TwoDevicesTheLargerSerialChosenThenTheOtherWhenItFallsSilent) {
   EXPECT_EQ(N2K_TEST_Doubles().statuses[0], std::make_pair(static_cast<BOOLEAN>(FALSE), static_cast<U8>(1)));
 }
 
+TEST(N2kGps, OfferedWhenTheNetworkIsThereAndAgainWhenTheListLostIt) {
+  N2K_TEST_vReset();
+  N2kRecorder& rec = N2K_TEST_Doubles();
+  H_DATABASE_bUpdateValueBoolean(FCID("IERD"), FALSE, P_NORMAL);
+  Feed(N2K_TEST_Float(DI_POSITION_1, 25.7f, kGpsA));
+  EXPECT_TRUE(rec.Offers().empty());  // the Ethernet task has no network yet
+  H_DATABASE_bUpdateValueBoolean(FCID("IERD"), TRUE, P_NORMAL);
+  Feed(N2K_TEST_Float(DI_POSITION_1, 25.7f, kGpsA));
+  ASSERT_EQ(rec.Offers().size(), 1u);
+  EXPECT_EQ(rec.Offers()[0].col4, 0u);
+  Listed(kGpsA, 1011020060, 0);
+  // Still listed: looked for every 5 s, not offered again.
+  N2K_TEST_vAdvance(5000);
+  Feed(N2K_TEST_Float(DI_POSITION_1, 25.7f, kGpsA));
+  EXPECT_EQ(rec.Offers().size(), 1u);
+  // The Ethernet task's list lost it: offered again at the next look, the device kept once.
+  rec.netListed.store(false);
+  N2K_TEST_vAdvance(4999);
+  Feed(N2K_TEST_Float(DI_POSITION_1, 25.7f, kGpsA));
+  EXPECT_EQ(rec.Offers().size(), 1u);
+  N2K_TEST_vAdvance(1);
+  Feed(N2K_TEST_Float(DI_POSITION_1, 25.7f, kGpsA));
+  ASSERT_EQ(rec.Offers().size(), 2u);
+  EXPECT_EQ(rec.Offers()[1].name, kGpsA);
+  Listed(kGpsA, 1011020060, 0);
+  EXPECT_EQ(T_ETHBCAST_u32GpsCount(), 1u);
+}
+
 TEST(N2kGps, ElevenDevicesTheTableHoldsTen) {
   N2K_TEST_vReset();
   for (U32 i = 0; i < 11; i++) {

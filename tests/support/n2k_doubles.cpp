@@ -82,6 +82,7 @@ N2kRecorder& N2K_TEST_Doubles(void) {
     s_seams.T_ETHERNET_vAddNetSource = s_vAddNetSource;
     s_seams.T_ETHERNET_vHandleNMEA2kNetSourceStatus = s_vStatus;
     s_seams.L_MBOX_Send = s_eSend;
+    s_seams.bNetSourceListed = [](const char*) -> BOOLEAN { return s_recorder.netListed.load() ? TRUE : FALSE; };
     T_ETHBCAST_vSetSeams(&s_seams);
     return true;
   }();
@@ -101,6 +102,7 @@ void N2K_TEST_vReset(U32 u32Now) {
   TEST_vServiceInit();
   N2kRecorder& r = N2K_TEST_Doubles();
   N2K_TEST_vSetNow(u32Now);
+  H_DATABASE_bUpdateValueBoolean(FCID("IERD"), TRUE, P_NORMAL);
   NMEA2kSource_bInit();
   T_ETHBCAST_vRestoreDefault();
   U_NMEA_Adaptor_vUnregisterToNMEA2kView(0);  // clears the satellites
@@ -115,6 +117,7 @@ void N2K_TEST_vReset(U32 u32Now) {
   r.statuses.clear();
   r.posts.clear();
   r.addressReady.store(true);
+  r.netListed.store(true);
 }
 
 float N2K_TEST_fValue(U32 u32DataId) {

@@ -34,6 +34,7 @@ struct N2kRecorder {
   std::vector<std::pair<BOOLEAN, U8>> statuses;
   std::vector<N2kPost> posts;
   std::atomic<bool> addressReady{true};
+  std::atomic<bool> netListed{true};  // the Ethernet task's list holds every offered GPS
   // Copies under the lock.
   std::vector<N2kPost> Posts(void);
   std::vector<N2kOffer> Offers(void);
@@ -48,7 +49,8 @@ U32 N2K_TEST_u32Now(void);
 void N2K_TEST_vSetPort(U16 u16Port);
 // Brings the service layer up, installs the doubles, clears the recorder and resets the area:
 // source lists and value store, gateway GPS table, satellite table, offsets, gateway mode with
-// empty fuel tables, simulation map. The clock is set to u32Now.
+// empty fuel tables, simulation map; "IERD" TRUE (the Ethernet task has its network). The clock
+// is set to u32Now.
 void N2K_TEST_vReset(U32 u32Now = 100000);
 // The value of the selected source of a data id as a float (NaN when there is none).
 float N2K_TEST_fValue(U32 u32DataId);
