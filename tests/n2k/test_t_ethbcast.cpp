@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -193,6 +194,41 @@ TEST(N2kIntake, TripContinuesFromTheStoredSettingsAfterThirtySeconds) {
   Feed(N2K_TEST_Float(DI_FUEL_RATE_GAL_PER_HR, 3600.0f, kEngA));
   EXPECT_EQ(ItemU32("SFDT"), 0xFFFFFFFFu);
   H_DATABASE_bUpdateValueFloat(FCID("ISOG"), 0.0f, P_NORMAL);
+}
+
+// The fuzz target's seeds are what they say: their records pass the checks (the bad ones do
+// not) and reach the lists and the tables.
+TEST(N2kIntake, FuzzSeedsFeedTheIntake) {
+  for (const FuzzSeed& seed : N2K_TEST_FuzzSeeds()) {
+    N2K_TEST_vReset();
+    U32 accepted = 0, refused = 0;
+    const std::string& in = seed.bytes;
+    for (size_t at = 0; at + 3 <= in.size();) {
+      size_t n = static_cast<U8>(in[at]) | static_cast<size_t>(static_cast<U8>(in[at + 1])) << 8;
+      const U8 flag = static_cast<U8>(in[at + 2]);
+      at += 3;
+      n = std::min(n, in.size() - at);
+      std::vector<U8> bytes(in.begin() + static_cast<long>(at), in.begin() + static_cast<long>(at + n));
+      at += n;
+      N2K_TEST_vAdvance(static_cast<U32>(flag >> 1) * 256);
+      if ((flag & 1) == 0) N2K_TEST_Repair(bytes);
+      (Feed(bytes) == N2K_ACCEPTED ? accepted : refused)++;
+    }
+    if (seed.name == "bad") {
+      EXPECT_EQ(accepted, 0u);
+      EXPECT_EQ(refused, 4u);
+    } else {
+      EXPECT_EQ(refused, 0u) << seed.name;
+      EXPECT_GT(accepted, 0u) << seed.name;
+    }
+    if (seed.name == "categories") {
+      for (U32 c = 0; c <= e_NMEA2kSourceWind; c++) EXPECT_EQ(NMEA2kSource_u32GetSourceCount(c), 2u) << c;
+      EXPECT_EQ(NMEA2kSource_u32GetSourceCount(e_NMEA2kSourceGPS), 1u);
+    }
+    if (seed.name == "fuel") {
+      EXPECT_FLOAT_EQ(Item("FCFR"), 10.0f + 11.0f + 12.0f);  // the fourth engine finds no entry
+    }
+  }
 }
 
 // A free UDP port of the loopback interface.
