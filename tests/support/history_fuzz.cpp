@@ -65,6 +65,12 @@ void s_Empty(MBOX m) {
   while (void* p = L_MBOX_Receive(m)) H_MEMORY_vDumpMail(p);
 }
 
+// Every mailbox the history's notices reach (a view unregistered on "TVUE" posts to mailbox 1):
+// a block left in one would stay taken until an allocation waits for ever.
+void s_EmptyAll(void) {
+  for (int m = M_CBUG; m <= M_BRASK_NETWORKING; m++) s_Empty(static_cast<MBOX>(m));
+}
+
 std::vector<U8> s_samples[5];
 
 }  // namespace
@@ -171,7 +177,7 @@ bool HISTORY_FUZZ_bRun(const uint8_t* data, size_t size) {
     L_MUTEX_LockWait(RES_S_INFO);
     t_n_history::vHandleNewData(&m);
     L_MUTEX_Unlock(RES_S_INFO);
-    s_Empty(M_HISTORY);
+    s_EmptyAll();
     // The bounds the views and the adder rely on.
     const T_N_HISTORY_COPIES& c = *T_N_HISTORY_pCopies();
     ok = ok && SonarViewInfo.u32ZoomLevel <= 3 && SonarViewInfo.u32DepthLines <= 10 && c.beamSelect <= 5;
