@@ -20,9 +20,14 @@
 #include <unistd.h>
 
 #include "core/store/h_database.h"
+#include "nav/task/t_nav.h"
+#include "nav/task/t_nav_mark.h"
+#include "nav/task/t_nav_route.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr.h"
+#include "support/child_process.h"
+#include "support/gmsg_testing.h"
 #include "support/nav_doubles.h"
 #include "support/nav_tick.h"
 #include "support/navgen.h"
@@ -670,6 +675,276 @@ TEST(NavCrash, AcknowledgedGroupsAndLinksSurviveAnEndAtAnyWriteStep) {
   }
   std::printf("acknowledged operations: %d\n", model.acknowledged);
   EXPECT_GT(model.acknowledged, 60);
+}
+
+
+// ---------------------------------------------------------------- kill points of one operation
+// Each operation of the table runs once to its end on a fixed store, counting its write steps
+// (every write, fsync, rename and delete); then, round after round, a child runs it again on the
+// same store and ends itself right after step N, N over all steps of the operation. The next
+// start shows the store as it was before the operation or as it is after it, never in between,
+// and navdump of the folder says the same; no temporary file or change list is left.
+U16 s_g1 = 0, s_g2 = 0, s_g3 = 0;  // the fixture's groups: g3 inside g1, g1 the default group
+U16 s_w1 = 0, s_w2 = 0;           // waypoints of g1
+
+WAYPOINT s_namedWaypoint(const char* name, S32 x, U8 status = NAV_KIND_SAVED) {
+  WAYPOINT w = {};
+  w.u8Status = status;
+  w.u32DateTime = 1000 + static_cast<U32>(x % 1000);
+  w.pt = {x, -x};
+  std::snprintf(w.sName, sizeof w.sName, "%s", name);
+  return w;
+}
+
+U16 s_newGroup(const char* name, U16 parent) {
+  GROUP_HEADER h = {};
+  h.u8Status = NAV_KIND_GROUP_HEADER;
+  h.u32DateTime = 77;
+  h.u16ParentIndex = 0xFFFF;
+  h.u16FirstBodyIndex = 0xFFFF;
+  std::snprintf(h.sName, sizeof h.sName, "%s", name);
+  const U16 link = T_NAV_GROUP_DATA_nNewGroup(&h);
+  EXPECT_TRUE(link != 0xFFFF && T_NAV_GROUP_DATA_bAddLink(parent, link)) << name;
+  return link;
+}
+
+U16 s_linkedWaypoint(const char* name, S32 x, U16 group) {
+  WAYPOINT w = s_namedWaypoint(name, x);
+  const U16 slot = T_NAV_u16WaypointAdd(&w, FALSE, FALSE);
+  EXPECT_TRUE(slot != 0xFFFF && T_NAV_GROUP_DATA_bAddLink(group, slot)) << name;
+  return slot;
+}
+
+const char* s_routeName(void) { return "RTE1"; }
+
+// The operations, as the unit's code does them (the data manager's move and delete are one
+// change each, as it makes them).
+void s_opMark(void) {
+  POINT at = {500000, 600000};
+  T_NAV_vHandleNamedMarkWithoutUpdatingPos("MARK1", 3, &at, nullptr);
+}
+void s_opRouteSave(void) {
+  // The boat's start, a temporary point that the save makes permanent, and two saved waypoints.
+  WAYPOINT t = s_namedWaypoint("TMP", 700000, NAV_KIND_TEMPORARY);
+  const U16 temporary = T_NAV_u16WaypointAdd(&t, FALSE, FALSE);
+  ROUTE* r = T_NAV_pCurrentRoute();
+  *r = ROUTE{};
+  r->nCount = 4;
+  r->anWaypoint[0] = s_w1;
+  r->anWaypoint[1] = temporary;
+  r->anWaypoint[2] = s_w1;
+  r->anWaypoint[3] = s_w2;
+  g_NavSeams.T_NAV_GROUP_pGetDefaultRouteName = s_routeName;
+  T_NAV_vSaveCurrentRoute();
+}
+void s_opGroupMove(void) {
+  const T_NAV_NVRAM_CHANGE change;
+  T_NAV_GROUP_DATA_bAddLink(s_g2, s_g3);
+  T_NAV_GROUP_DATA_bRemoveLink(s_g1, s_g3);
+}
+void s_opDelete(void) {
+  const T_NAV_NVRAM_CHANGE change;
+  T_NAV_GROUP_DATA_bRemoveLink(s_g1, s_g3);
+  T_NAV_GROUP_DATA_bDeleteGroup(s_g3);
+  T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
+}
+
+struct KillOp {
+  const char* name = "";
+  void (*run)(void) = nullptr;
+  int steps = 0;
+  Bytes before, after;
+  std::string dumpBefore, dumpAfter;
+  int seenBefore = 0, seenAfter = 0;
+};
+
+// What a start shows: every slot of bank 0, every route and saved-track header, the default group.
+Bytes s_tables(void) {
+  Bytes out;
+  for (U32 i = 0; i < 3000; i++) {
+    Bytes b(28);
+    NAV_vWaypointToBytes(T_NAV_TWR_pBank0() + i, b.data());
+    if (b[0] == 0) std::fill(b.begin(), b.end(), 0);  // a free slot keeps old bytes in memory
+    out.insert(out.end(), b.begin(), b.end());
+  }
+  for (U32 i = 0; i < 50; i++) {
+    Bytes r(128), h(60);
+    NAV_vRouteToBytes(T_NAV_pGetRoute(i), r.data());
+    NAV_vTrackHeaderToBytes(T_NAV_pGetTrackHeader(i), h.data());
+    out.insert(out.end(), r.begin(), r.end());
+    out.insert(out.end(), h.begin(), h.end());
+  }
+  const U16 d = T_NAV_GROUP_DATA_nGetDefaultGroup();
+  out.push_back(static_cast<U8>(d));
+  out.push_back(static_cast<U8>(d >> 8));
+  return out;
+}
+
+std::string s_navdump(void) {
+  const char* bin = std::getenv("TOLVIN_BIN");
+  const std::string tool = std::filesystem::path(bin == nullptr ? "tolvin" : bin).parent_path() / "tools" / "navdump";
+  ChildResult r = TEST_RunProgram({tool, NAV_DOUBLES_Root()}, {}, 60000);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.out;
+}
+
+void s_restore(const std::string& fixture) {
+  std::filesystem::remove_all(NAV_DOUBLES_Root());
+  std::filesystem::copy(fixture, NAV_DOUBLES_Root(), std::filesystem::copy_options::recursive);
+}
+
+// Runs op in a child on the store as the folder holds it; the child ends itself right after
+// write step stopAt (-1: never) and says how many steps it made. The parent then starts the
+// store from the folder.
+int s_runChild(void (*op)(void), int stopAt) {
+  int fds[2];
+  EXPECT_EQ(::pipe(fds), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    s_pipe = fds[1];
+    T_NAV_vInitTracksWaypointsRoutes();
+    s_steps = 0;
+    s_stopAt = stopAt;
+    static const T_NAV_NVRAM_SEAMS seams = {[](T_NAV_NVRAM_STEP, const char*) {
+      if (s_steps++ == s_stopAt) _exit(0);
+    }};
+    T_NAV_NVRAM_vSetSeams(&seams);
+    op();
+    s_say("K " + std::to_string(s_steps));
+    _exit(0);
+  }
+  ::close(fds[1]);
+  const std::string text = s_readChild(fds[0], pid);
+  ::close(fds[0]);
+  T_NAV_vInitTracksWaypointsRoutes();
+  const size_t at = text.find("K ");
+  return at == std::string::npos ? -1 : std::stoi(text.substr(at + 2));
+}
+
+TEST(NavCrash, AKillAtAnyWriteOfAnOperationLeavesItUndoneOrDone) {
+  unsigned seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+  if (const char* env = std::getenv("NAV_CRASH_SEED")) seed = static_cast<unsigned>(std::stoul(env));
+  std::printf("seed %u\n", seed);
+  NAV_DOUBLES_vFreshStoreWithGroups(3);
+  const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
+  ASSERT_NE(root, 0xFFFF);
+  s_g1 = s_newGroup("G1", root);
+  s_g2 = s_newGroup("G2", root);
+  s_g3 = s_newGroup("G3", s_g1);
+  s_w1 = s_linkedWaypoint("W1", 1000, s_g1);
+  s_w2 = s_linkedWaypoint("W2", 2000, s_g1);
+  for (int i = 0; i < 14; i++) s_linkedWaypoint(("G3W" + std::to_string(i)).c_str(), 3000 + 100 * i, s_g3);
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bSetDefaultGroup(s_g1));
+  NAV_DOUBLES_vRestart();
+  const std::string fixture = NAV_DOUBLES_Root() + ".fixture";
+  std::filesystem::remove_all(fixture);
+  std::filesystem::copy(NAV_DOUBLES_Root(), fixture, std::filesystem::copy_options::recursive);
+
+  std::vector<KillOp> ops(4);
+  ops[0].name = "mark", ops[0].run = s_opMark;
+  ops[1].name = "route save", ops[1].run = s_opRouteSave;
+  ops[2].name = "group move", ops[2].run = s_opGroupMove;
+  ops[3].name = "delete", ops[3].run = s_opDelete;
+  s_restore(fixture);
+  T_NAV_vInitTracksWaypointsRoutes();
+  const Bytes before = s_tables();
+  const std::string dumpBefore = s_navdump();
+  for (KillOp& op : ops) {
+    s_restore(fixture);
+    op.steps = s_runChild(op.run, -1);
+    op.before = before;
+    op.dumpBefore = dumpBefore;
+    op.after = s_tables();
+    op.dumpAfter = s_navdump();
+    // Each changes the store, in more than one write, so a kill can fall between two of them.
+    ASSERT_GT(op.steps, 2) << op.name;
+    ASSERT_NE(op.after, op.before) << op.name;
+  }
+  std::mt19937 rng(seed);
+  for (int round = 0; round < s_rounds(200); round++) {
+    KillOp& op = ops[rng() % ops.size()];
+    const int stopAt = static_cast<int>(rng() % static_cast<unsigned>(op.steps));
+    s_restore(fixture);
+    s_runChild(op.run, stopAt);
+    const Bytes now = s_tables();
+    const bool isBefore = now == op.before, isAfter = now == op.after;
+    EXPECT_TRUE(isBefore || isAfter) << "round " << round << ": " << op.name << " ended after step " << stopAt << " of "
+                                     << op.steps << " shows neither the store before it nor after it";
+    const std::string dump = s_navdump();
+    EXPECT_EQ(dump, isAfter ? op.dumpAfter : op.dumpBefore) << "round " << round << ": " << op.name << " step " << stopAt;
+    // The last step finishes the operation.
+    if (stopAt == op.steps - 1) {
+      EXPECT_TRUE(isAfter) << op.name;
+    }
+    for (const auto& e : std::filesystem::recursive_directory_iterator(NAV_DOUBLES_Root())) {
+      EXPECT_NE(e.path().extension(), ".tmp") << "round " << round << " " << e.path();
+      EXPECT_NE(e.path().filename(), "nav.change") << "round " << round;
+    }
+    op.seenBefore += isBefore ? 1 : 0;
+    op.seenAfter += isAfter ? 1 : 0;
+    if (HasFailure()) {
+      std::printf("failed in round %d (seed %u)\n", round, seed);
+      return;
+    }
+  }
+  for (const KillOp& op : ops) std::printf("%s: %d steps, %d kills before, %d after\n", op.name, op.steps, op.seenBefore, op.seenAfter);
+}
+
+// A record whole on flash that no group links (left by a reset between a record and its link):
+// the start links it into the group its header names, or the default group, with one log line
+// each; a half-written ".tmp" is still deleted.
+TEST(NavCrash, AnUnlinkedRecordIsLinkedAtStartAndAHalfSaveDeleted) {
+  NAV_DOUBLES_vFreshStoreWithGroups(3);
+  const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
+  const U16 g1 = s_newGroup("G1", root);
+  const U16 g2 = s_newGroup("G2", root);
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bSetDefaultGroup(g1));
+  // Records saved without their link, as an older build left them.
+  WAYPOINT w = s_namedWaypoint("LOST", 4242);
+  const U16 lost = T_NAV_u16WaypointAdd(&w, FALSE, FALSE);
+  GROUP_HEADER h = {};
+  h.u8Status = NAV_KIND_GROUP_HEADER;
+  h.u32DateTime = 5;
+  h.u16ParentIndex = g2;
+  h.u16FirstBodyIndex = 0xFFFF;
+  std::snprintf(h.sName, sizeof h.sName, "CHILD");
+  const U16 child = T_NAV_GROUP_DATA_nNewGroup(&h);
+  ROUTE r = {};
+  r.nCount = 1;
+  r.u32DateTime = 9;
+  r.anWaypoint[0] = lost;
+  std::snprintf(r.sName, sizeof r.sName, "R");
+  const U16 route = T_NAV_nAddRoute(&r);
+  WAYPOINT dateless = s_namedWaypoint("NODATE", 99);
+  dateless.u32DateTime = 0;
+  const U16 undated = T_NAV_u16WaypointAdd(&dateless, FALSE, FALSE);
+  ASSERT_NE(lost, 0xFFFF);
+  ASSERT_NE(child, 0xFFFF);
+  ASSERT_NE(route, 0xFFFF);
+  const std::string half = NAV_DOUBLES_Root() + "/wpts/" + std::to_string(lost + 1) + ".tmp";
+  navgen::WriteFile(half, Bytes{0x10, 0x42, 0x02});
+  {
+    TEST_LogCapture log;
+    NAV_DOUBLES_vRestart();
+    EXPECT_EQ(log.count("was in no group, linked into group"), 2u) << log.all();
+    EXPECT_EQ(log.count("group " + std::to_string(child & 0xFFF) + " was in no group, linked into group " +
+                        std::to_string(g2 & 0xFFF)), 1u) << log.all();
+  }
+  // The group goes to the parent its header names; the route (and the waypoint it holds) to the
+  // default group; the waypoint is then reached through the route, so it is not linked twice.
+  EXPECT_TRUE(s_bGroupHolds(g2, child));
+  EXPECT_TRUE(s_bGroupHolds(g1, static_cast<U16>(0x8800 | route)));
+  EXPECT_FALSE(s_bGroupHolds(g1, lost));
+  EXPECT_EQ(T_NAV_pGetWaypoint(lost)->u8Status, NAV_KIND_SAVED);
+  EXPECT_EQ(T_NAV_pGetRoute(route)->nCount, 1u);
+  // A waypoint without a date is no whole record: the collector removes it as before.
+  EXPECT_EQ(T_NAV_pGetWaypoint(undated)->u8Status, NAV_KIND_FREE);
+  EXPECT_FALSE(std::filesystem::exists(half));
+  // Once linked, a later start has nothing more to link.
+  const Bytes first = s_tables();
+  NAV_DOUBLES_vRestart();
+  EXPECT_EQ(s_tables(), first);
 }
 
 }  // namespace

@@ -222,6 +222,7 @@ void s_vDeleteGroup(U16 group, std::vector<bool>& seen, U32 depth) {
 }  // namespace
 
 BOOLEAN T_NAV_GROUP_DATA_bDeleteGroup(U16 u16IndexGroup) {
+  const T_NAV_NVRAM_CHANGE change;  // every body and header it writes, as one step
   s_lock();
   if (!NAV_bIsGroupLink(u16IndexGroup) || !s_bIsHeader(u16IndexGroup)) {
     s_unlock();
@@ -262,6 +263,7 @@ BOOLEAN T_NAV_GROUP_DATA_bIsValidGroupNavData(U16 u) {
 }
 
 BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16 u16IndexGroup, U16 u16Link) {
+  const T_NAV_NVRAM_CHANGE change;  // every body and header it writes, as one step
   if (NAV_bIsRouteLink(u16IndexGroup)) {
     const WAYPOINT* p = u16Link < 0x4000 && NAV_u32Slot(u16Link) < NAV_WAYPOINT_SLOTS
                             ? &T_NAV_TWR_pBank0()[NAV_u32Slot(u16Link)]
@@ -386,6 +388,7 @@ BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16 u16IndexGroup, U16 u16Link) {
 }
 
 BOOLEAN T_NAV_GROUP_DATA_bAddLinks(U16 u16IndexGroup, U16* pLinks, U32 nLinks) {
+  const T_NAV_NVRAM_CHANGE change;  // every body and header it writes, as one step
   if (pLinks == nullptr || nLinks == 0) return FALSE;
   if (NAV_bIsRouteLink(u16IndexGroup)) {
     for (U32 i = 0; i < nLinks; i++)
@@ -479,6 +482,7 @@ BOOLEAN T_NAV_GROUP_DATA_bAddLinks(U16 u16IndexGroup, U16* pLinks, U32 nLinks) {
 }
 
 BOOLEAN T_NAV_GROUP_DATA_bRemoveLink(U16 u16IndexGroup, U16 u16Link) {
+  const T_NAV_NVRAM_CHANGE change;  // every body and header it writes, as one step
   if (NAV_bIsRouteLink(u16IndexGroup)) return T_NAV_GROUP_DATA_bRouteRemoveLink(u16IndexGroup, u16Link);
   if (!NAV_bIsGroupLink(u16IndexGroup)) return FALSE;
   s_lock();
@@ -531,6 +535,7 @@ BOOLEAN T_NAV_GROUP_DATA_bRemoveLink(U16 u16IndexGroup, U16 u16Link) {
 }
 
 BOOLEAN T_NAV_GROUP_DATA_bReplaceLink(U16 u16IndexGroup, U16 u16Remove, U16 u16Add) {
+  const T_NAV_NVRAM_CHANGE change;  // every body and header it writes, as one step
   if (!NAV_bIsGroupLink(u16IndexGroup)) return FALSE;
   s_lock();
   if (!s_bIsHeader(u16IndexGroup)) {
@@ -945,6 +950,7 @@ void T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(U16 u16GroupID) {
     s_unlock();
     return;
   }
+  const T_NAV_NVRAM_CHANGE change;  // the bodies it repairs and the items it deletes, as one step
   // A run repeats only while it had to cut a chain; each cut shortens the tree, so the repeats end.
   for (int round = 0; round < 8; round++) {
     COLLECT_RUN run;
@@ -1085,6 +1091,79 @@ void T_NAV_GROUP_DATA_vLinkAllTwrIntoRootGroup(void) {
   s_unlock();
 }
 
+namespace {
+// The slots, routes and saved tracks the root reaches (the collector's walk, without its sweep).
+void s_vMarkReached(COLLECT_RUN& run) {
+  s_pCheck = &run.check;
+  s_bForceBreakLink = false;
+  run.headers[NAV_u32GroupSlotOf(s_IdRootGroup)] = true;
+  run.headerCount = 1;
+  s_vCollectGroup(run, s_IdRootGroup, 0);
+  s_pCheck = nullptr;
+}
+
+bool s_bLinkAtStart(U16 group, U16 link, const char* what, U32 index) {
+  // A group holds items of its own half only; the root holds both.
+  if (group != s_IdRootGroup && (T_NAV_bIsNotSharedLink(link) ? 1 : 0) != s_header(group).bWpNotShared) group = s_IdRootGroup;
+  if (!T_NAV_GROUP_DATA_bAddLink(group, link)) return false;
+  log_me("nav groups: %s %u was in no group, linked into group %u at start", what, index, NAV_u32GroupSlotOf(group));
+  return true;
+}
+
+// Whole records that no group reaches (a build that saved a record and its group link as two
+// steps, reset between them) are linked at start into the group their header names (a group's
+// parent) or else the default group, instead of being collected: what the user saw made stays.
+// Groups go first, since their items come with them; then routes and saved tracks, whose points
+// come with them; then waypoints. Temporary waypoints never reach the flash.
+void s_vLinkUnreached(void) {
+  WAYPOINT* bank = T_NAV_TWR_pBank0();
+  for (int pass = 0; pass < 3; pass++) {
+    for (int round = 0; round < 16; round++) {
+      COLLECT_RUN run;
+      s_vMarkReached(run);
+      U16 into = s_IdRootGroup;
+      U32 sndg = 0;
+      if (H_DATABASE_bFetchU32(FCID("SNDG"), &sndg, nullptr, nullptr) && sndg <= 0xFFFF &&
+          NAV_bIsGroupLink(static_cast<U16>(sndg)) && s_bIsHeader(static_cast<U16>(sndg)) &&
+          run.check[NAV_u32GroupSlotOf(static_cast<U16>(sndg))]) {
+        into = static_cast<U16>(sndg);
+      }
+      U32 linked = 0;
+      if (pass == 0) {
+        for (U32 s = 0; s < NAV_SHARE_LOCK_SLOT; s++) {
+          const U16 link = static_cast<U16>(NAV_LINK_GROUP_BASE + s);
+          if (bank[s].u8Status != NAV_KIND_GROUP_HEADER || run.check[s] || link == s_IdRootGroup) continue;
+          const U16 parent = NAV_GroupHeaderOf(&bank[s]).u16ParentIndex;
+          const bool parentHeader = NAV_bIsGroupLink(parent) && s_bIsHeader(parent) && parent != link;
+          // A parent that is itself in no group is linked first; a later round takes its child.
+          if (parentHeader && !run.check[NAV_u32GroupSlotOf(parent)] && round < 8) continue;
+          const U16 target = parentHeader && run.check[NAV_u32GroupSlotOf(parent)] ? parent : into;
+          if (s_bLinkAtStart(target, link, "group", s)) linked++;
+        }
+      } else if (pass == 1) {
+        for (U32 i = 0; i < NAV_MAX_ROUTES; i++) {
+          const ROUTE* r = T_NAV_pGetRoute(i);
+          if (run.check[CHECK_ROUTES + i] || r == nullptr || r->u32DateTime == 0 || r->nCount > NAV_MAX_ROUTE_POINTS) continue;
+          if (s_bLinkAtStart(into, static_cast<U16>(NAV_LINK_ROUTE_BASE | i), "route", i)) linked++;
+        }
+        for (U32 i = 0; i < NAV_MAX_TRACKS; i++) {
+          const TRACK_HEADER* t = T_NAV_pGetTrackHeader(i);
+          if (run.check[CHECK_TRACKS + i] || t == nullptr || t->u16Count == 0) continue;
+          if (s_bLinkAtStart(into, static_cast<U16>(NAV_LINK_TRACK_BASE | s_u7UnitID | i), "saved track", i)) linked++;
+        }
+      } else {
+        for (U32 s = 0; s < NAV_SHARE_LOCK_SLOT; s++) {
+          const WAYPOINT& w = bank[s];
+          if (run.check[s] || (w.u8Status != NAV_KIND_SAVED && w.u8Status != NAV_KIND_MOB) || w.u32DateTime == 0) continue;
+          if (s_bLinkAtStart(into, static_cast<U16>(s), "waypoint", s)) linked++;
+        }
+      }
+      if (linked == 0) break;
+    }
+  }
+}
+}  // namespace
+
 void T_NAV_GROUP_DATA_vInitGroups(void) {
   s_lock();
   U32 uid = 0;
@@ -1110,6 +1189,7 @@ void T_NAV_GROUP_DATA_vInitGroups(void) {
     if (bank[NAV_SHARE_LOCK_SLOT].u8Status == NAV_KIND_FREE) s_bWriteBody(NAV_LINK_SHARE_LOCK, s_newBody(true, NAV_NO_INDEX));
     T_NAV_TWR_vStatisticWaypointStore(TRUE);
     T_NAV_TWR_vStatisticRouteStore(TRUE);
+    s_vLinkUnreached();
     T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(s_IdRootGroup);
     T_NAV_TWR_vStatisticWaypointStore(TRUE);
     T_NAV_TWR_vStatisticRouteStore(TRUE);

@@ -1,10 +1,12 @@
 // Navigation flash files, the saved-track buffer and the current-track journal.
 #include "nav/store/t_nav_nvram_movinand.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -111,8 +113,141 @@ bool s_bWriteAll(int fd, const U8* data, size_t size) {
   return true;
 }
 
+// ---- Changes of several records made durable as one step. Inside a change every save goes to
+// "<index>.tmp" (forced to storage) and every delete is only noted; the end writes the list of
+// both to "nav.change" (forced, then renamed into place), renames and deletes, forces the
+// folders and removes the list. A start that finds the list finishes the change first.
+struct PENDING {
+  FOLDER folder;
+  U16 index;
+  bool remove;
+};
+int s_nChangeDepth = 0;  // under RES_NAV_DATA
+std::atomic<pthread_t> s_changeOwner{};
+std::atomic<bool> s_bChangeOpen{false};
+std::vector<PENDING> s_pending;
+constexpr const char* s_pcChangeHead = "tolvin nav change 1";
+constexpr U32 s_u32ChangeReadLimit = 256u * 1024u;
+
+std::string s_changePath(void) { return std::string(s_acRoot) + "/nav.change"; }
+
+bool s_bInChange(void) { return s_bChangeOpen.load() && pthread_equal(s_changeOwner.load(), pthread_self()); }
+
+PENDING* s_pFindPending(FOLDER folder, U16 index) {
+  for (PENDING& p : s_pending)
+    if (p.folder == folder && p.index == index) return &p;
+  return nullptr;
+}
+
+void s_vSyncFolder(const std::string& path) {
+  int fd = HOSTFS_open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  if (::fsync(fd) != 0) log_me("nav flash: cannot force %s (%s)", path.c_str(), std::strerror(errno));
+  HOSTFS_close(fd);
+}
+
+std::string s_changeText(const std::vector<PENDING>& list) {
+  std::string text = std::string(s_pcChangeHead) + "\n";
+  char line[48];
+  for (const PENDING& p : list) {
+    std::snprintf(line, sizeof line, "%s %u %s\n", s_apcFolder[p.folder], p.index, p.remove ? "delete" : "save");
+    text += line;
+  }
+  std::snprintf(line, sizeof line, "end %zu\n", list.size());
+  return text + line;
+}
+
+// The list of a change file; false when it is not whole.
+bool s_bParseChange(const std::vector<U8>& bytes, std::vector<PENDING>* pList) {
+  pList->clear();
+  std::string text(bytes.begin(), bytes.end());
+  size_t at = 0;
+  bool head = false, ended = false;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) return false;
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (ended) return false;
+    if (!head) {
+      if (line != s_pcChangeHead) return false;
+      head = true;
+      continue;
+    }
+    char folder[16] = {}, action[16] = {};
+    unsigned index = 0;
+    char tail = 0;
+    if (std::sscanf(line.c_str(), "end %u%c", &index, &tail) == 1) {
+      if (index != pList->size()) return false;
+      ended = true;
+      continue;
+    }
+    if (std::sscanf(line.c_str(), "%15s %u %15s%c", folder, &index, action, &tail) != 3) return false;
+    FOLDER f = FOLDER_NONE;
+    for (int k = FOLDER_WPTS; k <= FOLDER_ROVELOS; k++)
+      if (std::strcmp(folder, s_apcFolder[k]) == 0) f = static_cast<FOLDER>(k);
+    if (f == FOLDER_NONE || index >= s_aForm[f].u32Count) return false;
+    const bool remove = std::strcmp(action, "delete") == 0;
+    if (!remove && std::strcmp(action, "save") != 0) return false;
+    if (pList->size() >= 4u * NAV_WAYPOINT_SLOTS) return false;
+    pList->push_back(PENDING{f, static_cast<U16>(index), remove});
+  }
+  return ended;
+}
+
+// Renames and deletes of a change whose list is on storage; a rename already done is skipped.
+void s_vApply(const std::vector<PENDING>& list) {
+  bool folders[FOLDER_NONE] = {};
+  for (const PENDING& p : list) {
+    const std::string path = s_recordPath(p.folder, p.index);
+    folders[p.folder] = true;
+    if (p.remove) {
+      if (HOSTFS_unlink(path.c_str()) == 0) s_seams.pfnStep(NAV_STEP_REMOVED, path.c_str());
+      continue;
+    }
+    const std::string temporary = path + ".tmp";
+    struct stat st;
+    if (HOSTFS_stat(temporary.c_str(), &st) != 0) continue;
+    if (HOSTFS_rename(temporary.c_str(), path.c_str()) == 0) {
+      s_seams.pfnStep(NAV_STEP_RENAMED, path.c_str());
+    } else {
+      log_me("nav flash: %s not put in place (%s)", path.c_str(), std::strerror(errno));
+    }
+  }
+  for (int f = FOLDER_WPTS; f <= FOLDER_ROVELOS; f++)
+    if (folders[f]) s_vSyncFolder(s_folderPath(static_cast<FOLDER>(f)));
+}
+
+void s_vSyncRoot(void) { s_vSyncFolder(s_acRoot); }
+
+// A change's list on storage, then its renames and deletes, then the list removed.
+void s_vCommit(const std::vector<PENDING>& list) {
+  const std::string path = s_changePath(), temporary = path + ".tmp";
+  const std::string text = s_changeText(list);
+  int fd = HOSTFS_open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  bool ok = fd >= 0 && s_bWriteAll(fd, reinterpret_cast<const U8*>(text.data()), text.size());
+  if (ok) s_seams.pfnStep(NAV_STEP_WRITTEN, temporary.c_str());
+  ok = ok && ::fsync(fd) == 0;
+  if (ok) s_seams.pfnStep(NAV_STEP_SYNCED, temporary.c_str());
+  if (fd >= 0) HOSTFS_close(fd);
+  ok = ok && HOSTFS_rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    // Nothing reached the records: the change stays in memory only, as a failed save does.
+    log_me("nav flash: change of %zu records not written (%s)", list.size(), std::strerror(errno));
+    HOSTFS_unlink(temporary.c_str());
+    for (const PENDING& p : list)
+      if (!p.remove) HOSTFS_unlink((s_recordPath(p.folder, p.index) + ".tmp").c_str());
+    return;
+  }
+  s_seams.pfnStep(NAV_STEP_RENAMED, path.c_str());
+  s_vSyncRoot();
+  s_vApply(list);
+  if (HOSTFS_unlink(path.c_str()) == 0) s_seams.pfnStep(NAV_STEP_REMOVED, path.c_str());
+  LS_sync();
+}
+
 // Header and record to "<index>.tmp" in one write, forced to storage, renamed over the record;
-// the folder is flushed later by the "sync" thread.
+// the folder is flushed later by the "sync" thread. Inside a change the rename waits for its end.
 void s_vSaveRecord(FOLDER folder, U32 index, const U8* record, BOOLEAN bOverridePointOfSale) {
   const FOLDER_FORM& form = s_aForm[folder];
   if (index >= form.u32Count) return;
@@ -133,6 +268,12 @@ void s_vSaveRecord(FOLDER folder, U32 index, const U8* record, BOOLEAN bOverride
   ok = ok && ::fsync(fd) == 0;
   if (ok) s_seams.pfnStep(NAV_STEP_SYNCED, temporary.c_str());
   HOSTFS_close(fd);
+  if (ok && s_bInChange()) {
+    PENDING* p = s_pFindPending(folder, static_cast<U16>(index));
+    if (p != nullptr) p->remove = false;
+    else s_pending.push_back(PENDING{folder, static_cast<U16>(index), false});
+    return;
+  }
   if (ok && HOSTFS_rename(temporary.c_str(), path.c_str()) == 0) {
     s_seams.pfnStep(NAV_STEP_RENAMED, path.c_str());
     LS_sync();
@@ -144,7 +285,18 @@ void s_vSaveRecord(FOLDER folder, U32 index, const U8* record, BOOLEAN bOverride
 
 void s_vDeleteRecord(FOLDER folder, U16 index, BOOLEAN bOverridePointOfSale) {
   if (!s_bWritesAllowed(bOverridePointOfSale)) return;
-  FS_Remove(s_recordPath(folder, index).c_str());
+  const std::string path = s_recordPath(folder, index);
+  if (s_bInChange() && index < s_aForm[folder].u32Count) {
+    PENDING* p = s_pFindPending(folder, index);
+    if (p != nullptr && !p->remove) HOSTFS_unlink((path + ".tmp").c_str());
+    if (p != nullptr) p->remove = true;
+    else s_pending.push_back(PENDING{folder, index, true});
+    return;
+  }
+  struct stat st;
+  const bool existed = HOSTFS_stat(path.c_str(), &st) == 0;
+  FS_Remove(path.c_str());
+  if (existed) s_seams.pfnStep(NAV_STEP_REMOVED, path.c_str());
 }
 
 bool s_bEndsWith(const char* text, const char* tail) {
@@ -253,6 +405,69 @@ void T_NAV_NVRAM_vSetScanObserver(T_NAV_NVRAM_REJECT_FN pfnReject, BOOLEAN bKeep
   s_bKeepFiles = bKeepFiles;
 }
 
+void T_NAV_NVRAM_vBeginChange(void) {
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  if (s_nChangeDepth++ == 0) {
+    s_pending.clear();
+    s_changeOwner.store(pthread_self());
+    s_bChangeOpen.store(true);
+  }
+}
+
+void T_NAV_NVRAM_vEndChange(void) {
+  if (s_nChangeDepth <= 0) return;
+  if (--s_nChangeDepth == 0) {
+    s_bChangeOpen.store(false);
+    std::vector<PENDING> list;
+    list.swap(s_pending);
+    if (list.size() == 1 && !list[0].remove) {
+      // One record: its own rename is one step already.
+      const std::string path = s_recordPath(list[0].folder, list[0].index);
+      if (HOSTFS_rename((path + ".tmp").c_str(), path.c_str()) == 0) {
+        s_seams.pfnStep(NAV_STEP_RENAMED, path.c_str());
+        LS_sync();
+      } else {
+        log_me("nav flash: save of %s failed (%s)", path.c_str(), std::strerror(errno));
+      }
+    } else if (list.size() == 1) {
+      const std::string path = s_recordPath(list[0].folder, list[0].index);
+      FS_Remove(path.c_str());
+      s_seams.pfnStep(NAV_STEP_REMOVED, path.c_str());
+    } else if (!list.empty()) {
+      s_vCommit(list);
+    }
+  }
+  L_MUTEX_Unlock(RES_NAV_DATA);
+}
+
+void T_NAV_NVRAM_vFinishChange(void) {
+  const std::string path = s_changePath();
+  // A list that was not renamed into place: the change counts as not made.
+  if (!s_bKeepFiles) HOSTFS_unlink((path + ".tmp").c_str());
+  std::vector<U8> bytes;
+  FILE* file = HOSTFS_fopen(path.c_str(), "rb");
+  if (file == nullptr) return;
+  U8 chunk[4096];
+  for (size_t n; bytes.size() <= s_u32ChangeReadLimit && (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  }
+  std::fclose(file);
+  std::vector<PENDING> list;
+  if (bytes.size() > s_u32ChangeReadLimit || !s_bParseChange(bytes, &list)) {
+    s_vReject(path.c_str(), "change list not whole");
+    s_vRemove(path.c_str());
+    return;
+  }
+  if (s_bKeepFiles) {
+    s_vReject(path.c_str(), "change not finished (files kept)");
+    return;
+  }
+  log_me("nav flash: finishing a change of %zu records", list.size());
+  s_vApply(list);
+  HOSTFS_unlink(path.c_str());
+  s_vSyncRoot();
+}
+
 void T_NAV_NVRAM_vInitDir(const char* pFullDirName) {
   FS_DIR* dir = FS_OpenDir(pFullDirName);
   if (dir != nullptr) {
@@ -281,6 +496,8 @@ void T_NAV_NVRAM_vRemoveDir(const char* pFullDirName) {
 }
 
 void T_NAV_NVRAM_vErase(void) {
+  s_pending.clear();
+  HOSTFS_unlink(s_changePath().c_str());
   for (FOLDER f : {FOLDER_WPTS, FOLDER_ROUTES, FOLDER_TRACKS, FOLDER_CR_TRACK, FOLDER_ROVELOS}) {
     T_NAV_NVRAM_vRemoveDir(s_folderPath(f).c_str());
   }
@@ -396,6 +613,7 @@ void T_NAV_NVRAM_vScanData(void* pNavData, const char* pDirName, S32* s32Out) {
 }
 
 void T_NAV_NVRAM_vScan(TRACK_HEADER* pTrackHeader, WAYPOINT* pWaypoint, S32* pnWaypointsUsed, ROUTE* pRoute) {
+  T_NAV_NVRAM_vFinishChange();
   T_NAV_NVRAM_vScanData(pWaypoint, s_folderPath(FOLDER_WPTS).c_str(), pnWaypointsUsed);
   T_NAV_NVRAM_vScanData(pRoute, s_folderPath(FOLDER_ROUTES).c_str(), nullptr);
   T_NAV_NVRAM_vScanData(pTrackHeader, s_folderPath(FOLDER_TRACKS).c_str(), nullptr);
@@ -445,7 +663,10 @@ TRACK* T_NAV_NVRAM_pLoadTrack(S32 nIndex) {
     reason = "track index out of range";
   } else {
     std::string path = s_recordPath(FOLDER_TRACKS, static_cast<U32>(nIndex));
-    FILE* file = HOSTFS_fopen(path.c_str(), "rb");
+    // A track saved earlier in the caller's change is still in its temporary file.
+    const PENDING* pending = s_bInChange() ? s_pFindPending(FOLDER_TRACKS, static_cast<U16>(nIndex)) : nullptr;
+    if (pending != nullptr && !pending->remove) path += ".tmp";
+    FILE* file = pending != nullptr && pending->remove ? nullptr : HOSTFS_fopen(path.c_str(), "rb");
     if (file == nullptr) {
       reason = "no track file";
     } else {

@@ -8,6 +8,17 @@
 // ".tmp" files are deleted unloaded. The journal puts the bytes of one call into one write on
 // an append descriptor, so a kill leaves whole points behind; the reader drops a partial tail.
 //
+// A change of several records (a mark: the waypoint and the group body that links it; a route
+// save; a move between groups; a delete) is made durable as one step: between
+// T_NAV_NVRAM_vBeginChange and the matching T_NAV_NVRAM_vEndChange every save goes only to its
+// "<index>.tmp" (forced to storage) and every delete is only noted; the end writes the list of
+// them to "nav.change" in the root (forced, then renamed into place: from here on the change
+// counts as made), renames and deletes, forces the folders and removes the list. The next start
+// finishes a list it finds before it scans; without a list the ".tmp" files are deleted as ever.
+// A kill at any moment thus leaves the state before the change or the state after it. The record
+// files keep their layout; "nav.change" is text: a head line, one "<folder> <index> save|delete"
+// line per record, and "end <count>".
+//
 // The callers (the store operations) hold RES_NAV_DATA; the savers take no lock of their own.
 #pragma once
 
@@ -49,6 +60,21 @@ void T_NAV_NVRAM_vDeleteRoute(U16 u16Index, BOOLEAN bOverridePointOfSale);
 void T_NAV_NVRAM_vDeleteTrack(U16 u16Index, BOOLEAN bOverridePointOfSale);
 void T_NAV_NVRAM_vDeleteRovelo(U16 u16Index, BOOLEAN bOverridePointOfSale);
 
+// ---- Changes of several records (nested calls make one change; RES_NAV_DATA is held from the
+// begin to the end, so the change is the calling task's alone)
+void T_NAV_NVRAM_vBeginChange(void);
+void T_NAV_NVRAM_vEndChange(void);
+// Finishes the change a reset interrupted after its list was written (the start-up scan calls
+// it first); a list that is not whole is deleted and the change counts as not made.
+void T_NAV_NVRAM_vFinishChange(void);
+// The scope of a change.
+struct T_NAV_NVRAM_CHANGE {
+  T_NAV_NVRAM_CHANGE() { T_NAV_NVRAM_vBeginChange(); }
+  ~T_NAV_NVRAM_CHANGE() { T_NAV_NVRAM_vEndChange(); }
+  T_NAV_NVRAM_CHANGE(const T_NAV_NVRAM_CHANGE&) = delete;
+  T_NAV_NVRAM_CHANGE& operator=(const T_NAV_NVRAM_CHANGE&) = delete;
+};
+
 // ---- The saved-track buffer (RES_STATIC_TRACK from the load to the release)
 // Saved track nIndex in the shared buffer; the empty track (count 0, logged) when the file is
 // missing or is not a whole, valid track file.
@@ -74,6 +100,7 @@ enum T_NAV_NVRAM_STEP {
   NAV_STEP_WRITTEN = 0,  // the bytes are written (record: to the temporary file)
   NAV_STEP_SYNCED = 1,   // forced to storage
   NAV_STEP_RENAMED = 2,  // the temporary file replaced the record
+  NAV_STEP_REMOVED = 3,  // a record (or a finished change's list) was deleted
 };
 struct T_NAV_NVRAM_SEAMS {
   void (*pfnStep)(T_NAV_NVRAM_STEP eStep, const char* pcPath);

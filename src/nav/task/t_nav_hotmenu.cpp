@@ -11,6 +11,7 @@
 #include "nav/task/t_nav.h"
 #include "nav/task/t_nav_cursor.h"
 #include "nav/task/t_nav_goto.h"
+#include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/task/t_nav_info.h"
 #include "nav/task/t_nav_route.h"
@@ -381,8 +382,11 @@ void T_NAV_vDeleteSelectedWaypoint(U32 nIndex) {
     s_vClick(SEMA_KEYCLICK_BAD);
     return;
   }
+  // Its links and the waypoint leave the flash as one step.
+  T_NAV_NVRAM_vBeginChange();
   T_NAV_GROUP_vDeleteAllInstancesFromGroup(T_NAV_GROUP_DATA_nGetRootGroup(), static_cast<U16>(nIndex));
   T_NAV_bDeleteWaypoint(nIndex, FALSE);
+  T_NAV_NVRAM_vEndChange();
   WAYPOINT after = {};
   T_NAV_vCopyWaypoint(nIndex, &after);
   L_MUTEX_Unlock(RES_NAV_DATA);

@@ -11,6 +11,7 @@
 #include "nav/task/t_nav.h"
 #include "nav/task/t_nav_cursor.h"
 #include "nav/store/t_nav_group_data.h"
+#include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/task/t_nav_route.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_group.h"
@@ -103,14 +104,19 @@ void s_vMarkAt(const char* pcName, bool bWideName, U8 u8Icon, POINT pt, U16 u16D
   const T_NAV_TWR_SEAMS* pSeams = T_NAV_TWR_pSeams();
   const U16 u16Group = pSeams->pfnGetDefaultGroup();
   wp.bWpNotShared = T_NAV_bIsNotSharedLink(u16Group) ? 1 : 0;
+  // The waypoint and the link that puts it in its group reach the flash as one step, before the
+  // note says it was made.
+  T_NAV_NVRAM_vBeginChange();
   const U16 u16Index = T_NAV_nAddWaypoint(&wp, FALSE);
   if (u16Index == NAV_NO_INDEX) {
+    T_NAV_NVRAM_vEndChange();
     T_NAV_vSetNavUIError(Out_Of_Waypoint_Memory);
     s_vClick(SEMA_KEYCLICK_BAD);
     return;
   }
   pSeams->pfnSetWaypointVisible(u16Index);
   pSeams->pfnAddLink(u16Group, u16Index);
+  T_NAV_NVRAM_vEndChange();
   pSeams->pfnSetCurrentHighlight(u16Index);
   char acName[24] = {};
   L_MUTEX_LockWait(RES_NAV_DATA);

@@ -15,6 +15,7 @@
 #include "gfx/view/t_view_list.h"
 #include "nav/task/t_nav.h"
 #include "nav/store/t_nav_group_data.h"
+#include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/task/t_nav_route.h"
 #include "nav/task/t_nav_services.h"
 #include "nav/store/t_nav_twr.h"
@@ -119,12 +120,18 @@ void T_NAV_vCreateMOBWaypoint(void) {
   if (!H_DATABASE_bFetchU32(FCID("IDTM"), &u32Time, &bTimeValid, nullptr)) bTimeValid = FALSE;
   T_NAV_MOB_vName(wp.sName, u32Time, bTimeValid);
   T_NAV_TWR_vTemporarilyEnableCLWCUpdateForAllModels(TRUE);
+  // The waypoint and its link into the root reach the flash as one step.
+  T_NAV_NVRAM_vBeginChange();
   const U16 u16Slot = T_NAV_u16WaypointAdd(&wp, FALSE, FALSE);
   T_NAV_TWR_vTemporarilyEnableCLWCUpdateForAllModels(FALSE);
   // No room: nothing to mark or navigate to; the long press can try again.
-  if (u16Slot == NAV_NO_INDEX) return;
+  if (u16Slot == NAV_NO_INDEX) {
+    T_NAV_NVRAM_vEndChange();
+    return;
+  }
   s_u16MOBWaypoint = u16Slot;
   T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetRootGroup(), u16Slot < NAV_WAYPOINT_SLOTS ? u16Slot : NAV_LINK_NONE);
+  T_NAV_NVRAM_vEndChange();
   s_vMarkPoint(u16Slot, TRUE);
   s_vPublishPosition(wp.pt);
   s_bUpdateHideStatus = TRUE;

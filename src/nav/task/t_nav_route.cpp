@@ -16,6 +16,7 @@
 #include "engine/nv/nv_math.h"
 #include "nav/task/t_nav.h"
 #include "nav/store/t_nav_group_data.h"
+#include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/task/t_nav_services.h"
 #include "nav/store/t_nav_twr.h"
 #include "base/menu_priority.h"
@@ -719,6 +720,9 @@ void T_NAV_vSaveCurrentRoute(void) {
     return;
   }
   L_MUTEX_LockWait(RES_NAV_DATA);
+  // Its points made permanent, the route, its link into the default group and the route it
+  // replaces reach the flash as one step, before the note says it was saved.
+  T_NAV_NVRAM_vBeginChange();
   const U32 u32Count = r->nCount > NAV_MAX_ROUTE_POINTS ? NAV_MAX_ROUTE_POINTS : r->nCount;
   ROUTE saved = {};
   saved.nCount = u32Count - 1;
@@ -727,6 +731,7 @@ void T_NAV_vSaveCurrentRoute(void) {
     if (T_NAV_TWR_bIsLocalWaypoint(u16Entry)) T_NAV_vMakeWaypointPermanent(u16Entry);
     const U16 u16Local = T_NAV_TWR_u16MakeLocal(u16Entry);
     if (u16Local == NAV_NO_INDEX) {
+      T_NAV_NVRAM_vEndChange();
       L_MUTEX_Unlock(RES_NAV_DATA);
       T_NAV_vSetNavUIError(Out_Of_Waypoint_Memory);
       s_vClick(SEMA_KEYCLICK_BAD);
@@ -737,6 +742,7 @@ void T_NAV_vSaveCurrentRoute(void) {
   if (s_s16UnifiedRouteSave == -1) {
     const char* pcName = g_NavSeams.T_NAV_GROUP_pGetDefaultRouteName();
     if (pcName == nullptr) {
+      T_NAV_NVRAM_vEndChange();
       L_MUTEX_Unlock(RES_NAV_DATA);
       T_NAV_vSetNavUIError(Out_Of_Route_Memory);
       s_vClick(SEMA_KEYCLICK_BAD);
@@ -760,14 +766,17 @@ void T_NAV_vSaveCurrentRoute(void) {
     s_vClick(SEMA_KEYCLICK_BAD);
   } else {
     T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetDefaultGroup(), static_cast<U16>(NAV_LINK_ROUTE_BASE | u16Route));
-    char acName[sizeof saved.sName + 1];
-    T_NAV_ROUTE_vCopyName(acName, sizeof acName, saved.sName, sizeof saved.sName);
-    T_NAV_vSetNavUINote(Route_Saved, acName, FALSE);
-    s_vClick(SEMA_KEYCLICK_GOOD);
   }
   if (s_s16UnifiedRouteSave != -1) {
     T_NAV_bDeleteRoute(static_cast<U32>(s_s16UnifiedRouteSave), FALSE);
     s_s16UnifiedRouteSave = -1;
+  }
+  T_NAV_NVRAM_vEndChange();
+  if (u16Route != NAV_NO_INDEX) {
+    char acName[sizeof saved.sName + 1];
+    T_NAV_ROUTE_vCopyName(acName, sizeof acName, saved.sName, sizeof saved.sName);
+    T_NAV_vSetNavUINote(Route_Saved, acName, FALSE);
+    s_vClick(SEMA_KEYCLICK_GOOD);
   }
   L_MUTEX_Unlock(RES_NAV_DATA);
 }
