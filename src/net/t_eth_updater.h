@@ -71,6 +71,9 @@ struct ETH_UPDATE_INFO {
 
 constexpr U32 ETH_UPDATER_PORT = 50001;
 constexpr U32 ETH_UPDATER_VECTRO_PORT = 50945;
+// Connections the motor's listener holds while the task serves another: enough that a peer
+// with two idle connections open (each dropped after VECTRO_MSG_WAIT_MS) locks nobody out.
+constexpr int ETH_UPDATER_VECTRO_BACKLOG = 8;
 constexpr U32 ETH_UPDATER_IDENTIFICATION = 0x544F4C56;  // "544f4c56" in the offer URL
 constexpr U32 ETH_UPDATER_HEAD_BYTES = 512;              // model and version are looked for here
 constexpr U32 ETH_UPDATER_BUFFER = 4096;                 // the file buffer; also the largest piece
@@ -164,6 +167,8 @@ VECTRO_UPDMSG_ID T_ETH_UPDATER_eVectroGetMsg(VECTRO_UPDMSG* pUpdMsg);
 void T_ETH_UPDATER_vVectroSendMsg(VECTRO_UPDMSG_ID eMsgType, VECTRO_UPDMSG* pUpdMsg);
 BOOLEAN T_ETH_UDPATER_bVectroSendFile(void);
 void T_ETH_UPDATER_vRegisterVectroService(void);
+// The motor's listening socket on ETH_UPDATER_VECTRO_PORT (non-blocking); -1 when it cannot be made.
+int T_ETH_UPDATER_nOpenVectroListener(void);
 void T_ETH_UPDATER_vVectroHandleUpdate(void);
 
 // ---- State for the layer, the tests and the fuzz target

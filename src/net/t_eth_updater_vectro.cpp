@@ -142,6 +142,10 @@ BOOLEAN T_ETH_UDPATER_bVectroSendFile(void) {
   return s_bFinish(s8Index, bTaken);
 }
 
+int T_ETH_UPDATER_nOpenVectroListener(void) {
+  return S().nListen(static_cast<U16>(ETH_UPDATER_VECTRO_PORT), ETH_UPDATER_VECTRO_BACKLOG);
+}
+
 void T_ETH_UPDATER_vRegisterVectroService(void) {
   U32 u32Address = 0;
   if (!S().GSOCKET_bGetLocalAddress(&u32Address, "eth0") && !S().GSOCKET_bGetLocalAddress(&u32Address, "eth0:avahi")) {
@@ -160,7 +164,7 @@ void T_ETH_UPDATER_vRegisterVectroService(void) {
   S().SLPClose(h);
   if (!bRegistered) return;
   if (T_ETH_UPDATER_nVectroListen() < 0) {
-    T_ETH_UPDATER_vSetVectroListen(S().nListen(static_cast<U16>(ETH_UPDATER_VECTRO_PORT), 2));
+    T_ETH_UPDATER_vSetVectroListen(T_ETH_UPDATER_nOpenVectroListener());
   }
   T_ETH_UPDATER_vSetVectroServiceRegistered(TRUE);
 }

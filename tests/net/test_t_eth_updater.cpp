@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <chrono>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +26,7 @@
 #include "base/layer_id.h"
 #include "net/t_eth_updater.h"
 #include "support/eth_updater_double.h"
+#include "support/gmsg_net.h"
 #include "support/log_capture.h"
 #include "support/service_fixture.h"
 #include "support/ui_canvas.h"
@@ -637,6 +643,77 @@ TEST_F(EthMotor, MotorThatDoesNotConnectInTimeReturnsToSearching) {
     EXPECT_EQ(T_ETH_UPDATER_s8RegisteredIndex(), 0);
     EXPECT_FALSE(row->bClientReady);
   }
+}
+
+
+// ---- The motor's listener on real sockets (127.0.0.1, in a network namespace of the test's own
+// when it runs as root)
+
+int s_connect(bool bNonBlocking) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (bNonBlocking ? SOCK_NONBLOCK : 0), 0);
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<U16>(ETH_UPDATER_VECTRO_PORT));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && errno != EINPROGRESS) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Eight peers wait at once (two of them idle) and all are taken in by the kernel; each serving
+// step drops an idle peer after the message time-out, not before; the peer behind the two idle
+// ones is answered.
+TEST(EthUpdaterListener, TwoIdlePeersLockNobodyOutAndEightMayWait) {
+  std::string why;
+  if (!TEST_NET_bPrivateNetwork(&why)) printf("note: %s\n", why.c_str());
+  TEST_EthInstall();
+  T_ETH_UPDATER_vSetSeams(nullptr);  // real sockets and the real clock
+  const int listenFd = T_ETH_UPDATER_nOpenVectroListener();
+  ASSERT_GE(listenFd, 0) << "port " << ETH_UPDATER_VECTRO_PORT << " taken";
+  T_ETH_UPDATER_vSetVectroListen(listenFd);
+  std::vector<int> peers;
+  for (int i = 0; i < 8; i++) peers.push_back(s_connect(true));
+  for (int fd : peers) ASSERT_GE(fd, 0);
+  // Every attempt is answered by the kernel (a full queue would leave some unanswered).
+  EXPECT_TRUE(TEST_WaitFor("eight connections made", [&] {
+    for (int fd : peers) {
+      pollfd p = {fd, POLLOUT, 0};
+      if (::poll(&p, 1, 0) != 1) return false;
+      int error = 0;
+      socklen_t length = sizeof error;
+      if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) return false;
+    }
+    return true;
+  }));
+  // The first two send nothing; the third asks to connect.
+  const std::string connect = TEST_VectroMsg(UPDMSG_CONNECT, 0, 0, 0);
+  ASSERT_EQ(::send(peers[2], connect.data(), connect.size(), MSG_NOSIGNAL), static_cast<ssize_t>(connect.size()));
+  const auto start = std::chrono::steady_clock::now();
+  T_ETH_UPDATER_vVectroHandleUpdate();
+  const auto spent = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(spent, std::chrono::milliseconds(VECTRO_MSG_WAIT_MS - 50));
+  char byte = 0;
+  EXPECT_EQ(::recv(peers[0], &byte, 1, MSG_DONTWAIT), 0) << "the idle peer is not dropped";
+  EXPECT_EQ(T_ETH_UPDATER_nVectroClient(), -1);
+  std::string answer;
+  EXPECT_TRUE(TEST_WaitFor("the third peer answered", [&] {
+    T_ETH_UPDATER_vVectroHandleUpdate();
+    char buffer[64];
+    const ssize_t n = ::recv(peers[2], buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n > 0) answer.append(buffer, static_cast<size_t>(n));
+    return answer.size() >= VECTRO_UPDMSG_SIZE;
+  }, 60000));
+  ASSERT_GE(answer.size(), VECTRO_UPDMSG_SIZE);
+  VECTRO_UPDMSG reply = {};
+  T_ETH_UPDATER_vVectroDecode(reinterpret_cast<const U8*>(answer.data()), &reply);
+  EXPECT_EQ(reply.u8MsgId, UPDMSG_ACK);
+  EXPECT_EQ(::recv(peers[1], &byte, 1, MSG_DONTWAIT), 0) << "the second idle peer is not dropped";
+  for (int fd : peers) ::close(fd);
+  ::close(listenFd);
+  T_ETH_UPDATER_vSetVectroListen(-1);
+  TEST_EthInstall();
 }
 
 }  // namespace
