@@ -109,11 +109,17 @@ void s_vStartMessage(sudpReceiverContextType* pSlot, const SUDP_PACKET_HEADER* p
   pSlot->state = SUDP_RECEIVE_WAIT_START;
   const U64 parts = pHeader->u32TotalParts;
   const U64 length = pHeader->u32TotalLength;
-  U8* pu8Buffer = nullptr;
-  if (parts >= 1 && parts <= SUDP_MAX_PARTS && length > (parts - 1) * SUDP_PAYLOAD_SIZE &&
-      length <= parts * SUDP_PAYLOAD_SIZE) {
-    pu8Buffer = static_cast<U8*>(H_MEMORY_pvMallocNoWait(static_cast<U32>(parts * SUDP_PAYLOAD_SIZE)));
+  // Totals that cannot be true are refused before anything is sized by them: one line for the
+  // first of a slot's refusals and one for every thousandth after it, so a flood writes few.
+  if (parts < 1 || parts > SUDP_MAX_PARTS || length <= (parts - 1) * SUDP_PAYLOAD_SIZE ||
+      length > parts * SUDP_PAYLOAD_SIZE) {
+    if (pSlot->u32TotalsRefused++ % 1000 == 0) {
+      log_me("sudpReceive: %u parts of %u bytes refused (%u refused on port %d)", pHeader->u32TotalParts,
+             pHeader->u32TotalLength, pSlot->u32TotalsRefused, pSlot->port);
+    }
+    return;
   }
+  U8* pu8Buffer = static_cast<U8*>(H_MEMORY_pvMallocNoWait(static_cast<U32>(parts * SUDP_PAYLOAD_SIZE)));
   if (pu8Buffer == nullptr) {
     log_me("%s", pcFailure);
     return;

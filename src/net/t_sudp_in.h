@@ -54,6 +54,7 @@ struct sudpReceiverContextType {
   S32 s32Registered;  // 0 joined, -1 not joined
   unsigned uiSourceType;
   U8 au8PartSeen[(SUDP_MAX_PARTS + 7) / 8];
+  U32 u32TotalsRefused;  // first parts refused for totals that cannot be true
 };
 
 // CMD_ID_SUDP_IN_REGISTER to M_SUDPIN.

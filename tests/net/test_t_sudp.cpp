@@ -3,6 +3,12 @@
 // through a loopback socket and the receive loop. Deliveries are recorded by a mailbox double.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#include <random>
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
+#endif
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -295,7 +301,7 @@ TEST_F(Sudp, ReassemblyScripts) {
        "sudpReceive: messagePartSequenceNumber >= messageTotalPartsCount!\n"},
       {"total zero", {{1, 0, 0, 0, 1040}}, {}, nullptr},
       {"other total", {{1, 0, 2, 2000, 1040}, {1, 1, 3, 2000, 1040}}, {}, nullptr},
-      {"length beyond parts", {{1, 0, 1, 1025, 1040}}, {}, "sudpReceive: malloc failed!\n"},
+      {"length beyond parts", {{1, 0, 1, 1025, 1040}}, {}, "sudpReceive: 1 parts of 1025 bytes refused"},
       {"short packet", {{1, 0, 1, 10, 1039}}, {}, "sudpReceive: got wrong sized packet. n = 1039\n"},
       {"repeat and a lost part", {{1, 0, 4, 4000, 1040}, {1, 1, 4, 4000, 1040}, {1, 1, 4, 4000, 1040},
                                   {1, 3, 4, 4000, 1040}}, {}, nullptr},
@@ -342,6 +348,53 @@ TEST_F(Sudp, HostileSeriesSizesAreRefused) {
   // The largest series that fits is taken.
   feed(s_packet(2, 0, 1367, 1367 * 1024));
   EXPECT_EQ(slots()[0].state, SUDP_RECEIVE_READ_MESSAGE);
+}
+
+// Heap in use by the process (the sanitizer's count when it owns the heap).
+size_t s_heapInUse(void) {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+// A flood of 2,000 series parts: totals that lie, series begun and abandoned for new ones,
+// repeats and strays. Nothing is sized by a lying total, the log stays short, the heap is back
+// within 1 MB of where it was, and the slot takes the next whole message.
+TEST_F(Sudp, AFloodOfLyingAndAbandonedSeriesLeavesNoGrowth) {
+  openSlot(1, 1);
+  feed(s_packet(1, 0, 1, 5));  // the first delivery's own allocations are not the flood's
+  s_deliveries.clear();
+  const size_t before = s_heapInUse();
+  LogCapture log;
+  std::mt19937 rng(7);
+  for (U32 i = 0; i < 2000; i++) {
+    switch (rng() % 4) {
+      case 0:  // totals that cannot be true
+        feed(s_packet(i, 0, 1 + rng() % 1400, rng()));
+        break;
+      case 1:  // a large series begun, then left for another
+        feed(s_packet(100000 + i, 0, 1000, 1000 * 1024));
+        break;
+      case 2:  // a part of no series, or beyond its total
+        feed(s_packet(rng(), 1 + rng() % 5, 3, 3000));
+        break;
+      default:  // a repeat of the part that began the series
+        feed(s_packet(100000 + i - 1, 0, 1000, 1000 * 1024));
+        break;
+    }
+  }
+  EXPECT_TRUE(s_deliveries.empty());
+  const size_t lines = log.count("refused (");
+  EXPECT_GE(lines, 1u);
+  EXPECT_LE(lines, 2u) << log.text();
+  EXPECT_EQ(log.count("malloc failed"), 0u) << log.text();
+  feed(s_packet(5, 0, 1, 7));
+  EXPECT_EQ(s_deliveries.size(), 1u);
+  s_deliveries.clear();
+  const size_t after = s_heapInUse();
+  EXPECT_LT(after, before + (1u << 20)) << before << " -> " << after;
 }
 
 // Datagrams longer than a packet: a series slot and a single-datagram slot drop them whole.
