@@ -1,5 +1,6 @@
 // The navigation store's flash costs beside their references: a waypoint save (temporary file,
-// fsync, rename) beside a plain 36-byte write and close and beside fsync alone; the start-up load
+// fsync, rename) beside a plain 36-byte write and close and beside fsync alone; a mark's two
+// records as two saves and as one change; the start-up load
 // of a full store (3,000 waypoints, 50 routes, 50 saved tracks, 50 recorded tracks) beside reading
 // the same files; one journal point beside a 6-byte append.
 #include <benchmark/benchmark.h>
@@ -62,6 +63,35 @@ void BM_WaypointSave(benchmark::State& state) {
   for (auto _ : state) T_NAV_NVRAM_vSaveWaypoint(&w, 1, TRUE);
 }
 BENCHMARK(BM_WaypointSave);
+
+// A mark's flash writes: the waypoint and the group body that links it. As two saves of their
+// own (the order before, which a kill between could split), and as one change (the same two
+// temporary files, plus the change list with its fsync, the root's and the folder's fsync, the
+// renames and the list's removal).
+void BM_MarkSaveAsTwoSaves(benchmark::State& state) {
+  s_init();
+  const WAYPOINT w = s_waypoint(1);
+  WAYPOINT body = s_waypoint(2);
+  body.u8Status = NAV_KIND_GROUP_BODY;
+  for (auto _ : state) {
+    T_NAV_NVRAM_vSaveWaypoint(&w, 1, TRUE);
+    T_NAV_NVRAM_vSaveWaypoint(&body, 2, TRUE);
+  }
+}
+BENCHMARK(BM_MarkSaveAsTwoSaves);
+
+void BM_MarkSaveAsOneChange(benchmark::State& state) {
+  s_init();
+  const WAYPOINT w = s_waypoint(1);
+  WAYPOINT body = s_waypoint(2);
+  body.u8Status = NAV_KIND_GROUP_BODY;
+  for (auto _ : state) {
+    const T_NAV_NVRAM_CHANGE change;
+    T_NAV_NVRAM_vSaveWaypoint(&w, 1, TRUE);
+    T_NAV_NVRAM_vSaveWaypoint(&body, 2, TRUE);
+  }
+}
+BENCHMARK(BM_MarkSaveAsOneChange);
 
 void BM_Reference_Plain36ByteWriteAndClose(benchmark::State& state) {
   s_init();

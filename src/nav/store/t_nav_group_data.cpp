@@ -1113,6 +1113,7 @@ bool s_bLinkAtStart(U16 group, U16 link, const char* what, U32 index) {
 // Whole records that no group reaches (a build that saved a record and its group link as two
 // steps, reset between them) are linked at start into the group their header names (a group's
 // parent) or else the default group, instead of being collected: what the user saw made stays.
+// A group naming no parent is no such record and is collected.
 // Groups go first, since their items come with them; then routes and saved tracks, whose points
 // come with them; then waypoints. Temporary waypoints never reach the flash.
 void s_vLinkUnreached(void) {
@@ -1134,10 +1135,12 @@ void s_vLinkUnreached(void) {
           const U16 link = static_cast<U16>(NAV_LINK_GROUP_BASE + s);
           if (bank[s].u8Status != NAV_KIND_GROUP_HEADER || run.check[s] || link == s_IdRootGroup) continue;
           const U16 parent = NAV_GroupHeaderOf(&bank[s]).u16ParentIndex;
-          const bool parentHeader = NAV_bIsGroupLink(parent) && s_bIsHeader(parent) && parent != link;
+          // A group that names no parent was never linked anywhere (its creation was cut short
+          // before the link, which sets the parent first): it is collected as before.
+          if (!NAV_bIsGroupLink(parent) || !s_bIsHeader(parent) || parent == link) continue;
           // A parent that is itself in no group is linked first; a later round takes its child.
-          if (parentHeader && !run.check[NAV_u32GroupSlotOf(parent)] && round < 8) continue;
-          const U16 target = parentHeader && run.check[NAV_u32GroupSlotOf(parent)] ? parent : into;
+          if (!run.check[NAV_u32GroupSlotOf(parent)] && round < 8) continue;
+          const U16 target = run.check[NAV_u32GroupSlotOf(parent)] ? parent : into;
           if (s_bLinkAtStart(target, link, "group", s)) linked++;
         }
       } else if (pass == 1) {
