@@ -193,4 +193,65 @@ TEST_F(NavFlash, InterruptedSavesLeaveOldOrNew) {
   }
 }
 
+
+// A change's list as written by hand: stopped right after the list is in place, the folder holds
+// the two temporary records and the list; the next start finishes the change. Lists that are not
+// whole (no end, a wrong count, a folder or index out of range, a stray word) are deleted and the
+// change counts as not made.
+TEST_F(NavFlash, AChangeListIsWrittenAsTextAndFinishedAtStart) {
+  NAV_DOUBLES_vFreshStore();
+  WAYPOINT old = s_wp("OLD");
+  T_NAV_vSaveWaypoint(7, &old, FALSE, FALSE);
+  ChildResult r = TEST_RunInChild([] {
+    T_NAV_NVRAM_SEAMS seams = {[](T_NAV_NVRAM_STEP e, const char* path) {
+      if (e == NAV_STEP_RENAMED && std::string(path).find("nav.change") != std::string::npos) ::kill(::getpid(), SIGKILL);
+    }};
+    T_NAV_NVRAM_vSetSeams(&seams);
+    {
+      const T_NAV_NVRAM_CHANGE change;
+      WAYPOINT fresh = s_wp("NEW");
+      T_NAV_vSaveWaypoint(7, &fresh, FALSE, FALSE);
+      T_NAV_vSaveWaypoint(3, &fresh, FALSE, FALSE);
+      T_NAV_NVRAM_vDeleteRoute(4, FALSE);
+    }
+    _exit(3);
+  });
+  EXPECT_EQ(r.signal, SIGKILL);
+  const std::string list = "tolvin nav change 1\nwpts 7 save\nwpts 3 save\nroutes 4 delete\nend 3\n";
+  const Bytes text = navgen::ReadFile(s_path("nav.change"));
+  EXPECT_EQ(std::string(text.begin(), text.end()), list);
+  EXPECT_TRUE(navgen::Exists(s_path("wpts/7.tmp")));
+  EXPECT_EQ(navgen::ReadFile(s_path("wpts/7.tmp")).size(), 36u);
+  navgen::WriteFile(s_path("routes/4"), navgen::File(147984, 3, 3, 4, navgen::Route(1, false, false, 5, "GONE", {0})));
+  T_NAV_vInitTracksWaypointsRoutes();
+  EXPECT_STREQ(T_NAV_pGetWaypoint(7)->sName, "NEW");
+  EXPECT_STREQ(T_NAV_pGetWaypoint(3)->sName, "NEW");
+  EXPECT_EQ(T_NAV_pGetRoute(4)->u32DateTime, 0u);
+  EXPECT_FALSE(navgen::Exists(s_path("nav.change")));
+  EXPECT_FALSE(navgen::Exists(s_path("wpts/3.tmp")));
+
+  const char* broken[] = {
+      "tolvin nav change 1\nwpts 7 save\n",                     // no end
+      "tolvin nav change 1\nwpts 7 save\nend 2\n",              // a wrong count
+      "tolvin nav change 1\nwpts 3000 save\nend 1\n",           // an index out of range
+      "tolvin nav change 1\ncr_track 1 save\nend 1\n",          // not a record folder
+      "tolvin nav change 1\nwpts 7 save now\nend 1\n",          // a stray word
+      "tolvin nav change 2\nwpts 7 save\nend 1\n",              // another head
+      "tolvin nav change 1\nwpts 7 save\nend 1\nwpts 3 save\n", // lines after the end
+  };
+  for (const char* bad : broken) {
+    WAYPOINT keep = s_wp("KEEP");
+    T_NAV_vSaveWaypoint(7, &keep, FALSE, FALSE);
+    WAYPOINT other = s_wp("OTHER");
+    navgen::Bytes record(28);
+    NAV_vWaypointToBytes(&other, record.data());
+    navgen::WriteFile(s_path("wpts/7.tmp"), navgen::File(147984, 2, 3, 7, record));
+    navgen::WriteFile(s_path("nav.change"), navgen::Bytes(bad, bad + std::strlen(bad)));
+    T_NAV_vInitTracksWaypointsRoutes();
+    EXPECT_STREQ(T_NAV_pGetWaypoint(7)->sName, "KEEP") << bad;
+    EXPECT_FALSE(navgen::Exists(s_path("nav.change"))) << bad;
+    EXPECT_FALSE(navgen::Exists(s_path("wpts/7.tmp"))) << bad;
+  }
+}
+
 }  // namespace
