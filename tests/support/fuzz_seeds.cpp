@@ -612,7 +612,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_datatype_deserialize", "fuzz_gmsg_receive", "fuzz_nav_position", "fuzz_slp_datagram", "fuzz_profile_parse", "fuzz_sd_events",
           "fuzz_bin_trailer", "fuzz_movinand_inf", "fuzz_xmodem_receive", "fuzz_png_reader", "fuzz_pos_script",
           "fuzz_chart_reader", "fuzz_nmea_receive", "fuzz_uart_receive",
-          "fuzz_nav_flash_scan", "fuzz_nav_journal", "fuzz_net_directory",
+          "fuzz_nav_flash_scan", "fuzz_nav_change", "fuzz_nav_journal", "fuzz_net_directory",
           "fuzz_frontend_block", "fuzz_chart_photos",
           "fuzz_nmea_sentence", "fuzz_nav_group_tree", "fuzz_nav_sync_record", "fuzz_sudp_receive", "fuzz_sonar_column",
           "fuzz_ping_settings", "fuzz_depth_chain", "fuzz_ping_process", "fuzz_synthsim_replay", "fuzz_chart_portrayal",
@@ -652,6 +652,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_nmea_receive") return NMEA_FUZZ_ReceiveSeeds();
   if (target == "fuzz_uart_receive") return NMEA_FUZZ_UartReceiveSeeds();
   if (target == "fuzz_nav_flash_scan") return TEST_NavFlashScanSeeds();
+  if (target == "fuzz_nav_change") return TEST_NavChangeSeeds();
   if (target == "fuzz_nav_journal") return TEST_NavJournalSeeds();
   if (target == "fuzz_net_directory") return s_netDirectorySeeds();
   if (target == "fuzz_frontend_block") return TEST_FrontendBlockSeeds();

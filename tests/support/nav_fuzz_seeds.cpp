@@ -14,6 +14,18 @@ FuzzSeed s_record(const char* name, U8 folder, const navgen::Bytes& file) {
 
 }  // namespace
 
+std::vector<FuzzSeed> TEST_NavChangeSeeds(void) {
+  return {
+      {"mark", "tolvin nav change 1\nwpts 3 save\nwpts 1 save\nend 2\n"},
+      {"delete", "tolvin nav change 1\nwpts 1 save\nwpts 9 delete\nroutes 4 delete\ntracks 2 delete\nrovelos 49 save\nend 5\n"},
+      {"no_end", "tolvin nav change 1\nwpts 3 save\n"},
+      {"wrong_count", "tolvin nav change 1\nwpts 3 save\nend 7\n"},
+      {"out_of_range", "tolvin nav change 1\nwpts 3000 save\nroutes 50 delete\nend 2\n"},
+      {"other_folder", "tolvin nav change 1\n../wpts 3 save\ncr_track 1 delete\nend 2\n"},
+      {"numbers", "tolvin nav change 1\nwpts -1 save\nwpts 4294967299 save\nend 2\n"},
+  };
+}
+
 std::vector<FuzzSeed> TEST_NavFlashScanSeeds(void) {
   using navgen::File;
   navgen::Bytes groupBody = {0x91, 0x00, 0xFF, 0xFF};

@@ -8,6 +8,8 @@
 
 std::vector<FuzzSeed> TEST_NavFlashScanSeeds(void);
 std::vector<FuzzSeed> TEST_NavJournalSeeds(void);
+// Change lists as the store writes them to "nav.change", whole and broken (fuzz_nav_change).
+std::vector<FuzzSeed> TEST_NavChangeSeeds(void);
 // Group trees: route count, routes, then slots (fuzz_nav_group_tree).
 std::vector<FuzzSeed> TEST_NavGroupTreeSeeds(void);
 // Synced records of the shared half, big-endian, written from the record's layout
