@@ -9,6 +9,7 @@
 #include "board/host/keypad_dev.h"
 #include "instruments/host/ais_ctl.h"
 #include "net/host/net_ctl.h"
+#include "ui/menu/menu_dump.h"
 #include "net/host/sudp_ctl.h"
 #include "net/host/net_link.h"
 #include "board/host/paddle_dev.h"
@@ -43,6 +44,7 @@ void HOST_vStartBoard(void) {
   ITEM_VERB_vStart();
   NET_CTL_vStart();
   AIS_CTL_vStart();
+  MENU_DUMP_vStart();
   SUDP_CTL_vStart();
   NET_LINK_vStart();
   HOSTCTL_vStart();

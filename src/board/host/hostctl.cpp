@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -275,4 +276,21 @@ void HOSTCTL_vStart(void) {
 
 void HOSTCTL_vSetSleep(void (*sleep)(U32 milliseconds)) {
   s_sleep.store(sleep);
+}
+
+BOOLEAN HOSTCTL_bWriteHostFile(const char* hostPath, const std::string& text, const char* pcVerb) {
+  const std::string temporary = std::string(hostPath) + ".tmp";
+  FILE* file = std::fopen(temporary.c_str(), "w");
+  if (file == nullptr) {
+    log_me("host control: %s: cannot write %s: %s", pcVerb, temporary.c_str(), std::strerror(errno));
+    return FALSE;
+  }
+  BOOLEAN bWritten = std::fwrite(text.data(), 1, text.size(), file) == text.size() ? TRUE : FALSE;
+  bWritten = std::fclose(file) == 0 && bWritten ? TRUE : FALSE;
+  if (!bWritten || std::rename(temporary.c_str(), hostPath) != 0) {
+    log_me("host control: %s: cannot write %s", pcVerb, hostPath);
+    std::remove(temporary.c_str());
+    return FALSE;
+  }
+  return TRUE;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "base/types.h"
 
@@ -33,6 +34,12 @@ BOOLEAN HOSTCTL_bExecuteLine(const char* line);
 // number of words, or -1 (argv[0] null when maxArgs > 0) when there are more words than that
 // or they do not fit storage.
 int HOSTCTL_iSplitLine(const char* line, char* storage, size_t storageSize, char* argv[], int maxArgs);
+
+// Writes text to hostPath (a path on the host, relative to the working directory of the
+// process, as the operator typed it on a control line) through hostPath.tmp and a rename, so
+// that a reader never sees half a file. FALSE after a log line ("host control: <pcVerb>: cannot
+// write ...") when the file cannot be written; the temporary file is then removed.
+BOOLEAN HOSTCTL_bWriteHostFile(const char* hostPath, const std::string& text, const char* pcVerb);
 
 // Starts the reader thread (once; later calls do nothing).
 void HOSTCTL_vStart(void);

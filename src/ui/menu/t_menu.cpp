@@ -918,6 +918,27 @@ void T_MENU_vInspect(T_MENU_SNAPSHOT* p) {
   p->s32InfoMenuIndex = s_InfoMenuIndex;
   p->activeMenu = s_activeMenu;
   p->bMenuHidden = s_bMenuHidden;
+  p->s32ActiveTab = s_activeTab;
+  p->s32MenuLevel = s_menuLevel;
+  p->s32ActiveSubMenu = s_menuLevel >= 1 && s_menuLevel <= MENU_MAX_LEVELS ? s_activeSubMenu[s_menuLevel - 1] : -1;
+  p->s32ActiveHotMenu = s_activeHotMenu;
+  p->s32ActiveInfoMenu = s_activeInfoMenu;
+  p->s32ActiveFloatingMenu = s_activeFloatingMenu;
+  p->bListFocus = s_bMenuItemActive;
+  // The highlighted row: a copy whose value text is refreshed as the menu draws it, so that
+  // the registry itself is left as it was.
+  const menu_item* active = s_activeMenu == NO_MENU ? nullptr : T_MENU_pActiveItem();
+  if (s_activeMenu == MAIN_MENU && s_menuLevel == 0 && !s_bMenuItemActive) active = nullptr;
+  p->bActiveRow = active != nullptr ? TRUE : FALSE;
+  memset(&p->activeRow, 0, sizeof p->activeRow);
+  p->bActiveRowWide = FALSE;
+  if (active != nullptr) {
+    p->activeRow = *active;
+    p->activeRow.pNextMenu = nullptr;
+    if (active->control != M_ANGLE_ADJUST) T_MENU_vUpdateDisplayStrings(&p->activeRow, FALSE);
+    else memset(p->activeRow.value_string, 0, sizeof p->activeRow.value_string);
+    p->bActiveRowWide = U_WSTRING_bIsUnicodeLanguage();
+  }
 }
 
 // ---- The task

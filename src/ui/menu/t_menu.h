@@ -168,6 +168,17 @@ struct T_MENU_SNAPSHOT {
   S32 s32InfoMenuIndex;
   ACTIVE_MENU activeMenu;
   BOOLEAN bMenuHidden;
+  // The open menu and where its highlight is.
+  S32 s32ActiveTab;          // the main-menu tab shown
+  S32 s32MenuLevel;          // 0: the menu itself, 1..4: a sub-menu level below it
+  S32 s32ActiveSubMenu;      // the slot of the open sub-menu (level above 0), else -1
+  S32 s32ActiveHotMenu;      // slots of the open hot, info and floating menus
+  S32 s32ActiveInfoMenu;
+  S32 s32ActiveFloatingMenu;
+  BOOLEAN bListFocus;        // main menu: the list, not the tab strip, has the focus
+  BOOLEAN bActiveRow;        // a row is highlighted (activeRow holds a copy of it)
+  menu_item activeRow;       // its value text refreshed as the menu shows it
+  BOOLEAN bActiveRowWide;    // activeRow.value_string is 16-bit big-endian text
 };
 void T_MENU_vInspect(T_MENU_SNAPSHOT* pSnapshot);
 

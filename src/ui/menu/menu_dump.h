@@ -1,0 +1,20 @@
+// The host verb "menu dump FILE": the menu registry and the open menu as text, one entry per
+// line, fields separated by one tab (grammar in docs/host-board.md). The text is made from a
+// copy of the registry taken under the menu lock (T_MENU_vInspect); the verb changes nothing
+// in the unit. Scripts and tests that drive menus by keys read the last line ("active ...")
+// and press until it names the row they want.
+#pragma once
+
+#include <string>
+
+#include "base/types.h"
+#include "ui/menu/t_menu.h"
+
+// The dump's text for a registry copy (every line ends with a line feed).
+std::string MENU_DUMP_sText(const T_MENU_SNAPSHOT& snapshot);
+// Takes a copy of the registry and writes its text to hostPath (a host path, relative to the
+// working directory) through hostPath.tmp and a rename. FALSE, after a log line, when the
+// file cannot be written.
+BOOLEAN MENU_DUMP_bWrite(const char* hostPath);
+// Registers the host verb "menu".
+void MENU_DUMP_vStart(void);

@@ -1,0 +1,190 @@
+// The host verb "menu dump FILE": the registry's lines, written through FILE.tmp and a rename,
+// and the "active" line that follows the highlight as keys move it. Each case runs the real
+// menu task in a child process; keys are posted to its mailbox as the keyboard task would.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/layer_id.h"
+#include "board/host/hostctl.h"
+#include "core/gen/service_tables.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/store/h_database.h"
+#include "support/child_process.h"
+#include "support/menu_task_rig.h"
+#include "support/service_fixture.h"
+#include "ui/keys/u_keyboard.h"
+#include "ui/menu/menu_dump.h"
+#include "ui/menu/u_menu.h"
+
+namespace {
+
+constexpr LAYER_ID VIEW = static_cast<LAYER_ID>(20);
+
+std::string s_folder(void) {
+  char pattern[] = "/tmp/tolvin-menu-dump-XXXXXX";
+  const char* made = mkdtemp(pattern);
+  return made != nullptr ? made : "/tmp";
+}
+
+ChildResult s_run(const std::function<void()>& body) {
+  return TEST_RunInChild(
+      [&body] {
+        if (!TEST_MENU_bStart()) _exit(2);
+        H_DATABASE_bUpdateEverythingU32(FCID("TKBD"), M_KEYB, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
+        H_DATABASE_bUpdateEverythingU32(FCID("TVUE"), M_VIEW, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
+        H_DATABASE_bUpdateEverythingU32(FCID("CVEW"), VIEW, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+        H_DATABASE_bUpdateEverythingU32(FCID("CVAS"), SPLIT_FULL_WINDOW, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+        H_DATABASE_bUpdateEverythingU32(FCID("CUSR"), 2, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+        TEST_MENU_vSync();
+        body();
+        fflush(stdout);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      30000);
+}
+
+void s_vExpectClean(const ChildResult& r) {
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
+}
+
+void s_vKey(U32 key, CURSOR_POSITION cursor = CURSOR_UP) {
+  auto* m = static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvMalloc(sizeof(MSG_KEY_CHANGE)));
+  memset(m, 0, sizeof(*m));
+  m->header.Cmd = CMD_ID_KEY_CHANGE;
+  m->key = key;
+  m->state = KEY_DOWN;
+  m->count = 1;
+  m->cursor = cursor;
+  L_MBOX_Send(M_MENU, m, EXTREMELY_HIGH_PRIORITY, 0);
+  TEST_MENU_vSync();
+  // The menu task's requests to the keyboard and view tasks are not looked at here.
+  for (MBOX box : {M_KEYB, M_VIEW})
+    while (void* message = L_MBOX_Receive(box)) H_MEMORY_vDumpMail(message);
+}
+
+std::vector<std::string> s_lines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> out;
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// Writes the dump through the host control line, as a script does, and reads it back.
+std::vector<std::string> s_dump(const std::string& path) {
+  const std::string line = "menu dump " + path;
+  EXPECT_TRUE(HOSTCTL_bExecuteLine(line.c_str()));
+  return s_lines(path);
+}
+
+std::string s_active(const std::string& path) {
+  const std::vector<std::string> lines = s_dump(path);
+  return lines.empty() ? "(no lines)" : lines.back();
+}
+
+const MENU_LIMITS kRangeLimits[] = {{U_NONE, 0, 10, 1}};
+const U32 kOffOn[] = {0, 1};
+
+// One tab with a slider, a sub-menu (holding an action) and a selector; one hot menu.
+void s_vRegistry(void) {
+  DB_TEXT_TABLE chart = TEST_MENU_Text("Chart");
+  DB_TEXT_TABLE options = TEST_MENU_Text("Options");
+  static DB_TEXT_TABLE s_options[1];
+  static DB_TEXT_TABLE s_choices[2];
+  s_options[0] = options;
+  s_choices[0] = TEST_MENU_Text("Off");
+  s_choices[1] = TEST_MENU_Text("On");
+  H_DATABASE_bUpdateEverythingU32(FCID("SMOD"), 1, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  H_DATABASE_bUpdateEverythingU32(FCID("SRNG"), 4, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  U_MENU_bRegisterTab(chart, CHART_TAB_PRIORITY, nullptr, M_BASIC);
+  U_MENU_bRegisterMainSliderMenu(TEST_MENU_Text("Range"), chart, static_cast<MENU_PRIORITY>(100), FCID("SRNG"),
+                                 kRangeLimits, nullptr, nullptr, nullptr, M_BASIC);
+  U_MENU_bRegisterMainSubMenu(options, chart, static_cast<MENU_PRIORITY>(101), s_options, s_options, nullptr, 1,
+                              M_BASIC);
+  U_MENU_bRegisterMainSelectorMenu(TEST_MENU_Text("Mode"), chart, static_cast<MENU_PRIORITY>(102), FCID("SMOD"), 2,
+                                   s_choices, kOffOn, M_BASIC);
+  U_MENU_bRegisterSubMenuActionMenu(TEST_MENU_Text("Reset"), options, nullptr, static_cast<MENU_PRIORITY>(103), nullptr,
+                                    FALSE, M_BASIC);
+  U_MENU_bRegisterHotActionMenu(TEST_MENU_Text("Zoom"), nullptr, static_cast<MENU_PRIORITY>(104), nullptr, FALSE,
+                                M_BASIC, VIEW, SPLIT_FULL_WINDOW);
+  TEST_MENU_vSync();
+}
+
+TEST(MenuDump, WritesEveryEntryThenTheOpenMenu) {
+  const std::string folder = s_folder();
+  s_vExpectClean(s_run([&folder] {
+    MENU_DUMP_vStart();
+    s_vRegistry();
+    const std::string path = folder + "/menus.txt";
+    const std::vector<std::string> expected = {
+        "tab\t5\tChart",
+        "main\tChart\t100\tslider\tSRNG\tRange",
+        "main\tChart\t101\tsub_menu\t-\tOptions",
+        "main\tChart\t102\tselection_box\tSMOD\tMode",
+        "sub\tOptions\t103\taction\t-\tReset",
+        "hot\t20/1\t104\taction\t-\tZoom",
+        "active\tnone",
+    };
+    EXPECT_EQ(s_dump(path), expected);
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    // The MENU key opens the view's hot menu, a second press the main menu on its tab strip.
+    s_vKey(KEY_BIT_MENU);
+    EXPECT_EQ(s_active(path), "active\thot\t20/1\tZoom\t-");
+    s_vKey(KEY_BIT_MENU);
+    EXPECT_EQ(s_active(path), "active\tmain\tChart\t-\t-");
+    // Walking down the list by the dump: each press moves the highlight one row.
+    std::vector<std::string> seen;
+    for (int press = 0; press < 6 && (seen.empty() || seen.back() != "active\tmain\tChart\tMode\tOn"); press++) {
+      s_vKey(KEY_BIT_CURSOR, CURSOR_SOUTH);
+      seen.push_back(s_active(path));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"active\tmain\tChart\tRange\t4", "active\tmain\tChart\tOptions\t-",
+                                              "active\tmain\tChart\tMode\tOn"}));
+    // Up to the sub-menu and into it.
+    s_vKey(KEY_BIT_CURSOR, CURSOR_NORTH);
+    s_vKey(KEY_BIT_CURSOR, CURSOR_EAST);
+    EXPECT_EQ(s_active(path), "active\tsub\tOptions\tReset\t-");
+    // The registry is untouched by the dumps.
+    const std::vector<std::string> again = s_dump(path);
+    EXPECT_EQ(std::vector<std::string>(again.begin(), again.end() - 1),
+              std::vector<std::string>(expected.begin(), expected.end() - 1));
+  }));
+  std::filesystem::remove_all(folder);
+}
+
+TEST(MenuDump, AFolderThatDoesNotExistIsLoggedAndTheUnitRunsOn) {
+  const std::string folder = s_folder();
+  const ChildResult r = s_run([&folder] {
+    MENU_DUMP_vStart();
+    s_vRegistry();
+    const std::string bad = folder + "/no/such/folder/menus.txt";
+    EXPECT_FALSE(HOSTCTL_bExecuteLine(("menu dump " + bad).c_str()));
+    EXPECT_FALSE(std::filesystem::exists(bad));
+    // Bad arguments are refused without a file.
+    EXPECT_FALSE(HOSTCTL_bExecuteLine("menu dump"));
+    EXPECT_FALSE(HOSTCTL_bExecuteLine(("menu list " + folder + "/x").c_str()));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/x"));
+    // The menu task still answers, and a good path still works.
+    s_vKey(KEY_BIT_MENU);
+    EXPECT_EQ(s_active(folder + "/menus.txt"), "active\thot\t20/1\tZoom\t-");
+  });
+  s_vExpectClean(r);
+  EXPECT_NE(r.out.find("host control: menu dump: cannot write " + folder + "/no/such/folder/menus.txt.tmp"),
+            std::string::npos)
+      << r.out;
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
