@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "board/navmath/datum.h"
 
@@ -113,6 +114,35 @@ TEST(Datum, UnchangedAndZeroShiftDatums) {
     EXPECT_NEAR(lon, -170, 1e-12) << dp;
     Datum_2_WGS84(dp, 10, -180, &lat, &lon);
     EXPECT_NEAR(lon, 180, 1e-12) << dp;
+  }
+}
+
+// Near the poles the longitude shift divides by a cosine close to 0: the result stays on the
+// globe, and a little way off the pole the latitude is still the shifted one.
+TEST(Datum, ResultsStayOnTheGlobeAtThePoles) {
+  struct Case {
+    DATUM_PLANE datum;
+    double lat, lon;
+  };
+  std::vector<Case> cases = {{static_cast<DATUM_PLANE>(22), 90.0, 0.0},
+                             {static_cast<DATUM_PLANE>(22), 89.9999, 10.0},
+                             {static_cast<DATUM_PLANE>(22), -89.9999, -170.0}};
+  for (int d = 0; d <= static_cast<int>(DATUM_Zanderij); d++)
+    for (const double lat : {90.0, -90.0}) cases.push_back({static_cast<DATUM_PLANE>(d), lat, 45.0});
+  for (const Case& c : cases) {
+    for (const bool toWgs : {false, true}) {
+      double lat = 1e9, lon = 1e9;
+      if (toWgs) Datum_2_WGS84(c.datum, c.lat, c.lon, &lat, &lon);
+      else WGS84_2_Datum(c.lat, c.lon, &lat, &lon, c.datum);
+      SCOPED_TRACE(testing::Message() << "datum " << c.datum << " at " << c.lat << "," << c.lon << (toWgs ? " to WGS 84" : " from WGS 84"));
+      ASSERT_TRUE(std::isfinite(lat) && std::isfinite(lon));
+      EXPECT_GE(lat, -90.0);
+      EXPECT_LE(lat, 90.0);
+      EXPECT_GT(lon, -180.0);
+      EXPECT_LE(lon, 180.0);
+      // A shift is tens to hundreds of metres: the latitude moves by well under 0.01 degrees.
+      EXPECT_NEAR(lat, c.lat, 0.01);
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "board/navmath/datum.h"
 
+#include <algorithm>
 #include <cmath>
 
 const GEODETIC_DATUM GeodeticDatum[DATUM_ROWS] = {
@@ -64,9 +65,15 @@ void s_vShift(DATUM_PLANE dp, double latDeg, double lonDeg, double sign, double*
   const GEODETIC_POSITION at = {latDeg * DEG_TO_RAD, lonDeg * DEG_TO_RAD, 0};
   POSITION_DELTAS shift;
   datum_Molodensky(&info, &at, &shift);
-  *pLatDeg = (at.lat + sign * shift.d_phi) * RAD_TO_DEG;
+  // Near a pole the longitude shift divides by a cosine close to 0 and runs away (1e13 degrees
+  // at 90 degrees): the latitude stays within the poles and the longitude is brought back into
+  // -180..180 whatever the shift; a shift that is no number leaves the longitude as it was.
+  double lat = (at.lat + sign * shift.d_phi) * RAD_TO_DEG;
+  if (!std::isfinite(lat)) lat = latDeg;
+  *pLatDeg = std::clamp(lat, -90.0, 90.0);
   double lon = (at.lon + sign * shift.d_lambda) * RAD_TO_DEG;
-  if (lon > 180) lon -= 360;
+  if (!std::isfinite(lon)) lon = lonDeg;
+  lon = std::remainder(lon, 360.0);
   if (lon <= -180) lon += 360;
   *pLonDeg = lon;
 }
