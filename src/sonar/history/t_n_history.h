@@ -17,7 +17,7 @@
 #include "ui/keys/u_keyboard.h"
 #include "ui/menu/u_menu.h"
 
-// ---- Neighbours not built yet (their placeholders live in src/pending/sonar.cpp)
+// ---- Neighbours of the history task: the windows, the transducer layer and the sonar menus
 // Windows, ranges, colours and blending.
 void vTriggerAllTotalScreenUpdate(void);
 void vVerifyAndUpdateWindowSettings(LAYER_ID eLayer);

@@ -23,7 +23,7 @@ BOOLEAN T_N_HISTORY_bRemoteViewOn(void);
 // The dual-beam view's left label for the 2D transducer ("83 kHz", "50 kHz", "455 kHz").
 const char* T_N_HISTORY_pcDualBeamLeftLabel(U32 u32Transducer2D);
 
-// Neighbours not built yet (placeholders in src/pending/sonar.cpp).
+// Neighbours the 2D views call: the A-scope, the frequency label and the temperature chart.
 void vDrawMonoAScopeLVS(BITMAP* pBitmap, U8* pu8Samples, U32 u32X, U32 u32Width);
 void vDrawColorAScopeLVS(BITMAP* pBitmap, U8* pu8Samples, U16 u16X, U16 u16Width, S8 s8Gain);
 void T_N_HISTORY_vDrawSonar2DFreqency(BITMAP* pBitmap, U32 u32XOrigin, S32 s32Bottom, U32 u32ScaleBoxLeft,

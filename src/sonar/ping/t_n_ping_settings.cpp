@@ -14,6 +14,7 @@
 #include "core/service/l_queue.h"
 #include "core/service/l_sema.h"
 #include "core/service/log_me.h"
+#include "gfx/text/u_wstring.h"
 #include "sonar/frontend/h_coproc.h"
 #include "sonar/frontend/s_transducer.h"
 #include "base/layer_id.h"
@@ -22,6 +23,14 @@
 #include "sonar/ping/t_n_ping_net.h"
 #include "sonar/ping/t_n_ping_sched.h"
 #include "sonar/ping/t_n_ping_source.h"
+
+namespace ping_settings_text {
+TABLE SI_Range = U_WSTRING_ENGLISH_TEXTS("SI Range");
+TABLE Sweep_Range = U_WSTRING_ENGLISH_TEXTS("Sweep Range");
+TABLE Ping_Depth = U_WSTRING_ENGLISH_TEXTS("Ping Depth");
+TABLE Ping_Depth_Side = U_WSTRING_ENGLISH_TEXTS("Ping Depth Side");
+TABLE Chirp_Mode = U_WSTRING_ENGLISH_TEXTS("Chirp Mode");
+}  // namespace ping_settings_text
 
 ChirpInfo s_ChirpSettings = {};
 BOOLEAN s_bPingMaskChanged = FALSE;
@@ -138,8 +147,8 @@ BOOLEAN s_bConeRow(U32 t) { return (t >= 28 && t <= 31) || (t >= 33 && t <= 35);
 
 void s_vWriteU32(const char (&id)[5], U32 v, U32 prio) { H_DATABASE_bUpdateValueU32(FCID(id), v, prio); }
 
-void s_vWriteFloatDepth(const char (&id)[5], float v, U32 prio) {
-  H_DATABASE_bUpdateEverythingFloat(FCID(id), v, prio, D_DEPTH, nullptr, DB_NEVER_EXPIRES);
+void s_vWriteFloatDepth(const char (&id)[5], float v, U32 prio, DB_TEXT_TABLE pText = nullptr) {
+  H_DATABASE_bUpdateEverythingFloat(FCID(id), v, prio, D_DEPTH, pText, DB_NEVER_EXPIRES);
 }
 
 // Subscribed on change, and also on every update when bUpdated (conditions: changed, invalid,
@@ -217,8 +226,8 @@ void vRegisterDatabaseItems(BOOLEAN bForce) {
   s_db_TransducerSelect = T_N_PING_u32SelectedTransducer();
   s_vSubscribe("SSTS");
   s_vSubscribe("SSES");
-  s_vWriteFloatDepth("SSSR", 10.0f, P_DEFAULT_SETTING);
-  s_vWriteFloatDepth("SASR", 10.0f, P_DEFAULT_SETTING);
+  s_vWriteFloatDepth("SSSR", 10.0f, P_DEFAULT_SETTING, ping_settings_text::SI_Range);
+  s_vWriteFloatDepth("SASR", 10.0f, P_DEFAULT_SETTING, ping_settings_text::Sweep_Range);
   s_vSubscribe("SSSR");
   s_vSubscribe("SASR");
   s_vWriteU32("SSF5", 812, P);
@@ -229,8 +238,8 @@ void vRegisterDatabaseItems(BOOLEAN bForce) {
   for (FOURCHARID id : {FCID("SSSF"), FCID("YSSF"), FCID("SDIF"), FCID("YDIF"), FCID("SSIF"), FCID("YSIF")}) {
     H_DATABASE_bUpdateValueU32(id, FCID("SSF4"), P);
   }
-  s_vWriteFloatDepth("CSPD", 0.0f, P_NORMAL);
-  s_vWriteFloatDepth("CSSD", 0.0f, P_NORMAL);
+  s_vWriteFloatDepth("CSPD", 0.0f, P_NORMAL, ping_settings_text::Ping_Depth);
+  s_vWriteFloatDepth("CSSD", 0.0f, P_NORMAL, ping_settings_text::Ping_Depth_Side);
   s_vWriteFloatDepth("CSIR", 0.0f, P_NORMAL);
   s_vSubscribe("SJIG");
   s_vSubscribe("YJIG");
@@ -266,7 +275,8 @@ void vRegisterDatabaseItems(BOOLEAN bForce) {
   s_vSubscribe("YSPL", TRUE);
   s_vSubscribe("YBMT");
   H_DATABASE_bUpdateEverythingS32(FCID("YMSO"), 0, P, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
-  H_DATABASE_bUpdateValueBoolean(FCID("SCFE"), FALSE, P_NORMAL);
+  H_DATABASE_bUpdateEverythingBoolean(FCID("SCFE"), FALSE, P_NORMAL, D_UNKNOWN, ping_settings_text::Chirp_Mode,
+                                      DB_NEVER_EXPIRES);
   H_DATABASE_bUpdateValueBoolean(FCID("SCIE"), FALSE, P_NORMAL);
   H_DATABASE_bUpdateValueBoolean(FCID("SCJE"), FALSE, P_NORMAL);
   s_ChirpSettings.bLocalChirpOn = FALSE;

@@ -28,10 +28,17 @@ struct MSG_NEW_PLAYBACK_STATE {
   U32 u32PlaybackMode;
 };
 
+// The text tables of the items the task creates with a text: "SSSR", "SASR", "CSPD", "CSSD",
+// "SCFE" (readouts and menus show these items by their text).
+namespace ping_settings_text {
+typedef const char* const TABLE[DB_LANGUAGE_COUNT];
+extern TABLE SI_Range, Sweep_Range, Ping_Depth, Ping_Depth_Side, Chirp_Mode;
+}  // namespace ping_settings_text
+
 // The settings' state back to its start values (tests).
 void T_N_PING_vResetSettingsForTest(void);
 
-// Neighbours not in this build yet.
+// The mirrored settings and the imaging ping cycles, as the settings reactions call them.
 // The imaging frequency exchange with the clients of a kind, and with a kind's server.
 BOOLEAN T_N_PING_bUpdateDatabaseItem(FOURCHARID fcid, U32 u32Value, NET_SOURCE_TYPE eSourceType);
 BOOLEAN T_N_PING_bUpdateDatabaseDirect(FOURCHARID fcid, U32 u32Value, U32 u32Address);

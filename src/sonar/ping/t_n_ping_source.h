@@ -39,7 +39,8 @@ void T_N_PING_vResetSourcesForTest(void);
 // What the service-discovery client is told when a kind connects to a server
 // (NETWORK_SERVER_CONNECT_MESSAGE, its service the source kind) is declared by the client.
 
-// Neighbours not in this build yet.
+// Neighbours the source switching calls (networking, the mirrored settings, the frequency
+// menus, the transducer menus and the history).
 void T_NET_PING_RECEIVE_vUpdateSonarSource(U32 u32SonarSource, U16 u16SourceType);
 void T_N_PING_vUpdateLocalDatabaseItems(U16 u16Index);
 void vMenuDIFrequency(void);

@@ -49,7 +49,7 @@ void S_TRANSDUCER_vSetEnableHook(S_TRANSDUCER_ENABLE_HOOK* pHook);
 // The slots and flags back to their start (tests).
 void S_TRANSDUCER_vResetEnable(void);
 
-// Enable functions of views and menus not built yet (placeholders in src/pending/sonar.cpp).
+// Enable functions of the sonar views and menus.
 void vDigitalDepthSelectMenu(BOOLEAN bEnable);
 void vMenu200kHzFrequency(BOOLEAN bEnable);
 void vMenu2DSonarColors(BOOLEAN bEnable);
