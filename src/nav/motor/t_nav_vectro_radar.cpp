@@ -13,6 +13,9 @@
 #include "engine/nv/nv_math.h"
 #include "gfx/raster/g_box.h"
 #include "gfx/raster/g_circle.h"
+#include "gfx/icons_generated.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/view/u_view.h"
 #include "instruments/nmea/t_nmea_ais.h"
 #include "nav/task/t_nav.h"
 #include "nav/motor/t_nav_ftc.h"
@@ -23,6 +26,8 @@
 #include "nav/store/t_nav_twr_rovelo.h"
 #include "nav/store/t_nav_twr_scan.h"
 #include "nav/motor/t_nav_vectro.h"
+#include "sonar/history/ppi/t_n_history_ppi_menus.h"
+#include "ui/info/t_info_box.h"
 
 float g_fNavRadarPixelsPerMM = 1.0f;
 
@@ -35,6 +40,7 @@ constexpr S64 WORLD_MM = 40076600;
 constexpr U32 COLOUR_RING = 37;
 constexpr U32 COLOUR_LABEL_BOX = 238;
 constexpr U32 COLOUR_LABEL_TEXT = 35;
+constexpr U32 COLOUR_LABEL_TEXT_SWEEP_DARK = 101;
 
 S64 s_s64WrapX(S64 dx) {
   if (dx > WORLD_MM / 2) dx -= WORLD_MM;
@@ -153,9 +159,17 @@ void T_NAV_vRenderCursorWaypoint(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
     U_NAV_vConvertMMToRadarPixel(&px, &pNVI->RotContext, &pNVI->CenterOffset, g_fNavRadarPixelsPerMM);
   else
     U_NAV_vConvertMMToPixel(&px, &pNVI->RotContext, &pNVI->CenterOffset, pNVI->nPixelsPerMMM);
+  // On radar in the 360 sweep, the sonar history keeps where the waypoint is on its screen.
+  const BOOLEAN bSweep = bRadar && T_INFO_bIsMssView() ? TRUE : FALSE;
+  if (bSweep) T_N_HISTORY_vUpdateMSSCurosrWaypoint(px);
   constexpr S32 ICON = 32;  // the large waypoint icons are 32 x 32
   const BOOLEAN bLocal = T_NAV_TWR_bIsLocalWaypoint(u);
   g_NavOverlaySeams.vDrawIcon(pNVI, pWp->u8Icon, bLocal, px.x + 1 - ICON / 2, px.y - ICON / 2);
+  if (bSweep && pNVI->pBitmap != nullptr) {
+    const POINT cursor = {px.x + 1 - static_cast<S32>(Cursor_icon.nWidth) / 2,
+                          px.y - static_cast<S32>(Cursor_icon.nHeight) / 2};
+    G_ICON_vPut(pNVI->pBitmap, &Cursor_icon, &cursor);
+  }
   const S32 lx = px.x + 1 + ICON / 2, ly = px.y - 12;
   char acName[13] = {};
   std::memcpy(acName, pWp->sName, 10);  // the last two bytes stand for the terminator
@@ -166,7 +180,12 @@ void T_NAV_vRenderCursorWaypoint(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
     G_BOX_vDrawFilled(pNVI->pBitmap, gCOLOR_pcolColorTable[COLOUR_LABEL_BOX], &box,
                       g_NavOverlaySeams.T_NAV_EDIT_u32GetWidthWaypointName(acName) + 9, 23);
   }
-  g_NavOverlaySeams.T_NAV_EDIT_vRenderWyptRteTrkName(pNVI, acName, lx + 1, ly + 1, COLOUR_LABEL_TEXT);
+  // On radar the name's colour follows the 360 sweep's dark colour scheme ("SMSC" 2).
+  U32 u32Colour = COLOUR_LABEL_TEXT;
+  U32 u32Scheme = 0;
+  if (bRadar && T_N_HISTORY_bIsSweepingView(U_VIEW_eCurrentView()) && s_bItemU32("SMSC", &u32Scheme) && u32Scheme == 2)
+    u32Colour = COLOUR_LABEL_TEXT_SWEEP_DARK;
+  g_NavOverlaySeams.T_NAV_EDIT_vRenderWyptRteTrkName(pNVI, acName, lx + 1, ly + 1, u32Colour);
 }
 
 void T_NAV_vDrawRadarOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane) {

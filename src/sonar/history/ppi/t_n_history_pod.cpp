@@ -533,6 +533,7 @@ void T_N_HISTORY_vPodNewData(const MESSAGE_NEW_DATA* pMsg) {
       break;
     case FCID("CVEW"): {
       const LAYER_ID next = static_cast<LAYER_ID>(s);
+      T_N_HISTORY_vSetMSSIconYOffset(0);
       H_DATABASE_bUpdateValueBoolean(FCID("SMVW"), s_bMSSDeployed && s_bSweepView(next) ? TRUE : FALSE, 0);
       if (!s_bSimulationLike()) P().L_SEMA_Signal(SEMA_NVRAM_UPDATE);
       if (s_bMSSDeployed) {

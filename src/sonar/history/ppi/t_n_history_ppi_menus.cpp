@@ -13,6 +13,7 @@
 #include "sonar/history/views/t_n_history_dialogs.h"
 #include "sonar/history/ppi/t_n_history_ppi.h"
 #include "gfx/text/u_wstring.h"
+#include "gfx/view/u_view.h"
 
 #define TEXT(name, text) const char* const name[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS(text)
 #define COUNT(a) static_cast<U32>(sizeof(a) / sizeof((a)[0]))
@@ -158,6 +159,35 @@ BOOLEAN T_N_HISTORY_bIsSweepingView(LAYER_ID eView) {
              ? TRUE
              : FALSE;
 }
+
+BOOLEAN T_N_HISTORY_bIsSweepingViewActive(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit) {
+  if (static_cast<S32>(eView) == -3) eView = U_VIEW_eCurrentView();
+  if (static_cast<S32>(eSplit) == -3) eSplit = U_VIEW_eCurrentSplit();
+  if (eView == SONAR_PPI_DISPLAY_VIEW_PRIORITY) return TRUE;
+  return (eView == SONAR_PPI_PLUS_2D_VIEW_PRIORITY || eView == SONAR_PPI_PLUS_CHART_VIEW_PRIORITY) &&
+                 eSplit == SPLIT_RIGHT_WINDOW
+             ? TRUE
+             : FALSE;
+}
+
+// The cursor waypoint's screen position in the 360 view, reported by the navigation overlay
+// on the view task's thread and read there again by the 360 drawing: one word each, kept
+// whole.
+namespace {
+std::atomic<S32> s_s32CursorWaypointX{0};
+std::atomic<S32> s_s32CursorWaypointY{0};
+std::atomic<U32> s_u32MSSIconYoffset{0};
+}  // namespace
+
+void T_N_HISTORY_vUpdateMSSCurosrWaypoint(POINT ptCursor) {
+  s_s32CursorWaypointX = ptCursor.x;
+  s_s32CursorWaypointY = ptCursor.y;
+}
+
+POINT T_N_HISTORY_ptCursorWaypoint(void) { return POINT{s_s32CursorWaypointX.load(), s_s32CursorWaypointY.load()}; }
+
+U32 T_N_HISTORY_u32MSSIconYOffset(void) { return s_u32MSSIconYoffset.load(); }
+void T_N_HISTORY_vSetMSSIconYOffset(U32 u32Offset) { s_u32MSSIconYoffset = u32Offset; }
 
 void vMenuPPIDisplay(BOOLEAN bEnable) {
   if (!bEnable) {

@@ -38,3 +38,13 @@ BOOLEAN T_N_HISTORY_bPPIMenuActive(void);
 
 // TRUE for the three 360 sweep views (24, 30 and 56).
 BOOLEAN T_N_HISTORY_bIsSweepingView(LAYER_ID eView);
+// TRUE when the 360 sweep is the pane in question: view 24, or the right pane (split 3) of
+// views 30 and 56. -3 for either argument means the current view or split.
+BOOLEAN T_N_HISTORY_bIsSweepingViewActive(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
+// The screen position of the cursor waypoint in the 360 view, as the navigation overlay
+// reports it when it draws the waypoint there; read back for drawing.
+void T_N_HISTORY_vUpdateMSSCurosrWaypoint(POINT ptCursor);
+POINT T_N_HISTORY_ptCursorWaypoint(void);
+// The rows the imaging views move their 360 status icon up by; cleared when the view changes.
+U32 T_N_HISTORY_u32MSSIconYOffset(void);
+void T_N_HISTORY_vSetMSSIconYOffset(U32 u32Offset);
