@@ -863,6 +863,16 @@ U8 T_NAV_u8GetWaypointIcon(U32 u32Index) {
   return p == nullptr ? 0 : p->u8Icon;
 }
 
+void T_NAV_TWR_vCopyRouteName(U32 u32Route, char* pName) {
+  if (pName == nullptr) return;
+  std::memset(pName, 0, sizeof s_Route[0].sName);
+  if (u32Route >= NAV_MAX_ROUTES) return;
+  s_lock();
+  s_vWidenInPlace(s_Route[u32Route].sName, sizeof s_Route[u32Route].sName);
+  s_vCopyName(pName, sizeof s_Route[u32Route].sName, s_Route[u32Route].sName, sizeof s_Route[u32Route].sName);
+  s_unlock();
+}
+
 void T_NAV_vCopyWaypointName(U32 u32Index, char* pName, U32 u32Limit) {
   if (pName == nullptr || u32Limit == 0) return;
   s_lock();

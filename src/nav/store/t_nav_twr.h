@@ -56,6 +56,11 @@ U8 T_NAV_u8GetWaypointIcon(U32 u32Index);
 // At most u32Limit bytes of the name, a 0 in the buffer's last byte, widened in the 16-bit
 // languages; nothing is written for a limit of 0.
 void T_NAV_vCopyWaypointName(U32 u32Index, char* pName, U32 u32Limit);
+// The 20-byte name field of a route, widened first in the 16-bit languages, copied up to and
+// with its terminator (8-bit or 16-bit as the language is) and zero after it; the field is
+// never read past its 20 bytes and pName receives exactly 20 bytes (all zero for a route
+// number above 49). A name that fills its 20 bytes arrives without a terminator.
+void T_NAV_TWR_vCopyRouteName(U32 u32Route, char* pName);
 void T_NAV_vCopyWaypointPoint(U32 u32Index, POINT* pPoint);
 U16 T_NAV_TWR_u16HashWaypoint(const WAYPOINT* pWaypoint);
 void T_NAV_TWR_vHashWaypoints(void);

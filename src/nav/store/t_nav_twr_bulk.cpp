@@ -398,8 +398,10 @@ void T_NAV_TWR_vStatisticRouteStore(BOOLEAN bOnlyStatistic) {
 // ---------------------------------------------------------------- last route at a waypoint
 BOOLEAN T_NAV_TWR_bGetNameOfLastRouteStartingAt(U32 u32Waypoint, char* pcName) {
   s_lock();
+  // The waypoint's name takes its screen form first, as the route's does in the copy.
+  if (u32Waypoint != NAV_NO_INDEX) T_NAV_pGetWaypoint(u32Waypoint);
   const S32 best = s_s32LastRouteStartingAt(u32Waypoint);
-  if (best >= 0 && pcName != nullptr) std::memcpy(pcName, T_NAV_pGetRoute(static_cast<U32>(best))->sName, 20);
+  if (best >= 0 && pcName != nullptr) T_NAV_TWR_vCopyRouteName(static_cast<U32>(best), pcName);
   s_unlock();
   return best >= 0 ? TRUE : FALSE;
 }
