@@ -11,6 +11,8 @@
 #include "chart/sources/u_chart_generic_lakes.h"
 #include "gfx/view/u_view.h"
 #include "nav/task/t_nav.h"
+#include "nav/task/t_nav_gps.h"
+#include "nav/task/t_nav_route.h"
 #include "nav/task/t_nav_lakes.h"
 #include "nav/task/t_nav_services.h"
 #include "nav/store/t_nav_twr.h"
@@ -142,6 +144,7 @@ void T_NAV_vHandleGPSDetected(void) {
     H_DATABASE_bRegisterForDataWithConditions(T_NAV_fcid(pc), M_NAV, TRUE, FALSE, FALSE);
   for (const char* pc : {"YST4", "ELPM", "ENPM"})
     H_DATABASE_bRegisterForDataWithConditions(T_NAV_fcid(pc), M_NAV, TRUE, FALSE, TRUE);
+  T_NAV_ROUTE_vDeclareNavViewHotMenus();
   T_NAV_vUpdateCursorToWaypointMenuRegistration();
   if (!bNavAndChartTabsRegistered) {
     g_NavSeams.U_MENU_bRegisterTab(Nav_Tab, NAV_TAB_PRIORITY, nullptr, M_BASIC);
@@ -151,7 +154,9 @@ void T_NAV_vHandleGPSDetected(void) {
     bYvCartographTabRegistered = TRUE;
     g_NavSeams.U_MENU_bRegisterTab(Yv_Chart_Tab, Yv_CARTOGRAPHY_TAB_PRIORITY, nullptr, M_BASIC);
   }
-  // Alarms, set-up and navigation items.
+  // Chart, set-up, alarms and navigation items.
+  T_NAV_GPS_vRegisterChartAndSetupRows();
+  for (const char* pc : {"SNAO", "SNAA", "CNDA"}) T_NAV_GPS_vClampSliderSetting(T_NAV_fcid(pc), s_AlarmLimits);
   U_MENU_bRegisterMainSliderMenu(Off_Course_Alarm, menu_text::Alarms, MENU_OFF_COURSE_ALARM, FCID("SNAO"), s_AlarmLimits,
                                  Off_Text, nullptr, nullptr, M_BASIC);
   U_MENU_bRegisterMainSliderMenu(Arrival_Alarm, menu_text::Alarms, MENU_ARRIVAL_ALARM, FCID("SNAA"), s_AlarmLimits, Off_Text,
@@ -165,12 +170,15 @@ void T_NAV_vHandleGPSDetected(void) {
   U_MENU_bRegisterMainActionMenu(Waypoint_Settings, Nav_Tab, MENU_WAYPOINT_SETTINGS, T_NAV_GROUP_vWaypointSettings_Setup,
                                  FALSE, M_BASIC);
   s_vCurrentTrackList(T_NAV_bTrackEnabled());
+  T_NAV_GPS_vRegisterNavRows();
   U_MENU_bRegisterMainSelectorMenu(Continuous_Navigation_Mode, Nav_Tab, MENU_CONT_NAV_MODE, FCID("SNCM"), 2, s_aOffOn,
                                    s_au32OffOn, M_ADVANCED);
   U_MENU_bRegisterMainSelectorMenu(Trackpoint_Interval, Nav_Tab, MENU_TRACKPOINT_INTERVAL, FCID("SNTI"), 6,
                                    s_aIntervals, s_au32Intervals, M_ADVANCED);
+  T_NAV_GPS_vClampSliderSetting(FCID("SNTD"), s_TrackDistanceLimits);
   U_MENU_bRegisterMainSliderMenu(Track_Min_Distance, Nav_Tab, MENU_TRACK_MIN_DISTANCE, FCID("SNTD"),
                                  s_TrackDistanceLimits, nullptr, nullptr, nullptr, M_ADVANCED);
+  T_NAV_GPS_vRegisterWaypointRows();
   // The simulation's start position, outside the normal run state.
   U32 u32State = 0;
   if (H_DATABASE_bFetchU32(FCID("CCST"), &u32State, nullptr, nullptr) && u32State != STATE_NORMAL_RUN)
@@ -245,6 +253,7 @@ void T_NAV_vHandleGPSDetected(void) {
   log_me("[%d]%s: GPS detected, navigation menus registered", __LINE__, __func__);
 }
 
+DB_TEXT_TABLE T_NAV_GPS_pNavTab(void) { return Nav_Tab; }
 DB_TEXT_TABLE T_NAV_GPS_pChartTab(void) { return Chart_Tab; }
 DB_TEXT_TABLE T_NAV_GPS_pYvChartTab(void) { return Yv_Chart_Tab; }
 
@@ -256,6 +265,7 @@ void T_NAV_GPS_vArrivalSliders(BOOLEAN bRemove) {
     U_MENU_bUnregisterMainMenuItem(Arrival_Alarm, menu_text::Alarms);
     return;
   }
+  for (const char* pc : {"SNAO", "SNAA"}) T_NAV_GPS_vClampSliderSetting(T_NAV_fcid(pc), s_AlarmLimits);
   U_MENU_bRegisterMainSliderMenu(Off_Course_Alarm, menu_text::Alarms, MENU_OFF_COURSE_ALARM, FCID("SNAO"), s_AlarmLimits,
                                  Off_Text, nullptr, nullptr, M_BASIC);
   U_MENU_bRegisterMainSliderMenu(Arrival_Alarm, menu_text::Alarms, MENU_ARRIVAL_ALARM, FCID("SNAA"), s_AlarmLimits, Off_Text,

@@ -285,6 +285,18 @@ void T_NAV_ROUTE_vRegisterInNavViews(DB_TEXT_TABLE pText, MENU_PRIORITY ePriorit
     U_MENU_bRegisterHotActionMenu(pText, nullptr, ePriority, pfnAction, bConfirm, M_BASIC, row.eView, row.eSplit);
 }
 
+void T_NAV_ROUTE_vDeclareNavViewHotMenus(void) {
+  const BOOLEAN bTracking = T_NAV_bTrackEnabled();
+  for (const VIEW_PANE& row : s_aNavViews) {
+    U_MENU_bRegisterEvivereMenu(row.eView, row.eSplit);
+    if (!bTracking) continue;
+    U_MENU_bRegisterHotActionMenu(Clear_Current_Track, nullptr, MENU_CLEAR_CTRACK, T_NAV_vClearCurrentTrack, TRUE, M_BASIC,
+                                  row.eView, row.eSplit);
+    U_MENU_bRegisterHotActionMenu(Save_Current_Track, nullptr, MENU_SAVE_CTRACK, T_NAV_vSaveCurrentTrack, TRUE, M_BASIC,
+                                  row.eView, row.eSplit);
+  }
+}
+
 void T_NAV_ROUTE_vRemoveTrackItemsWhenNotRecording(void) {
   if (T_NAV_bTrackEnabled()) return;
   for (const VIEW_PANE& row : s_aNavViews) {

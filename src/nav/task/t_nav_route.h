@@ -75,6 +75,9 @@ void T_NAV_ROUTE_vInsertRecalculateOrigin(void);
 void T_NAV_ROUTE_vStartAutoZoomTimer(void);
 // Removes or registers the hot items of the chart views and the navigation views.
 void T_NAV_ROUTE_vRemoveFromChartViews(DB_TEXT_TABLE pText);
+// Declares the hot menu of every navigation view and pane and, while the current track is
+// recorded, adds "Clear Current Track" and "Save Current Track" to each (GPS detection).
+void T_NAV_ROUTE_vDeclareNavViewHotMenus(void);
 void T_NAV_ROUTE_vRemoveTrackItemsWhenNotRecording(void);
 void T_NAV_ROUTE_vRegisterInChartViews(DB_TEXT_TABLE pText, MENU_PRIORITY ePriority, void (*pfnAction)(void),
                                        BOOLEAN bConfirm);
