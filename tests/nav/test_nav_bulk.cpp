@@ -176,6 +176,67 @@ TEST_F(NavBulk, LastRouteStartingAtAWaypoint) {
   }
 }
 
+// Names through a move and the last-route copy, written out byte by byte: an 8-bit route name
+// that fills its 20 bytes and a waypoint name that fills its 12, both without a terminator; a
+// 16-bit (big-endian) route name in a 16-bit language, once terminated and once filling the
+// field. The copy hands over exactly the 20 bytes and writes nothing past them.
+TEST_F(NavBulk, NamesSurviveAMoveAndTheLastRouteCopyWhole) {
+  struct Case {
+    const char* what;
+    U32 language;
+    std::vector<U8> routeName;  // 20 bytes
+    std::vector<U8> wpName;     // 12 bytes
+    std::vector<U8> wpAfter;    // the waypoint's name after the copy
+    std::vector<U8> copied;     // what the copy hands over (empty: the route name itself)
+  };
+  const std::vector<U8> full8 = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J',
+                                 'K', 'L', 'M', 'N', 'O', 'P', 'Q', 'R', 'S', 'T'};
+  const std::vector<U8> wp8 = {'W', 'A', 'Y', 'P', 'O', 'I', 'N', 'T', '1', '2', '3', '4'};
+  const std::vector<U8> kana = {0x30, 0xA2, 0x30, 0xA4, 0x30, 0xA6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const std::vector<U8> kanaFull = {0x30, 0xA2, 0x30, 0xA4, 0x30, 0xA6, 0x30, 0xA8, 0x30, 0xAA,
+                                    0x30, 0xAB, 0x30, 0xAD, 0x30, 0xAF, 0x30, 0xB1, 0x30, 0xB3};
+  const std::vector<U8> wp2 = {'W', 'P', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const std::vector<U8> wp2Wide = {0, 'W', 0, 'P', 0, 0, 0, 0, 0, 0, 0, 0};
+  std::vector<U8> stale(20, 'X'), staleCopied(20, 0);
+  stale[0] = staleCopied[0] = 'A';
+  stale[1] = staleCopied[1] = 'B';
+  stale[2] = 0;
+  const Case cases[] = {
+      {"8-bit names filling their fields", 0, full8, wp8, wp8, {}},
+      {"bytes after the terminator are not handed over", 0, stale, wp8, wp8, staleCopied},
+      {"a 16-bit name", 22, kana, wp2, wp2Wide, {}},
+      {"a 16-bit name filling its field", 24, kanaFull, wp2, wp2Wide, {}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    H_DATABASE_bUpdateEverythingU32(FCID("SLNG"), c.language, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    WAYPOINT w = {};
+    w.u8Status = NAV_KIND_SAVED;
+    w.u32DateTime = 5;
+    w.pt = {100, 200};
+    std::memcpy(w.sName, c.wpName.data(), sizeof w.sName);
+    const U16 wp = T_NAV_u16WaypointAdd(&w, TRUE, FALSE);
+    ASSERT_NE(wp, NAV_NO_INDEX) << c.what;
+    ROUTE gap = s_route(false, {wp}, 1);
+    ASSERT_EQ(T_NAV_u16RouteAdd(&gap), 0) << c.what;
+    ROUTE r = s_route(false, {wp}, 2);
+    std::memcpy(r.sName, c.routeName.data(), sizeof r.sName);
+    ASSERT_EQ(T_NAV_u16RouteAdd(&r), 1) << c.what;
+    ASSERT_TRUE(T_NAV_bDeleteRoute(0, FALSE)) << c.what;
+    ASSERT_EQ(T_NAV_u16MoveRoute(1), 0) << c.what;
+    EXPECT_EQ(std::vector<U8>(T_NAV_pGetRoute(0)->sName, T_NAV_pGetRoute(0)->sName + 20), c.routeName) << c.what;
+    U8 out[24];
+    std::memset(out, 0x7E, sizeof out);
+    ASSERT_TRUE(T_NAV_TWR_bGetNameOfLastRouteStartingAt(wp, reinterpret_cast<char*>(out))) << c.what;
+    EXPECT_EQ(std::vector<U8>(out, out + 20), c.copied.empty() ? c.routeName : c.copied) << c.what;
+    EXPECT_EQ(std::vector<U8>(out + 20, out + 24), std::vector<U8>(4, 0x7E)) << c.what << ": written past the name";
+    const WAYPOINT* after = T_NAV_pGetWaypoint(wp);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(std::vector<U8>(after->sName, after->sName + 12), c.wpAfter) << c.what;
+  }
+  H_DATABASE_bUpdateEverythingU32(FCID("SLNG"), 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+}
+
 // ---------------------------------------------------------------- delete all
 TEST_F(NavBulk, DeleteAllLeavesTheRebuiltRootOnly) {
   const U16 w = s_addWp(false, "W"), v = s_addWp(true, "V");
