@@ -698,6 +698,35 @@ TEST_F(PingTask, ItemsAtStart) {
   while (void* m = L_MBOX_Receive(M_PING)) H_MEMORY_vDumpMail(m);
 }
 
+// The items that readouts and menus show by their text carry it, also when a stored value of a
+// stronger writer (a settings file) keeps its own value.
+TEST_F(PingTask, ItemsShownByTextCarryTheirTexts) {
+  H_DATABASE_bUpdateEverythingFloat(FCID("SSSR"), 42.0f, P_NORMAL, D_DEPTH, nullptr, DB_NEVER_EXPIRES);
+  H_DATABASE_vDeleteEntry(FCID("SASR"));
+  H_DATABASE_bUpdateValueBoolean(FCID("SCFE"), TRUE, P_HIGHEST);
+  vRegisterDatabaseItems(FALSE);
+  struct Case {
+    const char* id;
+    const char* text;
+    float value;  // the value afterwards (SCFE: its 0/1)
+  };
+  const Case cases[] = {{"SSSR", "SI Range", 42.0f},     {"SASR", "Sweep Range", 10.0f}, {"CSPD", "Ping Depth", 0.0f},
+                        {"CSSD", "Ping Depth Side", 0.0f}, {"SCFE", "Chirp Mode", 1.0f}};
+  for (const Case& c : cases) {
+    DB_DATA_TYPE value;
+    value.u64Raw = 0;
+    BOOLEAN bValid = FALSE;
+    DB_ATTRIBUTES attributes{};
+    ASSERT_TRUE(H_DATABASE_bFetch(FCID(*reinterpret_cast<const char(*)[5]>(c.id)), &value, &bValid, &attributes)) << c.id;
+    EXPECT_TRUE(bValid) << c.id;
+    ASSERT_NE(attributes.ppcText, nullptr) << c.id;
+    for (int language = 0; language < 22; language++) EXPECT_STREQ(attributes.ppcText[language], c.text) << c.id;
+    const float got = std::string(c.id) == "SCFE" ? static_cast<float>(value.u32Val) : value.fVal;
+    EXPECT_EQ(got, c.value) << c.id;
+  }
+  while (void* m = L_MBOX_Receive(M_PING)) H_MEMORY_vDumpMail(m);
+}
+
 TEST_F(PingTask, ReactionsClampLimitsAndMaximumDepth) {
   struct {
     U32 row, cone;

@@ -147,8 +147,20 @@ BOOLEAN s_bConeRow(U32 t) { return (t >= 28 && t <= 31) || (t >= 33 && t <= 35);
 
 void s_vWriteU32(const char (&id)[5], U32 v, U32 prio) { H_DATABASE_bUpdateValueU32(FCID(id), v, prio); }
 
+// An item whose value a stronger writer holds (a stored setting) keeps that value but takes
+// the text: readouts and menus show the item by it.
+void s_vKeepText(FOURCHARID id, DATA_TYPE eType, DB_TEXT_TABLE pText) {
+  DB_ATTRIBUTES held{};
+  DB_DATA_TYPE value;
+  value.u64Raw = 0;
+  if (pText == nullptr || !H_DATABASE_bFetch(id, &value, nullptr, &held) || held.ppcText == pText) return;
+  const DB_ATTRIBUTES wanted = {eType, pText, DB_NEVER_EXPIRES};
+  H_DATABASE_vReadOrSetDefault(id, &value, P_DEFAULT_SETTING, &wanted);
+}
+
 void s_vWriteFloatDepth(const char (&id)[5], float v, U32 prio, DB_TEXT_TABLE pText = nullptr) {
   H_DATABASE_bUpdateEverythingFloat(FCID(id), v, prio, D_DEPTH, pText, DB_NEVER_EXPIRES);
+  s_vKeepText(FCID(id), D_DEPTH, pText);
 }
 
 // Subscribed on change, and also on every update when bUpdated (conditions: changed, invalid,
@@ -277,6 +289,7 @@ void vRegisterDatabaseItems(BOOLEAN bForce) {
   H_DATABASE_bUpdateEverythingS32(FCID("YMSO"), 0, P, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
   H_DATABASE_bUpdateEverythingBoolean(FCID("SCFE"), FALSE, P_NORMAL, D_UNKNOWN, ping_settings_text::Chirp_Mode,
                                       DB_NEVER_EXPIRES);
+  s_vKeepText(FCID("SCFE"), D_UNKNOWN, ping_settings_text::Chirp_Mode);
   H_DATABASE_bUpdateValueBoolean(FCID("SCIE"), FALSE, P_NORMAL);
   H_DATABASE_bUpdateValueBoolean(FCID("SCJE"), FALSE, P_NORMAL);
   s_ChirpSettings.bLocalChirpOn = FALSE;
