@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "board/util/u_convert.h"
+#include "chart/sources/u_chart_generic.h"
 #include "core/gen/service_tables.h"
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
@@ -260,6 +261,41 @@ TEST_F(NavGpsMenus, TheNavigationViewsHotMenusHaveTheTrackActionsOnlyWhileRecord
     EXPECT_EQ(posted.hotMenus.size(), 19u);
     EXPECT_EQ(posted.hotMenus.count(std::to_string(CHART_VIEW_PRIORITY) + " 1"), 1u);
   }
+}
+
+// The map offset's action follows the stored offset, and neither is offered off the chart
+// cards' own source.
+TEST_F(NavGpsMenus, MapOffsetActionByTheStoredOffsetAndTheChartSource) {
+  struct Case {
+    const char* what;
+    bool vendor;
+    S32 top, side;
+    const char* offered;  // "" for none
+  };
+  const Case cases[] = {
+      {"no offset", true, 0, 0, "Set Map Offset"},
+      {"an offset up", true, 120, 0, "Clear Map Offset"},
+      {"an offset aside", true, 0, -40, "Clear Map Offset"},
+      {"the base map as source", false, 120, 0, ""},
+  };
+  for (const Case& c : cases) {
+    if (c.vendor) U_CHART_GENERIC_vSetChartSourceVendor();
+    else U_CHART_GENERIC_vChartCardClose();
+    H_DATABASE_bUpdateEverythingS32(FCID("SCOT"), c.top, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    H_DATABASE_bUpdateEverythingS32(FCID("SCON"), c.side, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    T_NAV_vHandleGPSDetected();
+    const Posted posted = s_drain();
+    for (const char* action : {"Set Map Offset", "Clear Map Offset"}) {
+      const bool offered = std::string(action) == c.offered;
+      EXPECT_EQ(posted.main.count(action), offered ? 1u : 0u) << c.what << ": " << action;
+      const bool removed = std::find(posted.removed.begin(), posted.removed.end(), action) != posted.removed.end();
+      EXPECT_EQ(removed, !offered) << c.what << ": " << action;
+      if (offered) {
+        EXPECT_EQ(posted.main.at(action), std::string("Chart|") + action + "|action|-|L2|confirm") << c.what;
+      }
+    }
+  }
+  U_CHART_GENERIC_vSetChartSourceVendor();
 }
 
 // A saved setting outside the slider's limits in the current unit comes back to the nearest

@@ -157,6 +157,7 @@ void T_NAV_CHARTMENU_vBaseLayerChosen(S32 s32Base) {
 }
 
 void T_NAV_CHARTMENU_vReset(void) { s_eCurrentMapSource = CSM_UNKNOWN_SOURCE; }
+U32 T_NAV_CHARTMENU_u32MapSource(void) { return s_eCurrentMapSource; }
 
 void T_NAV_vSetupVendorChartMenu(BOOLEAN bEnable) {
   DB_TEXT_TABLE pTab = T_NAV_GPS_pChartTab();

@@ -24,3 +24,5 @@ void T_NAV_vResetBaseOverlaySelections(void);
 void T_NAV_CHARTMENU_vBaseLayerChosen(S32 s32Base);
 // The source the items are registered for forgotten (none yet), as at the task's start.
 void T_NAV_CHARTMENU_vReset(void);
+// The chart source the chart menus were last built for (5 before the first build).
+U32 T_NAV_CHARTMENU_u32MapSource(void);

@@ -16,7 +16,9 @@
 #include "engine/gr/gr_context.h"
 #include "engine/nv/nv_math.h"
 #include "nav/task/t_nav.h"
+#include "nav/task/t_nav_chartmenu.h"
 #include "nav/task/t_nav_goto.h"
+#include "nav/task/t_nav_gps.h"
 #include "nav/task/t_nav_hotmenu.h"
 #include "nav/task/t_nav_info.h"
 #include "nav/task/t_nav_mark.h"
@@ -303,8 +305,26 @@ void s_vSwapMapOffsetEntry(void) {
 }
 
 void s_vSelectedWaypoint(U32 u32Index) { T_NAV_vCursorToWaypoint(u32Index); }
-
 }  // namespace
+
+void T_NAV_vUpdateMapOffsetMenu(void) {
+  DB_TEXT_TABLE chart = T_NAV_GPS_pChartTab();
+  if (T_NAV_CHARTMENU_u32MapSource() != CSM_NORMAL) {
+    U_MENU_bUnregisterMainMenuItem(Set_Map_Offset, chart);
+    U_MENU_bUnregisterMainMenuItem(Clear_Map_Offset, chart);
+    return;
+  }
+  S32 s32Top = 0, s32Side = 0;
+  const bool bOffset = H_DATABASE_bFetchS32(FCID("SCOT"), &s32Top, nullptr, nullptr) &&
+                       H_DATABASE_bFetchS32(FCID("SCON"), &s32Side, nullptr, nullptr) && (s32Top != 0 || s32Side != 0);
+  if (bOffset) {
+    U_MENU_bRegisterMainActionMenu(Clear_Map_Offset, chart, MENU_MAP_OFFSET, T_NAV_vClearMapOffset, TRUE, M_ADVANCED);
+    U_MENU_bUnregisterMainMenuItem(Set_Map_Offset, chart);
+  } else {
+    U_MENU_bRegisterMainActionMenu(Set_Map_Offset, chart, MENU_MAP_OFFSET, T_NAV_vSetMapOffset, TRUE, M_ADVANCED);
+    U_MENU_bUnregisterMainMenuItem(Clear_Map_Offset, chart);
+  }
+}
 
 S32 T_NAV_CURSOR_nWrapX(S64 x) {
   while (x > NAV_CURSOR_MAX_X) x -= NAV_CURSOR_WORLD_WIDTH;

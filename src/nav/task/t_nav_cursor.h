@@ -28,6 +28,9 @@ void T_NAV_vUnregister_CursorTo_Waypoint_Menu(void);
 BOOLEAN T_NAV_bCursorToWaypointMenuCreated(void);
 void T_NAV_vSetMapOffset(void);
 void T_NAV_vClearMapOffset(void);
+// "Set Map Offset" or "Clear Map Offset" in "Chart" by the offset stored in "SCOT" and "SCON";
+// neither while the chart source is not the chart cards' own (GPS detection).
+void T_NAV_vUpdateMapOffsetMenu(void);
 void T_NAV_vActivateUpdateHideStatus(void);
 
 // The main loop's SEMA_CURSOR_STOP: the saved release goes to T_NAV_vHandleCursor once 600 ms

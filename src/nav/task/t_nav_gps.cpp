@@ -11,6 +11,7 @@
 #include "chart/sources/u_chart_generic_lakes.h"
 #include "gfx/view/u_view.h"
 #include "nav/task/t_nav.h"
+#include "nav/task/t_nav_cursor.h"
 #include "nav/task/t_nav_gps.h"
 #include "nav/task/t_nav_route.h"
 #include "nav/task/t_nav_lakes.h"
@@ -186,6 +187,8 @@ void T_NAV_vHandleGPSDetected(void) {
                                    T_NAV_vSetBoatSimulationStartPosition, TRUE, M_ADVANCED);
   // The Chart tab's items, the chart detail level and the bird's-eye layers of the chart source.
   T_NAV_vUpdateChartMenu();
+  // The map offset's action, by the offset stored (none off the chart cards' own source).
+  T_NAV_vUpdateMapOffsetMenu();
   // Chart layers: the full-screen chart view and both panes of the chart beside chart view.
   g_NavSeams.U_VIEW_bUnRegisterLayer(CHART_ICE_VIEW_PRIORITY);
   g_NavSeams.U_VIEW_bRegisterLayer(T_CHART_vDrawChartView, CHART_VIEW_PRIORITY, USED_BY_NONE, 0, FCID("SVNA"), TRUE,
