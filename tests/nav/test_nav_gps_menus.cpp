@@ -280,7 +280,7 @@ TEST_F(NavGpsMenus, MapOffsetActionByTheStoredOffsetAndTheChartSource) {
   };
   for (const Case& c : cases) {
     if (c.vendor) U_CHART_GENERIC_vSetChartSourceVendor();
-    else U_CHART_GENERIC_vChartCardClose();
+    else U_CHART_GENERIC_vResetForTest();  // the built-in base map
     H_DATABASE_bUpdateEverythingS32(FCID("SCOT"), c.top, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     H_DATABASE_bUpdateEverythingS32(FCID("SCON"), c.side, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     T_NAV_vHandleGPSDetected();

@@ -94,6 +94,18 @@ std::string s_active(const std::string& path) {
   return lines.empty() ? "(no lines)" : lines.back();
 }
 
+// Presses the cursor key in a direction until the dump's last line is the one wanted (a press
+// that the menu does not take yet changes nothing); FALSE when 5 s pass first.
+bool s_bPressUntil(const std::string& path, CURSOR_POSITION direction, const std::string& wanted) {
+  return static_cast<bool>(TEST_WaitFor(
+      [&] {
+        if (s_active(path) == wanted) return true;
+        s_vKey(KEY_BIT_CURSOR, direction);
+        return s_active(path) == wanted;
+      },
+      5000));
+}
+
 const MENU_LIMITS kRangeLimits[] = {{U_NONE, 0, 10, 1}};
 const U32 kOffOn[] = {0, 1};
 
@@ -143,7 +155,12 @@ TEST(MenuDump, WritesEveryEntryThenTheOpenMenu) {
     s_vKey(KEY_BIT_MENU);
     EXPECT_EQ(s_active(path), "active\thot\t20/1\tZoom\t-");
     s_vKey(KEY_BIT_MENU);
-    EXPECT_EQ(s_active(path), "active\tmain\tChart\t-\t-");
+    const std::string strip = s_active(path);
+    EXPECT_EQ(strip.rfind("active\tmain\t", 0), 0u) << strip;
+    EXPECT_EQ(strip.substr(strip.size() - 4), "\t-\t-") << "the tab strip has the focus: " << strip;
+    // Sideways keys are taken only a while after the menu opened: press until the dump shows
+    // the tab, within a deadline.
+    EXPECT_TRUE(s_bPressUntil(path, CURSOR_EAST, "active\tmain\tChart\t-\t-"));
     // Walking down the list by the dump: each press moves the highlight one row.
     std::vector<std::string> seen;
     for (int press = 0; press < 6 && (seen.empty() || seen.back() != "active\tmain\tChart\tMode\tOn"); press++) {
@@ -154,8 +171,8 @@ TEST(MenuDump, WritesEveryEntryThenTheOpenMenu) {
                                               "active\tmain\tChart\tMode\tOn"}));
     // Up to the sub-menu and into it.
     s_vKey(KEY_BIT_CURSOR, CURSOR_NORTH);
-    s_vKey(KEY_BIT_CURSOR, CURSOR_EAST);
-    EXPECT_EQ(s_active(path), "active\tsub\tOptions\tReset\t-");
+    EXPECT_EQ(s_active(path), "active\tmain\tChart\tOptions\t-");
+    EXPECT_TRUE(s_bPressUntil(path, CURSOR_EAST, "active\tsub\tOptions\tReset\t-"));
     // The registry is untouched by the dumps.
     const std::vector<std::string> again = s_dump(path);
     EXPECT_EQ(std::vector<std::string>(again.begin(), again.end() - 1),
