@@ -20,7 +20,10 @@
 #include "core/service/l_mbox.h"
 #include "core/store/h_database.h"
 #include "nav/task/t_nav.h"
+#include "nav/task/t_nav_chartmenu.h"
 #include "nav/task/t_nav_gps.h"
+#include "chart/task/t_chart.h"
+#include "ui/menu/t_menu_open.h"
 #include "sonar/history/t_n_history.h"
 #include "support/nav_task_doubles.h"
 #include "ui/menu/u_menu.h"
@@ -296,6 +299,90 @@ TEST_F(NavGpsMenus, MapOffsetActionByTheStoredOffsetAndTheChartSource) {
     }
   }
   U_CHART_GENERIC_vSetChartSourceVendor();
+}
+
+// The lake-chart cards' layer rows of "Yv Chart", and what going off the cards closes.
+U32 s_u32Records = 0;
+
+TEST_F(NavGpsMenus, LakeChartLayerRowsFollowTheCardsAndTheirRecords) {
+  T_NAV_CHARTMENU_vSetLayerRecordCount([] { return s_u32Records; });
+  struct Case {
+    const char* what;
+    U32 source, records;
+    S32 slot0, slot1, base;
+    bool layers;  // "Base Layer", "Overlay Options" and the hot "Overlay Options"
+  };
+  const Case cases[] = {
+      {"two layer records", 1, 2, 1, -1, 0, true},
+      {"one record, a blank card in one slot", 1, 1, 2, -1, 0, false},
+      {"one record, cards in both slots", 1, 1, 2, 2, -1, true},
+      {"off the lake-chart cards", 0, 2, 1, 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    s_u32Records = c.records;
+    s_eSlotType[0] = c.slot0;
+    s_eSlotType[1] = c.slot1;
+    H_DATABASE_bUpdateEverythingU32(FCID("IPCS"), c.source, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    H_DATABASE_bUpdateEverythingS32(FCID("SCB1"), c.base, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    H_DATABASE_bUpdateEverythingS32(FCID("CLMO"), 7, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    T_NAV_vHandleGPSDetected();
+    const Posted posted = s_drain();
+    EXPECT_EQ(posted.main.count("Base Layer"), c.layers ? 1u : 0u) << c.what;
+    EXPECT_EQ(posted.main.count("Overlay Options"), c.layers ? 1u : 0u) << c.what;
+    EXPECT_EQ(posted.main.count("Base/Overlay Reset"), c.layers && c.base >= 0 ? 1u : 0u) << c.what;
+    EXPECT_EQ(posted.main.count("Contour Lines"), c.source == 1 ? 1u : 0u) << c.what;
+    const std::string hot = "+Overlay Options " + std::to_string(CHART_PLUS_CHART_VIEW_PRIORITY) + " 3";
+    const bool hotAdded = std::find(posted.hot.begin(), posted.hot.end(), hot) != posted.hot.end();
+    EXPECT_EQ(hotAdded, c.layers) << c.what;
+    const bool hotRemoved = std::find(posted.hot.begin(), posted.hot.end(),
+                                      "-Overlay Options " + std::to_string(CHART_PLUS_CHART_VIEW_PRIORITY) + " 3") !=
+                            posted.hot.end();
+    EXPECT_EQ(hotRemoved, !c.layers) << c.what;
+    if (c.layers) {
+      EXPECT_EQ(posted.main.at("Base Layer"), "Yv Chart|Base Layer|action|-|L1|-") << c.what;
+      // An overlay beyond the records is no overlay.
+      S32 overlay = 0;
+      ASSERT_TRUE(H_DATABASE_bFetchS32(FCID("CLMO"), &overlay, nullptr, nullptr));
+      EXPECT_EQ(overlay, -1) << c.what;
+    }
+  }
+  T_NAV_CHARTMENU_vSetLayerRecordCount(nullptr);
+  s_eSlotType[0] = s_eSlotType[1] = -1;
+}
+
+// Going off the lake-chart cards closes the menus only while the main menu shows "Yv Chart".
+TEST_F(NavGpsMenus, LeavingTheLakeChartCardsClosesTheMenusOnlyOnTheirTab) {
+  H_DATABASE_bUpdateEverythingU32(FCID("IPCS"), 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  struct Case {
+    const char* what;
+    U32 menu;
+    int tab;
+    bool closed;
+  };
+  const Case cases[] = {{"main menu on Yv Chart", MAIN_MENU, Yv_CARTOGRAPHY_TAB_PRIORITY, true},
+                        {"main menu on another tab", MAIN_MENU, CHART_TAB_PRIORITY, false},
+                        {"the quick set-up menu", QUICK_SETUP_MENU, Yv_CARTOGRAPHY_TAB_PRIORITY, false},
+                        {"a hot menu", EVIVERE_MENU, Yv_CARTOGRAPHY_TAB_PRIORITY, true}};
+  T_NAV_vHandleGPSDetected();  // the tabs' texts are the task's
+  s_drain();
+  for (const Case& c : cases) {
+    {
+      MenuResourceLock lock;
+      s_mainMenuTabs[Yv_CARTOGRAPHY_TAB_PRIORITY].pTabTitle = T_NAV_GPS_pYvChartTab();
+      s_mainMenuTabs[CHART_TAB_PRIORITY].pTabTitle = T_NAV_GPS_pChartTab();
+      s_activeMenu = static_cast<ACTIVE_MENU>(c.menu);
+      s_activeTab = c.tab;
+    }
+    H_DATABASE_bUpdateEverythingU32(FCID("CMNU"), c.menu, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    g_navTask.calls.clear();
+    T_NAV_vHandleGPSDetected();
+    s_drain();
+    EXPECT_EQ(g_navTask.count("removemenus"), c.closed ? 1u : 0u) << c.what;
+  }
+  MenuResourceLock lock;
+  s_activeMenu = NO_MENU;
+  s_mainMenuTabs[Yv_CARTOGRAPHY_TAB_PRIORITY].pTabTitle = nullptr;
+  s_mainMenuTabs[CHART_TAB_PRIORITY].pTabTitle = nullptr;
 }
 
 // A saved setting outside the slider's limits in the current unit comes back to the nearest

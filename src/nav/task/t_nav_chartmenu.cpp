@@ -15,6 +15,8 @@
 #include "nav/task/t_nav_route.h"
 #include "nav/task/t_nav_services.h"
 #include "base/menu_priority.h"
+#include "ui/menu/t_menu.h"
+#include "ui/menu/t_menu_open.h"
 #include "ui/menu/u_menu.h"
 #include "gfx/text/u_wstring.h"
 
@@ -84,6 +86,7 @@ NAV_TEXT(Custom_Text, "Custom");
 NAV_TEXT(Playback_Caption, "Playback");
 NAV_TEXT(Simulation_Caption, "Simulation");
 NAV_TEXT(Overlay_Options, "Overlay Options");
+NAV_TEXT(Base_Layer, "Base Layer");
 NAV_TEXT(Contour_Lines, "Contour Lines");
 NAV_TEXT(Map_Overlay, "Map Overlay");
 NAV_TEXT(Overlay_Transparency, "Overlay Transparency");
@@ -301,4 +304,69 @@ void T_NAV_vRegisterSFFloatingMenus(void) {
   U_MENU_bRegisterFloatingMenuSliderItem(Overlay_Options, Shallow_Water_Highlight, nullptr, MENU_SAFETY_DEPTH,
                                          FCID("SCRZ"), s_ShallowLimits, nullptr, nullptr, nullptr, M_BASIC);
   U_MENU_ActivateFloatingMenu(Overlay_Options);
+}
+
+// ---- The lake-chart cards' layers in "Yv Chart"
+
+namespace {
+constexpr LAYER_ID CHART_PLUS_CHART_ICE = static_cast<LAYER_ID>(78);
+U32 (*s_pfnLayerRecords)(void) = U_CHART_GENERIC_u32NumOfRecords;
+const DB_TEXT_TABLE s_aOverlayOptions[] = {Overlay_Options};
+
+void s_vRemoveOverlayHotItems(void) {
+  U_MENU_bUnregisterHotMenuItem(Overlay_Options, CHART_PLUS_CHART_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW);
+  U_MENU_bUnregisterHotMenuItem(Overlay_Options, CHART_PLUS_CHART_ICE, SPLIT_RIGHT_WINDOW);
+}
+}  // namespace
+
+void T_NAV_vUpdateLakeChartLayerMenus(void) {
+  DB_TEXT_TABLE yv = T_NAV_GPS_pYvChartTab();
+  U32 u32Source = 0;
+  if (!H_DATABASE_bFetchU32(FCID("IPCS"), &u32Source, nullptr, nullptr)) u32Source = 0;
+  if (u32Source != 1) {
+    // Off the lake-chart cards: the open menus close, except the quick set-up menu, and the main
+    // menu only while it shows "Yv Chart".
+    U32 u32Menu = 0;
+    H_DATABASE_bFetchU32(FCID("CMNU"), &u32Menu, nullptr, nullptr);
+    if (u32Menu != QUICK_SETUP_MENU && (u32Menu != MAIN_MENU || T_MENU_aGetActiveMenuTitle() == yv))
+      g_NavSeams.T_MENU_vRemoveMenus();
+    // "Lake List" follows the lake list's entries right after (T_NAV_vRegisterLakeList).
+    U_MENU_bUnregisterMainMenuItem(Base_Layer, yv);
+    U_MENU_bUnregisterMainMenuItem(Overlay_Options, yv);
+    s_vRemoveOverlayHotItems();
+    return;
+  }
+  const U32 u32Records = s_pfnLayerRecords();
+  if (u32Records > 1 || (s_eSlotType[0] > 0 && s_eSlotType[1] > 0)) {
+    U_MENU_bRegisterMainActionMenu(Base_Layer, yv, MENU_SOUNDMESH_BASE_LAYER_MENU, T_CHART_SELECT_vSetupMenuBase, FALSE,
+                                   M_BASIC);
+    U_MENU_bRegisterMainSubMenu(Overlay_Options, yv, MENU_SOUNDMESH_OVERLAY_LAYER_MENU, s_aOverlayOptions,
+                                s_aOverlayOptions, nullptr, 1, M_BASIC);
+    S32 s32Base = -1;
+    if (!H_DATABASE_bFetchS32(FCID("SCB1"), &s32Base, nullptr, nullptr)) s32Base = -1;
+    if (s32Base >= 0)
+      U_MENU_bRegisterMainActionMenu(Base_Overlay_Reset, yv, MENU_BASE_OVERLAY_RESET_MENU,
+                                     T_NAV_vResetBaseOverlaySelections, FALSE, M_BASIC);
+    U_MENU_bRegisterSubMenuActionMenu(Map_Overlay, Overlay_Options, nullptr, MENU_OVERLAY_LAYER_MENU,
+                                      T_CHART_SELECT_vSetupMenuOverlayMain, FALSE, M_BASIC);
+    // An overlay the layer list no longer has (or a value below -1) means no overlay.
+    S32 s32Overlay = -1;
+    if (H_DATABASE_bFetchS32(FCID("CLMO"), &s32Overlay, nullptr, nullptr) &&
+        (s32Overlay < -1 || static_cast<S64>(s32Overlay) >= static_cast<S64>(u32Records)))
+      H_DATABASE_bUpdateValueS32(FCID("CLMO"), -1, P_NORMAL);
+    U_MENU_bRegisterSubMenuSliderMenu(Overlay_Transparency, Overlay_Options, nullptr, MENU_SOUNDMESH_MAIN_TRANSPARENCY,
+                                      FCID("CALT"), s_PercentLimits, nullptr, nullptr, nullptr, M_BASIC);
+    T_CHART_bSetTransparencyRegister(TRUE, FALSE);
+    U_MENU_bRegisterHotActionMenu(Overlay_Options, nullptr, MENU_SOUNDMESH_OVERLAY_LAYER_MENU,
+                                  T_NAV_vRegisterSFFloatingMenus, FALSE, M_BASIC, CHART_PLUS_CHART_VIEW_PRIORITY,
+                                  SPLIT_RIGHT_WINDOW);
+  } else {
+    s_vRemoveOverlayHotItems();
+  }
+  U_MENU_bRegisterMainSelectorMenu(Contour_Lines, yv, MENU_CONTOUR_LINES, FCID("SCCL"), 2, s_aHiddenVisible,
+                                   s_au32ZeroOne, M_BASIC);
+}
+
+void T_NAV_CHARTMENU_vSetLayerRecordCount(U32 (*pfnRecords)(void)) {
+  s_pfnLayerRecords = pfnRecords != nullptr ? pfnRecords : U_CHART_GENERIC_u32NumOfRecords;
 }

@@ -26,3 +26,13 @@ void T_NAV_CHARTMENU_vBaseLayerChosen(S32 s32Base);
 void T_NAV_CHARTMENU_vReset(void);
 // The chart source the chart menus were last built for (5 before the first build).
 U32 T_NAV_CHARTMENU_u32MapSource(void);
+// The lake-chart cards' layer rows of "Yv Chart" by "IPCS" (GPS detection, and again on every
+// "IPCS" change): with the cards, "Base Layer", "Overlay Options" (with "Map Overlay" and
+// "Overlay Transparency"), "Base/Overlay Reset" while "SCB1" is not negative and the right
+// pane's hot "Overlay Options" when there is more than one layer record or both slots hold a
+// card, and "Contour Lines"; without, they go (with "Lake List") and the open menus close unless
+// the quick set-up menu is open or the main menu shows another tab.
+void T_NAV_vUpdateLakeChartLayerMenus(void);
+// Test seam: the count of available chart layer records it reads (null: the chart-source
+// layer's own).
+void T_NAV_CHARTMENU_vSetLayerRecordCount(U32 (*pfnRecords)(void));

@@ -11,6 +11,7 @@
 #include "chart/sources/u_chart_generic_lakes.h"
 #include "gfx/view/u_view.h"
 #include "nav/task/t_nav.h"
+#include "nav/task/t_nav_chartmenu.h"
 #include "nav/task/t_nav_cursor.h"
 #include "nav/task/t_nav_gps.h"
 #include "nav/task/t_nav_route.h"
@@ -200,6 +201,9 @@ void T_NAV_vHandleGPSDetected(void) {
                                Playback_Caption, Simulation_Caption, Simulation_Caption, ePane, FCID("SZCC"));
   }
   // The lake-chart cards' lakes: the list reloaded, "Lake List" offered while it has lakes.
+  // The lake-chart cards' layers, then the lake list reloaded and "Lake List" offered while it
+  // has lakes.
+  T_NAV_vUpdateLakeChartLayerMenus();
   U_CHART_GENERIC_bLoadSFLakeList();
   T_NAV_vRegisterLakeList();
   // Readout items.
