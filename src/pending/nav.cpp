@@ -401,3 +401,13 @@ void T_NAV_vCursorToAisPoint(ais_DeviceInfo*) { PENDING_NOT_IN_THIS_BUILD("T_NAV
 void T_NAV_vDrawScrollTab(BITMAP*, S32, S32, U32, BOOLEAN, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawScrollTab");
 }
+
+// The big-digit readouts of the bird's-eye view are not in this build: nothing is drawn.
+#include "gfx/view/u_view.h"
+#include "nav/task/t_nav_services.h"
+
+void T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow) {
+  (void)pBitmap;
+  (void)pWindow;
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews");
+}

@@ -22,6 +22,8 @@
 #include "nav/task/t_nav.h"
 #include "nav/task/t_nav_chartmenu.h"
 #include "nav/task/t_nav_gps.h"
+#include "nav/task/t_nav_services.h"
+#include "ui/info/t_info_layers.h"
 #include "chart/task/t_chart.h"
 #include "ui/menu/t_menu_open.h"
 #include "sonar/history/t_n_history.h"
@@ -383,6 +385,44 @@ TEST_F(NavGpsMenus, LeavingTheLakeChartCardsClosesTheMenusOnlyOnTheirTab) {
   s_activeMenu = NO_MENU;
   s_mainMenuTabs[Yv_CARTOGRAPHY_TAB_PRIORITY].pTabTitle = nullptr;
   s_mainMenuTabs[CHART_TAB_PRIORITY].pTabTitle = nullptr;
+}
+
+// The information layers of the chart views, in order with the removals between, each with
+// its draw function, view and user word (alpha 0x33 as 3355443), no display item.
+TEST_F(NavGpsMenus, InformationLayersOfTheChartViewsInOrder) {
+  g_navTask.layers.clear();
+  T_NAV_vHandleGPSDetected();
+  s_drain();
+  DRAW_FUNCTION* const track = T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView;
+  DRAW_FUNCTION* const big = T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews;
+  struct Row {
+    bool registered;
+    int layer, view;
+    U32 user;
+    DRAW_FUNCTION* pfn;
+  };
+  const std::vector<Row> expected = {
+      {true, 225, 58, 3355443, track}, {true, 226, 59, 3355443, track}, {false, 227, 0, 0, nullptr},
+      {false, 228, 0, 0, nullptr},     {false, 229, 0, 0, nullptr},     {true, 227, 40, 0, track},
+      {true, 228, 52, 3355443, track}, {true, 230, 53, 3355443, track}, {true, 231, 44, 0, big},
+      {true, 232, 47, 0, track},       {true, 233, 61, 3355443, track}, {false, 234, 0, 0, nullptr},
+      {true, 234, 46, 0, track},       {true, 235, 55, 0, track},
+  };
+  std::vector<NavTaskLog::Layer> seen;
+  for (const NavTaskLog::Layer& l : g_navTask.layers)
+    if (l.layer >= 225 && l.layer <= 235) seen.push_back(l);
+  ASSERT_EQ(seen.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); i++) {
+    const Row& e = expected[i];
+    EXPECT_EQ(seen[i].registered, e.registered) << i;
+    EXPECT_EQ(static_cast<int>(seen[i].layer), e.layer) << i;
+    if (!e.registered) continue;
+    EXPECT_EQ(static_cast<int>(seen[i].where), e.view) << i;
+    EXPECT_EQ(seen[i].user, e.user) << i;
+    EXPECT_EQ(seen[i].user & 0xFF, e.user == 0 ? 0u : 0x33u) << i;
+    EXPECT_EQ(seen[i].control, 0u) << i;
+    EXPECT_EQ(seen[i].pfnDraw, e.pfn) << i;
+  }
 }
 
 // A saved setting outside the slider's limits in the current unit comes back to the nearest

@@ -42,13 +42,15 @@ BOOLEAN unkeys(MBOX m, U32 bits) {
   add("unkeys " + std::to_string(m) + " " + std::to_string(bits));
   return TRUE;
 }
-BOOLEAN layer(DRAW_FUNCTION*, LAYER_ID l, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE, DB_TEXT_TABLE,
-              DB_TEXT_TABLE) {
+BOOLEAN layer(DRAW_FUNCTION* pfn, LAYER_ID l, LAYER_ID where, U32 user, FOURCHARID control, BOOLEAN, DB_TEXT_TABLE,
+              DB_TEXT_TABLE, DB_TEXT_TABLE) {
   add("layer " + std::to_string(l));
+  g_navTask.layers.push_back({true, l, where, user, control, pfn});
   return TRUE;
 }
 BOOLEAN unlayer(LAYER_ID l) {
   add("unlayer " + std::to_string(l));
+  g_navTask.layers.push_back({false, l, USED_BY_NONE, 0, 0, nullptr});
   return TRUE;
 }
 BOOLEAN tab(DB_TEXT_TABLE, TAB_PRIORITY p, const ICON*, MENU_USER_LEVEL) {

@@ -32,6 +32,15 @@ struct NavTaskLog {
   // Menu registrations recorded with their parent, user level and, for selectors, the number of
   // choices: "menu+ Chart/Chart Detail Level L2 N5", "float+ Soundmesh/Record L1 N2".
   bool menuDetail = false;
+  // Layer registrations and removals in order, with what each registration carried.
+  struct Layer {
+    bool registered;
+    LAYER_ID layer, where;
+    U32 user;
+    FOURCHARID control;
+    DRAW_FUNCTION* pfnDraw;
+  };
+  std::vector<Layer> layers;
   size_t count(const std::string& prefix) const;
 };
 extern NavTaskLog g_navTask;

@@ -249,6 +249,40 @@ void T_NAV_vHandleGPSDetected(void) {
     T_NAV_vEnableSonarSIDisplays(u32T3 != 0 ? TRUE : FALSE, u32T3);
     T_NAV_vEnableSonar360Displays(u32T4 != 0 ? TRUE : FALSE);
   }
+  // The information layers of the chart views: the user word's low byte is the alpha of the
+  // readout boxes (0x33 over the chart beside a sonar pane, 0 where the chart fills the pane).
+  constexpr U32 READOUT_ALPHA_33 = 3355443;
+  struct InfoLayer {
+    LAYER_ID layer;
+    DRAW_FUNCTION* pfnDraw;
+    LAYER_ID view;
+    U32 u32User;
+  };
+  DRAW_FUNCTION* const pfnTrack = T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView;
+  const InfoLayer aFirst[] = {
+      {INFO_CHART_2D_DAVIDEVUZAV_LAYER, pfnTrack, CHART_PLUS_2D_PLUS_DAVIDEVUZAV_VIEW_PRIORITY, READOUT_ALPHA_33},
+      {INFO_CHART_2D_SIDESCAN_LAYER, pfnTrack, CHART_PLUS_2D_PLUS_SIDESCAN_VIEW_PRIORITY, READOUT_ALPHA_33}};
+  const InfoLayer aSecond[] = {
+      {INFO_CHART_LAYER, pfnTrack, CHART_VIEW_PRIORITY, 0},
+      {INFO_CHART_2D_LAYER, pfnTrack, CHART_PLUS_2D_VIEW_PRIORITY, READOUT_ALPHA_33},
+      {INFO_DAVIDEVUZAV_VIEW_CHART_LAYER, pfnTrack, CHART_PLUS_DAVIDEVUZAV_VIEW_PRIORITY, READOUT_ALPHA_33},
+      {INFO_BIRDS_EYE_LAYER, T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews, BIRDS_EYE_VIEW_PRIORITY, 0},
+      {INFO_CHART_BIRDS_EYE_LAYER, pfnTrack, CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, 0},
+      {INFO_CHART_ON_LEFT_PLUS_SI_DI_ON_RIGHT_LAYER, pfnTrack, CHART_ON_LEFT_PLUS_SI_DI_ON_RIGHT_VIEW_PRIORITY,
+       READOUT_ALPHA_33}};
+  const InfoLayer aThird[] = {{INFO_CHART_CHART_LAYER, pfnTrack, CHART_PLUS_CHART_VIEW_PRIORITY, 0},
+                              {INFO_CHART_SIDESCAN_LAYER, pfnTrack, CHART_PLUS_SIDESCAN_VIEW_PRIORITY, 0}};
+  auto registerLayers = [](const InfoLayer* p, size_t n) {
+    for (size_t i = 0; i < n; i++)
+      g_NavSeams.U_VIEW_bRegisterLayer(p[i].pfnDraw, p[i].layer, p[i].view, p[i].u32User, 0, TRUE, nullptr, nullptr,
+                                       nullptr);
+  };
+  registerLayers(aFirst, 2);
+  for (const LAYER_ID eLayer : {INFO_CHART_LAYER, INFO_CHART_2D_LAYER, INFO_CHART_FLASHER_LAYER})
+    g_NavSeams.U_VIEW_bUnRegisterLayer(eLayer);
+  registerLayers(aSecond, 6);
+  g_NavSeams.U_VIEW_bUnRegisterLayer(INFO_CHART_CHART_LAYER);
+  registerLayers(aThird, 2);
   // Keys and the navigation timer.
   if (!s_bNavKeysRegistered) {
     g_NavSeams.U_KEYBOARD_bRegisterKeys(M_NAV, 0x100, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_EXCLUSIVE);

@@ -153,3 +153,6 @@ void vGetSfsStatus(char* pcLakeName, U32 u32NameBytes, BOOLEAN* pbLoading, BOOLE
 BOOLEAN T_NAV_EDIT_bSelectLakeListSetup(void (*pfnChosen)(U32 u32Index), DB_TEXT_TABLE pTitle);
 BOOLEAN T_NAV_EDIT_bSelectQBLakeListSetup(void (*pfnChosen)(S32 s32Index), DB_TEXT_TABLE pTitle);
 BOOLEAN T_NAV_vCopyLakeListPoint(U32 u32Index, POINT* pPoint, S32* ps32Zoom);
+
+// The bird's-eye view's big-digit readouts (the navigation info boxes).
+DRAW_FUNCTION T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews;
