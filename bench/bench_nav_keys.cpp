@@ -1,4 +1,6 @@
-// The navigation keys beside the keyboard task's 25 ms poll: one cursor key message (a press
+// GPS detection beside the navigation task's 1000 ms tick: one T_NAV_vHandleGPSDetected with
+// the menu mailbox as a recording double (the registrations it posts are counted, then
+// dropped outside the timing). The navigation keys beside the keyboard task's 25 ms poll: one cursor key message (a press
 // that moves and a release that searches 2,900 waypoints for the snap), one mark at the boat
 // (the add with its flash file and group link), and the cursor waypoint's hot menus for a
 // waypoint that five saved routes use.
@@ -137,5 +139,27 @@ void BM_UpdateCursorWaypointInFiveRoutes(benchmark::State& state) {
   state.counters["poll_budget_ms"] = 25;
 }
 BENCHMARK(BM_UpdateCursorWaypointInFiveRoutes)->Unit(benchmark::kMicrosecond);
+
+// One GPS detection (a repeat: the tabs, keys and timer are already there, every row is sent
+// again), the menu registrations it posts counted.
+void BM_GpsDetectionRegistrations(benchmark::State& state) {
+  s_init();
+  double posted = 0;
+  for (auto _ : state) {
+    T_NAV_vHandleGPSDetected();
+    state.PauseTiming();
+    int n = 0;
+    while (void* p = L_MBOX_Receive(M_MENU)) {
+      H_MEMORY_vDumpMail(p);
+      ++n;
+    }
+    posted = n;
+    s_drain();
+    state.ResumeTiming();
+  }
+  state.counters["menu_messages"] = posted;
+  state.counters["tick_budget_ms"] = 1000;
+}
+BENCHMARK(BM_GpsDetectionRegistrations)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
