@@ -62,9 +62,8 @@ BOOLEAN T_NAV_bIsMyBirdsEyeCursorView(S32, S32) {
   return FALSE;
 }
 
-// The navigation overlays of the popup chart and the perspective view: nothing drawn.
+// The navigation overlay of the perspective view: nothing drawn.
 #include "chart/task/t_chart_views_seams.h"
-void T_NAV_vDrawChartTwrSelected(NAV_VIEW_INFO*, U16*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawChartTwrSelected"); }
 void T_NAV_vDrawHighwayOverlay(NAV_VIEW_INFO*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawHighwayOverlay"); }
 void T_NAV_vDrawHighwayCompass(NAV_VIEW_INFO*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawHighwayCompass"); }
 
@@ -203,14 +202,12 @@ BOOLEAN T_NAV_bIsMyChartCursorView(S32 s32View, S32 s32Pane) {
   return s_bChartPane(s_eView(s32View), s_eSplit(s32Pane)) ? TRUE : FALSE;
 }
 
-// The chart overlay: nothing drawn until the navigation overlays land.
 // The live-chart overlay's right-pane options floating menu: not offered until the overlay lands.
 void T_NAV_vRegisterSMXOptionsFloatingMenus(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRegisterSMXOptionsFloatingMenus"); }
 // Its contour-interval selector: not offered until the overlay lands.
 void T_NAV_vSMXContourIntervalsMenu(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vSMXContourIntervalsMenu"); }
 // The data manager's reaction to a new last waypoint: none until the data manager lands.
 void T_NAV_GROUP_vHandleNewData(MESSAGE_NEW_DATA*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vHandleNewData"); }
-void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO*, BOOLEAN, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawChartOverlay"); }
 // What the navigation task calls of its later parts (keys
 // and cursor, setting reactions, motor commands, contour following, chart
 // information), of the data manager and of the overlays: nothing happens, nothing is drawn.
@@ -351,11 +348,7 @@ void T_NAV_vRenderWaypointTarget(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_
 void T_NAV_vRenderWaypointGrid(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderWaypointGrid"); }
 void T_NAV_vRenderAlarmLimits(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderAlarmLimits"); }
 void T_NAV_vRenderRoute(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderRoute"); }
-void T_NAV_vRenderTrack(NAV_VIEW_INFO*, TRACK*, U32, U32, BOOLEAN, BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderTrack");
-}
 void T_NAV_vRenderWaypoint(NAV_VIEW_INFO*, U32, S32, BOOLEAN, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderWaypoint"); }
-void T_NAV_vRenderRovelo(NAV_VIEW_INFO*, ROVELO*, BOOLEAN, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderRovelo"); }
 void T_NAV_vRenderMoveCopyRoveloOffsetArrow(NAV_VIEW_INFO*, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderMoveCopyRoveloOffsetArrow");
 }
@@ -365,10 +358,6 @@ void T_NAV_VECTRO_vRenderRecordingRovelo(NAV_VIEW_INFO*, BOOLEAN) {
 }
 void T_NAV_vRenderRouteToRovelo(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderRouteToRovelo"); }
 void T_NAV_vRenderAIS(NAV_VIEW_INFO*, ais_DeviceInfo*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderAIS"); }
-BOOLEAN T_NAV_vRenderRoveloIcon(NAV_VIEW_INFO*, POINT, BOOLEAN, POINT*) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderRoveloIcon");
-  return FALSE;
-}
 void T_NAV_vRenderWaypointIcon(NAV_VIEW_INFO*, U32, BOOLEAN, S32, S32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderWaypointIcon"); }
 U32 T_NAV_EDIT_u32GetWidthWaypointName(const char*) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_u32GetWidthWaypointName");
@@ -377,9 +366,6 @@ U32 T_NAV_EDIT_u32GetWidthWaypointName(const char*) {
 void T_NAV_EDIT_vRenderWyptRteTrkName(NAV_VIEW_INFO*, const char*, S32, S32, U32) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_vRenderWyptRteTrkName");
 }
-void T_NAV_vRenderPolyLineMM(NAV_VIEW_INFO*, POINT*, int, COLOR, U32, BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderPolyLineMM");
-}
 
 // The live-chart overlay of a chart image copy: nothing drawn.
 #include "chart/render/t_chart_placement.h"
@@ -387,12 +373,6 @@ void T_NAV_vRenderSMX(NAV_VIEW_INFO*, BITMAP*, S32, S32, S32, S32, S32, S32, BOO
   PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderSMX");
 }
 
-// The scale-bar table of the navigation overlays: none, so no scale bar is drawn.
-#include "chart/render/t_chart_decorations.h"
-SCALE_BAR_LENGTHS* T_NAV_pGetScaleBarLengths(S32) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_pGetScaleBarLengths");
-  return nullptr;
-}
 
 // What the chart-info task needs of the navigation task's later work: the cursor moved onto an
 // AIS target. Nothing happens.

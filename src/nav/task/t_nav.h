@@ -31,6 +31,8 @@ void T_NAV_vResetState(void);
 
 // Current track.
 TRACK* T_NAV_pGetCurrentTrackPtr(void);
+// Whether contour following is under way (the current track then ends at its last point).
+BOOLEAN T_NAV_bIsFTCNavOn(void);
 void T_NAV_vStartTrack(void);
 void T_NAV_vStopTrack(void);
 void T_NAV_vClearCurrentTrack(void);

@@ -394,6 +394,7 @@ void s_vRouteProgress(POINT boat, BOOLEAN bDrift, BOOLEAN bMotorActive, BOOLEAN 
 }  // namespace
 
 TRACK* T_NAV_pGetCurrentTrackPtr(void) { return &s_CurrentTrack; }
+BOOLEAN T_NAV_bIsFTCNavOn(void) { return s_bFTCNavOn; }
 ROUTE* T_NAV_pCurrentRoute(void) { return &s_CurrentRoute; }
 BOOLEAN T_NAV_bTrackEnabled(void) { return s_bTrackEnable; }
 S32 T_NAV_TICK_nTrackTickCounter(void) { return s_nTrackTickCounter; }

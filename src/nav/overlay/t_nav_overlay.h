@@ -1,0 +1,48 @@
+// The navigation overlay of the chart panes: the frame that draws every navigation item over a
+// 2D chart pane in a fixed order, the popup chart's preview of selected items, the saved tracks
+// of a view and the scale-bar tables of the chart task. The boat and the north-up indicator are
+// in t_nav_overlay_boat, the line work (poly-line, tracks, recorded tracks) in
+// t_nav_overlay_tracks. Everything here runs in the view task.
+#pragma once
+
+#include "base/types.h"
+#include "chart/render/t_chart_decorations.h"
+#include "chart/task/t_chart_types.h"
+
+// The chart pane's overlay: bRenderCursorWaypoint FALSE for a pane of a combination view that is
+// not the active window, bLeftPane TRUE for the left pane of a chart + chart view.
+void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane);
+// The popup chart: the boat, then every item of the list (ids ending with 0xFFFF).
+void T_NAV_vDrawChartTwrSelected(NAV_VIEW_INFO* pNVI, U16* pTwrItemsSelected);
+// The saved tracks near the view (nothing in point-of-sale chart mode).
+void T_NAV_vRenderSavedTracks(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
+// The scale-bar row of a chart scale (8 to 25) in the current distance unit; null for others.
+SCALE_BAR_LENGTHS* T_NAV_pGetScaleBarLengths(S32 nChartScale);
+// The four tables themselves, 18 rows each (0 kilometres, 1 nautical miles with metres,
+// 2 nautical miles with feet, 3 statute miles with feet), for tools and tests.
+const SCALE_BAR_LENGTHS* T_NAV_pGetScaleBarTable(U32 u32Table);
+
+// An observer of the items drawn, one line each ("overlay boat X Y symbol NAME sector S", ...);
+// null (the unit's state) reports nothing. Set by tools and tests only.
+typedef void (*T_NAV_OVERLAY_OBSERVER)(const char* pcLine);
+void T_NAV_OVERLAY_vSetObserver(T_NAV_OVERLAY_OBSERVER pfnObserver);
+// printf-style report to the observer, when one is set.
+void T_NAV_OVERLAY_vReport(const char* pcFormat, ...) __attribute__((format(printf, 1, 2)));
+BOOLEAN T_NAV_OVERLAY_bObserving(void);
+
+// ---- The boat and the north-up indicator (t_nav_overlay_boat)
+void T_NAV_vRenderBoat(NAV_VIEW_INFO* pNVI);
+void T_NAV_vRenderNupArrow(NAV_VIEW_INFO* pNVI);
+// The course-projection mark spacing (statute miles) of a chart scale; 0 outside 0..25.
+float T_NAV_fCourseMarkSpacing(S32 nChartScale);
+// The 10-degree sector of a heading relative to the chart: trunc(((K + 365) mod 360) x 0.1).
+S32 T_NAV_s32HeadingSector(float fHeading);
+
+// ---- Line work (t_nav_overlay_tracks)
+// The 1024-pixel clip limit and the bitmap clip limit of a view, in metres.
+S64 T_NAV_s64ClipLimit1024(const NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
+S64 T_NAV_s64ClipLimitBitmap(const NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
+// A Mercator point made relative to the view centre, x wrapped at the 180th meridian.
+POINT T_NAV_ptRelative(const NAV_VIEW_INFO* pNVI, POINT ptMM);
+// Points of the last track drawn: scanned, and inside the clip limit.
+void T_NAV_vLastTrackCounts(U32* pu32Points, U32* pu32Drawn);

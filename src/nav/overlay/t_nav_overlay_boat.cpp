@@ -1,0 +1,236 @@
+// The own boat on a 2D chart pane (symbol, course projection, cursor line, heading line) and the
+// north-up indicator. Runs in the view task after the overlay released the navigation data.
+#include <cmath>
+#include <cstdio>
+
+#include "board/navmath/u_nav_geometry.h"
+#include "board/navmath/u_nav_highway.h"
+#include "chart/sources/u_chart_generic.h"
+#include "chart/task/t_chart.h"
+#include "core/store/h_database.h"
+#include "engine/gr/gr_lines.h"
+#include "engine/gr/gr_shapes.h"
+#include "engine/nv/nv_math.h"
+#include "gfx/icons_generated.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/raster/color.h"
+#include "gfx/raster/g_circle.h"
+#include "gfx/view/u_view.h"
+#include "nav/overlay/t_nav_overlay.h"
+
+namespace {
+
+constexpr U32 GPS_TYPE_COMPASS = 5;
+constexpr U32 COLOUR_PROJECTION = 39;
+constexpr double PI = 3.14159265358979323846;
+
+// Statute miles between course marks, by chart scale.
+constexpr float s_afMarkSpacing[26] = {0,          0,          0,           0,           0,      0,
+                                       0,          0,          0.0028409092f, 0.0056818184f, 0.011363637f, 0.030303031f,
+                                       0.0625f,    0.13712122f, 0.2935606f, 0.5f,        1,      2,
+                                       4,          8,          15,          30,          60,     130,
+                                       215,        500};
+
+bool s_bFloat(const char (&id)[5], float* pf) {
+  BOOLEAN bValid = FALSE;
+  return H_DATABASE_bFetchFloat(FCID(id), pf, &bValid, nullptr) && bValid && std::isfinite(*pf);
+}
+bool s_bU32(const char (&id)[5], U32* pu) {
+  BOOLEAN bValid = FALSE;
+  return H_DATABASE_bFetchU32(FCID(id), pu, &bValid, nullptr) && bValid;
+}
+bool s_bBool(const char (&id)[5]) {
+  BOOLEAN b = FALSE, bValid = FALSE;
+  return H_DATABASE_bFetchBoolean(FCID(id), &b, &bValid, nullptr) && bValid && b;
+}
+
+void s_vPen(GR_CONTEXT* gc, U32 u32Entry) {
+  gr_SetColor(gc, static_cast<SINT>(0x80000000u | gCOLOR_pcolColorTable[u32Entry]));
+}
+
+void s_vLine(GR_CONTEXT* gc, S32 x0, S32 y0, S32 x1, S32 y1) {
+  gr_SetAbsPenPos(gc, x0, y0);
+  gr_DrawAbsLine(gc, x1, y1);
+}
+
+S32 s_s32Round(double d) { return static_cast<S32>(std::lround(d)); }
+
+const char* s_pcSymbolName(const ICON* p) {
+  if (p == &boat_icon_0) return "boat_icon_0";
+  if (p == &boat_icon_0_medium) return "boat_icon_0_medium";
+  if (p == &boat_icon_0_small) return "boat_icon_0_small";
+  if (p == &boat_icon_no_gps) return "boat_icon_no_gps";
+  return "boat_icon_stationary";
+}
+
+S32 s_s32ClipLeft(const NAV_VIEW_INFO* pNVI) {
+  U32 u32View = 0;
+  if (s_bU32("CVEW", &u32View) && ((u32View >= 56 && u32View <= 59) || u32View == 61)) return 0;
+  return pNVI->pBitmap->s32ClipLeft;
+}
+
+}  // namespace
+
+float T_NAV_fCourseMarkSpacing(S32 nChartScale) {
+  return nChartScale < 0 || nChartScale > 25 ? 0.0f : s_afMarkSpacing[nChartScale];
+}
+
+S32 T_NAV_s32HeadingSector(float fHeading) {
+  return static_cast<S32>(std::fmod(static_cast<double>(fHeading) + 365.0, 360.0) * 0.1);
+}
+
+void T_NAV_vRenderBoat(NAV_VIEW_INFO* pNVI) {
+  if (pNVI == nullptr || pNVI->pBitmap == nullptr || U_CHART_GENERIC_bIsPOSMode()) return;
+  GR_CONTEXT* gc = &pNVI->GrContext;
+  U32 u32Palette = 0;
+  const U32 u32Text = s_bU32("SPAL", &u32Palette) && u32Palette == 1 ? 32 : 35;
+  const S64 L = T_NAV_s64ClipLimit1024(pNVI, FALSE);
+  const POINT rel = T_NAV_ptRelative(pNVI, pNVI->ptBoatMM);
+  if (!(-L < rel.x && rel.x < L && -L < rel.y && rel.y < L)) {
+    if (pNVI->bCursorActive) {
+      POINT c{0, 0}, b = rel;
+      const S32 s32L = static_cast<S32>(L);
+      U_NAV_vClipLineToBox(&c, &b, -s32L, s32L);
+      U_NAV_vConvertMMToPixel(&b, &pNVI->RotContext, &pNVI->CenterOffset, pNVI->nPixelsPerMMM);
+      s_vPen(gc, u32Text);
+      s_vLine(gc, pNVI->CenterOffset.x, pNVI->CenterOffset.y, b.x, b.y);
+    }
+    T_NAV_OVERLAY_vReport("overlay boat off");
+    return;
+  }
+  POINT B = rel;
+  U_NAV_vConvertMMToPixel(&B, &pNVI->RotContext, &pNVI->CenterOffset, pNVI->nPixelsPerMMM);
+  if (pNVI->bCursorActive) {
+    s_vPen(gc, u32Text);
+    gr_SetDrawingTool(gc, BRUSH);
+    gr_SetPixelSize(gc, 3);
+    s_vLine(gc, B.x, B.y, pNVI->CenterOffset.x, pNVI->CenterOffset.y);
+    gr_SetDrawingTool(gc, STD_PEN);
+    gr_SetPixelSize(gc, 1);
+  }
+  float fSpeed = 0, fHdc = 0;
+  U32 u32Gps = 0;
+  if (!s_bFloat("ISOG", &fSpeed)) fSpeed = 0;
+  if (!s_bFloat("IHDC", &fHdc)) fHdc = 0;
+  s_bU32("GPSC", &u32Gps);
+  const bool bCompass = u32Gps == GPS_TYPE_COMPASS || s_bBool("IPCD");
+  const bool bNoFix = T_CHART_bGPSNoFix() != FALSE;
+  const S32 sh = static_cast<S32>(G_ICON_u32GetHeight(&boat_icon_stationary));
+  if (fSpeed < 0.25f && !bCompass) {
+    const ICON* pIcon = bNoFix ? &boat_icon_no_gps : &boat_icon_stationary;
+    const POINT ll{B.x - static_cast<S32>(G_ICON_u32GetWidth(pIcon)) / 2 - 1,
+                   B.y - static_cast<S32>(G_ICON_u32GetHeight(pIcon)) / 2};
+    G_ICON_vPut(pNVI->pBitmap, pIcon, &ll);
+    T_NAV_OVERLAY_vReport("overlay boat %d %d symbol %s sector 0", B.x, B.y, s_pcSymbolName(pIcon));
+    return;
+  }
+  const float R = static_cast<float>(pNVI->nChartRotation);
+  const float K = R != 0 ? std::fmod(pNVI->fBoatHeading - R + 360.0f, 360.0f) : pNVI->fBoatHeading;
+  const float V = R != 0 ? std::fmod(fHdc - R + 360.0f, 360.0f) : fHdc;
+  const S32 Sk = T_NAV_s32HeadingSector(K), Sv = T_NAV_s32HeadingSector(V);
+  if (fSpeed >= 0.25f) {
+    U32 u32Mode = 1;
+    if (!s_bU32("SCCP", &u32Mode)) u32Mode = 1;
+    s_vPen(gc, COLOUR_PROJECTION);
+    const S32 k = s_s32Round(K);
+    const S32 sinK = U_NAV_nIntSin(k), cosK = U_NAV_nIntCos(k);
+    const POINT P{B.x + static_cast<S32>((static_cast<S64>(sinK) * sh + 32768) >> 16),
+                  B.y + static_cast<S32>((static_cast<S64>(cosK) * sh + 32768) >> 16)};
+    if (u32Mode == 2 || u32Mode == 3) {
+      S32 s32Len = 0;
+      POINT E = B;
+      if (u32Mode == 2) {
+        S32 w = pNVI->nWindowWidth - (pNVI->pBitmap->s32ClipLeft == 0 ? 160 : 0);
+        const S32 h = pNVI->nWindowHeight * 9 / 10;
+        s32Len = static_cast<S32>(2.5 * (w < h ? w : h));
+        E = POINT{B.x + static_cast<S32>((static_cast<S64>(sinK) * s32Len + 32768) >> 16),
+                  B.y + static_cast<S32>((static_cast<S64>(cosK) * s32Len + 32768) >> 16)};
+        gr_SetDrawingTool(gc, BRUSH);
+        gr_SetPixelSize(gc, 2);
+        s_vLine(gc, B.x, B.y, E.x, E.y);
+      } else {
+        // Marks every D statute miles; a scale outside the table draws the line only.
+        const float D = T_NAV_fCourseMarkSpacing(pNVI->nChartScale);
+        const double A = (pNVI->fBoatHeading - 90.0) * PI / 180.0 -
+                         std::atan2(static_cast<double>(pNVI->RotContext.IntSinAngle), pNVI->RotContext.IntCosAngle);
+        const double s = std::sin(A), c = std::cos(A);
+        POINT M4 = B;
+        for (int i = 1; i <= 4; i++) {
+          POINT mark{};
+          nv_PolarToGeographic(pNVI->ptBoatMM, static_cast<FLOAT>(i * D * 0.86897624190065), pNVI->fBoatHeading, &mark);
+          POINT M = T_NAV_ptRelative(pNVI, mark);
+          U_NAV_vConvertMMToPixel(&M, &pNVI->RotContext, &pNVI->CenterOffset, pNVI->nPixelsPerMMM);
+          if (i == 1) {
+            const double dLen = 4.0 * std::hypot(M.x - B.x, M.y - B.y);
+            E = POINT{B.x + s_s32Round(dLen * sinK / 65536.0), B.y + s_s32Round(dLen * cosK / 65536.0)};
+            gr_SetDrawingTool(gc, BRUSH);
+            gr_SetPixelSize(gc, 2);
+            s_vLine(gc, P.x, P.y, E.x, E.y);
+            gr_SetDrawingTool(gc, STD_PEN);
+            gr_SetPixelSize(gc, 1);
+          }
+          if (D > 0) {
+            const S32 tx = s_s32Round(18 * s), ty = s_s32Round(18 * c);
+            s_vLine(gc, M.x - tx, M.y - ty, M.x + tx, M.y + ty);
+            s_vLine(gc, M.x - tx, M.y - ty - 1, M.x + tx, M.y + ty + 1);
+            const double t = fSpeed > 0 ? i * D * 5280.0 * 0.3048 / fSpeed / 60.0 : 0.0;
+            char acTime[16], acDist[16];
+            if (t < 1400)
+              std::snprintf(acTime, sizeof acTime, "%.1f", t);
+            else
+              std::snprintf(acTime, sizeof acTime, ">1 Day");
+            std::snprintf(acDist, sizeof acDist, "%.1f", static_cast<double>(i * D));
+            T_NAV_OVERLAY_vReport("overlay mark %d %d %d %s %s", i, M.x, M.y, acTime, acDist);
+          }
+          M4 = M;
+        }
+        (void)M4;
+      }
+      gr_SetDrawingTool(gc, STD_PEN);
+      gr_SetPixelSize(gc, 1);
+      if (u32Mode == 2 || u32Mode == 3) T_NAV_OVERLAY_vReport("overlay projection %u %d %d", u32Mode, E.x, E.y);
+    } else if (u32Mode != 0) {
+      const double a = (9 - Sk) * 10.0 * PI / 180.0;
+      const POINT E{B.x + s_s32Round(175.0 * std::cos(a)), B.y + s_s32Round(175.0 * std::sin(a))};
+      s_vLine(gc, B.x - 1, B.y, E.x, E.y);
+      const COLOR dot = gCOLOR_pcolColorTable[COLOUR_PROJECTION];
+      G_CIRCLE_vDrawFilled(pNVI->pBitmap, dot, &E, 11);
+      s_vLine(gc, B.x, B.y, E.x + 1, E.y);
+      const POINT E1{E.x + 1, E.y};
+      G_CIRCLE_vDrawFilled(pNVI->pBitmap, dot, &E1, 11);
+      T_NAV_OVERLAY_vReport("overlay projection %u %d %d", u32Mode, E.x, E.y);
+    }
+  }
+  const S32 S = bCompass ? Sv : Sk;
+  const ICON* pIcon = bNoFix                      ? &boat_icon_no_gps
+                      : pNVI->nChartScale <= 13 ? &boat_icon_0
+                      : pNVI->nChartScale <= 21 ? &boat_icon_0_medium
+                                                : &boat_icon_0_small;
+  const POINT centre{static_cast<S32>(G_ICON_u32GetWidth(pIcon)) / 2, static_cast<S32>(G_ICON_u32GetHeight(pIcon)) / 2};
+  G_ICON_vPutRotatedAngle(pNVI->pBitmap, pIcon, &B, &centre, (36 - S) * 10.0 * PI / 180.0);
+  T_NAV_OVERLAY_vReport("overlay boat %d %d symbol %s sector %d", B.x, B.y, s_pcSymbolName(pIcon), S);
+  if (s_bBool("SNHL") && bCompass) {
+    const S32 v = s_s32Round(V);
+    const S32 sinV = U_NAV_nIntSin(v), cosV = U_NAV_nIntCos(v);
+    const POINT H0{B.x + static_cast<S32>((static_cast<S64>(sinV) * (sh / 2) + 32768) >> 16),
+                   B.y + static_cast<S32>((static_cast<S64>(cosV) * (sh / 2) + 32768) >> 16)};
+    const double dLen = std::hypot(1024.0 - B.x, 600.0 - B.y);
+    const POINT H1{H0.x + s_s32Round(dLen * sinV / 65536.0), H0.y + s_s32Round(dLen * cosV / 65536.0)};
+    gr_SetColor(gc, static_cast<SINT>(0x80000000u | 0x9192u));
+    s_vLine(gc, H0.x, H0.y, H1.x, H1.y);
+    s_vLine(gc, H0.x, H0.y - 1, H1.x, H1.y - 1);
+  }
+}
+
+void T_NAV_vRenderNupArrow(NAV_VIEW_INFO* pNVI) {
+  if (pNVI == nullptr || pNVI->pBitmap == nullptr) return;
+  const S32 bw = static_cast<S32>(G_ICON_u32GetWidth(&NupBox)), bh = static_cast<S32>(G_ICON_u32GetHeight(&NupBox));
+  const S32 aw = static_cast<S32>(G_ICON_u32GetWidth(&NupArrow)), ah = static_cast<S32>(G_ICON_u32GetHeight(&NupArrow));
+  const POINT box{pNVI->nWindowWidth + s_s32ClipLeft(pNVI) - bw - aw / 2 - 10, pNVI->pBitmap->s32ClipBottom + 25};
+  G_ICON_vPut(pNVI->pBitmap, &NupBox, &box);
+  const POINT at{box.x + bw - 4, box.y + bh + std::abs(bh - ah) / 2 - ah / 2 + 1};
+  const POINT centre{aw / 2, ah / 2};
+  const double dAngle =
+      static_cast<float>(std::atan2(static_cast<double>(pNVI->RotContext.IntSinAngle), pNVI->RotContext.IntCosAngle));
+  G_ICON_vPutRotatedAngle(pNVI->pBitmap, &NupArrow, &at, &centre, dAngle);
+}

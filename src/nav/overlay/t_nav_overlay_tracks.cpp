@@ -1,0 +1,294 @@
+// Line work of the navigation overlay: the clipped poly-line behind every overlay line, saved
+// tracks and the current track, recorded tracks with their markers and name, the marker icon.
+// Converted points live in static buffers: only the view task draws.
+#include <algorithm>
+#include <cstring>
+
+#include "board/navmath/u_nav_geometry.h"
+#include "board/navmath/u_nav_highway.h"
+#include "board/navmath/u_nav_track.h"
+#include "chart/sources/u_chart_generic.h"
+#include "core/store/h_database.h"
+#include "engine/gr/gr_fonts.h"
+#include "engine/gr/gr_lines.h"
+#include "gfx/icons_generated.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/raster/color.h"
+#include "gfx/view/u_view.h"
+#include "sonar/ping/t_n_ping.h"
+#include "nav/motor/t_nav_vectro.h"
+#include "nav/motor/t_nav_vectro_radar.h"
+#include "nav/overlay/t_nav_overlay.h"
+#include "nav/task/t_nav.h"
+
+
+namespace {
+
+constexpr S64 WORLD_MM = 40076600;
+constexpr S64 HALF_WORLD_MM = 20038300;
+constexpr U32 TRACK_STYLE_BREADCRUMBS = 0;
+constexpr U32 TRACK_STYLE_SHORT_DASHED_LINE = 1;
+constexpr U32 TRACK_STYLE_WIDE_LINE = 3;
+constexpr U32 ROVELO_STYLE_WIDE_LINE = 1;
+constexpr U32 COLOUR_NAME_TEXT = 101;
+constexpr U32 COLOUR_NAME_HALO = 35;
+constexpr U32 COLOUR_NAME_HALO_SAME = 32;
+constexpr S32 BREADCRUMB_CURRENT = 4;
+constexpr S32 BREADCRUMB_SAVED = 5;
+constexpr S32 DASH_PATTERN = 49;
+
+U32 s_u32LastPoints = 0, s_u32LastDrawn = 0;
+
+bool s_bInside(const POINT& p, S64 L) { return -L < p.x && p.x < L && -L < p.y && p.y < L; }
+
+POINT s_ptPixel(const NAV_VIEW_INFO* pNVI, POINT rel, BOOLEAN bRadar) {
+  if (bRadar)
+    U_NAV_vConvertMMToRadarPixel(&rel, &pNVI->RotContext, &pNVI->CenterOffset, g_fNavRadarPixelsPerMM);
+  else
+    U_NAV_vConvertMMToPixel(&rel, &pNVI->RotContext, &pNVI->CenterOffset, pNVI->nPixelsPerMMM);
+  return rel;
+}
+
+bool s_bItemBoolean(const char (&id)[5], BOOLEAN* pb) {
+  BOOLEAN bValid = FALSE;
+  return H_DATABASE_bFetchBoolean(FCID(id), pb, &bValid, nullptr) && bValid;
+}
+
+bool s_bItemU32(const char (&id)[5], U32* pu) {
+  BOOLEAN bValid = FALSE;
+  return H_DATABASE_bFetchU32(FCID(id), pu, &bValid, nullptr) && bValid;
+}
+
+void s_vPenRestore(GR_CONTEXT* gc) {
+  gr_SetPatternStatus(gc, FALSE);
+  gr_SetDrawingTool(gc, STD_PEN);
+  gr_SetPixelSize(gc, 1);
+}
+
+void s_vDirectColour(GR_CONTEXT* gc, COLOR c) { gr_SetColor(gc, static_cast<SINT>(0x80000000u | c)); }
+
+// Whether both ends lie beyond the same edge of the square (a coordinate on the limit is not beyond).
+bool s_bBeyondSameEdge(const POINT& p, const POINT& q, S64 L) {
+  return (p.x < -L && q.x < -L) || (p.x > L && q.x > L) || (p.y < -L && q.y < -L) || (p.y > L && q.y > L);
+}
+
+// The colour of a saved track under the palette "SPAL".
+U32 s_u32PaletteColour(U32 u32Colour) {
+  U32 u32Palette = 0;
+  if (!s_bItemU32("SPAL", &u32Palette)) return u32Colour;
+  if (u32Palette == 1 && u32Colour == 15) return 0;
+  if (u32Palette == 2 && u32Colour == 12) return 15;
+  if (u32Palette == 3 && u32Colour == 0) return 15;
+  return u32Colour;
+}
+
+// A marker icon centred on a point (absolute metres) inside the 1024-pixel limit; *pptCorner
+// gets its lower-left pixel.
+bool s_bRenderIcon(NAV_VIEW_INFO* pNVI, const ICON* pIcon, POINT ptMM, BOOLEAN bRadar, POINT* pptCorner) {
+  POINT rel = T_NAV_ptRelative(pNVI, ptMM);
+  if (pptCorner != nullptr) *pptCorner = rel;
+  if (!s_bInside(rel, T_NAV_s64ClipLimit1024(pNVI, bRadar))) return false;
+  const POINT px = s_ptPixel(pNVI, rel, bRadar);
+  gr_SetAbsPenPos(&pNVI->GrContext, px.x, px.y);
+  const POINT corner{px.x - static_cast<S32>(G_ICON_u32GetWidth(pIcon)) / 2 + 1,
+                     px.y - static_cast<S32>(G_ICON_u32GetHeight(pIcon)) / 2};
+  G_ICON_vPut(pNVI->pBitmap, pIcon, &corner);
+  if (pptCorner != nullptr) *pptCorner = corner;
+  return true;
+}
+
+}  // namespace
+
+S64 T_NAV_s64ClipLimit1024(const NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
+  if (bRadar) return g_fNavRadarPixelsPerMM > 0 ? static_cast<S64>(1024.0f / g_fNavRadarPixelsPerMM) : 0;
+  return pNVI->nPixelsPerMMM > 0 ? (S64{1} << 30) / pNVI->nPixelsPerMMM : 0;
+}
+
+S64 T_NAV_s64ClipLimitBitmap(const NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
+  const S64 s64Size = pNVI->pBitmap == nullptr ? 0 : std::max(pNVI->pBitmap->pixels_wide, pNVI->pBitmap->pixels_high);
+  if (bRadar) return g_fNavRadarPixelsPerMM > 0 ? static_cast<S64>(s64Size / g_fNavRadarPixelsPerMM) : 0;
+  return pNVI->nPixelsPerMMM > 0 ? (s64Size << 20) / pNVI->nPixelsPerMMM : 0;
+}
+
+POINT T_NAV_ptRelative(const NAV_VIEW_INFO* pNVI, POINT ptMM) {
+  S64 dx = static_cast<S64>(ptMM.x) - pNVI->ptCenterMM.x;
+  if (dx > HALF_WORLD_MM) dx -= WORLD_MM;
+  if (dx < -HALF_WORLD_MM) dx += WORLD_MM;
+  S64 dy = static_cast<S64>(ptMM.y) - pNVI->ptCenterMM.y;
+  dx = std::clamp<S64>(dx, INT32_MIN, INT32_MAX);
+  dy = std::clamp<S64>(dy, INT32_MIN, INT32_MAX);
+  return POINT{static_cast<S32>(dx), static_cast<S32>(dy)};
+}
+
+void T_NAV_vLastTrackCounts(U32* pu32Points, U32* pu32Drawn) {
+  if (pu32Points != nullptr) *pu32Points = s_u32LastPoints;
+  if (pu32Drawn != nullptr) *pu32Drawn = s_u32LastDrawn;
+}
+
+// The pen takes the colour (direct) and the pixel size (a wide pen above 1); it is restored after.
+void T_NAV_vRenderPolyLineMM(NAV_VIEW_INFO* pNVI, POINT* pPoints, int nPoints, COLOR colour, U32 u32PixelSize,
+                             BOOLEAN bRadar) {
+  if (pNVI == nullptr || pPoints == nullptr || nPoints <= 0) return;
+  GR_CONTEXT* gc = &pNVI->GrContext;
+  s_vDirectColour(gc, colour);
+  if (u32PixelSize > 1) {
+    gr_SetDrawingTool(gc, BRUSH);
+    gr_SetPixelSize(gc, static_cast<SINT>(u32PixelSize));
+  }
+  const S64 L = T_NAV_s64ClipLimit1024(pNVI, bRadar);
+  bool bPen = false;
+  if (s_bInside(pPoints[0], L)) {
+    const POINT px = s_ptPixel(pNVI, pPoints[0], bRadar);
+    gr_SetAbsPenPos(gc, px.x, px.y);
+    bPen = true;
+  }
+  for (int i = 1; i < nPoints; i++) {
+    const POINT P = pPoints[i], Q = pPoints[i - 1];
+    if (bPen && s_bInside(P, L)) {
+      const POINT px = s_ptPixel(pNVI, P, bRadar);
+      gr_DrawAbsLine(gc, px.x, px.y);
+      continue;
+    }
+    if (!bPen && s_bBeyondSameEdge(P, Q, L)) continue;
+    POINT q = Q, p = P;
+    const S32 s32L = static_cast<S32>(std::min<S64>(L, INT32_MAX));
+    U_NAV_vClipLineToBox(&q, &p, -s32L, s32L);
+    bPen = p.x == P.x && p.y == P.y;
+    if (q.x < -L || q.x > L || q.y < -L || q.y > L || p.x < -L || p.x > L || p.y < -L || p.y > L) continue;
+    const POINT pq = s_ptPixel(pNVI, q, bRadar), pp = s_ptPixel(pNVI, p, bRadar);
+    gr_SetAbsPenPos(gc, pq.x, pq.y);
+    gr_DrawAbsLine(gc, pp.x, pp.y);
+  }
+  if (u32PixelSize > 1) s_vPenRestore(gc);
+}
+
+void T_NAV_vRenderTrack(NAV_VIEW_INFO* pNVI, TRACK* pTrack, U32 u32Style, U32 u32Color, BOOLEAN bCurrent,
+                        BOOLEAN bRadar) {
+  s_u32LastPoints = s_u32LastDrawn = 0;
+  if (pNVI == nullptr || pTrack == nullptr) return;
+  if (bCurrent) {
+    BOOLEAN bShown = TRUE;
+    if (s_bItemBoolean("SCTV", &bShown) && !bShown) return;
+  }
+  const S64 L = T_NAV_s64ClipLimitBitmap(pNVI, bRadar);
+  const U32 u32Colour = s_u32PaletteColour(u32Color);
+  if (U_CHART_GENERIC_bIsPOSMode()) return;
+  GR_CONTEXT* gc = &pNVI->GrContext;
+  const bool bDots = u32Style == TRACK_STYLE_BREADCRUMBS;
+  if (!bDots) {
+    gr_SetDrawingTool(gc, STD_PEN);
+    gr_SetPixelSize(gc, 1);
+    gr_SetColor(gc, static_cast<SINT>(u32Colour & 0x7FFFFFFF));
+    if (u32Style == TRACK_STYLE_SHORT_DASHED_LINE) {
+      gr_SetPatternType(gc, DASH_PATTERN);
+      gr_SetPatternIndex(gc, 0);
+      gr_ResetPattern(gc);
+      gr_SetPatternStatus(gc, TRUE);
+    } else if (u32Style == TRACK_STYLE_WIDE_LINE) {
+      gr_SetDrawingTool(gc, BRUSH);
+      gr_SetPixelSize(gc, 2);
+    }
+  } else {
+    gr_SetColor(gc, static_cast<SINT>(u32Colour & 0x7FFFFFFF));
+  }
+  U16 u16It = 0, u16Depth = 0;
+  POINT pt{};
+  bool bLastVisibleNormal = false;
+  POINT lastDot{-1000, -1000};
+  for (;;) {
+    const TRACKPOINT_TYPE eType = U_NAV_eScanTrack(pTrack, &u16It, &pt, &u16Depth);
+    if (eType == TRACKPOINT_INVALID) break;
+    s_u32LastPoints++;
+    const POINT rel = T_NAV_ptRelative(pNVI, pt);
+    if (!s_bInside(rel, L)) {
+      bLastVisibleNormal = false;
+      continue;
+    }
+    s_u32LastDrawn++;
+    const POINT px = s_ptPixel(pNVI, rel, bRadar);
+    const bool bNormal = eType == TRACKPOINT_NORMAL;
+    if (!bDots) {
+      if (bLastVisibleNormal && bNormal)
+        gr_DrawAbsLine(gc, px.x, px.y);
+      else
+        gr_SetAbsPenPos(gc, px.x, px.y);
+      bLastVisibleNormal = bNormal;
+    } else {
+      const S32 dx = px.x - lastDot.x, dy = px.y - lastDot.y;
+      if (dx >= -3 && dx <= 3 && dy >= -3 && dy <= 3) continue;
+      gr_SetAbsPenPos(gc, px.x - 1, px.y - 1);
+      if (bNormal)
+        gr_PrintBitmapWithType(gc, static_cast<BMAPTYPE>(bCurrent ? BREADCRUMB_CURRENT : BREADCRUMB_SAVED), 0);
+      lastDot = px;
+      bLastVisibleNormal = bNormal;
+    }
+  }
+  if (!bDots) {
+    if (bCurrent && bLastVisibleNormal && (!T_NAV_bIsFTCNavOn() || s_CurrentFTCType == 3)) {
+      const POINT boat = T_NAV_ptRelative(pNVI, pNVI->ptBoatMM);
+      if (s_bInside(boat, L)) {
+        const POINT px = s_ptPixel(pNVI, boat, bRadar);
+        gr_DrawAbsLine(gc, px.x, px.y);
+      }
+    }
+    s_vPenRestore(gc);
+  }
+}
+
+BOOLEAN T_NAV_vRenderRoveloIcon(NAV_VIEW_INFO* pNVI, POINT ptMM, BOOLEAN bRadar, POINT* pptIcon) {
+  if (pNVI == nullptr) return FALSE;
+  return s_bRenderIcon(pNVI, &roveloStart_icon, ptMM, bRadar, pptIcon) ? TRUE : FALSE;
+}
+
+namespace {
+
+void s_vRenderRovelo(NAV_VIEW_INFO* pNVI, ROVELO* pRovelo, BOOLEAN bRadar, bool bStart, bool bEnd) {
+  static POINT s_aPoints[NAV_MAX_ROVELO_POINTS];
+  if (pNVI == nullptr || pRovelo == nullptr || pRovelo->tHeader.nCount == 0) return;
+  // The count comes from flash, a card or the motor link: at most the record's points are read.
+  const U32 n = std::min<U32>(pRovelo->tHeader.nCount, NAV_MAX_ROVELO_POINTS);
+  const S64 L = T_NAV_s64ClipLimitBitmap(pNVI, bRadar);
+  const POINT ll = T_NAV_ptRelative(pNVI, pRovelo->tHeader.ptLowerLeft);
+  const POINT ur = T_NAV_ptRelative(pNVI, pRovelo->tHeader.ptUpperRight);
+  if (ll.x > L || ll.y > L || ur.x < -L || ur.y < -L) {
+    pRovelo->tHeader.u32DisplayedOnChart = 0;
+    return;
+  }
+  pRovelo->tHeader.u32DisplayedOnChart = 1;
+  for (U32 i = 0; i < n; i++) s_aPoints[i] = T_NAV_ptRelative(pNVI, pRovelo->aTrackPoints[i]);
+  if (U_CHART_GENERIC_bIsPOSMode()) return;
+  GR_CONTEXT* gc = &pNVI->GrContext;
+  s_vPenRestore(gc);
+  const U32 u32Size = pRovelo->tHeader.u32Style == ROVELO_STYLE_WIDE_LINE ? 2 : 1;
+  T_NAV_vRenderPolyLineMM(pNVI, s_aPoints, static_cast<int>(n), COLOR_vGetVectroColorDef(pRovelo->tHeader.u32Color),
+                          u32Size, bRadar);
+  s_vPenRestore(gc);
+  if (bStart) {
+    POINT corner{};
+    if (s_bRenderIcon(pNVI, &roveloStart_icon, pRovelo->aTrackPoints[0], bRadar, &corner)) {
+      char acName[sizeof pRovelo->tHeader.sName + 2] = {};
+      std::memcpy(acName, pRovelo->tHeader.sName, sizeof pRovelo->tHeader.sName);
+      const S32 x = corner.x + static_cast<S32>(G_ICON_u32GetWidth(&roveloStart_icon)) + 1;
+      const S32 y = corner.y + static_cast<S32>(G_ICON_u32GetHeight(&roveloStart_icon)) / 2 - 9;
+      if (!bRadar) {
+        const U32 u32Halo =
+            gCOLOR_pcolColorTable[COLOUR_NAME_HALO] == gCOLOR_pcolColorTable[COLOUR_NAME_TEXT] ? COLOUR_NAME_HALO_SAME
+                                                                                               : COLOUR_NAME_HALO;
+        static const S32 s_aOffsets[4][2] = {{-1, -1}, {1, 1}, {-1, 1}, {1, -1}};
+        for (const auto& o : s_aOffsets) T_NAV_EDIT_vRenderWyptRteTrkName(pNVI, acName, x + o[0], y + o[1], u32Halo);
+        T_NAV_EDIT_vRenderWyptRteTrkName(pNVI, acName, x, y, COLOUR_NAME_TEXT);
+      } else {
+        U32 u32Scheme = 0;
+        const bool bSweep = T_N_HISTORY_bIsSweepingView(U_VIEW_eCurrentView()) && s_bItemU32("SMSC", &u32Scheme) && u32Scheme == 2;
+        T_NAV_EDIT_vRenderWyptRteTrkName(pNVI, acName, x, y, bSweep ? COLOUR_NAME_TEXT : COLOUR_NAME_HALO);
+      }
+    }
+  }
+  if (bEnd) s_bRenderIcon(pNVI, &roveloEnd_icon, pRovelo->aTrackPoints[n - 1], bRadar, nullptr);
+}
+
+}  // namespace
+
+void T_NAV_vRenderRovelo(NAV_VIEW_INFO* pNVI, ROVELO* pRovelo, BOOLEAN bMarkers, BOOLEAN bRadar) {
+  s_vRenderRovelo(pNVI, pRovelo, bRadar, bMarkers != FALSE, bMarkers != FALSE);
+}

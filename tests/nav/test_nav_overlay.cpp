@@ -1,0 +1,323 @@
+// The chart pane's navigation overlay: scale-bar tables, the clipped poly-line, tracks, recorded
+// tracks and the boat, drawn into a test bitmap and probed at the pixels the arithmetic gives.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/navmath/u_nav_track.h"
+#include "core/store/h_database.h"
+#include "engine/gr/gr_context.h"
+#include "gfx/raster/color.h"
+#include "nav/overlay/t_nav_overlay.h"
+#include "nav/motor/t_nav_vectro_radar.h"
+#include "support/nav_task_doubles.h"
+#include "support/test_bitmap.h"
+
+namespace {
+
+constexpr S32 W = 400, H = 300;
+std::vector<std::string> s_lines;
+void observe(const char* pc) { s_lines.push_back(pc); }
+
+// Palette entries of the drawing library, all distinct.
+U16 s_aPalette[GR_PALETTE_ENTRIES];
+
+class NavOverlayDraw : public ::testing::Test {
+ protected:
+  std::vector<U32> store = std::vector<U32>(W * H / 2 + 1);
+  BITMAP bitmap = {};
+  NAV_VIEW_INFO nvi = {};
+  void SetUp() override {
+    NAV_TASK_DOUBLES_vFresh(3);
+    for (int i = 0; i < GR_PALETTE_ENTRIES; i++) s_aPalette[i] = static_cast<U16>(0x1000 + i);
+    gr_SetColorPalette(s_aPalette, GR_PALETTE_ENTRIES);
+    TEST_vBitmapOver(&bitmap, &store, W, H);
+    nvi.pBitmap = &bitmap;
+    gr_InitGC(&nvi.GrContext, PIXELDIM{W, H}, bitmap.pBuffer);
+    gr_SetPatternStatus(&nvi.GrContext, FALSE);
+    gr_SetClipArea(&nvi.GrContext, 0, 0, W, H);
+    nvi.ptCenterMM = POINT{0, 0};
+    nvi.CenterOffset = POINT{200, 150};
+    nvi.RotContext.IntCosAngle = 1024;
+    nvi.RotContext.IntSinAngle = 0;
+    nvi.nPixelsPerMMM = 1 << 20;  // one pixel a metre: the 1024-pixel limit is 1024 m
+    nvi.nChartScale = 12;
+    nvi.nWindowWidth = W;
+    nvi.nWindowHeight = H;
+    s_lines.clear();
+    T_NAV_OVERLAY_vSetObserver(observe);
+  }
+  void TearDown() override { T_NAV_OVERLAY_vSetObserver(nullptr); }
+  // The pixel at (x, y), y up.
+  U16 px(S32 x, S32 y) const { return reinterpret_cast<const U16*>(store.data())[(H - 1 - y) * W + x]; }
+  int count(U16 c) const {
+    int n = 0;
+    for (int i = 0; i < W * H; i++) n += reinterpret_cast<const U16*>(store.data())[i] == c;
+    return n;
+  }
+};
+
+// Written out from the table of chart-scale rows: labels, unit, metres.
+struct ScaleRow {
+  const char* a;
+  const char* b;
+  const char* c;
+  const char* unit;
+  U32 metres;
+};
+const ScaleRow kKm[18] = {{"5", "10", "15", "m", 5},          {"10", "20", "30", "m", 10},
+                          {"15", "30", "45", "m", 15},        {"25", "50", "75", "m", 25},
+                          {"50", "100", "150", "m", 50},      {"100", "200", "300", "m", 100},
+                          {"250", "500", "750", "m", 250},    {"500", "1000", "1500", "m", 500},
+                          {"1", "2", "3", "km", 1000},        {"2", "4", "6", "km", 2000},
+                          {"5", "10", "15", "km", 5000},      {"10", "20", "30", "km", 10000},
+                          {"15", "30", "45", "km", 15000},    {"25", "50", "75", "km", 25000},
+                          {"50", "100", "150", "km", 50000},  {"100", "200", "300", "km", 100000},
+                          {"250", "500", "750", "km", 250000}, {"500", "1000", "1500", "km", 500000}};
+const ScaleRow kNmM[18] = {{"5", "10", "15", "m", 5},         {"10", "20", "30", "m", 10},
+                           {"15", "30", "45", "m", 15},       {"25", "50", "75", "m", 25},
+                           {"50", "100", "150", "m", 50},     {"100", "200", "300", "m", 100},
+                           {"250", "500", "750", "m", 250},   {"0.25", "0.5", "0.75", "nm", 463},
+                           {"0.5", "1", "1.5", "nm", 926},    {"1", "2", "3", "nm", 1852},
+                           {"2", "4", "6", "nm", 3704},       {"5", "10", "15", "nm", 9260},
+                           {"10", "20", "30", "nm", 18520},   {"15", "30", "45", "nm", 27780},
+                           {"25", "50", "75", "nm", 46300},   {"50", "100", "150", "nm", 92600},
+                           {"100", "200", "300", "nm", 185200}, {"250", "500", "750", "nm", 463000}};
+const ScaleRow kNmFt[18] = {{"10", "20", "30", "ft", 3},         {"20", "40", "60", "ft", 6},
+                            {"50", "100", "150", "ft", 15},      {"100", "200", "300", "ft", 30},
+                            {"200", "400", "600", "ft", 61},     {"500", "1000", "1500", "ft", 152},
+                            {"1000", "2000", "3000", "ft", 305}, {"0.25", "0.5", "0.75", "nm", 463},
+                            {"0.5", "1", "1.5", "nm", 926},      {"1", "2", "3", "nm", 1852},
+                            {"2", "4", "6", "nm", 3704},         {"5", "10", "15", "nm", 9260},
+                            {"10", "20", "30", "nm", 18520},     {"15", "30", "45", "nm", 27780},
+                            {"25", "50", "75", "nm", 46300},     {"50", "100", "150", "nm", 92600},
+                            {"100", "200", "300", "nm", 185200}, {"250", "500", "750", "nm", 463000}};
+const ScaleRow kSmFt[18] = {{"10", "20", "30", "ft", 3},         {"20", "40", "60", "ft", 6},
+                            {"50", "100", "150", "ft", 15},      {"100", "200", "300", "ft", 30},
+                            {"200", "400", "600", "ft", 61},     {"500", "1000", "1500", "ft", 152},
+                            {"1000", "2000", "3000", "ft", 305}, {"0.25", "0.5", "0.75", "sm", 402},
+                            {"0.5", "1", "1.5", "sm", 805},      {"1", "2", "3", "sm", 1609},
+                            {"2", "4", "6", "sm", 3219},         {"5", "10", "15", "sm", 8047},
+                            {"10", "20", "30", "sm", 16093},     {"20", "40", "60", "sm", 32187},
+                            {"50", "100", "150", "sm", 80467},   {"100", "200", "300", "sm", 160934},
+                            {"150", "300", "450", "sm", 241402}, {"250", "500", "750", "sm", 402336}};
+
+TEST(NavOverlayScaleBars, TheFourTablesRowByRow) {
+  const ScaleRow* tables[4] = {kKm, kNmM, kNmFt, kSmFt};
+  for (U32 t = 0; t < 4; t++) {
+    const SCALE_BAR_LENGTHS* p = T_NAV_pGetScaleBarTable(t);
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 18; i++) {
+      SCOPED_TRACE("table " + std::to_string(t) + " scale " + std::to_string(i + 8));
+      EXPECT_STREQ(p[i].sNumber, tables[t][i].a);
+      EXPECT_STREQ(p[i].sNumber2, tables[t][i].b);
+      EXPECT_STREQ(p[i].sNumber3, tables[t][i].c);
+      ASSERT_NE(p[i].sUnits, nullptr);
+      EXPECT_STREQ(p[i].sUnits[0], tables[t][i].unit);
+      EXPECT_EQ(p[i].nMeters, tables[t][i].metres);
+    }
+  }
+  EXPECT_EQ(T_NAV_pGetScaleBarTable(4), nullptr);
+}
+
+TEST(NavOverlayScaleBars, TheDistanceUnitChoosesTheTable) {
+  NAV_TASK_DOUBLES_vFresh(3);
+  struct Case {
+    U32 unit;
+    U32 table;
+  } cases[] = {{U_KM, 0}, {U_NAUT_MILES_FT, 2}, {U_NAUT_MILES_M, 1}, {U_STAT_MILES, 3}, {U_NAUT_MILES, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("unit " + std::to_string(c.unit));
+    H_DATABASE_bUpdateValueU32(FCID("SUDS"), c.unit, 2);
+    EXPECT_EQ(T_NAV_pGetScaleBarLengths(8), &T_NAV_pGetScaleBarTable(c.table)[0]);
+    EXPECT_EQ(T_NAV_pGetScaleBarLengths(25), &T_NAV_pGetScaleBarTable(c.table)[17]);
+  }
+  EXPECT_EQ(T_NAV_pGetScaleBarLengths(7), nullptr);
+  EXPECT_EQ(T_NAV_pGetScaleBarLengths(26), nullptr);
+}
+
+TEST_F(NavOverlayDraw, RelativePointsWrapAtTheDateLine) {
+  struct Case {
+    POINT in, out;
+  } cases[] = {{{20038301, 5}, {20038301 - 40076600, 5}},
+               {{20038300, 0}, {20038300, 0}},
+               {{-20038301, -7}, {-20038301 + 40076600, -7}},
+               {{-20038300, 0}, {-20038300, 0}}};
+  for (const Case& c : cases) {
+    const POINT r = T_NAV_ptRelative(&nvi, c.in);
+    EXPECT_EQ(r.x, c.out.x);
+    EXPECT_EQ(r.y, c.out.y);
+  }
+  EXPECT_EQ(T_NAV_s64ClipLimit1024(&nvi, FALSE), 1024);
+  EXPECT_EQ(T_NAV_s64ClipLimitBitmap(&nvi, FALSE), 400);
+}
+
+TEST_F(NavOverlayDraw, PolyLineClipsToTheSquare) {
+  const COLOR c = 0xF800;
+  // One point draws nothing.
+  POINT one[] = {{0, 0}};
+  T_NAV_vRenderPolyLineMM(&nvi, one, 1, c, 1, FALSE);
+  EXPECT_EQ(count(c), 0);
+  // Both ends beyond the left edge: nothing.
+  POINT beyond[] = {{-2000, 0}, {-1500, 10}};
+  T_NAV_vRenderPolyLineMM(&nvi, beyond, 2, c, 1, FALSE);
+  EXPECT_EQ(count(c), 0);
+  // Points exactly on the limit are outside, yet the segment between them lies on the edge,
+  // far off this bitmap: nothing visible.
+  POINT edge[] = {{1024, 0}, {1024, 50}};
+  T_NAV_vRenderPolyLineMM(&nvi, edge, 2, c, 1, FALSE);
+  EXPECT_EQ(count(c), 0);
+  // A segment entering from beyond the left edge is drawn from its clipped entry to (50, 0):
+  // the whole row from the bitmap's left edge up to pixel 250 (a line leaves its end pixel to
+  // the next one).
+  POINT entering[] = {{-2000, 0}, {50, 0}};
+  T_NAV_vRenderPolyLineMM(&nvi, entering, 2, c, 1, FALSE);
+  EXPECT_EQ(px(0, 150), c);
+  EXPECT_EQ(px(249, 150), c);
+  EXPECT_NE(px(251, 150), c);
+  EXPECT_EQ(count(c), 250);
+  // The pen stays at the last point: the next segment continues from (50, 0) up to (50, 40).
+  std::fill(store.begin(), store.end(), 0u);
+  POINT chain[] = {{-2000, 0}, {50, 0}, {50, 40}};
+  T_NAV_vRenderPolyLineMM(&nvi, chain, 3, c, 1, FALSE);
+  EXPECT_EQ(px(250, 150), c);
+  EXPECT_EQ(px(250, 189), c);
+  EXPECT_NE(px(250, 191), c);
+  EXPECT_EQ(count(c), 250 + 40);
+}
+
+// A track of points (Mercator metres); gaps start where asked.
+void s_vTrack(TRACK* t, std::initializer_list<std::pair<POINT, bool>> points) {
+  std::memset(t, 0, sizeof *t);
+  for (const auto& p : points) U_NAV_vAddTrackPoint(t, p.first, 0, p.second ? TRUE : FALSE);
+}
+
+TEST_F(NavOverlayDraw, AGapPointIsJoinedToNeitherNeighbour) {
+  static TRACK t;
+  s_vTrack(&t, {{{-50, 0}, false}, {{0, 0}, false}, {{0, 50}, true}, {{50, 50}, false}});
+  T_NAV_vRenderTrack(&nvi, &t, 2, 7, FALSE, FALSE);
+  const U16 c = s_aPalette[7];
+  EXPECT_EQ(px(175, 150), c);  // on the first segment
+  EXPECT_NE(px(200, 175), c);  // between the normal point and the gap point
+  EXPECT_NE(px(225, 200), c);  // from the gap point on
+  U32 n = 0, d = 0;
+  T_NAV_vLastTrackCounts(&n, &d);
+  EXPECT_EQ(n, 4u);
+  EXPECT_EQ(d, 4u);
+}
+
+TEST_F(NavOverlayDraw, TrackColoursFollowThePalette) {
+  static TRACK t;
+  s_vTrack(&t, {{{-50, 0}, false}, {{50, 0}, false}});
+  struct Case {
+    U32 palette, colour, drawn;
+  } cases[] = {{1, 15, 0}, {2, 12, 15}, {3, 0, 15}, {1, 12, 12}, {2, 15, 15}, {4, 0, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE("palette " + std::to_string(k.palette) + " colour " + std::to_string(k.colour));
+    std::fill(store.begin(), store.end(), 0u);
+    H_DATABASE_bUpdateValueU32(FCID("SPAL"), k.palette, 2);
+    T_NAV_vRenderTrack(&nvi, &t, 2, k.colour, FALSE, FALSE);
+    EXPECT_EQ(px(200, 150), s_aPalette[k.drawn]);
+  }
+}
+
+TEST_F(NavOverlayDraw, TheCurrentTrackEndsAtTheBoatUnlessHidden) {
+  static TRACK t;
+  s_vTrack(&t, {{{-50, 0}, false}, {{0, 0}, false}});
+  nvi.ptBoatMM = POINT{0, 60};
+  T_NAV_vRenderTrack(&nvi, &t, 2, 9, TRUE, FALSE);
+  const U16 c = s_aPalette[9];
+  EXPECT_EQ(px(180, 150), c);
+  EXPECT_EQ(px(200, 180), c);  // on the line to the boat
+  // "SCTV" FALSE: the current track and its line to the boat are gone; a saved track stays.
+  std::fill(store.begin(), store.end(), 0u);
+  H_DATABASE_bUpdateValueBoolean(FCID("SCTV"), FALSE, 2);
+  T_NAV_vRenderTrack(&nvi, &t, 2, 9, TRUE, FALSE);
+  EXPECT_EQ(count(c), 0);
+  T_NAV_vRenderTrack(&nvi, &t, 2, 9, FALSE, FALSE);
+  EXPECT_EQ(px(180, 150), c);
+  EXPECT_NE(px(200, 180), c);  // a saved track has no line to the boat
+}
+
+TEST_F(NavOverlayDraw, RecordedTrackCountIsBoundedAndBoxCulls) {
+  static ROVELO r;
+  std::memset(&r, 0, sizeof r);
+  r.tHeader.nCount = 1000;  // more than the record holds
+  r.tHeader.u32Color = 1;
+  for (U32 i = 0; i < NAV_MAX_ROVELO_POINTS; i++) r.aTrackPoints[i] = POINT{static_cast<S32>(i % 100) - 50, 10};
+  r.tHeader.ptLowerLeft = POINT{-50, 10};
+  r.tHeader.ptUpperRight = POINT{49, 10};
+  T_NAV_vRenderRovelo(&nvi, &r, FALSE, FALSE);
+  EXPECT_EQ(r.tHeader.u32DisplayedOnChart, 1u);
+  EXPECT_EQ(px(200, 160), COLOR_vGetVectroColorDef(1));
+  // A box wholly beyond the bitmap limit (400 m): not drawn, flag cleared.
+  std::fill(store.begin(), store.end(), 0u);
+  r.tHeader.ptLowerLeft = POINT{401, 10};
+  r.tHeader.ptUpperRight = POINT{500, 10};
+  T_NAV_vRenderRovelo(&nvi, &r, FALSE, FALSE);
+  EXPECT_EQ(r.tHeader.u32DisplayedOnChart, 0u);
+  EXPECT_EQ(count(COLOR_vGetVectroColorDef(1)), 0);
+}
+
+TEST(NavOverlayBoat, SectorsAndMarkSpacing) {
+  struct Case {
+    float heading;
+    S32 sector;
+  } cases[] = {{355, 0}, {354, 35}, {0, 0}, {4.9f, 0}, {5, 1}, {90, 9}, {359.9f, 0}};
+  for (const Case& c : cases) EXPECT_EQ(T_NAV_s32HeadingSector(c.heading), c.sector) << c.heading;
+  EXPECT_EQ(T_NAV_fCourseMarkSpacing(-1), 0.0f);
+  EXPECT_EQ(T_NAV_fCourseMarkSpacing(26), 0.0f);
+  EXPECT_EQ(T_NAV_fCourseMarkSpacing(7), 0.0f);
+  EXPECT_EQ(T_NAV_fCourseMarkSpacing(8), 0.0028409092f);
+  EXPECT_EQ(T_NAV_fCourseMarkSpacing(14), 0.2935606f);
+  EXPECT_EQ(T_NAV_fCourseMarkSpacing(25), 500.0f);
+}
+
+TEST_F(NavOverlayDraw, TheBoatAtTheClipLimitIsOutside) {
+  nvi.ptBoatMM = POINT{1024, 0};
+  T_NAV_vRenderBoat(&nvi);
+  ASSERT_EQ(s_lines.size(), 1u);
+  EXPECT_EQ(s_lines[0], "overlay boat off");
+}
+
+TEST_F(NavOverlayDraw, BoatSymbolAndShortProjection) {
+  // Stationary without a heading source.
+  H_DATABASE_bUpdateValueFloat(FCID("ISOG"), 0.24f, 2);
+  T_NAV_vRenderBoat(&nvi);
+  ASSERT_EQ(s_lines.size(), 1u);
+  EXPECT_EQ(s_lines[0], "overlay boat 200 150 symbol boat_icon_stationary sector 0");
+  // Under way on course 90 at scale 12: the large symbol, sector 9, the short projection ends
+  // 175 pixels east of the boat.
+  s_lines.clear();
+  H_DATABASE_bUpdateValueFloat(FCID("ISOG"), 2.0f, 2);
+  nvi.fBoatHeading = 90;
+  T_NAV_vRenderBoat(&nvi);
+  ASSERT_EQ(s_lines.size(), 2u);
+  EXPECT_EQ(s_lines[0], "overlay projection 1 375 150");
+  EXPECT_EQ(s_lines[1], "overlay boat 200 150 symbol boat_icon_0 sector 9");
+  // A compass receiver at 0.24 m/s: turned by the sensor heading, no projection.
+  s_lines.clear();
+  H_DATABASE_bUpdateValueFloat(FCID("ISOG"), 0.24f, 2);
+  H_DATABASE_bUpdateValueU32(FCID("GPSC"), 5, 2);
+  H_DATABASE_bUpdateValueFloat(FCID("IHDC"), 180.0f, 2);
+  T_NAV_vRenderBoat(&nvi);
+  ASSERT_EQ(s_lines.size(), 1u);
+  EXPECT_EQ(s_lines[0], "overlay boat 200 150 symbol boat_icon_0 sector 18");
+}
+
+TEST_F(NavOverlayDraw, CourseMarksOutsideTheTableDrawTheLineOnly) {
+  H_DATABASE_bUpdateValueFloat(FCID("ISOG"), 2.0f, 2);
+  H_DATABASE_bUpdateValueU32(FCID("SCCP"), 3, 2);
+  for (S32 scale : {-1, 26}) {
+    s_lines.clear();
+    nvi.nChartScale = scale;
+    T_NAV_vRenderBoat(&nvi);
+    for (const std::string& s : s_lines) EXPECT_EQ(s.rfind("overlay mark", 0), std::string::npos) << s;
+    ASSERT_FALSE(s_lines.empty());
+    EXPECT_EQ(s_lines[0].rfind("overlay projection 3", 0), 0u) << s_lines[0];
+  }
+}
+
+}  // namespace
