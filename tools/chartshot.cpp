@@ -39,6 +39,15 @@
 // with --item) and the popup is drawn twice at --at, then "view popup ..." is printed.
 // --item writes a 32-bit data-store item (a setting such as "SCLG" or "SCMB") before the chart
 // task starts.
+// --nav loads the navigation store of the board folder ("/usr/tolvin/wpts", "routes", "tracks",
+// "rovelos" and the current-track journal "cr_track") with the store's own start-up load before
+// the panes are drawn, and prints, in drawing order, one line per navigation overlay item of the
+// last round ("overlay track INDEX style S colour C points N drawn D", "overlay current ...",
+// "overlay rovelo INDEX points N shown 0|1", "overlay boat X Y symbol NAME sector S" or
+// "overlay boat off", "overlay projection MODE X Y", "overlay mark I X Y TIME DISTANCE",
+// "overlay nup X Y TEXT"; pixels of the frame, y up).
+// --scalebars prints the four scale-bar tables, one line per row:
+// "scalebar km|nm-m|nm-ft|sm SCALE N1 N2 N3 UNIT METRES", and nothing else.
 // --info LAT,LON also starts the chart-info task and plays the info key with the cursor active
 // at that point, waits until "Retrieving Data" is cleared (at most 10 s), prints "title TEXT",
 // one "info INDEX INDENT LABEL|VALUE" per window line (8-bit texts as UTF-8) and "graph 0|1",
@@ -96,6 +105,10 @@
 #include "engine/nv/nv_math.h"
 #include "gfx/raster/g_buffers.h"
 #include "gfx/text/g_truetype.h"
+#include "nav/overlay/t_nav_overlay.h"
+#include "nav/store/t_nav_nvram_movinand.h"
+#include "nav/store/t_nav_twr.h"
+#include "nav/task/t_nav.h"
 
 namespace {
 
@@ -108,6 +121,7 @@ const char* s_pcUsage =
     "usage: chartshot [--card0 DIR] [--card1 DIR] --at LAT,LON [--heading DEG] [--speed MPS] [--scale S] "
     "[--orientation N] [--offset EAST,NORTH] [--vessel-offset MPS] [--cursor LAT,LON] [--view V] [--board DIR] "
     "[--item ID=VALUE]... [--info LAT,LON] [--select base|overlay [--key up|down|left|right|exit]...] OUT.png\n       chartshot --list [--card0 DIR] [--card1 DIR] [--at LAT,LON] [--scale S] [--board DIR]"
+    "\n       chartshot --scalebars"
     "\n       chartshot --basemap-update SLOT [--card0 DIR] [--card1 DIR] [--board DIR]"
     "\n       (each form also takes --flash DIR and --fake-libraries)";
 
@@ -457,6 +471,19 @@ static bool s_bChartInfo(double dLat, double dLon, BITMAP* pFrame) {
   return false;
 }
 
+void s_vOverlayLine(const char* pcLine) { std::fprintf(s_out, "%s\n", pcLine); }
+
+void s_vPrintScaleBars(void) {
+  const char* names[4] = {"km", "nm-m", "nm-ft", "sm"};
+  for (U32 t = 0; t < 4; t++) {
+    const SCALE_BAR_LENGTHS* p = T_NAV_pGetScaleBarTable(t);
+    for (int i = 0; i < 18; i++) {
+      std::printf("scalebar %s %d %s %s %s %s %u\n", names[t], i + 8, p[i].sNumber, p[i].sNumber2, p[i].sNumber3,
+                  p[i].sUnits[0], p[i].nMeters);
+    }
+  }
+}
+
 int main(int argc, char** argv) {
   const char* card[2] = {nullptr, nullptr};
   const char* board = nullptr;
@@ -475,11 +502,17 @@ int main(int argc, char** argv) {
   std::vector<std::pair<std::string, U32>> items;
   const char* select = nullptr;
   std::vector<std::pair<U32, CURSOR_POSITION>> keys;
+  bool bNav = false;
   for (int i = 1; i < argc; i++) {
     const std::string a = argv[i];
     const bool more = i + 1 < argc;
     auto next = [&]() { return argv[++i]; };
     if (a == "--list") bList = true;
+    else if (a == "--scalebars" && argc == 2) {
+      s_vPrintScaleBars();
+      return 0;
+    }
+    else if (a == "--nav") bNav = true;
     else if (a == "--flash" && more) flash = next();
     else if (a == "--fake-libraries") bFakes = true;
     else if (a == "--basemap-update" && more) {
@@ -747,7 +780,13 @@ int main(int argc, char** argv) {
                    n.ptCenterMM.x, n.ptCenterMM.y, n.ptOffsetCenterMM.x, n.ptOffsetCenterMM.y, n.nChartRotation,
                    n.nChartScale, n.nPixelsPerMMM, n.CenterOffset.x, n.CenterOffset.y, s_pcState(popupReport.eState));
     }
+    if (bNav) {
+      // The store's start-up load, as the navigation task makes it.
+      T_NAV_vInitTracksWaypointsRoutes();
+      T_NAV_NVRAM_vScanCurrentTrack(T_NAV_pGetCurrentTrackPtr());
+    }
     for (int round = 0; round < 2 && !bPopup; round++) {
+      if (bNav && round == 1) T_NAV_OVERLAY_vSetObserver(s_vOverlayLine);
       for (const PANE& p : panes) {
         WINDOW_SPECIFICATION spec{};
         spec.currentLayer = static_cast<LAYER_ID>(nView);

@@ -157,8 +157,8 @@ void s_vNorthUp(NAV_VIEW_INFO* pNVI, BOOLEAN bLeftPane) {
            pNVI->pBitmap->s32ClipBottom + 16 + bh / 2 + 3};
   const char* pc = pText[nCurrentLanguage()] != nullptr ? pText[nCurrentLanguage()] : pText[0];
   const FONT_DEF* pFont = U_WSTRING_bIsUnicodeLanguage() ? arialuni_size14_font_def_ptr : myriad_pro_bold_size14_font_def_ptr;
-  G_TRUETYPE_M_vPut(pNVI->pBitmap, pc, &at, gCOLOR_pcolColorTable[35], pFont);
   T_NAV_OVERLAY_vReport("overlay nup %d %d %s", at.x, at.y, pText[0]);
+  G_TRUETYPE_M_vPut(pNVI->pBitmap, pc, &at, gCOLOR_pcolColorTable[35], pFont);
 }
 
 }  // namespace
