@@ -12,6 +12,7 @@
 #include "gfx/raster/color.h"
 #include "nav/overlay/t_nav_overlay.h"
 #include "nav/motor/t_nav_vectro_radar.h"
+#include "nav/task/t_nav.h"
 #include "support/nav_task_doubles.h"
 #include "support/test_bitmap.h"
 
@@ -317,6 +318,72 @@ TEST_F(NavOverlayDraw, CourseMarksOutsideTheTableDrawTheLineOnly) {
     for (const std::string& s : s_lines) EXPECT_EQ(s.rfind("overlay mark", 0), std::string::npos) << s;
     ASSERT_FALSE(s_lines.empty());
     EXPECT_EQ(s_lines[0].rfind("overlay projection 3", 0), 0u) << s_lines[0];
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class NavOverlayFrame : public NavOverlayDraw {
+ protected:
+  void SetUp() override {
+    NavOverlayDraw::SetUp();
+    TRACK* t = T_NAV_pGetCurrentTrackPtr();
+    std::memset(t, 0, sizeof *t);
+    U_NAV_vAddTrackPoint(t, POINT{0, -80}, 0, FALSE);
+    U_NAV_vAddTrackPoint(t, POINT{0, -60}, 0, FALSE);
+    H_DATABASE_bUpdateValueU32(FCID("SNCP"), 2, 2);
+    H_DATABASE_bUpdateValueU32(FCID("SNCC"), 9, 2);
+    H_DATABASE_bUpdateValueBoolean(FCID("SNUP"), TRUE, 2);
+    H_DATABASE_bUpdateValueFloat(FCID("ISOG"), 2.0f, 2);
+  }
+  void TearDown() override {
+    std::memset(T_NAV_pGetCurrentTrackPtr(), 0, sizeof(TRACK));
+    NavOverlayDraw::TearDown();
+  }
+};
+
+TEST_F(NavOverlayFrame, ItemsInDrawingOrder) {
+  H_DATABASE_bUpdateValueS32(FCID("CVEW"), 40, 2);
+  T_NAV_vDrawChartOverlay(&nvi, TRUE, FALSE);
+  // Course 0: sector 0, the projection's end 175 pixels north; the north-up box 60 + 16 / 2 + 4
+  // pixels left of the window's right edge, its text 16 + 24 / 2 + 3 above the bottom.
+  const std::vector<std::string> want = {"overlay current style 2 colour 9 points 2 drawn 2",
+                                         "overlay projection 1 200 325",
+                                         "overlay boat 200 150 symbol boat_icon_0 sector 0",
+                                         "overlay nup 328 31 N-up"};
+  EXPECT_EQ(s_lines, want);
+  // The current track (rows 70 to 90) runs on to the boat at the centre, under its symbol.
+  EXPECT_EQ(px(200, 80), s_aPalette[9]);
+  EXPECT_EQ(px(200, 110), s_aPalette[9]);
+  EXPECT_NE(px(200, 69), s_aPalette[9]);
+}
+
+TEST_F(NavOverlayFrame, NorthUpTextAndPanes) {
+  struct Case {
+    S32 view;
+    BOOLEAN left;
+    U32 orientation;
+    bool heading;
+    const char* text;  // null: no text line
+  } cases[] = {{40, FALSE, 0, false, "N-up"}, {40, FALSE, 1, true, "H-up"}, {40, FALSE, 1, false, "COG"},
+               {40, FALSE, 2, false, "C-up"}, {40, FALSE, 5, false, nullptr}, {46, TRUE, 0, false, nullptr},
+               {46, FALSE, 0, false, "N-up"}, {78, TRUE, 0, false, nullptr}, {41, TRUE, 0, false, "N-up"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("view " + std::to_string(c.view) + " orientation " + std::to_string(c.orientation));
+    NAV_TASK_DOUBLES_vFresh(3);
+    H_DATABASE_bUpdateValueBoolean(FCID("SNUP"), TRUE, 2);
+    H_DATABASE_bUpdateValueS32(FCID("CVEW"), c.view, 2);
+    H_DATABASE_bUpdateValueU32(FCID("SCOR"), c.orientation, 2);
+    if (c.heading) H_DATABASE_bUpdateValueFloat(FCID("IHDC"), 10.0f, 2);
+    s_lines.clear();
+    T_NAV_vDrawChartOverlay(&nvi, TRUE, c.left);
+    const std::string last = s_lines.empty() ? "" : s_lines.back();
+    if (c.text == nullptr)
+      EXPECT_EQ(last.rfind("overlay nup", 0), std::string::npos) << last;
+    else
+      EXPECT_EQ(last, std::string("overlay nup 328 31 ") + c.text);
   }
 }
 
