@@ -1,6 +1,8 @@
 // chartshot end to end: the chart task alone on a fresh board folder, its pane drawn into a PNG.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -72,20 +74,26 @@ TEST_F(ChartshotRun, WithoutACardThePaneIsLoading) {
   // No chart source is open: every tick's render finds no chart.
   const std::regex render("render main 0x10008108 complete 0 scale 17 ms [0-9]+\n");
   EXPECT_TRUE(std::regex_search(r.out, render)) << r.out;
-  // Entry 100 everywhere but the text box at the top right.
+  // Entry 100 everywhere but the text box at the top right, the scale bar at the bottom left
+  // and the stationary boat of the navigation overlay at the pane centre (512, 300).
   const TestPng p = TEST_ReadPng(png);
   ASSERT_EQ(p.width, 1024u);
   ASSERT_EQ(p.height, 600u);
   const COLOR background = gCOLOR_pcolColorTable[100];
-  U32 outside = 0, inside = 0;
+  U32 outside = 0, inside = 0, scaleBar = 0, boat = 0;
   for (U32 y = 0; y < 600; y++) {
     for (U32 x = 0; x < 1024; x++) {
       if (p.at(x, y) == background) continue;
-      if (x >= 800 && y >= 570) inside++; else outside++;
+      if (x >= 800 && y >= 570) inside++;
+      else if (x < 80 && y < 70) scaleBar++;
+      else if (x >= 500 && x < 524 && y >= 288 && y < 312) boat++;
+      else outside++;
     }
   }
   EXPECT_EQ(outside, 0u);
   EXPECT_GT(inside, 100u);
+  EXPECT_GT(scaleBar, 50u);
+  EXPECT_GT(boat, 50u);
 }
 
 TEST_F(ChartshotRun, AMapOffsetAcrossTheDateLineWraps) {
@@ -250,14 +258,15 @@ TEST_F(ChartshotRun, TheDemonstrationCardIsRenderedWhereTheProjectionPutsIt) {
     auto col = [&](double lon) { return px + (MercatorX(lon) - cx) * ppm / 1048576.0; };
     const TestPng p = TEST_ReadPng(png);
     ASSERT_EQ(p.width, 1024u);
-    const COLOR water = p.at(20, 5), land = p.at(20, 590);
+    // Column 100, right of the scale bar at the bottom left.
+    const COLOR water = p.at(100, 5), land = p.at(100, 590);
     ASSERT_NE(water, land);
     EXPECT_NE(water, gCOLOR_pcolColorTable[100]);
-    // The shore: the first row from the bottom at column 20 that is no longer water.
+    // The shore: the first row from the bottom at column 100 that is no longer water.
     U32 y = 0;
-    while (y < 600 && p.at(20, y) == water) y++;
+    while (y < 600 && p.at(100, y) == water) y++;
     EXPECT_NEAR(y, row(25.720), 3.0);
-    EXPECT_EQ(p.at(20, y + 4), land);
+    EXPECT_EQ(p.at(100, y + 4), land);
     // The island at a column east of its west end: its south and north edges.
     const U32 x = static_cast<U32>(col(-80.215)) + 40;
     ASSERT_LT(x, 1024u);
@@ -442,3 +451,29 @@ TEST_F(ChartshotRun, TheBirdsEyeViewOfTheDemonstrationCard) {
 }
 
 }  // namespace
+
+// The scale-bar tables, and the navigation overlay's items over the chart pane.
+TEST_F(ChartshotRun, ScaleBarsAndTheNavigationOverlay) {
+  const ToolRun bars = Chartshot("--scalebars");
+  ASSERT_EQ(bars.status, 0) << bars.err;
+  EXPECT_EQ(std::count(bars.out.begin(), bars.out.end(), '\n'), 72);
+  EXPECT_NE(bars.out.find("scalebar nm-ft 14 1000 2000 3000 ft 305\n"), std::string::npos) << bars.out;
+  EXPECT_NE(bars.out.find("scalebar sm 21 20 40 60 sm 32187\n"), std::string::npos) << bars.out;
+  // Under way east at scale 17: the medium symbol, sector 9, the short projection 175 pixels
+  // east of the pane centre, the north-up text at the right edge; in the chart + chart view the
+  // north-up indicator of the right pane only.
+  const std::string png = Dir() + "/nav.png";
+  const ToolRun r = Chartshot("--at 44.5,-80.2 --speed 2 --heading 90 --nav --item SNUP=1 " + png);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string want =
+      "overlay current style 0 colour 0 points 0 drawn 0\noverlay projection 1 687 300\n"
+      "overlay boat 512 300 symbol boat_icon_0_medium sector 9\noverlay nup 952 31 N-up\n";
+  EXPECT_NE(r.out.find(want), std::string::npos) << r.out;
+  const ToolRun r46 = Chartshot("--at 44.5,-80.2 --speed 2 --heading 90 --nav --item SNUP=1 --view 46 " + png);
+  ASSERT_EQ(r46.status, 0) << r46.err;
+  size_t n = 0;
+  for (size_t at = r46.out.find("overlay nup"); at != std::string::npos; at = r46.out.find("overlay nup", at + 1)) n++;
+  EXPECT_EQ(n, 1u) << r46.out;
+  EXPECT_NE(r46.out.find("overlay boat 256 300 symbol"), std::string::npos) << r46.out;
+  EXPECT_NE(r46.out.find("overlay boat 768 300 symbol"), std::string::npos) << r46.out;
+}
