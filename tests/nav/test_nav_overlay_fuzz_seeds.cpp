@@ -1,0 +1,20 @@
+// The seeds of fuzz_nav_overlay through its harness under the sanitizers: tracks with gaps,
+// breadcrumbs and a date-line crossing, recorded tracks of 0, 1, 352 and 353 points (the last
+// with a count beyond the record, a style and colour out of range and a name without its end).
+#include <gtest/gtest.h>
+
+#include "support/nav_overlay_fuzz.h"
+
+TEST(NavOverlayFuzzSeeds, EverySeedRunsToItsEnd) {
+  NAV_OVERLAY_FUZZ_vSetUp();
+  const std::vector<FuzzSeed> seeds = NAV_OVERLAY_FUZZ_Seeds();
+  ASSERT_EQ(seeds.size(), 4u);
+  for (const FuzzSeed& s : seeds) {
+    SCOPED_TRACE(s.name);
+    ASSERT_GE(s.bytes.size(), NAV_OVERLAY_FUZZ_CONTROL);
+    NAV_OVERLAY_FUZZ_vRun(reinterpret_cast<const uint8_t*>(s.bytes.data()), s.bytes.size());
+    // Every prefix as well: short records are padded with zeros.
+    for (size_t n = NAV_OVERLAY_FUZZ_CONTROL; n < s.bytes.size(); n += 997)
+      NAV_OVERLAY_FUZZ_vRun(reinterpret_cast<const uint8_t*>(s.bytes.data()), n);
+  }
+}
