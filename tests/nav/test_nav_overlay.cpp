@@ -388,3 +388,25 @@ TEST_F(NavOverlayFrame, NorthUpTextAndPanes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NavOverlayDraw, BreadcrumbDotsSkipNeighboursAndGaps) {
+  static TRACK t;
+  // Dots at 0, 10 (kept), 12 (within 3 pixels of 10: skipped), 20 as a gap point (no dot, but
+  // the last dot), 22 (within 3 of the gap point: skipped), 30 (kept).
+  s_vTrack(&t, {{{0, 0}, false}, {{10, 0}, false}, {{12, 0}, false}, {{20, 0}, true}, {{22, 0}, false},
+                {{30, 0}, false}});
+  T_NAV_vRenderTrack(&nvi, &t, 0, 7, FALSE, FALSE);
+  const U16 dot = s_aPalette[1];  // the saved track's dot
+  EXPECT_EQ(count(dot), 3 * 9);
+  for (S32 x : {200, 210, 230}) EXPECT_EQ(px(x - 1, 149), dot) << x;  // the pen at (x - 1, y - 1)
+  for (S32 x : {212, 220, 222}) EXPECT_NE(px(x, 149), dot) << x;
+  // The current track prints the other dot.
+  std::fill(store.begin(), store.end(), 0u);
+  T_NAV_vRenderTrack(&nvi, &t, 0, 7, TRUE, FALSE);
+  EXPECT_EQ(count(s_aPalette[0]), 3 * 9);
+  EXPECT_EQ(count(dot), 0);
+}
+
+}  // namespace

@@ -39,6 +39,20 @@ constexpr S32 DASH_PATTERN = 49;
 
 U32 s_u32LastPoints = 0, s_u32LastDrawn = 0;
 
+// The breadcrumb dots, 3 x 3 pixels of 4-bit entries (two bytes a row): the current track's in
+// engine palette entry 0, a saved track's in entry 1. Registered once, before the first dot.
+const UCHAR s_aucBreadcrumbCurrent[6] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+const UCHAR s_aucBreadcrumbSaved[6] = {0x11, 0x10, 0x11, 0x10, 0x11, 0x10};
+
+void s_vRegisterBreadcrumbs(void) {
+  static bool s_bDone = false;
+  if (s_bDone) return;
+  s_bDone = true;
+  GR_CONTEXT gc{};  // the bitmap tables are process-wide; the context only carries the selection
+  gr_InitBitmap(&gc, s_aucBreadcrumbCurrent, BREADCRUMB_CURRENT, PIXELDIM{3, 3}, sizeof s_aucBreadcrumbCurrent);
+  gr_InitBitmap(&gc, s_aucBreadcrumbSaved, BREADCRUMB_SAVED, PIXELDIM{3, 3}, sizeof s_aucBreadcrumbSaved);
+}
+
 bool s_bInside(const POINT& p, S64 L) { return -L < p.x && p.x < L && -L < p.y && p.y < L; }
 
 POINT s_ptPixel(const NAV_VIEW_INFO* pNVI, POINT rel, BOOLEAN bRadar) {
@@ -189,6 +203,7 @@ void T_NAV_vRenderTrack(NAV_VIEW_INFO* pNVI, TRACK* pTrack, U32 u32Style, U32 u3
       gr_SetPixelSize(gc, 2);
     }
   } else {
+    s_vRegisterBreadcrumbs();
     gr_SetColor(gc, static_cast<SINT>(u32Colour & 0x7FFFFFFF));
   }
   U16 u16It = 0, u16Depth = 0;
