@@ -13,6 +13,7 @@
 #include "nav/overlay/t_nav_overlay.h"
 #include "nav/motor/t_nav_vectro_radar.h"
 #include "nav/task/t_nav.h"
+#include "nav/motor/t_nav_vectro.h"
 #include "support/nav_task_doubles.h"
 #include "support/test_bitmap.h"
 
@@ -407,6 +408,66 @@ TEST_F(NavOverlayDraw, BreadcrumbDotsSkipNeighboursAndGaps) {
   T_NAV_vRenderTrack(&nvi, &t, 0, 7, TRUE, FALSE);
   EXPECT_EQ(count(s_aPalette[0]), 3 * 9);
   EXPECT_EQ(count(dot), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class NavOverlayRecordedTrackNav : public NavOverlayDraw {
+ protected:
+  ROVELO track{};
+  void SetUp() override {
+    NavOverlayDraw::SetUp();
+    std::memset(&track, 0, sizeof track);
+    track.tHeader.nCount = 3;
+    track.tHeader.u32Color = 2;
+    track.aTrackPoints[0] = POINT{-60, -20};
+    track.aTrackPoints[1] = POINT{0, -20};
+    track.aTrackPoints[2] = POINT{60, -20};
+    track.tHeader.ptLowerLeft = POINT{-60, -20};
+    track.tHeader.ptUpperRight = POINT{60, -20};
+    s_tNavRoveloData = ST_NAV_ROVELO_DATA{};
+    s_tNavRoveloData.pRovelo = &track;
+    s_tNavRoveloData.u16wpt = 0xFFFF;
+    NAV_TASK_DOUBLES_Alarms();
+  }
+  void TearDown() override {
+    s_tNavRoveloData = ST_NAV_ROVELO_DATA{};
+    NavOverlayDraw::TearDown();
+  }
+};
+
+TEST_F(NavOverlayRecordedTrackNav, RecordingWithoutAFixRaisesTheErrorAndDrawsTheTrack) {
+  T_NAV_VECTRO_vRenderRecordingRovelo(&nvi, FALSE);
+  const std::vector<std::string> alarms = NAV_TASK_DOUBLES_Alarms();
+  ASSERT_FALSE(alarms.empty());
+  EXPECT_NE(alarms.back().find("GPS Fix required for this operation"), std::string::npos) << alarms.back();
+  const COLOR c = COLOR_vGetVectroColorDef(2);
+  EXPECT_EQ(px(230, 130), c);  // the track
+  EXPECT_NE(px(260, 140), c);  // no line on to the boat
+  // With a fix at (60, 40): the wide line from the last point up to the boat.
+  std::fill(store.begin(), store.end(), 0u);
+  H_DATABASE_bUpdateValueS32(FCID("ILAT"), 40, 2);
+  H_DATABASE_bUpdateValueS32(FCID("ILON"), 60, 2);
+  T_NAV_VECTRO_vRenderRecordingRovelo(&nvi, FALSE);
+  EXPECT_EQ(px(260, 160), c);
+  EXPECT_TRUE(NAV_TASK_DOUBLES_Alarms().empty());
+}
+
+TEST_F(NavOverlayRecordedTrackNav, ContourFollowingJoinsTheSegmentStartToTheTargetPoint) {
+  s_tNavRoveloData.bValidBoatPos = TRUE;
+  s_tNavRoveloData.ptBoatAtFTCSegStart = POINT{0, 40};
+  s_tNavRoveloData.u32ClosestTP = 1;
+  T_NAV_VECTRO_vRenderFTCRovelo(&nvi, FALSE);
+  EXPECT_EQ(px(200, 170), COLOR_vGetVectroColorDef(19));  // on the yellow line (0, 40) to (0, -20)
+  EXPECT_EQ(px(230, 130), COLOR_vGetVectroColorDef(2));
+  // A target point beyond the track: the track alone.
+  std::fill(store.begin(), store.end(), 0u);
+  s_tNavRoveloData.u32ClosestTP = 3;
+  T_NAV_VECTRO_vRenderFTCRovelo(&nvi, FALSE);
+  EXPECT_EQ(count(COLOR_vGetVectroColorDef(19)), 0);
+  EXPECT_EQ(px(230, 130), COLOR_vGetVectroColorDef(2));
 }
 
 }  // namespace

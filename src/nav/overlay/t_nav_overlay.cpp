@@ -236,6 +236,19 @@ void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
       T_NAV_vRenderRovelo(pNVI, &s_tMoveCopyRovelo, TRUE, FALSE);
       T_NAV_vRenderMoveCopyRoveloOffsetArrow(pNVI, FALSE);
     }
+    if (s_CurrentFTCType != 3) {
+      const ROVELO* p = s_tNavRoveloData.pRovelo;
+      if (p != nullptr && p->tHeader.nCount > 0) {
+        if (s_tNavRoveloData.eRovlType == ROVELO_TYPE_FTC)
+          T_NAV_VECTRO_vRenderFTCRovelo(pNVI, FALSE);
+        else if (s_tNavRoveloData.eRovlType == ROVELO_TYPE_RECORDING)
+          T_NAV_VECTRO_vRenderRecordingRovelo(pNVI, FALSE);
+        else if (s_tNavRoveloData.eRovlType == ROVELO_TYPE_REGULAR && s_tNavRoveloData.u16wpt != 0xFFFF)
+          T_NAV_vRenderRouteToRovelo(pNVI, FALSE);
+      }
+      if (s_tContourRovelo.tHeader.u32Visible != 0 && s_tContourRovelo.tHeader.nCount > 0)
+        T_NAV_vRenderRovelo(pNVI, &s_tContourRovelo, FALSE, FALSE);
+    }
     L_MUTEX_Unlock(RES_NAV_DATA);
   }
   if (bRenderCursorWaypoint) T_NAV_vRenderCursorWaypoint(pNVI, FALSE);

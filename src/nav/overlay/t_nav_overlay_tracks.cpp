@@ -14,16 +14,22 @@
 #include "gfx/icons_generated.h"
 #include "gfx/image/g_icon.h"
 #include "gfx/raster/color.h"
+#include "gfx/text/u_wstring.h"
 #include "gfx/view/u_view.h"
 #include "sonar/ping/t_n_ping.h"
 #include "nav/motor/t_nav_vectro.h"
 #include "nav/motor/t_nav_vectro_radar.h"
 #include "nav/overlay/t_nav_overlay.h"
+#include "nav/store/t_nav_twr.h"
 #include "nav/task/t_nav.h"
+#include "nav/task/t_nav_alarm.h"
 
 
 namespace {
 
+const char* const Fix_Required[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("GPS Fix required for this operation");
+constexpr U32 QZCOLOR_LIGHT_YELLOW_INDEX = 19;
+constexpr SINT COLOUR_ROUTE_TO_TRACK = 20;
 constexpr S64 WORLD_MM = 40076600;
 constexpr S64 HALF_WORLD_MM = 20038300;
 constexpr U32 TRACK_STYLE_BREADCRUMBS = 0;
@@ -306,4 +312,64 @@ void s_vRenderRovelo(NAV_VIEW_INFO* pNVI, ROVELO* pRovelo, BOOLEAN bRadar, bool 
 
 void T_NAV_vRenderRovelo(NAV_VIEW_INFO* pNVI, ROVELO* pRovelo, BOOLEAN bMarkers, BOOLEAN bRadar) {
   s_vRenderRovelo(pNVI, pRovelo, bRadar, bMarkers != FALSE, bMarkers != FALSE);
+}
+
+namespace {
+
+// A two-point line of the wide pen between absolute positions.
+void s_vTwoPointLine(NAV_VIEW_INFO* pNVI, POINT a, POINT b, COLOR colour, BOOLEAN bRadar) {
+  static POINT s_aLine[2];
+  s_aLine[0] = T_NAV_ptRelative(pNVI, a);
+  s_aLine[1] = T_NAV_ptRelative(pNVI, b);
+  T_NAV_vRenderPolyLineMM(pNVI, s_aLine, 2, colour, 2, bRadar);
+}
+
+U32 s_u32Points(const ROVELO* p) { return std::min<U32>(p->tHeader.nCount, NAV_MAX_ROVELO_POINTS); }
+
+}  // namespace
+
+void T_NAV_VECTRO_vRenderFTCRovelo(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
+  ROVELO* p = s_tNavRoveloData.pRovelo;
+  if (pNVI == nullptr || p == nullptr || p->tHeader.nCount == 0) return;
+  const U32 u32Closest = s_tNavRoveloData.u32ClosestTP;
+  if (s_tNavRoveloData.bValidBoatPos && u32Closest < s_u32Points(p))
+    s_vTwoPointLine(pNVI, s_tNavRoveloData.ptBoatAtFTCSegStart, p->aTrackPoints[u32Closest],
+                    COLOR_vGetVectroColorDef(QZCOLOR_LIGHT_YELLOW_INDEX), bRadar);
+  s_vRenderRovelo(pNVI, p, bRadar, false, false);
+}
+
+void T_NAV_VECTRO_vRenderRecordingRovelo(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
+  ROVELO* p = s_tNavRoveloData.pRovelo;
+  if (pNVI == nullptr || p == nullptr || p->tHeader.nCount == 0) return;
+  S32 s32Lat = 0, s32Lon = 0;
+  BOOLEAN bLat = FALSE, bLon = FALSE;
+  const bool bFix = H_DATABASE_bFetchS32(FCID("ILAT"), &s32Lat, &bLat, nullptr) && bLat &&
+                    H_DATABASE_bFetchS32(FCID("ILON"), &s32Lon, &bLon, nullptr) && bLon;
+  if (!bFix) {
+    T_NAV_vSetNavUIError(Fix_Required);
+  } else {
+    s_vTwoPointLine(pNVI, p->aTrackPoints[s_u32Points(p) - 1], POINT{s32Lon, s32Lat},
+                    COLOR_vGetVectroColorDef(p->tHeader.u32Color), bRadar);
+  }
+  s_vRenderRovelo(pNVI, p, bRadar, true, false);
+}
+
+void T_NAV_vRenderRouteToRovelo(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
+  static POINT s_aPoints[NAV_MAX_ROVELO_POINTS];
+  ROVELO* p = s_tNavRoveloData.pRovelo;
+  if (pNVI == nullptr || p == nullptr || p->tHeader.nCount == 0 || U_CHART_GENERIC_bIsPOSMode()) return;
+  s_vRenderRovelo(pNVI, p, bRadar, true, true);
+  const U32 n = s_u32Points(p), u32Closest = s_tNavRoveloData.u32ClosestTP;
+  if (u32Closest >= n) return;  // no target point: the track alone
+  GR_CONTEXT* gc = &pNVI->GrContext;
+  const COLOR colour = static_cast<COLOR>(gr_SetColor(gc, COLOUR_ROUTE_TO_TRACK) == ENG_SUCCESS ? gc->colour : 0);
+  const WAYPOINT* pWp = T_NAV_pGetWaypoint(s_tNavRoveloData.u16wpt);
+  if (pWp != nullptr) s_vTwoPointLine(pNVI, pWp->pt, p->aTrackPoints[u32Closest], colour, bRadar);
+  const U32 u32First = s_tNavRoveloData.bToStart ? 0 : u32Closest;
+  const U32 u32Last = s_tNavRoveloData.bToStart ? u32Closest : n - 1;
+  for (U32 i = u32First; i <= u32Last; i++) s_aPoints[i - u32First] = T_NAV_ptRelative(pNVI, p->aTrackPoints[i]);
+  T_NAV_vRenderPolyLineMM(pNVI, s_aPoints, static_cast<int>(u32Last - u32First + 1), colour, 2, bRadar);
+  s_vPenRestore(gc);
+  s_bRenderIcon(pNVI, &roveloStart_icon, p->aTrackPoints[0], bRadar, nullptr);
+  s_bRenderIcon(pNVI, &roveloEnd_icon, p->aTrackPoints[n - 1], bRadar, nullptr);
 }
