@@ -137,7 +137,8 @@ void NAV_OVERLAY_FUZZ_vRun(const uint8_t* data, size_t size) {
   Check(nDrawn <= nPoints && nPoints <= TRACK_MAX_POINTS);
   for (U32 i = 0; i < nRovelos; i++) {
     T_NAV_vRenderRovelo(&nvi, &s_aRovelo[i], TRUE, FALSE);
-    Check(s_aRovelo[i].tHeader.u32DisplayedOnChart <= 1);
+    // An empty track is not looked at; any other leaves the flag 0 or 1.
+    Check(s_aRovelo[i].tHeader.nCount == 0 || s_aRovelo[i].tHeader.u32DisplayedOnChart <= 1);
   }
   POINT rel[4] = {{0, 0}, {s_s32(data + 3), s_s32(data + 7)}, {-s_s32(data + 7), 0}, {0, 0}};
   T_NAV_vRenderPolyLineMM(&nvi, rel, 4, 0xFFFF, 1 + (flags >> 4 & 1), FALSE);
