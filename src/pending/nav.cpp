@@ -224,18 +224,6 @@ void T_NAV_EDIT_vResetState(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_vReset
 void T_NAV_EDIT_vCurrentTrackAppearanceSetup(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_vCurrentTrackAppearanceSetup"); }
 void T_NAV_EDIT_vTrackDefaultsSetup(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_vTrackDefaultsSetup"); }
 void T_NAV_EDIT_vReset(U32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_vReset"); }
-// The editor's case-blind comparisons, answered here as they will be (ASCII letters only), so
-// that name lookups find their rows before the editor lands.
-static int s_nFoldCase(unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
-S32 T_NAV_EDIT_s32StrncmpIgnoreCase(const char* s1, const char* s2, U32 u32Length) {
-  for (U32 i = 0; i < u32Length; i++) {
-    const int a = s_nFoldCase(static_cast<unsigned char>(s1[i])), b = s_nFoldCase(static_cast<unsigned char>(s2[i]));
-    if (a != b) return a < b ? -1 : 1;
-    if (a == 0) return 0;
-  }
-  return 0;
-}
-S32 T_NAV_EDIT_s32StrcmpIgnoreCase(const char* s1, const char* s2) { return T_NAV_EDIT_s32StrncmpIgnoreCase(s1, s2, 0xFFFFFFFFu); }
 void T_NAV_GROUP_vReset(U32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vReset"); }
 void T_NAV_GROUP_vSetup(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSetup"); }
 void T_NAV_GROUP_vWaypointSettings_Setup(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vWaypointSettings_Setup"); }
