@@ -342,13 +342,6 @@ void T_NAV_vRenderMoveCopyRoveloOffsetArrow(NAV_VIEW_INFO*, BOOLEAN) {
 }
 void T_NAV_vRenderAIS(NAV_VIEW_INFO*, ais_DeviceInfo*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderAIS"); }
 void T_NAV_vRenderWaypointIcon(NAV_VIEW_INFO*, U32, BOOLEAN, S32, S32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderWaypointIcon"); }
-U32 T_NAV_EDIT_u32GetWidthWaypointName(const char*) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_u32GetWidthWaypointName");
-  return 0;
-}
-void T_NAV_EDIT_vRenderWyptRteTrkName(NAV_VIEW_INFO*, const char*, S32, S32, U32) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_vRenderWyptRteTrkName");
-}
 
 // The live-chart overlay of a chart image copy: nothing drawn.
 #include "chart/render/t_chart_placement.h"

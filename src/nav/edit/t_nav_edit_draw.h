@@ -1,9 +1,36 @@
-// Drawing and text helpers of the navigation edit dialogs that other parts use as well. So far:
-// the two case-blind comparisons (card paths and layer descriptors of the chart task, the
-// fishing-area prediction). The name drawing and the dialog boxes join them later.
+// Drawing and text helpers of the navigation edit dialogs that other parts use as well: the
+// drawing and measuring of waypoint, route and track names with the preset waypoint names of
+// the Korean and Chinese languages, and the two case-blind comparisons (card paths and layer
+// descriptors of the chart task, the fishing-area prediction). The dialog boxes join them later.
 #pragma once
 
+#include "base/g_types.h"
 #include "base/types.h"
+#include "gfx/text/g_truetype.h"
+
+// One preset waypoint name: its text table and the 16-bit code standing for it at the start of
+// a name (0xFDD0 to 0xFDED; the end entry has no text and the code 0xFDFF).
+typedef struct {
+  const char* const* sName;
+  U16 u16Id;
+} CHINESE_WPT_TYPE;
+constexpr U32 NAV_EDIT_PRESET_NAMES = 31;  // 30 presets and the end entry
+// Entry u8Index (0 to 30) of the preset table; null beyond it.
+const CHINESE_WPT_TYPE* T_NAV_EDIT_sGetChineseWyptType(U8 u8Index);
+// The preset's text in the current language at the anchor, or the anchor moved 2 pixels right.
+void T_NAV_EDIT_vPutChineseWypt(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const FONT_DEF* pFont,
+                                U16 u16WayPointId);
+// The width of the preset's text; 2 when the code is no preset.
+U32 T_NAV_EDIT_u32GetWidthChineseWypt(const FONT_DEF* pFont, U16 u16WayPointId);
+
+// A waypoint, route or track name at the anchor (moved 3 pixels up), drawn whole or not at all:
+// nothing when the anchor lies outside the bitmap's clip box or the name would run past its
+// right edge. In the 16-bit languages an 8-bit name is widened into a buffer of this function's
+// own; the caller's text is never written.
+void T_NAV_EDIT_vRenderWyptRteTrkName(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const FONT_DEF* pFont,
+                                      const char* pcName);
+// The name's width; in Korean and the two Chinese a leading preset code counts as its text.
+U32 T_NAV_EDIT_u32GetWidthWaypointName(const FONT_DEF* pFont, const char* pcName);
 
 // Byte by byte as unsigned values after folding "A" to "Z" into "a" to "z" (no other letters);
 // -1, 0 or 1 at the first difference or the common end.
