@@ -10,6 +10,7 @@
 #include "core/service/l_sema.h"
 #include "core/store/h_database.h"
 #include "engine/gr/gr_context.h"
+#include "gfx/text/g_truetype.h"
 #include "nav/motor/t_nav_vectro_radar.h"
 #include "nav/overlay/t_nav_overlay.h"
 #include "support/test_bitmap.h"
@@ -87,6 +88,7 @@ void NAV_OVERLAY_FUZZ_vSetUp(void) {
   MUTEX_Init();
   SEMA_Init();
   H_DATABASE_vInit();
+  G_TRUETYPE_bInit();  // the recorded tracks' names are drawn
   for (int i = 0; i < GR_PALETTE_ENTRIES; i++) s_aPalette[i] = static_cast<U16>(i * 257);
   gr_SetColorPalette(s_aPalette, GR_PALETTE_ENTRIES);
 }

@@ -1,5 +1,7 @@
 // The navigation overlay's line work on untrusted records (fuzz_nav_overlay and its seeds).
 //
+// The recorded tracks' names go through the name drawer (12 bytes, maybe without their end).
+//
 // Input: 16 control bytes (scale, rotation low and high, centre x and y little-endian, pane
 // width and height in 4-pixel steps, flags: bit 0 cursor, bits 1-2 palette 1-4, bit 3 the track
 // drawn as the current one; style of the saved track; speed in tenths of m/s; course low and high),
