@@ -471,3 +471,45 @@ TEST_F(NavOverlayRecordedTrackNav, ContourFollowingJoinsTheSegmentStartToTheTarg
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NavOverlayDraw, CourseMarkLabelsByUnitAndSpacing) {
+  H_DATABASE_bUpdateValueFloat(FCID("ISOG"), 2.0f, 2);
+  H_DATABASE_bUpdateValueU32(FCID("SCCP"), 3, 2);
+  H_DATABASE_bUpdateValueU32(FCID("SUDS"), U_NAUT_MILES_FT, 2);
+  nvi.nPixelsPerMMM = 1 << 12;  // small enough that the marks stay near the boat
+  struct Case {
+    S32 scale;
+    std::vector<std::string> distances;
+    std::vector<std::string> times;
+  } cases[] = {
+      // 0.2935606 sm: feet; t = i x 0.2935606 x 5280 x 0.3048 / 2 / 60 minutes.
+      {14, {"1550", "3100", "4650", "6200"}, {"3.9", "7.9", "11.8", "15.7"}},
+      // 0.5 sm: nautical miles.
+      {15, {"0.4", "0.9", "1.3", "1.7"}, {"6.7", "13.4", "20.1", "26.8"}},
+      // 500 sm at 2 m/s: more than a day.
+      {25, {"434", "869", "1303", "1738"}, {">1 Day", ">1 Day", ">1 Day", ">1 Day"}},
+      // Scales 0 to 7: every mark on the boat.
+      {5, {"0.0", "0.0", "0.0", "0.0"}, {"0.0", "0.0", "0.0", "0.0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    s_lines.clear();
+    nvi.nChartScale = c.scale;
+    T_NAV_vRenderBoat(&nvi);
+    std::vector<std::string> marks;
+    for (const std::string& s : s_lines)
+      if (s.rfind("overlay mark", 0) == 0) marks.push_back(s);
+    ASSERT_EQ(marks.size(), 4u);
+    for (int i = 0; i < 4; i++) {
+      const std::string tail = " " + c.times[i] + " " + c.distances[i];
+      EXPECT_EQ(marks[i].rfind("overlay mark " + std::to_string(i + 1) + " ", 0), 0u) << marks[i];
+      EXPECT_EQ(marks[i].substr(marks[i].size() - tail.size()), tail) << marks[i];
+    }
+    if (c.scale == 5)
+      for (const std::string& m : marks) EXPECT_NE(m.find(" 200 150 "), std::string::npos) << m;
+  }
+}
+
+}  // namespace

@@ -15,7 +15,10 @@
 #include "gfx/image/g_icon.h"
 #include "gfx/raster/color.h"
 #include "gfx/raster/g_circle.h"
+#include "gfx/text/g_string.h"
+#include "gfx/text/u_wstring.h"
 #include "gfx/view/u_view.h"
+#include "unit/startup/main_start.h"
 #include "nav/overlay/t_nav_overlay.h"
 
 namespace {
@@ -61,6 +64,45 @@ const char* s_pcSymbolName(const ICON* p) {
   if (p == &boat_icon_0_small) return "boat_icon_0_small";
   if (p == &boat_icon_no_gps) return "boat_icon_no_gps";
   return "boat_icon_stationary";
+}
+
+const char* const min_[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("min");
+const char* const ft_[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("ft");
+const char* const sm_[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("sm");
+const char* const nm_[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("nm");
+const char* const m_[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("m");
+const char* const km_[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("km");
+const char* const Unknown[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Unknown");
+
+// The label unit and factor of the course marks by the distance unit "SUDS" and the spacing.
+void s_vMarkUnit(float D, DB_TEXT_TABLE* ppUnit, double* pdFactor) {
+  U32 u32Unit = 0;
+  const bool bSmall = D < 0.5f;
+  if (!s_bU32("SUDS", &u32Unit)) u32Unit = 0xFFFFFFFFu;
+  switch (u32Unit) {
+    case U_STAT_MILES: *ppUnit = bSmall ? ft_ : sm_, *pdFactor = bSmall ? 5280.0 : 1.0; return;
+    case U_NAUT_MILES:
+    case U_NAUT_MILES_FT: *ppUnit = bSmall ? ft_ : nm_, *pdFactor = bSmall ? 5280.0 : 0.8689763; return;
+    case U_KM: *ppUnit = bSmall ? m_ : km_, *pdFactor = bSmall ? 1609.3472 : 1.6093472; return;
+    case U_NAUT_MILES_M: *ppUnit = bSmall ? m_ : nm_, *pdFactor = bSmall ? 1609.3472 : 0.8689763; return;
+    default: *ppUnit = Unknown, *pdFactor = 1.0; return;
+  }
+}
+
+const char* s_pcText(DB_TEXT_TABLE p) {
+  const char* pc = p[nCurrentLanguage()];
+  return pc != nullptr ? pc : p[0];
+}
+
+// A label at its anchor when the anchor lies inside the clip rectangle (left and bottom
+// inclusive, right and top exclusive); bRight: the anchor is the text's right end.
+void s_vLabel(BITMAP* pBitmap, COLOR colour, S32 x, S32 y, const char* pc, bool bRight) {
+  const FONT_DEF* pFont = U_WSTRING_bIsUnicodeLanguage() ? arialuni_size14_font_def_ptr : myriad_pro_size14_font_def_ptr;
+  if (pFont == nullptr) return;
+  if (bRight) x -= static_cast<S32>(G_STRING_u32GetWidth(pFont, pc));
+  if (x < pBitmap->s32ClipLeft || x >= pBitmap->s32ClipRight || y < pBitmap->s32ClipBottom || y >= pBitmap->s32ClipTop) return;
+  POINT at{x, y};
+  G_STRING_vPut(pBitmap, colour, &at, pFont, pc);
 }
 
 S32 s_s32ClipLeft(const NAV_VIEW_INFO* pNVI) {
@@ -151,13 +193,30 @@ void T_NAV_vRenderBoat(NAV_VIEW_INFO* pNVI) {
       } else {
         // Marks every D statute miles; a scale outside the table draws the line only.
         const float D = T_NAV_fCourseMarkSpacing(pNVI->nChartScale);
-        const double A = (pNVI->fBoatHeading - 90.0) * PI / 180.0 -
+        const bool bMarks = pNVI->nChartScale >= 0 && pNVI->nChartScale <= 25;  // 0 to 7: all on the boat
+        const float F = pNVI->fBoatHeading;
+        const double A = (F - 90.0) * PI / 180.0 -
                          std::atan2(static_cast<double>(pNVI->RotContext.IntSinAngle), pNVI->RotContext.IntCosAngle);
         const double s = std::sin(A), c = std::cos(A);
-        POINT M4 = B;
+        const S32 s18 = s_s32Round(18 * s), c18 = s_s32Round(18 * c);
+        U32 u32Orientation = 0;
+        const bool bSwap = s_bU32("SCOR", &u32Orientation) && u32Orientation == 0 && F > 90 && F < 270;
+        DB_TEXT_TABLE pUnit = nullptr;
+        double dFactor = 1;
+        s_vMarkUnit(D, &pUnit, &dFactor);
+        const COLOR text = gCOLOR_pcolColorTable[u32Text];
+        if (bMarks) {
+          if (!bSwap) {
+            s_vLabel(pNVI->pBitmap, text, P.x - s18, P.y - c18 - 9, s_pcText(min_), false);
+            s_vLabel(pNVI->pBitmap, text, P.x + s18, P.y + c18 - 9, s_pcText(pUnit), true);
+          } else {
+            s_vLabel(pNVI->pBitmap, text, P.x + s18, P.y + c18 - 9, s_pcText(min_), false);
+            s_vLabel(pNVI->pBitmap, text, P.x - s_s32Round(9 * s), P.y - c18 - 9, s_pcText(pUnit), true);
+          }
+        }
         for (int i = 1; i <= 4; i++) {
           POINT mark{};
-          nv_PolarToGeographic(pNVI->ptBoatMM, static_cast<FLOAT>(i * D * 0.86897624190065), pNVI->fBoatHeading, &mark);
+          nv_PolarToGeographic(pNVI->ptBoatMM, static_cast<FLOAT>(i * D * 0.86897624190065), F, &mark);
           POINT M = T_NAV_ptRelative(pNVI, mark);
           U_NAV_vConvertMMToPixel(&M, &pNVI->RotContext, &pNVI->CenterOffset, pNVI->nPixelsPerMMM);
           if (i == 1) {
@@ -169,22 +228,26 @@ void T_NAV_vRenderBoat(NAV_VIEW_INFO* pNVI) {
             gr_SetDrawingTool(gc, STD_PEN);
             gr_SetPixelSize(gc, 1);
           }
-          if (D > 0) {
-            const S32 tx = s_s32Round(18 * s), ty = s_s32Round(18 * c);
-            s_vLine(gc, M.x - tx, M.y - ty, M.x + tx, M.y + ty);
-            s_vLine(gc, M.x - tx, M.y - ty - 1, M.x + tx, M.y + ty + 1);
-            const double t = fSpeed > 0 ? i * D * 5280.0 * 0.3048 / fSpeed / 60.0 : 0.0;
-            char acTime[16], acDist[16];
-            if (t < 1400)
-              std::snprintf(acTime, sizeof acTime, "%.1f", t);
-            else
-              std::snprintf(acTime, sizeof acTime, ">1 Day");
-            std::snprintf(acDist, sizeof acDist, "%.1f", static_cast<double>(i * D));
-            T_NAV_OVERLAY_vReport("overlay mark %d %d %d %s %s", i, M.x, M.y, acTime, acDist);
+          if (!bMarks) continue;
+          s_vLine(gc, M.x - s18, M.y - c18, M.x + s18, M.y + c18);
+          s_vLine(gc, M.x - s18, M.y - c18 - 1, M.x + s18, M.y + c18 + 1);
+          const double t = fSpeed > 0 ? i * D * 5280.0 * 0.3048 / fSpeed / 60.0 : 0.0;
+          char acTime[16], acDist[16];
+          if (t < 1400)
+            std::snprintf(acTime, sizeof acTime, "%.1f", t);
+          else
+            std::snprintf(acTime, sizeof acTime, ">1 Day");
+          const double v = dFactor * i * D;
+          std::snprintf(acDist, sizeof acDist, v < 10 ? "%.1f" : "%.0f", v);
+          if (!bSwap) {
+            s_vLabel(pNVI->pBitmap, text, M.x - s18 + 2, M.y - c18 - 9, acTime, false);
+            s_vLabel(pNVI->pBitmap, text, M.x + s18 - 2, M.y + c18 - 9, acDist, true);
+          } else {
+            s_vLabel(pNVI->pBitmap, text, M.x + s18, M.y + c18 - 9, acTime, false);
+            s_vLabel(pNVI->pBitmap, text, M.x - 2 - s18, M.y - c18 - 9, acDist, true);
           }
-          M4 = M;
+          T_NAV_OVERLAY_vReport("overlay mark %d %d %d %s %s", i, M.x, M.y, acTime, acDist);
         }
-        (void)M4;
       }
       gr_SetDrawingTool(gc, STD_PEN);
       gr_SetPixelSize(gc, 1);
