@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -76,6 +77,34 @@ TEST(WaitFor, ConditionMetByAnotherThreadEndsTheWait) {
   }, 60000));
   other.join();
   EXPECT_GE(looks.load(), 4);
+}
+
+// A condition that throws (a parser of a half-written log line) fails the wait at once, naming
+// the exception, and the exception goes no further: left to unwind through a test that still
+// runs a unit on a thread, it ended the whole test program.
+TEST(WaitFor, AConditionThatThrowsFailsTheWaitAtOnceNamingIt) {
+  struct Case {
+    const char* name;
+    std::function<bool()> condition;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"std::exception", [] { return std::stoul(std::string("")) > 0; }, "stoul"},
+      {"out of range", [] { return std::string("12 cmd 0A").substr(40, 2) == "0A"; }, "substr"},
+      {"anything else", []() -> bool { throw 7; }, "not a std::exception"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Clock::time_point start = Clock::now();
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    EXPECT_NO_THROW(result = TEST_WaitFor("the sonar log", c.condition, 600000));
+    EXPECT_FALSE(result);
+    EXPECT_LT(s_msSince(start), 60000) << "the wait went on after the exception";
+    const std::string message = result.message();
+    EXPECT_NE(message.find("the sonar log"), std::string::npos) << message;
+    EXPECT_NE(message.find("threw"), std::string::npos) << message;
+    EXPECT_NE(message.find(c.named), std::string::npos) << message;
+  }
 }
 
 // A waiter that lost the processor past its deadline still sees a condition that holds by

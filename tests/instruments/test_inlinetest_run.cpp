@@ -91,6 +91,13 @@ struct Unit {
     thread.join();
     return result;
   }
+  // A test that ends early (a failed ASSERT, an exception) ends the unit too: a thread still
+  // running when it is destroyed would end the whole test program instead.
+  ~Unit() {
+    if (!thread.joinable()) return;
+    TEST_WriteControl(board, "term");
+    thread.join();
+  }
   // Connects the station: "?" lines until the unit answers (the NMEA task may hold the port
   // for its scan period first).
   bool Connect(Station& station) {

@@ -86,6 +86,11 @@ struct UnitRun {
     thread.join();
     return result;
   }
+  // A test that ends early (a failed ASSERT, an exception) ends the unit too: a thread still
+  // running when it is destroyed would end the whole test program instead.
+  ~UnitRun() {
+    if (thread.joinable()) End();
+  }
 };
 
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }

@@ -64,6 +64,11 @@ struct RunningUnit {
     thread.join();
     return result;
   }
+  // A test that ends early (a failed ASSERT, an exception) ends the unit too: a thread still
+  // running when it is destroyed would end the whole test program instead.
+  ~RunningUnit() {
+    if (thread.joinable()) End();
+  }
 };
 
 TEST(DetectRun, SceneGivesATransducerAndNormalRun) {

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -19,6 +21,7 @@
 #include "core/store/h_nvram.h"
 #include "support/settings_files.h"
 #include "support/unit_run.h"
+#include "support/unit_session.h"
 
 namespace {
 
@@ -31,19 +34,21 @@ bool s_bControl(const std::string& board, const std::string& line) {
   return ok;
 }
 
+// The unit on a fresh board, run beside the test. When the test ends early (a failed ASSERT, an
+// exception), the unit is ended with it (term, then killed), so a failing check reports itself
+// instead of a running thread ending the test program.
 struct RunningUnit {
   std::string board;
-  ChildResult result;
-  std::thread thread;
+  std::unique_ptr<TestUnit> unit;
   RunningUnit(const std::string& suffix, const std::vector<std::string>& env, const std::vector<std::string>& args,
               const std::function<void(const std::string&)>& prepare = nullptr) {
     board = TEST_FreshBoard(suffix);
     if (prepare) prepare(board);
     std::vector<std::string> argv = {TEST_UnitBinary()};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<std::string> fullEnv = {"TOLVIN_BOARD=" + board, "TOLVIN_SONAR_PACE=none"};
+    std::vector<std::string> fullEnv = {"TOLVIN_SONAR_PACE=none"};
     fullEnv.insert(fullEnv.end(), env.begin(), env.end());
-    thread = std::thread([this, argv, fullEnv] { result = TEST_RunProgram(argv, fullEnv, 180000); });
+    unit = std::make_unique<TestUnit>(board, argv, fullEnv, 180000, 120000);
   }
   std::string Log(const char* name) const { return TEST_ReadFile(board + "/host/" + name); }
   bool WaitForLog(const char* name, const std::function<bool(const std::string&)>& done, int timeoutMs = 120000) {
@@ -62,8 +67,8 @@ struct RunningUnit {
   }
   ChildResult End() {
     TEST_WaitFor([&] { return s_bControl(board, "term"); }, 10000);
-    thread.join();
-    return result;
+    unit->Stop();
+    return unit->Result();
   }
 };
 
@@ -74,9 +79,11 @@ struct Line {
   unsigned asked = 0, got = 0;
 };
 
+// The log's whole lines: the front end appends a line while the test reads the file, and the
+// last one may be only partly there.
 std::vector<Line> s_Lines(const std::string& log) {
   std::vector<Line> lines;
-  std::istringstream in(log);
+  std::istringstream in(log.substr(0, log.rfind('\n') + 1));
   std::string text;
   while (std::getline(in, text)) {
     std::istringstream one(text);

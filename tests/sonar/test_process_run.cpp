@@ -51,6 +51,11 @@ struct RunningUnit {
     thread.join();
     return result;
   }
+  // A test that ends early (a failed ASSERT, an exception) ends the unit too: a thread still
+  // running when it is destroyed would end the whole test program instead.
+  ~RunningUnit() {
+    if (thread.joinable()) End();
+  }
 };
 
 // The newest line of each item in items.log: "<ms> <ID> valid <u32> <f32>".

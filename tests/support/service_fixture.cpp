@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <array>
 #include <mutex>
@@ -63,13 +64,35 @@ ERC TEST_StartTask(TASK id, std::function<void()> body) {
 }
 
 namespace {
+// The condition's answer; an exception it throws (a half-written line a parser choked on, an
+// index out of range) is kept in *pThrown and ends the wait as a failure that names it. Left to
+// unwind, it would pass through the test's frames while the test still runs a thread or a unit,
+// and a thread destroyed while it runs ends the whole program instead of failing the test.
+bool s_bLook(const std::function<bool()>& condition, std::string* pThrown) {
+  try {
+    return condition();
+  } catch (const std::exception& e) {
+    *pThrown = e.what();
+  } catch (...) {
+    *pThrown = "an exception that is not a std::exception";
+  }
+  return false;
+}
+
 ::testing::AssertionResult s_wait(const std::function<bool()>& condition, int timeoutMs, const std::string& what) {
   const auto start = std::chrono::steady_clock::now();
   const auto deadline = start + std::chrono::milliseconds(timeoutMs);
-  while (!condition()) {
+  std::string thrown;
+  while (!s_bLook(condition, &thrown)) {
+    if (!thrown.empty()) {
+      return ::testing::AssertionFailure() << "waiting for " << what << ", the condition threw: " << thrown;
+    }
     if (std::chrono::steady_clock::now() >= deadline) {
       // One last look: the deadline may have passed while this thread was not running.
-      if (condition()) break;
+      if (s_bLook(condition, &thrown)) break;
+      if (!thrown.empty()) {
+        return ::testing::AssertionFailure() << "waiting for " << what << ", the condition threw: " << thrown;
+      }
       const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
       return ::testing::AssertionFailure() << "waited " << waited.count() << " ms (deadline " << timeoutMs
                                            << " ms) for " << what << "; it never held";

@@ -24,7 +24,9 @@ ERC TEST_StartTask(TASK id, std::function<void()> body);
 // not failed for that). A condition that never holds fails after the deadline with a message
 // naming what was awaited (the text given, or the file and line of the wait) and how long, so
 // that EXPECT_TRUE(TEST_WaitFor(...)) says what did not happen. Deadlines are generous
-// (seconds): a met condition ends the wait early, so they cost nothing when all is well.
+// (seconds): a met condition ends the wait early, so they cost nothing when all is well. A
+// condition that throws ends the wait at once as a failure naming the exception, so that the
+// test reports it (and ends the units and threads it runs) instead of the program aborting.
 ::testing::AssertionResult TEST_WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000,
                                         std::source_location where = std::source_location::current());
 ::testing::AssertionResult TEST_WaitFor(const std::string& what, const std::function<bool()>& condition,
