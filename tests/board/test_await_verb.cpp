@@ -8,7 +8,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "board/host/fb_device.h"
 #include "board/host/hostctl.h"
@@ -87,6 +89,50 @@ TEST_F(AwaitVerb, BadLinesAreRefusedWithAReason) {
   EXPECT_EQ(log.count("timed out"), 0u);
   EXPECT_GE(log.count("host control: await item needs ID OP VALUE MS"), 4u);
   EXPECT_EQ(log.count("host control: await needs log, item or pixel"), 2u);
+}
+
+// "if item": the rest of the line runs as a line of its own only while the item compares so.
+std::vector<std::string> s_marks;
+BOOLEAN s_bVerbMark(int argc, char* argv[]) {
+  std::string words;
+  for (int i = 1; i < argc; i++) words += std::string(i > 1 ? " " : "") + argv[i];
+  s_marks.push_back(words);
+  return TRUE;
+}
+
+TEST_F(AwaitVerb, IfRunsTheRestOfTheLineOnlyWhileTheItemComparesSo) {
+  HOSTCTL_vRegisterVerb("mark", s_bVerbMark);
+  ASSERT_FALSE(H_DATABASE_bUpdateValueU32(FCID("AD05"), 35200, 5));
+  struct Case {
+    const char* line;
+    BOOLEAN ran;
+    const char* marked;  // the words the inner line gave the verb ("" when it did not run)
+  } cases[] = {
+      {"if item AD05 = 35200 mark a   b", TRUE, "a b"},
+      {"if item AD05 >= 35201 mark c", FALSE, ""},
+      {"if item AD05 != 1 mark", TRUE, ""},
+      {"if item ZZZZ = 0 mark d", FALSE, ""},  // missing
+      {"if item AD05 < 40000 await item AD05 = 35200 0", TRUE, nullptr},
+      {"if item AD05 < 40000 await item AD05 = 1 0", FALSE, nullptr},  // the inner line's answer
+  };
+  LogCapture log;
+  for (const Case& c : cases) {
+    s_marks.clear();
+    EXPECT_EQ(HOSTCTL_bExecuteLine(c.line), c.ran) << c.line;
+    if (c.marked == nullptr) continue;
+    const bool marks = c.ran && std::string(c.line).find(" mark") != std::string::npos;
+    EXPECT_EQ(s_marks, marks ? std::vector<std::string>{c.marked} : std::vector<std::string>{}) << c.line;
+  }
+  // A condition that does not hold is no fault: only the inner await's time-out was logged.
+  EXPECT_EQ(log.count("host control: if"), 0u);
+  EXPECT_EQ(log.count("timed out"), 1u);
+  for (const char* line : {"if", "if item", "if item AD05 = 35200", "if log 0 x mark", "if item AD5 = 1 mark",
+                           "if item AD05 == 1 mark", "if item AD05 = -1 mark"}) {
+    s_marks.clear();
+    EXPECT_FALSE(HOSTCTL_bExecuteLine(line)) << line;
+    EXPECT_TRUE(s_marks.empty()) << line;
+  }
+  EXPECT_EQ(log.count("host control: if needs item ID OP VALUE and a line"), 7u);
 }
 
 TEST_F(AwaitVerb, PixelsCountUpFromTheBottomLine) {

@@ -110,36 +110,62 @@ BOOLEAN s_bPoll(U32 ms, Check check) {
   }
 }
 
-BOOLEAN s_bAwaitItem(int argc, char* argv[]) {
-  static const char* const ops[] = {"=", "!=", "<", "<=", ">", ">="};
-  U32 value = 0, ms = 0;
+// An item condition "ID OP VALUE" (argv[0..2]); FALSE when a word is bad.
+struct ItemCondition {
+  FOURCHARID fcid = 0;
   int op = -1;
-  for (int i = 0; argc == 6 && i < 6; i++)
-    if (strcmp(argv[3], ops[i]) == 0) op = i;
-  if (argc != 6 || strlen(argv[2]) != 4 || op < 0 || !s_bNumber(argv[4], 0xFFFFFFFFu, &value) ||
-      !s_bNumber(argv[5], MAX_WAIT_MS, &ms)) {
+  U32 value = 0;
+};
+
+BOOLEAN s_bParseCondition(char* argv[], ItemCondition* pCondition) {
+  static const char* const ops[] = {"=", "!=", "<", "<=", ">", ">="};
+  for (int i = 0; i < 6; i++)
+    if (strcmp(argv[1], ops[i]) == 0) pCondition->op = i;
+  if (strlen(argv[0]) != 4 || pCondition->op < 0 || !s_bNumber(argv[2], 0xFFFFFFFFu, &pCondition->value)) return FALSE;
+  for (int i = 0; i < 4; i++) pCondition->fcid |= static_cast<FOURCHARID>(static_cast<U8>(argv[0][i])) << (8 * i);
+  return TRUE;
+}
+
+// The item is valid and its low 32 bits compare so.
+bool s_bHolds(const ItemCondition& c) {
+  DB_DATA_TYPE data;
+  data.u64Raw = 0;
+  BOOLEAN bValid = FALSE;
+  if (!H_DATABASE_bFetch(c.fcid, &data, &bValid, nullptr) || !bValid) return false;
+  const U32 v = data.u32Val;
+  switch (c.op) {
+    case 0: return v == c.value;
+    case 1: return v != c.value;
+    case 2: return v < c.value;
+    case 3: return v <= c.value;
+    case 4: return v > c.value;
+    default: return v >= c.value;
+  }
+}
+
+BOOLEAN s_bAwaitItem(int argc, char* argv[]) {
+  U32 ms = 0;
+  ItemCondition condition;
+  if (argc != 6 || !s_bParseCondition(&argv[2], &condition) || !s_bNumber(argv[5], MAX_WAIT_MS, &ms)) {
     log_me("host control: await item needs ID OP VALUE MS");
     return FALSE;
   }
-  FOURCHARID fcid = 0;
-  for (int i = 0; i < 4; i++) fcid |= static_cast<FOURCHARID>(static_cast<U8>(argv[2][i])) << (8 * i);
-  const BOOLEAN met = s_bPoll(ms, [&] {
-    DB_DATA_TYPE data;
-    data.u64Raw = 0;
-    BOOLEAN bValid = FALSE;
-    if (!H_DATABASE_bFetch(fcid, &data, &bValid, nullptr) || !bValid) return false;
-    const U32 v = data.u32Val;
-    switch (op) {
-      case 0: return v == value;
-      case 1: return v != value;
-      case 2: return v < value;
-      case 3: return v <= value;
-      case 4: return v > value;
-      default: return v >= value;
-    }
-  });
-  if (met) return TRUE;
+  if (s_bPoll(ms, [&] { return s_bHolds(condition); })) return TRUE;
   return s_bTimedOut("item", ms, std::string(argv[2]) + " " + argv[3] + " " + argv[4]);
+}
+
+// "if item ID OP VALUE LINE...": LINE (the rest of the words, joined by one blank) runs as a
+// host-control line when the item condition holds now, and is skipped silently otherwise.
+BOOLEAN s_bVerbIf(int argc, char* argv[]) {
+  ItemCondition condition;
+  if (argc < 6 || strcmp(argv[1], "item") != 0 || !s_bParseCondition(&argv[2], &condition)) {
+    log_me("host control: if needs item ID OP VALUE and a line");
+    return FALSE;
+  }
+  if (!s_bHolds(condition)) return FALSE;
+  std::string line = argv[5];
+  for (int i = 6; i < argc; i++) line += std::string(" ") + argv[i];
+  return HOSTCTL_bExecuteLine(line.c_str());
 }
 
 BOOLEAN s_bAwaitPixel(int argc, char* argv[]) {
@@ -179,6 +205,7 @@ void AWAIT_VERB_vStart(void) {
   s_history();
   LOG_vSetObserver(s_vObserve);
   HOSTCTL_vRegisterVerb("await", s_bVerbAwait);
+  HOSTCTL_vRegisterVerb("if", s_bVerbIf);
 }
 
 void AWAIT_VERB_vReset(void) {

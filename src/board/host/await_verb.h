@@ -9,11 +9,17 @@
 //                                   different from) the colour, 0x and four hexadecimal digits
 // MS (decimal, 0..86,400,000) bounds the wait: when it passes, the reader logs
 // "host control: await ... timed out after MS ms" and goes on. A met condition logs nothing.
+//
+// The verb "if" makes a line depend on what the unit shows now, for a script that must act
+// only in one case (the quick-setup menu of a first start):
+//   if item ID OP VALUE LINE...     LINE (its words joined by one blank) runs as a host-control
+//                                   line when the item is valid and compares so; otherwise it
+//                                   is skipped without a log line
 #pragma once
 
 #include "base/types.h"
 
-// Registers the verb and starts collecting logged texts; call it before the unit logs what
+// Registers the verbs "await" and "if" and starts collecting logged texts; call it before the unit logs what
 // scripts wait for (first thing of the host board's start).
 void AWAIT_VERB_vStart(void);
 

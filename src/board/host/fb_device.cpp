@@ -13,6 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "board/host/hostctl.h"
 #include "board/host/hostfs.h"
 #include "core/service/log_me.h"
 
@@ -101,6 +102,9 @@ bool s_bCreateMemory(void) {
 }
 
 void s_vWaitForVsync(void) {
+  // A slow machine's pace (TOLVIN_SLOW_MS): every frame that late.
+  const U32 slowMs = HOSTCTL_u32SlowMs();
+  if (slowMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(slowMs));
   U32 hz = s_vsyncHz.load();
   if (hz == 0) return;
   auto period = std::chrono::nanoseconds(1000000000LL / hz);

@@ -5,6 +5,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -30,6 +31,33 @@ std::once_flag s_startOnce;
 
 bool s_bBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+constexpr U32 s_kMaxSlowMs = 10000;
+
+U32 s_u32ReadSlowMs(void) {
+  const char* text = getenv("TOLVIN_SLOW_MS");
+  if (text == nullptr || text[0] == '\0') return 0;
+  U32 ms = 0;
+  for (const char* p = text; *p != '\0'; p++) {
+    if (*p < '0' || *p > '9' || ms > s_kMaxSlowMs) {
+      ms = s_kMaxSlowMs + 1;
+      break;
+    }
+    ms = ms * 10 + static_cast<U32>(*p - '0');
+  }
+  if (ms > s_kMaxSlowMs) {
+    log_me("host control: TOLVIN_SLOW_MS must be 0..%u, taken as 0", static_cast<unsigned>(s_kMaxSlowMs));
+    return 0;
+  }
+  log_me("host control: every host step %u ms slower (TOLVIN_SLOW_MS)", static_cast<unsigned>(ms));
+  return ms;
+}
+
+// A line that holds a word (not blank, not only a comment).
+bool s_bHasWord(const char* line) {
+  while (s_bBlank(*line)) line++;
+  return *line != '\0' && *line != '#';
 }
 
 BOOLEAN s_bVerbWait(int argc, char* argv[]) {
@@ -114,6 +142,8 @@ class LineCollector {
       log_me("host control: line holds a zero byte, skipped");
     } else {
       m_line[m_length] = '\0';
+      const U32 slowMs = HOSTCTL_u32SlowMs();
+      if (slowMs > 0 && s_bHasWord(m_line)) L_CLOCK_Sleep(slowMs);
       HOSTCTL_bExecuteLine(m_line);
     }
     m_length = 0;
@@ -272,6 +302,11 @@ BOOLEAN HOSTCTL_bExecuteLine(const char* line) {
 
 void HOSTCTL_vStart(void) {
   std::call_once(s_startOnce, s_vStartReader);
+}
+
+U32 HOSTCTL_u32SlowMs(void) {
+  static const U32 s_u32SlowMs = s_u32ReadSlowMs();
+  return s_u32SlowMs;
 }
 
 void HOSTCTL_vSetSleep(void (*sleep)(U32 milliseconds)) {

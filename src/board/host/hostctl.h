@@ -44,5 +44,13 @@ BOOLEAN HOSTCTL_bWriteHostFile(const char* hostPath, const std::string& text, co
 // Starts the reader thread (once; later calls do nothing).
 void HOSTCTL_vStart(void);
 
+// The test facility "TOLVIN_SLOW_MS" (decimal, 0..10,000; default 0, a bad value is logged and
+// taken as 0), read once: a slow machine's pace. The reader waits that long before each line
+// it takes from the script or the FIFO, the "key" verb before each key press or release it
+// writes (never between the press and the release of a tap), the sonar front end before each
+// ping it answers and the framebuffer's vertical sync that much longer, so every step a host
+// script waits for comes late (and the start-up, which detects the transducer by pings, too).
+U32 HOSTCTL_u32SlowMs(void);
+
 // Test seam: the sleep "wait" uses (null restores L_CLOCK_Sleep).
 void HOSTCTL_vSetSleep(void (*sleep)(U32 milliseconds));

@@ -11,7 +11,46 @@
 
 namespace {
 
+FOURCHARID s_fcid(const char* id) {
+  FOURCHARID fcid = 0;
+  for (int i = 0; i < 4; i++) fcid |= static_cast<FOURCHARID>(static_cast<U8>(id[i])) << (8 * i);
+  return fcid;
+}
+
+// Decimal digits only, 0..4,294,967,295.
+BOOLEAN s_bU32(const char* word, U32* pValue) {
+  if (word == nullptr || word[0] == '\0' || strlen(word) > 10) return FALSE;
+  U64 value = 0;
+  for (const char* c = word; *c != '\0'; c++) {
+    if (*c < '0' || *c > '9') return FALSE;
+    value = value * 10 + static_cast<U64>(*c - '0');
+  }
+  if (value > 0xFFFFFFFFull) return FALSE;
+  *pValue = static_cast<U32>(value);
+  return TRUE;
+}
+
+// "item set ID VALUE": the existing item written at normal priority, as a task writes it.
+BOOLEAN s_bSetItem(int argc, char* argv[]) {
+  U32 value = 0;
+  if (argc != 4 || strlen(argv[2]) != 4 || !s_bU32(argv[3], &value)) {
+    log_me("host control: item set needs ID (four characters) and VALUE (decimal, 0..4294967295)");
+    return FALSE;
+  }
+  const FOURCHARID fcid = s_fcid(argv[2]);
+  if (!H_DATABASE_bFetch(fcid, nullptr, nullptr, nullptr)) {
+    log_me("host control: item set: no item %.4s", argv[2]);
+    return FALSE;
+  }
+  if (H_DATABASE_bUpdateValueU32(fcid, value, P_NORMAL)) {
+    log_me("host control: item set: %.4s refused %u (held at a higher priority)", argv[2], static_cast<unsigned>(value));
+    return FALSE;
+  }
+  return TRUE;
+}
+
 BOOLEAN s_bVerbItem(int argc, char* argv[]) {
+  if (argc >= 2 && strcmp(argv[1], "set") == 0) return s_bSetItem(argc, argv);
   if (argc < 2) {
     log_me("host control: item needs at least one item id");
     return FALSE;
@@ -39,8 +78,7 @@ BOOLEAN s_bVerbItem(int argc, char* argv[]) {
 }  // namespace
 
 std::string ITEM_VERB_sDescribe(const char* id, S64 millis) {
-  FOURCHARID fcid = 0;
-  for (int i = 0; i < 4; i++) fcid |= static_cast<FOURCHARID>(static_cast<U8>(id[i])) << (8 * i);
+  const FOURCHARID fcid = s_fcid(id);
   char text[96];
   DB_DATA_TYPE value;
   value.u64Raw = 0;

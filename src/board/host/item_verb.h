@@ -4,6 +4,13 @@
 // (ms: the unit's time since boot; u32: the value's low 32 bits in decimal; f32: the same
 // bits read as a float, "%.6g") or "<ms> <ID> missing" for an item that does not exist.
 // Words that are not four characters are logged ("host control: item …") and skipped.
+//
+// "item set ID VALUE" writes VALUE (decimal, 0..4,294,967,295) into the existing item ID at
+// normal priority, as a task of the unit writes it, so that the tasks subscribed to the item
+// hear of the change. A missing item, a bad word or a write refused by a higher priority
+// holder is logged ("host control: item set …") and nothing is written. scripts/simulator.ctl
+// chooses the run state so: the start-up task takes a run state written to "CCST" as its
+// choice.
 #pragma once
 
 #include <string>

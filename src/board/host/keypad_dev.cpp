@@ -139,9 +139,11 @@ void s_vAwaitFirstScan(const char* name) {
   }
 }
 
-// Writes a record and waits for the key scan to see it.
-BOOLEAN s_bSendSeen(const char* name, S32 code, S32 value) {
+// Writes a record and waits for the key scan to see it; bLate: a slow machine's pace first
+// (TOLVIN_SLOW_MS).
+BOOLEAN s_bSendSeen(const char* name, S32 code, S32 value, bool bLate) {
   if (value != 0) s_vAwaitFirstScan(name);
+  if (bLate && HOSTCTL_u32SlowMs() > 0) s_vSleep(HOSTCTL_u32SlowMs());
   if (!KEYPAD_DEV_bSendKey(static_cast<U16>(code), value)) return FALSE;
   s_vAwaitScan(name, code, value);
   return TRUE;
@@ -160,7 +162,7 @@ BOOLEAN s_bVerbKey(int argc, char* argv[]) {
     log_me("host control: key %s: unknown key", argv[2]);
     return FALSE;
   }
-  if (bDownUp) return s_bSendSeen(argv[2], code, strcmp(argv[1], "down") == 0 ? 1 : 0);
+  if (bDownUp) return s_bSendSeen(argv[2], code, strcmp(argv[1], "down") == 0 ? 1 : 0, true);
   U32 ms = TAP_DEFAULT_MS;
   if (argc == 4 && !s_bDecimal(argv[3], &ms)) {
     log_me("host control: key tap %s: bad time %s", argv[2], argv[3]);
@@ -172,11 +174,13 @@ BOOLEAN s_bVerbKey(int argc, char* argv[]) {
   int policy = SCHED_OTHER;
   sched_param param{};
   s_vAwaitFirstScan(argv[2]);
+  // A slow machine's late press (TOLVIN_SLOW_MS); the release follows the press as always.
+  if (HOSTCTL_u32SlowMs() > 0) s_vSleep(HOSTCTL_u32SlowMs());
   const BOOLEAN bRaised = s_bRaisePriority(&policy, &param);
   const BOOLEAN bDown = KEYPAD_DEV_bSendKey(static_cast<U16>(code), 1);
   s_vSleep(ms);
   if (bDown) s_vAwaitScan(argv[2], code, 1);
-  const BOOLEAN bUp = s_bSendSeen(argv[2], code, 0);
+  const BOOLEAN bUp = s_bSendSeen(argv[2], code, 0, false);
   if (bRaised) pthread_setschedparam(pthread_self(), policy, &param);
   return (bDown && bUp) ? TRUE : FALSE;
 }

@@ -318,7 +318,12 @@ const HOSTFS_DEVICE_IO s_io = {s_sDeviceRead, s_sDeviceWrite};
 
 ssize_t s_sDeviceRead(int fd, void* buffer, size_t count) {
   int kind = s_iKindOf(fd);
-  if (kind == -1) return SONAR_DEV_sReadPing(buffer, count);
+  if (kind == -1) {
+    // A slow machine's pace (TOLVIN_SLOW_MS): every ping that late.
+    const U32 slowMs = HOSTCTL_u32SlowMs();
+    if (slowMs > 0) L_CLOCK_Sleep(slowMs);
+    return SONAR_DEV_sReadPing(buffer, count);
+  }
   if (kind < 0 || kind >= static_cast<int>(AIN_INPUTS)) {
     errno = EBADF;
     return -1;
