@@ -1,35 +1,22 @@
-# Host script of scripts/run: brings the unit to the simulator the way a person would —
-# MENU during the splash opens the start-up menu (its highlight on "Normal" when a transducer
-# was found, else on "Simulator"), UP then DOWN move to "Simulator" either way, RIGHT takes
-# it, EXIT closes the disclaimer, and EXIT leaves the quick-setup menu of a first start.
-# A key tap returns once the unit's key scan saw it, and the start-up task takes its keys in
-# order; a step that needs the unit to have acted first waits for what the unit shows, so no
-# step depends on how fast the unit is. UP, DOWN and RIGHT go together: the start-up menu
-# starts its highlighted row by itself after 5 s without a key, which a loaded machine could
-# spend drawing the highlight between keys.
-# The start-up task asked for the keys before it looks for a transducer; the keyboard task
-# sets "CKCK" once it has taken its first look at the keypad (a key already down then would
-# count as held since power-on, not as a press).
-await log 120000 S_DETECT_bTransducerConnected: in here
-await item CKCK = 1 60000
-# The start-up menu is the view. A press seldom goes unseen at this early point; MENU is
-# pressed again when the menu is not up 2 s later (in the menu a second MENU does nothing), well
-# before the splash's 8 s run out.
-key tap MENU
-await item CVEW = 2 2000
-key tap MENU
-await item CVEW = 2 60000
-# The highlight on "Normal", then on "Simulator", which RIGHT takes: the disclaimer is the view.
-key tap UP
-key tap DOWN
-key tap RIGHT
-await item CVEW = 3 60000
+# Host script of scripts/run: brings the unit from its start to the simulator. Every step waits
+# for what the unit shows, with deadlines of minutes, so that a slow machine only makes it take
+# longer; the start-up's timed windows (the splash's 8 s for MENU, the start-up menu starting its
+# highlighted row after 5 s without a key) play no part.
+#
+# The run state is chosen by writing it into "CCST", the item the start-up task listens to for
+# a run state chosen elsewhere: it takes 4 (the simulator) as its choice once its start sequence
+# is done, whether the splash's time ran out meanwhile or not. It listens from before it starts
+# the view task, which writes "TVUE" once it runs.
+await item TVUE > 0 300000
+item set CCST 4
+# The chart disclaimer is the view; EXIT closes it and the system starts in the simulator.
+await item CVEW = 3 300000
 key tap EXIT
-await log 60000 run state 4
-# The view key task hears of the start once a first start has opened the quick-setup menu, and
-# "CMNU" is 1 once that menu has asked for its keys; EXIT closes it and marks the quick set-up
-# done. A later start has it done already and opens no menu: the look for it ends after 3 s.
-await log 60000 T_VIEWKEY_vSetBackgroundLayer: update CVEW to
-await item CMNU = 1 3000
-key tap EXIT
-await item SQCD = 1 60000
+await log 300000 run state 4
+# The view key task hears of the start after the quick-setup menu of a first start was opened
+# ("SRDF" is then 1). "CMNU" is 1 once that menu asked for its keys; EXIT closes it and marks
+# the quick set-up done ("SQCD" 1). A later start opens no quick-setup menu and has it done.
+await log 300000 T_VIEWKEY_vSetBackgroundLayer: update CVEW to
+if item SRDF = 1 await item CMNU = 1 300000
+if item SRDF = 1 key tap EXIT
+await item SQCD = 1 300000

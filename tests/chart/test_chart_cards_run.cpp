@@ -36,8 +36,8 @@ TEST(ChartCardsRun, TheDemonstrationCardIsTypedSetUpAndTakenOut) {
   // Nobody rebuilds the layer list yet, so every set-up waits 5 s for "CSLR"; the waits leave
   // room for two set-ups per card change on a loaded machine.
   std::ostringstream script;
-  script << "key tap MENU\nwait 1000\nkey tap RIGHT\nwait 2500\nkey tap EXIT\nwait 4000\n"
-         << "key tap EXIT\nwait 3000\n"
+  // The simulator through the shared start script, which waits for what the unit shows.
+  script << TEST_SimulatorStartScript()
          << "sd insert 0 " << card.string() << "\nwait 20000\n"
          << "sd remove 0\nwait 15000\n"
          << "term\n";

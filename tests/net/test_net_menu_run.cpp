@@ -85,8 +85,9 @@ TEST(NetMenuRun, NetworkSourceSetupFromTheNetworkTab) {
   const std::string open = board + "/network_setup.png";
   const std::string scrolled = board + "/network_setup_scrolled.png";
   std::ostringstream script;
-  script << "key tap MENU\nwait 1000\nkey tap RIGHT\nwait 2500\nkey tap EXIT\nwait 4000\n"
-         << "key tap EXIT\nwait 1500\nkey tap MENU\nwait 1500\nkey tap MENU\nwait 1500\n"
+  // The simulator through the shared start script, which waits for what the unit shows.
+  script << TEST_SimulatorStartScript()
+         << "key tap MENU\nwait 1500\nkey tap MENU\nwait 1500\n"
          << "key tap RIGHT\nwait 800\nkey tap RIGHT\nwait 800\nkey tap RIGHT\nwait 1200\n"
          << "key tap DOWN\nwait 800\nkey tap DOWN\nwait 1200\nkey tap RIGHT\nwait 2000\n"
          << "snap " << open << "\n"

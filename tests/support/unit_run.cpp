@@ -39,20 +39,8 @@ const std::vector<std::string>& TEST_SplashTakesKeys(void) {
 }
 
 const std::string& TEST_SimulatorStartScript(void) {
-  // The keyboard task sets "CKCK" once it has taken its first look at the keypad, and the
-  // splash is the view (CVEW 1). MENU opens the start-up menu (CVEW 2; pressed again when the
-  // menu is not up 2 s later, as in scripts/simulator.ctl); UP, DOWN and RIGHT go
-  // together (the menu starts its highlighted row by itself after 5 s without a key) and take
-  // "Simulator" whichever row was highlighted first: the disclaimer is the view (CVEW 3). EXIT
-  // closes it; "CMNU" is 1 while the quick-setup menu of a first start is open, which EXIT
-  // closes. Key taps return once the unit's key scan saw them.
-  static const std::string script =
-      "await item CKCK = 1 60000\n"
-      "await item CVEW = 1 60000\n"
-      "key tap MENU\nawait item CVEW = 2 2000\nkey tap MENU\nawait item CVEW = 2 60000\n"
-      "key tap UP\nkey tap DOWN\nkey tap RIGHT\nawait item CVEW = 3 60000\n"
-      "key tap EXIT\nawait log 60000 run state 4\nawait item CMNU = 1 60000\n"
-      "key tap EXIT\nawait item CMNU = 0 60000\n";
+  // The one start script, scripts/simulator.ctl, as scripts/run uses it.
+  static const std::string script = TEST_ReadFile(std::string(TOLVIN_SOURCE_DIR) + "/scripts/simulator.ctl");
   return script;
 }
 
@@ -60,8 +48,9 @@ std::string TEST_FailedScriptSteps(const std::string& log) {
   std::string failed;
   std::istringstream in(log);
   for (std::string line; std::getline(in, line);) {
-    if (line.find("host control: await") == std::string::npos) continue;
-    if (line.find("await item timed out after 2000 ms: CVEW = 2") != std::string::npos) continue;
+    if (line.find("host control: await") == std::string::npos && line.find("host control: item set") == std::string::npos &&
+        line.find("host control: if") == std::string::npos)
+      continue;
     failed += line + "\n";
   }
   return failed;

@@ -39,8 +39,7 @@ ChildResult TEST_RunUnitDriven(const std::string& board, const std::function<std
 // on MENU reaches the start-up menu.
 const std::vector<std::string>& TEST_SplashTakesKeys(void);
 // The lines of host-script steps that did not happen in a unit's log ("host control: await"
-// lines), less the start-up scripts' look for the start-up menu 2 s after MENU, after which MENU
-// is pressed again: empty when every step of the script happened.
+// lines, and "item set" or "if" lines refused): empty when every step of the script happened.
 std::string TEST_FailedScriptSteps(const std::string& log);
 
 // A sonar view's draw call made in a frame that began before the view moved on logs "invalid
@@ -49,10 +48,10 @@ std::string TEST_FailedScriptSteps(const std::string& log);
 // of these lines than three per view change ("update CVEW to").
 bool TEST_OnlyRacingViewDraws(const std::string& log);
 
-// A host script that brings a unit from its start to the simulator the way a person would, each
-// step that needs the unit to have acted once the unit shows it: MENU once the splash takes
-// keys, UP then DOWN to "Simulator" (the start-up menu highlights "Normal" when a transducer was
-// found) and RIGHT, EXIT on the disclaimer, EXIT on the quick-setup menu of a first start.
+// The host script scripts/simulator.ctl, which brings a unit from its start to the simulator
+// waiting for what the unit shows at every step (the run state written to "CCST" before the
+// splash ends, EXIT on the disclaimer, EXIT on the quick-setup menu of a first start); it ends
+// once the quick set-up is done ("SQCD" 1).
 const std::string& TEST_SimulatorStartScript(void);
 
 // Writes line and a line feed into the board's host-control FIFO without waiting for a reader;
