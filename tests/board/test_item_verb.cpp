@@ -23,6 +23,12 @@ std::string ItemsLog() {
   return text.str();
 }
 
+FOURCHARID s_fcid(const char* id) {
+  FOURCHARID fcid = 0;
+  for (int i = 0; i < 4; i++) fcid |= static_cast<FOURCHARID>(static_cast<U8>(id[i])) << (8 * i);
+  return fcid;
+}
+
 class ItemVerb : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -76,6 +82,42 @@ TEST_F(ItemVerb, AppendsOneLinePerIdAndSkipsBadWords) {
   EXPECT_EQ(log.count("TNME"), 0u);
   EXPECT_FALSE(HOSTCTL_bExecuteLine("item"));
   EXPECT_FALSE(HOSTCTL_bExecuteLine("item abc"));
+}
+
+// "item set": the existing item written at normal priority, its subscribers told; anything else
+// is refused with a reason and writes nothing.
+TEST_F(ItemVerb, SetWritesAnExistingItemAsATaskWouldAndRefusesTheRest) {
+  ASSERT_FALSE(H_DATABASE_bUpdateValueU32(FCID("CCST"), 1, P_NORMAL));
+  ASSERT_FALSE(H_DATABASE_bUpdateValueU32(FCID("SLNG"), 3, P_HIGHEST));  // held by a stronger writer
+  LogCapture log;
+  struct Case {
+    const char* line;
+    BOOLEAN done;
+    const char* id;
+    U32 after;         // the item's value afterwards
+    const char* said;  // the reason logged ("" when none)
+  } cases[] = {
+      {"item set CCST 4", TRUE, "CCST", 4, ""},
+      {"item set CCST 4294967295", TRUE, "CCST", 4294967295u, ""},
+      {"item set CCST 4294967296", FALSE, "CCST", 4294967295u, "item set needs ID"},
+      {"item set CCST -1", FALSE, "CCST", 4294967295u, "item set needs ID"},
+      {"item set CCST", FALSE, "CCST", 4294967295u, "item set needs ID"},
+      {"item set CCS 4", FALSE, "CCST", 4294967295u, "item set needs ID"},
+      {"item set CCST 4 5", FALSE, "CCST", 4294967295u, "item set needs ID"},
+      {"item set NONE 4", FALSE, "CCST", 4294967295u, "item set: no item NONE"},
+      {"item set SLNG 9", FALSE, "SLNG", 3, "item set: SLNG refused 9"},
+  };
+  for (const Case& c : cases) {
+    const size_t before = log.count("host control: item set");
+    EXPECT_EQ(HOSTCTL_bExecuteLine(c.line), c.done) << c.line;
+    U32 value = 0;
+    EXPECT_TRUE(H_DATABASE_bFetchU32(s_fcid(c.id), &value, nullptr, nullptr)) << c.line;
+    EXPECT_EQ(value, c.after) << c.line;
+    EXPECT_EQ(log.count("host control: item set"), before + (c.said[0] != '\0' ? 1 : 0)) << c.line;
+    if (c.said[0] != '\0') EXPECT_GE(log.count(c.said), 1u) << c.line;
+  }
+  EXPECT_FALSE(H_DATABASE_bFetch(FCID("NONE"), nullptr, nullptr, nullptr));
+  EXPECT_EQ(ItemsLog(), "");  // a write adds no line to items.log
 }
 
 }  // namespace
