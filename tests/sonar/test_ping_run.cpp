@@ -234,10 +234,16 @@ TEST(PingRun, TheSimulatorWritesNothingToTheFrontEnd) {
     std::filesystem::create_directories(board + "/usr/tolvin/SONARSIM");
     for (const char* f : {"DIREV2.SON", "DIREV2.IDX"}) std::filesystem::copy_file(from / f, board + "/usr/tolvin/SONARSIM/" + f);
   });
-  EXPECT_TRUE(unit.WaitForItem("CCST", " CCST valid 4 "));
-  // The simulator replays the recording: the cycles run.
-  EXPECT_TRUE(TEST_WaitFor([&] { return s_bControl(unit.board, "item ISEN") && unit.Log("items.log").find(" ISEN valid 1 ") != std::string::npos; }, 60000));
+  const bool simulating = unit.WaitForItem("CCST", " CCST valid 4 ");
+  // The simulator replays the recording: the cycles run. The reader takes the "item" lines only
+  // once the log shows the replay's first line (the cycles may start before it is logged).
+  const bool replayAsked =
+      TEST_WaitFor([&] { return s_bControl(unit.board, "await log 120000 S_SYNTHSIM_fSynthesizeReturn: replaying"); });
+  const ::testing::AssertionResult cycles = TEST_WaitFor([&] { return replayAsked && s_bControl(unit.board, "item ISEN") && unit.Log("items.log").find(" ISEN valid 1 ") != std::string::npos; }, 120000);
   ChildResult r = unit.End();
+  // The unit's output says where the start script stopped.
+  EXPECT_TRUE(simulating) << r.out;
+  EXPECT_TRUE(cycles) << r.out;
   EXPECT_NE(r.out.find("S_SYNTHSIM_fSynthesizeReturn: replaying 2160 records of DIREV2"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("no readable record"), std::string::npos) << r.out;
   auto lines = s_Lines(unit.Log("sonar.log"));
