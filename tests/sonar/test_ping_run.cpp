@@ -235,15 +235,15 @@ TEST(PingRun, TheSimulatorWritesNothingToTheFrontEnd) {
     for (const char* f : {"DIREV2.SON", "DIREV2.IDX"}) std::filesystem::copy_file(from / f, board + "/usr/tolvin/SONARSIM/" + f);
   });
   const bool simulating = unit.WaitForItem("CCST", " CCST valid 4 ");
-  // The simulator replays the recording: the cycles run. The reader takes the "item" lines only
-  // once the log shows the replay's first line (the cycles may start before it is logged).
-  const bool replayAsked =
-      TEST_WaitFor([&] { return s_bControl(unit.board, "await log 120000 S_SYNTHSIM_fSynthesizeReturn: replaying"); });
-  const ::testing::AssertionResult cycles = TEST_WaitFor([&] { return replayAsked && s_bControl(unit.board, "item ISEN") && unit.Log("items.log").find(" ISEN valid 1 ") != std::string::npos; }, 120000);
+  // The simulator replays the recording: the cycles run, and the replay's depths reach the
+  // store ("IDEP"), which comes after the replay's first line in the log.
+  const ::testing::AssertionResult cycles = TEST_WaitFor([&] { return s_bControl(unit.board, "item ISEN") && unit.Log("items.log").find(" ISEN valid 1 ") != std::string::npos; }, 60000);
+  const bool depths = unit.WaitForItem("IDEP", " IDEP valid ");
   ChildResult r = unit.End();
   // The unit's output says where the start script stopped.
   EXPECT_TRUE(simulating) << r.out;
   EXPECT_TRUE(cycles) << r.out;
+  EXPECT_TRUE(depths) << r.out;
   EXPECT_NE(r.out.find("S_SYNTHSIM_fSynthesizeReturn: replaying 2160 records of DIREV2"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("no readable record"), std::string::npos) << r.out;
   auto lines = s_Lines(unit.Log("sonar.log"));
