@@ -5,9 +5,11 @@
 #
 # The run state is chosen by writing it into "CCST", the item the start-up task listens to for
 # a run state chosen elsewhere: it takes 4 (the simulator) as its choice once its start sequence
-# is done, whether the splash's time ran out meanwhile or not. It listens from before it starts
-# the view task, which writes "TVUE" once it runs.
-await item TVUE > 0 300000
+# is done, whether the splash's time ran out meanwhile or not. It listens from the start of its
+# start sequence; the choice is written once the sequence looks for the transducer, near its
+# end, after the view keys have been reset to their default view, so that the disclaimer the
+# choice brings up is the last view written.
+await log 300000 S_DETECT_bTransducerConnected: in here
 item set CCST 4
 # The chart disclaimer is the view; EXIT closes it and the system starts in the simulator.
 await item CVEW = 3 300000
