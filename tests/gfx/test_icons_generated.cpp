@@ -239,7 +239,7 @@ TEST_F(IconSet, RgbaIconsAreThePngPixelsAsPixelRecords) {
     }
     checked++;
   }
-  EXPECT_EQ(checked, 48);
+  EXPECT_EQ(checked, 55);  // every RGBA icon of the manifest, the boats and north-up art included
 }
 
 TEST_F(IconSet, DocsListEveryIcon) {
