@@ -419,21 +419,7 @@ void s_vSites(const POINT& p, const POSITION& pDeg, double dLimit) {
 }
 
 // The natural-language engine's language code of the current language, and its depth unit.
-S32 s_s32EngineLanguage(void) {
-  switch (nCurrentLanguage()) {
-    case LANGUAGE_DANISH: return 5;
-    case LANGUAGE_DUTCH: return 6;
-    case LANGUAGE_FINNISH: return 8;
-    case LANGUAGE_FRENCH: return 1;
-    case LANGUAGE_GERMAN: return 3;
-    case LANGUAGE_GREEK: return 10;
-    case LANGUAGE_ITALIAN: return 4;
-    case LANGUAGE_NORWEGIAN: return 7;
-    case LANGUAGE_SPANISH: return 2;
-    case LANGUAGE_SWEDISH: return 9;
-    default: return 0;
-  }
-}
+S32 s_s32EngineLanguage(void) { return T_CHART_nChartTextLanguage(static_cast<LANGUAGE>(nCurrentLanguage())); }
 S32 s_s32EngineDepthUnit(void) {
   const UNIT_TYPE u = H_DATABASE_CurrentUnits(D_DEPTH);
   return u == U_FEET ? 2 : (u == U_FATHOMS ? 3 : 1);

@@ -168,6 +168,48 @@ void T_CHART_vDrawUpperRightStrings(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWin
   }
 }
 
+void T_CHART_PANE_vClipToWindow(BITMAP* pPane, const WINDOW_LOCATION* pWindow) {
+  pPane->s32ClipLeft = pPane->s32ClipLeft_full_screen = pWindow->s32ClipLeft;
+  pPane->s32ClipRight = pPane->s32ClipRight_full_screen = pWindow->s32ClipRight;
+  pPane->s32ClipTop = pPane->s32ClipTop_full_screen = pWindow->s32ClipTop;
+  pPane->s32ClipBottom = pPane->s32ClipBottom_full_screen = pWindow->s32ClipBottom;
+}
+
+void T_CHART_PANE_vInitViewInfo(NAV_VIEW_INFO* pNvi, BITMAP* pPane, POINT ptBoatMM, float fBoatHeading) {
+  pNvi->pBitmap = pPane;
+  H_DATABASE_bFetchBoolean(FCID("SCOE"), &pNvi->bOldEyes, nullptr, nullptr);
+  pNvi->ptBoatMM = ptBoatMM;
+  pNvi->fBoatHeading = fBoatHeading;
+}
+
+void T_CHART_PANE_vInitGraphicContext(NAV_VIEW_INFO* pNvi, const BITMAP* pPane) {
+  gr_InitGC(&pNvi->GrContext, PIXELDIM{pPane->pixels_wide, pPane->pixels_high}, pPane->pBuffer);
+  gr_SetPatternStatus(&pNvi->GrContext, FALSE);
+  gr_SetBitmapZoom(&pNvi->GrContext, 1, 1);
+  gr_SetBitmapDirection(&pNvi->GrContext, 0);
+  gr_SetTranspAttr(&pNvi->GrContext, 0, 15);
+}
+
+void T_CHART_PANE_vKeepOrForgetSaved(CHART_BITMAP_STATE* pState, NAV_VIEW_INFO* pNvi, const NAV_VIEW_INFO* pSaved,
+                                     S32 nRotation, S32 nScale) {
+  if (pState->bInvalidateSavedBitmap.exchange(false)) {
+    pState->eSavedBitmapState = SBS_NONE;
+  } else if (pState->eSavedBitmapState != SBS_NONE) {
+    const S64 t = pSaved->nPixelsPerMMM > 0 ? (S64{1048576} / pSaved->nPixelsPerMMM) / 2 : 0;
+    const S64 dx = static_cast<S64>(pNvi->ptOffsetCenterMM.x) - pSaved->ptOffsetCenterMM.x;
+    const S64 dy = static_cast<S64>(pNvi->ptOffsetCenterMM.y) - pSaved->ptOffsetCenterMM.y;
+    if (T_CHART_s32AngleDifference(nRotation, pSaved->nChartRotation) <= 4 && nScale == pSaved->nChartScale && -t < dx &&
+        dx < t && -t < dy && dy < t) {
+      pNvi->ptCenterMM = pSaved->ptCenterMM;
+      pNvi->ptOffsetCenterMM = pSaved->ptOffsetCenterMM;
+      pNvi->nChartRotation = pSaved->nChartRotation;
+      pNvi->RotContext = pSaved->RotContext;
+    } else {
+      pState->eSavedBitmapState = SBS_NONE;
+    }
+  }
+}
+
 void T_CHART_vDrawChartView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpec) {
   const T_CHART_SEAMS& seams = T_CHART_Seams();
   const S32 eLayer = psWindowSpec->currentLayer;
@@ -219,15 +261,9 @@ void T_CHART_vDrawChartView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpec)
   if (!std::isfinite(fBoatHeading)) fBoatHeading = 0;
   nScale = std::clamp(nScale, 0, 32);
   BITMAP pane = *pScreen;
-  pane.s32ClipLeft = pane.s32ClipLeft_full_screen = w.s32ClipLeft;
-  pane.s32ClipRight = pane.s32ClipRight_full_screen = w.s32ClipRight;
-  pane.s32ClipTop = pane.s32ClipTop_full_screen = w.s32ClipTop;
-  pane.s32ClipBottom = pane.s32ClipBottom_full_screen = w.s32ClipBottom;
+  T_CHART_PANE_vClipToWindow(&pane, &w);
   NAV_VIEW_INFO nvi{};
-  nvi.pBitmap = &pane;
-  H_DATABASE_bFetchBoolean(FCID("SCOE"), &nvi.bOldEyes, nullptr, nullptr);
-  nvi.ptBoatMM = POINT{nLon, nLat};
-  nvi.fBoatHeading = fBoatHeading;
+  T_CHART_PANE_vInitViewInfo(&nvi, &pane, POINT{nLon, nLat}, fBoatHeading);
   nvi.nChartScale = nScale;
 
   // Cursor mode.
@@ -250,11 +286,7 @@ void T_CHART_vDrawChartView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpec)
   if (nRotation != 0) gr_SetRotationAngle(&nvi.RotContext, nRotation);
 
   // Graphic context and pane size.
-  gr_InitGC(&nvi.GrContext, PIXELDIM{pane.pixels_wide, pane.pixels_high}, pane.pBuffer);
-  gr_SetPatternStatus(&nvi.GrContext, FALSE);
-  gr_SetBitmapZoom(&nvi.GrContext, 1, 1);
-  gr_SetBitmapDirection(&nvi.GrContext, 0);
-  gr_SetTranspAttr(&nvi.GrContext, 0, 15);
+  T_CHART_PANE_vInitGraphicContext(&nvi, &pane);
   const S32 width = w.s32ClipRight - w.s32ClipLeft + 1;
   nvi.nWindowWidth = width;
   nvi.nWindowHeight = pane.pixels_high;
@@ -361,22 +393,7 @@ void T_CHART_vDrawChartView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpec)
     T_CHART_PANE_vInvalidateSaved();
   }
   // The saved copy survives small turns and sub-pixel moves.
-  if (state.bInvalidateSavedBitmap.exchange(false)) {
-    state.eSavedBitmapState = SBS_NONE;
-  } else if (state.eSavedBitmapState != SBS_NONE) {
-    const S64 t = s_NVI.nPixelsPerMMM > 0 ? (S64{1048576} / s_NVI.nPixelsPerMMM) / 2 : 0;
-    const S64 dx = static_cast<S64>(nvi.ptOffsetCenterMM.x) - s_NVI.ptOffsetCenterMM.x;
-    const S64 dy = static_cast<S64>(nvi.ptOffsetCenterMM.y) - s_NVI.ptOffsetCenterMM.y;
-    if (T_CHART_s32AngleDifference(nRotation, s_NVI.nChartRotation) <= 4 && nScale == s_NVI.nChartScale && -t < dx &&
-        dx < t && -t < dy && dy < t) {
-      nvi.ptCenterMM = s_NVI.ptCenterMM;
-      nvi.ptOffsetCenterMM = s_NVI.ptOffsetCenterMM;
-      nvi.nChartRotation = s_NVI.nChartRotation;
-      nvi.RotContext = s_NVI.RotContext;
-    } else {
-      state.eSavedBitmapState = SBS_NONE;
-    }
-  }
+  T_CHART_PANE_vKeepOrForgetSaved(&state, &nvi, &s_NVI, nRotation, nScale);
 
   const BOOLEAN bVendor = seams.U_CHART_GENERIC_bIsChartVendor();
   bool bLoading = false;

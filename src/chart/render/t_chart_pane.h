@@ -42,3 +42,17 @@ void T_CHART_PANE_vResetForTest(void);
 void T_CHART_PANE_vCopySavedRect(BITMAP* pBitmap, S32 left, S32 bottom, S32 right, S32 top, BOOLEAN bSave);
 S32 T_CHART_PANE_eLastView(void);
 void T_CHART_PANE_vSetLastView(S32 eView);
+
+// The view set-up the chart panes and the popup chart share: clip a copy of the screen to the
+// window (the full-screen clip too); point the view context at that pane and give it the boat's
+// position, heading and the old-eyes setting; the pane's graphic context (no pattern, no zoom,
+// transparent colour 15).
+void T_CHART_PANE_vClipToWindow(BITMAP* pPane, const WINDOW_LOCATION* pWindow);
+void T_CHART_PANE_vInitViewInfo(NAV_VIEW_INFO* pNvi, BITMAP* pPane, POINT ptBoatMM, float fBoatHeading);
+void T_CHART_PANE_vInitGraphicContext(NAV_VIEW_INFO* pNvi, const BITMAP* pPane);
+
+// Whether the saved copy of a pane still serves this frame: an invalidation forgets it;
+// a turn of at most 4 degrees at the same scale and a move of less than half a pixel keep it and
+// give the view context the saved centre, rotation and rotation context; else it is forgotten.
+void T_CHART_PANE_vKeepOrForgetSaved(CHART_BITMAP_STATE* pState, NAV_VIEW_INFO* pNvi, const NAV_VIEW_INFO* pSaved,
+                                     S32 nRotation, S32 nScale);

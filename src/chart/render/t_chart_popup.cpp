@@ -100,15 +100,9 @@ void T_CHART_vDrawChartInPopupWindow(BITMAP* pScreen, WINDOW_SPECIFICATION* psWi
   if (!std::isfinite(fBoatHeading)) fBoatHeading = 0;
   nScale = std::clamp(nScale, 0, 32);
   BITMAP pane = *pScreen;
-  pane.s32ClipLeft = pane.s32ClipLeft_full_screen = w.s32ClipLeft;
-  pane.s32ClipRight = pane.s32ClipRight_full_screen = w.s32ClipRight;
-  pane.s32ClipTop = pane.s32ClipTop_full_screen = w.s32ClipTop;
-  pane.s32ClipBottom = pane.s32ClipBottom_full_screen = w.s32ClipBottom;
+  T_CHART_PANE_vClipToWindow(&pane, &w);
   NAV_VIEW_INFO nvi{};
-  nvi.pBitmap = &pane;
-  H_DATABASE_bFetchBoolean(FCID("SCOE"), &nvi.bOldEyes, nullptr, nullptr);
-  nvi.ptBoatMM = POINT{nLon, nLat};
-  nvi.fBoatHeading = fBoatHeading;
+  T_CHART_PANE_vInitViewInfo(&nvi, &pane, POINT{nLon, nLat}, fBoatHeading);
   nvi.fHeading = fBoatHeading;
   nvi.nChartScale = nScale;
   nvi.ptCenterMM = *pChartCenterPosition;
@@ -132,11 +126,7 @@ void T_CHART_vDrawChartInPopupWindow(BITMAP* pScreen, WINDOW_SPECIFICATION* psWi
   if (nRotation != 0) gr_SetRotationAngle(&nvi.RotContext, nRotation);
 
   // Graphic context, centre pixel and margins of the window.
-  gr_InitGC(&nvi.GrContext, PIXELDIM{pane.pixels_wide, pane.pixels_high}, pane.pBuffer);
-  gr_SetPatternStatus(&nvi.GrContext, FALSE);
-  gr_SetBitmapZoom(&nvi.GrContext, 1, 1);
-  gr_SetBitmapDirection(&nvi.GrContext, 0);
-  gr_SetTranspAttr(&nvi.GrContext, 0, 15);
+  T_CHART_PANE_vInitGraphicContext(&nvi, &pane);
   const S32 width = w.s32ClipRight - w.s32ClipLeft + 1;
   const S32 height = w.s32ClipTop - w.s32ClipBottom + 1;
   nvi.nWindowWidth = width;
@@ -156,21 +146,8 @@ void T_CHART_vDrawChartInPopupWindow(BITMAP* pScreen, WINDOW_SPECIFICATION* psWi
     T_CHART_PANE_vSetLastView(eLayer);
     state.bInvalidateSavedBitmap.store(false);
     state.eSavedBitmapState = SBS_NONE;
-  } else if (state.bInvalidateSavedBitmap.exchange(false)) {
-    state.eSavedBitmapState = SBS_NONE;
-  } else if (state.eSavedBitmapState != SBS_NONE) {
-    const S64 t = s_NVI.nPixelsPerMMM > 0 ? (S64{1048576} / s_NVI.nPixelsPerMMM) / 2 : 0;
-    const S64 dx = static_cast<S64>(nvi.ptOffsetCenterMM.x) - s_NVI.ptOffsetCenterMM.x;
-    const S64 dy = static_cast<S64>(nvi.ptOffsetCenterMM.y) - s_NVI.ptOffsetCenterMM.y;
-    if (T_CHART_s32AngleDifference(nRotation, s_NVI.nChartRotation) <= 4 && nScale == s_NVI.nChartScale && -t < dx &&
-        dx < t && -t < dy && dy < t) {
-      nvi.ptCenterMM = s_NVI.ptCenterMM;
-      nvi.ptOffsetCenterMM = s_NVI.ptOffsetCenterMM;
-      nvi.nChartRotation = s_NVI.nChartRotation;
-      nvi.RotContext = s_NVI.RotContext;
-    } else {
-      state.eSavedBitmapState = SBS_NONE;
-    }
+  } else {
+    T_CHART_PANE_vKeepOrForgetSaved(&state, &nvi, &s_NVI, nRotation, nScale);
   }
 
   const FONT_DEF* pFont = s_pFont();

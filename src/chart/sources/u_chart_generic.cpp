@@ -12,6 +12,7 @@
 #include "unit/cards/t_mmc.h"
 #include "board/navmath/u_nav_geometry.h"
 #include "chart/render/t_chart_images.h"
+#include "chart/sources/u_chart_generic_select.h"
 #include "chart/task/t_chart_render.h"
 #include "chart/task/t_chart_seams.h"
 #include "core/store/fs_utils.h"
@@ -209,22 +210,7 @@ BOOLEAN U_CHART_GENERIC_pGetPrefix(U32 u32Slot, char* pcPrefix) {
   if (u32Slot > 1) return FALSE;
   char path[64];
   std::snprintf(path, sizeof path, "/mnt/mmc%u/Shoalcft/setup.bin", static_cast<unsigned>(u32Slot));
-  FILE* f = HOSTFS_fopen(path, "rbe");
-  if (f == nullptr) return FALSE;
-  U8 bytes[U_CHART_GENERIC_SETUP_BYTES];
-  const size_t n = std::fread(bytes, 1, sizeof bytes, f);
-  std::fclose(f);
-  SETUPDATA setup{};
-  if (!U_CHART_GENERIC_bParseSetup(bytes, static_cast<U32>(n), &setup)) return FALSE;
-  // The prefix names a file beside setup.bin: printable characters other than "/" only.
-  for (U32 i = 0; i < 2; i++) {
-    const unsigned char c = static_cast<unsigned char>(setup.cMapPrefix[i]);
-    if (c <= ' ' || c >= 0x7F || c == '/') return FALSE;
-  }
-  pcPrefix[0] = setup.cMapPrefix[0];
-  pcPrefix[1] = setup.cMapPrefix[1];
-  pcPrefix[2] = '\0';
-  return TRUE;
+  return U_CHART_GENERIC_bReadPrefix(path, pcPrefix);
 }
 
 const U_CHART_GENERIC_SEAMS& U_CHART_GENERIC_Seams(void) { return s_seams; }

@@ -284,6 +284,7 @@ BOOLEAN U_CHART_GENERIC_bReadPrefix(const char* pcSetupFile, char* pcPrefix) {
   std::fclose(f);
   SETUPDATA setup{};
   if (!U_CHART_GENERIC_bParseSetup(bytes, static_cast<U32>(n), &setup)) return FALSE;
+  // The prefix names a file beside setup.bin: printable characters other than "/" only.
   for (U32 i = 0; i < 2; i++) {
     const unsigned char c = static_cast<unsigned char>(setup.cMapPrefix[i]);
     if (c <= ' ' || c >= 0x7F || c == '/') return FALSE;
