@@ -217,6 +217,7 @@ std::string CppSource(const SlotSpec& s, const std::vector<unsigned char>& table
   out += line;
   std::snprintf(line, sizeof line, "// The glyphs as ASCII art: %s.txt beside this file.\n", s.file);
   out += line;
+  out += "// Every code without a glyph points at the blank block 0, so the fonts' offset tables repeat.\n";
   out += "#include \"engine/fonts/vendor_fonts.h\"\n\n";
   std::snprintf(line, sizeof line, "const UCHAR %s[%zu] = {\n", s.file, table.size());
   out += line;

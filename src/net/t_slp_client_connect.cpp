@@ -49,8 +49,18 @@ ServiceDirectoryType* s_pSelect(BOOLEAN* pbDirectory, const char* pcFirst, Filte
   return pFound;
 }
 
-// A decimal attribute of at most 10 digits within 32 bits.
-BOOLEAN s_bDecimal(const char* pcEntry, const char* pcKey, U32* pu32Value) {
+// An attribute copied into 16 bytes: at most 15 characters and the terminator.
+BOOLEAN s_bText16(const char* pcEntry, const char* pcKey, char acOut[16]) {
+  char* pcValue = nullptr;
+  if (!SERVICE_bParseAttribute(pcEntry, pcKey, &pcValue)) return FALSE;
+  std::snprintf(acOut, 16, "%s", pcValue);
+  H_MEMORY_vFree(pcValue);
+  return TRUE;
+}
+
+}  // namespace
+
+BOOLEAN T_SLP_CLIENT_bDecimalAttribute(const char* pcEntry, const char* pcKey, U32* pu32Value) {
   char* pcValue = nullptr;
   if (!SERVICE_bParseAttribute(pcEntry, pcKey, &pcValue)) return FALSE;
   BOOLEAN bOk = pcValue[0] != '\0' && std::strlen(pcValue) <= 10;
@@ -64,17 +74,6 @@ BOOLEAN s_bDecimal(const char* pcEntry, const char* pcKey, U32* pu32Value) {
   *pu32Value = static_cast<U32>(value);
   return TRUE;
 }
-
-// An attribute copied into 16 bytes: at most 15 characters and the terminator.
-BOOLEAN s_bText16(const char* pcEntry, const char* pcKey, char acOut[16]) {
-  char* pcValue = nullptr;
-  if (!SERVICE_bParseAttribute(pcEntry, pcKey, &pcValue)) return FALSE;
-  std::snprintf(acOut, 16, "%s", pcValue);
-  H_MEMORY_vFree(pcValue);
-  return TRUE;
-}
-
-}  // namespace
 
 void T_SLP_CLIENT_vMacText(U32 u32SourceId, char acOut[18]) {
   std::snprintf(acOut, 18, "%02x:%02x:%02x:%02x:%02x:%02x", ETH_MAC_PREFIX[0], ETH_MAC_PREFIX[1], ETH_MAC_PREFIX[2],
@@ -102,7 +101,7 @@ BOOLEAN T_SLP_CLIENT_bGetServerFromMAC(const char* pcFilter, U32 u32SourceId, U3
     in_addr a{};
     *pu32Address = inet_pton(AF_INET, acAddress, &a) == 1 ? a.s_addr : 0;
     U32 u32Port = 0;
-    if (!s_bDecimal(pcEntry, "port", &u32Port) || u32Port > 0xFFFF) {
+    if (!T_SLP_CLIENT_bDecimalAttribute(pcEntry, "port", &u32Port) || u32Port > 0xFFFF) {
       log_me("T_SLP_CLIENT_bGetServerFromMAC: SERVICE_bParseAttribute port failed!\n");
       u32Port = 0;
       bResult = FALSE;
@@ -167,7 +166,7 @@ U32 T_SLP_CLIENT_u32GetSupportedBeams(U32 u32Address, U32 u32Port, U32 u32Index)
   }
   U32 u32Beams = 0;
   const char* pcLast = U_SERVICE_DIRECTORY_u32GetItem(pFound, U_SERVICE_DIRECTORY_u32GetNumberOfItems(pFound) - 1);
-  if (!s_bDecimal(pcLast, "transducer-beams", &u32Beams)) {
+  if (!T_SLP_CLIENT_bDecimalAttribute(pcLast, "transducer-beams", &u32Beams)) {
     log_me("T_SLP_CLIENT_bGetSupportedBeams: SERVICE_bParseAttribute transducer-beams failed!\n");
     u32Beams = 0;
   }
@@ -640,7 +639,7 @@ BOOLEAN T_SLP_CLIENT_bGetServerFromMACFromItem(const char* pcEntry, U32* pu32Add
   in_addr a{};
   *pu32Address = inet_pton(AF_INET, acAddress, &a) == 1 ? a.s_addr : 0;
   U32 u32Port = 0;
-  if (!s_bDecimal(pcEntry, "port", &u32Port) || u32Port > 0xFFFF) {
+  if (!T_SLP_CLIENT_bDecimalAttribute(pcEntry, "port", &u32Port) || u32Port > 0xFFFF) {
     u32Port = 0;
     bResult = FALSE;
   }
@@ -680,7 +679,7 @@ U32 T_SLP_CLIENT_u32GetTransducerFromServerIP(U32 u32Address, U32 u32Port, U32 u
     const U32 n = U_SERVICE_DIRECTORY_u32GetNumberOfItems(pFound);
     const char* pcLast = U_SERVICE_DIRECTORY_u32GetItem(pFound, n - 1);
     if (u32Index == 0) {
-      if (!s_bDecimal(pcLast, "transducer", &u32Transducer)) {
+      if (!T_SLP_CLIENT_bDecimalAttribute(pcLast, "transducer", &u32Transducer)) {
         log_me("T_SLP_CLIENT_u32GetTransducerFromServerIP: SERVICE_bParseAttribute transducer failed!\n");
         u32Transducer = 0;
       }

@@ -9,6 +9,10 @@
 #include "core/service/l_mbox.h"
 #include "base/types.h"
 
+// A decimal attribute of an entry: at most 10 digits within 32 bits. FALSE when the attribute
+// is missing, empty or not such a number (*pu32Value then untouched).
+BOOLEAN T_SLP_CLIENT_bDecimalAttribute(const char* pcEntry, const char* pcKey, U32* pu32Value);
+
 // The MAC text of a source id: the vendor prefix and the id's low 24 bits, "xx:xx:xx:xx:xx:xx".
 void T_SLP_CLIENT_vMacText(U32 u32SourceId, char acOut[18]);
 // The server (address in network order, port) of the entries matching the filter and the MAC

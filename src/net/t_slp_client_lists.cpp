@@ -28,25 +28,9 @@ const T_SLP_LISTS_SEAMS* s_pSeams = nullptr;
 constexpr U32 UNIT_MODEL_SWEEPING = 24;
 constexpr U32 UNIT_MODEL_SECOND = 70;  // the model number is in "m2"
 
-// A decimal attribute of at most 10 digits within 32 bits; FALSE when missing or not a number.
-BOOLEAN s_bDecimal(const char* pcEntry, const char* pcKey, U32* pu32Value) {
-  char* pcValue = nullptr;
-  if (!SERVICE_bParseAttribute(pcEntry, pcKey, &pcValue)) return FALSE;
-  BOOLEAN bOk = pcValue[0] != '\0' && std::strlen(pcValue) <= 10;
-  U64 value = 0;
-  for (const char* p = pcValue; bOk && *p != '\0'; p++) {
-    if (*p < '0' || *p > '9') bOk = FALSE;
-    value = value * 10 + static_cast<U64>(*p - '0');
-  }
-  H_MEMORY_vFree(pcValue);
-  if (!bOk || value > 0xFFFFFFFFull) return FALSE;
-  *pu32Value = static_cast<U32>(value);
-  return TRUE;
-}
-
 U32 s_u32Decimal(const char* pcEntry, const char* pcKey, const char* pcLog) {
   U32 u32Value = 0;
-  if (s_bDecimal(pcEntry, pcKey, &u32Value)) return u32Value;
+  if (T_SLP_CLIENT_bDecimalAttribute(pcEntry, pcKey, &u32Value)) return u32Value;
   if (pcLog != nullptr) log_me("%s", pcLog);
   return 0;
 }
@@ -120,13 +104,13 @@ void T_SLP_CLIENT_vSetListsSeams(const T_SLP_LISTS_SEAMS* pSeams) { s_pSeams = p
 
 U32 T_SLP_CLIENT_vGetSonarTransducerId(const char* pcEntry) {
   U32 u32Transducer = 0;
-  if (!s_bDecimal(pcEntry, "transducer", &u32Transducer)) {
+  if (!T_SLP_CLIENT_bDecimalAttribute(pcEntry, "transducer", &u32Transducer)) {
     log_me("T_SLP_CLIENT_vGetSonarTransducerId: SERVICE_bParseAttribute transducer failed!\n");
     return 0;
   }
   if (u32Transducer == 10) {
     U32 u32Beams = 0;
-    if (!s_bDecimal(pcEntry, "transducer-beams", &u32Beams)) {
+    if (!T_SLP_CLIENT_bDecimalAttribute(pcEntry, "transducer-beams", &u32Beams)) {
       log_me("T_SLP_CLIENT_vGetSonarTransducerFrequencies: SERVICE_bParseAttribute transducer failed!\n");
     } else if ((u32Beams & LSEAM(S_TRANSDUCER_u32GetBeamsSupportedByModel)() & 0x6000) != 0) {
       u32Transducer = 26;
@@ -137,7 +121,7 @@ U32 T_SLP_CLIENT_vGetSonarTransducerId(const char* pcEntry) {
 
 U32 T_SLP_CLIENT_vGetSonarTransducerFrequencies(const char* pcEntry) {
   U32 u32Beams = 0;
-  if (!s_bDecimal(pcEntry, "transducer-beams", &u32Beams)) {
+  if (!T_SLP_CLIENT_bDecimalAttribute(pcEntry, "transducer-beams", &u32Beams)) {
     log_me("T_SLP_CLIENT_vGetSonarTransducerFrequencies: SERVICE_bParseAttribute transducer failed!\n");
     return 0;
   }
@@ -184,11 +168,11 @@ void T_SLP_CLIENT_vUpdateGenericMenu(U32 eKind, ServiceDirectoryType* pDirectory
       std::snprintf(acName, sizeof acName, "%s", pcUnknown != nullptr ? pcUnknown : nmea_gps_text::Unknown[0]);
     }
     U32 u32Model = 0;
-    if (!s_bDecimal(pcEntry, "unitmodel", &u32Model)) {
+    if (!T_SLP_CLIENT_bDecimalAttribute(pcEntry, "unitmodel", &u32Model)) {
       s_vGenericLog("unitmodel");
       u32Model = 0;
     }
-    if (u32Model == UNIT_MODEL_SECOND && !s_bDecimal(pcEntry, "m2", &u32Model)) {
+    if (u32Model == UNIT_MODEL_SECOND && !T_SLP_CLIENT_bDecimalAttribute(pcEntry, "m2", &u32Model)) {
       s_vGenericLog("m2");
       u32Model = 0;
     }
@@ -229,7 +213,7 @@ void T_SLP_CLIENT_vUpdateGenericMenu(U32 eKind, ServiceDirectoryType* pDirectory
     }
     if (u32Col3 == 2) continue;
     U32 u32Beams = 0;
-    if (!s_bDecimal(pcEntry, "transducer-beams", &u32Beams)) {
+    if (!T_SLP_CLIENT_bDecimalAttribute(pcEntry, "transducer-beams", &u32Beams)) {
       s_vGenericLog("transducer-beams");
       u32Beams = 0;
     }

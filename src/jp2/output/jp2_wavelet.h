@@ -10,6 +10,7 @@
 #pragma once
 
 #include "base/types.h"
+#include "jp2/stream/jp2_common.h"  // JP2_Wavelet_Level: a level's geometry and pipeline state
 
 // Rebuilds line (n samples, split order) in place; scratch holds n samples.
 void JP2_Wavelet_Inverse_53(S32* line, U32 n, U32 first, S32* scratch);
@@ -22,39 +23,6 @@ void JP2_Wavelet_Inverse_97(float* line, U32 n, U32 first, float* scratch);
 void JP2_Wavelet_Synthesis_53(S32* plane, U64 stride, U32 width, U32 height, U32 x0, U32 y0, S32* scratch, S32* column);
 void JP2_Wavelet_Synthesis_97(float* plane, U64 stride, U32 width, U32 height, U32 x0, U32 y0, float* scratch,
                               float* column);
-
-// The line pipeline's horizontal synthesis. A level's record holds what one synthesis level
-// needs; the horizontal functions read its column counts and the parity of its first column.
-struct JP2_Wavelet_Level {
-  U32 rows;
-  U32 rows_left;
-  void* resolution;
-  void* even_row;
-  void* odd_row;
-  void* first_output;
-  void* second_output;
-  void* ll_line;
-  void* hl_line;
-  void* lh_line;
-  void* hh_line;
-  void* ring[8];
-  U32 started;
-  U32 rows_to_skip;
-  U32 columns;
-  U32 low_columns;   // ceil(x1 / 2) - ceil(x0 / 2)
-  U32 high_columns;  // floor(x1 / 2) - floor(x0 / 2)
-  U32 rows_ready;
-  U32 rows_taken;
-  U32 x0_odd, x1_odd, y0_odd, y1_odd;
-  // The line pipeline's state: a ring of 8 rows (slot = row index mod 8), each an input row
-  // after the horizontal synthesis, lifted vertically in place; input rows pulled, arrivals
-  // made (input rows and the lifting steps they allow) and output rows delivered so far.
-  U8* stage_rows;
-  U32 row_bytes;
-  U32 next_input;
-  U32 next_output;
-  U32 arrivals;
-};
 
 // Q16 constants of the 9-7 lifting steps in the 16-bit fixed form.
 constexpr S32 JP2_WAVELET_FIXED_DELTA = 29066;

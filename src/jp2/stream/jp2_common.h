@@ -24,12 +24,20 @@ struct JP2_Wavelet_Level {
   U32 started;
   U32 rows_to_skip;
   U32 columns;
-  U32 low_columns;
-  U32 high_columns;
+  U32 low_columns;   // ceil(x1 / 2) - ceil(x0 / 2)
+  U32 high_columns;  // floor(x1 / 2) - floor(x0 / 2)
   U32 rows_ready;
   U32 rows_taken;
   U32 x0_odd, x1_odd, y0_odd, y1_odd;
   U32 extended_rows;  // record 0: rows + (y0 modulo 2^levels)
+  // The line pipeline's state: a ring of 8 rows (slot = row index mod 8), each an input row
+  // after the horizontal synthesis, lifted vertically in place; input rows pulled, arrivals
+  // made (input rows and the lifting steps they allow) and output rows delivered so far.
+  U8* stage_rows;
+  U32 row_bytes;
+  U32 next_input;
+  U32 next_output;
+  U32 arrivals;
 };
 
 // Euclid on signed 32-bit values (b must not be 0), and a x b / gcd in 32-bit arithmetic.

@@ -7,6 +7,7 @@
 
 #include "gfx/raster/color.h"
 #include "gfx/raster/g_box.h"
+#include "core/store/h_language.h"
 #include "gfx/text/g_fonts.h"
 #include "gfx/text/g_string.h"
 #include "base/layer_id.h"
@@ -406,6 +407,24 @@ S32 T_INFO_nMeasureDigitsInfoBox(S32 nMinWidth, FOURCHARID fcid, const FONT_DEF*
 S32 T_INFO_nMeasureInfoBox(S32 nMinWidth, FOURCHARID fcid, const FONT_DEF* pValueFont, const FONT_DEF* pUnitsFont,
                            INFO_BOX_STYLE eBoxStyle, U32 nLang) {
   return s_nMeasure(nMinWidth, fcid, pValueFont, pUnitsFont, pValueFont, DONT_FORCE, eBoxStyle, nLang);
+}
+
+// ---- Texts and fills of the readout layers
+
+U32 T_INFO_u32Language(void) {
+  const int n = nCurrentLanguage();
+  return n >= 0 && n < static_cast<int>(DB_LANGUAGE_COUNT) ? static_cast<U32>(n) : 0;
+}
+
+const char* T_INFO_pcText(DB_TEXT_TABLE pTable) {
+  const char* p = pTable[T_INFO_u32Language()];
+  return p != nullptr ? p : pTable[0];
+}
+
+void T_INFO_vFill(BITMAP* pBitmap, U32 entry, S32 x, S32 y, S32 w, S32 h) {
+  if (w <= 0 || h <= 0) return;
+  POINT pt = {x, y};
+  G_BOX_vDrawFilled(pBitmap, s_color(entry), &pt, static_cast<U32>(w), static_cast<U32>(h));
 }
 
 // ---- Layout questions

@@ -1,7 +1,8 @@
 // Readout drawing: one readout box (background bar, large value with optional small tenths,
 // units, title, separator), measuring boxes, and the layout questions of the views: where the
 // picture starts right of the readout column (T_INFO_u32XOrigin) and whether the column covers
-// a band of rows. Plain functions on the caller's thread (mostly layer draw callbacks).
+// a band of rows; also the current language's entry of a text table and plain fills, which the
+// readout layers share. Plain functions on the caller's thread (mostly layer draw callbacks).
 //
 // Positions are lower-left corners on a y-up bitmap; a negative x counts from the right edge
 // (x + width) and a negative y from the top (y + height).
@@ -73,6 +74,13 @@ void T_INFO_vDrawInfoTitleText(BITMAP* pBitmap, S32 nXPosition, S32 nYPosition, 
                                const FONT_DEF* pFont, U32 nLang);
 void T_INFO_vDrawTextRight(BITMAP* pBitmap, S32 nXPosition, S32 nYPosition, DB_TEXT_TABLE pString,
                            const FONT_DEF* pFont, U32 nLang);
+
+// The current language as an index of the text tables (0 when outside them), and a table's
+// entry for it (the first entry when that one is missing).
+U32 T_INFO_u32Language(void);
+const char* T_INFO_pcText(DB_TEXT_TABLE pTable);
+// A filled w x h rectangle in colour entry `entry` at (x, y); nothing when w or h is not positive.
+void T_INFO_vFill(BITMAP* pBitmap, U32 entry, S32 x, S32 y, S32 w, S32 h);
 
 // The left edge of a view's picture: 160 while the readout column is shown, else 0.
 U32 T_INFO_u32XOrigin(void);

@@ -37,22 +37,7 @@ BOOLEAN s_realBirdsEye(S32 v, S32 p) { return T_NAV_bIsMyBirdsEyeCursorView(v, p
 #define SEAM(name) ((s_pSeams != nullptr && s_pSeams->name != nullptr) ? s_pSeams->name : ::name)
 #define SEAM_OR(name, real) ((s_pSeams != nullptr && s_pSeams->name != nullptr) ? s_pSeams->name : real)
 
-U32 s_u32Lang(void) {
-  const int n = nCurrentLanguage();
-  return n >= 0 && n < static_cast<int>(DB_LANGUAGE_COUNT) ? static_cast<U32>(n) : 0;
-}
-const char* s_pcText(DB_TEXT_TABLE pTable) {
-  const char* p = pTable[s_u32Lang()];
-  return p != nullptr ? p : pTable[0];
-}
-
 COLOR s_color(U32 entry) { return gCOLOR_pcolColorTable[entry]; }
-
-void s_vFill(BITMAP* pBitmap, U32 entry, S32 x, S32 y, S32 w, S32 h) {
-  if (w <= 0 || h <= 0) return;
-  POINT pt = {x, y};
-  G_BOX_vDrawFilled(pBitmap, s_color(entry), &pt, static_cast<U32>(w), static_cast<U32>(h));
-}
 
 void s_vText(BITMAP* pBitmap, U32 entry, S32 x, S32 y, const FONT_DEF* pFont, const char* pText) {
   POINT pt = {x, y};
@@ -79,10 +64,10 @@ bool s_bOn(FOURCHARID fcid) {
 // The frame of a bar from its lower-left corner: left edge e high, fill B x 56, bottom line,
 // right edge.
 void s_vFrame(BITMAP* pBitmap, S32 x, S32 y, S32 B, S32 e) {
-  s_vFill(pBitmap, 239, x, y, 1, e);
+  T_INFO_vFill(pBitmap, 239, x, y, 1, e);
   T_INFO_vDrawInfoBar(pBitmap, B, 56, x + 1, y + 1, IBS_TORVA_DARK_GRAY_BAR);
-  s_vFill(pBitmap, 239, x + 1, y, B, 1);
-  s_vFill(pBitmap, 239, x + 1 + B, y, 1, e);
+  T_INFO_vFill(pBitmap, 239, x + 1, y, B, 1);
+  T_INFO_vFill(pBitmap, 239, x + 1 + B, y, 1, e);
 }
 
 struct Bar {
@@ -96,13 +81,13 @@ struct Bar {
   U32 nLang;
 
   Bar(BITMAP* b, S32 x, S32 yy, S32 B, S32 s, S32 w)
-      : pBitmap(b), y(yy), cw(w), cx(x + 1 + B - s - w), nLang(s_u32Lang()) {
+      : pBitmap(b), y(yy), cw(w), cx(x + 1 + B - s - w), nLang(T_INFO_u32Language()) {
     pFont14 = U_FONTS_pRegularFont(14);
     pFont32 = U_FONTS_pRegularFont(32);
     c = static_cast<S32>(G_FONTS_u32GetCoreHeight(pFont14));
   }
   void title(DB_TEXT_TABLE pTitle, S32 s32Offset = 58) {
-    s_vText(pBitmap, 35, cx + 5, y + s32Offset - c, pFont14, s_pcText(pTitle));
+    s_vText(pBitmap, 35, cx + 5, y + s32Offset - c, pFont14, T_INFO_pcText(pTitle));
   }
   void value(FOURCHARID fcid) {
     T_INFO_nDrawDigitsInfoBox(pBitmap, cw, 56, cx, y + 1, fcid, pFont32, pFont14, pFont32, DONT_FORCE, IBS_NONE,
@@ -132,7 +117,7 @@ struct Bar {
   // A zoom factor column of the bar without bearing and distance.
   void zoom(U32 u32Zoom) {
     title(Zoom, 60);
-    const S32 t = static_cast<S32>(G_STRING_u32GetWidth(pFont14, s_pcText(Zoom)));
+    const S32 t = static_cast<S32>(G_STRING_u32GetWidth(pFont14, T_INFO_pcText(Zoom)));
     char cFactor[16];
     snprintf(cFactor, sizeof cFactor, "%d", static_cast<int>(u32Zoom));
     const S32 fx = cx + cw - t - 5;
@@ -153,7 +138,7 @@ void s_vSonarBar(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec, S32
   S32 s32Si = 0, s32Di = 0;
   const bool bSi = SEAM(T_N_HISTORY_bDrawSiZoomWindow)(pBitmap, psWindowSpec, &s32Si, nullptr);
   const bool bDi = SEAM(T_N_HISTORY_bDrawDiZoomWindow)(pBitmap, psWindowSpec, &s32Di, nullptr);
-  if (!bSi && !bDi) T_INFO_vDrawCursor(pBitmap, s_u32Lang(), FALSE);
+  if (!bSi && !bDi) T_INFO_vDrawCursor(pBitmap, T_INFO_u32Language(), FALSE);
   SEAM(T_N_HISTORY_bDrawDiZoomWindow)(pBitmap, psWindowSpec, &s32Di, nullptr);
   const LAYER_ID eView = psWindowSpec != nullptr ? psWindowSpec->currentLayer : U_VIEW_eCurrentView();
   if ((eView == 31 || eView == 73) && !s_bOn(FCID("ICCV"))) return;
@@ -172,7 +157,7 @@ void s_vSonarBar(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec, S32
       T_INFO_nDrawDigitsInfoBox(pBitmap, cw - w - 6, 28, bar.cx + cw - w - 5, y + 52 - bar.c, FCID("ICBH"), bar.pFont14,
                                 bar.pFont14, bar.pFont14, DONT_FORCE, IBS_NONE, JUSTIFY_LEFT, bar.nLang);
       char cZoom[48];
-      snprintf(cZoom, sizeof cZoom, "%s %dx", s_pcText(Zoom), static_cast<int>(bSi ? s32Si : s32Di));
+      snprintf(cZoom, sizeof cZoom, "%s %dx", T_INFO_pcText(Zoom), static_cast<int>(bSi ? s32Si : s32Di));
       const S32 zw = static_cast<S32>(G_STRING_u32GetWidth(bar.pFont14, cZoom));
       s_vText(pBitmap, 35, bar.cx - 1 + (cw - zw) / 2, y + 8, bar.pFont14, cZoom);
       bar.next();
@@ -238,7 +223,7 @@ void s_vChartBar(BITMAP* pBitmap, S32 x, S32 y, bool bRadar) {
   s_vPositionColumn(bar);
   bar.legend(7);
   if (!bRadar) {
-    T_INFO_vDrawCursor(pBitmap, s_u32Lang(), TRUE);
+    T_INFO_vDrawCursor(pBitmap, T_INFO_u32Language(), TRUE);
     return;
   }
   S32 px = 0, py = 0;
@@ -282,7 +267,7 @@ void T_INFO_vDrawSweepCursorBar(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
   if (!SEAM(T_N_HISTORY_bCursoredWaypointInMSS)()) {
     s_vIcon(pBitmap, &WhiteCursor_icon, bar.last() - 6 - Cursor_icon.nWidth, y + 29 - Cursor_icon.nHeight / 2);
   }
-  T_INFO_vDrawCursor(pBitmap, s_u32Lang(), FALSE);
+  T_INFO_vDrawCursor(pBitmap, T_INFO_u32Language(), FALSE);
 }
 
 void T_INFO_vDrawCursor(BITMAP* pBitmap, U32, BOOLEAN bWaypointCursorEnabled) {

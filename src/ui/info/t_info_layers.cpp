@@ -16,6 +16,7 @@
 #include "gfx/text/g_string.h"
 #include "gfx/icons_generated.h"
 #include "ui/info/t_info.h"
+#include "ui/info/t_info_box.h"
 #include "ui/info/t_info_cursor.h"
 #include "ui/info/t_info_format.h"
 #include "ui/menu/t_menu_strings.h"
@@ -35,24 +36,10 @@ const T_INFO_LAYERS_SEAMS* s_pSeams = nullptr;
 BOOLEAN s_realPaused(void) { return T_VECTRO_bIsNavigationPaused(); }
 void s_realActiveStr(char* pBuffer) { T_VECTRO_vGetActiveStr(pBuffer); }
 
-U32 s_u32Lang(void) {
-  const int n = nCurrentLanguage();
-  return n >= 0 && n < static_cast<int>(DB_LANGUAGE_COUNT) ? static_cast<U32>(n) : 0;
-}
-const char* s_pcText(DB_TEXT_TABLE pTable) {
-  const char* p = pTable[s_u32Lang()];
-  return p != nullptr ? p : pTable[0];
-}
 COLOR s_color(U32 entry) { return gCOLOR_pcolColorTable[entry]; }
-
-void s_vFill(BITMAP* pBitmap, U32 entry, S32 x, S32 y, S32 w, S32 h) {
-  if (w <= 0 || h <= 0) return;
-  POINT pt = {x, y};
-  G_BOX_vDrawFilled(pBitmap, s_color(entry), &pt, static_cast<U32>(w), static_cast<U32>(h));
-}
 // Rows or columns between two corners, both included.
 void s_vSpan(BITMAP* pBitmap, U32 entry, S32 x0, S32 y0, S32 x1, S32 y1) {
-  s_vFill(pBitmap, entry, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+  T_INFO_vFill(pBitmap, entry, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
 }
 
 bool s_bValidNonZero(FOURCHARID fcid) { return T_INFO_bFCIDNonZero(fcid) != FALSE; }
@@ -223,17 +210,17 @@ void s_vClockLine(OverlayLine& line, S32 x, S32 y, const char* pTime) {
 void s_vMobBar(BITMAP* pBitmap, S32 x0) {
   const S32 y0 = 0;
   const S32 W = pBitmap->pixels_wide - x0;
-  s_vFill(pBitmap, 238, x0, y0, W, 48);
-  s_vFill(pBitmap, 239, x0, y0, 1, 48);
-  s_vFill(pBitmap, 239, x0, y0 + 47, W, 1);
-  s_vFill(pBitmap, 36, x0 + 46, y0 + 2, 2, 43);
-  s_vFill(pBitmap, 36, x0 + 458, y0 + 2, 2, 43);
-  const U32 nLang = s_u32Lang();
+  T_INFO_vFill(pBitmap, 238, x0, y0, W, 48);
+  T_INFO_vFill(pBitmap, 239, x0, y0, 1, 48);
+  T_INFO_vFill(pBitmap, 239, x0, y0 + 47, W, 1);
+  T_INFO_vFill(pBitmap, 36, x0 + 46, y0 + 2, 2, 43);
+  T_INFO_vFill(pBitmap, 36, x0 + 458, y0 + 2, 2, 43);
+  const U32 nLang = T_INFO_u32Language();
   const FONT_DEF* p14 = U_FONTS_pRegularFont(14);
   const FONT_DEF* p17 = U_FONTS_pRegularFont(17);
   POINT pt = {x0 + 54, y0 + 28};
-  G_STRING_vPut(pBitmap, s_color(35), &pt, p14, s_pcText(MOB_at));
-  const S32 w = static_cast<S32>(G_STRING_u32GetWidth(p17, s_pcText(MOB_at)));
+  G_STRING_vPut(pBitmap, s_color(35), &pt, p14, T_INFO_pcText(MOB_at));
+  const S32 w = static_cast<S32>(G_STRING_u32GetWidth(p17, T_INFO_pcText(MOB_at)));
   T_INFO_nDrawDigitsInfoBox(pBitmap, 402 - w, 24, x0 + 48 + w, y0 + 24, FCID("MOBX"), p17, p17, p17, DONT_FORCE,
                             IBS_NONE, JUSTIFY_RIGHT, nLang);
   T_INFO_nDrawDigitsInfoBox(pBitmap, 402 - w, 24, x0 + 48 + w, y0, FCID("MOBY"), p17, p17, p17, DONT_FORCE, IBS_NONE,
@@ -242,7 +229,7 @@ void s_vMobBar(BITMAP* pBitmap, S32 x0) {
                             U_FONTS_pRegularFont(32), U_FONTS_pRegularFont(21), U_FONTS_pRegularFont(32), DONT_FORCE,
                             IBS_NONE, JUSTIFY_RIGHT, nLang);
   pt = {x0 + 466, y0 + 28};
-  G_STRING_vPut(pBitmap, s_color(35), &pt, p14, s_pcText(Elapsed_Time));
+  G_STRING_vPut(pBitmap, s_color(35), &pt, p14, T_INFO_pcText(Elapsed_Time));
 }
 
 // ---- The readout column; returns whether each slot was drawn.
@@ -260,7 +247,7 @@ bool s_bDrawSlot(BITMAP* pBitmap, FOURCHARID fcidSetting, S32 y, LAYER_ID eView)
   DB_DATA_TYPE value = {};
   DB_ATTRIBUTES extras = {};
   if (!H_DATABASE_bFetch(static_cast<FOURCHARID>(u32Choice), &value, nullptr, &extras)) return false;
-  const U32 nLang = s_u32Lang();
+  const U32 nLang = T_INFO_u32Language();
   if (extras.DataType == D_FCID) {
     const FOURCHARID fcidItem = static_cast<FOURCHARID>(value.u32Val);
     const INFO_BOX_STYLE eStyle =
@@ -563,7 +550,7 @@ void T_INFO_vDrawInfoLayer_WaypointIndicatorBar(BITMAP* pBitmap, POINT* ppt) {
     G_BOX_vDraw(pBitmap, s_color(32), &pt, static_cast<U32>(W), static_cast<U32>(h));
     pt = {x + 1, y + 1};
     G_BOX_vDraw(pBitmap, s_color(32), &pt, static_cast<U32>(W - 2), static_cast<U32>(h - 2));
-    s_vFill(pBitmap, 238, x + 2, y + 2, W - 4, h - 4);
+    T_INFO_vFill(pBitmap, 238, x + 2, y + 2, W - 4, h - 4);
   };
   auto icon = [&](const ICON* pIcon, S32 ix, S32 iy) {
     POINT pt = {ix, iy};
