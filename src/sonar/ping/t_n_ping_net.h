@@ -67,6 +67,8 @@ static_assert(sizeof(sonarPingDepthType) == 8 && sizeof(sonarTransducerChangeTyp
 
 // GMSG_ID_SONAR_RECEIVE_DATA over the message path: a ping descriptor without its TVG buffer,
 // fish list and local flag, its samples a dynamic array of bytes.
+// Repeats the ping descriptor's first fields on purpose: this is the network record, whose member
+// list states its own field order, and it must not change when the in-memory descriptor does.
 struct pingDescriptorNetType {
   BEAM Beam;
   U8 u8AdcChannel;
