@@ -114,7 +114,7 @@ TestPng s_snapReview(const std::string& suffix, uint32_t language, std::string* 
     // would reach the view key task and leave the review view: the script ends once the
     // simulator runs.
     simulator = TEST_SimulatorScript();
-    const std::string running = "await log 60000 run state 4\n";
+    const std::string running = "await log 300000 run state 4\n";
     const size_t at = simulator.find(running);
     EXPECT_NE(at, std::string::npos) << simulator;
     if (at != std::string::npos) simulator.resize(at + running.size());
