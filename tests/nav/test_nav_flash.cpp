@@ -254,4 +254,33 @@ TEST_F(NavFlash, AChangeListIsWrittenAsTextAndFinishedAtStart) {
   }
 }
 
+// What is published about a record made in a change (the last waypoint made) is never ahead of
+// the record: inside the change it waits for the end, outside one it is at once.
+TEST_F(NavFlash, TheLastWaypointIsPublishedOnceItsRecordIsInPlace) {
+  H_DATABASE_bUpdateValueU32(FCID("CLWC"), 65535, P_NORMAL);
+  const auto clwc = [] {
+    U32 u = 0;
+    return H_DATABASE_bFetchU32(FCID("CLWC"), &u, nullptr, nullptr) ? u : 0xFFFFFFFFu;
+  };
+  U16 slot = NAV_NO_INDEX;
+  {
+    const T_NAV_NVRAM_CHANGE change;
+    T_NAV_TWR_vTemporarilyEnableCLWCUpdateForAllModels(TRUE);
+    WAYPOINT w = s_wp("MARK");
+    slot = T_NAV_nAddWaypoint(&w, TRUE);
+    T_NAV_TWR_vTemporarilyEnableCLWCUpdateForAllModels(FALSE);
+    ASSERT_NE(slot, NAV_NO_INDEX);
+    EXPECT_EQ(clwc(), 65535u);
+    EXPECT_FALSE(navgen::Exists(s_path("wpts/" + std::to_string(slot))));
+  }
+  EXPECT_EQ(clwc(), slot);
+  EXPECT_EQ(navgen::ReadFile(s_path("wpts/" + std::to_string(slot))).size(), 36u);
+
+  T_NAV_TWR_vTemporarilyEnableCLWCUpdateForAllModels(TRUE);
+  WAYPOINT w = s_wp("NEXT");
+  const U16 next = T_NAV_nAddWaypoint(&w, TRUE);
+  T_NAV_TWR_vTemporarilyEnableCLWCUpdateForAllModels(FALSE);
+  EXPECT_EQ(clwc(), next);
+}
+
 }  // namespace

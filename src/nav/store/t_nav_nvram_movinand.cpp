@@ -131,6 +131,12 @@ constexpr U32 s_u32ChangeReadLimit = 256u * 1024u;
 
 std::string s_changePath(void) { return std::string(s_acRoot) + "/nav.change"; }
 
+struct AFTER_SAVE {
+  void (*pfnDone)(U32);
+  U32 u32Arg;
+};
+std::vector<AFTER_SAVE> s_afterSave;  // under RES_NAV_DATA, with the open change
+
 bool s_bInChange(void) { return s_bChangeOpen.load() && pthread_equal(s_changeOwner.load(), pthread_self()); }
 
 PENDING* s_pFindPending(FOLDER folder, U16 index) {
@@ -436,8 +442,17 @@ void T_NAV_NVRAM_vEndChange(void) {
     } else if (!list.empty()) {
       s_vCommit(list);
     }
+    std::vector<AFTER_SAVE> after;
+    after.swap(s_afterSave);
+    for (const AFTER_SAVE& a : after) a.pfnDone(a.u32Arg);
   }
   L_MUTEX_Unlock(RES_NAV_DATA);
+}
+
+void T_NAV_NVRAM_vWhenSaved(void (*pfnDone)(U32 u32Arg), U32 u32Arg) {
+  if (pfnDone == nullptr) return;
+  if (s_bInChange()) s_afterSave.push_back(AFTER_SAVE{pfnDone, u32Arg});
+  else pfnDone(u32Arg);
 }
 
 void T_NAV_NVRAM_vFinishChange(void) {

@@ -64,6 +64,10 @@ void T_NAV_NVRAM_vDeleteRovelo(U16 u16Index, BOOLEAN bOverridePointOfSale);
 // begin to the end, so the change is the calling task's alone)
 void T_NAV_NVRAM_vBeginChange(void);
 void T_NAV_NVRAM_vEndChange(void);
+// Runs pfnDone once what the calling task saved is on the flash: at once outside a change, after
+// the outermost end inside one (so that what is published about a record, such as the last
+// waypoint made, is never ahead of the record itself).
+void T_NAV_NVRAM_vWhenSaved(void (*pfnDone)(U32 u32Arg), U32 u32Arg);
 // Finishes the change a reset interrupted after its list was written (the start-up scan calls
 // it first); a list that is not whole is deleted and the change counts as not made.
 void T_NAV_NVRAM_vFinishChange(void);

@@ -398,6 +398,11 @@ void T_NAV_vInitTracksWaypointsRoutes(void) {
 }
 
 // ---------------------------------------------------------------- waypoints
+// The last waypoint made is published once its record is on the flash.
+namespace {
+void s_vPublishLastWaypoint(U32 u32Slot) { H_DATABASE_bUpdateValueU32(FCID("CLWC"), u32Slot, P_NORMAL); }
+}  // namespace
+
 U16 T_NAV_u16WaypointAdd(WAYPOINT* pWaypoint, BOOLEAN bImport, BOOLEAN bFromGateway) {
   (void)bFromGateway;
   if (pWaypoint == nullptr || !s_bWaypointKind(pWaypoint->u8Status)) return NAV_NO_INDEX;
@@ -446,7 +451,7 @@ U16 T_NAV_u16WaypointAdd(WAYPOINT* pWaypoint, BOOLEAN bImport, BOOLEAN bFromGate
   s_vRaiseMark(0, static_cast<U32>(slot));
   if (s_bFlashKind(w.u8Status)) {
     T_NAV_NVRAM_vSaveWaypoint(&w, static_cast<U16>(slot), FALSE);
-    if (s_bTemporarilyEnableCLWCUpdateForAllModels) H_DATABASE_bUpdateValueU32(FCID("CLWC"), static_cast<U32>(slot), P_NORMAL);
+    if (s_bTemporarilyEnableCLWCUpdateForAllModels) T_NAV_NVRAM_vWhenSaved(s_vPublishLastWaypoint, static_cast<U32>(slot));
   }
   s_seams.pfnNetworkAddWaypoint(static_cast<U32>(slot), 1, &w);
   s_WaypointHashTable[slot] = T_NAV_TWR_u16HashWaypoint(&w);
@@ -620,7 +625,7 @@ U16 T_NAV_u16MoveWaypoint(int nOldIndex) {
   s_vRaiseMark(0, static_cast<U32>(target));
   if (s_bFlashKind(w.u8Status)) {
     T_NAV_NVRAM_vSaveWaypoint(&w, static_cast<U16>(target), FALSE);
-    if (s_bTemporarilyEnableCLWCUpdateForAllModels) H_DATABASE_bUpdateValueU32(FCID("CLWC"), static_cast<U32>(target), P_NORMAL);
+    if (s_bTemporarilyEnableCLWCUpdateForAllModels) T_NAV_NVRAM_vWhenSaved(s_vPublishLastWaypoint, static_cast<U32>(target));
   }
   s_seams.pfnDeclutterWaypointsAdd(static_cast<U32>(target));
   if (s_bFlashKind(old.u8Status)) T_NAV_NVRAM_vDeleteWaypoint(static_cast<U16>(nOldIndex), FALSE);
