@@ -66,16 +66,18 @@ constexpr GMSG_ID_TYPE ID_NO_ROW = static_cast<GMSG_ID_TYPE>(0x19000A);
 
 std::string s_three(U32 a, U32 b, U64 c) { return TEST_LE32(1) + TEST_LE32(a) + TEST_LE32(b) + TEST_LE64(c); }
 
-// A header written by hand, both addresses on 127.0.0.1.
-std::string s_header(U32 id, U32 flags, U32 size, U32 srcPort, U32 dstPort, U64 token, U64 replyToken) {
+// A header written by hand, both addresses on 127.0.0.1 unless the source names another host.
+std::string s_header(U32 id, U32 flags, U32 size, U32 srcPort, U32 dstPort, U64 token, U64 replyToken,
+                     const char* srcIp = "7F 00 00 01") {
   const std::string ip = TEST_Hex("7F 00 00 01");
-  return TEST_Hex("47 4D 53 47") + TEST_LE32(id) + TEST_LE32(flags) + TEST_LE32(size) + TEST_LE32(0) + ip +
+  return TEST_Hex("47 4D 53 47") + TEST_LE32(id) + TEST_LE32(flags) + TEST_LE32(size) + TEST_LE32(0) + TEST_Hex(srcIp) +
          TEST_LE32(srcPort) + TEST_LE32(0) + TEST_LE32(0) + TEST_LE32(0) + ip + TEST_LE32(dstPort) + TEST_LE32(0) +
          TEST_LE32(0) + TEST_LE64(token) + TEST_LE64(replyToken);
 }
 
-std::string s_message(U32 id, U32 flags, U32 srcPort, U32 dstPort, U64 token, U64 replyToken, const std::string& body) {
-  return s_header(id, flags, static_cast<U32>(body.size()), srcPort, dstPort, token, replyToken) + body;
+std::string s_message(U32 id, U32 flags, U32 srcPort, U32 dstPort, U64 token, U64 replyToken, const std::string& body,
+                      const char* srcIp = "7F 00 00 01") {
+  return s_header(id, flags, static_cast<U32>(body.size()), srcPort, dstPort, token, replyToken, srcIp) + body;
 }
 
 GMSG_ADDRESS s_address(U32 port) {
@@ -389,6 +391,36 @@ TEST_F(GmsgExchange, RawPeerSeesTheStatusReplyAsWrittenByHand) {
       "08 07 06 05 04 03 02 01  11 11 00 00 00 00 00 00"
       "01 00 00 00  02 00 00 00  0A 00 19 00  08 07 06 05 04 03 02 01");
   EXPECT_EQ(TEST_NET_Receive(raw.fd, 92, 3000), expected);
+}
+
+// Headers that name a source host other than the connection's: every answer goes back to the
+// host the connection comes from (over its own connection), nothing connects to the named host,
+// and the peer is logged once however often it does it.
+TEST_F(GmsgExchange, AForgedSourceIsAnsweredAtTheRealPeerAndLoggedOnce) {
+  std::unique_ptr<Owner> alarm(s_alarm());
+  ASSERT_TRUE(alarm->registerTcp());
+  const U16 port = TEST_NET_u16FreePort();
+  const int decoy = TEST_NET_nListen(htonl(0x7F000009), port, 8);
+  ASSERT_GE(decoy, 0);
+  TEST_LogCapture log;
+  RawPeer raw(50752);
+  // The first names the real host, so the connection's address is known before the forgeries.
+  const char* sources[] = {"7F 00 00 01", "7F 00 00 09", "7F 00 00 09", "0A 00 00 09"};
+  U64 token = 0x40;
+  for (const char* source : sources) {
+    token++;
+    ASSERT_TRUE(TEST_NET_bSend(raw.fd, s_message(ID_NO_ROW, GMSG_FLAG_REQUEST, port, 50752, token, token + 0x100, "",
+                                                 source)));
+    ASSERT_TRUE(alarm->pumpOne(3000)) << source;
+    const std::string reply = TEST_NET_Receive(raw.fd, 92, 3000);
+    ASSERT_EQ(reply.size(), 92u) << source;
+    EXPECT_EQ(reply.substr(40, 8), TEST_Hex("7F 00 00 01") + TEST_LE32(port)) << source;
+    EXPECT_EQ(reply.substr(56, 8), TEST_LE64(token)) << source;
+  }
+  EXPECT_EQ(s_accept(decoy, 0), -1) << "the unit connected to the claimed host";
+  EXPECT_EQ(log.count("names source"), 1u) << log.all();
+  EXPECT_EQ(log.count("peer 127.0.0.1 names source 127.0.0.9, answered at 127.0.0.1"), 1u) << log.all();
+  close(decoy);
 }
 
 // ---- requests that nobody answers ----

@@ -720,6 +720,8 @@ const char* s_routeName(void) { return "RTE1"; }
 // The operations, as the unit's code does them (the data manager's move and delete are one
 // change each, as it makes them).
 void s_opMark(void) {
+  // The GPS gives the date: a mark dated 0 would not be a whole record.
+  H_DATABASE_bUpdateValueU32(FCID("IDTM"), 1797200000u, P_NORMAL);
   POINT at = {500000, 600000};
   T_NAV_vHandleNamedMarkWithoutUpdatingPos("MARK1", 3, &at, nullptr);
 }
@@ -823,9 +825,6 @@ int s_runChild(void (*op)(void), int stopAt) {
 }
 
 TEST(NavCrash, AKillAtAnyWriteOfAnOperationLeavesItUndoneOrDone) {
-  unsigned seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
-  if (const char* env = std::getenv("NAV_CRASH_SEED")) seed = static_cast<unsigned>(std::stoul(env));
-  std::printf("seed %u\n", seed);
   NAV_DOUBLES_vFreshStoreWithGroups(3);
   const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
   ASSERT_NE(root, 0xFFFF);
@@ -861,10 +860,9 @@ TEST(NavCrash, AKillAtAnyWriteOfAnOperationLeavesItUndoneOrDone) {
     ASSERT_GT(op.steps, 2) << op.name;
     ASSERT_NE(op.after, op.before) << op.name;
   }
-  std::mt19937 rng(seed);
-  for (int round = 0; round < s_rounds(200); round++) {
-    KillOp& op = ops[rng() % ops.size()];
-    const int stopAt = static_cast<int>(rng() % static_cast<unsigned>(op.steps));
+  // Every write step of every operation, once each.
+  int round = 0;
+  for (KillOp& op : ops) for (int stopAt = 0; stopAt < op.steps; stopAt++, round++) {
     s_restore(fixture);
     s_runChild(op.run, stopAt);
     const Bytes now = s_tables();
@@ -884,7 +882,7 @@ TEST(NavCrash, AKillAtAnyWriteOfAnOperationLeavesItUndoneOrDone) {
     op.seenBefore += isBefore ? 1 : 0;
     op.seenAfter += isAfter ? 1 : 0;
     if (HasFailure()) {
-      std::printf("failed in round %d (seed %u)\n", round, seed);
+      std::printf("failed in round %d\n", round);
       return;
     }
   }

@@ -88,7 +88,7 @@ class ItemServer : public ::testing::Test {
   // answer goes to the header's source address; the network-message layer sends it on the
   // connection that address already has open, the peer's own.
   std::string Ask(const std::string& body) {
-    int fd = TEST_NET_nConnect(TEST_NET_u32Loopback(), 51072);
+    int fd = TEST_NET_nConnectFrom(htonl(0x7F000007), TEST_NET_u32Loopback(), 51072);
     EXPECT_GE(fd, 0);
     EXPECT_TRUE(TEST_NET_bSend(fd, Message(0x1E0001, body)));
     std::atomic<bool> done{false};

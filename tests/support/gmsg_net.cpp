@@ -64,9 +64,18 @@ void TEST_NET_vSetAddressReady(bool bReady) { s_bForcedNotReady.store(!bReady); 
 
 U32 TEST_NET_u32Loopback(void) { return htonl(INADDR_LOOPBACK); }
 
-int TEST_NET_nConnect(U32 u32Address, U16 u16Port) {
+int TEST_NET_nConnect(U32 u32Address, U16 u16Port) { return TEST_NET_nConnectFrom(0, u32Address, u16Port); }
+
+int TEST_NET_nConnectFrom(U32 u32From, U32 u32Address, U16 u16Port) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
+  if (u32From != 0) {
+    struct sockaddr_in local = s_address(u32From, 0);
+    if (bind(fd, reinterpret_cast<struct sockaddr*>(&local), sizeof local) != 0) {
+      close(fd);
+      return -1;
+    }
+  }
   struct sockaddr_in address = s_address(u32Address, u16Port);
   if (connect(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof address) != 0) {
     close(fd);

@@ -23,6 +23,9 @@ U32 TEST_NET_u32Loopback(void);
 
 // A raw peer: plain blocking sockets with a receive time-out.
 int TEST_NET_nConnect(U32 u32Address, U16 u16Port);          // -1 on failure
+// The same from the loopback host u32From (network byte order, any port), as a peer of that
+// address connects.
+int TEST_NET_nConnectFrom(U32 u32From, U32 u32Address, U16 u16Port);
 int TEST_NET_nListen(U32 u32Address, U16 u16Port, int nBacklog);  // -1 on failure
 int TEST_NET_nUdp(U16 u16Port);                               // bound to 127.0.0.1:port (0: any)
 bool TEST_NET_bSend(int fd, const std::string& bytes);

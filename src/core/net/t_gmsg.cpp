@@ -57,6 +57,41 @@ void s_vPostReceived(GMSG_REG_MAILBOX_NODE* pRegistration, MSG_GMSG_RECEIVE* pRe
   }
 }
 
+// Peers whose headers named another source than their connection's, each logged once (the
+// table is the network-message task's own; when full, the oldest entry makes room).
+constexpr U32 s_u32ForgedPeers = 16;
+U32 s_au32ForgedPeer[s_u32ForgedPeers] = {};
+U32 s_u32ForgedNext = 0;
+
+bool s_bFirstForgeryOf(U32 u32Peer) {
+  for (U32 peer : s_au32ForgedPeer)
+    if (peer == u32Peer) return false;
+  s_au32ForgedPeer[s_u32ForgedNext] = u32Peer;
+  s_u32ForgedNext = (s_u32ForgedNext + 1) % s_u32ForgedPeers;
+  return true;
+}
+
+// A message's source is the host its connection comes from, whatever its header claims: the
+// reply goes back to that host (at the port the header names, where the sender's mailbox
+// listens), never to an address of the sender's choosing.
+void s_vTakeRealSource(const GSOCKET* pSocket, GMSG_HEADER* pHeader) {
+  if (pHeader == nullptr) return;
+  GMSG_ADDRESS* source = &pHeader->SrcAddress;
+  const U32 u32Peer = pSocket->Address.u32Address;
+  if (source->MsgAddressType == GMSG_ADDRESS_TYPE_SOCKET && source->uAddr.Socket.u32Address == u32Peer) return;
+  if (s_bFirstForgeryOf(u32Peer)) {
+    char acPeer[INET_ADDRSTRLEN] = "?", acClaimed[INET_ADDRSTRLEN] = "?";
+    in_addr a{};
+    a.s_addr = u32Peer;
+    inet_ntop(AF_INET, &a, acPeer, sizeof acPeer);
+    a.s_addr = source->uAddr.Socket.u32Address;
+    if (source->MsgAddressType == GMSG_ADDRESS_TYPE_SOCKET) inet_ntop(AF_INET, &a, acClaimed, sizeof acClaimed);
+    log_me("T_GMSG_vHandleNewMessage: peer %s names source %s, answered at %s", acPeer, acClaimed, acPeer);
+  }
+  const U32 u32Port = source->MsgAddressType == GMSG_ADDRESS_TYPE_SOCKET ? source->uAddr.Socket.u32Port : 0;
+  GMSG_vMakeSocketAddress(source, u32Peer, u32Port);
+}
+
 void s_vHandleNewMessage(MSG_GMSG_NEW_MESSAGE* pNotice) {
   GMSG_REG_MAILBOX_NODE* registration = pNotice->pRegistration;
   GMSG_SOCKET_NODE* record = pNotice->pSocketNode;
@@ -91,6 +126,7 @@ void s_vHandleNewMessage(MSG_GMSG_NEW_MESSAGE* pNotice) {
         log_me("T_GMSG_vHandleNewMessage: Receive Message Failure");
         break;
       }
+      s_vTakeRealSource(&record->MsgSocket.Socket, received->MsgInfo.pMsgHeader);
       // An accepted connection learns its peer from the first message on it.
       if (!record->bAddressSet) {
         U_GMSG_bUpdateSocketNodeAddress(mailbox, record, &received->MsgInfo.pMsgHeader->SrcAddress);
