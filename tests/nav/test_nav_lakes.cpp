@@ -39,9 +39,8 @@ const T_NAV_LAKES_SEAMS s_seams = {
     },
     [](S32 index) { s_calls.push_back("prediction menu " + std::to_string(index)); },
     []() -> BOOLEAN { return s_loaded ? TRUE : FALSE; },
-    [](char* name, U32 bytes, BOOLEAN* loading, BOOLEAN* searching) {
+    [](char* name, U32 bytes, BOOLEAN*, U32*, U32*, BOOLEAN*, U32*, U32*, S32*) {
       std::snprintf(name, bytes, "%s", s_loadedName.c_str());
-      *loading = *searching = FALSE;
     },
     [](const char* name, S32) -> S32 { return std::string(name) == "Pike Lake" ? 6 : -1; },
 };

@@ -105,8 +105,7 @@ void T_NAV_vCursorToLakeList(U32 nIndex) {
 void T_NAV_vSelectQBLake(void) {
   if (s_seams.bIsLakeLoaded()) {
     char acName[64] = {};
-    BOOLEAN bLoading = FALSE, bSearching = FALSE;
-    s_seams.vGetSfsStatus(acName, sizeof acName, &bLoading, &bSearching);
+    s_seams.vGetSfsStatus(acName, sizeof acName, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     acName[sizeof acName - 1] = '\0';
     const S32 s32Index = acName[0] != '\0' ? s_seams.s32ExistingLakeIndex(acName, -1) : -1;
     if (s32Index >= 0) {

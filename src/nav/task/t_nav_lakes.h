@@ -27,7 +27,9 @@ struct T_NAV_LAKES_SEAMS {
   BOOLEAN (*bSelectQBLakeListSetup)(void (*pfnChosen)(S32 s32Index), DB_TEXT_TABLE pTitle);
   void (*vSetupPredictionMenu)(S32 s32Index);
   BOOLEAN (*bIsLakeLoaded)(void);
-  void (*vGetSfsStatus)(char* pcLakeName, U32 u32NameBytes, BOOLEAN* pbLoading, BOOLEAN* pbSearching);
+  void (*vGetSfsStatus)(char* pLakeName, U32 u32NameBytes, BOOLEAN* bIsLoaded, U32* pLoadingTimer,
+                        U32* pLoadingPercentage, BOOLEAN* bIsSearching, U32* pSearchingTimer, U32* pSearchPercentage,
+                        S32* s32TotalResult);
   S32 (*s32ExistingLakeIndex)(const char* pcText, S32 s32Index);
 };
 void T_NAV_LAKES_vSetSeams(const T_NAV_LAKES_SEAMS* pSeams);

@@ -144,10 +144,12 @@ BOOLEAN T_BITEPLANNER_bMenuIsUp(void);
 void T_BITEPLANNER_vResetBiteplannerMenuStatus(U32 u32Status);
 void Sfs_ClearSearchResult(void);
 void T_BITEPLANNER_vSetupBiteplannerMenu(S32 s32LakeIndex);
-// The fishing-area search: whether a lake's grid data is loaded; the loaded lake's name
-// (terminated within u32NameBytes) and whether it is loading or searching.
+// The fishing-area search: whether a lake's grid data is loaded; its status (the loaded lake's
+// name terminated within u32NameBytes; a null output is skipped).
 BOOLEAN Sfs_IsLakeLoaded(void);
-void vGetSfsStatus(char* pcLakeName, U32 u32NameBytes, BOOLEAN* pbLoading, BOOLEAN* pbSearching);
+void vGetSfsStatus(char* pLakeName, U32 u32NameBytes, BOOLEAN* bIsLoaded, U32* pLoadingTimer,
+                   U32* pLoadingPercentage, BOOLEAN* bIsSearching, U32* pSearchingTimer, U32* pSearchPercentage,
+                   S32* s32TotalResult);
 // The data manager's lake dialogs (lakes paged by first letter) and a lake's point (Mercator
 // metres) with its chart zoom.
 BOOLEAN T_NAV_EDIT_bSelectLakeListSetup(void (*pfnChosen)(U32 u32Index), DB_TEXT_TABLE pTitle);
