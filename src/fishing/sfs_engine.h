@@ -170,6 +170,10 @@ class CFishSearch {
   BOOLEAN m_bPreviewBitmapLoaded;
 };
 
+// The result row of a northing: grid row i (0 the northernmost) covers the northings from
+// bottom + (height - 1 - i) x cell size and is recorded at result row height - i, so the row of a
+// northing is the whole cells above the bottom, plus 1.
+S32 SFS_s32ResultRow(double dNorthing, double dLakeBottom, double dCellSize);
 // The engine's millisecond clock.
 U32 SFS_u32Millis(void);
 // The distance class of a cell for a proximity type 0 to 12; -1 for any other type.

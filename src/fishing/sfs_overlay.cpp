@@ -200,13 +200,13 @@ int SFS_s32RenderOverlay(NAV_VIEW_INFO* pNVI, BITMAP* pBitmap, S32 cx, S32 cy, S
       IMAGE32 sTestSfs{pRedSquare, nullptr, static_cast<S32>(px), static_cast<S32>(px), 5};
       const POINT origin{0, 0};
       // Only rows and columns of the bit map can hold a match.
-      const double yEnd = std::min(top, utmB + static_cast<double>(cell) * SFS_RESULT_ROWS);
+      const double yEnd = std::min(top, utmB + static_cast<double>(cell) * (SFS_RESULT_ROWS - 1));
       const double xEnd = std::min(right, utmL + static_cast<double>(cell) * SFS_RESULT_COLUMNS);
       double y0 = std::trunc(bottom), x0 = std::trunc(left);
       if (y0 < utmB) y0 += std::ceil((utmB - y0) / cell) * cell;
       if (x0 < utmL - cell) x0 += std::floor((utmL - x0) / cell) * cell;
       for (double y = y0; y < yEnd; y += cell) {
-        const S32 r = static_cast<S32>((y - utmB) / cell);
+        const S32 r = SFS_s32ResultRow(y, utmB, cell);
         for (double x = x0; x < xEnd; x += cell) {
           S32 c = static_cast<S32>((x - utmL) / cell);
           if (c < 0) c = 0;

@@ -57,6 +57,10 @@ bool readDistance(FILE* f, CSfsData* pCell, U32* pDistance, U32* pReads) {
 
 }  // namespace
 
+S32 SFS_s32ResultRow(double dNorthing, double dLakeBottom, double dCellSize) {
+  return static_cast<S32>((dNorthing - dLakeBottom) / dCellSize) + 1;
+}
+
 int SFS_s32ProximityClass(const CSfsData& c, int s32Type) {
   switch (s32Type) {
     case CS_SHORELINE: return c.shorelineDist;
@@ -275,7 +279,7 @@ BOOLEAN CFishSearch::bHasFishInBoundary(double dLeftUtm, double dBottomUtm, doub
   const double cell = m_s32CellSize;
   // Only positions inside the bit map can be recorded: start the scan at the first step inside
   // it and stop past it, keeping the steps' phase.
-  const double mapTop = m_dUtmLeftBottomY + cell * SFS_RESULT_ROWS;
+  const double mapTop = m_dUtmLeftBottomY + cell * (SFS_RESULT_ROWS - 1);
   const double mapRight = m_dUtmLeftBottomX + cell * SFS_RESULT_COLUMNS;
   double y0 = std::trunc(dBottomUtm);
   if (y0 < m_dUtmLeftBottomY) y0 += std::ceil((m_dUtmLeftBottomY - y0) / cell) * cell;
@@ -284,7 +288,7 @@ BOOLEAN CFishSearch::bHasFishInBoundary(double dLeftUtm, double dBottomUtm, doub
   const double yEnd = std::fmin(dTopUtm, mapTop);
   const double xEnd = std::fmin(dRightUtm, mapRight);
   for (double y = y0; y < yEnd; y += cell) {
-    const S32 r = static_cast<S32>((y - m_dUtmLeftBottomY) / cell);
+    const S32 r = SFS_s32ResultRow(y, m_dUtmLeftBottomY, cell);
     for (double x = x0; x < xEnd; x += cell) {
       S32 c = static_cast<S32>((x - m_dUtmLeftBottomX) / cell);
       if (c < 0) c = 0;

@@ -266,14 +266,21 @@ TEST_F(SfsSearch, BoxQueryFindsTheWesternmostCellOfTheSouthernmostRow) {
   ASSERT_TRUE(Sfs_SearchLakeBySpieces(&all));
   CFishSearch* e = CFishSearch::instance();
   double lon = 0, lat = 0;
-  // Grid row 7 is result row 3, read at northings 5,120,030 to 5,120,040.
+  // Grid row 7 is result row 3 and covers northings 5,120,020 to 5,120,030.
   ASSERT_TRUE(e->bHasFishInBoundary(470000, 5120000, 470100, 5120100, &lon, &lat));
   double expLat = 0, expLon = 0;
-  ConvertUTMtoLatLonDouble(470060, 5120030, &expLat, &expLon, 15);
+  ConvertUTMtoLatLonDouble(470060, 5120020, &expLat, &expLon, 15);
   EXPECT_NEAR(lat, expLat, 1e-9);
   EXPECT_NEAR(lon, expLon, 1e-9);
-  EXPECT_FALSE(e->bHasFishInBoundary(470000, 5120040, 470100, 5120070, &lon, &lat));
-  EXPECT_FALSE(e->bHasFishInBoundary(470000, 5120000, 470050, 5120030, &lon, &lat));
+  EXPECT_FALSE(e->bHasFishInBoundary(470000, 5120030, 470100, 5120070, &lon, &lat));
+  EXPECT_FALSE(e->bHasFishInBoundary(470000, 5120000, 470050, 5120020, &lon, &lat));
+  // The northernmost grid row is found at the lake's top row.
+  ASSERT_TRUE(load(lakeOf(10, 10, {{3, cellOf(5)}})));
+  ASSERT_TRUE(Sfs_SearchLakeBySpieces(&all));
+  ASSERT_TRUE(e->bHasFishInBoundary(470000, 5120000, 470100, 5120100, &lon, &lat));
+  ConvertUTMtoLatLonDouble(470030, 5120090, &expLat, &expLon, 15);
+  EXPECT_NEAR(lat, expLat, 1e-9);
+  EXPECT_NEAR(lon, expLon, 1e-9);
   // Huge boxes end.
   EXPECT_TRUE(e->bHasFishInBoundary(-1e12, -1e12, 1e12, 1e12, &lon, &lat));
 }
