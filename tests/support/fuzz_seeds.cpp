@@ -34,6 +34,7 @@
 #include "support/png_fuzz_seeds.h"
 #include "support/chart_fuzz_seeds.h"
 #include "support/chart_card_seeds.h"
+#include "support/sfs_fuzz.h"
 #include "support/basemap_label_seeds.h"
 #include "support/chart_select_cards.h"
 #include "support/chart_info_fuzz.h"
@@ -624,7 +625,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_sonar_playback",
           "fuzz_ping_stream", "fuzz_sonar_gmsg", "fuzz_nav_gmsg",
           "fuzz_basemap_labels", "fuzz_card_texts",
-          "fuzz_chart_info_lines", "fuzz_ais_vdm", "fuzz_ports", "fuzz_wex_file", "fuzz_n2k_datagram"};
+          "fuzz_chart_info_lines", "fuzz_ais_vdm", "fuzz_ports", "fuzz_wex_file", "fuzz_n2k_datagram", "fuzz_sfs_lake"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -699,6 +700,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
     return seeds;
   }
   if (target == "fuzz_n2k_datagram") return N2K_TEST_FuzzSeeds();
+  if (target == "fuzz_sfs_lake") return SFS_FUZZ_Seeds();
   if (target == "fuzz_eth_updater") return NET_UPDATE_FUZZ_EthUpdaterSeeds();
   if (target == "fuzz_net_survey") return NET_UPDATE_FUZZ_NetSurveySeeds();
   if (target == "fuzz_sonar_playback") return SONAR_PLAYBACK_FUZZ_Seeds();
