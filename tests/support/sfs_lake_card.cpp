@@ -68,13 +68,12 @@ void SFSCARD_vBowl(SFSCARD_LAKE* pLake, int maxDepthFeet) {
     c = std::clamp(c, 0, w - 1);
     return depth[static_cast<size_t>(r) * w + c];
   };
-  // Distance (cells) to the nearest land cell, by a plain search in a small window.
+  // Distance (cells) to the bowl's shore along its radius, and to the point's tongue.
   auto shoreCells = [&](int r, int c) {
-    for (int k = 1; k < 12; ++k)
-      for (int dr = -k; dr <= k; ++dr)
-        for (int dc = -k; dc <= k; ++dc)
-          if (std::max(std::abs(dr), std::abs(dc)) == k && at(r + dr, c + dc) <= 0) return k;
-    return 12;
+    const double dx = (c - cx) / rx, dy = (r - cy) / ry;
+    const double toRim = (1 - std::sqrt(dx * dx + dy * dy)) * std::min(rx, ry);
+    const double toPoint = r > pointTipY ? std::fabs(c - pointX) : std::hypot(c - pointX, r - pointTipY);
+    return std::max(0.0, std::min(toRim, toPoint));
   };
   pLake->cells.clear();
   for (int r = 0; r < h; ++r) {
