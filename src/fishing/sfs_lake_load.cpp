@@ -100,12 +100,10 @@ int CFishSearch::s32DecodeLakeFile(FILE* source, FILE* dest, U64 u64Limit) {
         inflateEnd(&strm);
         return ret == Z_MEM_ERROR ? Z_MEM_ERROR : Z_DATA_ERROR;
       }
-      const size_t have = CHUNK - strm.avail_out;
-      if (u64Written + have > u64Limit) {
-        std::printf("lake archive inflates past %llu bytes\n", static_cast<unsigned long long>(u64Limit));
-        inflateEnd(&strm);
-        return Z_ERRNO;
-      }
+      size_t have = CHUNK - strm.avail_out;
+      // The cell file stops at its bound: what fits is written, then the load fails.
+      const bool bPast = u64Written + have > u64Limit;
+      if (bPast) have = static_cast<size_t>(u64Limit - u64Written);
       // The free space is looked at every megabyte or so.
       if (u64Written + have >= u64FreeCheck) {
         if (freeBytes(pcLakePathOnUnit) < SFS_MIN_FREE_BYTES + have) {
@@ -121,6 +119,11 @@ int CFishSearch::s32DecodeLakeFile(FILE* source, FILE* dest, U64 u64Limit) {
         return Z_ERRNO;
       }
       u64Written += have;
+      if (bPast) {
+        std::printf("lake archive inflates past %llu bytes\n", static_cast<unsigned long long>(u64Limit));
+        inflateEnd(&strm);
+        return Z_ERRNO;
+      }
     } while (strm.avail_out == 0);
     if (ret != Z_STREAM_END) m_LoadingTimeinMs = s32Elapsed();
   } while (ret != Z_STREAM_END);

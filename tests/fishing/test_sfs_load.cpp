@@ -330,7 +330,7 @@ TEST_F(SfsLoad, InflationStopsAtTheGridsBound) {
   std::fseek(src, 12, SEEK_SET);
   EXPECT_NE(e->s32DecodeLakeFile(src, dst, 16 * (100 + 100 / 65535 + 1)), 0);
   std::fflush(dst);
-  EXPECT_LE(std::ftell(dst), 1616);
+  EXPECT_EQ(std::ftell(dst), 1616);
   std::fclose(src);
   std::fclose(dst);
   EXPECT_FALSE(Sfs_LoadLakeData(SFS_TEST_CARD, "bomb", "Bomb"));
