@@ -2,6 +2,7 @@
 // modules only; everyone else uses sfs_search.h).
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 
 #include "fishing/sfs_grid.h"
@@ -138,10 +139,12 @@ class CFishSearch {
   void vScanMaxDepth(const char* pcCellFile);
 
  public:
-  S32 m_s32MaxDepth;
-  U32 m_u32TotalPoints;
-  S32 m_s32MatchCount;
-  int m_s32SfsSearchSeqNo;
+  // Read by other tasks' threads (the chart task, the view task) while a load or a search runs:
+  // atomic, and the finished flag is cleared before the bit map is touched and set after it.
+  std::atomic<S32> m_s32MaxDepth;
+  std::atomic<U32> m_u32TotalPoints;
+  std::atomic<S32> m_s32MatchCount;
+  std::atomic<int> m_s32SfsSearchSeqNo;
   double m_dUtmLeftBottomX, m_dUtmLeftBottomY, m_dUtmRightTopX, m_dUtmRightTopY;
   double m_dLeftBottomLat, m_dLeftBottomLong, m_dRightTopLat, m_dRightTopLong;
   S32 m_s32CellSize;
@@ -149,17 +152,17 @@ class CFishSearch {
   S32 m_s32UtmZone;
   int m_eDatum;
   U32 m_u32Width, m_u32Height;
-  BOOLEAN m_bLakeLoaded;
-  BOOLEAN m_bLakeSearchFinished;
+  std::atomic<BOOLEAN> m_bLakeLoaded;
+  std::atomic<BOOLEAN> m_bLakeSearchFinished;
   BOOLEAN m_bAspect[16], m_bSlope[16], m_bProximity[16], m_bRegion[16], m_bPlan[16], m_bProof[16];
   SFS_FISH_SEARCH_INFO m_sFishSearchInfo;
   char m_pcCurrentLakePathName[128];
   char m_pcCurrentLakeName[128];
-  int m_LoadingTimeinMs;
+  std::atomic<int> m_LoadingTimeinMs;
   int m_LoadingTimeStartinMs;
-  int m_SearchTimeinMs;
-  int m_LoadingPercentage;
-  int m_SearchPercentage;
+  std::atomic<int> m_SearchTimeinMs;
+  std::atomic<int> m_LoadingPercentage;
+  std::atomic<int> m_SearchPercentage;
   S_SingleLakeInfo m_singleLakeInfo;
   BITMAPFILEHEADER m_bmpFileHeader;
   BITMAPINFO m_bmpFileInfo;

@@ -220,7 +220,7 @@ void CFishSearch::vScanMaxDepth(const char* pcCellFile) {
     if (cell.depth > m_s32MaxDepth) m_s32MaxDepth = cell.depth;
   }
   std::fclose(f);
-  std::printf("max depth of this lake: %d\n", m_s32MaxDepth);
+  std::printf("max depth of this lake: %d\n", m_s32MaxDepth.load());
 }
 
 // A card load that failed: the new folder's partial files go, and the lake the cache held is
@@ -333,7 +333,7 @@ BOOLEAN CFishSearch::bLoadLake(const char* path, const char* lake, const char* p
 
   vLoadLakeFromInternal();
   m_LoadingTimeinMs = s32Elapsed();
-  std::printf("decompress finished, used time %d\n", m_LoadingTimeinMs);
+  std::printf("decompress finished, used time %d\n", m_LoadingTimeinMs.load());
   return TRUE;
 }
 
@@ -415,6 +415,6 @@ void CFishSearch::vLoadLakeFromInternal() {
   m_LoadingPercentage = 100;
   if (m_LoadingTimeinMs == 0) m_LoadingTimeinMs = 101;
   std::printf("****************Lake %s was loaded, total points %d, max depth %d!********************\n",
-              m_pcCurrentLakeName, static_cast<int>(m_u32TotalPoints), m_s32MaxDepth);
+              m_pcCurrentLakeName, static_cast<int>(m_u32TotalPoints), m_s32MaxDepth.load());
   vClearSearchResult();
 }

@@ -133,7 +133,7 @@ BOOLEAN CFishSearch::bWalk(TEST test, bool bSpeciesOutput, bool bAdvanced, const
   }
   std::fclose(f);
   if (bSpeciesOutput) {
-    std::printf("png count: %d, match count %d\n", static_cast<int>(reads), m_s32MatchCount);
+    std::printf("png count: %d, match count %d\n", static_cast<int>(reads), m_s32MatchCount.load());
     std::printf("search finished, used time %d\n", static_cast<int>(SFS_u32Millis() - start));
   }
   m_SearchPercentage = 100;
@@ -268,7 +268,7 @@ int CFishSearch::s32AdvancedSearch(CAdvancedSearchData* critieria) {
                bCheckProximity(p, &c) && m_bRegion[c.region] && bChekPlanProof(p, &c);
       },
       false, true, p);
-  return ran ? m_s32MatchCount : 0;
+  return ran ? m_s32MatchCount.load() : 0;
 }
 
 BOOLEAN CFishSearch::bHasFishInBoundary(double dLeftUtm, double dBottomUtm, double dRightUtm, double dTopUtm,
