@@ -137,6 +137,32 @@ TEST_F(SfsOverlay, MarkersAtWideScales) {
   EXPECT_LE(w, 8);
 }
 
+TEST_F(SfsOverlay, OneMarkerPerBlockThatHoldsAMatch) {
+  // Cells of 5 m at 0.5 m a pixel: 32-pixel blocks of 15 m, so the corners' matches fall in
+  // blocks of their own and draw four markers well apart.
+  lakeWith({0, 9, 90, 99});
+  COLOR palette[16];
+  for (int i = 0; i < 16; ++i) palette[i] = static_cast<COLOR>(0x1000 + i);
+  G_ICON_vSetIconPalette(palette);
+  Canvas c(400, 400, 0xFFFFFFFF);
+  S32 seq = -1;
+  ASSERT_EQ(draw(c, 13, 0.5, lakeMM.x, lakeMM.y, &seq), 1);
+  G_ICON_vSetIconPalette(nullptr);
+  int w = 0, h = 0;
+  const int one = [&] {
+    Canvas d(400, 400, 0xFFFFFFFF);
+    lakeWith({0});
+    G_ICON_vSetIconPalette(palette);
+    draw(d, 13, 0.5, lakeMM.x, lakeMM.y, &seq);
+    G_ICON_vSetIconPalette(nullptr);
+    return d.count(0xFFFF, true);
+  }();
+  EXPECT_GT(one, 20);
+  EXPECT_EQ(c.count(0xFFFF, true, &w, &h), 4 * one);
+  EXPECT_GT(w, 64);
+  EXPECT_GT(h, 64);
+}
+
 TEST_F(SfsOverlay, NothingOutsideTheWindowOrWithoutAResult) {
   lakeWith({55});
   Canvas c(100, 100);

@@ -64,11 +64,20 @@ SFSCARD_LAKE lakeOf(int width, int height, std::vector<SFSCARD_CELL> cells) {
   return lake;
 }
 
+// The chart task's redraw item after a load, a search and a clear.
+bool csmrSetAfter(const std::function<void()>& f) {
+  H_DATABASE_bUpdateValueBoolean(FCID("CSMR"), FALSE, 2);
+  f();
+  BOOLEAN csmr = FALSE, valid = FALSE;
+  H_DATABASE_bFetchBoolean(FCID("CSMR"), &csmr, &valid, nullptr);
+  return valid && csmr;
+}
+
 TEST_F(SfsSearch, ResultRowsCountFromTheSouthAndSearchesAddUp) {
-  ASSERT_TRUE(load(lakeOf(10, 100, {{0, cellOf(3)}, {5, cellOf(15)}, {99 * 10 + 3, cellOf(7)}})));
+  EXPECT_TRUE(csmrSetAfter([&] { ASSERT_TRUE(load(lakeOf(10, 100, {{0, cellOf(3)}, {5, cellOf(15)}, {99 * 10 + 3, cellOf(7)}}))); }));
   const int seq = CFishSearch::instance()->s32GetSequenceNo();
   FISH_INFO_SPECIES_SEARCH_INFO shallow = depths(0, 10);
-  EXPECT_TRUE(Sfs_SearchLakeBySpieces(&shallow));
+  EXPECT_TRUE(csmrSetAfter([&] { EXPECT_TRUE(Sfs_SearchLakeBySpieces(&shallow)); }));
   EXPECT_TRUE(CFishSearch::bIsCellSet(0, 100));
   EXPECT_TRUE(CFishSearch::bIsCellSet(3, 1));
   EXPECT_FALSE(CFishSearch::bIsCellSet(5, 100));
