@@ -1,0 +1,47 @@
+// What the live-charting modules take from their neighbours: the clocks, the data store, the
+// community tiles and the shoreline source (not in this build yet), the card volumes and the
+// navigation task's live-chart menus. Tests replace single entries; null restores the unit's.
+#pragma once
+
+#include "base/types.h"
+#include "core/store/h_database.h"
+
+struct T_SOUNDMESH_LIVE_SEAMS {
+  U32 (*u32Milliseconds)(void);  // the free-running millisecond clock of the slices
+  U32 (*u32Seconds)(void);       // seconds since 1970: log time stamps and ages
+  // A valid data-store item's value; FALSE when the item is missing or invalid.
+  BOOLEAN (*bFetchU32)(FOURCHARID id, U32* pu32Value);
+  S32 (*U_SOCIALDATAMNG_s32ScanSocialData)(void);
+  S32 (*U_SOCIALDATAMNG_s32ClearSocialData)(void);
+  BOOLEAN (*U_SOCIALDATAMNG_bHasZRSocialData)(void);
+  S32 (*U_SOCIALDATAMNG_s32EnumerateTiles)(double dLatMin, double dLatMax, double dLongMin, double dLongMax);
+  BOOLEAN (*U_SOCIALDATAMNG_bLoadNextTileFile)(double* pdLat, double* pdLong, float* pfDpt, float* pfBT,
+                                               S32* ps32Index, S32 s32Capacity);
+  BOOLEAN (*U_SHORELINEEXTRACTOR_bInvalidateZRNullmarkCard)(void);
+  BOOLEAN (*U_SHORELINEEXTRACTOR_bNullmarkSLAviable)(void);
+  BOOLEAN (*U_SHORELINEEXTRACTOR_bPrepareSLTiling)(double dLatMin, double dLatMax, double dLongMin, double dLongMax);
+  S32 (*U_SHORELINEEXTRACTOR_s32GetSL)(double* pdLat, double* pdLong, float* pfDpt, float* pfBT, S32 s32Index,
+                                       S32 s32Capacity);
+  void (*T_NAV_vUpdateSoundmesh_Live_FloatingLayerMenu)(void);
+  void (*T_NAV_vUpdateSoundmesh_Live_LayerMenu)(void);
+  // Free kilobytes of the card in a slot (0, 1) or of the internal flash (-1); FALSE unknown.
+  BOOLEAN (*bGetFreeKB)(S32 s32DeviceNum, U32* pu32FreeKB);
+};
+
+const T_SOUNDMESH_LIVE_SEAMS& T_SOUNDMESH_LIVE_Seams(void);
+// Replaces the entries that are not null; null restores every entry.
+void T_SOUNDMESH_LIVE_vSetSeams(const T_SOUNDMESH_LIVE_SEAMS* pSeams);
+
+// Neighbours of later live-charting modules, under their own names (src/pending/livemap.cpp
+// until they land).
+S32 U_SOCIALDATAMNG_s32ScanSocialData(void);
+S32 U_SOCIALDATAMNG_s32ClearSocialData(void);
+BOOLEAN U_SOCIALDATAMNG_bHasZRSocialData(void);
+S32 U_SOCIALDATAMNG_s32EnumerateTiles(double dLatMin, double dLatMax, double dLongMin, double dLongMax);
+BOOLEAN U_SOCIALDATAMNG_bLoadNextTileFile(double* pdLat, double* pdLong, float* pfDpt, float* pfBT, S32* ps32Index,
+                                          S32 s32Capacity);
+BOOLEAN U_SHORELINEEXTRACTOR_bInvalidateZRNullmarkCard(void);
+BOOLEAN U_SHORELINEEXTRACTOR_bNullmarkSLAviable(void);
+BOOLEAN U_SHORELINEEXTRACTOR_bPrepareSLTiling(double dLatMin, double dLatMax, double dLongMin, double dLongMax);
+S32 U_SHORELINEEXTRACTOR_s32GetSL(double* pdLat, double* pdLong, float* pfDpt, float* pfBT, S32 s32Index,
+                                  S32 s32Capacity);
