@@ -7,6 +7,7 @@
 #include "core/store/h_database.h"
 #include "nav/task/t_nav_smxmenu.h"
 #include "unit/cards/t_mmc.h"
+#include "chart/render/t_chart_placement.h"
 
 namespace {
 
@@ -45,6 +46,16 @@ const T_SOUNDMESH_LIVE_SEAMS s_real = {
     T_NAV_vUpdateSoundmesh_Live_FloatingLayerMenu,
     T_NAV_vUpdateSoundmesh_Live_LayerMenu,
     s_bGetFreeKB,
+    U_MAPGENERATOR_bSetSmxUpdated,
+    U_DATAFILEMNG_s32DeleteData,
+    U_MAPGENERATOR_bHasCloseContour,
+    U_MAPGENERATOR_bHasBTContour,
+    U_MAPGENERATOR_bTraceFTCContour,
+    U_MAPGENERATOR_s32GetActiveTraceMode,
+    U_MAPGENERATOR_bGetOriginalPoint,
+    U_MAPGENERATOR_bUpdateFTCContourSeg,
+    U_MAPGENERATOR_bUpdateFTCContour,
+    U_MAPGENERATOR_bExtendFTCContour,
 };
 T_SOUNDMESH_LIVE_SEAMS s_seams = s_real;
 
@@ -77,4 +88,14 @@ void T_SOUNDMESH_LIVE_vSetSeams(const T_SOUNDMESH_LIVE_SEAMS* pSeams) {
   keep(s_seams.T_NAV_vUpdateSoundmesh_Live_FloatingLayerMenu, pSeams->T_NAV_vUpdateSoundmesh_Live_FloatingLayerMenu);
   keep(s_seams.T_NAV_vUpdateSoundmesh_Live_LayerMenu, pSeams->T_NAV_vUpdateSoundmesh_Live_LayerMenu);
   keep(s_seams.bGetFreeKB, pSeams->bGetFreeKB);
+  keep(s_seams.U_MAPGENERATOR_bSetSmxUpdated, pSeams->U_MAPGENERATOR_bSetSmxUpdated);
+  keep(s_seams.U_DATAFILEMNG_s32DeleteData, pSeams->U_DATAFILEMNG_s32DeleteData);
+  keep(s_seams.U_MAPGENERATOR_bHasCloseContour, pSeams->U_MAPGENERATOR_bHasCloseContour);
+  keep(s_seams.U_MAPGENERATOR_bHasBTContour, pSeams->U_MAPGENERATOR_bHasBTContour);
+  keep(s_seams.U_MAPGENERATOR_bTraceFTCContour, pSeams->U_MAPGENERATOR_bTraceFTCContour);
+  keep(s_seams.U_MAPGENERATOR_s32GetActiveTraceMode, pSeams->U_MAPGENERATOR_s32GetActiveTraceMode);
+  keep(s_seams.U_MAPGENERATOR_bGetOriginalPoint, pSeams->U_MAPGENERATOR_bGetOriginalPoint);
+  keep(s_seams.U_MAPGENERATOR_bUpdateFTCContourSeg, pSeams->U_MAPGENERATOR_bUpdateFTCContourSeg);
+  keep(s_seams.U_MAPGENERATOR_bUpdateFTCContour, pSeams->U_MAPGENERATOR_bUpdateFTCContour);
+  keep(s_seams.U_MAPGENERATOR_bExtendFTCContour, pSeams->U_MAPGENERATOR_bExtendFTCContour);
 }

@@ -26,6 +26,17 @@ struct T_SOUNDMESH_LIVE_SEAMS {
   void (*T_NAV_vUpdateSoundmesh_Live_LayerMenu)(void);
   // Free kilobytes of the card in a slot (0, 1) or of the internal flash (-1); FALSE unknown.
   BOOLEAN (*bGetFreeKB)(S32 s32DeviceNum, U32* pu32FreeKB);
+  // The live chart's overlay update notice, point deletion and contour search and tracing.
+  BOOLEAN (*U_MAPGENERATOR_bSetSmxUpdated)(void);
+  S32 (*U_DATAFILEMNG_s32DeleteData)(double dLat, double dLong, double dDiameter);
+  BOOLEAN (*U_MAPGENERATOR_bHasCloseContour)(double dLat, double dLong, double dContourIntervals, float fOffset);
+  BOOLEAN (*U_MAPGENERATOR_bHasBTContour)(double dLat, double dLong, S32 s32BTDisplayMinRange);
+  BOOLEAN (*U_MAPGENERATOR_bTraceFTCContour)(double dContourIntervals, float fOffset);
+  S32 (*U_MAPGENERATOR_s32GetActiveTraceMode)(void);
+  BOOLEAN (*U_MAPGENERATOR_bGetOriginalPoint)(double dLat, double dLong, double* pdLat, double* pdLong);
+  BOOLEAN (*U_MAPGENERATOR_bUpdateFTCContourSeg)(S32 s32Section, S32 s32Direction, double dOffsetm);
+  BOOLEAN (*U_MAPGENERATOR_bUpdateFTCContour)(S32 s32Section, double dOffsetm, BOOLEAN bOffsetChange);
+  BOOLEAN (*U_MAPGENERATOR_bExtendFTCContour)(double dLat, double dLong, S32 s32Direction);
 };
 
 const T_SOUNDMESH_LIVE_SEAMS& T_SOUNDMESH_LIVE_Seams(void);
@@ -45,3 +56,12 @@ BOOLEAN U_SHORELINEEXTRACTOR_bNullmarkSLAviable(void);
 BOOLEAN U_SHORELINEEXTRACTOR_bPrepareSLTiling(double dLatMin, double dLatMax, double dLongMin, double dLongMax);
 S32 U_SHORELINEEXTRACTOR_s32GetSL(double* pdLat, double* pdLong, float* pfDpt, float* pfBT, S32 s32Index,
                                   S32 s32Capacity);
+S32 U_DATAFILEMNG_s32DeleteData(double dLat, double dLong, double dDiameter);
+BOOLEAN U_MAPGENERATOR_bHasCloseContour(double dLat, double dLong, double dContourIntervals, float fOffset);
+BOOLEAN U_MAPGENERATOR_bHasBTContour(double dLat, double dLong, S32 s32BTDisplayMinRange);
+BOOLEAN U_MAPGENERATOR_bTraceFTCContour(double dContourIntervals, float fOffset);
+S32 U_MAPGENERATOR_s32GetActiveTraceMode(void);
+BOOLEAN U_MAPGENERATOR_bGetOriginalPoint(double dLat, double dLong, double* pdLat, double* pdLong);
+BOOLEAN U_MAPGENERATOR_bUpdateFTCContourSeg(S32 s32Section, S32 s32Direction, double dOffsetm);
+BOOLEAN U_MAPGENERATOR_bUpdateFTCContour(S32 s32Section, double dOffsetm, BOOLEAN bOffsetChange);
+BOOLEAN U_MAPGENERATOR_bExtendFTCContour(double dLat, double dLong, S32 s32Direction);

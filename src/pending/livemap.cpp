@@ -5,22 +5,7 @@
 
 void T_SOUNDMESH_LIVE_vMain(void) { PENDING_vTaskNotInThisBuild("T_SOUNDMESH_LIVE_vMain"); }
 
-// The live-charting point log: none is open.
-#include "unit/cards/t_mmc_services.h"
-BOOLEAN U_LIVEMAPPER_bCloseLog(void) {
-  PENDING_NOT_IN_THIS_BUILD("U_LIVEMAPPER_bCloseLog");
-  return FALSE;
-}
 
-// The live-chart recorder the chart panes ask: not recording, the chart centre goes nowhere.
-#include "chart/task/t_chart_seams.h"
-BOOLEAN U_LIVEMAPPER_bIsRecordingOn(void) {
-  PENDING_NOT_IN_THIS_BUILD("U_LIVEMAPPER_bIsRecordingOn");
-  return FALSE;
-}
-void U_LIVEMAPPER_vUpdateChartCenterPosition(double, double) {
-  PENDING_NOT_IN_THIS_BUILD("U_LIVEMAPPER_vUpdateChartCenterPosition");
-}
 // The live chart's simulated position: not used until live charting is built.
 void T_SOUNDMESH_LIVE_vSetSMXSimulationPosition(double, double) {
   PENDING_NOT_IN_THIS_BUILD("T_SOUNDMESH_LIVE_vSetSMXSimulationPosition");
@@ -33,20 +18,9 @@ BOOLEAN U_SOCIALDATAMNG_bHasSocialData(void) {
   PENDING_NOT_IN_THIS_BUILD("U_SOCIALDATAMNG_bHasSocialData");
   return FALSE;
 }
-void U_LIVEMAPPER_vDeleteDataAndRefresh(double, double, double) {
-  PENDING_NOT_IN_THIS_BUILD("U_LIVEMAPPER_vDeleteDataAndRefresh");
-}
 
-// The live chart's contour sections for follow the contour: none is traced, no depth known.
+// The live chart's traced contour for follow the contour: none, no depth known.
 #include "nav/motor/t_nav_vectro.h"
-BOOLEAN U_LIVEMAPPER_bUpdateFTCContourSeg(S32, S32, float) {
-  PENDING_NOT_IN_THIS_BUILD("U_LIVEMAPPER_bUpdateFTCContourSeg");
-  return FALSE;
-}
-BOOLEAN U_LIVEMAPPER_bExtendFTCContourSeg(double, double, S32, float, float) {
-  PENDING_NOT_IN_THIS_BUILD("U_LIVEMAPPER_bExtendFTCContourSeg");
-  return FALSE;
-}
 const ZrShmFTCResult* U_LIVEMAPPER_pGetFTCResult(void) {
   PENDING_NOT_IN_THIS_BUILD("U_LIVEMAPPER_pGetFTCResult");
   return nullptr;
@@ -71,12 +45,6 @@ BOOLEAN bGetBtVegValue(double*) {
 void InvalidBtData(void) { PENDING_NOT_IN_THIS_BUILD("InvalidBtData"); }
 void BTUpdate(PING_DESCRIPTOR*, float, U32) { PENDING_NOT_IN_THIS_BUILD("BTUpdate"); }
 void SetBTGain(S32) { PENDING_NOT_IN_THIS_BUILD("SetBTGain"); }
-// No live-chart contour is traced at a point.
-#include "nav/task/t_nav_services.h"
-S32 U_LIVEMAPPER_s32GetFTCContour(double, double, float, S32, S32) {
-  PENDING_NOT_IN_THIS_BUILD("U_LIVEMAPPER_s32GetFTCContour");
-  return 0;
-}
 
 // The live-chart overlay's update notice: nobody records one.
 #include "chart/render/t_chart_placement.h"
@@ -122,4 +90,42 @@ BOOLEAN U_SHORELINEEXTRACTOR_bPrepareSLTiling(double, double, double, double) {
 S32 U_SHORELINEEXTRACTOR_s32GetSL(double*, double*, float*, float*, S32, S32) {
   PENDING_NOT_IN_THIS_BUILD("U_SHORELINEEXTRACTOR_s32GetSL");
   return 0;
+}
+// Deleting recorded points and the live chart's contour search and tracing: nothing deleted,
+// no contour found.
+S32 U_DATAFILEMNG_s32DeleteData(double, double, double) {
+  PENDING_NOT_IN_THIS_BUILD("U_DATAFILEMNG_s32DeleteData");
+  return 0;
+}
+BOOLEAN U_MAPGENERATOR_bHasCloseContour(double, double, double, float) {
+  PENDING_NOT_IN_THIS_BUILD("U_MAPGENERATOR_bHasCloseContour");
+  return FALSE;
+}
+BOOLEAN U_MAPGENERATOR_bHasBTContour(double, double, S32) {
+  PENDING_NOT_IN_THIS_BUILD("U_MAPGENERATOR_bHasBTContour");
+  return FALSE;
+}
+BOOLEAN U_MAPGENERATOR_bTraceFTCContour(double, float) {
+  PENDING_NOT_IN_THIS_BUILD("U_MAPGENERATOR_bTraceFTCContour");
+  return FALSE;
+}
+S32 U_MAPGENERATOR_s32GetActiveTraceMode(void) {
+  PENDING_NOT_IN_THIS_BUILD("U_MAPGENERATOR_s32GetActiveTraceMode");
+  return 0;
+}
+BOOLEAN U_MAPGENERATOR_bGetOriginalPoint(double, double, double*, double*) {
+  PENDING_NOT_IN_THIS_BUILD("U_MAPGENERATOR_bGetOriginalPoint");
+  return FALSE;
+}
+BOOLEAN U_MAPGENERATOR_bUpdateFTCContourSeg(S32, S32, double) {
+  PENDING_NOT_IN_THIS_BUILD("U_MAPGENERATOR_bUpdateFTCContourSeg");
+  return FALSE;
+}
+BOOLEAN U_MAPGENERATOR_bUpdateFTCContour(S32, double, BOOLEAN) {
+  PENDING_NOT_IN_THIS_BUILD("U_MAPGENERATOR_bUpdateFTCContour");
+  return FALSE;
+}
+BOOLEAN U_MAPGENERATOR_bExtendFTCContour(double, double, S32) {
+  PENDING_NOT_IN_THIS_BUILD("U_MAPGENERATOR_bExtendFTCContour");
+  return FALSE;
 }
