@@ -11,6 +11,9 @@
 #include <atomic>
 
 #include "base/types.h"
+#include "livemap/u_mapgenerator.h"
+
+constexpr unsigned ZRSHM_DUMP_CELLS = 1024u * 1024u;
 
 enum SOUNDMESH_MAPPING_LOCATION : S32 {
   SOUNDMESH_MAPPING_LOCATION_MANUAL = 1,
@@ -113,3 +116,17 @@ BOOLEAN U_LIVEMAPPER_bExtendFTCContourSeg(double dLat, double dLong, S32 s32Sect
 void U_LIVEMAPPER_vSetMapFrame(void);
 // Sets the lake-level offset subtracted from logged depths (off with bUse FALSE).
 void U_LIVEMAPPER_vSetDepthOffset(BOOLEAN bUse, float fOffset);
+
+// The grid dump, little-endian, 4,194,368 bytes: "LMG1", u32 sequence, s32 buffer selector,
+// u8 valid, valid bottom type, raw surface, state (bit 0 mapping, bit 1 a job open, bit 2 a
+// request or action pending), f64 dLat[0], dLat[2], dLong[0], dLong[2], s16 x 4 last update
+// range, s16 x 4 total range, then the current depth and bottom-type buffers, cell [x][y] at
+// index y * 1024 + x. Paths are host paths (a diagnostic of the host board and the tools).
+constexpr U32 LIVEMAP_DUMP_BYTES = 64 + 2u * ZRSHM_DUMP_CELLS * 2u;
+// Writes the dump under RES_SMX_BUFFER through PATH.tmp, renamed when whole.
+BOOLEAN U_LIVEMAPPER_bWriteGridDump(const char* pcHostPath);
+// Publishes a dump as the current surface (sequence + 10) and takes its map centre and written
+// range; FALSE for a file of another size or signature.
+BOOLEAN U_LIVEMAPPER_bLoadGridDump(const char* pcHostPath);
+// The state byte of the dump.
+U8 U_LIVEMAPPER_u8DumpState(void);
