@@ -5,6 +5,7 @@
 #include "support/nav_tick_fuzz.h"
 
 #include "support/ping_process_fuzz_seeds.h"
+#include "support/livemap_fuzz_seeds.h"
 #include "support/sonar_dsp_fuzz_seeds.h"
 #include "support/sonar_fuzz_seeds.h"
 #include "support/sonar_playback_fuzz.h"
@@ -626,6 +627,8 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_ping_stream", "fuzz_sonar_gmsg", "fuzz_nav_gmsg",
           "fuzz_basemap_labels", "fuzz_card_texts",
           "fuzz_chart_info_lines", "fuzz_ais_vdm", "fuzz_ports", "fuzz_wex_file", "fuzz_n2k_datagram", "fuzz_sfs_lake"};
+          "fuzz_chart_info_lines", "fuzz_ais_vdm", "fuzz_ports", "fuzz_wex_file", "fuzz_n2k_datagram",
+          "fuzz_zru_logs"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -707,6 +710,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_ping_stream") return SONAR_NET_FUZZ_StreamSeeds();
   if (target == "fuzz_sonar_gmsg") return SONAR_NET_FUZZ_GmsgSeeds();
   if (target == "fuzz_nav_gmsg") return NAV_SHARE_FUZZ_Seeds();
+  if (target == "fuzz_zru_logs") return LIVEMAP_FUZZ_Seeds();
   return {};
 }
 

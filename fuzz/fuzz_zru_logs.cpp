@@ -1,0 +1,83 @@
+// One file from a card, taken as a dated point log (loading around a centre and the box read of
+// the index), as an active log (its transfer into a dated log) and as an index file.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "board/host/hostfs.h"
+#include "core/store/fs_utils.h"
+#include "livemap/t_soundmesh_live_seams.h"
+#include "livemap/u_datafilemng.h"
+
+namespace {
+
+const char* kDir = "/usr/tolvin/zrdata/";
+
+void s_vWrite(const std::string& unitPath, const uint8_t* data, size_t size) {
+  FILE* fp = HOSTFS_fopen(unitPath.c_str(), "wb");
+  if (fp == nullptr) return;
+  if (size > 0) fwrite(data, 1, size, fp);
+  fclose(fp);
+}
+
+void s_vClear(void) {
+  TOLVIN_DIR* dir = FS_OpenDir("/usr/tolvin/zrdata");
+  char name[FS_NAME_SIZE];
+  for (TOLVIN_DIRENT* e = dir != nullptr ? FS_ReadDir(dir) : nullptr; e != nullptr; e = FS_ReadDir(dir)) {
+    FS_DirEnt2Name(e, name);
+    HOSTFS_unlink((std::string(kDir) + name).c_str());
+  }
+  if (dir != nullptr) FS_CloseDir(dir);
+}
+
+U32 s_u32Seconds(void) { return 1797206400u; }
+U32 s_u32Ms(void) {
+  static U32 ms = 0;
+  return ms += 7;
+}
+void s_vNothing(void) {}
+
+bool s_bSetUp(void) {
+  char folder[] = "/tmp/fuzz_zru_logs.XXXXXX";
+  if (mkdtemp(folder) == nullptr) return false;
+  setenv("TOLVIN_BOARD", folder, 1);
+  HOSTFS_vInit();
+  HOSTFS_mkdir("/usr", 0777);
+  HOSTFS_mkdir("/usr/tolvin", 0777);
+  HOSTFS_mkdir("/usr/tolvin/zrdata", 0777);
+  T_SOUNDMESH_LIVE_SEAMS seams = {};
+  seams.u32Seconds = s_u32Seconds;
+  seams.u32Milliseconds = s_u32Ms;
+  seams.T_NAV_vUpdateSoundmesh_Live_FloatingLayerMenu = s_vNothing;
+  seams.T_NAV_vUpdateSoundmesh_Live_LayerMenu = s_vNothing;
+  T_SOUNDMESH_LIVE_vSetSeams(&seams);
+  U_DATAFILEMNG_vInit();
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ready = s_bSetUp();
+  if (!ready) return 0;
+  s_vClear();
+  // A dated log: its box into the index, then a load around its first point and around 45, 10.
+  s_vWrite(std::string(kDir) + "26121400.zru", data, size);
+  char name[] = "26121400.zru";
+  U_DATAFILEMNG_bLoadBBoxFromFile(name, 0);
+  U_DATAFILEMNG_bCreateIndex();
+  if (U_DATAFILEMNG_bLoadAddData_Setup(45.0, 10.0)) {
+    while (!U_DATAFILEMNG_bLoadAddData_GetFiles(80)) {
+    }
+    U_DATAFILEMNG_bLoadAddData_Finalize();
+  }
+  U_DATAFILEMNG_bLoadAddData(45.0, 10.0);
+  // The same bytes as the active log: the transfer.
+  s_vWrite(std::string(kDir) + "actvelog.zru", data, size);
+  U_DATAFILEMNG_bCheckTransferLog();
+  // And as the index.
+  s_vWrite(std::string(kDir) + "index.aic", data, size);
+  if (U_DATAFILEMNG_bLoadIndex()) U_DATAFILEMNG_vSyncIndex();
+  return 0;
+}
