@@ -125,6 +125,8 @@ enum TRANSFER_RESULT { TRANSFER_DONE, TRANSFER_NOTHING, TRANSFER_HELD };
 
 TRANSFER_RESULT s_eTransfer(void) {
   DataFileMng_Struct& m = DataFileMng;
+  // Before the manager selected a folder (the card task may ask first) there is no active log.
+  if (m.cActiveLogPath[0] == '\0') return TRANSFER_NOTHING;
   log_me("[%d]%s: active log points %d\n", __LINE__, __func__, static_cast<int>(m.s32ActiveLogIndex));
   if (m.fpActiveLogFile != nullptr) {
     fclose(m.fpActiveLogFile);
