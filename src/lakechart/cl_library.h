@@ -1,7 +1,7 @@
 // The lake-chart library as the chart area calls it: instances over a card folder, a heap
 // handed over by the caller, palette-index renders, object texts and the contour pick. The
-// library itself is not in this build (src/pending/lakechart.cpp); the chart-source layer calls
-// it through U_CHART_GENERIC_SEAMS.
+// chart-source layer calls it through U_CHART_GENERIC_SEAMS. The object texts, the label pass
+// and the contour pick are not in this build yet (src/pending/lakechart.cpp).
 #pragma once
 
 #include "base/types.h"
@@ -24,7 +24,7 @@ typedef struct cl_palette_tag {
 typedef struct cl_bitmap_tag {
   int iWidth;
   int iHeight;
-  U8* pData;  // iWidth x iHeight palette indices, row by row
+  U8* pData;  // iWidth x iHeight palette indices, rows from the bottom up
 } ClBitmap;
 
 typedef int CL_BOOL;
@@ -52,7 +52,7 @@ enum : ClError {
 typedef struct cl_render_params_tag {
   double dblLatitude;
   double dblLongitude;
-  double dblScale;  // a scale the library draws (ClAdjustToClosestScale)
+  double dblScale;  // ground metres per pixel; a render writes back metres per pixel of the card's grid
   CL_BOOL bIsNorthUp;
   int iHeadingRotation;  // degrees
   int iLakeLevelOffset;
@@ -73,14 +73,16 @@ void ClSetLayerType(U32 u32Type);
 // The depth unit of the library's texts: 0 feet, 1 metres, 2 fathoms.
 void ClSetUnitType(U32 u32Unit);
 void SetOverlayInProgressSF(int nOn);
-void ClSetHeap(void* pHeap, U32 u32Size);
+// 1 when the block became the heap; 0 for a null block, 15 bytes or less, or a heap already set.
+CL_BOOL ClSetHeap(void* pHeap, U32 u32Size);
 void ClReleaseHeap(void** ppHeap);
 // An instance for the card folder (its "shoalcft" inside), drawing at most nPixels; null when
 // the folder holds no chart the library reads.
 ClInstance ClCreateInstance(const char* pcFolder, U32 u32Pixels);
 void ClDestroyInstance(ClInstance instance);
 ClError ClGetChartPalette(ClInstance instance, ClPalette** ppPalette);
-ClError ClRenderChart(ClInstance instance, const ClRenderChartParams* pParams, ClBitmap* pBitmap,
+// Renders into pBitmap; writes the grid scale back into pParams->dblScale.
+ClError ClRenderChart(ClInstance instance, ClRenderChartParams* pParams, ClBitmap* pBitmap,
                       ClAbortCallback abort, int nFlags);
 double ClAdjustToClosestScale(double dScale);
 int ClBeginEnumObjectsText(ClInstance instance, double dLatitude, double dLongitude, double dRadius, double dScale,

@@ -29,9 +29,10 @@ namespace {
 TEST_CHART_SOURCE_FAKES s_fakes;
 cl_enum_text_tag s_enum{0};
 
-void fSetHeap(void*, U32 size) {
+CL_BOOL fSetHeap(void*, U32 size) {
   s_fakes.heapsSet++;
   s_fakes.u32LastHeapSize = size;
+  return 1;
 }
 void fReleaseHeap(void** pp) {
   s_fakes.heapsReleased++;
@@ -55,7 +56,7 @@ ClError fPalette(ClInstance i, ClPalette** pp) {
   *pp = i != nullptr ? &i->palette : nullptr;
   return 0;
 }
-ClError fRender(ClInstance, const ClRenderChartParams* p, ClBitmap* b, ClAbortCallback abort, int) {
+ClError fRender(ClInstance, ClRenderChartParams* p, ClBitmap* b, ClAbortCallback abort, int) {
   s_fakes.renders++;
   if (p != nullptr) s_fakes.lastParams = *p;
   if (s_fakes.renderAnswer != 0) {

@@ -1,0 +1,380 @@
+// Depth image tiles. Every count, offset and length of a sub-file is checked against the
+// header's limits and the file's length before it drives a loop, a seek or an allocation.
+#include "lakechart/cl_tiles.h"
+
+#include <cstring>
+
+#include "core/service/log_me.h"
+#include "lakechart/cl_card.h"
+#include "lakechart/cl_file.h"
+#include "lakechart/cl_heap.h"
+#include "lakechart/cl_tile_codec.h"
+
+int InitialImageTileSize = 0;
+FILE* FidIndex = nullptr;
+GRIDFILEHEADER g_GridFileHeader;
+
+namespace {
+
+constexpr int SLOT_BYTES = 67756;
+constexpr int MAX_SUBFILES = 32;
+
+U8* s_pImageTileBuffer = nullptr;
+int s_nImageTileSlots = 0;
+int s_nPrevLevel = -100;
+MNMXCORL s_SubFileBounds[MAX_SUBFILES];
+int s_nSubFiles = 0;
+long s_lFileLength = 0;
+char s_cLetter = 'A';
+int s_nLevel = 0;
+// The scan: the next cell in the view's rows and columns.
+int s_c0 = 0, s_c1 = -1, s_r0 = 0, s_r1 = -1, s_col = 0, s_row = 0;
+bool s_bScanOpen = false;
+CL_TILE_STATS s_stats{};
+
+S32 le32(const U8* p) {
+  return static_cast<S32>(static_cast<U32>(p[0]) | (static_cast<U32>(p[1]) << 8) | (static_cast<U32>(p[2]) << 16) |
+                          (static_cast<U32>(p[3]) << 24));
+}
+
+// Floor division for columns and rows west or south of the grid.
+S32 floorDiv(long long a, S32 b) {
+  long long q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) q--;
+  if (q < -0x7FFFFFFFLL) q = -0x7FFFFFFFLL;
+  if (q > 0x7FFFFFFFLL) q = 0x7FFFFFFFLL;
+  return static_cast<S32>(q);
+}
+
+bool readAt(long offset, void* buffer, int length, int site) {
+  if (offset < 0 || length <= 0 || offset + length > s_lFileLength) return false;
+  if (db_fseek(FidIndex, offset, SEEK_SET) != 0) return false;
+  return db_fread(buffer, site, length, FidIndex) == length;
+}
+
+// Index lookup of cell c: the offset of its data run, or -1 (missing); *next receives the next
+// cell the index holds (-1: none), *jump the first cell of a block that starts above c.
+long lookupRun(int c, int* next, int* jump) {
+  *next = -1;
+  *jump = -1;
+  const GRIDFILEHEADER& h = g_GridFileHeader;
+  const int records = h.NumPerIndexRec + 1;
+  long loc = h.FirstIndexLoc;
+  U8 block[(CL_MAX_PER_INDEX_REC + 1) * 8];
+  for (int level = 0; level < h.NumIndexLevs; level++) {
+    if (!readAt(loc, block, records * 8, 10)) return -1;
+    const int first = le32(block);
+    if (c < first) {
+      *jump = first;
+      return -1;
+    }
+    int take = -1;
+    for (int i = 0; i < records; i++) {
+      const S32 cell = le32(block + 8 * i);
+      const S32 l = le32(block + 8 * i + 4);
+      if (l < 0) break;
+      if (cell > c) {
+        *next = cell;
+        break;
+      }
+      take = i;
+    }
+    if (take < 0) return -1;
+    loc = le32(block + 8 * take + 4);
+    if (loc < 0 || loc >= s_lFileLength) return -1;
+  }
+  return loc;
+}
+
+void destination(CL_TILE* t) {
+  const double m = MetersPerPixel;
+  t->dstX = YvImageCenter.x - static_cast<S32>((YvImageCenterWorld.x - t->bounds.xmn) / m);
+  t->dstW = YvImageCenter.x - static_cast<S32>((YvImageCenterWorld.x - t->bounds.xmx) / m) - t->dstX;
+  t->dstY = YvImageCenter.y + static_cast<S32>((YvImageCenterWorld.y - t->bounds.ymx) / m);
+  t->dstH = YvImageCenter.y + static_cast<S32>((YvImageCenterWorld.y - t->bounds.ymn) / m) - t->dstY;
+}
+
+// Reads and decodes the record of cell c from the run at loc; 1 tile, 0 missing, -1 failure.
+int readCell(int c, long loc, CL_TILE** out, int* error) {
+  const GRIDFILEHEADER& h = g_GridFileHeader;
+  const long end = s_lFileLength - CL_GRIDFILEHEADER_BYTES;
+  const int limit = 1082 + h.TileWidth * h.TileHeight;
+  const int maxLength = ClTileStreamLimit(limit) + ClTileStreamLimit(limit) / 16 + 64 + 3;
+  for (int guard = 0; guard < 1 << 20 && loc >= 0 && loc + 8 <= end; guard++) {
+    U8 rec[8];
+    if (!readAt(loc, rec, 8, 11)) return 0;
+    const S32 id = le32(rec);
+    const S32 length = le32(rec + 4);
+    if (length < 0 || id > c) return 0;
+    if (length > end - loc - 8) return 0;  // beyond the file: missing
+    if (id != c) {
+      loc += 8 + length;
+      continue;
+    }
+    if (length == 0 || length > maxLength) return 0;
+    s_stats.recordsRead++;
+    U8* data = static_cast<U8*>(cl_trymalloc(static_cast<size_t>(length)));
+    if (data == nullptr) {
+      *error = CL_TILE_NO_MEMORY;
+      return -1;
+    }
+    if (!readAt(loc + 8, data, length, 12)) {
+      cl_free(data);
+      return 0;
+    }
+    CL_TILE* t = ClDecodeTile(data, length, h.TileWidth, h.TileHeight, error);
+    cl_free(data);
+    if (t == nullptr) return -1;
+    *out = t;
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+CL_TILE* ClDecodeTile(const U8* data, int length, int width, int height, int* error) {
+  if (width < 1 || width > CL_TILE_MAX_SIDE || height < 1 || height > CL_TILE_MAX_SIDE) {
+    *error = CL_TILE_DECODE_FAILED;
+    return nullptr;
+  }
+  const int limit = 1082 + width * height;
+  const size_t head = (sizeof(CL_TILE) + 15) / 16 * 16;
+  const size_t bytes = head + (static_cast<size_t>(limit) + 3) / 4 * 4;
+  auto* block = static_cast<U8*>(cl_trymalloc(bytes));
+  if (block == nullptr) {
+    *error = CL_TILE_NO_MEMORY;
+    return nullptr;
+  }
+  auto* t = reinterpret_cast<CL_TILE*>(block);
+  std::memset(t, 0, sizeof *t);
+  t->bmp = block + head;
+  int decoded = 0;
+  if (!DecompressTile(t->bmp, limit, data, length, &decoded) || decoded < CL_BMP_PIXELS + width * height) {
+    cl_free(block);
+    *error = CL_TILE_DECODE_FAILED;
+    return nullptr;
+  }
+  t->width = width;
+  t->height = height;
+  t->srcW = width;
+  t->srcH = height;
+  for (int i = 0; i < 256; i++) {
+    const U8* q = t->bmp + 54 + 4 * i;
+    t->palette[i] = CL_RGBQUAD{q[0], q[1], q[2], q[3]};
+  }
+  t->pixels = t->bmp + CL_BMP_PIXELS;
+  GetLeastUsedPaletteEntry(t);
+  return t;
+}
+
+int ImageBoundsInFileBounds(int level, char* letter, const MNMXCORL* bounds) {
+  if (level != CurSubFileLev) {
+    CurSubFileLev = level;
+    s_nSubFiles = 0;
+    if (level >= 0 && level < NumGrids) {
+      char name[220];
+      std::snprintf(name, sizeof name, "%s%ldX.bin", ImageLibraryIndex, static_cast<long>(GridDefs[level].GridID));
+      FILE* f = db_fopen2(name, "rb");
+      if (f != nullptr) {
+        long length = db_flength();
+        if (length > MAX_SUBFILES * 16) length = MAX_SUBFILES * 16;
+        U8 raw[MAX_SUBFILES * 16];
+        const int n = length > 0 ? db_fread(raw, 9, static_cast<int>(length), f) : 0;
+        s_nSubFiles = n > 0 ? n / 16 : 0;
+        for (int i = 0; i < s_nSubFiles; i++)
+          s_SubFileBounds[i] = MNMXCORL{le32(raw + 16 * i), le32(raw + 16 * i + 4), le32(raw + 16 * i + 8),
+                                        le32(raw + 16 * i + 12)};
+        db_fclose(f);
+      }
+    }
+  }
+  const int i = *letter - 'A';
+  if (i < 0 || i >= s_nSubFiles) {
+    *letter = MaxSubFileID;
+    return 0;
+  }
+  return BoundsInBound(&s_SubFileBounds[i], bounds, 1);
+}
+
+int GetQSVImageInit(int width, int height, S32 cx, S32 cy, double mpp, int level, char letter, int, int depthColours,
+                    int contourLines, int highlightDepth, int highlightRange, CL_POINT* scan) {
+  s_bScanOpen = false;
+  ImageWidth = width;
+  ImageHeight = height;
+  MetersPerPixel = mpp;
+  YvImageCenterWorld = CL_POINT{cx, cy};
+  YvImageCenter = CL_POINT{width / 2, height / 2};
+  YvImageCenterWorld_100 = CL_POINT{cx * 100, cy * 100};
+  MetersPerPixel_100000 = static_cast<S32>(mpp * 100000);
+  ShowContourLines = contourLines;
+  ShowDepthColors = depthColours;
+  HighlightDepth = highlightDepth;
+  HighlightDepthRange = highlightRange;
+  if (level < 0) level = ClLevelForScale(mpp);
+  if (level != s_nPrevLevel) {
+    ClEmptyReadCache();
+    s_nPrevLevel = level;
+  }
+  if (!SetGridVals(level)) return 0;
+  s_nLevel = level;
+  s_cLetter = letter;
+  if (scan != nullptr) *scan = CL_POINT{YvImageBounds.xmn - GridWidth, YvImageBounds.ymn};
+  char name[220];
+  std::snprintf(name, sizeof name, "%s%ld%c.bin", ImageLibraryIndex, static_cast<long>(GridDefs[level].GridID), letter);
+  FidIndex = db_fopen2(name, "rb");
+  if (FidIndex == nullptr) {
+    nGridCol = 0;
+    return 0;
+  }
+  s_stats.subFilesOpened++;
+  s_lFileLength = db_flength();
+  U8 raw[CL_GRIDFILEHEADER_BYTES];
+  GRIDFILEHEADER& h = g_GridFileHeader;
+  if (!readAt(s_lFileLength - CL_GRIDFILEHEADER_BYTES, raw, CL_GRIDFILEHEADER_BYTES, 27)) {
+    db_fclose(FidIndex);
+    FidIndex = nullptr;
+    return 0;
+  }
+  h = GRIDFILEHEADER{le32(raw), le32(raw + 4), le32(raw + 8), le32(raw + 12), le32(raw + 16), le32(raw + 20)};
+  if (h.TileWidth < 1 || h.TileWidth > CL_TILE_MAX_SIDE || h.TileHeight < 1 || h.TileHeight > CL_TILE_MAX_SIDE ||
+      h.NumPerIndexRec < 0 || h.NumPerIndexRec > CL_MAX_PER_INDEX_REC || h.NumIndexLevs < 1 ||
+      h.NumIndexLevs > CL_MAX_INDEX_LEVELS || h.FirstIndexLoc < 0 ||
+      h.FirstIndexLoc > s_lFileLength - CL_GRIDFILEHEADER_BYTES) {
+    log_me("lake chart: %s has an unusable header", name);
+    db_fclose(FidIndex);
+    FidIndex = nullptr;
+    return 0;
+  }
+  // The view's columns and rows on this grid.
+  s_c0 = floorDiv(static_cast<long long>(YvImageBounds.xmn) - GridMinX, GridWidth);
+  s_c1 = floorDiv(static_cast<long long>(YvImageBounds.xmx) - GridMinX, GridWidth);
+  s_r0 = floorDiv(static_cast<long long>(YvImageBounds.ymn) - GridMinY, GridHeight);
+  s_r1 = floorDiv(static_cast<long long>(YvImageBounds.ymx) - GridMinY, GridHeight);
+  if (s_c0 < 0) s_c0 = 0;
+  if (s_r0 < 0) s_r0 = 0;
+  if (s_c1 >= nGridCol) s_c1 = nGridCol - 1;
+  if (s_r1 >= nGridRow) s_r1 = nGridRow - 1;
+  s_col = s_c0;
+  s_row = s_r0;
+  s_bScanOpen = true;
+  return 1;
+}
+
+CL_TILE* GetQSVImageTile(CL_POINT* scan, int level, void*, int* errorFlag) {
+  if (!s_bScanOpen || FidIndex == nullptr || nGridCol == 0) return nullptr;
+  while (s_row <= s_r1 && s_c0 <= s_c1) {
+    if (s_col > s_c1) {
+      s_row++;
+      s_col = s_c0;
+      continue;
+    }
+    const int c = s_col + s_row * nGridCol;
+    if (scan != nullptr) *scan = CL_POINT{GridMinX + s_col * GridWidth, GridMinY + s_row * GridHeight};
+    s_col++;
+    s_stats.lookups++;
+    int next = -1, jump = -1;
+    const long loc = lookupRun(c, &next, &jump);
+    CL_TILE* t = nullptr;
+    const int got = loc >= 0 ? readCell(c, loc, &t, errorFlag) : 0;
+    if (got < 0) {
+      s_bScanOpen = false;
+      return nullptr;
+    }
+    if (got > 0) {
+      t->cell = c;
+      t->level = level;
+      t->subFile = s_cLetter;
+      GetGridBounds(c, &t->bounds);
+      t->bounds64 = MNMXCORL{t->bounds.xmn * 64, t->bounds.ymn * 64, t->bounds.xmx * 64, t->bounds.ymx * 64};
+      if (scan != nullptr) t->scan = *scan;
+      destination(t);
+      return t;
+    }
+    // Missing: jump on to the next cell the file holds.
+    const int to = jump >= 0 ? jump : next;
+    if (to > c && nGridCol > 0) {
+      const int row = to / nGridCol, col = to % nGridCol;
+      if (row > s_r1) break;
+      if (row > s_row || (row == s_row && col > s_col)) {
+        if (row > s_row) {
+          s_row = row;
+          s_col = col > s_c0 ? col : s_c0;
+        } else {
+          s_col = col;
+        }
+        if (row < s_r0) {
+          s_row = s_r0;
+          s_col = s_c0;
+        }
+      }
+    }
+  }
+  s_bScanOpen = false;
+  return nullptr;
+}
+
+void GetQSVImageTerminate(void) {
+  if (FidIndex != nullptr) db_fclose(FidIndex);
+  FidIndex = nullptr;
+  s_bScanOpen = false;
+}
+
+int GetLeastUsedPaletteEntry(CL_TILE* t) {
+  unsigned counts[256] = {};
+  const size_t n = static_cast<size_t>(t->width) * static_cast<size_t>(t->height);
+  int highest = 0;
+  for (size_t i = 0; i < n; i++) {
+    counts[t->pixels[i]]++;
+    if (t->pixels[i] > highest) highest = t->pixels[i];
+  }
+  if (highest <= 253) {
+    t->spare[0] = highest + 1;
+    t->spare[1] = highest + 2;
+    t->paletteCount = highest + 3;
+    return t->paletteCount;
+  }
+  int a = 0;
+  for (int i = 1; i < 256; i++)
+    if (counts[i] < counts[a]) a = i;
+  int b = a == 0 ? 1 : 0;
+  for (int i = 0; i < 256; i++)
+    if (i != a && counts[i] < counts[b]) b = i;
+  t->spare[0] = a;
+  t->spare[1] = b;
+  t->paletteCount = 256;
+  return 256;
+}
+
+void AllocateImageTileBuffer(int slots) {
+  if (s_pImageTileBuffer != nullptr) cl_free(s_pImageTileBuffer);
+  s_pImageTileBuffer = nullptr;
+  s_nImageTileSlots = 0;
+  if (slots <= 0) return;
+  const size_t bytes = static_cast<size_t>(slots) * SLOT_BYTES;
+  if (!cl_chkmalloc(bytes)) return;
+  s_pImageTileBuffer = static_cast<U8*>(cl_trymalloc(bytes));
+  if (s_pImageTileBuffer == nullptr) return;
+  s_nImageTileSlots = slots;
+  ClearImageTileBuffer();
+}
+
+void ClearImageTileBuffer(void) {
+  for (int i = 0; i < s_nImageTileSlots; i++) std::memset(s_pImageTileBuffer + static_cast<size_t>(i) * SLOT_BYTES + 44, 0, 4);
+}
+
+void SetWidePoint(U8* pixels, int x, int y, U8 value, int width, const CL_TILE* t) {
+  const int r = width <= 1 ? 1 : (width > 5 ? 5 : width);
+  for (int j = y - r; j <= y + r; j++) {
+    if (j < 0 || j >= t->height) continue;
+    for (int i = x - r; i <= x + r; i++)
+      if (i >= 0 && i < t->width) pixels[static_cast<size_t>(j) * t->width + i] = value;
+  }
+}
+
+int IsPixelValue(int x, int y, U8 value, const CL_TILE* t) {
+  if (x < 0 || y < 0 || x >= t->width || y >= t->height) return 0;
+  return t->pixels[static_cast<size_t>(y) * t->width + x] == value;
+}
+
+CL_TILE_STATS ClTileStats(void) { return s_stats; }
