@@ -185,7 +185,7 @@ int LoadYvSymList(const char* folderPath) {
     wide = false;
   }
   if (f == nullptr) return 0;
-  const long length = db_flength();
+  const long length = db_flength(f);
   const int lo = cl_freadS16(f);
   const int hi = cl_freadS16(f);
   int count = hi - lo + 1;

@@ -299,7 +299,14 @@ long db_ftell(FILE* file) {
   return file != nullptr ? std::ftell(file) : -1;
 }
 
-long db_flength(void) { return s_CurrentOpenFile >= 0 ? s_FileLength[s_CurrentOpenFile] : 0; }
+long db_flength(FILE* file) {
+  if (s_CurrentOpenFile >= 0) return s_FileLength[s_CurrentOpenFile];
+  if (file == nullptr) return 0;
+  const long here = std::ftell(file);
+  if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return 0;
+  const long n = std::ftell(file);
+  return std::fseek(file, here, SEEK_SET) == 0 && n > 0 ? n : 0;
+}
 
 int db_fclose(FILE* file) {
   if (s_nOpenFiles > 0) s_nOpenFiles--;

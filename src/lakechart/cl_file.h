@@ -17,8 +17,8 @@ int db_fread2(void* buffer, int site, int length, FILE* file, int cached);
 int db_fseek(FILE* file, long offset, int whence);
 long db_ftell(FILE* file);
 int db_fclose(FILE* file);
-// The length of the current slot's file (0 without a current slot).
-long db_flength(void);
+// The length of the file: the current slot's, else the stream's (0 when unknown).
+long db_flength(FILE* file);
 
 void InitReadBuffer(int reset);
 void ClearReadBuffer(int freeAll, int keepSlot);

@@ -44,3 +44,12 @@ int QSVPostRotationProcessing(CL_LABEL_CONTEXT* context, int width, int height, 
 int ClRenderRotation(double latitude, double longitude, int northUp, int heading);
 int ClCalcPixelCoord(ClInstance instance, const ClRenderChartParams* params, const ClBitmap* bitmap, double latitude,
                      double longitude, int* x, int* y);
+
+// What the last render did: its rotation, the first level composed (-1 when the kept image
+// was reused) and whether the kept image was reused.
+struct CL_RENDER_INFO {
+  int rotation;
+  int level;
+  int kept;
+};
+CL_RENDER_INFO ClLastRenderInfo(void);

@@ -22,7 +22,8 @@ int g_bIsChartPostProcessing = 0;
 
 namespace {
 
-constexpr int MAX_OUTPUT_SIDE = 8192;
+constexpr int MAX_OUTPUT_SIDE = 4096;
+CL_RENDER_INFO s_info{0, -1, 0};
 
 void setPath(cl_instance_tag* in, const char* root) {
   if (root == nullptr || root[0] == '\0') {
@@ -119,6 +120,7 @@ ClError ClRenderChart(ClInstance in, ClRenderChartParams* p, ClBitmap* bitmap, C
   g_bIsClChartRenderCalled = 1;
   // 1. Rotation.
   const int rotation = ClRenderRotation(p->dblLatitude, p->dblLongitude, p->bIsNorthUp, p->iHeadingRotation);
+  s_info = CL_RENDER_INFO{rotation, -1, 0};
   // 2. Scale in the card's grid.
   {
     const double d = 0.008333333767950535;
@@ -202,6 +204,8 @@ ClError ClRenderChart(ClInstance in, ClRenderChartParams* p, ClBitmap* bitmap, C
                                           p->iHighlightDepth, p->iHighlightDepthRange, p->bShowSafetyDepths ? 1 : 0,
                                           p->iSafetyDepth, 0, abort, &error);
     g_bIsRenderingChart = 0;
+    const CL_COMPOSE_STATS cs = ClComposeStats();
+    s_info.level = cs.nLevels > 0 ? cs.levels[0] : -1;
     if (error != 0 || ok == 0) {
       PaletteCopy(&in->work.palette, &saved);
       in->valid = 0;
@@ -216,6 +220,7 @@ ClError ClRenderChart(ClInstance in, ClRenderChartParams* p, ClBitmap* bitmap, C
     in->kept.iHeadingRotation = rotation;
     in->scale = scale;
   }
+  s_info.kept = reuse ? 1 : 0;
   // 8. Rotate and copy.
   g_bIsRotatingAndCopyingChart = 1;
   BmRotateCopy(&in->work, px, py, rotation, bitmap->pData, bitmap->iWidth, bitmap->iHeight);
@@ -255,6 +260,8 @@ ClError ClRenderChart(ClInstance in, ClRenderChartParams* p, ClBitmap* bitmap, C
   g_bIsClChartRenderCalled = 0;
   return result;
 }
+
+CL_RENDER_INFO ClLastRenderInfo(void) { return s_info; }
 
 int ClCalcPixelCoord(ClInstance in, const ClRenderChartParams* p, const ClBitmap* bitmap, double lat, double lon, int* x,
                      int* y) {

@@ -177,7 +177,7 @@ int ImageBoundsInFileBounds(int level, char* letter, const MNMXCORL* bounds) {
       std::snprintf(name, sizeof name, "%s%ldX.bin", ImageLibraryIndex, static_cast<long>(GridDefs[level].GridID));
       FILE* f = db_fopen2(name, "rb");
       if (f != nullptr) {
-        long length = db_flength();
+        long length = db_flength(f);
         if (length > MAX_SUBFILES * 16) length = MAX_SUBFILES * 16;
         U8 raw[MAX_SUBFILES * 16];
         const int n = length > 0 ? db_fread(raw, 9, static_cast<int>(length), f) : 0;
@@ -228,7 +228,7 @@ int GetQSVImageInit(int width, int height, S32 cx, S32 cy, double mpp, int level
     return 0;
   }
   s_stats.subFilesOpened++;
-  s_lFileLength = db_flength();
+  s_lFileLength = db_flength(FidIndex);
   U8 raw[CL_GRIDFILEHEADER_BYTES];
   GRIDFILEHEADER& h = g_GridFileHeader;
   if (!readAt(s_lFileLength - CL_GRIDFILEHEADER_BYTES, raw, CL_GRIDFILEHEADER_BYTES, 27)) {

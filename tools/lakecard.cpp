@@ -1,0 +1,256 @@
+// lakecard: lake-chart cards on the host.
+//   lakecard make DESC OUTDIR     writes OUTDIR/Shoalcft/ (and its chart-select files) from a
+//                                 description, one statement a line ("#" starts a comment):
+//       zone Z | hemisphere H | prefix PP | name TEXT | tile PIXELS
+//       area LAT LON HALF_METRES       the square every grid covers
+//       grid ID METRES_PER_PIXEL       coarsest first
+//       lake LAT LON RADIUS_M DEPTH_FT a bowl, deepest at its centre, contours every foot
+//       nodata LAT LON RADIUS_M        water without depth data
+//       param KEY=VALUE                a line of "YvParm.txt"
+//       font SIZE                      a bitmap font of that pixel size (default 18)
+//       flags HEX [HEX]                the grid file's flag words
+//   lakecard info CARD            the card's set-up, grids, flags, settings and symbols
+//   lakecard utm                  reads "ll2utm LAT LON ZONE HEMI" / "utm2ll NORTHING EASTING ZONE HEMI"
+//   lakecard render CARD OUT.png --at LAT,LON --scale S --size WxH [--heading H] [--contours N]
+//       [--colors F] [--highlight D,R] [--safety D] [--offset F] [--layer T] [--overlay 0|1] [--heap BYTES]
+// One line per result; exit 1 when a card does not open, 2 on bad arguments.
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/host/hostfs.h"
+#include "chart/sources/u_chart_generic.h"
+#include "lakechart/cl_card.h"
+#include "lakechart/cl_geo.h"
+#include "lakechart/cl_heap.h"
+#include "lakechart/cl_instance.h"
+#include "lakechart/cl_library.h"
+#include "support/chart_select_cards.h"
+#include "support/lake_cards.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: lakecard make DESC OUTDIR\n"
+               "       lakecard info CARD\n"
+               "       lakecard utm < LINES\n"
+               "       lakecard render CARD OUT.png --at LAT,LON --scale S --size WxH [--heading H] [--contours N]\n"
+               "           [--colors F] [--highlight D,R] [--safety D] [--offset F] [--layer T] [--overlay 0|1]\n"
+               "           [--heap BYTES]\n"
+               "description lines: zone Z | hemisphere H | prefix PP | name TEXT | tile PIXELS |\n"
+               "  area LAT LON HALF_METRES | grid ID METRES_PER_PIXEL | lake LAT LON RADIUS_M DEPTH_FT |\n"
+               "  nodata LAT LON RADIUS_M | param KEY=VALUE | font SIZE | flags HEX [HEX]\n");
+  return 2;
+}
+
+// Card paths are host paths: the board is the host's root.
+std::string hostRoot(const std::string& dir) {
+  setenv("TOLVIN_BOARD", "/", 1);
+  HOSTFS_vReadSettings();
+  return std::filesystem::absolute(dir).lexically_normal().string();
+}
+
+std::vector<U8> s_heap;
+
+void setHeap(size_t bytes) {
+  s_heap.assign(bytes, 0);
+  ClSetHeap(s_heap.data(), static_cast<U32>(bytes));
+}
+
+int make(const std::string& descPath, const std::string& out) {
+  std::ifstream in(descPath);
+  if (!in) {
+    std::fprintf(stderr, "lakecard: cannot read %s\n", descPath.c_str());
+    return 2;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  LakeCardDesc d;
+  std::string error;
+  if (!LAKE_ParseDescription(ss.str(), &d, &error)) {
+    std::fprintf(stderr, "lakecard: %s: %s\n", descPath.c_str(), error.c_str());
+    return 2;
+  }
+  if (!LAKE_WriteCard(out, d)) {
+    std::fprintf(stderr, "lakecard: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  // The chart-select files of the layer, in the same folder.
+  TEST_SELECT_LAYER layer;
+  layer.lake = d.name;
+  double lat = 0, lon = 0;
+  if (!d.grids.empty()) {
+    const LakeGrid& g = d.grids.front();
+    UTMtoLL(CL_WGS84, (g.minY + g.maxY) / 2.0, (g.minX + g.maxX) / 2.0, d.zone, d.hemisphere, &lat, &lon);
+  }
+  layer.lat = lat;
+  layer.lon = lon;
+  const std::string dir = out + "/Shoalcft/";
+  const std::vector<U8> meta = TEST_SelectMetadata(layer);
+  const std::string minfo = TEST_SelectMInfo(layer);
+  bool ok = LAKE_WriteFile(dir + d.prefix + "mdata.bin", LakeBytes(meta.begin(), meta.end()));
+  ok = ok && LAKE_WriteFile(dir + d.prefix + "minfo.txt", LakeBytes(minfo.begin(), minfo.end()));
+  std::printf("card %s grids %zu lakes %zu\n", dir.c_str(), d.grids.size(), d.lakes.size());
+  return ok ? 0 : 1;
+}
+
+int info(const std::string& card) {
+  const std::string folder = hostRoot(card) + "/Shoalcft/";
+  setHeap(8u << 20);
+  char name[13];
+  const int zone = QSVToYvInit(folder.c_str(), name);
+  if (zone == 0) {
+    std::printf("card %s does not open\n", card.c_str());
+    return 1;
+  }
+  std::printf("setup zone %d hemisphere %ld prefix %s maxsub %c name %s\n", zone, QsvYv_lGetUtmZoneHemisphere(), MapPrefix,
+              MaxSubFileID, name);
+  for (int i = 0; i < NumGrids; i++) {
+    const GRIDDEF& g = GridDefs[i];
+    std::printf("grid %d %d %d %d %d %d %d %d %d %d %g valid %d\n", i, g.GridID, g.GridMinX, g.GridMinY, g.GridMaxX,
+                g.GridMaxY, g.GridWidth, g.GridHeight, g.nGridCol, g.nGridRow, g.MetersPerPixel, GridDefsValid[i]);
+  }
+  std::printf("flags ftc %d metric %d\n", isFTCChip, isMetricEncoded);
+  CL_PARAM_ROW rows[32];
+  const int n = ClParamRows(rows, 32);
+  for (int i = 0; i < n; i++) {
+    const U32 v = static_cast<U32>(rows[i].value);
+    if (rows[i].colour == 1) std::printf("param %s %u %u %u\n", rows[i].key, v & 255, (v >> 8) & 255, (v >> 16) & 255);
+    else if (rows[i].colour == 2) std::printf("param %s %u %u %u\n", rows[i].key, (v >> 16) & 255, (v >> 8) & 255, v & 255);
+    else std::printf("param %s %ld\n", rows[i].key, rows[i].value);
+  }
+  std::printf("symbols %d %d\n", minsym, maxsym);
+  QSVToYvClose();
+  return 0;
+}
+
+int utm() {
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    std::istringstream ls(line);
+    std::string verb;
+    if (!(ls >> verb)) continue;
+    double a = 0, b = 0;
+    int zone = 0;
+    long hemi = 1;
+    if (!(ls >> a >> b >> zone >> hemi) || zone < 1 || zone > 60) {
+      std::printf("error %s\n", line.c_str());
+      continue;
+    }
+    if (verb == "ll2utm") {
+      double n = 0, e = 0;
+      char text[8];
+      LLtoUTM(CL_WGS84, a, b, &n, &e, zone, text, hemi);
+      std::printf("utm %.4f %.4f %s\n", n, e, text);
+    } else if (verb == "utm2ll") {
+      double lat = 0, lon = 0;
+      UTMtoLL(CL_WGS84, a, b, zone, hemi, &lat, &lon);
+      std::printf("ll %.9f %.9f\n", lat, lon);
+    } else {
+      std::printf("error %s\n", line.c_str());
+    }
+  }
+  return 0;
+}
+
+bool writePng(const std::string& path, const ClBitmap& b, const ClPalette& p) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop pi = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (pi == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &pi);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, pi, static_cast<png_uint_32>(b.iWidth), static_cast<png_uint_32>(b.iHeight), 8, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color colours[256] = {};
+  for (int i = 0; i < 256; i++) colours[i] = png_color{p.colors[i].ucRed, p.colors[i].ucGreen, p.colors[i].ucBlue};
+  png_set_PLTE(png, pi, colours, 256);
+  png_write_info(png, pi);
+  for (int r = b.iHeight - 1; r >= 0; r--) png_write_row(png, b.pData + static_cast<size_t>(r) * b.iWidth);
+  png_write_end(png, pi);
+  png_destroy_write_struct(&png, &pi);
+  return std::fclose(f) == 0;
+}
+
+int render(const std::vector<std::string>& a) {
+  if (a.size() < 4) return usage();
+  const std::string card = a[2], out = a[3];
+  ClRenderChartParams p{};
+  p.bIsNorthUp = 1;
+  p.iWantDepthColors = 1;
+  int w = 0, h = 0, layer = 0, overlay = 0;
+  long heap = -1;
+  bool at = false, scale = false;
+  for (size_t i = 4; i < a.size(); i++) {
+    const std::string& k = a[i];
+    if (i + 1 >= a.size()) return usage();
+    const char* v = a[++i].c_str();
+    if (k == "--at") at = std::sscanf(v, "%lf,%lf", &p.dblLatitude, &p.dblLongitude) == 2;
+    else if (k == "--scale") scale = std::sscanf(v, "%lf", &p.dblScale) == 1;
+    else if (k == "--size") {
+      if (std::sscanf(v, "%dx%d", &w, &h) != 2) return usage();
+    } else if (k == "--heading") {
+      p.bIsNorthUp = 0;
+      p.iHeadingRotation = std::atoi(v);
+    } else if (k == "--contours") p.iWantContourLines = std::atoi(v);
+    else if (k == "--colors") p.iWantDepthColors = std::atoi(v);
+    else if (k == "--highlight") {
+      if (std::sscanf(v, "%d,%d", &p.iHighlightDepth, &p.iHighlightDepthRange) != 2) return usage();
+    } else if (k == "--safety") {
+      p.bShowSafetyDepths = 1;
+      p.iSafetyDepth = std::atoi(v);
+    } else if (k == "--offset") p.iLakeLevelOffset = std::atoi(v);
+    else if (k == "--layer") layer = std::atoi(v);
+    else if (k == "--overlay") overlay = std::atoi(v);
+    else if (k == "--heap") heap = std::atol(v);
+    else return usage();
+  }
+  if (!at || !scale || w <= 0 || h <= 0 || w > 4096 || h > 4096) return usage();
+  const std::string root = hostRoot(card);
+  setHeap(heap > 0 ? static_cast<size_t>(heap) : U_CHART_GENERIC_u32HeapSize(static_cast<U32>(w), static_cast<U32>(h)));
+  ClInstance in = ClCreateInstance(root.c_str(), static_cast<U32>(w * h));
+  if (in == nullptr) {
+    std::printf("card %s does not open\n", card.c_str());
+    return 1;
+  }
+  ClPalette* palette = nullptr;
+  ClGetChartPalette(in, &palette);
+  std::vector<U8> pixels(static_cast<size_t>(w) * h, 0);
+  ClBitmap bitmap{w, h, pixels.data()};
+  ClSetLayerType(static_cast<U32>(layer));
+  SetOverlayInProgressSF(overlay);
+  const ClError e = ClRenderChart(in, &p, &bitmap, nullptr, 0);
+  const CL_RENDER_INFO ri = ClLastRenderInfo();
+  std::printf("render %d scale=%.6f rotation=%d level=%d palette=%d kept=%d\n", e, p.dblScale, ri.rotation, ri.level,
+              palette != nullptr ? palette->nColorCount : 0, ri.kept);
+  const bool ok = palette != nullptr && writePng(out, bitmap, *palette);
+  ClDestroyInstance(in);
+  void* block = nullptr;
+  ClReleaseHeap(&block);
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  const std::vector<std::string> a(argv, argv + argc);
+  if (a.size() < 2) return usage();
+  if (a[1] == "make" && a.size() == 4) return make(a[2], a[3]);
+  if (a[1] == "info" && a.size() == 3) return info(a[2]);
+  if (a[1] == "utm" && a.size() == 2) return utm();
+  if (a[1] == "render") return render(a);
+  return usage();
+}
