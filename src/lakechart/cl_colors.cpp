@@ -93,7 +93,7 @@ int ConvertSkerrColors(int count, CL_RGBQUAD* palette) {
       else if (ShowHazardAreas != 0 && a < HazardDepth) put(q, p.HazardDepthColor);
       else put(q, DepthColor(a, a, HighlightDepth, HighlightDepthRange, ShowDepthColors));
     } else {
-      if (a == HighlightDepth && HighlightDepthRange == 0) put(q, HIGHLIGHT_BGR);
+      if (HighlightDepth != 0 && a == HighlightDepth && HighlightDepthRange == 0) put(q, HIGHLIGHT_BGR);
       else if (a < 0) put(q, p.DepthOffsetColor);
       else if (ShowContourLines > 1 && a % (ShowContourLines - 1) != 0)
         put(q, DepthColor(a, a, HighlightDepth, HighlightDepthRange, ShowDepthColors));
