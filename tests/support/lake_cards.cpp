@@ -285,7 +285,7 @@ uint8_t LAKE_PaletteIndexOfSymbol(int symbol) { return static_cast<uint8_t>(2 + 
 bool LAKE_WriteFile(const std::string& path, const LakeBytes& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && ok;
 }
 
