@@ -17,6 +17,7 @@ struct cl_instance_tag {
   int zone;
   int valid;                 // the kept image may be reused
   double scale;              // metres per pixel of the kept image
+  double requested;          // the caller's scale it was drawn for
   ClRenderChartParams kept;  // its heading field holds the final rotation
   CL_TEXT_IMAGES text;
 };

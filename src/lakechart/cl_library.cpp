@@ -121,7 +121,9 @@ ClError ClRenderChart(ClInstance in, ClRenderChartParams* p, ClBitmap* bitmap, C
   // 1. Rotation.
   const int rotation = ClRenderRotation(p->dblLatitude, p->dblLongitude, p->bIsNorthUp, p->iHeadingRotation);
   s_info = CL_RENDER_INFO{rotation, -1, 0};
-  // 2. Scale in the card's grid.
+  // 2. Scale in the card's grid. The kept image is matched on the caller's scale: the grid
+  // scale of a moved centre differs in its last digits even when the caller's did not change.
+  const double requested = p->dblScale;
   {
     const double d = 0.008333333767950535;
     const double e = 0.008333333333333333 / std::cos(p->dblLatitude * 0.017453333333333335);
@@ -179,7 +181,7 @@ ClError ClRenderChart(ClInstance in, ClRenderChartParams* p, ClBitmap* bitmap, C
       }
       const ClRenderChartParams& k = in->kept;
       const int dr = std::abs(rotation - k.iHeadingRotation);
-      reuse = inside && dr <= 90 && (k.bIsNorthUp != 0) == (p->bIsNorthUp != 0) && scale == in->scale &&
+      reuse = inside && dr <= 90 && (k.bIsNorthUp != 0) == (p->bIsNorthUp != 0) && requested == in->requested &&
               k.iLakeLevelOffset == p->iLakeLevelOffset && k.iHighLightSFLakes == p->iHighLightSFLakes &&
               k.iSeamless == p->iSeamless && k.iWantDepthColors == p->iWantDepthColors &&
               k.iWantContourLines == p->iWantContourLines && k.iHighlightDepth == p->iHighlightDepth &&
@@ -219,6 +221,7 @@ ClError ClRenderChart(ClInstance in, ClRenderChartParams* p, ClBitmap* bitmap, C
     in->kept = *p;
     in->kept.iHeadingRotation = rotation;
     in->scale = scale;
+    in->requested = requested;
   }
   s_info.kept = reuse ? 1 : 0;
   // 8. Rotate and copy.

@@ -14,19 +14,7 @@
 #include "support/lake_cards.h"
 
 class LakeTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    HOSTFS_vInit();
-    void* old = nullptr;
-    ClReleaseHeap(&old);
-    heap_.assign(heapBytes(), 0);
-    ASSERT_EQ(ClSetHeap(heap_.data(), static_cast<U32>(heap_.size())), 1);
-  }
-  void TearDown() override {
-    void* old = nullptr;
-    ClReleaseHeap(&old);
-  }
-  virtual size_t heapBytes() const { return 8u << 20; }
+ public:
   // The host folder of a unit path.
   static std::string host(const std::string& unitPath) { return std::string(HOSTFS_pcBoardRoot()) + unitPath; }
   // A fresh card root "/cards/NAME" (unit path), emptied first.
@@ -43,6 +31,20 @@ class LakeTest : public ::testing::Test {
   static void writeText(const std::string& unitPath, const std::string& text) {
     write(unitPath, LakeBytes(text.begin(), text.end()));
   }
+
+ protected:
+  void SetUp() override {
+    HOSTFS_vInit();
+    void* old = nullptr;
+    ClReleaseHeap(&old);
+    heap_.assign(heapBytes(), 0);
+    ASSERT_EQ(ClSetHeap(heap_.data(), static_cast<U32>(heap_.size())), 1);
+  }
+  void TearDown() override {
+    void* old = nullptr;
+    ClReleaseHeap(&old);
+  }
+  virtual size_t heapBytes() const { return 8u << 20; }
   std::vector<U8> heap_;
 };
 
