@@ -1,0 +1,88 @@
+// The lakecard tool: make, info, utm and render, and its exit codes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "support/child_process.h"
+
+namespace {
+
+std::string tool() {
+  const char* t = std::getenv("TOLVIN_LAKECARD");
+  return t != nullptr ? t : "build/tools/lakecard";
+}
+
+std::string scratch(const std::string& name) {
+  const char* d = std::getenv("TEST_TMPDIR");
+  const std::string dir = std::string(d != nullptr ? d : "/tmp") + "/" + name;
+  std::filesystem::remove_all(dir);
+  return dir;
+}
+
+ChildResult run(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{tool()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return TEST_RunProgram(argv, {"TZ=UTC"}, 60000);
+}
+
+const char* kDesc =
+    "zone 17\nname TOOL LAKE\ntile 32\narea 25.708 -80.222 300\ngrid 1 8\ngrid 2 4\n"
+    "lake 25.708 -80.222 250 20\nparam CITYTS=16\nparam HDC=255 0 0\nfont 18\n";
+
+TEST(LakeCard, MakeInfoAndRender) {
+  const std::string dir = scratch("card");
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream(dir + "/desc.txt") << kDesc;
+  }
+  ChildResult r = run({"make", dir + "/desc.txt", dir + "/out"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  for (const char* f : {"setup.bin", "mngrddef.bin", "mn1A.bin", "mn1X.bin", "mn2A.bin", "mnsymls2.bin", "YvParm.txt",
+                        "fonts.txt", "mnmdata.bin", "mnminfo.txt"})
+    EXPECT_TRUE(std::filesystem::exists(dir + "/out/Shoalcft/" + f)) << f;
+  r = run({"info", dir + "/out"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("setup zone 17 hemisphere 1 prefix mn maxsub A name TOOL LAKE\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("flags ftc 0 metric 0\n"), std::string::npos);
+  EXPECT_NE(r.out.find("param CITYTS 16\n"), std::string::npos);
+  EXPECT_NE(r.out.find("param HDC 255 0 0\n"), std::string::npos);
+  EXPECT_NE(r.out.find("param SDF 300\n"), std::string::npos);
+  EXPECT_NE(r.out.find("symbols 0 253\n"), std::string::npos);
+  EXPECT_NE(r.out.find(" 8 valid 1\n"), std::string::npos);
+  r = run({"render", dir + "/out", dir + "/a.png", "--at", "25.708,-80.222", "--scale", "4", "--size", "64x48",
+           "--contours", "6", "--heap", "4000000"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("render 0 scale=3.99"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" level=1 "), std::string::npos) << r.out;  // the finest grid, 4 m
+  EXPECT_TRUE(std::filesystem::file_size(dir + "/a.png") > 60);
+  // A heap too small for the work image.
+  r = run({"render", dir + "/out", dir + "/b.png", "--at", "25.708,-80.222", "--scale", "4", "--size", "64x48", "--heap",
+           "120000"});
+  EXPECT_NE(r.out.find("render 2 "), std::string::npos) << r.out;
+}
+
+TEST(LakeCard, ExitCodes) {
+  const std::string dir = scratch("codes");
+  EXPECT_EQ(run({"info", dir + "/none"}).status, 1);
+  EXPECT_EQ(run({"render", dir + "/none", dir + "/x.png", "--at", "1,1", "--scale", "4", "--size", "8x8"}).status, 1);
+  EXPECT_EQ(run({"bogus"}).status, 2);
+  EXPECT_EQ(run({"render", dir, dir + "/x.png", "--size", "8x8"}).status, 2);
+  EXPECT_EQ(run({"make", dir + "/missing.txt", dir}).status, 2);
+}
+
+TEST(LakeCard, UtmLines) {
+  const std::string dir = scratch("utm");
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream(dir + "/in.txt") << "ll2utm 0 -72 18 1\nutm2ll 0 833978.556 18 1\nll2utm 60 5 31 1\n";
+  }
+  const ChildResult r = TEST_RunProgram({"/bin/sh", "-c", "\"$0\" utm < \"$1\"", tool(), dir + "/in.txt"}, {}, 60000);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("utm 0.0000 833978.5568 19N\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ll 0.000000000 -72.0000000"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" 32V\n"), std::string::npos) << r.out;
+}
+
+}  // namespace
