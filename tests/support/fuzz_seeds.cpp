@@ -40,6 +40,7 @@
 #include "support/chart_select_cards.h"
 #include "support/chart_info_fuzz.h"
 #include "support/wex_fuzz_seeds.h"
+#include "support/lake_fuzz.h"
 #include "support/pos_script_fixtures.h"
 #include "support/software_in_seeds.h"
 #include "support/history_fuzz.h"
@@ -628,11 +629,13 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_basemap_labels", "fuzz_card_texts",
           "fuzz_chart_info_lines", "fuzz_ais_vdm", "fuzz_ports", "fuzz_wex_file", "fuzz_n2k_datagram", "fuzz_sfs_lake",
           "fuzz_zru_logs"};
+          "fuzz_chart_info_lines", "fuzz_ais_vdm", "fuzz_ports", "fuzz_wex_file", "fuzz_n2k_datagram", "fuzz_lake_card"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_hostfs_resolve") return s_hostfsSeeds();
   if (target == "fuzz_wex_file") return TEST_WexFileSeeds();
+  if (target == "fuzz_lake_card") return TEST_LakeCardSeeds();
   if (target == "fuzz_hostctl_line") return s_hostctlSeeds();
   if (target == "fuzz_track_record") return s_trackRecordSeeds();
   if (target == "fuzz_nvram_load") return s_nvramLoadSeeds();

@@ -1,0 +1,71 @@
+// The lake-chart library on hostile cards: the input (layout in tests/support/lake_fuzz.h)
+// replaces one file of a small valid card; then ClCreateInstance, a render of 256 x 256 at two
+// scales, the symbol BMP's load, and the instance and heap taken back.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "board/host/hostfs.h"
+#include "lakechart/cl_bitmap.h"
+#include "lakechart/cl_geo.h"
+#include "lakechart/cl_heap.h"
+#include "lakechart/cl_library.h"
+#include "support/lake_fuzz.h"
+
+namespace {
+
+std::string s_hostRoot;
+
+bool s_bStart(void) {
+  char pattern[] = "/tmp/fuzz-lake-card-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) std::abort();
+  setenv("TOLVIN_BOARD", pattern, 1);
+  HOSTFS_vReadSettings();
+  HOSTFS_vInit();
+  s_hostRoot = std::string(pattern) + "/cards/lake";
+  std::filesystem::create_directories(s_hostRoot);
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(HOSTFS_pcBoardRoot(), ec);
+  });
+  if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool s_started = s_bStart();
+  (void)s_started;
+  if (size < 1) return 0;
+  std::filesystem::remove_all(s_hostRoot + "/Shoalcft");
+  if (!LAKE_FuzzWriteCard(s_hostRoot, data[0], data + 1, size - 1)) return 0;
+  static std::vector<U8> heap(3u << 20);
+  if (ClSetHeap(heap.data(), static_cast<U32>(heap.size())) != 1) std::abort();
+  ClInstance in = ClCreateInstance("/cards/lake", 256 * 256);
+  if (in != nullptr) {
+    static std::vector<U8> pixels(256 * 256);
+    ClBitmap b{256, 256, pixels.data()};
+    for (double scale : {2.0, 5.0}) {
+      ClRenderChartParams p{};
+      UTMtoLL(CL_WGS84, 3000032, 500032, 17, 1, &p.dblLatitude, &p.dblLongitude);  // the card's middle
+      p.dblScale = scale;
+      p.bIsNorthUp = scale > 3 ? 1 : 0;
+      p.iHeadingRotation = 33;
+      p.iWantDepthColors = 2;
+      p.iWantContourLines = 3;
+      ClRenderChart(in, &p, &b, nullptr, 0);
+    }
+    CL_BITMAP bmp;
+    if (BmLoad(&bmp, "/cards/lake/Shoalcft/sym.bmp") == 0) BmDestroy(&bmp);
+    ClDestroyInstance(in);
+  }
+  void* back = nullptr;
+  ClReleaseHeap(&back);
+  return 0;
+}

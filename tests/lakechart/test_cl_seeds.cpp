@@ -1,0 +1,44 @@
+// The fuzz target's seeds through the library: damaged cards give null or an error code.
+#include <gtest/gtest.h>
+
+#include "lake_test.h"
+#include "lakechart/cl_bitmap.h"
+#include "lakechart/cl_geo.h"
+#include "support/lake_fuzz.h"
+
+namespace {
+
+class Seeds : public LakeTest {};
+
+TEST_F(Seeds, EverySeedOpensOrIsRefusedAndRendersToACode) {
+  int opened = 0;
+  for (const FuzzSeed& s : TEST_LakeCardSeeds()) {
+    const std::string card = freshCard("seed");
+    const auto* d = reinterpret_cast<const uint8_t*>(s.bytes.data());
+    ASSERT_TRUE(LAKE_FuzzWriteCard(host(card), d[0], d + 1, s.bytes.size() - 1)) << s.name;
+    ClInstance in = ClCreateInstance(card.c_str(), 0);
+    if (s.name == "grids-19") EXPECT_EQ(in, nullptr);
+    if (in == nullptr) continue;
+    opened++;
+    std::vector<U8> px(256 * 256);
+    ClBitmap b{256, 256, px.data()};
+    ClRenderChartParams p{};
+    UTMtoLL(CL_WGS84, 3000032, 500032, 17, 1, &p.dblLatitude, &p.dblLongitude);
+    p.dblScale = 2;
+    p.bIsNorthUp = 1;
+    p.iWantDepthColors = 1;
+    const ClError e = ClRenderChart(in, &p, &b, nullptr, 0);
+    if (s.name.rfind("valid-", 0) == 0 && s.name != "valid-sym.bmp") EXPECT_EQ(e, 0) << s.name;
+    if (s.name == "fonts-long-name") EXPECT_EQ(e, 8) << s.name;  // no font of size 18 listed
+    EXPECT_TRUE(e >= 0 && e <= 13) << s.name;
+    CL_BITMAP bmp;
+    const int loaded = BmLoad(&bmp, (folder(card) + "sym.bmp").c_str());
+    EXPECT_EQ(loaded, s.name == "bmp-24-bits" ? 11 : 0) << s.name;
+    BmDestroy(&bmp);
+    ClDestroyInstance(in);
+    EXPECT_EQ(ClFreeMemorySize(), static_cast<int>(heap_.size()) - 8) << s.name;  // everything given back
+  }
+  EXPECT_GE(opened, 14);
+}
+
+}  // namespace
