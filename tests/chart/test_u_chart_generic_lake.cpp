@@ -245,7 +245,7 @@ TEST_F(LakeRender, TheIndexImageArrivesTopRowFirstThroughThePalette) {
       EXPECT_EQ(pane_->row(r, x), bWhite ? 0xFFFF : 0x0000) << r << "," << x;
     }
   }
-  // Buffer row 0 is logical row pixels_high_full_screen - 1: source row 0 is the top.
+  // Buffer row 0 is logical row pixels_high_full_screen - 1: the image's last row is the top.
   EXPECT_EQ(pane_->bmp.pixels_high_full_screen, 768);
   // The chart-source dispatch that the detailed render calls draws the same.
   Pane through;
@@ -270,8 +270,8 @@ TEST(LakePalette, EveryIndexBecomesRgb565) {
   palette.nColorCount = 256;
   for (int i = 0; i < 256; i++) palette.colors[i] = ClColor{static_cast<U8>(i), static_cast<U8>(255 - i), 0x80};
   palette.colors[7] = ClColor{0, 0, 0};
-  std::vector<U8> index = {7, 7, 200, 1, 7, 0,  // row 0
-                           255, 7, 7, 7, 3, 3};  // row 1
+  std::vector<U8> index = {255, 7, 7, 7, 3, 3,   // row 0, the bottom row
+                           7, 7, 200, 1, 7, 0};  // row 1, the top row
   ClBitmap image{6, 2, index.data()};
   std::vector<U32> store(16);
   BITMAP bmp{};

@@ -65,7 +65,9 @@ ClError fRender(ClInstance, ClRenderChartParams* p, ClBitmap* b, ClAbortCallback
   }
   for (int y = 0; y < b->iHeight; y++) {
     if (abort != nullptr && abort()) return 13;
-    for (int x = 0; x < b->iWidth; x++) b->pData[y * b->iWidth + x] = static_cast<U8>(((x / 8 + y / 8) & 1) ? 255 : 0);
+    // Rows from the bottom up, as the library stores them: the checkerboard counts from the top.
+    const int top = b->iHeight - 1 - y;
+    for (int x = 0; x < b->iWidth; x++) b->pData[y * b->iWidth + x] = static_cast<U8>(((x / 8 + top / 8) & 1) ? 255 : 0);
   }
   return 0;
 }

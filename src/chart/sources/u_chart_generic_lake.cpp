@@ -64,10 +64,10 @@ void U_CHART_GENERIC_vIndexToRgb565(const ClBitmap* pImage, const ClPalette* pPa
   const S32 rows = std::min<S32>(pImage->iHeight, pBitmap->pixels_high_full_screen);
   const S32 columns = std::min<S32>(pImage->iWidth, static_cast<S32>(pBitmap->__u32PixelWidthOfBuffer));
   auto* out = reinterpret_cast<COLOR*>(pBitmap->pBuffer);
-  // Buffer rows run from the top: source row 0 is the bitmap's top row
-  // (pixels_high_full_screen - 1 counted from the bottom).
+  // The library's rows run from the bottom up, buffer rows from the top: buffer row y shows the
+  // image's row iHeight - 1 - y, so the image's last row is the pane's top row.
   for (S32 y = 0; y < rows; y++) {
-    const U8* src = pImage->pData + static_cast<size_t>(y) * static_cast<size_t>(pImage->iWidth);
+    const U8* src = pImage->pData + static_cast<size_t>(pImage->iHeight - 1 - y) * static_cast<size_t>(pImage->iWidth);
     COLOR* dst = out + static_cast<size_t>(y) * pBitmap->__u32PixelWidthOfBuffer;
     for (S32 x = 0; x < columns; x++) dst[x] = table[src[x]];
   }
