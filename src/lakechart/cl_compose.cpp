@@ -47,8 +47,8 @@ void StretchYvBits(CL_BITMAP* image, int dx, int dy, int dw, int dh, int sx, int
     PaletteColorIndexGet(&image->palette, &map, palette, v, &target);
     image->pixels[static_cast<size_t>(H - 1 - Y) * W + X] = static_cast<U8>(target);
   };
-  if (rx <= (1L << bits) || fine) {
-    // Enlarging or equal: every destination pixel takes its source pixel.
+  if (rx <= (1L << bits) || ry <= (1L << bits) || fine) {
+    // Enlarging or equal (in either direction): every destination pixel takes its source pixel.
     const int j0 = dy < 0 ? 0 : dy, j1 = dy + dh > H ? H : dy + dh;
     const int i0 = dx < 0 ? 0 : dx, i1 = dx + dw > W ? W : dx + dw;
     for (int j = j0; j < j1; j++) {

@@ -86,12 +86,20 @@ long lookupRun(int c, int* next, int* jump) {
   return loc;
 }
 
+// Image pixels far outside the image are held at +-2^28, where no sum overflows.
+S32 pixels(double metres) {
+  const double p = metres / MetersPerPixel;
+  if (!(p > -268435456.0)) return -268435456;
+  if (p > 268435456.0) return 268435456;
+  return static_cast<S32>(p);
+}
+
 void destination(CL_TILE* t) {
-  const double m = MetersPerPixel;
-  t->dstX = YvImageCenter.x - static_cast<S32>((YvImageCenterWorld.x - t->bounds.xmn) / m);
-  t->dstW = YvImageCenter.x - static_cast<S32>((YvImageCenterWorld.x - t->bounds.xmx) / m) - t->dstX;
-  t->dstY = YvImageCenter.y + static_cast<S32>((YvImageCenterWorld.y - t->bounds.ymx) / m);
-  t->dstH = YvImageCenter.y + static_cast<S32>((YvImageCenterWorld.y - t->bounds.ymn) / m) - t->dstY;
+  const double cx = YvImageCenterWorld.x, cy = YvImageCenterWorld.y;
+  t->dstX = YvImageCenter.x - pixels(cx - t->bounds.xmn);
+  t->dstW = YvImageCenter.x - pixels(cx - t->bounds.xmx) - t->dstX;
+  t->dstY = YvImageCenter.y + pixels(cy - t->bounds.ymx);
+  t->dstH = YvImageCenter.y + pixels(cy - t->bounds.ymn) - t->dstY;
 }
 
 // Reads and decodes the record of cell c from the run at loc; 1 tile, 0 missing, -1 failure.
@@ -286,7 +294,9 @@ CL_TILE* GetQSVImageTile(CL_POINT* scan, int level, void*, int* errorFlag) {
       t->level = level;
       t->subFile = s_cLetter;
       GetGridBounds(c, &t->bounds);
-      t->bounds64 = MNMXCORL{t->bounds.xmn * 64, t->bounds.ymn * 64, t->bounds.xmx * 64, t->bounds.ymx * 64};
+      // In 1/64 metres (held to 32 bits the way the card's own arithmetic wraps).
+      auto x64 = [](S32 v) { return static_cast<S32>(static_cast<U32>(v) * 64u); };
+      t->bounds64 = MNMXCORL{x64(t->bounds.xmn), x64(t->bounds.ymn), x64(t->bounds.xmx), x64(t->bounds.ymx)};
       if (scan != nullptr) t->scan = *scan;
       destination(t);
       return t;
