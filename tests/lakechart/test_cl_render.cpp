@@ -259,3 +259,48 @@ TEST_F(Render, DamagedTilesAndCardsGiveCodesNotCrashes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A lake drawn by the card writer: depth shades growing darker towards the middle, black
+// contours every 5 feet, land as drawn and the grey outside the grids.
+TEST_F(Render, ALakeNorthUpWithShadesContoursLandAndGrey) {
+  const std::string card = freshCard("lake");
+  LakeCardDesc d = LAKE_SmallCard();
+  d.parms = "MXCTLS=20\r\n";
+  ASSERT_TRUE(LAKE_WriteCard(host(card), d));
+  ASSERT_NE(open(card), nullptr);
+  const int w = 160, h = 160;
+  std::vector<U8> px(w * h);
+  ClBitmap b{w, h, px.data()};
+  ClRenderChartParams p = at(500256, 3000256, 4.05);  // just above the 4-metre grid
+  p.iWantContourLines = 6;
+  ASSERT_EQ(ClRenderChart(in_, &p, &b, nullptr, 0), 0);
+  EXPECT_EQ(ClLastRenderInfo().rotation, 0);
+  EXPECT_EQ(ClLastRenderInfo().level, 1);  // 4 m per pixel
+  // The lake is 200 m across its radius, 50 pixels: depth 20 - 20 (r / 200)^2 feet.
+  const ClColor centre = colourAt(px, w, h, 80, 80);
+  EXPECT_EQ(centre.ucBlue, 255);
+  EXPECT_LE(centre.ucRed, 103);  // 19-20 feet: v = 76, c = 103
+  const ClColor mid = colourAt(px, w, h, 80 + 38, 80);  // about 150 m out: 8-9 feet
+  EXPECT_EQ(mid.ucBlue, 255);
+  EXPECT_GT(mid.ucRed, centre.ucRed);
+  EXPECT_TRUE(same(colourAt(px, w, h, 80 + 60, 80), 214, 196, 150));  // land beyond the shore
+  EXPECT_TRUE(same(colourAt(px, w, h, 2, 2), 64, 64, 64));            // beyond the grid (512 m)
+  // Along a radius the shades only grow lighter outwards, with black contour pixels between.
+  int black = 0;
+  int last = -1;
+  for (int x = 80; x < 80 + 48; x++) {  // inside the shore (about 49 pixels out)
+    const ClColor c = colourAt(px, w, h, x, 80);
+    if (c.ucRed == 0 && c.ucGreen == 0 && c.ucBlue == 0) {
+      black++;
+      continue;
+    }
+    ASSERT_EQ(c.ucBlue, 255) << x;
+    EXPECT_GE(c.ucRed, last) << x;
+    last = c.ucRed;
+  }
+  EXPECT_GE(black, 3);  // 15, 10 and 5 feet (and the shore at 0)
+}
+
+}  // namespace
