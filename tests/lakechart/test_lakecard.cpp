@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "support/child_process.h"
+#include "support/png_fixtures.h"
+#include "support/unit_run.h"
 
 namespace {
 
@@ -83,6 +85,37 @@ TEST(LakeCard, UtmLines) {
   EXPECT_NE(r.out.find("utm 0.0000 833978.5568 19N\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("ll 0.000000000 -72.0000000"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(" 32V\n"), std::string::npos) << r.out;
+}
+
+// The chart task draws the demo lake card through the library in its pane: shades, contours,
+// land and the grey outside the grids (the vendor demo card in the other slot gives the view).
+TEST(LakeCard, TheChartPaneShowsTheDemoLake) {
+  const char* shot = std::getenv("TOLVIN_CHARTSHOT");
+  const char* lake = std::getenv("TOLVIN_LAKE_CARD");
+  const char* vendor = std::getenv("TOLVIN_VENDOR_CARD");
+  if (shot == nullptr || lake == nullptr || vendor == nullptr) GTEST_SKIP() << "run through ctest";
+  const std::string dir = scratch("pane");
+  std::filesystem::create_directories(dir);
+  const ChildResult r = TEST_RunProgram({shot, "--board", dir + "/board", "--card0", lake, "--card1", vendor, "--at",
+                                         "25.708,-80.222", dir + "/pane.png"},
+                                        {"TZ=UTC"}, 120000);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("render main 0x80000000 complete 1"), std::string::npos) << r.out;
+  const TestPng png = TEST_ReadPng(dir + "/pane.png");
+  ASSERT_EQ(png.width, 1024u);
+  // y counts up from the bottom of the 600-row frame; the boat stands at (511, 300).
+  EXPECT_EQ(png.at(100, 500), TEST_Rgb565(64, 64, 64));     // outside the grids
+  EXPECT_EQ(png.at(415, 300), TEST_Rgb565(214, 196, 150));  // land west of the lake
+  int shades = 0, black = 0;
+  for (U32 y = 290; y < 300; y++) {
+    for (U32 x = 440; x < 500; x++) {
+      const COLOR c = png.at(x, y);
+      if (c == 0) black++;
+      else if ((c & 0x1F) == 0x1F && (c >> 11) == ((c >> 6) & 0x1F)) shades++;  // red = green, blue full
+    }
+  }
+  EXPECT_GT(shades, 400);
+  EXPECT_GT(black, 10);  // contour pixels (thinned where the image is shrunk)
 }
 
 }  // namespace
