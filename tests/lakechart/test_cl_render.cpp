@@ -304,3 +304,31 @@ TEST_F(Render, ALakeNorthUpWithShadesContoursLandAndGrey) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Render, PixelCoordinatesOfTheCentreAndOfAPointEast) {
+  ASSERT_NE(open(handCard(this, "pixel")), nullptr);
+  std::vector<U8> px(40 * 30);
+  ClBitmap b{40, 30, px.data()};
+  int x = -1, y = -1;
+  ClRenderChartParams p = at(500000, 3000064, 16);
+  EXPECT_EQ(ClCalcPixelCoord(in_, &p, &b, p.dblLatitude, p.dblLongitude, &x, &y), 0);  // nothing rendered yet
+  EXPECT_EQ(x, 0);
+  ASSERT_EQ(ClRenderChart(in_, &p, &b, nullptr, 0), 0);
+  for (int heading : {0, 33, 90, 270}) {
+    ClRenderChartParams q = p;
+    q.iHeadingRotation = heading;
+    ASSERT_EQ(ClCalcPixelCoord(in_, &q, &b, p.dblLatitude, p.dblLongitude, &x, &y), 1);
+    EXPECT_EQ(x, 20) << heading;
+    EXPECT_EQ(y, 15) << heading;
+  }
+  // 160 m east at 16 m per pixel: 10 pixels right of the centre.
+  double lat, lon;
+  ll(500160, 3000064, &lat, &lon);
+  ASSERT_EQ(ClCalcPixelCoord(in_, &p, &b, lat, lon, &x, &y), 1);
+  EXPECT_NEAR(x, 30, 1);
+  EXPECT_NEAR(y, 15, 1);
+}
+
+}  // namespace
