@@ -119,16 +119,9 @@ void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(char*, U32) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSetNavUIRawNoteWithTimeout");
 }
 // The last-saved-route menu of the cursor hot menus: none is registered.
-// The trolling-motor side: the lists handed over are freed, nothing is deleted on the motor.
-void U_VECTRO_vDeleteWptsRovelos(U32, U16* pu16Waypoints, U32, U16* pu16Rovelos) {
-  PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vDeleteWptsRovelos");
-  delete[] pu16Waypoints;
-  delete[] pu16Rovelos;
-}
 // The motor's erase-all and the data manager's refresh: neither until their owners land.
 #include "nav/store/t_nav_twr_bulk.h"
 #include "nav/store/t_nav_twr_shared.h"
-void U_VECTRO_vDeleteAllTWR(void) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vDeleteAllTWR"); }
 BOOLEAN T_NAV_GROUP_vKeepInputStateMode(void) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vKeepInputStateMode");
   return FALSE;
@@ -316,7 +309,6 @@ void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16, U16) {
 void T_NAV_GROUP_vEditSelectedRovelo_Setup(U32, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vEditSelectedRovelo_Setup");
 }
-void U_VECTRO_vDeleteWaypoint(U32) { PENDING_NOT_IN_THIS_BUILD("U_VECTRO_vDeleteWaypoint"); }
 BOOLEAN T_NAV_bIsVectroVer3(void) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_bIsVectroVer3");
   return FALSE;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/gen/service_tables.h"
+#include "core/service/h_memory.h"
 #include "core/store/h_database.h"
 #include "core/service/l_mutex.h"
 #include "core/service/log_me.h"
@@ -1230,8 +1231,11 @@ U32 T_NAV_GROUP_u32WaypointsListedForVectro(const U16** ppList) {
 
 void T_NAV_GROUP_vSendNavDataBeingDeletedToVectro(void) {
   if (s_u16WaypointsDeleted != 0 || s_u16RovelosDeleted != 0) {
-    U16* wpts = s_u16WaypointsDeleted != 0 ? new U16[s_u16WaypointsDeleted] : nullptr;
-    U16* rovs = s_u16RovelosDeleted != 0 ? new U16[s_u16RovelosDeleted] : nullptr;
+    // Pool blocks: the motor link frees them once the deletion has been sent.
+    U16* wpts = s_u16WaypointsDeleted != 0 ? static_cast<U16*>(H_MEMORY_pvMalloc(s_u16WaypointsDeleted * sizeof(U16)))
+                                           : nullptr;
+    U16* rovs = s_u16RovelosDeleted != 0 ? static_cast<U16*>(H_MEMORY_pvMalloc(s_u16RovelosDeleted * sizeof(U16)))
+                                         : nullptr;
     if (wpts != nullptr) std::memcpy(wpts, s_au16Waypoints2Delete, s_u16WaypointsDeleted * sizeof(U16));
     if (rovs != nullptr) std::memcpy(rovs, s_au16Rovelos2Delete, s_u16RovelosDeleted * sizeof(U16));
     U_VECTRO_vDeleteWptsRovelos(s_u16WaypointsDeleted, wpts, s_u16RovelosDeleted, rovs);

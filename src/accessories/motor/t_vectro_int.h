@@ -1,0 +1,75 @@
+// The link task's state, shared by its modules (t_vectro, t_vectro_status, t_vectro_cmd,
+// t_vectro_config). Written on the task's thread; the getters read single fields elsewhere.
+#pragma once
+
+#include <atomic>
+
+#include "accessories/motor/t_vectro.h"
+#include "accessories/motor/t_vectro_seams.h"
+#include "core/store/h_database.h"
+
+struct VECTRO_LINK {
+  // the link (t_vectro)
+  BOOLEAN bUnitFound, bSimulatedVectro, bPreviouslyFound, bFirstTimeFound, bStartUp;
+  BOOLEAN bNavEnabled, bNavAllowed, bNavSyncRequested, bInPropLockout, bInCmdLockout;
+  GMSG_ADDRESS sVectroAddress;
+  BOOLEAN bServiceRegistered;
+  U32 u32RegisteredIP;
+  U32 u32TimeoutCounter, u32HeadingTimeout;
+  BOOLEAN bVectroCompassData;
+  U16 u16VectroSwVersion, u16RemoteSwVersion;
+  U32 u32VectroVersion, u32SupportedFeatures;
+  BOOLEAN bVectroGpsSharing;
+  U32 eVectroGpsPriority;
+  U32 u32GpsFix;
+  U32 eMotorType, eMotorState;
+  U8 u8TrimPosition, u8AllUpTrimPos, u8LockoutTrimPos;
+  U32 u32SystemState;
+  U32 eArrivalMode;
+  BOOLEAN bAutoPropOn, bCruiseControlActive, bHighSpeedBypassActive;
+  U32 u32CruiseControlTargetSpeed;
+  U8 u8PropThrust;
+  S32 s32MotorHeading;
+  BOOLEAN bCursorActive, bRegisterBackTrack, bMarkKeepfixMenu, bBackTrackAllowed;
+  // status (t_vectro_status)
+  BOOLEAN bNavigationActive, bNavigationPaused, bKeepfixActive, bPlayBackActive, bRouteActive, bFTContourActive;
+  BOOLEAN bRecordActive, bAutoPilotActive;
+  U32 eActiveMode;
+  U16 u16StatusParam;
+  U32 u32ActiveStartTime;
+  POINT tNavOriginPt, tRoveloStartPt, tRoveloCurrentPt, tRoveloTargetPt, tRoveloEndPt, tRoveloFirstPt, tRoveloLastPt;
+  U16 u16RoveloTargetIndex;
+  U32 u32TotalDist, u32DistTraveled, u32DistRemaining, u32Bearing, u32PercentStored;
+  U16 u16LastSavedWaypt, u16TempWaypt;
+  char acActiveNameStr[VECTRO_NAME_CHARS];
+  BOOLEAN bSaveKeepfix, bSaveWptAtCircle, bRegisterReverseNavigation;
+  U32 u32ResumeHeading;
+  BOOLEAN bFTCinitiator, bExtendInProgress, bPreloadActive;
+  // the screenshot in transfer
+  U8* pu8Screenshot;
+  U32 u32ScreenshotLength, u32ScreenshotReceived;
+  // commands (t_vectro_cmd)
+  QZ_MULTIPOINT_DATA* pMultiPoint;
+  BOOLEAN bMultiDelete;
+  U32 eRecordConfirmation, u32ConfirmIndex, u32ConfirmSubIndex, u32ConfirmFlags;
+  std::atomic<bool> bSendSteerContinue, bSendTrimContinue, bContinueTimer;
+  std::atomic<U32> eSteerCmd;
+  BOOLEAN bFFrecord;  // the unit records a track by itself
+};
+
+VECTRO_LINK& T_VECTRO_Link(void);
+const T_VECTRO_SEAMS& T_VECTRO_Seams(void);
+
+// Helpers of the modules.
+U32 T_VECTRO_u32FetchU32(FOURCHARID id, U32 u32Default);
+float T_VECTRO_fFetchFloat(FOURCHARID id, float fDefault, BOOLEAN* pbValid);
+// Writes an item at priority 2 without the task receiving its own change notice.
+void T_VECTRO_vWriteQuietU32(FOURCHARID id, U32 u32Value);
+void T_VECTRO_vWriteQuietFloat(FOURCHARID id, float fValue);
+// Replies to a message of the motor (to its source address with its token).
+void T_VECTRO_vReply(GMSG_INFO* pMsgInfo, U32 eMsgId, const G_DATA_TYPE* pDataType, void* pData);
+void T_VECTRO_vReplyAck(GMSG_INFO* pMsgInfo, U32 eMsgId, U32 u32Status);
+// The items the task subscribes to for change notices.
+void T_VECTRO_vSubscribe(FOURCHARID id);
+void T_VECTRO_vStatusReset(void);
+void T_VECTRO_vCmdReset(void);

@@ -1,0 +1,117 @@
+// Every call the trolling-motor link makes into its neighbours (network, SLP, mailboxes,
+// timers, navigation, NMEA, Ethernet sources, message boxes, menus, notes), so that tests and
+// the fuzz target record them. A null entry keeps the real call.
+#pragma once
+
+#include "base/types.h"
+#include "core/net/gmsg.h"
+#include "core/net/u_gmsg.h"
+#include "core/service/l_mbox.h"
+#include "core/slp/slp.h"
+#include "ui/dialog/t_messagebox.h"
+
+typedef void (*T_VECTRO_VOID_FN)(void);
+
+struct T_VECTRO_SEAMS {
+  // network
+  BOOLEAN (*U_GMSG_bSendMsgNoReply)(MBOX Mailbox, const GMSG_ADDRESS* pDstAddress, GMSG_ID_TYPE eMsgId,
+                                    const G_DATA_TYPE* pDataType, void* pData, U64 u64UserToken);
+  BOOLEAN (*U_GMSG_bReply)(MBOX Mailbox, GMSG_INFO* pMsgInfo, GMSG_ID_TYPE eMsgId, const G_DATA_TYPE* pDataType,
+                           void* pData);
+  BOOLEAN (*U_GMSG_bRegisterMailbox)(MBOX Mailbox, RESOURCE ResLock, SEMA Sema, GMSG_MAP_INFO* pMsgMapInfo,
+                                     U16 u16Port);
+  BOOLEAN (*U_GMSG_bUnregisterMailbox)(MBOX Mailbox);
+  BOOLEAN (*U_GMSG_bDisconnect)(MBOX Mailbox, const GMSG_ADDRESS* pAddress);
+  BOOLEAN (*U_GMSG_bHandleReceive)(MSG_GMSG_RECEIVE* pMsgReceive);
+  BOOLEAN (*GSOCKET_bGetLocalAddress)(void* pu32Address, const char* pDevice);
+  BOOLEAN (*GSOCKET_bGetMacAddress)(U8* pcMacAddress, const char* pDevice);
+  SLPError (*SLPOpen)(const char* pcLang, SLPBoolean isAsync, SLPHandle* phSLP);
+  SLPError (*SLPReg)(SLPHandle hSLP, const char* pcSrvURL, unsigned short usLifetime, const char* pcSrvType,
+                     const char* pcAttrs, SLPBoolean fresh, SLPRegReport* callback, void* pvCookie);
+  void (*SLPClose)(SLPHandle hSLP);
+  // mailboxes, semaphores, timers
+  ERC (*L_MBOX_Send)(MBOX mbox, void* message, PRIORITY priority, SEMA sema);
+  ERC (*L_SEMA_Signal)(SEMA sema);
+  void (*vStartTick)(void);                  // the one-second timer
+  void (*vStartContinue)(void);              // the 250 ms steer/trim repeat (start or restart)
+  void (*vStopContinue)(void);
+  // other areas
+  void (*T_NMEA_vUpdateNavCompassMenus)(void);
+  BOOLEAN (*T_NMEA_bUpdateLatLon)(const POSITION* pPosition, U32 u32Time, U32 ePriority);
+  void (*T_ETHERNET_vAddNetSource)(const char* pcName, U32 u32Model, U32 u32Col3, U32 u32Col4, U32 u32UniqueId,
+                                   U32 eKind, BOOLEAN bGreyed, BOOLEAN bChirpCapable, const char* pcModelText);
+  void (*T_NAV_vUpdateVectroAlarms)(BOOLEAN bArrival, BOOLEAN bOffCourse);
+  void (*T_NAV_vStopNavigating)(BOOLEAN bStopNavConfirm, T_VECTRO_VOID_FN pComplete);
+  void (*T_NAV_vEndNavigationNow)(void);
+  BOOLEAN (*T_NAV_bStartRouteWithWayptOrigin)(U32 nIndex, POINT* ptOrigin);
+  void (*T_NAV_vOnArrival)(T_VECTRO_VOID_FN pComplete);
+  void (*T_NAV_vSkipCurrentRouteWaypoint)(void);
+  void (*T_NAV_vSaveCurrentRoute)(void);
+  void (*T_NAV_vUpdateNetworkPatternMode)(U32 u32Type, S32 s32Direction, S32 s32Start, S32 s32Passed,
+                                          double dRadiusInMeter, int nCenterX, int nCenterY);
+  void (*T_NAV_ALARM_vSetNavUIRawNoteWithTimeout)(const char* pcText, S32 nSeconds);
+  void (*T_MESSAGEBOX_vSetupVariableConfMessageWithFixedImage)(const char* pTitle, const char* const* pStatement,
+                                                               U32 u32Lines, const char* pLeftText,
+                                                               const char* pRightText, MESSAGEBOX_ACTION pNo,
+                                                               MESSAGEBOX_ACTION pYes, const ICON* pIcon,
+                                                               U32 u32Timer, BOOLEAN bTextCentered,
+                                                               BOOLEAN bBoxCentered);
+  void (*T_MESSAGEBOX_vRemoveAllMatching)(const char* pStatement);
+  BOOLEAN (*U_WSTRING_bIsUnicodeLanguage)(void);
+  // the motor's menus, and the Parts that follow (menus, navigation modes, recording, exchange)
+  void (*T_VECTRO_vSetupDynamicMenuItems)(void);
+  void (*T_VECTRO_vRegisterArrivalMenu)(BOOLEAN bWithAnchor);
+  void (*T_VECTRO_vCancelNavigationPause)(void);
+  void (*T_VECTRO_vGotoWaypointIndex)(U32 u32Index, U32 u32Flags);
+  void (*T_VECTRO_vGotoRoveloIndex)(U32 u32Index, U32 u32Flags);
+  void (*T_VECTRO_vStartAutoUpload)(void);
+  void (*T_VECTRO_vSetAllUpTrimPos)(U32 u32Value);
+  void (*T_VECTRO_vStartSimulator)(void);
+  void (*T_VECTRO_vRecord)(U32 u32Flags);
+  void (*T_VECTRO_vCancelNavigationBySteering)(void);
+  void (*vOfferCancelNavigation)(BOOLEAN bOffer);  // the hot action "Cancel Navigation"
+  void (*T_VECTRO_REMOTE_vRoveloRecordMenu)(BOOLEAN bShow, BOOLEAN bIdle);
+  void (*T_VECTRO_vRegister_FTContour_Quickreel)(BOOLEAN bStart, BOOLEAN bStop);
+  void (*T_VECTRO_vSetupMotorStateMenus)(void);
+  void (*T_VECTRO_vFreeSimulatedRovelo)(void);
+  void (*T_VECTRO_vPresetData)(void);
+  void (*U_NAV_VECTRO_vRoveloNavEnded)(void);
+  void (*U_NAV_VECTRO_vRoveloNavReversed)(BOOLEAN bToStart, U16 u16Index);
+  void (*U_NAV_VECTRO_vOnFTCEnded)(void);
+  void (*U_NAV_VECTRO_vRoveloRecordingEnded)(void);
+  void (*U_NAV_VECTRO_vExtendFTC)(void);
+  void (*U_NAV_VECTRO_vRoveloRecordPoint)(POINT* pPoint);
+  void (*T_NAV_vSaveChangedRouteAndEndNav)(BOOLEAN bConfirm, T_VECTRO_VOID_FN pComplete, U16 u16SaveIndex,
+                                           BOOLEAN bTemporary);
+  BOOLEAN (*T_NAV_bReverseCurrentRoute)(void);
+  void (*T_NAV_vUpdateVectroOWT)(POINT* ptNewOWT, BOOLEAN bInitStartTime);
+  BOOLEAN (*T_NAV_bIsFTCCircleMode)(void);
+  void (*T_VECTRO_vSendPatternModeData)(void);
+};
+void T_VECTRO_vSetSeams(const T_VECTRO_SEAMS* pSeams);
+const T_VECTRO_SEAMS& T_VECTRO_Seams(void);
+
+// The calls of the Parts that follow, under their final names (their placeholders until they
+// land).
+void T_VECTRO_vSetupDynamicMenuItems(void);
+void T_VECTRO_vRegisterArrivalMenu(BOOLEAN bWithAnchor);
+void T_VECTRO_vCancelNavigationPause(void);
+void T_VECTRO_vGotoWaypointIndex(U32 u32Index, U32 u32Flags);
+void T_VECTRO_vGotoRoveloIndex(U32 u32Index, U32 u32Flags);
+void T_VECTRO_vStartAutoUpload(void);
+void T_VECTRO_vSetAllUpTrimPos(U32 u32Value);
+void T_VECTRO_vStartSimulator(void);
+void T_VECTRO_vRecord(U32 u32Flags);
+void T_VECTRO_vCancelNavigationBySteering(void);
+void T_VECTRO_vOfferCancelNavigation(BOOLEAN bOffer);
+void T_VECTRO_REMOTE_vRoveloRecordMenu(BOOLEAN bShow, BOOLEAN bIdle);
+void T_VECTRO_vRegister_FTContour_Quickreel(BOOLEAN bStart, BOOLEAN bStop);
+void T_VECTRO_vSetupMotorStateMenus(void);
+void T_VECTRO_vFreeSimulatedRovelo(void);
+void T_VECTRO_vPresetDataNext(void);
+void U_NAV_VECTRO_vRoveloNavEnded(void);
+void U_NAV_VECTRO_vRoveloNavReversed(BOOLEAN bToStart, U16 u16Index);
+void U_NAV_VECTRO_vOnFTCEnded(void);
+void U_NAV_VECTRO_vRoveloRecordingEnded(void);
+void U_NAV_VECTRO_vExtendFTC(void);
+void U_NAV_VECTRO_vRoveloRecordPoint(POINT* pPoint);
