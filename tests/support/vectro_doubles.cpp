@@ -1,0 +1,402 @@
+// Recording doubles of the trolling-motor link's neighbours and the motor's message writer.
+#include "support/vectro_doubles.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "accessories/motor/vectro_msgs.h"
+#include "board/navmath/nav_records.h"
+#include "core/gen/service_tables.h"
+#include "core/service/h_memory.h"
+#include "unit/cards/t_mmc.h"
+
+namespace {
+
+std::vector<VECTRO_SENT> s_sent;
+std::vector<VECTRO_POSTED> s_posted;
+std::vector<std::string> s_calls;
+std::vector<std::string> s_urls, s_attrs;
+int s_goodClicks = 0, s_badClicks = 0, s_contStarts = 0, s_contStops = 0, s_unregisters = 0, s_disconnects = 0;
+U16 s_port = 0;
+U32 s_localAddress = 0;
+bool s_haveMac = true;
+U8 s_mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+bool s_unicode = false;
+bool s_loopPosts = false;
+
+std::string Fmt(const char* f, ...) __attribute__((format(printf, 1, 2)));
+std::string Fmt(const char* f, ...) {
+  char buf[512];
+  va_list ap;
+  va_start(ap, f);
+  vsnprintf(buf, sizeof buf, f, ap);
+  va_end(ap);
+  return buf;
+}
+
+VECTRO_SENT Pack(U32 id, const GMSG_ADDRESS* a, U64 token, bool reply, const G_DATA_TYPE* t, void* p) {
+  VECTRO_SENT s{};
+  s.u32Id = id;
+  if (a != nullptr) s.address = *a;
+  s.u64Token = token;
+  s.bReply = reply;
+  if (t == &DT_VECTRO_COMMAND && p != nullptr) s.cmd = *static_cast<GMSG_VECTRO_CMD*>(p);
+  if (t != nullptr && p != nullptr) {
+    std::vector<U8> out(4096);
+    void* raw = out.data();
+    int remaining = static_cast<int>(out.size()), size = 0;
+    const int n = t->pfSerialize(p, &raw, &remaining, &size, t);
+    if (n >= 0) s.bytes.assign(out.begin(), out.begin() + n);
+  }
+  return s;
+}
+
+BOOLEAN Send(MBOX, const GMSG_ADDRESS* a, GMSG_ID_TYPE id, const G_DATA_TYPE* t, void* p, U64 token) {
+  s_sent.push_back(Pack(id, a, token, false, t, p));
+  return TRUE;
+}
+BOOLEAN Reply(MBOX, GMSG_INFO* info, GMSG_ID_TYPE id, const G_DATA_TYPE* t, void* p) {
+  s_sent.push_back(Pack(id, &info->pMsgHeader->SrcAddress, info->pMsgHeader->u64Token, true, t, p));
+  return TRUE;
+}
+
+void Post(MBOX mbox, void* m) {
+  VECTRO_POSTED p{};
+  p.u32Mailbox = mbox;
+  p.u32Cmd = static_cast<GENERIC_MESSAGE*>(m)->Cmd;
+  if (p.u32Cmd == CMD_ID_VECTRO) {
+    auto* r = static_cast<VECTRO_DATA_MSG*>(m);
+    p.request = *r;
+    p.request.pMsgData = nullptr;
+    if (r->pMsgData != nullptr) {
+      if (r->eVectroCmd == QZ_CMD_PRESET_DATA || r->eVectroCmd == QZ_CMD_DELETE_DATA) {
+        auto* d = static_cast<QZ_MULTIPOINT_DATA*>(r->pMsgData);
+        if (d->paWayptList) p.waypoints.assign(d->paWayptList, d->paWayptList + d->nWayptCount);
+        if (d->paRoveloList) p.rovelos.assign(d->paRoveloList, d->paRoveloList + d->nRoveloCount);
+        p.data.assign(reinterpret_cast<U8*>(d), reinterpret_cast<U8*>(d) + sizeof *d);
+        if (d->paWayptList) H_MEMORY_vFree(d->paWayptList);
+        if (d->paRoveloList) H_MEMORY_vFree(d->paRoveloList);
+      } else {
+        const U32 n = (r->eVectroCmd == QZ_CMD_DELETE_WAYPOINT) ? sizeof(WAYPOINT) : sizeof(ROVELO);
+        p.data.assign(static_cast<U8*>(r->pMsgData), static_cast<U8*>(r->pMsgData) + n);
+      }
+      H_MEMORY_vFree(r->pMsgData);
+    }
+  } else if (p.u32Cmd == CMD_ID_VECTRO_SCREENSHOT) {
+    auto* s = static_cast<MSG_VECTRO_SCREENSHOT*>(m);
+    p.screenshot.assign(s->pData, s->pData + s->u32Length);
+    H_MEMORY_vFree(s->pData);
+  }
+  s_posted.push_back(p);
+  H_MEMORY_vFree(m);
+}
+
+ERC MboxSend(MBOX mbox, void* m, PRIORITY prio, SEMA) {
+  if (s_loopPosts && mbox == M_VECTRO) {
+    T_VECTRO_vHandleMessage(m);
+    return 0;
+  }
+  Post(mbox, m);
+  if (!s_posted.empty()) s_posted.back().u32Priority = static_cast<U32>(prio);
+  return 0;
+}
+
+SLPHandle s_handle = reinterpret_cast<SLPHandle>(0x1);
+
+const T_VECTRO_SEAMS s_doubles = {
+    Send,
+    Reply,
+    [](MBOX, RESOURCE, SEMA, GMSG_MAP_INFO*, U16 port) -> BOOLEAN {
+      s_port = port;
+      return TRUE;
+    },
+    [](MBOX) -> BOOLEAN {
+      s_unregisters++;
+      return TRUE;
+    },
+    [](MBOX, const GMSG_ADDRESS* a) -> BOOLEAN {
+      s_disconnects++;
+      s_calls.push_back(Fmt("disconnect %08x:%u", a->uAddr.Socket.u32Address, a->uAddr.Socket.u32Port));
+      return TRUE;
+    },
+    [](MSG_GMSG_RECEIVE* m) -> BOOLEAN {
+      s_calls.push_back("U_GMSG_bHandleReceive");
+      H_MEMORY_vFree(m);
+      return TRUE;
+    },
+    [](void* p, const char* dev) -> BOOLEAN {
+      if (s_localAddress == 0 || strcmp(dev, "eth0") != 0) return FALSE;
+      memcpy(p, &s_localAddress, 4);
+      return TRUE;
+    },
+    [](U8* mac, const char*) -> BOOLEAN {
+      if (!s_haveMac) return FALSE;
+      memcpy(mac, s_mac, 6);
+      return TRUE;
+    },
+    [](const char*, SLPBoolean, SLPHandle* h) -> SLPError {
+      *h = s_handle;
+      return SLP_OK;
+    },
+    [](SLPHandle, const char* url, unsigned short, const char*, const char* attrs, SLPBoolean, SLPRegReport* cb,
+       void* cookie) -> SLPError {
+      s_urls.push_back(url);
+      s_attrs.push_back(attrs);
+      cb(s_handle, SLP_OK, cookie);
+      return SLP_OK;
+    },
+    [](SLPHandle) {},
+    MboxSend,
+    [](SEMA s) -> ERC {
+      if (s == SEMA_KEYCLICK_GOOD) s_goodClicks++;
+      if (s == SEMA_KEYCLICK_BAD) s_badClicks++;
+      return 0;
+    },
+    [] { s_calls.push_back("tick timer"); },
+    [] { s_contStarts++; },
+    [] { s_contStops++; },
+    [] { s_calls.push_back("T_NMEA_vUpdateNavCompassMenus"); },
+    [](const POSITION* p, U32, U32 prio) -> BOOLEAN {
+      s_calls.push_back(Fmt("latlon %.3f %.3f prio %u", p->lat, p->lon, prio));
+      return TRUE;
+    },
+    [](const char* name, U32 model, U32, U32 fix, U32, U32 kind, BOOLEAN, BOOLEAN, const char*) {
+      s_calls.push_back(Fmt("netsource %s %u fix %u kind %u", name, model, fix, kind));
+    },
+    [](BOOLEAN a, BOOLEAN b) { s_calls.push_back(Fmt("T_NAV_vUpdateVectroAlarms %d %d", a, b)); },
+    [](BOOLEAN, T_VECTRO_VOID_FN) { s_calls.push_back("T_NAV_vStopNavigating"); },
+    [] { s_calls.push_back("T_NAV_vEndNavigationNow"); },
+    [](U32 i, POINT*) -> BOOLEAN {
+      s_calls.push_back(Fmt("T_NAV_bStartRouteWithWayptOrigin %u", i));
+      return TRUE;
+    },
+    [](T_VECTRO_VOID_FN) { s_calls.push_back("T_NAV_vOnArrival"); },
+    [] { s_calls.push_back("T_NAV_vSkipCurrentRouteWaypoint"); },
+    [] { s_calls.push_back("T_NAV_vSaveCurrentRoute"); },
+    [](U32 t, S32, S32, S32, double r, int x, int y) {
+      s_calls.push_back(Fmt("pattern %u %.2f %d %d", t, r, x, y));
+    },
+    [](const char* text, S32 s) { s_calls.push_back(Fmt("note %s %d", text, s)); },
+    [](const char* title, const char* const* lines, U32, const char* l, const char* r, MESSAGEBOX_ACTION,
+       MESSAGEBOX_ACTION, const ICON*, U32, BOOLEAN, BOOLEAN) {
+      s_calls.push_back(Fmt("box %s|%s|%s|%s", title, lines[0], l ? l : "-", r ? r : "-"));
+    },
+    [](const char* text) { s_calls.push_back(Fmt("remove %s", text)); },
+    []() -> BOOLEAN { return s_unicode ? TRUE : FALSE; },
+    [] { s_calls.push_back("T_VECTRO_vSetupDynamicMenuItems"); },
+    [](BOOLEAN b) { s_calls.push_back(Fmt("arrival menu %d", b)); },
+    [] { s_calls.push_back("T_VECTRO_vCancelNavigationPause"); },
+    [](U32 i, U32 f) { s_calls.push_back(Fmt("T_VECTRO_vGotoWaypointIndex %u %u", i, f)); },
+    [](U32 i, U32 f) { s_calls.push_back(Fmt("T_VECTRO_vGotoRoveloIndex %u %u", i, f)); },
+    [] { s_calls.push_back("T_VECTRO_vStartAutoUpload"); },
+    [](U32 v) { s_calls.push_back(Fmt("T_VECTRO_vSetAllUpTrimPos %u", v)); },
+    [] { s_calls.push_back("T_VECTRO_vStartSimulator"); },
+    [](U32 f) { s_calls.push_back(Fmt("T_VECTRO_vRecord %u", f)); },
+    [] { s_calls.push_back("T_VECTRO_vCancelNavigationBySteering"); },
+    [](BOOLEAN b) { s_calls.push_back(Fmt("cancel navigation %d", b)); },
+    [](BOOLEAN a, BOOLEAN b) { s_calls.push_back(Fmt("remote record %d %d", a, b)); },
+    [](BOOLEAN a, BOOLEAN b) { s_calls.push_back(Fmt("quickreel %d %d", a, b)); },
+    [] { s_calls.push_back("T_VECTRO_vSetupMotorStateMenus"); },
+    [] { s_calls.push_back("T_VECTRO_vFreeSimulatedRovelo"); },
+    [] { s_calls.push_back("T_VECTRO_vPresetData"); },
+    [] { s_calls.push_back("U_NAV_VECTRO_vRoveloNavEnded"); },
+    [](BOOLEAN b, U16 i) { s_calls.push_back(Fmt("U_NAV_VECTRO_vRoveloNavReversed %d %u", b, i)); },
+    [] { s_calls.push_back("U_NAV_VECTRO_vOnFTCEnded"); },
+    [] { s_calls.push_back("U_NAV_VECTRO_vRoveloRecordingEnded"); },
+    [] { s_calls.push_back("U_NAV_VECTRO_vExtendFTC"); },
+    [](POINT*) { s_calls.push_back("U_NAV_VECTRO_vRoveloRecordPoint"); },
+    [](BOOLEAN, T_VECTRO_VOID_FN, U16, BOOLEAN) { s_calls.push_back("T_NAV_vSaveChangedRouteAndEndNav"); },
+    []() -> BOOLEAN {
+      s_calls.push_back("T_NAV_bReverseCurrentRoute");
+      return TRUE;
+    },
+    [](POINT*, BOOLEAN) { s_calls.push_back("T_NAV_vUpdateVectroOWT"); },
+    []() -> BOOLEAN { return FALSE; },
+    [] { s_calls.push_back("T_VECTRO_vSendPatternModeData"); },
+};
+
+}  // namespace
+
+void TEST_VECTRO_vClear(void) {
+  s_sent.clear();
+  s_posted.clear();
+  s_calls.clear();
+  s_urls.clear();
+  s_attrs.clear();
+  s_goodClicks = s_badClicks = s_contStarts = s_contStops = s_unregisters = s_disconnects = 0;
+  s_port = 0;
+}
+void TEST_VECTRO_vInstallDoubles(void) {
+  TEST_VECTRO_vClear();
+  s_localAddress = 0;
+  s_haveMac = true;
+  s_unicode = false;
+  s_loopPosts = false;
+  T_VECTRO_vSetSeams(&s_doubles);
+}
+void TEST_VECTRO_vRemoveDoubles(void) {
+  T_VECTRO_vReset();
+  T_VECTRO_vSetSeams(nullptr);
+}
+void TEST_VECTRO_vSetLocalAddress(U32 a) { s_localAddress = a; }
+void TEST_VECTRO_vSetMac(bool bHave, const U8 mac[6]) {
+  s_haveMac = bHave;
+  if (mac != nullptr) memcpy(s_mac, mac, 6);
+}
+void TEST_VECTRO_vSetUnicodeLanguage(bool b) { s_unicode = b; }
+void TEST_VECTRO_vLoopPosts(bool b) { s_loopPosts = b; }
+const std::vector<VECTRO_SENT>& TEST_VECTRO_Sent(void) { return s_sent; }
+std::vector<VECTRO_SENT> TEST_VECTRO_SentWithId(U32 id) {
+  std::vector<VECTRO_SENT> out;
+  for (const auto& s : s_sent) {
+    if (s.u32Id == id) out.push_back(s);
+  }
+  return out;
+}
+const std::vector<VECTRO_POSTED>& TEST_VECTRO_Posted(void) { return s_posted; }
+const std::vector<std::string>& TEST_VECTRO_Calls(void) { return s_calls; }
+bool TEST_VECTRO_bCalled(const std::string& prefix) {
+  for (const auto& c : s_calls) {
+    if (c.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+int TEST_VECTRO_nClicks(bool bGood) { return bGood ? s_goodClicks : s_badClicks; }
+int TEST_VECTRO_nContinueStarts(void) { return s_contStarts; }
+int TEST_VECTRO_nContinueStops(void) { return s_contStops; }
+U16 TEST_VECTRO_u16RegisteredPort(void) { return s_port; }
+int TEST_VECTRO_nUnregisters(void) { return s_unregisters; }
+int TEST_VECTRO_nDisconnects(void) { return s_disconnects; }
+const std::vector<std::string>& TEST_VECTRO_SlpUrls(void) { return s_urls; }
+const std::vector<std::string>& TEST_VECTRO_SlpAttrs(void) { return s_attrs; }
+
+bool TEST_VECTRO_bReceive(U32 u32Id, const std::vector<U8>& body, U32 u32FromIp) {
+  const GMSG_MAP_INFO* row = nullptr;
+  for (const GMSG_MAP_INFO* r = s_VECTRO_MsgMapInfo; r->MsgIdType != 0; r++) {
+    if (static_cast<U32>(r->MsgIdType) == u32Id) row = r;
+  }
+  if (row == nullptr) return false;
+  GMSG_HEADER header{};
+  header.u32MsgId = u32Id;
+  header.u32MsgSize = static_cast<U32>(body.size());
+  header.u64Token = TEST_MOTOR_TOKEN;
+  GMSG_vMakeSocketAddress(&header.SrcAddress, u32FromIp, TEST_MOTOR_PORT);
+  std::vector<U8> raw = body;  // the enciphered reader deciphers in place
+  GMSG_INFO info{};
+  info.pMsgHeader = &header;
+  info.pRawMsg = raw.empty() ? nullptr : raw.data();
+  info.bReceived = TRUE;
+  void* record = nullptr;
+  if (row->pDataType != nullptr) {
+    int remaining = static_cast<int>(raw.size()), size = 0;
+    const int rc = row->pDataType->pfDeserialize(&record, info.pRawMsg, &remaining, &size, row->pDataType);
+    if (rc < 0) {
+      if (record != nullptr) row->pDataType->pfDeallocate(record, TRUE, row->pDataType);
+      return false;
+    }
+  }
+  info.pStructMsg = record;
+  info.pDataType = row->pDataType;
+  row->pfHandler(M_VECTRO, &info, row->pvParam1, row->pvParam2);
+  if (record != nullptr) row->pDataType->pfDeallocate(record, TRUE, row->pDataType);
+  return true;
+}
+
+// ---- the motor's bodies ----
+MOTOR_WRITER& MOTOR_WRITER::u8(U8 v) {
+  b.push_back(v);
+  return *this;
+}
+MOTOR_WRITER& MOTOR_WRITER::u16(U16 v) {
+  b.push_back(static_cast<U8>(v));
+  b.push_back(static_cast<U8>(v >> 8));
+  return *this;
+}
+MOTOR_WRITER& MOTOR_WRITER::u32(U32 v) {
+  for (int i = 0; i < 4; i++) b.push_back(static_cast<U8>(v >> (8 * i)));
+  return *this;
+}
+MOTOR_WRITER& MOTOR_WRITER::id(const char (&t)[5]) {
+  for (int i = 0; i < 4; i++) b.push_back(static_cast<U8>(t[i]));
+  return *this;
+}
+MOTOR_WRITER& MOTOR_WRITER::bytes(const std::vector<U8>& v) {
+  b.insert(b.end(), v.begin(), v.end());
+  return *this;
+}
+std::vector<U8> MOTOR_vRegister(U32 v, U32 port) { return MOTOR_WRITER{}.u32(1).u32(v).u32(port); }
+std::vector<U8> MOTOR_vU32(U32 v) { return MOTOR_WRITER{}.u32(v); }
+std::vector<U8> MOTOR_vCfgItem(U32 stamp, const char (&id)[5], U32 v) {
+  return MOTOR_WRITER{}.u32(1).u32(stamp).id(id).u32(v);
+}
+std::vector<U8> MOTOR_vCfgList(U32 stamp, const std::vector<MOTOR_ITEM>& items) {
+  MOTOR_WRITER w;
+  w.u32(1).u32(stamp).u32(static_cast<U32>(items.size())).u32(static_cast<U32>(items.size()));
+  for (const auto& i : items) w.u32(1).u32(i.id).u32(i.value);
+  return w;
+}
+std::vector<U8> MOTOR_vStatus(U8 prop, U8 thrust, U16 hdg) {
+  return MOTOR_WRITER{}.u32(1).u8(0).u8(0).u8(0).u8(prop).u8(thrust).u16(hdg);
+}
+std::vector<U8> MOTOR_vSwUpd(U8 sub, U8 file, U16 v) { return MOTOR_WRITER{}.u32(1).u8(sub).u8(file).u16(v); }
+std::vector<U8> MOTOR_vOpStatus(U32 cmd, S32 lat, S32 lon, U32 target, U32 d1, U32 d2, U32 brg) {
+  return MOTOR_WRITER{}.u32(1).u32(cmd).u32(static_cast<U32>(lat)).u32(static_cast<U32>(lon)).u32(target).u32(d1).u32(
+      d2).u32(brg);
+}
+std::vector<U8> MOTOR_vGps(U32 fix, U32 utc, S32 lon, S32 lat, S32 sog, S32 cog) {
+  return MOTOR_WRITER{}
+      .u32(1)
+      .u32(0)
+      .u32(fix)
+      .u32(utc)
+      .u32(static_cast<U32>(lon))
+      .u32(static_cast<U32>(lat))
+      .u32(0)
+      .u32(0)
+      .u32(0)
+      .u32(static_cast<U32>(sog))
+      .u32(static_cast<U32>(cog))
+      .u32(2500)
+      .u32(120);
+}
+std::vector<U8> MOTOR_vHeading(S32 t) { return MOTOR_WRITER{}.u32(1).u32(0).u32(static_cast<U32>(t)).u32(0).u32(0); }
+std::vector<U8> MOTOR_vScreenshot(U32 sub, U32 off, const std::vector<U8>& data) {
+  return MOTOR_WRITER{}.u32(1).u32(sub).u32(off).u32(static_cast<U32>(data.size())).bytes(data);
+}
+std::vector<U8> MOTOR_vPattern(U32 type, U32 radius, S32 x, S32 y, S32 dir, S32 start, S32 passed) {
+  return MOTOR_WRITER{}
+      .u32(1)
+      .u32(type)
+      .u32(radius)
+      .u32(static_cast<U32>(x))
+      .u32(static_cast<U32>(y))
+      .u32(static_cast<U32>(dir))
+      .u32(static_cast<U32>(start))
+      .u32(static_cast<U32>(passed));
+}
+
+std::vector<std::pair<U32, std::vector<U8>>> MOTOR_AllBodies(void) {
+  return {
+      {GMSG_ID_VECTRO_REGISTER, MOTOR_vRegister(0x02020000, TEST_MOTOR_PORT)},
+      {GMSG_ID_VECTRO_REGISTER, MOTOR_vRegister(0x02010000, TEST_MOTOR_PORT)},
+      {GMSG_ID_VCTR_MOTORINIT_ACK,
+       MOTOR_vCfgList(0, {{FCID("IITL"), 2}, {FCID("IPJG"), 1}, {FCID("IICL"), 0}, {FCID("IIPL"), 0},
+                          {FCID("IIFS"), 7}, {FCID("IIMS"), 3}, {FCID("IIMT"), 5}})},
+      {GMSG_ID_VECTRO_SWUPDATE, MOTOR_vSwUpd(0, 67, 412)},
+      {GMSG_ID_VECTRO_STATUS_REPORT, MOTOR_vStatus(1, 14, 1234)},
+      {GMSG_ID_VECTRO_EXT_STATUS, MOTOR_vCfgList(0, {{0x40000002, 7}, {0x40000003, 900}})},
+      {GMSG_ID_VECTRO_STATUS_CHANGE, MOTOR_vU32(0x00170100)},
+      {GMSG_ID_VECTRO_OPERATION_STATUS, MOTOR_vOpStatus(3, 154248000, -481332000, 2, 1200, 3400, 900)},
+      {GMSG_ID_VECTRO_CONFIG_ITEM, MOTOR_vCfgItem(1000, "SIBT", 100000)},
+      {GMSG_ID_VECTRO_CONFIG_LIST, MOTOR_vCfgList(1000, {{FCID("SIBT"), 100000}, {FCID("SINC"), 2}})},
+      {GMSG_ID_VECTRO_STARTUPCONFIG_ACK, MOTOR_vU32(1)},
+      {GMSG_ID_VCTR_GPS_DATA, MOTOR_vGps(0x33, 1700000000, -481332000, 154248000, 250, 90)},
+      {GMSG_ID_VCTR_HDG_DATA, MOTOR_vHeading(1234)},
+      {GMSG_ID_VCTR_PATTERN_MODE, MOTOR_vPattern(1, 3000, 100, 200, 1, 0, 0)},
+      {GMSG_ID_VECTRO_SCREENSHOT, MOTOR_vScreenshot(0, 16, {})},
+      {GMSG_ID_VECTRO_SCREENSHOT, MOTOR_vScreenshot(1, 0, std::vector<U8>(16, 0xAB))},
+      {GMSG_ID_VECTRO_SCREENSHOT, MOTOR_vScreenshot(2, 0, {})},
+      {GMSG_ID_VECTRO_ACK, MOTOR_vU32(1)},
+  };
+}
