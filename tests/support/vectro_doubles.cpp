@@ -214,6 +214,11 @@ const T_VECTRO_SEAMS s_doubles = {
     [](POINT*, BOOLEAN) { s_calls.push_back("T_NAV_vUpdateVectroOWT"); },
     []() -> BOOLEAN { return FALSE; },
     [] { s_calls.push_back("T_VECTRO_vSendPatternModeData"); },
+    [](MSG_GMSG_RECEIVE* m) -> BOOLEAN {
+      s_calls.push_back("U_GMSG_bSkipReceive");
+      H_MEMORY_vFree(m);
+      return TRUE;
+    },
 };
 
 }  // namespace

@@ -112,6 +112,7 @@ const T_VECTRO_SEAMS s_realSeams = {
     T_NAV_vUpdateVectroOWT,
     T_NAV_bIsFTCCircleMode,
     T_VECTRO_vSendPatternModeData,
+    U_GMSG_bSkipReceive,
 };
 T_VECTRO_SEAMS s_seams = s_realSeams;
 
@@ -125,7 +126,9 @@ constexpr U32 NOTE_SECONDS = 5;
 // The items the task subscribes to.
 const char* const s_apcSubscribed[] = {"CCST", "ISLP", "IERD", "IPRP", "IPPT", "SATO", "SIAA", "SIAP",
                                        "SINC", "SIOC", "SINE", "SIAU", "SIID", "SWID", "ICAC", "ICWP",
-                                       "CTRE", "IPFI", "IPCA", "IPCT", "IPFO", "STIF", "SGPP"};
+                                       "CTRE", "IPFI", "IPCA", "IPCT", "IPFO", "STIF", "SGPP",
+                                       // the back-track distance is one of the settings kept in step
+                                       "SIBT"};
 
 FOURCHARID s_id(const char* p) {
   return static_cast<FOURCHARID>(static_cast<U8>(p[0])) | static_cast<FOURCHARID>(static_cast<U8>(p[1])) << 8 |
@@ -272,7 +275,7 @@ void s_vHandleNewData(const MESSAGE_NEW_DATA* m) {
 
 void s_vHandleReceive(MSG_GMSG_RECEIVE* m) {
   if (S().U_WSTRING_bIsUnicodeLanguage()) {
-    U_GMSG_bSkipReceive(m);
+    S().U_GMSG_bSkipReceive(m);
     return;
   }
   S().U_GMSG_bHandleReceive(m);
@@ -613,8 +616,9 @@ void T_VECTRO_vHandleUnitFound(BOOLEAN bFound) {
     if (S().U_WSTRING_bIsUnicodeLanguage()) return;
     s_tLink.bUnitFound = TRUE;
     if (!s_tLink.bPreviouslyFound) {
+      // Quietly: its notice would run the configuration sync a second time.
       s_tLink.bNavEnabled = TRUE;
-      H_DATABASE_bUpdateEverythingU32(FCID("SINE"), TRUE, P_MOTOR, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+      T_VECTRO_vWriteQuietU32(FCID("SINE"), TRUE);
     }
     T_VECTRO_bCheckNavAllowed();
     s_tLink.u32TimeoutCounter = 0;

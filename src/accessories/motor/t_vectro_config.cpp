@@ -143,8 +143,8 @@ BOOLEAN T_VECTRO_bGmsgConfigItem(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
     L().u32CruiseControlTargetSpeed = v;
     double mph = v * 0.1;
     if (mph > MAX_CRUISE_MPH) mph = MAX_CRUISE_MPH;
-    H_DATABASE_bUpdateEverythingFloat(FCID("IPCT"), static_cast<float>(dConvertToInternal(mph, D_SPEED, U_MPH)),
-                                      P_MOTOR, D_SPEED, nullptr, DB_NEVER_EXPIRES);
+    // Quietly: a capped value would otherwise come back as another target.
+    T_VECTRO_vWriteQuietFloat(FCID("IPCT"), static_cast<float>(dConvertToInternal(mph, D_SPEED, U_MPH)));
   } else {
     s_vWriteOther(id, v, FALSE);
   }

@@ -87,6 +87,7 @@ struct T_VECTRO_SEAMS {
   void (*T_NAV_vUpdateVectroOWT)(POINT* ptNewOWT, BOOLEAN bInitStartTime);
   BOOLEAN (*T_NAV_bIsFTCCircleMode)(void);
   void (*T_VECTRO_vSendPatternModeData)(void);
+  BOOLEAN (*U_GMSG_bSkipReceive)(MSG_GMSG_RECEIVE* pMsgReceive);
 };
 void T_VECTRO_vSetSeams(const T_VECTRO_SEAMS* pSeams);
 const T_VECTRO_SEAMS& T_VECTRO_Seams(void);
