@@ -8,6 +8,7 @@
 #include "board/host/item_verb.h"
 #include "board/host/keypad_dev.h"
 #include "instruments/host/ais_ctl.h"
+#include "accessories/host/vectro_verb.h"
 #include "net/host/net_ctl.h"
 #include "ui/menu/menu_dump.h"
 #include "net/host/sudp_ctl.h"
@@ -44,6 +45,7 @@ void HOST_vStartBoard(void) {
   ITEM_VERB_vStart();
   NET_CTL_vStart();
   AIS_CTL_vStart();
+  VECTRO_VERB_vStart();
   MENU_DUMP_vStart();
   SUDP_CTL_vStart();
   NET_LINK_vStart();
