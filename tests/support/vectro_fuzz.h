@@ -1,0 +1,22 @@
+// The input of fuzz_motor_link: byte 0 holds flags (bit 0: a motor registers and sends its
+// motor-init list first; bit 1: a challenge sets the link's data key first, so enciphered
+// bodies decipher), byte 1 chooses a row of the class's handler table (modulo its 47 rows),
+// the rest is the body, read through the row's descriptor and handed to its handler, with the
+// recording doubles for every neighbour.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "support/fuzz_seeds.h"
+
+constexpr size_t VECTRO_FUZZ_CONTROL = 2;
+constexpr uint8_t VECTRO_FUZZ_LINK = 1;
+constexpr uint8_t VECTRO_FUZZ_KEY = 2;
+
+void VECTRO_FUZZ_vSetUp(void);
+void VECTRO_FUZZ_vRun(const uint8_t* data, size_t size);
+// The data key the challenge of VECTRO_FUZZ_KEY sets.
+extern const uint8_t VECTRO_FUZZ_DATA_KEY[16];
+std::vector<FuzzSeed> VECTRO_FUZZ_Seeds(void);
