@@ -524,7 +524,9 @@ void T_VECTRO_vRegisterVectroService(void) {
   const U8* a = reinterpret_cast<const U8*>(&u32Address);  // network order: first octet first
   snprintf(pcUrl, 256, "service:Vectro.%s://%u.%u.%u.%u:%d", "quellwave", a[0], a[1], a[2], a[3], VECTRO_TCP_PORT);
   SLPHandle h = nullptr;
-  if (S().SLPOpen("en", SLP_FALSE, &h) != SLP_OK) {
+  const SLPError open = S().SLPOpen("en", SLP_FALSE, &h);
+  if (open != SLP_OK) {
+    log_me("motor link: service discovery cannot be opened (%d)", static_cast<int>(open));
     H_MEMORY_vFree(pcUrl);
     return;
   }
@@ -540,6 +542,9 @@ void T_VECTRO_vRegisterVectroService(void) {
       S().U_GMSG_bRegisterMailbox(M_VECTRO, RES_GMSG_VECTRO, SEMA_GMSG_VECTRO, s_VECTRO_MsgMapInfo, VECTRO_TCP_PORT)) {
     s_tLink.bServiceRegistered = TRUE;
     s_tLink.u32RegisteredIP = u32Address;
+    log_me("motor link: advertised as %s", pcUrl);
+  } else {
+    log_me("motor link: advertising %s failed (%d), tried again next second", pcUrl, static_cast<int>(rc));
   }
   if (pcAttrs != nullptr) H_MEMORY_vFree(pcAttrs);
   H_MEMORY_vFree(pcUrl);
