@@ -614,6 +614,7 @@ int main(int argc, char** argv) {
     poll(fds.data(), fds.size(), 50);
     if (out >= 0 && (fds[outIndex].revents & (POLLIN | POLLHUP | POLLERR))) {
       if (!Pump(out, outPending)) {
+        printf("%ld closed\n", Ms());
         close(out);
         if (s_out == out) s_out = -1;
         outPending.clear();
@@ -642,6 +643,7 @@ int main(int argc, char** argv) {
     for (size_t i = firstIn, k = 0; i < fds.size(); i++, k++) {
       if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) {
         if (!Pump(fds[i].fd, pending[k])) {
+          printf("%ld closed\n", Ms());
           close(fds[i].fd);
           s_in[k] = -1;
         }
