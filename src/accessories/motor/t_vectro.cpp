@@ -32,6 +32,7 @@ namespace {
 VECTRO_LINK s_tLink;
 TIMER_INFO* s_pVectroTimer = nullptr;
 TIMER_INFO* s_pVectroContinueTimer = nullptr;
+int s_nLastSlpError = 0;  // the failure last logged, so that a lasting one is logged once
 
 void s_vStartTick(void) {
   if (s_pVectroTimer == nullptr) s_pVectroTimer = L_TIMER_Allocate();
@@ -526,7 +527,8 @@ void T_VECTRO_vRegisterVectroService(void) {
   SLPHandle h = nullptr;
   const SLPError open = S().SLPOpen("en", SLP_FALSE, &h);
   if (open != SLP_OK) {
-    log_me("motor link: service discovery cannot be opened (%d)", static_cast<int>(open));
+    if (s_nLastSlpError != open) log_me("motor link: service discovery cannot be opened (%d)", static_cast<int>(open));
+    s_nLastSlpError = open;
     H_MEMORY_vFree(pcUrl);
     return;
   }
@@ -543,8 +545,12 @@ void T_VECTRO_vRegisterVectroService(void) {
     s_tLink.bServiceRegistered = TRUE;
     s_tLink.u32RegisteredIP = u32Address;
     log_me("motor link: advertised as %s", pcUrl);
+    s_nLastSlpError = 0;
   } else {
-    log_me("motor link: advertising %s failed (%d), tried again next second", pcUrl, static_cast<int>(rc));
+    if (s_nLastSlpError != rc) {
+      log_me("motor link: advertising %s failed (%d), tried again every second", pcUrl, static_cast<int>(rc));
+    }
+    s_nLastSlpError = rc;
   }
   if (pcAttrs != nullptr) H_MEMORY_vFree(pcAttrs);
   H_MEMORY_vFree(pcUrl);
