@@ -48,7 +48,6 @@ void T_VECTRO_vActivateVectroGoTo_RouteMenu(DB_TEXT_TABLE*, U8*) {
 #include "accessories/motor/t_vectro.h"
 #include "accessories/motor/t_vectro_seams.h"
 void T_VECTRO_vSetupDynamicMenuItems(void) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vSetupDynamicMenuItems"); }
-void T_VECTRO_vRegisterArrivalMenu(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vRegisterArrivalMenu"); }
 void T_VECTRO_vCancelNavigationPause(void) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vCancelNavigationPause"); }
 void T_VECTRO_vGotoWaypointIndex(U32, U32) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vGotoWaypointIndex"); }
 void T_VECTRO_vGotoRoveloIndex(U32, U32) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vGotoRoveloIndex"); }

@@ -227,6 +227,32 @@ TEST_F(Vectro, ASilentCompassIsDroppedAfterFiveTicks) {
   EXPECT_FALSE(View().bVectroCompassData);
 }
 
+TEST_F(Vectro, TheSettingsMenusFollowTheMotorAndTheAnchor) {
+  Link();
+  EXPECT_TRUE(TEST_VECTRO_bCalled("menu Vectro Settings in Accessories 285 sub Vectro x1"));
+  EXPECT_TRUE(TEST_VECTRO_bCalled("selector Vectro Navigation in Vectro 273 SINE: Off=0 On=1"));
+  EXPECT_TRUE(TEST_VECTRO_bCalled("selector Auto upload Data in Vectro 274 SIAU: Off=0 On=1"));
+  TEST_VECTRO_vClear();
+  T_VECTRO_vHandleUnitFound(FALSE);
+  EXPECT_TRUE(TEST_VECTRO_bCalled("selector Vectro Navigation in Vectro"));
+  EXPECT_TRUE(TEST_VECTRO_bCalled("unregister Auto upload Data in Vectro"));
+  EXPECT_FALSE(TEST_VECTRO_bCalled("selector Auto upload Data"));
+  TEST_VECTRO_vClear();
+  T_VECTRO_vSetDefaults(TRUE);  // no motor: forgotten, its menus go
+  EXPECT_TRUE(TEST_VECTRO_bCalled("unregister Vectro Settings in Accessories"));
+  EXPECT_EQ(U("SIUF"), 0u);
+
+  // The arrival choices, without and with the anchor (the real menus module behind the seam).
+  TEST_VECTRO_vClear();
+  T_VECTRO_vRegisterArrivalMenu(FALSE);
+  EXPECT_TRUE(TEST_VECTRO_bCalled("unregister Arrival Mode in Vectro"));
+  EXPECT_TRUE(TEST_VECTRO_bCalled("selector Arrival Mode in Vectro 276 SINC: Off=1 Keepfix=2 AutoPilot=3"));
+  EXPECT_FALSE(TEST_VECTRO_bCalled("selector Arrival Mode in Vectro 276 SINC: Off=1 Keepfix=2 AutoPilot=3 Auto"));
+  T_VECTRO_vRegisterArrivalMenu(TRUE);
+  EXPECT_TRUE(TEST_VECTRO_bCalled(
+      "selector Arrival Mode in Vectro 276 SINC: Off=1 Keepfix=2 AutoPilot=3 Auto Deploy Brask=4"));
+}
+
 TEST_F(Vectro, NoticesOfTheAnchorSwitchTheGpsChoiceAndTheLanguage) {
   SetU32("STIF", 1);
   Drain();

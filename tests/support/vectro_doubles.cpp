@@ -219,6 +219,27 @@ const T_VECTRO_SEAMS s_doubles = {
       H_MEMORY_vFree(m);
       return TRUE;
     },
+    [](DB_TEXT_TABLE name, DB_TEXT_TABLE tab, MENU_PRIORITY prio, const DB_TEXT_TABLE*, const DB_TEXT_TABLE* names,
+       const ICON* const*, U32 n, MENU_USER_LEVEL) -> BOOLEAN {
+      s_calls.push_back(Fmt("menu %s in %s %d sub %s x%u", name[0], tab[0], static_cast<int>(prio), names[0][0], n));
+      return TRUE;
+    },
+    [](DB_TEXT_TABLE name, DB_TEXT_TABLE sub, const ICON*, MENU_PRIORITY prio, FOURCHARID id, U32 n,
+       const DB_TEXT_TABLE* choices, const U32* values, MENU_USER_LEVEL) -> BOOLEAN {
+      std::string line = Fmt("selector %s in %s %d %.4s:", name[0], sub[0], static_cast<int>(prio),
+                             reinterpret_cast<const char*>(&id));
+      for (U32 i = 0; i < n; i++) line += Fmt(" %s=%u", choices[i][0], values[i]);
+      s_calls.push_back(line);
+      return TRUE;
+    },
+    [](DB_TEXT_TABLE name, DB_TEXT_TABLE tab) -> BOOLEAN {
+      s_calls.push_back(Fmt("unregister %s in %s", name[0], tab[0]));
+      return TRUE;
+    },
+    [](DB_TEXT_TABLE sub, DB_TEXT_TABLE name) -> BOOLEAN {
+      s_calls.push_back(Fmt("unregister %s in %s", name[0], sub[0]));
+      return TRUE;
+    },
 };
 
 }  // namespace

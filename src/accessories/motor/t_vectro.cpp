@@ -114,6 +114,10 @@ const T_VECTRO_SEAMS s_realSeams = {
     T_NAV_bIsFTCCircleMode,
     T_VECTRO_vSendPatternModeData,
     U_GMSG_bSkipReceive,
+    U_MENU_bRegisterMainSubMenu,
+    U_MENU_bRegisterSubMenuSelectorMenu,
+    U_MENU_bUnregisterMainMenuItem,
+    U_MENU_bUnregisterSubMenuItem,
 };
 T_VECTRO_SEAMS s_seams = s_realSeams;
 
@@ -574,7 +578,7 @@ void T_VECTRO_vSetDefaults(BOOLEAN bForceFactoryDefaults) {
     H_DATABASE_bUpdateEverythingU32(FCID("STIF"), FALSE, prio, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     if (s_tLink.bPreviouslyFound) {
       s_tLink.bPreviouslyFound = FALSE;
-      S().T_VECTRO_vSetupDynamicMenuItems();
+      T_VECTRO_vRemoveSettingsMenus();
     }
   }
   H_DATABASE_bUpdateEverythingU32(FCID("SICT"), T_VECTRO_u32FetchU32(FCID("IDTM"), 0), prio, D_UNKNOWN, nullptr,
@@ -639,6 +643,7 @@ void T_VECTRO_vHandleUnitFound(BOOLEAN bFound) {
       s_tLink.bFirstTimeFound = TRUE;
       H_DATABASE_bUpdateEverythingU32(FCID("SIUF"), TRUE, P_MOTOR, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     }
+    T_VECTRO_vRegisterSettingsMenus(TRUE);
     S().T_VECTRO_vSetupDynamicMenuItems();
     H_DATABASE_bUpdateEverythingU32(FCID("IPUF"), TRUE, P_MOTOR, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     if (s_tLink.bNavEnabled) {
@@ -664,6 +669,7 @@ void T_VECTRO_vHandleUnitFound(BOOLEAN bFound) {
   S().T_ETHERNET_vAddNetSource("Vectro Link", NET_NAME_ENUM_VECTRO_LINK, 1, 0, s_tLink.u32RegisteredIP, GPS_SOURCE,
                                FALSE, FALSE, "Vectro");
   s_vLoseCompass();
+  if (s_tLink.bPreviouslyFound) T_VECTRO_vRegisterSettingsMenus(FALSE);
   S().T_VECTRO_vSetupDynamicMenuItems();
   H_DATABASE_bUpdateEverythingU32(FCID("IPUF"), FALSE, P_MOTOR, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   s_tLink.bStartUp = FALSE;

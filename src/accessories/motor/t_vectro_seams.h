@@ -9,6 +9,7 @@
 #include "core/service/l_mbox.h"
 #include "core/slp/slp.h"
 #include "ui/dialog/t_messagebox.h"
+#include "ui/menu/u_menu.h"
 
 typedef void (*T_VECTRO_VOID_FN)(void);
 
@@ -88,6 +89,18 @@ struct T_VECTRO_SEAMS {
   BOOLEAN (*T_NAV_bIsFTCCircleMode)(void);
   void (*T_VECTRO_vSendPatternModeData)(void);
   BOOLEAN (*U_GMSG_bSkipReceive)(MSG_GMSG_RECEIVE* pMsgReceive);
+  // the motor's settings menus
+  BOOLEAN (*U_MENU_bRegisterMainSubMenu)(DB_TEXT_TABLE pMenuName, DB_TEXT_TABLE pTabName, MENU_PRIORITY menuPriority,
+                                         const DB_TEXT_TABLE* pSumMenuChoices, const DB_TEXT_TABLE* pSumMenuNames,
+                                         const ICON* const* pSubMenuIcons, U32 u32numSubMenus,
+                                         MENU_USER_LEVEL userLevel);
+  BOOLEAN (*U_MENU_bRegisterSubMenuSelectorMenu)(DB_TEXT_TABLE pMenuName, DB_TEXT_TABLE pSubMenuName,
+                                                 const ICON* pMenuIcon, MENU_PRIORITY menuPriority,
+                                                 FOURCHARID FourCharId, U32 numSelctions,
+                                                 const DB_TEXT_TABLE* pSelectionList, const U32* pSelectionValues,
+                                                 MENU_USER_LEVEL userLevel);
+  BOOLEAN (*U_MENU_bUnregisterMainMenuItem)(DB_TEXT_TABLE pMenuName, DB_TEXT_TABLE pTabName);
+  BOOLEAN (*U_MENU_bUnregisterSubMenuItem)(DB_TEXT_TABLE pSubMenuName, DB_TEXT_TABLE pSubMenuItemName);
 };
 void T_VECTRO_vSetSeams(const T_VECTRO_SEAMS* pSeams);
 const T_VECTRO_SEAMS& T_VECTRO_Seams(void);
@@ -95,6 +108,11 @@ const T_VECTRO_SEAMS& T_VECTRO_Seams(void);
 // The calls of the Parts that follow, under their final names (their placeholders until they
 // land).
 void T_VECTRO_vSetupDynamicMenuItems(void);
+// The link's own settings menus (t_vectro_menus): "Vectro Settings" under "Accessories" with
+// "Vectro Navigation" and, while a motor is linked, "Auto upload Data"; "Arrival Mode" with its
+// fourth choice only while a shallow-water anchor is installed.
+void T_VECTRO_vRegisterSettingsMenus(BOOLEAN bLinked);
+void T_VECTRO_vRemoveSettingsMenus(void);
 void T_VECTRO_vRegisterArrivalMenu(BOOLEAN bWithAnchor);
 void T_VECTRO_vCancelNavigationPause(void);
 void T_VECTRO_vGotoWaypointIndex(U32 u32Index, U32 u32Flags);
