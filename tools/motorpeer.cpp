@@ -10,7 +10,7 @@
 //   motorpeer [--unit ADDR] [--bind ADDR] [--port P] [--link V] [--features HEX] [--type T]
 //             [--state S] [--versions C,R] [SCRIPT]
 //
-// Without --unit the unit is found by SLP ("service:Vectro.quellwave"). Script lines (from
+// Without --unit the unit is found by SLP ("service:Vectro.quellwave"), waiting up to a minute. Script lines (from
 // SCRIPT, then standard input; "#" starts a comment):
 //   wait MS | silent | resume | status PROP THRUST HEADING | ext ID=VALUE ... |
 //   statuschange S P | opstatus CMD LAT LON TARGET D1 D2 BRG | gps LAT LON [SOG COG] |
@@ -569,7 +569,7 @@ int main(int argc, char** argv) {
   if (s_opt.unit == 0) {
     SLPHandle h = nullptr;
     if (SLPOpen("en", SLP_FALSE, &h) == SLP_OK) {
-      for (int i = 0; i < 10 && s_opt.unit == 0; i++) {
+      for (int i = 0; i < 120 && s_opt.unit == 0; i++) {  // a minute: the unit may still be starting
         SLPFindSrvs(h, "service:Vectro.quellwave", "", "", Found, &s_opt.unit);
         if (s_opt.unit == 0) usleep(500000);
       }

@@ -1,5 +1,5 @@
 // One run of the unit with our motor (tools/motorpeer) in a network namespace of its own: the
-// motor is found and authenticated, a steer request of the host verb reaches it as a deciphered
+// motor finds the unit by SLP, is found and authenticated, a steer request of the host verb reaches it as a deciphered
 // command, and a silent motor is lost and its connection closed.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -48,9 +48,9 @@ TEST(MotorLinkRun, FoundAuthenticatedSteeredAndLostWhenSilent) {
   ChildResult motor;
   const std::string ip = std::filesystem::exists("/usr/sbin/ip") ? "/usr/sbin/ip" : "/sbin/ip";
   std::thread runner([&] {
-    motor = TEST_RunProgram({ip, "netns", "exec", net.b, peer, "--unit", "10.231.9.1", "--bind", "10.231.9.2",
-                             "--port", "40000", script},
-                            {}, 120000);
+    // No --unit: the motor finds the unit by its SLP advertisement.
+    motor = TEST_RunProgram({ip, "netns", "exec", net.b, peer, "--bind", "10.231.9.2", "--port", "40000", script},
+                            {"TOLVIN_NETIF=" + net.ifB, "TOLVIN_SLP_WAIT_MS=300"}, 120000);
   });
   EXPECT_TRUE(TEST_WaitFor("motor found", [&] { return Item(unit, board, "IPUF").rfind("valid 1 ", 0) == 0; }, 60000));
   EXPECT_EQ(Item(unit, board, "IPIP").substr(0, 16), "valid 182913282 ");  // 10.231.9.2
@@ -65,6 +65,7 @@ TEST(MotorLinkRun, FoundAuthenticatedSteeredAndLostWhenSilent) {
   runner.join();
   EXPECT_EQ(motor.status, 0) << motor.err;
   const std::string& out = motor.out;
+  EXPECT_NE(out.find("unit 10.231.9.1:50944"), std::string::npos) << out;
   EXPECT_NE(out.find("rx 0x1C0002 REGISTER_ACK value=514"), std::string::npos) << out;
   EXPECT_NE(out.find("auth ok"), std::string::npos) << out;
   EXPECT_NE(out.find("rx 0x1C0027 COMMAND cmd 59 1 0 iv="), std::string::npos) << out;
