@@ -59,11 +59,10 @@ S32 T_RADAR_vComputeLeftReadoutBoxWidth(void) {
 // The radar view's cursor follows the simulated boat: no radar view.
 void T_RADAR_vUpdateCursorPosition(void) { PENDING_NOT_IN_THIS_BUILD("T_RADAR_vUpdateCursorPosition"); }
 
-// The connected-devices survey asks for the radar's address: no radar server.
-#include "net/t_net_services.h"
-BOOLEAN U_RADAR_bRadarIpAndMacAddress(U32, char* pcIP, char* pcMac) {
-  PENDING_NOT_IN_THIS_BUILD("U_RADAR_bRadarIpAndMacAddress");
-  if (pcIP != nullptr) pcIP[0] = '\0';
-  if (pcMac != nullptr) pcMac[0] = '\0';
-  return FALSE;
+// The CHIRP scanner's address texts: no CHIRP server yet.
+#include "radar/u_radar_server.h"
+void U_RADAR_SERVER_CHIRP_vRadarIpAndMac(char* pIp, char* pMac) {
+  PENDING_NOT_IN_THIS_BUILD("U_RADAR_SERVER_CHIRP_vRadarIpAndMac");
+  if (pIp != nullptr) pIp[0] = '\0';
+  if (pMac != nullptr) pMac[0] = '\0';
 }
