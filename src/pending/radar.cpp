@@ -5,7 +5,6 @@
 #include "ui/menu/t_menu_services.h"
 
 void T_RADAR_vMain(void) { PENDING_vTaskNotInThisBuild("T_RADAR_vMain"); }
-void T_RADAR_DATA_vMain(void) { PENDING_vTaskNotInThisBuild("T_RADAR_DATA_vMain"); }
 void T_RADAR_SERVER_vMain(void) { PENDING_vTaskNotInThisBuild("T_RADAR_SERVER_vMain"); }
 void T_RADAR_CLIENT_vMain(void) { PENDING_vTaskNotInThisBuild("T_RADAR_CLIENT_vMain"); }
 void T_RADAR_SERVER_CHIRP_vMain(void) { PENDING_vTaskNotInThisBuild("T_RADAR_SERVER_CHIRP_vMain"); }
