@@ -93,6 +93,9 @@ typedef enum tag_LAYER_ID : S32 {
   NMEA2K_GAGUE_VIEW = 156,  // 156-159: the NMEA 2000 views
   NMEA2K_DATA_VIEW = 159,
   RADAR_VIEW_PRIORITY = 160,
+  RADAR_PLUS_CHART_VIEW_PRIORITY = 57,  // the chart on the left, the radar on the right
+  INFO_RADAR_LAYER = 269,               // the information layer over the radar view
+  INFO_CHART_RADAR_LAYER = 270,         // ... over the chart and radar view
   INFO_TRACKING_MEMORY_WARNING_LAYER = 268,  // the current track's memory warning
   SWEEP_NOTE_LAYER = 274,  // the message boxes confined to one split pane
   EVIVERE_MENU_LAYER = 283,  // the hot menu

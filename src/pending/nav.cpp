@@ -317,7 +317,6 @@ BOOLEAN T_NAV_bIsVectroVer3(void) {
 // the data manager, the radar and the AIS overlay: no prediction card or lake list, no
 // information window or request, no AIS list.
 void T_NAV_GROUP_vSelectedRoveloInfo(U16, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSelectedRoveloInfo"); }
-void T_RADAR_vSetAisConnected(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_RADAR_vSetAisConnected"); }
 void T_NAV_vAisCPALimit(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vAisCPALimit"); }
 void T_NAV_vAisTargetList(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vAisTargetList"); }
 

@@ -8,6 +8,11 @@
 #include "core/net/u_gmsg.h"
 #include "core/service/l_mbox.h"
 #include "radar/radar_msgs.h"
+#include "radar/t_radar.h"
+#include "radar/t_radar_server.h"
+#include "board/host/hostfs.h"
+#include "net/t_ethernet_address.h"
+#include "net/t_slp_client_connect.h"
 
 namespace {
 std::atomic<const T_RADAR_SEAMS*> s_pSeams{nullptr};
@@ -34,4 +39,68 @@ U32 T_RADAR_SEAMS_u32NowSeconds(void) {
   const T_RADAR_SEAMS* p = s_pSeams.load();
   if (p != nullptr && p->u32NowSeconds != nullptr) return p->u32NowSeconds();
   return static_cast<U32>(time(nullptr));
+}
+
+BOOLEAN T_RADAR_SEAMS_bSendSetting(const GMSG_ADDRESS* pDst, RADAR_SETTING_CHANGE* pChange) {
+  const T_RADAR_SEAMS* p = s_pSeams.load();
+  if (p != nullptr && p->bSendSetting != nullptr) return p->bSendSetting(pDst, pChange);
+  return U_GMSG_bSendMsgNoReply(M_RADAR_SERVER_TCP, pDst, GMSG_ID_RADAR_SETTING_CHANGE, &DT_RADAR_SETTING_CHANGE,
+                                pChange, 0);
+}
+
+BOOLEAN T_RADAR_SEAMS_bForwardToGroup(U8* pu8Copy, U32 u32Len, U32 u32Group) {
+  const T_RADAR_SEAMS* p = s_pSeams.load();
+  if (p != nullptr && p->bForwardToGroup != nullptr) return p->bForwardToGroup(pu8Copy, u32Len, u32Group);
+  GMSG_ADDRESS Dst;
+  GMSG_vMakeSocketAddress(&Dst, u32Group, RADAR_MULTICAST_PORT);
+  const GMSG_ALT_TRANSPORT alt = {TRUE, u32Len, 1};
+  return U_GMSG_bSendMsgNoReplyAlt(M_RADAR_SERVER, &Dst, static_cast<GMSG_ID_TYPE>(0), nullptr, pu8Copy, 0, &alt);
+}
+
+void T_RADAR_SEAMS_vViewCall(RADAR_VIEW_CALL eCall, BOOLEAN bOn) {
+  const T_RADAR_SEAMS* p = s_pSeams.load();
+  if (p != nullptr && p->vViewCall != nullptr) {
+    p->vViewCall(eCall, bOn);
+    return;
+  }
+  switch (eCall) {
+    case RADAR_VIEW_START_TRANSMISSION:
+      T_RADAR_vToggleStartTransmission();
+      break;
+    case RADAR_VIEW_STOP_TRANSMISSION:
+      T_RADAR_vToggleStopTransmission();
+      break;
+    case RADAR_VIEW_TIMED_TRANSMISSION:
+      T_RADAR_vToggleTimedTransmission();
+      break;
+    case RADAR_VIEW_STANDBY_MESSAGE:
+      T_RADAR_vLoadStandbyMessageLayer(bOn);
+      break;
+  }
+}
+
+BOOLEAN T_RADAR_SEAMS_bIsRadarMaster(U32* pu32Address) {
+  const T_RADAR_SEAMS* p = s_pSeams.load();
+  if (p != nullptr && p->bIsRadarMaster != nullptr) return p->bIsRadarMaster(pu32Address);
+  if (!T_SLP_CLIENT_bIsRadarMaster()) return FALSE;
+  *pu32Address = T_SLP_CLIENT_u32RadarMasterAddress();
+  return TRUE;
+}
+
+BOOLEAN T_RADAR_SEAMS_bRegisterServerPorts(void) {
+  const T_RADAR_SEAMS* p = s_pSeams.load();
+  if (p != nullptr && p->bRegisterServerPorts != nullptr) return p->bRegisterServerPorts();
+  if (!T_ETHERNET_bIsAddressReady()) return FALSE;
+  if (!U_GMSG_bRegisterMailboxAll(M_RADAR_SERVER, RES_RADAR_SERVER, SEMA_GMSG_RADAR_SERVER,
+                                  T_RADAR_SERVER_pMsgMapInfo(), RADAR_SCANNER_PORT, TRUE))
+    return FALSE;
+  U_GMSG_bRegisterMailboxAll(M_RADAR_SERVER_TCP, RES_RADAR_SERVER_TCP, SEMA_GMSG_RADAR_SERVER_TCP,
+                             T_RADAR_SERVER_pMsgMapInfo(), RADAR_SERVER_TCP_PORT, FALSE);
+  return TRUE;
+}
+
+FILE* T_RADAR_SEAMS_pOpenPlayback(void) {
+  const T_RADAR_SEAMS* p = s_pSeams.load();
+  if (p != nullptr && p->pOpenPlayback != nullptr) return p->pOpenPlayback();
+  return HOSTFS_fopen("RadarRecording", "rb");
 }

@@ -1,17 +1,48 @@
-// The neighbours of the radar tasks (the scanner's UDP port, the mailboxes, the clock),
-// replaced by tests with recording doubles. A null table or a null entry means the real one.
+// The neighbours of the radar tasks (the scanner's UDP port, the other units, the mailboxes,
+// the clock, the view task's transmission calls, the network set-up), replaced by tests with
+// recording doubles. A null table or a null entry means the real neighbour.
 #pragma once
 
+#include <cstdio>
+
 #include "base/types.h"
+
+struct tag_RADAR_SETTING_CHANGE;
+struct GMSG_ADDRESS;
+
+// The calls the servers make into the radar view task.
+enum RADAR_VIEW_CALL : U32 {
+  RADAR_VIEW_START_TRANSMISSION = 0,
+  RADAR_VIEW_STOP_TRANSMISSION = 1,
+  RADAR_VIEW_TIMED_TRANSMISSION = 2,
+  RADAR_VIEW_STANDBY_MESSAGE = 3,  // with bOn
+};
 
 struct T_RADAR_SEAMS {
   // One datagram to the scanner (255.255.255.255 port 10001 from mailbox 61).
   BOOLEAN (*bSendToScanner)(const U8* pu8Bytes, U32 u32Len);
   ERC (*L_MBOX_Send)(MBOX mbox, void* pMessage, PRIORITY priority, SEMA sema);
   U32 (*u32NowSeconds)(void);  // time() of the server's scanner watch
+  // One setting change to a client unit (port 50113 from mailbox 63).
+  BOOLEAN (*bSendSetting)(const GMSG_ADDRESS* pDst, tag_RADAR_SETTING_CHANGE* pChange);
+  // One scanner frame to the radar multicast group; the copy belongs to the callee on TRUE.
+  BOOLEAN (*bForwardToGroup)(U8* pu8Copy, U32 u32Len, U32 u32Group);
+  void (*vViewCall)(RADAR_VIEW_CALL eCall, BOOLEAN bOn);
+  // This unit is the radar master (its "eth0:serv" address out).
+  BOOLEAN (*bIsRadarMaster)(U32* pu32Address);
+  // Registers the scanner and unit ports; FALSE when the scanner port fails.
+  BOOLEAN (*bRegisterServerPorts)(void);
+  // The playback file "RadarRecording" of the working folder, opened for reading.
+  FILE* (*pOpenPlayback)(void);
 };
 void T_RADAR_vSetSeams(const T_RADAR_SEAMS* pSeams);
 
 BOOLEAN T_RADAR_SEAMS_bSendToScanner(const U8* pu8Bytes, U32 u32Len);
 ERC T_RADAR_SEAMS_eSend(MBOX mbox, void* pMessage, PRIORITY priority, SEMA sema);
 U32 T_RADAR_SEAMS_u32NowSeconds(void);
+BOOLEAN T_RADAR_SEAMS_bSendSetting(const GMSG_ADDRESS* pDst, tag_RADAR_SETTING_CHANGE* pChange);
+BOOLEAN T_RADAR_SEAMS_bForwardToGroup(U8* pu8Copy, U32 u32Len, U32 u32Group);
+void T_RADAR_SEAMS_vViewCall(RADAR_VIEW_CALL eCall, BOOLEAN bOn);
+BOOLEAN T_RADAR_SEAMS_bIsRadarMaster(U32* pu32Address);
+BOOLEAN T_RADAR_SEAMS_bRegisterServerPorts(void);
+FILE* T_RADAR_SEAMS_pOpenPlayback(void);

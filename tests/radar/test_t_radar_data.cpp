@@ -66,6 +66,13 @@ class RadarData : public testing::Test {
  protected:
   static void SetUpTestSuite() { TEST_vServiceInit(); }
   void SetUp() override {
+    // Recordings of an earlier run of this program are not this test's.
+    char host[4096];
+    ASSERT_TRUE(HOSTFS_bResolve("RadarRecording1", host, sizeof host));
+    const std::filesystem::path dir = std::filesystem::path(host).parent_path();
+    if (std::filesystem::exists(dir))
+      for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().filename().string().rfind("RadarRecording", 0) == 0) std::filesystem::remove(e.path());
     T_RADAR_DATA_vInit(FALSE);
     H_DATABASE_bUpdateValueU32(FCID("SRMC"), 0, P_NORMAL);
   }
@@ -309,7 +316,6 @@ std::vector<U8> Bytes(const std::string& path) {
 TEST_F(RadarData, RecordingsTakeTheNextFreeNumber) {
   const std::string one = HostPath("RadarRecording1");
   std::filesystem::create_directories(std::filesystem::path(one).parent_path());
-  for (int i = 1; i <= 9; ++i) std::filesystem::remove(HostPath(("RadarRecording" + std::to_string(i)).c_str()));
   { std::ofstream(one, std::ios::binary) << "first"; }
   { std::ofstream(HostPath("RadarRecording2"), std::ios::binary) << "second"; }
 

@@ -14,7 +14,12 @@ BOOLEAN Record(const U8* p, U32 n) {
   g_sent.emplace_back(p, p + n);
   return TRUE;
 }
-const T_RADAR_SEAMS kSeams = {Record, nullptr, nullptr};
+T_RADAR_SEAMS MakeSeams() {
+  T_RADAR_SEAMS s = {};
+  s.bSendToScanner = Record;
+  return s;
+}
+const T_RADAR_SEAMS kSeams = MakeSeams();
 
 class URadarServer : public testing::Test {
  protected:
