@@ -13,6 +13,7 @@
 #include "board/host/hostfs.h"
 #include "net/t_ethernet_address.h"
 #include "net/t_slp_client_connect.h"
+#include "ui/info/t_info_box.h"
 
 namespace {
 std::atomic<const T_RADAR_SEAMS*> s_pSeams{nullptr};
@@ -103,4 +104,10 @@ FILE* T_RADAR_SEAMS_pOpenPlayback(void) {
   const T_RADAR_SEAMS* p = s_pSeams.load();
   if (p != nullptr && p->pOpenPlayback != nullptr) return p->pOpenPlayback();
   return HOSTFS_fopen("RadarRecording", "rb");
+}
+
+U32 T_RADAR_SEAMS_u32XOrigin(void) {
+  const T_RADAR_SEAMS* p = s_pSeams.load();
+  if (p != nullptr && p->u32XOrigin != nullptr) return p->u32XOrigin();
+  return T_INFO_u32XOrigin();
 }

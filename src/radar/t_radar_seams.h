@@ -34,6 +34,8 @@ struct T_RADAR_SEAMS {
   BOOLEAN (*bRegisterServerPorts)(void);
   // The playback file "RadarRecording" of the working folder, opened for reading.
   FILE* (*pOpenPlayback)(void);
+  // Where the view area starts right of the data boxes (T_INFO_u32XOrigin).
+  U32 (*u32XOrigin)(void);
 };
 void T_RADAR_vSetSeams(const T_RADAR_SEAMS* pSeams);
 
@@ -46,3 +48,4 @@ void T_RADAR_SEAMS_vViewCall(RADAR_VIEW_CALL eCall, BOOLEAN bOn);
 BOOLEAN T_RADAR_SEAMS_bIsRadarMaster(U32* pu32Address);
 BOOLEAN T_RADAR_SEAMS_bRegisterServerPorts(void);
 FILE* T_RADAR_SEAMS_pOpenPlayback(void);
+U32 T_RADAR_SEAMS_u32XOrigin(void);

@@ -1,0 +1,295 @@
+// The radar view task and the radar pane's drawing: zoom keys, the scanner found and its layers,
+// messages, the view predicates and split position, and frames drawn into a test page (rings,
+// heading line, bearing lines and range rings, data boxes, standby, the connection dialogs).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "base/layer_id.h"
+#include "core/gen/service_tables.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/store/h_database.h"
+#include "core/store/run_state.h"
+#include "gfx/raster/g_pixel.h"
+#include "gfx/view/u_view.h"
+#include "radar/t_radar.h"
+#include "radar/t_radar_draw.h"
+#include "radar/t_radar_seams.h"
+#include "support/service_fixture.h"
+#include "support/test_bitmap.h"
+
+namespace {
+
+U32 g_xOrigin = 0;
+U32 g_now = 100000;
+U32 XOrigin(void) { return g_xOrigin; }
+U32 Now(void) { return g_now; }
+T_RADAR_SEAMS MakeSeams() {
+  T_RADAR_SEAMS s = {};
+  s.u32XOrigin = XOrigin;
+  return s;
+}
+const T_RADAR_SEAMS kSeams = MakeSeams();
+
+U32 Bits(float f) {
+  U32 u;
+  std::memcpy(&u, &f, 4);
+  return u;
+}
+
+// The view task's mailbox stands in as the one of the radar client (not in this build), so the
+// registrations can be read back.
+constexpr MBOX kViewMailbox = M_RADAR_CLIENT;
+
+class RadarView : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { TEST_vServiceInit(); }
+  void SetUp() override {
+    T_RADAR_vSetSeams(&kSeams);
+    T_RADAR_vSetClock(Now);
+    H_DATABASE_bUpdateEverythingU32(FCID("TVUE"), kViewMailbox, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
+    H_DATABASE_bUpdateValueU32(FCID("SRMC"), 0, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(FCID("SRRI"), 0, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
+    H_DATABASE_bUpdateValueBoolean(FCID("CRXT"), FALSE, P_NORMAL);
+    g_xOrigin = 0;
+    T_RADAR_vInit(FALSE);
+    T_RADAR_vSetRunState(3);
+    Drain();
+    store.assign(1024 * 600 / 2, 0);
+    TEST_vBitmapOver(&page, &store, 1024, 600);
+  }
+  void TearDown() override {
+    T_RADAR_vInit(FALSE);
+    T_RADAR_vSetSeams(nullptr);
+    T_RADAR_vSetClock(nullptr);
+    Drain();
+  }
+  static std::vector<std::pair<S32, S32>> Drain() {
+    std::vector<std::pair<S32, S32>> layers;
+    while (void* p = L_MBOX_Receive(kViewMailbox)) {
+      if (static_cast<GENERIC_MESSAGE*>(p)->Cmd == CMD_ID_REGISTER_LAYER) {
+        const auto* m = static_cast<MSG_REGISTER_LAYER*>(p);
+        layers.emplace_back(m->layer, m->eLocation);
+      }
+      H_MEMORY_vDumpMail(p);
+    }
+    return layers;
+  }
+  static void Model(U32 m) {
+    H_DATABASE_bUpdateValueU32(FCID("SRMC"), m, P_NORMAL);
+    T_RADAR_vHandleNewData(FCID("SRMC"), m, TRUE);
+  }
+  static float Range() {
+    float f = 0;
+    H_DATABASE_bFetchFloat(FCID("CRRG"), &f, nullptr, nullptr);
+    return f;
+  }
+  void Draw(LAYER_ID view = RADAR_VIEW_PRIORITY, WINDOW_LOCATION w = {0, 599, 1023, 0}) {
+    WINDOW_SPECIFICATION spec = {};
+    spec.currentLayer = view;
+    spec.activeWindow = SPLIT_FULL_WINDOW;
+    spec.drawWindowType = SPLIT_FULL_WINDOW;
+    spec.drawWindow = w;
+    T_RADAR_vDrawView(&page, &spec);
+  }
+  COLOR Px(S32 x, S32 y) const { return G_PIXEL_pcolBuffer(&page)[G_PIXEL_iLogicalIndex(&page, x, y)]; }
+  // Distances from the centre along the row to the right where the colour stands.
+  std::set<S32> Along(COLOR c, S32 cx, S32 cy) const {
+    std::set<S32> d;
+    for (S32 x = cx + 1; x < 1024; ++x)
+      if (Px(x, cy) == c) d.insert(x - cx);
+    return d;
+  }
+  std::vector<U32> store;
+  BITMAP page{};
+};
+
+TEST_F(RadarView, ZoomStepsThroughTheModelsRanges) {
+  Model(6);
+  H_DATABASE_bUpdateValueFloat(FCID("CRRG"), 24.0f, P_NORMAL);
+  EXPECT_FALSE(T_RADAR_bHandleZoomOut());
+  EXPECT_EQ(Range(), 24.0f);
+  Model(10);
+  EXPECT_TRUE(T_RADAR_bHandleZoomOut());
+  EXPECT_EQ(Range(), 32.0f);
+  EXPECT_TRUE(T_RADAR_bHandleZoomIn());
+  EXPECT_EQ(Range(), 24.0f);
+  H_DATABASE_bUpdateValueFloat(FCID("CRRG"), 0.125f, P_NORMAL);
+  EXPECT_FALSE(T_RADAR_bHandleZoomIn());
+  T_RADAR_vInit(FALSE);
+  Model(83);
+  H_DATABASE_bUpdateValueFloat(FCID("CRRG"), 0.0625f, P_NORMAL);
+  EXPECT_FALSE(T_RADAR_bHandleZoomIn());
+  EXPECT_EQ(Range(), 0.0625f);
+  EXPECT_TRUE(T_RADAR_bHandleZoomOut());
+  EXPECT_EQ(Range(), 0.125f);
+}
+
+TEST_F(RadarView, FoundRegistersTheLayersAndOffersTheViews) {
+  H_DATABASE_bUpdateValueBoolean(FCID("SVRD"), FALSE, P_NORMAL);
+  Model(0);  // "SRMC" 0 changes nothing
+  EXPECT_FALSE(T_RADAR_bViewSetup());
+  EXPECT_TRUE(Drain().empty());
+  Model(6);
+  EXPECT_TRUE(T_RADAR_bViewSetup());
+  const auto layers = Drain();
+  const std::vector<std::pair<S32, S32>> want = {{160, SPLIT_FULL_WINDOW},
+                                                 {269, SPLIT_FULL_WINDOW},
+                                                 {57, SPLIT_RIGHT_WINDOW},
+                                                 {57, SPLIT_LEFT_WINDOW},
+                                                 {270, SPLIT_FULL_WINDOW}};
+  EXPECT_EQ(layers, want);
+  BOOLEAN svrd = FALSE, svrc = FALSE;
+  H_DATABASE_bFetchBoolean(FCID("SVRD"), &svrd, nullptr, nullptr);
+  H_DATABASE_bFetchBoolean(FCID("SVRC"), &svrc, nullptr, nullptr);
+  EXPECT_TRUE(svrd);
+  EXPECT_TRUE(svrc);
+}
+
+TEST_F(RadarView, StandbyToReadyShowsRadarReadyButNotAtPointOfSale) {
+  Model(6);
+  T_RADAR_vHandleNewData(FCID("CRSE"), RADAR_STATE_STANDBY, TRUE);
+  EXPECT_EQ(T_RADAR_pcMessageShowing(), nullptr);
+  T_RADAR_vHandleNewData(FCID("CRSE"), RADAR_STATE_READY, TRUE);
+  ASSERT_NE(T_RADAR_pcMessageShowing(), nullptr);
+  EXPECT_STREQ(T_RADAR_pcMessageShowing(), "Radar Ready");
+  T_RADAR_vInit(FALSE);
+  T_RADAR_vSetRunState(6);
+  Model(6);
+  T_RADAR_vHandleNewData(FCID("CRSE"), RADAR_STATE_STANDBY, TRUE);
+  T_RADAR_vHandleNewData(FCID("CRSE"), RADAR_STATE_READY, TRUE);
+  EXPECT_EQ(T_RADAR_pcMessageShowing(), nullptr);
+}
+
+TEST_F(RadarView, PredicatesAndSplitPosition) {
+  EXPECT_FALSE(T_RADAR_bIsMyRadarView(57, 2));
+  EXPECT_TRUE(T_RADAR_bIsMyRadarView(57, 3));
+  for (S32 pane : {1, 2, 3, 4}) EXPECT_TRUE(T_RADAR_bIsMyRadarView(160, pane));
+  EXPECT_FALSE(T_RADAR_bIsMyRadarView(46, 3));
+  EXPECT_FALSE(T_RADAR_bIsMyRadarSplitView(160, 3));
+  EXPECT_TRUE(T_RADAR_bIsMyRadarSplitView(57, 3));
+  EXPECT_EQ(T_RADAR_s32CalculateSplitPosition(1024, 40), 409);
+  T_RADAR_DRAW_vItemChanged(FCID("SDBO"), DATA_BOXES_ON);
+  g_xOrigin = 160;
+  EXPECT_EQ(T_RADAR_s32CalculateSplitPosition(1024, 40), 160 + 40 * (1024 - 160) / 100);
+  T_RADAR_DRAW_vItemChanged(FCID("SDBO"), 0);
+}
+
+TEST_F(RadarView, PulseRingsAndHeadingLine) {
+  Model(6);
+  H_DATABASE_bUpdateValueU32(FCID("SRRI"), 3, P_NORMAL);  // 0.75 NM: 3 rings
+  T_RADAR_vHandleNewData(FCID("SRRI"), 3, TRUE);
+  T_RADAR_vHandleNewData(FCID("CRSE"), RADAR_STATE_READY, TRUE);  // no connection dialog
+  Draw();
+  const POINT c = T_RADAR_DRAW_ptCentre();
+  EXPECT_EQ(c.x, 512);
+  EXPECT_EQ(c.y, 300);
+  EXPECT_EQ(T_RADAR_DRAW_u8Rings(), 3);
+  const std::set<S32> rings = Along(0xFFFF, c.x, c.y);
+  for (S32 r : {99, 100, 199, 200, 299, 300}) EXPECT_TRUE(rings.count(r) || rings.count(r - 1) || rings.count(r + 1)) << r;
+  for (S32 r : rings) EXPECT_TRUE((r >= 98 && r <= 101) || (r >= 198 && r <= 201) || (r >= 298 && r <= 301)) << r;
+  // The heading line: columns cx - 1 and cx from the centre to the top.
+  EXPECT_EQ(Px(c.x, 599), RADAR_HEADING_LINE_COLOR);
+  EXPECT_EQ(Px(c.x - 1, 450), RADAR_HEADING_LINE_COLOR);
+  EXPECT_NE(Px(c.x + 1, 450), RADAR_HEADING_LINE_COLOR);
+  EXPECT_NE(Px(c.x, 250), RADAR_HEADING_LINE_COLOR);
+}
+
+TEST_F(RadarView, ChirpIndexZeroHasOneRingOf600) {
+  H_DATABASE_bUpdateValueBoolean(FCID("SRCX"), TRUE, P_NORMAL);
+  T_RADAR_vHandleNewData(FCID("SRCX"), 1, TRUE);
+  Model(83);
+  T_RADAR_vHandleNewData(FCID("SRRI"), 0, TRUE);
+  Draw();
+  const POINT c = T_RADAR_DRAW_ptCentre();
+  EXPECT_EQ(T_RADAR_DRAW_u8Rings(), 1);
+  for (S32 r : Along(0xFFFF, c.x, c.y)) EXPECT_TRUE(r >= 298 && r <= 301) << r;
+  EXPECT_FALSE(Along(0xFFFF, c.x, c.y).empty());
+}
+
+TEST_F(RadarView, BearingLinesAreThickened) {
+  Model(6);
+  H_DATABASE_bUpdateValueFloat(FCID("CRRG"), 1.0f, P_NORMAL);
+  T_RADAR_DRAW_vItemChanged(FCID("CRE1"), Bits(90.0f));
+  T_RADAR_DRAW_vItemChanged(FCID("CRE2"), Bits(0.0f));
+  T_RADAR_vHandleNewData(FCID("CRSE"), RADAR_STATE_READY, TRUE);  // no connection dialog
+  Draw();
+  const POINT c = T_RADAR_DRAW_ptCentre();
+  EXPECT_EQ(Px(c.x + 100, c.y), RADAR_MARKER_COLOR[0]);
+  EXPECT_EQ(Px(c.x + 100, c.y + 1), RADAR_MARKER_COLOR[0]) << "thickened upward";
+  EXPECT_NE(Px(c.x + 100, c.y - 1), RADAR_MARKER_COLOR[0]);
+  EXPECT_EQ(Px(c.x + 1, c.y + 200), RADAR_MARKER_COLOR[1]) << "thickened to the right";
+  EXPECT_NE(Px(c.x - 2, c.y + 200), RADAR_MARKER_COLOR[1]);
+  T_RADAR_DRAW_vItemChanged(FCID("CRE1"), Bits(999.0f));
+  T_RADAR_DRAW_vItemChanged(FCID("CRE2"), Bits(999.0f));
+}
+
+TEST_F(RadarView, RangeRingBelowItsDashPeriodIsNotDrawn) {
+  Model(6);
+  H_DATABASE_bUpdateValueFloat(FCID("CRRG"), 1.0f, P_NORMAL);
+  T_RADAR_DRAW_vItemChanged(FCID("CRV1"), Bits(0.05f));  // radius 15 pixels
+  Draw();
+  const POINT c = T_RADAR_DRAW_ptCentre();
+  int n = 0;
+  for (S32 y = c.y - 20; y <= c.y + 20; ++y)
+    for (S32 x = c.x - 20; x <= c.x + 20; ++x) n += Px(x, y) == RADAR_MARKER_COLOR[0];
+  EXPECT_EQ(n, 0);
+  T_RADAR_DRAW_vItemChanged(FCID("CRV1"), Bits(0.5f));  // radius 150
+  Draw();
+  n = 0;
+  for (S32 y = c.y - 160; y <= c.y + 160; ++y)
+    for (S32 x = c.x - 160; x <= c.x + 160; ++x) n += Px(x, y) == RADAR_MARKER_COLOR[0];
+  EXPECT_GT(n, 200);
+  T_RADAR_DRAW_vItemChanged(FCID("CRV1"), Bits(999.0f));
+}
+
+TEST_F(RadarView, PictureOnlyWhileTransmittingAndShiftedWithTheDataBoxes) {
+  Model(6);
+  auto pic = std::make_unique<RADAR_IMAGE_DATA_STRUCT>();
+  std::memset(pic.get(), 0, sizeof *pic);
+  // A small echo 100 picture pixels right of the centre (the first index runs along x): 125
+  // screen pixels at 0.8 picture pixel per screen pixel.
+  for (int k = 605; k <= 615; ++k)
+    for (int r = 508; r <= 514; ++r) pic->Data.u8ImageLayout[k][r] = 7;
+  T_RADAR_DRAW_vUsePicture(pic.get());
+  T_RADAR_vHandleNewData(FCID("CRSE"), RADAR_STATE_STANDBY, TRUE);
+  Draw();
+  const POINT c = T_RADAR_DRAW_ptCentre();
+  EXPECT_EQ(Px(c.x + 125, c.y), 0) << "standby without timed transmission: no picture";
+  T_RADAR_vHandleNewData(FCID("CRSE"), RADAR_STATE_ACTIVE, TRUE);
+  Draw();
+  EXPECT_EQ(Px(c.x + 125, c.y), s_aRadarColorPalette[1][7]);
+  // Data boxes on: the centre and the picture 80 pixels to the right.
+  T_RADAR_DRAW_vItemChanged(FCID("SDBO"), DATA_BOXES_ON);
+  g_xOrigin = 160;
+  Draw();
+  const POINT c2 = T_RADAR_DRAW_ptCentre();
+  EXPECT_EQ(c2.x, 592);
+  EXPECT_EQ(Px(c2.x + 125, c2.y), s_aRadarColorPalette[1][7]);
+  EXPECT_EQ(Px(c2.x - 1, 599), RADAR_HEADING_LINE_COLOR);
+  T_RADAR_DRAW_vItemChanged(FCID("SDBO"), 0);
+  T_RADAR_DRAW_vUsePicture(nullptr);
+}
+
+TEST_F(RadarView, ChirpConnectionDialogs) {
+  H_DATABASE_bUpdateValueBoolean(FCID("SRCX"), TRUE, P_NORMAL);
+  T_RADAR_vHandleNewData(FCID("SRCX"), 1, TRUE);
+  Model(83);
+  T_RADAR_DRAW_vSetState(RADAR_STATE_STANDBY, 83);
+  T_RADAR_DRAW_vSetWaitingToConnect(g_now - 41);
+  Draw();
+  ASSERT_NE(T_RADAR_DRAW_pcDialog(), nullptr);
+  EXPECT_STREQ(T_RADAR_DRAW_pcDialog(), "No Connection");
+  T_RADAR_DRAW_vSetWaitingToConnect(g_now - 39);
+  Draw();
+  ASSERT_NE(T_RADAR_DRAW_pcDialog(), nullptr);
+  EXPECT_STREQ(T_RADAR_DRAW_pcDialog(), "Connecting");
+  T_RADAR_DRAW_vSetWaitingToConnect(0);
+}
+
+}  // namespace
