@@ -1,0 +1,249 @@
+// make_radarsim SCENE DIR: writes the radar simulation's recordings from a scene description
+// (assets/radar/sim.scene): "RadarRecording", one turn of the pulse scanner (256 records of
+// 4 spokes of 512 4-bit samples, 1,024 spokes a turn, the range at sample 240), and "ChirpRadarRecording", one turn of
+// the CHIRP scanner (250 spokes of 256 8-bit samples, run-length coded). The records are the
+// radar data task's recording records, written field by field.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "radar/radar_msgs.h"
+#include "radar/u_radar.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Land {
+  int strength;
+  std::vector<std::pair<double, double>> points;
+};
+struct Target {
+  int strength;
+  double x, y;
+};
+struct Rain {
+  int strength;
+  double x, y, r;
+};
+struct Scene {
+  unsigned rangeIdx = 3;
+  unsigned gain = 128;
+  std::vector<Land> land;
+  std::vector<Target> targets;
+  std::vector<Rain> rain;
+};
+
+bool ReadScene(const char* path, Scene* scene) {
+  std::ifstream in(path);
+  if (!in) return false;
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    const size_t hash = line.find('#');
+    if (hash != std::string::npos) line.resize(hash);
+    std::istringstream words(line);
+    std::string kind;
+    if (!(words >> kind)) continue;
+    bool ok = true;
+    if (kind == "range") {
+      ok = static_cast<bool>(words >> scene->rangeIdx) && scene->rangeIdx < RADAR_PULSE_RANGE_COUNT;
+    } else if (kind == "gain") {
+      ok = static_cast<bool>(words >> scene->gain);
+    } else if (kind == "land") {
+      Land l;
+      ok = static_cast<bool>(words >> l.strength);
+      std::string pair;
+      while (ok && words >> pair) {
+        double x, y;
+        char comma;
+        std::istringstream p(pair);
+        ok = static_cast<bool>(p >> x >> comma >> y) && comma == ',';
+        l.points.emplace_back(x, y);
+      }
+      ok = ok && l.points.size() >= 3;
+      scene->land.push_back(l);
+    } else if (kind == "target") {
+      Target t;
+      ok = static_cast<bool>(words >> t.strength >> t.x >> t.y);
+      scene->targets.push_back(t);
+    } else if (kind == "rain") {
+      Rain r;
+      ok = static_cast<bool>(words >> r.strength >> r.x >> r.y >> r.r);
+      scene->rain.push_back(r);
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      fprintf(stderr, "make_radarsim: %s:%d: cannot read \"%s\"\n", path, number, line.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Inside(const Land& l, double x, double y) {
+  bool in = false;
+  for (size_t i = 0, j = l.points.size() - 1; i < l.points.size(); j = i++) {
+    const auto [xi, yi] = l.points[i];
+    const auto [xj, yj] = l.points[j];
+    if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+  }
+  return in;
+}
+
+// A small deterministic speckle for rain.
+unsigned Speckle(unsigned a, unsigned b) {
+  unsigned h = a * 2654435761u ^ (b + 0x9E3779B9u) * 40503u;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  return (h ^ (h >> 15)) & 3u;
+}
+
+// The echo strength 0-15 at a distance (NM) and bearing (degrees clockwise from north); cell is
+// the size of one sample and spread the width of one spoke at that distance.
+int Echo(const Scene& s, double d, double bearing, double cell, double spread, unsigned seedA, unsigned seedB) {
+  const double a = bearing * kPi / 180.0;
+  const double x = d * std::sin(a), y = d * std::cos(a);
+  int v = 0;
+  for (const Land& l : s.land)
+    if (Inside(l, x, y)) v = std::max(v, l.strength);
+  for (const Target& t : s.targets) {
+    const double dt = std::hypot(t.x - x, t.y - y);
+    if (dt < std::max(cell, spread) * 1.5 + 0.008) v = std::max(v, t.strength);
+  }
+  for (const Rain& r : s.rain)
+    if (std::hypot(r.x - x, r.y - y) < r.r) v = std::max(v, static_cast<int>(r.strength + Speckle(seedA, seedB)) - 1);
+  return std::min(v, 15);
+}
+
+void Put32(U8* p, U32 v) {
+  for (int k = 0; k < 4; ++k) p[k] = static_cast<U8>(v >> (8 * k));
+}
+
+bool WritePulse(const Scene& s, const std::string& path) {
+  FILE* f = fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  // The selected range lies at sample 240 of 512, where the radar pane puts its outer ring.
+  const double range = s_RadarRangeInNMTable[s.rangeIdx];
+  const double cell = range / 240.0;
+  for (U32 rec = 0; rec < 256; ++rec) {
+    U8 record[RADAR_DATA_RECORD_SIZE] = {};
+    Put32(record + 20, 4);
+    Put32(record + 24, rec * 4);
+    Put32(record + 28, 1068);
+    Put32(record + 32, 1024);
+    Put32(record + 36, 4);
+    Put32(record + 40, s.rangeIdx);
+    Put32(record + 44, s.gain);
+    U8* frame = record + 48;
+    frame[0] = '{';
+    frame[37] = 4;
+    frame[38] = 0x00;
+    frame[39] = 0x02;  // 512 samples
+    frame[40] = 0x00;
+    frame[41] = 0x04;  // 1024 spokes
+    frame[42] = static_cast<U8>(rec * 4);
+    frame[43] = static_cast<U8>((rec * 4) >> 8);
+    for (U32 j = 0; j < 4; ++j) {
+      const U32 spoke = rec * 4 + j;
+      const double bearing = (spoke + 0.5) * 360.0 / 1024.0;
+      for (U32 k = 0; k < 512; ++k) {
+        const double d = (k + 0.5) * cell;
+        const int v = Echo(s, d, bearing, cell, d * 2 * kPi / 1024.0, spoke, k);
+        U8& b = frame[44 + j * 256 + k / 2];
+        b = static_cast<U8>(k % 2 == 0 ? (b & 0x0F) | v << 4 : (b & 0xF0) | v);
+      }
+    }
+    if (fwrite("CRDR", 1, 4, f) != 4 || fwrite(record, 1, sizeof record, f) != sizeof record) {
+      fclose(f);
+      return false;
+    }
+  }
+  return fclose(f) == 0;
+}
+
+// Run-length code: 0x5C count value for runs of three or more and for the byte 0x5C itself.
+std::vector<U8> Encode(const U8* samples, size_t n) {
+  std::vector<U8> out;
+  for (size_t i = 0; i < n;) {
+    size_t run = 1;
+    while (i + run < n && samples[i + run] == samples[i] && run < 255) ++run;
+    if (run >= 3 || samples[i] == 0x5C) {
+      out.insert(out.end(), {0x5C, static_cast<U8>(run), samples[i]});
+    } else {
+      out.insert(out.end(), samples + i, samples + i + run);
+    }
+    i += run;
+  }
+  return out;
+}
+
+bool WriteChirp(const Scene& s, const std::string& path) {
+  FILE* f = fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  const float range = s_RadarRangeInNMTable[s.rangeIdx];
+  U32 chirpIdx = 0;
+  for (U32 i = 0; i < RADAR_CHIRP_RANGE_COUNT; ++i)
+    if (s_RadarRangeInNMTable_Chirp[i] <= range) chirpIdx = i;
+  const double chirpRange = s_RadarRangeInNMTable_Chirp[chirpIdx];
+  constexpr U32 kSamplesForRange = 200;
+  const double cell = chirpRange / kSamplesForRange;
+  for (U32 spoke = 0; spoke < 250; ++spoke) {
+    U8 samples[256];
+    // Spoke position 0 lies astern on screen and positions grow clockwise.
+    const double bearing = 180.0 + (spoke + 0.5) * 360.0 / 250.0;
+    for (U32 k = 0; k < 256; ++k) {
+      const double d = (k + 0.5) * cell;
+      samples[k] = static_cast<U8>(Echo(s, d, bearing, cell, d * 2 * kPi / 250.0, spoke, k) * 17);
+    }
+    const std::vector<U8> code = Encode(samples, 256);
+    MSG_RADAR_DATA_CHIRP msg = {};
+    msg.u32SweepPosition = spoke;
+    msg.u32DataLen = static_cast<U32>(code.size());
+    msg.u32SweepsPerRevolution = 250;
+    msg.u32SweepsPerPacket = 1;
+    msg.u32RangeIdx = chirpIdx;
+    msg.u32Gain = s.gain;
+    msg.u32SamplesPerSweep = 256;
+    msg.u8BitsPerSample = 8;
+    msg.u32SamplesForRange = kSamplesForRange;
+    msg.u8CompressionFormat = 1;
+    std::memcpy(msg.u8Data, code.data(), code.size());
+    U8 record[RADAR_DATA_CHIRP_RECORD_SIZE];
+    RADAR_MSGS_vWriteRadarDataChirp(&msg, record);
+    const U32 len = msg.u32DataLen + RADAR_CHIRP_FIELDS_SIZE;
+    U8 lenBytes[4];
+    Put32(lenBytes, len);
+    if (fwrite("CRDR", 1, 4, f) != 4 || fwrite(lenBytes, 1, 4, f) != 4 || fwrite(record, 1, len, f) != len) {
+      fclose(f);
+      return false;
+    }
+  }
+  return fclose(f) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc != 3) {
+    fprintf(stderr, "usage: make_radarsim SCENE DIR\n");
+    return 2;
+  }
+  Scene scene;
+  if (!ReadScene(argv[1], &scene)) return 1;
+  const std::string dir = argv[2];
+  if (!WritePulse(scene, dir + "/RadarRecording") || !WriteChirp(scene, dir + "/ChirpRadarRecording")) {
+    fprintf(stderr, "make_radarsim: cannot write into %s\n", argv[2]);
+    return 1;
+  }
+  printf("make_radarsim: RadarRecording (256 records, range index %u, gain %u) and ChirpRadarRecording "
+         "(250 spokes) in %s\n",
+         scene.rangeIdx, scene.gain, argv[2]);
+  return 0;
+}
