@@ -36,11 +36,6 @@ int Usage(void) {
   return 2;
 }
 
-U32 Get32(const U8* p) {
-  return static_cast<U32>(p[0]) | static_cast<U32>(p[1]) << 8 | static_cast<U32>(p[2]) << 16 |
-         static_cast<U32>(p[3]) << 24;
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -116,12 +111,12 @@ int main(int argc, char* argv[]) {
     T_RADAR_DATA_vHandleTimer();
   } else {
     static MSG_RADAR_DATA_CHIRP msg;
-    U8 head[8];
-    static U8 record[RADAR_DATA_CHIRP_RECORD_SIZE];
-    while (fread(head, 1, 8, f) == 8 && std::memcmp(head, RADAR_RECORD_TAG, 4) == 0) {
-      const U32 len = Get32(head + 4);
-      if (len > RADAR_DATA_CHIRP_RECORD_SIZE || fread(record, 1, len, f) != len) break;
-      RADAR_MSGS_vReadRadarDataChirp(record, len, &msg);
+    BOOLEAN end = FALSE;
+    for (;;) {
+      if (!RADAR_MSGS_bReadChirpRecord(f, &msg, &end)) {
+        if (end || ferror(f)) break;
+        continue;
+      }
       rangeIdx = msg.u32RangeIdx;
       T_RADAR_DATA_vHandleMessage(&msg);
       ++records;

@@ -130,3 +130,29 @@ BOOLEAN RADAR_MSGS_bParseSectorBlank(const U8* pu8Frame, U32 u32Len, S32 s32Adju
   *pu32End = (Get16Be(pu8Frame + 4) + u32Shift) & 0x3FF;
   return TRUE;
 }
+
+BOOLEAN RADAR_MSGS_bReadChirpRecord(FILE* pFile, MSG_RADAR_DATA_CHIRP* pMsg, BOOLEAN* pbEnd) {
+  static U8 s_au8Record[RADAR_DATA_CHIRP_RECORD_SIZE];
+  *pbEnd = FALSE;
+  U8 au8Head[8];
+  if (fread(au8Head, 1, 8, pFile) != 8) {
+    *pbEnd = TRUE;
+    return FALSE;
+  }
+  if (std::memcmp(au8Head, RADAR_RECORD_TAG, 4) != 0) return FALSE;
+  const U32 u32Len = Get32(au8Head + 4);
+  if (u32Len > RADAR_DATA_CHIRP_RECORD_SIZE) {
+    log_me("kbz [%d] %s record of %u bytes skipped", __LINE__, __func__, u32Len);
+    return FALSE;
+  }
+  if (fread(s_au8Record, 1, u32Len, pFile) != u32Len) {
+    *pbEnd = TRUE;
+    return FALSE;
+  }
+  RADAR_MSGS_vReadRadarDataChirp(s_au8Record, u32Len, pMsg);
+  if (pMsg->u32DataLen > QUANTUM_MAX_DATA_LENGTH) {
+    log_me("kbz [%d] %s record with %u data bytes skipped", __LINE__, __func__, pMsg->u32DataLen);
+    return FALSE;
+  }
+  return TRUE;
+}

@@ -4,6 +4,8 @@
 // into those messages, which the server and the client do alike.
 #pragma once
 
+#include <cstdio>
+
 #include "base/types.h"
 #include "core/net/datatype.h"
 #include "core/net/gmsg_id.h"
@@ -112,6 +114,11 @@ void RADAR_MSGS_vReadRadarData(const U8 au8In[RADAR_DATA_RECORD_SIZE], MSG_RADAR
 void RADAR_MSGS_vWriteRadarDataChirp(const MSG_RADAR_DATA_CHIRP* pMsg, U8 au8Out[RADAR_DATA_CHIRP_RECORD_SIZE]);
 // Reads the first u32Len bytes of a CHIRP record (at most 1560); what lies beyond is zero.
 void RADAR_MSGS_vReadRadarDataChirp(const U8* pu8In, U32 u32Len, MSG_RADAR_DATA_CHIRP* pMsg);
+
+// Reads the next CHIRP record of a recording ("CRDR", L, L bytes): TRUE with the message filled;
+// FALSE at the end (*pbEnd) or for a damaged record (a missing tag, L beyond 1,560 bytes or a
+// data length beyond 1,500 bytes), which is skipped with a log line.
+BOOLEAN RADAR_MSGS_bReadChirpRecord(FILE* pFile, MSG_RADAR_DATA_CHIRP* pMsg, BOOLEAN* pbEnd);
 
 // ---- scanner frames ----
 

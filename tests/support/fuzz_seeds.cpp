@@ -1,5 +1,6 @@
 #include "support/fuzz_seeds.h"
 #include "support/n2k_datagrams.h"
+#include "support/radar_fuzz.h"
 #include "support/nav_tables_fuzz.h"
 #include "support/nav_overlay_fuzz.h"
 #include "support/nav_tick_fuzz.h"
@@ -631,6 +632,8 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_chart_info_lines", "fuzz_ais_vdm", "fuzz_ports", "fuzz_wex_file", "fuzz_n2k_datagram", "fuzz_sfs_lake",
           "fuzz_zru_logs"};
           "fuzz_chart_info_lines", "fuzz_ais_vdm", "fuzz_ports", "fuzz_wex_file", "fuzz_n2k_datagram", "fuzz_lake_card"};
+          "fuzz_chart_info_lines", "fuzz_ais_vdm", "fuzz_ports", "fuzz_wex_file", "fuzz_n2k_datagram",
+          "fuzz_radar_frames", "fuzz_radar_playback"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -708,6 +711,8 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   }
   if (target == "fuzz_n2k_datagram") return N2K_TEST_FuzzSeeds();
   if (target == "fuzz_sfs_lake") return SFS_FUZZ_Seeds();
+  if (target == "fuzz_radar_frames") return RADAR_FUZZ_FrameSeeds();
+  if (target == "fuzz_radar_playback") return RADAR_FUZZ_PlaybackSeeds();
   if (target == "fuzz_eth_updater") return NET_UPDATE_FUZZ_EthUpdaterSeeds();
   if (target == "fuzz_net_survey") return NET_UPDATE_FUZZ_NetSurveySeeds();
   if (target == "fuzz_sonar_playback") return SONAR_PLAYBACK_FUZZ_Seeds();

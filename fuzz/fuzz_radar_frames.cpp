@@ -1,0 +1,115 @@
+// Scanner datagrams and unit messages to the pulse radar server (layout in
+// tests/support/radar_fuzz.h). The server runs as master in the normal run with one client;
+// its neighbours are recording doubles and every posted message is freed.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "core/net/datatype.h"
+#include "core/net/gmsg.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "core/service/l_timer.h"
+#include "core/store/h_database.h"
+#include "radar/radar_msgs.h"
+#include "radar/t_radar_seams.h"
+#include "radar/t_radar_server.h"
+
+namespace {
+
+U32 s_u32Now = 1000;
+BOOLEAN Scanner(const U8* p, U32 n) {
+  if (n == 0 || n > 7 || p[n - 1] != 0x0D) __builtin_trap();  // every frame ends with CR
+  return TRUE;
+}
+ERC Post(MBOX, void* pMessage, PRIORITY, SEMA) {
+  H_MEMORY_vFree(pMessage);
+  return 0;
+}
+U32 Now(void) { return s_u32Now; }
+BOOLEAN Setting(const GMSG_ADDRESS*, RADAR_SETTING_CHANGE*) { return TRUE; }
+BOOLEAN Forward(U8* p, U32 n, U32) {
+  if (n > GMSG_UDP_MAX) __builtin_trap();
+  H_MEMORY_vFree(p);
+  return TRUE;
+}
+void View(RADAR_VIEW_CALL, BOOLEAN) {}
+BOOLEAN Master(U32* p) {
+  *p = 0x0A000001;
+  return TRUE;
+}
+BOOLEAN Ports(void) { return TRUE; }
+FILE* NoPlayback(void) { return nullptr; }
+
+void Setup(void) {
+  static bool s_bDone = false;
+  if (!s_bDone) {
+    MUTEX_Init();
+    SEMA_Init();
+    MEM_Init();
+    TIMER_Init();
+    H_DATABASE_vInit();
+    static T_RADAR_SEAMS seams = {};
+    seams.bSendToScanner = Scanner;
+    seams.L_MBOX_Send = Post;
+    seams.u32NowSeconds = Now;
+    seams.bSendSetting = Setting;
+    seams.bForwardToGroup = Forward;
+    seams.vViewCall = View;
+    seams.bIsRadarMaster = Master;
+    seams.bRegisterServerPorts = Ports;
+    seams.pOpenPlayback = NoPlayback;
+    T_RADAR_vSetSeams(&seams);
+    s_bDone = true;
+  }
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID("CVEW"), 160, P_NORMAL);
+  T_RADAR_SERVER_vInit(FALSE);
+  GENERIC_MESSAGE run = {};
+  run.Cmd = CMD_ID_RUN_SYSTEM;
+  T_RADAR_SERVER_vHandleMessage(M_RADAR_SERVER, &run);
+  GMSG_ADDRESS client;
+  GMSG_vMakeSocketAddress(&client, 0x0A000002, 50112);
+  T_RADAR_SERVER_vHandleRegistration(&client, 1, 0x1234);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Setup();
+  size_t at = 0;
+  while (at + 3 <= size) {
+    const U8 kind = data[at] % 3;
+    size_t len = static_cast<size_t>(data[at + 1]) | static_cast<size_t>(data[at + 2]) << 8;
+    at += 3;
+    if (len > size - at) len = size - at;
+    if (len > GMSG_UDP_MAX) len = GMSG_UDP_MAX;
+    // A private copy of exactly the datagram, so that reading past it is caught.
+    U8* bytes = static_cast<U8*>(malloc(len > 0 ? len : 1));
+    std::memcpy(bytes, data + at, len);
+    at += len;
+    s_u32Now += 7;
+    if (kind == 0) {
+      T_RADAR_SERVER_vHandleScannerFrame(bytes, static_cast<U32>(len));
+    } else {
+      const G_DATA_TYPE* type = kind == 1 ? &DT_RADAR_SETTING_CHANGE : &DT_RADAR_REQUEST_DATA;
+      void* record = nullptr;
+      int remaining = static_cast<int>(len), used = 0;
+      if (DATATYPE_nStandardDeserializer(&record, bytes, &remaining, &used, type) >= 0 && record != nullptr) {
+        if (kind == 1) {
+          T_RADAR_SERVER_vHandleSetting(static_cast<RADAR_SETTING_CHANGE*>(record));
+        } else {
+          const auto* req = static_cast<radarRequestDataType*>(record);
+          GMSG_ADDRESS source;
+          GMSG_vMakeSocketAddress(&source, 0x0A000000u | (len > 0 ? bytes[0] : 0), 50112);
+          T_RADAR_SERVER_vHandleRegistration(&source, req->registerFlag, req->u32MacAddress);
+        }
+      }
+      if (record != nullptr) DATATYPE_nStandardDeallocator(record, TRUE, type);
+    }
+    free(bytes);
+  }
+  return 0;
+}
