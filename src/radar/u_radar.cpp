@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "board/devices/model.h"
 #include "core/service/h_memory.h"
 #include "core/store/h_database.h"
 #include "radar/radar_msgs.h"
@@ -75,7 +76,7 @@ BOOLEAN U_RADAR_bPulsaSimulationModel(U32 u32HeadUnitModel) {
 }
 
 BOOLEAN U_RADAR_bUsePulsaSimulation(void) {
-  U32 u32Model = 0;
+  U32 u32Model = MODEL_DEFAULT;  // the unit's model when "SMDL" was never written
   H_DATABASE_bFetchU32(FCID("SMDL"), &u32Model, nullptr, nullptr);
   return U_RADAR_bPulsaSimulationModel(u32Model);
 }

@@ -69,7 +69,15 @@ BOOLEAN HOST_NETIF_bGetFlags(int fd, const char* pcUnitName, U32* pu32Flags) {
 BOOLEAN HOST_NETIF_bGetAddress(int fd, const char* pcUnitName, U32* pu32Address) {
   struct ifreq request;
   if (fd < 0 || !s_bRequest(pcUnitName, &request, false)) return FALSE;
-  if (s_ioctl(fd, SIOCGIFADDR, &request) != 0 || request.ifr_addr.sa_family != AF_INET) return FALSE;
+  if (s_ioctl(fd, SIOCGIFADDR, &request) != 0 || request.ifr_addr.sa_family != AF_INET) {
+    // Host stand-in: with TOLVIN_RADAR_MASTER=1 and no label "<netif>:serv" on the host, the radar
+    // master alias answers the unit's own address.
+    const char* master = std::getenv("TOLVIN_RADAR_MASTER");
+    if (pcUnitName != nullptr && std::strcmp(pcUnitName, "eth0:serv") == 0 && master != nullptr &&
+        std::strcmp(master, "1") == 0)
+      return HOST_NETIF_bGetAddress(fd, "eth0", pu32Address);
+    return FALSE;
+  }
   struct sockaddr_in address;
   std::memcpy(&address, &request.ifr_addr, sizeof address);
   std::memcpy(pu32Address, &address.sin_addr.s_addr, 4);
