@@ -53,6 +53,9 @@ const char* const kMessageTexts[] = {
 typedef const char* const RADAR_TEXT[DB_LANGUAGE_COUNT];
 RADAR_TEXT kSimulation = U_WSTRING_ENGLISH_TEXTS("Simulation");
 RADAR_TEXT kAccessoryRequired = U_WSTRING_ENGLISH_TEXTS("Optional Accessory Required to Support This View");
+// The names of the two views in the view list.
+RADAR_TEXT kRadarView = U_WSTRING_ENGLISH_TEXTS("Radar View");
+RADAR_TEXT kRadarChartView = U_WSTRING_ENGLISH_TEXTS("Radar/Chart Combo View");
 
 void StartUpdateTimer(U32 u32Ms) {
   if (s_pUpdateTimer == nullptr) {
@@ -152,8 +155,8 @@ void T_RADAR_vHandleState(U32 u32New) {
 
 void T_RADAR_vSetDefaults(BOOLEAN bSetFactoryDefaults) {
   const U32 prio = bSetFactoryDefaults ? P_NORMAL : P_DEFAULT_SETTING;
-  H_DATABASE_bUpdateEverythingBoolean(FCID("SVRD"), FALSE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
-  H_DATABASE_bUpdateEverythingBoolean(FCID("SVRC"), FALSE, prio, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  H_DATABASE_bUpdateEverythingBoolean(FCID("SVRD"), FALSE, P_NORMAL, D_UNKNOWN, kRadarView, DB_NEVER_EXPIRES);
+  H_DATABASE_bUpdateEverythingBoolean(FCID("SVRC"), FALSE, prio, D_UNKNOWN, kRadarChartView, DB_NEVER_EXPIRES);
   H_DATABASE_bUpdateEverythingS32(FCID("SZRC"), 40, prio, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   H_DATABASE_bUpdateEverythingU32(FCID("SRRC"), 1, prio, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   H_DATABASE_bUpdateEverythingBoolean(FCID("SRAO"), TRUE, prio, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
@@ -246,15 +249,15 @@ void T_RADAR_vUnitFound(BOOLEAN bOnOffLine) {
     if (U_RADAR_SERVER_CHIRP_bIsQuantumRadar(s_u32ModelCode) && !s_bRadarEverConnected) return;
     if (!s_bViewSetup) {
       H_DATABASE_bUpdateValueBoolean(FCID("SVRD"), TRUE, P_NORMAL);
-      U_VIEW_bRegisterLayer(T_RADAR_vDrawView, RADAR_VIEW_PRIORITY, RADAR_VIEW_PRIORITY, 0, FCID("SVRD"), TRUE,
+      U_VIEW_bRegisterLayer(T_RADAR_vDrawView, RADAR_VIEW_PRIORITY, USED_BY_NONE, 0, FCID("SVRD"), TRUE,
                             nullptr, kSimulation, kAccessoryRequired);
       U_VIEW_bRegisterLayer(T_RADAR_vDrawRadarInfoLayer, INFO_RADAR_LAYER, RADAR_VIEW_PRIORITY, 0, 0, TRUE, nullptr,
                             nullptr, nullptr);
       H_DATABASE_bUpdateValueBoolean(FCID("SVRC"), TRUE, P_NORMAL);
-      U_VIEW_bRegisterLayerSplit(T_RADAR_vDrawView, RADAR_PLUS_CHART_VIEW_PRIORITY, RADAR_PLUS_CHART_VIEW_PRIORITY, 0,
+      U_VIEW_bRegisterLayerSplit(T_RADAR_vDrawView, RADAR_PLUS_CHART_VIEW_PRIORITY, USED_BY_NONE, 0,
                                  FCID("SVRC"), TRUE, nullptr, nullptr, kAccessoryRequired, SPLIT_RIGHT_WINDOW,
                                  FCID("SZRC"));
-      U_VIEW_bRegisterLayerSplit(T_CHART_vDrawChartView, RADAR_PLUS_CHART_VIEW_PRIORITY, RADAR_PLUS_CHART_VIEW_PRIORITY,
+      U_VIEW_bRegisterLayerSplit(T_CHART_vDrawChartView, RADAR_PLUS_CHART_VIEW_PRIORITY, USED_BY_NONE,
                                  0, FCID("SVRC"), TRUE, nullptr, nullptr, kAccessoryRequired, SPLIT_LEFT_WINDOW,
                                  FCID("SZRC"));
       U_VIEW_bRegisterLayer(T_RADAR_vDrawRadarInfoLayer, INFO_CHART_RADAR_LAYER, RADAR_PLUS_CHART_VIEW_PRIORITY, 0, 0,
