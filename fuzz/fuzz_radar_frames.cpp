@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/gen/service_tables.h"
 #include "core/net/datatype.h"
 #include "core/net/gmsg.h"
 #include "core/service/h_memory.h"
