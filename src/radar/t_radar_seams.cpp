@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <ctime>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "core/gen/service_tables.h"
 #include "core/net/gmsg.h"
@@ -10,6 +12,7 @@
 #include "radar/radar_msgs.h"
 #include "radar/t_radar.h"
 #include "radar/t_radar_server.h"
+#include "board/host/host_netif.h"
 #include "board/host/hostfs.h"
 #include "net/t_ethernet_address.h"
 #include "net/t_slp_client_connect.h"
@@ -24,8 +27,18 @@ void T_RADAR_vSetSeams(const T_RADAR_SEAMS* pSeams) { s_pSeams.store(pSeams); }
 BOOLEAN T_RADAR_SEAMS_bSendToScanner(const U8* pu8Bytes, U32 u32Len) {
   const T_RADAR_SEAMS* p = s_pSeams.load();
   if (p != nullptr && p->bSendToScanner != nullptr) return p->bSendToScanner(pu8Bytes, u32Len);
+  // The scanner is addressed as 255.255.255.255; on the host the datagram leaves as the directed
+  // broadcast of the unit's interface, so it never reaches another interface of the host.
+  U32 u32Broadcast = 0xFFFFFFFFu;
+  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd >= 0) {
+    U32 u32Address = 0, u32Mask = 0;
+    if (HOST_NETIF_bGetAddress(fd, "eth0", &u32Address) && HOST_NETIF_bGetNetmask(fd, "eth0", &u32Mask))
+      u32Broadcast = u32Address | ~u32Mask;
+    close(fd);
+  }
   GMSG_ADDRESS Dst;
-  GMSG_vMakeSocketAddress(&Dst, 0xFFFFFFFFu, RADAR_SCANNER_PORT);
+  GMSG_vMakeSocketAddress(&Dst, u32Broadcast, RADAR_SCANNER_PORT);
   return U_GMSG_bSendUdpMsgNoReply(M_RADAR_SERVER, &Dst, static_cast<GMSG_ID_TYPE>(0), nullptr,
                                    const_cast<U8*>(pu8Bytes), 0, u32Len);
 }
