@@ -1,6 +1,7 @@
 #include "radar/t_radar.h"
 
 #include <atomic>
+#include <utility>
 #include <cstring>
 #include <ctime>
 #include <sys/syscall.h>
@@ -21,6 +22,10 @@
 #include "radar/t_radar_draw.h"
 #include "ui/keys/u_keyboard.h"
 #include "core/store/h_language.h"
+#include "base/menu_priority.h"
+#include "gfx/icons_generated.h"
+#include "ui/menu/menu_texts.h"
+#include "ui/menu/u_menu.h"
 
 namespace {
 
@@ -53,6 +58,9 @@ const char* const kMessageTexts[] = {
 typedef const char* const RADAR_TEXT[DB_LANGUAGE_COUNT];
 RADAR_TEXT kSimulation = U_WSTRING_ENGLISH_TEXTS("Simulation");
 RADAR_TEXT kAccessoryRequired = U_WSTRING_ENGLISH_TEXTS("Optional Accessory Required to Support This View");
+RADAR_TEXT kStartTransmission = U_WSTRING_ENGLISH_TEXTS("Start Transmission");
+RADAR_TEXT kStartTimedTransmission = U_WSTRING_ENGLISH_TEXTS("Start Timed Transmission");
+RADAR_TEXT kStopTransmission = U_WSTRING_ENGLISH_TEXTS("Stop Radar Transmission");
 // The names of the two views in the view list.
 RADAR_TEXT kRadarView = U_WSTRING_ENGLISH_TEXTS("Radar View");
 RADAR_TEXT kRadarChartView = U_WSTRING_ENGLISH_TEXTS("Radar/Chart Combo View");
@@ -180,11 +188,39 @@ void T_RADAR_vSetDefaults(BOOLEAN bSetFactoryDefaults) {
 
 }  // namespace
 
+namespace {
+// The transmission entries of the two radar hot menus (view 160, and view 57's radar pane).
+void OfferStop(void) {
+  U_MENU_bRegisterMainActionMenu(kStopTransmission, menu_text::Accessories, MENU_RADAR_STOP_TRANS,
+                                 T_RADAR_vToggleStopTransmission, FALSE, M_BASIC);
+  for (const auto& [view, pane] : {std::pair{RADAR_VIEW_PRIORITY, SPLIT_FULL_WINDOW},
+                                   std::pair{RADAR_PLUS_CHART_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW}}) {
+    U_MENU_bRegisterHotActionMenu(kStopTransmission, &Radar_StopTransmit_icon, MENU_RADAR_XMSTOP_TRANS,
+                                  T_RADAR_vToggleStopTransmission, FALSE, M_BASIC, view, pane);
+    U_MENU_bUnregisterHotMenuItem(kStartTransmission, view, pane);
+    U_MENU_bUnregisterHotMenuItem(kStartTimedTransmission, view, pane);
+  }
+}
+void OfferStart(void) {
+  for (const auto& [view, pane] : {std::pair{RADAR_VIEW_PRIORITY, SPLIT_FULL_WINDOW},
+                                   std::pair{RADAR_PLUS_CHART_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW}}) {
+    U_MENU_bRegisterHotActionMenu(kStartTransmission, &Radar_StartTransmit_icon, MENU_RADAR_XMSTART_TRANS,
+                                  T_RADAR_vToggleStartTransmission, FALSE, M_BASIC, view, pane);
+    U_MENU_bRegisterHotActionMenu(kStartTimedTransmission, &Radar_StartTransmit_icon, MENU_RADAR_XMSTART_TIMED_TRANS,
+                                  T_RADAR_vToggleTimedTransmission, FALSE, M_BASIC, view, pane);
+    U_MENU_bUnregisterHotMenuItem(kStopTransmission, view, pane);
+  }
+  U_MENU_bUnregisterMainMenuItem(kStopTransmission, menu_text::Accessories);
+}
+}  // namespace
+
 void T_RADAR_vToggleStartTransmission(void) {
+  OfferStop();
   H_DATABASE_bUpdateValueBoolean(FCID("CRXM"), TRUE, P_NORMAL);
 }
 
 void T_RADAR_vToggleStopTransmission(void) {
+  OfferStart();
   H_DATABASE_bUpdateValueBoolean(FCID("CRXM"), FALSE, P_NORMAL);
   H_DATABASE_bUpdateValueBoolean(FCID("CRXT"), FALSE, P_NORMAL);
 }

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/layer_id.h"
@@ -19,6 +21,7 @@
 #include "radar/t_radar.h"
 #include "radar/t_radar_draw.h"
 #include "radar/t_radar_seams.h"
+#include "ui/menu/u_menu.h"
 #include "support/service_fixture.h"
 #include "support/test_bitmap.h"
 
@@ -295,6 +298,41 @@ TEST_F(RadarView, ChirpConnectionDialogs) {
   ASSERT_NE(T_RADAR_DRAW_pcDialog(), nullptr);
   EXPECT_STREQ(T_RADAR_DRAW_pcDialog(), "Connecting");
   T_RADAR_DRAW_vSetWaitingToConnect(0);
+}
+
+TEST_F(RadarView, TransmissionTogglesOfferTheOtherEntryAndWriteTheItems) {
+  constexpr MBOX kMenuMailbox = M_RADAR_SERVER_TCP;  // stands in for the menu task's
+  H_DATABASE_bUpdateEverythingU32(FCID("TMNU"), kMenuMailbox, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
+  auto rows = [&] {
+    std::vector<std::tuple<std::string, S32, S32, U32>> out;
+    while (void* p = L_MBOX_Receive(kMenuMailbox)) {
+      if (static_cast<GENERIC_MESSAGE*>(p)->Cmd == CMD_ID_REGISTER_MENU_ITEM) {
+        const auto* m = static_cast<MSG_ADD_MENU_ITEM*>(p);
+        out.emplace_back(m->descriptor.pMenuName[0], m->view, m->splitType, m->descriptor.menuPriority);
+      }
+      H_MEMORY_vDumpMail(p);
+    }
+    return out;
+  };
+  rows();
+  T_RADAR_vToggleStopTransmission();
+  const auto start = rows();
+  ASSERT_EQ(start.size(), 4u);
+  EXPECT_EQ(start[0], std::make_tuple(std::string("Start Transmission"), 160, SPLIT_FULL_WINDOW, 92u));
+  EXPECT_EQ(start[1], std::make_tuple(std::string("Start Timed Transmission"), 160, SPLIT_FULL_WINDOW, 93u));
+  EXPECT_EQ(start[2], std::make_tuple(std::string("Start Transmission"), 57, SPLIT_RIGHT_WINDOW, 92u));
+  BOOLEAN on = TRUE;
+  H_DATABASE_bFetchBoolean(FCID("CRXM"), &on, nullptr, nullptr);
+  EXPECT_FALSE(on);
+  T_RADAR_vToggleStartTransmission();
+  const auto stop = rows();
+  ASSERT_EQ(stop.size(), 3u);
+  EXPECT_EQ(std::get<0>(stop[0]), "Stop Radar Transmission");
+  EXPECT_EQ(std::get<3>(stop[0]), 759u) << "the Accessories tab's entry";
+  EXPECT_EQ(stop[1], std::make_tuple(std::string("Stop Radar Transmission"), 160, SPLIT_FULL_WINDOW, 94u));
+  EXPECT_EQ(stop[2], std::make_tuple(std::string("Stop Radar Transmission"), 57, SPLIT_RIGHT_WINDOW, 94u));
+  H_DATABASE_bFetchBoolean(FCID("CRXM"), &on, nullptr, nullptr);
+  EXPECT_TRUE(on);
 }
 
 }  // namespace
