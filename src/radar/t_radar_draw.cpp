@@ -91,7 +91,7 @@ std::atomic<BOOLEAN> s_bGainBoxActive{FALSE}, s_bEblVrm1BoxActive{FALSE};
 
 // The picture copy and the static layer.
 std::unique_ptr<RADAR_IMAGE_DATA_STRUCT> s_pRadarImageData;
-const RADAR_IMAGE_DATA_STRUCT* s_pPicture = nullptr;
+std::atomic<const RADAR_IMAGE_DATA_STRUCT*> s_pPicture{nullptr};
 BITMAP s_PreDrawnBitmap;
 std::unique_ptr<U32[]> s_PreDrawnBuffer;
 BOOLEAN s_bBitmapInit = FALSE;
@@ -146,7 +146,8 @@ void BuildStaticLayer(const WINDOW_LOCATION& w) {
 }
 
 void ColorBitmap(BITMAP* pBitmap, const WINDOW_LOCATION& win) {
-  if (s_pPicture == nullptr) return;
+  const RADAR_IMAGE_DATA_STRUCT* pPicture = s_pPicture.load();
+  if (pPicture == nullptr) return;
   const bool bChirp = IsChirp();
   const double f = bChirp ? 1.0 : (IsPulse() ? 0.8 : 1.0);
   const S32 Z = bChirp ? 639 : 511;
@@ -183,11 +184,11 @@ void ColorBitmap(BITMAP* pBitmap, const WINDOW_LOCATION& win) {
       U8 v;
       COLOR color;
       if (bChirp) {
-        v = s_pPicture->Data.u8ChirpImageLayout[R][K];
+        v = pPicture->Data.u8ChirpImageLayout[R][K];
         if (v == 0) continue;
         color = pChirp[v];
       } else {
-        v = s_pPicture->Data.u8ImageLayout[K][R];
+        v = pPicture->Data.u8ImageLayout[K][R];
         if (v == 0) continue;
         color = pPulse[v > 8 ? 7 : v];  // values above 8 show as the strongest echo
       }

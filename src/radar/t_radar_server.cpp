@@ -126,6 +126,8 @@ void T_RADAR_SERVER_vStartTimer(U32 u32DelayTime, U32 u32RunTime, int nSema) {
   if (t->pTimer == nullptr) Fatal(__LINE__, t->pcFailure);
   L_TIMER_Start(t->pTimer, u32DelayTime, u32RunTime, nSema);
   t->u32Delay = u32DelayTime;
+  log_me("kbz [%d] %s timer of semaphore %d: %u ms, then every %u ms", __LINE__, "T_RADAR_SERVER_vStartTimer", nSema,
+         u32DelayTime, u32RunTime);
 }
 
 void T_RADAR_SERVER_vCancelTimer(int nSema) {
@@ -502,6 +504,8 @@ void T_RADAR_SERVER_vHandleHeartBeatTimer(void) {
 }
 
 void T_RADAR_SERVER_vHandleWarmupTimer(void) {
+  log_me("kbz [%d] %s run state %u, radar state %d", __LINE__, "T_RADAR_SERVER_vHandleWarmupTimer", s_u32SystemState,
+         static_cast<int>(s_eRadarState));
   T_RADAR_SERVER_vCancelTimer(SEMA_TIMER_RADAR_WARMUP);
   if (s_u32SystemState == 3) {
     if (s_eRadarState == RADAR_STATE_NOT_PRESENT) {
@@ -962,8 +966,12 @@ BOOLEAN T_RADAR_SERVER_bHandleRunSystem(void) {
   if (bMaster) s_u32RadarMasterIP = u32Address;
   if (bMaster && !s_bPortsRegistered) {
     if (!T_RADAR_SEAMS_bRegisterServerPorts()) {
+      log_me("kbz [%d] %s radar master, but the scanner port is not registered yet", __LINE__,
+             "T_RADAR_SERVER_bHandleRunSystem");
       bMaster = FALSE;
     } else {
+      log_me("kbz [%d] %s radar master: scanner port %u and unit port %u registered", __LINE__,
+             "T_RADAR_SERVER_bHandleRunSystem", RADAR_SCANNER_PORT, RADAR_SERVER_TCP_PORT);
       T_ETHERNET_vGetMulticastIpAddress(RADAR_SOURCE, &s_u32RadarMulticastIpAddress);
       s_bPortsRegistered = TRUE;
       if (s_pNetworkDestinations == nullptr) s_pNetworkDestinations = U_NETWORKDEST_pvNew();
