@@ -5,22 +5,12 @@
 
 void T_CHART_3D_vMain(void) { PENDING_vTaskNotInThisBuild("T_CHART_3D_vMain"); }
 
-// The 3D chart's image toolkit.
-void T_CHART_3D_vInitImageToolkit(void) { PENDING_NOT_IN_THIS_BUILD("T_CHART_3D_vInitImageToolkit"); }
-
 // The 3D chart layer: nothing to freeze or resume.
 #include "unit/snapshot/t_view_snapshot.h"
 void T_CHART_3D_vToggleDisplayUpdateFreeze(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_CHART_3D_vToggleDisplayUpdateFreeze"); }
 
-// The image toolkit and the 3D chart's view tests: no image is read, no 3D dataset is open.
+// The 3D chart's view tests: no 3D dataset is open.
 #include "chart/task/t_chart_views_seams.h"
-int iitReadImage(const char*, IIT_IMAGE*, const IIT_RECT*, const IIT_RECT*) {
-  PENDING_NOT_IN_THIS_BUILD("iitReadImage");
-  return -1;
-}
-void itlRotateImage(const IIT_IMAGE*, IIT_IMAGE*, S32, S32, S32, S32, double) {
-  PENDING_NOT_IN_THIS_BUILD("itlRotateImage");
-}
 BOOLEAN T_CHART_3D_bIn3DView(POINT*, S32, NAV_VIEW_INFO*) {
   PENDING_NOT_IN_THIS_BUILD("T_CHART_3D_bIn3DView");
   return FALSE;
@@ -42,11 +32,4 @@ void T_CHART_3D_vGetTilesInCurrentDataset(CHART_3D_TILE_BOX*, S32* pnCount) {
 void T_CHART_3D_vDrawRederudi(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
   T_CHART_vDrawHighwayView(pBitmap, psWindowSpec);
   H_DATABASE_bUpdateEverythingBoolean(FCID("IBP3"), FALSE, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
-}
-
-// The image toolkit's read of a picture file scaled into a bitmap: nothing read.
-#include "base/types.h"
-BOOLEAN iitReadImageScaled(const char*, U16*, U32, U32) {
-  PENDING_NOT_IN_THIS_BUILD("iitReadImageScaled");
-  return FALSE;
 }

@@ -106,25 +106,25 @@ TEST_F(Photos, TheRectanglesAsWorkedOutByHand) {
   Draw();
   ASSERT_EQ(f->reads.size(), 2u);
   const TEST_PHOTO_READ& a = f->reads[0];
-  EXPECT_EQ(a.target.s32Left, 575);
-  EXPECT_EQ(a.target.s32Top, 768 - 534);
-  EXPECT_EQ(a.target.s32Width, 400);
-  EXPECT_EQ(a.target.s32Height, 200);
-  EXPECT_EQ(a.source.s32Left, 0);
-  EXPECT_EQ(a.source.s32Top, 0);
-  EXPECT_EQ(a.source.s32Width, 800);
-  EXPECT_EQ(a.source.s32Height, 400);
+  EXPECT_EQ(a.target.left, 575);
+  EXPECT_EQ(a.target.top, 768 - 534);
+  EXPECT_EQ(a.target.width, 400);
+  EXPECT_EQ(a.target.height, 200);
+  EXPECT_EQ(a.source.left, 0);
+  EXPECT_EQ(a.source.top, 0);
+  EXPECT_EQ(a.source.width, 800);
+  EXPECT_EQ(a.source.height, 400);
   EXPECT_EQ(a.targetWidth, 1350);
   EXPECT_EQ(a.targetHeight, 768);
   const TEST_PHOTO_READ& b = f->reads[1];
-  EXPECT_EQ(b.target.s32Left, 1275);
-  EXPECT_EQ(b.target.s32Top, 0);
-  EXPECT_EQ(b.target.s32Width, 75);
-  EXPECT_EQ(b.target.s32Height, 84);
-  EXPECT_EQ(b.source.s32Left, 0);
-  EXPECT_EQ(b.source.s32Top, 116);
-  EXPECT_EQ(b.source.s32Width, 75);
-  EXPECT_EQ(b.source.s32Height, 84);
+  EXPECT_EQ(b.target.left, 1275);
+  EXPECT_EQ(b.target.top, 0);
+  EXPECT_EQ(b.target.width, 75);
+  EXPECT_EQ(b.target.height, 84);
+  EXPECT_EQ(b.source.left, 0);
+  EXPECT_EQ(b.source.top, 116);
+  EXPECT_EQ(b.source.width, 75);
+  EXPECT_EQ(b.source.height, 84);
 }
 
 TEST_F(Photos, OtherRangesAreTriedWhenTheMapsRangeFindsNothing) {
@@ -153,12 +153,12 @@ TEST_F(Photos, AViewAcrossTheDateLine) {
   EXPECT_EQ(T_CHART_PHOTO_LastReport().viewBox.sLowerLeft.ilongitude, 20037325);
   EXPECT_EQ(T_CHART_PHOTO_LastReport().viewBox.sUpperRight.ilongitude, -20037925);
   ASSERT_EQ(f->reads.size(), 1u);
-  EXPECT_EQ(f->reads[0].target.s32Left, 1075);
-  EXPECT_EQ(f->reads[0].target.s32Width, 275);
-  EXPECT_EQ(f->reads[0].target.s32Top, 284);
-  EXPECT_EQ(f->reads[0].target.s32Height, 200);
-  EXPECT_EQ(f->reads[0].source.s32Left, 0);
-  EXPECT_EQ(f->reads[0].source.s32Width, 275);
+  EXPECT_EQ(f->reads[0].target.left, 1075);
+  EXPECT_EQ(f->reads[0].target.width, 275);
+  EXPECT_EQ(f->reads[0].target.top, 284);
+  EXPECT_EQ(f->reads[0].target.height, 200);
+  EXPECT_EQ(f->reads[0].source.left, 0);
+  EXPECT_EQ(f->reads[0].source.width, 275);
   EXPECT_EQ(T_CHART_PHOTO_LastReport().nSkipped, 1);
 }
 
@@ -193,8 +193,8 @@ TEST_F(Photos, ARotatedChartShowsUncoveredPartsInEntry151) {
   ASSERT_EQ(f->reads.size(), 1u);
   // Read into the square around (777, 777), then turned onto the picture.
   EXPECT_EQ(f->reads[0].targetWidth, 1554);
-  EXPECT_EQ(f->reads[0].target.s32Left, 777 - 20);
-  EXPECT_EQ(f->reads[0].target.s32Top, 1554 - (777 + 20));
+  EXPECT_EQ(f->reads[0].target.left, 777 - 20);
+  EXPECT_EQ(f->reads[0].target.top, 1554 - (777 + 20));
   EXPECT_EQ(f->nRotations, 1);
   EXPECT_DOUBLE_EQ(f->dAngle, 30.0);
   // The square's half side: half the diagonal of 1350 x 768 metres, rounded.

@@ -107,11 +107,9 @@ TEST(Process, StartsEveryTaskAndEndsOnTermination) {
   // "GMSGTESTTASK" ends at once and "MAPWRIGHTTASK" logs only the choices it follows, so none
   // of them has a first line.
   ASSERT_EQ(tasks.size(), 53u);
-  // The main thread logs only the placeholders of its platform set-up.
+  // The main thread's platform set-up calls no placeholder: it logs no task function's line.
   for (const LogLine& l : lines) {
-    if (l.task == 72 && std::regex_match(l.text, std::regex(R"(T_\w+: .*)"))) {
-      EXPECT_EQ(l.text, "T_CHART_3D_vInitImageToolkit: not in this build");
-    }
+    if (l.task == 72) EXPECT_FALSE(std::regex_match(l.text, std::regex(R"(T_\w+: .*)"))) << l.text;
   }
   std::set<std::string> first9;
   for (int i = 0; i < 9; i++) first9.insert(tasks[i].name);

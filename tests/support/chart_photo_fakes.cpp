@@ -13,26 +13,26 @@ TEST_PHOTO_FAKES* s_pFakes = nullptr;
 
 int Read(const char* pcName, IIT_IMAGE* pTarget, const IIT_RECT* pSource, const IIT_RECT* pRect) {
   const std::string path = pcName;
-  s_pFakes->reads.push_back(TEST_PHOTO_READ{path, *pSource, *pRect, pTarget->s32Width, pTarget->s32Height});
+  s_pFakes->reads.push_back(TEST_PHOTO_READ{path, *pSource, *pRect, pTarget->width, pTarget->height});
   const std::string name = path.substr(path.find_last_of('/') + 1);
   const COLOR c = TEST_PhotoColour(name);
-  for (S32 y = std::max(pRect->s32Top, 0); y < std::min(pRect->s32Top + pRect->s32Height, pTarget->s32Height); y++) {
-    for (S32 x = std::max(pRect->s32Left, 0); x < std::min(pRect->s32Left + pRect->s32Width, pTarget->s32Width); x++) {
-      pTarget->pPixels[static_cast<size_t>(y) * pTarget->s32Width + x] = c;
+  for (S32 y = std::max(pRect->top, 0); y < std::min(pRect->top + pRect->height, pTarget->height); y++) {
+    for (S32 x = std::max(pRect->left, 0); x < std::min(pRect->left + pRect->width, pTarget->width); x++) {
+      reinterpret_cast<U16*>(pTarget->data)[static_cast<size_t>(y) * pTarget->width + x] = c;
     }
   }
   return 0;
 }
 
-void Rotate(const IIT_IMAGE* pSource, IIT_IMAGE* pTarget, S32 sx, S32 sy, S32 tx, S32 ty, double dAngle) {
+void Rotate(const IIT_IMAGE* pSource, IIT_IMAGE* pTarget, S32 sx, S32 sy, S32 tx, S32 ty, float fAngle, int) {
   s_pFakes->nRotations++;
-  s_pFakes->dAngle = dAngle;
-  for (S32 y = 0; y < pTarget->s32Height; y++) {
-    for (S32 x = 0; x < pTarget->s32Width; x++) {
+  s_pFakes->dAngle = fAngle;
+  for (S32 y = 0; y < pTarget->height; y++) {
+    for (S32 x = 0; x < pTarget->width; x++) {
       const S32 u = x - tx + sx, v = y - ty + sy;
-      if (u < 0 || v < 0 || u >= pSource->s32Width || v >= pSource->s32Height) continue;
-      pTarget->pPixels[static_cast<size_t>(y) * pTarget->s32Width + x] =
-          pSource->pPixels[static_cast<size_t>(v) * pSource->s32Width + u];
+      if (u < 0 || v < 0 || u >= pSource->width || v >= pSource->height) continue;
+      reinterpret_cast<U16*>(pTarget->data)[static_cast<size_t>(y) * pTarget->width + x] =
+          reinterpret_cast<const U16*>(pSource->data)[static_cast<size_t>(v) * pSource->width + u];
     }
   }
 }

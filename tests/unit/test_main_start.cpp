@@ -264,18 +264,17 @@ TEST(MainRun, StartOrderAndPreparedState) {
   EXPECT_EQ(order, expected);
   EXPECT_NE(r.out.find("starts before the hand-over: 2\n"), std::string::npos);
   EXPECT_NE(r.out.find("findings:\n"), std::string::npos) << r.out;
-  // The platform set-up starts the card driver's "sd" thread, calls the areas not built yet,
-  // then the "sync" thread starts, all before the first task (the chart symbols are installed
-  // between the chart cache and the image toolkit; the hook checks them).
+  // The platform set-up starts the card driver's "sd" thread, sets up the chart cache, the
+  // chart symbols and the image toolkit, then the "sync" thread starts, all before the first
+  // task (the hook checks the symbols).
   size_t sd = r.out.find("pthread_create (sd)");
   size_t cache = r.out.find("U_CHART_CACHE_vInit: 65536 blocks of 512 bytes for 472 chart files");
-  size_t toolkit = r.out.find("T_CHART_3D_vInitImageToolkit: not in this build");
   size_t sync = r.out.find("pthread_create (sync)");
   size_t first = r.out.find("order:");
   ASSERT_NE(sd, std::string::npos);
   EXPECT_LT(sd, cache);
-  EXPECT_LT(cache, toolkit);
-  EXPECT_LT(toolkit, sync);
+  EXPECT_LT(cache, sync);
+  EXPECT_EQ(r.out.find("T_CHART_3D_vInitImageToolkit: not in this build"), std::string::npos);
   EXPECT_LT(sync, first);
   EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
 }

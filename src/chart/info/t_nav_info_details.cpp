@@ -28,12 +28,11 @@
 #include "instruments/nmea/t_nmea_ais.h"
 #include "ui/info/t_info_format.h"
 #include "gfx/text/u_wstring.h"
+#include "terrain/image/iit_toolkit.h"
 
 // The pilot-book browser (not in this build yet: placeholders answer nothing).
 char* T_HTML_psMakeURL(const char* pcScheme, const char* pcHost, S32 nDevice, const char* pcPath);
 void T_HTML_vLoadURL(S32 nBrowser, const char* pcUrl, S32 nDevice, const char* pcMarina, S32 nFlags);
-// The image toolkit (not in this build yet: a placeholder reads nothing).
-BOOLEAN iitReadImageScaled(const char* pcPath, U16* pu16Pixels, U32 u32Width, U32 u32Height);
 // The navigation task's flag for the pilot-book view it is switching to.
 void T_NAV_vSetOpenPilotBook(BOOLEAN bOpen);
 
@@ -53,6 +52,17 @@ void* s_pvRealCompanionTable(SINT nChartId) {
   return nChartId >= 0 && nChartId < CHART_MAX_CHARTS ? g_pBluePagesTable2[nChartId] : nullptr;
 }
 void s_vRealLeaveWindow(void) { T_NAV_INFO_vLeaveForPilotBook(); }
+// The panoramic photo's size, then the whole photo scaled into the photo area (the caller
+// holds RES_IIT). A photo that cannot be read is not present, so the next file is tried.
+BOOLEAN s_bRealReadPhoto(const char* pcPath, U16* pu16Pixels, U32 u32Width, U32 u32Height) {
+  ImageInfo info{};
+  if (iitGetImageInfo(pcPath, &info) != 0) return FALSE;
+  ItlImage target{reinterpret_cast<U8*>(pu16Pixels), static_cast<S32>(u32Width), static_cast<S32>(u32Height), 2,
+                  u32Width * u32Height * 2};
+  const ItlRect source{0, 0, info.width, info.height};
+  const ItlRect rect{0, 0, static_cast<S32>(u32Width), static_cast<S32>(u32Height)};
+  return iitReadImage(pcPath, &target, &source, &rect) == 0 ? TRUE : FALSE;
+}
 BOOLEAN s_bRealPhotoMap(const POINT* pptMM, MAPCONTEXT2* pMap, RESOURCECONTEXT2** ppRes) {
   return T_CHART_bGetCurrentMapContext(CHART_FILETYPE_PP, pptMM, pMap, ppRes);
 }
@@ -111,7 +121,7 @@ const T_NAV_INFO_DETAILS_SEAMS s_realSeams = {
     s_bRealMapContext,     s_pvRealCompanionTable, s_eRealExternFileName,    U_CHART_CACHE_s32GetChartDevice,
     T_HTML_psMakeURL,      T_HTML_vLoadURL,        s_vRealLeaveWindow,       s_bRealPhotoMap,
     s_eRealFindPhotoPoint, U_CHART_CACHE_s32GetPPChartId, s_bRealPortPhotoId, s_bRealFindPhotoById,
-    ch2_GetSpecificAttribute, s_eRealResourceText, s_u32RealFindFiles,      iitReadImageScaled,
+    ch2_GetSpecificAttribute, s_eRealResourceText, s_u32RealFindFiles,      s_bRealReadPhoto,
 };
 T_NAV_INFO_DETAILS_SEAMS s_seams = s_realSeams;
 

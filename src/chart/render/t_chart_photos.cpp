@@ -97,7 +97,7 @@ bool s_bReadPhoto(const AP_TOPDOWN_INFO& photo, S32 nApChartId, const NAV_VIEW_I
   acName[sizeof photo.ucFilePath] = '\0';
   char* pcPath = seams.U_CHART_CACHE_pComposeAerialPhotoName(nApChartId, acName);
   if (pcPath == nullptr) return false;
-  IIT_IMAGE image{t.pPixels, t.width, t.height, 2, static_cast<U32>(t.width) * static_cast<U32>(t.height) * 2};
+  IIT_IMAGE image{reinterpret_cast<U8*>(t.pPixels), t.width, t.height, 2, static_cast<U32>(t.width) * static_cast<U32>(t.height) * 2};
   const IIT_RECT source{static_cast<S32>(sl), static_cast<S32>(st), static_cast<S32>(sw), static_cast<S32>(sh)};
   const IIT_RECT target{static_cast<S32>(tl), static_cast<S32>(tt), static_cast<S32>(tw), static_cast<S32>(th)};
   L_MUTEX_LockWait(RES_IIT);
@@ -213,10 +213,10 @@ void T_CHART_vDrawAerialPhotosInto(BITMAP* pImage, const MAPCONTEXT2* pMap, cons
     if (e != ENG_SUCCESS && e != AP_MORE) break;
   }
   if (!bNorthUp) {
-    const IIT_IMAGE square{s_aPhotoRotateBuffer, T_CHART_PHOTO_SQUARE, T_CHART_PHOTO_SQUARE, 2, T_CHART_PHOTO_ROTATE_BYTES};
-    IIT_IMAGE final{s_aPhotoFinalBuffer, T_CHART_PHOTO_WIDTH, T_CHART_PHOTO_HEIGHT, 2, T_CHART_PHOTO_FINAL_BYTES};
+    const IIT_IMAGE square{reinterpret_cast<U8*>(s_aPhotoRotateBuffer), T_CHART_PHOTO_SQUARE, T_CHART_PHOTO_SQUARE, 2, T_CHART_PHOTO_ROTATE_BYTES};
+    IIT_IMAGE final{reinterpret_cast<U8*>(s_aPhotoFinalBuffer), T_CHART_PHOTO_WIDTH, T_CHART_PHOTO_HEIGHT, 2, T_CHART_PHOTO_FINAL_BYTES};
     L_MUTEX_LockWait(RES_IIT);
-    seams.itlRotateImage(&square, &final, 777, 777, 675, 384, static_cast<double>(pNVI->nChartRotation));
+    seams.itlRotateImage(&square, &final, 777, 777, 675, 384, static_cast<float>(pNVI->nChartRotation), ITL_NEAREST);
     L_MUTEX_Unlock(RES_IIT);
   }
   // The blend over the image inside its margins.

@@ -5,22 +5,11 @@
 
 #include "chart/task/t_chart_types.h"
 #include "gfx/view/u_view.h"
+#include "terrain/image/iit_toolkit.h"
 
-// An image of 16-bit pixels the image toolkit reads into or rotates.
-struct IIT_IMAGE {
-  U16* pPixels;
-  S32 s32Width;
-  S32 s32Height;
-  S32 s32BytesPerPixel;  // 2
-  U32 u32BufferSize;     // bytes
-};
-// A rectangle of an image: left, top (rows counted from the top), width, height.
-struct IIT_RECT {
-  S32 s32Left;
-  S32 s32Top;
-  S32 s32Width;
-  S32 s32Height;
-};
+// The image toolkit's images and rectangles under the chart's names.
+typedef ItlImage IIT_IMAGE;
+typedef ItlRect IIT_RECT;
 // A bounding box of a 3D dataset tile in Mercator metres.
 struct CHART_3D_TILE_BOX {
   S32 s32South;
@@ -41,9 +30,6 @@ void T_CHART_3D_vGetTilesInCurrentDataset(CHART_3D_TILE_BOX* pBoxes, S32* pnCoun
 BOOLEAN T_CHART_3D_bIn3DView(POINT* pPoint, S32 s32Test, NAV_VIEW_INFO* pNVI);
 void T_CHART_3D_vProjectPoint(POINT* pPoint, S32 s32Altitude, POINT* pOffsetCenter, POINT* pDataOrigin, void* pDisplay);
 BOOLEAN T_CHART_3D_bClipLineTo3DView(POINT* pA, POINT* pB, GP_ROTCONTEXT* pRotContext, NAV_VIEW_INFO* pNVI);
-int iitReadImage(const char* pcFileName, IIT_IMAGE* pTarget, const IIT_RECT* pSource, const IIT_RECT* pTargetRect);
-void itlRotateImage(const IIT_IMAGE* pSource, IIT_IMAGE* pTarget, S32 s32SourceX, S32 s32SourceY, S32 s32TargetX,
-                    S32 s32TargetY, double dAngle);
 
 struct T_CHART_VIEWS_SEAMS {
   decltype(&::T_NAV_vDrawChartTwrSelected) T_NAV_vDrawChartTwrSelected;
