@@ -109,7 +109,9 @@ TEST(Process, StartsEveryTaskAndEndsOnTermination) {
   ASSERT_EQ(tasks.size(), 53u);
   // The main thread's platform set-up calls no placeholder: it logs no task function's line.
   for (const LogLine& l : lines) {
-    if (l.task == 72) EXPECT_FALSE(std::regex_match(l.text, std::regex(R"(T_\w+: .*)"))) << l.text;
+    if (l.task == 72) {
+      EXPECT_FALSE(std::regex_match(l.text, std::regex(R"(T_\w+: .*)"))) << l.text;
+    }
   }
   std::set<std::string> first9;
   for (int i = 0; i < 9; i++) first9.insert(tasks[i].name);
