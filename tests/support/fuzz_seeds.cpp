@@ -1,4 +1,5 @@
 #include "support/fuzz_seeds.h"
+#include "support/image_fuzz.h"
 #include "support/n2k_datagrams.h"
 #include "support/radar_fuzz.h"
 #include "support/nav_tables_fuzz.h"
@@ -619,7 +620,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_bin_trailer", "fuzz_movinand_inf", "fuzz_xmodem_receive", "fuzz_png_reader", "fuzz_pos_script",
           "fuzz_chart_reader", "fuzz_nmea_receive", "fuzz_uart_receive",
           "fuzz_nav_flash_scan", "fuzz_nav_change", "fuzz_nav_journal", "fuzz_net_directory",
-          "fuzz_frontend_block", "fuzz_chart_photos",
+          "fuzz_frontend_block", "fuzz_chart_photos", "fuzz_image_read", "fuzz_tpg_file",
           "fuzz_nmea_sentence", "fuzz_nav_group_tree", "fuzz_nav_sync_record", "fuzz_sudp_receive", "fuzz_sonar_column",
           "fuzz_ping_settings", "fuzz_depth_chain", "fuzz_ping_process", "fuzz_synthsim_replay", "fuzz_chart_portrayal",
           "fuzz_nav_tick", "fuzz_nav_motor", "fuzz_motor_link", "fuzz_sonar_settings", "fuzz_sonar_cursor", "fuzz_sonar_zoom_inset",
@@ -659,6 +660,8 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_pos_script") return TEST_PosScriptSeeds();
   if (target == "fuzz_chart_reader") return TEST_ChartReaderSeeds();
   if (target == "fuzz_chart_photos") return TEST_ChartPhotoSeeds();
+  if (target == "fuzz_image_read") return TEST_ImageReadSeeds(TOLVIN_FUZZ_CORPUS "/fuzz_jp2_decompress");
+  if (target == "fuzz_tpg_file") return TEST_TpgFileSeeds();
   if (target == "fuzz_chart_portrayal") return TEST_ChartPortrayalSeeds();
   if (target == "fuzz_nmea_receive") return NMEA_FUZZ_ReceiveSeeds();
   if (target == "fuzz_uart_receive") return NMEA_FUZZ_UartReceiveSeeds();
