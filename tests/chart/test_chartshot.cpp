@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -129,12 +130,16 @@ TEST_F(ChartshotRun, TheDemonstrationCardIsListedAfterTheSetUp) {
   EXPECT_NE(r.out.find("slot 1 type -1 name -\n"), std::string::npos) << r.out;
   const std::regex nv2("chart ([0-9]+) ([0-9]+) DEMO.NV2 type 1 unit 0 removable 1 select 2 maps 1 best ([0-9]+)\n");
   const std::regex psg("chart ([0-9]+) ([0-9]+) DEMO.PSG type 3 unit 0 removable 1 select 0 maps 1 best ([0-9]+)\n");
-  std::smatch a, b;
+  // The aerial photos of the island and the marina.
+  const std::regex ap("chart ([0-9]+) ([0-9]+) DEMO.AP type 5 unit 0 removable 1 select 0 maps 0 best -\n");
+  std::smatch a, b, c;
   ASSERT_TRUE(std::regex_search(r.out, a, nv2)) << r.out;
   ASSERT_TRUE(std::regex_search(r.out, b, psg)) << r.out;
-  const std::string companion = "companion " + a[2].str() + " nv2 " + a[2].str() + " bp2 -1 psg " + b[2].str() + " pp -1 ap -1\n";
+  ASSERT_TRUE(std::regex_search(r.out, c, ap)) << r.out;
+  const std::string companion =
+      "companion " + a[2].str() + " nv2 " + a[2].str() + " bp2 -1 psg " + b[2].str() + " pp -1 ap " + c[2].str() + "\n";
   EXPECT_NE(r.out.find(companion), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("source 0 ipen 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("source 0 ipen 1\n"), std::string::npos) << r.out;
   // The simulator's start lies on the demonstration map.
   EXPECT_NE(r.out.find("choose 0x80000000 chart " + a[2].str() + " map 0\n"), std::string::npos) << r.out;
   // Without a card nothing is listed and the base map's mode stays.
@@ -152,6 +157,26 @@ TEST_F(ChartshotRun, WithTheDemonstrationCardTheVendorSourceIsCurrent) {
   EXPECT_NE(r.err.find("update CSL0 0, CSL1 -1"), std::string::npos) << r.err;
   EXPECT_EQ(r.out.find("Loading Charts"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("view main centre"), std::string::npos) << r.out;
+}
+
+// The card's aerial photos (the island's, made by imgtool at build time) lie over the chart
+// where its photo file puts them once the overlay is on ("SPCO" 2, opaque): the textured
+// picture, where the chart alone shows one area colour.
+TEST_F(ChartshotRun, TheDemonstrationCardsPhotosLieOverTheChart) {
+  auto colours = [](const TestPng& p) {
+    std::set<COLOR> seen;
+    for (U32 y = 234; y < 250; y++)
+      for (U32 x = 495; x < 530; x++) seen.insert(p.at(x, y));
+    return seen.size();
+  };
+  const std::string with = Dir() + "/photos.png", without = Dir() + "/nophotos.png";
+  const std::string at = "--card0 " + std::string(DEMO_CARD) + " --at 25.70797,-80.22242 ";
+  const ToolRun a = Chartshot(at + "--item SPCO=2 --item SPOT=0 " + with);
+  ASSERT_EQ(a.status, 0) << a.err;
+  const ToolRun b = Chartshot(at + without);
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_GT(colours(TEST_ReadPng(with)), 20u);
+  EXPECT_LE(colours(TEST_ReadPng(without)), 2u);
 }
 
 // The board's "usr/tolvin" files with their bytes.
