@@ -289,6 +289,20 @@ TEST_F(IitToolkitTest, Jpeg2000FilesTheToolkitCannotUse) {
   const ItlRect r{0, 0, 32, 32};
   EXPECT_EQ(iitReadImage("/tmp/deep.jp2", &t.image, &r, &r), IIT_ERR_TYPE);
   EXPECT_EQ(gLwHandle, nullptr);
+  // An sRGB file whose colour box is made to say sYCC (enumerated colour space 18).
+  std::vector<U8> sycc = TEST_IMG_Read(Jp2File("terrain-rgb32", 32, 3, 8, {"-n", "2"}));
+  ASSERT_TRUE(TEST_IMG_Put("/tmp/srgb.jp2", sycc));
+  ASSERT_EQ(iitGetImageInfo("/tmp/srgb.jp2", &info), 0);
+  bool patched = false;
+  for (size_t i = 0; i + 11 < sycc.size() && !patched; i++) {
+    if (std::memcmp(&sycc[i], "colr", 4) == 0 && sycc[i + 4] == 1 && sycc[i + 10] == 16) {
+      sycc[i + 10] = 18;
+      patched = true;
+    }
+  }
+  ASSERT_TRUE(patched);
+  ASSERT_TRUE(TEST_IMG_Put("/tmp/sycc.jp2", sycc));
+  EXPECT_EQ(iitGetImageInfo("/tmp/sycc.jp2", &info), IIT_ERR_DECODE);
   // Colour spaces: sYCC and others are not compatible.
   Jp2Info j{32, 32, 3, 8, 0, 20, 1, 32, 32};
   EXPECT_EQ(JwCompatible(&j), 1);
