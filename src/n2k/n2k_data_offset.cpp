@@ -1,7 +1,12 @@
 #include "n2k/n2k_data_offset.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
+
+#include "base/menu_priority.h"
+#include "core/store/h_language.h"
+#include "ui/menu/menu_texts.h"
 
 float CDataSource::s_Offset[N2K_DATA_ID_COUNT] = {};
 
@@ -57,6 +62,32 @@ float s_fBits(U32 u) {
   return f;
 }
 
+// The menus' texts. The menu task reads a registration's tables later, on its own thread, and
+// keeps them: each lives as long as the process.
+typedef const char* const TABLE[DB_LANGUAGE_COUNT];
+TABLE NMEA2K_DATA_OFFSET = U_WSTRING_ENGLISH_TEXTS("NMEA2K Data Offset");
+TABLE TEMP_ADJUSTMENT = U_WSTRING_ENGLISH_TEXTS("Temp(Water) Adjustment");
+TABLE Temp__Water__Adjustment = U_WSTRING_ENGLISH_TEXTS("Temp (Water) Adjustment");
+TABLE Aux_Temp_Offset = U_WSTRING_ENGLISH_TEXTS("Aux. Temp. Offset");
+TABLE DEPTH_ADJUSTMENT = U_WSTRING_ENGLISH_TEXTS("Depth Adjustment");
+TABLE Heading_Adjustment = U_WSTRING_ENGLISH_TEXTS("Heading Adjustment");
+TABLE STW_ADJUSTMENT = U_WSTRING_ENGLISH_TEXTS("STW Adjustment");
+TABLE Degrees = U_WSTRING_ENGLISH_TEXTS("\xBA");
+const DB_TEXT_TABLE s_dataOffsetChoices[1] = {NMEA2K_DATA_OFFSET};
+
+// The items whose change is applied while the unit runs, and their lists.
+struct LiveItem {
+  FOURCHARID id;
+  const U32* pList;
+};
+const LiveItem s_liveItems[] = {
+    {FCID("SOT0"), s_Offset_TempWaterDataIdList}, {FCID("SOT1"), s_Offset_TempWaterDataIdList},
+    {FCID("SOT2"), s_Offset_TempWaterDataIdList}, {FCID("SOT3"), s_Offset_TempWaterDataIdList},
+    {FCID("SOTP"), s_Offset_TempWaterDataIdList}, {FCID("SOAX"), s_Offset_TempWaterDataIdList},
+    {FCID("SOD1"), s_Offset_Depth1DataIdList},    {FCID("SOHD"), s_Offset_HeadingDataIdList},
+    {FCID("SOSW"), s_Offset_STWDataIdList},
+};
+
 }  // namespace
 
 float CDataSource::fOffset(U32 u32DataId) {
@@ -80,7 +111,8 @@ BOOLEAN CDataSource::Init(void) {
     U32 u32Value = 0;
     BOOLEAN bValid = FALSE;
     const BOOLEAN bFetched = H_DATABASE_bFetchU32(item.id, &u32Value, &bValid, nullptr);
-    if (bFetched && bValid && u32Value != 0) SetOffset(item.pList, s_fBits(u32Value));
+    // A value that is not a finite float would spoil every value of the list: it is left out.
+    if (bFetched && bValid && u32Value != 0 && std::isfinite(s_fBits(u32Value))) SetOffset(item.pList, s_fBits(u32Value));
     if (item.type == D_UNKNOWN) continue;
     const U32 u32Keep = bFetched ? u32Value : 0;
     if (item.bFloat) {
@@ -113,4 +145,47 @@ void GUI_vSetDataOffsetDefaultVal(void) {
   for (FOURCHARID id : {FCID("SOT0"), FCID("SOD1"), FCID("SOHD"), FCID("SOSW")}) {
     H_DATABASE_bUpdateValueFloat(id, 0.0f, P_NORMAL);
   }
+}
+
+void GUI_vRegisterDataOffsetMenus(BOOLEAN bNmea2kConnected) {
+  U_MENU_bRegisterMainSubMenu(NMEA2K_DATA_OFFSET, menu_text::Setup, MENU_SA_DATA_OFFSETS, s_dataOffsetChoices,
+                              s_dataOffsetChoices, nullptr, 1, M_ADVANCED);
+  if (bNmea2kConnected) {
+    U_MENU_bRegisterSubMenuSliderMenu(TEMP_ADJUSTMENT, NMEA2K_DATA_OFFSET, nullptr, MENU_DATA_OFFSETS_TEMP1,
+                                      FCID("SOT0"), TempWaterOffsetLimits, nullptr, nullptr, nullptr, M_ADVANCED);
+  } else {
+    U_MENU_bRegisterSubMenuSliderMenu(Temp__Water__Adjustment, NMEA2K_DATA_OFFSET, nullptr,
+                                      MENU_DATA_OFFSETS_TEMPWATER, FCID("SOTP"), TempWaterOffsetLimits, nullptr,
+                                      nullptr, nullptr, M_ADVANCED);
+    U_MENU_bRegisterSubMenuSliderMenu(Aux_Temp_Offset, NMEA2K_DATA_OFFSET, nullptr, MENU_DATA_OFFSETS_AUXTEMPWATER,
+                                      FCID("SOAX"), AuxTempWaterOffsetLimits, nullptr, nullptr, nullptr, M_ADVANCED);
+  }
+  U_MENU_bRegisterSubMenuSliderMenu(DEPTH_ADJUSTMENT, NMEA2K_DATA_OFFSET, nullptr, MENU_DATA_OFFSETS_DEPTH,
+                                    FCID("SOD1"), DepthOffsetLimits, nullptr, nullptr, nullptr, M_BASIC);
+  U_MENU_bRegisterSubMenuSliderMenu(Heading_Adjustment, NMEA2K_DATA_OFFSET, nullptr, MENU_DATA_OFFSETS_HEADING,
+                                    FCID("SOHD"), HeadingOffsetLimits, nullptr, nullptr, Degrees, M_BASIC);
+  U_MENU_bRegisterSubMenuSliderMenu(STW_ADJUSTMENT, NMEA2K_DATA_OFFSET, nullptr, MENU_DATA_OFFSETS_STW, FCID("SOSW"),
+                                    SpeedCalibration, nullptr, nullptr, nullptr, M_BASIC);
+}
+
+void GUI_vUnRegisterDataOffsetMenus(BOOLEAN bNmea2kConnected) {
+  U_MENU_bUnregisterSubMenuItem(NMEA2K_DATA_OFFSET, DEPTH_ADJUSTMENT);
+  U_MENU_bUnregisterSubMenuItem(NMEA2K_DATA_OFFSET, Heading_Adjustment);
+  U_MENU_bUnregisterSubMenuItem(NMEA2K_DATA_OFFSET, STW_ADJUSTMENT);
+  if (bNmea2kConnected) {
+    U_MENU_bUnregisterSubMenuItem(NMEA2K_DATA_OFFSET, TEMP_ADJUSTMENT);
+  } else {
+    U_MENU_bUnregisterSubMenuItem(NMEA2K_DATA_OFFSET, Temp__Water__Adjustment);
+    U_MENU_bUnregisterSubMenuItem(NMEA2K_DATA_OFFSET, Aux_Temp_Offset);
+  }
+  U_MENU_bUnregisterMainMenuItem(NMEA2K_DATA_OFFSET, menu_text::Setup);
+}
+
+BOOLEAN GUI_bApplyDataOffsetItem(FOURCHARID id, U32 u32Bits) {
+  const float fValue = s_fBits(u32Bits);
+  if (!std::isfinite(fValue)) return FALSE;
+  for (const LiveItem& item : s_liveItems) {
+    if (item.id == id) return CDataSource::SetOffset(item.pList, fValue);
+  }
+  return FALSE;
 }

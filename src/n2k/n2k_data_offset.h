@@ -48,3 +48,15 @@ BOOLEAN GUI_bDataAdjustOffset(U32 dataId);
 float* GUI_pGetDataOffsetArray(void);
 // Writes 0.0 to "SOT0", "SOD1", "SOHD" and "SOSW" (the restore of defaults).
 void GUI_vSetDataOffsetDefaultVal(void);
+
+// The "NMEA2K Data Offset" sub-menu under "Setup" and its sliders, which edit the offset items
+// directly: depth ("SOD1"), heading ("SOHD") and water speed ("SOSW") always; with NMEA 2000
+// connected one water-temperature slider on "SOT0", otherwise two, on "SOTP" and "SOAX".
+void GUI_vRegisterDataOffsetMenus(BOOLEAN bNmea2kConnected);
+// Withdraws the sliders of that variant, then the sub-menu.
+void GUI_vUnRegisterDataOffsetMenus(BOOLEAN bNmea2kConnected);
+// The view task's handling of a changed offset item (its value: the bits of a float): the
+// water-temperature items, "SOD1", "SOHD" and "SOSW" set the offsets of their lists. FALSE for
+// any other item (those are loaded at start only) and for a value that is not finite, which
+// leaves the offsets as they were.
+BOOLEAN GUI_bApplyDataOffsetItem(FOURCHARID id, U32 u32Bits);

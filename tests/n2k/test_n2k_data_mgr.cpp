@@ -161,4 +161,56 @@ TEST(N2kValues, OffsetIdsAndDefaults) {
   EXPECT_EQ(f, 0.0f);
 }
 
+// A changed offset item sets the offsets of its list, applied to the next record; the items
+// loaded at start only, and values that are not finite, change nothing.
+TEST(N2kValues, ChangedOffsetItemsReachTheirLists) {
+  N2K_TEST_vReset();
+  struct Case {
+    const char* item;
+    U32 id;
+    bool live;
+  };
+  const Case cases[] = {{"SOT0", DI_SEA_TEMPERATURE, true}, {"SOT1", DI_SEA_TEMPERATURE, true},
+                        {"SOT3", DI_SEA_TEMPERATURE, true}, {"SOTP", DI_SEA_TEMPERATURE, true},
+                        {"SOAX", DI_SEA_TEMPERATURE, true}, {"SOD1", 12, true},
+                        {"SOHD", 126, true},                {"SOSW", 6, true},
+                        {"SOD2", 9, false},                 {"SOPR", 133, false},
+                        {"SOWA", 171, false},               {"SOWS", 175, false},
+                        {"SIDF", 8, false}};
+  float f = 1.25f;
+  for (const Case& c : cases) {
+    CDataSource::SetOffset(N2K_OFFSET_pDataIdList(FCID("SOT0")));
+    for (const U32* list : {s_Offset_Depth1DataIdList, s_Offset_Depth2DataIdList, s_Offset_HeadingDataIdList,
+                            s_Offset_PitchRollDataIdList, s_Offset_STWDataIdList, s_Offset_WindAngleDataIdList,
+                            s_Offset_WindSpeedDataIdList})
+      CDataSource::SetOffset(list);
+    const FOURCHARID id = c.item[0] | c.item[1] << 8 | c.item[2] << 16 | static_cast<U32>(c.item[3]) << 24;
+    EXPECT_EQ(GUI_bApplyDataOffsetItem(id, N2K_TEST_FloatBits(f)) == TRUE, c.live) << c.item;
+    EXPECT_FLOAT_EQ(CDataSource::fOffset(c.id), c.live ? f : 0.0f) << c.item;
+    f += 0.5f;
+  }
+  // The depth item covers every depth id; the next depth record carries the new offset.
+  ASSERT_TRUE(GUI_bApplyDataOffsetItem(FCID("SOD1"), N2K_TEST_FloatBits(-0.5f)));
+  for (U32 id : {8u, 10u, 11u, 12u}) EXPECT_FLOAT_EQ(CDataSource::fOffset(id), -0.5f) << id;
+  EXPECT_FLOAT_EQ(CDataSource::fOffset(9), 0.0f);
+  const char* src = "GW\nWYQ,DEP2000,Instance 0\n1011020060";
+  U32 index = 0;
+  U8 instances = 0;
+  ASSERT_TRUE(NMEA2kSource_bSaveSource(DI_DEPTH, src, &index, &instances));
+  ASSERT_TRUE(NMEA2kSource_bUpdateData(index, instances, DI_DEPTH, 28, N2K_TEST_FloatBits(3.0f)));
+  EXPECT_FLOAT_EQ(N2K_TEST_fValue(DI_DEPTH), 2.5f);
+  // NaN and infinity from an item leave the offset as it was, at start and afterwards.
+  const float bads[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
+  for (float bad : bads) {
+    EXPECT_FALSE(GUI_bApplyDataOffsetItem(FCID("SOD1"), N2K_TEST_FloatBits(bad)));
+    EXPECT_FLOAT_EQ(CDataSource::fOffset(8), -0.5f);
+  }
+  for (float bad : bads) {
+    H_DATABASE_bUpdateValueFloat(FCID("SOHD"), bad, P_NORMAL);
+    ASSERT_TRUE(CDataSource::Init());
+    EXPECT_FLOAT_EQ(CDataSource::fOffset(125), 0.0f);
+  }
+  H_DATABASE_bUpdateValueFloat(FCID("SOHD"), 0.0f, P_NORMAL);
+}
+
 }  // namespace
