@@ -5,15 +5,6 @@
 #include "pending/pending.h"
 
 
-// The navigation overlays are not in this build: no view is the bird's-eye view.
-#include "base/layer_id.h"
-
-BOOLEAN T_NAV_bIsMyBirdsEyeView(LAYER_ID eView) {
-  (void)eView;
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_bIsMyBirdsEyeView");
-  return FALSE;
-}
-
 // The AIS menus and the target list, and the chart views of the navigation overlays.
 #include "gfx/view/u_view.h"
 #include "instruments/nmea/t_nmea_ais.h"
@@ -49,17 +40,12 @@ BOOLEAN T_NAV_vCopyLakeListPoint(U32, POINT*, S32*) {
   return FALSE;
 }
 
-// What the readouts and the alarm bar ask of the navigation overlays: no motor target, no
-// bird's-eye view.
+// What the readouts and the alarm bar ask of the navigation overlays: no motor target.
 #include "ui/info/t_info_services.h"
 void T_NAV_INFOBOX_vGetVectroActiveStr(char* pText, const ICON** ppIcon, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_INFOBOX_vGetVectroActiveStr");
   if (pText != nullptr) pText[0] = pText[1] = '\0';
   if (ppIcon != nullptr) *ppIcon = nullptr;
-}
-BOOLEAN T_NAV_bIsMyBirdsEyeCursorView(S32, S32) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_bIsMyBirdsEyeCursorView");
-  return FALSE;
 }
 
 // The navigation overlay of the perspective view: nothing drawn.
@@ -139,62 +125,6 @@ char T_NAV_cPrevCharInAlphabet(U32, char c) {
   return c;
 }
 
-// The chart view predicates of the navigation overlays. Answering "no chart view" would stop
-// every chart render, so until the overlays are built they answer from the chart panes' table:
-// views 40, 41, 75 whole screen; 46, 78 both panes; 47, 52, 53, 55 the right pane; 50, 56, 57,
-// 58, 59, 61 the left pane. -3 stands for the current view or split.
-#include "chart/task/t_chart_seams.h"
-#include "ui/info/t_info_cursor.h"
-namespace {
-enum class ChartPanes { NONE, WHOLE, BOTH, RIGHT, LEFT };
-ChartPanes s_eChartPanes(S32 eView) {
-  switch (eView) {
-    case 40: case 41: case 75: return ChartPanes::WHOLE;
-    case 46: case 78: return ChartPanes::BOTH;
-    case 47: case 52: case 53: case 55: return ChartPanes::RIGHT;
-    case 50: case 56: case 57: case 58: case 59: case 61: return ChartPanes::LEFT;
-    default: return ChartPanes::NONE;
-  }
-}
-S32 s_eView(S32 eView) { return eView == UNKNOWN_SPLIT ? static_cast<S32>(U_VIEW_eCurrentView()) : eView; }
-S32 s_eSplit(S32 eSplit) { return eSplit == UNKNOWN_SPLIT ? static_cast<S32>(U_VIEW_eCurrentSplit()) : eSplit; }
-bool s_bChartPane(S32 eView, S32 eSplit) {
-  switch (s_eChartPanes(eView)) {
-    case ChartPanes::WHOLE: case ChartPanes::BOTH: return true;
-    case ChartPanes::RIGHT: return eSplit == SPLIT_RIGHT_WINDOW;
-    case ChartPanes::LEFT: return eSplit == SPLIT_LEFT_WINDOW;
-    default: return false;
-  }
-}
-}  // namespace
-BOOLEAN T_NAV_bIsMyChartView(LAYER_ID eView, SPLIT_WINDOW_TYPE) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_bIsMyChartView");
-  return s_eChartPanes(s_eView(eView)) != ChartPanes::NONE ? TRUE : FALSE;
-}
-BOOLEAN T_NAV_bIsMyChartMainView(S32 eView, S32 eSplit) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_bIsMyChartMainView");
-  const S32 v = s_eView(eView);
-  const S32 p = s_eSplit(eSplit);
-  if (s_eChartPanes(v) == ChartPanes::BOTH) return p == SPLIT_RIGHT_WINDOW ? TRUE : FALSE;
-  return s_bChartPane(v, p) ? TRUE : FALSE;
-}
-BOOLEAN T_NAV_bIsMyChartPlusChartView(S32 eView) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_bIsMyChartPlusChartView");
-  const S32 v = s_eView(eView);
-  return v == 46 || v == 78 || v == 56 || v == 58 || v == 59 || v == 61 ? TRUE : FALSE;
-}
-BOOLEAN T_NAV_bIsMyChartPlusChartLeftView(S32 eView, S32 eSplit) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_bIsMyChartPlusChartLeftView");
-  const S32 v = s_eView(eView);
-  const bool bPlus = v == 46 || v == 78 || v == 56 || v == 58 || v == 59 || v == 61;
-  return bPlus && s_eSplit(eSplit) == SPLIT_LEFT_WINDOW ? TRUE : FALSE;
-}
-// The cursor belongs to the chart pane; in 46, 56, 58, 59, 61 and 78 to the active one.
-BOOLEAN T_NAV_bIsMyChartCursorView(S32 s32View, S32 s32Pane) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_bIsMyChartCursorView");
-  return s_bChartPane(s_eView(s32View), s_eSplit(s32Pane)) ? TRUE : FALSE;
-}
-
 // The live-chart overlay's right-pane options floating menu: not offered until the overlay lands.
 void T_NAV_vRegisterSMXOptionsFloatingMenus(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRegisterSMXOptionsFloatingMenus"); }
 // Its contour-interval selector: not offered until the overlay lands.
@@ -230,10 +160,6 @@ void T_NAV_vBusyNoticeDisplay(BITMAP*, WINDOW_SPECIFICATION*) { PENDING_NOT_IN_T
 void T_NAV_vBusyFormatNoticeDisplay(BITMAP*, WINDOW_SPECIFICATION*) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_vBusyFormatNoticeDisplay");
 }
-void T_NAV_vEnableSonar2DDisplays(BOOLEAN, U32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vEnableSonar2DDisplays"); }
-void T_NAV_vEnableSonarDIDisplays(BOOLEAN, U32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vEnableSonarDIDisplays"); }
-void T_NAV_vEnableSonarSIDisplays(BOOLEAN, U32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vEnableSonarSIDisplays"); }
-void T_NAV_vEnableSonar360Displays(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vEnableSonar360Displays"); }
 #define NAV_PENDING_READOUT(name) \
   void name(BITMAP*, POINT*, U32, U32) { PENDING_NOT_IN_THIS_BUILD(#name); }
 NAV_PENDING_READOUT(IBRF_vRenderPositionInfoBox)

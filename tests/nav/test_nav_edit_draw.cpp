@@ -35,7 +35,9 @@ TEST(NavEditDraw, CaseBlindComparisons) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " / " + c.b + " / " + std::to_string(c.length));
-    if (c.length == 0xFFFFFFFFu) EXPECT_EQ(T_NAV_EDIT_s32StrcmpIgnoreCase(c.a, c.b), c.result);
+    if (c.length == 0xFFFFFFFFu) {
+      EXPECT_EQ(T_NAV_EDIT_s32StrcmpIgnoreCase(c.a, c.b), c.result);
+    }
     EXPECT_EQ(T_NAV_EDIT_s32StrncmpIgnoreCase(c.a, c.b, c.length), c.result);
   }
 }

@@ -22,6 +22,7 @@
 #include "nav/task/t_nav_chartmenu.h"
 #include "nav/motor/t_nav_ftc.h"
 #include "nav/exchange/t_nav_newdata.h"
+#include "nav/overlay/t_nav_overlay_views.h"
 #include "nav/task/t_nav_route.h"
 #include "sonar/frontend/s_transducer.h"
 #include "chart/sources/u_chart_generic_layers.h"
@@ -226,11 +227,11 @@ TEST_F(NavNewData, NavigationViewsAreTheChartPanesOfTheViewTable) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(T_NAV_bIsMyView(c.view, c.split) != FALSE, c.mine) << c.view << " " << c.split;
-  g_navTask.view = CHART_PLUS_2D_VIEW_PRIORITY;
-  g_navTask.split = SPLIT_RIGHT_WINDOW;
+  H_DATABASE_bUpdateValueS32(FCID("CVEW"), CHART_PLUS_2D_VIEW_PRIORITY, 2);
+  H_DATABASE_bUpdateValueS32(FCID("CVAS"), SPLIT_RIGHT_WINDOW, 2);
   EXPECT_TRUE(T_NAV_bIsMyView(UNKNOWN_SPLIT, UNKNOWN_SPLIT));
   EXPECT_FALSE(T_NAV_bIsMyView(UNKNOWN_SPLIT, SPLIT_LEFT_WINDOW));
-  g_navTask.split = SPLIT_LEFT_WINDOW;
+  H_DATABASE_bUpdateValueS32(FCID("CVAS"), SPLIT_LEFT_WINDOW, 2);
   EXPECT_FALSE(T_NAV_bIsMyView(UNKNOWN_SPLIT, UNKNOWN_SPLIT));
   EXPECT_TRUE(T_NAV_bIsMyView(CHART_VIEW_PRIORITY, UNKNOWN_SPLIT));
 }

@@ -507,8 +507,9 @@ TEST_F(NavOverlayDraw, CourseMarkLabelsByUnitAndSpacing) {
       EXPECT_EQ(marks[i].rfind("overlay mark " + std::to_string(i + 1) + " ", 0), 0u) << marks[i];
       EXPECT_EQ(marks[i].substr(marks[i].size() - tail.size()), tail) << marks[i];
     }
-    if (c.scale == 5)
+    if (c.scale == 5) {
       for (const std::string& m : marks) EXPECT_NE(m.find(" 200 150 "), std::string::npos) << m;
+    }
   }
 }
 

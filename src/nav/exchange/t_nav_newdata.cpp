@@ -18,6 +18,7 @@
 #include "core/service/log_me.h"
 #include "unit/startup/t_startup.h"
 #include "lakechart/cl_library.h"
+#include "nav/overlay/t_nav_overlay_views.h"
 #include "nav/task/t_nav.h"
 #include "nav/task/t_nav_alarm.h"
 #include "nav/task/t_nav_chartmenu.h"

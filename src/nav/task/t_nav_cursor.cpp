@@ -15,6 +15,7 @@
 #include "core/service/log_me.h"
 #include "engine/gr/gr_context.h"
 #include "engine/nv/nv_math.h"
+#include "nav/overlay/t_nav_overlay_views.h"
 #include "nav/task/t_nav.h"
 #include "nav/task/t_nav_chartmenu.h"
 #include "nav/task/t_nav_goto.h"

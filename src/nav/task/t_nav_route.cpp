@@ -18,6 +18,7 @@
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/task/t_nav_services.h"
+#include "nav/overlay/t_nav_overlay_views.h"
 #include "nav/store/t_nav_twr.h"
 #include "base/menu_priority.h"
 #include "ui/menu/t_menu.h"
@@ -72,43 +73,6 @@ TABLE Reverse = U_WSTRING_ENGLISH_TEXTS("Reverse");
 constexpr U32 QZ_CMD_CLR_ROUTE_CONFIRM = 45;
 constexpr U32 QZ_ROUTE_SAVED = 0x80000;
 constexpr U8 BEGIN_ICON = 23;
-// Views the layer table does not name yet: chart + pilot book, radar + chart, chart + ice chart.
-constexpr LAYER_ID CHART_PLUS_PILOT_BOOK_VIEW = static_cast<LAYER_ID>(50);
-constexpr LAYER_ID RADAR_PLUS_CHART_VIEW = static_cast<LAYER_ID>(57);
-constexpr LAYER_ID CHART_PLUS_CHART_ICE_VIEW = static_cast<LAYER_ID>(78);
-
-struct VIEW_PANE {
-  LAYER_ID eView;
-  SPLIT_WINDOW_TYPE eSplit;
-};
-// Every navigation view; the chart views are the same rows without the two bird's-eye rows.
-constexpr VIEW_PANE s_aNavViews[19] = {
-    {CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW},
-    {CHART_ICE_VIEW_PRIORITY, SPLIT_FULL_WINDOW},
-    {BIRDS_EYE_VIEW_PRIORITY, SPLIT_FULL_WINDOW},
-    {CHART_PLUS_2D_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
-    {CHART_PLUS_2D_ICE_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
-    {CHART_PLUS_2D_PLUS_DAVIDEVUZAV_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
-    {CHART_PLUS_2D_PLUS_SIDESCAN_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
-    {CHART_PLUS_DAVIDEVUZAV_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
-    {CHART_PLUS_SIDESCAN_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
-    {CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
-    {CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
-    {CHART_PLUS_CHART_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
-    {CHART_PLUS_CHART_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
-    {CHART_PLUS_CHART_ICE_VIEW, SPLIT_RIGHT_WINDOW},
-    {CHART_PLUS_CHART_ICE_VIEW, SPLIT_LEFT_WINDOW},
-    {CHART_PLUS_PILOT_BOOK_VIEW, SPLIT_LEFT_WINDOW},
-    {RADAR_PLUS_CHART_VIEW, SPLIT_LEFT_WINDOW},
-    {SONAR_PPI_PLUS_CHART_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
-    {CHART_ON_LEFT_PLUS_SI_DI_ON_RIGHT_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
-};
-// The bird's-eye panes: the whole bird's-eye view and the left pane of chart + bird's eye.
-bool s_bChartViewRow(const VIEW_PANE& row) {
-  if (row.eView == BIRDS_EYE_VIEW_PRIORITY) return false;
-  return row.eView != CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY || row.eSplit != SPLIT_LEFT_WINDOW;
-}
-
 const char* s_pcText(DB_TEXT_TABLE pText) {
   int nLang = nCurrentLanguage();
   if (nLang < 0 || nLang >= static_cast<int>(DB_LANGUAGE_COUNT)) nLang = 0;
@@ -233,61 +197,47 @@ void T_NAV_ROUTE_vStartAutoZoomTimer(void) {
 }
 
 void T_NAV_ROUTE_vRemoveFromChartViews(DB_TEXT_TABLE pText) {
-  for (const VIEW_PANE& row : s_aNavViews)
-    if (s_bChartViewRow(row)) U_MENU_bUnregisterHotMenuItem(pText, row.eView, row.eSplit);
+  for (const VIEW_AND_SPLIT& row : s_aChartViews)
+    U_MENU_bUnregisterHotMenuItem(pText, row.eView, row.eSplit);
 }
 
 void T_NAV_ROUTE_vRegisterInChartViews(DB_TEXT_TABLE pText, MENU_PRIORITY ePriority, void (*pfnAction)(void),
                                        BOOLEAN bConfirm) {
-  for (const VIEW_PANE& row : s_aNavViews)
-    if (s_bChartViewRow(row))
-      U_MENU_bRegisterHotActionMenu(pText, nullptr, ePriority, pfnAction, bConfirm, M_BASIC, row.eView, row.eSplit);
+  for (const VIEW_AND_SPLIT& row : s_aChartViews)
+    U_MENU_bRegisterHotActionMenu(pText, nullptr, ePriority, pfnAction, bConfirm, M_BASIC, row.eView, row.eSplit);
 }
 
 void T_NAV_ROUTE_vRegisterInChartViewsAt(DB_TEXT_TABLE pText, MENU_PRIORITY ePriority, void (*pfnAction)(void),
                                          BOOLEAN bConfirm, MENU_USER_LEVEL eLevel) {
-  for (const VIEW_PANE& row : s_aNavViews)
-    if (s_bChartViewRow(row))
-      U_MENU_bRegisterHotActionMenu(pText, nullptr, ePriority, pfnAction, bConfirm, eLevel, row.eView, row.eSplit);
+  for (const VIEW_AND_SPLIT& row : s_aChartViews)
+    U_MENU_bRegisterHotActionMenu(pText, nullptr, ePriority, pfnAction, bConfirm, eLevel, row.eView, row.eSplit);
 }
 
 void T_NAV_ROUTE_vRegisterListInChartViews(DB_TEXT_TABLE pText, MENU_PRIORITY ePriority, const DB_TEXT_TABLE* pChoices,
                                            const MENU_FUNCTION* pActions, U32 u32Count, FOURCHARID id,
                                            const BOOLEAN* pConfirm) {
-  for (const VIEW_PANE& row : s_aNavViews)
-    if (s_bChartViewRow(row))
-      U_MENU_bRegisterHotActionListMenu(pText, nullptr, ePriority, pChoices, pActions, u32Count, M_BASIC, row.eView,
-                                        row.eSplit, id, pConfirm);
+  for (const VIEW_AND_SPLIT& row : s_aChartViews)
+    U_MENU_bRegisterHotActionListMenu(pText, nullptr, ePriority, pChoices, pActions, u32Count, M_BASIC, row.eView,
+                                      row.eSplit, id, pConfirm);
 }
 
 void T_NAV_ROUTE_vForEachChartView(void (*pfn)(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit)) {
-  for (const VIEW_PANE& row : s_aNavViews)
-    if (s_bChartViewRow(row)) pfn(row.eView, row.eSplit);
-}
-
-BOOLEAN T_NAV_bIsMyView(S32 s32View, S32 s32Split) {
-  const S32 eView = s32View == UNKNOWN_SPLIT ? static_cast<S32>(g_NavSeams.U_VIEW_eCurrentView()) : s32View;
-  const S32 eSplit = s32Split == UNKNOWN_SPLIT ? static_cast<S32>(g_NavSeams.U_VIEW_eCurrentSplit()) : s32Split;
-  for (const VIEW_PANE& row : s_aNavViews) {
-    if (row.eView != eView) continue;
-    if (row.eSplit == SPLIT_FULL_WINDOW || row.eSplit == eSplit) return TRUE;
-  }
-  return FALSE;
+  for (const VIEW_AND_SPLIT& row : s_aChartViews) pfn(row.eView, row.eSplit);
 }
 
 void T_NAV_ROUTE_vRemoveFromNavViews(DB_TEXT_TABLE pText) {
-  for (const VIEW_PANE& row : s_aNavViews) U_MENU_bUnregisterHotMenuItem(pText, row.eView, row.eSplit);
+  for (const VIEW_AND_SPLIT& row : s_aNavViews) U_MENU_bUnregisterHotMenuItem(pText, row.eView, row.eSplit);
 }
 
 void T_NAV_ROUTE_vRegisterInNavViews(DB_TEXT_TABLE pText, MENU_PRIORITY ePriority, void (*pfnAction)(void),
                                      BOOLEAN bConfirm) {
-  for (const VIEW_PANE& row : s_aNavViews)
+  for (const VIEW_AND_SPLIT& row : s_aNavViews)
     U_MENU_bRegisterHotActionMenu(pText, nullptr, ePriority, pfnAction, bConfirm, M_BASIC, row.eView, row.eSplit);
 }
 
 void T_NAV_ROUTE_vDeclareNavViewHotMenus(void) {
   const BOOLEAN bTracking = T_NAV_bTrackEnabled();
-  for (const VIEW_PANE& row : s_aNavViews) {
+  for (const VIEW_AND_SPLIT& row : s_aNavViews) {
     U_MENU_bRegisterEvivereMenu(row.eView, row.eSplit);
     if (!bTracking) continue;
     U_MENU_bRegisterHotActionMenu(Clear_Current_Track, nullptr, MENU_CLEAR_CTRACK, T_NAV_vClearCurrentTrack, TRUE, M_BASIC,
@@ -299,7 +249,7 @@ void T_NAV_ROUTE_vDeclareNavViewHotMenus(void) {
 
 void T_NAV_ROUTE_vRemoveTrackItemsWhenNotRecording(void) {
   if (T_NAV_bTrackEnabled()) return;
-  for (const VIEW_PANE& row : s_aNavViews) {
+  for (const VIEW_AND_SPLIT& row : s_aNavViews) {
     U_MENU_bUnregisterHotMenuItem(Clear_Current_Track, row.eView, row.eSplit);
     U_MENU_bUnregisterHotMenuItem(Save_Current_Track, row.eView, row.eSplit);
   }
@@ -352,12 +302,12 @@ void T_NAV_ROUTE_vRemoveReverseItem(void) {
   s_bCurrentActiveRouteMenuCreated = FALSE;
 }
 void T_NAV_ROUTE_vRegisterReverseItem(void) {
-  for (const VIEW_PANE& row : s_aNavViews)
+  for (const VIEW_AND_SPLIT& row : s_aNavViews)
     U_MENU_bRegisterHotActionMenu(Reverse, nullptr, MENU_CURRENT_ACTIVE_ROUTE, T_NAV_vReverseRoute, FALSE,
                                   M_BASIC, row.eView, row.eSplit);
 }
 void T_NAV_ROUTE_vForEachNavView(void (*pfn)(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit)) {
-  for (const VIEW_PANE& row : s_aNavViews) pfn(row.eView, row.eSplit);
+  for (const VIEW_AND_SPLIT& row : s_aNavViews) pfn(row.eView, row.eSplit);
 }
 void T_NAV_ROUTE_vRemoveEntry(U32 n) { s_vRemoveEntry(n); }
 BOOLEAN T_NAV_ROUTE_bWaypointPoint(U32 u32Index, POINT* pPoint) { return s_bWaypointPoint(u32Index, pPoint); }
@@ -468,7 +418,7 @@ BOOLEAN T_NAV_bWaypointToCurrentRoute(U32 nIndex) {
     return bResult;
   }
   if (r->nCount == 2)
-    for (const VIEW_PANE& row : s_aNavViews)
+    for (const VIEW_AND_SPLIT& row : s_aNavViews)
       s_vRegisterHot(Save_Current_Route, nullptr, MENU_SAVE_CROUTE, T_NAV_vSaveCurrentRoute, row.eView, row.eSplit);
   WAYPOINT wp = {};
   T_NAV_vCopyWaypoint(nIndex, &wp);
@@ -615,7 +565,7 @@ void T_NAV_vEndNavigationNow(void) {
   const BOOLEAN bWasNavigating = u32OldInip != 0 ? TRUE : FALSE;
   if (bWasNavigating && !bMotorNav) U_MENU_bUnregisterHotMenuItem(Cancel_Navigation, USED_BY_ALL, SPLIT_FULL_WINDOW);
   if (bWasNavigating || bMotorNav) {
-    for (const VIEW_PANE& row : s_aNavViews) {
+    for (const VIEW_AND_SPLIT& row : s_aNavViews) {
       if (s_u16MOBWaypoint == 0xFFFF) U_MENU_bUnregisterHotMenuItem(Save_Current_Route, row.eView, row.eSplit);
       if (T_NAV_bTrackEnabled()) {
         U_MENU_bRegisterHotActionMenu(Clear_Current_Track, nullptr, MENU_CLEAR_CTRACK, T_NAV_vClearCurrentTrack, TRUE,

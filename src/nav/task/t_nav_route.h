@@ -88,10 +88,7 @@ void T_NAV_ROUTE_vRegisterListInChartViews(DB_TEXT_TABLE pText, MENU_PRIORITY eP
                                            const BOOLEAN* pConfirm);
 // The same in all 19 navigation views (the chart views and the bird's-eye panes).
 void T_NAV_ROUTE_vRemoveFromNavViews(DB_TEXT_TABLE pText);
-// TRUE when the pane is one of the navigation views, where the navigation task moves the cursor
-// and takes the zoom keys. -3 (UNKNOWN_SPLIT) stands for the current view or pane; a view that
-// fills the screen has one pane, whatever pane is named.
-BOOLEAN T_NAV_bIsMyView(S32 s32View, S32 s32Split);
+// T_NAV_bIsMyView and the view tables: nav/overlay/t_nav_overlay_views.h.
 // Calls pfn for each of the 17 chart views (the navigation views without the bird's-eye panes).
 void T_NAV_ROUTE_vForEachChartView(void (*pfn)(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit));
 void T_NAV_ROUTE_vRegisterInNavViews(DB_TEXT_TABLE pText, MENU_PRIORITY ePriority, void (*pfnAction)(void),
