@@ -259,6 +259,23 @@ void T_NAV_vRenderMoveCopyRoveloOffsetArrow(NAV_VIEW_INFO*, BOOLEAN) {
 }
 void T_NAV_vRenderAIS(NAV_VIEW_INFO*, ais_DeviceInfo*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderAIS"); }
 void T_NAV_vRenderWaypointIcon(NAV_VIEW_INFO*, U32, BOOLEAN, S32, S32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderWaypointIcon"); }
+void T_NAV_vRenderSocialFrames(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderSocialFrames"); }
+void T_NAV_vRenderSavedRoute(ROUTE*, NAV_VIEW_INFO*, BOOLEAN, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderSavedRoute"); }
+void T_NAV_vDrawProximityFlag(NAV_VIEW_INFO*, POINT, float) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawProximityFlag"); }
+void T_NAV_vRenderSMXColorBar(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderSMXColorBar"); }
+void T_NAV_vRenderRouteForPopupWindow(ROUTE*, NAV_VIEW_INFO*) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderRouteForPopupWindow");
+}
+// Until the data manager keeps its visible-group table, a slot counts as in a visible group
+// unless the group data finds it only in hidden groups (answering "in none" would hide every
+// waypoint).
+#include "nav/store/t_nav_group_data.h"
+BOOLEAN T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(U32 u32Slot) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_bCheckWaypointIsInVisibleGroup");
+  if (u32Slot >= 3000) return FALSE;
+  const U16 u16Slot = static_cast<U16>(u32Slot);
+  return !T_NAV_GROUP_DATA_bIsInAnyGroup(u16Slot) || T_NAV_GROUP_DATA_bIsInAnyVisibleGroup(u16Slot) ? TRUE : FALSE;
+}
 
 // The live-chart overlay of a chart image copy: nothing drawn.
 #include "chart/render/t_chart_placement.h"

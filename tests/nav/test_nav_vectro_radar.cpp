@@ -93,7 +93,8 @@ class NavOverlay : public ::testing::Test {
     static const T_NAV_OVERLAY_SEAMS seams = {target,  grid,      limits,    route,  track,     waypoint, rovelo,
                                               arrow,   ftc,       recording, routeTo, candidates, ais,     cursorRovelo,
                                               icon,    width,     name,      scale,  connected, scanAis,  polyline,
-                                              circleIcon, roveloIcon};
+                                              circleIcon, roveloIcon, nullptr, nullptr, nullptr, nullptr,
+                                              nullptr, nullptr, nullptr, nullptr};
     T_NAV_OVERLAY_vSetSeams(&seams);
     TEST_vBitmapOver(&bitmap, &store, W, H);
     nvi.pBitmap = &bitmap;

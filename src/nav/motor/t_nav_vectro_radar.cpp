@@ -218,11 +218,8 @@ void T_NAV_vDrawRadarOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
   g_NavOverlaySeams.T_NAV_vRenderTrack(pNVI, T_NAV_pGetCurrentTrackPtr(), u32Style, u32Colour, TRUE, TRUE);
   U32 u32Hold = 0xFFFF;
   if (!s_bItemU32("IPSL", &u32Hold)) u32Hold = 0xFFFF;
-  bool bCheck = true;
-  s_vWaypoints(pNVI, bLeftPane, u32Hold, [&](U32 u) {
-    if (bCheck && s_bHiddenTwin(u)) bCheck = false;
-    return bCheck ? TRUE : FALSE;
-  });
+  // Decided per waypoint: a duplicate is left out only while its own twin is shown.
+  s_vWaypoints(pNVI, bLeftPane, u32Hold, [](U32 u) { return s_bHiddenTwin(u) ? FALSE : TRUE; });
   if (g_NavOverlaySeams.U_NAV_VECTRO_bIsVectroConnectedBefore()) s_vVectro(pNVI);
   if (bRenderCursorWaypoint) {
     g_NavOverlaySeams.T_NAV_vRenderCursorRovelo(pNVI, TRUE);
@@ -303,7 +300,15 @@ const T_NAV_OVERLAY_SEAMS s_realOverlaySeams = {T_NAV_vRenderWaypointTarget,
                                                 T_NMEA_bScanAisPoints,
                                                 T_NAV_vRenderPolyLineMM,
                                                 T_NAV_vDrawCircleIcon,
-                                                T_NAV_vRenderRoveloIcon};
+                                                T_NAV_vRenderRoveloIcon,
+                                                T_NAV_vRenderSocialFrames,
+                                                T_NAV_vRenderSavedRoute,
+                                                T_NAV_vDrawProximityFlag,
+                                                T_NAV_vRenderSMXColorBar,
+                                                T_NAV_vRenderCursorWaypoint,
+                                                T_NAV_vRenderBoat,
+                                                T_NAV_vRenderNupArrow,
+                                                T_NAV_vRenderRouteForPopupWindow};
 }  // namespace
 
 T_NAV_OVERLAY_SEAMS g_NavOverlaySeams = s_realOverlaySeams;

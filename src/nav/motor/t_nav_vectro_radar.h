@@ -69,6 +69,15 @@ struct T_NAV_OVERLAY_SEAMS {
   // The recorded-track start icon centred on a point (Mercator metres); *pptIcon gets the icon's
   // top-left pixel; FALSE when the point is off the view.
   BOOLEAN (*T_NAV_vRenderRoveloIcon)(NAV_VIEW_INFO* pNVI, POINT ptMM, BOOLEAN bRadar, POINT* pptIcon);
+  // What the chart pane's overlay draws besides (the radar overlays do not use them).
+  void (*T_NAV_vRenderSocialFrames)(NAV_VIEW_INFO* pNVI, BOOLEAN bLeftPane);
+  void (*T_NAV_vRenderSavedRoute)(ROUTE* pRoute, NAV_VIEW_INFO* pNVI, BOOLEAN bRadar, BOOLEAN bHighlight);
+  void (*T_NAV_vDrawProximityFlag)(NAV_VIEW_INFO* pNVI, POINT ptPixel, float fDistance);
+  void (*T_NAV_vRenderSMXColorBar)(NAV_VIEW_INFO* pNVI, BOOLEAN bRightPane);
+  void (*T_NAV_vRenderCursorWaypoint)(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
+  void (*T_NAV_vRenderBoat)(NAV_VIEW_INFO* pNVI);
+  void (*T_NAV_vRenderNupArrow)(NAV_VIEW_INFO* pNVI);
+  void (*T_NAV_vRenderRouteForPopupWindow)(ROUTE* pRoute, NAV_VIEW_INFO* pNVI);
 };
 void T_NAV_OVERLAY_vSetSeams(const T_NAV_OVERLAY_SEAMS* pSeams);
 extern T_NAV_OVERLAY_SEAMS g_NavOverlaySeams;
@@ -97,3 +106,12 @@ void T_NAV_vRenderPolyLineMM(NAV_VIEW_INFO* pNVI, POINT* pPoints, int nPoints, C
                              BOOLEAN bRadar);
 void T_NAV_vDrawCircleIcon(NAV_VIEW_INFO* pNVI, U32 u32Icon, S32 x, S32 y, int nDegrees);
 BOOLEAN T_NAV_vRenderRoveloIcon(NAV_VIEW_INFO* pNVI, POINT ptMM, BOOLEAN bRadar, POINT* pptIcon);
+// Later renderers of the chart overlay (placeholders in src/pending/nav.cpp until they land).
+void T_NAV_vRenderSocialFrames(NAV_VIEW_INFO* pNVI, BOOLEAN bLeftPane);
+void T_NAV_vRenderSavedRoute(ROUTE* pRoute, NAV_VIEW_INFO* pNVI, BOOLEAN bRadar, BOOLEAN bHighlight);
+void T_NAV_vDrawProximityFlag(NAV_VIEW_INFO* pNVI, POINT ptPixel, float fDistance);
+void T_NAV_vRenderSMXColorBar(NAV_VIEW_INFO* pNVI, BOOLEAN bRightPane);
+void T_NAV_vRenderRouteForPopupWindow(ROUTE* pRoute, NAV_VIEW_INFO* pNVI);
+BOOLEAN T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(U32 u32Slot);
+void T_NAV_vRenderBoat(NAV_VIEW_INFO* pNVI);
+void T_NAV_vRenderNupArrow(NAV_VIEW_INFO* pNVI);

@@ -2,10 +2,18 @@
 // of a view and the scale-bar tables.
 #include "nav/overlay/t_nav_overlay.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
+#include "board/navmath/u_nav_geometry.h"
+#include "board/navmath/u_nav_highway.h"
+#include "engine/gr/gr_context.h"
+#include "board/util/u_convert.h"
+#include "chart/render/t_chart_placement.h"
 #include "chart/sources/u_chart_generic.h"
+#include "core/gen/service_tables.h"
 #include "core/service/l_mutex.h"
 #include "core/store/h_database.h"
 #include "gfx/icons_generated.h"
@@ -13,12 +21,18 @@
 #include "gfx/text/g_truetype.h"
 #include "gfx/text/u_wstring.h"
 #include "gfx/view/u_view.h"
+#include "engine/nv/nv_math.h"
+#include "instruments/nmea/t_nmea_ais.h"
+#include "nav/motor/t_nav_ftc.h"
 #include "nav/motor/t_nav_vectro.h"
 #include "nav/motor/t_nav_vectro_radar.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr.h"
+#include "nav/store/t_nav_twr_bulk.h"
+#include "nav/store/t_nav_twr_group.h"
 #include "nav/store/t_nav_twr_rovelo.h"
+#include "nav/store/t_nav_twr_scan.h"
 #include "nav/task/t_nav.h"
 #include "nav/task/t_nav_services.h"
 #include "unit/startup/main_start.h"
@@ -92,6 +106,55 @@ bool s_bU32(const char (&id)[5], U32* pu) {
   return H_DATABASE_bFetchU32(FCID(id), pu, &bValid, nullptr) && bValid;
 }
 
+bool s_bS32(const char (&id)[5], S32* ps) {
+  BOOLEAN bValid = FALSE;
+  return H_DATABASE_bFetchS32(FCID(id), ps, &bValid, nullptr) && bValid;
+}
+
+// The proximity candidates of one pass (filled by the waypoint renderer) and their records.
+S16 s_ProxTable[NAV_PROXIMITY_ENTRIES];
+U32 s_u32WPPCount = 0;
+struct PROXIMITY {
+  float fFromBoat, fFromCentre;
+  POINT pt;
+  U32 u32Index;
+};
+PROXIMITY s_aProximity[NAV_PROXIMITY_ENTRIES];
+
+// Distance between two Mercator points in the internal distance unit; unreadable (not finite)
+// counts as the farthest.
+float s_fDistance(POINT from, POINT to) {
+  FLOAT fCourse = 0, fNm = 0;
+  POSITION a, b;
+  nv_RouteAngle(&from, &to, &fCourse);
+  nv_MeterToDegr(&from, &a);
+  nv_MeterToDegr(&to, &b);
+  nv_CalcDistance(&a, &b, fCourse, &fNm);
+  const double d = dConvertToInternal(fNm, D_DISTANCE, U_NAUT_MILES);
+  return std::isfinite(d) ? static_cast<float>(d) : HUGE_VALF;
+}
+int s_nCompare(float a, float b) { return a < b ? -1 : a > b ? 1 : 0; }
+int s_nByBoat(const void* a, const void* b) {
+  return s_nCompare(static_cast<const PROXIMITY*>(a)->fFromBoat, static_cast<const PROXIMITY*>(b)->fFromBoat);
+}
+int s_nByCentre(const void* a, const void* b) {
+  return s_nCompare(static_cast<const PROXIMITY*>(a)->fFromCentre, static_cast<const PROXIMITY*>(b)->fFromCentre);
+}
+
+S32 s_s32Declutter(const S32* pDeclutter, U32 u) {
+  return pDeclutter != nullptr && (u & 0x3000) == 0 && (u & 0xFFF) < NAV_WAYPOINT_SLOTS ? pDeclutter[u & 0xFFF] : 0;
+}
+
+// A duplicate whose twin is a kept waypoint in no visible group: drawn itself (its twin is not).
+bool s_bHiddenTwin(U32 u) {
+  if (!T_NAV_TWR_bIsDuplicateWaypoint(u)) return false;
+  const U32 twin = T_NAV_TWR_nGetDuplicateWaypointIndex(u);
+  if (twin == 0xFFFF) return false;
+  const WAYPOINT* p = T_NAV_pGetWaypoint(twin);
+  return p != nullptr && p->u8Status != NAV_KIND_FREE && p->u8Status != NAV_KIND_TEMPORARY &&
+         !T_NAV_GROUP_DATA_bIsInAnyVisibleGroup(static_cast<U16>(twin));
+}
+
 bool s_bChartPlusChart(void) {
   const S32 v = static_cast<S32>(U_VIEW_eCurrentView());
   return v == 46 || v == 78;
@@ -103,7 +166,7 @@ void s_vSavedTrack(NAV_VIEW_INFO* pNVI, S32 s32Index, BOOLEAN bRadar) {
   if (pTrack == nullptr) return;
   const U32 u32Style = T_NAV_nGetTrackStyle(static_cast<U32>(s32Index));
   const U32 u32Colour = T_NAV_nGetTrackColor(static_cast<U32>(s32Index));
-  T_NAV_vRenderTrack(pNVI, pTrack, u32Style, u32Colour, FALSE, bRadar);
+  g_NavOverlaySeams.T_NAV_vRenderTrack(pNVI, pTrack, u32Style, u32Colour, FALSE, bRadar);
   T_NAV_NVRAM_vReleaseTrack();
   if (T_NAV_OVERLAY_bObserving()) {
     U32 n = 0, d = 0;
@@ -127,7 +190,7 @@ void s_vSavedTracks(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
 }
 
 void s_vRovelo(NAV_VIEW_INFO* pNVI, U32 u32Index, ROVELO* pRovelo) {
-  T_NAV_vRenderRovelo(pNVI, pRovelo, TRUE, FALSE);
+  g_NavOverlaySeams.T_NAV_vRenderRovelo(pNVI, pRovelo, TRUE, FALSE);
   T_NAV_OVERLAY_vReport("overlay rovelo %u points %u shown %u", u32Index, pRovelo->tHeader.nCount,
                         pRovelo->tHeader.u32DisplayedOnChart);
 }
@@ -135,7 +198,7 @@ void s_vRovelo(NAV_VIEW_INFO* pNVI, U32 u32Index, ROVELO* pRovelo) {
 // The north-up indicator and its orientation text (off in the left pane of a chart + chart view).
 void s_vNorthUp(NAV_VIEW_INFO* pNVI, BOOLEAN bLeftPane) {
   if (!s_bBool("SNUP") || (s_bChartPlusChart() && bLeftPane)) return;
-  T_NAV_vRenderNupArrow(pNVI);
+  g_NavOverlaySeams.T_NAV_vRenderNupArrow(pNVI);
   U32 u32Orientation = 0;
   if (!s_bU32("SCOR", &u32Orientation)) u32Orientation = 0;
   DB_TEXT_TABLE pText = nullptr;
@@ -201,14 +264,149 @@ void T_NAV_vRenderSavedTracks(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
   s_vSavedTracks(pNVI, bRadar);
 }
 
+void T_NAV_OVERLAY_vClearProximity(void) {
+  for (S16& e : s_ProxTable) e = static_cast<S16>(-1);
+  s_u32WPPCount = 0;
+}
+
+void T_NAV_OVERLAY_vAddProximity(U32 u32Index) {
+  if (s_u32WPPCount >= NAV_PROXIMITY_ENTRIES) return;
+  s_ProxTable[s_u32WPPCount++] = static_cast<S16>(u32Index);
+}
+
+U32 T_NAV_OVERLAY_u32ProximityCount(void) { return s_u32WPPCount; }
+
+void T_NAV_OVERLAY_vDrawProximityFlags(NAV_VIEW_INFO* pNVI, BOOLEAN bCursorActive) {
+  if (pNVI == nullptr || s_u32WPPCount == 0) return;
+  U32 n = 0;
+  for (U32 i = 0; i < s_u32WPPCount && i < NAV_PROXIMITY_ENTRIES; i++) {
+    const WAYPOINT* pWp = T_NAV_pGetWaypoint(static_cast<U16>(s_ProxTable[i]));
+    if (pWp == nullptr) continue;
+    s_aProximity[n].pt = pWp->pt;
+    s_aProximity[n].fFromBoat = s_fDistance(pNVI->ptBoatMM, pWp->pt);
+    s_aProximity[n].fFromCentre = s_fDistance(pNVI->ptCenterMM, pWp->pt);
+    s_aProximity[n].u32Index = static_cast<U16>(s_ProxTable[i]);
+    n++;
+  }
+  std::qsort(s_aProximity, n, sizeof s_aProximity[0], bCursorActive ? s_nByCentre : s_nByBoat);
+  if (n > 10) n = 10;
+  for (U32 i = n; i-- > 0;) {
+    const PROXIMITY& r = s_aProximity[i];
+    POINT px = T_NAV_ptRelative(pNVI, r.pt);
+    U_NAV_vConvertMMToPixel(&px, &pNVI->RotContext, &pNVI->CenterOffset, pNVI->nPixelsPerMMM);
+    const float f = bCursorActive ? r.fFromCentre : r.fFromBoat;
+    T_NAV_OVERLAY_vReport("overlay proximity %u %d %d %.3f", r.u32Index, px.x, px.y, static_cast<double>(f));
+    g_NavOverlaySeams.T_NAV_vDrawProximityFlag(pNVI, px, f);
+  }
+}
+
+void T_NAV_OVERLAY_vDrawViewOutline(NAV_VIEW_INFO* pNVI) {
+  if (pNVI == nullptr) return;
+  static NAV_VIEW_INFO s_tView;
+  static POINT s_aOutline[2 * 8 + 6];
+  s_tView = NAV_VIEW_INFO{};
+  const SPLIT_WINDOW_TYPE eSplit = U_VIEW_eCurrentSplit();
+  S32 s32Target = 0;
+  if (!s_bS32("IBCR", &s32Target)) s32Target = 0;
+  s_tView.bRederudiRender = s_bBool("IBP3") ? TRUE : FALSE;
+  s_tView.bOldEyes = FALSE;
+  // A pane drawn from 3D terrain needs the 3D chart's copy of its last frame, which this build
+  // does not keep: no outline then.
+  if (s_tView.bRederudiRender) return;
+  if (!s_bS32("IBCX", &s_tView.CenterOffset.x) || !s_bS32("IBCY", &s_tView.CenterOffset.y) ||
+      !s_bS32("IBEO", &s_tView.nEyeOffsetMM) || !s_bS32("IBPM", &s_tView.nPixelsPerMMM) ||
+      s_tView.nEyeOffsetMM <= 0 || s_tView.nPixelsPerMMM <= 0)
+    return;
+  gr_ResetRotationContext(&s_tView.RotContext);
+  const S64 E = s_tView.nEyeOffsetMM;
+  const S64 H = 14 * E;
+  POINT centre = pNVI->ptBoatMM;
+  float fHeading = pNVI->fBoatHeading;
+  S32 s32Lon = 0, s32Lat = 0;
+  float f = 0;
+  BOOLEAN bValid = FALSE;
+  if (eSplit == SPLIT_LEFT_WINDOW && s_bBool("ICAC") && s_bS32("ICLN", &s32Lon) && s_bS32("ICLT", &s32Lat) &&
+      H_DATABASE_bFetchFloat(FCID("ICHD"), &f, &bValid, nullptr) && bValid && std::isfinite(f)) {
+    centre = POINT{s32Lon, s32Lat};
+    fHeading = f;
+  }
+  if (!std::isfinite(fHeading)) fHeading = 0;
+  const POINT rel = T_NAV_ptRelative(pNVI, centre);
+  GP_ROTCONTEXT rot;
+  gr_ResetRotationContext(&rot);
+  U32 u32Projections = 0;
+  auto project = [&](S64 x, S64 y) {
+    POINT p{static_cast<S32>(x), static_cast<S32>(y)}, q{};
+    U_NAV_vRotatePoint(&rot, &p, &q);
+    U_NAV_vConvertMMToHighwayViewPixel(&q, 0, &s_tView.RotContext, &s_tView.CenterOffset, s_tView.nPixelsPerMMM,
+                                       s_tView.nEyeOffsetMM);
+    u32Projections++;
+    return q;
+  };
+  // The ground point under the pane's bottom-right corner, by halving steps.
+  S64 x = E / 2, y = -E / 2, step = E / 2;
+  POINT p{};
+  do {
+    p = project(x, y);
+    step /= 2;
+    if (p.x != s32Target) x += p.x < s32Target ? step : -step;
+    if (p.y != 0) y += p.y < 0 ? step : -step;
+  } while (!(p.x == s32Target && p.y == 0) && step > 0);
+  const U32 u32Corner = u32Projections;
+  // The side angle where the horizon meets the pane's right edge.
+  auto onArc = [&](S32 deg) {
+    return POINT{static_cast<S32>((H * U_NAV_nIntSin(deg) + 32768) >> 16),
+                 static_cast<S32>((H * U_NAV_nIntCos(deg) + 32768) >> 16)};
+  };
+  S32 a = 32, s32Step = 32;
+  do {
+    const POINT e = onArc(a);
+    p = project(e.x, e.y);
+    s32Step /= 2;
+    if (p.x == s32Target) break;
+    a += p.x < s32Target ? s32Step : -s32Step;
+  } while (s32Step > 0);
+  const S32 k = a / 8;
+  U32 n = 0;
+  s_aOutline[n++] = POINT{static_cast<S32>(-x), static_cast<S32>(y)};
+  s_aOutline[n++] = POINT{static_cast<S32>(x), static_cast<S32>(y)};
+  s_aOutline[n++] = onArc(a);
+  for (S32 j = k; j >= -k; j--) s_aOutline[n++] = onArc(8 * j);
+  const POINT far = onArc(a);
+  s_aOutline[n++] = POINT{-far.x, far.y};
+  s_aOutline[n++] = s_aOutline[0];
+  gr_ResetRotationContext(&rot);
+  gr_SetRotationAngle(&rot, -static_cast<double>(fHeading));
+  for (U32 i = 0; i < n; i++) {
+    POINT q{};
+    U_NAV_vRotatePoint(&rot, &s_aOutline[i], &q);
+    s_aOutline[i] = POINT{q.x + rel.x, q.y + rel.y};
+  }
+  T_NAV_OVERLAY_vReport("overlay outline %u corner %lld %lld angle %d projections %u %u", n, static_cast<long long>(x),
+                        static_cast<long long>(y), a, u32Corner, u32Projections - u32Corner);
+  g_NavOverlaySeams.T_NAV_vRenderPolyLineMM(pNVI, s_aOutline, static_cast<int>(n), gCOLOR_pcolColorTable[32], 2, FALSE);
+}
+
 void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane) {
   if (pNVI == nullptr || pNVI->pBitmap == nullptr) return;
+  const T_NAV_OVERLAY_SEAMS& r = g_NavOverlaySeams;
+  const BOOLEAN bCursorActive = s_bBool("ICAC") ? TRUE : FALSE;
   L_MUTEX_LockWait(RES_NAV_DATA);
-  // Rings and grids, alarm limits and the route being travelled: drawn by their own renderers.
-  T_NAV_vRenderWaypointTarget(pNVI, FALSE);
-  T_NAV_vRenderWaypointGrid(pNVI, FALSE);
-  T_NAV_vRenderAlarmLimits(pNVI, FALSE);
-  T_NAV_vRenderRoute(pNVI, FALSE);
+  T_NAV_OVERLAY_vClearProximity();
+  r.T_NAV_vRenderSocialFrames(pNVI, s_bChartPlusChart() ? bLeftPane : TRUE);
+  // AIS targets.
+  const bool bAis = s_bBool("SAIS");
+  L_MUTEX_LockWait(RES_AIS_DATA);
+  if (bAis) {
+    ais_DeviceInfo* pVessel = nullptr;
+    for (S32 i = 0; r.T_NMEA_bScanAisPoints(i, &pVessel); i++) r.T_NAV_vRenderAIS(pNVI, pVessel, FALSE);
+  }
+  L_MUTEX_Unlock(RES_AIS_DATA);
+  r.T_NAV_vRenderWaypointTarget(pNVI, FALSE);
+  r.T_NAV_vRenderWaypointGrid(pNVI, FALSE);
+  if (U_VIEW_eCurrentView() == CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY && s_bBool("SPVO")) T_NAV_OVERLAY_vDrawViewOutline(pNVI);
+  r.T_NAV_vRenderAlarmLimits(pNVI, FALSE);
+  r.T_NAV_vRenderRoute(pNVI, FALSE);
   // Saved tracks, then the current track.
   s_vSavedTracks(pNVI, FALSE);
   U32 u32Style = 0, u32Colour = 0;
@@ -216,61 +414,122 @@ void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
   if (!s_bU32("SNCC", &u32Colour)) u32Colour = 0;
   TRACK* pCurrent = T_NAV_pGetCurrentTrackPtr();
   if (pCurrent != nullptr) {
-    T_NAV_vRenderTrack(pNVI, pCurrent, u32Style, u32Colour, TRUE, FALSE);
+    r.T_NAV_vRenderTrack(pNVI, pCurrent, u32Style, u32Colour, TRUE, FALSE);
     if (T_NAV_OVERLAY_bObserving()) {
       U32 n = 0, d = 0;
       T_NAV_vLastTrackCounts(&n, &d);
       T_NAV_OVERLAY_vReport("overlay current style %u colour %u points %u drawn %u", u32Style, u32Colour, n, d);
     }
   }
-  T_NAV_vRenderRoute(pNVI, FALSE);
-  // Recorded tracks of the trolling motor, the move/copy preview.
-  if (U_NAV_VECTRO_bIsVectroConnectedBefore() || s_CurrentFTCType == 3) {
+  // Saved routes, the route under the cursor highlighted, the route being travelled on top.
+  S32* pDeclutter = T_NAV_TWR_pGetDeclutterWaypointTable(bLeftPane);
+  U32 u32Hold = 0xFFFF;
+  if (!s_bU32("IPSL", &u32Hold)) u32Hold = 0xFFFF;
+  S32 s32Travelled = -1;
+  if (!s_bS32("CCRT", &s32Travelled)) s32Travelled = -1;
+  for (U32 u = 0; u < NAV_MAX_ROUTES; u++) {
+    ROUTE* pRoute = T_NAV_pGetRoute(u);
+    if (pRoute == nullptr || pRoute->nCount == 0 || pRoute->bHide || static_cast<S32>(u) == s32Travelled) continue;
+    r.T_NAV_vRenderSavedRoute(pRoute, pNVI, FALSE, FALSE);
+  }
+  U32 u32CursorWp = 0xFFFF;
+  if (s_bU32("ICWP", &u32CursorWp) && u32CursorWp != 0xFFFF) {
+    const S32 s32Route = T_NAV_TWR_s32GetIndexOfLastRouteStartingAt(u32CursorWp);
+    ROUTE* pRoute = s32Route >= 0 ? T_NAV_pGetRoute(static_cast<U32>(s32Route)) : nullptr;
+    if (pRoute != nullptr && pRoute->nCount > 0 && !pRoute->bHide && s32Travelled != 50)
+      r.T_NAV_vRenderSavedRoute(pRoute, pNVI, FALSE, TRUE);
+  }
+  r.T_NAV_vRenderRoute(pNVI, FALSE);
+  // Waypoints: the duplicate check is decided per waypoint (left out only while its twin shows).
+  S32 s32Index = 0xFFFF;
+  WAYPOINT* pWp = nullptr;
+  while (T_NAV_bScanWaypoints(&s32Index, &pWp, FALSE)) {
+    if (pWp == nullptr || pWp->u8Status == NAV_KIND_FREE || NAV_bIsGroupKind(pWp->u8Status) || pWp->bHide) continue;
+    const U32 u = static_cast<U32>(s32Index);
+    if (u == u32Hold) continue;
+    if (pWp->u8Status != NAV_KIND_TEMPORARY && T_NAV_TWR_bIsLocalWaypoint(u) &&
+        !T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(u))
+      continue;
+    r.T_NAV_vRenderWaypoint(pNVI, u, s_s32Declutter(pDeclutter, u), s_bHiddenTwin(u) ? FALSE : TRUE, FALSE);
+  }
+  // Recorded tracks of the trolling motor, the move/copy preview, contour following.
+  const bool bCircle = s_tFTCData.s32FtcType == 3 || s_CurrentFTCType == 3;
+  if (r.U_NAV_VECTRO_bIsVectroConnectedBefore() || bCircle) {
     L_MUTEX_LockWait(RES_NAV_DATA);
+    if (bCircle) {
+      if (s_tFtcSMXCandidate1.nTrackPoints > 0 && s_tFtcSMXCandidate2.nTrackPoints > 0)
+        T_NAV_bUpdateCircleModeRaidus(CircleModePlanning.dCircleModeRadiusInMeter, TRUE, &CircleModePlanning, TRUE);
+      if (pNVI->nChartScale < 13)
+        T_NAV_VECTRO_vRenderContourSelectLowerScaleSMX(pNVI, FALSE);
+      else
+        r.T_NAV_vRenderCandidates(pNVI, FALSE);
+      T_NAV_VECTRO_vRenderCircleMode(pNVI, FALSE);
+    } else {
+      r.T_NAV_vRenderCandidates(pNVI, FALSE);
+    }
     for (U32 u = 0; u < NAV_MAX_ROVELOS; u++) {
       ROVELO* p = T_NAV_pGetRovelo(u);
       if (p == nullptr || p->tHeader.nCount == 0 || !T_NAV_bGetRoveloVisibility(u)) continue;
       s_vRovelo(pNVI, u, p);
     }
     if (s_tMoveCopyRovelo.tHeader.nCount > 0 && s_tMoveCopyRovelo.tHeader.u32Visible != 0) {
-      T_NAV_vRenderRovelo(pNVI, &s_tMoveCopyRovelo, TRUE, FALSE);
-      T_NAV_vRenderMoveCopyRoveloOffsetArrow(pNVI, FALSE);
+      r.T_NAV_vRenderRovelo(pNVI, &s_tMoveCopyRovelo, TRUE, FALSE);
+      r.T_NAV_vRenderMoveCopyRoveloOffsetArrow(pNVI, FALSE);
     }
     if (s_CurrentFTCType != 3) {
       const ROVELO* p = s_tNavRoveloData.pRovelo;
       if (p != nullptr && p->tHeader.nCount > 0) {
         if (s_tNavRoveloData.eRovlType == ROVELO_TYPE_FTC)
-          T_NAV_VECTRO_vRenderFTCRovelo(pNVI, FALSE);
+          r.T_NAV_VECTRO_vRenderFTCRovelo(pNVI, FALSE);
         else if (s_tNavRoveloData.eRovlType == ROVELO_TYPE_RECORDING)
-          T_NAV_VECTRO_vRenderRecordingRovelo(pNVI, FALSE);
+          r.T_NAV_VECTRO_vRenderRecordingRovelo(pNVI, FALSE);
         else if (s_tNavRoveloData.eRovlType == ROVELO_TYPE_REGULAR && s_tNavRoveloData.u16wpt != 0xFFFF)
-          T_NAV_vRenderRouteToRovelo(pNVI, FALSE);
+          r.T_NAV_vRenderRouteToRovelo(pNVI, FALSE);
       }
       if (s_tContourRovelo.tHeader.u32Visible != 0 && s_tContourRovelo.tHeader.nCount > 0)
-        T_NAV_vRenderRovelo(pNVI, &s_tContourRovelo, FALSE, FALSE);
+        r.T_NAV_vRenderRovelo(pNVI, &s_tContourRovelo, FALSE, FALSE);
     }
     L_MUTEX_Unlock(RES_NAV_DATA);
   }
-  if (bRenderCursorWaypoint) T_NAV_vRenderCursorWaypoint(pNVI, FALSE);
+  // The position-hold waypoint, last of all waypoints, hidden or not.
+  if (u32Hold != 0xFFFF) r.T_NAV_vRenderWaypoint(pNVI, u32Hold, s_s32Declutter(pDeclutter, u32Hold), FALSE, FALSE);
+  T_NAV_OVERLAY_vDrawProximityFlags(pNVI, bCursorActive);
+  if (bRenderCursorWaypoint) {
+    r.T_NAV_vRenderCursorRovelo(pNVI, FALSE);
+    r.T_NAV_vRenderCursorWaypoint(pNVI, FALSE);
+  }
   L_MUTEX_Unlock(RES_NAV_DATA);
-  T_NAV_vRenderBoat(pNVI);
+  r.T_NAV_vRenderBoat(pNVI);
   s_vNorthUp(pNVI, bLeftPane);
+  // The live-chart colour bar: the right pane of a chart + chart view by its own flag.
+  if (s_bChartPlusChart() && !bLeftPane) {
+    if (s_s32hasSoundmeshOnChartImageRight > 0) r.T_NAV_vRenderSMXColorBar(pNVI, TRUE);
+  } else if (s_s32hasSoundmeshOnChartImageMain > 0) {
+    r.T_NAV_vRenderSMXColorBar(pNVI, FALSE);
+  }
 }
 
 void T_NAV_vDrawChartTwrSelected(NAV_VIEW_INFO* pNVI, U16* pTwrItemsSelected) {
   if (pNVI == nullptr || pTwrItemsSelected == nullptr) return;
+  const T_NAV_OVERLAY_SEAMS& r = g_NavOverlaySeams;
   L_MUTEX_LockWait(RES_NAV_DATA);
-  T_NAV_vRenderBoat(pNVI);
+  r.T_NAV_vRenderBoat(pNVI);
   for (const U16* p = pTwrItemsSelected; *p != 0xFFFF; p++) {
     const U16 id = *p;
-    if ((id & 0xC000) == 0 && (id & 0xFFF) < 3000) {
-      T_NAV_vRenderWaypoint(pNVI, id, 0, FALSE, FALSE);
+    if ((id & 0xC000) == 0) {
+      // A waypoint: the whole label (declutter value 0).
+      if ((id & 0xFFF) < NAV_WAYPOINT_SLOTS && T_NAV_pGetWaypoint(id) != nullptr) r.T_NAV_vRenderWaypoint(pNVI, id, 0, FALSE, FALSE);
+    } else if ((id & 0x8800) == 0x8800 && !(id & 0x4000)) {
+      if ((id & 0x7FF) <= 49) {
+        ROUTE* pRoute = T_NAV_pGetRoute(id & 0x37FF);
+        if (pRoute != nullptr) r.T_NAV_vRenderRouteForPopupWindow(pRoute, pNVI);
+      }
     } else if ((id & 0x8000) && !(id & 0x4000) && !(id & 0x0800) && (id & 0x3F) < 50 &&
                (id & 0x17C0) == T_NAV_GROUP_DATA_u16Getu7UnitID()) {
       s_vSavedTrack(pNVI, id & 0x3F, FALSE);
     } else if ((id & 0xCE00) == 0x4C00 && (id & 0x1FF) < 50) {
       ROVELO* pR = T_NAV_pGetRovelo(id & 0x3F);
-      if (pR != nullptr) T_NAV_vRenderRovelo(pNVI, pR, TRUE, FALSE);
+      if (pR != nullptr) r.T_NAV_vRenderRovelo(pNVI, pR, TRUE, FALSE);
     }
   }
   L_MUTEX_Unlock(RES_NAV_DATA);

@@ -22,6 +22,17 @@ SCALE_BAR_LENGTHS* T_NAV_pGetScaleBarLengths(S32 nChartScale);
 // 2 nautical miles with feet, 3 statute miles with feet), for tools and tests.
 const SCALE_BAR_LENGTHS* T_NAV_pGetScaleBarTable(U32 u32Table);
 
+// The proximity candidates of one chart-overlay pass: emptied at its start, appended by the
+// waypoint renderer (at most 3,000), drawn as flags near its end (the 10 nearest to the boat, or
+// to the view centre while the cursor is active; the nearest drawn last).
+constexpr U32 NAV_PROXIMITY_ENTRIES = 3000;
+void T_NAV_OVERLAY_vClearProximity(void);
+void T_NAV_OVERLAY_vAddProximity(U32 u32Index);
+U32 T_NAV_OVERLAY_u32ProximityCount(void);
+void T_NAV_OVERLAY_vDrawProximityFlags(NAV_VIEW_INFO* pNVI, BOOLEAN bCursorActive);
+// The outline of the bird's-eye pane's ground area on the chart pane (chart + bird's eye view).
+void T_NAV_OVERLAY_vDrawViewOutline(NAV_VIEW_INFO* pNVI);
+
 // An observer of the items drawn, one line each ("overlay boat X Y symbol NAME sector S", ...);
 // null (the unit's state) reports nothing. Set by tools and tests only.
 typedef void (*T_NAV_OVERLAY_OBSERVER)(const char* pcLine);
