@@ -288,9 +288,6 @@ void T_NAV_vRenderSMX(NAV_VIEW_INFO*, BITMAP*, S32, S32, S32, S32, S32, S32, BOO
 // AIS target. Nothing happens.
 struct ais_DeviceInfo;
 void T_NAV_vCursorToAisPoint(ais_DeviceInfo*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vCursorToAisPoint"); }
-void T_NAV_vDrawScrollTab(BITMAP*, S32, S32, U32, BOOLEAN, BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawScrollTab");
-}
 
 // The big-digit readouts of the bird's-eye view are not in this build: nothing is drawn.
 #include "gfx/view/u_view.h"

@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#include "gfx/icons_generated.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/raster/g_box.h"
+#include "gfx/raster/g_line.h"
 #include "gfx/text/g_string.h"
 #include "gfx/text/u_wstring.h"
 #include "nav/motor/t_nav_vectro_radar.h"
@@ -145,3 +149,71 @@ void T_NAV_EDIT_vRenderWyptRteTrkName(NAV_VIEW_INFO* pNVI, const char* pcName, S
 }
 
 U32 T_NAV_EDIT_u32GetWidthWaypointName(const char* pcName) { return T_NAV_EDIT_u32GetWidthWaypointName(s_pNameFont(), pcName); }
+
+// ---- Dialog pieces
+
+U32 T_NAV_u32TitleBoxWidth(U32 u32TitleWidth, S32 s32BitmapWidth) {
+  const S64 w = u32TitleWidth, bw = s32BitmapWidth;
+  if (w + 38 < bw) return w > 416 ? static_cast<U32>(w + 39) : 456;
+  return bw > 455 ? static_cast<U32>(bw) : 456;
+}
+
+void T_NAV_vDrawTitleBoxString(BITMAP* pBitmap, const char* pcTitle) {
+  if (pBitmap == nullptr || pcTitle == nullptr) return;
+  const bool b16 = U_WSTRING_bIsUnicodeLanguage();
+  const FONT_DEF* pFont = b16 ? arialuni_size17_font_def_ptr : myriad_pro_bold_size17_font_def_ptr;
+  const S64 bw = pBitmap->pixels_wide;
+  U32 w = G_STRING_u32GetWidth(pFont, pcTitle);
+  S32 y = 423;
+  if (!(static_cast<S64>(w) < bw - 38)) {
+    pFont = b16 ? arialuni_size14_font_def_ptr : myriad_pro_bold_size14_font_def_ptr;
+    w = G_STRING_u32GetWidth(pFont, pcTitle);
+    y = 425;
+  }
+  const U32 W = T_NAV_u32TitleBoxWidth(w, pBitmap->pixels_wide);
+  POINT box{static_cast<S32>((bw - 160 - W) / 2 + 160), 410};
+  G_BOX_vDraw(pBitmap, gCOLOR_pcolColorTable[32], &box, W, 50);
+  POINT fill{box.x + 1, 411};
+  G_BOX_vDrawFilled(pBitmap, gCOLOR_pcolColorTable[238], &fill, W - 2, 48);
+  POINT text{static_cast<S32>((bw - 160 - static_cast<S64>(w)) / 2 + 160), y};
+  G_STRING_vPut(pBitmap, gCOLOR_pcolColorTable[35], &text, pFont, pcTitle);
+}
+
+void T_NAV_vDrawTitleBox(BITMAP* pBitmap, DB_TEXT_TABLE pTitle, U32 u32Language) {
+  if (pTitle == nullptr) return;
+  const char* pc = u32Language < DB_LANGUAGE_COUNT && pTitle[u32Language] != nullptr ? pTitle[u32Language] : pTitle[0];
+  T_NAV_vDrawTitleBoxString(pBitmap, pc);
+}
+
+void T_NAV_vDrawScrollTab(BITMAP* pBitmap, S32 x, S32 y, U32 u32Width, BOOLEAN bUp, BOOLEAN bDown) {
+  if (pBitmap == nullptr || (!bUp && !bDown)) return;
+  POINT a{x, y}, b{static_cast<S32>(x + static_cast<S64>(u32Width)), y};
+  G_LINE_vDraw(pBitmap, gCOLOR_pcolColorTable[236], &a, &b);
+  const ICON* pIcon = bUp && bDown ? &Yv_Torva_Footer_Both : bUp ? &Yv_Torva_Footer_Up : &Yv_Torva_Footer_Down;
+  POINT at{static_cast<S32>(x + (static_cast<S64>(u32Width) - static_cast<S64>(G_ICON_u32GetWidth(pIcon))) / 2),
+           static_cast<S32>(y - static_cast<S64>(G_ICON_u32GetHeight(pIcon)))};
+  G_ICON_vPut(pBitmap, pIcon, &at);
+}
+
+void T_NAV_vDrawMoreDownTab(BITMAP* pBitmap, POINT* pAnchor, BOOLEAN bUp, BOOLEAN bDown) {
+  if (pBitmap == nullptr || pAnchor == nullptr) return;
+  const S32 x = pAnchor->x, y = pAnchor->y;
+  POINT p{x - 1, y - 1};
+  G_BOX_vDrawRoundedFilled(pBitmap, gCOLOR_pcolColorTable[128], &p, 61, 17, 3);
+  POINT dot{x + 59, y + 14};
+  G_LINE_vDraw(pBitmap, gCOLOR_pcolColorTable[128], &dot, &dot);
+  p = POINT{x, y};
+  G_BOX_vDrawRoundedFilled(pBitmap, gCOLOR_pcolColorTable[131], &p, 59, 19, 3);
+  p = POINT{x + 2, y + 2};
+  G_BOX_vDrawRoundedFilled(pBitmap, gCOLOR_pcolColorTable[129], &p, 55, 15, 2);
+  for (S32 i = 0; i < 6; i++) {
+    if (bUp) {
+      POINT a{x + 5 + 2 * i, y + 5 + i}, b{x + 27 - 2 * i, y + 5 + i};
+      G_LINE_vDraw(pBitmap, gCOLOR_pcolColorTable[130], &a, &b);
+    }
+    if (bDown) {
+      POINT a{x + 31 + 2 * i, y + 10 - i}, b{x + 53 - 2 * i, y + 10 - i};
+      G_LINE_vDraw(pBitmap, gCOLOR_pcolColorTable[130], &a, &b);
+    }
+  }
+}

@@ -6,6 +6,7 @@
 
 #include "base/g_types.h"
 #include "base/types.h"
+#include "core/store/h_database.h"
 #include "gfx/text/g_truetype.h"
 
 // One preset waypoint name: its text table and the 16-bit code standing for it at the start of
@@ -38,3 +39,16 @@ S32 T_NAV_EDIT_s32StrcmpIgnoreCase(const char* s1, const char* s2);
 // The same over at most u32Length characters, stopping early at a difference or at the end of
 // the first text; the first characters are always compared (a length of 0 acts as 1).
 S32 T_NAV_EDIT_s32StrncmpIgnoreCase(const char* s1, const char* s2, U32 u32Length);
+
+// ---- Dialog pieces
+// The dialog title box: a 50-pixel box centred in the part of the bitmap right of x 160 (at
+// least 456 wide), the title centred in it; 17-point bold, 14-point when the title is wider than
+// the bitmap minus 38 pixels. The title box's width for a title w pixels wide on a bitmap.
+U32 T_NAV_u32TitleBoxWidth(U32 u32TitleWidth, S32 s32BitmapWidth);
+void T_NAV_vDrawTitleBoxString(BITMAP* pBitmap, const char* pcTitle);
+void T_NAV_vDrawTitleBox(BITMAP* pBitmap, DB_TEXT_TABLE pTitle, U32 u32Language);
+// The tab under a list: a line u32Width long from (x, y) and the footer icon of the directions
+// below it; nothing at all without a direction.
+void T_NAV_vDrawScrollTab(BITMAP* pBitmap, S32 x, S32 y, U32 u32Width, BOOLEAN bUp, BOOLEAN bDown);
+// The small up and down tab at the anchor (61 x 19 pixels).
+void T_NAV_vDrawMoreDownTab(BITMAP* pBitmap, POINT* pAnchor, BOOLEAN bUp, BOOLEAN bDown);
