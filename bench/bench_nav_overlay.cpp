@@ -1,0 +1,136 @@
+// Benchmarks of the chart pane's navigation overlay.
+//
+// - The line work of one overlay frame: 50 saved tracks of 21,835 points each and a full
+//   current track around the view, drawn with T_NAV_vRenderTrack at chart scales 8, 14 and 20
+//   (the tracks held in memory: the store's load of each track file is not part of it), beside
+//   the view task's frame budget of 100 ms ("pass_ms", "budget_percent").
+// - T_NAV_vRenderPolyLineMM over 21,835 points crossing the pane, in points per second, beside
+//   memcpy of the same points.
+// - A breadcrumb track (style 1) of 21,835 points at scale 25, where most dots fall within
+//   3 pixels of the last one and are skipped.
+// They report; they never fail.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "board/navmath/u_nav_track.h"
+#include "core/store/h_database.h"
+#include "engine/gr/gr_context.h"
+#include "nav/motor/t_nav_vectro_radar.h"
+#include "nav/overlay/t_nav_overlay.h"
+
+namespace {
+
+constexpr double kFrameBudgetSeconds = 0.100;
+constexpr S32 W = 1024, H = 600;
+constexpr U32 kPoints = 21835;
+
+struct Pane {
+  std::vector<U32> store = std::vector<U32>(W * H / 2 + 1);
+  BITMAP bitmap = {};
+  NAV_VIEW_INFO nvi = {};
+  explicit Pane(S32 nScale) {
+    bitmap.pBuffer = store.data();
+    bitmap.pixels_wide = bitmap.pixels_wide_full_screen = W;
+    bitmap.pixels_high = bitmap.pixels_high_full_screen = H;
+    bitmap.s32ClipRight = bitmap.s32ClipRight_full_screen = W - 1;
+    bitmap.s32ClipTop = bitmap.s32ClipTop_full_screen = H - 1;
+    bitmap.__u32PixelWidthOfBuffer = W;
+    bitmap.__u32PixelHeightOfBuffer = H;
+    nvi.pBitmap = &bitmap;
+    gr_InitGC(&nvi.GrContext, PIXELDIM{W, H}, bitmap.pBuffer);
+    gr_SetClipArea(&nvi.GrContext, 0, 0, W, H);
+    nvi.CenterOffset = POINT{W / 2, H / 2};
+    nvi.RotContext.IntCosAngle = 1024;
+    nvi.nChartScale = nScale;
+    nvi.nPixelsPerMMM = static_cast<S32>(1LL << (32 - nScale) > INT32_MAX ? INT32_MAX : 1LL << (32 - nScale));
+    nvi.nWindowWidth = W;
+    nvi.nWindowHeight = H;
+  }
+};
+
+// A full ring: a spiral around the view centre whose size follows the pane at that scale.
+std::unique_ptr<TRACK> SpiralTrack(S32 nScale, S32 s32Seed) {
+  auto t = std::make_unique<TRACK>();
+  std::memset(t.get(), 0, sizeof(TRACK));
+  const double metresPerPixel = std::ldexp(1.0, nScale - 12);
+  for (U32 i = 0; i < kPoints; i++) {
+    const double a = (i + s32Seed * 37) * 0.01, r = (50 + (i % 4000) * 0.1) * metresPerPixel;
+    U_NAV_vAddTrackPoint(t.get(), POINT{static_cast<S32>(r * std::cos(a)), static_cast<S32>(r * std::sin(a))}, 0,
+                         FALSE);
+  }
+  return t;
+}
+
+void BM_OverlayFrameTracks(benchmark::State& state) {
+  H_DATABASE_vInit();
+  const S32 nScale = static_cast<S32>(state.range(0));
+  Pane pane(nScale);
+  std::vector<std::unique_ptr<TRACK>> saved;
+  for (S32 k = 0; k < 50; k++) saved.push_back(SpiralTrack(nScale, k));
+  std::unique_ptr<TRACK> current = SpiralTrack(nScale, 99);
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    for (S32 k = 0; k < 50; k++) T_NAV_vRenderTrack(&pane.nvi, saved[k].get(), 0, static_cast<U32>(k % 16), FALSE, FALSE);
+    T_NAV_vRenderTrack(&pane.nvi, current.get(), 3, 9, TRUE, FALSE);
+  }
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  const double seconds = state.iterations() > 0 ? elapsed.count() / static_cast<double>(state.iterations()) : 0.0;
+  state.counters["pass_ms"] = seconds * 1000.0;
+  state.counters["frame_budget_ms"] = kFrameBudgetSeconds * 1000.0;
+  state.counters["budget_percent"] = seconds / kFrameBudgetSeconds * 100.0;
+  state.counters["points"] = 51.0 * kPoints;
+}
+BENCHMARK(BM_OverlayFrameTracks)->Arg(8)->Arg(14)->Arg(20)->Unit(benchmark::kMillisecond);
+
+std::vector<POINT> CrossingPoints(void) {
+  std::vector<POINT> v(kPoints);
+  for (U32 i = 0; i < kPoints; i++)
+    v[i] = POINT{static_cast<S32>((i * 97) % 1400) - 700, static_cast<S32>((i * 53) % 900) - 450};
+  return v;
+}
+
+void BM_PolyLine(benchmark::State& state) {
+  H_DATABASE_vInit();
+  Pane pane(12);
+  pane.nvi.nPixelsPerMMM = 1 << 20;
+  std::vector<POINT> pts = CrossingPoints();
+  for (auto _ : state) {
+    T_NAV_vRenderPolyLineMM(&pane.nvi, pts.data(), static_cast<int>(pts.size()), 0x07E0, 1, FALSE);
+    benchmark::DoNotOptimize(pane.store.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kPoints));
+}
+BENCHMARK(BM_PolyLine);
+
+void BM_PolyLineMemcpyReference(benchmark::State& state) {
+  std::vector<POINT> pts = CrossingPoints(), out(pts.size());
+  for (auto _ : state) {
+    std::memcpy(out.data(), pts.data(), pts.size() * sizeof(POINT));
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kPoints));
+}
+BENCHMARK(BM_PolyLineMemcpyReference);
+
+void BM_BreadcrumbsAtScale25(benchmark::State& state) {
+  H_DATABASE_vInit();
+  Pane pane(25);
+  std::unique_ptr<TRACK> t = SpiralTrack(25, 1);
+  U32 drawn = 0, points = 0;
+  for (auto _ : state) {
+    T_NAV_vRenderTrack(&pane.nvi, t.get(), 1, 9, FALSE, FALSE);
+    T_NAV_vLastTrackCounts(&points, &drawn);
+  }
+  state.counters["points"] = points;
+  state.counters["inside_limit"] = drawn;
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kPoints));
+}
+BENCHMARK(BM_BreadcrumbsAtScale25);
+
+}  // namespace

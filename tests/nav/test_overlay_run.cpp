@@ -1,0 +1,173 @@
+// The running unit with the demonstration card in the simulator: in the chart view the
+// navigation overlay draws the boat symbol at the pane centre and the north-up box at the pane's
+// bottom right; in the chart beside chart view the box is in the right pane only. Each view is
+// reached by VIEW taps that wait for the view they bring; snapshots are taken until one shows it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "gfx/icons_generated.h"
+#include "gfx/image/g_icon.h"
+#include "support/child_process.h"
+#include "support/unit_run.h"
+#include "support/unit_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An icon's fully opaque pixels: put over black and over white, the ones that come out equal.
+struct Opaque {
+  S32 w = 0, h = 0;
+  std::vector<std::pair<POINT, COLOR>> px;  // offsets from the bottom-left corner
+};
+Opaque OpaqueOf(const ICON* pIcon) {
+  TestFrame black(0x0000), white(0xFFFF);
+  POINT at{100, 100};
+  G_ICON_vPut(&black.bmp, pIcon, &at);
+  G_ICON_vPut(&white.bmp, pIcon, &at);
+  Opaque o;
+  o.w = static_cast<S32>(G_ICON_u32GetWidth(pIcon));
+  o.h = static_cast<S32>(G_ICON_u32GetHeight(pIcon));
+  for (S32 y = 0; y < 400; y++)
+    for (S32 x = 0; x < 400; x++)
+      if (black.at(x, y) == white.at(x, y) && black.at(x, y) != 0x0000 && black.at(x, y) != 0xFFFF)
+        o.px.push_back({POINT{x - 100, y - 100}, black.at(x, y)});
+  return o;
+}
+
+// The north-up box with its bottom-left corner at (x, y) for some y of the lowest 120 rows: of
+// its opaque pixels above the simulation banner (rows 36 and up), at least 50 and 60 % match
+// (the orientation text and the arrow lie over parts of it).
+bool BoxAt(const TestPng& p, const Opaque& box, S32 x) {
+  for (S32 y = 0; y < 120; y++) {
+    int seen = 0, same = 0;
+    for (const auto& [d, c] : box.px) {
+      if (y + d.y < 36) continue;
+      seen++;
+      same += p.at(static_cast<U32>(x + d.x), static_cast<U32>(y + d.y)) == c;
+    }
+    if (seen >= 50 && same * 10 >= seen * 6) return true;
+  }
+  return false;
+}
+
+// At least 5 pixels of the 9 x 9 square around (cx, cy) in an opaque colour of a boat symbol.
+bool BoatAt(const TestPng& p, const std::set<COLOR>& colours, U32 cx, U32 cy) {
+  int n = 0;
+  for (U32 y = cy - 4; y <= cy + 4; y++)
+    for (U32 x = cx - 4; x <= cx + 4; x++) n += colours.count(p.at(x, y)) != 0;
+  return n >= 5;
+}
+
+std::vector<long long> Views(const std::string& log) {
+  std::vector<long long> views;
+  const std::string key = "update CVEW to ";
+  for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1))
+    views.push_back(std::atoll(log.c_str() + at + key.size()));
+  return views;
+}
+
+bool WriteControl(const std::string& board, const std::string& text) {
+  const int fd = open((board + "/host/ctl").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  return ok;
+}
+
+TEST(OverlayRun, TheChartViewShowsTheBoatAndTheNorthUpBox) {
+  const Opaque box = OpaqueOf(&NupBox), arrow = OpaqueOf(&NupArrow);
+  ASSERT_FALSE(box.px.empty());
+  std::set<COLOR> boat;
+  for (const ICON* p : {&boat_icon_0, &boat_icon_0_medium, &boat_icon_0_small, &boat_icon_no_gps, &boat_icon_stationary}) {
+    const Opaque o = OpaqueOf(p);
+    for (const auto& [d, c] : o.px)
+      if (std::abs(d.x - o.w / 2) <= 2 && std::abs(d.y - o.h / 2) <= 2) boat.insert(c);
+  }
+  ASSERT_FALSE(boat.empty());
+  // The box's left edge: pane right edge - box width - arrow width / 2 - 10.
+  const S32 right = 1024 - box.w - arrow.w / 2 - 10, left = 512 - box.w - arrow.w / 2 - 10;
+  const std::string board = TEST_FreshBoard("-overlay");
+  using Clock = std::chrono::steady_clock;
+  struct Target {
+    long long view;
+    std::string name;
+    std::function<bool(const TestPng&)> check;
+    bool shown = false;
+  };
+  std::vector<Target> targets = {
+      {40, "chart", [&](const TestPng& p) { return BoatAt(p, boat, 512, 300) && BoxAt(p, box, right); }},
+      {46, "beside", [&](const TestPng& p) { return BoxAt(p, box, right) && !BoxAt(p, box, left); }},
+  };
+  enum { SPLASH, CARD, VIEWS, DONE } phase = SPLASH;
+  size_t target = 0, viewsAtTap = 0;
+  int taps = 0, snaps = 0;
+  std::string snap;
+  Clock::time_point since = Clock::now();
+  auto feed = [&](const std::string& log) {
+    switch (phase) {
+      case SPLASH:
+        for (const std::string& t : TEST_SplashTakesKeys())
+          if (log.find(t) == std::string::npos) return false;
+        if (WriteControl(board, TEST_SimulatorScript() + "sd insert 0 " + DEMO_CARD + "\n")) phase = CARD;
+        return false;
+      case CARD:
+        if (log.find("update CSL0 0, CSL1 -1") != std::string::npos) phase = VIEWS;
+        return false;
+      case VIEWS: {
+        Target& t = targets[target];
+        const std::vector<long long> views = Views(log);
+        if (views.empty() || views.back() != t.view) {
+          if (taps == 0 || views.size() > viewsAtTap || Clock::now() - since > std::chrono::seconds(10)) {
+            if (taps++ > 40 || !WriteControl(board, "key tap VIEW\n")) {
+              phase = DONE;
+              WriteControl(board, "term\n");
+              return false;
+            }
+            viewsAtTap = views.size();
+            since = Clock::now();
+            snap.clear();
+          }
+          return false;
+        }
+        if (snap.empty() || TEST_ReadPng(snap).width == 1024) {
+          if (!snap.empty() && t.check(TEST_ReadPng(snap))) t.shown = true;
+          if (t.shown || Clock::now() - since > std::chrono::seconds(60)) {
+            snap.clear();
+            taps = 0;
+            if (++target == targets.size()) {
+              phase = DONE;
+              WriteControl(board, "term\n");
+            }
+            return false;
+          }
+          if (!snap.empty()) fs::rename(snap, board + "/" + t.name + ".png");  // kept for a look
+          snap = board + "/" + t.name + std::to_string(snaps++) + ".png";
+          WriteControl(board, "snap " + snap + "\n");
+        }
+        return false;
+      }
+      case DONE: return false;
+    }
+    return false;
+  };
+  std::vector<std::string> env = {"TOLVIN_BOARD=" + board, "TOLVIN_VSYNC_HZ=0"};
+  ChildResult r = TEST_RunProgramUntil({TEST_UnitBinary()}, env, feed, 0, 300000);
+  ASSERT_FALSE(r.timedOut) << r.out.substr(r.out.size() > 20000 ? r.out.size() - 20000 : 0);
+  EXPECT_EQ(phase, DONE);
+  for (const Target& t : targets) EXPECT_TRUE(t.shown) << t.name << " (view " << t.view << ")";
+  // None of the overlay's former placeholders is left in the log.
+  for (const char* name : {"T_NAV_vDrawChartOverlay", "T_NAV_pGetScaleBarLengths", "T_NAV_vRenderTrack",
+                           "T_NAV_vRenderPolyLineMM", "T_NAV_bIsMyChartView", "T_NAV_vEnableSonar"})
+    EXPECT_EQ(r.out.find(std::string(name) + ": not in this build"), std::string::npos) << name;
+}
+
+}  // namespace
