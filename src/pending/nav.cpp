@@ -254,9 +254,6 @@ void T_NAV_vRenderWaypointGrid(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BU
 void T_NAV_vRenderAlarmLimits(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderAlarmLimits"); }
 void T_NAV_vRenderRoute(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderRoute"); }
 void T_NAV_vRenderWaypoint(NAV_VIEW_INFO*, U32, S32, BOOLEAN, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderWaypoint"); }
-void T_NAV_vRenderMoveCopyRoveloOffsetArrow(NAV_VIEW_INFO*, BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderMoveCopyRoveloOffsetArrow");
-}
 void T_NAV_vRenderAIS(NAV_VIEW_INFO*, ais_DeviceInfo*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderAIS"); }
 void T_NAV_vRenderWaypointIcon(NAV_VIEW_INFO*, U32, BOOLEAN, S32, S32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderWaypointIcon"); }
 void T_NAV_vRenderSocialFrames(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderSocialFrames"); }

@@ -239,7 +239,7 @@ TEST_F(IconSet, RgbaIconsAreThePngPixelsAsPixelRecords) {
     }
     checked++;
   }
-  EXPECT_EQ(checked, 55);  // every RGBA icon of the manifest, the boats and north-up art included
+  EXPECT_EQ(checked, 128);  // every RGBA icon of the manifest: the boats, north-up and move/copy arrows included
 }
 
 TEST_F(IconSet, DocsListEveryIcon) {

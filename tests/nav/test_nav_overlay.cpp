@@ -2,6 +2,7 @@
 // tracks and the boat, drawn into a test bitmap and probed at the pixels the arithmetic gives.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -511,6 +512,36 @@ TEST_F(NavOverlayDraw, CourseMarkLabelsByUnitAndSpacing) {
       for (const std::string& m : marks) EXPECT_NE(m.find(" 200 150 "), std::string::npos) << m;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// "IPID" chooses the move/copy arrow: truncated, clamped to -180..180, 36 + d / 5; put centred
+// on the view centre as the marker icon is.
+TEST_F(NavOverlayDraw, MoveCopyArrowFollowsTheOffsetDirection) {
+  struct Case {
+    float ipid;
+    bool set;
+    U32 arrow;
+  } cases[] = {{181, true, 72},  {-181, true, 0},        {7, true, 37},       {-7, true, 35}, {0, false, 36},
+               {180, true, 72},  {4.9f, true, 36},       {-4.9f, true, 36},   {90, true, 54},
+               {NAN, true, 36},  {INFINITY, true, 36},   {-1e30f, true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ipid);
+    if (c.set)
+      H_DATABASE_bUpdateValueFloat(FCID("IPID"), c.ipid, 2);
+    else
+      H_DATABASE_vDeleteEntry(FCID("IPID"));
+    s_lines.clear();
+    std::fill(store.begin(), store.end(), 0u);
+    T_NAV_vRenderMoveCopyRoveloOffsetArrow(&nvi, FALSE);
+    // A 24 x 24 arrow centred on (200, 150): its lower-left corner at (200 - 12 + 1, 150 - 12).
+    EXPECT_EQ(s_lines, std::vector<std::string>{"overlay arrow " + std::to_string(c.arrow) + " 189 138"});
+    EXPECT_GT(W * H - count(0), 20);
+  }
+  EXPECT_EQ(T_NAV_u32OffsetArrowIndex(-180.0f), 0u);
 }
 
 }  // namespace

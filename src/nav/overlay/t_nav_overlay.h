@@ -55,5 +55,8 @@ S64 T_NAV_s64ClipLimit1024(const NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
 S64 T_NAV_s64ClipLimitBitmap(const NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
 // A Mercator point made relative to the view centre, x wrapped at the 180th meridian.
 POINT T_NAV_ptRelative(const NAV_VIEW_INFO* pNVI, POINT ptMM);
+// The move/copy arrow (of 73) for a direction in degrees: 36 + trunc(clamped to -180..180) / 5.
+constexpr U32 NAV_OFFSET_ARROWS = 73;
+U32 T_NAV_u32OffsetArrowIndex(float fDirection);
 // Points of the last track drawn: scanned, and inside the clip limit.
 void T_NAV_vLastTrackCounts(U32* pu32Points, U32* pu32Drawn);

@@ -2,6 +2,7 @@
 // tracks and the current track, recorded tracks with their markers and name, the marker icon.
 // Converted points live in static buffers: only the view task draws.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "board/navmath/u_nav_geometry.h"
@@ -254,6 +255,102 @@ void T_NAV_vRenderTrack(NAV_VIEW_INFO* pNVI, TRACK* pTrack, U32 u32Style, U32 u3
     }
     s_vPenRestore(gc);
   }
+}
+
+namespace {
+// Arrow k points to the compass direction (k x 5 - 180) mod 360.
+const ICON* const s_apOffsetArrows[NAV_OFFSET_ARROWS] = {
+    &rovelo_offset_arrow_0,
+    &rovelo_offset_arrow_1,
+    &rovelo_offset_arrow_2,
+    &rovelo_offset_arrow_3,
+    &rovelo_offset_arrow_4,
+    &rovelo_offset_arrow_5,
+    &rovelo_offset_arrow_6,
+    &rovelo_offset_arrow_7,
+    &rovelo_offset_arrow_8,
+    &rovelo_offset_arrow_9,
+    &rovelo_offset_arrow_10,
+    &rovelo_offset_arrow_11,
+    &rovelo_offset_arrow_12,
+    &rovelo_offset_arrow_13,
+    &rovelo_offset_arrow_14,
+    &rovelo_offset_arrow_15,
+    &rovelo_offset_arrow_16,
+    &rovelo_offset_arrow_17,
+    &rovelo_offset_arrow_18,
+    &rovelo_offset_arrow_19,
+    &rovelo_offset_arrow_20,
+    &rovelo_offset_arrow_21,
+    &rovelo_offset_arrow_22,
+    &rovelo_offset_arrow_23,
+    &rovelo_offset_arrow_24,
+    &rovelo_offset_arrow_25,
+    &rovelo_offset_arrow_26,
+    &rovelo_offset_arrow_27,
+    &rovelo_offset_arrow_28,
+    &rovelo_offset_arrow_29,
+    &rovelo_offset_arrow_30,
+    &rovelo_offset_arrow_31,
+    &rovelo_offset_arrow_32,
+    &rovelo_offset_arrow_33,
+    &rovelo_offset_arrow_34,
+    &rovelo_offset_arrow_35,
+    &rovelo_offset_arrow_36,
+    &rovelo_offset_arrow_37,
+    &rovelo_offset_arrow_38,
+    &rovelo_offset_arrow_39,
+    &rovelo_offset_arrow_40,
+    &rovelo_offset_arrow_41,
+    &rovelo_offset_arrow_42,
+    &rovelo_offset_arrow_43,
+    &rovelo_offset_arrow_44,
+    &rovelo_offset_arrow_45,
+    &rovelo_offset_arrow_46,
+    &rovelo_offset_arrow_47,
+    &rovelo_offset_arrow_48,
+    &rovelo_offset_arrow_49,
+    &rovelo_offset_arrow_50,
+    &rovelo_offset_arrow_51,
+    &rovelo_offset_arrow_52,
+    &rovelo_offset_arrow_53,
+    &rovelo_offset_arrow_54,
+    &rovelo_offset_arrow_55,
+    &rovelo_offset_arrow_56,
+    &rovelo_offset_arrow_57,
+    &rovelo_offset_arrow_58,
+    &rovelo_offset_arrow_59,
+    &rovelo_offset_arrow_60,
+    &rovelo_offset_arrow_61,
+    &rovelo_offset_arrow_62,
+    &rovelo_offset_arrow_63,
+    &rovelo_offset_arrow_64,
+    &rovelo_offset_arrow_65,
+    &rovelo_offset_arrow_66,
+    &rovelo_offset_arrow_67,
+    &rovelo_offset_arrow_68,
+    &rovelo_offset_arrow_69,
+    &rovelo_offset_arrow_70,
+    &rovelo_offset_arrow_71,
+    &rovelo_offset_arrow_72};
+}  // namespace
+
+U32 T_NAV_u32OffsetArrowIndex(float fDirection) {
+  // Not finite counts as unreadable (0); clamped before it is made an integer.
+  const float f = std::isfinite(fDirection) ? std::clamp(fDirection, -180.0f, 180.0f) : 0.0f;
+  const S32 d = static_cast<S32>(f);
+  return static_cast<U32>(36 + d / 5);
+}
+
+void T_NAV_vRenderMoveCopyRoveloOffsetArrow(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
+  if (pNVI == nullptr || pNVI->pBitmap == nullptr) return;
+  float f = 0;
+  BOOLEAN bValid = FALSE;
+  if (!H_DATABASE_bFetchFloat(FCID("IPID"), &f, &bValid, nullptr) || !bValid) f = 0;
+  const U32 k = T_NAV_u32OffsetArrowIndex(f);
+  POINT corner{};
+  if (s_bRenderIcon(pNVI, s_apOffsetArrows[k], pNVI->ptCenterMM, bRadar, &corner))
+    T_NAV_OVERLAY_vReport("overlay arrow %u %d %d", k, corner.x, corner.y);
 }
 
 BOOLEAN T_NAV_vRenderRoveloIcon(NAV_VIEW_INFO* pNVI, POINT ptMM, BOOLEAN bRadar, POINT* pptIcon) {
