@@ -1,7 +1,7 @@
 // The navigation overlay's line work on untrusted records (layout in
 // tests/support/nav_overlay_fuzz.h): a saved track, up to four recorded tracks with any count,
-// style, colour and name, a poly-line and the boat on a test bitmap of any size; every write
-// must stay inside the bitmap and every count in range.
+// style, colour and name, a poly-line, the boat and the move/copy arrow on a test bitmap of any
+// size; every write must stay inside the bitmap and every count in range.
 #include <cstddef>
 #include <cstdint>
 

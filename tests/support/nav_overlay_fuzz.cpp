@@ -146,6 +146,12 @@ void NAV_OVERLAY_FUZZ_vRun(const uint8_t* data, size_t size) {
   T_NAV_vRenderPolyLineMM(&nvi, rel, 4, 0xFFFF, 1 + (flags >> 4 & 1), FALSE);
   T_NAV_vRenderBoat(&nvi);
   T_NAV_vRenderNupArrow(&nvi);
+  // The move/copy arrow for any direction bits (not a number, infinite, huge).
+  float fDirection = 0;
+  std::memcpy(&fDirection, data + 3, sizeof fDirection);
+  H_DATABASE_bUpdateValueFloat(FCID("IPID"), fDirection, 2);
+  Check(T_NAV_u32OffsetArrowIndex(fDirection) < NAV_OFFSET_ARROWS);
+  T_NAV_vRenderMoveCopyRoveloOffsetArrow(&nvi, FALSE);
 }
 
 std::vector<FuzzSeed> NAV_OVERLAY_FUZZ_Seeds(void) {
