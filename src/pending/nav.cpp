@@ -260,6 +260,7 @@ void T_NAV_vRenderSocialFrames(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BU
 void T_NAV_vRenderSavedRoute(ROUTE*, NAV_VIEW_INFO*, BOOLEAN, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderSavedRoute"); }
 void T_NAV_vDrawProximityFlag(NAV_VIEW_INFO*, POINT, float) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawProximityFlag"); }
 void T_NAV_vRenderSMXColorBar(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderSMXColorBar"); }
+void T_NAV_vRenderHeadingLine(NAV_VIEW_INFO*, U32, POINT, S32, U32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderHeadingLine"); }
 void T_NAV_vRenderRouteForPopupWindow(ROUTE*, NAV_VIEW_INFO*) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderRouteForPopupWindow");
 }

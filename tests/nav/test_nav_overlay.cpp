@@ -2,6 +2,7 @@
 // tracks and the boat, drawn into a test bitmap and probed at the pixels the arithmetic gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -10,6 +11,8 @@
 #include "board/navmath/u_nav_track.h"
 #include "core/store/h_database.h"
 #include "engine/gr/gr_context.h"
+#include "gfx/icons_generated.h"
+#include "gfx/image/g_icon.h"
 #include "gfx/raster/color.h"
 #include "nav/overlay/t_nav_overlay.h"
 #include "nav/motor/t_nav_vectro_radar.h"
@@ -542,6 +545,77 @@ TEST_F(NavOverlayDraw, MoveCopyArrowFollowsTheOffsetDirection) {
     EXPECT_GT(W * H - count(0), 20);
   }
   EXPECT_EQ(T_NAV_u32OffsetArrowIndex(-180.0f), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A boat off the screen (600 m west of the centre, inside the square) gets its course marks only
+// while its course points into the screen: between the bearings to the corners opposite across
+// the course's quadrant.
+TEST_F(NavOverlayDraw, CourseMarksOfABoatOffTheScreenOnlyTowardIt) {
+  H_DATABASE_bUpdateValueFloat(FCID("ISOG"), 2.0f, 2);
+  H_DATABASE_bUpdateValueU32(FCID("SCCP"), 3, 2);
+  nvi.nChartScale = 12;
+  nvi.ptBoatMM = POINT{-600, 0};
+  struct Case {
+    float course;
+    bool marks;
+  } cases[] = {{90, true}, {0, false}, {45, true}, {10, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.course);
+    nvi.fBoatHeading = c.course;
+    s_lines.clear();
+    T_NAV_vRenderBoat(&nvi);
+    int marks = 0;
+    for (const std::string& s : s_lines) marks += s.rfind("overlay mark", 0) == 0;
+    EXPECT_EQ(marks, c.marks ? 4 : 0);
+    EXPECT_EQ(std::count_if(s_lines.begin(), s_lines.end(),
+                            [](const std::string& s) { return s.rfind("overlay projection 3", 0) == 0; }),
+              1)
+        << "the course line is drawn either way";
+  }
+}
+
+std::vector<std::string> s_headingLines;
+void headingLine(NAV_VIEW_INFO*, U32 heading, POINT boat, S32 bow, U32 colour) {
+  s_headingLines.push_back(std::to_string(heading) + " " + std::to_string(boat.x) + "," + std::to_string(boat.y) + " " +
+                           std::to_string(bow) + " " + std::to_string(colour));
+}
+
+// The motor's heading lock: the held heading in colour 20; with the new-heading menu open the
+// held one in 8 and the new one in 20; none without the lock or with a held heading that is not
+// a number.
+TEST_F(NavOverlayDraw, HeadingLockLines) {
+  T_NAV_OVERLAY_SEAMS seams = {};
+  seams.T_NAV_vRenderHeadingLine = headingLine;
+  T_NAV_OVERLAY_vSetSeams(&seams);
+  const std::string bow = " " + std::to_string(G_ICON_u32GetHeight(&boat_icon_stationary)) + " ";
+  struct Case {
+    U32 lock, shown;
+    bool menu;
+    float held;
+    std::vector<std::string> want;
+  } cases[] = {
+      {1, 1, false, 45.7f, {"45 200,150" + bow + "20"}},
+      {1, 0, true, 45.7f, {"45 200,150" + bow + "8", "120 200,150" + bow + "20"}},
+      {1, 0, false, 45.7f, {}},
+      {0, 1, true, 45.7f, {}},
+      {1, 1, false, NAN, {}},
+  };
+  for (const Case& c : cases) {
+    H_DATABASE_bUpdateValueU32(FCID("IPAH"), c.lock, 2);
+    H_DATABASE_bUpdateValueU32(FCID("SIHL"), c.shown, 2);
+    H_DATABASE_bUpdateValueFloat(FCID("IBRG"), c.held, 2);
+    H_DATABASE_bUpdateValueU32(FCID("IPAO"), 120, 2);
+    s_bDisplayAPNewHeadingLine = c.menu ? TRUE : FALSE;
+    s_headingLines.clear();
+    T_NAV_vRenderBoat(&nvi);
+    EXPECT_EQ(s_headingLines, c.want) << c.lock << c.shown << c.menu;
+  }
+  s_bDisplayAPNewHeadingLine = FALSE;
+  T_NAV_OVERLAY_vSetSeams(nullptr);
 }
 
 }  // namespace

@@ -308,7 +308,8 @@ const T_NAV_OVERLAY_SEAMS s_realOverlaySeams = {T_NAV_vRenderWaypointTarget,
                                                 T_NAV_vRenderCursorWaypoint,
                                                 T_NAV_vRenderBoat,
                                                 T_NAV_vRenderNupArrow,
-                                                T_NAV_vRenderRouteForPopupWindow};
+                                                T_NAV_vRenderRouteForPopupWindow,
+                                                T_NAV_vRenderHeadingLine};
 }  // namespace
 
 T_NAV_OVERLAY_SEAMS g_NavOverlaySeams = s_realOverlaySeams;

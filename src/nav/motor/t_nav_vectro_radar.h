@@ -78,6 +78,8 @@ struct T_NAV_OVERLAY_SEAMS {
   void (*T_NAV_vRenderBoat)(NAV_VIEW_INFO* pNVI);
   void (*T_NAV_vRenderNupArrow)(NAV_VIEW_INFO* pNVI);
   void (*T_NAV_vRenderRouteForPopupWindow)(ROUTE* pRoute, NAV_VIEW_INFO* pNVI);
+  void (*T_NAV_vRenderHeadingLine)(NAV_VIEW_INFO* pNVI, U32 nAPHeading, POINT ptBoat, S32 nBowSpaceLength,
+                                   U32 u32QZColorIndex);
 };
 void T_NAV_OVERLAY_vSetSeams(const T_NAV_OVERLAY_SEAMS* pSeams);
 extern T_NAV_OVERLAY_SEAMS g_NavOverlaySeams;
@@ -112,6 +114,8 @@ void T_NAV_vRenderSavedRoute(ROUTE* pRoute, NAV_VIEW_INFO* pNVI, BOOLEAN bRadar,
 void T_NAV_vDrawProximityFlag(NAV_VIEW_INFO* pNVI, POINT ptPixel, float fDistance);
 void T_NAV_vRenderSMXColorBar(NAV_VIEW_INFO* pNVI, BOOLEAN bRightPane);
 void T_NAV_vRenderRouteForPopupWindow(ROUTE* pRoute, NAV_VIEW_INFO* pNVI);
+void T_NAV_vRenderHeadingLine(NAV_VIEW_INFO* pNVI, U32 nAPHeading, POINT ptBoat, S32 nBowSpaceLength,
+                              U32 u32QZColorIndex);
 BOOLEAN T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(U32 u32Slot);
 void T_NAV_vRenderBoat(NAV_VIEW_INFO* pNVI);
 void T_NAV_vRenderNupArrow(NAV_VIEW_INFO* pNVI);

@@ -1,5 +1,6 @@
 // The own boat on a 2D chart pane (symbol, course projection, cursor line, heading line) and the
 // north-up indicator. Runs in the view task after the overlay released the navigation data.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -19,6 +20,8 @@
 #include "gfx/text/u_wstring.h"
 #include "gfx/view/u_view.h"
 #include "unit/startup/main_start.h"
+#include "nav/motor/t_nav_vectro.h"
+#include "nav/motor/t_nav_vectro_radar.h"
 #include "nav/overlay/t_nav_overlay.h"
 
 namespace {
@@ -121,6 +124,60 @@ S32 T_NAV_s32HeadingSector(float fHeading) {
   return static_cast<S32>(std::fmod(static_cast<double>(fHeading) + 365.0, 360.0) * 0.1);
 }
 
+namespace {
+
+// Whether the course F from a boat off the screen points into it: between the bearings to the
+// two screen corners opposite across the course's quadrant (corners 512 pixels left or right and
+// 300 pixels above or below the view centre, in metres at the pane's scale).
+bool s_bCourseIntoScreen(const NAV_VIEW_INFO* pNVI, float F) {
+  if (pNVI->nPixelsPerMMM <= 0 || !std::isfinite(F)) return false;
+  const S64 dx = (512LL << 20) / pNVI->nPixelsPerMMM, dy = (300LL << 20) / pNVI->nPixelsPerMMM;
+  auto corner = [&](int sx, int sy) {
+    return POINT{static_cast<S32>(std::clamp<S64>(pNVI->ptCenterMM.x + sx * dx, INT32_MIN, INT32_MAX)),
+                 static_cast<S32>(std::clamp<S64>(pNVI->ptCenterMM.y + sy * dy, INT32_MIN, INT32_MAX))};
+  };
+  const POINT TL = corner(-1, 1), TR = corner(1, 1), BL = corner(-1, -1), BR = corner(1, -1);
+  POINT c1, c2;
+  if (F <= 90) {
+    c1 = TL, c2 = BR;
+  } else if (F <= 180) {
+    c1 = TR, c2 = BL;
+  } else if (F < 270) {
+    c1 = BR, c2 = TL;
+  } else {
+    c1 = BL, c2 = TR;
+  }
+  FLOAT b1 = 0, b2 = 0;
+  nv_RouteAngle(&pNVI->ptBoatMM, &c1, &b1);
+  nv_RouteAngle(&pNVI->ptBoatMM, &c2, &b2);
+  if (b2 > b1) return b1 < F && F < b2;
+  return F > b1 || F < b2;
+}
+
+// The trolling motor's heading lock: the held heading, and while the new-heading menu is open
+// the held one in dark grey with the new one. A held heading that is not a number is unreadable.
+void s_vHeadingLock(NAV_VIEW_INFO* pNVI, POINT B, S32 sh) {
+  U32 u32Lock = 0, u32Shown = 0;
+  if (!s_bU32("IPAH", &u32Lock) || u32Lock == 0) return;
+  if (!(s_bU32("SIHL", &u32Shown) && u32Shown != 0) && !s_bDisplayAPNewHeadingLine) return;
+  float fHeld = 0;
+  BOOLEAN bValid = FALSE;
+  if (!H_DATABASE_bFetchFloat(FCID("IBRG"), &fHeld, &bValid, nullptr) || !bValid || !std::isfinite(fHeld) ||
+      std::fabs(fHeld) >= 1e6f)
+    return;
+  const U32 H = static_cast<U32>(static_cast<S32>(fHeld));
+  if (s_bDisplayAPNewHeadingLine) {
+    U32 u32New = 0;
+    if (!s_bU32("IPAO", &u32New)) u32New = 0;
+    g_NavOverlaySeams.T_NAV_vRenderHeadingLine(pNVI, H, B, sh, 8);
+    g_NavOverlaySeams.T_NAV_vRenderHeadingLine(pNVI, u32New, B, sh, 20);
+  } else {
+    g_NavOverlaySeams.T_NAV_vRenderHeadingLine(pNVI, H, B, sh, 20);
+  }
+}
+
+}  // namespace
+
 void T_NAV_vRenderBoat(NAV_VIEW_INFO* pNVI) {
   if (pNVI == nullptr || pNVI->pBitmap == nullptr || U_CHART_GENERIC_bIsPOSMode()) return;
   GR_CONTEXT* gc = &pNVI->GrContext;
@@ -164,6 +221,7 @@ void T_NAV_vRenderBoat(NAV_VIEW_INFO* pNVI) {
                    B.y - static_cast<S32>(G_ICON_u32GetHeight(pIcon)) / 2};
     G_ICON_vPut(pNVI->pBitmap, pIcon, &ll);
     T_NAV_OVERLAY_vReport("overlay boat %d %d symbol %s sector 0", B.x, B.y, s_pcSymbolName(pIcon));
+    s_vHeadingLock(pNVI, B, sh);
     return;
   }
   const float R = static_cast<float>(pNVI->nChartRotation);
@@ -193,8 +251,10 @@ void T_NAV_vRenderBoat(NAV_VIEW_INFO* pNVI) {
       } else {
         // Marks every D statute miles; a scale outside the table draws the line only.
         const float D = T_NAV_fCourseMarkSpacing(pNVI->nChartScale);
-        const bool bMarks = pNVI->nChartScale >= 0 && pNVI->nChartScale <= 25;  // 0 to 7: all on the boat
         const float F = pNVI->fBoatHeading;
+        // 0 to 7: all on the boat; a boat off the screen has marks only while heading into it.
+        const bool bMarks = pNVI->nChartScale >= 0 && pNVI->nChartScale <= 25 &&
+                            ((B.x >= 0 && B.x <= 1024 && B.y >= 0 && B.y <= 600) || s_bCourseIntoScreen(pNVI, F));
         const double A = (F - 90.0) * PI / 180.0 -
                          std::atan2(static_cast<double>(pNVI->RotContext.IntSinAngle), pNVI->RotContext.IntCosAngle);
         const double s = std::sin(A), c = std::cos(A);
@@ -283,6 +343,7 @@ void T_NAV_vRenderBoat(NAV_VIEW_INFO* pNVI) {
     s_vLine(gc, H0.x, H0.y, H1.x, H1.y);
     s_vLine(gc, H0.x, H0.y - 1, H1.x, H1.y - 1);
   }
+  s_vHeadingLock(pNVI, B, sh);
 }
 
 void T_NAV_vRenderNupArrow(NAV_VIEW_INFO* pNVI) {
