@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -55,9 +56,17 @@ void cursorRovelo(NAV_VIEW_INFO*, BOOLEAN) { add("cursorrovelo"); }
 void icon(NAV_VIEW_INFO*, U32 i, BOOLEAN, S32 x, S32 y) {
   add("icon " + std::to_string(i) + " " + std::to_string(x) + " " + std::to_string(y));
 }
-U32 width(const char*) { return s_nameWidth; }
-void name(NAV_VIEW_INFO*, const char* pc, S32 x, S32 y, U32 c) {
-  add("name " + std::string(pc) + " " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(c));
+U32 width(const FONT_DEF*, const char*) { return s_nameWidth; }
+// The colour as its colour table entry where it is one the overlays use, else in hex.
+std::string Entry(COLOR c) {
+  for (U32 k : {35u, 101u, 32u})
+    if (gCOLOR_pcolColorTable[k] == c) return std::to_string(k);
+  char ac[8];
+  std::snprintf(ac, sizeof ac, "%04x", c);
+  return ac;
+}
+void name(BITMAP*, COLOR c, POINT* at, const FONT_DEF*, const char* pc) {
+  add("name " + std::string(pc) + " " + std::to_string(at->x) + " " + std::to_string(at->y) + " " + Entry(c));
 }
 SCALE_BAR_LENGTHS* scale(S32) { return &s_row; }
 BOOLEAN connected(void) { return TRUE; }

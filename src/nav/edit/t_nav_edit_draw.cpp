@@ -134,21 +134,9 @@ U32 T_NAV_EDIT_u32GetWidthWaypointName(const FONT_DEF* pFont, const char* pcName
   return (pcPreset != nullptr ? G_STRING_u32GetWidth(pFont, pcPreset) : 2) + G_STRING_u32GetWidth(pFont, pcRest);
 }
 
-// The forms the radar, sweep and chart overlays call: a colour table entry and the 14-point
-// name font of the language.
-namespace {
-const FONT_DEF* s_pNameFont(void) {
+const FONT_DEF* T_NAV_EDIT_pNameFont(void) {
   return U_WSTRING_bIsUnicodeLanguage() ? arialuni_size14_font_def_ptr : myriad_pro_bold_size14_font_def_ptr;
 }
-}  // namespace
-
-void T_NAV_EDIT_vRenderWyptRteTrkName(NAV_VIEW_INFO* pNVI, const char* pcName, S32 x, S32 y, U32 u32Colour) {
-  if (pNVI == nullptr || u32Colour > 255) return;
-  POINT anchor{x, y};
-  T_NAV_EDIT_vRenderWyptRteTrkName(pNVI->pBitmap, gCOLOR_pcolColorTable[u32Colour], &anchor, s_pNameFont(), pcName);
-}
-
-U32 T_NAV_EDIT_u32GetWidthWaypointName(const char* pcName) { return T_NAV_EDIT_u32GetWidthWaypointName(s_pNameFont(), pcName); }
 
 // ---- Dialog pieces
 

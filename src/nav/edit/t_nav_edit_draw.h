@@ -30,6 +30,8 @@ U32 T_NAV_EDIT_u32GetWidthChineseWypt(const FONT_DEF* pFont, U16 u16WayPointId);
 // own; the caller's text is never written.
 void T_NAV_EDIT_vRenderWyptRteTrkName(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const FONT_DEF* pFont,
                                       const char* pcName);
+// The 14-point name font of the overlays' labels in the current language.
+const FONT_DEF* T_NAV_EDIT_pNameFont(void);
 // The name's width; in Korean and the two Chinese a leading preset code counts as its text.
 U32 T_NAV_EDIT_u32GetWidthWaypointName(const FONT_DEF* pFont, const char* pcName);
 

@@ -143,18 +143,22 @@ void T_NAV_VECTRO_vRenderCircleMode(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
   T_NAV_VECTRO_vRadiusLabel(acNumber, sizeof acNumber, &pcUnit);
   char acText[24];
   std::snprintf(acText, sizeof acText, "%s%s", acNumber, pcUnit);
-  const S32 tw = static_cast<S32>(g_NavOverlaySeams.T_NAV_EDIT_u32GetWidthWaypointName(acText));
+  const S32 tw = static_cast<S32>(g_NavOverlaySeams.T_NAV_EDIT_u32GetWidthWaypointName(T_NAV_EDIT_pNameFont(), acText));
   constexpr S32 ARROW = 16, CORE = 14;  // arrow icon 16 x 16; the size-14 font's core height
   const S32 w = ARROW + 3 + tw, h = ARROW > CORE ? ARROW : CORE;
   POINT box = {bottom.x - w / 2 - 4, bottom.y - 24 - h / 2};
   G_BOX_vDrawFilled(pNVI->pBitmap, gCOLOR_pcolColorTable[238], &box, static_cast<U32>(w + 6), static_cast<U32>(h + 6));
   const S32 y = bottom.y - 20;
   if (s32CircleCurrentDirection < 0) {
-    g_NavOverlaySeams.T_NAV_EDIT_vRenderWyptRteTrkName(pNVI, acText, bottom.x - w / 2, y + 3 - CORE / 2, 35);
+    POINT at = {bottom.x - w / 2, y + 3 - CORE / 2};
+    g_NavOverlaySeams.T_NAV_EDIT_vRenderWyptRteTrkName(pNVI->pBitmap, gCOLOR_pcolColorTable[35], &at,
+                                                       T_NAV_EDIT_pNameFont(), acText);
     g_NavOverlaySeams.vDrawCircleIcon(pNVI, NAV_CIRCLE_ICON_ARROW_CCW, bottom.x - w / 2 + tw + 1 + ARROW / 2, y, 0);
   } else {
     g_NavOverlaySeams.vDrawCircleIcon(pNVI, NAV_CIRCLE_ICON_ARROW_CW, bottom.x - w / 2 + ARROW / 2, y, 0);
-    g_NavOverlaySeams.T_NAV_EDIT_vRenderWyptRteTrkName(pNVI, acText, bottom.x - w / 2 + ARROW + 1, y + 3 - CORE / 2, 35);
+    POINT at = {bottom.x - w / 2 + ARROW + 1, y + 3 - CORE / 2};
+    g_NavOverlaySeams.T_NAV_EDIT_vRenderWyptRteTrkName(pNVI->pBitmap, gCOLOR_pcolColorTable[35], &at,
+                                                       T_NAV_EDIT_pNameFont(), acText);
   }
   g_NavOverlaySeams.vDrawCircleIcon(pNVI, NAV_CIRCLE_ICON_CENTRE, centre.x, centre.y, 0);
   // The ring.

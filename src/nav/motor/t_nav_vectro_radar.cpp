@@ -178,14 +178,16 @@ void T_NAV_vRenderCursorWaypoint(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
     T_NAV_vDrawCastingRings(pNVI, &centre);
     POINT box = {lx - 3, ly};
     G_BOX_vDrawFilled(pNVI->pBitmap, gCOLOR_pcolColorTable[COLOUR_LABEL_BOX], &box,
-                      g_NavOverlaySeams.T_NAV_EDIT_u32GetWidthWaypointName(acName) + 9, 23);
+                      g_NavOverlaySeams.T_NAV_EDIT_u32GetWidthWaypointName(T_NAV_EDIT_pNameFont(), acName) + 9, 23);
   }
   // On radar the name's colour follows the 360 sweep's dark colour scheme ("SMSC" 2).
   U32 u32Colour = COLOUR_LABEL_TEXT;
   U32 u32Scheme = 0;
   if (bRadar && T_N_HISTORY_bIsSweepingView(U_VIEW_eCurrentView()) && s_bItemU32("SMSC", &u32Scheme) && u32Scheme == 2)
     u32Colour = COLOUR_LABEL_TEXT_SWEEP_DARK;
-  g_NavOverlaySeams.T_NAV_EDIT_vRenderWyptRteTrkName(pNVI, acName, lx + 1, ly + 1, u32Colour);
+  POINT at = {lx + 1, ly + 1};
+  g_NavOverlaySeams.T_NAV_EDIT_vRenderWyptRteTrkName(pNVI->pBitmap, gCOLOR_pcolColorTable[u32Colour], &at,
+                                                     T_NAV_EDIT_pNameFont(), acName);
 }
 
 void T_NAV_vDrawRadarOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane) {
@@ -271,8 +273,10 @@ void T_NAV_vRenderCurosrRovelo(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
   const S32 x = icon.x + ICON + 1, y = icon.y + ICON / 2 - 11;
   POINT box = {x - 4, y - 1};
   G_BOX_vDrawFilled(pNVI->pBitmap, gCOLOR_pcolColorTable[COLOUR_LABEL_BOX], &box,
-                    g_NavOverlaySeams.T_NAV_EDIT_u32GetWidthWaypointName(acName) + 8, 23);
-  g_NavOverlaySeams.T_NAV_EDIT_vRenderWyptRteTrkName(pNVI, acName, x, y, COLOUR_LABEL_TEXT);
+                    g_NavOverlaySeams.T_NAV_EDIT_u32GetWidthWaypointName(T_NAV_EDIT_pNameFont(), acName) + 8, 23);
+  POINT at = {x, y};
+  g_NavOverlaySeams.T_NAV_EDIT_vRenderWyptRteTrkName(pNVI->pBitmap, gCOLOR_pcolColorTable[COLOUR_LABEL_TEXT], &at,
+                                                     T_NAV_EDIT_pNameFont(), acName);
 }
 
 // ---- Seams

@@ -8,6 +8,7 @@
 #include "chart/task/t_chart_types.h"
 #include "base/types.h"
 #include "board/navmath/nav_records.h"
+#include "nav/edit/t_nav_edit_draw.h"
 
 struct ais_DeviceInfo;
 
@@ -57,8 +58,9 @@ struct T_NAV_OVERLAY_SEAMS {
   void (*T_NAV_vRenderAIS)(NAV_VIEW_INFO* pNVI, ais_DeviceInfo* pVessel, BOOLEAN bRadar);
   void (*T_NAV_vRenderCursorRovelo)(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
   void (*vDrawIcon)(NAV_VIEW_INFO* pNVI, U32 u32Icon, BOOLEAN bLocal, S32 x, S32 y);  // top-left corner
-  U32 (*T_NAV_EDIT_u32GetWidthWaypointName)(const char* pcName);
-  void (*T_NAV_EDIT_vRenderWyptRteTrkName)(NAV_VIEW_INFO* pNVI, const char* pcName, S32 x, S32 y, U32 u32Colour);
+  U32 (*T_NAV_EDIT_u32GetWidthWaypointName)(const FONT_DEF* pFont, const char* pcName);
+  void (*T_NAV_EDIT_vRenderWyptRteTrkName)(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const FONT_DEF* pFont,
+                                           const char* pcName);
   SCALE_BAR_LENGTHS* (*T_NAV_pGetScaleBarLengths)(S32 nChartScale);
   BOOLEAN (*U_NAV_VECTRO_bIsVectroConnectedBefore)(void);
   BOOLEAN (*T_NMEA_bScanAisPoints)(S32 index, ais_DeviceInfo** ppVessel);
@@ -102,8 +104,6 @@ void T_NAV_vRenderContourCandidates(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
 void T_NAV_vRenderAIS(NAV_VIEW_INFO* pNVI, ais_DeviceInfo* pVessel, BOOLEAN bRadar);
 void T_NAV_vRenderCurosrRovelo(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
 void T_NAV_vRenderWaypointIcon(NAV_VIEW_INFO* pNVI, U32 u32Icon, BOOLEAN bLocal, S32 x, S32 y);
-U32 T_NAV_EDIT_u32GetWidthWaypointName(const char* pcName);
-void T_NAV_EDIT_vRenderWyptRteTrkName(NAV_VIEW_INFO* pNVI, const char* pcName, S32 x, S32 y, U32 u32Colour);
 void T_NAV_vRenderPolyLineMM(NAV_VIEW_INFO* pNVI, POINT* pPoints, int nPoints, COLOR colour, U32 u32PixelSize,
                              BOOLEAN bRadar);
 void T_NAV_vDrawCircleIcon(NAV_VIEW_INFO* pNVI, U32 u32Icon, S32 x, S32 y, int nDegrees);

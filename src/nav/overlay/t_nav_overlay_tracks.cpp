@@ -360,6 +360,12 @@ BOOLEAN T_NAV_vRenderRoveloIcon(NAV_VIEW_INFO* pNVI, POINT ptMM, BOOLEAN bRadar,
 
 namespace {
 
+// A recorded track's name at (x, y) in a colour table entry with the overlays' name font.
+void s_vName(NAV_VIEW_INFO* pNVI, const char* pcName, S32 x, S32 y, U32 u32Colour) {
+  POINT at{x, y};
+  T_NAV_EDIT_vRenderWyptRteTrkName(pNVI->pBitmap, gCOLOR_pcolColorTable[u32Colour], &at, T_NAV_EDIT_pNameFont(), pcName);
+}
+
 void s_vRenderRovelo(NAV_VIEW_INFO* pNVI, ROVELO* pRovelo, BOOLEAN bRadar, bool bStart, bool bEnd) {
   static POINT s_aPoints[NAV_MAX_ROVELO_POINTS];
   if (pNVI == nullptr || pRovelo == nullptr || pRovelo->tHeader.nCount == 0) return;
@@ -393,12 +399,12 @@ void s_vRenderRovelo(NAV_VIEW_INFO* pNVI, ROVELO* pRovelo, BOOLEAN bRadar, bool 
             gCOLOR_pcolColorTable[COLOUR_NAME_HALO] == gCOLOR_pcolColorTable[COLOUR_NAME_TEXT] ? COLOUR_NAME_HALO_SAME
                                                                                                : COLOUR_NAME_HALO;
         static const S32 s_aOffsets[4][2] = {{-1, -1}, {1, 1}, {-1, 1}, {1, -1}};
-        for (const auto& o : s_aOffsets) T_NAV_EDIT_vRenderWyptRteTrkName(pNVI, acName, x + o[0], y + o[1], u32Halo);
-        T_NAV_EDIT_vRenderWyptRteTrkName(pNVI, acName, x, y, COLOUR_NAME_TEXT);
+        for (const auto& o : s_aOffsets) s_vName(pNVI, acName, x + o[0], y + o[1], u32Halo);
+        s_vName(pNVI, acName, x, y, COLOUR_NAME_TEXT);
       } else {
         U32 u32Scheme = 0;
         const bool bSweep = T_N_HISTORY_bIsSweepingView(U_VIEW_eCurrentView()) && s_bItemU32("SMSC", &u32Scheme) && u32Scheme == 2;
-        T_NAV_EDIT_vRenderWyptRteTrkName(pNVI, acName, x, y, bSweep ? COLOUR_NAME_TEXT : COLOUR_NAME_HALO);
+        s_vName(pNVI, acName, x, y, bSweep ? COLOUR_NAME_TEXT : COLOUR_NAME_HALO);
       }
     }
   }
