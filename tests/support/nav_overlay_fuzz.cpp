@@ -142,7 +142,9 @@ void NAV_OVERLAY_FUZZ_vRun(const uint8_t* data, size_t size) {
     // An empty track is not looked at; any other leaves the flag 0 or 1.
     Check(s_aRovelo[i].tHeader.nCount == 0 || s_aRovelo[i].tHeader.u32DisplayedOnChart <= 1);
   }
-  POINT rel[4] = {{0, 0}, {s_s32(data + 3), s_s32(data + 7)}, {-s_s32(data + 7), 0}, {0, 0}};
+  // The negation wraps as on the unit (no signed overflow for INT32_MIN).
+  const S32 s32Minus = static_cast<S32>(0u - static_cast<U32>(s_s32(data + 7)));
+  POINT rel[4] = {{0, 0}, {s_s32(data + 3), s_s32(data + 7)}, {s32Minus, 0}, {0, 0}};
   T_NAV_vRenderPolyLineMM(&nvi, rel, 4, 0xFFFF, 1 + (flags >> 4 & 1), FALSE);
   T_NAV_vRenderBoat(&nvi);
   T_NAV_vRenderNupArrow(&nvi);
