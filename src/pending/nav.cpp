@@ -261,6 +261,11 @@ void T_NAV_vRenderSavedRoute(ROUTE*, NAV_VIEW_INFO*, BOOLEAN, BOOLEAN) { PENDING
 void T_NAV_vDrawProximityFlag(NAV_VIEW_INFO*, POINT, float) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawProximityFlag"); }
 void T_NAV_vRenderSMXColorBar(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderSMXColorBar"); }
 void T_NAV_vRenderHeadingLine(NAV_VIEW_INFO*, U32, POINT, S32, U32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderHeadingLine"); }
+// The snapshot thumbnail layer of the cursor waypoint: nothing drawn.
+#include "nav/overlay/t_nav_overlay.h"
+void T_NAV_vDrawPreviewThumbnail(BITMAP*, WINDOW_SPECIFICATION_POINTER) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawPreviewThumbnail");
+}
 void T_NAV_vRenderRouteForPopupWindow(ROUTE*, NAV_VIEW_INFO*) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderRouteForPopupWindow");
 }

@@ -10,6 +10,9 @@
 
 #include "board/navmath/u_nav_highway.h"
 #include "chart/render/t_chart_placement.h"
+#include "core/gen/service_tables.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
 #include "core/store/h_database.h"
 #include "engine/gr/gr_context.h"
 #include "nav/motor/t_nav_vectro_radar.h"
@@ -274,6 +277,52 @@ TEST_F(NavOverlayFrameOrder, PopupPreviewTakesItsIdsByKind) {
   V want = {"boat", "wpt 2999 0 0", "popuproute 49"};
   if (bRovelo) want.push_back("rovelo");
   EXPECT_EQ(s_trace, want);
+}
+
+}  // namespace
+
+namespace {
+
+// Armed, the first pane that draws the cursor items registers the thumbnail layer on the current
+// view once; every such pane leaves its context; a pane without the cursor items does neither.
+TEST_F(NavOverlayFrameOrder, SnapshotPreviewRegistersItsLayerOnce) {
+  H_DATABASE_bUpdateValueU32(FCID("TVUE"), M_VIEW, 2);
+  auto registrations = [] {
+    std::vector<std::string> out;
+    for (void* p = L_MBOX_Receive(M_VIEW); p != nullptr; p = L_MBOX_Receive(M_VIEW)) {
+      const auto* g = static_cast<GENERIC_MESSAGE*>(p);
+      if (g->Cmd == CMD_ID_REGISTER_LAYER) {
+        const auto* m = static_cast<MSG_REGISTER_LAYER*>(p);
+        out.push_back(std::to_string(m->layer) + " on " + std::to_string(m->where_used) +
+                      (m->pDrawFunction == T_NAV_vDrawPreviewThumbnail ? " thumbnail" : " ?"));
+      }
+      H_MEMORY_vDumpMail(p);
+    }
+    return out;
+  };
+  registrations();
+  T_NAV_vDrawChartOverlay(&nvi, TRUE, FALSE);
+  EXPECT_TRUE(registrations().empty()) << "not armed";
+  alignas(16) static U8 s_snapshot[256] = {};
+  T_NAV_OVERLAY_vArmSnapshotPreview(reinterpret_cast<THUMBNAIL_HEADER_TYPE*>(s_snapshot));
+  nvi.ptCenterMM = POINT{1234, -55};
+  T_NAV_vDrawChartOverlay(&nvi, FALSE, FALSE);
+  EXPECT_TRUE(registrations().empty()) << "a pane without the cursor items";
+  EXPECT_NE(T_NAV_OVERLAY_pSnapshotNVI()->ptCenterMM.x, 1234);
+  T_NAV_vDrawChartOverlay(&nvi, TRUE, FALSE);
+  EXPECT_EQ(registrations(), std::vector<std::string>{"209 on 40 thumbnail"});
+  const NAV_VIEW_INFO* p = T_NAV_OVERLAY_pSnapshotNVI();
+  EXPECT_EQ(p->ptCenterMM.x, 1234);
+  EXPECT_EQ(p->ptCenterMM.y, -55);
+  EXPECT_EQ(p->CenterOffset.x, 200);
+  EXPECT_EQ(p->nPixelsPerMMM, 1 << 20);
+  EXPECT_FALSE(p->bOldEyes);
+  nvi.ptCenterMM = POINT{99, 99};
+  T_NAV_vDrawChartOverlay(&nvi, TRUE, FALSE);
+  EXPECT_TRUE(registrations().empty()) << "registered once";
+  EXPECT_EQ(T_NAV_OVERLAY_pSnapshotNVI()->ptCenterMM.x, 99);
+  T_NAV_OVERLAY_vClearSnapshotPreview();
+  EXPECT_EQ(T_NAV_OVERLAY_pSnapshotPreview(), nullptr);
 }
 
 }  // namespace

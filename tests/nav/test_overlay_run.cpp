@@ -164,6 +164,9 @@ TEST(OverlayRun, TheChartViewShowsTheBoatAndTheNorthUpBox) {
   ASSERT_FALSE(r.timedOut) << r.out.substr(r.out.size() > 20000 ? r.out.size() - 20000 : 0);
   EXPECT_EQ(phase, DONE);
   for (const Target& t : targets) EXPECT_TRUE(t.shown) << t.name << " (view " << t.view << ")";
+  // The simulated transducer's chart + sonar views were registered by the overlay's own calls.
+  EXPECT_NE(r.out.find("T_NAV_vEnableSonar2DDisplays: bEnable=[1]"), std::string::npos);
+  EXPECT_NE(r.out.find("register Chart/2D/"), std::string::npos);
   // None of the overlay's former placeholders is left in the log.
   for (const char* name : {"T_NAV_vDrawChartOverlay", "T_NAV_pGetScaleBarLengths", "T_NAV_vRenderTrack",
                            "T_NAV_vRenderPolyLineMM", "T_NAV_bIsMyChartView", "T_NAV_vEnableSonar"})

@@ -2,6 +2,7 @@
 // of a view and the scale-bar tables.
 #include "nav/overlay/t_nav_overlay.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -96,6 +97,11 @@ SCALE_BAR_LENGTHS s_aStatuteFeet[18] = {
 #undef SM
 
 T_NAV_OVERLAY_OBSERVER s_pfnObserver = nullptr;
+
+// Written by the navigation task, read by the view task without a lock.
+std::atomic<THUMBNAIL_HEADER_TYPE*> s_pSnapshotThumbnailPreview{nullptr};
+std::atomic<BOOLEAN> s_bRegisterThumbnailLayer{FALSE};
+NAV_VIEW_INFO s_SnapshotNVI;
 
 bool s_bBool(const char (&id)[5]) {
   BOOLEAN b = FALSE, bValid = FALSE;
@@ -227,6 +233,17 @@ void s_vNorthUp(NAV_VIEW_INFO* pNVI, BOOLEAN bLeftPane) {
 }  // namespace
 
 void T_NAV_OVERLAY_vSetObserver(T_NAV_OVERLAY_OBSERVER pfnObserver) { s_pfnObserver = pfnObserver; }
+
+void T_NAV_OVERLAY_vArmSnapshotPreview(THUMBNAIL_HEADER_TYPE* pSnapshot) {
+  s_pSnapshotThumbnailPreview = pSnapshot;
+  s_bRegisterThumbnailLayer = pSnapshot != nullptr ? TRUE : FALSE;
+}
+void T_NAV_OVERLAY_vClearSnapshotPreview(void) {
+  s_bRegisterThumbnailLayer = FALSE;
+  s_pSnapshotThumbnailPreview = nullptr;
+}
+THUMBNAIL_HEADER_TYPE* T_NAV_OVERLAY_pSnapshotPreview(void) { return s_pSnapshotThumbnailPreview.load(); }
+const NAV_VIEW_INFO* T_NAV_OVERLAY_pSnapshotNVI(void) { return &s_SnapshotNVI; }
 BOOLEAN T_NAV_OVERLAY_bObserving(void) { return s_pfnObserver != nullptr ? TRUE : FALSE; }
 
 void T_NAV_OVERLAY_vReport(const char* pcFormat, ...) {
@@ -506,6 +523,20 @@ void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
     if (s_s32hasSoundmeshOnChartImageRight > 0) r.T_NAV_vRenderSMXColorBar(pNVI, TRUE);
   } else if (s_s32hasSoundmeshOnChartImageMain > 0) {
     r.T_NAV_vRenderSMXColorBar(pNVI, FALSE);
+  }
+  // The snapshot preview: this pane's context for the thumbnail layer, which the first such pane
+  // registers on the current view.
+  if (bRenderCursorWaypoint && s_pSnapshotThumbnailPreview.load() != nullptr) {
+    s_SnapshotNVI.GrContext = pNVI->GrContext;
+    s_SnapshotNVI.RotContext = pNVI->RotContext;
+    s_SnapshotNVI.CenterOffset = pNVI->CenterOffset;
+    s_SnapshotNVI.ptCenterMM = pNVI->ptCenterMM;
+    s_SnapshotNVI.nPixelsPerMMM = pNVI->nPixelsPerMMM;
+    s_SnapshotNVI.bOldEyes = FALSE;
+    BOOLEAN bRegister = TRUE;
+    if (s_bRegisterThumbnailLayer.compare_exchange_strong(bRegister, FALSE))
+      U_VIEW_bRegisterLayer(T_NAV_vDrawPreviewThumbnail, SNAPSHOT_THUMBNAIL_LAYER, U_VIEW_eCurrentView(), 0, 0, TRUE,
+                            nullptr, nullptr, nullptr);
   }
 }
 

@@ -5,7 +5,9 @@
 // t_nav_overlay_tracks. Everything here runs in the view task.
 #pragma once
 
+#include "base/layer_id.h"
 #include "base/types.h"
+#include "gfx/view/u_view.h"
 #include "chart/render/t_chart_decorations.h"
 #include "chart/task/t_chart_types.h"
 
@@ -32,6 +34,19 @@ U32 T_NAV_OVERLAY_u32ProximityCount(void);
 void T_NAV_OVERLAY_vDrawProximityFlags(NAV_VIEW_INFO* pNVI, BOOLEAN bCursorActive);
 // The outline of the bird's-eye pane's ground area on the chart pane (chart + bird's eye view).
 void T_NAV_OVERLAY_vDrawViewOutline(NAV_VIEW_INFO* pNVI);
+
+// The snapshot preview of the cursor waypoint: armed by the navigation task's cursor handling
+// with the snapshot taken there (the thumbnail layer is registered by the next chart pane that
+// draws the cursor items), cleared when the cursor leaves (the caller removes the layer). While
+// armed, each such pane leaves a copy of its drawing context for the thumbnail layer.
+constexpr LAYER_ID SNAPSHOT_THUMBNAIL_LAYER = static_cast<LAYER_ID>(209);
+struct THUMBNAIL_HEADER_TYPE;
+void T_NAV_OVERLAY_vArmSnapshotPreview(THUMBNAIL_HEADER_TYPE* pSnapshot);
+void T_NAV_OVERLAY_vClearSnapshotPreview(void);
+THUMBNAIL_HEADER_TYPE* T_NAV_OVERLAY_pSnapshotPreview(void);
+const NAV_VIEW_INFO* T_NAV_OVERLAY_pSnapshotNVI(void);
+// The thumbnail layer's draw function (the preview itself, not in this build).
+void T_NAV_vDrawPreviewThumbnail(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec);
 
 // An observer of the items drawn, one line each ("overlay boat X Y symbol NAME sector S", ...);
 // null (the unit's state) reports nothing. Set by tools and tests only.
