@@ -61,14 +61,6 @@ const Ellipsoid* SFS_UTM_pEllipsoid(int id) {
   return (id >= 0 && id < SFS_UTM_ELLIPSOIDS) ? &ellipsoid[id] : nullptr;
 }
 
-char UTMLetterDesignator(double Lat) {
-  if (Lat > 84 || Lat < -80) return 'Z';
-  if (Lat >= 72) return 'X';
-  static const char kBands[] = "CDEFGHJKLMNPQRSTUVW";
-  const int band = static_cast<int>(std::floor((Lat + 80) / 8));
-  return kBands[band];
-}
-
 int LLtoUTM(int ReferenceEllipsoid, double Lat, double Long, double* pUTMNorthing, double* pUTMEasting,
             int ZoneNumber, char* cUTMZoneActual) {
   const Ellipsoid& e = ellipsoidOf(ReferenceEllipsoid);

@@ -32,6 +32,7 @@ int LLtoUTM(int ReferenceEllipsoid, double Lat, double Long, double* pUTMNorthin
             int ZoneNumber, char* cUTMZoneActual);
 void UTMtoLL(int ReferenceEllipsoid, double UTMNorthing, double UTMEasting, int iUTMZone, int NorthernHemisphere,
              double* pLat, double* pLong);
+// Defined once for the unit, with the lake charts' geodesy (lakechart/cl_geo).
 char UTMLetterDesignator(double Lat);
 
 void ConvertUTMtoLatLonDouble(double dUtmX, double dUtmY, double* pdLat, double* pdLong, int iUTMZone);

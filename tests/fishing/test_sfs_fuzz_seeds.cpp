@@ -15,7 +15,9 @@ using SfsFuzzSeeds = SfsEngineTest;
 void run(const std::string& bytes) {
   SFS_FUZZ_vRun(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   EXPECT_LE(Sfs_GetTotalSearchResultPoints(), Sfs_GetTotalPoints());
-  if (Sfs_IsLakeLoaded()) EXPECT_GT(Sfs_GetTotalPoints(), 0);
+  if (Sfs_IsLakeLoaded()) {
+    EXPECT_GT(Sfs_GetTotalPoints(), 0);
+  }
 }
 
 TEST_F(SfsFuzzSeeds, SeedsLoadAndSearch) {

@@ -17,7 +17,9 @@ TEST_F(Seeds, EverySeedOpensOrIsRefusedAndRendersToACode) {
     const auto* d = reinterpret_cast<const uint8_t*>(s.bytes.data());
     ASSERT_TRUE(LAKE_FuzzWriteCard(host(card), d[0], d + 1, s.bytes.size() - 1)) << s.name;
     ClInstance in = ClCreateInstance(card.c_str(), 0);
-    if (s.name == "grids-19") EXPECT_EQ(in, nullptr);
+    if (s.name == "grids-19") {
+      EXPECT_EQ(in, nullptr);
+    }
     if (in == nullptr) continue;
     opened++;
     std::vector<U8> px(256 * 256);
@@ -28,8 +30,12 @@ TEST_F(Seeds, EverySeedOpensOrIsRefusedAndRendersToACode) {
     p.bIsNorthUp = 1;
     p.iWantDepthColors = 1;
     const ClError e = ClRenderChart(in, &p, &b, nullptr, 0);
-    if (s.name.rfind("valid-", 0) == 0 && s.name != "valid-sym.bmp") EXPECT_EQ(e, 0) << s.name;
-    if (s.name == "fonts-long-name") EXPECT_EQ(e, 8) << s.name;  // no font of size 18 listed
+    if (s.name.rfind("valid-", 0) == 0 && s.name != "valid-sym.bmp") {
+      EXPECT_EQ(e, 0) << s.name;
+    }
+    if (s.name == "fonts-long-name") {
+      EXPECT_EQ(e, 8) << s.name;  // no font of size 18 listed
+    }
     EXPECT_TRUE(e >= 0 && e <= 13) << s.name;
     CL_BITMAP bmp;
     const int loaded = BmLoad(&bmp, (folder(card) + "sym.bmp").c_str());

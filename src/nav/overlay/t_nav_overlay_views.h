@@ -8,10 +8,9 @@
 #include "gfx/view/u_view.h"
 #include "sonar/views/s_views.h"
 
-// Views the layer table does not name: chart + pilot book, radar + chart, chart + ice chart,
-// the 2D sonar + ice chart pane.
+// Views the layer table does not name: chart + pilot book, chart + ice chart, the 2D sonar + ice
+// chart pane (radar + chart is the layer table's RADAR_PLUS_CHART_VIEW_PRIORITY).
 constexpr LAYER_ID CHART_PLUS_PILOT_BOOK_VIEW_PRIORITY = static_cast<LAYER_ID>(50);
-constexpr LAYER_ID RADAR_PLUS_CHART_VIEW_PRIORITY = static_cast<LAYER_ID>(57);
 constexpr LAYER_ID CHART_PLUS_CHART_ICE_VIEW_PRIORITY = static_cast<LAYER_ID>(78);
 constexpr LAYER_ID INFO_SONAR_PPI_VIEW_CHART_LAYER = static_cast<LAYER_ID>(228);
 
