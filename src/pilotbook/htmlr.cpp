@@ -10,6 +10,7 @@
 
 #include "pilotbook/pb_html.h"
 #include "pilotbook/pb_html_dtd.h"
+#include "pilotbook/pb_url.h"
 
 namespace {
 
@@ -578,28 +579,19 @@ BOOLEAN ht_isStrikeThrough(DISPLAY_FORMAT f) { return (f & HT_STRIKE) != 0; }
 BOOLEAN ht_isHyperLink(DISPLAY_FORMAT f) { return (f & HT_HYPERLINK) != 0; }
 BOOLEAN ht_isComment(DISPLAY_FORMAT f) { return (f & HT_COMMENT) != 0; }
 
-namespace {
-// The unit path of a "file:" URL or of a unit path; null for anything else.
-const char* LocalPath(const char* url) {
-  if (strncasecmp(url, "file://", 7) == 0) {
-    const char* p = url + 7;
-    if (strncasecmp(p, "localhost/", 10) == 0) p += 9;
-    return *p == '/' ? p : nullptr;
-  }
-  if (strncasecmp(url, "file:", 5) == 0) return url[5] == '/' ? url + 5 : nullptr;
-  return url[0] == '/' ? url : nullptr;
-}
-}  // namespace
-
 BOOLEAN ht_parseFile(const char* url, HT_CONTEXT* context) {
   if (context == nullptr) return FALSE;
   if (!ht_beginPage(context, url)) return FALSE;
-  const char* path = LocalPath(url);
+  // Only pages on a card are served: a "file:" URL whose path lies under a slot's root.
+  char* path = HTWWWToLocal(url, nullptr);
   BOOLEAN ok = FALSE;
   if (path == nullptr)
     std::printf("pilot book: %s is not a page on the unit\n", url);
+  else if (!PB_URL_bOnCard(path))
+    std::printf("pilot book: %s lies outside the card, refused\n", path);
   else
     ok = PB_HTML_bParseFile(context, path, 0);
+  std::free(path);
   ht_endPage(context);
   return ok;
 }

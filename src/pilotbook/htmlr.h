@@ -98,8 +98,9 @@ void ht_resetHTContext(HT_CONTEXT* context);
 BOOLEAN ht_beginPage(HT_CONTEXT* context, const char* url);
 // Ends the writing phase: last_tag = elements written, cursor 0.
 void ht_endPage(HT_CONTEXT* context);
-// Parses the page at url (a "file:" URL or a unit path) into context; FALSE when the URL does
-// not resolve, is too long, or the page cannot be read (the page is then empty).
+// Parses the page at url (a "file:" URL of a page under a card slot's root) into context; FALSE
+// (logged) when the URL is too long, is no such URL, or the page cannot be read. The elements
+// read up to a failure stay.
 BOOLEAN ht_parseFile(const char* url, HT_CONTEXT* context);
 
 // Attribute pool append: folds text (cut to 256) into the pool; null when it does not fit.

@@ -134,6 +134,10 @@ TEST(HtmlReader, PageFilesThroughTheHooks) {
   EXPECT_EQ(ctx->tag_list.last_tag, 0);
   EXPECT_FALSE(ht_parseFile("http://example.org/x.pbp", ctx));
   EXPECT_EQ(ctx->tag_list.last_tag, 0);
+  // A page outside the card slots is never read, even when it is there.
+  ASSERT_FALSE(WriteUnitFile("/usr/tolvin/nvr_entries.dat", "<body>secret</body>").empty());
+  EXPECT_FALSE(ht_parseFile("file:///mnt/mmc0/vendor/charts/pb/../../../../usr/tolvin/nvr_entries.dat", ctx));
+  EXPECT_EQ(ctx->tag_list.last_tag, 0);
   ht_resetHTContext(ctx);
   delete ctx;
 }

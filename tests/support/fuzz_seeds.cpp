@@ -38,6 +38,7 @@
 #include "support/chart_fuzz_seeds.h"
 #include "support/chart_card_seeds.h"
 #include "support/sfs_fuzz.h"
+#include "support/pilotbook_fuzz.h"
 #include "support/basemap_label_seeds.h"
 #include "support/chart_select_cards.h"
 #include "support/chart_info_fuzz.h"
@@ -632,6 +633,8 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_basemap_labels", "fuzz_card_texts",
           "fuzz_chart_info_lines", "fuzz_ais_vdm", "fuzz_ports", "fuzz_wex_file", "fuzz_n2k_datagram", "fuzz_sfs_lake",
           "fuzz_zru_logs", "fuzz_lake_card", "fuzz_radar_frames", "fuzz_radar_playback"};
+          "fuzz_chart_info_lines", "fuzz_ais_vdm", "fuzz_ports", "fuzz_wex_file", "fuzz_n2k_datagram", "fuzz_sfs_lake",
+          "fuzz_pilotbook_page", "fuzz_pilotbook_url"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -713,6 +716,8 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_sfs_lake") return SFS_FUZZ_Seeds();
   if (target == "fuzz_radar_frames") return RADAR_FUZZ_FrameSeeds();
   if (target == "fuzz_radar_playback") return RADAR_FUZZ_PlaybackSeeds();
+  if (target == "fuzz_pilotbook_page") return PB_FUZZ_PageSeeds();
+  if (target == "fuzz_pilotbook_url") return PB_FUZZ_UrlSeeds();
   if (target == "fuzz_eth_updater") return NET_UPDATE_FUZZ_EthUpdaterSeeds();
   if (target == "fuzz_net_survey") return NET_UPDATE_FUZZ_NetSurveySeeds();
   if (target == "fuzz_sonar_playback") return SONAR_PLAYBACK_FUZZ_Seeds();

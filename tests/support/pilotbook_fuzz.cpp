@@ -1,0 +1,82 @@
+// The page fuzz run and its seeds.
+
+#include "support/pilotbook_fuzz.h"
+
+#include <memory>
+#include <string>
+
+#include "pilotbook/htmlr.h"
+
+void PB_FUZZ_vRunPage(const uint8_t* data, size_t size) {
+  if (size < 1) return;
+  const size_t block = 1 + data[0] * 16u;
+  static HT_CONTEXT* s_ctx = [] {
+    auto* c = new HT_CONTEXT;
+    ht_initHTContext(c);
+    return c;
+  }();
+  ht_resetHTContext(s_ctx);
+  ht_parseBytes("file:///mnt/mmc0/vendor/charts/pb/fuzz.pbp", reinterpret_cast<const char*>(data + 1), size - 1,
+                block, s_ctx);
+  volatile long sink = 0;
+  if (ht_gotoFirstElement(s_ctx) && s_ctx->tag_list.last_tag > 0) {
+    do {
+      const DISPLAY_FORMAT f = ht_getCurrentElement(s_ctx);
+      const char* t = ht_getCurrentElementText(s_ctx);
+      const long n = ht_getCurrentElementTextLen(s_ctx);
+      if (t != nullptr && !ht_isImageElement(f))
+        for (long i = 0; i < n; ++i) sink = sink + t[i];
+      for (auto [p, len] : {std::pair{ht_getCurrentElementHLink(s_ctx), ht_getCurrentElementHLinkLen(s_ctx)},
+                            std::pair{ht_getCurrentElementBMark(s_ctx), ht_getCurrentElementBmarkLen(s_ctx)},
+                            std::pair{ht_getCurrentImageSrcTxt(s_ctx), ht_getCurrentImageSrcTxtLen(s_ctx)},
+                            std::pair{ht_getCurrentImageAltTxt(s_ctx), ht_getCurrentImageAltTxtLen(s_ctx)}})
+        if (p != nullptr)
+          for (long i = 0; i < len; ++i) sink = sink + p[i];
+      int w = 0, h = 0;
+      ht_getCurrentImageDim(s_ctx, &w, &h);
+      sink = sink + w + h + ht_getFontLevel(f);
+    } while (ht_gotoNextElement(s_ctx));
+  }
+  (void)sink;
+}
+
+std::vector<FuzzSeed> PB_FUZZ_PageSeeds(void) {
+  const char* const pages[][2] = {
+      {"index", "<html><head><title>Pilot Book</title></head><body><h1>Harbours</h1>"
+                "<p><a href=\"./1.pbp\">North Quay</a><br><a href=\"2.pbp#fuel\">Fuel</a></p></body></html>"},
+      {"port", "<html><body><!-- Harbour North --><h2>Harbour North</h2><font size=2>Depth 4.5 m</font>"
+               "<p align=center><b>VHF</b> <i>16</i> <u>and</u> <strike>12</strike></p>"
+               "<img src=\"quay.bmp\" alt=\"Quay\" width=40 height=30><a name=\"fuel\">Fuel</a></body></html>"},
+      {"pre", "<body><pre>Tide\tHW\n 0612 4.1\n1830 4.3\n</pre>after</body>"},
+      {"entities", "<body>&amp; &lt;&gt; &#233; &#x263A; &unknown; &nbsp;K\xF8ge</body>"},
+      {"broken", "<body><p><b><i>open<font size=x>bad</big></small><a href>no target<img><!---->"},
+      {"nested", "<body><h1><font size=9><big><small>x</small></big></font></h1><center>c</center></body>"},
+  };
+  std::vector<FuzzSeed> seeds;
+  for (auto& p : pages) {
+    for (uint8_t width : {uint8_t{0}, uint8_t{32}}) {
+      std::string bytes(1, static_cast<char>(width));
+      bytes += p[1];
+      seeds.push_back({std::string(p[0]) + "-" + std::to_string(width), bytes});
+    }
+  }
+  return seeds;
+}
+
+std::vector<FuzzSeed> PB_FUZZ_UrlSeeds(void) {
+  const char* const refs[][2] = {
+      {"relative", "./8.pbp"},          {"index", "../index.pbp#top"},
+      {"absolute", "file:///mnt/mmc1/vendor/charts/pb/index.pbp"},
+      {"climb", "../../../../usr/tolvin/nvr_entries.dat"},
+      {"escaped", "Ports/Page%20One.HTML#x"}, {"query", "g;x=1/../y?q#f"},
+      {"authority", "//localhost/mnt/mmc0/a/./b/../c.pbp"}, {"other", "http://a/b"},
+  };
+  std::vector<FuzzSeed> seeds;
+  for (auto& r : refs) {
+    std::string bytes = "file:///mnt/mmc0/vendor/charts/pb/7.pbp";
+    bytes += '\0';
+    bytes += r[1];
+    seeds.push_back({r[0], bytes});
+  }
+  return seeds;
+}
