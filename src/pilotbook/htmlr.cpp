@@ -603,3 +603,8 @@ BOOLEAN ht_parseBytes(const char* url, const char* bytes, size_t size, size_t bl
   ht_endPage(context);
   return ok;
 }
+
+unsigned long ht_getCurrentElementAttributes(const HT_CONTEXT* context) {
+  const HT_TAGDATA* e = Current(context);
+  return e != nullptr && HasArray(e->tag_num) ? e->tag_value.attrib_data.attributes : 0;
+}

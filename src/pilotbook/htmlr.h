@@ -151,3 +151,5 @@ BOOLEAN ht_isComment(DISPLAY_FORMAT format);
 // Parses page bytes in memory as the page at url (tests, tools and fuzzing); same results as
 // ht_parseFile.
 BOOLEAN ht_parseBytes(const char* url, const char* bytes, size_t size, size_t blockSize, HT_CONTEXT* context);
+// The attribute mask of the current element (anchors, images, title); 0 for other elements.
+unsigned long ht_getCurrentElementAttributes(const HT_CONTEXT* context);
