@@ -122,8 +122,8 @@ ERRORCODE htk_layoutPage(const PIXELDIM* window, HTML_PAGE_INFO* page) {
   d->winDim = *window;
   d->max_width = window->pw;
   d->max_height = window->ph;
-  page->current_info.active_comment = -1;
-  page->current_info.active_link = -1;
+  page->current_info.active_comment_index = -1;
+  page->current_info.active_hlink_index = -1;
   di->num_image_elements = di->num_hyper_links = di->num_book_marks = di->num_comments = 0;
   di->num_display_elements = 0;
   d->display_origin = {0, 0};

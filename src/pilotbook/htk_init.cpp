@@ -41,9 +41,8 @@ ERRORCODE htk_initHtml_Page_Info(HTML_PAGE_INFO* page) {
   d.bottom_margin = 5;
   d.linespace = 3;
   d.display_origin = {0, 0};
-  page->current_info.search_element = -1;
-  page->current_info.search_char = -1;
-  page->current_info.num_highlights = 0;
+  page->current_info.num_fill = 0;
+  page->current_info.cur_pos = {0, -1, 0, 0};
   return HTK_OK;
 }
 

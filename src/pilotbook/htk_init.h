@@ -89,13 +89,26 @@ struct HTML_DISPLAY_INFO {
   HTK_COMMENT comments[HTK_MAX_COMMENTS];
   PAGE_DETAILS page_details;
 };
-// Navigation and search state (active link and comment; the search's position and highlight).
+constexpr int HTK_MAX_HIGHLIGHTS = 20;
+
+// One display element of the current search match.
+struct HIGHLIGHT_DETAIL {
+  SINT index;      // display element
+  SINT start_pos;  // first highlighted character
+  SINT num_chars;  // highlighted characters
+};
+// Where repeated searches continue: backwards at up_index/up_pos (-1 element for none),
+// forwards at down_index/down_pos.
+struct CURRENT_POS {
+  SINT up_pos, up_index, down_pos, down_index;
+};
+// Navigation and search state.
 struct CURRENT_WORKING_INFO {
-  SINT active_link;
-  SINT active_comment;
-  SINT search_element;
-  SINT search_char;
-  SINT num_highlights;
+  SINT active_hlink_index;    // -1 for none
+  SINT active_comment_index;  // -1 for none
+  HIGHLIGHT_DETAIL hdetail[HTK_MAX_HIGHLIGHTS];
+  SINT num_fill;
+  CURRENT_POS cur_pos;
 };
 struct HTML_PAGE_INFO {
   HT_CONTEXT htcontext;

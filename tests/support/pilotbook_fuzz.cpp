@@ -5,17 +5,26 @@
 #include <memory>
 #include <string>
 
+#include "engine/gr/gr_fonts.h"
+#include "pilotbook/htk_drw.h"
+#include "pilotbook/htk_font.h"
 #include "pilotbook/htmlr.h"
 
 void PB_FUZZ_vRunPage(const uint8_t* data, size_t size) {
   if (size < 1) return;
   const size_t block = 1 + data[0] * 16u;
-  static HT_CONTEXT* s_ctx = [] {
-    auto* c = new HT_CONTEXT;
-    ht_initHTContext(c);
-    return c;
+  static HTML_PAGE_INFO* s_page = [] {
+    static FONT s_font;
+    fnt_INIT_Vendor09x15(&s_font);
+    gr_AddFont(&s_font, HTK_PAGE_FONT);
+    htk_initToolKit(STANDARD_WRAP);
+    auto* p = new HTML_PAGE_INFO{};
+    return p;
   }();
-  ht_resetHTContext(s_ctx);
+  htk_initHtml_Page_Info(s_page);
+  htk_setLMargin(&s_page->displayinfo.page_details, 13);
+  htk_setRMargin(&s_page->displayinfo.page_details, 19);
+  HT_CONTEXT* s_ctx = &s_page->htcontext;
   ht_parseBytes("file:///mnt/mmc0/vendor/charts/pb/fuzz.pbp", reinterpret_cast<const char*>(data + 1), size - 1,
                 block, s_ctx);
   volatile long sink = 0;
@@ -37,6 +46,17 @@ void PB_FUZZ_vRunPage(const uint8_t* data, size_t size) {
       sink = sink + w + h + ht_getFontLevel(f);
     } while (ht_gotoNextElement(s_ctx));
   }
+  // The layout for a window as wide as the first byte says (0..510 pixels).
+  const PIXELDIM window{data[0] * 2, 489};
+  htk_layoutPage(&window, s_page);
+  const HTML_DISPLAY_INFO& di = s_page->displayinfo;
+  for (int i = 0; i < di.num_display_elements; ++i) {
+    const DISPLAY_ELEMENT& e = di.display_elements[i];
+    if (!ht_isImageElement(e.dformat) && e.limits.text != nullptr)
+      for (SINT k = 0; k < e.limits.len; ++k) sink = sink + static_cast<const char*>(e.limits.text)[k];
+  }
+  for (int i = 0; i < di.num_hyper_links; ++i)
+    if (di.hyper_links[i].display_element_index > static_cast<unsigned long>(di.num_display_elements)) __builtin_trap();
   (void)sink;
 }
 

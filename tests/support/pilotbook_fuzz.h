@@ -8,7 +8,8 @@
 
 #include "support/fuzz_seeds.h"
 
-// One run: the page through the reader into the model, then every query over every element.
+// One run: the page through the reader into the model, every query over every element, then
+// the layout for the window the first byte chooses.
 void PB_FUZZ_vRunPage(const uint8_t* data, size_t size);
 // Base URL, a zero byte, a reference: relative, absolute, climbing, escaped.
 std::vector<FuzzSeed> PB_FUZZ_UrlSeeds(void);
