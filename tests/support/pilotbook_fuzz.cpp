@@ -8,6 +8,7 @@
 #include "engine/gr/gr_fonts.h"
 #include "pilotbook/htk_drw.h"
 #include "pilotbook/htk_font.h"
+#include "pilotbook/htk_srch.h"
 #include "pilotbook/htmlr.h"
 
 void PB_FUZZ_vRunPage(const uint8_t* data, size_t size) {
@@ -57,6 +58,20 @@ void PB_FUZZ_vRunPage(const uint8_t* data, size_t size) {
   }
   for (int i = 0; i < di.num_hyper_links; ++i)
     if (di.hyper_links[i].display_element_index > static_cast<unsigned long>(di.num_display_elements)) __builtin_trap();
+  // Links both ways, the link under a few positions, comment lines and searches.
+  HYPER_LINK_INFO info;
+  for (SINT dir : {HTML_DOWN, HTML_DOWN, HTML_END, HTML_UP, HTML_START}) htk_activateHyperLink(s_page, dir, &info);
+  UCHAR text[HTK_LINK_TEXT];
+  for (SINT y : {0, 100, 474, 489}) {
+    const PIXELPOS at{20, y};
+    htk_getHyperLinkAtPos(s_page, &at, text);
+  }
+  PIXELPOS pos;
+  const char* needle = size > 3 ? "a" : "Harbour";
+  for (SINT dir : {HTML_START, HTML_DOWN, HTML_UP, HTML_UP}) {
+    htk_getCommentPos(s_page, dir, needle, &pos);
+    htk_searchString(s_page, dir, needle, &pos);
+  }
   (void)sink;
 }
 

@@ -1,0 +1,64 @@
+// The page tool run as a program over a card folder.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/child_process.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& out) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(PageTool, PrintsModelLayoutLinksCommentsAndSearch) {
+  const char* tool = std::getenv("TOLVIN_PBPAGE");
+  ASSERT_NE(tool, nullptr);
+  const std::string tmp = std::getenv("TEST_TMPDIR") ? std::getenv("TEST_TMPDIR") : "/tmp";
+  const std::string card = tmp + "/card", board = tmp + "/board";
+  std::filesystem::remove_all(card);
+  std::filesystem::remove_all(board);
+  std::filesystem::create_directories(card + "/VENDOR/CHARTS/PB");
+  std::ofstream(card + "/VENDOR/CHARTS/PB/7.pbp")
+      << "<html><body><!-- Harbour North -->Quay <a href=\"./8.pbp\">fuel</a><br><img src=q.bmp></body></html>";
+  const ChildResult r = TEST_RunProgram(
+      {tool, "--card", card, "--width", "300", "--steps", "2", "--comment", "HARBOUR", "--search", "y f",
+       "vendor/charts/pb/7.pbp"},
+      {"TOLVIN_BOARD=" + board}, 60000);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> want = {
+      "element 0 00240000 comment 15  Harbour North ",
+      "element 1 80000003 text 5 Quay ",
+      "element 2 82200003 href 7 ./8.pbp",
+      "element 3 82000003 text 4 fuel",
+      "element 4 00600000 br 0 ",
+      "element 5 80800003 img 5 q.bmp",
+      "display 0 13 15 45 15 80000003 5 Quay ",
+      "display 1 58 15 36 15 82000003 4 fuel",
+      "display 2 13 50 32 32 80800003 0 ",
+      "link 0 1 1 ./8.pbp",
+      "comment 0 0  Harbour North ",
+      "page 300 53 80000000",
+      "state link 0",
+      "state inactive",
+      "commentpos 13 0 80000000",
+      "search 13 0 80000000",
+      "highlight 0 3 2",
+      "highlight 1 0 1",
+  };
+  EXPECT_EQ(Lines(r.out), want);
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{tool, "--width", "x", "--card", card, "a.pbp"}, {tool, "a.pbp"}, {tool, "--card", card}}) {
+    const ChildResult b = TEST_RunProgram(bad, {"TOLVIN_BOARD=" + board}, 60000);
+    EXPECT_EQ(b.status, 2);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+// pbpage --card DIR [--width W] [--margins L,R,T,B] [--start Y] [--steps N] [--comment TEXT]
+//        [--search TEXT] PATH
+// Inserts host folder DIR as the card of slot 0, loads PATH (a path on the card) through the
+// pilot-book page model and the layout for a window of W x 489 (W 512; margins 13,19,0,0 as in
+// the browser) and prints, one line each:
+//   element <i> <format, 8 hex digits> text|br|href|name|img|comment|title <len> <text or value>
+//   display <i> <px> <py> <pw> <ph> <format> <len> <text>
+//   link <i> <first display element> <count> <target>
+//   comment <i> <display element> <text>
+//   page <max_width> <max_height> <layout result, 8 hex digits>
+// --steps N walks the selection N steps east from none: "state link <i>" while links remain,
+// then "state inactive"; --comment prints "commentpos <x> <y> <result>"; --search prints
+// "search <x> <y> <result>" and "highlight <element> <first> <count>" per entry.
+// Bad arguments: exit 2.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "board/host/hostfs.h"
+#include "board/host/sd_slots.h"
+#include "engine/gr/gr_fonts.h"
+#include "pilotbook/htk_drw.h"
+#include "pilotbook/htk_font.h"
+#include "pilotbook/htk_srch.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: pbpage --card DIR [--width W] [--margins L,R,T,B] [--start Y] [--steps N] [--comment TEXT] "
+               "[--search TEXT] PATH\n");
+  return 2;
+}
+
+bool Number(const char* text, long* out) {
+  char* end = nullptr;
+  *out = std::strtol(text, &end, 10);
+  return end != text && *end == '\0';
+}
+
+std::string Show(const void* text, long len) {
+  if (text == nullptr || len <= 0) return "";
+  return std::string(static_cast<const char*>(text), static_cast<size_t>(len));
+}
+
+const char* Kind(DISPLAY_FORMAT f, unsigned long attributes) {
+  if (f == HT_BREAK_ELEMENT) return "br";
+  if (f == HT_COMMENT_ELEMENT) return "comment";
+  if (f == HT_TITLE_ELEMENT) return "title";
+  if (ht_isImageElement(f)) return "img";
+  if (!ht_isDisplayableElement(f)) return (attributes & HT_ATTR_HREF) ? "href" : "name";
+  return "text";
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  std::string card, path, comment, search;
+  long width = 512, start = 0, steps = -1;
+  long margins[4] = {13, 19, 0, 0};
+  bool haveComment = false, haveSearch = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    const bool more = i + 1 < argc;
+    if (std::strcmp(a, "--card") == 0 && more) card = argv[++i];
+    else if (std::strcmp(a, "--width") == 0 && more) {
+      if (!Number(argv[++i], &width) || width < 0 || width > 8192) return Usage();
+    } else if (std::strcmp(a, "--margins") == 0 && more) {
+      if (std::sscanf(argv[++i], "%ld,%ld,%ld,%ld", &margins[0], &margins[1], &margins[2], &margins[3]) != 4) return Usage();
+      for (long m : margins)
+        if (m < 0 || m > 4096) return Usage();
+    } else if (std::strcmp(a, "--start") == 0 && more) {
+      if (!Number(argv[++i], &start) || start < 0) return Usage();
+    } else if (std::strcmp(a, "--steps") == 0 && more) {
+      if (!Number(argv[++i], &steps) || steps < 0 || steps > 100000) return Usage();
+    } else if (std::strcmp(a, "--comment") == 0 && more) {
+      comment = argv[++i];
+      haveComment = true;
+    } else if (std::strcmp(a, "--search") == 0 && more) {
+      search = argv[++i];
+      haveSearch = true;
+    } else if (a[0] != '-' && path.empty()) path = a;
+    else return Usage();
+  }
+  if (card.empty() || path.empty()) return Usage();
+
+  HOSTFS_vInit();
+  SD_SLOTS_vStart();
+  SD_SLOT_CARD slot = {};
+  if (!SD_SLOTS_bInsert(0, card.c_str(), &slot) || HOSTFS_mount("/dev/mmcblk0p1", "/mnt/mmc0", "msdos", 0, "check=r") != 0) {
+    std::fprintf(stderr, "pbpage: cannot insert the card %s\n", card.c_str());
+    return 1;
+  }
+  static FONT s_font;
+  fnt_INIT_Vendor09x15(&s_font);
+  gr_AddFont(&s_font, HTK_PAGE_FONT);
+  htk_initToolKit(STANDARD_WRAP);
+
+  std::unique_ptr<HTML_PAGE_INFO> page(new HTML_PAGE_INFO{});
+  htk_initHtml_Page_Info(page.get());
+  PAGE_DETAILS* d = &page->displayinfo.page_details;
+  htk_setLMargin(d, static_cast<SINT>(margins[0]));
+  htk_setRMargin(d, static_cast<SINT>(margins[1]));
+  htk_setTMargin(d, static_cast<SINT>(margins[2]));
+  htk_setBMargin(d, static_cast<SINT>(margins[3]));
+  const std::string unitPath = path[0] == '/' ? path : "/mnt/mmc0/" + path;
+  const PIXELDIM window{static_cast<SINT>(width), 489};
+  const ERRORCODE result = htk_loadPage(&window, unitPath.c_str(), page.get());
+  d->display_origin = {0, static_cast<SINT>(start)};
+
+  HT_CONTEXT* m = &page->htcontext;
+  if (ht_gotoFirstElement(m) && m->tag_list.last_tag > 0) {
+    do {
+      const int i = ht_getCurrentElementIndex(m);
+      const DISPLAY_FORMAT f = ht_getCurrentElement(m);
+      const HT_TAGDATA& t = m->tag_list.tag_data[i];
+      const char* kind = Kind(f, ht_getCurrentElementAttributes(m));
+      std::string value;
+      if (std::strcmp(kind, "href") == 0) value = Show(ht_getCurrentElementHLink(m), ht_getCurrentElementHLinkLen(m));
+      else if (std::strcmp(kind, "name") == 0) value = Show(ht_getCurrentElementBMark(m), ht_getCurrentElementBmarkLen(m));
+      else if (std::strcmp(kind, "img") == 0) value = Show(ht_getCurrentImageSrcTxt(m), ht_getCurrentImageSrcTxtLen(m));
+      else if (std::strcmp(kind, "title") == 0) {
+        const HT_VALUE* v = t.tag_value.attrib_data.attrib_values;
+        if (v != nullptr) value = Show(v->value, v->len);
+      } else if (std::strcmp(kind, "br") != 0) value = Show(ht_getCurrentElementText(m), ht_getCurrentElementTextLen(m));
+      std::printf("element %d %08X %s %zu %s\n", i, f, kind, value.size(), value.c_str());
+    } while (ht_gotoNextElement(m));
+  }
+  const HTML_DISPLAY_INFO& di = page->displayinfo;
+  for (int i = 0; i < di.num_display_elements; ++i) {
+    const DISPLAY_ELEMENT& e = di.display_elements[i];
+    const std::string text = ht_isImageElement(e.dformat) ? "" : Show(e.limits.text, e.limits.len);
+    std::printf("display %d %d %d %d %d %08X %d %s\n", i, e.origin.px, e.origin.py, e.dimension.pw, e.dimension.ph,
+                e.dformat, ht_isImageElement(e.dformat) ? 0 : e.limits.len, text.c_str());
+  }
+  for (int i = 0; i < di.num_hyper_links; ++i)
+    std::printf("link %d %lu %d %s\n", i, di.hyper_links[i].display_element_index, di.hyper_links[i].no_diselem,
+                Show(di.hyper_links[i].link, di.hyper_links[i].len).c_str());
+  for (int i = 0; i < di.num_comments; ++i)
+    std::printf("comment %d %lu %s\n", i, di.comments[i].display_element_index,
+                Show(di.comments[i].comment, di.comments[i].len).c_str());
+  std::printf("page %d %d %08X\n", d->max_width, d->max_height, result);
+
+  if (steps >= 0) {
+    htk_deactivateHyperLink(page.get());
+    bool inactive = true;
+    for (long s = 0; s < steps; ++s) {
+      HYPER_LINK_INFO info{};
+      if (inactive || page->current_info.active_hlink_index >= 0) {
+        const ERRORCODE rc = htk_activateHyperLink(page.get(), HTML_DOWN, &info);
+        inactive = rc != HTK_OK || page->current_info.active_hlink_index < 0;
+        if (inactive) htk_deactivateHyperLink(page.get());
+      }
+      if (inactive) std::printf("state inactive\n");
+      else std::printf("state link %d\n", page->current_info.active_hlink_index);
+    }
+  }
+  if (haveComment) {
+    PIXELPOS pos{};
+    const ERRORCODE rc = htk_getCommentPos(page.get(), HTML_START, comment.c_str(), &pos);
+    std::printf("commentpos %d %d %08X\n", pos.px, pos.py, rc);
+  }
+  if (haveSearch) {
+    PIXELPOS pos{};
+    const ERRORCODE rc = htk_searchString(page.get(), HTML_START, search.c_str(), &pos);
+    std::printf("search %d %d %08X\n", pos.px, pos.py, rc);
+    for (int i = 0; i < page->current_info.num_fill; ++i)
+      std::printf("highlight %d %d %d\n", page->current_info.hdetail[i].index, page->current_info.hdetail[i].start_pos,
+                  page->current_info.hdetail[i].num_chars);
+  }
+  ht_resetHTContext(m);
+  return 0;
+}
