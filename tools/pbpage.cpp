@@ -1,5 +1,5 @@
 // pbpage --card DIR [--width W] [--margins L,R,T,B] [--start Y] [--steps N] [--comment TEXT]
-//        [--search TEXT] PATH
+//        [--search TEXT] [--png OUT.png] PATH
 // Inserts host folder DIR as the card of slot 0, loads PATH (a path on the card) through the
 // pilot-book page model and the layout for a window of W x 489 (W 512; margins 13,19,0,0 as in
 // the browser) and prints, one line each:
@@ -10,17 +10,22 @@
 //   page <max_width> <max_height> <layout result, 8 hex digits>
 // --steps N walks the selection N steps east from none: "state link <i>" while links remain,
 // then "state inactive"; --comment prints "commentpos <x> <y> <result>"; --search prints
-// "search <x> <y> <result>" and "highlight <element> <first> <count>" per entry.
+// "search <x> <y> <result>" and "highlight <element> <first> <count>" per entry; --png draws
+// the window at --start in the browser's colours (with the selection and the match
+// highlighted) into OUT.png (a host path).
 // Bad arguments: exit 2.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "board/host/hostfs.h"
+#include "board/host/png_dump.h"
 #include "board/host/sd_slots.h"
 #include "engine/gr/gr_fonts.h"
+#include "gfx/raster/color.h"
 #include "pilotbook/htk_drw.h"
 #include "pilotbook/htk_font.h"
 #include "pilotbook/htk_srch.h"
@@ -30,7 +35,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: pbpage --card DIR [--width W] [--margins L,R,T,B] [--start Y] [--steps N] [--comment TEXT] "
-               "[--search TEXT] PATH\n");
+               "[--search TEXT] [--png OUT.png] PATH\n");
   return 2;
 }
 
@@ -57,7 +62,7 @@ const char* Kind(DISPLAY_FORMAT f, unsigned long attributes) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  std::string card, path, comment, search;
+  std::string card, path, comment, search, png;
   long width = 512, start = 0, steps = -1;
   long margins[4] = {13, 19, 0, 0};
   bool haveComment = false, haveSearch = false;
@@ -81,6 +86,8 @@ int main(int argc, char* argv[]) {
     } else if (std::strcmp(a, "--search") == 0 && more) {
       search = argv[++i];
       haveSearch = true;
+    } else if (std::strcmp(a, "--png") == 0 && more) {
+      png = argv[++i];
     } else if (a[0] != '-' && path.empty()) path = a;
     else return Usage();
   }
@@ -169,6 +176,28 @@ int main(int argc, char* argv[]) {
     for (int i = 0; i < page->current_info.num_fill; ++i)
       std::printf("highlight %d %d %d\n", page->current_info.hdetail[i].index, page->current_info.hdetail[i].start_pos,
                   page->current_info.hdetail[i].num_chars);
+  }
+  if (!png.empty()) {
+    // The browser's colours: text 15, background 0x3A08, links 29, highlight 0x0821 on 30.
+    gr_SetColorPalette(&gCOLOR_pcolColorTable[148], 256 - 148);
+    htk_setFgColor(page.get(), 15);
+    htk_setBgColor(page.get(), 0x80003A08u);
+    htk_setHyperLinkColor(page.get(), 29);
+    htk_setHighlightFgColor(page.get(), 0x80000821u);
+    htk_setHighlightBgColor(page.get(), 30);
+    const SINT w = static_cast<SINT>(width), h = 489;
+    std::vector<U32> words(static_cast<size_t>((w + 1) / 2) * h + 1);
+    GR_CONTEXT gc;
+    gr_InitGC(&gc, PIXELDIM{w, h}, words.data());
+    const PIXELPOS origin{0, static_cast<SINT>(start)};
+    const ERRORCODE rc = htk_drawPage(page.get(), &gc, &origin, nullptr, TRUE);
+    if (HTK_bFailed(rc) || w == 0 ||
+        !PNG_DUMP_bWriteRgb565(png.c_str(), reinterpret_cast<const U16*>(words.data()), static_cast<U32>(w), h,
+                               static_cast<U32>((w + 1) / 2 * 2))) {
+      std::fprintf(stderr, "pbpage: cannot draw %s (%08X)\n", png.c_str(), rc);
+      ht_resetHTContext(m);
+      return 1;
+    }
   }
   ht_resetHTContext(m);
   return 0;

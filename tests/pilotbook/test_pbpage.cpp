@@ -54,6 +54,19 @@ TEST(PageTool, PrintsModelLayoutLinksCommentsAndSearch) {
       "highlight 1 0 1",
   };
   EXPECT_EQ(Lines(r.out), want);
+  // The window drawn: a PNG of 300 x 489.
+  const std::string png = tmp + "/page.png";
+  std::filesystem::remove(png);
+  const ChildResult p = TEST_RunProgram({tool, "--card", card, "--width", "300", "--png", png, "vendor/charts/pb/7.pbp"},
+                                        {"TOLVIN_BOARD=" + board}, 60000);
+  ASSERT_EQ(p.status, 0) << p.err;
+  std::ifstream in(png, std::ios::binary);
+  unsigned char head[24] = {};
+  in.read(reinterpret_cast<char*>(head), sizeof head);
+  ASSERT_TRUE(in.good());
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(head + 1), 3), "PNG");
+  EXPECT_EQ((head[16] << 24) | (head[17] << 16) | (head[18] << 8) | head[19], 300);
+  EXPECT_EQ((head[20] << 24) | (head[21] << 16) | (head[22] << 8) | head[23], 489);
   for (const std::vector<std::string>& bad :
        {std::vector<std::string>{tool, "--width", "x", "--card", card, "a.pbp"}, {tool, "a.pbp"}, {tool, "--card", card}}) {
     const ChildResult b = TEST_RunProgram(bad, {"TOLVIN_BOARD=" + board}, 60000);

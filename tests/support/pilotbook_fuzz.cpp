@@ -3,6 +3,7 @@
 #include "support/pilotbook_fuzz.h"
 
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "engine/gr/gr_fonts.h"
@@ -72,6 +73,19 @@ void PB_FUZZ_vRunPage(const uint8_t* data, size_t size) {
     htk_getCommentPos(s_page, dir, needle, &pos);
     htk_searchString(s_page, dir, needle, &pos);
   }
+  // Drawing into a small context at a few window origins, highlighted and not.
+  static std::vector<U32> s_words(32 * 48);
+  GR_CONTEXT gc;
+  gr_InitGC(&gc, PIXELDIM{64, 48}, s_words.data());
+  htk_setFgColor(s_page, 0x8000F800u);
+  htk_setBgColor(s_page, 0x80003A08u);
+  htk_setHyperLinkColor(s_page, 0x800007E0u);
+  htk_setHighlightFgColor(s_page, 0x8000FFFFu);
+  htk_setHighlightBgColor(s_page, 0x8000001Fu);
+  s_page->displayinfo.page_details.winDim = {64, 48};
+  htk_activateHyperLink(s_page, HTML_START, &info);
+  for (PIXELPOS start : {PIXELPOS{0, 0}, PIXELPOS{30, 20}, PIXELPOS{0, data[0] * 3}})
+    for (BOOLEAN hl : {FALSE, TRUE}) htk_drawPage(s_page, &gc, &start, nullptr, hl);
   (void)sink;
 }
 
