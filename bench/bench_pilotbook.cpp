@@ -21,7 +21,7 @@ namespace {
 
 std::string Page() {
   std::string html = "<html><head><title>Generated</title></head><body>";
-  for (int i = 0; i < 222; ++i) {
+  for (int i = 0; i < 180; ++i) {
     html += "<!-- Port " + std::to_string(i) + " -->";
     html += "<p>Entrance <b>depth " + std::to_string(i % 9) + " m</b> ";
     html += "<a href=\"./" + std::to_string(i) + ".pbp\">berth</a>";
