@@ -1,12 +1,15 @@
 // Page references: the input is a base URL, a zero byte and a reference. Resolution, the
-// unit-path mapping both ways and the card-root check run over them.
+// unit-path mapping both ways, the card-root check, the browser's URL for a slot and the load
+// rule run over them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "core/service/h_memory.h"
 #include "pilotbook/pb_url.h"
+#include "pilotbook/t_html.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string in(reinterpret_cast<const char*>(data), size);
@@ -30,5 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::free(back);
   }
   std::free(local);
+  // The browser's URL for a slot, and the load rule over the reference.
+  char* made = T_HTML_psMakeURL("file", nullptr, 2 + static_cast<S32>(size & 1), r);
+  if (made != nullptr) {
+    char* again = HTWWWToLocal(made, nullptr);
+    std::free(again);
+    H_MEMORY_vFree(made);
+  }
+  char rule[T_HTML_URL_SIZE];
+  if (T_HTML_bNormaliseURL(r, rule, sizeof rule) && std::strlen(rule) > std::strlen(r)) std::abort();
   return 0;
 }

@@ -5,12 +5,8 @@
 
 void T_HTML_vMain(void) { PENDING_vTaskNotInThisBuild("T_HTML_vMain"); }
 
-// The pilot-book browser's URLs: none made, nothing loaded.
+// The pilot-book browser's page loads: nothing loaded.
 #include "base/types.h"
-char* T_HTML_psMakeURL(const char*, const char*, S32, const char*) {
-  PENDING_NOT_IN_THIS_BUILD("T_HTML_psMakeURL");
-  return nullptr;
-}
 void T_HTML_vLoadURL(S32, const char*, S32, const char*, S32) { PENDING_NOT_IN_THIS_BUILD("T_HTML_vLoadURL"); }
 
 // The pilot-book page pane: nothing drawn until the browser lands.
