@@ -6,6 +6,7 @@
 #include "board/host/hostctl.h"
 #include "board/host/hostfs.h"
 #include "board/host/item_verb.h"
+#include "board/host/mem_verb.h"
 #include "board/host/keypad_dev.h"
 #include "instruments/host/ais_ctl.h"
 #include "accessories/host/vectro_verb.h"
@@ -43,6 +44,7 @@ void HOST_vStartBoard(void) {
   SD_SLOTS_vStart();
   KEYPAD_DEV_vStart();
   ITEM_VERB_vStart();
+  MEM_VERB_vStart();
   NET_CTL_vStart();
   AIS_CTL_vStart();
   VECTRO_VERB_vStart();

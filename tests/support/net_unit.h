@@ -23,6 +23,8 @@ class NetUnit {
   int stop();
   // What the unit printed so far.
   std::string output() const;
+  // The unit's process id (-1 when it is not running).
+  pid_t pid() const { return m_pid; }
 
  private:
   pid_t m_pid = -1;
