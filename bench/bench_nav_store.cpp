@@ -57,10 +57,28 @@ WAYPOINT s_waypoint(U32 i) {
   return w;
 }
 
+// The store's own steps of a save per iteration, counted through its seam: bytes written,
+// forced to storage (files and folders), renamed into place, removed.
+int s_steps[4];
+
+void s_countSteps(void) {
+  std::memset(s_steps, 0, sizeof s_steps);
+  static const T_NAV_NVRAM_SEAMS seams = {[](T_NAV_NVRAM_STEP eStep, const char*) { s_steps[eStep]++; }};
+  T_NAV_NVRAM_vSetSeams(&seams);
+}
+
+void s_reportSteps(benchmark::State& state) {
+  T_NAV_NVRAM_vSetSeams(nullptr);
+  const char* names[4] = {"writes", "syncs", "renames", "removes"};
+  for (int i = 0; i < 4; i++) state.counters[names[i]] = benchmark::Counter(s_steps[i], benchmark::Counter::kAvgIterations);
+}
+
 void BM_WaypointSave(benchmark::State& state) {
   s_init();
   const WAYPOINT w = s_waypoint(1);
+  s_countSteps();
   for (auto _ : state) T_NAV_NVRAM_vSaveWaypoint(&w, 1, TRUE);
+  s_reportSteps(state);
 }
 BENCHMARK(BM_WaypointSave);
 
@@ -73,10 +91,12 @@ void BM_MarkSaveAsTwoSaves(benchmark::State& state) {
   const WAYPOINT w = s_waypoint(1);
   WAYPOINT body = s_waypoint(2);
   body.u8Status = NAV_KIND_GROUP_BODY;
+  s_countSteps();
   for (auto _ : state) {
     T_NAV_NVRAM_vSaveWaypoint(&w, 1, TRUE);
     T_NAV_NVRAM_vSaveWaypoint(&body, 2, TRUE);
   }
+  s_reportSteps(state);
 }
 BENCHMARK(BM_MarkSaveAsTwoSaves);
 
@@ -85,11 +105,14 @@ void BM_MarkSaveAsOneChange(benchmark::State& state) {
   const WAYPOINT w = s_waypoint(1);
   WAYPOINT body = s_waypoint(2);
   body.u8Status = NAV_KIND_GROUP_BODY;
+  s_countSteps();
   for (auto _ : state) {
-    const T_NAV_NVRAM_CHANGE change;
+    T_NAV_NVRAM_vBeginChange();
     T_NAV_NVRAM_vSaveWaypoint(&w, 1, TRUE);
     T_NAV_NVRAM_vSaveWaypoint(&body, 2, TRUE);
+    T_NAV_NVRAM_vEndChange();
   }
+  s_reportSteps(state);
 }
 BENCHMARK(BM_MarkSaveAsOneChange);
 
