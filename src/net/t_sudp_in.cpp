@@ -165,7 +165,15 @@ void s_vHandlePacket(sudpReceiverContextType* pSlot, const U8* pu8Packet) {
     return;
   }
   if (header.u32MessageSequence != pSlot->currentMessageSequenceNumber) {
-    log_me("sudpReceive: sequence mismatch!!\n");
+    // A flood of series begun and abandoned is told once per thousand, not once per series.
+    if (pSlot->u32SeriesDropped++ % 1000 == 0) {
+      if (pSlot->u32SeriesDropped == 1) {
+        log_me("sudpReceive: sequence mismatch!!\n");
+      } else {
+        log_me("sudpReceive: sequence mismatch (%u unfinished series dropped on port %d)", pSlot->u32SeriesDropped,
+               pSlot->port);
+      }
+    }
     s_vDropMessage(pSlot);
     if (header.u32PartSequence != 0) return;
     s_vStartMessage(pSlot, &header, pu8Payload, "sudpReceive: re-malloc failed!\n");

@@ -55,6 +55,7 @@ struct sudpReceiverContextType {
   unsigned uiSourceType;
   U8 au8PartSeen[(SUDP_MAX_PARTS + 7) / 8];
   U32 u32TotalsRefused;  // first parts refused for totals that cannot be true
+  U32 u32SeriesDropped;  // series left unfinished for a newer one
 };
 
 // CMD_ID_SUDP_IN_REGISTER to M_SUDPIN.

@@ -390,6 +390,10 @@ TEST_F(Sudp, AFloodOfLyingAndAbandonedSeriesLeavesNoGrowth) {
   EXPECT_GE(lines, 1u);
   EXPECT_LE(lines, 2u) << log.text();
   EXPECT_EQ(log.count("malloc failed"), 0u) << log.text();
+  // Hundreds of series left unfinished are told in a line or two, not one each.
+  const size_t dropped = log.count("sequence mismatch");
+  EXPECT_GE(dropped, 1u);
+  EXPECT_LE(dropped, 2u) << log.text();
   feed(s_packet(5, 0, 1, 7));
   EXPECT_EQ(s_deliveries.size(), 1u);
   s_deliveries.clear();
