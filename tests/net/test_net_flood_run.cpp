@@ -309,6 +309,15 @@ TEST(NetFloodRun, FloodsOnEveryPortLeaveNoGrowthNoThreadAndNoDescriptor) {
       << "before: " << before.text() << "\nsettled: " << settled.text();
   printf("settled: %s (%+lld bytes in use)\n", settled.text().c_str(), settled.inUse() - before.inUse());
   EXPECT_NE(unit.dump().find("own 127.0.0.1 "), std::string::npos) << "the unit still serves its host view";
+  // The segmented-UDP slot tells its refusals and its dropped series in a line or two each.
+  const std::string log = unit.output();
+  for (const char* text : {"sudpReceive: sequence mismatch", "refused on port"}) {
+    size_t n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) n++;
+    EXPECT_GE(n, 1u) << text;
+    EXPECT_LE(n, 2u) << text;
+  }
+  EXPECT_EQ(log.find("malloc failed"), std::string::npos) << "nothing sized by a lying total";
   EXPECT_EQ(unit.stop(), 2) << unit.output().substr(0, 4000);
 }
 
