@@ -106,7 +106,11 @@ TEST(AisRun, DemoSceneDecodedOnceTrackingIsSwitchedOnByTheKeys) {
   enum { START, WAIT_MENU, WALK, CLOSE, POOL, DONE } phase = START;
   pid_t talker = -1;
   std::string previous, poolText;
-  int steps = 0, unchanged = 0, looks = 0;
+  int steps = 0, unchanged = 0;
+  // How long the unit may take to parse the first AIS sentence, and to hear every vessel's
+  // static data once tracking is on (it comes every sixth second).
+  const auto kPatience = std::chrono::seconds(120);
+  auto since = std::chrono::steady_clock::now();
   std::vector<std::string> walk;
   auto take = [](const std::string& path) {
     std::string text = TEST_ReadFile(path);
@@ -131,13 +135,14 @@ TEST(AisRun, DemoSceneDecodedOnceTrackingIsSwitchedOnByTheKeys) {
           _exit(127);
         }
         phase = WAIT_MENU;
+        since = std::chrono::steady_clock::now();
         return "menu dump " + dump + "\n";
       }
       case WAIT_MENU: {
         // The AIS menu is registered by the first AIS sentence the unit parses.
         const std::string text = take(dump);
         if (text.empty()) return "";
-        if (++looks > 600) {
+        if (std::chrono::steady_clock::now() - since > kPatience) {
           phase = DONE;
           return "term\n";
         }
@@ -178,7 +183,7 @@ TEST(AisRun, DemoSceneDecodedOnceTrackingIsSwitchedOnByTheKeys) {
         if (active.empty()) return "";
         if (active == "active\tnone" || ++steps > 150) {
           phase = POOL;
-          looks = 0;
+          since = std::chrono::steady_clock::now();
           return "ais " + pool + "\n";
         }
         return "key tap EXIT\nmenu dump " + dump + "\n";
@@ -189,7 +194,7 @@ TEST(AisRun, DemoSceneDecodedOnceTrackingIsSwitchedOnByTheKeys) {
         const std::string text = take(pool);
         if (text.empty()) return "";
         poolText = text;
-        if (!s_bAllNamed(text) && ++looks < 600) return "ais " + pool + "\n";
+        if (!s_bAllNamed(text) && std::chrono::steady_clock::now() - since < kPatience) return "ais " + pool + "\n";
         phase = DONE;
         return "item SAIS ILTD ILND IDTM\nterm\n";
       }
@@ -215,6 +220,7 @@ TEST(AisRun, DemoSceneDecodedOnceTrackingIsSwitchedOnByTheKeys) {
     kill(talker, SIGTERM);
     waitpid(talker, nullptr, 0);
   }
+  std::ofstream(pool) << poolText;  // the last listing stays in the board folder to be read
   std::string path;
   for (const std::string& a : walk) path += a + "\n";
   ASSERT_EQ(phase, DONE) << path << r.out;
