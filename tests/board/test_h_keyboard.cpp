@@ -223,6 +223,37 @@ TEST_F(KeyLayer, KeyChangingTwiceBetweenFetchesReportsItsLatestState) {
   EXPECT_EQ(events[0].state, KEY_UP);
 }
 
+// Presses whose release comes before the next scan (a quick tap, or a scan held up by a busy
+// task) each give one press and one release, in order, however many fell between two scans.
+TEST_F(KeyLayer, PressesShorterThanTheScanPeriodAreNotLost) {
+  for (int taps : {1, 2, 5}) {
+    for (int i = 0; i < taps; i++) {
+      DD_KEYBOARD_vApplyEvent({0, 0, DD_KEYBOARD_EV_KEY, dev_key_codes[DKEY_CURSOR_LEFT], DD_KEYBOARD_PRESSED});
+      DD_KEYBOARD_vApplyEvent({0, 0, DD_KEYBOARD_EV_KEY, dev_key_codes[DKEY_CURSOR_LEFT], DD_KEYBOARD_RELEASED});
+    }
+    DD_KEYBOARD_vApplyEvent({0, 0, DD_KEYBOARD_EV_KEY, dev_key_codes[DKEY_MENU], DD_KEYBOARD_PRESSED});
+    DD_KEYBOARD_vApplyEvent({0, 0, DD_KEYBOARD_EV_KEY, dev_key_codes[DKEY_MENU], DD_KEYBOARD_RELEASED});
+    const auto events = s_poll(25 * (2 * taps + 2));
+    std::string seen;
+    for (const EVENT& e : events) {
+      seen += e.key == HKEY_MENU ? "M" : e.key == HKEY_CURSOR ? (e.cursor == CURSOR_WEST ? "W" : "c") : "?";
+      seen += e.state == KEY_DOWN ? "+" : "-";
+    }
+    std::string expected = "M+W+M-c-";
+    for (int i = 1; i < taps; i++) expected += "W+c-";
+    EXPECT_EQ(seen, expected) << taps << " taps";
+  }
+  // A key held across scans is still one press, its release one release.
+  DD_KEYBOARD_vApplyEvent({0, 0, DD_KEYBOARD_EV_KEY, dev_key_codes[DKEY_GOTO], DD_KEYBOARD_PRESSED});
+  auto held = s_poll(300);
+  DD_KEYBOARD_vApplyEvent({0, 0, DD_KEYBOARD_EV_KEY, dev_key_codes[DKEY_GOTO], DD_KEYBOARD_RELEASED});
+  const auto released = s_poll(100);
+  held.insert(held.end(), released.begin(), released.end());
+  ASSERT_EQ(held.size(), 2u);
+  EXPECT_EQ(held[0].state, KEY_DOWN);
+  EXPECT_EQ(held[1].state, KEY_UP);
+}
+
 TEST_F(KeyLayer, FakeKeyPressesForOneHundredAndReleasesForTwoHundredFiftyMs) {
   opt_fakekey = DKEY_VIEW;
   g_now = 0;

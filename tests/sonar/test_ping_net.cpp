@@ -17,6 +17,7 @@
 #include "core/service/l_mbox.h"
 #include "core/service/l_mutex.h"
 #include "core/service/l_queue.h"
+#include "core/service/l_sema.h"
 #include "core/net/u_networkdest.h"
 #include "sonar/net/ping_stream.h"
 #include "sonar/frontend/s_transducer.h"
@@ -1189,6 +1190,25 @@ TEST_F(PingNet, ADomesticUnitTakesDepthUnitsOfMetresAsFeet) {
     Deliver(T_N_PING_bHandleControlChangeRecieve, SERVER, &m);
     EXPECT_EQ(Item("YUDP"), c.applied) << c.model << " " << c.value;
   }
+}
+
+// The menu's change of a mirrored control reaches the unit's own saved setting and asks the
+// settings task for a save at once (the depth units were lost to a restart before the ten-minute
+// save); a value that is already stored, or a client's control, asks for none.
+TEST_F(PingNet, ALocalChangeOfASavedSettingAsksForASave) {
+  s_u32LocalPingMask = 3;
+  H_DATABASE_bUpdateValueU32(FCID("SUDP"), 11, P_NORMAL);
+  while (L_SEMA_WaitTicks(SEMA_NVRAM_UPDATE, 0) == 0) {
+  }
+  T_N_PING_bControlChangeSend(FCID("YUDP"), 12, 0, nullptr);
+  EXPECT_EQ(Item("SUDP"), 12u);
+  EXPECT_EQ(L_SEMA_WaitTicks(SEMA_NVRAM_UPDATE, 0), 0) << "the fathoms must be saved soon";
+  T_N_PING_bControlChangeSend(FCID("YUDP"), 12, 0, nullptr);
+  EXPECT_NE(L_SEMA_WaitTicks(SEMA_NVRAM_UPDATE, 0), 0) << "nothing changed";
+  s_u32LocalPingMask = 0;
+  T_N_PING_bControlChangeSend(FCID("YUDP"), 10, 0, nullptr);
+  EXPECT_EQ(Item("SUDP"), 12u);
+  EXPECT_NE(L_SEMA_WaitTicks(SEMA_NVRAM_UPDATE, 0), 0) << "a client keeps its own setting";
 }
 
 // A menu writes its control like any item; the change notice reaches the ping task's mailbox and

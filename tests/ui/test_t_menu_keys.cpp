@@ -526,8 +526,11 @@ TEST(MenuEdit, HeldSliderStepsAndWritesOnce) {
       EXPECT_FALSE(TEST_bSignalled(SEMA_KEYCLICK_GOOD)) << "one good click";
       const size_t beforeRelease = TEST_TakeCommands(M_NAV).size();
       EXPECT_EQ(beforeRelease, immediate ? 29u : 0u);
+      while (TEST_bSignalled(SEMA_NVRAM_UPDATE)) {
+      }
       s_vRelease();
       EXPECT_EQ(TEST_TakeCommands(M_NAV).size(), 1u) << "written at release";
+      EXPECT_TRUE(TEST_bSignalled(SEMA_NVRAM_UPDATE)) << "and saved soon";
       EXPECT_EQ(s_s32Item(FCID("SSLD")), held);
     });
   }
@@ -552,8 +555,11 @@ TEST(MenuEdit, SelectorEnds) {
     s_vRelease();
     EXPECT_TRUE(TEST_bSignalled(SEMA_KEYCLICK_BAD)) << "no wrap outside the single-centred menu";
     EXPECT_EQ(s_s32Item(FCID("SSEL")), 30);
+    while (TEST_bSignalled(SEMA_NVRAM_UPDATE)) {
+    }
     s_vCursor(CURSOR_WEST);
     s_vRelease();
+    EXPECT_TRUE(TEST_bSignalled(SEMA_NVRAM_UPDATE)) << "a choice made is saved soon, not in ten minutes";
     s_vCursor(CURSOR_WEST);
     s_vRelease();
     EXPECT_EQ(s_s32Item(FCID("SSEL")), 10);

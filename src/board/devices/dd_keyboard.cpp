@@ -23,6 +23,13 @@ namespace {
 
 // One byte per key; the key thread writes, the scanning thread reads.
 std::atomic<BOOLEAN> s_state[DKEY_NUM_KEYS];
+// Presses per key counted by the key thread, and what the scans made of them: a press and its
+// release that both fall between two scans still show as one scan down and the next one up, so
+// that no press is lost however short it was or however late a scan came.
+std::atomic<U32> s_u32Presses[DKEY_NUM_KEYS];
+std::mutex s_scanMutex;
+U32 s_u32PressesShown[DKEY_NUM_KEYS];
+BOOLEAN s_bShownDown[DKEY_NUM_KEYS];
 std::mutex s_initMutex;
 pthread_t hw_thread{};
 bool s_bThreadStarted = false;
@@ -38,6 +45,28 @@ constexpr int KEY_THREAD_PRIORITY = 98;
 
 void s_vClearFlags(void) {
   for (auto& flag : s_state) flag.store(FALSE, std::memory_order_relaxed);
+  std::lock_guard<std::mutex> lock(s_scanMutex);
+  for (U32 i = 0; i < DKEY_NUM_KEYS; ++i) {
+    s_u32PressesShown[i] = s_u32Presses[i].load();
+    s_bShownDown[i] = FALSE;
+  }
+}
+
+// What a scan sees of one key: a press not shown yet is down for one scan (after an up scan
+// when the previous press is still shown), otherwise the key as it is now.
+BOOLEAN s_bScanKey(U32 i) {
+  const U32 presses = s_u32Presses[i].load();
+  BOOLEAN shown = s_state[i].load(std::memory_order_relaxed);
+  if (presses != s_u32PressesShown[i]) {
+    if (!s_bShownDown[i]) {
+      s_u32PressesShown[i]++;
+      shown = TRUE;
+    } else {
+      shown = FALSE;
+    }
+  }
+  s_bShownDown[i] = shown;
+  return shown;
 }
 
 U32 s_u32Le(const U8* p, int bytes) {
@@ -84,6 +113,8 @@ void DD_KEYBOARD_vApplyEvent(const DD_KEYBOARD_EVENT& event) {
   if (event.value != DD_KEYBOARD_RELEASED && event.value != DD_KEYBOARD_PRESSED) return;
   for (U32 i = 0; i < DKEY_NUM_KEYS; ++i) {
     if (dev_key_codes[i] == event.code) {
+      // The count goes first: a scan that sees the flag also sees the press.
+      if (event.value == DD_KEYBOARD_PRESSED && !s_state[i].load(std::memory_order_relaxed)) s_u32Presses[i].fetch_add(1);
       s_state[i].store(static_cast<BOOLEAN>(event.value), std::memory_order_relaxed);
       return;
     }
@@ -137,7 +168,10 @@ void DD_KEYBOARD_vInit(void) {
 
 void DD_KEYBOARD_vGetState(BOOLEAN* pbList) {
   s_vApplyFakeKey();
-  for (U32 i = 0; i < DKEY_NUM_KEYS; ++i) pbList[i] = s_state[i].load(std::memory_order_relaxed);
+  {
+    std::lock_guard<std::mutex> lock(s_scanMutex);
+    for (U32 i = 0; i < DKEY_NUM_KEYS; ++i) pbList[i] = s_bScanKey(i);
+  }
   s_u32Scans.fetch_add(1);
 }
 

@@ -56,7 +56,10 @@ void DD_KEYBOARD_vInit(void);
 // records until the device ends. A device that does not open (only -1 is a failed open) ends
 // the thread with every key up.
 void* DD_KEYBOARD_vThread(void* vptr);
-// Applies the fake key of the "fake_key" option, then copies the sixteen flags into pbList.
+// Applies the fake key of the "fake_key" option, then copies the sixteen flags into pbList. A
+// press the key thread took since the last scan shows as down even when its release came too
+// (the next scan then shows it up), so a press shorter than the scan period is never lost;
+// several such presses show as as many down scans, each after an up scan.
 void DD_KEYBOARD_vGetState(BOOLEAN* pbList);
 // How many times the flags were copied so far (0 until the first key scan): a scan that ends
 // two counts after a flag changed began after the change, so it saw it.

@@ -5,6 +5,7 @@
 #include "board/devices/model.h"
 #include "core/gen/service_tables.h"
 #include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
 #include "core/service/log_me.h"
 #include "core/net/u_server_monitor.h"
 #include "sonar/ping/t_n_ping_director.h"
@@ -84,8 +85,14 @@ BOOLEAN s_bFrequencyChoice(U32 v) {
 }
 
 // Writes an item without a change notice to the ping task and hands it to the task's reactions.
+// A saved setting changed so (a menu's change reaching the unit's own transducer) is saved
+// soon: the settings task saves on its own only every ten minutes and at an orderly shutdown,
+// and a change made in the menus must not be lost to a restart before that.
 void s_vApplyLocal(FOURCHARID item, U32 v) {
+  U32 before = 0;
+  const bool changed = !H_DATABASE_bFetchU32(item, &before, nullptr, nullptr) || before != v;
   H_DATABASE_bUpdateValueU32Except(item, v, P_NORMAL, M_PING);
+  if (changed && static_cast<U8>(item) == 'S') L_SEMA_Signal(SEMA_NVRAM_UPDATE);
   MESSAGE_NEW_DATA m = {};
   m.Header.Cmd = CMD_ID_NEW_DATA;
   m.FourCharId = item;

@@ -33,6 +33,14 @@ using namespace menu_keys_text;
 
 namespace {
 
+// A value the user set in a menu goes into the data store and is saved soon: the settings task
+// saves changed settings on its own only every ten minutes and at an orderly shutdown, and a
+// choice made in the menus must never be lost to a restart before that.
+void s_vWriteUserSetting(FOURCHARID id, const DB_DATA_TYPE& value) {
+  H_DATABASE_bUpdateValue(id, value, P_NORMAL);
+  L_SEMA_Signal(SEMA_NVRAM_UPDATE);
+}
+
 constexpr U32 LANGUAGE_TURKISH_INDEX = 21;
 constexpr U32 LANGUAGE_CHINESE_TRADITIONAL_INDEX = 25;
 
@@ -174,9 +182,9 @@ void s_vWriteSelector(menu_item* item) {
     // Only the two low bits are the choice; bits 2-4 of the stored value stay.
     U32 stored = 0;
     H_DATABASE_bFetchU32(id, &stored, nullptr, nullptr);
-    H_DATABASE_bUpdateValueU32(id, (item->value.u32Val & 0x3) | (stored & 0x1C), P_NORMAL);
+    s_vWriteUserSetting(id, DB_VALUE_U32((item->value.u32Val & 0x3) | (stored & 0x1C)));
   } else {
-    H_DATABASE_bUpdateValue(id, item->value, P_NORMAL);
+    s_vWriteUserSetting(id, item->value);
   }
   if (id == FCID("CVAS")) s_bShowMenuList = TRUE;
 }
@@ -235,7 +243,7 @@ void s_vAngleStep(menu_item* item, bool bUp) {
   } else {
     item->value.s32Val = static_cast<S32>(std::lround(value));
   }
-  H_DATABASE_bUpdateValue(p.FourCharId, item->value, P_NORMAL);
+  s_vWriteUserSetting(p.FourCharId, item->value);
 }
 
 void s_vOpenSubMenuChoice(menu_item* item, U32 count) {
@@ -314,7 +322,7 @@ void s_vCursorSideways(U32 count, bool bRight) {
       M_PROGRESS_BAR_PARAMETERS& p = item->parameters.progress;
       const BOOLEAN moved = s_bStepValue(item, p, bRight, steps);
       if (moved) {
-        H_DATABASE_bUpdateValue(p.FourCharId, item->value, P_NORMAL);
+        s_vWriteUserSetting(p.FourCharId, item->value);
         s_vGoodFirst(count);
       } else {
         s_vBad();
@@ -327,7 +335,7 @@ void s_vCursorSideways(U32 count, bool bRight) {
       if (moved) s_vGoodFirst(count);
       if (!moved) s_vBad();
       // Going up, the limit value is written too.
-      if (moved || bRight) H_DATABASE_bUpdateValue(p.FourCharId, item->value, P_NORMAL);
+      if (moved || bRight) s_vWriteUserSetting(p.FourCharId, item->value);
       break;
     }
     case M_SELECTION_BOX: {
@@ -565,7 +573,7 @@ void s_vCommit(menu_item* item, U32 direction) {
     case M_SLIDER:
     case M_SLIDER_VARIABLE_STEP:
     case M_SLIDER_IMMEDIATE:
-      H_DATABASE_bUpdateValue(item->parameters.slider.FourCharId, item->value, P_NORMAL);
+      s_vWriteUserSetting(item->parameters.slider.FourCharId, item->value);
       break;
     case M_LEFT_RIGHT_ACTION:
       if (s_bLeftRightActionStarted) {
