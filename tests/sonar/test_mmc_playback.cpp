@@ -402,6 +402,35 @@ TEST_F(Playback, SeekToTimeStamps) {
   EXPECT_EQ(r.wait, 20);
 }
 
+// A recording made without a fix holds 0, 0 or no position records: its pings play without a
+// position, and the unit's position is not moved to 0 N 0 E.
+TEST_F(Playback, RecordsWithoutAPositionPlayWithoutOne) {
+  TestBeamFiles f;
+  TestRecord zero;
+  zero.ms = 1000;
+  f.add(zero);
+  TestRecord none;
+  none.ms = 2000;
+  none.withPosition = false;
+  f.add(none);
+  TestRecord last;  // the reader looks one record ahead
+  last.ms = 3000;
+  f.add(last);
+  beam(1, f);
+  H_DATABASE_bUpdateEverythingS32(FCID("ILAT"), 2964000, P_NORMAL, D_POSITION_LAT_MM, nullptr, DB_NEVER_EXPIRES);
+  H_DATABASE_bUpdateEverythingS32(FCID("ILON"), -8931000, P_NORMAL, D_POSITION_LON_MM, nullptr, DB_NEVER_EXPIRES);
+  ASSERT_TRUE(open());
+  for (int i = 0; i < 2; i++) {
+    ASSERT_EQ(read(PLAYBACK_MODE_FORWARD).result, PLAYBACK_READ_PING) << i;
+    EXPECT_FALSE(ping_.Location.bPositionValid) << i;
+    S32 lat = 0, lon = 0;
+    EXPECT_TRUE(H_DATABASE_bFetchS32(FCID("ILAT"), &lat, nullptr, nullptr));
+    EXPECT_TRUE(H_DATABASE_bFetchS32(FCID("ILON"), &lon, nullptr, nullptr));
+    EXPECT_EQ(lat, 2964000) << i;
+    EXPECT_EQ(lon, -8931000) << i;
+  }
+}
+
 TEST_F(Playback, PositionMotionAndTimeGoToTheDataStore) {
   TestBeamFiles f;
   TestRecord a;

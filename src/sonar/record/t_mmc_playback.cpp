@@ -213,8 +213,11 @@ BOOLEAN s_bWord(FILE* f, U32* p) {
 }
 
 // The position, heading, speed and time of a played ping into the data store.
+// A record whose position is 0, 0 holds none (a recording made without a fix): it plays
+// without a position rather than at 0 N 0 E.
 void s_vPublishMotion(PING_DESCRIPTOR* pPing) {
-  if (s_extra.bLon && s_extra.bLat) {
+  const bool bZero = pPing->Location.s32LatitudeMM == 0 && pPing->Location.s32LongitudeMM == 0;
+  if (s_extra.bLon && s_extra.bLat && !bZero) {
     pPing->Location.bPositionValid = TRUE;
     H_DATABASE_bUpdateEverythingS32(FCID("ILAT"), pPing->Location.s32LatitudeMM, P_NORMAL, D_POSITION_LAT_MM, nullptr,
                                     DB_NEVER_EXPIRES);

@@ -569,7 +569,8 @@ void s_vInfoPanel(BITMAP* b) {
     std::snprintf(narrow[2], sizeof narrow[2], "%u mS", static_cast<unsigned>(s_fig.averagePingMs));
     s_vRemainingText(narrow[3], sizeof narrow[3]);
     if (s_fig.ping.bPositionValid) {
-      const POINT pt = {s_fig.ping.s32LongitudeMM / 1000, s_fig.ping.s32LatitudeMM / 1000};
+      // The items hold Mercator metres, as every other position of the unit.
+      const POINT pt = {s_fig.ping.s32LongitudeMM, s_fig.ping.s32LatitudeMM};
       s_vFormatPosition(pt, values[4], values[5]);
     }
   } else if (h.eType == THUMBNAIL_RECORDING_TYPE) {
