@@ -237,6 +237,11 @@ TEST_F(NavGpsMenus, ASecondDetectionRegistersEachRowOnceAndNoSecondTab) {
   T_NAV_vHandleGPSDetected();
   const Posted first = s_drain();
   const size_t tabs = g_navTask.count("tab ");
+  // "Nav", "Chart" and "Yv Chart" come with their tab icons (no blank squares in the strip).
+  for (const char* tab : {"tab 4 icon", "tab 5 icon", "tab 6 icon"}) EXPECT_EQ(g_navTask.count(tab), 1u) << tab;
+  EXPECT_EQ(g_navTask.count("tab ") - g_navTask.count("tab 4 icon") - g_navTask.count("tab 5 icon") -
+                g_navTask.count("tab 6 icon"),
+            0u);
   T_NAV_vHandleGPSDetected();
   const Posted second = s_drain();
   EXPECT_EQ(g_navTask.count("tab "), tabs);

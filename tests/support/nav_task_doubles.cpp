@@ -53,8 +53,8 @@ BOOLEAN unlayer(LAYER_ID l) {
   g_navTask.layers.push_back({false, l, USED_BY_NONE, 0, 0, nullptr});
   return TRUE;
 }
-BOOLEAN tab(DB_TEXT_TABLE, TAB_PRIORITY p, const ICON*, MENU_USER_LEVEL) {
-  add("tab " + std::to_string(p));
+BOOLEAN tab(DB_TEXT_TABLE, TAB_PRIORITY p, const ICON* icon, MENU_USER_LEVEL) {
+  add("tab " + std::to_string(p) + (icon != nullptr ? " icon" : " none"));
   return TRUE;
 }
 BOOLEAN ready(void) { return g_navTask.addressReady ? TRUE : FALSE; }

@@ -10,7 +10,7 @@
 
 struct NavTaskLog {
   std::vector<std::string> calls;  // "sema 100", "timer 1000 1000 80", "keys 16 256 2", "unkeys 16 8",
-                                   // "layer 268", "unlayer 268", "tab 4", "gmsg 50816", "terminate 8",
+                                   // "layer 268", "unlayer 268", "tab 4 icon", "gmsg 50816", "terminate 8",
                                    // "shutdown TVUE TDSP" (the tasks kept alive),
                                    // "exit 5", "sleep 1000000", "fatal TEXT"
   bool addressReady = false;       // what T_ETHERNET_bIsAddressReady answers

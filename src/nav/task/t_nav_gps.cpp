@@ -9,6 +9,7 @@
 #include "unit/startup/t_startup_states.h"
 #include "chart/render/t_chart_pane.h"
 #include "chart/sources/u_chart_generic_lakes.h"
+#include "gfx/icons_generated.h"
 #include "gfx/view/u_view.h"
 #include "nav/task/t_nav.h"
 #include "nav/task/t_nav_chartmenu.h"
@@ -149,12 +150,12 @@ void T_NAV_vHandleGPSDetected(void) {
   T_NAV_ROUTE_vDeclareNavViewHotMenus();
   T_NAV_vUpdateCursorToWaypointMenuRegistration();
   if (!bNavAndChartTabsRegistered) {
-    g_NavSeams.U_MENU_bRegisterTab(Nav_Tab, NAV_TAB_PRIORITY, nullptr, M_BASIC);
-    g_NavSeams.U_MENU_bRegisterTab(Chart_Tab, CHART_TAB_PRIORITY, nullptr, M_BASIC);
+    g_NavSeams.U_MENU_bRegisterTab(Nav_Tab, NAV_TAB_PRIORITY, &Navtab_icon, M_BASIC);
+    g_NavSeams.U_MENU_bRegisterTab(Chart_Tab, CHART_TAB_PRIORITY, &ChartTab_icon, M_BASIC);
   }
   if (!bYvCartographTabRegistered) {
     bYvCartographTabRegistered = TRUE;
-    g_NavSeams.U_MENU_bRegisterTab(Yv_Chart_Tab, Yv_CARTOGRAPHY_TAB_PRIORITY, nullptr, M_BASIC);
+    g_NavSeams.U_MENU_bRegisterTab(Yv_Chart_Tab, Yv_CARTOGRAPHY_TAB_PRIORITY, &Skerrymoor_Cartography_icon, M_BASIC);
   }
   // Chart, set-up, alarms and navigation items.
   T_NAV_GPS_vRegisterChartAndSetupRows();

@@ -466,7 +466,7 @@ void S_TRANSDUCER_vEnable(BOOLEAN bTransducerConnected) {
   const bool anyInUse = s_au8Slot[0] != 0 || s_au8Slot[1] != 0 || s_au8Slot[2] != 0;
   if (bTransducerConnected) {
     if (!anyInUse || (!s_bSonarTabOn && anyInUse)) {
-      U_MENU_bRegisterTab(Sonar, SONAR_TAB_PRIORITY, nullptr, M_BASIC);
+      U_MENU_bRegisterTab(Sonar, SONAR_TAB_PRIORITY, &SonarTab_icon, M_BASIC);
       s_bSonarTabOn = TRUE;
       vTransducerSelectMenu(TRUE);
       for (const VIEW_AND_SPLIT& v : All2DViews) U_MENU_bRegisterEvivereMenu(v.eView, v.eSplit);
