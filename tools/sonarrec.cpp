@@ -379,9 +379,15 @@ int s_iPlay(int argc, char** argv) {
     if (T_N_PING_bPlaybackBeamMask(r, d.Beam)) wait = 300;
     switch (r) {
       case PLAYBACK_READ_PING:
-        printf("ping beam %u index %u ms %u samples %u freq %u wait %d crc %08lx\n", d.Beam, d.u32PingIndex,
+        printf("ping beam %u index %u ms %u samples %u freq %u wait %d crc %08lx", d.Beam, d.u32PingIndex,
                d.u32TimeStampMilliSeconds, d.u32NumberOfSamples, d.u32TransmitFrequencyHertz, wait,
                crc32(0L, raw.data(), d.u32NumberOfSamples));
+        // The ping's position as played (Mercator metres, longitude first), "-" for none.
+        if (d.Location.bPositionValid) {
+          printf(" pos %d %d\n", static_cast<int>(d.Location.s32LongitudeMM), static_cast<int>(d.Location.s32LatitudeMM));
+        } else {
+          printf(" pos -\n");
+        }
         break;
       case PLAYBACK_READ_BLANK: printf("blank beam %u wait %d\n", d.Beam, wait); break;
       case PLAYBACK_READ_BEAM_END: printf("end beam %u\n", d.Beam); break;

@@ -105,6 +105,8 @@ TEST(Sonarrec, RecordInfoAndPlay) {
   for (size_t k = 0; k < 8; k++) EXPECT_EQ(p[k].substr(0, std::string(starts[k]).size()), starts[k]) << p[k];
   EXPECT_NE(p[2].find(" wait 40 crc "), std::string::npos) << p[2];
   EXPECT_NE(p[3].find(" wait 0 crc "), std::string::npos) << p[3];
+  // Each ping plays the position it was recorded with.
+  for (size_t k = 0; k < 6; k++) EXPECT_EQ(p[k].substr(p[k].size() - 15), " pos -2000 1000") << p[k];
 
   ChildResult bad = s_run({"info", board + "/missing.DAT"}, board);
   EXPECT_EQ(bad.status, 2);
