@@ -622,6 +622,22 @@ TEST_F(NavTask, SimulatorFirstTicksFromTheDefaultStart) {
   EXPECT_EQ(s_u("IDTM"), 1213461003u);
 }
 
+// The simulation started again after a playback (which leaves the clock at the recording's time
+// and removes it) goes on from its own clock and the time that passed, never back to its start.
+TEST_F(NavTask, SimulatorClockCarriesOnWhenTheSimulationStartsAgain) {
+  NAV_TASK_DOUBLES_vFresh(4);
+  T_NAV_vInitSimulation();
+  for (int i = 0; i < 3; ++i) NAV_TASK_DOUBLES_vTick();
+  EXPECT_EQ(s_u("IDTM"), 1213461003u);
+  H_DATABASE_bUpdateValueU32(FCID("IDTM"), 1100000000u, 2);  // a playback's recorded time
+  g_navTask.millis += 90000;
+  H_DATABASE_vDeleteEntry(FCID("IDTM"));
+  T_NAV_vInitSimulation();
+  EXPECT_EQ(s_u("IDTM"), 1213461003u + 90u);
+  NAV_TASK_DOUBLES_vTick();
+  EXPECT_EQ(s_u("IDTM"), 1213461003u + 91u);
+}
+
 TEST_F(NavTask, SimulatorGoesRoundItsSquareAndBackToCornerZero) {
   NAV_TASK_DOUBLES_vFresh(4);
   T_NAV_vInitSimulation();

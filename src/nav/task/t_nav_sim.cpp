@@ -71,6 +71,18 @@ U32 s_u32TempRestoreIndexInAimpointList = 0;
 BOOLEAN s_bCurrentNavInProgress = FALSE;
 U32 s_u32RudderAdjustmentIndex = 0;
 U32 s_TimeStamp = 0;
+// The simulated clock: its last value and the free-running milliseconds when it was written. A
+// simulation started again (after a playback, which leaves the clock at the recording's time and
+// then removes it) carries on from it, so the unit's clock never runs backwards.
+BOOLEAN s_bSimClockSet = FALSE;
+U32 s_u32SimClock = 0;
+U32 s_u32SimClockMillis = 0;
+
+void s_vNoteSimClock(U32 u32Clock) {
+  s_bSimClockSet = TRUE;
+  s_u32SimClock = u32Clock;
+  s_u32SimClockMillis = g_NavSeams.u32FreeRunningMillis();
+}
 
 void s_vPublish(const char (&id)[5], U32 value, DATA_TYPE eType) {
   H_DATABASE_bUpdateEverythingU32(FCID(id), value, 2, eType, nullptr, DB_NEVER_EXPIRES);
@@ -125,6 +137,7 @@ void T_NAV_SIM_vReset(void) {
   s_bCurrentNavInProgress = FALSE;
   s_u32RudderAdjustmentIndex = 0;
   s_TimeStamp = 0;
+  s_bSimClockSet = FALSE;
 }
 
 U32 T_NAV_SIM_u32Corner(void) { return s_u32IndexInAimpointList; }
@@ -187,7 +200,10 @@ void T_NAV_vInitSimulation(void) {
   s_vPublishFloat("IHDG", 0.0f, D_HEADING);
   s_vPublishFloat("ISOG", 0.0f, D_SPEED);
   s_vPublishFloat("IMGV", static_cast<float>(dMagneticVariation(0.0, pos.lat, pos.lon, u32Time)), D_UNKNOWN);
-  s_vPublish("IDTM", 1213461000u, D_DATETIME);
+  U32 u32Clock = 1213461000u;
+  if (s_bSimClockSet) u32Clock = s_u32SimClock + (g_NavSeams.u32FreeRunningMillis() - s_u32SimClockMillis) / 1000;
+  s_vPublish("IDTM", u32Clock, D_DATETIME);
+  s_vNoteSimClock(u32Clock);
 }
 
 void T_NAV_vSetBoatSimulationStartPosition(void) {
@@ -362,6 +378,7 @@ void T_NAV_SIM_vStep(S32 nBoatX, S32 nBoatY) {
   H_DATABASE_bUpdateValueFloat(FCID("ILTD"), static_cast<float>(pos.lat), 2);
   H_DATABASE_bUpdateValueFloat(FCID("ILND"), static_cast<float>(pos.lon), 2);
   H_DATABASE_bUpdateValueU32(FCID("IDTM"), u32Time + 1, 2);
+  s_vNoteSimClock(u32Time + 1);
   const LAYER_ID eView = U_VIEW_eCurrentView();
   if (T_NAV_bIsMyChartView(UNKNOWN_VIEW, UNKNOWN_SPLIT) || eView == BIRDS_EYE_VIEW_PRIORITY ||
       eView == CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY)
