@@ -1,0 +1,160 @@
+// Recording and playback in the running unit (simulator, a card in slot 0), the hot menu driven
+// by the keys with each step read from the "menu dump" verb's "active" line: about 20 s are
+// recorded, the recording is played to its end and stopped. The recording holds the simulated
+// boat's position with every ping (read back with tools/sonarrec), the readouts come from the
+// recording while it plays, the end pauses the playback, and after "Stop Playback" the unit is
+// back in the simulator with its clock going on from where it was, never back.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/service_fixture.h"
+#include "support/unit_run.h"
+#include "support/unit_session.h"
+
+namespace {
+
+std::vector<std::string> s_split(const std::string& text, char sep) {
+  std::vector<std::string> out;
+  std::string part;
+  std::istringstream in(text);
+  while (std::getline(in, part, sep)) out.push_back(part);
+  return out;
+}
+
+// The "active" line after each key, as in the menu tests: a key goes again only when two seconds
+// passed without a change.
+class HotMenu {
+ public:
+  HotMenu(TestUnit& unit, const std::string& stem) : unit_(unit), stem_(stem) {}
+  std::string Active() {
+    const std::string file = stem_ + std::to_string(++dumps_) + ".txt";
+    unit_.Control("menu dump " + file);
+    if (!TEST_WaitFor([&] { return access(file.c_str(), F_OK) == 0; }, 60000)) return "";
+    const std::vector<std::string> lines = s_split(TEST_ReadFile(file), '\n');
+    unlink(file.c_str());
+    last_ = lines.empty() ? "" : lines.back();
+    trail_ += last_ + "\n";
+    return last_;
+  }
+  std::string Press(const std::string& key) {
+    const std::string before = last_;
+    for (int t = 0; t < 3; t++) {
+      unit_.Control("key tap " + key);
+      trail_ += "  key " + key + "\n";
+      if (TEST_WaitFor([&] { return Active() != before; }, 2000)) return last_;
+    }
+    return last_;
+  }
+  const std::string& Trail() const { return trail_; }
+
+ private:
+  TestUnit& unit_;
+  std::string stem_;
+  int dumps_ = 0;
+  std::string last_;
+  std::string trail_;
+};
+
+// The distance in metres from p to the segment a-b (Mercator metres, shrunk by the latitude's
+// scale, which is near 0.9 at 25 degrees).
+double s_metresFromTrack(double x, double y, double ax, double ay, double bx, double by) {
+  const double dx = bx - ax, dy = by - ay;
+  const double len2 = dx * dx + dy * dy;
+  double t = len2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / len2 : 0.0;
+  t = std::fmax(0.0, std::fmin(1.0, t));
+  return std::hypot(x - (ax + t * dx), y - (ay + t * dy)) * 0.9;
+}
+
+TEST(RecordPlaybackRun, RecordedPositionsPlaybackEndAndTheLiveUnitAfterwards) {
+  const std::string board = TEST_FreshBoard("-record-playback");
+  const std::string card = board + "-card";
+  std::filesystem::remove_all(card);
+  std::filesystem::create_directories(card);
+  const std::string tools = std::filesystem::path(TEST_UnitBinary()).parent_path() / "tools";
+  const std::string sim = board + "/usr/tolvin/SONARSIM";
+  std::filesystem::create_directories(sim);
+  ASSERT_EQ(std::system((tools + "/make_sonarsim " + sim + " --plain 315 --records 64 > /dev/null").c_str()), 0);
+  const std::string script = board + ".sim.ctl";
+  {
+    FILE* f = fopen(script.c_str(), "w");
+    const std::string text = TEST_SimulatorScript() + "await log 120000 T_NAV_vHandleGPSDetected: GPS detected\n" +
+                             "sd insert 0 " + card + "\nawait item CSD0 = 1 60000\n" +
+                             "item set CVEW 155\nawait item CVEW = 155 60000\n";
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+  }
+  TestUnit unit(board, {}, {"TOLVIN_SCRIPT=" + script, "TOLVIN_SONAR_PACE=none"}, 900000);
+  ASSERT_TRUE(unit.WaitForControl());
+  HotMenu menu(unit, board + "/dump");
+  menu.Active();
+
+  // Recording: the review view's hot menu starts it; about 20 s later it stops it.
+  ASSERT_EQ(menu.Press("MENU"), "active\thot\t155/1\tStart Recording\t-") << menu.Trail();
+  ASSERT_EQ(menu.Press("RIGHT"), "active\thot\t155/1\tStop Recording\t-") << menu.Trail();
+  const TestItem lat0 = unit.Item("ILAT"), lon0 = unit.Item("ILON");
+  // The reader takes the next line once the recording is 20 s long.
+  unit.Control("await item CRTS >= 20000 120000");
+  const TestItem lat1 = unit.Item("ILAT", 180000), lon1 = unit.Item("ILON");
+  ASSERT_GE(unit.Item("CRTS").u32, 20000u);
+  ASSERT_EQ(menu.Press("RIGHT"), "active\thot\t155/1\tStart Recording\t-") << menu.Trail();
+  ASSERT_EQ(menu.Press("EXIT"), "active\tnone") << menu.Trail();
+  ASSERT_TRUE(TEST_WaitFor([&] { return unit.Item("CSRE").u32 == 0; }, 60000));
+
+  // Playback: right on the recording, the first entry of the list.
+  const TestItem clockBefore = unit.Item("IDTM");
+  unit.Control("key tap RIGHT\nawait item CCST = 11 60000\nawait item CPSP = 8 60000");
+  EXPECT_EQ(unit.Item("CCST", 180000).u32, 11u);
+  // While it plays, the depth and the speed come from the recording, the position too.
+  EXPECT_TRUE(TEST_WaitFor([&] { return unit.Item("IDEP").valid && unit.Item("ISPD").valid; }, 60000));
+  const TestItem playLat = unit.Item("ILAT"), playLon = unit.Item("ILON");
+  EXPECT_TRUE(playLat.valid && playLon.valid);
+  EXPECT_LT(s_metresFromTrack(static_cast<S32>(playLon.u32), static_cast<S32>(playLat.u32), static_cast<S32>(lon0.u32),
+                              static_cast<S32>(lat0.u32), static_cast<S32>(lon1.u32), static_cast<S32>(lat1.u32)),
+            50.0);
+  // The end of the recording pauses the playback.
+  unit.Control("await item CPSP >= 15 120000");
+  const U32 end = unit.Item("CPSP", 180000).u32;
+  EXPECT_TRUE(end == 16u || end == 6u) << end;
+  EXPECT_EQ(unit.Item("CCST").u32, 11u);
+
+  // "Stop Playback": back to the simulator, the clock going on.
+  menu.Active();
+  const std::string hot = menu.Press("MENU");
+  ASSERT_NE(hot.find("\tStop Playback\t"), std::string::npos) << menu.Trail();
+  menu.Press("RIGHT");
+  EXPECT_TRUE(TEST_WaitFor([&] { return unit.Item("CCST").u32 == 4u; }, 60000));
+  EXPECT_TRUE(TEST_WaitFor([&] { return unit.Item("IDTM").valid; }, 60000));
+  EXPECT_GE(unit.Item("IDTM").u32, clockBefore.u32) << "the clock went back after the playback";
+  EXPECT_EQ(unit.Stop(), 2) << unit.Tail();
+
+  // Every recorded ping holds the boat's position.
+  const std::string dat = card + "/RECORD/R00001.DAT";
+  const ChildResult play = TEST_RunProgram({tools + "/sonarrec", "play", dat}, {"TOLVIN_BOARD=" + board}, 120000);
+  ASSERT_EQ(play.status, 0) << play.err;
+  int pings = 0;
+  for (const std::string& line : s_split(play.out, '\n')) {
+    if (line.rfind("ping ", 0) != 0) continue;
+    pings++;
+    const size_t at = line.find(" pos ");
+    ASSERT_NE(at, std::string::npos) << line;
+    int x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(line.c_str() + at, " pos %d %d", &x, &y), 2) << line;
+    EXPECT_LT(s_metresFromTrack(x, y, static_cast<S32>(lon0.u32), static_cast<S32>(lat0.u32),
+                                static_cast<S32>(lon1.u32), static_cast<S32>(lat1.u32)),
+              50.0)
+        << line;
+  }
+  EXPECT_GT(pings, 100);
+}
+
+}  // namespace
