@@ -1206,9 +1206,16 @@ TEST_F(PingNet, ALocalChangeOfASavedSettingAsksForASave) {
   T_N_PING_bControlChangeSend(FCID("YUDP"), 12, 0, nullptr);
   EXPECT_NE(L_SEMA_WaitTicks(SEMA_NVRAM_UPDATE, 0), 0) << "nothing changed";
   s_u32LocalPingMask = 0;
+  s_u32NetworkPingMask = 1;
   T_N_PING_bControlChangeSend(FCID("YUDP"), 10, 0, nullptr);
   EXPECT_EQ(Item("SUDP"), 12u);
   EXPECT_NE(L_SEMA_WaitTicks(SEMA_NVRAM_UPDATE, 0), 0) << "a client keeps its own setting";
+  // No source of the row's kinds at all (the sonar turned off): the change is the unit's own.
+  s_u32NetworkPingMask = 4;
+  T_N_PING_bControlChangeSend(FCID("YUDP"), 10, 0, nullptr);
+  EXPECT_EQ(Item("SUDP"), 10u);
+  EXPECT_EQ(L_SEMA_WaitTicks(SEMA_NVRAM_UPDATE, 0), 0);
+  s_u32NetworkPingMask = 0;
 }
 
 // A menu writes its control like any item; the change notice reaches the ping task's mailbox and

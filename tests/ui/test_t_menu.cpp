@@ -369,6 +369,17 @@ TEST(MenuTask, RunSystemAndShutdown) {
       const U32 n = H_DATABASE_u32Subscribers(FCID("CUSR"), subscribers, 8);
       EXPECT_EQ(n, 1u);
       EXPECT_EQ(subscribers[0], static_cast<MBOX>(M_MENU));
+      // A change of the mode is kept at once, outside the point-of-sale demonstration.
+      if (row.saved >= 0) {
+        const U32 other = row.mode == 2 ? 1u : 2u;
+        H_DATABASE_bUpdateValueU32(FCID("CUSR"), other, P_NORMAL);
+        TEST_MENU_vSync();
+        U32 kept = 0;
+        EXPECT_TRUE(H_DATABASE_bFetchU32(FCID("SUSR"), &kept, nullptr, nullptr));
+        EXPECT_EQ(kept, row.state == 6 ? static_cast<U32>(row.saved) : other);
+        H_DATABASE_bUpdateValueU32(FCID("CUSR"), row.mode, P_NORMAL);
+        TEST_MENU_vSync();
+      }
       // Shutdown saves 2 for mode 2, else 1.
       s_vPost(CMD_ID_SHUTDOWN);
       TEST_MENU_vSync();

@@ -179,6 +179,12 @@ BOOLEAN T_N_PING_bControlChangeSend(FOURCHARID fcid, U32 value, U32 advise, void
   const U32 sent = T_N_PING_u32EncodeBeamSelection(fcid, value, s_u32Item("YST1", 0));
   L_MUTEX_Lock(RES_SONAR_SHARE);
   BOOLEAN bApplied = FALSE;
+  // A menu change while no source pings the row's kinds (the sonar turned off, no transducer, no
+  // network source) belongs to the unit's own setting: it would be lost otherwise.
+  if (bControl && advise == 0 && (row.u32SonarSources & (s_u32LocalPingMask | s_u32NetworkPingMask)) == 0) {
+    s_vApplyLocal(counterpart, value);
+    bApplied = TRUE;
+  }
   for (U32 k = 0; k < 4; k++) {
     const U32 bit = 1u << k;
     if ((row.u32SonarSources & bit) == 0) continue;

@@ -526,6 +526,15 @@ void s_vNewData(const MESSAGE_NEW_DATA* m) {
   const U32 value = m->dbValue.u32Val;
   if (id == FCID("CUSR")) {
     T_MENU_vUpdateActiveMenuList();
+    // The user's choice is kept at once, not only by an orderly shutdown: a unit that loses its
+    // power or is ended otherwise starts in the mode chosen (the point-of-sale demonstration's
+    // own mode is never kept).
+    U32 state = 0;
+    if (!(H_DATABASE_bFetchU32(FCID("CCST"), &state, nullptr, nullptr) && state == STATE_POINT_OF_SALE)) {
+      H_DATABASE_bUpdateValueU32(FCID("SUSR"), value == USER_MODE_ADVANCED ? USER_MODE_ADVANCED : USER_MODE_BASIC,
+                                 P_NORMAL);
+      L_SEMA_Signal(SEMA_NVRAM_UPDATE);
+    }
   } else if (id == FCID("SDBO")) {
     s_vReadoutsOption(value);
   } else if (id == FCID("SBMO")) {
