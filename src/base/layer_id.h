@@ -122,6 +122,7 @@ typedef enum tag_LAYER_ID : S32 {
   MMC_WARNING_MESSAGE_LAYER = 331,
   MMC_MESSAGE_LAYER = 332,   // also drawn over a frozen screen
   MMC_VENDOR_MESSAGE = 333,  // also drawn over a frozen screen
+  MMC_SOUNDMESH_LIVE_MESSAGE_LAYER = 335,  // the live-charting task's card and storage messages
   CONTRAST_LAYER = 342,
   POS_MESSAGE_LAYER = 343,  // the point-of-sale demonstration's photo, balloon and exit box
   SIMULATION_MESSAGE_LAYER = 344,  // the view task's simulation and recording banner

@@ -5,6 +5,7 @@
 
 #include "core/service/h_tick.h"
 #include "core/store/h_database.h"
+#include "nav/task/t_nav.h"
 #include "nav/task/t_nav_smxmenu.h"
 #include "unit/cards/t_mmc.h"
 #include "chart/render/t_chart_placement.h"
@@ -56,6 +57,11 @@ const T_SOUNDMESH_LIVE_SEAMS s_real = {
     U_MAPGENERATOR_bUpdateFTCContourSeg,
     U_MAPGENERATOR_bUpdateFTCContour,
     U_MAPGENERATOR_bExtendFTCContour,
+    T_NAV_bGPSDetected,
+    U_VIEW_bRegisterLayer,
+    U_VIEW_bUnRegisterLayer,
+    U_DATAFILEMNG_vMoveFilesToMMC,
+    U_DATAFILEMNG_vRemoveAllInternalFiles,
 };
 T_SOUNDMESH_LIVE_SEAMS s_seams = s_real;
 
@@ -98,4 +104,9 @@ void T_SOUNDMESH_LIVE_vSetSeams(const T_SOUNDMESH_LIVE_SEAMS* pSeams) {
   keep(s_seams.U_MAPGENERATOR_bUpdateFTCContourSeg, pSeams->U_MAPGENERATOR_bUpdateFTCContourSeg);
   keep(s_seams.U_MAPGENERATOR_bUpdateFTCContour, pSeams->U_MAPGENERATOR_bUpdateFTCContour);
   keep(s_seams.U_MAPGENERATOR_bExtendFTCContour, pSeams->U_MAPGENERATOR_bExtendFTCContour);
+  keep(s_seams.bGPSDetected, pSeams->bGPSDetected);
+  keep(s_seams.U_VIEW_bRegisterLayer, pSeams->U_VIEW_bRegisterLayer);
+  keep(s_seams.U_VIEW_bUnRegisterLayer, pSeams->U_VIEW_bUnRegisterLayer);
+  keep(s_seams.U_DATAFILEMNG_vMoveFilesToMMC, pSeams->U_DATAFILEMNG_vMoveFilesToMMC);
+  keep(s_seams.U_DATAFILEMNG_vRemoveAllInternalFiles, pSeams->U_DATAFILEMNG_vRemoveAllInternalFiles);
 }

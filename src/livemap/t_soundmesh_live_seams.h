@@ -5,6 +5,7 @@
 
 #include "base/types.h"
 #include "core/store/h_database.h"
+#include "gfx/view/u_view.h"
 
 struct T_SOUNDMESH_LIVE_SEAMS {
   U32 (*u32Milliseconds)(void);  // the free-running millisecond clock of the slices
@@ -37,6 +38,15 @@ struct T_SOUNDMESH_LIVE_SEAMS {
   BOOLEAN (*U_MAPGENERATOR_bUpdateFTCContourSeg)(S32 s32Section, S32 s32Direction, double dOffsetm);
   BOOLEAN (*U_MAPGENERATOR_bUpdateFTCContour)(S32 s32Section, double dOffsetm, BOOLEAN bOffsetChange);
   BOOLEAN (*U_MAPGENERATOR_bExtendFTCContour)(double dLat, double dLong, S32 s32Direction);
+  // The live-charting task's neighbours: GPS detection, the message layer, and moving the
+  // internal logs to a card and deleting them.
+  BOOLEAN (*bGPSDetected)(void);
+  BOOLEAN (*U_VIEW_bRegisterLayer)(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed, U32 u32User,
+                                   FOURCHARID fcidControl, BOOLEAN bDefaultState, DB_TEXT_TABLE pPlaybackString,
+                                   DB_TEXT_TABLE pSimString, DB_TEXT_TABLE pPOSString);
+  BOOLEAN (*U_VIEW_bUnRegisterLayer)(LAYER_ID layer);
+  void (*U_DATAFILEMNG_vMoveFilesToMMC)(void);
+  void (*U_DATAFILEMNG_vRemoveAllInternalFiles)(void);
 };
 
 const T_SOUNDMESH_LIVE_SEAMS& T_SOUNDMESH_LIVE_Seams(void);
@@ -65,3 +75,5 @@ BOOLEAN U_MAPGENERATOR_bGetOriginalPoint(double dLat, double dLong, double* pdLa
 BOOLEAN U_MAPGENERATOR_bUpdateFTCContourSeg(S32 s32Section, S32 s32Direction, double dOffsetm);
 BOOLEAN U_MAPGENERATOR_bUpdateFTCContour(S32 s32Section, double dOffsetm, BOOLEAN bOffsetChange);
 BOOLEAN U_MAPGENERATOR_bExtendFTCContour(double dLat, double dLong, S32 s32Direction);
+void U_DATAFILEMNG_vMoveFilesToMMC(void);
+void U_DATAFILEMNG_vRemoveAllInternalFiles(void);

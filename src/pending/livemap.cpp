@@ -1,18 +1,7 @@
-// Task entries of the livemap area that are not in this build yet.
+// Live-charting neighbours that are not in this build yet.
 
-#include "core/gen/task_entries.h"
 #include "pending/pending.h"
 
-void T_SOUNDMESH_LIVE_vMain(void) { PENDING_vTaskNotInThisBuild("T_SOUNDMESH_LIVE_vMain"); }
-
-
-// The live chart's simulated position: not used until live charting is built.
-void T_SOUNDMESH_LIVE_vSetSMXSimulationPosition(double, double) {
-  PENDING_NOT_IN_THIS_BUILD("T_SOUNDMESH_LIVE_vSetSMXSimulationPosition");
-}
-// The live-charting task's card messages: nobody shows them until the task is built.
-#include "nav/task/t_nav_services.h"
-void T_SOUNDMESH_LIVE_vAddMessage(U32) { PENDING_NOT_IN_THIS_BUILD("T_SOUNDMESH_LIVE_vAddMessage"); }
 // The live-chart data manager: no community data, no recorded points to delete.
 BOOLEAN U_SOCIALDATAMNG_bHasSocialData(void) {
   PENDING_NOT_IN_THIS_BUILD("U_SOCIALDATAMNG_bHasSocialData");
@@ -128,4 +117,10 @@ BOOLEAN U_MAPGENERATOR_bUpdateFTCContour(S32, double, BOOLEAN) {
 BOOLEAN U_MAPGENERATOR_bExtendFTCContour(double, double, S32) {
   PENDING_NOT_IN_THIS_BUILD("U_MAPGENERATOR_bExtendFTCContour");
   return FALSE;
+}
+
+// Moving the internal live-chart logs to a card and deleting them: nothing moved or deleted.
+void U_DATAFILEMNG_vMoveFilesToMMC(void) { PENDING_NOT_IN_THIS_BUILD("U_DATAFILEMNG_vMoveFilesToMMC"); }
+void U_DATAFILEMNG_vRemoveAllInternalFiles(void) {
+  PENDING_NOT_IN_THIS_BUILD("U_DATAFILEMNG_vRemoveAllInternalFiles");
 }

@@ -1,0 +1,294 @@
+// The live-charting task: GPS gating, the storage limits, the depth, movement and bottom-value
+// rules of the recording tick, save-location changes, the message layer and its answers, and
+// the simulated boat.
+#include "livemap/t_soundmesh_live.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/gen/service_tables.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/store/h_database.h"
+#include "core/store/run_state.h"
+#include "livemap/t_soundmesh_live_seams.h"
+#include "livemap/u_datafilemng.h"
+#include "livemap/u_livemapper.h"
+#include "support/livemap_fixture.h"
+#include "support/service_fixture.h"
+
+namespace {
+
+BOOLEAN g_gps = TRUE;
+std::vector<std::string> g_view;  // "reg" / "unreg" per layer call
+int g_removed = 0, g_moved = 0;
+
+class LiveTask : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { TEST_vServiceInit(); }
+  void SetUp() override {
+    H_DATABASE_vInit();
+    Drain();
+    LIVE_vInstallDoubles();
+    g_gps = TRUE;
+    g_view.clear();
+    g_removed = g_moved = 0;
+    T_SOUNDMESH_LIVE_SEAMS seams = {};
+    seams.bGPSDetected = [] { return g_gps; };
+    seams.U_MAPGENERATOR_bSetSmxUpdated = []() -> BOOLEAN { return TRUE; };
+    seams.U_VIEW_bRegisterLayer = [](DRAW_FUNCTION*, LAYER_ID layer, LAYER_ID, U32, FOURCHARID, BOOLEAN,
+                                     DB_TEXT_TABLE, DB_TEXT_TABLE, DB_TEXT_TABLE) -> BOOLEAN {
+      g_view.push_back("reg " + std::to_string(layer));
+      return TRUE;
+    };
+    seams.U_VIEW_bUnRegisterLayer = [](LAYER_ID layer) -> BOOLEAN {
+      g_view.push_back("unreg " + std::to_string(layer));
+      return TRUE;
+    };
+    seams.U_DATAFILEMNG_vMoveFilesToMMC = [] { ++g_moved; };
+    seams.U_DATAFILEMNG_vRemoveAllInternalFiles = [] { ++g_removed; };
+    T_SOUNDMESH_LIVE_vSetSeams(&seams);
+    LIVE_vRemoveTree("/usr/tolvin/zrdata");
+    LIVE_vRemoveTree("/mnt/mmc0/zrdata");
+    LIVE_vRemoveTree("/mnt/mmc1/zrdata");
+    LIVE_vMakeDirs("/usr/tolvin/zrdata");
+    LIVE_vMakeDirs("/mnt/mmc0/zrdata");
+    LIVE_vMakeDirs("/mnt/mmc1/zrdata");
+    U_DATAFILEMNG_vSetSimulationMode(FALSE);
+    U_DATAFILEMNG_vSetActiveLogPath(-1);
+    U_DATAFILEMNG_vSetCurrentDeviceNum(-1);
+    T_SOUNDMESH_LIVE_vReset();
+    T_SOUNDMESH_LIVE_vStart();
+    Pump();
+    SetFloat("ILTD", 45.0f);
+    SetFloat("ILND", 10.0f);
+  }
+  void TearDown() override {
+    T_SOUNDMESH_LIVE_vReset();
+    T_SOUNDMESH_LIVE_vSetSeams(nullptr);
+    Drain();
+  }
+  static void Drain() {
+    while (void* m = L_MBOX_Receive(M_SOUNDMESH_LIVE)) H_MEMORY_vDumpMail(m);
+  }
+  // Hands every queued item notice to the task.
+  static void Pump() {
+    while (void* m = L_MBOX_Receive(M_SOUNDMESH_LIVE)) T_SOUNDMESH_LIVE_vHandleMessage(m);
+  }
+  static void SetU32(const char (&id)[5], U32 v) {
+    H_DATABASE_bUpdateEverythingU32(FCID(id), v, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    Pump();
+  }
+  static void SetFloat(const char (&id)[5], float v) {
+    H_DATABASE_bUpdateEverythingFloat(FCID(id), v, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  }
+  static U32 Csmx() {
+    U32 v = 99;
+    H_DATABASE_bFetchU32(FCID("CSMX"), &v, nullptr, nullptr);
+    return v;
+  }
+  // Recording on and the data-path tick behind it.
+  static void RecordOn() {
+    SetU32("CSMX", 1);
+    T_SOUNDMESH_LIVE_vHandleTimer();
+  }
+  // Ten update ticks: the last one takes a sounding.
+  static void Second() {
+    for (int i = 0; i < 10; ++i) T_SOUNDMESH_LIVE_vHandleTimer();
+  }
+  static S32 Points() { return DataFileMng.s32ActiveLogIndex; }
+};
+
+TEST_F(LiveTask, StartPublishesMailboxSeedsAndTakesTheLimits) {
+  U32 box = 0, sacp = 0;
+  ASSERT_TRUE(H_DATABASE_bFetchU32(FCID("TSMX"), &box, nullptr, nullptr));
+  ASSERT_TRUE(H_DATABASE_bFetchU32(FCID("SACP"), &sacp, nullptr, nullptr));
+  EXPECT_EQ(box, 73u);
+  EXPECT_EQ(Csmx(), 0u);
+  EXPECT_EQ(sacp, 1u);
+  EXPECT_EQ(LiveMapper.s32MappingLocation, SOUNDMESH_MAPPING_LOCATION_AUTO);
+  EXPECT_DOUBLE_EQ(g_SoundmeshLiveWords.dChartPosLat, 34.103941);
+  SetU32("SACP", 0);
+  EXPECT_EQ(LiveMapper.s32MappingLocation, SOUNDMESH_MAPPING_LOCATION_MANUAL);
+}
+
+TEST_F(LiveTask, WithoutGpsNothingIsLoggedAndNoMessageShown) {
+  RecordOn();
+  ASSERT_TRUE(g_SoundmeshLiveWords.bSoundmeshOn);
+  g_gps = FALSE;
+  SetFloat("IDEP", 5.0f);
+  Second();
+  Second();
+  EXPECT_EQ(Points(), 0);
+  EXPECT_EQ(g_SoundmeshLiveWords.s32HasLiveDataCnt, 0);
+  T_SOUNDMESH_LIVE_vAddMessage(SMX_CARD_LOCKED);
+  EXPECT_EQ(T_SOUNDMESH_LIVE_eMessage(), NO_MESSAGE);
+  EXPECT_TRUE(g_view.empty());
+  g_gps = TRUE;
+  Second();
+  EXPECT_EQ(Points(), 1);
+}
+
+TEST_F(LiveTask, CardFreeSpaceLimit) {
+  SetU32("SACS", 0);
+  ASSERT_EQ(U_DATAFILEMNG_s32GetCurrentDeviceNum(), 0);
+  g_live.freeKB[1] = 10000;
+  SetU32("CSMX", 1);
+  EXPECT_TRUE(g_SoundmeshLiveWords.bSoundmeshOn);
+  EXPECT_EQ(Csmx(), 1u);
+  EXPECT_TRUE(LIVE_bExists("/mnt/mmc0/zrdata/actvelog.zru"));
+  // The recording tick checks again: one kilobyte less stops recording with message 3.
+  T_SOUNDMESH_LIVE_vHandleTimer();
+  g_live.freeKB[1] = 9999;
+  SetFloat("IDEP", 5.0f);
+  Second();
+  EXPECT_EQ(Points(), 0);
+  EXPECT_FALSE(g_SoundmeshLiveWords.bSoundmeshOn);
+  EXPECT_EQ(Csmx(), 0u);
+  EXPECT_EQ(T_SOUNDMESH_LIVE_eMessage(), SMX_OVERWRITE_CONFIRM);
+  Pump();
+  SetU32("CSMX", 1);
+  EXPECT_FALSE(g_SoundmeshLiveWords.bSoundmeshOn);
+  EXPECT_EQ(Csmx(), 0u);
+}
+
+TEST_F(LiveTask, InternalStorageLimitAndBothAnswersOfItsBox) {
+  DataFileMng.s32AddDataSize = 0;
+  DataFileMng.s32ActiveLogIndex = 28799;  // 28,800 s saved: still taken
+  SetU32("CSMX", 1);
+  EXPECT_TRUE(g_SoundmeshLiveWords.bSoundmeshOn);
+  SetU32("CSMX", 0);
+  DataFileMng.s32ActiveLogIndex = 28799;
+  DataFileMng.s32AddDataSize = 20;  // one second more
+  SetU32("CSMX", 1);
+  EXPECT_FALSE(g_SoundmeshLiveWords.bSoundmeshOn);
+  EXPECT_EQ(T_SOUNDMESH_LIVE_eMessage(), SMX_INTERNAL_LIMIT_REACHED);
+  Pump();
+
+  T_SOUNDMESH_LIVE_vDeleteCancel();
+  Pump();
+  EXPECT_EQ(Csmx(), 0u);
+  EXPECT_EQ(g_removed, 0);
+  EXPECT_EQ(T_SOUNDMESH_LIVE_eMessage(), NO_MESSAGE);
+
+  T_SOUNDMESH_LIVE_vAddMessage(SMX_INTERNAL_LIMIT_REACHED);
+  T_SOUNDMESH_LIVE_vDeleteFull();
+  EXPECT_EQ(g_removed, 1);
+  EXPECT_EQ(Csmx(), 1u);
+  EXPECT_EQ(DataFileMng.s32AddDataSize, 0);
+  Pump();
+  EXPECT_TRUE(g_SoundmeshLiveWords.bSoundmeshOn);
+  EXPECT_EQ(T_SOUNDMESH_LIVE_eMessage(), NO_MESSAGE);
+  EXPECT_EQ(g_view.back(), "unreg 335");
+}
+
+TEST_F(LiveTask, DepthHardnessAndMovementRules) {
+  RecordOn();
+  struct Case {
+    float depth, hardness, lat, lon;
+    S32 points;
+    float loggedHardness;
+  };
+  const Case cases[] = {
+      {0.0f, 10.0f, 45.0000f, 10.0f, 0, 0},
+      {409.0f, 10.0f, 45.0000f, 10.0f, 0, 0},
+      {408.9f, 3276.0f, 45.0000f, 10.0f, 1, 3276.0f},  // first point: moved from (0, 0)
+      {5.0f, 3276.5f, 45.0001f, 10.0f, 2, -1.0f},
+      {5.0f, -0.5f, 45.0002f, 10.0f, 3, -1.0f},
+      {5.0f, 0.0f, 45.0002f, 10.000002f, 3, 0},  // 0.15 m east: no point, live data kept
+      {5.0f, 0.0f, 45.0002f, 10.000005f, 4, 0},  // 0.39 m east: a point
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.depth) + " " + std::to_string(c.hardness));
+    g_SoundmeshLiveWords.s32HasLiveDataCnt = 0;
+    SetFloat("IDEP", c.depth);
+    SetFloat("ITWE", c.hardness);
+    SetFloat("ILTD", c.lat);
+    SetFloat("ILND", c.lon);
+    Second();
+    EXPECT_EQ(Points(), c.points);
+    EXPECT_EQ(g_SoundmeshLiveWords.s32HasLiveDataCnt, c.depth > 0 && c.depth < 409 ? 55 : 0);
+    if (c.points > 0 && c.loggedHardness != 0) EXPECT_EQ(DataFileMng.fActiveLogHardness[c.points - 1], c.loggedHardness);
+  }
+  EXPECT_FLOAT_EQ(DataFileMng.fActiveLogDpt[0], 408.9f);
+  EXPECT_EQ(DataFileMng.fActiveLogWeed[0], -1.0f);  // no vegetation item
+}
+
+TEST_F(LiveTask, SaveLocationChanges) {
+  SetU32("SACS", 1);  // internal -> card: message 5, files moved
+  EXPECT_EQ(T_SOUNDMESH_LIVE_eMessage(), SMX_SAVE_LOCATION_CHANGE);
+  EXPECT_EQ(g_moved, 1);
+  EXPECT_EQ(U_DATAFILEMNG_s32GetCurrentDeviceNum(), 1);
+  T_SOUNDMESH_LIVE_vSaveNewLocation();
+  SetU32("SACS", 0);  // card -> card: none
+  EXPECT_EQ(T_SOUNDMESH_LIVE_eMessage(), NO_MESSAGE);
+  EXPECT_EQ(T_SOUNDMESH_LIVE_u32SaveLocation(), 0u);
+  g_live.freeKB[2] = 9999;
+  SetU32("SACS", 1);  // full card: message 3 and nothing else
+  EXPECT_EQ(T_SOUNDMESH_LIVE_eMessage(), SMX_OVERWRITE_CONFIRM);
+  EXPECT_EQ(T_SOUNDMESH_LIVE_u32SaveLocation(), 0u);
+  EXPECT_EQ(U_DATAFILEMNG_s32GetCurrentDeviceNum(), 0);
+  T_SOUNDMESH_LIVE_vRemoveMessage();
+  SetU32("SACS", 2);
+  EXPECT_EQ(U_DATAFILEMNG_s32GetCurrentDeviceNum(), -1);
+  EXPECT_EQ(g_moved, 2);
+  for (U32 state : {STATE_SIMULATION, STATE_POINT_OF_SALE}) {
+    SetU32("CCST", state);
+    SetU32("SACS", 0);
+    EXPECT_EQ(T_SOUNDMESH_LIVE_u32SaveLocation(), 2u);
+    EXPECT_EQ(T_SOUNDMESH_LIVE_eMessage(), NO_MESSAGE);
+    SetU32("SACS", 2);
+  }
+}
+
+TEST_F(LiveTask, CardMessagesReplaceEachOtherAndRestartTheTimeOut) {
+  T_SOUNDMESH_LIVE_vAddMessage(SMX_CARD_LOCKED);
+  EXPECT_TRUE(T_SOUNDMESH_LIVE_bMessageTimerRunning());
+  T_SOUNDMESH_LIVE_vAddMessage(SMX_CARD_REMOVED);
+  EXPECT_EQ(T_SOUNDMESH_LIVE_eMessage(), SMX_CARD_REMOVED);
+  EXPECT_TRUE(T_SOUNDMESH_LIVE_bMessageTimerRunning());
+  EXPECT_EQ(g_view, (std::vector<std::string>{"reg 335", "unreg 335", "reg 335"}));
+  T_SOUNDMESH_LIVE_vRemoveMessage();
+  EXPECT_EQ(T_SOUNDMESH_LIVE_eMessage(), NO_MESSAGE);
+  EXPECT_EQ(g_view.back(), "unreg 335");
+}
+
+TEST_F(LiveTask, SimulatorMovesTheBoatAlongTheTrackWhileRecording) {
+  LIVE_vMakeDirs("/usr/tolvin/zr_sim");
+  T_SOUNDMESH_LIVE_vSetSMXSimulationPosition(45.0, 10.0);
+  SetU32("CCST", STATE_SIMULATION);
+  EXPECT_TRUE(U_DATAFILEMNG_bGetSimulationMode());
+  T_SOUNDMESH_LIVE_vHandleSimDataTimer();  // recording off: nothing
+  float f = 0;
+  EXPECT_FALSE(H_DATABASE_bFetchFloat(FCID("SBAO"), &f, nullptr, nullptr));
+  SetU32("CSMX", 1);
+  double lat[3], lon[3];
+  float dpt[3];
+  for (int i = 0; i < 3; ++i) {
+    T_SOUNDMESH_LIVE_vHandleSimDataTimer();
+    float fLat = 0, fLon = 0, fDpt = 0, fHdg = -1;
+    ASSERT_TRUE(H_DATABASE_bFetchFloat(FCID("ILTD"), &fLat, nullptr, nullptr));
+    ASSERT_TRUE(H_DATABASE_bFetchFloat(FCID("ILND"), &fLon, nullptr, nullptr));
+    ASSERT_TRUE(H_DATABASE_bFetchFloat(FCID("SBAO"), &fDpt, nullptr, nullptr));
+    ASSERT_TRUE(H_DATABASE_bFetchFloat(FCID("IHDG"), &fHdg, nullptr, nullptr));
+    lat[i] = fLat;
+    lon[i] = fLon;
+    dpt[i] = fDpt;
+    EXPECT_GE(fHdg, 0.0f);
+    EXPECT_LT(fHdg, 360.0f);
+  }
+  // One record a second, each a new place near the start, with a track depth.
+  EXPECT_NE(lat[0] + lon[0], lat[1] + lon[1]);
+  EXPECT_NE(lat[1] + lon[1], lat[2] + lon[2]);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(lat[i], 45.0, 0.01);
+    EXPECT_NEAR(lon[i], 10.0, 0.01);
+    EXPECT_GT(dpt[i], 7.0f);
+    EXPECT_LT(dpt[i], 26.0f);
+  }
+}
+
+}  // namespace
