@@ -10,6 +10,7 @@
 #include "board/host/keypad_dev.h"
 #include "instruments/host/ais_ctl.h"
 #include "accessories/host/vectro_verb.h"
+#include "livemap/livemap_verb.h"
 #include "net/host/net_ctl.h"
 #include "ui/menu/menu_dump.h"
 #include "net/host/sudp_ctl.h"
@@ -48,6 +49,7 @@ void HOST_vStartBoard(void) {
   NET_CTL_vStart();
   AIS_CTL_vStart();
   VECTRO_VERB_vStart();
+  LIVEMAP_VERB_vStart();
   MENU_DUMP_vStart();
   SUDP_CTL_vStart();
   NET_LINK_vStart();

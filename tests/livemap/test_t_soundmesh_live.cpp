@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,9 @@
 #include "core/service/l_mbox.h"
 #include "core/store/h_database.h"
 #include "core/store/run_state.h"
+#include "board/host/hostctl.h"
+#include "board/host/hostfs.h"
+#include "livemap/livemap_verb.h"
 #include "livemap/t_soundmesh_live_seams.h"
 #include "livemap/u_datafilemng.h"
 #include "livemap/u_livemapper.h"
@@ -289,6 +295,28 @@ TEST_F(LiveTask, SimulatorMovesTheBoatAlongTheTrackWhileRecording) {
     EXPECT_GT(dpt[i], 7.0f);
     EXPECT_LT(dpt[i], 26.0f);
   }
+}
+
+TEST_F(LiveTask, HostVerbWritesTheDumpAndAppendsTheStateLine) {
+  const std::string host = std::string(HOSTFS_pcBoardRoot()) + "/host";
+  std::filesystem::create_directories(host);
+  std::filesystem::remove(host + "/livemap.log");
+  const std::string file = host + "/grid.lmg";
+  U_DATAFILEMNG_vSetSimulationPosition(57.5, -11.25);
+  LiveMapper.dSetLat = 1.5;
+  LiveMapper.dSetLong = -2.25;
+  LIVEMAP_VERB_vStart();
+  ASSERT_TRUE(HOSTCTL_bExecuteLine(("livemap dump " + file).c_str()));
+  EXPECT_EQ(std::filesystem::file_size(file), 4194368u);
+  EXPECT_FALSE(HOSTCTL_bExecuteLine("livemap dump"));
+  std::ifstream log(host + "/livemap.log");
+  std::string line, extra;
+  ASSERT_TRUE(std::getline(log, line));
+  EXPECT_FALSE(std::getline(log, extra));
+  const std::regex shape("[0-9]+ dump " + file +
+                         " seq=[0-9]+ valid=[01] raw=[01] mapping=4 centre=1\\.5000000000,-2\\.2500000000 "
+                         "sim=57\\.5000000000,-11\\.2500000000 rec=0 active=0 loaded=0");
+  EXPECT_TRUE(std::regex_match(line, shape)) << line;
 }
 
 }  // namespace
