@@ -12,6 +12,7 @@
 #include "gfx/icons_generated.h"
 #include "gfx/view/u_view.h"
 #include "nav/task/t_nav.h"
+#include "nav/task/t_nav_smxmenu.h"
 #include "nav/task/t_nav_chartmenu.h"
 #include "nav/task/t_nav_cursor.h"
 #include "nav/task/t_nav_gps.h"
@@ -157,6 +158,8 @@ void T_NAV_vHandleGPSDetected(void) {
     bYvCartographTabRegistered = TRUE;
     g_NavSeams.U_MENU_bRegisterTab(Yv_Chart_Tab, Yv_CARTOGRAPHY_TAB_PRIORITY, &Skerrymoor_Cartography_icon, M_BASIC);
   }
+  // The live-chart rows, sent again at every detection as the other rows are.
+  T_NAV_SMXMENU_vRegisterLiveChartRows(Yv_Chart_Tab);
   // Chart, set-up, alarms and navigation items.
   T_NAV_GPS_vRegisterChartAndSetupRows();
   for (const char* pc : {"SNAO", "SNAA", "CNDA"}) T_NAV_GPS_vClampSliderSetting(T_NAV_fcid(pc), s_AlarmLimits);

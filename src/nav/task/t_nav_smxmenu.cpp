@@ -335,6 +335,22 @@ void T_NAV_vLoadSfsLakelist(const U32* u32SfsCardIn) {
   s_seams.bLoadLakeList(b0 && b1 ? SFS_BOTH : b0 ? SFS_MMC0 : SFS_MMC1);
 }
 
+void T_NAV_SMXMENU_vRegisterLiveChartRows(DB_TEXT_TABLE pYvChartTab) {
+  static const DB_TEXT_TABLE s_aSoundmesh[] = {Soundmesh};
+  U_MENU_bRegisterMainSubMenu(Soundmesh, pYvChartTab, MENU_SOUNDMESH_LIVE, s_aSoundmesh, s_aSoundmesh, nullptr, 1,
+                              M_BASIC);
+  U_MENU_bRegisterSubMenuSelectorMenu(Record, Soundmesh, nullptr, MENU_SOUNDMESH_RECORD, FCID("CSMX"), 2, s_aOffOn,
+                                      s_au32ZeroOne, M_BASIC);
+  U_MENU_bRegisterSubMenuSelectorMenu(Soundmesh, Soundmesh, nullptr, MENU_SOUNDMESH_LIVE, FCID("SACH"), 2,
+                                      s_aHiddenVisible, s_au32ZeroOne, M_BASIC);
+  BOOLEAN abPresent[2] = {FALSE, FALSE};
+  H_DATABASE_bFetchBoolean(FCID("CSD0"), &abPresent[0], nullptr, nullptr);
+  H_DATABASE_bFetchBoolean(FCID("CSD1"), &abPresent[1], nullptr, nullptr);
+  U32 au32Live[2] = {0, 0};
+  for (U32 slot = 0; slot < 2; slot++) au32Live[slot] = abPresent[slot] && s_seams.bIsLiveChartCard(slot) ? 1 : 0;
+  T_NAV_vAddSMXSaveLocationsMenu(au32Live);
+}
+
 void T_NAV_SMXMENU_vCardsChanged(void) {
   BOOLEAN abPresent[2] = {FALSE, FALSE};
   H_DATABASE_bFetchBoolean(FCID("CSD0"), &abPresent[0], nullptr, nullptr);

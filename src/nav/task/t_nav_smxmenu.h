@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/types.h"
+#include "core/store/h_database.h"
 
 // Flags per slot: 1 when the slot's card can hold live-chart data.
 void T_NAV_vAddSMXSaveLocationsMenu(const U32* u32SMXCardIn);
@@ -46,6 +47,9 @@ void T_NAV_vLoadSfsLakelist(const U32* u32SfsCardIn);
 // (a card came or went).
 void T_NAV_SMXMENU_vShowData(BOOLEAN bShow);
 void T_NAV_SMXMENU_vCardsChanged(void);
+// The live-chart rows of "Yv Chart" on the first GPS detection: the "Soundmesh" sub-menu with
+// "Record" ("CSMX"), "Soundmesh" ("SACH") and "Save Location".
+void T_NAV_SMXMENU_vRegisterLiveChartRows(DB_TEXT_TABLE pYvChartTab);
 
 U32 T_NAV_SMXMENU_u32MapMode(void);
 U32 T_NAV_SMXMENU_u32BottomOptionStatus(void);  // 0 none, 1 hardness, 2 vegetation
