@@ -515,6 +515,17 @@ void T_SOUNDMESH_LIVE_vStart(void) {
   subscribe(FCID("SACG"), TRUE);
   U_LIVEMAPPER_vGetDataValsMax(&s_fMaxDpt, &s_fMaxBT);
   subscribe(FCID("CCST"), FALSE);
+  // A run state chosen before the subscription sends no notice: it is taken as one.
+  U32 u32State = 0;
+  BOOLEAN bValid = FALSE;
+  if (H_DATABASE_bFetchU32(FCID("CCST"), &u32State, &bValid, nullptr) && bValid) {
+    MESSAGE_NEW_DATA notice = {};
+    notice.Header.Cmd = CMD_ID_NEW_DATA;
+    notice.FourCharId = FCID("CCST");
+    notice.dbValue.u32Val = u32State;
+    notice.bValid = TRUE;
+    s_vHandleNewData(&notice);
+  }
 }
 
 void T_SOUNDMESH_LIVE_vMain(void) {

@@ -121,6 +121,15 @@ TEST_F(LiveTask, StartPublishesMailboxSeedsAndTakesTheLimits) {
   EXPECT_EQ(LiveMapper.s32MappingLocation, SOUNDMESH_MAPPING_LOCATION_MANUAL);
 }
 
+TEST_F(LiveTask, SimulatorStateChosenBeforeTheStartIsTaken) {
+  T_SOUNDMESH_LIVE_vReset();
+  Drain();
+  H_DATABASE_bUpdateEverythingU32(FCID("CCST"), STATE_SIMULATION, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  T_SOUNDMESH_LIVE_vStart();
+  EXPECT_TRUE(U_DATAFILEMNG_bGetSimulationMode());
+  EXPECT_TRUE(LIVE_bExists("/usr/tolvin/zr_sim"));
+}
+
 TEST_F(LiveTask, WithoutGpsNothingIsLoggedAndNoMessageShown) {
   RecordOn();
   ASSERT_TRUE(g_SoundmeshLiveWords.bSoundmeshOn);
