@@ -112,6 +112,7 @@ struct Posted {
   std::vector<std::string> removed;         // "TITLE" of main-menu removals
   std::vector<std::string> hot;             // "+TITLE VIEW SPLIT", "-TITLE VIEW SPLIT"
   std::set<std::string> hotMenus;           // "VIEW SPLIT" declared
+  std::vector<std::string> sub;             // "SUBMENU|" + the row of every sub-menu registration
 };
 
 Posted s_drain(void) {
@@ -123,6 +124,8 @@ Posted s_drain(void) {
       if (m->pTabName != nullptr && m->pSubMenuName == nullptr && m->pInfoMenuName == nullptr) {
         out.main[s_text(m->descriptor.pMenuName)] = s_row(m);
         out.mainOrder.push_back(s_text(m->pTabName) + "|" + s_text(m->descriptor.pMenuName));
+      } else if (m->pSubMenuName != nullptr) {
+        out.sub.push_back(s_text(m->pSubMenuName) + "|" + s_row(m));
       } else if (m->pTabName == nullptr && m->pSubMenuName == nullptr && m->pInfoMenuName == nullptr) {
         out.hot.push_back("+" + s_text(m->descriptor.pMenuName) + " " + std::to_string(m->view) + " " +
                           std::to_string(m->splitType));
@@ -228,6 +231,21 @@ TEST_F(NavGpsMenus, SINavigationOnlyForTheTransducersThatSteerByTheirPicture) {
     EXPECT_EQ(posted.main.count("SI Navigation") != 0, c.offered) << "transducer " << c.transducer;
     const bool removed = std::find(posted.removed.begin(), posted.removed.end(), "SI Navigation") != posted.removed.end();
     EXPECT_EQ(removed, !c.offered) << "transducer " << c.transducer;
+  }
+}
+
+// The live-chart rows: "Soundmesh" in "Yv Chart" holding "Record" (how a person switches
+// "CSMX"), "Soundmesh" and "Save Location".
+TEST_F(NavGpsMenus, LiveChartRowsUnderYvChart) {
+  T_NAV_vHandleGPSDetected();
+  const Posted posted = s_drain();
+  EXPECT_NE(std::find(posted.mainOrder.begin(), posted.mainOrder.end(), "Yv Chart|Soundmesh"), posted.mainOrder.end());
+  std::string rows;
+  for (const std::string& r : posted.sub) rows += r + "\n";
+  for (const char* row : {"Soundmesh|-|Record|selector|CSMX|L1|Off=0,On=1\n",
+                          "Soundmesh|-|Soundmesh|selector|SACH|L1|Hidden=0,Visible=1\n",
+                          "Soundmesh|-|Save Location|selector|SACS|L1|"}) {
+    EXPECT_NE(rows.find(row), std::string::npos) << row << "\n" << rows;
   }
 }
 
