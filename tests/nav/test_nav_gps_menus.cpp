@@ -244,9 +244,17 @@ TEST_F(NavGpsMenus, LiveChartRowsUnderYvChart) {
   for (const std::string& r : posted.sub) rows += r + "\n";
   for (const char* row : {"Soundmesh|-|Record|selector|CSMX|L1|Off=0,On=1\n",
                           "Soundmesh|-|Soundmesh|selector|SACH|L1|Hidden=0,Visible=1\n",
+                          "Soundmesh|-|Bottom Layer|selector|SABL|L1|Hidden=0,Visible=1\n",
+                          "Soundmesh|-|Soundmesh Color Bar|selector|SACB|L1|Off=0,Soundmesh=1,Bottom Type=2\n",
+                          "Soundmesh Options|-|Depth Colors|selector|SACD|L1|Off=0,On=1\n",
+                          "Soundmesh Options|-|Contour Colors|selector|SAC4|L1|Black=1,Gray=2,Blue=3,Color By Depth=4\n",
                           "Soundmesh|-|Save Location|selector|SACS|L1|"}) {
     EXPECT_NE(rows.find(row), std::string::npos) << row << "\n" << rows;
   }
+  // In table order: the options before "Record", "Record" before the colour bar and the save location.
+  EXPECT_LT(rows.find("|Contour Colors|"), rows.find("|Record|"));
+  EXPECT_LT(rows.find("|Record|"), rows.find("|Soundmesh Color Bar|"));
+  EXPECT_LT(rows.find("|Soundmesh Color Bar|"), rows.find("|Save Location|"));
 }
 
 // A second detection sends each row once again under the same text tables (the menu task keeps

@@ -57,6 +57,15 @@ NAV_TEXT(Visible_Text, "Visible");
 NAV_TEXT(My_Data, "My Data");
 NAV_TEXT(Sharewell, "Sharewell");
 NAV_TEXT(Both_Text, "Both");
+NAV_TEXT(Min_Range, "Min Range");
+NAV_TEXT(Max_Range, "Max Range");
+NAV_TEXT(Depth_Colors, "Depth Colors");
+NAV_TEXT(Contour_Lines, "Contour Lines");
+NAV_TEXT(Contour_Colors, "Contour Colors");
+NAV_TEXT(Black_Text, "Black");
+NAV_TEXT(Gray_Text, "Gray");
+NAV_TEXT(Blue_Text, "Blue");
+NAV_TEXT(Color_By_Depth, "Color By Depth");
 #undef NAV_TEXT
 
 const MENU_LIMITS s_Percent[] = {{U_NONE, 0.0f, 100.0f, 10.0f}, {U_NONE, 0.0f, 0.0f, 0.0f}};
@@ -337,12 +346,49 @@ void T_NAV_vLoadSfsLakelist(const U32* u32SfsCardIn) {
 
 void T_NAV_SMXMENU_vRegisterLiveChartRows(DB_TEXT_TABLE pYvChartTab) {
   static const DB_TEXT_TABLE s_aSoundmesh[] = {Soundmesh};
+  static const DB_TEXT_TABLE s_aOptions[] = {Soundmesh_Options};
+  static const MENU_LIMITS s_aMinRange[] = {{U_FEET, 0.0f, 1490.0f, 1.0f},
+                                            {U_METRES, 0.0f, 497.0f, 1.0f},
+                                            {U_FATHOMS, 0.0f, 248.0f, 1.0f},
+                                            {static_cast<UNIT_TYPE>(0), 0.0f, 10.0f, 1.0f}};
+  static const MENU_LIMITS s_aMaxRange[] = {{U_FEET, 5.0f, 1500.0f, 1.0f},
+                                            {U_METRES, 1.0f, 500.0f, 1.0f},
+                                            {U_FATHOMS, 1.0f, 250.0f, 1.0f},
+                                            {static_cast<UNIT_TYPE>(0), 0.0f, 10.0f, 1.0f}};
+  static const DB_TEXT_TABLE s_aContourColors[] = {Black_Text, Gray_Text, Blue_Text, Color_By_Depth};
+  static const U32 s_au32ContourColors[] = {1, 2, 3, 4};
   U_MENU_bRegisterMainSubMenu(Soundmesh, pYvChartTab, MENU_SOUNDMESH_LIVE, s_aSoundmesh, s_aSoundmesh, nullptr, 1,
                               M_BASIC);
+  U_MENU_bRegisterSubMenuSubMenu(Soundmesh_Options, Soundmesh, nullptr, MENU_SOUNDMESH_LIVE_OPTIONS, s_aOptions,
+                                 s_aOptions, nullptr, 1, M_BASIC);
+  U_MENU_bRegisterSubMenuSliderMenu(Min_Range, Soundmesh_Options, nullptr, MENU_SOUNDMESH_MIN_RANGE, FCID("SACN"),
+                                    s_aMinRange, nullptr, nullptr, nullptr, M_BASIC);
+  U_MENU_bRegisterSubMenuSliderMenu(Max_Range, Soundmesh_Options, nullptr, MENU_SOUNDMESH_MAX_RANGE, FCID("SACX"),
+                                    s_aMaxRange, nullptr, nullptr, nullptr, M_BASIC);
+  U_MENU_bRegisterSubMenuSelectorMenu(Depth_Colors, Soundmesh_Options, nullptr, MENU_SOUNDMESH_DEPTH_COLORS,
+                                      FCID("SACD"), 2, s_aOffOn, s_au32ZeroOne, M_BASIC);
+  U_MENU_bRegisterSubMenuSelectorMenu(Contour_Lines, Soundmesh_Options, nullptr, MENU_SOUNDMESH_CONTOUR_LINES,
+                                      FCID("SACL"), 2, s_aHiddenVisible, s_au32ZeroOne, M_BASIC);
+  T_NAV_vSMXContourIntervalsMenu();
+  U_MENU_bRegisterSubMenuSelectorMenu(Contour_Colors, Soundmesh_Options, nullptr, MENU_SOUNDMESH_CONTOUR_COLORS,
+                                      FCID("SAC4"), 4, s_aContourColors, s_au32ContourColors, M_BASIC);
   U_MENU_bRegisterSubMenuSelectorMenu(Record, Soundmesh, nullptr, MENU_SOUNDMESH_RECORD, FCID("CSMX"), 2, s_aOffOn,
                                       s_au32ZeroOne, M_BASIC);
   U_MENU_bRegisterSubMenuSelectorMenu(Soundmesh, Soundmesh, nullptr, MENU_SOUNDMESH_LIVE, FCID("SACH"), 2,
                                       s_aHiddenVisible, s_au32ZeroOne, M_BASIC);
+  BOOLEAN bShown = FALSE;
+  H_DATABASE_bFetchBoolean(FCID("SACH"), &bShown, nullptr, nullptr);
+  if (bShown)
+    U_MENU_bRegisterSubMenuSliderMenu(Soundmesh_Transparency, Soundmesh, nullptr, MENU_SOUNDMESH_TRANSPARENCY,
+                                      FCID("SACT"), s_Percent, nullptr, nullptr, nullptr, M_BASIC);
+  U_MENU_bUnregisterSubMenuItem(Soundmesh, s_u32SMXMapMode == 1 ? Show_Map_Data : Show_Raw_Data);
+  if (bShown) s_vRegisterDataAction();
+  T_NAV_vUpdateSoundmesh_Live_LayerMenu();
+  U_MENU_bRegisterSubMenuSelectorMenu(Bottom_Layer, Soundmesh, nullptr, MENU_SOUNDMESH_BOTTOM_LAYER, FCID("SABL"), 2,
+                                      s_aHiddenVisible, s_au32ZeroOne, M_BASIC);
+  T_NAV_vSMXBottomOptionsMenu();
+  U_MENU_bRegisterSubMenuSelectorMenu(Color_Bar, Soundmesh, nullptr, MENU_SOUNDMESH_SMX_COLOR_BAR, FCID("SACB"), 3,
+                                      s_aColorBars, s_au32ZeroOneTwo, M_BASIC);
   BOOLEAN abPresent[2] = {FALSE, FALSE};
   H_DATABASE_bFetchBoolean(FCID("CSD0"), &abPresent[0], nullptr, nullptr);
   H_DATABASE_bFetchBoolean(FCID("CSD1"), &abPresent[1], nullptr, nullptr);

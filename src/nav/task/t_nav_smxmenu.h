@@ -47,8 +47,10 @@ void T_NAV_vLoadSfsLakelist(const U32* u32SfsCardIn);
 // (a card came or went).
 void T_NAV_SMXMENU_vShowData(BOOLEAN bShow);
 void T_NAV_SMXMENU_vCardsChanged(void);
-// The live-chart rows of "Yv Chart" on the first GPS detection: the "Soundmesh" sub-menu with
-// "Record" ("CSMX"), "Soundmesh" ("SACH") and "Save Location".
+// The live-chart rows of "Yv Chart" at GPS detection, in their order: the "Soundmesh" sub-menu
+// with "Soundmesh Options" (ranges, depth colours, contour rows), "Record" ("CSMX"),
+// "Soundmesh" ("SACH") with its transparency and raw/map action while shown, the community
+// rows, "Bottom Layer" with its options, "Soundmesh Color Bar" and "Save Location".
 void T_NAV_SMXMENU_vRegisterLiveChartRows(DB_TEXT_TABLE pYvChartTab);
 
 U32 T_NAV_SMXMENU_u32MapMode(void);
