@@ -239,7 +239,16 @@ TEST_F(NavGpsMenus, SINavigationOnlyForTheTransducersThatSteerByTheirPicture) {
 TEST_F(NavGpsMenus, LiveChartRowsUnderYvChart) {
   T_NAV_vHandleGPSDetected();
   const Posted posted = s_drain();
-  EXPECT_NE(std::find(posted.mainOrder.begin(), posted.mainOrder.end(), "Yv Chart|Soundmesh"), posted.mainOrder.end());
+  const auto soundmesh = std::find(posted.mainOrder.begin(), posted.mainOrder.end(), "Yv Chart|Soundmesh");
+  ASSERT_NE(soundmesh, posted.mainOrder.end());
+  // The five sliders follow it in table order.
+  const std::vector<std::string> sliders = {"Yv Chart|Depth Colors", "Yv Chart|Depth Highlight",
+                                            "Yv Chart|Depth Highlight Range (+/-)", "Yv Chart|Water Level Offset",
+                                            "Yv Chart|Shallow Water Highlight"};
+  ASSERT_GE(posted.mainOrder.end() - soundmesh, 6);
+  EXPECT_EQ(std::vector<std::string>(soundmesh + 1, soundmesh + 6), sliders);
+  EXPECT_EQ(posted.main.at("Water Level Offset"),
+            "Yv Chart|Water Level Offset|slider|SCLO|L1|m:-60..10/0.25,ft:-200..30/1,fa:-33..5/1,other:-20..10/1");
   std::string rows;
   for (const std::string& r : posted.sub) rows += r + "\n";
   for (const char* row : {"Soundmesh|-|Record|selector|CSMX|L1|Off=0,On=1\n",

@@ -57,6 +57,10 @@ NAV_TEXT(Visible_Text, "Visible");
 NAV_TEXT(My_Data, "My Data");
 NAV_TEXT(Sharewell, "Sharewell");
 NAV_TEXT(Both_Text, "Both");
+NAV_TEXT(Depth_Highlight, "Depth Highlight");
+NAV_TEXT(Depth_Highlight_Range, "Depth Highlight Range (+/-)");
+NAV_TEXT(Water_Level_Offset, "Water Level Offset");
+NAV_TEXT(Shallow_Water_Highlight, "Shallow Water Highlight");
 NAV_TEXT(Min_Range, "Min Range");
 NAV_TEXT(Max_Range, "Max Range");
 NAV_TEXT(Depth_Colors, "Depth Colors");
@@ -357,8 +361,36 @@ void T_NAV_SMXMENU_vRegisterLiveChartRows(DB_TEXT_TABLE pYvChartTab) {
                                             {static_cast<UNIT_TYPE>(0), 0.0f, 10.0f, 1.0f}};
   static const DB_TEXT_TABLE s_aContourColors[] = {Black_Text, Gray_Text, Blue_Text, Color_By_Depth};
   static const U32 s_au32ContourColors[] = {1, 2, 3, 4};
+  constexpr UNIT_TYPE kOther = static_cast<UNIT_TYPE>(0);
+  static const MENU_LIMITS s_aDepthColors[] = {{kOther, -1.0f, 10.0f, 1.0f}};
+  static const MENU_LIMITS s_aHighlight[] = {{U_METRES, 0.0f, 260.0f, 0.25f},
+                                             {U_FEET, 0.0f, 800.0f, 1.0f},
+                                             {U_FATHOMS, 0.0f, 130.0f, 1.0f},
+                                             {kOther, 0.0f, 260.0f, 1.0f}};
+  static const MENU_LIMITS s_aHighlightRange[] = {{U_METRES, 0.0f, 20.0f, 0.25f},
+                                                  {U_FEET, 0.0f, 60.0f, 1.0f},
+                                                  {U_FATHOMS, 0.0f, 10.0f, 1.0f},
+                                                  {kOther, 0.0f, 10.0f, 1.0f}};
+  static const MENU_LIMITS s_aWaterLevel[] = {{U_METRES, -60.0f, 10.0f, 0.25f},
+                                              {U_FEET, -200.0f, 30.0f, 1.0f},
+                                              {U_FATHOMS, -33.0f, 5.0f, 1.0f},
+                                              {kOther, -20.0f, 10.0f, 1.0f}};
+  static const MENU_LIMITS s_aShallow[] = {{U_METRES, 0.0f, 10.0f, 0.25f},
+                                          {U_FEET, 0.0f, 30.0f, 1.0f},
+                                          {U_FATHOMS, 0.0f, 5.0f, 1.0f},
+                                          {kOther, 0.0f, 10.0f, 1.0f}};
   U_MENU_bRegisterMainSubMenu(Soundmesh, pYvChartTab, MENU_SOUNDMESH_LIVE, s_aSoundmesh, s_aSoundmesh, nullptr, 1,
                               M_BASIC);
+  U_MENU_bRegisterMainSliderMenu(Depth_Colors, pYvChartTab, MENU_DEPTH_COLORS, FCID("SCOC"), s_aDepthColors, Off_Text,
+                                 nullptr, nullptr, M_BASIC);
+  U_MENU_bRegisterMainSliderMenu(Depth_Highlight, pYvChartTab, MENU_HIGHLIGHT_DEPTH, FCID("SCHD"), s_aHighlight,
+                                 Off_Text, nullptr, nullptr, M_BASIC);
+  U_MENU_bRegisterMainSliderMenu(Depth_Highlight_Range, pYvChartTab, MENU_HIGHLIGHT_DEPTH_RANGE, FCID("SCHR"),
+                                 s_aHighlightRange, nullptr, nullptr, nullptr, M_BASIC);
+  U_MENU_bRegisterMainSliderMenu(Water_Level_Offset, pYvChartTab, MENU_LAKE_LEVEL_OFFSET, FCID("SCLO"), s_aWaterLevel,
+                                 nullptr, nullptr, nullptr, M_BASIC);
+  U_MENU_bRegisterMainSliderMenu(Shallow_Water_Highlight, pYvChartTab, MENU_SAFETY_DEPTH, FCID("SCHZ"), s_aShallow,
+                                 nullptr, nullptr, nullptr, M_BASIC);
   U_MENU_bRegisterSubMenuSubMenu(Soundmesh_Options, Soundmesh, nullptr, MENU_SOUNDMESH_LIVE_OPTIONS, s_aOptions,
                                  s_aOptions, nullptr, 1, M_BASIC);
   U_MENU_bRegisterSubMenuSliderMenu(Min_Range, Soundmesh_Options, nullptr, MENU_SOUNDMESH_MIN_RANGE, FCID("SACN"),
