@@ -23,6 +23,7 @@
 #include "livemap/t_soundmesh_live_seams.h"
 #include "livemap/u_datafilemng.h"
 #include "livemap/u_livemapper.h"
+#include "ui/dialog/t_messagebox.h"
 #include "support/livemap_fixture.h"
 #include "support/service_fixture.h"
 
@@ -269,6 +270,35 @@ TEST_F(LiveTask, CardMessagesReplaceEachOtherAndRestartTheTimeOut) {
   T_SOUNDMESH_LIVE_vRemoveMessage();
   EXPECT_EQ(T_SOUNDMESH_LIVE_eMessage(), NO_MESSAGE);
   EXPECT_EQ(g_view.back(), "unreg 335");
+}
+
+// Messages 3, 4 and 5 queue their box once, at the first drawing; an answer removes the box
+// and the message.
+TEST_F(LiveTask, StorageMessagesQueueTheirBoxOnceAndTheAnswersRemoveIt) {
+  const U32 before = T_MESSAGEBOX_u32ConfCount();
+  struct Case {
+    SMX_MESSAGES code;
+    MESSAGEBOX_ACTION no, yes;
+  };
+  const Case cases[] = {{SMX_OVERWRITE_CONFIRM, nullptr, T_SOUNDMESH_LIVE_vPause},
+                        {SMX_INTERNAL_LIMIT_REACHED, T_SOUNDMESH_LIVE_vDeleteCancel, T_SOUNDMESH_LIVE_vDeleteFull},
+                        {SMX_SAVE_LOCATION_CHANGE, nullptr, T_SOUNDMESH_LIVE_vSaveNewLocation}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    T_SOUNDMESH_LIVE_vAddMessage(c.code);
+    T_SOUNDMESH_LIVE_vDrawMessage(nullptr, nullptr);
+    T_SOUNDMESH_LIVE_vDrawMessage(nullptr, nullptr);
+    ASSERT_EQ(T_MESSAGEBOX_u32ConfCount(), before + 1);
+    MESSAGEBOX_CONF_NODE front{};
+    ASSERT_TRUE(T_MESSAGEBOX_bFrontConf(&front));
+    EXPECT_EQ(front.pNo, c.no);
+    EXPECT_EQ(front.pYes, c.yes);
+    c.yes();
+    Pump();
+    EXPECT_EQ(T_MESSAGEBOX_u32ConfCount(), before);
+    EXPECT_EQ(T_SOUNDMESH_LIVE_eMessage(), NO_MESSAGE);
+  }
+  EXPECT_EQ(Csmx(), 1u);  // "Yes" to the internal limit restarted recording; the save location left it
 }
 
 TEST_F(LiveTask, SimulatorMovesTheBoatAlongTheTrackWhileRecording) {
