@@ -227,7 +227,9 @@ TEST_F(LiveTask, DepthHardnessAndMovementRules) {
     Second();
     EXPECT_EQ(Points(), c.points);
     EXPECT_EQ(g_SoundmeshLiveWords.s32HasLiveDataCnt, c.depth > 0 && c.depth < 409 ? 55 : 0);
-    if (c.points > 0 && c.loggedHardness != 0) EXPECT_EQ(DataFileMng.fActiveLogHardness[c.points - 1], c.loggedHardness);
+    if (c.points > 0 && c.loggedHardness != 0) {
+      EXPECT_EQ(DataFileMng.fActiveLogHardness[c.points - 1], c.loggedHardness);
+    }
   }
   EXPECT_FLOAT_EQ(DataFileMng.fActiveLogDpt[0], 408.9f);
   EXPECT_EQ(DataFileMng.fActiveLogWeed[0], -1.0f);  // no vegetation item
