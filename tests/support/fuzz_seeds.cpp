@@ -632,9 +632,8 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_ping_stream", "fuzz_sonar_gmsg", "fuzz_nav_gmsg",
           "fuzz_basemap_labels", "fuzz_card_texts",
           "fuzz_chart_info_lines", "fuzz_ais_vdm", "fuzz_ports", "fuzz_wex_file", "fuzz_n2k_datagram", "fuzz_sfs_lake",
-          "fuzz_zru_logs", "fuzz_lake_card", "fuzz_radar_frames", "fuzz_radar_playback"};
-          "fuzz_chart_info_lines", "fuzz_ais_vdm", "fuzz_ports", "fuzz_wex_file", "fuzz_n2k_datagram", "fuzz_sfs_lake",
-          "fuzz_pilotbook_page", "fuzz_pilotbook_url"};
+          "fuzz_zru_logs", "fuzz_lake_card", "fuzz_radar_frames", "fuzz_radar_playback", "fuzz_pilotbook_page",
+          "fuzz_pilotbook_url"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
