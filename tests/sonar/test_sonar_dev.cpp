@@ -13,10 +13,16 @@
 
 #include "board/host/hostctl.h"
 #include "board/host/hostfs.h"
+#include "sonar/frontend/s_coproc.h"
 #include "sonar/frontend/s_multi_tx.h"
 #include "support/service_fixture.h"
 
 namespace {
+
+// The scene's clock in the tests: still unless a test moves it.
+U64 s_u64FakeNowUs = 0;
+U64 s_u64FakeClock(void) { return s_u64FakeNowUs; }
+U32 s_u32NoLowerRange(void) { return 0; }
 
 class FrontEnd : public testing::Test {
  protected:
@@ -26,7 +32,19 @@ class FrontEnd : public testing::Test {
     SONAR_DEV_vStart();
     unsetenv("TOLVIN_NO_SONAR");
     setenv("TOLVIN_SONAR_PACE", "none", 1);
+    s_u64FakeNowUs = 0;
+    SONAR_DEV_vSetClock(s_u64FakeClock);
     SONAR_DEV_vReset();
+    S_COPROC_vSetLowerRangeSource(s_u32NoLowerRange);
+  }
+  void TearDown() override {
+    SONAR_DEV_vSetClock(nullptr);
+    S_COPROC_vSetLowerRangeSource(nullptr);
+  }
+  void Send(const MULTI_TX& command) {
+    U8 c[MULTI_TX_WIRE_SIZE];
+    S_MULTI_TX_vEncode(&command, c);
+    ASSERT_EQ(SONAR_DEV_sWriteCommand(c, sizeof c), 117);
   }
   // One sequence of `samples` echo and `noise` noise values with this receiver enable byte.
   void Command(U32 samples, U16 noise, U8 rxEnable, U8 sequences = 1, U32 samples2 = 0) {
@@ -218,3 +236,191 @@ TEST_F(FrontEnd, AnalogueInputsThroughTheirDevices) {
 }
 
 }  // namespace
+
+namespace {
+
+// The commands the unit builds for each beam, with 2,400 echo samples behind 50 noise values.
+MULTI_TX TwoD() {
+  MULTI_TX c{};
+  S_COPROC_vBuildTxSequence200kHz(&c, 20, TXPOWER_MED, 1, 2400, 200, FALSE, 200);
+  return c;
+}
+MULTI_TX DownLooking() {
+  MULTI_TX c{};
+  S_COPROC_vBuildSingleBeamDIPing(&c, BEAM_DI, 20, TXPOWER_MED, 1, 2400, 455, FALSE);
+  return c;
+}
+MULTI_TX SideLooking() {
+  MULTI_TX c{};
+  S_COPROC_vBuildSingleBeamSSPing455kHzLR(&c, BEAM_SI_RIGHT, 20, TXPOWER_MED, 1, 2400, 455, FALSE);
+  return c;
+}
+MULTI_TX PortOnly() {
+  MULTI_TX c{};
+  S_COPROC_vBuildSingleBeamMSSPing455kHzLR(&c, BEAM_SI_LEFT, 20, TXPOWER_MED, 1, 2400, 455);
+  return c;
+}
+
+// The first echo sample above the noise floor past the ring-down (profile index), or -1.
+int FirstEcho(const std::vector<U8>& b, U32 channel, U8 floor, U32 from = 26) {
+  for (U32 k = from; 60 + 3 * (50 + k) + channel < b.size(); k++) {
+    if (b[60 + 3 * (50 + k) + channel] > floor) return static_cast<int>(k);
+  }
+  return -1;
+}
+U8 Echo(const std::vector<U8>& b, U32 channel, U32 k) { return b[60 + 3 * (50 + k) + channel]; }
+
+}  // namespace
+
+// At 1,500 m/s a range of m metres is sample (trunc(m x 1,333.33) + 13) / 26.
+TEST_F(FrontEnd, EachBeamSeesTheBottomAndTheObjectFromItsOwnDirection) {
+  // 10 m of water; an object 4 m tall 12 m to starboard. Bottom below the boat: 10 m,
+  // (13333 + 13) / 26 = 513. Object top sqrt(6^2 + 12^2) = 13.416 m: (17888 + 13) / 26 = 688;
+  // its foot sqrt(10^2 + 12^2) = 15.620 m: (20827 + 13) / 26 = 801; the bottom it hides reaches
+  // 12 x 10 / 6 = 20 m across, sqrt(10^2 + 20^2) = 22.361 m: (29814 + 13) / 26 = 1147.
+  struct CASE {
+    const char* name;
+    MULTI_TX (*command)();
+    U32 channel;
+    bool starboard;  // a side-looking beam to starboard
+    bool port;
+  } cases[] = {{"2D", TwoD, 0, false, false},
+               {"down-looking", DownLooking, 2, false, false},
+               {"side-looking port", SideLooking, 1, false, true},
+               {"side-looking starboard", SideLooking, 2, true, false},
+               {"port-only side-looking", PortOnly, 1, false, true}};
+  for (const char* across : {"12", "-12"}) {
+    SONAR_DEV_vReset();
+    ASSERT_TRUE(SONAR_DEV_bSceneFromString(
+        (std::string("depth 10\nspeed 1500\nnoise 8 0\nobject ") + across + " 4 100 3\n").c_str()));
+    const bool objectToStarboard = across[0] != '-';
+    for (const CASE& k : cases) {
+      Send(k.command());
+      std::vector<U8> b = Read(213121);
+      ASSERT_EQ(b.size(), 60u + 3 * 2450) << k.name;
+      EXPECT_EQ(FirstEcho(b, k.channel, 8), 513) << k.name << " " << across;
+      const bool seesObject = objectToStarboard ? k.starboard : k.port;
+      if (seesObject) {
+        EXPECT_LT(Echo(b, k.channel, 687), 240) << k.name << " " << across << ": before the object's top";
+        EXPECT_GE(Echo(b, k.channel, 688), 240) << k.name << " " << across << ": the object's top";
+        EXPECT_GE(Echo(b, k.channel, 801), 240) << k.name << " " << across << ": the object's foot";
+        EXPECT_EQ(Echo(b, k.channel, 802), 8) << k.name << " " << across << ": its shadow";
+        EXPECT_EQ(Echo(b, k.channel, 1146), 8) << k.name << " " << across << ": its shadow";
+        EXPECT_GT(Echo(b, k.channel, 1147), 60) << k.name << " " << across << ": the bottom past the shadow";
+      } else {
+        for (U32 s : {688u, 801u, 900u}) EXPECT_LT(Echo(b, k.channel, s), 240) << k.name << " " << across << " " << s;
+        if (k.starboard || k.port) {
+          for (U32 s : {802u, 1000u, 1146u}) EXPECT_GT(Echo(b, k.channel, s), 60) << k.name << " " << across << ": swath";
+        }
+      }
+      if (k.starboard || k.port) {
+        EXPECT_GT(Echo(b, k.channel, 600), Echo(b, k.channel, 1500)) << k.name << ": the swath weakens with range";
+      }
+    }
+  }
+}
+
+TEST_F(FrontEnd, TheBottomFollowsTheRampAlongTheTravel) {
+  // 2 m/s over a ramp from 10 m to 20 m and back every 60 m: 10 m at 0 m of travel, 15 m at
+  // 15 m, 20 m at 30 m, 10 m again at 60 m: samples 513, (20000 + 13) / 26 = 769,
+  // (26666 + 13) / 26 = 1026, 513.
+  ASSERT_TRUE(SONAR_DEV_bSceneFromString("depth 10\nspeed 1500\nnoise 8 0\ntravel 2\nramp 20 60\n"));
+  struct CASE {
+    U64 ms;
+    int sample;
+  } cases[] = {{0, 513}, {7500, 769}, {15000, 1026}, {30000, 513}, {45000, 1026}};
+  for (const CASE& k : cases) {
+    s_u64FakeNowUs = k.ms * 1000u;
+    for (MULTI_TX (*command)() : {TwoD, SideLooking}) {
+      Send(command());
+      std::vector<U8> b = Read(213121);
+      EXPECT_EQ(FirstEcho(b, command == TwoD ? 0 : 2, 8), k.sample) << "after " << k.ms << " ms";
+    }
+  }
+  // Stopping keeps the boat where it is; travel goes on from there.
+  ASSERT_TRUE(SONAR_DEV_bSceneLine("travel 0"));
+  s_u64FakeNowUs = 100000000u;
+  Send(TwoD());
+  EXPECT_EQ(FirstEcho(Read(213121), 0, 8), 1026) << "stopped at 90 m";
+  ASSERT_TRUE(SONAR_DEV_bSceneLine("travel 1"));
+  s_u64FakeNowUs += 15000000u;
+  Send(TwoD());
+  EXPECT_EQ(FirstEcho(Read(213121), 0, 8), 769) << "105 m: 15 m into a ramp";
+}
+
+TEST_F(FrontEnd, WithoutTravelTheSceneStandsStill) {
+  ASSERT_TRUE(SONAR_DEV_bSceneFromString("depth 10\nnoise 8 0\nfish 4 2 3\nramp 30 60\nobject 8 3 50\n"));
+  Send(SideLooking());
+  std::vector<U8> before = Read(213121);
+  s_u64FakeNowUs = 500000000u;
+  std::vector<U8> after = Read(213121);
+  EXPECT_EQ(before, after) << "travel 0: nothing changes with time";
+  ASSERT_TRUE(SONAR_DEV_bSceneLine("travel 1"));
+  s_u64FakeNowUs += 5000000u;
+  EXPECT_NE(Read(213121), before) << "travel 1: the bottom has moved";
+}
+
+TEST_F(FrontEnd, FishPassUnderTheBoat) {
+  // A fish 3 m down, 4 m to starboard, met every 40 m at 1 m/s in 40 m of water: abeam at 0 m
+  // of travel, sqrt(3^2 + 4^2) = 5 m: (6666 + 13) / 26 = 256; 10 m before or after,
+  // sqrt(125) = 11.180 m: (14907 + 13) / 26 = 573; 20 m away, sqrt(425) = 20.616 m:
+  // (27487 + 13) / 26 = 1057.
+  ASSERT_TRUE(SONAR_DEV_bSceneFromString("depth 40\nspeed 1500\nnoise 8 0\ntravel 1\nfish 3 2 4\n"));
+  struct CASE {
+    U64 seconds;
+    int centre;
+    bool starboardSees;
+  } cases[] = {{0, 256, true}, {10, 573, false}, {20, 1057, false}, {30, 573, false}, {40, 256, true}};
+  for (const CASE& k : cases) {
+    s_u64FakeNowUs = k.seconds * 1000000u;
+    Send(TwoD());
+    std::vector<U8> b = Read(213121);
+    int peak = -1;
+    U8 best = 8;
+    for (U32 s = 26; s < 2000; s++) {
+      if (Echo(b, 0, s) > best) {
+        best = Echo(b, 0, s);
+        peak = static_cast<int>(s);
+      }
+    }
+    EXPECT_EQ(peak, k.centre) << "after " << k.seconds << " m";
+    EXPECT_EQ(FirstEcho(b, 0, 8), k.centre - 5) << "a triangle 11 samples wide";
+    Send(SideLooking());
+    b = Read(213121);
+    EXPECT_EQ(FirstEcho(b, 2, 8) == k.centre - 5, k.starboardSees) << "starboard after " << k.seconds << " m";
+    EXPECT_EQ(FirstEcho(b, 1, 8), static_cast<int>(2051)) << "port never sees a fish to starboard";
+  }
+}
+
+TEST_F(FrontEnd, GeometryLinesAndTheirLimits) {
+  const char* good[] = {"travel 0",        "travel 10",          "ramp 0.1 5",           "ramp 2000 10000",
+                        "object -1 0.1 5", "object 500 100 10000 1000", "object -20 3 15 0.5", "fish 3 2 -500",
+                        "fish 3 2 500",    "object clear"};
+  for (const char* line : good) EXPECT_TRUE(SONAR_DEV_bSceneLine(line)) << line;
+  const char* bad[] = {"travel -1",          "travel 10.5",        "travel",            "ramp 20 0",
+                       "ramp 20 4.9",        "ramp 0 60",          "ramp 20",           "ramp 20 10001",
+                       "object 0 3 15",      "object 0.5 3 15",    "object 501 3 15",   "object 10 0 15",
+                       "object 10 101 15",   "object 10 3 4",      "object 10 3 15 20", "object 10 3 15 0.4",
+                       "object 10 3",        "object 10 3 15 2 1", "fish 3 2 501",      "fish 3 2 left",
+                       "object clear all"};
+  for (const char* line : bad) EXPECT_FALSE(SONAR_DEV_bSceneLine(line)) << line;
+  for (int i = 0; i < 8; i++) EXPECT_TRUE(SONAR_DEV_bSceneLine("object 10 3 15")) << i;
+  EXPECT_FALSE(SONAR_DEV_bSceneLine("object -10 3 15")) << "at most eight objects";
+  EXPECT_TRUE(HOSTCTL_bExecuteLine("sonar ramp 20 60"));
+  EXPECT_FALSE(HOSTCTL_bExecuteLine("sonar ramp 20 0"));
+}
+
+TEST_F(FrontEnd, RefusedGeometryLeavesTheSceneAsItWas) {
+  ASSERT_TRUE(SONAR_DEV_bSceneFromString("depth 10\nspeed 1500\nnoise 8 0\ntravel 2\n"));
+  s_u64FakeNowUs = 15000000u;
+  Send(SideLooking());
+  std::vector<U8> flat = Read(213121);
+  EXPECT_FALSE(SONAR_DEV_bSceneLine("ramp 20 0"));
+  EXPECT_FALSE(SONAR_DEV_bSceneLine("object 0 3 15"));
+  for (int i = 0; i < 8; i++) ASSERT_TRUE(SONAR_DEV_bSceneLine("object -30 3 100 100"));
+  std::vector<U8> portObjects = Read(213121);
+  EXPECT_FALSE(SONAR_DEV_bSceneLine("object 12 4 100 100")) << "a ninth object";
+  EXPECT_EQ(Read(213121), portObjects) << "the refused object is not in the water";
+  ASSERT_TRUE(SONAR_DEV_bSceneLine("object clear"));
+  EXPECT_EQ(Read(213121), flat) << "no ramp came in, and clear removes every object";
+}

@@ -26,6 +26,9 @@
 namespace {
 
 constexpr U32 MAX_FISH = 6;
+constexpr U32 MAX_OBJECTS = 8;
+constexpr double FISH_PERIOD_M = 40.0;   // a fish is met once every 40 m of travel
+constexpr double SIDE_FAN_HALF_M = 1.0;  // along-track half width of a side-looking fan
 constexpr U32 AIN_INPUTS = 3;
 constexpr U16 AIN_DEFAULTS[AIN_INPUTS] = {2200, 4095, 4095};
 constexpr U32 US_PER_SAMPLE = 26;
@@ -34,7 +37,19 @@ constexpr U32 BOTTOM_HOLD_SAMPLES = 24;
 struct FISH {
   double metres;
   U32 size;
+  double across;  // m from the track, negative to port
 };
+
+// A hard object standing on the bottom beside the track.
+struct OBJECT {
+  double across;  // m from the track, negative to port, never 0
+  double height;
+  double every;   // met once every this many m of travel
+  double width;   // m along the track
+};
+
+// What a receive channel looks at, from the command it was given.
+enum LOOK { LOOK_DOWN, LOOK_PORT, LOOK_STARBOARD };
 
 struct SCENE {
   double depth = 10.0;
@@ -43,6 +58,10 @@ struct SCENE {
   U32 floor = 8;
   U32 jitter = 4;
   std::vector<FISH> fish;
+  double travel = 0.0;      // m/s along a straight track
+  double rampDepth = 0.0;   // the bottom's depth at the middle of each ramp
+  double rampLength = 0.0;  // m of travel of one ramp (down and back); 0: a flat bottom
+  std::vector<OBJECT> objects;
   bool transducerOn = false;
   U32 seed = 1;
   U16 ain[AIN_INPUTS] = {AIN_DEFAULTS[0], AIN_DEFAULTS[1], AIN_DEFAULTS[2]};
@@ -61,6 +80,9 @@ U32 s_u32FaultCount = 0;
 bool s_bRealtime = true;
 struct timespec s_lastReadEnd{};
 U32 s_u32AinReads = 0;
+double s_dTravelled = 0.0;    // m travelled up to s_u64TravelStampUs
+U64 s_u64TravelStampUs = 0;   // when s_dTravelled was last brought up to date
+U64 (*s_pfClockUs)(void) = nullptr;  // null: the monotonic clock
 std::deque<std::vector<U8>> s_scripted;  // blocks the next reads return instead of simulated pings
 U32 s_u32GarbageState = 0x2545F491;
 std::atomic<bool> s_bNoSonar{false};
@@ -106,31 +128,125 @@ U32 s_u32SampleOf(const SCENE& scene, double metres) {
   return (static_cast<U32>(us) + 13) / US_PER_SAMPLE;
 }
 
-// The echo without noise, echo samples 0 .. count - 1: ring-down, bottom and fish; every
-// sample the largest of what falls on it.
-void s_vEchoProfile(const SCENE& scene, U32 count, std::vector<U8>& out) {
+U64 s_u64NowUs(void) {
+  if (s_pfClockUs != nullptr) return s_pfClockUs();
+  struct timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<U64>(now.tv_sec) * 1000000u + static_cast<U64>(now.tv_nsec) / 1000u;
+}
+
+// The distance travelled now; the caller holds s_mutex.
+double s_dDistance(void) {
+  if (s_scene.travel <= 0.0) return s_dTravelled;
+  U64 now = s_u64NowUs();
+  U64 elapsed = now > s_u64TravelStampUs ? now - s_u64TravelStampUs : 0;
+  return s_dTravelled + s_scene.travel * static_cast<double>(elapsed) / 1e6;
+}
+
+// The bottom's depth below the boat after x metres of travel: from `depth` down (or up) to
+// the ramp's depth at half a ramp and back at its end, in straight slopes.
+double s_dBottomDepth(const SCENE& scene, double x) {
+  if (scene.rampLength <= 0.0) return scene.depth;
+  double u = std::fmod(x, scene.rampLength) / scene.rampLength;
+  double tri = 1.0 - std::fabs(2.0 * u - 1.0);
+  return scene.depth + (scene.rampDepth - scene.depth) * tri;
+}
+
+// Along-track distance of a fish from abeam after x metres of travel, -20 to 20 m.
+double s_dFishAlong(double x) { return std::fmod(x + FISH_PERIOD_M / 2, FISH_PERIOD_M) - FISH_PERIOD_M / 2; }
+
+// An object is beside the boat while the travel within its period is below its width.
+bool s_bObjectAbeam(const OBJECT& o, double x) { return std::fmod(x, o.every) < o.width; }
+
+// The first sample of a range, clipped to count.
+U32 s_u32Clip(U32 k, U32 count) { return std::min(k, count); }
+
+void s_vFish(U32 kc, U32 size, double scale, U32 bottomPeak, U32 count, std::vector<U8>& out) {
+  U32 half = (7 + 2 * size) / 2;
+  U32 peak = std::min<U32>(190 + 10 * size, bottomPeak - 1);
+  if (scale < 1.0) peak = static_cast<U32>(peak * scale);
+  U32 first = kc > half ? kc - half : 0;
+  for (U32 k = first; k <= kc + half && k < count; k++) {
+    U32 distance = k > kc ? k - kc : kc - k;
+    U32 v = peak - distance * peak / (half + 1);
+    out[k] = std::max(out[k], static_cast<U8>(v));
+  }
+}
+
+// The echo without noise, echo samples 0 .. count - 1, as a beam looking `look` sees the scene
+// after x metres of travel; every sample the largest of what falls on it.
+void s_vEchoProfile(const SCENE& scene, LOOK look, double x, U32 count, std::vector<U8>& out) {
   out.assign(count, 0);
   for (U32 k = 0; k < count && k <= 25; k++) out[k] = static_cast<U8>(k < 16 ? 250 : 250 - 25 * (k - 15));
-  U32 kb = s_u32SampleOf(scene, scene.depth);
+  const double depth = s_dBottomDepth(scene, x);
+  U32 kb = s_u32SampleOf(scene, depth);
   U32 bottomPeak = 230 + scene.hardness * 25 / 255;
-  double ratio = 0.97 + 0.025 * scene.hardness / 255.0;
-  double a = bottomPeak;
-  // The echo holds its peak for the pulse and the footprint's spread, then decays.
-  for (U32 k = kb; k < count && a >= scene.floor; k++) {
-    out[k] = std::max(out[k], static_cast<U8>(a));
-    if (k >= kb + BOTTOM_HOLD_SAMPLES) a *= ratio;
-  }
-  for (const FISH& f : scene.fish) {
-    U32 kc = s_u32SampleOf(scene, f.metres);
-    U32 half = (7 + 2 * f.size) / 2;
-    U32 peak = std::min<U32>(190 + 10 * f.size, bottomPeak - 1);
-    U32 first = kc > half ? kc - half : 0;
-    for (U32 k = first; k <= kc + half && k < count; k++) {
-      U32 distance = k > kc ? k - kc : kc - k;
-      U32 v = peak - distance * peak / (half + 1);
+  if (look == LOOK_DOWN) {
+    double ratio = 0.97 + 0.025 * scene.hardness / 255.0;
+    double a = bottomPeak;
+    // The echo holds its peak for the pulse and the footprint's spread, then decays.
+    for (U32 k = kb; k < count && a >= scene.floor; k++) {
+      out[k] = std::max(out[k], static_cast<U8>(a));
+      if (k >= kb + BOTTOM_HOLD_SAMPLES) a *= ratio;
+    }
+  } else {
+    // The swath: the bottom from its slant range outward, weakening with range.
+    const double metresPerSample = US_PER_SAMPLE * scene.speed / 2e6;
+    for (U32 k = kb; k < count; k++) {
+      double r = std::max(depth, (k + 0.5) * metresPerSample);
+      double v = 40.0 + (bottomPeak - 40.0) * depth / r;
       out[k] = std::max(out[k], static_cast<U8>(v));
     }
+    // Each object on this side: its shadow (nothing comes back from the bottom it hides),
+    // then its own strong return from its top down to its foot.
+    const bool starboard = look == LOOK_STARBOARD;
+    for (const OBJECT& o : scene.objects) {
+      if ((o.across > 0) != starboard || !s_bObjectAbeam(o, x)) continue;
+      double a = std::fabs(o.across);
+      double h = std::min(o.height, depth);
+      U32 kBase = s_u32SampleOf(scene, std::sqrt(depth * depth + a * a));
+      U32 kEnd = count;
+      if (h < depth) {
+        double hidden = a * depth / (depth - h);
+        kEnd = s_u32Clip(s_u32SampleOf(scene, std::sqrt(depth * depth + hidden * hidden)), count);
+      }
+      for (U32 k = kBase + 1; k < kEnd; k++) out[k] = 0;
+    }
+    for (const OBJECT& o : scene.objects) {
+      if ((o.across > 0) != starboard || !s_bObjectAbeam(o, x)) continue;
+      double a = std::fabs(o.across);
+      double h = std::min(o.height, depth);
+      U32 kTop = s_u32SampleOf(scene, std::sqrt((depth - h) * (depth - h) + a * a));
+      U32 kBase = s_u32SampleOf(scene, std::sqrt(depth * depth + a * a));
+      for (U32 k = kTop; k <= kBase && k < count; k++) out[k] = 250;
+    }
   }
+  for (const FISH& f : scene.fish) {
+    double along = s_dFishAlong(x);
+    if (look != LOOK_DOWN) {
+      // A side fan is thin along the track and sees the fish on its own side (or under the boat).
+      if (std::fabs(along) > SIDE_FAN_HALF_M) continue;
+      if ((look == LOOK_STARBOARD && f.across < 0) || (look == LOOK_PORT && f.across > 0)) continue;
+    }
+    double range = std::sqrt(f.metres * f.metres + f.across * f.across + along * along);
+    double scale = range > f.metres ? (1.0 + f.metres / range) / 2.0 : 1.0;
+    s_vFish(s_u32SampleOf(scene, range), f.size, scale, bottomPeak, count, out);
+  }
+}
+
+// Which way each channel of a sequence looks. A sequence that drives the side-looking outputs
+// (a pulse on output 2, or a pulse on output 3 while receiver 2 listens) gives channel 1 the
+// port beam and channel 2 the starboard beam; every other channel looks down.
+void s_vLooks(const TX_SEQUENCE& sequence, LOOK looks[RX_CHANNELS]) {
+  bool side = false;
+  const bool receiver2 = (sequence.bRxEnable & 0x0C) != 0x0C;
+  for (const TX_PULSE& p : sequence.TxPulse) {
+    if (p.u16TxFreq == 0) continue;
+    if ((p.u8TxOutput & 0x02) != 0 || ((p.u8TxOutput & 0x04) != 0 && receiver2)) side = true;
+  }
+  looks[0] = LOOK_DOWN;
+  looks[1] = side ? LOOK_PORT : LOOK_DOWN;
+  looks[2] = side ? LOOK_STARBOARD : LOOK_DOWN;
 }
 
 bool s_bReceiverOn(U8 rxEnable, U32 channel) {
@@ -268,7 +384,7 @@ bool s_bApply(int argc, char* argv[], bool* pbTransducerSaid) {
   if (argc == 0) return true;
   const char* w = argv[0];
   U32 a = 0, b = 0;
-  double d = 0;
+  double d = 0, e = 0;
   if (strcmp(w, "depth") == 0 && argc == 2 && s_bDouble(argv[1], 0.1, 2000.0, &d)) {
     s_scene.depth = d;
   } else if (strcmp(w, "hardness") == 0 && argc == 2 && s_bU32(argv[1], 0, 255, &a)) {
@@ -281,9 +397,29 @@ bool s_bApply(int argc, char* argv[], bool* pbTransducerSaid) {
     s_scene.jitter = b;
   } else if (strcmp(w, "fish") == 0 && argc == 2 && strcmp(argv[1], "clear") == 0) {
     s_scene.fish.clear();
-  } else if (strcmp(w, "fish") == 0 && argc == 3 && s_bDouble(argv[1], 0.1, 2000.0, &d) && s_bU32(argv[2], 0, 4, &a) &&
+  } else if (strcmp(w, "fish") == 0 && (argc == 3 || argc == 4) && s_bDouble(argv[1], 0.1, 2000.0, &d) &&
+             s_bU32(argv[2], 0, 4, &a) && (argc == 3 || s_bDouble(argv[3], -500.0, 500.0, &e)) &&
              s_scene.fish.size() < MAX_FISH) {
-    s_scene.fish.push_back({d, a});
+    s_scene.fish.push_back({d, a, argc == 4 ? e : 0.0});
+  } else if (strcmp(w, "travel") == 0 && argc == 2 && s_bDouble(argv[1], 0.0, 10.0, &d)) {
+    s_dTravelled = s_dDistance();
+    s_u64TravelStampUs = s_u64NowUs();
+    s_scene.travel = d;
+  } else if (strcmp(w, "ramp") == 0 && argc == 3 && s_bDouble(argv[1], 0.1, 2000.0, &d) &&
+             s_bDouble(argv[2], 5.0, 10000.0, &e)) {
+    s_scene.rampDepth = d;
+    s_scene.rampLength = e;
+  } else if (strcmp(w, "object") == 0 && argc == 2 && strcmp(argv[1], "clear") == 0) {
+    s_scene.objects.clear();
+  } else if (strcmp(w, "object") == 0 && (argc == 4 || argc == 5)) {
+    OBJECT o{0, 0, 0, 2.0};
+    if (!s_bDouble(argv[1], -500.0, 500.0, &o.across) || std::fabs(o.across) < 1.0 ||
+        !s_bDouble(argv[2], 0.1, 100.0, &o.height) || !s_bDouble(argv[3], 5.0, 10000.0, &o.every) ||
+        (argc == 5 && !s_bDouble(argv[4], 0.5, 1000.0, &o.width)) || o.width > o.every ||
+        s_scene.objects.size() >= MAX_OBJECTS) {
+      return false;
+    }
+    s_scene.objects.push_back(o);
   } else if (strcmp(w, "transducer") == 0 && argc == 2 &&
              (strcmp(argv[1], "on") == 0 || strcmp(argv[1], "off") == 0)) {
     s_scene.transducerOn = strcmp(argv[1], "on") == 0;
@@ -487,15 +623,21 @@ ssize_t SONAR_DEV_sReadPing(void* buffer, size_t count) {
       size_t valueBytes = give - RX_BLOCK_DATA_OFFSET;
       U32 perChannel = static_cast<U32>((valueBytes + RX_CHANNELS - 1) / RX_CHANNELS);
       U32 noise = sequence.u16NoiseSamples;
-      std::vector<U8> profile;
-      s_vEchoProfile(s_scene, perChannel > noise ? perChannel - noise : 0, profile);
+      U32 echoes = perChannel > noise ? perChannel - noise : 0;
+      LOOK looks[RX_CHANNELS];
+      s_vLooks(sequence, looks);
+      const double x = s_dDistance();
+      std::vector<U8> profiles[RX_CHANNELS];
       bool active[RX_CHANNELS];
-      for (U32 c = 0; c < RX_CHANNELS; c++) active[c] = s_scene.transducerOn && s_bReceiverOn(sequence.bRxEnable, c);
+      for (U32 c = 0; c < RX_CHANNELS; c++) {
+        active[c] = s_scene.transducerOn && s_bReceiverOn(sequence.bRxEnable, c);
+        if (active[c]) s_vEchoProfile(s_scene, looks[c], x, echoes, profiles[c]);
+      }
       for (size_t i = 0; i < valueBytes; i++) {
         U32 k = static_cast<U32>(i / RX_CHANNELS);
         U32 c = static_cast<U32>(i % RX_CHANNELS);
         U8 v = s_u8Noise(s_scene, ping, static_cast<U32>(i));
-        if (k >= noise && active[c]) v = std::max(v, profile[k - noise]);
+        if (k >= noise && active[c]) v = std::max(v, profiles[c][k - noise]);
         out[RX_BLOCK_DATA_OFFSET + i] = v;
       }
     }
@@ -529,6 +671,8 @@ void SONAR_DEV_vReset(void) {
   {
     std::lock_guard<std::mutex> lock(s_mutex);
     s_scene = SCENE{};
+    s_dTravelled = 0.0;
+    s_u64TravelStampUs = s_u64NowUs();
     s_bHaveCommand = false;
     s_command = MULTI_TX{};
     s_u32Ping = 0;
@@ -544,6 +688,13 @@ void SONAR_DEV_vReset(void) {
 void SONAR_DEV_vPushBlock(const U8* pau8Block, size_t size) {
   std::lock_guard<std::mutex> lock(s_mutex);
   s_scripted.emplace_back(pau8Block, pau8Block + size);
+}
+
+void SONAR_DEV_vSetClock(U64 (*pfMicroseconds)(void)) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_dTravelled = s_dDistance();
+  s_pfClockUs = pfMicroseconds;
+  s_u64TravelStampUs = s_u64NowUs();
 }
 
 U32 SONAR_DEV_u32AinReads(void) {

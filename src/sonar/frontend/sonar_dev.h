@@ -1,7 +1,8 @@
 // The sonar front end and the analogue inputs on the host. "/dev/sonar0" is a simulated front
 // end: a write of exactly 117 bytes is a transmit command (other sizes: EINVAL); each read is
 // one ping of the last command, built from a scene (depth, bottom hardness, speed of sound,
-// noise, fish, transducer on or off) and returned as min(asked, made) bytes of the receive
+// noise, fish, the boat's travel over a sloping bottom, objects beside the track, transducer
+// on or off) as the beam each channel serves sees it from its own direction, and returned as min(asked, made) bytes of the receive
 // block. "/dev/ainput0".."2" read the analogue inputs, 2 bytes (a native-order U16) per read.
 // The scene comes from the file named by TOLVIN_SONAR_SCENE and from host-control lines
 // "sonar ..."; what happens is appended to $TOLVIN_BOARD/host/sonar.log.
@@ -39,6 +40,9 @@ void SONAR_DEV_vReset(void);
 // A receive block the next read returns (min(asked, size) bytes) in place of a simulated ping;
 // blocks pushed are returned in order, one per read.
 void SONAR_DEV_vPushBlock(const U8* pau8Block, size_t size);
+// The clock the boat's travel runs on, microseconds (null: the monotonic clock); the distance
+// travelled so far is kept. Tests hold the scene's time still with it.
+void SONAR_DEV_vSetClock(U64 (*pfMicroseconds)(void));
 // Reads of the analogue inputs since the last reset, and pings made.
 U32 SONAR_DEV_u32AinReads(void);
 U32 SONAR_DEV_u32Pings(void);
