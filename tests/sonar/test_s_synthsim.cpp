@@ -284,6 +284,35 @@ TEST_F(Scene, BottomEchoAtTheSceneDepth) {
   EXPECT_GT(raw[2 * b + 8], raw[2 * b - 5]) << "a second echo at twice the depth";
 }
 
+TEST_F(Scene, RockToStarboardWithItsShadow) {
+  // Count 1100: the starboard beam's bottom is 7.5 m; the rock 8 m across and 2.5 m tall
+  // returns from its top, sqrt(5^2 + 8^2) m: (12896 + 13) / 26 = 496, to its foot,
+  // sqrt(7.5^2 + 8^2) m: (14990 + 13) / 26 = 577, and hides the bottom out to 8 x 7.5 / 5 = 12 m
+  // across, sqrt(7.5^2 + 12^2) m: (19345 + 13) / 26 = 744.
+  auto ping = [&](BEAM beam, U32 count) {
+    s_u32FakeNow = count * 20;
+    fresh();
+    d.Beam = beam;
+    d.u32SamplePeriodMicroSeconds = 26;
+    d.u32TransmitFrequencyHertz = 455000;
+    fSynthesizeReturn(&d);
+    EXPECT_EQ(S_SYNTHSIM_u32PingCount(), count);
+    return std::vector<U8>(raw.begin(), raw.begin() + 2048);
+  };
+  std::vector<U8> right = ping(BEAM_SI_RIGHT, 1100);
+  EXPECT_GT(right[496], right[495]) << "the rock's top";
+  for (U32 j = 496; j <= 577; j++) EXPECT_GE(right[j], right[496] / 2) << "the rock, sample " << j;
+  for (U32 j = 578; j < 744; j++) EXPECT_EQ(right[j], 0) << "the shadow, sample " << j;
+  std::vector<U8> left = ping(BEAM_SI_LEFT, 1100);
+  U32 lit = 0;
+  for (U32 j = 578; j < 744; j++) lit += left[j] != 0;
+  EXPECT_GT(lit, 20u) << "the port beam sees the bottom there";
+  std::vector<U8> later = ping(BEAM_SI_RIGHT, 1200);
+  lit = 0;
+  for (U32 j = 578; j < 744; j++) lit += later[j] != 0;
+  EXPECT_GT(lit, 20u) << "100 counts on, the rock is behind the boat";
+}
+
 std::string toolPath() { return (fs::path(getenv("TOLVIN_BIN")).parent_path() / "tools/make_sonarsim").string(); }
 
 TEST(MakeSonarsim, OnePassOfTheTransect) {

@@ -157,6 +157,14 @@ const WEED Weed_83kHz[3] = {{1200, 180, 7.8f}, {2850, 180, 2.8f}, {5900, 150, 8.
 const WEED Weed_455kHz_L[1] = {{600, 100, 7.0f}};
 const WEED Weed_455kHz_R[1] = {{800, 150, 8.0f}};
 
+// Rocks beside the track, seen by the starboard side-looking beam only: a strong return from
+// the rock's top down to its foot, then the shadow of the bottom it hides.
+struct ROCK {
+  U32 u32PingCount, u32Width;
+  float fAcross, fHeight;
+};
+const ROCK Rocks_455kHz_R[3] = {{1100, 60, 8.0f, 2.5f}, {4000, 50, 6.0f, 1.5f}, {6000, 60, 10.0f, 3.0f}};
+
 const U32 kFishFactor[4] = {15, 10, 5, 5};
 const U32 kBaitFactor[4] = {75, 50, 25, 25};
 
@@ -421,6 +429,18 @@ float fSynthesizeReturn(PING_DESCRIPTOR* pPing) {
     for (U32 j = sc.i(depth - vis); j <= to && j < N; j++)
       if (std::rand() % 2) write(s, j, std::rand() % 130);
     break;
+  }
+  // Rocks to starboard.
+  for (const ROCK& rk : Rocks_455kHz_R) {
+    if (beam != BEAM_SI_RIGHT) break;
+    const S64 off = std::llabs(static_cast<S64>(count) - rk.u32PingCount);
+    if (off > static_cast<S64>(rk.u32Width / 2)) continue;
+    const double d = depth, a = rk.fAcross, h = std::min(static_cast<double>(rk.fHeight), d);
+    const U32 top = std::min(sc.i(std::sqrt((d - h) * (d - h) + a * a)), N);
+    const U32 foot = std::min(sc.i(std::sqrt(d * d + a * a)), N);
+    const U32 end = h < d ? std::min(sc.i(std::sqrt(d * d + (a * d / (d - h)) * (a * d / (d - h)))), N) : N;
+    for (U32 j = foot + 1; j < end; j++) s[j] = 0;
+    for (U32 j = top; j <= foot && j < N; j++) write(s, j, 230);
   }
   // Surface clutter.
   const U32 len = std::min<U32>(sc.i(1.0) + std::rand() % 16, N);
