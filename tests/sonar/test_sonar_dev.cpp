@@ -348,6 +348,23 @@ TEST_F(FrontEnd, TheBottomFollowsTheRampAlongTheTravel) {
   EXPECT_EQ(FirstEcho(Read(213121), 0, 8), 769) << "105 m: 15 m into a ramp";
 }
 
+// A scene without geometry lines is the still scene of old on every channel: the side-looking
+// beams see the bottom and the fish where the down-looking one does.
+TEST_F(FrontEnd, AStillSceneLooksTheSameFromEveryBeam) {
+  ASSERT_TRUE(SONAR_DEV_bSceneFromString("depth 12\nnoise 8 0\nfish 6 3\n"));
+  Send(TwoD());
+  const std::vector<U8> down = Read(213121);
+  Send(SideLooking());
+  const std::vector<U8> side = Read(213121);
+  for (U32 c = 1; c < 3; c++) {
+    for (U32 k = 0; k < 2000; k++) ASSERT_EQ(Echo(side, c, k), Echo(down, 0, k)) << "channel " << c << " sample " << k;
+  }
+  // One geometry line makes the side beams look sideways.
+  ASSERT_TRUE(SONAR_DEV_bSceneLine("fish 6 3 2"));
+  Send(SideLooking());
+  EXPECT_NE(Read(213121), side);
+}
+
 TEST_F(FrontEnd, WithoutTravelTheSceneStandsStill) {
   ASSERT_TRUE(SONAR_DEV_bSceneFromString("depth 10\nnoise 8 0\nfish 4 2 3\nramp 30 60\nobject 8 3 50\n"));
   Send(SideLooking());

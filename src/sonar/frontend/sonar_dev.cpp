@@ -234,16 +234,26 @@ void s_vEchoProfile(const SCENE& scene, LOOK look, double x, U32 count, std::vec
   }
 }
 
+// A scene with none of the geometry lines (no travel, no ramp, no object, every fish under the
+// track) is the still scene of old: every channel sees it as the down-looking beam does.
+bool s_bHasGeometry(const SCENE& scene) {
+  if (scene.travel > 0.0 || scene.rampLength > 0.0 || !scene.objects.empty()) return true;
+  for (const FISH& f : scene.fish)
+    if (f.across != 0.0) return true;
+  return false;
+}
+
 // Which way each channel of a sequence looks. A sequence that drives the side-looking outputs
 // (a pulse on output 2, or a pulse on output 3 while receiver 2 listens) gives channel 1 the
 // port beam and channel 2 the starboard beam; every other channel looks down.
-void s_vLooks(const TX_SEQUENCE& sequence, LOOK looks[RX_CHANNELS]) {
+void s_vLooks(const SCENE& scene, const TX_SEQUENCE& sequence, LOOK looks[RX_CHANNELS]) {
   bool side = false;
   const bool receiver2 = (sequence.bRxEnable & 0x0C) != 0x0C;
   for (const TX_PULSE& p : sequence.TxPulse) {
     if (p.u16TxFreq == 0) continue;
     if ((p.u8TxOutput & 0x02) != 0 || ((p.u8TxOutput & 0x04) != 0 && receiver2)) side = true;
   }
+  if (!s_bHasGeometry(scene)) side = false;
   looks[0] = LOOK_DOWN;
   looks[1] = side ? LOOK_PORT : LOOK_DOWN;
   looks[2] = side ? LOOK_STARBOARD : LOOK_DOWN;
@@ -625,7 +635,7 @@ ssize_t SONAR_DEV_sReadPing(void* buffer, size_t count) {
       U32 noise = sequence.u16NoiseSamples;
       U32 echoes = perChannel > noise ? perChannel - noise : 0;
       LOOK looks[RX_CHANNELS];
-      s_vLooks(sequence, looks);
+      s_vLooks(s_scene, sequence, looks);
       const double x = s_dDistance();
       std::vector<U8> profiles[RX_CHANNELS];
       bool active[RX_CHANNELS];
