@@ -2,6 +2,8 @@
 // for folders written by hand, and a restart after navedit is killed.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -269,6 +271,12 @@ TEST_F(NavTools, RecordedTracksSearchesAndLists) {
   const Bytes start = {0x10, 0x42, 0x02, 0x00, 0x04, 0x01, 0x00, 0x00, 0x03, 0x00,
                        0x00, 0x00, 0x07, 0x00, 0x00, 0x00, 0x52, 0x31, 0x00};
   EXPECT_EQ(Bytes(file.begin(), file.begin() + 19), start);
+  // A recorded track's id is made from its header when the store takes it: the lines are
+  // compared without it, and a made id is checked for its form (6 in bits 44-47).
+  const auto unid = [](std::vector<std::string> v) {
+    for (std::string& l : v) l = std::regex_replace(l, std::regex("uid=[0-9a-f]{16}"), "uid=*");
+    return v;
+  };
   const std::string v0 =
       "V 0 count=3 date=7 name=523100000000000000000000 uid=0000000000000000 visible=1 style=0 color=0 length=0 "
       "ll=0,0 ur=100,100";
@@ -276,8 +284,8 @@ TEST_F(NavTools, RecordedTracksSearchesAndLists) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(TEST_Lines(result.out).back(), v0);
   // After a restart it is there, linked in the root.
-  std::vector<std::string> lines = edit("list\n");
-  EXPECT_NE(std::find(lines.begin(), lines.end(), v0), lines.end());
+  std::vector<std::string> lines = unid(edit("list\n"));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), unid({v0})[0]), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "B 1 ns=0 next=cfff items=4c00,ffff,ffff,ffff,ffff,ffff,ffff,ffff,ffff,ffff,ffff,ffff"),
             lines.end());
 
@@ -294,7 +302,11 @@ TEST_F(NavTools, RecordedTracksSearchesAndLists) {
       "V 1 count=6 date=0 name=525630303032000000000000 uid=0000000000000000 visible=1 style=1 color=23 length=329 "
       "ll=0,0 ur=0,100",
       "Q 1 0 0 100", "Q 1 1 0 80", "Q 1 2 0 60", "Q 1 3 0 40", "Q 1 4 0 20", "Q 1 5 0 0"};
-  EXPECT_EQ(TEST_Lines(result.out), v1);
+  EXPECT_EQ(unid(TEST_Lines(result.out)), unid(v1));
+  std::smatch made;
+  const std::string first = TEST_Lines(result.out).empty() ? "" : TEST_Lines(result.out)[0];
+  ASSERT_TRUE(std::regex_search(first, made, std::regex("uid=([0-9a-f]{16})"))) << first;
+  EXPECT_EQ((std::stoull(made[1].str(), nullptr, 16) >> 44) & 0xF, 6u) << first;
   // After a delete-all ("SIID" 0) the next one is RV0001.
   lines = edit("deleteall\nbacktrack\nlist\n");
   EXPECT_EQ(lines[2], "backtrack 0");

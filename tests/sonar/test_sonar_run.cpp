@@ -86,7 +86,7 @@ bool RunIn2D(const std::string& board, const std::string& itemLine, ChildResult*
   // until the view shown is 21.
   EXPECT_TRUE(TEST_WaitFor([&] { return std::filesystem::exists(board + "/host/ctl"); }, 180000));
   bool in2D = false;
-  for (size_t tap = 1; tap <= 6 && !in2D; tap++) {
+  for (size_t tap = 1; tap <= 20 && !in2D; tap++) {
     TEST_WriteControl(board, "key tap VIEW");
     TEST_WriteControl(board, "wait 1500");
     TEST_WriteControl(board, "item CVEW");

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "accessories/motor/t_vectro.h"
 #include "accessories/motor/t_vectro_int.h"
@@ -430,6 +432,7 @@ void T_VECTRO_vStart(void) {
 }
 
 void T_VECTRO_vMain(void) {
+  log_me("[%d]%s: LWP ID %ld", __LINE__, "T_VECTRO_vMain", static_cast<long>(syscall(SYS_gettid)));
   T_VECTRO_vStart();
   static const SEMA s_waitList[] = {SEMA_TIMER_VECTRO, SEMA_TIMER_VECTRO_CONTINUE, SEMA_MBOX_VECTRO,
                                     static_cast<SEMA>(0)};

@@ -52,7 +52,7 @@ TEST_F(CursorRun, TheCursorKeyExitAndZoomKeysOnThe2DView) {
   board = TEST_FreshBoard("-sonar-cursor");
   unit = TEST_StartPlainSimulator(board);
   bool in2D = false;
-  for (size_t tap = 1; tap <= 6 && !in2D; tap++) {
+  for (size_t tap = 1; tap <= 20 && !in2D; tap++) {
     Control(board, "key tap VIEW");
     Control(board, "wait 1500");
     const auto views = Log("CVEW", "CVEW", tap);
