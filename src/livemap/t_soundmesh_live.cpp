@@ -92,7 +92,7 @@ BOOLEAN s_bGPS(void) { return T_SOUNDMESH_LIVE_Seams().bGPSDetected(); }
 U32 s_u32FreeKB(S32 s32Device) {
   U32 u32FreeKB = 0;  // a card whose volume cannot be read has no room
   T_SOUNDMESH_LIVE_Seams().bGetFreeKB(s32Device, &u32FreeKB);
-  log_me("[%d]%s: device %d, free space %d KB\n", __LINE__, __func__, static_cast<int>(s32Device),
+  log_me("[%d]%s: device %d, free space %d KB", __LINE__, __func__, static_cast<int>(s32Device),
          static_cast<int>(u32FreeKB));
   return u32FreeKB;
 }
@@ -138,7 +138,7 @@ void s_vRegrid(void) {
 }
 
 void s_vSaveLocation(U32 u32Value) {
-  log_me("[%d]%s: SACS triggered (%d)\n", __LINE__, __func__, static_cast<int>(u32Value));
+  log_me("[%d]%s: SACS triggered (%d)", __LINE__, __func__, static_cast<int>(u32Value));
   if (s_eCurrentState == STATE_SIMULATION || s_eCurrentState == STATE_POINT_OF_SALE) return;
   S32 s32Device = -1;
   char cPath[64];
@@ -160,7 +160,7 @@ void s_vSaveLocation(U32 u32Value) {
   if (bRecording) U_LIVEMAPPER_bCreateLog();
   U_DATAFILEMNG_vSetCurrentDeviceNum(s32Device);
   U_DATAFILEMNG_vFindNextSequence(cPath);
-  log_me("[%d]%s: new path = %s\n", __LINE__, __func__, cPath);
+  log_me("[%d]%s: new path = %s", __LINE__, __func__, cPath);
   if (s32Device >= 0) T_SOUNDMESH_LIVE_Seams().U_DATAFILEMNG_vMoveFilesToMMC();
   s_bPendingDataPathTrigger = TRUE;
   const U32 u32Previous = s_u32DeviceNum.exchange(u32Value);
@@ -168,7 +168,7 @@ void s_vSaveLocation(U32 u32Value) {
 }
 
 void s_vRecording(BOOLEAN bOn) {
-  log_me("[%d]%s: soundmesh live recoding %s\n", __LINE__, __func__, bOn ? "ON" : "OFF");
+  log_me("[%d]%s: soundmesh live recoding %s", __LINE__, __func__, bOn ? "ON" : "OFF");
   g_SoundmeshLiveWords.bSoundmeshOn = bOn;
   if (bOn) {
     if (!s_bStorageFull() && !U_LIVEMAPPER_bCreateLog()) {
@@ -216,15 +216,15 @@ void s_vHandleNewData(const MESSAGE_NEW_DATA* pMsg) {
     LiveMapper.s32MappingLocation = v.u32Val == 1 ? SOUNDMESH_MAPPING_LOCATION_AUTO : SOUNDMESH_MAPPING_LOCATION_MANUAL;
   } else if (id == FCID("SACR")) {
     s_bSmxUseShoreLine = v.u32Val != 0 ? TRUE : FALSE;
-    log_me("[%d]%s: soundmesh live use shore line %d\n", __LINE__, __func__, static_cast<int>(s_bSmxUseShoreLine));
+    log_me("[%d]%s: soundmesh live use shore line %d", __LINE__, __func__, static_cast<int>(s_bSmxUseShoreLine));
     U_DATAFILEMNG_vSetUseShoreline(s_bSmxUseShoreLine);
     s_vRegrid();
   } else if (id == FCID("SABT")) {
-    log_me("[%d]%s: soundmesh live bt type %d\n", __LINE__, __func__, static_cast<int>(v.u32Val));
+    log_me("[%d]%s: soundmesh live bt type %d", __LINE__, __func__, static_cast<int>(v.u32Val));
     U_DATAFILEMNG_vSetBTDataType(v.u32Val);
     s_vRegrid();
   } else if (id == FCID("SACG")) {
-    log_me("[%d]%s: soundmesh live bt gain %d\n", __LINE__, __func__, static_cast<int>(v.s32Val));
+    log_me("[%d]%s: soundmesh live bt gain %d", __LINE__, __func__, static_cast<int>(v.s32Val));
     U_DATAFILEMNG_vSetBTGain(v.s32Val);
   } else if (id == FCID("CCST")) {
     s_eCurrentState = static_cast<SYSTEM_STATE>(v.u32Val);
@@ -286,15 +286,15 @@ void T_SOUNDMESH_LIVE_vRemoveMessage(void) {
 
 void T_SOUNDMESH_LIVE_vAddMessage(U32 u32Message) {
   if (!s_bGPS() || u32Message > SMX_SAVE_LOCATION_CHANGE) return;
-  log_me("[%d]%s: Soundmesh live message = %d\n", __LINE__, __func__, static_cast<int>(u32Message));
+  log_me("[%d]%s: Soundmesh live message = %d", __LINE__, __func__, static_cast<int>(u32Message));
   s_eErrorMessage = static_cast<SMX_MESSAGES>(u32Message);
   const T_SOUNDMESH_LIVE_SEAMS& seams = T_SOUNDMESH_LIVE_Seams();
   if (s_bMessageDisplayed) seams.U_VIEW_bUnRegisterLayer(kLayer);
   if (u32Message == SMX_CARD_LOCKED || u32Message == SMX_CARD_REMOVED) {
     if (s_pSMXErrorMsgTimer != nullptr) {
-      log_me("[%d]%s: restart timer\n", __LINE__, __func__);
+      log_me("[%d]%s: restart timer", __LINE__, __func__);
     } else {
-      log_me("[%d]%s: start timer\n", __LINE__, __func__);
+      log_me("[%d]%s: start timer", __LINE__, __func__);
       s_pSMXErrorMsgTimer = L_TIMER_Allocate();
     }
     if (s_pSMXErrorMsgTimer != nullptr) L_TIMER_Start(s_pSMXErrorMsgTimer, 5000, 0, SEMA_TIMER_SMX_MSG);
@@ -351,13 +351,13 @@ void T_SOUNDMESH_LIVE_vDrawMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER
 }
 
 void T_SOUNDMESH_LIVE_vPause(void) {
-  log_me("[%d]%s: turn record off, card is full\n", __LINE__, __func__);
+  log_me("[%d]%s: turn record off, card is full", __LINE__, __func__);
   H_DATABASE_bUpdateValueU32(FCID("CSMX"), 0, kPriority);
   s_vAnswered(SMX_OVERWRITE_CONFIRM, SMX_Overwrite_Confirmation);
 }
 
 void T_SOUNDMESH_LIVE_vDeleteFull(void) {
-  log_me("[%d]%s: delete old map\n", __LINE__, __func__);
+  log_me("[%d]%s: delete old map", __LINE__, __func__);
   H_DATABASE_bUpdateValueU32(FCID("CSMX"), 0, kPriority);
   T_SOUNDMESH_LIVE_Seams().U_DATAFILEMNG_vRemoveAllInternalFiles();
   U_DATAFILEMNG_vInit();
@@ -366,13 +366,13 @@ void T_SOUNDMESH_LIVE_vDeleteFull(void) {
 }
 
 void T_SOUNDMESH_LIVE_vDeleteCancel(void) {
-  log_me("[%d]%s: turn record off, don't delete old map\n", __LINE__, __func__);
+  log_me("[%d]%s: turn record off, don't delete old map", __LINE__, __func__);
   H_DATABASE_bUpdateValueU32(FCID("CSMX"), 0, kPriority);
   s_vAnswered(SMX_INTERNAL_LIMIT_REACHED, SMX_Internal_Limit_Reached);
 }
 
 void T_SOUNDMESH_LIVE_vSaveNewLocation(void) {
-  log_me("[%d]%s: data now saving to device %d\n", __LINE__, __func__, static_cast<int>(s_u32DeviceNum.load()));
+  log_me("[%d]%s: data now saving to device %d", __LINE__, __func__, static_cast<int>(s_u32DeviceNum.load()));
   s_vAnswered(SMX_SAVE_LOCATION_CHANGE, SMX_Card_Location);
 }
 
@@ -392,9 +392,9 @@ void T_SOUNDMESH_LIVE_vHandleTimer(void) {
   const BOOLEAN bSimulation = U_DATAFILEMNG_bGetSimulationMode();
   if (!s_bGPS()) return;
   T_SOUNDMESH_LIVE_WORDS& w = g_SoundmeshLiveWords;
-  if (w.s32HasLiveDataCnt > 0 && --w.s32HasLiveDataCnt == 0) log_me("[%d]%s: lost live data\n", __LINE__, __func__);
+  if (w.s32HasLiveDataCnt > 0 && --w.s32HasLiveDataCnt == 0) log_me("[%d]%s: lost live data", __LINE__, __func__);
   if (s_bPendingDataPathTrigger) {
-    log_me("[%d]%s: s_bPendingDataPathTrigger = TRUE\n", __LINE__, __func__);
+    log_me("[%d]%s: s_bPendingDataPathTrigger = TRUE", __LINE__, __func__);
     U_LIVEMAPPER_vSetAutoTrigger();
     U_LIVEMAPPER_bUpdateManager();
     s_bPendingDataPathTrigger = FALSE;

@@ -127,7 +127,7 @@ TRANSFER_RESULT s_eTransfer(void) {
   DataFileMng_Struct& m = DataFileMng;
   // Before the manager selected a folder (the card task may ask first) there is no active log.
   if (m.cActiveLogPath[0] == '\0') return TRANSFER_NOTHING;
-  log_me("[%d]%s: active log points %d\n", __LINE__, __func__, static_cast<int>(m.s32ActiveLogIndex));
+  log_me("[%d]%s: active log points %d", __LINE__, __func__, static_cast<int>(m.s32ActiveLogIndex));
   if (m.fpActiveLogFile != nullptr) {
     fclose(m.fpActiveLogFile);
     m.fpActiveLogFile = nullptr;
@@ -146,7 +146,7 @@ TRANSFER_RESULT s_eTransfer(void) {
   if (n <= 0 || !s_bReadExact(in, point, sizeof point)) {
     fclose(in);
     HOSTFS_unlink(m.cActiveLogPath);
-    log_me("[%d]%s: active log without points deleted\n", __LINE__, __func__);
+    log_me("[%d]%s: active log without points deleted", __LINE__, __func__);
     return TRANSFER_NOTHING;
   }
   double latMax = -90, latMin = 90, longMax = -180, longMin = 180;
@@ -179,7 +179,7 @@ TRANSFER_RESULT s_eTransfer(void) {
   if (seq > LAST_SEQUENCE) {
     fclose(in);
     s_bActiveLogHeld = TRUE;
-    log_me("[%d]%s: no free dated-log name, active log kept\n", __LINE__, __func__);
+    log_me("[%d]%s: no free dated-log name, active log kept", __LINE__, __func__);
     return TRANSFER_HELD;
   }
   if (snprintf(m.cLoadLogPath, sizeof m.cLoadLogPath, "%.240s%.6s%02X.zru", m.cBasePath, date,
@@ -190,7 +190,7 @@ TRANSFER_RESULT s_eTransfer(void) {
   if (out == nullptr) {
     fclose(in);
     s_bActiveLogHeld = TRUE;
-    log_me("[%d]%s: could not create %s, active log kept\n", __LINE__, __func__, m.cLoadLogPath);
+    log_me("[%d]%s: could not create %s, active log kept", __LINE__, __func__, m.cLoadLogPath);
     return TRANSFER_HELD;
   }
   BOOLEAN ok = fwrite(m.u8HeaderBuffer8, 1, 56, out) == 56 && fwrite(m.u8SubHeaderBuffer8_V1, 1, 8, out) == 8;
@@ -206,14 +206,14 @@ TRANSFER_RESULT s_eTransfer(void) {
     // A dated log that could not be written whole is removed; the soundings stay in the active log.
     HOSTFS_unlink(m.cLoadLogPath);
     s_bActiveLogHeld = TRUE;
-    log_me("[%d]%s: write to %s failed, active log kept\n", __LINE__, __func__, m.cLoadLogPath);
+    log_me("[%d]%s: write to %s failed, active log kept", __LINE__, __func__, m.cLoadLogPath);
     return TRANSFER_HELD;
   }
   HOSTFS_unlink(m.cActiveLogPath);
   LS_sync();
   DataFileMng_Index.bIndexSyncRequired = TRUE;
   ++s_s32NextSequence;
-  log_me("[%d]%s: dated log %s, %ld points\n", __LINE__, __func__, m.cLoadLogPath, read);
+  log_me("[%d]%s: dated log %s, %ld points", __LINE__, __func__, m.cLoadLogPath, read);
   return TRANSFER_DONE;
 }
 
@@ -290,13 +290,13 @@ BOOLEAN U_DATAFILEMNG_bStartNewLog(void) {
   if (U_DATAFILEMNG_bGetSimulationMode()) return TRUE;
   if (s_eTransfer() == TRANSFER_HELD) {
     // Soundings that could not become a dated log are never written over.
-    log_me("[%d]%s: active log still holds points, no new log\n", __LINE__, __func__);
+    log_me("[%d]%s: active log still holds points, no new log", __LINE__, __func__);
     return FALSE;
   }
   m.fpActiveLogFile = HOSTFS_fopen(m.cActiveLogPath, "wb");
   m.s32ActiveLogIndex = 0;
   if (m.fpActiveLogFile == nullptr) {
-    log_me("[%d]%s: cannot create %s\n", __LINE__, __func__, m.cActiveLogPath);
+    log_me("[%d]%s: cannot create %s", __LINE__, __func__, m.cActiveLogPath);
     return FALSE;
   }
   const T_SOUNDMESH_LIVE_SEAMS& seams = T_SOUNDMESH_LIVE_Seams();
@@ -313,7 +313,7 @@ BOOLEAN U_DATAFILEMNG_bStartNewLog(void) {
   U_DATAFILEMNG_vEncodeHeader(&h, m.u8HeaderBuffer8, m.u8SubHeaderBuffer8_V1);
   if (fwrite(m.u8HeaderBuffer8, 1, 56, m.fpActiveLogFile) != 56 ||
       fwrite(m.u8SubHeaderBuffer8_V1, 1, 8, m.fpActiveLogFile) != 8 || fflush(m.fpActiveLogFile) != 0) {
-    log_me("[%d]%s: header write failed\n", __LINE__, __func__);
+    log_me("[%d]%s: header write failed", __LINE__, __func__);
     fclose(m.fpActiveLogFile);
     m.fpActiveLogFile = nullptr;
     return FALSE;
@@ -327,11 +327,11 @@ BOOLEAN U_DATAFILEMNG_bAddPointToActiveLog(double dLat, double dLong, float fDpt
   if (U_DATAFILEMNG_bGetSimulationMode()) {
     if (m.s32ActiveLogIndex >= 2 * m.s32SimLogMax || m.s32ActiveLogIndex >= DATAFILEMNG_ACTIVE_POINTS) return TRUE;
   } else if (m.s32ActiveLogIndex > DATAFILEMNG_ACTIVE_POINTS - 1) {
-    log_me("[%d]%s: End of act log buffer reached, starting new log\n", __LINE__, __func__);
+    log_me("[%d]%s: End of act log buffer reached, starting new log", __LINE__, __func__);
     if (!U_DATAFILEMNG_bStartNewLog()) {
       // Nothing can take further points; the next one tries again.
       m.s32ActiveLogIndex = DATAFILEMNG_ACTIVE_POINTS;
-      log_me("[%d]%s: new log could not be started, point dropped\n", __LINE__, __func__);
+      log_me("[%d]%s: new log could not be started, point dropped", __LINE__, __func__);
       return FALSE;
     }
     m.bActiveLogRestarted = TRUE;
@@ -357,7 +357,7 @@ BOOLEAN U_DATAFILEMNG_bAddPointToActiveLog(double dLat, double dLong, float fDpt
   if (m.fpActiveLogFile != nullptr) {
     if (fwrite(b, 1, DATAFILEMNG_POINT_BYTES, m.fpActiveLogFile) != DATAFILEMNG_POINT_BYTES ||
         fflush(m.fpActiveLogFile) != 0) {
-      log_me("[%d]%s: write to active log failed\n", __LINE__, __func__);
+      log_me("[%d]%s: write to active log failed", __LINE__, __func__);
       return FALSE;
     }
   }
@@ -401,7 +401,7 @@ void U_DATAFILEMNG_vSetActiveLogPath(S32 s32DeviceNum) {
   if (!U_DATAFILEMNG_bGetSimulationMode()) U_DATAFILEMNG_bCheckTransferLog();
   seams.T_NAV_vUpdateSoundmesh_Live_FloatingLayerMenu();
   seams.T_NAV_vUpdateSoundmesh_Live_LayerMenu();
-  log_me("[%d]%s: active log path is %s\n", __LINE__, __func__, m.cActiveLogPath);
+  log_me("[%d]%s: active log path is %s", __LINE__, __func__, m.cActiveLogPath);
 }
 
 S32 U_DATAFILEMNG_s32GetCurrentDeviceNum(void) {
@@ -428,7 +428,7 @@ void U_DATAFILEMNG_vFindNextSequence(char* cPath) {
     seq = s_s32NextSequenceOf(cPath, date);
   }
   s_s32NextSequence = seq;
-  log_me("[%d]%s: s_s32NextSequence = %d\n", __LINE__, __func__, static_cast<int>(seq));
+  log_me("[%d]%s: s_s32NextSequence = %d", __LINE__, __func__, static_cast<int>(seq));
 }
 
 void U_DATAFILEMNG_vVerifyNextSequence(char* cPath, char* cSearchString) {

@@ -100,7 +100,7 @@ void s_vShoreline(void) {
                                                   DATAFILEMNG_ADD_POINTS);
     if (got > 0 && got <= DATAFILEMNG_ADD_POINTS - m.s32AddIndex) m.s32AddIndex += got;
   }
-  log_me("[%d]%s: SL ext time %d \n", __LINE__, __func__, static_cast<int>(seams.u32Milliseconds() - start));
+  log_me("[%d]%s: SL ext time %d ", __LINE__, __func__, static_cast<int>(seams.u32Milliseconds() - start));
 }
 
 }  // namespace
@@ -188,7 +188,7 @@ BOOLEAN U_DATAFILEMNG_bLoadAddData_Setup(double dSetLat, double dSetLong) {
   m.s32ReqestedDataMode = sacc == 1   ? SOUNDMESH_DATA_USE_MODE_SOCIAL
                           : sacc == 2 ? SOUNDMESH_DATA_USE_MODE_SOCIAL_LOCAL
                                       : SOUNDMESH_DATA_USE_MODE_LOCAL;
-  log_me("[%d]%s: social req mode, from SACT: %d\n", __LINE__, __func__, static_cast<int>(m.s32ReqestedDataMode));
+  log_me("[%d]%s: social req mode, from SACT: %d", __LINE__, __func__, static_cast<int>(m.s32ReqestedDataMode));
   m.s32InUseDataMode = m.s32ReqestedDataMode;
   s_bUseSocialData = shoreline && !s_bSMXSimulationMode && m.s32ReqestedDataMode > 1 &&
                      seams.U_SOCIALDATAMNG_bHasZRSocialData();
@@ -213,7 +213,7 @@ BOOLEAN U_DATAFILEMNG_bLoadAddData_Setup(double dSetLat, double dSetLong) {
   m.dp = FS_OpenDir(m.cBasePath);
   m.dirp = nullptr;
   if (m.dp != nullptr || s_bUseSocialData) return TRUE;
-  log_me("[%d]%s: error opening data dir\n", __LINE__, __func__);
+  log_me("[%d]%s: error opening data dir", __LINE__, __func__);
   return FALSE;
 }
 
@@ -233,7 +233,7 @@ BOOLEAN U_DATAFILEMNG_bLoadAddData_GetFiles(U32 u32TimeOut) {
       if (m.s32AddIndex < 0) m.s32AddIndex = 0;
       if (m.s32AddIndex > DATAFILEMNG_ADD_POINTS) m.s32AddIndex = DATAFILEMNG_ADD_POINTS;
       if (m.s32AddIndex > ADD_MARGIN)
-        log_me("[%d]%s: loading social data, buffer ran out of space, add index = %d\n", __LINE__, __func__,
+        log_me("[%d]%s: loading social data, buffer ran out of space, add index = %d", __LINE__, __func__,
                static_cast<int>(m.s32AddIndex));
       if (!more || m.s32AddIndex > ADD_MARGIN) {
         s_bUseSocialData = FALSE;
@@ -243,7 +243,7 @@ BOOLEAN U_DATAFILEMNG_bLoadAddData_GetFiles(U32 u32TimeOut) {
       if (s_bDeadlinePassed(deadline)) return FALSE;
     }
     if (m.dp == nullptr) {
-      log_me("[%d]%s: error reading data dir\n", __LINE__, __func__);
+      log_me("[%d]%s: error reading data dir", __LINE__, __func__);
       return TRUE;
     }
     BOOLEAN indexed = !x.bIndexOverrun && x.s32IndexSize > 0;
@@ -261,11 +261,11 @@ BOOLEAN U_DATAFILEMNG_bLoadAddData_GetFiles(U32 u32TimeOut) {
           read = at >= 0 && U_DATAFILEMNG_bVerifyIndexBBox(at);
         }
         if (read) {
-          if (U_DATAFILEMNG_bLoadAddDataFromFile(name)) log_me("[%d]%s: loaded file %s\n", __LINE__, __func__, name);
+          if (U_DATAFILEMNG_bLoadAddDataFromFile(name)) log_me("[%d]%s: loaded file %s", __LINE__, __func__, name);
           ++m.s32FilesRead;
         }
         if (m.s32AddIndex > ADD_MARGIN) {
-          log_me("[%d]%s: loading add data, buffer ran out of space, add index = %d\n", __LINE__, __func__,
+          log_me("[%d]%s: loading add data, buffer ran out of space, add index = %d", __LINE__, __func__,
                  static_cast<int>(m.s32AddIndex));
           break;
         }
@@ -285,10 +285,10 @@ BOOLEAN U_DATAFILEMNG_bLoadAddData_Finalize(void) {
   for (S32 i = 0; i < m.s32AddDataPointsFromFileBeforeSD; ++i) {
     if (m.fAddDpt[i] < 0 && m.fAddBT[i] < 0) ++bad;
   }
-  if (bad > 0) log_me("[%d]%s: has bad data, dpt and bt both -1: %d\n", __LINE__, __func__, static_cast<int>(bad));
-  else log_me("[%d]%s: ok data, no samples w. dpt and bt both -1\n", __LINE__, __func__);
+  if (bad > 0) log_me("[%d]%s: has bad data, dpt and bt both -1: %d", __LINE__, __func__, static_cast<int>(bad));
+  else log_me("[%d]%s: ok data, no samples w. dpt and bt both -1", __LINE__, __func__);
   if (m.dp == nullptr) {
-    log_me("[%d]%s: error closing data dir\n", __LINE__, __func__);
+    log_me("[%d]%s: error closing data dir", __LINE__, __func__);
     return FALSE;
   }
   FS_CloseDir(m.dp);
@@ -311,13 +311,13 @@ BOOLEAN U_DATAFILEMNG_bLoadAddDataFromFile(char* cPath) {
   if (fseek(fp, 0, SEEK_END) == 0) size = ftell(fp);
   fseek(fp, 0, SEEK_SET);
   if (fread(m.u8HeaderBuffer8, 1, 56, fp) != 56) {
-    log_me("[%d]%s: short header %s\n", __LINE__, __func__, cPath);
+    log_me("[%d]%s: short header %s", __LINE__, __func__, cPath);
     fclose(fp);
     return FALSE;
   }
   U_DATAFILEMNG_vDecodeHeader(m.u8HeaderBuffer8, nullptr, &h);
   if (!U_DATAFILEMNG_bHeaderValid(&h)) {
-    log_me("[%d]%s: invalid header %s\n", __LINE__, __func__, cPath);
+    log_me("[%d]%s: invalid header %s", __LINE__, __func__, cPath);
     fclose(fp);
     return FALSE;
   }
@@ -361,7 +361,7 @@ BOOLEAN U_DATAFILEMNG_bLoadAddDataFromFile(char* cPath) {
     size_t got = fread(m.u8MultiSampleBuffer8, 1, want * bytesPerPoint, fp) / bytesPerPoint;
     if (got == 0) break;
     if (m.s32AddIndex + static_cast<S32>(got) > DATAFILEMNG_ADD_POINTS - 1) {
-      log_me("[%d]%s: loading add data, buffer ran out of space, addindex = %d\n", __LINE__, __func__,
+      log_me("[%d]%s: loading add data, buffer ran out of space, addindex = %d", __LINE__, __func__,
              static_cast<int>(m.s32AddIndex));
       break;
     }
@@ -413,14 +413,14 @@ BOOLEAN U_DATAFILEMNG_bLoadAddData(double dSetLat, double dSetLong) {
       FS_DirEnt2Name(e, name);
       size_t len = strlen(name);
       if (!U_DATAFILEMNG_bVerifyZru(name, static_cast<S16>(len > 32767 ? 32767 : len))) continue;
-      log_me("[%d]%s: try loading... %s\n", __LINE__, __func__, name);
+      log_me("[%d]%s: try loading... %s", __LINE__, __func__, name);
       U_DATAFILEMNG_bLoadAddDataFromFile(name);
     }
     if (dir != nullptr) FS_CloseDir(dir);
   }
   m.s32AddDataPointsFromFileBeforeSD = m.s32AddIndex;
   if (m.bLoaderCancelFlag) {
-    log_me("[%d]%s: Loader externally terminated \n", __LINE__, __func__);
+    log_me("[%d]%s: Loader externally terminated ", __LINE__, __func__);
     m.bLoaderCancelFlag = FALSE;
     return FALSE;
   }
@@ -435,7 +435,7 @@ void U_DATAFILEMNG_vSetSimulationMode(BOOLEAN bSimulation) {
   DataFileMng.s32SimLogMax = 0;
   s_bSMXSimulationMode = bSimulation ? TRUE : FALSE;
   if (s_bSMXSimulationMode) s_vFillTrack();
-  log_me("[%d]%s: simulation mode %s\n", __LINE__, __func__, s_bSMXSimulationMode ? "ON" : "OFF");
+  log_me("[%d]%s: simulation mode %s", __LINE__, __func__, s_bSMXSimulationMode ? "ON" : "OFF");
 }
 
 void U_DATAFILEMNG_vSetSimulationPosition(double dLat, double dLong) {
@@ -443,7 +443,7 @@ void U_DATAFILEMNG_vSetSimulationPosition(double dLat, double dLong) {
   s_dSimulationLong = dLong;
   DataFileMng.s32SimLogMax = 0;
   if (s_bSMXSimulationMode) s_vFillTrack();
-  log_me("[%d]%s: sim lat %f, sim long %f\n", __LINE__, __func__, dLat, dLong);
+  log_me("[%d]%s: sim lat %f, sim long %f", __LINE__, __func__, dLat, dLong);
 }
 
 void U_DATAFILEMNG_vGetSimulationPosition(double* pdLat, double* pdLong) {

@@ -71,7 +71,7 @@ void s_vMapping(void) {
     return;
   }
   if (g.s16TileNext >= g.s16TotalTiles) {
-    log_me("[%d]%s: all tiles done!\n", __LINE__, __func__);
+    log_me("[%d]%s: all tiles done!", __LINE__, __func__);
     l.bIsMapping = FALSE;
     s_vSetSmxUpdated();
     if (l.bBackToLocalUpdate) {
@@ -239,7 +239,7 @@ void U_LIVEMAPPER_vSetAutoTrigger(void) {
   S16 request = l.s32DisplayMap == 1 ? SOUNDMESH_MAPPING_ACTION_REQUEST_LOAD_DATA_GEN_MAP
                                      : SOUNDMESH_MAPPING_ACTION_REQUEST_LOAD_DATA_SHOW_DATA;
   l.s16MapperActionRequest = request;
-  log_me("[%d]%s: setting new MC, action: %d\n", __LINE__, __func__, static_cast<int>(request));
+  log_me("[%d]%s: setting new MC, action: %d", __LINE__, __func__, static_cast<int>(request));
   l.dClickLat = l.dCurrentLat;
   l.dClickLong = l.dCurrentLong;
 }
@@ -274,7 +274,7 @@ void U_LIVEMAPPER_vUpdateChartCenterPosition(double dLat, double dLong) {
   LiveMapper_Struct& l = LiveMapper;
   T_SOUNDMESH_LIVE_WORDS& w = g_SoundmeshLiveWords;
   if ((w.bSoundmeshOn && w.s32HasLiveDataCnt != 0) || l.s32MappingLocation != SOUNDMESH_MAPPING_LOCATION_AUTO) return;
-  log_me("[%d]%s: chart calling... \n", __LINE__, __func__);
+  log_me("[%d]%s: chart calling... ", __LINE__, __func__);
   if (l.bCPosSet && std::fabs(dLat - l.dSetLat) <= 1.25 * MapGenerator.dMapGridLatStep &&
       std::fabs(dLong - l.dSetLong) <= 1.25 * MapGenerator.dMapGridLongStep)
     return;
@@ -284,7 +284,7 @@ void U_LIVEMAPPER_vUpdateChartCenterPosition(double dLat, double dLong) {
   DataFileMng.bLoaderCancelFlag = TRUE;
   w.s32PendingMappingTriggerCntDown = kChartTriggerTicks;
   w.bPendingMappingTrigger = TRUE;
-  log_me("[%d]%s: chart calling 2. \n", __LINE__, __func__);
+  log_me("[%d]%s: chart calling 2. ", __LINE__, __func__);
 }
 
 BOOLEAN U_LIVEMAPPER_bIsMapping(void) {
@@ -350,7 +350,7 @@ BOOLEAN U_LIVEMAPPER_bRawDataCloseToCursor(double dLat, double dLong, double dDi
   for (int cx = x0; cx < x1; ++cx) {
     for (int cy = y0; cy < y1; ++cy) {
       if (depth[cx][cy] >= 0) {
-        log_me("[%d]%s: found data at (%d,%d)\n", __LINE__, __func__, cx, cy);
+        log_me("[%d]%s: found data at (%d,%d)", __LINE__, __func__, cx, cy);
         return TRUE;
       }
     }
@@ -420,7 +420,7 @@ BOOLEAN U_LIVEMAPPER_bUpdateManager(void) {
       s_vMapping();
       return TRUE;
     case SOUNDMESH_MAPPING_CURRENTACTION_LOADINGDATA_START_MAPPING:
-      log_me("[%d]%s: call U_DATAFILEMNG_bAddLoadData_GetFiles\n", __LINE__, __func__);
+      log_me("[%d]%s: call U_DATAFILEMNG_bAddLoadData_GetFiles", __LINE__, __func__);
       if (U_DATAFILEMNG_bLoadAddData_GetFiles(kSlice)) {
         U_DATAFILEMNG_bLoadAddData_Finalize();
         l.s16MapperCurrentAction = SOUNDMESH_MAPPING_CURRENTACTION_NULL;
@@ -433,7 +433,7 @@ BOOLEAN U_LIVEMAPPER_bUpdateManager(void) {
       }
       break;
     case SOUNDMESH_MAPPING_CURRENTACTION_LOADINGDATA_SHOW_DATA:
-      log_me("[%d]%s: call U_DATAFILEMNG_bAddLoadData_GetFiles\n", __LINE__, __func__);
+      log_me("[%d]%s: call U_DATAFILEMNG_bAddLoadData_GetFiles", __LINE__, __func__);
       if (U_DATAFILEMNG_bLoadAddData_GetFiles(kSlice)) {
         U_DATAFILEMNG_bLoadAddData_Finalize();
         l.s16MapperCurrentAction = SOUNDMESH_MAPPING_CURRENTACTION_NULL;
@@ -445,7 +445,7 @@ BOOLEAN U_LIVEMAPPER_bUpdateManager(void) {
       }
       break;
     case SOUNDMESH_MAPPING_CURRENTACTION_RELOAD_DATA:
-      log_me("[%d]%s: call U_DATAFILEMNG_bAddLoadData_GetFiles\n", __LINE__, __func__);
+      log_me("[%d]%s: call U_DATAFILEMNG_bAddLoadData_GetFiles", __LINE__, __func__);
       if (!U_DATAFILEMNG_bLoadAddData_GetFiles(kSlice)) return TRUE;
       U_DATAFILEMNG_bLoadAddData_Finalize();
       l.s16MapperCurrentAction = SOUNDMESH_MAPPING_CURRENTACTION_NULL;
@@ -462,7 +462,7 @@ S32 U_LIVEMAPPER_s32GetFTCContour(double dLat, double dLong, float fContourInter
   Guard guard(s_lock);
   U_MAPGENERATOR_vCancelMapping();
   float offset = s_fOffset();
-  log_me("[%d]%s: lat %f lon %f interval %f, s32TraceMode: %d, s32BTDisplayMinRange: %d\n", __LINE__, __func__, dLat,
+  log_me("[%d]%s: lat %f lon %f interval %f, s32TraceMode: %d, s32BTDisplayMinRange: %d", __LINE__, __func__, dLat,
          dLong, static_cast<double>(fContourIntervals), static_cast<int>(s32TraceMode),
          static_cast<int>(s32BTDisplayMinRange));
   if (!s_bFindContour(s32TraceMode, dLat, dLong, fContourIntervals, offset, s32BTDisplayMinRange)) return 0;
@@ -490,13 +490,13 @@ BOOLEAN U_LIVEMAPPER_bExtendFTCContourSeg(double dLat, double dLong, S32 s32Sect
   Guard guard(s_lock);
   double lat = 0, lon = 0;
   BOOLEAN found = Seams().U_MAPGENERATOR_bGetOriginalPoint(dLat, dLong, &lat, &lon);
-  log_me("[%d]%s: original lat %f original long %f\n", __LINE__, __func__, lat, lon);
+  log_me("[%d]%s: original lat %f original long %f", __LINE__, __func__, lat, lon);
   if (!found) return FALSE;
   S32 mode = Seams().U_MAPGENERATOR_s32GetActiveTraceMode();
   U_MAPGENERATOR_vCancelMapping();
   float offset = s_fOffset();
   if (!s_bFindContour(mode, lat, lon, fContourIntervals, offset, 0)) return FALSE;
-  log_me("[%d]%s: find new contour\n", __LINE__, __func__);
+  log_me("[%d]%s: find new contour", __LINE__, __func__);
   if (!Seams().U_MAPGENERATOR_bTraceFTCContour(fContourIntervals, offset)) return FALSE;
   if (Seams().U_MAPGENERATOR_s32GetActiveTraceMode() <= 0) return FALSE;
   return Seams().U_MAPGENERATOR_bUpdateFTCContourSeg(s32Section, 1, fOffsetm);

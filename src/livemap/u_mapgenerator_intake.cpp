@@ -108,7 +108,7 @@ BOOLEAN U_MAPGENERATOR_bAddMapData(double* pdActiveLogLat, double* pdActiveLogLo
     for (S32 i = 0; i < s32ActiveLogIndex; ++i) {
       if (!box.Inside(pdActiveLogLat[i], pdActiveLogLong[i])) continue;
       if (g.s32MapperDataIndex >= MAPGEN_JOB_POINTS) {
-        log_me("[%d]%s: loading act data to subtile arrays, buffer ran out of space\n", __LINE__, __func__);
+        log_me("[%d]%s: loading act data to subtile arrays, buffer ran out of space", __LINE__, __func__);
         break;
       }
       s_vAppend(box, pdActiveLogLat[i], pdActiveLogLong[i], pfActiveLogDpt[i], pfActiveLogBT[i], hasDepth);
@@ -124,7 +124,7 @@ BOOLEAN U_MAPGENERATOR_bAddMapData(double* pdActiveLogLat, double* pdActiveLogLo
     S32 step = 1;
     if (inside > limit) {
       step = inside / limit + 1;
-      log_me("[%d]%s: Sub Tile data requires D, s32Decimation: %d\n", __LINE__, __func__, static_cast<int>(step));
+      log_me("[%d]%s: Sub Tile data requires D, s32Decimation: %d", __LINE__, __func__, static_cast<int>(step));
     }
     S32 seen = 0;
     for (S32 i = 0; i < s32AddIndex && g.s32MapperDataIndex < MAPGEN_JOB_POINTS; ++i) {
@@ -134,18 +134,18 @@ BOOLEAN U_MAPGENERATOR_bAddMapData(double* pdActiveLogLat, double* pdActiveLogLo
     }
   }
   if (g.s32MapperDataIndex > 0 && !hasDepth && !g.bSubTileHasBTData) {
-    log_me("[%d]%s: Only SL data in this subtile, skip!\n", __LINE__, __func__);
+    log_me("[%d]%s: Only SL data in this subtile, skip!", __LINE__, __func__);
     return FALSE;
   }
   if (g.s32MapperDataIndex == 0) return FALSE;
   if (u32BTType == 0) {
-    if (g.bSubTileHasBTData) log_me("[%d]%s: BT layer not on, unflagging BT data\n", __LINE__, __func__);
-    else log_me("[%d]%s: BT layer not on\n", __LINE__, __func__);
+    if (g.bSubTileHasBTData) log_me("[%d]%s: BT layer not on, unflagging BT data", __LINE__, __func__);
+    else log_me("[%d]%s: BT layer not on", __LINE__, __func__);
     g.bSubTileHasBTData = FALSE;
   } else if (g.bSubTileHasBTData) {
-    log_me("[%d]%s: Subtile has BT data!\n", __LINE__, __func__);
+    log_me("[%d]%s: Subtile has BT data!", __LINE__, __func__);
   } else {
-    log_me("[%d]%s: Subtile has no BT data!\n", __LINE__, __func__);
+    log_me("[%d]%s: Subtile has no BT data!", __LINE__, __func__);
   }
   return TRUE;
 }
@@ -215,7 +215,7 @@ void U_MAPGENERATOR_vDrawLatestRawData(double* pdActiveLogLat, double* pdActiveL
   int column, row;
   s_vCell(pdActiveLogLat[i], pdActiveLogLong[i], 507.5, &column, &row);
   if (column < 2 || column > 1012 || row < 2 || row > 1012) return;
-  log_me("[%d]%s: shm raw data incremental ud, new data is in bounds\n", __LINE__, __func__);
+  log_me("[%d]%s: shm raw data incremental ud, new data is in bounds", __LINE__, __func__);
   g.u32SequenceNo += 1;
   ZrShmGrid.u32SequencyNo = g.u32SequenceNo;
   ZrShmGrid.s32CurrentArray = g.s32CurrentArray;

@@ -155,10 +155,10 @@ float s_fMph(double mph) { return static_cast<float>(dConvertToInternal(mph, D_S
 void s_vSetGpsPriority(U32 u32Sgpp, const char* pcFunction) {
   if (u32Sgpp == P_VECTRO_GPS) {
     s_tLink.eVectroGpsPriority = P_SELECTED_GPS_OVERRIDE;
-    log_me("[%d]%s: GPS Priority set to QZ - %d\n", __LINE__, pcFunction, static_cast<int>(s_tLink.eVectroGpsPriority));
+    log_me("[%d]%s: GPS Priority set to QZ - %d", __LINE__, pcFunction, static_cast<int>(s_tLink.eVectroGpsPriority));
   } else if (s_tLink.eVectroGpsPriority == P_SELECTED_GPS_OVERRIDE) {
     s_tLink.eVectroGpsPriority = P_VECTRO_GPS;
-    log_me("[%d]%s: QZ GPS Priority reset - %d\n", __LINE__, pcFunction, static_cast<int>(s_tLink.eVectroGpsPriority));
+    log_me("[%d]%s: QZ GPS Priority reset - %d", __LINE__, pcFunction, static_cast<int>(s_tLink.eVectroGpsPriority));
   }
 }
 
@@ -522,7 +522,7 @@ void T_VECTRO_vRegisterVectroService(void) {
   if (s_tLink.bServiceRegistered && s_tLink.u32RegisteredIP == u32Address) return;
   auto* pcUrl = static_cast<char*>(H_MEMORY_pvMallocNoWait(256));
   if (pcUrl == nullptr) {
-    log_me("%s: Out of Memory\r\n", "T_VECTRO_vRegisterVectroService");
+    log_me("%s: Out of Memory\r", "T_VECTRO_vRegisterVectroService");
     return;
   }
   if (s_tLink.bServiceRegistered) {

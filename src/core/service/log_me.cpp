@@ -129,8 +129,6 @@ void s_vlog(const char* format, va_list args) {
 
   char text[TEXT_SIZE];
   vsnprintf(text, sizeof text, format, args);
-  // One call is one line: a newline the caller's format ends with is the line's own end.
-  for (size_t n = strlen(text); n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r'); n--) text[n - 1] = '\0';
   S64 now = lm_gettime(nullptr);
   if (!opt_nolog) s_writeLine(text, now);
   last_time.store(now, std::memory_order_relaxed);
