@@ -1,9 +1,9 @@
-// The running unit with the demonstration card in the simulator: VIEW brings the chart view,
+// The running unit with the demonstration card in the simulator: the chart view,
 // whose pane shows the chart rendered in the background around the simulated boat (the
 // mainland above its shore, water below, the island between its parallels), in the full view
 // and in both panes of the chart beside chart view; between them the bird's-eye view shows the
-// perspective chart under its sky band. Each view is reached by VIEW taps that wait for the view
-// they bring, and snapshots are taken until one shows it.
+// perspective chart under its sky band. Each view is chosen by writing "CVEW" as the view keys
+// do, and snapshots are taken until one shows it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -47,15 +47,6 @@ bool ShowsTheChart(const TestPng& p, U32 cx) {
          p.at(cx + 40, island) == land && p.at(cx - 40, island) == water;
 }
 
-// The views the unit's log reported so far ("update CVEW to N"), in order.
-std::vector<long long> Views(const std::string& log) {
-  std::vector<long long> views;
-  const std::string key = "update CVEW to ";
-  for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1))
-    views.push_back(std::atoll(log.c_str() + at + key.size()));
-  return views;
-}
-
 // Writes host-control lines into the board's control FIFO.
 bool WriteControl(const std::string& board, const std::string& text) {
   const int fd = open((board + "/host/ctl").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -65,10 +56,30 @@ bool WriteControl(const std::string& board, const std::string& text) {
   return ok;
 }
 
+// The last line of each item in the unit's item log: its u32 value, or nothing while the item
+// is missing or expired.
+std::map<std::string, long long> LastItems(const std::string& board) {
+  std::map<std::string, long long> out;
+  std::istringstream in(TEST_ReadFile(board + "/host/items.log"));
+  std::string ms, id, state;
+  long long u = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream l(line);
+    if (!(l >> ms >> id >> state)) continue;
+    if (state == "valid" && (l >> u)) {
+      out[id] = u;
+    } else {
+      out.erase(id);
+    }
+  }
+  return out;
+}
+
 TEST(ChartViewRun, TheChartViewShowsTheRenderedChartAroundTheBoat) {
   const std::string board = TEST_FreshBoard("-chartview");
   using Clock = std::chrono::steady_clock;
-  // Each view is reached by VIEW taps, each waiting for the view it brings; then snapshots are
+  // Each view is chosen by writing "CVEW", waiting until the item holds it; then snapshots are
   // taken one at a time (each once the one before is written) until one shows what the view
   // must show, for at most 60 s in that view.
   struct Target {
@@ -87,10 +98,10 @@ TEST(ChartViewRun, TheChartViewShowsTheRenderedChartAroundTheBoat) {
       {46, "beside", [](const TestPng& p) { return ShowsTheChart(p, 256) && ShowsTheChart(p, 768); }},
   };
   enum { SPLASH, CARD, VIEWS, DONE } phase = SPLASH;
-  size_t target = 0, viewsAtTap = 0;
+  size_t target = 0;
   int taps = 0, snaps = 0;
   std::string snap;
-  Clock::time_point since = Clock::now();
+  Clock::time_point since = Clock::now(), asked = since;
   auto feed = [&](const std::string& log) {
     switch (phase) {
       case SPLASH:
@@ -104,16 +115,18 @@ TEST(ChartViewRun, TheChartViewShowsTheRenderedChartAroundTheBoat) {
         return false;
       case VIEWS: {
         Target& t = targets[target];
-        const std::vector<long long> views = Views(log);
-        if (views.empty() || views.back() != t.view) {
-          // The next VIEW once the last one brought its view (or, unseen, after 10 s).
-          if (taps == 0 || views.size() > viewsAtTap || Clock::now() - since > std::chrono::seconds(10)) {
-            if (taps++ > 40 || !WriteControl(board, "key tap VIEW\n")) {
+        // The view chosen as the view keys choose it, by writing "CVEW" (again after 10 s unseen);
+        // the item is asked for every 500 ms until it holds the view.
+        const std::map<std::string, long long> items = LastItems(board);
+        if (items.count("CVEW") == 0 || items.at("CVEW") != t.view) {
+          if (Clock::now() - asked > std::chrono::milliseconds(500) && WriteControl(board, "item CVEW\n"))
+            asked = Clock::now();
+          if (taps == 0 || Clock::now() - since > std::chrono::seconds(10)) {
+            if (taps++ > 6 || !WriteControl(board, "item set CVEW " + std::to_string(t.view) + "\n")) {
               phase = DONE;
               WriteControl(board, "term\n");
               return false;
             }
-            viewsAtTap = views.size();
             since = Clock::now();
             snap.clear();
           }
@@ -147,26 +160,6 @@ TEST(ChartViewRun, TheChartViewShowsTheRenderedChartAroundTheBoat) {
   for (const Target& t : targets) EXPECT_TRUE(t.shown) << t.name << " (view " << t.view << ")";
 }
 
-// The last line of each item in the unit's item log: its u32 value, or nothing while the item
-// is missing or expired.
-std::map<std::string, long long> LastItems(const std::string& board) {
-  std::map<std::string, long long> out;
-  std::istringstream in(TEST_ReadFile(board + "/host/items.log"));
-  std::string ms, id, state;
-  long long u = 0;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream l(line);
-    if (!(l >> ms >> id >> state)) continue;
-    if (state == "valid" && (l >> u)) {
-      out[id] = u;
-    } else {
-      out.erase(id);
-    }
-  }
-  return out;
-}
-
 // The unit driven step by step: each step waits for its condition on the unit's log or item log
 // (the item query is sent again every 500 ms meanwhile), then sends its host-control lines. The
 // run's own deadline bounds every wait.
@@ -184,7 +177,6 @@ TEST(ChartViewRun, TheZoomKeysZoomAndTheCursorKeysPanTheChartView) {
   const std::string board = TEST_FreshBoard("-chartkeys");
   long long scale = -1, boatLon = 0;
   int taps = 0;
-  size_t viewsAtTap = 0;
   std::chrono::steady_clock::time_point tapped;
   std::vector<Step> steps = {
       {"splash", [](const std::string& log, auto&) {
@@ -196,31 +188,14 @@ TEST(ChartViewRun, TheZoomKeysZoomAndTheCursorKeysPanTheChartView) {
        }},
       {"card", [](const std::string& log, auto&) { return log.find("update CSL0 0, CSL1 -1") != std::string::npos; },
        "", [](auto&) { return std::string(); }},
-      // VIEW until the chart view is up, each tap once the one before brought its view (or,
-      // unseen, after 10 s).
-      {"chart view", [&](const std::string& log, auto&) {
-         const std::vector<long long> views = Views(log);
-         if (!views.empty() && views.back() == 40) return true;
-         if (taps == 0 || views.size() > viewsAtTap || std::chrono::steady_clock::now() - tapped > std::chrono::seconds(10)) {
-           if (taps < 40 && WriteControl(board, "key tap VIEW\n")) {
+      // The chart view chosen by writing "CVEW" as the view keys do (again after 10 s unseen), and
+      // its first frame drawn; a view change of the unit's own start after it chooses it again.
+      {"first frame", [&](const std::string&, const auto& items) {
+         const bool shown = items.count("CVEW") != 0 && items.at("CVEW") == 40;
+         if (!shown) {
+           if ((taps == 0 || std::chrono::steady_clock::now() - tapped > std::chrono::seconds(10)) && taps < 12 &&
+               WriteControl(board, "item set CVEW 40\n")) {
              taps++;
-             viewsAtTap = views.size();
-             tapped = std::chrono::steady_clock::now();
-           }
-         }
-         return false;
-       }, "", [](auto&) { return std::string(); }},
-      // The chart view still up (a VIEW press still on its way when the view came up, or the
-      // unit's own start moving on, may have taken it further: VIEW again), and its first frame
-      // drawn.
-      {"first frame", [&](const std::string& log, const auto& items) {
-         if (items.count("CVEW") == 0) return false;
-         if (items.at("CVEW") != 40) {
-           const size_t views = Views(log).size();
-           if ((views > viewsAtTap || std::chrono::steady_clock::now() - tapped > std::chrono::seconds(10)) &&
-               taps < 80 && WriteControl(board, "key tap VIEW\n")) {
-             taps++;
-             viewsAtTap = views;
              tapped = std::chrono::steady_clock::now();
            }
            return false;

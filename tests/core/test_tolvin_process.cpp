@@ -56,6 +56,8 @@ bool s_bHas(const std::string& out, const std::string& text) { return out.find(t
 
 // "%5d.%03d %5d.%03d %2d %s %s\r\n"
 const std::regex s_lineFormat(R"(^ *\d+\.\d{3} +\d+\.\d{3} +(\d+) (\S+) (.*)\r$)");
+// A few diagnostics go to standard output past the log: "[%d]%s: text\n" (line, function).
+const std::regex s_directFormat(R"(^\[\d+\][A-Za-z_][A-Za-z0-9_]*: .*[^\r]$)");
 
 struct LogLine {
   int task;
@@ -67,6 +69,7 @@ std::vector<LogLine> s_parse(const std::string& out) {
   std::vector<LogLine> lines;
   for (const std::string& line : TEST_Lines(out)) {
     std::smatch m;
+    if (std::regex_match(line, s_directFormat)) continue;
     EXPECT_TRUE(std::regex_match(line, m, s_lineFormat)) << line;
     if (m.empty()) continue;
     lines.push_back({std::stoi(m[1]), m[2], m[3]});

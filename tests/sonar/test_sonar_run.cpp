@@ -1,6 +1,6 @@
 // The unit's program in the simulator with a known recording: beam-1 pings of 2,048 zero
-// samples with a bottom echo from sample 315 (6.0 m). VIEW brings the full-screen 2D view, whose
-// snapshots show the range 0-30 ft, the colour bar of palette 3, the depth lines and a history
+// samples with a bottom echo from sample 315 (6.0 m). The full-screen 2D view (view 21) shows in
+// its snapshots the range 0-30 ft, the colour bar of palette 3, the depth lines and a history
 // that scrolls.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -65,7 +65,7 @@ U32 LeftmostBottom(const TestPng& png) {
 }
 
 // Runs the unit on a board (its settings already written, or none) with the recording, brings
-// the full-screen 2D view with VIEW, takes two snapshots 1.5 s apart (view2d_a.png,
+// the full-screen 2D view by writing "CVEW", takes two snapshots 1.5 s apart (view2d_a.png,
 // view2d_b.png in the board), logs the items of itemLine, and ends it. TRUE when the view shown
 // was 21.
 bool RunIn2D(const std::string& board, const std::string& itemLine, ChildResult* pResult) {
@@ -82,12 +82,13 @@ bool RunIn2D(const std::string& board, const std::string& itemLine, ChildResult*
     *pResult = TEST_RunProgram({TEST_UnitBinary()},
                                {"TOLVIN_BOARD=" + board, "TOLVIN_SCRIPT=" + script, "TOLVIN_SONAR_PACE=none"}, 240000);
   });
-  // Host lines written to the FIFO run once the script is done (the quick-setup exit); VIEW
-  // until the view shown is 21.
+  // Host lines written to the FIFO run once the script is done (the quick-setup exit); view 21
+  // chosen by writing "CVEW" as the view keys do, again until the view shown is 21 (the unit's
+  // own start may still choose a view of its own meanwhile).
   EXPECT_TRUE(TEST_WaitFor([&] { return std::filesystem::exists(board + "/host/ctl"); }, 180000));
   bool in2D = false;
-  for (size_t tap = 1; tap <= 20 && !in2D; tap++) {
-    TEST_WriteControl(board, "key tap VIEW");
+  for (size_t tap = 1; tap <= 8 && !in2D; tap++) {
+    TEST_WriteControl(board, "item set CVEW 21");
     TEST_WriteControl(board, "wait 1500");
     TEST_WriteControl(board, "item CVEW");
     TEST_WaitFor([&] { return Occurrences(TEST_ReadFile(board + "/host/items.log"), "CVEW") >= tap; }, 90000);
@@ -101,13 +102,26 @@ bool RunIn2D(const std::string& board, const std::string& itemLine, ChildResult*
   bool ready = false;
   int k = 0;
   const bool shown = in2D && TEST_WaitFor("a picture that shows the bottom band", [&] {
+    // The unit's start still registers views for a while and may put another view in place of
+    // one it takes away: view 21 is chosen again then.
+    const size_t asked = Occurrences(TEST_ReadFile(board + "/host/items.log"), "CVEW");
+    TEST_WriteControl(board, "item CVEW");
+    TEST_WaitFor([&] { return Occurrences(TEST_ReadFile(board + "/host/items.log"), "CVEW") > asked; }, 30000);
+    double view = 0;
+    if (!Newest(TEST_ReadFile(board + "/host/items.log"), "CVEW", &view) || view != 21.0) {
+      TEST_WriteControl(board, "item set CVEW 21");
+      return false;
+    }
     const std::string shot = board + "/view2d_try" + std::to_string(k++) + ".png";
     TEST_WriteControl(board, "snap " + shot);
     TEST_WaitFor([&] { return TEST_ReadPng(shot).width == 1024; }, 30000);
     const TestPng t = TEST_ReadPng(shot);
-    // The band has not reached the readouts yet, so that it can be seen to scroll further.
-    ready = t.width == 1024 && t.at(850, 599 - 410) != t.at(850, 599 - 100) &&
-            t.at(850, 599 - 100) == t.at(600, 599 - 100) && LeftmostBottom(t) > 200;
+    // The band has not reached the readouts yet, so that it can be seen to scroll further; the
+    // start's bars over the top and bottom rows ("Transducer not connected", the run state) are
+    // gone: history background there.
+    const COLOR background = t.width == 1024 ? t.at(600, 599 - 100) : 0;
+    ready = t.width == 1024 && t.at(850, 599 - 410) != background && t.at(850, 599 - 100) == background &&
+            LeftmostBottom(t) > 200 && t.at(512, 599 - 5) == background && t.at(512, 5) == background;
     if (ready)
       std::filesystem::copy_file(shot, board + "/view2d_a.png", std::filesystem::copy_options::overwrite_existing);
     return ready;

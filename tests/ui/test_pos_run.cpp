@@ -90,11 +90,12 @@ TEST(PosRun, ViewPressesCardRestartAndHandOver) {
   // The steps start from what the unit shows: the state taken (the demonstration's own timer
   // then presses VIEW at once and 10 s later; the script looks between the second and the
   // third), the box's black top edge on the screen, the card's file refused (the restart's
-  // press follows at once), EXIT and the box gone. The last wait looks for presses that must
+  // press follows at once), EXIT and the box gone (its edge at x 360 lies over the chart pane
+  // of the view then shown). The last wait looks for presses that must
   // not come (the next would be 10 s after the restart).
   const std::string script = "await log 120000 run state 6\nwait 14000\nawait pixel 500 36 0x0000 30000\nsnap " + demo +
                              "\nsd insert 1 " + card.string() + " ro\nawait log 60000 bytes refused\nwait 3000\n"
-                             "key tap EXIT\nawait pixel 500 36 !0x0000 30000\nsnap " + handed + "\nwait 9000\nterm\n";
+                             "key tap EXIT\nawait pixel 360 36 !0x0000 30000\nsnap " + handed + "\nwait 9000\nterm\n";
   ChildResult r = TEST_RunUnit(board, script, {}, 400000);
   ASSERT_FALSE(r.timedOut) << r.out;
   EXPECT_EQ(r.status, 2) << r.out << r.err;
@@ -135,7 +136,10 @@ TEST(PosRun, ViewPressesCardRestartAndHandOver) {
   EXPECT_GE(s_count(d, WHITE, 343, 680, 20), 50u) << demo;
   // The edge ends with the box (what the view draws beside it varies with the view shown).
   EXPECT_LT(s_count(d, BLACK, 300, 339, 36) + s_count(d, BLACK, 684, 723, 36), 20u) << demo;
-  EXPECT_LT(s_count(h, BLACK, 343, 680, 36), 100u) << handed;
+  // Handed over: no edge across the box's width any more (the view left on screen, the chart
+  // beside the 360 view, is dark right of its chart pane).
+  EXPECT_LT(s_count(h, BLACK, 343, 680, 36), 300u) << handed;
+  EXPECT_NE(h.at(360, 36), BLACK) << handed;
   // The text is gone: the box's row differs from the demonstration's.
   U32 differ = 0;
   for (U32 x = 343; x <= 680; x++) differ += d.at(x, 20) != h.at(x, 20);
