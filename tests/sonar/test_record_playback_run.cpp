@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +97,21 @@ TEST(RecordPlaybackRun, RecordedPositionsPlaybackEndAndTheLiveUnitAfterwards) {
   TestUnit unit(board, {}, {"TOLVIN_SCRIPT=" + script, "TOLVIN_SONAR_PACE=none"}, 900000);
   ASSERT_TRUE(unit.WaitForControl());
   HotMenu menu(unit, board + "/dump");
+  // The unit's start registers views for a while (the default view comes with the GPS) and puts
+  // another view in place of one not there yet: the review view is chosen again until it has
+  // held for 3 s.
+  auto heldSince = std::chrono::steady_clock::now();
+  bool seen = false;
+  ASSERT_TRUE(TEST_WaitFor([&] {
+    if (unit.Item("CVEW").u32 != 155) {
+      unit.Control("item set CVEW 155");
+      seen = false;
+      return false;
+    }
+    if (!seen) heldSince = std::chrono::steady_clock::now();
+    seen = true;
+    return std::chrono::steady_clock::now() - heldSince >= std::chrono::seconds(3);
+  }, 120000)) << unit.Tail();
   menu.Active();
 
   // Recording: the review view's hot menu starts it; about 20 s later it stops it.
@@ -127,9 +143,15 @@ TEST(RecordPlaybackRun, RecordedPositionsPlaybackEndAndTheLiveUnitAfterwards) {
   EXPECT_TRUE(end == 16u || end == 6u) << end;
   EXPECT_EQ(unit.Item("CCST").u32, 11u);
 
-  // "Stop Playback": back to the simulator, the clock going on.
+  // "Stop Playback" (in the hot menu of the view the playback shows, a combination view's pane
+  // choice may come first): back to the simulator, the clock going on.
   menu.Active();
-  const std::string hot = menu.Press("MENU");
+  std::string hot = menu.Press("MENU");
+  for (int down = 0; down < 16 && hot.find("\tStop Playback\t") == std::string::npos; down++) {
+    const std::string before = hot;
+    hot = menu.Press("DOWN");
+    if (hot == before) break;
+  }
   ASSERT_NE(hot.find("\tStop Playback\t"), std::string::npos) << menu.Trail();
   menu.Press("RIGHT");
   EXPECT_TRUE(TEST_WaitFor([&] { return unit.Item("CCST").u32 == 4u; }, 60000));
