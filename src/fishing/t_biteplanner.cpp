@@ -1,0 +1,460 @@
+// The fishing-area prediction task: start, mailbox loop, the navigation task's entry points,
+// opening and closing the menu, the keys and the end of a search.
+#include "fishing/t_biteplanner.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "chart/sources/u_sfs.h"
+#include "core/gen/service_tables.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "core/service/log_me.h"
+#include "fishing/t_biteplanner_menu.h"
+#include "nav/task/t_nav_lakes.h"
+#include "ui/dialog/t_messagebox.h"
+#include "ui/keys/u_keyboard.h"
+
+namespace {
+
+void s_vBasicMessage(const char* pStatement, U32 u32Timer) { T_MESSAGEBOX_vSetupBasicMessage(pStatement, u32Timer); }
+
+const T_BITEPLANNER_SEAMS s_real = {
+    U_VIEW_bRegisterLayer,
+    U_VIEW_bUnRegisterLayer,
+    U_KEYBOARD_bRegisterKeys,
+    U_KEYBOARD_bUnregisterKeys,
+    s_vBasicMessage,
+    T_NAV_vSelectQBLakeListToCursorTo,
+    L_SEMA_Signal,
+    U_SFS_pGetLakeName,
+    U_SFS_pGetPath,
+    U_SFS_pGetLakeDirectory,
+    Sfs_LoadLakeDataFromInternal,
+    Sfs_LoadLakeData,
+    Sfs_IsLakeLoaded,
+    vGetSfsStatus,
+    pGetSearchCondition,
+    Sfs_SearchLakeBySpieces,
+    Sfs_SearchLakeAdvanceSearch,
+    Sfs_ClearSearchResult,
+    Sfs_GetMaxDepth,
+};
+T_BITEPLANNER_SEAMS s_seams = s_real;
+
+constexpr U32 kPriority = 2;
+constexpr LAYER_ID kLayer = NAV_BITEPLANNER_LAYER;
+
+T_BITEPLANNER_STATE& S = g_Biteplanner;
+
+void signal(SEMA sema) { s_seams.L_SEMA_Signal(sema); }
+
+void write(SFS_menu_item* p) {
+  if (p == nullptr || p->fcid == 0) return;
+  if (p->eMenuType == CHECKBOX)
+    H_DATABASE_bUpdateValueBoolean(p->fcid, p->s16CurrentSelection != 0 ? TRUE : FALSE, kPriority);
+  else
+    H_DATABASE_bUpdateValueU32(p->fcid, static_cast<U32>(p->s16CurrentSelection), kPriority);
+}
+
+}  // namespace
+
+const T_BITEPLANNER_SEAMS& T_BITEPLANNER_Seams(void) { return s_seams; }
+
+void T_BITEPLANNER_vSetSeams(const T_BITEPLANNER_SEAMS* pSeams) {
+  if (pSeams == nullptr) {
+    s_seams = s_real;
+    return;
+  }
+  auto pick = [](auto mine, auto real) { return mine != nullptr ? mine : real; };
+  s_seams.U_VIEW_bRegisterLayer = pick(pSeams->U_VIEW_bRegisterLayer, s_real.U_VIEW_bRegisterLayer);
+  s_seams.U_VIEW_bUnRegisterLayer = pick(pSeams->U_VIEW_bUnRegisterLayer, s_real.U_VIEW_bUnRegisterLayer);
+  s_seams.U_KEYBOARD_bRegisterKeys = pick(pSeams->U_KEYBOARD_bRegisterKeys, s_real.U_KEYBOARD_bRegisterKeys);
+  s_seams.U_KEYBOARD_bUnregisterKeys = pick(pSeams->U_KEYBOARD_bUnregisterKeys, s_real.U_KEYBOARD_bUnregisterKeys);
+  s_seams.T_MESSAGEBOX_vSetupBasicMessage =
+      pick(pSeams->T_MESSAGEBOX_vSetupBasicMessage, s_real.T_MESSAGEBOX_vSetupBasicMessage);
+  s_seams.T_NAV_vSelectQBLakeListToCursorTo =
+      pick(pSeams->T_NAV_vSelectQBLakeListToCursorTo, s_real.T_NAV_vSelectQBLakeListToCursorTo);
+  s_seams.L_SEMA_Signal = pick(pSeams->L_SEMA_Signal, s_real.L_SEMA_Signal);
+  s_seams.U_SFS_pGetLakeName = pick(pSeams->U_SFS_pGetLakeName, s_real.U_SFS_pGetLakeName);
+  s_seams.U_SFS_pGetPath = pick(pSeams->U_SFS_pGetPath, s_real.U_SFS_pGetPath);
+  s_seams.U_SFS_pGetLakeDirectory = pick(pSeams->U_SFS_pGetLakeDirectory, s_real.U_SFS_pGetLakeDirectory);
+  s_seams.Sfs_LoadLakeDataFromInternal = pick(pSeams->Sfs_LoadLakeDataFromInternal, s_real.Sfs_LoadLakeDataFromInternal);
+  s_seams.Sfs_LoadLakeData = pick(pSeams->Sfs_LoadLakeData, s_real.Sfs_LoadLakeData);
+  s_seams.Sfs_IsLakeLoaded = pick(pSeams->Sfs_IsLakeLoaded, s_real.Sfs_IsLakeLoaded);
+  s_seams.vGetSfsStatus = pick(pSeams->vGetSfsStatus, s_real.vGetSfsStatus);
+  s_seams.pGetSearchCondition = pick(pSeams->pGetSearchCondition, s_real.pGetSearchCondition);
+  s_seams.Sfs_SearchLakeBySpieces = pick(pSeams->Sfs_SearchLakeBySpieces, s_real.Sfs_SearchLakeBySpieces);
+  s_seams.Sfs_SearchLakeAdvanceSearch = pick(pSeams->Sfs_SearchLakeAdvanceSearch, s_real.Sfs_SearchLakeAdvanceSearch);
+  s_seams.Sfs_ClearSearchResult = pick(pSeams->Sfs_ClearSearchResult, s_real.Sfs_ClearSearchResult);
+  s_seams.Sfs_GetMaxDepth = pick(pSeams->Sfs_GetMaxDepth, s_real.Sfs_GetMaxDepth);
+}
+
+// ---- start, loop, messages -------------------------------------------------------------------
+
+void T_BITEPLANNER_vReset(void) {
+  for (S16 t = 0; t < SFS_NUM_TABS; ++t) T_BITEPLANNER_vFreeMenus(t);
+  if (S.AdvancedSearch != nullptr) H_MEMORY_vFree(S.AdvancedSearch);
+  S.AdvancedSearch = nullptr;
+  S.s16CurrentTab = SFS_OPTIONS;
+  S.pSelectedMenuItem = nullptr;
+  S.pFirstSubmenu = nullptr;
+  S.pSelectedSubmenuItem = nullptr;
+  S.pFirstFlyoutSubmenu = nullptr;
+  S.pSelectedFlyoutSubmenuItem = nullptr;
+  S.s16ActiveSubMenus = 0;
+  S.s16TopMenuIndex = 0;
+  S.s16BottomMenuIndex = 0;
+  S.bScrollUp = FALSE;
+  S.bScrollDown = FALSE;
+  S.bPopupMenuUp = FALSE;
+  S.cLakeName[0] = '\0';
+  S.pFishSearch = nullptr;
+  S.bSFSLoadingComplete = FALSE;
+  S.bBiteplannerMenuUp = FALSE;
+  S.bFirstBoot = TRUE;
+  S.bReloadSpecies = FALSE;
+  S.bSearching = FALSE;
+  S.bNoResults = FALSE;
+  S.bSearchRunning = FALSE;
+  S.bShutDown = FALSE;
+  S.eCurrentDepthUnit = U_FEET;
+}
+
+void T_BITEPLANNER_vInit(void) {
+  log_me("[%d]%s: LWP ID %ld", __LINE__, "T_BITEPLANNER_vMain", static_cast<long>(syscall(SYS_gettid)));
+  S.SFSMenuTabs[SFS_OPTIONS].pTabTitle = sfsTxtOptions;
+  S.SFSMenuTabs[SFS_SPECIES].pTabTitle = sfsTxtSpecies;
+  S.SFSMenuTabs[SFS_ADVANCED].pTabTitle = sfsTxtAdvanced;
+  s_seams.Sfs_LoadLakeDataFromInternal();
+  if (H_DATABASE_bUpdateEverythingU32(FCID("TSMK"), M_BITEPLANNER, kPriority, D_MAILBOX, nullptr, 0xFFFFFFFFu)) {
+    ERROR_error(__FILE__, __LINE__, "Somebody else registered the Biteplanner Mailbox");
+    U_RESET_vReset(FALSE, FALSE);
+  }
+  H_DATABASE_bRegisterForDataWithConditions(FCID("SUDP"), M_BITEPLANNER, TRUE, FALSE, FALSE);
+  U32 unit = U_FEET;
+  if (H_DATABASE_bFetchU32(FCID("SUDP"), &unit, nullptr, nullptr))
+    S.eCurrentDepthUnit = unit == U_METRES ? U_METRES : U_FEET;
+  for (const char* id : {"CS09", "CS10", "CS11", "CS13", "CS14", "CS28", "CS31", "CS33", "CS34", "CS35", "CS36", "CS39"})
+    H_DATABASE_bRegisterForDataWithConditions(SFS_Fcid(id), M_BITEPLANNER, TRUE, FALSE, FALSE);
+  T_BITEPLANNER_vSetupOptionsTab();
+  T_BITEPLANNER_vSetupAdvancedTab();
+  S.AdvancedSearch = static_cast<CAdvancedSearchData*>(H_MEMORY_pvMalloc(sizeof(CAdvancedSearchData)));
+  Sfs_InitAdvanceSearch(S.AdvancedSearch);
+}
+
+void T_BITEPLANNER_vHandleMessage(void* pMessage) {
+  const GENERIC_MESSAGE* pGeneric = static_cast<const GENERIC_MESSAGE*>(pMessage);
+  if (pGeneric->Cmd == CMD_ID_NEW_DATA) {
+    MESSAGE_NEW_DATA* pData = static_cast<MESSAGE_NEW_DATA*>(pMessage);
+    T_BITEPLANNER_vHandleNewData(pData->FourCharId, &pData->dbValue);
+  } else if (pGeneric->Cmd == CMD_ID_KEY_CHANGE) {
+    if (!S.bShutDown) T_BITEPLANNER_vHandleKeys(static_cast<const MSG_KEY_CHANGE*>(pMessage));
+  } else if (pGeneric->Cmd == CMD_ID_SHUTDOWN) {
+    if (!S.bShutDown) {
+      S.bShutDown = TRUE;
+      S.pSelectedMenuItem = nullptr;
+      S.pFirstSubmenu = nullptr;
+      S.pSelectedSubmenuItem = nullptr;
+      S.pFirstFlyoutSubmenu = nullptr;
+      S.pSelectedFlyoutSubmenuItem = nullptr;
+      if (S.AdvancedSearch != nullptr) H_MEMORY_vFree(S.AdvancedSearch);
+      S.AdvancedSearch = nullptr;
+      for (S16 t = 0; t < SFS_NUM_TABS; ++t) T_BITEPLANNER_vFreeMenus(t);
+    }
+  }
+  H_MEMORY_vDumpMail(pMessage);
+}
+
+void T_BITEPLANNER_vMain(void) {
+  T_BITEPLANNER_vInit();
+  const SEMA waitList[] = {SEMA_MBOX_BITEPLANNER, 0};
+  for (;;) {
+    if (L_SEMA_WaitMultiple(waitList) != SEMA_MBOX_BITEPLANNER) continue;
+    while (void* pMessage = L_MBOX_Receive(M_BITEPLANNER)) T_BITEPLANNER_vHandleMessage(pMessage);
+  }
+}
+
+// ---- the navigation task's entry points -----------------------------------------------------
+
+BOOLEAN T_BITEPLANNER_bMenuIsUp(void) { return S.bBiteplannerMenuUp; }
+
+void T_BITEPLANNER_vResetBiteplannerMenuStatus(U32 u32Status) { S.bBiteplannerMenuUp = u32Status != 0 ? TRUE : FALSE; }
+
+void T_BITEPLANNER_vSetupBiteplannerMenu(S32 s32LakeIndex) {
+  if (s32LakeIndex < 0 || S.bShutDown) {
+    log_me("[%d]%s: refused lake %d", __LINE__, __func__, static_cast<int>(s32LakeIndex));
+    return;
+  }
+  const U32 index = static_cast<U32>(s32LakeIndex);
+  const char* name = s_seams.U_SFS_pGetLakeName(index);
+  const char* path = s_seams.U_SFS_pGetPath(index);
+  const char* dir = s_seams.U_SFS_pGetLakeDirectory(index);
+  if (name == nullptr || name[0] == '\0' || path == nullptr || dir == nullptr) {
+    log_me("[%d]%s: no lake %u in the list", __LINE__, __func__, index);
+    return;
+  }
+  const BOOLEAN wasUp = S.bBiteplannerMenuUp;
+  S.s16CurrentTab = SFS_OPTIONS;
+  S.bSFSLoadingComplete = FALSE;
+  std::snprintf(S.cLakeName, sizeof S.cLakeName, "%s", name);
+  if (!wasUp) {
+    log_me("[%d]%s: register NAV_BITEPLANNER_LAYER", __LINE__, __func__);
+    s_seams.U_VIEW_bRegisterLayer(T_BITEPLANNER_vDrawBiteplannerMenu, kLayer, static_cast<LAYER_ID>(0xFFFFFFFFu), 0, 0, TRUE, nullptr, nullptr,
+                                  nullptr);
+  }
+  char held[128] = "";
+  s_seams.vGetSfsStatus(held, sizeof held, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  const bool isNew = std::strcmp(held, S.cLakeName) != 0;
+  if (isNew || S.bFirstBoot) S.bReloadSpecies = TRUE;
+  if (!s_seams.Sfs_IsLakeLoaded() || isNew) {
+    if (!s_seams.Sfs_LoadLakeData(path, dir, S.cLakeName)) {
+      log_me("[%d]%s: no lake data", __LINE__, __func__);
+      log_me("[%d]%s: unregister NAV_BITEPLANNER_LAYER", __LINE__, __func__);
+      s_seams.U_VIEW_bUnRegisterLayer(kLayer);
+      if (wasUp) s_seams.U_KEYBOARD_bUnregisterKeys(M_BITEPLANNER, 0xFFFE);
+      S.bBiteplannerMenuUp = FALSE;
+      S.bReloadSpecies = FALSE;
+      return;
+    }
+  }
+  S.pFishSearch = s_seams.pGetSearchCondition();
+  if (S.bReloadSpecies) {
+    T_BITEPLANNER_vClearCriteria();
+    if (S.pSelectedMenuItem.load() != nullptr && S.s16CurrentTab == SFS_SPECIES) S.pSelectedMenuItem = nullptr;
+    T_BITEPLANNER_vFreeMenus(SFS_SPECIES);
+    T_BITEPLANNER_vSetupSpeciesTab();
+    S.bFirstBoot = FALSE;
+  }
+  S.bReloadSpecies = FALSE;
+  // The menu shows only once the Species tab is whole again.
+  S.bSFSLoadingComplete = TRUE;
+  if (!wasUp) {
+    s_seams.U_KEYBOARD_bRegisterKeys(M_BITEPLANNER, 0xFFEF, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_DIALOG_BOX);
+    s_seams.U_KEYBOARD_bRegisterKeys(M_BITEPLANNER, 0x10, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
+    S.bBiteplannerMenuUp = TRUE;
+  }
+}
+
+void T_BITEPLANNER_vCloseMenu(void) {
+  s_seams.U_KEYBOARD_bUnregisterKeys(M_BITEPLANNER, 0xFFFE);
+  s_seams.U_VIEW_bUnRegisterLayer(kLayer);
+  log_me("[%d]%s: unregister NAV_BITEPLANNER_LAYER", __LINE__, __func__);
+  S.bBiteplannerMenuUp = FALSE;
+}
+
+void T_BITEPLANNER_vSearchDone(void) {
+  S32 found = 0;
+  S.bNoResults = FALSE;
+  S.bSearching = TRUE;
+  s_seams.vGetSfsStatus(nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &found);
+  if (found < 1) {
+    S.bNoResults = TRUE;
+    s_seams.T_MESSAGEBOX_vSetupBasicMessage("No results found within search area.", 4);
+  } else {
+    log_me("[%d]%s: found %d points", __LINE__, __func__, static_cast<int>(found));
+  }
+  S.bSearching = FALSE;
+  if (!S.bNoResults) {
+    S.SFSMenuTabs[S.s16CurrentTab].s16CurrentMenuIndex = 0;
+    T_BITEPLANNER_vCloseMenu();
+  }
+}
+
+// ---- keys -----------------------------------------------------------------------------------
+
+namespace {
+
+enum class Dir { North, South, East, West };
+
+// The species rule after a selector of the item list changed.
+void speciesRule(SFS_menu_item* p) {
+  if (std::strcmp(SFS_pcText(p->pMenuTitle), "Target Species") == 0 && S.s16CurrentTab == SFS_SPECIES) {
+    T_BITEPLANNER_vModifyMenu(sfsTxtTimeOfYear);
+    T_BITEPLANNER_vModifyMenu(sfsTxtTimeOfDay);
+  } else if (std::strcmp(SFS_pcText(p->pMenuTitle), "Time of Year") == 0 && S.s16CurrentTab == SFS_SPECIES) {
+    T_BITEPLANNER_vModifyMenu(sfsTxtTimeOfDay);
+  }
+}
+
+S16 sliderMax(void) {
+  const int m = s_seams.Sfs_GetMaxDepth(S.eCurrentDepthUnit.load());
+  return static_cast<S16>(m < 0 ? 0 : m > 32767 ? 32767 : m);
+}
+
+// Returns FALSE when the key only signals SEMA_VIEW_UPDATE (a repeated slider step).
+bool entryKey(SFS_menu_item* item, SFS_menu_item* e, Dir d, U32 count) {
+  const bool slider = e->eMenuType == SLIDER;
+  if (d == Dir::East) {
+    if (e->eMenuType == CHECKBOX && std::strcmp(SFS_pcText(e->pMenuTitle), "Entire Lake") == 0) {
+      if (e->s16CurrentSelection == 0) {
+        e->s16CurrentSelection = 1;
+        write(e);
+      }
+      static const char* const regions[] = {"Inlets", "Main Lake/Channel", "Coves/Bays with Inlets",
+                                            "Coves/Bays/Side Channel"};
+      for (const char* r : regions) {
+        const char* const text[SFS_TEXT_LANGUAGES] = {r};
+        T_BITEPLANNER_vResetValue(text, item->pMenuTitle, SFS_ADVANCED, 0);
+      }
+    } else if (e->eMenuType == CHECKBOX) {
+      e->s16CurrentSelection = e->s16CurrentSelection == 0 ? 1 : 0;
+      write(e);
+    } else if (e->eMenuType == SELECTOR) {
+      if (e->s16CurrentSelection < e->s16NumChoices - 1) {
+        ++e->s16CurrentSelection;
+        write(e);
+      }
+    } else if (slider) {
+      if (e->s16CurrentSelection < sliderMax()) {
+        ++e->s16CurrentSelection;
+        write(e);
+      } else {
+        signal(SEMA_KEYCLICK_BAD);
+        return count == 1;
+      }
+    } else if (e->eMenuType == FLYOUT_SUBMENU) {
+      e->s16CurrentFlyoutSubMenuIndex = 1;
+      S.pFirstFlyoutSubmenu = e->pFlyoutSubMenu;
+      S.pSelectedFlyoutSubmenuItem = e->pFlyoutSubMenu;
+    }
+  } else if (d == Dir::West) {
+    if (slider) {
+      if (e->s16CurrentSelection > 0) {
+        --e->s16CurrentSelection;
+        write(e);
+      } else {
+        signal(SEMA_KEYCLICK_BAD);
+        return count == 1;
+      }
+    } else if (e->s16CurrentSelection > 0) {
+      --e->s16CurrentSelection;
+      if (e->fcid != 0) H_DATABASE_bUpdateValueU32(e->fcid, static_cast<U32>(e->s16CurrentSelection), kPriority);
+    }
+  }
+  return !slider || count == 1;
+}
+
+}  // namespace
+
+void T_BITEPLANNER_vHandleKeys(const MSG_KEY_CHANGE* pKey) {
+  if (pKey == nullptr || !S.bBiteplannerMenuUp || !S.bSFSLoadingComplete) return;
+  const S16 t = S.s16CurrentTab;
+  SFS_TAB& tab = S.SFSMenuTabs[t];
+  T_BITEPLANNER_vResolveSelection();
+  if (pKey->key == KEY_BIT_EXIT) {
+    if (tab.s16CurrentMenuIndex == 0) {
+      T_BITEPLANNER_vCloseMenu();
+    } else if (S.pSelectedFlyoutSubmenuItem.load() != nullptr) {
+      SFS_menu_item* e = S.pSelectedSubmenuItem.load();
+      if (e != nullptr) e->s16CurrentFlyoutSubMenuIndex = 0;
+      S.pFirstFlyoutSubmenu = nullptr;
+      S.pSelectedFlyoutSubmenuItem = nullptr;
+    } else if (S.pFirstSubmenu.load() != nullptr) {
+      L_MUTEX_LockWait(RES_SFS);
+      S.pFirstSubmenu = nullptr;
+      S.pSelectedSubmenuItem = nullptr;
+      L_MUTEX_Unlock(RES_SFS);
+      SFS_menu_item* item = S.pSelectedMenuItem.load();
+      if (item != nullptr) item->s16CurrentSubMenuIndex = 0;
+      S.bPopupMenuUp = FALSE;
+    } else {
+      tab.s16CurrentMenuIndex = 0;
+    }
+    signal(SEMA_KEYCLICK_GOOD);
+    return;
+  }
+  if (pKey->key != KEY_BIT_CURSOR) {
+    log_me("[%d]%s: received %d", __LINE__, __func__, static_cast<int>(pKey->key));
+    if (pKey->state == KEY_DOWN) signal(SEMA_KEYCLICK_BAD);
+    return;
+  }
+  Dir d;
+  switch (pKey->cursor) {
+    case CURSOR_NORTH: d = Dir::North; break;
+    case CURSOR_SOUTH: d = Dir::South; break;
+    case CURSOR_EAST: d = Dir::East; break;
+    case CURSOR_WEST: d = Dir::West; break;
+    default:
+      signal(SEMA_VIEW_UPDATE);
+      return;
+  }
+  bool click = true;
+  SFS_menu_item* item = S.pSelectedMenuItem.load();
+  SFS_menu_item* entry = S.pSelectedSubmenuItem.load();
+  SFS_menu_item* third = S.pSelectedFlyoutSubmenuItem.load();
+  const bool onTabRow = tab.s16CurrentMenuIndex == 0;
+  if (d == Dir::North || d == Dir::South) {
+    const int step = d == Dir::North ? -1 : 1;
+    if (third != nullptr && entry != nullptr) {
+      S16 i = static_cast<S16>(entry->s16CurrentFlyoutSubMenuIndex + step);
+      if (i <= 0) i = entry->s16NumFlyoutSubMenuItems;
+      if (i > entry->s16NumFlyoutSubMenuItems) i = 1;
+      entry->s16CurrentFlyoutSubMenuIndex = i;
+    } else if (entry != nullptr && item != nullptr) {
+      T_BITEPLANNER_vComputeTopAndBottom();
+      const S16 n = item->eMenuType == POPUP ? S.s16ActiveSubMenus.load() : item->s16NumSubMenuItems;
+      S16 i = static_cast<S16>(item->s16CurrentSubMenuIndex + step);
+      if (i <= 0) i = n;
+      if (i > n) i = 1;
+      item->s16CurrentSubMenuIndex = i;
+      if (item->eMenuType == POPUP) T_BITEPLANNER_vComputeTopAndBottom();
+    } else {
+      S16 i = static_cast<S16>(tab.s16CurrentMenuIndex + step);
+      if (i < 0) i = tab.s16NumMenuItems;
+      if (i > tab.s16NumMenuItems) i = 0;
+      tab.s16CurrentMenuIndex = i;
+    }
+  } else if (d == Dir::East && onTabRow) {
+    S.s16CurrentTab = static_cast<S16>((t + 1) % SFS_NUM_TABS);
+    S.pSelectedMenuItem = nullptr;
+  } else if (d == Dir::West && onTabRow) {
+    S.s16CurrentTab = static_cast<S16>((t + SFS_NUM_TABS - 1) % SFS_NUM_TABS);
+    S.pSelectedMenuItem = nullptr;
+  } else if (d == Dir::East && third != nullptr) {
+    if (third->eMenuType == ACTION && third->p2Function != nullptr) third->p2Function();
+  } else if (entry != nullptr && item != nullptr) {
+    click = entryKey(item, entry, d, pKey->count);
+  } else if (item != nullptr && d == Dir::East) {
+    switch (item->eMenuType) {
+      case SELECTOR:
+        if (item->s16CurrentSelection < item->s16NumChoices - 1) {
+          ++item->s16CurrentSelection;
+          write(item);
+          speciesRule(item);
+        }
+        break;
+      case ACTION:
+      case PNG_ACTION:
+        if (item->p2Function != nullptr) item->p2Function();
+        break;
+      case CHECKBOX:
+        item->s16CurrentSelection = item->s16CurrentSelection == 0 ? 1 : 0;
+        write(item);
+        break;
+      case POPUP:
+      case FLYOUT:
+        if (item->pSubMenu != nullptr) {
+          item->s16CurrentSubMenuIndex = 1;
+          S.pFirstSubmenu = item->pSubMenu;
+          if (item->eMenuType == POPUP) T_BITEPLANNER_vComputeTopAndBottom();
+        }
+        break;
+      default:
+        break;
+    }
+  } else if (item != nullptr && d == Dir::West) {
+    if (item->eMenuType == SELECTOR && item->s16CurrentSelection > 0) {
+      --item->s16CurrentSelection;
+      write(item);
+      speciesRule(item);
+    }
+  }
+  T_BITEPLANNER_vResolveSelection();
+  if (click) signal(SEMA_KEYCLICK_GOOD);
+  signal(SEMA_VIEW_UPDATE);
+}
