@@ -342,7 +342,7 @@ bool entryKey(SFS_menu_item* item, SFS_menu_item* e, Dir d, U32 count) {
 }  // namespace
 
 void T_BITEPLANNER_vHandleKeys(const MSG_KEY_CHANGE* pKey) {
-  if (pKey == nullptr || !S.bBiteplannerMenuUp || !S.bSFSLoadingComplete) return;
+  if (pKey == nullptr || S.bShutDown || !S.bBiteplannerMenuUp || !S.bSFSLoadingComplete) return;
   const S16 t = S.s16CurrentTab;
   SFS_TAB& tab = S.SFSMenuTabs[t];
   T_BITEPLANNER_vResolveSelection();
