@@ -14,167 +14,19 @@
 #include "core/service/l_mbox.h"
 #include "core/store/h_database.h"
 #include "fishing/t_biteplanner_menu.h"
-#include "support/sfs_engine_fixture.h"
+#include "support/biteplanner_fixture.h"
 
 namespace {
 
-struct Record {
-  std::vector<std::string> calls;  // "reg 287", "unreg 287", "keys 74 ffef", "unkeys 74 fffe", "lakelist"
-  std::vector<std::string> boxes;
-  std::vector<SEMA> signals;
-  int loads = 0;
-  bool stubSearch = false;
-  S32 found = 0;
-  int searches = 0;
-  CAdvancedSearchData advanced{};
-  int maxDepth = -1;  // -1: the engine's
-};
-Record g;
+BITEPLANNER_RECORD& g = g_BiteplannerRecord;
 
-const char* lakeName(U32 i) { return i == 0 ? "Lake a" : i == 1 ? "Lake b" : i == 2 ? "Lake gone" : nullptr; }
-const char* lakeDir(U32 i) { return i == 0 ? "a" : i == 1 ? "b" : i == 2 ? "gone" : nullptr; }
-
-S32 value(const char* id) {
-  S32 v = -1;
-  H_DATABASE_bFetchS32(SFS_Fcid(id), &v, nullptr, nullptr);
-  return v;
-}
-
+S32 value(const char* id) { return BITEPLANNER_TEST_Value(id); }
+void pump() { BITEPLANNER_TEST_Pump(); }
 SFS_menu_item* find(S16 tab, const char* title, const char* entry = nullptr) {
   return T_BITEPLANNER_pFindItem(tab, title, entry);
 }
 
-void pump() {
-  while (void* m = L_MBOX_Receive(M_BITEPLANNER)) T_BITEPLANNER_vHandleMessage(m);
-}
-
-class Biteplanner : public SfsEngineTest {
- protected:
-  void SetUp() override {
-    SfsEngineTest::SetUp();
-    pump();
-    g = Record{};
-    T_BITEPLANNER_vReset();
-    T_BITEPLANNER_SEAMS s{};
-    s.U_VIEW_bRegisterLayer = [](DRAW_FUNCTION*, LAYER_ID layer, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE,
-                                 DB_TEXT_TABLE, DB_TEXT_TABLE) -> BOOLEAN {
-      g.calls.push_back("reg " + std::to_string(layer));
-      return TRUE;
-    };
-    s.U_VIEW_bUnRegisterLayer = [](LAYER_ID layer) -> BOOLEAN {
-      g.calls.push_back("unreg " + std::to_string(layer));
-      return TRUE;
-    };
-    s.U_KEYBOARD_bRegisterKeys = [](MBOX box, U32 keys, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) -> BOOLEAN {
-      char t[32];
-      std::snprintf(t, sizeof t, "keys %d %x", static_cast<int>(box), keys);
-      g.calls.push_back(t);
-      return TRUE;
-    };
-    s.U_KEYBOARD_bUnregisterKeys = [](MBOX box, U32 keys) -> BOOLEAN {
-      char t[32];
-      std::snprintf(t, sizeof t, "unkeys %d %x", static_cast<int>(box), keys);
-      g.calls.push_back(t);
-      return TRUE;
-    };
-    s.T_MESSAGEBOX_vSetupBasicMessage = [](const char* text, U32 timer) {
-      g.boxes.push_back(std::string(text) + " " + std::to_string(timer));
-    };
-    s.T_NAV_vSelectQBLakeListToCursorTo = [] { g.calls.push_back("lakelist"); };
-    s.L_SEMA_Signal = [](SEMA sema) -> ERC {
-      g.signals.push_back(sema);
-      return 0;
-    };
-    s.U_SFS_pGetLakeName = lakeName;
-    s.U_SFS_pGetPath = [](U32 i) -> const char* { return lakeName(i) != nullptr ? SFS_TEST_CARD : nullptr; };
-    s.U_SFS_pGetLakeDirectory = lakeDir;
-    s.Sfs_LoadLakeData = [](const char* p, const char* d, const char* n) -> BOOLEAN {
-      ++g.loads;
-      return Sfs_LoadLakeData(p, d, n);
-    };
-    s.Sfs_SearchLakeAdvanceSearch = [](CAdvancedSearchData* a) -> BOOLEAN {
-      ++g.searches;
-      g.advanced = *a;
-      return g.stubSearch ? TRUE : Sfs_SearchLakeAdvanceSearch(a);
-    };
-    s.Sfs_SearchLakeBySpieces = [](FISH_INFO_SPECIES_SEARCH_INFO* p) -> BOOLEAN {
-      ++g.searches;
-      return g.stubSearch ? TRUE : Sfs_SearchLakeBySpieces(p);
-    };
-    s.vGetSfsStatus = [](char* name, U32 bytes, BOOLEAN* loaded, U32* lt, U32* lp, BOOLEAN* fin, U32* st, U32* sp,
-                         S32* total) {
-      vGetSfsStatus(name, bytes, loaded, lt, lp, fin, st, sp, total);
-      if (g.stubSearch && total != nullptr) *total = g.found;
-    };
-    s.Sfs_GetMaxDepth = [](UNIT_TYPE u) -> int { return g.maxDepth >= 0 ? (u == U_METRES ? 6 : g.maxDepth) : Sfs_GetMaxDepth(u); };
-    T_BITEPLANNER_vSetSeams(&s);
-    writeLake(bowl("a"));
-    writeLake(bowl("b"));
-    // The engine (one per process) holds a lake of its own, none of the list's.
-    load(bowl("c"));
-    T_BITEPLANNER_vInit();
-    pump();
-  }
-  void TearDown() override {
-    pump();
-    T_BITEPLANNER_vReset();
-    T_BITEPLANNER_vSetSeams(nullptr);
-    SfsEngineTest::TearDown();
-  }
-
-  static void key(CURSOR_POSITION c, U32 count = 1) {
-    MSG_KEY_CHANGE k{};
-    k.header.Cmd = CMD_ID_KEY_CHANGE;
-    k.key = KEY_BIT_CURSOR;
-    k.state = KEY_DOWN;
-    k.count = count;
-    k.cursor = c;
-    T_BITEPLANNER_vHandleKeys(&k);
-    pump();
-  }
-  static void exitKey() {
-    MSG_KEY_CHANGE k{};
-    k.header.Cmd = CMD_ID_KEY_CHANGE;
-    k.key = KEY_BIT_EXIT;
-    k.state = KEY_DOWN;
-    k.count = 1;
-    T_BITEPLANNER_vHandleKeys(&k);
-    pump();
-  }
-  static S16 tab() { return g_Biteplanner.s16CurrentTab; }
-  static S16 index() { return g_Biteplanner.SFSMenuTabs[tab()].s16CurrentMenuIndex; }
-  static const char* item() {
-    SFS_menu_item* p = g_Biteplanner.pSelectedMenuItem.load();
-    return index() == 0 || p == nullptr ? "-" : SFS_pcText(p->pMenuTitle);
-  }
-  static const char* entry() {
-    SFS_menu_item* p = g_Biteplanner.pSelectedSubmenuItem.load();
-    return g_Biteplanner.pFirstSubmenu.load() == nullptr || p == nullptr ? "-" : SFS_pcText(p->pMenuTitle);
-  }
-  // Moves the cursor with the keys: to a tab, then to an item of it (bounded by the item count).
-  static void toTab(S16 t) {
-    for (int i = 0; i < 3 && tab() != t; ++i) key(CURSOR_EAST);
-    ASSERT_EQ(tab(), t);
-  }
-  static void toItem(const char* title) {
-    for (int i = 0; i <= g_Biteplanner.SFSMenuTabs[tab()].s16NumMenuItems && std::strcmp(item(), title) != 0; ++i)
-      key(CURSOR_SOUTH);
-    ASSERT_STREQ(item(), title);
-  }
-  static void toEntry(const char* title) {
-    for (int i = 0; i < 16 && std::strcmp(entry(), title) != 0; ++i) key(CURSOR_SOUTH);
-    ASSERT_STREQ(entry(), title);
-  }
-  void open(S32 lake = 0) {
-    T_BITEPLANNER_vSetupBiteplannerMenu(lake);
-    pump();
-  }
-  static bool signalled(SEMA s) {
-    for (SEMA x : g.signals)
-      if (x == s) return true;
-    return false;
-  }
-};
+using Biteplanner = BiteplannerTest;
 
 // ---- the model ------------------------------------------------------------------------------
 
@@ -532,11 +384,11 @@ TEST_F(Biteplanner, PresetDepthsAreLimitedToTheLake) {
 
 // ---- search builders ------------------------------------------------------------------------
 
-class BiteplannerBuild : public Biteplanner {
+class BiteplannerBuild : public BiteplannerTest {
  protected:
   SFS_FISH_SEARCH_INFO knowledge{};
   void SetUp() override {
-    Biteplanner::SetUp();
+    BiteplannerTest::SetUp();
     knowledge.s32MaxFishInfo = 1;
     SINGLE_FISH_INFO& sp = knowledge.sFishInfo[0];
     std::snprintf(sp.cFishSpeciesName, sizeof sp.cFishSpeciesName, "Walleye");
