@@ -22,6 +22,18 @@
 //   box L B R T                -> fish LON LAT | fish none
 //   overlay SCALE PPMMM CX CY L B R T W H OUT.png [SEQ] -> overlay seq=N
 //   preview OUT.png            -> preview WxH
+// The prediction task runs on the tool's thread from the first "menu" command on (it loads the
+// cached lake then); its mailbox is delivered after every command and, while its layer is
+// registered, the layer is drawn into a 1024 x 600 bitmap as the view task would:
+//   menu open INDEX            -> the menu of lake INDEX of the card's lake list, then the state
+//   menu key exit|north|south|east|west [N] -> N presses (each followed by a frame), the state
+//   menu frame                 -> frame up=0|1
+//   menu snap OUT.png          -> snap OUT.png          (the last frame)
+//   menu state                 -> menu up=0|1 tab=T index=N item=TITLE|- sub=TITLE|- flyout=TITLE|-
+//                                 top=N bottom=N searching=0|1 noresults=0|1
+//   menu items                 -> CS01=V CS02=V ... CS40=V  ("-" for an item not set)
+//   menu boxes                 -> box TEXT for each message box queued since the last call, then
+//                                 boxes N
 // A bad command answers "error REASON" and the tool goes on.
 #include <sys/mount.h>
 #include <unistd.h>
@@ -30,6 +42,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -40,12 +53,25 @@
 #include "board/host/png_dump.h"
 #include "board/host/sd_slots.h"
 #include "board/util/u_convert.h"
+#include "chart/sources/u_sfs.h"
+#include "core/gen/service_tables.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_queue.h"
+#include "core/service/l_sema.h"
+#include "core/service/l_timer.h"
 #include "core/service/l_mutex.h"
 #include "core/store/h_database.h"
 #include "engine/gr/gr_context.h"
 #include "fishing/sfs_engine.h"
 #include "fishing/sfs_overlay.h"
 #include "fishing/sfs_utm.h"
+#include "fishing/t_biteplanner.h"
+#include "fishing/t_biteplanner_menu.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/raster/color.h"
+#include "gfx/text/g_truetype.h"
 #include "gfx/raster/g_buffers.h"
 
 namespace {
@@ -134,12 +160,137 @@ bool writePng(const std::string& path, const BITMAP& bitmap) {
                                bitmap.__u32PixelWidthOfBuffer) == TRUE;
 }
 
+// ---- the prediction menu ----------------------------------------------------------------------
+
+bool s_bMenuStarted = false;
+bool s_bLayerUp = false;
+std::vector<std::string> s_boxes;
+std::vector<U32> s_screen(1024 * 600 / 2 + 8, 0);
+BITMAP s_bitmap{};
+
+void menuPump() {
+  while (void* m = L_MBOX_Receive(M_BITEPLANNER)) T_BITEPLANNER_vHandleMessage(m);
+}
+
+void menuFrame() {
+  std::fill(s_screen.begin(), s_screen.end(), 0u);
+  G_BUFFERS_pCreateBitmap(1024, 600, &s_bitmap, s_screen.data());
+  if (s_bLayerUp) T_BITEPLANNER_vDrawBiteplannerMenu(&s_bitmap, nullptr);
+}
+
+void menuStart() {
+  if (s_bMenuStarted) return;
+  s_bMenuStarted = true;
+  T_BITEPLANNER_SEAMS seams{};
+  seams.U_VIEW_bRegisterLayer = [](DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE,
+                                   DB_TEXT_TABLE, DB_TEXT_TABLE) -> BOOLEAN {
+    s_bLayerUp = true;
+    return TRUE;
+  };
+  seams.U_VIEW_bUnRegisterLayer = [](LAYER_ID) -> BOOLEAN {
+    s_bLayerUp = false;
+    return TRUE;
+  };
+  seams.U_KEYBOARD_bRegisterKeys = [](MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) -> BOOLEAN {
+    return TRUE;
+  };
+  seams.U_KEYBOARD_bUnregisterKeys = [](MBOX, U32) -> BOOLEAN { return TRUE; };
+  seams.T_MESSAGEBOX_vSetupBasicMessage = [](const char* text, U32) { s_boxes.push_back(text); };
+  seams.T_NAV_vSelectQBLakeListToCursorTo = [] { std::fprintf(stderr, "sfstool: the lake list would open\n"); };
+  seams.L_SEMA_Signal = [](SEMA) -> ERC { return 0; };
+  T_BITEPLANNER_vSetSeams(&seams);
+  T_BITEPLANNER_vInit();
+  menuPump();
+}
+
+const char* title(SFS_menu_item* p) { return p == nullptr ? "-" : SFS_pcText(p->pMenuTitle); }
+
+void menuState() {
+  const T_BITEPLANNER_STATE& b = g_Biteplanner;
+  const S16 t = b.s16CurrentTab;
+  const S16 i = b.SFSMenuTabs[t].s16CurrentMenuIndex;
+  answer("menu up=%d tab=%d index=%d item=%s sub=%s flyout=%s top=%d bottom=%d searching=%d noresults=%d",
+         T_BITEPLANNER_bMenuIsUp() ? 1 : 0, t, i, i == 0 ? "-" : title(b.pSelectedMenuItem.load()),
+         b.pFirstSubmenu.load() == nullptr ? "-" : title(b.pSelectedSubmenuItem.load()),
+         b.pFirstFlyoutSubmenu.load() == nullptr ? "-" : title(b.pSelectedFlyoutSubmenuItem.load()),
+         b.s16TopMenuIndex.load(), b.s16BottomMenuIndex.load(), b.bSearching ? 1 : 0, b.bNoResults ? 1 : 0);
+}
+
+void menuCommand(const std::vector<std::string>& w) {
+  menuStart();
+  long long z = 0;
+  if (w.size() == 3 && w[1] == "open" && integer(w[2], &z)) {
+    U_SFS_bLoadLakeList(SFS_MMC0);
+    T_BITEPLANNER_vSetupBiteplannerMenu(static_cast<S32>(z));
+    menuPump();
+    menuFrame();
+    menuState();
+  } else if ((w.size() == 3 || w.size() == 4) && w[1] == "key") {
+    static const std::pair<const char*, CURSOR_POSITION> dirs[] = {
+        {"north", CURSOR_NORTH}, {"south", CURSOR_SOUTH}, {"east", CURSOR_EAST}, {"west", CURSOR_WEST}};
+    long long n = 1;
+    if (w.size() == 4 && (!integer(w[3], &n) || n < 1 || n > 1000)) return answer("error bad count %s", w[3].c_str());
+    bool exitKey = w[2] == "exit";
+    CURSOR_POSITION cursor = CURSOR_ILLEGAL;
+    for (const auto& d : dirs)
+      if (w[2] == d.first) cursor = d.second;
+    if (!exitKey && cursor == CURSOR_ILLEGAL) return answer("error unknown key %s", w[2].c_str());
+    for (long long k = 0; k < n; ++k) {
+      auto* m = static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_KEY_CHANGE)));
+      m->header.Cmd = CMD_ID_KEY_CHANGE;
+      m->key = exitKey ? KEY_BIT_EXIT : KEY_BIT_CURSOR;
+      m->state = KEY_DOWN;
+      m->count = 1;
+      m->cursor = exitKey ? CURSOR_ILLEGAL : cursor;
+      L_MBOX_Send(M_BITEPLANNER, m, NORMAL_PRIORITY, 0);
+      menuPump();
+      menuFrame();
+    }
+    menuState();
+  } else if (w.size() == 2 && w[1] == "frame") {
+    menuPump();
+    menuFrame();
+    answer("frame up=%d", s_bLayerUp ? 1 : 0);
+  } else if (w.size() == 3 && w[1] == "snap") {
+    if (s_bitmap.pBuffer == nullptr) menuFrame();
+    if (!writePng(w[2], s_bitmap)) return answer("error cannot write %s", w[2].c_str());
+    answer("snap %s", w[2].c_str());
+  } else if (w.size() == 2 && w[1] == "state") {
+    menuPump();
+    menuState();
+  } else if (w.size() == 2 && w[1] == "items") {
+    menuPump();
+    std::string line;
+    for (int i = 1; i <= 40; ++i) {
+      char id[5];
+      std::snprintf(id, sizeof id, "CS%02d", i);
+      S32 v = 0;
+      char item[24];
+      if (H_DATABASE_bFetchS32(SFS_Fcid(id), &v, nullptr, nullptr))
+        std::snprintf(item, sizeof item, "%s=%d", id, static_cast<int>(v));
+      else
+        std::snprintf(item, sizeof item, "%s=-", id);
+      if (!line.empty()) line += ' ';
+      line += item;
+    }
+    answer("%s", line.c_str());
+  } else if (w.size() == 2 && w[1] == "boxes") {
+    menuPump();
+    for (const std::string& b : s_boxes) answer("box %s", b.c_str());
+    answer("boxes %zu", s_boxes.size());
+    s_boxes.clear();
+  } else {
+    answer("error unknown or malformed menu command");
+  }
+}
+
 void command(const std::string& line) {
   std::istringstream in(line);
   std::vector<std::string> w;
   for (std::string t; in >> t;) w.push_back(t);
   if (w.empty() || w[0][0] == '#') return;
   const std::string& c = w[0];
+  if (c == "menu") return menuCommand(w);
   double a = 0, b = 0, d = 0;
   long long z = 0;
   if (c == "utm" && w.size() == 4 && integer(w[1], &z) && number(w[2], &a) && number(w[3], &b)) {
@@ -259,9 +410,17 @@ int main(int argc, char** argv) {
   s_out = fdopen(dup(STDOUT_FILENO), "w");
   dup2(STDERR_FILENO, STDOUT_FILENO);
   MUTEX_Init();
+  SEMA_Init();
+  MEM_Init();
+  TIMER_Init();
+  MBOX_Init();
+  QUEUE_Init();
   H_DATABASE_vInit();
   HOSTFS_vInit();
   U_CONVERT_vInitialiseConversionUtility();
+  COLOR_vSetStandardPalette();
+  G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
+  if (!G_TRUETYPE_bInit()) std::fprintf(stderr, "sfstool: the fonts could not be set up\n");
   if (!card.empty()) {
     SD_SLOTS_vStart();
     SD_SLOT_CARD slot = {};
