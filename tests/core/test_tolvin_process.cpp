@@ -67,9 +67,13 @@ struct LogLine {
 
 std::vector<LogLine> s_parse(const std::string& out) {
   std::vector<LogLine> lines;
+  // The fishing-area search engine reports on standard output with printf, not through the log:
+  // at start its look into the cache of an empty board.
+  static const std::regex engineReport(R"(^(\*{51}|start loading lake from internal)\r?$)");
   for (const std::string& line : TEST_Lines(out)) {
     std::smatch m;
     if (std::regex_match(line, s_directFormat)) continue;
+    if (std::regex_match(line, engineReport)) continue;
     EXPECT_TRUE(std::regex_match(line, m, s_lineFormat)) << line;
     if (m.empty()) continue;
     lines.push_back({std::stoi(m[1]), m[2], m[3]});
