@@ -6,7 +6,10 @@
 // - a species and an advanced search over it, beside a plain sequential read of its cell file;
 // - the result overlay into a 1024 x 600 chart image at scales 12 (squares) and 13 (markers),
 //   beside the 100 ms frame ("frame_ms");
-// - UTM conversions per second, both directions.
+// - UTM conversions per second, both directions;
+// - one frame of the prediction menu's layer (287) with an open popup of 12 entries and with the
+//   preset flyout's third-level list, beside the 100 ms frame, and the build of the Options and
+//   Advanced tabs done at the task's start.
 // The 6000 x 6000 lake (576 MB of cells, some 2 GB while it is generated) is added with
 // TOLVIN_BENCH_SFS_LARGE=1. They report; they never fail.
 #include <benchmark/benchmark.h>
@@ -28,6 +31,18 @@
 #include "fishing/sfs_engine.h"
 #include "fishing/sfs_overlay.h"
 #include "fishing/sfs_utm.h"
+#include "fishing/t_biteplanner.h"
+#include "fishing/t_biteplanner_menu.h"
+#include "core/gen/service_tables.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_queue.h"
+#include "core/service/l_sema.h"
+#include "core/service/l_timer.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/raster/color.h"
+#include "gfx/text/g_truetype.h"
 #include "gfx/raster/g_buffers.h"
 #include "support/sfs_lake_card.h"
 
@@ -199,6 +214,122 @@ void BM_UtmInverse(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
+// ---- the prediction menu ----------------------------------------------------------------------
+
+void menuPump() {
+  while (void* m = L_MBOX_Receive(M_BITEPLANNER)) T_BITEPLANNER_vHandleMessage(m);
+}
+
+void menuKey(CURSOR_POSITION c) {
+  MSG_KEY_CHANGE k{};
+  k.key = KEY_BIT_CURSOR;
+  k.state = KEY_DOWN;
+  k.count = 1;
+  k.cursor = c;
+  T_BITEPLANNER_vHandleKeys(&k);
+  menuPump();
+}
+
+// The task started on the benchmark's thread with its menu open for a 200 x 200 lake.
+void menuSetUp() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  lakeOf(200);
+  SEMA_Init();
+  MEM_Init();
+  TIMER_Init();
+  MBOX_Init();
+  QUEUE_Init();
+  COLOR_vSetStandardPalette();
+  G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
+  G_TRUETYPE_bInit();
+  T_BITEPLANNER_SEAMS s{};
+  s.U_VIEW_bRegisterLayer = [](DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE,
+                               DB_TEXT_TABLE, DB_TEXT_TABLE) -> BOOLEAN { return TRUE; };
+  s.U_VIEW_bUnRegisterLayer = [](LAYER_ID) -> BOOLEAN { return TRUE; };
+  s.U_KEYBOARD_bRegisterKeys = [](MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) -> BOOLEAN {
+    return TRUE;
+  };
+  s.U_KEYBOARD_bUnregisterKeys = [](MBOX, U32) -> BOOLEAN { return TRUE; };
+  s.T_MESSAGEBOX_vSetupBasicMessage = [](const char*, U32) {};
+  s.T_NAV_vSelectQBLakeListToCursorTo = [] {};
+  s.L_SEMA_Signal = [](SEMA) -> ERC { return 0; };
+  s.U_SFS_pGetLakeName = [](U32) -> const char* { return "Bench 200"; };
+  s.U_SFS_pGetPath = [](U32) -> const char* { return "/usr/tolvin/qbtest"; };
+  s.U_SFS_pGetLakeDirectory = [](U32) -> const char* { return "b200"; };
+  T_BITEPLANNER_vSetSeams(&s);
+  T_BITEPLANNER_vInit();
+  menuPump();
+  T_BITEPLANNER_vSetupBiteplannerMenu(0);
+  menuPump();
+  // A popup of twelve entries on the Options tab.
+  static SFS_TEXT twelve = {"Twelve"};
+  static const char* texts[12][SFS_TEXT_LANGUAGES] = {};
+  static char names[12][8];
+  SFS_menu_item* popup = T_BITEPLANNER_pNewItem();
+  popup->pMenuTitle = twelve;
+  popup->eMenuType = POPUP;
+  popup->bActive = TRUE;
+  T_BITEPLANNER_vAddMenu(SFS_OPTIONS, popup, nullptr, nullptr);
+  for (int i = 0; i < 12; ++i) {
+    std::snprintf(names[i], sizeof names[i], "e%d", i + 1);
+    texts[i][0] = names[i];
+    SFS_menu_item* e = T_BITEPLANNER_pNewItem();
+    e->pMenuTitle = texts[i];
+    e->eMenuType = CHECKBOX;
+    e->bActive = TRUE;
+    T_BITEPLANNER_vAddMenu(SFS_OPTIONS, e, twelve, nullptr);
+  }
+}
+
+void BM_MenuFramePopup12(benchmark::State& state) {
+  menuSetUp();
+  g_Biteplanner.s16CurrentTab = SFS_OPTIONS;
+  g_Biteplanner.SFSMenuTabs[SFS_OPTIONS].s16CurrentMenuIndex = 0;
+  menuKey(CURSOR_NORTH);  // "Twelve", the last item
+  menuKey(CURSOR_EAST);
+  static std::vector<U32> buffer(1024 * 600 / 2 + 64);
+  BITMAP bitmap{};
+  G_BUFFERS_pCreateBitmap(1024, 600, &bitmap, buffer.data());
+  for (auto _ : state) T_BITEPLANNER_vDrawBiteplannerMenu(&bitmap, nullptr);
+  state.counters["frame_ms"] = kFrameMs;
+  state.counters["shown"] = g_Biteplanner.s16ActiveSubMenus.load();
+  menuKey(CURSOR_WEST);
+}
+
+void BM_MenuFrameFlyoutThirdLevel(benchmark::State& state) {
+  menuSetUp();
+  g_Biteplanner.s16CurrentTab = SFS_ADVANCED;
+  g_Biteplanner.pFirstSubmenu = nullptr;
+  g_Biteplanner.pFirstFlyoutSubmenu = nullptr;
+  g_Biteplanner.pSelectedFlyoutSubmenuItem = nullptr;
+  g_Biteplanner.SFSMenuTabs[SFS_ADVANCED].s16CurrentMenuIndex = 0;
+  menuKey(CURSOR_SOUTH);  // "Preset Searches"
+  menuKey(CURSOR_EAST);   // the flyout
+  menuKey(CURSOR_EAST);   // "Shallow"'s third level
+  static std::vector<U32> buffer(1024 * 600 / 2 + 64);
+  BITMAP bitmap{};
+  G_BUFFERS_pCreateBitmap(1024, 600, &bitmap, buffer.data());
+  for (auto _ : state) T_BITEPLANNER_vDrawBiteplannerMenu(&bitmap, nullptr);
+  state.counters["frame_ms"] = kFrameMs;
+}
+
+void BM_MenuTreeBuild(benchmark::State& state) {
+  menuSetUp();
+  g_Biteplanner.s16CurrentTab = SFS_OPTIONS;
+  g_Biteplanner.pSelectedMenuItem = nullptr;
+  g_Biteplanner.pFirstSubmenu = nullptr;
+  g_Biteplanner.pSelectedSubmenuItem = nullptr;
+  g_Biteplanner.pFirstFlyoutSubmenu = nullptr;
+  g_Biteplanner.pSelectedFlyoutSubmenuItem = nullptr;
+  for (auto _ : state) {
+    T_BITEPLANNER_vFreeMenus(SFS_ADVANCED);
+    T_BITEPLANNER_vSetupAdvancedTab();
+    menuPump();
+  }
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
   b->Arg(2000);
   if (std::getenv("TOLVIN_BENCH_SFS_LARGE") != nullptr) b->Arg(6000);
@@ -215,3 +346,6 @@ BENCHMARK(BM_SequentialRead)->Apply(sizes);
 BENCHMARK(BM_Overlay)->Arg(12)->Arg(13)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_UtmForward);
 BENCHMARK(BM_UtmInverse);
+BENCHMARK(BM_MenuFramePopup12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MenuFrameFlyoutThirdLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MenuTreeBuild)->Unit(benchmark::kMicrosecond);

@@ -385,8 +385,8 @@ void T_BITEPLANNER_vHandleKeys(const MSG_KEY_CHANGE* pKey) {
   }
   bool click = true;
   SFS_menu_item* item = S.pSelectedMenuItem.load();
-  SFS_menu_item* entry = S.pSelectedSubmenuItem.load();
-  SFS_menu_item* third = S.pSelectedFlyoutSubmenuItem.load();
+  SFS_menu_item* entry = S.pFirstSubmenu.load() != nullptr ? S.pSelectedSubmenuItem.load() : nullptr;
+  SFS_menu_item* third = S.pFirstFlyoutSubmenu.load() != nullptr ? S.pSelectedFlyoutSubmenuItem.load() : nullptr;
   const bool onTabRow = tab.s16CurrentMenuIndex == 0;
   if (d == Dir::North || d == Dir::South) {
     const int step = d == Dir::North ? -1 : 1;
@@ -396,7 +396,7 @@ void T_BITEPLANNER_vHandleKeys(const MSG_KEY_CHANGE* pKey) {
       if (i > entry->s16NumFlyoutSubMenuItems) i = 1;
       entry->s16CurrentFlyoutSubMenuIndex = i;
     } else if (entry != nullptr && item != nullptr) {
-      T_BITEPLANNER_vComputeTopAndBottom();
+      if (item->eMenuType == POPUP) T_BITEPLANNER_vComputeTopAndBottom();
       const S16 n = item->eMenuType == POPUP ? S.s16ActiveSubMenus.load() : item->s16NumSubMenuItems;
       S16 i = static_cast<S16>(item->s16CurrentSubMenuIndex + step);
       if (i <= 0) i = n;
