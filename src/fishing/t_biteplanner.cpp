@@ -183,7 +183,13 @@ void T_BITEPLANNER_vMain(void) {
 
 BOOLEAN T_BITEPLANNER_bMenuIsUp(void) { return S.bBiteplannerMenuUp; }
 
-void T_BITEPLANNER_vResetBiteplannerMenuStatus(U32 u32Status) { S.bBiteplannerMenuUp = u32Status != 0 ? TRUE : FALSE; }
+void T_BITEPLANNER_vResetBiteplannerMenuStatus(U32 u32Status) {
+  if (u32Status > 1) {
+    log_me("[%d]%s: refused status %u", __LINE__, __func__, u32Status);
+    return;
+  }
+  S.bBiteplannerMenuUp = u32Status == 1 ? TRUE : FALSE;
+}
 
 void T_BITEPLANNER_vSetupBiteplannerMenu(S32 s32LakeIndex) {
   if (s32LakeIndex < 0 || S.bShutDown) {

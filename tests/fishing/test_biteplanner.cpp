@@ -538,6 +538,13 @@ TEST_F(Biteplanner, AFailedLoadReleasesLayerAndKeysWithoutABox) {
   EXPECT_EQ(g.calls, (std::vector<std::string>{"unreg 287", "unkeys 74 fffe"}));
   EXPECT_FALSE(T_BITEPLANNER_bMenuIsUp());
   EXPECT_TRUE(g.boxes.empty());
+  // The navigation task's reset takes 0 or 1 only.
+  T_BITEPLANNER_vResetBiteplannerMenuStatus(1);
+  EXPECT_TRUE(T_BITEPLANNER_bMenuIsUp());
+  T_BITEPLANNER_vResetBiteplannerMenuStatus(7);
+  EXPECT_TRUE(T_BITEPLANNER_bMenuIsUp());
+  T_BITEPLANNER_vResetBiteplannerMenuStatus(0);
+  EXPECT_FALSE(T_BITEPLANNER_bMenuIsUp());
   // Refused indexes: negative, or naming no lake.
   g.calls.clear();
   T_BITEPLANNER_vSetupBiteplannerMenu(-1);
@@ -741,6 +748,36 @@ TEST_F(Biteplanner, ShutdownFreesTheModelAndIgnoresKeys) {
   H_DATABASE_bUpdateValueU32(FCID("CS39"), 3, 2);
   pump();
   EXPECT_TRUE(g.signals.empty());
+}
+
+TEST_F(BiteplannerBuild, SpeciesChoicesMatchCaseBlindCutAtFifteenAndNameUnknowns) {
+  SINGLE_FISH_INFO& sp = knowledge.sFishInfo[0];
+  std::memcpy(sp.cFishSpeciesName, "wALLEYE", 8);
+  knowledge.s32MaxFishInfo = 2;
+  std::memset(knowledge.sFishInfo[1].cFishSpeciesName, 'Z', sizeof knowledge.sFishInfo[1].cFishSpeciesName);  // unterminated
+  sp.s32FishSeason = 20;
+  for (int j = 0; j < 20; ++j) std::snprintf(sp.sFishSeason[j].cFishInfoSeasonName, 30, "%s", j == 0 ? "mid-fall" : "Summer");
+  sp.sFishSeason[0].s32FishTimeofDay = 3;
+  std::snprintf(sp.sFishSeason[0].sFishTimeofDay[0].cFishInfoTimeofDay, 30, "NONE");
+  std::snprintf(sp.sFishSeason[0].sFishTimeofDay[1].cFishInfoTimeofDay, 30, "Dusk");
+  std::snprintf(sp.sFishSeason[0].sFishTimeofDay[2].cFishInfoTimeofDay, 30, "low_tide");
+  T_BITEPLANNER_vFreeMenus(SFS_SPECIES);
+  T_BITEPLANNER_vSetupSpeciesTab();
+  SFS_menu_item* target = find(SFS_SPECIES, "Target Species");
+  ASSERT_EQ(target->s16NumChoices, 2);
+  EXPECT_STREQ(SFS_pcText(target->pChoices[0]), "Walleye");
+  EXPECT_STREQ(SFS_pcText(target->pChoices[1]), "UNKNOWN");
+  SFS_menu_item* year = find(SFS_SPECIES, "Time of Year");
+  ASSERT_EQ(year->s16NumChoices, 15);
+  EXPECT_STREQ(SFS_pcText(year->pChoices[0]), "Mid-Fall");
+  EXPECT_STREQ(SFS_pcText(year->pChoices[14]), "Summer");
+  SFS_menu_item* day = find(SFS_SPECIES, "Time of Day");
+  ASSERT_EQ(day->s16NumChoices, 3);
+  EXPECT_STREQ(SFS_pcText(day->pChoices[0]), "Select");  // "None" first
+  EXPECT_STREQ(SFS_pcText(day->pChoices[1]), "UNKNOWN");
+  EXPECT_STREQ(SFS_pcText(day->pChoices[2]), "Low_Tide");
+  EXPECT_EQ(find(SFS_SPECIES, "Weather")->s16NumChoices, 3);
+  EXPECT_EQ(g_Biteplanner.SFSMenuTabs[SFS_SPECIES].s16NumMenuItems, 7);
 }
 
 }  // namespace

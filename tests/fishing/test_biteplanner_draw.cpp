@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -196,6 +197,15 @@ TEST_F(BiteplannerLayer, NothingIsDrawnAfterShutdown) {
   frame();
   EXPECT_EQ(screen->drawn().w, 0);
   g_Biteplanner.bShutDown = FALSE;
+}
+
+// The counts take their separators from our own formatting: a frame leaves the process's number
+// format (shared with every other task) alone.
+TEST_F(BiteplannerLayer, AFrameLeavesTheLocaleAlone) {
+  open(0);
+  const std::string before = setlocale(LC_NUMERIC, nullptr);
+  frame();
+  EXPECT_EQ(std::string(setlocale(LC_NUMERIC, nullptr)), before);
 }
 
 }  // namespace
