@@ -528,6 +528,15 @@ TEST_F(Biteplanner, OpeningLoadsOnlyANewLakeAndRebuildsSpeciesThen) {
   EXPECT_EQ(g.calls, (std::vector<std::string>{"reg 287", "keys 74 ffef", "keys 74 10"}));
 }
 
+TEST_F(Biteplanner, TheFirstOpeningBuildsSpeciesForTheLakeLoadedAtStart) {
+  ASSERT_EQ(find(SFS_SPECIES, "Target Species"), nullptr);
+  open(3);  // the lake the engine loaded from the cache
+  EXPECT_EQ(g.loads, 0);
+  ASSERT_NE(find(SFS_SPECIES, "Target Species"), nullptr);
+  EXPECT_EQ(find(SFS_SPECIES, "Target Species")->s16NumChoices, 2);
+  EXPECT_TRUE(T_BITEPLANNER_bMenuIsUp());
+}
+
 TEST_F(Biteplanner, AFailedLoadReleasesLayerAndKeysWithoutABox) {
   open(2);
   EXPECT_FALSE(T_BITEPLANNER_bMenuIsUp());

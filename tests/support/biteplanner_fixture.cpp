@@ -14,8 +14,10 @@ BITEPLANNER_RECORD g_BiteplannerRecord;
 
 namespace {
 BITEPLANNER_RECORD& g = g_BiteplannerRecord;
-const char* lakeName(U32 i) { return i == 0 ? "Lake a" : i == 1 ? "Lake b" : i == 2 ? "Lake gone" : nullptr; }
-const char* lakeDir(U32 i) { return i == 0 ? "a" : i == 1 ? "b" : i == 2 ? "gone" : nullptr; }
+const char* lakeName(U32 i) {
+  return i == 0 ? "Lake a" : i == 1 ? "Lake b" : i == 2 ? "Lake gone" : i == 3 ? "Lake c" : nullptr;
+}
+const char* lakeDir(U32 i) { return i == 0 ? "a" : i == 1 ? "b" : i == 2 ? "gone" : i == 3 ? "c" : nullptr; }
 }  // namespace
 
 S32 BITEPLANNER_TEST_Value(const char* id) {

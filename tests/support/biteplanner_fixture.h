@@ -1,5 +1,6 @@
 // The prediction task's test board: the engine's card with lakes "a" and "b" (and "c", held by
-// the engine at the start), the task started with its neighbours recorded, and the keys.
+// the engine at the start), the task started with its neighbours recorded, and the keys. The
+// lake list: 0 "Lake a", 1 "Lake b", 2 "Lake gone" (no folder), 3 "Lake c".
 #pragma once
 
 #include <string>
