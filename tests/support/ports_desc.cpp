@@ -2,6 +2,7 @@
 #include "support/ports_desc.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <sstream>
 
@@ -87,9 +88,93 @@ U16 KindFlag(const std::string& k, int n) {
   return it->second;
 }
 
+// A 4-byte little-endian float, or the missing-value bytes for "-".
+void PutFloat(std::vector<U8>& b, const std::string& w, int n) {
+  U32 bits = 0xFFFFFFFFu;
+  if (w != "-") {
+    char* end = nullptr;
+    const float v = std::strtof(w.c_str(), &end);
+    if (w.empty() || *end != '\0') throw Failure{n, "bad number " + w};
+    std::memcpy(&bits, &v, 4);
+  }
+  for (int i = 0; i < 4; i++) b.push_back(static_cast<U8>(bits >> (8 * i)));
+}
+
+std::vector<std::string> List(const std::string& s) {
+  std::vector<std::string> out;
+  std::stringstream ss(s);
+  std::string one;
+  while (std::getline(ss, one, ',')) out.push_back(one);
+  return out;
+}
+
+// A harmonic tide station block: the record's kind word, its data and the reference site.
+struct TideLine {
+  int line = 0;
+  U32 site = 0;
+  U32 refSite = 0;
+  U16 kind = 0;
+  std::vector<U8> data;
+};
+
+TideLine Tide(const std::vector<std::string>& w, int n) {
+  if (w.size() < 3) throw Failure{n, "tide needs SITE and its values"};
+  TideLine t;
+  t.line = n;
+  t.site = static_cast<U32>(Number(w[1], n, 1, 65535));
+  const auto o = Options(w, 2, n);
+  const auto get = [&](const char* key) {
+    auto it = o.find(key);
+    if (it == o.end()) throw Failure{n, std::string("tide needs ") + key + "="};
+    return it->second;
+  };
+  for (const auto& kv : o) {
+    static const char* const known[] = {"units", "meridian", "datum", "levels", "const", "ref", "hw", "lw"};
+    bool ok = false;
+    for (const char* k : known) ok = ok || kv.first == k;
+    if (!ok) throw Failure{n, "unknown option " + kv.first};
+  }
+  const long meridian = Number(get("meridian"), n, -32768, 32767);
+  t.data = {0, 0, static_cast<U8>(meridian & 0xFF), static_cast<U8>((meridian >> 8) & 0xFF)};
+  if (o.count("ref") != 0) {
+    t.refSite = static_cast<U32>(Number(get("ref"), n, 1, 65535));
+    for (const char* key : {"hw", "lw"}) {
+      const auto v = List(get(key));
+      if (v.size() != 3) throw Failure{n, std::string(key) + "=MINUTES,RATIO,HEIGHT"};
+      for (const auto& x : v) PutFloat(t.data, x, n);
+    }
+    return t;
+  }
+  const std::string units = get("units");
+  if (units != "m" && units != "ft") throw Failure{n, "units=m|ft"};
+  t.kind = units == "ft" ? 1 : 0;
+  t.data.resize(16, 0);
+  const auto levels = List(get("levels"));
+  if (levels.size() != 4) throw Failure{n, "levels=A,B,C,D"};
+  for (const auto& x : levels) PutFloat(t.data, x, n);
+  PutFloat(t.data, get("datum"), n);
+  std::map<long, std::pair<std::string, std::string>> rows;
+  for (const auto& one : List(get("const"))) {
+    const auto r = Split(one, ':');
+    const auto ap = Split(r.second, ':');
+    if (ap.second.empty()) throw Failure{n, "const=ROW:AMPLITUDE:PHASE,..."};
+    const long row = Number(r.first, n, 0, 149);
+    if (rows.count(row) != 0) throw Failure{n, "constituent row twice: " + r.first};
+    rows[row] = {ap.first, ap.second};
+  }
+  const long last = rows.empty() ? -1 : rows.rbegin()->first;
+  for (long row = 0; row <= last; row++) {
+    auto it = rows.find(row);
+    PutFloat(t.data, it == rows.end() ? "0" : it->second.first, n);
+    PutFloat(t.data, it == rows.end() ? "0" : it->second.second, n);
+  }
+  return t;
+}
+
 TEST_PortsImage Parse(std::istream& in) {
   TEST_PortsImage img;
   std::vector<int> siteLines, dataLines;
+  std::vector<TideLine> tides;
   std::string line;
   int n = 0;
   while (std::getline(in, line)) {
@@ -209,6 +294,8 @@ TEST_PortsImage Parse(std::istream& in) {
       }
       t->records.push_back(r);
       if (r.refItem != 0) dataLines.push_back(n);
+    } else if (verb == "tide") {
+      tides.push_back(Tide(w, n));
     } else {
       throw Failure{n, "unknown item " + verb};
     }
@@ -234,6 +321,34 @@ TEST_PortsImage Parse(std::istream& in) {
       if (!recordExists(r.refItem, r.refRecord)) throw Failure{dataLines[k], "reference beyond its table"};
       k++;
     }
+  }
+  // Tide stations: the record of the site's tide service (type-13 table) gets the block; a
+  // site without one gets a new record.
+  TEST_PortsDataTable* tideTable = nullptr;
+  for (auto& t : img.tables)
+    if (t.type == 13) tideTable = &t;
+  const auto recordOf = [&](U32 site, int at) -> U32& {
+    if (tideTable == nullptr) throw Failure{at, "no tide station table (table 13 ITEM)"};
+    if (site > img.sites.size()) throw Failure{at, "tide site beyond the sites"};
+    for (TEST_PortsService& v : img.sites[site - 1].services)
+      if (v.item == tideTable->item) {
+        if (v.record == 0) {
+          tideTable->records.push_back(TEST_PortsRecord{});
+          v.record = static_cast<U32>(tideTable->records.size());
+        }
+        return v.record;
+      }
+    throw Failure{at, "the site has no tide station service"};
+  };
+  for (const TideLine& t : tides) {
+    const U32 record = recordOf(t.site, t.line);
+    const U32 reference = t.refSite != 0 ? recordOf(t.refSite, t.line) : 0;
+    if (reference == record) throw Failure{t.line, "a tide station cannot refer to itself"};
+    TEST_PortsRecord& r = tideTable->records[record - 1];
+    r.kind = t.kind;
+    r.data = t.data;
+    r.refItem = reference != 0 ? tideTable->item : 0;
+    r.refRecord = reference;
   }
   return img;
 }

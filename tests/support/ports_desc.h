@@ -18,6 +18,15 @@
 //   data ITEM KIND HEX [ref=ITEM:RECORD] a record of the item's table with its data block
 //   file ITEM "NAME"                     a record of the item's external file name table
 //                                        (type 16)
+//   tide SITE units=m|ft meridian=MIN datum=D levels=A,B,C,D const=ROW:AMPLITUDE:PHASE,...
+//                                        a harmonic tide station block (kind 0, or 1 for
+//                                        feet) in the record of the site's tide service (the
+//                                        item of the type-13 table; a new record when it has
+//                                        none): constituents in row order, absent rows with
+//                                        amplitude 0
+//   tide SITE ref=SITE meridian=MIN hw=MINUTES,RATIO,HEIGHT lw=MINUTES,RATIO,HEIGHT
+//                                        a secondary block naming the reference site's record
+//                                        ("-" for any float writes the missing-value bytes)
 //
 #pragma once
 

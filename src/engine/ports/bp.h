@@ -128,10 +128,55 @@ typedef struct tag_BpAddressBlock {
   UINT32 ulEBEA;
 } BP_ADDRESSBLOCK;
 
-// The tide functions' working area; the ports functions only reset these two.
+typedef struct tag_UC_Buffer {
+  SINT Count;
+  UCHAR Buff[BP_UC_BUFFER_BYTES];
+} UC_BUFFER;
+
+// The tide predictor's number: 16.16 fixed point, 32 bits (engine/tide/tc.h).
+typedef S32 fixed;
+constexpr SINT TC_MAX_COMPONENTS = 150;
+
+// One stored harmonic constituent: phase in turns, amplitude (millimetres or thousandths of the
+// speed unit), the row of the constituent table.
+typedef struct tag_TideComponent {
+  fixed phase;
+  UINT16 amplitude;
+  UINT16 index;
+} tide_component;
+
+typedef struct tag_CurrentData {
+  U32 direction;   // arc-minutes
+  U32 speed;       // thousandths
+} current_data;
+
+// The tide functions' working area (engine/tide); the ports functions reset the two settings.
+// The 8-byte variation comes first so that the table needs no padding: a BPTABLE and the slack
+// that aligns it fit the 9,416 bytes the chart memory carves for one (t_chart_setup.h).
 typedef struct tag_HarmonicInfoTable {
-  SLONG LocalTimeOffset;     // seconds
   FLOAT MagneticVariation;   // degrees
+  SINT first_year;           // common data block 0
+  SINT num_epochs;
+  SINT max_cst;
+  SINT num_cst;              // constituents of the station block being loaded
+  S32 LocalTimeOffset;       // seconds
+  struct {
+    tide_component HarmonicComponentA[TC_MAX_COMPONENTS];
+    tide_component HarmonicComponentB[TC_MAX_COMPONENTS];
+    union {
+      struct {
+        fixed Fixed[512];   // component ratios, A's then B's
+        U32 Enum[256];
+        SINT Sint[256];
+      } Vect;
+      struct {
+        fixed Fixed[512];
+        U32 Enum[256];
+        current_data CurrentData[256];
+      } El;
+    } Buffer;
+  } MHC;
+  UC_BUFFER UC_Buffer;       // each station block read from the chart
 } HARMONICINFOTABLE;
 
 typedef struct tag_BPTable {
@@ -169,11 +214,6 @@ typedef struct tag_PortServ {
   struct tag_PortServ* Children;
   struct tag_PortServ* Brothers;
 } PORTSERV;
-
-typedef struct tag_UC_Buffer {
-  SINT Count;
-  UCHAR Buff[BP_UC_BUFFER_BYTES];
-} UC_BUFFER;
 
 typedef struct tag_SectionContext {
   UINT32 uFirstHandle;

@@ -1,0 +1,254 @@
+// The tide predictor of the chart engine: the fixed-point kernel and the moon's quarter phases
+// (tc_fixed, tc_moon), the harmonic core (tc_harmonic: constituent table, node factors, terms,
+// sums, root finder), heights and high and low waters of reference and secondary stations
+// (tc_heights), harmonic station loading from the ports data (tc_load), and the sun, moon and
+// time functions (tc_astro). Everything runs on the caller's thread; the only state is the
+// caller's BPTABLE (its HarmonicInfoTable holds the component arrays and the work buffer), so
+// two predictions on one table must not run at the same time.
+//
+// Times: the TC_ moon calls and the sun and moon entries take seconds since 1970 (UTC); the
+// predictors count unsigned seconds since 1 January 2000 00:00 on the station's standard-time
+// clock ("prediction time"); the moon functions without TC_ count seconds since 2000 (UTC).
+#pragma once
+
+#include "engine/nv/ut_date.h"
+#include "engine/ports/bp.h"
+
+// ---- Result codes ----
+constexpr ERRORCODE TC_SUCCESS = 0x80000000u;
+constexpr ERRORCODE TC_VALUE_MISSING = 0x10010017u;      // a station value missing or out of its field
+constexpr ERRORCODE TC_NO_SUNRISE = 0x10010018u;
+constexpr ERRORCODE TC_NO_SUNSET = 0x10010019u;
+constexpr ERRORCODE TC_NO_SUN_EVENTS = 0x1001001Au;
+constexpr ERRORCODE TC_NO_MOONRISE_ON_DATE = 0x1001001Bu;
+constexpr ERRORCODE TC_NO_MOONSET_ON_DATE = 0x1001001Cu;
+constexpr ERRORCODE TC_NO_MOON_EVENTS = 0x1001001Du;
+constexpr ERRORCODE TC_DATE_OUT_OF_RANGE = 0x1001001Eu;   // before February 2000 / outside the moon tables
+constexpr ERRORCODE TC_ERR_SHORT_BLOCK = 0x00010009u;     // a station block shorter than its layout
+constexpr ERRORCODE TC_ERR_NO_CROSSING = 0x0001001Cu;     // horizon crossing not found
+constexpr ERRORCODE TC_ERR_DIRECTION = 0x0001001Du;       // bad direction, moon event search failed
+constexpr ERRORCODE TC_ERR_TOO_MANY = 0x0001001Eu;        // more than 150 constituents
+constexpr ERRORCODE TC_ERR_CONVERSION = 0x00010021u;      // date or time cannot be converted
+constexpr ERRORCODE TC_ERR_REFERENCE = 0x00010023u;       // reference station of the wrong kind
+
+constexpr U32 TC_UNIX_2000 = 946684800u;   // 1 January 2000 00:00 UTC in seconds since 1970
+constexpr U32 TC_FEBRUARY_2000 = 949363200u;
+
+// ---- Fixed point (tc_fixed) ----
+constexpr fixed FIXED_ONE = 0x10000;
+fixed int_to_fixed(S32 n);
+S32 round_fixed_to_int(fixed a);
+fixed fixed_minus(fixed a);
+fixed unsigned_change_sign(fixed a);
+fixed fixed_add(fixed a, fixed b);
+fixed fixed_subtract(fixed a, fixed b);
+fixed fixed_multiply_int(fixed a, S32 n);
+fixed fixed_scale(fixed a, U32 d);                 // d = 0 gives 0
+S32 fixed_same_sign(fixed a, fixed b);
+S32 int_same_sign(S32 a, S32 b);
+fixed fixed_multiply(fixed a, fixed b);
+fixed fixed_square(fixed a);
+fixed fixed_long_ratio(U32 a, U32 b);              // a <= b; b = 0 gives 0
+fixed fixed_divide(fixed a, fixed b);              // b = 0 gives 0
+fixed fixed_square_root(fixed a);                  // a <= 0 gives 0
+fixed fixed_distance(fixed t);                     // 0 <= t <= 1.0 (clamped)
+fixed fixed_positive_sin(fixed angle);
+fixed fixed_positive_cos(fixed angle);
+fixed fixed_reduced_atan(fixed t);                 // 0 <= t <= 1.0 (clamped)
+void cartesian_to_polar(fixed x, fixed y, fixed* angle, fixed* length);
+extern const U32 sqrt_scale[9];
+
+// ---- Moon phases (tc_moon): events 0 .. 2523, 6 January 2000 to 5 January 2051 ----
+constexpr S32 TC_MOON_LAST_EVENT = 2523;
+S32 moon_approximated_phase(S32 n);                 // seconds since 2000, no table term
+S32 moon_phase_time(S32 n);                         // T(n), 0 <= n <= 2523
+// No event after (next) or before (previous, fraction) the time: TC_DATE_OUT_OF_RANGE, nothing written.
+ERRORCODE next_moon_phase(S64 t, S32* eventTime, S32* kind);
+ERRORCODE previous_moon_phase(S64 t, S32* eventTime, S32* kind);
+ERRORCODE moon_phase_fraction(S64 t, fixed* lunations);
+ERRORCODE TC_next_moon_phase(S64 unixTime, S64* eventTime, S32* kind);
+ERRORCODE TC_previous_moon_phase(S64 unixTime, S64* eventTime, S32* kind);
+ERRORCODE TC_moon_phase_fraction(S64 unixTime, fixed* lunations);
+
+// ---- Harmonic core (tc_harmonic) ----
+constexpr S32 TC_CONSTITUENTS = 133;
+constexpr S32 TC_GLOBAL_SLOTS = 85;
+constexpr U32 TC_GRID_END = 1610612736u;   // 14 January 2051 08:25:36 UTC, the node tables' end
+
+typedef struct tag_ConstituentRow {
+  U32 P;      // period numerator: period P / 2^e seconds
+  S32 e;
+  S32 node;   // node-factor slot
+  S32 V0;     // equilibrium argument at 2000, turns
+  S32 u;      // correction slot (43 + u)
+} CONSTITUENT_ROW;
+extern const CONSTITUENT_ROW constituent_table[TC_CONSTITUENTS];
+
+typedef struct tag_GlobalTideData {
+  fixed slot[TC_GLOBAL_SLOTS];
+} GLOBAL_TIDE_DATA;
+
+typedef struct tag_ConstituentTerm {
+  fixed A;
+  fixed phi;
+} CONSTITUENT_TERM;
+
+typedef struct tag_HarmonicSeries {
+  SINT16 mean_level;       // millimetres (tides)
+  S32 count;               // components, at most 150
+  tide_component* components;
+  S32 meridian_offset;     // standard time minus universal time, seconds
+  S32 time_shift;          // local time offset minus meridian offset, seconds
+} HARMONIC_SERIES;
+
+// The set-up and evaluation operations of the root finder.
+typedef void (*TC_SETUP_FN)(const HARMONIC_SERIES* series, const fixed* ratios, CONSTITUENT_TERM* terms, U32 t);
+typedef fixed (*TC_EVAL_FN)(const HARMONIC_SERIES* series, const fixed* ratios, const CONSTITUENT_TERM* terms, U32 t);
+
+fixed compute_global_tide_data(GLOBAL_TIDE_DATA* g, U32 universalTime);
+void set_tide_data(const HARMONIC_SERIES* series, const GLOBAL_TIDE_DATA* g, CONSTITUENT_TERM* terms);
+void compute_local_tide_data(const HARMONIC_SERIES* series, CONSTITUENT_TERM* terms, U32 t);
+fixed sum_variable_components(const HARMONIC_SERIES* series, const CONSTITUENT_TERM* terms, U32 t);
+fixed sum_components(const HARMONIC_SERIES* series, const CONSTITUENT_TERM* terms, U32 t);
+fixed compute_primary_derivative(const HARMONIC_SERIES* series, const CONSTITUENT_TERM* terms, U32 t);
+S32 min_period_index(S32 kept, S32 candidate);
+S32 search_min_period(const HARMONIC_SERIES* series);
+void compute_component_ratios(const HARMONIC_SERIES* series, S32 fastest, fixed* ratios);
+void setup_derivative(const HARMONIC_SERIES* series, const fixed* ratios, CONSTITUENT_TERM* terms, U32 t);
+fixed evaluate_tide_derivative(const HARMONIC_SERIES* series, const fixed* ratios, const CONSTITUENT_TERM* terms,
+                               U32 t);
+fixed compute_angle(S32 row, fixed offset, U32 t);
+fixed period_fraction(U32 a, U32 b, S32 d);
+U32 search_zero(const HARMONIC_SERIES* series, const fixed* ratios, CONSTITUENT_TERM* terms, U32 lastSetup, U32 t0,
+                U32 t1, fixed f0, fixed f1, TC_SETUP_FN setup, TC_EVAL_FN evaluate);
+
+// ---- Heights and extremes (tc_heights) ----
+typedef enum { HIGH_TIDE = 0, LOW_TIDE = 1, UP_TIDE = 2, DOWN_TIDE = 3, RISING = 4, FALLING = 5, NOTIDE = 6 } TIDE_KIND;
+constexpr U32 TC_SEARCH_SPAN = 144000;   // 40 hours
+constexpr S32 TC_TIDE_STEP = 10800;
+
+typedef struct tag_TideEvent {
+  S32 kind;
+  U32 time;
+} TIDE_EVENT;
+
+typedef struct tag_TideExtreme {
+  S32 time;
+  S32 adjusted;
+  S32 kind;
+  S32 value;
+  S32 direction;
+} TIDE_EXTREME;
+
+typedef struct tag_SecondaryTide {
+  const HARMONIC_SERIES* reference;
+  S32 hw_time;       // seconds
+  SINT16 hw_offset;  // millimetres
+  fixed hw_ratio;
+  S32 lw_time;
+  SINT16 lw_offset;
+  fixed lw_ratio;
+  S32 meridian_offset;
+  S32 time_shift;
+} SECONDARY_TIDE;
+
+typedef struct tag_ExtremesRing EXTREMES_RING;
+typedef void (*TC_EVENT_FN)(TIDE_EXTREME* out, const HARMONIC_SERIES* series, U32 t, fixed* ratios);
+struct tag_ExtremesRing {
+  TIDE_EXTREME slot[12];
+  U32 current;
+  U32 previous;
+  S32 minimum;
+  S32 maximum;
+  S32 slack_time;
+  S32 slack_adjusted;
+  S32 step;
+  const void* secondary;
+  TC_EVENT_FN next_event;
+  TC_EVENT_FN previous_event;
+  S32 (*is_none)(const TIDE_EXTREME* slot);
+  S32 (*secondary_time)(EXTREMES_RING* ring, U32 index);
+  void (*post_load)(EXTREMES_RING* ring, const HARMONIC_SERIES* series, fixed* ratios);
+};
+
+typedef struct tag_SecondaryEvent {
+  S32 kind;
+  S32 time;     // adjusted time
+  S32 height;   // millimetres
+} SECONDARY_EVENT;
+
+S32 compute_primary_tide(const HARMONIC_SERIES* series, U32 t);
+void compute_primary_tide_array(const HARMONIC_SERIES* series, U32 start, U32 step, U32 n, S32* out);
+void next_primary_tide(TIDE_EVENT* out, const HARMONIC_SERIES* series, U32 t, fixed* ratios);
+void previous_primary_tide(TIDE_EVENT* out, const HARMONIC_SERIES* series, U32 t, fixed* ratios);
+void search_next_tide_extreme(TIDE_EXTREME* out, const HARMONIC_SERIES* series, U32 t, fixed* ratios);
+void search_previous_tide_extreme(TIDE_EXTREME* out, const HARMONIC_SERIES* series, U32 t, fixed* ratios);
+S32 is_null_tide_extreme(const TIDE_EXTREME* slot);
+void skip_slack_search(EXTREMES_RING* ring, const HARMONIC_SERIES* series, fixed* ratios);
+S32 compute_secondary_tide_time(EXTREMES_RING* ring, U32 index);
+void load_extremes_array(EXTREMES_RING* ring, const HARMONIC_SERIES* series, U32 t, fixed* ratios);
+void update_extremes(EXTREMES_RING* ring, U32 t);
+fixed tc_level_fraction(const EXTREMES_RING* ring, S32 value);
+void compute_secondary_tide_array(const SECONDARY_TIDE* record, U32 start, U32 step, U32 n, S32* out, fixed* ratios);
+void next_secondary_tides(const SECONDARY_TIDE* record, U32 t, SECONDARY_EVENT* out, U32 n, fixed* ratios);
+
+// ---- Station loading (tc_load) ----
+// The working record of a harmonic tide station (the caller owns it, one call long).
+typedef struct tag_NoaaTideData {
+  BPTABLE* table;
+  SLONG ReferenceMeridian;   // seconds
+  SLONG OwnMeridian;
+  SLONG OwnLocalOffset;      // LocalTimeOffset - own meridian
+  FLOAT Datum;               // millimetres
+  FLOAT HWTimeDiff;          // minutes
+  FLOAT LWTimeDiff;
+  FLOAT HWRatio;
+  FLOAT LWRatio;
+  FLOAT HWHeightDiff;        // millimetres
+  FLOAT LWHeightDiff;
+  FLOAT Levels[4];           // millimetres
+  HARMONIC_SERIES Primary;
+  SECONDARY_TIDE Secondary;
+} NOAA_TIDE_DATA;
+
+fixed tc_ToFixed(FLOAT x);             // 0 for a value that does not fit
+FLOAT tc_ToFLOAT(fixed f);
+// The one checked conversion of station values: x rounded half away from zero into lo..hi;
+// FALSE (nothing stored) for the missing-value marker, NaN or a value outside.
+BOOL tc_bRoundToInt(FLOAT x, S64 lo, S64 hi, S64* out);
+// The little-endian 4-byte float at the cursor (the cursor advances by 4); exponents 32 or
+// more from the bias give the missing-value marker.
+FLOAT tc_ReadFloat(const UCHAR** cursor);
+SINT IsNaF(const FLOAT* value);
+SINT IsNaN(const UCHAR** cursor, FLOAT* value);
+FLOAT tc_MissingValue();
+NOAA_TIDE_DATA* tc_InitGlobalsStruct(NOAA_TIDE_DATA* record, SINT kind, BPTABLE* table);
+ERRORCODE tc_GetGlobalCommonConstituents(BPTABLE* table);
+ERRORCODE tc_NOAATideDataLoad(NOAA_TIDE_DATA* record, SINT item, UINT32 offset, UINT32 referenceOffset, SINT length,
+                              U32* kind);
+
+// ---- Sun, moon and time (tc_astro) ----
+ERRORCODE tc_SetLocalTimeOffset(BPTABLE* table, UT_TIMEOFS offset);
+ERRORCODE tc_SetMagneticVariation(BPTABLE* table, FLOAT variation);
+FLOAT tc_MagneticVariation(const BPTABLE* table, FLOAT direction);
+ERRORCODE tc_GetTimeMeridian(BPTABLE* table, SINT code, BOOL current, SLONG* out);
+ERRORCODE tc_julian2time_t(double jd, S64* seconds);
+ERRORCODE tc_time_t2julian(S64 seconds, double* jd);
+SINT tc_sign(double x);
+double tc_atan_circ(double x, double y);
+void tc_altit(double dec, double hourAngle, double lat, double* alt);
+void tc_lst(double jd, double lonHoursWest, double* lst);
+void tc_lpsun(double jd, double* ra, double* dec);
+void tc_lpmoon(double jd, double lat, double lst, double* ra, double* dec);
+void tc_body_altitude(double jd, FLOAT lat, FLOAT lonHoursWest, SINT body, double* alt);
+ERRORCODE tc_jd_sun_alt(double alt, double guess, FLOAT lat, FLOAT lonHoursWest, SINT* rising, SINT body, double* jd);
+ERRORCODE tc_find_next_body_event(double* jd, FLOAT lat, FLOAT lonHoursWest, SINT* rising, SINT direction, SINT body);
+ERRORCODE tc_next_sun_event(S64* unixTime, FLOAT lat, FLOAT lon, SINT direction, SINT* rising);
+ERRORCODE tc_next_moon_event(S64* unixTime, FLOAT lat, FLOAT lon, SINT direction, SINT* rising);
+ERRORCODE tc_GetSunriseSunset(S32 offset, UT_DATE date, FLOAT lat, FLOAT lon, UT_TIME* rise, UT_TIME* set);
+ERRORCODE tc_GetMoonriseMoonset(S32 offset, UT_DATE date, FLOAT lat, FLOAT lon, UT_TIME* rise, UT_TIME* set);
+ERRORCODE tc_GetNextPrevMoonPhase(S32 offset, UT_DATETIME* when, SINT* phase, SINT direction);
+ERRORCODE tc_GetPrevMoonPhase(S32 offset, UT_DATETIME* when, SINT* phase);
+ERRORCODE tc_GetNextMoonPhase(S32 offset, UT_DATETIME* when, SINT* phase);
+ERRORCODE tc_GetMoonPhase(S32 offset, UT_DATETIME when, SINT* phase);
+ERRORCODE tc_flmoon(SINT n, SINT phase, double* jd);
