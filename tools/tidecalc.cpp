@@ -154,7 +154,10 @@ bool EndsWithBp2(const std::string& path) {
 // Opens the chart's ports data into the table; the read's code.
 ERRORCODE OpenPorts(const std::string& path, BPTABLE* table) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw BadArgs{path + ": cannot open"};
+  if (!in) {
+    std::fprintf(stderr, "tidecalc: %s: cannot open\n", path.c_str());
+    return 0x00010008u;
+  }
   std::vector<U8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   TEST_CHART_vInstall();
   TEST_CHART_vSetChart(CHART, bytes);

@@ -98,7 +98,7 @@ ERRORCODE tc_GetTimeMeridian(BPTABLE* table, SINT code, BOOL current, SLONG* out
 
 ERRORCODE tc_julian2time_t(double jd, S64* seconds) {
   const double s = (jd - 2440587.5) * 86400.0;
-  if (!(s > -9.0e15 && s < 9.0e15)) return TC_ERR_CONVERSION;
+  if (!(s > -2147483649.0 && s < 2147483648.0)) return TC_ERR_CONVERSION;  // a 32-bit count of seconds
   *seconds = static_cast<S64>(s);
   return TC_SUCCESS;
 }

@@ -1,2 +1,123 @@
-// placeholder
-int main() { return 0; }
+// tidecalc on the demonstration card's tide gauge, its tables and kernel, and the exit codes;
+// portgen's tide station lines refused when they name what is not there.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/ports_desc.h"
+
+namespace {
+
+struct ToolRun {
+  int status = -1;
+  std::vector<std::string> lines;
+};
+
+ToolRun Tidecalc(const std::string& args) {
+  ToolRun r;
+  const std::string cmd = std::string(TIDECALC_BIN) + " " + args + " 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) return r;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p) != nullptr) {
+    std::string l(buf);
+    if (!l.empty() && l.back() == '\n') l.pop_back();
+    r.lines.push_back(l);
+  }
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+constexpr long long kStart = 1781784000;  // 2026-06-18 12:00 UTC
+
+TEST(TideTools, GaugeOfTheDemonstrationCardHasHighAndLowWaters) {
+  const ToolRun r = Tidecalc(std::string("events ") + DEMO_CHART + " 3 " + std::to_string(kStart) + " 8");
+  ASSERT_EQ(r.status, 0);
+  ASSERT_EQ(r.lines.size(), 9u);
+  EXPECT_EQ(r.lines[0], "load 0x80000000 kind 0x0000 constituents 5");
+  std::string previous;
+  long long last = kStart;
+  for (size_t i = 1; i < r.lines.size(); i++) {
+    char kind[8] = {};
+    long long t = 0;
+    int mm = 0;
+    ASSERT_EQ(std::sscanf(r.lines[i].c_str(), "event %7s %lld %d", kind, &t, &mm), 3) << r.lines[i];
+    EXPECT_NE(std::string(kind), "none");
+    EXPECT_NE(std::string(kind), previous) << r.lines[i];
+    EXPECT_GT(t, last);
+    EXPECT_LT(t - last, 12 * 3600) << r.lines[i];
+    // Datum 0.40 m and constituents of 0.68 m in all.
+    EXPECT_GE(mm, 400 - 700);
+    EXPECT_LE(mm, 400 + 700);
+    if (std::string(kind) == "high") {
+      EXPECT_GT(mm, 400) << r.lines[i];
+    } else {
+      EXPECT_LT(mm, 400) << r.lines[i];
+    }
+    previous = kind;
+    last = t;
+  }
+  // The graph's 25 hours at 15 minutes.
+  const ToolRun h = Tidecalc(std::string("heights ") + DEMO_CHART + " 3 " + std::to_string(kStart) + " 900 100");
+  ASSERT_EQ(h.status, 0);
+  ASSERT_EQ(h.lines.size(), 101u);
+  EXPECT_EQ(h.lines[1].rfind("height " + std::to_string(kStart) + " ", 0), 0u);
+  EXPECT_EQ(h.lines[100].rfind("height " + std::to_string(kStart + 99 * 900) + " ", 0), 0u);
+}
+
+// Each run of the tool costs seconds on a loaded machine: a few that show the command forms.
+TEST(TideTools, KernelTablesAndMoon) {
+  ToolRun r = Tidecalc("table sin_array");
+  ASSERT_EQ(r.status, 0);
+  ASSERT_EQ(r.lines.size(), 513u);
+  EXPECT_EQ(r.lines[128], "sin_array 128 65536");
+  r = Tidecalc("table minus_ni_q_table");
+  EXPECT_EQ(r.lines.size(), 3073u);
+  EXPECT_EQ(Tidecalc("fixed polar 196608 262144").lines, std::vector<std::string>{"fixed 9672 327680"});
+  r = Tidecalc("quarters 946684800 949363200");
+  ASSERT_EQ(r.lines.size(), 4u);  // 6, 14, 21 and 28 January 2000
+  EXPECT_EQ(r.lines[1].substr(r.lines[1].size() - 2), " 1");
+}
+
+TEST(TideTools, ExitCodes) {
+  EXPECT_EQ(Tidecalc("").status, 2);
+  const ToolRun harbour = Tidecalc(std::string("events ") + DEMO_CHART + " 1 " + std::to_string(kStart) + " 2");
+  EXPECT_EQ(harbour.status, 1);  // the harbour has no tide station
+  ASSERT_EQ(harbour.lines.size(), 1u);
+  EXPECT_EQ(harbour.lines[0].rfind("load 0x1001001", 0), 0u) << harbour.lines[0];
+  EXPECT_NE(harbour.lines[0].find("constituents 0"), std::string::npos);
+  EXPECT_EQ(Tidecalc("events /nonexistent/X.NV2 3 " + std::to_string(kStart) + " 2").status, 1);
+}
+
+TEST(TideTools, PortgenTideLinesNameWhatIsThere) {
+  const std::string head =
+      "language 1 \"English\"\nmode 1\nitem 1 1 0\nitem 2 1 0\ntable 13 1\n"
+      "site tide 25.7,-80.2 \"Gauge\" services=1\nsite port 25.7,-80.3 \"Harbour\" services=2\n";
+  const struct {
+    const char* line;
+    bool ok;
+  } cases[] = {{"tide 1 units=m meridian=0 datum=0 levels=0,0,0,0 const=0:1:0", true},
+               {"tide 3 units=m meridian=0 datum=0 levels=0,0,0,0 const=0:1:0", false},  // no such site
+               {"tide 2 units=m meridian=0 datum=0 levels=0,0,0,0 const=0:1:0", false},  // no tide service
+               {"tide 1 units=yd meridian=0 datum=0 levels=0,0,0,0 const=0:1:0", false},
+               {"tide 1 units=m meridian=0 datum=0 levels=0,0,0 const=0:1:0", false},
+               {"tide 1 units=m meridian=0 datum=0 levels=0,0,0,0 const=0:1:0,0:2:0", false},
+               {"tide 1 ref=1 meridian=0 hw=0,1,0 lw=0,1,0", false},  // itself
+               {"tide 1 ref=1 meridian=0 hw=0,1 lw=0,1,0", false}};
+  for (const auto& c : cases) {
+    std::istringstream in(head + c.line + "\n");
+    TEST_PortsImage img;
+    int line = 0;
+    std::string reason;
+    EXPECT_EQ(TEST_PortsParse(in, &img, &line, &reason), c.ok) << c.line << ": " << reason;
+    if (!c.ok) {
+      EXPECT_EQ(line, 8) << c.line;
+    }
+  }
+}
+
+}  // namespace
