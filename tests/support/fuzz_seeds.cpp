@@ -56,6 +56,7 @@
 #include "support/vectro_fuzz.h"
 #include "support/net_update_fuzz.h"
 #include "support/ports_fuzz_seeds.h"
+#include "support/tide_fuzz.h"
 #include "board/util/u_rle.h"
 #include "core/service/h_memory.h"
 #include "gfx/icons_generated.h"
@@ -631,7 +632,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_sonar_playback",
           "fuzz_ping_stream", "fuzz_sonar_gmsg", "fuzz_nav_gmsg",
           "fuzz_basemap_labels", "fuzz_card_texts",
-          "fuzz_chart_info_lines", "fuzz_ais_vdm", "fuzz_ports", "fuzz_wex_file", "fuzz_n2k_datagram", "fuzz_sfs_lake",
+          "fuzz_chart_info_lines", "fuzz_ais_vdm", "fuzz_ports", "fuzz_tide_station", "fuzz_wex_file", "fuzz_n2k_datagram", "fuzz_sfs_lake",
           "fuzz_zru_logs", "fuzz_lake_card", "fuzz_radar_frames", "fuzz_radar_playback", "fuzz_pilotbook_page",
           "fuzz_pilotbook_url"};
 }
@@ -709,6 +710,14 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
     const std::vector<std::vector<U8>> images = TEST_PortsFuzzSeeds();
     for (size_t i = 0; i < images.size() && i < 3; i++)
       seeds.push_back({names[i], std::string(images[i].begin(), images[i].end())});
+    return seeds;
+  }
+  if (target == "fuzz_tide_station") {
+    std::vector<FuzzSeed> seeds;
+    const char* const names[] = {"gauge", "secondary-feet", "long-block"};
+    const std::vector<std::vector<U8>> inputs = TEST_TideFuzzSeeds();
+    for (size_t i = 0; i < inputs.size() && i < 3; i++)
+      seeds.push_back({names[i], std::string(inputs[i].begin(), inputs[i].end())});
     return seeds;
   }
   if (target == "fuzz_n2k_datagram") return N2K_TEST_FuzzSeeds();
