@@ -281,9 +281,10 @@ U32 ReferenceTime(const EXTREMES_RING* ring, U32 x) {
   const TIDE_EXTREME& p = ring->slot[ring->previous % 12];
   const S64 den = static_cast<S64>(static_cast<U32>(c.adjusted)) - static_cast<U32>(p.adjusted);
   if (den == 0) return static_cast<U32>(p.time) - 1;
-  const S64 num = (static_cast<S64>(x) - static_cast<U32>(p.adjusted)) *
-                  (static_cast<S64>(static_cast<U32>(c.time)) - static_cast<U32>(p.time));
-  return static_cast<U32>(static_cast<S64>(static_cast<U32>(p.time)) + num / den);
+  // In 128 bits: times near both ends of the range (a ring at its limits) cannot overflow.
+  const __int128 num = static_cast<__int128>(static_cast<S64>(x) - static_cast<U32>(p.adjusted)) *
+                       (static_cast<S64>(static_cast<U32>(c.time)) - static_cast<U32>(p.time));
+  return static_cast<U32>(static_cast<U64>(static_cast<__int128>(static_cast<U32>(p.time)) + num / den));
 }
 
 S32 LevelCorrection(const EXTREMES_RING* ring, const SECONDARY_TIDE* s, S32 u) {
