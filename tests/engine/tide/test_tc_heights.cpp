@@ -1,6 +1,7 @@
 // Heights, high and low waters of reference stations and the secondary station predictions.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/tide/tc.h"
@@ -79,6 +80,24 @@ TEST(TideHeights, StartAtAHighWaterStepsOnToTheLow) {
   next_primary_tide(&e, &flat, 1000000u, ratios);
   EXPECT_EQ(e.kind, NOTIDE);
   EXPECT_GE(e.time, 1000000u + TC_SEARCH_SPAN);
+}
+
+TEST(TideHeights, ADoubleHighWaterWithinOneStepIsOneEvent) {
+  // S2 1000 mm and S4 260 mm in opposition: highs 1,908 s either side of a shallow low at every
+  // multiple of 43,200 s, all three inside one 10,800 s step of the search.
+  tide_component c[2] = {{0, 1000, 1}, {0x8000, 260, 30}};
+  HARMONIC_SERIES s{0, 2, c, 0, 0};
+  fixed ratios[2];
+  const U32 base = 43200u * 1000u;
+  TIDE_EVENT e;
+  next_primary_tide(&e, &s, base - 5000, ratios);
+  EXPECT_EQ(e.kind, HIGH_TIDE);
+  const double off = static_cast<double>(e.time) - base;
+  EXPECT_TRUE(std::abs(off + 1908) < 90 || std::abs(off) < 90 || std::abs(off - 1908) < 90) << off;
+  // The search goes on from three hours after it: the next event is the low at half period.
+  next_primary_tide(&e, &s, e.time + TC_TIDE_STEP, ratios);
+  EXPECT_EQ(e.kind, LOW_TIDE);
+  EXPECT_NEAR(static_cast<double>(e.time), base + 21600.0, 60.0);
 }
 
 TEST(TideHeights, SearchesNearTheEndsOfTimeGiveNoTideAtOnce) {
