@@ -77,7 +77,9 @@ class TideLoadTest : public PortsTest {
     U32 length = 0, refOffset = 0;
     SINT refType = 0;
     EXPECT_EQ(bp_GetPortServiceDataInfo(&t, item, offset, &kind, &length, &refType, &refOffset), BP_SUCCESS);
+    const S32 lto = t.HarmonicInfoTable.LocalTimeOffset;
     tc_InitGlobalsStruct(&rec, 0, &t);
+    EXPECT_EQ(t.HarmonicInfoTable.LocalTimeOffset, lto);
     return tc_NOAATideDataLoad(&rec, item, offset, refOffset, static_cast<SINT>(length), &kind);
   }
   const tide_component& C(int i) const { return t.HarmonicInfoTable.MHC.HarmonicComponentA[i]; }
@@ -194,6 +196,25 @@ TEST_F(TideLoadTest, SecondaryStationsTakeTheirReferencesUnit) {
   EXPECT_TRUE(IsNaF(&rec.HWHeightDiff));
   EXPECT_EQ(rec.Secondary.hw_offset, 0);
   EXPECT_EQ(Load(6), TC_ERR_SHORT_BLOCK);
+}
+
+TEST_F(TideLoadTest, CommonConstituentsAndTimeMeridian) {
+  TEST_PortsImage img = Stations({Record(0, Primary(-300, 1.0f, {{0.5f, 10}}))});
+  img.common.push_back({0, {0xD0, 0x07, 0, 0, 0x3D, 0, 0, 0, 0x25, 0, 0, 0}});  // 2000, 61, 37
+  ASSERT_EQ(Open(img), BP_SUCCESS);
+  ASSERT_EQ(tc_GetGlobalCommonConstituents(&t), TC_SUCCESS);
+  EXPECT_EQ(t.HarmonicInfoTable.first_year, 2000);
+  EXPECT_EQ(t.HarmonicInfoTable.num_epochs, 61);
+  EXPECT_EQ(t.HarmonicInfoTable.max_cst, 37);
+  tc_SetLocalTimeOffset(&t, 20000);  // 2:00:00
+  SLONG out = 0;
+  ASSERT_EQ(tc_GetTimeMeridian(&t, 1, FALSE, &out), TC_SUCCESS);
+  EXPECT_EQ(out, 7200);
+  EXPECT_EQ(t.HarmonicInfoTable.UC_Buffer.Count, 4);
+  EXPECT_NE(tc_GetTimeMeridian(&t, 1, TRUE, &out), TC_SUCCESS);  // no current station table
+  // The local offset enters the load: time shift = offset - meridian.
+  ASSERT_EQ(Load(1), TC_SUCCESS);
+  EXPECT_EQ(rec.Primary.time_shift, 7200 + 18000);
 }
 
 TEST(TideValues, ConversionsAndMissingValues) {
