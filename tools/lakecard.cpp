@@ -13,9 +13,19 @@
 //   lakecard utm                  reads "ll2utm LAT LON ZONE HEMI" / "utm2ll NORTHING EASTING ZONE HEMI"
 //   lakecard render CARD OUT.png --at LAT,LON --scale S --size WxH [--heading H] [--contours N]
 //       [--colors F] [--highlight D,R] [--safety D] [--offset F] [--layer T] [--overlay 0|1] [--heap BYTES]
+//       [--unit ft|m|fa]
+//   lakecard pick CARD LAT LON [--scale S] [--radius PX]   the chart information texts at a point
+//   lakecard depth CARD LAT LON                             the depth at a point
+//   lakecard objects CARD KIND LAT LON RADIUS SCALE         the objects of a kind around a point
+//   lakecard track offset D WINDOW LEVEL | knots D WINDOW | smooth LEVEL | resample N
+//       reads "X Y" lines and prints the resulting polyline
+//   description lines also: depthlayer N | labels STEP_FT | symbol LAT LON VALUE |
+//       text LAT LON TEXT | longtext LAT LON VALUE TEXT | shield LAT LON NUMBER TEXT |
+//       lakename LAT LON POPULATION CODE TEXT | city LAT LON POPULATION TEXT | objname ID TEXT
 // One line per result; exit 1 when a card does not open, 2 on bad arguments.
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +43,9 @@
 #include "lakechart/cl_heap.h"
 #include "lakechart/cl_instance.h"
 #include "lakechart/cl_library.h"
+#include "lakechart/cl_objects.h"
+#include "lakechart/cl_pick.h"
+#include "lakechart/cl_track_geometry.h"
 #include "support/chart_select_cards.h"
 #include "support/lake_cards.h"
 
@@ -45,10 +58,16 @@ int usage() {
                "       lakecard utm < LINES\n"
                "       lakecard render CARD OUT.png --at LAT,LON --scale S --size WxH [--heading H] [--contours N]\n"
                "           [--colors F] [--highlight D,R] [--safety D] [--offset F] [--layer T] [--overlay 0|1]\n"
-               "           [--heap BYTES]\n"
+               "           [--heap BYTES] [--unit ft|m|fa]\n"
+               "       lakecard pick CARD LAT LON [--scale S] [--radius PX]\n"
+               "       lakecard depth CARD LAT LON\n"
+               "       lakecard objects CARD KIND LAT LON RADIUS SCALE\n"
+               "       lakecard track offset D WINDOW LEVEL | knots D WINDOW | smooth LEVEL | resample N < POINTS\n"
                "description lines: zone Z | hemisphere H | prefix PP | name TEXT | tile PIXELS |\n"
                "  area LAT LON HALF_METRES | grid ID METRES_PER_PIXEL | lake LAT LON RADIUS_M DEPTH_FT |\n"
-               "  nodata LAT LON RADIUS_M | param KEY=VALUE | font SIZE | flags HEX [HEX]\n");
+               "  nodata LAT LON RADIUS_M | param KEY=VALUE | font SIZE | flags HEX [HEX] | depthlayer N |\n"
+               "  labels STEP_FT | symbol LAT LON VALUE | text LAT LON TEXT | longtext LAT LON VALUE TEXT |\n"
+               "  shield LAT LON NUMBER TEXT | lakename LAT LON POP CODE TEXT | city LAT LON POP TEXT | objname ID TEXT\n");
   return 2;
 }
 
@@ -216,7 +235,11 @@ int render(const std::vector<std::string>& a) {
     else if (k == "--layer") layer = std::atoi(v);
     else if (k == "--overlay") overlay = std::atoi(v);
     else if (k == "--heap") heap = std::atol(v);
-    else return usage();
+    else if (k == "--unit") {
+      const std::string u = v;
+      if (u != "ft" && u != "m" && u != "fa") return usage();
+      ClSetUnitType(u == "ft" ? 0 : u == "m" ? 1 : 2);
+    } else return usage();
   }
   if (!at || !scale || w <= 0 || h <= 0 || w > 4096 || h > 4096) return usage();
   const std::string root = hostRoot(card);
@@ -243,6 +266,124 @@ int render(const std::vector<std::string>& a) {
   return ok ? 0 : 1;
 }
 
+// Opens the card for the queries; null when it does not open.
+ClInstance openCard(const std::string& card) {
+  setHeap(8u << 20);
+  ClInstance in = ClCreateInstance(hostRoot(card).c_str(), 0);
+  if (in == nullptr) std::printf("card %s does not open\n", card.c_str());
+  return in;
+}
+
+void closeCard(ClInstance in) {
+  ClDestroyInstance(in);
+  void* block = nullptr;
+  ClReleaseHeap(&block);
+}
+
+int pick(const std::vector<std::string>& a) {
+  if (a.size() < 5) return usage();
+  double lat = 0, lon = 0, scale = 20.0, radius = 25;
+  if (std::sscanf(a[3].c_str(), "%lf", &lat) != 1 || std::sscanf(a[4].c_str(), "%lf", &lon) != 1) return usage();
+  for (size_t i = 5; i + 1 < a.size() + 1; i += 2) {
+    if (i + 1 >= a.size()) return usage();
+    if (a[i] == "--scale") scale = std::atof(a[i + 1].c_str());
+    else if (a[i] == "--radius") radius = std::atof(a[i + 1].c_str());
+    else return usage();
+  }
+  ClInstance in = openCard(a[2]);
+  if (in == nullptr) return 1;
+  // As the chart front end asks: a radius of so many display pixels in world units.
+  ClEnumTextHandle h = nullptr;
+  int n = 0;
+  if (ClBeginEnumObjectsText(in, lat, lon, radius * scale, scale, &h)) {
+    char text[128];
+    while (ClEnumNextObjectText(h, text, sizeof text)) {
+      std::printf("text %s\n", text);
+      n++;
+    }
+    ClEndEnumObjectsText(h);
+  }
+  std::printf("end %d\n", n);
+  closeCard(in);
+  return 0;
+}
+
+int depth(const std::vector<std::string>& a) {
+  if (a.size() != 5) return usage();
+  const double lat = std::atof(a[3].c_str()), lon = std::atof(a[4].c_str());
+  ClInstance in = openCard(a[2]);
+  if (in == nullptr) return 1;
+  S32 x = 0, y = 0;
+  GeoToBitmapCoord(lat, lon, &x, &y);
+  std::printf("depth %g\n", GetDepthAtPoint(DPOINT{static_cast<double>(x), static_cast<double>(y)}));
+  closeCard(in);
+  return 0;
+}
+
+int objects(const std::vector<std::string>& a) {
+  if (a.size() != 8) return usage();
+  const int kind = std::atoi(a[3].c_str());
+  const double lat = std::atof(a[4].c_str()), lon = std::atof(a[5].c_str());
+  const double radius = std::atof(a[6].c_str()), scale = std::atof(a[7].c_str());
+  ClInstance in = openCard(a[2]);
+  if (in == nullptr) return 1;
+  S32 x = 0, y = 0;
+  GeoToBitmapCoord(lat, lon, &x, &y);
+  CL_OBJ_ENUM* e = nullptr;
+  int n = 0;
+  if (QSVBeginEnumObjects(x, y, radius, scale, kind, &e)) {
+    MinPopulation = 0;
+    CL_OBJECT* o = nullptr;
+    while (QSVEnumNextObject(e, &o)) {
+      std::printf("object %d %d %d %d %d %d %s\n", o->type, o->value, o->size, o->number, o->x, o->y, o->text);
+      cl_free(o);
+      n++;
+    }
+    QSVEndEnumObjects(e);
+  }
+  std::printf("end %d\n", n);
+  closeCard(in);
+  return 0;
+}
+
+int track(const std::vector<std::string>& a) {
+  if (a.size() < 3) return usage();
+  const std::string op = a[2];
+  std::vector<double> v;
+  for (size_t i = 3; i < a.size(); i++) v.push_back(std::atof(a[i].c_str()));
+  const size_t need = op == "offset" ? 3 : op == "knots" ? 2 : op == "smooth" || op == "resample" ? 1 : 99;
+  if (v.size() != need) return usage();
+  std::vector<DPOINT> in;
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    DPOINT p{};
+    if (std::sscanf(line.c_str(), "%lf %lf", &p.x, &p.y) == 2) in.push_back(p);
+  }
+  setHeap(std::max<size_t>(1u << 20, in.size() * 128 + 65536));
+  DPOINT* pts = static_cast<DPOINT*>(sf_malloc(std::max<size_t>(1, in.size()) * sizeof(DPOINT)));
+  std::copy(in.begin(), in.end(), pts);
+  int n = static_cast<int>(in.size());
+  if (op == "offset") {
+    CL_OFFSET_TRACK t{pts, n, v[0], static_cast<int>(v[1]), static_cast<int>(v[2]), nullptr, 0};
+    OffsetTrackPoints(&t);
+    cl_free(pts);
+    pts = t.track;
+    n = t.nTrack;
+  } else if (op == "knots") {
+    n = RemoveKnots(n, &pts, v[0], static_cast<int>(v[1]));
+  } else if (op == "smooth") {
+    n = SmoothTrackLine(n, &pts, static_cast<int>(v[0]));
+  } else {
+    n = ReSampleToOriginalSpacing(n, &pts, static_cast<int>(v[0]));
+  }
+  for (int i = 0; i < n; i++) std::printf("%.6f %.6f\n", pts[i].x, pts[i].y);
+  std::printf("count %d\n", n);
+  if (pts != nullptr) cl_free(pts);
+  void* block = nullptr;
+  ClReleaseHeap(&block);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -252,5 +393,9 @@ int main(int argc, char* argv[]) {
   if (a[1] == "info" && a.size() == 3) return info(a[2]);
   if (a[1] == "utm" && a.size() == 2) return utm();
   if (a[1] == "render") return render(a);
+  if (a[1] == "pick") return pick(a);
+  if (a[1] == "depth") return depth(a);
+  if (a[1] == "objects") return objects(a);
+  if (a[1] == "track") return track(a);
   return usage();
 }

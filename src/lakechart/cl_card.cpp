@@ -20,6 +20,7 @@ int GridUsable[CL_MAX_GRIDS];
 char MapPrefix[3] = "mn";
 char MaxSubFileID = 'A';
 int MaxDepthLayer = 0;
+int InitCalled = 0;  // the image reader's set-up mark
 int UTMZone = 0;
 long s_lUTMZoneHemisphere = 1;
 char QSVPath[160];
@@ -42,7 +43,6 @@ constexpr int SYM_CAPACITY = 4096;
 constexpr int SYM_CAPACITY_OLD = 2500;
 constexpr long PARM_MAX_BYTES = 65536;
 S16 s_SymDep[SYM_CAPACITY][2];
-int InitCalled = 0;
 
 S32 le32(const U8* p) {
   return static_cast<S32>(static_cast<U32>(p[0]) | (static_cast<U32>(p[1]) << 8) | (static_cast<U32>(p[2]) << 16) |

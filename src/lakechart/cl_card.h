@@ -58,6 +58,7 @@ extern int GridUsable[CL_MAX_GRIDS];     // sizes and counts that the cell arith
 extern char MapPrefix[3];
 extern char MaxSubFileID;
 extern int MaxDepthLayer;
+extern int InitCalled;
 extern int UTMZone;
 extern long s_lUTMZoneHemisphere;
 extern char QSVPath[160];

@@ -30,8 +30,9 @@ struct CL_LABEL_CONTEXT {
   S32 centreY;
   int rotation;
   U8 flags;
-  CL_BITMAP scratch;
-  int result[2];
+  CL_BITMAP scratch;                 // the symbol bitmap last loaded
+  char scratchPath[CL_PATH_CHARS];   // and its file
+  int result[2];                     // a failed font change, a failed bitmap load
 };
 
 // The label pass: contour labels, symbols, chart texts and names placed upright on the rotated

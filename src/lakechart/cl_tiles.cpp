@@ -180,9 +180,10 @@ int ImageBoundsInFileBounds(int level, char* letter, const MNMXCORL* bounds) {
   if (level != CurSubFileLev) {
     CurSubFileLev = level;
     s_nSubFiles = 0;
-    if (level >= 0 && level < NumGrids) {
+    if ((level >= 0 && level < NumGrids) || level == CL_CONTOUR_TEXT_LEVEL) {
       char name[220];
-      std::snprintf(name, sizeof name, "%s%ldX.bin", ImageLibraryIndex, static_cast<long>(GridDefs[level].GridID));
+      if (level == CL_CONTOUR_TEXT_LEVEL) std::snprintf(name, sizeof name, "%sctextX.bin", ImageLibraryIndex);
+      else std::snprintf(name, sizeof name, "%s%ldX.bin", ImageLibraryIndex, static_cast<long>(GridDefs[level].GridID));
       FILE* f = db_fopen2(name, "rb");
       if (f != nullptr) {
         long length = db_flength(f);

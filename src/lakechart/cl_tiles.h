@@ -57,6 +57,8 @@ int GetQSVImageInit(int width, int height, S32 centreX, S32 centreY, double metr
                     CL_POINT* scan);
 CL_TILE* GetQSVImageTile(CL_POINT* scan, int level, void* context, int* errorFlag);
 void GetQSVImageTerminate(void);
+// Whether sub-file *letter of a level (or of the contour texts, level -2) meets bounds.
+constexpr int CL_CONTOUR_TEXT_LEVEL = -2;
 int ImageBoundsInFileBounds(int level, char* letter, const MNMXCORL* bounds);
 int GetLeastUsedPaletteEntry(CL_TILE* tile);
 void AllocateImageTileBuffer(int slots);

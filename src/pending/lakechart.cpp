@@ -2,27 +2,8 @@
 
 #include "pending/pending.h"
 
-// The label pass after rotation: nothing is placed yet, the pass reports itself complete.
-#include "lakechart/cl_instance.h"
-int QSVPostRotationProcessing(CL_LABEL_CONTEXT*, int, int, S32, S32, double, int, int, int, int, int, int, int, int,
-                              ClAbortCallback) {
-  PENDING_NOT_IN_THIS_BUILD("QSVPostRotationProcessing");
-  return 1;
-}
-
-// The lake-chart library's object texts and contour pick: no objects, no context.
+// The lake-chart library's contour pick: no context.
 #include "lakechart/cl_library.h"
-int ClBeginEnumObjectsText(ClInstance, double, double, double, double, ClEnumTextHandle* pHandle) {
-  PENDING_NOT_IN_THIS_BUILD("ClBeginEnumObjectsText");
-  if (pHandle != nullptr) *pHandle = nullptr;
-  return 0;
-}
-int ClEnumNextObjectText(ClEnumTextHandle, char* pcBuffer, int nLength) {
-  PENDING_NOT_IN_THIS_BUILD("ClEnumNextObjectText");
-  if (pcBuffer != nullptr && nLength > 0) pcBuffer[0] = '\0';
-  return 0;
-}
-void ClEndEnumObjectsText(ClEnumTextHandle) { PENDING_NOT_IN_THIS_BUILD("ClEndEnumObjectsText"); }
 int ClQSVPilotInit(ClInstance, double, double, double, int, double, void*) {
   PENDING_NOT_IN_THIS_BUILD("ClQSVPilotInit");
   return 0;

@@ -289,13 +289,223 @@ bool LAKE_WriteFile(const std::string& path, const LakeBytes& bytes) {
   return std::fclose(f) == 0 && ok;
 }
 
+LakeBytes LAKE_PointRecord(int id, int value, int flag, int x, int y, const std::string& text) {
+  LakeBytes b;
+  LAKE_Put32(b, id);
+  LAKE_Put32(b, static_cast<int64_t>((static_cast<uint32_t>(value) & 0xFFFFu) | (static_cast<uint32_t>(flag) << 16)));
+  LAKE_Put32(b, static_cast<int64_t>((static_cast<uint32_t>(x) & 0xFFFFu) | (static_cast<uint32_t>(y) << 16)));
+  for (size_t i = 0; i < 64; i++) b.push_back(i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
+  return b;
+}
+
+LakeBytes LAKE_NameRecord(int population, int kind, int length, int x, int y, const std::string& code,
+                          const std::string& text) {
+  LakeBytes b;
+  LAKE_Put32(b, population);
+  LAKE_Put32(b, static_cast<int64_t>((static_cast<uint32_t>(kind) & 0xFFFFu) | (static_cast<uint32_t>(length) << 16)));
+  LAKE_Put32(b, static_cast<int64_t>((static_cast<uint32_t>(x) & 0xFFFFu) | (static_cast<uint32_t>(y) << 16)));
+  for (size_t i = 0; i < 2; i++) b.push_back(i < code.size() ? static_cast<uint8_t>(code[i]) : 0);
+  b.push_back(0);
+  b.push_back(0);
+  for (size_t i = 0; i < 68; i++) b.push_back(i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
+  return b;
+}
+
+LakeBytes LAKE_TextRecord(int position, int character, int x, int y, int fontSize, int angle) {
+  LakeBytes b;
+  LAKE_Put32(b, static_cast<int64_t>((static_cast<uint32_t>(position) & 0xFFFFu) | (static_cast<uint32_t>(character & 0xFF) << 16)));
+  LAKE_Put32(b, static_cast<int64_t>((static_cast<uint32_t>(x) & 0xFFFFu) | (static_cast<uint32_t>(y) << 16)));
+  LAKE_Put32(b, static_cast<int64_t>((static_cast<uint32_t>(fontSize) & 0xFFFFu) | (static_cast<uint32_t>(angle) << 16)));
+  return b;
+}
+
+LakeBytes LAKE_CellFileBytes(int gridId, std::vector<LakeBlock> blocks, int fanOut, int fanOutOverride) {
+  std::stable_sort(blocks.begin(), blocks.end(), [](const LakeBlock& a, const LakeBlock& b) { return a.key < b.key; });
+  LakeBytes out;
+  std::vector<std::pair<int, int64_t>> entries;  // the level below: first key, offset
+  for (const LakeBlock& k : blocks) {
+    entries.push_back({k.key, static_cast<int64_t>(out.size())});
+    LAKE_Put32(out, k.key);
+    LAKE_Put32(out, k.lengthOverride != -1 ? k.lengthOverride : static_cast<int64_t>(k.records.size()));
+    out.insert(out.end(), k.records.begin(), k.records.end());
+  }
+  if (entries.empty()) entries.push_back({0x7FFFFFFF, 0});
+  const int n = std::max(1, fanOut);
+  int depth = 0;
+  int64_t root = 0;
+  do {
+    std::vector<std::pair<int, int64_t>> up;
+    for (size_t i = 0; i < entries.size(); i += static_cast<size_t>(n)) {
+      up.push_back({entries[i].first, static_cast<int64_t>(out.size())});
+      for (int j = 0; j <= n; j++) {
+        const size_t e = i + static_cast<size_t>(j);
+        if (j < n && e < entries.size()) {
+          LAKE_Put32(out, entries[e].first);
+          LAKE_Put32(out, entries[e].second);
+        } else {
+          LAKE_Put32(out, 0x7FFFFFFF);
+          LAKE_Put32(out, -1);
+        }
+      }
+    }
+    depth++;
+    entries = up;
+    root = entries.front().second;
+  } while (entries.size() > 1);
+  LAKE_Put32(out, gridId);
+  LAKE_Put32(out, fanOutOverride != -1 ? fanOutOverride : n);
+  LAKE_Put32(out, depth);
+  LAKE_Put32(out, root);
+  LAKE_Put32(out, 0);
+  return out;
+}
+
+int LAKE_CellPos(double v, int32_t min, int32_t size, bool fromTop) {
+  int r = static_cast<int>(std::lround((v - min) * 10000.0 / size));
+  r = std::clamp(r, 0, 10000);
+  return fromTop ? 10000 - r : r;
+}
+
+std::vector<LakeLabel> LAKE_ContourLabels(const LakeShape& lake, int step, int fontSize) {
+  std::vector<LakeLabel> out;
+  if (step <= 0 || lake.maxDepth <= 0) return out;
+  for (int d = step; d < lake.maxDepth; d += step) {
+    // depth = max (1 - (r / R)^2): the contour of d lies at r = R sqrt(1 - d / max), just inside.
+    const double r = lake.radius * std::sqrt(1.0 - (d + 0.5) / lake.maxDepth);
+    const int angles[4] = {0, 900, 1800, 2700};
+    for (int k = 0; k < 4; k++) {
+      const double a = k * 3.141592653589793 / 2;
+      out.push_back({lake.east + r * std::cos(a), lake.north + r * std::sin(a), std::to_string(d), (angles[k] + 900) % 3600,
+                     fontSize});
+    }
+  }
+  return out;
+}
+
+LakeBytes LAKE_SymbolBmp(uint32_t bgr0) {
+  const int w = 11, h = 11;
+  std::vector<uint8_t> px(static_cast<size_t>(w * h), 0);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++)
+      if (std::abs(x - 5) + std::abs(y - 5) <= 5) px[static_cast<size_t>(y * w + x)] = std::abs(x - 5) + std::abs(y - 5) == 5 ? 2 : 1;
+  return LAKE_Bmp8(w, h, {0x00FFFFFFu, bgr0, 0x00000000u}, px);
+}
+
+namespace {
+
+// The cell of a world point on a grid (clamped into it).
+int cellOf(const LakeGrid& g, double e, double n, int32_t* minX, int32_t* minY) {
+  const int col = std::clamp(static_cast<int>(std::floor((e - g.minX) / g.cellW)), 0, g.cols - 1);
+  const int row = std::clamp(static_cast<int>(std::floor((n - g.minY) / g.cellH)), 0, g.rows - 1);
+  *minX = g.minX + col * g.cellW;
+  *minY = g.minY + row * g.cellH;
+  return row * g.cols + col;
+}
+
+void addTo(std::vector<LakeBlock>& blocks, int key, const LakeBytes& rec) {
+  for (LakeBlock& b : blocks) {
+    if (b.key == key) {
+      b.records.insert(b.records.end(), rec.begin(), rec.end());
+      return;
+    }
+  }
+  blocks.push_back({key, rec});
+}
+
+bool writeObjects(const std::string& dir, const LakeCardDesc& d) {
+  if (d.grids.empty()) return true;
+  const LakeGrid& fine = d.grids.back();
+  std::vector<LakeBlock> pnts, cities, lakes, texts;
+  std::vector<std::pair<int, LakeObject>> names;  // sorted by population below
+  bool any[3] = {false, false, false};
+  for (const LakeObject& o : d.objects) {
+    int32_t x0 = 0, y0 = 0;
+    const int cell = cellOf(fine, o.east, o.north, &x0, &y0);
+    const int px = LAKE_CellPos(o.east, x0, fine.cellW), py = LAKE_CellPos(o.north, y0, fine.cellH);
+    if (o.kind == LakeObject::Symbol || o.kind == LakeObject::Text) {
+      const int flag = o.longText.empty() ? 0 : 1;
+      addTo(pnts, cell, LAKE_PointRecord(o.id, o.value, flag, px, py, o.kind == LakeObject::Text ? o.text : ""));
+      if (flag) texts.push_back({o.id, LakeBytes(o.longText.begin(), o.longText.end())});
+      any[0] = true;
+    } else if (o.kind == LakeObject::City || o.kind == LakeObject::LakeName) {
+      names.push_back({o.value, o});
+    }
+  }
+  std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [pop, o] : names) {
+    int32_t x0 = 0, y0 = 0;
+    const int cell = cellOf(fine, o.east, o.north, &x0, &y0);
+    const bool lake = o.kind == LakeObject::LakeName;
+    addTo(lake ? lakes : cities, cell,
+          LAKE_NameRecord(pop, lake ? 2 : 1, static_cast<int>(o.text.size()), LAKE_CellPos(o.east, x0, fine.cellW),
+                          LAKE_CellPos(o.north, y0, fine.cellH), o.code, o.text));
+    any[lake ? 2 : 1] = true;
+  }
+  bool ok = true;
+  const std::string p = dir + d.prefix;
+  if (any[0]) ok = ok && LAKE_WriteFile(p + "pnts.bin", LAKE_CellFileBytes(fine.id, pnts));
+  if (!texts.empty()) ok = ok && LAKE_WriteFile(p + "text.bin", LAKE_CellFileBytes(0, texts));
+  if (any[1]) ok = ok && LAKE_WriteFile(p + "cities.bin", LAKE_CellFileBytes(fine.id, cities));
+  if (any[2]) ok = ok && LAKE_WriteFile(p + "lnames.bin", LAKE_CellFileBytes(fine.id, lakes));
+  // Route shields on every grid, each file on its own grid's cells.
+  std::vector<int> plates;
+  for (const LakeGrid& g : d.grids) {
+    std::vector<LakeBlock> shields;
+    for (const LakeObject& o : d.objects) {
+      if (o.kind != LakeObject::Shield) continue;
+      int32_t x0 = 0, y0 = 0;
+      const int cell = cellOf(g, o.east, o.north, &x0, &y0);
+      addTo(shields, cell, LAKE_PointRecord(o.id, -o.value, 0, LAKE_CellPos(o.east, x0, g.cellW),
+                                            LAKE_CellPos(o.north, y0, g.cellH), o.text));
+      plates.push_back(o.value);
+    }
+    if (!shields.empty()) ok = ok && LAKE_WriteFile(p + std::to_string(g.id) + "S.bin", LAKE_CellFileBytes(g.id, shields));
+  }
+  // Symbol bitmaps and shield plates.
+  for (const LakeObject& o : d.objects)
+    if (o.kind == LakeObject::Symbol) ok = ok && LAKE_WriteFile(p + std::to_string(o.value) + ".bmp", LAKE_SymbolBmp(0x000000C0u));
+  for (int s : plates)
+    for (char c : {'a', 'b'})
+      ok = ok && LAKE_WriteFile(dir + "sh" + std::to_string(s) + c + ".bmp", LAKE_SymbolBmp(0x00C00000u));
+  if (!d.objectNames.empty()) {
+    std::string t;
+    for (const auto& [id, name] : d.objectNames) t += "|" + std::to_string(id) + "," + name + "\r\n";
+    ok = ok && LAKE_WriteFile(p + "objlst.txt", LakeBytes(t.begin(), t.end()));
+  }
+  // Contour labels.
+  std::vector<LakeLabel> labels = d.labels;
+  for (const LakeShape& l : d.lakes) {
+    const std::vector<LakeLabel> more = LAKE_ContourLabels(l, d.contourLabelStep, d.fontSizes.empty() ? 18 : d.fontSizes.front());
+    labels.insert(labels.end(), more.begin(), more.end());
+  }
+  if (!labels.empty()) {
+    std::vector<LakeBlock> cells;
+    for (const LakeLabel& l : labels) {
+      int32_t x0 = 0, y0 = 0;
+      const int cell = cellOf(fine, l.east, l.north, &x0, &y0);
+      const int px = LAKE_CellPos(l.east, x0, fine.cellW), py = LAKE_CellPos(l.north, y0, fine.cellH, true);
+      LakeBytes rec;
+      for (size_t i = 0; i < l.text.size(); i++) {
+        const LakeBytes c = LAKE_TextRecord(static_cast<int>(i), l.text[i], px, py, l.fontSize, l.angle);
+        rec.insert(rec.end(), c.begin(), c.end());
+      }
+      addTo(cells, cell, rec);
+    }
+    ok = ok && LAKE_WriteFile(p + "ctextA.bin", LAKE_CellFileBytes(fine.id, cells));
+    ok = ok && LAKE_WriteFile(p + "ctextX.bin", LAKE_SubIndexBytes({{fine.minX, fine.minY, fine.maxX, fine.maxY}}));
+  }
+  return ok;
+}
+
+}  // namespace
+
 bool LAKE_WriteCard(const std::string& root, const LakeCardDesc& d) {
   const std::string dir = root + "/Shoalcft/";
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) return false;
   const int extra = d.setupExtra != 0 ? d.setupExtra : (d.hemisphere != 1 ? 4 : 0);
-  bool ok = LAKE_WriteFile(dir + "setup.bin", LAKE_SetupBytes(d.zone, 40, d.prefix, 'A', d.name, extra, d.hemisphere));
+  bool ok = LAKE_WriteFile(dir + "setup.bin", LAKE_SetupBytes(d.zone, d.maxDepthLayer, d.prefix, 'A', d.name, extra, d.hemisphere));
   ok = ok && LAKE_WriteFile(dir + d.prefix + "grddef.bin", LAKE_GridDefBytes(d.grids, d.flags));
   std::vector<std::pair<int, int>> pairs;
   for (int s = 0; s < 254; s++) pairs.push_back(s % 2 == 0 ? std::pair<int, int>{s / 2, 0} : std::pair<int, int>{s / 2, s / 2 + 1});
@@ -349,7 +559,7 @@ bool LAKE_WriteCard(const std::string& root, const LakeCardDesc& d) {
     ok = ok && LAKE_WriteFile(dir + name, LAKE_FontBytes(LAKE_DejaVuGlyphs(size)));
   }
   if (!d.fontSizes.empty()) ok = ok && LAKE_WriteFile(dir + "fonts.txt", LakeBytes(fonts.begin(), fonts.end()));
-  return ok;
+  return ok && writeObjects(dir, d);
 }
 
 bool LAKE_ParseDescription(const std::string& text, LakeCardDesc* d, std::string* error) {
@@ -367,6 +577,11 @@ bool LAKE_ParseDescription(const std::string& text, LakeCardDesc* d, std::string
     int depth;
   };
   std::vector<PendingLake> lakes;
+  struct PendingObject {
+    double lat, lon;
+    LakeObject object;
+  };
+  std::vector<PendingObject> objects;
   bool fontsSet = false;
   int lineNo = 0;
   while (std::getline(in, line)) {
@@ -406,6 +621,44 @@ bool LAKE_ParseDescription(const std::string& text, LakeCardDesc* d, std::string
       int s = 0;
       good = static_cast<bool>(ls >> s) && s > 0 && s < 100;
       d->fontSizes.push_back(s);
+    } else if (verb == "depthlayer") {
+      good = static_cast<bool>(ls >> d->maxDepthLayer);
+    } else if (verb == "labels") {
+      good = static_cast<bool>(ls >> d->contourLabelStep) && d->contourLabelStep >= 0;
+    } else if (verb == "symbol" || verb == "text" || verb == "longtext" || verb == "shield" || verb == "lakename" ||
+               verb == "city") {
+      PendingObject o{};
+      good = static_cast<bool>(ls >> o.lat >> o.lon);
+      LakeObject& k = o.object;
+      k.id = static_cast<int>(objects.size()) + 1;
+      if (verb == "symbol") {
+        k.kind = LakeObject::Symbol;
+        good = good && static_cast<bool>(ls >> k.value);
+      } else if (verb == "text" || verb == "longtext") {
+        k.kind = verb == "text" ? LakeObject::Text : LakeObject::Symbol;
+        if (verb == "longtext") good = good && static_cast<bool>(ls >> k.value);
+      } else if (verb == "shield") {
+        k.kind = LakeObject::Shield;
+        good = good && static_cast<bool>(ls >> k.value) && k.value > 0 && k.value < 32768;
+      } else if (verb == "lakename") {
+        k.kind = LakeObject::LakeName;
+        good = good && static_cast<bool>(ls >> k.value >> k.code);
+      } else {
+        k.kind = LakeObject::City;
+        good = good && static_cast<bool>(ls >> k.value);
+      }
+      std::string rest;
+      std::getline(ls >> std::ws, rest);
+      if (verb == "longtext") k.longText = rest;
+      else k.text = rest;
+      if (verb == "text" || verb == "shield" || verb == "lakename" || verb == "city") good = good && !rest.empty();
+      objects.push_back(o);
+    } else if (verb == "objname") {
+      int id = 0;
+      std::string rest;
+      good = static_cast<bool>(ls >> id);
+      std::getline(ls >> std::ws, rest);
+      d->objectNames.push_back({id, rest});
     } else if (verb == "flags") {
       uint32_t w = 0;
       while (ls >> std::hex >> w) d->flags.push_back(w);
@@ -430,6 +683,13 @@ bool LAKE_ParseDescription(const std::string& text, LakeCardDesc* d, std::string
     double n, e;
     LLtoUTM(CL_WGS84, l.lat, l.lon, &n, &e, d->zone, text8, d->hemisphere);
     d->lakes.push_back({e, n, l.r, l.depth});
+  }
+  for (PendingObject& o : objects) {
+    double n, e;
+    LLtoUTM(CL_WGS84, o.lat, o.lon, &n, &e, d->zone, text8, d->hemisphere);
+    o.object.east = e;
+    o.object.north = n;
+    d->objects.push_back(o.object);
   }
   return true;
 }

@@ -65,6 +65,44 @@ std::vector<LakeGlyph> LAKE_DejaVuGlyphs(int size);
 LakeBytes LAKE_Bmp8(int w, int h, const std::vector<uint32_t>& paletteBGR0, const std::vector<uint8_t>& rowsBottomUp,
                     bool topDown = false, int bits = 8, int compression = 0);
 
+// Object files. Records: a point (76 bytes: id, value | flag << 16, x | y << 16, 64 text bytes),
+// a name (84 bytes: population, kind | length << 16, x | y << 16, 2 code bytes, 2 zero bytes,
+// 68 text bytes) and a contour-label character (12 bytes: position | character << 16,
+// x | y << 16, font size | angle << 16). Positions are 1/10000 of the cell (text y from the top).
+LakeBytes LAKE_PointRecord(int id, int value, int flag, int x, int y, const std::string& text);
+LakeBytes LAKE_NameRecord(int population, int kind, int length, int x, int y, const std::string& code,
+                          const std::string& text);
+LakeBytes LAKE_TextRecord(int position, int character, int x, int y, int fontSize, int angle);
+struct LakeBlock {
+  int key;            // cell id, or the object id in "text.bin"
+  LakeBytes records;  // the block's bytes
+  int lengthOverride = -1;  // written as the block length when not -1
+};
+// A cell file: the blocks {key, length, bytes} in key order, index nodes of fanOut + 1 pairs
+// {key, offset} (unused pairs: key 0x7FFFFFFF, offset -1; as many levels as needed) and the
+// 20-byte trailer {grid id, fan-out, depth, root offset, 0}. fanOutOverride is written as the
+// trailer's fan-out when not -1.
+LakeBytes LAKE_CellFileBytes(int gridId, std::vector<LakeBlock> blocks, int fanOut = 64, int fanOutOverride = -1);
+// The record position of a world coordinate inside [min, min + size) (fromTop: y counted down).
+int LAKE_CellPos(double v, int32_t min, int32_t size, bool fromTop = false);
+
+// Objects of a described card (world positions in UTM metres).
+struct LakeObject {
+  enum Kind { Symbol, Text, Shield, City, LakeName } kind;
+  double east, north;
+  int value;            // symbol number, shield number, or population for names
+  std::string code;     // lake names: the two-digit code
+  std::string text;
+  int id = 0;           // object id (text.bin key)
+  std::string longText; // written into text.bin (flag 1)
+};
+struct LakeLabel {
+  double east, north;
+  std::string text;  // depth digits
+  int angle;         // tenths of a degree
+  int fontSize;
+};
+
 // A card described by lakes over an area; LAKE_WriteCard writes ROOT/Shoalcft/.
 struct LakeShape {
   double east, north;  // UTM centre
@@ -84,6 +122,11 @@ struct LakeCardDesc {
   std::string parms;            // "YvParm.txt" text (empty: none)
   std::vector<int> fontSizes{18};
   uint32_t landBGR0 = 0x00D6C496u;  // red 214, green 196, blue 150
+  int maxDepthLayer = 40;
+  std::vector<LakeObject> objects;  // object files on the finest grid, shields on every grid
+  std::vector<LakeLabel> labels;    // contour labels ("ctextA.bin" on the finest grid)
+  int contourLabelStep = 0;         // feet: labels on each lake's contours (0: none)
+  std::vector<std::pair<int, std::string>> objectNames;  // "objlst.txt"
 };
 // Symbol numbers of the card's palette: single depth d is 2d, the range d..d+1 is 2d + 1.
 int LAKE_DepthOf(const LakeCardDesc& d, double east, double north);
@@ -95,4 +138,8 @@ bool LAKE_WriteCard(const std::string& root, const LakeCardDesc& d);
 uint8_t LAKE_PaletteIndexOfSymbol(int symbol);
 bool LAKE_WriteFile(const std::string& path, const LakeBytes& bytes);
 // Parses the description grammar of `lakecard make` (see tools/lakecard.cpp); error text on failure.
+// The contour labels of a lake every step feet: four labels a contour, at the compass points.
+std::vector<LakeLabel> LAKE_ContourLabels(const LakeShape& lake, int step, int fontSize);
+// A small symbol bitmap (a filled diamond of a colour on white) and a route-shield plate.
+LakeBytes LAKE_SymbolBmp(uint32_t bgr0);
 bool LAKE_ParseDescription(const std::string& text, LakeCardDesc* d, std::string* error);
