@@ -331,6 +331,7 @@ int objects(const std::vector<std::string>& a) {
   GeoToBitmapCoord(lat, lon, &x, &y);
   CL_OBJ_ENUM* e = nullptr;
   int n = 0;
+  WantExtendedText = 1;  // long texts from "text.bin", as the chart information box reads them
   if (QSVBeginEnumObjects(x, y, radius, scale, kind, &e)) {
     MinPopulation = 0;
     CL_OBJECT* o = nullptr;

@@ -160,16 +160,16 @@ double s_dRenderScale(S32 nCentreY, double dPixelsPerMMM, double dFactor) {
   return 1024.0 / u16Scaling * dFactor / dPixelsPerMMM;
 }
 
-// Scale and radius of the object-text search at a position: from "ICPM" (pixels per metre of
-// the chart view) when valid, else 0 and 20.
+// Scale and radius of the object-text search at a position: from "ICPM" (the chart view's
+// pixels per 2^20 metres, a signed 32-bit item as the chart pane writes it) when valid, else 0
+// and 20.
 void s_vEnumScale(double dLatitude, double dLongitude, double* pdScale, double* pdRadius) {
-  float fPixelsPerMetre = 0;
+  S32 nPixelsPerMMM = 0;
   BOOLEAN bValid = FALSE;
   *pdScale = 0.0;
   *pdRadius = 20.0;
-  if (!H_DATABASE_bFetchFloat(FCID("ICPM"), &fPixelsPerMetre, &bValid, nullptr) || !bValid || !(fPixelsPerMetre > 0)) {
-    return;
-  }
+  if (!H_DATABASE_bFetchS32(FCID("ICPM"), &nPixelsPerMMM, &bValid, nullptr) || !bValid || nPixelsPerMMM <= 0) return;
+  const double fPixelsPerMetre = nPixelsPerMMM;
   POSITION at{dLatitude, dLongitude};
   POINT m{};
   if (nv_DegrToMeter(&at, &m) != 0x80000000u) return;
