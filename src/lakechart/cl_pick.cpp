@@ -97,7 +97,7 @@ int searchImage(cl_enum_text_tag* h, int g, char* text) {
           h->row = row;
           std::memcpy(h->info, &q, 4);
         } else {
-          if (r == 1 && found != CL_PICK_CONTOUR) {
+          if (r == 1 && here[0] != '\0' && found != CL_PICK_CONTOUR) {  // land answers 1 without a text
             found = CL_PICK_DEPTH;
             std::snprintf(text, TEXT_CHARS, "%s", here);
             h->cell = t->cell;
