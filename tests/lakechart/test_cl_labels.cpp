@@ -1,0 +1,295 @@
+// Labels and symbols after rotation: depth label texts, the contour-label spacing, the name
+// list's competition for room, scale limits, the flip of upside-down labels, an abort, and
+// renders whose names stay upright when the chart turns.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "lake_test.h"
+#include "lakechart/cl_card.h"
+#include "lakechart/cl_colors.h"
+#include "lakechart/cl_compose.h"
+#include "lakechart/cl_file.h"
+#include "lakechart/cl_geo.h"
+#include "lakechart/cl_labels.h"
+#include "lakechart/cl_objects.h"
+
+extern int g_bIsChartPostProcessing;
+
+namespace {
+
+constexpr double E0 = 500000, N0 = 3000000;
+constexpr U32 LAKE_COLOUR = 0x030201;  // red 1, green 2, blue 3: no shade of the chart has it
+
+class Labels : public LakeTest {
+ protected:
+  void SetUp() override {
+    LakeTest::SetUp();
+    saved_ = g_ClParams;
+    unit_ = g_eUnitType;
+    metric_ = isMetricEncoded;
+  }
+  void TearDown() override {
+    if (ctx_.instance != nullptr) TextImagesDestroy(&ctx_.instance->text);
+    if (in_ != nullptr) ClDestroyInstance(in_);
+    in_ = nullptr;
+    ClLabelListEnd();
+    if (NamesOnScreenBuffer != nullptr) cl_free(NamesOnScreenBuffer);
+    NamesOnScreenBuffer = nullptr;
+    g_ClParams = saved_;
+    g_eUnitType = unit_;
+    isMetricEncoded = metric_;
+    DoFilter = 1;
+    FlipText = 1;
+    DepthOffset = 0;
+    LakeTest::TearDown();
+  }
+  // The small lake (20 feet, radius 200 m) with its name, a city, contour labels every 5 feet
+  // and fonts of 14, 16 and 18 pixels.
+  void open(const std::string& parms = "MNLTS=1\r\nMNCTYTS=1\r\n", bool city = true) {
+    LakeCardDesc d = LAKE_SmallCard();
+    d.fontSizes = {18, 14, 16};
+    d.parms = parms;
+    d.contourLabelStep = 5;
+    d.objects.push_back({LakeObject::LakeName, E0 + 256, N0 + 256, 500, "07", "Pike Lake", 1, ""});
+    if (city) d.objects.push_back({LakeObject::City, E0 + 60, N0 + 60, 90, "", "Elk", 2, ""});
+    const std::string root = freshCard("labels");
+    ASSERT_TRUE(LAKE_WriteCard(host(root), d));
+    ClEmptyReadCache();
+    in_ = ClCreateInstance(root.c_str(), 0);
+    ASSERT_NE(in_, nullptr);
+    g_ClParams.LakeTextColor = LAKE_COLOUR;
+  }
+  // A label context over a W x H output at the card's centre.
+  void context(int w, int h, int rotation, double m) {
+    px_.assign(static_cast<size_t>(w) * h, 0);
+    ctx_ = CL_LABEL_CONTEXT{};
+    ctx_.instance = in_;
+    ctx_.output.width = w;
+    ctx_.output.height = h;
+    ctx_.output.pixels = px_.data();
+    PaletteClear(&ctx_.output.palette);
+    int i = 0;
+    PaletteColorAdd(&ctx_.output.palette, 0x808080, &i);
+    ctx_.centreX = static_cast<S32>(E0 + 256);
+    ctx_.centreY = static_cast<S32>(N0 + 256);
+    ctx_.rotation = rotation;
+    BmInit(&ctx_.scratch);
+    MetersPerPixel = m;
+    ASSERT_EQ(TextImagesInit(&in_->text, in_->path, 18), 0);
+  }
+  int pass(double m, ClAbortCallback abort = nullptr) {
+    DisplayContourText = 1;
+    return QSVPostRotationProcessing(&ctx_, ctx_.output.width, ctx_.output.height, ctx_.centreX, ctx_.centreY, m, 0, 0, 1,
+                                     1, 0, 0, 0, 0, abort);
+  }
+  // Output pixels of a colour (red + green x 256 + blue x 65536).
+  int count(U32 colour) const {
+    int n = 0;
+    for (U8 v : px_) {
+      const ClColor& c = ctx_.output.palette.colors[v];
+      if (v < ctx_.output.palette.nColorCount && static_cast<U32>(c.ucRed | c.ucGreen << 8 | c.ucBlue << 16) == colour) n++;
+    }
+    return n;
+  }
+  int inked() const {
+    int n = 0;
+    for (U8 v : px_) n += v != 0 ? 1 : 0;
+    return n;
+  }
+  CL_PARAMS saved_{};
+  U32 unit_ = 0;
+  int metric_ = 0;
+  ClInstance in_ = nullptr;
+  CL_LABEL_CONTEXT ctx_{};
+  std::vector<U8> px_;
+};
+
+TEST_F(Labels, DepthLabelTextsByEncodingAndUnit) {
+  const struct {
+    int metric;
+    U32 unit;
+    int depth;
+    const char* text;
+  } cases[] = {
+      {0, 0, 25, "25"},  {0, 1, 25, "7.6"}, {0, 1, 23, "7"},   {0, 1, 36, "11.0"}, {0, 2, 25, "4.2"},
+      {0, 2, 11, "1.8"}, {1, 1, 28, "7"},   {1, 1, 30, "7.5"}, {1, 1, 29, "7.25"}, {1, 0, 8, "6.6"},
+      {1, 0, 6, "4.9"},  {1, 2, 8, "1.1"},  {0, 0, 70, "70"},  {1, 1, 40, "10"},
+  };
+  for (const auto& c : cases) {
+    isMetricEncoded = c.metric;
+    g_eUnitType = c.unit;
+    char text[16];
+    ClDepthLabelText(c.depth, text, sizeof text);
+    EXPECT_STREQ(text, c.text) << c.metric << " " << c.unit << " " << c.depth;
+  }
+}
+
+TEST_F(Labels, ContourLabelsThatAreNeverDrawnAndTheFlip) {
+  open();
+  context(120, 120, 90, 2.0);
+  DoFilter = 0;
+  const S32 x = ctx_.centreX, y = ctx_.centreY;
+  DisplayTextChar(&ctx_, "0", 1, x, y, 0, 18, 1);
+  DisplayTextChar(&ctx_, "12345678", 8, x, y, 0, 18, 1);
+  DepthOffset = -5;
+  DisplayTextChar(&ctx_, "5", 1, x, y, 0, 18, 1);
+  EXPECT_EQ(inked(), 0);
+  DepthOffset = 0;
+  DisplayTextChar(&ctx_, "5", 1, x, y, 0, 18, 1);
+  EXPECT_GT(inked(), 0);
+  EXPECT_EQ(ctx_.result[0], 0);
+  // At 1800 tenths on a chart turned 90 degrees the label is turned a further 180 degrees with
+  // FlipText: as a label at 3600 (an angle of 0 would be drawn unturned); without FlipText it
+  // stands upside down against that.
+  auto image = [&](int flip, int angle) {
+    std::fill(px_.begin(), px_.end(), 0);
+    FlipText = flip;
+    DisplayTextChar(&ctx_, "15", 2, x, y, angle, 18, 1);
+    return px_;
+  };
+  const std::vector<U8> flipped = image(1, 1800), upright = image(0, 3600), turned = image(0, 1800);
+  EXPECT_EQ(flipped, upright);
+  EXPECT_NE(flipped, turned);
+  // A font size the card does not have is recorded in the context and nothing is drawn.
+  std::fill(px_.begin(), px_.end(), 0);
+  DisplayTextChar(&ctx_, "5", 1, x, y, 0, 11, 1);
+  EXPECT_EQ(ctx_.result[0], clError_FontFileMissing);
+  EXPECT_EQ(inked(), 0);
+}
+
+TEST_F(Labels, SpacingOfContourLabelsAndTheFullList) {
+  ASSERT_EQ(ClLabelListStart(), 1);
+  DoFilter = 1;
+  YvImageBounds = MNMXCORL{0, 0, 1000000, 1000000};
+  SameDepthFilter = 300;
+  DiffDepthFilter = 48;
+  EXPECT_EQ(FilterNearbyText(10, 1000, 1000), 0);
+  EXPECT_EQ(FilterNearbyText(10, 1200, 1099), 1);  // same depth within 300
+  EXPECT_EQ(FilterNearbyText(12, 1020, 1020), 1);  // other depth within 48
+  EXPECT_EQ(FilterNearbyText(12, 1030, 1020), 0);  // 50 away
+  EXPECT_EQ(FilterNearbyText(10, 2000000, 5), 1);  // outside the image
+  EXPECT_EQ(nTextInImage, 2);
+  // Fill the list far apart, then one more: tested, kept, not recorded.
+  for (int i = nTextInImage; i < CL_MAX_CONTOUR_LABELS; i++) EXPECT_EQ(FilterNearbyText(10, 5000 + i * 400, 500000), 0);
+  EXPECT_EQ(nTextInImage, CL_MAX_CONTOUR_LABELS);
+  EXPECT_EQ(ii, 0);
+  EXPECT_EQ(FilterNearbyText(10, 5000, 900000), 0);
+  EXPECT_EQ(ii, 1);
+  EXPECT_EQ(nTextInImage, CL_MAX_CONTOUR_LABELS);
+  EXPECT_EQ(FilterNearbyText(10, 5000 + 7 * 400, 500100), 1);  // near a recorded one
+  DoFilter = 0;
+  EXPECT_EQ(FilterNearbyText(10, 1000, 1000), 0);
+}
+
+TEST_F(Labels, NamesCompeteForRoom) {
+  MaxNamesOnScreen = 8;
+  NamesOnScreenBuffer = static_cast<CL_NAME_ON_SCREEN*>(cl_malloc(sizeof(CL_NAME_ON_SCREEN) * 8));
+  nNamesOnScreen = 0;
+  MetersPerPixel = 1.0;
+  MinDistBetweenShields = 100;
+  const MNMXCORL a{0, 0, 50, 20}, b{40, 10, 90, 30};
+  // Overlapping lake names: the more populous takes the first one's place.
+  EXPECT_EQ(RoomForNameOnScreen("Small", 5, 0, 100, 14, 1, 2, &a), 1);
+  EXPECT_EQ(RoomForNameOnScreen("Large", 5, 0, 900, 16, 3, 4, &b), 0);
+  ASSERT_EQ(nNamesOnScreen, 1);
+  EXPECT_STREQ(NamesOnScreenBuffer[0].text, "Large");
+  EXPECT_EQ(NamesOnScreenBuffer[0].priority, 900);
+  EXPECT_EQ(NamesOnScreenBuffer[0].fontSize, 16);
+  EXPECT_EQ(NamesOnScreenBuffer[0].box.xmn, 40);
+  // Overlapping chart texts (priority 0): the first stays.
+  nNamesOnScreen = 0;
+  EXPECT_EQ(RoomForNameOnScreen("Pier", 4, 0, 0, 14, 1, 2, &a), 1);
+  EXPECT_EQ(RoomForNameOnScreen("Dock", 4, 0, 0, 14, 1, 2, &b), 0);
+  EXPECT_STREQ(NamesOnScreenBuffer[0].text, "Pier");
+  // The same shield text with a gap of 200 (boxes widened by 100 each): only the first; 201: both.
+  nNamesOnScreen = 0;
+  const MNMXCORL s1{0, 0, 30, 20}, s2{230, 0, 260, 20}, s3{231, 40, 261, 60};
+  EXPECT_EQ(RoomForNameOnScreen("41", 2, 41, 0, 14, 1, 2, &s1), 1);
+  EXPECT_EQ(RoomForNameOnScreen("41", 2, 41, 0, 14, 1, 2, &s2), 0);
+  EXPECT_EQ(RoomForNameOnScreen("41", 2, 41, 0, 14, 1, 2, &s3), 1);
+  EXPECT_EQ(RoomForNameOnScreen("42", 2, 41, 0, 14, 1, 2, &s2), 1);  // another text
+  // Plain texts with the same text apart: the first only.
+  nNamesOnScreen = 0;
+  EXPECT_EQ(RoomForNameOnScreen("Ramp", 4, 0, 0, 14, 1, 2, &s1), 1);
+  EXPECT_EQ(RoomForNameOnScreen("Ramp", 4, 0, 0, 14, 1, 2, &s2), 0);
+  // A text longer than an entry's 67 characters is cut; a full list takes no more.
+  nNamesOnScreen = 0;
+  const std::string longText(100, 'q');
+  EXPECT_EQ(RoomForNameOnScreen(longText.c_str(), 100, 0, 0, 14, 1, 2, &a), 1);
+  EXPECT_EQ(std::strlen(NamesOnScreenBuffer[0].text), 67u);
+  for (int i = 1; i < 8; i++) {
+    const MNMXCORL k{i * 1000, 0, i * 1000 + 10, 10};
+    EXPECT_EQ(RoomForNameOnScreen("x", 1, 0, 0, 14, 1, 2, &k), 1);
+  }
+  const MNMXCORL far{50000, 0, 50010, 10};
+  EXPECT_EQ(RoomForNameOnScreen("y", 1, 0, 0, 14, 1, 2, &far), 0);
+  // The box of a text: half a font size a character pair in x, a font size and one in y.
+  MetersPerPixel = 2.0;
+  const MNMXCORL box = ClNameBox(1000, 2000, 9, 14);
+  EXPECT_EQ(box.xmn, 1000 - 70);
+  EXPECT_EQ(box.xmx, 1000 + 70);
+  EXPECT_EQ(box.ymn, 2000 - 30);
+  EXPECT_EQ(box.ymx, 2000 + 30);
+}
+
+TEST_F(Labels, LakeNamesNeedAScaleAboveTheirLimit) {
+  open("MNLTS=3\r\n", false);
+  context(200, 200, 0, 3.0);
+  ASSERT_EQ(pass(3.0), 1);
+  EXPECT_EQ(count(LAKE_COLOUR), 0);  // m equal to the limit
+  context(200, 200, 0, 3.01);
+  ASSERT_EQ(pass(3.01), 1);
+  EXPECT_GT(count(LAKE_COLOUR), 0);
+  // Up to 50 world units a pixel every name counts; above, the least population grows.
+  context(40, 40, 0, 50.9);
+  ASSERT_EQ(pass(50.9), 1);
+  EXPECT_EQ(MinPopulation, 0);
+  context(40, 40, 0, 60);
+  ASSERT_EQ(pass(60), 1);
+  EXPECT_EQ(MinPopulation, 100 / 7);
+}
+
+BOOLEAN abortInLabels(void) { return g_bIsChartPostProcessing != 0 ? TRUE : FALSE; }
+
+TEST_F(Labels, AnAbortDuringTheContourLabelsDrawsNoName) {
+  open();
+  double lat = 0, lon = 0;
+  UTMtoLL(CL_WGS84, N0 + 256, E0 + 256, 17, 1, &lat, &lon);
+  std::vector<U8> px(200 * 200, 0);
+  ClBitmap b{200, 200, px.data()};
+  auto render = [&](ClAbortCallback abort, int heading) {
+    ClRenderChartParams p{};
+    p.dblLatitude = lat;
+    p.dblLongitude = lon;
+    p.dblScale = 2;
+    p.bIsNorthUp = heading == 0 ? 1 : 0;
+    p.iHeadingRotation = heading;
+    p.iWantDepthColors = 1;
+    p.iWantContourLines = 1;
+    g_ClParams.LakeTextColor = LAKE_COLOUR;
+    return ClRenderChart(in_, &p, &b, abort, 0);
+  };
+  auto lakePixels = [&]() {
+    ClPalette* pal = nullptr;
+    ClGetChartPalette(in_, &pal);
+    int n = 0;
+    for (U8 v : px) {
+      const ClColor& c = pal->colors[v];
+      n += v < pal->nColorCount && (c.ucRed | c.ucGreen << 8 | c.ucBlue << 16) == LAKE_COLOUR ? 1 : 0;
+    }
+    return n;
+  };
+  const int aborts = nPRTAborts;
+  EXPECT_EQ(render(abortInLabels, 0), clError_ChartRenderAbort);
+  EXPECT_EQ(lakePixels(), 0);
+  EXPECT_EQ(nPRTAborts, aborts + 1);
+  // Without the abort the name is drawn, north up and with the chart turned.
+  for (int heading : {0, 45, 200}) {
+    std::fill(px.begin(), px.end(), 0);
+    EXPECT_EQ(render(nullptr, heading), 0) << heading;
+    EXPECT_GT(lakePixels(), 20) << heading;
+  }
+}
+
+}  // namespace
