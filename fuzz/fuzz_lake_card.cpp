@@ -1,6 +1,7 @@
 // The lake-chart library on hostile cards: the input (layout in tests/support/lake_fuzz.h)
 // replaces one file of a small valid card; then ClCreateInstance, a render of 256 x 256 at two
-// scales, the symbol BMP's load, and the instance and heap taken back.
+// scales (with the label pass), the symbol BMP's load, an object enumeration of each kind, pick
+// enumerations at two scales and the depth at a point, and the instance and heap taken back.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,8 @@
 #include "lakechart/cl_geo.h"
 #include "lakechart/cl_heap.h"
 #include "lakechart/cl_library.h"
+#include "lakechart/cl_objects.h"
+#include "lakechart/cl_pick.h"
 #include "support/lake_fuzz.h"
 
 namespace {
@@ -62,7 +65,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ClRenderChart(in, &p, &b, nullptr, 0);
     }
     CL_BITMAP bmp;
-    if (BmLoad(&bmp, "/cards/lake/Shoalcft/sym.bmp") == 0) BmDestroy(&bmp);
+    if (BmLoad(&bmp, "/cards/lake/Shoalcft/mn12.bmp") == 0) BmDestroy(&bmp);
+    for (int kind : {3, 4, 11, 12, 13, -3}) {
+      CL_OBJ_ENUM* e = nullptr;
+      if (!QSVBeginEnumObjects(500032, 3000032, 100, 2.0, kind, &e)) continue;
+      CL_OBJECT* o = nullptr;
+      for (int guard = 0; guard < 4096 && QSVEnumNextObject(e, &o); guard++) cl_free(o);
+      QSVEndEnumObjects(e);
+    }
+    double lat = 0, lon = 0;
+    UTMtoLL(CL_WGS84, 3000030, 500030, 17, 1, &lat, &lon);
+    for (double scale : {2.0, 0.0}) {
+      ClEnumTextHandle h = nullptr;
+      if (ClBeginEnumObjectsText(in, lat, lon, 50, scale, &h)) {
+        char text[128];
+        for (int guard = 0; guard < 4096 && ClEnumNextObjectText(h, text, sizeof text); guard++) {
+        }
+        ClEndEnumObjectsText(h);
+      }
+    }
+    GetDepthAtPoint(DPOINT{500020, 3000020});
     ClDestroyInstance(in);
   }
   void* back = nullptr;

@@ -4,6 +4,7 @@
 #include "lake_test.h"
 #include "lakechart/cl_bitmap.h"
 #include "lakechart/cl_geo.h"
+#include "lakechart/cl_library.h"
 #include "support/lake_fuzz.h"
 
 namespace {
@@ -30,7 +31,7 @@ TEST_F(Seeds, EverySeedOpensOrIsRefusedAndRendersToACode) {
     p.bIsNorthUp = 1;
     p.iWantDepthColors = 1;
     const ClError e = ClRenderChart(in, &p, &b, nullptr, 0);
-    if (s.name.rfind("valid-", 0) == 0 && s.name != "valid-sym.bmp") {
+    if (s.name.rfind("valid-", 0) == 0 && s.name != "valid-mn12.bmp") {
       EXPECT_EQ(e, 0) << s.name;
     }
     if (s.name == "fonts-long-name") {
@@ -38,13 +39,24 @@ TEST_F(Seeds, EverySeedOpensOrIsRefusedAndRendersToACode) {
     }
     EXPECT_TRUE(e >= 0 && e <= 13) << s.name;
     CL_BITMAP bmp;
-    const int loaded = BmLoad(&bmp, (folder(card) + "sym.bmp").c_str());
+    const int loaded = BmLoad(&bmp, (folder(card) + "mn12.bmp").c_str());
     EXPECT_EQ(loaded, s.name == "bmp-24-bits" ? 11 : 0) << s.name;
     BmDestroy(&bmp);
+    // The chart information texts at the card's middle: a valid card answers.
+    ClEnumTextHandle h = nullptr;
+    int texts = 0;
+    if (ClBeginEnumObjectsText(in, p.dblLatitude, p.dblLongitude, 50, 2, &h)) {
+      char text[64];
+      while (texts < 100 && ClEnumNextObjectText(h, text, sizeof text)) texts++;
+      ClEndEnumObjectsText(h);
+    }
+    if (s.name.rfind("valid-", 0) == 0) {
+      EXPECT_GE(texts, 1) << s.name;
+    }
     ClDestroyInstance(in);
     EXPECT_EQ(ClFreeMemorySize(), static_cast<int>(heap_.size()) - 8) << s.name;  // everything given back
   }
-  EXPECT_GE(opened, 14);
+  EXPECT_GE(opened, 26);
 }
 
 }  // namespace

@@ -5,8 +5,32 @@
 
 namespace {
 
-const char* const kNames[LAKE_FUZZ_FILES] = {"setup.bin", "mngrddef.bin", "YvParm.txt", "mnsymls2.bin", "mn1X.bin",
-                                             "mn1A.bin",  "fonts.txt",    "f12.fnt",    "sym.bmp"};
+const char* const kNames[LAKE_FUZZ_FILES] = {
+    "setup.bin",    "mngrddef.bin", "YvParm.txt", "mnsymls2.bin", "mn1X.bin",     "mn1A.bin",
+    "fonts.txt",    "f12.fnt",      "mn12.bmp",   "mnpnts.bin",   "mncities.bin", "mnlnames.bin",
+    "mn2S.bin",     "mntext.bin",   "mnctextA.bin", "mnctextX.bin", "mnobjlst.txt"};
+
+// The finest grid (id 2): 4 x 4 cells of 16 m from (500000, 3000000).
+constexpr int CELL = 16;
+int at(int metres) { return LAKE_CellPos(metres % CELL, 0, CELL); }
+
+LakeBytes concat(std::initializer_list<LakeBytes> parts) {
+  LakeBytes out;
+  for (const LakeBytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+LakeBytes text(const std::string& t) { return LakeBytes(t.begin(), t.end()); }
+
+// A contour label's characters at one position.
+LakeBytes label(const std::string& chars, int x, int y, int angle) {
+  LakeBytes out;
+  for (size_t i = 0; i < chars.size(); i++) {
+    const LakeBytes r = LAKE_TextRecord(static_cast<int>(i), chars[i], x, y, 12, angle);
+    out.insert(out.end(), r.begin(), r.end());
+  }
+  return out;
+}
 
 LakeCardDesc smallCard() {
   LakeCardDesc d;
@@ -16,7 +40,8 @@ LakeCardDesc smallCard() {
   d.grids.push_back(LAKE_GridOver(2, 500000, 3000000, 500064, 3000064, 2, 8));
   d.lakes.push_back({500032, 3000032, 30, 12});
   d.lakes.push_back({500005, 3000005, 6, -1});
-  d.parms = "CITYTS=16\r\nHDC=255 0 0\r\nMXCTLS=40\r\nREADBUF=65536\r\n";
+  d.parms = "CITYTS=16\r\nHDC=255 0 0\r\nMXCTLS=40\r\nREADBUF=65536\r\nMNLTS=1\r\nMNCTYTS=1\r\nCHARTTS=12\r\n"
+            "LAKETS=12\r\n";
   return d;
 }
 
@@ -56,15 +81,38 @@ LakeBytes LAKE_FuzzBaseFile(int selector) {
       return LAKE_SubFileBytes(tiles, 8, 8, 2);
     }
     case 6: {
-      const std::string t = "12 ,f12.fnt\r\n18 ,f12.fnt\r\n";
+      const std::string t = "12 ,f12.fnt\r\n18 ,f12.fnt\r\n16 ,f12.fnt\r\n";
       return LakeBytes(t.begin(), t.end());
     }
     case 7:
       for (int c = 'A'; c <= 'C'; c++) glyphs.push_back({c, 3, 4, std::vector<uint8_t>(12, static_cast<uint8_t>(c & 1))});
       glyphs.push_back({200, 2, 2, {0, 0, 0, 0}});
       return LAKE_FontBytes(glyphs);
-    default:
+    case 8:
       return LAKE_Bmp8(5, 3, {0xFFu, 0xFF00u}, std::vector<uint8_t>(15, 1));
+    case 9:  // a symbol 12, a chart text, a symbol with a long text, a chart text in text.bin
+      return LAKE_CellFileBytes(2, {{0, concat({LAKE_PointRecord(1, 12, 0, at(8), at(8), ""), LAKE_PointRecord(2, 0, 0, at(4), at(12), "Pier")})},
+                                    {5, concat({LAKE_PointRecord(3, 12, 2, at(24), at(24), ""), LAKE_PointRecord(4, 0, 1, at(20), at(28), "")})}},
+                                2);
+    case 10:
+      return LAKE_CellFileBytes(2, {{5, LAKE_NameRecord(50, 1, 4, at(26), at(22), "", "Town")}});
+    case 11:
+      return LAKE_CellFileBytes(2, {{5, concat({LAKE_NameRecord(900, 2, 3, at(30), at(30), "07", "Big"),
+                                                LAKE_NameRecord(300, 2, 5, at(20), at(20), "12", "Small")})},
+                                    {10, LAKE_NameRecord(80, 2, 4, at(40), at(40), "3", "Cove")}});
+    case 12:
+      return LAKE_CellFileBytes(2, {{6, LAKE_PointRecord(5, -41, 0, at(36), at(20), "41")}});
+    case 13:
+      return LAKE_CellFileBytes(0, {{3, text("Launch ramp")}, {4, text("Marina with fuel")}});
+    case 14: {
+      const LakeBytes c5 = concat({label("10", at(25), LAKE_CellPos(25 % CELL, 0, CELL, true), 900),
+                                   label("!5", at(18), LAKE_CellPos(30 % CELL, 0, CELL, true), 2000)});
+      return LAKE_CellFileBytes(2, {{5, c5}, {6, label("12345", at(40), LAKE_CellPos(20 % CELL, 0, CELL, true), -300)}});
+    }
+    case 15:
+      return LAKE_SubIndexBytes({{500000, 3000000, 500064, 3000064}});
+    default:
+      return text("|11,Ramp\r\n|12,Buoy\r\n");
   }
 }
 
@@ -105,5 +153,17 @@ std::vector<FuzzSeed> TEST_LakeCardSeeds(void) {
   add("bmp-24-bits", 8, LAKE_Bmp8(5, 3, {}, std::vector<uint8_t>(15, 1), false, 24));
   const std::string parms = "SDF=2147483647\r\nREADBUF=-5\r\nHDC=300 0 0\r\n";
   add("parms-out-of-range", 2, LakeBytes(parms.begin(), parms.end()));
+  b = LAKE_FuzzBaseFile(9);
+  b[b.size() - 16] = 65;  // the trailer's fan-out
+  add("pnts-fanout-65", 9, b);
+  b = LAKE_FuzzBaseFile(9);
+  b[4] = 0xF0, b[5] = 0xFF, b[6] = 0xFF, b[7] = 0x7F;  // the first block's length
+  add("pnts-length-huge", 9, b);
+  b = LAKE_FuzzBaseFile(11);
+  b[4] = 77;  // not a whole number of name records
+  add("lnames-length-77", 11, b);
+  add("pnts-64-inline", 9, LAKE_CellFileBytes(2, {{0, LAKE_PointRecord(9, 0, 0, 10, 10, std::string(64, 'x'))}}));
+  add("objlst-no-cr", 16, text(std::string(1000, '#') + "|12," + std::string(100, 'z')));
+  add("ctext-long-label", 14, LAKE_CellFileBytes(2, {{0, label("1234567890", at(4), at(4), 3599)}}));
   return seeds;
 }
