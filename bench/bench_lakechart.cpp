@@ -8,11 +8,17 @@
 //   memcpy of the decoded bytes.
 // - LLtoUTM and UTMtoLL per call.
 // - BmRotateCopy of a 932 x 932 work image into 800 x 480.
+// - The label pass: a warm 800 x 480 render at 3 m a pixel of the demo card with 2,048 contour
+//   labels, 200 lake names and 100 symbols in view ("BM_RenderLabels") beside the same render of
+//   the card without any of them ("BM_RenderNoLabels"), beside the 100 ms frame.
+// - A pick enumeration of the chart information box (depth, then symbol texts) beside the frame.
+// - RemoveKnots and ReSampleToOriginalSpacing on 1,024 points.
 // They report; they never fail.
 #include <benchmark/benchmark.h>
 
 #include <lzo/lzo1x.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -24,6 +30,7 @@
 #include "lakechart/cl_heap.h"
 #include "lakechart/cl_library.h"
 #include "lakechart/cl_tile_codec.h"
+#include "lakechart/cl_track_geometry.h"
 #include "support/lake_cards.h"
 
 namespace {
@@ -45,27 +52,57 @@ const char* s_Card() {
   return s_written ? "/bench/lake" : nullptr;
 }
 
+// The demo card without objects and labels, and with 2,048 labels, 200 names and 100 symbols
+// spread over the 2,400 x 1,440 m of an 800 x 480 view at 3 m a pixel.
+const char* s_LabelCard(bool crowded) {
+  static const bool s_written = [] {
+    std::ifstream in(TOLVIN_SOURCE_DIR "/assets/lakecharts/demo.txt");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    LakeCardDesc d;
+    std::string error;
+    if (!LAKE_ParseDescription(ss.str(), &d, &error)) return false;
+    HOSTFS_vInit();
+    d.objects.clear();
+    d.contourLabelStep = 0;
+    bool ok = LAKE_WriteCard(std::string(HOSTFS_pcBoardRoot()) + "/bench/plain", d);
+    double cn, ce;
+    char t8[8];
+    LLtoUTM(CL_WGS84, 25.708, -80.222, &cn, &ce, 17, t8, 1);
+    for (int i = 0; i < 2048; i++)
+      d.labels.push_back({ce - 1150 + (i % 64) * 36.0, cn - 690 + (i / 64) * 43.0, std::to_string(5 + i % 20), (i * 70) % 3600, 18});
+    for (int i = 0; i < 200; i++)
+      d.objects.push_back({LakeObject::LakeName, ce - 1100 + (i % 20) * 110.0, cn - 650 + (i / 20) * 130.0, 1000 - i, "01",
+                           "Lake " + std::to_string(i), 0, ""});
+    for (int i = 0; i < 100; i++)
+      d.objects.push_back({LakeObject::Symbol, ce - 1000 + (i % 10) * 200.0, cn - 600 + (i / 10) * 120.0, 5, "", "", i + 1, ""});
+    d.objectNames.push_back({5, "Navigation buoy"});
+    return ok && LAKE_WriteCard(std::string(HOSTFS_pcBoardRoot()) + "/bench/crowded", d);
+  }();
+  return !s_written ? nullptr : crowded ? "/bench/crowded" : "/bench/plain";
+}
+
 struct Session {
   std::vector<U8> heap;
   ClInstance in = nullptr;
   std::vector<U8> pixels = std::vector<U8>(800 * 480);
-  Session() {
+  explicit Session(const char* card = s_Card()) {
     void* old = nullptr;
     ClReleaseHeap(&old);
     heap.assign(U_CHART_GENERIC_u32HeapSize(800, 480), 0);
     ClSetHeap(heap.data(), static_cast<U32>(heap.size()));
-    in = s_Card() != nullptr ? ClCreateInstance(s_Card(), 800 * 480) : nullptr;
+    in = card != nullptr ? ClCreateInstance(card, 800 * 480) : nullptr;
   }
   ~Session() {
     ClDestroyInstance(in);
     void* old = nullptr;
     ClReleaseHeap(&old);
   }
-  int render(double lat, double lon) {
+  int render(double lat, double lon, double scale = 8) {
     ClRenderChartParams p{};
     p.dblLatitude = lat;
     p.dblLongitude = lon;
-    p.dblScale = 8;
+    p.dblScale = scale;
     p.iHeadingRotation = 30;
     p.iWantDepthColors = 1;
     p.iWantContourLines = 2;
@@ -191,5 +228,80 @@ void BM_RotateCopy(benchmark::State& state) {
   ClReleaseHeap(&old);
 }
 BENCHMARK(BM_RotateCopy)->Unit(benchmark::kMillisecond);
+
+void labelRender(benchmark::State& state, bool crowded) {
+  Session s(s_LabelCard(crowded));
+  if (s.in == nullptr) {
+    state.SkipWithError("no card");
+    return;
+  }
+  s.render(25.708, -80.222, 3);
+  for (auto _ : state) benchmark::DoNotOptimize(s.render(25.708, -80.222, 3));
+  state.counters["frame_ms"] = kFrameMs;
+}
+void BM_RenderLabels(benchmark::State& state) { labelRender(state, true); }
+void BM_RenderNoLabels(benchmark::State& state) { labelRender(state, false); }
+BENCHMARK(BM_RenderLabels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderNoLabels)->Unit(benchmark::kMillisecond);
+
+void BM_PickEnumeration(benchmark::State& state) {
+  Session s(s_LabelCard(true));
+  if (s.in == nullptr) {
+    state.SkipWithError("no card");
+    return;
+  }
+  int texts = 0;
+  for (auto _ : state) {
+    ClEnumTextHandle h = nullptr;
+    if (ClBeginEnumObjectsText(s.in, 25.712, -80.215, 25 * 3.0, 3.0, &h)) {
+      char text[128];
+      while (ClEnumNextObjectText(h, text, sizeof text)) texts++;
+      ClEndEnumObjectsText(h);
+    }
+  }
+  benchmark::DoNotOptimize(texts);
+  state.counters["frame_ms"] = kFrameMs;
+}
+BENCHMARK(BM_PickEnumeration)->Unit(benchmark::kMillisecond);
+
+struct Wavy {
+  std::vector<U8> heap = std::vector<U8>(1 << 20);
+  std::vector<DPOINT> points;
+  Wavy() {
+    void* old = nullptr;
+    ClReleaseHeap(&old);
+    ClSetHeap(heap.data(), static_cast<U32>(heap.size()));
+    for (int i = 0; i < 1024; i++) points.push_back({i * 2.0, 40 * std::sin(i * 0.05)});
+  }
+  ~Wavy() {
+    void* old = nullptr;
+    ClReleaseHeap(&old);
+  }
+  DPOINT* copy() {
+    auto* p = static_cast<DPOINT*>(sf_malloc(points.size() * sizeof(DPOINT)));
+    std::memcpy(p, points.data(), points.size() * sizeof(DPOINT));
+    return p;
+  }
+};
+
+void BM_RemoveKnots(benchmark::State& state) {
+  Wavy w;
+  for (auto _ : state) {
+    DPOINT* p = w.copy();
+    benchmark::DoNotOptimize(RemoveKnots(1024, &p, 30.0, 20));
+    cl_free(p);
+  }
+}
+BENCHMARK(BM_RemoveKnots);
+
+void BM_ReSample(benchmark::State& state) {
+  Wavy w;
+  for (auto _ : state) {
+    DPOINT* p = w.copy();
+    benchmark::DoNotOptimize(ReSampleToOriginalSpacing(1024, &p, 500));
+    cl_free(p);
+  }
+}
+BENCHMARK(BM_ReSample);
 
 }  // namespace
