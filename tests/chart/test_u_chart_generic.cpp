@@ -222,17 +222,18 @@ TEST_F(ChartSource, ObjectTextsArriveInPieces) {
   EXPECT_EQ(pieces, (std::vector<std::string>{"Name: Vesta", "Depth 5 m", "Notes", "Second"}));
   U_CHART_GENERIC_pcEnumChartInfoEnd();
   EXPECT_EQ(U_CHART_GENERIC_pcEnumChartInfoNext(), nullptr);
-  // With "ICPM" the radius is 25 times the scale.
-  H_DATABASE_bUpdateEverythingFloat(FCID("ICPM"), 0.25f, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  // With "ICPM" (the signed pixels per 2^20 metres the chart pane writes: a quarter pixel a
+  // metre) the radius is 25 times the scale.
+  H_DATABASE_bUpdateEverythingS32(FCID("ICPM"), 262144, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
   ASSERT_TRUE(U_CHART_GENERIC_bEnumChartInfoBegin(25.7, -80.2));
   EXPECT_GT(fakes_->lastScale, 0.0);
   EXPECT_DOUBLE_EQ(fakes_->lastRadius, 25.0 * fakes_->lastScale);
   POSITION at{25.7, -80.2};
   POINT m{};
   nv_DegrToMeter(&at, &m);
-  EXPECT_DOUBLE_EQ(fakes_->lastScale, 1024.0 / U_NAV_u16ScalingMMPerKm(m.y) * 1048576.0 / 0.25);
+  EXPECT_DOUBLE_EQ(fakes_->lastScale, 1024.0 / U_NAV_u16ScalingMMPerKm(m.y) * 1048576.0 / 262144);
   EXPECT_EQ(U_CHART_GENERIC_vQSVPilotInit(25.7, -80.2, 10, 5.0, nullptr), 7);
-  EXPECT_DOUBLE_EQ(fakes_->lastScale, 25.0 * 1024.0 / U_NAV_u16ScalingMMPerKm(m.y) * 1048576.0 / 0.25);
+  EXPECT_DOUBLE_EQ(fakes_->lastScale, 25.0 * 1024.0 / U_NAV_u16ScalingMMPerKm(m.y) * 1048576.0 / 262144);
 }
 
 TEST_F(ChartSource, TheFolderSwitchNeedsALoadedListAndTheLayerFolder) {
