@@ -118,4 +118,77 @@ TEST(LakeCard, TheChartPaneShowsTheDemoLake) {
   EXPECT_GT(black, 10);  // contour pixels (thinned where the image is shrunk)
 }
 
+TEST(LakeCard, PickDepthObjectsAndTracks) {
+  const std::string dir = scratch("queries");
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream d(dir + "/desc.txt");
+    d << kDesc << "depthlayer 1\nlabels 5\nfont 14\nfont 16\n"
+      << "lakename 25.708 -80.222 900 07 Lake Tolvin\nsymbol 25.7085 -80.2215 5\nobjname 5 Navigation buoy\n"
+      << "text 25.7075 -80.2225 Pier\n";
+  }
+  ASSERT_EQ(run({"make", dir + "/desc.txt", dir + "/card"}).status, 0);
+  // The coarse grid is the name layer; the fine one answers the depth, then the symbol's name.
+  ChildResult r = run({"pick", dir + "/card", "25.708", "-80.222"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "text Lake Tolvin\nend 1\n");
+  r = run({"pick", dir + "/card", "25.7085", "-80.2215", "--scale", "4"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("feet\ntext Navigation buoy\nend 2\n"), std::string::npos) << r.out;
+  r = run({"depth", dir + "/card", "25.708", "-80.222"});
+  EXPECT_EQ(r.out, "depth 19.5\n");  // the range 19 to 20 at the middle
+  r = run({"objects", dir + "/card", "4", "25.708", "-80.222", "200", "4"});
+  EXPECT_NE(r.out.find("object 4 0 16 1 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" Pier\nend 1\n"), std::string::npos) << r.out;
+  r = run({"objects", dir + "/card", "12", "25.708", "-80.222", "200", "4"});
+  EXPECT_NE(r.out.find("object 12 2 900 7 "), std::string::npos) << r.out;
+  // A render with the labels in metres, turned.
+  r = run({"render", dir + "/card", dir + "/m.png", "--at", "25.708,-80.222", "--scale", "2", "--size", "200x160",
+           "--contours", "1", "--heading", "30", "--unit", "m", "--heap", "8000000"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("render 0 ", 0), 0u) << r.out;
+  EXPECT_EQ(run({"render", dir + "/card", dir + "/m.png", "--at", "25.708,-80.222", "--scale", "2", "--size", "200x160",
+                 "--unit", "yd"})
+                .status,
+            2);
+  // Tracks: "X Y" lines in, the polyline and its count out.
+  auto track = [](const std::vector<std::string>& args, const std::string& in) {
+    const std::string file = scratch("track-in.txt");
+    std::ofstream(file) << in;
+    std::string command = "'" + tool() + "' track";
+    for (const std::string& a : args) command += " " + a;
+    return TEST_RunProgram({"/bin/sh", "-c", command + " < '" + file + "'"}, {"TZ=UTC"}, 60000);
+  };
+  r = track({"resample", "5"}, "0 0\n100 0\n");
+  EXPECT_EQ(r.out, "0.000000 0.000000\n20.000000 0.000000\n40.000000 0.000000\n60.000000 0.000000\n100.000000 0.000000\ncount 5\n");
+  r = track({"smooth", "1"}, "0 0\n3 3\n6 0\n");
+  EXPECT_EQ(r.out, "0.000000 0.000000\n3.000000 1.000000\n6.000000 0.000000\ncount 3\n");
+  r = track({"offset", "10", "5", "0"}, "0 0\n100 0\n");
+  EXPECT_EQ(r.out, "0.000000 -10.000000\n100.000000 -10.000000\ncount 2\n");
+  r = track({"knots", "-25", "8"}, "0 0\n10 0\n20 0\n");
+  EXPECT_EQ(r.out, "0.000000 0.000000\n10.000000 0.000000\n20.000000 0.000000\ncount 3\n");
+}
+
+TEST(LakeCard, TheChartInformationBoxOverTheDemoLake) {
+  const char* shot = std::getenv("TOLVIN_CHARTSHOT");
+  const char* lake = std::getenv("TOLVIN_LAKE_CARD");
+  const char* vendor = std::getenv("TOLVIN_VENDOR_CARD");
+  if (shot == nullptr || lake == nullptr || vendor == nullptr) GTEST_SKIP() << "run through ctest";
+  const std::string dir = scratch("info");
+  std::filesystem::create_directories(dir);
+  auto info = [&](const char* scale) {
+    const ChildResult r = TEST_RunProgram({shot, "--board", dir + "/board", "--card0", lake, "--card1", vendor, "--at",
+                                           "25.712,-80.215", "--scale", scale, "--info", "25.712,-80.215",
+                                           dir + "/info.png"},
+                                          {"TZ=UTC"}, 120000);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+  };
+  // Close in: the depth under the buoy and its name; further out (the name layer): the lake.
+  std::string out = info("4");
+  EXPECT_NE(out.find("info 2 0 |26 feet\ninfo 3 0 |Navigation buoy\n"), std::string::npos) << out;
+  out = info("40");
+  EXPECT_NE(out.find("info 2 0 |Lake Tolvin\n"), std::string::npos) << out;
+}
+
 }  // namespace
