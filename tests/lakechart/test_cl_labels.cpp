@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "lake_test.h"
 #include "lakechart/cl_card.h"
@@ -280,16 +281,50 @@ TEST_F(Labels, AnAbortDuringTheContourLabelsDrawsNoName) {
     }
     return n;
   };
-  const int aborts = nPRTAborts;
+  const int aborts = nPRTAborts, cells = nCellsRead;
   EXPECT_EQ(render(abortInLabels, 0), clError_ChartRenderAbort);
   EXPECT_EQ(lakePixels(), 0);
   EXPECT_EQ(nPRTAborts, aborts + 1);
+  EXPECT_EQ(nCellsRead, cells + 1);  // stopped after the first cell of contour labels
   // Without the abort the name is drawn, north up and with the chart turned.
   for (int heading : {0, 45, 200}) {
     std::fill(px.begin(), px.end(), 0);
     EXPECT_EQ(render(nullptr, heading), 0) << heading;
     EXPECT_GT(lakePixels(), 20) << heading;
   }
+}
+
+TEST_F(Labels, AMissingSymbolBitmapIsTheRenderResultWithThePictureDrawn) {
+  LakeCardDesc d = LAKE_SmallCard();
+  d.parms = "MNLTS=1\r\n";
+  d.fontSizes = {18, 14};
+  d.objects.push_back({LakeObject::Symbol, E0 + 200, N0 + 256, 7, "", "", 1, ""});
+  d.objects.push_back({LakeObject::LakeName, E0 + 256, N0 + 256, 500, "07", "Pike Lake", 2, ""});
+  const std::string root = freshCard("nobmp");
+  ASSERT_TRUE(LAKE_WriteCard(host(root), d));
+  std::filesystem::remove(host(folder(root) + "mn7.bmp"));
+  ClEmptyReadCache();
+  in_ = ClCreateInstance(root.c_str(), 0);
+  ASSERT_NE(in_, nullptr);
+  g_ClParams.LakeTextColor = LAKE_COLOUR;
+  ClRenderChartParams p{};
+  UTMtoLL(CL_WGS84, N0 + 256, E0 + 256, 17, 1, &p.dblLatitude, &p.dblLongitude);
+  p.dblScale = 2;
+  p.bIsNorthUp = 1;
+  p.iWantDepthColors = 1;
+  std::vector<U8> px(160 * 160, 0);
+  ClBitmap b{160, 160, px.data()};
+  EXPECT_EQ(ClRenderChart(in_, &p, &b, nullptr, 0), clError_FileIo);
+  ClPalette* pal = nullptr;
+  ClGetChartPalette(in_, &pal);
+  int lake = 0, shades = 0;
+  for (U8 v : px) {
+    const ClColor& c = pal->colors[v];
+    lake += static_cast<U32>(c.ucRed | c.ucGreen << 8 | c.ucBlue << 16) == LAKE_COLOUR ? 1 : 0;
+    shades += c.ucBlue == 255 && c.ucRed == c.ucGreen && c.ucRed < 255 ? 1 : 0;
+  }
+  EXPECT_GT(lake, 20);     // the names are still drawn
+  EXPECT_GT(shades, 1000);  // over the depth picture
 }
 
 }  // namespace
