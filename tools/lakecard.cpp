@@ -20,7 +20,8 @@
 //   lakecard track offset D WINDOW LEVEL | knots D WINDOW | smooth LEVEL | resample N
 //       reads "X Y" lines and prints the resulting polyline
 //   description lines also: depthlayer N | labels STEP_FT | symbol LAT LON VALUE |
-//       text LAT LON TEXT | longtext LAT LON VALUE TEXT | shield LAT LON NUMBER TEXT |
+//       text LAT LON TEXT | longtext LAT LON VALUE TEXT (a symbol with its text in "text.bin") |
+//       shield LAT LON NUMBER TEXT |
 //       lakename LAT LON POPULATION CODE TEXT | city LAT LON POPULATION TEXT | objname ID TEXT
 // One line per result; exit 1 when a card does not open, 2 on bad arguments.
 #include <png.h>

@@ -423,7 +423,8 @@ bool writeObjects(const std::string& dir, const LakeCardDesc& d) {
     const int cell = cellOf(fine, o.east, o.north, &x0, &y0);
     const int px = LAKE_CellPos(o.east, x0, fine.cellW), py = LAKE_CellPos(o.north, y0, fine.cellH);
     if (o.kind == LakeObject::Symbol || o.kind == LakeObject::Text) {
-      const int flag = o.longText.empty() ? 0 : 1;
+      // A long text in text.bin: flag 1 makes a chart text, 2 keeps a symbol.
+      const int flag = o.longText.empty() ? 0 : o.kind == LakeObject::Text ? 1 : 2;
       addTo(pnts, cell, LAKE_PointRecord(o.id, o.value, flag, px, py, o.kind == LakeObject::Text ? o.text : ""));
       if (flag) texts.push_back({o.id, LakeBytes(o.longText.begin(), o.longText.end())});
       any[0] = true;

@@ -94,7 +94,7 @@ struct LakeObject {
   std::string code;     // lake names: the two-digit code
   std::string text;
   int id = 0;           // object id (text.bin key)
-  std::string longText; // written into text.bin (flag 1)
+  std::string longText; // written into text.bin (flag 1 for a text, 2 for a symbol)
 };
 struct LakeLabel {
   double east, north;
