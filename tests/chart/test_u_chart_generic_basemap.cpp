@@ -37,8 +37,9 @@ constexpr COLOR PAPER = 0x1234;  // a colour nothing draws
 void SetU32(const char (&id)[5], U32 v) {
   H_DATABASE_bUpdateEverythingU32(FCID(id), v, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
 }
-void SetFloat(const char (&id)[5], float v) {
-  H_DATABASE_bUpdateEverythingFloat(FCID(id), v, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+// "ICPM" as the chart pane writes it: signed pixels per 2^20 metres.
+void SetPaneScale(S32 v) {
+  H_DATABASE_bUpdateEverythingS32(FCID("ICPM"), v, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
 }
 void Metres(void) { SetU32("YUDP", U_METRES); }
 void Feet(void) { SetU32("YUDP", U_FEET); }
@@ -506,7 +507,7 @@ TEST_F(BasemapRender, QueriesNearAPosition) {
   writeInternal("");
   EXPECT_EQ(U_CHART_GENERIC_bRavickInfo(45.5, -73.5), FALSE);  // "ICPM" not there
   EXPECT_EQ(fakes_->wexQueries, 0);
-  SetFloat("ICPM", 12.0f);
+  SetPaneScale(12);
   ASSERT_EQ(U_CHART_GENERIC_bRavickInfo(45.5, -73.5), TRUE);
   EXPECT_EQ(fakes_->lastQueryRadius, 25);
   EXPECT_EQ(fakes_->lastQueryPixelsPerMMM, 12);
@@ -538,7 +539,7 @@ TEST_F(BasemapRender, QueriesNearAPosition) {
 
 TEST_F(BasemapRender, ALongTitleLeavesRoomForTwoCharactersOfDescription) {
   writeInternal("");
-  SetFloat("ICPM", 3.0f);
+  SetPaneScale(3);
   struct Case {
     size_t title;
     const char* expectedTail;

@@ -710,16 +710,17 @@ U32 U_CHART_GENERIC_u32InitRavickLibrary(void) {
 BOOLEAN U_CHART_GENERIC_bRavickInfo(double dLatitude, double dLongitude) {
   const U_CHART_GENERIC_SEAMS& g = U_CHART_GENERIC_Seams();
   GenericLock lock;
-  float fPixelsPerMetre = 0;
+  // "ICPM" is the chart pane's signed pixels per 2^20 metres.
+  S32 s32PixelsPerMMM = 0;
   BOOLEAN bValid = FALSE;
-  if (!H_DATABASE_bFetchFloat(FCID("ICPM"), &fPixelsPerMetre, &bValid, nullptr) || !bValid) return FALSE;
+  if (!H_DATABASE_bFetchS32(FCID("ICPM"), &s32PixelsPerMMM, &bValid, nullptr) || !bValid) return FALSE;
   if (s_hInternal() == nullptr) return FALSE;
   U_CHART_GENERIC_ChartInstance_RBTestChartData* inst = U_CHART_GENERIC_pRavickInstance();
   // The results of an earlier query give way to the new ones.
   if (inst->queryItems != nullptr) g.WexFile_FreeChartInfo(inst);
   inst->nQueryItemCount = 0;
   inst->queryItems = nullptr;
-  inst->nPixelsPerMMM = std::isfinite(fPixelsPerMetre) ? static_cast<S32>(std::clamp(fPixelsPerMetre, -2e9f, 2e9f)) : 0;
+  inst->nPixelsPerMMM = s32PixelsPerMMM;
   g.WexFile_ChartInfo(inst, dLatitude, dLongitude, 25);
   if (inst->queryItems == nullptr) inst->nQueryItemCount = 0;
   return inst->nQueryItemCount != 0 ? TRUE : FALSE;
