@@ -17,7 +17,7 @@ namespace {
 
 enum JOB_KIND { JOB_INFO, JOB_DECODE, JOB_COMPRESS };
 // What the stream must match before a decode.
-enum JOB_CHECK { CHECK_SIZE, CHECK_COMPONENTS };
+enum JOB_CHECK { CHECK_SIZE, CHECK_COMPONENTS, CHECK_OUTPUT };
 
 struct JOB {
   JOB_KIND kind;
@@ -182,6 +182,12 @@ int s_nRun(JOB* job) {
     ok = ok && static_cast<S64>(cinfo.image_width) == p->width && static_cast<S64>(cinfo.image_height) == p->height &&
          full <= p->outputCapacity;
   }
+  // The requested size: libjpeg scales by requested width / image width.
+  if (job->check == CHECK_OUTPUT) {
+    ok = ok && p->width > 0 && p->height > 0 && cinfo.image_width > 0;
+    job->numerator = p->width;
+    job->denominator = static_cast<int>(cinfo.image_width);
+  }
   if (!ok) {
     jpeg_destroy_decompress(&cinfo);
     return 0;
@@ -199,7 +205,9 @@ int s_nRun(JOB* job) {
   cinfo.scale_denom = static_cast<unsigned>(job->denominator);
   jpeg_calc_output_dimensions(&cinfo);
   const size_t stride = static_cast<size_t>(cinfo.output_width) * static_cast<size_t>(cinfo.output_components);
-  if (stride * cinfo.output_height > p->outputCapacity) {
+  const bool exact = job->check != CHECK_OUTPUT || (static_cast<S64>(cinfo.output_width) == p->width &&
+                                                    static_cast<S64>(cinfo.output_height) == p->height);
+  if (!exact || stride * cinfo.output_height > p->outputCapacity) {
     jpeg_destroy_decompress(&cinfo);
     return 0;
   }
@@ -262,6 +270,11 @@ int JpegMemDecompress(JpegParams* params) {
 int JpegMemDecompressScale(JpegParams* params, int numerator, int denominator) {
   if (!s_bScale(numerator, denominator)) return 0;
   JOB job{JOB_DECODE, nullptr, false, CHECK_SIZE, numerator, denominator, params};
+  return s_nMem(&job);
+}
+int JpegMemDecompressToSize(JpegParams* params) {
+  if (params == nullptr) return 0;
+  JOB job{JOB_DECODE, nullptr, false, CHECK_OUTPUT, 1, 1, params};
   return s_nMem(&job);
 }
 int TJpegGetInfo(JpegParams* params) {

@@ -32,6 +32,9 @@ int JpegFileDecompress(const char* path, JpegParams* params);
 int JpegFileDecompressScale(const char* path, JpegParams* params, int numerator, int denominator);
 int JpegMemDecompress(JpegParams* params);
 int JpegMemDecompressScale(JpegParams* params, int numerator, int denominator);
+// Decodes to exactly width x height: libjpeg's scale is width / the image's width; 0 when the
+// size libjpeg computes differs from the request (it reduces by 1/8 at most) or does not fit.
+int JpegMemDecompressToSize(JpegParams* params);
 int TJpegGetInfo(JpegParams* params);
 int TJpegDecompress(JpegParams* params);
 int TJpegDecompressScale(JpegParams* params, int numerator, int denominator);
