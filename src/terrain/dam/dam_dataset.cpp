@@ -54,7 +54,7 @@ bool s_bReleasable(const DamTile* tile) {
 // The tables after the header; false refuses the file.
 bool s_bReadTables(DatasetMgr* mgr, FILE* file) {
   const DatasetInfo& h = mgr->header;
-  U8 record[DAM_SUPERTILE_BYTES];
+  U8 record[DAM_TILE_INFO_BYTES];  // the largest record
   for (S32 i = 0; i < mgr->tileCount; i++) {
     if (!s_bReadAt(file, h.tileTableOffset + static_cast<U64>(i) * DAM_TILE_INFO_BYTES, record, DAM_TILE_INFO_BYTES)) return false;
     DatasetMgr_vDecodeTileInfo(record, &mgr->tiles[i]);

@@ -333,7 +333,8 @@ int DoLoadStage(S32 tileNumber, S32 stage) {
   const U32 count[2] = {st.count0, st.count1};
   for (int t = 0; t < 2; t++) {
     for (U32 k = 0; k < count[t]; k++) {
-      const U64 block = static_cast<U64>(tile->tree[t]->firstBlock) + first[t] + k;
+      // Stage records name tile block numbers (tree 1's after tree 0's).
+      const U64 block = static_cast<U64>(first[t]) + k;
       // A run beyond the tile's blocks ends the stage with -14 at its first block outside.
       if (block >= tile->blockCount) {
         SetLoadBlockCallback(previous);
