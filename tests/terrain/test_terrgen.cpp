@@ -1,0 +1,272 @@
+// terrgen's datasets read back through the terrain library, its errors, and terrdump.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "dam_fixture.h"
+#include "terrain/dam/dam_tree.h"
+#include "terrain/dam/dam_txl.h"
+
+namespace {
+
+using terrain::Bytes;
+
+struct Result {
+  int status = -1;
+  std::string out;
+};
+Result RunCommand(const std::string& command) {
+  Result r;
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (p == nullptr) return r;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
+  const int status = pclose(p);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+int Lines(const std::string& out, const std::string& prefix) {
+  std::istringstream in(out);
+  int n = 0;
+  for (std::string line; std::getline(in, line);) n += line.rfind(prefix, 0) == 0;
+  return n;
+}
+
+// Writes a description into the unit folder DIR and runs terrgen into DIR/out.
+Result Terrgen(const std::string& dir, const std::string& desc) {
+  const std::string host = TEST_IMG_Host(dir);
+  std::filesystem::remove_all(host);
+  std::filesystem::create_directories(host);
+  std::ofstream(host + "/desc.txt") << desc;
+  return RunCommand(std::string(std::getenv("TOLVIN_TERRGEN")) + " " + host + "/desc.txt " + host + "/out");
+}
+
+// Every record of both trees of every tile; heights by grid point must agree wherever a point
+// appears, and every error bounds its plane over the heights of the grid points inside.
+struct Collect {
+  std::map<std::pair<int, int>, S32> z;
+  std::vector<DamNode> nodes;
+  int conflicts = 0;
+  int count[2] = {0, 0};
+  int deepest = 0;
+  void Put(int x, int y, S32 v) {
+    auto it = z.find({x, y});
+    if (it == z.end()) {
+      z[{x, y}] = v;
+    } else if (it->second != v) {
+      conflicts++;
+    }
+  }
+};
+void Visit(const DamNode* n, void* user) {
+  Collect& c = *static_cast<Collect*>(user);
+  c.count[n->tree->index]++;
+  c.deepest = std::max<int>(c.deepest, n->level);
+  c.Put(n->apexX, n->apexY, n->apexZ);
+  c.Put(n->base1X, n->base1Y, n->base1Z);
+  c.Put(n->base2X, n->base2Y, n->base2Z);
+  c.Put(n->splitX, n->splitY, n->splitZ);
+  c.nodes.push_back(*n);
+}
+
+void ReadBack(const std::string& dds, int k, std::map<std::pair<int, int>, S32>* tile0 = nullptr) {
+  dam_test::InitCache(256, 4096);
+  ASSERT_EQ(DatasetMgr_OpenDataset(&gDatasetMgr, dds.c_str()), 1);
+  std::snprintf(gDatasetMgr.dataPath + std::strlen(gDatasetMgr.dataPath), 8, "3D/");
+  for (S32 t = 0; t < gDatasetMgr.tileCount; t++) {
+    ASSERT_EQ(DatasetMgr_LoadTile(&gDatasetMgr, t), 1) << t << " " << gDatasetMgrLastLoadResult;
+    DamTile* tile = gDatasetMgr.tileObjects[t];
+    EXPECT_EQ(tile->levels, 2 * k + 1);
+    Collect c;
+    const DamTreeVisitor v{Visit, nullptr, &c};
+    for (int i = 0; i < 2; i++) DamTree_Walk(tile->tree[i], 24, &v);
+    const int records = (1 << (2 * k)) - 1;
+    EXPECT_EQ(c.count[0], records) << t;
+    EXPECT_EQ(c.count[1], records) << t;
+    EXPECT_EQ(c.deepest, 2 * k);
+    EXPECT_EQ(c.conflicts, 0) << t;
+    const int n = (1 << k) + 1;
+    EXPECT_EQ(static_cast<int>(c.z.size()), n * n) << t;  // every grid point is reached
+    int unbounded = 0;
+    for (const DamNode& d : c.nodes) {
+      const double x0 = d.apexX, y0 = d.apexY, x1 = d.base1X, y1 = d.base1Y, x2 = d.base2X, y2 = d.base2Y;
+      const double det = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
+      for (int r = static_cast<int>(std::min({y0, y1, y2})); r <= std::max({y0, y1, y2}); r++) {
+        for (int q = static_cast<int>(std::min({x0, x1, x2})); q <= std::max({x0, x1, x2}); q++) {
+          const double u = ((q - x0) * (y2 - y0) - (x2 - x0) * (r - y0)) / det;
+          const double w = ((x1 - x0) * (r - y0) - (q - x0) * (y1 - y0)) / det;
+          if (u < -1e-9 || w < -1e-9 || u + w > 1 + 1e-9) continue;
+          const double plane = d.apexZ + u * (d.base1Z - d.apexZ) + w * (d.base2Z - d.apexZ);
+          if (std::fabs(c.z[{q, r}] - plane) > d.error + 1e-6) unbounded++;
+        }
+      }
+    }
+    EXPECT_EQ(unbounded, 0) << t;
+    if (t == 0 && tile0 != nullptr) *tile0 = c.z;
+  }
+  DatasetMgr_CloseDataset(&gDatasetMgr);
+}
+
+const char* kBase = "dataset TEST\norigin 25.6 -80.3\ntiles 2 2 1024 17\ntextures 32 80\n";
+
+TEST(Terrgen, FlatLakeAndCoastReadBack) {
+  for (const char* terrain : {"flat", "lake", "coast"}) {
+    const std::string desc = std::string(kBase) + "terrain " + terrain + " 3\nblocks plain 512\nstages 3\nnormals on\nwater 1.5\n";
+    const Result r = Terrgen("/tmp/gen", desc);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(Lines(r.out, "dataset TEST origin "), 1) << r.out;
+    EXPECT_EQ(Lines(r.out, "tile "), 4);
+    EXPECT_EQ(Lines(r.out, "file "), 6);  // 4 tiles, the info file, the links
+    ReadBack("/tmp/gen/out/TEST.DDS", 4);
+    dam_test::InitCache(256, 4096);
+    ASSERT_EQ(DatasetMgr_OpenDataset(&gDatasetMgr, "/tmp/gen/out/TEST.DDS"), 1);
+    std::snprintf(gDatasetMgr.dataPath + std::strlen(gDatasetMgr.dataPath), 8, "3D/");
+    ASSERT_EQ(DatasetMgr_LoadTile(&gDatasetMgr, 3), 1);
+    DamTile* tile = gDatasetMgr.tileObjects[3];
+    EXPECT_EQ(tile->stageCount, 3);
+    EXPECT_EQ(tile->normals, 1);
+    EXPECT_EQ(tile->tree[0]->nodes[1].apexWater, 12);  // 1.5 in fixed point
+    EXPECT_EQ(tile->textures.heightCodec, DAM_CODEC_JPEG);
+    EXPECT_EQ(tile->textures.shadeDim, 32);
+    EXPECT_EQ(tile->cellSize, 8 * 64);
+    for (int s = 0; s < 3; s++) EXPECT_EQ(DatasetMgr_LoadTileStage(&gDatasetMgr, 3, s), 1);
+    EXPECT_EQ(tile->loadedBlocks, tile->blockCount);
+    DatasetMgr_CloseDataset(&gDatasetMgr);
+  }
+}
+
+TEST(Terrgen, HeightsFromAPictureAndSupertiles) {
+  // 3 x 2 tiles of grid 9: 25 x 17 points, row 0 north, 32768 + eighths.
+  const int w = 25, h = 17;
+  std::string pgm = "P5\n25 17\n65535\n";
+  auto height = [](int x, int y) { return static_cast<int>((x * 3 + y * 5) % 40) - 20; };  // eighths
+  for (int row = 0; row < h; row++) {
+    for (int x = 0; x < w; x++) {
+      const int v = 32768 + height(x, h - 1 - row);
+      pgm += static_cast<char>(v >> 8);
+      pgm += static_cast<char>(v & 0xFF);
+    }
+  }
+  const std::string host = TEST_IMG_Host("/tmp/pgm");
+  std::filesystem::create_directories(host);
+  std::ofstream(host + "/h.pgm", std::ios::binary) << pgm;
+  const std::string desc = "dataset SUP\norigin 25.6 -80.3\ntiles 3 2 800 9\nsupertiles 2 2\nheights " + host +
+                           "/h.pgm\nblocks fixed 64\ntextures none\ninvalid 1 0 0 1 0\n";
+  const Result r = Terrgen("/tmp/sup", desc);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(Lines(r.out, "file "), 4);  // two supertile files, the info file, the links
+  std::map<std::pair<int, int>, S32> z;
+  ReadBack("/tmp/sup/out/SUP.DDS", 3, &z);
+  // Tile 0 is the south-west tile: its grid heights are the picture's.
+  int wrong = 0;
+  for (const auto& [p, v] : z) wrong += v != height(p.first, p.second);
+  EXPECT_EQ(wrong, 0);
+  dam_test::InitCache(64, 4096);
+  ASSERT_EQ(DatasetMgr_OpenDataset(&gDatasetMgr, "/tmp/sup/out/SUP.DDS"), 1);
+  EXPECT_EQ(gDatasetMgr.supertileCount, 2);
+  // Supertile 0 holds tiles 0..3 ((0,0) (1,0) (0,1) (1,1)), supertile 1 tiles 4, 5.
+  char name[DAM_PATH];
+  U32 offset = 0;
+  DatasetMgr_GetTileFileInfo(&gDatasetMgr, 3, name, &offset);
+  EXPECT_EQ(std::string(name), std::string("/tmp/sup/out/S0000.tdm"));
+  EXPECT_GT(offset, 0u);
+  EXPECT_EQ(gDatasetMgr.tiles[2].xMin, 0);
+  EXPECT_EQ(gDatasetMgr.tiles[2].yMin, 800);
+  EXPECT_EQ(gDatasetMgr.tiles[4].xMin, 1600);
+  const double pos[2] = {1700, 900};
+  EXPECT_EQ(DatasetMgr_FindTileByPos(&gDatasetMgr, pos), 5);
+  std::snprintf(gDatasetMgr.dataPath + std::strlen(gDatasetMgr.dataPath), 8, "3D/");
+  ASSERT_EQ(DatasetMgr_LoadTile(&gDatasetMgr, 1), 1);
+  const DamTile* t1 = gDatasetMgr.tileObjects[1];
+  EXPECT_EQ(t1->blockFlags & DAM_BLOCKS_FIXED, DAM_BLOCKS_FIXED);
+  ASSERT_NE(t1->textures.validityOffset, 0u);
+  // The validity bitmap: cells (0,0) and (1,0) invalid, all others valid.
+  DatasetMgr_GetTileFileInfo(&gDatasetMgr, 1, name, &offset);
+  const Bytes file = TEST_IMG_Read(TEST_IMG_Host("/tmp/sup/out/3D/S0000.tdm"));
+  std::vector<U8> bits(8);
+  uLongf length = bits.size();
+  ASSERT_EQ(uncompress(bits.data(), &length, file.data() + offset + t1->textures.validityOffset, t1->textures.validitySize), Z_OK);
+  EXPECT_EQ(bits, (std::vector<U8>{0x3F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+  DatasetMgr_CloseDataset(&gDatasetMgr);
+}
+
+TEST(Terrgen, PhotoLinksAndJp2Texture) {
+  const std::string desc = std::string(kBase) + "terrain coast 2\nphoto AERIAL\n";
+  const Result r = Terrgen("/tmp/photo", desc);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(std::filesystem::exists(TEST_IMG_Host("/tmp/photo/out/TopDown/AERIAL.tpg")));
+  DamTxlMgr m{};
+  ASSERT_EQ(DamTxl_OpenTxlMgr(&m, "/tmp/photo/out/TEST.D2T", 0), 1);
+  EXPECT_EQ(m.resolutionCount, 2);
+  // The coast's land is in the north row (tiles 2 and 3).
+  DamTxlEntry e{};
+  EXPECT_EQ(DamTxl_GetEntry(&m, 1, 0, &e), 1);
+  EXPECT_EQ(e.width, 0);
+  ASSERT_EQ(DamTxl_GetEntry(&m, 2, 3, &e), 1);
+  EXPECT_EQ(std::string(e.name, 6), "AERIAL");
+  EXPECT_EQ(e.left, 512);
+  EXPECT_EQ(e.top, 0);
+  EXPECT_EQ(e.width, 512);
+  DamTxl_CloseTxlMgr(&m);
+}
+
+TEST(Terrgen, Errors) {
+  const struct {
+    std::string desc;
+    std::string message;
+  } cases[] = {
+      {"dataset A\nbogus 1\n", "desc.txt:2: unknown item bogus"},
+      {"dataset A\ntiles 2 2 1000 17\n", "desc.txt:2: SIZE must be a multiple of GRID - 1"},
+      {"tiles 2 2 1024 16\n", "desc.txt:1: GRID must be 2^k + 1 with k 1..10"},
+      {"dataset A\norigin 91 0\n", "desc.txt:2: origin outside the chart"},
+      {"blocks zlib 8192\n", "desc.txt:1: block size 32 to 4096"},
+      {"terrain hills 1\n", "desc.txt:1: unknown terrain hills"},
+      {"stages 17\n", "desc.txt:1: 1 to 16 stages"},
+      {"origin 25 x\n", "desc.txt:1: not a number: x"},
+      {"dataset A\norigin 25 -80\n", "no tiles"},
+  };
+  for (const auto& c : cases) {
+    const Result r = Terrgen("/tmp/err", c.desc);
+    EXPECT_EQ(r.status, 1) << c.desc;
+    EXPECT_NE(r.out.find("terrgen: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+  }
+}
+
+TEST(Terrdump, PrintsTheDatasetAndGoesOnPastABadTile) {
+  const Result g = Terrgen("/tmp/dump", std::string(kBase) + "terrain lake 5\nphoto P\n");
+  ASSERT_EQ(g.status, 0) << g.out;
+  const std::string host = TEST_IMG_Host("/tmp/dump/out");
+  // Tile 1's file cut short after its header.
+  Bytes one = TEST_IMG_Read(host + "/3D/T00001.dam");
+  one.resize(150);
+  TEST_IMG_Write(host + "/3D/T00001.dam", one);
+  const std::string dump = std::getenv("TOLVIN_TERRDUMP");
+  const Result r = RunCommand(dump + " " + host + "/TEST.DDS --tile 1 --tile 2 --nodes 0 2 --links");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("dataset tag DNV260a0 tiles 4 supertiles 0 0 origin "), std::string::npos) << r.out;
+  EXPECT_EQ(Lines(r.out, "tile "), 4);
+  EXPECT_NE(r.out.find("load 1 -22\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("load 2 1\nheader grid 17 levels 9 normals 0 "), std::string::npos) << r.out;
+  EXPECT_EQ(Lines(r.out, "radius "), 2 * 10);  // tiles 2 and 0: levels 1 .. 9 + 1
+  EXPECT_EQ(Lines(r.out, "node 0 "), 3);
+  EXPECT_EQ(Lines(r.out, "node 1 "), 3);
+  EXPECT_NE(r.out.find("node 0 1 1 apex 0,0,"), std::string::npos);
+  EXPECT_GT(Lines(r.out, "link 1 "), 0);
+  EXPECT_EQ(Lines(r.out, "link 1 "), Lines(r.out, "link 2 "));
+  EXPECT_EQ(Lines(r.out, "cache slots 4096 used "), 1);
+  const Result bad = RunCommand(dump + " " + host + "/3D/T00000.dam");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.out, "error open 0\n");
+}
+
+}  // namespace
