@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     if (i != nodesTile) continue;
     for (int t = 0; t < 2; t++) {
       int index = t;
-      const DamTreeVisitor v{Node, Missing, &index};
+      const DamTreeVisitor v{Node, Missing, &index, 0};
       DamTree_Walk(gDatasetMgr.tileObjects[i]->tree[t], depth, &v);
     }
   }

@@ -1,5 +1,6 @@
 #include "support/fuzz_seeds.h"
 #include "support/image_fuzz.h"
+#include "support/terrain_fuzz.h"
 #include "support/n2k_datagrams.h"
 #include "support/radar_fuzz.h"
 #include "support/nav_tables_fuzz.h"
@@ -634,7 +635,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_basemap_labels", "fuzz_card_texts",
           "fuzz_chart_info_lines", "fuzz_ais_vdm", "fuzz_ports", "fuzz_tide_station", "fuzz_wex_file", "fuzz_n2k_datagram", "fuzz_sfs_lake",
           "fuzz_zru_logs", "fuzz_lake_card", "fuzz_radar_frames", "fuzz_radar_playback", "fuzz_pilotbook_page",
-          "fuzz_pilotbook_url"};
+          "fuzz_pilotbook_url", "fuzz_terrain_files"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -662,6 +663,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_chart_photos") return TEST_ChartPhotoSeeds();
   if (target == "fuzz_image_read") return TEST_ImageReadSeeds(TOLVIN_FUZZ_CORPUS "/fuzz_jp2_decompress");
   if (target == "fuzz_tpg_file") return TEST_TpgFileSeeds();
+  if (target == "fuzz_terrain_files") return TEST_TerrainFileSeeds();
   if (target == "fuzz_chart_portrayal") return TEST_ChartPortrayalSeeds();
   if (target == "fuzz_nmea_receive") return NMEA_FUZZ_ReceiveSeeds();
   if (target == "fuzz_uart_receive") return NMEA_FUZZ_UartReceiveSeeds();

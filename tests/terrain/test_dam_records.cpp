@@ -239,7 +239,7 @@ Walked WalkTile(const std::vector<Bytes>& blocks, U16 blocks0, U16 blockSize, in
     return w;
   }
   DamTile* tile = gDatasetMgr.tileObjects[0];
-  const DamTreeVisitor v{Visit, Missing, &w};
+  const DamTreeVisitor v{Visit, Missing, &w, 0};
   for (int i = 0; i < 2; i++) DamTree_Walk(tile->tree[i], maxLevel, &v);
   return w;
 }
@@ -328,7 +328,7 @@ TEST(DamRecords, BuiltTreesReadBackComplete) {
       EXPECT_EQ(tile->levels, 9);
       EXPECT_GT(tile->blockCount, 4);
       Check c{&g};
-      const DamTreeVisitor v{CheckNode, nullptr, &c};
+      const DamTreeVisitor v{CheckNode, nullptr, &c, 0};
       for (int i = 0; i < 2; i++) DamTree_Walk(tile->tree[i], 24, &v);
       EXPECT_EQ(c.count[0], 255) << kind;  // levels 1 .. 8: 2^8 - 1 records
       EXPECT_EQ(c.count[1], 255) << kind;

@@ -87,7 +87,7 @@ void ReadBack(const std::string& dds, int k, std::map<std::pair<int, int>, S32>*
     DamTile* tile = gDatasetMgr.tileObjects[t];
     EXPECT_EQ(tile->levels, 2 * k + 1);
     Collect c;
-    const DamTreeVisitor v{Visit, nullptr, &c};
+    const DamTreeVisitor v{Visit, nullptr, &c, 0};
     for (int i = 0; i < 2; i++) DamTree_Walk(tile->tree[i], 24, &v);
     const int records = (1 << (2 * k)) - 1;
     EXPECT_EQ(c.count[0], records) << t;

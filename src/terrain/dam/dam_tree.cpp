@@ -298,8 +298,10 @@ const U8* DamNode_pChildRecord(DamNode* node, int child, int loadThroughTile) {
 
 namespace {
 
-void s_vWalk(DamTree* tree, int maxLevel, const DamTreeVisitor* v) {
+void s_vWalk(DamTree* tree, int maxLevel, const DamTreeVisitor* v, S32* visited) {
   DamNode* node = &tree->nodes[tree->depth];
+  if (v->budget > 0 && *visited >= v->budget) return;
+  (*visited)++;
   if (v->visit != nullptr) v->visit(node, v->user);
   if (node->level >= maxLevel || tree->depth + 1 >= DAM_TREE_STACK) return;
   for (int c = 0; c < 2; c++) {
@@ -309,7 +311,7 @@ void s_vWalk(DamTree* tree, int maxLevel, const DamTreeVisitor* v) {
     tree->depth++;
     DamNode* childNode = &tree->nodes[tree->depth];
     if (record != nullptr && DamNode_InitBlockNodeIn(childNode, node, c, record, node->childEnd[c])) {
-      s_vWalk(tree, maxLevel, v);
+      s_vWalk(tree, maxLevel, v, visited);
     } else if (v->missing != nullptr) {
       v->missing(node, c, v->user);
     }
@@ -319,17 +321,19 @@ void s_vWalk(DamTree* tree, int maxLevel, const DamTreeVisitor* v) {
 
 }  // namespace
 
-void DamTree_Walk(DamTree* tree, int maxLevel, const DamTreeVisitor* visitor) {
-  if (maxLevel < 1) return;
+S32 DamTree_Walk(DamTree* tree, int maxLevel, const DamTreeVisitor* visitor) {
+  S32 visited = 0;
+  if (maxLevel < 1) return 0;
   if (maxLevel > DAM_TREE_STACK - 1) maxLevel = DAM_TREE_STACK - 1;
   const U8* record = DamTree_pRootRecord(tree, 1);
   tree->depth = 1;
   DamNode* root = &tree->nodes[1];
   const U8* end = record != nullptr ? record + tree->tile->blockSize : nullptr;
   if (record != nullptr && DamNode_InitBlockNodeIn(root, nullptr, 0, record, end)) {
-    s_vWalk(tree, maxLevel, visitor);
+    s_vWalk(tree, maxLevel, visitor, &visited);
   } else if (visitor->missing != nullptr) {
     visitor->missing(nullptr, 0, visitor->user);
   }
   tree->depth = 0;
+  return visited;
 }

@@ -78,10 +78,12 @@ const U8* DamTree_pRootRecord(DamTree* tree, int loadThroughTile);
 const U8* DamNode_pChildRecord(DamNode* node, int child, int loadThroughTile);
 
 // Walks a tree depth first to maxLevel (at most the stack's 24 levels): visit is called for
-// every decoded record, missing for a child whose record is referenced but unreadable.
+// every decoded record, missing for a child whose record is referenced but unreadable. Returns
+// the records visited.
 struct DamTreeVisitor {
   void (*visit)(const DamNode* node, void* user);
   void (*missing)(const DamNode* parent, int child, void* user);
   void* user;
+  S32 budget;  // records visited at most (0: no limit), for walks of untrusted data
 };
-void DamTree_Walk(DamTree* tree, int maxLevel, const DamTreeVisitor* visitor);
+S32 DamTree_Walk(DamTree* tree, int maxLevel, const DamTreeVisitor* visitor);
