@@ -421,6 +421,23 @@ TEST(DamTiles, LimitsAndShortReadsRefuseTheTile) {
   EXPECT_EQ(gDatasetMgrLastLoadResult, -2);
 }
 
+TEST(DamTiles, LevelCountOnItsOwn) {
+  // Without extra levels: 23 levels load, 24 do not, and no tile is kept.
+  for (U8 levels : {23, 24}) {
+    terrain::TileData t = SmallTile();
+    t.header.levels = levels;
+    OneTile(terrain::TileFileBytes(t, terrain::BlockKind::Plain));
+    DamTile tile;
+    DamTile_DamTile(&tile, 0);
+    char name[DAM_PATH];
+    U32 offset = 0;
+    DatasetMgr_GetTileFileInfo(&gDatasetMgr, 0, name, &offset);
+    const damFixed extents[4] = {0, 0, 80, 80};
+    EXPECT_EQ(DamTile_LoadDamData(&tile, name, offset, 0, extents), levels == 23 ? 0 : -11);
+    DamTile_Destructor(&tile);
+  }
+}
+
 TEST(DamTiles, Normals) {
   DamTile_InitNormalsTable();
   EXPECT_FLOAT_EQ(DamTile_sNormTable[0][0], 0);

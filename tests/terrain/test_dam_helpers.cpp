@@ -42,11 +42,27 @@ TEST(DamCodecs, JpxWriteStaysInsideItsImage) {
 }
 
 // The decoder at a reduction on its own, as the oracle of Jp2_GetImage.
+struct Plane {
+  size_t width;
+  std::vector<U8> pixels;
+};
 S32 Store(const void* samples, S16, U32 row, U32 column, U32 count, JP2_Callback_Param param) {
-  auto* image = reinterpret_cast<std::vector<U8>*>(param);
-  const size_t w = 128;
-  std::memcpy(image->data() + row * w + column, samples, count);
+  auto* image = reinterpret_cast<Plane*>(param);
+  std::memcpy(image->pixels.data() + row * image->width + column, samples, count);
   return 0;
+}
+// The whole image decoded by the decoder alone at a reduction.
+std::vector<U8> Oracle(const Bytes& file, int reduction, size_t width) {
+  JpxDecompInput in{static_cast<U32>(file.size()), file.data()};
+  JP2_Decomp_Handle handle = nullptr;
+  Plane want{width, std::vector<U8>(width * width, 0)};
+  if (JP2_Decompress_Start(&handle, Jpx_Malloc, 0, Jpx_Free, 0, Jpx_Decomp_Read, reinterpret_cast<JP2_Callback_Param>(&in)) != 0) return {};
+  if (reduction != 1) JP2_Decompress_SetProp(handle, JP2_PROP_REDUCTION, reduction);
+  JP2_Decompress_SetProp(handle, JP2_PROP_OUTPUT_PARAM, reinterpret_cast<JP2_Callback_Param>(&want));
+  JP2_Decompress_SetProp(handle, JP2_PROP_OUTPUT_CALLBACK, reinterpret_cast<std::intptr_t>(Store));
+  const int result = JP2_Decompress_Image(handle);
+  JP2_Decompress_End(handle);
+  return result == 0 ? want.pixels : std::vector<U8>{};
 }
 
 TEST(DamCodecs, Jpeg2000AtAReduction) {
@@ -64,15 +80,8 @@ TEST(DamCodecs, Jpeg2000AtAReduction) {
   ASSERT_EQ(Jp2_GetImage(got.data(), 512 / 128, 128, 1), 1);
   EXPECT_EQ(gJpxDecompHandle, nullptr);
 
-  JpxDecompInput in{static_cast<U32>(file.size()), file.data()};
-  JP2_Decomp_Handle handle = nullptr;
-  ASSERT_EQ(JP2_Decompress_Start(&handle, Jpx_Malloc, 0, Jpx_Free, 0, Jpx_Decomp_Read, reinterpret_cast<JP2_Callback_Param>(&in)), 0);
-  std::vector<U8> want(128 * 128, 0);
-  JP2_Decompress_SetProp(handle, JP2_PROP_REDUCTION, 4);
-  JP2_Decompress_SetProp(handle, JP2_PROP_OUTPUT_PARAM, reinterpret_cast<JP2_Callback_Param>(&want));
-  JP2_Decompress_SetProp(handle, JP2_PROP_OUTPUT_CALLBACK, reinterpret_cast<std::intptr_t>(Store));
-  ASSERT_EQ(JP2_Decompress_Image(handle), 0);
-  JP2_Decompress_End(handle);
+  const std::vector<U8> want = Oracle(file, 4, 128);
+  ASSERT_EQ(want.size(), got.size());
   EXPECT_EQ(got, want);
 
   // At 300 the integer factor is 1: the full image would not fit; refused before decoding.
@@ -89,7 +98,7 @@ TEST(DamCodecs, Jpeg2000AtAReduction) {
   EXPECT_EQ(Jp2_GetImage(full.data(), 1, 512, 3), 0);
   ASSERT_EQ(Jp2_DecodeImage(file.data(), static_cast<U32>(file.size()), &w, &h), 1);
   EXPECT_EQ(Jp2_GetImage(full.data(), 1, 512, 1), 1);
-  EXPECT_EQ(full[512 * 4 + 4 * 128 / 128], full[512 * 4 + 4]);
+  EXPECT_EQ(full, Oracle(file, 1, 512));
   EXPECT_EQ(Jp2_DecodeImage(file.data(), 10, &w, &h), 0);
 }
 
