@@ -11,6 +11,8 @@
 //   jp2-texture TILE height|shade FILE
 //   photo NAME [FILE.ppm]            invalid TILE C0 R0 C1 R1
 //
+// A folder "3D" or "TopDown" that OUTDIR already holds in another letter case is used (FAT cards).
+//
 // Errors: "terrgen: DESC:LINE: reason" (or "terrgen: reason"), exit 1.
 #include <zlib.h>
 
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -404,6 +407,18 @@ Bytes ReadAll(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A folder of OUTDIR: one that exists under the name in any letter case (cards are FAT, where
+// "TOPDOWN" and "TopDown" are one folder), else made with the name as given.
+std::string Folder(const std::string& outDir, const std::string& name) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(outDir, error)) {
+    const std::string found = entry.path().filename().string();
+    if (entry.is_directory() && strcasecmp(found.c_str(), name.c_str()) == 0) return outDir + "/" + found;
+  }
+  std::filesystem::create_directories(outDir + "/" + name);
+  return outDir + "/" + name;
+}
+
 void Write(const std::string& path, const Bytes& bytes) {
   if (!terrain::WriteFile(path, bytes)) Fail("cannot write " + path);
   std::printf("file %s %zu\n", path.c_str(), bytes.size());
@@ -422,7 +437,8 @@ int Run(const std::string& descPath, const std::string& outDir) {
     zmin = std::min<double>(zmin, z);
     zmax = std::max<double>(zmax, z);
   }
-  std::filesystem::create_directories(outDir + "/3D");
+  std::filesystem::create_directories(outDir);
+  const std::string tileDir = Folder(outDir, "3D");
   // Tile numbers: row by row from the south, or supertile by supertile.
   std::vector<std::pair<int, int>> cells;  // (column, row) of each tile number
   std::vector<terrain::SupertileRecord> supers;
@@ -585,10 +601,10 @@ int Run(const std::string& descPath, const std::string& outDir) {
       supers[s].minZ = std::min(supers[s].minZ, rec.minZ);
       supers[s].maxZ = std::max(supers[s].maxZ, rec.maxZ);
     } else {
-      Write(outDir + "/3D/" + name + ".dam", file);
+      Write(tileDir + "/" + name + ".dam", file);
     }
   }
-  for (size_t s = 0; s < supers.size(); s++) Write(outDir + "/3D/" + supers[s].name + ".tdm", superBytes[s]);
+  for (size_t s = 0; s < supers.size(); s++) Write(tileDir + "/" + supers[s].name + ".tdm", superBytes[s]);
   terrain::InfoHeader h;
   h.xMin = ox, h.yMin = oy, h.xMax = ox + d.columns * d.size, h.yMax = oy + d.rows * d.size;
   h.originX = ox, h.originY = oy;
@@ -614,8 +630,7 @@ int Run(const std::string& descPath, const std::string& outDir) {
     }
     const Bytes tpg = TEST_TPG_Write(rgb, static_cast<U32>(w), static_cast<U32>(hh), TEST_TPG_OPTIONS{});
     if (tpg.empty()) Fail("the photo cannot be compressed");
-    std::filesystem::create_directories(outDir + "/TopDown");
-    Write(outDir + "/TopDown/" + d.photo + ".tpg", tpg);
+    Write(Folder(outDir, "TopDown") + "/" + d.photo + ".tpg", tpg);
     DamTxlMgr m{};
     if (!DamTxl_OpenTxlMgr(&m, d2t.c_str(), 1)) Fail("cannot write " + d2t);
     for (int t = 0; t < tiles; t++) {
