@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "dam_fixture.h"
+#include "engine/nv/nv_math.h"
 #include "terrain/dam/dam_tree.h"
 #include "terrain/dam/dam_txl.h"
 
@@ -267,6 +268,45 @@ TEST(Terrdump, PrintsTheDatasetAndGoesOnPastABadTile) {
   const Result bad = RunCommand(dump + " " + host + "/3D/T00000.dam");
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.out, "error open 0\n");
+}
+
+TEST(DemoTerrain, CoversTheSimulatorsWaters) {
+  const std::string charts = std::string(DEMO_CARD) + "/VENDOR/CHARTS";
+  // The info and link files copied into the board folder.
+  for (const char* name : {"DEMO3D.DDS", "DEMO3D.D2T"}) TEST_IMG_Put(std::string("/tmp/demo3d/") + name, TEST_IMG_Read(charts + "/" + name));
+  dam_test::InitCache(256, 4096);
+  ASSERT_EQ(DatasetMgr_OpenDataset(&gDatasetMgr, "/tmp/demo3d/DEMO3D.DDS"), 1);
+  EXPECT_EQ(gDatasetMgr.tileCount, 36);
+  const DatasetInfo& h = gDatasetMgr.header;
+  EXPECT_EQ(h.xMax - h.xMin, 6 * 4096.0);
+  EXPECT_EQ(h.yMax - h.yMin, 6 * 4096.0);
+  EXPECT_GE(h.minZ, -21.0f);
+  EXPECT_LE(h.maxZ, 15.0f);
+  // The simulator's start lies at least 8 km inside every edge, in water.
+  POSITION start{25.70797, -80.22242};
+  POINT m{0, 0};
+  nv_DegrToMeter(&start, &m);
+  EXPECT_GE(std::min({m.x - h.xMin, h.xMax - m.x, m.y - h.yMin, h.yMax - m.y}), 8000.0);
+  const double pos[2] = {m.x - h.originX, m.y - h.originY};
+  const S32 tile = DatasetMgr_FindTileByPos(&gDatasetMgr, pos);
+  ASSERT_GE(tile, 0);
+  EXPECT_LT(gDatasetMgr.tiles[tile].minZ, -9.0f);
+  // Sea floor in the south row, land in the north row, 129 points a tile.
+  for (int c = 0; c < 6; c++) {
+    EXPECT_EQ(gDatasetMgr.tiles[c].gridSize, 129);
+    EXPECT_LE(gDatasetMgr.tiles[c].maxZ, -10.0f);
+    EXPECT_GT(gDatasetMgr.tiles[30 + c].minZ, 0.0f);
+  }
+  DatasetMgr_CloseDataset(&gDatasetMgr);
+  DamTxlMgr links{};
+  ASSERT_EQ(DamTxl_OpenTxlMgr(&links, "/tmp/demo3d/DEMO3D.D2T", 0), 1);
+  DamTxlEntry e{};
+  ASSERT_EQ(DamTxl_GetEntry(&links, 1, 35, &e), 1);
+  EXPECT_EQ(std::string(e.name, 6), "DEMO3D");
+  ASSERT_EQ(DamTxl_GetEntry(&links, 1, 0, &e), 1);
+  EXPECT_EQ(e.width, 0);
+  DamTxl_CloseTxlMgr(&links);
+  EXPECT_TRUE(std::filesystem::exists(charts + "/TOPDOWN/DEMO3D.tpg"));
 }
 
 }  // namespace
