@@ -12,6 +12,8 @@
 
 #include "dam_fixture.h"
 #include "engine/nv/nv_math.h"
+#include "support/jp2_opj.h"
+#include "terrain/dam/dam_codecs.h"
 #include "terrain/dam/dam_tree.h"
 #include "terrain/dam/dam_txl.h"
 
@@ -218,6 +220,54 @@ TEST(Terrgen, PhotoLinksAndJp2Texture) {
   EXPECT_EQ(e.top, 0);
   EXPECT_EQ(e.width, 512);
   DamTxl_CloseTxlMgr(&m);
+}
+
+TEST(Terrgen, TexturesCutFromPicturesAndAJpeg2000Stream) {
+  // An 8-bit picture of 2 x 2 tiles at 32 pixels a tile, row 0 north: a ramp west to east plus
+  // 100 in the north-east tile.
+  const std::string host = TEST_IMG_Host("/tmp/texin");
+  std::filesystem::create_directories(host);
+  std::string pgm = "P5\n64 64\n255\n";
+  auto value = [](int x, int row) { return static_cast<U8>(x * 2 + (x >= 32 && row < 32 ? 100 : 0)); };
+  for (int row = 0; row < 64; row++) {
+    for (int x = 0; x < 64; x++) pgm += static_cast<char>(value(x, row));
+  }
+  std::ofstream(host + "/h.pgm", std::ios::binary) << pgm;
+  TEST_JP2_Case c{"terrgen_shade_64", {64, 64, 1, 8, false, {}, 9}, {"-n", "3"}, "j2k"};
+  std::string error;
+  const std::string jp2 = TEST_JP2_Compress(c, &error);
+  ASSERT_FALSE(jp2.empty()) << error;
+  const std::string desc = std::string("dataset TEX\norigin 25.6 -80.3\ntiles 2 2 1024 17\ntextures 32 95\nterrain lake 1\n") +
+                           "texture-heights " + host + "/h.pgm\njp2-texture 1 shade " + jp2 + "\n";
+  const Result r = Terrgen("/tmp/tex", desc);
+  ASSERT_EQ(r.status, 0) << r.out;
+  dam_test::InitCache(64, 4096);
+  ASSERT_EQ(DatasetMgr_OpenDataset(&gDatasetMgr, "/tmp/tex/out/TEX.DDS"), 1);
+  std::snprintf(gDatasetMgr.dataPath + std::strlen(gDatasetMgr.dataPath), 8, "3D/");
+  ASSERT_EQ(DatasetMgr_LoadTile(&gDatasetMgr, 3), 1);
+  ASSERT_EQ(DatasetMgr_LoadTile(&gDatasetMgr, 1), 1);
+  // Tile 3 (north-east): its height map is the picture's north-east quarter, row 0 south.
+  const DamTextureDirectory& t3 = gDatasetMgr.tileObjects[3]->textures;
+  EXPECT_EQ(t3.heightCodec, DAM_CODEC_JPEG);
+  EXPECT_EQ(t3.heightDim, 32);
+  const Bytes file3 = TEST_IMG_Read(TEST_IMG_Host("/tmp/tex/out/3D/T00003.dam"));
+  std::vector<U8> plane(32 * 32);
+  JpegParams p{32, 32, 1, 0, file3.data() + t3.heightOffset, t3.heightSize, plane.data(), 32 * 32, 0};
+  ASSERT_EQ(JpegDecompress(&p), 1);
+  double diff = 0;
+  for (int j = 0; j < 32; j++) {
+    for (int i = 0; i < 32; i++) diff += std::abs(plane[j * 32 + i] - value(32 + i, 31 - j));
+  }
+  EXPECT_LT(diff / 1024, 3.0);
+  // Tile 1's shading is the JPEG 2000 stream itself, codec 1, its size.
+  const DamTextureDirectory& t1 = gDatasetMgr.tileObjects[1]->textures;
+  EXPECT_EQ(t1.shadeCodec, DAM_CODEC_JP2);
+  EXPECT_EQ(t1.shadeDim, 64);
+  const Bytes file1 = TEST_IMG_Read(TEST_IMG_Host("/tmp/tex/out/3D/T00001.dam"));
+  const std::string stream = TEST_JP2_ReadFile(jp2);
+  ASSERT_EQ(t1.shadeSize, stream.size());
+  EXPECT_EQ(std::string(file1.begin() + t1.shadeOffset, file1.begin() + t1.shadeOffset + t1.shadeSize), stream);
+  DatasetMgr_CloseDataset(&gDatasetMgr);
 }
 
 TEST(Terrgen, Errors) {
