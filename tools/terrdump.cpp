@@ -3,6 +3,7 @@
 // 4096 x 4096-byte block cache, a 1 MiB load buffer). Prints the dataset, its tiles, the loaded
 // tiles' headers, the records of both trees to a depth, the texture links, then the cache.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,9 +36,9 @@ void Header(S32 number) {
   std::printf("header grid %d levels %d normals %d blocks %d %d blocksize %d flags %d stages %d cell %d z %d %d centre %d %d %d\n",
               t->gridSize, t->levels, t->normals, t->tree[0]->blockCount, t->tree[1]->blockCount, t->blockSize, t->blockFlags,
               t->stageCount, t->cellSize, t->minZ, t->maxZ, t->centreX, t->centreY, t->centreZ);
-  for (int k = 1; k < 24; k++) {
-    if (t->radius[k] != 0) std::printf("radius %d %d\n", k, t->radius[k]);
-  }
+  // Levels plus the extra levels the manager handed the tile (its step over the resolution).
+  const int extra = static_cast<int>(std::lround(gDatasetMgr.tiles[number].gridStep / gDatasetMgr.header.resolution));
+  for (int k = 1; k <= t->levels + extra && k < 24; k++) std::printf("radius %d %d\n", k, t->radius[k]);
   for (int s = 0; s < t->stageCount; s++) {
     const StageInfo& st = t->stages[s];
     std::printf("stage %d %u %u %u %u %d\n", s, st.first0, st.count0, st.first1, st.count1, t->stageStates[s]);
