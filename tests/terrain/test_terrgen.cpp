@@ -271,10 +271,11 @@ TEST(Terrgen, TexturesCutFromPicturesAndAJpeg2000Stream) {
 }
 
 TEST(Terrgen, Errors) {
-  const struct {
+  struct Case {
     std::string desc;
     std::string message;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {"dataset A\nbogus 1\n", "desc.txt:2: unknown item bogus"},
       {"dataset A\ntiles 2 2 1000 17\n", "desc.txt:2: SIZE must be a multiple of GRID - 1"},
       {"tiles 2 2 1024 16\n", "desc.txt:1: GRID must be 2^k + 1 with k 1..10"},
@@ -284,6 +285,9 @@ TEST(Terrgen, Errors) {
       {"stages 17\n", "desc.txt:1: 1 to 16 stages"},
       {"origin 25 x\n", "desc.txt:1: not a number: x"},
       {"dataset A\norigin 25 -80\n", "no tiles"},
+      {std::string(kBase) + "photo P /nonexistent/p.ppm\n", "cannot read /nonexistent/p.ppm"},
+      {std::string(kBase) + "jp2-texture 4 shade x.j2k\n", "jp2-texture of a tile that does not exist"},
+      {std::string(kBase) + "invalid 9 0 0 1 1\n", "invalid cells of a tile that does not exist"},
   };
   for (const auto& c : cases) {
     const Result r = Terrgen("/tmp/err", c.desc);
