@@ -96,6 +96,7 @@ typedef enum tag_LAYER_ID : S32 {
   RADAR_PLUS_CHART_VIEW_PRIORITY = 57,  // the chart on the left, the radar on the right
   INFO_RADAR_LAYER = 269,               // the information layer over the radar view
   INFO_CHART_RADAR_LAYER = 270,         // ... over the chart and radar view
+  RADAR_OVERLAY_LAYER = 273,            // the radar editors' aids (heading line, markers, blank sector)
   INFO_TRACKING_MEMORY_WARNING_LAYER = 268,  // the current track's memory warning
   SWEEP_NOTE_LAYER = 274,  // the message boxes confined to one split pane
   EVIVERE_MENU_LAYER = 283,  // the hot menu
@@ -123,6 +124,11 @@ typedef enum tag_LAYER_ID : S32 {
   MMC_MESSAGE_LAYER = 332,   // also drawn over a frozen screen
   MMC_VENDOR_MESSAGE = 333,  // also drawn over a frozen screen
   MMC_SOUNDMESH_LIVE_MESSAGE_LAYER = 335,  // the live-charting task's card and storage messages
+  RADAR_LOAD_MESSAGE_LAYER = 337,            // the radar's centred message, over every view
+  RADAR_STANDBY_MESSAGE_LAYER = 338,         // the blinking "Radar Standby" of view 160 ...
+  RADAR_STANDBY_SPLIT_MESSAGE_LAYER = 339,   // ... and of view 57's radar pane
+  RADAR_SIM_MESSAGE_LAYER = 340,             // the blinking "Simulation" of view 160 ...
+  RADAR_SIM_SPLIT_MESSAGE_LAYER = 341,       // ... and of view 57's radar pane
   CONTRAST_LAYER = 342,
   POS_MESSAGE_LAYER = 343,  // the point-of-sale demonstration's photo, balloon and exit box
   SIMULATION_MESSAGE_LAYER = 344,  // the view task's simulation and recording banner

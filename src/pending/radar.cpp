@@ -7,18 +7,6 @@
 void T_RADAR_CLIENT_vMain(void) { PENDING_vTaskNotInThisBuild("T_RADAR_CLIENT_vMain"); }
 void T_RADAR_SERVER_CHIRP_vMain(void) { PENDING_vTaskNotInThisBuild("T_RADAR_SERVER_CHIRP_vMain"); }
 
-// The radar's readout boxes in the information layers: none drawn yet.
-#include "ui/info/t_info_layers.h"
-void T_RADAR_vSetReadoutBoxDrawing(void) { PENDING_NOT_IN_THIS_BUILD("T_RADAR_vSetReadoutBoxDrawing"); }
-S32 T_RADAR_vDrawReadoutInfoBox(BITMAP*, S32, S32) {
-  PENDING_NOT_IN_THIS_BUILD("T_RADAR_vDrawReadoutInfoBox");
-  return 0;
-}
-S32 T_RADAR_vComputeLeftReadoutBoxWidth(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_RADAR_vComputeLeftReadoutBoxWidth");
-  return 0;
-}
-
 // The CHIRP scanner's address texts: no CHIRP server yet.
 #include "radar/u_radar_server.h"
 void U_RADAR_SERVER_CHIRP_vRadarIpAndMac(char* pIp, char* pMac) {
@@ -27,6 +15,28 @@ void U_RADAR_SERVER_CHIRP_vRadarIpAndMac(char* pIp, char* pMac) {
   if (pMac != nullptr) pMac[0] = '\0';
 }
 
-// The radar's message layers: the standby caption of timed transmission is drawn with them.
-#include "radar/t_radar.h"
-void T_RADAR_vLoadStandbyMessageLayer(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_RADAR_vLoadStandbyMessageLayer"); }
+// The CHIRP wired adaptor's diagnostic actions: their messages belong to the CHIRP server.
+#include "core/gen/service_tables.h"
+#include "core/service/l_sema.h"
+#include "radar/t_radar_menus.h"
+void T_RADAR_SERVER_CHIRP_vTelnet(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_RADAR_SERVER_CHIRP_vTelnet"); }
+void T_RADAR_vSetIpDHCP(void) {
+  L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  PENDING_NOT_IN_THIS_BUILD("T_RADAR_vSetIpDHCP");
+}
+void T_RADAR_vSetIpStatic(void) {
+  L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  PENDING_NOT_IN_THIS_BUILD("T_RADAR_vSetIpStatic");
+}
+void T_RADAR_vReadNVM(void) {
+  L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  PENDING_NOT_IN_THIS_BUILD("T_RADAR_vReadNVM");
+}
+void T_RADAR_vWriteNVM_Yv(void) {
+  L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  PENDING_NOT_IN_THIS_BUILD("T_RADAR_vWriteNVM_Yv");
+}
+void T_RADAR_vWriteNVM_RYM(void) {
+  L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  PENDING_NOT_IN_THIS_BUILD("T_RADAR_vWriteNVM_RYM");
+}

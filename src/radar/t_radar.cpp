@@ -26,6 +26,10 @@
 #include "gfx/icons_generated.h"
 #include "ui/menu/menu_texts.h"
 #include "ui/menu/u_menu.h"
+#include "radar/t_radar_cursor.h"
+#include "radar/t_radar_menus.h"
+#include "radar/t_radar_overlay.h"
+#include "ui/dialog/t_messagebox.h"
 
 namespace {
 
@@ -38,6 +42,10 @@ BOOLEAN s_bRadarEverConnected = FALSE;
 U32 s_u32AutoTune = 0, s_u32ManualTune = 0;
 BOOLEAN s_bRemoteStartedAutoTune = FALSE;
 std::atomic<const char*> s_psRadarMsgShowing{nullptr};
+std::atomic<BOOLEAN> s_bGenericMessageFormat{TRUE};
+BOOLEAN s_bAutoTuneFailMsg = FALSE, s_bRadarTriggerDelayMsg = FALSE, s_bRadarRestartTransmissionMsg = FALSE;
+BOOLEAN s_bAutoTuneQuestion = FALSE;
+constexpr const char* kAutoTuneQuestion = "Auto tune complete.  Start radar transmission?";
 U32 s_eCurrentView = 0;
 BOOLEAN s_bKeysRegistered = FALSE;
 std::atomic<BOOLEAN> s_bAisConnected{FALSE};
@@ -58,9 +66,6 @@ const char* const kMessageTexts[] = {
 typedef const char* const RADAR_TEXT[DB_LANGUAGE_COUNT];
 RADAR_TEXT kSimulation = U_WSTRING_ENGLISH_TEXTS("Simulation");
 RADAR_TEXT kAccessoryRequired = U_WSTRING_ENGLISH_TEXTS("Optional Accessory Required to Support This View");
-RADAR_TEXT kStartTransmission = U_WSTRING_ENGLISH_TEXTS("Start Transmission");
-RADAR_TEXT kStartTimedTransmission = U_WSTRING_ENGLISH_TEXTS("Start Timed Transmission");
-RADAR_TEXT kStopTransmission = U_WSTRING_ENGLISH_TEXTS("Stop Radar Transmission");
 // The names of the two views in the view list.
 RADAR_TEXT kRadarView = U_WSTRING_ENGLISH_TEXTS("Radar View");
 RADAR_TEXT kRadarChartView = U_WSTRING_ENGLISH_TEXTS("Radar/Chart Combo View");
@@ -90,6 +95,9 @@ void LoadRange(void) {
   if (H_DATABASE_bFetchU32(FCID("SRRI"), &u32Idx, nullptr, nullptr)) T_RADAR_DRAW_vSetRange(s_u32ModelCode, u32Idx);
 }
 
+void CheckKeyRegistration(void);
+void ConfirmSelect(void);
+void ConfirmCancel(void);
 void CheckKeyRegistration(void) {
   const bool bMine = T_RADAR_bIsMyRadarView(-3, -3) != 0;
   if (bMine && !s_bKeysRegistered) {
@@ -130,6 +138,9 @@ void T_RADAR_vHandleState(U32 u32New) {
       T_RADAR_vUnitFound(FALSE);
     }
     T_RADAR_DRAW_vSetState(s_eRadarState.load(), s_u32ModelCode);
+    // The transmit selector above standby; the remaining CHIRP menus follow with the scanner.
+    if (s_eRadarState.load() != RADAR_STATE_NOT_PRESENT)
+      T_RADAR_vChirpTransmitSelector(s_eRadarState.load() > RADAR_STATE_STANDBY ? TRUE : FALSE);
     return;
   }
   const U32 old = s_eRadarState.load();
@@ -146,12 +157,21 @@ void T_RADAR_vHandleState(U32 u32New) {
     case RADAR_STATE_MANUAL_TUNE:
       H_DATABASE_bUpdateValueU32(FCID("CRMT"), 0, P_NORMAL);
       T_RADAR_vClearMessage(RADAR_MANUAL_TUNE_MSG);
+      U_MENU_vRestoreMenus();
       break;
     case RADAR_STATE_TUNING_DONE:
       T_RADAR_vClearMessage(RADAR_IS_TUNING_MSG);
+      U_MENU_vRestoreMenus();
+      if (!s_bRemoteStartedAutoTune && s_u32AutoTune != 0) {
+        T_MESSAGEBOX_vSetupConfMessageWithTitle(kAutoTuneQuestion, ConfirmCancel, ConfirmSelect, TRUE, 0);
+        s_bAutoTuneQuestion = TRUE;
+        StartUpdateTimer(20000);
+      }
+      s_u32AutoTune = 0;
       H_DATABASE_bUpdateValueU32(FCID("CRAT"), 0, P_NORMAL);
       break;
     case RADAR_STATE_TUNE_FAIL:
+      s_u32AutoTune = 0;
       H_DATABASE_bUpdateValueU32(FCID("CRAT"), 0, P_NORMAL);
       T_RADAR_vClearMessage(RADAR_IS_TUNING_MSG);
       T_RADAR_vShowMessage(RADAR_TUNE_FAIL);
@@ -177,6 +197,10 @@ void T_RADAR_vSetDefaults(BOOLEAN bSetFactoryDefaults) {
   if (H_DATABASE_bFetchU32(FCID("SRMC"), &v, nullptr, nullptr)) s_u32ModelCode = v;
   T_RADAR_DRAW_vLoadSettings();
   LoadRange();
+  U32 u32Start = 0, u32End = 0;
+  H_DATABASE_bFetchU32(FCID("SRSB"), &u32Start, nullptr, nullptr);
+  H_DATABASE_bFetchU32(FCID("SRSE"), &u32End, nullptr, nullptr);
+  T_RADAR_CURSOR_bSectorItemChanged(u32Start, u32End);
   BOOLEAN b = FALSE;
   if (H_DATABASE_bFetchBoolean(FCID("SRCX"), &b, nullptr, nullptr)) s_bRadarEverConnected = b;
   if (s_u32SystemState == 4 || s_u32SystemState == 6) {
@@ -184,33 +208,29 @@ void T_RADAR_vSetDefaults(BOOLEAN bSetFactoryDefaults) {
     s_bRadarEverConnected = TRUE;
     T_RADAR_vUnitFound(TRUE);
   }
+  T_RADAR_vSetupEblVrmMenus();
 }
 
 }  // namespace
 
 namespace {
 // The transmission entries of the two radar hot menus (view 160, and view 57's radar pane).
-void OfferStop(void) {
-  U_MENU_bRegisterMainActionMenu(kStopTransmission, menu_text::Accessories, MENU_RADAR_STOP_TRANS,
-                                 T_RADAR_vToggleStopTransmission, FALSE, M_BASIC);
-  for (const auto& [view, pane] : {std::pair{RADAR_VIEW_PRIORITY, SPLIT_FULL_WINDOW},
-                                   std::pair{RADAR_PLUS_CHART_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW}}) {
-    U_MENU_bRegisterHotActionMenu(kStopTransmission, &Radar_StopTransmit_icon, MENU_RADAR_XMSTOP_TRANS,
-                                  T_RADAR_vToggleStopTransmission, FALSE, M_BASIC, view, pane);
-    U_MENU_bUnregisterHotMenuItem(kStartTransmission, view, pane);
-    U_MENU_bUnregisterHotMenuItem(kStartTimedTransmission, view, pane);
-  }
+void OfferStop(void) { T_RADAR_MENUS_vOfferTransmission(TRUE); }
+void OfferStart(void) { T_RADAR_MENUS_vOfferTransmission(FALSE); }
+}  // namespace
+
+namespace {
+void ConfirmSelect(void) {
+  s_bAutoTuneQuestion = FALSE;
+  StopUpdateTimer();
+  U_MENU_vRestoreMenus();
+  OfferStop();
+  H_DATABASE_bUpdateValueBoolean(FCID("CRXM"), TRUE, P_NORMAL);
 }
-void OfferStart(void) {
-  for (const auto& [view, pane] : {std::pair{RADAR_VIEW_PRIORITY, SPLIT_FULL_WINDOW},
-                                   std::pair{RADAR_PLUS_CHART_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW}}) {
-    U_MENU_bRegisterHotActionMenu(kStartTransmission, &Radar_StartTransmit_icon, MENU_RADAR_XMSTART_TRANS,
-                                  T_RADAR_vToggleStartTransmission, FALSE, M_BASIC, view, pane);
-    U_MENU_bRegisterHotActionMenu(kStartTimedTransmission, &Radar_StartTransmit_icon, MENU_RADAR_XMSTART_TIMED_TRANS,
-                                  T_RADAR_vToggleTimedTransmission, FALSE, M_BASIC, view, pane);
-    U_MENU_bUnregisterHotMenuItem(kStopTransmission, view, pane);
-  }
-  U_MENU_bUnregisterMainMenuItem(kStopTransmission, menu_text::Accessories);
+void ConfirmCancel(void) {
+  s_bAutoTuneQuestion = FALSE;
+  StopUpdateTimer();
+  U_MENU_vRestoreMenus();
 }
 }  // namespace
 
@@ -233,7 +253,7 @@ void T_RADAR_vUpdateCursorPosition(void) {
   BOOLEAN bActive = FALSE;
   U32 u32Active = 0;
   if (H_DATABASE_bFetchU32(FCID("ICAC"), &u32Active, nullptr, nullptr)) bActive = u32Active != 0;
-  if (bActive && T_RADAR_bIsMyRadarView(-3, -3)) T_RADAR_DRAW_vCursorChanged();
+  if (bActive && T_RADAR_bIsMyRadarView(-3, -3)) T_RADAR_vHandleCursor(CURSOR_NORTH, 0, FALSE);
 }
 
 BOOLEAN T_RADAR_bHandleTune(void) {
@@ -257,7 +277,16 @@ void T_RADAR_vHandleManualTune(void) {
 
 void T_RADAR_vShowMessage(RADAR_DISPLAY_MSG eMsg) {
   if (eMsg >= RADAR_STATE_MSG) return;
+  U_VIEW_bRegisterLayer(T_RADAR_vDrawMessageLayer, RADAR_LOAD_MESSAGE_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr,
+                        nullptr);
+  s_bGenericMessageFormat = (eMsg == RADAR_NOT_ALLOWED_MSG || eMsg == RADAR_TRIGGER_DELAY) ? FALSE : TRUE;
   s_psRadarMsgShowing = kMessageTexts[eMsg];
+  if (eMsg >= RADAR_TUNE_FAIL && eMsg <= RADAR_RESTART_TRANSMISSION) {
+    U_KEYBOARD_bRegisterKeys(M_RADAR, KEY_BIT_EXIT, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_DIALOG_BOX);
+    if (eMsg == RADAR_TUNE_FAIL) s_bAutoTuneFailMsg = TRUE;
+    if (eMsg == RADAR_TRIGGER_DELAY) s_bRadarTriggerDelayMsg = TRUE;
+    if (eMsg == RADAR_RESTART_TRANSMISSION) s_bRadarRestartTransmissionMsg = TRUE;
+  }
   if (eMsg == RADAR_READY_MSG || eMsg == RADAR_NOT_ALLOWED_MSG) StartUpdateTimer(3000);
   if (eMsg == RADAR_TRIGGER_DELAY) StartUpdateTimer(5000);
   if (eMsg == RADAR_RESTART_TRANSMISSION) StartUpdateTimer(10000);
@@ -266,12 +295,87 @@ void T_RADAR_vShowMessage(RADAR_DISPLAY_MSG eMsg) {
 
 void T_RADAR_vClearMessage(RADAR_DISPLAY_MSG eMsg) {
   s_psRadarMsgShowing = nullptr;
+  if (eMsg == RADAR_TUNE_FAIL) s_bAutoTuneFailMsg = FALSE;
+  if (eMsg == RADAR_TRIGGER_DELAY) s_bRadarTriggerDelayMsg = FALSE;
+  if (eMsg == RADAR_RESTART_TRANSMISSION) s_bRadarRestartTransmissionMsg = FALSE;
+  U_VIEW_bUnRegisterLayer(RADAR_LOAD_MESSAGE_LAYER);
   if (eMsg >= RADAR_READY_MSG && eMsg <= RADAR_RESTART_TRANSMISSION) StopUpdateTimer();
   if (eMsg >= RADAR_TUNE_FAIL && eMsg <= RADAR_RESTART_TRANSMISSION) U_KEYBOARD_bUnregisterKeys(M_RADAR, KEY_BIT_EXIT);
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }
 
 const char* T_RADAR_pcMessageShowing(void) { return s_psRadarMsgShowing.load(); }
+BOOLEAN T_RADAR_bMessageGenericFormat(void) { return s_bGenericMessageFormat.load(); }
+U32 T_RADAR_u32State(void) { return s_eRadarState.load(); }
+
+void T_RADAR_vRefreshViewKeys(void) {
+  s_bKeysRegistered = FALSE;
+  CheckKeyRegistration();
+}
+
+void T_RADAR_vHandleAutoTune(void) {
+  if (s_u32AutoTune != 0) {
+    s_u32AutoTune = 0;
+    H_DATABASE_bUpdateValueU32(FCID("CRAT"), 0, P_NORMAL);
+    return;
+  }
+  if (s_eRadarState.load() == RADAR_STATE_ACTIVE && s_psRadarMsgShowing.load() == nullptr)
+    T_RADAR_vShowMessage(RADAR_AUTO_TUNE_MSG);
+  s_bRemoteStartedAutoTune = FALSE;
+  s_u32AutoTune = 1;
+  H_DATABASE_bUpdateValueU32(FCID("CRAT"), 1, P_NORMAL);
+  U_MENU_vHideMenus();
+  KeyClick(true);
+}
+
+void T_RADAR_vHandleKey(const MSG_KEY_CHANGE* pKey) {
+  if (pKey->state != KEY_DOWN) return;
+  if (T_RADAR_bIsMyRadarView(-3, -3)) {
+    // An open editor takes every key: the heading line first, then the sector, then a marker.
+    if (T_RADAR_bHandleHeadingLineAdjustmentKeys(pKey) || T_RADAR_bHandleSectorBlankingKeys(pKey) ||
+        T_RADAR_bHandleEblVrmKeys(pKey))
+      return;
+  }
+  if (s_bAutoTuneFailMsg || s_bRadarTriggerDelayMsg || s_bRadarRestartTransmissionMsg) {
+    if (pKey->key == KEY_BIT_EXIT) {
+      T_RADAR_vClearMessage(s_bAutoTuneFailMsg        ? RADAR_TUNE_FAIL
+                            : s_bRadarTriggerDelayMsg ? RADAR_TRIGGER_DELAY
+                                                      : RADAR_RESTART_TRANSMISSION);
+      U_MENU_vRestoreMenus();
+      KeyClick(true);
+    } else {
+      log_me(s_bAutoTuneFailMsg ? "kbz T_RADAR_bHandleAutoTuneFailKeys bad" : "kbz T_RADAR_bHandleTriggerDelayMessageKeys bad");
+      KeyClick(false);
+    }
+    L_SEMA_Signal(SEMA_VIEW_UPDATE);
+    return;
+  }
+  switch (pKey->key) {
+    case KEY_BIT_ZOOM_IN:
+      T_RADAR_bHandleZoomIn();
+      break;
+    case KEY_BIT_ZOOM_OUT:
+      T_RADAR_bHandleZoomOut();
+      break;
+    case KEY_BIT_EXIT: {
+      U32 u32Active = 0;
+      if (H_DATABASE_bFetchU32(FCID("ICAC"), &u32Active, nullptr, nullptr) && u32Active != 0) {
+        T_RADAR_CURSOR_vEnd();
+        KeyClick(true);
+      }
+      break;
+    }
+    case KEY_BIT_CURSOR:
+      if (pKey->cursor != CURSOR_UP) T_RADAR_vHandleCursor(pKey->cursor, static_cast<S32>(pKey->count), TRUE);
+      break;
+    case KEY_BIT_INFO:
+      T_RADAR_vHandleCheck();
+      break;
+    default:
+      break;
+  }
+  L_SEMA_Signal(SEMA_VIEW_UPDATE);
+}
 BOOLEAN T_RADAR_bViewSetup(void) { return s_bViewSetup; }
 void T_RADAR_vSetRunState(U32 u32State) {
   s_u32SystemState = u32State;
@@ -298,16 +402,35 @@ void T_RADAR_vUnitFound(BOOLEAN bOnOffLine) {
                                  FCID("SZRC"));
       U_VIEW_bRegisterLayer(T_RADAR_vDrawRadarInfoLayer, INFO_CHART_RADAR_LAYER, RADAR_PLUS_CHART_VIEW_PRIORITY, 0, 0,
                             TRUE, nullptr, nullptr, nullptr);
+      U_MENU_bRegisterEvivereMenu(RADAR_PLUS_CHART_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW);
       s_bViewSetup = TRUE;
     }
     if (!s_bMenusSetup) {
+      T_RADAR_vSetupAccessoryMenu(FALSE);
+      T_RADAR_vSetupChirpAccessoryMenu(FALSE);
+      if (U_RADAR_SERVER_CHIRP_bIsQuantumRadar(s_u32ModelCode)) {
+        if (s_eRadarState.load() > RADAR_STATE_STANDBY) {
+          T_RADAR_vSetupChirpMenus();
+          T_RADAR_vSetupChirpAccessoryMenu(TRUE);
+        }
+      } else if (U_RADAR_SERVER_bIsPulsaRadar(s_u32ModelCode)) {
+        T_RADAR_vSetupMenus();
+        T_RADAR_vSetupAccessoryMenu(TRUE);
+      }
       L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
       LoadRange();
       s_bMenusSetup = TRUE;
     }
     return;
   }
+  if (U_RADAR_SERVER_bIsPulsaRadar(s_u32ModelCode)) {
+    T_RADAR_vSetupAccessoryMenu(FALSE);
+  } else if (U_RADAR_SERVER_CHIRP_bIsQuantumRadar(s_u32ModelCode)) {
+    T_RADAR_vSetupChirpAccessoryMenu(FALSE);
+    T_RADAR_vSetupChirpMenus();  // below ready: only the removal
+  }
   if (U_RADAR_SERVER_CHIRP_bIsQuantumRadar(s_u32ModelCode) && !s_bRadarEverConnected && s_bViewSetup) {
+    U_VIEW_bUnRegisterLayer(RADAR_LOAD_MESSAGE_LAYER);
     U_VIEW_bUnRegisterLayerSplit(RADAR_PLUS_CHART_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW);
     U_VIEW_bUnRegisterLayerSplit(RADAR_PLUS_CHART_VIEW_PRIORITY, SPLIT_LEFT_WINDOW);
     U_VIEW_bUnRegisterLayer(INFO_CHART_RADAR_LAYER);
@@ -359,6 +482,15 @@ void T_RADAR_vHandleNewData(U32 id, U32 v, BOOLEAN bValid) {
       id == FCID("SRSB") || id == FCID("SRSE") || id == FCID("CRE1") || id == FCID("CRE2") || id == FCID("CRV1") ||
       id == FCID("CRV2")) {
     T_RADAR_DRAW_vItemChanged(id, v);
+    if (id == FCID("SRSB") || id == FCID("SRSE")) {
+      U32 u32Start = 0, u32End = 0;
+      H_DATABASE_bFetchU32(FCID("SRSB"), &u32Start, nullptr, nullptr);
+      H_DATABASE_bFetchU32(FCID("SRSE"), &u32End, nullptr, nullptr);
+      if (T_RADAR_CURSOR_bSectorItemChanged(u32Start, u32End))
+        T_RADAR_vSectorMenus(T_RADAR_CURSOR_eSectorState() == SECTOR_BLANKING_STATE_EXIST ? TRUE : FALSE);
+    }
+  } else if (id == FCID("ILAT") || id == FCID("ILON")) {
+    T_RADAR_vAisMenuCheck(s_bAisConnected.load());
   } else if (id == FCID("SRRI")) {
     T_RADAR_DRAW_vSetRange(s_u32ModelCode, v);
   } else if (id == FCID("SRMC")) {
@@ -370,7 +502,15 @@ void T_RADAR_vHandleNewData(U32 id, U32 v, BOOLEAN bValid) {
     s_u32ModelCode = v;
     T_RADAR_DRAW_vSetState(s_eRadarState.load(), v);
     LoadRange();
-    if (U_RADAR_SERVER_bIsPulsaRadar(v) || s_bRadarEverConnected) T_RADAR_vUnitFound(TRUE);
+    if (U_RADAR_SERVER_bIsPulsaRadar(v)) {
+      T_RADAR_vUnitFound(TRUE);
+      T_RADAR_vAddTuneMenu();
+      T_RADAR_vAddMainBangSuppressionMenu();
+      T_RADAR_vParkAntennaMenu(v);
+      T_RADAR_vSetupMenus();
+    } else if (s_bRadarEverConnected) {
+      T_RADAR_vUnitFound(TRUE);
+    }
   } else if (id == FCID("CRSE")) {
     T_RADAR_vHandleState(v);
   } else if (id == FCID("CRDR")) {
@@ -381,12 +521,22 @@ void T_RADAR_vHandleNewData(U32 id, U32 v, BOOLEAN bValid) {
   } else if (id == FCID("CVAS")) {
     CheckKeyRegistration();
   } else if (id == FCID("CVEW")) {
+    U32 u32Active = 0;
+    if (H_DATABASE_bFetchU32(FCID("ICAC"), &u32Active, nullptr, nullptr) && u32Active != 0) T_RADAR_CURSOR_vEnd();
     s_eCurrentView = v;
     CheckKeyRegistration();
   } else if (id == FCID("CRAT")) {
     if ((v != 0) != (s_u32AutoTune != 0)) {
-      s_bRemoteStartedAutoTune = v != 0 ? TRUE : FALSE;
-      s_u32AutoTune = v;
+      if (s_u32AutoTune == 0) {
+        s_bRemoteStartedAutoTune = TRUE;
+        BOOLEAN bTransmit = FALSE;
+        H_DATABASE_bFetchBoolean(FCID("CRXM"), &bTransmit, nullptr, nullptr);
+        if (bTransmit && s_psRadarMsgShowing.load() == nullptr) T_RADAR_vShowMessage(RADAR_AUTO_TUNE_MSG);
+        s_u32AutoTune = 1;
+        U_MENU_vHideMenus();
+      } else {
+        s_u32AutoTune = 0;
+      }
     }
   } else if (id == FCID("SRCX")) {
     s_bRadarEverConnected = v != 0 ? TRUE : FALSE;
@@ -417,7 +567,11 @@ void T_RADAR_vInit(BOOLEAN bPublishMailbox) {
   s_eRadarState = RADAR_STATE_NOT_PRESENT;
   s_psRadarMsgShowing = nullptr;
   s_u32AutoTune = s_u32ManualTune = 0;
+  s_bAutoTuneFailMsg = s_bRadarTriggerDelayMsg = s_bRadarRestartTransmissionMsg = s_bAutoTuneQuestion = FALSE;
   StopUpdateTimer();
+  T_RADAR_OVERLAY_vStop();
+  T_RADAR_CURSOR_vReset();
+  T_RADAR_MENUS_vReset();
   T_RADAR_vSetDefaults(FALSE);
 }
 
@@ -435,14 +589,9 @@ void T_RADAR_vHandleMessage(void* pMessage) {
     case CMD_ID_RESET_POS:
       T_RADAR_vSetDefaults(TRUE);
       break;
-    case CMD_ID_KEY_CHANGE: {
-      const auto* pKey = static_cast<const MSG_KEY_CHANGE*>(pMessage);
-      if (pKey->state != KEY_DOWN) break;
-      if (pKey->key == KEY_BIT_ZOOM_IN) T_RADAR_bHandleZoomIn();
-      if (pKey->key == KEY_BIT_ZOOM_OUT) T_RADAR_bHandleZoomOut();
-      L_SEMA_Signal(SEMA_VIEW_UPDATE);
+    case CMD_ID_KEY_CHANGE:
+      T_RADAR_vHandleKey(static_cast<const MSG_KEY_CHANGE*>(pMessage));
       break;
-    }
     case CMD_ID_RUN_SYSTEM: {
       s_bRunSystemFlag = TRUE;
       U32 u32State = 0;
@@ -474,11 +623,20 @@ void T_RADAR_vMain(void) {
       if (pc == kMessageTexts[RADAR_READY_MSG] || pc == kMessageTexts[RADAR_NOT_ALLOWED_MSG]) {
         s_psRadarMsgShowing = nullptr;
         StopUpdateTimer();
+        U_VIEW_bUnRegisterLayer(RADAR_LOAD_MESSAGE_LAYER);
+      } else if (s_bAutoTuneQuestion) {
+        // The start-transmission question went unanswered.
+        T_MESSAGEBOX_vRemoveAllMatching(kAutoTuneQuestion);
+        s_bAutoTuneQuestion = FALSE;
+        StopUpdateTimer();
+        U_MENU_vRestoreMenus();
       } else if (pc == kMessageTexts[RADAR_TRIGGER_DELAY] || pc == kMessageTexts[RADAR_RESTART_TRANSMISSION]) {
         T_RADAR_vClearMessage(pc == kMessageTexts[RADAR_TRIGGER_DELAY] ? RADAR_TRIGGER_DELAY
                                                                       : RADAR_RESTART_TRANSMISSION);
       }
       L_SEMA_Signal(SEMA_VIEW_UPDATE);
+    } else if (fired == SEMA_TIMER_RADAR_STANDBY_MSG || fired == SEMA_TIMER_RADAR_SIM_MSG) {
+      T_RADAR_OVERLAY_vBlinkTick(fired == SEMA_TIMER_RADAR_STANDBY_MSG ? TRUE : FALSE);
     } else if (fired == SEMA_RADAR_RESTART_TRANSMIT) {
       if (s_eRadarState.load() == RADAR_STATE_ACTIVE) T_RADAR_vShowMessage(RADAR_RESTART_TRANSMISSION);
       T_RADAR_vToggleStopTransmission();

@@ -4,6 +4,7 @@
 // radar items that the servers turn into scanner commands.
 #pragma once
 
+#include "base/key_types.h"
 #include "base/types.h"
 #include "ui/info/t_info_cursor.h"
 #include "ui/info/t_info_layers.h"
@@ -46,6 +47,16 @@ BOOLEAN T_RADAR_bHandleZoomIn(void);
 BOOLEAN T_RADAR_bHandleZoomOut(void);
 // The text of the message shown, or null.
 const char* T_RADAR_pcMessageShowing(void);
+// The message's form: the generic notification, or the plain dialog (not-allowed, trigger delay).
+BOOLEAN T_RADAR_bMessageGenericFormat(void);
+// The task's view of the scanner state (RADAR_STATE).
+U32 T_RADAR_u32State(void);
+// Takes the view keys again (after an editor gave them up).
+void T_RADAR_vRefreshViewKeys(void);
+// "Auto Tune": starts or stops the pulse scanner's auto tune.
+void T_RADAR_vHandleAutoTune(void);
+// One key event of the radar views (editors, keyed messages, zoom, cursor, INFO).
+void T_RADAR_vHandleKey(const MSG_KEY_CHANGE* pKey);
 BOOLEAN T_RADAR_bViewSetup(void);
 void T_RADAR_vSetRunState(U32 u32State);
 // The time source of the standby dialogs (seconds); tests replace it.

@@ -21,11 +21,18 @@
 #include "radar/u_radar.h"
 #include "ui/dialog/u_dialog.h"
 #include "ui/dialog/u_dialog_bars.h"
+#include "engine/gr/gr_context.h"
+#include "radar/t_radar_cursor.h"
+#include "radar/t_radar_overlay.h"
+#include "radar/t_radar_readouts.h"
 #include "ui/info/t_info_box.h"
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 }
+
+const float s_fEblVrmDashLength[2] = {14.0f, 5.0f};
+const float s_fEblVrmDashPlusSpaceLength[2] = {18.0f, 10.0f};
 
 const COLOR s_aRadarColorPalette[4][9] = {
     {0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0xC618},
@@ -87,7 +94,7 @@ std::atomic<U32> s_u32WaitingToConnect{0};
 std::atomic<BOOLEAN> s_bPreDrawViewReady{FALSE};
 std::atomic<BOOLEAN> s_bDataBoxOptionChanged{FALSE};
 std::atomic<const char*> s_pcDialog{nullptr};
-std::atomic<BOOLEAN> s_bGainBoxActive{FALSE}, s_bEblVrm1BoxActive{FALSE};
+std::atomic<S32> s_CursorWindow[4] = {0, 599, 1023, 0};  // left, top, right, bottom
 
 // The picture copy and the static layer.
 std::unique_ptr<RADAR_IMAGE_DATA_STRUCT> s_pRadarImageData;
@@ -99,9 +106,6 @@ S32 eLastView = -99;
 U32 u32LeftEdge = 0xFFFFFFFF;
 POINT s_ptCentre = {512, 300};
 S32 s_s32LastCentreX = -1;
-
-const float s_fEblVrmDashLength[2] = {14.0f, 5.0f};
-const float s_fEblVrmDashPlusSpaceLength[2] = {18.0f, 10.0f};
 
 bool IsChirp(void) { return U_RADAR_SERVER_CHIRP_bIsQuantumRadar(s_u32ModelCode.load()) != 0; }
 bool IsPulse(void) { return U_RADAR_SERVER_bIsPulsaRadar(s_u32ModelCode.load()) != 0; }
@@ -200,9 +204,11 @@ void ColorBitmap(BITMAP* pBitmap, const WINDOW_LOCATION& win) {
 void DrawEblVrm(BITMAP* pBitmap, POINT c) {
   float fRange = 0.0f;
   H_DATABASE_bFetchFloat(FCID("CRRG"), &fRange, nullptr, nullptr);
+  const U8 u8Editing = T_RADAR_CURSOR_u8EditingMarker();
   for (int m = 0; m < 2; ++m) {
+    if (u8Editing == m + 1) continue;  // the overlay layer draws the marker being edited
     const float b = s_fEbl[m].load();
-    if (b != RADAR_MARKER_NOT_PLACED) {
+    if (std::isfinite(b) && b != RADAR_MARKER_NOT_PLACED) {
       const double a = b * kPi / 180.0;
       POINT p0 = c, p1 = {c.x + static_cast<S32>(std::lround(593 * std::sin(a))),
                           c.y + static_cast<S32>(std::lround(593 * std::cos(a)))};
@@ -213,20 +219,24 @@ void DrawEblVrm(BITMAP* pBitmap, POINT c) {
       G_LINE_vDraw(pBitmap, RADAR_MARKER_COLOR[m], &q0, &q1);
     }
     const float v = s_fVrm[m].load();
-    if (v != 0.0f && v != RADAR_MARKER_NOT_PLACED && fRange > 0.0f) {
-      const S32 r = static_cast<S32>(v * 600.0f / fRange) >> 1;
-      if (s_fEblVrmDashPlusSpaceLength[m] > r) continue;
-      const double circumference = 2 * kPi * r;
-      const double dash = s_fEblVrmDashLength[m] / circumference * 360.0;
-      const double period = s_fEblVrmDashPlusSpaceLength[m] / circumference * 360.0;
-      for (double start = 0; start < 360.0; start += period) {
-        G_ARC_vDraw(pBitmap, RADAR_MARKER_COLOR[m], &c, static_cast<U32>(r), static_cast<float>(start),
-                    static_cast<float>(start + dash));
-        G_ARC_vDraw(pBitmap, RADAR_MARKER_COLOR[m], &c, static_cast<U32>(r + 1), static_cast<float>(start),
-                    static_cast<float>(start + dash));
-      }
+    if (std::isfinite(v) && v != 0.0f && v != RADAR_MARKER_NOT_PLACED && fRange > 0.0f) {
+      const double dr = v * 600.0 / fRange;
+      if (dr > 0 && dr < 1e6) T_RADAR_DRAW_vDashedRing(pBitmap, c, static_cast<S32>(dr) >> 1, static_cast<U32>(m));
     }
   }
+}
+
+// The cursor line: from the display centre to the cursor, pen colour 21 of the chart engine.
+void DrawCursorLine(BITMAP* pBitmap, POINT c) {
+  U32 u32Active = 0;
+  if (!H_DATABASE_bFetchU32(FCID("ICAC"), &u32Active, nullptr, nullptr) || u32Active == 0) return;
+  if (!T_RADAR_bIsMyRadarView(-3, -3)) return;
+  S32 x = 0, y = 0;
+  if (!H_DATABASE_bFetchS32(FCID("ICPX"), &x, nullptr, nullptr) || !H_DATABASE_bFetchS32(FCID("ICPY"), &y, nullptr, nullptr))
+    return;
+  const COLOR color = (gl_pucPalette != nullptr && gl_nPaletteEntries > 21) ? gl_pucPalette[21] : gCOLOR_pcolColorTable[21];
+  POINT a = c, b = {x, y};
+  G_LINE_vDraw(pBitmap, color, &a, &b);
 }
 
 const char* ChooseDialog(void) {
@@ -284,8 +294,48 @@ S32 T_RADAR_s32CalculateSplitPosition(S32 s32ViewWidth, S32 s32PositionPercent) 
   return static_cast<S32>(X + static_cast<U32>(s32PositionPercent) * (static_cast<U32>(s32ViewWidth) - X) / 100u);
 }
 
-BOOLEAN T_RADAR_bGainBoxActive(void) { return s_bGainBoxActive.load(); }
-BOOLEAN T_RADAR_bEblVrm1BoxActive(void) { return s_bEblVrm1BoxActive.load(); }
+void T_RADAR_DRAW_vDashedRing(BITMAP* pBitmap, POINT c, S32 r, U32 m) {
+  if (m > 1 || s_fEblVrmDashPlusSpaceLength[m] > r) return;
+  const double circumference = 2 * kPi * r;
+  const double dash = s_fEblVrmDashLength[m] / circumference * 360.0;
+  const double period = s_fEblVrmDashPlusSpaceLength[m] / circumference * 360.0;
+  for (double start = 0; start < 360.0; start += period) {
+    G_ARC_vDraw(pBitmap, RADAR_MARKER_COLOR[m], &c, static_cast<U32>(r), static_cast<float>(start),
+                static_cast<float>(start + dash));
+    G_ARC_vDraw(pBitmap, RADAR_MARKER_COLOR[m], &c, static_cast<U32>(r + 1), static_cast<float>(start),
+                static_cast<float>(start + dash));
+  }
+}
+
+U32 T_RADAR_DRAW_u32Model(void) { return s_u32ModelCode.load(); }
+U32 T_RADAR_DRAW_u32RangeIdx(void) { return s_u32RangeIdx.load(); }
+U32 T_RADAR_DRAW_u32DataBoxOption(void) { return s_eDataBoxOption.load(); }
+BOOLEAN T_RADAR_DRAW_bIsChirp(void) { return IsChirp() ? TRUE : FALSE; }
+BOOLEAN T_RADAR_DRAW_bIsPulse(void) { return IsPulse() ? TRUE : FALSE; }
+float T_RADAR_DRAW_fRangeNM(void) {
+  float f = 0.0f;
+  if (!H_DATABASE_bFetchFloat(FCID("CRRG"), &f, nullptr, nullptr) || !std::isfinite(f)) return 0.0f;
+  return f;
+}
+float T_RADAR_DRAW_fRingInterval(void) {
+  const U8 n = U_RADAR_u8RangeRings(s_u32ModelCode.load(), s_u32RangeIdx.load());
+  return n == 0 ? 0.0f : T_RADAR_DRAW_fRangeNM() / n;
+}
+float T_RADAR_DRAW_fEbl(U32 m) { return m < 2 ? s_fEbl[m].load() : RADAR_MARKER_NOT_PLACED; }
+float T_RADAR_DRAW_fVrm(U32 m) { return m < 2 ? s_fVrm[m].load() : RADAR_MARKER_NOT_PLACED; }
+void T_RADAR_DRAW_vSetMarker(U32 m, float fEbl, float fVrm) {
+  if (m > 1) return;
+  s_fEbl[m] = fEbl;
+  s_fVrm[m] = fVrm;
+}
+WINDOW_LOCATION T_RADAR_DRAW_CursorWindow(void) {
+  WINDOW_LOCATION w = {};
+  w.s32ClipLeft = s_CursorWindow[0].load();
+  w.s32ClipTop = s_CursorWindow[1].load();
+  w.s32ClipRight = s_CursorWindow[2].load();
+  w.s32ClipBottom = s_CursorWindow[3].load();
+  return w;
+}
 
 void T_RADAR_DRAW_vSetRange(U32 u32Model, U32 u32RangeIdx) {
   s_u32RangeIdx = u32RangeIdx;
@@ -350,6 +400,10 @@ const char* T_RADAR_DRAW_pcDialog(void) { return s_pcDialog.load(); }
 
 void T_RADAR_vDrawView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec) {
   const WINDOW_LOCATION w = psWindowSpec->drawWindow;
+  s_CursorWindow[0] = w.s32ClipLeft;
+  s_CursorWindow[1] = w.s32ClipTop;
+  s_CursorWindow[2] = w.s32ClipRight;
+  s_CursorWindow[3] = w.s32ClipBottom;
   BOOLEAN bTimed = FALSE;
   H_DATABASE_bFetchBoolean(FCID("CRXT"), &bTimed, nullptr, nullptr);
   U32 u32Idx = s_u32RangeIdx.load();
@@ -383,7 +437,7 @@ void T_RADAR_vDrawView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpe
   if (state > RADAR_STATE_READY || bTimed) ColorBitmap(pBitmap, w);
   if (IsChirp() && s_bRangeRingOverlayOn.load()) DrawRings(pBitmap, c);
   const U32 s0 = s_u32SectorBlankingStart.load(), s1 = s_u32SectorBlankingEnd.load();
-  if (IsPulse() && s0 != s1 && state > RADAR_STATE_READY) {
+  if (IsPulse() && s0 != s1 && state > RADAR_STATE_READY && !T_RADAR_CURSOR_bSectorEditing()) {
     for (U32 v : {s0, s1}) {
       const double a = v * 360.0 / 1024.0 * kPi / 180.0;
       POINT p0 = c, p1 = {c.x + static_cast<S32>(std::lround(500 * std::sin(a))),
@@ -391,7 +445,15 @@ void T_RADAR_vDrawView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpe
       G_LINE_vDraw(pBitmap, gCOLOR_pcolColorTable[36], &p0, &p1);
     }
   }
+  DrawCursorLine(pBitmap, c);
   DrawEblVrm(pBitmap, c);
+  // The readout boxes, unless the information layer drew them in this frame.
+  if (!T_RADAR_READOUTS_bTakeInfoLayerDrawing()) T_RADAR_vDrawReadoutInfoBox(pBitmap, 0, 0);
+  if (IsChirp() && psWindowSpec->currentLayer == RADAR_VIEW_PRIORITY) {
+    BOOLEAN bGauges = FALSE;
+    if (H_DATABASE_bFetchBoolean(FCID("SRGG"), &bGauges, nullptr, nullptr) && bGauges)
+      T_RADAR_vDrawGainGauges(pBitmap, w);
+  }
   const char* pcDialog = ChooseDialog();
   s_pcDialog = pcDialog;
   if (pcDialog != nullptr) {

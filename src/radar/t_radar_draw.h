@@ -25,8 +25,6 @@ BOOLEAN T_RADAR_bIsMyRadarView(S32 s32View, S32 s32Pane);
 BOOLEAN T_RADAR_bIsMyRadarSplitView(S32 s32View, S32 s32Pane);
 BOOLEAN T_RADAR_bIsMyRadarInfoView(S32 s32View);
 S32 T_RADAR_s32CalculateSplitPosition(S32 s32ViewWidth, S32 s32PositionPercent);
-BOOLEAN T_RADAR_bGainBoxActive(void);
-BOOLEAN T_RADAR_bEblVrm1BoxActive(void);
 
 // ---- fed by the radar view task ----
 void T_RADAR_DRAW_vSetRange(U32 u32Model, U32 u32RangeIdx);
@@ -44,3 +42,25 @@ POINT T_RADAR_DRAW_ptCentre(void);
 U8 T_RADAR_DRAW_u8Rings(void);
 // The status dialog text of the last frame, or null.
 const char* T_RADAR_DRAW_pcDialog(void);
+
+// ---- read by the readouts, the editors and the overlay layer (any thread) ----
+U32 T_RADAR_DRAW_u32Model(void);
+U32 T_RADAR_DRAW_u32RangeIdx(void);
+U32 T_RADAR_DRAW_u32DataBoxOption(void);
+BOOLEAN T_RADAR_DRAW_bIsChirp(void);
+BOOLEAN T_RADAR_DRAW_bIsPulse(void);
+// The range "CRRG" in nautical miles (0 when missing) and the ring interval (0 without rings).
+float T_RADAR_DRAW_fRangeNM(void);
+float T_RADAR_DRAW_fRingInterval(void);
+// Marker m (0 or 1): bearing in degrees from the heading line and range in nautical miles;
+// RADAR_MARKER_NOT_PLACED when not placed. The editors set them while they run.
+float T_RADAR_DRAW_fEbl(U32 m);
+float T_RADAR_DRAW_fVrm(U32 m);
+void T_RADAR_DRAW_vSetMarker(U32 m, float fEbl, float fVrm);
+// The pane of the last frame (the cursor window).
+WINDOW_LOCATION T_RADAR_DRAW_CursorWindow(void);
+// The marker colours and dashes.
+extern const float s_fEblVrmDashLength[2];
+extern const float s_fEblVrmDashPlusSpaceLength[2];
+// Dashed range ring of radius r around c in colour col (arcs of radius r and r + 1).
+void T_RADAR_DRAW_vDashedRing(BITMAP* pBitmap, POINT c, S32 r, U32 m);

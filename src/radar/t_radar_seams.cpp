@@ -16,6 +16,8 @@
 #include "board/host/hostfs.h"
 #include "net/t_ethernet_address.h"
 #include "net/t_slp_client_connect.h"
+#include "nav/store/t_nav_twr.h"
+#include "nav/store/t_nav_twr_scan.h"
 #include "ui/info/t_info_box.h"
 
 namespace {
@@ -123,4 +125,20 @@ U32 T_RADAR_SEAMS_u32XOrigin(void) {
   const T_RADAR_SEAMS* p = s_pSeams.load();
   if (p != nullptr && p->u32XOrigin != nullptr) return p->u32XOrigin();
   return T_INFO_u32XOrigin();
+}
+
+U16 T_RADAR_SEAMS_nFindNearbyWaypoint(POINT ptPoint, S32 nWidthMM, S32 nLengthMM, U16 u16Direction) {
+  const T_RADAR_SEAMS* p = s_pSeams.load();
+  if (p != nullptr && p->nFindNearbyWaypoint != nullptr)
+    return p->nFindNearbyWaypoint(ptPoint, nWidthMM, nLengthMM, u16Direction);
+  return T_NAV_nFindNearbyWaypoint(ptPoint, nWidthMM, nLengthMM, u16Direction);
+}
+
+void T_RADAR_SEAMS_vCopyWaypointPoint(U32 u32Index, POINT* pPoint) {
+  const T_RADAR_SEAMS* p = s_pSeams.load();
+  if (p != nullptr && p->vCopyWaypointPoint != nullptr) {
+    p->vCopyWaypointPoint(u32Index, pPoint);
+    return;
+  }
+  T_NAV_vCopyWaypointPoint(u32Index, pPoint);
 }

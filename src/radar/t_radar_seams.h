@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "base/g_types.h"
 #include "base/types.h"
 
 struct tag_RADAR_SETTING_CHANGE;
@@ -36,6 +37,9 @@ struct T_RADAR_SEAMS {
   FILE* (*pOpenPlayback)(void);
   // Where the view area starts right of the data boxes (T_INFO_u32XOrigin).
   U32 (*u32XOrigin)(void);
+  // The navigation store's waypoint search and position (the radar cursor's snap).
+  U16 (*nFindNearbyWaypoint)(POINT ptPoint, S32 nWidthMM, S32 nLengthMM, U16 u16Direction);
+  void (*vCopyWaypointPoint)(U32 u32Index, POINT* pPoint);
 };
 void T_RADAR_vSetSeams(const T_RADAR_SEAMS* pSeams);
 
@@ -49,3 +53,5 @@ BOOLEAN T_RADAR_SEAMS_bIsRadarMaster(U32* pu32Address);
 BOOLEAN T_RADAR_SEAMS_bRegisterServerPorts(void);
 FILE* T_RADAR_SEAMS_pOpenPlayback(void);
 U32 T_RADAR_SEAMS_u32XOrigin(void);
+U16 T_RADAR_SEAMS_nFindNearbyWaypoint(POINT ptPoint, S32 nWidthMM, S32 nLengthMM, U16 u16Direction);
+void T_RADAR_SEAMS_vCopyWaypointPoint(U32 u32Index, POINT* pPoint);

@@ -78,10 +78,12 @@ class RadarView : public testing::Test {
       if (static_cast<GENERIC_MESSAGE*>(p)->Cmd == CMD_ID_REGISTER_LAYER) {
         const auto* m = static_cast<MSG_REGISTER_LAYER*>(p);
         layers.emplace_back(m->layer, m->eLocation);
-        // The views stand alone; the information layers lie over their view.
-        EXPECT_EQ(m->where_used, m->layer == INFO_RADAR_LAYER          ? RADAR_VIEW_PRIORITY
-                                     : m->layer == INFO_CHART_RADAR_LAYER ? RADAR_PLUS_CHART_VIEW_PRIORITY
-                                                                          : USED_BY_NONE)
+        // The views stand alone; the information layers lie over their view; the message over
+        // every view.
+        EXPECT_EQ(m->where_used, m->layer == INFO_RADAR_LAYER           ? RADAR_VIEW_PRIORITY
+                                     : m->layer == INFO_CHART_RADAR_LAYER  ? RADAR_PLUS_CHART_VIEW_PRIORITY
+                                     : m->layer == RADAR_LOAD_MESSAGE_LAYER ? USED_BY_ALL
+                                                                            : USED_BY_NONE)
             << m->layer;
       }
       H_MEMORY_vDumpMail(p);
