@@ -482,7 +482,9 @@ void T_RADAR_vHandleClearSectorBlanking(void) {
   s_u32SectorBlankingStart = 0;
   s_u32SectorBlankingEnd = 0;
   s_s8SectorFillDirection = 0;
+  s_eSectorBlankingState = SECTOR_BLANKING_STATE_NONE;
   WriteSector(0, 0);
+  T_RADAR_vSectorMenus(FALSE);
   Click(true);
 }
 
@@ -520,6 +522,7 @@ BOOLEAN T_RADAR_bHandleSectorBlankingKeys(const MSG_KEY_CHANGE* pKey) {
       const U32 s = s_u32SectorBlankingStart.load(), e = s_u32SectorBlankingEnd.load();
       if (s_s8SectorFillDirection.load() < 0) WriteSector(e, s);
       else WriteSector(s, e);
+      s_eSectorBlankingState = (s != 0 || e != 0) ? SECTOR_BLANKING_STATE_EXIST : SECTOR_BLANKING_STATE_NONE;
     }
     Click(true);
   } else if (pKey->key == KEY_BIT_EXIT) {
@@ -528,6 +531,8 @@ BOOLEAN T_RADAR_bHandleSectorBlankingKeys(const MSG_KEY_CHANGE* pKey) {
     s_bSectorBlankingInProgress = FALSE;
     CloseEditor();
     WriteSector(s_u32SavedStart, s_u32SavedEnd);
+    s_eSectorBlankingState =
+        (s_u32SavedStart != 0 || s_u32SavedEnd != 0) ? SECTOR_BLANKING_STATE_EXIST : SECTOR_BLANKING_STATE_NONE;
     Click(true);
   } else {
     log_me("kbz T_RADAR_bHandleSectorBlankingKeys bad");
