@@ -94,6 +94,7 @@ std::atomic<U32> s_u32WaitingToConnect{0};
 std::atomic<BOOLEAN> s_bPreDrawViewReady{FALSE};
 std::atomic<BOOLEAN> s_bDataBoxOptionChanged{FALSE};
 std::atomic<const char*> s_pcDialog{nullptr};
+std::atomic<float> s_fRadarRangeInterval{0.0f};
 std::atomic<S32> s_CursorWindow[4] = {0, 599, 1023, 0};  // left, top, right, bottom
 
 // The picture copy and the static layer.
@@ -318,8 +319,11 @@ float T_RADAR_DRAW_fRangeNM(void) {
   return f;
 }
 float T_RADAR_DRAW_fRingInterval(void) {
+  // Recomputed only while the range index has a ring count: an index outside the tables keeps
+  // the last interval.
   const U8 n = U_RADAR_u8RangeRings(s_u32ModelCode.load(), s_u32RangeIdx.load());
-  return n == 0 ? 0.0f : T_RADAR_DRAW_fRangeNM() / n;
+  if (n != 0) s_fRadarRangeInterval = T_RADAR_DRAW_fRangeNM() / n;
+  return s_fRadarRangeInterval.load();
 }
 float T_RADAR_DRAW_fEbl(U32 m) { return m < 2 ? s_fEbl[m].load() : RADAR_MARKER_NOT_PLACED; }
 float T_RADAR_DRAW_fVrm(U32 m) { return m < 2 ? s_fVrm[m].load() : RADAR_MARKER_NOT_PLACED; }

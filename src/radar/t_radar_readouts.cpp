@@ -251,27 +251,33 @@ void Contents(BITMAP* pBitmap, S32 x, S32 y, FOURCHARID fcid, U32 w, bool bUpper
 
 }  // namespace
 
+namespace {
+// "%.Nf" of the value rounded half away from zero first (0.0625 reads 0.063, as a boater expects).
+void Decimals(double v, int n, char* pc, size_t size) {
+  const double scale = n == 3 ? 1000.0 : n == 2 ? 100.0 : n == 1 ? 10.0 : 1.0;
+  const double r = std::isfinite(v) && std::fabs(v) < 1e12 ? std::round(v * scale) / scale : v;
+  snprintf(pc, size, "%.*f", n, r);
+}
+}  // namespace
+
 void T_RADAR_vFormatRangeValue(float f, char* pc, size_t n) {
-  const char* fmt = f < 0.25f ? "%.3f" : (f == 0.25f || f == 0.75f) ? "%.2f" : (f == 0.5f || f == 1.5f) ? "%.1f" : "%.0f";
-  snprintf(pc, n, fmt, static_cast<double>(f));
+  Decimals(f, f < 0.25f ? 3 : (f == 0.25f || f == 0.75f) ? 2 : (f == 0.5f || f == 1.5f) ? 1 : 0, pc, n);
 }
 
 void T_RADAR_vFormatRingInterval(float f, char* pc, size_t n) {
-  const char* fmt = f <= 0.125f                  ? "%.3f"
-                    : (f == 0.25f || f == 0.75f) ? "%.2f"
-                    : (f == 0.5f || f == 1.5f)   ? "%.1f"
-                    : (std::floor(f) == f)       ? "%.0f"
-                                                 : "%.3f";
-  snprintf(pc, n, fmt, static_cast<double>(f));
+  const int d = f <= 0.125f ? 3 : (f == 0.25f || f == 0.75f) ? 2 : (f == 0.5f || f == 1.5f) ? 1 : (std::floor(f) == f) ? 0 : 3;
+  Decimals(f, d, pc, n);
 }
 
-void T_RADAR_vFormatVrm(float f, char* pc, size_t n) { snprintf(pc, n, f <= 10.0f ? "%.3f" : "%.0f", static_cast<double>(f)); }
+void T_RADAR_vFormatVrm(float f, char* pc, size_t n) { Decimals(f, f <= 10.0f ? 3 : 0, pc, n); }
 
 void T_RADAR_vFormatEbl(float f, char* pc, size_t n) {
   double b = std::fmod(static_cast<double>(f) + 360.0, 360.0);
   if (b < 0) b += 360.0;
-  if (b > 359.5) b = 0.0;
-  snprintf(pc, n, "%.0f\xBA", b);
+  if (b > 359.5 || std::round(b) >= 360.0) b = 0.0;
+  char ac[32];
+  Decimals(b, 0, ac, sizeof ac);
+  snprintf(pc, n, "%s\xBA", ac);
 }
 
 U32 T_RADAR_vComputeRadarRangeWidth(void) { return LineWidth(kRadar, RangeText()); }
