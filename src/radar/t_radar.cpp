@@ -402,6 +402,7 @@ void T_RADAR_vUnitFound(BOOLEAN bOnOffLine) {
                                  FCID("SZRC"));
       U_VIEW_bRegisterLayer(T_RADAR_vDrawRadarInfoLayer, INFO_CHART_RADAR_LAYER, RADAR_PLUS_CHART_VIEW_PRIORITY, 0, 0,
                             TRUE, nullptr, nullptr, nullptr);
+      U_MENU_bRegisterEvivereMenu(RADAR_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
       U_MENU_bRegisterEvivereMenu(RADAR_PLUS_CHART_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW);
       s_bViewSetup = TRUE;
     }
