@@ -20,6 +20,8 @@ void U_RADAR_SERVER_CHIRP_vRadarIpAndMac(char* pIp, char* pMac) {
 #include "core/service/l_sema.h"
 #include "radar/t_radar_menus.h"
 void T_RADAR_SERVER_CHIRP_vTelnet(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_RADAR_SERVER_CHIRP_vTelnet"); }
+void T_RADAR_SERVER_CHIRP_vPowerDownRadar(void) { PENDING_NOT_IN_THIS_BUILD("T_RADAR_SERVER_CHIRP_vPowerDownRadar"); }
+void T_RADAR_SERVER_CHIRP_vConnectToRadar(void) { PENDING_NOT_IN_THIS_BUILD("T_RADAR_SERVER_CHIRP_vConnectToRadar"); }
 void T_RADAR_vSetIpDHCP(void) {
   L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
   PENDING_NOT_IN_THIS_BUILD("T_RADAR_vSetIpDHCP");

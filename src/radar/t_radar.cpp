@@ -117,6 +117,7 @@ void T_RADAR_vHandleState(U32 u32New) {
     // The CHIRP scanner's modes: the CHIRP server's Parts build the in-pane boxes.
     log_me("kbz [%d] %s  CRSE Q_in=%d  current=%d\n", __LINE__, "T_RADAR_vHandleNewData", static_cast<int>(u32New),
            static_cast<int>(s_eRadarState.load()));
+    T_RADAR_vDisplayInPaneMessage(FALSE);
     const U32 old = s_eRadarState.load();
     if (u32New == QUANTUM_MODE_POWER_DOWN) {
       s_eRadarState = RADAR_STATE_NOT_PRESENT;
@@ -141,6 +142,12 @@ void T_RADAR_vHandleState(U32 u32New) {
     // The transmit selector above standby; the remaining CHIRP menus follow with the scanner.
     if (s_eRadarState.load() != RADAR_STATE_NOT_PRESENT)
       T_RADAR_vChirpTransmitSelector(s_eRadarState.load() > RADAR_STATE_STANDBY ? TRUE : FALSE);
+    const LAYER_ID eView = U_VIEW_eCurrentView();
+    if (eView == RADAR_VIEW_PRIORITY || eView == RADAR_PLUS_CHART_VIEW_PRIORITY) {
+      U32 u32Menu = 0;
+      if (H_DATABASE_bFetchU32(FCID("CMNU"), &u32Menu, nullptr, nullptr) && u32Menu == 2) U_MENU_vClearMenus();
+      T_RADAR_vDisplayInPaneMessage(TRUE);
+    }
     return;
   }
   const U32 old = s_eRadarState.load();
@@ -248,6 +255,13 @@ void T_RADAR_vToggleStopTransmission(void) {
 void T_RADAR_vToggleTimedTransmission(void) { H_DATABASE_bUpdateValueBoolean(FCID("CRXT"), TRUE, P_NORMAL); }
 
 void T_RADAR_vSetAisConnected(BOOLEAN bConnected) { s_bAisConnected = bConnected; }
+
+void T_RADAR_vStartChirpTransmit(void) { H_DATABASE_bUpdateValueBoolean(FCID("CRXM"), TRUE, P_NORMAL); }
+void T_RADAR_vStopChirpTransmit(void) { H_DATABASE_bUpdateValueBoolean(FCID("CRXM"), FALSE, P_NORMAL); }
+void T_RADAR_vConnectToRadar(void) {
+  T_RADAR_SERVER_CHIRP_vConnectToRadar();
+  T_RADAR_DRAW_vSetWaitingToConnect(T_RADAR_u32Now());
+}
 
 void T_RADAR_vUpdateCursorPosition(void) {
   BOOLEAN bActive = FALSE;
@@ -526,6 +540,10 @@ void T_RADAR_vHandleNewData(U32 id, U32 v, BOOLEAN bValid) {
     if (H_DATABASE_bFetchU32(FCID("ICAC"), &u32Active, nullptr, nullptr) && u32Active != 0) T_RADAR_CURSOR_vEnd();
     s_eCurrentView = v;
     CheckKeyRegistration();
+    if (U_RADAR_SERVER_CHIRP_bIsQuantumRadar(s_u32ModelCode)) {
+      T_RADAR_vDisplayInPaneMessage(FALSE);
+      if (v == RADAR_VIEW_PRIORITY || v == RADAR_PLUS_CHART_VIEW_PRIORITY) T_RADAR_vDisplayInPaneMessage(TRUE);
+    }
   } else if (id == FCID("CRAT")) {
     if ((v != 0) != (s_u32AutoTune != 0)) {
       if (s_u32AutoTune == 0) {

@@ -33,6 +33,11 @@ void T_RADAR_vToggleTimedTransmission(void);
 // Shows or removes the standby message of timed transmission (the message layers).
 void T_RADAR_vLoadStandbyMessageLayer(BOOLEAN bOn);
 void T_RADAR_vSetAisConnected(BOOLEAN bConnected);
+// The CHIRP standby box's buttons: transmit ("CRXM" true), and connect (asks the CHIRP server to
+// bring the scanner to standby and notes the time); the end of an unreadable simulation.
+void T_RADAR_vStartChirpTransmit(void);
+void T_RADAR_vStopChirpTransmit(void);
+void T_RADAR_vConnectToRadar(void);
 void T_RADAR_vUpdateCursorPosition(void);
 void T_RADAR_vUnitFound(BOOLEAN bOnOffLine);
 void T_RADAR_vShowMessage(RADAR_DISPLAY_MSG eMsg);

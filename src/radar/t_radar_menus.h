@@ -37,5 +37,7 @@ void T_RADAR_vReadNVM(void);
 void T_RADAR_vWriteNVM_Yv(void);
 void T_RADAR_vWriteNVM_RYM(void);
 void T_RADAR_vTelnetToWiredAdaptor(void);
-// The CHIRP server's telnet switch of the wired adaptor.
+// The CHIRP server's telnet switch of the wired adaptor, its power-down and its connect request.
 void T_RADAR_SERVER_CHIRP_vTelnet(BOOLEAN bAllow);
+void T_RADAR_SERVER_CHIRP_vPowerDownRadar(void);
+void T_RADAR_SERVER_CHIRP_vConnectToRadar(void);

@@ -30,6 +30,8 @@
 #include "radar/t_radar_seams.h"
 #include "radar/u_radar.h"
 #include "radar/u_radar_server.h"
+#include "radar/t_radar_menus.h"
+#include "ui/dialog/t_messagebox.h"
 #include "ui/dialog/u_dialog.h"
 #include "ui/dialog/u_dialog_bars.h"
 #include "ui/info/t_info_box.h"
@@ -436,4 +438,25 @@ void T_RADAR_OVERLAY_vStop(void) {
   StopBlinkTimer(&s_pStandbyTimer);
   StopBlinkTimer(&s_pSimTimer);
   s_bDisplayStandbyMessage = s_bDisplaySimMessage = FALSE;
+}
+
+void T_RADAR_vDisplayInPaneMessage(BOOLEAN bDisplay) {
+  if (!bDisplay) {
+    T_MESSAGEBOX_vRemoveAllMatchingIcon(&Radar_Power_icon);
+    T_MESSAGEBOX_vRemoveAllMatching("Standby");
+    return;
+  }
+  const bool bSplit = U_VIEW_eCurrentView() == RADAR_PLUS_CHART_VIEW_PRIORITY;
+  const U32 fcid = bSplit ? FCID("SZRC") : 0;
+  const SPLIT_WINDOW_TYPE ePane = bSplit ? SPLIT_RIGHT_WINDOW : SPLIT_FULL_WINDOW;
+  const U32 state = T_RADAR_u32State();
+  if (state == RADAR_STATE_READY) {
+    T_MESSAGEBOX_vSetupLocalConfMessageWithTitleAndLabels("Radar", "Standby", nullptr, "Off", &Radar_Power_icon,
+                                                          T_RADAR_SERVER_CHIRP_vPowerDownRadar, "", &Radar_Transmit_icon,
+                                                          T_RADAR_vStartChirpTransmit, TRUE, 0, fcid, ePane);
+  } else if (state == RADAR_STATE_STANDBY) {
+    T_MESSAGEBOX_vSetupLocalConfMessageWithTitleAndLabels("Radar", "", &Radar_Power_icon, "", nullptr, nullptr,
+                                                          "Standby", nullptr, T_RADAR_vConnectToRadar, FALSE, 0, fcid,
+                                                          ePane);
+  }
 }

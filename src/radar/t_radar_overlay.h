@@ -36,5 +36,9 @@ BOOLEAN T_RADAR_OVERLAY_bStandbyShown(void);
 BOOLEAN T_RADAR_OVERLAY_bSimShown(void);
 BOOLEAN T_RADAR_OVERLAY_bStandbyLoaded(void);
 BOOLEAN T_RADAR_OVERLAY_bSimLoaded(void);
+// The CHIRP standby box in the radar pane: FALSE removes it; TRUE shows it by the scanner state
+// (ready: "Standby" with the power and transmit buttons; standing by: the power icon and a
+// "Standby" button that connects).
+void T_RADAR_vDisplayInPaneMessage(BOOLEAN bDisplay);
 // Stops both blink timers (task shutdown and tests).
 void T_RADAR_OVERLAY_vStop(void);

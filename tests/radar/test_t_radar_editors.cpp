@@ -22,6 +22,8 @@
 #include "radar/t_radar_draw.h"
 #include "radar/t_radar_overlay.h"
 #include "radar/t_radar_seams.h"
+#include "radar/u_radar.h"
+#include "ui/dialog/t_messagebox.h"
 #include "support/service_fixture.h"
 #include "support/test_bitmap.h"
 
@@ -474,6 +476,34 @@ TEST_F(RadarEditors, TheCaptionsBlinkThreeTicksOnAndEightOff) {
   T_RADAR_vLoadStandbyMessageLayer(FALSE);
   EXPECT_FALSE(T_RADAR_OVERLAY_bStandbyLoaded());
   T_RADAR_vLoadStandbyMessageLayer(FALSE);  // no timer: nothing happens
+}
+
+TEST_F(RadarEditors, TheChirpStandboxBoxFollowsTheScannersStateInItsPane) {
+  SetU32("SRMC", RADAR_MODEL_CHIRP);
+  T_RADAR_vHandleNewData(FCID("SRMC"), RADAR_MODEL_CHIRP, TRUE);
+  SetU32("CVEW", RADAR_PLUS_CHART_VIEW_PRIORITY);
+  T_RADAR_vHandleNewData(FCID("CRSE"), QUANTUM_MODE_STANDBY, TRUE);  // standing by: ready to transmit
+  ASSERT_EQ(T_RADAR_u32State(), static_cast<U32>(RADAR_STATE_READY));
+  ASSERT_EQ(T_MESSAGEBOX_u32LocalCount(), 1u);
+  MESSAGEBOX_LOCAL_CONF_NODE box = {};
+  ASSERT_TRUE(T_MESSAGEBOX_bFrontLocal(&box));
+  EXPECT_STREQ(box.pTitle, "Radar");
+  EXPECT_STREQ(box.pStatement, "Standby");
+  EXPECT_STREQ(box.pLeftChoice, "Off");
+  EXPECT_EQ(box.pYes, T_RADAR_vStartChirpTransmit);
+  EXPECT_EQ(box.eViewSplit, SPLIT_RIGHT_WINDOW);
+  EXPECT_EQ(box.u32SplitSizeFcid, FCID("SZRC"));
+  // Asleep: the power icon and one "Standby" button that connects.
+  SetU32("CVEW", RADAR_VIEW_PRIORITY);
+  T_RADAR_vHandleNewData(FCID("CRSE"), QUANTUM_MODE_SLEEP, TRUE);
+  ASSERT_EQ(T_MESSAGEBOX_u32LocalCount(), 1u) << "the earlier box was removed";
+  ASSERT_TRUE(T_MESSAGEBOX_bFrontLocal(&box));
+  EXPECT_EQ(box.pLeftChoice, nullptr);
+  EXPECT_STREQ(box.pRightChoice, "Standby");
+  EXPECT_EQ(box.pYes, T_RADAR_vConnectToRadar);
+  EXPECT_EQ(box.eViewSplit, SPLIT_FULL_WINDOW);
+  T_RADAR_vDisplayInPaneMessage(FALSE);
+  EXPECT_EQ(T_MESSAGEBOX_u32LocalCount(), 0u);
 }
 
 }  // namespace
