@@ -3,6 +3,7 @@
 // radar pane on the screen is the picture radarpic draws from the same recording.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +64,9 @@ TEST(RadarSimRun, TheRadarViewShowsTheRecordedTurn) {
 
   int stage = 0, taps = 0, viewChanges = 0, snaps = 0, lastDifferences = -1;
   std::string snapFile;
+  const std::string dumpFile = board + "/host/menus.txt", dumpFile2 = board + "/host/menus2.txt";
+  const std::string boxesFile = board + "/host/boxes.png";
+  std::chrono::steady_clock::time_point menuOpened{};
   auto next = [&](const std::string& out) -> std::string {
     switch (stage) {
       case 0:
@@ -91,8 +95,12 @@ TEST(RadarSimRun, TheRadarViewShowsTheRecordedTurn) {
           if (snap.width == 0) return "";  // not written yet
           lastDifferences = Differences(snap, ref);
           if (lastDifferences == 0) {
+            // The cursor at the boat one pixel up, a marker at it with INFO, the cursor off, the
+            // hot menu opened; then a snapshot with the readout boxes.
             stage = 3;
-            return "term\n";
+            return "key tap UP\nawait item ICAC = 1 20000\nitem ICAC ICPX ICPY\nkey tap INFO\n"
+                   "await item CRV1 < 1148829696 20000\nitem CRV1\nkey tap EXIT\nawait item ICAC = 0 20000\n"
+                   "item ICAC\nkey tap MENU\nmenu dump " + dumpFile + "\n";
           }
         }
         if (snaps >= 400) {
@@ -101,6 +109,24 @@ TEST(RadarSimRun, TheRadarViewShowsTheRecordedTurn) {
         }
         snapFile = board + "/host/radar-" + std::to_string(++snaps) + ".png";
         return "snap " + snapFile + "\n";
+      case 3:
+        // The open hot menu's first entry stops the transmission (RIGHT runs it; the menu takes
+        // sideways keys only 500 ms after it opened).
+        if (!std::filesystem::exists(dumpFile)) return "";
+        if (menuOpened == std::chrono::steady_clock::time_point{}) menuOpened = std::chrono::steady_clock::now();
+        if (std::chrono::steady_clock::now() - menuOpened < std::chrono::milliseconds(800)) return "";
+        stage = 4;
+        return "key tap RIGHT\nawait item CRXM = 0 20000\nitem CRXM\nmenu dump " + dumpFile2 + "\n";
+      case 4:
+        if (!std::filesystem::exists(dumpFile2)) return "";
+        stage = 5;
+        return "key tap EXIT\nsnap " + boxesFile + "\n";
+      case 5: {
+        const TestPng snap = TEST_ReadPng(boxesFile);
+        if (snap.width == 0) return "";
+        stage = 6;
+        return "term\n";
+      }
       default:
         return "";
     }
@@ -113,8 +139,34 @@ TEST(RadarSimRun, TheRadarViewShowsTheRecordedTurn) {
   EXPECT_FALSE(r.timedOut);
   EXPECT_EQ(TEST_FailedScriptSteps(r.out), "");
   EXPECT_GE(stage, 2) << "the radar view was not reached with VIEW (" << taps << " taps)";
-  EXPECT_EQ(stage, 3) << "the radar pane never matched radarpic's picture; last difference " << lastDifferences
+  EXPECT_GE(stage, 3) << "the radar pane never matched radarpic's picture; last difference " << lastDifferences
                       << " pixels after " << snaps << " snapshots";
+  EXPECT_EQ(stage, 6);
+  // The cursor: active at the centre column, one pixel above the centre row; then off.
+  const std::string items = TEST_ReadFile(board + "/host/items.log");
+  EXPECT_NE(items.find("ICAC valid 1 "), std::string::npos) << items;
+  EXPECT_NE(items.find("ICPY valid 301 "), std::string::npos) << items;
+  EXPECT_NE(items.find("ICAC valid 0 "), std::string::npos) << items;
+  EXPECT_NE(items.find("CRV1 valid"), std::string::npos) << items;
+  // The hot menu of the radar view is open, with marker 2 to create now that marker 1 is placed.
+  const std::string menus = TEST_ReadFile(dumpFile);
+  EXPECT_NE(menus.find("\nactive\thot\t160/1\tStop Radar Transmission"), std::string::npos) << menus;
+  EXPECT_NE(menus.find("hot\t160/1\t103\taction\t-\tCreate EBL/VRM2"), std::string::npos) << menus;
+  EXPECT_NE(menus.find("hot\t160/1\t100\tselection_box\tCRRG\tRange"), std::string::npos) << menus;
+  // "Stop Radar Transmission" run from the hot menu: "CRXM" off and the start entries back.
+  EXPECT_NE(items.find("CRXM valid 0 "), std::string::npos) << items;
+  const std::string menus2 = TEST_ReadFile(dumpFile2);
+  EXPECT_NE(menus2.find("hot\t160/1\t92\taction\t-\tStart Transmission"), std::string::npos) << menus2;
+  EXPECT_EQ(menus2.find("hot\t160/1\t94\taction\t-\tStop Radar Transmission"), std::string::npos) << menus2;
+  // The readout boxes in both bottom corners: one background between the text lines, and marker
+  // 1's band over the stacked pair on the left.
+  const TestPng boxes = TEST_ReadPng(boxesFile);
+  ASSERT_EQ(boxes.width, 1024u);
+  EXPECT_NE(boxes.at(1015, 20), 0) << "the range box";
+  EXPECT_EQ(boxes.at(1015, 20), boxes.at(900, 20));
+  EXPECT_NE(boxes.at(20, 20), 0) << "the gain box";
+  EXPECT_EQ(boxes.at(20, 20), boxes.at(100, 20));
+  EXPECT_EQ(boxes.at(10, 44 + 49), 0x6E7E) << "marker 1's band";
 }
 
 }  // namespace
