@@ -18,7 +18,9 @@
 #include "gfx/raster/g_box.h"
 #include "gfx/text/g_string.h"
 #include "gfx/text/g_truetype.h"
+#include "radar/t_radar.h"
 #include "radar/t_radar_draw.h"
+#include "radar/t_radar_overlay.h"
 #include "radar/t_radar_readouts.h"
 #include "radar/t_radar_seams.h"
 #include "radar/u_radar.h"
@@ -346,6 +348,113 @@ TEST_F(RadarReadouts, TheInformationLayersDrawingSkipsExactlyOnePaneFrame) {
   EXPECT_NE(page.get(1, 10), E(238)) << "skipped";
   T_RADAR_vDrawView(&page.bmp, &spec);
   EXPECT_EQ(page.get(1, 10), E(238)) << "drawn again";
+}
+
+TEST_F(RadarReadouts, TheInformationLayerPlacesTheBoxesAtItsOwnHeight) {
+  Set("CRGN", 128);
+  TestScreen s;
+  EXPECT_EQ(T_RADAR_vDrawReadoutInfoBox(&s.bmp, 160, 60), 44);
+  EXPECT_EQ(s.get(0, 60), E(236)) << "the left edge from row 60";
+  EXPECT_EQ(s.get(0, 59), TEST_UI_BACKGROUND);
+  EXPECT_EQ(s.get(1, 60 + 45), E(32)) << "the top band";
+}
+
+// The three CHIRP gauges of the Part's table: rain 0 ("Off", inactive), sea 11 (level 2), gain
+// 100 (level 10), composed by hand in the order of the rules.
+TEST_F(RadarReadouts, TheGainGaugesShowTheirLevelsAndZeroAsOffOrAuto) {
+  Set("SRFC", 0);
+  Set("CRSC", 11);
+  Set("CRGN", 100);
+  const WINDOW_LOCATION pane = {0, 599, 1023, 0};
+  TestScreen got, want;
+  T_RADAR_vDrawGainGauges(&got.bmp, pane);
+  const S32 x = 1023 - 114;
+  const S32 H = static_cast<S32>(G_ICON_u32GetHeight(&Radar_Gauge_Inactive_icon));
+  const U32 Wi = G_ICON_u32GetWidth(&Radar_Gauge_Inactive_icon);
+  struct Gauge {
+    const char* label;
+    S32 labelY;
+    const char* value;
+    const ICON* level;
+  };
+  const Gauge gauges[3] = {{"Rain", 134, "Off", nullptr},
+                           {"Sea", 235, "11", &Radar_Gauge_Level2_icon},
+                           {"Gain", 336, "100", &Radar_Gauge_Level10_icon}};
+  for (const Gauge& g : gauges) {
+    const S32 iconY = g.labelY - 5 - H;
+    POINT box = {x, iconY - 9};
+    G_BOX_vDrawFilledAlpha(&want.bmp, E(32), &box, Wi, 101, 51);
+    Text(want, x, g.labelY, g.label);
+    Rect(want, x, g.labelY - 3, 1023 - 17 - x + 1, 1, E(237));
+    Rect(want, x, g.labelY - 4, 1023 - 17 - x + 1, 1, E(237));
+    Text(want, x, g.labelY - 18, g.value, 241);
+    POINT at = {x, iconY};
+    if (g.level == nullptr) {
+      G_ICON_vPut(&want.bmp, &Radar_Gauge_Inactive_icon, &at);
+    } else {
+      G_ICON_vPut(&want.bmp, &Radar_Gauge_Active_icon, &at);
+      G_ICON_vPut(&want.bmp, g.level, &at);
+    }
+  }
+  S32 fx = 0, fy = 0;
+  EXPECT_EQ(Diff(got, want, &fx, &fy), 0) << "first difference at " << fx << "," << fy;
+  // Levels 1 to 10 by the value: 1-10 level 1, 11 level 2, 100 level 10; sea 0 reads "Auto".
+  for (const auto& [v, level] : {std::pair{1u, &Radar_Gauge_Level1_icon}, std::pair{10u, &Radar_Gauge_Level1_icon},
+                                 std::pair{11u, &Radar_Gauge_Level2_icon}, std::pair{255u, &Radar_Gauge_Level10_icon}}) {
+    Set("CRSC", v);
+    TestScreen a, b;
+    T_RADAR_vDrawGainGauges(&a.bmp, pane);
+    POINT at = {x, 235 - 5 - H};
+    G_ICON_vPut(&b.bmp, &Radar_Gauge_Active_icon, &at);
+    G_ICON_vPut(&b.bmp, level, &at);
+    for (S32 yy = at.y; yy < at.y + H; ++yy)
+      for (S32 xx = x; xx < x + static_cast<S32>(Wi); ++xx)
+        if (b.get(xx, yy) == E(80 + 10)) {
+          ASSERT_EQ(a.get(xx, yy), b.get(xx, yy)) << v << " at " << xx << "," << yy;
+        }
+  }
+  Set("CRSC", 0);
+  TestScreen a, b;
+  T_RADAR_vDrawGainGauges(&a.bmp, pane);
+  Text(b, x, 235 - 18, "Auto", 241);
+  POINT at = {x, 235 - 5 - H};
+  G_ICON_vPut(&b.bmp, &Radar_Gauge_Inactive_icon, &at);  // drawn over the text, as in the rules
+  S32 n = 0;
+  for (S32 yy = 235 - 18; yy < 235 - 6; ++yy)
+    for (S32 xx = x; xx < x + 40; ++xx)
+      if (b.get(xx, yy) == E(241)) {
+        ++n;
+        ASSERT_EQ(a.get(xx, yy), E(241)) << xx << "," << yy;
+      }
+  EXPECT_GT(n, 20);
+}
+
+TEST_F(RadarReadouts, TheCaptionsAreCentredRightOfTheDataBoxes) {
+  WINDOW_SPECIFICATION spec = {};
+  spec.currentLayer = RADAR_VIEW_PRIORITY;
+  spec.drawWindow = {0, 599, 1023, 0};
+  g_xOrigin = 160;
+  T_RADAR_DRAW_vItemChanged(FCID("SDBO"), DATA_BOXES_ON);
+  T_RADAR_vLoadStandbyMessageLayer(TRUE);
+  T_RADAR_vLoadSimMessageLayer(TRUE);
+  TestScreen s;
+  T_RADAR_vDrawStandbyMessage(&s.bmp, &spec);
+  T_RADAR_vDrawSimMessage(&s.bmp, &spec);
+  const S32 x0 = 160 + (1023 - 160 - 179) / 2;
+  EXPECT_EQ(s.get(x0, 565), E(32)) << "standby: the top line of the box at y0";
+  EXPECT_EQ(s.get(x0 - 1, 565), TEST_UI_BACKGROUND);
+  EXPECT_EQ(s.get(x0 + 179, 565), E(32));
+  EXPECT_EQ(s.get(x0 + 180, 565), TEST_UI_BACKGROUND);
+  EXPECT_EQ(s.get(x0 + 2, 568), E(241)) << "its background";
+  EXPECT_EQ(s.get(x0, 0), E(236)) << "simulation: the left bevel at the bottom";
+  EXPECT_EQ(s.get(x0 + 2, 2), E(237));
+  EXPECT_EQ(s.get(x0, 34), E(32));
+  T_RADAR_vLoadStandbyMessageLayer(FALSE);
+  T_RADAR_vLoadSimMessageLayer(FALSE);
+  TestScreen none;
+  T_RADAR_vDrawStandbyMessage(&none.bmp, &spec);
+  EXPECT_EQ(none.get(x0, 565), TEST_UI_BACKGROUND) << "no caption without its layer";
+  T_RADAR_DRAW_vItemChanged(FCID("SDBO"), 0);
 }
 
 }  // namespace
