@@ -506,4 +506,36 @@ TEST_F(RadarEditors, TheChirpStandboxBoxFollowsTheScannersStateInItsPane) {
   EXPECT_EQ(T_MESSAGEBOX_u32LocalCount(), 0u);
 }
 
+// "Auto Tune" from the menu: the tuning messages, then the start-transmission question, whose
+// Yes turns transmission on; a tune started by another unit does not ask.
+TEST_F(RadarEditors, AutoTuneFromTheMenuEndsWithTheStartTransmissionQuestion) {
+  T_RADAR_vHandleNewData(FCID("CRSE"), RADAR_STATE_ACTIVE, TRUE);
+  T_RADAR_vClearMessage(RADAR_READY_MSG);  // "Radar Ready" ends by its timer
+  H_DATABASE_bUpdateEverythingBoolean(FCID("CRXM"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  T_RADAR_vHandleAutoTune();
+  EXPECT_EQ(U("CRAT"), 1u);
+  ASSERT_NE(T_RADAR_pcMessageShowing(), nullptr);
+  EXPECT_STREQ(T_RADAR_pcMessageShowing(), "Transmission has been stopped while the radar is tuning");
+  T_RADAR_vHandleNewData(FCID("CRAT"), 1, TRUE);  // its own write coming back changes nothing
+  T_RADAR_vHandleNewData(FCID("CRSE"), RADAR_STATE_AUTO_TUNE, TRUE);
+  EXPECT_STREQ(T_RADAR_pcMessageShowing(), "Radar Tuning");
+  const U32 before = T_MESSAGEBOX_u32ConfCount();
+  T_RADAR_vHandleNewData(FCID("CRSE"), RADAR_STATE_TUNING_DONE, TRUE);
+  EXPECT_EQ(T_RADAR_pcMessageShowing(), nullptr);
+  ASSERT_EQ(T_MESSAGEBOX_u32ConfCount(), before + 1);
+  MESSAGEBOX_CONF_NODE box = {};
+  ASSERT_TRUE(T_MESSAGEBOX_bFrontConf(&box));
+  EXPECT_STREQ(box.pStatement, "Auto tune complete.  Start radar transmission?");
+  EXPECT_EQ(U("CRAT"), 0u);
+  H_DATABASE_bUpdateValueBoolean(FCID("CRXM"), FALSE, P_NORMAL);
+  ASSERT_NE(box.pYes, nullptr);
+  box.pYes();
+  EXPECT_EQ(U("CRXM"), 1u) << "Yes starts the transmission";
+  T_MESSAGEBOX_vRemoveAllMatching("Auto tune complete.  Start radar transmission?");
+  // Started by another unit: no question.
+  T_RADAR_vHandleNewData(FCID("CRAT"), 1, TRUE);
+  T_RADAR_vHandleNewData(FCID("CRSE"), RADAR_STATE_TUNING_DONE, TRUE);
+  EXPECT_EQ(T_MESSAGEBOX_u32ConfCount(), before);
+}
+
 }  // namespace
