@@ -21,7 +21,9 @@
 #include "radar/u_radar.h"
 #include "ui/dialog/u_dialog.h"
 #include "ui/dialog/u_dialog_bars.h"
+#include "chart/task/t_chart_types.h"
 #include "engine/gr/gr_context.h"
+#include "nav/motor/t_nav_vectro_radar.h"
 #include "radar/t_radar_cursor.h"
 #include "radar/t_radar_overlay.h"
 #include "radar/t_radar_readouts.h"
@@ -240,6 +242,47 @@ void DrawCursorLine(BITMAP* pBitmap, POINT c) {
   G_LINE_vDraw(pBitmap, color, &a, &b);
 }
 
+// The navigation task's overlays: the context of the pane (boat at the display centre, turned
+// by the heading; the scale goes to the overlays in g_fNavRadarPixelsPerMM); FALSE without a
+// position and heading.
+NAV_VIEW_INFO s_NVI;
+bool SetupNVI(BITMAP* pBitmap, const WINDOW_LOCATION& w, POINT c) {
+  NAV_VIEW_INFO& nvi = s_NVI;
+  nvi = NAV_VIEW_INFO{};
+  nvi.pBitmap = pBitmap;
+  nvi.nWindowWidth = w.s32ClipRight - w.s32ClipLeft + 1;
+  nvi.nWindowHeight = w.s32ClipTop - w.s32ClipBottom + 1;
+  nvi.CenterOffset = c;
+  nvi.ptDataOrigin = c;
+  nvi.ptCenterRel = c;
+  nvi.nPixelsPerMMM = 0;
+  gr_InitGC(&nvi.GrContext, PIXELDIM{pBitmap->pixels_wide_full_screen, pBitmap->pixels_high_full_screen},
+            pBitmap->pBuffer);
+  gr_SetPatternStatus(&nvi.GrContext, FALSE);
+  gr_SetBitmapZoom(&nvi.GrContext, 1, 1);
+  gr_SetTranspAttr(&nvi.GrContext, 0, 15);
+  S32 lat = 0, lon = 0;
+  float heading = 0.0f;
+  BOOLEAN bLat = FALSE, bLon = FALSE, bHdg = FALSE;
+  const bool bKnown = H_DATABASE_bFetchS32(FCID("ILAT"), &lat, &bLat, nullptr) &&
+                      H_DATABASE_bFetchS32(FCID("ILON"), &lon, &bLon, nullptr) &&
+                      H_DATABASE_bFetchFloat(FCID("IHDG"), &heading, &bHdg, nullptr) && bLat && bLon && bHdg &&
+                      std::isfinite(heading);
+  if (bKnown) {
+    float preferred = 0.0f;
+    if (H_DATABASE_bFetchFloat(FCID("IHDC"), &preferred, nullptr, nullptr) && std::isfinite(preferred))
+      heading = preferred;
+  } else {
+    lat = lon = 0;
+    heading = 0.0f;
+  }
+  nvi.ptCenterMM = nvi.ptBoatMM = nvi.ptOffsetCenterMM = POINT{lon, lat};
+  nvi.fHeading = nvi.fBoatHeading = heading;
+  gr_ResetRotationContext(&nvi.RotContext);
+  if (heading != 0.0f) gr_SetRotationAngle(&nvi.RotContext, heading);
+  return bKnown;
+}
+
 const char* ChooseDialog(void) {
   const U32 state = s_eRadarState.load();
   if (IsChirp()) {
@@ -450,6 +493,19 @@ void T_RADAR_vDrawView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpe
     }
   }
   DrawCursorLine(pBitmap, c);
+  // The navigation and AIS overlays of the navigation task, with a position and a scale.
+  const float fPixelsPerMM = T_RADAR_fCalcPixelsPerMM();
+  if (SetupNVI(pBitmap, w, c) && fPixelsPerMM > 0.0f && std::isfinite(fPixelsPerMM)) {
+    g_fNavRadarPixelsPerMM = fPixelsPerMM;
+    BOOLEAN bNav = FALSE, bAis = FALSE;
+    H_DATABASE_bFetchBoolean(FCID("SRWO"), &bNav, nullptr, nullptr);
+    H_DATABASE_bFetchBoolean(FCID("SRAO"), &bAis, nullptr, nullptr);
+    const bool bSplit = psWindowSpec->currentLayer == RADAR_PLUS_CHART_VIEW_PRIORITY;
+    const BOOLEAN bCursorWaypoint = (bSplit && psWindowSpec->activeWindow != psWindowSpec->drawWindowType) ? FALSE : TRUE;
+    const BOOLEAN bLeftPane = psWindowSpec->drawWindowType == SPLIT_LEFT_WINDOW ? TRUE : FALSE;
+    if (bNav) T_NAV_vDrawRadarOverlay(&s_NVI, bCursorWaypoint, bLeftPane);
+    if (bAis) T_NAV_vDrawRadarAisOverlay(&s_NVI);
+  }
   DrawEblVrm(pBitmap, c);
   // The readout boxes, unless the information layer drew them in this frame.
   if (!T_RADAR_READOUTS_bTakeInfoLayerDrawing()) T_RADAR_vDrawReadoutInfoBox(pBitmap, 0, 0);

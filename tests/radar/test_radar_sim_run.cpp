@@ -72,7 +72,9 @@ TEST(RadarSimRun, TheRadarViewShowsTheRecordedTurn) {
       case 0:
         stage = 1;
         return TEST_SimulatorStartScript() +
-               "await item SVRD = 1 120000\nawait item SVRC = 1 120000\nawait item IRDR = 9 120000\nitem IRDR\n";
+               "await item SVRD = 1 120000\nawait item SVRC = 1 120000\nawait item IRDR = 9 120000\nitem IRDR\n"
+               // radarpic draws no navigation overlay: the boat's track is left out of the pane
+               "item set SRWO 0\nitem set SRAO 0\n";
       case 1: {
         if (TEST_ReadFile(board + "/host/items.log").find("IRDR") == std::string::npos) return "";
         const int changes = Count(out, "update CVEW to ");
@@ -120,7 +122,7 @@ TEST(RadarSimRun, TheRadarViewShowsTheRecordedTurn) {
       case 4:
         if (!std::filesystem::exists(dumpFile2)) return "";
         stage = 5;
-        return "key tap EXIT\nsnap " + boxesFile + "\n";
+        return "key tap EXIT\nitem set SRWO 1\nsnap " + boxesFile + "\n";
       case 5: {
         const TestPng snap = TEST_ReadPng(boxesFile);
         if (snap.width == 0) return "";
