@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 
 #include "base/layer_id.h"
 #include "core/gen/service_tables.h"
@@ -33,7 +34,10 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr S32 kWorldHalfWidth = 20038300, kWorldWidth = 40076600, kWorldMaxY = 15433198;
 constexpr U32 kNoWaypoint = 0xFFFF;
 
-// Cursor.
+// Cursor: moved by the radar view task's keys and re-evaluated on the navigation task's tick, so
+// its state is kept under a lock of its own (a leaf: only item writes and the navigation task's
+// publishing run under it).
+std::recursive_mutex s_CursorLock;
 POINT s_ptCurrentCursorPosition = {0, 0};
 POINT s_ptLastSnap = {0, 0};
 U32 s_u32CursorWaypoint = kNoWaypoint;
@@ -266,6 +270,7 @@ void WriteHeadingAdjustment(const char (&id)[5], S32 v) {
 // ---------------------------------------------------------------- cursor
 
 void T_RADAR_vHandleCursor(CURSOR_POSITION eCursor, S32 nCount, BOOLEAN bCursorMove) {
+  std::lock_guard<std::recursive_mutex> lock(s_CursorLock);
   Boat boat = {};
   if (!T_RADAR_bIsMyRadarView(-3, -3) || !FetchBoat(&boat)) {
     if (bCursorMove) Click(false);
@@ -349,14 +354,21 @@ void T_RADAR_vHandleCursor(CURSOR_POSITION eCursor, S32 nCount, BOOLEAN bCursorM
 }
 
 void T_RADAR_CURSOR_vEnd(void) {
+  std::lock_guard<std::recursive_mutex> lock(s_CursorLock);
   U_KEYBOARD_bUnregisterKeys(M_RADAR, KEY_BIT_EXIT | KEY_BIT_INFO);
   H_DATABASE_bUpdateEverythingBoolean(FCID("ICAC"), FALSE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   s_u32CursorWaypoint = kNoWaypoint;
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }
 
-POINT T_RADAR_CURSOR_ptPosition(void) { return s_ptCurrentCursorPosition; }
-U32 T_RADAR_CURSOR_u32Waypoint(void) { return s_u32CursorWaypoint; }
+POINT T_RADAR_CURSOR_ptPosition(void) {
+  std::lock_guard<std::recursive_mutex> lock(s_CursorLock);
+  return s_ptCurrentCursorPosition;
+}
+U32 T_RADAR_CURSOR_u32Waypoint(void) {
+  std::lock_guard<std::recursive_mutex> lock(s_CursorLock);
+  return s_u32CursorWaypoint;
+}
 
 // ---------------------------------------------------------------- markers
 
@@ -639,7 +651,10 @@ void T_RADAR_CURSOR_vReset(void) {
   s_u32SectorBlankingStart = s_u32SectorBlankingEnd = 0;
   s_bHeadingLineAdjustmentInProgress = FALSE;
   s_s32HeadingLineAdjustment = s_s32SavedHeadingLineAdjustment = 0;
-  s_u32CursorWaypoint = kNoWaypoint;
-  s_ptCurrentCursorPosition = {0, 0};
+  {
+    std::lock_guard<std::recursive_mutex> lock(s_CursorLock);
+    s_u32CursorWaypoint = kNoWaypoint;
+    s_ptCurrentCursorPosition = {0, 0};
+  }
   s32Delta = 0;
 }

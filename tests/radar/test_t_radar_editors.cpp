@@ -201,6 +201,36 @@ TEST_F(RadarEditors, TheFirstMoveActivatesTheCursorAtTheBoatAndStepsGrowWithTheC
   EXPECT_NE(with, without) << "the cursor line is drawn while the cursor is active";
 }
 
+TEST_F(RadarEditors, TheNavigationTickKeepsTheCursorOnScreenAndMovesItsPosition) {
+  Key(KEY_BIT_CURSOR, CURSOR_EAST, 5);
+  const S32 x = S("ICPX"), lon = S("ICLN");
+  SetS32("ILON", 2000000 + 500);  // the boat moved 500 m east
+  T_RADAR_vUpdateCursorPosition();
+  EXPECT_EQ(S("ICPX"), x) << "the cursor stays where it is on the screen";
+  EXPECT_EQ(S("ICLN"), lon + 500);
+  Key(KEY_BIT_EXIT);
+  SetS32("ILON", 2000000 + 900);
+  T_RADAR_vUpdateCursorPosition();
+  EXPECT_EQ(U("ICAC"), 0u) << "no cursor: the tick changes nothing";
+}
+
+TEST_F(RadarEditors, TheMessageLayerDrawsTheShownTextOnly) {
+  Clear(0);
+  T_RADAR_vDrawMessage(&page);
+  bool any = false;
+  for (S32 y = 0; y < 600 && !any; y += 3)
+    for (S32 x = 0; x < 1024 && !any; x += 3) any = Px(x, y) != 0;
+  EXPECT_FALSE(any) << "no message: nothing drawn";
+  T_RADAR_vShowMessage(RADAR_NOT_ALLOWED_MSG);
+  EXPECT_FALSE(T_RADAR_bMessageGenericFormat()) << "the plain dialog";
+  T_RADAR_vDrawMessage(&page);
+  EXPECT_NE(Px(512, 300), 0) << "a dialog in the middle of the screen";
+  T_RADAR_vShowMessage(RADAR_READY_MSG);
+  EXPECT_TRUE(T_RADAR_bMessageGenericFormat());
+  T_RADAR_vClearMessage(RADAR_READY_MSG);
+  EXPECT_EQ(T_RADAR_pcMessageShowing(), nullptr);
+}
+
 TEST_F(RadarEditors, TheCursorTurnsWithTheHeadingUnlessNorthUp) {
   const double ppm = T_RADAR_fCalcPixelsPerMM();
   SetF("IHDG", 90.0f);
