@@ -139,6 +139,8 @@ void T_RADAR_vHandleState(U32 u32New) {
       T_RADAR_vUnitFound(FALSE);
     }
     T_RADAR_DRAW_vSetState(s_eRadarState.load(), s_u32ModelCode);
+    // Found before its state was known: the menus follow now that it stands by.
+    if (!s_bMenusSetup && s_eRadarState.load() > RADAR_STATE_STANDBY) T_RADAR_vUnitFound(TRUE);
     // The transmit selector above standby; the remaining CHIRP menus follow with the scanner.
     if (s_eRadarState.load() != RADAR_STATE_NOT_PRESENT)
       T_RADAR_vChirpTransmitSelector(s_eRadarState.load() > RADAR_STATE_STANDBY ? TRUE : FALSE);
@@ -434,7 +436,11 @@ void T_RADAR_vUnitFound(BOOLEAN bOnOffLine) {
       }
       L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
       LoadRange();
-      s_bMenusSetup = TRUE;
+      // A CHIRP scanner found while it still sleeps gets its menus once it stands by.
+      s_bMenusSetup = (U_RADAR_SERVER_CHIRP_bIsQuantumRadar(s_u32ModelCode) &&
+                       s_eRadarState.load() <= RADAR_STATE_STANDBY)
+                          ? FALSE
+                          : TRUE;
     }
     return;
   }

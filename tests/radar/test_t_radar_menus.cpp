@@ -230,9 +230,12 @@ TEST(RadarMenus, TheChirpHotMenuAppearsAtReadyAndTheSelectorWithTransmission) {
     // The view task's state: below ready only the removal.
     EXPECT_FALSE(Has(HotTitles(), "Mode"));
     Set("SRMC", RADAR_MODEL_CHIRP);
+    T_RADAR_vHandleNewData(FCID("SRCX"), 1, TRUE);  // a CHIRP scanner that has been connected before
     T_RADAR_vHandleNewData(FCID("SRMC"), RADAR_MODEL_CHIRP, TRUE);
-    T_RADAR_vHandleNewData(FCID("CRSE"), QUANTUM_MODE_TRANSMITTING, TRUE);
-    T_RADAR_vSetupChirpMenus();
+    T_RADAR_vHandleNewData(FCID("CRSE"), QUANTUM_MODE_SLEEP, TRUE);
+    EXPECT_FALSE(Has(HotTitles(), "Mode")) << "asleep: no CHIRP menus";
+    T_RADAR_vHandleNewData(FCID("CRSE"), QUANTUM_MODE_TRANSMITTING, TRUE);  // the menus follow by themselves
+    EXPECT_TRUE(Has(Titles("Radar"), "Timed Transmit"));
     EXPECT_EQ(HotTitles(), "Radar,Settings,Mode,Range,Edit EBL/VRM,Delete EBL/VRM,Presentation")
         << "no Create EBL/VRM2 on the CHIRP scanner";
     EXPECT_EQ(HotItem("Range")->parameters.selector.numberSelections, 16u);
