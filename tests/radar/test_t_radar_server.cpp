@@ -15,6 +15,10 @@
 #include "core/service/h_memory.h"
 #include "core/store/h_database.h"
 #include "radar/radar_msgs.h"
+#include "base/layer_id.h"
+#include "radar/t_radar.h"
+#include "radar/t_radar_cursor.h"
+#include "radar/t_radar_draw.h"
 #include "radar/t_radar_seams.h"
 #include "radar/t_radar_server.h"
 #include "support/log_capture.h"
@@ -513,6 +517,52 @@ TEST_F(RadarServer, SettingChangeFromAClient) {
   T_RADAR_SERVER_vHandleSetting(&c);
   U32 z = 0;
   EXPECT_FALSE(H_DATABASE_bFetchU32(FCID("ZZZZ"), &z, nullptr, nullptr)) << "an item not in the list is ignored";
+}
+
+// The view task's editors and the server together: the blank sector dragged anticlockwise and
+// the pulse heading-line adjustment reach the scanner as the sector command, shifted by the
+// heading line.
+TEST_F(RadarServer, TheEditorsItemsReachTheScannerAsTheSectorCommand) {
+  NormalModel6();
+  H_DATABASE_bUpdateEverythingU32(FCID("CVEW"), RADAR_VIEW_PRIORITY, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  H_DATABASE_bUpdateValueU32(FCID("SRSB"), 100, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID("SRSE"), 0, P_NORMAL);
+  T_RADAR_DRAW_vSetState(RADAR_STATE_ACTIVE, 6);
+  T_RADAR_CURSOR_vReset();
+  auto key = [](U32 k, CURSOR_POSITION dir = CURSOR_ILLEGAL, U32 count = 1) {
+    MSG_KEY_CHANGE m = {};
+    m.header.Cmd = CMD_ID_KEY_CHANGE;
+    m.key = k;
+    m.state = KEY_DOWN;
+    m.count = count;
+    m.cursor = dir;
+    T_RADAR_vHandleKey(&m);
+  };
+  auto u32 = [](const char (&id)[5]) {
+    U32 v = 0;
+    H_DATABASE_bFetchU32(FCID(id), &v, nullptr, nullptr);
+    return v;
+  };
+  T_RADAR_vHandleSectorBlanking();
+  key(KEY_BIT_INFO);
+  key(KEY_BIT_CURSOR, CURSOR_WEST, 40);
+  key(KEY_BIT_INFO);
+  ASSERT_EQ(u32("SRSB"), 60u);
+  ASSERT_EQ(u32("SRSE"), 100u);
+  Notice("SRSB", u32("SRSB"));
+  Notice("SRSE", u32("SRSE"));
+  ASSERT_FALSE(g_frames.empty());
+  EXPECT_EQ(g_frames.back(), (B{0x26, 0x9C, 0x00, 60, 0x00, 100, 0x0D}));
+  Clear();
+  T_RADAR_vHandleAdjustHeadingLine();
+  key(KEY_BIT_CURSOR, CURSOR_EAST, 3);
+  key(KEY_BIT_INFO);
+  ASSERT_EQ(u32("SRHA"), 3u);
+  Notice("SRHA", 3);
+  // Shifted by twice the offset 1024 - 3: 60 + 2042 and 100 + 2042, modulo 1024.
+  ASSERT_FALSE(g_frames.empty());
+  EXPECT_EQ(g_frames.back(), (B{0x26, 0x9C, 0x00, 54, 0x00, 94, 0x0D}));
+  T_RADAR_CURSOR_vReset();
 }
 
 }  // namespace
