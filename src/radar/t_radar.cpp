@@ -503,6 +503,8 @@ void T_RADAR_vHandleNewData(U32 id, U32 v, BOOLEAN bValid) {
       id == FCID("SRSB") || id == FCID("SRSE") || id == FCID("CRE1") || id == FCID("CRE2") || id == FCID("CRV1") ||
       id == FCID("CRV2")) {
     T_RADAR_DRAW_vItemChanged(id, v);
+    // A marker changed elsewhere (another unit, a reset): the EBL/VRM entries follow.
+    if ((id == FCID("CRV1") || id == FCID("CRV2")) && !T_RADAR_CURSOR_bAnyEditor()) T_RADAR_vSetupEblVrmMenus();
     if (id == FCID("SRSB") || id == FCID("SRSE")) {
       U32 u32Start = 0, u32End = 0;
       H_DATABASE_bFetchU32(FCID("SRSB"), &u32Start, nullptr, nullptr);

@@ -257,7 +257,7 @@ void T_RADAR_vDrawRadarOverlayLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTE
   S32 left = w.s32ClipLeft;
   const U32 X = T_RADAR_SEAMS_u32XOrigin();
   if (T_RADAR_DRAW_u32DataBoxOption() == DATA_BOXES_ON && static_cast<U32>(std::max(left, 0)) < X) left = 160;
-  pBitmap->s32ClipLeft = std::max(pBitmap->s32ClipLeft, left);
+  pBitmap->s32ClipLeft = left;
   const RADAR_EDITOR_STATE st = T_RADAR_CURSOR_State();
   const POINT c = T_RADAR_DRAW_ptCentre();
   if (st.bHeadingLineAdjustmentInProgress) {
