@@ -70,10 +70,10 @@ void BM_OverlayLayerSectorEditor_Frame100ms(benchmark::State& state) {
   key.count = 255;
   T_RADAR_bHandleSectorBlankingKeys(&key);
   T_RADAR_bHandleSectorBlankingKeys(&key);  // half a turn, clockwise
-  WINDOW_SPECIFICATION spec = {};
-  spec.currentLayer = RADAR_VIEW_PRIORITY;
-  spec.drawWindow = {0, 599, 1023, 0};
-  for (auto _ : state) T_RADAR_vDrawRadarOverlayLayer(page, &spec);
+  WINDOW_SPECIFICATION window = {};
+  window.currentLayer = RADAR_VIEW_PRIORITY;
+  window.drawWindow = {0, 599, 1023, 0};
+  for (auto _ : state) T_RADAR_vDrawRadarOverlayLayer(page, &window);
   T_RADAR_CURSOR_vReset();
 }
 BENCHMARK(BM_OverlayLayerSectorEditor_Frame100ms)->Unit(benchmark::kMillisecond);

@@ -142,16 +142,16 @@ class RadarEditors : public testing::Test {
     T_RADAR_vHandleKey(&m);
   }
   void Frame(LAYER_ID view = RADAR_VIEW_PRIORITY) {
-    WINDOW_SPECIFICATION spec = {};
-    spec.currentLayer = view;
-    spec.drawWindow = {0, 599, 1023, 0};
-    T_RADAR_vDrawView(&page, &spec);
+    WINDOW_SPECIFICATION window = {};
+    window.currentLayer = view;
+    window.drawWindow = {0, 599, 1023, 0};
+    T_RADAR_vDrawView(&page, &window);
   }
   void Overlay() {
-    WINDOW_SPECIFICATION spec = {};
-    spec.currentLayer = RADAR_VIEW_PRIORITY;
-    spec.drawWindow = {0, 599, 1023, 0};
-    T_RADAR_vDrawRadarOverlayLayer(&page, &spec);
+    WINDOW_SPECIFICATION window = {};
+    window.currentLayer = RADAR_VIEW_PRIORITY;
+    window.drawWindow = {0, 599, 1023, 0};
+    T_RADAR_vDrawRadarOverlayLayer(&page, &window);
   }
   COLOR Px(S32 x, S32 y) const { return G_PIXEL_pcolBuffer(&page)[G_PIXEL_iLogicalIndex(&page, x, y)]; }
   void Clear(COLOR c) {

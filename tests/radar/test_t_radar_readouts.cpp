@@ -340,13 +340,13 @@ TEST_F(RadarReadouts, TheInformationLayersDrawingSkipsExactlyOnePaneFrame) {
   // Through the pane itself.
   std::vector<U32> store(1024 * 600 / 2, 0);
   TestScreen page;
-  WINDOW_SPECIFICATION spec = {};
-  spec.currentLayer = RADAR_VIEW_PRIORITY;
-  spec.drawWindow = {0, 599, 1023, 0};
+  WINDOW_SPECIFICATION window = {};
+  window.currentLayer = RADAR_VIEW_PRIORITY;
+  window.drawWindow = {0, 599, 1023, 0};
   T_RADAR_vSetReadoutBoxDrawing();
-  T_RADAR_vDrawView(&page.bmp, &spec);
+  T_RADAR_vDrawView(&page.bmp, &window);
   EXPECT_NE(page.get(1, 10), E(238)) << "skipped";
-  T_RADAR_vDrawView(&page.bmp, &spec);
+  T_RADAR_vDrawView(&page.bmp, &window);
   EXPECT_EQ(page.get(1, 10), E(238)) << "drawn again";
 }
 
@@ -359,7 +359,7 @@ TEST_F(RadarReadouts, TheInformationLayerPlacesTheBoxesAtItsOwnHeight) {
   EXPECT_EQ(s.get(1, 60 + 45), E(32)) << "the top band";
 }
 
-// The three CHIRP gauges of the Part's table: rain 0 ("Off", inactive), sea 11 (level 2), gain
+// The three CHIRP gauges: rain 0 ("Off", inactive), sea 11 (level 2), gain
 // 100 (level 10), composed by hand in the order of the rules.
 TEST_F(RadarReadouts, TheGainGaugesShowTheirLevelsAndZeroAsOffOrAuto) {
   Set("SRFC", 0);
@@ -430,16 +430,16 @@ TEST_F(RadarReadouts, TheGainGaugesShowTheirLevelsAndZeroAsOffOrAuto) {
 }
 
 TEST_F(RadarReadouts, TheCaptionsAreCentredRightOfTheDataBoxes) {
-  WINDOW_SPECIFICATION spec = {};
-  spec.currentLayer = RADAR_VIEW_PRIORITY;
-  spec.drawWindow = {0, 599, 1023, 0};
+  WINDOW_SPECIFICATION window = {};
+  window.currentLayer = RADAR_VIEW_PRIORITY;
+  window.drawWindow = {0, 599, 1023, 0};
   g_xOrigin = 160;
   T_RADAR_DRAW_vItemChanged(FCID("SDBO"), DATA_BOXES_ON);
   T_RADAR_vLoadStandbyMessageLayer(TRUE);
   T_RADAR_vLoadSimMessageLayer(TRUE);
   TestScreen s;
-  T_RADAR_vDrawStandbyMessage(&s.bmp, &spec);
-  T_RADAR_vDrawSimMessage(&s.bmp, &spec);
+  T_RADAR_vDrawStandbyMessage(&s.bmp, &window);
+  T_RADAR_vDrawSimMessage(&s.bmp, &window);
   const S32 x0 = 160 + (1023 - 160 - 179) / 2;
   EXPECT_EQ(s.get(x0, 565), E(32)) << "standby: the top line of the box at y0";
   EXPECT_EQ(s.get(x0 - 1, 565), TEST_UI_BACKGROUND);
@@ -452,7 +452,7 @@ TEST_F(RadarReadouts, TheCaptionsAreCentredRightOfTheDataBoxes) {
   T_RADAR_vLoadStandbyMessageLayer(FALSE);
   T_RADAR_vLoadSimMessageLayer(FALSE);
   TestScreen none;
-  T_RADAR_vDrawStandbyMessage(&none.bmp, &spec);
+  T_RADAR_vDrawStandbyMessage(&none.bmp, &window);
   EXPECT_EQ(none.get(x0, 565), TEST_UI_BACKGROUND) << "no caption without its layer";
   T_RADAR_DRAW_vItemChanged(FCID("SDBO"), 0);
 }
