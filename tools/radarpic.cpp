@@ -20,6 +20,8 @@
 #include "core/store/run_state.h"
 #include "gfx/raster/g_bmp.h"
 #include "gfx/raster/g_buffers.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/raster/color.h"
 #include "radar/radar_msgs.h"
 #include "radar/t_radar_data.h"
 #include "radar/t_radar_draw.h"
@@ -82,6 +84,7 @@ int main(int argc, char* argv[]) {
   MEM_Init();
   TIMER_Init();
   H_DATABASE_vInit();
+  G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);  // the unit's icon colours (the bearing scale)
   static T_RADAR_SEAMS seams = {};
   if (dataBoxes) seams.u32XOrigin = DataBoxOrigin;
   T_RADAR_vSetSeams(&seams);

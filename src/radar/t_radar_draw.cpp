@@ -23,6 +23,8 @@
 #include "ui/dialog/u_dialog_bars.h"
 #include "chart/task/t_chart_types.h"
 #include "engine/gr/gr_context.h"
+#include "gfx/icons_generated.h"
+#include "gfx/image/g_icon.h"
 #include "nav/motor/t_nav_vectro_radar.h"
 #include "radar/t_radar_cursor.h"
 #include "radar/t_radar_overlay.h"
@@ -140,6 +142,13 @@ void DrawHeadingLine(BITMAP* pBitmap, POINT c, const WINDOW_LOCATION& w) {
   }
 }
 
+// The bearing scale centred on the display centre, unrotated.
+void DrawBearingScale(BITMAP* pBitmap, POINT c) {
+  const POINT at = {c.x - static_cast<S32>(G_ICON_u32GetWidth(&Radar_BearingScale_icon)) / 2,
+                    c.y - static_cast<S32>(G_ICON_u32GetHeight(&Radar_BearingScale_icon)) / 2};
+  G_ICON_vPut(pBitmap, &Radar_BearingScale_icon, &at);
+}
+
 void BuildStaticLayer(const WINDOW_LOCATION& w) {
   G_BMP_vSet(&s_PreDrawnBitmap, 0);
   const POINT c = Centre(w);
@@ -148,6 +157,7 @@ void BuildStaticLayer(const WINDOW_LOCATION& w) {
   } else if (IsPulse()) {
     if (s_bRangeRingOverlayOn.load()) DrawRings(&s_PreDrawnBitmap, c);
     DrawHeadingLine(&s_PreDrawnBitmap, c, w);
+    if (s_bBearingScaleOn.load()) DrawBearingScale(&s_PreDrawnBitmap, c);
   }
   s_bPreDrawViewReady = TRUE;
 }
@@ -507,6 +517,7 @@ void T_RADAR_vDrawView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpe
     if (bAis) T_NAV_vDrawRadarAisOverlay(&s_NVI);
   }
   DrawEblVrm(pBitmap, c);
+  if (IsChirp() && s_bBearingScaleOn.load()) DrawBearingScale(pBitmap, c);
   // The readout boxes, unless the information layer drew them in this frame.
   if (!T_RADAR_READOUTS_bTakeInfoLayerDrawing()) T_RADAR_vDrawReadoutInfoBox(pBitmap, 0, 0);
   if (IsChirp() && psWindowSpec->currentLayer == RADAR_VIEW_PRIORITY) {

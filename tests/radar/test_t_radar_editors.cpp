@@ -14,6 +14,7 @@
 #include "core/service/l_mbox.h"
 #include "core/service/l_sema.h"
 #include "core/store/h_database.h"
+#include "gfx/image/g_icon.h"
 #include "gfx/raster/color.h"
 #include "gfx/raster/g_pixel.h"
 #include "gfx/view/u_view.h"
@@ -78,6 +79,7 @@ class RadarEditors : public testing::Test {
  protected:
   static void SetUpTestSuite() { TEST_vServiceInit(); }
   void SetUp() override {
+    G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
     T_RADAR_vSetSeams(&kSeams);
     H_DATABASE_bUpdateEverythingU32(FCID("TVUE"), kViewMailbox, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
     H_DATABASE_bUpdateEverythingU32(FCID("TMNU"), kMenuMailbox, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
@@ -212,6 +214,18 @@ TEST_F(RadarEditors, TheNavigationTickKeepsTheCursorOnScreenAndMovesItsPosition)
   SetS32("ILON", 2000000 + 900);
   T_RADAR_vUpdateCursorPosition();
   EXPECT_EQ(U("ICAC"), 0u) << "no cursor: the tick changes nothing";
+}
+
+TEST_F(RadarEditors, TheBearingScaleFollowsItsSwitch) {
+  T_RADAR_DRAW_vItemChanged(FCID("SRBS"), 1);
+  Frame();
+  EXPECT_NE(Px(512 + 280, 300), 0) << "the 90 degree tick, 276 to 299 pixels from the centre";
+  EXPECT_NE(Px(512 - 290, 300), 0) << "the 270 degree tick";
+  EXPECT_EQ(Px(512 + 270, 300), 0) << "inside the ticks";
+  T_RADAR_DRAW_vItemChanged(FCID("SRBS"), 0);
+  Frame();
+  EXPECT_EQ(Px(512 + 280, 300), 0);
+  T_RADAR_DRAW_vItemChanged(FCID("SRBS"), 1);
 }
 
 TEST_F(RadarEditors, TheMessageLayerDrawsTheShownTextOnly) {
