@@ -292,6 +292,7 @@ void T_RADAR_vHandleCursor(CURSOR_POSITION eCursor, S32 nCount, BOOLEAN bCursorM
       !H_DATABASE_bFetchS32(FCID("ICLN"), &cursor.x, nullptr, nullptr) ||
       !H_DATABASE_bFetchFloat(FCID("ICHD"), &fCursorHeading, nullptr, nullptr)) {
     Activate(boat, centre);
+    fCursorHeading = boat.fHeading;
   }
   if (bCursorMove) {
     const S32 step = nCount <= 1 ? 1 : std::min<S32>(2 * nCount, 256);
@@ -314,11 +315,15 @@ void T_RADAR_vHandleCursor(CURSOR_POSITION eCursor, S32 nCount, BOOLEAN bCursorM
     s_ptCurrentCursorPosition.y = std::clamp(s_ptCurrentCursorPosition.y + dy, w.s32ClipBottom + hh,
                                              std::max(w.s32ClipBottom + hh, w.s32ClipTop - hh));
   }
-  // Movement and re-evaluation take the heading of now.
-  H_DATABASE_bUpdateEverythingFloat(FCID("ICHD"), boat.fHeading, P_NORMAL, D_HEADING, nullptr, DB_NEVER_EXPIRES);
+  // A move turns by the heading the cursor was taken at; a re-evaluation takes the heading of now.
+  if (!bCursorMove) {
+    fCursorHeading = boat.fHeading;
+    H_DATABASE_bUpdateEverythingFloat(FCID("ICHD"), fCursorHeading, P_NORMAL, D_HEADING, nullptr, DB_NEVER_EXPIRES);
+  }
+  if (!std::isfinite(fCursorHeading)) fCursorHeading = 0.0f;
   const bool bNorthUp = NorthUp();
   double e = 0, n = 0;
-  ScreenToWorld(s_ptCurrentCursorPosition.x - centre.x, s_ptCurrentCursorPosition.y - centre.y, ppm, boat.fHeading,
+  ScreenToWorld(s_ptCurrentCursorPosition.x - centre.x, s_ptCurrentCursorPosition.y - centre.y, ppm, fCursorHeading,
                 bNorthUp, &e, &n);
   cursor.x = Wrap(boat.pt.x + e);
   cursor.y = static_cast<S32>(std::clamp<double>(std::lround(boat.pt.y + n), -kWorldMaxY, kWorldMaxY));
@@ -342,7 +347,7 @@ void T_RADAR_vHandleCursor(CURSOR_POSITION eCursor, S32 nCount, BOOLEAN bCursorM
         s_u32CursorWaypoint = slot;
         double pdx = 0, pdy = 0;
         WorldToScreen(static_cast<double>(wp.x) - boat.pt.x, static_cast<double>(wp.y) - boat.pt.y, ppm,
-                      boat.fHeading, bNorthUp, &pdx, &pdy);
+                      fCursorHeading, bNorthUp, &pdx, &pdy);
         s_ptCurrentCursorPosition = {centre.x + static_cast<S32>(std::lround(pdx)),
                                      centre.y + static_cast<S32>(std::lround(pdy))};
       }

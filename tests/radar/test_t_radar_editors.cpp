@@ -252,7 +252,16 @@ TEST_F(RadarEditors, TheCursorTurnsWithTheHeadingUnlessNorthUp) {
   const S32 d = static_cast<S32>(std::lround(10 / ppm));
   EXPECT_EQ(S("ICLN") - 2000000, d) << "bow up, heading east: up on screen is east";
   EXPECT_NEAR(S("ICLT"), 1000000, 1);
+  // A move keeps the heading the cursor was taken at; the navigation tick takes the new one.
+  SetF("IHDG", 180.0f);
+  Key(KEY_BIT_CURSOR, CURSOR_NORTH, 5);
+  EXPECT_EQ(S("ICLN") - 2000000, 2 * d);
+  EXPECT_FLOAT_EQ(F("ICHD"), 90.0f);
+  T_RADAR_vUpdateCursorPosition();
+  EXPECT_FLOAT_EQ(F("ICHD"), 180.0f);
+  EXPECT_EQ(S("ICLT") - 1000000, -2 * d) << "heading south: up on screen is south";
   Key(KEY_BIT_EXIT);
+  SetF("IHDG", 90.0f);
   SetU32("SRRO", 2);
   Key(KEY_BIT_CURSOR, CURSOR_NORTH, 5);
   EXPECT_NEAR(S("ICLN"), 2000000, 1);
