@@ -156,6 +156,10 @@ class WexBlock {
  public:
   WexBlock() = default;
   explicit WexBlock(int fd) { Read(fd); }
+  // A block of that kind around data already in memory (uncompressed).
+  WexBlock(WexBlockId id, std::vector<unsigned char> bytes)
+      : data(std::move(bytes)), dataSize(static_cast<UInt32>(data.size())),
+        header(id, WexBlockFlags_None, 0, static_cast<Int32>(data.size())) {}
   virtual ~WexBlock() = default;
   WexBlock(const WexBlock&) = default;
   WexBlock& operator=(const WexBlock&) = default;

@@ -163,6 +163,8 @@ void WexFile::Open(std::string path) {
   partName = OwnText(wexfileHeader.PartNameIndex);
   currentThemeNameIndex = 0xFFFFFFFFu;
   HandleWexIni();
+  // The process-wide ratio of the display levels (ignored unless 0.1 < ratio < 8).
+  if (minTileRatio >= 0) WebMercator::SetMinRatio(minTileRatio);
   if (debugLevel >= 1) PrintSummary();
   std::fflush(stdout);
 }

@@ -10,6 +10,8 @@
 #include "vectortile/wex_dictionary.h"
 #include "vectortile/wex_presentation.h"
 #include "vectortile/wex_theme.h"
+#include "vectortile/wex_tile_index.h"
+#include "vectortile/wex_vector_tile.h"
 
 namespace Tarvel {
 
@@ -83,6 +85,30 @@ class WexFile {
   // Loads colour table, icon sheet and text definitions of a theme together; when any of them
   // fails the previous theme stays as it was and the failure is raised.
   void UpdateTheme(UInt32 themeNameIndex);
+
+  // The tile index (wex_tile_index.cpp). Tile ids are normalised (0 <= x, y < 2^level); every
+  // descent is bounded by the tile's level, at most WebMercator::maxLevel.
+  Int64 findTileIndex(Int64 offset, TileIdPtr tileId);
+  Int64 findTileIndex(TileIdPtr tileId);
+  WexTileIndexPtr getTileIndex(TileIdPtr tileId);
+  WexTileIndexPtr getTileIndex(TileId tileId);
+  WexBlockPtr ReadTile(TileIdPtr tileId, int layerId);
+  WexBlockPtr ReadTile(int x, int y, int level, int layerId);
+  WexVectorTilePtr ReadVectorTile(TileIdPtr tileId, int layerId);
+  WexVectorTilePtr ReadVectorTile(int x, int y, int level, int layerId);
+  std::vector<RenderTile> findTiles(Int64 indexOffset, TileId* tileId, TileRange* prange, int layerId);
+  // The tiles to draw for a range of tiles at one level, split at the 180-degree meridian, coarse
+  // tiles first.
+  std::vector<RenderTile> FindTilesEx(TileRange* prange, int layerId);
+  // The same for a view: centre in Web Mercator metres, bitmap size, metres per pixel, rotation.
+  std::vector<RenderTile> FindTilesEx(POINT centerMM, POINT bitmapSizePX, double mpp, double rotationRad, int layerId);
+  std::vector<RenderTile> FindTiles(TileRange* prange, int layerId) { return FindTilesEx(prange, layerId); }
+  // The range of tiles the view form of FindTilesEx searches (its display level held in
+  // 0 .. WebMercator::maxLevel).
+  static TileRange ViewRange(POINT centerMM, POINT bitmapSizePX, double mpp, double rotationRad);
+  // The display-level tile that holds a position and its rectangle; false when the position
+  // has no tile (a coordinate that is not a number).
+  bool TileAtLatLon(int pixelsPerMMM, double dLatitude, double dLongitude, TileId* tile, Coverage* tileCoverage);
 
   // The side file's "mintilesize" as a ratio to TileSize (negative: not given).
   double MinTileRatio() const { return minTileRatio; }

@@ -146,3 +146,8 @@ void WexFile_FreeLists(U_CHART_GENERIC_ChartInstance_RBTestChartData* pInstance)
 void WexFile_ChartInfo(U_CHART_GENERIC_ChartInstance_RBTestChartData* pInstance, double dLatitude, double dLongitude,
                        int nRadius);
 void WexFile_FreeChartInfo(U_CHART_GENERIC_ChartInstance_RBTestChartData* pInstance);
+// ptTarvelMM (the chart engine's Mercator metres) as Web Mercator metres; raises
+// Tarvel::WexException "Can't convert TarvelMM to RavickMM" (after one line with the code) when
+// the metres do not convert. inst is not read.
+void WexFile_TarvelMMToRavickMM(const U_CHART_GENERIC_ChartInstance_RBTestChartData* inst, const POINT* ptTarvelMM,
+                                POINT* ptRavickMM);

@@ -231,7 +231,7 @@ std::vector<WexBytes> WexWriter::Build() const {
   std::vector<int64_t> at;
   int64_t pos = header.headerSize > 0 ? header.headerSize : 0;
   for (const WEX_BLOCK& b : blocks) {
-    stored.push_back(b.compress && !b.stored ? WEX_Compress(b.data) : b.data);
+    stored.push_back(b.compress && !b.stored && b.links.empty() ? WEX_Compress(b.data) : b.data);
     const int64_t size = 16 + static_cast<int64_t>(stored.back().size());
     if (pos % segment != 0 && pos % segment + size > segment) pos = (pos / segment + 1) * segment;
     at.push_back(pos);
@@ -247,6 +247,12 @@ std::vector<WexBytes> WexWriter::Build() const {
     else next[static_cast<size_t>(last[c])] = at[i];
     last[c] = static_cast<int64_t>(i);
   }
+  for (size_t i = 0; i < blocks.size(); i++) {
+    for (const auto& [at8, target] : blocks[i].links) {
+      if (target >= at.size() || at8 + 8 > stored[i].size()) continue;
+      for (int k = 0; k < 8; k++) stored[i][at8 + k] = static_cast<uint8_t>(static_cast<uint64_t>(at[target]) >> (8 * k));
+    }
+  }
   h.tileOffset = first[WEX_CHAIN_TILE];
   h.presentationOffset = first[WEX_CHAIN_PRESENTATION];
   h.featureOffset = first[WEX_CHAIN_FEATURE];
@@ -259,7 +265,8 @@ std::vector<WexBytes> WexWriter::Build() const {
     WexBytes& file = out[static_cast<size_t>(at[i] / segment)];
     const size_t inside = static_cast<size_t>(at[i] % segment);
     if (file.size() < inside) file.resize(inside, 0);
-    const WexBytes bh = WEX_BlockHeaderBytes(blocks[i].id, blocks[i].compress ? 1 : 0, static_cast<int32_t>(stored[i].size()), next[i]);
+    const bool z = blocks[i].compress && blocks[i].links.empty();
+    const WexBytes bh = WEX_BlockHeaderBytes(blocks[i].id, z ? 1 : 0, static_cast<int32_t>(stored[i].size()), next[i]);
     file.insert(file.end(), bh.begin(), bh.end());
     file.insert(file.end(), stored[i].begin(), stored[i].end());
   }
@@ -282,4 +289,63 @@ bool WexWriter::Write(const std::string& path, std::string* error) const {
     }
   }
   return true;
+}
+
+WexBytes WEX_VectorTileBytes(const WEX_TILE& t) {
+  const int vertexSize = t.encoding == 0 ? 2 : (t.encoding == 1 ? 4 : 8);
+  const int32_t objects = 28, rings = objects + 12 * static_cast<int32_t>(t.objects.size());
+  const int32_t chains = rings + 8 * static_cast<int32_t>(t.rings.size());
+  const int32_t vertices = chains + 12 * static_cast<int32_t>(t.chains.size());
+  const int32_t hints = vertices + vertexSize * static_cast<int32_t>(t.vertices.size());
+  const int32_t end = hints + 8 * static_cast<int32_t>(t.hints.size());
+  WexBytes b = {28, t.encoding, t.insignificantBits, 0};
+  for (int32_t v : {objects, rings, chains, vertices, hints, end}) WEX_vPut32(b, static_cast<uint32_t>(v));
+  for (const WEX_TILE_OBJECT& o : t.objects) {
+    WEX_vPut32(b, static_cast<uint32_t>(o.featureId));
+    WEX_vPut32(b, static_cast<uint32_t>(o.geometryIndex));
+    WEX_vPut16(b, o.count);
+    b.push_back(o.renderHints);
+    b.push_back(o.geometryType);
+  }
+  for (const auto& [count, chain] : t.rings) {
+    WEX_vPut32(b, static_cast<uint32_t>(count));
+    WEX_vPut32(b, static_cast<uint32_t>(chain));
+  }
+  for (const WEX_TILE_CHAIN& c : t.chains) {
+    WEX_vPut32(b, static_cast<uint32_t>(c.count));
+    b.push_back(0);
+    b.push_back(c.flags);
+    WEX_vPut16(b, 0);
+    WEX_vPut32(b, static_cast<uint32_t>(c.vertexIndex));
+  }
+  for (const auto& [x, y] : t.vertices) {
+    if (vertexSize == 2) {
+      b.push_back(static_cast<uint8_t>(x));
+      b.push_back(static_cast<uint8_t>(y));
+    } else if (vertexSize == 4) {
+      WEX_vPut16(b, x);
+      WEX_vPut16(b, y);
+    } else {
+      WEX_vPut32(b, x);
+      WEX_vPut32(b, y);
+    }
+  }
+  for (const auto& [feature, vertex] : t.hints) {
+    WEX_vPut32(b, static_cast<uint32_t>(feature));
+    WEX_vPut32(b, static_cast<uint32_t>(vertex));
+  }
+  return b;
+}
+
+WexBytes WEX_TileIndexBytes(bool withChildren, const int64_t children[4], const std::vector<WEX_TILE_RECORD>& records) {
+  WexBytes b;
+  if (withChildren) {
+    for (int q = 0; q < 4; q++) WEX_vPut64(b, static_cast<uint64_t>(children != nullptr ? children[q] : 0));
+  }
+  for (const WEX_TILE_RECORD& r : records) {
+    WEX_vPut32(b, static_cast<uint32_t>(r.layer));
+    WEX_vPut32(b, r.flags);
+    WEX_vPut64(b, static_cast<uint64_t>(r.offset));
+  }
+  return b;
 }

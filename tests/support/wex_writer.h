@@ -98,7 +98,43 @@ struct WEX_BLOCK {
   WexBytes data;
   bool compress;
   bool stored = false;  // data is already the stored form (with compress: written as given, flagged)
+  // File offsets patched into the data once the blocks are placed: at byte .first the 8-byte
+  // offset of block .second (blocks with links are written uncompressed).
+  std::vector<std::pair<size_t, size_t>> links = {};
 };
+
+// One vector tile (header, objects, rings, chains, vertices, text hints) as its block data: the
+// 28-byte header, objects from byte 28, then the ring, chain, vertex and text hint tables.
+struct WEX_TILE_OBJECT {
+  int32_t featureId;
+  int32_t geometryIndex;
+  uint16_t count;
+  uint8_t renderHints;
+  uint8_t geometryType;
+};
+struct WEX_TILE_CHAIN {
+  int32_t count;
+  uint8_t flags;
+  int32_t vertexIndex;
+};
+struct WEX_TILE {
+  uint8_t encoding = 1;
+  uint8_t insignificantBits = 0;
+  std::vector<WEX_TILE_OBJECT> objects;
+  std::vector<std::pair<int32_t, int32_t>> rings;  // {chain count, first chain}
+  std::vector<WEX_TILE_CHAIN> chains;
+  std::vector<std::pair<uint32_t, uint32_t>> vertices;
+  std::vector<std::pair<int32_t, int32_t>> hints;  // {feature, vertex}
+};
+WexBytes WEX_VectorTileBytes(const WEX_TILE& tile);
+// An index node's data: with children, four 8-byte child offsets first (block kind 4), then one
+// 16-byte record {layer, flags, offset} per entry. Offsets are patched in by links.
+struct WEX_TILE_RECORD {
+  int32_t layer;
+  uint32_t flags;
+  int64_t offset;
+};
+WexBytes WEX_TileIndexBytes(bool withChildren, const int64_t children[4], const std::vector<WEX_TILE_RECORD>& records);
 
 class WexWriter {
  public:
