@@ -16,6 +16,33 @@
 //   with --theme NAME, after the theme switch: colour, icon, areadef, linedef, pointdef,
 //   options and style lines; --icons DIR writes each icon as DIR/iconI.png (top-down).
 //
+// With any of the tile options below, only "check" and their lines are printed, in this order:
+//   --metres LAT,LON      degr2meter CODE X Y         fnv_DegrToMeter (the point zeroed first)
+//                         meter2degr CODE LAT LON     fnv_MeterToDegr of that point (%.9f)
+//                         tmm2rmm X Y | tmm2rmm error MESSAGE
+//                         rmm2tmm X Y | rmm2tmm error MESSAGE | rmm2tmm -
+//                         (codes as 0x and 8 upper-case hex digits)
+//   --at LAT,LON PPMMM    tileat X Y L minx MINX miny MINY maxx MAXX maxy MAXY (metres, %.6f),
+//                         or tileat none: the display-level tile that holds the position
+//   --view LAT,LON PPMMM W H ROTDEG
+//                         a view as the chart front end sets one (centre in the chart engine's
+//                         metres from the position, PPMMM pixels per MMM, a W x H bitmap centred
+//                         at (W / 2, H / 2), rotation in degrees):
+//                         center RX RY mpp M level L   (Web Mercator centre, metres per pixel)
+//                         range X0 Y0 X1 Y1 L          (the tiles searched)
+//                         tile X Y L flags F offset O  (one per tile to draw, in drawing order)
+//   --tile X,Y,L [--layer N]
+//                         vtile encoding E insig I header H objects N rings R chains C vertices V
+//                         hints T, then object, ring, chain, vertex and hint lines (below), or
+//                         vtile none when the tile has no data of the layer (0 by default):
+//                         object I fid F geom G count C minlevel M overrides 0|1 hidelabel 0|1 type T
+//                         ring I count C chain C0
+//                         chain I count C flags F vertex V0
+//                         vertex I X Y wide X32 Y32 [pixel X Y tmm X Y]   (with --view: the
+//                                 pixel of the vertex with its object's type and its chart-engine
+//                                 metres, through the transforms the renderer gives the tile)
+//                         hint I fid F vertex V
+//
 // The file is reached through the unit's file layer: its folder becomes the card in slot 0 (a
 // "wex.ini" beside it is the side file). A failure of the reader ends with
 // "wexdump: FILE: MESSAGE" on standard error, exit 1; bad arguments exit 2.
@@ -31,6 +58,8 @@
 #include "board/host/hostfs.h"
 #include "board/host/sd_slots.h"
 #include "vectortile/wex_file.h"
+#include "vectortile/wex_library.h"
+#include "vectortile/wex_metres.h"
 
 using namespace Tarvel;
 
@@ -177,7 +206,194 @@ void s_vTheme(WexFile& f, const std::string& name, const char* iconDir) {
   }
 }
 
-int s_iDump(const std::string& unitPath, const char* theme, const char* iconDir, bool features) {
+struct TILE_OPTIONS {
+  bool metres = false, at = false, view = false, tile = false;
+  double lat = 0, lon = 0;           // --metres
+  double atLat = 0, atLon = 0;       // --at
+  int atScale = 0;
+  double viewLat = 0, viewLon = 0;   // --view
+  int viewScale = 0, width = 0, height = 0;
+  double rotationDeg = 0;
+  int x = 0, y = 0, level = 0, layer = 0;  // --tile
+  bool Any() const { return metres || at || view || tile; }
+};
+
+// The view of --view as the renderer holds it.
+struct VIEW {
+  POINT centerMM;
+  POINT centerRavick;
+  double mpp;
+  double rotationRad;
+};
+
+void s_vMetres(double lat, double lon) {
+  const POSITION pos{lat, lon};
+  POINT mm{0, 0};
+  const ERRORCODE c1 = fnv_DegrToMeter(&pos, &mm);
+  std::fprintf(s_out, "degr2meter 0x%08X %d %d\n", static_cast<unsigned>(c1), static_cast<int>(mm.x), static_cast<int>(mm.y));
+  POSITION back{0, 0};
+  const ERRORCODE c2 = fnv_MeterToDegr(&mm, &back);
+  std::fprintf(s_out, "meter2degr 0x%08X %.9f %.9f\n", static_cast<unsigned>(c2), back.lat, back.lon);
+  POINT ravick{0, 0};
+  bool haveRavick = false;
+  try {
+    ravick = Util::TMMtoRMM(&mm);
+    haveRavick = true;
+    std::fprintf(s_out, "tmm2rmm %d %d\n", static_cast<int>(ravick.x), static_cast<int>(ravick.y));
+  } catch (const WexException& e) {
+    std::fprintf(s_out, "tmm2rmm error %s\n", e.what());
+  }
+  if (!haveRavick) {
+    std::fprintf(s_out, "rmm2tmm -\n");
+    return;
+  }
+  try {
+    const POINT tarvel = Util::RMMtoTMM(&ravick);
+    std::fprintf(s_out, "rmm2tmm %d %d\n", static_cast<int>(tarvel.x), static_cast<int>(tarvel.y));
+  } catch (const WexException& e) {
+    std::fprintf(s_out, "rmm2tmm error %s\n", e.what());
+  }
+}
+
+VIEW s_View(const TILE_OPTIONS& o) {
+  VIEW v{};
+  const POSITION pos{o.viewLat, o.viewLon};
+  if (fnv_DegrToMeter(&pos, &v.centerMM) != WEX_OK) throw WexException("the view's position does not convert");
+  v.centerRavick = Util::TMMtoRMM(&v.centerMM);
+  v.mpp = 1e6 / (o.viewScale * 6082904.815673828 / 6378137.0);
+  v.rotationRad = o.rotationDeg * 3.14159265358979323846 / 180.0;
+  return v;
+}
+
+void s_vView(WexFile& f, const TILE_OPTIONS& o, const VIEW& v) {
+  const int level = WebMercator::ClampLevel(WebMercator::Level(WebMercator::RootScaleFactor(v.mpp)));
+  std::fprintf(s_out, "center %d %d mpp %.6f level %d\n", static_cast<int>(v.centerRavick.x), static_cast<int>(v.centerRavick.y), v.mpp,
+               level);
+  const POINT size{o.width, o.height};
+  const TileRange r = WexFile::ViewRange(v.centerRavick, size, v.mpp, v.rotationRad);
+  std::fprintf(s_out, "range %d %d %d %d %d\n", r.TL.X(false), r.TL.Y(), r.BR.X(false), r.BR.Y(), r.TL.Level());
+  for (const RenderTile& t : f.FindTilesEx(v.centerRavick, size, v.mpp, v.rotationRad, 0)) {
+    std::fprintf(s_out, "tile %d %d %d flags %u offset %lld\n", t.ptrTileId->X(false), t.ptrTileId->Y(), t.ptrTileId->Level(),
+                 static_cast<unsigned>(t.pointer.Flags), static_cast<long long>(t.pointer.Offset));
+  }
+}
+
+// The two transforms the renderer installs for a tile of the view.
+void s_vInstallTransforms(WexVectorTile& tile, const TileId& id, const TILE_OPTIONS& o, const VIEW& v) {
+  const Coverage c = WebMercator::GetCoverage(id);
+  const KPoint ravick[4] = {KPoint(c.MinX(), c.MaxY()), KPoint(c.MaxX(), c.MaxY()), KPoint(c.MinX(), c.MinY()), KPoint(c.MaxX(), c.MinY())};
+  KPoint tmm[4];
+  for (int i = 0; i < 4; i++) tmm[i] = Util::RMMtoTMM(&ravick[i]);
+  const double world = 40076600.0;
+  if (id.X(false) < 0) {
+    for (KPoint& p : tmm) p.X -= world;
+  } else if (id.X(false) >= (1 << id.Level())) {
+    for (KPoint& p : tmm) p.X += world;
+  }
+  if (tmm[0].X > tmm[1].X) {
+    tmm[1].X += world;
+    tmm[3].X += world;
+  }
+  KPoint px[4];
+  for (int i = 0; i < 4; i++) {
+    px[i] = Util::TMMtoBitmap(&tmm[i], v.centerMM.x, v.centerMM.y, o.width / 2, o.height / 2, v.rotationRad, o.viewScale);
+  }
+  const double m = tile.MaxVertexValue();
+  const KPoint t0(0.0, 0.0), t1(m, 0.0), t3(m, m);
+  tile.SetTarvelTransform(Transform(t0, t1, t3, tmm[0], tmm[1], tmm[3]));
+  tile.SetPixelTransform(Transform(t0, t1, t3, px[0], px[1], px[3]));
+}
+
+void s_vTile(WexFile& f, const TILE_OPTIONS& o, const VIEW* v) {
+  const TileId id(o.x, o.y, o.level);
+  const WexVectorTilePtr tile = f.ReadVectorTile(id.X(true), o.y, o.level, o.layer);
+  if (!tile) {
+    std::fprintf(s_out, "vtile none\n");
+    return;
+  }
+  WexVectorTile& t = *tile;
+  const VectorTileHeader& h = t.Header();
+  std::fprintf(s_out, "vtile encoding %d insig %d header %d objects %d rings %d chains %d vertices %d hints %d\n", h.VertexEncoding,
+               h.InsignificantBits, h.HeaderSize, static_cast<int>(t.ObjectTableCount()), static_cast<int>(t.RingTableCount()),
+               static_cast<int>(t.ChainTableCount()), static_cast<int>(t.VertexTableCount()), static_cast<int>(t.TextHintTableCount()));
+  // The type of the object that owns each vertex (for the pixel of --view).
+  std::vector<int> owner(static_cast<size_t>(t.VertexTableCount()), WexGeometryType_None);
+  auto own = [&](Int32 first, Int32 count, int type) {
+    for (Int64 i = first; i < Int64{first} + count && i < static_cast<Int64>(owner.size()); i++) {
+      if (i >= 0) owner[static_cast<size_t>(i)] = type;
+    }
+  };
+  for (Int32 i = 0; i < t.ObjectTableCount(); i++) {
+    const VectorObjectStruct ob = t.VectorObjectAtIndex(i);
+    std::fprintf(s_out, "object %d fid %d geom %d count %u minlevel %d overrides %d hidelabel %d type %u\n", static_cast<int>(i),
+                 static_cast<int>(ob.FeatureId), static_cast<int>(ob.GeometryIndex), static_cast<unsigned>(ob.Count), ob.MinLevel(),
+                 ob.HasRenderOverrides() ? 1 : 0, ob.HideLabel() ? 1 : 0, static_cast<unsigned>(ob.GeometryType));
+    const int kind = ob.GeometryType & 0x7F;
+    for (Int32 g = 0; g < ob.Count; g++) {
+      const Int32 index = ob.GeometryIndex + g;
+      if (kind == WexGeometryType_Point) {
+        own(index, 1, ob.GeometryType);
+      } else if (kind == WexGeometryType_Line) {
+        const ChainStruct c = t.ChainStructAtIndex(index);
+        own(c.VertexIndex, c.Count, ob.GeometryType);
+      } else if (kind == WexGeometryType_Area) {
+        const RingStruct r = t.RingStructAtIndex(index);
+        for (Int32 k = 0; k < r.Count; k++) {
+          const ChainStruct c = t.ChainStructAtIndex(r.ChainIndex + k);
+          own(c.VertexIndex, c.Count, ob.GeometryType);
+        }
+      }
+    }
+  }
+  for (Int32 i = 0; i < t.RingTableCount(); i++) {
+    const RingStruct r = t.RingStructAtIndex(i);
+    std::fprintf(s_out, "ring %d count %d chain %d\n", static_cast<int>(i), static_cast<int>(r.Count), static_cast<int>(r.ChainIndex));
+  }
+  for (Int32 i = 0; i < t.ChainTableCount(); i++) {
+    const ChainStruct c = t.ChainStructAtIndex(i);
+    std::fprintf(s_out, "chain %d count %d flags %u vertex %d\n", static_cast<int>(i), static_cast<int>(c.Count),
+                 static_cast<unsigned>(c.Flags), static_cast<int>(c.VertexIndex));
+  }
+  if (v != nullptr) s_vInstallTransforms(t, id, o, *v);
+  for (Int32 i = 0; i < t.VertexTableCount(); i++) {
+    const Vertex32 raw = t.VertexAtIndex(i), wide = t.ConvertVertexAtIndexToVertex32(i);
+    std::fprintf(s_out, "vertex %d %u %u wide %u %u", static_cast<int>(i), static_cast<unsigned>(raw.X), static_cast<unsigned>(raw.Y),
+                 static_cast<unsigned>(wide.X), static_cast<unsigned>(wide.Y));
+    if (v != nullptr) {
+      const POINT p = t.PixelAtIndex(i, static_cast<WexGeometryType>(owner[static_cast<size_t>(i)]));
+      const POINT m = t.TarvelMMAtIndex(i);
+      std::fprintf(s_out, " pixel %d %d tmm %d %d", static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(m.x),
+                   static_cast<int>(m.y));
+    }
+    std::fprintf(s_out, "\n");
+  }
+  for (Int32 i = 0; i < t.TextHintTableCount(); i++) {
+    const TextHintStruct th = t.TextHintAtIndex(i);
+    std::fprintf(s_out, "hint %d fid %d vertex %d\n", static_cast<int>(i), static_cast<int>(th.FeatureId), static_cast<int>(th.VertexOffset));
+  }
+}
+
+void s_vTileOptions(WexFile& f, const TILE_OPTIONS& o) {
+  if (o.metres) s_vMetres(o.lat, o.lon);
+  if (o.at) {
+    TileId t;
+    Coverage c;
+    if (f.TileAtLatLon(o.atScale, o.atLat, o.atLon, &t, &c)) {
+      std::fprintf(s_out, "tileat %d %d %d minx %.6f miny %.6f maxx %.6f maxy %.6f\n", t.X(false), t.Y(), t.Level(), c.MinX(), c.MinY(),
+                   c.MaxX(), c.MaxY());
+    } else {
+      std::fprintf(s_out, "tileat none\n");
+    }
+  }
+  VIEW view{};
+  if (o.view) {
+    view = s_View(o);
+    s_vView(f, o, view);
+  }
+  if (o.tile) s_vTile(f, o, o.view ? &view : nullptr);
+}
+
+int s_iDump(const std::string& unitPath, const char* theme, const char* iconDir, bool features, const TILE_OPTIONS& tiles) {
   const bool ok = WexFile_Check(unitPath.c_str()) != FALSE;
   std::fprintf(s_out, "check %d\n", ok ? 1 : 0);
   if (!ok) return 1;
@@ -185,6 +401,10 @@ int s_iDump(const std::string& unitPath, const char* theme, const char* iconDir,
   std::fflush(s_out);
   f.Open(unitPath);
   std::fflush(stdout);
+  if (tiles.Any()) {
+    s_vTileOptions(f, tiles);
+    return 0;
+  }
   const WexFileHeader& h = f.Header();
   std::fprintf(s_out,
                "header version %lld min %lld headersize %lld blockheader %lld segsize %lld segments %lld tilesize %lld chains %lld %lld "
@@ -230,9 +450,35 @@ int s_iDump(const std::string& unitPath, const char* theme, const char* iconDir,
   return 0;
 }
 
+const char* const USAGE =
+    "usage: wexdump [--theme NAME] [--icons DIR] [--features] [--metres LAT,LON] [--at LAT,LON PPMMM]\n"
+    "               [--view LAT,LON PPMMM W H ROTDEG] [--tile X,Y,L [--layer N]] FILE\n";
+
+bool s_bNumber(const char* s, double* out) {
+  char* end = nullptr;
+  *out = std::strtod(s, &end);
+  return end != s && *end == '\0';
+}
+
+bool s_bInt(const char* s, int* out) {
+  char* end = nullptr;
+  const long v = std::strtol(s, &end, 10);
+  if (end == s || *end != '\0' || v < -2147483647L || v > 2147483647L) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+bool s_bPair(const char* s, double* a, double* b) {
+  const char* comma = std::strchr(s, ',');
+  if (comma == nullptr) return false;
+  return s_bNumber(std::string(s, static_cast<size_t>(comma - s)).c_str(), a) && s_bNumber(comma + 1, b);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  TILE_OPTIONS tiles;
+  bool layerGiven = false;
   const char* theme = nullptr;
   const char* iconDir = nullptr;
   bool features = false;
@@ -242,14 +488,39 @@ int main(int argc, char** argv) {
     if (a == "--theme" && i + 1 < argc) theme = argv[++i];
     else if (a == "--icons" && i + 1 < argc) iconDir = argv[++i];
     else if (a == "--features") features = true;
+    else if (a == "--metres" && i + 1 < argc) {
+      tiles.metres = s_bPair(argv[++i], &tiles.lat, &tiles.lon);
+      if (!tiles.metres) file = nullptr, i = argc;
+    } else if (a == "--at" && i + 2 < argc) {
+      tiles.at = s_bPair(argv[i + 1], &tiles.atLat, &tiles.atLon) && s_bInt(argv[i + 2], &tiles.atScale);
+      i += 2;
+      if (!tiles.at) file = nullptr, i = argc;
+    } else if (a == "--view" && i + 5 < argc) {
+      tiles.view = s_bPair(argv[i + 1], &tiles.viewLat, &tiles.viewLon) && s_bInt(argv[i + 2], &tiles.viewScale) &&
+                   s_bInt(argv[i + 3], &tiles.width) && s_bInt(argv[i + 4], &tiles.height) &&
+                   s_bNumber(argv[i + 5], &tiles.rotationDeg) && tiles.viewScale > 0 && tiles.width >= 0 && tiles.height >= 0 &&
+                   tiles.width <= 65536 && tiles.height <= 65536;
+      i += 5;
+      if (!tiles.view) file = nullptr, i = argc;
+    } else if (a == "--tile" && i + 1 < argc) {
+      const std::string v = argv[++i];
+      const size_t c1 = v.find(','), c2 = c1 == std::string::npos ? c1 : v.find(',', c1 + 1);
+      tiles.tile = c2 != std::string::npos && s_bInt(v.substr(0, c1).c_str(), &tiles.x) &&
+                   s_bInt(v.substr(c1 + 1, c2 - c1 - 1).c_str(), &tiles.y) && s_bInt(v.substr(c2 + 1).c_str(), &tiles.level) &&
+                   tiles.level >= 0 && tiles.level <= 29;
+      if (!tiles.tile) file = nullptr, i = argc;
+    } else if (a == "--layer" && i + 1 < argc) {
+      layerGiven = s_bInt(argv[++i], &tiles.layer);
+      if (!layerGiven) file = nullptr, i = argc;
+    }
     else if (!a.empty() && a[0] != '-' && file == nullptr) file = argv[i];
     else {
-      std::fprintf(stderr, "usage: wexdump [--theme NAME] [--icons DIR] [--features] FILE\n");
+      std::fprintf(stderr, "%s", USAGE);
       return 2;
     }
   }
-  if (file == nullptr || (iconDir != nullptr && theme == nullptr)) {
-    std::fprintf(stderr, "usage: wexdump [--theme NAME] [--icons DIR] [--features] FILE\n");
+  if (file == nullptr || (iconDir != nullptr && theme == nullptr) || (layerGiven && !tiles.tile)) {
+    std::fprintf(stderr, "%s", USAGE);
     return 2;
   }
   const std::filesystem::path host = std::filesystem::absolute(file);
@@ -274,7 +545,7 @@ int main(int argc, char** argv) {
     status = 1;
   } else {
     try {
-      status = s_iDump("/mnt/mmc0/" + host.filename().string(), theme, iconDir, features);
+      status = s_iDump("/mnt/mmc0/" + host.filename().string(), theme, iconDir, features, tiles);
     } catch (const WexDecompressException&) {
       std::fflush(s_out);
       std::fprintf(stderr, "wexdump: %s: decompression error\n", file);

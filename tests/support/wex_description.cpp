@@ -1,5 +1,6 @@
 // The plain description of a vector-tile chart file (wexgen's input) turned into blocks.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -45,7 +46,8 @@ const std::map<std::string, int> s_usages = {{"color", 1},  {"colour", 1},    {"
                                              {"name", 13}};
 const std::map<std::string, int> s_featureTypes = {{"general", 0}, {"sounding", 1}, {"deptharea", 2}, {"contour", 3}};
 const std::map<std::string, uint16_t> s_kinds = {{"featuredefs", 515}, {"areadefs", 773}, {"linedefs", 772}, {"pointdefs", 771},
-                                                 {"options", 774},     {"colours", 768},  {"icons", 769},    {"texts", 776}};
+                                                 {"options", 774},     {"colours", 768},  {"icons", 769},    {"texts", 776},
+                                                 {"tiles", 516}};
 
 // Words separated by blanks; "#" starts a comment; double quotes keep blanks and are removed.
 std::vector<std::string> s_Tokens(const std::string& line) {
@@ -161,6 +163,78 @@ WEX_ICON_IMAGE s_PngFile(const std::string& path) {
   return img;
 }
 
+// ---- geometry: positions in world units (0 .. 1 across the Web Mercator square, x east from
+// -180 degrees, y south from its northern edge), cut at tile squares ----
+
+struct WPT {
+  double u, v;
+  bool original;  // a vertex of the description (not made by a cut)
+};
+
+WPT s_World(double lat, double lon) {
+  const double pi = 3.14159265358979323846;
+  const double east = std::fmod(lon, 360.0);
+  const double u = ((east > 180 ? east - 360 : (east < -180 ? east + 360 : east)) + 180.0) / 360.0;
+  const double north = std::log(std::tan(pi / 4 + lat * pi / 360.0));
+  return WPT{u, 0.5 - north / (2 * pi), true};
+}
+
+// Sutherland-Hodgman against the square [0, 1] x [0, 1] of tile coordinates.
+std::vector<WPT> s_ClipRing(const std::vector<WPT>& ring) {
+  std::vector<WPT> out = ring;
+  for (int edge = 0; edge < 4 && !out.empty(); edge++) {
+    auto inside = [edge](const WPT& p) {
+      switch (edge) {
+        case 0: return p.u >= 0;
+        case 1: return p.u <= 1;
+        case 2: return p.v >= 0;
+        default: return p.v <= 1;
+      }
+    };
+    auto cut = [edge](const WPT& a, const WPT& b) {
+      const double limit = edge == 0 || edge == 2 ? 0 : 1;
+      const double t = edge < 2 ? (limit - a.u) / (b.u - a.u) : (limit - a.v) / (b.v - a.v);
+      WPT p{a.u + t * (b.u - a.u), a.v + t * (b.v - a.v), false};
+      if (edge < 2) p.u = limit;
+      else p.v = limit;
+      return p;
+    };
+    std::vector<WPT> in = out;
+    out.clear();
+    for (size_t i = 0; i < in.size(); i++) {
+      const WPT& cur = in[i];
+      const WPT& prev = in[(i + in.size() - 1) % in.size()];
+      if (inside(cur)) {
+        if (!inside(prev)) out.push_back(cut(prev, cur));
+        out.push_back(cur);
+      } else if (inside(prev)) {
+        out.push_back(cut(prev, cur));
+      }
+    }
+  }
+  return out;
+}
+
+// Liang-Barsky: the part of segment a-b inside the square, false when none.
+bool s_bClipSegment(WPT a, WPT b, WPT* ca, WPT* cb) {
+  double t0 = 0, t1 = 1;
+  const double du = b.u - a.u, dv = b.v - a.v;
+  const double p[4] = {-du, du, -dv, dv}, q[4] = {a.u, 1 - a.u, a.v, 1 - a.v};
+  for (int i = 0; i < 4; i++) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double r = q[i] / p[i];
+    if (p[i] < 0) t0 = std::max(t0, r);
+    else t1 = std::min(t1, r);
+  }
+  if (t0 > t1) return false;
+  *ca = WPT{a.u + t0 * du, a.v + t0 * dv, t0 == 0 && a.original};
+  *cb = WPT{a.u + t1 * du, a.v + t1 * dv, t1 == 1 && b.original};
+  return true;
+}
+
 void s_vExpect(size_t index, size_t count, const char* what) {
   if (index != count) throw FAIL{std::string(what) + " " + std::to_string(count) + " expected, got " + std::to_string(index)};
 }
@@ -179,6 +253,21 @@ class MODEL {
   std::vector<FEATUREDEF> defs;
   std::vector<FEATURE> features;
   std::set<uint16_t> compressed;
+
+  struct GEOM {
+    int kind;  // 1 point, 2 line, 3 area
+    uint32_t feature;
+    uint8_t hints;
+    bool isVirtual;
+    std::vector<std::vector<WPT>> rings;  // lines and points: one
+  };
+  std::map<int, std::pair<int, int>> levels;  // layer -> first, last level
+  struct ENCODING {
+    uint8_t encoding = 1, insig = 0;
+  };
+  ENCODING encodings[30];
+  std::vector<GEOM> geoms;
+  std::set<std::tuple<int, int, int>> holes;  // level, y, x
 
   uint32_t Word(const std::string& s) {
     auto it = wordIndex.find(s);
@@ -272,6 +361,23 @@ class MODEL {
       FeatureDef(t);
     } else if (verb == "feature") {
       Feature(t);
+    } else if (verb == "levels") {
+      if (t.size() < 3) throw FAIL{"levels MIN MAX [layer=N]"};
+      auto p = s_Pairs(t, 3, {"layer"});
+      const long long lo = s_Int(t[1], "level"), hi = s_Int(t[2], "level");
+      if (lo < 0 || hi < lo || hi > 29) throw FAIL{"levels within 0 .. 29, MIN <= MAX"};
+      const long long layer = p.count("layer") ? s_Int(p["layer"], "layer") : 0;
+      levels[static_cast<int>(layer)] = {static_cast<int>(lo), static_cast<int>(hi)};
+    } else if (verb == "encoding") {
+      Encoding(t);
+    } else if (verb == "area" || verb == "line" || verb == "point") {
+      Geometry(t);
+    } else if (verb == "hole") {
+      const auto v = t.size() == 2 ? s_Split(t[1], ',') : std::vector<std::string>();
+      if (v.size() != 3) throw FAIL{"hole X,Y,L"};
+      const long long x = s_Int(v[0], "column"), y = s_Int(v[1], "row"), l = s_Int(v[2], "level");
+      if (l < 0 || l > 29 || x < 0 || y < 0 || x >= (1LL << l) || y >= (1LL << l)) throw FAIL{"hole outside the levels' tiles"};
+      holes.insert({static_cast<int>(l), static_cast<int>(y), static_cast<int>(x)});
     } else if (verb == "compress") {
       if (t.size() != 2) throw FAIL{"compress KIND|all"};
       if (t[1] == "all") {
@@ -284,6 +390,201 @@ class MODEL {
     } else {
       throw FAIL{"unknown statement \"" + verb + "\""};
     }
+  }
+
+  void Encoding(const std::vector<std::string>& t) {
+    if (t.size() < 3) throw FAIL{"encoding LEVELS u8|u16|u32 [insig=N]"};
+    const auto range = s_Split(t[1], '-');
+    if (range.size() > 2) throw FAIL{"levels A or A-B"};
+    const long long lo = s_Int(range[0], "level"), hi = range.size() == 2 ? s_Int(range[1], "level") : lo;
+    if (lo < 0 || hi < lo || hi > 29) throw FAIL{"levels within 0 .. 29, A <= B"};
+    ENCODING e;
+    if (t[2] == "u8") e.encoding = 0;
+    else if (t[2] == "u16") e.encoding = 1;
+    else if (t[2] == "u32") e.encoding = 2;
+    else throw FAIL{"unknown encoding \"" + t[2] + "\""};
+    auto p = s_Pairs(t, 3, {"insig"});
+    const long long insig = p.count("insig") ? s_Int(p["insig"], "insig") : 0;
+    if (insig < 0 || insig > 255) throw FAIL{"insig within 0 .. 255"};
+    e.insig = static_cast<uint8_t>(insig);
+    for (long long l = lo; l <= hi; l++) encodings[l] = e;
+  }
+
+  void Geometry(const std::vector<std::string>& t) {
+    const std::string& verb = t[0];
+    if (t.size() < 3) throw FAIL{verb + " FEATURE [minlevel=L] [nooverrides] [hidelabel] [virtual] LAT,LON ..."};
+    GEOM g;
+    g.kind = verb == "point" ? 1 : (verb == "line" ? 2 : 3);
+    const long long feature = s_Int(t[1], "feature");
+    if (feature < 0 || static_cast<size_t>(feature) >= features.size()) throw FAIL{"no feature " + t[1]};
+    g.feature = static_cast<uint32_t>(feature);
+    g.hints = 0;
+    g.isVirtual = false;
+    g.rings.emplace_back();
+    for (size_t i = 2; i < t.size(); i++) {
+      const std::string& w = t[i];
+      if (w.rfind("minlevel=", 0) == 0) {
+        const long long l = s_Int(w.substr(9), "minlevel");
+        if (l < 0 || l > 31) throw FAIL{"minlevel within 0 .. 31"};
+        g.hints = static_cast<uint8_t>((g.hints & ~0x1F) | l);
+      } else if (w == "nooverrides") {
+        g.hints |= 0x20;
+      } else if (w == "hidelabel") {
+        g.hints |= 0x40;
+      } else if (w == "virtual") {
+        g.isVirtual = true;
+      } else if (w == "/") {
+        if (g.kind != 3) throw FAIL{"only areas have more than one ring"};
+        g.rings.emplace_back();
+      } else {
+        const auto ll = s_Split(w, ',');
+        if (ll.size() != 2) throw FAIL{"expected LAT,LON, got \"" + w + "\""};
+        const double lat = s_Real(ll[0], "latitude"), lon = s_Real(ll[1], "longitude");
+        if (!(std::fabs(lat) <= 85.0511) || !(std::fabs(lon) <= 180)) throw FAIL{"position outside the square: \"" + w + "\""};
+        g.rings.back().push_back(s_World(lat, lon));
+      }
+    }
+    for (const auto& r : g.rings) {
+      const size_t need = g.kind == 3 ? 3 : (g.kind == 2 ? 2 : 1);
+      if (r.size() < need) throw FAIL{verb + " needs at least " + std::to_string(need) + " positions a " + (g.kind == 3 ? "ring" : "part")};
+    }
+    geoms.push_back(g);
+  }
+
+  // Every tile of every layer's levels that the geometry touches, cut and quantised.
+  void Tiles(std::map<WEX_TILE_KEY, std::map<int, WexBytes>>* out) {
+    for (const auto& [layer, range] : levels) {
+      for (int level = range.first; level <= range.second; level++) {
+        const ENCODING e = encodings[level];
+        const double n = std::ldexp(1.0, level);
+        std::map<std::pair<int, int>, WEX_TILE> tiles;  // (y, x)
+        for (const GEOM& g : geoms) {
+          double u0 = 2, u1 = -1, v0 = 2, v1 = -1;
+          for (const auto& r : g.rings) {
+            for (const WPT& p : r) {
+              u0 = std::min(u0, p.u);
+              u1 = std::max(u1, p.u);
+              v0 = std::min(v0, p.v);
+              v1 = std::max(v1, p.v);
+            }
+          }
+          const long long top = (1LL << level) - 1;
+          const long long x0 = std::clamp<long long>(static_cast<long long>(std::floor(u0 * n)), 0, top);
+          const long long x1 = std::clamp<long long>(static_cast<long long>(std::floor(u1 * n)), 0, top);
+          const long long y0 = std::clamp<long long>(static_cast<long long>(std::floor(v0 * n)), 0, top);
+          const long long y1 = std::clamp<long long>(static_cast<long long>(std::floor(v1 * n)), 0, top);
+          if ((x1 - x0 + 1) * (y1 - y0 + 1) > 65536) throw FAIL{"a feature touches too many tiles at level " + std::to_string(level)};
+          for (long long y = y0; y <= y1; y++) {
+            for (long long x = x0; x <= x1; x++) {
+              if (Hidden(level, static_cast<int>(y), static_cast<int>(x))) continue;
+              WEX_TILE& tile = tiles[{static_cast<int>(y), static_cast<int>(x)}];
+              tile.encoding = e.encoding;
+              tile.insignificantBits = e.insig;
+              Cut(g, level, static_cast<double>(x), static_cast<double>(y), &tile);
+            }
+          }
+        }
+        for (const auto& [yx, tile] : tiles) {
+          if (!tile.objects.empty()) (*out)[{level, yx.first, yx.second}][layer] = WEX_VectorTileBytes(tile);
+        }
+      }
+    }
+  }
+
+  bool Hidden(int level, int y, int x) const {
+    for (int l = level; l >= 0; l--, x >>= 1, y >>= 1) {
+      if (holes.count({l, y, x}) != 0) return true;
+    }
+    return false;
+  }
+
+  static std::pair<uint32_t, uint32_t> Quantise(const WPT& p, const WEX_TILE& tile) {
+    const double max = tile.encoding == 0 ? 255.0 : (tile.encoding == 1 ? 65535.0 : 4294967295.0);
+    auto q = [&](double c) {
+      const double v = std::clamp(std::round(c * max), 0.0, max);
+      uint64_t w = static_cast<uint64_t>(v);
+      if (tile.insignificantBits >= 32) return uint32_t{0};
+      w &= ~((uint64_t{1} << tile.insignificantBits) - 1);
+      return static_cast<uint32_t>(w);
+    };
+    return {q(p.u), q(p.v)};
+  }
+
+  void Cut(const GEOM& g, int level, double x, double y, WEX_TILE* tile) {
+    const double n = std::ldexp(1.0, level);
+    auto local = [&](const WPT& p) { return WPT{p.u * n - x, p.v * n - y, p.original}; };
+    const uint8_t type = static_cast<uint8_t>(g.kind | (g.isVirtual ? 128 : 0));
+    const auto vertexBase = static_cast<int32_t>(tile->vertices.size());
+    if (g.kind == 1) {
+      uint16_t count = 0;
+      for (const WPT& p : g.rings[0]) {
+        const WPT l = local(p);
+        if (l.u < 0 || l.u >= 1 || l.v < 0 || l.v >= 1 || count == 65535) continue;
+        tile->vertices.push_back(Quantise(l, *tile));
+        count++;
+      }
+      if (count > 0) tile->objects.push_back({static_cast<int32_t>(g.feature), vertexBase, count, g.hints, type});
+      return;
+    }
+    if (g.kind == 2) {
+      const auto chainBase = static_cast<int32_t>(tile->chains.size());
+      std::vector<WPT> chain;
+      auto flush = [&] {
+        if (chain.size() >= 2 && tile->chains.size() - static_cast<size_t>(chainBase) < 65535) {
+          tile->chains.push_back({static_cast<int32_t>(chain.size()), 0, static_cast<int32_t>(tile->vertices.size())});
+          for (const WPT& p : chain) tile->vertices.push_back(Quantise(p, *tile));
+        }
+        chain.clear();
+      };
+      const auto& r = g.rings[0];
+      for (size_t i = 0; i + 1 < r.size(); i++) {
+        WPT a, b;
+        if (!s_bClipSegment(local(r[i]), local(r[i + 1]), &a, &b)) {
+          flush();
+          continue;
+        }
+        if (!chain.empty() && !(a.u == chain.back().u && a.v == chain.back().v)) flush();
+        if (chain.empty()) chain.push_back(a);
+        chain.push_back(b);
+      }
+      flush();
+      const auto count = static_cast<uint16_t>(tile->chains.size() - static_cast<size_t>(chainBase));
+      if (count > 0) tile->objects.push_back({static_cast<int32_t>(g.feature), chainBase, count, g.hints, type});
+      return;
+    }
+    const auto ringBase = static_cast<int32_t>(tile->rings.size());
+    int32_t hint = -1;
+    for (const auto& r : g.rings) {
+      std::vector<WPT> l;
+      for (const WPT& p : r) l.push_back(local(p));
+      const std::vector<WPT> clipped = s_ClipRing(l);
+      double twiceArea = 0;
+      for (size_t i = 0; i < clipped.size(); i++) {
+        const WPT& a = clipped[i];
+        const WPT& b = clipped[(i + 1) % clipped.size()];
+        twiceArea += a.u * b.v - b.u * a.v;
+      }
+      // A ring that only touches the tile's edge leaves nothing inside it.
+      if (clipped.size() < 3 || std::fabs(twiceArea) < 1e-12 || tile->rings.size() - static_cast<size_t>(ringBase) >= 65535) continue;
+      const auto first = static_cast<int32_t>(tile->vertices.size());
+      if (hint < 0) {
+        hint = first;
+        for (size_t i = 0; i < clipped.size(); i++) {
+          const WPT& p = clipped[i];
+          if (p.original && p.u > 0 && p.u < 1 && p.v > 0 && p.v < 1) {
+            hint = first + static_cast<int32_t>(i);
+            break;
+          }
+        }
+      }
+      tile->rings.push_back({1, static_cast<int32_t>(tile->chains.size())});
+      tile->chains.push_back({static_cast<int32_t>(clipped.size()), 0, first});
+      for (const WPT& p : clipped) tile->vertices.push_back(Quantise(p, *tile));
+    }
+    const auto count = static_cast<uint16_t>(tile->rings.size() - static_cast<size_t>(ringBase));
+    if (count == 0) return;
+    tile->objects.push_back({static_cast<int32_t>(g.feature), ringBase, count, g.hints, type});
+    tile->hints.push_back({static_cast<int32_t>(g.feature), hint});
   }
 
   void Header(const std::vector<std::string>& t) {
@@ -482,6 +783,10 @@ class MODEL {
       out->Add(WEX_CHAIN_PRESENTATION, th.oldTexts ? 770 : 776, WEX_TextDefinitionBytes(index, th.texts), z(776));
     }
     out->blocks[0].data = WEX_DictionaryBytes(words, 1);
+    if (!geoms.empty() && levels.empty()) throw FAIL{"geometry without levels"};
+    std::map<WEX_TILE_KEY, std::map<int, WexBytes>> tiles;
+    Tiles(&tiles);
+    WEX_vAddTileTree(out, tiles, z(516));
   }
 };
 

@@ -349,3 +349,42 @@ WexBytes WEX_TileIndexBytes(bool withChildren, const int64_t children[4], const 
   }
   return b;
 }
+
+void WEX_vAddTileTree(WexWriter* w, const std::map<WEX_TILE_KEY, std::map<int, WexBytes>>& tiles, bool compressTiles) {
+  std::map<WEX_TILE_KEY, std::map<int, WexBytes>> all = tiles;
+  for (const auto& [key, layers] : tiles) {
+    auto [level, y, x] = key;
+    for (int l = level - 1; l >= 0; l--) {
+      x >>= 1;
+      y >>= 1;
+      all.insert({{l, y, x}, {}});
+    }
+  }
+  if (all.empty()) return;
+  std::map<WEX_TILE_KEY, size_t> nodeBlock;
+  size_t next = w->blocks.size();
+  for (const auto& entry : all) nodeBlock[entry.first] = next++;
+  std::vector<WEX_BLOCK> tileBlocks;
+  for (const auto& [key, layers] : all) {
+    const auto [level, y, x] = key;
+    WEX_BLOCK b{WEX_CHAIN_TILE, 5, {}, false};
+    std::vector<std::pair<size_t, size_t>> childLinks;
+    for (int q = 0; q < 4; q++) {
+      const auto child = nodeBlock.find({level + 1, 2 * y + (q >> 1), 2 * x + (q & 1)});
+      if (child != nodeBlock.end()) childLinks.push_back({static_cast<size_t>(8 * q), child->second});
+    }
+    const bool inner = !childLinks.empty();
+    std::vector<WEX_TILE_RECORD> records;
+    for (const auto& [layer, data] : layers) {
+      records.push_back({layer, 0, 0});
+      b.links.push_back({(inner ? 32u : 0u) + 16 * (records.size() - 1) + 8, next + tileBlocks.size()});
+      tileBlocks.push_back({WEX_CHAIN_TILE, 516, data, compressTiles});
+    }
+    b.id = inner ? 4 : 5;
+    const int64_t none[4] = {0, 0, 0, 0};
+    b.data = WEX_TileIndexBytes(inner, none, records);
+    b.links.insert(b.links.end(), childLinks.begin(), childLinks.end());
+    w->blocks.push_back(b);
+  }
+  w->blocks.insert(w->blocks.end(), tileBlocks.begin(), tileBlocks.end());
+}

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using WexBytes = std::vector<uint8_t>;
@@ -152,6 +153,13 @@ class WexWriter {
 
 // Name of segment n of a main file, as the reader builds it.
 std::string WEX_SegmentName(const std::string& path, int n);
+
+// The tile chain of a file: an index node for every tile given (and for its ancestors, without
+// records when they have no data), TileIndex blocks (4) for nodes with children and
+// LeafTileIndex blocks (5) for the others, the root first, then the tiles' blocks. tiles: key
+// {level, y, x} -> layer -> tile data.
+using WEX_TILE_KEY = std::tuple<int, int, int>;
+void WEX_vAddTileTree(WexWriter* w, const std::map<WEX_TILE_KEY, std::map<int, WexBytes>>& tiles, bool compressTiles);
 
 // The plain description of wexgen (one statement a line; see tools/wexgen.cpp). baseDir is
 // where icon PNG files are found. On error: false and "DESC:LINE: reason" in *error.

@@ -156,6 +156,135 @@ TEST_F(WexTools, Errors) {
   EXPECT_EQ(s_Run(wexdump + " 2>/dev/null").status, 2);
 }
 
+// Two levels of 8-bit tiles: an area from the equator to 66.5 N between 0 and 90 E, a point at
+// 66.5 N 90 W shown from level 1, a line along 66.5 N from 90 W to 90 E. In world units (0 .. 1
+// east from -180 and south from the square's northern edge) 66.5 N is v = 0.25009 and the
+// equator v = 0.5; tile coordinates are rounded to 0 .. 255.
+const char* const LEVELS =
+    "theme Day\ncolour 0 0x00FF8040\nicon 0 \"rr/rr\" 0 0\ntext 0 font=2 colour=0\nendtheme\n"
+    "areadef 0 text=0 colour=0\n"
+    "featuredef land type=general area=0 name:string:name\n"
+    "featuredef buoy type=general point=0 name:string:label\n"
+    "feature land name=\"Key\"\n"
+    "feature buoy name=\"B1\"\n"
+    "levels 0 1\n"
+    "encoding 0-1 u8\n"
+    "area 0 0,0 0,90 66.5,90 66.5,0\n"
+    "point 1 minlevel=1 hidelabel 66.5,-90\n"
+    "line 1 nooverrides 66.5,-90 66.5,90\n";
+
+TEST_F(WexTools, TilesCutAndDecoded) {
+  Write("levels.txt", LEVELS);
+  ASSERT_EQ(s_Run(wexgen + " " + Path("levels.txt") + " " + Path("levels.wex")).status, 0);
+  // The root tile: the area at u 0.5 .. 0.75 (128 .. 191), v 0.25 .. 0.5 (64 .. 128); its
+  // label hint at its first vertex; the point (64, 64); the line from (64, 64) to (191, 64).
+  EXPECT_EQ(s_Run(wexdump + " --tile 0,0,0 " + Path("levels.wex") + " 2>/dev/null"),
+            (RUN{0,
+                 "check 1\n"
+                 "vtile encoding 0 insig 0 header 28 objects 3 rings 1 chains 2 vertices 7 hints 1\n"
+                 "object 0 fid 0 geom 0 count 1 minlevel 0 overrides 1 hidelabel 0 type 3\n"
+                 "object 1 fid 1 geom 4 count 1 minlevel 1 overrides 1 hidelabel 1 type 1\n"
+                 "object 2 fid 1 geom 1 count 1 minlevel 0 overrides 0 hidelabel 0 type 2\n"
+                 "ring 0 count 1 chain 0\n"
+                 "chain 0 count 4 flags 0 vertex 0\n"
+                 "chain 1 count 2 flags 0 vertex 5\n"
+                 "vertex 0 128 128 wide 2155905152 2155905152\n"
+                 "vertex 1 191 128 wide 3217014719 2155905152\n"
+                 "vertex 2 191 64 wide 3217014719 1077952576\n"
+                 "vertex 3 128 64 wide 2155905152 1077952576\n"
+                 "vertex 4 64 64 wide 1077952576 1077952576\n"
+                 "vertex 5 64 64 wide 1077952576 1077952576\n"
+                 "vertex 6 191 64 wide 3217014719 1077952576\n"
+                 "hint 0 fid 0 vertex 0\n"}));
+  // A 256 x 256 view on 0 N 0 E at 8 pixels per MMM: display level 1, 131066.84 m a pixel,
+  // columns 0 .. 2 (2 wraps to 0 east of 180 E). Row 1 has no tiles, so the root stands in; it
+  // and (0, 0, 1) come again east of the meridian. Tile (1, 0, 1) holds the whole area, at
+  // u 0 .. 0.5 and v 0.5 .. 1 of the tile (0 .. 128, 128 .. 255): the equator at 0 E is the
+  // view's centre pixel (128, 128) and 0 TarvelMM; pixel y grows upward, 131072 TarvelMM a pixel.
+  EXPECT_EQ(s_Run(wexdump + " --view 0,0 8 256 256 0 --tile 1,0,1 " + Path("levels.wex") + " 2>/dev/null"),
+            (RUN{0,
+                 "check 1\n"
+                 "center 0 0 mpp 131066.842102 level 1\n"
+                 "range 0 0 2 2 1\n"
+                 "tile 0 0 0 flags 0 offset 838\n"
+                 "tile 1 0 1 flags 0 offset 1058\n"
+                 "tile 0 0 1 flags 0 offset 972\n"
+                 "tile 1 0 0 flags 0 offset 838\n"
+                 "tile 2 0 1 flags 0 offset 972\n"
+                 "vtile encoding 0 insig 0 header 28 objects 2 rings 1 chains 2 vertices 6 hints 1\n"
+                 "object 0 fid 0 geom 0 count 1 minlevel 0 overrides 1 hidelabel 0 type 3\n"
+                 "object 1 fid 1 geom 1 count 1 minlevel 0 overrides 0 hidelabel 0 type 2\n"
+                 "ring 0 count 1 chain 0\n"
+                 "chain 0 count 4 flags 0 vertex 0\n"
+                 "chain 1 count 2 flags 0 vertex 4\n"
+                 "vertex 0 0 255 wide 0 4294967295 pixel 128 128 tmm 0 0\n"
+                 "vertex 1 128 255 wide 2155905152 4294967295 pixel 205 128 tmm 10058439 0\n"
+                 "vertex 2 128 128 wide 2155905152 2155905152 pixel 205 204 tmm 10058439 9958522\n"
+                 "vertex 3 0 128 wide 0 2155905152 pixel 128 204 tmm 0 9958522\n"
+                 "vertex 4 0 128 wide 0 2155905152 pixel 128 204 tmm 0 9958522\n"
+                 "vertex 5 128 128 wide 2155905152 2155905152 pixel 205 204 tmm 10058439 9958522\n"
+                 "hint 0 fid 0 vertex 2\n"}));
+  // The lower row only touches the area's edge: no tile.
+  EXPECT_EQ(s_Run(wexdump + " --tile 0,1,1 " + Path("levels.wex") + " 2>/dev/null"), (RUN{0, "check 1\nvtile none\n"}));
+  EXPECT_EQ(s_Run(wexdump + " --tile 1,0,1 --layer 1 " + Path("levels.wex") + " 2>/dev/null"), (RUN{0, "check 1\nvtile none\n"}));
+  // A hole leaves (1, 0, 1) without data: the root stands in for it.
+  Write("hole.txt", std::string(LEVELS) + "hole 1,0,1\n");
+  ASSERT_EQ(s_Run(wexgen + " " + Path("hole.txt") + " " + Path("hole.wex")).status, 0);
+  EXPECT_EQ(s_Run(wexdump + " --view 0,0 8 256 256 0 --tile 1,0,1 " + Path("hole.wex") + " 2>/dev/null"),
+            (RUN{0,
+                 "check 1\n"
+                 "center 0 0 mpp 131066.842102 level 1\n"
+                 "range 0 0 2 2 1\n"
+                 "tile 0 0 0 flags 0 offset 806\n"
+                 "tile 0 0 1 flags 0 offset 940\n"
+                 "tile 1 0 0 flags 0 offset 806\n"
+                 "tile 2 0 1 flags 0 offset 940\n"
+                 "vtile none\n"}));
+}
+
+TEST_F(WexTools, PositionsAndMetres) {
+  Write("levels.txt", LEVELS);
+  ASSERT_EQ(s_Run(wexgen + " " + Path("levels.txt") + " " + Path("levels.wex")).status, 0);
+  EXPECT_EQ(s_Run(wexdump + " --at 0,0 8 --metres 0,180 " + Path("levels.wex") + " 2>/dev/null"),
+            (RUN{0,
+                 "check 1\n"
+                 "degr2meter 0x80000000 20038297 0\n"
+                 "meter2degr 0x80000000 0.000000000 180.000000000\n"
+                 "tmm2rmm 20037508 0\n"
+                 "rmm2tmm 20038297 0\n"
+                 "tileat 1 1 1 minx 0.000000 miny -20037508.342789 maxx 20037508.342789 maxy 0.000000\n"}));
+  EXPECT_EQ(s_Run(wexdump + " --metres 86.0001,0 --at 91,0 8 " + Path("levels.wex") + " 2>/dev/null"),
+            (RUN{0,
+                 "check 1\n"
+                 "degr2meter 0x00002001 0 0\n"
+                 "meter2degr 0x80000000 0.000000000 0.000000000\n"
+                 "tmm2rmm 0 0\n"
+                 "rmm2tmm 0 0\n"
+                 "tileat none\n"}));
+  EXPECT_EQ(s_Run(wexdump + " --metres 0,181 " + Path("levels.wex") + " 2>/dev/null").out,
+            "check 1\ndegr2meter 0x80000000 -19926979 0\nmeter2degr 0x80000000 0.000000000 -179.000053798\n"
+            "tmm2rmm -19926194 0\nrmm2tmm -19926978 0\n");
+  // Bad tile options.
+  for (const char* bad : {"--tile 1,2", "--tile 0,0,30", "--layer 1", "--view 0,0 0 10 10 0", "--at 0 8"}) {
+    EXPECT_EQ(s_Run(wexdump + " " + bad + " " + Path("levels.wex") + " 2>/dev/null").status, 2) << bad;
+  }
+  // Statements of geometry that do not hold.
+  const std::pair<const char*, const char*> errors[] = {
+      {"area 5 0,0 0,1 1,1\n", "no feature 5"},
+      {"area 0 0,0 0,1\n", "area needs at least 3 positions a ring"},
+      {"line 0 0,0 / 1,1\n", "only areas have more than one ring"},
+      {"point 0 89,0\n", "position outside the square: \"89,0\""},
+      {"levels 3 30\n", "levels within 0 .. 29, MIN <= MAX"},
+      {"encoding 0 u12\n", "unknown encoding \"u12\""},
+      {"hole 2,0,1\n", "hole outside the levels' tiles"},
+  };
+  for (const auto& [statement, reason] : errors) {
+    Write("bad.txt", std::string(LEVELS) + statement);
+    EXPECT_EQ(s_Run(wexgen + " " + Path("bad.txt") + " " + Path("bad.wex") + " 2>&1").out,
+              "wexgen: " + Path("bad.txt") + ":16: " + reason + "\n");
+  }
+}
+
 // The built-in base map carries every theme name the chart area composes, and its numbers.
 TEST_F(WexTools, BuiltInBaseMap) {
   const std::string basemap = s_Tool("TOLVIN_BASEMAP");
@@ -177,6 +306,11 @@ TEST_F(WexTools, BuiltInBaseMap) {
   EXPECT_NE(r.out.find("\nicon 2 "), std::string::npos);
   EXPECT_NE(r.out.find("\nstyle 5 "), std::string::npos);
   EXPECT_NE(r.out.find(" single 12.1000004\n"), std::string::npos);
+  // Its tile index: the root tile holds the coarse water and shore.
+  const RUN root = s_Run(wexdump + " --tile 0,0,0 " + basemap + " 2>/dev/null");
+  ASSERT_EQ(root.status, 0) << root.out;
+  EXPECT_EQ(root.out.rfind("check 1\nvtile encoding ", 0), 0u) << root.out;
+  EXPECT_NE(root.out.find("\nobject 0 fid 0 "), std::string::npos) << root.out;
 }
 
 }  // namespace
