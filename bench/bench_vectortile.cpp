@@ -7,10 +7,18 @@
 // - Util::Decompress of the base map's compressed blocks in bytes/s, beside zlib's uncompress of
 //   the same streams.
 // - Dictionary and feature-value lookups per second.
+// - FindTilesEx for a 1024 x 600 view at the simulator's start at display levels 4, 10 and 16
+//   of the base map, in ms beside the 1,000 ms tick ("tiles": the tiles listed).
+// - ReadVectorTile of a dense tile (100 areas of 1,000 vertices: 100,000 vertices) with every
+//   object decoded into pixels, in ms.
+// - PixelAtIndex in vertices/s beside the same affine transform done with plain doubles over an
+//   array.
 // They report; they never fail.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -21,6 +29,7 @@
 #include "board/host/hostfs.h"
 #include "support/wex_board.h"
 #include "vectortile/wex_file.h"
+#include "vectortile/wex_metres.h"
 
 namespace {
 
@@ -173,5 +182,127 @@ void BM_FeatureValueLookup(benchmark::State& state) {
   WexFile_Close(h);
 }
 BENCHMARK(BM_FeatureValueLookup);
+
+void BM_FindTilesEx(benchmark::State& state) {
+  s_BaseMap();
+  WexFileH h = WexFile_Open(PATH);
+  Tarvel::WexFile& f = *WexFile_pReader(h);
+  const int level = static_cast<int>(state.range(0));
+  // Metres per pixel that give the display level: a root scale of 1.5 x minRatio x 2^level.
+  const double mpp = Tarvel::WebMercator::rootMPP / (Tarvel::WebMercator::MinRatio() * 1.5 * std::ldexp(1.0, level));
+  const POSITION start{25.708, -80.222};
+  POINT mm{0, 0};
+  fnv_DegrToMeter(&start, &mm);
+  const POINT center = Tarvel::Util::TMMtoRMM(&mm);
+  size_t tiles = 0;
+  for (auto _ : state) {
+    const std::vector<Tarvel::RenderTile> list = f.FindTilesEx(center, POINT{1024, 600}, mpp, 0.3, 0);
+    tiles = list.size();
+    benchmark::DoNotOptimize(list.data());
+  }
+  state.counters["tiles"] = static_cast<double>(tiles);
+  state.counters["tick_ms"] = kTickMs;
+  WexFile_Close(h);
+}
+BENCHMARK(BM_FindTilesEx)->Arg(4)->Arg(10)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// A file whose root tile holds 100 areas of one ring of 1,000 vertices (16-bit).
+const char* const DENSE = "/tmp/bench/dense.wex";
+void s_vDense() {
+  static const bool made = [] {
+    s_BaseMap();
+    std::ifstream in(TOLVIN_SOURCE_DIR "/assets/basemap/basemap.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string description = text.str();
+    description = description.substr(0, description.find("# ---- geometry"));
+    WexWriter w;
+    std::string error;
+    if (!WEX_bParseDescription(description, "basemap.txt", ".", &w, &error)) std::abort();
+    WEX_TILE t;
+    t.encoding = 1;
+    t.insignificantBits = 4;
+    for (int o = 0; o < 100; o++) {
+      t.objects.push_back({o % 20, o, 1, 0, 3});
+      t.rings.push_back({1, o});
+      t.chains.push_back({1000, 0, o * 1000});
+      for (int v = 0; v < 1000; v++) {
+        t.vertices.push_back({static_cast<uint32_t>((v * 65) & 0xFFF0), static_cast<uint32_t>((o * 600 + v) & 0xFFF0)});
+      }
+    }
+    std::map<WEX_TILE_KEY, std::map<int, WexBytes>> tiles;
+    tiles[{0, 0, 0}][0] = WEX_VectorTileBytes(t);
+    WEX_vAddTileTree(&w, tiles, true);
+    return TEST_bWexPutFiles(DENSE, w.Build());
+  }();
+  if (!made) std::abort();
+}
+
+Tarvel::Transform s_PixelTransform() {
+  return Tarvel::Transform(Tarvel::KPoint(0.0, 0.0), Tarvel::KPoint(65535.0, 0.0), Tarvel::KPoint(65535.0, 65535.0),
+                           Tarvel::KPoint(100.0, 700.0), Tarvel::KPoint(900.0, 650.0), Tarvel::KPoint(950.0, -150.0));
+}
+
+void BM_ReadDenseTile(benchmark::State& state) {
+  s_vDense();
+  WexFileH h = WexFile_Open(DENSE);
+  Tarvel::WexFile& f = *WexFile_pReader(h);
+  long long sum = 0;
+  for (auto _ : state) {
+    const Tarvel::WexVectorTilePtr t = f.ReadVectorTile(0, 0, 0, 0);
+    t->SetPixelTransform(s_PixelTransform());
+    for (Tarvel::Int32 i = 0; i < t->ObjectTableCount(); i++) {
+      const Tarvel::VectorObjectStruct o = t->VectorObjectAtIndex(i);
+      for (Tarvel::Int32 r = 0; r < o.Count; r++) {
+        const Tarvel::RingStruct ring = t->RingStructAtIndex(o.GeometryIndex + r);
+        for (Tarvel::Int32 c = 0; c < ring.Count; c++) {
+          const Tarvel::ChainStruct chain = t->ChainStructAtIndex(ring.ChainIndex + c);
+          for (Tarvel::Int32 v = 0; v < chain.Count; v++) {
+            sum += t->PixelAtIndex(chain.VertexIndex + v, static_cast<Tarvel::WexGeometryType>(o.GeometryType)).x;
+          }
+        }
+      }
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  state.counters["vertices"] = 100000;
+  state.counters["tick_ms"] = kTickMs;
+  WexFile_Close(h);
+}
+BENCHMARK(BM_ReadDenseTile)->Unit(benchmark::kMillisecond);
+
+void BM_PixelAtIndex(benchmark::State& state) {
+  s_vDense();
+  WexFileH h = WexFile_Open(DENSE);
+  const Tarvel::WexVectorTilePtr t = WexFile_pReader(h)->ReadVectorTile(0, 0, 0, 0);
+  t->SetPixelTransform(s_PixelTransform());
+  const Tarvel::Int32 n = t->VertexTableCount();
+  long long sum = 0;
+  for (auto _ : state) {
+    for (Tarvel::Int32 v = 0; v < n; v++) sum += t->PixelAtIndex(v, Tarvel::WexGeometryType_Area).y;
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations() * n);
+  WexFile_Close(h);
+}
+BENCHMARK(BM_PixelAtIndex);
+
+// The same affine transform over an array of doubles, rounded as the tile does.
+void BM_PlainAffine(benchmark::State& state) {
+  const Tarvel::Transform tr = s_PixelTransform();
+  const Tarvel::TransformParameters& p = tr.Forward();
+  std::vector<double> xs(100000), ys(100000);
+  for (size_t i = 0; i < xs.size(); i++) {
+    xs[i] = static_cast<double>((i * 65) & 0xFFF0);
+    ys[i] = static_cast<double>((i * 7) & 0xFFF0);
+  }
+  long long sum = 0;
+  for (auto _ : state) {
+    for (size_t i = 0; i < xs.size(); i++) sum += std::lround(p.Y.A * xs[i] + p.Y.B * ys[i] + p.Y.C);
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(xs.size()));
+}
+BENCHMARK(BM_PlainAffine);
 
 }  // namespace

@@ -28,11 +28,32 @@
 //                                      direction, description, label, name
 //   feature DEF ATTR=VALUE …           the next feature number with its value record
 //   compress KIND|all                  featuredefs, areadefs, linedefs, pointdefs, options,
-//                                      colours, icons, texts: written compressed
+//                                      colours, icons, texts, tiles: written compressed
+//   levels MIN MAX [layer=N]           the display levels whose tiles are written (0 .. 29), for
+//                                      layer N (0 unless given); one statement per layer
+//   encoding LEVELS u8|u16|u32 [insig=N]   vertex encoding and insignificant bits of the tiles of
+//                                      the levels A or A-B (u16 without insignificant bits
+//                                      unless given)
+//   area FEATURE [minlevel=L] [nooverrides] [hidelabel] [virtual] LAT,LON … [/ LAT,LON …]
+//   line FEATURE [same flags] LAT,LON …
+//   point FEATURE [same flags] LAT,LON …
+//                                      a feature occurrence (FEATURE: its number, counting the
+//                                      feature statements from 0): clipped to every tile of the
+//                                      levels it touches (areas as closed rings cut at the tile
+//                                      square, one ring per "/"-separated part; lines as chains;
+//                                      points in the tile that holds them), quantised to the
+//                                      tile's grid ((0, 0) its north-west corner, the encoding's
+//                                      largest value its east and south edges); one object per
+//                                      occurrence and tile; an area gets a text hint at its first
+//                                      ring's first vertex inside the tile
+//   hole X,Y,L                         that tile (and its subtree) gets no data, so coarser
+//                                      tiles stand in
 //
 // Indexes (I) count from 0 in order. Layout: header, dictionary, feature chain (table, values,
 // definitions), presentation chain (area, line and point definitions, options, then per theme
-// colour table, icon sheet, text definitions); the tile chain stays empty.
+// colour table, icon sheet, text definitions), tile chain (the index nodes, root first: a
+// TileIndex block for a node with children, a LeafTileIndex block for one without; then the
+// tiles).
 // Errors: "wexgen: DESC:LINE: reason", exit 1.
 #include <cstdio>
 #include <filesystem>

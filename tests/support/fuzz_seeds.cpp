@@ -633,7 +633,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_sonar_playback",
           "fuzz_ping_stream", "fuzz_sonar_gmsg", "fuzz_nav_gmsg",
           "fuzz_basemap_labels", "fuzz_card_texts",
-          "fuzz_chart_info_lines", "fuzz_ais_vdm", "fuzz_ports", "fuzz_tide_station", "fuzz_wex_file", "fuzz_n2k_datagram", "fuzz_sfs_lake",
+          "fuzz_chart_info_lines", "fuzz_ais_vdm", "fuzz_ports", "fuzz_tide_station", "fuzz_wex_file", "fuzz_wex_tiles", "fuzz_n2k_datagram", "fuzz_sfs_lake",
           "fuzz_zru_logs", "fuzz_lake_card", "fuzz_radar_frames", "fuzz_radar_playback", "fuzz_pilotbook_page",
           "fuzz_pilotbook_url", "fuzz_terrain_files"};
 }
@@ -641,6 +641,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_hostfs_resolve") return s_hostfsSeeds();
   if (target == "fuzz_wex_file") return TEST_WexFileSeeds();
+  if (target == "fuzz_wex_tiles") return TEST_WexTilesSeeds();
   if (target == "fuzz_lake_card") return TEST_LakeCardSeeds();
   if (target == "fuzz_hostctl_line") return s_hostctlSeeds();
   if (target == "fuzz_track_record") return s_trackRecordSeeds();

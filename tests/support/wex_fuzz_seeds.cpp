@@ -3,6 +3,7 @@
 #include "support/wex_fuzz_seeds.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -105,6 +106,191 @@ std::vector<FuzzSeed> TEST_WexFileSeeds(void) {
     if (in.files.empty() || in.files.size() > 4) continue;
     in.indexes = {0, 1, 2, 0xFFFFFFFFu};
     seeds.push_back({std::string("wex_") + c.name, TEST_WexFuzzEncode(in)});
+  }
+  return seeds;
+}
+
+// ---- fuzz_wex_tiles ----
+
+namespace {
+
+const char* const TILES_MAP =
+    "theme Day\ncolour 0 0x102030\nicon 0 \"rk/kr\" 1 -1\ntext 0 font=3 colour=0\nendtheme\n"
+    "areadef 0 text=0 colour=0\n"
+    "featuredef land type=general area=0 line=0 point=0 name:string:name\n"
+    "feature land name=\"Key\"\n"
+    "feature land name=\"Rock\"\n";
+
+void s_vPut(WexBytes& b, const void* value, size_t n) {
+  const auto* p = static_cast<const uint8_t*>(value);
+  // The host is little-endian, as the layout.
+  b.insert(b.end(), p, p + n);
+}
+
+struct FIELDS {
+  const WexBytes& b;
+  size_t at = 0;
+  template <class T>
+  T Get() {
+    T v{};
+    uint8_t raw[sizeof(T)] = {};
+    for (size_t i = 0; i < sizeof(T); i++) raw[i] = at + i < b.size() ? b[at + i] : 0;
+    at += sizeof(T);
+    std::memcpy(&v, raw, sizeof(T));
+    return v;
+  }
+};
+
+}  // namespace
+
+WexBytes TEST_WexTilesParams(const WEX_TILES_PARAMS& p) {
+  WexBytes b;
+  s_vPut(b, &p.centerX, 4);
+  s_vPut(b, &p.centerY, 4);
+  s_vPut(b, &p.width, 2);
+  s_vPut(b, &p.height, 2);
+  s_vPut(b, &p.mpp, 8);
+  s_vPut(b, &p.rotationDeg, 2);
+  s_vPut(b, &p.meridianDistance, 4);
+  s_vPut(b, &p.latitude, 8);
+  s_vPut(b, &p.longitude, 8);
+  s_vPut(b, &p.pixelsPerMMM, 4);
+  for (size_t i = 0; i < p.indexes.size() && i < 8; i++) s_vPut(b, &p.indexes[i], 4);
+  return b;
+}
+
+WEX_TILES_PARAMS TEST_WexTilesReadParams(const WexBytes& bytes) {
+  FIELDS f{bytes};
+  WEX_TILES_PARAMS p;
+  p.centerX = f.Get<int32_t>();
+  p.centerY = f.Get<int32_t>();
+  p.width = f.Get<uint16_t>();
+  p.height = f.Get<uint16_t>();
+  p.mpp = f.Get<double>();
+  p.rotationDeg = f.Get<int16_t>();
+  p.meridianDistance = f.Get<int32_t>();
+  p.latitude = f.Get<double>();
+  p.longitude = f.Get<double>();
+  p.pixelsPerMMM = f.Get<int32_t>();
+  while (f.at + 4 <= bytes.size() && p.indexes.size() < 8) p.indexes.push_back(f.Get<uint32_t>());
+  return p;
+}
+
+std::string TEST_WexTilesEncode(const WEX_TILES_INPUT& in) {
+  std::string out(1, static_cast<char>(in.flags));
+  for (const WexBytes* part : {&in.tile, &in.nodeA, &in.nodeB}) {
+    const auto len = static_cast<uint32_t>(part->size());
+    for (int b = 0; b < 4; b++) out.push_back(static_cast<char>(len >> (8 * b)));
+    out.append(part->begin(), part->end());
+  }
+  out.append(in.params.begin(), in.params.end());
+  return out;
+}
+
+WEX_TILES_INPUT TEST_WexTilesDecode(const uint8_t* data, size_t size) {
+  WEX_TILES_INPUT in;
+  if (size == 0) return in;
+  in.flags = data[0];
+  size_t at = 1;
+  for (WexBytes* part : {&in.tile, &in.nodeA, &in.nodeB}) {
+    uint32_t len = 0;
+    for (int b = 0; b < 4; b++) len |= static_cast<uint32_t>(at + b < size ? data[at + b] : 0) << (8 * b);
+    at = std::min(at + 4, size);
+    const size_t take = std::min<size_t>(len, size - at);
+    part->assign(data + at, data + at + take);
+    at += take;
+  }
+  in.params.assign(data + at, data + size);
+  return in;
+}
+
+std::vector<WexBytes> TEST_WexTilesFiles(const WEX_TILES_INPUT& in) {
+  WexWriter w;
+  std::string error;
+  if (!WEX_bParseDescription(TILES_MAP, "tiles", ".", &w, &error)) return {};
+  w.blocks.push_back({WEX_CHAIN_TILE, static_cast<uint16_t>((in.flags & 1) != 0 ? 4 : 5), in.nodeA, false});
+  w.blocks.push_back({WEX_CHAIN_TILE, static_cast<uint16_t>((in.flags & 2) != 0 ? 4 : 5), in.nodeB, false});
+  w.blocks.push_back({WEX_CHAIN_TILE, 516, in.tile, (in.flags & 4) != 0});
+  return w.Build();
+}
+
+std::vector<FuzzSeed> TEST_WexTilesSeeds(void) {
+  // A tile of each encoding: a point, a line of two chains, an area of one ring, two hints.
+  auto tile = [](uint8_t encoding, uint8_t insig) {
+    WEX_TILE t;
+    t.encoding = encoding;
+    t.insignificantBits = insig;
+    const uint32_t m = encoding == 0 ? 0xFFu : (encoding == 1 ? 0xFFFFu : 0xFFFFFFFFu);
+    const uint32_t clear = insig >= 32 ? 0 : ~((uint64_t{1} << insig) - 1);
+    auto q = [&](double f) { return static_cast<uint32_t>(f * m) & clear; };
+    t.objects = {{0, 0, 1, 0x45, 1}, {1, 0, 2, 0x20, 2}, {0, 0, 1, 0, 3}, {1, 1, 1, 0, 131}};
+    t.rings = {{1, 2}};
+    t.chains = {{2, 0, 1}, {2, 1, 3}, {4, 0, 5}};
+    t.vertices = {{q(0.5), q(0.5)}, {0, 0},       {m & clear, q(0.5)}, {q(0.25), 0},     {q(0.25), m & clear},
+                  {q(0.1), q(0.1)}, {q(0.9), q(0.1)}, {q(0.9), q(0.9)},  {q(0.1), q(0.9)}};
+    t.hints = {{0, 5}, {1, 0}, {0, 7}};
+    return WEX_VectorTileBytes(t);
+  };
+  struct CASE {
+    const char* name;
+    uint8_t flags;
+    WexBytes tile;
+    int shape;  // 0 leaf root with the tile; 1 inner root with a leaf child; 2 two inner nodes in a
+                // cycle; 3 a root with layer 1 only
+  };
+  const CASE cases[] = {
+      {"u8_leaf", 0, tile(0, 0), 0},
+      {"u8_insig1", 0, tile(0, 1), 0},
+      {"u16_inner", 1, tile(1, 0), 1},
+      {"u16_insig4_compressed", 1 | 4, tile(1, 4), 1},
+      {"u16_insig16", 0, tile(1, 16), 0},
+      {"u32_cycle", 1 | 2, tile(2, 0), 2},
+      {"u32_insig8", 1, tile(2, 8), 1},
+      {"layer1_only", 0, tile(1, 4), 3},
+  };
+  std::vector<FuzzSeed> seeds;
+  for (const CASE& c : cases) {
+    WEX_TILES_INPUT in;
+    in.flags = c.flags;
+    in.tile = c.tile;
+    const bool innerA = (c.flags & 1) != 0, innerB = (c.flags & 2) != 0;
+    const size_t recordsA = 1, recordsB = 1;
+    in.nodeA.assign((innerA ? 32 : 0) + 16 * recordsA, 0);
+    in.nodeB.assign((innerB ? 32 : 0) + 16 * recordsB, 0);
+    // Where the blocks land: node A at TileOffset, then node B, then the tile.
+    const std::vector<WexBytes> placed = TEST_WexTilesFiles(in);
+    if (placed.empty()) continue;
+    int64_t a = 0;
+    for (int b = 0; b < 8; b++) a |= static_cast<int64_t>(placed[0][88 + b]) << (8 * b);
+    const int64_t bOffset = a + 16 + static_cast<int64_t>(in.nodeA.size());
+    const int64_t tOffset = bOffset + 16 + static_cast<int64_t>(in.nodeB.size());
+    int64_t childrenA[4] = {0, 0, 0, 0}, childrenB[4] = {0, 0, 0, 0};
+    std::vector<WEX_TILE_RECORD> recA = {{0, 3, tOffset}}, recB = {{0, 5, tOffset}};
+    switch (c.shape) {
+      case 1: childrenA[1] = bOffset; break;
+      case 2:
+        for (int q = 0; q < 4; q++) {
+          childrenA[q] = bOffset;
+          childrenB[q] = a;
+        }
+        break;
+      case 3: recA = {{1, 0, tOffset}}; break;
+      default: break;
+    }
+    in.nodeA = WEX_TileIndexBytes(innerA, childrenA, recA);
+    in.nodeB = WEX_TileIndexBytes(innerB, childrenB, recB);
+    WEX_TILES_PARAMS p;
+    p.width = 1024;
+    p.height = 600;
+    p.mpp = c.shape == 2 ? 20.0 : 80000.0;
+    p.rotationDeg = 30;
+    p.meridianDistance = 100000;
+    p.latitude = 25.7;
+    p.longitude = -80.2;
+    p.pixelsPerMMM = 8;
+    p.indexes = {0, 1, 2, 0xFFFFFFFFu};
+    in.params = TEST_WexTilesParams(p);
+    seeds.push_back({std::string("tiles_") + c.name, TEST_WexTilesEncode(in)});
   }
   return seeds;
 }
