@@ -96,7 +96,12 @@ class WexFile {
   WexBlockPtr ReadTile(int x, int y, int level, int layerId);
   WexVectorTilePtr ReadVectorTile(TileIdPtr tileId, int layerId);
   WexVectorTilePtr ReadVectorTile(int x, int y, int level, int layerId);
+  // One pass of the tile search from the node of tileId (the root for a top call). A pass reads
+  // at most TILE_SEARCH_READS_MAX nodes (a view needs a few hundred; an index whose children
+  // lead back to its own nodes would otherwise be walked without end): past that it raises
+  // "tile index search too large".
   std::vector<RenderTile> findTiles(Int64 indexOffset, TileId* tileId, TileRange* prange, int layerId);
+  static constexpr long TILE_SEARCH_READS_MAX = 16384;
   // The tiles to draw for a range of tiles at one level, split at the 180-degree meridian, coarse
   // tiles first.
   std::vector<RenderTile> FindTilesEx(TileRange* prange, int layerId);
@@ -150,6 +155,8 @@ class WexFile {
   void PrintSummary();
   void CloseAll();
   double minTileRatio = -1;
+  // Index nodes read by the current pass of findTiles (reset by the call at the root).
+  long tileSearchReads = 0;
 };
 
 }  // namespace Tarvel

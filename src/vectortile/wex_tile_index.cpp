@@ -91,6 +91,8 @@ std::vector<RenderTile> WexFile::findTiles(Int64 indexOffset, TileId* tileId, Ti
   if (indexOffset <= 0) return result;
   // The range's level bounds the descent; a tile deeper than a key holds is never searched.
   if (tileId->Level() > WebMercator::maxLevel) return result;
+  if (tileId->Level() == 0) tileSearchReads = 0;
+  if (++tileSearchReads > TILE_SEARCH_READS_MAX) throw WexException("tile index search too large");
   WexTileIndex node(seekTo(indexOffset));
   if (node.ContainsLayer(layerId) == 0) return result;
   bool needThisLevel = false;

@@ -255,6 +255,40 @@ TEST(WexTileIndex, ViewsAndScalesOutsideTheKey) {
             (std::vector<std::string>{"(2, 2) [2]", "(1, 2) [2]", "(2, 1) [2]", "(1, 1) [2]"}));
 }
 
+TEST(WexTileIndex, IndexLeadingBackToItself) {
+  // One inner node whose four children are itself, with a tile on layer 0.
+  WexWriter w;
+  std::string error;
+  ASSERT_TRUE(WEX_bParseDescription(MAP, "test", ".", &w, &error)) << error;
+  const size_t node = w.blocks.size();
+  WEX_BLOCK b{WEX_CHAIN_TILE, WexBlockId_TileIndex, WEX_TileIndexBytes(true, nullptr, {{0, 0, 0}}), false};
+  b.links = {{0, node}, {8, node}, {16, node}, {24, node}, {40, node + 1}};
+  w.blocks.push_back(b);
+  WEX_TILE t;
+  t.vertices = {{1, 1}};
+  w.blocks.push_back({WEX_CHAIN_TILE, WexBlockId_VectorTile, WEX_VectorTileBytes(t), false});
+  ASSERT_TRUE(TEST_bWexPutFiles("/tmp/ti/loop.wex", w.Build()));
+  WexFile f;
+  f.Open("/tmp/ti/loop.wex");
+  // Lookups are bounded by the tile's level: every tile seems to have the same node.
+  EXPECT_TRUE(f.ReadVectorTile(123, 456, 29, 0));
+  // A small range is searched to its level.
+  TileId tl(5, 5, 12), br(6, 6, 12);
+  TileRange small(tl, br);
+  EXPECT_EQ(f.FindTilesEx(&small, 0).size(), 4u);
+  // A whole row of level 29 is not walked without end.
+  TileId wtl(0, 7, 29), wbr(536870911, 7, 29);
+  TileRange row(wtl, wbr);
+  try {
+    f.FindTilesEx(&row, 0);
+    ADD_FAILURE() << "the search ended";
+  } catch (const WexException& e) {
+    EXPECT_STREQ(e.what(), "tile index search too large");
+  }
+  // The next search starts with a fresh count.
+  EXPECT_EQ(f.FindTilesEx(&small, 0).size(), 4u);
+}
+
 TEST(WexTileIndex, TileAtPosition) {
   WexFile f;
   TileId tile(9, 9, 9);
