@@ -101,7 +101,7 @@ class WexFile {
   // lead back to its own nodes would otherwise be walked without end): past that it raises
   // "tile index search too large".
   std::vector<RenderTile> findTiles(Int64 indexOffset, TileId* tileId, TileRange* prange, int layerId);
-  static constexpr long TILE_SEARCH_READS_MAX = 16384;
+  static constexpr long TILE_SEARCH_READS_MAX = 4096;
   // The tiles to draw for a range of tiles at one level, split at the 180-degree meridian, coarse
   // tiles first.
   std::vector<RenderTile> FindTilesEx(TileRange* prange, int layerId);
