@@ -67,8 +67,8 @@ void s_vIndexes(Int32 count, const std::vector<uint32_t>& extra, F f) {
 
 void s_vExercise(WexVectorTile& t, const WEX_TILES_PARAMS& p) {
   const double m = t.MaxVertexValue();
-  t.SetPixelTransform(Transform(KPoint(0.0, 0.0), KPoint(m, 0.0), KPoint(m, m), KPoint(0.0, 600.0), KPoint(p.width, 600.0),
-                                KPoint(p.width, 0.0)));
+  t.SetPixelTransform(Transform(KPoint(0.0, 0.0), KPoint(m, 0.0), KPoint(m, m), KPoint(0.0, 600.0), KPoint(static_cast<double>(p.width), 600.0),
+                                KPoint(static_cast<double>(p.width), 0.0)));
   t.SetTarvelTransform(Transform(TiePoint(0.0, 0.0, p.centerX, p.centerY), p.rotationDeg * 0.0174533, p.mpp));
   (void)t.ObjectTableSize();
   (void)t.TextHintTableSize();
