@@ -80,16 +80,16 @@ void s_vExercise(WexVectorTile& t, const WEX_TILES_PARAMS& p) {
     // The object's geometry as the renderer walks it (bounded).
     for (Int32 g = 0; g < o.Count && g < 64; g++) {
       s_vQuietly([&] {
-        const Int32 index = o.GeometryIndex + g;
+        const Int32 index = WexVectorTile::RecordIndex(o.GeometryIndex, g);
         if ((o.GeometryType & 0x7F) == WexGeometryType_Area) {
           const RingStruct r = t.RingStructAtIndex(index);
           for (Int32 k = 0; k < r.Count && k < 64; k++) {
-            const ChainStruct c = t.ChainStructAtIndex(r.ChainIndex + k);
-            for (Int32 v = 0; v < c.Count && v < 64; v++) (void)t.PixelAtIndex(c.VertexIndex + v, static_cast<WexGeometryType>(o.GeometryType));
+            const ChainStruct c = t.ChainStructAtIndex(WexVectorTile::RecordIndex(r.ChainIndex, k));
+            for (Int32 v = 0; v < c.Count && v < 64; v++) (void)t.PixelAtIndex(WexVectorTile::RecordIndex(c.VertexIndex, v), static_cast<WexGeometryType>(o.GeometryType));
           }
         } else if ((o.GeometryType & 0x7F) == WexGeometryType_Line) {
           const ChainStruct c = t.ChainStructAtIndex(index);
-          for (Int32 v = 0; v < c.Count && v < 64; v++) (void)t.PixelAtIndex(c.VertexIndex + v, static_cast<WexGeometryType>(o.GeometryType));
+          for (Int32 v = 0; v < c.Count && v < 64; v++) (void)t.PixelAtIndex(WexVectorTile::RecordIndex(c.VertexIndex, v), static_cast<WexGeometryType>(o.GeometryType));
         } else {
           (void)t.PixelAtIndex(index);
         }

@@ -319,8 +319,8 @@ void s_vTile(WexFile& f, const TILE_OPTIONS& o, const VIEW* v) {
   // The type of the object that owns each vertex (for the pixel of --view).
   std::vector<int> owner(static_cast<size_t>(t.VertexTableCount()), WexGeometryType_None);
   auto own = [&](Int32 first, Int32 count, int type) {
-    for (Int64 i = first; i < Int64{first} + count && i < static_cast<Int64>(owner.size()); i++) {
-      if (i >= 0) owner[static_cast<size_t>(i)] = type;
+    for (Int64 i = first < 0 ? 0 : first; i < Int64{first} + count && i < static_cast<Int64>(owner.size()); i++) {
+      owner[static_cast<size_t>(i)] = type;
     }
   };
   for (Int32 i = 0; i < t.ObjectTableCount(); i++) {
@@ -330,7 +330,7 @@ void s_vTile(WexFile& f, const TILE_OPTIONS& o, const VIEW* v) {
                  ob.HasRenderOverrides() ? 1 : 0, ob.HideLabel() ? 1 : 0, static_cast<unsigned>(ob.GeometryType));
     const int kind = ob.GeometryType & 0x7F;
     for (Int32 g = 0; g < ob.Count; g++) {
-      const Int32 index = ob.GeometryIndex + g;
+      const Int32 index = WexVectorTile::RecordIndex(ob.GeometryIndex, g);
       if (kind == WexGeometryType_Point) {
         own(index, 1, ob.GeometryType);
       } else if (kind == WexGeometryType_Line) {
@@ -339,7 +339,7 @@ void s_vTile(WexFile& f, const TILE_OPTIONS& o, const VIEW* v) {
       } else if (kind == WexGeometryType_Area) {
         const RingStruct r = t.RingStructAtIndex(index);
         for (Int32 k = 0; k < r.Count; k++) {
-          const ChainStruct c = t.ChainStructAtIndex(r.ChainIndex + k);
+          const ChainStruct c = t.ChainStructAtIndex(WexVectorTile::RecordIndex(r.ChainIndex, k));
           own(c.VertexIndex, c.Count, ob.GeometryType);
         }
       }

@@ -100,6 +100,13 @@ class WexVectorTile : public WexBlock {
   Vertex16 Vertex16AtIndex(Int32 index) const;
   Vertex32 Vertex32AtIndex(Int32 index) const;
 
+  // The index offset records after first (an object's geometry, a ring's chains, a chain's
+  // vertices), summed without overflow: -1, outside every table, when it leaves 0 .. 2^31 - 1.
+  static Int32 RecordIndex(Int32 first, Int64 offset) {
+    const Int64 index = static_cast<Int64>(first) + offset;
+    return index < 0 || index > 0x7FFFFFFF ? -1 : static_cast<Int32>(index);
+  }
+
   UInt32 MaxVertexValue() const { return Vertex::MaxVertexValue(VertexEncoding()); }
   // The stored X and Y, zero-extended, not widened.
   Vertex32 VertexAtIndex(Int32 index) const;

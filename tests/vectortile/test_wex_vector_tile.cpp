@@ -253,6 +253,11 @@ TEST(WexVectorTile, CorruptTilesRaise) {
   shifted[0] = 120;  // object 2 would lie at 144..155
   WexVectorTile late(shifted);
   EXPECT_EQ(s_Raised([&] { late.VectorObjectAtIndex(2); }), "corrupt tile");
+  // Sums of a record's first index and an offset never overflow: past 2^31 - 1 they are -1.
+  EXPECT_EQ(WexVectorTile::RecordIndex(5, 3), 8);
+  EXPECT_EQ(WexVectorTile::RecordIndex(2147483647, 1), -1);
+  EXPECT_EQ(WexVectorTile::RecordIndex(-3, 1), -1);
+  EXPECT_EQ(s_Raised([&] { tile.ChainStructAtIndex(WexVectorTile::RecordIndex(2147483647, 1)); }), "corrupt tile");
   // A tile made without data has no records.
   WexVectorTile blank;
   EXPECT_EQ(blank.ObjectTableCount(), 0);
