@@ -627,13 +627,13 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_nmea_sentence", "fuzz_nav_group_tree", "fuzz_nav_sync_record", "fuzz_sudp_receive", "fuzz_sonar_column",
           "fuzz_ping_settings", "fuzz_depth_chain", "fuzz_ping_process", "fuzz_synthsim_replay", "fuzz_chart_portrayal",
           "fuzz_nav_tick", "fuzz_nav_motor", "fuzz_motor_link", "fuzz_sonar_settings", "fuzz_sonar_cursor", "fuzz_sonar_zoom_inset",
-          "fuzz_sonar_sweep_keys", "fuzz_sonar_sweep",
+          "fuzz_sonar_sweep_keys", "fuzz_sonar_sweep", "fuzz_wex_tiles",
           "fuzz_nav_exchange_item", "fuzz_nav_import", "fuzz_nav_pclink_receive", "fuzz_nav_peer_slice",
           "fuzz_nav_tables", "fuzz_nav_overlay", "fuzz_nav_route_update", "fuzz_pcc_receive", "fuzz_instrument_net", "fuzz_inlinetest_receive", "fuzz_sonar_data_block", "fuzz_icmp_reply", "fuzz_chart_card", "fuzz_eth_updater", "fuzz_net_survey",
           "fuzz_sonar_playback",
           "fuzz_ping_stream", "fuzz_sonar_gmsg", "fuzz_nav_gmsg",
           "fuzz_basemap_labels", "fuzz_card_texts",
-          "fuzz_chart_info_lines", "fuzz_ais_vdm", "fuzz_ports", "fuzz_tide_station", "fuzz_wex_file", "fuzz_wex_tiles", "fuzz_n2k_datagram", "fuzz_sfs_lake",
+          "fuzz_chart_info_lines", "fuzz_ais_vdm", "fuzz_ports", "fuzz_tide_station", "fuzz_wex_file", "fuzz_n2k_datagram", "fuzz_sfs_lake",
           "fuzz_zru_logs", "fuzz_lake_card", "fuzz_radar_frames", "fuzz_radar_playback", "fuzz_pilotbook_page",
           "fuzz_pilotbook_url", "fuzz_terrain_files"};
 }
