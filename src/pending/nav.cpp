@@ -17,10 +17,6 @@ void T_NAV_vDeleteTargetListIndex(ULONG, int) { PENDING_NOT_IN_THIS_BUILD("T_NAV
 
 void T_NAV_GROUP_vShutdown(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vShutdown"); }
 
-// The navigation icons the menu rows draw: none yet.
-#include "ui/menu/t_menu_strings.h"
-
-const ICON* const g_NAV_Icons_Large[NAV_ICON_COUNT] = {};
 // The bottom-type palettes' colour pictures: none yet, the selector rows show their values.
 #include "nav/task/t_nav_services.h"
 const ICON* const g_SMX_Menu_Hardness_Palette[6] = {};
@@ -48,10 +44,6 @@ void T_NAV_INFOBOX_vGetVectroActiveStr(char* pText, const ICON** ppIcon, BOOLEAN
   if (ppIcon != nullptr) *ppIcon = nullptr;
 }
 
-// The navigation overlay of the perspective view: nothing drawn.
-#include "chart/task/t_chart_views_seams.h"
-void T_NAV_vDrawHighwayOverlay(NAV_VIEW_INFO*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawHighwayOverlay"); }
-void T_NAV_vDrawHighwayCompass(NAV_VIEW_INFO*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawHighwayCompass"); }
 
 
 // The data manager's side of the card exchange: an empty selection, nothing to browse back to,
@@ -93,7 +85,6 @@ const char* T_NAV_GROUP_pGetDefaultWaypointNameForUNICODE(void) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_pGetDefaultWaypointNameForUNICODE");
   return nullptr;
 }
-void T_NAV_GROUP_vSetWaypointVisible(U16) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSetWaypointVisible"); }
 void T_NAV_GROUP_vSetCurrentHighlight(U16) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSetCurrentHighlight"); }
 // The data manager: no copy into the other half is made, no note is shown.
 #include "nav/store/t_nav_group_data.h"
@@ -140,9 +131,6 @@ BOOLEAN U_NAV_VECTRO_bIsRoveloNavActive(void) {
   return FALSE;
 }
 void T_NAV_vHandleUpdateNAVUITimer(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleUpdateNAVUITimer"); }
-void T_NAV_GROUP_vCheckWaypointInVisibleGroup(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vCheckWaypointInVisibleGroup");
-}
 void T_NAV_EDIT_vResetState(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_vResetState"); }
 void T_NAV_EDIT_vCurrentTrackAppearanceSetup(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_vCurrentTrackAppearanceSetup"); }
 void T_NAV_EDIT_vTrackDefaultsSetup(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_vTrackDefaultsSetup"); }
@@ -249,37 +237,13 @@ void T_NAV_vAisTargetList(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vAisTargetLis
 // The renderers of the chart overlay that the radar and sweep overlays draw through: nothing
 // is drawn, names have no width.
 #include "nav/motor/t_nav_vectro_radar.h"
-void T_NAV_vRenderWaypointTarget(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderWaypointTarget"); }
-void T_NAV_vRenderWaypointGrid(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderWaypointGrid"); }
-void T_NAV_vRenderAlarmLimits(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderAlarmLimits"); }
-void T_NAV_vRenderRoute(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderRoute"); }
-void T_NAV_vRenderWaypoint(NAV_VIEW_INFO*, U32, S32, BOOLEAN, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderWaypoint"); }
-void T_NAV_vRenderAIS(NAV_VIEW_INFO*, ais_DeviceInfo*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderAIS"); }
-void T_NAV_vRenderWaypointIcon(NAV_VIEW_INFO*, U32, BOOLEAN, S32, S32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderWaypointIcon"); }
 void T_NAV_vRenderSocialFrames(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderSocialFrames"); }
-void T_NAV_vRenderSavedRoute(ROUTE*, NAV_VIEW_INFO*, BOOLEAN, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderSavedRoute"); }
-void T_NAV_vDrawProximityFlag(NAV_VIEW_INFO*, POINT, float) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawProximityFlag"); }
 void T_NAV_vRenderSMXColorBar(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderSMXColorBar"); }
-void T_NAV_vRenderHeadingLine(NAV_VIEW_INFO*, U32, POINT, S32, U32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderHeadingLine"); }
 // The snapshot thumbnail layer of the cursor waypoint: nothing drawn.
 #include "nav/overlay/t_nav_overlay.h"
 void T_NAV_vDrawPreviewThumbnail(BITMAP*, WINDOW_SPECIFICATION_POINTER) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawPreviewThumbnail");
 }
-void T_NAV_vRenderRouteForPopupWindow(ROUTE*, NAV_VIEW_INFO*) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderRouteForPopupWindow");
-}
-// Until the data manager keeps its visible-group table, a slot counts as in a visible group
-// unless the group data finds it only in hidden groups (answering "in none" would hide every
-// waypoint).
-#include "nav/store/t_nav_group_data.h"
-BOOLEAN T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(U32 u32Slot) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_bCheckWaypointIsInVisibleGroup");
-  if (u32Slot >= 3000) return FALSE;
-  const U16 u16Slot = static_cast<U16>(u32Slot);
-  return !T_NAV_GROUP_DATA_bIsInAnyGroup(u16Slot) || T_NAV_GROUP_DATA_bIsInAnyVisibleGroup(u16Slot) ? TRUE : FALSE;
-}
-
 // The live-chart overlay of a chart image copy: nothing drawn.
 #include "chart/render/t_chart_placement.h"
 void T_NAV_vRenderSMX(NAV_VIEW_INFO*, BITMAP*, S32, S32, S32, S32, S32, S32, BOOLEAN) {

@@ -97,6 +97,7 @@ SCALE_BAR_LENGTHS s_aStatuteFeet[18] = {
 #undef SM
 
 T_NAV_OVERLAY_OBSERVER s_pfnObserver = nullptr;
+U32 s_u32FlagSlot = 0xFFFF;
 
 // Written by the navigation task, read by the view task without a lock.
 std::atomic<THUMBNAIL_HEADER_TYPE*> s_pSnapshotThumbnailPreview{nullptr};
@@ -244,6 +245,7 @@ void T_NAV_OVERLAY_vClearSnapshotPreview(void) {
 }
 THUMBNAIL_HEADER_TYPE* T_NAV_OVERLAY_pSnapshotPreview(void) { return s_pSnapshotThumbnailPreview.load(); }
 const NAV_VIEW_INFO* T_NAV_OVERLAY_pSnapshotNVI(void) { return &s_SnapshotNVI; }
+U32 T_NAV_OVERLAY_u32FlagSlot(void) { return s_u32FlagSlot; }
 BOOLEAN T_NAV_OVERLAY_bObserving(void) { return s_pfnObserver != nullptr ? TRUE : FALSE; }
 
 void T_NAV_OVERLAY_vReport(const char* pcFormat, ...) {
@@ -313,7 +315,9 @@ void T_NAV_OVERLAY_vDrawProximityFlags(NAV_VIEW_INFO* pNVI, BOOLEAN bCursorActiv
     U_NAV_vConvertMMToPixel(&px, &pNVI->RotContext, &pNVI->CenterOffset, pNVI->nPixelsPerMMM);
     const float f = bCursorActive ? r.fFromCentre : r.fFromBoat;
     T_NAV_OVERLAY_vReport("overlay proximity %u %d %d %.3f", r.u32Index, px.x, px.y, static_cast<double>(f));
+    s_u32FlagSlot = r.u32Index;
     g_NavOverlaySeams.T_NAV_vDrawProximityFlag(pNVI, px, f);
+    s_u32FlagSlot = 0xFFFF;
   }
 }
 

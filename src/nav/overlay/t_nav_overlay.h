@@ -73,5 +73,9 @@ POINT T_NAV_ptRelative(const NAV_VIEW_INFO* pNVI, POINT ptMM);
 // The move/copy arrow (of 73) for a direction in degrees: 36 + trunc(clamped to -180..180) / 5.
 constexpr U32 NAV_OFFSET_ARROWS = 73;
 U32 T_NAV_u32OffsetArrowIndex(float fDirection);
+// The poly-line of T_NAV_vRenderPolyLineMM with the pen as the caller set it (colour, tool, size).
+void T_NAV_vRenderPolyLineMMPen(NAV_VIEW_INFO* pNVI, POINT* pPoints, int nPoints, BOOLEAN bRadar);
+// The slot whose proximity flag is being drawn (0xFFFF outside the flags).
+U32 T_NAV_OVERLAY_u32FlagSlot(void);
 // Points of the last track drawn: scanned, and inside the clip limit.
 void T_NAV_vLastTrackCounts(U32* pu32Points, U32* pu32Drawn);

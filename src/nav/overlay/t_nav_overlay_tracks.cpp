@@ -156,6 +156,13 @@ void T_NAV_vRenderPolyLineMM(NAV_VIEW_INFO* pNVI, POINT* pPoints, int nPoints, C
     gr_SetDrawingTool(gc, BRUSH);
     gr_SetPixelSize(gc, static_cast<SINT>(u32PixelSize));
   }
+  T_NAV_vRenderPolyLineMMPen(pNVI, pPoints, nPoints, bRadar);
+  if (u32PixelSize > 1) s_vPenRestore(gc);
+}
+
+void T_NAV_vRenderPolyLineMMPen(NAV_VIEW_INFO* pNVI, POINT* pPoints, int nPoints, BOOLEAN bRadar) {
+  if (pNVI == nullptr || pPoints == nullptr || nPoints <= 0) return;
+  GR_CONTEXT* gc = &pNVI->GrContext;
   const S64 L = T_NAV_s64ClipLimit1024(pNVI, bRadar);
   bool bPen = false;
   if (s_bInside(pPoints[0], L)) {
@@ -180,7 +187,6 @@ void T_NAV_vRenderPolyLineMM(NAV_VIEW_INFO* pNVI, POINT* pPoints, int nPoints, C
     gr_SetAbsPenPos(gc, pq.x, pq.y);
     gr_DrawAbsLine(gc, pp.x, pp.y);
   }
-  if (u32PixelSize > 1) s_vPenRestore(gc);
 }
 
 void T_NAV_vRenderTrack(NAV_VIEW_INFO* pNVI, TRACK* pTrack, U32 u32Style, U32 u32Color, BOOLEAN bCurrent,

@@ -1,0 +1,25 @@
+// The navigation layer of the perspective (highway) view and its compass posts. The two entry
+// points T_NAV_vDrawHighwayOverlay and T_NAV_vDrawHighwayCompass are declared with the chart
+// task's views seams (chart/task/t_chart_views_seams.h), which call them.
+#pragma once
+
+#include "base/types.h"
+#include "board/navmath/nav_records.h"
+#include "chart/task/t_chart_types.h"
+
+// The four limits of a relative point (right, left, back, horizon), as flags.
+constexpr U32 NAV_HIGHWAY_RIGHT = 1, NAV_HIGHWAY_LEFT = 2, NAV_HIGHWAY_BACK = 4, NAV_HIGHWAY_HORIZON = 8;
+constexpr U32 NAV_HIGHWAY_ALL = 15;
+U32 T_NAV_HIGHWAY_u32Limits(NAV_VIEW_INFO* pNVI, POINT ptRelative);
+BOOLEAN T_NAV_HIGHWAY_bVisible(NAV_VIEW_INFO* pNVI, POINT ptRelative);
+POINT T_NAV_HIGHWAY_ptProject(NAV_VIEW_INFO* pNVI, POINT ptRelative);
+
+void T_NAV_vRenderPerspectivePolyLineMM(POINT* pPoints, S32 nCount, NAV_VIEW_INFO* pNVI);
+void T_NAV_vRenderPerspectiveTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrack, U32 u32Style,
+                                   U32 u32Color);
+void T_NAV_vRenderPerspectiveSkipedLeg(ROUTE* pRoute, NAV_VIEW_INFO* pNVI);
+void T_NAV_vRenderPerspectiveWaypointGrid(NAV_VIEW_INFO* pNVI);
+
+// The lowest row a compass post was projected to (starts at 600, only lowered); tests reset it.
+U32 T_NAV_HIGHWAY_u32Edge(void);
+void T_NAV_HIGHWAY_vResetEdgeForTest(void);
