@@ -374,7 +374,7 @@ void T_NAV_vDrawProximityFlag(NAV_VIEW_INFO* pNVI, POINT pt, float fDistance) {
   }
   U32 u32Palette = 0;
   const bool bP2 = s_bU32("SPAL", &u32Palette) && u32Palette == 2;
-  G_STRING_vPut(pb, gCOLOR_pcolColorTable[bP2 ? 40 : COLOUR_ACTIVE], &text, pFont, acText);
   T_NAV_OVERLAY_vReport("overlay flag %u %d %d %s %s %d %d", T_NAV_OVERLAY_u32FlagSlot(), pt.x, pt.y, acReport, pcPlace,
                         text.x, text.y);
+  G_STRING_vPut(pb, gCOLOR_pcolColorTable[bP2 ? 40 : COLOUR_ACTIVE], &text, pFont, acText);
 }

@@ -515,7 +515,7 @@ void T_INFO_vDrawInfoLayer_WaypointIndicatorBar(BITMAP* pBitmap, POINT* ppt) {
   auto waypoint = [&](U16 u16Index) {
     WAYPOINT wp = {};
     T_NAV_vCopyWaypoint(u16Index, &wp);
-    pT = wp.u8Icon < NAV_ICON_COUNT ? g_NAV_Icons_Large[wp.u8Icon] : nullptr;
+    pT = g_NAV_Icons_Large[wp.u8Icon < NAV_ICON_COUNT ? wp.u8Icon : 0];  // above 82: icon 0
     // At most 12 characters of the name.
     T_NAV_vCopyWaypointName(u16Index, cText, U_WSTRING_bIsUnicodeLanguage() ? 2 * 12 + 2 : 12 + 1);
     Th = pT != nullptr ? pT->nHeight : 0;

@@ -367,7 +367,8 @@ bool s_waypointIndex(FOURCHARID id, U32* pIndex) {
 }
 
 const ICON* s_waypointIcon(const WAYPOINT& waypoint) {
-  return waypoint.u8Icon < NAV_ICON_COUNT ? g_NAV_Icons_Large[waypoint.u8Icon] : nullptr;
+  // A number above 82 (from a peer or a card) shows icon 0.
+  return g_NAV_Icons_Large[waypoint.u8Icon < NAV_ICON_COUNT ? waypoint.u8Icon : 0];
 }
 
 // Loads the navigation object an action list names (step 5 of the width pass).
