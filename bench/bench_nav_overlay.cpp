@@ -8,10 +8,14 @@
 //   memcpy of the same points.
 // - A breadcrumb track (style 1) of 21,835 points at scale 25, where most dots fall within
 //   3 pixels of the last one and are skipped.
+// - A chart overlay frame over 4 x 3,000 waypoints (every bank full, decluttering off and on), 50
+//   saved routes of 50 points and 150 AIS vessels at scales 12 and 20, and the perspective
+//   overlay of the same data, each beside the 100 ms frame budget.
 // They report; they never fail.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -22,6 +26,13 @@
 #include "engine/gr/gr_context.h"
 #include "nav/motor/t_nav_vectro_radar.h"
 #include "nav/overlay/t_nav_overlay.h"
+#include "chart/task/t_chart_views_seams.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "engine/nv/nv_math.h"
+#include "gfx/text/g_truetype.h"
+#include "instruments/nmea/t_nmea.h"
+#include "nav/store/t_nav_twr.h"
 
 namespace {
 
@@ -132,5 +143,90 @@ void BM_BreadcrumbsAtScale25(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kPoints));
 }
 BENCHMARK(BM_BreadcrumbsAtScale25);
+
+// Every bank full of waypoints spread over the view, 50 routes through them, 150 vessels.
+void FillItems(void) {
+  static bool s_bDone = false;
+  if (s_bDone) return;
+  s_bDone = true;
+  MUTEX_Init();
+  SEMA_Init();
+  H_DATABASE_vInit();
+  G_TRUETYPE_bInit();
+  for (U32 b = 0; b < NAV_WAYPOINT_BANKS; b++) {
+    WAYPOINT* bank = T_NAV_TWR_pBank(b);
+    for (U32 i = 0; i < NAV_WAYPOINT_SLOTS; i++) {
+      WAYPOINT& w = bank[i];
+      w = WAYPOINT{};
+      w.u8Status = NAV_KIND_SAVED;
+      w.u8Icon = static_cast<U8>(i % NAV_ICON_COUNT);
+      w.u32DateTime = 1 + i;
+      w.pt = POINT{static_cast<S32>((i * 7919 + b * 131) % 20000) - 10000, static_cast<S32>((i * 104729) % 12000) - 6000};
+      std::snprintf(w.sName, sizeof w.sName, "WP%u-%u", b, i);
+    }
+    T_NAV_TWR_vSetMaxUsedWaypointIndex(static_cast<int>(b), static_cast<S32>(NAV_WAYPOINT_SLOTS));
+  }
+  for (U32 r = 0; r < NAV_MAX_ROUTES; r++) {
+    ROUTE* p = T_NAV_pGetRoute(r);
+    *p = ROUTE{};
+    p->nCount = NAV_MAX_ROUTE_POINTS;
+    p->u32DateTime = 1 + r;
+    std::snprintf(p->sName, sizeof p->sName, "ROUTE %u", r);
+    for (U32 k = 0; k < NAV_MAX_ROUTE_POINTS; k++) p->anWaypoint[k] = static_cast<U16>((r * 53 + k * 7) % NAV_WAYPOINT_SLOTS);
+  }
+  AISPOOL* pool = T_NMEA_pAisPool();
+  for (U32 i = 0; i < AIS_POOL_TARGETS; i++) {
+    ais_DeviceInfo& d = pool->TargetStruct[i];
+    d = ais_DeviceInfo{};
+    POINT mm{static_cast<S32>((i * 389) % 8000) - 4000, static_cast<S32>((i * 211) % 5000) - 2500};
+    POSITION pos{};
+    nv_MeterToDegr(&mm, &pos);
+    d.aisInfo.validTarget = 1;
+    d.aisInfo.MMSI = 200000000 + i;
+    d.aisInfo.Latitude = pos.lat;
+    d.aisInfo.Longitude = pos.lon;
+    d.aisInfo.Cog = i * 7 % 360;
+    d.aisInfo.Sog = 5 + i % 10;
+    d.aisInfo.TCPA = i % 5;
+    d.aisInfo.ShipType = static_cast<UCHAR>(i % 100);
+    d.aisInfo.validityFlag[COG_FLAG_INDEX] = TRUE;
+    d.bAisAlarmActive = i % 7 == 0;
+  }
+  pool->NumOfTargets = AIS_POOL_TARGETS;
+  H_DATABASE_bUpdateValueBoolean(FCID("SAIS"), TRUE, 2);
+  H_DATABASE_bUpdateValueBoolean(FCID("SLBL"), TRUE, 2);
+  H_DATABASE_bUpdateValueBoolean(FCID("SNWP"), TRUE, 2);
+}
+
+void Report(benchmark::State& state, std::chrono::steady_clock::time_point start) {
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  const double seconds = state.iterations() > 0 ? elapsed.count() / static_cast<double>(state.iterations()) : 0.0;
+  state.counters["pass_ms"] = seconds * 1000.0;
+  state.counters["frame_budget_ms"] = kFrameBudgetSeconds * 1000.0;
+  state.counters["budget_percent"] = seconds / kFrameBudgetSeconds * 100.0;
+}
+
+void BM_OverlayFrameItems(benchmark::State& state) {
+  FillItems();
+  Pane pane(static_cast<S32>(state.range(0)));
+  H_DATABASE_bUpdateValueBoolean(FCID("SNWD"), state.range(1) != 0 ? TRUE : FALSE, 2);
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) T_NAV_vDrawChartOverlay(&pane.nvi, TRUE, FALSE);
+  Report(state, start);
+}
+BENCHMARK(BM_OverlayFrameItems)->Args({12, 0})->Args({12, 1})->Args({20, 0})->Args({20, 1})->Unit(benchmark::kMillisecond);
+
+void BM_PerspectiveFrameItems(benchmark::State& state) {
+  FillItems();
+  Pane pane(static_cast<S32>(state.range(0)));
+  pane.nvi.nEyeOffsetMM = 1 << (state.range(0) - 4);
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    T_NAV_vDrawHighwayOverlay(&pane.nvi);
+    T_NAV_vDrawHighwayCompass(&pane.nvi);
+  }
+  Report(state, start);
+}
+BENCHMARK(BM_PerspectiveFrameItems)->Arg(12)->Arg(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -45,7 +45,20 @@
 // last round ("overlay track INDEX style S colour C points N drawn D", "overlay current ...",
 // "overlay rovelo INDEX points N shown 0|1", "overlay boat X Y symbol NAME sector S" or
 // "overlay boat off", "overlay projection MODE X Y", "overlay mark I X Y TIME DISTANCE",
-// "overlay nup X Y TEXT"; pixels of the frame, y up).
+// "overlay nup X Y TEXT"; pixels of the frame, y up). With --nav: --goto SLOT starts a go-to from
+// the boat to the waypoint, --travel R [rev] travels saved route R (reversed), --target SLOT and
+// --grid SLOT set the target rings' and the grid's waypoint ("SNGA" from --item), and --ais
+// MMSI,LAT,LON,COG,SOG,TYPE[,CALLSIGN][,alarm][,age=S][,tcpa=M] puts a vessel into the NMEA task's
+// AIS pool, heard S seconds before "IDTM" (noon unless given with --item; "SAIS" on unless given).
+// The visible-group table is rebuilt after the load as the waypoint timer does. The items then
+// print "overlay waypoint SLOT X Y icon ICON label TEXT", "overlay flag SLOT X Y TEXT PLACE TX TY",
+// "overlay rings SLOT X Y STEP", "overlay grid SLOT X Y STEP ANGLE", "overlay ringlabel K X Y TEXT",
+// "overlay route current POINTS TARGET", "overlay route saved INDEX label TEXT",
+// "overlay route popup INDEX", "overlay ais MMSI X Y family FAMILY variant V turn T label TEXT",
+// "overlay aisline MMSI X Y", "overlay cpa MMSI X Y", "overlay ownvector X Y",
+// "overlay limit drift|arrival|corridor X Y RADIUS", "overlay heading DEG X0 Y0 X1 Y1"; with
+// --view 44 "highway post DIRECTION X Y LABEL" ("-" for a small post), "highway pin SLOT X Y
+// start|end|plain", "highway ais MMSI X Y LABEL", "highway arrow INDEX X Y factor F".
 // --scalebars prints the four scale-bar tables, one line per row:
 // "scalebar km|nm-m|nm-ft|sm SCALE N1 N2 N3 UNIT METRES", and nothing else.
 // --info LAT,LON also starts the chart-info task and plays the info key with the cursor active
@@ -109,6 +122,12 @@
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/task/t_nav.h"
+#include "nav/task/t_nav_route.h"
+#include "nav/task/t_nav_travel.h"
+#include "nav/manager/t_nav_group_visible.h"
+#include "instruments/nmea/t_nmea.h"
+#include "instruments/nmea/t_nmea_ais.h"
+#include "support/ais_pool_double.h"
 
 namespace {
 
@@ -120,7 +139,9 @@ bool s_bMainComplete = false;
 const char* s_pcUsage =
     "usage: chartshot [--card0 DIR] [--card1 DIR] --at LAT,LON [--heading DEG] [--speed MPS] [--scale S] "
     "[--orientation N] [--offset EAST,NORTH] [--vessel-offset MPS] [--cursor LAT,LON] [--view V] [--board DIR] "
-    "[--item ID=VALUE]... [--info LAT,LON] [--select base|overlay [--key up|down|left|right|exit]...] OUT.png\n       chartshot --list [--card0 DIR] [--card1 DIR] [--at LAT,LON] [--scale S] [--board DIR]"
+    "[--item ID=VALUE]... [--info LAT,LON] [--select base|overlay [--key up|down|left|right|exit]...] "
+    "[--nav [--goto SLOT] [--travel R [rev]] [--target SLOT] [--grid SLOT] "
+    "[--ais MMSI,LAT,LON,COG,SOG,TYPE[,CALLSIGN][,alarm][,age=S][,tcpa=M]]...] OUT.png\n       chartshot --list [--card0 DIR] [--card1 DIR] [--at LAT,LON] [--scale S] [--board DIR]"
     "\n       chartshot --scalebars"
     "\n       chartshot --basemap-update SLOT [--card0 DIR] [--card1 DIR] [--board DIR]"
     "\n       (each form also takes --flash DIR and --fake-libraries)";
@@ -473,6 +494,66 @@ static bool s_bChartInfo(double dLat, double dLon, BITMAP* pFrame) {
 
 void s_vOverlayLine(const char* pcLine) { std::fprintf(s_out, "%s\n", pcLine); }
 
+// --ais MMSI,LAT,LON,COG,SOG,TYPE[,CALLSIGN][,alarm][,age=S][,tcpa=M]: a vessel in the NMEA task's
+// pool as the decoder leaves it, heard S seconds before "IDTM" (noon when not given).
+bool s_bAddVessels(const std::vector<std::string>& vessels) {
+  U32 now = 0;
+  if (!H_DATABASE_bFetchU32(FCID("IDTM"), &now, nullptr, nullptr)) {
+    now = 43200;
+    H_DATABASE_bUpdateEverythingU32(FCID("IDTM"), now, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  }
+  BOOLEAN bShown = FALSE;
+  if (!H_DATABASE_bFetchBoolean(FCID("SAIS"), &bShown, nullptr, nullptr))
+    H_DATABASE_bUpdateEverythingBoolean(FCID("SAIS"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  AISPOOL* pool = T_NMEA_pAisPool();
+  for (const std::string& text : vessels) {
+    std::vector<std::string> f;
+    size_t at = 0;
+    while (true) {
+      const size_t comma = text.find(',', at);
+      f.push_back(text.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+      if (comma == std::string::npos) break;
+      at = comma + 1;
+    }
+    double v[6] = {};
+    bool ok = f.size() >= 6;
+    for (int k = 0; ok && k < 6; k++) {
+      char* end = nullptr;
+      v[k] = std::strtod(f[k].c_str(), &end);
+      ok = end != f[k].c_str() && *end == '\0';
+    }
+    if (!ok || v[0] < 0 || v[0] > 999999999 || v[5] < 0 || v[5] > 255) {
+      std::fprintf(stderr, "chartshot: bad vessel %s\n", text.c_str());
+      return false;
+    }
+    bool alarm = false;
+    double age = 0, tcpa = 0;
+    std::string callSign;
+    for (size_t k = 6; k < f.size(); k++) {
+      if (f[k] == "alarm") alarm = true;
+      else if (f[k].rfind("age=", 0) == 0) age = std::strtod(f[k].c_str() + 4, nullptr);
+      else if (f[k].rfind("tcpa=", 0) == 0) tcpa = std::strtod(f[k].c_str() + 5, nullptr);
+      else callSign = f[k];
+    }
+    L_MUTEX_LockWait(RES_AIS_DATA);
+    const bool added = AIS_POOL_DOUBLE_bAdd(pool, static_cast<ULONG>(v[0]), v[1], v[2], v[4], v[3],
+                                            now - static_cast<U32>(age), static_cast<UCHAR>(v[5]));
+    if (added) {
+      ais_DeviceInfo& d = pool->TargetStruct[pool->NumOfTargets - 1];
+      d.aisInfo.validityFlag[COG_FLAG_INDEX] = TRUE;
+      d.aisInfo.TCPA = tcpa;
+      d.bAisAlarmActive = alarm ? TRUE : FALSE;
+      std::snprintf(reinterpret_cast<char*>(d.aisInfo.CallSign), AIS_CALLSIGN_SIZE, "%s", callSign.c_str());
+    }
+    L_MUTEX_Unlock(RES_AIS_DATA);
+    if (!added) {
+      std::fprintf(stderr, "chartshot: the AIS pool is full\n");
+      return false;
+    }
+  }
+  return true;
+}
+
 void s_vPrintScaleBars(void) {
   const char* names[4] = {"km", "nm-m", "nm-ft", "sm"};
   for (U32 t = 0; t < 4; t++) {
@@ -503,6 +584,17 @@ int main(int argc, char** argv) {
   const char* select = nullptr;
   std::vector<std::pair<U32, CURSOR_POSITION>> keys;
   bool bNav = false;
+  // The navigation the overlay shows (--goto, --travel, --target, --grid) and the AIS vessels.
+  long goTo = -1, travel = -1, target = -1, grid = -1;
+  bool bTravelReverse = false;
+  std::vector<std::string> vessels;
+  auto slot = [](const char* pc, long* pl) {
+    char* end = nullptr;
+    const long v = std::strtol(pc, &end, 0);
+    if (end == pc || *end != '\0' || v < 0 || v > 0xFFFF) return false;
+    *pl = v;
+    return true;
+  };
   for (int i = 1; i < argc; i++) {
     const std::string a = argv[i];
     const bool more = i + 1 < argc;
@@ -513,6 +605,17 @@ int main(int argc, char** argv) {
       return 0;
     }
     else if (a == "--nav") bNav = true;
+    else if (a == "--goto" && more) { if (!slot(next(), &goTo)) return s_nUsage(); }
+    else if (a == "--target" && more) { if (!slot(next(), &target)) return s_nUsage(); }
+    else if (a == "--grid" && more) { if (!slot(next(), &grid)) return s_nUsage(); }
+    else if (a == "--travel" && more) {
+      if (!slot(next(), &travel) || travel >= static_cast<long>(NAV_MAX_ROUTES)) return s_nUsage();
+      if (i + 1 < argc && std::string(argv[i + 1]) == "rev") {
+        bTravelReverse = true;
+        i++;
+      }
+    }
+    else if (a == "--ais" && more) vessels.emplace_back(next());
     else if (a == "--flash" && more) flash = next();
     else if (a == "--fake-libraries") bFakes = true;
     else if (a == "--basemap-update" && more) {
@@ -745,12 +848,26 @@ int main(int argc, char** argv) {
     G_BUFFERS_pCreateBitmap(1024, 600, &frame, pixels.data());
     // This thread draws as the view task does, fast maps included.
     if (bPopup || nView == 44) U_CHART_CACHE_vRegisterReaderThread();
+    if (bNav) {
+      // The store's start-up load, as the navigation task makes it, the visible-group table as
+      // its waypoint timer rebuilds it, then the navigation asked for.
+      T_NAV_vInitTracksWaypointsRoutes();
+      T_NAV_NVRAM_vScanCurrentTrack(T_NAV_pGetCurrentTrackPtr());
+      T_NAV_GROUP_vCheckWaypointInVisibleGroup();
+      if (goTo >= 0 && !T_NAV_bWaypointToCurrentRoute(static_cast<U32>(goTo)))
+        std::fprintf(stderr, "chartshot: no go-to to %ld\n", goTo);
+      if (travel >= 0) T_NAV_vTravelSavedRoute(static_cast<U32>(travel), 0, bTravelReverse ? TRUE : FALSE);
+      if (target >= 0) H_DATABASE_bUpdateEverythingU32(FCID("ITWP"), static_cast<U32>(target), P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+      if (grid >= 0) H_DATABASE_bUpdateEverythingU32(FCID("IGWP"), static_cast<U32>(grid), P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+      if (!vessels.empty() && !s_bAddVessels(vessels)) status = 1;
+    }
     for (int round = 0; round < 2 && nView == 44 && !bPopup; round++) {
       WINDOW_SPECIFICATION spec{};
       spec.currentLayer = static_cast<LAYER_ID>(nView);
       spec.activeWindow = SPLIT_FULL_WINDOW;
       spec.drawWindowType = SPLIT_FULL_WINDOW;
       spec.drawWindow = WINDOW_LOCATION{0, 599, 1023, 0};
+      if (bNav && round == 1) T_NAV_OVERLAY_vSetObserver(s_vOverlayLine);
       T_CHART_3D_vDrawRederudi(&frame, &spec);
     }
     if (nView == 44 && !bPopup) {
@@ -779,11 +896,6 @@ int main(int argc, char** argv) {
       std::fprintf(s_out, "view popup centre %d %d offset %d %d rotation %d scale %d ppm %d pixel %d %d state %s\n",
                    n.ptCenterMM.x, n.ptCenterMM.y, n.ptOffsetCenterMM.x, n.ptOffsetCenterMM.y, n.nChartRotation,
                    n.nChartScale, n.nPixelsPerMMM, n.CenterOffset.x, n.CenterOffset.y, s_pcState(popupReport.eState));
-    }
-    if (bNav) {
-      // The store's start-up load, as the navigation task makes it.
-      T_NAV_vInitTracksWaypointsRoutes();
-      T_NAV_NVRAM_vScanCurrentTrack(T_NAV_pGetCurrentTrackPtr());
     }
     for (int round = 0; round < 2 && !bPopup; round++) {
       if (bNav && round == 1) T_NAV_OVERLAY_vSetObserver(s_vOverlayLine);

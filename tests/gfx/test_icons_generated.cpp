@@ -239,7 +239,8 @@ TEST_F(IconSet, RgbaIconsAreThePngPixelsAsPixelRecords) {
     }
     checked++;
   }
-  EXPECT_EQ(checked, 128);  // every RGBA icon of the manifest: the boats, north-up and move/copy arrows included
+  EXPECT_EQ(checked, 217);  // every RGBA icon of the manifest: the boats, north-up, move/copy arrows, the
+                           // proximity flag, the AIS vessels and the bird's-eye arrows included
 }
 
 TEST_F(IconSet, DocsListEveryIcon) {

@@ -15,6 +15,7 @@
 #include "core/service/l_mbox.h"
 #include "core/store/h_database.h"
 #include "engine/gr/gr_context.h"
+#include "nav/manager/t_nav_group_visible.h"
 #include "nav/motor/t_nav_vectro_radar.h"
 #include "nav/overlay/t_nav_overlay.h"
 #include "nav/store/t_nav_group_data.h"
@@ -123,7 +124,10 @@ class NavOverlayFrameOrder : public ::testing::Test {
     wp.u8Status = NAV_KIND_SAVED;
     wp.pt = pt;
     std::strncpy(wp.sName, name, sizeof wp.sName);
-    return T_NAV_nAddWaypoint(&wp, TRUE);
+    const U16 u = T_NAV_nAddWaypoint(&wp, TRUE);
+    // In a visible group, as the navigation task's waypoint timer finds a new waypoint.
+    T_NAV_GROUP_vSetWaypointVisible(u);
+    return u;
   }
 };
 

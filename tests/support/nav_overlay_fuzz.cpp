@@ -12,7 +12,12 @@
 #include "engine/gr/gr_context.h"
 #include "gfx/text/g_truetype.h"
 #include "nav/motor/t_nav_vectro_radar.h"
+#include "chart/task/t_chart_views_seams.h"
+#include "instruments/nmea/t_nmea.h"
 #include "nav/overlay/t_nav_overlay.h"
+#include "nav/store/t_nav_twr.h"
+#include "nav/task/t_nav.h"
+#include "nav/task/t_nav_route.h"
 #include "support/test_bitmap.h"
 
 namespace {
@@ -67,6 +72,61 @@ std::string RoveloBytes(U32 count, U32 style, U32 colour, S32 x0, S32 step, bool
   return s;
 }
 
+// An item block: three waypoints (one from a peer with icon 200 and a 12-character name), two
+// routes (one naming a free slot, one of 60 points), three vessels (one not a number).
+std::string ItemBytes(U8 flags) {
+  std::string s(1, static_cast<char>(flags));
+  s.push_back(3);
+  auto wp = [&](U16 index, S32 x, S32 y, U8 icon, const char* name) {
+    s.push_back(static_cast<char>(index & 0xFF));
+    s.push_back(static_cast<char>(index >> 8));
+    WAYPOINT w{};
+    w.u8Status = NAV_KIND_SAVED;
+    w.u8Icon = icon;
+    w.u32DateTime = 1;
+    w.pt = POINT{x, y};
+    std::memcpy(w.sName, name, std::min<size_t>(std::strlen(name), sizeof w.sName));
+    U8 b[NAV_SLOT_BYTES];
+    NAV_vWaypointToBytes(&w, b);
+    s.append(reinterpret_cast<const char*>(b), sizeof b);
+  };
+  wp(0, 10, 10, 3, "A");
+  wp(1, 200, -50, 30, "MOB");
+  wp(0x1005, -100, 40, 200, "TWELVECHARSX");
+  for (int k = 0; k < 2; k++) {
+    ROUTE r{};
+    r.nCount = k == 0 ? 3 : 60;
+    r.u32DateTime = 5;
+    r.anWaypoint[0] = 0;
+    r.anWaypoint[1] = k == 0 ? 1 : 77;  // a free slot
+    r.anWaypoint[2] = 0x1005;
+    U8 b[NAV_ROUTE_BYTES];
+    NAV_vRouteToBytes(&r, b);
+    s.append(reinterpret_cast<const char*>(b), sizeof b);
+  }
+  s.push_back(3);
+  auto vessel = [&](U32 mmsi, double lat, double lon, double cog, double sog, double tcpa, U8 type, U32 bits, U8 alarm) {
+    U8 b[61] = {};
+    std::memcpy(b, &mmsi, 4);
+    std::memcpy(b + 4, &lat, 8);
+    std::memcpy(b + 12, &lon, 8);
+    std::memcpy(b + 20, &cog, 8);
+    std::memcpy(b + 28, &sog, 8);
+    std::memcpy(b + 36, &tcpa, 8);
+    b[44] = type;
+    std::memcpy(b + 45, "CALLSIGN", 8);
+    b[53] = static_cast<U8>(bits);
+    b[54] = static_cast<U8>(bits >> 8);
+    b[55] = static_cast<U8>(bits >> 16);
+    b[56] = alarm;
+    s.append(reinterpret_cast<const char*>(b), sizeof b);
+  };
+  vessel(1, 0.0001, 0.0001, 45, 10, 3, 70, 0x7FFFF, 1);
+  vessel(2, 0.0002, -0.0001, __builtin_nan(""), __builtin_inf(), __builtin_nan(""), 52, 0x20, 0);
+  vessel(3, __builtin_nan(""), 0, 0, 0, 0, 255, 0, 1);
+  return s;
+}
+
 std::string TrackBytes(std::initializer_list<std::pair<POINT, bool>> points) {
   static TRACK t;
   std::memset(&t, 0, sizeof t);
@@ -78,6 +138,90 @@ std::string TrackBytes(std::initializer_list<std::pair<POINT, bool>> points) {
   s.resize(end == std::string::npos ? 0 : end + 1);
   return s;
 }
+
+// A bounded reader of the item block.
+struct Reader {
+  const uint8_t* p;
+  size_t left;
+  void Take(void* out, size_t n) {
+    const size_t k = std::min(n, left);
+    std::memset(out, 0, n);
+    if (k > 0) std::memcpy(out, p, k);
+    p += k;
+    left -= k;
+  }
+  U8 Byte(void) {
+    U8 b = 0;
+    Take(&b, 1);
+    return b;
+  }
+};
+
+// The waypoint slots written by the last pass (freed before the next).
+std::vector<U32> s_written;
+
+void Items(Reader& r) {
+  for (U32 u : s_written) T_NAV_TWR_pBank(u >> 12)[u & 0xFFF] = WAYPOINT{};
+  s_written.clear();
+  for (U32 u = 0; u < 2; u++) *T_NAV_pGetRoute(u) = ROUTE{};
+  *T_NAV_pGetCurrentRoute() = ROUTE{};
+  s_nRoutePointUsed = s_nRoutePointTarget = 0;
+  T_NMEA_pAisPool()->NumOfTargets = 0;
+  // Waypoint slots of any bank: index (2 bytes), then the 28-byte record.
+  const U32 nWaypoints = r.Byte() % 33;
+  for (U32 i = 0; i < nWaypoints; i++) {
+    U8 index[2], record[NAV_SLOT_BYTES];
+    r.Take(index, 2);
+    r.Take(record, sizeof record);
+    const U32 bank = (index[1] >> 4) & 3, slot = (index[0] | (index[1] & 0xF) << 8) % NAV_WAYPOINT_SLOTS;
+    NAV_vWaypointFromBytes(record, &T_NAV_TWR_pBank(bank)[slot]);
+    if (T_NAV_TWR_nGetMaxUsedWaypointIndex(static_cast<int>(bank)) < static_cast<int>(slot) + 1)
+      T_NAV_TWR_vSetMaxUsedWaypointIndex(static_cast<int>(bank), static_cast<S32>(slot) + 1);
+    s_written.push_back(bank << 12 | slot);
+  }
+  // Two routes (any counts and slots); the first is also the route being navigated.
+  for (U32 u = 0; u < 2; u++) {
+    U8 record[NAV_ROUTE_BYTES];
+    r.Take(record, sizeof record);
+    NAV_vRouteFromBytes(record, T_NAV_pGetRoute(u));
+  }
+  const ROUTE* r0 = T_NAV_pGetRoute(0);
+  *T_NAV_pGetCurrentRoute() = *r0;
+  const U32 n = std::min<U32>(r0->nCount, NAV_MAX_ROUTE_POINTS);
+  for (U32 i = 0; i < n; i++) {
+    const WAYPOINT* w = T_NAV_pGetWaypoint(r0->anWaypoint[i]);
+    s_ptRoutePoint[s_nRoutePointUsed++] = w != nullptr ? w->pt : POINT{0, 0};
+  }
+  s_nRoutePointTarget = s_nRoutePointUsed > 1 ? 1 : 0;
+  // AIS vessels: 4 MMSI, 8 latitude, 8 longitude, 8 course, 8 speed, 8 TCPA, 1 type, 8 call sign,
+  // 3 validity bits (19 used), 1 alarm, 4 last heard: 61 bytes each.
+  AISPOOL* pool = T_NMEA_pAisPool();
+  const U32 nVessels = std::min<U32>(r.Byte(), AIS_POOL_TARGETS);
+  for (U32 i = 0; i < nVessels; i++) {
+    ais_DeviceInfo& d = pool->TargetStruct[i];
+    d = ais_DeviceInfo{};
+    U8 b[61];
+    r.Take(b, sizeof b);
+    aisTargetINFO& a = d.aisInfo;
+    a.validTarget = 1;
+    std::memcpy(&a.MMSI, b, 4);
+    std::memcpy(&a.Latitude, b + 4, 8);
+    std::memcpy(&a.Longitude, b + 12, 8);
+    std::memcpy(&a.Cog, b + 20, 8);
+    std::memcpy(&a.Sog, b + 28, 8);
+    std::memcpy(&a.TCPA, b + 36, 8);
+    a.ShipType = b[44];
+    std::memcpy(a.CallSign, b + 45, AIS_CALLSIGN_SIZE);  // maybe without its end
+    const U32 bits = b[53] | b[54] << 8 | b[55] << 16;
+    for (U32 k = 0; k < LAST_VALFLAG_INDEX; k++) a.validityFlag[k] = (bits >> k) & 1;
+    d.bAisAlarmActive = b[56] & 1;
+    std::memcpy(&d.ReceiveLastTime, b + 57, 4);
+  }
+  pool->NumOfTargets = nVessels;
+}
+
+// The first written slot (the target and grid waypoint), 0xFFFF when none.
+U32 n0(void) { return s_written.empty() ? 0xFFFF : s_written.front(); }
 
 }  // namespace
 
@@ -128,6 +272,10 @@ void NAV_OVERLAY_FUZZ_vRun(const uint8_t* data, size_t size) {
     at += n;
     NAV_vRoveloFromBytes(record, &s_aRovelo[i]);
   }
+  Reader items{data + std::min(at, size), size > at ? size - at : 0};
+  const U8 itemFlags = items.Byte();
+  if (itemFlags & 1) Items(items);
+  at = size - items.left;
   static U8 s_aTrack[TRACK_RECORD_BYTES];
   std::memset(s_aTrack, 0, sizeof s_aTrack);
   if (size > at) std::memcpy(s_aTrack, data + at, std::min<size_t>(TRACK_RECORD_BYTES, size - at));
@@ -154,16 +302,38 @@ void NAV_OVERLAY_FUZZ_vRun(const uint8_t* data, size_t size) {
   H_DATABASE_bUpdateValueFloat(FCID("IPID"), fDirection, 2);
   Check(T_NAV_u32OffsetArrowIndex(fDirection) < NAV_OFFSET_ARROWS);
   T_NAV_vRenderMoveCopyRoveloOffsetArrow(&nvi, FALSE);
+  if (itemFlags & 1) {
+    // The whole chart overlay over the items, then the perspective overlay and its compass.
+    const bool bDeclutter = (itemFlags & 2) != 0;
+    H_DATABASE_bUpdateValueBoolean(FCID("SNWD"), bDeclutter ? TRUE : FALSE, 2);
+    H_DATABASE_bUpdateValueBoolean(FCID("SAIS"), TRUE, 2);
+    H_DATABASE_bUpdateValueBoolean(FCID("SNWP"), (itemFlags & 4) ? TRUE : FALSE, 2);
+    H_DATABASE_bUpdateValueBoolean(FCID("SLBL"), TRUE, 2);
+    H_DATABASE_bUpdateValueS32(FCID("STCL"), (itemFlags & 8) ? 0 : 300, 2);
+    H_DATABASE_bUpdateValueU32(FCID("ITWP"), n0(), 2);
+    H_DATABASE_bUpdateValueU32(FCID("IGWP"), n0(), 2);
+    H_DATABASE_bUpdateValueFloat(FCID("SNGA"), static_cast<float>(data[1]), 2);
+    H_DATABASE_bUpdateValueU32(FCID("INIP"), 1, 2);
+    H_DATABASE_bUpdateValueFloat(FCID("SNAA"), 50, 2);
+    H_DATABASE_bUpdateValueFloat(FCID("SNAO"), 50, 2);
+    H_DATABASE_bUpdateValueFloat(FCID("CNDA"), 30, 2);
+    H_DATABASE_bUpdateValueS32(FCID("IDLT"), nvi.ptCenterMM.y, 2);
+    H_DATABASE_bUpdateValueS32(FCID("IDLN"), nvi.ptCenterMM.x, 2);
+    T_NAV_vDrawChartOverlay(&nvi, TRUE, FALSE);
+    nvi.nEyeOffsetMM = 1 + static_cast<S32>(static_cast<U32>(s_s32(data + 3)) % 2000000);
+    T_NAV_vDrawHighwayOverlay(&nvi);
+    T_NAV_vDrawHighwayCompass(&nvi);
+  }
 }
 
 std::vector<FuzzSeed> NAV_OVERLAY_FUZZ_Seeds(void) {
   std::vector<FuzzSeed> seeds;
   const std::string none(1, '\0');
-  seeds.push_back({"gap-track", Control(12, 0, 0, 0, 0, 2, 20, 900) + none +
+  seeds.push_back({"gap-track", Control(12, 0, 0, 0, 0, 2, 20, 900) + none + none +
                                     TrackBytes({{{-50, 0}, false}, {{0, 0}, false}, {{0, 50}, true}, {{50, 50}, false}})});
-  seeds.push_back({"breadcrumbs", Control(25, 45, 1000, 1000, 8, 0, 0, 0) + none +
+  seeds.push_back({"breadcrumbs", Control(25, 45, 1000, 1000, 8, 0, 0, 0) + none + none +
                                       TrackBytes({{{0, 0}, false}, {{1, 1}, false}, {{5000, 0}, false}, {{5001, 2}, true}})});
-  seeds.push_back({"date-line", Control(14, 0, 20038000, 0, 1, 3, 5, 2700) + none +
+  seeds.push_back({"date-line", Control(14, 0, 20038000, 0, 1, 3, 5, 2700) + none + none +
                                     TrackBytes({{{20037000, 0}, false}, {{-20037000, 100}, false}})});
   std::string rovelos = Control(10, 300, 0, 0, 2, 1, 30, 3550) + std::string(1, '\4');
   rovelos += RoveloBytes(0, 0, 3, 0, 10, true);
@@ -171,5 +341,7 @@ std::vector<FuzzSeed> NAV_OVERLAY_FUZZ_Seeds(void) {
   rovelos += RoveloBytes(352, 1, 25, -1000, 7, true);
   rovelos += RoveloBytes(353, 7, 400, 20038000, 13, false);
   seeds.push_back({"rovelos-0-1-352-353", rovelos});
+  seeds.push_back({"items", Control(12, 30, 0, 0, 2, 0, 10, 450) + none + ItemBytes(3)});
+  seeds.push_back({"items-decluttered", Control(16, 0, 100, -100, 1, 0, 0, 0) + none + ItemBytes(7)});
   return seeds;
 }

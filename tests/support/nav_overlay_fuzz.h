@@ -5,8 +5,13 @@
 // Input: 16 control bytes (scale, rotation low and high, centre x and y little-endian, pane
 // width and height in 4-pixel steps, flags: bit 0 cursor, bits 1-2 palette 1-4, bit 3 the track
 // drawn as the current one; style of the saved track; speed in tenths of m/s; course low and high),
-// one byte of recorded tracks (0 to 4), each a 3,072-byte record, then the bytes of one saved
-// track record (zeros after a shorter input).
+// one byte of recorded tracks (0 to 4), each a 3,072-byte record, one byte of item flags (bit 0:
+// an item block follows and the whole chart overlay, the perspective overlay and its compass are
+// drawn over it; bit 1 decluttering, bit 2 proximity flags, bit 3 no AIS course lines), the item
+// block (a count of waypoint slots, at most 32, each a 2-byte index of any bank and a 28-byte
+// record; two 128-byte routes, the first also the route being navigated; a count of AIS vessels,
+// at most 150, each 61 bytes of numbers, type, call sign, validity bits, alarm and time), then
+// the bytes of one saved track record (zeros after a shorter input).
 #pragma once
 
 #include <cstddef>
