@@ -49,7 +49,7 @@
 // the boat to the waypoint, --travel R [rev] travels saved route R (reversed), --target SLOT and
 // --grid SLOT set the target rings' and the grid's waypoint ("SNGA" from --item), and --ais
 // MMSI,LAT,LON,COG,SOG,TYPE[,CALLSIGN][,alarm][,age=S][,tcpa=M] puts a vessel into the NMEA task's
-// AIS pool, heard S seconds before "IDTM" (noon unless given with --item; "SAIS" on unless given).
+// AIS pool, heard S seconds before "IDTM" (noon unless given with --item; "SAIS" and "SLBL" on unless given).
 // The visible-group table is rebuilt after the load as the waypoint timer does. The items then
 // print "overlay waypoint SLOT X Y icon ICON label TEXT", "overlay flag SLOT X Y TEXT PLACE TX TY",
 // "overlay rings SLOT X Y STEP", "overlay grid SLOT X Y STEP ANGLE", "overlay ringlabel K X Y TEXT",
@@ -502,9 +502,12 @@ bool s_bAddVessels(const std::vector<std::string>& vessels) {
     now = 43200;
     H_DATABASE_bUpdateEverythingU32(FCID("IDTM"), now, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   }
-  BOOLEAN bShown = FALSE;
-  if (!H_DATABASE_bFetchBoolean(FCID("SAIS"), &bShown, nullptr, nullptr))
-    H_DATABASE_bUpdateEverythingBoolean(FCID("SAIS"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  // The AIS display and its labels on unless given (the navigation task's defaults).
+  for (FOURCHARID id : {FCID("SAIS"), FCID("SLBL")}) {
+    BOOLEAN bShown = FALSE;
+    if (!H_DATABASE_bFetchBoolean(id, &bShown, nullptr, nullptr))
+      H_DATABASE_bUpdateEverythingBoolean(id, TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  }
   AISPOOL* pool = T_NMEA_pAisPool();
   for (const std::string& text : vessels) {
     std::vector<std::string> f;

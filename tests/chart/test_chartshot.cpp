@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -453,18 +454,40 @@ namespace {
 TEST_F(ChartshotRun, TheBirdsEyeViewOfTheDemonstrationCard) {
   const std::string png = Dir() + "/highway.png";
   const ToolRun r =
-      Chartshot("--view 44 --card0 " + std::string(DEMO_CARD) + " --at 25.70797,-80.22242 --heading 0 " + png);
+      Chartshot("--view 44 --nav --card0 " + std::string(DEMO_CARD) + " --at 25.70797,-80.22242 --heading 0 " + png);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("highway IBCX 512 IBCY 596 IBEO 4096 IBPM 278528 IBCR 1023\n"), std::string::npos) << r.out;
   const TestPng p = TEST_ReadPng(png);
   ASSERT_EQ(p.width, 1024u);
+  // The compass posts stand on the horizon with their labels above them: their columns (the post
+  // 10 wide, a label at most 36 wide centred 4 right of the corner) are left out of the sky test.
+  std::vector<std::pair<int, int>> posts;  // corner x, y
+  for (size_t at = r.out.find("highway post "); at != std::string::npos; at = r.out.find("highway post ", at + 1)) {
+    int dir = 0, x = 0, y = 0;
+    if (std::sscanf(r.out.c_str() + at, "highway post %d %d %d", &dir, &x, &y) == 3) posts.emplace_back(x, y);
+  }
+  EXPECT_EQ(posts.size(), 13u) << r.out;  // of 17 posts from 320 degrees, 330 to 30 between the side rays
+  auto post = [&](U32 x, U32 y) {
+    for (const auto& [px, py] : posts)
+      if (static_cast<int>(x) >= px + 4 - 18 && static_cast<int>(x) <= px + 4 + 18 && static_cast<int>(y) >= py) return true;
+    return false;
+  };
   constexpr COLOR SKY = 0x3B51;
-  for (U32 y = 507; y <= 599; y++) EXPECT_EQ(p.run(SKY, y), 1024u) << y;
+  for (U32 y = 507; y <= 599; y++) {
+    U32 sky = 0, free = 0;
+    for (U32 x = 0; x < 1024; x++) {
+      if (post(x, y)) continue;
+      free++;
+      sky += p.at(x, y) == SKY;
+    }
+    EXPECT_EQ(sky, free) << y;
+  }
   const U32 w[12] = {394, 380, 360, 338, 312, 298, 272, 240, 209, 172, 120, 59};
   for (U32 i = 0; i < 12; i++) {
     const U32 y = 495 + i;
     SCOPED_TRACE(y);
     for (U32 x = 0; x < 1024; x++) {
+      if (post(x, y)) continue;
       const bool sky = x <= 512 - w[i] || x >= 512 + w[i] - 1;
       if (sky) EXPECT_EQ(p.at(x, y), SKY) << x;
       else EXPECT_NE(p.at(x, y), SKY) << x;
@@ -503,3 +526,55 @@ TEST_F(ChartshotRun, ScaleBarsAndTheNavigationOverlay) {
   EXPECT_NE(r46.out.find("overlay boat 256 300 symbol"), std::string::npos) << r46.out;
   EXPECT_NE(r46.out.find("overlay boat 768 300 symbol"), std::string::npos) << r46.out;
 }
+
+namespace {
+
+// Waypoints, a go-to, target rings, a grid and AIS vessels over the chart pane, and the
+// perspective view's compass and pins. The board's store is written by navedit; at 44.5 N,
+// -80.2 and scale 17 the pane's centre is (-8928174, 5513278) Mercator metres at 32 metres a pixel.
+TEST_F(ChartshotRun, TheNavigationItemsOfTheOverlay) {
+  const std::string board = Dir() + "/navboard";
+  std::filesystem::create_directories(board);
+  const std::string script = Dir() + "/nav.txt";
+  {
+    std::ofstream f(script);
+    f << "wpt -8924974 5514878 ALPHA icon=3 date=100\n"     // +3200, +1600: pixel (612, 350)
+      << "wpt -8931374 5511678 BRAVO icon=200 date=100\n"   // -3200, -1600: (412, 250), icon 0
+      << "wpt -8926574 5510078 CHARLIE date=100\n"          // +1600, -3200: (562, 200)
+      << "route R1 2 3 4 date=100\n";
+  }
+  ASSERT_EQ(std::system(("TOLVIN_BOARD=" + board + " " + NAVEDIT_BIN + " <" + script + " >/dev/null 2>&1").c_str()), 0);
+  const std::string png = Dir() + "/items.png";
+  const ToolRun r = Chartshot("--board " + board + " --at 44.5,-80.2 --nav --target 2 --grid 3 --item SNGA=0x42340000 "
+                              "--goto 4 --ais 316001234,44.501,-80.195,45,10,52,,alarm,tcpa=3 "
+                              "--ais 316005678,44.499,-80.21,200,5,36,CALLX,age=700 " + png);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* line : {"overlay waypoint 2 612 350 icon 3 label ALPHA\n", "overlay waypoint 3 412 250 icon 0 label BRAVO\n",
+                           "overlay waypoint 4 562 200 icon 0 label CHARLIE\n",
+                           // A statute mile, 1609 m x 1435 / 1024 = 2254 Mercator metres at 44.5 N, 70 pixels.
+                           "overlay rings 2 612 350 70\n", "overlay ringlabel 1 612 280 1\n", "overlay grid 3 412 250 70 45\n",
+                           "overlay route current 2 1\n", "overlay route saved 0 label R1\n", "overlay ownvector 512 300\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+  EXPECT_NE(r.out.find(" icon start label "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" family tug variant red turn 5 label 316001234\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" family sail variant grey turn 20 label CALLX\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("overlay cpa 316001234 "), std::string::npos) << r.out;
+  // The perspective view: pins and the compass with its "N" post.
+  const ToolRun h = Chartshot("--board " + board + " --card0 " + std::string(DEMO_CARD) +
+                              " --at 44.5,-80.2 --heading 20 --view 44 --nav " + png);
+  ASSERT_EQ(h.status, 0) << h.err;
+  EXPECT_NE(h.out.find("highway pin 2 "), std::string::npos) << h.out;
+  size_t posts = 0;
+  bool north = false;
+  for (size_t at = h.out.find("highway post "); at != std::string::npos; at = h.out.find("highway post ", at + 1)) {
+    posts++;
+    int dir = 0, x = 0, y = 0;
+    char label[8] = {};
+    if (std::sscanf(h.out.c_str() + at, "highway post %d %d %d %7s", &dir, &x, &y, label) == 4 && dir == 0)
+      north = std::string(label) == "N" && x < 512;  // heading 20: north left of the centre
+  }
+  EXPECT_EQ(posts, 13u) << h.out;
+  EXPECT_TRUE(north) << h.out;
+}
+
+}  // namespace

@@ -235,7 +235,7 @@ S32 s_s32MetresMM(float f, const NAV_VIEW_INFO* pNVI) {
 
 bool s_bWaypoint(U32 u, POINT* pt) {
   const WAYPOINT* p = T_NAV_pGetWaypoint(u);
-  if (p == nullptr || p->u8Status == NAV_KIND_FREE) return false;
+  if (p == nullptr || p->u8Status < NAV_KIND_SAVED || p->u8Status > NAV_KIND_MOB) return false;
   *pt = p->pt;
   return true;
 }

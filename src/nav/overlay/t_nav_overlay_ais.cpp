@@ -389,7 +389,7 @@ void T_NAV_vRenderAlarmLimits(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
       bCentre = true;
     } else if (pCur != nullptr && u32Inip < u32Count) {
       const WAYPOINT* p = T_NAV_pGetWaypoint(pCur->anWaypoint[u32Inip]);
-      if (p != nullptr && p->u8Status != NAV_KIND_FREE) {
+      if (p != nullptr && p->u8Status >= NAV_KIND_SAVED && p->u8Status <= NAV_KIND_MOB) {
         dest = p->pt;
         bCentre = true;
       }
@@ -406,7 +406,8 @@ void T_NAV_vRenderAlarmLimits(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
   if (fOff != 0 && !bCcnc && !bMotorNav && pCur != nullptr && u32Inip >= 1 && u32Inip < u32Count) {
     const WAYPOINT* pO = T_NAV_pGetWaypoint(pCur->anWaypoint[u32Inip - 1]);
     const WAYPOINT* pD = T_NAV_pGetWaypoint(pCur->anWaypoint[u32Inip]);
-    if (pO != nullptr && pD != nullptr && pO->u8Status != NAV_KIND_FREE && pD->u8Status != NAV_KIND_FREE) {
+    auto isWp = [](const WAYPOINT* p) { return p != nullptr && p->u8Status >= NAV_KIND_SAVED && p->u8Status <= NAV_KIND_MOB; };
+    if (isWp(pO) && isWp(pD)) {
       const POINT O = s_ptShift(T_NAV_ptRelative(pNVI, s_bRecalculate ? s_ptRecalculateOrigin : pO->pt), sh);
       const POINT D = s_ptShift(T_NAV_ptRelative(pNVI, pD->pt), sh);
       const S32 r = static_cast<S32>(static_cast<U32>(s_s32LimitMM(fOff, k.u16Scaling)) << sh);

@@ -80,7 +80,7 @@ void s_vRouteRuns(NAV_VIEW_INFO* pNVI, const ROUTE* pRoute, BOOLEAN bRadar) {
   int run = 0;
   for (U32 i = 0; i <= n; i++) {
     const WAYPOINT* p = i < n ? T_NAV_pGetWaypoint(pRoute->anWaypoint[i]) : nullptr;
-    if (p != nullptr && p->u8Status != NAV_KIND_FREE) {
+    if (p != nullptr && p->u8Status >= NAV_KIND_SAVED && p->u8Status <= NAV_KIND_MOB) {
       s_aPoints[run++] = T_NAV_ptRelative(pNVI, p->pt);
       continue;
     }
@@ -91,7 +91,7 @@ void s_vRouteRuns(NAV_VIEW_INFO* pNVI, const ROUTE* pRoute, BOOLEAN bRadar) {
 
 bool s_bWaypointPoint(U32 u32Slot, POINT* pt) {
   const WAYPOINT* p = T_NAV_pGetWaypoint(u32Slot);
-  if (p == nullptr || p->u8Status == NAV_KIND_FREE) return false;
+  if (p == nullptr || p->u8Status < NAV_KIND_SAVED || p->u8Status > NAV_KIND_MOB) return false;
   *pt = p->pt;
   return true;
 }

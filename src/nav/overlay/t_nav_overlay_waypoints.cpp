@@ -344,7 +344,7 @@ void T_NAV_vRenderWaypointTarget(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
   U32 u32Slot = 0xFFFF;
   if (pNVI == nullptr || pNVI->pBitmap == nullptr || !s_bU32("ITWP", &u32Slot) || u32Slot == 0xFFFF) return;
   const WAYPOINT* pWp = T_NAV_pGetWaypoint(u32Slot);
-  if (pWp == nullptr || pWp->u8Status == NAV_KIND_FREE) return;
+  if (pWp == nullptr || pWp->u8Status < NAV_KIND_SAVED || pWp->u8Status > NAV_KIND_MOB) return;  // no waypoint there
   STEP s{};
   if (!s_bStep(pNVI, bRadar, pWp->pt, &s)) return;
   GR_CONTEXT* gc = &pNVI->GrContext;
@@ -386,7 +386,8 @@ void T_NAV_vRenderWaypointGrid(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
   float fAngle = 0;
   if (pNVI == nullptr || pNVI->pBitmap == nullptr || !s_bU32("IGWP", &u32Slot) || u32Slot == 0xFFFF) return;
   const WAYPOINT* pWp = T_NAV_pGetWaypoint(u32Slot);
-  if (pWp == nullptr || pWp->u8Status == NAV_KIND_FREE || !s_bFloat("SNGA", &fAngle)) return;
+  if (pWp == nullptr || pWp->u8Status < NAV_KIND_SAVED || pWp->u8Status > NAV_KIND_MOB || !s_bFloat("SNGA", &fAngle))
+    return;
   if (!std::isfinite(fAngle)) fAngle = 0;
   STEP s{};
   if (!s_bStep(pNVI, bRadar, pWp->pt, &s)) return;
