@@ -31,6 +31,7 @@
 #include "core/service/l_sema.h"
 #include "engine/nv/nv_math.h"
 #include "gfx/text/g_truetype.h"
+#include "engine/ais_pool.h"
 #include "instruments/nmea/t_nmea.h"
 #include "nav/store/t_nav_twr.h"
 
