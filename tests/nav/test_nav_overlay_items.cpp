@@ -27,6 +27,7 @@
 #include "nav/overlay/t_nav_highway.h"
 #include "nav/overlay/t_nav_overlay.h"
 #include "nav/overlay/t_nav_overlay_ais.h"
+#include "nav/overlay/t_nav_overlay_routes.h"
 #include "nav/overlay/t_nav_overlay_waypoints.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"

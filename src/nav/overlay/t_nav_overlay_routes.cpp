@@ -1,6 +1,8 @@
 // Routes on chart-like views: the route being navigated (skipped, passed, active and coming legs,
 // the course line of continuous navigation, the dashed line to the cursor), stored routes with
 // their name labels, the popup preview's route and the proximity flag. View task only.
+#include "nav/overlay/t_nav_overlay_routes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

@@ -12,6 +12,3 @@ extern const ICON* const g_NAV_Icons_Remote[NAV_ICON_COUNT];
 // The icon of a waypoint number, local or remote; a number above 82 (from a peer or a card)
 // gives icon 0.
 const ICON* T_NAV_pWaypointIcon(U32 u32Icon, BOOLEAN bLocal);
-// The proximity flag's distance text by the distance units (a UNIT_TYPE).
-#include <cstddef>
-void T_NAV_OVERLAY_vProximityText(float fMetres, U32 u32Units, char* pcOut, size_t size);
