@@ -128,12 +128,6 @@ POINT s_ptVector(NAV_VIEW_INFO* pNVI, POINT from, S64 len, S32 deg) {
   return e;
 }
 
-S32 s_s32Mod360(double d) {
-  double r = std::fmod(d, 360.0);
-  if (r < 0) r += 360.0;
-  return static_cast<S32>(r);
-}
-
 // ---- alarm limits
 
 struct LIMITS {
@@ -306,7 +300,7 @@ void T_NAV_vRenderAIS(NAV_VIEW_INFO* pNVI, ais_DeviceInfo* pVessel, BOOLEAN bRad
   if (s_bBool("SLBL") && pNVI->nChartScale <= 17) {
     T_NAV_vAisLabel(pVessel, s_acLabel, 256);
     char acReport[32];
-    std::snprintf(acReport, sizeof acReport, "%s", s_acLabel);
+    std::snprintf(acReport, sizeof acReport, "%.31s", s_acLabel);
     if (U_WSTRING_bIsUnicodeLanguage()) U_WSTRING_vReplaceNarrowWithWide(s_acLabel);
     POINT at{P.x + w / 2 + 1, P.y - 9};
     const FONT_DEF* pFont =
@@ -317,7 +311,7 @@ void T_NAV_vRenderAIS(NAV_VIEW_INFO* pNVI, ais_DeviceInfo* pVessel, BOOLEAN bRad
     std::snprintf(s_acLabel, sizeof s_acLabel, "-");
   }
   if (T_NAV_OVERLAY_bObserving()) {
-    char acTurn[8] = "-";
+    char acTurn[12] = "-";
     if (s32Turn >= 0) std::snprintf(acTurn, sizeof acTurn, "%d", s32Turn);
     T_NAV_OVERLAY_vReport("overlay ais %lu %d %d family %s variant %s turn %s label %s",
                           static_cast<unsigned long>(a.MMSI), P.x, P.y, pcFamily, s_apcVariants[u32Variant], acTurn,

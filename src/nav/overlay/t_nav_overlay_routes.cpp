@@ -321,7 +321,7 @@ void T_NAV_vDrawProximityFlag(NAV_VIEW_INFO* pNVI, POINT pt, float fDistance) {
   char acText[64];
   T_NAV_OVERLAY_vProximityText(fDistance, H_DATABASE_CurrentUnits(D_DISTANCE), acText, 32);
   char acReport[32];
-  std::snprintf(acReport, sizeof acReport, "%s", acText);
+  std::snprintf(acReport, sizeof acReport, "%.31s", acText);
   if (U_WSTRING_bIsUnicodeLanguage()) U_WSTRING_vReplaceNarrowWithWide(acText);
   const FONT_DEF* pFont =
       U_WSTRING_bIsUnicodeLanguage() ? arialuni_size14_font_def_ptr : myriad_pro_bold_size14_font_def_ptr;
