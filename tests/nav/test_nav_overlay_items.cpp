@@ -23,6 +23,7 @@
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_ais.h"
 #include "nav/manager/t_nav_group_visible.h"
+#include "nav/motor/t_nav_vectro.h"
 #include "nav/motor/t_nav_vectro_radar.h"
 #include "nav/overlay/t_nav_highway.h"
 #include "nav/overlay/t_nav_overlay.h"
@@ -864,6 +865,41 @@ TEST_F(NavHighway, PinsAndVesselLabels) {
   const auto ais = with("highway ais ");
   ASSERT_EQ(ais.size(), 1u);
   EXPECT_NE(ais[0].find(" 4242", 16), std::string::npos);  // labelled with the MMSI
+}
+
+TEST_F(NavHighway, TheRecordedTrackBeingNavigated) {
+  // A regular recorded track straight ahead, its closest point 2, navigated away from its start:
+  // the part from point 2 to the end in light yellow (recorded-track colour 19), both pins.
+  static ROVELO track;
+  track = ROVELO{};
+  track.tHeader.nCount = 5;
+  track.tHeader.u32DateTime = 1;
+  track.tHeader.u32Color = 3;
+  for (int i = 0; i < 5; i++) track.aTrackPoints[i] = POINT{0, 200 * i};
+  WAYPOINT w = {};
+  w.u8Status = NAV_KIND_SAVED;
+  w.u32DateTime = 3;
+  w.pt = POINT{-300, 400};
+  std::strcpy(w.sName, "S");
+  const U16 start = T_NAV_nAddWaypoint(&w, TRUE);
+  const ST_NAV_ROVELO_DATA saved = s_tNavRoveloData;
+  s_tNavRoveloData.pRovelo = &track;
+  s_tNavRoveloData.eRovlType = ROVELO_TYPE_REGULAR;
+  s_tNavRoveloData.u16wpt = start;
+  s_tNavRoveloData.u32ClosestTP = 2;
+  s_tNavRoveloData.bToStart = FALSE;
+  T_NAV_vDrawHighwayOverlay(&nvi);
+  EXPECT_TRUE(has("highway rovelo type 1 points 5"));
+  // Point 3 (0, 600 m) lies on the yellow part: its projection carries the colour.
+  const POINT p3 = T_NAV_HIGHWAY_ptProject(&nvi, POINT{0, 600});
+  EXPECT_TRUE(near(p3.x, p3.y, COLOR_vGetVectroColorDef(19)));
+  // Without a closest point: nothing of the regular kind.
+  s_lines.clear();
+  s_tNavRoveloData.u32ClosestTP = 0xFFFF;
+  store.assign(store.size(), 0);
+  T_NAV_vDrawHighwayOverlay(&nvi);
+  EXPECT_FALSE(near(p3.x, p3.y, COLOR_vGetVectroColorDef(19)));
+  s_tNavRoveloData = saved;
 }
 
 TEST_F(NavHighway, MagneticPostsSitOffTheirTrueDirections) {

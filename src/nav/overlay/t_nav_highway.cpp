@@ -30,6 +30,8 @@
 #include "instruments/nmea/t_nmea_ais.h"
 #include "nav/edit/t_nav_edit_draw.h"
 #include "nav/manager/t_nav_group_visible.h"
+#include "chart/sources/u_chart_generic.h"
+#include "nav/motor/t_nav_vectro.h"
 #include "nav/motor/t_nav_vectro_radar.h"
 #include "nav/overlay/t_nav_overlay.h"
 #include "nav/overlay/t_nav_overlay_ais.h"
@@ -609,6 +611,69 @@ void T_NAV_vRenderPerspectiveWaypointGrid(NAV_VIEW_INFO* pNVI) {
   }
 }
 
+void T_NAV_vRenderPerspectiveRoveloIcon(NAV_VIEW_INFO* pNVI, POINT pt, const ICON* pIcon) {
+  if (pNVI == nullptr || pIcon == nullptr) return;
+  const POINT rel = T_NAV_ptRelative(pNVI, pt);
+  if (!T_NAV_HIGHWAY_bVisible(pNVI, rel)) return;
+  s_vPin(pNVI, pIcon, T_NAV_HIGHWAY_ptProject(pNVI, rel));
+}
+
+void T_NAV_vRenderPerspectiveRovelo(NAV_VIEW_INFO* pNVI, ROVELO* pRovelo, int nStart, int nEnd, U32 u32Color,
+                                    U32 u32Style, BOOLEAN bShowStart, BOOLEAN bShowEnd) {
+  if (pNVI == nullptr || pRovelo == nullptr || pRovelo->tHeader.nCount == 0 || pRovelo->tHeader.u32DateTime == 0) return;
+  const int n = static_cast<int>(std::min<U32>(pRovelo->tHeader.nCount, NAV_MAX_ROVELO_POINTS));
+  GR_CONTEXT* gc = &pNVI->GrContext;
+  s_vRestore(gc);
+  s_vDirect(gc, COLOR_vGetVectroColorDef(u32Color));
+  const int a = std::clamp(nStart, 0, n - 1), b = std::clamp(nEnd, 0, n - 1);
+  int k = 0;
+  for (int i = a; i <= b; i++) s_aPoints[k++] = T_NAV_ptRelative(pNVI, pRovelo->aTrackPoints[i]);
+  // Drawn as by the perspective poly-line (which takes the wide pen whatever the style).
+  if (k >= 2) T_NAV_vRenderPerspectivePolyLineMM(s_aPoints, k, pNVI);
+  (void)u32Style;
+  const bool bNight = s_bNight();
+  if (bShowStart)
+    T_NAV_vRenderPerspectiveRoveloIcon(pNVI, pRovelo->aTrackPoints[0], bNight ? &Wpt_pin_start_icon : &Wpt_pin_start_wht_icon);
+  if (bShowEnd)
+    T_NAV_vRenderPerspectiveRoveloIcon(pNVI, pRovelo->aTrackPoints[n - 1], bNight ? &Wpt_pin_end_icon : &Wpt_pin_end_wht_icon);
+  s_vRestore(gc);
+}
+
+namespace {
+// The recorded track being navigated (step 9), under RES_NAV_DATA taken again.
+void s_vRoveloNavigation(NAV_VIEW_INFO* pNVI) {
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  ROVELO* p = s_tNavRoveloData.pRovelo;
+  if (p != nullptr && p->tHeader.nCount > 0) {
+    const int n = static_cast<int>(std::min<U32>(p->tHeader.nCount, NAV_MAX_ROVELO_POINTS));
+    const U32 colour = p->tHeader.u32Color, style = p->tHeader.u32Style;
+    if (s_tNavRoveloData.eRovlType == ROVELO_TYPE_FTC) {
+      T_NAV_vRenderPerspectiveRovelo(pNVI, p, 0, n - 1, colour, style, FALSE, FALSE);
+    } else if (s_tNavRoveloData.eRovlType == ROVELO_TYPE_RECORDING) {
+      T_NAV_vRenderPerspectiveRovelo(pNVI, p, 0, n - 1, colour, style, TRUE, FALSE);
+    } else if (s_tNavRoveloData.eRovlType == ROVELO_TYPE_REGULAR && s_tNavRoveloData.u16wpt != 0xFFFF &&
+               s_tNavRoveloData.u32ClosestTP != 0xFFFF && s_tNavRoveloData.u32ClosestTP < static_cast<U32>(n) &&
+               !U_CHART_GENERIC_bIsPOSMode()) {
+      const int closest = static_cast<int>(s_tNavRoveloData.u32ClosestTP);
+      T_NAV_vRenderPerspectiveRovelo(pNVI, p, 0, n - 1, colour, style, TRUE, TRUE);
+      POINT start{};
+      if (s_bWaypoint(s_tNavRoveloData.u16wpt, &start)) {
+        POINT line[2] = {T_NAV_ptRelative(pNVI, start), T_NAV_ptRelative(pNVI, p->aTrackPoints[closest])};
+        s_vDirect(&pNVI->GrContext, COLOR_vGetVectroColorDef(NAV_QZ_LIGHT_YELLOW));
+        T_NAV_vRenderPerspectivePolyLineMM(line, 2, pNVI);
+        s_vRestore(&pNVI->GrContext);
+      }
+      if (s_tNavRoveloData.bToStart)
+        T_NAV_vRenderPerspectiveRovelo(pNVI, p, 0, closest, NAV_QZ_LIGHT_YELLOW, 1, TRUE, TRUE);
+      else
+        T_NAV_vRenderPerspectiveRovelo(pNVI, p, closest, n - 1, NAV_QZ_LIGHT_YELLOW, 1, TRUE, TRUE);
+    }
+    T_NAV_OVERLAY_vReport("highway rovelo type %d points %d", static_cast<int>(s_tNavRoveloData.eRovlType), n);
+  }
+  L_MUTEX_Unlock(RES_NAV_DATA);
+}
+}  // namespace
+
 void T_NAV_vDrawHighwayOverlay(NAV_VIEW_INFO* pNVI) {
   if (pNVI == nullptr || pNVI->pBitmap == nullptr || (!pNVI->bRederudiRender && pNVI->nEyeOffsetMM <= 0)) return;
   L_MUTEX_LockWait(RES_NAV_DATA);
@@ -619,6 +684,7 @@ void T_NAV_vDrawHighwayOverlay(NAV_VIEW_INFO* pNVI) {
   s_vTracks(pNVI);
   s_vWaypoints(pNVI);
   s_vAis(pNVI);
+  s_vRoveloNavigation(pNVI);
   L_MUTEX_Unlock(RES_NAV_DATA);
   s_vBoatArrow(pNVI);
 }

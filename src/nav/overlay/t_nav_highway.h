@@ -6,6 +6,7 @@
 #include "base/types.h"
 #include "board/navmath/nav_records.h"
 #include "chart/task/t_chart_types.h"
+#include "gfx/image/g_image_types.h"
 
 // The four limits of a relative point (right, left, back, horizon), as flags.
 constexpr U32 NAV_HIGHWAY_RIGHT = 1, NAV_HIGHWAY_LEFT = 2, NAV_HIGHWAY_BACK = 4, NAV_HIGHWAY_HORIZON = 8;
@@ -19,6 +20,12 @@ void T_NAV_vRenderPerspectiveTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN b
                                    U32 u32Color);
 void T_NAV_vRenderPerspectiveSkipedLeg(ROUTE* pRoute, NAV_VIEW_INFO* pNVI);
 void T_NAV_vRenderPerspectiveWaypointGrid(NAV_VIEW_INFO* pNVI);
+// Points nStart to nEnd of a recorded track in its recorded-track colour (u32Color), with pins at
+// its first and last points; nothing without points or date.
+void T_NAV_vRenderPerspectiveRovelo(NAV_VIEW_INFO* pNVI, ROVELO* pRovelo, int nStart, int nEnd, U32 u32Color,
+                                    U32 u32Style, BOOLEAN bShowStart, BOOLEAN bShowEnd);
+// A pin at a point (absolute Mercator metres) when it is visible.
+void T_NAV_vRenderPerspectiveRoveloIcon(NAV_VIEW_INFO* pNVI, POINT pt, const ICON* pIcon);
 
 // The lowest row a compass post was projected to (starts at 600, only lowered); tests reset it.
 U32 T_NAV_HIGHWAY_u32Edge(void);
