@@ -696,10 +696,15 @@ TEST_F(MenuLayers, ActiveRowOfACursorWaypointListShowsTheWaypointName) {
   s_minMenuWidth = W;
   MenuBitmap b;
   T_MENU_vDrawMenuActiveItem(&b.bmp, nullptr);
-  // The navigation area's large icons are not in this build: no list icon, no shift.
+  // The waypoint's large icon at the row's left (icon 0 for a number above 82), the name shifted
+  // right by its width.
+  const ICON* icon = g_NAV_Icons_Large[s_CursorWaypoint.u8Icon < NAV_ICON_COUNT ? s_CursorWaypoint.u8Icon : 0];
+  ASSERT_NE(icon, nullptr);
+  const S32 shift = IW(icon);
+  EXPECT_TRUE(IconOnTop(b, icon, ax + 3, ay + 55 - static_cast<S32>(G_ICON_u32GetHeight(icon))));
   const FONT_DEF* regular = U_MENU_pFont(17, FALSE);
-  const MenuBitmap expected = TextOver(237, ax + 11, ay + 32, regular, 35, "Reef");
-  EXPECT_TRUE(SameIn(b, expected, ax + 11, ay + 24, ax + 11 + TW(regular, "Own title"), ay + 48));
+  const MenuBitmap expected = TextOver(237, ax + 11 + shift, ay + 32, regular, 35, "Reef");
+  EXPECT_TRUE(SameIn(b, expected, ax + 11 + shift, ay + 24, ax + 11 + shift + TW(regular, "Own title"), ay + 48));
 }
 
 TEST_F(MenuLayers, OpenActionListLiesOverTheFrame) {
