@@ -180,7 +180,8 @@ int main(int argc, char** argv) {
       size_t eq = s.find('=');
       if (eq == std::string::npos || eq == 0) return s_nUsage();
       char* end = nullptr;
-      unsigned long id = std::strtoul(s.substr(0, eq).c_str(), &end, 10);
+      const std::string idText = s.substr(0, eq);
+      unsigned long id = std::strtoul(idText.c_str(), &end, 10);
       Value v{};
       if (*end != 0 || id < 1 || id > 332 || !s_bParseValue(s.substr(eq + 1), &v.value, &v.kind) ||
           (v.kind != 'f' && v.kind != 'u')) {
@@ -251,8 +252,8 @@ int main(int argc, char** argv) {
     const char* source = second ? "N2KVIEW\nTolvin,VIEW,Instance 1\n2" : "N2KVIEW\nTolvin,VIEW,Instance 0\n1";
     U32 index = 0;
     U8 instance = 0;
-    if (!NMEA2kSource_bSaveSource(id, source, &index, &instance) ||
-        !NMEA2kSource_bUpdateData(index, instance, id, v.kind == 'f' ? D_FLOAT : D_UNSIGNED32, v.value.u32Val)) {
+    NMEA2kSource_bSaveSource(id, source, &index, &instance);  // TRUE only when it lists the source
+    if (!NMEA2kSource_bUpdateData(index, instance, id, v.kind == 'f' ? D_FLOAT : D_UNSIGNED32, v.value.u32Val)) {
       std::fprintf(stderr, "n2kview: the value of %u was not stored\n", static_cast<unsigned>(v.dataId));
     }
   }

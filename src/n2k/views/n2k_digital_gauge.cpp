@@ -59,6 +59,7 @@ void CDigitalGauge::DrawMark(BITMAP* pBitmap, U32 u32Index) {
     BOOLEAN major = (m.u32MinorGrid != 0 && s % m.u32MinorGrid == 0) ? TRUE : FALSE;
     const IMAGE32* img = major ? g.pointer.Image32Major : g.pointer.Image32Minor;
     if (major && !s_bBelowTurn(m, s)) continue;
+    if (major && s_pfnObserver != nullptr) s_pfnObserver(u32Index, N2K_GAUGE_MAJOR_MARK, static_cast<float>(a));
     if (img == nullptr) continue;
     POINT centre;
     centre.x = img->s32Width / 2;

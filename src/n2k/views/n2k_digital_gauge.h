@@ -53,8 +53,9 @@ typedef struct _tag_GaugeProperty {
 } GAUGEPROPERTY;
 
 // What a gauge drew, for the view tool and the tests: the fill's end angle, or the pointer's
-// (a compass card reports the start angle it was drawn with), in degrees.
-enum N2K_GAUGE_PART : U32 { N2K_GAUGE_FILL = 0, N2K_GAUGE_POINTER = 1 };
+// (a compass card reports the start angle it was drawn with), or a major mark drawn, in
+// degrees.
+enum N2K_GAUGE_PART : U32 { N2K_GAUGE_FILL = 0, N2K_GAUGE_POINTER = 1, N2K_GAUGE_MAJOR_MARK = 2 };
 typedef void (*N2K_GAUGE_OBSERVER)(U32 u32Index, U32 u32Part, float fAngle);
 
 class CDigitalGauge : public CWnd {

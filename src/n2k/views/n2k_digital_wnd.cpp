@@ -133,8 +133,8 @@ void CDigitalWnd::DrawText(BITMAP* pBitmap, const char* pChar, U32 u32Index) {
   vPut(pBitmap, pChar, t.u32tx, t.u32ty, t.tJustified, t.tColor, t.u32tfont, u32Index, N2K_PART_FIXED);
 }
 
-void CDigitalWnd::DrawTitle(BITMAP* pBitmap, const char* pChar, U32 u32Index) {
-  if (m_pGaugeTextArray == nullptr || u32Index >= m_u32TotalCount || pChar == nullptr) return;
+U32 CDigitalWnd::u32TitleSize(const char* pChar, U32 u32Index) const {
+  if (m_pGaugeTextArray == nullptr || u32Index >= m_u32TotalCount || pChar == nullptr) return 0;
   const tGAUGE_TEXT& w = m_pGaugeTextArray[u32Index];
   U32 size = w.u32tfont;
   if (w.tJustified == CENTER_JUSTFIED && s_u32Chars(pChar) > 5) {
@@ -145,7 +145,14 @@ void CDigitalWnd::DrawTitle(BITMAP* pBitmap, const char* pChar, U32 u32Index) {
     }
     while (size > 1 && s_u32Width(pChar, size) > limit) --size;
   }
-  vPut(pBitmap, pChar, w.u32tx, w.u32ty, w.tJustified, w.tColor, size, u32Index, N2K_PART_TITLE);
+  return size;
+}
+
+void CDigitalWnd::DrawTitle(BITMAP* pBitmap, const char* pChar, U32 u32Index) {
+  if (m_pGaugeTextArray == nullptr || u32Index >= m_u32TotalCount || pChar == nullptr) return;
+  const tGAUGE_TEXT& w = m_pGaugeTextArray[u32Index];
+  vPut(pBitmap, pChar, w.u32tx, w.u32ty, w.tJustified, w.tColor, u32TitleSize(pChar, u32Index), u32Index,
+       N2K_PART_TITLE);
 }
 
 void CDigitalWnd::DrawUnit(BITMAP* pBitmap, const char* pChar, U32 u32Index) {

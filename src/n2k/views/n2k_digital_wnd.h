@@ -64,6 +64,9 @@ class CDigitalWnd : public CWnd {
   void CalcFontSize(U32 u32Index, const char* pValueString);
   void CalcFontSize(U32 u32Index, const char* pTitlem, const char* pUnit, U32* pu32tFontSize, U32* pu32uFontSize);
   void RecalcTUVFontSizeEnable(void);
+  // The size DrawTitle (table font) draws a title in: a centred title of more than 5
+  // characters shrinks to its width limit.
+  U32 u32TitleSize(const char* pChar, U32 u32Index) const;
   void CopyBitmap(BITMAP* pDest, S32 s32Width, S32 s32Height);
 
   static BITMAP* pScreenBitmap;
