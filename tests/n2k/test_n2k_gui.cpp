@@ -162,6 +162,9 @@ TEST(N2kGui, ConnectionHidesAndRestoresTheViews) {
   EXPECT_EQ(Item("IVND") + Item("IVNG") + Item("IVNE") + Item("IVN1"), 0u);
   EXPECT_EQ(Item("SUPN"), static_cast<U32>(U_PSI));
   EXPECT_EQ(Item("SUFR"), static_cast<U32>(U_USGALLONS));
+  // The next connection shows them again as the settings say.
+  SetAndNotice("SNID", 1);
+  EXPECT_EQ(Item("IVND") + Item("IVNG") + Item("IVNE") + Item("IVN1"), 4u);
   // In simulation with "SNID" 1 it shows them.
   Set("CCST", STATE_SIMULATION);
   Set("SNID", 1);
