@@ -170,6 +170,12 @@ TEST(N2kGui, ConnectionHidesAndRestoresTheViews) {
   Set("SNID", 1);
   GUI_vRestoreSlotsDefault();
   EXPECT_EQ(Item("IVND") + Item("IVNG") + Item("IVNE") + Item("IVN1"), 4u);
+  // The next tick sets the simulation's engine views up again: one engine shown, two hidden.
+  GUI_OnTick();
+  Notice("SVNE", Item("SVNE"));
+  Notice("SVN1", Item("SVN1"));
+  EXPECT_EQ(Item("IVNE"), 0u);
+  EXPECT_EQ(Item("IVN1"), 1u);
 }
 
 // ---- the menus in the real menu task ----------------------------------------------------------

@@ -478,6 +478,10 @@ void GUI_vRestoreSlotsDefault(void) {
     s_vWriteVisibility(ID("IVN1"), FALSE, NMEA2K_One_Engine_View);
   }
   s_bViewSelectionRegistered = TRUE;
+  // The engine views of the simulation and of the point of sale are set up again at the next
+  // tick, and the engine count applied again, as after a start.
+  bSimulationInited = FALSE;
+  u8EngineDetected = 0xFF;
   s_vWrite(ID("SUPN"), U_PSI);
   s_vWrite(ID("SUFR"), U_USGALLONS);
   NMEA2kSource_bInit();
