@@ -16,9 +16,10 @@
 
 namespace {
 
+// The views VIEW brought so far, one line per press.
 std::vector<long long> Views(const std::string& log) {
   std::vector<long long> views;
-  const std::string key = "update CVEW to ";
+  const std::string key = "T_VIEW_vSetNextBackgroundLayer: update CVEW to ";
   for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1))
     views.push_back(std::atoll(log.c_str() + at + key.size()));
   return views;
@@ -37,7 +38,16 @@ size_t Colours(const TestPng& p) {
   return n;
 }
 
-TEST(N2kViewsRun, VieWBringsTheGaugeAndDataViewsOfTheSimulation) {
+// The view's own background in a snapshot: the gauge view's bar well right of the left bar's
+// fill, the data view's grid line under its large windows (16-bit pictures: exact colours),
+// and many colours besides (art, numbers).
+bool Shows(long long view, const TestPng& p) {
+  if (p.width != 1024 || Colours(p) <= 50) return false;
+  if (view == 156) return p.at(74, 520) == 0x10C5;
+  return p.at(100, 399) == 0x42CF;
+}
+
+TEST(N2kViewsRun, ViewBringsTheGaugeAndDataViewsOfTheSimulation) {
   const std::string board = TEST_FreshBoard("-n2kviews");
   using Clock = std::chrono::steady_clock;
   const std::vector<long long> targets = {156, 159};
@@ -76,7 +86,7 @@ TEST(N2kViewsRun, VieWBringsTheGaugeAndDataViewsOfTheSimulation) {
         // In the view: snapshots, each once the one before is written, until one shows it
         // drawn (many colours), for at most 60 s.
         if (!snap.empty() && TEST_ReadPng(snap).width != 1024) return false;
-        if (snap.empty() || Colours(TEST_ReadPng(snap)) <= 50) {
+        if (snap.empty() || !Shows(targets[target], TEST_ReadPng(snap))) {
           if (Clock::now() - since > std::chrono::seconds(60)) {
             phase = DONE;
             TEST_WriteControl(board, "term");
@@ -103,7 +113,7 @@ TEST(N2kViewsRun, VieWBringsTheGaugeAndDataViewsOfTheSimulation) {
   ASSERT_EQ(phase, ITEMS) << "views seen: " << Views(r.out).size() << "\n"
                           << r.out.substr(r.out.size() > 6000 ? r.out.size() - 6000 : 0);
   ASSERT_EQ(shots.size(), targets.size());
-  for (const std::string& shot : shots) EXPECT_GT(Colours(TEST_ReadPng(shot)), 50u) << shot;
+  for (size_t i = 0; i < shots.size(); ++i) EXPECT_TRUE(Shows(targets[i], TEST_ReadPng(shots[i]))) << shots[i];
   const std::string items = TEST_ReadFile(board + "/host/items.log");
   for (const char* shown : {"SNID", "IVNG", "IVN1", "IVND"}) {
     const size_t at = items.rfind(std::string(" ") + shown + " ");
