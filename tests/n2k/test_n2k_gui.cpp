@@ -223,7 +223,9 @@ TEST(N2kGui, MenusWhileConnected) {
         }
         const menu_item* reset = Find(Tab("Setup"), "Reset NMEA2K Fuel Used");
         EXPECT_NE(reset, nullptr);
-        if (reset != nullptr) EXPECT_EQ(static_cast<int>(reset->priority), 156);
+        if (reset != nullptr) {
+          EXPECT_EQ(static_cast<int>(reset->priority), 156);
+        }
         EXPECT_NE(Find(Tab("Setup"), "NMEA2K Data Offset"), nullptr);
         SetAndNotice("SNID", 0);
         EXPECT_EQ(Find(Tab("Views"), "NMEA2K Data Box"), nullptr);
