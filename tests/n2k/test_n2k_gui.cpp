@@ -178,6 +178,34 @@ TEST(N2kGui, ConnectionHidesAndRestoresTheViews) {
   EXPECT_EQ(Item("IVN1"), 1u);
 }
 
+TEST(N2kGui, SilenceOfTheGatewayHidesTheViewsInTheNormalRun) {
+  N2K_VIEW_TEST_vReset(50000);
+  Set("CCST", STATE_NORMAL_RUN);
+  GUI_bStart();
+  GUI_bRunStart();
+  Notice("SNID", 0);
+  ASSERT_TRUE(N2K_VIEW_TEST_bStoreFloat(DI_DEPTH, 3.0f));  // data from a device, as the intake
+  NMEA2kSource_bDataRefresh(N2K_TEST_u32Now());               // marks it
+  GUI_OnTick();
+  ASSERT_EQ(Item("SNID"), 1u);
+  Notice("SNID", 1);
+  EXPECT_EQ(Item("IVND"), 1u);
+  EXPECT_EQ(Item("IVNG"), 1u);
+  N2K_TEST_vAdvance(6000);  // neither data nor heartbeat for more than 5 s
+  GUI_OnTick();
+  ASSERT_EQ(Item("SNID"), 0u);
+  Notice("SNID", 0);
+  EXPECT_EQ(Item("IVND") + Item("IVNG") + Item("IVNE") + Item("IVN1"), 0u);
+  N2K_TEST_vAdvance(1000);
+  ASSERT_TRUE(N2K_VIEW_TEST_bStoreFloat(DI_DEPTH, 3.0f));  // back: shown as they were
+  NMEA2kSource_bDataRefresh(N2K_TEST_u32Now());
+  GUI_OnTick();
+  ASSERT_EQ(Item("SNID"), 1u);
+  Notice("SNID", 1);
+  EXPECT_EQ(Item("IVND"), 1u);
+  EXPECT_EQ(Item("IVNG"), 1u);
+}
+
 // ---- the menus in the real menu task ----------------------------------------------------------
 bool Named(DB_TEXT_TABLE t, const char* name) { return t != nullptr && strcmp(t[0], name) == 0; }
 const T_MENU_LIST_SNAPSHOT* Tab(const char* name) {
