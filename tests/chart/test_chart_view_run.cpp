@@ -37,14 +37,22 @@ double RowBelowCentre(double lat) {
 }
 
 // The chart around the boat in a pane whose centre column is cx: land above the shore, water
-// below, the island's land east of its west end.
+// below, the island's land east of its west end. The boat's track runs up the centre column
+// (the simulated boat heads north): land and water are read 20 columns east of it. The boat
+// moves on (5.6 mph, a pixel in about 13 s), the chart moving down under it: the shore is looked
+// for within 15 rows below where the start puts it, and the island is read as far down.
 bool ShowsTheChart(const TestPng& p, U32 cx) {
   if (p.width != 1024 || p.height != 600) return false;
-  const U32 shore = static_cast<U32>(std::lround(300 + RowBelowCentre(25.720)));
-  const U32 island = static_cast<U32>(std::lround(300 + RowBelowCentre(25.6975)));
-  const COLOR land = p.at(cx, shore + 20), water = p.at(cx, shore - 20);
-  return land != water && p.at(cx - 100, shore + 5) == land && p.at(cx - 100, shore - 5) == water &&
-         p.at(cx + 40, island) == land && p.at(cx - 40, island) == water;
+  const int shore = static_cast<int>(std::lround(300 + RowBelowCentre(25.720)));
+  const int island = static_cast<int>(std::lround(300 + RowBelowCentre(25.6975)));
+  const COLOR land = p.at(cx + 20, shore + 20), water = p.at(cx + 20, shore - 20);
+  if (land == water) return false;
+  int found = shore - 20;
+  while (found < shore + 20 && p.at(cx + 20, found) == water) found++;
+  const int moved = found - shore;
+  if (moved < -15 || moved > 1) return false;
+  return p.at(cx - 100, found + 4) == land && p.at(cx - 100, found - 4) == water &&
+         p.at(cx + 40, island + moved) == land && p.at(cx - 40, island + moved) == water;
 }
 
 // Writes host-control lines into the board's control FIFO.
@@ -90,9 +98,10 @@ TEST(ChartViewRun, TheChartViewShowsTheRenderedChartAroundTheBoat) {
   };
   std::vector<Target> targets = {
       {40, "full", [](const TestPng& p) { return ShowsTheChart(p, 512); }},
-      // The perspective chart: the sky band across the top rows, the chart below the horizon.
+      // The perspective chart: the sky band across the top rows (above the compass posts and
+      // their labels), the chart below the horizon.
       {44, "bird", [](const TestPng& p) {
-         return p.width == 1024 && p.run(0x3B51, 550) == 1024 && p.run(0x3B51, 507) == 1024 &&
+         return p.width == 1024 && p.run(0x3B51, 580) == 1024 && p.run(0x3B51, 570) == 1024 &&
                 p.at(512, 20) != 0x3B51 && p.at(512, 20) != 0 && p.at(0, 495) == 0x3B51 && p.at(512, 495) != 0x3B51;
        }},
       {46, "beside", [](const TestPng& p) { return ShowsTheChart(p, 256) && ShowsTheChart(p, 768); }},

@@ -130,7 +130,10 @@ TEST(Process, StartsEveryTaskAndEndsOnTermination) {
   ASSERT_NE(brask, tasks.end());
   EXPECT_GE(brask - tasks.begin(), 9);
   EXPECT_NE(lines.back().text.find(" status 2"), std::string::npos);
-  EXPECT_EQ(r.out.substr(r.out.size() - 2), "\r\n");
+  // Every line whole: a log line ends "\r\n", a diagnostic written straight to standard output
+  // "\n" (such a line may come after the last log line).
+  ASSERT_FALSE(r.out.empty());
+  EXPECT_EQ(r.out.back(), '\n');
 }
 
 TEST(Process, BadCommandLinesEndWithOne) {

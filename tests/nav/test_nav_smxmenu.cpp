@@ -370,4 +370,11 @@ TEST_F(NavSmxMenu, DeleteUsesTheOfferedAreaAndCommunityItemsFollowTheData) {
   EXPECT_EQ(NAV_TASK_DOUBLES_Menus(), (std::vector<std::string>{"menu- Soundmesh Layer", "menu- Sharewell Data Borders"}));
 }
 
+// The card messages go to the live-charting task by its own numbers: 1 a locked card, 2 a card
+// taken out (0 is no message there).
+TEST(NavSmxMenuCodes, CardMessagesCarryTheLiveChartingTasksCodes) {
+  EXPECT_EQ(static_cast<U32>(SMX_CARD_LOCKED), 1u);
+  EXPECT_EQ(static_cast<U32>(SMX_CARD_REMOVED), 2u);
+}
+
 }  // namespace

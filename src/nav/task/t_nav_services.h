@@ -121,8 +121,8 @@ void U_VECTRO_vStopGoto(void);
 void U_VECTRO_vUpdateContourStr(const char* pcText);
 // Live charting.
 void T_SOUNDMESH_LIVE_vSetSMXSimulationPosition(double dLat, double dLon);
-// The live-charting task's card messages: no writable card, the card gone.
-enum SMX_CARD_MESSAGE : U32 { SMX_CARD_LOCKED = 0, SMX_CARD_REMOVED = 1 };
+// The live-charting task's card messages (its message codes): no writable card, the card gone.
+enum SMX_CARD_MESSAGE : U32 { SMX_CARD_LOCKED = 1, SMX_CARD_REMOVED = 2 };
 void T_SOUNDMESH_LIVE_vAddMessage(U32 u32Message);
 // The live-chart data manager: whether community data is on the cards; the deletion of the
 // recorded points of an area (degrees, diameter in metres), the chart redrawn afterwards.
