@@ -7,6 +7,7 @@
 namespace {
 
 constexpr ERRORCODE kNoMoreAttributes = 0x10008118u;
+constexpr ERRORCODE kNoAttributes = 0x10008116u;   // the feature has none: the walk is over
 constexpr U16 kMarsys = 103;
 constexpr U8 kMarsysOther = 11;   // a marine system the sentences never name
 constexpr SINT kLights = 71;
@@ -58,7 +59,7 @@ ERRORCODE StoreObject(MAPCONTEXT2* map, XP_OBJSLIST_CONTEXT* list, XP_OBJ_DESCR*
   ++d->iMaxLines;
   for (SINT i = 0; i < kWalkLimit; ++i) {
     const ERRORCODE status = s_pfWalk(map, &list->sFeatureCtx, &list->sAttributeInfo, i == 0 ? 1 : 0);
-    if (status == kNoMoreAttributes) return ENG_SUCCESS;
+    if (status == kNoMoreAttributes || status == kNoAttributes) return ENG_SUCCESS;
     if (IsError(status)) return status;
     if (status != ENG_SUCCESS) continue;   // not available, unknown, or a condition: not stored
     if (xp_load_attributes(d, &list->sAttributeInfo, status) == XP_DESCRIPTION_FULL) return XP_DESCRIPTION_FULL;
