@@ -151,3 +151,31 @@ ERRORCODE xp_MakeStringLowerCase(char* text);
 // indent spaces, " LABEL: " when a label is given, the text; empty when indent + length of
 // text + 3 reaches the size; always terminated inside the size.
 ERRORCODE xp_FormatLineString(const char* label, const char* text, SINT indent, char* out, SINT size);
+
+// Attribute values as text: units and their conversions, the values of a light.
+
+// The display unit of lengths and depths: 1 metres, 2 feet, 3 fathoms (set by xp_Init).
+extern U32 xp_DepthUnit;
+
+constexpr SINT XP_UNIT_LABELS = 13;
+constexpr SINT XP_VALUE_TEXT_SIZE = 48;   // a converted value with its terminator
+// Unit label n (0..12: "", "'", "m", "ft", "fms", degree sign, "", "NM", "kt", "t", "s", "mm",
+// "Hz"); the empty text for any other n.
+const char* xp_GetsPlUnitLabel(SINT n);
+// The stored double of entry `entry` (0 when it is not a float) converted from its stored unit
+// (the high four bits of its kind) into the display unit, as text (an integer when it has no
+// fraction, else "% 4.2f") into value (XP_VALUE_TEXT_SIZE bytes) with its label into unit (8
+// bytes). An entry outside the description reads as 0 without a unit.
+ERRORCODE xp_ConvertUnits(const XP_OBJ_DESCR* description, SINT entry, char* value, char* unit);
+double xp_ConvertMetertoFeet(double v);
+double xp_ConvertMetertoFathoms(double v);
+double xp_ConvertFeetToMeter(double v);
+double xp_ConvertFeetToFathoms(double v);
+double xp_ConvertFathomsToMeters(double v);
+double xp_ConvertFathomsToFeet(double v);
+// The light of a description (its first LIGHTS object entry): character (LITCHR), colours
+// (COLOUR, count clamped to 15), period (SIGPER) and range (VALNMR), each with its found flag;
+// a value is written only when found.
+ERRORCODE xp_get_light_attrib_values(U8* characterFound, U8* character, U8* coloursFound, XP_ATTRIB_VALUE* colours,
+                                     U8* periodFound, double* period, U8* rangeFound, double* range,
+                                     const XP_OBJ_DESCR* description);
