@@ -258,6 +258,67 @@ TEST_F(XpListTest, ReaderErrorInASlaveKeepsTheMasterWithTheSlavesBefore) {
   EXPECT_EQ(Codes(1), "o56");
 }
 
+// Random features with random answers (errors, conditions, long lists and texts, many
+// attributes): the list and every description stay inside their 100 entries, counts inside 15,
+// the state is one of the four, and an open group is the only uncounted description.
+TEST_F(XpListTest, RandomQueriesStayInsideTheList) {
+  U32 seed = 12345;
+  auto next = [&](U32 n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  const U8 classes[] = {BOYLAT, BOYCAR, LIGHTS, FOGSIG, TOPMAR, POIWRK, UWTROC, DEPARE, 159, 40};
+  for (int query = 0; query < 40; ++query) {
+    xp_reset_objectinfo_list(list_.get());
+    XP_DOUBLE_vClear();
+    const U32 features = 20 + next(200);
+    for (U32 f = 1; f <= features; ++f) {
+      std::vector<XpWalkAnswer> answers;
+      const U32 n = next(query % 4 == 0 ? 70 : 8);
+      for (U32 a = 0; a < n; ++a) {
+        switch (next(8)) {
+          case 0: answers.push_back(XpList(COLOUR, std::vector<U8>(next(300), U8(next(256))))); break;
+          case 1: answers.push_back(XpText(OBJNAM, std::string(next(250), 'n').c_str())); break;
+          case 2: answers.push_back(XpStatus(next(4) == 0 ? 0x8120u : 0x10008117u, 5)); break;
+          case 3: answers.push_back(XpStatus(next(2) ? XP_VALUE_UNKNOWN : XP_VALUE_NOT_AVAILABLE, 6)); break;
+          case 4: answers.push_back(XpFloat(VALSOU, next(1000) / 10.0, U8(next(16)))); break;
+          default: answers.push_back(XpEnum(U16(next(230)), U8(next(256)))); break;
+        }
+      }
+      XP_DOUBLE_vScript(f, answers);
+      Load(f, classes[next(sizeof classes)], next(3) != 0);
+      const XP_OBJSLIST_INFO& info = Info();
+      ASSERT_GE(info.iMaxLines, 0);
+      ASSERT_LE(info.iMaxLines, 100);
+      ASSERT_LE(xp_u8LoaderState(), 3);
+      ASSERT_NE(xp_u8LoaderState(), 1);
+      ASSERT_NE(xp_u8LoaderState(), 3) << "a single object is always closed in its call";
+    }
+    const XP_OBJSLIST_INFO& info = Info();
+    for (S32 i = 0; i < info.iMaxLines; ++i) {
+      const XP_OBJ_DESCR& d = info.sObjDescr[i];
+      ASSERT_GE(d.iMaxLines, 1) << "a counted description holds its object";
+      ASSERT_LE(d.iMaxLines, 100);
+      ASSERT_EQ(d.ucObjType[0], XP_KIND_OBJECT);
+      for (S32 e = 0; e < d.iMaxLines; ++e) {
+        const XP_OBJECT_VALUE& v = d.unObjValue[e];
+        if ((d.ucObjType[e] & 0x0F) != XP_KIND_VALUE) continue;
+        if (v.ucAttributeType == CH2_ATTR_LIST) {
+          ASSERT_LE(unsigned(v.unAttributeValue.sList.iNoInList), 15u);
+        }
+        if (v.ucAttributeType == CH2_ATTR_STRING) {
+          ASSERT_LE(unsigned(v.unAttributeValue.sString.iNoOfCharsInString), 15u);
+        }
+      }
+      const XP_MASTER_RELATION_INFO& r = d.sMasterRelationInfo;
+      ASSERT_LE(r.isLightPresent + r.isFogSignalPresent + r.isTopMarkPresent, r.ucNoofSlaves);
+      if (!r.isMaster) {
+        ASSERT_EQ(r.ucNoofSlaves, 0);
+      }
+    }
+  }
+}
+
 TEST_F(XpListTest, TextHelpers) {
   char a[] = "lateral buoy", b[] = "\"Alpha\"", c[] = "12 m", d[] = "Depth";
   xp_FormatTextString(a);
