@@ -13,6 +13,8 @@
 //   object decoded into pixels, in ms.
 // - PixelAtIndex in vertices/s beside the same affine transform done with plain doubles over an
 //   array.
+// - polygonFill of a 1024 x 600 ring set (100 rings of 100 edges: 10,000 edges) in Mpixel/s at
+//   pixel sizes 1, 2 and 4, beside memset and gfx's box fill of the same area.
 // They report; they never fail.
 #include <benchmark/benchmark.h>
 
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <map>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <fcntl.h>
@@ -27,6 +30,8 @@
 #include <zlib.h>
 
 #include "board/host/hostfs.h"
+#include "gfx/raster/g_box.h"
+#include "vectortile/wex_fill.h"
 #include "support/wex_board.h"
 #include "vectortile/wex_file.h"
 #include "vectortile/wex_metres.h"
@@ -304,5 +309,72 @@ void BM_PlainAffine(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(xs.size()));
 }
 BENCHMARK(BM_PlainAffine);
+
+}  // namespace
+
+namespace {
+
+// 100 rings of 100 vertices each, regular polygons of radius 40 .. 300 around the centre of a
+// 1024 x 600 buffer (nested rings: even-odd bands).
+void s_vRingSet(std::vector<int>& counts, std::vector<int>& vertices) {
+  for (int r = 0; r < 100; ++r) {
+    counts.push_back(100);
+    const double radius = 40 + 2.6 * r;
+    for (int v = 0; v < 100; ++v) {
+      const double a = 2 * 3.14159265358979 * v / 100 + r * 0.01;
+      vertices.push_back(512 + static_cast<int>(std::lround(radius * 1.7 * std::cos(a))));
+      vertices.push_back(300 + static_cast<int>(std::lround(radius * std::sin(a))));
+    }
+  }
+}
+
+void BM_PolygonFill(benchmark::State& state) {
+  const int size = static_cast<int>(state.range(0));
+  std::vector<uint8_t> pixels(1024 * 600 * static_cast<size_t>(size));
+  WEX_BITMAP bitmap{pixels.data(), 1024, 600, size};
+  std::vector<int> counts, vertices;
+  s_vRingSet(counts, vertices);
+  int color = 0;
+  for (auto _ : state) {
+    polygonFill(&bitmap, color++, 100, counts.data(), vertices.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["Mpixel_per_s"] = benchmark::Counter(1024.0 * 600 * static_cast<double>(state.iterations()) / 1e6,
+                                                      benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PolygonFill)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+
+void BM_FillMemset(benchmark::State& state) {
+  std::vector<uint8_t> pixels(1024 * 600 * 2);
+  int value = 0;
+  for (auto _ : state) {
+    memset(pixels.data(), value++, pixels.size());
+    benchmark::ClobberMemory();
+  }
+  state.counters["Mpixel_per_s"] = benchmark::Counter(1024.0 * 600 * static_cast<double>(state.iterations()) / 1e6,
+                                                      benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FillMemset)->Unit(benchmark::kMillisecond);
+
+void BM_FillGfxBox(benchmark::State& state) {
+  std::vector<U32> store(1024 * 600 / 2, 0);
+  BITMAP bitmap{};
+  bitmap.pBuffer = store.data();
+  bitmap.pixels_wide = bitmap.pixels_wide_full_screen = 1024;
+  bitmap.pixels_high = bitmap.pixels_high_full_screen = 600;
+  bitmap.s32ClipRight = bitmap.s32ClipRight_full_screen = 1023;
+  bitmap.s32ClipTop = bitmap.s32ClipTop_full_screen = 599;
+  bitmap.__u32PixelWidthOfBuffer = 1024;
+  bitmap.__u32PixelHeightOfBuffer = 600;
+  POINT origin{0, 0};
+  COLOR color = 0;
+  for (auto _ : state) {
+    G_BOX_vDrawFilled(&bitmap, color++, &origin, 1024, 600);
+    benchmark::ClobberMemory();
+  }
+  state.counters["Mpixel_per_s"] = benchmark::Counter(1024.0 * 600 * static_cast<double>(state.iterations()) / 1e6,
+                                                      benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FillGfxBox)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -294,3 +294,73 @@ std::vector<FuzzSeed> TEST_WexTilesSeeds(void) {
   }
   return seeds;
 }
+
+namespace {
+const int s_fillSizes[4] = {1, 2, 4, 3};
+
+void s_vPut32(std::string& out, uint32_t v) {
+  for (int k = 0; k < 4; ++k) out.push_back(static_cast<char>(v >> (8 * k)));
+}
+}  // namespace
+
+std::string TEST_WexFillEncode(const WEX_FILL_INPUT& in) {
+  std::string out;
+  int size = 0;
+  while (size < 3 && s_fillSizes[size] != in.pixelSize) ++size;
+  out.push_back(static_cast<char>(size));
+  out.push_back(static_cast<char>(in.width));
+  out.push_back(static_cast<char>(in.height));
+  out.push_back(static_cast<char>(in.counts.size()));
+  for (int c : in.counts) out.push_back(static_cast<char>(static_cast<int8_t>(c)));
+  s_vPut32(out, static_cast<uint32_t>(in.color));
+  for (int v : in.vertices) s_vPut32(out, static_cast<uint32_t>(v));
+  return out;
+}
+
+WEX_FILL_INPUT TEST_WexFillDecode(const uint8_t* data, size_t size) {
+  size_t at = 0;
+  auto byte = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
+  auto word = [&]() -> uint32_t {
+    uint32_t v = 0;
+    for (int k = 0; k < 4; ++k) v |= static_cast<uint32_t>(byte()) << (8 * k);
+    return v;
+  };
+  WEX_FILL_INPUT in;
+  in.pixelSize = s_fillSizes[byte() & 3];
+  in.width = byte() % 65;
+  in.height = byte() % 49;
+  const int rings = byte() % 16;
+  int total = 0;
+  for (int r = 0; r < rings; ++r) {
+    const int count = static_cast<int8_t>(byte());
+    in.counts.push_back(count);
+    if (count > 0) total += count;
+  }
+  in.color = static_cast<int>(word());
+  for (int i = 0; i < 2 * total; ++i) in.vertices.push_back(static_cast<int>(word()));
+  return in;
+}
+
+std::vector<FuzzSeed> TEST_WexFillSeeds(void) {
+  constexpr int BIG = 1 << 30;
+  auto seed = [](const char* name, int size, int w, int h, std::vector<std::vector<int>> rings) {
+    WEX_FILL_INPUT in;
+    in.pixelSize = size;
+    in.width = w;
+    in.height = h;
+    in.color = 0x12345678;
+    for (const auto& ring : rings) {
+      in.counts.push_back(static_cast<int>(ring.size() / 2));
+      in.vertices.insert(in.vertices.end(), ring.begin(), ring.end());
+    }
+    return FuzzSeed{name, TEST_WexFillEncode(in)};
+  };
+  return {
+      seed("fill_area_with_hole", 2, 16, 12, {{0, 0, 0, 12, 16, 12, 16, 0}, {4, 3, 4, 8, 11, 8, 11, 3}}),
+      seed("fill_triangle_above", 1, 10, 6, {{0, -40, 30, 6, 0, 6}}),
+      seed("fill_far_vertices", 4, 9, 7, {{-BIG, -BIG, 3, BIG, BIG, 2, 5, -7}}),
+      seed("fill_degenerate_rings", 2, 8, 8, {{3, 3}, {1, 1, 6, 6}, {}, {2, 5, 2, 5, 2, 5}}),
+      seed("fill_pixel_size_3", 3, 8, 8, {{0, 0, 0, 8, 8, 8}}),
+      seed("fill_star", 1, 32, 32, {{16, 0, 20, 30, 0, 10, 32, 10, 12, 30}}),
+  };
+}

@@ -52,3 +52,19 @@ WEX_TILES_INPUT TEST_WexTilesDecode(const uint8_t* data, size_t size);
 // header's TileOffset), node B and the tile, in that order.
 std::vector<WexBytes> TEST_WexTilesFiles(const WEX_TILES_INPUT& in);
 std::vector<FuzzSeed> TEST_WexTilesSeeds(void);
+
+// Input of fuzz_wex_fill: byte 0 picks the pixel size (low two bits: 1, 2, 4 or 3), bytes 1 and
+// 2 the buffer's width (0-64) and height (0-48), byte 3 the ring count (0-15), then one signed
+// byte per ring (its vertex count), a 4-byte colour, then x, y pairs of 4-byte little-endian ints
+// for every vertex of the positive counts (missing bytes read as 0).
+struct WEX_FILL_INPUT {
+  int pixelSize = 1;
+  int width = 0;
+  int height = 0;
+  int color = 0;
+  std::vector<int> counts;
+  std::vector<int> vertices;
+};
+std::string TEST_WexFillEncode(const WEX_FILL_INPUT& in);
+WEX_FILL_INPUT TEST_WexFillDecode(const uint8_t* data, size_t size);
+std::vector<FuzzSeed> TEST_WexFillSeeds(void);
