@@ -189,4 +189,37 @@ TEST(WexFill, WritersIgnoreAReversedSpan) {
   for (uint8_t b : bytes) EXPECT_EQ(b, 0);
 }
 
+TEST(WexFill, EdgeTableDumpText) {
+  // One ring (2,1),(5,4),(1,4): its edges as the fill builds them, filed under rows 0 (y 1)
+  // and 3 (y 4).
+  edgeTable t;
+  t.polygonCount = 1;
+  t.endVertices = {3};
+  t.vertices = {2, 1, 5, 4, 1, 4};
+  t.edges = {{4, 2, 3, 3, 0, 7, 0, 2, 5}, {4, 5, -4, 0, 0, 3, 0, 5, 1}, {4, 2, -1, 3, 1, 5, 2, 2, 1}};
+  t.nexts = {-1, -1, 0};
+  t.minY = 1;
+  t.maxY = 4;
+  t.firstRowY = 1;
+  t.rows = {2, -1, -1, 1};
+  testing::internal::CaptureStderr();
+  dumpEdgeTable(&t);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "edgetable:\n"
+            " polygon 0 (3 points):\n"
+            "    p0 (0) = ( 2,  1)\n"
+            "    p1 (1) = ( 5,  4)\n"
+            "    p2 (2) = ( 1,  4)\n"
+            "  edges (ymax xmin dx dy reversed octant error currentX limitX):\n"
+            "polygon 0:\n"
+            "    p0e0 = 4 2 3 3 0 7 0 2 5\n"
+            "    p0e1 = 4 5 -4 0 0 3 0 5 1\n"
+            "    p0e2 = 4 2 -1 3 1 5 2 2 1\n"
+            "  edge table:\n"
+            "    et0: e2 e0\n"
+            "    et1:\n"
+            "    et2:\n"
+            "    et3: e1\n");
+}
+
 }  // namespace
