@@ -1,0 +1,31 @@
+// Contour tracing on the depth image tiles: a contour line is a run of pixels in a palette
+// colour of its own. These are the pixel-level steps of the walk inside one tile: the
+// neighbour rings searched for the next contour pixel (bridging gaps of up to 5 pixels), the
+// contour's palette index in a tile, and the marking of visited pixels.
+#pragma once
+
+#include <array>
+
+#include "lakechart/cl_tiles.h"
+
+constexpr int VECTRO_RINGS = 5;
+constexpr int VECTRO_RING_OFFSETS = 8 + 16 + 24 + 32 + 40;
+constexpr U8 VECTRO_NO_CONTOUR = 255;
+
+// The neighbour offsets in the order they are tried: ring 1, then the squares of radius 2 to 5.
+struct VECTRO_OFFSET {
+  S8 dx;
+  S8 dy;
+};
+extern const std::array<VECTRO_OFFSET, VECTRO_RING_OFFSETS> VectroRingOffsets;
+
+// The tile's palette index whose red, green and blue equal colour's (bytes blue, green, red as
+// the palette holds them); VECTRO_NO_CONTOUR when the tile has none.
+U8 VectroContourIndex(const CL_TILE* tile, const CL_RGBQUAD* colour);
+// Moves (*x, *y) to the first pixel of the rings that carries contourIndex inside the tile;
+// 1, or 0 (position unchanged) when the contour does not continue within 5 pixels.
+int VectroNextPixelInTile(const CL_TILE* tile, int* x, int* y, U8 contourIndex);
+// Sets the pixel and those of its ring-1 neighbours (rings 1 and 2 with wide set) that carry
+// contourIndex inside the tile to marker, so that a walk never turns back and thick lines
+// are consumed. Returns the number of pixels set.
+int VectroMarkPixelInTile(CL_TILE* tile, int x, int y, U8 contourIndex, U8 marker, int wide);
