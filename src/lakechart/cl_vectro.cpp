@@ -186,4 +186,20 @@ int IsFTCTrackContinuous(void* context) {
   return v != nullptr ? v->continuous : 0;
 }
 
+double VectroPickScale(void) {
+  const int n = NumGrids < 0 ? 0 : NumGrids > CL_MAX_GRIDS ? CL_MAX_GRIDS : NumGrids;
+  int previous = -1;
+  for (int i = 0; i < n; i++) {
+    if (!GridDefsValid[i]) continue;
+    const double scale = GridDefs[i].MetersPerPixel;
+    if (scale <= 0.5) {
+      if (previous < 0) return 0.5;
+      const double before = GridDefs[previous].MetersPerPixel;
+      return before - 0.5 < 0.5 - scale ? before : scale;
+    }
+    previous = i;
+  }
+  return previous >= 0 ? GridDefs[previous].MetersPerPixel : 0.0;
+}
+
 int IsFTCCompatible(void) { return isFTCChip != 0; }

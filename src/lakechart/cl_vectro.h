@@ -103,5 +103,10 @@ const int* GetFTCTrackDepths(void* context, int* count);
 int GetFTCTrack(void* context, POINT* points, int capacity);
 int GetFTCTrackDepths(void* context, int* depths, int capacity);
 int IsFTCTrackContinuous(void* context);
+// The image scale of a pick and a trace, world units per pixel: among the valid grids the first
+// at most 0.5, or the valid grid before it when that one is nearer to 0.5 (a tie keeps the
+// first); 0.5 when the first valid grid is already that fine; the last valid grid's scale when
+// none is; 0 when the card has no valid grid.
+double VectroPickScale(void);
 // Whether the open card supports contour following.
 int IsFTCCompatible(void);

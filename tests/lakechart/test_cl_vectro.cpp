@@ -218,6 +218,34 @@ TEST_F(Vectro, FollowingNeedsACardThatSupportsIt) {
   isFTCChip = saved;
 }
 
+TEST_F(Vectro, PickScaleIsTheValidGridNearestHalfAUnit) {
+  const struct {
+    std::vector<double> scales;
+    std::vector<int> valid;
+    double expect;
+  } cases[] = {
+      {{8, 4, 2}, {1, 1, 1}, 2.0},          // none that fine: the finest
+      {{2, 0.6, 0.3}, {1, 1, 1}, 0.6},      // the one before is nearer
+      {{2, 0.75, 0.25}, {1, 1, 1}, 0.25},   // a tie keeps the first at most 0.5
+      {{2, 0.6, 0.3}, {1, 0, 1}, 0.3},      // invalid grids are passed over
+      {{0.4, 0.2}, {1, 1}, 0.5},            // already fine at the first valid grid
+      {{9, 0.4}, {0, 1}, 0.5},
+      {{8, 4}, {0, 0}, 0.0},                // no valid grid
+  };
+  const int savedN = NumGrids;
+  for (const auto& c : cases) {
+    NumGrids = static_cast<int>(c.scales.size());
+    for (int i = 0; i < NumGrids; i++) {
+      GridDefs[i].MetersPerPixel = c.scales[i];
+      GridDefsValid[i] = c.valid[i];
+    }
+    EXPECT_EQ(VectroPickScale(), c.expect) << c.scales.size() << " " << c.scales.back();
+  }
+  NumGrids = 0;
+  EXPECT_EQ(VectroPickScale(), 0.0);
+  NumGrids = savedN;
+}
+
 TEST(VectroRings, OffsetsInTheirOrder) {
   // Rings 1 and 2 as written out; rings 3 to 5 the same square walk.
   const VECTRO_OFFSET ring12[24] = {{-1, 0},  {0, 1},   {1, 0},  {0, -1}, {-1, 1}, {1, 1},  {1, -1}, {-1, -1},
