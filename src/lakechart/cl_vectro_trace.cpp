@@ -76,3 +76,21 @@ int VectroMarkPixelInTile(CL_TILE* tile, int x, int y, U8 contourIndex, U8 marke
   }
   return n;
 }
+
+int VectroPaintFromPixel(CL_TILE* tile, int x, int y, U8 contourIndex, const VECTRO_PAINT* paint) {
+  if (tile == nullptr || tile->pixels == nullptr || paint == nullptr || !s_bInside(tile, x, y)) return 0;
+  if (contourIndex == VECTRO_NO_CONTOUR || s_pixel(tile, x, y) != contourIndex) return 0;
+  int n = 0;
+  // Every painted pixel leaves the contour colour, so the walk ends within width x height steps.
+  do {
+    s_pixel(tile, x, y) = paint->marker;
+    n++;
+    if (paint->width > 0 && paint->wide != nullptr) {
+      bool widen = true;
+      if (paint->dashed && paint->dashCount != nullptr) widen = ((*paint->dashCount)++ / 8) % 2 == 1;
+      if (widen) SetWidePoint(paint->wide, x, y, paint->marker, paint->width, tile);
+    }
+    if (paint->stop && x == paint->stopX && y == paint->stopY) break;
+  } while (VectroNextPixelInTile(tile, &x, &y, contourIndex));
+  return n;
+}

@@ -29,3 +29,20 @@ int VectroNextPixelInTile(const CL_TILE* tile, int* x, int* y, U8 contourIndex);
 // contourIndex inside the tile to marker, so that a walk never turns back and thick lines
 // are consumed. Returns the number of pixels set.
 int VectroMarkPixelInTile(CL_TILE* tile, int x, int y, U8 contourIndex, U8 marker, int wide);
+
+// One painting walk inside a tile: from a pixel the contour is followed (rings 1 to 5, this
+// tile only) and every pixel is set to marker; with a width, each is also drawn as a dot of
+// that width into wide (a copy of the tile's pixels). Dashed: the dash counter (kept by the
+// caller for the tile, running on across walks) leaves 8 pixels narrow, then widens 8. The walk
+// ends where the contour does, or on the stop pixel (painted) when stop is set.
+struct VECTRO_PAINT {
+  U8 marker;
+  int width;
+  int dashed;
+  int* dashCount;
+  U8* wide;
+  int stop;
+  int stopX, stopY;
+};
+// The number of pixels painted.
+int VectroPaintFromPixel(CL_TILE* tile, int x, int y, U8 contourIndex, const VECTRO_PAINT* paint);

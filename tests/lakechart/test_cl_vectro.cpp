@@ -2,6 +2,7 @@
 // depths handed to the navigation task; the neighbour rings and the in-tile walk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <utility>
@@ -333,6 +334,40 @@ TEST_F(TileWalk, MarkingConsumesThickLines) {
   EXPECT_EQ(VectroMarkPixelInTile(&tile_, 4, 5, 3, 9, 1), 4);  // ring 2 reaches x 2 and 6
   EXPECT_EQ(at(6, 6), 9);
   EXPECT_EQ(VectroMarkPixelInTile(&tile_, 40, 5, 3, 9, 1), 0);
+}
+
+TEST_F(TileWalk, PaintingDashesTheSecondDirectionInRunsOfEight) {
+  // A line of 16 contour pixels at y = 2 and nothing else in the contour colour.
+  for (int x = 0; x < 16; x++) set(x, 2, 3);
+  std::vector<U8> wide(pixels_.size(), 0);
+  int dash = 0;
+  VECTRO_PAINT p{7, 1, 1, &dash, wide.data(), 0, 0, 0};
+  EXPECT_EQ(VectroPaintFromPixel(&tile_, 0, 2, 3, &p), 16);
+  EXPECT_EQ(dash, 16);
+  for (int x = 0; x < 16; x++) {
+    EXPECT_EQ(at(x, 2), 7) << x;
+    // x 0-7 narrow, x 8-15 widened: a dot of width 1 reaches the rows beside; x 7 only by
+    // the dot of x 8.
+    EXPECT_EQ(wide[static_cast<size_t>(1) * 16 + x], x >= 7 ? 7 : 0) << x;
+    EXPECT_EQ(wide[static_cast<size_t>(4) * 16 + x], 0) << x;
+  }
+  EXPECT_EQ(at(0, 0), 1);  // only contour pixels are painted in the tile itself
+  // The counter runs on across walks: 16-23 narrow, 24-27 widened; the walk stops on the stop
+  // pixel.
+  for (int x = 0; x < 16; x++) set(x, 8, 3);
+  std::fill(wide.begin(), wide.end(), 0);
+  p.stop = 1, p.stopX = 11, p.stopY = 8;
+  EXPECT_EQ(VectroPaintFromPixel(&tile_, 0, 8, 3, &p), 12);
+  EXPECT_EQ(at(11, 8), 7);
+  EXPECT_EQ(at(12, 8), 3);
+  EXPECT_EQ(wide[static_cast<size_t>(7) * 16 + 3], 0);
+  EXPECT_EQ(wide[static_cast<size_t>(7) * 16 + 6], 0);
+  EXPECT_EQ(wide[static_cast<size_t>(7) * 16 + 9], 7);
+  // Undashed with a width: every pixel widened; nothing when the start is not the contour.
+  VECTRO_PAINT solid{5, 2, 0, nullptr, wide.data(), 0, 0, 0};
+  EXPECT_EQ(VectroPaintFromPixel(&tile_, 12, 8, 3, &solid), 4);
+  EXPECT_EQ(wide[static_cast<size_t>(10) * 16 + 14], 5);
+  EXPECT_EQ(VectroPaintFromPixel(&tile_, 12, 8, 3, &solid), 0);
 }
 
 }  // namespace
