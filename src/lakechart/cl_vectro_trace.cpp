@@ -94,3 +94,36 @@ int VectroPaintFromPixel(CL_TILE* tile, int x, int y, U8 contourIndex, const VEC
   } while (VectroNextPixelInTile(tile, &x, &y, contourIndex));
   return n;
 }
+
+int VectroFixSeams(CL_TILE* tile, const CL_TILE* above, const CL_TILE* right, U8 contourIndex,
+                   const CL_RGBQUAD* colour, U8 marker) {
+  if (tile == nullptr || tile->pixels == nullptr || contourIndex == VECTRO_NO_CONTOUR) return 0;
+  int n = 0;
+  // One edge: count pixels along it, the tile's pixel at step i, the neighbour's pixel beside it.
+  auto edge = [&](const CL_TILE* other, int count, auto here, auto there) {
+    if (other == nullptr || other->pixels == nullptr) return;
+    const U8 otherIndex = VectroContourIndex(other, colour);
+    if (otherIndex == VECTRO_NO_CONTOUR) return;
+    bool before1 = false;  // the pixel before, as it was
+    for (int i = 0; i < count; i++) {
+      U8& px = here(i);
+      const bool on = px == contourIndex;
+      const bool nextOn = i + 1 < count && here(i + 1) == contourIndex;
+      if (before1 && on && nextOn && there(i) == otherIndex) {
+        px = marker;
+        n++;
+      }
+      before1 = on;
+    }
+  };
+  const int w = tile->width, h = tile->height;
+  if (above != nullptr && above->width == w)
+    edge(
+        above, w, [&](int i) -> U8& { return s_pixel(tile, i, h - 1); },
+        [&](int i) { return above->pixels[static_cast<size_t>(i)]; });
+  if (right != nullptr && right->height == h)
+    edge(
+        right, h, [&](int i) -> U8& { return s_pixel(tile, w - 1, i); },
+        [&](int i) { return right->pixels[static_cast<size_t>(i) * right->width]; });
+  return n;
+}

@@ -46,3 +46,11 @@ struct VECTRO_PAINT {
 };
 // The number of pixels painted.
 int VectroPaintFromPixel(CL_TILE* tile, int x, int y, U8 contourIndex, const VECTRO_PAINT* paint);
+
+// The seam repair before painting: along the tile's top row, the middle of every three
+// consecutive contour pixels whose neighbour in the first row of the tile above carries that
+// tile's own contour index is set to marker; the same down the right column against the first
+// column of the tile to the right. Either neighbour may be null (not loaded). The runs are
+// judged on the pixels as they were. Returns the number of pixels set.
+int VectroFixSeams(CL_TILE* tile, const CL_TILE* above, const CL_TILE* right, U8 contourIndex,
+                   const CL_RGBQUAD* colour, U8 marker);

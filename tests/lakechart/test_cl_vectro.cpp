@@ -370,4 +370,39 @@ TEST_F(TileWalk, PaintingDashesTheSecondDirectionInRunsOfEight) {
   EXPECT_EQ(VectroPaintFromPixel(&tile_, 12, 8, 3, &solid), 0);
 }
 
+TEST_F(TileWalk, SeamRepairMarksTheMiddleOfThreeOverTheNeighboursContour) {
+  // The tile above: same width, its own palette with the contour colour at index 2.
+  CL_TILE above = tile_;
+  std::vector<U8> abovePx(16 * 12, 0);
+  above.pixels = abovePx.data();
+  above.palette[2] = tile_.palette[3];
+  above.palette[3] = {1, 1, 1, 0};
+  CL_TILE right = above;
+  std::vector<U8> rightPx(16 * 12, 0);
+  right.pixels = rightPx.data();
+  // Top row (y 11): contour at x 3, 4, 5 and 9, 10 (only two); the tile above carries its
+  // contour at x 4 (under the middle of three) and x 10 in its first row.
+  for (int x : {3, 4, 5, 9, 10}) set(x, 11, 3);
+  abovePx[4] = 2;
+  abovePx[10] = 2;
+  abovePx[5] = 3;  // index 3 is not the contour in the tile above
+  // Right column (x 15): contour at y 0, 1, 2; the right tile's first column at y 1.
+  for (int y : {0, 1, 2}) set(15, y, 3);
+  rightPx[static_cast<size_t>(1) * 16] = 2;
+  const CL_RGBQUAD colour = tile_.palette[3];
+  EXPECT_EQ(VectroFixSeams(&tile_, &above, &right, 3, &colour, 9), 2);
+  EXPECT_EQ(at(4, 11), 9);
+  EXPECT_EQ(at(3, 11), 3);
+  EXPECT_EQ(at(5, 11), 3);
+  EXPECT_EQ(at(10, 11), 3);
+  EXPECT_EQ(at(15, 1), 9);
+  EXPECT_EQ(at(15, 0), 3);
+  // A neighbour without the contour colour, or not loaded: nothing.
+  for (int x : {3, 4, 5}) set(x, 11, 3);
+  set(15, 1, 3);
+  above.palette[2] = {0, 0, 0, 0};
+  EXPECT_EQ(VectroFixSeams(&tile_, &above, nullptr, 3, &colour, 9), 0);
+  EXPECT_EQ(at(4, 11), 3);
+}
+
 }  // namespace
