@@ -6,6 +6,8 @@
 #include "terrain/dam/dam_codecs.h"
 #include "terrain/dam/dam_dataset.h"
 
+DamCamera gDamCamera;
+
 namespace {
 
 // Half away from zero.

@@ -29,3 +29,6 @@ int DamCamera_TileIsInViewFrustum(DamCamera* camera, int tile, int maxDistance);
 int DamCamera_SuperTileIsInViewFrustum(DamCamera* camera, int supertile, int maxDistance);
 // Lists up to capacity tiles in view, supertile by supertile when the dataset has them.
 int DamCamera_GetTilesInViewFrustum(DamCamera* camera, int maxDistance, S32* tiles, int capacity);
+
+// The library's one camera.
+extern DamCamera gDamCamera;
