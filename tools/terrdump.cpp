@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,8 @@
 #include "terrain/dam/dam_tile.h"
 #include "terrain/dam/dam_tree.h"
 #include "terrain/dam/dam_txl.h"
+#include "terrain/dam/dam_lib.h"
+#include "terrain/dam/dam_profile.h"
 
 namespace {
 
@@ -54,13 +59,204 @@ void Header(S32 number) {
               x.heightCodec, x.heightMinZ, x.heightMaxZ, x.shadeOffset, x.shadeSize, x.shadeDim, x.shadeCodec);
 }
 
+// Query mode: the library started as the 3D chart task starts it, one command a line, each
+// answered through the exported operations only.
+int s_nQueries(const char* dds, std::istream& in) {
+  if (!InitDamLib(sizeof s_loadBuffer, s_loadBuffer, 4096, 4096, s_blocks)) {
+    std::printf("error init 0\n");
+    return 1;
+  }
+  char path[4096];
+  if (realpath(dds, path) == nullptr) std::snprintf(path, sizeof path, "%s", dds);
+  if (!OpenDataset(path)) {
+    std::printf("error open 0\n");
+    ShutDownDamLib();
+    return 1;
+  }
+  std::string d2t = path;
+  const size_t dot = d2t.rfind('.');
+  d2t = (dot == std::string::npos ? d2t : d2t.substr(0, dot)) + ".D2T";
+  OpenTextureLinkFile(d2t.c_str());
+  char data[DAM_PATH];
+  GetDataPath(data);
+  SetDataPath((std::string(data) + "3D/").c_str());
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream w(line);
+    std::string cmd;
+    if (!(w >> cmd)) continue;
+    if (cmd == "camera") {
+      float x = 0, y = 0, z = 0;
+      w >> x >> y >> z;
+      SetCameraPos(x, y, z);
+      damFixed a, b, c;
+      GetCameraPos_Fix(&a, &b, &c);
+      std::printf("camera %d %d %d\n", a, b, c);
+    } else if (cmd == "view") {
+      float x = 0, y = 0, z = 0;
+      w >> x >> y >> z;
+      SetCameraViewDirection(x, y, z);
+      const DamCamera& c = gDamCamera;
+      std::printf("view %d %d %d\n", c.dirX, c.dirY, c.dirZ);
+      const char* names[4] = {"left", "right", "top", "bottom"};
+      const S32* planes[4] = {c.left, c.right, c.top, c.bottom};
+      for (int i = 0; i < 4; i++) std::printf("plane %s %d %d %d\n", names[i], planes[i][0], planes[i][1], planes[i][2]);
+    } else if (cmd == "fov") {
+      float h = 0, v = 0;
+      int d = 0;
+      w >> h >> v >> d;
+      SetFieldOfViewParams(h, v, d);
+      std::printf("fov %d %d %d\n", gDamCamera.halfFovH, gDamCamera.halfFovV, gDamCamera.projDistance);
+    } else if (cmd == "error") {
+      float e = 0;
+      w >> e;
+      SetScreenError(e);
+      std::printf("error %d\n", gDamCamera.screenError);
+    } else if (cmd == "exag") {
+      float e = 0;
+      w >> e;
+      SetVerticalExageration(e);
+      std::printf("exag %d\n", gDamCamera.exaggeration);
+    } else if (cmd == "light") {
+      float x = 0, y = 0, z = 0;
+      w >> x >> y >> z;
+      SetLightDir(x, y, z);
+      std::printf("light\n");
+    } else if (cmd == "tile") {
+      double x = 0, y = 0;
+      int kind = 0;
+      w >> x >> y >> kind;
+      std::printf("tile %d\n", GetTileByPos(x, y, kind));
+    } else if (cmd == "rect" || cmd == "frustum") {
+      std::vector<S32> out;
+      int n = 0;
+      if (cmd == "rect") {
+        DamRect r{};
+        int kind = 0, max = 0;
+        w >> r.west >> r.south >> r.east >> r.north >> kind >> max;
+        out.resize(static_cast<size_t>(std::clamp(max, 0, 16383)) + 1);
+        n = GetTilesInRect(&r, kind, out.data(), std::clamp(max, 0, 16383));
+      } else {
+        float dist = 0;
+        int max = 0;
+        w >> dist >> max;
+        out.resize(static_cast<size_t>(std::clamp(max, 0, 16383)) + 1);
+        n = GetTilesInViewFrustum(dist, out.data(), std::clamp(max, 0, 16383));
+      }
+      std::printf("%s %d", cmd.c_str(), n);
+      for (int i = 0; i < n; i++) std::printf(" %d", out[static_cast<size_t>(i)]);
+      std::printf("\n");
+    } else if (cmd == "load" || cmd == "release" || cmd == "status") {
+      int t = -1;
+      w >> t;
+      const int r = cmd == "load" ? LoadTile(t) : cmd == "release" ? ReleaseTile(t) : GetTileStatus(t);
+      std::printf("%s %d\n", cmd.c_str(), r);
+    } else if (cmd == "loaded") {
+      std::vector<S32> out(16384);
+      const int n = GetLoadedTiles(out.data(), 16384);
+      std::printf("loaded %d", n);
+      for (int i = 0; i < n && i < 16384; i++) std::printf(" %d", out[static_cast<size_t>(i)]);
+      std::printf("\n");
+    } else if (cmd == "z") {
+      double x = 0, y = 0;
+      int kind = 0;
+      w >> x >> y >> kind;
+      S32 z = 0, depth = 0, tile = -1;
+      const int r = GetZValue(x, y, kind, &z, &depth, &tile);
+      std::printf("z %d %d %d %d\n", r, z, depth, tile);
+    } else if (cmd == "refine") {
+      BeginNewRefinement();
+      std::printf("refine\n");
+    } else if (cmd == "discard") {
+      int n = 0;
+      w >> n;
+      std::printf("discard %d\n", DiscardUnusedBlocks(n));
+    } else if (cmd == "blocks") {
+      std::printf("blocks %d\n", GetLoadedBlocks());
+    } else if (cmd == "mesh") {
+      int t = -1, max = 0, maxIdx = 0;
+      std::string form, strip;
+      w >> t >> max >> form >> strip >> maxIdx;
+      max = std::clamp(max, 0, 1 << 20);
+      maxIdx = std::clamp(maxIdx, 0, 1 << 21);
+      const bool isStrip = strip == "strip";
+      std::vector<S32> idx(static_cast<size_t>(maxIdx) + 1);
+      S32 indexCount = 0;
+      if (form == "float") {
+        std::vector<float> v(3 * static_cast<size_t>(max) + 3), n(3 * static_cast<size_t>(max) + 3), wt(static_cast<size_t>(max) + 1),
+            uv(2 * static_cast<size_t>(max) + 2);
+        const S32 count = isStrip ? RefineTileStrip(t, v.data(), n.data(), wt.data(), uv.data(), max, idx.data(), maxIdx, &indexCount)
+                                  : RefineTileMesh(t, v.data(), n.data(), wt.data(), uv.data(), max);
+        std::printf("mesh %d %d %d\n", t, count, indexCount);
+        for (S32 i = 0; i < count; i++)
+          std::printf("v %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g\n", v[3 * i], v[3 * i + 1], v[3 * i + 2], uv[2 * i], uv[2 * i + 1],
+                      wt[i], n[3 * i], n[3 * i + 1], n[3 * i + 2]);
+      } else {
+        std::vector<S32> v(3 * static_cast<size_t>(max) + 3), wt(static_cast<size_t>(max) + 1), uv(2 * static_cast<size_t>(max) + 2);
+        const S32 count = isStrip ? RefineTileStrip_Fix(t, v.data(), wt.data(), uv.data(), max, idx.data(), maxIdx, &indexCount)
+                                  : RefineTileMesh_Fix(t, v.data(), wt.data(), uv.data(), max);
+        std::printf("mesh %d %d %d\n", t, count, indexCount);
+        for (S32 i = 0; i < count; i++)
+          std::printf("v %d %d %d %d %d %d\n", v[3 * i], v[3 * i + 1], v[3 * i + 2], uv[2 * i], uv[2 * i + 1], wt[i]);
+      }
+      for (S32 i = 0; i + 2 < indexCount; i += 3) std::printf("i %d %d %d\n", idx[i], idx[i + 1], idx[i + 2]);
+    } else if (cmd == "hmap") {
+      int t = -1;
+      w >> t;
+      float lo = 0, hi = 0;
+      const int r = GetHMapMinMax(t, &lo, &hi);
+      std::printf("hmap %d %.9g %.9g\n", r, lo, hi);
+    } else if (cmd == "profile") {
+      int m = 0, mode = 0;
+      w >> m >> mode;
+      std::vector<double> xs, ys;
+      double x, y;
+      while (w >> x >> y) xs.push_back(x), ys.push_back(y);
+      m = std::clamp(m, 0, 1 << 16);
+      std::vector<S32> z(static_cast<size_t>(m) + 1);
+      std::vector<double> sx(static_cast<size_t>(m) + 1), sy(static_cast<size_t>(m) + 1);
+      const int r = xs.empty() || m < 1 ? 0 : GetZProfile(xs.data(), ys.data(), static_cast<int>(xs.size()), m, mode, z.data(), sx.data(), sy.data());
+      std::printf("profile %d\n", r);
+      for (int i = 0; r == 1 && i < m; i++) {
+        if (mode == 0) {
+          float f;
+          std::memcpy(&f, &z[static_cast<size_t>(i)], 4);
+          std::printf("p %.17g %.17g %.9g\n", sx[static_cast<size_t>(i)], sy[static_cast<size_t>(i)], f);
+        } else {
+          std::printf("p %.17g %.17g %d\n", sx[static_cast<size_t>(i)], sy[static_cast<size_t>(i)], z[static_cast<size_t>(i)]);
+        }
+      }
+    } else if (cmd == "contour") {
+      DamRect r{};
+      w >> r.west >> r.south >> r.east >> r.north;
+      const DamHeightGrid wanted{0, 64, 64, nullptr, 4};
+      std::printf("contour %d\n", GetContourLines(&r, &wanted, 0, 0, 0, nullptr, 0, nullptr));
+    } else {
+      std::printf("error unknown %s\n", cmd.c_str());
+    }
+  }
+  CloseTextureLinkFile();
+  CloseDataset();
+  ShutDownDamLib();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("TOLVIN_BOARD", "/", 1);
   if (argc < 2) {
-    std::fprintf(stderr, "usage: terrdump DDS [--tile I]... [--nodes I DEPTH] [--links]\n");
+    std::fprintf(stderr, "usage: terrdump DDS [--tile I]... [--nodes I DEPTH] [--links] | DDS - | DDS --script FILE\n");
     return 2;
+  }
+  if (argc >= 3 && std::string(argv[2]) == "-") return s_nQueries(argv[1], std::cin);
+  if (argc >= 4 && std::string(argv[2]) == "--script") {
+    std::ifstream script(argv[3]);
+    if (!script) {
+      std::fprintf(stderr, "terrdump: cannot read %s\n", argv[3]);
+      return 2;
+    }
+    return s_nQueries(argv[1], script);
   }
   std::vector<int> tiles;
   int nodesTile = -1, depth = 0;

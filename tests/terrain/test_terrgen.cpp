@@ -364,3 +364,52 @@ TEST(DemoTerrain, CoversTheSimulatorsWaters) {
 }
 
 }  // namespace
+
+namespace {
+
+// terrdump's query mode: the library started as the 3D chart task starts it, commands answered
+// through the exported operations.
+TEST(Terrdump, QueriesThroughTheLibrary) {
+  const Result g = Terrgen("/tmp/query", std::string(kBase) + "terrain lake 5\n");
+  ASSERT_EQ(g.status, 0) << g.out;
+  const std::string host = TEST_IMG_Host("/tmp/query/out");
+  std::ofstream(host + "/script.txt") << "camera 512 512 2000\nview 0 0 -1\nerror 0\nexag 1\nfov 170 30 512\n"
+                                         "tile 100 100 1\ntile 100 100 2\nrect 0 0 2048 2048 1 10\nstatus 0\nload 0\nloaded\n"
+                                         "z 64 128 1\nz 64 128 2\nmesh 0 2000 fix\nmesh 0 2000 float strip 3000\n"
+                                         "frustum 0 10\nprofile 3 0 64 128 64 3000\ncontour 5000 5000 6000 6000\n"
+                                         "refine\nblocks\nrelease 0\nloaded\nbogus\n";
+  const std::string dump = std::getenv("TOLVIN_TERRDUMP");
+  const Result r = RunCommand(dump + " " + host + "/TEST.DDS --script " + host + "/script.txt");
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const char* want : {"camera 4096 4096 16000\n", "view 0 0 -64\nplane left 13 0 8\nplane right -14 0 8\nplane top 0 -16 4\n"
+                           "plane bottom 0 15 4\n", "error 0\n", "exag 8\n", "fov 43 21 4800\n", "tile 0\n", "tile -1\n",
+                           "rect 4 0 1 2 3\n", "status 0\n", "load 1\n", "loaded 1 0\n", "z -1 ", "mesh 0 1536 0\n",
+                           "profile 1\n", "contour 1\n", "refine\n", "release 1\n", "loaded 0\n", "error unknown bogus\n"}) {
+    EXPECT_NE(r.out.find(want), std::string::npos) << want << "\n" << r.out;
+  }
+  // The grid point (64, 128) is grid (1, 2) of tile 0 (64 units a cell): its height in eighths.
+  dam_test::InitCache(256, 4096);
+  ASSERT_EQ(DatasetMgr_OpenDataset(&gDatasetMgr, "/tmp/query/out/TEST.DDS"), 1);
+  std::snprintf(gDatasetMgr.dataPath + std::strlen(gDatasetMgr.dataPath), 8, "3D/");
+  ASSERT_EQ(DatasetMgr_LoadTile(&gDatasetMgr, 0), 1);
+  Collect c;
+  const DamTreeVisitor v{[](const DamNode* n, void* u) { static_cast<Collect*>(u)->z[{n->splitX, n->splitY}] = n->splitZ; }, nullptr, &c, 0};
+  for (int t = 0; t < 2; t++) DamTree_Walk(gDatasetMgr.tileObjects[0]->tree[t], 24, &v);
+  ASSERT_EQ(c.z.count({1, 2}), 1u);
+  const S32 z = c.z[{1, 2}];
+  EXPECT_NE(r.out.find("z 1 " + std::to_string(z) + " " + std::to_string(z < 0 ? -z : 0) + " 0\n"), std::string::npos) << z << "\n" << r.out;
+  // The strip: 1536 indices, its vertices shared with the triangle before.
+  const size_t at = r.out.find("mesh 0 ", r.out.find("mesh 0 1536 0\n") + 1);
+  ASSERT_NE(at, std::string::npos);
+  int strip = 0, indices = 0;
+  ASSERT_EQ(std::sscanf(r.out.c_str() + at, "mesh 0 %d %d", &strip, &indices), 2);
+  EXPECT_EQ(indices, 1536);
+  EXPECT_LT(strip, 1536);
+  EXPECT_GE(strip, 289);
+  EXPECT_EQ(Lines(r.out, "v "), 1536 + strip);
+  EXPECT_EQ(Lines(r.out, "i "), 512);
+  EXPECT_EQ(Lines(r.out, "p "), 3);
+  DatasetMgr_CloseDataset(&gDatasetMgr);
+}
+
+}  // namespace
