@@ -200,6 +200,54 @@ int s_nQueries(const char* dds, std::istream& in) {
           std::printf("v %d %d %d %d %d %d\n", v[3 * i], v[3 * i + 1], v[3 * i + 2], uv[2 * i], uv[2 * i + 1], wt[i]);
       }
       for (S32 i = 0; i + 2 < indexCount; i += 3) std::printf("i %d %d %d\n", idx[i], idx[i + 1], idx[i + 2]);
+    } else if (cmd == "texture" || cmd == "validity") {
+      int t = -1, kind = 0, dim = 0;
+      std::string out;
+      if (cmd == "texture") w >> t >> kind >> dim >> out;
+      else w >> t >> out;
+      DamTextureInfo info{};
+      int result = 0;
+      std::vector<U8> pixels;
+      int side = 0, bpp = 1;
+      if (cmd == "texture") {
+        const int known = GetTextureInfo(t, kind, &info);
+        side = std::clamp(dim, 0, 4096);
+        bpp = info.bytesPerPixel == 3 ? 3 : 1;
+        if (known && info.present && side > 0) {
+          pixels.assign(static_cast<size_t>(side) * side * bpp, 0);
+          DamTexture req{0, static_cast<unsigned long>(side), static_cast<unsigned long>(side), pixels.data(), static_cast<U8>(bpp)};
+          result = ReadTexture(t, kind, &req);
+        }
+        std::printf("texture %d %d %d %d %d\n", result, info.width, info.height, info.bytesPerPixel, info.present);
+      } else {
+        side = GetTileGridSize(t) - 1;
+        if (side > 0 && side <= 1024) {
+          pixels.assign(static_cast<size_t>(side) * side, 0);
+          DamTexture req{0, static_cast<unsigned long>(side), static_cast<unsigned long>(side), pixels.data(), 1};
+          result = GetValidityMap(t, &req);
+        }
+        std::printf("validity %d\n", result);
+      }
+      if (result == 1 && !out.empty()) {
+        if (FILE* f = std::fopen(out.c_str(), "wb")) {
+          std::fprintf(f, "P%d\n%d %d\n255\n", bpp == 3 ? 6 : 5, side, side);
+          std::fwrite(pixels.data(), 1, pixels.size(), f);
+          std::fclose(f);
+        }
+      }
+    } else if (cmd == "heightmap") {
+      int n = 0;
+      w >> n;
+      n = std::clamp(n, 0, 300);
+      std::vector<float> z(static_cast<size_t>(n) + 1, 0.0f);
+      std::vector<U8> rgb(3 * static_cast<size_t>(n) + 3, 0);
+      for (int i = 0; i <= n; i++) w >> z[static_cast<size_t>(i)];
+      for (int i = 0; i < 3 * n; i++) {
+        int v = 0;
+        w >> v;
+        rgb[static_cast<size_t>(i)] = static_cast<U8>(v);
+      }
+      std::printf("heightmap %d\n", SetHeightMap(n, z.data(), rgb.data()));
     } else if (cmd == "hmap") {
       int t = -1;
       w >> t;

@@ -377,14 +377,17 @@ TEST(Terrdump, QueriesThroughTheLibrary) {
                                          "tile 100 100 1\ntile 100 100 2\nrect 0 0 2048 2048 1 10\nstatus 0\nload 0\nloaded\n"
                                          "z 64 128 1\nz 64 128 2\nmesh 0 2000 fix\nmesh 0 2000 float strip 3000\n"
                                          "frustum 0 10\nprofile 3 0 64 128 64 3000\ncontour 5000 5000 6000 6000\n"
-                                         "refine\nblocks\nrelease 0\nloaded\nbogus\n";
+                                         "refine\nblocks\nheightmap 2 -10 0 10 1 2 3 4 5 6\nheightmap 1 0 10 1 2 3\n"
+                                         "texture 0 3 32 " + host + "/composite.ppm\nhmap 0\ntexture 0 4 32 x\nvalidity 0 " + host + "/valid.pgm\n"
+                                         "release 0\nloaded\nbogus\n";
   const std::string dump = std::getenv("TOLVIN_TERRDUMP");
   const Result r = RunCommand(dump + " " + host + "/TEST.DDS --script " + host + "/script.txt");
   ASSERT_EQ(r.status, 0) << r.out;
   for (const char* want : {"camera 4096 4096 16000\n", "view 0 0 -64\nplane left 13 0 8\nplane right -14 0 8\nplane top 0 -16 4\n"
                            "plane bottom 0 15 4\n", "error 0\n", "exag 8\n", "fov 43 21 4800\n", "tile 0\n", "tile -1\n",
                            "rect 4 0 1 2 3\n", "status 0\n", "load 1\n", "loaded 1 0\n", "z -1 ", "mesh 0 1536 0\n",
-                           "profile 1\n", "contour 1\n", "refine\n", "release 1\n", "loaded 0\n", "error unknown bogus\n"}) {
+                           "profile 1\n", "contour 1\n", "refine\n", "heightmap 1\nheightmap 0\n", "texture 0 0 0 0 0\n", "texture 1 32 32 3 1\nhmap 1 ",
+                           "validity 0\n", "release 1\n", "loaded 0\n", "error unknown bogus\n"}) {
     EXPECT_NE(r.out.find(want), std::string::npos) << want << "\n" << r.out;
   }
   // The grid point (64, 128) is grid (1, 2) of tile 0 (64 units a cell): its height in eighths.
@@ -409,6 +412,7 @@ TEST(Terrdump, QueriesThroughTheLibrary) {
   EXPECT_EQ(Lines(r.out, "v "), 1536 + strip);
   EXPECT_EQ(Lines(r.out, "i "), 512);
   EXPECT_EQ(Lines(r.out, "p "), 3);
+  EXPECT_EQ(TEST_IMG_Read(host + "/composite.ppm").size(), 13u + 32 * 32 * 3);  // "P6\n32 32\n255\n" and the pixels
   DatasetMgr_CloseDataset(&gDatasetMgr);
 }
 
