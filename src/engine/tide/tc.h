@@ -188,9 +188,67 @@ void skip_slack_search(EXTREMES_RING* ring, const HARMONIC_SERIES* series, fixed
 S32 compute_secondary_tide_time(EXTREMES_RING* ring, U32 index);
 void load_extremes_array(EXTREMES_RING* ring, const HARMONIC_SERIES* series, U32 t, fixed* ratios);
 void update_extremes(EXTREMES_RING* ring, U32 t);
+void advance_extremes(EXTREMES_RING* ring, const HARMONIC_SERIES* series, U32 target, fixed* ratios);
+S32 newest_extreme_none(const EXTREMES_RING* ring);
 fixed tc_level_fraction(const EXTREMES_RING* ring, S32 value);
 void compute_secondary_tide_array(const SECONDARY_TIDE* record, U32 start, U32 step, U32 n, S32* out, fixed* ratios);
 void next_secondary_tides(const SECONDARY_TIDE* record, U32 t, SECONDARY_EVENT* out, U32 n, fixed* ratios);
+
+// ---- Reversing currents (tc_currents) ----
+// Currents are signed thousandths of the station's speed unit: positive flood, negative ebb.
+typedef enum {
+  MAX_FLOOD = 0, MAX_EBB = 1, SLACK_BEFORE_FLOOD = 2, SLACK_BEFORE_EBB = 3, FLOOD_CURRENT = 4,
+  EBB_CURRENT = 5, UNDIRECT_CURRENT = 6, SLACK = 7, NOCURR = 8
+} CURRENT_KIND;
+constexpr U32 TC_CURRENT_REACH = 108000;   // 30 hours
+constexpr S32 TC_CURRENT_STEP = 3600;
+
+// A current series: the harmonic series first (the searches take it as one), then the
+// directions. A hydraulic series predicts the signed square of the current in hundredths.
+typedef struct tag_CurrentSeries {
+  HARMONIC_SERIES series;
+  U16 flood_direction;   // arc-minutes
+  U16 ebb_direction;
+  S32 hydraulic;
+} CURRENT_SERIES;
+
+typedef struct tag_SecondaryCurrent {
+  const void* reference;   // CURRENT_SERIES (a rotary pair for rotary stations)
+  S32 flood_time;          // maximum flood, seconds
+  SINT16 flood_offset;     // thousandths
+  fixed flood_ratio;
+  S32 slack_flood_time;    // slack before flood
+  S32 ebb_time;            // maximum ebb
+  SINT16 ebb_offset;
+  fixed ebb_ratio;
+  S32 slack_ebb_time;      // slack before ebb
+  U16 flood_direction;
+  U16 ebb_direction;
+  S32 meridian_offset;
+  S32 time_shift;
+} SECONDARY_CURRENT;
+
+typedef struct tag_SecondaryCurrentEvent {
+  S32 kind;
+  S32 time;
+  S32 current;
+} SECONDARY_CURRENT_EVENT;
+
+S32 compute_primary_current(const CURRENT_SERIES* series, U32 t);
+void compute_primary_current_array(const CURRENT_SERIES* series, U32 start, U32 step, U32 n, S32* out);
+void setup_primary_current(const HARMONIC_SERIES* series, const fixed* ratios, CONSTITUENT_TERM* terms, U32 t);
+fixed evaluate_primary_current(const HARMONIC_SERIES* series, const fixed* ratios, const CONSTITUENT_TERM* terms,
+                               U32 t);
+void next_primary_current(TIDE_EVENT* out, const CURRENT_SERIES* series, U32 t, fixed* ratios);
+void search_next_current_extreme(TIDE_EXTREME* out, const HARMONIC_SERIES* series, U32 t, fixed* ratios);
+void search_previous_current_extreme(TIDE_EXTREME* out, const HARMONIC_SERIES* series, U32 t, fixed* ratios);
+S32 is_null_current_extreme(const TIDE_EXTREME* slot);
+void search_current_slack(EXTREMES_RING* ring, const HARMONIC_SERIES* series, fixed* ratios);
+S32 compute_secondary_current_time(EXTREMES_RING* ring, U32 index);
+void compute_secondary_current_array(const SECONDARY_CURRENT* record, U32 start, U32 step, U32 n, S32* out,
+                                     fixed* ratios);
+void next_secondary_currents(const SECONDARY_CURRENT* record, U32 t, SECONDARY_CURRENT_EVENT* out, U32 n,
+                             fixed* ratios);
 
 // ---- Station loading (tc_load) ----
 // The working record of a harmonic tide station (the caller owns it, one call long).

@@ -219,10 +219,8 @@ void update_extremes(EXTREMES_RING* ring, U32 t) {
   ring->maximum = hi;
 }
 
-namespace {
-
 // Step 9 of loading: move on while the target is after the current slot's adjusted time.
-void Advance(EXTREMES_RING* ring, const HARMONIC_SERIES* series, U32 target, fixed* ratios) {
+void advance_extremes(EXTREMES_RING* ring, const HARMONIC_SERIES* series, U32 target, fixed* ratios) {
   for (int i = 0; i < kMaxAdvance && target > Adj(ring, ring->current); i++) {
     const U32 o = (ring->current + 6) % 12, w = (o + 11) % 12;
     if (ring->is_none(&ring->slot[w])) return;
@@ -234,9 +232,7 @@ void Advance(EXTREMES_RING* ring, const HARMONIC_SERIES* series, U32 target, fix
   }
 }
 
-bool NewestNone(const EXTREMES_RING* ring) { return ring->is_none(&ring->slot[(ring->current + 5) % 12]) != 0; }
-
-}  // namespace
+S32 newest_extreme_none(const EXTREMES_RING* ring) { return ring->is_none(&ring->slot[(ring->current + 5) % 12]); }
 
 void load_extremes_array(EXTREMES_RING* ring, const HARMONIC_SERIES* series, U32 t, fixed* ratios) {
   ring->current = 6;
@@ -258,7 +254,7 @@ void load_extremes_array(EXTREMES_RING* ring, const HARMONIC_SERIES* series, U32
     ring->previous = ring->current - 1;
   }
   ring->post_load(ring, series, ratios);
-  Advance(ring, series, t, ratios);
+  advance_extremes(ring, series, t, ratios);
   update_extremes(ring, t);
 }
 
@@ -306,7 +302,7 @@ void compute_secondary_tide_array(const SECONDARY_TIDE* record, U32 start, U32 s
   compute_local_tide_data(ref, terms, last);
   for (U32 i = 0; i < n; i++) {
     const U32 x = start + i * step;
-    if (x > Adj(&ring, ring.current) && !NewestNone(&ring)) Advance(&ring, ref, x, ratios);
+    if (x > Adj(&ring, ring.current) && !newest_extreme_none(&ring)) advance_extremes(&ring, ref, x, ratios);
     if (!(x > Adj(&ring, ring.current))) update_extremes(&ring, x);
     const U32 tau = ReferenceTime(&ring, x);
     const S64 moved = static_cast<S64>(static_cast<S32>(tau - last));
@@ -328,7 +324,7 @@ void next_secondary_tides(const SECONDARY_TIDE* record, U32 t, SECONDARY_EVENT* 
     update_extremes(&ring, static_cast<U32>(c.adjusted));
     out[i] = {c.kind, c.adjusted, LevelCorrection(&ring, record, c.value)};
     const U32 target = static_cast<U32>(c.adjusted) + TC_TIDE_STEP;
-    Advance(&ring, ref, target, ratios);
+    advance_extremes(&ring, ref, target, ratios);
     update_extremes(&ring, target);
   }
 }
