@@ -165,7 +165,6 @@ TEST_F(ViewKey, KeyRegistrationIsRetriedEveryMillisecondUntilAccepted) {
 }
 
 TEST_F(ViewKey, FactoryResetReturnsToTheDefaultViewExceptInTheInlineTest) {
-  send(CMD_ID_RUN_SYSTEM);
   for (S32 state : {-1, static_cast<S32>(STATE_NORMAL_RUN), static_cast<S32>(STATE_INLINE_TEST)}) {
     H_DATABASE_vInit();
     if (state >= 0) H_DATABASE_bUpdateValueU32(FCID("CCST"), static_cast<U32>(state), P_NORMAL);
@@ -173,17 +172,6 @@ TEST_F(ViewKey, FactoryResetReturnsToTheDefaultViewExceptInTheInlineTest) {
     send(CMD_ID_RESET_POS);
     EXPECT_EQ(item("CVEW"), state == STATE_INLINE_TEST ? 40 : 53) << state;
   }
-}
-
-// A reset at power-on, before the system runs, leaves the start-up's screen up (here the
-// disclaimer, view 3); the first run then puts up the default view.
-TEST_F(ViewKey, AResetBeforeTheSystemRunsLeavesTheStartUpScreen) {
-  H_DATABASE_bUpdateValueU32(FCID("CCST"), STATE_NORMAL_RUN, P_NORMAL);
-  H_DATABASE_bUpdateValueS32(FCID("CVEW"), 3, P_NORMAL);
-  send(CMD_ID_RESET_POS);
-  EXPECT_EQ(item("CVEW"), 3);
-  send(CMD_ID_RUN_SYSTEM);
-  EXPECT_EQ(item("CVEW"), 53);
 }
 
 TEST_F(ViewKey, ViewReleaseStepsToTheNextViewWrappingAtTheEnd) {

@@ -159,9 +159,6 @@ void T_VIEWKEY_vHandleMessage(void* pMessage) {
       s_vSaveView();
       break;
     case CMD_ID_RESET_POS: {
-      // Before the system runs the start-up task owns the screen (its menu, the disclaimer): a
-      // reset then leaves "CVEW" alone, and the first run puts up the view the keys start from.
-      if (s_bFirstRun) break;
       U32 u32State = 0;
       if (!s_bSystemState(&u32State) || u32State != STATE_INLINE_TEST) T_VIEWKEY_vSetBackgroundLayer(VIEWKEY_DEFAULT_VIEW);
       break;
