@@ -240,7 +240,13 @@ TEST(MenuSettingsRun, EverySettingTheMenusChangeSurvivesARestart) {
   const std::string board = TEST_FreshBoard("-menu-settings");
   auto unit = s_start(board);
   MenuWalk walk(*unit, board + "/dump");
-  const std::string dump = walk.Dump();
+  // The menus as registered once the start has settled: the sonar's mirrored rows ("Units -
+  // Depth" among them) come with the sonar's own start, which may end after the simulator's.
+  std::string dump;
+  EXPECT_TRUE(TEST_WaitFor([&] {
+    dump = walk.Dump();
+    return dump.find("\tYUDP\t") != std::string::npos;
+  }, 120000)) << dump;
   const std::vector<Row> rows = s_rows(dump);
   const std::vector<std::string> tabs = s_tabs(dump);
   ASSERT_FALSE(rows.empty()) << dump;
