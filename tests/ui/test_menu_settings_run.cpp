@@ -289,8 +289,10 @@ TEST(MenuSettingsRun, EverySettingTheMenusChangeSurvivesARestart) {
                 after.size() >= 5 ? after[4].c_str() : "?");
     return true;
   };
+  // A row is tried again once when its first try met a question of the start (the sonar source
+  // question takes the keys until it is answered).
   for (const Row& r : targets) {
-    if (!change(r)) notShown.push_back(r.title);
+    if (!change(r) && !change(r)) notShown.push_back(r.title);
   }
   for (const std::string& tab : others) {
     bool done = false;
