@@ -170,9 +170,17 @@ TEST(SonarRun, TheSimulatorShowsTheFullScreen2DView) {
   EXPECT_EQ(a.at(1000, 20), 0xFFFF);
   // The bottom band: its first row counted from the top is 393 +- 6 near the newest column.
   EXPECT_NEAR(static_cast<double>(FirstEchoRow(a, 900)), 393.0, 6.0);
-  // Depth lines at rows 149, 299 and 449 from the top, between background rows.
+  // Depth lines near rows 149, 299 and 449 from the top (a row either way by the range's
+  // rounding), between background rows; a fish arch or surface clutter may lie over one column,
+  // so two of three columns show each line.
   for (U32 row : {149u, 299u, 449u}) {
-    EXPECT_NE(a.at(500, 599 - row), a.at(500, 599 - row - 3)) << row;
+    int seen = 0;
+    for (U32 x : {300u, 500u, 700u}) {
+      bool line = false;
+      for (U32 r = row - 2; r <= row + 2; ++r) line = line || a.at(x, 599 - r) != a.at(x, 599 - r - 4);
+      seen += line ? 1 : 0;
+    }
+    EXPECT_GE(seen, 2) << row;
   }
   // The history scrolls: the bottom band reaches further left in the later snapshot.
   EXPECT_LT(LeftmostBottom(b), LeftmostBottom(a));
