@@ -2,7 +2,9 @@
 // - RefineTileMesh_Fix at screen error 22 with a budget of 12384 vertices on a grid-257 tile
 //   (per tile; 64 such tiles make a frame);
 // - GetZValue per query;
-// - GetTilesInViewFrustum over a dataset of 16383 tiles.
+// - GetTilesInViewFrustum over a dataset of 16383 tiles;
+// - ReadTexture of a 512 x 512 JPEG height map and of the composite texture (height, shading
+//   and the height colour map), beside libjpeg's decode of the same stream alone.
 // They report; they never fail. Files are written into the board folder's /tmp/bench-terrain-lib.
 #include <benchmark/benchmark.h>
 
@@ -12,6 +14,7 @@
 #include "support/image_files.h"
 #include "support/terrain_builder.h"
 #include "support/terrain_writer.h"
+#include "terrain/dam/dam_codecs.h"
 #include "terrain/dam/dam_dataset.h"
 #include "terrain/dam/dam_lib.h"
 
@@ -110,6 +113,69 @@ void BM_TilesInViewFrustum(benchmark::State& state) {
   state.counters["in_view"] = n;
 }
 BENCHMARK(BM_TilesInViewFrustum)->Unit(benchmark::kMicrosecond);
+
+// A grid-3 tile whose height map and shading are 512 x 512 JPEG images.
+terrain::Bytes s_heightJpeg;
+
+std::string TexturedTile() {
+  terrain::TileData t;
+  t.header.grid = 3;
+  t.header.levels = 3;
+  t.header.blockSize = 16;
+  t.header.blocks0 = 1;
+  t.header.blocks1 = 1;
+  t.header.cornerX[1] = t.header.cornerX[2] = 2;
+  t.header.cornerY[2] = t.header.cornerY[3] = 2;
+  t.blocks = {terrain::Bytes{0x30, 0x00, 0x00}, terrain::Bytes{0x30, 0x00, 0x00}};
+  s_heightJpeg = TEST_IMG_Jpeg(TEST_IMG_Grey(512, 512, 1), 512, 512, 1);
+  t.height = s_heightJpeg;
+  t.header.height = {0, 0, 512, DAM_CODEC_JPEG};
+  t.shade = TEST_IMG_Jpeg(TEST_IMG_Grey(512, 512, 7), 512, 512, 1);
+  t.header.shade = {0, 0, 512, DAM_CODEC_JPEG};
+  terrain::InfoHeader h;
+  h.xMax = h.yMax = 10;
+  h.resolution = 5;
+  terrain::TileRecord r;
+  r.name = "TX";
+  r.xMax = r.yMax = 10;
+  r.step = 5;
+  r.grid = 3;
+  r.stages = 1;
+  TEST_IMG_Put("/tmp/bench-terrain-lib/TX.dam", terrain::TileFileBytes(t, terrain::BlockKind::Plain));
+  TEST_IMG_Put("/tmp/bench-terrain-lib/TEX.DDS", terrain::InfoFile(h, {r}, {terrain::TileFileEntry{}}, {}));
+  return "/tmp/bench-terrain-lib/TEX.DDS";
+}
+
+void ReadKind(benchmark::State& state, int kind, unsigned long bpp) {
+  Start(TexturedTile());
+  LoadTile(0);
+  std::vector<U8> px(512 * 512 * bpp);
+  int ok = 0;
+  for (auto _ : state) {
+    DamTexture t{0, 512, 512, px.data(), static_cast<U8>(bpp)};
+    benchmark::DoNotOptimize(ok = ReadTexture(0, kind, &t));
+  }
+  state.counters["ok"] = ok;
+}
+
+void BM_ReadTextureHeight512(benchmark::State& state) { ReadKind(state, DAM_TEXTURE_HEIGHT, 1); }
+BENCHMARK(BM_ReadTextureHeight512)->Unit(benchmark::kMillisecond);
+
+void BM_ReadTextureComposite512(benchmark::State& state) { ReadKind(state, DAM_TEXTURE_COMPOSITE, 3); }
+BENCHMARK(BM_ReadTextureComposite512)->Unit(benchmark::kMillisecond);
+
+void BM_LibjpegDecodeAlone512(benchmark::State& state) {
+  TexturedTile();
+  std::vector<U8> out(512 * 512);
+  int ok = 0;
+  for (auto _ : state) {
+    JpegParams p{512, 512, 1, 0, s_heightJpeg.data(), static_cast<U32>(s_heightJpeg.size()), out.data(),
+                 static_cast<U32>(out.size()), 0};
+    benchmark::DoNotOptimize(ok = JpegDecompress(&p));
+  }
+  state.counters["ok"] = ok;
+}
+BENCHMARK(BM_LibjpegDecodeAlone512)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

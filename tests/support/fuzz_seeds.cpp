@@ -635,7 +635,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_basemap_labels", "fuzz_card_texts",
           "fuzz_chart_info_lines", "fuzz_ais_vdm", "fuzz_ports", "fuzz_tide_station", "fuzz_wex_file", "fuzz_n2k_datagram", "fuzz_sfs_lake",
           "fuzz_zru_logs", "fuzz_lake_card", "fuzz_radar_frames", "fuzz_radar_playback", "fuzz_pilotbook_page",
-          "fuzz_pilotbook_url", "fuzz_terrain_files"};
+          "fuzz_pilotbook_url", "fuzz_terrain_files", "fuzz_terrain_queries"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -666,6 +666,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_image_read") return TEST_ImageReadSeeds(TOLVIN_FUZZ_CORPUS "/fuzz_jp2_decompress");
   if (target == "fuzz_tpg_file") return TEST_TpgFileSeeds();
   if (target == "fuzz_terrain_files") return TEST_TerrainFileSeeds();
+  if (target == "fuzz_terrain_queries") return TEST_TerrainQuerySeeds();
   if (target == "fuzz_chart_portrayal") return TEST_ChartPortrayalSeeds();
   if (target == "fuzz_nmea_receive") return NMEA_FUZZ_ReceiveSeeds();
   if (target == "fuzz_uart_receive") return NMEA_FUZZ_UartReceiveSeeds();

@@ -226,3 +226,132 @@ std::vector<FuzzSeed> TEST_TerrainFileSeeds(void) {
   seeds.push_back({"built_super", TERRAIN_FUZZ_Input(Info(9, true), terrain::TileFileBytes(built.data, terrain::BlockKind::Zlib), links)});
   return seeds;
 }
+
+// ---- fuzz_terrain_queries -----------------------------------------------------------------------
+
+#include <cmath>
+
+#include "terrain/dam/dam_lib.h"
+#include "terrain/dam/dam_profile.h"
+
+namespace {
+
+U8 s_queryBlocks[64 * 4096];
+U8 s_queryLoad[1 << 18];
+
+float FloatAt(const U8* p) {
+  const U32 w = Word(p);
+  float f;
+  std::memcpy(&f, &w, sizeof f);
+  return f;
+}
+
+// The camera and the points come from the 3D chart task: finite and within a chart's reach.
+float Sane(float f, float limit) {
+  if (!std::isfinite(f)) return 0;
+  return f > limit ? limit : (f < -limit ? -limit : f);
+}
+
+constexpr S32 kMaxIndices = 6 * 4096;
+float s_v[3 * 4096], s_n[3 * 4096], s_w[4096], s_uv[2 * 4096];
+S32 s_vf[3 * 4096], s_wf[4096], s_uvf[2 * 4096], s_idx[kMaxIndices];
+
+}  // namespace
+
+S32 TERRAIN_FUZZ_nQueries(const U8* data, size_t size) {
+  static const std::string folder = Folder();
+  S32 meshed = 0;
+  if (folder.empty() || size < TERRAIN_FUZZ_QUERY_HEAD + 8) return 0;
+  float head[7];
+  for (int i = 0; i < 7; i++) head[i] = Sane(FloatAt(data + 4 * i), 1.0e6f);
+  const S32 budget = (data[28] | (data[29] << 8)) % 4096;
+  double xs[4], ys[4];
+  for (int i = 0; i < 4; i++) {
+    xs[i] = Sane(FloatAt(data + 30 + 8 * i), 1.0e6f);
+    ys[i] = Sane(FloatAt(data + 34 + 8 * i), 1.0e6f);
+  }
+  const U8* files = data + TERRAIN_FUZZ_QUERY_HEAD;
+  const size_t fileSize = size - TERRAIN_FUZZ_QUERY_HEAD;
+  size_t infoLength = Word(files), tileLength = Word(files + 4);
+  const size_t rest = fileSize - 8;
+  if (infoLength > rest) infoLength = rest;
+  if (tileLength > rest - infoLength) tileLength = rest - infoLength;
+  const U8* info = files + 8;
+  const U8* tile = info + infoLength;
+  const U8* links = tile + tileLength;
+  Put(folder + "/DATA.DDS", info, infoLength);
+  Put(folder + "/T0.dam", tile, tileLength);
+  Put(folder + "/T0.tdm", tile, tileLength);
+  Put(folder + "/DATA.D2T", links, static_cast<size_t>(files + fileSize - links));
+
+  if (!InitDamLib(sizeof s_queryLoad, s_queryLoad, 64, 4096, s_queryBlocks)) __builtin_trap();
+  SetCameraPos(head[0], head[1], head[2]);
+  SetCameraViewDirection(head[3], head[4], head[5]);
+  SetScreenError(Sane(head[6], 64));
+  if (OpenDataset((folder + "/DATA.DDS").c_str())) {
+    OpenTextureLinkFile((folder + "/DATA.D2T").c_str());
+    SetDataPath((folder + "/").c_str());
+    const int tiles = GetDatasetTileNum() < 8 ? GetDatasetTileNum() : 8;
+    for (int t = 0; t < tiles; t++) {
+      if (LoadTile(t) != 1) continue;
+      BeginNewRefinement();
+      // Every mesh form stays within its budget, whatever the records say.
+      S32 count = 0;
+      const S32 listed = RefineTileMesh(t, s_v, s_n, s_w, s_uv, budget);
+      if (listed > budget) __builtin_trap();
+      meshed += listed;
+      if (RefineTileMesh_Fix(t, s_vf, s_wf, s_uvf, budget) > budget) __builtin_trap();
+      if (RefineTileStrip(t, s_v, s_n, s_w, s_uv, budget, s_idx, kMaxIndices, &count) > budget || count > kMaxIndices)
+        __builtin_trap();
+      count = 0;
+      if (RefineTileStrip_Fix(t, s_vf, s_wf, s_uvf, budget, s_idx, kMaxIndices, &count) > budget || count > kMaxIndices)
+        __builtin_trap();
+      for (int i = 0; i < 4; i++) {
+        S32 z = 0, depth = 0, at = 0;
+        for (int kind : {DAM_KIND_WORLD, DAM_KIND_DATASET, DAM_KIND_W3D}) GetZValue(xs[i], ys[i], kind, &z, &depth, &at);
+      }
+      DiscardUnusedBlocks(8);
+    }
+    S32 z[16];
+    double px[16], py[16];
+    for (int mode : {0, 2, 1}) {
+      if (GetZProfile(xs, ys, 4, 16, mode, z, px, py) == 1) {
+        for (int i = 0; i < 16; i++)
+          if (!std::isfinite(px[i]) || !std::isfinite(py[i])) __builtin_trap();
+      }
+    }
+    for (int t = 0; t < tiles; t++) ReleaseTile(t);
+    if (gDatasetMgr.loadedTiles != 0 || gBlockCache.used != 0) __builtin_trap();
+    CloseTextureLinkFile();
+    CloseDataset();
+  }
+  ShutDownDamLib();
+  return meshed;
+}
+
+std::string TERRAIN_FUZZ_QueryInput(const float camera[7], U16 budget, const float points[8], const std::string& files) {
+  Bytes b;
+  auto putFloat = [&](float f) {
+    U32 w;
+    std::memcpy(&w, &f, sizeof w);
+    terrain::Put32(b, w);
+  };
+  for (int i = 0; i < 7; i++) putFloat(camera[i]);
+  b.push_back(static_cast<U8>(budget));
+  b.push_back(static_cast<U8>(budget >> 8));
+  for (int i = 0; i < 8; i++) putFloat(points[i]);
+  return std::string(b.begin(), b.end()) + files;
+}
+
+std::vector<FuzzSeed> TEST_TerrainQuerySeeds(void) {
+  std::vector<FuzzSeed> seeds;
+  const std::vector<FuzzSeed> files = TEST_TerrainFileSeeds();
+  const float cameras[3][7] = {{16, 16, 40, 0, 1, -0.5f, 0}, {8, -30, 12, 0, 1, -0.2f, 22}, {3e5f, 3e5f, 2000, -1, -1, -1, 64}};
+  const U16 budgets[3] = {4096, 4, 128};
+  const float points[8] = {1, 1, 2.5f, 3.25f, 0, 16, 40, 40};
+  for (size_t i = 0; i < files.size(); i++) {
+    const size_t c = i % 3;
+    seeds.push_back({"q_" + files[i].name, TERRAIN_FUZZ_QueryInput(cameras[c], budgets[c], points, files[i].bytes)});
+  }
+  return seeds;
+}

@@ -151,4 +151,58 @@ TEST(DamCamera, TilesInView) {
   EXPECT_EQ(DamCamera_TileIsInViewFrustum(&c, 0, 8103), 0);
 }
 
+// With supertiles the list goes supertile by supertile in their order: a supertile out of view
+// drops its tiles with one test, even a tile that would pass on its own; a supertile's tiles are
+// its bias plus first plus 0 .. count - 1.
+TEST(DamCamera, TilesInViewSupertileBySupertile) {
+  std::vector<terrain::TileRecord> tiles;
+  for (int i = 0; i < 7; i++) tiles.push_back(dam_test::Tile("T" + std::to_string(i), i, 0, 10, 3));
+  auto super = [](const std::string& name, double xMin, double xMax, U16 bias, U16 count, S32 first) {
+    terrain::SupertileRecord s;
+    s.name = name;
+    s.xMin = xMin;
+    s.xMax = xMax;
+    s.yMax = 10;
+    s.bias = bias;
+    s.count = count;
+    s.first = first;
+    return s;
+  };
+  // A: tiles 3..5 (bias 1 + first 2); B: tiles 0..2; C: tile 6, its box put 10 km east.
+  const std::vector<terrain::SupertileRecord> supers = {super("A", 30, 60, 1, 3, 2), super("B", 0, 30, 0, 3, 0),
+                                                        super("C", 10000, 10010, 6, 1, 0)};
+  terrain::InfoHeader h;
+  h.xMax = 70;
+  h.yMax = 10;
+  h.resolution = 5;
+  h.supertileColumns = 3;
+  h.supertileRows = 1;
+  std::vector<terrain::TileFileEntry> files(tiles.size());
+  for (int i = 0; i < 7; i++) files[i].supertile = static_cast<U16>(i < 3 ? 1 : (i < 6 ? 0 : 2));
+  dam_test::InitCache();
+  TEST_IMG_Put("/tmp/cam/SUPER.DDS", terrain::InfoFile(h, tiles, files, supers));
+  ASSERT_EQ(DatasetMgr_OpenDataset(&gDatasetMgr, "/tmp/cam/SUPER.DDS"), 1);
+  ASSERT_EQ(gDatasetMgr.supertileCount, 3);
+  DamCamera c{};
+  DamCamera_DamCamera(&c);
+  DamCamera_SetViewDirection(&c, 0, 0, -1);
+  c.posX = 280;
+  c.posY = 40;
+  c.posZ = 8000;
+  S32 out[10];
+  ASSERT_EQ(DamCamera_GetTilesInViewFrustum(&c, 0, out, 10), 6);
+  EXPECT_EQ(std::vector<S32>(out, out + 6), (std::vector<S32>{3, 4, 5, 0, 1, 2}));
+  EXPECT_EQ(DamCamera_TileIsInViewFrustum(&c, 6, 0), 1);  // passes alone, dropped with C
+  EXPECT_EQ(DamCamera_SuperTileIsInViewFrustum(&c, 2, 0), 0);
+  EXPECT_EQ(DamCamera_SuperTileIsInViewFrustum(&c, 0, 0), 1);
+  EXPECT_EQ(DamCamera_SuperTileIsInViewFrustum(&c, 3, 0), 0);  // no such supertile
+  // The supertile's box is built once, in eighths, from its record.
+  EXPECT_EQ(gDatasetMgr.supertilesFix[0].xMin, 240);
+  EXPECT_EQ(gDatasetMgr.supertilesFix[0].xMax, 480);
+  EXPECT_EQ(gDatasetMgr.supertilesFix[2].xMin, 80000);
+  // The capacity stops the walk inside a supertile.
+  ASSERT_EQ(DamCamera_GetTilesInViewFrustum(&c, 0, out, 4), 4);
+  EXPECT_EQ(std::vector<S32>(out, out + 4), (std::vector<S32>{3, 4, 5, 0}));
+}
+
 }  // namespace
