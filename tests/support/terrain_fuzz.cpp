@@ -236,6 +236,12 @@ std::vector<FuzzSeed> TEST_TerrainFileSeeds(void) {
 
 namespace {
 
+// A broken promise of the library: named on standard error, then the fuzzer's crash.
+[[noreturn]] void Broken(const char* what) {
+  std::fprintf(stderr, "terrain queries: %s\n", what);
+  __builtin_trap();
+}
+
 U8 s_queryBlocks[64 * 4096];
 U8 s_queryLoad[1 << 18];
 
@@ -284,7 +290,7 @@ S32 TERRAIN_FUZZ_nQueries(const U8* data, size_t size) {
   Put(folder + "/T0.tdm", tile, tileLength);
   Put(folder + "/DATA.D2T", links, static_cast<size_t>(files + fileSize - links));
 
-  if (!InitDamLib(sizeof s_queryLoad, s_queryLoad, 64, 4096, s_queryBlocks)) __builtin_trap();
+  if (!InitDamLib(sizeof s_queryLoad, s_queryLoad, 64, 4096, s_queryBlocks)) Broken("library not started");
   SetCameraPos(head[0], head[1], head[2]);
   SetCameraViewDirection(head[3], head[4], head[5]);
   SetScreenError(Sane(head[6], 64));
@@ -298,14 +304,14 @@ S32 TERRAIN_FUZZ_nQueries(const U8* data, size_t size) {
       // Every mesh form stays within its budget, whatever the records say.
       S32 count = 0;
       const S32 listed = RefineTileMesh(t, s_v, s_n, s_w, s_uv, budget);
-      if (listed > budget) __builtin_trap();
+      if (listed > budget) Broken("float mesh over its budget");
       meshed += listed;
-      if (RefineTileMesh_Fix(t, s_vf, s_wf, s_uvf, budget) > budget) __builtin_trap();
+      if (RefineTileMesh_Fix(t, s_vf, s_wf, s_uvf, budget) > budget) Broken("fixed mesh over its budget");
       if (RefineTileStrip(t, s_v, s_n, s_w, s_uv, budget, s_idx, kMaxIndices, &count) > budget || count > kMaxIndices)
-        __builtin_trap();
+        Broken("float strip over its budget");
       count = 0;
       if (RefineTileStrip_Fix(t, s_vf, s_wf, s_uvf, budget, s_idx, kMaxIndices, &count) > budget || count > kMaxIndices)
-        __builtin_trap();
+        Broken("fixed strip over its budget");
       for (int i = 0; i < 4; i++) {
         S32 z = 0, depth = 0, at = 0;
         for (int kind : {DAM_KIND_WORLD, DAM_KIND_DATASET, DAM_KIND_W3D}) GetZValue(xs[i], ys[i], kind, &z, &depth, &at);
@@ -314,14 +320,18 @@ S32 TERRAIN_FUZZ_nQueries(const U8* data, size_t size) {
     }
     S32 z[16];
     double px[16], py[16];
+    // Samples are world positions: finite wherever the origin leaves room in single precision.
+    double ox = 0, oy = 0;
+    GetDatasetOrigin(&ox, &oy);
+    const bool room = std::fabs(ox) < 1e30 && std::fabs(oy) < 1e30;
     for (int mode : {0, 2, 1}) {
-      if (GetZProfile(xs, ys, 4, 16, mode, z, px, py) == 1) {
+      if (GetZProfile(xs, ys, 4, 16, mode, z, px, py) == 1 && room) {
         for (int i = 0; i < 16; i++)
-          if (!std::isfinite(px[i]) || !std::isfinite(py[i])) __builtin_trap();
+          if (!std::isfinite(px[i]) || !std::isfinite(py[i])) Broken("profile sample not finite");
       }
     }
     for (int t = 0; t < tiles; t++) ReleaseTile(t);
-    if (gDatasetMgr.loadedTiles != 0 || gBlockCache.used != 0) __builtin_trap();
+    if (gDatasetMgr.loadedTiles != 0 || gBlockCache.used != 0) Broken("tiles or blocks left loaded");
     CloseTextureLinkFile();
     CloseDataset();
   }

@@ -176,6 +176,8 @@ TEST(DamInfo, TablesThatDoNotFitAreRefused) {
       {"tile file naming supertile 2", [](auto&, auto&, auto& f) { f[3].supertile = 2; }, 0},
       {"resolution 0", [](auto& h, auto&, auto&) { h.resolution = 0; }, 0},
       {"resolution not a number", [](auto& h, auto&, auto&) { h.resolution = NAN; }, 0},
+      {"origin not a number", [](auto& h, auto&, auto&) { h.originX = NAN; }, 0},
+      {"origin infinite", [](auto& h, auto&, auto&) { h.originY = -INFINITY; }, 0},
       {"negative tile count", [](auto& h, auto&, auto&) { h.tileCount = -1; }, 0},
   };
   for (const Case& c : cases) {

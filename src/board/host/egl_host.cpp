@@ -129,3 +129,20 @@ EGLBoolean EGL_HOST_bWaitGL(void) {
   }
   return EGL_TRUE;
 }
+
+namespace {
+float s_afColor4f[4] = {0, 0, 0, 0};
+}  // namespace
+
+void EGL_HOST_vColor4f(float r, float g, float b, float a) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_afColor4f[0] = r;
+  s_afColor4f[1] = g;
+  s_afColor4f[2] = b;
+  s_afColor4f[3] = a;
+}
+
+void EGL_HOST_vLastColor4f(float rgba[4]) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  for (int i = 0; i < 4; i++) rgba[i] = s_afColor4f[i];
+}

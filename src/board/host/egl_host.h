@@ -30,5 +30,10 @@ EGLBoolean EGL_HOST_DestroySurface(EGLDisplay display, EGLSurface surface);
 // the top. EGL_FALSE when no pixmap surface is current.
 EGLBoolean EGL_HOST_bWaitGL(void);
 
+// The OpenGL ES 1 colour call (glColor4f on the unit): no ES 1 entry point is called in the ES 2
+// context here; the four floats are recorded for the tests.
+void EGL_HOST_vColor4f(float r, float g, float b, float a);
+void EGL_HOST_vLastColor4f(float rgba[4]);
+
 // Test seam: TOLVIN_NO_EGL read again.
 void EGL_HOST_vReadSettings(void);

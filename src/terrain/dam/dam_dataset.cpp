@@ -193,8 +193,10 @@ int DatasetMgr_OpenDataset(DatasetMgr* mgr, const char* path) {
       ok = false;
     }
   }
-  // The step ratio of every tile divides by the resolution.
+  // The step ratio of every tile divides by the resolution; every position is taken relative to
+  // the origin.
   ok = ok && std::isfinite(h.resolution) && h.resolution > 0;
+  ok = ok && std::isfinite(h.originX) && std::isfinite(h.originY);
   if (ok) {
     std::memset(mgr->tileObjects, 0, sizeof mgr->tileObjects);
     for (S32 i = 0; i < mgr->tileCount; i++) mgr->tilesFix[i].initialised = 0;
