@@ -7,21 +7,9 @@
 #include "base/types.h"
 #include "core/store/h_database.h"
 #include "n2k/n2k_types.h"
+#include "n2k/views/n2k_data_source.h"
 #include "ui/menu/u_menu.h"
 
-class CDataSource {
- public:
-  static constexpr U32 INVALID_VALUE = N2K_INVALID_VALUE;
-  // Offsets in internal units, by data id. The intake reads them while the view task writes
-  // them: each is one 32-bit store, made through fOffset and SetOffset only.
-  static float s_Offset[N2K_DATA_ID_COUNT];
-  // Loads the offsets from their items, and gives the items with a declared type their type.
-  static BOOLEAN Init(void);
-  // Sets the offset of every data id of the 0-terminated list; the one-argument form sets 0.
-  static BOOLEAN SetOffset(const U32* pDataID, float fOffset);
-  static BOOLEAN SetOffset(const U32* pDataID);
-  static float fOffset(U32 u32DataId);
-};
 
 // The data-id lists of the offset items, each ending with DI_NULL.
 extern const U32 s_Offset_Depth1DataIdList[];

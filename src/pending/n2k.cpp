@@ -6,22 +6,10 @@
 
 // The NMEA 2000 views: none exist.
 void GUI_vSetViewRegisteration(LAYER_ID, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("GUI_vSetViewRegisteration"); }
-void GUI_vSetRedrawStaticPart(void) { PENDING_NOT_IN_THIS_BUILD("GUI_vSetRedrawStaticPart"); }
-void GUI_OnTick(void) { PENDING_NOT_IN_THIS_BUILD("GUI_OnTick"); }
-void GUI_vHandleNewData(MESSAGE_NEW_DATA*) { PENDING_NOT_IN_THIS_BUILD("GUI_vHandleNewData"); }
-BOOLEAN GUI_bStart(void) {
-  PENDING_NOT_IN_THIS_BUILD("GUI_bStart");
-  return FALSE;
-}
-BOOLEAN GUI_bRunStart(void) {
-  PENDING_NOT_IN_THIS_BUILD("GUI_bRunStart");
-  return FALSE;
-}
 void GUI_vRegisterGatewayMenus(void) { PENDING_NOT_IN_THIS_BUILD("GUI_vRegisterGatewayMenus"); }
 void GUI_vUnRegisterGatewayMenus(void) { PENDING_NOT_IN_THIS_BUILD("GUI_vUnRegisterGatewayMenus"); }
 void GUI_vRegisterNMEA2KUnits(void) { PENDING_NOT_IN_THIS_BUILD("GUI_vRegisterNMEA2KUnits"); }
 void GUI_vUnRegisterNMEA2KUnits(void) { PENDING_NOT_IN_THIS_BUILD("GUI_vUnRegisterNMEA2KUnits"); }
-void GUI_vRestoreSlotsDefault(void) { PENDING_NOT_IN_THIS_BUILD("GUI_vRestoreSlotsDefault"); }
 
 // The readout selection menus of the NMEA 2000 views: none is open.
 U32 GUI_vGetReadoutSubMenuStatus(void) {
@@ -36,13 +24,33 @@ void GUI_vUpdateReadoutMenuItems(void) { PENDING_NOT_IN_THIS_BUILD("GUI_vUpdateR
 void GUI_vResetReadoutSubMenuStatus(void) { PENDING_NOT_IN_THIS_BUILD("GUI_vResetReadoutSubMenuStatus"); }
 void GUI_vRegisterReadoutSubMenuItems(U32) { PENDING_NOT_IN_THIS_BUILD("GUI_vRegisterReadoutSubMenuItems"); }
 
-// The menus ask whether a readout's data source is available: no source is known.
-#include "ui/menu/t_menu_draw.h"
-BOOLEAN GUI_bIsSourceAvailable(U32) {
-  PENDING_NOT_IN_THIS_BUILD("GUI_bIsSourceAvailable");
-  return FALSE;
-}
 // The view-selection entries of the NMEA 2000 views, and their visibility at shutdown.
 void GUI_vUnRegisterSelectViewMenu(void) { PENDING_NOT_IN_THIS_BUILD("GUI_vUnRegisterSelectViewMenu"); }
 void GUI_vRegisterSelectViewMenu(void) { PENDING_NOT_IN_THIS_BUILD("GUI_vRegisterSelectViewMenu"); }
-void GUI_vSaveN2KViewsVisibility(void) { PENDING_NOT_IN_THIS_BUILD("GUI_vSaveN2KViewsVisibility"); }
+
+// The alarms, readout slots and view-selection menu of the NMEA 2000 views: their members the
+// views call. The readout slots answer with the views' slot items so that slots load now.
+#include "n2k/views/n2k_alarm.h"
+#include "n2k/views/n2k_gui.h"
+#include "n2k/views/n2k_readout.h"
+#include "n2k/views/n2k_view_select_menu.h"
+
+namespace {
+CAlarm s_alarm;
+CReadout s_readout;
+CViewSelectMenu s_viewSelectMenu;
+}  // namespace
+CAlarm* CAlarm::pGetInstance(void) { return &s_alarm; }
+void CAlarm::vReleaseAlarmInstance(void) { PENDING_NOT_IN_THIS_BUILD("CAlarm::vReleaseAlarmInstance"); }
+BOOLEAN CAlarm::OnTick(void) {
+  PENDING_NOT_IN_THIS_BUILD("CAlarm::OnTick");
+  return FALSE;
+}
+CReadout* CReadout::pGetInstance(void) { return &s_readout; }
+const READOUT_FCID* CReadout::GetReadoutFcid(U32 u32Layer) { return N2K_GUI_pSlotItems(u32Layer, nullptr); }
+void CReadout::unRegisterALLReadoutSubMenuItems(U32) {
+  PENDING_NOT_IN_THIS_BUILD("CReadout::unRegisterALLReadoutSubMenuItems");
+}
+void CReadout::UpdateMenuItems(void) { PENDING_NOT_IN_THIS_BUILD("CReadout::UpdateMenuItems"); }
+CViewSelectMenu* CViewSelectMenu::pGetInstance(void) { return &s_viewSelectMenu; }
+void CViewSelectMenu::vRegisterMenuItem(void) { PENDING_NOT_IN_THIS_BUILD("CViewSelectMenu::vRegisterMenuItem"); }

@@ -1,0 +1,234 @@
+#include "n2k/views/n2k_art.h"
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "base/types.h"
+
+namespace {
+
+struct RGBA {
+  U8 r, g, b, a;
+};
+constexpr RGBA CLEAR = {0, 0, 0, 0};
+
+// Pixels in image coordinates: x to the right, y up from the bottom row.
+typedef std::function<RGBA(int x, int y)> PAINT;
+
+// Storage that lives with the pictures.
+std::vector<std::vector<U8>>& s_store32() {
+  static std::vector<std::vector<U8>> v;
+  return v;
+}
+std::vector<std::vector<U16>>& s_store16() {
+  static std::vector<std::vector<U16>> v;
+  return v;
+}
+
+IMAGE32 s_image32(int w, int h, const PAINT& paint) {
+  std::vector<U8> data(static_cast<size_t>(w) * h * 4);
+  size_t k = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      RGBA p = paint(x, y);
+      if (p.a == 0) p = CLEAR;  // never a run record
+      data[k++] = p.r;
+      data[k++] = p.g;
+      data[k++] = p.b;
+      data[k++] = p.a;
+    }
+  }
+  s_store32().push_back(std::move(data));
+  return IMAGE32{s_store32().back().data(), nullptr, w, h, 5};
+}
+
+COLOR s_rgb565(RGBA p) {
+  COLOR c = static_cast<COLOR>(((p.r >> 3) << 11) | ((p.g >> 2) << 5) | (p.b >> 3));
+  return c == 0xFFFF ? 0xFFDF : c;  // 0xFFFF is the stream's run escape
+}
+
+IMAGE s_image16(int w, int h, const PAINT& paint) {
+  std::vector<U16> data(static_cast<size_t>(w) * h);
+  size_t k = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) data[k++] = s_rgb565(paint(x, y));
+  }
+  s_store16().push_back(std::move(data));
+  return IMAGE{s_store16().back().data(), nullptr, w, h, 0};
+}
+
+double s_dist(double x, double y, double cx, double cy) { return std::hypot(x - cx, y - cy); }
+
+RGBA s_mix(RGBA a, RGBA b, double t) {
+  if (t < 0) t = 0;
+  if (t > 1) t = 1;
+  return RGBA{static_cast<U8>(a.r + (b.r - a.r) * t), static_cast<U8>(a.g + (b.g - a.g) * t),
+              static_cast<U8>(a.b + (b.b - a.b) * t), static_cast<U8>(a.a + (b.a - a.a) * t)};
+}
+
+const RGBA NAVY = {10, 22, 44, 255};
+const RGBA DEEP = {4, 10, 22, 255};
+const RGBA FACE = {22, 34, 58, 255};
+const RGBA RIM = {150, 162, 180, 255};
+const RGBA LINE = {70, 90, 120, 255};
+const RGBA GREEN = {40, 200, 90, 255};
+const RGBA AMBER = {240, 170, 30, 255};
+const RGBA RED = {230, 50, 40, 255};
+const RGBA WHITE = {240, 240, 240, 255};
+
+// Screen centres (bottom-left coordinates) of the round parts.
+struct Circle {
+  double cx, cy, r;
+};
+const Circle kGaugeDials[] = {{342, 468, 128}, {682, 468, 128}, {342, 307, 128}, {682, 307, 128}};
+const Circle kGaugeCompass[] = {{342, 145, 125}, {682, 145, 125}};
+const Circle kEngDials[] = {{242, 54, 118}, {782, 54, 118}};
+const Circle kEngCompass = {512, 122, 140};
+
+RGBA s_background(int, int y) { return s_mix(DEEP, NAVY, y / 600.0); }
+
+// A ring band of a fill image: colour by angle along it, green to amber to red.
+PAINT s_ringFill(double cx, double cy, double r0, double r1) {
+  return [=](int x, int y) {
+    double d = s_dist(x, y, cx, cy);
+    if (d < r0 || d > r1) return CLEAR;
+    double t = std::atan2(y - cy, -(x - cx));  // 0 at the left, pi/2 at the top
+    double u = (t + 0.6) / 3.6;
+    RGBA c = u < 0.5 ? s_mix(GREEN, AMBER, u * 2) : s_mix(AMBER, RED, (u - 0.5) * 2);
+    c.a = 230;
+    return c;
+  };
+}
+
+// The band of an engine view's side bar: an arc band around the tachometer centre.
+PAINT s_sideBar(double originX, double cx, double cy) {
+  return [=](int x, int y) {
+    double sx = originX + x, sy = 305 + y;
+    double d = s_dist(sx, sy, cx, cy);
+    if (d < 300 || d > 336) return CLEAR;
+    RGBA c = s_mix(GREEN, AMBER, y / 236.0);
+    c.a = 235;
+    return c;
+  };
+}
+
+PAINT s_needle(int w, int h, double from) {
+  return [=](int x, int y) {
+    if (y < h * from) return CLEAR;
+    double edge = std::fabs(x - (w - 1) / 2.0);
+    if (edge > 2.6) return CLEAR;
+    return RGBA{235, 60, 40, static_cast<U8>(edge > 1.6 ? 150 : 255)};
+  };
+}
+
+BOOLEAN s_ring(double x, double y, const Circle& c, double width) {
+  double d = s_dist(x, y, c.cx, c.cy);
+  return (d >= c.r - width && d <= c.r) ? TRUE : FALSE;
+}
+
+// A small triangle pointing down onto a compass card from its top.
+BOOLEAN s_lubber(double x, double y, const Circle& c) {
+  double top = c.cy + c.r - 4;
+  if (y > top + 22 || y < top) return FALSE;
+  return std::fabs(x - c.cx) <= (y - top) * 0.45 ? TRUE : FALSE;
+}
+
+N2K_ART s_draw(void) {
+  N2K_ART a;
+  a.TORVA10_G_background = s_image16(1024, 600, [](int x, int y) {
+    for (const Circle& c : kGaugeDials) if (s_dist(x, y, c.cx, c.cy) <= c.r) return FACE;
+    for (const Circle& c : kGaugeCompass) if (s_dist(x, y, c.cx, c.cy) <= c.r) return FACE;
+    if ((x < 77 || x >= 947) && y >= 152 && y < 532) return RGBA{16, 26, 44, 255};
+    return s_background(x, y);
+  });
+  a.TORVA10_G_databox = s_image32(1024, 105, [](int x, int y) {
+    static const int seps[] = {171, 340, 512, 683, 855};
+    for (int s : seps) if (x == s || x == s + 1) return LINE;
+    if (y == 104 || y == 103) return LINE;
+    return RGBA{6, 14, 30, 235};
+  });
+  a.ZZ_TORVA10_gauge_merge = s_image32(1024, 600, [](int x, int y) {
+    for (const Circle& c : kGaugeDials) if (s_ring(x, y, c, 4)) return RIM;
+    for (const Circle& c : kGaugeCompass) {
+      if (s_ring(x, y, c, 4)) return RIM;
+      if (s_lubber(x, y, c)) return AMBER;
+    }
+    bool inBarX = (x < 79) || (x >= 945);
+    bool barEdge = (x == 78 || x == 77 || x == 945 || x == 946) && y >= 150 && y < 534;
+    if (barEdge || (inBarX && (y == 150 || y == 151 || y == 532 || y == 533))) return RIM;
+    return CLEAR;
+  });
+  a.TORVA10_G_barfill = s_image32(77, 380, [](int x, int y) {
+    if (x < 8 || x > 68) return CLEAR;
+    RGBA c = s_mix(GREEN, AMBER, y / 380.0);
+    c.a = 230;
+    return c;
+  });
+  a.CVorlo_sgaugefill = s_image32(257, 204, s_ringFill(128, 204 - 128, 100, 118));
+  a.ZZ_CVorlo_D_unitsspacer = s_image32(2, 50, [](int, int) { return RGBA{120, 140, 170, 255}; });
+  a.TORVA10_eng_background = s_image16(1024, 600, [](int x, int y) {
+    for (const Circle& c : kEngDials) if (s_dist(x, y, c.cx, c.cy) <= c.r) return FACE;
+    if (s_dist(x, y, kEngCompass.cx, kEngCompass.cy) <= kEngCompass.r) return FACE;
+    double d = s_dist(x, y, 512, 280);
+    if (y >= 280 && d <= 330) return s_mix(FACE, NAVY, d / 330.0);
+    return s_background(x, y);
+  });
+  auto bezel = [](double tx, double ty, bool twoLamps) {
+    return [=](int x, int y) {
+      double d = s_dist(x, y, tx, ty);
+      if (y >= ty && d >= 322 && d <= 327) return RIM;
+      for (const Circle& c : kEngDials) if (s_ring(x, y, c, 3)) return RIM;
+      if (s_ring(x, y, kEngCompass, 4)) return RIM;
+      if (s_lubber(x, y, kEngCompass)) return AMBER;
+      // Frames of the lamps.
+      auto frame = [&](int lx, int ly) {
+        bool inside = x >= lx - 2 && x < lx + 36 && y >= ly - 2 && y < ly + 31;
+        bool core = x >= lx && x < lx + 34 && y >= ly && y < ly + 29;
+        return inside && !core;
+      };
+      if (twoLamps ? (frame(465, 365) || frame(526, 365)) : frame(602, 340)) return LINE;
+      return CLEAR;
+    };
+  };
+  a.TORVA10_2eng_bezel = s_image32(1024, 600, bezel(512, 280, true));
+  a.TORVA10_1eng_bezel = s_image32(1024, 600, bezel(509, 283, false));
+  a.CVorlo_eng_portfill = s_image32(636, 319, s_ringFill(318, 1, 262, 312));
+  a.CVorlo_eng_starfill = s_image32(480, 240, s_ringFill(240, 0, 190, 234));
+  a.CVorlo_eng_1engfill = s_image32(624, 316, s_ringFill(312, 4, 252, 306));
+  a.CVorlo_eng_port_Pointer = s_image32(6, 317, s_needle(6, 317, 0.78));
+  a.CVorlo_eng_star_Pointer = s_image32(6, 240, s_needle(6, 240, 0.76));
+  a.CVorlo_1eng_Pointer = s_image32(6, 322, s_needle(6, 322, 0.76));
+  a.CVorlo_ENGgaugefill = s_image32(257, 182, s_ringFill(128, 182 - 128, 96, 114));
+  a.CVorlo_eng_Lbgfill = s_image32(210, 236, s_sideBar(116, 512, 280));
+  a.CVorlo_eng_Rbgfill = s_image32(210, 236, s_sideBar(702, 512, 280));
+  a.CVorlo_eng_cel = s_image32(34, 29, [](int x, int y) {
+    double dx = x - 16.5, dy = y - 14;
+    if (std::fabs(dx) > 15 || std::fabs(dy) > 12) return CLEAR;
+    bool mark = std::fabs(dx) < 2.2 && (dy > -3 || (dy < -6 && dy > -10));
+    return mark ? RGBA{40, 20, 0, 255} : AMBER;
+  });
+  a.CVorlo_sgauge_Major_tick = s_image32(10, 10, [](int x, int) {
+    return (x >= 4 && x <= 5) ? WHITE : CLEAR;
+  });
+  a.CVorlo_sgauge_Minor_tick = s_image32(5, 5, [](int x, int) {
+    return x == 2 ? RGBA{170, 180, 200, 255} : CLEAR;
+  });
+  a.CVorlo_compassCOG = s_image32(8, 144, [](int x, int) { return (x == 3 || x == 4) ? AMBER : CLEAR; });
+  a.CVorlo_compassHDG = s_image32(8, 144, [](int x, int) { return (x == 3 || x == 4) ? GREEN : CLEAR; });
+  a.TORVA10_D_background = s_image16(1024, 600, [](int x, int y) {
+    int top = 599 - y;  // from the top
+    if (top == 200 || top == 201 || top == 397 || top == 398 || top == 496) return LINE;
+    if (top < 397 && (x == 340 || x == 684)) return LINE;
+    if (top >= 397 && (x == 171 || x == 340 || x == 512 || x == 683 || x == 855)) return LINE;
+    return s_background(x, y);
+  });
+  return a;
+}
+
+}  // namespace
+
+const N2K_ART& N2K_ART_Get(void) {
+  static const N2K_ART art = s_draw();
+  return art;
+}

@@ -1,0 +1,96 @@
+// The text widget of the NMEA 2000 views: windows with a title, a unit and a value placed by
+// a layout table, fixed texts, dashes for missing data, the value formatting by data type,
+// and the one off-screen copy of the current view's static picture. Table positions count
+// from the top-left corner; drawing turns them into bottom-left anchors (y = 600 - table y).
+#pragma once
+
+#include "base/g_types.h"
+#include "core/store/h_database.h"
+#include "gfx/image/g_image_types.h"
+#include "n2k/n2k_types.h"
+#include "n2k/views/n2k_data_dict.h"
+#include "n2k/views/n2k_view.h"
+
+typedef enum eFontJustified : U32 {
+  RIGHT_JUSTFIED = 0,
+  CENTER_JUSTFIED = 1,
+  LEFT_JUSTFIED = 2,
+} FONT_JUSTFIED;
+
+typedef struct _tag_GaugeText {
+  U32 u32tfont, u32tx, u32ty;
+  FONT_JUSTFIED tJustified;
+  COLOR tColor;
+  U32 u32ufont, u32ux, u32uy;
+  FONT_JUSTFIED uJustified;
+  COLOR uColor;
+  U32 u32dfont, u32dx, u32dy;
+  FONT_JUSTFIED dJustified;
+  COLOR dColor;
+  float fAdditionalUnitLenPercent;
+  U32 u32tfontreal, u32ufontreal, u32dfontreal;
+  U32 u32dvalstrcnt;
+} tGAUGE_TEXT;
+
+typedef struct _tag_Text {
+  U32 u32tfont, u32tx, u32ty;
+  FONT_JUSTFIED tJustified;
+  COLOR tColor;
+} t_TEXT;
+
+// What a window drew, for the view tool and the tests: the part and the text.
+enum N2K_TEXT_PART : U32 { N2K_PART_TITLE = 0, N2K_PART_UNIT = 1, N2K_PART_VALUE = 2, N2K_PART_FIXED = 3 };
+typedef void (*N2K_TEXT_OBSERVER)(U32 u32Index, U32 u32Part, const char* pText);
+
+class CDigitalWnd : public CWnd {
+ public:
+  CDigitalWnd();
+  ~CDigitalWnd() override;
+  static void vSetTextObserver(N2K_TEXT_OBSERVER pfn);
+
+  void Initiaze(tGAUGE_TEXT* pGaugeText, U32 u32Count, t_TEXT* pText, U32 u32TextCount);
+  BOOLEAN CreateFlag(void) const { return m_bCreated; }
+  void DrawText(BITMAP* pBitmap, const char* pChar, U32 u32Index);
+  void DrawTitle(BITMAP* pBitmap, const char* pChar, U32 u32Index);
+  void DrawUnit(BITMAP* pBitmap, const char* pChar, U32 u32Index);
+  void DrawTitle(BITMAP* pBitmap, const char* pChar, U32 u32Index, U32 u32FontSize);
+  void DrawUnit(BITMAP* pBitmap, const char* pChar, U32 u32Index, U32 u32FontSize);
+  void DrawValue(BITMAP* pBitmap, DB_DATA_TYPE* pData, DATA_TYPE eDT, U32 u32Index, DATA_ID dataId);
+  void DrawValue(BITMAP* pBitmap, const char* pChar, U32 u32Font, U32 u32Index);
+  void DrawDashForInvalidData(BITMAP* pBitmap, U32 u32Index);
+  void DrawPositionValue(BITMAP* pBitmap, const char* pCharI, const char* pCharL, U32 u32Font, U32 u32Index);
+  void DrawUnitSpacer(BITMAP* pBitmap, const IMAGE32* pImage32Spacer, const IMAGE* pImage24Spacer, const char* pChar,
+                      U32 u32Index, U32 u32UnitFont, S32 s32AdditionalY);
+  void CalcFontSize(U32 u32Index, const char* pValueString);
+  void CalcFontSize(U32 u32Index, const char* pTitlem, const char* pUnit, U32* pu32tFontSize, U32* pu32uFontSize);
+  void RecalcTUVFontSizeEnable(void);
+  // The size DrawTitle (table font) draws a title in: a centred title of more than 5
+  // characters shrinks to its width limit.
+  U32 u32TitleSize(const char* pChar, U32 u32Index) const;
+  void CopyBitmap(BITMAP* pDest, S32 s32Width, S32 s32Height);
+
+  static BITMAP* pScreenBitmap;
+  BOOLEAN m_bCreated;
+  U32 m_u32TotalCount;
+  U32 m_u32TotalTextCount;
+  tGAUGE_TEXT* m_pGaugeTextArray;
+  t_TEXT* m_pTextArray;
+
+ private:
+  void vPut(BITMAP* pBitmap, const char* pChar, U32 u32X, U32 u32Y, FONT_JUSTFIED j, COLOR c, U32 u32Size,
+            U32 u32Index, U32 u32Part);
+  U32 m_u32NoonState = 0;
+};
+
+// The 12-hour clock's static-redraw requests of every window (tests).
+U32 N2K_WND_u32NoonRedraws(void);
+
+// The converted value of a view's slot (display units); FALSE when it has none.
+BOOLEAN N2K_VIEW_bSlotValue(CDataSource* pSource, U32 u32Slot, float* pfValue);
+// The value of a slot drawn in its window: formatted, or dashes when it has none.
+void N2K_VIEW_vDrawSlotValue(CDataSource* pSource, CDigitalWnd& wnd, BITMAP* pBitmap, U32 u32Slot);
+// Loads slots 0 .. u32Count - 1 of a view from its layer's slot items (valid items only).
+void N2K_VIEW_vLoadSlots(CDataSource* pSource, U32 u32Layer, U32 u32Count);
+// A bar's label k (0-4): min + k x (max - min) / 4 in 32-bit integers, as text in the
+// current form.
+void N2K_VIEW_vBarLabel(S32 s32Min, S32 s32Max, U32 k, char* pText, U32 u32Size);

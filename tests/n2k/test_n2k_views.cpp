@@ -1,0 +1,484 @@
+// The NMEA 2000 views below their entry points: the data dictionary and its conversions, the
+// data sources and the fuel values they compute, the view framework, the text and gauge
+// widgets, and the gauge and engine views drawn into a frame.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "core/gen/service_tables.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "gfx/raster/g_buffers.h"
+#include "n2k/n2k_data_offset.h"
+#include "n2k/views/n2k_engine_views.h"
+#include "n2k/views/n2k_gauge_view.h"
+#include "n2k/views/n2k_layouts.h"
+#include "n2k/views/n2k_view.h"
+#include "nav/store/t_nav_twr.h"
+#include "n2k_view_fixture.h"
+#include "ui/alarm/t_alarm.h"
+
+namespace {
+
+CNMEA2kData* Dict() { return CNMEA2kData::pGetInstance(); }
+
+// ---- dictionary ------------------------------------------------------------------------------
+TEST(N2kDictionary, PropertyRowsWrittenOutByHand) {
+  struct Row {
+    U32 row, id, type;
+    const char* name;
+    const char* unit;
+    S32 max, min;
+    U32 major, minor, unitType, ratio;
+    U64 mask;
+  } const rows[] = {
+      {0, 154, D_TEMPERATURE, "Temp", "\xBA" "C", 140, -40, 10, 3, U_CELSIUS, U_CELSIUS, 0x3ffffbf7ff3fULL},
+      {7, 8, D_DEPTH, "NMEA2K Depth", "m", 0, 0, 0, 0, U_METRES, U_METRES, 0x3ffff0003f00ULL},
+      {21, 158, D_PRESSURE, "Baro.", "mBar", 1050, 950, 6, 8, U_HECTOPASCALS, U_INCHESHG, 0x3ffffbf7ff3fULL},
+      {26, 42, D_UNKNOWN, "Tach 1", "RPM ", 7000, 0, 7, 2, U_NONE, U_NONE, 0x3ffffbf7ff3fULL},
+      {42, 146, D_TIME, "Time", "AM/PM", 0, 0, 0, 0, U_NONE, 43, 0x3ffff0003f00ULL},
+      {49, 64, D_VOLUME, "Trip Fuel", "Liters", 1000, 0, 0, 0, U_LITRES, U_LITRES, 0x3ffff0003f00ULL},
+  };
+  for (const Row& r : rows) {
+    const DATA_SOURCE_PROPERTY& p = sNema2KDataProperty[r.row];
+    EXPECT_EQ(p.DataId, r.id) << r.row;
+    EXPECT_EQ(p.DataType, r.type) << r.row;
+    EXPECT_STREQ(p.pName[0], r.name) << r.row;
+    EXPECT_STREQ(p.pUnit[0], r.unit) << r.row;
+    EXPECT_EQ(p.s32DefaultMax, r.max) << r.row;
+    EXPECT_EQ(p.s32DefaultMin, r.min) << r.row;
+    EXPECT_EQ(p.u32MajorMark, r.major) << r.row;
+    EXPECT_EQ(p.u32MinorMark, r.minor) << r.row;
+    EXPECT_EQ(p.UnitType, r.unitType) << r.row;
+    EXPECT_EQ(p.fRatio, r.ratio) << r.row;
+    EXPECT_EQ(p.u64TORVA10TemplateViewMask, r.mask) << r.row;
+  }
+  EXPECT_EQ(sNema2KDataProperty[13].pUnit, nullptr);  // engine hours: no unit text table
+}
+
+TEST(N2kDictionary, ConversionsAndUnitTexts) {
+  N2K_VIEW_TEST_vReset();
+  Dict()->vHandleUnitChanged(D_TEMPERATURE, U_FAHRENHEIT);
+  EXPECT_NEAR(N2K_VIEW_TEST_fConvert(DI_SEA_TEMPERATURE, 20.0f), 68.0f, 0.01f);
+  EXPECT_EQ(N2K_VIEW_TEST_Unit(DI_SEA_TEMPERATURE), "\xBA" "F");
+
+  Dict()->vHandleUnitChanged(D_DISTANCE, U_STAT_MILES);
+  EXPECT_NEAR(N2K_VIEW_TEST_fConvert(DI_DISTANCE_TO_EMPTY, 0.25f), 820.2f, 0.1f);
+  EXPECT_EQ(N2K_VIEW_TEST_Unit(DI_DISTANCE_TO_EMPTY), "ft");
+  EXPECT_NEAR(N2K_VIEW_TEST_fConvert(DI_DISTANCE_TO_EMPTY, 2.0f), 1.242f, 0.001f);
+  EXPECT_EQ(N2K_VIEW_TEST_Unit(DI_DISTANCE_TO_EMPTY), "mi");
+
+  N2K_VIEW_TEST_vU32Item("SUHD", U_DEG_MAGNETIC);
+  N2K_VIEW_TEST_vFloatItem("IMGV", 5.0f);
+  EXPECT_NEAR(N2K_VIEW_TEST_fConvert(DI_HEADING_TRUE, 2.0f), 357.0f, 0.01f);
+  EXPECT_EQ(N2K_VIEW_TEST_Unit(DI_HEADING_TRUE), "\xBA" "M");
+  N2K_VIEW_TEST_vFloatItem("IMGV", 400.0f);  // outside -360 .. 360: ignored
+  EXPECT_NEAR(N2K_VIEW_TEST_fConvert(DI_HEADING_TRUE, 2.0f), 2.0f, 0.01f);
+
+  N2K_VIEW_TEST_vU32Item("SUPN", U_PSI);
+  EXPECT_NEAR(N2K_VIEW_TEST_fConvert(DI_BAROMETRIC_PRESSURE, 1013.0f), 29.91f, 0.01f);
+  EXPECT_EQ(N2K_VIEW_TEST_Unit(DI_BAROMETRIC_PRESSURE), "In.Hg");
+  EXPECT_NEAR(N2K_VIEW_TEST_fConvert(DI_ENGINE0_OIL_PRESSURE, 400.0f), 58.0f, 0.01f);
+  EXPECT_EQ(N2K_VIEW_TEST_Unit(DI_ENGINE0_OIL_PRESSURE), "PSI");
+  EXPECT_EQ(CNMEA2kData::m_CurrentUnit[DI_ENGINE0_OIL_PRESSURE], U_PSI);
+
+  N2K_VIEW_TEST_vFloatItem("FCTF", 0.5f);
+  EXPECT_NEAR(N2K_VIEW_TEST_fConvert(DI_TOTAL_FUEL_LEVEL, 0.0f), 50.0f, 0.01f);
+  N2K_VIEW_TEST_vFloatItem("FCTF", 1.2f);
+  EXPECT_EQ(N2K_VIEW_TEST_fConvert(DI_TOTAL_FUEL_LEVEL, 0.0f), 100.0f);
+
+  // The speed handler records its unit like the others.
+  Dict()->vHandleUnitChanged(D_SPEED, U_KNOTS);
+  EXPECT_NEAR(N2K_VIEW_TEST_fConvert(DI_SPEED_THROUGH_WATER, 10.0f), 5.3996f, 0.001f);
+  EXPECT_EQ(CNMEA2kData::m_CurrentUnit[DI_SPEED_THROUGH_WATER], U_KNOTS);
+}
+
+TEST(N2kDictionary, RangesFollowTheUnitAndInvalidValuesAreRefused) {
+  N2K_VIEW_TEST_vReset();
+  S32 mn = -1, mx = -1;
+  Dict()->vHandleUnitChanged(D_PRESSURE, U_PSI);
+  ASSERT_TRUE(Dict()->bGetMax(DI_ENGINE0_OIL_PRESSURE, &mx));
+  ASSERT_TRUE(Dict()->bGetMin(DI_ENGINE0_OIL_PRESSURE, &mn));
+  EXPECT_EQ(mn, 0);
+  EXPECT_EQ(mx, 80);
+  Dict()->vHandleUnitChanged(D_VOLUME, U_USGALLONS);
+  Dict()->bGetMax(DI_FUEL_RATE_GAL_PER_HR1, &mx);
+  EXPECT_EQ(mx, 800);  // no row: the range stays
+  Dict()->bGetMax(DI_FUEL_RATE_GAL_PER_HR, &mx);
+  EXPECT_EQ(mx, 20);
+
+  U32 mask = 0;
+  EXPECT_FALSE(Dict()->bGetViewMask(159, &mask));
+  EXPECT_EQ(mask, 0x3ffffu);
+  U32 shift = 0;
+  EXPECT_TRUE(Dict()->bGetViewShift(157, &shift));
+  EXPECT_EQ(shift, 21u);
+  EXPECT_FALSE(Dict()->bGetViewShift(160, &shift));
+
+  float f = 0;
+  DB_DATA_TYPE invalid = DB_VALUE_U32(N2K_INVALID_VALUE);
+  EXPECT_FALSE(Dict()->bGetValue(DI_DEPTH, invalid, &f));
+  EXPECT_FALSE(Dict()->bGetValue(DI_DEPTH, &invalid));
+  DB_DATA_TYPE valid = DB_VALUE_FLOAT(3.0f);
+  EXPECT_FALSE(Dict()->bGetValue(3, valid, &f));  // no entry
+  char text[N2K_TEXT_SIZE];
+  EXPECT_FALSE(Dict()->bGetName(3, text));
+  EXPECT_FALSE(Dict()->bGetUnit(DI_POSITION_1, text));  // no unit text
+  EXPECT_STREQ(text, "");
+}
+
+// ---- data sources ----------------------------------------------------------------------------
+TEST(N2kDataSource, SlotsAcceptOnlyTheirRange) {
+  N2K_VIEW_TEST_vReset();
+  CDataSource* p = new CDataSource();
+  EXPECT_TRUE(p->SetSource(DI_DEPTH, 17));
+  EXPECT_EQ(p->m_u32SourceCnt, 18u);
+  EXPECT_FALSE(p->SetSource(DI_DEPTH, 18));
+  EXPECT_FALSE(p->SetSource(static_cast<DATA_ID>(333), 0));
+  EXPECT_FALSE(p->SetSource(DI_NULL, 0));
+  EXPECT_EQ(p->m_DataId[0], DI_NULL);
+  delete p;
+}
+
+TEST(N2kDataSource, FuelValuesComputedOrStoredOrInvalid) {
+  N2K_VIEW_TEST_vReset();
+  CDataSource* p = new CDataSource();
+  p->SetSource(DI_TIME_TO_EMPTY, 0);
+  p->SetSource(DI_DISTANCE_TO_EMPTY, 1);
+  p->SetSource(DI_FUEL_ECONOMY_MPG, 2);
+  p->SetSource(DI_TOTAL_FUEL_LEVEL, 3);
+  p->SetSource(DI_TOTAL_FUEL_CAPACITY, 4);
+  N2K_VIEW_TEST_vFloatItem("FCTF", 0.5f);
+  N2K_VIEW_TEST_vFloatItem("FCTC", 200.0f);
+  N2K_VIEW_TEST_vFloatItem("FCFR", 20.0f);
+  N2K_VIEW_TEST_vFloatItem("ISOG", 5.0f);
+  EXPECT_EQ(p->GetData(0).fVal, 18000.0f);
+  EXPECT_FLOAT_EQ(p->GetData(1).fVal, 90.0f);
+  EXPECT_FLOAT_EQ(p->GetData(2).fVal, 0.9f);
+  EXPECT_EQ(p->GetData(3).fVal, 0.0f);
+  // No rate, a negative rate: the device's value when there is one, else invalid.
+  for (float rate : {0.0f, -20.0f, std::numeric_limits<float>::quiet_NaN()}) {
+    N2K_VIEW_TEST_vFloatItem("FCFR", rate);
+    EXPECT_EQ(p->GetData(0).u32Val, N2K_INVALID_VALUE) << rate;
+  }
+  N2K_VIEW_TEST_vFloatItem("FCTC", 0.0f);
+  EXPECT_EQ(p->GetData(3).u32Val, N2K_INVALID_VALUE);
+  EXPECT_EQ(p->GetData(4).u32Val, N2K_INVALID_VALUE);
+  delete p;
+}
+
+// ---- framework -------------------------------------------------------------------------------
+class ProbeView : public virtual CView {
+ public:
+  explicit ProbeView(U32 id) : CView(id) {}
+  void Draw(BITMAP*, int, int) override { ++draws; }
+  int draws;  // left to the zero-filled allocation
+};
+
+TEST(N2kFramework, DrawCallbackOnlyWhileTheViewExists) {
+  N2K_VIEW_TEST_vReset();
+  DisplayView<ProbeView>::DrawCallback(nullptr, nullptr);  // before: nothing happens
+  auto* view = new DisplayView<ProbeView>(156, FCID("IVNG"));
+  EXPECT_EQ(view->draws, 0);  // a field no constructor sets reads 0
+  EXPECT_EQ(view->m_u32ViewID, 156u);
+  DisplayView<ProbeView>::DrawCallback(nullptr, nullptr);
+  EXPECT_EQ(view->draws, 1);
+  EXPECT_EQ(CViewMgr::GetInstance()->m_cntDisplayView, 1);
+  delete view;
+  EXPECT_EQ(DisplayView<ProbeView>::s_pInstance, nullptr);
+  EXPECT_EQ(CViewMgr::GetInstance()->m_cntDisplayView, 0);
+  DisplayView<ProbeView>::DrawCallback(nullptr, nullptr);  // after: nothing happens
+}
+
+TEST(N2kFramework, ManagerListBounds) {
+  N2K_VIEW_TEST_vReset();
+  CViewMgr* mgr = CViewMgr::GetInstance();
+  CView a(1), b(2), c(3);
+  ASSERT_TRUE(mgr->AddDisplayView(&a));
+  ASSERT_TRUE(mgr->AddDisplayView(&b));
+  ASSERT_TRUE(mgr->AddDisplayView(&c));
+  EXPECT_TRUE(mgr->RemoveDisplayView(&a));
+  EXPECT_EQ(mgr->m_DisplayViewList[0], &b);
+  EXPECT_EQ(mgr->m_DisplayViewList[1], &c);
+  EXPECT_EQ(mgr->m_DisplayViewList[2], nullptr);
+  EXPECT_EQ(mgr->m_cntDisplayView, 2);
+  EXPECT_FALSE(mgr->RemoveDisplayView(&a));
+  while (mgr->m_cntDisplayView < 60) ASSERT_TRUE(mgr->AddDisplayView(&a));
+  EXPECT_FALSE(mgr->AddDisplayView(&b));
+  EXPECT_EQ(mgr->m_cntDisplayView, 60);
+  CViewMgr::vReleaseInstance();
+}
+
+TEST(N2kFramework, TickRaisesOneAlarmPerLostSourceInTableOrder) {
+  N2K_VIEW_TEST_vReset();
+  H_DATABASE_bUpdateValueU32(FCID("TALR"), M_ALARM, P_NORMAL);
+  while (void* m = L_MBOX_Receive(M_ALARM)) H_MEMORY_vFree(m);
+  CViewMgr::GetInstance()->OnTick();  // nothing lost: nothing raised
+  EXPECT_EQ(L_MBOX_Receive(M_ALARM), nullptr);
+  // Wind, depth and the first engine fall silent.
+  ASSERT_TRUE(N2K_VIEW_TEST_bStoreFloat(DI_APPARENT_WIND_SPEED, 10.0f));
+  ASSERT_TRUE(N2K_VIEW_TEST_bStoreFloat(DI_DEPTH, 3.0f));
+  ASSERT_TRUE(N2K_VIEW_TEST_bStoreFloat(DI_ENGINE0_RPM, 900.0f));
+  N2K_TEST_vAdvance(120000);
+  CViewMgr::GetInstance()->OnTick();
+  std::vector<U32> raised;
+  while (void* m = L_MBOX_Receive(M_ALARM)) {
+    auto* a = static_cast<ALARM_SET_MESSAGE*>(m);
+    EXPECT_EQ(a->header.Cmd, CMD_ID_SET_ALARM);
+    raised.push_back(a->Priority);
+    H_MEMORY_vFree(m);
+  }
+  EXPECT_EQ(raised, (std::vector<U32>{DATASOURCE_ALARM_ENGINE, DATASOURCE_ALARM_DEPTH, DATASOURCE_ALARM_WIND}));
+  CViewMgr::vReleaseInstance();
+}
+
+// ---- widgets ---------------------------------------------------------------------------------
+tGAUGE_TEXT Box(FONT_JUSTFIED tj) {
+  tGAUGE_TEXT w{};
+  w.u32tfont = 16, w.u32tx = 4, w.u32ty = 517, w.tJustified = tj;
+  w.u32ufont = 13, w.u32ux = 167, w.u32uy = 512, w.uJustified = RIGHT_JUSTFIED;
+  w.u32dfont = 57, w.u32dx = 167, w.u32dy = 596, w.dJustified = RIGHT_JUSTFIED;
+  return w;
+}
+
+TEST(N2kWidgets, ValueFittingFollowsTheTextLength) {
+  N2K_VIEW_TEST_vReset();
+  tGAUGE_TEXT table[1] = {Box(LEFT_JUSTFIED)};
+  CDigitalWnd wnd;
+  wnd.Initiaze(table, 1, nullptr, 0);
+  wnd.CalcFontSize(0, "123456.7");
+  const U32 fitted = table[0].u32dfontreal;
+  EXPECT_LT(fitted, 57u);  // too wide for 163 pixels at 57
+  table[0].u32dfontreal = fitted - 3;  // a size no fitting gives (fitting steps by 2 from 57)
+  wnd.CalcFontSize(0, "987654.3");     // the same length keeps it
+  EXPECT_EQ(table[0].u32dfontreal, fitted - 3);
+  wnd.CalcFontSize(0, "1234567.8");  // one character longer: fitted again from 57
+  EXPECT_NE(table[0].u32dfontreal, fitted - 3);
+  EXPECT_LE(table[0].u32dfontreal, fitted);
+  // A centred window's value is never shrunk.
+  tGAUGE_TEXT centred[1] = {Box(CENTER_JUSTFIED)};
+  wnd.Initiaze(centred, 1, nullptr, 0);
+  wnd.CalcFontSize(0, "123456789.0");
+  EXPECT_EQ(centred[0].u32dfontreal, 57u);
+}
+
+TEST(N2kWidgets, CentredTitlesShrinkOnlyPastFiveCharacters) {
+  N2K_VIEW_TEST_vReset();
+  tGAUGE_TEXT table[3] = {Box(CENTER_JUSTFIED), Box(CENTER_JUSTFIED), Box(CENTER_JUSTFIED)};
+  for (auto& w : table) w.u32tfont = 40;
+  CDigitalWnd wnd;
+  wnd.Initiaze(table, 3, nullptr, 0);
+  EXPECT_EQ(wnd.u32TitleSize("WWWWW", 1), 40u);  // five characters, however wide
+  U32 shrunk = wnd.u32TitleSize("WWWWWW", 1);
+  EXPECT_LT(shrunk, 40u);
+  EXPECT_LE(G_TRUETYPE_u32GetWidth("WWWWWW", shrunk, 2), 60u);
+  // The first and the last window shrink to 60 pixels as well.
+  for (U32 i : {0u, 2u}) EXPECT_LE(G_TRUETYPE_u32GetWidth("WWWWWW", wnd.u32TitleSize("WWWWWW", i), 2), 60u) << i;
+  // A larger title than the next window's gets 74 pixels.
+  table[0].u32tfont = 40;
+  table[1].u32tfont = 50;
+  table[2].u32tfont = 40;
+  U32 wider = wnd.u32TitleSize("WWWWWW", 1);
+  EXPECT_GT(G_TRUETYPE_u32GetWidth("WWWWWW", wider, 2), 60u);
+  EXPECT_LE(G_TRUETYPE_u32GetWidth("WWWWWW", wider, 2), 74u);
+}
+
+GAUGEPROPERTY Dial(S32 mn, S32 mx, float sweep = 220.0f) {
+  GAUGEPROPERTY g{};
+  g.mark = {340, sweep, 16, 4, 16, 0, -1};
+  g.range = {mx, mx, mn, mn};
+  return g;
+}
+
+TEST(N2kWidgets, AnglesClampAndFullCircleMarksOnce) {
+  N2K_VIEW_TEST_vReset();
+  GAUGEPROPERTY rows[3] = {Dial(0, 100), Dial(5, 5), Dial(0, 100, 360.0f)};
+  CDigitalGauge gauge;
+  gauge.Initialize(rows, 3);
+  EXPECT_EQ(gauge.fValueAngle(0, -50.0f), 340.0f);
+  EXPECT_EQ(gauge.fValueAngle(0, 150.0f), 560.0f);
+  EXPECT_EQ(gauge.fValueAngle(0, std::numeric_limits<float>::quiet_NaN()), 340.0f);
+  EXPECT_FLOAT_EQ(gauge.fValueAngle(0, 50.0f), 450.0f);
+  EXPECT_EQ(gauge.fValueAngle(1, 50.0f), 340.0f);  // min = max: the start
+  BITMAP* frame = G_BUFFERS_pCreateBitmap(1024, 600, nullptr, nullptr);
+  gauge.DrawMark(frame, 2);
+  gauge.DrawMark(frame, 0);
+  U32 full = 0, part = 0;
+  for (auto& p : N2K_TEST_Seen().gaugeParts) {
+    if (p.second != N2K_GAUGE_MAJOR_MARK) continue;
+    (p.first == 2 ? full : part)++;
+  }
+  EXPECT_EQ(full, 4u);  // 0, 90, 180, 270: not 360 again
+  EXPECT_EQ(part, 5u);
+  G_BUFFERS_vFreeBitmap(frame);
+}
+
+struct ValueCase {
+  DATA_TYPE type;
+  U32 id;
+  float value;
+  const char* text;
+};
+
+std::string DrawnValue(CDigitalWnd& wnd, DATA_TYPE type, U32 id, DB_DATA_TYPE v) {
+  N2K_TEST_Seen().texts.clear();
+  wnd.DrawValue(nullptr, &v, type, 0, static_cast<DATA_ID>(id));
+  return N2K_TEST_Seen().texts[0][N2K_PART_VALUE];
+}
+
+TEST(N2kWidgets, ValueTextsByTypeAndNonNumbers) {
+  N2K_VIEW_TEST_vReset();
+  tGAUGE_TEXT table[1] = {Box(LEFT_JUSTFIED)};
+  CDigitalWnd wnd;
+  wnd.Initiaze(table, 1, nullptr, 0);
+  N2K_VIEW_TEST_vU32Item("SITF", 4);
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const ValueCase cases[] = {
+      {D_TEMPERATURE, 154, -3.0f, "0"},
+      {D_HEADING, 125, 359.7f, "359"},
+      {D_DEPTH, 8, 12.345f, "12.3"},
+      {D_DEPTH, 8, nan, "---"},
+      {D_DEPTH, 8, inf, "---"},
+      {D_UNKNOWN, 42, 1e30f, "4294967295"},
+      {D_UNKNOWN, 42, -5.0f, "0"},
+      {D_LONG_TIME, 67, 7380.0f, "2:03"},
+      {D_LONG_TIME, 66, 3725.0f, "1:02:05"},
+      {D_TIME, 149, 13 * 3600.0f + 5 * 60, "13:05"},
+      {D_UNKNOWN, 161, 1234.6f, "1235"},
+      {D_UNKNOWN, DI_NEXT_WAYPOINT_DISPLAY_OF_WPT_NAME, 70000.0f, "---"},
+      {D_UNKNOWN, DI_NEXT_WAYPOINT_DISPLAY_OF_WPT_NAME, -1.0f, "---"},
+      {D_DATETIME, 147, 86400.0f * 365, "01/01/71"},
+  };
+  for (const ValueCase& c : cases) {
+    EXPECT_EQ(DrawnValue(wnd, c.type, c.id, DB_VALUE_FLOAT(c.value)), c.text) << c.id << " " << c.value;
+  }
+  // A waypoint name of all 12 bytes is drawn whole and ends there.
+  WAYPOINT* wp = T_NAV_pGetWaypoint(5);
+  ASSERT_NE(wp, nullptr);
+  std::memcpy(wp->sName, "ABCDEFGHIJKL", 12);
+  EXPECT_EQ(DrawnValue(wnd, D_UNKNOWN, DI_NEXT_WAYPOINT_DISPLAY_OF_WPT_NAME, DB_VALUE_FLOAT(5.0f)), "ABCDEFGHIJKL");
+}
+
+TEST(N2kWidgets, TwelveHourClockAndItsNoonRedraw) {
+  N2K_VIEW_TEST_vReset();
+  tGAUGE_TEXT table[1] = {Box(LEFT_JUSTFIED)};
+  CDigitalWnd wnd;
+  wnd.Initiaze(table, 1, nullptr, 0);
+  N2K_VIEW_TEST_vU32Item("SITF", 3);
+  const U32 before = N2K_WND_u32NoonRedraws();
+  EXPECT_EQ(DrawnValue(wnd, D_TIME, 149, DB_VALUE_FLOAT(30 * 60.0f)), "0:30");
+  EXPECT_EQ(DrawnValue(wnd, D_TIME, 149, DB_VALUE_FLOAT(11 * 3600.0f)), "11:00");
+  EXPECT_EQ(N2K_WND_u32NoonRedraws(), before);
+  EXPECT_EQ(DrawnValue(wnd, D_TIME, 149, DB_VALUE_FLOAT(12 * 3600.0f + 30 * 60)), "12:30");
+  EXPECT_EQ(N2K_WND_u32NoonRedraws(), before + 1);
+  EXPECT_EQ(DrawnValue(wnd, D_TIME, 149, DB_VALUE_FLOAT(13 * 3600.0f + 30 * 60)), "1:30");
+  EXPECT_EQ(N2K_WND_u32NoonRedraws(), before + 1);
+}
+
+TEST(N2kWidgets, CopyBitmapBoundsAndRows) {
+  N2K_VIEW_TEST_vReset();
+  tGAUGE_TEXT table[1] = {Box(LEFT_JUSTFIED)};
+  CDigitalWnd wnd;
+  wnd.Initiaze(table, 1, nullptr, 0);
+  ASSERT_NE(CDigitalWnd::pScreenBitmap, nullptr);
+  COLOR* src = reinterpret_cast<COLOR*>(CDigitalWnd::pScreenBitmap->pBuffer);
+  for (U32 i = 0; i < 1024u * 600u; ++i) src[i] = 0x1234;
+  BITMAP* dest = G_BUFFERS_pCreateBitmap(1024, 600, nullptr, nullptr);
+  COLOR* d = reinterpret_cast<COLOR*>(dest->pBuffer);
+  for (U32 i = 0; i < 1024u * 600u; ++i) d[i] = 0;
+  wnd.CopyBitmap(dest, 1024, 601);  // more than 614400 pixels: nothing
+  EXPECT_EQ(d[1024 * 599], 0);
+  wnd.CopyBitmap(dest, 1024, 105);  // the lowest 105 rows only
+  EXPECT_EQ(d[1024 * 599], 0x1234);
+  EXPECT_EQ(d[1024 * 495], 0x1234);
+  EXPECT_EQ(d[1024 * 494], 0);
+  G_BUFFERS_vFreeBitmap(dest);
+}
+
+// ---- gauge and engine views ------------------------------------------------------------------
+BITMAP* Frame() {
+  static BITMAP* frame = G_BUFFERS_pCreateBitmap(1024, 600, nullptr, nullptr);
+  return frame;
+}
+
+TEST(N2kViews, GaugeViewWithoutValues) {
+  N2K_VIEW_TEST_vReset();
+  N2K_LAYOUT_vInit();
+  CVorloNMEA2KGaugeView view(156);
+  view.SetSource(DI_SPEED_THROUGH_WATER, 1);
+  view.SetSource(DI_COURSE_OVER_GROUND_TRUE, 6);
+  N2K_TEST_Seen().clear();
+  view.Draw(Frame(), 0, 0);
+  auto& seen = N2K_TEST_Seen();
+  EXPECT_TRUE(seen.angles[1][N2K_GAUGE_FILL].empty());  // no fill
+  EXPECT_EQ(seen.angles[1][N2K_GAUGE_MAJOR_MARK].size(), 5u);  // ticks still drawn
+  ASSERT_EQ(seen.angles[6][N2K_GAUGE_POINTER].size(), 1u);
+  EXPECT_EQ(seen.angles[6][N2K_GAUGE_POINTER][0], 90.0f);  // the card as for 0
+  EXPECT_EQ(seen.texts[1][N2K_PART_VALUE], "---");
+  // With a value the dial fills to its angle.
+  ASSERT_TRUE(N2K_VIEW_TEST_bStoreFloat(DI_SPEED_THROUGH_WATER, 100.0f));
+  seen.clear();
+  view.Draw(Frame(), 0, 0);
+  ASSERT_EQ(seen.angles[1][N2K_GAUGE_FILL].size(), 1u);
+  EXPECT_FLOAT_EQ(seen.angles[1][N2K_GAUGE_FILL][0], 340.0f + 110.0f);
+}
+
+TEST(N2kViews, SetSourceBoundsAndRanges) {
+  N2K_VIEW_TEST_vReset();
+  N2K_LAYOUT_vInit();
+  CVorloNMEA2KGaugeView gauge(156);
+  CVorloNMEA2KEngineView two(158);
+  CVorloNMEA2KOneEngineView one(157);
+  gauge.SetSource(DI_ENGINE0_OIL_PRESSURE, 2);
+  const GAUGEPROPERTYRANGE before = sGaugeVorloLayout[2].range;
+  EXPECT_FALSE(gauge.SetSource(DI_DEPTH, 14));
+  EXPECT_FALSE(two.SetSource(DI_DEPTH, 9));
+  EXPECT_FALSE(one.SetSource(DI_DEPTH, 8));
+  EXPECT_FALSE(gauge.SetSource(static_cast<DATA_ID>(333), 2));
+  EXPECT_EQ(sGaugeVorloLayout[2].range.s32MaxTrueValue, before.s32MaxTrueValue);
+  EXPECT_EQ(before.s32MaxTrueValue, 400);
+  // An id the dictionary has no bounds for: range 0 to 0.
+  EXPECT_TRUE(gauge.SetSource(static_cast<DATA_ID>(3), 2));
+  EXPECT_EQ(sGaugeVorloLayout[2].range.s32MinTrueValue, 0);
+  EXPECT_EQ(sGaugeVorloLayout[2].range.s32MaxTrueValue, 0);
+  // A unit change rescales the dials; the tachometers stay 0 to 7.
+  two.SetSource(DI_ENGINE0_OIL_PRESSURE, 4);
+  Dict()->vHandleUnitChanged(D_PRESSURE, U_PSI);
+  two.vAdjustDIRange();
+  EXPECT_EQ(sEngineViewLayout[4].range.s32MaxTrueValue, 80);
+  EXPECT_EQ(sEngineViewLayout[7].range.s32MaxTrueValue, 7);
+  EXPECT_EQ(sEngineViewLayout[8].range.s32MinTrueValue, 0);
+}
+
+TEST(N2kViews, EngineBarLabelsAndLamps) {
+  N2K_VIEW_TEST_vReset();
+  N2K_LAYOUT_vInit();
+  CVorloNMEA2KEngineView two(158);
+  two.SetSource(DI_TANK_FUEL0_LEVEL, 0);
+  two.SetSource(DI_ENGINE0_TEMPERATURE, 1);
+  two.SetSource(DI_ENGINE0_RPM, 7);
+  two.SetSource(DI_ENGINE1_RPM, 8);
+  ASSERT_TRUE(N2K_VIEW_TEST_bStore(DI_CHECK_ENGINE, 1, D_UNSIGNED32));
+  ASSERT_TRUE(N2K_VIEW_TEST_bStoreFloat(DI_ENGINE_OVER_TEMPERATORE, 1.0f));
+  ASSERT_TRUE(N2K_VIEW_TEST_bStoreFloat(DI_ENGINE0_RPM, 3500.0f));
+  N2K_TEST_Seen().clear();
+  two.Draw(Frame(), 0, 0);
+  auto& seen = N2K_TEST_Seen();
+  const char* fuel[] = {"E", "1/4", "1/2", "3/4", "F"};
+  const char* temp[] = {"100", "150", "200", "250", "300"};
+  for (U32 k = 0; k < 5; ++k) {
+    EXPECT_EQ(seen.texts[k][N2K_PART_FIXED], fuel[k]) << k;
+    EXPECT_EQ(seen.texts[5 + k][N2K_PART_FIXED], temp[k]) << k;
+  }
+  EXPECT_EQ(seen.lamps, (std::vector<std::pair<std::string, bool>>{{"check", true}, {"temp", true}}));
+  ASSERT_EQ(seen.angles[7][N2K_GAUGE_POINTER].size(), 1u);
+  EXPECT_FLOAT_EQ(seen.angles[7][N2K_GAUGE_POINTER][0], 16.0f + 0.5f * 148.0f);
+  EXPECT_TRUE(seen.angles[8][N2K_GAUGE_POINTER].empty());  // no starboard value
+  EXPECT_EQ(seen.texts[7][N2K_PART_TITLE], "Tach");
+  CVorloNMEA2KOneEngineView one(157);
+  seen.clear();
+  one.Draw(Frame(), 0, 0);
+  EXPECT_EQ(seen.lamps, (std::vector<std::pair<std::string, bool>>{{"check", true}}));
+}
+
+}  // namespace
