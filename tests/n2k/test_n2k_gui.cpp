@@ -162,11 +162,48 @@ TEST(N2kGui, ConnectionHidesAndRestoresTheViews) {
   EXPECT_EQ(Item("IVND") + Item("IVNG") + Item("IVNE") + Item("IVN1"), 0u);
   EXPECT_EQ(Item("SUPN"), static_cast<U32>(U_PSI));
   EXPECT_EQ(Item("SUFR"), static_cast<U32>(U_USGALLONS));
+  // The next connection shows them again as the settings say.
+  SetAndNotice("SNID", 1);
+  EXPECT_EQ(Item("IVND") + Item("IVNG") + Item("IVNE") + Item("IVN1"), 4u);
   // In simulation with "SNID" 1 it shows them.
   Set("CCST", STATE_SIMULATION);
   Set("SNID", 1);
   GUI_vRestoreSlotsDefault();
   EXPECT_EQ(Item("IVND") + Item("IVNG") + Item("IVNE") + Item("IVN1"), 4u);
+  // The next tick sets the simulation's engine views up again: one engine shown, two hidden.
+  GUI_OnTick();
+  Notice("SVNE", Item("SVNE"));
+  Notice("SVN1", Item("SVN1"));
+  EXPECT_EQ(Item("IVNE"), 0u);
+  EXPECT_EQ(Item("IVN1"), 1u);
+}
+
+TEST(N2kGui, SilenceOfTheGatewayHidesTheViewsInTheNormalRun) {
+  N2K_VIEW_TEST_vReset(50000);
+  Set("CCST", STATE_NORMAL_RUN);
+  GUI_bStart();
+  GUI_bRunStart();
+  Notice("SNID", 0);
+  ASSERT_TRUE(N2K_VIEW_TEST_bStoreFloat(DI_DEPTH, 3.0f));  // data from a device, as the intake
+  NMEA2kSource_bDataRefresh(N2K_TEST_u32Now());               // marks it
+  GUI_OnTick();
+  ASSERT_EQ(Item("SNID"), 1u);
+  Notice("SNID", 1);
+  EXPECT_EQ(Item("IVND"), 1u);
+  EXPECT_EQ(Item("IVNG"), 1u);
+  N2K_TEST_vAdvance(6000);  // neither data nor heartbeat for more than 5 s
+  GUI_OnTick();
+  ASSERT_EQ(Item("SNID"), 0u);
+  Notice("SNID", 0);
+  EXPECT_EQ(Item("IVND") + Item("IVNG") + Item("IVNE") + Item("IVN1"), 0u);
+  N2K_TEST_vAdvance(1000);
+  ASSERT_TRUE(N2K_VIEW_TEST_bStoreFloat(DI_DEPTH, 3.0f));  // back: shown as they were
+  NMEA2kSource_bDataRefresh(N2K_TEST_u32Now());
+  GUI_OnTick();
+  ASSERT_EQ(Item("SNID"), 1u);
+  Notice("SNID", 1);
+  EXPECT_EQ(Item("IVND"), 1u);
+  EXPECT_EQ(Item("IVNG"), 1u);
 }
 
 // ---- the menus in the real menu task ----------------------------------------------------------
@@ -214,7 +251,9 @@ TEST(N2kGui, MenusWhileConnected) {
         }
         const menu_item* reset = Find(Tab("Setup"), "Reset NMEA2K Fuel Used");
         EXPECT_NE(reset, nullptr);
-        if (reset != nullptr) EXPECT_EQ(static_cast<int>(reset->priority), 156);
+        if (reset != nullptr) {
+          EXPECT_EQ(static_cast<int>(reset->priority), 156);
+        }
         EXPECT_NE(Find(Tab("Setup"), "NMEA2K Data Offset"), nullptr);
         SetAndNotice("SNID", 0);
         EXPECT_EQ(Find(Tab("Views"), "NMEA2K Data Box"), nullptr);

@@ -633,7 +633,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_sonar_playback",
           "fuzz_ping_stream", "fuzz_sonar_gmsg", "fuzz_nav_gmsg",
           "fuzz_basemap_labels", "fuzz_card_texts",
-          "fuzz_chart_info_lines", "fuzz_ais_vdm", "fuzz_ports", "fuzz_tide_station", "fuzz_wex_file", "fuzz_n2k_datagram", "fuzz_sfs_lake",
+          "fuzz_chart_info_lines", "fuzz_ais_vdm", "fuzz_ports", "fuzz_tide_station", "fuzz_wex_file", "fuzz_n2k_datagram", "fuzz_n2k_values", "fuzz_sfs_lake",
           "fuzz_zru_logs", "fuzz_lake_card", "fuzz_radar_frames", "fuzz_radar_playback", "fuzz_pilotbook_page",
           "fuzz_pilotbook_url", "fuzz_terrain_files", "fuzz_terrain_queries"};
 }
@@ -726,6 +726,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
     return seeds;
   }
   if (target == "fuzz_n2k_datagram") return N2K_TEST_FuzzSeeds();
+  if (target == "fuzz_n2k_values") return N2K_TEST_ValueFuzzSeeds();
   if (target == "fuzz_sfs_lake") return SFS_FUZZ_Seeds();
   if (target == "fuzz_radar_frames") return RADAR_FUZZ_FrameSeeds();
   if (target == "fuzz_radar_playback") return RADAR_FUZZ_PlaybackSeeds();

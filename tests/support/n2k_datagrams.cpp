@@ -149,3 +149,38 @@ std::vector<FuzzSeed> N2K_TEST_FuzzSeeds(void) {
   seeds.push_back({"bad", bad});
   return seeds;
 }
+
+#include <cmath>
+#include <limits>
+
+#include "n2k/views/n2k_data_dict.h"
+
+std::vector<FuzzSeed> N2K_TEST_ValueFuzzSeeds(void) {
+  // One record per property-table id: typical, boundary and non-finite values, every unit item.
+  const float values[] = {0.0f, 1.0f, -3.0f, 20.5f, 0.25f, 1013.0f, 7000.0f, 1e30f, -1e30f, 4294967296.0f,
+                          std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::denorm_min()};
+  auto record = [](std::string& out, U32 id, U32 slot, U32 unitItem, U32 unitValue, float value, U32 type, U32 fuel) {
+    U32 bits;
+    std::memcpy(&bits, &value, 4);
+    const U8 r[12] = {static_cast<U8>(id), static_cast<U8>(id >> 8), static_cast<U8>(slot), static_cast<U8>(unitItem),
+                      static_cast<U8>(unitValue), 0, static_cast<U8>(type), static_cast<U8>(fuel),
+                      static_cast<U8>(bits), static_cast<U8>(bits >> 8), static_cast<U8>(bits >> 16),
+                      static_cast<U8>(bits >> 24)};
+    out.append(reinterpret_cast<const char*>(r), sizeof r);
+  };
+  std::vector<FuzzSeed> seeds;
+  std::string typical, edges;
+  U32 n = 0;
+  for (const DATA_SOURCE_PROPERTY& row : sNema2KDataProperty) {
+    record(typical, row.DataId, n % 18, n % 12, row.UnitType, values[n % 6], row.DataType, 0);
+    record(edges, row.DataId, (n * 7) % 20, (n * 5) % 12, n, values[6 + n % 8], row.DataType, 0xFF);
+    ++n;
+  }
+  seeds.push_back({"typical", typical});
+  seeds.push_back({"edges", edges});
+  std::string fuel;
+  for (U32 i = 0; i < 14; ++i) record(fuel, DI_TIME_TO_EMPTY + (i % 2), i % 18, 8, U_USGALLONS, values[i], D_FLOAT, 0xFF);
+  seeds.push_back({"fuel", fuel});
+  return seeds;
+}

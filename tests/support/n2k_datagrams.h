@@ -38,3 +38,6 @@ U16 N2K_TEST_Crc(const std::vector<U8>& bytes);
 // The seeds of fuzz_n2k_datagram: sequences of (two-byte length, flag, bytes) holding records of
 // every category, the heartbeat, tanks, fuel rates, a GPS with satellites, and bad datagrams.
 std::vector<FuzzSeed> N2K_TEST_FuzzSeeds(void);
+// Records of fuzz_n2k_values: every property-table id with typical, boundary and non-finite
+// values under the unit items.
+std::vector<FuzzSeed> N2K_TEST_ValueFuzzSeeds(void);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include "base/types.h"
@@ -26,18 +27,42 @@ std::vector<std::vector<U16>>& s_store16() {
   return v;
 }
 
-IMAGE32 s_image32(int w, int h, const PAINT& paint) {
-  std::vector<U8> data(static_cast<size_t>(w) * h * 4);
-  size_t k = 0;
+// Pixel records only (the turned images need them), or, with bRuns, equal neighbours of a row
+// as one pixel record and a run record (the large pictures, mostly transparent).
+IMAGE32 s_image32(int w, int h, const PAINT& paint, bool bRuns = false) {
+  std::vector<U8> data;
+  data.reserve(bRuns ? static_cast<size_t>(h) * 64 : static_cast<size_t>(w) * h * 4);
+  auto put = [&](RGBA p) {
+    data.push_back(p.r);
+    data.push_back(p.g);
+    data.push_back(p.b);
+    data.push_back(p.a);
+  };
   for (int y = 0; y < h; ++y) {
+    RGBA last = CLEAR;
+    U32 run = 0;
+    auto flush = [&] {
+      while (run > 0) {
+        U32 n = run > 65535 ? 65535 : run;
+        data.push_back(0x5A);
+        data.push_back(static_cast<U8>(n));
+        data.push_back(static_cast<U8>(n >> 8));
+        data.push_back(0);
+        run -= n;
+      }
+    };
     for (int x = 0; x < w; ++x) {
       RGBA p = paint(x, y);
       if (p.a == 0) p = CLEAR;  // never a run record
-      data[k++] = p.r;
-      data[k++] = p.g;
-      data[k++] = p.b;
-      data[k++] = p.a;
+      if (bRuns && x > 0 && p.r == last.r && p.g == last.g && p.b == last.b && p.a == last.a) {
+        ++run;
+        continue;
+      }
+      flush();
+      put(p);
+      last = p;
     }
+    flush();
   }
   s_store32().push_back(std::move(data));
   return IMAGE32{s_store32().back().data(), nullptr, w, h, 5};
@@ -134,8 +159,9 @@ BOOLEAN s_lubber(double x, double y, const Circle& c) {
   return std::fabs(x - c.cx) <= (y - top) * 0.45 ? TRUE : FALSE;
 }
 
-N2K_ART s_draw(void) {
-  N2K_ART a;
+N2K_ART s_art;
+
+void s_vGauge(N2K_ART& a) {
   a.TORVA10_G_background = s_image16(1024, 600, [](int x, int y) {
     for (const Circle& c : kGaugeDials) if (s_dist(x, y, c.cx, c.cy) <= c.r) return FACE;
     for (const Circle& c : kGaugeCompass) if (s_dist(x, y, c.cx, c.cy) <= c.r) return FACE;
@@ -147,7 +173,7 @@ N2K_ART s_draw(void) {
     for (int s : seps) if (x == s || x == s + 1) return LINE;
     if (y == 104 || y == 103) return LINE;
     return RGBA{6, 14, 30, 235};
-  });
+  }, true);
   a.ZZ_TORVA10_gauge_merge = s_image32(1024, 600, [](int x, int y) {
     for (const Circle& c : kGaugeDials) if (s_ring(x, y, c, 4)) return RIM;
     for (const Circle& c : kGaugeCompass) {
@@ -158,15 +184,17 @@ N2K_ART s_draw(void) {
     bool barEdge = (x == 78 || x == 77 || x == 945 || x == 946) && y >= 150 && y < 534;
     if (barEdge || (inBarX && (y == 150 || y == 151 || y == 532 || y == 533))) return RIM;
     return CLEAR;
-  });
+  }, true);
   a.TORVA10_G_barfill = s_image32(77, 380, [](int x, int y) {
     if (x < 8 || x > 68) return CLEAR;
     RGBA c = s_mix(GREEN, AMBER, y / 380.0);
     c.a = 230;
     return c;
-  });
-  a.CVorlo_sgaugefill = s_image32(257, 204, s_ringFill(128, 204 - 128, 100, 118));
-  a.ZZ_CVorlo_D_unitsspacer = s_image32(2, 50, [](int, int) { return RGBA{120, 140, 170, 255}; });
+  }, true);
+  a.CVorlo_sgaugefill = s_image32(257, 204, s_ringFill(128, 204 - 128, 100, 118), true);
+}
+
+void s_vEngine(N2K_ART& a) {
   a.TORVA10_eng_background = s_image16(1024, 600, [](int x, int y) {
     for (const Circle& c : kEngDials) if (s_dist(x, y, c.cx, c.cy) <= c.r) return FACE;
     if (s_dist(x, y, kEngCompass.cx, kEngCompass.cy) <= kEngCompass.r) return FACE;
@@ -191,17 +219,21 @@ N2K_ART s_draw(void) {
       return CLEAR;
     };
   };
-  a.TORVA10_2eng_bezel = s_image32(1024, 600, bezel(512, 280, true));
-  a.TORVA10_1eng_bezel = s_image32(1024, 600, bezel(509, 283, false));
-  a.CVorlo_eng_portfill = s_image32(636, 319, s_ringFill(318, 1, 262, 312));
-  a.CVorlo_eng_starfill = s_image32(480, 240, s_ringFill(240, 0, 190, 234));
-  a.CVorlo_eng_1engfill = s_image32(624, 316, s_ringFill(312, 4, 252, 306));
+  a.TORVA10_2eng_bezel = s_image32(1024, 600, bezel(512, 280, true), true);
+  a.TORVA10_1eng_bezel = s_image32(1024, 600, bezel(509, 283, false), true);
+  a.CVorlo_eng_portfill = s_image32(636, 319, s_ringFill(318, 1, 262, 312), true);
+  a.CVorlo_eng_starfill = s_image32(480, 240, s_ringFill(240, 0, 190, 234), true);
+  a.CVorlo_eng_1engfill = s_image32(624, 316, s_ringFill(312, 4, 252, 306), true);
+  a.CVorlo_ENGgaugefill = s_image32(257, 182, s_ringFill(128, 182 - 128, 96, 114), true);
+  a.CVorlo_eng_Lbgfill = s_image32(210, 236, s_sideBar(116, 512, 280), true);
+  a.CVorlo_eng_Rbgfill = s_image32(210, 236, s_sideBar(702, 512, 280), true);
+}
+
+void s_vCommon(N2K_ART& a) {
+  a.ZZ_CVorlo_D_unitsspacer = s_image32(2, 50, [](int, int) { return RGBA{120, 140, 170, 255}; });
   a.CVorlo_eng_port_Pointer = s_image32(6, 317, s_needle(6, 317, 0.78));
   a.CVorlo_eng_star_Pointer = s_image32(6, 240, s_needle(6, 240, 0.76));
   a.CVorlo_1eng_Pointer = s_image32(6, 322, s_needle(6, 322, 0.76));
-  a.CVorlo_ENGgaugefill = s_image32(257, 182, s_ringFill(128, 182 - 128, 96, 114));
-  a.CVorlo_eng_Lbgfill = s_image32(210, 236, s_sideBar(116, 512, 280));
-  a.CVorlo_eng_Rbgfill = s_image32(210, 236, s_sideBar(702, 512, 280));
   a.CVorlo_eng_cel = s_image32(34, 29, [](int x, int y) {
     double dx = x - 16.5, dy = y - 14;
     if (std::fabs(dx) > 15 || std::fabs(dy) > 12) return CLEAR;
@@ -216,6 +248,9 @@ N2K_ART s_draw(void) {
   });
   a.CVorlo_compassCOG = s_image32(8, 144, [](int x, int) { return (x == 3 || x == 4) ? AMBER : CLEAR; });
   a.CVorlo_compassHDG = s_image32(8, 144, [](int x, int) { return (x == 3 || x == 4) ? GREEN : CLEAR; });
+}
+
+void s_vData(N2K_ART& a) {
   a.TORVA10_D_background = s_image16(1024, 600, [](int x, int y) {
     int top = 599 - y;  // from the top
     if (top == 200 || top == 201 || top == 397 || top == 398 || top == 496) return LINE;
@@ -223,12 +258,18 @@ N2K_ART s_draw(void) {
     if (top >= 397 && (x == 171 || x == 340 || x == 512 || x == 683 || x == 855)) return LINE;
     return s_background(x, y);
   });
-  return a;
 }
 
 }  // namespace
 
-const N2K_ART& N2K_ART_Get(void) {
-  static const N2K_ART art = s_draw();
-  return art;
+const N2K_ART& N2K_ART_Get(N2K_ART_GROUP eGroup) {
+  static std::once_flag common, groups[3];
+  std::call_once(common, [] { s_vCommon(s_art); });
+  switch (eGroup) {
+    case N2K_ART_GAUGE: std::call_once(groups[0], [] { s_vGauge(s_art); }); break;
+    case N2K_ART_ENGINE: std::call_once(groups[1], [] { s_vEngine(s_art); }); break;
+    case N2K_ART_DATA: std::call_once(groups[2], [] { s_vData(s_art); }); break;
+    default: break;
+  }
+  return s_art;
 }

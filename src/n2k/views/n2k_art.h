@@ -1,6 +1,7 @@
 // The pictures of the NMEA 2000 views, our own art drawn from geometry once, at first use:
 // backgrounds (16-bit), the data-box strip, overlays whose moving parts stay transparent,
 // dial, bar and tachometer fills, pointers, ticks, the warning lamp and the unit spacer.
+// Large pictures keep equal neighbours of a row as runs.
 #pragma once
 
 #include "gfx/image/g_image_types.h"
@@ -32,5 +33,7 @@ struct N2K_ART {
   IMAGE TORVA10_D_background;     // 1024 x 600
 };
 
-// The pictures, drawn on the first call (thread-safe); they live for the process.
-const N2K_ART& N2K_ART_Get(void);
+// The pictures of a view family, drawn on the first call for it (thread-safe), with the small
+// common ones (ticks, pointers, lamp, spacer); they live for the process.
+enum N2K_ART_GROUP { N2K_ART_COMMON, N2K_ART_GAUGE, N2K_ART_ENGINE, N2K_ART_DATA };
+const N2K_ART& N2K_ART_Get(N2K_ART_GROUP eGroup = N2K_ART_COMMON);

@@ -57,7 +57,7 @@ BOOLEAN CVorloNMEA2KDataView::bSetupSrcFixBuf(U32 u32Cnt) {
   m_DigitalWnd.DrawTitle(pStatic, s_TitleArray[u32Cnt], u32Cnt, t);
   m_DigitalWnd.DrawUnit(pStatic, s_UnitArray[u32Cnt], u32Cnt, u);
   if (s_UnitArray[u32Cnt][0] != 0 || s_UnitArray[u32Cnt][1] != 0) {
-    m_DigitalWnd.DrawUnitSpacer(pStatic, &N2K_ART_Get().ZZ_CVorlo_D_unitsspacer, nullptr, s_UnitArray[u32Cnt], u32Cnt,
+    m_DigitalWnd.DrawUnitSpacer(pStatic, &N2K_ART_Get(N2K_ART_DATA).ZZ_CVorlo_D_unitsspacer, nullptr, s_UnitArray[u32Cnt], u32Cnt,
                                 u, u32Cnt < 6 ? -8 : -3);
   }
   return TRUE;
@@ -68,7 +68,7 @@ void CVorloNMEA2KDataView::Draw(BITMAP* pBitmap, int, int) {
     BITMAP* pStatic = CDigitalWnd::pScreenBitmap;
     if (pStatic != nullptr) {
       POINT origin = {0, 0};
-      G_IMAGE_vPut(pStatic, &N2K_ART_Get().TORVA10_D_background, &origin);
+      G_IMAGE_vPut(pStatic, &N2K_ART_Get(N2K_ART_DATA).TORVA10_D_background, &origin);
       for (U32 i = 0; i < SLOTS; ++i) bSetupSrcFixBuf(i);
     }
     bNeedDrawStaticPart = FALSE;

@@ -123,6 +123,10 @@ void CDigitalWnd::vPut(BITMAP* pBitmap, const char* pChar, U32 u32X, U32 u32Y, F
   POINT pt;
   pt.x = s_s32X(j, u32X, s_u32Width(pChar, u32Size));
   pt.y = static_cast<S32>(SCREEN_H) - static_cast<S32>(u32Y);
+  // The text library ends a text at the first glyph that passes the bitmap's top; a text
+  // placed that high (the data view's large titles) is lowered until its capitals fit.
+  const S32 s32Ascent = (G_TRUETYPE_s32PixelSize(u32Size) * 4 + 4) / 5;
+  if (pt.y + s32Ascent > static_cast<S32>(SCREEN_H) - 1) pt.y = static_cast<S32>(SCREEN_H) - 1 - s32Ascent;
   if (pBitmap != nullptr) G_TRUETYPE_vPut(pBitmap, pChar, &pt, c, u32Size, STYLE);
   s_vNotify(u32Index, u32Part, pChar);
 }

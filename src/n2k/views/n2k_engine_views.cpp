@@ -26,12 +26,12 @@ void s_vStatic(void) {
   BITMAP* pStatic = CDigitalWnd::pScreenBitmap;
   if (pStatic == nullptr) return;
   POINT origin = {0, 0};
-  G_IMAGE_vPut(pStatic, &N2K_ART_Get().TORVA10_eng_background, &origin);
+  G_IMAGE_vPut(pStatic, &N2K_ART_Get(N2K_ART_ENGINE).TORVA10_eng_background, &origin);
 }
 
 // Steps shared by both engine views: the small dials, the compass card and the two bars.
 void s_vDialsCardBars(CView* view, CDigitalGauge& gauge, GAUGEPROPERTY* rows, BITMAP* pBitmap) {
-  const N2K_ART& art = N2K_ART_Get();
+  const N2K_ART& art = N2K_ART_Get(N2K_ART_ENGINE);
   float v = 0.0f;
   for (U32 row : {4u, 6u}) {
     if (N2K_VIEW_bSlotValue(view, row, &v)) gauge.DrawDynamicFill(pBitmap, &art.CVorlo_ENGgaugefill, row, v);
@@ -150,7 +150,7 @@ void CVorloNMEA2KEngineView::vAdjustDIRange(void) {
 void CVorloNMEA2KEngineView::DrawStaticPart(void) { s_vStatic(); }
 
 void CVorloNMEA2KEngineView::Draw(BITMAP* pBitmap, int, int) {
-  const N2K_ART& art = N2K_ART_Get();
+  const N2K_ART& art = N2K_ART_Get(N2K_ART_ENGINE);
   if (bNeedDrawStaticPart) {
     bNeedDrawStaticPart = FALSE;
     DrawStaticPart();
@@ -218,7 +218,7 @@ void CVorloNMEA2KOneEngineView::vAdjustDIRange(void) {
 void CVorloNMEA2KOneEngineView::DrawStaticPart(void) { s_vStatic(); }
 
 void CVorloNMEA2KOneEngineView::Draw(BITMAP* pBitmap, int, int) {
-  const N2K_ART& art = N2K_ART_Get();
+  const N2K_ART& art = N2K_ART_Get(N2K_ART_ENGINE);
   if (bNeedDrawStaticPart) {
     bNeedDrawStaticPart = FALSE;
     DrawStaticPart();

@@ -51,7 +51,7 @@ void CVorloNMEA2KGaugeView::vAdjustDIRange(void) {
 void CVorloNMEA2KGaugeView::DrawStaticPart(void) {
   BITMAP* pStatic = CDigitalWnd::pScreenBitmap;
   if (pStatic == nullptr) return;
-  const N2K_ART& art = N2K_ART_Get();
+  const N2K_ART& art = N2K_ART_Get(N2K_ART_GAUGE);
   POINT origin = {0, 0};
   G_IMAGE_vPut(pStatic, &art.TORVA10_G_background, &origin);
   G_IMAGE32_vPut(pStatic, &art.TORVA10_G_databox, &origin);
@@ -71,7 +71,7 @@ void CVorloNMEA2KGaugeView::DrawStaticPart(void) {
 }
 
 void CVorloNMEA2KGaugeView::Draw(BITMAP* pBitmap, int, int) {
-  const N2K_ART& art = N2K_ART_Get();
+  const N2K_ART& art = N2K_ART_Get(N2K_ART_GAUGE);
   if (bNeedDrawStaticPart) {
     bNeedDrawStaticPart = FALSE;
     DrawStaticPart();

@@ -185,6 +185,14 @@ void s_vLoadSetting(FOURCHARID id, BOOLEAN* pStatic, BOOLEAN bDefault) {
   *pStatic = v != 0 ? TRUE : FALSE;
 }
 
+// The four settings into the statics (a missing one leaves its static).
+void s_vRememberSettings(void) {
+  s_bEngine2Visibility = s_u32Fetch(ID("SVNE"), s_bEngine2Visibility) != 0 ? TRUE : FALSE;
+  s_bEngine1Visibility = s_u32Fetch(ID("SVN1"), s_bEngine1Visibility) != 0 ? TRUE : FALSE;
+  s_bGaugeVisibility = s_u32Fetch(ID("SVNG"), s_bGaugeVisibility) != 0 ? TRUE : FALSE;
+  s_bDataBoxVisibility = s_u32Fetch(ID("SVND"), s_bDataBoxVisibility) != 0 ? TRUE : FALSE;
+}
+
 void s_vUnitChanged(U32 type, U32 unit) {
   CNMEA2kData::pGetInstance()->vHandleUnitChanged(type, unit);
   GUI_vSetRedrawStaticPart();
@@ -220,10 +228,7 @@ void s_vConnection(U32 state) {
     s_bViewSelectionRegistered = FALSE;
   }
   if (s_bSimOrPos(state) || bIsAllN2KViewSetInvisible) return;
-  s_bEngine2Visibility = s_u32Fetch(ID("SVNE"), s_bEngine2Visibility) != 0 ? TRUE : FALSE;
-  s_bEngine1Visibility = s_u32Fetch(ID("SVN1"), s_bEngine1Visibility) != 0 ? TRUE : FALSE;
-  s_bGaugeVisibility = s_u32Fetch(ID("SVNG"), s_bGaugeVisibility) != 0 ? TRUE : FALSE;
-  s_bDataBoxVisibility = s_u32Fetch(ID("SVND"), s_bDataBoxVisibility) != 0 ? TRUE : FALSE;
+  s_vRememberSettings();
   s_vWriteVisibility(ID("IVND"), FALSE, NMEA2K_Data_Box);
   s_vWriteVisibility(ID("IVNG"), FALSE, NMEA2K_Gauge_View);
   s_vWriteVisibility(ID("IVNE"), FALSE, NMEA2K_Two_Engine_View);
@@ -462,12 +467,21 @@ void GUI_vRestoreSlotsDefault(void) {
     s_vWriteVisibility(ID("IVND"), TRUE, NMEA2K_Data_Box);
     s_vWriteVisibility(ID("IVNG"), TRUE, NMEA2K_Gauge_View);
   } else if (state == STATE_NORMAL_RUN || s_bSimOrPos(state)) {
+    // Hidden as a lost connection hides them, and remembered the same way, so that the next
+    // connection (in the simulator: the next tick) shows them again as the settings say.
+    s_vRememberSettings();
+    bN2KViewRestored = FALSE;
+    bIsAllN2KViewSetInvisible = TRUE;
     s_vWriteVisibility(ID("IVND"), FALSE, NMEA2K_Data_Box);
     s_vWriteVisibility(ID("IVNG"), FALSE, NMEA2K_Gauge_View);
     s_vWriteVisibility(ID("IVNE"), FALSE, NMEA2K_Two_Engine_View);
     s_vWriteVisibility(ID("IVN1"), FALSE, NMEA2K_One_Engine_View);
   }
   s_bViewSelectionRegistered = TRUE;
+  // The engine views of the simulation and of the point of sale are set up again at the next
+  // tick, and the engine count applied again, as after a start.
+  bSimulationInited = FALSE;
+  u8EngineDetected = 0xFF;
   s_vWrite(ID("SUPN"), U_PSI);
   s_vWrite(ID("SUFR"), U_USGALLONS);
   NMEA2kSource_bInit();

@@ -1,0 +1,128 @@
+// The NMEA 2000 views beside their references:
+// - one Draw of each view after its static part, beside the 100 ms frame budget (counter
+//   "frame_budget_ms"), and the static part alone;
+// - CopyBitmap of the whole static picture, beside memcpy of its 1,228,800 bytes;
+// - CNMEA2kData::bGetValue per call.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "board/util/u_convert.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_queue.h"
+#include "core/service/l_sema.h"
+#include "core/service/l_task.h"
+#include "core/service/l_timer.h"
+#include "core/store/h_database.h"
+#include "gfx/raster/g_buffers.h"
+#include "gfx/text/g_truetype.h"
+#include "n2k/nmea2k_source.h"
+#include "n2k/t_ethbcast.h"
+#include "n2k/t_ethbcast_seams.h"
+#include "n2k/views/n2k_data_dict.h"
+#include "n2k/views/n2k_data_view.h"
+#include "n2k/views/n2k_engine_views.h"
+#include "n2k/views/n2k_gauge_view.h"
+#include "n2k/views/n2k_gui.h"
+
+namespace {
+
+U32 Now(void) { return 100000; }
+ERC Drop(MBOX, void* p, PRIORITY, SEMA) {
+  H_MEMORY_vFree(p);
+  return 0;
+}
+void NoSleep(U32) {}
+BOOLEAN Ready(void) { return TRUE; }
+void NoOffer(const char*, U32, U32, U32, U32, U32, BOOLEAN, BOOLEAN, const char*) {}
+void NoStatus(BOOLEAN, U8) {}
+BOOLEAN Listed(const char*) { return TRUE; }
+const T_ETHBCAST_SEAMS kSeams = {Now, NoSleep, Ready, NoOffer, NoStatus, Drop, 0, Listed};
+
+BITMAP* s_pFrame = nullptr;
+
+// The service layer, the dictionary, the four views and ten seconds of the simulation.
+void Setup(void) {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    MUTEX_Init();
+    SEMA_Init();
+    MEM_Init();
+    TIMER_Init();
+    MBOX_Init();
+    QUEUE_Init();
+    TASK_Init();
+    H_DATABASE_vInit();
+    U_CONVERT_vInitialiseConversionUtility();
+    G_TRUETYPE_bInit();
+    T_ETHBCAST_vSetSeams(&kSeams);
+    NMEA2kSource_bInit();
+    N2K_VIEW_vSetClock(Now);
+    GUI_bStart();
+    GUI_bRunStart();
+    T_ETHBCAST_vEnterMode(N2K_MODE_SIMULATION);
+    for (int i = 0; i < 100; ++i) T_SIMULATION_vTick();
+    s_pFrame = G_BUFFERS_pCreateBitmap(1024, 600, nullptr, nullptr);
+  });
+}
+
+void BM_ViewDraw(benchmark::State& state) {
+  Setup();
+  CView* view = N2K_GUI_pView(static_cast<U32>(state.range(0)));
+  view->vSetRedrawStaticPart();
+  view->Draw(s_pFrame, 0, 0);  // the static part, once
+  for (auto _ : state) view->Draw(s_pFrame, 0, 0);
+  state.counters["frame_budget_ms"] = 100;
+}
+BENCHMARK(BM_ViewDraw)->Arg(156)->Arg(157)->Arg(158)->Arg(159)->Unit(benchmark::kMillisecond);
+
+void BM_StaticPart(benchmark::State& state) {
+  Setup();
+  CView* view = N2K_GUI_pView(static_cast<U32>(state.range(0)));
+  for (auto _ : state) {
+    view->vSetRedrawStaticPart();
+    view->Draw(s_pFrame, 0, 0);
+  }
+}
+BENCHMARK(BM_StaticPart)->Arg(156)->Arg(159)->Unit(benchmark::kMillisecond);
+
+void BM_CopyBitmap(benchmark::State& state) {
+  Setup();
+  // A window object of its own: the views' shared picture stays (a destroyed window frees it).
+  static CDigitalWnd* wnd = new CDigitalWnd();
+  for (auto _ : state) wnd->CopyBitmap(s_pFrame, 1024, 600);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 1228800);
+}
+BENCHMARK(BM_CopyBitmap);
+
+void BM_MemcpyPicture(benchmark::State& state) {
+  std::vector<char> a(1228800, 1), b(1228800);
+  for (auto _ : state) {
+    std::memcpy(b.data(), a.data(), a.size());
+    benchmark::DoNotOptimize(b.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 1228800);
+}
+BENCHMARK(BM_MemcpyPicture);
+
+void BM_GetValue(benchmark::State& state) {
+  Setup();
+  CNMEA2kData* dict = CNMEA2kData::pGetInstance();
+  float f = 0.0f;
+  U32 i = 0;
+  const U32 ids[] = {DI_SEA_TEMPERATURE, DI_SPEED_THROUGH_WATER, DI_DEPTH, DI_HEADING_TRUE, DI_BAROMETRIC_PRESSURE};
+  for (auto _ : state) {
+    f = 12.5f;
+    dict->bGetValue(ids[i++ % 5], &f);
+    benchmark::DoNotOptimize(f);
+  }
+}
+BENCHMARK(BM_GetValue);
+
+}  // namespace
+
