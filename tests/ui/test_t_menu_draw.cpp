@@ -437,9 +437,11 @@ TEST_F(MenuLayers, DataBoxItemsPinTheMenuAtX10AndRowIconsStayOffTheOrigin) {
   }
 }
 
-TEST_F(MenuLayers, DataSourceTitleDimmedWhenTheSourceIsDenied) {
-  // The NMEA 2000 area is not in this build: every source is unavailable.
-  ASSERT_FALSE(GUI_bIsSourceAvailable(0));
+TEST_F(MenuLayers, DataSourceTitlesShowAsAvailable) {
+  // The NMEA 2000 views answer every source as available: the rows of the data-source range
+  // are drawn in the plain text colour, as any other row, never dimmed.
+  ASSERT_TRUE(GUI_bIsSourceAvailable(0));
+  ASSERT_TRUE(GUI_bIsSourceAvailable(127));
   OpenSubMenu("Data Sources");
   Add("Active", M_ACTION);
   Add("Engine A", M_ACTION, MENU_DATA_SOURCES_LIST_START);
@@ -449,14 +451,10 @@ TEST_F(MenuLayers, DataSourceTitleDimmedWhenTheSourceIsDenied) {
   MenuBitmap b;
   T_MENU_vDrawSubMenuLayer(&b.bmp, nullptr);
   const S32 x0 = Left(410);
-  struct Row {
-    S32 index;
-    U32 entry;
-  } rows[] = {{1, 34}, {2, 34}, {3, 35}};
-  for (const Row& r : rows) {
-    const S32 y = 506 - 54 * r.index;
-    EXPECT_GT(b.count(C(r.entry), x0 + 11, y + 24, x0 + 200, y + 52), 0) << r.index;
-    EXPECT_EQ(b.count(C(r.entry == 34 ? 35 : 34), x0 + 11, y + 24, x0 + 200, y + 52), 0) << r.index;
+  for (S32 index = 1; index <= 3; index++) {
+    const S32 y = 506 - 54 * index;
+    EXPECT_GT(b.count(C(MENU_CLR_TEXT), x0 + 11, y + 24, x0 + 200, y + 52), 0) << index;
+    EXPECT_EQ(b.count(C(MENU_CLR_DIMMED), x0 + 11, y + 24, x0 + 200, y + 52), 0) << index;
   }
 }
 

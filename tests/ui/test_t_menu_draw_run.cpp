@@ -72,34 +72,54 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
         << "await log 60000 vRegisterDatabaseItems: update YST2 to\n"
         << "await log 60000 vRegisterDatabaseItems: update YST2 to\n"
         << "item CVEW\n";
+  // The snapshot view's hot menu, the main menu's Setup tab and its first row. The rows are
+  // then reached by their titles: DOWN, and a "menu dump" until its "active" line names another
+  // row (the key taken), until it names the row wanted.
+  const std::string dump = board + "/menu";
   std::ostringstream script;
   script << "key tap MENU\nawait pixel 500 545 0xFDC4 30000\n"  // the hot menu's first row
          << "snap " << hot << "\n"
          << "key tap MENU\nawait pixel 500 559 0xFDC4 30000\n"  // the main menu's active tab
          << "snap " << main << "\n"
          << "key tap DOWN\nawait pixel 500 505 0xFDC4 30000\n"  // the first row's frame
-         << "snap " << first << "\n"
-         // Past the temperature task's "Units - Temp", "Units - Distance" and "Units - Speed".
-         << "key tap DOWN\nwait 1000\nkey tap DOWN\nwait 1000\nkey tap DOWN\nwait 1000\nkey tap DOWN\n"
-         << "await pixel 500 289 0xFDC4 30000\nwait 1500\n"  // the fifth row's frame
-         << "snap " << item << "\n"
-         << "key tap LEFT\nawait pixel 202 290 !0x0000 30000\n"  // the row shows the other mode
-         << "snap " << left << "\n"
-         << "key tap RIGHT\nawait pixel 202 290 0x0000 30000\n"
-         << "snap " << right << "\n"
-         // Past "Language" and "Triplog Reset".
-         << "key tap DOWN\nwait 1000\nkey tap DOWN\nwait 1000\nkey tap DOWN\nwait 1000\nkey tap RIGHT\n"
-         << "await pixel 307 235 0xFDC4 30000\n"  // the confirmation's frame
-         << "snap " << confirm << "\n"
-         << "key tap LEFT\nwait 1000\n"
-         << "term\n";
+         << "snap " << first << "\n";
+  // "User Mode" (the fifth row, below the four units rows): LEFT changes it, RIGHT back.
+  std::ostringstream userMode;
+  userMode << "await pixel 500 289 0xFDC4 30000\nwait 1500\n"  // the fifth row's frame
+           << "snap " << item << "\n"
+           << "key tap LEFT\nawait pixel 202 290 !0x0000 30000\n"  // the row shows the other mode
+           << "snap " << left << "\n"
+           << "key tap RIGHT\nawait pixel 202 290 0x0000 30000\n"
+           << "snap " << right << "\n";
+  // "Restore Defaults": RIGHT asks "Confirm:".
+  std::ostringstream restore;
+  restore << "wait 1000\nkey tap RIGHT\n"  // a sideways key right after a DOWN is ignored
+          << "await pixel 307 235 0xFDC4 30000\n"  // the confirmation's frame
+          << "snap " << confirm << "\n"
+          << "key tap LEFT\nwait 1000\n"
+          << "term\n";
+
+  // The row the "active" line of a dump names ("" while the file is not complete).
+  auto activeRow = [](const std::string& text) -> std::string {
+    if (text.empty() || text.back() != '\n') return "";
+    const size_t at = text.rfind("\nactive\t");
+    if (at == std::string::npos) return "";
+    std::vector<std::string> fields;
+    std::istringstream in(text.substr(at + 1, text.size() - at - 2));
+    for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+    return fields.size() >= 4 ? fields[1] + "|" + fields[3] : "?";
+  };
 
   // The start goes in once the splash shows and the key layer runs (MENU during the splash must
   // reach the start-up menu). Then VIEW until the snapshot view (155), whose hot menu the
   // snapshots show, each press waiting for the view to change, and the rest of the script.
-  bool started = false, done = false;
+  bool started = false;
   size_t seen = 0;
   int taps = 0;
+  enum { VIEWS, TO_USER_MODE, TO_RESTORE, DONE } phase = VIEWS;
+  int dumps = 0, polls = 0, downs = 0;
+  std::string before, trail;  // the active row before the last DOWN; the rows passed
+  auto nextDump = [&]() { return "menu dump " + dump + std::to_string(++dumps) + ".txt\n"; };
   auto next = [&](const std::string& out) -> std::string {
     if (!started) {
       for (const std::string& text : TEST_SplashTakesKeys()) {
@@ -108,21 +128,52 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
       started = true;
       return start.str();
     }
-    if (done) return "";
-    const std::vector<long long> views = TEST_ItemValues(TEST_ReadFile(board + "/host/items.log"), "CVEW");
-    if (views.size() == seen) return "";
-    seen = views.size();
-    if (views.back() == 155 || ++taps > 24) {
-      done = true;
-      return script.str();
+    if (phase == DONE) return "";
+    if (phase == VIEWS) {
+      const std::vector<long long> views = TEST_ItemValues(TEST_ReadFile(board + "/host/items.log"), "CVEW");
+      if (views.size() == seen) return "";
+      seen = views.size();
+      if (views.back() == 155 || ++taps > 24) {
+        phase = TO_USER_MODE;
+        return script.str() + nextDump();
+      }
+      return "key tap VIEW\nawait item CVEW != " + std::to_string(views.back()) + " 30000\nitem CVEW\n";
     }
-    return "key tap VIEW\nawait item CVEW != " + std::to_string(views.back()) + " 30000\nitem CVEW\n";
+    // A row walk: read the last dump asked for.
+    const std::string row = activeRow(TEST_ReadFile(dump + std::to_string(dumps) + ".txt"));
+    if (row.empty()) return "";
+    const std::string want = phase == TO_USER_MODE ? "main|User Mode" : "main|Restore Defaults";
+    if (row == want) {
+      trail += row + "\n";
+      before.clear();
+      polls = 0;
+      if (phase == TO_USER_MODE) {
+        phase = TO_RESTORE;
+        return userMode.str() + nextDump();
+      }
+      phase = DONE;
+      return restore.str();
+    }
+    if (downs > 40 || row.rfind("main|", 0) != 0) {  // lost: end the run, the checks below tell
+      trail += "lost at " + row + "\n";
+      phase = DONE;
+      return "term\n";
+    }
+    // The DOWN not taken yet: dump again (a second DOWN after two seconds without a change).
+    if (!before.empty() && row == before && ++polls < 40) return "wait 50\n" + nextDump();
+    trail += row + "\n";
+    before = row;
+    polls = 0;
+    downs++;
+    return "key tap DOWN\n" + nextDump();
   };
   ChildResult r = TEST_RunUnitDriven(board, next, {}, 180000);
   EXPECT_LE(taps, 24) << "the snapshot view never came up\n" << r.out;
   EXPECT_EQ(r.status, 2) << r.out << r.err;
   EXPECT_NE(r.out.find("run state 4"), std::string::npos) << r.out;  // the simulator
   EXPECT_EQ(TEST_FailedScriptSteps(r.out), "") << r.out;
+  EXPECT_EQ(phase, DONE) << trail;
+  EXPECT_NE(trail.find("main|Restore Defaults"), std::string::npos) << trail;
 
   // The quick-setup menu hangs from the top with its title strip over the body.
   const TestPng q = TEST_ReadPng(quick);
