@@ -437,7 +437,7 @@ void CDigitalWnd::DrawValue(BITMAP* pBitmap, DB_DATA_TYPE* pData, DATA_TYPE eDT,
 }
 
 #include "n2k/views/n2k_data_dict.h"
-#include "n2k/views/n2k_readout.h"
+#include "n2k/menus/n2k_readout.h"
 
 BOOLEAN N2K_VIEW_bSlotValue(CDataSource* pSource, U32 u32Slot, float* pfValue) {
   if (pSource == nullptr || u32Slot >= CDataSource::MAX_SOURCE_SLOT_CNT) return FALSE;

@@ -19,7 +19,7 @@
 #include "n2k/views/n2k_engine_views.h"
 #include "n2k/views/n2k_gauge_view.h"
 #include "n2k/views/n2k_layouts.h"
-#include "n2k/views/n2k_view_select_menu.h"
+#include "n2k/menus/n2k_view_select.h"
 #include "ui/alarm/t_alarm.h"
 #include "ui/menu/menu_texts.h"
 #include "ui/menu/u_menu.h"

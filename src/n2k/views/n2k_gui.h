@@ -7,7 +7,7 @@
 
 #include "base/types.h"
 #include "core/store/h_database.h"
-#include "n2k/views/n2k_readout.h"
+#include "n2k/menus/n2k_readout.h"
 #include "n2k/views/n2k_view.h"
 #include "ui/alarm/t_alarm.h"
 

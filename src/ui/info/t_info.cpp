@@ -328,6 +328,8 @@ BOOLEAN T_INFO_bFCIDIsValidBoxSelection(int nBox) {
 
 // ---- The readout menus
 
+const DB_TEXT_TABLE* T_INFO_pSelectReadoutsNames(void) { return s_aSelectReadouts; }
+
 void T_INFO_vUpdateInfoboxChoices(void) {
   const U32 nLang = s_u32Language();
   const MENU_USER_LEVEL level = s_eSubMenuLevel();

@@ -56,6 +56,9 @@ BOOLEAN T_INFO_bChirpLabelOn(void);
 U8 T_INFO_u8Alpha(void);
 // Stores the copy of "SDBO" (the task does it on every change once running).
 void T_INFO_vStoreDataBoxOption(DATA_BOXES_OPTION eOption);
+// The name list of the "Select Readouts" sub-menu (one table): the NMEA 2000 views fill the same
+// sub-menu with their slots, so they register under this table.
+const DB_TEXT_TABLE* T_INFO_pSelectReadoutsNames(void);
 // Copies the readout palette of a "SPAL" value into colour entries 128-131 and keeps the value.
 void T_INFO_vApplyPalette(U32 u32Palette);
 
