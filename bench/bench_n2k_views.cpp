@@ -2,9 +2,13 @@
 // - one Draw of each view after its static part, beside the 100 ms frame budget (counter
 //   "frame_budget_ms"), and the static part alone;
 // - CopyBitmap of the whole static picture, beside memcpy of its 1,228,800 bytes;
-// - CNMEA2kData::bGetValue per call.
+// - CNMEA2kData::bGetValue per call;
+// - CAlarm::OnTick over the 13 watched ids, beside the 1000 ms tick;
+// - GUI_vSetupDataSourceMenus building 128 entries (registrations posted to no menu task);
+// - CViewSelectMenu::vRegisterMenuItem (every VIEW press that opens the views hot menu).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -29,6 +33,9 @@
 #include "n2k/views/n2k_engine_views.h"
 #include "n2k/views/n2k_gauge_view.h"
 #include "n2k/views/n2k_gui.h"
+#include "n2k/menus/n2k_source_menus.h"
+#include "n2k/menus/n2k_view_select.h"
+#include "n2k/views/n2k_alarm.h"
 
 namespace {
 
@@ -123,6 +130,53 @@ void BM_GetValue(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GetValue);
+
+void BM_AlarmTick(benchmark::State& state) {
+  Setup();
+  H_DATABASE_bUpdateValueU32(FCID("SAI2"), 1, P_NORMAL);
+  for (auto _ : state) CAlarm::pGetInstance()->OnTick();
+  state.counters["tick_ms"] = 1000;
+}
+BENCHMARK(BM_AlarmTick)->Unit(benchmark::kMicrosecond);
+
+void BM_SourceMenus128(benchmark::State& state) {
+  Setup();
+  static std::once_flag once;
+  std::call_once(once, [] {
+    U32 index = 0;
+    U8 instance = 0;
+    for (U32 id : {DI_ENGINE0_RPM, DI_HEADING_TRUE, DI_SPEED_THROUGH_WATER}) {
+      for (int i = 0; i < 63; ++i) {
+        char text[64];
+        snprintf(text, sizeof text, "GW\nTolvin,DEV%d,Instance 0\n%u", i, id);
+        NMEA2kSource_bSaveSource(id, text, &index, &instance);
+      }
+    }
+  });
+  // The registrations go to the menu task's mailbox, emptied between the builds.
+  H_DATABASE_bUpdateValueU32(FCID("TMNU"), M_MENU, P_NORMAL);
+  auto drain = [] {
+    while (void* m = L_MBOX_Receive(M_MENU)) H_MEMORY_vFree(m);
+  };
+  for (auto _ : state) {
+    GUI_vSetupDataSourceMenus();
+    state.PauseTiming();
+    drain();
+    state.ResumeTiming();
+  }
+  state.counters["entries"] = N2K_MENU_u32EntryCount();
+  H_DATABASE_vDeleteEntry(FCID("TMNU"));
+  drain();
+}
+BENCHMARK(BM_SourceMenus128)->Unit(benchmark::kMicrosecond);
+
+void BM_ViewSelectMenu(benchmark::State& state) {
+  Setup();
+  for (U32 layer : {21u, 40u, 44u, 53u, 151u, 152u, 155u}) GUI_vSetViewRegisteration(static_cast<LAYER_ID>(layer), TRUE);
+  H_DATABASE_bUpdateValueU32(FCID("SNID"), 1, P_NORMAL);
+  for (auto _ : state) CViewSelectMenu::pGetInstance()->vRegisterMenuItem();
+}
+BENCHMARK(BM_ViewSelectMenu)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

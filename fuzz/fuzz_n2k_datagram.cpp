@@ -4,7 +4,8 @@
 // body reaches the source lists, the value store, the fuel steps, the GPS steps and the
 // satellite table. Bits 1-7 advance the injected clock (x 256 ms) before the datagram. Between
 // datagrams the satellite texts are built, every category's silence watch runs and the view
-// tick's data refresh. The neighbours are doubles; every posted message is freed.
+// tick's data refresh, and the source menus' texts are made from every listed source (each
+// within its row, terminated, at most 63 characters). The neighbours are doubles; every posted message is freed.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "core/service/l_mutex.h"
 #include "core/service/l_sema.h"
 #include "core/service/l_timer.h"
+#include "n2k/menus/n2k_source_menus.h"
 #include "n2k/n2k_datagram.h"
 #include "n2k/nmea2k_source.h"
 #include "n2k/t_ethbcast.h"
@@ -83,6 +85,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       NMEA2kSource_bIsSourceLost(c, 1, s_u32Now);
       NMEA2kSource_bIsSourceLost(c, 2, s_u32Now);
       Check(NMEA2kSource_u32GetSourceCount(c) <= N2K_SOURCES_PER_CATEGORY);
+    }
+    static char list[N2K_SOURCES_PER_CATEGORY][N2K_SOURCE_TEXT_SIZE];
+    for (U32 c = 0; c < e_NMEA2kSourceMAX; c++) {
+      const U32 count = NMEA2kSource_u32GetSourceCount(c);
+      NMEA2kSource_u32GetSourceInfo(c, 1, &list[0][0], N2K_SOURCES_PER_CATEGORY);
+      for (U32 i = 0; i < count && i < N2K_SOURCES_PER_CATEGORY; i++) {
+        char row[N2K_MENU_TEXT_SIZE];
+        N2K_MENU_vSourceText(list[i], row);
+        Check(std::memchr(row, '\0', 64) != nullptr);
+      }
     }
     NMEA2kSource_bDataRefresh(0);
     Check(T_ETHBCAST_u32GpsCount() <= N2K_GPS_DEVICES);

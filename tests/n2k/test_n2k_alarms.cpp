@@ -80,6 +80,17 @@ TEST_F(N2kAlarms, ShallowWaterRaisesOnceAndClearsOnce) {
   EXPECT_EQ(Scan(), L{});
 }
 
+TEST_F(N2kAlarms, ThresholdWithoutItsKindIsNotEvaluated) {
+  // A first start: the thresholds hold plain numbers until the alarm task writes its defaults.
+  N2K_VIEW_TEST_vFloatItem("SATP", 0.0f);
+  N2K_VIEW_TEST_vFloatItem("SDA2", 0.5f);
+  ASSERT_TRUE(N2K_VIEW_TEST_bStoreFloat(DI_AIR_TEMPERATURE_OUTSIDE, 20.0f));
+  Depth(25.0);
+  EXPECT_EQ(Scan(), L{});
+  Threshold("SDA2", 20.0, D_DEPTH, U_METRES);  // written with its kind: evaluated
+  EXPECT_EQ(Scan(), (L{"+9 NMEA2K Deep Water Alarm"}));
+}
+
 TEST_F(N2kAlarms, DeepWaterWithTheShallowAlarmOffAndOldDepthsIgnored) {
   Threshold("SDA1", 0.0, D_DEPTH, U_METRES);  // off
   Threshold("SDA2", 20.0, D_DEPTH, U_METRES);

@@ -383,6 +383,41 @@ TEST_F(Alarm, AfterShutdownMessagesAreFreedUnread) {
   EXPECT_TRUE(rec().calls.empty());
 }
 
+TEST_F(Alarm, MenuRegistrationGivesMissingThresholdsTheirOffEnd) {
+  // A first start: the thresholds do not exist yet. The air temperature threshold must not
+  // become 0 (a live 0 °C / 32 °F alarm); each gets its "Off" end. The NMEA 2000 rows come with
+  // NMEA 2000 data ("SNID" 1).
+  H_DATABASE_bUpdateValueU32(FCID("SNID"), 0, P_HIGHEST);
+  T_ALARM_vRegisterMenu();
+  H_DATABASE_bUpdateValueU32(FCID("SNID"), 1, P_HIGHEST);
+  T_ALARM_vRegisterMenu();
+  const struct {
+    const char* id;
+    float value;
+    DATA_TYPE type;
+  } floats[] = {{"SDA1", 0.0f, D_DEPTH}, {"SDA2", 0.0f, D_DEPTH}, {"SATP", -41.0f, D_TEMPERATURE},
+                {"SWTP", 0.0f, D_TEMPERATURE}};
+  for (const auto& f : floats) {
+    SCOPED_TRACE(f.id);
+    FOURCHARID id = 0;
+    memcpy(&id, f.id, 4);
+    float value = 99.0f;
+    DB_ATTRIBUTES extras = {};
+    ASSERT_TRUE(H_DATABASE_bFetchFloat(id, &value, nullptr, &extras));
+    EXPECT_EQ(value, f.value);
+    EXPECT_EQ(extras.DataType, f.type);
+  }
+  // A set threshold is kept.
+  H_DATABASE_bUpdateValueFloat(FCID("SATP"), 12.0f, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID("SNID"), 0, P_HIGHEST);
+  T_ALARM_vRegisterMenu();
+  H_DATABASE_bUpdateValueU32(FCID("SNID"), 1, P_HIGHEST);
+  T_ALARM_vRegisterMenu();
+  float value = 0.0f;
+  ASSERT_TRUE(H_DATABASE_bFetchFloat(FCID("SATP"), &value, nullptr, nullptr));
+  EXPECT_EQ(value, 12.0f);
+}
+
 TEST_F(Alarm, RestoreDefaultsWritesTheNmeaAlarmSettings) {
   H_DATABASE_bUpdateEverythingU32(FCID("SAI5"), 1, P_NORMAL, D_UNSIGNED32, nullptr, DB_NEVER_EXPIRES);
   H_DATABASE_bUpdateEverythingFloat(FCID("SATP"), 12.0f, P_NORMAL, D_TEMPERATURE, nullptr, DB_NEVER_EXPIRES);

@@ -42,6 +42,9 @@ U32 s_differ(const TestPng& a, const TestPng& b, U32 y0, U32 y1) {
 
 // The main menu: the active tab in amber focus on the strip's bottom row (559), and rows 54
 // pixels high with their separators at 505 and 451.
+// The bottom line of the "User Mode" row's frame: the seventh row of the Setup list.
+constexpr U32 kUserModeFrame = 505 - 54 * 6;
+
 bool s_bMainMenu(const TestPng& s) { return s.run(AMBER, 559) >= 185 && s.run(SEPARATOR, 505) >= 150; }
 
 TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
@@ -83,13 +86,15 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
          << "snap " << main << "\n"
          << "key tap DOWN\nawait pixel 500 505 0xFDC4 30000\n"  // the first row's frame
          << "snap " << first << "\n";
-  // "User Mode" (the fifth row, below the four units rows): LEFT changes it, RIGHT back.
+  // "User Mode" (the seventh row, below the four units rows and the NMEA 2000 pressure and
+  // volume units of the simulator): LEFT changes it, RIGHT back. Its frame's bottom line lies
+  // at 505 - 54 x 6.
   std::ostringstream userMode;
-  userMode << "await pixel 500 289 0xFDC4 30000\nwait 1500\n"  // the fifth row's frame
+  userMode << "await pixel 500 " << kUserModeFrame << " 0xFDC4 30000\nwait 1500\n"  // the row's frame
            << "snap " << item << "\n"
-           << "key tap LEFT\nawait pixel 202 290 !0x0000 30000\n"  // the row shows the other mode
+           << "key tap LEFT\nawait pixel 202 " << kUserModeFrame + 1 << " !0x0000 30000\n"  // the other mode
            << "snap " << left << "\n"
-           << "key tap RIGHT\nawait pixel 202 290 0x0000 30000\n"
+           << "key tap RIGHT\nawait pixel 202 " << kUserModeFrame + 1 << " 0x0000 30000\n"
            << "snap " << right << "\n";
   // "Restore Defaults": RIGHT asks "Confirm:".
   std::ostringstream restore;
@@ -197,11 +202,11 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
   ASSERT_EQ(f.width, 1024u) << first;
   for (U32 y = 505; y <= 507; y++) EXPECT_GE(f.run(AMBER, y), 185u) << first << " " << y;
   EXPECT_LT(f.run(AMBER, 559), 185u) << first;
-  // Four DOWNs on frame the fifth row ("User Mode", below the four units rows).
+  // The walk ends on "User Mode", the seventh row, framed.
   const TestPng i = TEST_ReadPng(item);
   ASSERT_EQ(i.width, 1024u) << item;
-  EXPECT_GE(i.run(AMBER, 289), 185u) << item;
-  EXPECT_LT(i.run(AMBER, 343), 185u) << item;
+  EXPECT_GE(i.run(AMBER, kUserModeFrame), 185u) << item;
+  EXPECT_LT(i.run(AMBER, kUserModeFrame + 54), 185u) << item;
   // "User Mode" stands on its last choice: LEFT changes it (and the list the mode shows),
   // RIGHT brings it back. The simulation banner blinks at the bottom: rows below 40 are left
   // out of the comparison.
@@ -209,7 +214,7 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
   const TestPng r1 = TEST_ReadPng(right);
   ASSERT_EQ(l1.width, 1024u) << left;
   ASSERT_EQ(r1.width, 1024u) << right;
-  EXPECT_GT(s_differ(i, l1, 290, 342), 0u) << left;
+  EXPECT_GT(s_differ(i, l1, kUserModeFrame + 1, kUserModeFrame + 53), 0u) << left;
   EXPECT_EQ(s_differ(i, r1, 40, 599), 0u) << right;
 
   // "Restore Defaults" asks with the dialog library's confirmation: title "Confirm:", the

@@ -149,6 +149,10 @@ void CAlarm::vCheckNMEA2KAlarms(DATA_ID DataId, DB_DATA_TYPE* pData) {
       float threshold = 0.0f;
       BOOLEAN bValid = FALSE;
       if (!H_DATABASE_bFetchFloat(a->GetFcid(), &threshold, &bValid, &attributes) || !bValid) continue;
+      // A threshold not yet written with its kind of value (a first start, before the alarm
+      // task set its defaults) cannot be brought to the user's unit: not evaluated.
+      const DATA_TYPE kind = DataId == DI_DEPTH ? D_DEPTH : D_TEMPERATURE;
+      if (attributes.DataType != kind) continue;
       if (std::fabs(threshold - a->GetMinValue()) < 1e-5f) continue;  // off
       U32 u = U_NONE;
       H_DATABASE_bFetchU32(a->GetUnitFcid(), &u, nullptr, nullptr);

@@ -417,10 +417,13 @@ void s_vRestoreDefaults(void) {
   T_ALARM_vRegisterMenu();
 }
 
-// Writes an item back with its current value and its data type (the sliders read the type).
-void s_vWriteBackFloat(FOURCHARID fcid, DATA_TYPE eType) {
-  float fValue = 0.0f;
-  H_DATABASE_bFetchFloat(fcid, &fValue, nullptr, nullptr);
+// Writes an item back with its current value and its data type (the sliders read the type); a
+// missing or invalid item gets its default (its "Off" end), never 0: 0 °C is a live air
+// temperature threshold.
+void s_vWriteBackFloat(FOURCHARID fcid, DATA_TYPE eType, float fDefault) {
+  float fValue = fDefault;
+  BOOLEAN bValid = FALSE;
+  if (!H_DATABASE_bFetchFloat(fcid, &fValue, &bValid, nullptr) || !bValid) fValue = fDefault;
   H_DATABASE_bUpdateEverythingFloat(fcid, fValue, P_NORMAL, eType, nullptr, DB_NEVER_EXPIRES);
 }
 
@@ -439,14 +442,14 @@ void s_vAddNmeaMenus(void) {
   s_vAddSubMenuItem(s_engineChoices, MENU_ENGINE_GROUP);
   s_vAddSubMenuItem(s_environmentChoices, MENU_ENVIRONMENT_GROUP);
   s_vAddSubMenuItem(s_depthChoices, MENU_SONAR_GROUP);
-  s_vWriteBackFloat(FCID("SDA1"), D_DEPTH);
-  s_vWriteBackFloat(FCID("SDA2"), D_DEPTH);
+  s_vWriteBackFloat(FCID("SDA1"), D_DEPTH, 0.0f);
+  s_vWriteBackFloat(FCID("SDA2"), D_DEPTH, 0.0f);
   U_MENU_bRegisterSubMenuSliderMenu(Shallow_Water, alarm_text::NMEA2K_Depth, nullptr, MENU_SONAR_GROUP_SHALLOW_WATER2,
                                     FCID("SDA1"), DepthAlarmLimits, Off, nullptr, nullptr, M_BASIC);
   U_MENU_bRegisterSubMenuSliderMenu(Deep_Water, alarm_text::NMEA2K_Depth, nullptr, MENU_SONAR_GROUP_DEEP_WATER2,
                                     FCID("SDA2"), DepthAlarmLimits, Off, nullptr, nullptr, M_BASIC);
-  s_vWriteBackFloat(FCID("SATP"), D_TEMPERATURE);
-  s_vWriteBackFloat(FCID("SWTP"), D_TEMPERATURE);
+  s_vWriteBackFloat(FCID("SATP"), D_TEMPERATURE, -41.0f);
+  s_vWriteBackFloat(FCID("SWTP"), D_TEMPERATURE, 0.0f);
   U_MENU_bRegisterSubMenuSliderMenu(Temperature_Air, alarm_text::NMEA2K_Environment, nullptr,
                                     MENU_ENVIRONMENT_GROUP_ST_HIGH1, FCID("SATP"), EnvironmentSTAlarmLimits, Off,
                                     nullptr, nullptr, M_BASIC);
