@@ -209,7 +209,10 @@ TEST(TimerRun, FiveSecondCountdownRepeatThenClear) {
   // The tenth scrolls the list: the up mark shows at (500, 56); the eleventh scrolls it once more
   // (a tap returns once the key scan took it).
   toStart += "key tap DOWN\nawait pixel 500 56 0xFFFF 60000\nawait pixel 500 125 0xFDC4 60000\n";
-  toStart += "key tap DOWN\nawait pixel 500 125 0xFDC4 60000\n";
+  // The frame stays at 125 on the eleventh, so the scroll itself is awaited: the row above the
+  // frame no longer shows "Alarm Tone"'s value "Medium" (the stem of its "M" at 723, 142 turns
+  // to the menu body).
+  toStart += "key tap DOWN\nawait pixel 500 125 0xFDC4 60000\nawait pixel 723 142 0x5ACB 60000\n";
   script += toStart + "snap " + png("alarms_idle.png") + "\n";
   // "Timer Setup" one row up (its frame at 179), opened; down to the seconds, twenty rights.
   script += "key tap UP\nawait pixel 500 179 0xFDC4 60000\n" + sidewaysGuard +
