@@ -42,6 +42,22 @@
 //                                 pixel of the vertex with its object's type and its chart-engine
 //                                 metres, through the transforms the renderer gives the tile)
 //                         hint I fid F vertex V
+//   --render LAT,LON PPMMM W H ROTDEG [--theme NAME] [--soundings] [--debug] OUT.png
+//                         one frame of the rendering pass on an instance set up as the chart area
+//                         sets it (centre in the chart engine's metres from the position, PPMMM,
+//                         a W x H RGB565 bitmap centred at (W / 2, H / 2), the rotation, theme
+//                         NAME, soundings on with --soundings, the unit's colour table), written
+//                         as an RGB PNG (top row first); prints
+//                         palette 37 0xHHHH 33 0xHHHH
+//                         bounds L R T B cx cy rl rr rt rb rcx rcy ppr     (the edge fields)
+//                         level N                                         (the display level)
+//                         tile X Y L                  (per tile of the view with data, in order)
+//                         styles N
+//                         item I points N X,Y [X,Y] style S text "…"|- icon K|- offset X,Y|-
+//                              depth D|- link 0|1 render 0|1     (positions y up; K the icon's
+//                              index in the current sheet)
+//                         then frees the lists. --debug: the reader's debugLevel 1 (its lines on
+//                         standard error, as every line of the library here).
 //
 // The file is reached through the unit's file layer: its folder becomes the card in slot 0 (a
 // "wex.ini" beside it is the side file). A failure of the reader ends with
@@ -57,7 +73,12 @@
 
 #include "board/host/hostfs.h"
 #include "board/host/sd_slots.h"
+#include "gfx/raster/color.h"
+#include "gfx/raster/g_buffers.h"
 #include "vectortile/wex_file.h"
+#include "vectortile/wex_library.h"
+#include "vectortile/wex_metres.h"
+#include "vectortile/wex_render.h"
 #include "vectortile/wex_library.h"
 #include "vectortile/wex_metres.h"
 
@@ -215,6 +236,11 @@ struct TILE_OPTIONS {
   int viewScale = 0, width = 0, height = 0;
   double rotationDeg = 0;
   int x = 0, y = 0, level = 0, layer = 0;  // --tile
+  bool render = false, soundings = false, debug = false;  // --render
+  double renderLat = 0, renderLon = 0, renderRotDeg = 0;
+  int renderScale = 0, renderWidth = 0, renderHeight = 0;
+  const char* renderOut = nullptr;
+  const char* theme = nullptr;
   bool Any() const { return metres || at || view || tile; }
 };
 
@@ -393,10 +419,115 @@ void s_vTileOptions(WexFile& f, const TILE_OPTIONS& o) {
   if (o.tile) s_vTile(f, o, o.view ? &view : nullptr);
 }
 
+
+// The index of an icon in the current sheet, -1 when it is not one of them.
+int s_IconIndex(WexFile& f, const ICON* icon) {
+  if (icon == nullptr || !f.textureMapBlockPtr) return -1;
+  for (Int32 i = 0; i < f.textureMapBlockPtr->Count(); i++) {
+    if (f.textureMapBlockPtr->GetIconAt(i) == icon) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool s_bWriteRgb565(const BITMAP& b, const std::string& path) {
+  const int w = b.pixels_wide, h = b.pixels_high;
+  std::vector<unsigned char> rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+  const auto* px = reinterpret_cast<const COLOR*>(b.pBuffer);
+  for (size_t i = 0; i < static_cast<size_t>(w) * static_cast<size_t>(h); i++) {
+    const COLOR c = px[i];
+    const int r = (c >> 11) & 0x1F, g = (c >> 5) & 0x3F, bl = c & 0x1F;
+    rgb[3 * i] = static_cast<unsigned char>((r << 3) | (r >> 2));
+    rgb[3 * i + 1] = static_cast<unsigned char>((g << 2) | (g >> 4));
+    rgb[3 * i + 2] = static_cast<unsigned char>((bl << 3) | (bl >> 2));
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(w);
+  image.height = static_cast<png_uint_32>(h);
+  image.format = PNG_FORMAT_RGB;
+  return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+}
+
+int s_iRender(const std::string& unitPath, const TILE_OPTIONS& o) {
+  WexFileH handle = WexFile_Open(unitPath.c_str());
+  if (handle == nullptr) throw WexException("does not open");
+  WexFile& f = *WexFile_pReader(handle);
+  if (o.debug) f.debugLevel = 1;
+  U_CHART_GENERIC_ChartInstance_RBTestChartData inst{};
+  inst.wexFile = handle;
+  const POSITION pos{o.renderLat, o.renderLon};
+  if (fnv_DegrToMeter(&pos, &inst.ptCenterMM) != WEX_OK) {
+    WexFile_Close(handle);
+    throw WexException("the view's position does not convert");
+  }
+  inst.nPixelsPerMMM = o.renderScale;
+  inst.CenterOffset = POINT{o.renderWidth / 2, o.renderHeight / 2};
+  inst.RotContext.AngleRad = o.renderRotDeg * 3.14159265358979323846 / 180.0;
+  std::string theme = o.theme != nullptr ? o.theme : "";
+  inst.themeName = theme.data();
+  inst.bSpotSoundingVisible = o.soundings ? TRUE : FALSE;
+  std::vector<U32> pixels((static_cast<size_t>(o.renderWidth) * static_cast<size_t>(o.renderHeight) + 1) / 2 + 1, 0);
+  BITMAP bitmap{};
+  G_BUFFERS_pCreateBitmap(static_cast<U32>(o.renderWidth), static_cast<U32>(o.renderHeight), &bitmap, pixels.data());
+  std::fprintf(s_out, "palette 37 0x%04X 33 0x%04X\n", static_cast<unsigned>(gCOLOR_pcolColorTable[37]),
+               static_cast<unsigned>(gCOLOR_pcolColorTable[33]));
+  WexFile_FindBoundaries(&inst);
+  std::fflush(stdout);
+  std::fprintf(s_out, "bounds %d %d %d %d %d %d %d %d %d %d %d %d %.9g\n", static_cast<int>(inst.nLeftEdgeMM),
+               static_cast<int>(inst.nRightEdgeMM), static_cast<int>(inst.nTopEdgeMM), static_cast<int>(inst.nBottomEdgeMM),
+               static_cast<int>(inst.nCenterXMM), static_cast<int>(inst.nCenterYMM), static_cast<int>(inst.nLeftEdgeRavickMM),
+               static_cast<int>(inst.nRightEdgeRavickMM), static_cast<int>(inst.nTopEdgeRavickMM),
+               static_cast<int>(inst.nBottomEdgeRavickMM), static_cast<int>(inst.nCenterXRavickMM),
+               static_cast<int>(inst.nCenterYRavickMM), inst.pixelsPerRavickMMM);
+  std::fprintf(s_out, "level %d\n", WexFile_DisplayLevel(&inst));
+  WexFile_DrawPolygonsAndLines(&inst, &bitmap);
+  std::fflush(stdout);
+  if (inst.pixelsPerRavickMMM > 0) {
+    const double mpp = 1e6 / inst.pixelsPerRavickMMM;
+    const POINT centre{inst.nCenterXRavickMM, inst.nCenterYRavickMM};
+    for (const RenderTile& t : f.FindTilesEx(centre, POINT{o.renderWidth, o.renderHeight}, mpp, inst.RotContext.AngleRad, 0)) {
+      bool drawn = false;
+      try {
+        drawn = f.ReadVectorTile(t.ptrTileId->X(true), t.ptrTileId->Y(), t.ptrTileId->Level(), 0) != nullptr;
+      } catch (const std::exception&) {
+      }
+      if (drawn) std::fprintf(s_out, "tile %d %d %d\n", t.ptrTileId->X(false), t.ptrTileId->Y(), t.ptrTileId->Level());
+    }
+  }
+  std::fflush(stdout);
+  std::fprintf(s_out, "styles %u\n", static_cast<unsigned>(inst.nTextStyleCount));
+  for (U32 i = 0; i < inst.nRenderItemCount; i++) {
+    const RavickRenderItem& it = inst.renderItems[i];
+    std::string line = "item " + std::to_string(i) + " points " + std::to_string(it.nPoints);
+    for (U32 k = 0; k < it.nPoints; k++) {
+      line += " " + std::to_string(it.ptLocationBitmap[k].x) + "," + std::to_string(it.ptLocationBitmap[k].y);
+    }
+    line += " style " + std::to_string(static_cast<int>(it.uTextStyleIndex));
+    line += " text " + (it.text != nullptr ? s_Quoted(it.text) : std::string("-"));
+    const int icon = s_IconIndex(f, it.icon);
+    line += " icon " + (it.icon != nullptr ? std::to_string(icon) : std::string("-"));
+    line += " offset " + (it.ptOffsetInPixel != nullptr
+                              ? std::to_string(it.ptOffsetInPixel->x) + "," + std::to_string(it.ptOffsetInPixel->y)
+                              : std::string("-"));
+    char depth[64] = "-";
+    if (it.depth != nullptr) std::snprintf(depth, sizeof depth, "%.9g", static_cast<double>(*it.depth));
+    line += std::string(" depth ") + depth + " link " + std::to_string(it.bLinkTextAndIcon) + " render " +
+            std::to_string(it.bRenderThisItem);
+    std::fprintf(s_out, "%s\n", line.c_str());
+  }
+  WexFile_FreeLists(&inst);
+  std::fflush(stdout);
+  const bool written = s_bWriteRgb565(bitmap, o.renderOut);
+  WexFile_Close(handle);
+  if (!written) throw WexException(std::string("cannot write ") + o.renderOut);
+  return 0;
+}
+
 int s_iDump(const std::string& unitPath, const char* theme, const char* iconDir, bool features, const TILE_OPTIONS& tiles) {
   const bool ok = WexFile_Check(unitPath.c_str()) != FALSE;
   std::fprintf(s_out, "check %d\n", ok ? 1 : 0);
   if (!ok) return 1;
+  if (tiles.render) return s_iRender(unitPath, tiles);
   WexFile f;
   std::fflush(s_out);
   f.Open(unitPath);
@@ -452,7 +583,8 @@ int s_iDump(const std::string& unitPath, const char* theme, const char* iconDir,
 
 const char* const USAGE =
     "usage: wexdump [--theme NAME] [--icons DIR] [--features] [--metres LAT,LON] [--at LAT,LON PPMMM]\n"
-    "               [--view LAT,LON PPMMM W H ROTDEG] [--tile X,Y,L [--layer N]] FILE\n";
+    "               [--view LAT,LON PPMMM W H ROTDEG] [--tile X,Y,L [--layer N]] FILE\n"
+    "       wexdump --render LAT,LON PPMMM W H ROTDEG [--theme NAME] [--soundings] [--debug] OUT.png FILE\n";
 
 bool s_bNumber(const char* s, double* out) {
   char* end = nullptr;
@@ -509,17 +641,32 @@ int main(int argc, char** argv) {
                    s_bInt(v.substr(c1 + 1, c2 - c1 - 1).c_str(), &tiles.y) && s_bInt(v.substr(c2 + 1).c_str(), &tiles.level) &&
                    tiles.level >= 0 && tiles.level <= 29;
       if (!tiles.tile) file = nullptr, i = argc;
+    } else if (a == "--render" && i + 6 < argc) {
+      tiles.render = s_bPair(argv[i + 1], &tiles.renderLat, &tiles.renderLon) && s_bInt(argv[i + 2], &tiles.renderScale) &&
+                     s_bInt(argv[i + 3], &tiles.renderWidth) && s_bInt(argv[i + 4], &tiles.renderHeight) &&
+                     s_bNumber(argv[i + 5], &tiles.renderRotDeg) && tiles.renderWidth >= 0 && tiles.renderHeight >= 0 &&
+                     tiles.renderWidth <= 8192 && tiles.renderHeight <= 8192;
+      i += 5;
+      if (!tiles.render) file = nullptr, i = argc;
+    } else if (a == "--soundings") {
+      tiles.soundings = true;
+    } else if (a == "--debug") {
+      tiles.debug = true;
     } else if (a == "--layer" && i + 1 < argc) {
       layerGiven = s_bInt(argv[++i], &tiles.layer);
       if (!layerGiven) file = nullptr, i = argc;
     }
+    else if (!a.empty() && a[0] != '-' && tiles.render && tiles.renderOut == nullptr) tiles.renderOut = argv[i];
     else if (!a.empty() && a[0] != '-' && file == nullptr) file = argv[i];
     else {
       std::fprintf(stderr, "%s", USAGE);
       return 2;
     }
   }
-  if (file == nullptr || (iconDir != nullptr && theme == nullptr) || (layerGiven && !tiles.tile)) {
+  tiles.theme = theme;
+  const bool renderBad = tiles.render && (tiles.renderOut == nullptr || tiles.Any() || features || iconDir != nullptr);
+  const bool renderFlags = !tiles.render && (tiles.soundings || tiles.debug);
+  if (file == nullptr || (iconDir != nullptr && theme == nullptr) || (layerGiven && !tiles.tile) || renderBad || renderFlags) {
     std::fprintf(stderr, "%s", USAGE);
     return 2;
   }

@@ -13,7 +13,16 @@ static_assert(ChainStruct::STORED_SIZE == 12 && TextHintStruct::STORED_SIZE == 8
 
 namespace {
 int s_VertexSize(UInt8 encoding) { return encoding == 0 ? 2 : (encoding == 1 ? 4 : 8); }
-int s_RoundToInt(double v) { return WexSaturatingRound(v); }
+// Pixels and metres of a vertex, rounded and held within +-2^30: a far tile under a large scale
+// must not overflow, and the fill and the line drawing take such values as they come. A value
+// that is not a number gives 0, an infinite one the nearer bound.
+int s_RoundToInt(double v) {
+  constexpr double limit = 1073741824.0;
+  if (std::isnan(v)) return 0;
+  if (v >= limit) return 1 << 30;
+  if (v <= -limit) return -(1 << 30);
+  return WexSaturatingRound(v);
+}
 }  // namespace
 
 WexVectorTile::WexVectorTile() = default;

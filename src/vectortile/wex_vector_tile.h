@@ -121,6 +121,7 @@ class WexVectorTile : public WexBlock {
   POINT PixelAtIndex(Int32 index, WexGeometryType geometry);
   POINT TarvelMMAtIndex(Int32 index);
   POINT TarvelMMAtTextHintIndex(Int32 index) { return TarvelMMAtIndex(index); }
+  // Pixel coordinates are rounded and held within +-2^30 (not a number: 0).
   POINT PixelAtTileCoords(const KPoint* source) const;
   // The VertexOffset of the feature's (last) text hint, -1 when the tile has none.
   Int32 TextHintIndexForFeature(Int32 featureId);

@@ -577,9 +577,32 @@ class MODEL {
           }
         }
       }
-      tile->rings.push_back({1, static_cast<int32_t>(tile->chains.size())});
-      tile->chains.push_back({static_cast<int32_t>(clipped.size()), 0, first});
+      // A ring cut by the tile's square: the runs along the square's edges become chains of
+      // their own flagged as edges (filled, never outlined); a ring wholly inside is one chain.
+      const size_t n = clipped.size();
+      auto onEdge = [&](size_t i) {
+        const WPT& a = clipped[i];
+        const WPT& b = clipped[(i + 1) % n];
+        return (a.u == 0 && b.u == 0) || (a.u == 1 && b.u == 1) || (a.v == 0 && b.v == 0) || (a.v == 1 && b.v == 1);
+      };
+      bool anyEdge = false;
+      for (size_t i = 0; i < n; i++) anyEdge = anyEdge || onEdge(i);
+      const auto chainFirst = static_cast<int32_t>(tile->chains.size());
       for (const WPT& p : clipped) tile->vertices.push_back(Quantise(p, *tile));
+      if (!anyEdge) {
+        tile->chains.push_back({static_cast<int32_t>(n), 0, first});
+      } else {
+        tile->vertices.push_back(Quantise(clipped[0], *tile));  // the closing vertex
+        size_t start = 0;
+        for (size_t i = 1; i <= n; i++) {
+          if (i == n || onEdge(i) != onEdge(start)) {
+            tile->chains.push_back({static_cast<int32_t>(i - start + 1), static_cast<uint8_t>(onEdge(start) ? 1 : 0),
+                                    first + static_cast<int32_t>(start)});
+            start = i;
+          }
+        }
+      }
+      tile->rings.push_back({static_cast<int32_t>(tile->chains.size()) - chainFirst, chainFirst});
     }
     const auto count = static_cast<uint16_t>(tile->rings.size() - static_cast<size_t>(ringBase));
     if (count == 0) return;

@@ -201,6 +201,8 @@ TEST_F(WexTools, TilesCutAndDecoded) {
   // and (0, 0, 1) come again east of the meridian. Tile (1, 0, 1) holds the whole area, at
   // u 0 .. 0.5 and v 0.5 .. 1 of the tile (0 .. 128, 128 .. 255): the equator at 0 E is the
   // view's centre pixel (128, 128) and 0 TarvelMM; pixel y grows upward, 131072 TarvelMM a pixel.
+  // The ring's runs along the tile's square (the equator, 0 E) are chains of their own flagged
+  // as edges, and its last vertex repeats its first.
   EXPECT_EQ(s_Run(wexdump + " --view 0,0 8 256 256 0 --tile 1,0,1 " + Path("levels.wex") + " 2>/dev/null"),
             (RUN{0,
                  "check 1\n"
@@ -211,18 +213,21 @@ TEST_F(WexTools, TilesCutAndDecoded) {
                  "tile 0 0 1 flags 0 offset 972\n"
                  "tile 1 0 0 flags 0 offset 838\n"
                  "tile 2 0 1 flags 0 offset 972\n"
-                 "vtile encoding 0 insig 0 header 28 objects 2 rings 1 chains 2 vertices 6 hints 1\n"
+                 "vtile encoding 0 insig 0 header 28 objects 2 rings 1 chains 4 vertices 7 hints 1\n"
                  "object 0 fid 0 geom 0 count 1 minlevel 0 overrides 1 hidelabel 0 type 3\n"
-                 "object 1 fid 1 geom 1 count 1 minlevel 0 overrides 0 hidelabel 0 type 2\n"
-                 "ring 0 count 1 chain 0\n"
-                 "chain 0 count 4 flags 0 vertex 0\n"
-                 "chain 1 count 2 flags 0 vertex 4\n"
+                 "object 1 fid 1 geom 3 count 1 minlevel 0 overrides 0 hidelabel 0 type 2\n"
+                 "ring 0 count 3 chain 0\n"
+                 "chain 0 count 2 flags 1 vertex 0\n"
+                 "chain 1 count 3 flags 0 vertex 1\n"
+                 "chain 2 count 2 flags 1 vertex 3\n"
+                 "chain 3 count 2 flags 0 vertex 5\n"
                  "vertex 0 0 255 wide 0 4294967295 pixel 128 128 tmm 0 0\n"
                  "vertex 1 128 255 wide 2155905152 4294967295 pixel 205 128 tmm 10058439 0\n"
                  "vertex 2 128 128 wide 2155905152 2155905152 pixel 205 204 tmm 10058439 9958522\n"
                  "vertex 3 0 128 wide 0 2155905152 pixel 128 204 tmm 0 9958522\n"
-                 "vertex 4 0 128 wide 0 2155905152 pixel 128 204 tmm 0 9958522\n"
-                 "vertex 5 128 128 wide 2155905152 2155905152 pixel 205 204 tmm 10058439 9958522\n"
+                 "vertex 4 0 255 wide 0 4294967295 pixel 128 128 tmm 0 0\n"
+                 "vertex 5 0 128 wide 0 2155905152 pixel 128 204 tmm 0 9958522\n"
+                 "vertex 6 128 128 wide 2155905152 2155905152 pixel 205 204 tmm 10058439 9958522\n"
                  "hint 0 fid 0 vertex 2\n"}));
   // The lower row only touches the area's edge: no tile.
   EXPECT_EQ(s_Run(wexdump + " --tile 0,1,1 " + Path("levels.wex") + " 2>/dev/null"), (RUN{0, "check 1\nvtile none\n"}));

@@ -163,7 +163,7 @@ TEST(WexVectorTile, SignificantBitLimits) {
   t32.vertices = {{0xFF000000u, 0}};
   WexVectorTile wide(WEX_VectorTileBytes(t32));
   wide.SetPixelTransform(s_Identity());
-  EXPECT_EQ(wide.PixelAtIndex(0, WexGeometryType_Area).x, 2147483647);  // 0xFFFFFFFF saturates in a POINT
+  EXPECT_EQ(wide.PixelAtIndex(0, WexGeometryType_Area).x, 1 << 30);  // 0xFFFFFFFF is held at 2^30
 }
 
 TEST(WexVectorTile, WideningAndCorners) {
