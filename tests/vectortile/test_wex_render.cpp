@@ -3,10 +3,14 @@
 // pass over the tiles of a view. Bitmaps are small and checked pixel by pixel; files are written
 // with the test writer, tiles by hand.
 #include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -617,6 +621,56 @@ TEST_F(WexPass, MinimumLevelAndTheMeridian) {
   std::sort(xs.begin(), xs.end());
   EXPECT_NEAR(xs[0], 128 - offset, 1.0);
   EXPECT_NEAR(xs[1], 128 + offset, 1.0);
+}
+
+// wexdump --render of a file written here: the report lines, and the PNG against the pass run
+// in this process on the same file (RGB565 widened to 8 bits a channel).
+TEST_F(WexPass, WexdumpRender) {
+  const char* tool = std::getenv("TOLVIN_WEXDUMP");
+  ASSERT_NE(tool, nullptr);
+  WEX_TILE t;
+  t.encoding = 0;
+  t.objects = {{0, 0, 1, 0x20, WexGeometryType_Area}, {2, 0, 1, 0x20, WexGeometryType_Point}};
+  t.rings = {{1, 0}};
+  t.chains = {{3, 0, 0}};
+  t.vertices = {{100, 100}, {200, 120}, {120, 220}};
+  const std::string path = s_PassFile("dump", {{{0, 0, 0}, WEX_VectorTileBytes(t)}});
+  const std::string host = TEST_WexHost(path);
+  const std::string png = std::filesystem::path(host).parent_path() / "dump.png";
+  std::string out;
+  FILE* p = popen((std::string(tool) + " --render 0,0 7 256 256 0 --theme Day " + png + " " + host + " 2>/dev/null").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+  const int status = pclose(p);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  char palette[64];
+  std::snprintf(palette, sizeof palette, "palette 37 0x%04X 33 0x%04X\n", gCOLOR_pcolColorTable[37], gCOLOR_pcolColorTable[33]);
+  EXPECT_EQ(out.rfind(std::string("check 1\n") + palette + "bounds 0 0 0 0 0 0 0 0 0 0 0 0 6.67598293\nlevel 0\n", 0), 0u) << out;
+  EXPECT_NE(out.find("\ntile 0 0 0\ntile 1 0 0\nstyles 2\nitem 0 points 1 "), std::string::npos) << out;
+  EXPECT_NE(out.find(" style 0 text \"G 1\" icon 0 offset 1,-3 depth - link 1 render 1\n"), std::string::npos) << out;
+  // The same frame here.
+  Open(path);
+  Frame();
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, png.c_str()));
+  image.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+  ASSERT_EQ(image.width, 256u);
+  ASSERT_EQ(image.height, 256u);
+  const auto* px = reinterpret_cast<const COLOR*>(words.data());
+  int red = 0, differ = 0;
+  for (size_t i = 0; i < 256 * 256; i++) {
+    const COLOR c = px[i];
+    const int r = (c >> 11) << 3 | (c >> 13), g = ((c >> 5) & 0x3F) << 2 | ((c >> 9) & 3), b = (c & 0x1F) << 3 | ((c >> 2) & 7);
+    differ += rgb[3 * i] != r || rgb[3 * i + 1] != g || rgb[3 * i + 2] != b ? 1 : 0;
+    red += c == RED ? 1 : 0;
+  }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(red, 1000);  // the triangle, about 50 x 60 pixels
 }
 
 }  // namespace
