@@ -4,13 +4,9 @@
 // and for 0xFFFFFFFF, AtIndex of every table with indexes from the input, and WexFile_Close.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
-#include "board/host/hostfs.h"
+#include "support/wex_fuzz.h"
 #include "support/wex_fuzz_seeds.h"
 #include "vectortile/wex_file.h"
 
@@ -18,72 +14,43 @@ using namespace Tarvel;
 
 namespace {
 
-std::string s_hostFolder;
-
-bool s_bStart(void) {
-  char pattern[] = "/tmp/fuzz-wex-file-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) std::abort();
-  setenv("TOLVIN_BOARD", pattern, 1);
-  HOSTFS_vReadSettings();
-  HOSTFS_vInit();
-  char host[4096];
-  if (!HOSTFS_bResolve("/tmp/wex", host, sizeof host)) std::abort();
-  s_hostFolder = host;
-  std::filesystem::create_directories(s_hostFolder);
-  std::atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(HOSTFS_pcBoardRoot(), ec);
-  });
-  // The library's lines are not wanted.
-  if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
-  return true;
-}
-
-template <class F>
-void s_vQuietly(F f) {
-  try {
-    f();
-  } catch (...) {
-  }
-}
-
 // The tables that do not depend on the theme.
 void s_vFixedTables(WexFile& f, uint32_t i) {
   const auto n = static_cast<Int32>(i);
-  s_vQuietly([&] { if (f.currentDictionaryPtr) (void)f.currentDictionaryPtr->AtIndex(i); });
-  s_vQuietly([&] {
+  WEX_FUZZ_vQuietly([&] { if (f.currentDictionaryPtr) (void)f.currentDictionaryPtr->AtIndex(i); });
+  WEX_FUZZ_vQuietly([&] {
     if (!f.featureTablePtr) return;
     const WexFeature feature = f.featureTablePtr->AtIndex(i % 64);
     for (int a = 0; a < 8; a++) {
-      s_vQuietly([&] { (void)f.GetFeatureValueAsFloat(feature, a); });
-      s_vQuietly([&] { (void)f.GetFeatureValueAsDouble(feature, a); });
-      s_vQuietly([&] { (void)f.GetFeatureValueAsInt64(feature, a); });
-      s_vQuietly([&] { (void)f.GetFeatureValueAsInt32(feature, a); });
-      s_vQuietly([&] { (void)f.GetFeatureValueAsString(feature, a); });
+      WEX_FUZZ_vQuietly([&] { (void)f.GetFeatureValueAsFloat(feature, a); });
+      WEX_FUZZ_vQuietly([&] { (void)f.GetFeatureValueAsDouble(feature, a); });
+      WEX_FUZZ_vQuietly([&] { (void)f.GetFeatureValueAsInt64(feature, a); });
+      WEX_FUZZ_vQuietly([&] { (void)f.GetFeatureValueAsInt32(feature, a); });
+      WEX_FUZZ_vQuietly([&] { (void)f.GetFeatureValueAsString(feature, a); });
     }
-    s_vQuietly([&] { (void)f.findOverridePointDefinition(feature); });
-    s_vQuietly([&] { (void)f.findOverrideLineDefinition(feature); });
-    s_vQuietly([&] { (void)f.findOverrideAreaDefinition(feature); });
-    s_vQuietly([&] { (void)f.findOverrideTextDefinition(feature); });
+    WEX_FUZZ_vQuietly([&] { (void)f.findOverridePointDefinition(feature); });
+    WEX_FUZZ_vQuietly([&] { (void)f.findOverrideLineDefinition(feature); });
+    WEX_FUZZ_vQuietly([&] { (void)f.findOverrideAreaDefinition(feature); });
+    WEX_FUZZ_vQuietly([&] { (void)f.findOverrideTextDefinition(feature); });
   });
-  s_vQuietly([&] { if (f.areaDefinitionBlockPtr) (void)f.areaDefinitionBlockPtr->AtIndex(n); });
-  s_vQuietly([&] { if (f.lineDefinitionBlockPtr) (void)f.lineDefinitionBlockPtr->AtIndex(n); });
-  s_vQuietly([&] { if (f.pointDefinitionBlockPtr) (void)f.pointDefinitionBlockPtr->AtIndex(n); });
-  s_vQuietly([&] {
+  WEX_FUZZ_vQuietly([&] { if (f.areaDefinitionBlockPtr) (void)f.areaDefinitionBlockPtr->AtIndex(n); });
+  WEX_FUZZ_vQuietly([&] { if (f.lineDefinitionBlockPtr) (void)f.lineDefinitionBlockPtr->AtIndex(n); });
+  WEX_FUZZ_vQuietly([&] { if (f.pointDefinitionBlockPtr) (void)f.pointDefinitionBlockPtr->AtIndex(n); });
+  WEX_FUZZ_vQuietly([&] {
     if (!f.vectorOptionsBlockPtr) return;
     (void)f.vectorOptionsBlockPtr->BackgroundColorIndex();
     (void)f.vectorOptionsBlockPtr->SoundingTextIndex();
     (void)f.vectorOptionsBlockPtr->QueryThemeName();
   });
-  s_vQuietly([&] { (void)f.StringDictionaryEqual("Day", static_cast<int>(i)); });
+  WEX_FUZZ_vQuietly([&] { (void)f.StringDictionaryEqual("Day", static_cast<int>(i)); });
 }
 
 // The tables of the current theme.
 void s_vThemeTables(WexFile& f, uint32_t i) {
   const auto n = static_cast<Int32>(i);
-  s_vQuietly([&] { if (f.currentColorTableBlockPtr) (void)f.currentColorTableBlockPtr->AtIndex(n); });
-  s_vQuietly([&] { if (f.currentTextDefinitionBlockPtr) (void)f.currentTextDefinitionBlockPtr->AtIndex(n); });
-  s_vQuietly([&] {
+  WEX_FUZZ_vQuietly([&] { if (f.currentColorTableBlockPtr) (void)f.currentColorTableBlockPtr->AtIndex(n); });
+  WEX_FUZZ_vQuietly([&] { if (f.currentTextDefinitionBlockPtr) (void)f.currentTextDefinitionBlockPtr->AtIndex(n); });
+  WEX_FUZZ_vQuietly([&] {
     if (!f.textureMapBlockPtr) return;
     (void)f.textureMapBlockPtr->AtIndex(n);
     (void)f.textureMapBlockPtr->GetIconAt(n);
@@ -93,20 +60,10 @@ void s_vThemeTables(WexFile& f, uint32_t i) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool started = s_bStart();
-  (void)started;
+  WEX_FUZZ_sStart("fuzz-wex-file");
   const WEX_FUZZ_INPUT in = TEST_WexFuzzDecode(data, size);
   if (in.files.empty()) return 0;
-  for (size_t n = 0; n < 4; n++) {
-    const std::string host = WEX_SegmentName(s_hostFolder + "/map.wex", static_cast<int>(n));
-    std::error_code ec;
-    std::filesystem::remove(host, ec);
-    if (n >= in.files.size()) continue;
-    FILE* f = std::fopen(host.c_str(), "wb");
-    if (f == nullptr) std::abort();
-    std::fwrite(in.files[n].data(), 1, in.files[n].size(), f);
-    std::fclose(f);
-  }
+  WEX_FUZZ_vWriteFiles("map.wex", in.files);
   const char* path = "/tmp/wex/map.wex";
   (void)WexFile_Check(path);
   WexFileH h = WexFile_Open(path);
@@ -127,10 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& t : f.themeNameIndices) themes.push_back(t.second);
     themes.push_back(0xFFFFFFFFu);
     for (UInt32 t : themes) {
-      s_vQuietly([&] { f.UpdateTheme(t); });
+      WEX_FUZZ_vQuietly([&] { f.UpdateTheme(t); });
       for (uint32_t i : in.indexes) s_vThemeTables(f, i);
     }
-    s_vQuietly([&] { if (f.queryResponseIcons) (void)f.queryResponseIcons->GetIconAt(0); });
+    WEX_FUZZ_vQuietly([&] { if (f.queryResponseIcons) (void)f.queryResponseIcons->GetIconAt(0); });
   }
   WexFile_Close(h);
   return 0;

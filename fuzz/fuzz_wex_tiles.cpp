@@ -7,48 +7,16 @@
 // tile found decoded the same way.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
-#include "board/host/hostfs.h"
+#include "support/wex_fuzz.h"
 #include "support/wex_fuzz_seeds.h"
 #include "vectortile/wex_file.h"
 
 using namespace Tarvel;
 
 namespace {
-
-std::string s_hostFolder;
-
-bool s_bStart(void) {
-  char pattern[] = "/tmp/fuzz-wex-tiles-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) std::abort();
-  setenv("TOLVIN_BOARD", pattern, 1);
-  HOSTFS_vReadSettings();
-  HOSTFS_vInit();
-  char host[4096];
-  if (!HOSTFS_bResolve("/tmp/wex", host, sizeof host)) std::abort();
-  s_hostFolder = host;
-  std::filesystem::create_directories(s_hostFolder);
-  std::atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(HOSTFS_pcBoardRoot(), ec);
-  });
-  // The library's lines (text hints, layer notes) are not wanted.
-  if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
-  return true;
-}
-
-template <class F>
-void s_vQuietly(F f) {
-  try {
-    f();
-  } catch (...) {
-  }
-}
 
 const WexGeometryType TYPES[] = {WexGeometryType_None,          WexGeometryType_Point,         WexGeometryType_Line,
                                  WexGeometryType_Area,          WexGeometryType_Point63,       WexGeometryType_Line63,
@@ -61,8 +29,8 @@ const WexGeometryType TYPES[] = {WexGeometryType_None,          WexGeometryType_
 template <class F>
 void s_vIndexes(Int32 count, const std::vector<uint32_t>& extra, F f) {
   const Int32 top = count < 512 ? count : 512;
-  for (Int32 i = -1; i <= top + 1; i++) s_vQuietly([&] { f(i); });
-  for (uint32_t e : extra) s_vQuietly([&] { f(static_cast<Int32>(e)); });
+  for (Int32 i = -1; i <= top + 1; i++) WEX_FUZZ_vQuietly([&] { f(i); });
+  for (uint32_t e : extra) WEX_FUZZ_vQuietly([&] { f(static_cast<Int32>(e)); });
 }
 
 void s_vExercise(WexVectorTile& t, const WEX_TILES_PARAMS& p) {
@@ -79,7 +47,7 @@ void s_vExercise(WexVectorTile& t, const WEX_TILES_PARAMS& p) {
     (void)o.HideLabel();
     // The object's geometry as the renderer walks it (bounded).
     for (Int32 g = 0; g < o.Count && g < 64; g++) {
-      s_vQuietly([&] {
+      WEX_FUZZ_vQuietly([&] {
         const Int32 index = WexVectorTile::RecordIndex(o.GeometryIndex, g);
         if ((o.GeometryType & 0x7F) == WexGeometryType_Area) {
           const RingStruct r = t.RingStructAtIndex(index);
@@ -100,23 +68,23 @@ void s_vExercise(WexVectorTile& t, const WEX_TILES_PARAMS& p) {
   s_vIndexes(t.ChainTableCount(), p.indexes, [&](Int32 i) { (void)t.ChainStructAtIndex(i); });
   s_vIndexes(t.TextHintTableCount(), p.indexes, [&](Int32 i) { (void)t.TextHintAtIndex(i); });
   s_vIndexes(t.VertexTableCount(), p.indexes, [&](Int32 i) {
-    s_vQuietly([&] { (void)t.Vertex8AtIndex(i); });
-    s_vQuietly([&] { (void)t.Vertex16AtIndex(i); });
-    s_vQuietly([&] { (void)t.Vertex32AtIndex(i); });
-    s_vQuietly([&] { (void)t.ConvertVertexAtIndexToVertex32(i); });
-    s_vQuietly([&] { (void)t.TarvelMMAtIndex(i); });
-    s_vQuietly([&] { (void)t.TarvelMMAtTextHintIndex(i); });
-    for (WexGeometryType type : TYPES) s_vQuietly([&] { (void)t.PixelAtIndex(i, type); });
+    WEX_FUZZ_vQuietly([&] { (void)t.Vertex8AtIndex(i); });
+    WEX_FUZZ_vQuietly([&] { (void)t.Vertex16AtIndex(i); });
+    WEX_FUZZ_vQuietly([&] { (void)t.Vertex32AtIndex(i); });
+    WEX_FUZZ_vQuietly([&] { (void)t.ConvertVertexAtIndexToVertex32(i); });
+    WEX_FUZZ_vQuietly([&] { (void)t.TarvelMMAtIndex(i); });
+    WEX_FUZZ_vQuietly([&] { (void)t.TarvelMMAtTextHintIndex(i); });
+    for (WexGeometryType type : TYPES) WEX_FUZZ_vQuietly([&] { (void)t.PixelAtIndex(i, type); });
   });
   const KPoint corner(m, m);
   (void)t.PixelAtTileCoords(&corner);
-  for (Int32 feature : {0, 1, -1}) s_vQuietly([&] { (void)t.TextHintIndexForFeature(feature); });
-  for (uint32_t e : p.indexes) s_vQuietly([&] { (void)t.TextHintIndexForFeature(static_cast<Int32>(e)); });
+  for (Int32 feature : {0, 1, -1}) WEX_FUZZ_vQuietly([&] { (void)t.TextHintIndexForFeature(feature); });
+  for (uint32_t e : p.indexes) WEX_FUZZ_vQuietly([&] { (void)t.TextHintIndexForFeature(static_cast<Int32>(e)); });
 }
 
 void s_vView(WexFile& f, POINT center, const WEX_TILES_PARAMS& p) {
   const POINT size{p.width % 1025, p.height % 1025};
-  s_vQuietly([&] {
+  WEX_FUZZ_vQuietly([&] {
     for (const RenderTile& r : f.FindTilesEx(center, size, p.mpp, p.rotationDeg * 0.0174533, 0)) {
       (void)r.ptrTileId->X(true);
     }
@@ -126,21 +94,16 @@ void s_vView(WexFile& f, POINT center, const WEX_TILES_PARAMS& p) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool started = s_bStart();
-  (void)started;
+  WEX_FUZZ_sStart("fuzz-wex-tiles");
   const WEX_TILES_INPUT in = TEST_WexTilesDecode(data, size);
   const WEX_TILES_PARAMS p = TEST_WexTilesReadParams(in.params);
-  s_vQuietly([&] {
+  WEX_FUZZ_vQuietly([&] {
     WexVectorTile tile(in.tile);
     s_vExercise(tile, p);
   });
   const std::vector<WexBytes> files = TEST_WexTilesFiles(in);
   if (files.size() != 1) return 0;
-  const std::string host = s_hostFolder + "/tiles.wex";
-  FILE* out = std::fopen(host.c_str(), "wb");
-  if (out == nullptr) std::abort();
-  std::fwrite(files[0].data(), 1, files[0].size(), out);
-  std::fclose(out);
+  WEX_FUZZ_vWriteFiles("tiles.wex", files);
   WexFile f;
   try {
     f.Open("/tmp/wex/tiles.wex");
@@ -154,22 +117,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TileId at;
   Coverage c;
   const bool found = f.TileAtLatLon(p.pixelsPerMMM, p.latitude, p.longitude, &at, &c);
-  s_vQuietly([&] { (void)f.getTileIndex(at); });
+  WEX_FUZZ_vQuietly([&] { (void)f.getTileIndex(at); });
   for (int level = 0; level <= 8; level++) {
     int x = 0, y = 0;
     if (found) {
-      s_vQuietly([&] {
+      WEX_FUZZ_vQuietly([&] {
         const TileId t = WebMercator::GetTileId(level, WebMercator::LonToX(p.longitude, true), WebMercator::LatToY(p.latitude));
         x = t.X(true);
         y = t.Y();
       });
     }
-    s_vQuietly([&] { (void)f.ReadTile(x, y, level, 0); });
-    s_vQuietly([&] {
+    WEX_FUZZ_vQuietly([&] { (void)f.ReadTile(x, y, level, 0); });
+    WEX_FUZZ_vQuietly([&] {
       const WexVectorTilePtr t = f.ReadVectorTile(x, y, level, 0);
       if (t) s_vExercise(*t, p);
     });
-    s_vQuietly([&] { (void)f.ReadVectorTile(x, y, level, 1); });
+    WEX_FUZZ_vQuietly([&] { (void)f.ReadVectorTile(x, y, level, 1); });
   }
   return 0;
 }

@@ -58,10 +58,19 @@
 //                              index in the current sheet)
 //                         then frees the lists. --debug: the reader's debugLevel 1 (its lines on
 //                         standard error, as every line of the library here).
+//   --query LAT,LON PPMMM [--radius N] [--debug]
+//                         WexFile_ChartInfo at the position on an instance of scale PPMMM with a
+//                         radius of N pixels (25 unless given, as the chart area asks); prints
+//                         query N                     (the instance's nQueryItemCount)
+//                         qitem type "…" lat %.9f lon %.9f depth %.9g|nan icon K|- attrs N
+//                                                     (K the icon's index in the query sheet)
+//                         qattr J "TITLE" "DESCRIPTION"
+//                         then WexFile_FreeChartInfo and "query 0" again.
 //
 // The file is reached through the unit's file layer: its folder becomes the card in slot 0 (a
 // "wex.ini" beside it is the side file). A failure of the reader ends with
 // "wexdump: FILE: MESSAGE" on standard error, exit 1; bad arguments exit 2.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -236,6 +245,10 @@ struct TILE_OPTIONS {
   int viewScale = 0, width = 0, height = 0;
   double rotationDeg = 0;
   int x = 0, y = 0, level = 0, layer = 0;  // --tile
+  bool query = false;  // --query
+  double queryLat = 0, queryLon = 0;
+  int queryScale = 0, queryRadius = 25;
+  bool radiusGiven = false;
   bool render = false, soundings = false, debug = false;  // --render
   double renderLat = 0, renderLon = 0, renderRotDeg = 0;
   int renderScale = 0, renderWidth = 0, renderHeight = 0;
@@ -523,11 +536,52 @@ int s_iRender(const std::string& unitPath, const TILE_OPTIONS& o) {
   return 0;
 }
 
+void s_vPrintQuery(WexFile& f, const U_CHART_GENERIC_ChartInstance_RBTestChartData& inst) {
+  std::fflush(stdout);
+  std::fprintf(s_out, "query %u\n", static_cast<unsigned>(inst.nQueryItemCount));
+  for (U32 i = 0; i < inst.nQueryItemCount && inst.queryItems != nullptr; i++) {
+    const RavickQueryItem& q = inst.queryItems[i];
+    int icon = -1;
+    if (q.icon != nullptr && f.queryResponseIcons) {
+      for (Int32 k = 0; k < f.queryResponseIcons->Count(); k++) {
+        if (f.queryResponseIcons->GetIconAt(k) == q.icon) icon = static_cast<int>(k);
+      }
+    }
+    char depth[64] = "nan";
+    if (!std::isnan(q.depth)) std::snprintf(depth, sizeof depth, "%.9g", static_cast<double>(q.depth));
+    std::fprintf(s_out, "qitem type %s lat %.9f lon %.9f depth %s icon %s attrs %u\n", s_Quoted(q.resultType != nullptr ? q.resultType : "").c_str(),
+                 q.latitude, q.longitude, depth, q.icon != nullptr ? std::to_string(icon).c_str() : "-",
+                 static_cast<unsigned>(q.nAttributeCount));
+    for (U32 j = 0; j < q.nAttributeCount; j++) {
+      const RavickQueryItemAttribute& a = q.attributes[j];
+      std::fprintf(s_out, "qattr %u %s %s\n", static_cast<unsigned>(j), s_Quoted(a.title != nullptr ? a.title : "").c_str(),
+                   s_Quoted(a.description != nullptr ? a.description : "").c_str());
+    }
+  }
+}
+
+int s_iQuery(const std::string& unitPath, const TILE_OPTIONS& o) {
+  WexFileH handle = WexFile_Open(unitPath.c_str());
+  if (handle == nullptr) throw WexException("does not open");
+  WexFile& f = *WexFile_pReader(handle);
+  if (o.debug) f.debugLevel = 1;
+  U_CHART_GENERIC_ChartInstance_RBTestChartData inst{};
+  inst.wexFile = handle;
+  inst.nPixelsPerMMM = o.queryScale;
+  WexFile_ChartInfo(&inst, o.queryLat, o.queryLon, o.queryRadius);
+  s_vPrintQuery(f, inst);
+  WexFile_FreeChartInfo(&inst);
+  std::fprintf(s_out, "query %u\n", static_cast<unsigned>(inst.nQueryItemCount));
+  WexFile_Close(handle);
+  return 0;
+}
+
 int s_iDump(const std::string& unitPath, const char* theme, const char* iconDir, bool features, const TILE_OPTIONS& tiles) {
   const bool ok = WexFile_Check(unitPath.c_str()) != FALSE;
   std::fprintf(s_out, "check %d\n", ok ? 1 : 0);
   if (!ok) return 1;
   if (tiles.render) return s_iRender(unitPath, tiles);
+  if (tiles.query) return s_iQuery(unitPath, tiles);
   WexFile f;
   std::fflush(s_out);
   f.Open(unitPath);
@@ -584,7 +638,8 @@ int s_iDump(const std::string& unitPath, const char* theme, const char* iconDir,
 const char* const USAGE =
     "usage: wexdump [--theme NAME] [--icons DIR] [--features] [--metres LAT,LON] [--at LAT,LON PPMMM]\n"
     "               [--view LAT,LON PPMMM W H ROTDEG] [--tile X,Y,L [--layer N]] FILE\n"
-    "       wexdump --render LAT,LON PPMMM W H ROTDEG [--theme NAME] [--soundings] [--debug] OUT.png FILE\n";
+    "       wexdump --render LAT,LON PPMMM W H ROTDEG [--theme NAME] [--soundings] [--debug] OUT.png FILE\n"
+    "       wexdump --query LAT,LON PPMMM [--radius N] [--debug] FILE\n";
 
 bool s_bNumber(const char* s, double* out) {
   char* end = nullptr;
@@ -648,6 +703,13 @@ int main(int argc, char** argv) {
                      tiles.renderWidth <= 8192 && tiles.renderHeight <= 8192;
       i += 5;
       if (!tiles.render) file = nullptr, i = argc;
+    } else if (a == "--query" && i + 2 < argc) {
+      tiles.query = s_bPair(argv[i + 1], &tiles.queryLat, &tiles.queryLon) && s_bInt(argv[i + 2], &tiles.queryScale);
+      i += 2;
+      if (!tiles.query) file = nullptr, i = argc;
+    } else if (a == "--radius" && i + 1 < argc) {
+      tiles.radiusGiven = s_bInt(argv[++i], &tiles.queryRadius);
+      if (!tiles.radiusGiven) file = nullptr, i = argc;
     } else if (a == "--soundings") {
       tiles.soundings = true;
     } else if (a == "--debug") {
@@ -665,7 +727,8 @@ int main(int argc, char** argv) {
   }
   tiles.theme = theme;
   const bool renderBad = tiles.render && (tiles.renderOut == nullptr || tiles.Any() || features || iconDir != nullptr);
-  const bool renderFlags = !tiles.render && (tiles.soundings || tiles.debug);
+  const bool renderFlags = (!tiles.render && tiles.soundings) || (!tiles.render && !tiles.query && tiles.debug) ||
+                           (tiles.radiusGiven && !tiles.query) || (tiles.query && (tiles.render || tiles.Any() || features || theme != nullptr));
   if (file == nullptr || (iconDir != nullptr && theme == nullptr) || (layerGiven && !tiles.tile) || renderBad || renderFlags) {
     std::fprintf(stderr, "%s", USAGE);
     return 2;

@@ -115,6 +115,17 @@ class WexFile {
   // has no tile (a coordinate that is not a number).
   bool TileAtLatLon(int pixelsPerMMM, double dLatitude, double dLongitude, TileId* tile, Coverage* tileCoverage);
 
+  // The chart-information query (wex_query.cpp): one tile (or its nearest coarser substitute)
+  // searched for the nearest qualifying point within radius Web Mercator metres of (centerX,
+  // centerY); queryResult then holds that one item.
+  void QueryTileVector(std::vector<RavickQueryItem>& queryResult, double centerX, double centerY, double radius, double* pdelta,
+                       bool* parentSearched, TileIdPtr& pParent, TileId tileId, int displayLevel, int layerId);
+  // Root-tile coordinates (256-unit tiles) of a point feature followed down into finer tiles.
+  std::string RefinePointLocation(int featureId, Vertex32 vertex, TileIdPtr ptileId, WexVertexEncoding tileEncoding, double* px,
+                                  double* py, int layerId);
+  // The attributes of a feature on standard output (wex_query_text.cpp).
+  void dumpFeature(WexFeature wexFeature);
+
   // The side file's "mintilesize" as a ratio to TileSize (negative: not given).
   double MinTileRatio() const { return minTileRatio; }
 

@@ -110,6 +110,49 @@ std::vector<FuzzSeed> TEST_WexFileSeeds(void) {
   return seeds;
 }
 
+// ---- fuzz_wex_render ----
+
+std::vector<FuzzSeed> TEST_WexRenderSeeds(void) {
+  const std::string map =
+      "theme Day\ncolour 0 0x102030\ncolour 1 0xA0C0E0\ncolour 2 0xE0D0A0\ncolour 3 0x404040\n"
+      "icon 0 \"rk/kr\" 1 -1\ntext 0 font=3 colour=0\ntext 1 font=5 colour=3 type=1\nendtheme\n"
+      "areadef 0 text=0 colour=2\nareadef 1 text=-1 colour=1\n"
+      "linedef 0 text=1 colour=3 thick=1 casing=0,3\nlinedef 1 text=-1 colour=3 thick=2\n"
+      "pointdef 0 text=0 icon=0 link=1\n"
+      "options background=1 sounding=0\n"
+      "featuredef land type=general area=0 line=1 name:string:label\n"
+      "featuredef road type=general line=0 name:string:label\n"
+      "featuredef buoy type=general point=0 name:string:label\n"
+      "featuredef sounding type=sounding depth:single:depth\n"
+      "featuredef contour type=contour line=1 depth:single:depth\n"
+      "feature land name=\"Key\"\nfeature road name=\"Road\"\nfeature buoy name=\"G 1\"\n"
+      "feature sounding depth=3.5\nfeature contour depth=5\n"
+      "levels 0 12\n";
+  struct CASE {
+    const char* name;
+    const char* geometry;
+  } cases[] = {
+      {"area_with_hole", "area 0 10,10 10,10.02 10.02,10.02 10.02,10 / 10.005,10.005 10.015,10.005 10.015,10.015 10.005,10.015\n"},
+      {"casings", "line 1 9.99,9.99 10.01,10.01 10.02,9.99\nline 1 10,9.98 10,10.02\n"},
+      {"points", "point 2 10.001,10.001\npoint 2 minlevel=11 10.002,10.003\n"},
+      {"soundings", "point 3 10.001,10.002\npoint 3 9.999,10\n"},
+      {"contours", "line 4 9.99,10 10.01,10.001 10.02,10.01\n"},
+      {"degenerate", "area 0 10,10 10.01,10 10,10\narea 0 10,10 10,10 10,10\n"},
+  };
+  std::vector<FuzzSeed> seeds;
+  for (const CASE& c : cases) {
+    WexWriter w;
+    std::string error;
+    if (!WEX_bParseDescription(map + c.geometry, c.name, ".", &w, &error)) continue;
+    WEX_FUZZ_INPUT in;
+    in.files = w.Build();
+    if (in.files.empty() || in.files.size() > 4) continue;
+    in.indexes = {10005000u, 10005000u, 300000u};
+    seeds.push_back({std::string("render_") + c.name, TEST_WexFuzzEncode(in)});
+  }
+  return seeds;
+}
+
 // ---- fuzz_wex_tiles ----
 
 namespace {

@@ -19,6 +19,10 @@ struct WEX_FUZZ_INPUT {
 std::string TEST_WexFuzzEncode(const WEX_FUZZ_INPUT& in);
 WEX_FUZZ_INPUT TEST_WexFuzzDecode(const uint8_t* data, size_t size);
 std::vector<FuzzSeed> TEST_WexFileSeeds(void);
+// Seeds of fuzz_wex_render (the same layout): valid maps around 10 N 10 E with areas with holes,
+// casings, labelled points, soundings, contours and degenerate rings; indexes: the view's
+// latitude and longitude in millionths of a degree and its scale.
+std::vector<FuzzSeed> TEST_WexRenderSeeds(void);
 
 // Input of fuzz_wex_tiles: byte 0 the flags (bit 0: node A is a TileIndex block, else a leaf;
 // bit 1: the same for node B; bit 2: the tile block stored compressed), then three parts, each
