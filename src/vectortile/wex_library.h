@@ -1,8 +1,8 @@
 // The vector-tile library as the chart area calls it: the check and opening of a vector base-map
 // file, its version, part and build numbers, the draw of a view's areas and lines with the list
 // of text styles and render items the caller places, and the query of objects near a position.
-// The reader is src/vectortile/wex_file; drawing and the query are not in this build yet
-// (src/pending/vectortile.cpp). The chart area calls it through U_CHART_GENERIC_SEAMS.
+// The reader is src/vectortile/wex_file, the pass wex_render, the query wex_query. The chart area
+// calls it through U_CHART_GENERIC_SEAMS.
 #pragma once
 
 #include "base/types.h"

@@ -627,7 +627,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_nmea_sentence", "fuzz_nav_group_tree", "fuzz_nav_sync_record", "fuzz_sudp_receive", "fuzz_sonar_column",
           "fuzz_ping_settings", "fuzz_depth_chain", "fuzz_ping_process", "fuzz_synthsim_replay", "fuzz_chart_portrayal",
           "fuzz_nav_tick", "fuzz_nav_motor", "fuzz_motor_link", "fuzz_sonar_settings", "fuzz_sonar_cursor", "fuzz_sonar_zoom_inset",
-          "fuzz_sonar_sweep_keys", "fuzz_sonar_sweep", "fuzz_wex_tiles", "fuzz_wex_fill", "fuzz_wex_render",
+          "fuzz_sonar_sweep_keys", "fuzz_sonar_sweep", "fuzz_wex_tiles", "fuzz_wex_fill", "fuzz_wex_render", "fuzz_wex_query",
           "fuzz_nav_exchange_item", "fuzz_nav_import", "fuzz_nav_pclink_receive", "fuzz_nav_peer_slice",
           "fuzz_nav_tables", "fuzz_nav_overlay", "fuzz_nav_route_update", "fuzz_pcc_receive", "fuzz_instrument_net", "fuzz_inlinetest_receive", "fuzz_sonar_data_block", "fuzz_icmp_reply", "fuzz_chart_card", "fuzz_eth_updater", "fuzz_net_survey",
           "fuzz_sonar_playback",
@@ -644,6 +644,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_wex_tiles") return TEST_WexTilesSeeds();
   if (target == "fuzz_wex_fill") return TEST_WexFillSeeds();
   if (target == "fuzz_wex_render") return TEST_WexRenderSeeds();
+  if (target == "fuzz_wex_query") return TEST_WexQuerySeeds();
   if (target == "fuzz_lake_card") return TEST_LakeCardSeeds();
   if (target == "fuzz_hostctl_line") return s_hostctlSeeds();
   if (target == "fuzz_track_record") return s_trackRecordSeeds();

@@ -153,6 +153,41 @@ std::vector<FuzzSeed> TEST_WexRenderSeeds(void) {
   return seeds;
 }
 
+// ---- fuzz_wex_query ----
+
+std::vector<FuzzSeed> TEST_WexQuerySeeds(void) {
+  const std::string map =
+      "theme Day\ncolour 0 0x102030\nicon 0 \"rk/kr\" 1 -1\nicon 1 \"kk/kk\" 0 0\ntext 0 font=3 colour=0\nendtheme\n"
+      "pointdef 0 text=0 icon=0 link=1\npointdef 1 text=0 icon=1 link=0\n"
+      "featuredef buoy type=general point=0 name:string:name note:string:description n:int big:int64 f:single d:double "
+      "sym:int:point\n"
+      "featuredef sounding type=sounding depth:single:depth\n"
+      "feature buoy name=\"G 1\" note=\"Green\" n=-5 big=-9 f=0.1 d=0.3 sym=1\n"
+      "feature sounding depth=3.5\n";
+  struct CASE {
+    const char* name;
+    const char* geometry;
+  } cases[] = {
+      {"u8", "levels 12 12\nencoding 12 u8\npoint 0 10.001,10.001\npoint 1 10.002,10.001\n"},
+      {"u16", "levels 12 12\npoint 0 10.001,10.001\npoint 1 10.002,10.001\n"},
+      {"u32", "levels 12 12\nencoding 12 u32\npoint 0 10.001,10.001\npoint 1 10.002,10.001\n"},
+      {"parent", "levels 10 13\nhole 1125,1024,11\npoint 0 10.001,10.001\n"},
+      {"refine", "levels 10 13\nencoding 10 u8\nencoding 11 u16\nencoding 12-13 u32\npoint 0 10.001234,10.004321\n"},
+  };
+  std::vector<FuzzSeed> seeds;
+  for (const CASE& c : cases) {
+    WexWriter w;
+    std::string error;
+    if (!WEX_bParseDescription(map + c.geometry, c.name, ".", &w, &error)) continue;
+    WEX_FUZZ_INPUT in;
+    in.files = w.Build();
+    if (in.files.empty() || in.files.size() > 4) continue;
+    in.indexes = {10001000u, 10001000u, 8000u, 25u, 10001000u, 10001000u, 60000u, 25u, 10002000u, 10001000u, 120000u, 400u};
+    seeds.push_back({std::string("query_") + c.name, TEST_WexFuzzEncode(in)});
+  }
+  return seeds;
+}
+
 // ---- fuzz_wex_tiles ----
 
 namespace {

@@ -23,6 +23,10 @@ std::vector<FuzzSeed> TEST_WexFileSeeds(void);
 // casings, labelled points, soundings, contours and degenerate rings; indexes: the view's
 // latitude and longitude in millionths of a degree and its scale.
 std::vector<FuzzSeed> TEST_WexRenderSeeds(void);
+// Seeds of fuzz_wex_query (the same layout): maps with points of every vertex encoding,
+// soundings, features with every attribute type, a coarse parent standing in, a refinement three
+// levels deep; indexes: latitude and longitude in millionths of a degree, scale, radius.
+std::vector<FuzzSeed> TEST_WexQuerySeeds(void);
 
 // Input of fuzz_wex_tiles: byte 0 the flags (bit 0: node A is a TileIndex block, else a leaf;
 // bit 1: the same for node B; bit 2: the tile block stored compressed), then three parts, each
