@@ -15,6 +15,14 @@
 //   array.
 // - polygonFill of a 1024 x 600 ring set (100 rings of 100 edges: 10,000 edges) in Mpixel/s at
 //   pixel sizes 1, 2 and 4, beside memset and gfx's box fill of the same area.
+// - One whole rendering pass (WexFile_FindBoundaries, WexFile_DrawPolygonsAndLines,
+//   WexFile_FreeLists) of the base map at the simulator's start on a 1024 x 600 view at display
+//   levels 6, 10 and 14, in ms beside the 100 ms frame budget ("frame_ms") and the tick.
+// - BufferedLines::Render of 1,000 two-stroke segments beside the same segments drawn one by one
+//   (casing then line, segment after segment) with the gfx primitives.
+// - WexFile_ChartInfo at the simulator's start at display levels 8 and 14 (with refinement: the
+//   base map's tiles have children; without: a query at the deepest level the map has), in ms
+//   beside the frame budget; Util_Query::attribute of a double beside snprintf alone.
 // They report; they never fail.
 #include <benchmark/benchmark.h>
 
@@ -35,6 +43,11 @@
 #include "support/wex_board.h"
 #include "vectortile/wex_file.h"
 #include "vectortile/wex_metres.h"
+#include "gfx/raster/g_buffers.h"
+#include "gfx/raster/g_line.h"
+#include "vectortile/wex_draw.h"
+#include "vectortile/wex_query_text.h"
+#include "vectortile/wex_render.h"
 
 namespace {
 
@@ -376,5 +389,142 @@ void BM_FillGfxBox(benchmark::State& state) {
                                                       benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FillGfxBox)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+constexpr double kFrameMs = 100.0;
+
+// The chart area's instance on the base map at the simulator's start, at a display level.
+struct VIEWSET {
+  WexFileH h = nullptr;
+  U_CHART_GENERIC_ChartInstance_RBTestChartData inst{};
+  std::vector<U32> pixels = std::vector<U32>(1024 * 600 / 2);
+  BITMAP bitmap{};
+  char theme[64] = "Large-Icons_Large-Text_Day";
+  explicit VIEWSET(int level) {
+    s_BaseMap();
+    h = WexFile_Open(PATH);
+    if (h == nullptr) std::abort();
+    inst.wexFile = h;
+    inst.themeName = theme;
+    inst.bSpotSoundingVisible = TRUE;
+    const POSITION pos{25.708, -80.222};
+    fnv_DegrToMeter(&pos, &inst.ptCenterMM);
+    inst.CenterOffset = POINT{512, 300};
+    inst.nPixelsPerMMM = 1;
+    while (Tarvel::WebMercator::Level(inst.nPixelsPerMMM * 6082904.815673828 / 6378137.0 / 1e6 * Tarvel::WebMercator::rootMPP) < level) {
+      inst.nPixelsPerMMM = inst.nPixelsPerMMM * 2;
+    }
+    G_BUFFERS_pCreateBitmap(1024, 600, &bitmap, pixels.data());
+  }
+  ~VIEWSET() { WexFile_Close(h); }
+};
+
+void BM_RenderPass(benchmark::State& state) {
+  VIEWSET v(static_cast<int>(state.range(0)));
+  QUIET quiet;
+  U32 items = 0;
+  for (auto _ : state) {
+    WexFile_FindBoundaries(&v.inst);
+    WexFile_DrawPolygonsAndLines(&v.inst, &v.bitmap);
+    items = v.inst.nRenderItemCount;
+    WexFile_FreeLists(&v.inst);
+  }
+  state.counters["frame_ms"] = kFrameMs;
+  state.counters["tick_ms"] = kTickMs;
+  state.counters["items"] = items;
+  state.counters["level"] = WexFile_DisplayLevel(&v.inst);
+}
+BENCHMARK(BM_RenderPass)->Arg(6)->Arg(10)->Arg(14)->Unit(benchmark::kMillisecond);
+
+std::vector<std::pair<POINT, POINT>> s_Segments() {
+  std::vector<std::pair<POINT, POINT>> out;
+  for (int i = 0; i < 1000; i++) out.push_back({POINT{(i * 37) % 1000, (i * 53) % 580}, POINT{(i * 37) % 1000 + 20, (i * 53) % 580 + 15}});
+  return out;
+}
+
+void BM_BufferedLines(benchmark::State& state) {
+  // The segments as two-vertex chains of one tile: vertex 2i and 2i + 1.
+  const auto segments = s_Segments();
+  WEX_TILE t;
+  t.encoding = 1;
+  for (size_t i = 0; i < segments.size(); i++) {
+    t.chains.push_back({2, 0, static_cast<int32_t>(2 * i)});
+    t.vertices.push_back({static_cast<uint32_t>(segments[i].first.x), static_cast<uint32_t>(segments[i].first.y)});
+    t.vertices.push_back({static_cast<uint32_t>(segments[i].second.x), static_cast<uint32_t>(segments[i].second.y)});
+  }
+  auto tile = std::make_shared<Tarvel::WexVectorTile>(WEX_VectorTileBytes(t));
+  tile->SetPixelTransform(Tarvel::Transform(Tarvel::KPoint(0, 0), Tarvel::KPoint(1, 0), Tarvel::KPoint(0, 1), Tarvel::KPoint(0, 0),
+                                            Tarvel::KPoint(1, 0), Tarvel::KPoint(0, 1)));
+  std::vector<U32> pixels(1024 * 600 / 2);
+  BITMAP bitmap{};
+  G_BUFFERS_pCreateBitmap(1024, 600, &bitmap, pixels.data());
+  for (auto _ : state) {
+    Tarvel::BufferedLines batch;
+    batch.SetParameters(0, true, 0x07E0, 1, true, 0xFFE0, 3);
+    for (Tarvel::Int32 i = 0; i < static_cast<Tarvel::Int32>(segments.size()); i++) {
+      Tarvel::ChainStruct c = tile->ChainStructAtIndex(i);
+      batch.AddChain(tile, &c);
+    }
+    batch.Render(&bitmap);
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_BufferedLines)->Unit(benchmark::kMillisecond);
+
+void BM_LinesOneByOne(benchmark::State& state) {
+  auto segments = s_Segments();
+  std::vector<U32> pixels(1024 * 600 / 2);
+  BITMAP bitmap{};
+  G_BUFFERS_pCreateBitmap(1024, 600, &bitmap, pixels.data());
+  for (auto _ : state) {
+    for (auto& [a, b] : segments) {
+      G_LINE_vDrawThick(&bitmap, 0xFFE0, &a, &b, 3);
+      G_LINE_vDraw(&bitmap, 0x07E0, &a, &b);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_LinesOneByOne)->Unit(benchmark::kMillisecond);
+
+void BM_ChartInfo(benchmark::State& state) {
+  VIEWSET v(static_cast<int>(state.range(0)));
+  QUIET quiet;
+  U32 found = 0;
+  for (auto _ : state) {
+    // On the channel's red buoy "R 2".
+    WexFile_ChartInfo(&v.inst, 25.7115, -80.25, 25);
+    found = v.inst.nQueryItemCount;
+    WexFile_FreeChartInfo(&v.inst);
+  }
+  state.counters["frame_ms"] = kFrameMs;
+  state.counters["found"] = found;
+}
+BENCHMARK(BM_ChartInfo)->Arg(8)->Arg(14)->Unit(benchmark::kMillisecond);
+
+void BM_QueryAttributeDouble(benchmark::State& state) {
+  double v = 0.1;
+  for (auto _ : state) {
+    RavickQueryItemAttribute a = Tarvel::Util_Query::attribute("Depth", v);
+    benchmark::DoNotOptimize(a.description);
+    std::free(a.title);
+    std::free(a.description);
+    v += 1e-9;
+  }
+}
+BENCHMARK(BM_QueryAttributeDouble);
+
+void BM_SnprintfDouble(benchmark::State& state) {
+  double v = 0.1;
+  char text[64];
+  for (auto _ : state) {
+    std::snprintf(text, sizeof text, "%.17g", v);
+    benchmark::DoNotOptimize(text);
+    v += 1e-9;
+  }
+}
+BENCHMARK(BM_SnprintfDouble);
 
 }  // namespace
