@@ -25,12 +25,12 @@
 
 #include "board/host/hostfs.h"
 #include "chart/sources/u_chart_generic.h"
-#include "lakechart/cl_bitmap.h"
-#include "lakechart/cl_geo.h"
-#include "lakechart/cl_heap.h"
+#include "lakechart/image/cl_bitmap.h"
+#include "lakechart/card/cl_geo.h"
+#include "lakechart/card/cl_heap.h"
 #include "lakechart/cl_library.h"
-#include "lakechart/cl_tile_codec.h"
-#include "lakechart/cl_track_geometry.h"
+#include "lakechart/image/cl_tile_codec.h"
+#include "lakechart/follow/cl_track_geometry.h"
 #include "support/lake_cards.h"
 
 namespace {

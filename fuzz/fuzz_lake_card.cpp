@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "board/host/hostfs.h"
-#include "lakechart/cl_bitmap.h"
-#include "lakechart/cl_geo.h"
-#include "lakechart/cl_heap.h"
+#include "lakechart/image/cl_bitmap.h"
+#include "lakechart/card/cl_geo.h"
+#include "lakechart/card/cl_heap.h"
 #include "lakechart/cl_library.h"
-#include "lakechart/cl_objects.h"
-#include "lakechart/cl_pick.h"
+#include "lakechart/objects/cl_objects.h"
+#include "lakechart/objects/cl_pick.h"
 #include "support/lake_fuzz.h"
 
 namespace {

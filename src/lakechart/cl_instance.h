@@ -2,9 +2,9 @@
 #pragma once
 
 #include "base/types.h"
-#include "lakechart/cl_bitmap.h"
+#include "lakechart/image/cl_bitmap.h"
 #include "lakechart/cl_library.h"
-#include "lakechart/cl_text.h"
+#include "lakechart/image/cl_text.h"
 
 constexpr int CL_PATH_CHARS = 128;
 constexpr int CL_WORK_RESERVE = 259072;  // heap bytes a render keeps beside its work image

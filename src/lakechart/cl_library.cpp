@@ -6,12 +6,12 @@
 #include <cstring>
 
 #include "core/service/log_me.h"
-#include "lakechart/cl_card.h"
-#include "lakechart/cl_compose.h"
-#include "lakechart/cl_file.h"
-#include "lakechart/cl_geo.h"
-#include "lakechart/cl_grid.h"
-#include "lakechart/cl_heap.h"
+#include "lakechart/card/cl_card.h"
+#include "lakechart/image/cl_compose.h"
+#include "lakechart/card/cl_file.h"
+#include "lakechart/card/cl_geo.h"
+#include "lakechart/card/cl_grid.h"
+#include "lakechart/card/cl_heap.h"
 #include "lakechart/cl_instance.h"
 
 int g_bIsClChartRenderCalled = 0;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "board/host/hostfs.h"
-#include "lakechart/cl_heap.h"
+#include "lakechart/card/cl_heap.h"
 #include "lakechart/cl_library.h"
 #include "support/lake_cards.h"
 

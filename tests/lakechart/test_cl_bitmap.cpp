@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "lake_test.h"
-#include "lakechart/cl_bitmap.h"
-#include "lakechart/cl_text.h"
+#include "lakechart/image/cl_bitmap.h"
+#include "lakechart/image/cl_text.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "lake_test.h"
-#include "lakechart/cl_card.h"
-#include "lakechart/cl_colors.h"
-#include "lakechart/cl_tiles.h"
+#include "lakechart/card/cl_card.h"
+#include "lakechart/image/cl_colors.h"
+#include "lakechart/image/cl_tiles.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "lake_test.h"
-#include "lakechart/cl_card.h"
-#include "lakechart/cl_file.h"
+#include "lakechart/card/cl_card.h"
+#include "lakechart/card/cl_file.h"
 
 namespace {
 

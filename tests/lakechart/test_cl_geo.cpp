@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "lake_test.h"
-#include "lakechart/cl_card.h"
-#include "lakechart/cl_geo.h"
-#include "lakechart/cl_grid.h"
+#include "lakechart/card/cl_card.h"
+#include "lakechart/card/cl_geo.h"
+#include "lakechart/card/cl_grid.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <filesystem>
 
 #include "lake_test.h"
-#include "lakechart/cl_card.h"
-#include "lakechart/cl_colors.h"
-#include "lakechart/cl_compose.h"
-#include "lakechart/cl_file.h"
-#include "lakechart/cl_geo.h"
-#include "lakechart/cl_labels.h"
-#include "lakechart/cl_objects.h"
+#include "lakechart/card/cl_card.h"
+#include "lakechart/image/cl_colors.h"
+#include "lakechart/image/cl_compose.h"
+#include "lakechart/card/cl_file.h"
+#include "lakechart/card/cl_geo.h"
+#include "lakechart/objects/cl_labels.h"
+#include "lakechart/objects/cl_objects.h"
 
 extern int g_bIsChartPostProcessing;
 

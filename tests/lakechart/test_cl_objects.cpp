@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "lake_test.h"
-#include "lakechart/cl_card.h"
-#include "lakechart/cl_file.h"
-#include "lakechart/cl_objects.h"
+#include "lakechart/card/cl_card.h"
+#include "lakechart/card/cl_file.h"
+#include "lakechart/objects/cl_objects.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "lake_test.h"
-#include "lakechart/cl_card.h"
-#include "lakechart/cl_file.h"
-#include "lakechart/cl_geo.h"
-#include "lakechart/cl_pick.h"
+#include "lakechart/card/cl_card.h"
+#include "lakechart/card/cl_file.h"
+#include "lakechart/card/cl_geo.h"
+#include "lakechart/objects/cl_pick.h"
 
 namespace {
 

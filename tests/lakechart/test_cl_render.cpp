@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include "lake_test.h"
-#include "lakechart/cl_card.h"
-#include "lakechart/cl_compose.h"
-#include "lakechart/cl_file.h"
-#include "lakechart/cl_geo.h"
+#include "lakechart/card/cl_card.h"
+#include "lakechart/image/cl_compose.h"
+#include "lakechart/card/cl_file.h"
+#include "lakechart/card/cl_geo.h"
 #include "lakechart/cl_instance.h"
-#include "lakechart/cl_tiles.h"
+#include "lakechart/image/cl_tiles.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "lake_test.h"
-#include "lakechart/cl_bitmap.h"
-#include "lakechart/cl_geo.h"
+#include "lakechart/image/cl_bitmap.h"
+#include "lakechart/card/cl_geo.h"
 #include "lakechart/cl_library.h"
 #include "support/lake_fuzz.h"
 

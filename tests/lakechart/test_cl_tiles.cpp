@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "lake_test.h"
-#include "lakechart/cl_card.h"
-#include "lakechart/cl_file.h"
-#include "lakechart/cl_grid.h"
-#include "lakechart/cl_tile_codec.h"
-#include "lakechart/cl_tiles.h"
+#include "lakechart/card/cl_card.h"
+#include "lakechart/card/cl_file.h"
+#include "lakechart/card/cl_grid.h"
+#include "lakechart/image/cl_tile_codec.h"
+#include "lakechart/image/cl_tiles.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "lake_test.h"
-#include "lakechart/cl_track_geometry.h"
+#include "lakechart/follow/cl_track_geometry.h"
 
 namespace {
 

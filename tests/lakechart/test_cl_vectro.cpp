@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "lake_test.h"
-#include "lakechart/cl_card.h"
-#include "lakechart/cl_colors.h"
-#include "lakechart/cl_vectro.h"
-#include "lakechart/cl_vectro_trace.h"
+#include "lakechart/card/cl_card.h"
+#include "lakechart/image/cl_colors.h"
+#include "lakechart/follow/cl_vectro.h"
+#include "lakechart/follow/cl_vectro_trace.h"
 
 namespace {
 

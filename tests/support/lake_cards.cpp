@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "lakechart/cl_geo.h"
+#include "lakechart/card/cl_geo.h"
 
 void LAKE_Put16(LakeBytes& b, int v) {
   b.push_back(static_cast<uint8_t>(v));

@@ -1,10 +1,10 @@
 // Scales and grids of the lake-chart library.
-#include "lakechart/cl_grid.h"
+#include "lakechart/card/cl_grid.h"
 
 #include <cmath>
 
-#include "lakechart/cl_card.h"
-#include "lakechart/cl_geo.h"
+#include "lakechart/card/cl_card.h"
+#include "lakechart/card/cl_geo.h"
 
 S32 GridMinX, GridMinY, GridMaxX, GridMaxY, GridWidth, GridHeight, nGridCol, nGridRow;
 int SameDepthFilter, DiffDepthFilter;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/types.h"
-#include "lakechart/cl_bitmap.h"
+#include "lakechart/image/cl_bitmap.h"
 
 struct CL_FONT_ENTRY {
   S32 size;

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "base/types.h"
-#include "lakechart/cl_colors.h"
-#include "lakechart/cl_grid.h"
+#include "lakechart/image/cl_colors.h"
+#include "lakechart/card/cl_grid.h"
 
 constexpr int CL_TILE_MAX_SIDE = 1024;
 constexpr int CL_BMP_PIXELS = 1078;  // file header, info header and 256 palette entries

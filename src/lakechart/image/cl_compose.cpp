@@ -1,14 +1,14 @@
 // Chart image composition.
-#include "lakechart/cl_compose.h"
+#include "lakechart/image/cl_compose.h"
 
 #include <cstring>
 
-#include "lakechart/cl_card.h"
-#include "lakechart/cl_file.h"
-#include "lakechart/cl_grid.h"
-#include "lakechart/cl_heap.h"
+#include "lakechart/card/cl_card.h"
+#include "lakechart/card/cl_file.h"
+#include "lakechart/card/cl_grid.h"
+#include "lakechart/card/cl_heap.h"
 #include "lakechart/cl_instance.h"
-#include "lakechart/cl_tiles.h"
+#include "lakechart/image/cl_tiles.h"
 
 int DisplayContourText = 0;
 

@@ -1,9 +1,9 @@
 // The tile codec.
-#include "lakechart/cl_tile_codec.h"
+#include "lakechart/image/cl_tile_codec.h"
 
 #include <lzo/lzo1x.h>
 
-#include "lakechart/cl_heap.h"
+#include "lakechart/card/cl_heap.h"
 
 int InitLZO(void) {
   static const int s_ready = lzo_init() == LZO_E_OK ? 1 : 0;

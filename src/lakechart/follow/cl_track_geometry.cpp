@@ -1,10 +1,10 @@
 // Contour track geometry: offset, knot removal, smoothing and resampling of polylines.
-#include "lakechart/cl_track_geometry.h"
+#include "lakechart/follow/cl_track_geometry.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "lakechart/cl_heap.h"
+#include "lakechart/card/cl_heap.h"
 
 namespace {
 

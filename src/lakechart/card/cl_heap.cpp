@@ -1,6 +1,6 @@
 // The lake-chart heap. Block headers are one 8-byte unit: the next free block as a unit index
 // within the block (or the sentinel) and the block's size in units, header included.
-#include "lakechart/cl_heap.h"
+#include "lakechart/card/cl_heap.h"
 
 #include <cstdint>
 #include <cstring>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "base/types.h"
-#include "lakechart/cl_bitmap.h"
-#include "lakechart/cl_colors.h"
+#include "lakechart/image/cl_bitmap.h"
+#include "lakechart/image/cl_colors.h"
 
 struct cl_instance_tag;
 

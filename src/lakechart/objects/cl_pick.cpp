@@ -1,17 +1,17 @@
 // The pick enumeration of the chart information box and the depth at a point.
-#include "lakechart/cl_pick.h"
+#include "lakechart/objects/cl_pick.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "lakechart/cl_card.h"
-#include "lakechart/cl_colors.h"
-#include "lakechart/cl_geo.h"
-#include "lakechart/cl_heap.h"
+#include "lakechart/card/cl_card.h"
+#include "lakechart/image/cl_colors.h"
+#include "lakechart/card/cl_geo.h"
+#include "lakechart/card/cl_heap.h"
 #include "lakechart/cl_instance.h"
-#include "lakechart/cl_tiles.h"
+#include "lakechart/image/cl_tiles.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "base/types.h"
-#include "lakechart/cl_track_geometry.h"
+#include "lakechart/follow/cl_track_geometry.h"
 
 // What the next image pass does with a context.
 enum VECTRO_COMMAND : int {

@@ -5,8 +5,8 @@
 
 #include "base/types.h"
 #include "lakechart/cl_library.h"
-#include "lakechart/cl_objects.h"
-#include "lakechart/cl_track_geometry.h"
+#include "lakechart/objects/cl_objects.h"
+#include "lakechart/follow/cl_track_geometry.h"
 
 // The result kinds of the first call.
 enum : int { CL_PICK_NONE = 0, CL_PICK_CONTOUR = 1, CL_PICK_DEPTH = 2 };

@@ -42,6 +42,29 @@ void QSVErrorTrace(const char* text);
 // 9 characters and lower-cased.
 void ClFileKey(const char* path, char key[10]);
 
+// A multi-level cell index over a card file, shared by the image sub-files and the object cell
+// files: `depth` levels of nodes of `pairs` {32-bit key, 32-bit offset} from `root` (a node's
+// first `scan` pairs are looked at), then blocks {32-bit key, 32-bit length, bytes} in
+// increasing key order up to `dataEnd` (where the file's trailer starts).
+constexpr int CL_CELL_INDEX_MAX_PAIRS = 65;
+struct CL_CELL_INDEX {
+  FILE* file;
+  long fileLength;
+  long dataEnd;
+  long root;
+  int depth;
+  int pairs;      // 1 .. CL_CELL_INDEX_MAX_PAIRS
+  int scan;       // 1 .. pairs
+  int nodeSite;   // db_fread sites of the nodes and block headers
+  int blockSite;
+};
+// Reads length bytes at offset of the index's file; false outside the file or on a short read.
+bool ClCellIndexRead(const CL_CELL_INDEX* x, long offset, void* buffer, int length, int site);
+// The index lookup of key: the file offset of its block's bytes (*length their count); -1 absent
+// (*next the next key the file holds, or -1), -2 a block that runs past the data area. node
+// receives each node read (pairs x 8 bytes).
+long ClCellIndexFind(const CL_CELL_INDEX* x, S32 key, S32* length, S32* next, U8* node);
+
 // Counters of the layer, for the statistics and the tests.
 struct CL_FILE_STATS {
   int numopen;        // open attempts

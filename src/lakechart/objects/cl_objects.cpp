@@ -1,14 +1,14 @@
 // Chart objects, names and texts of a lake-chart card.
-#include "lakechart/cl_objects.h"
+#include "lakechart/objects/cl_objects.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "core/service/log_me.h"
-#include "lakechart/cl_card.h"
-#include "lakechart/cl_file.h"
-#include "lakechart/cl_heap.h"
-#include "lakechart/cl_labels.h"
+#include "lakechart/card/cl_card.h"
+#include "lakechart/card/cl_file.h"
+#include "lakechart/card/cl_heap.h"
+#include "lakechart/objects/cl_labels.h"
 
 int WantExtendedText = 0;
 int MinPopulation = 0;
@@ -19,9 +19,8 @@ namespace {
 
 constexpr int MAX_INDEX_DEPTH = 16;
 
-// The index node being read and the block header just read.
+// The index node being read.
 U8 IndexRecordBlock[(CL_MAX_INDEX_FANOUT + 1) * 8];
-S32 ID_Length[2];
 
 // "text.bin", shared by every enumeration.
 CL_CELL_FILE s_text{};
@@ -184,49 +183,10 @@ long ClCellLookup(CL_CELL_FILE* c, S32 key, S32* length, S32* next) {
     }
     return -1;
   }
-  long loc = c->trailer[3];
-  for (int level = 0; level < c->trailer[2]; level++) {
-    if (!readAt(c, loc, IndexRecordBlock, (n + 1) * 8, 41)) return -1;
-    const S32 first = le32(IndexRecordBlock);
-    if (key < first) {
-      *next = first;
-      return -1;
-    }
-    long kept = -1;
-    for (int i = 0; i < n; i++) {
-      const S32 k = le32(IndexRecordBlock + 8 * i);
-      const S32 o = le32(IndexRecordBlock + 8 * i + 4);
-      if (o < 0) break;
-      if (k > key) {
-        *next = k;
-        break;
-      }
-      kept = o;
-    }
-    if (kept < 0 || kept > dataEnd(c)) return -1;
-    loc = kept;
-  }
-  // The blocks from there, in increasing key order.
-  const long end = dataEnd(c);
-  while (loc >= 0 && loc + 8 <= end) {
-    U8 h[8];
-    if (!readAt(c, loc, h, 8, 42)) return -1;
-    ID_Length[0] = le32(h);
-    ID_Length[1] = le32(h + 4);
-    const S32 id = ID_Length[0], l = ID_Length[1];
-    if (l < 0) return -1;
-    if (l > end - loc - 8) return -2;  // a block beyond the file
-    if (id == key) {
-      *length = l;
-      return loc + 8;
-    }
-    if (id > key) {
-      if (*next < 0 || id < *next) *next = id;
-      return -1;
-    }
-    loc += 8 + l;
-  }
-  return -1;
+  // A node holds n + 1 pairs; the scan never looks past the n-th.
+  const CL_CELL_INDEX index{c->file, c->length, dataEnd(c), c->trailer[3], c->trailer[2],
+                            static_cast<int>(n) + 1, static_cast<int>(n), 41, 42};
+  return ClCellIndexFind(&index, key, length, next, IndexRecordBlock);
 }
 
 int ClCellFileGrid(const CL_CELL_FILE* c) {

@@ -1,13 +1,13 @@
 // Library bitmaps.
-#include "lakechart/cl_bitmap.h"
+#include "lakechart/image/cl_bitmap.h"
 
 #include <cstring>
 
 #include "board/host/hostfs.h"
 #include "core/store/fs_utils.h"
-#include "lakechart/cl_colors.h"
-#include "lakechart/cl_geo.h"
-#include "lakechart/cl_heap.h"
+#include "lakechart/image/cl_colors.h"
+#include "lakechart/card/cl_geo.h"
+#include "lakechart/card/cl_heap.h"
 
 namespace {
 S32 le32(const U8* p) {

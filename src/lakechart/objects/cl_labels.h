@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/types.h"
-#include "lakechart/cl_grid.h"
+#include "lakechart/card/cl_grid.h"
 #include "lakechart/cl_instance.h"
 
 constexpr int CL_MAX_CONTOUR_LABELS = 2048;

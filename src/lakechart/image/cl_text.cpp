@@ -1,14 +1,14 @@
 // Text images. Font names are cut to their field, glyphs must lie inside the glyph data, and
 // every size read from the card is checked before it sizes an allocation.
-#include "lakechart/cl_text.h"
+#include "lakechart/image/cl_text.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "lakechart/cl_colors.h"
-#include "lakechart/cl_file.h"
-#include "lakechart/cl_geo.h"
-#include "lakechart/cl_heap.h"
+#include "lakechart/image/cl_colors.h"
+#include "lakechart/card/cl_file.h"
+#include "lakechart/card/cl_geo.h"
+#include "lakechart/card/cl_heap.h"
 
 namespace {
 

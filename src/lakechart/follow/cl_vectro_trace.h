@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "lakechart/cl_tiles.h"
+#include "lakechart/image/cl_tiles.h"
 
 constexpr int VECTRO_RINGS = 5;
 constexpr int VECTRO_RING_OFFSETS = 8 + 16 + 24 + 32 + 40;

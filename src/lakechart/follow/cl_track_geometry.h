@@ -4,7 +4,7 @@
 // rebuilds one frees the old array and stores the new one through the caller's pointer.
 #pragma once
 
-#include "lakechart/cl_grid.h"
+#include "lakechart/card/cl_grid.h"
 
 struct DPOINT {
   double x;

@@ -1,14 +1,14 @@
 // Depth image tiles. Every count, offset and length of a sub-file is checked against the
 // header's limits and the file's length before it drives a loop, a seek or an allocation.
-#include "lakechart/cl_tiles.h"
+#include "lakechart/image/cl_tiles.h"
 
 #include <cstring>
 
 #include "core/service/log_me.h"
-#include "lakechart/cl_card.h"
-#include "lakechart/cl_file.h"
-#include "lakechart/cl_heap.h"
-#include "lakechart/cl_tile_codec.h"
+#include "lakechart/card/cl_card.h"
+#include "lakechart/card/cl_file.h"
+#include "lakechart/card/cl_heap.h"
+#include "lakechart/image/cl_tile_codec.h"
 
 int InitialImageTileSize = 0;
 FILE* FidIndex = nullptr;
@@ -52,38 +52,12 @@ bool readAt(long offset, void* buffer, int length, int site) {
   return db_fread(buffer, site, length, FidIndex) == length;
 }
 
-// Index lookup of cell c: the offset of its data run, or -1 (missing); *next receives the next
-// cell the index holds (-1: none), *jump the first cell of a block that starts above c.
-long lookupRun(int c, int* next, int* jump) {
-  *next = -1;
-  *jump = -1;
+// The sub-file's cell index: NumIndexLevs levels of NumPerIndexRec + 1 pairs, then the runs of
+// data records up to the header.
+CL_CELL_INDEX cellIndex() {
   const GRIDFILEHEADER& h = g_GridFileHeader;
-  const int records = h.NumPerIndexRec + 1;
-  long loc = h.FirstIndexLoc;
-  U8 block[(CL_MAX_PER_INDEX_REC + 1) * 8];
-  for (int level = 0; level < h.NumIndexLevs; level++) {
-    if (!readAt(loc, block, records * 8, 10)) return -1;
-    const int first = le32(block);
-    if (c < first) {
-      *jump = first;
-      return -1;
-    }
-    int take = -1;
-    for (int i = 0; i < records; i++) {
-      const S32 cell = le32(block + 8 * i);
-      const S32 l = le32(block + 8 * i + 4);
-      if (l < 0) break;
-      if (cell > c) {
-        *next = cell;
-        break;
-      }
-      take = i;
-    }
-    if (take < 0) return -1;
-    loc = le32(block + 8 * take + 4);
-    if (loc < 0 || loc >= s_lFileLength) return -1;
-  }
-  return loc;
+  return CL_CELL_INDEX{FidIndex, s_lFileLength, s_lFileLength - CL_GRIDFILEHEADER_BYTES, h.FirstIndexLoc,
+                       h.NumIndexLevs, h.NumPerIndexRec + 1, h.NumPerIndexRec + 1, 10, 11};
 }
 
 // Image pixels far outside the image are held at +-2^28, where no sum overflows.
@@ -102,41 +76,33 @@ void destination(CL_TILE* t) {
   t->dstH = YvImageCenter.y + pixels(cy - t->bounds.ymn) - t->dstY;
 }
 
-// Reads and decodes the record of cell c from the run at loc; 1 tile, 0 missing, -1 failure.
-int readCell(int c, long loc, CL_TILE** out, int* error) {
+// Looks cell c up and decodes its record; 1 tile, 0 missing (*next: the next cell the file
+// holds, or -1), -1 failure.
+int readCell(int c, CL_TILE** out, int* next, int* error) {
   const GRIDFILEHEADER& h = g_GridFileHeader;
-  const long end = s_lFileLength - CL_GRIDFILEHEADER_BYTES;
   const int limit = 1082 + h.TileWidth * h.TileHeight;
   const int maxLength = ClTileStreamLimit(limit) + ClTileStreamLimit(limit) / 16 + 64 + 3;
-  for (int guard = 0; guard < 1 << 20 && loc >= 0 && loc + 8 <= end; guard++) {
-    U8 rec[8];
-    if (!readAt(loc, rec, 8, 11)) return 0;
-    const S32 id = le32(rec);
-    const S32 length = le32(rec + 4);
-    if (length < 0 || id > c) return 0;
-    if (length > end - loc - 8) return 0;  // beyond the file: missing
-    if (id != c) {
-      loc += 8 + length;
-      continue;
-    }
-    if (length == 0 || length > maxLength) return 0;
-    s_stats.recordsRead++;
-    U8* data = static_cast<U8*>(cl_trymalloc(static_cast<size_t>(length)));
-    if (data == nullptr) {
-      *error = CL_TILE_NO_MEMORY;
-      return -1;
-    }
-    if (!readAt(loc + 8, data, length, 12)) {
-      cl_free(data);
-      return 0;
-    }
-    CL_TILE* t = ClDecodeTile(data, length, h.TileWidth, h.TileHeight, error);
-    cl_free(data);
-    if (t == nullptr) return -1;
-    *out = t;
-    return 1;
+  const CL_CELL_INDEX index = cellIndex();
+  U8 node[CL_CELL_INDEX_MAX_PAIRS * 8];
+  S32 length = 0, following = -1;
+  const long at = ClCellIndexFind(&index, c, &length, &following, node);
+  *next = following;
+  if (at < 0 || length == 0 || length > maxLength) return 0;
+  s_stats.recordsRead++;
+  U8* data = static_cast<U8*>(cl_trymalloc(static_cast<size_t>(length)));
+  if (data == nullptr) {
+    *error = CL_TILE_NO_MEMORY;
+    return -1;
   }
-  return 0;
+  if (!readAt(at, data, length, 12)) {
+    cl_free(data);
+    return 0;
+  }
+  CL_TILE* t = ClDecodeTile(data, length, h.TileWidth, h.TileHeight, error);
+  cl_free(data);
+  if (t == nullptr) return -1;
+  *out = t;
+  return 1;
 }
 
 }  // namespace
@@ -282,10 +248,9 @@ CL_TILE* GetQSVImageTile(CL_POINT* scan, int level, void*, int* errorFlag) {
     if (scan != nullptr) *scan = CL_POINT{GridMinX + s_col * GridWidth, GridMinY + s_row * GridHeight};
     s_col++;
     s_stats.lookups++;
-    int next = -1, jump = -1;
-    const long loc = lookupRun(c, &next, &jump);
+    int next = -1;
     CL_TILE* t = nullptr;
-    const int got = loc >= 0 ? readCell(c, loc, &t, errorFlag) : 0;
+    const int got = readCell(c, &t, &next, errorFlag);
     if (got < 0) {
       s_bScanOpen = false;
       return nullptr;
@@ -303,7 +268,7 @@ CL_TILE* GetQSVImageTile(CL_POINT* scan, int level, void*, int* errorFlag) {
       return t;
     }
     // Missing: jump on to the next cell the file holds.
-    const int to = jump >= 0 ? jump : next;
+    const int to = next;
     if (to > c && nGridCol > 0) {
       const int row = to / nGridCol, col = to % nGridCol;
       if (row > s_r1) break;

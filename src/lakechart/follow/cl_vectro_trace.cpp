@@ -1,5 +1,5 @@
 // Contour tracing inside a depth tile: neighbour rings, contour index, marking.
-#include "lakechart/cl_vectro_trace.h"
+#include "lakechart/follow/cl_vectro_trace.h"
 
 #include <array>
 

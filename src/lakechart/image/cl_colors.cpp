@@ -1,12 +1,12 @@
 // Depth colours and palettes.
-#include "lakechart/cl_colors.h"
+#include "lakechart/image/cl_colors.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "lakechart/cl_card.h"
-#include "lakechart/cl_file.h"
-#include "lakechart/cl_tiles.h"
+#include "lakechart/card/cl_card.h"
+#include "lakechart/card/cl_file.h"
+#include "lakechart/image/cl_tiles.h"
 
 int ShowDepthColors = 1, ShowContourLines = 0, HighlightDepth = 0, HighlightDepthRange = 0;
 int ShowHazardAreas = 0, HazardDepth = 0, DepthFactor = 1, DepthOffset = 0;

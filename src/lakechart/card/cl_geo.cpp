@@ -1,5 +1,5 @@
 // Geometry of the lake-chart library.
-#include "lakechart/cl_geo.h"
+#include "lakechart/card/cl_geo.h"
 
 #include <cmath>
 #include <cstdio>

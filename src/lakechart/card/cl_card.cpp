@@ -1,6 +1,6 @@
 // The card set-up: every count and size of the card's files is checked against its limits and
 // the file's length before it is used.
-#include "lakechart/cl_card.h"
+#include "lakechart/card/cl_card.h"
 
 #include <cerrno>
 #include <climits>
@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "core/service/log_me.h"
-#include "lakechart/cl_file.h"
-#include "lakechart/cl_heap.h"
-#include "lakechart/cl_tiles.h"
+#include "lakechart/card/cl_file.h"
+#include "lakechart/card/cl_heap.h"
+#include "lakechart/image/cl_tiles.h"
 
 GRIDDEF GridDefs[CL_MAX_GRIDS];
 int NumGrids = 0;

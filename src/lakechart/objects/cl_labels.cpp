@@ -1,5 +1,5 @@
 // Labels and symbols after rotation.
-#include "lakechart/cl_labels.h"
+#include "lakechart/objects/cl_labels.h"
 
 #include <chrono>
 #include <cmath>
@@ -7,15 +7,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "lakechart/cl_card.h"
-#include "lakechart/cl_colors.h"
-#include "lakechart/cl_compose.h"
-#include "lakechart/cl_file.h"
-#include "lakechart/cl_geo.h"
-#include "lakechart/cl_heap.h"
-#include "lakechart/cl_objects.h"
-#include "lakechart/cl_text.h"
-#include "lakechart/cl_tiles.h"
+#include "lakechart/card/cl_card.h"
+#include "lakechart/image/cl_colors.h"
+#include "lakechart/image/cl_compose.h"
+#include "lakechart/card/cl_file.h"
+#include "lakechart/card/cl_geo.h"
+#include "lakechart/card/cl_heap.h"
+#include "lakechart/objects/cl_objects.h"
+#include "lakechart/image/cl_text.h"
+#include "lakechart/image/cl_tiles.h"
 
 
 CL_TEXT_IN_IMAGE* TextInImageBuffer = nullptr;

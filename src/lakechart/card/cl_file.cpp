@@ -1,6 +1,6 @@
 // The card file layer. Cached reads are keyed by slot so that a reopened file finds what it
 // read before; every read is bounded by the caller's length and answered from the file's bytes.
-#include "lakechart/cl_file.h"
+#include "lakechart/card/cl_file.h"
 
 #include <cctype>
 #include <cstring>
@@ -8,7 +8,7 @@
 
 #include "board/host/hostfs.h"
 #include "core/store/fs_utils.h"
-#include "lakechart/cl_heap.h"
+#include "lakechart/card/cl_heap.h"
 
 int Dbug = 0;
 int ByteSwapNeeded = 0;
@@ -370,5 +370,62 @@ CL_FILE_STATS ClFileStats(void) {
 int ClFileSlotOfKey(const char* key) {
   for (int i = 0; i < s_NumOpenedFiles; i++)
     if (std::strcmp(s_OpenedFiles[i], key) == 0) return i;
+  return -1;
+}
+
+bool ClCellIndexRead(const CL_CELL_INDEX* x, long offset, void* buffer, int length, int site) {
+  if (offset < 0 || length < 0 || offset > x->fileLength - length) return false;
+  if (length == 0) return true;
+  if (db_fseek(x->file, offset, SEEK_SET) != 0) return false;
+  return db_fread(buffer, site, length, x->file) == length;
+}
+
+long ClCellIndexFind(const CL_CELL_INDEX* x, S32 key, S32* length, S32* next, U8* node) {
+  auto le32 = [](const U8* p) {
+    return static_cast<S32>(static_cast<U32>(p[0]) | (static_cast<U32>(p[1]) << 8) |
+                            (static_cast<U32>(p[2]) << 16) | (static_cast<U32>(p[3]) << 24));
+  };
+  *next = -1;
+  *length = 0;
+  if (x->pairs < 1 || x->pairs > CL_CELL_INDEX_MAX_PAIRS || x->scan < 1 || x->scan > x->pairs) return -1;
+  long loc = x->root;
+  for (int level = 0; level < x->depth; level++) {
+    if (!ClCellIndexRead(x, loc, node, x->pairs * 8, x->nodeSite)) return -1;
+    const S32 first = le32(node);
+    if (key < first) {
+      *next = first;
+      return -1;
+    }
+    long kept = -1;
+    for (int i = 0; i < x->scan; i++) {
+      const S32 k = le32(node + 8 * i);
+      const S32 o = le32(node + 8 * i + 4);
+      if (o < 0) break;
+      if (k > key) {
+        *next = k;
+        break;
+      }
+      kept = o;
+    }
+    if (kept < 0 || kept > x->dataEnd) return -1;
+    loc = kept;
+  }
+  // The blocks from there, in increasing key order; each step moves on by at least 8 bytes.
+  while (loc >= 0 && loc + 8 <= x->dataEnd) {
+    U8 h[8];
+    if (!ClCellIndexRead(x, loc, h, 8, x->blockSite)) return -1;
+    const S32 id = le32(h), l = le32(h + 4);
+    if (l < 0) return -1;
+    if (l > x->dataEnd - loc - 8) return -2;
+    if (id == key) {
+      *length = l;
+      return loc + 8;
+    }
+    if (id > key) {
+      if (*next < 0 || id < *next) *next = id;
+      return -1;
+    }
+    loc += 8 + l;
+  }
   return -1;
 }

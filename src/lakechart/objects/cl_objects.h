@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "base/types.h"
-#include "lakechart/cl_grid.h"
+#include "lakechart/card/cl_grid.h"
 
 constexpr int CL_POINT_RECORD_BYTES = 76;
 constexpr int CL_NAME_RECORD_BYTES = 84;

@@ -1,12 +1,12 @@
 // Contour-follow contexts: creation, copies, release, the painted context and the track
 // handed to the navigation task.
-#include "lakechart/cl_vectro.h"
+#include "lakechart/follow/cl_vectro.h"
 
 #include <cstring>
 
-#include "lakechart/cl_card.h"
-#include "lakechart/cl_colors.h"
-#include "lakechart/cl_heap.h"
+#include "lakechart/card/cl_card.h"
+#include "lakechart/image/cl_colors.h"
+#include "lakechart/card/cl_heap.h"
 
 VECTRO* activeVectros[VECTRO_MAX_ACTIVE];
 int numActiveVectros;
