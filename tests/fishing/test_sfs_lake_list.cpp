@@ -44,7 +44,8 @@ TEST_F(SfsLakeList, FoldersTieToTheirLakesThroughTheRealConversion) {
   testing::internal::CaptureStdout();
   ASSERT_TRUE(U_SFS_bLoadLakeList(SFS_MMC0));
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("number of mismatches 0\n"), std::string::npos) << out;
+  // A logged line (time and task columns before it, CR-LF after it).
+  EXPECT_NE(out.find("number of mismatches 0\r\n"), std::string::npos) << out;
   ASSERT_EQ(U_SFS_u32NumberOfRecords(), 3u);
   EXPECT_STREQ(U_SFS_pGetLakeName(0), "Ash Reservoir");
   EXPECT_STREQ(U_SFS_pGetLakeDirectory(0), "a_ash");

@@ -147,7 +147,8 @@ void s_vCheckFolders(void) {
       mismatches.push_back(m);
     }
   }
-  std::printf("[%d]%s: number of mismatches %d\n", __LINE__, __func__, static_cast<int>(mismatches.size()));
+  // On standard output through the unit's log, where a script can wait for it.
+  log_me("[%d]%s: number of mismatches %d", __LINE__, __func__, static_cast<int>(mismatches.size()));
   for (const MISMATCH& m : mismatches) {
     QBLakeListItem& lake = s_SFSLakeList.pRecord[m.u32Lake];
     for (MISMATCH& other : mismatches) {
