@@ -89,8 +89,13 @@ int ClBeginEnumObjectsText(ClInstance instance, double dLatitude, double dLongit
                            ClEnumTextHandle* pHandle);
 int ClEnumNextObjectText(ClEnumTextHandle handle, char* pcBuffer, int nLength);
 void ClEndEnumObjectsText(ClEnumTextHandle handle);
-int ClQSVPilotInit(ClInstance instance, double dLatitude, double dLongitude, double dScale, int nTrackPoints,
-                   double dTrackSpacing, void* pResults);
+// The contour pick of contour following at a latitude/longitude (scale: the pick radius in
+// world units): a contour-follow context, or null without a contour within reach or when the
+// position has no UTM position on the card. pickText takes 32 characters ("%d feet"); the
+// arrays take both directions' azimuths, deeper sides and user sides.
+void* ClQSVPilotInit(ClInstance instance, double dLatitude, double dLongitude, double dScale, int nTrackPoints,
+                     double dTrackSpacing, char* pcPickText, int* pnPickDepth, int anAzimuthFromStart[2],
+                     int anDeeperFlag[2], int anUserPicked[2]);
 ClError ClCreatePath(ClInstance instance, const char* pcFolder, U32 u32Pixels);
 // 1 when the card's name was written (at most nLength characters and the terminator).
 int ClChartCardName(const char* pcFolder, char* pcName, int nLength);

@@ -6,15 +6,10 @@
 
 
 
-// The lake-chart contour layers' card paths and the contour pick for contour following: no
-// path, no pick context.
+// The lake-chart contour layers' card paths: none.
 #include "nav/task/t_nav_services.h"
 S32 T_CHART_nGetFTCPaths(char (*)[9]) {
   PENDING_NOT_IN_THIS_BUILD("T_CHART_nGetFTCPaths");
   return 0;
-}
-void* U_CHART_GENERIC_vQSVPilotInit(double, double, S32, double, char*, double*, double*, BOOLEAN*, BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("U_CHART_GENERIC_vQSVPilotInit");
-  return nullptr;
 }
 

@@ -85,9 +85,16 @@ int fNext(ClEnumTextHandle, char* buf, int len) {
   return 1;
 }
 void fEnd(ClEnumTextHandle) {}
-int fPilot(ClInstance, double, double, double scale, int, double, void*) {
+void* fPilot(ClInstance, double, double, double scale, int, double, char* text, int* depth, int* azimuth, int* deeper,
+             int*) {
   s_fakes.lastScale = scale;
-  return 7;
+  std::snprintf(text, 32, "12 feet");
+  *depth = 12;
+  azimuth[0] = 90;
+  azimuth[1] = 270;
+  deeper[0] = -1;
+  deeper[1] = 1;
+  return &s_fakes;
 }
 ClError fCreatePath(ClInstance i, const char* folder, U32) {
   s_fakes.lastPath = folder != nullptr ? folder : "";

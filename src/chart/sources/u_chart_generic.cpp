@@ -547,14 +547,24 @@ void U_CHART_GENERIC_pcEnumChartInfoEnd(void) {
   sf.pcChartInfoBufPtr = nullptr;
 }
 
-int U_CHART_GENERIC_vQSVPilotInit(double dLatitude, double dLongitude, int nTrackPoints, double dTrackSpacing,
-                                  void* pResults) {
+void* U_CHART_GENERIC_vQSVPilotInit(double dLatitude, double dLongitude, S32 s32Points, double dSpacing, char* pcText,
+                                    double* pdDepth, double* pdAzimuth, BOOLEAN* pbDeeper, BOOLEAN) {
   GenericLock lock;
   double s = 0, r = 20;
   s_vEnumScale(dLatitude, dLongitude, &s, &r);
-  if (s_ChartInstanceType.load() != CSM_SHOALCRAFT || s_ChartInstance_Shoalcraft.pSFInstance == nullptr) return 0;
-  return s_seams.ClQSVPilotInit(s_ChartInstance_Shoalcraft.pSFInstance, dLatitude, dLongitude, r, nTrackPoints,
-                                dTrackSpacing, pResults);
+  if (s_ChartInstanceType.load() != CSM_SHOALCRAFT || s_ChartInstance_Shoalcraft.pSFInstance == nullptr) return nullptr;
+  char acText[32] = {};
+  int nDepth = 0;
+  int anAzimuth[2] = {}, anDeeper[2] = {}, anUser[2] = {};
+  void* pContext = s_seams.ClQSVPilotInit(s_ChartInstance_Shoalcraft.pSFInstance, dLatitude, dLongitude, r, s32Points,
+                                          dSpacing, acText, &nDepth, anAzimuth, anDeeper, anUser);
+  if (pContext == nullptr) return nullptr;
+  // The caller takes the first direction: its azimuth and whether deeper water lies on its right.
+  if (pcText != nullptr) std::snprintf(pcText, sizeof acText, "%s", acText);
+  if (pdDepth != nullptr) *pdDepth = nDepth;
+  if (pdAzimuth != nullptr) *pdAzimuth = anAzimuth[0];
+  if (pbDeeper != nullptr) *pbDeeper = anDeeper[0] > 0 ? TRUE : FALSE;
+  return pContext;
 }
 
 void U_CHART_GENERIC_vResetForTest(void) {

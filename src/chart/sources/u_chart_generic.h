@@ -51,8 +51,11 @@ void U_CHART_GENERIC_vSetPOSMode(BOOLEAN bOn);
 BOOLEAN U_CHART_GENERIC_bEnumChartInfoBegin(double dLatitude, double dLongitude);
 const char* U_CHART_GENERIC_pcEnumChartInfoNext(void);
 void U_CHART_GENERIC_pcEnumChartInfoEnd(void);
-int U_CHART_GENERIC_vQSVPilotInit(double dLatitude, double dLongitude, int nTrackPoints, double dTrackSpacing,
-                                  void* pResults);
+// The lake-chart contour pick at a position (the navigation task's Go To "Follow Contour"): the
+// contour-follow context, or null when the lake-chart source is not current or no contour is
+// within reach. pcText takes 32 characters.
+void* U_CHART_GENERIC_vQSVPilotInit(double dLat, double dLon, S32 s32Points, double dSpacing, char* pcText,
+                                    double* pdDepth, double* pdAzimuth, BOOLEAN* pbDeeper, BOOLEAN bUserPicked);
 
 // Line u32Line (from 1) of a text file, at most u32Size - 1 characters kept (the rest of a
 // longer line is passed over), without its line feed; FALSE when the file has no such line.

@@ -105,6 +105,50 @@ int readCell(int c, CL_TILE** out, int* next, int* error) {
   return 1;
 }
 
+// Opens sub-file letter of a level (the current grid) and reads its header; false when it is
+// missing or its header is unusable.
+bool openSubFile(int level, char letter) {
+  char name[220];
+  std::snprintf(name, sizeof name, "%s%ld%c.bin", ImageLibraryIndex, static_cast<long>(GridDefs[level].GridID), letter);
+  FidIndex = db_fopen2(name, "rb");
+  if (FidIndex == nullptr) {
+    nGridCol = 0;
+    return false;
+  }
+  s_stats.subFilesOpened++;
+  s_lFileLength = db_flength(FidIndex);
+  U8 raw[CL_GRIDFILEHEADER_BYTES];
+  GRIDFILEHEADER& h = g_GridFileHeader;
+  if (!readAt(s_lFileLength - CL_GRIDFILEHEADER_BYTES, raw, CL_GRIDFILEHEADER_BYTES, 27)) {
+    db_fclose(FidIndex);
+    FidIndex = nullptr;
+    return false;
+  }
+  h = GRIDFILEHEADER{le32(raw), le32(raw + 4), le32(raw + 8), le32(raw + 12), le32(raw + 16), le32(raw + 20)};
+  if (h.TileWidth < 1 || h.TileWidth > CL_TILE_MAX_SIDE || h.TileHeight < 1 || h.TileHeight > CL_TILE_MAX_SIDE ||
+      h.NumPerIndexRec < 0 || h.NumPerIndexRec > CL_MAX_PER_INDEX_REC || h.NumIndexLevs < 1 ||
+      h.NumIndexLevs > CL_MAX_INDEX_LEVELS || h.FirstIndexLoc < 0 ||
+      h.FirstIndexLoc > s_lFileLength - CL_GRIDFILEHEADER_BYTES) {
+    log_me("lake chart: %s has an unusable header", name);
+    db_fclose(FidIndex);
+    FidIndex = nullptr;
+    return false;
+  }
+  return true;
+}
+
+// The tile's cell, level, world bounds and place in the grid's pixel raster.
+void placeTile(CL_TILE* t, int c, int level) {
+  t->cell = c;
+  t->level = level;
+  GetGridBounds(c, &t->bounds);
+  // In 1/64 metres (held to 32 bits the way the card's own arithmetic wraps).
+  auto x64 = [](S32 v) { return static_cast<S32>(static_cast<U32>(v) * 64u); };
+  t->bounds64 = MNMXCORL{x64(t->bounds.xmn), x64(t->bounds.ymn), x64(t->bounds.xmx), x64(t->bounds.ymx)};
+  const int col = nGridCol > 0 ? c % nGridCol : 0, row = nGridCol > 0 ? c / nGridCol : 0;
+  t->gridPixels = MNMXCORL{col * t->width, row * t->height, (col + 1) * t->width, (row + 1) * t->height};
+}
+
 }  // namespace
 
 CL_TILE* ClDecodeTile(const U8* data, int length, int width, int height, int* error) {
@@ -195,32 +239,7 @@ int GetQSVImageInit(int width, int height, S32 cx, S32 cy, double mpp, int level
   s_nLevel = level;
   s_cLetter = letter;
   if (scan != nullptr) *scan = CL_POINT{YvImageBounds.xmn - GridWidth, YvImageBounds.ymn};
-  char name[220];
-  std::snprintf(name, sizeof name, "%s%ld%c.bin", ImageLibraryIndex, static_cast<long>(GridDefs[level].GridID), letter);
-  FidIndex = db_fopen2(name, "rb");
-  if (FidIndex == nullptr) {
-    nGridCol = 0;
-    return 0;
-  }
-  s_stats.subFilesOpened++;
-  s_lFileLength = db_flength(FidIndex);
-  U8 raw[CL_GRIDFILEHEADER_BYTES];
-  GRIDFILEHEADER& h = g_GridFileHeader;
-  if (!readAt(s_lFileLength - CL_GRIDFILEHEADER_BYTES, raw, CL_GRIDFILEHEADER_BYTES, 27)) {
-    db_fclose(FidIndex);
-    FidIndex = nullptr;
-    return 0;
-  }
-  h = GRIDFILEHEADER{le32(raw), le32(raw + 4), le32(raw + 8), le32(raw + 12), le32(raw + 16), le32(raw + 20)};
-  if (h.TileWidth < 1 || h.TileWidth > CL_TILE_MAX_SIDE || h.TileHeight < 1 || h.TileHeight > CL_TILE_MAX_SIDE ||
-      h.NumPerIndexRec < 0 || h.NumPerIndexRec > CL_MAX_PER_INDEX_REC || h.NumIndexLevs < 1 ||
-      h.NumIndexLevs > CL_MAX_INDEX_LEVELS || h.FirstIndexLoc < 0 ||
-      h.FirstIndexLoc > s_lFileLength - CL_GRIDFILEHEADER_BYTES) {
-    log_me("lake chart: %s has an unusable header", name);
-    db_fclose(FidIndex);
-    FidIndex = nullptr;
-    return 0;
-  }
+  if (!openSubFile(level, letter)) return 0;
   // The view's columns and rows on this grid.
   s_c0 = floorDiv(static_cast<long long>(YvImageBounds.xmn) - GridMinX, GridWidth);
   s_c1 = floorDiv(static_cast<long long>(YvImageBounds.xmx) - GridMinX, GridWidth);
@@ -256,13 +275,8 @@ CL_TILE* GetQSVImageTile(CL_POINT* scan, int level, void*, int* errorFlag) {
       return nullptr;
     }
     if (got > 0) {
-      t->cell = c;
-      t->level = level;
       t->subFile = s_cLetter;
-      GetGridBounds(c, &t->bounds);
-      // In 1/64 metres (held to 32 bits the way the card's own arithmetic wraps).
-      auto x64 = [](S32 v) { return static_cast<S32>(static_cast<U32>(v) * 64u); };
-      t->bounds64 = MNMXCORL{x64(t->bounds.xmn), x64(t->bounds.ymn), x64(t->bounds.xmx), x64(t->bounds.ymx)};
+      placeTile(t, c, level);
       if (scan != nullptr) t->scan = *scan;
       destination(t);
       return t;
@@ -354,3 +368,31 @@ int IsPixelValue(int x, int y, U8 value, const CL_TILE* t) {
 }
 
 CL_TILE_STATS ClTileStats(void) { return s_stats; }
+
+CL_TILE* GetQSVImageTileFromScaleAndID(int level, int cell, int* errorFlag) {
+  if (FidIndex != nullptr || s_bScanOpen) return nullptr;  // a scan owns the sub-file
+  if (!SetGridVals(level) || nGridCol < 1 || cell < 0 || cell >= nGridCol * nGridRow) return nullptr;
+  MNMXCORL b{};
+  GetGridBounds(cell, &b);
+  for (char letter = 'A'; letter <= MaxSubFileID && letter <= 'Z'; letter++) {
+    char l = letter;
+    if (!ImageBoundsInFileBounds(level, &l, &b)) continue;
+    if (!openSubFile(level, letter)) {
+      SetGridVals(level);  // a missing sub-file clears the column count
+      continue;
+    }
+    s_stats.lookups++;
+    int next = -1;
+    CL_TILE* t = nullptr;
+    const int got = readCell(cell, &t, &next, errorFlag);
+    db_fclose(FidIndex);
+    FidIndex = nullptr;
+    if (got < 0) return nullptr;
+    if (got > 0) {
+      t->subFile = letter;
+      placeTile(t, cell, level);
+      return t;
+    }
+  }
+  return nullptr;
+}

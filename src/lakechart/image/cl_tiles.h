@@ -23,6 +23,7 @@ struct CL_TILE {
   int useStamp;
   MNMXCORL bounds;
   MNMXCORL bounds64;
+  MNMXCORL gridPixels;  // the tile's place in the pixel raster of its whole grid
   CL_POINT scan;
   int paletteCount;
   int spare[2];
@@ -57,6 +58,9 @@ int GetQSVImageInit(int width, int height, S32 centreX, S32 centreY, double metr
                     CL_POINT* scan);
 CL_TILE* GetQSVImageTile(CL_POINT* scan, int level, void* context, int* errorFlag);
 void GetQSVImageTerminate(void);
+// Cell of a level loaded on its own (no scan may be open): the first sub-file whose bounds meet
+// the cell and that holds it; null when none does or on failure (*errorFlag set then).
+CL_TILE* GetQSVImageTileFromScaleAndID(int level, int cell, int* errorFlag);
 // Whether sub-file *letter of a level (or of the contour texts, level -2) meets bounds.
 constexpr int CL_CONTOUR_TEXT_LEVEL = -2;
 int ImageBoundsInFileBounds(int level, char* letter, const MNMXCORL* bounds);
