@@ -16,6 +16,11 @@
 //       [--unit ft|m|fa]
 //   lakecard pick CARD LAT LON [--scale S] [--radius PX]   the chart information texts at a point
 //   lakecard depth CARD LAT LON                             the depth at a point
+//   lakecard follow CARD LAT LON [--scale S] [--points N] [--spacing M]
+//       the contour pick ("pick DEPTH TEXT az A1 A2 deeper D1 D2 user U1 U2" or "pick none"), then
+//       one request a line of standard input on the context: "track KIND OFFSET [LAT LON]"
+//       ("track N continuous C", "pt LAT LON DEPTH" a point, depths in tenths of feet; "track
+//       none"), "select", "highlight", "clear", "render OUT.png ..." (the options of render)
 //   lakecard objects CARD KIND LAT LON RADIUS SCALE         the objects of a kind around a point
 //   lakecard track offset D WINDOW LEVEL | knots D WINDOW | smooth LEVEL | resample N
 //       reads "X Y" lines and prints the resulting polyline
@@ -27,6 +32,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +53,8 @@
 #include "lakechart/objects/cl_objects.h"
 #include "lakechart/objects/cl_pick.h"
 #include "lakechart/follow/cl_track_geometry.h"
+#include "lakechart/follow/cl_vectro.h"
+#include "lakechart/follow/cl_vectro_request.h"
 #include "support/chart_select_cards.h"
 #include "support/lake_cards.h"
 
@@ -61,6 +69,7 @@ int usage() {
                "           [--colors F] [--highlight D,R] [--safety D] [--offset F] [--layer T] [--overlay 0|1]\n"
                "           [--heap BYTES] [--unit ft|m|fa]\n"
                "       lakecard pick CARD LAT LON [--scale S] [--radius PX]\n"
+               "       lakecard follow CARD LAT LON [--scale S] [--points N] [--spacing M]\n"
                "       lakecard depth CARD LAT LON\n"
                "       lakecard objects CARD KIND LAT LON RADIUS SCALE\n"
                "       lakecard track offset D WINDOW LEVEL | knots D WINDOW | smooth LEVEL | resample N < POINTS\n"
@@ -205,66 +214,164 @@ bool writePng(const std::string& path, const ClBitmap& b, const ClPalette& p) {
   return std::fclose(f) == 0;
 }
 
-int render(const std::vector<std::string>& a) {
-  if (a.size() < 4) return usage();
-  const std::string card = a[2], out = a[3];
+struct RenderOptions {
   ClRenderChartParams p{};
-  p.bIsNorthUp = 1;
-  p.iWantDepthColors = 1;
   int w = 0, h = 0, layer = 0, overlay = 0;
   long heap = -1;
+};
+
+// The render options from a[from] on; false on bad arguments.
+bool renderOptions(const std::vector<std::string>& a, size_t from, RenderOptions* o) {
+  ClRenderChartParams& p = o->p;
+  p.bIsNorthUp = 1;
+  p.iWantDepthColors = 1;
   bool at = false, scale = false;
-  for (size_t i = 4; i < a.size(); i++) {
+  for (size_t i = from; i < a.size(); i++) {
     const std::string& k = a[i];
-    if (i + 1 >= a.size()) return usage();
+    if (i + 1 >= a.size()) return false;
     const char* v = a[++i].c_str();
     if (k == "--at") at = std::sscanf(v, "%lf,%lf", &p.dblLatitude, &p.dblLongitude) == 2;
     else if (k == "--scale") scale = std::sscanf(v, "%lf", &p.dblScale) == 1;
     else if (k == "--size") {
-      if (std::sscanf(v, "%dx%d", &w, &h) != 2) return usage();
+      if (std::sscanf(v, "%dx%d", &o->w, &o->h) != 2) return false;
     } else if (k == "--heading") {
       p.bIsNorthUp = 0;
       p.iHeadingRotation = std::atoi(v);
     } else if (k == "--contours") p.iWantContourLines = std::atoi(v);
     else if (k == "--colors") p.iWantDepthColors = std::atoi(v);
     else if (k == "--highlight") {
-      if (std::sscanf(v, "%d,%d", &p.iHighlightDepth, &p.iHighlightDepthRange) != 2) return usage();
+      if (std::sscanf(v, "%d,%d", &p.iHighlightDepth, &p.iHighlightDepthRange) != 2) return false;
     } else if (k == "--safety") {
       p.bShowSafetyDepths = 1;
       p.iSafetyDepth = std::atoi(v);
     } else if (k == "--offset") p.iLakeLevelOffset = std::atoi(v);
-    else if (k == "--layer") layer = std::atoi(v);
-    else if (k == "--overlay") overlay = std::atoi(v);
-    else if (k == "--heap") heap = std::atol(v);
+    else if (k == "--layer") o->layer = std::atoi(v);
+    else if (k == "--overlay") o->overlay = std::atoi(v);
+    else if (k == "--heap") o->heap = std::atol(v);
     else if (k == "--unit") {
       const std::string u = v;
-      if (u != "ft" && u != "m" && u != "fa") return usage();
+      if (u != "ft" && u != "m" && u != "fa") return false;
       ClSetUnitType(u == "ft" ? 0 : u == "m" ? 1 : 2);
-    } else return usage();
+    } else return false;
   }
-  if (!at || !scale || w <= 0 || h <= 0 || w > 4096 || h > 4096) return usage();
+  return at && scale && o->w > 0 && o->h > 0 && o->w <= 4096 && o->h <= 4096;
+}
+
+// Renders with an open instance into OUT.png and prints the render line; false when the
+// picture was not written.
+bool renderInto(ClInstance in, RenderOptions o, const std::string& out) {
+  ClPalette* palette = nullptr;
+  ClGetChartPalette(in, &palette);
+  std::vector<U8> pixels(static_cast<size_t>(o.w) * o.h, 0);
+  ClBitmap bitmap{o.w, o.h, pixels.data()};
+  ClSetLayerType(static_cast<U32>(o.layer));
+  SetOverlayInProgressSF(o.overlay);
+  const ClError e = ClRenderChart(in, &o.p, &bitmap, nullptr, 0);
+  const CL_RENDER_INFO ri = ClLastRenderInfo();
+  std::printf("render %d scale=%.6f rotation=%d level=%d palette=%d kept=%d\n", e, o.p.dblScale, ri.rotation, ri.level,
+              palette != nullptr ? palette->nColorCount : 0, ri.kept);
+  return palette != nullptr && writePng(out, bitmap, *palette);
+}
+
+int render(const std::vector<std::string>& a) {
+  if (a.size() < 4) return usage();
+  const std::string card = a[2], out = a[3];
+  RenderOptions o;
+  if (!renderOptions(a, 4, &o)) return usage();
   const std::string root = hostRoot(card);
-  setHeap(heap > 0 ? static_cast<size_t>(heap) : U_CHART_GENERIC_u32HeapSize(static_cast<U32>(w), static_cast<U32>(h)));
-  ClInstance in = ClCreateInstance(root.c_str(), static_cast<U32>(w * h));
+  setHeap(o.heap > 0 ? static_cast<size_t>(o.heap) : U_CHART_GENERIC_u32HeapSize(static_cast<U32>(o.w), static_cast<U32>(o.h)));
+  ClInstance in = ClCreateInstance(root.c_str(), static_cast<U32>(o.w * o.h));
   if (in == nullptr) {
     std::printf("card %s does not open\n", card.c_str());
     return 1;
   }
-  ClPalette* palette = nullptr;
-  ClGetChartPalette(in, &palette);
-  std::vector<U8> pixels(static_cast<size_t>(w) * h, 0);
-  ClBitmap bitmap{w, h, pixels.data()};
-  ClSetLayerType(static_cast<U32>(layer));
-  SetOverlayInProgressSF(overlay);
-  const ClError e = ClRenderChart(in, &p, &bitmap, nullptr, 0);
-  const CL_RENDER_INFO ri = ClLastRenderInfo();
-  std::printf("render %d scale=%.6f rotation=%d level=%d palette=%d kept=%d\n", e, p.dblScale, ri.rotation, ri.level,
-              palette != nullptr ? palette->nColorCount : 0, ri.kept);
-  const bool ok = palette != nullptr && writePng(out, bitmap, *palette);
+  const bool ok = renderInto(in, o, out);
   ClDestroyInstance(in);
   void* block = nullptr;
   ClReleaseHeap(&block);
   return ok ? 0 : 1;
+}
+
+// The contour pick at a point, then one request a line of standard input on the context.
+int follow(const std::vector<std::string>& a) {
+  if (a.size() < 5) return usage();
+  double lat = 0, lon = 0, scale = 20.0, spacing = 8.0;
+  int points = 60;
+  if (std::sscanf(a[3].c_str(), "%lf", &lat) != 1 || std::sscanf(a[4].c_str(), "%lf", &lon) != 1) return usage();
+  for (size_t i = 5; i < a.size(); i += 2) {
+    if (i + 1 >= a.size()) return usage();
+    if (a[i] == "--scale") scale = std::atof(a[i + 1].c_str());
+    else if (a[i] == "--points") points = std::atoi(a[i + 1].c_str());
+    else if (a[i] == "--spacing") spacing = std::atof(a[i + 1].c_str());
+    else return usage();
+  }
+  if (points < 1 || points > 100000 || !(spacing > 0)) return usage();
+  // A heap and an instance large enough for renders of up to 2048 x 2048 between the requests.
+  setHeap(U_CHART_GENERIC_u32HeapSize(2048, 2048));
+  ClInstance in = ClCreateInstance(hostRoot(a[2]).c_str(), 2048u * 2048u);
+  if (in == nullptr) {
+    std::printf("card %s does not open\n", a[2].c_str());
+    return 1;
+  }
+  char text[32] = {};
+  int depth = 0, az[2] = {}, deeper[2] = {}, user[2] = {};
+  void* context = ClQSVPilotInit(in, lat, lon, scale, points, spacing, text, &depth, az, deeper, user);
+  if (context == nullptr) std::printf("pick none\n");
+  else
+    std::printf("pick %d %s az %d %d deeper %d %d user %d %d\n", depth, text, az[0], az[1], deeper[0], deeper[1],
+                user[0], user[1]);
+  std::fflush(stdout);
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    std::istringstream ls(line);
+    std::vector<std::string> w;
+    for (std::string word; ls >> word;) w.push_back(word);
+    if (w.empty()) continue;
+    if (w[0] == "track" && (w.size() == 3 || w.size() == 5)) {
+      const int kind = std::atoi(w[1].c_str());
+      const double offset = std::atof(w[2].c_str());
+      const double tlat = w.size() == 5 ? std::atof(w[3].c_str()) : 0, tlon = w.size() == 5 ? std::atof(w[4].c_str()) : 0;
+      void* next = QSVVectroRequestTrack(context, kind, tlon, tlat, 0.0, 0.0, offset,
+                                         static_cast<int>(std::fabs(offset) + 15), 0, 1);
+      if (next == nullptr) {
+        std::printf("track none\n");
+      } else {
+        QSVVectroClear(context);  // as the navigation task does once the new context is there
+        context = next;
+        int n = 0, nd = 0;
+        const S32* t = GetFTCTrack(context, &n);
+        const int* d = GetFTCTrackDepths(context, &nd);
+        std::printf("track %d continuous %d\n", n, IsFTCTrackContinuous(context));
+        for (int i = 0; i < n; i++)
+          std::printf("pt %.6f %.6f %d\n", t[2 * i] / 1e6, t[2 * i + 1] / 1e6, i < nd && d != nullptr ? d[i] : 0);
+      }
+    } else if (w[0] == "select" && w.size() == 1) {
+      const U8 first[4] = {255, 0, 0, 0}, second[4] = {0, 160, 255, 0};
+      QSVVectroEnableSelectionImage(context, first, second, 2, 1);
+      std::printf("select\n");
+    } else if (w[0] == "highlight" && w.size() == 1) {
+      QSVVectroEnableSelectedContourHighlight(context, 0x00FF00FFu, 3);  // magenta: red, green, blue bytes
+      std::printf("highlight\n");
+    } else if (w[0] == "clear" && w.size() == 1) {
+      QSVVectroClear(context);
+      context = nullptr;
+      std::printf("clear\n");
+    } else if (w[0] == "render" && w.size() >= 2) {
+      std::vector<std::string> args{"lakecard", "render", a[2]};
+      args.insert(args.end(), w.begin() + 1, w.end());
+      RenderOptions o;
+      if (!renderOptions(args, 4, &o)) std::printf("error %s\n", line.c_str());
+      else if (!renderInto(in, o, w[1])) std::printf("error %s: not written\n", w[1].c_str());
+    } else {
+      std::printf("error %s\n", line.c_str());
+    }
+    std::fflush(stdout);
+  }
+  QSVVectroClear(context);
+  ClDestroyInstance(in);
+  void* block = nullptr;
+  ClReleaseHeap(&block);
+  return 0;
 }
 
 // Opens the card for the queries; null when it does not open.
@@ -396,6 +503,7 @@ int main(int argc, char* argv[]) {
   if (a[1] == "utm" && a.size() == 2) return utm();
   if (a[1] == "render") return render(a);
   if (a[1] == "pick") return pick(a);
+  if (a[1] == "follow") return follow(a);
   if (a[1] == "depth") return depth(a);
   if (a[1] == "objects") return objects(a);
   if (a[1] == "track") return track(a);

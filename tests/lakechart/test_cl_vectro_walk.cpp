@@ -321,7 +321,8 @@ TEST_F(VectroWalk, PaintingTheChoiceAndTheHighlightIntoATile) {
     if (tile->pixels[i] == tile->spare[0]) a++;
     if (tile->pixels[i] == tile->spare[1]) b++;
   }
-  EXPECT_GT(a + b, 5);
+  EXPECT_GT(a, 5);
+  EXPECT_GT(b, 5) << "second direction";
   EXPECT_EQ(tile->palette[tile->spare[0]].rgbRed, 255);
   EXPECT_EQ(tile->palette[tile->spare[1]].rgbGreen, 255);
   // A highlight request with the highlight off paints nothing.

@@ -39,25 +39,24 @@ void s_vReleaseTiles(void) {
   }
 }
 
-// The tile of a cell of the working grid, from the walk's cache or loaded into it in place of
-// the least recently used one other than keep (the tile the walker stands on).
-CL_TILE* s_pTile(int cell, const CL_TILE* keep = nullptr) {
-  WALK_TILE* oldest = nullptr;
+// The tile of a cell of the working grid, from the walk's tiles or loaded into a free slot. No
+// tile is dropped during a walk (a reloaded tile would have lost its marks and be walked again):
+// with every slot taken, or the heap full, the tile is not there and the walk ends at its edge.
+CL_TILE* s_pTile(int cell, const CL_TILE* = nullptr) {
+  WALK_TILE* free = nullptr;
   for (WALK_TILE& w : s_tiles) {
     if (w.tile != nullptr && w.cell == cell) {
       w.stamp = ++s_stamp;
       return w.tile;
     }
-    if (w.tile != nullptr && w.tile == keep) continue;
-    if (oldest == nullptr || (oldest->tile != nullptr && (w.tile == nullptr || w.stamp < oldest->stamp))) oldest = &w;
+    if (w.tile == nullptr && free == nullptr) free = &w;
   }
-  if (oldest == nullptr) return nullptr;
+  if (free == nullptr) return nullptr;
   int error = 0;
   CL_TILE* t = GetQSVImageTileFromScaleAndID(s_grid, cell, &error);
   if (t == nullptr) return nullptr;
   s_stats.tilesLoaded++;
-  if (oldest->tile != nullptr) cl_free(oldest->tile);
-  *oldest = WALK_TILE{t, cell, ++s_stamp};
+  *free = WALK_TILE{t, cell, ++s_stamp};
   return t;
 }
 
@@ -420,12 +419,21 @@ int ProcessVectroCommand(VECTRO* v, double imageScale) {
   return result;
 }
 
+void VectroSetMarkerColours(const VECTRO* v, CL_TILE* tile) {
+  if (v == nullptr || tile == nullptr) return;
+  for (int k = 0; k < 2; k++) {
+    const int slot = tile->spare[k];
+    if (slot >= 0 && slot < 256) tile->palette[slot] = CL_RGBQUAD{v->colour[k][2], v->colour[k][1], v->colour[k][0], 0};
+  }
+}
+
 void ProcessVectroCrossingPoints(VECTRO* v, CL_TILE* tile) {
   if (v == nullptr || tile == nullptr || tile->pixels == nullptr) return;
   if (v->command == VECTRO_HIGHLIGHT && !v->highlightOn) return;
   const U8 markerA = static_cast<U8>(tile->spare[0]), markerB = static_cast<U8>(tile->spare[1]);
-  tile->palette[markerA] = CL_RGBQUAD{v->colour[0][2], v->colour[0][1], v->colour[0][0], 0};
-  tile->palette[markerB] = CL_RGBQUAD{v->colour[1][2], v->colour[1][1], v->colour[1][0], 0};
+  VectroSetMarkerColours(v, tile);
+  // The pixel list names pixels of the context's grid only.
+  if (tile->level != v->grid) return;
   const CL_RGBQUAD colour = s_contourColour(v);
   const U8 index = VectroContourIndex(tile, &colour);
   if (index == VECTRO_NO_CONTOUR || v->pixels == nullptr) return;
@@ -450,18 +458,27 @@ void ProcessVectroCrossingPoints(VECTRO* v, CL_TILE* tile) {
     SetWidePoint(tile->pixels, x, y, markerA, 5, tile);
   if (selection && inTile(v->marker, &x, &y)) SetWidePoint(tile->pixels, x, y, markerA, 3, tile);
   int dash = 0;
+  // In the hit's tile both directions leave the hit: it and its neighbours take marker A, then
+  // each direction is painted from its second recorded pixel, as the pick walked it.
+  const bool hitTile = tile->cell == v->cell && tile->level == v->grid;
+  const VECTRO_PIXEL hit = s_gridPixel(tile, v->column, v->row);
+  if (hitTile && v->column >= 0 && v->row >= 0 && v->column < tile->width && v->row < tile->height) {
+    VectroMarkPixelInTile(tile, v->column, v->row, index, markerA, 0);
+    for (int d = 0; d < 2; d++) {
+      if (!selection && d != (v->direction == 2 ? 1 : 0)) continue;
+      if (v->nFirst[d] < 2 || v->firstCell[d][1] != tile->cell) continue;
+      const bool second = selection && d == 1;
+      VECTRO_PAINT paint{second ? markerB : markerA, width, second && v->dashed, &dash, wide, 0, 0, 0};
+      VectroPaintFromPixel(tile, v->first[d][1].x, v->first[d][1].y, index, &paint);
+    }
+  }
   const int passes = selection ? 2 : 1;
   for (int pass = 0; pass < passes; pass++) {
     for (int i = 0; i + 1 < v->pixelCount; i++) {
+      if (hitTile && v->pixels[i].x == hit.x && v->pixels[i].y == hit.y) continue;
       if (!inTile(v->pixels[i], &x, &y)) continue;
       const bool second = selection && i >= v->secondStart;
       VECTRO_PAINT paint{second ? markerB : markerA, width, second && v->dashed, &dash, wide, 0, 0, 0};
-      int sx = 0, sy = 0;
-      if (selection && !second && v->secondStart < v->pixelCount && inTile(v->pixels[v->secondStart], &sx, &sy)) {
-        paint.stop = 1;
-        paint.stopX = sx;
-        paint.stopY = sy;
-      }
       VectroPaintFromPixel(tile, x, y, index, &paint);
     }
   }

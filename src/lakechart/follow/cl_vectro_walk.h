@@ -7,9 +7,9 @@
 #include "lakechart/follow/cl_vectro.h"
 #include "lakechart/image/cl_tiles.h"
 
-// The tiles a command walks over, at most this many decoded at once (the least recently used
-// goes first; it is loaded again, unmarked, when the walk comes back to it).
-constexpr int VECTRO_WALK_TILES = 16;
+// The tiles one walk may cover (each decoded once and kept, with its marks, until the walk of
+// the command is over); a walk ends at the edge of the tiles it cannot take.
+constexpr int VECTRO_WALK_TILES = 64;
 // Manhattan distance in pixels within which a walk that ends near its start closed on itself.
 constexpr int VECTRO_CLOSE_PIXELS = 9;
 
@@ -22,6 +22,9 @@ int ProcessVectroCommand(VECTRO* context, double imageScale);
 // pixel-list position that lies in it. Nothing without a context, for a highlight request with
 // the highlight off, or in a tile without the contour colour.
 void ProcessVectroCrossingPoints(VECTRO* context, CL_TILE* tile);
+// The tile's marker slots take the context's colours (again after the render converted the
+// tile's palette into display colours).
+void VectroSetMarkerColours(const VECTRO* context, CL_TILE* tile);
 
 // Statistics of the last command (tests and benchmarks).
 struct VECTRO_WALK_STATS {

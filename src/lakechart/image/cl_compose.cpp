@@ -8,6 +8,7 @@
 #include "lakechart/card/cl_grid.h"
 #include "lakechart/card/cl_heap.h"
 #include "lakechart/cl_instance.h"
+#include "lakechart/follow/cl_vectro_walk.h"
 #include "lakechart/image/cl_tiles.h"
 
 int DisplayContourText = 0;
@@ -104,7 +105,12 @@ int ShoalcraftToSkerrImage2(cl_instance_tag* instance, int width, int height, S3
     for (;;) {
       CL_TILE* t = GetQSVImageTile(&scan, level, nullptr, error);
       if (t == nullptr) break;
+      // The followed contour or the choice of directions, painted while the palette still holds
+      // the card's colour codes; the markers take their colours after the conversion.
+      VECTRO* painted = VectroCreateSelectionImage;
+      if (painted != nullptr) ProcessVectroCrossingPoints(painted, t);
       ConvertSkerrColors(t->paletteCount, t->palette);
+      if (painted != nullptr) VectroSetMarkerColours(painted, t);
       *pixelsDrawn += clippedArea(t, width, height);
       s_stats.tiles++;
       if (instance != nullptr)
