@@ -19,6 +19,7 @@ struct cl_instance_tag {
   double scale;              // metres per pixel of the kept image
   double requested;          // the caller's scale it was drawn for
   ClRenderChartParams kept;  // its heading field holds the final rotation
+  U32 keptPaint;             // VectroPaintChanges when it was composed
   CL_TEXT_IMAGES text;
 };
 

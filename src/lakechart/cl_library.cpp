@@ -13,6 +13,7 @@
 #include "lakechart/card/cl_grid.h"
 #include "lakechart/card/cl_heap.h"
 #include "lakechart/cl_instance.h"
+#include "lakechart/follow/cl_vectro.h"
 
 int g_bIsClChartRenderCalled = 0;
 int g_bIsRenderingChart = 0;
@@ -186,7 +187,7 @@ ClError ClRenderChart(ClInstance in, ClRenderChartParams* p, ClBitmap* bitmap, C
               k.iSeamless == p->iSeamless && k.iWantDepthColors == p->iWantDepthColors &&
               k.iWantContourLines == p->iWantContourLines && k.iHighlightDepth == p->iHighlightDepth &&
               k.iHighlightDepthRange == p->iHighlightDepthRange && k.bShowSafetyDepths == p->bShowSafetyDepths &&
-              k.iSafetyDepth == p->iSafetyDepth;
+              k.iSafetyDepth == p->iSafetyDepth && in->keptPaint == VectroPaintChanges;
       if (reuse) {
         px = static_cast<int>(kx);
         py = static_cast<int>(ky);
@@ -220,6 +221,7 @@ ClError ClRenderChart(ClInstance in, ClRenderChartParams* p, ClBitmap* bitmap, C
     in->originY = cy - static_cast<S32>(((H / 2) * q + 128) / 256);
     in->kept = *p;
     in->kept.iHeadingRotation = rotation;
+    in->keptPaint = VectroPaintChanges;
     in->scale = scale;
     in->requested = requested;
   }

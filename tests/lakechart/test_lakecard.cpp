@@ -192,3 +192,57 @@ TEST(LakeCard, TheChartInformationBoxOverTheDemoLake) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels of one colour in a snapshot.
+int CountColour(const TestPng& png, COLOR c) {
+  int n = 0;
+  for (U32 y = 0; y < png.height; y++)
+    for (U32 x = 0; x < png.width; x++)
+      if (png.at(x, y) == c) n++;
+  return n;
+}
+
+TEST(LakeCard, FollowPicksAContourOfTheDemoLakeTracesItAndPaintsIt) {
+  const char* lake = std::getenv("TOLVIN_LAKE_CARD");
+  if (lake == nullptr) GTEST_SKIP() << "run through ctest";
+  const std::string dir = scratch("follow");
+  std::filesystem::create_directories(dir);
+  // East of the lake's centre the contours run north and south; the water deepens westward.
+  std::ofstream(dir + "/in.txt") << "select\n"
+                                 << "render " << dir << "/select.png --at 25.708,-80.2055 --scale 1 --size 300x300\n"
+                                 << "track 1 0\n"
+                                 << "highlight\n"
+                                 << "render " << dir << "/follow.png --at 25.708,-80.2055 --scale 1 --size 300x300\n"
+                                 << "track 0 0\nclear\n";
+  const ChildResult r = TEST_RunProgram(
+      {"/bin/sh", "-c", "\"$0\" follow \"$1\" 25.708 -80.2055 --points 40 --spacing 10 < \"$2\"", tool(), lake,
+       dir + "/in.txt"},
+      {"TZ=UTC"}, 60000);
+  ASSERT_EQ(r.status, 0) << r.err;
+  int depth = 0, a1 = 0, a2 = 0, d1 = 0, d2 = 0;
+  ASSERT_EQ(std::sscanf(r.out.c_str(), "pick %d %*d feet az %d %d deeper %d %d", &depth, &a1, &a2, &d1, &d2), 5)
+      << r.out;
+  EXPECT_GT(depth, 0);
+  EXPECT_EQ(std::abs(a1 - a2), 180) << r.out;  // north and south
+  EXPECT_EQ(d1, a1 == 90 ? -1 : 1) << r.out;   // deeper to the west: left of north
+  EXPECT_EQ(d2, -d1) << r.out;
+  int points = 0, continuous = -1;
+  const size_t at = r.out.find("track ");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  ASSERT_EQ(std::sscanf(r.out.c_str() + at, "track %d continuous %d", &points, &continuous), 2) << r.out;
+  EXPECT_EQ(points, 40);
+  EXPECT_EQ(continuous, 0);
+  EXPECT_NE(r.out.find(" " + std::to_string(depth * 10) + "\npt "), std::string::npos) << r.out;  // on the contour
+  EXPECT_NE(r.out.find("track none\nclear\n"), std::string::npos) << r.out;
+  // The choice: the first direction red, the second light blue; the followed contour magenta.
+  const TestPng select = TEST_ReadPng(dir + "/select.png");
+  EXPECT_GT(CountColour(select, TEST_Rgb565(255, 0, 0)), 100);
+  EXPECT_GT(CountColour(select, TEST_Rgb565(0, 160, 255)), 50);
+  const TestPng follow = TEST_ReadPng(dir + "/follow.png");
+  EXPECT_GT(CountColour(follow, TEST_Rgb565(255, 0, 255)), 100);
+  EXPECT_EQ(CountColour(follow, TEST_Rgb565(0, 160, 255)), 0);
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 VECTRO* activeVectros[VECTRO_MAX_ACTIVE];
 int numActiveVectros;
 VECTRO* VectroCreateSelectionImage;
+U32 VectroPaintChanges;
 
 namespace {
 
@@ -106,7 +107,10 @@ VECTRO* CloneVectro(const VECTRO* context) {
 void QSVVectroClear(void* context) {
   auto* v = static_cast<VECTRO*>(context);
   if (v == nullptr) return;
-  if (VectroCreateSelectionImage == v) VectroCreateSelectionImage = nullptr;
+  if (VectroCreateSelectionImage == v) {
+    VectroCreateSelectionImage = nullptr;
+    VectroPaintChanges++;
+  }
   s_vFreeBuffers(v);
   s_vRemoveActive(v);
   cl_free(v);
@@ -121,6 +125,7 @@ int QSVVectroEnableSelectionImageSF(void* context, const U8* colour1, const U8* 
   v->lineWidth = s_nClampWidth(width);
   v->dashed = dashed != 0;
   VectroCreateSelectionImage = v;
+  VectroPaintChanges++;
   for (int i = 0; i < numActiveVectros; i++) activeVectros[i] = nullptr;
   numActiveVectros = 0;
   return 1;
@@ -139,6 +144,7 @@ void QSVVectroEnableSelectedContourHighlight(void* context, U32 colour, int widt
     v->lineWidth = s_nClampWidth(width);
   }
   VectroCreateSelectionImage = v;
+  VectroPaintChanges++;
 }
 
 const S32* GetFTCTrack(void* context, int* count) {

@@ -77,6 +77,9 @@ extern VECTRO* activeVectros[VECTRO_MAX_ACTIVE];
 extern int numActiveVectros;
 // The context the next render paints (null: none).
 extern VECTRO* VectroCreateSelectionImage;
+// Counts the changes of what a render paints (the context, its command, colours or width): a
+// render keeps its previous image only while this is unchanged.
+extern U32 VectroPaintChanges;
 
 // A new zero-filled context with an empty pixel list of VECTRO_PIXEL_CAPACITY entries, put on
 // the active list while it has room; null when the heap cannot hold it (nothing kept).

@@ -148,6 +148,7 @@ void* QSVVectroRequestTrack(void* context, int kind, double longitude, double la
                             double offset, int knotWindow, int smoothing, int wantDepths) {
   auto* from = static_cast<VECTRO*>(context);
   if (from == nullptr || kind < 1 || kind > 7) return nullptr;
+  if (VectroCreateSelectionImage != nullptr) VectroPaintChanges++;
   VectroCreateSelectionImage = nullptr;
   CurSubFileLev = -1;
   const bool hasTrack = from->source != nullptr && from->nSource > 0;

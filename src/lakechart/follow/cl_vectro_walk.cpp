@@ -420,8 +420,10 @@ int ProcessVectroCommand(VECTRO* v, double imageScale) {
 }
 
 void VectroSetMarkerColours(const VECTRO* v, CL_TILE* tile) {
-  if (v == nullptr || tile == nullptr) return;
-  for (int k = 0; k < 2; k++) {
+  if (v == nullptr || tile == nullptr || tile->level != v->grid) return;
+  // The second slot only for the choice of directions: elsewhere it may be a pixel colour.
+  const int slots = v->command == VECTRO_SHOW_DIRECTIONS ? 2 : 1;
+  for (int k = 0; k < slots; k++) {
     const int slot = tile->spare[k];
     if (slot >= 0 && slot < 256) tile->palette[slot] = CL_RGBQUAD{v->colour[k][2], v->colour[k][1], v->colour[k][0], 0};
   }
