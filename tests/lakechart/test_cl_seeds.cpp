@@ -5,6 +5,9 @@
 #include "lakechart/image/cl_bitmap.h"
 #include "lakechart/card/cl_geo.h"
 #include "lakechart/cl_library.h"
+#include "lakechart/card/cl_heap.h"
+#include "lakechart/follow/cl_vectro.h"
+#include "support/lake_follow_fuzz.h"
 #include "support/lake_fuzz.h"
 
 namespace {
@@ -57,6 +60,30 @@ TEST_F(Seeds, EverySeedOpensOrIsRefusedAndRendersToACode) {
     EXPECT_EQ(ClFreeMemorySize(), static_cast<int>(heap_.size()) - 8) << s.name;  // everything given back
   }
   EXPECT_GE(opened, 26);
+}
+
+}  // namespace
+
+namespace {
+
+class FollowSeeds : public LakeTest {};
+
+TEST_F(FollowSeeds, EverySeedPicksAndRequestsWithinTheLibraryHeap) {
+  const std::vector<FuzzSeed> seeds = TEST_LakeFollowSeeds();
+  ASSERT_GE(seeds.size(), 4u);
+  for (const FuzzSeed& s : seeds) {
+    const std::string card = freshCard("follow-seed");
+    const auto* d = reinterpret_cast<const uint8_t*>(s.bytes.data());
+    const int before = ClFreeMemorySize();
+    const int made = LAKE_FuzzFollow(host(card), card, d, s.bytes.size());
+    // The valid ring: the pick and its requests (kinds 1 to 7 but kind 0 and 8).
+    if (s.name == "ring-east") {
+      EXPECT_GE(made, 5) << s.name;
+    }
+    EXPECT_GE(made, -1) << s.name;
+    EXPECT_EQ(ClFreeMemorySize(), before) << s.name;  // every context and tile given back
+    EXPECT_EQ(numActiveVectros, 0) << s.name;
+  }
 }
 
 }  // namespace

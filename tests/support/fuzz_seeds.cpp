@@ -44,6 +44,7 @@
 #include "support/chart_select_cards.h"
 #include "support/chart_info_fuzz.h"
 #include "support/wex_fuzz_seeds.h"
+#include "support/lake_follow_fuzz.h"
 #include "support/lake_fuzz.h"
 #include "support/pos_script_fixtures.h"
 #include "support/software_in_seeds.h"
@@ -634,7 +635,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_ping_stream", "fuzz_sonar_gmsg", "fuzz_nav_gmsg",
           "fuzz_basemap_labels", "fuzz_card_texts",
           "fuzz_chart_info_lines", "fuzz_ais_vdm", "fuzz_ports", "fuzz_tide_station", "fuzz_wex_file", "fuzz_n2k_datagram", "fuzz_n2k_values", "fuzz_sfs_lake",
-          "fuzz_zru_logs", "fuzz_lake_card", "fuzz_radar_frames", "fuzz_radar_playback", "fuzz_pilotbook_page",
+          "fuzz_zru_logs", "fuzz_lake_card", "fuzz_lake_follow", "fuzz_radar_frames", "fuzz_radar_playback", "fuzz_pilotbook_page",
           "fuzz_pilotbook_url", "fuzz_terrain_files", "fuzz_terrain_queries"};
 }
 
@@ -646,6 +647,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_wex_render") return TEST_WexRenderSeeds();
   if (target == "fuzz_wex_query") return TEST_WexQuerySeeds();
   if (target == "fuzz_lake_card") return TEST_LakeCardSeeds();
+  if (target == "fuzz_lake_follow") return TEST_LakeFollowSeeds();
   if (target == "fuzz_hostctl_line") return s_hostctlSeeds();
   if (target == "fuzz_track_record") return s_trackRecordSeeds();
   if (target == "fuzz_nvram_load") return s_nvramLoadSeeds();
