@@ -31,6 +31,8 @@
 #include "lakechart/cl_library.h"
 #include "lakechart/image/cl_tile_codec.h"
 #include "lakechart/follow/cl_track_geometry.h"
+#include "lakechart/follow/cl_vectro.h"
+#include "lakechart/follow/cl_vectro_request.h"
 #include "support/lake_cards.h"
 
 namespace {
@@ -263,6 +265,71 @@ void BM_PickEnumeration(benchmark::State& state) {
   state.counters["frame_ms"] = kFrameMs;
 }
 BENCHMARK(BM_PickEnumeration)->Unit(benchmark::kMillisecond);
+
+// Contour following on the demo lake (the 13-foot contour east of its centre, about 2,000
+// pixels of the 3 m grid around the lake): the pick, a kind-1 track of 60 points, beside the
+// 100 ms frame; painting the choice into the tiles of one render beside the render alone.
+void BM_FollowPick(benchmark::State& state) {
+  Session s;
+  if (s.in == nullptr) {
+    state.SkipWithError("no card");
+    return;
+  }
+  char text[32];
+  int depth = 0, az[2], deeper[2], user[2];
+  for (auto _ : state) {
+    void* v = ClQSVPilotInit(s.in, 25.708, -80.2055, 20.0, 60, 8.0, text, &depth, az, deeper, user);
+    if (v == nullptr) {
+      state.SkipWithError("no contour");
+      break;
+    }
+    QSVVectroClear(v);
+  }
+  state.counters["frame_ms"] = kFrameMs;
+}
+BENCHMARK(BM_FollowPick)->Unit(benchmark::kMillisecond);
+
+void BM_FollowTrack(benchmark::State& state) {
+  Session s;
+  char text[32];
+  int depth = 0, az[2], deeper[2], user[2];
+  void* pick = s.in != nullptr ? ClQSVPilotInit(s.in, 25.708, -80.2055, 20.0, 60, 8.0, text, &depth, az, deeper, user)
+                               : nullptr;
+  if (pick == nullptr) {
+    state.SkipWithError("no contour");
+    return;
+  }
+  for (auto _ : state) QSVVectroClear(QSVVectroRequestTrack(pick, 1, 0, 0, 0, 0, 5.0, 20, 0, 1));
+  QSVVectroClear(pick);
+  state.counters["frame_ms"] = kFrameMs;
+}
+BENCHMARK(BM_FollowTrack)->Unit(benchmark::kMillisecond);
+
+void followRender(benchmark::State& state, bool painted) {
+  Session s;
+  char text[32];
+  int depth = 0, az[2], deeper[2], user[2];
+  void* pick = s.in != nullptr ? ClQSVPilotInit(s.in, 25.708, -80.2055, 20.0, 60, 8.0, text, &depth, az, deeper, user)
+                               : nullptr;
+  if (pick == nullptr) {
+    state.SkipWithError("no contour");
+    return;
+  }
+  const U8 red[4] = {255, 0, 0, 0}, blue[4] = {0, 160, 255, 0};
+  int i = 0;
+  for (auto _ : state) {
+    // A changed selection each time, so that the render composes again.
+    if (painted) QSVVectroEnableSelectionImage(pick, red, blue, 2, 1);
+    else VectroPaintChanges++;
+    s.render(25.708, -80.2055 + (i++ % 2) * 1e-6, 3);
+  }
+  QSVVectroClear(pick);
+  state.counters["frame_ms"] = kFrameMs;
+}
+void BM_RenderWithChoice(benchmark::State& state) { followRender(state, true); }
+void BM_RenderWithoutChoice(benchmark::State& state) { followRender(state, false); }
+BENCHMARK(BM_RenderWithChoice)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderWithoutChoice)->Unit(benchmark::kMillisecond);
 
 struct Wavy {
   std::vector<U8> heap = std::vector<U8>(1 << 20);
