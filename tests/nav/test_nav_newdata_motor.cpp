@@ -54,6 +54,10 @@ class NavNewDataMotor : public ::testing::Test {
       for (; i < n && i < static_cast<int>(s_depths.size()); ++i) p[i] = s_depths[static_cast<size_t>(i)];
       return i;
     };
+    // The lake-chart library gives no track for the canned contexts of these tests.
+    v.QSVVectroRequestTrack = [](void*, int, double, double, double, double, double, int, int, int) -> void* {
+      return nullptr;
+    };
     v.U_MAPGENERATOR_bGetFtcMinimumDepth = [](float* p) -> BOOLEAN {
       *p = s_minimum;
       return s_minimumKnown ? TRUE : FALSE;
