@@ -289,12 +289,17 @@ void BM_FollowPick(benchmark::State& state) {
 }
 BENCHMARK(BM_FollowPick)->Unit(benchmark::kMillisecond);
 
-void BM_FollowTrack(benchmark::State& state) {
-  Session s;
+// The pick on the 13-foot contour; null without the card or a contour.
+void* followPick(const Session& s) {
   char text[32];
   int depth = 0, az[2], deeper[2], user[2];
-  void* pick = s.in != nullptr ? ClQSVPilotInit(s.in, 25.708, -80.2055, 20.0, 60, 8.0, text, &depth, az, deeper, user)
-                               : nullptr;
+  return s.in != nullptr ? ClQSVPilotInit(s.in, 25.708, -80.2055, 20.0, 60, 8.0, text, &depth, az, deeper, user)
+                         : nullptr;
+}
+
+void BM_FollowTrack(benchmark::State& state) {
+  Session s;
+  void* pick = followPick(s);
   if (pick == nullptr) {
     state.SkipWithError("no contour");
     return;
@@ -307,10 +312,7 @@ BENCHMARK(BM_FollowTrack)->Unit(benchmark::kMillisecond);
 
 void followRender(benchmark::State& state, bool painted) {
   Session s;
-  char text[32];
-  int depth = 0, az[2], deeper[2], user[2];
-  void* pick = s.in != nullptr ? ClQSVPilotInit(s.in, 25.708, -80.2055, 20.0, 60, 8.0, text, &depth, az, deeper, user)
-                               : nullptr;
+  void* pick = followPick(s);
   if (pick == nullptr) {
     state.SkipWithError("no contour");
     return;

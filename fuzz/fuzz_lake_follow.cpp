@@ -14,24 +14,14 @@
 #include "lakechart/card/cl_heap.h"
 #include "lakechart/cl_library.h"
 #include "support/lake_follow_fuzz.h"
+#include "support/lake_fuzz.h"
 
 namespace {
 
 std::string s_hostRoot;
 
 bool s_bStart(void) {
-  char pattern[] = "/tmp/fuzz-lake-follow-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) std::abort();
-  setenv("TOLVIN_BOARD", pattern, 1);
-  HOSTFS_vReadSettings();
-  HOSTFS_vInit();
-  s_hostRoot = std::string(pattern) + "/cards/lake";
-  std::filesystem::create_directories(s_hostRoot);
-  std::atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(HOSTFS_pcBoardRoot(), ec);
-  });
-  if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+  s_hostRoot = LAKE_FuzzStart("fuzz-lake-follow");
   return true;
 }
 

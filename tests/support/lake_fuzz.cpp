@@ -1,7 +1,12 @@
 // The small card of the lake-chart fuzz target and its seeds.
 #include "support/lake_fuzz.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
+
+#include "board/host/hostfs.h"
 
 namespace {
 
@@ -166,4 +171,20 @@ std::vector<FuzzSeed> TEST_LakeCardSeeds(void) {
   add("objlst-no-cr", 16, text(std::string(1000, '#') + "|12," + std::string(100, 'z')));
   add("ctext-long-label", 14, LAKE_CellFileBytes(2, {{0, label("1234567890", at(4), at(4), 3599)}}));
   return seeds;
+}
+
+std::string LAKE_FuzzStart(const char* name) {
+  std::string pattern = std::string("/tmp/") + name + "-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) std::abort();
+  setenv("TOLVIN_BOARD", pattern.c_str(), 1);
+  HOSTFS_vReadSettings();
+  HOSTFS_vInit();
+  const std::string root = pattern + "/cards/lake";
+  std::filesystem::create_directories(root);
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(HOSTFS_pcBoardRoot(), ec);
+  });
+  if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+  return root;
 }

@@ -19,3 +19,6 @@ LakeBytes LAKE_FuzzBaseFile(int selector);
 // Writes the small card into hostRoot/Shoalcft/ with the selected file replaced.
 bool LAKE_FuzzWriteCard(const std::string& hostRoot, int selector, const uint8_t* data, size_t size);
 std::vector<FuzzSeed> TEST_LakeCardSeeds(void);
+// The lake fuzz targets' start: a board folder of their own in /tmp (removed at exit) holding
+// "/cards/lake", standard output to /dev/null. The host folder of "/cards/lake".
+std::string LAKE_FuzzStart(const char* name);

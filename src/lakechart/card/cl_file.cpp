@@ -373,6 +373,19 @@ int ClFileSlotOfKey(const char* key) {
   return -1;
 }
 
+S32 ClLe32(const U8* p) {
+  return static_cast<S32>(static_cast<U32>(p[0]) | (static_cast<U32>(p[1]) << 8) | (static_cast<U32>(p[2]) << 16) |
+                          (static_cast<U32>(p[3]) << 24));
+}
+
+S32 ClFloorDiv(long long a, S32 b) {
+  long long q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) q--;
+  if (q < -0x7FFFFFFFLL) q = -0x7FFFFFFFLL;
+  if (q > 0x7FFFFFFFLL) q = 0x7FFFFFFFLL;
+  return static_cast<S32>(q);
+}
+
 bool ClCellIndexRead(const CL_CELL_INDEX* x, long offset, void* buffer, int length, int site) {
   if (offset < 0 || length < 0 || offset > x->fileLength - length) return false;
   if (length == 0) return true;
@@ -381,10 +394,7 @@ bool ClCellIndexRead(const CL_CELL_INDEX* x, long offset, void* buffer, int leng
 }
 
 long ClCellIndexFind(const CL_CELL_INDEX* x, S32 key, S32* length, S32* next, U8* node) {
-  auto le32 = [](const U8* p) {
-    return static_cast<S32>(static_cast<U32>(p[0]) | (static_cast<U32>(p[1]) << 8) |
-                            (static_cast<U32>(p[2]) << 16) | (static_cast<U32>(p[3]) << 24));
-  };
+  const auto le32 = ClLe32;
   *next = -1;
   *length = 0;
   if (x->pairs < 1 || x->pairs > CL_CELL_INDEX_MAX_PAIRS || x->scan < 1 || x->scan > x->pairs) return -1;

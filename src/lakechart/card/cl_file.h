@@ -42,6 +42,11 @@ void QSVErrorTrace(const char* text);
 // 9 characters and lower-cased.
 void ClFileKey(const char* path, char key[10]);
 
+// A little-endian 32-bit field.
+S32 ClLe32(const U8* p);
+// a / b rounded toward minus infinity (columns and rows west or south of a grid), held to S32.
+S32 ClFloorDiv(long long a, S32 b);
+
 // A multi-level cell index over a card file, shared by the image sub-files and the object cell
 // files: `depth` levels of nodes of `pairs` {32-bit key, 32-bit offset} from `root` (a node's
 // first `scan` pairs are looked at), then blocks {32-bit key, 32-bit length, bytes} in

@@ -32,19 +32,10 @@ int s_c0 = 0, s_c1 = -1, s_r0 = 0, s_r1 = -1, s_col = 0, s_row = 0;
 bool s_bScanOpen = false;
 CL_TILE_STATS s_stats{};
 
-S32 le32(const U8* p) {
-  return static_cast<S32>(static_cast<U32>(p[0]) | (static_cast<U32>(p[1]) << 8) | (static_cast<U32>(p[2]) << 16) |
-                          (static_cast<U32>(p[3]) << 24));
-}
+S32 le32(const U8* p) { return ClLe32(p); }
 
 // Floor division for columns and rows west or south of the grid.
-S32 floorDiv(long long a, S32 b) {
-  long long q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) q--;
-  if (q < -0x7FFFFFFFLL) q = -0x7FFFFFFFLL;
-  if (q > 0x7FFFFFFFLL) q = 0x7FFFFFFFLL;
-  return static_cast<S32>(q);
-}
+S32 floorDiv(long long a, S32 b) { return ClFloorDiv(a, b); }
 
 bool readAt(long offset, void* buffer, int length, int site) {
   if (offset < 0 || length <= 0 || offset + length > s_lFileLength) return false;

@@ -32,18 +32,9 @@ bool s_ctextOpen = false;
 CL_CELL_WALK s_ctextWalk{};
 char s_ctextLetter = 'A';
 
-S32 le32(const U8* p) {
-  return static_cast<S32>(static_cast<U32>(p[0]) | (static_cast<U32>(p[1]) << 8) | (static_cast<U32>(p[2]) << 16) |
-                          (static_cast<U32>(p[3]) << 24));
-}
+S32 le32(const U8* p) { return ClLe32(p); }
 
-S32 floorDiv(long long a, S32 b) {
-  long long q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) q--;
-  if (q < -0x7FFFFFFFLL) q = -0x7FFFFFFFLL;
-  if (q > 0x7FFFFFFFLL) q = 0x7FFFFFFFLL;
-  return static_cast<S32>(q);
-}
+S32 floorDiv(long long a, S32 b) { return ClFloorDiv(a, b); }
 
 bool readAt(CL_CELL_FILE* c, long offset, void* buffer, int length, int site) {
   if (offset < 0 || length < 0 || offset > c->length - length) return false;
