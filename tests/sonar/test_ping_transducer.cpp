@@ -142,6 +142,29 @@ TEST_F(PingTransducer, DetectionNoticesThatRepeatOrReportNothingChangeNothing) {
   EXPECT_EQ(s_db_TransducerSelect, 2u);
 }
 
+// The first detection of a run is the transducer the unit was set up with: the display
+// frequencies saved with it are kept over a restart (normal run and simulator, where the start
+// reports a transducer by "ITXD" 1); a transducer detected later in the run is a new one.
+TEST_F(PingTransducer, TheFirstDetectionOfARunKeepsTheSavedFrequencies) {
+  for (const U32 state : {static_cast<U32>(STATE_NORMAL_RUN), static_cast<U32>(STATE_SIMULATION)}) {
+    H_DATABASE_vInit();
+    T_N_PING_vResetTransducerForTest();
+    LocalKinds();
+    Set("CCST", state);
+    Set("SSTS", 15);
+    s_db_TransducerSelect = 15;
+    Set("SSSV", 0);
+    Set("SDIF", FCID("SSF5"));
+    Notice("ITXD", 1);
+    EXPECT_EQ(Get("YST1"), 15u) << state;
+    EXPECT_EQ(Get("SSSV"), 0u) << state;
+    EXPECT_EQ(Get("SDIF"), FCID("SSF5")) << state;
+    Notice("ITXD", 2);
+    EXPECT_EQ(Get("SSSV"), 1u) << state << ": a transducer changed in the run takes its row's settings";
+    EXPECT_EQ(Get("SDIF"), FCID("SSF4")) << state;
+  }
+}
+
 TEST_F(PingTransducer, SettingsOfTheNewRow) {
   Set("ITXD", 1);
   struct Case {

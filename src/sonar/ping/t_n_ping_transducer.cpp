@@ -21,6 +21,10 @@
 namespace {
 
 U32 s_u32TransducerConnected = 0;  // last value of "ITXD"
+// A transducer was detected since the task started. The first detection of a run is the
+// transducer the unit was set up with, not a new one: its row's settings (the display
+// frequencies the user chose and saved) stay as loaded.
+BOOLEAN s_bDetectedSinceStart = FALSE;
 constexpr U32 LOW24 = 0x00FFFFFF;
 
 void s_vSubscribe(FOURCHARID id) { H_DATABASE_bRegisterForDataWithConditions(id, M_PING, TRUE, FALSE, FALSE); }
@@ -84,7 +88,8 @@ void s_vTransducerChange(FOURCHARID id, U32 u32Value) {
     U32 ssts = 0;
     s_db_TransducerSelect = s_bFetchU32(FCID("SSTS"), &ssts) ? ssts : 0;
     T = s_db_TransducerSelect;
-    bChanged = TRUE;
+    bChanged = s_bDetectedSinceStart;
+    if (D != 0xFFFFFFFF) s_bDetectedSinceStart = TRUE;
   }
   if (T != u32Previous) bChanged = TRUE;
   U32 provided = 0;
@@ -298,4 +303,7 @@ BOOLEAN T_N_PING_bTransducerNewData(FOURCHARID id, DB_DATA_TYPE v) {
   return TRUE;
 }
 
-void T_N_PING_vResetTransducerForTest(void) { s_u32TransducerConnected = 0; }
+void T_N_PING_vResetTransducerForTest(void) {
+  s_u32TransducerConnected = 0;
+  s_bDetectedSinceStart = FALSE;
+}
