@@ -12,6 +12,7 @@
 #include "accessories/host/vectro_verb.h"
 #include "livemap/livemap_verb.h"
 #include "net/host/net_ctl.h"
+#include "net/t_ethernet_menu.h"
 #include "ui/menu/menu_dump.h"
 #include "net/host/sudp_ctl.h"
 #include "net/host/net_link.h"
@@ -50,6 +51,7 @@ void HOST_vStartBoard(void) {
   AIS_CTL_vStart();
   VECTRO_VERB_vStart();
   LIVEMAP_VERB_vStart();
+  MENU_DUMP_vSetQuestion(T_ETHERNET_bShownQuestion);
   MENU_DUMP_vStart();
   SUDP_CTL_vStart();
   NET_LINK_vStart();

@@ -162,6 +162,17 @@ void T_ETHERNET_vDrawDialogMenu(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
                                            TRUE);
 }
 
+BOOLEAN T_ETHERNET_bShownQuestion(std::string* pFirst, std::string* pSecond) {
+  Lock lock;
+  if (T_ETHERNET_pMenuCtrl()->eNetDialogState != NET_DIALOG_SHOWN) return FALSE;
+  const S32 slot = s_firstShown();
+  if (slot < 0) return FALSE;
+  const ETH_DIALOG_CTRL& d = s_DialogCtrl[slot];
+  pFirst->assign(d.sText1, strnlen(d.sText1, sizeof d.sText1));
+  pSecond->assign(d.sText2, strnlen(d.sText2, sizeof d.sText2));
+  return TRUE;
+}
+
 void T_ETHERNET_vHandleNetworkDialog(BOOLEAN bResp) {
   Lock lock;
   S32 slot = s_firstShown();

@@ -3,6 +3,8 @@
 // RES_NET_DIALOG; keys arrive on the Ethernet task's mailbox.
 #pragma once
 
+#include <string>
+
 #include "base/types.h"
 #include "base/layer_id.h"
 #include "gfx/view/u_view.h"
@@ -79,6 +81,9 @@ void T_ETHERNET_vRemoveEthMenus(void);
 void T_ETHERNET_vShowDialog(U32 eDialogType, U32 u32FaultedMacAddress);
 void T_ETHERNET_vDrawDialogMenu(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec);
 void T_ETHERNET_vHandleNetworkDialog(BOOLEAN bResp);
+// The source question shown now (the one drawn and answered first): TRUE with its two sentences
+// while the question takes the keys; FALSE when none is shown.
+BOOLEAN T_ETHERNET_bShownQuestion(std::string* pFirst, std::string* pSecond);
 void T_ETHERNET_vDismissDialogByMessage(U32 eDialogType);
 // The tab of a dialog type (1-18); -1 for another value.
 S32 T_ETHERNET_s32DialogTab(U32 eDialogType);

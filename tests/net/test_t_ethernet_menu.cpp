@@ -287,14 +287,21 @@ TEST_F(EthernetMenu, DialogTextsAndOrder) {
   EXPECT_STREQ(T_ETHERNET_pDialog(8)->sText1, "GPS Source lost.");
   EXPECT_STREQ(T_ETHERNET_pDialog(8)->sText2, "Turn Off");
   EXPECT_EQ(std::count(s_calls.begin(), s_calls.end(), "layer 290 -1"), 1);
+  // The question shown (for the menu dump) is the one answered first.
+  std::string first, second;
+  EXPECT_TRUE(T_ETHERNET_bShownQuestion(&first, &second));
+  EXPECT_EQ(first + "|" + second, "2D Sonar Source lost.|Switch to BOW UNIT?");
   // Tab 0 is answered first ("Yes" selects the one source), then tab 8.
   s_key(E);
+  EXPECT_TRUE(T_ETHERNET_bShownQuestion(&first, &second));
+  EXPECT_EQ(first + "|" + second, "GPS Source lost.|Turn Off");
   EXPECT_TRUE(T_ETHERNET_pList(0)->pHeadItem->bSelected);
   EXPECT_FALSE(T_ETHERNET_pDialog(0)->bShown);
   EXPECT_TRUE(T_ETHERNET_pDialog(8)->bShown);
   EXPECT_EQ(T_ETHERNET_pMenuCtrl()->eNetDialogState, NET_DIALOG_SHOWN);
   s_key(EXIT);  // "No"
   EXPECT_EQ(T_ETHERNET_pMenuCtrl()->eNetDialogState, NET_DIALOG_HIDDEN);
+  EXPECT_FALSE(T_ETHERNET_bShownQuestion(&first, &second));
   EXPECT_EQ(s_good, 2);
   // An answered dialog raised again stays hidden until it is withdrawn.
   T_ETHERNET_vShowDialog(14, 0xFFFFFFFF);

@@ -181,6 +181,34 @@ TEST(MenuDump, WritesEveryEntryThenTheOpenMenu) {
   std::filesystem::remove_all(folder);
 }
 
+// A question that takes the keys but is no menu (the network's source question) is the active
+// line while it is shown, over whatever menu is open; the menu's line comes back after it.
+BOOLEAN s_bQuestionShown = FALSE;
+BOOLEAN s_bQuestion(std::string* pFirst, std::string* pSecond) {
+  if (!s_bQuestionShown) return FALSE;
+  *pFirst = "2D Sonar Source not found.";
+  *pSecond = "Turn\tOff";
+  return TRUE;
+}
+
+TEST(MenuDump, AQuestionThatTakesTheKeysIsTheActiveLine) {
+  const std::string folder = s_folder();
+  s_vExpectClean(s_run([&folder] {
+    MENU_DUMP_vStart();
+    MENU_DUMP_vSetQuestion(s_bQuestion);
+    s_vRegistry();
+    const std::string path = folder + "/menus.txt";
+    s_bQuestionShown = TRUE;
+    EXPECT_EQ(s_active(path), "active\tquestion\t2D Sonar Source not found.\tTurn Off\tNo|Yes");
+    s_vKey(KEY_BIT_MENU);
+    EXPECT_EQ(s_active(path), "active\tquestion\t2D Sonar Source not found.\tTurn Off\tNo|Yes");
+    s_bQuestionShown = FALSE;
+    EXPECT_EQ(s_active(path), "active\thot\t20/1\tZoom\t-");
+    MENU_DUMP_vSetQuestion(nullptr);
+  }));
+  std::filesystem::remove_all(folder);
+}
+
 TEST(MenuDump, AFolderThatDoesNotExistIsLoggedAndTheUnitRunsOn) {
   const std::string folder = s_folder();
   const ChildResult r = s_run([&folder] {

@@ -65,39 +65,32 @@ class MenuWalk {
     return last_;
   }
   // The network's source question ("2D Sonar Source not found." ...) takes the keys while it is
-  // shown and is no menu, so the dump does not show it: it is seen on the screen by its frame
-  // (the four corners' sides in the highlight colour) and answered "No" (LEFT), which keeps
-  // everything as it is.
-  bool QuestionShown() {
-    const std::string png = stem_ + "q" + std::to_string(++dumps_) + ".png";
-    const std::string done = png + ".done";
-    unit_.Control("snap " + png + "\nmenu dump " + done);
-    if (!TEST_WaitFor([&] { return access(done.c_str(), F_OK) == 0; }, 60000)) return false;
-    const TestPng shot = TEST_ReadPng(png);
-    unlink(png.c_str());
-    unlink(done.c_str());
-    if (shot.width != 1024) return false;
-    const COLOR frame = 0xFDC4;
-    return shot.at(305, 339) == frame && shot.at(305, 259) == frame && shot.at(718, 339) == frame &&
-           shot.at(718, 259) == frame;
-  }
+  // shown and is no menu: the dump's active line names it ("question"). It is answered "No"
+  // (LEFT), which keeps everything as it is.
+  bool Question() const { return last_.size() >= 2 && last_[1] == "question"; }
   void AnswerQuestions() {
-    for (int i = 0; i < 4 && QuestionShown(); i++) {
+    for (int i = 0; i < 8 && Question(); i++) {
+      const std::vector<std::string> shown = last_;
       unit_.Control("key tap LEFT");
-      trail_ += "  key LEFT (no to the source question)\n";
+      trail_ += "  key LEFT (no to the question)\n";
+      TEST_WaitFor([&] { return Active() != shown; }, 5000);
     }
   }
   // Taps key and reads the line until it changed. A key the menu ignores by its own rule (a
   // sideways key within half a second of an up or down move) leaves the line as it was: after
   // two seconds without a change the key goes again. Never sooner, so that a key the menu has
-  // simply not handled yet is not given twice.
+  // simply not handled yet is not given twice. A question that came up is answered first; the
+  // key goes again when the question took it.
   std::vector<std::string> Press(const std::string& key, int taps = 3) {
+    if (last_.empty()) Active();
+    AnswerQuestions();
     const std::vector<std::string> before = last_;
     for (int t = 0; t < taps; t++) {
-      AnswerQuestions();
       unit_.Control("key tap " + key);
       trail_ += "  key " + key + "\n";
-      if (TEST_WaitFor([&] { return Active() != before; }, 2000)) return last_;
+      TEST_WaitFor([&] { return Active() != before; }, 2000);
+      AnswerQuestions();
+      if (last_ != before) return last_;
     }
     return last_;
   }
@@ -175,9 +168,8 @@ std::vector<std::string> s_tabs(const std::string& dump) {
   return tabs;
 }
 
-bool s_bTransducerChoice(const std::string& item) {
-  return item == "SSTS" || item == "YSSV" || item == "YDIF" || item == "YSIF";
-}
+// The transducer itself (choosing another one starts the sonar over).
+bool s_bTransducerChoice(const std::string& item) { return item == "SSTS"; }
 
 bool s_bValueKind(const std::string& kind) { return kind == "selection_box" || kind.rfind("slider", 0) == 0; }
 
@@ -267,8 +259,8 @@ TEST(MenuSettingsRun, EverySettingTheMenusChangeSurvivesARestart) {
   const Row userMode = targets.back();
   if (userMode.item == "CUSR") targets.pop_back();
   // One of each other tab: its first selector or slider that the unit shows, never the
-  // transducer itself (which would start the sonar over) nor a frequency choice of the sonar
-  // (the transducer found at start sets those; see the closing note).
+  // transducer itself (which would start the sonar over). The sonar's display frequencies are
+  // among them: the transducer found again at the next start keeps them.
   std::set<std::string> others;
   for (const Row& r : rows) {
     if (r.tab != "Setup" && s_bValueKind(r.kind) && !s_bTransducerChoice(r.item) && r.item != "-") {
@@ -334,6 +326,9 @@ TEST(MenuSettingsRun, EverySettingTheMenusChangeSurvivesARestart) {
   std::map<std::string, TestItem> kept;
   for (const auto& [item, value] : set) {
     if (item == "SUTE" || item == "SCAT" || item == "SCAX") continue;
+    // The 360 retract alarm speed is set back to its default at every start (a stored speed
+    // alarm is not kept on purpose).
+    if (item == "SSAS") continue;
     kept[item[0] == 'Y' ? s_savedId(item) : item] = item[0] == 'Y' ? unit->Item(s_savedId(item)) : value;
   }
   EXPECT_EQ(unit->Stop(), 2) << unit->Tail();

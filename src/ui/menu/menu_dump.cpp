@@ -1,5 +1,6 @@
 #include "ui/menu/menu_dump.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -8,6 +9,8 @@
 #include "core/service/log_me.h"
 
 namespace {
+
+std::atomic<MENU_DUMP_QUESTION_PFN> s_pfnQuestion{nullptr};
 
 // MENU_CONTROL names without "M_", in lower case, by value.
 const char* const s_apcKinds[] = {
@@ -209,7 +212,14 @@ std::string MENU_DUMP_sText(const T_MENU_SNAPSHOT& s) {
     s_vListLines(&out, "floating", s_title(s.floatingMenus[slot].name), s.floatingMenus[slot]);
   }
   s_vListLines(&out, "quick", "-", s.quickMenu);
-  out += s_activeLine(s);
+  std::string first;
+  std::string second;
+  const MENU_DUMP_QUESTION_PFN pfnQuestion = s_pfnQuestion.load();
+  if (pfnQuestion != nullptr && pfnQuestion(&first, &second)) {
+    out += "active\tquestion\t" + s_field(first.c_str()) + '\t' + s_field(second.c_str()) + "\tNo|Yes\n";
+  } else {
+    out += s_activeLine(s);
+  }
   return out;
 }
 
@@ -218,5 +228,7 @@ BOOLEAN MENU_DUMP_bWrite(const char* hostPath) {
   T_MENU_vInspect(snapshot.get());
   return HOSTCTL_bWriteHostFile(hostPath, MENU_DUMP_sText(*snapshot), "menu dump");
 }
+
+void MENU_DUMP_vSetQuestion(MENU_DUMP_QUESTION_PFN pfnQuestion) { s_pfnQuestion = pfnQuestion; }
 
 void MENU_DUMP_vStart(void) { HOSTCTL_vRegisterVerb("menu", s_bVerbMenu); }

@@ -16,5 +16,12 @@ std::string MENU_DUMP_sText(const T_MENU_SNAPSHOT& snapshot);
 // working directory) through hostPath.tmp and a rename. FALSE, after a log line, when the
 // file cannot be written.
 BOOLEAN MENU_DUMP_bWrite(const char* hostPath);
+// A question of a higher floor that takes the keys while it is shown but is no menu (the
+// network's "... Source not found." question): TRUE while one is shown, with its first and
+// second sentence. While it is shown the dump's last line is
+// "active question <first sentence> <second sentence> No|Yes" (LEFT answers No, RIGHT Yes).
+typedef BOOLEAN (*MENU_DUMP_QUESTION_PFN)(std::string* pFirst, std::string* pSecond);
+// Sets (or, with nullptr, clears) the one question source.
+void MENU_DUMP_vSetQuestion(MENU_DUMP_QUESTION_PFN pfnQuestion);
 // Registers the host verb "menu".
 void MENU_DUMP_vStart(void);
