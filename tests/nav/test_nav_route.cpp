@@ -644,6 +644,7 @@ TEST_F(NavRoute, ALongGoToMakesTheMobWaypointAndNavigatesBackToIt) {
   EXPECT_EQ(s_count(m, "hot+ Remove Target"), 17u);
   EXPECT_EQ(s_count(m, "hot- Remove Grid"), 17u);
   EXPECT_TRUE(s_has(m, "hot+ Cancel MOB Navigation -1 1"));
+  EXPECT_TRUE(s_has(m, "clear")) << "the Go To menu of the short press closes";
   EXPECT_TRUE(s_has(alarms(), "+31 MOB navigation started"));
   EXPECT_EQ(g_navTask.count("background 40"), 1u);
   // A second press changes nothing.

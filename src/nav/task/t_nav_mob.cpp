@@ -20,6 +20,7 @@
 #include "nav/task/t_nav_services.h"
 #include "nav/store/t_nav_twr.h"
 #include "base/menu_priority.h"
+#include "nav/task/t_nav_goto.h"
 #include "ui/menu/u_menu.h"
 #include "gfx/text/u_wstring.h"
 
@@ -241,6 +242,10 @@ void T_NAV_MOB_vLongGoTo(void) {
     g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
     return;
   }
+  // The menus close: the Go To menu that the same key's short press opened would otherwise stay
+  // over the navigation back to the MOB point, offering go-to entries that all refuse now.
+  U_MENU_vClearMenus();
+  T_NAV_vClearGoToMenu();
   if (T_NAV_GROUP_vWindowExist() == 1)
     T_NAV_GROUP_vRefreshDirectory();
   else
