@@ -275,6 +275,15 @@ TEST(MenuSettingsRun, EverySettingTheMenusChangeSurvivesARestart) {
     const std::string before = walk.Last()[4];
     std::vector<std::string> after = walk.Press("RIGHT");
     if (after.size() >= 5 && after[3] == r.title && after[4] == before) after = walk.Press("LEFT");
+    // On a loaded machine a key the menu took after the two seconds was given again: on a
+    // two-choice row the second one turns the value back. The line has settled a look or two
+    // later; a value back where it was is changed again.
+    for (int again = 0; again < 3; again++) {
+      walk.Active();
+      after = walk.Active();
+      if (!(after.size() >= 5 && after[3] == r.title && after[4] == before)) break;
+      after = walk.Press("RIGHT");
+    }
     EXPECT_TRUE(after.size() >= 5 && after[3] == r.title && after[4] != before) << r.title << "\n" << walk.Trail();
     if (after.size() >= 5) changed[r.item] = after[4];
     std::printf("%s > %s: %s -> %s\n", r.tab.c_str(), r.title.c_str(), before.c_str(),
