@@ -101,6 +101,7 @@ typedef enum tag_LAYER_ID : S32 {
   SWEEP_NOTE_LAYER = 274,  // the message boxes confined to one split pane
   EVIVERE_MENU_LAYER = 283,  // the hot menu
   MAIN_MENU_LAYER = 284,
+  NAV_GROUP_MAIN_LAYER = 286,   // the navigation data manager
   NAV_BITEPLANNER_LAYER = 287,   // the fishing-area prediction menu's layer
   NAV_CHART_SELECT_LAYER = 288,  // the chart-select lake and layer panels
   SUB_MENU_LAYER = 285,      // sub-menus, info, floating and single-centred menus
@@ -109,6 +110,7 @@ typedef enum tag_LAYER_ID : S32 {
   CONFIRM_MENU_LAYER = 308,  // a menu item's confirmation dialog
   ETH_CONFIRM_MENU_LAYER = 309,  // the accessory updater's question and status
   NAV_INFO_LAYER = 305,  // the chart information window
+  NAV_CONF_LAYER = 306,  // the navigation option popup's questions
   SI_ENHANCE_LAYER = 310,     // the side-looking imaging enhance dialog
   DI_ENHANCE_LAYER = 311,     // the down-looking imaging enhance dialog
   SWEEP_ENHANCE_LAYER = 312,  // the 360 enhance dialog

@@ -15,7 +15,6 @@ void T_NAV_vDeleteTargetListIndex(ULONG, int) { PENDING_NOT_IN_THIS_BUILD("T_NAV
 // manager menus.
 #include "ui/menu/t_menu_services.h"
 
-void T_NAV_GROUP_vShutdown(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vShutdown"); }
 
 // The bottom-type palettes' colour pictures: none yet, the selector rows show their values.
 #include "nav/task/t_nav_services.h"
@@ -53,7 +52,6 @@ void T_NAV_GROUP_vExportSelectedDataItems(SELECT_EXPORT_DATA* pList) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vExportSelectedDataItems");
   if (pList != nullptr) pList->SelectedExportCount = 0;
 }
-void T_NAV_GROUP_vReturnToBrowseState(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vReturnToBrowseState"); }
 void T_NAV_GROUP_vUpdateGroupNameCounter(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vUpdateGroupNameCounter"); }
 
 
@@ -68,10 +66,6 @@ void T_NAV_GROUP_vUpdateGroupNameCounter(void) { PENDING_NOT_IN_THIS_BUILD("T_NA
 
 // The waypoint manager window: none until the data manager lands.
 #include "ui/info/t_info_layers.h"
-BOOLEAN T_NAV_GROUP_bIsWPMWindowUp(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_bIsWPMWindowUp");
-  return FALSE;
-}
 
 // Neighbours of the navigation data store. There is no
 // data manager (no equal waypoint is found, no default name is
@@ -85,25 +79,16 @@ const char* T_NAV_GROUP_pGetDefaultWaypointNameForUNICODE(void) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_pGetDefaultWaypointNameForUNICODE");
   return nullptr;
 }
-void T_NAV_GROUP_vSetCurrentHighlight(U16) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSetCurrentHighlight"); }
 // The data manager: no copy into the other half is made, no note is shown.
 #include "nav/store/t_nav_group_data.h"
 U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN, U16, U16 u16Link) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_u16CopyContentForAddLink");
   return u16Link;
 }
-void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(char*, U32) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSetNavUIRawNoteWithTimeout");
-}
 // The last-saved-route menu of the cursor hot menus: none is registered.
 // The motor's erase-all and the data manager's refresh: neither until their owners land.
 #include "nav/store/t_nav_twr_bulk.h"
 #include "nav/store/t_nav_twr_shared.h"
-BOOLEAN T_NAV_GROUP_vKeepInputStateMode(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vKeepInputStateMode");
-  return FALSE;
-}
-void T_NAV_GROUP_vRefreshData(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vRefreshData"); }
 // The name alphabets of the languages: until the navigation editor lands, a character stays
 // as it is.
 #include "net/t_net_services.h"
@@ -121,7 +106,6 @@ void T_NAV_vRegisterSMXOptionsFloatingMenus(void) { PENDING_NOT_IN_THIS_BUILD("T
 // Its contour-interval selector: not offered until the overlay lands.
 void T_NAV_vSMXContourIntervalsMenu(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vSMXContourIntervalsMenu"); }
 // The data manager's reaction to a new last waypoint: none until the data manager lands.
-void T_NAV_GROUP_vHandleNewData(MESSAGE_NEW_DATA*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vHandleNewData"); }
 // What the navigation task calls of its later parts (keys
 // and cursor, setting reactions, motor commands, contour following, chart
 // information), of the data manager and of the overlays: nothing happens, nothing is drawn.
@@ -130,19 +114,11 @@ BOOLEAN U_NAV_VECTRO_bIsRoveloNavActive(void) {
   PENDING_NOT_IN_THIS_BUILD("U_NAV_VECTRO_bIsRoveloNavActive");
   return FALSE;
 }
-void T_NAV_vHandleUpdateNAVUITimer(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vHandleUpdateNAVUITimer"); }
 void T_NAV_EDIT_vResetState(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_vResetState"); }
 void T_NAV_EDIT_vCurrentTrackAppearanceSetup(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_vCurrentTrackAppearanceSetup"); }
 void T_NAV_EDIT_vTrackDefaultsSetup(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_vTrackDefaultsSetup"); }
 void T_NAV_EDIT_vReset(U32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_vReset"); }
-void T_NAV_GROUP_vReset(U32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vReset"); }
-void T_NAV_GROUP_vSetup(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSetup"); }
 void T_NAV_GROUP_vWaypointSettings_Setup(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vWaypointSettings_Setup"); }
-S32 T_NAV_GROUP_vWindowExist(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vWindowExist");
-  return 0;
-}
-void T_NAV_GROUP_vRefreshDirectory(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vRefreshDirectory"); }
 void T_NAV_vTrackMemoryWarning(BITMAP*, WINDOW_SPECIFICATION*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vTrackMemoryWarning"); }
 void T_NAV_vBusyNoticeDisplay(BITMAP*, WINDOW_SPECIFICATION*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vBusyNoticeDisplay"); }
 void T_NAV_vBusyFormatNoticeDisplay(BITMAP*, WINDOW_SPECIFICATION*) {
@@ -187,10 +163,6 @@ BOOLEAN T_NAV_EDIT_bSelectTWRPointSetup(void (*)(ST_POINT_TYPE_INDEX*), BOOLEAN,
 // adds no Mark entries.
 BOOLEAN T_NAV_EDIT_bHandleKeys(MSG_KEY_CHANGE*) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_bHandleKeys");
-  return FALSE;
-}
-BOOLEAN T_NAV_GROUP_bHandleKeys(MSG_KEY_CHANGE*) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_bHandleKeys");
   return FALSE;
 }
 BOOLEAN T_NAV_EDIT_bSelectWaypointSetup(void (*)(U32), BOOLEAN, DB_TEXT_TABLE, BOOLEAN) {
@@ -264,4 +236,25 @@ void T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews(BITMAP* pBitmap
   (void)pBitmap;
   (void)pWindow;
   PENDING_NOT_IN_THIS_BUILD("T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews");
+}
+
+// The data manager's later parts: sorting and search of the listing (nothing is reordered, no
+// search is under way).
+#include "nav/manager/t_nav_group_dir.h"
+void T_NAV_GROUP_vSortByOrder(SORTBY_ORDER) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSortByOrder"); }
+void T_NAV_GROUP_vExitSearch(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vExitSearch"); }
+// The data manager's drawing: nothing is drawn yet.
+#include "nav/manager/t_nav_group.h"
+#include "nav/manager/t_nav_group_draw.h"
+void T_NAV_GROUP_vRender(BITMAP*, WINDOW_SPECIFICATION*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vRender"); }
+void T_NAV_GROUP_vDrawAlarmMessage(POPUP_WINDOW*, BITMAP*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vDrawAlarmMessage"); }
+void T_NAV_GROUP_vDrawAlarmMessageLeft(POPUP_WINDOW*, BITMAP*) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vDrawAlarmMessageLeft");
+}
+// The data manager's popup menus: none opens yet (RIGHT on an item gives the bad click).
+#include "nav/manager/t_nav_group_keys.h"
+void T_NAV_GROUP_vOpenOptionsMenu(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vOpenOptionsMenu"); }
+BOOLEAN T_NAV_GROUP_bOpenItemMenu(U16) {
+  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_bOpenItemMenu");
+  return FALSE;
 }

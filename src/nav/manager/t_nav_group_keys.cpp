@@ -1,0 +1,241 @@
+// The data manager's keys.
+#include "nav/manager/t_nav_group_keys.h"
+
+#include "core/service/l_mutex.h"
+#include "core/store/h_database.h"
+#include "nav/manager/t_nav_group.h"
+#include "nav/manager/t_nav_group_dir.h"
+#include "nav/manager/t_nav_group_draw.h"
+#include "nav/store/t_nav_twr_group.h"
+#include "nav/task/t_nav_goto.h"
+
+namespace {
+
+NAV_GROUP_MANAGER& g = g_NavGroup;
+
+struct LOCK {
+  LOCK() { L_MUTEX_LockWait(RES_NAV_DATA); }
+  ~LOCK() { L_MUTEX_Unlock(RES_NAV_DATA); }
+  LOCK(const LOCK&) = delete;
+  LOCK& operator=(const LOCK&) = delete;
+};
+
+void s_vGood(void) { g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD); }
+void s_vBad(void) { g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+
+U16 s_u16Highlighted(void) {
+  if (g.u16HighlightIndex >= g.u16ShowItemsCount || g.u16HighlightIndex >= NAV_GROUP_SHOW_MAX) return NAV_GROUP_NO_ITEM;
+  return g.u16ShowItemIDs[g.u16HighlightIndex];
+}
+
+// Up to the parent directory; FALSE where there is none.
+bool s_bUp(void) {
+  const U16 current = g.u16CurrentGroupID;
+  if (NAV_bIsGroupLink(g.u16ParentGroupID) && !NAV_bIsRouteLink(current)) {
+    if (g.u16CurrentGroupPathDepth > 0) g.u16CurrentGroupPathDepth--;
+    T_NAV_GROUP_bEnterGroup(g.u16ParentGroupID, current);
+  } else if (NAV_bIsRouteLink(current) && (NAV_bIsGroupLink(g.u16ParentGroupID) || NAV_bIsRouteLink(g.u16ParentGroupID))) {
+    if (g.u16CurrentGroupPathDepth > 0) g.u16CurrentGroupPathDepth--;
+    T_NAV_GROUP_bEnterDirectory(g.u16ParentGroupID, current);
+  } else {
+    return false;
+  }
+  T_NAV_GROUP_vComputeChartScale();
+  return true;
+}
+
+void s_vZoom(S32 s32Step) {
+  S32 incn = 0;
+  if (!H_DATABASE_bFetchS32(FCID("INCN"), &incn, nullptr, nullptr)) {
+    s_vBad();
+    return;
+  }
+  if ((s32Step < 0 && incn < 9) || (s32Step > 0 && incn >= 25)) {
+    s_vBad();
+    return;
+  }
+  H_DATABASE_bUpdateValueS32(FCID("INCN"), incn + s32Step, 2);
+  s_vGood();
+}
+
+void s_vListKeys(CURSOR_POSITION dir) {
+  const U16 rows = g.u16MaxShowItems != 0 ? g.u16MaxShowItems : NAV_GROUP_ROWS;
+  switch (dir) {
+    case CURSOR_NORTH:
+      if (g.u16HighlightIndex != NAV_GROUP_NO_ITEM && g.u16HighlightIndex > 0) {
+        g.u16HighlightIndex--;
+      } else if (g.u16FirstShowItemIndexInList > 0) {
+        g.u16FirstShowItemIndexInList--;
+        T_NAV_GROUP_vUpdateShownRows();
+      } else {
+        g.u16HighlightIndex = NAV_GROUP_NO_ITEM;
+        g.InputState = STATE_OPTIONS_MENU;
+      }
+      T_NAV_GROUP_vComputeChartScale();
+      s_vGood();
+      return;
+    case CURSOR_SOUTH:
+      if (g.u16HighlightIndex != NAV_GROUP_NO_ITEM && g.u16HighlightIndex + 1 < g.u16ShowItemsCount) {
+        g.u16HighlightIndex++;
+      } else if (g.u16FirstShowItemIndexInList + g.u16ShowItemsCount < g.u16ListCount) {
+        g.u16FirstShowItemIndexInList++;
+        T_NAV_GROUP_vUpdateShownRows();
+        if (g.u16HighlightIndex >= rows) g.u16HighlightIndex = static_cast<U16>(rows - 1);
+      } else {
+        s_vBad();
+        return;
+      }
+      T_NAV_GROUP_vComputeChartScale();
+      s_vGood();
+      return;
+    case CURSOR_WEST:
+      if (g.GroupMgrMode == MODE_SEARCH || g.GroupMgrMode == MODE_REORDER_WAYPOINT_IN_ROUTE || !s_bUp()) {
+        s_vBad();
+        return;
+      }
+      s_vGood();
+      return;
+    case CURSOR_EAST: {
+      const U16 item = s_u16Highlighted();
+      if (g.GroupMgrMode == MODE_ROVELO_SETTINGS) return;
+      if (g.GroupMgrMode != MODE_BROWSE || item == NAV_GROUP_NO_ITEM || !T_NAV_GROUP_bOpenItemMenu(item)) {
+        s_vBad();
+        return;
+      }
+      s_vGood();
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void s_vUpperBarKeys(CURSOR_POSITION dir) {
+  const bool bGroup = NAV_bIsGroupLink(g.u16CurrentGroupID);
+  if (dir == CURSOR_SOUTH) {
+    g.InputState = STATE_OPTIONS_MENU;
+    s_vGood();
+    return;
+  }
+  if (bGroup && g.GroupMgrMode != MODE_SEARCH &&
+      ((dir == CURSOR_EAST && g.s16SortByMenuSelection < 5) || (dir == CURSOR_WEST && g.s16SortByMenuSelection > 0))) {
+    g.s16SortByMenuSelection = static_cast<S16>(g.s16SortByMenuSelection + (dir == CURSOR_EAST ? 1 : -1));
+    g.SortByOrder = static_cast<SORTBY_ORDER>(g.s16SortByMenuSelection);
+    T_NAV_GROUP_bEnterGroup(g.u16CurrentGroupID, NAV_GROUP_NO_ITEM);
+    g.u16FirstShowItemIndexInList = 0;
+    g.u16HighlightIndex = NAV_GROUP_NO_ITEM;
+    s_vGood();
+    return;
+  }
+  s_vBad();
+}
+
+// EXIT, ZOOM IN, ZOOM OUT, GO TO; FALSE for any other key.
+bool s_bGlobalKeys(U32 key) {
+  switch (key) {
+    case KEY_BIT_EXIT:
+      if (g.InputState == STATE_ITEM_LIST) {
+        g.u16HighlightIndex = NAV_GROUP_NO_ITEM;
+        g.InputState = STATE_OPTIONS_MENU;
+        s_vGood();
+      } else if (g.GroupMgrMode == MODE_BROWSE) {
+        T_NAV_GROUP_vClose();
+        s_vGood();
+      } else {
+        T_NAV_GROUP_vSwitchToBrowseMode();
+        g.u16SelectedCount = 0;
+        g.InputState = STATE_ITEM_LIST;
+        T_NAV_GROUP_bEnterDirectory(g.u16CurrentGroupID, NAV_GROUP_NO_ITEM);
+        if (g.u16ShowItemsCount > 0) g.u16HighlightIndex = 0;
+        s_vGood();
+      }
+      return true;
+    case KEY_BIT_ZOOM_IN:
+      s_vZoom(-1);
+      return true;
+    case KEY_BIT_ZOOM_OUT:
+      s_vZoom(1);
+      return true;
+    case KEY_BIT_GOTO: {
+      const U16 item = s_u16Highlighted();
+      if ((g.GroupMgrMode == MODE_BROWSE || g.GroupMgrMode == MODE_SEARCH) && NAV_bIsWaypointLink(item) &&
+          T_NAV_GROUP_bItemExists(item)) {
+        T_NAV_vGoToWaypoint(item);
+        T_NAV_GROUP_vClose();
+        s_vGood();
+      } else {
+        s_vBad();
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+BOOLEAN T_NAV_GROUP_bLowSelectionBarHandleKeys(U32 u32Key, CURSOR_POSITION dir) {
+  if (u32Key != KEY_BIT_CURSOR) {
+    s_vBad();
+    return TRUE;
+  }
+  switch (dir) {
+    case CURSOR_NORTH:
+      g.InputState = STATE_SORTBY_MENU;
+      s_vGood();
+      break;
+    case CURSOR_SOUTH:
+      if (g.u16ShowItemsCount == 0) {
+        s_vBad();
+        break;
+      }
+      g.u16HighlightIndex = 0;
+      g.InputState = STATE_ITEM_LIST;
+      T_NAV_GROUP_vComputeChartScale();
+      s_vGood();
+      break;
+    case CURSOR_WEST:
+      if (g.GroupMgrMode == MODE_REORDER_WAYPOINT_IN_ROUTE || !s_bUp()) {
+        s_vBad();
+        break;
+      }
+      g.InputState = STATE_ITEM_LIST;
+      s_vGood();
+      break;
+    case CURSOR_EAST:
+      if (g.GroupMgrMode == MODE_BROWSE) {
+        T_NAV_GROUP_vOpenOptionsMenu();
+        s_vGood();
+      }
+      break;
+    default:
+      break;
+  }
+  return TRUE;
+}
+
+BOOLEAN T_NAV_GROUP_bHandleKeys(MSG_KEY_CHANGE* pKey) {
+  if (pKey == nullptr) return FALSE;
+  LOCK lock;
+  T_NAV_GROUP_bExitNote();
+  if (g.InputState == STATE_SLEEP) return FALSE;
+  if (g.pPopupWindow != nullptr && g.pPopupWindow->bActive && g.pPopupWindow->pKeyHandleFunc != nullptr) {
+    const BOOLEAN b = g.pPopupWindow->pKeyHandleFunc(pKey);
+    if (b) g_NavGroupSeams.L_SEMA_Signal(SEMA_VIEW_UPDATE);
+    return b;
+  }
+  if (!s_bGlobalKeys(pKey->key)) {
+    if (pKey->key != KEY_BIT_CURSOR) {
+      s_vBad();
+    } else if (g.InputState == STATE_OPTIONS_MENU) {
+      T_NAV_GROUP_bLowSelectionBarHandleKeys(pKey->key, pKey->cursor);
+    } else if (g.InputState == STATE_SORTBY_MENU) {
+      s_vUpperBarKeys(pKey->cursor);
+    } else {
+      s_vListKeys(pKey->cursor);
+    }
+  }
+  g_NavGroupSeams.L_SEMA_Signal(SEMA_VIEW_UPDATE);
+  return TRUE;
+}

@@ -1,0 +1,67 @@
+// Recording doubles of the data manager's neighbours.
+#include "support/nav_group_doubles.h"
+
+#include <string>
+
+#include "core/store/h_database.h"
+#include "nav/manager/t_nav_group.h"
+#include "support/nav_doubles.h"
+
+NavGroupLog g_navGroup;
+
+size_t NavGroupLog::count(const std::string& prefix) const {
+  size_t n = 0;
+  for (const std::string& c : calls) n += c.rfind(prefix, 0) == 0 ? 1 : 0;
+  return n;
+}
+bool NavGroupLog::has(const std::string& call) const {
+  for (const std::string& c : calls)
+    if (c == call) return true;
+  return false;
+}
+
+namespace {
+void s_log(const std::string& s) { g_navGroup.calls.push_back(s); }
+ERC s_signal(SEMA sema) {
+  s_log("sema " + std::to_string(static_cast<int>(sema)));
+  return 0;
+}
+BOOLEAN s_keys(MBOX, U32 keys, KEY_STATE state, BOOLEAN rep, BOOLEAN acc, CURSOR_MODE mode, KEY_USAGE usage) {
+  s_log("keys " + std::to_string(keys) + " " + std::to_string(state) + " " + std::to_string(rep) + " " +
+        std::to_string(acc) + " " + std::to_string(mode) + " " + std::to_string(usage));
+  return TRUE;
+}
+BOOLEAN s_unkeys(MBOX, U32 keys) {
+  s_log("unkeys " + std::to_string(keys));
+  return TRUE;
+}
+BOOLEAN s_layer(DRAW_FUNCTION*, LAYER_ID layer, LAYER_ID where, U32, FOURCHARID, BOOLEAN on, DB_TEXT_TABLE, DB_TEXT_TABLE,
+                DB_TEXT_TABLE) {
+  s_log("layer " + std::to_string(static_cast<int>(layer)) + " " + std::to_string(static_cast<int>(where)) +
+        (on ? " on" : " off"));
+  return TRUE;
+}
+BOOLEAN s_unlayer(LAYER_ID layer) {
+  s_log("unlayer " + std::to_string(static_cast<int>(layer)));
+  return TRUE;
+}
+void s_menu(ACTIVE_MENU m) {
+  s_log("menu " + std::to_string(static_cast<int>(m)));
+  H_DATABASE_bUpdateValueU32(FCID("CMNU"), static_cast<U32>(m), 2);
+}
+void s_popup(BOOLEAN on) { s_log("popupchart " + std::to_string(on ? 1 : 0)); }
+void s_chart(BITMAP*, WINDOW_SPECIFICATION*, POINT*, U16*) { s_log("chart"); }
+void s_ask(const char* text, void (*)(void), void (*)(void), BOOLEAN, U32) { s_log(std::string("ask ") + (text ? text : "")); }
+BOOLEAN s_vectro(void) { return g_navGroup.vectroBefore ? TRUE : FALSE; }
+void s_collect(U16 g) { s_log("collect " + std::to_string(g)); }
+void s_hide(void) { s_log("hide"); }
+}  // namespace
+
+void NAV_GROUP_DOUBLES_vFresh(void) {
+  NAV_DOUBLES_vFreshStoreWithGroups(3);
+  g_navGroup = NavGroupLog{};
+  static const T_NAV_GROUP_SEAMS seams = {s_signal, s_keys,  s_unkeys, s_layer,  s_unlayer, s_menu,
+                                          s_popup,  s_chart, s_ask,    s_vectro, s_collect, s_hide};
+  T_NAV_GROUP_vSetSeams(&seams);
+  T_NAV_GROUP_vResetState();
+}

@@ -1,0 +1,21 @@
+// Recording doubles of the data manager's neighbours (T_NAV_GROUP_SEAMS) and a fresh manager on
+// a fresh store with its group tree.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/types.h"
+
+struct NavGroupLog {
+  // "menu 13", "keys 65519 2 0 0 3 6", "keys 16 2 1 1 1 6", "unkeys 65534", "layer 286 -1 on",
+  // "unlayer 286", "popupchart 1", "collect 49152", "hide", "sema 104", "ask TEXT"
+  std::vector<std::string> calls;
+  bool vectroBefore = false;  // what U_NAV_VECTRO_bIsVectroConnectedBefore answers
+  size_t count(const std::string& prefix) const;
+  bool has(const std::string& call) const;
+};
+extern NavGroupLog g_navGroup;
+
+// A fresh store with the group tree, the manager's statics reset, the doubles installed.
+void NAV_GROUP_DOUBLES_vFresh(void);
