@@ -243,14 +243,6 @@ void T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews(BITMAP* pBitmap
 #include "nav/manager/t_nav_group_dir.h"
 void T_NAV_GROUP_vSortByOrder(SORTBY_ORDER) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSortByOrder"); }
 void T_NAV_GROUP_vExitSearch(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vExitSearch"); }
-// The data manager's drawing: nothing is drawn yet.
-#include "nav/manager/t_nav_group.h"
-#include "nav/manager/t_nav_group_draw.h"
-void T_NAV_GROUP_vRender(BITMAP*, WINDOW_SPECIFICATION*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vRender"); }
-void T_NAV_GROUP_vDrawAlarmMessage(POPUP_WINDOW*, BITMAP*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vDrawAlarmMessage"); }
-void T_NAV_GROUP_vDrawAlarmMessageLeft(POPUP_WINDOW*, BITMAP*) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vDrawAlarmMessageLeft");
-}
 // The data manager's popup menus: none opens yet (RIGHT on an item gives the bad click).
 #include "nav/manager/t_nav_group_keys.h"
 void T_NAV_GROUP_vOpenOptionsMenu(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vOpenOptionsMenu"); }

@@ -14,7 +14,12 @@
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_group.h"
+#include "gfx/raster/g_pixel.h"
+#include "gfx/text/g_truetype.h"
+#include "gfx/text/u_wstring.h"
 #include "support/nav_group_doubles.h"
+#include "support/test_bitmap.h"
+#include "ui/info/t_info_box.h"
 #include "support/navgen.h"
 
 namespace {
@@ -523,6 +528,111 @@ TEST_F(NavManager, LeftGoesBackToTheParentWithTheGroupHighlighted) {
   EXPECT_EQ(s_press(KEY_BIT_CURSOR, CURSOR_EAST), "bad") << "no item menu in this build";
   g.GroupMgrMode = MODE_ROVELO_SETTINGS;
   EXPECT_EQ(s_press(KEY_BIT_CURSOR, CURSOR_EAST), "none") << "consumed silently";
+}
+
+// ---------------------------------------------------------------- drawing
+class NavManagerDraw : public NavManager {
+ protected:
+  std::vector<U32> store = std::vector<U32>(1024 * 600 / 2 + 1);
+  BITMAP bitmap = {};
+  void SetUp() override {
+    NavManager::SetUp();
+    ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
+    TEST_vBitmapOver(&bitmap, &store, 1024, 600);
+  }
+  T_NAV_GROUP_FRAME_REPORT Frame(void) {
+    WINDOW_SPECIFICATION w = {};
+    T_NAV_GROUP_vRender(&bitmap, &w);
+    T_NAV_GROUP_FRAME_REPORT r = {};
+    T_NAV_GROUP_bLastFrame(&r);
+    return r;
+  }
+  // A pixel by its y-up place on the screen.
+  COLOR At(S32 x, S32 y) { return G_PIXEL_colorGetPhysicalPixel(&bitmap, x, 599 - y); }
+};
+
+TEST_F(NavManagerDraw, ScrollThumbRowsAndTheHighlightFrame) {
+  // 100 waypoints in nine bodies.
+  std::vector<U16> all;
+  for (U32 i = 0; i < 100; i++) all.push_back(s_wpt(10 + i, static_cast<S32>(i), 1, "W" + std::to_string(i)));
+  for (U32 b = 0; b < 9; b++) {
+    std::vector<U16> items(all.begin() + 12 * b, all.begin() + std::min<size_t>(100, 12 * b + 12));
+    s_body(301 + b, b < 8 ? static_cast<U16>(0xC000 + 302 + b) : 0xFFFF, items);
+  }
+  const U16 grp = s_group(300, root, 0xC000 + 301, "Many");
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, grp));
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bSetDefaultGroup(grp));
+  T_NAV_GROUP_vSetup();
+  T_NAV_GROUP_FRAME_REPORT r = Frame();
+  EXPECT_EQ(r.nRows, 9u);
+  EXPECT_EQ(std::string(r.aRowNames[0]), "W0");
+  EXPECT_TRUE(r.bChart) << "a waypoint previews";
+  EXPECT_TRUE(g_navGroup.has("chart"));
+  // Row 0's frame: colour 241 along its bottom edge at y 39 + 371.
+  EXPECT_EQ(At(2 + 20, 410), NAV_GROUP_DOUBLES_colEntry(241));
+  EXPECT_NE(At(2 + 20, 410 - 41), NAV_GROUP_DOUBLES_colEntry(241)) << "row 1 is not framed";
+  T_NAV_GROUP_bEnterGroup(grp, all[45]);
+  g.u16FirstShowItemIndexInList = 45;
+  T_NAV_GROUP_vUpdateShownRows();
+  r = Frame();
+  EXPECT_EQ(r.nThumbHeight, 33);
+  EXPECT_EQ(r.nThumbBottom, 171);
+  EXPECT_EQ(std::string(r.aRowNames[0]), "W45");
+}
+
+TEST_F(NavManagerDraw, EmptyTextsAndNamesThatFillTheirField) {
+  const U16 grp = s_group(200, root, 0xFFFF, "E");
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, grp));
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bSetDefaultGroup(grp));
+  T_NAV_GROUP_vSetup();
+  EXPECT_EQ(g.InputState, STATE_OPTIONS_MENU);
+  EXPECT_TRUE(Frame().bEmptyText);
+  // A waypoint name of 30 wide characters in a 16-bit language: 15 characters and "...".
+  H_DATABASE_bUpdateValueU32(FCID("SLNG"), LANGUAGE_JAPANESE, 2);
+  U_WSTRING_vUpdateCurrentLanguage();
+  ROUTE r = {};
+  r.u32DateTime = 4;
+  r.nCount = 0;
+  for (int i = 0; i < 10; i++) {
+    r.sName[2 * i] = static_cast<char>(0xFF);
+    r.sName[2 * i + 1] = static_cast<char>(0x21 + i);
+  }
+  const U16 idx = T_NAV_u16RouteAdd(&r);
+  ASSERT_LT(idx, 50);
+  s_body(201, 0xFFFF, {static_cast<U16>(0x8800 + idx)});
+  s_group(200, root, 0xC000 + 201, "E");
+  g.InputState = STATE_ITEM_LIST;
+  T_NAV_GROUP_bEnterGroup(grp, 0xFFFF);
+  const T_NAV_GROUP_FRAME_REPORT f = Frame();
+  H_DATABASE_bUpdateValueU32(FCID("SLNG"), LANGUAGE_ENGLISH, 2);
+  U_WSTRING_vUpdateCurrentLanguage();
+  ASSERT_EQ(f.nRows, 1u);
+  // A name that fills its 20-byte field without a terminator is read within the field, whole
+  // (10 wide characters fit 337 pixels) and terminated.
+  EXPECT_EQ(std::memcmp(f.aRowNames[0], r.sName, 20), 0);
+  EXPECT_EQ(f.aRowNames[0][20], 0);
+  EXPECT_EQ(f.aRowNames[0][21], 0);
+}
+
+TEST_F(NavManagerDraw, AVanishedGroupFallsBackToTheDefaultAndAParentCycleToTheRoot) {
+  const U16 a = s_wpt(10, 1, 1, "A");
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, a));
+  const U16 grp = s_group(200, root, 0xFFFF, "Def");
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, grp));
+  T_NAV_GROUP_vSetup();
+  // The current group hangs from a parent cycle: the default (root) is entered.
+  const U16 lost = s_group(210, 0xC000 + 211, 0xFFFF, "L1");
+  s_group(211, lost, 0xFFFF, "L2");
+  g.u16CurrentGroupID = lost;
+  Frame();
+  EXPECT_EQ(g.u16CurrentGroupID, root);
+  // The default no longer reaches the root: the root becomes the default.
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bSetDefaultGroup(grp));
+  s_group(200, 0xC000 + 211, 0xFFFF, "Def");
+  g.u16CurrentGroupID = lost;
+  Frame();
+  EXPECT_EQ(g.u16CurrentGroupID, root);
+  EXPECT_EQ(T_NAV_GROUP_DATA_nGetDefaultGroup(), root);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/store/h_database.h"
+#include "gfx/raster/color.h"
 #include "nav/manager/t_nav_group.h"
 #include "support/nav_doubles.h"
 
@@ -65,3 +66,5 @@ void NAV_GROUP_DOUBLES_vFresh(void) {
   T_NAV_GROUP_vSetSeams(&seams);
   T_NAV_GROUP_vResetState();
 }
+
+COLOR NAV_GROUP_DOUBLES_colEntry(U32 n) { return gCOLOR_pcolColorTable[n]; }

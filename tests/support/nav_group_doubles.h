@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/g_types.h"
 #include "base/types.h"
 
 struct NavGroupLog {
@@ -19,3 +20,5 @@ extern NavGroupLog g_navGroup;
 
 // A fresh store with the group tree, the manager's statics reset, the doubles installed.
 void NAV_GROUP_DOUBLES_vFresh(void);
+// Entry n of the current colour table.
+COLOR NAV_GROUP_DOUBLES_colEntry(U32 n);

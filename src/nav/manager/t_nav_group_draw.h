@@ -8,11 +8,33 @@
 #include "gfx/view/u_view.h"
 
 void T_NAV_GROUP_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION* pWindow);
+void T_NAV_GROUP_vDrawMainFrame(BITMAP* pBitmap, WINDOW_SPECIFICATION* pWindow);
+void T_NAV_GROUP_vDrawItemList(BITMAP* pBitmap, POINT* pAnchor, U32 u32Width);
+void T_NAV_GROUP_vDrawEmbeddedChart(BITMAP* pBitmap, WINDOW_SPECIFICATION* pWindow, POINT* pStart, U32 u32Width);
+// What the last frame drew (tests and tools): the scroll thumb (height, bottom above the bar's
+// bottom), the names of the rows, the empty text, whether the chart was asked for.
+struct T_NAV_GROUP_FRAME_REPORT {
+  S32 nThumbHeight;
+  S32 nThumbBottom;
+  U32 nRows;
+  char aRowNames[9][64];
+  BOOLEAN bEmptyText;
+  BOOLEAN bChart;
+};
+BOOLEAN T_NAV_GROUP_bLastFrame(T_NAV_GROUP_FRAME_REPORT* pReport);
 void T_NAV_GROUP_vComputeChartScale(void);
 // Appends a group's members to the preview list (each group once per computation).
 void T_NAV_GROUP_vShowGroupList(U16 u16Group);
 void T_NAV_GROUP_vComputeCenterPosition(POINT* pCentre, POINT* pMin, POINT* pMax);
 // The zoom index for an extent of the preview (metres; 8 to 25).
 S32 T_NAV_GROUP_s32ZoomForExtent(S64 s64Dx, S64 s64Dy);
+// The position of a waypoint of any bank; FALSE when its slot holds no waypoint.
+BOOLEAN T_NAV_GROUP_bWaypointPosition(U16 u16Id, POINT* pPt);
+// The store's answers the drawing needs: this unit's track id bits, the default directory, the
+// root; making a group the default.
+U16 T_NAV_GROUP_u16UnitID(void);
+U16 T_NAV_GROUP_u16DefaultDirectory(void);
+U16 T_NAV_GROUP_u16RootGroup(void);
+void T_NAV_GROUP_vMakeDefault(U16 u16Group);
 // The preview list (tests, tools).
 U32 T_NAV_GROUP_u32PreviewList(const U16** ppList);
