@@ -12,7 +12,11 @@
 // a circle there with the radius "SPCR" (it needs a fix and a heading) and prints its centre,
 // step and current index, its 360 points ("cpt B X Y") and the circle indexes of its two
 // navigation lists ("cnav ccw ...", "cnav cw ..."); "pattern DIR START PASSED RADIUS CX CY"
-// hands the navigation a circle pattern as the motor link reports it.
+// hands the navigation a circle pattern as the motor link reports it. "manager" opens the
+// navigation data manager as its menu action does and "mgr" prints its state: "mgr state S mode
+// M dir LINK parent LINK depth D high H first F count N incn I" (links as four hex digits, "-"
+// for none), "path", "instr", "bar upper", "bar lower", "sort", one "row K LINK NAME" per row on
+// screen and "note TEXT" while a note is up; keys reach it through "key".
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +55,9 @@
 #include "nav/task/t_nav_travel.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/motor/t_nav_vectro.h"
+#include "nav/manager/t_nav_group.h"
+#include "nav/manager/t_nav_group_draw.h"
+#include "nav/manager/t_nav_group_text.h"
 
 namespace {
 
@@ -91,6 +98,8 @@ void s_vUnask(const char* pStatement) {
     if (s_questions[i].text == text) s_questions.erase(s_questions.begin() + static_cast<long>(i));
 }
 void s_vNoMenus(void) {}
+// The active menu is written to "CMNU" as the menu task would.
+void s_vNoActiveMenu(ACTIVE_MENU eMenu) { H_DATABASE_bUpdateValueU32(FCID("CMNU"), static_cast<U32>(eMenu), 2); }
 // No network task runs here: the address never becomes ready, so no network mailbox is opened.
 BOOLEAN s_bNoAddress(void) { return FALSE; }
 
@@ -265,6 +274,47 @@ void s_vTick(void) {
   for (const std::string& t : texts) std::fprintf(s_out, "%s\n", t.c_str());
 }
 
+
+// The data manager's state: "mgr ...", the path, texts, rows on screen and the note.
+std::string s_Link(U16 u16) {
+  if (u16 == 0xFFFF) return "-";
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(u16));
+  return buf;
+}
+std::string s_Narrow(const char* p, U32 u32Bytes) {
+  char buf[300] = {};
+  NAV_GROUP_vToNarrow(buf, sizeof buf, p, u32Bytes);
+  return buf;
+}
+void s_vManagerLines(void) {
+  const NAV_GROUP_MANAGER& m = g_NavGroup;
+  S32 incn = 0;
+  H_DATABASE_bFetchS32(FCID("INCN"), &incn, nullptr, nullptr);
+  std::fprintf(s_out, "mgr state %u mode %u dir %s parent %s depth %u high %s first %u count %u incn %ld\n",
+               static_cast<unsigned>(m.InputState), static_cast<unsigned>(m.GroupMgrMode),
+               s_Link(m.u16CurrentGroupID).c_str(), s_Link(m.u16ParentGroupID).c_str(),
+               static_cast<unsigned>(m.u16CurrentGroupPathDepth),
+               m.u16HighlightIndex == 0xFFFF ? "-" : std::to_string(m.u16HighlightIndex).c_str(),
+               static_cast<unsigned>(m.u16FirstShowItemIndexInList), static_cast<unsigned>(m.u16ListCount),
+               static_cast<long>(incn));
+  std::string path;
+  for (U32 i = 0; i < m.u16CurrentGroupPathDepth && i < NAV_GROUP_PATH_DEPTH; i++)
+    path += (i ? "/" : "") + s_Narrow(m.strGroupPath[i], NAV_GROUP_PATH_NAME);
+  std::fprintf(s_out, "path %s\n", path.c_str());
+  std::fprintf(s_out, "instr %s\n", s_Narrow(m.strInstructionText, sizeof m.strInstructionText).c_str());
+  std::fprintf(s_out, "bar upper %s\n", s_Narrow(m.strHighSelectionBarText, sizeof m.strHighSelectionBarText).c_str());
+  std::fprintf(s_out, "bar lower %s\n", s_Narrow(m.strLowSelectionBarText, sizeof m.strLowSelectionBarText).c_str());
+  std::fprintf(s_out, "sort %u\n", static_cast<unsigned>(m.SortByOrder));
+  for (U32 k = 0; k < m.u16ShowItemsCount && k < NAV_GROUP_SHOW_MAX; k++) {
+    char name[64] = {};
+    T_NAV_GROUP_bItemName(m.u16ShowItemIDs[k], name, sizeof name);
+    std::fprintf(s_out, "row %u %s %s\n", k, s_Link(m.u16ShowItemIDs[k]).c_str(), s_Narrow(name, sizeof name).c_str());
+  }
+  if (m.pPopupAlarmWindow != nullptr && m.pPopupAlarmWindow->window.bActive && m.pPopupAlarmWindow->pStrMessage)
+    std::fprintf(s_out, "note %s\n", s_Narrow(m.pPopupAlarmWindow->pStrMessage, 256).c_str());
+}
+
 void s_vHandle(const std::string& raw) {
   std::string line = raw.substr(0, raw.find('#'));
   std::istringstream in(line);
@@ -385,6 +435,10 @@ void s_vHandle(const std::string& raw) {
       T_NAV_vTargetWaypoint(static_cast<U32>(n));
     else
       T_NAV_vGridWaypoint(static_cast<U32>(n));
+  } else if (c == "manager" && w.size() == 1) {
+    T_NAV_GROUP_vSetup();
+  } else if (c == "mgr" && w.size() == 1) {
+    s_vManagerLines();
   } else if (c == "key" && (w.size() == 3 || w.size() == 4) && (w[2] == "down" || w[2] == "up")) {
     const KEY_NAME* pKey = nullptr;
     for (const KEY_NAME& k : s_aKeys)
@@ -522,6 +576,14 @@ int main(int argc, char** argv) {
   seams.L_SEMA_Signal = s_Signal;
   seams.L_TIMER_Start = s_pStartTimer;
   T_NAV_vSetSeams(&seams);
+  // The data manager: its clicks print, its questions queue here; no menu, keyboard or view task
+  // runs, so the menu, key and layer registrations go nowhere.
+  T_NAV_GROUP_SEAMS groupSeams = {};
+  groupSeams.L_SEMA_Signal = s_Signal;
+  groupSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle = s_vAsk;
+  groupSeams.T_MENU_vUpdateActivateMenu = s_vNoActiveMenu;
+  T_NAV_GROUP_vSetSeams(&groupSeams);
+  T_NAV_GROUP_vResetState();
   T_NAV_vResetState();
   T_NAV_vInit();
   s_vAfterCommand(nullptr);

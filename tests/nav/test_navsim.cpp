@@ -484,3 +484,28 @@ TEST_F(NavSim, CircleAndPatternCommands) {
 }
 
 }  // namespace
+
+namespace {
+// The data manager opened as the menu action does, its state printed, driven by keys.
+TEST_F(NavSim, TheDataManagerOpensListsAndClosesByKeys) {
+  NAV_DOUBLES_vInitProcess();
+  const std::string board = std::string(std::getenv("TOLVIN_BOARD")) + "-manager";
+  std::filesystem::remove_all(board);
+  const ChildResult r = run(
+      "fix 34.325 -83.95 3 0\ntick\nmark\nmanager\nmgr\nkey CURSOR_NORTH down\nmgr\nkey EXIT down\nmgr\n", board);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> mgr, rows;
+  for (const std::string& l : TEST_Lines(r.out)) {
+    if (l.rfind("mgr ", 0) == 0) mgr.push_back(l);
+    if (l.rfind("row ", 0) == 0) rows.push_back(l);
+  }
+  ASSERT_EQ(mgr.size(), 3u) << r.out;
+  EXPECT_EQ(mgr[0].rfind("mgr state 1 mode 1 dir C000 parent - depth 1 high 0 first 0 count 1 ", 0), 0u) << mgr[0];
+  EXPECT_NE(mgr[0].find(" count 1 "), std::string::npos) << mgr[0];
+  EXPECT_EQ(mgr[1].rfind("mgr state 2 mode 1 dir C000 parent - depth 1 high - ", 0), 0u) << mgr[1];
+  EXPECT_EQ(mgr[2].rfind("mgr state 0 ", 0), 0u) << mgr[2];
+  ASSERT_GE(rows.size(), 1u);
+  EXPECT_EQ(rows[0].rfind("row 0 0", 0), 0u) << rows[0];
+  EXPECT_NE(r.out.find("instr Default Group: Home"), std::string::npos) << r.out;
+}
+}  // namespace

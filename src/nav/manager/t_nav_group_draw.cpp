@@ -432,6 +432,15 @@ static void s_vDrawNote(POPUP_WINDOW* pWindow, BITMAP* b, JUSTIFICATION eText) {
 void T_NAV_GROUP_vDrawAlarmMessage(POPUP_WINDOW* pWindow, BITMAP* b) { s_vDrawNote(pWindow, b, JUSTIFICATION_CENTER); }
 void T_NAV_GROUP_vDrawAlarmMessageLeft(POPUP_WINDOW* pWindow, BITMAP* b) { s_vDrawNote(pWindow, b, JUSTIFICATION_LEFT); }
 
+BOOLEAN T_NAV_GROUP_bItemName(U16 u16Id, char* pName, U32 u32Size) {
+  U32 date = 0;
+  int hidden = -1;
+  char name[64] = {};
+  if (pName == nullptr || u32Size == 0 || !s_bItemName(u16Id, name, sizeof name, &date, &hidden)) return FALSE;
+  NAV_GROUP_vCopyText(pName, u32Size, name);
+  return TRUE;
+}
+
 BOOLEAN T_NAV_GROUP_bLastFrame(T_NAV_GROUP_FRAME_REPORT* pReport) {
   if (pReport != nullptr) *pReport = s_report;
   return TRUE;

@@ -22,6 +22,8 @@ struct T_NAV_GROUP_FRAME_REPORT {
   BOOLEAN bChart;
 };
 BOOLEAN T_NAV_GROUP_bLastFrame(T_NAV_GROUP_FRAME_REPORT* pReport);
+// The name of an item as a row shows it (cut to fit); FALSE when its record is missing.
+BOOLEAN T_NAV_GROUP_bItemName(U16 u16Id, char* pName, U32 u32Size);
 void T_NAV_GROUP_vComputeChartScale(void);
 // Appends a group's members to the preview list (each group once per computation).
 void T_NAV_GROUP_vShowGroupList(U16 u16Group);
