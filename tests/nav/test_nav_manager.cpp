@@ -530,6 +530,39 @@ TEST_F(NavManager, LeftGoesBackToTheParentWithTheGroupHighlighted) {
   EXPECT_EQ(s_press(KEY_BIT_CURSOR, CURSOR_EAST), "none") << "consumed silently";
 }
 
+TEST_F(NavManager, MarkHighlightsTheNewWaypointAndGoToNavigatesAndCloses) {
+  std::vector<U16> all;
+  for (U32 i = 0; i < 12; i++) {
+    all.push_back(s_wpt(10 + i, static_cast<S32>(i), 1, "W" + std::to_string(i)));
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, all.back()));
+  }
+  const U16 grp = s_group(200, root, 0xFFFF, "G");
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, grp));
+  T_NAV_GROUP_vSetup();
+  H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), TRUE, 2);
+  g_navGroup.markMade = all[11];
+  g.InputState = STATE_OPTIONS_MENU;
+  s_press(KEY_BIT_MARK);
+  EXPECT_TRUE(g_navGroup.has("mark"));
+  BOOLEAN icac = TRUE;
+  ASSERT_TRUE(H_DATABASE_bFetchBoolean(FCID("ICAC"), &icac, nullptr, nullptr));
+  EXPECT_FALSE(icac) << "the mark goes to the boat";
+  EXPECT_EQ(g.InputState, STATE_ITEM_LIST);
+  EXPECT_EQ(g.u16ShowItemIDs[g.u16HighlightIndex], all[11]);
+  // GO TO on a group: bad click; on a waypoint: navigation and the manager closes.
+  for (U16 k = 0; k < g.u16ShowItemsCount; k++)
+    if (g.u16ShowItemIDs[k] == grp) g.u16HighlightIndex = k;
+  ASSERT_EQ(g.u16ShowItemIDs[g.u16HighlightIndex], grp) << "the group shares the marked waypoint's page";
+  EXPECT_EQ(s_press(KEY_BIT_GOTO), "bad");
+  g.u16HighlightIndex = 0;
+  const U16 target = g.u16ShowItemIDs[0];
+  ASSERT_TRUE(NAV_bIsWaypointLink(target));
+  EXPECT_EQ(s_press(KEY_BIT_GOTO), "good");
+  EXPECT_TRUE(g_navGroup.has("goto " + std::to_string(target)));
+  EXPECT_EQ(g.InputState, STATE_SLEEP);
+  EXPECT_FALSE(T_NAV_GROUP_bIsWPMWindowUp());
+}
+
 // ---------------------------------------------------------------- drawing
 class NavManagerDraw : public NavManager {
  protected:

@@ -56,13 +56,18 @@ void s_ask(const char* text, void (*)(void), void (*)(void), BOOLEAN, U32) { s_l
 BOOLEAN s_vectro(void) { return g_navGroup.vectroBefore ? TRUE : FALSE; }
 void s_collect(U16 g) { s_log("collect " + std::to_string(g)); }
 void s_hide(void) { s_log("hide"); }
+void s_mark(void) {
+  s_log("mark");
+  if (g_navGroup.markMade != 0xFFFF) T_NAV_GROUP_vSetCurrentHighlight(g_navGroup.markMade);
+}
+void s_goto(U32 n) { s_log("goto " + std::to_string(n)); }
 }  // namespace
 
 void NAV_GROUP_DOUBLES_vFresh(void) {
   NAV_DOUBLES_vFreshStoreWithGroups(3);
   g_navGroup = NavGroupLog{};
   static const T_NAV_GROUP_SEAMS seams = {s_signal, s_keys,  s_unkeys, s_layer,  s_unlayer, s_menu,
-                                          s_popup,  s_chart, s_ask,    s_vectro, s_collect, s_hide};
+                                          s_popup,  s_chart, s_ask,    s_vectro, s_collect, s_hide, s_mark, s_goto};
   T_NAV_GROUP_vSetSeams(&seams);
   T_NAV_GROUP_vResetState();
 }

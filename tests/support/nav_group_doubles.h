@@ -10,9 +10,10 @@
 
 struct NavGroupLog {
   // "menu 13", "keys 65519 2 0 0 3 6", "keys 16 2 1 1 1 6", "unkeys 65534", "layer 286 -1 on",
-  // "unlayer 286", "popupchart 1", "collect 49152", "hide", "sema 104", "ask TEXT"
+  // "unlayer 286", "popupchart 1", "collect 49152", "hide", "sema 104", "ask TEXT", "mark", "goto N"
   std::vector<std::string> calls;
-  bool vectroBefore = false;  // what U_NAV_VECTRO_bIsVectroConnectedBefore answers
+  bool vectroBefore = false;
+  U16 markMade = 0xFFFF;      // the waypoint a mark reports to the manager (0xFFFF: none)  // what U_NAV_VECTRO_bIsVectroConnectedBefore answers
   size_t count(const std::string& prefix) const;
   bool has(const std::string& call) const;
 };

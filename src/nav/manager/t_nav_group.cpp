@@ -14,6 +14,8 @@
 #include "nav/manager/t_nav_group_text.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/task/t_nav_cursor.h"
+#include "nav/task/t_nav_goto.h"
+#include "nav/task/t_nav_mark.h"
 #include "nav/task/t_nav_services.h"
 #include "ui/dialog/t_messagebox.h"
 #include "ui/keys/u_keyboard.h"
@@ -35,6 +37,8 @@ const T_NAV_GROUP_SEAMS s_real = {
     U_NAV_VECTRO_bIsVectroConnectedBefore,
     T_NAV_GROUP_DATA_vScanGroupForGarbageCollection,
     T_NAV_vActivateUpdateHideStatus,
+    T_NAV_vHandleMark,
+    T_NAV_vGoToWaypoint,
 };
 
 NAV_GROUP_TEXT s_txtDefaultGroup = U_WSTRING_ENGLISH_TEXTS("Default Group");
@@ -100,6 +104,8 @@ void T_NAV_GROUP_vSetSeams(const T_NAV_GROUP_SEAMS* pSeams) {
   keep(g_NavGroupSeams.T_NAV_GROUP_DATA_vScanGroupForGarbageCollection,
        pSeams->T_NAV_GROUP_DATA_vScanGroupForGarbageCollection);
   keep(g_NavGroupSeams.T_NAV_vActivateUpdateHideStatus, pSeams->T_NAV_vActivateUpdateHideStatus);
+  keep(g_NavGroupSeams.T_NAV_vHandleMark, pSeams->T_NAV_vHandleMark);
+  keep(g_NavGroupSeams.T_NAV_vGoToWaypoint, pSeams->T_NAV_vGoToWaypoint);
 }
 
 void T_NAV_GROUP_vResetState(void) {

@@ -183,6 +183,8 @@ struct T_NAV_GROUP_SEAMS {
   BOOLEAN (*U_NAV_VECTRO_bIsVectroConnectedBefore)(void);
   void (*T_NAV_GROUP_DATA_vScanGroupForGarbageCollection)(U16 u16GroupID);
   void (*T_NAV_vActivateUpdateHideStatus)(void);
+  void (*T_NAV_vHandleMark)(void);
+  void (*T_NAV_vGoToWaypoint)(U32 u32Index);
 };
 void T_NAV_GROUP_vSetSeams(const T_NAV_GROUP_SEAMS* pSeams);
 extern T_NAV_GROUP_SEAMS g_NavGroupSeams;

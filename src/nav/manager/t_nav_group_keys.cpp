@@ -7,7 +7,7 @@
 #include "nav/manager/t_nav_group_dir.h"
 #include "nav/manager/t_nav_group_draw.h"
 #include "nav/store/t_nav_twr_group.h"
-#include "nav/task/t_nav_goto.h"
+#include "core/service/log_me.h"
 
 namespace {
 
@@ -156,11 +156,23 @@ bool s_bGlobalKeys(U32 key) {
     case KEY_BIT_ZOOM_OUT:
       s_vZoom(1);
       return true;
+    case KEY_BIT_MARK: {
+      log_me("zaz [%d] %s \n", __LINE__, __func__);
+      if (g.GroupMgrMode == MODE_SEARCH) T_NAV_GROUP_vExitSearch();
+      BOOLEAN bCursor = FALSE;
+      if (H_DATABASE_bFetchBoolean(FCID("ICAC"), &bCursor, nullptr, nullptr) && bCursor)
+        H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), FALSE, 2);
+      g.u16NewMarkedWpUid = NAV_GROUP_NO_ITEM;
+      g_NavGroupSeams.T_NAV_vHandleMark();
+      g.InputState = STATE_ITEM_LIST;
+      T_NAV_GROUP_bEnterDirectory(g.u16CurrentGroupID, g.u16NewMarkedWpUid);
+      return true;
+    }
     case KEY_BIT_GOTO: {
       const U16 item = s_u16Highlighted();
       if ((g.GroupMgrMode == MODE_BROWSE || g.GroupMgrMode == MODE_SEARCH) && NAV_bIsWaypointLink(item) &&
           T_NAV_GROUP_bItemExists(item)) {
-        T_NAV_vGoToWaypoint(item);
+        g_NavGroupSeams.T_NAV_vGoToWaypoint(item);
         T_NAV_GROUP_vClose();
         s_vGood();
       } else {
