@@ -16,7 +16,8 @@
 // navigation data manager as its menu action does and "mgr" prints its state: "mgr state S mode
 // M dir LINK parent LINK depth D high H first F count N incn I" (links as four hex digits, "-"
 // for none), "path", "instr", "bar upper", "bar lower", "sort", one "row K LINK NAME" per row on
-// screen and "note TEXT" while a note is up; keys reach it through "key".
+// screen and "note TEXT" while a note is up; keys reach it through "key". "draw FILE.png" draws
+// the manager's layer over colour entry 34 and writes the 1024 x 600 picture.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +56,11 @@
 #include "nav/task/t_nav_travel.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/motor/t_nav_vectro.h"
+#include "board/host/png_dump.h"
+#include "gfx/raster/color.h"
+#include "gfx/raster/g_box.h"
+#include "gfx/raster/g_buffers.h"
+#include "gfx/text/g_truetype.h"
 #include "nav/manager/t_nav_group.h"
 #include "nav/manager/t_nav_group_draw.h"
 #include "nav/manager/t_nav_group_text.h"
@@ -315,6 +321,28 @@ void s_vManagerLines(void) {
     std::fprintf(s_out, "note %s\n", s_Narrow(m.pPopupAlarmWindow->pStrMessage, 256).c_str());
 }
 
+// The manager's layers drawn as the view task would (286; the edit and option layers 304 and
+// 306 are not in this build and draw nothing) over colour entry 34, written as a PNG. No chart
+// task runs: the preview pane keeps its frame.
+void s_vNoChart(BITMAP*, WINDOW_SPECIFICATION*, POINT*, U16*) {}
+bool s_bDrawManager(const std::string& file) {
+  static bool s_bFonts = false;
+  if (!s_bFonts) s_bFonts = G_TRUETYPE_bInit() != FALSE;
+  std::vector<U32> pixels(1024 * 600 / 2, 0);
+  BITMAP frame{};
+  G_BUFFERS_pCreateBitmap(1024, 600, &frame, pixels.data());
+  POINT origin{0, 0};
+  G_BOX_vDrawFilled(&frame, gCOLOR_pcolColorTable[34], &origin, 1024, 600);
+  WINDOW_SPECIFICATION spec{};
+  spec.currentLayer = NAV_GROUP_MAIN_LAYER;
+  spec.activeWindow = SPLIT_FULL_WINDOW;
+  spec.drawWindowType = SPLIT_FULL_WINDOW;
+  spec.drawWindow = {0, 599, 1023, 0};
+  T_NAV_GROUP_vRender(&frame, &spec);
+  const std::string path = std::filesystem::absolute(file).string();
+  return PNG_DUMP_bWriteRgb565(path.c_str(), reinterpret_cast<const U16*>(pixels.data()), 1024, 600, 1024) != FALSE;
+}
+
 void s_vHandle(const std::string& raw) {
   std::string line = raw.substr(0, raw.find('#'));
   std::istringstream in(line);
@@ -439,6 +467,8 @@ void s_vHandle(const std::string& raw) {
     T_NAV_GROUP_vSetup();
   } else if (c == "mgr" && w.size() == 1) {
     s_vManagerLines();
+  } else if (c == "draw" && w.size() == 2) {
+    if (!s_bDrawManager(w[1])) s_vBad(raw, "cannot write the picture");
   } else if (c == "key" && (w.size() == 3 || w.size() == 4) && (w[2] == "down" || w[2] == "up")) {
     const KEY_NAME* pKey = nullptr;
     for (const KEY_NAME& k : s_aKeys)
@@ -582,6 +612,7 @@ int main(int argc, char** argv) {
   groupSeams.L_SEMA_Signal = s_Signal;
   groupSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle = s_vAsk;
   groupSeams.T_MENU_vUpdateActivateMenu = s_vNoActiveMenu;
+  groupSeams.T_CHART_vDrawChartInPopupWindow = s_vNoChart;
   T_NAV_GROUP_vSetSeams(&groupSeams);
   T_NAV_GROUP_vResetState();
   T_NAV_vResetState();
