@@ -669,3 +669,17 @@ TEST_F(NavManagerDraw, AVanishedGroupFallsBackToTheDefaultAndAParentCycleToTheRo
 }
 
 }  // namespace
+namespace {
+TEST_F(NavManagerDraw, RowIconsAreDrawn) {
+  const U16 grp = s_group(200, root, 0xFFFF, "G");
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, grp));
+  T_NAV_GROUP_vSetup();
+  Frame();
+  // Row 0 spans y 410 .. 450; its icon stands at x 12 from one pixel below the row's bottom.
+  int other = 0;
+  for (S32 y = 412; y < 446; y++)
+    for (S32 x = 14; x < 46; x++)
+      if (At(x, y) != NAV_GROUP_DOUBLES_colEntry(237)) other++;
+  EXPECT_GT(other, 20) << "the group icon's pixels";
+}
+}  // namespace
