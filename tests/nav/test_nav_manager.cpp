@@ -683,3 +683,16 @@ TEST_F(NavManagerDraw, RowIconsAreDrawn) {
   EXPECT_GT(other, 20) << "the group icon's pixels";
 }
 }  // namespace
+namespace {
+TEST_F(NavManager, AKeyClosesTheNoteAndThenActs) {
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, s_wpt(10, 1, 1, "A")));
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, s_wpt(11, 2, 2, "B")));
+  T_NAV_GROUP_vSetup();
+  static char text[] = "Waypoint A added to Group Home";
+  T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(text, 0);
+  ASSERT_NE(g.pPopupAlarmWindow, nullptr);
+  EXPECT_EQ(s_press(KEY_BIT_CURSOR, CURSOR_SOUTH), "good");
+  EXPECT_EQ(g.pPopupAlarmWindow, nullptr);
+  EXPECT_EQ(g.u16HighlightIndex, 1);
+}
+}  // namespace
