@@ -159,6 +159,9 @@ extern U32 xp_DepthUnit;
 
 constexpr SINT XP_UNIT_LABELS = 13;
 constexpr SINT XP_VALUE_TEXT_SIZE = 48;   // a converted value with its terminator
+// v as a decimal integer when it has no fraction, else by the engine's formatter with format
+// ("% 4.2f", "% 3.1f"); into out (XP_VALUE_TEXT_SIZE bytes); empty for a value that is no number.
+void xp_NumberText(double v, const char* format, char* out);
 // Unit label n (0..12: "", "'", "m", "ft", "fms", degree sign, "", "NM", "kt", "t", "s", "mm",
 // "Hz"); the empty text for any other n.
 const char* xp_GetsPlUnitLabel(SINT n);
@@ -179,3 +182,84 @@ double xp_ConvertFathomsToFeet(double v);
 ERRORCODE xp_get_light_attrib_values(U8* characterFound, U8* character, U8* coloursFound, XP_ATTRIB_VALUE* colours,
                                      U8* periodFound, double* period, U8* rangeFound, double* range,
                                      const XP_OBJ_DESCR* description);
+
+// Language, resource contexts and texts.
+
+// Language codes: 1 French, 2 Spanish, 3 German, 4 Italian, any other English.
+constexpr SINT XP_SYSTEM_TEXT_ERROR = 1;
+constexpr SINT XP_SYSTEM_TEXT_NOT_AVAILABLE = 2;
+constexpr SINT XP_SYSTEM_TEXT_UNKNOWN = 3;
+constexpr SINT XP_SYSTEM_TEXT_EMPTY = 1376;
+constexpr SINT XP_SYSTEM_TEXT_ROCKS = 1408;
+// Stores the three resource contexts (any may be null) and the depth unit (1 metres, 2 feet,
+// 3 fathoms), then selects the language. Success.
+ERRORCODE xp_Init(S32 language, RESOURCECONTEXT2* chart, RESOURCECONTEXT2* ports, RESOURCECONTEXT2* photos,
+                  U32 depthUnit);
+ERRORCODE xp_SetLanguage(S32 language);
+// The selected language, 0..4.
+SINT xp_GetLanguage(void);
+// Word n (1..198) of the selected language; the empty text for any other n.
+const char* xp_GetLangString(SINT n);
+// Attribute name n (1..228, n = attribute code + 1); the empty text for any other n.
+const char* xp_GetLangAttributeString(SINT n);
+// System text n in the selected language: 1 the error text, 2 "Data not available", 3 "Unknown",
+// 1408 "Rocks"; the empty text for any other n.
+const char* xp_GetLangSystemTextResourcesString(SINT n);
+const char* xp_GetLangSystemTextResourcesTerminatedString(SINT n);
+// The text of an enumeration value of an E or L attribute: null for value 0, for values beyond
+// the attribute's last value name, for other attributes; 254 "Data not available", above 254
+// "Unknown".
+const char* xp_ch2_GetAttributeEnumText(SINT code, SINT value);
+// The short description of a class (0..216); the empty text for others.
+const char* xp_ch2_GetS57CodeTextShortDescription(SINT classCode);
+const char* xp_ch2_GetS57CodeTextDetailedDescription(SINT classCode);
+// The name of an attribute code (taken modulo 256) in the selected language.
+const char* xp_GetExtendS57AttributeEncodingText(SINT code);
+// The resource text of id in the context of the class (214 the ports guide's, 215 the photos',
+// others the chart's) into text (XP_TEXT_SIZE bytes), at most 1023 characters, terminated; the
+// empty text when the chart does not hold it. The reader's result.
+ERRORCODE xp_GetResourceText(SINT classCode, U32 id, char* text);
+// The resource text reader xp_GetResourceText uses (the chart reader's ch2_GetResourceText
+// unless replaced; tests put a double in). A null reader restores the chart reader's.
+typedef ERRORCODE (*XP_RESOURCE_READER)(UINT16 id, const RESOURCECONTEXT2* resources, UCHAR* text, UINT16* length);
+void xp_SetResourceReader(XP_RESOURCE_READER reader);
+// The value text of a stored attribute (by its value type) into text (XP_TEXT_SIZE bytes), its
+// first letter lower-cased unless the class is 214.
+ERRORCODE xp_getstring_from_attrib_value(SINT classCode, SINT code, const XP_OBJECT_VALUE* value, char* text);
+
+// Sentences.
+
+// A bounded text under construction: pieces are appended with the room left (at most `size` - 1
+// characters), always terminated.
+struct XP_TEXT {
+  char* pc;
+  SINT size;
+  SINT len;
+};
+void xp_TextStart(XP_TEXT* t, char* buffer, SINT size);
+void xp_TextAdd(XP_TEXT* t, const char* piece);
+// Up to n characters of piece.
+void xp_TextAddN(XP_TEXT* t, const char* piece, SINT n);
+
+// The first entry coded `classCode` and, among the attribute entries after it up to the next
+// object entry, the first coded `attributeCode`: *found 1 and *index that entry, else *found 0.
+ERRORCODE xp_search_attrib_code(SINT classCode, SINT attributeCode, const XP_OBJ_DESCR* description, SINT* index,
+                                U8* found);
+// The name (OBJNAM text) of the first object coded classCode into text (XP_TEXT_SIZE bytes);
+// empty when it has none.
+void xp_GetObjectName(SINT classCode, const XP_OBJ_DESCR* description, char* text);
+
+constexpr SINT XP_PHRASES = 22;
+// Phrase constructor k (0..21) of the selected language, into text (XP_TEXT_SIZE bytes); an
+// empty text for any other k. Success.
+ERRORCODE xp_PhraseConstr(SINT k, const XP_OBJ_DESCR* description, char* text);
+
+// The sentence of a description into text (XP_TEXT_SIZE bytes): the master/slave path when the
+// description is a master, else the single-object path; a rule's error (below 0x10000000) is
+// returned as it is; otherwise the first letter is upper-cased, *abbreviation set to FALSE and
+// success returned.
+ERRORCODE xp_GetNaturalLanguageString(const XP_OBJ_DESCR* description, char* text, BOOL* abbreviation);
+ERRORCODE xp_GetNaturalLanguageString_SingleObject(const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_GetNaturalLanguageString_MasterSlaveObject(const XP_OBJ_DESCR* description, char* text);
+// The single-object rule of a class run on the description, into text (XP_TEXT_SIZE bytes).
+ERRORCODE xp_IdentifyTextStringRule(SINT classCode, const XP_OBJ_DESCR* description, char* text);

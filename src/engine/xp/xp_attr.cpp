@@ -28,18 +28,20 @@ void Copy(char* out, SINT size, const char* text) {
   out[size - 1] = 0;
 }
 
-// An integer when the value has no fraction, else "% 4.2f" by the engine's formatter; a value
-// too large for either reads as empty.
-void ValueText(double v, char* out) {
+}  // namespace
+
+void xp_NumberText(double v, const char* format, char* out) {
   out[0] = 0;
   if (!std::isfinite(v)) return;
   if (v == std::floor(v) && std::fabs(v) < 2147483647.0) {
     ut_itoa(static_cast<S32>(v), out, 10);
     return;
   }
-  if (ut_sprintf(out, "% 4.2f", v) == 0) out[0] = 0;
+  if (ut_sprintf(out, format, v) == 0) out[0] = 0;
 }
 
+namespace {
+void ValueText(double v, char* out) { xp_NumberText(v, "% 4.2f", out); }
 }  // namespace
 
 const char* xp_GetsPlUnitLabel(SINT n) { return n >= 0 && n < XP_UNIT_LABELS ? s_aszUnitLabel[n] : ""; }
