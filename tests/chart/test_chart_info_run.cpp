@@ -1,6 +1,6 @@
 // The running unit with the demonstration card in the chart view: a cursor press beside the boat
 // and INFO open the "Chart Info" box in the middle of the screen, 420 pixels wide, 27 pixels per
-// line plus 55 high (the card's marina beside the boat makes 5 lines), its lines written in
+// line plus 55 high (the card's depth area and marina beside the boat make 6 lines), its lines written in
 // white; EXIT closes it. Every step waits for its
 // condition on the unit's log, its item log or its snapshots, within the run's deadline.
 #include <gtest/gtest.h>
@@ -125,9 +125,9 @@ TEST(ChartInfoRun, InfoAtTheCursorOpensTheChartInfoBoxAndExitClosesIt) {
     }
     return false;
   };
-  // Beside the boat lies the card's marina: the two position lines, an empty line, its name and
-  // its telephone, 27 pixels each plus 55.
-  constexpr U32 kMarinaBoxHeight = 27 * 5 + 55;
+  // Beside the boat lies the card's marina in its depth area: the two position lines, the depth
+  // area's sentence, an empty line, the marina's name and its telephone, 27 pixels each plus 55.
+  constexpr U32 kMarinaBoxHeight = 27 * 6 + 55;
   std::optional<std::chrono::steady_clock::time_point> boxOpened;
   Box box;
   U32 ink = 0;

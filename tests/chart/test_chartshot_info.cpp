@@ -1,5 +1,6 @@
 // chartshot --info end to end: the chart-info task on the demonstration card, the info key
-// played at the marina and 5 km from it, the window printed and drawn over the pane.
+// played at the marina and 5 km from it, the window printed and drawn over the pane; the
+// chart's objects under the cursor come first as sentences.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -54,23 +55,24 @@ TEST_F(ChartshotInfo, TheMarinaListsItsPositionNameAndTelephoneFromTheGuide) {
             "title Chart Info\n"
             "info 0 0 Latitude: |N 25\u00BA42.498'\n"
             "info 1 0 Longitude: |W 080\u00BA13.344'\n"
-            "info 2 0 |\n"
-            "info 3 0 |Tolvin Marina\n"
-            "info 4 0 |tel: 555 0100\n"
+            "info 2 0 |Depth area (10-20 m).\n"
+            "info 3 0 |\n"
+            "info 4 0 |Tolvin Marina\n"
+            "info 5 0 |tel: 555 0100\n"
             "graph 0\n")
       << r.out;
   EXPECT_NE(r.err.find("[194]T_CHART_INFO_vMain: LWP ID "), std::string::npos);
-  // The box over the pane: 420 x (27 x 5 + 55) in the middle of the screen, its outline in
+  // The box over the pane: 420 x (27 x 6 + 55) in the middle of the screen, its outline in
   // colour-table entry 32.
   const TestPng p = TEST_ReadPng(png);
   ASSERT_EQ(p.width, 1024u);
   const COLOR edge = gCOLOR_pcolColorTable[32];
-  const U32 x = (1024 - 420) / 2, y = (600 - 190) / 2;
+  const U32 x = (1024 - 420) / 2, y = (600 - 217) / 2;
   EXPECT_EQ(p.at(x, y + 95), edge);
   EXPECT_EQ(p.at(x + 419, y + 95), edge);
   EXPECT_EQ(p.at(x + 210, y), edge);
-  EXPECT_EQ(p.at(x + 210, y + 189), edge);
-  EXPECT_NE(p.at(x + 210, y + 190), edge);
+  EXPECT_EQ(p.at(x + 210, y + 216), edge);
+  EXPECT_NE(p.at(x + 210, y + 217), edge);
 }
 
 TEST_F(ChartshotInfo, FiveKilometresFromTheMarinaOnlyThePositionIsListed) {
@@ -82,6 +84,8 @@ TEST_F(ChartshotInfo, FiveKilometresFromTheMarinaOnlyThePositionIsListed) {
             "title Chart Info\n"
             "info 0 0 Latitude: |N 25\u00BA45.198'\n"
             "info 1 0 Longitude: |W 080\u00BA13.344'\n"
+            "info 2 0 |Depth area (10-20 m).\n"
+            "info 3 0 |Land area.\n"
             "graph 0\n")
       << r.out;
 }
@@ -97,17 +101,18 @@ TEST_F(ChartshotInfo, TheHarbourListsItsServicesAndTheSitesWithinTheLimit) {
             "title Chart Info\n"
             "info 0 0 Latitude: |N 25\u00BA42.660'\n"
             "info 1 0 Longitude: |W 080\u00BA13.800'\n"
-            "info 2 0 PORT: |Tolvin Harbour\n"
-            "info 3 0 Latitude: |N 25\u00BA42.660'\n"
-            "info 4 0 Longitude: |W 080\u00BA13.800'\n"
-            "info 5 1 |Fuel\n"
-            "info 6 2 |Diesel\n"
-            "info 7 2 |Gasoline\n"
-            "info 8 1 |Slipway\n"
-            "info 9 1 |Repairs\n"
-            "info 10 0 POINT OF INTEREST: |Fishing Pier\n"
-            "info 11 0 Latitude: |N 25\u00BA42.570'\n"
-            "info 12 0 Longitude: |W 080\u00BA13.620'\n"
+            "info 2 0 |Depth area (10-20 m).\n"
+            "info 3 0 PORT: |Tolvin Harbour\n"
+            "info 4 0 Latitude: |N 25\u00BA42.660'\n"
+            "info 5 0 Longitude: |W 080\u00BA13.800'\n"
+            "info 6 1 |Fuel\n"
+            "info 7 2 |Diesel\n"
+            "info 8 2 |Gasoline\n"
+            "info 9 1 |Slipway\n"
+            "info 10 1 |Repairs\n"
+            "info 11 0 POINT OF INTEREST: |Fishing Pier\n"
+            "info 12 0 Latitude: |N 25\u00BA42.570'\n"
+            "info 13 0 Longitude: |W 080\u00BA13.620'\n"
             "graph 0\n")
       << r.out;
 }

@@ -45,8 +45,9 @@ S32 g_nLakeRenders = 0;
 std::vector<std::pair<std::string, U32>> g_layerIds;  // index -> id
 
 void Trace(const char* e, UCHAR code) { g_trace.push_back(std::string(e) + " " + std::to_string(code)); }
-void XpInit(S32 language, RESOURCECONTEXT2*, RESOURCECONTEXT2*, RESOURCECONTEXT2*, PL_DEPTHUNIT) {
+ERRORCODE XpInit(S32 language, RESOURCECONTEXT2*, RESOURCECONTEXT2*, RESOURCECONTEXT2*, U32) {
   g_languages.push_back(language);
+  return ENG_SUCCESS;
 }
 void Photos(PLTK_WINDOWINFO*) { g_nPhotoDraws++; }
 BOOLEAN No(void) { return FALSE; }

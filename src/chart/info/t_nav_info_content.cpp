@@ -32,18 +32,12 @@
 #include "engine/ch2/ch2_text.h"
 #include "engine/nv/nv_math.h"
 #include "engine/ports/bp.h"
+#include "engine/xp/xp.h"
 #include "gfx/text/u_wstring.h"
 
 // The tide and current tables of a station (not in this build yet: placeholders answer nothing).
 ERRORCODE tc_DailyTidesByPortCode(void* pTable, SINT nCode, S32 nDay, DAILY_TIDES* pDay);
 ERRORCODE tc_DailyCurrentsByPortCode(void* pTable, SINT nCode, S32 nDay, DAILY_CURRENTS* pDay);
-// The natural-language engine's object list (not in this build yet: placeholders hold nothing).
-void xp_reset_objectinfo_list(void);
-BOOLEAN xp_load_object_info(MAPCONTEXT2* pMap, FEATURECONTEXT2* pFeature, SINT nKind);
-U32 xp_u32ObjectCount(void);
-U32 xp_u32ObjectCode(U32 u32Index);
-BOOLEAN xp_GetNaturalLanguageString(U32 u32Index, char* pcText, U32 u32Size);
-
 namespace {
 
 typedef const char* const TABLE[DB_LANGUAGE_COUNT];
@@ -92,7 +86,34 @@ const char* s_pcSiteLabel(S32 nQualifier) {
 void* s_pvRealPortTable(S32 nIndex) { return g_pBluePagesTable[nIndex]; }
 void* s_pvRealOtherTable(S32 nIndex) { return g_pBluePagesTable2[nIndex]; }
 void s_vRealXpInit(S32 nLanguage, RESOURCECONTEXT2* a, RESOURCECONTEXT2* b, RESOURCECONTEXT2* c, S32 nDepth) {
-  xp_Init(nLanguage, a, b, c, static_cast<PL_DEPTHUNIT>(nDepth));
+  xp_Init(nLanguage, a, b, c, static_cast<U32>(nDepth));
+}
+// The object list of the chart-information queries (one query at a time, in this task).
+XP_OBJSLIST_CONTEXT s_xpList;
+void s_vRealXpReset(void) { xp_reset_objectinfo_list(&s_xpList); }
+BOOLEAN s_bRealXpLoad(MAPCONTEXT2* pMap, FEATURECONTEXT2* pFeature, SINT nKind) {
+  s_xpList.sFeatureCtx = *pFeature;
+  return xp_load_object_info(pMap, &s_xpList, nKind) == ENG_SUCCESS ? TRUE : FALSE;
+}
+U32 s_u32RealXpCount(void) {
+  const S32 n = s_xpList.sObjsInfo.iMaxLines;
+  return n < 0 ? 0u : static_cast<U32>(std::min<S32>(n, XP_MAX_DESCRIPTIONS));
+}
+U32 s_u32RealXpObjectCode(U32 u32Index) {
+  if (u32Index >= s_u32RealXpCount()) return 0;
+  const XP_OBJ_DESCR& d = s_xpList.sObjsInfo.sObjDescr[u32Index];
+  return d.iMaxLines > 0 ? d.uiObjCode[0] : 0u;
+}
+BOOLEAN s_bRealXpText(U32 u32Index, char* pcText, U32 u32Size) {
+  if (u32Index >= s_u32RealXpCount() || u32Size == 0) return FALSE;
+  char text[XP_TEXT_SIZE] = {};
+  BOOL bAbbreviation = FALSE;
+  if (xp_GetNaturalLanguageString(&s_xpList.sObjsInfo.sObjDescr[u32Index], text, &bAbbreviation) < 0x10000000u)
+    return FALSE;
+  const size_t n = std::min<size_t>(std::strlen(text), u32Size - 1);
+  std::memcpy(pcText, text, n);
+  pcText[n] = '\0';
+  return TRUE;
 }
 BOOLEAN s_bRealGetWaypoint(U32 u32Slot, WAYPOINT* pWaypoint) {
   L_MUTEX_LockWait(RES_NAV_DATA);
@@ -205,8 +226,8 @@ const T_NAV_INFO_CONTENT_SEAMS s_realSeams = {
     s_eRealGetSiteQualifier,         s_eRealGetPortName,              s_eRealGetOtherDataByName,
     s_eRealPrincipalServices,        s_eRealSubServices,              s_eRealGetToken,
     tc_DailyTidesByPortCode,         tc_DailyCurrentsByPortCode,      s_pvRealOtherTable,
-    s_vRealXpInit,                   xp_reset_objectinfo_list,        xp_load_object_info,
-    xp_u32ObjectCount,               xp_u32ObjectCode,                xp_GetNaturalLanguageString,
+    s_vRealXpInit,                   s_vRealXpReset,                  s_bRealXpLoad,
+    s_u32RealXpCount,                s_u32RealXpObjectCode,           s_bRealXpText,
     s_eRealFind,                     s_bRealGetWaypoint,              T_NAV_bFindNearbyAisTarget,
     U_CHART_GENERIC_bRavickInfo,     U_CHART_GENERIC_u32GetTotalRavickItem, U_CHART_GENERIC_pGetRavickInfo,
     U_CHART_GENERIC_pcRavickInfoAttrib,

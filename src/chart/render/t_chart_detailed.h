@@ -6,6 +6,7 @@
 // satellite option, the transparency control and the chosen chart layers.
 #pragma once
 
+#include "engine/xp/xp.h"
 #include "chart/task/t_chart_types.h"
 #include "core/store/h_database.h"
 #include "core/store/h_language.h"
@@ -54,8 +55,6 @@ U32 T_CHART_u32PhotoTransparency(void);
 
 // Neighbours of the detailed render, replaceable by tests (a null member keeps the real call, a
 // null table restores every one).
-void xp_Init(S32 nLanguage, RESOURCECONTEXT2* pChart, RESOURCECONTEXT2* pPorts, RESOURCECONTEXT2* pPhotos,
-             PL_DEPTHUNIT eDepthUnit);
 // The aerial photos of the chart being rendered, blended into its image.
 void T_CHART_vDrawAerialPhotos(PLTK_WINDOWINFO* info);
 U32 U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex(U32 u32Index);
