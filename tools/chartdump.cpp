@@ -26,6 +26,16 @@
 //   found class C record R distance D uniqid U      (U "-" without attribute 191)
 //   end 0xHHHHHHHH
 //
+// chartdump --describe point|line|area LAT LON [--map M] [--max D] [--lang N] [--units m|ft|fm]
+// CARD runs the same search as a chart-information query: xp_Init (language N, default 0; the
+// chart's texts; depth unit 1, 2, 3 for m, ft, fm), the object list emptied, every found feature
+// loaded (points of classes 136 and 201 and areas of class 82 left out), then per description:
+//
+//   descr I class C master M slaves S light L fog F top T valid V entries N
+//   text I 0xHHHHHHHH "SENTENCE"          (the sentence's result; Latin-1 printed as UTF-8)
+//   count N
+//   end 0xHHHHHHHH                        (the last search result)
+//
 // chartdump --symbols [--range R] [--int] [--oldeyes] [--night] [--units m|ft|fm] [--map M] CARD answers the symbol
 // of every feature of every point layer through plr_ProcessPointLayer (object information off,
 // an identity transform, the map view's range R, default 1; US unless --int; day unless
@@ -65,6 +75,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/xp/xp.h"
 #include "engine/ch2/ap_photo.h"
 #include "engine/ch2/ch2_attribute.h"
 #include "engine/ch2/ch2_directory.h"
@@ -291,7 +302,42 @@ struct FindRequest {
   std::string kind;   // point, line or area; empty: no search
   double lat = 0, lon = 0, max = 0;
   long valflag = 2;
+  bool describe = false;   // the found features through the object list, then their sentences
+  long language = 0;
+  U32 depthUnit = 1;
+  RESOURCECONTEXT2* resources = nullptr;
 };
+
+std::string Utf8(const char* latin1) {
+  std::string o;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(latin1); *p != 0; ++p) {
+    if (*p < 0x80) {
+      o += static_cast<char>(*p);
+    } else {
+      o += static_cast<char>(0xC0 | (*p >> 6));
+      o += static_cast<char>(0x80 | (*p & 0x3F));
+    }
+  }
+  return o;
+}
+
+// The descriptions of the object list and their sentences.
+void Describe(const XP_OBJSLIST_CONTEXT& list) {
+  const XP_OBJSLIST_INFO& info = list.sObjsInfo;
+  for (S32 i = 0; i < info.iMaxLines && i < XP_MAX_DESCRIPTIONS; ++i) {
+    const XP_OBJ_DESCR& d = info.sObjDescr[i];
+    const XP_MASTER_RELATION_INFO& r = d.sMasterRelationInfo;
+    printf("descr %d class %u master %u slaves %u light %u fog %u top %u valid %u entries %d\n", i,
+           d.iMaxLines > 0 ? d.uiObjCode[0] : 0u, r.isMaster, r.ucNoofSlaves, r.isLightPresent, r.isFogSignalPresent,
+           r.isTopMarkPresent, info.sPointLayerData[i].isValidGroup, d.iMaxLines);
+    char text[XP_TEXT_SIZE] = {};
+    BOOL abbreviation = TRUE;
+    const ERRORCODE e = xp_GetNaturalLanguageString(&d, text, &abbreviation);
+    text[XP_TEXT_SIZE - 1] = 0;
+    printf("text %d 0x%08X \"%s\"\n", i, e, Utf8(text).c_str());
+  }
+  printf("count %d\n", info.iMaxLines);
+}
 
 // Runs one search on map m (or the first map holding the position); returns its last result.
 ERRORCODE Find(const FindRequest& q, const std::vector<MAPHEADER2>& headers, SINT count, long onlyMap) {
@@ -323,6 +369,12 @@ ERRORCODE Find(const FindRequest& q, const std::vector<MAPHEADER2>& headers, SIN
   search->sCriteria.usVALFLAG = static_cast<UINT16>(q.valflag);
   ERRORCODE e;
   FEATURECONTEXT2 f{};
+  std::unique_ptr<XP_OBJSLIST_CONTEXT> list;
+  if (q.describe) {
+    list = std::make_unique<XP_OBJSLIST_CONTEXT>();
+    xp_Init(static_cast<S32>(q.language), q.resources, nullptr, nullptr, q.depthUnit);
+    xp_reset_objectinfo_list(list.get());
+  }
   for (SINT restart = 1;; restart = 0) {
     if (q.kind == "point")
       e = ch2_FindPoint(map.get(), 0, &f, search.get(), restart, 0, 1);
@@ -331,7 +383,19 @@ ERRORCODE Find(const FindRequest& q, const std::vector<MAPHEADER2>& headers, SIN
     else
       e = ch2_FindArea(map.get(), 0, &f, search.get(), restart, 0, 1, 0);
     Check(e);
-    if (e != ENG_SUCCESS) return e;
+    if (e != ENG_SUCCESS) {
+      if (list) Describe(*list);
+      return e;
+    }
+    if (list) {
+      // Soundings and annotations among the points and the coverage among the areas are left
+      // out, as the chart-information window leaves them out.
+      const UCHAR code = f.sFeatureRecordInfo.ucS57Type;
+      if ((q.kind == "point" && (code == 136 || code == 201)) || (q.kind == "area" && code == 82)) continue;
+      list->sFeatureCtx = f;
+      xp_load_object_info(map.get(), list.get(), q.kind == "point" ? 1 : q.kind == "line" ? 2 : 3);
+      continue;
+    }
     ATTRIBUTEINFO2 a{};
     const std::string id = ch2_GetSpecificAttribute(map.get(), &f, &a, 191) == ENG_SUCCESS
                                ? std::to_string(a.uAttributeValue.UnSignedInteger)
@@ -469,6 +533,7 @@ ERRORCODE Symbols(const MAPHEADER2& header, SINT m, const SymbolRequest& q, void
 int Usage() {
   fprintf(stderr, "usage: chartdump [--map M] [--no-vectors] [--language CODE] CARD\n"
                   "       chartdump --find point|line|area LAT LON [--map M] [--max D] [--valflag V] CARD\n"
+                  "       chartdump --describe point|line|area LAT LON [--map M] [--max D] [--lang N] [--units m|ft|fm] CARD\n"
                   "       chartdump --symbols [--range R] [--int] [--oldeyes] [--night] [--units m|ft|fm] [--map M] CARD\n"
                   "       chartdump [--view WEST SOUTH EAST NORTH [--range NM]] [--files DIR] PHOTO-CARD\n");
   return 2;
@@ -500,7 +565,8 @@ int main(int argc, char* argv[]) {
       symbols.units = true;
     } else if (a == "--no-vectors") {
       vectors = false;
-    } else if (a == "--find" && i + 3 < argc) {
+    } else if ((a == "--find" || a == "--describe") && i + 3 < argc) {
+      find.describe = a == "--describe";
       find.kind = argv[++i];
       if (find.kind != "point" && find.kind != "line" && find.kind != "area") return Usage();
       char* end1 = nullptr;
@@ -531,6 +597,10 @@ int main(int argc, char* argv[]) {
       char* end = nullptr;
       find.valflag = std::strtol(argv[++i], &end, 10);
       if (*end != '\0' || find.valflag < 0 || find.valflag > 65535) return Usage();
+    } else if (a == "--lang" && i + 1 < argc) {
+      char* end = nullptr;
+      find.language = std::strtol(argv[++i], &end, 10);
+      if (*end != '\0') return Usage();
     } else if (a == "--language" && i + 1 < argc) {
       language = argv[++i];
     } else if (a == "--map" && i + 1 < argc) {
@@ -544,7 +614,9 @@ int main(int argc, char* argv[]) {
     }
   }
   if (card.empty()) return Usage();
-  if ((symbols.international || symbols.oldEyes || symbols.night || symbols.units) && !symbols.on) return Usage();
+  if ((symbols.international || symbols.oldEyes || symbols.night || (symbols.units && !find.describe)) && !symbols.on)
+    return Usage();
+  find.depthUnit = static_cast<U32>(symbols.displayUnit + 1);
   if (symbols.on && (!find.kind.empty() || photo.view || !photo.files.empty())) return Usage();
   std::ifstream in(card, std::ios::binary);
   if (!in) {
@@ -591,8 +663,15 @@ int main(int argc, char* argv[]) {
         resources = texts.get();
       for (SINT m = 0; m < count; ++m)
         if (onlyMap < 0 || onlyMap == m) e = Symbols(headers[m], m, symbols, resources);
-    } else if (!find.kind.empty())
+    } else if (!find.kind.empty()) {
+      // The chart's texts for the names, when it has any.
+      auto texts = std::make_unique<RESOURCECONTEXT2>();
+      SINT languages = 0;
+      if (find.describe && ch2_LoadLanguageDirectory(0, texts.get(), &languages) == ENG_SUCCESS && languages > 0 &&
+          ch2_LoadTextResourceTable(texts.get()) == ENG_SUCCESS)
+        find.resources = texts.get();
       e = Find(find, headers, count, onlyMap);
+    }
     else
       for (SINT m = 0; m < count; ++m)
         if (onlyMap < 0 || onlyMap == m) e = WalkMap(headers[m], m, vectors);

@@ -1,7 +1,7 @@
 // The running unit with the demonstration card in the chart view: a cursor press beside the boat
 // and INFO open the "Chart Info" box in the middle of the screen, 420 pixels wide, 27 pixels per
-// line plus 55 high (the card's depth area and marina beside the boat make 6 lines), its lines written in
-// white; EXIT closes it. Every step waits for its
+// line plus 55 high, at most six lines (the card's buoy, depth area and marina beside the boat
+// make more), its lines written in white; EXIT closes it. Every step waits for its
 // condition on the unit's log, its item log or its snapshots, within the run's deadline.
 #include <gtest/gtest.h>
 
@@ -61,8 +61,11 @@ U32 ColumnRun(const TestPng& p, U32 x, COLOR c, U32* pBottom) {
   return hi - lo + 1;
 }
 
+constexpr U32 kScrolledBoxHeight = 192 + 55;
+
 // The information box centred on the usable screen (no readout column, or the 160-pixel one):
-// both side edges one colour over the same rows, as high as 2 to 6 lines of 27 pixels plus 55.
+// both side edges one colour over the same rows, as high as 2 to 6 lines of 27 pixels plus 55,
+// or 192 + 55 for more lines than six (a scroll tab over them).
 Box FindBox(const TestPng& p) {
   Box b;
   if (p.width != 1024 || p.height != 600) return b;
@@ -76,14 +79,16 @@ Box FindBox(const TestPng& p) {
     for (U32 n = 2; n <= 6; n++) {
       if (h == 27 * n + 55) b = {x, bottom, h};
     }
+    if (h == kScrolledBoxHeight) b = {x, bottom, h};
   }
   return b;
 }
 
-// White text pixels of the box's top line.
+// White text pixels of the box's top line (below the scroll tab of a scrolled box).
 U32 TopLineInk(const TestPng& p, const Box& b) {
-  const U32 n = (b.h - 55) / 27;
-  const U32 ly = b.y + 12 + 27 * (n - 1);
+  const bool tab = b.h == kScrolledBoxHeight;
+  const U32 n = tab ? 6 : (b.h - 55) / 27;
+  const U32 ly = b.y + 12 + 27 * (n - 1) + (tab ? 30 : 0);
   U32 ink = 0;
   for (U32 y = ly; y < ly + 20; y++) {
     for (U32 x = b.x + 18; x < b.x + 402; x++) ink += p.at(x, y) == 0xFFFF ? 1 : 0;
@@ -125,9 +130,10 @@ TEST(ChartInfoRun, InfoAtTheCursorOpensTheChartInfoBoxAndExitClosesIt) {
     }
     return false;
   };
-  // Beside the boat lies the card's marina in its depth area: the two position lines, the depth
-  // area's sentence, an empty line, the marina's name and its telephone, 27 pixels each plus 55.
-  constexpr U32 kMarinaBoxHeight = 27 * 6 + 55;
+  // Beside the boat lie the card's channel buoy and marina in its depth area: the two position
+  // lines, the buoy's sentence (6 lines), the depth area's, an empty line, the marina's name and
+  // its telephone; more than the six lines the box shows, so 192 pixels with a scroll tab plus 55.
+  constexpr U32 kMarinaBoxHeight = kScrolledBoxHeight;
   std::optional<std::chrono::steady_clock::time_point> boxOpened;
   Box box;
   U32 ink = 0;

@@ -55,24 +55,56 @@ TEST_F(ChartshotInfo, TheMarinaListsItsPositionNameAndTelephoneFromTheGuide) {
             "title Chart Info\n"
             "info 0 0 Latitude: |N 25\u00BA42.498'\n"
             "info 1 0 Longitude: |W 080\u00BA13.344'\n"
-            "info 2 0 |Depth area (10-20 m).\n"
-            "info 3 0 |\n"
-            "info 4 0 |Tolvin Marina\n"
-            "info 5 0 |tel: 555 0100\n"
+            "info 2 0 |Green lateral buoy (can, i.e. cylindrical \n"
+            "info 3 1 |shape) \"Tolvin Channel 1\" having \n"
+            "info 4 1 |green flashing light with a period of \n"
+            "info 5 1 |4 seconds and a range of 3 miles. \n"
+            "info 6 1 |Green topmark; shape: cylinder \n"
+            "info 7 1 |(can).\n"
+            "info 8 0 |Depth area (10-20 m).\n"
+            "info 9 0 |\n"
+            "info 10 0 |Tolvin Marina\n"
+            "info 11 0 |tel: 555 0100\n"
             "graph 0\n")
       << r.out;
   EXPECT_NE(r.err.find("[194]T_CHART_INFO_vMain: LWP ID "), std::string::npos);
-  // The box over the pane: 420 x (27 x 6 + 55) in the middle of the screen, its outline in
-  // colour-table entry 32.
+  // The box over the pane: 12 lines (the channel buoy 190 m away comes first) are more than the
+  // six the box shows, so it is 420 x (192 + 55) with a scroll tab, in the middle of the screen,
+  // its outline in colour-table entry 32.
   const TestPng p = TEST_ReadPng(png);
   ASSERT_EQ(p.width, 1024u);
   const COLOR edge = gCOLOR_pcolColorTable[32];
-  const U32 x = (1024 - 420) / 2, y = (600 - 217) / 2;
+  const U32 x = (1024 - 420) / 2, y = (600 - 247) / 2;
   EXPECT_EQ(p.at(x, y + 95), edge);
   EXPECT_EQ(p.at(x + 419, y + 95), edge);
   EXPECT_EQ(p.at(x + 210, y), edge);
-  EXPECT_EQ(p.at(x + 210, y + 216), edge);
-  EXPECT_NE(p.at(x + 210, y + 217), edge);
+  EXPECT_EQ(p.at(x + 210, y + 246), edge);
+  EXPECT_NE(p.at(x + 210, y + 247), edge);
+}
+
+TEST_F(ChartshotInfo, TheChannelBuoyIsOneSentenceWithItsLightAndTopmark) {
+  const std::string png = Dir() + "/buoy.png";
+  const ToolRun r =
+      Chartshot(std::string("--card0 ") + DEMO_CARD + " --at 25.7080,-80.2224 --info 25.7100,-80.2224 " + png);
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The buoy's group of the point layer is one sentence, wrapped as the window wraps it; then
+  // the depth area, and the marina 200 m away.
+  EXPECT_EQ(InfoPart(r.out),
+            "title Chart Info\n"
+            "info 0 0 Latitude: |N 25\u00BA42.600'\n"
+            "info 1 0 Longitude: |W 080\u00BA13.344'\n"
+            "info 2 0 |Green lateral buoy (can, i.e. cylindrical \n"
+            "info 3 1 |shape) \"Tolvin Channel 1\" having \n"
+            "info 4 1 |green flashing light with a period of \n"
+            "info 5 1 |4 seconds and a range of 3 miles. \n"
+            "info 6 1 |Green topmark; shape: cylinder \n"
+            "info 7 1 |(can).\n"
+            "info 8 0 |Depth area (10-20 m).\n"
+            "info 9 0 |\n"
+            "info 10 0 |Tolvin Marina\n"
+            "info 11 0 |tel: 555 0100\n"
+            "graph 0\n")
+      << r.out;
 }
 
 TEST_F(ChartshotInfo, FiveKilometresFromTheMarinaOnlyThePositionIsListed) {

@@ -300,6 +300,54 @@ TEST(ChartTools, FindNearestObjects) {
   EXPECT_EQ(Exec(std::string(CHARTDUMP_BIN) + " --find corner 25.75 -80.15 " + chart).status, 2);
 }
 
+// chartdump --describe: the found features through the object list and their sentences; the
+// buoy's group with a second light (not stored, the group marked invalid), the sounding left
+// out, depths in the display unit.
+TEST(ChartTools, DescribeObjectsAtAPosition) {
+  const std::string desc = Write("describe.txt",
+                                 "map -80.2 25.7 -80.1 25.8 1000 1000\n"
+                                 "layer 88\n"
+                                 "point BOYLAT 0 15 grouped COLOUR=3,4 BOYSHP=2 OBJNAM=9 25.75,-80.15\n"
+                                 "point LIGHTS 0 15 grouped LITCHR=2 COLOUR=1 SIGPER=5 VALNMR=12 25.75,-80.15\n"
+                                 "point LIGHTS 0 15 grouped LITCHR=2 COLOUR=3 SIGPER=5 VALNMR=12 25.75,-80.15\n"
+                                 "point TOPMAR 0 15 COLOUR=2 TOPSHP=1 25.75,-80.15\n"
+                                 "point UWTROC 0 15 WATLEV=4 25.75,-80.151\n"
+                                 "point OBSTRN 0 15 CATOBS=6 VALSOU=12.5 25.75,-80.152\n"
+                                 "point SOUNDG 0 15 value=3 25.75,-80.153\n"
+                                 "layer 38\n"
+                                 "area DEPARE 0 15 DRVAL1=10 DRVAL2=20 25.71,-80.19 25.71,-80.11 25.79,-80.11 25.79,-80.19\n"
+                                 "language EN\n"
+                                 "text 9 \"Alpha\"\n");
+  const std::string chart = ::testing::TempDir() + "/describe.nv2";
+  ASSERT_EQ(Exec(std::string(CHARTGEN_BIN) + " " + desc + " " + chart).status, 0);
+  const ToolRun points = Exec(std::string(CHARTDUMP_BIN) + " --describe point 25.75 -80.15 --units ft " + chart);
+  ASSERT_EQ(points.status, 0) << points.err;
+  EXPECT_EQ(points.out,
+            "descr 0 class 14 master 1 slaves 2 light 1 fog 0 top 1 valid 0 entries 12\n"
+            "text 0 0x80000000 \"Red-green lateral buoy (can, i.e. cylindrical shape) \"Alpha\" having white "
+            "flashing light with a period of 5 seconds and a range of 12 miles. Black topmark; shape: cone, point "
+            "up.\"\n"
+            "descr 1 class 154 master 0 slaves 0 light 0 fog 0 top 0 valid 1 entries 2\n"
+            "text 1 0x80000000 \"Rocks (covers and uncovers).\"\n"
+            "descr 2 class 96 master 0 slaves 0 light 0 fog 0 top 0 valid 1 entries 3\n"
+            "text 2 0x80000000 \"Obstruction (foul area, Value of sounding:41.01 ft).\"\n"
+            "count 3\n"
+            "end 0x10008111\n");
+  const ToolRun french = Exec(std::string(CHARTDUMP_BIN) + " --describe point 25.75 -80.15 --lang 1 " + chart);
+  EXPECT_NE(french.out.find("text 0 0x80000000 \"Bou\u00E9""e lat\u00E9rale (forme: cylindrique) rouge-verte "
+                            "\"Alpha\" ayant un feu \u00E0 \u00E9""clats blanc avec une p\u00E9riode de 5 secondes "
+                            "et une port\u00E9""e de 12 milles. Voyant noir; forme: c\u00F4ne, pointe en haut.\"\n"),
+            std::string::npos)
+      << french.out;
+  const ToolRun area = Exec(std::string(CHARTDUMP_BIN) + " --describe area 25.75 -80.15 --units fm " + chart);
+  EXPECT_EQ(area.out,
+            "descr 0 class 41 master 0 slaves 0 light 0 fog 0 top 0 valid 1 entries 3\n"
+            "text 0 0x80000000 \"Depth area (5.47-10.94 fms).\"\n"
+            "count 1\n"
+            "end 0x10008111\n");
+  EXPECT_EQ(Exec(std::string(CHARTDUMP_BIN) + " --describe line 25.75 -80.15 " + chart).out, "count 0\nend 0x10008111\n");
+}
+
 // An aerial-photo file from a description: its head against hand-written bytes, then the
 // photo walks of chartdump in batches of ten, by view and range, and with the file test.
 TEST(ChartTools, AerialPhotos) {
