@@ -1,3 +1,4 @@
+#include "support/xp_describe_walk.h"
 #include "support/fuzz_seeds.h"
 #include "support/image_fuzz.h"
 #include "support/terrain_fuzz.h"
@@ -637,6 +638,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_chart_info_lines", "fuzz_ais_vdm", "fuzz_ports", "fuzz_tide_station", "fuzz_wex_file", "fuzz_n2k_datagram", "fuzz_n2k_values", "fuzz_sfs_lake",
           "fuzz_zru_logs", "fuzz_lake_card", "fuzz_lake_follow", "fuzz_radar_frames", "fuzz_radar_playback", "fuzz_pilotbook_page",
           "fuzz_pilotbook_url", "fuzz_terrain_files", "fuzz_terrain_queries"};
+          "fuzz_chart_info_lines", "fuzz_xp_describe", "fuzz_ais_vdm", "fuzz_ports", "fuzz_tide_station", "fuzz_wex_file", "fuzz_n2k_datagram", "fuzz_sfs_lake",
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -672,6 +674,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_terrain_files") return TEST_TerrainFileSeeds();
   if (target == "fuzz_terrain_queries") return TEST_TerrainQuerySeeds();
   if (target == "fuzz_chart_portrayal") return TEST_ChartPortrayalSeeds();
+  if (target == "fuzz_xp_describe") return TEST_XpDescribeSeeds();
   if (target == "fuzz_nmea_receive") return NMEA_FUZZ_ReceiveSeeds();
   if (target == "fuzz_uart_receive") return NMEA_FUZZ_UartReceiveSeeds();
   if (target == "fuzz_nav_flash_scan") return TEST_NavFlashScanSeeds();
