@@ -223,11 +223,6 @@ void T_NAV_vRenderSMX(NAV_VIEW_INFO*, BITMAP*, S32, S32, S32, S32, S32, S32, BOO
 }
 
 
-// What the chart-info task needs of the navigation task's later work: the cursor moved onto an
-// AIS target. Nothing happens.
-struct ais_DeviceInfo;
-void T_NAV_vCursorToAisPoint(ais_DeviceInfo*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vCursorToAisPoint"); }
-
 // The big-digit readouts of the bird's-eye view are not in this build: nothing is drawn.
 #include "gfx/view/u_view.h"
 #include "nav/task/t_nav_services.h"

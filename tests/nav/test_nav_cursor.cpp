@@ -18,6 +18,8 @@
 
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
+#include "engine/ais_pool.h"
+#include "engine/nv/nv_math.h"
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
 #include "ui/menu/u_menu.h"
@@ -505,6 +507,45 @@ TEST_F(NavCursor, CursorToAWaypointPlacesTheCursorOnItWithTheBoatsHeading) {
   EXPECT_EQ(clicks(true), 1u);
   T_NAV_vCursorToWaypoint(2999);  // no waypoint there
   EXPECT_EQ(clicks(false), 1u);
+}
+
+// "Nearest Target Vessel" of the chart information puts the cursor on the vessel, where INFO
+// then lists its details.
+TEST_F(NavCursor, CursorToAnAisTargetPlacesTheCursorOnItsPosition) {
+  H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), FALSE, 2);
+  ais_DeviceInfo target = {};
+  target.aisInfo.validTarget = 1;
+  target.aisInfo.MMSI = 366123456;
+  target.aisInfo.Latitude = 34.33;
+  target.aisInfo.Longitude = -83.94;
+  target.aisInfo.validityFlag[SHIPPOS_FLAG_INDEX] = 1;
+  T_NAV_vCursorToAisPoint(&target);
+  POSITION deg = {34.33, -83.94};
+  POINT expected = {};
+  ASSERT_EQ(nv_DegrToMeter(&deg, &expected), ENG_SUCCESS);
+  EXPECT_TRUE(s_b("ICAC"));
+  EXPECT_EQ(s_s("ICLN"), expected.x);
+  EXPECT_EQ(s_s("ICLT"), expected.y);
+  EXPECT_FLOAT_EQ(s_f("ICHD"), 10.0f);
+  EXPECT_NEAR(s_f("ICTD"), 34.33f, 1e-4);
+  EXPECT_NEAR(s_f("ICND"), -83.94f, 1e-4);
+  EXPECT_EQ(clicks(true), 1u);
+  // A target without a position: the cursor stays, bad click.
+  clear();
+  target.aisInfo.validityFlag[SHIPPOS_FLAG_INDEX] = 0;
+  target.aisInfo.Latitude = 35.0;
+  T_NAV_vCursorToAisPoint(&target);
+  EXPECT_EQ(s_s("ICLT"), expected.y);
+  EXPECT_EQ(clicks(false), 1u);
+  // Without a boat position nothing moves.
+  clear();
+  H_DATABASE_vDeleteEntry(FCID("ILAT"));
+  target.aisInfo.validityFlag[SHIPPOS_FLAG_INDEX] = 1;
+  T_NAV_vCursorToAisPoint(&target);
+  EXPECT_EQ(s_s("ICLT"), expected.y);
+  EXPECT_EQ(clicks(false), 1u);
+  T_NAV_vCursorToAisPoint(nullptr);
+  EXPECT_EQ(clicks(false), 2u);
 }
 
 // ---- Marks

@@ -13,6 +13,7 @@
 #include "core/store/h_database.h"
 #include "core/service/l_mutex.h"
 #include "core/service/log_me.h"
+#include "engine/ais_pool.h"
 #include "engine/gr/gr_context.h"
 #include "engine/nv/nv_math.h"
 #include "nav/overlay/t_nav_overlay_views.h"
@@ -654,6 +655,30 @@ void T_NAV_vCursorToWaypoint(U32 nIndex) {
   }
   T_NAV_vMoveCursorToWaypoint(&pt);
   s_vUpdateCursorWaypoint(static_cast<U16>(nIndex));
+}
+
+void T_NAV_vCursorToAisPoint(ais_DeviceInfo* pTarget) {
+  L_MUTEX_LockWait(RES_AIS_DATA);
+  POINT boat = {};
+  float fHeading = 0;
+  if (pTarget == nullptr || !s_bBoat(&boat, &fHeading)) {
+    L_MUTEX_Unlock(RES_AIS_DATA);
+    s_vClick(SEMA_KEYCLICK_BAD);
+    return;
+  }
+  if (!s_bFetchedBool("ICAC")) T_NAV_vMakeCursorActive();
+  const aisTargetINFO& info = pTarget->aisInfo;
+  POSITION to = {info.Latitude, info.Longitude};
+  POINT pt = {};
+  const bool bPlaced = info.validityFlag[SHIPPOS_FLAG_INDEX] && std::isfinite(to.lat) && std::isfinite(to.lon) &&
+                       !ENG_bIsError(nv_DegrToMeter(&to, &pt));
+  if (bPlaced) {
+    s_vWritePosition(pt);
+    s_vWriteHeading(fHeading);
+    s_vPublishDerived(boat, pt);
+  }
+  L_MUTEX_Unlock(RES_AIS_DATA);
+  s_vClick(bPlaced ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD);
 }
 
 void T_NAV_vCursorToTWRPoint(ST_POINT_TYPE_INDEX* ptSelectedIndex) {

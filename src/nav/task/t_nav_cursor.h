@@ -12,6 +12,7 @@
 #include "ui/keys/u_keyboard.h"
 
 struct ST_POINT_TYPE_INDEX;
+struct ais_DeviceInfo;
 
 void T_NAV_vHandleKeys(MSG_KEY_CHANGE* pMsg);
 void T_NAV_vHandleCursor(U32 eCursor, U32 nCount, U32 eState);
@@ -21,6 +22,10 @@ U32 T_NAV_nCursorRovelo(void);
 void T_NAV_vMoveCursorToWaypoint(POINT* pptCursorMM);
 void T_NAV_vCursorToWaypoint(U32 nIndex);
 void T_NAV_vCursorToTWRPoint(ST_POINT_TYPE_INDEX* ptSelectedIndex);
+// The cursor onto an AIS target (under RES_AIS_DATA): the boat's position and heading must be
+// readable, the cursor is made active, and a target with a valid position puts the cursor there
+// with the boat's heading (good click); otherwise the bad click.
+void T_NAV_vCursorToAisPoint(ais_DeviceInfo* pTarget);
 void T_NAV_vSelectWaypointToCursorTo(void);
 void T_NAV_vSelectTWRPointToCursorTo(void);
 void T_NAV_vUpdateCursorToWaypointMenuRegistration(void);
