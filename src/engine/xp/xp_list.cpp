@@ -18,7 +18,7 @@ constexpr SINT kPoiwrk = 213;
 constexpr SINT kWalkLimit = 256;
 
 const U8 s_aucMasterObjects[] = {12, 13, 14, 16, 15, 11, 6, 7, 9, 8, 5, 40, 76, 19, 101, 131, 17, 94, 97, 72, 73, 159};
-const U8 s_aucSlaveObjects[] = {56, 71, 143, 213};
+const U8 s_aucSlaveObjects[] = {kFogSignal, kLights, kTopmark, kPoiwrk};
 
 U8 s_ucObjectType = 0;   // the loader state
 XP_ATTRIBUTE_WALK s_pfWalk = ch2_GetAttribute;

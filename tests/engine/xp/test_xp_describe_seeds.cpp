@@ -27,7 +27,9 @@ TEST_F(XpDescribeSeeds, EveryBoundHolds) {
     EXPECT_GT(w.descriptions, 0u) << seed.name;
     EXPECT_EQ(w.sentences, 5 * w.descriptions) << seed.name;
     sentences += w.sentences;
-    if (seed.name == "rocks-130") EXPECT_EQ(w.descriptions, 100u) << "the list stops at 100";
+    if (seed.name == "rocks-130") {
+      EXPECT_EQ(w.descriptions, 100u) << "the list stops at 100";
+    }
     // Cut files end by themselves.
     for (size_t cut : {seed.bytes.size() / 2, seed.bytes.size() - 7}) {
       const TEST_XpDescribeWalk c = TEST_XpDescribeBytes(reinterpret_cast<const U8*>(seed.bytes.data()), cut);
