@@ -34,6 +34,7 @@
 #include "nav/motor/t_nav_vectro.h"
 #include "nav/motor/t_nav_vectro_radar.h"
 #include "nav/overlay/t_nav_overlay.h"
+#include "nav/overlay/t_nav_overlay_common.h"
 #include "nav/overlay/t_nav_overlay_ais.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr.h"
@@ -58,35 +59,9 @@ constexpr S32 TEST_ALL = 127;
 
 U32 s_u32BirdeyeEdge = 600;
 
-bool s_bBool(const char (&id)[5]) {
-  BOOLEAN b = FALSE, bValid = FALSE;
-  return H_DATABASE_bFetchBoolean(FCID(id), &b, &bValid, nullptr) && bValid && b;
-}
-bool s_bU32(const char (&id)[5], U32* pu) {
-  BOOLEAN bValid = FALSE;
-  return H_DATABASE_bFetchU32(FCID(id), pu, &bValid, nullptr) && bValid;
-}
-bool s_bS32(const char (&id)[5], S32* ps) {
-  BOOLEAN bValid = FALSE;
-  return H_DATABASE_bFetchS32(FCID(id), ps, &bValid, nullptr) && bValid;
-}
-bool s_bFloat(const char (&id)[5], float* pf) {
-  BOOLEAN bValid = FALSE;
-  return H_DATABASE_bFetchFloat(FCID(id), pf, &bValid, nullptr) && bValid && std::isfinite(*pf);
-}
 bool s_bNight(void) {
   U32 u = 0;
-  return s_bU32("SPAL", &u) && u == 1;
-}
-void s_vDirect(GR_CONTEXT* gc, COLOR c) { gr_SetColor(gc, static_cast<SINT>(0x80000000u | c)); }
-void s_vWide(GR_CONTEXT* gc) {
-  gr_SetDrawingTool(gc, BRUSH);
-  gr_SetPixelSize(gc, 2);
-}
-void s_vRestore(GR_CONTEXT* gc) {
-  gr_SetPatternStatus(gc, FALSE);
-  gr_SetDrawingTool(gc, STD_PEN);
-  gr_SetPixelSize(gc, 1);
+  return T_NAV_OVERLAY_bFetchU32("SPAL", &u) && u == 1;
 }
 const FONT_DEF* s_pFont(void) {
   return U_WSTRING_bIsUnicodeLanguage() ? arialuni_size14_font_def_ptr : myriad_pro_bold_size14_font_def_ptr;
@@ -147,7 +122,7 @@ void T_NAV_vRenderPerspectivePolyLineMM(POINT* pPoints, S32 nCount, NAV_VIEW_INF
     const POINT q = T_NAV_HIGHWAY_ptProject(pNVI, pPoints[0]);
     gr_SetAbsPenPos(gc, q.x, q.y);
   }
-  s_vWide(gc);
+  T_NAV_OVERLAY_vPenWide(gc);
   for (S32 i = 1; i < nCount; i++) {
     const U32 cur = T_NAV_HIGHWAY_u32Limits(pNVI, pPoints[i]);
     const bool bVisible = cur == NAV_HIGHWAY_ALL;
@@ -245,7 +220,7 @@ bool s_bWaypoint(U32 u, POINT* pt) {
 void s_vRings(NAV_VIEW_INFO* pNVI) {
   U32 u = 0xFFFF;
   POINT pt{};
-  if (!s_bU32("ITWP", &u) || u == 0xFFFF || !s_bWaypoint(u, &pt)) return;
+  if (!T_NAV_OVERLAY_bFetchU32("ITWP", &u) || u == 0xFFFF || !s_bWaypoint(u, &pt)) return;
   // Scales 8 and 9 take the smallest row there is (scale 8's).
   const SCALE_BAR_LENGTHS* pRow = T_NAV_pGetScaleBarLengths(std::max<S32>(8, pNVI->nChartScale - 2));
   if (pRow == nullptr) return;
@@ -253,35 +228,36 @@ void s_vRings(NAV_VIEW_INFO* pNVI) {
   if (pNVI->bRederudiRender) d /= 2;
   GR_CONTEXT* gc = &pNVI->GrContext;
   gr_SetColor(gc, PALETTE_RINGS);
-  s_vWide(gc);
+  T_NAV_OVERLAY_vPenWide(gc);
   const POINT c = T_NAV_ptRelative(pNVI, pt);
   for (S32 k = 1; k <= 3; k++) s_vCircle(pNVI, c, k * d, 0, 360, true);
-  s_vRestore(gc);
+  T_NAV_OVERLAY_vPenRestore(gc);
 }
 
 void s_vLimits(NAV_VIEW_INFO* pNVI) {
   GR_CONTEXT* gc = &pNVI->GrContext;
   float f = 0;
   S32 lat = 0, lon = 0;
-  if (s_bFloat("CNDA", &f) && f > 0 && s_bS32("IDLT", &lat) && s_bS32("IDLN", &lon)) {
+  if (T_NAV_OVERLAY_bFetchFloat("CNDA", &f) && f > 0 && T_NAV_OVERLAY_bFetchS32("IDLT", &lat) &&
+      T_NAV_OVERLAY_bFetchS32("IDLN", &lon)) {
     gr_SetColor(gc, PALETTE_LIMITS);
-    s_vWide(gc);
+    T_NAV_OVERLAY_vPenWide(gc);
     s_vCircle(pNVI, T_NAV_ptRelative(pNVI, POINT{lon, lat}), s_s32MetresMM(f, pNVI), 0, 360, false);
-    s_vRestore(gc);
+    T_NAV_OVERLAY_vPenRestore(gc);
   }
-  const bool bMotor = s_bBool("IPNO");
+  const bool bMotor = T_NAV_OVERLAY_bFetchBool("IPNO");
   U32 mode = 0, inip = 0;
-  const bool bTrack = bMotor && s_bU32("IPMD", &mode) && (mode == 1 || mode == 2);
-  if (!s_bU32("INIP", &inip)) inip = 0;
+  const bool bTrack = bMotor && T_NAV_OVERLAY_bFetchU32("IPMD", &mode) && (mode == 1 || mode == 2);
+  if (!T_NAV_OVERLAY_bFetchU32("INIP", &inip)) inip = 0;
   float fArr = 0, fOff = 0;
-  const bool bRead = bMotor ? (s_bFloat("SIAA", &fArr) && s_bFloat("SIOC", &fOff))
-                            : (s_bFloat("SNAA", &fArr) && s_bFloat("SNAO", &fOff));
+  const bool bRead = bMotor ? (T_NAV_OVERLAY_bFetchFloat("SIAA", &fArr) && T_NAV_OVERLAY_bFetchFloat("SIOC", &fOff))
+                            : (T_NAV_OVERLAY_bFetchFloat("SNAA", &fArr) && T_NAV_OVERLAY_bFetchFloat("SNAO", &fOff));
   if (!bRead || s_u16MOBWaypoint != 0xFFFF || (inip == 0 && !bTrack)) return;
   const ROUTE* pCur = T_NAV_pGetCurrentRoute();
   const U32 n = pCur != nullptr ? std::min<U32>(pCur->nCount, NAV_MAX_ROUTE_POINTS) : 0;
-  const bool bCcnc = s_bBool("CCNC");
+  const bool bCcnc = T_NAV_OVERLAY_bFetchBool("CCNC");
   gr_SetColor(gc, PALETTE_LIMITS);
-  s_vWide(gc);
+  T_NAV_OVERLAY_vPenWide(gc);
   if (!bCcnc && fArr != 0) {
     POINT c{};
     bool bWant = false, bOrange = false;
@@ -293,7 +269,7 @@ void s_vLimits(NAV_VIEW_INFO* pNVI) {
       bOrange = bMotor && inip + 1 == n;
     }
     if (bWant) {
-      if (bOrange) s_vDirect(gc, COLOR_vGetVectroColorDef(NAV_QZ_ORANGE));
+      if (bOrange) T_NAV_OVERLAY_vPenColour(gc, COLOR_vGetVectroColorDef(NAV_QZ_ORANGE));
       s_vCircle(pNVI, T_NAV_ptRelative(pNVI, c), s_s32MetresMM(fArr, pNVI), 0, 360, false);
       gr_SetColor(gc, PALETTE_LIMITS);
     }
@@ -305,7 +281,7 @@ void s_vLimits(NAV_VIEW_INFO* pNVI) {
     const POINT O = T_NAV_ptRelative(pNVI, o), D = T_NAV_ptRelative(pNVI, d);
     const S32 r = s_s32MetresMM(fOff, pNVI);
     float fT = 0;
-    if (!s_bFloat("ITRK", &fT) || std::fabs(fT) > 1e6f) fT = 0;
+    if (!T_NAV_OVERLAY_bFetchFloat("ITRK", &fT) || std::fabs(fT) > 1e6f) fT = 0;
     const S32 T = static_cast<S32>(fT);
     s_vCircle(pNVI, D, r, T - 90, T + 90, false);
     s_vCircle(pNVI, O, r, T + 90, T + 270, false);
@@ -317,7 +293,7 @@ void s_vLimits(NAV_VIEW_INFO* pNVI) {
       T_NAV_vRenderPerspectivePolyLineMM(side, 2, pNVI);
     }
   }
-  s_vRestore(gc);
+  T_NAV_OVERLAY_vPenRestore(gc);
 }
 
 void s_vRoute(NAV_VIEW_INFO* pNVI) {
@@ -325,14 +301,14 @@ void s_vRoute(NAV_VIEW_INFO* pNVI) {
   if (pCur == nullptr || pCur->nCount == 0) return;
   GR_CONTEXT* gc = &pNVI->GrContext;
   const U32 n = std::min<U32>(pCur->nCount, NAV_MAX_ROUTE_POINTS);
-  if (s_u16MOBWaypoint == 0xFFFF && s_bBool("CCNC")) {
+  if (s_u16MOBWaypoint == 0xFFFF && T_NAV_OVERLAY_bFetchBool("CCNC")) {
     POINT d{};
     if (!s_bWaypoint(pCur->anWaypoint[n - 1], &d)) return;
     POINT line[2] = {T_NAV_ptRelative(pNVI, pNVI->ptBoatMM), T_NAV_ptRelative(pNVI, d)};
     gr_SetColor(gc, PALETTE_LIMITS);
     T_NAV_vRenderPerspectivePolyLineMM(line, 2, pNVI);
     gr_SetPixelSize(gc, 1);
-    s_vRestore(gc);
+    T_NAV_OVERLAY_vPenRestore(gc);
     return;
   }
   if (s_pCurrentRoute != nullptr) T_NAV_vRenderPerspectiveSkipedLeg(s_pCurrentRoute, pNVI);
@@ -344,17 +320,17 @@ void s_vRoute(NAV_VIEW_INFO* pNVI) {
     T_NAV_vRenderPerspectivePolyLineMM(s_aPoints, t, pNVI);
   }
   if (t >= 1) {
-    if (s_bBool("IPNE"))
-      s_vDirect(gc, COLOR_vGetVectroColorDef(NAV_QZ_LIGHT_YELLOW));
+    if (T_NAV_OVERLAY_bFetchBool("IPNE"))
+      T_NAV_OVERLAY_vPenColour(gc, COLOR_vGetVectroColorDef(NAV_QZ_LIGHT_YELLOW));
     else
       gr_SetColor(gc, s_bNight() ? 0 : PALETTE_ACTIVE);
     T_NAV_vRenderPerspectivePolyLineMM(&s_aPoints[t - 1], 2, pNVI);
   }
   if (used - t >= 2) {
-    s_vDirect(gc, gCOLOR_pcolColorTable[COLOUR_AHEAD]);
+    T_NAV_OVERLAY_vPenColour(gc, gCOLOR_pcolColorTable[COLOUR_AHEAD]);
     T_NAV_vRenderPerspectivePolyLineMM(&s_aPoints[t], used - t, pNVI);
   }
-  s_vRestore(gc);
+  T_NAV_OVERLAY_vPenRestore(gc);
 }
 
 // A pin with its lower-left corner at (p.x - (width - 1) / 2, p.y); its name above it.
@@ -408,7 +384,7 @@ void s_vWaypoints(NAV_VIEW_INFO* pNVI) {
 }
 
 void s_vAis(NAV_VIEW_INFO* pNVI) {
-  if (!s_bBool("SAIS")) return;
+  if (!T_NAV_OVERLAY_bFetchBool("SAIS")) return;
   L_MUTEX_LockWait(RES_AIS_DATA);
   ais_DeviceInfo* pVessel = nullptr;
   for (S32 i = 0; g_NavOverlaySeams.T_NMEA_bScanAisPoints(i, &pVessel); i++) {
@@ -448,8 +424,8 @@ void s_vTracks(NAV_VIEW_INFO* pNVI) {
     T_NAV_NVRAM_vReleaseTrack();
   }
   U32 style = 0, colour = 0;
-  if (!s_bU32("SNCP", &style)) style = 0;
-  if (!s_bU32("SNCC", &colour)) colour = 0;
+  if (!T_NAV_OVERLAY_bFetchU32("SNCP", &style)) style = 0;
+  if (!T_NAV_OVERLAY_bFetchU32("SNCC", &colour)) colour = 0;
   TRACK* pCurrent = T_NAV_pGetCurrentTrackPtr();
   if (pCurrent != nullptr) T_NAV_vRenderPerspectiveTrack(pCurrent, pNVI, TRUE, style, colour);
 }
@@ -458,8 +434,8 @@ void s_vBoatArrow(NAV_VIEW_INFO* pNVI) {
   S32 index = 0;
   const S32 view = static_cast<S32>(U_VIEW_eCurrentView());
   float fH = 0;
-  if ((view == 44 || (view == 47 && U_VIEW_eCurrentSplit() == SPLIT_LEFT_WINDOW)) && s_bFloat("ICHD", &fH) &&
-      fH != 0) {
+  if ((view == 44 || (view == 47 && U_VIEW_eCurrentSplit() == SPLIT_LEFT_WINDOW)) &&
+      T_NAV_OVERLAY_bFetchFloat("ICHD", &fH) && fH != 0) {
     const double b = std::isfinite(pNVI->fBoatHeading) ? pNVI->fBoatHeading : 0.0;
     const double k = std::fmod(std::fmod(std::fmod(b - fH + 360.0, 360.0) + 360.0, 360.0) + 365.0, 360.0) * 0.1;
     index = static_cast<S32>(k);
@@ -503,7 +479,7 @@ void T_NAV_vRenderPerspectiveTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN b
   GR_CONTEXT* gc = &pNVI->GrContext;
   U32 pal = 0;
   U32 c = u32Color;
-  if (s_bU32("SPAL", &pal)) {
+  if (T_NAV_OVERLAY_bFetchU32("SPAL", &pal)) {
     if (pal == 1 && c == 15) c = 0;
     else if (pal == 2 && c == 12) c = 15;
     else if (pal == 3 && c == 0) c = 15;
@@ -554,7 +530,7 @@ void T_NAV_vRenderPerspectiveTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN b
   }
   if (bCurrentTrack && run < RUN + 2) s_aPoints[run++] = T_NAV_ptRelative(pNVI, pNVI->ptBoatMM);
   if (run >= 2) T_NAV_vRenderPerspectivePolyLineMM(s_aPoints, static_cast<S32>(run), pNVI);
-  s_vRestore(gc);
+  T_NAV_OVERLAY_vPenRestore(gc);
 }
 
 void T_NAV_vRenderPerspectiveSkipedLeg(ROUTE* pRoute, NAV_VIEW_INFO* pNVI) {
@@ -581,14 +557,15 @@ void T_NAV_vRenderPerspectiveSkipedLeg(ROUTE* pRoute, NAV_VIEW_INFO* pNVI) {
     POINT line[2] = {T_NAV_ptRelative(pNVI, a), T_NAV_ptRelative(pNVI, b)};
     T_NAV_vRenderPerspectivePolyLineMM(line, 2, pNVI);
   }
-  s_vRestore(gc);
+  T_NAV_OVERLAY_vPenRestore(gc);
 }
 
 void T_NAV_vRenderPerspectiveWaypointGrid(NAV_VIEW_INFO* pNVI) {
   U32 u = 0xFFFF;
   POINT pt{};
   float fAngle = 0;
-  if (pNVI == nullptr || !s_bU32("IGWP", &u) || u == 0xFFFF || !s_bWaypoint(u, &pt) || !s_bFloat("SNGA", &fAngle))
+  if (pNVI == nullptr || !T_NAV_OVERLAY_bFetchU32("IGWP", &u) || u == 0xFFFF || !s_bWaypoint(u, &pt) ||
+      !T_NAV_OVERLAY_bFetchFloat("SNGA", &fAngle))
     return;
   const SCALE_BAR_LENGTHS* pRow = T_NAV_pGetScaleBarLengths(pNVI->nChartScale);
   if (pRow == nullptr) return;
@@ -623,8 +600,8 @@ void T_NAV_vRenderPerspectiveRovelo(NAV_VIEW_INFO* pNVI, ROVELO* pRovelo, int nS
   if (pNVI == nullptr || pRovelo == nullptr || pRovelo->tHeader.nCount == 0 || pRovelo->tHeader.u32DateTime == 0) return;
   const int n = static_cast<int>(std::min<U32>(pRovelo->tHeader.nCount, NAV_MAX_ROVELO_POINTS));
   GR_CONTEXT* gc = &pNVI->GrContext;
-  s_vRestore(gc);
-  s_vDirect(gc, COLOR_vGetVectroColorDef(u32Color));
+  T_NAV_OVERLAY_vPenRestore(gc);
+  T_NAV_OVERLAY_vPenColour(gc, COLOR_vGetVectroColorDef(u32Color));
   const int a = std::clamp(nStart, 0, n - 1), b = std::clamp(nEnd, 0, n - 1);
   int k = 0;
   for (int i = a; i <= b; i++) s_aPoints[k++] = T_NAV_ptRelative(pNVI, pRovelo->aTrackPoints[i]);
@@ -636,7 +613,7 @@ void T_NAV_vRenderPerspectiveRovelo(NAV_VIEW_INFO* pNVI, ROVELO* pRovelo, int nS
     T_NAV_vRenderPerspectiveRoveloIcon(pNVI, pRovelo->aTrackPoints[0], bNight ? &Wpt_pin_start_icon : &Wpt_pin_start_wht_icon);
   if (bShowEnd)
     T_NAV_vRenderPerspectiveRoveloIcon(pNVI, pRovelo->aTrackPoints[n - 1], bNight ? &Wpt_pin_end_icon : &Wpt_pin_end_wht_icon);
-  s_vRestore(gc);
+  T_NAV_OVERLAY_vPenRestore(gc);
 }
 
 namespace {
@@ -659,9 +636,9 @@ void s_vRoveloNavigation(NAV_VIEW_INFO* pNVI) {
       POINT start{};
       if (s_bWaypoint(s_tNavRoveloData.u16wpt, &start)) {
         POINT line[2] = {T_NAV_ptRelative(pNVI, start), T_NAV_ptRelative(pNVI, p->aTrackPoints[closest])};
-        s_vDirect(&pNVI->GrContext, COLOR_vGetVectroColorDef(NAV_QZ_LIGHT_YELLOW));
+        T_NAV_OVERLAY_vPenColour(&pNVI->GrContext, COLOR_vGetVectroColorDef(NAV_QZ_LIGHT_YELLOW));
         T_NAV_vRenderPerspectivePolyLineMM(line, 2, pNVI);
-        s_vRestore(&pNVI->GrContext);
+        T_NAV_OVERLAY_vPenRestore(&pNVI->GrContext);
       }
       if (s_tNavRoveloData.bToStart)
         T_NAV_vRenderPerspectiveRovelo(pNVI, p, 0, closest, NAV_QZ_LIGHT_YELLOW, 1, TRUE, TRUE);
@@ -694,7 +671,8 @@ void T_NAV_vDrawHighwayCompass(NAV_VIEW_INFO* pNVI) {
   S32 M = 0;
   U32 u32Unit = 0;
   float fVar = 0;
-  if (s_bU32("SUHD", &u32Unit) && u32Unit == U_DEG_MAGNETIC && s_bFloat("IMGV", &fVar) && std::fabs(fVar) < 360)
+  if (T_NAV_OVERLAY_bFetchU32("SUHD", &u32Unit) && u32Unit == U_DEG_MAGNETIC &&
+      T_NAV_OVERLAY_bFetchFloat("IMGV", &fVar) && std::fabs(fVar) < 360)
     M = static_cast<S32>(std::lround(fVar));
   const double dHeading = std::isfinite(pNVI->fHeading) ? pNVI->fHeading : 0.0;
   const S32 h = static_cast<S32>(std::lround(std::fmod(dHeading, 360.0)));

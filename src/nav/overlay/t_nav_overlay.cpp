@@ -1,6 +1,7 @@
 // The navigation overlay frame of the chart panes, the popup chart's preview, the saved tracks
 // of a view and the scale-bar tables.
 #include "nav/overlay/t_nav_overlay.h"
+#include "nav/overlay/t_nav_overlay_common.h"
 
 #include <atomic>
 #include <cmath>
@@ -104,20 +105,6 @@ std::atomic<THUMBNAIL_HEADER_TYPE*> s_pSnapshotThumbnailPreview{nullptr};
 std::atomic<BOOLEAN> s_bRegisterThumbnailLayer{FALSE};
 NAV_VIEW_INFO s_SnapshotNVI;
 
-bool s_bBool(const char (&id)[5]) {
-  BOOLEAN b = FALSE, bValid = FALSE;
-  return H_DATABASE_bFetchBoolean(FCID(id), &b, &bValid, nullptr) && bValid && b;
-}
-bool s_bU32(const char (&id)[5], U32* pu) {
-  BOOLEAN bValid = FALSE;
-  return H_DATABASE_bFetchU32(FCID(id), pu, &bValid, nullptr) && bValid;
-}
-
-bool s_bS32(const char (&id)[5], S32* ps) {
-  BOOLEAN bValid = FALSE;
-  return H_DATABASE_bFetchS32(FCID(id), ps, &bValid, nullptr) && bValid;
-}
-
 // The proximity candidates of one pass (filled by the waypoint renderer) and their records.
 S16 s_ProxTable[NAV_PROXIMITY_ENTRIES];
 U32 s_u32WPPCount = 0;
@@ -204,10 +191,10 @@ void s_vRovelo(NAV_VIEW_INFO* pNVI, U32 u32Index, ROVELO* pRovelo) {
 
 // The north-up indicator and its orientation text (off in the left pane of a chart + chart view).
 void s_vNorthUp(NAV_VIEW_INFO* pNVI, BOOLEAN bLeftPane) {
-  if (!s_bBool("SNUP") || (s_bChartPlusChart() && bLeftPane)) return;
+  if (!T_NAV_OVERLAY_bFetchBool("SNUP") || (s_bChartPlusChart() && bLeftPane)) return;
   g_NavOverlaySeams.T_NAV_vRenderNupArrow(pNVI);
   U32 u32Orientation = 0;
-  if (!s_bU32("SCOR", &u32Orientation)) u32Orientation = 0;
+  if (!T_NAV_OVERLAY_bFetchU32("SCOR", &u32Orientation)) u32Orientation = 0;
   DB_TEXT_TABLE pText = nullptr;
   if (u32Orientation == 0) {
     pText = N_up;
@@ -220,7 +207,7 @@ void s_vNorthUp(NAV_VIEW_INFO* pNVI, BOOLEAN bLeftPane) {
   }
   if (pText == nullptr) return;
   U32 u32View = 0;
-  const bool bNoLeft = s_bU32("CVEW", &u32View) && ((u32View >= 56 && u32View <= 59) || u32View == 61);
+  const bool bNoLeft = T_NAV_OVERLAY_bFetchU32("CVEW", &u32View) && ((u32View >= 56 && u32View <= 59) || u32View == 61);
   const S32 bw = static_cast<S32>(G_ICON_u32GetWidth(&NupBox)), bh = static_cast<S32>(G_ICON_u32GetHeight(&NupBox));
   const S32 aw = static_cast<S32>(G_ICON_u32GetWidth(&NupArrow));
   POINT at{pNVI->nWindowWidth + (bNoLeft ? 0 : pNVI->pBitmap->s32ClipLeft) - bw - aw / 2 - 4,
@@ -328,15 +315,17 @@ void T_NAV_OVERLAY_vDrawViewOutline(NAV_VIEW_INFO* pNVI) {
   s_tView = NAV_VIEW_INFO{};
   const SPLIT_WINDOW_TYPE eSplit = U_VIEW_eCurrentSplit();
   S32 s32Target = 0;
-  if (!s_bS32("IBCR", &s32Target)) s32Target = 0;
-  s_tView.bRederudiRender = s_bBool("IBP3") ? TRUE : FALSE;
+  if (!T_NAV_OVERLAY_bFetchS32("IBCR", &s32Target)) s32Target = 0;
+  s_tView.bRederudiRender = T_NAV_OVERLAY_bFetchBool("IBP3") ? TRUE : FALSE;
   s_tView.bOldEyes = FALSE;
   // A pane drawn from 3D terrain needs the 3D chart's copy of its last frame, which this build
   // does not keep: no outline then.
   if (s_tView.bRederudiRender) return;
-  if (!s_bS32("IBCX", &s_tView.CenterOffset.x) || !s_bS32("IBCY", &s_tView.CenterOffset.y) ||
-      !s_bS32("IBEO", &s_tView.nEyeOffsetMM) || !s_bS32("IBPM", &s_tView.nPixelsPerMMM) ||
-      s_tView.nEyeOffsetMM <= 0 || s_tView.nPixelsPerMMM <= 0)
+  if (!T_NAV_OVERLAY_bFetchS32("IBCX", &s_tView.CenterOffset.x) ||
+      !T_NAV_OVERLAY_bFetchS32("IBCY", &s_tView.CenterOffset.y) ||
+      !T_NAV_OVERLAY_bFetchS32("IBEO", &s_tView.nEyeOffsetMM) ||
+      !T_NAV_OVERLAY_bFetchS32("IBPM", &s_tView.nPixelsPerMMM) || s_tView.nEyeOffsetMM <= 0 ||
+      s_tView.nPixelsPerMMM <= 0)
     return;
   gr_ResetRotationContext(&s_tView.RotContext);
   const S64 E = s_tView.nEyeOffsetMM;
@@ -346,8 +335,9 @@ void T_NAV_OVERLAY_vDrawViewOutline(NAV_VIEW_INFO* pNVI) {
   S32 s32Lon = 0, s32Lat = 0;
   float f = 0;
   BOOLEAN bValid = FALSE;
-  if (eSplit == SPLIT_LEFT_WINDOW && s_bBool("ICAC") && s_bS32("ICLN", &s32Lon) && s_bS32("ICLT", &s32Lat) &&
-      H_DATABASE_bFetchFloat(FCID("ICHD"), &f, &bValid, nullptr) && bValid && std::isfinite(f)) {
+  if (eSplit == SPLIT_LEFT_WINDOW && T_NAV_OVERLAY_bFetchBool("ICAC") && T_NAV_OVERLAY_bFetchS32("ICLN", &s32Lon) &&
+      T_NAV_OVERLAY_bFetchS32("ICLT", &s32Lat) && H_DATABASE_bFetchFloat(FCID("ICHD"), &f, &bValid, nullptr) &&
+      bValid && std::isfinite(f)) {
     centre = POINT{s32Lon, s32Lat};
     fHeading = f;
   }
@@ -411,12 +401,12 @@ void T_NAV_OVERLAY_vDrawViewOutline(NAV_VIEW_INFO* pNVI) {
 void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane) {
   if (pNVI == nullptr || pNVI->pBitmap == nullptr) return;
   const T_NAV_OVERLAY_SEAMS& r = g_NavOverlaySeams;
-  const BOOLEAN bCursorActive = s_bBool("ICAC") ? TRUE : FALSE;
+  const BOOLEAN bCursorActive = T_NAV_OVERLAY_bFetchBool("ICAC") ? TRUE : FALSE;
   L_MUTEX_LockWait(RES_NAV_DATA);
   T_NAV_OVERLAY_vClearProximity();
   r.T_NAV_vRenderSocialFrames(pNVI, s_bChartPlusChart() ? bLeftPane : TRUE);
   // AIS targets.
-  const bool bAis = s_bBool("SAIS");
+  const bool bAis = T_NAV_OVERLAY_bFetchBool("SAIS");
   L_MUTEX_LockWait(RES_AIS_DATA);
   if (bAis) {
     ais_DeviceInfo* pVessel = nullptr;
@@ -425,14 +415,15 @@ void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
   L_MUTEX_Unlock(RES_AIS_DATA);
   r.T_NAV_vRenderWaypointTarget(pNVI, FALSE);
   r.T_NAV_vRenderWaypointGrid(pNVI, FALSE);
-  if (U_VIEW_eCurrentView() == CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY && s_bBool("SPVO")) T_NAV_OVERLAY_vDrawViewOutline(pNVI);
+  if (U_VIEW_eCurrentView() == CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY && T_NAV_OVERLAY_bFetchBool("SPVO"))
+    T_NAV_OVERLAY_vDrawViewOutline(pNVI);
   r.T_NAV_vRenderAlarmLimits(pNVI, FALSE);
   r.T_NAV_vRenderRoute(pNVI, FALSE);
   // Saved tracks, then the current track.
   s_vSavedTracks(pNVI, FALSE);
   U32 u32Style = 0, u32Colour = 0;
-  if (!s_bU32("SNCP", &u32Style)) u32Style = 0;
-  if (!s_bU32("SNCC", &u32Colour)) u32Colour = 0;
+  if (!T_NAV_OVERLAY_bFetchU32("SNCP", &u32Style)) u32Style = 0;
+  if (!T_NAV_OVERLAY_bFetchU32("SNCC", &u32Colour)) u32Colour = 0;
   TRACK* pCurrent = T_NAV_pGetCurrentTrackPtr();
   if (pCurrent != nullptr) {
     r.T_NAV_vRenderTrack(pNVI, pCurrent, u32Style, u32Colour, TRUE, FALSE);
@@ -445,16 +436,16 @@ void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
   // Saved routes, the route under the cursor highlighted, the route being travelled on top.
   S32* pDeclutter = T_NAV_TWR_pGetDeclutterWaypointTable(bLeftPane);
   U32 u32Hold = 0xFFFF;
-  if (!s_bU32("IPSL", &u32Hold)) u32Hold = 0xFFFF;
+  if (!T_NAV_OVERLAY_bFetchU32("IPSL", &u32Hold)) u32Hold = 0xFFFF;
   S32 s32Travelled = -1;
-  if (!s_bS32("CCRT", &s32Travelled)) s32Travelled = -1;
+  if (!T_NAV_OVERLAY_bFetchS32("CCRT", &s32Travelled)) s32Travelled = -1;
   for (U32 u = 0; u < NAV_MAX_ROUTES; u++) {
     ROUTE* pRoute = T_NAV_pGetRoute(u);
     if (pRoute == nullptr || pRoute->nCount == 0 || pRoute->bHide || static_cast<S32>(u) == s32Travelled) continue;
     r.T_NAV_vRenderSavedRoute(pRoute, pNVI, FALSE, FALSE);
   }
   U32 u32CursorWp = 0xFFFF;
-  if (s_bU32("ICWP", &u32CursorWp) && u32CursorWp != 0xFFFF) {
+  if (T_NAV_OVERLAY_bFetchU32("ICWP", &u32CursorWp) && u32CursorWp != 0xFFFF) {
     const S32 s32Route = T_NAV_TWR_s32GetIndexOfLastRouteStartingAt(u32CursorWp);
     ROUTE* pRoute = s32Route >= 0 ? T_NAV_pGetRoute(static_cast<U32>(s32Route)) : nullptr;
     if (pRoute != nullptr && pRoute->nCount > 0 && !pRoute->bHide && s32Travelled != 50)

@@ -24,6 +24,7 @@
 #include "nav/motor/t_nav_vectro.h"
 #include "nav/motor/t_nav_vectro_radar.h"
 #include "nav/overlay/t_nav_overlay.h"
+#include "nav/overlay/t_nav_overlay_common.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/task/t_nav.h"
 #include "nav/task/t_nav_route.h"
@@ -64,25 +65,6 @@ const FAMILY s_aFamilies[8] = {
 const char* const s_apcVariants[3] = {"normal", "grey", "red"};
 
 char s_acLabel[512];
-
-bool s_bBool(const char (&id)[5]) {
-  BOOLEAN b = FALSE, bValid = FALSE;
-  return H_DATABASE_bFetchBoolean(FCID(id), &b, &bValid, nullptr) && bValid && b;
-}
-bool s_bU32(const char (&id)[5], U32* pu) {
-  BOOLEAN bValid = FALSE;
-  return H_DATABASE_bFetchU32(FCID(id), pu, &bValid, nullptr) && bValid;
-}
-bool s_bS32(const char (&id)[5], S32* ps) {
-  BOOLEAN bValid = FALSE;
-  return H_DATABASE_bFetchS32(FCID(id), ps, &bValid, nullptr) && bValid;
-}
-bool s_bFloat(const char (&id)[5], float* pf) {
-  BOOLEAN bValid = FALSE;
-  return H_DATABASE_bFetchFloat(FCID(id), pf, &bValid, nullptr) && bValid;
-}
-
-void s_vDirect(GR_CONTEXT* gc, COLOR c) { gr_SetColor(gc, static_cast<SINT>(0x80000000u | c)); }
 
 POINT s_ptPixel(const NAV_VIEW_INFO* pNVI, POINT rel, BOOLEAN bRadar, S32 s32Ppm) {
   if (bRadar)
@@ -211,7 +193,8 @@ U32 T_NAV_u32AisFamily(U32 t) {
 U32 T_NAV_u32AisVariant(const ais_DeviceInfo* pVessel) {
   if (pVessel->bAisAlarmActive) return 2;
   U32 u32Now = 0;
-  if (s_bU32("IDTM", &u32Now) && H_TICK_u32ElapsedTime(pVessel->ReceiveLastTime, u32Now) > 659) return 1;
+  if (T_NAV_OVERLAY_bFetchU32("IDTM", &u32Now) && H_TICK_u32ElapsedTime(pVessel->ReceiveLastTime, u32Now) > 659)
+    return 1;
   return 0;
 }
 
@@ -258,7 +241,7 @@ void T_NAV_vRenderAIS(NAV_VIEW_INFO* pNVI, ais_DeviceInfo* pVessel, BOOLEAN bRad
     G_ICON_vPutRotatedAngle(pb, pIcon, &P, &centre, (36 - t) * 10.0 * M_PI / 180.0);
     const S32 deg = static_cast<S32>(std::lround(c)) % 360;
     S32 s32Stcl = 300;
-    if (!s_bS32("STCL", &s32Stcl)) s32Stcl = 300;
+    if (!T_NAV_OVERLAY_bFetchS32("STCL", &s32Stcl)) s32Stcl = 300;
     POINT E = P;
     if (s32Stcl != 0) {
       const S64 len = s_s64Length(pNVI, a.Sog * 0.5144444444444445 * s32Stcl, bRadar);
@@ -288,7 +271,9 @@ void T_NAV_vRenderAIS(NAV_VIEW_INFO* pNVI, ais_DeviceInfo* pVessel, BOOLEAN bRad
       const double dHeading = std::isfinite(pNVI->fBoatHeading) ? pNVI->fBoatHeading : 0.0;
       const S32 hdg = static_cast<S32>(std::lround(std::fmod(std::fmod(dHeading - pNVI->nChartRotation, 360.0) + 360.0, 360.0)));
       float fSog = 0;
-      double dKnots = s_bFloat("ISOG", &fSog) && std::isfinite(fSog) ? dConvertFromInternal(fSog, D_SPEED, U_KNOTS) : 0.0;
+      double dKnots = T_NAV_OVERLAY_bFetchFloat("ISOG", &fSog) && std::isfinite(fSog)
+                          ? dConvertFromInternal(fSog, D_SPEED, U_KNOTS)
+                          : 0.0;
       if (!std::isfinite(dKnots)) dKnots = 0;
       S64 len = dTcpa > 0 ? s_s64Length(pNVI, dTcpa * dKnots * 30.866666666666667, bRadar) : 0;
       if (dKnots < 0.25) len = 0;
@@ -297,7 +282,7 @@ void T_NAV_vRenderAIS(NAV_VIEW_INFO* pNVI, ais_DeviceInfo* pVessel, BOOLEAN bRad
     }
   }
   s_acLabel[0] = '\0';
-  if (s_bBool("SLBL") && pNVI->nChartScale <= 17) {
+  if (T_NAV_OVERLAY_bFetchBool("SLBL") && pNVI->nChartScale <= 17) {
     T_NAV_vAisLabel(pVessel, s_acLabel, 256);
     char acReport[32];
     std::snprintf(acReport, sizeof acReport, "%.31s", s_acLabel);
@@ -341,7 +326,8 @@ void T_NAV_vRenderAlarmLimits(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
   // Drift circle.
   float fDrift = 0;
   S32 s32Lat = 0, s32Lon = 0;
-  if (s_bFloat("CNDA", &fDrift) && fDrift > 0 && s_bS32("IDLT", &s32Lat) && s_bS32("IDLN", &s32Lon)) {
+  if (T_NAV_OVERLAY_bFetchFloat("CNDA", &fDrift) && fDrift > 0 && T_NAV_OVERLAY_bFetchS32("IDLT", &s32Lat) &&
+      T_NAV_OVERLAY_bFetchS32("IDLN", &s32Lon)) {
     const S32 r = s_s32LimitMM(fDrift, k.u16Scaling);
     const POINT c = s_ptShift(T_NAV_ptRelative(pNVI, POINT{s32Lon, s32Lat}), sh);
     pen(PALETTE_LIMITS);
@@ -353,9 +339,9 @@ void T_NAV_vRenderAlarmLimits(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
   BOOLEAN bMotorValid = FALSE, bMotor = FALSE;
   const bool bMotorNav = H_DATABASE_bFetchBoolean(FCID("IPNO"), &bMotor, &bMotorValid, nullptr) && bMotorValid && bMotor;
   U32 u32Mode = 0;
-  const bool bTrack = bMotorNav && s_bU32("IPMD", &u32Mode) && (u32Mode == 1 || u32Mode == 2);
+  const bool bTrack = bMotorNav && T_NAV_OVERLAY_bFetchU32("IPMD", &u32Mode) && (u32Mode == 1 || u32Mode == 2);
   U32 u32Inip = 0;
-  if (!s_bU32("INIP", &u32Inip)) u32Inip = 0;
+  if (!T_NAV_OVERLAY_bFetchU32("INIP", &u32Inip)) u32Inip = 0;
   const ROUTE* pCur = T_NAV_pGetCurrentRoute();
   const U32 u32Count = pCur != nullptr ? std::min<U32>(pCur->nCount, NAV_MAX_ROUTE_POINTS) : 0;
   bool bArrival = true;
@@ -363,17 +349,17 @@ void T_NAV_vRenderAlarmLimits(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
   float fOff = 0, fArr = 0;
   bool bRead = false;
   if (bMotorNav) {
-    bRead = s_bFloat("SIOC", &fOff) && s_bFloat("SIAA", &fArr);
+    bRead = T_NAV_OVERLAY_bFetchFloat("SIOC", &fOff) && T_NAV_OVERLAY_bFetchFloat("SIAA", &fArr);
     bMotorColour = true;
     if (!bTrack) bArrival = u32Count == u32Inip + 1;
   } else {
-    bRead = s_bFloat("SNAO", &fOff) && s_bFloat("SNAA", &fArr);
+    bRead = T_NAV_OVERLAY_bFetchFloat("SNAO", &fOff) && T_NAV_OVERLAY_bFetchFloat("SNAA", &fArr);
   }
   if (s_u16MOBWaypoint != 0xFFFF || !bRead || (u32Inip == 0 && !bTrack)) {
     restore();
     return;
   }
-  const bool bCcnc = s_bBool("CCNC");
+  const bool bCcnc = T_NAV_OVERLAY_bFetchBool("CCNC");
   pen(PALETTE_LIMITS);
   if (bArrival && !bCcnc && fArr != 0) {
     POINT dest{};
@@ -389,7 +375,7 @@ void T_NAV_vRenderAlarmLimits(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
       }
     }
     if (bCentre) {
-      if (bMotorColour) s_vDirect(gc, COLOR_vGetVectroColorDef(NAV_QZ_ORANGE));
+      if (bMotorColour) T_NAV_OVERLAY_vPenColour(gc, COLOR_vGetVectroColorDef(NAV_QZ_ORANGE));
       const S32 r = static_cast<S32>(static_cast<U32>(s_s32LimitMM(fArr, k.u16Scaling)) << sh);
       const POINT c = s_ptShift(T_NAV_ptRelative(pNVI, dest), sh);
       s_vCircle(pNVI, bRadar, k, c, r, 0, 360, false, nullptr);
@@ -406,7 +392,7 @@ void T_NAV_vRenderAlarmLimits(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
       const POINT D = s_ptShift(T_NAV_ptRelative(pNVI, pD->pt), sh);
       const S32 r = static_cast<S32>(static_cast<U32>(s_s32LimitMM(fOff, k.u16Scaling)) << sh);
       float fTrack = 0;
-      if (!s_bFloat("ITRK", &fTrack) || !std::isfinite(fTrack) || std::fabs(fTrack) > 1e6f) fTrack = 0;
+      if (!T_NAV_OVERLAY_bFetchFloat("ITRK", &fTrack) || !std::isfinite(fTrack) || std::fabs(fTrack) > 1e6f) fTrack = 0;
       const S32 T = static_cast<S32>(fTrack);
       s_vCircle(pNVI, bRadar, k, D, r, T - 90, T + 90, false, nullptr);
       s_vCircle(pNVI, bRadar, k, O, r, T + 90, T + 270, false, nullptr);
@@ -444,7 +430,7 @@ void T_NAV_vRenderHeadingLine(NAV_VIEW_INFO* pNVI, U32 nAPHeading, POINT ptBoat,
   const S32 width = pNVI->nWindowWidth - (pNVI->pBitmap->s32ClipLeft == 0 ? 160 : 0);
   const S64 m = std::min<S64>(width, static_cast<S64>(pNVI->nWindowHeight) * 9 / 10);
   GR_CONTEXT* gc = &pNVI->GrContext;
-  s_vDirect(gc, COLOR_vGetVectroColorDef(u32QZColorIndex));
+  T_NAV_OVERLAY_vPenColour(gc, COLOR_vGetVectroColorDef(u32QZColorIndex));
   gr_SetDrawingTool(gc, BRUSH);
   gr_SetPixelSize(gc, 2);
   const S32 x0 = ptBoat.x + static_cast<S32>((nBowSpaceLength * s + 32768) >> 16);

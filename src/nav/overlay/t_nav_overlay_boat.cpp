@@ -23,6 +23,7 @@
 #include "nav/motor/t_nav_vectro.h"
 #include "nav/motor/t_nav_vectro_radar.h"
 #include "nav/overlay/t_nav_overlay.h"
+#include "nav/overlay/t_nav_overlay_common.h"
 
 namespace {
 
@@ -36,19 +37,6 @@ constexpr float s_afMarkSpacing[26] = {0,          0,          0,           0,  
                                        0.0625f,    0.13712122f, 0.2935606f, 0.5f,        1,      2,
                                        4,          8,          15,          30,          60,     130,
                                        215,        500};
-
-bool s_bFloat(const char (&id)[5], float* pf) {
-  BOOLEAN bValid = FALSE;
-  return H_DATABASE_bFetchFloat(FCID(id), pf, &bValid, nullptr) && bValid && std::isfinite(*pf);
-}
-bool s_bU32(const char (&id)[5], U32* pu) {
-  BOOLEAN bValid = FALSE;
-  return H_DATABASE_bFetchU32(FCID(id), pu, &bValid, nullptr) && bValid;
-}
-bool s_bBool(const char (&id)[5]) {
-  BOOLEAN b = FALSE, bValid = FALSE;
-  return H_DATABASE_bFetchBoolean(FCID(id), &b, &bValid, nullptr) && bValid && b;
-}
 
 void s_vPen(GR_CONTEXT* gc, U32 u32Entry) {
   gr_SetColor(gc, static_cast<SINT>(0x80000000u | gCOLOR_pcolColorTable[u32Entry]));
@@ -81,7 +69,7 @@ const char* const Unknown[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Unknown"
 void s_vMarkUnit(float D, DB_TEXT_TABLE* ppUnit, double* pdFactor) {
   U32 u32Unit = 0;
   const bool bSmall = D < 0.5f;
-  if (!s_bU32("SUDS", &u32Unit)) u32Unit = 0xFFFFFFFFu;
+  if (!T_NAV_OVERLAY_bFetchU32("SUDS", &u32Unit)) u32Unit = 0xFFFFFFFFu;
   switch (u32Unit) {
     case U_STAT_MILES: *ppUnit = bSmall ? ft_ : sm_, *pdFactor = bSmall ? 5280.0 : 1.0; return;
     case U_NAUT_MILES:
@@ -110,7 +98,7 @@ void s_vLabel(BITMAP* pBitmap, COLOR colour, S32 x, S32 y, const char* pc, bool 
 
 S32 s_s32ClipLeft(const NAV_VIEW_INFO* pNVI) {
   U32 u32View = 0;
-  if (s_bU32("CVEW", &u32View) && ((u32View >= 56 && u32View <= 59) || u32View == 61)) return 0;
+  if (T_NAV_OVERLAY_bFetchU32("CVEW", &u32View) && ((u32View >= 56 && u32View <= 59) || u32View == 61)) return 0;
   return pNVI->pBitmap->s32ClipLeft;
 }
 
@@ -158,8 +146,8 @@ bool s_bCourseIntoScreen(const NAV_VIEW_INFO* pNVI, float F) {
 // the held one in dark grey with the new one. A held heading that is not a number is unreadable.
 void s_vHeadingLock(NAV_VIEW_INFO* pNVI, POINT B, S32 sh) {
   U32 u32Lock = 0, u32Shown = 0;
-  if (!s_bU32("IPAH", &u32Lock) || u32Lock == 0) return;
-  if (!(s_bU32("SIHL", &u32Shown) && u32Shown != 0) && !s_bDisplayAPNewHeadingLine) return;
+  if (!T_NAV_OVERLAY_bFetchU32("IPAH", &u32Lock) || u32Lock == 0) return;
+  if (!(T_NAV_OVERLAY_bFetchU32("SIHL", &u32Shown) && u32Shown != 0) && !s_bDisplayAPNewHeadingLine) return;
   float fHeld = 0;
   BOOLEAN bValid = FALSE;
   if (!H_DATABASE_bFetchFloat(FCID("IBRG"), &fHeld, &bValid, nullptr) || !bValid || !std::isfinite(fHeld) ||
@@ -168,7 +156,7 @@ void s_vHeadingLock(NAV_VIEW_INFO* pNVI, POINT B, S32 sh) {
   const U32 H = static_cast<U32>(static_cast<S32>(fHeld));
   if (s_bDisplayAPNewHeadingLine) {
     U32 u32New = 0;
-    if (!s_bU32("IPAO", &u32New)) u32New = 0;
+    if (!T_NAV_OVERLAY_bFetchU32("IPAO", &u32New)) u32New = 0;
     g_NavOverlaySeams.T_NAV_vRenderHeadingLine(pNVI, H, B, sh, 8);
     g_NavOverlaySeams.T_NAV_vRenderHeadingLine(pNVI, u32New, B, sh, 20);
   } else {
@@ -182,7 +170,7 @@ void T_NAV_vRenderBoat(NAV_VIEW_INFO* pNVI) {
   if (pNVI == nullptr || pNVI->pBitmap == nullptr || U_CHART_GENERIC_bIsPOSMode()) return;
   GR_CONTEXT* gc = &pNVI->GrContext;
   U32 u32Palette = 0;
-  const U32 u32Text = s_bU32("SPAL", &u32Palette) && u32Palette == 1 ? 32 : 35;
+  const U32 u32Text = T_NAV_OVERLAY_bFetchU32("SPAL", &u32Palette) && u32Palette == 1 ? 32 : 35;
   const S64 L = T_NAV_s64ClipLimit1024(pNVI, FALSE);
   const POINT rel = T_NAV_ptRelative(pNVI, pNVI->ptBoatMM);
   if (!(-L < rel.x && rel.x < L && -L < rel.y && rel.y < L)) {
@@ -209,10 +197,10 @@ void T_NAV_vRenderBoat(NAV_VIEW_INFO* pNVI) {
   }
   float fSpeed = 0, fHdc = 0;
   U32 u32Gps = 0;
-  if (!s_bFloat("ISOG", &fSpeed)) fSpeed = 0;
-  if (!s_bFloat("IHDC", &fHdc)) fHdc = 0;
-  s_bU32("GPSC", &u32Gps);
-  const bool bCompass = u32Gps == GPS_TYPE_COMPASS || s_bBool("IPCD");
+  if (!T_NAV_OVERLAY_bFetchFloat("ISOG", &fSpeed)) fSpeed = 0;
+  if (!T_NAV_OVERLAY_bFetchFloat("IHDC", &fHdc)) fHdc = 0;
+  T_NAV_OVERLAY_bFetchU32("GPSC", &u32Gps);
+  const bool bCompass = u32Gps == GPS_TYPE_COMPASS || T_NAV_OVERLAY_bFetchBool("IPCD");
   const bool bNoFix = T_CHART_bGPSNoFix() != FALSE;
   const S32 sh = static_cast<S32>(G_ICON_u32GetHeight(&boat_icon_stationary));
   if (fSpeed < 0.25f && !bCompass) {
@@ -230,7 +218,7 @@ void T_NAV_vRenderBoat(NAV_VIEW_INFO* pNVI) {
   const S32 Sk = T_NAV_s32HeadingSector(K), Sv = T_NAV_s32HeadingSector(V);
   if (fSpeed >= 0.25f) {
     U32 u32Mode = 1;
-    if (!s_bU32("SCCP", &u32Mode)) u32Mode = 1;
+    if (!T_NAV_OVERLAY_bFetchU32("SCCP", &u32Mode)) u32Mode = 1;
     s_vPen(gc, COLOUR_PROJECTION);
     const S32 k = s_s32Round(K);
     const S32 sinK = U_NAV_nIntSin(k), cosK = U_NAV_nIntCos(k);
@@ -260,7 +248,7 @@ void T_NAV_vRenderBoat(NAV_VIEW_INFO* pNVI) {
         const double s = std::sin(A), c = std::cos(A);
         const S32 s18 = s_s32Round(18 * s), c18 = s_s32Round(18 * c);
         U32 u32Orientation = 0;
-        const bool bSwap = s_bU32("SCOR", &u32Orientation) && u32Orientation == 0 && F > 90 && F < 270;
+        const bool bSwap = T_NAV_OVERLAY_bFetchU32("SCOR", &u32Orientation) && u32Orientation == 0 && F > 90 && F < 270;
         DB_TEXT_TABLE pUnit = nullptr;
         double dFactor = 1;
         s_vMarkUnit(D, &pUnit, &dFactor);
@@ -332,7 +320,7 @@ void T_NAV_vRenderBoat(NAV_VIEW_INFO* pNVI) {
   const POINT centre{static_cast<S32>(G_ICON_u32GetWidth(pIcon)) / 2, static_cast<S32>(G_ICON_u32GetHeight(pIcon)) / 2};
   G_ICON_vPutRotatedAngle(pNVI->pBitmap, pIcon, &B, &centre, (36 - S) * 10.0 * PI / 180.0);
   T_NAV_OVERLAY_vReport("overlay boat %d %d symbol %s sector %d", B.x, B.y, s_pcSymbolName(pIcon), S);
-  if (s_bBool("SNHL") && bCompass) {
+  if (T_NAV_OVERLAY_bFetchBool("SNHL") && bCompass) {
     const S32 v = s_s32Round(V);
     const S32 sinV = U_NAV_nIntSin(v), cosV = U_NAV_nIntCos(v);
     const POINT H0{B.x + static_cast<S32>((static_cast<S64>(sinV) * (sh / 2) + 32768) >> 16),

@@ -24,6 +24,7 @@
 #include "nav/edit/t_nav_edit_draw.h"
 #include "nav/motor/t_nav_vectro_radar.h"
 #include "nav/overlay/t_nav_overlay.h"
+#include "nav/overlay/t_nav_overlay_common.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_bulk.h"
 #include "nav/task/t_nav.h"
@@ -45,27 +46,9 @@ constexpr S32 DASH_PATTERN = 49;
 
 POINT s_aPoints[NAV_MAX_ROUTE_POINTS];
 
-bool s_bBool(const char (&id)[5]) {
-  BOOLEAN b = FALSE, bValid = FALSE;
-  return H_DATABASE_bFetchBoolean(FCID(id), &b, &bValid, nullptr) && bValid && b;
-}
-bool s_bU32(const char (&id)[5], U32* pu) {
-  BOOLEAN bValid = FALSE;
-  return H_DATABASE_bFetchU32(FCID(id), pu, &bValid, nullptr) && bValid;
-}
 bool s_bPalette1(void) {
   U32 u = 0;
-  return s_bU32("SPAL", &u) && u == 1;
-}
-void s_vDirect(GR_CONTEXT* gc, COLOR c) { gr_SetColor(gc, static_cast<SINT>(0x80000000u | c)); }
-void s_vWide(GR_CONTEXT* gc) {
-  gr_SetDrawingTool(gc, BRUSH);
-  gr_SetPixelSize(gc, 2);
-}
-void s_vPenRestore(GR_CONTEXT* gc) {
-  gr_SetPatternStatus(gc, FALSE);
-  gr_SetDrawingTool(gc, STD_PEN);
-  gr_SetPixelSize(gc, 1);
+  return T_NAV_OVERLAY_bFetchU32("SPAL", &u) && u == 1;
 }
 POINT s_ptPixel(const NAV_VIEW_INFO* pNVI, POINT rel, BOOLEAN bRadar) {
   if (bRadar)
@@ -128,7 +111,7 @@ void T_NAV_vRenderRoute(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
   COLOR active = gCOLOR_pcolColorTable[s_bPalette1() ? COLOUR_BLACK : COLOUR_ACTIVE];
   const S32 used = std::clamp<S32>(s_nRoutePointUsed, 0, static_cast<S32>(NAV_MAX_ROUTE_POINTS));
   const S32 target = std::clamp<S32>(s_nRoutePointTarget, 0, used > 0 ? used - 1 : 0);
-  if (s_u16MOBWaypoint == 0xFFFF && s_bBool("CCNC")) {
+  if (s_u16MOBWaypoint == 0xFFFF && T_NAV_OVERLAY_bFetchBool("CCNC")) {
     gr_SetColor(gc, PALETTE_COURSE);
     gr_SetDrawingTool(gc, BRUSH);
     gr_SetPixelSize(gc, 1);
@@ -146,7 +129,7 @@ void T_NAV_vRenderRoute(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
           if (pCur->anWaypoint[j] == pStored->anWaypoint[i]) abSkipped[i] = false;
       }
       gr_SetColor(gc, PALETTE_SKIPPED);
-      s_vWide(gc);
+      T_NAV_OVERLAY_vPenWide(gc);
       POINT a{}, b{};
       if (n > 0 && abSkipped[0] && s_bWaypointPoint(pCur->anWaypoint[0], &a) &&
           s_bWaypointPoint(pStored->anWaypoint[0], &b))
@@ -161,14 +144,14 @@ void T_NAV_vRenderRoute(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
     // Passed legs (the leg from the origin is never drawn once passed).
     if (target > 1) {
       gr_SetColor(gc, PALETTE_SKIPPED);
-      s_vWide(gc);
+      T_NAV_OVERLAY_vPenWide(gc);
       T_NAV_vRenderPolyLineMMPen(pNVI, &s_aPoints[1], target, bRadar);
     }
     // The active leg.
-    s_vDirect(gc, active);
-    s_vWide(gc);
+    T_NAV_OVERLAY_vPenColour(gc, active);
+    T_NAV_OVERLAY_vPenWide(gc);
     U32 u32Inip = 0;
-    if (s_bStartedRouteInMiddle && s_bU32("INIP", &u32Inip) && u32Inip < static_cast<U32>(used)) {
+    if (s_bStartedRouteInMiddle && T_NAV_OVERLAY_bFetchU32("INIP", &u32Inip) && u32Inip < static_cast<U32>(used)) {
       POINT leg[2] = {s_aPoints[0], s_aPoints[u32Inip]};
       T_NAV_vRenderPolyLineMMPen(pNVI, leg, 2, bRadar);
     } else if (target >= 1) {
@@ -176,11 +159,11 @@ void T_NAV_vRenderRoute(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
     }
     // The legs ahead.
     if (used - target >= 2) {
-      s_vDirect(gc, gCOLOR_pcolColorTable[COLOUR_AHEAD]);
+      T_NAV_OVERLAY_vPenColour(gc, gCOLOR_pcolColorTable[COLOUR_AHEAD]);
       T_NAV_vRenderPolyLineMMPen(pNVI, &s_aPoints[target], used - target, bRadar);
     }
   }
-  s_vPenRestore(gc);
+  T_NAV_OVERLAY_vPenRestore(gc);
   T_NAV_OVERLAY_vReport("overlay route current %d %d", used, target);
   if (pNVI->bCursorActive && bDest) {
     POINT a = T_NAV_ptRelative(pNVI, ptDest), c{0, 0};
@@ -188,7 +171,7 @@ void T_NAV_vRenderRoute(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
     const S32 s32L = static_cast<S32>(std::min<S64>(L, INT32_MAX));
     U_NAV_vClipLineToBox(&a, &c, -s32L, s32L);
     const POINT pa = s_ptPixel(pNVI, a, bRadar);
-    s_vDirect(gc, active);
+    T_NAV_OVERLAY_vPenColour(gc, active);
     gr_SetPatternType(gc, DASH_PATTERN);
     gr_SetPatternIndex(gc, 0);
     gr_ResetPattern(gc);
@@ -197,7 +180,7 @@ void T_NAV_vRenderRoute(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
     gr_SetPixelSize(gc, 3);
     gr_SetAbsPenPos(gc, pa.x, pa.y);
     gr_DrawAbsLine(gc, pNVI->CenterOffset.x, pNVI->CenterOffset.y);
-    s_vPenRestore(gc);
+    T_NAV_OVERLAY_vPenRestore(gc);
   }
 }
 
@@ -219,12 +202,13 @@ void T_NAV_vRenderSavedRoute(ROUTE* pRoute, NAV_VIEW_INFO* pNVI, BOOLEAN bRadar,
   if (w == INT64_MAX || w > L || s > L || e < -L || nn < -L) return;
   if (U_CHART_GENERIC_bIsPOSMode()) return;
   GR_CONTEXT* gc = &pNVI->GrContext;
-  s_vPenRestore(gc);
+  T_NAV_OVERLAY_vPenRestore(gc);
   const bool bP1 = s_bPalette1();
-  s_vDirect(gc, bHighlight ? gCOLOR_pcolColorTable[COLOUR_HIGHLIGHT] : (bP1 ? gCOLOR_pcolColorTable[COLOUR_BLACK] : COLOUR_SAVED));
-  s_vWide(gc);
+  T_NAV_OVERLAY_vPenColour(gc, bHighlight ? gCOLOR_pcolColorTable[COLOUR_HIGHLIGHT]
+                                          : (bP1 ? gCOLOR_pcolColorTable[COLOUR_BLACK] : COLOUR_SAVED));
+  T_NAV_OVERLAY_vPenWide(gc);
   s_vRouteRuns(pNVI, pRoute, bRadar);
-  s_vPenRestore(gc);
+  T_NAV_OVERLAY_vPenRestore(gc);
   // The label: the newest visible route starting at the first waypoint, when that lies in view.
   char acName[24] = {};
   const U32 u32First = pRoute->anWaypoint[0];
@@ -238,7 +222,7 @@ void T_NAV_vRenderSavedRoute(ROUTE* pRoute, NAV_VIEW_INFO* pNVI, BOOLEAN bRadar,
     const POINT px = s_ptPixel(pNVI, rel, bRadar);
     const POINT anchor{px.x + 16, px.y - 39};
     U32 u32Cursor = 0xFFFF;
-    const bool bCursor = s_bU32("ICWP", &u32Cursor) && u32Cursor == u32First;
+    const bool bCursor = T_NAV_OVERLAY_bFetchU32("ICWP", &u32Cursor) && u32Cursor == u32First;
     const bool bWide = U_WSTRING_bIsUnicodeLanguage();
     const FONT_DEF* pFont = bCursor ? (bWide ? arialuni_size17_font_def_ptr : myriad_pro_bold_size17_font_def_ptr)
                                     : (bWide ? arialuni_size14_font_def_ptr : myriad_pro_bold_size14_font_def_ptr);
@@ -276,10 +260,10 @@ void T_NAV_vRenderSavedRoute(ROUTE* pRoute, NAV_VIEW_INFO* pNVI, BOOLEAN bRadar,
 void T_NAV_vRenderRouteForPopupWindow(ROUTE* pRoute, NAV_VIEW_INFO* pNVI) {
   if (pRoute == nullptr || pNVI == nullptr || pNVI->pBitmap == nullptr || pRoute->nCount == 0) return;
   GR_CONTEXT* gc = &pNVI->GrContext;
-  s_vDirect(gc, gCOLOR_pcolColorTable[s_bPalette1() ? COLOUR_BLACK : COLOUR_POPUP]);
-  s_vWide(gc);
+  T_NAV_OVERLAY_vPenColour(gc, gCOLOR_pcolColorTable[s_bPalette1() ? COLOUR_BLACK : COLOUR_POPUP]);
+  T_NAV_OVERLAY_vPenWide(gc);
   s_vRouteRuns(pNVI, pRoute, FALSE);
-  s_vPenRestore(gc);
+  T_NAV_OVERLAY_vPenRestore(gc);
   T_NAV_OVERLAY_vReport("overlay route popup %d", s_s32RouteIndex(pRoute));
 }
 
@@ -330,7 +314,7 @@ void T_NAV_vDrawProximityFlag(NAV_VIEW_INFO* pNVI, POINT pt, float fDistance) {
   const S32 n = T > 15 ? (T - 15 + 4) / 5 : 0;
   const BITMAP* b = pNVI->pBitmap;
   const S32 left = b->s32ClipLeft, right = b->s32ClipRight, bottom = b->s32ClipBottom;
-  const S32 top = s_bBool("ICAC") ? 541 : b->s32ClipTop;
+  const S32 top = T_NAV_OVERLAY_bFetchBool("ICAC") ? 541 : b->s32ClipTop;
   const bool bTop = pt.y + 59 > top, bRight = pt.x + W > right;
   auto within = [&](S32 y0, S32 y1, S32 x0, S32 x1) { return y0 >= bottom && y1 <= top && x0 >= left && x1 <= right; };
   BITMAP* pb = pNVI->pBitmap;
@@ -375,7 +359,7 @@ void T_NAV_vDrawProximityFlag(NAV_VIEW_INFO* pNVI, POINT pt, float fDistance) {
     pcPlace = "up-left";
   }
   U32 u32Palette = 0;
-  const bool bP2 = s_bU32("SPAL", &u32Palette) && u32Palette == 2;
+  const bool bP2 = T_NAV_OVERLAY_bFetchU32("SPAL", &u32Palette) && u32Palette == 2;
   T_NAV_OVERLAY_vReport("overlay flag %u %d %d %s %s %d %d", T_NAV_OVERLAY_u32FlagSlot(), pt.x, pt.y, acReport, pcPlace,
                         text.x, text.y);
   G_STRING_vPut(pb, gCOLOR_pcolColorTable[bP2 ? 40 : COLOUR_ACTIVE], &text, pFont, acText);

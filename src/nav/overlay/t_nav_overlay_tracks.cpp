@@ -21,6 +21,7 @@
 #include "nav/motor/t_nav_vectro.h"
 #include "nav/motor/t_nav_vectro_radar.h"
 #include "nav/overlay/t_nav_overlay.h"
+#include "nav/overlay/t_nav_overlay_common.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/task/t_nav.h"
 #include "nav/task/t_nav_alarm.h"
@@ -75,19 +76,6 @@ bool s_bItemBoolean(const char (&id)[5], BOOLEAN* pb) {
   return H_DATABASE_bFetchBoolean(FCID(id), pb, &bValid, nullptr) && bValid;
 }
 
-bool s_bItemU32(const char (&id)[5], U32* pu) {
-  BOOLEAN bValid = FALSE;
-  return H_DATABASE_bFetchU32(FCID(id), pu, &bValid, nullptr) && bValid;
-}
-
-void s_vPenRestore(GR_CONTEXT* gc) {
-  gr_SetPatternStatus(gc, FALSE);
-  gr_SetDrawingTool(gc, STD_PEN);
-  gr_SetPixelSize(gc, 1);
-}
-
-void s_vDirectColour(GR_CONTEXT* gc, COLOR c) { gr_SetColor(gc, static_cast<SINT>(0x80000000u | c)); }
-
 // Whether both ends lie beyond the same edge of the square (a coordinate on the limit is not beyond).
 bool s_bBeyondSameEdge(const POINT& p, const POINT& q, S64 L) {
   return (p.x < -L && q.x < -L) || (p.x > L && q.x > L) || (p.y < -L && q.y < -L) || (p.y > L && q.y > L);
@@ -96,7 +84,7 @@ bool s_bBeyondSameEdge(const POINT& p, const POINT& q, S64 L) {
 // The colour of a saved track under the palette "SPAL".
 U32 s_u32PaletteColour(U32 u32Colour) {
   U32 u32Palette = 0;
-  if (!s_bItemU32("SPAL", &u32Palette)) return u32Colour;
+  if (!T_NAV_OVERLAY_bFetchU32("SPAL", &u32Palette)) return u32Colour;
   if (u32Palette == 1 && u32Colour == 15) return 0;
   if (u32Palette == 2 && u32Colour == 12) return 15;
   if (u32Palette == 3 && u32Colour == 0) return 15;
@@ -151,13 +139,13 @@ void T_NAV_vRenderPolyLineMM(NAV_VIEW_INFO* pNVI, POINT* pPoints, int nPoints, C
                              BOOLEAN bRadar) {
   if (pNVI == nullptr || pPoints == nullptr || nPoints <= 0) return;
   GR_CONTEXT* gc = &pNVI->GrContext;
-  s_vDirectColour(gc, colour);
+  T_NAV_OVERLAY_vPenColour(gc, colour);
   if (u32PixelSize > 1) {
     gr_SetDrawingTool(gc, BRUSH);
     gr_SetPixelSize(gc, static_cast<SINT>(u32PixelSize));
   }
   T_NAV_vRenderPolyLineMMPen(pNVI, pPoints, nPoints, bRadar);
-  if (u32PixelSize > 1) s_vPenRestore(gc);
+  if (u32PixelSize > 1) T_NAV_OVERLAY_vPenRestore(gc);
 }
 
 void T_NAV_vRenderPolyLineMMPen(NAV_VIEW_INFO* pNVI, POINT* pPoints, int nPoints, BOOLEAN bRadar) {
@@ -259,7 +247,7 @@ void T_NAV_vRenderTrack(NAV_VIEW_INFO* pNVI, TRACK* pTrack, U32 u32Style, U32 u3
         gr_DrawAbsLine(gc, px.x, px.y);
       }
     }
-    s_vPenRestore(gc);
+    T_NAV_OVERLAY_vPenRestore(gc);
   }
 }
 
@@ -388,11 +376,11 @@ void s_vRenderRovelo(NAV_VIEW_INFO* pNVI, ROVELO* pRovelo, BOOLEAN bRadar, bool 
   for (U32 i = 0; i < n; i++) s_aPoints[i] = T_NAV_ptRelative(pNVI, pRovelo->aTrackPoints[i]);
   if (U_CHART_GENERIC_bIsPOSMode()) return;
   GR_CONTEXT* gc = &pNVI->GrContext;
-  s_vPenRestore(gc);
+  T_NAV_OVERLAY_vPenRestore(gc);
   const U32 u32Size = pRovelo->tHeader.u32Style == ROVELO_STYLE_WIDE_LINE ? 2 : 1;
   T_NAV_vRenderPolyLineMM(pNVI, s_aPoints, static_cast<int>(n), COLOR_vGetVectroColorDef(pRovelo->tHeader.u32Color),
                           u32Size, bRadar);
-  s_vPenRestore(gc);
+  T_NAV_OVERLAY_vPenRestore(gc);
   if (bStart) {
     POINT corner{};
     if (s_bRenderIcon(pNVI, &roveloStart_icon, pRovelo->aTrackPoints[0], bRadar, &corner)) {
@@ -409,7 +397,8 @@ void s_vRenderRovelo(NAV_VIEW_INFO* pNVI, ROVELO* pRovelo, BOOLEAN bRadar, bool 
         s_vName(pNVI, acName, x, y, COLOUR_NAME_TEXT);
       } else {
         U32 u32Scheme = 0;
-        const bool bSweep = T_N_HISTORY_bIsSweepingView(U_VIEW_eCurrentView()) && s_bItemU32("SMSC", &u32Scheme) && u32Scheme == 2;
+        const bool bSweep = T_N_HISTORY_bIsSweepingView(U_VIEW_eCurrentView()) &&
+                            T_NAV_OVERLAY_bFetchU32("SMSC", &u32Scheme) && u32Scheme == 2;
         s_vName(pNVI, acName, x, y, bSweep ? COLOUR_NAME_TEXT : COLOUR_NAME_HALO);
       }
     }
@@ -478,7 +467,7 @@ void T_NAV_vRenderRouteToRovelo(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
   const U32 u32Last = s_tNavRoveloData.bToStart ? u32Closest : n - 1;
   for (U32 i = u32First; i <= u32Last; i++) s_aPoints[i - u32First] = T_NAV_ptRelative(pNVI, p->aTrackPoints[i]);
   T_NAV_vRenderPolyLineMM(pNVI, s_aPoints, static_cast<int>(u32Last - u32First + 1), colour, 2, bRadar);
-  s_vPenRestore(gc);
+  T_NAV_OVERLAY_vPenRestore(gc);
   s_bRenderIcon(pNVI, &roveloStart_icon, p->aTrackPoints[0], bRadar, nullptr);
   s_bRenderIcon(pNVI, &roveloEnd_icon, p->aTrackPoints[n - 1], bRadar, nullptr);
 }

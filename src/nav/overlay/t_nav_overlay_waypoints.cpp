@@ -24,6 +24,7 @@
 #include "nav/edit/t_nav_edit_draw.h"
 #include "nav/motor/t_nav_vectro_radar.h"
 #include "nav/overlay/t_nav_overlay.h"
+#include "nav/overlay/t_nav_overlay_common.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_scan.h"
 #include "nav/task/t_nav_route.h"
@@ -82,19 +83,6 @@ constexpr U32 COLOUR_LABEL_TEXT = 35;
 constexpr U32 COLOUR_BLACK = 32;
 constexpr U32 COLOUR_SWEEP_DARK = 101;
 constexpr S32 NAME_CHARS = 10;
-
-bool s_bBool(const char (&id)[5]) {
-  BOOLEAN b = FALSE, bValid = FALSE;
-  return H_DATABASE_bFetchBoolean(FCID(id), &b, &bValid, nullptr) && bValid && b;
-}
-bool s_bU32(const char (&id)[5], U32* pu) {
-  BOOLEAN bValid = FALSE;
-  return H_DATABASE_bFetchU32(FCID(id), pu, &bValid, nullptr) && bValid;
-}
-bool s_bFloat(const char (&id)[5], float* pf) {
-  BOOLEAN bValid = FALSE;
-  return H_DATABASE_bFetchFloat(FCID(id), pf, &bValid, nullptr) && bValid;
-}
 
 const FONT_DEF* s_pFont(void) {
   return U_WSTRING_bIsUnicodeLanguage() ? arialuni_size14_font_def_ptr : myriad_pro_bold_size14_font_def_ptr;
@@ -174,10 +162,6 @@ void s_vPen(GR_CONTEXT* gc, SINT colour) {
   gr_SetColor(gc, colour);
   gr_SetDrawingTool(gc, BRUSH);
   gr_SetPixelSize(gc, 2);
-}
-void s_vPenRestore(GR_CONTEXT* gc) {
-  gr_SetDrawingTool(gc, STD_PEN);
-  gr_SetPixelSize(gc, 1);
 }
 
 // The label text of a waypoint (step 7), at most 10 characters of the name; empty for none.
@@ -265,7 +249,7 @@ void T_NAV_vRenderWaypoint(NAV_VIEW_INFO* pNVI, U32 u32Index, S32 s32Declutter, 
   if (!s_bOpenInside(rel, T_NAV_s64ClipLimit1024(pNVI, bRadar))) return;
   if (bDuplicateCheck && T_NAV_TWR_bIsDuplicateWaypoint(u32Index)) return;
   const BOOLEAN bLocal = (u32Index & 0x3000) == 0 ? TRUE : FALSE;
-  const bool bDeclutter = s_bBool("SNWD");
+  const bool bDeclutter = T_NAV_OVERLAY_bFetchBool("SNWD");
   const ICON* pIcon = nullptr;
   char acIcon[8];
   const bool bDot = bDeclutter && pWp->u8Icon != MOB_ICON && s32Declutter == -1;
@@ -288,7 +272,8 @@ void T_NAV_vRenderWaypoint(NAV_VIEW_INFO* pNVI, U32 u32Index, S32 s32Declutter, 
   POINT centre{corner.x + w / 2, corner.y + h / 2};
   if (!bRadar && s32Declutter != -1) T_NAV_vDrawCastingRings(pNVI, &centre);
   float fSpeed = 0;
-  if (s_bBool("SNWP") && pNVI->nChartScale <= 16 && (!s_bFloat("ISPD", &fSpeed) || fSpeed <= 15.0f))
+  if (T_NAV_OVERLAY_bFetchBool("SNWP") && pNVI->nChartScale <= 16 &&
+      (!T_NAV_OVERLAY_bFetchFloat("ISPD", &fSpeed) || fSpeed <= 15.0f))
     T_NAV_OVERLAY_vAddProximity(u32Index);
   char acLabel[24];
   s_vLabel(pNVI, pWp, s32Declutter, bDeclutter, bRadar, static_cast<U32>(w), acLabel, sizeof acLabel);
@@ -298,7 +283,7 @@ void T_NAV_vRenderWaypoint(NAV_VIEW_INFO* pNVI, U32 u32Index, S32 s32Declutter, 
     const FONT_DEF* pFont = s_pFont();
     if (!bRadar) {
       U32 u32Palette = 0;
-      const bool bP1 = s_bU32("SPAL", &u32Palette) && u32Palette == 1;
+      const bool bP1 = T_NAV_OVERLAY_bFetchU32("SPAL", &u32Palette) && u32Palette == 1;
       const COLOR text = gCOLOR_pcolColorTable[bP1 ? COLOUR_BLACK : COLOUR_LABEL_TEXT];
       const COLOR halo = gCOLOR_pcolColorTable[bP1 ? COLOUR_LABEL_TEXT : COLOUR_BLACK];
       const S32 d[4][2] = {{-1, -1}, {1, 1}, {-1, 1}, {1, -1}};
@@ -311,11 +296,11 @@ void T_NAV_vRenderWaypoint(NAV_VIEW_INFO* pNVI, U32 u32Index, S32 s32Declutter, 
       bDrawn = true;
     } else {
       U32 u32Cursor = 0xFFFF;
-      const bool bCursor = s_bU32("ICWP", &u32Cursor) && u32Cursor == u32Index;
+      const bool bCursor = T_NAV_OVERLAY_bFetchU32("ICWP", &u32Cursor) && u32Cursor == u32Index;
       if (!(bCursor && T_INFO_bIsMssView())) {
         U32 u32Scheme = 0;
-        const bool bDark = T_N_HISTORY_bIsSweepingView(U_VIEW_eCurrentView()) && s_bU32("SMSC", &u32Scheme) &&
-                           u32Scheme == 2;
+        const bool bDark = T_N_HISTORY_bIsSweepingView(U_VIEW_eCurrentView()) &&
+                           T_NAV_OVERLAY_bFetchU32("SMSC", &u32Scheme) && u32Scheme == 2;
         POINT a = at;
         g_NavOverlaySeams.T_NAV_EDIT_vRenderWyptRteTrkName(
             pNVI->pBitmap, gCOLOR_pcolColorTable[bDark ? COLOUR_SWEEP_DARK : COLOUR_LABEL_TEXT], &a, pFont, acLabel);
@@ -342,7 +327,8 @@ void T_NAV_vRenderWaypoint(NAV_VIEW_INFO* pNVI, U32 u32Index, S32 s32Declutter, 
 
 void T_NAV_vRenderWaypointTarget(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
   U32 u32Slot = 0xFFFF;
-  if (pNVI == nullptr || pNVI->pBitmap == nullptr || !s_bU32("ITWP", &u32Slot) || u32Slot == 0xFFFF) return;
+  if (pNVI == nullptr || pNVI->pBitmap == nullptr || !T_NAV_OVERLAY_bFetchU32("ITWP", &u32Slot) || u32Slot == 0xFFFF)
+    return;
   const WAYPOINT* pWp = T_NAV_pGetWaypoint(u32Slot);
   if (pWp == nullptr || pWp->u8Status < NAV_KIND_SAVED || pWp->u8Status > NAV_KIND_MOB) return;  // no waypoint there
   STEP s{};
@@ -378,15 +364,17 @@ void T_NAV_vRenderWaypointTarget(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
     if (x >= -32 && x <= b->pixels_wide + 32 && y >= -32 && y <= b->pixels_high + 32)
       s_vStepLabel(pNVI, k, x, y, s_pcStepText(s.pRow, k));
   }
-  s_vPenRestore(gc);
+  T_NAV_OVERLAY_vPenRestore(gc);
 }
 
 void T_NAV_vRenderWaypointGrid(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
   U32 u32Slot = 0xFFFF;
   float fAngle = 0;
-  if (pNVI == nullptr || pNVI->pBitmap == nullptr || !s_bU32("IGWP", &u32Slot) || u32Slot == 0xFFFF) return;
+  if (pNVI == nullptr || pNVI->pBitmap == nullptr || !T_NAV_OVERLAY_bFetchU32("IGWP", &u32Slot) || u32Slot == 0xFFFF)
+    return;
   const WAYPOINT* pWp = T_NAV_pGetWaypoint(u32Slot);
-  if (pWp == nullptr || pWp->u8Status < NAV_KIND_SAVED || pWp->u8Status > NAV_KIND_MOB || !s_bFloat("SNGA", &fAngle))
+  if (pWp == nullptr || pWp->u8Status < NAV_KIND_SAVED || pWp->u8Status > NAV_KIND_MOB ||
+      !T_NAV_OVERLAY_bFetchFloat("SNGA", &fAngle))
     return;
   if (!std::isfinite(fAngle)) fAngle = 0;
   STEP s{};
@@ -423,5 +411,5 @@ void T_NAV_vRenderWaypointGrid(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
     const POINT q = s_ptPixel(pNVI, p, bRadar, s.s32Ppm);
     s_vStepLabel(pNVI, static_cast<U32>(-k), q.x, q.y, s_pcStepText(s.pRow, static_cast<U32>(-k)));
   }
-  s_vPenRestore(gc);
+  T_NAV_OVERLAY_vPenRestore(gc);
 }
