@@ -1,0 +1,317 @@
+// The running unit with the demonstration card in the simulator, chart view 40: MARK makes a
+// waypoint at the boat, and the chart pane draws its icon at the pixel its stored position gives
+// ("ICPM" as the scale). The chart is zoomed in first (ZOOM_IN, each step waiting for "ICPM" to
+// change) so that the boat soon leaves the mark behind (its symbol covers the mark until then);
+// once it is 150 m on, a cursor key centres the chart on the cursor ("ICLN", "ICLT" at "ICPX",
+// "ICPY"), which stays put while the boat sails on, so the expected pixel is exact. The
+// bird's-eye view (44) then shows the compass's "N" post ahead of the boat heading north. Every
+// wait has a deadline.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "gfx/icons_generated.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/raster/color.h"
+#include "nav/overlay/t_nav_overlay_waypoints.h"
+#include "support/unit_run.h"
+#include "support/unit_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An icon's fully opaque pixels: put over black and over white, the ones that come out equal.
+struct Opaque {
+  S32 w = 0, h = 0;
+  std::vector<std::pair<POINT, COLOR>> px;  // offsets from the bottom-left corner
+};
+Opaque OpaqueOf(const ICON* pIcon) {
+  TestFrame black(0x0000), white(0xFFFF);
+  POINT at{100, 100};
+  G_ICON_vPut(&black.bmp, pIcon, &at);
+  G_ICON_vPut(&white.bmp, pIcon, &at);
+  Opaque o;
+  o.w = static_cast<S32>(G_ICON_u32GetWidth(pIcon));
+  o.h = static_cast<S32>(G_ICON_u32GetHeight(pIcon));
+  for (S32 y = 0; y < 400; y++)
+    for (S32 x = 0; x < 400; x++)
+      if (black.at(x, y) == white.at(x, y))
+        o.px.push_back({POINT{x - 100, y - 100}, black.at(x, y)});
+  return o;
+}
+
+// The share of the icon's opaque pixels found with its bottom-left corner at (x, y).
+double Match(const TestPng& p, const Opaque& o, S32 x, S32 y) {
+  int seen = 0, same = 0;
+  for (const auto& [d, c] : o.px) {
+    const S32 px = x + d.x, py = y + d.y;
+    if (px < 0 || py < 0 || px >= static_cast<S32>(p.width) || py >= static_cast<S32>(p.height)) continue;
+    seen++;
+    same += p.at(static_cast<U32>(px), static_cast<U32>(py)) == c;
+  }
+  return seen == 0 ? 0.0 : static_cast<double>(same) / seen;
+}
+
+// The best corner within r pixels of (x, y): its match share and the corner.
+std::pair<double, POINT> Best(const TestPng& p, const Opaque& o, S32 x, S32 y, S32 r) {
+  std::pair<double, POINT> best{0.0, POINT{x, y}};
+  for (S32 dy = -r; dy <= r; dy++)
+    for (S32 dx = -r; dx <= r; dx++) {
+      const double m = Match(p, o, x + dx, y + dy);
+      if (m > best.first) best = {m, POINT{x + dx, y + dy}};
+    }
+  return best;
+}
+
+// The "N" post ahead of the boat heading north in the bird's-eye view: the large post within 60
+// columns of the centre in the sky band (rows 470 and up), its label above it (pixels not of the
+// sky).
+bool NorthPost(const TestPng& p, const Opaque& post) {
+  for (S32 y = 470; y < 580; y++)
+    for (S32 x = 452; x <= 572; x++) {
+      if (Match(p, post, x, y) < 0.95) continue;
+      int label = 0;
+      for (S32 ly = y + post.h + 2; ly < y + post.h + 20 && ly < 600; ly++)
+        for (S32 lx = x - 8; lx <= x + 16; lx++) label += p.at(static_cast<U32>(lx), static_cast<U32>(ly)) != 0x3B51;
+      if (label >= 10) return true;
+    }
+  return false;
+}
+
+bool WriteControl(const std::string& board, const std::string& text) {
+  const int fd = open((board + "/host/ctl").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  return ok;
+}
+
+// The last valid value of each item in the unit's item log (erased while missing or expired).
+std::map<std::string, long long> LastItems(const std::string& board) {
+  std::map<std::string, long long> out;
+  std::istringstream in(TEST_ReadFile(board + "/host/items.log"));
+  std::string ms, id, state, line;
+  long long u = 0;
+  while (std::getline(in, line)) {
+    std::istringstream l(line);
+    if (!(l >> ms >> id >> state)) continue;
+    if (state == "valid" && (l >> u)) out[id] = u;
+    else out.erase(id);
+  }
+  return out;
+}
+
+TEST(WaypointRun, AMarkIsDrawnAtItsPlaceInTheChartViewAndTheBirdsEyeViewShowsTheNorthPost) {
+  // The icon palette: the colour-table entries from 80, as the unit's start sets it.
+  G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
+  const std::string board = TEST_FreshBoard("-waypoint");
+  using Clock = std::chrono::steady_clock;
+  enum { SPLASH, CARD, VIEW40, ZOOM, MARK, AWAY, CURSOR, DRAWN, VIEW44, NORTH, DONE } phase = SPLASH;
+  std::string failure;
+  Clock::time_point since = Clock::now(), asked = since, phaseStart = since;
+  int sends = 0, snaps = 0;
+  long long ppm = 0, slot = -1;
+  S32 wx = 0, wy = 0;
+  U8 u8Icon = 0;
+  POINT centre{0, 0}, pixel{0, 0}, expected{0, 0};  // the cursor's position and pixel; the icon's centre
+  std::string snap;
+  // What the chart pane showed: the icon's offset from the expected corner and its match.
+  double shownMatch = 0.0, bestMatch = 0.0;
+  POINT shownOffset{0, 0};
+  bool northShown = false;
+  const Opaque post = OpaqueOf(&PostLrg_icon);
+  const auto next = [&](int p) {
+    phase = static_cast<decltype(phase)>(p);
+    since = phaseStart = Clock::now();
+    sends = 0;
+    snap.clear();
+  };
+  const auto fail = [&](const std::string& why) {
+    failure = why;
+    phase = DONE;
+    WriteControl(board, "term\n");
+  };
+  // The item query sent again every 500 ms while a phase waits on items.
+  const auto query = [&](const std::string& ids) {
+    if (Clock::now() - asked > std::chrono::milliseconds(500) && WriteControl(board, "item " + ids + "\n"))
+      asked = Clock::now();
+  };
+  // A view chosen by writing "CVEW" as the view keys do, again after 10 s unseen.
+  const auto choose = [&](long long view, const std::map<std::string, long long>& items) {
+    if (items.count("CVEW") != 0 && items.at("CVEW") == view) return true;
+    query("CVEW");
+    if (sends == 0 || Clock::now() - since > std::chrono::seconds(10)) {
+      if (sends++ > 8 || !WriteControl(board, "item set CVEW " + std::to_string(view) + "\n"))
+        fail("view " + std::to_string(view) + " not chosen");
+      since = Clock::now();
+    }
+    return false;
+  };
+  auto feed = [&](const std::string& log) {
+    if (phase != SPLASH && phase != DONE && Clock::now() - phaseStart > std::chrono::seconds(150)) {
+      fail("phase " + std::to_string(phase) + " timed out");
+      return false;
+    }
+    switch (phase) {
+      case SPLASH:
+        for (const std::string& t : TEST_SplashTakesKeys())
+          if (log.find(t) == std::string::npos) return false;
+        if (WriteControl(board, TEST_SimulatorScript() + "sd insert 0 " + DEMO_CARD + "\n")) next(CARD);
+        return false;
+      case CARD:
+        if (log.find("update CSL0 0, CSL1 -1") != std::string::npos) next(VIEW40);
+        return false;
+      case VIEW40: {
+        const auto items = LastItems(board);
+        if (!choose(40, items)) return false;
+        query("CVEW ICPM");
+        if (items.count("ICPM") != 0 && items.at("ICPM") > 0) next(ZOOM);
+        return false;
+      }
+      case ZOOM: {
+        // ZOOM_IN until one pixel is a metre or less ("ICPM" 2^20 and up), each tap once the
+        // last one has changed the scale.
+        const auto items = LastItems(board);
+        query("ICPM");
+        if (items.count("ICPM") == 0) return false;
+        const long long now = items.at("ICPM");
+        if (now >= 1048576) {
+          ppm = now;
+          WriteControl(board, "key tap MARK\n");
+          next(MARK);
+          return false;
+        }
+        if (now != ppm || Clock::now() - since > std::chrono::seconds(10)) {
+          if (sends++ > 20) {
+            fail("the chart does not zoom in");
+            return false;
+          }
+          ppm = now;
+          WriteControl(board, "key tap ZOOM_IN\n");
+          since = Clock::now();
+        }
+        return false;
+      }
+      case MARK: {
+        const auto items = LastItems(board);
+        query("CLWC ICPM");
+        if (items.count("CLWC") == 0 || items.at("CLWC") >= 65535) return false;
+        slot = items.at("CLWC");
+        const std::string file = TEST_ReadFile(board + "/usr/tolvin/wpts/" + std::to_string(slot));
+        if (file.size() != 8u + 28u) return false;  // on the flash once its change is closed
+        const auto u8 = [&](size_t i) { return static_cast<U32>(static_cast<unsigned char>(file[i])); };
+        const auto u32 = [&](size_t i) { return u8(i) | u8(i + 1) << 8 | u8(i + 2) << 16 | u8(i + 3) << 24; };
+        u8Icon = static_cast<U8>(u8(9));
+        wx = static_cast<S32>(u32(16));
+        wy = static_cast<S32>(u32(20));
+        ppm = items.at("ICPM");
+        next(AWAY);
+        return false;
+      }
+      case AWAY: {
+        // The boat 150 m on from the mark (north of it, so the mark is drawn below the pane's
+        // middle, where the unit's notes and questions are); then a cursor key: the chart centres
+        // on the cursor, which stays where it is while the boat sails on.
+        const auto items = LastItems(board);
+        query("ILAT");
+        if (items.count("ILAT") == 0 || static_cast<S32>(items.at("ILAT")) < wy + 150) return false;
+        WriteControl(board, "key tap RIGHT\n");
+        next(CURSOR);
+        return false;
+      }
+      case CURSOR: {
+        const auto items = LastItems(board);
+        query("ICAC ICLN ICLT ICPX ICPY ICPM");
+        for (const char* id : {"ICAC", "ICLN", "ICLT", "ICPX", "ICPY", "ICPM"})
+          if (items.count(id) == 0) return false;
+        if (items.at("ICAC") != 1) {
+          // A question of the unit may have taken the key: again after 10 s.
+          if (Clock::now() - since > std::chrono::seconds(10)) {
+            if (sends++ > 6) fail("the cursor does not come");
+            WriteControl(board, "key tap RIGHT\n");
+            since = Clock::now();
+          }
+          return false;
+        }
+        centre = POINT{static_cast<S32>(items.at("ICLN")), static_cast<S32>(items.at("ICLT"))};
+        pixel = POINT{static_cast<S32>(items.at("ICPX")), static_cast<S32>(items.at("ICPY"))};
+        ppm = items.at("ICPM");
+        next(DRAWN);
+        return false;
+      }
+      case DRAWN: {
+        // Snapshots one at a time until one shows the icon where the stored position puts it
+        // from the cursor at the pane centre (a frame drawn before the cursor took the centre
+        // does not).
+        if (!snap.empty()) {
+          if (TEST_ReadPng(snap).width != 1024) return false;
+          const TestPng p = TEST_ReadPng(snap);
+          const Opaque icon = OpaqueOf(T_NAV_pWaypointIcon(u8Icon, TRUE));
+          const double ex = pixel.x + (static_cast<double>(wx) - centre.x) * static_cast<double>(ppm) / 1048576.0;
+          const double ey = pixel.y + (static_cast<double>(wy) - centre.y) * static_cast<double>(ppm) / 1048576.0;
+          expected = POINT{static_cast<S32>(std::lround(ex)), static_cast<S32>(std::lround(ey))};
+          const S32 cx = expected.x - icon.w / 2, cy = expected.y - icon.h / 2;
+          const auto [m, at] = Best(p, icon, cx, cy, 6);
+          bestMatch = std::max(bestMatch, m);
+          fs::rename(snap, board + "/chart.png");  // kept for a look
+          snap.clear();
+          if (m >= 0.9) {
+            shownMatch = m;
+            shownOffset = POINT{at.x - cx, at.y - cy};
+            next(VIEW44);
+            return false;
+          }
+        }
+        snap = board + "/chart" + std::to_string(snaps++) + ".png";
+        WriteControl(board, "snap " + snap + "\n");
+        return false;
+      }
+      case VIEW44: {
+        if (!choose(44, LastItems(board))) return false;
+        next(NORTH);
+        return false;
+      }
+      case NORTH: {
+        if (!snap.empty()) {
+          if (TEST_ReadPng(snap).width != 1024) return false;
+          northShown = NorthPost(TEST_ReadPng(snap), post);
+          fs::rename(snap, board + "/bird.png");
+          snap.clear();
+          if (northShown) {
+            phase = DONE;
+            WriteControl(board, "term\n");
+            return false;
+          }
+        }
+        snap = board + "/bird" + std::to_string(snaps++) + ".png";
+        WriteControl(board, "snap " + snap + "\n");
+        return false;
+      }
+      case DONE: return false;
+    }
+    return false;
+  };
+  std::vector<std::string> env = {"TOLVIN_BOARD=" + board, "TOLVIN_VSYNC_HZ=0"};
+  ChildResult r = TEST_RunProgramUntil({TEST_UnitBinary()}, env, feed, 0, 420000);
+  ASSERT_FALSE(r.timedOut) << r.out.substr(r.out.size() > 20000 ? r.out.size() - 20000 : 0);
+  EXPECT_EQ(failure, "") << r.out.substr(r.out.size() > 20000 ? r.out.size() - 20000 : 0);
+  EXPECT_EQ(phase, DONE);
+  ASSERT_GE(slot, 0);
+  EXPECT_GE(shownMatch, 0.9) << "best match " << bestMatch << " around " << expected.x << ", " << expected.y;
+  // Within a pixel of the place (the icon's centre rounded either way).
+  EXPECT_LE(std::abs(shownOffset.x), 1);
+  EXPECT_LE(std::abs(shownOffset.y), 1);
+  EXPECT_TRUE(northShown);
+}
+
+}  // namespace
