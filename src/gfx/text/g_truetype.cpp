@@ -343,7 +343,6 @@ void G_TRUETYPE_M_vPut(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR co
   FontLock lock;
   if (!s_bLookupSize(pFontPtr, nullptr)) return;
   const bool bUnicode = G_TRUETYPE_bUnicodeLanguage() != FALSE;
-  (void)s_measure(pText, pFontPtr, bUnicode);
   if (pAnchor->x >= pBmp->pixels_wide) return;
 
   const U32 textR = (colorText >> 11) & 31u, textG = (colorText >> 5) & 63u, textB = colorText & 31u;
