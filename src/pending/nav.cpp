@@ -35,16 +35,6 @@ BOOLEAN T_NAV_vCopyLakeListPoint(U32, POINT*, S32*) {
   return FALSE;
 }
 
-// What the readouts and the alarm bar ask of the navigation overlays: no motor target.
-#include "ui/info/t_info_services.h"
-void T_NAV_INFOBOX_vGetVectroActiveStr(char* pText, const ICON** ppIcon, BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_INFOBOX_vGetVectroActiveStr");
-  if (pText != nullptr) pText[0] = pText[1] = '\0';
-  if (ppIcon != nullptr) *ppIcon = nullptr;
-}
-
-
-
 // The data manager's side of the card exchange: an empty selection, nothing to browse back to,
 // no group-name counter.
 #include "nav/store/t_nav_data.h"
@@ -124,24 +114,6 @@ void T_NAV_vBusyNoticeDisplay(BITMAP*, WINDOW_SPECIFICATION*) { PENDING_NOT_IN_T
 void T_NAV_vBusyFormatNoticeDisplay(BITMAP*, WINDOW_SPECIFICATION*) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_vBusyFormatNoticeDisplay");
 }
-#define NAV_PENDING_READOUT(name) \
-  void name(BITMAP*, POINT*, U32, U32) { PENDING_NOT_IN_THIS_BUILD(#name); }
-NAV_PENDING_READOUT(IBRF_vRenderPositionInfoBox)
-NAV_PENDING_READOUT(IBRF_vRenderTimeDateInfoBox)
-NAV_PENDING_READOUT(IBRF_vRenderSunriseSunsetInfoBox)
-NAV_PENDING_READOUT(IBRF_vRenderMoonPhaseInfoBox)
-NAV_PENDING_READOUT(IBRF_vRenderTimeOnlyInfoBox)
-NAV_PENDING_READOUT(IBRF_vRenderCrossTrackOverErrorDistanceToGoInfoBox)
-NAV_PENDING_READOUT(IBRF_vRenderTimeToGoOverSpeedInfoBox)
-NAV_PENDING_READOUT(IBRF_vRenderWayPointOverTimeToGoInfoBox)
-NAV_PENDING_READOUT(IBRF_vRenderDistanceTraveledOverElapsedTimeInfoBox)
-NAV_PENDING_READOUT(IBRF_vRenderDistanceToGoOverTimeToGoInfoBox)
-NAV_PENDING_READOUT(IBRF_vRenderDistanceToGoOverEstimatedTimeArrivalInfoBox)
-NAV_PENDING_READOUT(IBRF_vRenderDistanceToGoOverTimeToGoFinalInfoBox)
-NAV_PENDING_READOUT(IBRF_vRenderDistanceToGoOverEstimatedTimeArrivalFinalInfoBox)
-NAV_PENDING_READOUT(IBRF_vRenderCourseMadeGoodOverSpeedMadeGoodInfoBox)
-NAV_PENDING_READOUT(IBRF_vRenderCurrentTrackOverCourseMadeGoodInfoBox)
-#undef NAV_PENDING_READOUT
 
 // What the current route, go-to and route travel need of the store's searches, the data
 // manager, the cursor hot menus, targets, recorded tracks and contour following: no waypoint is
@@ -223,15 +195,6 @@ void T_NAV_vRenderSMX(NAV_VIEW_INFO*, BITMAP*, S32, S32, S32, S32, S32, S32, BOO
 }
 
 
-// The big-digit readouts of the bird's-eye view are not in this build: nothing is drawn.
-#include "gfx/view/u_view.h"
-#include "nav/task/t_nav_services.h"
-
-void T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow) {
-  (void)pBitmap;
-  (void)pWindow;
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews");
-}
 
 // The data manager's later parts: sorting and search of the listing (nothing is reordered, no
 // search is under way).
