@@ -48,6 +48,15 @@
 #include "unit/startup/main_start.h"
 #include "engine/nv/nv_math.h"
 #include "nav/task/t_nav.h"
+#include "nav/infobox/astro_info.h"
+#include "nav/infobox/gtime.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/raster/color.h"
+#include "gfx/raster/g_box.h"
+#include "gfx/text/g_truetype.h"
+#include "ui/info/t_info_box.h"
+#include "ui/info/t_info_layers.h"
+#include <png.h>
 #include "nav/task/t_nav_cursor.h"
 #include "nav/task/t_nav_mark.h"
 #include "nav/task/t_nav_target.h"
@@ -229,6 +238,96 @@ std::string s_Field(const char* pc, char kind) {
   return buf;
 }
 
+
+// The almanac of a position and date on the shared instance, as "almanac" prints it.
+void s_vAlmanac(double dLat, double dLon, U32 y, U32 m, U32 d, double dZone) {
+  U32 a[8] = {};
+  const bool bOk = ASTRO_bGetSunriseSunsetTimes(dLat, dLon, y, m, d, dZone, &a[0], &a[1], &a[2], &a[3], &a[4], &a[5]) &&
+                   ASTRO_bGetMoonPhaseDates(dLat, dLon, y, m, d, dZone, &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6],
+                                            &a[7]) &&
+                   ASTRO_bGetNextMoonPhase(dLat, dLon, y, m, d, dZone, &a[0], &a[1], &a[2]);
+  const CAstroInfo* p = ASTRO_pGetInstance();
+  if (!bOk || p == nullptr) {
+    std::fprintf(s_out, "almanac failed\n");
+    return;
+  }
+  std::fprintf(s_out, "almanac ok tomorrow %u-%u-%u\n", p->m_u32YearTomorrow, p->m_u32MonthTomorrow, p->m_u32DayTomorrow);
+  std::fprintf(s_out, "sun rise %02u:%02u:%02u set %02u:%02u:%02u rise1 %02u:%02u:%02u set1 %02u:%02u:%02u dawn %02u:%02u:%02u "
+               "dusk %02u:%02u:%02u\n",
+               p->m_u32SunriseHours, p->m_u32SunriseMinutes, p->m_u32SunriseSeconds, p->m_u32SunsetHours,
+               p->m_u32SunsetMinutes, p->m_u32SunsetSeconds, p->m_u32SunriseTomorrowHours, p->m_u32SunriseTomorrowMinutes,
+               p->m_u32SunriseTomorrowSeconds, p->m_u32SunsetTomorrowHours, p->m_u32SunsetTomorrowMinutes,
+               p->m_u32SunsetTomorrowSeconds, p->m_u32MorningTwilightHours, p->m_u32MorningTwilightMinutes,
+               p->m_u32MorningTwilightSeconds, p->m_u32EveningTwilightHours, p->m_u32EveningTwilightMinutes,
+               p->m_u32EveningTwilightSeconds);
+  std::fprintf(s_out, "moon phase %.6f angle %.4f lit %.4f waxing %d quadrant %d new %u-%u-%u first %u-%u-%u full %u-%u-%u "
+               "last %u-%u-%u\n",
+               p->m_dMoonPhase, p->m_dMoonPhaseAngle, p->m_dMoonPercentIlluminated, p->m_bMoonWaxing ? 1 : 0,
+               static_cast<int>(p->m_eQuadrum), p->m_u32NextNewMoon_u32Year, p->m_u32NextNewMoon_u32Month,
+               p->m_u32NextNewMoon_u32Day, p->m_u32NextFirstQuarterMoon_u32Year, p->m_u32NextFirstQuarterMoon_u32Month,
+               p->m_u32NextFirstQuarterMoon_u32Day, p->m_u32NextFullMoon_u32Year, p->m_u32NextFullMoon_u32Month,
+               p->m_u32NextFullMoon_u32Day, p->m_u32NextLastQuarterMoon_u32Year, p->m_u32NextLastQuarterMoon_u32Month,
+               p->m_u32NextLastQuarterMoon_u32Day);
+  std::fprintf(s_out, "valid 0x%04X\n", p->m_u32ValidityFlags);
+}
+
+// The box of a D_POINTER item drawn as the readout layer draws it, into a 158 x 98 bitmap filled
+// with colour entry 32, written as an RGB PNG.
+void s_vBox(const std::string& id, const std::string& file) {
+  static bool s_bFonts = false;
+  if (!s_bFonts) {
+    s_bFonts = true;
+    G_TRUETYPE_bInit();
+    G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
+  }
+  char ac[5] = {};
+  std::memcpy(ac, id.data(), 4);
+  DB_DATA_TYPE value = {};
+  DB_ATTRIBUTES extras = {};
+  const FOURCHARID fcid = FCID(reinterpret_cast<const char(&)[5]>(ac));
+  T_INFO_BOX_DRAW_FUNCTION pfDraw = nullptr;
+  if (H_DATABASE_bFetch(fcid, &value, nullptr, &extras) && extras.DataType == D_POINTER)
+    std::memcpy(&pfDraw, &value.u64Raw, sizeof pfDraw);
+  if (pfDraw == nullptr) {
+    std::fprintf(s_out, "box %s missing\n", id.c_str());
+    return;
+  }
+  constexpr S32 W = 158, H = 98;
+  std::vector<U32> store(W * H / 2 + 1);
+  BITMAP bmp = {};
+  bmp.pBuffer = store.data();
+  bmp.pixels_wide = bmp.pixels_wide_full_screen = W;
+  bmp.pixels_high = bmp.pixels_high_full_screen = H;
+  bmp.s32ClipLeft = bmp.s32ClipLeft_full_screen = 0;
+  bmp.s32ClipRight = bmp.s32ClipRight_full_screen = W - 1;
+  bmp.s32ClipBottom = bmp.s32ClipBottom_full_screen = 0;
+  bmp.s32ClipTop = bmp.s32ClipTop_full_screen = H - 1;
+  bmp.__u32PixelWidthOfBuffer = W;
+  bmp.__u32PixelHeightOfBuffer = H;
+  POINT origin{0, 0};
+  G_BOX_vDrawFilled(&bmp, gCOLOR_pcolColorTable[32], &origin, W, H);
+  const std::vector<U32> before = store;
+  POINT at{0, 0};
+  pfDraw(&bmp, &at, 0, T_INFO_u32Language());
+  const COLOR* px = reinterpret_cast<const COLOR*>(store.data());
+  std::vector<unsigned char> rgb(static_cast<size_t>(W) * H * 3);
+  for (size_t i = 0; i < static_cast<size_t>(W) * H; ++i) {
+    rgb[3 * i] = static_cast<unsigned char>((px[i] >> 11) << 3);
+    rgb[3 * i + 1] = static_cast<unsigned char>(((px[i] >> 5) & 63) << 2);
+    rgb[3 * i + 2] = static_cast<unsigned char>((px[i] & 31) << 3);
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = W;
+  image.height = H;
+  image.format = PNG_FORMAT_RGB;
+  if (png_image_write_to_file(&image, file.c_str(), 0, rgb.data(), 0, nullptr) == 0) {
+    std::fprintf(s_out, "box %s not written\n", id.c_str());
+    return;
+  }
+  std::fprintf(s_out, "box %s %s\n", id.c_str(), store == before ? "empty" : "drawn");
+}
+
 void s_vTickLine(const std::vector<std::string>& marks) {
   S32 x = 0, y = 0;
   BOOLEAN bx = FALSE, by = FALSE;
@@ -368,6 +467,23 @@ void s_vHandle(const std::string& raw) {
     H_DATABASE_bUpdateValueFloat(FCID("ISOG"), static_cast<float>(d[2]), 2);
     H_DATABASE_bUpdateValueFloat(FCID("IHDG"), static_cast<float>(d[3]), 2);
     H_DATABASE_bUpdateValueU32(FCID("IPFI"), 2, 2);
+    // The unit's navigation task registers its menus and readouts once a fix is seen.
+    if (!T_NAV_bGPSDetected()) T_NAV_vHandleGPSDetected();
+  } else if (c == "almanac" && (w.size() == 6 || w.size() == 7) && s_bNumber(w[1], &d[0]) && s_bNumber(w[2], &d[1])) {
+    long long y = 0, m = 0, day = 0;
+    double zone = 0;
+    if (!s_bInteger(w[3], &y) || !s_bInteger(w[4], &m) || !s_bInteger(w[5], &day) || y < 0 || m < 0 || day < 0 ||
+        y > 0xFFFF || m > 0xFF || day > 0xFF || (w.size() == 7 && !s_bNumber(w[6], &zone)))
+      s_vBad(raw, "bad date");
+    s_vAlmanac(d[0], d[1], static_cast<U32>(y), static_cast<U32>(m), static_cast<U32>(day), zone);
+  } else if (c == "box" && w.size() == 3 && s_bId(w[1])) {
+    s_vBox(w[1], w[2]);
+  } else if (c == "clock" && w.size() == 3 && w[1] == "set" && s_bInteger(w[2], &n) && n >= 0 && n <= 0xFFFFFFFFll) {
+    struct timespec t = {};
+    t.tv_sec = static_cast<time_t>(n);
+    std::fprintf(s_out, "clock set %d\n", GTIME_bSetTime(&t) ? 1 : 0);
+  } else if (c == "clock" && w.size() == 3 && w[1] == "ntp") {
+    std::fprintf(s_out, "clock ntp %d\n", GTIME_bSetTimeWithNtpServer(w[2].c_str()) ? 1 : 0);
   } else if (c == "nofix" && w.size() == 1) {
     s_vInvalidate("ILAT");
     s_vInvalidate("ILON");

@@ -15,6 +15,7 @@
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "support/child_process.h"
 #include "support/nav_doubles.h"
+#include "support/unit_run.h"
 
 namespace {
 
@@ -508,4 +509,40 @@ TEST_F(NavSim, TheDataManagerOpensListsAndClosesByKeys) {
   EXPECT_EQ(rows[0].rfind("row 0 0", 0), 0u) << rows[0];
   EXPECT_NE(r.out.find("instr Default Group: Home"), std::string::npos) << r.out;
 }
+}  // namespace
+
+namespace {
+
+// The almanac, the info boxes after a fix, and the clock setters that never reach the host.
+TEST_F(NavSim, AlmanacBoxesAndTheClock) {
+  const std::string dir = std::filesystem::path(std::getenv("TOLVIN_BOARD")).string() + "-boxes";
+  std::filesystem::create_directories(dir);
+  const ChildResult r = run("almanac 47.6 -122.3 2024 6 21\nalmanac 91 0 2024 6 21\nbox BSUN " + dir +
+                            "/a.png\nstate 3\ntime 1718928000\nfix 44.5 -80.25 3 10\ntick\nbox BPOS " + dir +
+                            "/pos.png\nbox BMPH " + dir + "/moon.png\nbox QCTD " + dir + "/xte.png\nbox ZZZZ " + dir +
+                            "/z.png\nclock set 1718928000\nclock ntp pool.ntp.org;reboot\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  // Seattle, 21 June 2024 (UTC), as worked out by hand from the formulas.
+  EXPECT_NE(r.out.find("almanac ok tomorrow 2024-6-22\nsun rise 12:12:47 set 04:09:27 rise1 12:13:03 set1 04:09:37 "
+                       "dawn 11:38:27 dusk 04:43:47\nmoon phase -0.006826 angle -1.2287 lit 99.9885 waxing 1 quadrant 5 "
+                       "new 2024-7-5 first 2024-7-13 full 2024-6-21 last 2024-6-28\nvalid 0xFE7F\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("almanac failed\n"), std::string::npos);
+  EXPECT_NE(r.out.find("box BSUN missing\n"), std::string::npos);  // before GPS detection
+  EXPECT_NE(r.out.find("box BPOS drawn\n"), std::string::npos);
+  EXPECT_NE(r.out.find("box BMPH drawn\n"), std::string::npos);
+  EXPECT_NE(r.out.find("box QCTD empty\n"), std::string::npos);  // no navigation
+  EXPECT_NE(r.out.find("box ZZZZ missing\n"), std::string::npos);
+  EXPECT_EQ(TEST_ReadPng(dir + "/pos.png").width, 158u);
+  // The seam logs the command and refuses it: the host's clock is never set.
+  const std::string all = r.out + r.err;
+  EXPECT_NE(all.find("host command: date -u -s Fri Jun 21 00:00:00 2024"), std::string::npos) << all;
+  EXPECT_NE(all.find("host command refused: date"), std::string::npos);
+  EXPECT_NE(r.out.find("clock set 0\n"), std::string::npos);
+  EXPECT_NE(all.find("GTIME: bad time server name"), std::string::npos);
+  EXPECT_NE(r.out.find("clock ntp 0\n"), std::string::npos);
+  EXPECT_EQ(all.find("host command: ntpdate"), std::string::npos);
+}
+
 }  // namespace
