@@ -11,6 +11,7 @@
 #include "gfx/icons_generated.h"
 #include "gfx/image/g_icon.h"
 #include "nav/infobox/t_nav_infobox.h"
+#include "nav/store/t_nav_twr.h"
 #include "nav/task/t_nav_services.h"
 #include "support/nav_task_doubles.h"
 #include "support/ui_canvas.h"
@@ -164,6 +165,48 @@ TEST_F(InfoBoxes, ThreeRowBoxesWithoutNavigationShowDashesAndIconZero) {
   // Without navigation the waypoint box shows "---" as well.
   const TestScreen s = Draw(IBRF_vRenderWayPointOverTimeToGoInfoBox);
   EXPECT_GT(Count(s, TEXT, X + 100, Y + 60, X + 156, Y + 97), 0);
+}
+
+// Each three-row box compared with the builder given the name, items and icon it should show.
+TEST_F(InfoBoxes, ThreeRowBoxesDuringAGoToAndUnderTheMotor) {
+  WAYPOINT& w = T_NAV_TWR_pBank(0)[5];
+  w = WAYPOINT{};
+  w.u8Status = NAV_KIND_SAVED;
+  w.u8Icon = 3;
+  std::memcpy(w.sName, "ABCDEFGHIJKL", 12);  // 12 bytes, no terminator
+  U32Item("INIP", 1);
+  U32Item("IDWP", 5);
+  FloatItem("ITTG", 60.0f, D_UNKNOWN);
+  FloatItem("IDTG", 100.0f, D_DISTANCE);
+  const auto expect = [&](void (*pfn)(BITMAP*, POINT*, U32, U32), const char* label, const char* name, FOURCHARID top,
+                          FOURCHARID bottom, U8 icon) {
+    const TestScreen s = Draw(pfn);
+    TestScreen ref(400, 300);
+    POINT at{X, Y};
+    IBRF_vRender3RowWaypointInfoBox(&ref.bmp, &at, 0, label, name, top, bottom, icon);
+    return ref.store == s.store;
+  };
+  // The go-to's destination: its name cut to 8 characters and its icon.
+  EXPECT_TRUE(expect(IBRF_vRenderDistanceToGoOverTimeToGoInfoBox, "NEXT", "ABCDEFGH", FCID("ITTG"), FCID("IDTG"), 3));
+  EXPECT_FALSE(expect(IBRF_vRenderDistanceToGoOverTimeToGoInfoBox, "NEXT", "ABCDEFGHIJ", FCID("ITTG"), FCID("IDTG"), 3));
+  EXPECT_FALSE(expect(IBRF_vRenderDistanceToGoOverTimeToGoInfoBox, "NEXT", "ABCDEFGH", FCID("ITTG"), FCID("IDTG"), 0));
+  // The motor (no go-to): contour following (9) shows its text cut to 8 bytes, empty readouts and
+  // no icon.
+  U32Item("INIP", 0);
+  U32Item("IPNO", 1);
+  U32Item("IPMD", 9);
+  EXPECT_TRUE(expect(IBRF_vRenderDistanceToGoOverTimeToGoInfoBox, "NEXT", "ContourL", FCID("INVL"), FCID("INVL"), 0));
+  // Paused in another mode: empty readouts except in the final arrival-time box.
+  U32Item("IPMD", 0);
+  s_paused = true;
+  EXPECT_TRUE(expect(IBRF_vRenderDistanceToGoOverEstimatedTimeArrivalInfoBox, "NEXT", "", FCID("INVL"), FCID("INVL"), 0));
+  EXPECT_TRUE(expect(IBRF_vRenderDistanceToGoOverEstimatedTimeArrivalFinalInfoBox, "END", "", FCID("IETF"), FCID("IDTF"), 0));
+  EXPECT_TRUE(expect(IBRF_vRenderDistanceToGoOverTimeToGoFinalInfoBox, "END", "", FCID("INVL"), FCID("INVL"), 0));
+  // Position hold with a saved hold point: that waypoint's name and icon, empty readouts.
+  s_paused = false;
+  U32Item("IPMD", 3);
+  s_keepfix = 5;
+  EXPECT_TRUE(expect(IBRF_vRenderDistanceToGoOverTimeToGoInfoBox, "NEXT", "ABCDEFGH", FCID("INVL"), FCID("INVL"), 3));
 }
 
 TEST_F(InfoBoxes, TheMotorTargetText) {
