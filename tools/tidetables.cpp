@@ -8,7 +8,8 @@
 //   and perigee of the same Manual's Table 1.
 // - The moon phase corrections: the true time of each quarter-phase event n (Meeus, Astronomical
 //   Algorithms, chapter 49, with its periodic and planetary terms, less Delta T for universal
-//   time) minus the predictor's integer approximation, in whole seconds.
+//   time) minus the predictor's integer approximation, in whole seconds. Two choices make it the
+//   unit's own table (see DeltaT and kNewFull2MpMSign below).
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -35,6 +36,9 @@ struct Node {
   long double xi, nu, minus_nu1, nu2, minus_nu_q, xi_nu_r;  // degrees
 };
 
+constexpr long double kTwoThirds = 0.6666L;
+constexpr long double kF227Middle = 0.5999L;
+
 Node NodeAt(long double seconds) {
   const long double jd = 2451544.5L + seconds / 86400.0L;
   const long double T = (jd - 2415020.0L) / 36525.0L;  // Julian centuries from 1900 January 0.5
@@ -54,14 +58,18 @@ Node NodeAt(long double seconds) {
   Node r{};
   const long double sI = std::sin(I), cI = std::cos(I), s2I = std::sin(2 * I);
   const long double ch = std::cos(I / 2), sh = std::sin(I / 2), tanh = std::tan(I / 2);
-  r.f73 = (2.0L / 3.0L - sI * sI) / 0.5021L;
+  // Two constants as the unit's own tables have them (each reproduces both telling entries of
+  // its table, where Schureman's printed constants give 10 and 5 units more): 2/3 written to
+  // four places in formula 73, and 0.5999 for the middle coefficient of formula 227 (Schureman
+  // prints 0.6001). Either moves a node factor by less than 2 parts in 10,000.
+  r.f73 = (kTwoThirds - sI * sI) / 0.5021L;
   r.f75 = sI * ch * ch / 0.3800L;
   r.f76 = s2I / 0.7214L;
   r.f77 = sI * sh * sh / 0.0164L;
   r.f78 = std::pow(ch, 4) / 0.9154L;
   r.f79 = sI * sI / 0.1565L;
   r.f149 = std::pow(ch, 6) / 0.8758L;
-  r.f227 = std::sqrt(0.8965L * s2I * s2I + 0.6001L * s2I * std::cos(nu) + 0.1006L);
+  r.f227 = std::sqrt(0.8965L * s2I * s2I + kF227Middle * s2I * std::cos(nu) + 0.1006L);
   r.f235 = std::sqrt(19.0444L * std::pow(sI, 4) + 2.7702L * sI * sI * std::cos(2 * nu) + 0.0981L);
   const long double nu1 = std::atan2(s2I * std::sin(nu), s2I * std::cos(nu) + 0.3347L);
   const long double nu2 = std::atan2(sI * sI * std::sin(2 * nu), sI * sI * std::cos(2 * nu) + 0.0727L);
@@ -84,15 +92,21 @@ Node NodeAt(long double seconds) {
 }
 
 // ---- The moon's quarter phases ----
+// Delta T = TT - UT in seconds: the polynomial of Meeus, Astronomical Algorithms, chapter 10
+// (102 + 102 t + 25.3 t^2 with t in centuries from 2000, and the correction 0.37 (year - 2100)
+// that joins it to the observed values near 2000). The unit's table was made with this Delta T:
+// 65.0 s in 2000, 142.5 s at its end in 2051 (the telling rows agree to the second only with it).
 long double DeltaT(long double year) {
-  const long double t = year - 2000.0L;
-  if (year < 2005.0L)
-    return 63.86L + 0.3345L * t - 0.060374L * t * t + 0.0017275L * t * t * t + 0.000651814L * t * t * t * t +
-           0.00002373599L * t * t * t * t * t;
-  if (year < 2050.0L) return 62.92L + 0.32217L * t + 0.005589L * t * t;
-  const long double u = (year - 1820.0L) / 100.0L;
-  return -20.0L + 32.0L * u * u - 0.5628L * (2150.0L - year);
+  const long double t = (year - 2000.0L) / 100.0L;
+  return 102.0L + 102.0L * t + 25.3L * t * t + 0.37L * (year - 2100.0L);
 }
+
+// The sign of the E sin(2M' - M) term of the new and full moons. Meeus's Table 49.A has -0.00024
+// (his example 49.a checks it); the unit's table was made with +0.00024, which moves its new and
+// full moons by up to 2 x 0.00024 day (41 s) from the sky. The table is kept as the unit has it,
+// so that moon events, phase fractions and the spring/neap times of the tide methods agree with
+// the unit's to the second; the quarters are unaffected.
+constexpr long double kNewFull2MpMSign = +1.0L;
 
 // Julian ephemeris day of quarter-phase event n (n = 0: the new moon of 6 January 2000).
 long double PhaseJDE(int n) {
@@ -115,7 +129,7 @@ long double PhaseJDE(int n) {
         (nw ? 0.00739L : 0.00734L) * E * s(Mp - M) - (nw ? 0.00514L : 0.00515L) * E * s(Mp + M) +
         (nw ? 0.00208L : 0.00209L) * E * E * s(2 * M) - 0.00111L * s(Mp - 2 * F) - 0.00057L * s(Mp + 2 * F) +
         0.00056L * E * s(2 * Mp + M) - 0.00042L * s(3 * Mp) + 0.00042L * E * s(M + 2 * F) +
-        0.00038L * E * s(M - 2 * F) - 0.00024L * E * s(2 * Mp - M) - 0.00017L * s(O) - 0.00007L * s(Mp + 2 * M) +
+        0.00038L * E * s(M - 2 * F) + kNewFull2MpMSign * 0.00024L * E * s(2 * Mp - M) - 0.00017L * s(O) - 0.00007L * s(Mp + 2 * M) +
         0.00004L * s(2 * Mp - 2 * F) + 0.00004L * s(3 * M) + 0.00003L * s(Mp + M - 2 * F) +
         0.00003L * s(2 * Mp + 2 * F) - 0.00003L * s(Mp + M + 2 * F) + 0.00003L * s(Mp - M + 2 * F) -
         0.00002L * s(Mp - M - 2 * F) - 0.00002L * s(3 * Mp + M) + 0.00002L * s(4 * Mp);

@@ -45,17 +45,17 @@ TEST(TideHarmonic, GlobalDataAtGridPointsAndPastTheGridEnd) {
 }
 
 TEST(TideHarmonic, NodeTablesAgreeWithTheTellingEntries) {
-  // Generated from Schureman's formulae by our own tool; a unit or two (up to 10 units for
-  // f73) apart from the written entries, printed when they differ.
+  // Generated from Schureman's formulae by our own tool; within a unit or two of the written
+  // entries, printed when they differ.
   const struct {
     const char* name;
     const S32* t;
     S32 e0, e1, tolerance;
-  } telling[] = {{"f73_table", f73_table, 70395, 70235, 12},        {"f78_table", f78_table, 66959, 66913, 3},
-                 {"f227_table", f227_table, 61833, 61997, 6},       {"xi_table", xi_table, 2005, 2025, 3},
-                 {"ni_table", ni_table, 2163, 2186, 3},             {"minus_ni_1_table", minus_ni_1_table, 64096, 64078, 3},
-                 {"ni_2_table", ni_2_table, 2760, 2800, 3},         {"f206_table", f206_table, 64325, 63873, 3},
-                 {"minus_ni_q_table", minus_ni_q_table, 60542, 60606, 3}, {"xi_ni_r_table", xi_ni_r_table, 64166, 64198, 3}};
+  } telling[] = {{"f73_table", f73_table, 70395, 70235, 2},        {"f78_table", f78_table, 66959, 66913, 2},
+                 {"f227_table", f227_table, 61833, 61997, 2},       {"xi_table", xi_table, 2005, 2025, 2},
+                 {"ni_table", ni_table, 2163, 2186, 2},             {"minus_ni_1_table", minus_ni_1_table, 64096, 64078, 2},
+                 {"ni_2_table", ni_2_table, 2760, 2800, 2},         {"f206_table", f206_table, 64325, 63873, 2},
+                 {"minus_ni_q_table", minus_ni_q_table, 60542, 60606, 2}, {"xi_ni_r_table", xi_ni_r_table, 64166, 64198, 2}};
   for (const auto& e : telling) {
     for (int k = 0; k < 2; k++) {
       const S32 written = k == 0 ? e.e0 : e.e1;

@@ -89,16 +89,16 @@ S64 Since2000(int y, int mo, int d, int h, int mi, int s) {
 }
 
 TEST(TideMoon, EventTimesAgreeWithTheWrittenOnes) {
-  // The corrections come from our own lunar theory: the quarters agree within seconds, the new
-  // and full moons within a minute of the written times (reported when they differ).
+  // The corrections come from our own lunar theory; every event agrees with its written time
+  // within a few seconds (reported when they differ).
   const struct {
     S32 n;
     S64 written;
     S64 tolerance;
-  } events[] = {{0, Since2000(2000, 1, 6, 18, 14, 8), 60},
-                {1, Since2000(2000, 1, 14, 13, 34, 5), 5},
-                {2, Since2000(2000, 1, 21, 4, 40, 56), 60},
-                {2523, Since2000(2051, 1, 5, 4, 27, 47), 70}};
+  } events[] = {{0, Since2000(2000, 1, 6, 18, 14, 8), 3},
+                {1, Since2000(2000, 1, 14, 13, 34, 5), 3},
+                {2, Since2000(2000, 1, 21, 4, 40, 56), 3},
+                {2523, Since2000(2051, 1, 5, 4, 27, 47), 3}};
   for (const auto& e : events) {
     const S64 d = moon_phase_time(e.n) - e.written;
     if (d != 0) std::printf("moon event %d: %lld s from the written time\n", e.n, static_cast<long long>(d));
@@ -111,7 +111,7 @@ TEST(TideMoon, EventTimesAgreeWithTheWrittenOnes) {
     const int written = i < 8 ? first[i] : last[i - 8];
     const int d = moon_phase_correction[n] - written;
     if (d != 0) std::printf("moon_phase_correction[%d] = %d, written %d (%+d s)\n", n, moon_phase_correction[n], written, d);
-    EXPECT_LE(std::abs(d), (n < 100 && n % 2 == 1) ? 5 : 70) << n;  // 2051: Delta T differs
+    EXPECT_LE(std::abs(d), 2) << n;
   }
   // The approximation without the table term.
   EXPECT_EQ(moon_phase_time(7) - moon_phase_correction[7], moon_approximated_phase(7));
