@@ -16,6 +16,15 @@
 //   heights CHART CODE START STEP COUNT   load 0xR kind 0xKKKK constituents N, then
 //                                height UNIX MM for START + i x STEP
 //   events CHART CODE START N    load ..., then N lines event high|low|none UNIX MM
+//   port CHART CODE|=NAME [--offset HHMMSS] [--variation DEG] COMMAND   the public functions:
+//     tide DDMMYY HHMMSS         tide 0xR TYPE TIME INTENSITY
+//     tides DDMMYY HHMMSS HOURS STEP   series 0xR, then tide TYPE TIME INTENSITY per record
+//     daily DDMMYY               daily 0xR, then the five tide records
+//     current DDMMYY HHMMSS      current 0xR TYPE TIME DIRECTION INTENSITY
+//     currents DDMMYY HHMMSS HOURS STEP   series 0xR, then current TYPE TIME DIRECTION INTENSITY
+//     dailycurrents DDMMYY       daily 0xR, then the eleven current records
+//   (TYPE the kind number, TIME the UT_TIMEOFS integer, INTENSITY %.4f, DIRECTION %.2f;
+//   =NAME uses the functions by name)
 //
 // CHART is an .NV2 (its blue-pages record) or a .BP2 ports file; CODE a site of the ports data
 // whose tide station is loaded with the local time offset 0. Exit 0; 1 when the chart or the
@@ -212,6 +221,122 @@ bool LoadStation(const std::string& path, SINT code, BPTABLE* table, NOAA_TIDE_D
   return e == TC_SUCCESS;
 }
 
+
+// DDMMYY or HHMMSS: decimal, leading zeros allowed.
+U32 DateArg(const std::string& s) {
+  char* end = nullptr;
+  const long long v = std::strtoll(s.c_str(), &end, 10);
+  if (s.empty() || *end != '\0') throw BadArgs{"bad number " + s};
+  if (v < 0 || v > 999999) throw BadArgs{"bad date " + s};
+  return static_cast<U32>(v);
+}
+
+void PrintTide(const char* head, const TIDE& t) {
+  std::printf("%s%d %lld %.4f\n", head, t.Type, static_cast<long long>(t.Time), t.Intensity);
+}
+void PrintCurrent(const char* head, const CURRENT& t) {
+  std::printf("%s%d %lld %.2f %.4f\n", head, t.Type, static_cast<long long>(t.Time), t.Direction, t.Intensity);
+}
+
+// port CHART CODE|=NAME [--offset HHMMSS] [--variation DEG] COMMAND ARGS...
+int Port(const std::vector<std::string>& a) {
+  if (a.size() < 4) throw BadArgs{"port CHART CODE|=NAME [--offset HHMMSS] [--variation DEG] COMMAND ..."};
+  static BPTABLE table;
+  const std::string& who = a[2];
+  const bool byName = !who.empty() && who[0] == '=';
+  long long code = 0;
+  if (!byName) {
+    code = Int(who);
+    if (code < 1 || code > 0x7FFFFFFF) throw BadArgs{"bad code " + who};
+  }
+  size_t i = 3;
+  long long offset = 0;
+  double variation = 0;
+  bool hasVariation = false;
+  while (i + 1 < a.size() && (a[i] == "--offset" || a[i] == "--variation")) {
+    if (a[i] == "--offset") offset = Int(a[i + 1]);
+    else {
+      variation = std::strtod(a[i + 1].c_str(), nullptr);
+      hasVariation = true;
+    }
+    i += 2;
+  }
+  if (i >= a.size()) throw BadArgs{"port: no command"};
+  const std::string cmd = a[i];
+  const std::vector<std::string> r(a.begin() + static_cast<long>(i) + 1, a.end());
+  const auto need = [&](size_t n) {
+    if (r.size() != n) throw BadArgs{"port " + cmd + ": wrong number of arguments"};
+  };
+  ERRORCODE e = OpenPorts(a[1], &table);
+  if (e != BP_SUCCESS) {
+    std::printf("load 0x%08X\n", e);
+    return 1;
+  }
+  if (offset != 0) tc_SetLocalTimeOffset(&table, static_cast<UT_TIMEOFS>(offset));
+  if (hasVariation) tc_SetMagneticVariation(&table, variation);
+  const std::string name = byName ? who.substr(1) : std::string();
+  const SINT sc = static_cast<SINT>(code);
+  if (cmd == "tide" || cmd == "current") {
+    need(2);
+    const UT_DATETIME when{DateArg(r[0]), DateArg(r[1])};
+    if (cmd == "tide") {
+      TIDE t{};
+      e = byName ? tc_GetTideByPortName(&table, name.c_str(), when, &t) : tc_GetTideByPortCode(&table, sc, when, &t);
+      std::printf("tide 0x%08X ", e);
+      PrintTide("", t);
+    } else {
+      CURRENT t{};
+      e = byName ? tc_GetCurrentByPortName(&table, name.c_str(), when, &t)
+                 : tc_GetCurrentByPortCode(&table, sc, when, &t);
+      std::printf("current 0x%08X ", e);
+      PrintCurrent("", t);
+    }
+  } else if (cmd == "tides" || cmd == "currents") {
+    need(4);
+    const UT_DATETIME when{DateArg(r[0]), DateArg(r[1])};
+    const long long hours = Int(r[2]), step = Int(r[3]);
+    if (hours < 0 || hours > 24 * 400 || step < 0 || step > 0xFFFFFFFFLL) throw BadArgs{"bad hours or step"};
+    const U32 n = (step & 0xFFFF) == 0 ? 0 : static_cast<U32>(hours * 20 / (step & 0xFFFF));
+    if (cmd == "tides") {
+      std::vector<TIDE> out(n + 1);
+      e = byName ? tc_GetTidesByPortName(&table, name.c_str(), when, static_cast<SINT>(hours), static_cast<U32>(step),
+                                         out.data())
+                 : tc_GetTidesByPortCode(&table, sc, when, static_cast<SINT>(hours), static_cast<U32>(step), out.data());
+      std::printf("series 0x%08X\n", e);
+      if (e == TC_SUCCESS)
+        for (U32 k = 0; k < n; k++) PrintTide("tide ", out[k]);
+    } else {
+      std::vector<CURRENT> out(n + 1);
+      e = byName ? tc_GetCurrentsByPortName(&table, name.c_str(), when, static_cast<SINT>(hours),
+                                            static_cast<U32>(step), out.data())
+                 : tc_GetCurrentsByPortCode(&table, sc, when, static_cast<SINT>(hours), static_cast<U32>(step),
+                                            out.data());
+      std::printf("series 0x%08X\n", e);
+      if (e == TC_SUCCESS)
+        for (U32 k = 0; k < n; k++) PrintCurrent("current ", out[k]);
+    }
+  } else if (cmd == "daily") {
+    need(1);
+    DAILY_TIDES d{};
+    e = byName ? tc_DailyTidesByPortName(&table, name.c_str(), DateArg(r[0]), &d)
+               : tc_DailyTidesByPortCode(&table, sc, DateArg(r[0]), &d);
+    std::printf("daily 0x%08X\n", e);
+    if (e == TC_SUCCESS)
+      for (const TIDE& t : d.Tide) PrintTide("tide ", t);
+  } else if (cmd == "dailycurrents") {
+    need(1);
+    DAILY_CURRENTS d{};
+    e = byName ? tc_DailyCurrentsByPortName(&table, name.c_str(), DateArg(r[0]), &d)
+               : tc_DailyCurrentsByPortCode(&table, sc, DateArg(r[0]), &d);
+    std::printf("daily 0x%08X\n", e);
+    if (e == TC_SUCCESS)
+      for (const CURRENT& t : d.Curr) PrintCurrent("current ", t);
+  } else {
+    throw BadArgs{"port: unknown command " + cmd};
+  }
+  return 0;
+}
+
 const char* KindName(S32 k) { return k == HIGH_TIDE ? "high" : (k == LOW_TIDE ? "low" : "none"); }
 
 int Run(const std::vector<std::string>& a) {
@@ -306,6 +431,8 @@ int Run(const std::vector<std::string>& a) {
         t = e.time + TC_TIDE_STEP;
       }
     }
+  } else if (c == "port") {
+    return Port(a);
   } else {
     throw BadArgs{"unknown command " + c};
   }

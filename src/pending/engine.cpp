@@ -3,24 +3,16 @@
 #include "engine/engine_types.h"
 #include "pending/pending.h"
 
-// The tide and current predictions of a station: none.
-#include "chart/info/t_nav_info_graph.h"
-ERRORCODE tc_GetTidesByPortCode(void*, SINT, S32, U32, U32, NAV_INFO_PREDICTION*, U32) {
-  PENDING_NOT_IN_THIS_BUILD("tc_GetTidesByPortCode");
-  return 0x8100u;
+// The Admiralty tide and stream stations (kinds 0x20, 0x80, 0x90): not predicted; the public
+// tide and current functions answer the code of an unsupported kind.
+#include "engine/tide/tc.h"
+ERRORCODE tc_BATideByPortCode(BPTABLE*, SINT, UINT32, U32, UINT32, SINT, UT_DATE, UT_TIME, SINT, U32, TIDE*,
+                              DAILY_TIDES*) {
+  PENDING_NOT_IN_THIS_BUILD("tc_BATideByPortCode");
+  return TC_ERR_UNSUPPORTED;
 }
-ERRORCODE tc_GetCurrentsByPortCode(void*, SINT, S32, U32, U32, NAV_INFO_PREDICTION*, U32) {
-  PENDING_NOT_IN_THIS_BUILD("tc_GetCurrentsByPortCode");
-  return 0x8100u;
-}
-
-// The daily tide and current tables of a station: none.
-#include "chart/info/t_nav_info_content.h"
-ERRORCODE tc_DailyTidesByPortCode(void*, SINT, S32, DAILY_TIDES*) {
-  PENDING_NOT_IN_THIS_BUILD("tc_DailyTidesByPortCode");
-  return 0x8100u;
-}
-ERRORCODE tc_DailyCurrentsByPortCode(void*, SINT, S32, DAILY_CURRENTS*) {
-  PENDING_NOT_IN_THIS_BUILD("tc_DailyCurrentsByPortCode");
-  return 0x8100u;
+ERRORCODE tc_BACurrentByPortCode(BPTABLE*, SINT, UINT32, U32, SINT, UINT32, SINT, UT_DATE, UT_TIME, SINT, U32,
+                                 CURRENT*, DAILY_CURRENTS*) {
+  PENDING_NOT_IN_THIS_BUILD("tc_BACurrentByPortCode");
+  return TC_ERR_UNSUPPORTED;
 }

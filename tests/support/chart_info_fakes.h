@@ -116,9 +116,9 @@ inline ERRORCODE Tides(void*, SINT, S32, DAILY_TIDES* d) {
 }
 inline ERRORCODE Currents(void*, SINT, S32, DAILY_CURRENTS* d) {
   *d = DAILY_CURRENTS{};
-  for (auto& c : d->Current) c = {8, 0, -1, 0};
-  d->Current[0] = {0, 20000, 10.0, 1.5};
-  d->Current[1] = {7, 80000, -1.0, 0.0};
+  for (auto& c : d->Curr) c = {8, 0, -1, 0};
+  d->Curr[0] = {0, 20000, 10.0, 1.5};
+  d->Curr[1] = {7, 80000, -1.0, 0.0};
   return 0x80000000u;
 }
 inline void* OtherTable(S32 i) { return PortTable(i); }

@@ -1,6 +1,7 @@
 // Reads the ports descriptions of tools/portgen (the grammar is in ports_desc.h).
 #include "support/ports_desc.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -111,6 +112,7 @@ std::vector<std::string> List(const std::string& s) {
 // A harmonic tide station block: the record's kind word, its data and the reference site.
 struct TideLine {
   int line = 0;
+  U16 tableType = 13;   // 13 tide stations, 14 current stations
   U32 site = 0;
   U32 refSite = 0;
   U16 kind = 0;
@@ -167,6 +169,92 @@ TideLine Tide(const std::vector<std::string>& w, int n) {
     auto it = rows.find(row);
     PutFloat(t.data, it == rows.end() ? "0" : it->second.first, n);
     PutFloat(t.data, it == rows.end() ? "0" : it->second.second, n);
+  }
+  return t;
+}
+
+// n constituent pairs in row order (rows absent from the list are amplitude 0).
+void PutConstituents(std::vector<U8>& data, const std::string& list, int n, long rows) {
+  std::map<long, std::pair<std::string, std::string>> m;
+  for (const auto& one : List(list)) {
+    const auto r = Split(one, ':');
+    const auto ap = Split(r.second, ':');
+    if (ap.second.empty()) throw Failure{n, "const=ROW:AMPLITUDE:PHASE,..."};
+    const long row = Number(r.first, n, 0, 149);
+    if (m.count(row) != 0) throw Failure{n, "constituent row twice: " + r.first};
+    m[row] = {ap.first, ap.second};
+  }
+  for (long row = 0; row < rows; row++) {
+    auto it = m.find(row);
+    PutFloat(data, it == m.end() ? "0" : it->second.first, n);
+    PutFloat(data, it == m.end() ? "0" : it->second.second, n);
+  }
+}
+
+long LastRow(const std::string& list, int n) {
+  long last = -1;
+  for (const auto& one : List(list)) last = std::max(last, Number(Split(one, ':').first, n, 0, 149));
+  return last;
+}
+
+// A harmonic current station block (table 14): reversing or two-component, or a secondary
+// station naming its reference site.
+TideLine Current(const std::vector<std::string>& w, int n) {
+  if (w.size() < 3) throw Failure{n, "current needs SITE and its values"};
+  TideLine t;
+  t.line = n;
+  t.tableType = 14;
+  t.site = static_cast<U32>(Number(w[1], n, 1, 65535));
+  const auto o = Options(w, 2, n);
+  const auto get = [&](const char* key) {
+    auto it = o.find(key);
+    if (it == o.end()) throw Failure{n, std::string("current needs ") + key + "="};
+    return it->second;
+  };
+  for (const auto& kv : o) {
+    static const char* const known[] = {"units", "meridian", "flood", "ebb",     "datum",  "form", "const",
+                                        "const2", "datum2",  "ref",   "offsets", "ratios", "dirs"};
+    bool ok = false;
+    for (const char* k : known) ok = ok || kv.first == k;
+    if (!ok) throw Failure{n, "unknown option " + kv.first};
+  }
+  const long meridian = Number(get("meridian"), n, -32768, 32767);
+  t.data = {0, 0, static_cast<U8>(meridian & 0xFF), static_cast<U8>((meridian >> 8) & 0xFF)};
+  if (o.count("ref") != 0) {
+    t.refSite = static_cast<U32>(Number(get("ref"), n, 1, 65535));
+    const auto offsets = List(get("offsets"));
+    if (offsets.size() != 4) throw Failure{n, "offsets=T1,T2,T3,T4"};
+    for (const auto& x : offsets) PutFloat(t.data, x, n);
+    const auto ratios = List(get("ratios"));
+    if (ratios.size() != 2) throw Failure{n, "ratios=R1,R2"};
+    for (const auto& x : ratios) PutFloat(t.data, x, n);
+    if (o.count("dirs") != 0) {
+      const auto dirs = List(get("dirs"));
+      if (dirs.size() != 2) throw Failure{n, "dirs=D1,D2"};
+      t.data.resize(44, 0);
+      PutFloat(t.data, dirs[0], n);
+      t.data.resize(60, 0);
+      PutFloat(t.data, dirs[1], n);
+    }
+    return t;
+  }
+  const std::string units = get("units");
+  if (units != "kn" && units != "kn100") throw Failure{n, "units=kn|kn100"};
+  std::string form = o.count("form") != 0 ? get("form") : "reversing";
+  if (form != "reversing" && form != "rotary8" && form != "rotary12")
+    throw Failure{n, "form=reversing|rotary8|rotary12"};
+  t.kind = static_cast<U16>((units == "kn100" ? 2 : 0) | (form == "rotary8" ? 8 : form == "rotary12" ? 12 : 0));
+  t.data.resize(20, 0);
+  PutFloat(t.data, get("flood"), n);
+  t.data.resize(36, 0);
+  PutFloat(t.data, get("ebb"), n);
+  PutFloat(t.data, get("datum"), n);
+  long rows = LastRow(get("const"), n) + 1;
+  if (form != "reversing") rows = std::max(rows, LastRow(get("const2"), n) + 1);
+  PutConstituents(t.data, get("const"), n, rows);
+  if (form != "reversing") {
+    PutFloat(t.data, o.count("datum2") != 0 ? get("datum2") : "0", n);
+    PutConstituents(t.data, get("const2"), n, rows);
   }
   return t;
 }
@@ -296,6 +384,8 @@ TEST_PortsImage Parse(std::istream& in) {
       if (r.refItem != 0) dataLines.push_back(n);
     } else if (verb == "tide") {
       tides.push_back(Tide(w, n));
+    } else if (verb == "current") {
+      tides.push_back(Current(w, n));
     } else {
       throw Failure{n, "unknown item " + verb};
     }
@@ -322,32 +412,34 @@ TEST_PortsImage Parse(std::istream& in) {
       k++;
     }
   }
-  // Tide stations: the record of the site's tide service (type-13 table) gets the block; a
-  // site without one gets a new record.
-  TEST_PortsDataTable* tideTable = nullptr;
-  for (auto& t : img.tables)
-    if (t.type == 13) tideTable = &t;
-  const auto recordOf = [&](U32 site, int at) -> U32& {
-    if (tideTable == nullptr) throw Failure{at, "no tide station table (table 13 ITEM)"};
-    if (site > img.sites.size()) throw Failure{at, "tide site beyond the sites"};
+  // Tide and current stations: the record of the site's station service (the type-13 or
+  // type-14 table) gets the block; a site without one gets a new record.
+  const auto tableOf = [&](U16 type, int at) -> TEST_PortsDataTable& {
+    for (auto& t : img.tables)
+      if (t.type == type) return t;
+    throw Failure{at, type == 13 ? "no tide station table (table 13 ITEM)" : "no current station table (table 14 ITEM)"};
+  };
+  const auto recordOf = [&](TEST_PortsDataTable& table, U32 site, int at) -> U32& {
+    if (site > img.sites.size()) throw Failure{at, "station site beyond the sites"};
     for (TEST_PortsService& v : img.sites[site - 1].services)
-      if (v.item == tideTable->item) {
+      if (v.item == table.item) {
         if (v.record == 0) {
-          tideTable->records.push_back(TEST_PortsRecord{});
-          v.record = static_cast<U32>(tideTable->records.size());
+          table.records.push_back(TEST_PortsRecord{});
+          v.record = static_cast<U32>(table.records.size());
         }
         return v.record;
       }
-    throw Failure{at, "the site has no tide station service"};
+    throw Failure{at, table.type == 13 ? "the site has no tide station service" : "the site has no current station service"};
   };
   for (const TideLine& t : tides) {
-    const U32 record = recordOf(t.site, t.line);
-    const U32 reference = t.refSite != 0 ? recordOf(t.refSite, t.line) : 0;
-    if (reference == record) throw Failure{t.line, "a tide station cannot refer to itself"};
-    TEST_PortsRecord& r = tideTable->records[record - 1];
+    TEST_PortsDataTable& table = tableOf(t.tableType, t.line);
+    const U32 record = recordOf(table, t.site, t.line);
+    const U32 reference = t.refSite != 0 ? recordOf(table, t.refSite, t.line) : 0;
+    if (reference == record) throw Failure{t.line, "a station cannot refer to itself"};
+    TEST_PortsRecord& r = table.records[record - 1];
     r.kind = t.kind;
     r.data = t.data;
-    r.refItem = reference != 0 ? tideTable->item : 0;
+    r.refItem = reference != 0 ? table.item : 0;
     r.refRecord = reference;
   }
   return img;

@@ -27,6 +27,17 @@
 //   tide SITE ref=SITE meridian=MIN hw=MINUTES,RATIO,HEIGHT lw=MINUTES,RATIO,HEIGHT
 //                                        a secondary block naming the reference site's record
 //                                        ("-" for any float writes the missing-value bytes)
+//   current SITE units=kn|kn100 meridian=MIN flood=DEG ebb=DEG datum=D
+//           [form=reversing|rotary8|rotary12] const=ROW:AMPLITUDE:PHASE,... [const2=...] [datum2=D]
+//                                        a harmonic current station block in the record of the
+//                                        site's current service (type-14 table): flood
+//                                        direction at bytes 20-23, ebb at 36-39, the datum at
+//                                        40-43, then the pairs (a second datum and set for the
+//                                        two-component forms); kn100 is unit code 2
+//   current SITE ref=SITE meridian=MIN offsets=T1,T2,T3,T4 ratios=R1,R2 [dirs=D1,D2]
+//                                        a secondary current block (offsets in minutes: slack
+//                                        before flood, maximum flood, slack before ebb,
+//                                        maximum ebb; ratios flood, ebb; directions at 44, 60)
 //
 #pragma once
 

@@ -35,9 +35,6 @@
 #include "engine/xp/xp.h"
 #include "gfx/text/u_wstring.h"
 
-// The tide and current tables of a station (not in this build yet: placeholders answer nothing).
-ERRORCODE tc_DailyTidesByPortCode(void* pTable, SINT nCode, S32 nDay, DAILY_TIDES* pDay);
-ERRORCODE tc_DailyCurrentsByPortCode(void* pTable, SINT nCode, S32 nDay, DAILY_CURRENTS* pDay);
 namespace {
 
 typedef const char* const TABLE[DB_LANGUAGE_COUNT];
@@ -219,13 +216,34 @@ ERRORCODE s_eRealGetToken(void* pTable, BP_SERVICE service, char* pcText, U32 u3
                      static_cast<SINT>(std::min<U32>(u32Size, 0x7FFFFFFFu)));
 }
 
+S32 s_s32LocalOffset(void);
+
+// The day's tables of the chart engine for a day number (days since 1970 in the table's local
+// time); the table's local time offset is the unit's (time zone and daylight saving).
+bool s_bDayToDate(S32 nDay, UT_DATE* pDate) {
+  UT_TIME t = 0;
+  return tc_bSecondsToDateTime(static_cast<S64>(nDay) * 86400, pDate, &t) != FALSE;
+}
+ERRORCODE s_eRealDailyTides(void* pTable, SINT nCode, S32 nDay, DAILY_TIDES* pDay) {
+  UT_DATE date = 0;
+  if (!s_bDayToDate(nDay, &date)) return TC_ERR_CONVERSION;
+  s_pBp(pTable)->HarmonicInfoTable.LocalTimeOffset = s_s32LocalOffset();
+  return tc_DailyTidesByPortCode(s_pBp(pTable), nCode, date, pDay);
+}
+ERRORCODE s_eRealDailyCurrents(void* pTable, SINT nCode, S32 nDay, DAILY_CURRENTS* pDay) {
+  UT_DATE date = 0;
+  if (!s_bDayToDate(nDay, &date)) return TC_ERR_CONVERSION;
+  s_pBp(pTable)->HarmonicInfoTable.LocalTimeOffset = s_s32LocalOffset();
+  return tc_DailyCurrentsByPortCode(s_pBp(pTable), nCode, date, pDay);
+}
+
 const T_NAV_INFO_CONTENT_SEAMS s_realSeams = {
     T_CHART_bGetCurrentMapContext,   U_CHART_GENERIC_bIsChartVendor,  U_CHART_GENERIC_bEnumChartInfoBegin,
     U_CHART_GENERIC_pcEnumChartInfoNext, U_CHART_GENERIC_pcEnumChartInfoEnd, s_pvRealPortTable,
     s_eRealSetSiteFilters,           s_nRealClosestPortCodes,         s_eRealGetPortCoord,
     s_eRealGetSiteQualifier,         s_eRealGetPortName,              s_eRealGetOtherDataByName,
     s_eRealPrincipalServices,        s_eRealSubServices,              s_eRealGetToken,
-    tc_DailyTidesByPortCode,         tc_DailyCurrentsByPortCode,      s_pvRealOtherTable,
+    s_eRealDailyTides,               s_eRealDailyCurrents,            s_pvRealOtherTable,
     s_vRealXpInit,                   s_vRealXpReset,                  s_bRealXpLoad,
     s_u32RealXpCount,                s_u32RealXpObjectCode,           s_bRealXpText,
     s_eRealFind,                     s_bRealGetWaypoint,              T_NAV_bFindNearbyAisTarget,
@@ -362,10 +380,10 @@ void s_vStationDay(void* pTable, SINT nCode, bool bTide) {
     if (s_seams.eDailyTides(pTable, nCode, day, &d) != ENG_SUCCESS) return;
     const UNIT_TYPE unit = H_DATABASE_CurrentUnits(D_DEPTH);
     const char* unitText = H_DATABASE_pcUnitsString(unit, static_cast<U32>(nCurrentLanguage()));
-    for (const NAV_INFO_TIDE& e : d.Tide) {
+    for (const TIDE& e : d.Tide) {
       if (e.Type == 6) continue;
       std::memset(time, 0, sizeof time);
-      s_vEventTime(e.Time, offset, time);
+      s_vEventTime(static_cast<S32>(e.Time), offset, time);
       const double h = dConvertFromInternal(dConvertToInternal(e.Intensity, D_DEPTH, U_METRES), D_DEPTH, unit);
       std::snprintf(value, sizeof value, "%s %3.2f%s", time, h, unitText != nullptr ? unitText : "");
       if (!T_NAV_INFO_bAddChartInfoLine(s_pcTideLabel(e.Type), value, FALSE, 0)) return;
@@ -381,10 +399,10 @@ void s_vStationDay(void* pTable, SINT nCode, bool bTide) {
   BOOLEAN bVariation = FALSE;
   const bool bMagnetic = headingUnit == U_DEG_MAGNETIC &&
                          H_DATABASE_bFetchFloat(FCID("IMGV"), &variation, &bVariation, nullptr) && bVariation;
-  for (const NAV_INFO_CURRENT& e : d.Current) {
+  for (const CURRENT& e : d.Curr) {
     if (e.Type == 8) continue;
     std::memset(time, 0, sizeof time);
-    s_vEventTime(e.Time, offset, time);
+    s_vEventTime(static_cast<S32>(e.Time), offset, time);
     size_t n = static_cast<size_t>(std::snprintf(value, sizeof value, "%s", time));
     if (e.Intensity > 0 && n < sizeof value) {
       const double v = dConvertFromInternal(dConvertToInternal(e.Intensity, D_SPEED, U_KNOTS), D_SPEED, speedUnit);

@@ -9,6 +9,7 @@
 #include "engine/ch2/ch2_search.h"
 #include "gfx/image/g_image_types.h"
 #include "board/navmath/nav_records.h"
+#include "engine/tide/tc.h"
 
 struct ais_DeviceInfo;
 
@@ -40,24 +41,8 @@ struct BP_SERVICE {
 };
 constexpr U32 BP_MAX_SERVICES = 100;
 constexpr U32 BP_SERVICE_TEXT = 88;
-// A day of a station (times as hhmmss): up to 5 tide extremes, up to 11 current events.
-struct NAV_INFO_TIDE {
-  U8 Type;  // 0 high .. 5 falling, 6 none
-  S32 Time;
-  double Intensity;  // metres
-};
-struct NAV_INFO_CURRENT {
-  U8 Type;  // 0 max flood .. 7 slack, 8 none
-  S32 Time;
-  double Direction;  // degrees
-  double Intensity;  // knots
-};
-struct DAILY_TIDES {
-  NAV_INFO_TIDE Tide[5];
-};
-struct DAILY_CURRENTS {
-  NAV_INFO_CURRENT Current[11];
-};
+// A day of a station: the chart engine's tables (engine/tide/tc.h): up to 5 tide extremes
+// (`DAILY_TIDES`), up to 11 current events (`DAILY_CURRENTS`), times as hhmmss.
 constexpr ERRORCODE NAV_INFO_LINE_REFUSED = 0x1000811Fu;
 constexpr ERRORCODE BP_NO_TEXT = 0x10010004u;
 
@@ -90,7 +75,7 @@ struct T_NAV_INFO_CONTENT_SEAMS {
   ERRORCODE (*eGetSubServices)(void* pTable, SINT nCode, BP_SERVICE service, BP_SERVICE* pServices, U32 u32Max,
                                U32* pu32Count);
   ERRORCODE (*eGetToken)(void* pTable, BP_SERVICE service, char* pcText, U32 u32Size);
-  // The station's day (date as days since 1970 in its local time).
+  // The station's day (date as days since 1970 in the table's local time).
   ERRORCODE (*eDailyTides)(void* pTable, SINT nCode, S32 nDay, DAILY_TIDES* pDay);
   ERRORCODE (*eDailyCurrents)(void* pTable, SINT nCode, S32 nDay, DAILY_CURRENTS* pDay);
   void* (*pvOtherTable)(S32 nIndex);

@@ -17,23 +17,44 @@
 #include "ui/info/t_info_format.h"
 #include "gfx/text/u_wstring.h"
 
-// The station predictions of the chart engine (not in this build yet: placeholders answer
-// failure): u32Count values from a local day start, a step of u32Step3Min three-minute units.
-ERRORCODE tc_GetTidesByPortCode(void* pTable, SINT nSiteCode, S32 nLocalDayStart, U32 u32Hours, U32 u32Step3Min,
-                                NAV_INFO_PREDICTION* pOut, U32 u32Count);
-ERRORCODE tc_GetCurrentsByPortCode(void* pTable, SINT nSiteCode, S32 nLocalDayStart, U32 u32Hours, U32 u32Step3Min,
-                                   NAV_INFO_PREDICTION* pOut, U32 u32Count);
+#include "engine/tide/tc.h"
 
 namespace {
 
 constexpr S32 X0 = 68, X1 = 452;
 constexpr S32 GRAPH_W = 460;
 
-// 25 hours at a step of 15 minutes.
+// The chart engine's series: 25 hours at a step of 5 (15 minutes) from local midnight, 100
+// values, on the unit's local time (time zone and daylight saving).
+S32 s_s32LocalOffset(void) {
+  S32 zone = 0;
+  U32 dst = 0;
+  if (!H_DATABASE_bFetchS32(FCID("SLTZ"), &zone, nullptr, nullptr) ||
+      !H_DATABASE_bFetchU32(FCID("SDST"), &dst, nullptr, nullptr)) {
+    return 0;
+  }
+  return zone * 60 + (dst != 0 ? 3600 : 0);
+}
 ERRORCODE s_eRealPredict(void* pTable, SINT nSiteCode, BOOLEAN bTide, S32 nDay, NAV_INFO_PREDICTION* pOut,
                          U32 u32Count) {
-  return bTide ? tc_GetTidesByPortCode(pTable, nSiteCode, nDay, 25, 5, pOut, u32Count)
-               : tc_GetCurrentsByPortCode(pTable, nSiteCode, nDay, 25, 5, pOut, u32Count);
+  constexpr U32 kValues = 100;
+  if (u32Count < kValues) return TC_ERR_STEP;
+  UT_DATETIME when{};
+  if (!tc_bSecondsToDateTime(nDay, &when.Date, &when.Time)) return TC_ERR_CONVERSION;
+  BPTABLE* table = static_cast<BPTABLE*>(pTable);
+  table->HarmonicInfoTable.LocalTimeOffset = s_s32LocalOffset();
+  if (bTide) {
+    TIDE tides[kValues];
+    const ERRORCODE e = tc_GetTidesByPortCode(table, nSiteCode, when, 25, 5, tides);
+    if (e != TC_SUCCESS) return e;
+    for (U32 i = 0; i < kValues; i++) pOut[i] = {tides[i].Intensity, 0.0};
+    return e;
+  }
+  CURRENT currents[kValues];
+  const ERRORCODE e = tc_GetCurrentsByPortCode(table, nSiteCode, when, 25, 5, currents);
+  if (e != TC_SUCCESS) return e;
+  for (U32 i = 0; i < kValues; i++) pOut[i] = {currents[i].Intensity, currents[i].Direction};
+  return e;
 }
 double s_dRealHeight(double m) {
   return dConvertFromInternal(dConvertToInternal(m, D_DEPTH, U_METRES), D_DEPTH, H_DATABASE_CurrentUnits(D_DEPTH));

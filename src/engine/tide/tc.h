@@ -310,3 +310,127 @@ ERRORCODE tc_GetPrevMoonPhase(S32 offset, UT_DATETIME* when, SINT* phase);
 ERRORCODE tc_GetNextMoonPhase(S32 offset, UT_DATETIME* when, SINT* phase);
 ERRORCODE tc_GetMoonPhase(S32 offset, UT_DATETIME when, SINT* phase);
 ERRORCODE tc_flmoon(SINT n, SINT phase, double* jd);
+
+// ---- Harmonic current stations (tc_current_load) ----
+// The working record of a harmonic current station (the caller owns it, one call long). The
+// secondary parameters keep the card's values (missing: tc_MissingValue); the parts hold them
+// as the predictors use them.
+typedef struct tag_NoaaCurrentData {
+  BPTABLE* table;
+  SLONG ReferenceMeridian;   // seconds
+  SLONG OwnMeridian;
+  SLONG OwnLocalOffset;      // LocalTimeOffset - own meridian
+  FLOAT Datum1;              // thousandths (hundredths for a hydraulic station)
+  FLOAT Datum2;
+  FLOAT SlackFloodTime;      // seconds: offset 1
+  FLOAT SlackEbbTime;        // offset 3
+  FLOAT FloodTime;           // offset 2 (maximum flood)
+  FLOAT EbbTime;             // offset 4 (maximum ebb)
+  FLOAT FloodRatio;          // ratio 1
+  FLOAT EbbRatio;            // ratio 2
+  FLOAT Unused1;
+  FLOAT Unused2;
+  FLOAT PrimaryDir1;         // degrees: flood and ebb directions of the harmonic block
+  FLOAT PrimaryDir2;
+  FLOAT SecondaryDir1;       // of the secondary block
+  FLOAT SecondaryDir2;
+  U32 Form;                  // kind word bits 2-3 of the station whose constituents were loaded
+  CURRENT_SERIES First;      // HarmonicComponentA
+  CURRENT_SERIES Second;     // HarmonicComponentB (two-component currents)
+  SECONDARY_CURRENT Secondary;
+} NOAA_CURRENT_DATA;
+
+NOAA_CURRENT_DATA* tc_InitCurrentStruct(NOAA_CURRENT_DATA* record, BPTABLE* table);
+ERRORCODE tc_SecondaryCurrentDataLoad(NOAA_CURRENT_DATA* record, SINT item, UINT32 offset, UC_BUFFER* buffer);
+ERRORCODE tc_NOAACurrentDataLoad(NOAA_CURRENT_DATA* record, SINT item, UINT32 offset, SINT referenceType,
+                                 UINT32 referenceOffset, SINT length, U32* kind);
+
+// ---- Tide and current tables (tc_noaa) ----
+// Result records. Time: a UT_TIMEOFS (HHMMSS, hours past 24 allowed) from the tc_ calls, seconds
+// since 1970 on the caller's clock from the TC_ calls (64 bits: the tables reach 2050).
+typedef struct tag_tide {
+  UCHAR Type;        // TIDE_KIND
+  S64 Time;
+  FLOAT Intensity;   // metres
+} TIDE;
+typedef struct tag_current {
+  UCHAR Type;        // CURRENT_KIND
+  S64 Time;
+  FLOAT Direction;   // degrees (arc-minutes at the TC_ level)
+  FLOAT Intensity;   // the station's speed unit; negative for ebb at the TC_ level
+} CURRENT;
+typedef struct tag_tides {
+  TIDE Tide[5];
+} DAILY_TIDES;
+typedef struct tag_currents {
+  CURRENT Curr[11];
+} DAILY_CURRENTS;
+
+constexpr ERRORCODE TC_ERR_DATE = 0x00010021u;          // = TC_ERR_CONVERSION
+constexpr ERRORCODE TC_ERR_KIND = 0x0001001Du;          // current form or event kind not supported
+constexpr ERRORCODE TC_ERR_UNSUPPORTED = 0x0001001Fu;   // station kind not supported for the quantity
+constexpr ERRORCODE TC_ERR_STEP = 0x00010024u;          // series step 0
+constexpr ERRORCODE TC_ERR_NO_DATA = 0x00010011u;       // (daily currents) the station lists no data
+constexpr ERRORCODE TC_NOT_A_STATION = 0x10010012u;
+constexpr ERRORCODE TC_NO_NAME = 0x1001000Du;
+
+// Seconds since 1970 of a date and time read on one clock (64 bits); FALSE for an invalid date
+// or time.
+BOOL tc_bDateTimeToSeconds(UT_DATE date, UT_TIME time, S64* seconds);
+// Date and time of day of seconds since 1970 (64 bits); FALSE outside years 1970-2069.
+BOOL tc_bSecondsToDateTime(S64 seconds, UT_DATE* date, UT_TIME* time);
+
+ERRORCODE TC_compute_primary_tide_array(const HARMONIC_SERIES* series, S64 start, U32 step, U32 count, TIDE* out,
+                                        SINT* raw, fixed* ratios);
+ERRORCODE TC_compute_secondary_tide_array(const SECONDARY_TIDE* record, S64 start, U32 step, U32 count, TIDE* out,
+                                          SINT* raw, fixed* ratios);
+ERRORCODE TC_next_primary_tides(const HARMONIC_SERIES* series, S64 start, TIDE* out, U32 n, fixed* ratios);
+ERRORCODE TC_next_secondary_tides(const SECONDARY_TIDE* record, S64 start, TIDE* out, U32 n, fixed* ratios);
+ERRORCODE TC_compute_primary_current_array(const CURRENT_SERIES* series, S64 start, U32 step, U32 count,
+                                           CURRENT* out, SINT* raw);
+ERRORCODE TC_compute_secondary_current_array(const SECONDARY_CURRENT* record, S64 start, U32 step, U32 count,
+                                             CURRENT* out, SINT* raw, fixed* ratios);
+ERRORCODE TC_next_primary_currents(const CURRENT_SERIES* series, S64 start, CURRENT* out, U32 n, fixed* ratios);
+ERRORCODE TC_next_secondary_currents(const SECONDARY_CURRENT* record, S64 start, CURRENT* out, U32 n,
+                                     fixed* ratios);
+
+ERRORCODE tc_NOAATide(NOAA_TIDE_DATA* station, SINT reference, UT_DATE date, UT_TIME time, TIDE* out);
+ERRORCODE tc_NOAATides(NOAA_TIDE_DATA* station, SINT reference, UT_DATE date, UT_TIME time, SINT hours, U16 step,
+                       TIDE* out);
+ERRORCODE tc_NOAADailyTides(NOAA_TIDE_DATA* station, SINT reference, UT_DATE date, DAILY_TIDES* out);
+ERRORCODE tc_NOAACurrent(NOAA_CURRENT_DATA* station, SINT reference, UT_DATE date, UT_TIME time, CURRENT* out);
+ERRORCODE tc_NOAACurrents(NOAA_CURRENT_DATA* station, SINT secondary, U32 type, UT_DATE date, UT_TIME time,
+                          SINT hours, U16 step, CURRENT* out);
+ERRORCODE tc_NOAADailyCurrents(NOAA_CURRENT_DATA* station, SINT secondary, U32 type, UT_DATE date,
+                               DAILY_CURRENTS* out);
+ERRORCODE tc_NOAADailySecondaryCurrents(NOAA_CURRENT_DATA* station, UT_DATE date, DAILY_CURRENTS* table);
+ERRORCODE tc_NOAADailySimpleCurrents(NOAA_CURRENT_DATA* station, SINT secondary, UT_DATE date,
+                                     DAILY_CURRENTS* table);
+
+// ---- The public tide and current functions (tc_interface) ----
+constexpr U32 TC_LAST_DATE_SECONDS = 2556143999u;   // 31 December 2050 23:59:59
+ERRORCODE tc_SplitDateTime(const UT_DATETIME* when, UT_DATE* date, UT_TIME* time, SINT* month, SINT* day);
+ERRORCODE tc_GetTideByPortCode(BPTABLE* table, SINT code, UT_DATETIME when, TIDE* out);
+ERRORCODE tc_GetCurrentByPortCode(BPTABLE* table, SINT code, UT_DATETIME when, CURRENT* out);
+ERRORCODE tc_GetTidesByPortCode(BPTABLE* table, SINT code, UT_DATETIME start, SINT hours, U32 step, TIDE* out);
+ERRORCODE tc_GetCurrentsByPortCode(BPTABLE* table, SINT code, UT_DATETIME start, SINT hours, U32 step,
+                                   CURRENT* out);
+ERRORCODE tc_DailyTidesByPortCode(BPTABLE* table, SINT code, UT_DATE date, DAILY_TIDES* out);
+ERRORCODE tc_DailyCurrentsByPortCode(BPTABLE* table, SINT code, UT_DATE date, DAILY_CURRENTS* out);
+ERRORCODE tc_GetTideByPortName(BPTABLE* table, const char* name, UT_DATETIME when, TIDE* out);
+ERRORCODE tc_GetCurrentByPortName(BPTABLE* table, const char* name, UT_DATETIME when, CURRENT* out);
+ERRORCODE tc_GetTidesByPortName(BPTABLE* table, const char* name, UT_DATETIME start, SINT hours, U32 step,
+                                TIDE* out);
+ERRORCODE tc_GetCurrentsByPortName(BPTABLE* table, const char* name, UT_DATETIME start, SINT hours, U32 step,
+                                   CURRENT* out);
+ERRORCODE tc_DailyTidesByPortName(BPTABLE* table, const char* name, UT_DATE date, DAILY_TIDES* out);
+ERRORCODE tc_DailyCurrentsByPortName(BPTABLE* table, const char* name, UT_DATE date, DAILY_CURRENTS* out);
+
+// The Admiralty loaders and predictors (kinds 0x20, 0x80, 0x90): the public functions reach them
+// for those kinds.
+ERRORCODE tc_BATideByPortCode(BPTABLE* table, SINT item, UINT32 offset, U32 kind, UINT32 referenceOffset,
+                              SINT length, UT_DATE date, UT_TIME time, SINT hours, U32 step, TIDE* out,
+                              DAILY_TIDES* daily);
+ERRORCODE tc_BACurrentByPortCode(BPTABLE* table, SINT item, UINT32 offset, U32 kind, SINT referenceType,
+                                 UINT32 referenceOffset, SINT length, UT_DATE date, UT_TIME time, SINT hours,
+                                 U32 step, CURRENT* out, DAILY_CURRENTS* daily);
