@@ -60,6 +60,7 @@
 #include "support/net_update_fuzz.h"
 #include "support/ports_fuzz_seeds.h"
 #include "support/tide_fuzz.h"
+#include "support/tide_tables_fuzz.h"
 #include "board/util/u_rle.h"
 #include "core/service/h_memory.h"
 #include "gfx/icons_generated.h"
@@ -639,6 +640,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_zru_logs", "fuzz_lake_card", "fuzz_lake_follow", "fuzz_radar_frames", "fuzz_radar_playback", "fuzz_pilotbook_page",
           "fuzz_pilotbook_url", "fuzz_terrain_files", "fuzz_terrain_queries"};
           "fuzz_chart_info_lines", "fuzz_xp_describe", "fuzz_ais_vdm", "fuzz_ports", "fuzz_tide_station", "fuzz_wex_file", "fuzz_n2k_datagram", "fuzz_sfs_lake",
+          "fuzz_chart_info_lines", "fuzz_ais_vdm", "fuzz_ports", "fuzz_tide_station", "fuzz_tide_tables", "fuzz_wex_file", "fuzz_n2k_datagram", "fuzz_sfs_lake",
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -722,6 +724,15 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
     const std::vector<std::vector<U8>> images = TEST_PortsFuzzSeeds();
     for (size_t i = 0; i < images.size() && i < 3; i++)
       seeds.push_back({names[i], std::string(images[i].begin(), images[i].end())});
+    return seeds;
+  }
+  if (target == "fuzz_tide_tables") {
+    std::vector<FuzzSeed> seeds;
+    const char* const names[] = {"reference-and-subordinate", "hydraulic-late", "two-components",
+                                 "low-water-missing", "admiralty-kinds"};
+    const std::vector<std::vector<U8>> inputs = TEST_TideTablesFuzzSeeds();
+    for (size_t i = 0; i < inputs.size() && i < 5; i++)
+      seeds.push_back({names[i], std::string(inputs[i].begin(), inputs[i].end())});
     return seeds;
   }
   if (target == "fuzz_tide_station") {

@@ -1,0 +1,103 @@
+// Benchmarks of the public tide and current functions as the chart-information window uses them
+// per station: the day's table (tc_DailyTidesByPortCode / tc_DailyCurrentsByPortCode) and the
+// graph's 100-value series (25 hours at step 5), for a reference tide station, a subordinate
+// tide station and a reference and a subordinate current station (rotary currents are not
+// predicted in this build). Beside the window's "Retrieving Data" budget (10 s for the whole
+// window) and one frame (20 ms). They report; they never fail.
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+#include <string>
+
+#include "engine/ports/bp.h"
+#include "engine/tide/tc.h"
+#include "support/chart_memory.h"
+#include "support/ports_desc.h"
+#include "support/ports_writer.h"
+
+namespace {
+
+constexpr double kWindowBudgetUs = 10e6;
+constexpr double kFrameBudgetUs = 20000.0;
+
+const char* const kStations =
+    "language 1 \"English\"\ntoken 1 \"Tides\"\ntoken 2 \"Currents\"\nmode 1\n"
+    "item 1 1 0\nitem 2 2 0\ntable 13 1\ntable 14 2\n"
+    "site tide 25.70,-80.20 \"Gauge\" services=1\n"
+    "site tide 25.72,-80.22 \"Harbour Steps\" services=1\n"
+    "site current 25.71,-80.21 \"Channel\" services=2\n"
+    "site current 25.76,-80.26 \"Narrows\" services=2\n"
+    "tide 1 units=m meridian=-300 datum=0.5 levels=1,0.5,0.2,0 "
+    "const=0:0.8:30,1:0.2:60,2:0.15:90,3:0.12:120,12:0.1:150,14:0.05:10,15:0.04:20,22:0.03:30,24:0.02:40\n"
+    "tide 2 ref=1 meridian=-300 hw=30,1.1,0.1 lw=45,0.9,-0.05\n"
+    "current 3 units=kn meridian=-300 flood=90 ebb=270 datum=0 const=0:1.5:60,1:0.3:80,12:0.25:100,2:0.1:10\n"
+    "current 4 ref=3 meridian=-300 offsets=10,20,30,40 ratios=0.5,0.6 dirs=100,280\n";
+
+BPTABLE& Table() {
+  static BPTABLE table;
+  static const bool opened = [] {
+    TEST_CHART_vInstall();
+    std::istringstream desc(kStations);
+    TEST_PortsImage img;
+    int line = 0;
+    std::string reason;
+    if (!TEST_PortsParse(desc, &img, &line, &reason)) return false;
+    U32 at = 0;
+    TEST_CHART_vSetChart(0, TEST_PortsChart(TEST_PortsBuild(img), &at));
+    bp_ResetBPTable(&table);
+    table.sAddressBlock = BP_ADDRESSBLOCK{0xFFFFFFFFu, 0xFFFFFFFFu};
+    bp_SetBluePagesStatus(&table, 2, at);
+    return bp_ReadBPTableAddr(&table, 0) == BP_SUCCESS;
+  }();
+  (void)opened;
+  return table;
+}
+
+void Report(benchmark::State& state) {
+  state.counters["window_budget_us"] = kWindowBudgetUs;
+  state.counters["frame_budget_us"] = kFrameBudgetUs;
+}
+
+// The window's use of a tide station: its day and its graph.
+void BM_TideStationWindow(benchmark::State& state) {
+  BPTABLE& t = Table();
+  const SINT code = static_cast<SINT>(state.range(0));
+  DAILY_TIDES d{};
+  TIDE series[100];
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(tc_DailyTidesByPortCode(&t, code, 150626, &d));
+    benchmark::DoNotOptimize(tc_GetTidesByPortCode(&t, code, UT_DATETIME{150626, 0}, 25, 5, series));
+  }
+  state.SetLabel(code == 1 ? "reference tide station" : "subordinate tide station");
+  Report(state);
+}
+BENCHMARK(BM_TideStationWindow)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The graph's series alone, beside one frame.
+void BM_TideGraphSeries(benchmark::State& state) {
+  BPTABLE& t = Table();
+  const SINT code = static_cast<SINT>(state.range(0));
+  TIDE series[100];
+  for (auto _ : state)
+    benchmark::DoNotOptimize(tc_GetTidesByPortCode(&t, code, UT_DATETIME{150626, 0}, 25, 5, series));
+  Report(state);
+}
+BENCHMARK(BM_TideGraphSeries)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+void BM_CurrentStationWindow(benchmark::State& state) {
+  BPTABLE& t = Table();
+  const SINT code = static_cast<SINT>(state.range(0));
+  DAILY_CURRENTS d{};
+  CURRENT series[100];
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(tc_DailyCurrentsByPortCode(&t, code, 150626, &d));
+    benchmark::DoNotOptimize(tc_GetCurrentsByPortCode(&t, code, UT_DATETIME{150626, 0}, 25, 5, series));
+  }
+  state.SetLabel(code == 3 ? "reference current station" : "subordinate current station");
+  Report(state);
+}
+BENCHMARK(BM_CurrentStationWindow)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
