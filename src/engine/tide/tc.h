@@ -311,6 +311,37 @@ ERRORCODE tc_GetNextMoonPhase(S32 offset, UT_DATETIME* when, SINT* phase);
 ERRORCODE tc_GetMoonPhase(S32 offset, UT_DATETIME when, SINT* phase);
 ERRORCODE tc_flmoon(SINT n, SINT phase, double* jd);
 
+// ---- Rotary currents (tc_rotary) ----
+// A two-component current: the perpendicular components A and B of the current vector. Speeds in
+// thousandths, never negative; directions in arc-minutes 0 .. 21599.
+typedef struct tag_RotaryPair {
+  const CURRENT_SERIES* a;
+  const CURRENT_SERIES* b;
+  S16 reference;        // arc-minutes added to the vector's angle (0 for rotary stations)
+  U16 flood_direction;  // arc-minutes
+  U16 ebb_direction;
+} ROTARY_PAIR;
+
+typedef struct tag_RotaryEvent {
+  S32 kind;        // 0 maximum, 2 minimum, 8 none (local); MAX_FLOOD .. SLACK_BEFORE_EBB, NOCURR (classified)
+  U32 time;
+  S32 direction;
+  S32 speed;
+} ROTARY_EVENT;
+
+constexpr U32 TC_ROTARY_TERMS = 4 * TC_MAX_COMPONENTS;   // A, B, derivative A, derivative B
+
+void compute_primary_rotary(current_data* out, const ROTARY_PAIR* pair, U32 t);
+void compute_primary_rotary_array(const ROTARY_PAIR* pair, U32 start, U32 step, U32 n, current_data* out);
+void setup_rotary(const ROTARY_PAIR* pair, const fixed* ratios, CONSTITUENT_TERM* terms, U32 t);
+fixed compute_rotary_derivative(const ROTARY_PAIR* pair, const fixed* ratios, const CONSTITUENT_TERM* terms, U32 t);
+void next_local_primary_rotary(ROTARY_EVENT* out, const ROTARY_PAIR* pair, U32 t, fixed* ratios);
+void next_primary_rotary(ROTARY_EVENT* out, const ROTARY_PAIR* pair, U32 t, fixed* ratios);
+S32 identify_rotary_event(const ROTARY_EVENT* candidate, const ROTARY_PAIR* pair, fixed* ratios);
+S32 identify_rotary(S32 kind);
+// TRUE when the direction lies in the flood half of the pair (both ends included).
+BOOL tc_bInFloodHalf(U32 direction, U16 flood, U16 ebb);
+
 // ---- Harmonic current stations (tc_current_load) ----
 // The working record of a harmonic current station (the caller owns it, one call long). The
 // secondary parameters keep the card's values (missing: tc_MissingValue); the parts hold them
@@ -338,6 +369,7 @@ typedef struct tag_NoaaCurrentData {
   CURRENT_SERIES First;      // HarmonicComponentA
   CURRENT_SERIES Second;     // HarmonicComponentB (two-component currents)
   SECONDARY_CURRENT Secondary;
+  ROTARY_PAIR Pair;          // two-component currents
 } NOAA_CURRENT_DATA;
 
 NOAA_CURRENT_DATA* tc_InitCurrentStruct(NOAA_CURRENT_DATA* record, BPTABLE* table);
@@ -393,6 +425,9 @@ ERRORCODE TC_compute_secondary_current_array(const SECONDARY_CURRENT* record, S6
 ERRORCODE TC_next_primary_currents(const CURRENT_SERIES* series, S64 start, CURRENT* out, U32 n, fixed* ratios);
 ERRORCODE TC_next_secondary_currents(const SECONDARY_CURRENT* record, S64 start, CURRENT* out, U32 n,
                                      fixed* ratios);
+ERRORCODE TC_compute_primary_rotary_array(const ROTARY_PAIR* pair, S64 start, U32 step, U32 count, CURRENT* out,
+                                          current_data* raw, fixed* ratios);
+ERRORCODE TC_next_primary_rotaries(const ROTARY_PAIR* pair, S64 start, CURRENT* out, U32 n, fixed* ratios);
 
 ERRORCODE tc_NOAATide(NOAA_TIDE_DATA* station, SINT reference, UT_DATE date, UT_TIME time, TIDE* out);
 ERRORCODE tc_NOAATides(NOAA_TIDE_DATA* station, SINT reference, UT_DATE date, UT_TIME time, SINT hours, U16 step,

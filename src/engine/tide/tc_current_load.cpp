@@ -219,6 +219,9 @@ ERRORCODE tc_NOAACurrentDataLoad(NOAA_CURRENT_DATA* record, SINT item, UINT32 of
     if (e != TC_SUCCESS) return e;
     e = ReadConstituents(h.UC_Buffer.Buff + 4, n, factor, h.MHC.HarmonicComponentB, &record->Second.series.count);
     if (e != TC_SUCCESS) return e;
+    // The pair: the vector's angle counts from direction 1 except for rotary stations (form 8).
+    record->Pair = ROTARY_PAIR{&record->First, &record->Second, static_cast<S16>(form == 8 ? 0 : flood), flood, ebb};
+    record->Secondary.reference = &record->Pair;
   }
   return TC_SUCCESS;
 }

@@ -102,9 +102,8 @@ ERRORCODE Currents(BPTABLE* table, SINT code, UT_DATE date, UT_TIME time, SINT h
   const SINT secondary = s.referenceOffset != 0 ? 1 : 0;
   switch (ask) {
     case Ask::One:
-      // A two-component current must be of form 8 (form 4 is not supported); rotary values are
-      // not predicted in this build.
-      if ((kind & 0x0Cu) != 0) return TC_ERR_UNSUPPORTED;
+      // A two-component current must have form bit 3 (form 4 is not supported).
+      if ((kind & 0x0Cu) == 4u) return TC_ERR_UNSUPPORTED;
       return tc_NOAACurrent(&rec, secondary ? 0 : 1, date, time, out);
     case Ask::Series:
       return tc_NOAACurrents(&rec, secondary, kind, date, time, hours, static_cast<U16>(step), out);

@@ -296,6 +296,52 @@ ERRORCODE TC_next_secondary_currents(const SECONDARY_CURRENT* record, S64 start,
   return TC_SUCCESS;
 }
 
+ERRORCODE TC_compute_primary_rotary_array(const ROTARY_PAIR* pair, S64 start, U32 step, U32 count, CURRENT* out,
+                                          current_data* raw, fixed* ratios) {
+  const S32 shift = pair->a->series.time_shift;
+  U32 t0 = 0;
+  if (count == 0) return TC_SUCCESS;
+  if (!Prediction(start, shift, &t0)) return TC_ERR_CONVERSION;
+  ROTARY_EVENT e{};
+  next_primary_rotary(&e, pair, t0, ratios);
+  for (U32 done = 0; done < count;) {
+    const U32 m = count - done < kChunk ? count - done : kChunk;
+    U32 t = 0;
+    if (!Prediction(start + static_cast<S64>(done) * step, shift, &t) ||
+        static_cast<S64>(t) + static_cast<S64>(m) * step > kLastPrediction)
+      return TC_ERR_CONVERSION;
+    compute_primary_rotary_array(pair, t, step, m, raw);
+    for (U32 i = 0; i < m; i++) {
+      const U32 x = t + i * step;
+      // The kind of a value is that of the next classified event after it.
+      if (x > e.time && e.kind != NOCURR) next_primary_rotary(&e, pair, x, ratios);
+      CURRENT& v = out[done + i];
+      v.Type = static_cast<UCHAR>(identify_rotary(e.kind));
+      v.Time = start + static_cast<S64>(done + i) * step;
+      v.Intensity = raw[i].speed * 0.001;
+      v.Direction = raw[i].speed >= 100 ? raw[i].direction : 0.0;
+    }
+    done += m;
+  }
+  return TC_SUCCESS;
+}
+
+ERRORCODE TC_next_primary_rotaries(const ROTARY_PAIR* pair, S64 start, CURRENT* out, U32 n, fixed* ratios) {
+  const S32 shift = pair->a->series.time_shift;
+  U32 t = 0;
+  if (!Prediction(start, shift, &t)) return TC_ERR_CONVERSION;
+  for (U32 i = 0; i < n; i++) {
+    ROTARY_EVENT e{};
+    next_primary_rotary(&e, pair, t, ratios);
+    out[i].Type = static_cast<UCHAR>(e.kind);
+    out[i].Time = Back(e.time, shift);
+    out[i].Intensity = e.speed * 0.001;
+    out[i].Direction = e.speed > 99 ? e.direction : 0.0;
+    t = e.time > kLastPrediction - TC_CURRENT_STEP ? static_cast<U32>(kLastPrediction) : e.time + TC_CURRENT_STEP;
+  }
+  return TC_SUCCESS;
+}
+
 // ---- tc_NOAA: dates and times of the caller's clock ----
 
 ERRORCODE tc_NOAATide(NOAA_TIDE_DATA* station, SINT reference, UT_DATE date, UT_TIME time, TIDE* out) {
@@ -404,6 +450,18 @@ ERRORCODE tc_NOAACurrent(NOAA_CURRENT_DATA* station, SINT reference, UT_DATE dat
   S64 s = 0;
   if (!Seconds(date, time, &s)) return TC_ERR_CONVERSION;
   BPTABLE* table = station->table;
+  if (station->Form != 0) {
+    // A two-component current: one rotary value (subordinate rotary stations are not predicted
+    // in this build).
+    if ((station->Form & 8u) == 0 || !reference) return TC_ERR_UNSUPPORTED;
+    const ERRORCODE e = TC_compute_primary_rotary_array(&station->Pair, s, 0, 1, out,
+                                                        table->HarmonicInfoTable.MHC.Buffer.El.CurrentData,
+                                                        table->HarmonicInfoTable.MHC.Buffer.El.Fixed);
+    if (e != TC_SUCCESS) return e;
+    out->Time = time;
+    out->Direction /= 60.0;
+    return TC_SUCCESS;
+  }
   const ERRORCODE e =
       reference ? TC_compute_primary_current_array(&station->First, s, 0, 1, out, Raw(table))
                 : TC_compute_secondary_current_array(&station->Secondary, s, 0, 1, out, Raw(table), Ratios(table));
@@ -421,14 +479,18 @@ ERRORCODE tc_NOAACurrents(NOAA_CURRENT_DATA* station, SINT secondary, U32 type, 
   if (step == 0) return TC_ERR_STEP;
   const U32 form = type & 0x0Cu;
   if (form == 4 || form == 12) return TC_ERR_KIND;
-  // Rotary (two-component) currents are not predicted in this build.
-  if (form == 8) return TC_ERR_UNSUPPORTED;
+  // Subordinate rotary stations are not predicted in this build.
+  if (form == 8 && secondary) return TC_ERR_UNSUPPORTED;
   const U32 n = SeriesCount(hours, step);
   BPTABLE* table = station->table;
   const U32 secs = static_cast<U32>(step) * 180;
-  const ERRORCODE e = secondary ? TC_compute_secondary_current_array(&station->Secondary, s, secs, n, out,
-                                                                     Raw(table), Ratios(table))
-                                : TC_compute_primary_current_array(&station->First, s, secs, n, out, Raw(table));
+  const ERRORCODE e =
+      form == 8   ? TC_compute_primary_rotary_array(&station->Pair, s, secs, n, out,
+                                                    table->HarmonicInfoTable.MHC.Buffer.El.CurrentData,
+                                                    table->HarmonicInfoTable.MHC.Buffer.El.Fixed)
+      : secondary ? TC_compute_secondary_current_array(&station->Secondary, s, secs, n, out, Raw(table),
+                                                       Ratios(table))
+                  : TC_compute_primary_current_array(&station->First, s, secs, n, out, Raw(table));
   if (e != TC_SUCCESS) return e;
   for (U32 i = 0; i < n; i++) {
     out[i].Time = SeriesTime(time, i, step);
@@ -498,7 +560,7 @@ ERRORCODE tc_NOAADailyCurrents(NOAA_CURRENT_DATA* station, SINT secondary, U32 t
   if (!Seconds(date, 0, &m)) return TC_ERR_CONVERSION;
   const U32 form = type & 0x0Cu;
   if (form == 4 || form == 12) return TC_ERR_KIND;
-  if (form == 8) return TC_ERR_UNSUPPORTED;   // rotary currents: not predicted in this build
+  if (form == 8 && secondary) return TC_ERR_UNSUPPORTED;   // subordinate rotary: not in this build
   BPTABLE* table = station->table;
   CURRENT* ev = out->Curr;
   const bool complete = secondary && CurrentSecondaryComplete(station);
@@ -509,8 +571,9 @@ ERRORCODE tc_NOAADailyCurrents(NOAA_CURRENT_DATA* station, SINT secondary, U32 t
       if (!Missing(v) && std::fabs(v) >= std::fabs(D)) D = v;
     start = m - static_cast<S64>(std::fabs(D)) - 1800;
   }
-  const ERRORCODE e = complete ? TC_next_secondary_currents(&station->Secondary, start + 900, ev, 11, Ratios(table))
-                               : TC_next_primary_currents(&station->First, start + 900, ev, 11, Ratios(table));
+  const ERRORCODE e = form == 8  ? TC_next_primary_rotaries(&station->Pair, start + 900, ev, 11, Ratios(table))
+                      : complete ? TC_next_secondary_currents(&station->Secondary, start + 900, ev, 11, Ratios(table))
+                                 : TC_next_primary_currents(&station->First, start + 900, ev, 11, Ratios(table));
   if (e != TC_SUCCESS) return e;
   for (CURRENT& c : out->Curr) {
     c.Direction /= 60.0;

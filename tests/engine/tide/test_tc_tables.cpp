@@ -322,6 +322,91 @@ TEST_F(TideTablesTest, EntryPointsRefuseWhatTheyCannotAnswer) {
   EXPECT_EQ(tc_GetTideByPortCode(&t, 6, UT_DATETIME{150626, 0}, h), TC_ERR_UNSUPPORTED);
 }
 
+TEST(TideRotary, DirectionsKindsAndFloodHalf) {
+  // Speed 0 gives direction 0.
+  CURRENT_SERIES still{{0, 0, nullptr, 0, 0}, 0, 10800, 0};
+  const ROTARY_PAIR none{&still, &still, 0, 0, 10800};
+  current_data v{123, 456};
+  compute_primary_rotary(&v, &none, 836000000u);
+  EXPECT_EQ(v.speed, 0u);
+  EXPECT_EQ(v.direction, 0u);
+  // A steady current of 3 units along A and 4 along B: 5 units towards 53.13 degrees, turned by
+  // the reference.
+  CURRENT_SERIES a{{3, 0, nullptr, 0, 0}, 0, 0, 0}, b{{4, 0, nullptr, 0, 0}, 0, 0, 0};
+  const ROTARY_PAIR steady{&a, &b, 600, 0, 10800};
+  compute_primary_rotary(&v, &steady, 836000000u);
+  EXPECT_EQ(v.speed, 5u);
+  EXPECT_EQ(v.direction, 600u + 3188u);   // round(9672 / 65536 x 21600)
+  // identify_rotary: 0 and 3 flood, 1 and 2 ebb, anything else none.
+  EXPECT_EQ(identify_rotary(0), FLOOD_CURRENT);
+  EXPECT_EQ(identify_rotary(1), EBB_CURRENT);
+  EXPECT_EQ(identify_rotary(2), EBB_CURRENT);
+  EXPECT_EQ(identify_rotary(3), FLOOD_CURRENT);
+  EXPECT_EQ(identify_rotary(8), NOCURR);
+  // Flood 90 and ebb 270 degrees: headings 0 to 180 inclusive are the flood half.
+  for (U32 d : {0u, 1u, 5400u, 10799u, 10800u}) EXPECT_TRUE(tc_bInFloodHalf(d, 5400, 16200)) << d;
+  for (U32 d : {10801u, 16200u, 21599u}) EXPECT_FALSE(tc_bInFloodHalf(d, 5400, 16200)) << d;
+  // Flood 270, ebb 90: the other half.
+  EXPECT_TRUE(tc_bInFloodHalf(16200, 16200, 5400));
+  EXPECT_FALSE(tc_bInFloodHalf(5400, 16200, 5400));
+}
+
+TEST_F(TideTablesTest, RotaryStationEvents) {
+  // An elliptic M2 current: 1 kn along A (towards 0 degrees), 0.5 kn along B a quarter period
+  // later; flood 0 and ebb 180 degrees.
+  std::istringstream desc(
+      "language 1 \"English\"\ntoken 1 \"Currents\"\nmode 1\nitem 1 1 0\ntable 14 1\n"
+      "site current 25.7,-80.2 \"Spinner\" services=1\n"
+      "current 1 units=kn meridian=0 flood=0 ebb=180 datum=0 form=rotary8 const=0:1.0:0 const2=0:0.5:90\n");
+  TEST_PortsImage img;
+  int line = 0;
+  std::string reason;
+  ASSERT_TRUE(TEST_PortsParse(desc, &img, &line, &reason)) << line << ": " << reason;
+  ASSERT_EQ(Open(img), BP_SUCCESS);
+  DAILY_CURRENTS d{};
+  ASSERT_EQ(tc_DailyCurrentsByPortCode(&t, 1, 150626, &d), TC_SUCCESS);
+  int kept = 0;
+  S64 previous = -1;
+  for (const CURRENT& e : d.Curr) {
+    if (e.Type == NOCURR) continue;
+    kept++;
+    EXPECT_GT(e.Time, previous);
+    previous = e.Time;
+    switch (e.Type) {
+      case MAX_FLOOD:
+        EXPECT_NEAR(e.Direction, 0.0, 0.5);
+        EXPECT_NEAR(e.Intensity, 1.0, 0.06);
+        break;
+      case MAX_EBB:
+        EXPECT_NEAR(e.Direction, 180.0, 0.5);
+        break;
+      case SLACK_BEFORE_FLOOD:
+      case SLACK_BEFORE_EBB:
+        // The weakest current, across the ellipse.
+        EXPECT_NEAR(e.Intensity, 0.5, 0.03);
+        EXPECT_NEAR(std::fmod(e.Direction, 180.0), 90.0, 0.5);
+        break;
+      default:
+        ADD_FAILURE() << "kind " << static_cast<int>(e.Type);
+    }
+  }
+  EXPECT_GE(kept, 7);
+  // Its series: speeds and the kind of the next classified event.
+  std::vector<CURRENT> s(21);
+  ASSERT_EQ(tc_GetCurrentsByPortCode(&t, 1, UT_DATETIME{150626, 0}, 1, 1, s.data()), TC_SUCCESS);
+  for (int i = 0; i < 20; i++) {
+    EXPECT_TRUE(s[i].Type == FLOOD_CURRENT || s[i].Type == EBB_CURRENT);
+    EXPECT_GE(s[i].Intensity, 0.45);
+    EXPECT_LE(s[i].Intensity, 1.06);
+  }
+  // A subordinate rotary station is not predicted in this build.
+  NOAA_CURRENT_DATA rec;
+  tc_InitCurrentStruct(&rec, &t);
+  rec.Form = 8;
+  CURRENT one{};
+  EXPECT_EQ(tc_NOAACurrents(&rec, 1, 8, 150626, 0, 1, 1, &one), TC_ERR_UNSUPPORTED);
+}
+
 TEST(TideDates, SecondsAndDatesRoundTripPast2038) {
   S64 s = 0;
   ASSERT_TRUE(tc_bDateTimeToSeconds(311250, 235959, &s));
