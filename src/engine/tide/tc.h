@@ -341,6 +341,16 @@ S32 identify_rotary_event(const ROTARY_EVENT* candidate, const ROTARY_PAIR* pair
 S32 identify_rotary(S32 kind);
 // TRUE when the direction lies in the flood half of the pair (both ends included).
 BOOL tc_bInFloodHalf(U32 direction, U16 flood, U16 ebb);
+void previous_local_primary_rotary(ROTARY_EVENT* out, const ROTARY_PAIR* pair, U32 t, fixed* ratios);
+void search_next_rotary_extreme(TIDE_EXTREME* out, const HARMONIC_SERIES* pair, U32 t, fixed* ratios);
+void search_previous_rotary_extreme(TIDE_EXTREME* out, const HARMONIC_SERIES* pair, U32 t, fixed* ratios);
+S32 is_null_rotary_extreme(const TIDE_EXTREME* slot);
+S32 compute_secondary_rotary_time(EXTREMES_RING* ring, U32 index);
+U32 secondary_rotary_direction(const EXTREMES_RING* ring, U16 flood, U16 ebb, U32 reference);
+// Subordinate rotary stations: record->reference is the reference's ROTARY_PAIR.
+void compute_secondary_rotary_array(const SECONDARY_CURRENT* record, U32 start, U32 step, U32 n, current_data* out,
+                                    U32* kinds, fixed* ratios);
+void next_secondary_rotaries(const SECONDARY_CURRENT* record, U32 t, ROTARY_EVENT* out, U32 n, fixed* ratios);
 
 // ---- Harmonic current stations (tc_current_load) ----
 // The working record of a harmonic current station (the caller owns it, one call long). The
@@ -428,6 +438,9 @@ ERRORCODE TC_next_secondary_currents(const SECONDARY_CURRENT* record, S64 start,
 ERRORCODE TC_compute_primary_rotary_array(const ROTARY_PAIR* pair, S64 start, U32 step, U32 count, CURRENT* out,
                                           current_data* raw, fixed* ratios);
 ERRORCODE TC_next_primary_rotaries(const ROTARY_PAIR* pair, S64 start, CURRENT* out, U32 n, fixed* ratios);
+ERRORCODE TC_compute_secondary_rotary_array(const SECONDARY_CURRENT* record, S64 start, U32 step, U32 count,
+                                            CURRENT* out, current_data* raw, U32* kinds, fixed* ratios);
+ERRORCODE TC_next_secondary_rotaries(const SECONDARY_CURRENT* record, S64 start, CURRENT* out, U32 n, fixed* ratios);
 
 ERRORCODE tc_NOAATide(NOAA_TIDE_DATA* station, SINT reference, UT_DATE date, UT_TIME time, TIDE* out);
 ERRORCODE tc_NOAATides(NOAA_TIDE_DATA* station, SINT reference, UT_DATE date, UT_TIME time, SINT hours, U16 step,

@@ -342,6 +342,48 @@ ERRORCODE TC_next_primary_rotaries(const ROTARY_PAIR* pair, S64 start, CURRENT* 
   return TC_SUCCESS;
 }
 
+ERRORCODE TC_compute_secondary_rotary_array(const SECONDARY_CURRENT* record, S64 start, U32 step, U32 count,
+                                            CURRENT* out, current_data* raw, U32* kinds, fixed* ratios) {
+  for (U32 done = 0; done < count;) {
+    const U32 m = count - done < kChunk ? count - done : kChunk;
+    U32 t = 0;
+    if (!Prediction(start + static_cast<S64>(done) * step, record->time_shift, &t) ||
+        static_cast<S64>(t) + static_cast<S64>(m) * step > kLastPrediction)
+      return TC_ERR_CONVERSION;
+    compute_secondary_rotary_array(record, t, step, m, raw, kinds, ratios);
+    for (U32 i = 0; i < m; i++) {
+      CURRENT& v = out[done + i];
+      v.Type = static_cast<UCHAR>(kinds[i]);
+      v.Time = start + static_cast<S64>(done + i) * step;
+      v.Intensity = raw[i].speed * 0.001;
+      v.Direction = raw[i].speed >= 100 ? raw[i].direction : 0.0;
+    }
+    done += m;
+  }
+  return TC_SUCCESS;
+}
+
+ERRORCODE TC_next_secondary_rotaries(const SECONDARY_CURRENT* record, S64 start, CURRENT* out, U32 n,
+                                     fixed* ratios) {
+  U32 t = 0;
+  if (!Prediction(start, record->time_shift, &t)) return TC_ERR_CONVERSION;
+  ROTARY_EVENT ev[kEventChunk];
+  for (U32 done = 0; done < n;) {
+    const U32 m = n - done < kEventChunk ? n - done : kEventChunk;
+    next_secondary_rotaries(record, t, ev, m, ratios);
+    for (U32 i = 0; i < m; i++) {
+      out[done + i].Type = static_cast<UCHAR>(ev[i].kind);
+      out[done + i].Time = Back(ev[i].time, record->time_shift);
+      out[done + i].Intensity = ev[i].speed * 0.001;
+      out[done + i].Direction = ev[i].speed > 99 ? ev[i].direction : 0.0;
+    }
+    done += m;
+    const S64 next = static_cast<S64>(ev[m - 1].time) + TC_CURRENT_STEP;
+    t = next > kLastPrediction ? static_cast<U32>(kLastPrediction) : static_cast<U32>(next);
+  }
+  return TC_SUCCESS;
+}
+
 // ---- tc_NOAA: dates and times of the caller's clock ----
 
 ERRORCODE tc_NOAATide(NOAA_TIDE_DATA* station, SINT reference, UT_DATE date, UT_TIME time, TIDE* out) {
@@ -451,12 +493,13 @@ ERRORCODE tc_NOAACurrent(NOAA_CURRENT_DATA* station, SINT reference, UT_DATE dat
   if (!Seconds(date, time, &s)) return TC_ERR_CONVERSION;
   BPTABLE* table = station->table;
   if (station->Form != 0) {
-    // A two-component current: one rotary value (subordinate rotary stations are not predicted
-    // in this build).
-    if ((station->Form & 8u) == 0 || !reference) return TC_ERR_UNSUPPORTED;
-    const ERRORCODE e = TC_compute_primary_rotary_array(&station->Pair, s, 0, 1, out,
-                                                        table->HarmonicInfoTable.MHC.Buffer.El.CurrentData,
-                                                        table->HarmonicInfoTable.MHC.Buffer.El.Fixed);
+    // A two-component current: one rotary value.
+    if ((station->Form & 8u) == 0) return TC_ERR_UNSUPPORTED;
+    auto& el = table->HarmonicInfoTable.MHC.Buffer.El;
+    const ERRORCODE e =
+        reference ? TC_compute_primary_rotary_array(&station->Pair, s, 0, 1, out, el.CurrentData, el.Fixed)
+                  : TC_compute_secondary_rotary_array(&station->Secondary, s, 0, 1, out, el.CurrentData, el.Enum,
+                                                      el.Fixed);
     if (e != TC_SUCCESS) return e;
     out->Time = time;
     out->Direction /= 60.0;
@@ -479,15 +522,14 @@ ERRORCODE tc_NOAACurrents(NOAA_CURRENT_DATA* station, SINT secondary, U32 type, 
   if (step == 0) return TC_ERR_STEP;
   const U32 form = type & 0x0Cu;
   if (form == 4 || form == 12) return TC_ERR_KIND;
-  // Subordinate rotary stations are not predicted in this build.
-  if (form == 8 && secondary) return TC_ERR_UNSUPPORTED;
   const U32 n = SeriesCount(hours, step);
   BPTABLE* table = station->table;
   const U32 secs = static_cast<U32>(step) * 180;
+  auto& el = table->HarmonicInfoTable.MHC.Buffer.El;
   const ERRORCODE e =
-      form == 8   ? TC_compute_primary_rotary_array(&station->Pair, s, secs, n, out,
-                                                    table->HarmonicInfoTable.MHC.Buffer.El.CurrentData,
-                                                    table->HarmonicInfoTable.MHC.Buffer.El.Fixed)
+      form == 8 && secondary
+          ? TC_compute_secondary_rotary_array(&station->Secondary, s, secs, n, out, el.CurrentData, el.Enum, el.Fixed)
+      : form == 8 ? TC_compute_primary_rotary_array(&station->Pair, s, secs, n, out, el.CurrentData, el.Fixed)
       : secondary ? TC_compute_secondary_current_array(&station->Secondary, s, secs, n, out, Raw(table),
                                                        Ratios(table))
                   : TC_compute_primary_current_array(&station->First, s, secs, n, out, Raw(table));
@@ -560,7 +602,6 @@ ERRORCODE tc_NOAADailyCurrents(NOAA_CURRENT_DATA* station, SINT secondary, U32 t
   if (!Seconds(date, 0, &m)) return TC_ERR_CONVERSION;
   const U32 form = type & 0x0Cu;
   if (form == 4 || form == 12) return TC_ERR_KIND;
-  if (form == 8 && secondary) return TC_ERR_UNSUPPORTED;   // subordinate rotary: not in this build
   BPTABLE* table = station->table;
   CURRENT* ev = out->Curr;
   const bool complete = secondary && CurrentSecondaryComplete(station);
@@ -571,9 +612,11 @@ ERRORCODE tc_NOAADailyCurrents(NOAA_CURRENT_DATA* station, SINT secondary, U32 t
       if (!Missing(v) && std::fabs(v) >= std::fabs(D)) D = v;
     start = m - static_cast<S64>(std::fabs(D)) - 1800;
   }
-  const ERRORCODE e = form == 8  ? TC_next_primary_rotaries(&station->Pair, start + 900, ev, 11, Ratios(table))
-                      : complete ? TC_next_secondary_currents(&station->Secondary, start + 900, ev, 11, Ratios(table))
-                                 : TC_next_primary_currents(&station->First, start + 900, ev, 11, Ratios(table));
+  const ERRORCODE e =
+      form == 8 && complete ? TC_next_secondary_rotaries(&station->Secondary, start + 900, ev, 11, Ratios(table))
+      : form == 8           ? TC_next_primary_rotaries(&station->Pair, start + 900, ev, 11, Ratios(table))
+      : complete            ? TC_next_secondary_currents(&station->Secondary, start + 900, ev, 11, Ratios(table))
+                            : TC_next_primary_currents(&station->First, start + 900, ev, 11, Ratios(table));
   if (e != TC_SUCCESS) return e;
   for (CURRENT& c : out->Curr) {
     c.Direction /= 60.0;

@@ -3,6 +3,9 @@
 // the moments of maximum and minimum speed (the zeros of the rotary derivative), and their
 // classification as flood or ebb maxima and slacks by the flood half of the station's
 // directions. Subordinate rotary stations are not predicted in this build.
+#include <algorithm>
+#include <utility>
+
 #include "engine/tide/tc.h"
 
 namespace {
@@ -198,4 +201,274 @@ void next_primary_rotary(ROTARY_EVENT* out, const ROTARY_PAIR* pair, U32 t, fixe
     x = c.time;
   }
   *out = {NOCURR, t, 0, 0};
+}
+
+// ---- Subordinate rotary stations: the ring of Part events with rotary searches ----
+
+void previous_local_primary_rotary(ROTARY_EVENT* out, const ROTARY_PAIR* pair, U32 t, fixed* ratios) {
+  *out = ROTARY_EVENT{8, t, 0, 0};
+  const S32 fastest = min_period_index(search_min_period(A(pair)), search_min_period(B(pair)));
+  compute_component_ratios(A(pair), fastest, ratios);
+  compute_component_ratios(B(pair), fastest, ratios + A(pair)->count);
+  if (t <= TC_CURRENT_REACH - 1) return;
+  const U32 reach = t - TC_CURRENT_REACH;
+  CONSTITUENT_TERM terms[TC_ROTARY_TERMS];
+  setup_rotary(pair, ratios, terms, t);
+  U32 last = t;
+  fixed R = compute_rotary_derivative(pair, ratios, terms, t);
+  while (R == 0) {
+    t -= kStill;
+    if (t <= reach) {
+      out->time = t;
+      return;
+    }
+    if (last - t > kRefresh) {
+      setup_rotary(pair, ratios, terms, t);
+      last = t;
+    }
+    R = compute_rotary_derivative(pair, ratios, terms, t);
+  }
+  U32 p = t;   // the later time
+  fixed Rp = R;
+  for (;;) {
+    if (p < TC_CURRENT_STEP) {
+      out->time = p;
+      return;
+    }
+    t = p - TC_CURRENT_STEP;
+    setup_rotary(pair, ratios, terms, t);
+    last = t;
+    R = compute_rotary_derivative(pair, ratios, terms, t);
+    // The later value decides: R > 0 after the event (speed falling) is a maximum.
+    const S32 k = Rp > 0 ? 0 : 2;
+    if (R == 0) {
+      *out = {k, t, 0, 0};
+      return;
+    }
+    if (!fixed_same_sign(R, Rp)) {
+      if (t <= reach) {
+        out->time = t;
+        return;
+      }
+      *out = {k,
+              search_zero(reinterpret_cast<const HARMONIC_SERIES*>(pair), ratios, terms, last, t, p, R, Rp,
+                          SetupRotary, EvaluateRotary),
+              0, 0};
+      return;
+    }
+    p = t;
+    Rp = R;
+    if (t <= reach) {
+      out->time = t;
+      return;
+    }
+  }
+}
+
+void search_next_rotary_extreme(TIDE_EXTREME* out, const HARMONIC_SERIES* series, U32 t, fixed* ratios) {
+  ROTARY_EVENT e{};
+  next_primary_rotary(&e, reinterpret_cast<const ROTARY_PAIR*>(series), t, ratios);
+  *out = TIDE_EXTREME{static_cast<S32>(e.time), static_cast<S32>(e.time), e.kind, e.speed, e.direction};
+}
+
+void search_previous_rotary_extreme(TIDE_EXTREME* out, const HARMONIC_SERIES* series, U32 t, fixed* ratios) {
+  const ROTARY_PAIR* pair = reinterpret_cast<const ROTARY_PAIR*>(series);
+  U32 x = t > 0xFFFFFFFFu - kLookBack ? 0xFFFFFFFFu : t + kLookBack;
+  for (int round = 0; round < kMaxRounds; round++) {
+    ROTARY_EVENT e{};
+    previous_local_primary_rotary(&e, pair, x < kStill ? 0 : x - kStill, ratios);
+    if (e.kind == 8) {
+      *out = TIDE_EXTREME{static_cast<S32>(e.time), static_cast<S32>(e.time), NOCURR, 0, 0};
+      return;
+    }
+    current_data v{};
+    compute_primary_rotary(&v, pair, e.time);
+    ROTARY_EVENT c{e.kind, e.time, static_cast<S32>(v.direction), static_cast<S32>(v.speed)};
+    U32 y = c.time;
+    for (;;) {
+      ROTARY_EVENT f{};
+      previous_local_primary_rotary(&f, pair, y < kStill ? 0 : y - kStill, ratios);
+      if (f.kind == 8 || f.time >= y || c.time - f.time > kMerge) break;
+      y = f.time;
+      if (f.kind != c.kind) continue;
+      current_data s{};
+      compute_primary_rotary(&s, pair, f.time);
+      const S32 speed = static_cast<S32>(s.speed);
+      if ((c.kind == 0 && speed > c.speed) || (c.kind == 2 && speed < c.speed))
+        c = {c.kind, f.time, static_cast<S32>(s.direction), speed};
+    }
+    if (c.time < t) {
+      *out = TIDE_EXTREME{static_cast<S32>(c.time), static_cast<S32>(c.time), identify_rotary_event(&c, pair, ratios),
+                          c.speed, c.direction};
+      return;
+    }
+    x = c.time;
+  }
+  *out = TIDE_EXTREME{static_cast<S32>(t), static_cast<S32>(t), NOCURR, 0, 0};
+}
+
+S32 is_null_rotary_extreme(const TIDE_EXTREME* slot) { return slot->kind == 8 ? 1 : 0; }
+
+namespace {
+
+S32 RoundTimes(fixed g, S64 d) {
+  const S64 p = static_cast<S64>(g) * d;
+  return static_cast<S32>(p >= 0 ? (p + 0x8000) >> 16 : -((0x8000 - p) >> 16));
+}
+
+fixed SpeedFraction(const EXTREMES_RING* ring, S32 v) {
+  if (v <= ring->minimum) return 0;
+  if (v >= ring->maximum) return FIXED_ONE;
+  return fixed_long_ratio(static_cast<U32>(static_cast<S64>(v) - ring->minimum),
+                          static_cast<U32>(static_cast<S64>(ring->maximum) - ring->minimum));
+}
+
+void RotaryRing(EXTREMES_RING* ring, const SECONDARY_CURRENT* record) {
+  *ring = EXTREMES_RING{};
+  ring->step = TC_CURRENT_STEP;
+  ring->secondary = record;
+  ring->next_event = search_next_rotary_extreme;
+  ring->previous_event = search_previous_rotary_extreme;
+  ring->is_none = is_null_rotary_extreme;
+  ring->secondary_time = compute_secondary_rotary_time;
+  ring->post_load = skip_slack_search;
+}
+
+// The two-point reference time between the previous and the current slot.
+U32 ReferenceTime(const EXTREMES_RING* ring, U32 x) {
+  const TIDE_EXTREME& c = ring->slot[ring->current % 12];
+  const TIDE_EXTREME& p = ring->slot[ring->previous % 12];
+  if (c.adjusted == p.adjusted) return static_cast<U32>(p.time) - 1;
+  const __int128 num = static_cast<__int128>(static_cast<S64>(x) - static_cast<U32>(p.adjusted)) *
+                       (static_cast<S64>(static_cast<U32>(c.time)) - static_cast<U32>(p.time));
+  const S64 den = static_cast<S64>(static_cast<U32>(c.adjusted)) - static_cast<U32>(p.adjusted);
+  return static_cast<U32>(static_cast<U64>(static_cast<__int128>(static_cast<U32>(p.time)) + num / den));
+}
+
+// The speed correction of a secondary rotary value.
+S32 CorrectedSpeed(const EXTREMES_RING* ring, const SECONDARY_CURRENT* s, S32 v) {
+  fixed d = 0;
+  if (v <= ring->minimum) d = 0;
+  else if (v >= ring->maximum) d = FIXED_ONE;
+  else if (ring->maximum <= ring->minimum) d = 0x8000;
+  else d = SpeedFraction(ring, v);
+  const S32 k = ring->slot[ring->current % 12].kind;
+  fixed g = 0x8000;
+  if (k == 0 || k == 3) g = fixed_add(0x8000, fixed_scale(d, 2));
+  else if (k == 1 || k == 2) g = fixed_subtract(0x8000, fixed_scale(d, 2));
+  const S32 offset = s->ebb_offset + RoundTimes(g, static_cast<S64>(s->flood_offset) - s->ebb_offset);
+  const fixed ratio = fixed_add(s->ebb_ratio, fixed_multiply(g, fixed_subtract(s->flood_ratio, s->ebb_ratio)));
+  return offset + RoundTimes(ratio, v);
+}
+
+const ROTARY_PAIR* PairOf(const SECONDARY_CURRENT* record) {
+  return static_cast<const ROTARY_PAIR*>(record->reference);
+}
+
+}  // namespace
+
+S32 compute_secondary_rotary_time(EXTREMES_RING* ring, U32 index) {
+  const SECONDARY_CURRENT* r = static_cast<const SECONDARY_CURRENT*>(ring->secondary);
+  TIDE_EXTREME& x = ring->slot[index % 12];
+  const S64 ms = (static_cast<S64>(r->slack_flood_time) + r->slack_ebb_time) / 2;
+  const S64 mm = (static_cast<S64>(r->flood_time) + r->ebb_time) / 2;
+  S64 base = mm, span = 0;
+  switch (x.kind) {
+    case MAX_FLOOD: base = ms; span = r->flood_time - ms; break;
+    case MAX_EBB: base = ms; span = r->ebb_time - ms; break;
+    case SLACK_BEFORE_FLOOD: base = r->slack_flood_time; span = mm - base; break;
+    case SLACK_BEFORE_EBB: base = r->slack_ebb_time; span = mm - base; break;
+    default: break;
+  }
+  const fixed g = SpeedFraction(ring, x.value);
+  x.adjusted = static_cast<S32>(static_cast<U32>(x.time) + static_cast<U32>(base + RoundTimes(g, span)));
+  return x.adjusted;
+}
+
+U32 secondary_rotary_direction(const EXTREMES_RING* ring, U16 flood, U16 ebb, U32 a) {
+  const TIDE_EXTREME& c = ring->slot[ring->current % 12];
+  if (c.kind == 8) return 10800;
+  const TIDE_EXTREME& p = ring->slot[ring->previous % 12];
+  S32 k = 0;
+  S64 d = 0;
+  if (c.kind == 2 || c.kind == 3) {
+    const TIDE_EXTREME& n = ring->slot[(ring->current + 1) % 12];
+    if (n.kind == 8 || p.kind == 8) return 10800;
+    k = n.kind;
+    d = n.direction;
+  } else {
+    if (p.kind == 8) return 10800;
+    k = c.kind;
+    d = c.direction;
+  }
+  S64 e = p.direction;
+  const S64 av = a;
+  const bool inside = d < e ? (d < av && av < e) : (av > d || av < e);
+  if (!inside) {
+    k = k < 2 ? 1 - k : 0;
+    if (e >= d) d += 21600;
+  } else if (d < e) {
+    std::swap(d, e);
+  } else {
+    const S64 old = d;
+    d = e + 21600;
+    e = old;
+  }
+  const S64 num = d - av - (av < e ? 21600 : 0);
+  const S64 den = d - e;
+  const fixed f = den <= 0 ? 0 : fixed_long_ratio(static_cast<U32>(std::clamp<S64>(num, 0, den)), static_cast<U32>(den));
+  S64 g = 0, h = 0;
+  if (k != 0) {
+    g = ebb;
+    h = flood;
+  } else {
+    g = flood;
+    h = ebb;
+  }
+  if (h < g) h += 21600;
+  S64 r = h - RoundTimes(f, h - g);
+  if (r > 21600) r -= 21600;
+  return static_cast<U32>(r);
+}
+
+void compute_secondary_rotary_array(const SECONDARY_CURRENT* record, U32 start, U32 step, U32 n, current_data* out,
+                                    U32* kinds, fixed* ratios) {
+  const ROTARY_PAIR* pair = PairOf(record);
+  const HARMONIC_SERIES* asSeries = reinterpret_cast<const HARMONIC_SERIES*>(pair);
+  EXTREMES_RING ring;
+  RotaryRing(&ring, record);
+  load_extremes_array(&ring, asSeries, start, ratios);
+  for (U32 i = 0; i < n; i++) {
+    const U32 x = start + i * step;
+    if (x > static_cast<U32>(ring.slot[ring.current % 12].adjusted) && !newest_extreme_none(&ring))
+      advance_extremes(&ring, asSeries, x, ratios);
+    update_extremes(&ring, x);
+    const U32 tau = ReferenceTime(&ring, x);
+    current_data v{};
+    compute_primary_rotary(&v, pair, tau);
+    const S32 speed = CorrectedSpeed(&ring, record, static_cast<S32>(v.speed));
+    out[i].direction = secondary_rotary_direction(&ring, record->flood_direction, record->ebb_direction, v.direction);
+    out[i].speed = speed < 0 ? 0u : static_cast<U32>(speed);
+    kinds[i] = static_cast<U32>(identify_rotary(ring.slot[ring.current % 12].kind));
+  }
+}
+
+void next_secondary_rotaries(const SECONDARY_CURRENT* record, U32 t, ROTARY_EVENT* out, U32 n, fixed* ratios) {
+  const ROTARY_PAIR* pair = PairOf(record);
+  const HARMONIC_SERIES* asSeries = reinterpret_cast<const HARMONIC_SERIES*>(pair);
+  EXTREMES_RING ring;
+  RotaryRing(&ring, record);
+  load_extremes_array(&ring, asSeries, t, ratios);
+  for (U32 i = 0; i < n; i++) {
+    const TIDE_EXTREME c = ring.slot[ring.current % 12];
+    update_extremes(&ring, static_cast<U32>(c.adjusted));
+    const S32 speed = CorrectedSpeed(&ring, record, c.value);
+    out[i] = {c.kind, static_cast<U32>(c.adjusted),
+              static_cast<S32>(secondary_rotary_direction(&ring, record->flood_direction, record->ebb_direction,
+                                                          static_cast<U32>(c.direction))),
+              speed < 0 ? 0 : speed};
+    const U32 target = static_cast<U32>(c.adjusted) + TC_CURRENT_STEP;
+    if (!newest_extreme_none(&ring)) advance_extremes(&ring, asSeries, target, ratios);
+    update_extremes(&ring, target);
+  }
 }

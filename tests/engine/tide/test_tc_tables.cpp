@@ -54,12 +54,6 @@ class TideTablesTest : public PortsTest {
   }
 };
 
-void Float(std::vector<U8>& b, float v) {
-  U32 bits = 0;
-  std::memcpy(&bits, &v, 4);
-  for (int i = 0; i < 4; i++) b.push_back(static_cast<U8>(bits >> (8 * i)));
-}
-
 TEST(TideTablesDesc, CurrentLinesWriteTheBlocksLaidOutByHand) {
   std::istringstream desc(
       "language 1 \"English\"\ntoken 1 \"Currents\"\nmode 1\nitem 1 1 0\ntable 14 1\n"
@@ -183,7 +177,9 @@ TEST_F(TideTablesTest, CurrentValuesAndDirections) {
   bool ebb = false;
   for (int i = 0; i < 40; i++) {
     EXPECT_GE(s[i].Intensity, 0.0) << i;
-    if (s[i].Intensity >= 0.1) EXPECT_DOUBLE_EQ(s[i].Direction, s[i].Type == EBB_CURRENT ? 260.0 : 80.0) << i;
+    if (s[i].Intensity >= 0.1) {
+      EXPECT_DOUBLE_EQ(s[i].Direction, s[i].Type == EBB_CURRENT ? 260.0 : 80.0) << i;
+    }
     ebb = ebb || s[i].Type == EBB_CURRENT;
   }
   ASSERT_TRUE(ebb);
@@ -357,7 +353,9 @@ TEST_F(TideTablesTest, RotaryStationEvents) {
   std::istringstream desc(
       "language 1 \"English\"\ntoken 1 \"Currents\"\nmode 1\nitem 1 1 0\ntable 14 1\n"
       "site current 25.7,-80.2 \"Spinner\" services=1\n"
-      "current 1 units=kn meridian=0 flood=0 ebb=180 datum=0 form=rotary8 const=0:1.0:0 const2=0:0.5:90\n");
+      "site current 25.8,-80.2 \"Spinner Sub\" services=1\n"
+      "current 1 units=kn meridian=0 flood=0 ebb=180 datum=0 form=rotary8 const=0:1.0:0 const2=0:0.5:90\n"
+      "current 2 ref=1 meridian=0 offsets=10,20,30,40 ratios=0.5,0.5 dirs=10,190\n");
   TEST_PortsImage img;
   int line = 0;
   std::string reason;
@@ -399,12 +397,38 @@ TEST_F(TideTablesTest, RotaryStationEvents) {
     EXPECT_GE(s[i].Intensity, 0.45);
     EXPECT_LE(s[i].Intensity, 1.06);
   }
-  // A subordinate rotary station is not predicted in this build.
-  NOAA_CURRENT_DATA rec;
-  tc_InitCurrentStruct(&rec, &t);
-  rec.Form = 8;
+  // The subordinate station: the reference's events moved by the time differences (maxima by
+  // 20 and 40 minutes at the strongest, slacks by 10 and 30), speeds halved, directions turned
+  // to its own flood and ebb.
+  DAILY_CURRENTS sub{};
+  ASSERT_EQ(tc_DailyCurrentsByPortCode(&t, 2, 150626, &sub), TC_SUCCESS);
+  int matched = 0;
+  for (const CURRENT& e : sub.Curr) {
+    if (e.Type == NOCURR) continue;
+    const S64 te = ut_timeofstosecs(static_cast<UT_TIMEOFS>(e.Time));
+    S64 shift = e.Type == MAX_FLOOD ? 1200 : e.Type == MAX_EBB ? 2400 : e.Type == SLACK_BEFORE_FLOOD ? 600 : 1800;
+    for (const CURRENT& r : d.Curr) {
+      if (r.Type != e.Type) continue;
+      const S64 tr = ut_timeofstosecs(static_cast<UT_TIMEOFS>(r.Time));
+      if (te - tr < shift - 120 || te - tr > shift + 120) continue;
+      matched++;
+      EXPECT_NEAR(e.Intensity, r.Intensity / 2, 0.003);
+      if (e.Type == MAX_FLOOD || e.Type == MAX_EBB) {
+        EXPECT_NEAR(e.Direction, e.Type == MAX_FLOOD ? 10.0 : 190.0, 0.5);
+      }
+    }
+  }
+  EXPECT_GE(matched, 5);
   CURRENT one{};
-  EXPECT_EQ(tc_NOAACurrents(&rec, 1, 8, 150626, 0, 1, 1, &one), TC_ERR_UNSUPPORTED);
+  ASSERT_EQ(tc_GetCurrentByPortCode(&t, 2, UT_DATETIME{150626, 120000}, &one), TC_SUCCESS);
+  EXPECT_GT(one.Intensity, 0.2);
+  EXPECT_LT(one.Intensity, 0.55);
+  // The secondary direction next to a missing event is 10800 arc-minutes.
+  EXTREMES_RING ring{};
+  ring.current = 3;
+  ring.previous = 2;
+  ring.slot[3].kind = 8;
+  EXPECT_EQ(secondary_rotary_direction(&ring, 0, 10800, 500), 10800u);
 }
 
 TEST(TideDates, SecondsAndDatesRoundTripPast2038) {
