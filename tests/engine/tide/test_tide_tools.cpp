@@ -120,4 +120,46 @@ TEST(TideTools, PortgenTideLinesNameWhatIsThere) {
   }
 }
 
+// tidecalc port on the demonstration card: the gauge's day by name, the channel current's day and
+// a 25-hour series by code (the lines of the chart-information window).
+TEST(TideTools, PortCommandsOnTheDemonstrationStations) {
+  const ToolRun d = Tidecalc(std::string("port ") + DEMO_CHART + " \"=Tolvin Tide\" daily 180626");
+  ASSERT_EQ(d.status, 0);
+  ASSERT_EQ(d.lines.size(), 6u);
+  EXPECT_EQ(d.lines[0], "daily 0x80000000");
+  int kept = 0;
+  for (size_t i = 1; i < d.lines.size(); i++) {
+    int type = -1;
+    long long time = -1;
+    double metres = 0;
+    ASSERT_EQ(std::sscanf(d.lines[i].c_str(), "tide %d %lld %lf", &type, &time, &metres), 3) << d.lines[i];
+    if (type == 6) continue;
+    kept++;
+    EXPECT_TRUE(type == 0 || type == 1) << d.lines[i];
+    EXPECT_GE(time, 0);
+    EXPECT_LE(time, 235900);
+    EXPECT_EQ(time % 100, 0) << d.lines[i];
+    EXPECT_EQ(type == 0, metres > 0.4) << d.lines[i];   // highs above the datum of 0.40 m
+  }
+  EXPECT_GE(kept, 3);
+  const ToolRun c = Tidecalc(std::string("port ") + DEMO_CHART + " 4 --variation -5 currents 180626 000000 25 5");
+  ASSERT_EQ(c.status, 0);
+  ASSERT_EQ(c.lines.size(), 101u);
+  EXPECT_EQ(c.lines[0], "series 0x80000000");
+  EXPECT_EQ(c.lines[100].rfind("current ", 0), 0u);
+  EXPECT_NE(c.lines[100].find(" 244500 "), std::string::npos) << c.lines[100];
+  for (size_t i = 1; i < c.lines.size(); i++) {
+    int type = -1;
+    long long time = -1;
+    double dir = 0, speed = 0;
+    ASSERT_EQ(std::sscanf(c.lines[i].c_str(), "current %d %lld %lf %lf", &type, &time, &dir, &speed), 4);
+    EXPECT_GE(speed, 0.0);
+    if (speed >= 0.1) {
+      EXPECT_DOUBLE_EQ(dir, type == 4 ? 40.0 : 220.0) << c.lines[i];   // 45 and 225 less 5 degrees
+    }
+  }
+  EXPECT_EQ(Tidecalc(std::string("port ") + DEMO_CHART + " 4 tide 180626 120000").lines,
+            std::vector<std::string>{"tide 0x10010012 0 0 0.0000"});
+}
+
 }  // namespace
