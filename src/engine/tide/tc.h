@@ -474,8 +474,58 @@ ERRORCODE tc_GetCurrentsByPortName(BPTABLE* table, const char* name, UT_DATETIME
 ERRORCODE tc_DailyTidesByPortName(BPTABLE* table, const char* name, UT_DATE date, DAILY_TIDES* out);
 ERRORCODE tc_DailyCurrentsByPortName(BPTABLE* table, const char* name, UT_DATE date, DAILY_CURRENTS* out);
 
-// The Admiralty loaders and predictors (kinds 0x20, 0x80, 0x90): the public functions reach them
-// for those kinds.
+// ---- Admiralty stations (tc_ba_load) ----
+// The working record of an Admiralty tide station (standard port, or a secondary port's own
+// differences and then its standard port). Missing values stay tc_MissingValue().
+typedef struct tag_BaTideData {
+  BPTABLE* table;
+  const struct tag_BaTideParam* parameters;
+  UINT16 flags;                // bit 0 mean level table, bits 1-12 monthly rows, bit 13 monthly heights
+  SLONG meridian;              // seconds
+  FLOAT phase[12][4];          // degrees, constituents 1-4; row m - 1 for month m, row 0 the constant
+  FLOAT amplitude[12][4];      // metres
+  FLOAT phase5[12];
+  FLOAT amplitude5[12];
+  FLOAT phase6[12];
+  FLOAT amplitude6[12];
+  FLOAT mean_level[10];        // metres
+  FLOAT monthly[12];           // metres
+  FLOAT levels[4];             // metres
+  SINT reference_kind;
+  SINT own_kind;
+  FLOAT port_time[4];          // seconds: standard-port times (values 1, 3, 5, 7)
+  FLOAT time_difference[4];    // seconds (values 2, 4, 6, 8)
+  FLOAT height_difference[4];  // metres
+  FLOAT further[12];
+} BA_TIDE_DATA;
+
+// A tidal stream station: 13 groups for the hours -6 .. +6 about high water at its reference port.
+typedef struct tag_BaStreamData {
+  BPTABLE* table;
+  SINT meridian_word;
+  FLOAT group[13][5];          // hour, direction (degrees), spring rate, second value, neap rate
+} BA_STREAM_DATA;
+
+// The parameters of one date (heights in millimetres, phases in turns).
+typedef struct tag_BaTideParam {
+  SINT16 mean_level;
+  SINT16 monthly_height;
+  fixed phase[6];
+  SINT16 amplitude[6];
+  SLONG meridian;
+  SINT16 local_offset;
+} BA_TIDE_PARAM;
+
+BA_TIDE_DATA* tc_InitBATideStruct(BA_TIDE_DATA* record, BPTABLE* table);
+ERRORCODE tc_BATideDataLoad(BA_TIDE_DATA* record, SINT item, UINT32 offset, UINT32 referenceOffset, SINT length,
+                            U32* kind);
+ERRORCODE tc_BAExtraTideDataLoad(BA_TIDE_DATA* record, const UC_BUFFER* block, SINT length);
+ERRORCODE tc_BACurrentDataLoad(BA_TIDE_DATA* tide, BA_STREAM_DATA* stream, SINT item, UINT32 offset,
+                               SINT referenceType, UINT32 referenceOffset, SINT length, U32* kind);
+ERRORCODE tc_GetTideParamByDate(BA_TIDE_DATA* record, UT_DATE date, UT_TIME time, BA_TIDE_PARAM* out);
+
+// The Admiralty predictors (kinds 0x20, 0x80, 0x90): the public functions reach them for those
+// kinds.
 ERRORCODE tc_BATideByPortCode(BPTABLE* table, SINT item, UINT32 offset, U32 kind, UINT32 referenceOffset,
                               SINT length, UT_DATE date, UT_TIME time, SINT hours, U32 step, TIDE* out,
                               DAILY_TIDES* daily);
