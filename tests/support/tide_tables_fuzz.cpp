@@ -158,6 +158,34 @@ std::vector<U8> CurrentSecondary(S16 meridian, const float v[6], float d1, float
   return b;
 }
 
+// The Admiralty loaders on a site's record, where its kind is one of theirs (the public functions
+// do not predict those kinds yet).
+void AdmiraltyLoad(BPTABLE* table, SINT code, bool tide, UT_DATE date) {
+  SINT item = 0;
+  if (bp_GetItemId(table, tide ? 13 : 14, &item) != BP_SUCCESS) return;
+  bp_SetFilterQualifier(table, GENERIC_SITE);
+  UINT32 offset = 0;
+  if (ENG_bIsError(bp_CheckPortDataService(table, code, item, &offset)) || offset == 0) return;
+  U32 kind = 0, length = 0, refOffset = 0;
+  SINT refType = 0;
+  if (bp_GetPortServiceDataInfo(table, item, offset, &kind, &length, &refType, &refOffset) != BP_SUCCESS) return;
+  BA_TIDE_DATA rec;
+  tc_InitBATideStruct(&rec, table);
+  BA_TIDE_PARAM p{};
+  const U32 nibble = kind & 0xF0u;
+  if (tide && (nibble == 0x80 || nibble == 0x90)) {
+    if (tc_BATideDataLoad(&rec, item, offset, refOffset, static_cast<SINT>(length), &kind) == TC_SUCCESS)
+      tc_GetTideParamByDate(&rec, date, 0, &p);
+  } else if (!tide && nibble == 0x20) {
+    BA_STREAM_DATA s{};
+    s.table = table;
+    if (tc_BACurrentDataLoad(&rec, &s, item, offset, refType, refOffset, static_cast<SINT>(length), &kind) ==
+            TC_SUCCESS &&
+        refOffset != 0)
+      tc_GetTideParamByDate(&rec, date, 0, &p);
+  }
+}
+
 }  // namespace
 
 void TEST_TideTablesFuzzRun(const U8* data, size_t size) {
@@ -193,6 +221,7 @@ void TEST_TideTablesFuzzRun(const U8* data, size_t size) {
     tc_SetMagneticVariation(&table, variation);
     static const char* const names[5] = {"Gauge A", "gauge b", "Current", "Current B", "Z"};
     for (SINT code = 1; code <= 5; code++) Ask(&table, code, names[code - 1], UT_DATETIME{date, time}, hours, step);
+    for (SINT code = 1; code <= 4; code++) AdmiraltyLoad(&table, code, code <= 2, date);
   } catch (const CH2_READ_ESCAPE&) {
   }
 }

@@ -524,6 +524,11 @@ ERRORCODE tc_BACurrentDataLoad(BA_TIDE_DATA* tide, BA_STREAM_DATA* stream, SINT 
                                SINT referenceType, UINT32 referenceOffset, SINT length, U32* kind);
 ERRORCODE tc_GetTideParamByDate(BA_TIDE_DATA* record, UT_DATE date, UT_TIME time, BA_TIDE_PARAM* out);
 
+// ---- Admiralty standard-port heights (tc_ba_tide); times are prediction times ----
+S32 ba_compute_primary_tide(const BA_TIDE_PARAM* block, U32 t);
+void ba_compute_primary_tide_array(const BA_TIDE_PARAM* block, U32 start, U32 step, U32 n, S32* out);
+void ba_next_primary_tide(TIDE_EVENT* out, const BA_TIDE_PARAM* block, U32 t0);
+
 // The Admiralty predictors (kinds 0x20, 0x80, 0x90): the public functions reach them for those
 // kinds.
 ERRORCODE tc_BATideByPortCode(BPTABLE* table, SINT item, UINT32 offset, U32 kind, UINT32 referenceOffset,

@@ -3,6 +3,7 @@
 // the parameters of a date.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -229,6 +230,100 @@ TEST_F(BaLoadTest, StreamGroups) {
       EXPECT_EQ(e, TC_VALUE_MISSING) << code;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Admiralty standard-port heights: the derived constituents, the shallow-water terms, the search.
+BA_TIDE_PARAM Block(S32 m2, S32 s2, S32 k1, S32 o1, S32 f4, S32 f6) {
+  BA_TIDE_PARAM b{};
+  b.mean_level = 3000;
+  b.monthly_height = 50;
+  const S32 amp[6] = {m2, s2, k1, o1, f4, f6};
+  const double deg[6] = {100, 130, 200, 180, 40, 10};
+  for (int k = 0; k < 6; k++) {
+    b.amplitude[k] = static_cast<SINT16>(amp[k]);
+    b.phase[k] = tc_ToFixed(deg[k] / 360.0);
+  }
+  b.meridian = 3600;
+  return b;
+}
+
+TEST(BaTide, DerivedConstituentsAreTheHarmonicSumOfTheirTables) {
+  // Without shallow-water terms the height is the harmonic sum of the 20 derived constituents:
+  // each round(ratio x source amplitude) at the row's index, phase = offset + source phase.
+  const BA_TIDE_PARAM b = Block(1500, 500, 100, 80, 0, 0);
+  struct Row {
+    int source;
+    UINT16 index;
+    fixed offset, ratio;
+  };
+  const Row rows[20] = {{0, 0, 0, 0x10000},   {0, 16, 60075, 1661},  {0, 17, 60075, 2003}, {0, 12, 62805, 12548},
+                        {0, 13, 62805, 2383}, {0, 32, 2731, 484},    {0, 15, 2731, 1853},  {1, 1, 0, 0x10000},
+                        {1, 18, 0, 3841},     {1, 14, 0, 17836},     {2, 2, 0, 0x10000},   {2, 40, 0, 1271},
+                        {2, 11, 0, 21688},    {2, 42, 0, 933},       {2, 22, 0, 3664},     {3, 3, 0, 0x10000},
+                        {3, 28, 0, 1661},     {3, 38, 0, 2003},      {3, 10, 0, 12548},    {3, 33, 0, 2384}};
+  tide_component c[20];
+  for (int i = 0; i < 20; i++)
+    c[i] = {fixed_add(rows[i].offset, b.phase[rows[i].source]),
+            static_cast<UINT16>(round_fixed_to_int(fixed_multiply_int(rows[i].ratio, b.amplitude[rows[i].source]))),
+            rows[i].index};
+  EXPECT_EQ(c[3].amplitude, 287);   // round(12548 / 65536 x 1500)
+  const HARMONIC_SERIES s{3050, 20, c, 3600, 0};
+  S32 worst = 0;
+  for (U32 t = 836000000u; t < 836000000u + 2 * 86400u; t += 997) {
+    const S32 d = ba_compute_primary_tide(&b, t) - compute_primary_tide(&s, t);
+    worst = std::max(worst, d < 0 ? -d : d);
+  }
+  EXPECT_LE(worst, 2);
+  // The series reuses its terms for 1800 s and agrees with the single heights.
+  S32 series[8];
+  ba_compute_primary_tide_array(&b, 836000000u, 900, 8, series);
+  for (int i = 0; i < 8; i++) EXPECT_NEAR(series[i], ba_compute_primary_tide(&b, 836000000u + 900u * i), 2) << i;
+}
+
+TEST(BaTide, ShallowWaterTermsGrowWithTheSemidiurnalAmplitude) {
+  // F4 = 0.1: a quarter-diurnal term of at most 0.1 x R1^2 metres (R1 the semidiurnal amplitude).
+  const BA_TIDE_PARAM plain = Block(1000, 0, 0, 0, 0, 0), f4 = Block(1000, 0, 0, 0, 100, 0);
+  S32 biggest = 0;
+  for (U32 t = 836000000u; t < 836000000u + 86400u; t += 1200) {
+    const S32 d = ba_compute_primary_tide(&f4, t) - ba_compute_primary_tide(&plain, t);
+    EXPECT_LE(d < 0 ? -d : d, 130) << t;   // R1 up to about 1.1 m with the node factor
+    biggest = std::max(biggest, d < 0 ? -d : d);
+  }
+  EXPECT_GE(biggest, 50);
+}
+
+TEST(BaTide, NextHighAndLowWater) {
+  const BA_TIDE_PARAM b = Block(1500, 500, 100, 80, 20, 5);
+  U32 t = 836000000u;
+  S32 previous = -1;
+  for (int i = 0; i < 6; i++) {
+    TIDE_EVENT e{};
+    ba_next_primary_tide(&e, &b, t);
+    ASSERT_TRUE(e.kind == HIGH_TIDE || e.kind == LOW_TIDE);
+    EXPECT_NE(e.kind, previous);
+    const S32 h = ba_compute_primary_tide(&b, e.time);
+    for (U32 d : {600u, 1800u}) {
+      if (e.kind == HIGH_TIDE) {
+        EXPECT_GE(h, ba_compute_primary_tide(&b, e.time - d));
+        EXPECT_GE(h, ba_compute_primary_tide(&b, e.time + d));
+      } else {
+        EXPECT_LE(h, ba_compute_primary_tide(&b, e.time - d));
+        EXPECT_LE(h, ba_compute_primary_tide(&b, e.time + d));
+      }
+    }
+    previous = e.kind;
+    t = e.time + 10800;
+  }
+  // A port whose height never changes: NOTIDE at the 40-hour limit.
+  const BA_TIDE_PARAM still = Block(0, 0, 0, 0, 0, 0);
+  TIDE_EVENT e{};
+  ba_next_primary_tide(&e, &still, 836000000u);
+  EXPECT_EQ(e.kind, NOTIDE);
+  EXPECT_EQ(e.time, 836000000u + 144000u);
 }
 
 }  // namespace
