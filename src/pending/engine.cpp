@@ -3,15 +3,10 @@
 #include "engine/engine_types.h"
 #include "pending/pending.h"
 
-// The Admiralty tide and stream stations (kinds 0x20, 0x80, 0x90): not predicted; the public
-// tide and current functions answer the code of an unsupported kind.
+// The Admiralty tidal streams (kind 0x20): not predicted; the public current functions answer
+// the code of an unsupported kind.
 #include "engine/tide/tc.h"
-ERRORCODE tc_BATideByPortCode(BPTABLE*, SINT, UINT32, U32, UINT32, SINT, UT_DATE, UT_TIME, SINT, U32, TIDE*,
-                              DAILY_TIDES*) {
-  PENDING_NOT_IN_THIS_BUILD("tc_BATideByPortCode");
-  return TC_ERR_UNSUPPORTED;
-}
-ERRORCODE tc_BACurrentByPortCode(BPTABLE*, SINT, UINT32, U32, SINT, UINT32, SINT, UT_DATE, UT_TIME, SINT, U32,
+ERRORCODE tc_BACurrentByPortCode(BPTABLE*, SINT, UINT32, U32, SINT, UINT32, SINT, SINT, UT_DATE, UT_TIME, SINT, U32,
                                  CURRENT*, DAILY_CURRENTS*) {
   PENDING_NOT_IN_THIS_BUILD("tc_BACurrentByPortCode");
   return TC_ERR_UNSUPPORTED;

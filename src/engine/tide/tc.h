@@ -528,12 +528,17 @@ ERRORCODE tc_GetTideParamByDate(BA_TIDE_DATA* record, UT_DATE date, UT_TIME time
 S32 ba_compute_primary_tide(const BA_TIDE_PARAM* block, U32 t);
 void ba_compute_primary_tide_array(const BA_TIDE_PARAM* block, U32 start, U32 step, U32 n, S32* out);
 void ba_next_primary_tide(TIDE_EVENT* out, const BA_TIDE_PARAM* block, U32 t0);
+// Standard ports on the caller's clock (universal time + LocalTimeOffset), as the harmonic tables.
+ERRORCODE tc_BATide(BA_TIDE_DATA* station, UT_DATE date, UT_TIME time, TIDE* out);
+ERRORCODE tc_BATides(BA_TIDE_DATA* station, UT_DATE date, UT_TIME time, SINT hours, U16 step, TIDE* out);
+ERRORCODE tc_BADailyTides(BA_TIDE_DATA* station, UT_DATE date, DAILY_TIDES* out);
 
 // The Admiralty predictors (kinds 0x20, 0x80, 0x90): the public functions reach them for those
 // kinds.
+// ask: 0 one value, 1 a series, 2 the day's table.
 ERRORCODE tc_BATideByPortCode(BPTABLE* table, SINT item, UINT32 offset, U32 kind, UINT32 referenceOffset,
-                              SINT length, UT_DATE date, UT_TIME time, SINT hours, U32 step, TIDE* out,
+                              SINT length, SINT ask, UT_DATE date, UT_TIME time, SINT hours, U32 step, TIDE* out,
                               DAILY_TIDES* daily);
 ERRORCODE tc_BACurrentByPortCode(BPTABLE* table, SINT item, UINT32 offset, U32 kind, SINT referenceType,
-                                 UINT32 referenceOffset, SINT length, UT_DATE date, UT_TIME time, SINT hours,
-                                 U32 step, CURRENT* out, DAILY_CURRENTS* daily);
+                                 UINT32 referenceOffset, SINT length, SINT ask, UT_DATE date, UT_TIME time,
+                                 SINT hours, U32 step, CURRENT* out, DAILY_CURRENTS* daily);

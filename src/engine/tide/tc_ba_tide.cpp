@@ -181,3 +181,139 @@ void ba_next_primary_tide(TIDE_EVENT* out, const BA_TIDE_PARAM* block, U32 t0) {
                  fixed_multiply_int(fixed_divide(fixed_subtract(hl, hr), a), static_cast<S32>((m - l) >> 1))));
   *out = {high ? HIGH_TIDE : LOW_TIDE, at};
 }
+
+// ---- Standard ports on the caller's clock ----
+
+namespace {
+
+constexpr S64 kEpoch = TC_UNIX_2000;
+constexpr U32 kChunk = 256;
+
+// The shift from the caller's clock to prediction time (the station's standard time).
+S64 Shift(const BA_TIDE_DATA* s) { return static_cast<S64>(s->table->HarmonicInfoTable.LocalTimeOffset) - s->meridian; }
+
+bool Inner(const BA_TIDE_DATA* s, S64 caller, U32* t) {
+  const S64 p = caller - kEpoch - Shift(s);
+  if (p < 0 || p > 0xFFFFFFFFLL - 2 * 144000) return false;
+  *t = static_cast<U32>(p);
+  return true;
+}
+
+S64 RoundMinute(S64 t) {
+  S64 r = t % 60;
+  if (r < 0) r += 60;
+  return r <= 30 ? t - r : t - r + 60;
+}
+
+}  // namespace
+
+ERRORCODE tc_BATide(BA_TIDE_DATA* station, UT_DATE date, UT_TIME time, TIDE* out) {
+  S64 s = 0;
+  if (!tc_bDateTimeToSeconds(date, time, &s)) return TC_ERR_CONVERSION;
+  BA_TIDE_PARAM p{};
+  const ERRORCODE e = tc_GetTideParamByDate(station, date, time, &p);
+  if (e != TC_SUCCESS) return e;
+  U32 t = 0;
+  if (!Inner(station, s, &t)) return TC_ERR_CONVERSION;
+  out->Intensity = ba_compute_primary_tide(&p, t) * 0.001;
+  out->Type = out->Intensity >= 0 ? UP_TIDE : DOWN_TIDE;
+  out->Time = time;
+  return TC_SUCCESS;
+}
+
+ERRORCODE tc_BATides(BA_TIDE_DATA* station, UT_DATE date, UT_TIME time, SINT hours, U16 step, TIDE* out) {
+  S64 s = 0;
+  if (!tc_bDateTimeToSeconds(date, time, &s)) return TC_ERR_CONVERSION;
+  if (step == 0) return TC_ERR_STEP;
+  BA_TIDE_PARAM p{};
+  const ERRORCODE e = tc_GetTideParamByDate(station, date, time, &p);
+  if (e != TC_SUCCESS) return e;
+  const U32 n = hours > 0 ? static_cast<U32>(static_cast<S64>(hours) * 20 / step) : 0;
+  const U32 secs = static_cast<U32>(step) * 180;
+  S32* raw = reinterpret_cast<S32*>(station->table->HarmonicInfoTable.MHC.Buffer.Vect.Sint);
+  for (U32 done = 0; done < n;) {
+    const U32 m = n - done < kChunk ? n - done : kChunk;
+    U32 t = 0;
+    if (!Inner(station, s + static_cast<S64>(done) * secs, &t) || static_cast<S64>(t) + static_cast<S64>(m) * secs > 0xFFFFFFFFLL)
+      return TC_ERR_CONVERSION;
+    ba_compute_primary_tide_array(&p, t, secs, m, raw);
+    for (U32 i = 0; i < m; i++) {
+      TIDE& v = out[done + i];
+      v.Intensity = raw[i] * 0.001;
+      v.Type = v.Intensity >= 0 ? UP_TIDE : DOWN_TIDE;
+      v.Time = ut_secstotimeofs(static_cast<S32>(ut_timeofstosecs(static_cast<UT_TIMEOFS>(time)) +
+                                                 static_cast<S64>(done + i) * secs));
+    }
+    done += m;
+  }
+  return TC_SUCCESS;
+}
+
+ERRORCODE tc_BADailyTides(BA_TIDE_DATA* station, UT_DATE date, DAILY_TIDES* out) {
+  for (TIDE& t : out->Tide) t.Type = NOTIDE;
+  S64 M = 0;
+  if (!tc_bDateTimeToSeconds(date, 0, &M)) return TC_ERR_CONVERSION;
+  BA_TIDE_PARAM p{};
+  const ERRORCODE e = tc_GetTideParamByDate(station, date, 0, &p);
+  if (e != TC_SUCCESS) return e;
+  const S64 shift = Shift(station);
+  U32 t = 0;
+  if (!Inner(station, M - 7200, &t)) return TC_ERR_CONVERSION;
+  struct Ev {
+    S32 kind;
+    S64 at;   // caller's clock, rounded to the minute
+    S32 mm;
+    U32 inner;
+  };
+  const auto search = [&](U32 from) {
+    TIDE_EVENT x{};
+    ba_next_primary_tide(&x, &p, from);
+    return Ev{x.kind, RoundMinute(static_cast<S64>(x.time) + kEpoch + shift), ba_compute_primary_tide(&p, x.time),
+              x.time};
+  };
+  Ev cand = search(t);
+  for (int slot = 0; slot < 5 && cand.kind != NOTIDE && cand.at < M + 86400; slot++) {
+    Ev best = cand;
+    Ev latest = cand;
+    bool next = false;
+    for (int guard = 0; guard < 16; guard++) {
+      const Ev f = search(latest.inner + 3600);
+      latest = f;
+      if (f.kind == NOTIDE || f.at > M + 172800) break;
+      if (f.kind == best.kind) {
+        const bool more = best.kind == HIGH_TIDE ? f.mm > best.mm : f.mm < best.mm;
+        if (more) {
+          best = f;
+          continue;
+        }
+        if (f.at - best.at <= 21599) continue;
+      }
+      cand = f;
+      next = true;
+      break;
+    }
+    TIDE& s = out->Tide[slot];
+    const S64 ofs = best.at - M;
+    s.Type = static_cast<UCHAR>(best.kind);
+    s.Intensity = best.mm * 0.001;
+    s.Time = ofs >= 0 && ofs <= 86399 ? ut_secstotimeofs(static_cast<S32>(ofs)) : 0;
+    if (ofs < 0 || ofs > 86399) s.Type = NOTIDE;
+    if (!next) break;
+  }
+  return TC_SUCCESS;
+}
+
+ERRORCODE tc_BATideByPortCode(BPTABLE* table, SINT item, UINT32 offset, U32 kind, UINT32 referenceOffset,
+                              SINT length, SINT ask, UT_DATE date, UT_TIME time, SINT hours, U32 step, TIDE* out,
+                              DAILY_TIDES* daily) {
+  // Secondary Admiralty ports are not predicted in this build.
+  if (referenceOffset != 0) return TC_ERR_UNSUPPORTED;
+  BA_TIDE_DATA rec;
+  tc_InitBATideStruct(&rec, table);
+  U32 k = kind;
+  const ERRORCODE e = tc_BATideDataLoad(&rec, item, offset, 0, length, &k);
+  if (e != TC_SUCCESS) return e;
+  if (ask == 0) return tc_BATide(&rec, date, time, out);
+  if (ask == 1) return tc_BATides(&rec, date, time, hours, static_cast<U16>(step), out);
+  return tc_BADailyTides(&rec, date, daily);
+}

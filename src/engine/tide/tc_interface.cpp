@@ -47,7 +47,7 @@ ERRORCODE Split(const UT_DATETIME& when, UT_DATE* date, UT_TIME* time) {
   return tc_SplitDateTime(&when, date, time, nullptr, nullptr);
 }
 
-enum class Ask { One, Series, Day };
+enum class Ask { One = 0, Series = 1, Day = 2 };
 
 ERRORCODE Tides(BPTABLE* table, SINT code, UT_DATE date, UT_TIME time, SINT hours, U32 step, Ask ask, TIDE* out,
                 DAILY_TIDES* daily) {
@@ -56,8 +56,8 @@ ERRORCODE Tides(BPTABLE* table, SINT code, UT_DATE date, UT_TIME time, SINT hour
   if (e != TC_SUCCESS) return e;
   const U32 nibble = s.kind & 0xF0u;
   if (nibble == 0x20 || nibble == 0x80 || nibble == 0x90)
-    return tc_BATideByPortCode(table, s.item, s.offset, s.kind, s.referenceOffset, static_cast<SINT>(s.length), date,
-                               time, ask == Ask::Series ? hours : ask == Ask::One ? 0 : -1, step, out, daily);
+    return tc_BATideByPortCode(table, s.item, s.offset, s.kind, s.referenceOffset, static_cast<SINT>(s.length),
+                               static_cast<SINT>(ask), date, time, hours, step, out, daily);
   if (nibble != 0x00 && nibble != 0x40) return TC_ERR_UNSUPPORTED;
   NOAA_TIDE_DATA rec;
   tc_InitGlobalsStruct(&rec, 0, table);
@@ -90,8 +90,8 @@ ERRORCODE Currents(BPTABLE* table, SINT code, UT_DATE date, UT_TIME time, SINT h
   const U32 nibble = s.kind & 0xF0u;
   if (nibble == 0x20)
     return tc_BACurrentByPortCode(table, s.item, s.offset, s.kind, s.referenceType, s.referenceOffset,
-                                  static_cast<SINT>(s.length), date, time,
-                                  ask == Ask::Series ? hours : ask == Ask::One ? 0 : -1, step, out, daily);
+                                  static_cast<SINT>(s.length), static_cast<SINT>(ask), date, time, hours, step, out,
+                                  daily);
   if (nibble != 0x00 && nibble != 0x40) return TC_ERR_UNSUPPORTED;
   NOAA_CURRENT_DATA rec;
   tc_InitCurrentStruct(&rec, table);

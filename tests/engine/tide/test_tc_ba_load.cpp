@@ -137,6 +137,38 @@ TEST_F(BaLoadTest, StandardFormAndItsMonthlyHeights) {
   EXPECT_EQ(p.meridian, 3600);
 }
 
+TEST_F(BaLoadTest, StandardPortThroughThePublicFunctions) {
+  std::vector<U8> sec(16, 0);
+  for (float v : {0.0f, 30.0f, 600.0f, 45.0f, 300.0f, -20.0f, 900.0f, -10.0f}) Float(sec, v);
+  for (float v : {0.5f, 0.3f, 0.1f, 0.0f}) Float(sec, v);
+  ASSERT_EQ(OpenRecords({Record(0x80, Standard(0)), Record(0x80, sec, 1)}), BP_SUCCESS);
+  // The day: alternating high and low waters on the day, highs above the mean level of 3 m.
+  DAILY_TIDES d{};
+  ASSERT_EQ(tc_DailyTidesByPortCode(&t, 1, 150626, &d), TC_SUCCESS);
+  int kept = 0, previous = -1;
+  for (const TIDE& e : d.Tide) {
+    if (e.Type == NOTIDE) continue;
+    kept++;
+    EXPECT_NE(e.Type, previous);
+    previous = e.Type;
+    EXPECT_EQ(e.Type == HIGH_TIDE, e.Intensity > 3.0);
+    EXPECT_GE(e.Time, 0);
+    EXPECT_LE(e.Time, 235900);
+    EXPECT_EQ(e.Time % 100, 0);
+  }
+  EXPECT_GE(kept, 3);
+  // 25 hours at step 5: 100 heights, the same as single heights.
+  TIDE s[100];
+  ASSERT_EQ(tc_GetTidesByPortCode(&t, 1, UT_DATETIME{150626, 0}, 25, 5, s), TC_SUCCESS);
+  EXPECT_EQ(s[99].Time, 244500);
+  TIDE one{};
+  ASSERT_EQ(tc_GetTideByPortCode(&t, 1, UT_DATETIME{150626, 13000}, &one), TC_SUCCESS);
+  EXPECT_NEAR(one.Intensity, s[6].Intensity, 0.003);
+  EXPECT_EQ(one.Type, one.Intensity >= 0 ? UP_TIDE : DOWN_TIDE);
+  // Secondary Admiralty ports are not predicted in this build.
+  EXPECT_EQ(tc_DailyTidesByPortCode(&t, 2, 150626, &d), TC_ERR_UNSUPPORTED);
+}
+
 TEST_F(BaLoadTest, SeasonalFormCounts) {
   // Count 1 everywhere: flags clear; phase 1 counted 12: bit 1 set, July uses row 6; a phase
   // field of 6 months: January predicted, July missing; a count of 13 refuses the station.

@@ -313,9 +313,9 @@ TEST_F(TideTablesTest, EntryPointsRefuseWhatTheyCannotAnswer) {
   EXPECT_EQ(tc_DailyTidesByPortName(&t, "Nowhere", 150626, &byName), TC_NO_NAME);
   EXPECT_EQ(tc_DailyTidesByPortName(&t, "Channel", 150626, &byName), TC_NOT_A_STATION);
   EXPECT_EQ(tc_DailyCurrentsByPortName(&t, "Channel N", 150626, &dc), TC_SUCCESS);
-  // The Admiralty station answers the code of an unsupported kind while its predictor is not built.
-  EXPECT_EQ(tc_DailyTidesByPortCode(&t, 6, 150626, &dt), TC_ERR_UNSUPPORTED);
-  EXPECT_EQ(tc_GetTideByPortCode(&t, 6, UT_DATETIME{150626, 0}, h), TC_ERR_UNSUPPORTED);
+  // Kind 0x80 goes to the Admiralty loader, which refuses a block too short for its form.
+  EXPECT_EQ(tc_DailyTidesByPortCode(&t, 6, 150626, &dt), TC_ERR_SHORT_BLOCK);
+  EXPECT_EQ(tc_GetTideByPortCode(&t, 6, UT_DATETIME{150626, 0}, h), TC_ERR_SHORT_BLOCK);
 }
 
 TEST(TideRotary, DirectionsKindsAndFloodHalf) {
