@@ -2,6 +2,11 @@
 // by fixed equilibrium ratios to 20 constituents, and shallow-water terms that grow with the
 // square and cube of the semidiurnal amplitude; heights in millimetres inside, `fixed` per step.
 // The next high or low water by a bracketing search of at most 40 hours.
+//
+// Times: dates and times are read on the caller's clock (universal time + the table's
+// LocalTimeOffset) and predicted on the station's standard time, exactly as the harmonic tables
+// do; reading the date on the station's zone and then shifting by LocalTimeOffset - zone as well
+// would count the zone twice for a caller on another zone.
 #include "engine/tide/tc.h"
 
 namespace {
