@@ -638,9 +638,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_basemap_labels", "fuzz_card_texts",
           "fuzz_chart_info_lines", "fuzz_ais_vdm", "fuzz_ports", "fuzz_tide_station", "fuzz_wex_file", "fuzz_n2k_datagram", "fuzz_n2k_values", "fuzz_sfs_lake",
           "fuzz_zru_logs", "fuzz_lake_card", "fuzz_lake_follow", "fuzz_radar_frames", "fuzz_radar_playback", "fuzz_pilotbook_page",
-          "fuzz_pilotbook_url", "fuzz_terrain_files", "fuzz_terrain_queries"};
-          "fuzz_chart_info_lines", "fuzz_xp_describe", "fuzz_ais_vdm", "fuzz_ports", "fuzz_tide_station", "fuzz_wex_file", "fuzz_n2k_datagram", "fuzz_sfs_lake",
-          "fuzz_chart_info_lines", "fuzz_ais_vdm", "fuzz_ports", "fuzz_tide_station", "fuzz_tide_tables", "fuzz_wex_file", "fuzz_n2k_datagram", "fuzz_sfs_lake",
+          "fuzz_pilotbook_url", "fuzz_terrain_files", "fuzz_terrain_queries", "fuzz_xp_describe", "fuzz_tide_tables"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
