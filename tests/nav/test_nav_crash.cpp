@@ -22,6 +22,7 @@
 #include "core/store/h_database.h"
 #include "nav/task/t_nav.h"
 #include "nav/task/t_nav_mark.h"
+#include "nav/task/t_nav_mob.h"
 #include "nav/task/t_nav_route.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_nvram_movinand.h"
@@ -915,8 +916,9 @@ TEST(NavCrash, AnUnlinkedRecordIsLinkedAtStartAndAHalfSaveDeleted) {
   std::snprintf(r.sName, sizeof r.sName, "R");
   const U16 route = T_NAV_nAddRoute(&r);
   WAYPOINT dateless = s_namedWaypoint("NODATE", 99);
-  dateless.u32DateTime = 0;
   const U16 undated = T_NAV_u16WaypointAdd(&dateless, FALSE, FALSE);
+  dateless.u32DateTime = 0;  // as an older build saved a waypoint made without a clock
+  T_NAV_vSaveWaypoint(undated, &dateless, FALSE, FALSE);
   ASSERT_NE(lost, 0xFFFF);
   ASSERT_NE(child, 0xFFFF);
   ASSERT_NE(route, 0xFFFF);
@@ -943,6 +945,83 @@ TEST(NavCrash, AnUnlinkedRecordIsLinkedAtStartAndAHalfSaveDeleted) {
   const Bytes first = s_tables();
   NAV_DOUBLES_vRestart();
   EXPECT_EQ(s_tables(), first);
+}
+
+
+// A waypoint or route made before the clock is valid (no GPS time yet) is dated with the first
+// second, not 0: a record dated 0 is no whole record, so the start-up collection would delete the
+// mark the user was told was created. Each operation on a fresh store without "IDTM", then a
+// start: what it made is all still there, dated 1 on flash.
+void s_opMarkWithoutClock(void) {
+  POINT at = {510000, 610000};
+  T_NAV_vHandleNamedMarkWithoutUpdatingPos("EARLY", 3, &at, nullptr);
+}
+void s_opRouteSaveWithoutClock(void) {
+  WAYPOINT t = s_namedWaypoint("TMP", 710000, NAV_KIND_TEMPORARY);
+  t.u32DateTime = 0;  // the route code makes its points without a date
+  const U16 temporary = T_NAV_u16WaypointAdd(&t, FALSE, FALSE);
+  ROUTE* r = T_NAV_pCurrentRoute();
+  *r = ROUTE{};
+  r->nCount = 3;
+  r->anWaypoint[0] = s_w1;
+  r->anWaypoint[1] = temporary;
+  r->anWaypoint[2] = s_w1;
+  g_NavSeams.T_NAV_GROUP_pGetDefaultRouteName = s_routeName;
+  T_NAV_vSaveCurrentRoute();
+}
+
+TEST(NavCrash, WhatIsMadeBeforeTheClockIsValidSurvivesTheNextStart) {
+  const struct {
+    const char* name;
+    void (*run)(void);
+    U8 kind;    // of the waypoint it makes
+    U32 routes; // routes it saves
+  } cases[] = {
+      {"mark", s_opMarkWithoutClock, NAV_KIND_SAVED, 0},
+      {"man overboard", T_NAV_vCreateMOBWaypoint, NAV_KIND_MOB, 0},
+      {"route save", s_opRouteSaveWithoutClock, NAV_KIND_SAVED, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NAV_DOUBLES_vFreshStoreWithGroups(3);
+    const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
+    ASSERT_NE(root, 0xFFFF);
+    s_g1 = s_newGroup("G1", root);
+    s_w1 = s_linkedWaypoint("W1", 1000, s_g1);
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bSetDefaultGroup(s_g1));
+    NAV_DOUBLES_vRestart();
+    H_DATABASE_vDeleteEntry(FCID("IDTM"));  // no GPS time yet
+    const Bytes before = s_tables();
+    c.run();
+    // What the operation made: new waypoint slots and new routes.
+    std::vector<U32> made, routes;
+    for (U32 i = 0; i < 3000; i++) {
+      const WAYPOINT* w = T_NAV_TWR_pBank0() + i;
+      if (w->u8Status == c.kind && before[28 * i] == 0) made.push_back(i);
+    }
+    for (U32 i = 0; i < 50; i++) {
+      const ROUTE* r = T_NAV_pGetRoute(i);
+      if (r->nCount != 0 || r->u32DateTime != 0) routes.push_back(i);
+    }
+    ASSERT_EQ(made.size(), 1u);
+    ASSERT_EQ(routes.size(), c.routes);
+    const WAYPOINT kept = T_NAV_TWR_pBank0()[made[0]];
+    EXPECT_EQ(kept.u32DateTime, 1u);
+    // On flash (the file header, then the 28-byte record): the date field, record bytes 4-7,
+    // little-endian, holds 1.
+    const Bytes file = navgen::ReadFile(NAV_DOUBLES_Root() + "/wpts/" + std::to_string(made[0]));
+    ASSERT_GE(file.size(), 28u);
+    EXPECT_EQ(Bytes(file.end() - 28 + 4, file.end() - 28 + 8), (Bytes{0x01, 0x00, 0x00, 0x00}));
+    for (U32 i : routes) EXPECT_EQ(T_NAV_pGetRoute(i)->u32DateTime, 1u);
+    const Bytes after = s_tables();
+
+    // The next start (load and collection) keeps all of it.
+    NAV_DOUBLES_vRestart();
+    EXPECT_EQ(T_NAV_TWR_pBank0()[made[0]].u8Status, c.kind);
+    EXPECT_EQ(std::memcmp(T_NAV_TWR_pBank0()[made[0]].sName, kept.sName, sizeof kept.sName), 0);
+    for (U32 i : routes) EXPECT_EQ(T_NAV_pGetRoute(i)->nCount, 2u);
+    EXPECT_EQ(s_tables(), after);
+  }
 }
 
 }  // namespace

@@ -179,6 +179,18 @@ U32 s_u32Now(void) {
   return now;
 }
 
+// The date a new record is made with: the clock, or, while the clock is not valid (no GPS time
+// yet), the first second the date form can hold. A record dated 0 counts as not whole: the group
+// tree blanks its links and the collection deletes it at the next start, so a waypoint marked
+// before the first fix would be lost after being acknowledged.
+// Dates are seconds since 1970 (item "IDTM"); 0 means "not set".
+constexpr U32 NAV_FIRST_VALID_DATE = 1;
+
+U32 s_u32CreationDate(void) {
+  const U32 now = s_u32Now();
+  return now != 0 ? now : NAV_FIRST_VALID_DATE;
+}
+
 void s_vRefreshForAdd(U32 index) {
   if (s_bMultiWaypointAddDelete) return;
   s_seams.pfnSetDuplicateFlag(index, 0);
@@ -447,7 +459,7 @@ U16 T_NAV_u16WaypointAdd(WAYPOINT* pWaypoint, BOOLEAN bImport, BOOLEAN bFromGate
   WAYPOINT& w = s_Waypoint[0][slot];
   w = *pWaypoint;
   if (!bImport) s_vNameNewWaypoint(&w);
-  if (w.u32DateTime == 0) w.u32DateTime = s_u32Now();
+  if (w.u32DateTime == 0) w.u32DateTime = s_u32CreationDate();
   s_vRaiseMark(0, static_cast<U32>(slot));
   if (s_bFlashKind(w.u8Status)) {
     T_NAV_NVRAM_vSaveWaypoint(&w, static_cast<U16>(slot), FALSE);
@@ -621,7 +633,7 @@ U16 T_NAV_u16MoveWaypoint(int nOldIndex) {
   }
   WAYPOINT& w = s_Waypoint[0][target];
   w = old;
-  if (w.u32DateTime == 0) w.u32DateTime = s_u32Now();
+  if (w.u32DateTime == 0) w.u32DateTime = s_u32CreationDate();
   s_vRaiseMark(0, static_cast<U32>(target));
   if (s_bFlashKind(w.u8Status)) {
     T_NAV_NVRAM_vSaveWaypoint(&w, static_cast<U16>(target), FALSE);
@@ -1136,7 +1148,8 @@ U16 T_NAV_u16RouteAdd(ROUTE* pRoute) {
   }
   ROUTE& r = s_Route[slot];
   r = *pRoute;
-  if (r.u32DateTime == 0) r.u32DateTime = s_u32Now();
+  // An empty route without a date stays a free slot; one with points always gets a date.
+  if (r.u32DateTime == 0) r.u32DateTime = r.nCount != 0 ? s_u32CreationDate() : s_u32Now();
   if (r.nCount != 0 || r.u32DateTime != 0) {
     T_NAV_NVRAM_vSaveRoute(&r, slot, FALSE);
     s_RouteBackup[slot] = r;
