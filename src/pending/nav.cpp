@@ -3,6 +3,7 @@
 #include "core/gen/service_tables.h"
 #include "core/gen/task_entries.h"
 #include "pending/pending.h"
+#include "nav/manager/t_nav_group_menus.h"
 
 
 // The AIS menus and the target list, and the chart views of the navigation overlays.
@@ -203,8 +204,8 @@ void T_NAV_GROUP_vSortByOrder(SORTBY_ORDER) { PENDING_NOT_IN_THIS_BUILD("T_NAV_G
 void T_NAV_GROUP_vExitSearch(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vExitSearch"); }
 // The data manager's popup menus: none opens yet (RIGHT on an item gives the bad click).
 #include "nav/manager/t_nav_group_keys.h"
-void T_NAV_GROUP_vOpenOptionsMenu(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vOpenOptionsMenu"); }
-BOOLEAN T_NAV_GROUP_bOpenItemMenu(U16) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_bOpenItemMenu");
-  return FALSE;
-}
+// The actions of the data manager's menus that later work builds.
+#define T_NAV_GROUP_PENDING_ACTION(name) \
+  void name(U32) { PENDING_NOT_IN_THIS_BUILD(#name); }
+T_NAV_GROUP_MENU_ACTIONS(T_NAV_GROUP_PENDING_ACTION)
+#undef T_NAV_GROUP_PENDING_ACTION

@@ -525,7 +525,10 @@ TEST_F(NavManager, LeftGoesBackToTheParentWithTheGroupHighlighted) {
   EXPECT_EQ(g.u16ShowItemIDs[g.u16HighlightIndex], grp);
   EXPECT_EQ(s_path(), "Home");
   EXPECT_EQ(s_press(KEY_BIT_CURSOR, CURSOR_WEST), "bad") << "the root has no parent";
-  EXPECT_EQ(s_press(KEY_BIT_CURSOR, CURSOR_EAST), "bad") << "no item menu in this build";
+  EXPECT_EQ(s_press(KEY_BIT_CURSOR, CURSOR_EAST), "good") << "the group's menu opens";
+  ASSERT_NE(g.pPopupWindow, nullptr);
+  EXPECT_EQ(s_press(KEY_BIT_EXIT), "good");
+  EXPECT_EQ(g.pPopupWindow, nullptr);
   g.GroupMgrMode = MODE_ROVELO_SETTINGS;
   EXPECT_EQ(s_press(KEY_BIT_CURSOR, CURSOR_EAST), "none") << "consumed silently";
 }

@@ -61,13 +61,17 @@ void s_mark(void) {
   if (g_navGroup.markMade != 0xFFFF) T_NAV_GROUP_vSetCurrentHighlight(g_navGroup.markMade);
 }
 void s_goto(U32 n) { s_log("goto " + std::to_string(n)); }
+BOOLEAN s_navEnabled(void) { return g_navGroup.navEnabled ? TRUE : FALSE; }
+BOOLEAN s_recording(void) { return g_navGroup.roveloRecording ? TRUE : FALSE; }
+BOOLEAN s_v3(void) { return g_navGroup.vectro3 ? TRUE : FALSE; }
 }  // namespace
 
 void NAV_GROUP_DOUBLES_vFresh(void) {
   NAV_DOUBLES_vFreshStoreWithGroups(3);
   g_navGroup = NavGroupLog{};
   static const T_NAV_GROUP_SEAMS seams = {s_signal, s_keys,  s_unkeys, s_layer,  s_unlayer, s_menu,
-                                          s_popup,  s_chart, s_ask,    s_vectro, s_collect, s_hide, s_mark, s_goto};
+                                          s_popup,  s_chart, s_ask,    s_vectro, s_collect, s_hide, s_mark, s_goto,
+                                          s_navEnabled, s_recording, s_v3};
   T_NAV_GROUP_vSetSeams(&seams);
   T_NAV_GROUP_vResetState();
 }

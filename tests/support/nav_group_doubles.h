@@ -13,6 +13,9 @@ struct NavGroupLog {
   // "unlayer 286", "popupchart 1", "collect 49152", "hide", "sema 104", "ask TEXT", "mark", "goto N"
   std::vector<std::string> calls;
   bool vectroBefore = false;
+  bool navEnabled = false;       // U_NAV_VECTRO_bIsVectroNavigationEnabled
+  bool roveloRecording = false;  // T_VECTRO_bIsRoveloRecordActive
+  bool vectro3 = false;          // T_NAV_bIsVectroVersion3
   U16 markMade = 0xFFFF;      // the waypoint a mark reports to the manager (0xFFFF: none)  // what U_NAV_VECTRO_bIsVectroConnectedBefore answers
   size_t count(const std::string& prefix) const;
   bool has(const std::string& call) const;

@@ -17,7 +17,10 @@
 #include "nav/task/t_nav_goto.h"
 #include "nav/task/t_nav_mark.h"
 #include "nav/task/t_nav_services.h"
+#include "accessories/motor/t_vectro.h"
+#include "nav/motor/t_nav_vectro.h"
 #include "ui/dialog/t_messagebox.h"
+#include "ui/info/t_info_layers.h"
 #include "ui/keys/u_keyboard.h"
 
 NAV_GROUP_MANAGER g_NavGroup;
@@ -39,6 +42,9 @@ const T_NAV_GROUP_SEAMS s_real = {
     T_NAV_vActivateUpdateHideStatus,
     T_NAV_vHandleMark,
     T_NAV_vGoToWaypoint,
+    U_NAV_VECTRO_bIsVectroNavigationEnabled,
+    T_VECTRO_bIsRoveloRecordActive,
+    T_NAV_bIsVectroVersion3,
 };
 
 NAV_GROUP_TEXT s_txtDefaultGroup = U_WSTRING_ENGLISH_TEXTS("Default Group");
@@ -106,6 +112,9 @@ void T_NAV_GROUP_vSetSeams(const T_NAV_GROUP_SEAMS* pSeams) {
   keep(g_NavGroupSeams.T_NAV_vActivateUpdateHideStatus, pSeams->T_NAV_vActivateUpdateHideStatus);
   keep(g_NavGroupSeams.T_NAV_vHandleMark, pSeams->T_NAV_vHandleMark);
   keep(g_NavGroupSeams.T_NAV_vGoToWaypoint, pSeams->T_NAV_vGoToWaypoint);
+  keep(g_NavGroupSeams.U_NAV_VECTRO_bIsVectroNavigationEnabled, pSeams->U_NAV_VECTRO_bIsVectroNavigationEnabled);
+  keep(g_NavGroupSeams.T_VECTRO_bIsRoveloRecordActive, pSeams->T_VECTRO_bIsRoveloRecordActive);
+  keep(g_NavGroupSeams.T_NAV_bIsVectroVersion3, pSeams->T_NAV_bIsVectroVersion3);
 }
 
 void T_NAV_GROUP_vResetState(void) {

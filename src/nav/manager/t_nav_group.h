@@ -185,6 +185,9 @@ struct T_NAV_GROUP_SEAMS {
   void (*T_NAV_vActivateUpdateHideStatus)(void);
   void (*T_NAV_vHandleMark)(void);
   void (*T_NAV_vGoToWaypoint)(U32 u32Index);
+  BOOLEAN (*U_NAV_VECTRO_bIsVectroNavigationEnabled)(void);
+  BOOLEAN (*T_VECTRO_bIsRoveloRecordActive)(void);
+  BOOLEAN (*T_NAV_bIsVectroVersion3)(void);
 };
 void T_NAV_GROUP_vSetSeams(const T_NAV_GROUP_SEAMS* pSeams);
 extern T_NAV_GROUP_SEAMS g_NavGroupSeams;

@@ -10,5 +10,4 @@ BOOLEAN T_NAV_GROUP_bHandleKeys(MSG_KEY_CHANGE* pKey);
 BOOLEAN T_NAV_GROUP_bLowSelectionBarHandleKeys(U32 u32Key, CURSOR_POSITION eDirection);
 
 // The popup menus of the manager (its options menu and the item menus).
-void T_NAV_GROUP_vOpenOptionsMenu(void);
-BOOLEAN T_NAV_GROUP_bOpenItemMenu(U16 u16Item);
+#include "nav/manager/t_nav_group_menus.h"

@@ -1,0 +1,73 @@
+// The data manager's popup menus: the static menu trees, the entries linked in or out just before
+// a menu opens (trolling-motor entries, 16-bit languages), opening them over the list and their
+// keys. Runs on the navigation task under RES_NAV_DATA like the rest of the manager.
+#pragma once
+
+#include "base/types.h"
+#include "nav/manager/t_nav_group.h"
+
+// One menu entry; siblings form a doubly linked list, a submenu hangs from first_child.
+struct GROUP_MGR_MENU_ITEM {
+  GROUP_MGR_MENU_ITEM_STATE status;
+  DB_TEXT_TABLE strName;
+  GROUP_MGR_MENU_ITEM* parent;
+  GROUP_MGR_MENU_ITEM* first_child;
+  void (*p2Function)(U32 u32Unused);
+  GROUP_MGR_MENU_ITEM* last;
+  GROUP_MGR_MENU_ITEM* next;
+};
+struct POPUP_MENU_WINDOW {
+  POPUP_WINDOW window;
+  GROUP_MGR_MENU_ITEM* pMenu;
+};
+
+// The options menu of the lower bar (browse mode).
+void T_NAV_GROUP_vOpenOptionsMenu(void);
+// The menu of the highlighted item u16Item (browse mode); FALSE when the item has none.
+BOOLEAN T_NAV_GROUP_bOpenItemMenu(U16 u16Item);
+// The key handler of every popup menu.
+BOOLEAN T_NAV_GROUP_bMenuWindowHandleKeys(POPUP_MENU_WINDOW* pWindow, MSG_KEY_CHANGE* pKey);
+// The open menu (null when none).
+POPUP_MENU_WINDOW* T_NAV_GROUP_pOpenMenu(void);
+// Relinking of the conditional entries (exposed for tests).
+void T_NAV_GROUP_vLinkOptionsMenu(void);
+void T_NAV_GROUP_vLinkWaypointMenus(void);
+void T_NAV_GROUP_vLinkRoveloMenu(void);
+// The trees' first entries (tests, navsim).
+GROUP_MGR_MENU_ITEM* T_NAV_GROUP_pOptionsMenuTree(void);
+GROUP_MGR_MENU_ITEM* T_NAV_GROUP_pItemMenuTree(U16 u16Item);
+// The English text of an entry (the table's entry 0) for logs and tools.
+const char* T_NAV_GROUP_pMenuText(const GROUP_MGR_MENU_ITEM* pItem);
+
+// Where a menu of u32Entries entries and fill width s32Fill anchored at pAnchor lies: its left edge
+// and top edge (y grows upwards). Moved up to end at y 1, moved left to end at the screen edge.
+void T_NAV_GROUP_vPlaceMenu(POINT pAnchor, U32 u32Entries, S32 s32Fill, S32* pLeft, S32* pTop);
+
+// Actions of the menus that other modules build (placeholders until they land).
+#define T_NAV_GROUP_MENU_ACTIONS(X)                                                                         \
+  X(T_NAV_GROUP_vNewGroup) X(T_NAV_GROUP_vNewWaypoint) X(T_NAV_GROUP_vNewRoute) X(T_NAV_GROUP_vNewRovelo)  \
+  X(T_NAV_GROUP_vSelectMultipleAndDelete) X(T_NAV_GROUP_vSelectMultipleAndExport)                          \
+  X(T_NAV_GROUP_vSelectMultipleAndDuplicate) X(T_NAV_GROUP_vSelectMultipleAndMove)                         \
+  X(T_NAV_GROUP_vSelectMultipleAndShow) X(T_NAV_GROUP_vSelectMultipleAndHide)                              \
+  X(T_NAV_GROUP_vSelectMultipleAndSetWaypointIcon) X(T_NAV_GROUP_vSelectMultipleAndExportToVectro)         \
+  X(T_NAV_GROUP_vSearchByName) X(T_NAV_GROUP_vSearchByDistance) X(T_NAV_GROUP_vSearchByDate)               \
+  X(T_NAV_GROUP_vSearchByIcon) X(T_NAV_GROUP_vSearchByIconCategory) X(T_NAV_GROUP_vSelectAllAndDelete)     \
+  X(T_NAV_GROUP_vSelectAllAndExport) X(T_NAV_GROUP_vSelectAllAndShow) X(T_NAV_GROUP_vSelectAllAndHide)     \
+  X(T_NAV_GROUP_vSetAsDefaultGroup) X(T_NAV_GROUP_vBackTrack) X(T_NAV_GROUP_vStopRoveloRecording)          \
+  X(T_NAV_GROUP_vAddRemoveGroup) X(T_NAV_GROUP_vEditGroup) X(T_NAV_GROUP_vDeleteGroupEX)                   \
+  X(T_NAV_GROUP_vMoveGroup) X(T_NAV_GROUP_vEditWaypoint) X(T_NAV_GROUP_vDeleteWaypointEX)                  \
+  X(T_NAV_GROUP_vDeleteAllInstancesWaypoint) X(T_NAV_GROUP_vCopyHighlightedItem)                           \
+  X(T_NAV_GROUP_vSaveAsWaypoint) X(T_NAV_GROUP_vCutHighlightedItem) X(T_NAV_GROUP_vWaypointCursorTo)       \
+  X(T_NAV_GROUP_vWaypointGoTo) X(T_NAV_GROUP_vWaypointKeepfix) X(T_NAV_GROUP_vWaypointCircle)              \
+  X(T_NAV_GROUP_vWaypointTarget) X(T_NAV_GROUP_vWaypointGrid) X(T_NAV_GROUP_vRouteEditReorder)             \
+  X(T_NAV_GROUP_vTravelRouteForward) X(T_NAV_GROUP_vTravelRouteReverse) X(T_NAV_GROUP_vAddRemoveRoute)     \
+  X(T_NAV_GROUP_vEditRoute) X(T_NAV_GROUP_vDeleteRouteEX) X(T_NAV_GROUP_vDeleteAllInstancesRoute)          \
+  X(T_NAV_GROUP_vDupicateRoute) X(T_NAV_GROUP_vSaveAsRoute) X(T_NAV_GROUP_vMoveRoute)                      \
+  X(T_NAV_GROUP_vRouteInfo) X(T_NAV_GROUP_vEditTrack) X(T_NAV_GROUP_vDeleteTrackEX)                        \
+  X(T_NAV_GROUP_vDeleteAllInstancesTrack) X(T_NAV_GROUP_vDupicateTrack) X(T_NAV_GROUP_vSaveAsTrack)        \
+  X(T_NAV_GROUP_vMoveTrack) X(T_NAV_GROUP_vEditRovelo) X(T_NAV_GROUP_vNavToRoveloStart)                    \
+  X(T_NAV_GROUP_vNavToRoveloEnd) X(T_NAV_GROUP_vDeleteRoveloEX) X(T_NAV_GROUP_vDeleteAllInstancesRovelo)   \
+  X(T_NAV_GROUP_vDupicateRovelo) X(T_NAV_GROUP_vMoveRovelo) X(T_NAV_GROUP_vRoveloInfo)
+#define T_NAV_GROUP_DECLARE_ACTION(name) void name(U32 u32Unused);
+T_NAV_GROUP_MENU_ACTIONS(T_NAV_GROUP_DECLARE_ACTION)
+#undef T_NAV_GROUP_DECLARE_ACTION
