@@ -15,6 +15,9 @@
 #include "nav/store/t_nav_twr.h"
 #include "support/nav_group_doubles.h"
 #include "support/navgen.h"
+#include "support/test_bitmap.h"
+#include "gfx/raster/g_pixel.h"
+#include "gfx/text/g_truetype.h"
 
 namespace {
 
@@ -255,6 +258,33 @@ TEST_F(NavManagerMenus, AMenuIsPlacedOnTheScreen) {
   EXPECT_EQ(left + 208 - 1, 1023) << "shifted left to end at the screen edge";
   T_NAV_GROUP_vPlaceMenu(POINT{815, 500}, 3, 208, &left, &top);
   EXPECT_EQ(left, 816) << "ending at 1023 needs no shift";
+}
+
+TEST_F(NavManagerMenus, AMenuAndItsExpandedSubmenuAreDrawn) {
+  ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
+  BITMAP bitmap = {};
+  std::vector<U32> store(1024 * 600 / 2 + 1);
+  TEST_vBitmapOver(&bitmap, &store, 1024, 600);
+  auto at = [&](S32 x, S32 y) { return G_PIXEL_colorGetPhysicalPixel(&bitmap, x, 599 - y); };
+  auto col = [](U32 n) { return NAV_GROUP_DOUBLES_colEntry(n); };
+  GROUP_MGR_MENU_ITEM* top = T_NAV_GROUP_pOptionsMenuTree();  // five entries, no motor
+  EXPECT_FALSE(T_NAV_GROUP_bMenuDraw(&bitmap, nullptr, POINT{400, 505}, 0)) << "an empty menu";
+  top->status = GROUP_MGR_MENU_ITEM_STATE_EXPANDED;
+  top->first_child->status = GROUP_MGR_MENU_ITEM_STATE_HIGHLIGHTED;
+  ASSERT_TRUE(T_NAV_GROUP_bMenuDraw(&bitmap, top, POINT{400, 505}, 0));
+  const S32 fill = T_NAV_GROUP_s32MenuFillWidth(top);
+  EXPECT_GE(fill, 208);
+  const S32 left = 401;
+  EXPECT_EQ(at(left, 400), col(32)) << "the frame";
+  EXPECT_EQ(at(left + 1, 480), col(241)) << "the expanded entry's outline";
+  EXPECT_EQ(at(left + 20, 505 - 78), col(236)) << "the separator under an idle entry";
+  EXPECT_EQ(at(left + 2, 505 - 195), col(239)) << "under the last entry";
+  EXPECT_EQ(at(left + 200, 505 - 60), col(237)) << "the fill";
+  const S32 subLeft = left + fill + 2 + 1;
+  EXPECT_EQ(at(subLeft + 1, 490), col(241)) << "the submenu beside it, its first entry highlighted";
+  T_NAV_GROUP_pOptionsMenuTree();
+  top->status = GROUP_MGR_MENU_ITEM_STATE_IDLE;
+  top->first_child->status = GROUP_MGR_MENU_ITEM_STATE_IDLE;
 }
 
 }  // namespace

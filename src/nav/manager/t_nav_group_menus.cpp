@@ -231,6 +231,9 @@ POPUP_MENU_WINDOW s_BrowseMenu;
 POPUP_MENU_WINDOW* s_pOpen = nullptr;
 
 BOOLEAN s_bKeys(MSG_KEY_CHANGE* pKey) { return T_NAV_GROUP_bMenuWindowHandleKeys(s_pOpen, pKey); }
+void s_vDraw(POPUP_WINDOW* pWindow, BITMAP* pBitmap) {
+  if (s_pOpen != nullptr && pWindow == &s_pOpen->window) T_NAV_GROUP_vMenuWindowDraw(s_pOpen, pBitmap);
+}
 
 void s_vOpen(POPUP_MENU_WINDOW* pWin, ITEM* pFirst, POINT anchor) {
   s_vResetTree(pFirst);
@@ -239,6 +242,7 @@ void s_vOpen(POPUP_MENU_WINDOW* pWin, ITEM* pFirst, POINT anchor) {
   pWin->window.bActive = TRUE;
   pWin->window.ptAnchor = anchor;
   pWin->window.pKeyHandleFunc = s_bKeys;
+  pWin->window.pDrawFunc = s_vDraw;
   pWin->pMenu = pFirst;
   pFirst->status = GROUP_MGR_MENU_ITEM_STATE_HIGHLIGHTED;
   s_pOpen = pWin;

@@ -43,6 +43,12 @@ const char* T_NAV_GROUP_pMenuText(const GROUP_MGR_MENU_ITEM* pItem);
 // and top edge (y grows upwards). Moved up to end at y 1, moved left to end at the screen edge.
 void T_NAV_GROUP_vPlaceMenu(POINT pAnchor, U32 u32Entries, S32 s32Fill, S32* pLeft, S32* pTop);
 
+// Drawing: the open menu's levels over the list (the window's draw function), one level with its
+// expanded submenu (FALSE for an empty menu), and a level's fill width.
+void T_NAV_GROUP_vMenuWindowDraw(POPUP_MENU_WINDOW* pWindow, BITMAP* pBitmap);
+BOOLEAN T_NAV_GROUP_bMenuDraw(BITMAP* pBitmap, GROUP_MGR_MENU_ITEM* pFirst, POINT anchor, U32 u32Depth);
+S32 T_NAV_GROUP_s32MenuFillWidth(const GROUP_MGR_MENU_ITEM* pFirst);
+
 // Actions of the menus that other modules build (placeholders until they land).
 #define T_NAV_GROUP_MENU_ACTIONS(X)                                                                         \
   X(T_NAV_GROUP_vNewGroup) X(T_NAV_GROUP_vNewWaypoint) X(T_NAV_GROUP_vNewRoute) X(T_NAV_GROUP_vNewRovelo)  \
