@@ -16,7 +16,8 @@
 // navigation data manager as its menu action does and "mgr" prints its state: "mgr state S mode
 // M dir LINK parent LINK depth D high H first F count N incn I" (links as four hex digits, "-"
 // for none), "path", "instr", "bar upper", "bar lower", "sort", one "row K LINK NAME" per row on
-// screen and "note TEXT" while a note is up; keys reach it through "key". "draw FILE.png" draws
+// screen, "note TEXT" while a note is up and "menu LEVEL K TEXT idle|highlighted|expanded" for
+// each entry of the open popup menu's shown levels; keys reach it through "key". "draw FILE.png" draws
 // the manager's layer over colour entry 34 and writes the 1024 x 600 picture.
 #include <cmath>
 #include <cstdio>
@@ -72,6 +73,7 @@
 #include "gfx/text/g_truetype.h"
 #include "nav/manager/t_nav_group.h"
 #include "nav/manager/t_nav_group_draw.h"
+#include "nav/manager/t_nav_group_menus.h"
 #include "nav/manager/t_nav_group_text.h"
 
 namespace {
@@ -418,6 +420,21 @@ void s_vManagerLines(void) {
   }
   if (m.pPopupAlarmWindow != nullptr && m.pPopupAlarmWindow->window.bActive && m.pPopupAlarmWindow->pStrMessage)
     std::fprintf(s_out, "note %s\n", s_Narrow(m.pPopupAlarmWindow->pStrMessage, 256).c_str());
+  // The open popup menu: every entry of its shown levels (a level below an expanded entry).
+  if (const POPUP_MENU_WINDOW* w = T_NAV_GROUP_pOpenMenu()) {
+    static const char* const states[] = {"idle", "highlighted", "expanded"};
+    const GROUP_MGR_MENU_ITEM* level = w->pMenu;
+    for (U32 depth = 0; level != nullptr && depth < 5; depth++) {
+      const GROUP_MGR_MENU_ITEM* expanded = nullptr;
+      U32 k = 0;
+      for (const GROUP_MGR_MENU_ITEM* it = level; it != nullptr && k < 32; it = it->next, k++) {
+        const U32 st = static_cast<U32>(it->status) > 2 ? 0 : static_cast<U32>(it->status);
+        std::fprintf(s_out, "menu %u %u %s %s\n", depth, k, T_NAV_GROUP_pMenuText(it), states[st]);
+        if (it->status == GROUP_MGR_MENU_ITEM_STATE_EXPANDED && expanded == nullptr) expanded = it;
+      }
+      level = expanded != nullptr ? expanded->first_child : nullptr;
+    }
+  }
 }
 
 // The manager's layers drawn as the view task would (286; the edit and option layers 304 and

@@ -1,5 +1,6 @@
 // navsim as a program: the simulator's first ticks, the tick line's alarm field, the journal a
 // normal run leaves, and the refusal of a bad command.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -493,7 +494,9 @@ TEST_F(NavSim, TheDataManagerOpensListsAndClosesByKeys) {
   const std::string board = std::string(std::getenv("TOLVIN_BOARD")) + "-manager";
   std::filesystem::remove_all(board);
   const ChildResult r = run(
-      "fix 34.325 -83.95 3 0\ntick\nmark\nmanager\nmgr\nkey CURSOR_NORTH down\nmgr\nkey EXIT down\nmgr\n", board);
+      "fix 34.325 -83.95 3 0\ntick\nmark\nmanager\nkey CURSOR_EAST down\nkey CURSOR_SOUTH down\nkey CURSOR_EAST down\nmgr\n"
+      "key EXIT down\nkey CURSOR_NORTH down\nmgr\nkey EXIT down\nmgr\n",
+      board);
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> mgr, rows;
   for (const std::string& l : TEST_Lines(r.out)) {
@@ -508,6 +511,17 @@ TEST_F(NavSim, TheDataManagerOpensListsAndClosesByKeys) {
   ASSERT_GE(rows.size(), 1u);
   EXPECT_EQ(rows[0].rfind("row 0 0", 0), 0u) << rows[0];
   EXPECT_NE(r.out.find("instr Default Group: Home"), std::string::npos) << r.out;
+  // RIGHT on the waypoint opened its menu, "Delete" expanded into its submenu; EXIT closed it.
+  std::vector<std::string> menu;
+  for (const std::string& l : TEST_Lines(r.out))
+    if (l.rfind("menu ", 0) == 0) menu.push_back(l);
+  ASSERT_GE(menu.size(), 3u) << r.out;
+  EXPECT_EQ(menu[0], "menu 0 0 Edit idle");
+  EXPECT_EQ(menu[1], "menu 0 1 Delete expanded");
+  EXPECT_NE(std::find(menu.begin(), menu.end(), "menu 1 0 Selected highlighted"), menu.end()) << r.out;
+  EXPECT_NE(std::find(menu.begin(), menu.end(), "menu 1 1 All Instances idle"), menu.end()) << r.out;
+  EXPECT_EQ(std::count_if(menu.begin(), menu.end(), [](const std::string& l) { return l.rfind("menu 0 0 ", 0) == 0; }),
+            1) << "printed only while open";
 }
 }  // namespace
 
