@@ -248,6 +248,24 @@ TEST_F(NavManagerMenus, TheOptionsMenuOpensFromTheLowerBar) {
   EXPECT_EQ(s_highlighted(), "(closed)");
 }
 
+int s_yes = 0, s_no = 0;
+void s_vYes(void) { s_yes++; }
+void s_vNo(void) { s_no++; }
+
+TEST_F(NavManagerMenus, TheAnswersRunTheStoredActionOnce) {
+  s_yes = s_no = 0;
+  g.FuncPtr_NavConf_Yes = s_vYes;
+  g.FuncPtr_NavConf_No = s_vNo;
+  T_NAV_GROUP_vNavConfYes(0);
+  T_NAV_GROUP_vNavConfYes(0);
+  EXPECT_EQ(s_yes, 1) << "cleared after it ran";
+  EXPECT_EQ(s_no, 0);
+  EXPECT_EQ(g.FuncPtr_NavConf_No, s_vNo) << "the other stays set";
+  T_NAV_GROUP_vNavConfNo(0);
+  EXPECT_EQ(s_no, 1);
+  EXPECT_EQ(g.FuncPtr_NavConf_No, nullptr);
+}
+
 TEST_F(NavManagerMenus, AMenuIsPlacedOnTheScreen) {
   S32 left = 0, top = 0;
   T_NAV_GROUP_vPlaceMenu(POINT{100, 300}, 15, 208, &left, &top);

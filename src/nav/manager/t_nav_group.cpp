@@ -343,3 +343,16 @@ void T_NAV_GROUP_vClosePopupWindow(POPUP_WINDOW* pWindow) {
   }
   s_vSignal(SEMA_KEYCLICK_GOOD);
 }
+
+namespace {
+void s_vRunAnswer(void (**ppAction)(void)) {
+  LOCK lock;
+  void (*action)(void) = *ppAction;
+  if (action == nullptr) return;
+  *ppAction = nullptr;  // cleared first: the action may ask the next question
+  action();
+}
+}  // namespace
+
+void T_NAV_GROUP_vNavConfYes(U32) { s_vRunAnswer(&g.FuncPtr_NavConf_Yes); }
+void T_NAV_GROUP_vNavConfNo(U32) { s_vRunAnswer(&g.FuncPtr_NavConf_No); }

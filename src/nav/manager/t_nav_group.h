@@ -161,6 +161,11 @@ void T_NAV_GROUP_vClosePopupWindow(POPUP_WINDOW* pWindow);
 // Runs the exit function of an active note (a key or a notification arrived); TRUE when one ran.
 BOOLEAN T_NAV_GROUP_bExitNote(void);
 
+// ---- The answers of the manager's confirmation boxes (message-box task): each runs its stored
+// action under RES_NAV_DATA and clears it; nothing when none is stored.
+void T_NAV_GROUP_vNavConfYes(U32 u32Unused);
+void T_NAV_GROUP_vNavConfNo(U32 u32Unused);
+
 // ---- Back to a fresh process (tests, navsim)
 void T_NAV_GROUP_vResetState(void);
 
