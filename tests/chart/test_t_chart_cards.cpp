@@ -59,6 +59,9 @@ void fNothing(void) {}
 void fSetSatellite(U32, S32, BOOLEAN) {}
 void fDetail(void) {}
 
+LAYER_ID s_eView;
+SPLIT_WINDOW_TYPE s_eSplit;
+
 U32 U32Item(const char (&id)[5]) {
   U32 v = 0xDEAD;
   H_DATABASE_bFetchU32(FCID(id), &v, nullptr, nullptr);
@@ -268,8 +271,36 @@ TEST_F(ChartCards, ContourFollowingPaths) {
   s_u32BaseLayerIndex = 0;
   s_s32OverlayLayerIndex = 2;
   s_s32OverlayLayerIndexR = 1;
-  char paths[2][8];
-  EXPECT_EQ(T_CHART_nGetFTCPaths(paths), 1);
+  // The pane in use picks the overlay: the right pane of a chart + chart view takes its own, every
+  // other pane (also the left one of that view, and the right one of another view) the main one.
+  struct Pane {
+    LAYER_ID eView;
+    SPLIT_WINDOW_TYPE eSplit;
+    int count;
+    const char* second;
+  } panes[] = {
+      {static_cast<LAYER_ID>(CHART_PLUS_CHART_VIEW_46), SPLIT_RIGHT_WINDOW, 2, "OVER0002"},
+      {static_cast<LAYER_ID>(CHART_PLUS_CHART_ICE_VIEW_78), SPLIT_RIGHT_WINDOW, 2, "OVER0002"},
+      {static_cast<LAYER_ID>(CHART_PLUS_CHART_VIEW_46), SPLIT_LEFT_WINDOW, 1, "SAT00003"},
+      {static_cast<LAYER_ID>(40), SPLIT_RIGHT_WINDOW, 1, "SAT00003"},
+  };
+  for (const Pane& p : panes) {
+    s_eView = p.eView;
+    s_eSplit = p.eSplit;
+    T_CHART_SEAMS chart = T_CHART_Seams();
+    chart.U_VIEW_eCurrentView = [] { return s_eView; };
+    chart.U_VIEW_eCurrentSplit = [] { return s_eSplit; };
+    T_CHART_vSetSeams(&chart);
+    char paths[2][8];
+    std::memset(paths, 'x', sizeof paths);
+    EXPECT_EQ(T_CHART_nGetFTCPaths(paths), p.count) << p.eView << " " << p.eSplit;
+    EXPECT_EQ(std::string(paths[0], 8), "BASE0001") << p.eView << " " << p.eSplit;
+    EXPECT_EQ(std::string(paths[1], 8), p.second) << p.eView << " " << p.eSplit;
+  }
+  // The navigation task's pick reads the same two 8-character paths.
+  char nav[2][8] = {};
+  S32 (*const pfnNav)(char (*)[8]) = T_CHART_nGetFTCPaths;
+  EXPECT_EQ(pfnNav(nav), 1);
 }
 
 }  // namespace

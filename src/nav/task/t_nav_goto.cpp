@@ -170,8 +170,8 @@ BOOLEAN s_bPickContour(void) {
   BOOLEAN bContour = FALSE;
   L_MUTEX_LockWait(RES_QSV_YvIMAGE);
   BOOLEAN bBase = FALSE, bOverlay = FALSE, bRight = FALSE;
-  // The card paths of the lake-chart contour layers: none without a lake-chart card.
-  char aacPaths[2][9] = {};
+  // The card paths of the lake-chart contour layers (8 characters each, not terminated when full).
+  char aacPaths[2][8] = {};
   const S32 s32Paths = T_CHART_nGetFTCPaths(aacPaths);
   if (s32Paths > 0) {
     bBase = s_bFetchedBool("SCCL");
@@ -210,8 +210,9 @@ BOOLEAN s_bPickContour(void) {
     }
     if (s_tFTCData.s32FtcType != 2 && bPoint) {
       for (S32 i = 0; i < s32Paths && i < 2 && s_pContourAddr == nullptr; ++i) {
-        aacPaths[i][8] = '\0';
-        T_CHART_vSetVectroPath(aacPaths[i]);
+        char acPath[sizeof s_tFTCData.sSoundmeshVectroPath] = {};
+        memcpy(acPath, aacPaths[i], sizeof aacPaths[i]);
+        T_CHART_vSetVectroPath(acPath);
         if (!s_bLookupPoint(&pos)) break;
         s_vClearSelectionsLocked();
         char acText[64] = {};
@@ -222,7 +223,7 @@ BOOLEAN s_bPickContour(void) {
         if (s_pContourAddr != nullptr) {
           s_tFTCData.s32FtcType = 1;
           s_CurrentContourLineType = NAV_CONTOUR_LAKE_DEPTH;
-          memcpy(s_tFTCData.sSoundmeshVectroPath, aacPaths[i], sizeof s_tFTCData.sSoundmeshVectroPath);
+          memcpy(s_tFTCData.sSoundmeshVectroPath, acPath, sizeof s_tFTCData.sSoundmeshVectroPath);
         }
       }
     }

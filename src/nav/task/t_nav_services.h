@@ -26,7 +26,7 @@ void T_NAV_vGoToCursorRovelo_NavToEnd(void);
 void T_NAV_vHandleGoTo_ShowFollowContour(void);
 BOOLEAN T_NAV_TWR_bRoveloExist(void);
 void T_NAV_vSetRoveloClosest(U32 u32Rovelo);
-S32 T_CHART_nGetFTCPaths(char (*paacPaths)[9]);
+S32 T_CHART_nGetFTCPaths(char (*paacPaths)[8]);  // two 8-character paths, the count usable
 void T_CHART_vSetVectroPath(const char* pcPath);
 void* U_CHART_GENERIC_vQSVPilotInit(double dLat, double dLon, S32 s32Points, double dSpacing, char* pcText,
                                     double* pdDepth, double* pdAzimuth, BOOLEAN* pbDeeper, BOOLEAN bUserPicked);
