@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "chart/sources/u_chart_generic.h"
+#include "chart/task/t_chart.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "engine/ais_pool.h"
@@ -32,6 +34,7 @@
 #include "nav/task/t_nav_mark.h"
 #include "nav/task/t_nav_target.h"
 #include "nav/store/t_nav_twr.h"
+#include "support/chart_source_fakes.h"
 #include "support/nav_doubles.h"
 #include "support/nav_task_doubles.h"
 
@@ -408,6 +411,30 @@ TEST_F(NavCursor, GoToWithTheFloatingMenuOpenGoesToTheCursor) {
   clear();
   key(KEY_BIT_GOTO, KEY_DOWN);
   EXPECT_EQ(clicks(false), 1u);
+}
+
+// Go To at the cursor asks the chart task for its contour-following paths and tries the lake-chart
+// pick only when a shown layer suits contour following ("ZR..." or "2D").
+TEST_F(NavCursor, GoToAtTheCursorPicksALakeContourOnlyOnAContourLayer) {
+  TEST_CHART_SOURCE_FAKES& fakes = TEST_vInstallChartSourceFakes();
+  H_DATABASE_bUpdateValueBoolean(FCID("SCCL"), TRUE, 2);
+  H_DATABASE_bUpdateValueBoolean(FCID("IPNE"), TRUE, 2);
+  cursorAt(X0 + 500, Y0 + 500);
+  struct Case {
+    const char* layerId;
+    size_t picks;
+  } cases[] = {{"ZR12", 1}, {"2d", 1}, {"SAT", 0}};
+  for (const Case& c : cases) {
+    fakes.layers = {{"LAKE0001", c.layerId, "/mnt/mmc0", 3, 0}};
+    s_u32BaseLayerIndex = 0;
+    s_s32OverlayLayerIndex = -1;
+    clear();
+    T_NAV_vHandleGoTo();
+    EXPECT_EQ(g_navTask.count("lakepick"), c.picks) << c.layerId;
+  }
+  U_CHART_GENERIC_vResetForTest();
+  U_CHART_GENERIC_vSetSeams(nullptr);
+  T_CHART_vResetForTest();
 }
 
 TEST_F(NavCursor, AnyKeyDuringTheTrackingMemoryWarningOnlyRemovesIt) {
