@@ -79,11 +79,11 @@ TEST_F(NavExchangeTools, CardWrittenByOneBoardLoadsOnAnother) {
       "H 0 type=2 version=3 size=36 index=0",
       "G 0 hide=0 ns=0 icon=1 depth=0 date=0 parent=ffff first=c001 name=486f6d650000000000000000",
       "H 36 type=2 version=3 size=36 index=1",
-      "B 1 ns=0 next=cfff items=0002,8800,8040,ffff,ffff,ffff,ffff,ffff,ffff,ffff,ffff,ffff",
+      "B 1 ns=0 next=cfff items=0002,0003,8800,8040,ffff,ffff,ffff,ffff,ffff,ffff,ffff,ffff",
       "H 72 type=2 version=3 size=36 index=2",
       "W 2 kind=1 hide=0 ns=0 icon=5 depth=250 date=1700000000 x=1000 y=-2000 name=484f4d450000000000000000",
       "H 108 type=2 version=3 size=36 index=3",
-      "W 3 kind=1 hide=0 ns=0 icon=0 depth=0 date=0 x=5 y=6 name=54574f000000000000000000",
+      "W 3 kind=1 hide=0 ns=0 icon=0 depth=0 date=1 x=5 y=6 name=54574f000000000000000000",
       "H 144 type=2 version=3 size=36 index=2999",
       "B 2999 ns=1 next=ffff items=ffff,ffff,ffff,ffff,ffff,ffff,ffff,ffff,ffff,ffff,ffff,ffff",
       "H 180 type=3 version=3 size=136 index=0",
@@ -138,7 +138,7 @@ TEST_F(NavExchangeTools, PcLinkStreamRebuildsTheStore) {
   EXPECT_EQ(edit("a", "wpt 1 1 BIG icon=45 hide\npcsend " + stream + " nogroups\n").back(),
             "pcsend " + std::to_string(131080 + 3 * 36 + 136) + " " + std::to_string((131080 + 3 * 36 + 136 + 1023) / 1024));
   const std::vector<std::string> old = dump({"--stream", stream});
-  EXPECT_NE(std::find(old.begin(), old.end(), "W 4 kind=1 hide=0 ns=0 icon=0 depth=0 date=0 x=1 y=1 name=424947000000000000000000"),
+  EXPECT_NE(std::find(old.begin(), old.end(), "W 4 kind=1 hide=0 ns=0 icon=0 depth=0 date=1 x=1 y=1 name=424947000000000000000000"),
             old.end());
 }
 

@@ -89,13 +89,17 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
   // "User Mode" (the seventh row, below the four units rows and the NMEA 2000 pressure and
   // volume units of the simulator): LEFT changes it, RIGHT back. Its frame's bottom line lies
   // at 505 - 54 x 6.
+  // The live-charting task's five-second note of a first start ("Selected Soundmesh Nullmark Card
+  // removed. ...", after GPS detection) may lie over the menu: each snapshot waits until the
+  // note's left frame (column 305, row 300 from the top) is gone.
+  const std::string noNote = "await pixel 305 299 !0xFDC4 30000\n";
   std::ostringstream userMode;
   userMode << "await pixel 500 " << kUserModeFrame << " 0xFDC4 30000\nwait 1500\n"  // the row's frame
-           << "snap " << item << "\n"
+           << noNote << "snap " << item << "\n"
            << "key tap LEFT\nawait pixel 202 " << kUserModeFrame + 1 << " !0x0000 30000\n"  // the other mode
-           << "snap " << left << "\n"
+           << noNote << "snap " << left << "\n"
            << "key tap RIGHT\nawait pixel 202 " << kUserModeFrame + 1 << " 0x0000 30000\n"
-           << "snap " << right << "\n";
+           << noNote << "snap " << right << "\n";
   // "Restore Defaults": RIGHT asks "Confirm:".
   std::ostringstream restore;
   restore << "wait 1000\nkey tap RIGHT\n"  // a sideways key right after a DOWN is ignored
