@@ -70,8 +70,18 @@ std::vector<LogLine> s_parse(const std::string& out) {
   // The fishing-area search engine reports on standard output with printf, not through the log:
   // at start its look into the cache of an empty board.
   static const std::regex engineReport(R"(^(\*{51}|start loading lake from internal)\r?$)");
-  for (const std::string& line : TEST_Lines(out)) {
+  // A log text that ends in its own newline (many of the tasks' texts do) comes out as
+  // "<columns> text\n\r\n": the line without its "\r", then a line of "\r" alone.
+  static const std::regex ownNewline(R"(^ *\d+\.\d{3} +\d+\.\d{3} +(\d+) (\S+) (.*[^\r])?$)");
+  const std::vector<std::string> all = TEST_Lines(out);
+  for (size_t i = 0; i < all.size(); i++) {
+    const std::string& line = all[i];
     std::smatch m;
+    if (i + 1 < all.size() && all[i + 1] == "\r" && std::regex_match(line, m, ownNewline)) {
+      lines.push_back({std::stoi(m[1]), m[2], m[3]});
+      i++;
+      continue;
+    }
     if (std::regex_match(line, s_directFormat)) continue;
     if (std::regex_match(line, engineReport)) continue;
     EXPECT_TRUE(std::regex_match(line, m, s_lineFormat)) << line;
