@@ -155,8 +155,9 @@ TEST(SweepRun, TheThreeSixtyViewComesUpDrawsTheDiscAndTakesItsKeys) {
     }
   } ender{unit, board};
   Unit u(board);
-  // The simulation deploys the pod.
-  TEST_WriteControl(board, "await log 90000 MSS Deployed");
+  // The simulation deploys the pod. The wait for the log line is shorter than the item's own
+  // (90 s), so that the item is logged whether or not the line came.
+  TEST_WriteControl(board, "await log 60000 MSS Deployed");
   EXPECT_EQ(u.Item("YMSS", "once deployed"), 2);
 
   // VIEW until the view is 24: each press is followed by the next value of "CVEW".
