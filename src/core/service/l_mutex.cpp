@@ -6,6 +6,8 @@
 #include <atomic>
 #include <pthread.h>
 
+#include <ctime>
+
 #include "core/gen/service_tables.h"
 #include "core/service/l_clock.h"
 #include "core/service/l_task.h"
@@ -34,6 +36,25 @@ void s_takeOwnership(MUTEX_INFO* info) {
   info->OwningThread.store(pthread_self());
   info->OwningTaskID.store(L_TASK_GetID(0));
   info->NestLevel = 1;
+}
+
+// A wait for the mutex until a deadline on the monotonic clock. The thread sanitizer of our
+// toolchain does not know pthread_mutex_clocklock (it would see the lock as never taken and
+// report its unlock), so its builds wait with the same time left on the realtime clock.
+int s_timedLock(pthread_mutex_t* mutex, const struct timespec& deadline) {
+#if defined(__SANITIZE_THREAD__)
+  struct timespec now, real;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  clock_gettime(CLOCK_REALTIME, &real);
+  long long left = (static_cast<long long>(deadline.tv_sec) - now.tv_sec) * 1000000000LL + (deadline.tv_nsec - now.tv_nsec);
+  if (left < 0) left = 0;
+  long long nsec = real.tv_nsec + left % 1000000000LL;
+  real.tv_sec += static_cast<time_t>(left / 1000000000LL + nsec / 1000000000LL);
+  real.tv_nsec = static_cast<long>(nsec % 1000000000LL);
+  return pthread_mutex_timedlock(mutex, &real);
+#else
+  return pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &deadline);
+#endif
 }
 
 }  // namespace
@@ -82,7 +103,7 @@ ERC L_MUTEX_LockTime(RESOURCE res, U32 ticks) {
   struct timespec deadline;
   L_CLOCK_PrepTimeoutTicks(&deadline, ticks);
   L_TASK_Deactivate();
-  int rc = pthread_mutex_clocklock(&info->MutexStruct, CLOCK_MONOTONIC, &deadline);
+  int rc = s_timedLock(&info->MutexStruct, deadline);
   L_TASK_Activate();
   if (rc != 0) return -lsMUTEX_BUSY;
   s_takeOwnership(info);

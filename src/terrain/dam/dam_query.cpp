@@ -48,7 +48,8 @@ int DamNode_Contains(const DamNode* node, const S32* point) {
     const int j = (k + 1) % 3;
     const S64 ex = static_cast<S64>(vx[j]) - vx[k], ey = static_cast<S64>(vy[j]) - vy[k];
     const S64 dx = point[0] - 8 * static_cast<S64>(vx[k]), dy = point[1] - 8 * static_cast<S64>(vy[k]);
-    if (ey * dx - ex * dy > 0) return 0;
+    // Edges of 33 bits times offsets of 36 bits: the cross product needs more than 64.
+    if (static_cast<__int128>(ey) * dx - static_cast<__int128>(ex) * dy > 0) return 0;
   }
   return 1;
 }
