@@ -63,8 +63,10 @@ bool s_bReadTables(DatasetMgr* mgr, FILE* file) {
     if (!s_bReadAt(file, h.tileFileTableOffset + static_cast<U64>(i) * DAM_TILE_FILE_BYTES, record, DAM_TILE_FILE_BYTES)) return false;
     mgr->tileFiles[i] = TileFileInfo{DAM_u16At(record), DAM_u16At(record + 2), DAM_u32At(record + 4)};
   }
-  const S32 supertiles = static_cast<S32>(h.supertileColumns) * h.supertileRows;
-  if (supertiles > DAM_MAX_SUPERTILES) return false;
+  // Both counts are 16-bit in the file: their product is taken in 64 bits before the bound.
+  const S64 product = static_cast<S64>(h.supertileColumns) * static_cast<S64>(h.supertileRows);
+  if (product < 0 || product > DAM_MAX_SUPERTILES) return false;
+  const S32 supertiles = static_cast<S32>(product);
   mgr->supertileCount = supertiles;
   for (S32 i = 0; i < supertiles; i++) {
     if (!s_bReadAt(file, h.supertileTableOffset + static_cast<U64>(i) * DAM_SUPERTILE_BYTES, record, DAM_SUPERTILE_BYTES)) return false;

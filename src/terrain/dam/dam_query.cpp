@@ -13,7 +13,8 @@ int s_nSide(const DamNode* n, const S32* p) {
   const S64 cx = static_cast<S64>(n->base1X) + n->base2X - 2 * static_cast<S64>(n->apexX);
   const S64 cy = static_cast<S64>(n->base1Y) + n->base2Y - 2 * static_cast<S64>(n->apexY);
   const S64 px = p[0] - 8 * static_cast<S64>(n->apexX), py = p[1] - 8 * static_cast<S64>(n->apexY);
-  return 8 * cy * px - 8 * cx * py > 0 ? 1 : 0;
+  // Offsets of 34 bits times 36: the sign of the cross product is taken in 128 bits.
+  return static_cast<__int128>(cy) * px - static_cast<__int128>(cx) * py > 0 ? 1 : 0;
 }
 
 void s_vFace(const DamNode* n, int side, DamFace* f) {

@@ -133,8 +133,8 @@ int DamNode_InitBlockNodeIn(DamNode* node, DamNode* parent, int child, const U8*
   } else {
     const DamNode& p = *parent;
     node->parent = parent;
-    node->apexX = (p.base1X + p.base2X) >> 1;
-    node->apexY = (p.base1Y + p.base2Y) >> 1;
+    node->apexX = static_cast<S32>((static_cast<S64>(p.base1X) + p.base2X) >> 1);
+    node->apexY = static_cast<S32>((static_cast<S64>(p.base1Y) + p.base2Y) >> 1);
     node->apexZ = p.splitZ;
     node->apexNormal = p.splitNormal;
     node->level = static_cast<U16>(p.level + 1);
@@ -153,8 +153,9 @@ int DamNode_InitBlockNodeIn(DamNode* node, DamNode* parent, int child, const U8*
     }
     node->id = s_nHeld(2 * static_cast<S64>(p.id) + child);
   }
-  node->splitX = (node->base1X + node->base2X) >> 1;
-  node->splitY = (node->base1Y + node->base2Y) >> 1;
+  // The midpoint in 64 bits: corners read from a damaged tile may lie near both ends of the range.
+  node->splitX = static_cast<S32>((static_cast<S64>(node->base1X) + node->base2X) >> 1);
+  node->splitY = static_cast<S32>((static_cast<S64>(node->base1Y) + node->base2Y) >> 1);
   node->radius = tile != nullptr && node->level < 24 ? tile->radius[node->level] : 0;
   node->cellSize = tile != nullptr ? tile->cellSize : 8;
   node->child[0] = node->child[1] = nullptr;
