@@ -1,12 +1,13 @@
 // The running unit with the demonstration card in the simulator: in the chart view the
 // navigation overlay draws the boat symbol at the pane centre and the north-up box at the pane's
 // bottom right; in the chart beside chart view the box is in the right pane only. Each view is
-// reached by VIEW taps that wait for the view they bring; snapshots are taken until one shows it.
+// chosen by writing its number as the view keys do; snapshots are taken until one shows it.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -67,14 +68,6 @@ bool BoatAt(const TestPng& p, const std::set<COLOR>& colours, U32 cx, U32 cy) {
   return n >= 5;
 }
 
-std::vector<long long> Views(const std::string& log) {
-  std::vector<long long> views;
-  const std::string key = "update CVEW to ";
-  for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1))
-    views.push_back(std::atoll(log.c_str() + at + key.size()));
-  return views;
-}
-
 bool WriteControl(const std::string& board, const std::string& text) {
   const int fd = open((board + "/host/ctl").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
@@ -108,10 +101,10 @@ TEST(OverlayRun, TheChartViewShowsTheBoatAndTheNorthUpBox) {
       {46, "beside", [&](const TestPng& p) { return BoxAt(p, box, right) && !BoxAt(p, box, left); }},
   };
   enum { SPLASH, CARD, VIEWS, DONE } phase = SPLASH;
-  size_t target = 0, viewsAtTap = 0;
-  int taps = 0, snaps = 0;
+  size_t target = 0;
+  int sends = 0, snaps = 0;
   std::string snap;
-  Clock::time_point since = Clock::now();
+  Clock::time_point since = Clock::now(), asked = since;
   auto feed = [&](const std::string& log) {
     switch (phase) {
       case SPLASH:
@@ -124,15 +117,18 @@ TEST(OverlayRun, TheChartViewShowsTheBoatAndTheNorthUpBox) {
         return false;
       case VIEWS: {
         Target& t = targets[target];
-        const std::vector<long long> views = Views(log);
+        // The view is chosen by writing "CVEW" as the view keys do (VIEW taps race the view
+        // task's own replacements of a missing view at the start), again after 10 s unseen.
+        const std::vector<long long> views = TEST_ItemValues(TEST_ReadFile(board + "/host/items.log"), "CVEW");
         if (views.empty() || views.back() != t.view) {
-          if (taps == 0 || views.size() > viewsAtTap || Clock::now() - since > std::chrono::seconds(10)) {
-            if (taps++ > 40 || !WriteControl(board, "key tap VIEW\n")) {
+          if (Clock::now() - asked > std::chrono::milliseconds(500) && WriteControl(board, "item CVEW\n"))
+            asked = Clock::now();
+          if (sends == 0 || Clock::now() - since > std::chrono::seconds(10)) {
+            if (sends++ > 8 || !WriteControl(board, "item set CVEW " + std::to_string(t.view) + "\n")) {
               phase = DONE;
               WriteControl(board, "term\n");
               return false;
             }
-            viewsAtTap = views.size();
             since = Clock::now();
             snap.clear();
           }
@@ -142,7 +138,7 @@ TEST(OverlayRun, TheChartViewShowsTheBoatAndTheNorthUpBox) {
           if (!snap.empty() && t.check(TEST_ReadPng(snap))) t.shown = true;
           if (t.shown || Clock::now() - since > std::chrono::seconds(60)) {
             snap.clear();
-            taps = 0;
+            sends = 0;
             if (++target == targets.size()) {
               phase = DONE;
               WriteControl(board, "term\n");
@@ -161,6 +157,7 @@ TEST(OverlayRun, TheChartViewShowsTheBoatAndTheNorthUpBox) {
   };
   std::vector<std::string> env = {"TOLVIN_BOARD=" + board, "TOLVIN_VSYNC_HZ=0"};
   ChildResult r = TEST_RunProgramUntil({TEST_UnitBinary()}, env, feed, 0, 300000);
+  std::ofstream(board + "/unit.log") << r.out;  // kept for a look beside the snapshots
   ASSERT_FALSE(r.timedOut) << r.out.substr(r.out.size() > 20000 ? r.out.size() - 20000 : 0);
   EXPECT_EQ(phase, DONE);
   for (const Target& t : targets) EXPECT_TRUE(t.shown) << t.name << " (view " << t.view << ")";

@@ -1,4 +1,5 @@
 #include "support/gmsg_testing.h"
+#include "support/log_capture.h"
 
 #include <cctype>
 #include <chrono>
@@ -46,17 +47,7 @@ TEST_LogCapture::~TEST_LogCapture() {
   fclose(m_file);
 }
 
-std::string TEST_LogCapture::all() {
-  fflush(m_file);
-  std::string text;
-  long end = ftell(m_file);
-  rewind(m_file);
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, m_file)) > 0) text.append(buffer, n);
-  fseek(m_file, end, SEEK_SET);
-  return text;
-}
+std::string TEST_LogCapture::all() { return TEST_LogFileText(m_file); }
 
 std::vector<std::string> TEST_LogCapture::texts() {
   std::string text = all();

@@ -1,5 +1,7 @@
 #include "support/log_capture.h"
 
+#include <unistd.h>
+
 #include "core/service/log_me.h"
 
 LogCapture::LogCapture() : m_file(tmpfile()) { LOG_vSetOutput(m_file); }
@@ -9,16 +11,20 @@ LogCapture::~LogCapture() {
   fclose(m_file);
 }
 
-std::string LogCapture::text() {
-  fflush(m_file);
-  rewind(m_file);
+std::string TEST_LogFileText(FILE* file) {
+  // The unit's threads write their lines to this stream while the test reads it: reading
+  // through the stream (a rewind and reads between their writes) would move the position they
+  // write at. Each line reaches the file whole (written and flushed in one go), so the file is
+  // read beside the stream, at offsets of its own.
+  const int fd = fileno(file);
   std::string all;
   char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, m_file)) > 0) all.append(buffer, n);
-  fseek(m_file, 0, SEEK_END);
+  ssize_t n;
+  while ((n = pread(fd, buffer, sizeof buffer, static_cast<off_t>(all.size()))) > 0) all.append(buffer, static_cast<size_t>(n));
   return all;
 }
+
+std::string LogCapture::text() { return TEST_LogFileText(m_file); }
 
 std::vector<std::string> LogCapture::texts() {
   std::string all = text();

@@ -24,3 +24,7 @@ class LogCapture {
  private:
   FILE* m_file;
 };
+
+// Everything written so far to a stream the unit's log goes to, read without moving the
+// stream's own position (its writers may be writing meanwhile).
+std::string TEST_LogFileText(FILE* file);
