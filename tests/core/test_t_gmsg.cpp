@@ -297,6 +297,7 @@ class GmsgExchange : public ::testing::Test {
   void SetUp() override {
     TEST_GMSG_vStartTasks(true);
     TEST_NET_vSetAddressReady(true);
+    U_GMSG_vForgetPeerLogs();
   }
 };
 
@@ -870,6 +871,70 @@ TEST_F(GmsgExchange, HeaderThatNeverCompletesIsClosedAfterTheBodyWait) {
   EXPECT_TRUE(log.has("50 of 72 header bytes"));
   ASSERT_TRUE(alarm->waitDisconnects(1));
   EXPECT_TRUE(alarm->seen.empty());
+}
+
+// A body on its way holds up no other connection: the part that came waits with its
+// connection while messages of other peers are delivered, and the rest completes it.
+TEST_F(GmsgExchange, HalfSentBodyHoldsUpNoOtherPeer) {
+  std::unique_ptr<Owner> alarm(s_alarm());
+  ASSERT_TRUE(alarm->registerTcp());
+  RawPeer slow(50752), quick(50752);
+  const std::string first = s_message(ID_DATA, 0, 40017, 50752, 1, GMSG_NO_REPLY_TOKEN, s_three(7, 8, 9));
+  ASSERT_TRUE(TEST_NET_bSend(slow.fd, first.substr(0, GMSG_HEADER_SIZE + 10)));
+  EXPECT_TRUE(TEST_WaitFor("the header and 10 body bytes taken in", [&] { return s_bSocketTaskTookIn(slow.fd); }));
+  const auto sent = std::chrono::steady_clock::now();
+  ASSERT_TRUE(TEST_NET_bSend(quick.fd, s_message(ID_DATA, 0, 40018, 50752, 2, GMSG_NO_REPLY_TOKEN, s_three(1, 2, 3))));
+  ASSERT_TRUE(alarm->waitSeen(1));
+  // Waiting for the rest of the first body held every mailbox for GMSG_IO_WAIT_MS (5 s).
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(GMSG_IO_WAIT_MS - 1000));
+  EXPECT_EQ(alarm->seen[0].token, 2u);
+  ASSERT_TRUE(TEST_NET_bSend(slow.fd, first.substr(GMSG_HEADER_SIZE + 10)));
+  ASSERT_TRUE(alarm->waitSeen(2));
+  EXPECT_EQ(alarm->seen[1].token, 1u);
+  EXPECT_EQ(alarm->seen[1].body.a, 7u);
+  EXPECT_EQ(alarm->seen[1].body.b, 8u);
+  EXPECT_EQ(alarm->seen[1].body.c, 9u);
+  EXPECT_TRUE(alarm->disconnects.empty());
+}
+
+TEST_F(GmsgExchange, BodyThatStopsComingIsClosedAfterTheWait) {
+  std::unique_ptr<Owner> alarm(s_alarm());
+  ASSERT_TRUE(alarm->registerTcp());
+  TEST_LogCapture log;
+  s_clockOffset.store(0);
+  L_CLOCK_vSetRawSource(s_shiftedClock);
+  RawPeer raw(50752);
+  const std::string message = s_message(ID_DATA, 0, 40019, 50752, 1, GMSG_NO_REPLY_TOKEN, s_three(1, 1, 1));
+  ASSERT_TRUE(TEST_NET_bSend(raw.fd, message.substr(0, GMSG_HEADER_SIZE + 10)));
+  EXPECT_TRUE(TEST_WaitFor("the header and 10 body bytes taken in", [&] { return s_bSocketTaskTookIn(raw.fd); }));
+  EXPECT_FALSE(TEST_NET_bPeerClosed(raw.fd, 100));  // kept while it may still come
+  s_clockOffset.store(GMSG_IO_WAIT_MS);
+  const bool closed = TEST_NET_bPeerClosed(raw.fd, 3000);
+  L_CLOCK_vSetRawSource(nullptr);
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(log.has("10 of 20 body bytes, nothing more for")) << log.all();
+  ASSERT_TRUE(alarm->waitDisconnects(1));
+  EXPECT_TRUE(alarm->seen.empty());
+}
+
+// A peer's bad traffic is told at most five lines a minute; another peer has its own lines, and
+// what was held back is counted in the peer's first line of the next minute.
+TEST_F(GmsgExchange, PeerLinesAreLimitedPerMinute) {
+  TEST_LogCapture log;
+  s_clockOffset.store(0);
+  L_CLOCK_vSetRawSource(s_shiftedClock);
+  const U32 a = htonl(0x0A000001), b = htonl(0x0A000002);
+  for (int i = 0; i < 8; i++) U_GMSG_vLogPeer(a, "bad thing %d", i);
+  U_GMSG_vLogPeer(b, "bad thing of b");
+  EXPECT_EQ(log.count("(peer 10.0.0.1)"), GMSG_PEER_LOG_LINES);
+  EXPECT_TRUE(log.has("bad thing 4 (peer 10.0.0.1)"));
+  EXPECT_FALSE(log.has("bad thing 5"));
+  EXPECT_TRUE(log.has("bad thing of b (peer 10.0.0.2)"));
+  s_clockOffset.store(static_cast<S64>(GMSG_PEER_LOG_WINDOW_MS));
+  U_GMSG_vLogPeer(a, "bad thing again");
+  L_CLOCK_vSetRawSource(nullptr);
+  EXPECT_TRUE(log.has("bad thing again (peer 10.0.0.1; 3 more such lines of it were not logged in the minute before)"))
+      << log.all();
 }
 
 TEST_F(GmsgExchange, BadHeadersCloseOnlyTheirConnection) {

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
 
 #include "core/service/h_memory.h"
+#include "core/service/l_clock.h"
 #include "core/service/l_mutex.h"
 #include "core/service/log_me.h"
 #include "core/net/u_gmsg.h"
@@ -244,82 +246,109 @@ BOOLEAN GMSG_bAddressEqual(const GMSG_ADDRESS* pAddress1, const GMSG_ADDRESS* pA
 
 // ---- receiving ----
 
-BOOLEAN GMSG_bReceiveSocket(GSOCKET* pReceiveSocket, GMSG_INFO* pMsgInfo) {
-  s_vClearReceived(pMsgInfo);
-  pMsgInfo->pMsgHeader = static_cast<GMSG_HEADER*>(H_MEMORY_pvMallocNoWait(GMSG_HEADER_SIZE));
-  if (pMsgInfo->pMsgHeader == nullptr) {
-    log_me("GMSG_nReceiveSocket: no block for a header");
-    return FALSE;
-  }
+namespace {
+
+// Reads the header of the next message and makes its block, sized for the body the header
+// announces: false, with the reason in acWhy, when the header is short or not one of ours.
+bool s_bStartMessage(GSOCKET* pReceiveSocket, GMSG_PARTIAL* pPartial, char* acWhy, size_t whySize) {
   U8 wire[GMSG_HEADER_SIZE];
   int received = GSOCKET_nReceive(pReceiveSocket, wire, GMSG_HEADER_SIZE);
   if (received < 0) {
-    log_me("GMSG_nReceiveSocket: msg header receive error");
-    s_vDropHeader(pMsgInfo);
-    return FALSE;
+    snprintf(acWhy, whySize, "msg header receive error");
+    return false;
   }
   if (received != static_cast<int>(GMSG_HEADER_SIZE)) {
-    log_me("GMSG_nReceiveSocket: msg header size error");
-    s_vDropHeader(pMsgInfo);
-    return FALSE;
+    snprintf(acWhy, whySize, "msg header size error");
+    return false;
   }
-  GMSG_vHeaderFromWire(wire, pMsgInfo->pMsgHeader);
-  GMSG_HEADER* header = pMsgInfo->pMsgHeader;
-  if (header->u32MsgSignature != GMSG_SIGNATURE) {
-    log_me("GMSG_nReceiveSocket: msg header signature error");
-    s_vDropHeader(pMsgInfo);
-    return FALSE;
+  GMSG_HEADER header;
+  GMSG_vHeaderFromWire(wire, &header);
+  if (header.u32MsgSignature != GMSG_SIGNATURE) {
+    snprintf(acWhy, whySize, "msg header signature error");
+    return false;
   }
-  U32 size = header->u32MsgSize;
-  if (size == 0) return TRUE;
   // No sender can make a larger body; a header that says otherwise ends the connection.
-  if (size > GMSG_MAX_BODY) {
-    log_me("GMSG_nReceiveSocket: msg size %u above the largest body %u", size, GMSG_MAX_BODY);
-    s_vDropHeader(pMsgInfo);
-    return FALSE;
+  if (header.u32MsgSize > GMSG_MAX_BODY) {
+    snprintf(acWhy, whySize, "msg size %u above the largest body %u", header.u32MsgSize, GMSG_MAX_BODY);
+    return false;
   }
-  auto* block = static_cast<GMSG_HEADER*>(H_MEMORY_pvMallocNoWait(GMSG_HEADER_SIZE + size));
+  auto* block = static_cast<GMSG_HEADER*>(H_MEMORY_pvMallocNoWait(GMSG_HEADER_SIZE + header.u32MsgSize));
   if (block == nullptr) {
-    log_me("GMSG_nReceiveSocket: no block for a body of %u bytes", size);
-    s_vDropHeader(pMsgInfo);
-    return FALSE;
+    snprintf(acWhy, whySize, "no block for a body of %u bytes", header.u32MsgSize);
+    return false;
   }
-  *block = *header;
-  H_MEMORY_vFree(header);
-  pMsgInfo->pMsgHeader = block;
-  pMsgInfo->pRawMsg = s_body(block);
-  U8* body = s_body(block);
-  U32 total = 0;
-  while (total < size) {
+  *block = header;
+  pPartial->pBlock = block;
+  pPartial->u32Have = 0;
+  pPartial->u64LastIn = static_cast<U64>(lm_gettime(nullptr));
+  return true;
+}
+
+}  // namespace
+
+GMSG_PART GMSG_eReceiveSocketPart(GSOCKET* pReceiveSocket, GMSG_PARTIAL* pPartial, GMSG_INFO* pMsgInfo, char* acWhy,
+                                  size_t whySize) {
+  s_vClearReceived(pMsgInfo);
+  pMsgInfo->pMsgHeader = nullptr;
+  if (pPartial->pBlock == nullptr && !s_bStartMessage(pReceiveSocket, pPartial, acWhy, whySize)) return GMSG_PART_FAILED;
+  const U32 size = pPartial->pBlock->u32MsgSize;
+  U8* body = s_body(pPartial->pBlock);
+  while (pPartial->u32Have < size) {
+    const size_t want = std::min(GMSG_CHUNK, size - pPartial->u32Have);
+    const ssize_t n = recv(pReceiveSocket->nSocket, body + pPartial->u32Have, want, MSG_DONTWAIT);
+    if (n > 0) {
+      pPartial->u32Have += static_cast<U32>(n);
+      pPartial->u64LastIn = static_cast<U64>(lm_gettime(nullptr));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return GMSG_PART_MORE;
+    if (n == 0) {
+      snprintf(acWhy, whySize, "receive = %u, msg size = %u, the peer closed", pPartial->u32Have, size);
+    } else {
+      snprintf(acWhy, whySize, "receive error after %u of %u body bytes", pPartial->u32Have, size);
+    }
+    GMSG_vDropPartial(pPartial);
+    return GMSG_PART_FAILED;
+  }
+  pMsgInfo->pMsgHeader = pPartial->pBlock;
+  pMsgInfo->pRawMsg = size != 0 ? body : nullptr;
+  pPartial->pBlock = nullptr;
+  pPartial->u32Have = 0;
+  return GMSG_PART_WHOLE;
+}
+
+void GMSG_vDropPartial(GMSG_PARTIAL* pPartial) {
+  if (pPartial == nullptr) return;
+  H_MEMORY_vFree(pPartial->pBlock);
+  pPartial->pBlock = nullptr;
+  pPartial->u32Have = 0;
+}
+
+BOOLEAN GMSG_bReceiveSocket(GSOCKET* pReceiveSocket, GMSG_INFO* pMsgInfo) {
+  GMSG_PARTIAL partial{};
+  char acWhy[GMSG_WHY_SIZE];
+  for (;;) {
+    switch (GMSG_eReceiveSocketPart(pReceiveSocket, &partial, pMsgInfo, acWhy, sizeof acWhy)) {
+      case GMSG_PART_WHOLE:
+        return TRUE;
+      case GMSG_PART_FAILED:
+        log_me("GMSG_nReceiveSocket: %s", acWhy);
+        return FALSE;
+      case GMSG_PART_MORE:
+        break;
+    }
     short revents = 0;
-    int ready = s_nWait(pReceiveSocket->nSocket, POLLIN, static_cast<int>(GMSG_IO_WAIT_MS), &revents);
-    if (ready < 0) {
-      log_me("GMSG_nReceiveSocket: select error.");
-      break;
-    }
-    if (ready == 0) {
-      log_me("GMSG_nReceiveSocket: select timeout");
-      break;
-    }
-    int n = GSOCKET_nReceive(pReceiveSocket, body + total, static_cast<int>(std::min(GMSG_CHUNK, size - total)));
-    if (n < 0) {
-      log_me("GMSG_nReceiveSocket: receive error");
-      s_vDropHeader(pMsgInfo);
+    const int ready = s_nWait(pReceiveSocket->nSocket, POLLIN, static_cast<int>(GMSG_IO_WAIT_MS), &revents);
+    if (ready <= 0) {
+      log_me(ready < 0 ? "GMSG_nReceiveSocket: select error." : "GMSG_nReceiveSocket: select timeout");
+      log_me("GMSG_nReceiveSocket: msg body receive size error");
+      log_me("GMSG_nReceiveSocket: receive = %d, msg size = %d", static_cast<int>(partial.u32Have),
+             static_cast<int>(partial.pBlock->u32MsgSize));
+      GMSG_vDropPartial(&partial);
       return FALSE;
     }
-    if (n == 0) {
-      log_me("GMSG_nReceiveSocket: received 0 bytes on read-ready socket");
-      break;
-    }
-    total += static_cast<U32>(n);
   }
-  if (total < size) {
-    log_me("GMSG_nReceiveSocket: msg body receive size error");
-    log_me("GMSG_nReceiveSocket: receive = %d, msg size = %d", static_cast<int>(total), static_cast<int>(size));
-    s_vDropHeader(pMsgInfo);
-    return FALSE;
-  }
-  return TRUE;
 }
 
 BOOLEAN GMSG_bReceiveSocketAdapter(void* messageBody, U32 messageLen, GMSG_INFO* pMsgInfo) {
@@ -390,6 +419,14 @@ BOOLEAN GMSG_bReceiveMessage(GMSG_MAILBOX* pMailbox, GSOCKET* pReceiveSocket, GM
   if (!GMSG_bReceiveSocket(pReceiveSocket, pMsgInfo)) return FALSE;
   if (!GMSG_bHandleReplies(&pMailbox->MsgRequestInfo, pMsgInfo)) log_me("GMSG_bHandleSynchronously: Got unmatched reply.");
   return TRUE;
+}
+
+GMSG_PART GMSG_eReceiveMessagePart(GMSG_MAILBOX* pMailbox, GSOCKET* pReceiveSocket, GMSG_PARTIAL* pPartial,
+                                   GMSG_INFO* pMsgInfo, char* acWhy, size_t whySize) {
+  const GMSG_PART part = GMSG_eReceiveSocketPart(pReceiveSocket, pPartial, pMsgInfo, acWhy, whySize);
+  if (part == GMSG_PART_WHOLE && !GMSG_bHandleReplies(&pMailbox->MsgRequestInfo, pMsgInfo))
+    log_me("GMSG_bHandleSynchronously: Got unmatched reply.");
+  return part;
 }
 
 BOOLEAN GMSG_bHandleReplies(GMSG_REQUEST_INFO* pMsgRequestInfo, GMSG_INFO* pMsgInfo) {

@@ -148,13 +148,33 @@ void GMSG_vMakeSocketAddress(GMSG_ADDRESS* pAddress, U32 u32Address, U32 u32Port
 BOOLEAN GMSG_bAddressEqual(const GMSG_ADDRESS* pAddress1, const GMSG_ADDRESS* pAddress2);
 
 // Receiving and releasing.
+// Waits for the rest of a message as long as its bytes keep coming (GMSG_IO_WAIT_MS between
+// them); FALSE, logged, when it is not one of ours or does not come whole.
 BOOLEAN GMSG_bReceiveSocket(GSOCKET* pReceiveSocket, GMSG_INFO* pMsgInfo);
+// A message read in parts, as its bytes come: its block once the header is in.
+struct GMSG_PARTIAL {
+  GMSG_HEADER* pBlock;  // nullptr while no message is under way
+  U32 u32Have;          // body bytes in so far
+  U64 u64LastIn;        // when bytes of it last came (lm_gettime, ms)
+};
+enum GMSG_PART : U8 { GMSG_PART_WHOLE, GMSG_PART_MORE, GMSG_PART_FAILED };
+constexpr size_t GMSG_WHY_SIZE = 96;
+// Reads, without waiting, what the socket holds of the next message (its header must be all
+// there when none is under way). WHOLE: the message is in pMsgInfo; MORE: the part stays in
+// pPartial for the next call; FAILED: nothing kept, the reason in acWhy.
+GMSG_PART GMSG_eReceiveSocketPart(GSOCKET* pReceiveSocket, GMSG_PARTIAL* pPartial, GMSG_INFO* pMsgInfo, char* acWhy,
+                                  size_t whySize);
+// Frees a part under way.
+void GMSG_vDropPartial(GMSG_PARTIAL* pPartial);
 // Takes a pool block that holds a whole message of messageLen bytes (header and body, as
 // another transport received it); the block belongs to the message from here on, and is
 // released on failure.
 BOOLEAN GMSG_bReceiveSocketAdapter(void* messageBody, U32 messageLen, GMSG_INFO* pMsgInfo);
 BOOLEAN GMSG_bReceiveUDPSocket(GSOCKET* pListenSocket, GMSG_INFO* pMsgInfo);
 BOOLEAN GMSG_bReceiveMessage(GMSG_MAILBOX* pMailbox, GSOCKET* pReceiveSocket, GMSG_INFO* pMsgInfo);
+// The part read of a registration's connection, a whole message matched with its request.
+GMSG_PART GMSG_eReceiveMessagePart(GMSG_MAILBOX* pMailbox, GSOCKET* pReceiveSocket, GMSG_PARTIAL* pPartial,
+                                   GMSG_INFO* pMsgInfo, char* acWhy, size_t whySize);
 BOOLEAN GMSG_bHandleReplies(GMSG_REQUEST_INFO* pMsgRequestInfo, GMSG_INFO* pMsgInfo);
 // Reads the body into a new record in pStructMsg; FALSE, nothing kept, when the body is not a
 // value of the descriptor.

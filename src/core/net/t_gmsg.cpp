@@ -115,15 +115,25 @@ void s_vHandleNewMessage(MSG_GMSG_NEW_MESSAGE* pNotice) {
   } else if (record == nullptr || U_GMSG_pFindSocketNodeByFd(mailbox, pNotice->nSocket) != record) {
     log_me("T_GMSG_vHandleNewMessage: Socket Node not found");
   } else {
-    for (int i = 0; i < T_GMSG_MESSAGES_PER_NOTICE && GMSG_bMsgAvailable(&record->MsgSocket.Socket, nullptr); i++) {
+    // A message is read as far as its bytes have come: a body still on its way stays with the
+    // connection (the socket task watches it again), so no peer holds this task up.
+    for (int i = 0; i < T_GMSG_MESSAGES_PER_NOTICE &&
+                    (record->Partial.pBlock != nullptr || GMSG_bMsgAvailable(&record->MsgSocket.Socket, nullptr));
+         i++) {
       MSG_GMSG_RECEIVE* received = s_pNewReceive();
-      if (!GMSG_bReceiveMessage(mailbox, &record->MsgSocket.Socket, &received->MsgInfo)) {
+      char acWhy[GMSG_WHY_SIZE];
+      const GMSG_PART part = GMSG_eReceiveMessagePart(mailbox, &record->MsgSocket.Socket, &record->Partial,
+                                                      &received->MsgInfo, acWhy, sizeof acWhy);
+      if (part != GMSG_PART_WHOLE) {
         GMSG_bFree(&received->MsgInfo);
         H_MEMORY_vFree(received);
-        U_GMSG_bReleaseSocketNode(mailbox, record, TRUE);
-        recordHeld = false;
-        U_GMSG_bDeleteSocketNode(mailbox, record);
-        log_me("T_GMSG_vHandleNewMessage: Receive Message Failure");
+        if (part == GMSG_PART_FAILED) {
+          U_GMSG_vLogPeer(record->MsgSocket.Socket.Address.u32Address,
+                          "T_GMSG_vHandleNewMessage: Receive Message Failure: GMSG_nReceiveSocket: %s", acWhy);
+          U_GMSG_bReleaseSocketNode(mailbox, record, TRUE);
+          recordHeld = false;
+          U_GMSG_bDeleteSocketNode(mailbox, record);
+        }
         break;
       }
       s_vTakeRealSource(&record->MsgSocket.Socket, received->MsgInfo.pMsgHeader);
@@ -291,6 +301,13 @@ void s_vServeDescriptor(int fd, bool readable) {
   }
   GMSG_SOCKET_NODE* record = U_GMSG_pAcquireSocketNodeByFd(mailbox, fd, TRUE);
   if (record == nullptr) {
+    U_GMSG_bReleaseMailboxNode(registration, TRUE);
+    return;
+  }
+  // More of a body under way: read on.
+  if (record->Partial.pBlock != nullptr) {
+    if (U_GMSG_bPostNewMessage(registration, record)) return;  // both holds travel with it
+    U_GMSG_bReleaseSocketNode(mailbox, record, TRUE);
     U_GMSG_bReleaseMailboxNode(registration, TRUE);
     return;
   }

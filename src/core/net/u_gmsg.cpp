@@ -1,8 +1,12 @@
 // The network mailbox registry and the client interface of the network-message tasks.
 #include "core/net/u_gmsg.h"
 
+#include <arpa/inet.h>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <poll.h>
 
 #include "core/gen/service_tables.h"
@@ -58,6 +62,7 @@ void s_vFinishSocketNode(GMSG_MAILBOX* pMailbox, GMSG_SOCKET_NODE* pNode) {
   }
   s_vPostDisconnect(pMailbox, &pNode->MsgSocket.MsgAddress);
   if (!pNode->bSharedUdp && pNode->MsgSocket.Socket.nSocket >= 0) GSOCKET_bClose(&pNode->MsgSocket.Socket);
+  GMSG_vDropPartial(&pNode->Partial);
   H_MEMORY_vFree(pNode);
 }
 
@@ -853,7 +858,23 @@ void U_GMSG_vCheckIncompleteHeaders(void) {
     GMSG_SOCKET_NODE* node = mailbox->MsgSocketInfo.pHead;
     while (node != nullptr) {
       GMSG_SOCKET_NODE* next = node->pNext;
-      if (!node->bHeaderPending || node->bMarkForDelete || node->nReading > 0) {
+      if (node->bMarkForDelete || node->nReading > 0) {
+        node = next;
+        continue;
+      }
+      // A body that stopped coming: the connection is closed, as a header would be.
+      if (node->Partial.pBlock != nullptr) {
+        const U64 quiet = now - node->Partial.u64LastIn;
+        if (now >= node->Partial.u64LastIn && quiet >= GMSG_IO_WAIT_MS) {
+          U_GMSG_vLogPeer(node->MsgSocket.Socket.Address.u32Address,
+                          "U_GMSG_vCheckIncompleteHeaders: %u of %u body bytes, nothing more for %u ms, connection closed",
+                          node->Partial.u32Have, node->Partial.pBlock->u32MsgSize, static_cast<U32>(quiet));
+          U_GMSG_bDeleteSocketNode(mailbox, node);
+        }
+        node = next;
+        continue;
+      }
+      if (!node->bHeaderPending) {
         node = next;
         continue;
       }
@@ -879,12 +900,79 @@ void U_GMSG_vCheckIncompleteHeaders(void) {
         struct pollfd watch = {node->MsgSocket.Socket.nSocket, POLLRDHUP, 0};
         bool closed = poll(&watch, 1, 0) > 0 && (watch.revents & (POLLRDHUP | POLLHUP | POLLERR));
         if (closed || now - node->u64HeaderSince >= GMSG_HEADER_WAIT_MS) {
-          log_me("U_GMSG_vCheckIncompleteHeaders: %d of %u header bytes for %u ms%s, connection closed", peeked,
-                 GMSG_HEADER_SIZE, static_cast<U32>(now - node->u64HeaderSince), closed ? " and the peer has closed" : "");
+          U_GMSG_vLogPeer(node->MsgSocket.Socket.Address.u32Address,
+                          "U_GMSG_vCheckIncompleteHeaders: %d of %u header bytes for %u ms%s, connection closed", peeked,
+                          GMSG_HEADER_SIZE, static_cast<U32>(now - node->u64HeaderSince),
+                          closed ? " and the peer has closed" : "");
           U_GMSG_bDeleteSocketNode(mailbox, node);
         }
       }
       node = next;
     }
   }
+}
+
+// ---- log lines about a peer's bad traffic ----
+
+namespace {
+
+// Per peer, the lines of the current minute; the table is shared by the two tasks (its own
+// lock). When full, the peer whose minute began first makes room.
+struct PEER_LOG {
+  U32 u32Peer;
+  U64 u64MinuteStart;  // lm_gettime, ms
+  U32 u32Lines;        // lines written in this minute
+  U32 u32Held;         // lines held back in it
+};
+constexpr U32 s_u32PeerLogs = 16;
+PEER_LOG s_aPeerLog[s_u32PeerLogs] = {};
+std::mutex s_peerLogMutex;
+
+}  // namespace
+
+void U_GMSG_vLogPeer(U32 u32Peer, const char* format, ...) {
+  const U64 now = static_cast<U64>(lm_gettime(nullptr));
+  U32 u32HeldBefore = 0;
+  {
+    std::lock_guard<std::mutex> lock(s_peerLogMutex);
+    PEER_LOG* entry = nullptr;
+    for (PEER_LOG& e : s_aPeerLog) {
+      if (e.u64MinuteStart != 0 && e.u32Peer == u32Peer) entry = &e;
+    }
+    if (entry == nullptr) {
+      entry = &s_aPeerLog[0];
+      for (PEER_LOG& e : s_aPeerLog) {
+        if (e.u64MinuteStart < entry->u64MinuteStart) entry = &e;
+      }
+      *entry = PEER_LOG{u32Peer, now != 0 ? now : 1, 0, 0};
+    }
+    if (now < entry->u64MinuteStart || now - entry->u64MinuteStart >= GMSG_PEER_LOG_WINDOW_MS) {
+      u32HeldBefore = entry->u32Held;
+      *entry = PEER_LOG{u32Peer, now != 0 ? now : 1, 0, 0};
+    }
+    if (entry->u32Lines >= GMSG_PEER_LOG_LINES) {
+      entry->u32Held++;
+      return;
+    }
+    entry->u32Lines++;
+  }
+  char acText[256];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(acText, sizeof acText, format, args);
+  va_end(args);
+  char acPeer[INET_ADDRSTRLEN] = "?";
+  in_addr address{};
+  address.s_addr = u32Peer;
+  inet_ntop(AF_INET, &address, acPeer, sizeof acPeer);
+  if (u32HeldBefore != 0) {
+    log_me("%s (peer %s; %u more such lines of it were not logged in the minute before)", acText, acPeer, u32HeldBefore);
+  } else {
+    log_me("%s (peer %s)", acText, acPeer);
+  }
+}
+
+void U_GMSG_vForgetPeerLogs(void) {
+  std::lock_guard<std::mutex> lock(s_peerLogMutex);
+  for (PEER_LOG& e : s_aPeerLog) e = PEER_LOG{};
 }

@@ -47,6 +47,7 @@ struct GMSG_SOCKET_NODE {
   BOOLEAN bSharedUdp;     // shares the socket of a UDP registration (never closed with it)
   BOOLEAN bHeaderPending;  // bytes of a header are in, not all 72: looked at again later
   U64 u64HeaderSince;      // when the incomplete header was first seen (lm_gettime, ms)
+  GMSG_PARTIAL Partial;    // a message whose body is still coming in (read as its bytes come)
   GMSG_SOCKET_NODE* pNext;
 };
 
@@ -255,8 +256,17 @@ BOOLEAN GMSG_bNewSocket(GSOCKET* pSocket, const GMSG_ADDRESS* pDstAddress);
 void U_GMSG_vMarkHeaderIncomplete(GMSG_MAILBOX* pMailbox, GMSG_SOCKET_NODE* pSocketNode);
 // Looks again at every such record of a registration that is watched: a complete header posts
 // MSG_GMSG_NEW_MESSAGE (with its holds), end of file, an error or a header incomplete for
-// GMSG_HEADER_WAIT_MS closes the connection.
+// GMSG_HEADER_WAIT_MS closes the connection, as does a message body of which nothing more
+// came for GMSG_IO_WAIT_MS.
 void U_GMSG_vCheckIncompleteHeaders(void);
+// A log line about a peer's bad traffic (a failed receive, a header or body that stopped
+// coming), the peer's address added: at most GMSG_PEER_LOG_LINES per peer in a minute; the
+// number held back is told with the peer's next line after that minute.
+void U_GMSG_vLogPeer(U32 u32Peer, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Forgets every peer's lines (each test of the network-message tasks starts afresh).
+void U_GMSG_vForgetPeerLogs(void);
+constexpr U32 GMSG_PEER_LOG_LINES = 5;
+constexpr U64 GMSG_PEER_LOG_WINDOW_MS = 60000;
 // Posts MSG_GMSG_NEW_MESSAGE for a registration and record both held for reading; the holds
 // travel with it. FALSE (holds kept by the caller) when it could not be posted.
 BOOLEAN U_GMSG_bPostNewMessage(GMSG_REG_MAILBOX_NODE* pMailboxNode, GMSG_SOCKET_NODE* pSocketNode);
