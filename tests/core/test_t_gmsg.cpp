@@ -1008,11 +1008,15 @@ TEST_F(GmsgExchange, ConnectionFloodIsCapped) {
     }
   }
   const std::string refused = "64 connections on port 50752 already, connection closed";
-  ASSERT_TRUE(TEST_WaitFor([&] { return log.count(refused) >= 7; }));
-  int closed = 0;
-  for (auto& peer : flood) closed += TEST_NET_bPeerClosed(peer->fd, 10) ? 1 : 0;
-  EXPECT_EQ(closed, 7);  // 63 of the flood join the first connection; 7 are closed at once
-  EXPECT_EQ(log.count(refused), 7u);
+  const auto closedPeers = [&] {
+    int closed = 0;
+    for (auto& peer : flood) closed += TEST_NET_bPeerClosed(peer->fd, 0) ? 1 : 0;
+    return closed;
+  };
+  ASSERT_TRUE(TEST_WaitFor([&] { return closedPeers() >= 7; }));
+  EXPECT_EQ(closedPeers(), 7);  // 63 of the flood join the first connection; 7 are closed at once
+  // All seven come from one host: its lines are limited.
+  EXPECT_EQ(log.count(refused), GMSG_PEER_LOG_LINES);
   ASSERT_TRUE(TEST_NET_bSend(first.fd, s_message(ID_DATA, 0, 40018, 50752, 2, GMSG_NO_REPLY_TOKEN, s_three(2, 2, 2))));
   ASSERT_TRUE(alarm->waitSeen(2));
   flood.clear();

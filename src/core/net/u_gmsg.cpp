@@ -621,8 +621,9 @@ GMSG_SOCKET_NODE* U_GMSG_pAddNewSocketNode(GMSG_MAILBOX* pMailbox, const GMSG_AD
   }
   SocketListLock lock(pMailbox);
   if (s_nConnectionCount(pMailbox) >= GMSG_MAX_CONNECTIONS) {
-    log_me("U_GMSG_pAddNewSocketNode: %d connections on port %u already, connection closed", GMSG_MAX_CONNECTIONS,
-           pMailbox->MsgAddress.uAddr.Socket.u32Port);
+    U_GMSG_vLogPeer(node->MsgSocket.Socket.Address.u32Address,
+                    "U_GMSG_pAddNewSocketNode: %d connections on port %u already, connection closed", GMSG_MAX_CONNECTIONS,
+                    pMailbox->MsgAddress.uAddr.Socket.u32Port);
     GSOCKET_bClose(&node->MsgSocket.Socket);
     H_MEMORY_vFree(node);
     return nullptr;
