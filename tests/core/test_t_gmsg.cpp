@@ -873,6 +873,28 @@ TEST_F(GmsgExchange, HeaderThatNeverCompletesIsClosedAfterTheBodyWait) {
   EXPECT_TRUE(alarm->seen.empty());
 }
 
+// With registrations and an open connection but no traffic, the socket task sleeps in its wait:
+// it wakes for a change or once a second, not on a short poll (it woke 133 times a second).
+TEST_F(GmsgExchange, AnIdleSocketTaskSleeps) {
+  std::unique_ptr<Owner> alarm(s_alarm()), nav(s_nav());
+  ASSERT_TRUE(alarm->registerTcp());
+  ASSERT_TRUE(nav->registerTcp());
+  RawPeer raw(50752);
+  ASSERT_TRUE(TEST_NET_bSend(raw.fd, s_message(ID_DATA, 0, 40020, 50752, 1, GMSG_NO_REPLY_TOKEN, s_three(1, 1, 1))));
+  ASSERT_TRUE(alarm->waitSeen(1));
+  EXPECT_TRUE(TEST_WaitFor("the socket task asleep", [] { return TEST_bThreadAsleep("GMSGSOCKETTASK"); }));
+  const U32 before = T_GMSG_u32SocketWakes();
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+    struct pollfd none = {-1, 0, 0};
+    poll(&none, 1, 100);
+  }
+  EXPECT_LE(T_GMSG_u32SocketWakes() - before, 10u);
+  // And it still hears at once what comes.
+  ASSERT_TRUE(TEST_NET_bSend(raw.fd, s_message(ID_DATA, 0, 40020, 50752, 2, GMSG_NO_REPLY_TOKEN, s_three(2, 2, 2))));
+  ASSERT_TRUE(alarm->waitSeen(2, 900));
+}
+
 // A body on its way holds up no other connection: the part that came waits with its
 // connection while messages of other peers are delivered, and the rest completes it.
 TEST_F(GmsgExchange, HalfSentBodyHoldsUpNoOtherPeer) {

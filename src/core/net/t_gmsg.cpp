@@ -30,6 +30,7 @@ TIMER_INFO* s_pGmsgTimer = nullptr;  // the network-message task's own
 std::atomic<U32> s_u32TickPeriod{T_GMSG_TICK_MS};
 std::atomic<BOOLEAN (*)(void)> s_pfAddressReady{nullptr};
 std::atomic<U32> s_u32TicksServed{0};
+std::atomic<U32> s_u32SocketWakes{0};
 
 const SEMA s_waitList[] = {SEMA_TIMER_GMSG, SEMA_MBOX_GMSG, 0};
 
@@ -363,7 +364,10 @@ void T_GMSG_vSocketMain(void) {
       L_SEMA_SetPending(SEMA_GMSG_SELECT);
       idle = false;
     }
-    U_GMSG_vCheckIncompleteHeaders();
+    s_u32SocketWakes.fetch_add(1);
+    // Changes of the watched set from here on wake the wait below.
+    U_GMSG_vDrainWakeFd();
+    const bool headerPending = U_GMSG_bCheckIncompleteHeaders() == TRUE;
     fd_set readSet;
     FD_ZERO(&readSet);
     int maxSocket = -1;
@@ -372,11 +376,20 @@ void T_GMSG_vSocketMain(void) {
       continue;
     }
     fd_set exceptSet = readSet;
-    struct timeval timeout = {0, T_GMSG_SELECT_US};
+    const int wakeFd = U_GMSG_nWakeFd();
+    if (wakeFd >= 0 && wakeFd < FD_SETSIZE) {
+      FD_SET(wakeFd, &readSet);
+      if (wakeFd > maxSocket) maxSocket = wakeFd;
+    }
+    // An incomplete header is looked at again soon (its socket is not watched); otherwise the
+    // wait ends with something to read, a change of the set, or the second that times out
+    // bodies that stopped coming.
+    struct timeval timeout = headerPending ? timeval{0, T_GMSG_SELECT_US} : timeval{T_GMSG_IDLE_S, 0};
     int ready = select(maxSocket + 1, &readSet, nullptr, &exceptSet, &timeout);
     // A failed wait (a descriptor closed meanwhile) is simply tried again with a fresh set.
     if (ready <= 0) continue;
     for (int fd = 0; fd <= maxSocket; fd++) {
+      if (fd == wakeFd) continue;
       bool readable = FD_ISSET(fd, &readSet);
       if (readable || FD_ISSET(fd, &exceptSet)) s_vServeDescriptor(fd, readable);
     }
@@ -386,6 +399,8 @@ void T_GMSG_vSocketMain(void) {
 void T_GMSG_vTestMain(void) { L_TASK_Terminate(0); }
 
 U32 T_GMSG_u32TicksServed(void) { return s_u32TicksServed.load(); }
+
+U32 T_GMSG_u32SocketWakes(void) { return s_u32SocketWakes.load(); }
 
 void T_GMSG_vSetTickPeriod(U32 u32PeriodMs) { s_u32TickPeriod.store(u32PeriodMs); }
 

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <mutex>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include "core/gen/service_tables.h"
 #include "core/service/h_memory.h"
@@ -64,6 +66,8 @@ void s_vFinishSocketNode(GMSG_MAILBOX* pMailbox, GMSG_SOCKET_NODE* pNode) {
   if (!pNode->bSharedUdp && pNode->MsgSocket.Socket.nSocket >= 0) GSOCKET_bClose(&pNode->MsgSocket.Socket);
   GMSG_vDropPartial(&pNode->Partial);
   H_MEMORY_vFree(pNode);
+  // The socket task may be waiting on the closed descriptor: it builds its set afresh.
+  U_GMSG_vWakeSocketTask();
 }
 
 bool s_bOnList(GMSG_MAILBOX* pMailbox, const GMSG_SOCKET_NODE* pNode) {
@@ -317,7 +321,7 @@ void s_vDropReceiveHold(GMSG_REG_MAILBOX_NODE* pNode) {
       wake = true;
     }
   }
-  if (wake) L_SEMA_Signal(SEMA_GMSG_SELECT);
+  if (wake) U_GMSG_vWakeSocketTask();
 }
 
 BOOLEAN s_bReceive(MSG_GMSG_RECEIVE* pMsgReceive, bool dispatch) {
@@ -430,7 +434,7 @@ BOOLEAN U_GMSG_bSignal(MBOX Mailbox) {
     wake = node == nullptr || node->Mailbox.nReading < 1;
   }
   if (!wake) return FALSE;
-  L_SEMA_Signal(SEMA_GMSG_SELECT);
+  U_GMSG_vWakeSocketTask();
   return TRUE;
 }
 
@@ -475,6 +479,7 @@ GMSG_REG_MAILBOX_NODE* U_GMSG_pAddNewMailboxNode(GMSG_MAP_INFO* pMsgMapInfo, U16
     return nullptr;
   }
   U_GMSG_bAddMailboxNode(node);
+  U_GMSG_vWakeSocketTask();
   return node;
 }
 
@@ -848,7 +853,7 @@ BOOLEAN U_GMSG_bPostNewMessage(GMSG_REG_MAILBOX_NODE* pMailboxNode, GMSG_SOCKET_
   return TRUE;
 }
 
-void U_GMSG_vCheckIncompleteHeaders(void) {
+BOOLEAN U_GMSG_bCheckIncompleteHeaders(void) {
   RegistryLock lock;
   U64 now = static_cast<U64>(lm_gettime(nullptr));
   for (GMSG_REG_MAILBOX_NODE* registration = s_RegMailboxList.pHead; registration != nullptr;
@@ -911,6 +916,17 @@ void U_GMSG_vCheckIncompleteHeaders(void) {
       node = next;
     }
   }
+  // What is still incomplete, looked at again soon.
+  for (GMSG_REG_MAILBOX_NODE* registration = s_RegMailboxList.pHead; registration != nullptr;
+       registration = registration->pNext) {
+    GMSG_MAILBOX* mailbox = &registration->Mailbox;
+    if (mailbox->bUdp) continue;
+    SocketListLock listLock(mailbox);
+    for (GMSG_SOCKET_NODE* node = mailbox->MsgSocketInfo.pHead; node != nullptr; node = node->pNext) {
+      if (node->bHeaderPending && !node->bMarkForDelete) return TRUE;
+    }
+  }
+  return FALSE;
 }
 
 // ---- log lines about a peer's bad traffic ----
@@ -976,4 +992,39 @@ void U_GMSG_vLogPeer(U32 u32Peer, const char* format, ...) {
 void U_GMSG_vForgetPeerLogs(void) {
   std::lock_guard<std::mutex> lock(s_peerLogMutex);
   for (PEER_LOG& e : s_aPeerLog) e = PEER_LOG{};
+}
+
+// ---- waking the socket task ----
+
+namespace {
+std::once_flag s_wakeOnce;
+int s_nWakeFd = -1;
+void s_vMakeWakeFd(void) {
+  s_nWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (s_nWakeFd < 0) log_me("U_GMSG_nWakeFd: no event descriptor (%s): the socket task looks again every second", strerror(errno));
+}
+}  // namespace
+
+int U_GMSG_nWakeFd(void) {
+  std::call_once(s_wakeOnce, s_vMakeWakeFd);
+  return s_nWakeFd;
+}
+
+void U_GMSG_vWakeSocketTask(void) {
+  const int fd = U_GMSG_nWakeFd();
+  if (fd >= 0) {
+    const uint64_t one = 1;
+    ssize_t written = write(fd, &one, sizeof one);
+    (void)written;  // a full counter means the task is woken already
+  }
+  L_SEMA_Signal(SEMA_GMSG_SELECT);
+}
+
+void U_GMSG_vDrainWakeFd(void) {
+  const int fd = U_GMSG_nWakeFd();
+  uint64_t count = 0;
+  if (fd >= 0) {
+    ssize_t got = read(fd, &count, sizeof count);
+    (void)got;  // nothing to read is the same as a drained counter
+  }
 }

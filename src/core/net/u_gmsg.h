@@ -257,12 +257,18 @@ void U_GMSG_vMarkHeaderIncomplete(GMSG_MAILBOX* pMailbox, GMSG_SOCKET_NODE* pSoc
 // Looks again at every such record of a registration that is watched: a complete header posts
 // MSG_GMSG_NEW_MESSAGE (with its holds), end of file, an error or a header incomplete for
 // GMSG_HEADER_WAIT_MS closes the connection, as does a message body of which nothing more
-// came for GMSG_IO_WAIT_MS.
-void U_GMSG_vCheckIncompleteHeaders(void);
+// came for GMSG_IO_WAIT_MS. TRUE while a header is still incomplete (the socket task then
+// looks again soon).
+BOOLEAN U_GMSG_bCheckIncompleteHeaders(void);
 // A log line about a peer's bad traffic (a failed receive, a header or body that stopped
 // coming), the peer's address added: at most GMSG_PEER_LOG_LINES per peer in a minute; the
 // number held back is told with the peer's next line after that minute.
 void U_GMSG_vLogPeer(U32 u32Peer, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The socket task's wake-up: an event descriptor in its select set, written whenever the set
+// it watches changes (a registration or connection added or closed, a reading hold dropped).
+int U_GMSG_nWakeFd(void);
+void U_GMSG_vWakeSocketTask(void);
+void U_GMSG_vDrainWakeFd(void);
 // Forgets every peer's lines (each test of the network-message tasks starts afresh).
 void U_GMSG_vForgetPeerLogs(void);
 constexpr U32 GMSG_PEER_LOG_LINES = 5;
