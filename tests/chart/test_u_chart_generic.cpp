@@ -233,13 +233,15 @@ TEST_F(ChartSource, ObjectTextsArriveInPieces) {
   nv_DegrToMeter(&at, &m);
   EXPECT_DOUBLE_EQ(fakes_->lastScale, 1024.0 / U_NAV_u16ScalingMMPerKm(m.y) * 1048576.0 / 262144);
   char text[32] = {};
-  double depth = 0, azimuth = 0;
-  BOOLEAN deeper = TRUE;
-  EXPECT_NE(U_CHART_GENERIC_vQSVPilotInit(25.7, -80.2, 10, 5.0, text, &depth, &azimuth, &deeper, TRUE), nullptr);
+  int depth = 0, azimuth[2] = {}, deeper[2] = {}, user[2] = {};
+  EXPECT_NE(U_CHART_GENERIC_vQSVPilotInit(25.7, -80.2, 10, 5.0, text, &depth, azimuth, deeper, user), nullptr);
   EXPECT_STREQ(text, "12 feet");
-  EXPECT_EQ(depth, 12.0);
-  EXPECT_EQ(azimuth, 90.0);
-  EXPECT_FALSE(deeper);  // the first direction's deeper water lies on its left
+  EXPECT_EQ(depth, 12);
+  // Both directions as the library gave them (the fake's pick).
+  EXPECT_EQ(azimuth[0], 90);
+  EXPECT_EQ(azimuth[1], 270);
+  EXPECT_EQ(deeper[0], -1);  // the first direction's deeper water lies on its left
+  EXPECT_EQ(deeper[1], 1);
   EXPECT_DOUBLE_EQ(fakes_->lastScale, 25.0 * 1024.0 / U_NAV_u16ScalingMMPerKm(m.y) * 1048576.0 / 262144);
 }
 

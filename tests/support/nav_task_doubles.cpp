@@ -125,7 +125,7 @@ S32 livemap(double, double, float, S32 mode, S32) {
   add("livemap " + std::to_string(mode));
   return g_navTask.liveContour;
 }
-void* lakepick(double, double, S32, double, char*, double*, double*, BOOLEAN*, BOOLEAN) {
+void* lakepick(double, double, S32, double, char*, int*, int*, int*, int*) {
   add("lakepick");
   return nullptr;
 }

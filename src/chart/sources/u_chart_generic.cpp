@@ -548,22 +548,25 @@ void U_CHART_GENERIC_pcEnumChartInfoEnd(void) {
 }
 
 void* U_CHART_GENERIC_vQSVPilotInit(double dLatitude, double dLongitude, S32 s32Points, double dSpacing, char* pcText,
-                                    double* pdDepth, double* pdAzimuth, BOOLEAN* pbDeeper, BOOLEAN) {
+                                    int* pnDepth, int anAzimuth[2], int anDeeper[2], int anUserPicked[2]) {
   GenericLock lock;
   double s = 0, r = 20;
   s_vEnumScale(dLatitude, dLongitude, &s, &r);
   if (s_ChartInstanceType.load() != CSM_SHOALCRAFT || s_ChartInstance_Shoalcraft.pSFInstance == nullptr) return nullptr;
   char acText[32] = {};
   int nDepth = 0;
-  int anAzimuth[2] = {}, anDeeper[2] = {}, anUser[2] = {};
+  int anAz[2] = {}, anDeep[2] = {}, anUser[2] = {};
   void* pContext = s_seams.ClQSVPilotInit(s_ChartInstance_Shoalcraft.pSFInstance, dLatitude, dLongitude, r, s32Points,
-                                          dSpacing, acText, &nDepth, anAzimuth, anDeeper, anUser);
+                                          dSpacing, acText, &nDepth, anAz, anDeep, anUser);
   if (pContext == nullptr) return nullptr;
-  // The caller takes the first direction: its azimuth and whether deeper water lies on its right.
+  // Both directions go back: the navigation task offers either side and signs the offset by it.
   if (pcText != nullptr) std::snprintf(pcText, sizeof acText, "%s", acText);
-  if (pdDepth != nullptr) *pdDepth = nDepth;
-  if (pdAzimuth != nullptr) *pdAzimuth = anAzimuth[0];
-  if (pbDeeper != nullptr) *pbDeeper = anDeeper[0] > 0 ? TRUE : FALSE;
+  if (pnDepth != nullptr) *pnDepth = nDepth;
+  for (int i = 0; i < 2; i++) {
+    if (anAzimuth != nullptr) anAzimuth[i] = anAz[i];
+    if (anDeeper != nullptr) anDeeper[i] = anDeep[i];
+    if (anUserPicked != nullptr) anUserPicked[i] = anUser[i];
+  }
   return pContext;
 }
 

@@ -53,9 +53,10 @@ const char* U_CHART_GENERIC_pcEnumChartInfoNext(void);
 void U_CHART_GENERIC_pcEnumChartInfoEnd(void);
 // The lake-chart contour pick at a position (the navigation task's Go To "Follow Contour"): the
 // contour-follow context, or null when the lake-chart source is not current or no contour is
-// within reach. pcText takes 32 characters.
+// within reach. pcText takes 32 characters; the two-entry arrays take each direction's azimuth from
+// the start, its deeper flag (+1: deeper water on its right) and its user side, as the library gives them.
 void* U_CHART_GENERIC_vQSVPilotInit(double dLat, double dLon, S32 s32Points, double dSpacing, char* pcText,
-                                    double* pdDepth, double* pdAzimuth, BOOLEAN* pbDeeper, BOOLEAN bUserPicked);
+                                    int* pnDepth, int anAzimuth[2], int anDeeper[2], int anUserPicked[2]);
 
 // Line u32Line (from 1) of a text file, at most u32Size - 1 characters kept (the rest of a
 // longer line is passed over), without its line feed; FALSE when the file has no such line.

@@ -131,6 +131,11 @@ extern float s_fSFWaterLevelOffset;
 extern char sSoundmeshVectroPathSelected[9];
 
 extern int s_anAzimuthFromStart[2];
+// The rest of the last lake-chart pick's results (the go-to handling writes them with the
+// azimuths and deeper flags); the pick text and depth go with the track when it starts.
+extern char s_achPickText[32];
+extern int s_nPickDepthActual;
+extern int s_anUserPicked[2];
 BOOLEAN T_NAV_VECTRO_bFollowContour(void* pVectroCntrAddr, int nOptionSelected, float fCountourOffset);
 // A pick azimuth snapped to a multiple of 90 as (value + 45) / 90 x 90, truncating.
 int T_NAV_VECTRO_nSnapAzimuth(int nAzimuth);

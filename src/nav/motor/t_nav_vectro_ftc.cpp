@@ -29,6 +29,9 @@ FTC_CONTOUR_SELECT s_tFtcSMXCandidate1 = {}, s_tFtcSMXCandidate2 = {};
 FTC_CONTOUR_SELECT tFtcSMXSelectedContour = {};
 int s_anDeeperFlag[2] = {0, 0};
 int s_anAzimuthFromStart[2] = {0, 0};
+char s_achPickText[32] = {};
+int s_nPickDepthActual = 0;
+int s_anUserPicked[2] = {0, 0};
 S32 s32SoundmeshSelectedContour = 0, s32SoundmeshSelectedDirection = 0;
 BOOLEAN s_bSoundmeshLastContourSeg = FALSE;
 float s_fSFWaterLevelOffset = 0.0f;
@@ -299,7 +302,12 @@ void T_NAV_VECTRO_vStartFTC(int nSide) {
   g_NavSeams.U_KEYBOARD_bUnregisterKeys(M_NAV, 0x8);
   T_NAV_vUpdateCursorWaypoint(0xFFFF);
   T_NAV_vUpdateCursorRovelo(0xFFFF);
+  std::memcpy(s_tFTCTrack.achPickText, s_achPickText, sizeof s_tFTCTrack.achPickText);
+  s_tFTCTrack.nPickDepthActual = s_nPickDepthActual;
   s_tFTCTrack.bInitiatedByMe = TRUE;
+  char acText[sizeof s_tFTCTrack.achPickText + 1] = {};
+  std::memcpy(acText, s_tFTCTrack.achPickText, sizeof s_tFTCTrack.achPickText);
+  log_me("FTC: side %d, %d points of the %s contour to the motor\n", nSide, s_tFTCTrack.nCtrPoints, acText);
   g_NavVectroSeams.U_VECTRO_vFollowContour(s_tFTCTrack.astCtrPoints, s_tFTCTrack.nCtrPoints,
                                            s_tFTCTrack.achPickText);
   H_DATABASE_bRegisterForDataWithConditions(FCID("IPFO"), M_NAV, TRUE, FALSE, FALSE);

@@ -122,7 +122,7 @@ struct T_NAV_SEAMS {
   // The contour pick: the live chart's trace and the lake chart's pick context.
   S32 (*U_LIVEMAPPER_s32GetFTCContour)(double dLat, double dLon, float fInterval, S32 s32Mode, S32 s32MinRange);
   void* (*U_CHART_GENERIC_vQSVPilotInit)(double dLat, double dLon, S32 s32Points, double dSpacing, char* pcText,
-                                         double* pdDepth, double* pdAzimuth, BOOLEAN* pbDeeper, BOOLEAN bUserPicked);
+                                         int* pnDepth, int anAzimuth[2], int anDeeper[2], int anUserPicked[2]);
 };
 void T_NAV_vSetSeams(const T_NAV_SEAMS* pSeams);
 extern T_NAV_SEAMS g_NavSeams;

@@ -11,6 +11,7 @@
 #include "gfx/icons_generated.h"
 #include "nav/task/t_nav.h"
 #include "nav/motor/t_nav_ftc.h"
+#include "nav/motor/t_nav_vectro.h"
 #include "nav/task/t_nav_route.h"
 #include "nav/task/t_nav_services.h"
 #include "nav/task/t_nav_travel.h"
@@ -215,11 +216,9 @@ BOOLEAN s_bPickContour(void) {
         T_CHART_vSetVectroPath(acPath);
         if (!s_bLookupPoint(&pos)) break;
         s_vClearSelectionsLocked();
-        char acText[64] = {};
-        double dDepth = 0, dAzimuth = 0;
-        BOOLEAN bDeeper = FALSE;
-        s_pContourAddr = g_NavSeams.U_CHART_GENERIC_vQSVPilotInit(pos.lat, pos.lon, 60, 8.0, acText, &dDepth, &dAzimuth,
-                                                                  &bDeeper, TRUE);
+        s_pContourAddr = g_NavSeams.U_CHART_GENERIC_vQSVPilotInit(pos.lat, pos.lon, 60, 8.0, s_achPickText,
+                                                                  &s_nPickDepthActual, s_anAzimuthFromStart,
+                                                                  s_anDeeperFlag, s_anUserPicked);
         if (s_pContourAddr != nullptr) {
           s_tFTCData.s32FtcType = 1;
           s_CurrentContourLineType = NAV_CONTOUR_LAKE_DEPTH;

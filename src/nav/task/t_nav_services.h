@@ -29,7 +29,7 @@ void T_NAV_vSetRoveloClosest(U32 u32Rovelo);
 S32 T_CHART_nGetFTCPaths(char (*paacPaths)[8]);  // two 8-character paths, the count usable
 void T_CHART_vSetVectroPath(const char* pcPath);
 void* U_CHART_GENERIC_vQSVPilotInit(double dLat, double dLon, S32 s32Points, double dSpacing, char* pcText,
-                                    double* pdDepth, double* pdAzimuth, BOOLEAN* pbDeeper, BOOLEAN bUserPicked);
+                                    int* pnDepth, int anAzimuth[2], int anDeeper[2], int anUserPicked[2]);
 void QSVVectroClear(void* pContext);
 S32 U_LIVEMAPPER_s32GetFTCContour(double dLat, double dLon, float fInterval, S32 s32Mode, S32 s32MinRange);
 BOOLEAN U_NAV_VECTRO_bIsWaypointCloseForVectroNav(U32 u32Waypoint);
