@@ -109,6 +109,43 @@ TEST_F(Tiles, TheScanFindsEveryCellInRowOrderThroughTwoLevels) {
   EXPECT_EQ(scan(&error, {1150, 2250, 1299, 2399}), (std::vector<int>{9, 10}));
 }
 
+// A render's scan holds its sub-file; a cell fetched on its own meanwhile (the seam repair
+// loads the tiles above and to the right) comes from a stream of its own, and the scan goes on
+// with every cell as before.
+TEST_F(Tiles, ACellFetchedDuringAScanLeavesTheScanAsItWas) {
+  std::vector<LakeSubTile> tiles;
+  for (int cell : {0, 1, 3, 6, 9, 10, 15}) tiles.push_back({cell, tile(static_cast<uint8_t>(cell))});
+  makeCard(LAKE_SubFileBytes(tiles, 8, 8, 2));
+  YvImageBounds = MNMXCORL{1000, 2000, 1400, 2400};
+  char letter = 'A';
+  ASSERT_TRUE(ImageBoundsInFileBounds(0, &letter, &YvImageBounds));
+  CL_POINT p{};
+  ASSERT_TRUE(GetQSVImageInit(32, 32, 1200, 2200, 12.5, 0, 'A', 0, 1, 0, 0, 0, &p));
+  std::vector<int> cells;
+  int error = 0;
+  while (CL_TILE* t = GetQSVImageTile(&p, 0, nullptr, &error)) {
+    cells.push_back(t->cell);
+    // The cells above and to the right of each tile, as the seam repair asks for them.
+    for (int other : {t->cell + 4, t->cell + 1}) {
+      int fetchError = 0;
+      CL_TILE* o = GetQSVImageTileFromScaleAndID(0, other, &fetchError);
+      const bool held = other == 1 || other == 3 || other == 6 || other == 9 || other == 10 || other == 15;
+      EXPECT_EQ(o != nullptr, held) << other;
+      if (o != nullptr) {
+        EXPECT_EQ(o->cell, other);
+        EXPECT_EQ(o->pixels[0], other);  // the tile's own pixels
+        cl_free(o);
+      }
+      EXPECT_EQ(fetchError, 0);
+    }
+    cl_free(t);
+  }
+  GetQSVImageTerminate();
+  EXPECT_EQ(cells, (std::vector<int>{0, 1, 3, 6, 9, 10, 15}));
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(FidIndex, nullptr);
+}
+
 TEST_F(Tiles, AViewOutsideTheSubFileReadsNothing) {
   makeCard(LAKE_SubFileBytes({{0, tile(1)}}, 8, 8), {1000, 2000, 1100, 2100});
   const int opened = ClTileStats().subFilesOpened;

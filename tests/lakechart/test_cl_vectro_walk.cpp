@@ -12,6 +12,7 @@
 #include "lakechart/card/cl_file.h"
 #include "lakechart/card/cl_geo.h"
 #include "lakechart/follow/cl_vectro_request.h"
+#include "lakechart/follow/cl_vectro_trace.h"
 #include "lakechart/follow/cl_vectro_walk.h"
 #include "lakechart/image/cl_colors.h"
 
@@ -343,3 +344,65 @@ TEST_F(VectroWalk, PaintingTheChoiceAndTheHighlightIntoATile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A contour drawn on both sides of a seam: the 12-foot line along the top row of the bottom
+// tiles and again along the bottom row of the middle ones, east to west across the card.
+Raster seamLine() {
+  Raster r(SIDE * SIDE, R10_15);
+  for (int y = 0; y < PX - 1; y++)
+    for (int x = 0; x < SIDE; x++) r[static_cast<size_t>(y * SIDE + x)] = R15_25;
+  for (int x = 0; x < SIDE; x++) {
+    r[static_cast<size_t>((PX - 1) * SIDE + x)] = C12;
+    r[static_cast<size_t>(PX * SIDE + x)] = C12;
+  }
+  return r;
+}
+
+}  // namespace
+
+// The seam repair of a pick: the doubled line is walked once, east and west of the hit to the
+// card's edges, without hopping between its two copies.
+TEST_F(VectroWalk, AContourDrawnOnBothSidesOfASeamIsWalkedOnceEachWay) {
+  card(seamLine());
+  VECTRO* v = pick(SIDE / 2 + 0.5, PX - 4);
+  ASSERT_NE(v, nullptr);
+  EXPECT_STREQ(text_, "12 feet");
+  EXPECT_NEAR(std::abs(az_[0] - az_[1]), 180, 20) << az_[0] << " " << az_[1];
+  // Without the repair each step hops between the two copies and each hop puts both seam
+  // positions into the pixel list (about 150 entries here; a long enough seam fills the list and
+  // ends the walk): with it, the walk crosses the seam only where the line leaves a tile.
+  EXPECT_LT(v->pixelCount, 40);
+  const MNMXCORL walked = VectroWalkStats().walked;
+  EXPECT_LE(walked.xmn, world(2, 0).x);
+  EXPECT_GE(walked.xmx, world(SIDE - 3, 0).x);
+  // The repair alone, on the bottom middle tile as the card holds it: the top row but its two
+  // end pixels, for a pick or a trace only (a render's painting leaves the tile as it is).
+  int error = 0;
+  CL_TILE* tile = GetQSVImageTileFromScaleAndID(0, 1, &error);
+  ASSERT_NE(tile, nullptr);
+  CL_RGBQUAD colour{};  // the picked contour's colour (the 12-foot code)
+  std::memcpy(&colour, v->contourColour, sizeof colour);
+  const U8 index = VectroContourIndex(tile, &colour);
+  ASSERT_EQ(index, C12);
+  const int saved = v->command;
+  for (const int command : {VECTRO_SHOW_DIRECTIONS, VECTRO_HIGHLIGHT, VECTRO_PICK, VECTRO_TRACE}) {
+    v->command = command;
+    const bool repairs = command == VECTRO_PICK || command == VECTRO_TRACE;
+    EXPECT_EQ(FixTopAndRightEdge(tile, v, index, 250), repairs ? PX - 2 : 0) << command;
+    if (repairs) {
+      EXPECT_EQ(tile->pixels[static_cast<size_t>((PX - 1) * PX)], C12);
+      EXPECT_EQ(tile->pixels[static_cast<size_t>((PX - 1) * PX + 1)], 250);
+      EXPECT_EQ(tile->pixels[static_cast<size_t>((PX - 1) * PX + PX - 1)], C12);
+      std::memset(tile->pixels + static_cast<size_t>((PX - 1) * PX), C12, PX);
+    }
+  }
+  v->command = saved;
+  cl_free(tile);
+  // The direction points lie on either side of the hit.
+  EXPECT_LT(v->directionPoint[0].x < v->directionPoint[1].x ? v->directionPoint[0].x : v->directionPoint[1].x,
+            world(SIDE / 2, 0).x);
+  EXPECT_GT(v->directionPoint[0].x > v->directionPoint[1].x ? v->directionPoint[0].x : v->directionPoint[1].x,
+            world(SIDE / 2, 0).x);
+}

@@ -152,6 +152,8 @@ void ClEmptyReadCache(void) {
   s_CurrentOpenFile = -1;
 }
 
+void ClFileSelectSlot(int slot) { s_CurrentOpenFile = slot >= 0 && slot < s_NumOpenedFiles ? slot : -1; }
+
 FILE* db_fopen2(const char* path, const char* mode) {
   InitReadBuffer(0);
   if (!cacheOn()) return db_fopen(path, mode);

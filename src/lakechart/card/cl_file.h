@@ -24,6 +24,8 @@ void InitReadBuffer(int reset);
 void ClearReadBuffer(int freeAll, int keepSlot);
 // Empties the cache entries and slots (the level change and the abort of a composition).
 void ClEmptyReadCache(void);
+// Makes slot the current file (-1: none, the next reads go to the stream itself, uncached).
+void ClFileSelectSlot(int slot);
 int BufferedRead(FILE* file, int slot, int length, void* buffer);
 U32 GetClockTicks(void);
 void SortFileTimes(void);

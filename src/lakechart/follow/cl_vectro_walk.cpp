@@ -27,6 +27,14 @@ struct WALK_TILE {
   U32 stamp;
 };
 
+CL_RGBQUAD s_contourColour(const VECTRO* v) {
+  CL_RGBQUAD q{};
+  std::memcpy(&q, v->contourColour, sizeof q);
+  return q;
+}
+
+VECTRO* s_pWalking = nullptr;  // the context of the command being run (its tiles get the seam repair)
+
 WALK_TILE s_tiles[VECTRO_WALK_TILES];
 U32 s_stamp = 0;
 int s_grid = -1;
@@ -56,15 +64,14 @@ CL_TILE* s_pTile(int cell, const CL_TILE* = nullptr) {
   CL_TILE* t = GetQSVImageTileFromScaleAndID(s_grid, cell, &error);
   if (t == nullptr) return nullptr;
   s_stats.tilesLoaded++;
+  if (s_pWalking != nullptr) {
+    const CL_RGBQUAD colour = s_contourColour(s_pWalking);
+    FixTopAndRightEdge(t, s_pWalking, VectroContourIndex(t, &colour), static_cast<U8>(t->spare[0]));
+  }
   *free = WALK_TILE{t, cell, ++s_stamp};
   return t;
 }
 
-CL_RGBQUAD s_contourColour(const VECTRO* v) {
-  CL_RGBQUAD q{};
-  std::memcpy(&q, v->contourColour, sizeof q);
-  return q;
-}
 
 // A walker: the current pixel in its tile and the tile's contour index.
 struct WALKER {
@@ -376,9 +383,24 @@ int s_nPickDirections(VECTRO* v, double imageScale) {
 
 VECTRO_WALK_STATS VectroWalkStats(void) { return s_stats; }
 
+int FixTopAndRightEdge(CL_TILE* tile, const VECTRO* v, U8 contourIndex, U8 marker) {
+  if (tile == nullptr || v == nullptr || contourIndex == VECTRO_NO_CONTOUR || nGridCol < 1) return 0;
+  if (v->command != VECTRO_PICK && v->command != VECTRO_TRACE) return 0;
+  const int col = tile->cell % nGridCol, row = tile->cell / nGridCol;
+  int error = 0;
+  CL_TILE* above = row + 1 < nGridRow ? GetQSVImageTileFromScaleAndID(tile->level, tile->cell + nGridCol, &error) : nullptr;
+  CL_TILE* right = col + 1 < nGridCol ? GetQSVImageTileFromScaleAndID(tile->level, tile->cell + 1, &error) : nullptr;
+  const CL_RGBQUAD colour = s_contourColour(v);
+  const int n = VectroFixSeams(tile, above, right, contourIndex, &colour, marker);
+  if (above != nullptr) cl_free(above);
+  if (right != nullptr) cl_free(right);
+  return n;
+}
+
 int ProcessVectroCommand(VECTRO* v, double imageScale) {
   if (v == nullptr || !(imageScale > 0)) return 0;
   s_stats = VECTRO_WALK_STATS{};
+  s_pWalking = v;
   const MNMXCORL saved = YvImageBounds;
   int result = 0;
   for (int pass = 0; pass < 2; pass++) {
@@ -415,6 +437,7 @@ int ProcessVectroCommand(VECTRO* v, double imageScale) {
     imageScale = GridDefs[v->grid].MetersPerPixel;
   }
   s_vReleaseTiles();
+  s_pWalking = nullptr;
   YvImageBounds = saved;
   return result;
 }
@@ -439,6 +462,7 @@ void ProcessVectroCrossingPoints(VECTRO* v, CL_TILE* tile) {
   const CL_RGBQUAD colour = s_contourColour(v);
   const U8 index = VectroContourIndex(tile, &colour);
   if (index == VECTRO_NO_CONTOUR || v->pixels == nullptr) return;
+  FixTopAndRightEdge(tile, v, index, markerA);
   const bool selection = v->command == VECTRO_SHOW_DIRECTIONS;
   const int width = v->command == VECTRO_TRACE ? 0 : v->lineWidth;
   const size_t bytes = static_cast<size_t>(tile->width) * static_cast<size_t>(tile->height);

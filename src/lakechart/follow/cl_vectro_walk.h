@@ -22,6 +22,12 @@ int ProcessVectroCommand(VECTRO* context, double imageScale);
 // pixel-list position that lies in it. Nothing without a context, for a highlight request with
 // the highlight off, or in a tile without the contour colour.
 void ProcessVectroCrossingPoints(VECTRO* context, CL_TILE* tile);
+// The seam repair, for a pick or a trace only (commands 1 and 3): the tile above and the tile
+// to the right are loaded as the card holds them (also while a render's scan holds its sub-file);
+// along the tile's top row and right column, the middle of three contour pixels beside a contour
+// pixel of the neighbour takes the marker, so that a contour drawn on both sides of a seam is
+// walked once. The pixels changed.
+int FixTopAndRightEdge(CL_TILE* tile, const VECTRO* context, U8 contourIndex, U8 marker);
 // The tile's marker slots take the context's colours (again after the render converted the
 // tile's palette into display colours).
 void VectroSetMarkerColours(const VECTRO* context, CL_TILE* tile);

@@ -360,8 +360,33 @@ int IsPixelValue(int x, int y, U8 value, const CL_TILE* t) {
 
 CL_TILE_STATS ClTileStats(void) { return s_stats; }
 
+namespace {
+CL_TILE* s_pLoadCell(int level, int cell, int* errorFlag);
+}  // namespace
+
 CL_TILE* GetQSVImageTileFromScaleAndID(int level, int cell, int* errorFlag) {
-  if (FidIndex != nullptr || s_bScanOpen) return nullptr;  // a scan owns the sub-file
+  // During a scan (a render's tile reader holds its sub-file) the cell is read through a stream
+  // of its own; the scan's file, header, grid and read position come back afterwards, its reads
+  // then going to its stream uncached (the cache's slots may have moved meanwhile).
+  FILE* const scanFile = FidIndex;
+  const long scanLength = s_lFileLength;
+  const GRIDFILEHEADER scanHeader = g_GridFileHeader;
+  FidIndex = nullptr;
+  CL_TILE* t = s_pLoadCell(level, cell, errorFlag);
+  if (scanFile != nullptr) {
+    if (FidIndex != nullptr) db_fclose(FidIndex);
+    FidIndex = scanFile;
+    s_lFileLength = scanLength;
+    g_GridFileHeader = scanHeader;
+    ClFileSelectSlot(-1);
+    SetGridVals(s_nLevel);
+  }
+  return t;
+}
+
+namespace {
+
+CL_TILE* s_pLoadCell(int level, int cell, int* errorFlag) {
   if (!SetGridVals(level) || nGridCol < 1 || cell < 0 || cell >= nGridCol * nGridRow) return nullptr;
   MNMXCORL b{};
   GetGridBounds(cell, &b);
@@ -387,3 +412,5 @@ CL_TILE* GetQSVImageTileFromScaleAndID(int level, int cell, int* errorFlag) {
   }
   return nullptr;
 }
+
+}  // namespace

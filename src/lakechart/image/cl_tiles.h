@@ -58,8 +58,9 @@ int GetQSVImageInit(int width, int height, S32 centreX, S32 centreY, double metr
                     CL_POINT* scan);
 CL_TILE* GetQSVImageTile(CL_POINT* scan, int level, void* context, int* errorFlag);
 void GetQSVImageTerminate(void);
-// Cell of a level loaded on its own (no scan may be open): the first sub-file whose bounds meet
-// the cell and that holds it; null when none does or on failure (*errorFlag set then).
+// Cell of a level loaded on its own, also while a scan holds its sub-file (the scan goes on
+// unchanged): the first sub-file whose bounds meet the cell and that holds it; null when none
+// does or on failure (*errorFlag set then).
 CL_TILE* GetQSVImageTileFromScaleAndID(int level, int cell, int* errorFlag);
 // Whether sub-file *letter of a level (or of the contour texts, level -2) meets bounds.
 constexpr int CL_CONTOUR_TEXT_LEVEL = -2;
