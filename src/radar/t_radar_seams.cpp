@@ -45,6 +45,15 @@ BOOLEAN T_RADAR_SEAMS_bSendToScanner(const U8* pu8Bytes, U32 u32Len) {
                                    const_cast<U8*>(pu8Bytes), 0, u32Len);
 }
 
+BOOLEAN T_RADAR_SEAMS_bSendToChirp(U32 u32Address, U16 u16Port, const U8* pu8Bytes, U32 u32Len) {
+  const T_RADAR_SEAMS* p = s_pSeams.load();
+  if (p != nullptr && p->bSendToChirp != nullptr) return p->bSendToChirp(u32Address, u16Port, pu8Bytes, u32Len);
+  GMSG_ADDRESS Dst;
+  GMSG_vMakeSocketAddress(&Dst, u32Address, u16Port);
+  return U_GMSG_bSendUdpMsgNoReply(M_CHIRP_RADAR_SERVER, &Dst, static_cast<GMSG_ID_TYPE>(0), nullptr,
+                                   const_cast<U8*>(pu8Bytes), 0, u32Len);
+}
+
 ERC T_RADAR_SEAMS_eSend(MBOX mbox, void* pMessage, PRIORITY priority, SEMA sema) {
   const T_RADAR_SEAMS* p = s_pSeams.load();
   if (p != nullptr && p->L_MBOX_Send != nullptr) return p->L_MBOX_Send(mbox, pMessage, priority, sema);

@@ -40,6 +40,9 @@ struct T_RADAR_SEAMS {
   // The navigation store's waypoint search and position (the radar cursor's snap).
   U16 (*nFindNearbyWaypoint)(POINT ptPoint, S32 nWidthMM, S32 nLengthMM, U16 u16Direction);
   void (*vCopyWaypointPoint)(U32 u32Index, POINT* pPoint);
+  // One datagram to the CHIRP scanner or its adaptor (address in send order, from mailbox 78,
+  // without a network-message header).
+  BOOLEAN (*bSendToChirp)(U32 u32Address, U16 u16Port, const U8* pu8Bytes, U32 u32Len);
 };
 void T_RADAR_vSetSeams(const T_RADAR_SEAMS* pSeams);
 
@@ -55,3 +58,4 @@ FILE* T_RADAR_SEAMS_pOpenPlayback(void);
 U32 T_RADAR_SEAMS_u32XOrigin(void);
 U16 T_RADAR_SEAMS_nFindNearbyWaypoint(POINT ptPoint, S32 nWidthMM, S32 nLengthMM, U16 u16Direction);
 void T_RADAR_SEAMS_vCopyWaypointPoint(U32 u32Index, POINT* pPoint);
+BOOLEAN T_RADAR_SEAMS_bSendToChirp(U32 u32Address, U16 u16Port, const U8* pu8Bytes, U32 u32Len);
