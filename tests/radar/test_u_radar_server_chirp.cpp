@@ -7,6 +7,8 @@
 
 #include "radar/t_radar_seams.h"
 #include "radar/u_radar_server_chirp.h"
+#include "support/fuzz_seeds.h"
+#include "support/radar_fuzz.h"
 
 namespace {
 
@@ -297,6 +299,19 @@ TEST_F(ChirpProtocol, TheMemoryReadResponseTextIsBoundedAndTerminated) {
   ASSERT_TRUE(U_RADAR_SERVER_CHIRP_bReadNvmResponse(r.data(), static_cast<U32>(r.size()), &resp));
   EXPECT_STREQ(resp.acText, "947");
   EXPECT_FALSE(U_RADAR_SERVER_CHIRP_bReadNvmResponse(r.data(), 13, &resp));
+}
+
+// The fuzz target's seeds: a session of every kind is read whole; of the damaged datagrams
+// (spoke lengths 65,535 and 10 bytes beyond, a status cut short) only the memory response with
+// a text longer than its datagram is taken (its text cut to the datagram).
+TEST(ChirpFuzzSeeds, TheSessionIsReadAndTheDamagedDatagramsRefused) {
+  const std::vector<FuzzSeed> seeds = TEST_FuzzSeeds("fuzz_chirp_datagrams");
+  ASSERT_EQ(seeds.size(), 2u);
+  for (const FuzzSeed& seed : seeds) {
+    const int taken =
+        RADAR_FUZZ_nChirpDatagrams(reinterpret_cast<const U8*>(seed.bytes.data()), seed.bytes.size());
+    EXPECT_EQ(taken, seed.name == "session" ? 8 : 1) << seed.name;
+  }
 }
 
 }  // namespace

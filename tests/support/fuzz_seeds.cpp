@@ -637,7 +637,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_ping_stream", "fuzz_sonar_gmsg", "fuzz_nav_gmsg",
           "fuzz_basemap_labels", "fuzz_card_texts",
           "fuzz_chart_info_lines", "fuzz_ais_vdm", "fuzz_ports", "fuzz_tide_station", "fuzz_wex_file", "fuzz_n2k_datagram", "fuzz_n2k_values", "fuzz_sfs_lake",
-          "fuzz_zru_logs", "fuzz_lake_card", "fuzz_lake_follow", "fuzz_radar_frames", "fuzz_radar_playback", "fuzz_pilotbook_page",
+          "fuzz_zru_logs", "fuzz_lake_card", "fuzz_lake_follow", "fuzz_radar_frames", "fuzz_radar_playback", "fuzz_chirp_datagrams", "fuzz_pilotbook_page",
           "fuzz_pilotbook_url", "fuzz_terrain_files", "fuzz_terrain_queries", "fuzz_xp_describe", "fuzz_tide_tables"};
 }
 
@@ -746,6 +746,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_sfs_lake") return SFS_FUZZ_Seeds();
   if (target == "fuzz_radar_frames") return RADAR_FUZZ_FrameSeeds();
   if (target == "fuzz_radar_playback") return RADAR_FUZZ_PlaybackSeeds();
+  if (target == "fuzz_chirp_datagrams") return RADAR_FUZZ_ChirpSeeds();
   if (target == "fuzz_pilotbook_page") return PB_FUZZ_PageSeeds();
   if (target == "fuzz_pilotbook_url") return PB_FUZZ_UrlSeeds();
   if (target == "fuzz_eth_updater") return NET_UPDATE_FUZZ_EthUpdaterSeeds();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "radar/radar_msgs.h"
+#include "radar/u_radar_server_chirp.h"
 
 namespace {
 void Put32(std::vector<U8>* v, size_t at, U32 x) {
@@ -106,4 +107,119 @@ std::vector<FuzzSeed> RADAR_FUZZ_PlaybackSeeds(void) {
   const std::vector<U8> chirp = Cat({RADAR_FUZZ_ChirpRecord(125, 256, 1, 256, 0), RADAR_FUZZ_ChirpRecord(126, 90, 1, 256, 1),
                                      RADAR_FUZZ_ChirpRecord(0, 1000, 4, 400, 0)});
   return {{"pulse-turn-start", Str(pulse)}, {"damaged-pulse-records", Str(damaged)}, {"chirp-records", Str(chirp)}};
+}
+
+int RADAR_FUZZ_nChirpDatagrams(const U8* pu8, size_t size) {
+  int taken = 0;
+  size_t at = 0;
+  while (at + 3 <= size) {
+    const size_t want = static_cast<size_t>(pu8[at + 1] | pu8[at + 2] << 8);
+    at += 3;
+    const size_t n = want < size - at ? want : size - at;
+    const U8* d = pu8 + at;
+    const U32 len = static_cast<U32>(n);
+    at += n;
+    U32 code = 0;
+    if (!U_RADAR_SERVER_CHIRP_bCode(d, len, &code)) continue;
+    bool ok = false;
+    switch (code) {
+      case CHIRP_MSG_SERVICE_INFO: {
+        CHIRP_SERVICE_INFO o{};
+        ok = U_RADAR_SERVER_CHIRP_bReadServiceInfo(d, len, &o) != 0;
+        break;
+      }
+      case CHIRP_MSG_UNIT_INFO: {
+        CHIRP_UNIT_INFO o{};
+        ok = U_RADAR_SERVER_CHIRP_bReadUnitInfo(d, len, &o) != 0;
+        if (ok && o.cName[32] != 0) __builtin_trap();
+        break;
+      }
+      case CHIRP_MSG_ATTRIBUTES: {
+        CHIRP_ATTRIBUTES o{};
+        ok = U_RADAR_SERVER_CHIRP_bReadAttributes(d, len, &o) != 0;
+        break;
+      }
+      case CHIRP_MSG_STATUS: {
+        CHIRP_STATUS o{};
+        ok = U_RADAR_SERVER_CHIRP_bReadStatus(d, len, &o) != 0;
+        break;
+      }
+      case CHIRP_MSG_SPOKE: {
+        CHIRP_SPOKE o{};
+        ok = U_RADAR_SERVER_CHIRP_bReadSpoke(d, len, &o) != 0;
+        if (ok) {
+          volatile U32 sum = 0;
+          for (U32 i = 0; i < o.u16DataLength; i++) sum = sum + o.pu8Data[i];
+        }
+        break;
+      }
+      case CHIRP_MSG_RADAR_MODE: {
+        U8 mode = 0;
+        ok = U_RADAR_SERVER_CHIRP_bReadRadarMode(d, len, &mode) != 0;
+        break;
+      }
+      case CHIRP_MSG_NVM_READ_RESPONSE: {
+        CHIRP_NVM_RESPONSE o{};
+        ok = U_RADAR_SERVER_CHIRP_bReadNvmResponse(d, len, &o) != 0;
+        if (ok && std::strlen(o.acText) > o.u8Length) __builtin_trap();
+        break;
+      }
+      default:
+        break;
+    }
+    if (ok) taken++;
+  }
+  return taken;
+}
+
+namespace {
+std::vector<U8> Le(std::initializer_list<std::pair<U32, int>> fields) {
+  std::vector<U8> b;
+  for (const auto& f : fields)
+    for (int i = 0; i < f.second; i++) b.push_back(static_cast<U8>(f.first >> (8 * i)));
+  return b;
+}
+}  // namespace
+
+std::vector<FuzzSeed> RADAR_FUZZ_ChirpSeeds(void) {
+  using V = std::vector<U8>;
+  // What a scanner and its adaptor send, in the order of a session.
+  const V service = Le({{0, 4}, {7, 4}, {42, 4}, {1, 2}, {3000, 2}, {0, 2}, {16, 2}, {0xEF010203u, 4}, {2575, 2},
+                        {0, 2}, {0x0A01020Au, 4}, {5801, 2}, {0, 2}});
+  const V adaptor = Le({{0, 4}, {8, 4}, {41, 4}, {1, 2}, {3000, 2}, {0, 2}, {16, 2}, {0, 4}, {0, 2}, {0, 2},
+                        {0x0A01020Bu, 4}, {5802, 2}, {0, 2}});
+  V unit = Le({{1, 4}, {83, 4}, {7, 4}, {0x0102, 4}, {0x0A01020Au, 4}});
+  unit.resize(unit.size() + 32, 'R');
+  const V unitTail = Le({{12, 2}, {0, 2}});
+  unit.insert(unit.end(), unitTail.begin(), unitTail.end());
+  V attributes = Le({{CHIRP_MSG_ATTRIBUTES, 4}});
+  for (int i = 0; i < 16; i++) attributes.push_back(static_cast<U8>('A' + i));
+  attributes.resize(4 + 64, 0);
+  V status(CHIRP_STATUS_BYTES, 0);
+  status[0] = 0x02;
+  status[2] = 0x28;
+  status[4] = QUANTUM_MODE_TRANSMITTING;
+  status[4 + 16] = 4;
+  V spoke = Le({{CHIRP_MSG_SPOKE, 4}, {1, 2}, {0, 1}, {1, 1}, {256, 2}, {250, 2}, {4, 1}, {0, 1}, {1852, 2}, {0, 2},
+                {128, 2}});
+  spoke.resize(spoke.size() + 128, 0x35);
+  const V mode = Le({{CHIRP_MSG_RADAR_MODE, 4}, {1, 1}});
+  V nvm = Le({{CHIRP_MSG_NVM_READ_RESPONSE, 4}, {1, 4}, {0x4800000Eu, 4}, {0, 1}, {8, 1}});
+  for (char c : std::string("947101")) nvm.push_back(static_cast<U8>(c));
+  nvm.resize(nvm.size() + 2, 0);
+  const V wa = Le({{CHIRP_MSG_WA_STATUS, 4}, {0, 4}});
+  const V session = Cat({RADAR_FUZZ_Chunk(0, service), RADAR_FUZZ_Chunk(0, adaptor), RADAR_FUZZ_Chunk(0, unit),
+                         RADAR_FUZZ_Chunk(0, attributes), RADAR_FUZZ_Chunk(0, status), RADAR_FUZZ_Chunk(0, mode),
+                         RADAR_FUZZ_Chunk(0, spoke), RADAR_FUZZ_Chunk(0, nvm), RADAR_FUZZ_Chunk(0, wa)});
+  // Damaged: a spoke claiming 65,535 bytes, one 10 bytes short, a status cut short, an NVM text
+  // longer than its datagram.
+  V bigSpoke = spoke, shortSpoke = spoke, nvmLong = nvm;
+  bigSpoke[18] = 0xFF;
+  bigSpoke[19] = 0xFF;
+  shortSpoke.resize(shortSpoke.size() - 10);
+  nvmLong[13] = 200;
+  const V damaged = Cat({RADAR_FUZZ_Chunk(0, bigSpoke), RADAR_FUZZ_Chunk(0, shortSpoke),
+                         RADAR_FUZZ_Chunk(0, V(status.begin(), status.begin() + 100)), RADAR_FUZZ_Chunk(0, nvmLong),
+                         RADAR_FUZZ_Chunk(0, V{0x01, 0x00})});
+  return {{"session", Str(session)}, {"damaged", Str(damaged)}};
 }

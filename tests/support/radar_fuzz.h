@@ -20,3 +20,8 @@ std::vector<U8> RADAR_FUZZ_PulseRecord(U32 u32Position, U32 u32DataLen, U32 u32S
 std::vector<U8> RADAR_FUZZ_ChirpRecord(U32 u32Position, U32 u32DataLen, U32 u32Spokes, U32 u32Samples, U8 u8Format);
 std::vector<FuzzSeed> RADAR_FUZZ_FrameSeeds(void);
 std::vector<FuzzSeed> RADAR_FUZZ_PlaybackSeeds(void);
+// fuzz_chirp_datagrams: chunks as above, each one datagram of the CHIRP scanner or its adaptor
+// read by the reader of its code (a spoke's samples read to its data length). The number of
+// datagrams a reader took.
+int RADAR_FUZZ_nChirpDatagrams(const U8* pu8, size_t size);
+std::vector<FuzzSeed> RADAR_FUZZ_ChirpSeeds(void);
