@@ -328,6 +328,10 @@ BOOLEAN U_RADAR_SERVER_CHIRP_bReadSpoke(const U8* p, U32 n, CHIRP_SPOKE* o) {
   *o = CHIRP_SPOKE{Get16(p + 4), p[6],          p[7],          Get16(p + 8), Get16(p + 10), p[12], p[13],
                    Get16(p + 14), Get16(p + 16), Get16(p + 18), p + 20};
   if (o->u16DataLength > QUANTUM_MAX_DATA_LENGTH || o->u16DataLength > n - CHIRP_SPOKE_HEADER_BYTES) return FALSE;
+  // Uncompressed samples (format 0), a byte each: every spoke of the packet must be there.
+  if (o->u8CompressionFormat == 0 &&
+      static_cast<U32>(o->u8SpokesInPacket) * o->u16SamplesPerSpoke > o->u16DataLength)
+    return FALSE;
   return TRUE;
 }
 

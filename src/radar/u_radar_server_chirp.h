@@ -176,7 +176,8 @@ BOOLEAN U_RADAR_SERVER_CHIRP_bReadServiceInfo(const U8* pu8, U32 u32Len, CHIRP_S
 BOOLEAN U_RADAR_SERVER_CHIRP_bReadUnitInfo(const U8* pu8, U32 u32Len, CHIRP_UNIT_INFO* pOut);
 BOOLEAN U_RADAR_SERVER_CHIRP_bReadAttributes(const U8* pu8, U32 u32Len, CHIRP_ATTRIBUTES* pOut);
 BOOLEAN U_RADAR_SERVER_CHIRP_bReadStatus(const U8* pu8, U32 u32Len, CHIRP_STATUS* pOut);
-// A spoke whose data length is above 1,500 bytes or beyond the datagram is refused too.
+// A spoke whose data length is above 1,500 bytes or beyond the datagram is refused too, and an
+// uncompressed one (format 0) whose spokes x samples are more than its data length.
 BOOLEAN U_RADAR_SERVER_CHIRP_bReadSpoke(const U8* pu8, U32 u32Len, CHIRP_SPOKE* pOut);
 BOOLEAN U_RADAR_SERVER_CHIRP_bReadRadarMode(const U8* pu8, U32 u32Len, U8* pu8Mode);
 BOOLEAN U_RADAR_SERVER_CHIRP_bReadNvmResponse(const U8* pu8, U32 u32Len, CHIRP_NVM_RESPONSE* pOut);

@@ -259,20 +259,23 @@ TEST_F(ChirpProtocol, ReceivedBodiesReadFieldByField) {
   EXPECT_FALSE(U_RADAR_SERVER_CHIRP_bReadRadarMode(modeMsg.data(), 4, &mode));
 }
 
-// A spoke is read only when its data length fits the 1,500-byte record and the datagram.
+// A spoke is read only when its data length fits the 1,500-byte record and the datagram, and
+// uncompressed samples (a byte each) fill every spoke the packet says it holds.
 TEST_F(ChirpProtocol, SpokeLengthsBeyondTheRecordOrTheDatagramAreRefused) {
-  auto spoke = [](U32 dataLength, U32 carried) {
-    B b = Le({{0x00280003u, 4}, {77, 2}, {0, 1}, {1, 1}, {256, 2}, {250, 2}, {4, 1}, {0, 1}, {1852, 2}, {125, 2},
-              {dataLength, 2}});
+  auto spoke = [](U32 dataLength, U32 carried, U32 format = 1, U32 spokes = 1) {
+    B b = Le({{0x00280003u, 4}, {77, 2}, {format, 1}, {spokes, 1}, {256, 2}, {250, 2}, {4, 1}, {0, 1}, {1852, 2},
+              {125, 2}, {dataLength, 2}});
     b.resize(CHIRP_SPOKE_HEADER_BYTES + carried, 0x11);
     return b;
   };
   struct Case {
-    U32 length, carried;
+    U32 length, carried, format, spokes;
     bool ok;
-  } cases[] = {{128, 128, true}, {1500, 1500, true}, {1501, 1501, false}, {65535, 1500, false}, {138, 128, false}};
+  } cases[] = {{128, 128, 1, 1, true},    {1500, 1500, 1, 1, true},  {1501, 1501, 1, 1, false},
+               {65535, 1500, 1, 1, false}, {138, 128, 1, 1, false},   {512, 512, 0, 2, true},
+               {511, 511, 0, 2, false},    {1024, 1024, 0, 5, false}};
   for (const Case& c : cases) {
-    const B b = spoke(c.length, c.carried);
+    const B b = spoke(c.length, c.carried, c.format, c.spokes);
     CHIRP_SPOKE sp{};
     EXPECT_EQ(U_RADAR_SERVER_CHIRP_bReadSpoke(b.data(), static_cast<U32>(b.size()), &sp) != 0, c.ok) << c.length;
     if (c.ok) {

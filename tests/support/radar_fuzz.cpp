@@ -201,8 +201,8 @@ std::vector<FuzzSeed> RADAR_FUZZ_ChirpSeeds(void) {
   status[4] = QUANTUM_MODE_TRANSMITTING;
   status[4 + 16] = 4;
   V spoke = Le({{CHIRP_MSG_SPOKE, 4}, {1, 2}, {0, 1}, {1, 1}, {256, 2}, {250, 2}, {4, 1}, {0, 1}, {1852, 2}, {0, 2},
-                {128, 2}});
-  spoke.resize(spoke.size() + 128, 0x35);
+                {256, 2}});
+  spoke.resize(spoke.size() + 256, 0x35);
   const V mode = Le({{CHIRP_MSG_RADAR_MODE, 4}, {1, 1}});
   V nvm = Le({{CHIRP_MSG_NVM_READ_RESPONSE, 4}, {1, 4}, {0x4800000Eu, 4}, {0, 1}, {8, 1}});
   for (char c : std::string("947101")) nvm.push_back(static_cast<U8>(c));
