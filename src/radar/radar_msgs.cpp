@@ -134,14 +134,32 @@ BOOLEAN RADAR_MSGS_bParseSectorBlank(const U8* pu8Frame, U32 u32Len, S32 s32Adju
 BOOLEAN RADAR_MSGS_bReadChirpRecord(FILE* pFile, MSG_RADAR_DATA_CHIRP* pMsg, BOOLEAN* pbEnd) {
   static U8 s_au8Record[RADAR_DATA_CHIRP_RECORD_SIZE];
   *pbEnd = FALSE;
-  U8 au8Head[8];
-  if (fread(au8Head, 1, 8, pFile) != 8) {
+  // The next tag, byte by byte: after a damaged record the reading goes on at the next "CRDR".
+  U8 au8Tag[4] = {};
+  U32 u32Have = 0, u32Skipped = 0;
+  for (;;) {
+    const int c = fgetc(pFile);
+    if (c == EOF) {
+      *pbEnd = TRUE;
+      return FALSE;
+    }
+    if (u32Have == 4) {
+      std::memmove(au8Tag, au8Tag + 1, 3);
+      u32Have = 3;
+      u32Skipped++;
+    }
+    au8Tag[u32Have++] = static_cast<U8>(c);
+    if (u32Have == 4 && std::memcmp(au8Tag, RADAR_RECORD_TAG, 4) == 0) break;
+  }
+  if (u32Skipped != 0) log_me("kbz [%d] %s %u bytes before a record skipped", __LINE__, __func__, u32Skipped);
+  U8 au8Len[4];
+  if (fread(au8Len, 1, 4, pFile) != 4) {
     *pbEnd = TRUE;
     return FALSE;
   }
-  if (std::memcmp(au8Head, RADAR_RECORD_TAG, 4) != 0) return FALSE;
-  const U32 u32Len = Get32(au8Head + 4);
-  if (u32Len > RADAR_DATA_CHIRP_RECORD_SIZE) {
+  const U32 u32Len = Get32(au8Len);
+  // The fields before the data take 57 bytes; a record holds at most 1,560.
+  if (u32Len < 57 || u32Len > RADAR_DATA_CHIRP_RECORD_SIZE) {
     log_me("kbz [%d] %s record of %u bytes skipped", __LINE__, __func__, u32Len);
     return FALSE;
   }
@@ -150,8 +168,8 @@ BOOLEAN RADAR_MSGS_bReadChirpRecord(FILE* pFile, MSG_RADAR_DATA_CHIRP* pMsg, BOO
     return FALSE;
   }
   RADAR_MSGS_vReadRadarDataChirp(s_au8Record, u32Len, pMsg);
-  if (pMsg->u32DataLen > QUANTUM_MAX_DATA_LENGTH) {
-    log_me("kbz [%d] %s record with %u data bytes skipped", __LINE__, __func__, pMsg->u32DataLen);
+  if (pMsg->u32DataLen > QUANTUM_MAX_DATA_LENGTH || pMsg->u32DataLen + RADAR_CHIRP_FIELDS_SIZE != u32Len) {
+    log_me("kbz [%d] %s record of %u bytes with %u data bytes skipped", __LINE__, __func__, u32Len, pMsg->u32DataLen);
     return FALSE;
   }
   return TRUE;

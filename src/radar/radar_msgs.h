@@ -116,8 +116,9 @@ void RADAR_MSGS_vWriteRadarDataChirp(const MSG_RADAR_DATA_CHIRP* pMsg, U8 au8Out
 void RADAR_MSGS_vReadRadarDataChirp(const U8* pu8In, U32 u32Len, MSG_RADAR_DATA_CHIRP* pMsg);
 
 // Reads the next CHIRP record of a recording ("CRDR", L, L bytes): TRUE with the message filled;
-// FALSE at the end (*pbEnd) or for a damaged record (a missing tag, L beyond 1,560 bytes or a
-// data length beyond 1,500 bytes), which is skipped with a log line.
+// FALSE at the end (*pbEnd) or for a damaged record (L below 57 or beyond 1,560 bytes, a data
+// length beyond 1,500 bytes or other than L - 60), which is skipped with a log line; the next
+// call reads on from the next "CRDR" (bytes before it skipped with a log line).
 BOOLEAN RADAR_MSGS_bReadChirpRecord(FILE* pFile, MSG_RADAR_DATA_CHIRP* pMsg, BOOLEAN* pbEnd);
 
 // ---- scanner frames ----

@@ -10,6 +10,7 @@
 #include "core/store/h_database.h"
 #include "radar/radar_msgs.h"
 #include "support/log_capture.h"
+#include "support/radar_fuzz.h"
 #include "support/service_fixture.h"
 
 namespace {
@@ -190,6 +191,44 @@ TEST_F(RadarMsgs, ChirpRecordFormAsWrittenByHand) {
   EXPECT_EQ(back->u8CompressionFormat, 1);
   EXPECT_EQ(back->u8Data[2], 0x07);
   EXPECT_EQ(back->u8Data[3], 0x00);
+}
+
+}  // namespace
+
+namespace {
+
+// A CHIRP recording with damaged records between good ones: L of 1,561, 0xFFFFFFFF and 10, and
+// a data length other than L - 60. Each damaged record is skipped, the reading goes on at the
+// next "CRDR", and every good record comes through.
+TEST(RadarChirpPlayback, DamagedRecordsAreSkippedAndTheGoodOnesRead) {
+  auto le = [](std::vector<U8>* v, U32 x) {
+    for (int k = 0; k < 4; ++k) v->push_back(static_cast<U8>(x >> (8 * k)));
+  };
+  std::vector<U8> file;
+  auto add = [&](const std::vector<U8>& r) { file.insert(file.end(), r.begin(), r.end()); };
+  add(RADAR_FUZZ_ChirpRecord(125, 256, 1, 256, 0));
+  for (U32 bad : {1561u, 0xFFFFFFFFu, 10u}) {
+    file.insert(file.end(), {'C', 'R', 'D', 'R'});
+    le(&file, bad);
+    file.insert(file.end(), bad == 10u ? 10u : 40u, 0x00);
+  }
+  add(RADAR_FUZZ_ChirpRecord(126, 90, 1, 256, 1));
+  std::vector<U8> disagreeing = RADAR_FUZZ_ChirpRecord(127, 100, 1, 100, 0);
+  disagreeing[8 + 24] = 200;  // data length 200 in a record of L = 160
+  add(disagreeing);
+  add(RADAR_FUZZ_ChirpRecord(128, 1500, 6, 250, 0));
+  FILE* f = tmpfile();
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(fwrite(file.data(), 1, file.size(), f), file.size());
+  rewind(f);
+  auto msg = std::make_unique<MSG_RADAR_DATA_CHIRP>();
+  std::vector<U32> read;
+  BOOLEAN end = FALSE;
+  for (int i = 0; i < 20 && !end; i++)
+    if (RADAR_MSGS_bReadChirpRecord(f, msg.get(), &end)) read.push_back(msg->u32SweepPosition);
+  fclose(f);
+  EXPECT_TRUE(end);
+  EXPECT_EQ(read, (std::vector<U32>{125, 126, 128}));
 }
 
 }  // namespace
