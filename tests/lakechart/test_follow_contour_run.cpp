@@ -131,7 +131,10 @@ TEST(FollowContourRun, GoToFollowTheContourOnTheDemoLakePaintsTheChoiceAndHandsT
   FollowSession run(TEST_FreshBoard("-follow"));
   ASSERT_TRUE(run.unit.start(run.board, {"TOLVIN_NETIF=" + net.ifA, "TOLVIN_VSYNC_HZ=0"}, {"ip", "netns", "exec", net.a}));
   ASSERT_TRUE(run.unit.ctl(TEST_SimulatorScript() + "sd insert 1 " + VENDOR_CARD + "\nsd insert 0 " + LAKE_CARD +
-                           "\nawait log 120000 CSL0 4, CSL1 0\nitem set CVEW 40"));
+                           "\nawait log 120000 CSL0 4, CSL1 0\n"
+                           // The navigation task takes the chart view's keys on a view change after
+                           // the GPS is detected.
+                           "await log 120000 T_NAV_vHandleGPSDetected: GPS detected\nitem set CVEW 40"));
   // The motor, found by its SLP advertisement, allows navigation.
   const std::string peer = (std::filesystem::path(TEST_UnitBinary()).parent_path() / "tools" / "motorpeer").string();
   const std::string ip = std::filesystem::exists("/usr/sbin/ip") ? "/usr/sbin/ip" : "/sbin/ip";

@@ -36,6 +36,10 @@ CL_RGBQUAD s_contourColour(const VECTRO* v) {
 VECTRO* s_pWalking = nullptr;  // the context of the command being run (its tiles get the seam repair)
 
 WALK_TILE s_tiles[VECTRO_WALK_TILES];
+// The latest tiles of the seam repair as the card holds them (never marked): the neighbours of
+// the tiles a walk enters are mostly those of the tiles it entered just before.
+constexpr int RAW_TILES = 16;
+WALK_TILE s_raw[RAW_TILES];
 U32 s_stamp = 0;
 int s_grid = -1;
 VECTRO_WALK_STATS s_stats{};
@@ -45,6 +49,31 @@ void s_vReleaseTiles(void) {
     if (w.tile != nullptr) cl_free(w.tile);
     w = WALK_TILE{nullptr, -1, 0};
   }
+  for (WALK_TILE& w : s_raw) {
+    if (w.tile != nullptr) cl_free(w.tile);
+    w = WALK_TILE{nullptr, -1, 0};
+  }
+}
+
+// A neighbour for the seam repair: during a command from the latest raw tiles (the least
+// recently used one giving way; *owned FALSE), else loaded for the caller to free (*owned TRUE).
+CL_TILE* s_pRawTile(int level, int cell, bool* owned) {
+  int error = 0;
+  *owned = s_pWalking == nullptr;
+  if (*owned) return GetQSVImageTileFromScaleAndID(level, cell, &error);
+  WALK_TILE* slot = &s_raw[0];
+  for (WALK_TILE& w : s_raw) {
+    if (w.tile != nullptr && w.cell == cell) {
+      w.stamp = ++s_stamp;
+      return w.tile;
+    }
+    if (slot->tile != nullptr && (w.tile == nullptr || w.stamp < slot->stamp)) slot = &w;
+  }
+  CL_TILE* t = GetQSVImageTileFromScaleAndID(level, cell, &error);
+  if (t == nullptr) return nullptr;
+  if (slot->tile != nullptr) cl_free(slot->tile);
+  *slot = WALK_TILE{t, cell, ++s_stamp};
+  return t;
 }
 
 // The tile of a cell of the working grid, from the walk's tiles or loaded into a free slot. No
@@ -387,13 +416,13 @@ int FixTopAndRightEdge(CL_TILE* tile, const VECTRO* v, U8 contourIndex, U8 marke
   if (tile == nullptr || v == nullptr || contourIndex == VECTRO_NO_CONTOUR || nGridCol < 1) return 0;
   if (v->command != VECTRO_PICK && v->command != VECTRO_TRACE) return 0;
   const int col = tile->cell % nGridCol, row = tile->cell / nGridCol;
-  int error = 0;
-  CL_TILE* above = row + 1 < nGridRow ? GetQSVImageTileFromScaleAndID(tile->level, tile->cell + nGridCol, &error) : nullptr;
-  CL_TILE* right = col + 1 < nGridCol ? GetQSVImageTileFromScaleAndID(tile->level, tile->cell + 1, &error) : nullptr;
+  bool ownAbove = false, ownRight = false;
+  CL_TILE* above = row + 1 < nGridRow ? s_pRawTile(tile->level, tile->cell + nGridCol, &ownAbove) : nullptr;
+  CL_TILE* right = col + 1 < nGridCol ? s_pRawTile(tile->level, tile->cell + 1, &ownRight) : nullptr;
   const CL_RGBQUAD colour = s_contourColour(v);
   const int n = VectroFixSeams(tile, above, right, contourIndex, &colour, marker);
-  if (above != nullptr) cl_free(above);
-  if (right != nullptr) cl_free(right);
+  if (ownAbove && above != nullptr) cl_free(above);
+  if (ownRight && right != nullptr) cl_free(right);
   return n;
 }
 
