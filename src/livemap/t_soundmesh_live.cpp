@@ -311,7 +311,7 @@ void T_SOUNDMESH_LIVE_vDrawMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER
   const SMX_MESSAGES eCode = s_eErrorMessage;
   switch (eCode) {
     case SMX_CARD_LOCKED:
-      U_DIALOG_vDrawDialog(pBitmap, s_pcText(SMX_Card_Locked), pFont, nullptr, nullptr, JUSTIFICATION_CENTER,
+      T_SOUNDMESH_LIVE_Seams().U_DIALOG_vDrawDialog(pBitmap, s_pcText(SMX_Card_Locked), pFont, nullptr, nullptr, JUSTIFICATION_CENTER,
                            JUSTIFICATION_CENTER);
       break;
     case SMX_CARD_REMOVED: {
@@ -327,7 +327,7 @@ void T_SOUNDMESH_LIVE_vDrawMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER
       } else {
         std::snprintf(cText, sizeof cText, "%s %s.", s_pcText(SMX_Card_Removed), pLocation);
       }
-      U_DIALOG_vDrawDialog(pBitmap, cText, pFont, nullptr, nullptr, JUSTIFICATION_CENTER, JUSTIFICATION_CENTER);
+      T_SOUNDMESH_LIVE_Seams().U_DIALOG_vDrawDialog(pBitmap, cText, pFont, nullptr, nullptr, JUSTIFICATION_CENTER, JUSTIFICATION_CENTER);
       break;
     }
     case SMX_OVERWRITE_CONFIRM:

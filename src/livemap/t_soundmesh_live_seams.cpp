@@ -62,6 +62,7 @@ const T_SOUNDMESH_LIVE_SEAMS s_real = {
     U_VIEW_bUnRegisterLayer,
     U_DATAFILEMNG_vMoveFilesToMMC,
     U_DATAFILEMNG_vRemoveAllInternalFiles,
+    U_DIALOG_vDrawDialog,
 };
 T_SOUNDMESH_LIVE_SEAMS s_seams = s_real;
 
@@ -109,4 +110,5 @@ void T_SOUNDMESH_LIVE_vSetSeams(const T_SOUNDMESH_LIVE_SEAMS* pSeams) {
   keep(s_seams.U_VIEW_bUnRegisterLayer, pSeams->U_VIEW_bUnRegisterLayer);
   keep(s_seams.U_DATAFILEMNG_vMoveFilesToMMC, pSeams->U_DATAFILEMNG_vMoveFilesToMMC);
   keep(s_seams.U_DATAFILEMNG_vRemoveAllInternalFiles, pSeams->U_DATAFILEMNG_vRemoveAllInternalFiles);
+  keep(s_seams.U_DIALOG_vDrawDialog, pSeams->U_DIALOG_vDrawDialog);
 }

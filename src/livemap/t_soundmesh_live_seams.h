@@ -6,6 +6,7 @@
 #include "base/types.h"
 #include "core/store/h_database.h"
 #include "gfx/view/u_view.h"
+#include "ui/dialog/u_dialog.h"
 
 struct T_SOUNDMESH_LIVE_SEAMS {
   U32 (*u32Milliseconds)(void);  // the free-running millisecond clock of the slices
@@ -47,6 +48,10 @@ struct T_SOUNDMESH_LIVE_SEAMS {
   BOOLEAN (*U_VIEW_bUnRegisterLayer)(LAYER_ID layer);
   void (*U_DATAFILEMNG_vMoveFilesToMMC)(void);
   void (*U_DATAFILEMNG_vRemoveAllInternalFiles)(void);
+  // The message layer's dialog of the card messages.
+  void (*U_DIALOG_vDrawDialog)(BITMAP* pBitmap, const char* pString, const FONT_DEF* pFont,
+                               const ICON* pLeftHandIcon, const ICON* pRightHandIcon, JUSTIFICATION TextJustification,
+                               JUSTIFICATION BoxJustification);
 };
 
 const T_SOUNDMESH_LIVE_SEAMS& T_SOUNDMESH_LIVE_Seams(void);

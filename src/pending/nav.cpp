@@ -17,10 +17,13 @@ void T_NAV_vDeleteTargetListIndex(ULONG, int) { PENDING_NOT_IN_THIS_BUILD("T_NAV
 #include "ui/menu/t_menu_services.h"
 
 
-// The bottom-type palettes' colour pictures: none yet, the selector rows show their values.
+// The live chart's palette pictures (depth, highlight, shallow water, bottom type): none yet, the selector rows show their values.
 #include "nav/task/t_nav_services.h"
 const ICON* const g_SMX_Menu_Hardness_Palette[6] = {};
 const ICON* const g_SMX_Menu_Vegetation_Palette[7] = {};
+const ICON* const g_SMX_Menu_Generic_Palette[12] = {};
+const ICON* const g_SMX_Menu_DepthHighlight_Palette[2] = {};
+const ICON* const g_SMX_Menu_ShallowWater_Palette[2] = {};
 // The data manager's lake dialogs: none opens (the lake lists answer "Lake List Empty"), no
 // lake point is known.
 BOOLEAN T_NAV_EDIT_bSelectLakeListSetup(void (*)(U32), DB_TEXT_TABLE) {

@@ -32,6 +32,7 @@ namespace {
 BOOLEAN g_gps = TRUE;
 std::vector<std::string> g_view;  // "reg" / "unreg" per layer call
 int g_removed = 0, g_moved = 0;
+std::vector<std::string> g_dialogs;  // the texts of the card messages' dialogs
 
 class LiveTask : public ::testing::Test {
  protected:
@@ -57,6 +58,9 @@ class LiveTask : public ::testing::Test {
     };
     seams.U_DATAFILEMNG_vMoveFilesToMMC = [] { ++g_moved; };
     seams.U_DATAFILEMNG_vRemoveAllInternalFiles = [] { ++g_removed; };
+    seams.U_DIALOG_vDrawDialog = [](BITMAP*, const char* pString, const FONT_DEF*, const ICON*, const ICON*,
+                                    JUSTIFICATION, JUSTIFICATION) { g_dialogs.emplace_back(pString); };
+    g_dialogs.clear();
     T_SOUNDMESH_LIVE_vSetSeams(&seams);
     LIVE_vRemoveTree("/usr/tolvin/zrdata");
     LIVE_vRemoveTree("/mnt/mmc0/zrdata");
@@ -272,6 +276,39 @@ TEST_F(LiveTask, CardMessagesReplaceEachOtherAndRestartTheTimeOut) {
   T_SOUNDMESH_LIVE_vRemoveMessage();
   EXPECT_EQ(T_SOUNDMESH_LIVE_eMessage(), NO_MESSAGE);
   EXPECT_EQ(g_view.back(), "unreg 335");
+}
+
+// The card messages are plain dialogs, drawn at every drawing while shown: the locked card, and
+// the removed card naming the save location the task now uses.
+TEST_F(LiveTask, CardMessageDialogsNameTheNewSaveLocation) {
+  struct Case {
+    SMX_MESSAGES code;
+    U32 location;  // "SACS" before the message
+    const char* text;
+  };
+  const Case cases[] = {
+      {SMX_CARD_LOCKED, 2, "Soundmesh Nullmark card is locked."},
+      {SMX_CARD_REMOVED, 2, "Selected Soundmesh Nullmark Card removed.  Save location is now set to Internal."},
+      {SMX_CARD_REMOVED, 0, "Selected Soundmesh Nullmark Card removed.  Save location is now set to SD Card (1)."},
+      {SMX_CARD_REMOVED, 1, "Selected Soundmesh Nullmark Card removed.  Save location is now set to SD Card (2)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SetU32("SACS", c.location);
+    T_SOUNDMESH_LIVE_vRemoveMessage();
+    g_dialogs.clear();
+    const U32 boxes = T_MESSAGEBOX_u32ConfCount();
+    T_SOUNDMESH_LIVE_vAddMessage(c.code);
+    T_SOUNDMESH_LIVE_vDrawMessage(nullptr, nullptr);
+    T_SOUNDMESH_LIVE_vDrawMessage(nullptr, nullptr);
+    EXPECT_EQ(g_dialogs, (std::vector<std::string>{c.text, c.text}));
+    EXPECT_EQ(T_MESSAGEBOX_u32ConfCount(), boxes) << "no box for a card message";
+  }
+  // Without a message nothing is drawn.
+  T_SOUNDMESH_LIVE_vRemoveMessage();
+  g_dialogs.clear();
+  T_SOUNDMESH_LIVE_vDrawMessage(nullptr, nullptr);
+  EXPECT_TRUE(g_dialogs.empty());
 }
 
 // Messages 3, 4 and 5 queue their box once, at the first drawing; an answer removes the box

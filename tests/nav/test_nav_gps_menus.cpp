@@ -19,7 +19,10 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
 #include "core/store/h_database.h"
+#include "nav/exchange/t_nav_newdata.h"
+#include "nav/overlay/t_nav_overlay_views.h"
 #include "nav/task/t_nav.h"
+#include "nav/task/t_nav_smxmenu.h"
 #include "nav/task/t_nav_chartmenu.h"
 #include "nav/task/t_nav_gps.h"
 #include "nav/task/t_nav_services.h"
@@ -71,7 +74,7 @@ std::string s_row(const MSG_ADD_MENU_ITEM* m) {
       item = s_id(p.FourCharId);
       for (U32 i = 0; i < p.numberSelections; i++) {
         if (i != 0) detail += ",";
-        detail += s_text(p.pSelectionList[i]) + "=" + std::to_string(static_cast<S32>(p.pSelectionValueArray[i]));
+        detail += (p.pSelectionList != nullptr ? s_text(p.pSelectionList[i]) : "-") + "=" + std::to_string(static_cast<S32>(p.pSelectionValueArray[i]));
       }
       break;
     }
@@ -264,6 +267,69 @@ TEST_F(NavGpsMenus, LiveChartRowsUnderYvChart) {
   EXPECT_LT(rows.find("|Contour Colors|"), rows.find("|Record|"));
   EXPECT_LT(rows.find("|Record|"), rows.find("|Soundmesh Color Bar|"));
   EXPECT_LT(rows.find("|Soundmesh Color Bar|"), rows.find("|Save Location|"));
+}
+
+// The options' colour rows (icon selectors: values only, no texts), the shoreline reference
+// only while a slot holds a blank charting card, in table order; and the "Soundmesh" hot action
+// of every chart view, which opens the right pane's own menu in the right pane of the chart
+// beside chart views.
+TEST_F(NavGpsMenus, LiveChartColourRowsShorelineReferenceAndTheChartViewsHotAction) {
+  for (const S32 s32Card : {2, 0}) {
+    MESSAGE_NEW_DATA notice = {};
+    notice.Header.Cmd = CMD_ID_NEW_DATA;
+    notice.FourCharId = FCID("CSL1");
+    notice.dbValue = DB_VALUE_S32(s32Card);
+    notice.bValid = TRUE;
+    T_NAV_vHandleNewData(&notice);
+    s_drain();
+    T_NAV_vHandleGPSDetected();
+    std::vector<std::string> sub;
+    std::map<std::string, MENU_FUNCTION> hot;  // "VIEW SPLIT" -> action of "Soundmesh"
+    for (void* p = L_MBOX_Receive(M_MENU); p != nullptr; p = L_MBOX_Receive(M_MENU)) {
+      const auto* m = static_cast<const MSG_ADD_MENU_ITEM*>(p);
+      if (m->header.Cmd == CMD_ID_REGISTER_MENU_ITEM && m->pSubMenuName != nullptr)
+        sub.push_back(s_text(m->pSubMenuName) + "|" + s_row(m));
+      if (m->header.Cmd == CMD_ID_REGISTER_MENU_ITEM && m->pTabName == nullptr && m->pSubMenuName == nullptr &&
+          m->pInfoMenuName == nullptr && s_text(m->descriptor.pMenuName) == "Soundmesh") {
+        EXPECT_EQ(m->descriptor.control, M_ACTION);
+        EXPECT_FALSE(m->descriptor.parameters.action.confirm);
+        EXPECT_EQ(m->descriptor.menuPriority, MENU_SOUNDMESH_LIVE);
+        hot[std::to_string(m->view) + " " + std::to_string(m->splitType)] = m->descriptor.parameters.action.pt2Function;
+      }
+      H_MEMORY_vDumpMail(p);
+    }
+    const auto at = [&](const std::string& title) {
+      for (size_t i = 0; i < sub.size(); i++)
+        if (sub[i].find("|" + title + "|") != std::string::npos) return static_cast<long>(i);
+      return -1L;
+    };
+    const std::vector<std::string> colours = {
+        "Soundmesh Options|-|Color Palette|selector|SAC1|L1|-=1,-=2,-=3,-=6,-=8,-=9,-=10,-=11,-=31,-=32,-=33,-=34",
+        "Soundmesh Options|-|Highlight Color|selector|SAC2|L1|-=1,-=2",
+        "Soundmesh Options|-|Shallow Color|selector|SAC3|L1|-=1,-=2"};
+    const long first = at("Color Palette");
+    ASSERT_GE(first, 0);
+    ASSERT_LE(static_cast<size_t>(first + 3), sub.size());
+    EXPECT_EQ(std::vector<std::string>(sub.begin() + first, sub.begin() + first + 3), colours);
+    EXPECT_LT(at("Depth Colors"), first);
+    EXPECT_LT(first, at("Contour Lines"));
+    if (s32Card == 2) {
+      ASSERT_GE(at("Shoreline Reference"), 0);
+      EXPECT_EQ(sub[at("Shoreline Reference")], "Soundmesh Options|-|Shoreline Reference|selector|SACR|L1|Off=0,On=1");
+      EXPECT_LT(at("Contour Colors"), at("Shoreline Reference"));
+      EXPECT_LT(at("Shoreline Reference"), at("Record"));
+    } else {
+      EXPECT_EQ(at("Shoreline Reference"), -1) << "no blank charting card";
+    }
+    ASSERT_EQ(hot.size(), static_cast<size_t>(NAV_CHART_VIEW_COUNT));
+    for (const VIEW_AND_SPLIT& row : s_aChartViews) {
+      const bool right = row.eSplit == SPLIT_RIGHT_WINDOW && (row.eView == CHART_PLUS_CHART_VIEW_PRIORITY ||
+                                                              row.eView == CHART_PLUS_CHART_ICE_VIEW_PRIORITY);
+      EXPECT_EQ(hot[std::to_string(row.eView) + " " + std::to_string(row.eSplit)],
+                right ? T_NAV_vRegisterSMXRighChartFloatingMenus : T_NAV_vRegisterSMXFloatingMenus)
+          << row.eView << " " << row.eSplit;
+    }
+  }
 }
 
 // A second detection sends each row once again under the same text tables (the menu task keeps

@@ -365,14 +365,18 @@ void s_vPremiumCharts(BOOLEAN bPresent) {
 
 constexpr S32 CARD_NULLMARK = 2;
 
-void s_vSlotType(U32 u32Slot, S32 s32Type) {
-  s_aeSlotType[u32Slot] = s32Type;
+void s_vShorelineReferenceRow(void) {
   if (s_aeSlotType[0] == CARD_NULLMARK || s_aeSlotType[1] == CARD_NULLMARK)
     U_MENU_bRegisterSubMenuSelectorMenu(Shoreline_Reference, Soundmesh_Options, nullptr,
                                         MENU_SOUNDMESH_SHORELINE_REFERENCE, FCID("SACR"), 2, s_aOffOn,
                                         s_au32OffOn, M_BASIC);
   else
     U_MENU_bUnregisterSubMenuItem(Soundmesh_Options, Shoreline_Reference);
+}
+
+void s_vSlotType(U32 u32Slot, S32 s32Type) {
+  s_aeSlotType[u32Slot] = s32Type;
+  s_vShorelineReferenceRow();
   T_NAV_vUpdateChartMenu();
 }
 
@@ -569,6 +573,8 @@ BOOLEAN T_NAV_NEWDATA_bTakeSettingUpdated(void) {
   s_c.bSMXSettingUpdated = FALSE;
   return b;
 }
+
+void T_NAV_NEWDATA_vShorelineReferenceRow(void) { s_vShorelineReferenceRow(); }
 
 void T_NAV_NEWDATA_vReset(void) {
   s_c = T_NAV_NEWDATA_COPIES{};

@@ -60,5 +60,8 @@ void T_NAV_NEWDATA_vSetSeams(const T_NAV_NEWDATA_SEAMS* pSeams);
 // Raises bSMXSettingUpdated and tells the live-chart map generator (the menu actions that
 // change what the live chart shows).
 void T_NAV_NEWDATA_vSettingUpdated(void);
+// The live chart's "Shoreline Reference" row: registered while a slot holds a blank charting
+// card ("CSL0"/"CSL1" 2), else removed.
+void T_NAV_NEWDATA_vShorelineReferenceRow(void);
 // The renderer's side of bSMXSettingUpdated: answers the flag and clears it.
 BOOLEAN T_NAV_NEWDATA_bTakeSettingUpdated(void);

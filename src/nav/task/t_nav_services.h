@@ -139,6 +139,10 @@ void T_NAV_GROUP_vHandleNewData(MESSAGE_NEW_DATA* pMessage);
 // The colour pictures of the live chart's bottom-type palettes (hardness 1-6, vegetation 1-7).
 extern const ICON* const g_SMX_Menu_Hardness_Palette[6];
 extern const ICON* const g_SMX_Menu_Vegetation_Palette[7];
+// The live chart's colour pictures: depth palettes, highlight and shallow-water colours.
+extern const ICON* const g_SMX_Menu_Generic_Palette[12];
+extern const ICON* const g_SMX_Menu_DepthHighlight_Palette[2];
+extern const ICON* const g_SMX_Menu_ShallowWater_Palette[2];
 // Fishing-area prediction: its menu, the reset of its state, the search result.
 BOOLEAN T_BITEPLANNER_bMenuIsUp(void);
 void T_BITEPLANNER_vResetBiteplannerMenuStatus(U32 u32Status);

@@ -2,6 +2,7 @@
 #include "nav/task/t_nav_smxmenu.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "unit/cards/t_mmc.h"
 #include "chart/render/t_chart_placement.h"
@@ -12,6 +13,7 @@
 #include "core/service/log_me.h"
 #include "nav/task/t_nav.h"
 #include "nav/exchange/t_nav_newdata.h"
+#include "nav/overlay/t_nav_overlay_views.h"
 #include "nav/task/t_nav_services.h"
 #include "base/menu_priority.h"
 #include "ui/menu/t_menu_open.h"
@@ -70,6 +72,9 @@ NAV_TEXT(Black_Text, "Black");
 NAV_TEXT(Gray_Text, "Gray");
 NAV_TEXT(Blue_Text, "Blue");
 NAV_TEXT(Color_By_Depth, "Color By Depth");
+NAV_TEXT(Color_Palette, "Color Palette");
+NAV_TEXT(Highlight_Color, "Highlight Color");
+NAV_TEXT(Shallow_Color, "Shallow Color");
 #undef NAV_TEXT
 
 const MENU_LIMITS s_Percent[] = {{U_NONE, 0.0f, 100.0f, 10.0f}, {U_NONE, 0.0f, 0.0f, 0.0f}};
@@ -399,11 +404,22 @@ void T_NAV_SMXMENU_vRegisterLiveChartRows(DB_TEXT_TABLE pYvChartTab) {
                                     s_aMaxRange, nullptr, nullptr, nullptr, M_BASIC);
   U_MENU_bRegisterSubMenuSelectorMenu(Depth_Colors, Soundmesh_Options, nullptr, MENU_SOUNDMESH_DEPTH_COLORS,
                                       FCID("SACD"), 2, s_aOffOn, s_au32ZeroOne, M_BASIC);
+  static const U32 s_au32Palettes[] = {1, 2, 3, 6, 8, 9, 10, 11, 31, 32, 33, 34};
+  static_assert(std::size(s_au32Palettes) == std::size(g_SMX_Menu_Generic_Palette));
+  U_MENU_bRegisterSubMenuIconSelectorMenu(Color_Palette, Soundmesh_Options, nullptr, MENU_SOUNDMESH_COLOR_PALETTE,
+                                          FCID("SAC1"), static_cast<U32>(std::size(s_au32Palettes)), g_SMX_Menu_Generic_Palette,
+                                          s_au32Palettes, M_BASIC);
+  static const U32 s_au32OneTwo[] = {1, 2};
+  U_MENU_bRegisterSubMenuIconSelectorMenu(Highlight_Color, Soundmesh_Options, nullptr, MENU_SOUNDMESH_HIGHLIGHT_COLOR,
+                                          FCID("SAC2"), 2, g_SMX_Menu_DepthHighlight_Palette, s_au32OneTwo, M_BASIC);
+  U_MENU_bRegisterSubMenuIconSelectorMenu(Shallow_Color, Soundmesh_Options, nullptr, MENU_SOUNDMESH_SHALLOW_COLOR,
+                                          FCID("SAC3"), 2, g_SMX_Menu_ShallowWater_Palette, s_au32OneTwo, M_BASIC);
   U_MENU_bRegisterSubMenuSelectorMenu(Contour_Lines, Soundmesh_Options, nullptr, MENU_SOUNDMESH_CONTOUR_LINES,
                                       FCID("SACL"), 2, s_aHiddenVisible, s_au32ZeroOne, M_BASIC);
   T_NAV_vSMXContourIntervalsMenu();
   U_MENU_bRegisterSubMenuSelectorMenu(Contour_Colors, Soundmesh_Options, nullptr, MENU_SOUNDMESH_CONTOUR_COLORS,
                                       FCID("SAC4"), 4, s_aContourColors, s_au32ContourColors, M_BASIC);
+  T_NAV_NEWDATA_vShorelineReferenceRow();
   U_MENU_bRegisterSubMenuSelectorMenu(Record, Soundmesh, nullptr, MENU_SOUNDMESH_RECORD, FCID("CSMX"), 2, s_aOffOn,
                                       s_au32ZeroOne, M_BASIC);
   U_MENU_bRegisterSubMenuSelectorMenu(Soundmesh, Soundmesh, nullptr, MENU_SOUNDMESH_LIVE, FCID("SACH"), 2,
@@ -427,6 +443,15 @@ void T_NAV_SMXMENU_vRegisterLiveChartRows(DB_TEXT_TABLE pYvChartTab) {
   U32 au32Live[2] = {0, 0};
   for (U32 slot = 0; slot < 2; slot++) au32Live[slot] = abPresent[slot] && s_seams.bIsLiveChartCard(slot) ? 1 : 0;
   T_NAV_vAddSMXSaveLocationsMenu(au32Live);
+  // The "Soundmesh" hot action of every chart view: the right pane of the chart beside chart
+  // views opens that pane's own menu.
+  for (const VIEW_AND_SPLIT& row : s_aChartViews) {
+    const bool bRightChart = row.eSplit == SPLIT_RIGHT_WINDOW && (row.eView == CHART_PLUS_CHART_VIEW_PRIORITY ||
+                                                                  row.eView == CHART_PLUS_CHART_ICE_VIEW_PRIORITY);
+    U_MENU_bRegisterHotActionMenu(Soundmesh, nullptr, MENU_SOUNDMESH_LIVE,
+                                  bRightChart ? T_NAV_vRegisterSMXRighChartFloatingMenus : T_NAV_vRegisterSMXFloatingMenus,
+                                  FALSE, M_BASIC, row.eView, row.eSplit);
+  }
 }
 
 void T_NAV_SMXMENU_vCardsChanged(void) {
