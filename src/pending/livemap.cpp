@@ -19,29 +19,6 @@ BOOLEAN U_MAPGENERATOR_bGetFtcMinimumDepth(float*) {
   return FALSE;
 }
 
-// The live-charting bottom model: no bottom hardness or vegetation is known.
-#include "sonar/process/t_n_process_depth.h"
-BOOLEAN bGetBtBHValue(double*) {
-  PENDING_NOT_IN_THIS_BUILD("bGetBtBHValue");
-  return FALSE;
-}
-BOOLEAN bGetBtVegValue(double*) {
-  PENDING_NOT_IN_THIS_BUILD("bGetBtVegValue");
-  return FALSE;
-}
-// The live-charting bottom model is not fed: pings and the gain are ignored.
-#include "sonar/process/t_n_process.h"
-void InvalidBtData(void) { PENDING_NOT_IN_THIS_BUILD("InvalidBtData"); }
-void BTUpdate(PING_DESCRIPTOR*, float, U32) { PENDING_NOT_IN_THIS_BUILD("BTUpdate"); }
-void SetBTGain(S32) { PENDING_NOT_IN_THIS_BUILD("SetBTGain"); }
-
-// The live-chart overlay's update notice: nobody records one.
-#include "chart/render/t_chart_placement.h"
-BOOLEAN U_MAPGENERATOR_bSetSmxUpdated(void) {
-  PENDING_NOT_IN_THIS_BUILD("U_MAPGENERATOR_bSetSmxUpdated");
-  return FALSE;
-}
-
 // Community depth tiles and the shoreline of blank charting cards: no tiles, no shoreline.
 #include "livemap/t_soundmesh_live_seams.h"
 S32 U_SOCIALDATAMNG_s32ScanSocialData(void) {
