@@ -14,8 +14,29 @@
 //   track                            -> track I LAT LON DEPTH, 1216 lines
 //   index build|load|sync            -> index N overrun 0|1, then entry I KEY LATMIN LATMAX LONMIN LONMAX
 //   dump FILE | grid FILE            -> grid seq=S array=A valid=V validbt=B raw=R mapping=M
+//   overlay OUT.png W H LAT LON SCALE ROT [pane=0|1] [unit=m|ft|fa] [range=MIN,MAX]
+//           [contour=SPACING|off] [contourcolor=N] [offset=M] [opacity=T] [highlight=DEPTH,HALF]
+//           [highlightcolor=N] [shallow=M] [shallowcolor=N] [palette=N] [shading=0|1] [frequent=0|1]
+//                                    -> overlay RESULT T=T transparent=I contour=I highlight=I hazard=I
+//                                       active=N alpha=U16 frame=X0,X1,Y0,Y1 base=BX,BY centre=CX,CY
+//                                       window=LATMIN,LATMAX,LONMIN,LONMAX labels=N seq=S, then
+//                                       label I J X Y X10 Y10 LAT LON DEPTH ROT per valid label;
+//                                       OUT.png: the 1600 x 1600 raster, north up, its colour table
+//   bt OUT.png TYPE [pane=0|1] [hmin=N] [hmax=N] [hpal=N] [hopacity=T] [vmin=N] [vmax=N] [vpal=N]
+//           [vopacity=T] [frequent=0|1]
+//                                    -> bt RESULT T=T active=N min=A max=B min0=C top=D alpha=U16;
+//                                       OUT.png: the 1024 x 1024 codes as grey, north up
+// The overlay descriptors of both panes live on between commands (depths in metres, scale in grid
+// cells per pixel, ROT in degrees, opacity 0..1; unit feet and the other settings at their
+// defaults unless given).
 // --time fixes the seconds clock of log headers; --card0/--card1 insert host folders as cards.
+#include <png.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +60,7 @@
 #include "livemap/u_datafilemng.h"
 #include "livemap/u_livemapper.h"
 #include "livemap/u_mapgenerator.h"
+#include "livemap/u_mapgenerator_render.h"
 #include "livemap/u_sim_track.h"
 #include "support/nav_card.h"
 
@@ -76,6 +98,9 @@ std::string s_sGridLine(void) {
            static_cast<int>(U_LIVEMAPPER_u8DumpState()));
   return line;
 }
+
+std::string s_sOverlay(const std::vector<std::string>& w);
+std::string s_sBt(const std::vector<std::string>& w);
 
 std::string s_sHandle(const std::vector<std::string>& w) {
   const std::string& verb = w[0];
@@ -183,7 +208,200 @@ std::string s_sHandle(const std::vector<std::string>& w) {
     if (!U_LIVEMAPPER_bLoadGridDump(w[1].c_str())) throw Bad{"not a grid dump: " + w[1]};
     return s_sGridLine();
   }
+  if (verb == "overlay") return s_sOverlay(w);
+  if (verb == "bt") return s_sBt(w);
   throw Bad{"unknown command"};
+}
+
+// An 8-bit PNG of rows top to bottom: a palette of 256 entries (red, green, blue) or grey.
+bool s_bWritePng(const std::string& path, int width, int height, const std::vector<const U8*>& rows,
+                 const png_color* palette) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               palette != nullptr ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (palette != nullptr) png_set_PLTE(png, info, palette, 256);
+  png_write_info(png, info);
+  for (const U8* row : rows) png_write_row(png, row);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0;
+}
+
+// KEY=VALUE options after the fixed words.
+std::map<std::string, std::string> s_options(const std::vector<std::string>& w, size_t first,
+                                             const std::vector<std::string>& known) {
+  std::map<std::string, std::string> out;
+  for (size_t i = first; i < w.size(); ++i) {
+    const size_t eq = w[i].find('=');
+    if (eq == std::string::npos) throw Bad{"not KEY=VALUE: " + w[i]};
+    const std::string key = w[i].substr(0, eq);
+    if (std::find(known.begin(), known.end(), key) == known.end()) throw Bad{"unknown option: " + key};
+    out[key] = w[i].substr(eq + 1);
+  }
+  return out;
+}
+
+std::pair<double, double> s_pair(const std::string& text) {
+  const size_t comma = text.find(',');
+  if (comma == std::string::npos) throw Bad{"not A,B: " + text};
+  return {s_dNumber(text.substr(0, comma)), s_dNumber(text.substr(comma + 1))};
+}
+
+int s_pane(const std::map<std::string, std::string>& o) {
+  const auto it = o.find("pane");
+  if (it == o.end()) return 0;
+  if (it->second != "0" && it->second != "1") throw Bad{"pane is 0 or 1"};
+  return it->second == "1" ? 1 : 0;
+}
+
+bool s_bFrequent(const std::map<std::string, std::string>& o) {
+  const auto it = o.find("frequent");
+  return it != o.end() && s_dNumber(it->second) != 0.0;
+}
+
+// The panes' descriptors and rasters, made at their first use.
+struct Pane {
+  std::unique_ptr<SMX_OVERLAY> depth;
+  std::unique_ptr<char[]> depthRaster;
+  std::unique_ptr<BT_OVERLAY> bt;
+  std::unique_ptr<char[]> btRaster;
+};
+Pane s_aPanes[2];
+bool s_bRenderingReady = false;
+
+void s_vRenderingOnce(void) {
+  if (!s_bRenderingReady) U_MAPGENERATOR_vInitSoundmeshRendering();
+  s_bRenderingReady = true;
+}
+
+std::string s_sOverlay(const std::vector<std::string>& w) {
+  if (w.size() < 8) throw Bad{"overlay takes OUT.png W H LAT LON SCALE ROT [KEY=VALUE...]"};
+  const auto opt = s_options(w, 8, {"pane", "unit", "range", "contour", "contourcolor", "offset", "opacity",
+                                    "highlight", "highlightcolor", "shallow", "shallowcolor", "palette", "shading",
+                                    "frequent"});
+  Pane& pane = s_aPanes[s_pane(opt)];
+  s_vRenderingOnce();
+  if (!pane.depth) {
+    pane.depth = std::make_unique<SMX_OVERLAY>();
+    pane.depthRaster = std::make_unique<char[]>(SMX_RASTER_SIZE * SMX_RASTER_SIZE);
+    U_MAPGENERATOR_bInitSmxOverlay(pane.depth.get(), pane.depthRaster.get());
+  }
+  SMX_OVERLAY* o = pane.depth.get();
+  const double scale = s_dNumber(w[6]);
+  if (!(scale > 0.0)) throw Bad{"the scale must be above 0"};
+  o->dScale = o->dScale2 = scale;
+  o->s32ScreenW = static_cast<S32>(s_dNumber(w[2]));
+  o->s32ScreenH = static_cast<S32>(s_dNumber(w[3]));
+  o->dChartCenterLat = s_dNumber(w[4]);
+  o->dChartCenterLong = s_dNumber(w[5]);
+  o->dChartRot = s_dNumber(w[7]) * M_PI / 180.0;
+  const auto has = [&](const char* key) { return opt.count(key) != 0; };
+  const auto number = [&](const char* key, double fallback) { return has(key) ? s_dNumber(opt.at(key)) : fallback; };
+  const std::string unit = has("unit") ? opt.at("unit") : "ft";
+  if (unit != "m" && unit != "ft" && unit != "fa") throw Bad{"unit is m, ft or fa"};
+  o->u32CurrentDepthUnit = unit == "m" ? U_METRES : unit == "ft" ? U_FEET : U_FATHOMS;
+  const auto range = has("range") ? s_pair(opt.at("range")) : std::pair<double, double>{0.0, 30.0};
+  o->m_dRangeMin = range.first, o->m_dRangeMax = range.second;
+  o->m_bContours = 1;
+  o->m_dContourSpacing = 1.0;
+  if (has("contour")) {
+    if (opt.at("contour") == "off") {
+      o->m_bContours = 0;
+    } else {
+      o->m_dContourSpacing = s_dNumber(opt.at("contour"));
+      if (!(o->m_dContourSpacing > 0.0)) throw Bad{"the contour spacing must be above 0"};
+    }
+  }
+  o->m_s32ContourLineColor = static_cast<int>(number("contourcolor", 1));
+  o->m_dWaterLevelOffset = number("offset", 0.0);
+  o->m_bWaterLevelOffsetOn = std::fabs(o->m_dWaterLevelOffset) >= 0.01;
+  o->m_dTransparency = number("opacity", 1.0);
+  const auto highlight = has("highlight") ? s_pair(opt.at("highlight")) : std::pair<double, double>{0.0, 0.0};
+  o->m_bHighlightDepth = std::fabs(highlight.first) >= 0.01;
+  o->m_dHighlightDepthMin = highlight.first - highlight.second;
+  o->m_dHighlightDepthMax = highlight.first + highlight.second;
+  o->m_s32HighlightColor = static_cast<int>(number("highlightcolor", 1));
+  o->m_dShallowWaterHighlightMax = number("shallow", 0.0);
+  o->m_bShallowWaterHighlight = o->m_dShallowWaterHighlightMax >= 0.01;
+  o->m_s32ShallowWaterColor = static_cast<int>(number("shallowcolor", 0));
+  o->m_s32SMXColorPalette = static_cast<int>(number("palette", 1));
+  o->m_s32SMXDepthShadingOn = static_cast<int>(number("shading", 1));
+  const BOOLEAN result = U_MAPGENERATOR_bUpdateSMXBufferResample_V2(o, s_bFrequent(opt) ? TRUE : FALSE);
+  int labels = 0;
+  std::string out;
+  char line[400];
+  for (int i = 0; i < SMX_LABEL_CELLS && o->MapLabels.bValid; i++)
+    for (int j = 0; j < SMX_LABEL_CELLS; j++) {
+      const SMX_DEPTH_LABEL& l = o->MapLabels.eDepthLabels[i][j];
+      if (!l.bIsValid) continue;
+      labels++;
+      snprintf(line, sizeof line, "\nlabel %d %d %d %d %d %d %.10f %.10f %.4f %.4f", i, j, l.s32LabelX, l.s32LabelY,
+               l.s32LabelX10, l.s32LabelY10, l.dLabelLat, l.dLabelLong, l.dDepth, l.dRotation);
+      out += line;
+    }
+  snprintf(line, sizeof line,
+           "overlay %d T=%d transparent=%d contour=%d highlight=%d hazard=%d active=%d alpha=%u frame=%d,%d,%d,%d "
+           "base=%.4f,%.4f centre=%.4f,%.4f window=%.10f,%.10f,%.10f,%.10f labels=%d seq=%u",
+           result ? 1 : 0, o->s32SoundmeshTransparentColorIndex, o->s32SoundmeshTransparentColorIndex,
+           o->s32SoundmeshContourColorIndex, o->s32SoundmeshHighlightColorIndex, o->s32SoundmeshHazardColorIndex,
+           o->s32SoundmeshActiveColorNumber, static_cast<unsigned>(o->u16SoundmeshTransparency), o->s32FrameMinX,
+           o->s32FrameMaxX, o->s32FrameMinY, o->s32FrameMaxY, o->dIGrid2BaseX, o->dIGrid2BaseY, o->dScrCenterPixX,
+           o->dScrCenterPixY, o->dLatMin, o->dLatMax, o->dLongMin, o->dLongMax, labels,
+           static_cast<unsigned>(o->u32SequencyNoLast));
+  png_color palette[256] = {};
+  for (int k = 0; k < o->s32SoundmeshActiveColorNumber && k < SMX_COLOR_ENTRIES; k++)
+    palette[k] = {o->m_SoundmeshColor[k].cColor.r, o->m_SoundmeshColor[k].cColor.g, o->m_SoundmeshColor[k].cColor.b};
+  std::vector<const U8*> rows;
+  const U8* raster = reinterpret_cast<const U8*>(o->ps32SoundmeshBuffer);
+  for (int r = 0; r < SMX_RASTER_SIZE; r++) rows.push_back(raster + static_cast<size_t>(SMX_RASTER_SIZE - 1 - r) * SMX_RASTER_SIZE);
+  if (!s_bWritePng(w[1], SMX_RASTER_SIZE, SMX_RASTER_SIZE, rows, palette)) throw Bad{"cannot write " + w[1]};
+  return line + out;
+}
+
+std::string s_sBt(const std::vector<std::string>& w) {
+  if (w.size() < 3) throw Bad{"bt takes OUT.png TYPE [KEY=VALUE...]"};
+  const auto opt = s_options(w, 3, {"pane", "hmin", "hmax", "hpal", "hopacity", "vmin", "vmax", "vpal", "vopacity",
+                                    "frequent"});
+  Pane& pane = s_aPanes[s_pane(opt)];
+  s_vRenderingOnce();
+  if (!pane.bt) {
+    pane.bt = std::make_unique<BT_OVERLAY>();
+    pane.btRaster = std::make_unique<char[]>(BT_RASTER_SIZE * BT_RASTER_SIZE);
+    U_MAPGENERATOR_bInitBtOverlay(pane.bt.get(), pane.btRaster.get());
+  }
+  BT_OVERLAY* o = pane.bt.get();
+  const auto number = [&](const char* key, double fallback) {
+    return opt.count(key) != 0 ? s_dNumber(opt.at(key)) : fallback;
+  };
+  o->s32BtType = static_cast<int>(s_dNumber(w[2]));
+  o->m_s32BTBHMinRange = static_cast<int>(number("hmin", 1));
+  o->m_s32BTBHMaxRange = static_cast<int>(number("hmax", 1));
+  o->m_s32BTBHColorPalette = static_cast<int>(number("hpal", 0));
+  o->m_dBTBHTransparency = number("hopacity", 1.0);
+  o->m_s32BTVegMinRange = static_cast<int>(number("vmin", 1));
+  o->m_s32BTVegMaxRange = static_cast<int>(number("vmax", 1));
+  o->m_s32BTVegColorPalette = static_cast<int>(number("vpal", 0));
+  o->m_dBTVegTransparency = number("vopacity", 1.0);
+  const BOOLEAN result = U_MAPGENERATOR_bUpdateBTBuffer(o, s_bFrequent(opt) ? TRUE : FALSE);
+  char line[200];
+  snprintf(line, sizeof line, "bt %d T=%d active=%d min=%d max=%d min0=%d top=%d alpha=%u", result ? 1 : 0,
+           static_cast<int>(o->s32BTTransparentColorIndex), static_cast<int>(o->s32BTActiveColorNumber), o->m_s32RangeMin,
+           o->m_s32RangeMax, o->m_s32RangeMin0, o->m_s32RangeMaxTop, static_cast<unsigned>(o->u16BTTransparency));
+  std::vector<const U8*> rows;
+  const U8* raster = reinterpret_cast<const U8*>(o->ps32BtBuffer);
+  for (int r = 0; r < BT_RASTER_SIZE; r++) rows.push_back(raster + static_cast<size_t>(BT_RASTER_SIZE - 1 - r) * BT_RASTER_SIZE);
+  if (!s_bWritePng(w[1], BT_RASTER_SIZE, BT_RASTER_SIZE, rows, nullptr)) throw Bad{"cannot write " + w[1]};
+  return line;
 }
 
 U32 s_u32Seconds(void) {

@@ -127,6 +127,75 @@ TEST_F(LivemapTool, SimulatedMapAndItsDump) {
   EXPECT_EQ(r.lines, std::vector<std::string>{"grid seq=10 array=0 valid=1 validbt=0 raw=0 mapping=0"});
 }
 
+// A grid dump written by hand: a step from 5 m (columns 0-519) to 10 m, bottom-type value 50.0
+// everywhere, published from the file; then the overlays drawn from it.
+void WriteStepDump(const std::string& path) {
+  std::vector<unsigned char> out = Hex("4c4d4731 00000000 00000000 01010000");
+  const double m = 111177.4733520388, h = 511.5 / m, w = 511.5 / (m * std::cos(45 * M_PI / 180));
+  for (double v : {45 + h, 45 - h, 10 + w, 10 - w}) {
+    unsigned char b[8];
+    memcpy(b, &v, 8);
+    out.insert(out.end(), b, b + 8);
+  }
+  const unsigned char ranges[] = {0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0, 4};
+  out.insert(out.end(), ranges, ranges + 16);
+  for (int y = 0; y < 1024; ++y)
+    for (int x = 0; x < 1024; ++x) {
+      const int v = x < 520 ? 400 : 800;
+      out.push_back(static_cast<unsigned char>(v & 0xFF));
+      out.push_back(static_cast<unsigned char>(v >> 8));
+    }
+  for (int i = 0; i < 1024 * 1024; ++i) {
+    out.push_back(500 & 0xFF);
+    out.push_back(500 >> 8);
+  }
+  ASSERT_EQ(out.size(), 4194368u);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+}
+
+TEST_F(LivemapTool, OverlaysOfAHandMadeGrid) {
+  WriteStepDump(Dir() + "/step.bin");
+  ToolRun r = Tool("grid " + Dir() + "/step.bin\n" +
+                   "overlay " + Dir() + "/o.png 1024 600 45 10 1 0 unit=m range=0,20 contour=1\n" +
+                   "overlay " + Dir() + "/o.png 1024 600 45 10 1 0 unit=m range=0,20 contour=1 frequent=1\n" +
+                   "bt " + Dir() + "/b.png 1 hmin=0 hmax=100 hpal=1\n");
+  ASSERT_EQ(r.status, 0) << (r.lines.empty() ? "" : r.lines.back());
+  ASSERT_GE(r.lines.size(), 3u);
+  EXPECT_EQ(r.lines[0], "grid seq=10 array=0 valid=1 validbt=1 raw=0 mapping=0");
+  const std::string& o = r.lines[1];
+  EXPECT_EQ(o.rfind("overlay 1 T=20 transparent=20 contour=21 highlight=22 hazard=23 active=24 alpha=256 frame=", 0), 0u)
+      << o;
+  EXPECT_NE(o.find(" labels=26 seq=10"), std::string::npos) << o;
+  // One label a cell row of column 13 (grid columns 516-546), on the last 5 m cell, moved east
+  // onto the level 479: 5190 + (479 - 400) x 10 / 400 = 5191; the contour runs north-south.
+  std::vector<std::string> labels(r.lines.begin() + 2, r.lines.begin() + 28);
+  for (const std::string& l : labels) {
+    EXPECT_EQ(l.rfind("label 13 ", 0), 0u) << l;
+    EXPECT_NE(l.find(" 519 "), std::string::npos) << l;
+    EXPECT_NE(l.find(" 5191 "), std::string::npos) << l;
+    EXPECT_EQ(l.substr(l.size() - 15), " 5.0000 90.0000") << l;
+  }
+  EXPECT_EQ(labels[1].rfind("label 13 1 519 51 5191 510 ", 0), 0u) << labels[1];
+  EXPECT_EQ(r.lines[28].rfind("overlay 1 ", 0), 0u) << "frequent: the window stayed";
+  ASSERT_EQ(r.lines.size(), 1u + 27u + 27u + 1u) << "the labels again after the frequent call";
+  EXPECT_EQ(r.lines.back(), "bt 1 T=20 active=21 min=0 max=1000 min0=-100 top=993 alpha=256");
+  // The PNGs: 1600 x 1600 palette (ShoalcraftBlue first, the transparent entry black), and
+  // 1024 x 1024 grey.
+  const std::vector<unsigned char> png = Bytes(Dir() + "/o.png");
+  ASSERT_GT(png.size(), 41u + 768u);
+  EXPECT_EQ(std::vector<unsigned char>(png.begin(), png.begin() + 29),
+            Hex("89504e470d0a1a0a 0000000d 49484452 00000640 00000640 0803000000") );
+  EXPECT_EQ(std::vector<unsigned char>(png.begin() + 33, png.begin() + 47), Hex("00000300 504c5445 ffffff f2f2ff"));
+  EXPECT_EQ(std::vector<unsigned char>(png.begin() + 41 + 57, png.begin() + 41 + 66), Hex("0000ff 000000 000000"));
+  const std::vector<unsigned char> grey = Bytes(Dir() + "/b.png");
+  ASSERT_GT(grey.size(), 33u);
+  EXPECT_EQ(std::vector<unsigned char>(grey.begin() + 16, grey.begin() + 26), Hex("00000400 00000400 0800"));
+  // A contour interval of 0 never reaches the renderer.
+  r = Tool("grid " + Dir() + "/step.bin\noverlay " + Dir() + "/x.png 1024 600 45 10 1 0 contour=0\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.lines.back(), "livemap: 2: the contour spacing must be above 0");
+}
+
 TEST_F(LivemapTool, BadLinesStopTheScript) {
   ToolRun r = Tool("device -1\nrecord maybe\nrecord on\n");
   EXPECT_EQ(r.status, 1);
