@@ -1,11 +1,15 @@
-// pingproc (--scene FILE | --sim DIR) [--pings N] [--beam B] [--change K:WORDS]...
+// pingproc (--scene FILE | --sim DIR) [--pings N] [--beam B] [--change K:WORDS]... [--gain DB]
+//          [--water fresh|salt]
 //
 // Runs pings through the process task's per-ping road with its default settings (recording
 // hook, filter stage, TVG, depth offset, bottom search, depth choice and publication, fish; no
 // accumulator, history or pool behind it) and prints one line per ping of beam B (default 1):
 // "ping <k> beam <b> samples <n> depth <m> lock <count> peak <index> cand <candidates>
 // fish <n> [<metres>:<size>]... idep <metres>" (depth: the beam's own reading; fish: the ping's
-// list, metres from the fish's sample index; idep: the last "IDEP" published, -1 before).
+// list, metres from the fish's sample index; idep: the last "IDEP" published, -1 before),
+// ending in "itwe <v> itve <v>" (the last "ITWE" and "ITVE" published, -1 before).
+// --gain: the bottom-type gain offset "SACG" the task starts with (default -4 dB); --water: the
+// water type "YSWA" (default fresh).
 // --scene: the host's simulated front end in-process, one 200 kHz + 83 kHz command for the
 //   scene depth (listening to twice the depth + 5 m); --change K:WORDS applies the scene line
 //   WORDS before exchange K (the command stays).
@@ -54,7 +58,9 @@
 namespace {
 
 int usage() {
-  fprintf(stderr, "usage: pingproc (--scene FILE | --sim DIR) [--pings N] [--beam B] [--change K:WORDS]...\n");
+  fprintf(stderr,
+          "usage: pingproc (--scene FILE | --sim DIR) [--pings N] [--beam B] [--change K:WORDS]... [--gain DB] "
+          "[--water fresh|salt]\n");
   return 2;
 }
 
@@ -81,8 +87,12 @@ void s_NoPace(BEAM, U8, U8, BOOLEAN) {}
 void s_NoPlace(BEAM, const PING_DESCRIPTOR*, FISH_TARGET_LIST*, const U8*) {}
 void s_NoOverwrite(BEAM, const PING_DESCRIPTOR*) {}
 
+S32 s_s32Gain = -4;
+U32 s_u32Water = WATER_FRESH;
+
 // The process task's settings and the neighbours a tool does without.
 void startRoad() {
+  H_DATABASE_bUpdateEverythingS32(FCID("SACG"), s_s32Gain, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   T_N_PROCESS_SEAMS seams{};
   seams.u64NowMs = s_Now;
   seams.bReturnDescriptor = s_Returned;
@@ -92,6 +102,8 @@ void startRoad() {
   T_N_PROCESS_vSetSeams(&seams);
   T_N_PROCESS_vSetDepthClock(s_Now);
   T_N_PROCESS_vStart();
+  while (void* m = L_MBOX_Receive(M_PROCESS)) T_N_PROCESS_bHandleMessage(m);
+  H_DATABASE_bUpdateValueU32(FCID("YSWA"), s_u32Water, 2);  // the water type the task uses
   while (void* m = L_MBOX_Receive(M_PROCESS)) T_N_PROCESS_bHandleMessage(m);
 }
 
@@ -122,7 +134,14 @@ void process(PING_DESCRIPTOR* p, BEAM want) {
   float idep = -1.0f;
   BOOLEAN bValid = FALSE;
   if (!H_DATABASE_bFetchFloat(FCID("IDEP"), &idep, &bValid, nullptr) || bValid == FALSE) idep = -1.0f;
-  printf(" idep %.3f\n", static_cast<double>(idep));
+  printf(" idep %.3f", static_cast<double>(idep));
+  const std::pair<FOURCHARID, const char*> items[] = {{FCID("ITWE"), "itwe"}, {FCID("ITVE"), "itve"}};
+  for (const auto& [id, name] : items) {
+    float v = -1.0f;
+    if (!H_DATABASE_bFetchFloat(id, &v, nullptr, nullptr)) v = -1.0f;
+    printf(" %s %.6g", name, static_cast<double>(v));
+  }
+  printf("\n");
 }
 
 double sceneDepth(const char* file) {
@@ -161,6 +180,15 @@ int main(int argc, char** argv) {
       unsigned long k = 0;
       if (colon == std::string::npos || !number(c.substr(0, colon).c_str(), 100000000, &k)) return usage();
       changes.emplace(k, c.substr(colon + 1));
+    } else if (strcmp(argv[i], "--gain") == 0 && i + 1 < argc) {
+      char* end = nullptr;
+      const long g = strtol(argv[++i], &end, 10);
+      if (end == argv[i] || *end != '\0' || g < -100 || g > 100) return usage();
+      s_s32Gain = static_cast<S32>(g);
+    } else if (strcmp(argv[i], "--water") == 0 && i + 1 < argc) {
+      const std::string w = argv[++i];
+      if (w != "fresh" && w != "salt") return usage();
+      s_u32Water = w == "salt" ? WATER_SALT_DEEP : WATER_FRESH;
     } else {
       return usage();
     }

@@ -25,6 +25,7 @@ struct Line {
   double depth;
   std::vector<Fish> fish;
   double idep;
+  double itwe = -2, itve = -2;  // the bottom hardness and vegetation published last
 };
 
 std::vector<Line> run(const std::vector<std::string>& args) {
@@ -52,6 +53,8 @@ std::vector<Line> run(const std::vector<std::string>& args) {
       l.fish.push_back(f);
     }
     EXPECT_TRUE(rest >> word >> l.idep && word == "idep") << s;
+    EXPECT_TRUE(rest >> word >> l.itwe && word == "itwe") << s;
+    EXPECT_TRUE(rest >> word >> l.itve && word == "itve") << s;
     out.push_back(l);
   }
   return out;
@@ -148,6 +151,27 @@ TEST(PingProc, LowFrequencyBeamAndTheSimulationRecording) {
   EXPECT_GE(s[110].lock, 16u);
   const std::vector<Line> di = run({"--sim", sim, "--pings", "5", "--beam", "4"});
   EXPECT_EQ(di.size(), 5u) << "recorded beam 3 replays as beam 4";
+}
+
+// Bottom hardness and vegetation from the 200 kHz pings of a 10 m scene: none before enough
+// pings were smoothed, larger over a harder bottom, scaled by the gain offset.
+TEST(PingProc, BottomHardnessAndVegetationFromThePings) {
+  const std::string hard = sceneFile("bt-hard", "depth 10\nhardness 220\n");
+  const std::string soft = sceneFile("bt-soft", "depth 10\nhardness 40\n");
+  const auto last = [](const std::vector<Line>& lines) { return lines.empty() ? Line{} : lines.back(); };
+  const std::vector<Line> early = run({"--scene", hard, "--pings", "10"});
+  ASSERT_EQ(early.size(), 10u);
+  for (const Line& l : early) EXPECT_EQ(l.itwe, -1) << "ping " << l.k;
+  const Line h = last(run({"--scene", hard, "--pings", "30"}));
+  const Line s = last(run({"--scene", soft, "--pings", "30"}));
+  const Line g0 = last(run({"--scene", hard, "--pings", "30", "--gain", "0"}));
+  const Line salt = last(run({"--scene", hard, "--pings", "30", "--water", "salt"}));
+  EXPECT_GT(h.itwe, 0.0);
+  EXPECT_GT(h.itve, 0.0);
+  EXPECT_GT(h.itwe, s.itwe) << "a harder bottom echoes more after the bottom";
+  EXPECT_NEAR(g0.itwe / h.itwe, std::pow(10.0, 0.4), 1e-4);
+  EXPECT_NEAR(g0.itve / h.itve, std::pow(10.0, 0.4), 1e-4);
+  EXPECT_GT(salt.itwe, h.itwe) << "more absorption corrected in salt water";
 }
 
 }  // namespace
