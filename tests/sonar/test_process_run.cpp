@@ -134,11 +134,16 @@ TEST(ProcessRun, TheNormalRunPublishesTheSceneDepthAndFollowsItsChange) {
     const Item ide2 = s_Newest(items, "IDE2");
     EXPECT_TRUE(ide2.valid) << items;
     EXPECT_NEAR(ide2.value, 8.5, kTolerance) << items;
-    // The live-charting bottom model is not built: no hardness, no vegetation.
+    // The live-charting bottom model: bottom hardness and vegetation once enough 200 kHz pings
+    // were smoothed.
+    const auto bottomType = [](const std::string& items) {
+      return s_Newest(items, "ITWE").value > 0.0 && s_Newest(items, "ITVE").value > 0.0;
+    };
+    EXPECT_TRUE(s_WaitForItems(unit, ids, bottomType, 30000)) << unit.Log("items.log");
     for (const char* id : {"ITWE", "ITVE"}) {
-      const Item it = s_Newest(items, id);
-      EXPECT_TRUE(it.valid) << id << "\n" << items;
-      EXPECT_EQ(it.value, -1.0) << id;
+      const Item it = s_Newest(unit.Log("items.log"), id);
+      EXPECT_TRUE(it.valid) << id;
+      EXPECT_GT(it.value, 0.0) << id;
     }
     // The search has stopped: for a depth of 8.5 m the ping task listens to N x (1 + its ping
     // factor, 1.221 to 1.398), N the larger of 10 m and the displayed lower range ("CSLD").
