@@ -211,7 +211,9 @@ bool s_bPlaceWindow(SMX_OVERLAY* o, double left, double bottom, double right, do
   } else if (o->dLastScale2 < 0.64) {
     int ex = 0, ey = 0;
     U_MAPGENERATOR_vPaneHalfExtents(o->s32ScreenW, o->s32ScreenH, o->dChartRot, &ex, &ey);
-    const auto round = [](double v) { return static_cast<int>(v + 1600.5) - 1600; };
+    const auto round = [](double v) {
+      return std::isfinite(v) ? static_cast<int>(std::clamp(v, -1.0e6, 1.0e6) + 1600.5) - 1600 : 0;
+    };
     const int cx = round((o->dChartCenterLong - o->dLongMin) * 1600.0 / (o->dLongMax - o->dLongMin));
     const int cy = round((o->dLatMax - o->dChartCenterLat) * 1600.0 / (o->dLatMax - o->dLatMin));
     if ((cx - ex < 0 && o->dLongMin - left > 1e-06) || (cx + ex > 1600 && right - o->dLongMax > 1e-06) ||
@@ -243,6 +245,9 @@ void s_vCopyRegion(int x0, int x1, int y0, int y1) {
   for (int y = y0; y < y1; y++)
     for (int x = x0; x < x1; x++) s16LatestSmxDepthBufferV2[y * 1024 + x] = pDepth[x][y];
 }
+
+// The integer part of a grid coordinate, held just outside the grid (where there is no value).
+inline int s_cell(double g) { return g < -2.0 ? -2 : g > 1026.0 ? 1026 : static_cast<int>(g); }
 
 // A latest-depth value; outside the grid no value.
 inline S32 s_latest(int iy, int ix) {
@@ -416,8 +421,10 @@ BOOLEAN U_MAPGENERATOR_bUpdateSMXBufferResample_V2(SMX_OVERLAY* o, BOOLEAN bFreq
   }
   // 10. The raster rectangle.
   const double dScale = o->dScale > 0.0 ? o->dScale : 1.0;
+  // A window of a degenerate pane (a pole, a centre that is not a number) draws nothing.
   const auto part = [dScale](int g, double base) {
-    return static_cast<int>(std::clamp((g - base) / dScale + 0.5, -1.0e6, 1.0e6));
+    const double v = (g - base) / dScale + 0.5;
+    return std::isfinite(v) ? static_cast<int>(std::clamp(v, -1.0e6, 1.0e6)) : -1000000;
   };
   const auto first = [part](int g, double base) { return std::max(0, part(g, base)); };
   const auto last = [part](int g, double base) {
@@ -436,11 +443,11 @@ BOOLEAN U_MAPGENERATOR_bUpdateSMXBufferResample_V2(SMX_OVERLAY* o, BOOLEAN bFreq
   S16* pResampled = o->s16DepthAfterResampleV2;
   for (int j = j0; j < j1; j++) {
     const double gy = o->dIGrid2BaseY + j * dScale;
-    const int iy = static_cast<int>(gy);
+    const int iy = s_cell(gy);
     const double fy = gy - iy;
     double gx = o->dIGrid2BaseX + i0 * dScale;
     for (int i = i0; i < i1; i++, gx += dScale) {
-      const int ix = static_cast<int>(gx);
+      const int ix = s_cell(gx);
       const double fx = gx - ix;
       S32 d;
       if (bRaw) {

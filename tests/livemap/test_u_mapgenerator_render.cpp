@@ -385,6 +385,26 @@ TEST_F(Render, ResamplingAtTheGridEdgeStaysInside) {
   EXPECT_EQ(ovl.Resampled(800, 800), 400);
 }
 
+// Degenerate panes from the client: a far zoom, a pole, a centre that is not a number. Nothing
+// is read outside the grid and nothing converts out of range (the sanitizers watch).
+TEST_F(Render, DegeneratePanesDrawNothingOutside) {
+  LIVE_vFillDepth(0, 1024, 0, 1024, 400);
+  struct Case {
+    double scale, lat, lon;
+  };
+  for (const Case& c : {Case{1e9, LIVE_OVL_LAT, LIVE_OVL_LON}, Case{1.0, 90.0, LIVE_OVL_LON},
+                        Case{1.0, std::nan(""), LIVE_OVL_LON}, Case{1e-9, LIVE_OVL_LAT, LIVE_OVL_LON}}) {
+    LiveOverlay ovl;
+    ovl.o->dScale = ovl.o->dScale2 = c.scale;
+    ovl.o->dChartCenterLat = c.lat;
+    ovl.o->dChartCenterLong = c.lon;
+    EXPECT_TRUE(Update(ovl)) << c.scale << " " << c.lat;
+    EXPECT_TRUE(Update(ovl, true)) << "the move test of a kept window";
+    ovl.o->dChartCenterLong = std::nan("");
+    Update(ovl, true);
+  }
+}
+
 TEST_F(Render, SetSmxUpdatedRaisesBothRedrawItems) {
   TEST_vServiceInit();
   H_DATABASE_vInit();
