@@ -39,6 +39,19 @@ std::string s_lastLine(const std::string& text) {
   return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
 }
 
+const char* const kDetectionRows[] = {"\tselection_box\tSCOR\tChart Orientation\n",
+                                      "\tselection_box\tSIPF\tPosition Format\n",
+                                      "\tselection_box\tSLTZ\tLocal Time Zone\n",
+                                      "\tslider\tSNAO\tOff Course Alarm\n",
+                                      "\taction\t-\tSet Simulation Position\n",
+                                      "\taction\t-\tClear Current Track\n"};
+
+bool s_bDetectionRowsIn(const std::string& dump) {
+  for (const char* row : kDetectionRows)
+    if (dump.find(row) == std::string::npos) return false;
+  return true;
+}
+
 TEST(NavGpsMenusRun, ChartOrientationSetThroughTheKeysByTheDump) {
   const std::string board = TEST_FreshBoard("-gps-menus");
   const std::string dump = board + "/menus.txt";
@@ -58,6 +71,13 @@ TEST(NavGpsMenusRun, ChartOrientationSetThroughTheKeysByTheDump) {
                "menu dump " + first + "\n";
       case FIRST_DUMP:
         if (access(first.c_str(), F_OK) != 0) return "";
+        // The registrations reach the menu task after the detection's log line: dump again
+        // until the rows checked below are in (at most 100 times, 100 ms apart).
+        if (!s_bDetectionRowsIn(s_read(first)) && ++steps <= 100) {
+          unlink(first.c_str());
+          return "wait 100\nmenu dump " + first + "\n";
+        }
+        steps = 0;
         phase = WALK;
         return "key tap MENU\nmenu dump " + dump + "\n";
       case WALK: {
@@ -114,9 +134,7 @@ TEST(NavGpsMenusRun, ChartOrientationSetThroughTheKeysByTheDump) {
   for (const char* row : {"main\tChart\t", "main\tSetup\t", "main\tAlarms\t", "main\tNav\t"}) {
     EXPECT_NE(gps.find(row), std::string::npos) << row << "\n" << gps;
   }
-  for (const char* row : {"\tselection_box\tSCOR\tChart Orientation\n", "\tselection_box\tSIPF\tPosition Format\n",
-                          "\tselection_box\tSLTZ\tLocal Time Zone\n", "\tslider\tSNAO\tOff Course Alarm\n",
-                          "\taction\t-\tSet Simulation Position\n", "\taction\t-\tClear Current Track\n"}) {
+  for (const char* row : kDetectionRows) {
     EXPECT_NE(gps.find(row), std::string::npos) << row << "\n" << gps;
   }
   // Head-Up reached through the keys, the item written.
