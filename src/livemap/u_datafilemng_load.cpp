@@ -302,7 +302,9 @@ BOOLEAN U_DATAFILEMNG_bLoadAddData_Finalize(void) {
 
 BOOLEAN U_DATAFILEMNG_bLoadAddDataFromFile(char* cPath) {
   DataFileMng_Struct& m = DataFileMng;
-  snprintf(m.cLoadLogPath, sizeof m.cLoadLogPath, "%s%s", m.cBasePath, cPath);
+  // A path that does not fit would name another file: the log is skipped.
+  const int n = snprintf(m.cLoadLogPath, sizeof m.cLoadLogPath, "%s%s", m.cBasePath, cPath);
+  if (n < 0 || static_cast<size_t>(n) >= sizeof m.cLoadLogPath) return FALSE;
   FILE* fp = HOSTFS_fopen(m.cLoadLogPath, "rb");
   if (fp == nullptr) return FALSE;
   BOOLEAN result = FALSE;
