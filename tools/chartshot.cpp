@@ -27,7 +27,7 @@
 //
 // --basemap-update SLOT runs the chart task's base-map update from the card of the slot and
 // prints "basemap RESULT progress PERCENT" (status 1 when the update failed). --flash DIR copies
-// the files of DIR into the board's "/usr/tolvin/" first. --fake-libraries installs the test
+// the files and folders of DIR into the board's "/usr/tolvin/" first. --fake-libraries installs the test
 // fakes of the lake-chart and vector-tile libraries, with one chart-select layer per slot whose
 // card holds "Shoalcft" (cache id "LK00000<slot>").
 //
@@ -387,17 +387,16 @@ void s_vList(bool bAt, const POINT& at, S32 nScale) {
   }
 }
 
-// The regular files of a host folder into the board's "/usr/tolvin/".
+// The files of a host folder, with its folders (the built-in world chart's "VENDOR/CHARTS/"), into
+// the board's "/usr/tolvin/".
 bool s_bCopyFlash(const char* folder) {
   char target[4096];
   if (!HOSTFS_bResolve("/usr/tolvin", target, sizeof target)) return false;
   std::error_code ec;
   std::filesystem::create_directories(target, ec);
-  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
-    if (!e.is_regular_file()) continue;
-    std::filesystem::copy_file(e.path(), std::filesystem::path(target) / e.path().filename(),
-                               std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) break;
+  if (!ec) {
+    std::filesystem::copy(folder, target,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, ec);
   }
   if (ec) std::fprintf(stderr, "chartshot: cannot copy %s into the flash: %s\n", folder, ec.message().c_str());
   return !ec;

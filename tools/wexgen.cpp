@@ -45,7 +45,9 @@
 //                                      tile's grid ((0, 0) its north-west corner, the encoding's
 //                                      largest value its east and south edges); one object per
 //                                      occurrence and tile; an area gets a text hint at its first
-//                                      ring's first vertex inside the tile
+//                                      ring's first vertex inside the tile, stored as that vertex's
+//                                      index less the tile's vertex-table offset (readers add the
+//                                      offset back)
 //   hole X,Y,L                         that tile (and its subtree) gets no data, so coarser
 //                                      tiles stand in
 //

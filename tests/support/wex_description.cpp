@@ -484,8 +484,11 @@ class MODEL {
             }
           }
         }
-        for (const auto& [yx, tile] : tiles) {
-          if (!tile.objects.empty()) (*out)[{level, yx.first, yx.second}][layer] = WEX_VectorTileBytes(tile);
+        for (auto& [yx, tile] : tiles) {
+          if (tile.objects.empty()) continue;
+          // The hints were gathered as vertex indexes; they are stored as the reader finds them.
+          for (auto& hint : tile.hints) hint.second = WEX_i32HintForVertex(tile, hint.second);
+          (*out)[{level, yx.first, yx.second}][layer] = WEX_VectorTileBytes(tile);
         }
       }
     }
@@ -607,7 +610,7 @@ class MODEL {
     const auto count = static_cast<uint16_t>(tile->rings.size() - static_cast<size_t>(ringBase));
     if (count == 0) return;
     tile->objects.push_back({static_cast<int32_t>(g.feature), ringBase, count, g.hints, type});
-    tile->hints.push_back({static_cast<int32_t>(g.feature), hint});
+    tile->hints.push_back({static_cast<int32_t>(g.feature), hint});  // a vertex index until written
   }
 
   void Header(const std::vector<std::string>& t) {

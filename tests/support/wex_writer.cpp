@@ -291,11 +291,18 @@ bool WexWriter::Write(const std::string& path, std::string* error) const {
   return true;
 }
 
+int32_t WEX_i32VertexTableOffset(const WEX_TILE& t) {
+  return 28 + 12 * static_cast<int32_t>(t.objects.size()) + 8 * static_cast<int32_t>(t.rings.size()) +
+         12 * static_cast<int32_t>(t.chains.size());
+}
+
+int32_t WEX_i32HintForVertex(const WEX_TILE& t, int32_t vertex) { return vertex - WEX_i32VertexTableOffset(t); }
+
 WexBytes WEX_VectorTileBytes(const WEX_TILE& t) {
   const int vertexSize = t.encoding == 0 ? 2 : (t.encoding == 1 ? 4 : 8);
   const int32_t objects = 28, rings = objects + 12 * static_cast<int32_t>(t.objects.size());
   const int32_t chains = rings + 8 * static_cast<int32_t>(t.rings.size());
-  const int32_t vertices = chains + 12 * static_cast<int32_t>(t.chains.size());
+  const int32_t vertices = WEX_i32VertexTableOffset(t);
   const int32_t hints = vertices + vertexSize * static_cast<int32_t>(t.vertices.size());
   const int32_t end = hints + 8 * static_cast<int32_t>(t.hints.size());
   WexBytes b = {28, t.encoding, t.insignificantBits, 0};

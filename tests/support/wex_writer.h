@@ -128,6 +128,12 @@ struct WEX_TILE {
   std::vector<std::pair<int32_t, int32_t>> hints;  // {feature, vertex}
 };
 WexBytes WEX_VectorTileBytes(const WEX_TILE& tile);
+// Where the tile's vertex table starts in its data: 28 + 12 per object + 8 per ring + 12 per chain.
+int32_t WEX_i32VertexTableOffset(const WEX_TILE& tile);
+// The hint the reader expects for a label at vertex index `vertex`: readers add the vertex
+// table's offset to a hint's stored value to find the label's vertex, so the stored value is
+// the index less that offset (negative for every small tile).
+int32_t WEX_i32HintForVertex(const WEX_TILE& tile, int32_t vertex);
 // An index node's data: with children, four 8-byte child offsets first (block kind 4), then one
 // 16-byte record {layer, flags, offset} per entry. Offsets are patched in by links.
 struct WEX_TILE_RECORD {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <png.h>
 #include <string>
 #include <sys/wait.h>
@@ -195,7 +196,7 @@ TEST_F(WexTools, TilesCutAndDecoded) {
                  "vertex 4 64 64 wide 1077952576 1077952576\n"
                  "vertex 5 64 64 wide 1077952576 1077952576\n"
                  "vertex 6 191 64 wide 3217014719 1077952576\n"
-                 "hint 0 fid 0 vertex 0\n"}));
+                 "hint 0 fid 0 vertex -96\n"}));
   // A 256 x 256 view on 0 N 0 E at 8 pixels per MMM: display level 1, 131066.84 m a pixel,
   // columns 0 .. 2 (2 wraps to 0 east of 180 E). Row 1 has no tiles, so the root stands in; it
   // and (0, 0, 1) come again east of the meridian. Tile (1, 0, 1) holds the whole area, at
@@ -228,7 +229,31 @@ TEST_F(WexTools, TilesCutAndDecoded) {
                  "vertex 4 0 255 wide 0 4294967295 pixel 128 128 tmm 0 0\n"
                  "vertex 5 0 128 wide 0 2155905152 pixel 128 204 tmm 0 9958522\n"
                  "vertex 6 128 128 wide 2155905152 2155905152 pixel 205 204 tmm 10058439 9958522\n"
-                 "hint 0 fid 0 vertex 2\n"}));
+                 "hint 0 fid 0 vertex -106\n"}));
+  // The area's label hint as the file holds it: readers add the vertex table's offset to the
+  // stored value, so the hint of vertex 0 in the root tile (vertex table at 28 + 3 x 12 + 8 +
+  // 2 x 12 = 96) is -96 and that of vertex 2 in tile (1, 0, 1) (at 28 + 2 x 12 + 8 + 4 x 12 =
+  // 108) is -106. The tiles are stored uncompressed after their 16-byte block headers; the tile
+  // header's fields from byte 16: vertex table, hint table, end of tables; then the one hint
+  // {feature, stored value} at the hint table.
+  {
+    std::ifstream in(Path("levels.wex"), std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const struct {
+      size_t block;
+      std::string tail;
+    } tiles[] = {
+        {838, std::string("\x60\0\0\0\x6e\0\0\0\x76\0\0\0", 12) + std::string("\0\0\0\0\xa0\xff\xff\xff", 8)},
+        {1058, std::string("\x6c\0\0\0\x7a\0\0\0\x82\0\0\0", 12) + std::string("\0\0\0\0\x96\xff\xff\xff", 8)},
+    };
+    for (const auto& t : tiles) {
+      const size_t data = t.block + 16;
+      ASSERT_GE(file.size(), data + 28);
+      const auto hintTable = static_cast<size_t>(static_cast<unsigned char>(file[data + 20]));
+      ASSERT_GE(file.size(), data + hintTable + 8);
+      EXPECT_EQ(file.substr(data + 16, 12) + file.substr(data + hintTable, 8), t.tail) << "tile at " << t.block;
+    }
+  }
   // The lower row only touches the area's edge: no tile.
   EXPECT_EQ(s_Run(wexdump + " --tile 0,1,1 " + Path("levels.wex") + " 2>/dev/null"), (RUN{0, "check 1\nvtile none\n"}));
   EXPECT_EQ(s_Run(wexdump + " --tile 1,0,1 --layer 1 " + Path("levels.wex") + " 2>/dev/null"), (RUN{0, "check 1\nvtile none\n"}));
