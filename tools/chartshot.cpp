@@ -64,7 +64,8 @@
 // --info LAT,LON also starts the chart-info task and plays the info key with the cursor active
 // at that point, waits until "Retrieving Data" is cleared (at most 10 s), prints "title TEXT",
 // one "info INDEX INDENT LABEL|VALUE" per window line (8-bit texts as UTF-8) and "graph 0|1",
-// and draws the window over the panes.
+// and draws the window over the panes. With the base map as the chart source the window is its
+// vector window: the lines of its entries (see s_bVectorInfo) and "icon ENTRY W H" per icon.
 #include <cctype>
 #include <chrono>
 #include <cinttypes>
@@ -440,6 +441,53 @@ static std::string s_Utf8(const char* p) {
   return out;
 }
 
+// The vector window of the base map: waits until the lookup has filled it (its first entry, the
+// request position, comes at the start of the fill; at most 10 s), then prints "title TEXT", per
+// position entry "info LINE 0 Latitude: |VALUE" and "info LINE 0 Longitude: |VALUE" (as the
+// window writes them) and per text entry "info LINE 0 |TEXT" (LINE counting the entries' lines),
+// one "icon ENTRY W H" per entry with an icon, and "graph 0"; then draws the window over the frame.
+static bool s_bVectorInfo(BITMAP* pFrame) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  NAV_INFO_RAVICK_COPY vector{};
+  for (;;) {
+    T_NAV_INFO_vCopyRavickState(&vector);
+    if (vector.u32Count > 0 && !T_NAV_INFO_bFilling()) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      std::fprintf(stderr, "chartshot: the vector information window was not filled\n");
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  T_NAV_INFO_vCopyRavickState(&vector);
+  NAV_FORMAT_ENUM eFormat = NAV_FORMAT_ENUM{};
+  U32 u32Lang = 0;
+  T_NAV_INFO_vGetFormat(&eFormat, &u32Lang);
+  std::fprintf(s_out, "title Chart Info\n");
+  U32 line = 0;
+  std::string icons;
+  for (U32 i = 0; i < vector.u32Count; i++) {
+    NAV_INFO_RAVICK_ENTRY_COPY e{};
+    if (!T_NAV_INFO_bCopyRavickEntry(i, &e)) break;
+    if (e.bPosition) {
+      for (int j = 0; j < 2; j++) {
+        char value[96] = {};
+        U_NAV_vFormatPosition(j == 0 ? D_POSITION_LAT : D_POSITION_LON, j == 0 ? e.position.lat : e.position.lon, value,
+                              eFormat, u32Lang, IPS_SPACE);
+        std::fprintf(s_out, "info %u 0 %s: |%s\n", static_cast<unsigned>(line++), j == 0 ? "Latitude" : "Longitude",
+                     s_Utf8(value).c_str());
+      }
+    } else {
+      std::fprintf(s_out, "info %u 0 |%s\n", static_cast<unsigned>(line++), s_Utf8(e.acText).c_str());
+    }
+    if (e.pIcon != nullptr) {
+      icons += "icon " + std::to_string(i) + " " + std::to_string(e.pIcon->nWidth) + " " + std::to_string(e.pIcon->nHeight) + "\n";
+    }
+  }
+  std::fprintf(s_out, "%sgraph 0\n", icons.c_str());
+  T_NAV_INFO_vRender(pFrame, nullptr);
+  return false;
+}
+
 // Starts the chart-info task, plays the info key at the point with the cursor active there,
 // waits for the lookup, prints the window and draws it over the frame. TRUE on a failure.
 static bool s_bChartInfo(double dLat, double dLon, BITMAP* pFrame) {
@@ -472,6 +520,9 @@ static bool s_bChartInfo(double dLat, double dLon, BITMAP* pFrame) {
   while (T_NAV_INFO_bRetrievingData() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  NAV_INFO_RAVICK_COPY vector{};
+  T_NAV_INFO_vCopyRavickState(&vector);
+  if (vector.bActive) return s_bVectorInfo(pFrame);
   NAV_INFO_STATE_COPY state{};
   T_NAV_INFO_vCopyState(&state);
   if (!state.bActive || state.bRetrievingData) {

@@ -3,7 +3,8 @@
 // mainland above its shore, water below, the island between its parallels), in the full view
 // and in both panes of the chart beside chart view; between them the bird's-eye view shows the
 // perspective chart under its sky band. Each view is chosen by writing "CVEW" as the view keys
-// do, and snapshots are taken until one shows it.
+// do, and snapshots are taken until one shows it. Without a card the same view shows the
+// built-in base map, and INFO at the cursor its buoy.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "gfx/raster/color.h"
+#include "vectortile/wex_presentation.h"
 #include "support/unit_run.h"
 #include "support/unit_session.h"
 
@@ -247,6 +249,147 @@ TEST(ChartViewRun, TheZoomKeysZoomAndTheCursorKeysPanTheChartView) {
   EXPECT_EQ(next, steps.size()) << "stuck at: " << (next < steps.size() ? steps[next].name : "") << "\n"
                                 << r.out.substr(r.out.size() > 20000 ? r.out.size() - 20000 : 0);
   EXPECT_FALSE(r.timedOut);
+}
+
+}  // namespace
+
+namespace {
+
+// The base map around the boat in the full pane, in its day theme's colours: the mainland far
+// above the shore (25.720 N) and water far below it, clear of the shore road, the town's and
+// the areas' names and the depth labels, at both sides of the pane; and the island (25.695 N to
+// 25.700 N, from 80.215 W east) 40 columns east of the boat's column at its middle parallel with
+// water 40 columns west of it. The boat moves on (a pixel in about 13 s), the chart moving down
+// under it: the island is looked for within 15 rows below where the start puts it.
+bool ShowsTheBaseMap(const TestPng& p, COLOR land, COLOR water) {
+  if (p.width != 1024 || p.height != 600) return false;
+  const int shore = static_cast<int>(std::lround(300 + RowBelowCentre(25.720)));
+  for (U32 x : {262u, 800u}) {
+    if (p.at(x, static_cast<U32>(shore + 150)) != land || p.at(x, 150) != water) return false;
+  }
+  const int island = static_cast<int>(std::lround(300 + RowBelowCentre(25.6975)));
+  for (int moved = 1; moved >= -15; moved--) {
+    const auto row = static_cast<U32>(island + moved);
+    if (p.at(552, row) == land && p.at(472, row) == water) return true;
+  }
+  return false;
+}
+
+// The window of the vector base map's information: 420 pixels wide, centred on the usable
+// screen (no readout column, or the 160-pixel one), both side edges one colour over at least
+// 100 rows through row 300. Its left column, or -1 when there is none.
+int VectorWindowLeft(const TestPng& p) {
+  if (p.width != 1024 || p.height != 600) return -1;
+  for (U32 xo : {0u, 160u}) {
+    const U32 x = xo + (1024 - xo - 420) / 2;
+    const COLOR edge = p.at(x, 300);
+    if (p.at(x + 419, 300) != edge) continue;
+    U32 rows = 0;
+    for (U32 y = 200; y < 400; y++) rows += p.at(x, y) == edge && p.at(x + 419, y) == edge ? 1 : 0;
+    if (rows >= 100) return static_cast<int>(x);
+  }
+  return -1;
+}
+
+// Pixels of one of the base map's buoy icons (red or green) in the window's icon column.
+U32 BuoyIconPixels(const TestPng& p, int left) {
+  const COLOR red = Tarvel::WexColorToPixel(0xE02020), green = Tarvel::WexColorToPixel(0x20A040);
+  U32 n = 0;
+  for (U32 y = 100; y < 500; y++) {
+    for (U32 x = static_cast<U32>(left) + 8; x < static_cast<U32>(left) + 60; x++) n += p.at(x, y) == red || p.at(x, y) == green ? 1 : 0;
+  }
+  return n;
+}
+
+// Without a card the chart view shows the built-in base map (with the built-in world chart
+// framing its views, as scripts/run installs them) around the simulated boat: the mainland's
+// and the water's colours of the base map's day theme where the chart of the other test has its
+// land and water, and the island. A cursor key then makes the cursor active beside the boat,
+// where a channel buoy of the base map lies within the query's 25 pixels, and INFO opens the
+// vector information window with the buoy's icon beside its position.
+TEST(ChartViewRun, WithoutACardTheBaseMapIsShownAndInfoListsTheBuoyAtTheCursor) {
+  const std::string board = TEST_FreshBoard("-basemap");
+  ASSERT_TRUE(TEST_InstallBaseMap(board));
+  const COLOR land = Tarvel::WexColorToPixel(0xF0E0B0), water = Tarvel::WexColorToPixel(0x78B8E8);
+  int taps = 0, snaps = 0, left = -1;
+  U32 icons = 0;
+  bool pending = false, baseMapShown = false;
+  auto tapped = std::chrono::steady_clock::now(), asked = tapped;
+  const auto snapName = [&](int i) { return board + "/snap" + std::to_string(i) + ".png"; };
+  // The next snapshot once the last one can be read (a lost request asked again after 3 s).
+  auto snapshot = [&](TestPng* pPng) {
+    const auto now = std::chrono::steady_clock::now();
+    if (pending && fs::exists(snapName(snaps - 1))) {
+      *pPng = TEST_ReadPng(snapName(snaps - 1));
+      if (pPng->width != 0) {
+        pending = false;
+        return true;
+      }
+    }
+    if ((!pending || now - asked > std::chrono::seconds(3)) && WriteControl(board, "snap " + snapName(snaps) + "\n")) {
+      snaps++;
+      pending = true;
+      asked = now;
+    }
+    return false;
+  };
+  std::vector<Step> steps = {
+      {"splash", [](const std::string& log, auto&) {
+         for (const std::string& t : TEST_SplashTakesKeys())
+           if (log.find(t) == std::string::npos) return false;
+         return true;
+       }, "", [](auto&) { return TEST_SimulatorStartScript(); }},
+      // The chart view chosen by writing "CVEW" (again after 10 s unseen), and its first frame.
+      {"chart view", [&](const std::string&, const auto& items) {
+         if (items.count("CVEW") == 0 || items.at("CVEW") != 40) {
+           if ((taps == 0 || std::chrono::steady_clock::now() - tapped > std::chrono::seconds(10)) && taps < 12 &&
+               WriteControl(board, "item set CVEW 40\n")) {
+             taps++;
+             tapped = std::chrono::steady_clock::now();
+           }
+           return false;
+         }
+         return items.count("ICPM") != 0 && items.at("ICPM") != 0;
+       }, "item CVEW ICPM", [](auto&) { return std::string(); }},
+      {"base map", [&](const std::string&, auto&) {
+         TestPng p;
+         if (!snapshot(&p)) return false;
+         baseMapShown = ShowsTheBaseMap(p, land, water);
+         return baseMapShown;
+       }, "", [](auto&) { return std::string("key tap RIGHT\n"); }},
+      {"cursor active", [&](auto&, const auto& items) { return items.count("ICAC") != 0 && items.at("ICAC") == 1; },
+       "item ICAC", [](auto&) { return std::string("key tap INFO\n"); }},
+      {"vector window", [&](const std::string&, auto&) {
+         TestPng p;
+         if (!snapshot(&p)) return false;
+         left = VectorWindowLeft(p);
+         icons = left < 0 ? 0 : BuoyIconPixels(p, left);
+         return icons > 0;
+       }, "", [](auto&) { return std::string("term\n"); }},
+  };
+  size_t next = 0;
+  auto lastQuery = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+  const auto write = [&](const std::string& text) { return text.empty() || WriteControl(board, text); };
+  auto feed = [&](const std::string& log) {
+    if (next >= steps.size()) return false;
+    const Step& s = steps[next];
+    const auto items = s.query.empty() ? std::map<std::string, long long>{} : LastItems(board);
+    if (s.ready(log, items)) {
+      if (write(s.send(items))) ++next;
+      return false;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!s.query.empty() && now - lastQuery >= std::chrono::milliseconds(500) && write(s.query + "\n")) lastQuery = now;
+    return false;
+  };
+  std::vector<std::string> env = {"TOLVIN_BOARD=" + board, "TOLVIN_VSYNC_HZ=0"};
+  ChildResult r = TEST_RunProgramUntil({TEST_UnitBinary()}, env, feed, 0, 240000);
+  EXPECT_EQ(next, steps.size()) << "stuck at: " << (next < steps.size() ? steps[next].name : "") << "\n"
+                                << r.out.substr(r.out.size() > 20000 ? r.out.size() - 20000 : 0);
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_TRUE(baseMapShown);
+  EXPECT_GE(left, 0);
+  EXPECT_GT(icons, 0u);
 }
 
 }  // namespace

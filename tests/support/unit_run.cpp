@@ -23,6 +23,18 @@ std::string TEST_FreshBoard(const std::string& suffix) {
   return board;
 }
 
+bool TEST_InstallBaseMap(const std::string& board) {
+  namespace fs = std::filesystem;
+  const fs::path from = fs::path(TEST_UnitBinary()).parent_path() / "generated/basemap";
+  const fs::path to = fs::path(board) / "usr/tolvin";
+  std::error_code ec;
+  if (!fs::exists(from / "yvbmwd.wex", ec) || !fs::exists(from / "VENDOR/CHARTS/world.nv2", ec)) return false;
+  fs::create_directories(to, ec);
+  if (ec) return false;
+  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+  return !ec;
+}
+
 ChildResult TEST_RunUnit(const std::string& board, const std::string& script, const std::vector<std::string>& env,
                          int timeoutMs) {
   const std::string file = board + ".script";

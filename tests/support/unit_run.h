@@ -15,6 +15,11 @@
 // The board folder $TOLVIN_BOARD (else "board") with suffix appended, as an absolute path,
 // removed with everything in it and created empty.
 std::string TEST_FreshBoard(const std::string& suffix);
+// Puts the build's built-in base map ("yvbmwd.wex" and its segments) and world chart
+// ("VENDOR/CHARTS/world.nv2") into the board's /usr/tolvin/, as scripts/run does (the build
+// folder's generated/basemap, beside the unit's program); FALSE when a file is missing or does
+// not copy.
+bool TEST_InstallBaseMap(const std::string& board);
 
 // Writes script to board + ".script", runs the unit with TOLVIN_BOARD = board, TOLVIN_SCRIPT =
 // that file and the extra environment ("NAME=value"), and waits at most timeoutMs.

@@ -248,7 +248,7 @@ const T_NAV_INFO_CONTENT_SEAMS s_realSeams = {
     s_u32RealXpCount,                s_u32RealXpObjectCode,           s_bRealXpText,
     s_eRealFind,                     s_bRealGetWaypoint,              T_NAV_bFindNearbyAisTarget,
     U_CHART_GENERIC_bRavickInfo,     U_CHART_GENERIC_u32GetTotalRavickItem, U_CHART_GENERIC_pGetRavickInfo,
-    U_CHART_GENERIC_pcRavickInfoAttrib,
+    U_CHART_GENERIC_pcRavickInfoAttrib, U_CHART_GENERIC_bGetRavickDepth,
 };
 T_NAV_INFO_CONTENT_SEAMS s_seams = s_realSeams;
 
@@ -575,6 +575,7 @@ void T_NAV_INFO_vSetContentSeams(const T_NAV_INFO_CONTENT_SEAMS* pSeams) {
   if (pSeams->u32RavickItems != nullptr) s_seams.u32RavickItems = pSeams->u32RavickItems;
   if (pSeams->pGetRavickInfo != nullptr) s_seams.pGetRavickInfo = pSeams->pGetRavickInfo;
   if (pSeams->pcRavickInfoAttrib != nullptr) s_seams.pcRavickInfoAttrib = pSeams->pcRavickInfoAttrib;
+  if (pSeams->bRavickDepth != nullptr) s_seams.bRavickDepth = pSeams->bRavickDepth;
 }
 
 const T_NAV_INFO_CONTENT_SEAMS& T_NAV_INFO_ContentSeams(void) { return s_seams; }
@@ -789,6 +790,19 @@ void T_NAV_INFO_vFill(POINT* pptMM, POSITION* ppos) {
       POSITION pos{};
       ICON* pIcon = s_seams.pGetRavickInfo(i, &attributes, &pos.lat, &pos.lon);
       if (!T_NAV_INFO_bAddRavickPosition(&pos, pIcon)) return;
+      // A sounding's (or a point's) depth, in the depth unit of the settings.
+      FLOAT fDepth = 0;
+      if (s_seams.bRavickDepth(i, &fDepth)) {
+        const U32 nLang = static_cast<U32>(nCurrentLanguage());
+        const UNIT_TYPE unit = H_DATABASE_CurrentUnits(D_DEPTH);
+        char value[96] = {};
+        T_INFO_vFormatDepth(dConvertToInternal(fDepth, D_DEPTH, U_METRES), unit, value, FALSE);
+        const char* unitText = H_DATABASE_pcUnitsString(unit, nLang);
+        char line[160];
+        std::snprintf(line, sizeof line, "%s: %s%s", Depth[nLang % DB_LANGUAGE_COUNT], value,
+                      unitText != nullptr ? unitText : "");
+        if (!T_NAV_INFO_bAddRavickText(line)) return;
+      }
       for (U32 k = 0; k < attributes; k++) {
         U32 u32Length = 0;
         const char* t = s_seams.pcRavickInfoAttrib(i, k, &u32Length);

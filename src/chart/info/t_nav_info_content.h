@@ -101,6 +101,8 @@ struct T_NAV_INFO_CONTENT_SEAMS {
   U32 (*u32RavickItems)(void);
   ICON* (*pGetRavickInfo)(U32 u32Item, U32* pu32Attributes, double* pdLatitude, double* pdLongitude);
   char* (*pcRavickInfoAttrib)(U32 u32Item, U32 u32Attribute, U32* pu32Length);
+  // An item's depth in metres (FALSE without one).
+  BOOLEAN (*bRavickDepth)(U32 u32Item, FLOAT* pfDepth);
 };
 void T_NAV_INFO_vSetContentSeams(const T_NAV_INFO_CONTENT_SEAMS* pSeams);
 // The ports-table calls in use (also the chart-info task's nearest-site search).

@@ -779,6 +779,11 @@ void T_NAV_INFO_vEndFill(void) {
   s_u32FillGeneration = 0;
 }
 
+BOOLEAN T_NAV_INFO_bFilling(void) {
+  LOCK lock;
+  return s_u32FillGeneration != 0 ? TRUE : FALSE;
+}
+
 BOOLEAN T_NAV_INFO_bIsOpen(void) {
   LOCK lock;
   return s_bOpenForFill() ? TRUE : FALSE;

@@ -55,6 +55,8 @@ U32 T_NAV_INFO_u32Generation(void);
 void T_NAV_INFO_vBeginFill(U32 u32Generation);
 void T_NAV_INFO_vEndFill(void);
 BOOLEAN T_NAV_INFO_bIsOpen(void);
+// TRUE between T_NAV_INFO_vBeginFill and T_NAV_INFO_vEndFill (a lookup is filling the window).
+BOOLEAN T_NAV_INFO_bFilling(void);
 // The title of the text window (a text table); ignored while it is closed.
 void T_NAV_INFO_vSetTitle(DB_TEXT_TABLE pTitle);
 // The position format and language taken at the opening.

@@ -762,6 +762,16 @@ char* U_CHART_GENERIC_pcRavickInfoAttrib(U32 u32Item, U32 u32Attribute, U32* pu3
   return s_acAttribute;
 }
 
+BOOLEAN U_CHART_GENERIC_bGetRavickDepth(U32 u32Item, FLOAT* pfDepth) {
+  GenericLock lock;
+  const U_CHART_GENERIC_ChartInstance_RBTestChartData* inst = U_CHART_GENERIC_pRavickInstance();
+  const RavickQueryItem* item =
+      inst->queryItems != nullptr && u32Item < inst->nQueryItemCount ? &inst->queryItems[u32Item] : nullptr;
+  if (item == nullptr || !std::isfinite(item->depth)) return FALSE;
+  if (pfDepth != nullptr) *pfDepth = item->depth;
+  return TRUE;
+}
+
 void U_CHART_GENERIC_vFreeRavickInfo(void) {
   GenericLock lock;
   U_CHART_GENERIC_ChartInstance_RBTestChartData* inst = U_CHART_GENERIC_pRavickInstance();

@@ -58,6 +58,9 @@ ICON* U_CHART_GENERIC_pGetRavickInfo(U32 u32Item, U32* pu32Attributes, double* p
 // "title: description" (or the description alone) of an attribute, at most 254 characters, in
 // one static buffer; "" for numbers out of range.
 char* U_CHART_GENERIC_pcRavickInfoAttrib(U32 u32Item, U32 u32Attribute, U32* pu32Length);
+// The item's depth (a sounding's, or a point's depth attribute) in metres: FALSE when the item
+// has none or its number is not below the count.
+BOOLEAN U_CHART_GENERIC_bGetRavickDepth(U32 u32Item, FLOAT* pfDepth);
 void U_CHART_GENERIC_vFreeRavickInfo(void);
 U32 U_CHART_GENERIC_u32GetUpdateMapdataPercent(void);
 
