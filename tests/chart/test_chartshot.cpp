@@ -20,6 +20,7 @@
 #include "gfx/raster/color.h"
 #include "support/chart_select_cards.h"
 #include "support/unit_run.h"
+#include "vectortile/wex_presentation.h"
 
 namespace {
 
@@ -96,6 +97,35 @@ TEST_F(ChartshotRun, WithoutACardThePaneIsLoading) {
   EXPECT_GT(inside, 100u);
   EXPECT_GT(scaleBar, 50u);
   EXPECT_GT(boat, 50u);
+}
+
+// Without a card, with the build's base map and world chart in the flash (as scripts/run
+// installs them): the base map is the source and the pane shows it around the boat, in the day
+// theme's colours and with "SPAL" 3 in the night theme's: the mainland north of 25.720 N (far
+// above the shore road and the names), water far south of it, the island (25.695 N to 25.700 N,
+// from 80.215 W east) at its middle parallel 40 columns east of the boat and water 40 west.
+TEST_F(ChartshotRun, WithoutACardTheBaseMapIsDrawnInItsThemesColours) {
+  const struct {
+    const char* items;
+    uint32_t land, water;
+  } cases[] = {{"", 0xF0E0B0, 0x78B8E8}, {" --item SPAL=3", 0x302818, 0x183048}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.items);
+    const std::string png = Dir() + "/basemap.png";
+    const ToolRun r = Chartshot(std::string("--flash ") + BASEMAP_DIR + " --at 25.708,-80.222" + c.items + " " + png);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("render main 0x80000000 complete 1 scale 17 "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Loading Charts"), std::string::npos) << r.out;
+    const TestPng p = TEST_ReadPng(png);
+    ASSERT_EQ(p.width, 1024u);
+    const COLOR land = Tarvel::WexColorToPixel(c.land), water = Tarvel::WexColorToPixel(c.water);
+    for (U32 x : {262u, 800u}) {
+      EXPECT_EQ(p.at(x, 499), land) << x;
+      EXPECT_EQ(p.at(x, 150), water) << x;
+    }
+    EXPECT_EQ(p.at(552, 260), land);
+    EXPECT_EQ(p.at(472, 260), water);
+  }
 }
 
 TEST_F(ChartshotRun, AMapOffsetAcrossTheDateLineWraps) {

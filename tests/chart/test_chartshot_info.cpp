@@ -1,6 +1,7 @@
 // chartshot --info end to end: the chart-info task on the demonstration card, the info key
 // played at the marina and 5 km from it, the window printed and drawn over the pane; the
-// chart's objects under the cursor come first as sentences.
+// chart's objects under the cursor come first as sentences. Without a card, the base map's
+// vector window.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -147,6 +148,59 @@ TEST_F(ChartshotInfo, TheHarbourListsItsServicesAndTheSitesWithinTheLimit) {
             "info 13 0 Longitude: |W 080\u00BA13.620'\n"
             "graph 0\n")
       << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// Without a card, with the build's base map and world chart in the flash: the vector window of
+// the base map at a channel buoy (its icon beside its position, then its attributes), at a spot
+// sounding (its depth in the settings' unit, feet) and on open water farther than the query's
+// 25 pixels from every object (the cursor's entry alone). The objects' positions are those of
+// the base map's finest tiles; the cursor's entry always carries the cursor icon (21 x 21).
+TEST_F(ChartshotInfo, TheBaseMapListsTheObjectUnderTheCursorInTheVectorWindow) {
+  const struct {
+    const char* at;
+    const char* items;
+    const char* want;
+  } cases[] = {
+      {"25.7085,-80.25", "",
+       "title Chart Info\n"
+       "info 0 0 Latitude: |N 25\u00BA42.510'\n"
+       "info 1 0 Longitude: |W 080\u00BA15.000'\n"
+       "info 2 0 Latitude: |N 25\u00BA42.510'\n"
+       "info 3 0 Longitude: |W 080\u00BA15.001'\n"
+       "info 4 0 |name: G 1\n"
+       "info 5 0 |colour: 10\n"
+       "icon 0 21 21\n"
+       "icon 1 7 7\n"
+       "graph 0\n"},
+      {"25.705,-80.23", " --item YUDP=11",
+       "title Chart Info\n"
+       "info 0 0 Latitude: |N 25\u00BA42.300'\n"
+       "info 1 0 Longitude: |W 080\u00BA13.800'\n"
+       "info 2 0 Latitude: |N 25\u00BA42.300'\n"
+       "info 3 0 Longitude: |W 080\u00BA13.800'\n"
+       "info 4 0 |Depth: 24.6ft\n"
+       "icon 0 21 21\n"
+       "graph 0\n"},
+      {"25.60,-80.30", "",
+       "title Chart Info\n"
+       "info 0 0 Latitude: |N 25\u00BA36.000'\n"
+       "info 1 0 Longitude: |W 080\u00BA18.000'\n"
+       "icon 0 21 21\n"
+       "graph 0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.at);
+    const std::string png = Dir() + "/basemap.png";
+    const ToolRun r = Chartshot(std::string("--flash ") + BASEMAP_DIR + " --at 25.708,-80.222" + c.items + " --info " + c.at +
+                                " " + png);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("render main 0x80000000 complete 1 scale 17 "), std::string::npos) << r.out;
+    EXPECT_EQ(InfoPart(r.out), c.want) << r.out;
+  }
 }
 
 }  // namespace

@@ -86,6 +86,7 @@ struct RavickItem {
   double lat, lon;
   const ICON* icon;
   std::vector<std::string> attributes;
+  float depth = NAN;  // metres; none when NaN
 };
 std::vector<RavickItem> g_ravickItems;
 std::vector<std::pair<double, double>> g_ravickQueries;
@@ -99,6 +100,11 @@ ICON* RavickItemInfo(U32 i, U32* n, double* lat, double* lon) {
   *lat = g_ravickItems[i].lat;
   *lon = g_ravickItems[i].lon;
   return const_cast<ICON*>(g_ravickItems[i].icon);
+}
+BOOLEAN RavickDepth(U32 i, FLOAT* pDepth) {
+  if (std::isnan(g_ravickItems[i].depth)) return FALSE;
+  *pDepth = g_ravickItems[i].depth;
+  return TRUE;
 }
 char* RavickAttribute(U32 i, U32 k, U32* len) {
   static char text[300];
@@ -241,7 +247,8 @@ class ChartInfo : public ::testing::Test {
                                SetFilters, Closest, Coord,     Qualifier, Name,
                                OtherData,  Principal, Sub,     Token,     Tides, Currents, OtherTable,
                                XpInit,     XpReset,   XpLoad,  XpCount,   XpCode, XpText,  Find,
-                               Waypoint5,  NearbyAis, RavickQuery, RavickItems, RavickItemInfo, RavickAttribute};
+                               Waypoint5,  NearbyAis, RavickQuery, RavickItems, RavickItemInfo, RavickAttribute,
+                               RavickDepth};
     T_NAV_INFO_vSetContentSeams(&c);
     T_CHART_INFO_SEAMS t{};
     t.vSignal = Signal;
@@ -655,6 +662,30 @@ TEST_F(ChartInfo, TheVectorWindowListsThePositionThenEachObjectWithItsAttributes
     }
     ASSERT_FALSE(g_ravickQueries.empty());
     EXPECT_DOUBLE_EQ(g_ravickQueries.back().first, 25.7083);
+    T_NAV_INFO_vReset();
+  }
+  // A sounding: its depth after its position, in the depth unit of the settings ("YUDP"), with
+  // a tenth and the unit's text; a depth of an object with attributes comes before them.
+  g_ravickItems = {{25.5, -80.5, nullptr, {}, 7.5f}, {25.6, -80.6, nullptr, {"Name: Rock"}, 0.5f}};
+  const struct {
+    UNIT_TYPE unit;
+    const char* first;
+    const char* second;
+  } units[] = {{U_METRES, "Depth: 7.5m", "Depth: 0.5m"}};  // (feet in test_chartshot_info: real conversions)
+  for (const auto& u : units) {
+    SCOPED_TRACE(u.first);
+    H_DATABASE_bUpdateEverythingU32(FCID("YUDP"), u.unit, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    T_NAV_INFO_vSetup(FALSE, TRUE);
+    T_NAV_INFO_vFill(&nav, &pos);
+    const char* want[] = {"", "", u.first, "", u.second, "Name: Rock"};
+    NAV_INFO_RAVICK_COPY st{};
+    T_NAV_INFO_vCopyRavickState(&st);
+    ASSERT_EQ(st.u32Count, 6u);
+    for (U32 i = 0; i < 6; i++) {
+      NAV_INFO_RAVICK_ENTRY_COPY e{};
+      ASSERT_TRUE(T_NAV_INFO_bCopyRavickEntry(i, &e));
+      EXPECT_STREQ(e.acText, want[i]) << i;
+    }
     T_NAV_INFO_vReset();
   }
   // More objects than room: the window keeps 64 entries and the fill stops.

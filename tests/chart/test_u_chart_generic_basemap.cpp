@@ -3,6 +3,8 @@
 // queries, and the update of the internal data from a card.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -525,6 +527,15 @@ TEST_F(BasemapRender, QueriesNearAPosition) {
   EXPECT_EQ(length, 12u);
   EXPECT_STREQ(U_CHART_GENERIC_pcRavickInfoAttrib(2, 0, &length), "");
   EXPECT_EQ(length, 0u);
+  // The items' depths: a number, none for NaN (a point without one) or past the count.
+  FLOAT depth = 0;
+  EXPECT_TRUE(U_CHART_GENERIC_bGetRavickDepth(1, &depth));
+  EXPECT_FLOAT_EQ(depth, 2.5f);
+  U_CHART_GENERIC_pRavickInstance()->queryItems[0].depth = NAN;
+  depth = 9;
+  EXPECT_FALSE(U_CHART_GENERIC_bGetRavickDepth(0, &depth));
+  EXPECT_FALSE(U_CHART_GENERIC_bGetRavickDepth(2, &depth));
+  EXPECT_FLOAT_EQ(depth, 9.0f);
   // "ICPM" no longer there: FALSE and the earlier results stay.
   fakes_->queryTitle = "Other";
   H_DATABASE_vInit();  // "ICPM" gone altogether
@@ -535,6 +546,7 @@ TEST_F(BasemapRender, QueriesNearAPosition) {
   U_CHART_GENERIC_vFreeRavickInfo();
   EXPECT_EQ(U_CHART_GENERIC_u32GetTotalRavickItem(), 0u);
   EXPECT_EQ(fakes_->wexQueryFrees, 1);
+  EXPECT_FALSE(U_CHART_GENERIC_bGetRavickDepth(1, &depth));
 }
 
 TEST_F(BasemapRender, ALongTitleLeavesRoomForTwoCharactersOfDescription) {
