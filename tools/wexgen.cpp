@@ -34,7 +34,7 @@
 //   encoding LEVELS u8|u16|u32 [insig=N]   vertex encoding and insignificant bits of the tiles of
 //                                      the levels A or A-B (u16 without insignificant bits
 //                                      unless given)
-//   area FEATURE [minlevel=L] [nooverrides] [hidelabel] [virtual] LAT,LON … [/ LAT,LON …]
+//   area FEATURE [minlevel=L] [nooverrides] [hidelabel] [virtual] [tiles=A-B] LAT,LON … [/ LAT,LON …]
 //   line FEATURE [same flags] LAT,LON …
 //   point FEATURE [same flags] LAT,LON …
 //                                      a feature occurrence (FEATURE: its number, counting the
@@ -47,7 +47,8 @@
 //                                      occurrence and tile; an area gets a text hint at its first
 //                                      ring's first vertex inside the tile, stored as that vertex's
 //                                      index less the tile's vertex-table offset (readers add the
-//                                      offset back)
+//                                      offset back); with tiles=A-B only the tiles of levels A
+//                                      to B take it (a geometry simplified for those levels)
 //   hole X,Y,L                         that tile (and its subtree) gets no data, so coarser
 //                                      tiles stand in
 //

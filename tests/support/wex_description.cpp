@@ -260,6 +260,7 @@ class MODEL {
     uint8_t hints;
     bool isVirtual;
     std::vector<std::vector<WPT>> rings;  // lines and points: one
+    int firstTileLevel = 0, lastTileLevel = 31;  // the levels whose tiles take it
   };
   std::map<int, std::pair<int, int>> levels;  // layer -> first, last level
   struct ENCODING {
@@ -412,7 +413,7 @@ class MODEL {
 
   void Geometry(const std::vector<std::string>& t) {
     const std::string& verb = t[0];
-    if (t.size() < 3) throw FAIL{verb + " FEATURE [minlevel=L] [nooverrides] [hidelabel] [virtual] LAT,LON ..."};
+    if (t.size() < 3) throw FAIL{verb + " FEATURE [minlevel=L] [nooverrides] [hidelabel] [virtual] [tiles=A-B] LAT,LON ..."};
     GEOM g;
     g.kind = verb == "point" ? 1 : (verb == "line" ? 2 : 3);
     const long long feature = s_Int(t[1], "feature");
@@ -433,6 +434,13 @@ class MODEL {
         g.hints |= 0x40;
       } else if (w == "virtual") {
         g.isVirtual = true;
+      } else if (w.rfind("tiles=", 0) == 0) {
+        const auto range = s_Split(w.substr(6), '-');
+        if (range.size() != 2) throw FAIL{"tiles=FIRST-LAST"};
+        const long long lo = s_Int(range[0], "tiles"), hi = s_Int(range[1], "tiles");
+        if (lo < 0 || hi > 29 || lo > hi) throw FAIL{"tiles within 0 .. 29, first not above last"};
+        g.firstTileLevel = static_cast<int>(lo);
+        g.lastTileLevel = static_cast<int>(hi);
       } else if (w == "/") {
         if (g.kind != 3) throw FAIL{"only areas have more than one ring"};
         g.rings.emplace_back();
@@ -459,6 +467,7 @@ class MODEL {
         const double n = std::ldexp(1.0, level);
         std::map<std::pair<int, int>, WEX_TILE> tiles;  // (y, x)
         for (const GEOM& g : geoms) {
+          if (level < g.firstTileLevel || level > g.lastTileLevel) continue;
           double u0 = 2, u1 = -1, v0 = 2, v1 = -1;
           for (const auto& r : g.rings) {
             for (const WPT& p : r) {

@@ -1,0 +1,264 @@
+// Shorelines into the base map's description (see basemap_shore.h).
+#include "support/basemap_shore.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+constexpr double kMaxLat = 85.0511;
+
+struct XY {
+  double x, y;
+};
+
+XY s_World(const SHORE_POINT& p) {
+  const double lat = std::clamp(p.lat, -kMaxLat, kMaxLat) * M_PI / 180.0;
+  return {(p.lon + 180.0) / 360.0, 0.5 - std::log(std::tan(M_PI / 4 + lat / 2)) / (2 * M_PI)};
+}
+
+// The distance of p from the segment a-b.
+double s_dDistance(XY p, XY a, XY b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double len2 = dx * dx + dy * dy;
+  double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+double s_dCross(XY o, XY a, XY b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+bool s_bOnSegment(XY p, XY a, XY b) {
+  return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y && p.y <= std::max(a.y, b.y);
+}
+
+// Segments a-b and c-d cross or touch.
+bool s_bMeet(XY a, XY b, XY c, XY d) {
+  const double d1 = s_dCross(c, d, a), d2 = s_dCross(c, d, b), d3 = s_dCross(a, b, c), d4 = s_dCross(a, b, d);
+  if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
+  return (d1 == 0 && s_bOnSegment(a, c, d)) || (d2 == 0 && s_bOnSegment(b, c, d)) || (d3 == 0 && s_bOnSegment(c, a, b)) ||
+         (d4 == 0 && s_bOnSegment(d, a, b));
+}
+
+// Keeps, of the open chain first..last of w, the positions Douglas-Peucker keeps (marks them).
+void s_vDouglasPeucker(const std::vector<XY>& w, size_t first, size_t last, double tolerance, std::vector<bool>* keep) {
+  std::vector<std::pair<size_t, size_t>> stack = {{first, last}};
+  while (!stack.empty()) {
+    const auto [a, b] = stack.back();
+    stack.pop_back();
+    double worst = -1;
+    size_t at = a;
+    for (size_t i = a + 1; i < b; i++) {
+      const double d = s_dDistance(w[i % w.size()], w[a % w.size()], w[b % w.size()]);
+      if (d > worst) {
+        worst = d;
+        at = i;
+      }
+    }
+    if (worst > tolerance) {
+      (*keep)[at % w.size()] = true;
+      stack.push_back({a, at});
+      stack.push_back({at, b});
+    }
+  }
+}
+
+// The ring cut to first <= x <= last (x the continuous longitude), Sutherland-Hodgman.
+std::vector<SHORE_POINT> s_Clip(const std::vector<SHORE_POINT>& ring, double limit, bool keepBelow) {
+  std::vector<SHORE_POINT> out;
+  const size_t n = ring.size();
+  auto inside = [&](const SHORE_POINT& p) { return keepBelow ? p.lon <= limit : p.lon >= limit; };
+  for (size_t i = 0; i < n; i++) {
+    const SHORE_POINT& a = ring[i];
+    const SHORE_POINT& b = ring[(i + 1) % n];
+    if (inside(a)) out.push_back(a);
+    if (inside(a) != inside(b)) {
+      const double t = (limit - a.lon) / (b.lon - a.lon);
+      out.push_back({limit, a.lat + t * (b.lat - a.lat)});
+    }
+  }
+  return out;
+}
+
+bool s_bNumber(const std::string& w, double* pValue) {
+  if (w.empty()) return false;
+  char* end = nullptr;
+  *pValue = std::strtod(w.c_str(), &end);
+  return end == w.c_str() + w.size() && std::isfinite(*pValue);
+}
+
+}  // namespace
+
+bool BASEMAP_bReadShore(std::istream& in, const std::string& name, std::vector<SHORE_POLYGON>* pOut, std::string* pError) {
+  std::string line;
+  size_t number = 0;
+  bool open = false;
+  auto fail = [&](const std::string& reason) {
+    if (pError != nullptr) *pError = (name.empty() ? "" : name + ":") + std::to_string(number) + ": " + reason;
+    return false;
+  };
+  auto close = [&]() {
+    if (!open) return;
+    std::vector<SHORE_POINT>& p = pOut->back().points;
+    if (p.size() >= 2 && p.front().lon == p.back().lon && p.front().lat == p.back().lat) p.pop_back();
+    if (p.size() < 3) pOut->pop_back();
+    open = false;
+  };
+  while (std::getline(in, line)) {
+    number++;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
+    if (line[first] == '>') {
+      close();
+      std::string lower = line;
+      std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      const size_t at = lower.find("level");
+      if (at == std::string::npos) return fail("a polygon header without its level");
+      size_t i = at + 5;
+      while (i < lower.size() && (lower[i] == ' ' || lower[i] == '\t' || lower[i] == '=' || lower[i] == ':')) i++;
+      size_t j = i;
+      while (j < lower.size() && std::isdigit(static_cast<unsigned char>(lower[j])) != 0) j++;
+      const int level = j > i && j - i <= 2 ? std::atoi(lower.substr(i, j - i).c_str()) : 0;
+      if (level < 1 || level > 4) return fail("a polygon level not 1 to 4");
+      pOut->push_back({level, {}});
+      open = true;
+      continue;
+    }
+    std::string text = line;
+    std::replace(text.begin(), text.end(), '\t', ' ');
+    const size_t comma = text.find(',');
+    if (comma != std::string::npos && text.find(',', comma + 1) == std::string::npos) text[comma] = ' ';
+    std::istringstream words(text);
+    std::string lonWord, latWord, more;
+    double lon = 0, lat = 0;
+    if (!(words >> lonWord >> latWord) || (words >> more) || !s_bNumber(lonWord, &lon) || !s_bNumber(latWord, &lat)) {
+      return fail("expected LON LAT");
+    }
+    if (!open) return fail("a position before any polygon header");
+    if (lon < -180 || lon > 180) return fail("longitude outside -180 .. 180");
+    if (lat < -90 || lat > 90) return fail("latitude outside -90 .. 90");
+    pOut->back().points.push_back({lon, lat});
+  }
+  close();
+  return true;
+}
+
+std::vector<std::vector<SHORE_POINT>> BASEMAP_SplitAtDateLine(const std::vector<SHORE_POINT>& ring) {
+  if (ring.empty()) return {};
+  std::vector<SHORE_POINT> u = {ring[0]};
+  bool jumped = std::fabs(ring.front().lon - ring.back().lon) > 180;
+  for (size_t i = 1; i < ring.size(); i++) {
+    double d = ring[i].lon - ring[i - 1].lon;
+    if (d > 180 || d < -180) {
+      d += d > 0 ? -360 : 360;
+      jumped = true;
+    }
+    u.push_back({u.back().lon + d, ring[i].lat});
+  }
+  if (!jumped) return {ring};
+  // Around a pole: the way back to the first position turns once more; the ring goes along
+  // the map's edge at that pole instead.
+  double closing = ring.front().lon - ring.back().lon;
+  if (closing > 180) closing -= 360;
+  if (closing < -180) closing += 360;
+  const double winding = u.back().lon + closing - u.front().lon;
+  if (std::fabs(winding) > 180) {
+    double sum = 0;
+    for (const SHORE_POINT& p : ring) sum += p.lat;
+    const double pole = sum < 0 ? -kMaxLat : kMaxLat;
+    const SHORE_POINT last = u.back();
+    u.push_back({last.lon + closing, ring.front().lat});
+    u.push_back({last.lon + closing, pole});
+    u.push_back({u.front().lon, pole});
+  }
+  double lo = u[0].lon, hi = u[0].lon;
+  for (const SHORE_POINT& p : u) {
+    lo = std::min(lo, p.lon);
+    hi = std::max(hi, p.lon);
+  }
+  std::vector<std::vector<SHORE_POINT>> out;
+  for (int k = static_cast<int>(std::floor((lo + 180) / 360)); k <= static_cast<int>(std::floor((hi + 180) / 360)); k++) {
+    const double west = -180.0 + 360.0 * k, east = 180.0 + 360.0 * k;
+    std::vector<SHORE_POINT> piece = s_Clip(s_Clip(u, west, false), east, true);
+    for (SHORE_POINT& p : piece) p.lon = std::clamp(p.lon - 360.0 * k, -180.0, 180.0);
+    if (piece.size() >= 3) out.push_back(piece);
+  }
+  return out;
+}
+
+double BASEMAP_dHalfPixel(int level) { return 0.5 / std::ldexp(256.0, level); }
+
+bool BASEMAP_bSelfCrossing(const std::vector<SHORE_POINT>& ring) {
+  const size_t n = ring.size();
+  if (n < 4) return false;
+  std::vector<XY> w;
+  for (const SHORE_POINT& p : ring) w.push_back(s_World(p));
+  for (size_t i = 0; i < n; i++) {
+    for (size_t j = i + 2; j < n; j++) {
+      if (i == 0 && j == n - 1) continue;  // neighbours through the closing edge
+      if (s_bMeet(w[i], w[(i + 1) % n], w[j], w[(j + 1) % n])) return true;
+    }
+  }
+  return false;
+}
+
+std::vector<SHORE_POINT> BASEMAP_Simplify(const std::vector<SHORE_POINT>& ring, double tolerance) {
+  const size_t n = ring.size();
+  if (n < 3) return {};
+  std::vector<XY> w;
+  for (const SHORE_POINT& p : ring) w.push_back(s_World(p));
+  // The ring split at its first position and the position farthest from it.
+  size_t far = 0;
+  double best = -1;
+  for (size_t i = 1; i < n; i++) {
+    const double d = std::hypot(w[i].x - w[0].x, w[i].y - w[0].y);
+    if (d > best) {
+      best = d;
+      far = i;
+    }
+  }
+  const bool crossedBefore = BASEMAP_bSelfCrossing(ring);
+  for (int attempt = 0; attempt <= 20; attempt++, tolerance /= 2) {
+    std::vector<bool> keep(n, false);
+    keep[0] = keep[far] = true;
+    s_vDouglasPeucker(w, 0, far, tolerance, &keep);
+    s_vDouglasPeucker(w, far, n, tolerance, &keep);
+    std::vector<SHORE_POINT> out;
+    for (size_t i = 0; i < n; i++) {
+      if (keep[i]) out.push_back(ring[i]);
+    }
+    if (out.size() < 3) return {};
+    if (crossedBefore || !BASEMAP_bSelfCrossing(out)) return out;
+  }
+  return ring;
+}
+
+std::string BASEMAP_AreaStatements(const std::vector<SHORE_POLYGON>& polygons, const std::vector<std::pair<int, int>>& bands,
+                                   int landFeature, int waterFeature) {
+  std::string out;
+  char position[64];
+  for (const auto& [first, last] : bands) {
+    for (int level = 1; level <= 4; level++) {
+      for (const SHORE_POLYGON& polygon : polygons) {
+        if (polygon.level != level) continue;
+        for (const std::vector<SHORE_POINT>& piece : BASEMAP_SplitAtDateLine(polygon.points)) {
+          const std::vector<SHORE_POINT> ring = BASEMAP_Simplify(piece, BASEMAP_dHalfPixel(last));
+          if (ring.empty()) continue;
+          out += "area " + std::to_string(level % 2 == 1 ? landFeature : waterFeature) + " tiles=" + std::to_string(first) + "-" +
+                 std::to_string(last);
+          for (const SHORE_POINT& p : ring) {
+            std::snprintf(position, sizeof position, " %.6f,%.6f", std::clamp(p.lat, -kMaxLat, kMaxLat), p.lon);
+            out += position;
+          }
+          out += "\n";
+        }
+      }
+    }
+  }
+  return out;
+}

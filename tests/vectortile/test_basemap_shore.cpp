@@ -1,0 +1,247 @@
+// Shorelines into the base map: the polygon text read, rings cut at the date line and closed
+// around a pole, Douglas-Peucker per level without self-crossing, and basemapgen end to end
+// (its statements written into a file by wexgen).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "support/basemap_shore.h"
+
+namespace {
+
+std::vector<SHORE_POLYGON> Read(const std::string& text, std::string* pError = nullptr) {
+  std::istringstream in(text);
+  std::vector<SHORE_POLYGON> out;
+  std::string error;
+  const bool ok = BASEMAP_bReadShore(in, "shore.txt", &out, &error);
+  if (pError != nullptr) *pError = ok ? "" : error;
+  return out;
+}
+
+// Twice the signed area of a ring in degrees (longitudes as given).
+double TwiceArea(const std::vector<SHORE_POINT>& r) {
+  double a = 0;
+  for (size_t i = 0; i < r.size(); i++) {
+    const SHORE_POINT& p = r[i];
+    const SHORE_POINT& q = r[(i + 1) % r.size()];
+    a += p.lon * q.lat - q.lon * p.lat;
+  }
+  return a;
+}
+
+// World units of the simplification (Web Mercator, the square's side 1).
+void World(const SHORE_POINT& p, double* x, double* y) {
+  const double lat = p.lat * M_PI / 180;
+  *x = (p.lon + 180) / 360;
+  *y = 0.5 - std::log(std::tan(M_PI / 4 + lat / 2)) / (2 * M_PI);
+}
+
+double SegmentDistance(const SHORE_POINT& p, const SHORE_POINT& a, const SHORE_POINT& b) {
+  double px, py, ax, ay, bx, by;
+  World(p, &px, &py);
+  World(a, &ax, &ay);
+  World(b, &bx, &by);
+  const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+  const double t = len2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0) : 0;
+  return std::hypot(px - ax - t * dx, py - ay - t * dy);
+}
+
+TEST(BasemapShore, PolygonsOfEveryLevelAreRead) {
+  std::string error;
+  const auto p = Read(
+      "# a comment, then a blank line\n\n"
+      "> Shore Bin # 0, Level 1\n-81 25\n-80\t25\n-80,26\n-81 26\n-81 25\n"
+      ">level 2\n-80.8 25.2\n-80.5 25.2\n-80.5 25.5\n"
+      "> LEVEL=3\n-80.7 25.3\n-80.6 25.3\n-80.6 25.4\n"
+      "> Level: 4\n-80.65 25.33\n-80.62 25.33\n-80.62 25.36\n"
+      "> Level 1\n10 10\n11 11\n",  // two positions: dropped
+      &error);
+  EXPECT_EQ(error, "");
+  ASSERT_EQ(p.size(), 4u);
+  for (int i = 0; i < 4; i++) EXPECT_EQ(p[static_cast<size_t>(i)].level, i + 1);
+  ASSERT_EQ(p[0].points.size(), 4u);  // the closing repeat dropped
+  EXPECT_DOUBLE_EQ(p[0].points[1].lon, -80);
+  EXPECT_DOUBLE_EQ(p[0].points[2].lat, 26);
+  // An empty region: no polygons, no error.
+  EXPECT_TRUE(Read("", &error).empty());
+  EXPECT_EQ(error, "");
+  EXPECT_TRUE(Read("> Level 1\n", &error).empty());
+  EXPECT_EQ(error, "");
+}
+
+TEST(BasemapShore, MalformedLinesAreRefusedWithTheirLine) {
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"-81 25\n", "shore.txt:1: a position before any polygon header"},
+      {"> Shore Bin # 0\n", "shore.txt:1: a polygon header without its level"},
+      {"> Level 5\n", "shore.txt:1: a polygon level not 1 to 4"},
+      {"> Level 0\n", "shore.txt:1: a polygon level not 1 to 4"},
+      {"> Level 1\n1\n", "shore.txt:2: expected LON LAT"},
+      {"> Level 1\n1 2 3\n", "shore.txt:2: expected LON LAT"},
+      {"> Level 1\n1 north\n", "shore.txt:2: expected LON LAT"},
+      {"> Level 1\n1 nan\n", "shore.txt:2: expected LON LAT"},
+      {"> Level 1\n0 0\n180.5 10\n", "shore.txt:3: longitude outside -180 .. 180"},
+      {"> Level 1\n-180.01 10\n", "shore.txt:2: longitude outside -180 .. 180"},
+      {"> Level 1\n10 -90.5\n", "shore.txt:2: latitude outside -90 .. 90"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    Read(c.text, &error);
+    EXPECT_EQ(error, c.error) << c.text;
+  }
+}
+
+TEST(BasemapShore, ARingAcrossTheDateLineIsCutThere) {
+  // An island from 179 E to 179 W: two pieces, meeting at 180, of the whole's area.
+  const std::vector<SHORE_POINT> ring = {{179, -17}, {-179, -17}, {-179, -16}, {179, -16}};
+  const auto pieces = BASEMAP_SplitAtDateLine(ring);
+  ASSERT_EQ(pieces.size(), 2u);
+  double area = 0;
+  for (const auto& piece : pieces) {
+    double lo = 999, hi = -999;
+    for (const SHORE_POINT& p : piece) {
+      lo = std::min(lo, p.lon);
+      hi = std::max(hi, p.lon);
+    }
+    EXPECT_TRUE((lo == 179 && hi == 180) || (lo == -180 && hi == -179)) << lo << " " << hi;
+    area += std::fabs(TwiceArea(piece));
+  }
+  EXPECT_NEAR(area, 4.0, 1e-9);  // 2 x 1 degrees, twice
+  // A ring that does not cross comes back alone and unchanged.
+  const std::vector<SHORE_POINT> plain = {{-81, 25}, {-80, 25}, {-80, 26}};
+  const auto alone = BASEMAP_SplitAtDateLine(plain);
+  ASSERT_EQ(alone.size(), 1u);
+  EXPECT_EQ(alone[0].size(), 3u);
+  // Around the south pole: the ring is closed along the map's southern edge; every piece lies
+  // within the map, and the pieces cover all longitudes.
+  std::vector<SHORE_POINT> pole;
+  for (int lon = -170; lon <= 180; lon += 30) pole.push_back({static_cast<double>(lon), -70.0 - (lon % 60 == 0 ? 2 : 0)});
+  const auto around = BASEMAP_SplitAtDateLine(pole);
+  ASSERT_FALSE(around.empty());
+  double lo = 999, hi = -999, south = 0;
+  for (const auto& piece : around) {
+    for (const SHORE_POINT& p : piece) {
+      lo = std::min(lo, p.lon);
+      hi = std::max(hi, p.lon);
+      south = std::min(south, p.lat);
+      EXPECT_LE(std::fabs(p.lon), 180.0);
+    }
+  }
+  EXPECT_EQ(lo, -180);
+  EXPECT_EQ(hi, 180);
+  EXPECT_NEAR(south, -85.0511, 1e-9);
+}
+
+TEST(BasemapShore, SimplifiedRingsStayWithinHalfAPixelAndNeverCrossThemselves) {
+  // A wobbly island of 2,000 positions about 0.2 degrees across (its radius wobbling by 4%).
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> wobble(-0.004, 0.004);
+  std::vector<SHORE_POINT> ring;
+  for (int i = 0; i < 2000; i++) {
+    const double a = 2 * M_PI * i / 2000, r = 0.1 + wobble(random);  // wobbling along its radius
+    ring.push_back({-80.2 + r * std::cos(a), 25.7 + r * std::sin(a)});
+  }
+  ASSERT_FALSE(BASEMAP_bSelfCrossing(ring));
+  ASSERT_FALSE(BASEMAP_bSelfCrossing({{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
+  ASSERT_TRUE(BASEMAP_bSelfCrossing({{0, 0}, {1, 1}, {1, 0}, {0, 1}}));  // a bow tie
+  size_t before = ring.size() + 1;
+  for (int level : {4, 8, 12, 16}) {
+    SCOPED_TRACE(level);
+    const double tolerance = BASEMAP_dHalfPixel(level);
+    const auto kept = BASEMAP_Simplify(ring, tolerance);
+    if (level == 4) {
+      EXPECT_TRUE(kept.empty() || kept.size() <= 8u) << kept.size();  // a pixel or two at level 4
+      continue;
+    }
+    ASSERT_GE(kept.size(), 3u);
+    EXPECT_LT(kept.size(), ring.size());
+    EXPECT_GE(kept.size(), before == ring.size() + 1 ? 3u : before);  // finer levels keep more
+    before = kept.size();
+    EXPECT_FALSE(BASEMAP_bSelfCrossing(kept));
+    // Every position of the original lies within the tolerance of the kept edge spanning it.
+    size_t k = 0;
+    for (size_t i = 0; i < ring.size(); i++) {
+      const SHORE_POINT& a = kept[k % kept.size()];
+      const SHORE_POINT& b = kept[(k + 1) % kept.size()];
+      if (i > 0 && ring[i].lon == b.lon && ring[i].lat == b.lat) {
+        k++;
+        continue;
+      }
+      EXPECT_LE(SegmentDistance(ring[i], a, b), tolerance * (1 + 1e-9)) << i;
+    }
+    EXPECT_EQ(k, kept.size() - 1);
+  }
+  // A comb whose teeth a coarse tolerance would cut across the gaps between them: the result
+  // may drop the teeth but never crosses itself.
+  std::vector<SHORE_POINT> comb = {{0, 0}, {1, 0}};
+  for (int t = 10; t >= 1; t--) {
+    comb.push_back({t * 0.1, 0.5});
+    comb.push_back({t * 0.1 - 0.05, 0.5});
+    comb.push_back({t * 0.1 - 0.05, 0.01});
+    comb.push_back({t * 0.1 - 0.06, 0.01});
+  }
+  ASSERT_FALSE(BASEMAP_bSelfCrossing(comb));
+  for (int level : {6, 8, 10}) EXPECT_FALSE(BASEMAP_bSelfCrossing(BASEMAP_Simplify(comb, BASEMAP_dHalfPixel(level)))) << level;
+}
+
+struct RUN {
+  int status;
+  std::string out;
+};
+
+RUN Shell(const std::string& line) {
+  RUN r{-1, {}};
+  FILE* p = popen(line.c_str(), "r");
+  if (p == nullptr) return r;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
+  const int s = pclose(p);
+  r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+  return r;
+}
+
+TEST(BasemapShore, BasemapgenWritesAreasThatWexgenTakes) {
+  const char* basemapgen = std::getenv("TOLVIN_BASEMAPGEN");
+  const char* wexgen = std::getenv("TOLVIN_WEXGEN");
+  ASSERT_NE(basemapgen, nullptr);
+  ASSERT_NE(wexgen, nullptr);
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "basemapgen";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "head.txt") << "theme Day\ncolour 0 0xA8D8F0\ncolour 1 0xF0E0B0\nendtheme\n"
+                                     "areadef 0 colour=0\nareadef 1 colour=1\n"
+                                     "featuredef land type=general area=1\nfeaturedef water type=general area=0\n"
+                                     "feature land\nfeature water\nlevels 0 8\n";
+  std::ofstream(dir / "shore.txt") << "> Shore Bin # 0, Level 1\n-81 25\n-80 25\n-80 26\n-81 26\n"
+                                      "> Shore Bin # 1, Level 2\n-80.8 25.2\n-80.5 25.2\n-80.5 25.5\n";
+  const std::string desc = (dir / "map.txt").string();
+  const RUN gen = Shell(std::string(basemapgen) + " --head " + (dir / "head.txt").string() + " --bands 0-3,4-8 --land 0 --water 1 " +
+                      (dir / "shore.txt").string() + " >" + desc);
+  ASSERT_EQ(gen.status, 0);
+  std::ifstream in(desc);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("feature water\nlevels 0 8\narea 0 tiles=0-3 25.000000,-81.000000 "), std::string::npos) << text;
+  EXPECT_NE(text.find("\narea 1 tiles=0-3 25.200000,-80.800000 "), std::string::npos) << text;
+  EXPECT_NE(text.find("\narea 0 tiles=4-8 "), std::string::npos) << text;
+  EXPECT_EQ(Shell(std::string(wexgen) + " " + desc + " " + (dir / "map.wex").string() + " 2>&1").status, 0);
+  // Refusals: the line, exit 1; bad arguments exit 2.
+  const RUN bad = Shell("printf '> Level 1\\n-81 25\\n200 25\\n' | " + std::string(basemapgen) + " 2>&1");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.out, "basemapgen: 3: longitude outside -180 .. 180\n");
+  EXPECT_EQ(Shell(std::string(basemapgen) + " --bands 5-2 2>/dev/null").status, 2);
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// basemapgen [--head DESC] [--bands A-B[,C-D...]] [--land N] [--water N] [FILE...]: shorelines
+// into the description of a base map for wexgen, on standard output.
+//
+// The shorelines are polygon text as a shoreline extraction writes it (files in order, or
+// standard input without FILE): a line starting with ">" opens a polygon and names its level
+// ("Level 1" land, 2 lake, 3 island in a lake, 4 pond), then one "LON LAT" line per position.
+// The output is the text of DESC (themes, definitions, features, levels and encodings of the
+// map; nothing without --head), then per band of display levels (default 0-4,5-8,9-11,12-14)
+// one wexgen area statement per ring with "tiles=FIRST-LAST", simplified at half a pixel of
+// the band's last level (Douglas-Peucker, never crossing itself), land (levels 1 and 3) as
+// feature N of --land (default 0), lakes and ponds (2 and 4) as feature N of --water (default
+// 1), land before lakes before islands before ponds so that each covers the one below. Rings
+// crossing the date line are cut there; a ring around a pole is closed along the map's edge.
+// Errors: "basemapgen: LINE: reason" (FILE:LINE for a named file) and exit 1 on a malformed
+// line or a position outside -180 .. 180 / -90 .. 90; bad arguments: usage, exit 2.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/basemap_shore.h"
+
+namespace {
+
+int s_nUsage(void) {
+  std::fprintf(stderr, "usage: basemapgen [--head DESC] [--bands A-B[,C-D...]] [--land N] [--water N] [FILE...]\n");
+  return 2;
+}
+
+bool s_bInt(const std::string& w, int lo, int hi, int* pValue) {
+  char* end = nullptr;
+  const long v = std::strtol(w.c_str(), &end, 10);
+  if (w.empty() || end != w.c_str() + w.size() || v < lo || v > hi) return false;
+  *pValue = static_cast<int>(v);
+  return true;
+}
+
+bool s_bBands(const std::string& text, std::vector<std::pair<int, int>>* pBands) {
+  pBands->clear();
+  std::istringstream in(text);
+  std::string band;
+  while (std::getline(in, band, ',')) {
+    const size_t dash = band.find('-');
+    int a = 0, b = 0;
+    if (dash == std::string::npos || !s_bInt(band.substr(0, dash), 0, 29, &a) || !s_bInt(band.substr(dash + 1), a, 29, &b)) {
+      return false;
+    }
+    pBands->push_back({a, b});
+  }
+  return !pBands->empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string head;
+  std::vector<std::pair<int, int>> bands = {{0, 4}, {5, 8}, {9, 11}, {12, 14}};
+  int land = 0, water = 1;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; i++) {
+    const std::string a = argv[i];
+    const bool more = i + 1 < argc;
+    if (a == "--head" && more) {
+      head = argv[++i];
+    } else if (a == "--bands" && more) {
+      if (!s_bBands(argv[++i], &bands)) return s_nUsage();
+    } else if (a == "--land" && more) {
+      if (!s_bInt(argv[++i], 0, 1 << 30, &land)) return s_nUsage();
+    } else if (a == "--water" && more) {
+      if (!s_bInt(argv[++i], 0, 1 << 30, &water)) return s_nUsage();
+    } else if (a.rfind("--", 0) == 0) {
+      return s_nUsage();
+    } else {
+      files.push_back(a);
+    }
+  }
+  std::vector<SHORE_POLYGON> polygons;
+  std::string error;
+  if (files.empty()) {
+    if (!BASEMAP_bReadShore(std::cin, "", &polygons, &error)) {
+      std::fprintf(stderr, "basemapgen: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  for (const std::string& f : files) {
+    std::ifstream in(f);
+    if (!in) {
+      std::fprintf(stderr, "basemapgen: cannot read %s\n", f.c_str());
+      return 1;
+    }
+    if (!BASEMAP_bReadShore(in, f, &polygons, &error)) {
+      std::fprintf(stderr, "basemapgen: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  if (!head.empty()) {
+    std::ifstream in(head);
+    if (!in) {
+      std::fprintf(stderr, "basemapgen: cannot read %s\n", head.c_str());
+      return 1;
+    }
+    std::cout << in.rdbuf();
+  }
+  std::cout << BASEMAP_AreaStatements(polygons, bands, land, water);
+  return std::cout.good() ? 0 : 1;
+}
