@@ -16,7 +16,10 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "engine/nv/nv_math.h"
 #include "support/basemap_shore.h"
+#include "support/unit_run.h"
+#include "vectortile/wex_presentation.h"
 
 namespace {
 
@@ -242,6 +245,101 @@ TEST(BasemapShore, BasemapgenWritesAreasThatWexgenTakes) {
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.out, "basemapgen: 3: longitude outside -180 .. 180\n");
   EXPECT_EQ(Shell(std::string(basemapgen) + " --bands 5-2 2>/dev/null").status, 2);
+}
+
+// Even-odd: inside an odd number of the rings (longitude and latitude taken as plane
+// coordinates, as the rings' edges are short).
+bool Inside(const std::vector<std::vector<SHORE_POINT>>& rings, double lon, double lat) {
+  bool in = false;
+  for (const auto& r : rings) {
+    for (size_t i = 0, j = r.size() - 1; i < r.size(); j = i++) {
+      if ((r[i].lat > lat) != (r[j].lat > lat) &&
+          lon < (r[j].lon - r[i].lon) * (lat - r[i].lat) / (r[j].lat - r[i].lat) + r[i].lon) {
+        in = !in;
+      }
+    }
+  }
+  return in;
+}
+
+// The agreement of the drawn base map with the shorelines it is made of: an island with a lake
+// (levels 1 and 2, 600 and 300 positions on circles whose radius wobbles by 3 %) through basemapgen, wexgen and the
+// rendering pass (wexdump --render, 256 x 192, about 60 m a pixel), against the test's own raster
+// of the same rings (each pixel turned into a position by the chart engine's Mercator, pixel
+// (W / 2, H / 2) the view's centre,
+// then even-odd): at least 98 % of the pixels of the same class (land or water) in two panes, one
+// on the island's coast and one on the lake.
+TEST(BasemapShore, TheDrawnPaneAgreesWithTheShorelines) {
+  const char* basemapgen = std::getenv("TOLVIN_BASEMAPGEN");
+  const char* wexgen = std::getenv("TOLVIN_WEXGEN");
+  const char* wexdump = std::getenv("TOLVIN_WEXDUMP");
+  ASSERT_NE(basemapgen, nullptr);
+  ASSERT_NE(wexgen, nullptr);
+  ASSERT_NE(wexdump, nullptr);
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "agreement";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "head.txt") << "theme Day\ncolour 0 0xA8D8F0\ncolour 1 0xF0E0B0\nendtheme\n"
+                                     "areadef 0 colour=0\nareadef 1 colour=1\noptions background=0 radius=3 sounding=0\n"
+                                     "featuredef land type=general area=1\nfeaturedef water type=general area=0\n"
+                                     "feature land\nfeature water\nlevels 0 14\n";
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> wobble(-0.03, 0.03);
+  std::vector<std::vector<SHORE_POINT>> rings(2);
+  std::ostringstream shore;
+  const struct {
+    int level, n;
+    double radius;
+  } shapes[] = {{1, 600, 0.06}, {2, 300, 0.02}};
+  for (size_t k = 0; k < 2; k++) {
+    shore << "> Shore Bin # " << k << ", Level " << shapes[k].level << "\n";
+    for (int i = 0; i < shapes[k].n; i++) {
+      const double a = 2 * M_PI * i / shapes[k].n, r = shapes[k].radius * (1 + wobble(random));
+      const SHORE_POINT p{-80.2 + r * std::cos(a) / 0.9, 25.7 + r * std::sin(a)};
+      rings[k].push_back(p);
+      char line[64];
+      std::snprintf(line, sizeof line, "%.7f %.7f\n", p.lon, p.lat);
+      shore << line;
+    }
+  }
+  std::ofstream(dir / "shore.txt") << shore.str();
+  const std::string desc = (dir / "map.txt").string(), wex = (dir / "map.wex").string();
+  ASSERT_EQ(Shell(std::string(basemapgen) + " --head " + (dir / "head.txt").string() + " " + (dir / "shore.txt").string() +
+                  " >" + desc)
+                .status,
+            0);
+  ASSERT_EQ(Shell(std::string(wexgen) + " " + desc + " " + wex + " 2>&1").status, 0);
+  constexpr int W = 256, H = 192, PPMMM = 17476;  // 60 m a pixel
+  const COLOR land = Tarvel::WexColorToPixel(0xF0E0B0);
+  for (const SHORE_POINT centre : {SHORE_POINT{-80.2 + 0.06 / 0.9, 25.7}, SHORE_POINT{-80.2, 25.7}}) {
+    SCOPED_TRACE(centre.lon);
+    const std::string png = (dir / "pane.png").string();
+    char at[64];
+    std::snprintf(at, sizeof at, "%.7f,%.7f", centre.lat, centre.lon);
+    const RUN r = Shell(std::string(wexdump) + " --render " + at + " " + std::to_string(PPMMM) + " " + std::to_string(W) + " " +
+                        std::to_string(H) + " 0 --theme Day " + png + " " + wex + " 2>/dev/null");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const TestPng p = TEST_ReadPng(png);
+    ASSERT_EQ(p.width, static_cast<U32>(W));
+    POSITION c{centre.lat, centre.lon};
+    POINT m{};
+    ASSERT_EQ(nv_DegrToMeter(&c, &m), 0x80000000u);
+    int same = 0, landPixels = 0;
+    for (int y = 0; y < H; y++) {
+      for (int x = 0; x < W; x++) {
+        const POINT q{static_cast<PIXEL>(m.x + std::lround((x - W / 2.0) * 1048576.0 / PPMMM)),
+                      static_cast<PIXEL>(m.y + std::lround((y - H / 2.0) * 1048576.0 / PPMMM))};
+        POSITION g{};
+        ASSERT_EQ(nv_MeterToDegr(&q, &g), 0x80000000u);
+        const bool want = Inside(rings, g.lon, g.lat);
+        const bool drawn = p.at(static_cast<U32>(x), static_cast<U32>(y)) == land;
+        same += want == drawn ? 1 : 0;
+        landPixels += drawn ? 1 : 0;
+      }
+    }
+    EXPECT_GE(same, W * H * 98 / 100) << same << " of " << W * H;
+    EXPECT_GT(landPixels, W * H / 10);      // both classes in the pane
+    EXPECT_LT(landPixels, W * H * 9 / 10);
+  }
 }
 
 }  // namespace
