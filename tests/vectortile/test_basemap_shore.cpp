@@ -247,6 +247,71 @@ TEST(BasemapShore, BasemapgenWritesAreasThatWexgenTakes) {
   EXPECT_EQ(Shell(std::string(basemapgen) + " --bands 5-2 2>/dev/null").status, 2);
 }
 
+// The tiling: a polygon spanning the four tiles of level 1 (across 0 E and the equator),
+// written by wexgen with 16-bit vertices, comes back from each tile (wexdump --tile) as one
+// closed ring; the rings' areas in world units add up to the polygon's within 0.1 %.
+TEST(BasemapShore, APolygonOverFourTilesBecomesFourRingsCoveringIt) {
+  const char* wexgen = std::getenv("TOLVIN_WEXGEN");
+  const char* wexdump = std::getenv("TOLVIN_WEXDUMP");
+  ASSERT_NE(wexgen, nullptr);
+  ASSERT_NE(wexdump, nullptr);
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "tiling";
+  std::filesystem::create_directories(dir);
+  const std::vector<SHORE_POINT> polygon = {{-10, -8}, {12, -9}, {15, 5}, {0, 14}, {-12, 6}};
+  std::string area = "area 0";
+  for (const SHORE_POINT& p : polygon) area += " " + std::to_string(p.lat) + "," + std::to_string(p.lon);
+  std::ofstream(dir / "map.txt") << "theme Day\ncolour 0 0xF0E0B0\nendtheme\nareadef 0 colour=0\n"
+                                    "featuredef land type=general area=0\nfeature land\nlevels 0 1\nencoding 0-1 u16\n"
+                                 << area << "\n";
+  const std::string wex = (dir / "map.wex").string();
+  ASSERT_EQ(Shell(std::string(wexgen) + " " + (dir / "map.txt").string() + " " + wex + " 2>&1").status, 0);
+  double whole = 0;
+  for (size_t i = 0; i < polygon.size(); i++) {
+    double ax, ay, bx, by;
+    World(polygon[i], &ax, &ay);
+    World(polygon[(i + 1) % polygon.size()], &bx, &by);
+    whole += ax * by - bx * ay;
+  }
+  whole = std::fabs(whole) / 2;
+  double sum = 0;
+  for (int ty = 0; ty < 2; ty++) {
+    for (int tx = 0; tx < 2; tx++) {
+      SCOPED_TRACE(std::to_string(tx) + "," + std::to_string(ty));
+      const RUN r = Shell(std::string(wexdump) + " --tile " + std::to_string(tx) + "," + std::to_string(ty) + ",1 " + wex + " 2>/dev/null");
+      ASSERT_EQ(r.status, 0);
+      // "ring I count C chain K", "chain I count N flags F vertex V", "vertex I X Y wide ...".
+      std::istringstream in(r.out);
+      std::string line;
+      std::vector<std::pair<int, int>> rings, chains;
+      std::vector<std::pair<double, double>> vertices;
+      while (std::getline(in, line)) {
+        std::istringstream l(line);
+        std::string kind, w;
+        int i = 0, a = 0, b = 0;
+        if (!(l >> kind >> i)) continue;
+        if (kind == "ring" && (l >> w >> a >> w >> b)) rings.push_back({a, b});
+        if (kind == "chain" && (l >> w >> a >> w >> w >> w >> b)) chains.push_back({a, b});
+        if (kind == "vertex" && (l >> a >> b)) vertices.push_back({(tx + a / 65535.0) / 2, (ty + b / 65535.0) / 2});
+      }
+      ASSERT_EQ(rings.size(), 1u) << r.out;
+      std::vector<std::pair<double, double>> ring;
+      for (int c = rings[0].second; c < rings[0].second + rings[0].first; c++) {
+        ASSERT_LT(static_cast<size_t>(c), chains.size());
+        for (int v = chains[static_cast<size_t>(c)].second; v < chains[static_cast<size_t>(c)].second + chains[static_cast<size_t>(c)].first; v++) {
+          ASSERT_LT(static_cast<size_t>(v), vertices.size());
+          ring.push_back(vertices[static_cast<size_t>(v)]);
+        }
+      }
+      ASSERT_GE(ring.size(), 4u);
+      EXPECT_EQ(ring.front(), ring.back());  // closed: the cut ring's last vertex repeats its first
+      double twice = 0;
+      for (size_t i = 0; i + 1 < ring.size(); i++) twice += ring[i].first * ring[i + 1].second - ring[i + 1].first * ring[i].second;
+      sum += std::fabs(twice) / 2;
+    }
+  }
+  EXPECT_NEAR(sum, whole, whole * 0.001);
+}
+
 // Even-odd: inside an odd number of the rings (longitude and latitude taken as plane
 // coordinates, as the rings' edges are short).
 bool Inside(const std::vector<std::vector<SHORE_POINT>>& rings, double lon, double lat) {
@@ -263,12 +328,12 @@ bool Inside(const std::vector<std::vector<SHORE_POINT>>& rings, double lon, doub
 }
 
 // The agreement of the drawn base map with the shorelines it is made of: an island with a lake
-// (levels 1 and 2, 600 and 300 positions on circles whose radius wobbles by 3 %) through basemapgen, wexgen and the
-// rendering pass (wexdump --render, 256 x 192, about 60 m a pixel), against the test's own raster
-// of the same rings (each pixel turned into a position by the chart engine's Mercator, pixel
-// (W / 2, H / 2) the view's centre,
-// then even-odd): at least 98 % of the pixels of the same class (land or water) in two panes, one
-// on the island's coast and one on the lake.
+// (levels 1 and 2, 600 and 300 positions on circles whose radius wobbles by 3 %) through
+// basemapgen, wexgen and the rendering pass (wexdump --render, 256 x 192, about 60 m a pixel),
+// against the test's own raster of the same rings (each pixel turned into a position by the
+// chart engine's Mercator, pixel (W / 2, H / 2) the view's centre, then even-odd): at least 98 %
+// of the pixels of the same class (land or water) in two panes, one on the island's coast and
+// one on the lake.
 TEST(BasemapShore, TheDrawnPaneAgreesWithTheShorelines) {
   const char* basemapgen = std::getenv("TOLVIN_BASEMAPGEN");
   const char* wexgen = std::getenv("TOLVIN_WEXGEN");
