@@ -3,7 +3,9 @@
 //
 // The shorelines are polygon text as a shoreline extraction writes it (files in order, or
 // standard input without FILE): a line starting with ">" opens a polygon and names its level
-// ("Level 1" land, 2 lake, 3 island in a lake, 4 pond), then one "LON LAT" line per position.
+// ("Level 1" land, 2 lake, 3 island in a lake, 4 pond), then one "LON LAT" line per position;
+// pieces of a shoreline cut at the extraction's bin edges are joined where they meet (the
+// chains that never close are counted on standard error and left out).
 // The output is the text of DESC (themes, definitions, features, levels and encodings of the
 // map; nothing without --head), then per band of display levels (default 0-4,5-8,9-11,12-14)
 // one wexgen area statement per ring with "tiles=FIRST-LAST", simplified at half a pixel of
@@ -96,6 +98,9 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  size_t open = 0;
+  polygons = BASEMAP_JoinPieces(polygons, &open);
+  if (open != 0) std::fprintf(stderr, "basemapgen: %zu shoreline pieces do not close into a polygon: left out\n", open);
   if (!head.empty()) {
     std::ifstream in(head);
     if (!in) {

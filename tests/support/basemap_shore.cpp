@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -102,10 +103,7 @@ bool BASEMAP_bReadShore(std::istream& in, const std::string& name, std::vector<S
     return false;
   };
   auto close = [&]() {
-    if (!open) return;
-    std::vector<SHORE_POINT>& p = pOut->back().points;
-    if (p.size() >= 2 && p.front().lon == p.back().lon && p.front().lat == p.back().lat) p.pop_back();
-    if (p.size() < 3) pOut->pop_back();
+    if (open && pOut->back().points.empty()) pOut->pop_back();
     open = false;
   };
   while (std::getline(in, line)) {
@@ -146,6 +144,65 @@ bool BASEMAP_bReadShore(std::istream& in, const std::string& name, std::vector<S
   }
   close();
   return true;
+}
+
+std::vector<SHORE_POLYGON> BASEMAP_JoinPieces(const std::vector<SHORE_POLYGON>& pieces, size_t* pOpen) {
+  // A position's key: the 180th meridian counted once (-180 as 180), to a millionth of a degree.
+  auto key = [](const SHORE_POINT& p) {
+    const double lon = p.lon == -180.0 ? 180.0 : p.lon;
+    return std::make_pair(std::llround(lon * 1e6), std::llround(p.lat * 1e6));
+  };
+  std::vector<SHORE_POLYGON> out;
+  std::vector<size_t> open;
+  for (size_t i = 0; i < pieces.size(); i++) {
+    const std::vector<SHORE_POINT>& p = pieces[i].points;
+    if (p.empty()) continue;
+    if (p.size() >= 2 && key(p.front()) == key(p.back())) {
+      if (p.size() >= 4) out.push_back({pieces[i].level, std::vector<SHORE_POINT>(p.begin(), p.end() - 1)});
+    } else {
+      open.push_back(i);
+    }
+  }
+  // Each open piece continues with the piece of its level that starts where it ends.
+  std::map<std::pair<int, std::pair<long long, long long>>, size_t> starts;
+  for (size_t k = 0; k < open.size(); k++) starts.emplace(std::make_pair(pieces[open[k]].level, key(pieces[open[k]].points.front())), k);
+  std::vector<long long> next(open.size(), -1);
+  std::vector<bool> hasPrevious(open.size(), false);
+  for (size_t k = 0; k < open.size(); k++) {
+    const auto it = starts.find({pieces[open[k]].level, key(pieces[open[k]].points.back())});
+    if (it != starts.end() && !hasPrevious[it->second]) {
+      next[k] = static_cast<long long>(it->second);
+      hasPrevious[it->second] = true;
+    }
+  }
+  std::vector<bool> used(open.size(), false);
+  size_t left = 0;
+  auto follow = [&](size_t k) {
+    std::vector<SHORE_POINT> ring;
+    const size_t first = k;
+    bool closed = false;
+    for (long long at = static_cast<long long>(k); at >= 0 && !used[static_cast<size_t>(at)]; at = next[static_cast<size_t>(at)]) {
+      used[static_cast<size_t>(at)] = true;
+      const std::vector<SHORE_POINT>& p = pieces[open[static_cast<size_t>(at)]].points;
+      ring.insert(ring.end(), p.begin() + (ring.empty() ? 0 : 1), p.end());
+      closed = next[static_cast<size_t>(at)] == static_cast<long long>(first);
+    }
+    if (closed && ring.size() >= 4) {
+      ring.pop_back();
+      out.push_back({pieces[open[first]].level, ring});
+    } else {
+      left++;
+    }
+  };
+  // Chains with a beginning first (they cannot close), then the cycles.
+  for (size_t k = 0; k < open.size(); k++) {
+    if (!hasPrevious[k] && !used[k]) follow(k);
+  }
+  for (size_t k = 0; k < open.size(); k++) {
+    if (!used[k]) follow(k);
+  }
+  if (pOpen != nullptr) *pOpen = left;
+  return out;
 }
 
 std::vector<std::vector<SHORE_POINT>> BASEMAP_SplitAtDateLine(const std::vector<SHORE_POINT>& ring) {

@@ -22,9 +22,17 @@ struct SHORE_POLYGON {
 // LAT" (blanks, tabs or one comma between). FALSE with *pError "NAME:LINE: reason" ("LINE:
 // reason" for an empty name) on the first
 // malformed line, a position before any header, a header without a level of 1 to 4, or a
-// position outside -180 .. 180 / -90 .. 90. Polygons of fewer than three positions are dropped;
-// a closing position equal to the first is dropped.
+// position outside -180 .. 180 / -90 .. 90. The positions are kept as given (a header without
+// positions gives nothing).
 bool BASEMAP_bReadShore(std::istream& in, const std::string& name, std::vector<SHORE_POLYGON>* pOut, std::string* pError);
+
+// The polygons of the pieces read: a piece ending where it began is a polygon (the repeated
+// position dropped); the others, as an extraction cuts a shoreline at the edges of its bins,
+// are joined with the piece of their level that begins where they end (the 180th meridian
+// counted once, positions equal to a millionth of a degree) until the chain comes back to its
+// first piece. Polygons of fewer than three positions are dropped; *pOpen (when given) counts
+// the chains that never close (left out).
+std::vector<SHORE_POLYGON> BASEMAP_JoinPieces(const std::vector<SHORE_POLYGON>& pieces, size_t* pOpen);
 
 // A ring whose longitudes jump across the date line (by more than 180 degrees between
 // neighbours) taken apart: its longitudes made continuous, then cut into the pieces within

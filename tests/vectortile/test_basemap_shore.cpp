@@ -62,15 +62,20 @@ double SegmentDistance(const SHORE_POINT& p, const SHORE_POINT& a, const SHORE_P
 
 TEST(BasemapShore, PolygonsOfEveryLevelAreRead) {
   std::string error;
-  const auto p = Read(
+  const auto pieces = Read(
       "# a comment, then a blank line\n\n"
       "> Shore Bin # 0, Level 1\n-81 25\n-80\t25\n-80,26\n-81 26\n-81 25\n"
-      ">level 2\n-80.8 25.2\n-80.5 25.2\n-80.5 25.5\n"
-      "> LEVEL=3\n-80.7 25.3\n-80.6 25.3\n-80.6 25.4\n"
-      "> Level: 4\n-80.65 25.33\n-80.62 25.33\n-80.62 25.36\n"
-      "> Level 1\n10 10\n11 11\n",  // two positions: dropped
+      ">level 2\n-80.8 25.2\n-80.5 25.2\n-80.5 25.5\n-80.8 25.2\n"
+      "> LEVEL=3\n-80.7 25.3\n-80.6 25.3\n-80.6 25.4\n-80.7 25.3\n"
+      "> Level: 4\n-80.65 25.33\n-80.62 25.33\n-80.62 25.36\n-80.65 25.33\n"
+      "> Level 1\n10 10\n11 11\n10 10\n",  // two positions: no polygon
       &error);
   EXPECT_EQ(error, "");
+  ASSERT_EQ(pieces.size(), 5u);
+  EXPECT_EQ(pieces[0].points.size(), 5u);  // as given
+  size_t open = 9;
+  const auto p = BASEMAP_JoinPieces(pieces, &open);
+  EXPECT_EQ(open, 0u);
   ASSERT_EQ(p.size(), 4u);
   for (int i = 0; i < 4; i++) EXPECT_EQ(p[static_cast<size_t>(i)].level, i + 1);
   ASSERT_EQ(p[0].points.size(), 4u);  // the closing repeat dropped
@@ -81,6 +86,32 @@ TEST(BasemapShore, PolygonsOfEveryLevelAreRead) {
   EXPECT_EQ(error, "");
   EXPECT_TRUE(Read("> Level 1\n", &error).empty());
   EXPECT_EQ(error, "");
+}
+
+TEST(BasemapShore, PiecesCutAtBinEdgesAreJoinedIntoPolygons) {
+  // An island cut by a bin edge at 10 E into three pieces given out of order; an island cut at
+  // the 180th meridian (its pieces meeting at 180 and -180); a lake piece that would continue
+  // a land piece (another level: not joined); a piece that never closes.
+  const auto pieces = Read(
+      "> Shore Bin # 1, Level 1\n10 1\n11 1\n11 2\n10 2\n"
+      "> Shore Bin # 0, Level 1\n10 2\n9.5 2\n"
+      "> Shore Bin # 0, Level 1\n9.5 2\n9 1.5\n10 1\n"
+      "> Shore Bin # 7, Level 1\n180 -16\n179 -16\n179 -17\n180 -17\n"
+      "> Shore Bin # 8, Level 1\n-180 -17\n-179 -17\n-179 -16\n-180 -16\n"
+      "> Shore Bin # 9, Level 2\n11 1\n12 5\n"
+      "> Shore Bin # 9, Level 1\n30 30\n31 31\n32 30\n");
+  size_t open = 0;
+  const auto p = BASEMAP_JoinPieces(pieces, &open);
+  EXPECT_EQ(open, 2u);
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_EQ(p[0].level, 1);
+  EXPECT_EQ(p[0].points.size(), 6u);
+  EXPECT_NEAR(std::fabs(TwiceArea(p[0].points)), 2 * (1.0 + 0.625), 1e-9);  // 1 east of 10 E, 0.625 west of it
+  ASSERT_EQ(p[1].points.size(), 6u);
+  // The date-line island comes back whole from the split as two halves of one degree each.
+  double area = 0;
+  for (const auto& half : BASEMAP_SplitAtDateLine(p[1].points)) area += std::fabs(TwiceArea(half));
+  EXPECT_NEAR(area, 4.0, 1e-9);
 }
 
 TEST(BasemapShore, MalformedLinesAreRefusedWithTheirLine) {
@@ -228,8 +259,8 @@ TEST(BasemapShore, BasemapgenWritesAreasThatWexgenTakes) {
                                      "areadef 0 colour=0\nareadef 1 colour=1\n"
                                      "featuredef land type=general area=1\nfeaturedef water type=general area=0\n"
                                      "feature land\nfeature water\nlevels 0 8\n";
-  std::ofstream(dir / "shore.txt") << "> Shore Bin # 0, Level 1\n-81 25\n-80 25\n-80 26\n-81 26\n"
-                                      "> Shore Bin # 1, Level 2\n-80.8 25.2\n-80.5 25.2\n-80.5 25.5\n";
+  std::ofstream(dir / "shore.txt") << "> Shore Bin # 0, Level 1\n-81 25\n-80 25\n-80 26\n-81 26\n-81 25\n"
+                                      "> Shore Bin # 1, Level 2\n-80.8 25.2\n-80.5 25.2\n-80.5 25.5\n-80.8 25.2\n";
   const std::string desc = (dir / "map.txt").string();
   const RUN gen = Shell(std::string(basemapgen) + " --head " + (dir / "head.txt").string() + " --bands 0-3,4-8 --land 0 --water 1 " +
                       (dir / "shore.txt").string() + " >" + desc);
@@ -365,6 +396,9 @@ TEST(BasemapShore, TheDrawnPaneAgreesWithTheShorelines) {
       std::snprintf(line, sizeof line, "%.7f %.7f\n", p.lon, p.lat);
       shore << line;
     }
+    char closing[64];  // the first position again, as an extraction closes a polygon
+    std::snprintf(closing, sizeof closing, "%.7f %.7f\n", rings[k][0].lon, rings[k][0].lat);
+    shore << closing;
   }
   std::ofstream(dir / "shore.txt") << shore.str();
   const std::string desc = (dir / "map.txt").string(), wex = (dir / "map.wex").string();
