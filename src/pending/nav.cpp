@@ -104,10 +104,6 @@ void T_NAV_vSMXContourIntervalsMenu(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vSM
 // and cursor, setting reactions, motor commands, contour following, chart
 // information), of the data manager and of the overlays: nothing happens, nothing is drawn.
 #include "nav/task/t_nav_services.h"
-BOOLEAN U_NAV_VECTRO_bIsRoveloNavActive(void) {
-  PENDING_NOT_IN_THIS_BUILD("U_NAV_VECTRO_bIsRoveloNavActive");
-  return FALSE;
-}
 void T_NAV_EDIT_vResetState(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_vResetState"); }
 void T_NAV_EDIT_vCurrentTrackAppearanceSetup(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_vCurrentTrackAppearanceSetup"); }
 void T_NAV_EDIT_vTrackDefaultsSetup(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_vTrackDefaultsSetup"); }

@@ -26,6 +26,8 @@
 #include "nav/task/t_nav_alarm.h"
 #include "nav/task/t_nav_route.h"
 #include "nav/task/t_nav_travel.h"
+#include "nav/task/t_nav_services.h"
+#include "ui/menu/t_menu_open.h"
 #include "net/t_ethernet.h"
 #include "net/t_ethernet_sources.h"
 
@@ -120,6 +122,17 @@ const T_VECTRO_SEAMS s_realSeams = {
     U_MENU_bRegisterSubMenuSelectorMenu,
     U_MENU_bUnregisterMainMenuItem,
     U_MENU_bUnregisterSubMenuItem,
+    T_NAV_bUpdateCurrentGoToWayPt,
+    T_NAV_bWaypointToCurrentRoute,
+    T_NAV_vGetCurrentRoute,
+    T_NAV_bReLoadCurrentRoute,
+    T_NAV_bUpdateCurrentRoute,
+    T_NAV_vUpdateCursorRovelo,
+    T_NAV_vTravelRoute,
+    T_NAV_vSetRouteHasChanged,
+    T_NAV_bPatternModeParams,
+    T_MENU_vRemoveMenus,
+    T_NAV_vUnifiedNextRouteWaypoint,
 };
 T_VECTRO_SEAMS s_seams = s_realSeams;
 

@@ -9,6 +9,7 @@
 #include "core/service/h_memory.h"
 #include "core/service/log_me.h"
 #include "nav/store/t_nav_twr.h"
+#include "accessories/motor/t_vectro_modes.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ void T_VECTRO_vHandleVECTROcmd(VECTRO_DATA_MSG* pMsg) {
           l.u32ConfirmFlags = pMsg->u32flags;
           T_VECTRO_vRecordConfirmation(POSTREC_TRAVEL_ROUTE, TRUE);
         } else {
-          log_me("motor link: following a route is not in this build");
+          T_VECTRO_vRunRouteIndex(pMsg->u32ItemIndex, pMsg->u32SubIndex, pMsg->u32flags);
         }
         break;
       case QZ_CMD_SKIP_NEXT_ROUTEPT:
@@ -201,10 +202,19 @@ BOOLEAN T_VECTRO_bGmsgCommand(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
           }
         }
         break;
-      case QZ_CMD_CLR_ROUTE_CONFIRM:
-        // The unit's own routes: 0xA0000 saves the route first; navigation ends in every case.
-        if (body->u32CmdParam1 == 0xA0000) S().T_NAV_vSaveCurrentRoute();
+      case QZ_CMD_CLR_ROUTE_CONFIRM: {
+        const U32 f = body->u32CmdParam1;
+        if (!(l.bRouteIsTemporary && l.bRouteFromUnified)) {
+          // 0xA0000 saves the route first; navigation ends in every case.
+          if (f == 0xA0000) S().T_NAV_vSaveCurrentRoute();
+        } else if ((f & 0x20000) != 0 && (f & 0x80000) == 0) {
+          T_NAV_bDeleteRoute(l.u16ActiveRouteNdx, TRUE);
+        }
         S().T_NAV_vEndNavigationNow();
+        break;
+      }
+      case QZ_CMD_UNIFIED_NEXT_ROUTEPT:
+        S().T_NAV_vUnifiedNextRouteWaypoint(l.u16ActiveRouteNdx);
         break;
       case QZ_CMD_RECORD_CONFIRM:
         if (body->u32CmdParam1 == 0) {

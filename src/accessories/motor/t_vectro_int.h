@@ -45,6 +45,11 @@ struct VECTRO_LINK {
   BOOLEAN bSaveKeepfix, bSaveWptAtCircle, bRegisterReverseNavigation;
   U32 u32ResumeHeading;
   BOOLEAN bFTCinitiator, bExtendInProgress, bPreloadActive;
+  // navigation modes and exchange (t_vectro_modes, t_vectro_navdata)
+  U16 u16ActiveRouteNdx;  // stored route in travel; 0xFFFF: the navigation task's current route
+  BOOLEAN bRouteIsTemporary, bRouteFromUnified, bUploadActive;
+  U8 u8KeepfixIconRestore;    // 0, or 1 + the icon a hold point had before icon 71
+  U8 u8KeepfixStatusRestore;  // 0, or the kind (2) a hold point had before the hold
   // the screenshot in transfer
   U8* pu8Screenshot;
   U32 u32ScreenshotLength, u32ScreenshotReceived;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/types.h"
+#include "board/navmath/nav_records.h"
 #include "core/net/gmsg.h"
 #include "core/net/u_gmsg.h"
 #include "core/service/l_mbox.h"
@@ -101,6 +102,19 @@ struct T_VECTRO_SEAMS {
                                                  MENU_USER_LEVEL userLevel);
   BOOLEAN (*U_MENU_bUnregisterMainMenuItem)(DB_TEXT_TABLE pMenuName, DB_TEXT_TABLE pTabName);
   BOOLEAN (*U_MENU_bUnregisterSubMenuItem)(DB_TEXT_TABLE pSubMenuName, DB_TEXT_TABLE pSubMenuItemName);
+  // the navigation task's side of the navigation modes and the exchange
+  BOOLEAN (*T_NAV_bUpdateCurrentGoToWayPt)(WAYPOINT* pWaypt, U16 u16WayptIndex);
+  BOOLEAN (*T_NAV_bWaypointToCurrentRoute)(U32 nIndex);
+  ROUTE* (*T_NAV_vGetCurrentRoute)(void);
+  BOOLEAN (*T_NAV_bReLoadCurrentRoute)(U16* pNewIndexArray, U16 u16NewIndex, U32 nNewCnt);
+  BOOLEAN (*T_NAV_bUpdateCurrentRoute)(ROUTE* pRoute, U16 u16NewIndex, BOOLEAN bReversed);
+  void (*T_NAV_vUpdateCursorRovelo)(U16 u16Rovelo);
+  void (*T_NAV_vTravelRoute)(ROUTE* pRoute, U16 u16RouteNdx, U16 u16StartNdx, BOOLEAN bReverse, POINT* ptStart);
+  void (*T_NAV_vSetRouteHasChanged)(void);
+  BOOLEAN (*T_NAV_bPatternModeParams)(S32* ps32Direction, S32* ps32StartIndex, S32* ps32PassedIndex, U32* pu32Radius,
+                                      POINT* ptCenter);
+  void (*T_MENU_vRemoveMenus)(void);
+  void (*T_NAV_vUnifiedNextRouteWaypoint)(U16 u16RouteNdx);
 };
 void T_VECTRO_vSetSeams(const T_VECTRO_SEAMS* pSeams);
 const T_VECTRO_SEAMS& T_VECTRO_Seams(void);

@@ -6,6 +6,7 @@
 
 #include "accessories/motor/t_vectro.h"
 #include "accessories/motor/t_vectro_int.h"
+#include "accessories/motor/t_vectro_modes.h"
 #include "board/util/u_convert.h"
 #include "core/gen/service_tables.h"
 #include "core/net/net_source_type.h"
@@ -41,11 +42,16 @@ void s_vStopUnitNavAndAlarms(void) {
   s_vStopUnitNav();
 }
 void s_vEndHold(void) { S().T_VECTRO_vCancelNavigationPause(); }
+// The route index passed on stays only for a temporary route or one built from single points.
 void s_vEndRoute(void) {
+  VECTRO_LINK& l = L();
   s_vU32(FCID("INIP"), 0);
-  L().bNavigationActive = FALSE;
-  L().bRouteActive = FALSE;
-  S().T_NAV_vSaveChangedRouteAndEndNav(TRUE, nullptr, 0xFFFF, FALSE);
+  l.bNavigationActive = FALSE;
+  l.bRouteActive = FALSE;
+  const U16 index = (l.bRouteIsTemporary || l.bRouteFromUnified) ? l.u16ActiveRouteNdx : 0xFFFF;
+  S().T_NAV_vSaveChangedRouteAndEndNav(TRUE, nullptr, index, l.bRouteIsTemporary);
+  l.u16ActiveRouteNdx = 0xFFFF;
+  l.bRouteIsTemporary = l.bRouteFromUnified = FALSE;
 }
 void s_vPlaybackEnds(void) {
   if (L().bPlayBackActive) {
@@ -136,6 +142,9 @@ void T_VECTRO_vStatusReset(void) {
   l.bSaveKeepfix = l.bSaveWptAtCircle = l.bRegisterReverseNavigation = FALSE;
   l.u32ResumeHeading = 0;
   l.bFTCinitiator = l.bExtendInProgress = l.bPreloadActive = FALSE;
+  l.u16ActiveRouteNdx = 0xFFFF;
+  l.bRouteIsTemporary = l.bRouteFromUnified = l.bUploadActive = FALSE;
+  l.u8KeepfixIconRestore = l.u8KeepfixStatusRestore = 0;
 }
 
 U32 T_VECTRO_u32StatusReplyWord(void) {
@@ -279,8 +288,7 @@ void T_VECTRO_vStatusChange(VECTRO_STATUS_CHANGE eStatus, U16 p) {
       s_vMode(VECTRO_KEEPFIX_MODE);
       break;
     case VECTRO_STATUS_KEEPFIX_SAVE:
-      l.u16TempWaypt = 0xFFFF;
-      l.bSaveKeepfix = FALSE;
+      T_VECTRO_vKeepTemporaryHoldPoint();
       break;
     case VECTRO_STATUS_KEEPFIX_CANCEL:
       s_vEndHold();

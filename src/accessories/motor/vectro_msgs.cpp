@@ -34,6 +34,35 @@ const G_DATA_TYPE* const s_NAME_ELEMENT[] = {&DT_UNSIGNED16, nullptr};
 const G_DATA_TYPE DT_VECTRO_NAME16 = DATATYPE_Standard("DT_VECTRO_NAME16", G_DF_FIXED_ARRAY, G_DU_NONE, 0,
                                                        sizeof(U16) * VECTRO_NAME_CHARS, 0, s_NAME_ELEMENT);
 const G_DATA_TYPE* const s_NAME_CHANGE[] = {&DT_UNSIGNED32, &DT_UNSIGNED32, &DT_VECTRO_NAME16, nullptr};
+const G_DATA_TYPE DT_VECTRO_NAME20 = DATATYPE_Standard("DT_VECTRO_NAME20", G_DF_FIXED_ARRAY, G_DU_NONE, 0,
+                                                       sizeof(U16) * VECTRO_ROUTE_NAME_CHARS, 0, s_NAME_ELEMENT);
+const G_DATA_TYPE* const s_WAYPOINT[] = {&DT_UNSIGNED32, &DT_VECTRO_NAME16, &DT_UNSIGNED32, &DT_UNSIGNED16,
+                                         &DT_UNSIGNED8,  &DT_UNSIGNED8,     &DT_SIGNED32,   &DT_SIGNED32,
+                                         &DT_UNSIGNED32, &DT_UNSIGNED32,    &DT_SIGNED32,   &DT_SIGNED32,
+                                         nullptr};
+const G_DATA_TYPE* const s_S32_ELEMENT[] = {&DT_SIGNED32, nullptr};
+const G_DATA_TYPE DT_VECTRO_POINT_VALUES = DATATYPE_Standard(
+    "DT_VECTRO_POINT_VALUES", G_DF_DYNAMIC_ARRAY, G_DU_NONE, 0, sizeof(C_DYNAMIC_ARRAY), 0, s_S32_ELEMENT);
+const G_DATA_TYPE* const s_ROVELO[] = {&DT_UNSIGNED32, &DT_VECTRO_NAME16, &DT_UNSIGNED32, &DT_UNSIGNED32,
+                                       &DT_UNSIGNED32, &DT_UNSIGNED16,    &DT_UNSIGNED8,  &DT_UNSIGNED8,
+                                       &DT_UNSIGNED16, &DT_UNSIGNED16,    &DT_UNSIGNED32, &DT_UNSIGNED32,
+                                       &DT_UNSIGNED32, &DT_UNSIGNED32,    &DT_UNSIGNED32, &DT_SIGNED32,
+                                       &DT_SIGNED32,   &DT_VECTRO_POINT_VALUES, nullptr};
+const G_DATA_TYPE* const s_ROVELO_PAYLOAD[] = {&uDT_VCTR_U_ROVELO, nullptr};
+const G_DATA_TYPE* const s_WAYPOINT_ELEMENT[] = {&DT_VCTR_U_WAYPOINT, nullptr};
+const G_DATA_TYPE DT_VECTRO_ROUTE_POINTS = DATATYPE_Standard(
+    "DT_VECTRO_ROUTE_POINTS", G_DF_DYNAMIC_ARRAY, G_DU_NONE, 0, sizeof(C_DYNAMIC_ARRAY), 0, s_WAYPOINT_ELEMENT);
+const G_DATA_TYPE* const s_ROUTE[] = {&DT_UNSIGNED32, &DT_VECTRO_NAME20, &DT_UNSIGNED32, &DT_UNSIGNED32,
+                                      &DT_UNSIGNED32, &DT_UNSIGNED32,    &DT_UNSIGNED32, &DT_SIGNED32,
+                                      &DT_SIGNED32,   &DT_UNSIGNED32,    &DT_UNSIGNED32, &DT_VECTRO_ROUTE_POINTS,
+                                      nullptr};
+const G_DATA_TYPE* const s_ROVELO_HDR[] = {&DT_UNSIGNED32, &DT_VECTRO_NAME16, &DT_UNSIGNED32, &DT_UNSIGNED32,
+                                           &DT_UNSIGNED32, &DT_SIGNED32,      &DT_SIGNED32,   nullptr};
+const G_DATA_TYPE* const s_QUERY[] = {&DT_UNSIGNED16, &DT_UNSIGNED8, &DT_UNSIGNED8, &DT_SIGNED32, &DT_SIGNED32, nullptr};
+const G_DATA_TYPE* const s_QUERY_DATA[] = {&DT_VECTRO_NAME16, &DT_UNSIGNED32, &DT_UNSIGNED32, &DT_UNSIGNED32,
+                                           &DT_UNSIGNED32,    &DT_UNSIGNED16, &DT_UNSIGNED16, &DT_UNSIGNED16,
+                                           &DT_UNSIGNED8,     &DT_UNSIGNED8,  nullptr};
+const G_DATA_TYPE* const s_QUERY_ELEMENT[] = {&DT_VCTR_U_QUERY_DATA, nullptr};
 }  // namespace
 
 const G_DATA_TYPE DT_VECTRO_REGISTER = DATATYPE_Record("DT_VECTRO_REGISTER", sizeof(GMSG_VECTRO_REGISTER), s_REGISTER);
@@ -56,43 +85,54 @@ const G_DATA_TYPE DT_VECTRO_SCREENSHOT =
 const G_DATA_TYPE DT_VCTR_U_NAME_CHANGE =
     DATATYPE_Record("DT_VCTR_U_NAME_CHANGE", sizeof(GMSG_VCTR_U_NAME_CHANGE), s_NAME_CHANGE);
 
+const G_DATA_TYPE DT_VCTR_U_WAYPOINT =
+    DATATYPE_Record("DT_VCTR_U_WAYPOINT", sizeof(GMSG_VCTR_U_WAYPOINT), s_WAYPOINT);
+const G_DATA_TYPE uDT_VCTR_U_ROVELO = DATATYPE_Record("uDT_VCTR_U_ROVELO", sizeof(GMSG_VCTR_U_ROVELO), s_ROVELO);
+const G_DATA_TYPE DT_VCTR_U_ROVELO = QZCRYPT_Descriptor("DT_VCTR_U_ROVELO", s_ROVELO_PAYLOAD);
+const G_DATA_TYPE DT_VCTR_U_ROUTE = DATATYPE_Record("DT_VCTR_U_ROUTE", sizeof(GMSG_VCTR_U_ROUTE), s_ROUTE);
+const G_DATA_TYPE DT_VCTR_U_ROVELO_HDR =
+    DATATYPE_Record("DT_VCTR_U_ROVELO_HDR", sizeof(GMSG_VCTR_U_ROVELO_HDR), s_ROVELO_HDR);
+const G_DATA_TYPE DT_VECTRO_QUERY = DATATYPE_Record("DT_VECTRO_QUERY", sizeof(GMSG_VECTRO_QUERY), s_QUERY);
+const G_DATA_TYPE DT_VCTR_U_QUERY_DATA =
+    DATATYPE_Record("DT_VCTR_U_QUERY_DATA", sizeof(QUERY_LIST_DATA), s_QUERY_DATA);
+const G_DATA_TYPE DT_VCTR_U_QUERY_LIST = DATATYPE_Standard(
+    "DT_VCTR_U_QUERY_LIST", G_DF_DYNAMIC_ARRAY, G_DU_NONE, 0, sizeof(C_DYNAMIC_ARRAY), 0, s_QUERY_ELEMENT);
+
 namespace {
 constexpr GMSG_MAP_INFO Row(U32 id, GMSG_HANDLER_FP fn, const G_DATA_TYPE* type) {
   return GMSG_MAP_INFO{static_cast<GMSG_ID_TYPE>(id), fn, type, nullptr, nullptr};
 }
 }  // namespace
 
-// The bodies of the navigation-data exchange (waypoints, tracks, routes, queries) are read by
-// the handlers that exchange them; until they land their rows hand the body over unread.
 GMSG_MAP_INFO s_VECTRO_MsgMapInfo[VECTRO_MSG_MAP_ROWS + 1] = {
     Row(GMSG_ID_STATUS, T_VECTRO_bGmsgStatus, &DT_GMSG_STATUS),
     Row(GMSG_ID_VECTRO_REGISTER, T_VECTRO_bGmsgVectroRegister, &DT_VECTRO_REGISTER),
-    Row(GMSG_ID_VCTR_U_STORE_ROVELO, T_VECTRO_bGmsgStoreRovelo, nullptr),
-    Row(GMSG_ID_VCTR_U_STORE_ROVELO_ACK, T_VECTRO_vPresetData, nullptr),
-    Row(GMSG_ID_VECTRO_QUERY_ROVELOS, T_VECTRO_bGmsgQueryRovelos, nullptr),
+    Row(GMSG_ID_VCTR_U_STORE_ROVELO, T_VECTRO_bGmsgStoreRovelo, &DT_VCTR_U_ROVELO),
+    Row(GMSG_ID_VCTR_U_STORE_ROVELO_ACK, T_VECTRO_vPresetData, &DT_VCTR_U_ROVELO),
+    Row(GMSG_ID_VECTRO_QUERY_ROVELOS, T_VECTRO_bGmsgQueryRovelos, &DT_VECTRO_QUERY),
     Row(GMSG_ID_VECTRO_GET_ROVELO_DATA, T_VECTRO_bGmsgGetRoveloData, &DT_UNSIGNED32),
-    Row(GMSG_ID_VCTR_U_FOLLOW_ROVELO, T_VECTRO_bGmsgFollowRovelo, nullptr),
-    Row(GMSG_ID_VCTR_U_FOLLOW_ROVELO_ACK, T_VECTRO_bGmsgFollowRoveloAck, nullptr),
-    Row(GMSG_ID_VCTR_U_START_RECORDING, T_VECTRO_bGmsgRecordRovelo, nullptr),
-    Row(GMSG_ID_VECTRO_UPLOAD_ROVELO, T_VECTRO_bGmsgUploadRovelo, nullptr),
-    Row(GMSG_ID_VCTR_U_DELETE_ROVELO, T_VECTRO_bGmsgDeleteRovelo, nullptr),
+    Row(GMSG_ID_VCTR_U_FOLLOW_ROVELO, T_VECTRO_bGmsgFollowRovelo, &DT_VCTR_U_ROVELO),
+    Row(GMSG_ID_VCTR_U_FOLLOW_ROVELO_ACK, T_VECTRO_bGmsgFollowRoveloAck, &DT_VCTR_U_ROVELO),
+    Row(GMSG_ID_VCTR_U_START_RECORDING, T_VECTRO_bGmsgRecordRovelo, &DT_VCTR_U_ROVELO_HDR),
+    Row(GMSG_ID_VECTRO_UPLOAD_ROVELO, T_VECTRO_bGmsgUploadRovelo, &DT_VCTR_U_ROVELO),
+    Row(GMSG_ID_VCTR_U_DELETE_ROVELO, T_VECTRO_bGmsgDeleteRovelo, &DT_VCTR_U_ROVELO),
     Row(GMSG_ID_VECTRO_MARKFOR_UID_ACK, T_VECTRO_bGmsgMarkMultiple, &DT_UNSIGNED64),
-    Row(GMSG_ID_VCTR_U_STORE_WAYPOINT, T_VECTRO_bGmsgStoreWaypoint, nullptr),
-    Row(GMSG_ID_VCTR_U_STORE_WP_ACK, T_VECTRO_vPresetData, nullptr),
-    Row(GMSG_ID_VCTR_U_GOTO_WAYPOINT, T_VECTRO_bGmsgGoToWaypoint, nullptr),
-    Row(GMSG_ID_VECTRO_QUERY_WAYPOINTS, T_VECTRO_bGmsgQueryWaypoints, nullptr),
+    Row(GMSG_ID_VCTR_U_STORE_WAYPOINT, T_VECTRO_bGmsgStoreWaypoint, &DT_VCTR_U_WAYPOINT),
+    Row(GMSG_ID_VCTR_U_STORE_WP_ACK, T_VECTRO_vPresetData, &DT_VCTR_U_WAYPOINT),
+    Row(GMSG_ID_VCTR_U_GOTO_WAYPOINT, T_VECTRO_bGmsgGoToWaypoint, &DT_VCTR_U_WAYPOINT),
+    Row(GMSG_ID_VECTRO_QUERY_WAYPOINTS, T_VECTRO_bGmsgQueryWaypoints, &DT_VECTRO_QUERY),
     Row(GMSG_ID_VECTRO_GET_WAYPOINTS, T_VECTRO_bGmsgGetWaypoints, &DT_UNSIGNED32),
-    Row(GMSG_ID_VCTR_U_START_KEEPFIX, T_VECTRO_bGmsgStartKeepfix, nullptr),
-    Row(GMSG_ID_VCTR_U_GOTO_KEEPFIX, T_VECTRO_bGmsgGoToKeepfix, nullptr),
-    Row(GMSG_ID_VCTR_U_UPLOAD_WAYPT, T_VECTRO_bGmsgUploadWaypoint, nullptr),
+    Row(GMSG_ID_VCTR_U_START_KEEPFIX, T_VECTRO_bGmsgStartKeepfix, &DT_VCTR_U_WAYPOINT),
+    Row(GMSG_ID_VCTR_U_GOTO_KEEPFIX, T_VECTRO_bGmsgGoToKeepfix, &DT_VCTR_U_WAYPOINT),
+    Row(GMSG_ID_VCTR_U_UPLOAD_WAYPT, T_VECTRO_bGmsgUploadWaypoint, &DT_VCTR_U_WAYPOINT),
     Row(GMSG_ID_VECTRO_GET_WAYPOINT_DATA, T_VECTRO_bGmsgGetWaypointData, &DT_UNSIGNED32),
-    Row(GMSG_ID_VCTR_U_DELETE_WAYPOINT, T_VECTRO_bGmsgDeleteWaypoint, nullptr),
-    Row(GMSG_ID_VCTR_U_UPDATE_WAYPOINT, T_VECTRO_bGmsgUpdateWaypoint, nullptr),
-    Row(GMSG_ID_VCTR_U_FOLLOW_ROUTE, T_VECTRO_bGmsgFollowRoute, nullptr),
-    Row(GMSG_ID_VCTR_U_UPDATE_ROUTE, T_VECTRO_bGmsgUpdateRoute, nullptr),
-    Row(GMSG_ID_VCTR_U_ROUTE_ADD, T_VECTRO_bGmsgRouteAdd, nullptr),
-    Row(GMSG_ID_VCTR_U_FOLLOW_CONTOUR, T_VECTRO_bGmsgFollowContour, nullptr),
-    Row(GMSG_ID_VCTR_U_UPDATE_CONTOUR, T_VECTRO_bGmsgUpdateContour, nullptr),
+    Row(GMSG_ID_VCTR_U_DELETE_WAYPOINT, T_VECTRO_bGmsgDeleteWaypoint, &DT_VCTR_U_WAYPOINT),
+    Row(GMSG_ID_VCTR_U_UPDATE_WAYPOINT, T_VECTRO_bGmsgUpdateWaypoint, &DT_VCTR_U_WAYPOINT),
+    Row(GMSG_ID_VCTR_U_FOLLOW_ROUTE, T_VECTRO_bGmsgFollowRoute, &DT_VCTR_U_ROUTE),
+    Row(GMSG_ID_VCTR_U_UPDATE_ROUTE, T_VECTRO_bGmsgUpdateRoute, &DT_VCTR_U_ROUTE),
+    Row(GMSG_ID_VCTR_U_ROUTE_ADD, T_VECTRO_bGmsgRouteAdd, &DT_VCTR_U_WAYPOINT),
+    Row(GMSG_ID_VCTR_U_FOLLOW_CONTOUR, T_VECTRO_bGmsgFollowContour, &DT_VCTR_U_ROVELO),
+    Row(GMSG_ID_VCTR_U_UPDATE_CONTOUR, T_VECTRO_bGmsgUpdateContour, &DT_VCTR_U_ROVELO),
     Row(GMSG_ID_VCTR_PATTERN_MODE, T_VECTRO_bGmsgPatternMode, &DT_VCTR_PATTERN_MODE),
     Row(GMSG_ID_VECTRO_STATUS_REPORT, T_VECTRO_bGmsgStatusReport, &DT_VECTRO_STATUS),
     Row(GMSG_ID_VECTRO_EXT_STATUS, T_VECTRO_bGmsgExtStatus, &DT_VECTRO_CFGLIST),

@@ -4,6 +4,8 @@
 // the command body travels enciphered (u_qzcrypt).
 #pragma once
 
+#include <cstddef>
+
 #include "base/types.h"
 #include "core/net/datatype.h"
 #include "core/net/gmsg.h"
@@ -71,6 +73,21 @@ enum VECTRO_MSG_ID : U32 {
   GMSG_ID_VCTR_PATTERN_MODE = VECTRO_ID(0x68),
   GMSG_ID_VCTR_GPS_DATA = VECTRO_ID(0x69),
   GMSG_ID_VCTR_HDG_DATA = VECTRO_ID(0x6A),
+  GMSG_ID_VECTRO_START_KF_ACK = VECTRO_ID(0x12),
+  GMSG_ID_VECTRO_GOTO_KF_ACK = VECTRO_ID(0x14),
+  GMSG_ID_VECTRO_WAYPOINT_INFO = VECTRO_ID(0x16),
+  GMSG_ID_VECTRO_FOLLOW_ROUTE_ACK = VECTRO_ID(0x1C),
+  GMSG_ID_VECTRO_UPDATE_ROUTE_ACK = VECTRO_ID(0x1E),
+  GMSG_ID_VECTRO_UPLOAD_WP_ACK = VECTRO_ID(0x2D),
+  GMSG_ID_VECTRO_UPLOAD_RV_ACK = VECTRO_ID(0x2F),
+  GMSG_ID_VECTRO_ROUTE_ADD_ACK = VECTRO_ID(0x33),
+  GMSG_ID_VECTRO_FOLLOW_CONTOUR_ACK = VECTRO_ID(0x39),
+  GMSG_ID_VECTRO_UPDATE_CONTOUR_ACK = VECTRO_ID(0x3B),
+  GMSG_ID_VECTRO_MARKFOR_RV_UID = VECTRO_ID(0x4A),
+  GMSG_ID_VCTR_U_WAYPOINT_LIST = VECTRO_ID(0x53),
+  GMSG_ID_VCTR_U_ROVELO_LIST = VECTRO_ID(0x5D),
+  GMSG_ID_VCTR_U_MARKFOR_WAYPOINT = VECTRO_ID(0x62),
+  GMSG_ID_VCTR_UPDATE_WAYPOINT_ACK = VECTRO_ID(0x63),
   GMSG_ID_VECTRO_LAST = VECTRO_ID(0x6B),
   GMSG_ID_VECTRO_TEMPORARY = VECTRO_ID(0x4000),
   GMSG_ID_VECTRO_SCREENSHOT = VECTRO_ID(0x4001),
@@ -262,6 +279,108 @@ constexpr int VECTRO_REGISTER_WIRE = 12, VECTRO_CFGITEM_WIRE = 16, VECTRO_DBCONF
               VECTRO_CMD_WIRE = 16, VECTRO_STATUS_WIRE = 11, VECTRO_OPSTATUS_WIRE = 32, VECTRO_GPS_WIRE = 52,
               VECTRO_HDG_WIRE = 20, VECTRO_PATTERN_WIRE = 32, VECTRO_NAME_CHANGE_WIRE = 36, VECTRO_AUTH_WIRE = 48;
 
+
+// ---- navigation data (waypoints, recorded tracks, routes, queries) ----
+constexpr U32 VECTRO_ROUTE_NAME_CHARS = 20;
+constexpr double VECTRO_WIRE_PER_DEGREE = 6000000.0;
+constexpr U32 VECTRO_MAX_TRACK_VALUES = 704;  // 352 points, x then y
+constexpr U32 VECTRO_MAX_ROUTE_POINTS = 50;
+struct GMSG_VCTR_U_WAYPOINT {  // 64
+  U32 u32commFlags;
+  U16 uName[VECTRO_NAME_CHARS];
+  U32 u32DateTime;
+  U16 u16depth;
+  U8 u8icon;
+  U8 u8status;
+  S32 s32coordX;
+  S32 s32coordY;
+  U32 u32UID_H;
+  U32 u32UID_L;
+  S32 s32OriginPtX;
+  S32 s32OriginPtY;
+};
+struct GMSG_VCTR_U_ROVELO {  // 80 + the point list (count, then the values)
+  U32 u32commFlags;
+  U16 uName[VECTRO_NAME_CHARS];
+  U32 u32UID_L;
+  U32 u32UID_H;
+  U32 u32DateTime;
+  U16 u16Segment;
+  U8 u8Type;
+  U8 u8Status;
+  U16 u16distance;
+  U16 u16bearing;
+  U32 u32TotalLength;
+  U32 u32LastUsed;
+  U32 u32Style;
+  U32 u32Color;
+  U32 u32ClosestPt;
+  S32 s32OriginPtX;
+  S32 s32OriginPtY;
+  C_DYNAMIC_ARRAY daPoints;  // of S32
+};
+struct GMSG_VCTR_U_ROUTE {  // 84 + 64 per point
+  U32 u32commFlags;
+  U16 uName[VECTRO_ROUTE_NAME_CHARS];
+  U32 u32Count;
+  U32 u32DateTime;
+  U32 u32TargetPt;
+  U32 u32TotalLengthFt;
+  U32 u32LastUsed;
+  S32 s32OriginPtX;
+  S32 s32OriginPtY;
+  U32 u32UID_L;
+  U32 u32UID_H;
+  C_DYNAMIC_ARRAY daWaypts;  // of GMSG_VCTR_U_WAYPOINT
+};
+struct GMSG_VCTR_U_ROVELO_HDR {  // 52
+  U32 u32commFlags;
+  U16 uName[VECTRO_NAME_CHARS];
+  U32 u32DateTime;
+  U32 u32TotalLength;
+  U32 u32LastUsed;
+  S32 s32Lat;
+  S32 s32Lon;
+};
+struct GMSG_VECTRO_QUERY {  // 16
+  U16 u16range;
+  U8 u8SortOrder;
+  U8 u8typeMask;
+  S32 s32coordX;
+  S32 s32coordY;
+};
+struct QUERY_LIST_DATA {  // 52 per entry
+  U16 uName[VECTRO_NAME_CHARS];
+  U32 u32UID_L;
+  U32 u32UID_H;
+  U32 u32CreationTime;
+  U32 u32LastUsed;
+  U16 u16Distance;
+  U16 u16Bearing;
+  U16 u16Index;
+  U8 u8Data1;
+  U8 u8Data2;
+};
+enum _tag_VECTRO_SORT_ORDER : U8 {
+  VECTRO_SORT_none = 0, VECTRO_SORT_DISTANCE = 1, VECTRO_SORT_NAME = 2, VECTRO_SORT_CREATE_TIME = 3, VECTRO_SORT_LAST = 4,
+};
+// The request token of the motor's data requests (the header's user token, little-endian):
+// byte 0 the remote id, byte 1 the action, bytes 2-3 an item index, byte 4 a flag.
+constexpr U8 VECTRO_TOKEN_u8RemoteId(U64 t) { return static_cast<U8>(t & 0xFF); }
+constexpr U16 VECTRO_TOKEN_u16Index(U64 t) { return static_cast<U16>((t >> 16) & 0xFFFF); }
+// Option bits of the navigation messages.
+constexpr U32 VECTRO_FLAG_REVERSE = 0x1, VECTRO_FLAG_BACKTRACK = 0x8, VECTRO_FLAG_CONTOUR = 0x10,
+              VECTRO_FLAG_EXTEND = 0x20, VECTRO_FLAG_OFFSET = 0x40, VECTRO_FLAG_REVERSED = 0x80,
+              VECTRO_FLAG_HOLD = 0x100, VECTRO_FLAG_RESUME_IN_ROUTE = 0x200, VECTRO_FLAG_RECORDING = 0x1000,
+              VECTRO_FLAG_REANNOUNCE = 0x4000, VECTRO_FLAG_UNIT_GOTO = 0x8000, VECTRO_FLAG_UNIFIED = 0x20000,
+              VECTRO_FLAG_TEMPORARY = 0x40000, VECTRO_FLAG_CIRCLE = 0x100000;
+
+static_assert(sizeof(GMSG_VCTR_U_WAYPOINT) == 60 && sizeof(GMSG_VCTR_U_ROVELO_HDR) == 48 &&
+              sizeof(GMSG_VECTRO_QUERY) == 12 && sizeof(QUERY_LIST_DATA) == 48 &&
+              offsetof(GMSG_VCTR_U_ROVELO, s32OriginPtY) == 72 && offsetof(GMSG_VCTR_U_ROUTE, daWaypts) == 80);
+constexpr int VECTRO_WAYPOINT_WIRE = 64, VECTRO_ROVELO_FIXED_WIRE = 80, VECTRO_ROUTE_FIXED_WIRE = 84,
+              VECTRO_ROVELO_HDR_WIRE = 52, VECTRO_QUERY_WIRE = 16, VECTRO_QUERY_ENTRY_WIRE = 52;
+
 // ---- descriptors ----
 extern const G_DATA_TYPE DT_VECTRO_REGISTER;
 extern const G_DATA_TYPE DT_VECTRO_CFGITEM;
@@ -278,6 +397,14 @@ extern const G_DATA_TYPE DT_VCTR_HDG_DATA;
 extern const G_DATA_TYPE DT_VCTR_PATTERN_MODE;
 extern const G_DATA_TYPE DT_VECTRO_SCREENSHOT;
 extern const G_DATA_TYPE DT_VCTR_U_NAME_CHANGE;
+extern const G_DATA_TYPE DT_VCTR_U_WAYPOINT;
+extern const G_DATA_TYPE uDT_VCTR_U_ROVELO;  // the plain track body
+extern const G_DATA_TYPE DT_VCTR_U_ROVELO;   // the enciphered one
+extern const G_DATA_TYPE DT_VCTR_U_ROUTE;
+extern const G_DATA_TYPE DT_VCTR_U_ROVELO_HDR;
+extern const G_DATA_TYPE DT_VECTRO_QUERY;
+extern const G_DATA_TYPE DT_VCTR_U_QUERY_DATA;
+extern const G_DATA_TYPE DT_VCTR_U_QUERY_LIST;  // dynamic array of QUERY_LIST_DATA
 
 // The handler table of the class: 47 rows and a row of zeros.
 constexpr int VECTRO_MSG_MAP_ROWS = 47;
