@@ -127,6 +127,150 @@ TEST_F(VectroBodies, ListsCarryTheirCountAndAVersionWordPerItem) {
   if (record != nullptr) Release(&DT_VECTRO_CFGLIST, record);
 }
 
+// Writes little-endian words into a hand-written byte list.
+void Le(std::vector<U8>& b, U32 v, int n = 4) {
+  for (int i = 0; i < n; i++) b.push_back(static_cast<U8>(v >> (8 * i)));
+}
+void Name(std::vector<U8>& b, const char* t, int chars) {
+  for (int i = 0; i < chars; i++) Le(b, i < static_cast<int>(std::strlen(t)) ? static_cast<U8>(t[i]) : 0, 2);
+}
+
+TEST_F(VectroBodies, NavigationBodiesPackToTheHandBytes) {
+  GMSG_VCTR_U_WAYPOINT w{};
+  w.u32commFlags = 0x8100;
+  const char* n = "W1";
+  w.uName[0] = 'W';
+  w.uName[1] = '1';
+  w.u32DateTime = 0x01020304;
+  w.u16depth = 1234;
+  w.u8icon = 71;
+  w.u8status = 1;
+  w.s32coordX = -481500000;  // -80.25 degrees
+  w.s32coordY = 153000000;   // 25.5
+  w.s32OriginPtX = -7;
+  w.s32OriginPtY = 9;
+  std::vector<U8> wb;
+  Le(wb, 1);
+  Le(wb, 0x8100);
+  Name(wb, n, 12);
+  for (U8 x : {0x04, 0x03, 0x02, 0x01, 0xD2, 0x04, 71, 1}) wb.push_back(x);
+  for (U8 x : {0xA0, 0xE4, 0x4C, 0xE3, 0x40, 0x98, 0x1E, 0x09}) wb.push_back(x);
+  Le(wb, 0);
+  Le(wb, 0);
+  for (U8 x : {0xF9, 0xFF, 0xFF, 0xFF, 9, 0, 0, 0}) wb.push_back(x);
+  ASSERT_EQ(wb.size(), static_cast<size_t>(VECTRO_WAYPOINT_WIRE));
+  EXPECT_EQ(Pack(&DT_VCTR_U_WAYPOINT, &w), wb);
+  void* back = Read(&DT_VCTR_U_WAYPOINT, wb);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(std::memcmp(back, &w, sizeof w), 0);
+  Release(&DT_VCTR_U_WAYPOINT, back);
+
+  // A track of two points: 80 fixed bytes with the version word, then the count of values.
+  S32 values[4] = {-481500000, 153000000, 1, -2};
+  GMSG_VCTR_U_ROVELO r{};
+  r.u32commFlags = 0x10;
+  r.uName[0] = 'T';
+  r.u32UID_L = 0x11223344;
+  r.u32UID_H = 0x6A000001;
+  r.u32DateTime = 5;
+  r.u16distance = 123;
+  r.u16bearing = 2705;
+  r.u32TotalLength = 5280;
+  r.u32LastUsed = 6;
+  r.u32Style = 1;
+  r.u32Color = 23;
+  r.u32ClosestPt = 1;
+  r.s32OriginPtX = -3;
+  r.s32OriginPtY = 4;
+  r.daPoints = {4, values};
+  std::vector<U8> rb;
+  Le(rb, 1);
+  Le(rb, 0x10);
+  Name(rb, "T", 12);
+  for (U8 x : {0x44, 0x33, 0x22, 0x11, 0x01, 0x00, 0x00, 0x6A, 5, 0, 0, 0}) rb.push_back(x);
+  for (U8 x : {0, 0, 0, 0, 123, 0, 0x91, 0x0A}) rb.push_back(x);  // segment, type, status, distance, bearing
+  for (U8 x : {0xA0, 0x14, 0, 0, 6, 0, 0, 0, 1, 0, 0, 0, 23, 0, 0, 0, 1, 0, 0, 0}) rb.push_back(x);
+  for (U8 x : {0xFD, 0xFF, 0xFF, 0xFF, 4, 0, 0, 0}) rb.push_back(x);
+  ASSERT_EQ(rb.size(), static_cast<size_t>(VECTRO_ROVELO_FIXED_WIRE));
+  for (U8 x : {4, 0, 0, 0, 0xA0, 0xE4, 0x4C, 0xE3, 0x40, 0x98, 0x1E, 0x09, 1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF})
+    rb.push_back(x);
+  EXPECT_EQ(Pack(&uDT_VCTR_U_ROVELO, &r), rb);
+  auto* rr = static_cast<GMSG_VCTR_U_ROVELO*>(Read(&uDT_VCTR_U_ROVELO, rb));
+  ASSERT_NE(rr, nullptr);
+  EXPECT_EQ(std::memcmp(rr, &r, offsetof(GMSG_VCTR_U_ROVELO, daPoints)), 0);
+  ASSERT_EQ(rr->daPoints.nElements, 4);
+  EXPECT_EQ(static_cast<S32*>(rr->daPoints.pElements)[3], -2);
+  Release(&uDT_VCTR_U_ROVELO, rr);
+
+  // A route of three points: 84 fixed bytes, the count, then 64 bytes per point with its version.
+  GMSG_VCTR_U_WAYPOINT pts[3] = {w, w, w};
+  pts[1].u8icon = 2;
+  pts[2].u8icon = 3;
+  GMSG_VCTR_U_ROUTE route{};
+  route.u32commFlags = 0x40001;
+  route.uName[0] = 'R';
+  route.u32Count = 3;
+  route.u32DateTime = 7;
+  route.u32TargetPt = 2;
+  route.u32TotalLengthFt = 8;
+  route.u32LastUsed = 9;
+  route.daWaypts = {3, pts};
+  std::vector<U8> ro;
+  Le(ro, 1);
+  Le(ro, 0x40001);
+  Name(ro, "R", 20);
+  for (U32 v : {3u, 7u, 2u, 8u, 9u, 0u, 0u, 0u, 0u}) Le(ro, v);
+  ASSERT_EQ(ro.size(), static_cast<size_t>(VECTRO_ROUTE_FIXED_WIRE));
+  Le(ro, 3);
+  for (int i = 0; i < 3; i++) {
+    std::vector<U8> p = wb;
+    p[38] = static_cast<U8>(i == 0 ? 71 : i + 1);
+    ro.insert(ro.end(), p.begin(), p.end());
+  }
+  EXPECT_EQ(Pack(&DT_VCTR_U_ROUTE, &route), ro);
+  auto* rt = static_cast<GMSG_VCTR_U_ROUTE*>(Read(&DT_VCTR_U_ROUTE, ro));
+  ASSERT_NE(rt, nullptr);
+  ASSERT_EQ(rt->daWaypts.nElements, 3);
+  EXPECT_EQ(static_cast<GMSG_VCTR_U_WAYPOINT*>(rt->daWaypts.pElements)[2].u8icon, 3);
+  EXPECT_EQ(static_cast<GMSG_VCTR_U_WAYPOINT*>(rt->daWaypts.pElements)[1].s32coordY, 153000000);
+  Release(&DT_VCTR_U_ROUTE, rt);
+
+  // Query (16), one list entry (52), the recording notice (52).
+  GMSG_VECTRO_QUERY q{500, 2, 3, -5, 6};
+  EXPECT_EQ(Pack(&DT_VECTRO_QUERY, &q),
+            (std::vector<U8>{1, 0, 0, 0, 0xF4, 0x01, 2, 3, 0xFB, 0xFF, 0xFF, 0xFF, 6, 0, 0, 0}));
+  QUERY_LIST_DATA e{};
+  e.uName[0] = 'A';
+  e.u32UID_L = 1;
+  e.u32UID_H = 2;
+  e.u32CreationTime = 3;
+  e.u32LastUsed = 4;
+  e.u16Distance = 0x1234;
+  e.u16Bearing = 359;
+  e.u16Index = 2999;
+  std::vector<U8> eb;
+  Le(eb, 1);
+  Name(eb, "A", 12);
+  for (U32 v : {1u, 2u, 3u, 4u}) Le(eb, v);
+  for (U8 x : {0x34, 0x12, 0x67, 0x01, 0xB7, 0x0B, 0, 0}) eb.push_back(x);
+  ASSERT_EQ(eb.size(), static_cast<size_t>(VECTRO_QUERY_ENTRY_WIRE));
+  EXPECT_EQ(Pack(&DT_VCTR_U_QUERY_DATA, &e), eb);
+  GMSG_VCTR_U_ROVELO_HDR hdr{};
+  hdr.uName[0] = 'H';
+  hdr.u32DateTime = 1;
+  hdr.u32TotalLength = 2;
+  hdr.u32LastUsed = 3;
+  hdr.s32Lat = 153000000;
+  hdr.s32Lon = -481500000;
+  std::vector<U8> hb;
+  Le(hb, 1);
+  Le(hb, 0);
+  Name(hb, "H", 12);
+  for (U32 v : {1u, 2u, 3u, 153000000u, static_cast<U32>(-481500000)}) Le(hb, v);
+  ASSERT_EQ(hb.size(), static_cast<size_t>(VECTRO_ROVELO_HDR_WIRE));
+  EXPECT_EQ(Pack(&DT_VCTR_U_ROVELO_HDR, &hdr), hb);
+}
+
 TEST_F(VectroBodies, TheHandlerTableHas47RowsOfTheClassAndEndsWithZeros) {
   int rows = 0;
   while (s_VECTRO_MsgMapInfo[rows].MsgIdType != 0) {
@@ -141,6 +285,17 @@ TEST_F(VectroBodies, TheHandlerTableHas47RowsOfTheClassAndEndsWithZeros) {
   EXPECT_EQ(static_cast<U32>(GMSG_ID_VECTRO_SCREENSHOT), 0x1C4001u);
   EXPECT_EQ(static_cast<U32>(GMSG_ID_VCTR_HDG_DATA), 0x1C006Au);
   EXPECT_EQ(VECTRO_TCP_PORT, 49152 + 64 * 28);
+  // Every row now reads its body through a descriptor.
+  for (int i = 1; i < rows; i++) EXPECT_NE(s_VECTRO_MsgMapInfo[i].pDataType, nullptr) << i;
+  // The enciphered track rows and the clear waypoint and route rows.
+  for (int i = 0; i < rows; i++) {
+    const U32 id = s_VECTRO_MsgMapInfo[i].MsgIdType;
+    if (id == GMSG_ID_VCTR_U_STORE_ROVELO || id == GMSG_ID_VECTRO_UPLOAD_ROVELO || id == GMSG_ID_VCTR_U_FOLLOW_CONTOUR)
+      EXPECT_EQ(s_VECTRO_MsgMapInfo[i].pDataType, &DT_VCTR_U_ROVELO);
+    if (id == GMSG_ID_VCTR_U_GOTO_WAYPOINT) EXPECT_EQ(s_VECTRO_MsgMapInfo[i].pDataType, &DT_VCTR_U_WAYPOINT);
+    if (id == GMSG_ID_VCTR_U_UPDATE_ROUTE) EXPECT_EQ(s_VECTRO_MsgMapInfo[i].pDataType, &DT_VCTR_U_ROUTE);
+    if (id == GMSG_ID_VCTR_U_START_RECORDING) EXPECT_EQ(s_VECTRO_MsgMapInfo[i].pDataType, &DT_VCTR_U_ROVELO_HDR);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "core/gen/service_tables.h"
 #include "core/service/h_memory.h"
 #include "unit/cards/t_mmc.h"
+#include "accessories/motor/u_qzcrypt.h"
+#include "support/test_aes.h"
 
 namespace {
 
@@ -24,6 +26,10 @@ bool s_haveMac = true;
 U8 s_mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
 bool s_unicode = false;
 bool s_loopPosts = false;
+U64 s_token = TEST_MOTOR_TOKEN;
+ROUTE s_currentRoute{};
+bool s_haveCurrentRoute = false;
+bool s_havePattern = false;
 
 std::string Fmt(const char* f, ...) __attribute__((format(printf, 1, 2)));
 std::string Fmt(const char* f, ...) {
@@ -82,6 +88,27 @@ void Post(MBOX mbox, void* m) {
         p.data.assign(static_cast<U8*>(r->pMsgData), static_cast<U8*>(r->pMsgData) + n);
       }
       H_MEMORY_vFree(r->pMsgData);
+    }
+  } else if (p.u32Cmd == CMD_ID_NAV_VECTRO) {
+    auto* n = static_cast<NAV_VECTRO_DATA_MSG*>(m);
+    p.navCmd = n->eIpCmd;
+    p.navSub = n->eIpSubCmd;
+    if (n->eIpCmd == NAV_VECTRO_FTC) {
+      p.navRovelo = static_cast<const ROVELO*>(n->pData);
+    } else if (n->eIpCmd == NAV_VECTRO_ROVL && n->pData != nullptr) {
+      if (n->eIpSubCmd == NAV_QZ_ROVL_REC_STARTED || n->eIpSubCmd == NAV_QZ_ROVL_REC_ADD_POINT) {
+        p.bNavPoint = true;
+        p.navPoint = *static_cast<POINT*>(n->pData);
+      } else {
+        p.navStart = *static_cast<ROVL_NAV_START_MSG*>(n->pData);
+        p.navRovelo = p.navStart.pRovelo;
+        if (p.navStart.pRovelo != nullptr) {
+          p.navHeader = p.navStart.pRovelo->tHeader;
+          H_MEMORY_vFree(p.navStart.pRovelo);  // the navigation task's to keep
+          p.navStart.pRovelo = nullptr;
+        }
+      }
+      H_MEMORY_vFree(n->pData);
     }
   } else if (p.u32Cmd == CMD_ID_VECTRO_SCREENSHOT) {
     auto* s = static_cast<MSG_VECTRO_SCREENSHOT*>(m);
@@ -240,6 +267,45 @@ const T_VECTRO_SEAMS s_doubles = {
       s_calls.push_back(Fmt("unregister %s in %s", name[0], sub[0]));
       return TRUE;
     },
+    [](WAYPOINT* w, U16 slot) -> BOOLEAN {
+      s_calls.push_back(Fmt("T_NAV_bUpdateCurrentGoToWayPt %u %.12s", slot, w->sName));
+      return TRUE;
+    },
+    [](U32 i) -> BOOLEAN {
+      s_calls.push_back(Fmt("T_NAV_bWaypointToCurrentRoute %u", i));
+      return TRUE;
+    },
+    []() -> ROUTE* { return s_haveCurrentRoute ? &s_currentRoute : nullptr; },
+    [](U16* list, U16 target, U32 n) -> BOOLEAN {
+      std::string line = Fmt("T_NAV_bReLoadCurrentRoute target %u:", target);
+      for (U32 i = 0; i < n; i++) line += Fmt(" %u", list[i]);
+      s_calls.push_back(line);
+      return TRUE;
+    },
+    [](ROUTE* r, U16 target, BOOLEAN rev) -> BOOLEAN {
+      std::string line = Fmt("T_NAV_bUpdateCurrentRoute target %u rev %d:", target, rev);
+      for (U32 i = 0; i < r->nCount && i < NAV_MAX_ROUTE_POINTS; i++) line += Fmt(" %u", r->anWaypoint[i]);
+      s_calls.push_back(line);
+      return TRUE;
+    },
+    [](U16 r) { s_calls.push_back(Fmt("T_NAV_vUpdateCursorRovelo %u", r)); },
+    [](ROUTE* r, U16 slot, U16 start, BOOLEAN rev, POINT*) {
+      std::string line = Fmt("T_NAV_vTravelRoute %u start %u rev %d:", slot, start, rev);
+      for (U32 i = 0; i < r->nCount && i < NAV_MAX_ROUTE_POINTS; i++) line += Fmt(" %u", r->anWaypoint[i]);
+      s_calls.push_back(line);
+    },
+    [] { s_calls.push_back("T_NAV_vSetRouteHasChanged"); },
+    [](S32* d, S32* st, S32* pa, U32* r, POINT* c) -> BOOLEAN {
+      if (!s_havePattern) return FALSE;
+      *d = 1;
+      *st = 2;
+      *pa = 3;
+      *r = 4000;
+      *c = POINT{-100, 200};
+      return TRUE;
+    },
+    [] { s_calls.push_back("T_MENU_vRemoveMenus"); },
+    [](U16 r) { s_calls.push_back(Fmt("T_NAV_vUnifiedNextRouteWaypoint %u", r)); },
 };
 
 }  // namespace
@@ -259,6 +325,9 @@ void TEST_VECTRO_vInstallDoubles(void) {
   s_haveMac = true;
   s_unicode = false;
   s_loopPosts = false;
+  s_token = TEST_MOTOR_TOKEN;
+  s_haveCurrentRoute = false;
+  s_havePattern = false;
   T_VECTRO_vSetSeams(&s_doubles);
 }
 void TEST_VECTRO_vRemoveDoubles(void) {
@@ -272,6 +341,12 @@ void TEST_VECTRO_vSetMac(bool bHave, const U8 mac[6]) {
 }
 void TEST_VECTRO_vSetUnicodeLanguage(bool b) { s_unicode = b; }
 void TEST_VECTRO_vLoopPosts(bool b) { s_loopPosts = b; }
+void TEST_VECTRO_vSetToken(U64 t) { s_token = t; }
+void TEST_VECTRO_vSetCurrentRoute(const ROUTE* r) {
+  s_haveCurrentRoute = r != nullptr;
+  if (r != nullptr) s_currentRoute = *r;
+}
+void TEST_VECTRO_vSetPattern(bool b) { s_havePattern = b; }
 const std::vector<VECTRO_SENT>& TEST_VECTRO_Sent(void) { return s_sent; }
 std::vector<VECTRO_SENT> TEST_VECTRO_SentWithId(U32 id) {
   std::vector<VECTRO_SENT> out;
@@ -306,7 +381,7 @@ bool TEST_VECTRO_bReceive(U32 u32Id, const std::vector<U8>& body, U32 u32FromIp)
   GMSG_HEADER header{};
   header.u32MsgId = u32Id;
   header.u32MsgSize = static_cast<U32>(body.size());
-  header.u64Token = TEST_MOTOR_TOKEN;
+  header.u64Token = s_token;
   GMSG_vMakeSocketAddress(&header.SrcAddress, u32FromIp, TEST_MOTOR_PORT);
   std::vector<U8> raw = body;  // the enciphered reader deciphers in place
   GMSG_INFO info{};
@@ -400,6 +475,55 @@ std::vector<U8> MOTOR_vPattern(U32 type, U32 radius, S32 x, S32 y, S32 dir, S32 
       .u32(static_cast<U32>(dir))
       .u32(static_cast<U32>(start))
       .u32(static_cast<U32>(passed));
+}
+
+std::vector<U8> MOTOR_vEncipher(const std::vector<U8>& plain) {
+  static const U8 key[16] = {0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87,
+                             0x98, 0xA9, 0xBA, 0xCB, 0xDC, 0xED, 0xFE, 0x0F};
+  U_QZCRYPT_vSetDataKey(key);
+  const size_t L = plain.size();
+  std::vector<U8> frame((L + 33) & ~static_cast<size_t>(15), 0x5A);
+  for (int i = 0; i < 16; i++) frame[i] = static_cast<U8>(i);
+  frame[16] = static_cast<U8>(L);
+  frame[17] = static_cast<U8>(L >> 8);
+  std::copy(plain.begin(), plain.end(), frame.begin() + 18);
+  return TEST_AES(key, 128).CbcEncrypt(frame);
+}
+namespace {
+void Name16(MOTOR_WRITER& w, const char* name, int chars) {
+  const size_t n = name != nullptr ? strlen(name) : 0;
+  for (int i = 0; i < chars; i++) w.u16(i < static_cast<int>(n) ? static_cast<U8>(name[i]) : 0);
+}
+}  // namespace
+std::vector<U8> MOTOR_vWaypoint(U32 flags, const char* name, U32 date, U16 depth, U8 icon, U8 status, S32 x, S32 y,
+                                S32 ox, S32 oy) {
+  MOTOR_WRITER w;
+  w.u32(1).u32(flags);
+  Name16(w, name, 12);
+  w.u32(date).u16(depth).u8(icon).u8(status).u32(static_cast<U32>(x)).u32(static_cast<U32>(y)).u32(0).u32(0);
+  w.u32(static_cast<U32>(ox)).u32(static_cast<U32>(oy));
+  return w;
+}
+std::vector<U8> MOTOR_vRovelo(U32 flags, const char* name, U64 uid, U32 date, const std::vector<S32>& values,
+                              U32 closest, U16 distance, U16 bearing, U32 length, S32 ox, S32 oy) {
+  MOTOR_WRITER w;
+  w.u32(1).u32(flags);
+  Name16(w, name, 12);
+  w.u32(static_cast<U32>(uid)).u32(static_cast<U32>(uid >> 32)).u32(date).u16(0).u8(0).u8(0).u16(distance).u16(bearing);
+  w.u32(length).u32(date).u32(1).u32(23).u32(closest).u32(static_cast<U32>(ox)).u32(static_cast<U32>(oy));
+  w.u32(static_cast<U32>(values.size()));
+  for (S32 v : values) w.u32(static_cast<U32>(v));
+  return w;
+}
+std::vector<U8> MOTOR_vRoute(U32 flags, const char* name, U32 count, U32 target,
+                             const std::vector<std::vector<U8>>& points) {
+  MOTOR_WRITER w;
+  w.u32(1).u32(flags);
+  Name16(w, name, 20);
+  w.u32(count).u32(1000).u32(target).u32(5280).u32(1000).u32(0).u32(0).u32(0).u32(0);
+  w.u32(static_cast<U32>(points.size()));
+  for (const auto& p : points) w.bytes(p);
+  return w;
 }
 
 std::vector<std::pair<U32, std::vector<U8>>> MOTOR_AllBodies(void) {

@@ -9,6 +9,7 @@
 #include "accessories/motor/t_vectro.h"
 #include "accessories/motor/t_vectro_seams.h"
 #include "base/types.h"
+#include "nav/motor/t_nav_vectro.h"
 
 struct VECTRO_SENT {
   U32 u32Id;
@@ -26,6 +27,13 @@ struct VECTRO_POSTED {
   std::vector<U8> data;           // a copy of its data block
   std::vector<U16> waypoints, rovelos;  // the lists of a multi-point block
   std::vector<U8> screenshot;     // CMD_ID_VECTRO_SCREENSHOT
+  // CMD_ID_NAV_VECTRO: group, sub-command, the record handed (not owned here) and the data
+  int navCmd = 0, navSub = 0;
+  const ROVELO* navRovelo = nullptr;  // pData of a contour notice, or pRovelo of a start message
+  ROVL_NAV_START_MSG navStart{};
+  bool bNavPoint = false;
+  POINT navPoint{0, 0};
+  ROVELO_HEADER navHeader{};  // the header of a track handed over with a start or a sync
 };
 
 void TEST_VECTRO_vInstallDoubles(void);
@@ -60,6 +68,11 @@ constexpr U64 TEST_MOTOR_TOKEN = 0x1122334455667788ull;
 // Hands packed bytes with message id u32Id from the motor to the task through the row of the
 // handler table (its descriptor reads them); FALSE when the row refuses the bytes.
 bool TEST_VECTRO_bReceive(U32 u32Id, const std::vector<U8>& body, U32 u32FromIp = TEST_MOTOR_IP);
+// The user token of the next messages from the motor (TEST_MOTOR_TOKEN until changed).
+void TEST_VECTRO_vSetToken(U64 u64Token);
+// The navigation task's side: the current route it answers, what its route calls answer.
+void TEST_VECTRO_vSetCurrentRoute(const ROUTE* pRoute);
+void TEST_VECTRO_vSetPattern(bool bHave);
 
 // The motor's bodies, packed by hand.
 struct MOTOR_WRITER {
@@ -85,6 +98,17 @@ std::vector<U8> MOTOR_vOpStatus(U32 cmd, S32 lat, S32 lon, U32 target, U32 d1, U
 std::vector<U8> MOTOR_vGps(U32 fixFlags, U32 utc, S32 lon, S32 lat, S32 sog, S32 cog);
 std::vector<U8> MOTOR_vHeading(S32 tenths);
 std::vector<U8> MOTOR_vScreenshot(U32 sub, U32 offset, const std::vector<U8>& data);
+// A plain body enciphered as the motor sends it under the fixed test data key (which this
+// sets as the unit's data key): 16 bytes of vector, the length, the body, padding, AES-128 CBC.
+std::vector<U8> MOTOR_vEncipher(const std::vector<U8>& plain);
+// Waypoint body (64 bytes): name in 16-bit characters (at most 12).
+std::vector<U8> MOTOR_vWaypoint(U32 flags, const char* name, U32 date, U16 depth, U8 icon, U8 status, S32 x, S32 y,
+                                S32 ox = 0, S32 oy = 0);
+// Track body, plain (80 + 4 + 4 per value); values are x, y of each point.
+std::vector<U8> MOTOR_vRovelo(U32 flags, const char* name, U64 uid, U32 date, const std::vector<S32>& values,
+                              U32 closest = 0, U16 distance = 0, U16 bearing = 0, U32 length = 0, S32 ox = 0, S32 oy = 0);
+// Route body: points as waypoint bodies, the count word as given.
+std::vector<U8> MOTOR_vRoute(U32 flags, const char* name, U32 count, U32 target, const std::vector<std::vector<U8>>& points);
 std::vector<U8> MOTOR_vPattern(U32 type, U32 radius, S32 x, S32 y, S32 dir, S32 start, S32 passed);
 // Every body kind the motor sends, for the fuzz seeds: {message id, body}.
 std::vector<std::pair<U32, std::vector<U8>>> MOTOR_AllBodies(void);
