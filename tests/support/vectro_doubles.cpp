@@ -477,9 +477,18 @@ std::vector<U8> MOTOR_vPattern(U32 type, U32 radius, S32 x, S32 y, S32 dir, S32 
       .u32(static_cast<U32>(passed));
 }
 
+namespace {
+const U8 s_testKey[16] = {0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87, 0x98, 0xA9, 0xBA, 0xCB, 0xDC, 0xED, 0xFE, 0x0F};
+}  // namespace
+std::vector<U8> MOTOR_vDecipher(const std::vector<U8>& frame) {
+  if (frame.size() < 32 || frame.size() % 16 != 0) return {};
+  const std::vector<U8> plain = TEST_AES(s_testKey, 128).CbcDecrypt(frame);
+  const size_t L = plain[16] | plain[17] << 8;
+  if (L + 18 > plain.size()) return {};
+  return std::vector<U8>(plain.begin() + 18, plain.begin() + 18 + static_cast<long>(L));
+}
 std::vector<U8> MOTOR_vEncipher(const std::vector<U8>& plain) {
-  static const U8 key[16] = {0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87,
-                             0x98, 0xA9, 0xBA, 0xCB, 0xDC, 0xED, 0xFE, 0x0F};
+  const U8* key = s_testKey;
   U_QZCRYPT_vSetDataKey(key);
   const size_t L = plain.size();
   std::vector<U8> frame((L + 33) & ~static_cast<size_t>(15), 0x5A);

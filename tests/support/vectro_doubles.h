@@ -101,6 +101,8 @@ std::vector<U8> MOTOR_vScreenshot(U32 sub, U32 offset, const std::vector<U8>& da
 // A plain body enciphered as the motor sends it under the fixed test data key (which this
 // sets as the unit's data key): 16 bytes of vector, the length, the body, padding, AES-128 CBC.
 std::vector<U8> MOTOR_vEncipher(const std::vector<U8>& plain);
+// The payload of a frame the unit enciphered under the test data key (empty when malformed).
+std::vector<U8> MOTOR_vDecipher(const std::vector<U8>& frame);
 // Waypoint body (64 bytes): name in 16-bit characters (at most 12).
 std::vector<U8> MOTOR_vWaypoint(U32 flags, const char* name, U32 date, U16 depth, U8 icon, U8 status, S32 x, S32 y,
                                 S32 ox = 0, S32 oy = 0);

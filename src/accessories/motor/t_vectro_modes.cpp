@@ -129,6 +129,7 @@ BOOLEAN T_VECTRO_bProcessStartKeepfix(GMSG_VCTR_U_WAYPOINT* g) {
     s_vU32("INIP", 0);
     const U16 index = (l.bRouteFromUnified || l.bRouteIsTemporary) ? l.u16ActiveRouteNdx : NO_SLOT;
     S().T_NAV_vSaveChangedRouteAndEndNav(TRUE, nullptr, index, l.bRouteIsTemporary);
+    l.bRouteActive = FALSE;  // the route navigation has ended
     l.bRouteFromUnified = l.bRouteIsTemporary = FALSE;
     l.u16ActiveRouteNdx = NO_SLOT;
   }

@@ -1,0 +1,688 @@
+// Waypoints, tracks and routes between the unit's store and the motor, the motor's navigation
+// modes and the navigation-side notifications. The store is a fresh one on the test's board
+// folder; the motor's bodies are bytes packed by hand (support/vectro_doubles); what the unit
+// sends is checked as the bytes its descriptors pack.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "accessories/motor/t_vectro.h"
+#include "accessories/motor/t_vectro_int.h"
+#include "accessories/motor/t_vectro_modes.h"
+#include "accessories/motor/t_vectro_navdata.h"
+#include "accessories/motor/u_nav_vectro.h"
+#include "accessories/motor/u_qzcrypt.h"
+#include "board/util/u_convert.h"
+#include "core/gen/service_tables.h"
+#include "core/service/h_memory.h"
+#include "core/store/h_database.h"
+#include "engine/nv/nv_math.h"
+#include "nav/store/t_nav_twr.h"
+#include "nav/store/t_nav_twr_rovelo.h"
+#include "support/nav_doubles.h"
+#include "support/vectro_doubles.h"
+
+namespace {
+
+using Bytes = std::vector<U8>;
+
+// CRC-32/MPEG-2 of words fed most significant byte first (our own, for the track hash).
+U32 Crc(const std::vector<S32>& words) {
+  U32 crc = 0xFFFFFFFFu;
+  for (S32 w : words) {
+    for (int b = 3; b >= 0; b--) {
+      crc ^= static_cast<U32>(static_cast<U8>(static_cast<U32>(w) >> (8 * b))) << 24;
+      for (int i = 0; i < 8; i++) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+  }
+  return crc;
+}
+
+POINT Mercator(double lat, double lon) {
+  const POSITION p{lat, lon};
+  POINT out{0, 0};
+  nv_DegrToMeter(&p, &out);
+  return out;
+}
+
+S32 Wire(double deg) { return static_cast<S32>(deg * 6000000.0); }
+
+// A track of n points along a line going north-east from 25.5 N, 80.25 W.
+std::vector<S32> Track(int n, double step = 0.0005) {
+  std::vector<S32> v;
+  for (int i = 0; i < n; i++) {
+    v.push_back(Wire(-80.25 + i * step));
+    v.push_back(Wire(25.5 + i * step));
+  }
+  return v;
+}
+
+U32 Le32(const Bytes& b, size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<U32>(b[at + 3]) << 24; }
+
+class VectroNav : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NAV_DOUBLES_vFreshStore(3);
+    U_CONVERT_vInitialiseConversionUtility();
+    TEST_VECTRO_vInstallDoubles();
+    H_DATABASE_bUpdateEverythingU32(FCID("IDTM"), 1000000, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    T_VECTRO_vStart();
+    Drain();
+    VECTRO_LINK& l = T_VECTRO_Link();
+    l.bUnitFound = l.bNavEnabled = l.bNavAllowed = TRUE;
+    TEST_VECTRO_vClear();
+  }
+  void TearDown() override {
+    Drain();
+    TEST_VECTRO_vRemoveDoubles();
+  }
+  static void Drain() {
+    while (void* m = L_MBOX_Receive(M_VECTRO)) T_VECTRO_vHandleMessage(m);
+  }
+  static void Receive(U32 id, const Bytes& body) { ASSERT_TRUE(TEST_VECTRO_bReceive(id, body)) << std::hex << id; }
+  static Bytes Sent(U32 id, size_t i = 0) {
+    const auto s = TEST_VECTRO_SentWithId(id);
+    return i < s.size() ? s[i].bytes : Bytes{};
+  }
+  // The acknowledgement status of a waypoint or track reply (its first member), deciphered
+  // for the track bodies.
+  static U32 Status(U32 id, bool bEnciphered = false) {
+    const Bytes b = bEnciphered ? MOTOR_vDecipher(Sent(id)) : Sent(id);
+    return b.size() >= 8 ? Le32(b, 4) : 0xDEAD;
+  }
+  static U16 AddWaypoint(const char* name, double lat, double lon, U8 kind = NAV_KIND_SAVED, U8 icon = 1) {
+    WAYPOINT w;
+    std::memset(&w, 0, sizeof w);
+    w.u8Status = kind;
+    w.u8Icon = icon;
+    w.u32DateTime = 1000;
+    w.pt = Mercator(lat, lon);
+    std::strncpy(w.sName, name, sizeof w.sName);
+    return T_NAV_u16WaypointAdd(&w, FALSE, FALSE);
+  }
+  static int Waypoints() { return T_NAV_TWR_nGetWaypointCount(); }
+  static std::vector<VECTRO_POSTED> NavPosts() {
+    std::vector<VECTRO_POSTED> out;
+    for (const auto& p : TEST_VECTRO_Posted()) {
+      if (p.u32Cmd == CMD_ID_NAV_VECTRO) out.push_back(p);
+    }
+    return out;
+  }
+  static U32 Item(const char (&id)[5]) {
+    U32 v = 0xDEADBEEF;
+    H_DATABASE_bFetchU32(FCID(id), &v, nullptr, nullptr);
+    return v;
+  }
+};
+
+// ---- conversions ----
+
+TEST_F(VectroNav, WaypointBodyAndRecordConvertBothWays) {
+  const Bytes raw = MOTOR_vWaypoint(0, "ABCDEFGHIJKL", 77, 250, 9, 0xC1, Wire(-80.25), Wire(25.5));
+  void* rec = nullptr;
+  Bytes copy = raw;
+  int remaining = static_cast<int>(copy.size()), size = 0;
+  ASSERT_GE(DT_VCTR_U_WAYPOINT.pfDeserialize(&rec, copy.data(), &remaining, &size, &DT_VCTR_U_WAYPOINT), 0);
+  WAYPOINT w;
+  ASSERT_TRUE(T_VECTRO_bGmsgToWaypoint(static_cast<GMSG_VCTR_U_WAYPOINT*>(rec), &w));
+  DT_VCTR_U_WAYPOINT.pfDeallocate(rec, TRUE, &DT_VCTR_U_WAYPOINT);
+  EXPECT_EQ(std::string(w.sName, 12), "ABCDEFGHIJKL");  // all twelve, no terminator needed
+  EXPECT_EQ(w.u8Status, 1);                              // kind AND 0x3F
+  EXPECT_EQ(w.bHide, 0);
+  EXPECT_EQ(w.bWpNotShared, 0);
+  EXPECT_EQ(w.u8Icon, 9);
+  EXPECT_EQ(w.u16Depth, 250);
+  EXPECT_EQ(w.u32DateTime, 77u);
+
+  // Back to the body: positions truncated toward zero on both signs, UID and origin 0.
+  GMSG_VCTR_U_WAYPOINT g;
+  std::memset(&g, 0xEE, sizeof g);
+  ASSERT_TRUE(T_VECTRO_bWaypointToGmsg(&w, &g));
+  POSITION deg{};
+  nv_MeterToDegr(&w.pt, &deg);
+  EXPECT_EQ(g.s32coordX, static_cast<S32>(std::trunc(deg.lon * 6000000.0)));
+  EXPECT_EQ(g.s32coordY, static_cast<S32>(std::trunc(deg.lat * 6000000.0)));
+  EXPECT_LE(std::abs(g.s32coordX - Wire(-80.25)), 60);  // a metre of the store
+  EXPECT_LE(std::abs(g.s32coordY - Wire(25.5)), 60);
+  EXPECT_EQ(g.u32UID_H | g.u32UID_L | static_cast<U32>(g.s32OriginPtX) | static_cast<U32>(g.s32OriginPtY), 0u);
+  EXPECT_EQ(g.uName[0], 'A');
+  EXPECT_EQ(g.uName[11], 'L');
+  EXPECT_EQ(g.u8status, 1);
+}
+
+TEST_F(VectroNav, TrackBodyBecomesARecordWithItsHashAndBox) {
+  const std::vector<S32> v = {Wire(-80.25), Wire(25.5), Wire(-80.30), Wire(25.6), Wire(-80.20), Wire(25.4)};
+  S32 values[6];
+  std::copy(v.begin(), v.end(), values);
+  GMSG_VCTR_U_ROVELO g{};
+  g.uName[0] = 'T';
+  g.u32UID_L = 0x11223344;
+  g.u32UID_H = 0x6ABC0001;
+  g.u32DateTime = 9;
+  g.u32LastUsed = 10;
+  g.u32TotalLength = 5280;
+  g.u32Style = 1;
+  g.u32Color = 23;
+  g.u32ClosestPt = 2;
+  g.u16distance = 129;
+  g.u16bearing = 2705;
+  g.s32OriginPtX = -5;
+  g.s32OriginPtY = 6;
+  g.daPoints = {6, values};
+  auto* r = static_cast<ROVELO*>(H_MEMORY_pvCalloc(1, sizeof(ROVELO)));
+  ASSERT_TRUE(T_VECTRO_bGmsgToRovelo(&g, r));
+  const ROVELO_HEADER& h = r->tHeader;
+  EXPECT_EQ(h.nCount, 3u);
+  EXPECT_EQ(h.u64UID, 0x6ABC000111223344ull);
+  EXPECT_EQ(h.u32TotalLengthFt, 5280u);
+  EXPECT_EQ(h.u32DateTimeLastUsed, 10u);
+  EXPECT_EQ(h.u32ClosestDTG, 12u);
+  EXPECT_EQ(h.u32ClosestBRG, 270u);
+  EXPECT_EQ(h.u32Visible, 1u);
+  EXPECT_EQ(h.ptOriginPt.x, -5);  // kept in wire units
+  EXPECT_EQ(h.u32PointsHash, Crc(v));
+  const POINT sw = Mercator(25.4, -80.30), ne = Mercator(25.6, -80.20);
+  EXPECT_NEAR(h.ptLowerLeft.x, sw.x, 2);
+  EXPECT_NEAR(h.ptLowerLeft.y, sw.y, 2);
+  EXPECT_NEAR(h.ptUpperRight.x, ne.x, 2);
+  EXPECT_NEAR(h.ptUpperRight.y, ne.y, 2);
+
+  // Back with conversion: the same wire values within one unit; without: copied as they are.
+  GMSG_VCTR_U_ROVELO out{};
+  ASSERT_TRUE(T_VECTRO_bRoveloToGmsg(&out, r, TRUE));
+  ASSERT_EQ(out.daPoints.nElements, 6);
+  for (int i = 0; i < 6; i++) EXPECT_LE(std::abs(static_cast<S32*>(out.daPoints.pElements)[i] - v[i]), 60) << i;
+  EXPECT_EQ(out.u32UID_H, 0x6ABC0001u);
+  EXPECT_EQ(out.u32ClosestPt, 2u);
+  T_VECTRO_vFreeGmsgRovelo(&out);
+  ASSERT_TRUE(T_VECTRO_bRoveloToGmsg(&out, r, FALSE));
+  EXPECT_EQ(static_cast<S32*>(out.daPoints.pElements)[0], r->aTrackPoints[0].x);
+  T_VECTRO_vFreeGmsgRovelo(&out);
+
+  // An empty track: no points, box (0, 0), header still filled.
+  g.daPoints = {0, nullptr};
+  ASSERT_TRUE(T_VECTRO_bGmsgToRovelo(&g, r));
+  EXPECT_EQ(r->tHeader.nCount, 0u);
+  EXPECT_EQ(r->tHeader.ptUpperRight.x, 0);
+  ASSERT_TRUE(T_VECTRO_bRoveloToGmsg(&out, r, TRUE));
+  EXPECT_EQ(out.daPoints.nElements, 0);
+  EXPECT_EQ(out.daPoints.pElements, nullptr);
+  EXPECT_EQ(out.u32UID_L, 0x11223344u);
+  H_MEMORY_vFree(r);
+  EXPECT_FALSE(T_VECTRO_bGmsgToRovelo(&g, nullptr));
+}
+
+// ---- tracks from the motor ----
+
+TEST_F(VectroNav, TracksTheRecordCannotHoldAreRefusedAndNothingIsStored) {
+  const struct {
+    int values;
+    U32 status;
+    int stored;
+  } cases[] = {{704, 1, 1}, {706, 2, 0}, {5, 2, 0}};
+  for (const auto& c : cases) {
+    NAV_DOUBLES_vFreshStore(3);
+    TEST_VECTRO_vClear();
+    std::vector<S32> v = Track(c.values / 2);
+    if (c.values % 2) v.push_back(Wire(25.5));
+    Receive(GMSG_ID_VECTRO_UPLOAD_ROVELO, MOTOR_vEncipher(MOTOR_vRovelo(0, "BIG", 1, 5, v)));
+    EXPECT_EQ(Status(GMSG_ID_VECTRO_UPLOAD_RV_ACK, true), c.status) << c.values;
+    EXPECT_EQ(T_NAV_TWR_u16GetRoveloCount(), c.stored) << c.values;
+    // The answer carries the body without its points: 80 fixed bytes and a count of 0.
+    const Bytes reply = MOTOR_vDecipher(Sent(GMSG_ID_VECTRO_UPLOAD_RV_ACK));
+    ASSERT_EQ(reply.size(), 84u);
+    EXPECT_EQ(Le32(reply, 80), 0u);
+  }
+}
+
+TEST_F(VectroNav, AStoredTrackComesInOnceWithItsPointsAndId) {
+  const std::vector<S32> v = Track(30);
+  const Bytes body = MOTOR_vRovelo(0, "TRK1", 0x6A00000100000002ull, 1234, v);
+  Receive(GMSG_ID_VECTRO_UPLOAD_ROVELO, MOTOR_vEncipher(body));
+  EXPECT_EQ(Status(GMSG_ID_VECTRO_UPLOAD_RV_ACK, true), 1u);
+  ASSERT_EQ(T_NAV_TWR_u16GetRoveloCount(), 1);
+  const ROVELO* r = T_NAV_pGetRovelo(0);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->tHeader.nCount, 30u);
+  EXPECT_EQ(std::string(r->tHeader.sName), "TRK1");
+  EXPECT_EQ(r->tHeader.u64UID, 0x6A00000100000002ull);
+  EXPECT_EQ(r->tHeader.u32Color, 23u);  // stored as the motor's: bright orange, wide
+  const POINT last = Mercator(25.5 + 29 * 0.0005, -80.25 + 29 * 0.0005);
+  EXPECT_NEAR(r->aTrackPoints[29].x, last.x, 2);
+  EXPECT_NEAR(r->aTrackPoints[29].y, last.y, 2);
+
+  // The same points again (another name): nothing stored, success; the store form likewise.
+  TEST_VECTRO_vClear();
+  Receive(GMSG_ID_VECTRO_UPLOAD_ROVELO, MOTOR_vEncipher(MOTOR_vRovelo(0, "OTHER", 7, 99, v)));
+  EXPECT_EQ(Status(GMSG_ID_VECTRO_UPLOAD_RV_ACK, true), 1u);
+  Receive(GMSG_ID_VCTR_U_STORE_ROVELO, MOTOR_vEncipher(MOTOR_vRovelo(0, "OTHER", 7, 99, v)));
+  EXPECT_EQ(Status(GMSG_ID_VCTR_U_STORE_ROVELO_ACK, true), 1u);
+  EXPECT_EQ(T_NAV_TWR_u16GetRoveloCount(), 1);
+
+  // Fetch it back by slot (the token's index), then an empty slot: type 255.
+  TEST_VECTRO_vSetToken(0x00000000ull);
+  Receive(GMSG_ID_VECTRO_GET_ROVELO_DATA, MOTOR_vU32(0x55));
+  Bytes got = MOTOR_vDecipher(Sent(GMSG_ID_VECTRO_ROVELO_DATA));
+  ASSERT_EQ(got.size(), 84u + 4u * 60u);
+  EXPECT_EQ(Le32(got, 4), 0x55u);
+  EXPECT_EQ(Le32(got, 80), 60u);
+  EXPECT_LE(std::abs(static_cast<S32>(Le32(got, 84)) - v[0]), 60);
+  TEST_VECTRO_vSetToken(0x00070000ull);  // slot 7
+  Receive(GMSG_ID_VECTRO_GET_ROVELO_DATA, MOTOR_vU32(0x55));
+  got = MOTOR_vDecipher(Sent(GMSG_ID_VECTRO_ROVELO_DATA, 1));
+  ASSERT_EQ(got.size(), 84u);
+  EXPECT_EQ(got[4 + 4 + 24 + 12 + 2], 255);  // u8Type
+  EXPECT_EQ(Le32(got, 4), 0u);
+
+  // Deleted by its id, whatever the name says.
+  TEST_VECTRO_vClear();
+  Receive(GMSG_ID_VCTR_U_DELETE_ROVELO, MOTOR_vEncipher(MOTOR_vRovelo(0, "X", 0x6A00000100000002ull, 1, Track(2))));
+  EXPECT_EQ(T_NAV_TWR_u16GetRoveloCount(), 0);
+  EXPECT_EQ(Status(GMSG_ID_VECTRO_DELETE_ROVELO_ACK, true), 1u);
+}
+
+// ---- waypoints from the motor ----
+
+TEST_F(VectroNav, StoreAndUploadOfWaypoints) {
+  const U16 home = AddWaypoint("HOME", 25.5, -80.25);
+  ASSERT_NE(home, 0xFFFF);
+  const int before = Waypoints();
+  // At the position of a local waypoint (as the unit converts it): nothing stored, success.
+  GMSG_VCTR_U_WAYPOINT g{};
+  WAYPOINT hw = *T_NAV_pGetWaypoint(home);
+  ASSERT_TRUE(T_VECTRO_bWaypointToGmsg(&hw, &g));
+  for (U32 id : {static_cast<U32>(GMSG_ID_VCTR_U_STORE_WAYPOINT), static_cast<U32>(GMSG_ID_VCTR_U_UPLOAD_WAYPT)}) {
+    T_VECTRO_Link().u16LastSavedWaypt = 0xFFFF;
+    Receive(id, MOTOR_vWaypoint(0, "M1", 5, 0, 1, 1, g.s32coordX, g.s32coordY));
+    EXPECT_EQ(Waypoints(), before);
+    EXPECT_EQ(T_VECTRO_Link().u16LastSavedWaypt, home);
+  }
+  EXPECT_EQ(Status(GMSG_ID_VCTR_U_STORE_WP_ACK), 1u);
+  EXPECT_EQ(Status(GMSG_ID_VECTRO_UPLOAD_WP_ACK), 1u);
+
+  // A store takes the unit's depth (x 100, rounded); status without bits 0 and 1: temporary.
+  H_DATABASE_bUpdateEverythingFloat(FCID("IDEP"), 12.347f, P_NORMAL, D_DEPTH, nullptr, DB_NEVER_EXPIRES);
+  Receive(GMSG_ID_VCTR_U_STORE_WAYPOINT, MOTOR_vWaypoint(0, "M2", 5, 999, 3, 0x04, Wire(-80.3), Wire(25.6)));
+  const U16 m2 = T_VECTRO_Link().u16LastSavedWaypt;
+  ASSERT_NE(m2, 0xFFFF);
+  EXPECT_EQ(T_VECTRO_Link().u16TempWaypt, m2);
+  EXPECT_EQ(T_NAV_pGetWaypoint(m2)->u8Status, NAV_KIND_TEMPORARY);
+  EXPECT_EQ(T_NAV_pGetWaypoint(m2)->u16Depth, 1235);
+  // An upload keeps the motor's depth and kind.
+  Receive(GMSG_ID_VCTR_U_UPLOAD_WAYPT, MOTOR_vWaypoint(0, "M3", 5, 999, 3, 1, Wire(-80.4), Wire(25.7)));
+  const U16 m3 = T_VECTRO_Link().u16LastSavedWaypt;
+  ASSERT_NE(m3, 0xFFFF);
+  EXPECT_EQ(T_NAV_pGetWaypoint(m3)->u16Depth, 999);
+  EXPECT_EQ(T_NAV_pGetWaypoint(m3)->u8Status, NAV_KIND_SAVED);
+  EXPECT_EQ(std::string(T_NAV_pGetWaypoint(m3)->sName), "M3");
+  // A position that does not convert: failure, nothing stored.
+  TEST_VECTRO_vClear();
+  const int n = Waypoints();
+  Receive(GMSG_ID_VCTR_U_UPLOAD_WAYPT, MOTOR_vWaypoint(0, "BAD", 5, 0, 3, 1, Wire(-80.4), Wire(91.0)));
+  EXPECT_EQ(Status(GMSG_ID_VECTRO_UPLOAD_WP_ACK), 2u);
+  EXPECT_EQ(Waypoints(), n);
+}
+
+TEST_F(VectroNav, WaypointFetchAndDelete) {
+  const U16 slot = AddWaypoint("FETCH", 25.5, -80.25, NAV_KIND_SAVED, 7);
+  TEST_VECTRO_vSetToken(static_cast<U64>(slot) << 16);
+  Receive(GMSG_ID_VECTRO_GET_WAYPOINT_DATA, MOTOR_vU32(0x31));
+  Bytes b = Sent(GMSG_ID_VCTR_U_GOTO_WAYPOINT);
+  ASSERT_EQ(b.size(), 64u);
+  EXPECT_EQ(Le32(b, 4), 0x31u);
+  EXPECT_EQ(b[8], 'F');
+  EXPECT_EQ(b[38], 7);  // icon
+  EXPECT_LE(std::abs(static_cast<S32>(Le32(b, 40)) - Wire(-80.25)), 60);
+  EXPECT_EQ(TEST_VECTRO_SentWithId(GMSG_ID_VCTR_U_GOTO_WAYPOINT)[0].u64Token, static_cast<U64>(slot) << 16);
+  for (U64 empty : {2000ull, 65535ull}) {
+    TEST_VECTRO_vClear();
+    TEST_VECTRO_vSetToken(empty << 16);
+    Receive(GMSG_ID_VECTRO_GET_WAYPOINT_DATA, MOTOR_vU32(0x31));
+    b = Sent(GMSG_ID_VCTR_U_GOTO_WAYPOINT);
+    ASSERT_EQ(b.size(), 64u);
+    EXPECT_EQ(b[38], 255) << empty;
+    EXPECT_EQ(Le32(b, 4), 0u);
+  }
+  // Delete of the equal waypoint; the answer is success even when nothing matched.
+  const WAYPOINT w = *T_NAV_pGetWaypoint(slot);
+  GMSG_VCTR_U_WAYPOINT g{};
+  ASSERT_TRUE(T_VECTRO_bWaypointToGmsg(&w, &g));
+  TEST_VECTRO_vClear();
+  Receive(GMSG_ID_VCTR_U_DELETE_WAYPOINT, MOTOR_vWaypoint(0, "OTHER", 1000, 0, 7, 1, g.s32coordX, g.s32coordY));
+  EXPECT_EQ(T_NAV_pGetWaypoint(slot)->u8Status, NAV_KIND_SAVED);
+  Receive(GMSG_ID_VCTR_U_DELETE_WAYPOINT, MOTOR_vWaypoint(0, "FETCH", 1000, 0, 7, 1, g.s32coordX, g.s32coordY));
+  EXPECT_EQ(T_NAV_pGetWaypoint(slot)->u8Status, NAV_KIND_FREE);
+  EXPECT_EQ(Status(GMSG_ID_VECTRO_DELETE_WAYPT_ACK), 1u);
+}
+
+// ---- routes ----
+
+TEST_F(VectroNav, RouteUpdatesTakeCountsThatMatchThePointsOnly) {
+  const U16 a = AddWaypoint("A", 25.5, -80.25), b = AddWaypoint("B", 25.51, -80.25), c = AddWaypoint("C", 25.52, -80.25);
+  ROUTE route{};
+  route.nCount = 3;
+  std::strcpy(route.sName, "R1");
+  route.anWaypoint[0] = a;
+  route.anWaypoint[1] = b;
+  route.anWaypoint[2] = c;
+  const U16 r = T_NAV_u16RouteAdd(&route);
+  ASSERT_NE(r, 0xFFFF);
+  VECTRO_LINK& l = T_VECTRO_Link();
+  l.bRouteActive = TRUE;
+  l.u16ActiveRouteNdx = r;
+  auto Pt = [](U16 slot) {
+    GMSG_VCTR_U_WAYPOINT g{};
+    const WAYPOINT w = *T_NAV_pGetWaypoint(slot);
+    T_VECTRO_bWaypointToGmsg(&w, &g);
+    return MOTOR_vWaypoint(0, w.sName, w.u32DateTime, w.u16Depth, w.u8Icon, w.u8Status, g.s32coordX, g.s32coordY);
+  };
+  // Bad counts: failure, nothing changed.
+  const struct {
+    U32 count;
+    int points;
+  } bad[] = {{3, 2}, {51, 51}, {0, 0}};
+  for (const auto& c2 : bad) {
+    TEST_VECTRO_vClear();
+    std::vector<Bytes> pts;
+    for (int i = 0; i < c2.points; i++) pts.push_back(Pt(i % 3 == 0 ? a : i % 3 == 1 ? b : c));
+    Receive(GMSG_ID_VCTR_U_UPDATE_ROUTE, MOTOR_vRoute(0, "R1", c2.count, 0, pts));
+    EXPECT_EQ(Sent(GMSG_ID_VECTRO_UPDATE_ROUTE_ACK), (Bytes{2, 0, 0, 0})) << c2.count << "/" << c2.points;
+    EXPECT_EQ(T_NAV_pGetRoute(r)->nCount, 3u);
+    EXPECT_FALSE(TEST_VECTRO_bCalled("T_NAV_bUpdateCurrentRoute"));
+  }
+  // The same points: success, only the target and the direction handed on.
+  TEST_VECTRO_vClear();
+  Receive(GMSG_ID_VCTR_U_UPDATE_ROUTE, MOTOR_vRoute(1, "R1", 3, 2, {Pt(a), Pt(b), Pt(c)}));
+  EXPECT_EQ(Sent(GMSG_ID_VECTRO_UPDATE_ROUTE_ACK), (Bytes{1, 0, 0, 0}));
+  EXPECT_TRUE(TEST_VECTRO_bCalled("T_NAV_bUpdateCurrentRoute target 2 rev 1: " + std::to_string(a) + " " +
+                                  std::to_string(b) + " " + std::to_string(c)));
+  // One point fewer: that waypoint deleted.
+  TEST_VECTRO_vClear();
+  Receive(GMSG_ID_VCTR_U_UPDATE_ROUTE, MOTOR_vRoute(0, "R1", 2, 0, {Pt(a), Pt(c)}));
+  EXPECT_EQ(Sent(GMSG_ID_VECTRO_UPDATE_ROUTE_ACK), (Bytes{1, 0, 0, 0}));
+  EXPECT_EQ(T_NAV_pGetWaypoint(b)->u8Status, NAV_KIND_FREE);
+  EXPECT_EQ(T_NAV_pGetRoute(r)->nCount, 2u);
+  EXPECT_EQ(T_NAV_pGetRoute(r)->anWaypoint[1], c);
+
+  // With no route in travel the body is a route to follow (answered as its acknowledgement):
+  // known points reuse the stored route.
+  l.bRouteActive = FALSE;
+  TEST_VECTRO_vClear();
+  Receive(GMSG_ID_VCTR_U_UPDATE_ROUTE, MOTOR_vRoute(0, "R1", 2, 0, {Pt(a), Pt(c)}));
+  EXPECT_EQ(Sent(GMSG_ID_VECTRO_FOLLOW_ROUTE_ACK), (Bytes{1, 0, 0, 0}));
+  EXPECT_TRUE(TEST_VECTRO_bCalled("T_NAV_vTravelRoute " + std::to_string(r) + " start 0 rev 0"));
+  EXPECT_EQ(l.u16ActiveRouteNdx, r);
+  EXPECT_EQ(Item("IPMD"), static_cast<U32>(VECTRO_ROUTE_FWD_MODE));
+}
+
+TEST_F(VectroNav, RouteRequestsNumberTheirTargetPoint) {
+  const U16 a = AddWaypoint("A", 25.5, -80.25), b = AddWaypoint("B", 25.51, -80.25);
+  ROUTE route{};
+  route.nCount = 2;
+  std::strcpy(route.sName, "TWO");
+  route.anWaypoint[0] = a;
+  route.anWaypoint[1] = b;
+  const struct {
+    S32 index;
+    U32 flags, target, commFlags;
+  } cases[] = {{0, 0, 0, 0}, {2, 1, 3, 1}};
+  for (const auto& c : cases) {
+    TEST_VECTRO_vClear();
+    T_VECTRO_vRunRoute(&route, c.index, c.flags);
+    const Bytes g = Sent(GMSG_ID_VCTR_U_FOLLOW_ROUTE);
+    ASSERT_EQ(g.size(), 84u + 4u + 2u * 64u);
+    EXPECT_EQ(Le32(g, 4), c.commFlags);
+    EXPECT_EQ(g[8], 'T');
+    EXPECT_EQ(Le32(g, 48), 2u);  // count
+    EXPECT_EQ(Le32(g, 56), c.target);
+    EXPECT_EQ(Le32(g, 84), 2u);  // the list's count
+    EXPECT_EQ(Le32(g, 88), 1u);  // the first point's version word
+  }
+  route.nCount = 0;
+  TEST_VECTRO_vClear();
+  T_VECTRO_vRunRoute(&route, 0, 0);
+  EXPECT_TRUE(TEST_VECTRO_Sent().empty());
+}
+
+// ---- navigation modes ----
+
+TEST_F(VectroNav, GoToAnnouncementsUseAnEqualWaypointOrATemporaryOne) {
+  const U16 w1 = AddWaypoint("W1", 25.5, -80.25);
+  const WAYPOINT w = *T_NAV_pGetWaypoint(w1);
+  GMSG_VCTR_U_WAYPOINT g{};
+  ASSERT_TRUE(T_VECTRO_bWaypointToGmsg(&w, &g));
+  const int before = Waypoints();
+  Receive(GMSG_ID_VCTR_U_GOTO_WAYPOINT, MOTOR_vWaypoint(0x8000, "W1", 1000, 0, 1, 1, g.s32coordX, g.s32coordY));
+  EXPECT_EQ(Waypoints(), before);
+  EXPECT_EQ(T_VECTRO_Link().u16LastSavedWaypt, w1);
+  EXPECT_EQ(T_VECTRO_Link().u16TempWaypt, 0xFFFF);
+  EXPECT_EQ(Item("IPMD"), static_cast<U32>(VECTRO_GOTO_WAYPT_MODE));
+  EXPECT_EQ(Item("IPNO"), 1u);
+  EXPECT_TRUE(TEST_VECTRO_Sent().empty());  // no reply
+
+  // A re-announcement while navigating changes nothing; a new point is stored temporary.
+  Receive(GMSG_ID_VCTR_U_GOTO_WAYPOINT, MOTOR_vWaypoint(0x4000, "NEW", 5, 0, 1, 1, Wire(-80.3), Wire(25.6)));
+  EXPECT_EQ(Waypoints(), before);
+  T_VECTRO_Link().bNavigationActive = FALSE;
+  Receive(GMSG_ID_VCTR_U_GOTO_WAYPOINT, MOTOR_vWaypoint(0, "NEW", 5, 0, 1, 1, Wire(-80.3), Wire(25.6)));
+  const U16 t = T_VECTRO_Link().u16TempWaypt;
+  ASSERT_NE(t, 0xFFFF);
+  EXPECT_EQ(T_NAV_pGetWaypoint(t)->u8Status, NAV_KIND_TEMPORARY);
+  EXPECT_EQ(T_VECTRO_Link().u16LastSavedWaypt, t);
+
+  // The unit's request: the waypoint body with 0x8000 (and the hold bit when asked).
+  TEST_VECTRO_vClear();
+  T_VECTRO_vGotoWaypointIndex(w1, 0x100);
+  const Bytes b = Sent(GMSG_ID_VCTR_U_GOTO_WAYPOINT);
+  ASSERT_EQ(b.size(), 64u);
+  EXPECT_EQ(Le32(b, 4), 0x8100u);
+  EXPECT_EQ(b[8], 'W');
+  T_VECTRO_vGotoWaypointIndex(2999, 0);  // no waypoint there: nothing
+  EXPECT_EQ(TEST_VECTRO_Sent().size(), 1u);
+}
+
+TEST_F(VectroNav, AHoldAtASavedWaypointBorrowsItAndGivesItsIconBack) {
+  const U16 w1 = AddWaypoint("W1", 25.5, -80.25, NAV_KIND_SAVED, 5);
+  const WAYPOINT w = *T_NAV_pGetWaypoint(w1);
+  GMSG_VCTR_U_WAYPOINT g{};
+  ASSERT_TRUE(T_VECTRO_bWaypointToGmsg(&w, &g));
+  Receive(GMSG_ID_VCTR_U_START_KEEPFIX, MOTOR_vWaypoint(0, "KF", 5, 0, 71, 2, g.s32coordX, g.s32coordY));
+  const Bytes back = Sent(GMSG_ID_VCTR_U_UPDATE_WAYPOINT);
+  ASSERT_EQ(back.size(), 64u);
+  EXPECT_EQ(Le32(back, 4), 0x100u);
+  EXPECT_EQ(back[8], 'W');
+  EXPECT_EQ(back[38], 5);  // the unit's copy, with its own icon
+  EXPECT_EQ(Status(GMSG_ID_VECTRO_START_KF_ACK), 1u);
+  EXPECT_EQ(T_NAV_pGetWaypoint(w1)->u8Icon, 71);
+  EXPECT_EQ(Item("IPSL"), w1);
+  EXPECT_EQ(Item("IPMD"), static_cast<U32>(VECTRO_KEEPFIX_MODE));
+  EXPECT_FALSE(T_VECTRO_bGetSaveKeepfix());
+  T_VECTRO_vCancelNavigationPause();
+  EXPECT_EQ(T_NAV_pGetWaypoint(w1)->u8Icon, 5);
+  EXPECT_EQ(T_NAV_pGetWaypoint(w1)->u8Status, NAV_KIND_SAVED);
+  EXPECT_EQ(Item("IPSL"), 0xFFFFu);
+}
+
+TEST_F(VectroNav, AHoldWhereNoWaypointIsMakesATemporaryOne) {
+  // Ended: deleted. Saved by the motor (status 5): kept as a saved waypoint.
+  for (bool bSave : {false, true}) {
+    NAV_DOUBLES_vFreshStore(3);
+    TEST_VECTRO_vClear();
+    T_VECTRO_Link().bKeepfixActive = FALSE;
+    Receive(GMSG_ID_VCTR_U_START_KEEPFIX, MOTOR_vWaypoint(0, "KF001", 5, 0, 71, 2, Wire(-80.3), Wire(25.6)));
+    const U16 hold = T_VECTRO_Link().u16TempWaypt;
+    ASSERT_NE(hold, 0xFFFF);
+    EXPECT_EQ(T_NAV_pGetWaypoint(hold)->u8Status, NAV_KIND_TEMPORARY);
+    EXPECT_TRUE(T_VECTRO_bGetSaveKeepfix());
+    EXPECT_TRUE(TEST_VECTRO_SentWithId(GMSG_ID_VCTR_U_UPDATE_WAYPOINT).empty());
+    if (bSave) {
+      Receive(GMSG_ID_VECTRO_STATUS_CHANGE, MOTOR_vU32(5u << 16));
+      EXPECT_EQ(T_NAV_pGetWaypoint(hold)->u8Status, NAV_KIND_SAVED);
+      EXPECT_FALSE(T_VECTRO_bGetSaveKeepfix());
+      EXPECT_EQ(T_VECTRO_Link().u16TempWaypt, 0xFFFF);
+    }
+    T_VECTRO_vCancelNavigationPause();
+    EXPECT_EQ(T_NAV_pGetWaypoint(hold)->u8Status, bSave ? NAV_KIND_SAVED : NAV_KIND_FREE) << bSave;
+  }
+}
+
+TEST_F(VectroNav, AHoldDuringARouteEndsTheRouteUnlessItResumesWithinIt) {
+  for (U32 flags : {0x200u, 0u}) {
+    TEST_VECTRO_vClear();
+    VECTRO_LINK& l = T_VECTRO_Link();
+    l.bKeepfixActive = FALSE;
+    l.bRouteActive = TRUE;
+    l.u16ActiveRouteNdx = 3;
+    Receive(GMSG_ID_VCTR_U_START_KEEPFIX, MOTOR_vWaypoint(flags, "H", 5, 0, 71, 1, Wire(-80.3), Wire(25.6)));
+    EXPECT_EQ(TEST_VECTRO_bCalled("T_NAV_vSaveChangedRouteAndEndNav"), flags == 0) << flags;
+    EXPECT_EQ(l.bRouteActive, flags != 0 ? TRUE : FALSE);
+    if (flags != 0) EXPECT_TRUE(T_VECTRO_bIsNavigationPaused());  // paused within the route
+    EXPECT_EQ(l.u16ActiveRouteNdx, flags != 0 ? 3 : 0xFFFF) << flags;
+  }
+}
+
+TEST_F(VectroNav, CancelSendsTheStopOfWhatRuns) {
+  const struct {
+    BOOLEAN ap, hold;
+    U32 cmd;
+  } cases[] = {{TRUE, TRUE, 22}, {FALSE, TRUE, 18}, {FALSE, FALSE, 12}};
+  for (const auto& c : cases) {
+    TEST_VECTRO_vClear();
+    T_VECTRO_Link().bAutoPilotActive = c.ap;
+    T_VECTRO_Link().bKeepfixActive = c.hold;
+    T_VECTRO_vCancelNavigation();
+    const auto s = TEST_VECTRO_SentWithId(GMSG_ID_VECTRO_COMMAND);
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].cmd.u32Command, c.cmd);
+    EXPECT_EQ(TEST_VECTRO_bCalled("cancel navigation 0"), c.ap == TRUE);
+    EXPECT_EQ(TEST_VECTRO_nClicks(true), 1);
+  }
+}
+
+TEST_F(VectroNav, AFollowedTrackIsStoredAndHandedToNavigation) {
+  Receive(GMSG_ID_VCTR_U_FOLLOW_ROVELO,
+          MOTOR_vEncipher(MOTOR_vRovelo(1, "TRK", 0x6A0000AA00000001ull, 5, Track(10), 3, 0, 900, 5280)));
+  EXPECT_EQ(Status(GMSG_ID_VCTR_U_FOLLOW_ROVELO_ACK, true), 1u);
+  EXPECT_EQ(T_NAV_TWR_u16GetRoveloCount(), 1);
+  EXPECT_EQ(Item("IPMD"), static_cast<U32>(VECTRO_ROVELO_REV_MODE));
+  const auto posts = NavPosts();
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].navCmd, NAV_VECTRO_ROVL);
+  EXPECT_EQ(posts[0].navSub, NAV_QZ_ROVL_NAV_STARTED);
+  EXPECT_EQ(posts[0].navStart.bToStart, TRUE);
+  EXPECT_EQ(posts[0].navStart.nClosestTP, 3);
+  EXPECT_EQ(posts[0].navStart.eRovlType, ROVELO_TYPE_REGULAR);
+  EXPECT_EQ(posts[0].navHeader.nCount, 10u);
+  EXPECT_EQ(T_VECTRO_vGetRoveloTargetIndex(), 3u);
+  float brg = 0;
+  H_DATABASE_bFetchFloat(FCID("IBRG"), &brg, nullptr, nullptr);
+  EXPECT_NEAR(dConvertFromInternal(brg, D_HEADING, U_DEG_TRUE), 90.0, 0.01);
+  // Refused while navigation is not allowed, and for too many points.
+  T_VECTRO_Link().bNavAllowed = FALSE;
+  TEST_VECTRO_vClear();
+  Receive(GMSG_ID_VCTR_U_FOLLOW_ROVELO, MOTOR_vEncipher(MOTOR_vRovelo(0, "TRK", 1, 5, Track(10))));
+  EXPECT_EQ(Status(GMSG_ID_VCTR_U_FOLLOW_ROVELO_ACK, true), 2u);
+  EXPECT_TRUE(NavPosts().empty());
+}
+
+// ---- notifications and state tests ----
+
+TEST_F(VectroNav, EachNotificationPostsItsGroupAndSubCommand) {
+  ROVELO* contour = static_cast<ROVELO*>(H_MEMORY_pvCalloc(1, sizeof(ROVELO)));
+  POINT pt{12, -34};
+  const struct {
+    void (*call)(ROVELO*, POINT*);
+    int cmd, sub;
+    bool bContour, bPoint;
+  } cases[] = {
+      {[](ROVELO*, POINT*) { U_NAV_VECTRO_vFollowContour_1(); }, 1, 1, false, false},
+      {[](ROVELO*, POINT*) { U_NAV_VECTRO_vFollowContour_2(); }, 1, 2, false, false},
+      {[](ROVELO*, POINT*) { U_NAV_VECTRO_vExtendFTC(); }, 1, 3, false, false},
+      {[](ROVELO*, POINT*) { U_NAV_VECTRO_vReverseFTC(); }, 1, 4, false, false},
+      {[](ROVELO*, POINT*) { U_NAV_VECTRO_vEndFTC(); }, 1, 6, false, false},
+      {[](ROVELO* r, POINT*) { U_NAV_VECTRO_vOnFTCStarted(r); }, 1, 7, true, false},
+      {[](ROVELO* r, POINT*) { U_NAV_VECTRO_vOnFTCExtended(r); }, 1, 8, true, false},
+      {[](ROVELO* r, POINT*) { U_NAV_VECTRO_vOnFTCNewOffset(r); }, 1, 9, true, false},
+      {[](ROVELO* r, POINT*) { U_NAV_VECTRO_vOnFTCReversed(r); }, 1, 10, true, false},
+      {[](ROVELO*, POINT*) { U_NAV_VECTRO_vOnFTCEnded(); }, 1, 11, false, false},
+      {[](ROVELO*, POINT*) { U_NAV_VECTRO_vRoveloNavEnded(); }, 2, 2, false, false},
+      {[](ROVELO*, POINT* p) { U_NAV_VECTRO_vRoveloRecordingStarted(p); }, 2, 3, false, true},
+      {[](ROVELO*, POINT* p) { U_NAV_VECTRO_vRoveloRecordPoint(p); }, 2, 4, false, true},
+      {[](ROVELO*, POINT*) { U_NAV_VECTRO_vRoveloRecordingEnded(); }, 2, 5, false, false},
+      {[](ROVELO*, POINT*) { U_NAV_VECTRO_vDisplayAutopilotAdjustMenu(); }, 3, 0, false, false},
+  };
+  for (const auto& c : cases) {
+    TEST_VECTRO_vClear();
+    c.call(contour, &pt);
+    const auto posts = NavPosts();
+    ASSERT_EQ(posts.size(), 1u) << c.cmd << "/" << c.sub;
+    EXPECT_EQ(posts[0].u32Mailbox, static_cast<U32>(M_NAV));
+    EXPECT_EQ(posts[0].u32Priority, 3u);
+    EXPECT_EQ(posts[0].navCmd, c.cmd);
+    EXPECT_EQ(posts[0].navSub, c.sub);
+    EXPECT_EQ(posts[0].navRovelo, c.bContour ? contour : nullptr);
+    EXPECT_EQ(posts[0].bNavPoint, c.bPoint);
+    if (c.bPoint) EXPECT_EQ(posts[0].navPoint.y, -34);
+  }
+  // The reversal carries no track; the sync is a recording.
+  TEST_VECTRO_vClear();
+  U_NAV_VECTRO_vRoveloNavReversed(TRUE, 17);
+  ASSERT_EQ(NavPosts().size(), 1u);
+  EXPECT_EQ(NavPosts()[0].navStart.pRovelo, nullptr);
+  EXPECT_EQ(NavPosts()[0].navStart.nClosestTP, 17);
+  EXPECT_EQ(NavPosts()[0].navStart.bToStart, TRUE);
+  TEST_VECTRO_vClear();
+  auto* rec = static_cast<ROVELO*>(H_MEMORY_pvCalloc(1, sizeof(ROVELO)));
+  rec->tHeader.nCount = 4;
+  U_NAV_VECTRO_vRoveloRecordingSync(rec);  // passes to the navigation side (the double frees it)
+  ASSERT_EQ(NavPosts().size(), 1u);
+  EXPECT_EQ(NavPosts()[0].navSub, NAV_QZ_ROVL_REC_SYNC);
+  EXPECT_EQ(NavPosts()[0].navStart.eRovlType, ROVELO_TYPE_RECORDING);
+  EXPECT_EQ(NavPosts()[0].navHeader.nCount, 4u);
+  H_MEMORY_vFree(contour);
+}
+
+TEST_F(VectroNav, StateTestsReadTheItemsAsTheRowsSay) {
+  const struct {
+    U32 ccst;  // 0: absent
+    U32 siuf;  // 2: absent
+    BOOLEAN expected;
+  } before[] = {{4, 0, TRUE}, {6, 0, TRUE}, {3, 1, TRUE}, {3, 0, FALSE}, {0, 2, FALSE}, {0, 1, TRUE}};
+  for (const auto& c : before) {
+    H_DATABASE_vDeleteEntry(FCID("CCST"));
+    H_DATABASE_vDeleteEntry(FCID("SIUF"));
+    if (c.ccst != 0) H_DATABASE_bUpdateValueU32(FCID("CCST"), c.ccst, P_NORMAL);
+    if (c.siuf != 2) H_DATABASE_bUpdateEverythingU32(FCID("SIUF"), c.siuf, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    EXPECT_EQ(U_NAV_VECTRO_bIsVectroConnectedBefore(), c.expected) << c.ccst << " " << c.siuf;
+  }
+  const struct {
+    U32 ipno, ipmd;
+    BOOLEAN expected;
+  } nav[] = {{1, 1, TRUE}, {1, 2, TRUE}, {1, 3, FALSE}, {0, 1, FALSE}};
+  for (const auto& c : nav) {
+    H_DATABASE_bUpdateEverythingU32(FCID("IPNO"), c.ipno, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    H_DATABASE_bUpdateEverythingU32(FCID("IPMD"), c.ipmd, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    EXPECT_EQ(U_NAV_VECTRO_bIsRoveloNavActive(), c.expected) << c.ipno << " " << c.ipmd;
+  }
+  EXPECT_FALSE(U_NAV_VECTRO_bIsRoveloCloseForVectroNav(50));
+}
+
+TEST_F(VectroNav, AWaypointIsCloseBelowAQuarterStatuteMile) {
+  // The boat at 25.5 N 80.25 W; waypoints due north at 0.2499 and 0.25 statute mile.
+  const POINT boat = Mercator(25.5, -80.25);
+  H_DATABASE_bUpdateEverythingS32(FCID("ILAT"), boat.y, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  H_DATABASE_bUpdateEverythingS32(FCID("ILON"), boat.x, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  const double nmPerMile = 1609.344 / 1852.0;
+  const U16 near = AddWaypoint("NEAR", 25.5 + 0.2490 * nmPerMile / 60.0, -80.25);
+  const U16 far = AddWaypoint("FAR", 25.5 + 0.2510 * nmPerMile / 60.0, -80.25);
+  EXPECT_TRUE(U_NAV_VECTRO_bIsWaypointCloseForVectroNav(near));
+  EXPECT_FALSE(U_NAV_VECTRO_bIsWaypointCloseForVectroNav(far));
+  EXPECT_FALSE(U_NAV_VECTRO_bIsWaypointCloseForVectroNav(0xFFFF));
+  H_DATABASE_vDeleteEntry(FCID("ILON"));
+  EXPECT_FALSE(U_NAV_VECTRO_bIsWaypointCloseForVectroNav(near));
+}
+
+}  // namespace
