@@ -27,7 +27,6 @@ void T_VECTRO_vActivateVectroGoTo_RouteMenu(DB_TEXT_TABLE*, U8*) {
 #include "accessories/motor/t_vectro.h"
 #include "accessories/motor/t_vectro_seams.h"
 void T_VECTRO_vSetupDynamicMenuItems(void) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vSetupDynamicMenuItems"); }
-void T_VECTRO_vStartAutoUpload(void) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vStartAutoUpload"); }
 void T_VECTRO_vSetAllUpTrimPos(U32) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vSetAllUpTrimPos"); }
 void T_VECTRO_vStartSimulator(void) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vStartSimulator"); }
 void T_VECTRO_vRecord(U32) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vRecord"); }
@@ -39,7 +38,6 @@ void T_VECTRO_vRegister_FTContour_Quickreel(BOOLEAN, BOOLEAN) {
 }
 void T_VECTRO_vSetupMotorStateMenus(void) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vSetupMotorStateMenus"); }
 void T_VECTRO_vFreeSimulatedRovelo(void) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vFreeSimulatedRovelo"); }
-void T_VECTRO_vPresetDataNext(void) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vPresetDataNext"); }
 
 // The handlers of the motor's navigation-data exchange: the message is taken and nothing done.
 #define PENDING_VECTRO_HANDLER(name)                   \
@@ -47,10 +45,5 @@ void T_VECTRO_vPresetDataNext(void) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vPrese
     PENDING_NOT_IN_THIS_BUILD(#name);                  \
     return TRUE;                                       \
   }
-PENDING_VECTRO_HANDLER(T_VECTRO_vPresetData)
-PENDING_VECTRO_HANDLER(T_VECTRO_bGmsgQueryRovelos)
 PENDING_VECTRO_HANDLER(T_VECTRO_bGmsgRecordRovelo)
-PENDING_VECTRO_HANDLER(T_VECTRO_bGmsgMarkMultiple)
-PENDING_VECTRO_HANDLER(T_VECTRO_bGmsgQueryWaypoints)
-PENDING_VECTRO_HANDLER(T_VECTRO_bGmsgGetWaypoints)
 #undef PENDING_VECTRO_HANDLER

@@ -13,6 +13,7 @@
 #include "accessories/motor/t_vectro_int.h"
 #include "accessories/motor/t_vectro_modes.h"
 #include "accessories/motor/t_vectro_navdata.h"
+#include "accessories/motor/t_vectro_query.h"
 #include "accessories/motor/u_nav_vectro.h"
 #include "accessories/motor/u_qzcrypt.h"
 #include "board/util/u_convert.h"
@@ -683,6 +684,178 @@ TEST_F(VectroNav, AWaypointIsCloseBelowAQuarterStatuteMile) {
   EXPECT_FALSE(U_NAV_VECTRO_bIsWaypointCloseForVectroNav(0xFFFF));
   H_DATABASE_vDeleteEntry(FCID("ILON"));
   EXPECT_FALSE(U_NAV_VECTRO_bIsWaypointCloseForVectroNav(near));
+}
+
+
+// ---- queries and bulk transfers ----
+
+TEST_F(VectroNav, WaypointQueriesListSavedWaypointsByMaskAndSortOrder) {
+  // Due north of the query point at 25.5 N 80.25 W: B nearest, then C, then A; A newest.
+  const U16 a = AddWaypoint("ALPHA", 25.503, -80.25);
+  const U16 b = AddWaypoint("CHARLIE", 25.501, -80.25);
+  const U16 c = AddWaypoint("BRAVO", 25.502, -80.25);
+  const U16 hold = AddWaypoint("KF001", 25.5015, -80.25, NAV_KIND_SAVED, 71);
+  AddWaypoint("TEMP", 25.5005, -80.25, NAV_KIND_TEMPORARY);
+  AddWaypoint("FAR", 26.5, -80.25);
+  WAYPOINT* pa = T_NAV_pGetWaypoint(a);
+  pa->u32DateTime = 5000;
+  auto Query = [](U64 remote, U8 sort, U8 mask) {
+    TEST_VECTRO_vClear();
+    TEST_VECTRO_vSetToken(remote);
+    MOTOR_WRITER w;
+    w.u32(1).u16(2000).u8(sort).u8(mask).u32(static_cast<U32>(Wire(-80.25))).u32(static_cast<U32>(Wire(25.5)));
+    Receive(GMSG_ID_VECTRO_QUERY_WAYPOINTS, w);
+    const Bytes count = Sent(GMSG_ID_VECTRO_WAYPOINT_INFO);
+    return count.size() == 4 ? Le32(count, 0) : 0xDEADu;
+  };
+  auto Order = [](int remote) {
+    const QZ_WAYPT_ENTRY* e = nullptr;
+    const U32 n = T_VECTRO_u32RemoteQueryCount(remote, &e);
+    std::vector<U16> out;
+    for (U32 i = 0; i < n; i++) out.push_back(e[i].u16Index);
+    return out;
+  };
+  const struct {
+    U8 sort, mask;
+    std::vector<U16> order;
+  } cases[] = {
+      {0, 2, {b, c, a}}, {1, 2, {b, c, a}}, {5, 2, {b, c, a}}, {2, 2, {a, c, b}},
+      {3, 2, {a, b, c}}, {1, 1, {hold}},    {1, 3, {b, hold, c, a}},
+  };
+  for (const auto& k : cases) {
+    EXPECT_EQ(Query(2, k.sort, k.mask), k.order.size()) << int(k.sort) << "/" << int(k.mask);
+    EXPECT_EQ(Order(2), k.order) << int(k.sort) << "/" << int(k.mask);
+  }
+  // Remote id 9 uses list 0.
+  EXPECT_EQ(Query(9, 1, 3), 4u);
+  EXPECT_EQ(Order(0).size(), 4u);
+  const QZ_WAYPT_ENTRY* e = nullptr;
+  T_VECTRO_u32RemoteQueryCount(0, &e);
+  EXPECT_EQ(e[0].u16Bearing, 0);  // due north
+  EXPECT_NEAR(e[0].u16Distance, 0.001 * 60 * 6076.12, 3);
+
+  // Pages: start 3 of 4 for 10 gives entry 3 only; beyond the count nothing.
+  TEST_VECTRO_vClear();
+  Receive(GMSG_ID_VECTRO_GET_WAYPOINTS, MOTOR_vU32(3u << 16 | 10u));
+  Bytes list = Sent(GMSG_ID_VCTR_U_WAYPOINT_LIST);
+  ASSERT_EQ(list.size(), 4u + 52u);
+  EXPECT_EQ(Le32(list, 0), 1u);
+  EXPECT_EQ(list[4 + 4], 'A');                              // ALPHA, the farthest
+  EXPECT_EQ(list[4 + 4 + 24 + 16 + 4] | list[4 + 4 + 24 + 16 + 5] << 8, a);  // its slot
+  EXPECT_EQ(Le32(list, 4 + 4 + 24 + 8), 5000u);             // creation time
+  TEST_VECTRO_vClear();
+  Receive(GMSG_ID_VECTRO_GET_WAYPOINTS, MOTOR_vU32(7u << 16 | 10u));
+  EXPECT_EQ(Sent(GMSG_ID_VCTR_U_WAYPOINT_LIST), (Bytes{0, 0, 0, 0}));
+}
+
+TEST_F(VectroNav, AnExportSendsOneItemPerAcknowledgementAndPassesOverWhatCannotGo) {
+  const U16 w1 = AddWaypoint("W1", 25.5, -80.25), w2 = AddWaypoint("W2", 25.6, -80.25);
+  Receive(GMSG_ID_VECTRO_UPLOAD_ROVELO, MOTOR_vEncipher(MOTOR_vRovelo(0, "T1", 1, 5, Track(4))));
+  ASSERT_EQ(T_NAV_TWR_u16GetRoveloCount(), 1);
+  auto Export = [](std::vector<U16> wpts, std::vector<U16> tracks) {
+    auto* m = static_cast<QZ_MULTIPOINT_DATA*>(H_MEMORY_pvCalloc(1, sizeof(QZ_MULTIPOINT_DATA)));
+    m->nWayptCount = static_cast<U16>(wpts.size());
+    m->nRoveloCount = static_cast<U16>(tracks.size());
+    m->paWayptList = static_cast<U16*>(H_MEMORY_pvCalloc(wpts.size() + 1, sizeof(U16)));
+    m->paRoveloList = static_cast<U16*>(H_MEMORY_pvCalloc(tracks.size() + 1, sizeof(U16)));
+    std::copy(wpts.begin(), wpts.end(), m->paWayptList);
+    std::copy(tracks.begin(), tracks.end(), m->paRoveloList);
+    auto* r = static_cast<VECTRO_DATA_MSG*>(H_MEMORY_pvCalloc(1, sizeof(VECTRO_DATA_MSG)));
+    r->msg.Cmd = CMD_ID_VECTRO;
+    r->eVectroCmd = QZ_CMD_PRESET_DATA;
+    r->pMsgData = m;
+    T_VECTRO_vHandleMessage(r);
+  };
+  TEST_VECTRO_vClear();
+  Export({w1, w2}, {0});
+  EXPECT_TRUE(TEST_VECTRO_bCalled("note Exporting nav data to Vectro. Please wait."));
+  ASSERT_EQ(TEST_VECTRO_SentWithId(GMSG_ID_VECTRO_COMMAND).size(), 1u);
+  EXPECT_EQ(TEST_VECTRO_SentWithId(GMSG_ID_VECTRO_COMMAND)[0].cmd.u32Command, 27u);
+  Receive(GMSG_ID_VECTRO_STATUS_CHANGE, MOTOR_vU32(28u << 16));  // erased: the first step
+  EXPECT_TRUE(TEST_VECTRO_bCalled("T_VECTRO_vPresetData"));
+  T_VECTRO_vPresetDataNext();
+  ASSERT_EQ(TEST_VECTRO_SentWithId(GMSG_ID_VCTR_U_STORE_WAYPOINT).size(), 1u);
+  Receive(GMSG_ID_VCTR_U_STORE_WP_ACK, MOTOR_vWaypoint(1, "W1", 0, 0, 1, 1, 0, 0));
+  ASSERT_EQ(TEST_VECTRO_SentWithId(GMSG_ID_VCTR_U_STORE_WAYPOINT).size(), 2u);
+  EXPECT_EQ(Sent(GMSG_ID_VCTR_U_STORE_WAYPOINT, 1)[8], 'W');
+  EXPECT_EQ(Sent(GMSG_ID_VCTR_U_STORE_WAYPOINT, 1)[10], '2');
+  Receive(GMSG_ID_VCTR_U_STORE_WP_ACK, MOTOR_vWaypoint(1, "W2", 0, 0, 1, 1, 0, 0));
+  ASSERT_EQ(TEST_VECTRO_SentWithId(GMSG_ID_VCTR_U_STORE_ROVELO).size(), 1u);
+  const Bytes track = MOTOR_vDecipher(Sent(GMSG_ID_VCTR_U_STORE_ROVELO));
+  ASSERT_EQ(track.size(), 84u + 4u * 8u);
+  EXPECT_FALSE(TEST_VECTRO_bCalled("note Nav data successfully exported to Vectro."));
+  Receive(GMSG_ID_VCTR_U_STORE_ROVELO_ACK, MOTOR_vEncipher(MOTOR_vRovelo(1, "T1", 1, 5, {})));
+  EXPECT_TRUE(TEST_VECTRO_bCalled("note Nav data successfully exported to Vectro."));
+  EXPECT_EQ(T_VECTRO_Link().pMultiPoint, nullptr);
+
+  // An empty slot first: W2 goes at once; only empty slots: the success note at once.
+  TEST_VECTRO_vClear();
+  Export({2500, w2}, {});
+  T_VECTRO_vPresetDataNext();
+  ASSERT_EQ(TEST_VECTRO_SentWithId(GMSG_ID_VCTR_U_STORE_WAYPOINT).size(), 1u);
+  EXPECT_EQ(Sent(GMSG_ID_VCTR_U_STORE_WAYPOINT)[10], '2');
+  T_VECTRO_vPresetDataNext();
+  EXPECT_TRUE(TEST_VECTRO_bCalled("note Nav data successfully exported to Vectro."));
+  TEST_VECTRO_vClear();
+  Export({2500, 2600}, {40});
+  T_VECTRO_vPresetDataNext();
+  EXPECT_TRUE(TEST_VECTRO_SentWithId(GMSG_ID_VCTR_U_STORE_WAYPOINT).empty());
+  EXPECT_TRUE(TEST_VECTRO_bCalled("note Nav data successfully exported to Vectro."));
+}
+
+TEST_F(VectroNav, AMultiDeleteMarksOneItemPerAcknowledgementAndEndsWithTheCommand) {
+  Receive(GMSG_ID_VECTRO_UPLOAD_ROVELO, MOTOR_vEncipher(MOTOR_vRovelo(0, "T1", 0x77, 5, Track(4))));
+  ASSERT_EQ(T_NAV_TWR_u16GetRoveloCount(), 1);
+  auto* m = static_cast<QZ_MULTIPOINT_DATA*>(H_MEMORY_pvCalloc(1, sizeof(QZ_MULTIPOINT_DATA)));
+  m->nWayptCount = 2;
+  m->nRoveloCount = 1;
+  m->paWayptList = static_cast<U16*>(H_MEMORY_pvCalloc(2, sizeof(U16)));
+  m->paRoveloList = static_cast<U16*>(H_MEMORY_pvCalloc(1, sizeof(U16)));
+  m->paWayptList[0] = 2500;
+  m->paWayptList[1] = 2501;  // both empty
+  m->paRoveloList[0] = 0;
+  auto* r = static_cast<VECTRO_DATA_MSG*>(H_MEMORY_pvCalloc(1, sizeof(VECTRO_DATA_MSG)));
+  r->msg.Cmd = CMD_ID_VECTRO;
+  r->eVectroCmd = QZ_CMD_DELETE_DATA;
+  r->pMsgData = m;
+  TEST_VECTRO_vClear();
+  T_VECTRO_vHandleMessage(r);
+  // Straight on to the track within the one call: its id goes, the track is deleted.
+  ASSERT_EQ(TEST_VECTRO_SentWithId(GMSG_ID_VECTRO_MARKFOR_RV_UID).size(), 1u);
+  EXPECT_EQ(Sent(GMSG_ID_VECTRO_MARKFOR_RV_UID), (Bytes{0x77, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(T_NAV_TWR_u16GetRoveloCount(), 0);
+  EXPECT_TRUE(TEST_VECTRO_SentWithId(GMSG_ID_VECTRO_COMMAND).empty());
+  Receive(GMSG_ID_VECTRO_MARKFOR_UID_ACK, Bytes{0x77, 0, 0, 0, 0, 0, 0, 0});
+  ASSERT_EQ(TEST_VECTRO_SentWithId(GMSG_ID_VECTRO_COMMAND).size(), 1u);
+  EXPECT_EQ(TEST_VECTRO_SentWithId(GMSG_ID_VECTRO_COMMAND)[0].cmd.u32Command, 35u);
+}
+
+TEST_F(VectroNav, TheMotorsUploadIsCountedOrRemovedWhenSomethingDidNotFit) {
+  for (bool bFull : {false, true}) {
+    NAV_DOUBLES_vFreshStore(3);
+    TEST_VECTRO_vClear();
+    T_VECTRO_vStartAutoUpload();
+    ASSERT_EQ(TEST_VECTRO_SentWithId(GMSG_ID_VECTRO_COMMAND).size(), 1u);
+    EXPECT_EQ(TEST_VECTRO_SentWithId(GMSG_ID_VECTRO_COMMAND)[0].cmd.u32Command, 39u);
+    for (int i = 0; i < 20; i++)  // more than one list growth
+      Receive(GMSG_ID_VCTR_U_UPLOAD_WAYPT, MOTOR_vWaypoint(0, "U", 5, 0, 1, 1, Wire(-80.25), Wire(25.5 + i * 0.001)));
+    Receive(GMSG_ID_VECTRO_UPLOAD_ROVELO, MOTOR_vEncipher(MOTOR_vRovelo(0, "T1", 0x77, 5, Track(4))));
+    ASSERT_NE(T_VECTRO_Link().pMultiPoint, nullptr);
+    EXPECT_EQ(T_VECTRO_Link().pMultiPoint->nWayptSent, 20);
+    if (bFull) T_VECTRO_Link().pMultiPoint->nWayptCount = 1;  // one store that did not fit
+    EXPECT_EQ(Waypoints(), 20);
+    Receive(GMSG_ID_VECTRO_COMMAND, MOTOR_vEncipher(MOTOR_WRITER{}.u32(1).u32(40).u32(0).u32(0)));
+    if (bFull) {
+      EXPECT_TRUE(TEST_VECTRO_bCalled("note There is not enough memory to copy from Vectro. Remove Data from the network."));
+      EXPECT_EQ(Waypoints(), 0);
+      EXPECT_EQ(T_NAV_TWR_u16GetRoveloCount(), 0);
+    } else {
+      EXPECT_TRUE(TEST_VECTRO_bCalled("note 1 Rovelos and 20 Waypoints were added to the network"));
+      EXPECT_EQ(Waypoints(), 20);
+    }
+    EXPECT_EQ(T_VECTRO_Link().pMultiPoint, nullptr);
+    EXPECT_FALSE(T_VECTRO_Link().bUploadActive);
+  }
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "nav/task/t_nav_route.h"
 #include "nav/task/t_nav_travel.h"
 #include "nav/task/t_nav_services.h"
+#include "accessories/motor/t_vectro_query.h"
 #include "ui/menu/t_menu_open.h"
 #include "net/t_ethernet.h"
 #include "net/t_ethernet_sources.h"
@@ -365,6 +366,7 @@ void T_VECTRO_vReplyAck(GMSG_INFO* pMsgInfo, U32 eMsgId, U32 u32Status) {
 
 void T_VECTRO_vReset(void) {
   if (s_tLink.pu8Screenshot != nullptr) H_MEMORY_vFree(s_tLink.pu8Screenshot);
+  T_VECTRO_vQueryReset();
   T_VECTRO_vCmdReset();
   s_tLink.bSendSteerContinue = false;
   s_tLink.bSendTrimContinue = false;

@@ -10,6 +10,7 @@
 #include "core/service/log_me.h"
 #include "nav/store/t_nav_twr.h"
 #include "accessories/motor/t_vectro_modes.h"
+#include "accessories/motor/t_vectro_query.h"
 
 namespace {
 
@@ -19,14 +20,7 @@ const T_VECTRO_SEAMS& S(void) { return T_VECTRO_Seams(); }
 constexpr U32 ROUTE_SAVED_FLAG = 0x80000;
 constexpr U32 MODEL_REMOTE = 347;
 
-void s_vFreeMultiPoint(void) {
-  QZ_MULTIPOINT_DATA* p = L().pMultiPoint;
-  if (p == nullptr) return;
-  if (p->paWayptList != nullptr) H_MEMORY_vFree(p->paWayptList);
-  if (p->paRoveloList != nullptr) H_MEMORY_vFree(p->paRoveloList);
-  H_MEMORY_vFree(p);
-  L().pMultiPoint = nullptr;
-}
+void s_vFreeMultiPoint(void) { T_VECTRO_vFreeMultiPoint(); }
 
 void s_vSendSw(U8 u8Sub, U8 u8File, U16 u16Version) {
   GMSG_VECTRO_SWUPD body{u8Sub, u8File, u16Version};
@@ -146,6 +140,7 @@ void T_VECTRO_vHandleVECTROcmd(VECTRO_DATA_MSG* pMsg) {
         l.pMultiPoint = static_cast<QZ_MULTIPOINT_DATA*>(pData);
         bKeep = TRUE;
         l.bPreloadActive = TRUE;
+        S().T_NAV_ALARM_vSetNavUIRawNoteWithTimeout("Exporting nav data to Vectro. Please wait.", 5);
         T_VECTRO_vSendGmsgCmdNoParam(QZ_CMD_ERASE_TWR);
         break;
       case QZ_CMD_DELETE_DATA:
@@ -153,7 +148,7 @@ void T_VECTRO_vHandleVECTROcmd(VECTRO_DATA_MSG* pMsg) {
         l.pMultiPoint = static_cast<QZ_MULTIPOINT_DATA*>(pData);
         bKeep = TRUE;
         l.bMultiDelete = TRUE;
-        log_me("motor link: deleting lists on the motor is not in this build");
+        T_VECTRO_vMarkMultiple();
         break;
       case QZ_CMD_SEND_CMD_ONEPARAM:
         T_VECTRO_vSendGmsgCmd(pMsg->u32ItemIndex, pMsg->u32flags, 0);
@@ -191,7 +186,7 @@ BOOLEAN T_VECTRO_bGmsgCommand(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
         break;
       case QZ_CMD_STOP_AUTOUPLOAD:
         if (l.pMultiPoint != nullptr) {
-          s_vFreeMultiPoint();
+          T_VECTRO_vEndAutoUpload();
           l.bPreloadActive = FALSE;
           if (l.bStartUp) {
             if (l.bNavEnabled) {
