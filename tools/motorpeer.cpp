@@ -12,9 +12,22 @@
 //
 // Without --unit the unit is found by SLP ("service:Vectro.quellwave"), waiting up to a minute. Script lines (from
 // SCRIPT, then standard input; "#" starts a comment):
-//   wait MS | silent | resume | status PROP THRUST HEADING | ext ID=VALUE ... |
+//   wait MS | wait auth (until the challenge is answered) | silent | resume | status PROP THRUST HEADING | ext ID=VALUE ... |
 //   statuschange S P | opstatus CMD LAT LON TARGET D1 D2 BRG | gps LAT LON [SOG COG] |
 //   heading DEG | config ID VALUE | screenshot FILE [CHUNK] | display N | challenge | quit
+// and the navigation traffic (positions in degrees, point lists as LAT,LON words):
+//   announce goto|gotokeepfix|keepfix NAME LAT LON [FLAGS] |
+//   store-waypoint|upload-waypoint|delete-waypoint|update-waypoint NAME LAT LON [STATUS] |
+//   route-add NAME LAT LON | follow-route NAME [FLAGS] LAT,LON ... |
+//   update-route NAME TARGET [FLAGS] LAT,LON ... |
+//   upload-track|store-track|follow-track|delete-track NAME [FLAGS] LAT,LON ... |
+//   follow-contour|update-contour NAME FLAGS LAT,LON ... | record-start NAME LAT LON | name NAME |
+//   get-waypoint SLOT | get-track SLOT | query waypoints|tracks RANGE SORT MASK LAT LON [REMOTE] |
+//   get-waypoints START COUNT | autoupload | echo on|off
+// With "echo on" (the default) it behaves like the motor: it announces every mode the unit asks
+// for (go-to, hold, track, contour, route), answers an erase with status change 28, acknowledges
+// the stores of an export and the marks of a multi-delete, and keeps what the unit exported for
+// "autoupload" (sent when the unit's command 39 arrives, then command 40).
 // Bad arguments: a usage line and status 2. A bad script line is printed and skipped.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -62,7 +75,7 @@ struct Options {
 Options s_opt;
 int s_out = -1;                 // our connection to the unit
 std::vector<int> s_in;          // connections the unit opened to us
-bool s_silent = false, s_reporting = false;
+bool s_silent = false, s_reporting = false, s_waitAuth = false;
 U8 s_key[16], s_chal[16];
 bool s_keySet = false;
 int s_exit = -1;
@@ -94,6 +107,50 @@ const char* Name(U32 id) {
     case GMSG_ID_VCTR_PATTERN_MODE: return "PATTERN_MODE";
     case GMSG_ID_VCTR_U_NAME_CHANGE: return "NAME_CHANGE";
     case GMSG_ID_VECTRO_SCREENSHOT: return "SCREENSHOT";
+    case GMSG_ID_VCTR_U_GOTO_WAYPOINT: return "GOTO_WAYPOINT";
+    case GMSG_ID_VCTR_U_GOTO_KEEPFIX: return "GOTO_KEEPFIX";
+    case GMSG_ID_VCTR_U_START_KEEPFIX: return "START_KEEPFIX";
+    case GMSG_ID_VCTR_U_STORE_WAYPOINT: return "STORE_WAYPOINT";
+    case GMSG_ID_VCTR_U_STORE_WP_ACK: return "STORE_WP_ACK";
+    case GMSG_ID_VCTR_U_UPLOAD_WAYPT: return "UPLOAD_WAYPOINT";
+    case GMSG_ID_VECTRO_UPLOAD_WP_ACK: return "UPLOAD_WP_ACK";
+    case GMSG_ID_VCTR_U_DELETE_WAYPOINT: return "DELETE_WAYPOINT";
+    case GMSG_ID_VECTRO_DELETE_WAYPT_ACK: return "DELETE_WAYPT_ACK";
+    case GMSG_ID_VCTR_U_UPDATE_WAYPOINT: return "UPDATE_WAYPOINT";
+    case GMSG_ID_VCTR_UPDATE_WAYPOINT_ACK: return "UPDATE_WAYPOINT_ACK";
+    case GMSG_ID_VECTRO_GET_WAYPOINT_DATA: return "GET_WAYPOINT_DATA";
+    case GMSG_ID_VCTR_U_ROUTE_ADD: return "ROUTE_ADD";
+    case GMSG_ID_VECTRO_ROUTE_ADD_ACK: return "ROUTE_ADD_ACK";
+    case GMSG_ID_VCTR_U_FOLLOW_ROUTE: return "FOLLOW_ROUTE";
+    case GMSG_ID_VECTRO_FOLLOW_ROUTE_ACK: return "FOLLOW_ROUTE_ACK";
+    case GMSG_ID_VCTR_U_UPDATE_ROUTE: return "UPDATE_ROUTE";
+    case GMSG_ID_VECTRO_UPDATE_ROUTE_ACK: return "UPDATE_ROUTE_ACK";
+    case GMSG_ID_VCTR_U_STORE_ROVELO: return "STORE_ROVELO";
+    case GMSG_ID_VCTR_U_STORE_ROVELO_ACK: return "STORE_ROVELO_ACK";
+    case GMSG_ID_VECTRO_UPLOAD_ROVELO: return "UPLOAD_ROVELO";
+    case GMSG_ID_VECTRO_UPLOAD_RV_ACK: return "UPLOAD_RV_ACK";
+    case GMSG_ID_VCTR_U_FOLLOW_ROVELO: return "FOLLOW_ROVELO";
+    case GMSG_ID_VCTR_U_FOLLOW_ROVELO_ACK: return "FOLLOW_ROVELO_ACK";
+    case GMSG_ID_VCTR_U_DELETE_ROVELO: return "DELETE_ROVELO";
+    case GMSG_ID_VECTRO_DELETE_ROVELO_ACK: return "DELETE_ROVELO_ACK";
+    case GMSG_ID_VECTRO_GET_ROVELO_DATA: return "GET_ROVELO_DATA";
+    case GMSG_ID_VECTRO_ROVELO_DATA: return "ROVELO_DATA";
+    case GMSG_ID_VCTR_U_FOLLOW_CONTOUR: return "FOLLOW_CONTOUR";
+    case GMSG_ID_VECTRO_FOLLOW_CONTOUR_ACK: return "FOLLOW_CONTOUR_ACK";
+    case GMSG_ID_VCTR_U_UPDATE_CONTOUR: return "UPDATE_CONTOUR";
+    case GMSG_ID_VECTRO_UPDATE_CONTOUR_ACK: return "UPDATE_CONTOUR_ACK";
+    case GMSG_ID_VCTR_U_START_RECORDING: return "START_RECORDING";
+    case GMSG_ID_VECTRO_QUERY_WAYPOINTS: return "QUERY_WAYPOINTS";
+    case GMSG_ID_VECTRO_WAYPOINT_INFO: return "WAYPOINT_INFO";
+    case GMSG_ID_VECTRO_GET_WAYPOINTS: return "GET_WAYPOINTS";
+    case GMSG_ID_VCTR_U_WAYPOINT_LIST: return "WAYPOINT_LIST";
+    case GMSG_ID_VECTRO_QUERY_ROVELOS: return "QUERY_ROVELOS";
+    case GMSG_ID_VCTR_U_ROVELO_LIST: return "ROVELO_LIST";
+    case GMSG_ID_VCTR_U_MARKFOR_WAYPOINT: return "MARKFOR_WAYPOINT";
+    case GMSG_ID_VECTRO_MARKFOR_RV_UID: return "MARKFOR_RV_UID";
+    case GMSG_ID_VECTRO_MARKFOR_UID_ACK: return "MARKFOR_UID_ACK";
+    case GMSG_ID_VECTRO_START_KF_ACK: return "START_KF_ACK";
+    case GMSG_ID_VECTRO_GOTO_KF_ACK: return "GOTO_KF_ACK";
     default: return "OTHER";
   }
 }
@@ -149,7 +206,7 @@ bool Connect(void) {
 }
 
 // Sends one message (body packed by its descriptor) and prints it with the given text.
-void Send(U32 id, const G_DATA_TYPE* type, void* body, const std::string& text) {
+void Send(U32 id, const G_DATA_TYPE* type, void* body, const std::string& text, U64 token = 0) {
   std::vector<U8> packed(GMSG_MAX_BODY < 65536 ? GMSG_MAX_BODY : 65536);
   int size = 0;
   if (type != nullptr) {
@@ -167,7 +224,7 @@ void Send(U32 id, const G_DATA_TYPE* type, void* body, const std::string& text) 
   h.u32MsgSize = static_cast<U32>(size);
   h.SrcAddress = Own();
   GMSG_vMakeSocketAddress(&h.DstAddress, s_opt.unit, VECTRO_TCP_PORT);
-  h.u64Token = 0;
+  h.u64Token = token;
   h.__u64ReplyToken = GMSG_NO_REPLY_TOKEN;
   U8 wire[GMSG_HEADER_SIZE];
   GMSG_vHeaderToWire(&h, wire);
@@ -235,10 +292,481 @@ void* Read(const G_DATA_TYPE* t, std::vector<U8>& body) {
   return rec;
 }
 
+
+// ---- the navigation traffic ----
+
+bool s_echo = true;
+double s_lat = 25.5, s_lon = -80.25;  // the motor's own position (the last "gps" line)
+std::vector<GMSG_VCTR_U_WAYPOINT> s_storedWaypoints;
+struct StoredTrack {
+  GMSG_VCTR_U_ROVELO body;
+  std::vector<S32> values;
+};
+std::vector<StoredTrack> s_storedTracks;
+
+S32 WireOf(double deg) { return static_cast<S32>(deg * 6000000.0); }
+double DegOf(S32 wire) { return wire / 6000000.0; }
+
+void NameTo16(U16* out, int chars, const std::string& name) {
+  for (int i = 0; i < chars; i++) out[i] = i < static_cast<int>(name.size()) ? static_cast<U8>(name[i]) : 0;
+}
+std::string Name16(const U16* in, int chars) {
+  std::string t;
+  for (int i = 0; i < chars && in[i] != 0; i++) t += in[i] < 128 ? static_cast<char>(in[i]) : '?';
+  return t;
+}
+
+std::string WaypointText(const GMSG_VCTR_U_WAYPOINT& w) {
+  char b[200];
+  snprintf(b, sizeof b, "flags=%08X name=\"%s\" lat=%.6f lon=%.6f icon=%u depth=%u status=%u", w.u32commFlags,
+           Name16(w.uName, VECTRO_NAME_CHARS).c_str(), DegOf(w.s32coordY), DegOf(w.s32coordX), w.u8icon, w.u16depth,
+           w.u8status);
+  std::string t = b;
+  if (w.s32OriginPtX != 0 || w.s32OriginPtY != 0) {
+    snprintf(b, sizeof b, " origin=%.6f,%.6f", DegOf(w.s32OriginPtY), DegOf(w.s32OriginPtX));
+    t += b;
+  }
+  return t;
+}
+std::string TrackText(const GMSG_VCTR_U_ROVELO& r) {
+  char b[220];
+  snprintf(b, sizeof b, "flags=%08X name=\"%s\" uid=%08X%08X type=%u points=%d closest=%u length=%u", r.u32commFlags,
+           Name16(r.uName, VECTRO_NAME_CHARS).c_str(), r.u32UID_H, r.u32UID_L, r.u8Type, r.daPoints.nElements / 2,
+           r.u32ClosestPt, r.u32TotalLength);
+  std::string t = b;
+  const auto* v = static_cast<const S32*>(r.daPoints.pElements);
+  if (r.daPoints.nElements >= 2) {
+    snprintf(b, sizeof b, " first=%.6f,%.6f", DegOf(v[1]), DegOf(v[0]));
+    t += b;
+  }
+  return t;
+}
+std::string RouteText(const GMSG_VCTR_U_ROUTE& r) {
+  char b[160];
+  snprintf(b, sizeof b, "flags=%08X name=\"%s\" count=%u target=%u", r.u32commFlags,
+           Name16(r.uName, VECTRO_ROUTE_NAME_CHARS).c_str(), r.u32Count, r.u32TargetPt);
+  std::string t = b;
+  const auto* p = static_cast<const GMSG_VCTR_U_WAYPOINT*>(r.daWaypts.pElements);
+  for (int i = 0; i < r.daWaypts.nElements; i++) {
+    snprintf(b, sizeof b, " %s@%.6f,%.6f", Name16(p[i].uName, VECTRO_NAME_CHARS).c_str(), DegOf(p[i].s32coordY),
+             DegOf(p[i].s32coordX));
+    t += b;
+  }
+  return t;
+}
+std::string ListText(const C_DYNAMIC_ARRAY& a) {
+  std::string t = "count=" + std::to_string(a.nElements);
+  const auto* e = static_cast<const QUERY_LIST_DATA*>(a.pElements);
+  char b[120];
+  for (int i = 0; i < a.nElements; i++) {
+    snprintf(b, sizeof b, " [%u \"%s\" %uft %udeg]", e[i].u16Index, Name16(e[i].uName, VECTRO_NAME_CHARS).c_str(),
+             e[i].u16Distance, e[i].u16Bearing);
+    t += b;
+  }
+  return t;
+}
+
+GMSG_VCTR_U_WAYPOINT MakeWaypoint(U32 flags, const std::string& name, double lat, double lon, U8 status, U8 icon) {
+  GMSG_VCTR_U_WAYPOINT w{};
+  w.u32commFlags = flags;
+  NameTo16(w.uName, VECTRO_NAME_CHARS, name);
+  w.u32DateTime = static_cast<U32>(time(nullptr));
+  w.u8icon = icon;
+  w.u8status = status;
+  w.s32coordX = WireOf(lon);
+  w.s32coordY = WireOf(lat);
+  return w;
+}
+
+void SendWaypoint(U32 id, GMSG_VCTR_U_WAYPOINT& w, U64 token = 0) {
+  Send(id, &DT_VCTR_U_WAYPOINT, &w, WaypointText(w), token);
+}
+void SendTrack(U32 id, GMSG_VCTR_U_ROVELO& r, U64 token = 0) {
+  if (!s_keySet) {
+    printf("%ld motorpeer: no data key yet for 0x%06X\n", Ms(), id);
+    return;
+  }
+  Send(id, &DT_VCTR_U_ROVELO, &r, TrackText(r), token);
+}
+void SendRoute(U32 id, GMSG_VCTR_U_ROUTE& r) { Send(id, &DT_VCTR_U_ROUTE, &r, RouteText(r)); }
+
+// The motor's own answers to what the unit asks ("echo on").
+void EchoWaypoint(U32 id, GMSG_VCTR_U_WAYPOINT w) {
+  if (!s_echo) return;
+  if (id == GMSG_ID_VCTR_U_GOTO_WAYPOINT && (w.u32commFlags & VECTRO_FLAG_UNIT_GOTO) != 0) {
+    const bool bHold = (w.u32commFlags & VECTRO_FLAG_HOLD) != 0;
+    w.u32commFlags &= ~(VECTRO_FLAG_UNIT_GOTO | VECTRO_FLAG_HOLD);
+    w.s32OriginPtX = WireOf(s_lon);
+    w.s32OriginPtY = WireOf(s_lat);
+    SendWaypoint(bHold ? GMSG_ID_VCTR_U_GOTO_KEEPFIX : GMSG_ID_VCTR_U_GOTO_WAYPOINT, w);
+  } else if (id == GMSG_ID_VCTR_U_STORE_WAYPOINT) {
+    s_storedWaypoints.push_back(w);
+    w.u32commFlags = QZ_STATUS_SUCCESS;
+    SendWaypoint(GMSG_ID_VCTR_U_STORE_WP_ACK, w);
+  } else if (id == GMSG_ID_VCTR_U_MARKFOR_WAYPOINT) {
+    U64 uid = 0;
+    Send(GMSG_ID_VECTRO_MARKFOR_UID_ACK, &DT_UNSIGNED64, &uid, "uid=0");
+  }
+}
+void EchoTrack(U32 id, GMSG_VCTR_U_ROVELO& r) {
+  if (!s_echo) return;
+  if (id == GMSG_ID_VCTR_U_FOLLOW_ROVELO && (r.u32commFlags & (VECTRO_FLAG_EXTEND | VECTRO_FLAG_OFFSET)) == 0) {
+    GMSG_VCTR_U_ROVELO a = r;
+    a.s32OriginPtX = WireOf(s_lon);
+    a.s32OriginPtY = WireOf(s_lat);
+    const bool bContour = (r.u32commFlags & VECTRO_FLAG_CONTOUR) != 0;
+    a.u32commFlags &= VECTRO_FLAG_REVERSE | VECTRO_FLAG_CIRCLE;
+    SendTrack(bContour ? GMSG_ID_VCTR_U_FOLLOW_CONTOUR : GMSG_ID_VCTR_U_FOLLOW_ROVELO, a);
+  } else if (id == GMSG_ID_VCTR_U_FOLLOW_ROVELO) {
+    GMSG_VCTR_U_ROVELO a = r;
+    SendTrack(GMSG_ID_VCTR_U_UPDATE_CONTOUR, a);
+  } else if (id == GMSG_ID_VCTR_U_STORE_ROVELO) {
+    StoredTrack t{r, {}};
+    const auto* v = static_cast<const S32*>(r.daPoints.pElements);
+    t.values.assign(v, v + r.daPoints.nElements);
+    s_storedTracks.push_back(t);
+    GMSG_VCTR_U_ROVELO a = r;
+    a.u32commFlags = QZ_STATUS_SUCCESS;
+    a.daPoints = {0, nullptr};
+    SendTrack(GMSG_ID_VCTR_U_STORE_ROVELO_ACK, a);
+  }
+}
+void EchoCommand(const GMSG_VECTRO_CMD& c);
+
+// Reads a received navigation body and prints it; FALSE when the id is none of these.
+bool HandleNav(U32 id, std::vector<U8>& body, std::string* text) {
+  switch (id) {
+    case GMSG_ID_VCTR_U_GOTO_WAYPOINT:
+    case GMSG_ID_VCTR_U_GOTO_KEEPFIX:
+    case GMSG_ID_VCTR_U_START_KEEPFIX:
+    case GMSG_ID_VCTR_U_STORE_WAYPOINT:
+    case GMSG_ID_VCTR_U_STORE_WP_ACK:
+    case GMSG_ID_VECTRO_UPLOAD_WP_ACK:
+    case GMSG_ID_VECTRO_DELETE_WAYPT_ACK:
+    case GMSG_ID_VCTR_U_UPDATE_WAYPOINT:
+    case GMSG_ID_VCTR_UPDATE_WAYPOINT_ACK:
+    case GMSG_ID_VCTR_U_MARKFOR_WAYPOINT:
+    case GMSG_ID_VECTRO_START_KF_ACK:
+    case GMSG_ID_VECTRO_GOTO_KF_ACK:
+      if (auto* w = static_cast<GMSG_VCTR_U_WAYPOINT*>(Read(&DT_VCTR_U_WAYPOINT, body))) {
+        *text = WaypointText(*w);
+        const GMSG_VCTR_U_WAYPOINT copy = *w;
+        DT_VCTR_U_WAYPOINT.pfDeallocate(w, TRUE, &DT_VCTR_U_WAYPOINT);
+        printf("%ld rx 0x%06X %s %s\n", Ms(), id, Name(id), text->c_str());
+        EchoWaypoint(id, copy);
+        text->clear();
+        return true;
+      }
+      *text = "unreadable bytes=" + std::to_string(body.size());
+      return true;
+    case GMSG_ID_VCTR_U_STORE_ROVELO:
+    case GMSG_ID_VCTR_U_STORE_ROVELO_ACK:
+    case GMSG_ID_VECTRO_UPLOAD_RV_ACK:
+    case GMSG_ID_VCTR_U_FOLLOW_ROVELO:
+    case GMSG_ID_VCTR_U_FOLLOW_ROVELO_ACK:
+    case GMSG_ID_VECTRO_DELETE_ROVELO_ACK:
+    case GMSG_ID_VECTRO_ROVELO_DATA:
+    case GMSG_ID_VECTRO_FOLLOW_CONTOUR_ACK:
+    case GMSG_ID_VECTRO_UPDATE_CONTOUR_ACK:
+      if (auto* r = s_keySet ? static_cast<GMSG_VCTR_U_ROVELO*>(Read(&DT_VCTR_U_ROVELO, body)) : nullptr) {
+        *text = TrackText(*r);
+        printf("%ld rx 0x%06X %s %s\n", Ms(), id, Name(id), text->c_str());
+        EchoTrack(id, *r);
+        DT_VCTR_U_ROVELO.pfDeallocate(r, TRUE, &DT_VCTR_U_ROVELO);
+        text->clear();
+        return true;
+      }
+      *text = "unreadable bytes=" + std::to_string(body.size());
+      return true;
+    case GMSG_ID_VCTR_U_FOLLOW_ROUTE:
+      if (auto* r = static_cast<GMSG_VCTR_U_ROUTE*>(Read(&DT_VCTR_U_ROUTE, body))) {
+        *text = RouteText(*r);
+        printf("%ld rx 0x%06X %s %s\n", Ms(), id, Name(id), text->c_str());
+        if (s_echo) {
+          r->s32OriginPtX = WireOf(s_lon);
+          r->s32OriginPtY = WireOf(s_lat);
+          SendRoute(GMSG_ID_VCTR_U_FOLLOW_ROUTE, *r);
+        }
+        DT_VCTR_U_ROUTE.pfDeallocate(r, TRUE, &DT_VCTR_U_ROUTE);
+        text->clear();
+        return true;
+      }
+      *text = "unreadable bytes=" + std::to_string(body.size());
+      return true;
+    case GMSG_ID_VCTR_U_WAYPOINT_LIST:
+    case GMSG_ID_VCTR_U_ROVELO_LIST:
+      if (auto* a = static_cast<C_DYNAMIC_ARRAY*>(Read(&DT_VCTR_U_QUERY_LIST, body))) {
+        *text = ListText(*a);
+        DT_VCTR_U_QUERY_LIST.pfDeallocate(a, TRUE, &DT_VCTR_U_QUERY_LIST);
+      }
+      return true;
+    case GMSG_ID_VECTRO_MARKFOR_RV_UID:
+      if (auto* u = static_cast<U64*>(Read(&DT_UNSIGNED64, body))) {
+        char b[40];
+        snprintf(b, sizeof b, "uid=%016llX", static_cast<unsigned long long>(*u));
+        *text = b;
+        U64 uid = *u;
+        DT_UNSIGNED64.pfDeallocate(u, TRUE, &DT_UNSIGNED64);
+        printf("%ld rx 0x%06X %s %s\n", Ms(), id, Name(id), text->c_str());
+        if (s_echo) Send(GMSG_ID_VECTRO_MARKFOR_UID_ACK, &DT_UNSIGNED64, &uid, *text);
+        text->clear();
+        return true;
+      }
+      return true;
+    case GMSG_ID_VECTRO_WAYPOINT_INFO:
+    case GMSG_ID_VECTRO_ROUTE_ADD_ACK:
+    case GMSG_ID_VECTRO_FOLLOW_ROUTE_ACK:
+    case GMSG_ID_VECTRO_UPDATE_ROUTE_ACK:
+      if (auto* v = static_cast<U32*>(Read(&DT_UNSIGNED32, body))) {
+        *text = "value=" + std::to_string(*v);
+        DT_UNSIGNED32.pfDeallocate(v, TRUE, &DT_UNSIGNED32);
+      }
+      return true;
+    case GMSG_ID_VCTR_PATTERN_MODE:
+      if (auto* m = static_cast<VCTR_PATTERN_MODE_DATA*>(Read(&DT_VCTR_PATTERN_MODE, body))) {
+        char b[120];
+        snprintf(b, sizeof b, "type=%u radius=%u centre=%d,%d direction=%d start=%d passed=%d", m->u32PatternType,
+                 m->u32Radius, m->ptCenter.x, m->ptCenter.y, m->s32Direction, m->s32StartIndex, m->s32PassedIndex);
+        *text = b;
+        DT_VCTR_PATTERN_MODE.pfDeallocate(m, TRUE, &DT_VCTR_PATTERN_MODE);
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Point lists of script lines: "LAT,LON" words.
+bool Points(const std::vector<std::string>& w, size_t from, std::vector<std::pair<double, double>>* out) {
+  for (size_t i = from; i < w.size(); i++) {
+    const size_t comma = w[i].find(',');
+    if (comma == std::string::npos) return false;
+    char* e1 = nullptr;
+    char* e2 = nullptr;
+    const std::string a = w[i].substr(0, comma), b = w[i].substr(comma + 1);
+    const double lat = strtod(a.c_str(), &e1), lon = strtod(b.c_str(), &e2);
+    if (e1 == a.c_str() || *e1 != '\0' || e2 == b.c_str() || *e2 != '\0' || std::fabs(lat) > 90 || std::fabs(lon) > 180)
+      return false;
+    out->push_back({lat, lon});
+  }
+  return true;
+}
+
+GMSG_VCTR_U_ROVELO MakeTrack(U32 flags, const std::string& name, const std::vector<std::pair<double, double>>& pts,
+                             std::vector<S32>* values) {
+  GMSG_VCTR_U_ROVELO r{};
+  r.u32commFlags = flags;
+  NameTo16(r.uName, VECTRO_NAME_CHARS, name);
+  std::hash<std::string> h;
+  r.u32UID_H = 0x6A000000u | static_cast<U32>(h(name) & 0xFFFFFF);
+  r.u32UID_L = static_cast<U32>(time(nullptr));
+  r.u32DateTime = r.u32LastUsed = static_cast<U32>(time(nullptr));
+  r.u32Style = 1;
+  r.u32Color = 23;
+  r.s32OriginPtX = WireOf(s_lon);
+  r.s32OriginPtY = WireOf(s_lat);
+  for (const auto& p : pts) {
+    values->push_back(WireOf(p.second));
+    values->push_back(WireOf(p.first));
+  }
+  r.daPoints = {static_cast<int>(values->size()), values->data()};
+  return r;
+}
+
+void SendMotorCommand(U32 cmd, U32 p1, U32 p2) {
+  if (!s_keySet) {
+    printf("%ld motorpeer: no data key yet for a command\n", Ms());
+    return;
+  }
+  GMSG_VECTRO_CMD c{cmd, p1, p2};
+  char b[64];
+  snprintf(b, sizeof b, "cmd %u %u %u", cmd, p1, p2);
+  Send(GMSG_ID_VECTRO_COMMAND, &DT_VECTRO_COMMAND, &c, b);
+}
+
+void EchoCommand(const GMSG_VECTRO_CMD& c) {
+  if (!s_echo) return;
+  if (c.u32Command == QZ_CMD_ERASE_TWR) {
+    s_storedWaypoints.clear();
+    s_storedTracks.clear();
+    SendU32(GMSG_ID_VECTRO_STATUS_CHANGE, static_cast<U32>(VECTRO_STATUS_TWR_ERASED) << 16);
+  } else if (c.u32Command == QZ_CMD_START_AUTOUPLOAD) {
+    for (auto w : s_storedWaypoints) SendWaypoint(GMSG_ID_VCTR_U_UPLOAD_WAYPT, w);
+    for (auto& t : s_storedTracks) {
+      GMSG_VCTR_U_ROVELO r = t.body;
+      r.daPoints = {static_cast<int>(t.values.size()), t.values.data()};
+      SendTrack(GMSG_ID_VECTRO_UPLOAD_ROVELO, r);
+    }
+    SendMotorCommand(QZ_CMD_STOP_AUTOUPLOAD, 0, 0);
+  } else if (c.u32Command == QZ_CMD_STOP_GOTO || c.u32Command == QZ_CMD_STOP_KEEPFIX) {
+    SendU32(GMSG_ID_VECTRO_STATUS_CHANGE, static_cast<U32>(c.u32Command == QZ_CMD_STOP_GOTO ? VECTRO_STATUS_GOWAYPT_CANCEL
+                                                                                             : VECTRO_STATUS_KEEPFIX_CANCEL)
+                                              << 16);
+  }
+}
+
+// The navigation script lines; -1 when the line is none of these, 0 done, 1 bad.
+int NavLine(const std::vector<std::string>& w) {
+  const std::string& v = w[0];
+  double d[4] = {};
+  U32 u[4] = {};
+  auto num = [](const std::string& t, double* x) {
+    char* e = nullptr;
+    *x = strtod(t.c_str(), &e);
+    return e != t.c_str() && *e == '\0' && std::isfinite(*x);
+  };
+  auto uns = [](const std::string& t, U32* x) {
+    char* e = nullptr;
+    const unsigned long long y = strtoull(t.c_str(), &e, 0);
+    if (e == t.c_str() || *e != '\0' || y > 0xFFFFFFFFull || t[0] == '-') return false;
+    *x = static_cast<U32>(y);
+    return true;
+  };
+  if (v == "echo" && w.size() == 2 && (w[1] == "on" || w[1] == "off")) {
+    s_echo = w[1] == "on";
+    return 0;
+  }
+  if (v == "announce" && (w.size() == 5 || w.size() == 6) && num(w[3], &d[0]) && num(w[4], &d[1]) &&
+      (w.size() == 5 || uns(w[5], &u[0]))) {
+    U32 id = 0;
+    if (w[1] == "goto") id = GMSG_ID_VCTR_U_GOTO_WAYPOINT;
+    if (w[1] == "gotokeepfix") id = GMSG_ID_VCTR_U_GOTO_KEEPFIX;
+    if (w[1] == "keepfix") id = GMSG_ID_VCTR_U_START_KEEPFIX;
+    if (id == 0) return 1;
+    GMSG_VCTR_U_WAYPOINT p = MakeWaypoint(u[0], w[2], d[0], d[1], 2, id == GMSG_ID_VCTR_U_GOTO_WAYPOINT ? 1 : 71);
+    p.s32OriginPtX = WireOf(s_lon);
+    p.s32OriginPtY = WireOf(s_lat);
+    SendWaypoint(id, p);
+    return 0;
+  }
+  const struct {
+    const char* verb;
+    U32 id;
+  } single[] = {{"store-waypoint", GMSG_ID_VCTR_U_STORE_WAYPOINT},
+                {"upload-waypoint", GMSG_ID_VCTR_U_UPLOAD_WAYPT},
+                {"delete-waypoint", GMSG_ID_VCTR_U_DELETE_WAYPOINT},
+                {"update-waypoint", GMSG_ID_VCTR_U_UPDATE_WAYPOINT},
+                {"route-add", GMSG_ID_VCTR_U_ROUTE_ADD}};
+  for (const auto& k : single) {
+    if (v != k.verb) continue;
+    if ((w.size() != 4 && w.size() != 5) || !num(w[2], &d[0]) || !num(w[3], &d[1]) || (w.size() == 5 && !uns(w[4], &u[0])))
+      return 1;
+    GMSG_VCTR_U_WAYPOINT p = MakeWaypoint(0, w[1], d[0], d[1], w.size() == 5 ? static_cast<U8>(u[0]) : 1, 1);
+    SendWaypoint(k.id, p);
+    return 0;
+  }
+  if (v == "follow-route" || v == "update-route") {
+    size_t at = 2;
+    U32 target = 0, flags = 0;
+    if (w.size() < 3) return 1;
+    if (v == "update-route") {
+      if (!uns(w[2], &target)) return 1;
+      at = 3;
+    }
+    if (at < w.size() && w[at].find(',') == std::string::npos) {
+      if (!uns(w[at], &flags)) return 1;
+      at++;
+    }
+    std::vector<std::pair<double, double>> pts;
+    if (!Points(w, at, &pts) || pts.empty()) return 1;
+    std::vector<GMSG_VCTR_U_WAYPOINT> wp;
+    for (size_t i = 0; i < pts.size(); i++)
+      wp.push_back(MakeWaypoint(0, "Point", pts[i].first, pts[i].second, 1, 1));
+    GMSG_VCTR_U_ROUTE r{};
+    r.u32commFlags = flags;
+    NameTo16(r.uName, VECTRO_ROUTE_NAME_CHARS, w[1]);
+    r.u32Count = static_cast<U32>(wp.size());
+    r.u32DateTime = r.u32LastUsed = static_cast<U32>(time(nullptr));
+    r.u32TargetPt = target;
+    r.s32OriginPtX = WireOf(s_lon);
+    r.s32OriginPtY = WireOf(s_lat);
+    r.daWaypts = {static_cast<int>(wp.size()), wp.data()};
+    SendRoute(v == "follow-route" ? GMSG_ID_VCTR_U_FOLLOW_ROUTE : GMSG_ID_VCTR_U_UPDATE_ROUTE, r);
+    return 0;
+  }
+  const struct {
+    const char* verb;
+    U32 id;
+    bool bFlagsRequired;
+  } tracks[] = {{"upload-track", GMSG_ID_VECTRO_UPLOAD_ROVELO, false},  {"store-track", GMSG_ID_VCTR_U_STORE_ROVELO, false},
+                {"follow-track", GMSG_ID_VCTR_U_FOLLOW_ROVELO, false},  {"delete-track", GMSG_ID_VCTR_U_DELETE_ROVELO, false},
+                {"follow-contour", GMSG_ID_VCTR_U_FOLLOW_CONTOUR, true}, {"update-contour", GMSG_ID_VCTR_U_UPDATE_CONTOUR, true}};
+  for (const auto& k : tracks) {
+    if (v != k.verb) continue;
+    if (w.size() < 2) return 1;
+    size_t at = 2;
+    U32 flags = 0;
+    if (at < w.size() && w[at].find(',') == std::string::npos) {
+      if (!uns(w[at], &flags)) return 1;
+      at++;
+    } else if (k.bFlagsRequired) {
+      return 1;
+    }
+    std::vector<std::pair<double, double>> pts;
+    if (!Points(w, at, &pts)) return 1;
+    std::vector<S32> values;
+    GMSG_VCTR_U_ROVELO r = MakeTrack(flags, w[1], pts, &values);
+    SendTrack(k.id, r);
+    return 0;
+  }
+  if (v == "record-start" && w.size() == 4 && num(w[2], &d[0]) && num(w[3], &d[1])) {
+    GMSG_VCTR_U_ROVELO_HDR h{};
+    NameTo16(h.uName, VECTRO_NAME_CHARS, w[1]);
+    h.u32DateTime = h.u32LastUsed = static_cast<U32>(time(nullptr));
+    h.s32Lat = WireOf(d[0]);
+    h.s32Lon = WireOf(d[1]);
+    Send(GMSG_ID_VCTR_U_START_RECORDING, &DT_VCTR_U_ROVELO_HDR, &h, "name=\"" + w[1] + "\"");
+    return 0;
+  }
+  if (v == "name" && w.size() == 2) {
+    GMSG_VCTR_U_NAME_CHANGE n{};
+    NameTo16(n.uName, VECTRO_NAME_CHARS, w[1]);
+    Send(GMSG_ID_VCTR_U_NAME_CHANGE, &DT_VCTR_U_NAME_CHANGE, &n, "name=\"" + w[1] + "\"");
+    return 0;
+  }
+  if ((v == "get-waypoint" || v == "get-track") && w.size() == 2 && uns(w[1], &u[0]) && u[0] < 0x10000) {
+    U32 word = 1;
+    const U64 token = static_cast<U64>(u[0]) << 16;
+    Send(v == "get-waypoint" ? GMSG_ID_VECTRO_GET_WAYPOINT_DATA : GMSG_ID_VECTRO_GET_ROVELO_DATA, &DT_UNSIGNED32, &word,
+         "slot=" + w[1], token);
+    return 0;
+  }
+  if (v == "query" && (w.size() == 7 || w.size() == 8) && (w[1] == "waypoints" || w[1] == "tracks") &&
+      uns(w[2], &u[0]) && u[0] < 0x10000 && uns(w[3], &u[1]) && u[1] < 256 && uns(w[4], &u[2]) && u[2] < 256 &&
+      num(w[5], &d[0]) && num(w[6], &d[1]) && (w.size() == 7 || (uns(w[7], &u[3]) && u[3] < 256))) {
+    GMSG_VECTRO_QUERY q{static_cast<U16>(u[0]), static_cast<U8>(u[1]), static_cast<U8>(u[2]), WireOf(d[1]), WireOf(d[0])};
+    char b[96];
+    snprintf(b, sizeof b, "range=%u sort=%u mask=%u at=%.6f,%.6f remote=%u", u[0], u[1], u[2], d[0], d[1], u[3]);
+    Send(w[1] == "waypoints" ? GMSG_ID_VECTRO_QUERY_WAYPOINTS : GMSG_ID_VECTRO_QUERY_ROVELOS, &DT_VECTRO_QUERY, &q, b,
+         u[3]);
+    return 0;
+  }
+  if (v == "get-waypoints" && w.size() == 3 && uns(w[1], &u[0]) && u[0] < 0x10000 && uns(w[2], &u[1]) && u[1] < 0x10000) {
+    U32 word = u[0] << 16 | u[1];
+    Send(GMSG_ID_VECTRO_GET_WAYPOINTS, &DT_UNSIGNED32, &word, "start=" + w[1] + " count=" + w[2]);
+    return 0;
+  }
+  if (v == "autoupload" && w.size() == 1) {
+    // The motor's upload as it answers the unit's command 39, without waiting for it.
+    GMSG_VECTRO_CMD c{QZ_CMD_START_AUTOUPLOAD, 0, 0};
+    const bool bEcho = s_echo;
+    s_echo = true;
+    EchoCommand(c);
+    s_echo = bEcho;
+    return 0;
+  }
+  return -1;
+}
+
 void Handle(const GMSG_HEADER& h, std::vector<U8>& body) {
   const U32 id = h.u32MsgId;
   std::string text;
   char b[160];
+  if (HandleNav(id, body, &text)) {
+    if (!text.empty()) printf("%ld rx 0x%06X %s %s\n", Ms(), id, Name(id), text.c_str());
+    fflush(stdout);
+    return;
+  }
   switch (id) {
     case GMSG_ID_VECTRO_REGISTER_ACK:
     case GMSG_ID_VECTRO_STATUS_ACK:
@@ -301,7 +829,12 @@ void Handle(const GMSG_HEADER& h, std::vector<U8>& body) {
         snprintf(b, sizeof b, "cmd %u %u %u iv=%02x%02x%02x%02x", c->u32Command, c->u32CmdParam1, c->u32CmdParam2,
                  iv[3], iv[2], iv[1], iv[0]);
         text = b;
+        const GMSG_VECTRO_CMD copy = *c;
         DT_VECTRO_COMMAND.pfDeallocate(c, TRUE, &DT_VECTRO_COMMAND);
+        printf("%ld rx 0x%06X %s %s\n", Ms(), id, Name(id), text.c_str());
+        fflush(stdout);
+        EchoCommand(copy);
+        return;
       } else {
         text = "cmd unreadable bytes=" + std::to_string(body.size());
       }
@@ -425,6 +958,13 @@ long Line(const std::string& line) {
     return 0L;
   };
   if (v == "wait" && w.size() == 2 && U(w[1], &u[0])) return static_cast<long>(u[0]);
+  if (v == "wait" && w.size() == 2 && w[1] == "auth") {
+    s_waitAuth = !s_reporting;
+    return 0;
+  }
+  const int nav = NavLine(w);
+  if (nav == 0) return 0;
+  if (nav == 1) return bad();
   if (v == "silent" && w.size() == 1) {
     s_silent = true;
   } else if (v == "resume" && w.size() == 1) {
@@ -458,6 +998,8 @@ long Line(const std::string& line) {
     GMSG_VCTR_GPS_DATA g{};
     g.u32FixFlags = 0x33;
     g.u32UTCtime = static_cast<U32>(time(nullptr));
+    s_lat = d[0];
+    s_lon = d[1];
     g.s32Latitude = static_cast<S32>(d[0] * 6000000.0);
     g.s32Longitude = static_cast<S32>(d[1] * 6000000.0);
     g.s32SOG = static_cast<S32>(d[2] * 100.0);
@@ -655,7 +1197,8 @@ int main(int argc, char** argv) {
         pending.erase(pending.begin() + static_cast<long>(k));
       }
     }
-    while (!lines.empty() && Ms() >= waitUntil && s_exit < 0) {
+    if (s_waitAuth && s_reporting) s_waitAuth = false;
+    while (!lines.empty() && Ms() >= waitUntil && s_exit < 0 && !s_waitAuth) {
       const std::string l = lines.front();
       lines.pop_front();
       const long w = Line(l);

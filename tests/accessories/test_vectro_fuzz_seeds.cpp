@@ -23,3 +23,25 @@ TEST(VectroFuzzSeeds, EverySeedAndEveryRowRunsToItsEnd) {
     }
   }
 }
+
+// The seeds of fuzz_motor_navdata: every seed, its prefixes and every row, each into a fresh
+// store whose counts and route slots stay within their tables.
+#include "support/vectro_navdata_fuzz.h"
+
+TEST(VectroFuzzSeeds, EveryNavigationSeedKeepsTheStoreWithinItsTables) {
+  VECTRO_NAVDATA_FUZZ_vSetUp();
+  const std::vector<FuzzSeed> seeds = VECTRO_NAVDATA_FUZZ_Seeds();
+  ASSERT_GE(seeds.size(), 28u);
+  for (const FuzzSeed& s : seeds) {
+    SCOPED_TRACE(s.name);
+    const auto* p = reinterpret_cast<const uint8_t*>(s.bytes.data());
+    VECTRO_NAVDATA_FUZZ_vRun(p, s.bytes.size());
+    EXPECT_TRUE(VECTRO_NAVDATA_FUZZ_bInvariantsHold());
+    for (size_t n = VECTRO_NAVDATA_FUZZ_CONTROL; n < s.bytes.size(); n += 97) VECTRO_NAVDATA_FUZZ_vRun(p, n);
+    std::string other = s.bytes;
+    for (int row = 0; row < 26; row++) {
+      other[0] = static_cast<char>(row);
+      VECTRO_NAVDATA_FUZZ_vRun(reinterpret_cast<const uint8_t*>(other.data()), other.size());
+    }
+  }
+}
