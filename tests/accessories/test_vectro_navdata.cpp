@@ -14,6 +14,7 @@
 #include "accessories/motor/t_vectro_modes.h"
 #include "accessories/motor/t_vectro_navdata.h"
 #include "accessories/motor/t_vectro_query.h"
+#include "accessories/motor/t_vectro_record.h"
 #include "accessories/motor/u_nav_vectro.h"
 #include "accessories/motor/u_qzcrypt.h"
 #include "board/util/u_convert.h"
@@ -540,7 +541,9 @@ TEST_F(VectroNav, AHoldDuringARouteEndsTheRouteUnlessItResumesWithinIt) {
     Receive(GMSG_ID_VCTR_U_START_KEEPFIX, MOTOR_vWaypoint(flags, "H", 5, 0, 71, 1, Wire(-80.3), Wire(25.6)));
     EXPECT_EQ(TEST_VECTRO_bCalled("T_NAV_vSaveChangedRouteAndEndNav"), flags == 0) << flags;
     EXPECT_EQ(l.bRouteActive, flags != 0 ? TRUE : FALSE);
-    if (flags != 0) EXPECT_TRUE(T_VECTRO_bIsNavigationPaused());  // paused within the route
+    if (flags != 0) {
+      EXPECT_TRUE(T_VECTRO_bIsNavigationPaused());  // paused within the route
+    }
     EXPECT_EQ(l.u16ActiveRouteNdx, flags != 0 ? 3 : 0xFFFF) << flags;
   }
 }
@@ -626,7 +629,9 @@ TEST_F(VectroNav, EachNotificationPostsItsGroupAndSubCommand) {
     EXPECT_EQ(posts[0].navSub, c.sub);
     EXPECT_EQ(posts[0].navRovelo, c.bContour ? contour : nullptr);
     EXPECT_EQ(posts[0].bNavPoint, c.bPoint);
-    if (c.bPoint) EXPECT_EQ(posts[0].navPoint.y, -34);
+    if (c.bPoint) {
+      EXPECT_EQ(posts[0].navPoint.y, -34);
+    }
   }
   // The reversal carries no track; the sync is a recording.
   TEST_VECTRO_vClear();
@@ -856,6 +861,108 @@ TEST_F(VectroNav, TheMotorsUploadIsCountedOrRemovedWhenSomethingDidNotFit) {
     EXPECT_EQ(T_VECTRO_Link().pMultiPoint, nullptr);
     EXPECT_FALSE(T_VECTRO_Link().bUploadActive);
   }
+}
+
+
+// ---- recording ----
+
+TEST_F(VectroNav, WithoutAMotorTheUnitRecordsItselfAndStoresTheTrackOnYes) {
+  VECTRO_LINK& l = T_VECTRO_Link();
+  l.bUnitFound = l.bNavEnabled = l.bNavAllowed = FALSE;
+  H_DATABASE_bUpdateEverythingU32(FCID("SIID"), 7, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  const POINT boat = Mercator(25.5, -80.25);
+  auto Boat = [](POINT p) {
+    H_DATABASE_bUpdateEverythingS32(FCID("ILAT"), p.y, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    H_DATABASE_bUpdateEverythingS32(FCID("ILON"), p.x, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  };
+  Boat(boat);
+  T_VECTRO_vRecord(1);
+  EXPECT_TRUE(TEST_VECTRO_SentWithId(GMSG_ID_VECTRO_COMMAND).empty());
+  char name[12] = {};
+  T_VECTRO_vGetActiveStr(name);
+  EXPECT_EQ(std::string(name), "RV0008");
+  EXPECT_EQ(Item("SIID"), 7u);
+  EXPECT_EQ(Item("IPRA"), 1u);
+  ASSERT_EQ(NavPosts().size(), 1u);
+  EXPECT_EQ(NavPosts()[0].navSub, NAV_QZ_ROVL_REC_STARTED);
+  EXPECT_EQ(NavPosts()[0].navPoint.x, boat.x);
+  // Ticks: 4 m is not a point, 12 m is.
+  Boat(POINT{boat.x, boat.y + 4});
+  T_VECTRO_vTick();
+  EXPECT_EQ(NavPosts().size(), 1u);
+  Boat(POINT{boat.x, boat.y + 16});
+  T_VECTRO_vTick();
+  ASSERT_EQ(NavPosts().size(), 2u);
+  EXPECT_EQ(NavPosts()[1].navSub, NAV_QZ_ROVL_REC_ADD_POINT);
+  // Stop: the question, no command to a motor; "Yes" stores what the navigation task recorded.
+  TEST_VECTRO_vClear();
+  T_VECTRO_vRecord(0);
+  EXPECT_TRUE(TEST_VECTRO_bCalled("box Save Current Rovelo?|Save Current Rovelo?|No|Yes"));
+  EXPECT_TRUE(TEST_VECTRO_SentWithId(GMSG_ID_VECTRO_COMMAND).empty());
+  auto* rec = static_cast<ROVELO*>(H_MEMORY_pvCalloc(1, sizeof(ROVELO)));
+  rec->tHeader.nCount = 2;
+  rec->aTrackPoints[0] = boat;
+  rec->aTrackPoints[1] = POINT{boat.x, boat.y + 16};
+  TEST_VECTRO_vSetRecordedRovelo(rec);
+  T_VECTRO_vSaveRecording();
+  ASSERT_EQ(T_NAV_TWR_u16GetRoveloCount(), 1);
+  const ROVELO* r = T_NAV_pGetRovelo(0);
+  EXPECT_EQ(std::string(r->tHeader.sName), "RV0008");
+  EXPECT_EQ(r->tHeader.nCount, 2u);
+  // Whole metres, as the recording counts them: 16 Mercator metres north at 25.5 N are 14.4 m.
+  EXPECT_EQ(r->tHeader.u32TotalLengthFt, 14u);
+  EXPECT_EQ(r->tHeader.u32DateTime, 1000000u);
+  EXPECT_EQ(r->tHeader.u64UID >> 44, 0x6u);  // the upper word within 0x6000-0x6FFF
+  S32 x0, y0, x1, y1;
+  ASSERT_TRUE(T_VECTRO_bPointToWire(&rec->aTrackPoints[0], &x0, &y0));
+  ASSERT_TRUE(T_VECTRO_bPointToWire(&rec->aTrackPoints[1], &x1, &y1));
+  EXPECT_EQ(r->tHeader.u32PointsHash, Crc({x0, y0, x1, y1}));
+  EXPECT_EQ(Item("SIID"), 8u);
+  EXPECT_EQ(Item("IPRA"), 0u);
+  H_MEMORY_vFree(rec);
+}
+
+TEST_F(VectroNav, AGoToWhileTheMotorRecordsAsksFirstThenGoes) {
+  for (bool bYes : {true, false}) {
+    TEST_VECTRO_vClear();
+    VECTRO_LINK& l = T_VECTRO_Link();
+    l.bRecordActive = TRUE;
+    l.bFFrecord = FALSE;
+    auto* r = static_cast<VECTRO_DATA_MSG*>(H_MEMORY_pvCalloc(1, sizeof(VECTRO_DATA_MSG)));
+    r->msg.Cmd = CMD_ID_VECTRO;
+    r->eVectroCmd = QZ_CMD_GOTO_WAYPOINT;
+    r->u32ItemIndex = 5;
+    T_VECTRO_vHandleMessage(r);
+    auto cmds = TEST_VECTRO_SentWithId(GMSG_ID_VECTRO_COMMAND);
+    ASSERT_EQ(cmds.size(), 1u);
+    EXPECT_EQ(cmds[0].cmd.u32Command, 15u);
+    EXPECT_TRUE(TEST_VECTRO_bCalled("box Save Current Rovelo?"));
+    EXPECT_FALSE(TEST_VECTRO_bCalled("T_VECTRO_vGotoWaypointIndex"));
+    if (bYes)
+      T_VECTRO_vSaveRecording();
+    else
+      T_VECTRO_vDiscardRecording();
+    cmds = TEST_VECTRO_SentWithId(GMSG_ID_VECTRO_COMMAND);
+    ASSERT_EQ(cmds.size(), 2u);
+    EXPECT_EQ(cmds[1].cmd.u32Command, 28u);
+    EXPECT_EQ(cmds[1].cmd.u32CmdParam1, bYes ? 1u : 0u);
+    EXPECT_TRUE(TEST_VECTRO_bCalled("T_VECTRO_vGotoWaypointIndex 5 0"));
+  }
+  // The motor's own notice of a recording: shown, acknowledged with 1.
+  TEST_VECTRO_vClear();
+  T_VECTRO_Link().bRecordActive = FALSE;
+  MOTOR_WRITER h;
+  h.u32(1).u32(0);
+  for (char c : std::string("REC1\0\0\0\0\0\0\0\0", 12)) h.u16(static_cast<U8>(c));
+  h.u32(1).u32(0).u32(1).u32(static_cast<U32>(Wire(25.5))).u32(static_cast<U32>(Wire(-80.25)));
+  Receive(GMSG_ID_VCTR_U_START_RECORDING, h);
+  EXPECT_EQ(Sent(GMSG_ID_VECTRO_ACK), (Bytes{1, 0, 0, 0}));
+  EXPECT_EQ(Item("IPRA"), 1u);
+  char name[12] = {};
+  T_VECTRO_vGetActiveStr(name);
+  EXPECT_EQ(std::string(name, 4), "REC1");
+  ASSERT_EQ(NavPosts().size(), 1u);
+  EXPECT_EQ(NavPosts()[0].navSub, NAV_QZ_ROVL_REC_STARTED);
 }
 
 }  // namespace

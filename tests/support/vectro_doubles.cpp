@@ -30,6 +30,7 @@ U64 s_token = TEST_MOTOR_TOKEN;
 ROUTE s_currentRoute{};
 bool s_haveCurrentRoute = false;
 bool s_havePattern = false;
+ROVELO* s_pRecorded = nullptr;
 
 std::string Fmt(const char* f, ...) __attribute__((format(printf, 1, 2)));
 std::string Fmt(const char* f, ...) {
@@ -306,6 +307,7 @@ const T_VECTRO_SEAMS s_doubles = {
     },
     [] { s_calls.push_back("T_MENU_vRemoveMenus"); },
     [](U16 r) { s_calls.push_back(Fmt("T_NAV_vUnifiedNextRouteWaypoint %u", r)); },
+    []() -> ROVELO* { return s_pRecorded; },
 };
 
 }  // namespace
@@ -328,6 +330,7 @@ void TEST_VECTRO_vInstallDoubles(void) {
   s_token = TEST_MOTOR_TOKEN;
   s_haveCurrentRoute = false;
   s_havePattern = false;
+  s_pRecorded = nullptr;
   T_VECTRO_vSetSeams(&s_doubles);
 }
 void TEST_VECTRO_vRemoveDoubles(void) {
@@ -347,6 +350,7 @@ void TEST_VECTRO_vSetCurrentRoute(const ROUTE* r) {
   if (r != nullptr) s_currentRoute = *r;
 }
 void TEST_VECTRO_vSetPattern(bool b) { s_havePattern = b; }
+void TEST_VECTRO_vSetRecordedRovelo(ROVELO* p) { s_pRecorded = p; }
 const std::vector<VECTRO_SENT>& TEST_VECTRO_Sent(void) { return s_sent; }
 std::vector<VECTRO_SENT> TEST_VECTRO_SentWithId(U32 id) {
   std::vector<VECTRO_SENT> out;

@@ -73,6 +73,8 @@ void TEST_VECTRO_vSetToken(U64 u64Token);
 // The navigation task's side: the current route it answers, what its route calls answer.
 void TEST_VECTRO_vSetCurrentRoute(const ROUTE* pRoute);
 void TEST_VECTRO_vSetPattern(bool bHave);
+// The track the navigation task answers as its recording (null: none).
+void TEST_VECTRO_vSetRecordedRovelo(ROVELO* pRovelo);
 
 // The motor's bodies, packed by hand.
 struct MOTOR_WRITER {

@@ -28,6 +28,7 @@
 #include "nav/task/t_nav_travel.h"
 #include "nav/task/t_nav_services.h"
 #include "accessories/motor/t_vectro_query.h"
+#include "accessories/motor/t_vectro_record.h"
 #include "ui/menu/t_menu_open.h"
 #include "net/t_ethernet.h"
 #include "net/t_ethernet_sources.h"
@@ -134,6 +135,7 @@ const T_VECTRO_SEAMS s_realSeams = {
     T_NAV_bPatternModeParams,
     T_MENU_vRemoveMenus,
     T_NAV_vUnifiedNextRouteWaypoint,
+    T_NAV_VECTRO_vGetRecordedRovl,
 };
 T_VECTRO_SEAMS s_seams = s_realSeams;
 
@@ -512,6 +514,7 @@ void T_VECTRO_vTick(void) {
       s_tLink.u32TimeoutCounter = 0;
     }
   }
+  if (s_tLink.bRecordActive && s_tLink.bFFrecord) T_VECTRO_vRecordTick();
   if (s_tLink.bRecordActive || s_tLink.bKeepfixActive || s_tLink.bFTContourActive) {
     const U32 now = T_VECTRO_u32FetchU32(FCID("IDTM"), 0);
     H_DATABASE_bUpdateEverythingS32(FCID("IETM"), static_cast<S32>(now - s_tLink.u32ActiveStartTime), P_MOTOR,

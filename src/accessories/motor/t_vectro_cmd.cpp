@@ -11,6 +11,7 @@
 #include "nav/store/t_nav_twr.h"
 #include "accessories/motor/t_vectro_modes.h"
 #include "accessories/motor/t_vectro_query.h"
+#include "accessories/motor/t_vectro_record.h"
 
 namespace {
 
@@ -69,10 +70,9 @@ void T_VECTRO_vSetActiveStr(const char* pacNewStr) {
 void T_VECTRO_vRecordConfirmation(RECORD_CONFIRM_OPTIONS ePostConfirm, BOOLEAN bStopRecord) {
   L().eRecordConfirmation = ePostConfirm;
   static const char* const s_lines[] = {"Save Current Rovelo?"};
-  // The answers (discard, save) belong to the recording on the motor; until they are built the
-  // question is shown with no action behind its buttons.
-  S().T_MESSAGEBOX_vSetupVariableConfMessageWithFixedImage("Save Current Rovelo?", s_lines, 1, "No", "Yes", nullptr,
-                                                           nullptr, nullptr, 0, TRUE, TRUE);
+  S().T_MESSAGEBOX_vSetupVariableConfMessageWithFixedImage("Save Current Rovelo?", s_lines, 1, "No", "Yes",
+                                                           T_VECTRO_vDiscardRecording, T_VECTRO_vSaveRecording,
+                                                           nullptr, 0, TRUE, TRUE);
   if (bStopRecord && L().bRecordActive && !L().bFFrecord) T_VECTRO_vSendGmsgCmdNoParam(QZ_CMD_STOP_RECORD);
 }
 

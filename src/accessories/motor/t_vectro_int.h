@@ -60,6 +60,7 @@ struct VECTRO_LINK {
   std::atomic<bool> bSendSteerContinue, bSendTrimContinue, bContinueTimer;
   std::atomic<U32> eSteerCmd;
   BOOLEAN bFFrecord;  // the unit records a track by itself
+  U32 u32RoveloRecordCount;  // points of the unit's own recording
 };
 
 VECTRO_LINK& T_VECTRO_Link(void);

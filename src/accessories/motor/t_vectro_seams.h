@@ -115,6 +115,7 @@ struct T_VECTRO_SEAMS {
                                       POINT* ptCenter);
   void (*T_MENU_vRemoveMenus)(void);
   void (*T_NAV_vUnifiedNextRouteWaypoint)(U16 u16RouteNdx);
+  ROVELO* (*T_NAV_VECTRO_vGetRecordedRovl)(void);  // the caller holds RES_NAV_DATA
 };
 void T_VECTRO_vSetSeams(const T_VECTRO_SEAMS* pSeams);
 const T_VECTRO_SEAMS& T_VECTRO_Seams(void);
