@@ -965,4 +965,91 @@ TEST_F(VectroNav, AGoToWhileTheMotorRecordsAsksFirstThenGoes) {
   EXPECT_EQ(NavPosts()[0].navSub, NAV_QZ_ROVL_REC_STARTED);
 }
 
+
+TEST_F(VectroNav, ContourRequestsGoInWireUnitsWithTheirNames) {
+  MOTOR_vEncipher(Bytes{});  // the link's data key in place, as after a challenge
+  auto Contour = [](const char* name, int n, U32 cmd) {
+    auto* r = static_cast<ROVELO*>(H_MEMORY_pvCalloc(1, sizeof(ROVELO)));
+    r->tHeader.nCount = static_cast<U32>(n);
+    for (int i = 0; i < n; i++) r->aTrackPoints[i] = POINT{1000000 + i, 2000000 - i};
+    std::strncpy(r->tHeader.sName, name, sizeof r->tHeader.sName);
+    auto* m = static_cast<VECTRO_DATA_MSG*>(H_MEMORY_pvCalloc(1, sizeof(VECTRO_DATA_MSG)));
+    m->msg.Cmd = CMD_ID_VECTRO;
+    m->eVectroCmd = cmd;
+    m->pMsgData = r;
+    T_VECTRO_vHandleMessage(m);
+  };
+  const struct {
+    const char* name;
+    int points;
+    const char* shown;
+  } cases[] = {{"12 ft line", 3, "Contour 12"}, {"", 40, "Contour 40"}, {"deep", 5, "Contour 5"}};
+  for (const auto& c : cases) {
+    TEST_VECTRO_vClear();
+    Contour(c.name, c.points, QZ_CMD_START_FTC);
+    const Bytes b = MOTOR_vDecipher(Sent(GMSG_ID_VCTR_U_FOLLOW_ROVELO));
+    ASSERT_EQ(b.size(), 84u + 8u * static_cast<size_t>(c.points)) << c.name;
+    EXPECT_EQ(Le32(b, 4), 0x10u);
+    EXPECT_EQ(Le32(b, 84), 6000000u);   // x of the first point, x 6
+    EXPECT_EQ(Le32(b, 88), 12000000u);  // y
+    char shown[12] = {};
+    T_VECTRO_vGetActiveStr(shown);
+    EXPECT_EQ(std::string(shown), c.shown);
+    std::string wire;
+    for (int i = 0; i < 12 && b[8 + 2 * i] != 0; i++) wire += static_cast<char>(b[8 + 2 * i]);
+    EXPECT_EQ(wire, c.shown);
+  }
+  // Extension and offset: flags 0x20 and 0x40; a circle pattern: 0x100010.
+  TEST_VECTRO_vClear();
+  Contour("", 2, QZ_CMD_EXTEND_FTC);
+  Contour("", 2, QZ_CMD_OFFSET_FTC);
+  EXPECT_EQ(Le32(MOTOR_vDecipher(Sent(GMSG_ID_VCTR_U_FOLLOW_ROVELO, 0)), 4), 0x20u);
+  EXPECT_EQ(Le32(MOTOR_vDecipher(Sent(GMSG_ID_VCTR_U_FOLLOW_ROVELO, 1)), 4), 0x40u);
+  // While the motor records, the contour waits for the answer and goes after it.
+  TEST_VECTRO_vClear();
+  T_VECTRO_Link().bRecordActive = TRUE;
+  Contour("7", 4, QZ_CMD_START_FTC);
+  EXPECT_TRUE(TEST_VECTRO_SentWithId(GMSG_ID_VCTR_U_FOLLOW_ROVELO).empty());
+  EXPECT_TRUE(TEST_VECTRO_bCalled("box Save Current Rovelo?"));
+  T_VECTRO_vDiscardRecording();
+  ASSERT_EQ(TEST_VECTRO_SentWithId(GMSG_ID_VCTR_U_FOLLOW_ROVELO).size(), 1u);
+  EXPECT_EQ(Le32(MOTOR_vDecipher(Sent(GMSG_ID_VCTR_U_FOLLOW_ROVELO)), 80), 8u);
+  EXPECT_EQ(T_VECTRO_Link().pKeptContour, nullptr);
+}
+
+TEST_F(VectroNav, BackTrackAndDeleteRequestsCarryTheirTracksAndWaypoints) {
+  Receive(GMSG_ID_VECTRO_UPLOAD_ROVELO, MOTOR_vEncipher(MOTOR_vRovelo(0, "T1", 0x77, 5, Track(3))));
+  ASSERT_EQ(T_NAV_TWR_u16GetRoveloCount(), 1);
+  TEST_VECTRO_vClear();
+  auto Request = [](U32 cmd, U32 index, void* data) {
+    auto* m = static_cast<VECTRO_DATA_MSG*>(H_MEMORY_pvCalloc(1, sizeof(VECTRO_DATA_MSG)));
+    m->msg.Cmd = CMD_ID_VECTRO;
+    m->eVectroCmd = cmd;
+    m->u32ItemIndex = index;
+    m->pMsgData = data;
+    T_VECTRO_vHandleMessage(m);
+  };
+  Request(QZ_CMD_GOTO_BACKTRACK, 0, nullptr);
+  Bytes b = MOTOR_vDecipher(Sent(GMSG_ID_VCTR_U_FOLLOW_ROVELO));
+  ASSERT_EQ(b.size(), 84u + 24u);
+  EXPECT_EQ(Le32(b, 4), 8u);
+  Request(QZ_CMD_GOTO_BACKTRACK, 9, nullptr);  // no track there: nothing
+  EXPECT_EQ(TEST_VECTRO_SentWithId(GMSG_ID_VCTR_U_FOLLOW_ROVELO).size(), 1u);
+  auto* copy = static_cast<ROVELO*>(H_MEMORY_pvCalloc(1, sizeof(ROVELO)));
+  std::memcpy(copy, T_NAV_pGetRovelo(0), sizeof(ROVELO));
+  Request(QZ_CMD_DELETE_ROVELO, 0, copy);
+  b = MOTOR_vDecipher(Sent(GMSG_ID_VCTR_U_DELETE_ROVELO));
+  ASSERT_EQ(b.size(), 84u + 24u);
+  EXPECT_EQ(Le32(b, 4), 0u);
+  EXPECT_EQ(Le32(b, 32), 0x77u);  // the id's lower word
+  auto* w = static_cast<WAYPOINT*>(H_MEMORY_pvCalloc(1, sizeof(WAYPOINT)));
+  w->u8Status = NAV_KIND_SAVED;
+  w->pt = Mercator(25.5, -80.25);
+  std::strcpy(w->sName, "GONE");
+  Request(QZ_CMD_DELETE_WAYPOINT, 0, w);
+  b = Sent(GMSG_ID_VCTR_U_DELETE_WAYPOINT);
+  ASSERT_EQ(b.size(), 64u);
+  EXPECT_EQ(b[8], 'G');
+}
+
 }  // namespace

@@ -368,6 +368,8 @@ void T_VECTRO_vReplyAck(GMSG_INFO* pMsgInfo, U32 eMsgId, U32 u32Status) {
 
 void T_VECTRO_vReset(void) {
   if (s_tLink.pu8Screenshot != nullptr) H_MEMORY_vFree(s_tLink.pu8Screenshot);
+  if (s_tLink.pKeptContour != nullptr) H_MEMORY_vFree(s_tLink.pKeptContour);
+  s_tLink.pKeptContour = nullptr;
   T_VECTRO_vQueryReset();
   T_VECTRO_vCmdReset();
   s_tLink.bSendSteerContinue = false;

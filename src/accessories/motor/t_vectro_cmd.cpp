@@ -157,11 +157,27 @@ void T_VECTRO_vHandleVECTROcmd(VECTRO_DATA_MSG* pMsg) {
           l.bSaveKeepfix = FALSE;
         }
         break;
-      default:  // 7-10, 31, 32: the navigation-data bodies travel with the exchange of tracks and waypoints
-        if (cmd == QZ_CMD_START_FTC || cmd == QZ_CMD_EXTEND_FTC || cmd == QZ_CMD_OFFSET_FTC ||
-            cmd == QZ_CMD_GOTO_BACKTRACK || cmd == QZ_CMD_DELETE_WAYPOINT || cmd == QZ_CMD_DELETE_ROVELO) {
-          log_me("motor link: request %u needs the track and waypoint exchange, not in this build", cmd);
-        }
+      case QZ_CMD_START_FTC:
+        T_VECTRO_bStartFollowContourCmd(pMsg);
+        pData = pMsg->pMsgData;  // null when the contour was kept for the question
+        break;
+      case QZ_CMD_EXTEND_FTC:
+        T_VECTRO_vUpdateFollowContour(pMsg, 0x20);
+        l.bExtendInProgress = FALSE;
+        break;
+      case QZ_CMD_OFFSET_FTC:
+        T_VECTRO_vUpdateFollowContour(pMsg, 0x40);
+        break;
+      case QZ_CMD_GOTO_BACKTRACK:
+        T_VECTRO_vSendRoveloRequest(GMSG_ID_VCTR_U_FOLLOW_ROVELO, pMsg->u32ItemIndex, nullptr, 0x8);
+        break;
+      case QZ_CMD_DELETE_WAYPOINT:
+        T_VECTRO_vSendDeleteWaypoint(static_cast<const WAYPOINT*>(pData));
+        break;
+      case QZ_CMD_DELETE_ROVELO:
+        if (pData != nullptr) T_VECTRO_vSendRoveloRequest(GMSG_ID_VCTR_U_DELETE_ROVELO, 0xFFFF, static_cast<ROVELO*>(pData), 0);
+        break;
+      default:
         break;
     }
   }

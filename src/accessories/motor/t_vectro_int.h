@@ -61,6 +61,7 @@ struct VECTRO_LINK {
   std::atomic<U32> eSteerCmd;
   BOOLEAN bFFrecord;  // the unit records a track by itself
   U32 u32RoveloRecordCount;  // points of the unit's own recording
+  ROVELO* pKeptContour;       // a contour request kept until the save-recording answer
 };
 
 VECTRO_LINK& T_VECTRO_Link(void);

@@ -511,6 +511,101 @@ void T_VECTRO_vRunRouteIndex(U32 u32Route, U32 u32PointIndex, U32 u32RteFlags) {
   if (stored != nullptr) T_VECTRO_vRunRoute(&route, static_cast<S32>(u32PointIndex), u32RteFlags);
 }
 
+namespace {
+// A contour record (points in millionths of a degree) as a track body in wire units; FALSE for
+// a null or empty record or no block for the points.
+bool s_bContourBody(ROVELO* r, GMSG_VCTR_U_ROVELO* g) {
+  if (r == nullptr || r->tHeader.nCount == 0) return false;
+  if (r->tHeader.nCount > NAV_MAX_ROVELO_POINTS) r->tHeader.nCount = NAV_MAX_ROVELO_POINTS;
+  for (U32 i = 0; i < r->tHeader.nCount; i++) {
+    r->aTrackPoints[i].x *= 6;
+    r->aTrackPoints[i].y *= 6;
+  }
+  memset(g, 0, sizeof *g);
+  if (!T_VECTRO_bRoveloToGmsg(g, r, FALSE)) {
+    T_VECTRO_vFreeGmsgRovelo(g);
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+void T_VECTRO_vStartFollowContourData(ROVELO* pFTCdata) {
+  VECTRO_LINK& l = L();
+  GMSG_VCTR_U_ROVELO g;
+  if (!s_bContourBody(pFTCdata, &g)) return;
+  memset(l.acActiveNameStr, 0, sizeof l.acActiveNameStr);
+  char text[16] = {};
+  memcpy(text, pFTCdata->tHeader.sName, sizeof pFTCdata->tHeader.sName);
+  int number = 0;
+  if (sscanf(text, "%d", &number) != 1) number = static_cast<int>(pFTCdata->tHeader.nCount);
+  char name[32];
+  snprintf(name, sizeof name, "%s %d", "Contour", number);
+  name[11] = '\0';
+  memcpy(l.acActiveNameStr, name, strlen(name));
+  T_VECTRO_vNameToWire(g.uName, VECTRO_NAME_CHARS, name, 11);
+  g.u32commFlags = S().T_NAV_bIsFTCCircleMode() ? (VECTRO_FLAG_CIRCLE | VECTRO_FLAG_CONTOUR) : VECTRO_FLAG_CONTOUR;
+  T_VECTRO_vSendGmsgRequest(GMSG_ID_VCTR_U_FOLLOW_ROVELO, &DT_VCTR_U_ROVELO, &g);
+  T_VECTRO_vFreeGmsgRovelo(&g);
+  l.bRegisterBackTrack = FALSE;
+  l.bExtendInProgress = FALSE;
+  l.bFTCinitiator = TRUE;
+}
+
+BOOLEAN T_VECTRO_bStartFollowContourCmd(VECTRO_DATA_MSG* pMsg) {
+  VECTRO_LINK& l = L();
+  auto* r = static_cast<ROVELO*>(pMsg->pMsgData);
+  if (l.bRecordActive && r != nullptr) {
+    if (l.pKeptContour != nullptr) H_MEMORY_vFree(l.pKeptContour);
+    l.pKeptContour = r;  // kept for the answer; the request no longer frees it
+    pMsg->pMsgData = nullptr;
+    T_VECTRO_vRecordConfirmation(POSTREC_START_FTC, TRUE);
+    return TRUE;
+  }
+  T_VECTRO_vStartFollowContourData(r);
+  return FALSE;
+}
+
+void T_VECTRO_vUpdateFollowContour(VECTRO_DATA_MSG* pMsg, U32 u32RoveloFlag) {
+  GMSG_VCTR_U_ROVELO g;
+  if (!s_bContourBody(static_cast<ROVELO*>(pMsg->pMsgData), &g)) return;
+  g.u32commFlags = u32RoveloFlag;
+  T_VECTRO_vSendGmsgRequest(GMSG_ID_VCTR_U_FOLLOW_ROVELO, &DT_VCTR_U_ROVELO, &g);
+  T_VECTRO_vFreeGmsgRovelo(&g);
+}
+
+void T_VECTRO_vSendRoveloRequest(U32 eMsgId, U32 u32RoveloIndex, const ROVELO* pCopy, U32 u32Flags) {
+  auto* r = static_cast<ROVELO*>(H_MEMORY_pvMallocNoWait(sizeof(ROVELO)));
+  if (r == nullptr) return;
+  bool bHave = false;
+  if (pCopy != nullptr) {
+    memcpy(r, pCopy, sizeof *r);
+    bHave = true;
+  } else if (u32RoveloIndex < NAV_MAX_ROVELOS) {
+    L_MUTEX_LockWait(RES_NAV_DATA);
+    const ROVELO* stored = T_NAV_pGetRovelo(u32RoveloIndex);
+    bHave = stored != nullptr && stored->tHeader.nCount > 0;
+    if (bHave) memcpy(r, stored, sizeof *r);
+    L_MUTEX_Unlock(RES_NAV_DATA);
+  }
+  GMSG_VCTR_U_ROVELO g;
+  memset(&g, 0, sizeof g);
+  if (bHave && T_VECTRO_bRoveloToGmsg(&g, r, TRUE)) {
+    g.u32commFlags = u32Flags;
+    T_VECTRO_vSendGmsgRequest(eMsgId, &DT_VCTR_U_ROVELO, &g);
+  }
+  T_VECTRO_vFreeGmsgRovelo(&g);
+  H_MEMORY_vFree(r);
+}
+
+void T_VECTRO_vSendDeleteWaypoint(const WAYPOINT* pWaypoint) {
+  if (pWaypoint == nullptr) return;
+  GMSG_VCTR_U_WAYPOINT g;
+  memset(&g, 0, sizeof g);
+  if (T_VECTRO_bWaypointToGmsg(pWaypoint, &g))
+    T_VECTRO_vSendGmsgRequest(GMSG_ID_VCTR_U_DELETE_WAYPOINT, &DT_VCTR_U_WAYPOINT, &g);
+}
+
 void T_VECTRO_vSendPatternModeData(void) {
   VCTR_PATTERN_MODE_DATA d;
   memset(&d, 0, sizeof d);

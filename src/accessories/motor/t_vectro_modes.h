@@ -6,6 +6,7 @@
 #include "accessories/motor/vectro_msgs.h"
 #include "base/types.h"
 #include "board/navmath/nav_records.h"
+#include "accessories/motor/t_vectro.h"
 
 // Processing routines of the announcements (also the simulator's entry points).
 BOOLEAN T_VECTRO_bProcessGoToWaypoint(GMSG_VCTR_U_WAYPOINT* pGmsg);
@@ -20,6 +21,14 @@ BOOLEAN T_VECTRO_bProcessRouteFollow(GMSG_VCTR_U_ROUTE* pGmsg);
 void T_VECTRO_vRunRoute(ROUTE* pRoute, S32 nPointIndex, U32 u32RteFlags);
 // Client request 4: the stored route u32Route (0-49) from point nPointIndex.
 void T_VECTRO_vRunRouteIndex(U32 u32Route, U32 u32PointIndex, U32 u32RteFlags);
+// Contour following (points in millionths of a degree, changed in place to wire units).
+void T_VECTRO_vStartFollowContourData(ROVELO* pFTCdata);
+// Client request 7; TRUE when the record was kept for the save-recording question.
+BOOLEAN T_VECTRO_bStartFollowContourCmd(VECTRO_DATA_MSG* pMsg);
+void T_VECTRO_vUpdateFollowContour(VECTRO_DATA_MSG* pMsg, U32 u32RoveloFlag);
+// A track (a stored slot, or the copy given) sent with points in wire units and the flags.
+void T_VECTRO_vSendRoveloRequest(U32 eMsgId, U32 u32RoveloIndex, const ROVELO* pCopy, U32 u32Flags);
+void T_VECTRO_vSendDeleteWaypoint(const WAYPOINT* pWaypoint);
 // Menu and remote actions (the caller's thread).
 void T_VECTRO_vCancelNavigation(void);
 BOOLEAN T_VECTRO_bCancelNavigation(void);

@@ -53,6 +53,13 @@ void s_vKeptAction(void) {
     case POSTREC_TRAVEL_ROUTE:
       T_VECTRO_vRunRouteIndex(l.u32ConfirmIndex, l.u32ConfirmSubIndex, l.u32ConfirmFlags);
       break;
+    case POSTREC_START_FTC:
+      if (l.pKeptContour != nullptr) {
+        T_VECTRO_vStartFollowContourData(l.pKeptContour);
+        H_MEMORY_vFree(l.pKeptContour);
+        l.pKeptContour = nullptr;
+      }
+      break;
     default:
       break;
   }
