@@ -29,7 +29,6 @@ void T_VECTRO_vActivateVectroGoTo_RouteMenu(DB_TEXT_TABLE*, U8*) {
 void T_VECTRO_vSetupDynamicMenuItems(void) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vSetupDynamicMenuItems"); }
 void T_VECTRO_vSetAllUpTrimPos(U32) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vSetAllUpTrimPos"); }
 void T_VECTRO_vStartSimulator(void) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vStartSimulator"); }
-void T_VECTRO_vCancelNavigationBySteering(void) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vCancelNavigationBySteering"); }
 void T_VECTRO_vOfferCancelNavigation(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vOfferCancelNavigation"); }
 void T_VECTRO_REMOTE_vRoveloRecordMenu(BOOLEAN, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_REMOTE_vRoveloRecordMenu"); }
 void T_VECTRO_vRegister_FTContour_Quickreel(BOOLEAN, BOOLEAN) {

@@ -1052,4 +1052,59 @@ TEST_F(VectroNav, BackTrackAndDeleteRequestsCarryTheirTracksAndWaypoints) {
   EXPECT_EQ(b[8], 'G');
 }
 
+
+TEST_F(VectroNav, KeepfixHereNamesANewHoldPointAndSendsItWithHold) {
+  H_DATABASE_bUpdateEverythingU32(FCID("ICWP"), 0xFFFF, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  H_DATABASE_bUpdateEverythingS32(FCID("SWID"), 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  const U16 made = AddWaypoint("KF001", 25.5, -80.25, NAV_KIND_SAVED, 71);
+  TEST_VECTRO_vSetMarkSlot(made);  // the navigation task's mark lands in this slot
+  T_VECTRO_vKeepfixHere();
+  EXPECT_TRUE(TEST_VECTRO_bCalled("mark KF001 icon 71"));
+  S32 swid = -1;
+  H_DATABASE_bFetchS32(FCID("SWID"), &swid, nullptr, nullptr);
+  EXPECT_EQ(swid, 1);
+  const Bytes b = Sent(GMSG_ID_VCTR_U_GOTO_WAYPOINT);
+  ASSERT_EQ(b.size(), 64u);
+  EXPECT_EQ(Le32(b, 4), 0x8100u);
+  EXPECT_EQ(TEST_VECTRO_nClicks(true), 1);
+  // No waypoint comes of the mark: the bad click, nothing sent.
+  TEST_VECTRO_vClear();
+  H_DATABASE_bUpdateEverythingU32(FCID("ICWP"), 0xFFFF, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  TEST_VECTRO_vSetMarkSlot(0xFFFF);
+  T_VECTRO_vKeepfixHere();
+  EXPECT_TRUE(TEST_VECTRO_bCalled("mark KF002 icon 71"));
+  EXPECT_TRUE(TEST_VECTRO_Sent().empty());
+  EXPECT_EQ(TEST_VECTRO_nClicks(false), 1);
+  // Steering cancels only a running navigation, with the message.
+  TEST_VECTRO_vClear();
+  T_VECTRO_Link().bNavigationActive = FALSE;
+  T_VECTRO_vCancelNavigationBySteering();
+  EXPECT_TRUE(TEST_VECTRO_Sent().empty());
+  T_VECTRO_Link().bNavigationActive = TRUE;
+  T_VECTRO_vCancelNavigationBySteering();
+  ASSERT_EQ(TEST_VECTRO_SentWithId(GMSG_ID_VECTRO_COMMAND).size(), 1u);
+  EXPECT_EQ(TEST_VECTRO_SentWithId(GMSG_ID_VECTRO_COMMAND)[0].cmd.u32Command, 12u);
+  EXPECT_TRUE(TEST_VECTRO_bCalled("message Navigation Cancelled 5"));
+}
+
+TEST_F(VectroNav, ABackTrackWhileTheUnitRecordsItselfAsksWithoutAStopCommand) {
+  VECTRO_LINK& l = T_VECTRO_Link();
+  l.bRecordActive = TRUE;
+  l.bFFrecord = TRUE;
+  std::strcpy(l.acActiveNameStr, "RV0001");
+  auto* rec = static_cast<ROVELO*>(H_MEMORY_pvCalloc(1, sizeof(ROVELO)));
+  rec->tHeader.nCount = 1;
+  rec->aTrackPoints[0] = Mercator(25.5, -80.25);
+  TEST_VECTRO_vSetRecordedRovelo(rec);
+  EXPECT_TRUE(T_VECTRO_bStartBackTrack());
+  EXPECT_TRUE(TEST_VECTRO_SentWithId(GMSG_ID_VECTRO_COMMAND).empty());
+  EXPECT_TRUE(TEST_VECTRO_bCalled("box Save Current Rovelo?"));
+  EXPECT_FALSE(TEST_VECTRO_bCalled("backtrack"));
+  T_VECTRO_vSaveRecording();
+  EXPECT_EQ(T_NAV_TWR_u16GetRoveloCount(), 1);
+  EXPECT_TRUE(TEST_VECTRO_bCalled("backtrack 10.0"));
+  EXPECT_TRUE(TEST_VECTRO_SentWithId(GMSG_ID_VECTRO_COMMAND).empty());
+  H_MEMORY_vFree(rec);
+}
+
 }  // namespace

@@ -31,6 +31,7 @@ ROUTE s_currentRoute{};
 bool s_haveCurrentRoute = false;
 bool s_havePattern = false;
 ROVELO* s_pRecorded = nullptr;
+U32 s_markSlot = 0xFFFF;
 
 std::string Fmt(const char* f, ...) __attribute__((format(printf, 1, 2)));
 std::string Fmt(const char* f, ...) {
@@ -308,6 +309,15 @@ const T_VECTRO_SEAMS s_doubles = {
     [] { s_calls.push_back("T_MENU_vRemoveMenus"); },
     [](U16 r) { s_calls.push_back(Fmt("T_NAV_vUnifiedNextRouteWaypoint %u", r)); },
     []() -> ROVELO* { return s_pRecorded; },
+    [](const char* name, U8 icon, POINT*, BOOLEAN* valid) {
+      s_calls.push_back(Fmt("mark %s icon %u", name, icon));
+      if (valid != nullptr) *valid = TRUE;
+      if (s_markSlot != 0xFFFF)
+        H_DATABASE_bUpdateEverythingU32(FCID("ICWP"), s_markSlot, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    },
+    [] { s_calls.push_back("T_NAV_vRemoveMarkMenu"); },
+    [](const char* text, U32 t) { s_calls.push_back(Fmt("message %s %u", text, t)); },
+    [](double m) { s_calls.push_back(Fmt("backtrack %.1f", m)); },
 };
 
 }  // namespace
@@ -331,6 +341,7 @@ void TEST_VECTRO_vInstallDoubles(void) {
   s_haveCurrentRoute = false;
   s_havePattern = false;
   s_pRecorded = nullptr;
+  s_markSlot = 0xFFFF;
   T_VECTRO_vSetSeams(&s_doubles);
 }
 void TEST_VECTRO_vRemoveDoubles(void) {
@@ -351,6 +362,7 @@ void TEST_VECTRO_vSetCurrentRoute(const ROUTE* r) {
 }
 void TEST_VECTRO_vSetPattern(bool b) { s_havePattern = b; }
 void TEST_VECTRO_vSetRecordedRovelo(ROVELO* p) { s_pRecorded = p; }
+void TEST_VECTRO_vSetMarkSlot(U32 u32Slot) { s_markSlot = u32Slot; }
 const std::vector<VECTRO_SENT>& TEST_VECTRO_Sent(void) { return s_sent; }
 std::vector<VECTRO_SENT> TEST_VECTRO_SentWithId(U32 id) {
   std::vector<VECTRO_SENT> out;

@@ -75,6 +75,8 @@ void TEST_VECTRO_vSetCurrentRoute(const ROUTE* pRoute);
 void TEST_VECTRO_vSetPattern(bool bHave);
 // The track the navigation task answers as its recording (null: none).
 void TEST_VECTRO_vSetRecordedRovelo(ROVELO* pRovelo);
+// The slot the navigation task's named mark writes into "ICWP" (0xFFFF: none written).
+void TEST_VECTRO_vSetMarkSlot(U32 u32Slot);
 
 // The motor's bodies, packed by hand.
 struct MOTOR_WRITER {

@@ -27,6 +27,8 @@
 #include "nav/task/t_nav_route.h"
 #include "nav/task/t_nav_travel.h"
 #include "nav/task/t_nav_services.h"
+#include "nav/task/t_nav_mark.h"
+#include "nav/store/t_nav_twr_rovelo.h"
 #include "accessories/motor/t_vectro_query.h"
 #include "accessories/motor/t_vectro_record.h"
 #include "ui/menu/t_menu_open.h"
@@ -59,6 +61,8 @@ void s_vOnArrival(T_VECTRO_VOID_FN fn) { T_NAV_vOnArrival(fn); }
 void s_vSaveChangedRouteAndEndNav(BOOLEAN b, T_VECTRO_VOID_FN fn, U16 u16Index, BOOLEAN bTemp) {
   T_NAV_vSaveChangedRouteAndEndNav(b, fn, u16Index, bTemp);
 }
+
+void s_vBasicMessage(const char* pcText, U32 u32Timer) { T_MESSAGEBOX_vSetupBasicMessage(pcText, u32Timer); }
 
 const T_VECTRO_SEAMS s_realSeams = {
     U_GMSG_bSendMsgNoReply,
@@ -136,6 +140,10 @@ const T_VECTRO_SEAMS s_realSeams = {
     T_MENU_vRemoveMenus,
     T_NAV_vUnifiedNextRouteWaypoint,
     T_NAV_VECTRO_vGetRecordedRovl,
+    T_NAV_vHandleNamedMarkWithIcon,
+    T_NAV_vRemoveMarkMenu,
+    s_vBasicMessage,
+    T_NAV_TWR_vCreateBackTrackRovelo,
 };
 T_VECTRO_SEAMS s_seams = s_realSeams;
 

@@ -659,6 +659,98 @@ void T_VECTRO_vCancelNavigation(void) {
   s_vClick(true);
 }
 
+void T_VECTRO_vCancelNavigationBySteering(void) {
+  if (!L().bNavigationActive) return;
+  T_VECTRO_vCancelNavigation();
+  S().T_MESSAGEBOX_vSetupBasicMessage("Navigation Cancelled", 5);
+}
+
+namespace {
+// The next "KF%03d" name: "SWID" + 1, written back.
+void s_vNextHoldName(char* pName, size_t n) {
+  S32 id = 0;
+  H_DATABASE_bFetchS32(FCID("SWID"), &id, nullptr, nullptr);
+  id++;
+  H_DATABASE_bUpdateEverythingS32(FCID("SWID"), id, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  snprintf(pName, n, "KF%03d", static_cast<int>(id));
+}
+POINT s_ptBoat(void) {
+  S32 x = 0, y = 0;
+  H_DATABASE_bFetchS32(FCID("ILON"), &x, nullptr, nullptr);
+  H_DATABASE_bFetchS32(FCID("ILAT"), &y, nullptr, nullptr);
+  return POINT{x, y};
+}
+bool s_bCursorActive(void) {
+  BOOLEAN b = FALSE, v = FALSE;
+  return H_DATABASE_bFetchBoolean(FCID("ICAC"), &b, &v, nullptr) && v && b;
+}
+POINT s_ptCursor(void) {
+  S32 x = 0, y = 0;
+  H_DATABASE_bFetchS32(FCID("ICLN"), &x, nullptr, nullptr);
+  H_DATABASE_bFetchS32(FCID("ICLT"), &y, nullptr, nullptr);
+  return POINT{x, y};
+}
+}  // namespace
+
+void T_VECTRO_vKeepfixHere(void) {
+  S().T_MENU_vRemoveMenus();
+  U32 slot = T_VECTRO_u32FetchU32(FCID("ICWP"), 0xFFFF);
+  if (slot == NO_SLOT) {
+    char name[16];
+    s_vNextHoldName(name, sizeof name);
+    POINT at = s_bCursorActive() ? s_ptCursor() : s_ptBoat();
+    BOOLEAN bValid = FALSE;
+    S().T_NAV_vHandleNamedMarkWithIcon(name, VECTRO_KEEPFIX_ICON, &at, &bValid);
+    slot = T_VECTRO_u32FetchU32(FCID("ICWP"), 0xFFFF);
+  }
+  const WAYPOINT* p = slot != NO_SLOT ? T_NAV_pGetWaypoint(slot) : nullptr;
+  GMSG_VCTR_U_WAYPOINT g;
+  memset(&g, 0, sizeof g);
+  if (p == nullptr || p->u8Status == NAV_KIND_FREE || !T_VECTRO_bWaypointToGmsg(p, &g)) {
+    s_vClick(false);
+    return;
+  }
+  g.u32commFlags = VECTRO_FLAG_UNIT_GOTO | VECTRO_FLAG_HOLD;
+  T_VECTRO_vSendGmsgRequest(GMSG_ID_VCTR_U_GOTO_WAYPOINT, &DT_VCTR_U_WAYPOINT, &g);
+  s_vClick(true);
+}
+
+void T_VECTRO_vMarkKeepfix(void) {
+  S().T_NAV_vRemoveMarkMenu();
+  const bool bCursor = s_bCursorActive();
+  if (bCursor || !L().bUnitFound) {
+    char name[16];
+    s_vNextHoldName(name, sizeof name);
+    POINT at = bCursor ? s_ptCursor() : s_ptBoat();
+    BOOLEAN bValid = FALSE;
+    S().T_NAV_vHandleNamedMarkWithIcon(name, VECTRO_KEEPFIX_ICON, &at, &bValid);
+  } else {
+    T_VECTRO_vSendGmsgCmdNoParam(QZ_CMD_MARK_KEEPFIX);
+  }
+  s_vClick(true);
+}
+
+void T_VECTRO_vBluetoothRemoteKeepfix(void) {
+  if (L().bKeepfixActive) {
+    T_VECTRO_vSendGmsgCmdNoParam(QZ_CMD_STOP_KEEPFIX);
+  } else {
+    S().T_MENU_vRemoveMenus();
+    T_VECTRO_vSendGmsgCmdNoParam(QZ_CMD_START_KEEPFIX);
+  }
+  s_vClick(true);
+}
+
+BOOLEAN T_VECTRO_bStartBackTrack(void) {
+  S().T_MENU_vRemoveMenus();
+  if (L().bRecordActive)
+    T_VECTRO_vRecordConfirmation(POSTREC_START_BACKTRACK, TRUE);
+  else
+    S().T_NAV_TWR_vCreateBackTrackRovelo(10.0);
+  s_vClick(true);
+  return TRUE;
+}
+void T_VECTRO_vStartBackTrack(void) { T_VECTRO_bStartBackTrack(); }
+
 BOOLEAN T_VECTRO_bCancelNavigation(void) {
   T_VECTRO_vCancelNavigation();
   return TRUE;

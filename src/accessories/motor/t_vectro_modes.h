@@ -34,5 +34,12 @@ void T_VECTRO_vCancelNavigation(void);
 BOOLEAN T_VECTRO_bCancelNavigation(void);
 void T_VECTRO_vSaveKeepfix(void);
 BOOLEAN T_VECTRO_bStartKeepfix(void);
+void T_VECTRO_vCancelNavigationBySteering(void);
+// Hold at the waypoint under the cursor, or at a new "KF%03d" point at the cursor or the boat.
+void T_VECTRO_vKeepfixHere(void);
+void T_VECTRO_vMarkKeepfix(void);
+void T_VECTRO_vBluetoothRemoteKeepfix(void);
+void T_VECTRO_vStartBackTrack(void);
+BOOLEAN T_VECTRO_bStartBackTrack(void);
 // Status 5: the temporary hold point becomes a saved waypoint.
 void T_VECTRO_vKeepTemporaryHoldPoint(void);

@@ -42,7 +42,7 @@ void s_vKeptAction(void) {
   l.eRecordConfirmation = POSTREC_JUST_CONFIRM;
   switch (option) {
     case POSTREC_START_BACKTRACK:
-      T_NAV_TWR_vCreateBackTrackRovelo(OWN_POINT_SPACING_M);
+      S().T_NAV_TWR_vCreateBackTrackRovelo(OWN_POINT_SPACING_M);
       break;
     case POSTREC_GOTO_WAYPOINT:
       S().T_VECTRO_vGotoWaypointIndex(l.u32ConfirmIndex, l.u32ConfirmFlags);

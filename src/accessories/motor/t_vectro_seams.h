@@ -116,6 +116,10 @@ struct T_VECTRO_SEAMS {
   void (*T_MENU_vRemoveMenus)(void);
   void (*T_NAV_vUnifiedNextRouteWaypoint)(U16 u16RouteNdx);
   ROVELO* (*T_NAV_VECTRO_vGetRecordedRovl)(void);  // the caller holds RES_NAV_DATA
+  void (*T_NAV_vHandleNamedMarkWithIcon)(const char* sWaypointName, U8 u8Icon, POINT* ptMark, BOOLEAN* bMarkValid);
+  void (*T_NAV_vRemoveMarkMenu)(void);
+  void (*T_MESSAGEBOX_vSetupBasicMessage)(const char* pStatement, U32 u32Timer);
+  void (*T_NAV_TWR_vCreateBackTrackRovelo)(double fSpacingInMeters);
 };
 void T_VECTRO_vSetSeams(const T_VECTRO_SEAMS* pSeams);
 const T_VECTRO_SEAMS& T_VECTRO_Seams(void);
