@@ -45,17 +45,35 @@ int s_nByDist(const void* a, const void* b) {
   return static_cast<int>(static_cast<const QZ_WAYPT_ENTRY*>(a)->u16Distance) -
          static_cast<int>(static_cast<const QZ_WAYPT_ENTRY*>(b)->u16Distance);
 }
+// Name and time orders sort entries with their keys copied beside them (the store is read once
+// per entry, not once per comparison).
+struct SORT_KEY {
+  QZ_WAYPT_ENTRY e;
+  U32 u32Time;
+  char acName[12];
+};
 int s_nByTime(const void* a, const void* b) {  // newest first
-  const WAYPOINT* wa = T_NAV_pGetWaypoint(static_cast<const QZ_WAYPT_ENTRY*>(a)->u16Index);
-  const WAYPOINT* wb = T_NAV_pGetWaypoint(static_cast<const QZ_WAYPT_ENTRY*>(b)->u16Index);
-  const U32 ta = wa != nullptr ? wa->u32DateTime : 0, tb = wb != nullptr ? wb->u32DateTime : 0;
+  const U32 ta = static_cast<const SORT_KEY*>(a)->u32Time, tb = static_cast<const SORT_KEY*>(b)->u32Time;
   return ta == tb ? 0 : (ta > tb ? -1 : 1);
 }
 int s_nByName(const void* a, const void* b) {
-  const WAYPOINT* wa = T_NAV_pGetWaypoint(static_cast<const QZ_WAYPT_ENTRY*>(a)->u16Index);
-  const WAYPOINT* wb = T_NAV_pGetWaypoint(static_cast<const QZ_WAYPT_ENTRY*>(b)->u16Index);
-  if (wa == nullptr || wb == nullptr) return 0;
-  return strncmp(wa->sName, wb->sName, sizeof wa->sName);
+  return strncmp(static_cast<const SORT_KEY*>(a)->acName, static_cast<const SORT_KEY*>(b)->acName, 12);
+}
+// Sorts the list by name or time; FALSE when no block for the keys (the list stays as found).
+bool s_bSortByKey(QZ_WAYPT_ENTRY* pList, U32 n, int (*cmp)(const void*, const void*)) {
+  auto* keys = static_cast<SORT_KEY*>(H_MEMORY_pvMallocNoWait(n * sizeof(SORT_KEY)));
+  if (keys == nullptr) return false;
+  for (U32 i = 0; i < n; i++) {
+    const WAYPOINT* w = T_NAV_pGetWaypoint(pList[i].u16Index);
+    keys[i].e = pList[i];
+    keys[i].u32Time = w != nullptr ? w->u32DateTime : 0;
+    memset(keys[i].acName, 0, sizeof keys[i].acName);
+    if (w != nullptr) memcpy(keys[i].acName, w->sName, sizeof keys[i].acName);
+  }
+  qsort(keys, n, sizeof(SORT_KEY), cmp);
+  for (U32 i = 0; i < n; i++) pList[i] = keys[i].e;
+  H_MEMORY_vFree(keys);
+  return true;
 }
 
 // Appends an entry, growing the list by 60 entries when full; FALSE when the growth fails.
@@ -123,10 +141,12 @@ BOOLEAN T_VECTRO_bGmsgQueryWaypoints(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
       if (!s_bAppend(list, e)) break;
     }
     if (list.u32WayptCount > 1) {
-      const auto cmp = q->u8SortOrder == VECTRO_SORT_NAME          ? s_nByName
-                       : q->u8SortOrder == VECTRO_SORT_CREATE_TIME ? s_nByTime
-                                                                   : s_nByDist;
-      qsort(list.pWayptList, list.u32WayptCount, sizeof(QZ_WAYPT_ENTRY), cmp);
+      if (q->u8SortOrder == VECTRO_SORT_NAME || q->u8SortOrder == VECTRO_SORT_CREATE_TIME) {
+        if (!s_bSortByKey(list.pWayptList, list.u32WayptCount, q->u8SortOrder == VECTRO_SORT_NAME ? s_nByName : s_nByTime))
+          log_me("motor link: waypoint query left unsorted (no memory)");
+      } else {
+        qsort(list.pWayptList, list.u32WayptCount, sizeof(QZ_WAYPT_ENTRY), s_nByDist);
+      }
     }
   }
   L_MUTEX_Unlock(RES_NAV_DATA);
