@@ -1107,4 +1107,33 @@ TEST_F(VectroNav, ABackTrackWhileTheUnitRecordsItselfAsksWithoutAStopCommand) {
   H_MEMORY_vFree(rec);
 }
 
+
+TEST_F(VectroNav, TrackQueriesListTheTracksWithinRangeInNameOrder) {
+  // Three tracks: two near the query point, one 60 km away; names out of order.
+  Receive(GMSG_ID_VECTRO_UPLOAD_ROVELO, MOTOR_vEncipher(MOTOR_vRovelo(0, "ZULU", 0x6A00000200000001ull, 5, Track(3))));
+  std::vector<S32> far;
+  for (int i = 0; i < 3; i++) {
+    far.push_back(Wire(-80.25));
+    far.push_back(Wire(26.05 + i * 0.001));
+  }
+  Receive(GMSG_ID_VECTRO_UPLOAD_ROVELO, MOTOR_vEncipher(MOTOR_vRovelo(0, "FAR", 3, 5, far)));
+  Receive(GMSG_ID_VECTRO_UPLOAD_ROVELO, MOTOR_vEncipher(MOTOR_vRovelo(0, "ALPHA", 2, 6, Track(3, 0.001))));
+  ASSERT_EQ(T_NAV_TWR_u16GetRoveloCount(), 3);
+  for (U32 i = 0; i < 3; i++) T_NAV_pGetRovelo(i)->tHeader.u32ClosestTP = 9;
+  TEST_VECTRO_vClear();
+  MOTOR_WRITER q;
+  q.u32(1).u16(5000).u8(1).u8(3).u32(static_cast<U32>(Wire(-80.2505))).u32(static_cast<U32>(Wire(25.4995)));
+  Receive(GMSG_ID_VECTRO_QUERY_ROVELOS, q);
+  const Bytes list = Sent(GMSG_ID_VCTR_U_ROVELO_LIST);
+  ASSERT_EQ(list.size(), 4u + 2u * 52u);
+  EXPECT_EQ(Le32(list, 0), 2u);
+  EXPECT_EQ(list[4 + 4], 'A');                  // ALPHA first by name
+  EXPECT_EQ(list[4 + 52 + 4], 'Z');             // then ZULU
+  EXPECT_EQ(Le32(list, 4 + 52 + 4 + 24 + 4), 0x6A000002u);  // ZULU's id, upper word
+  const U16 dist = static_cast<U16>(list[4 + 4 + 24 + 16] | list[4 + 4 + 24 + 17] << 8);
+  EXPECT_GT(dist, 150);  // about 70 m to its first point, in feet
+  EXPECT_LT(dist, 300);
+  for (U32 i = 0; i < 3; i++) EXPECT_EQ(T_NAV_pGetRovelo(i)->tHeader.u32ClosestTP, 0u) << i;
+}
+
 }  // namespace
