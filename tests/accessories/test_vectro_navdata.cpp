@@ -1136,4 +1136,91 @@ TEST_F(VectroNav, TrackQueriesListTheTracksWithinRangeInNameOrder) {
   for (U32 i = 0; i < 3; i++) EXPECT_EQ(T_NAV_pGetRovelo(i)->tHeader.u32ClosestTP, 0u) << i;
 }
 
+
+TEST_F(VectroNav, ContourAnnouncementsTellNavigationAndKeepTheRecord) {
+  MOTOR_vEncipher(Bytes{});
+  Receive(GMSG_ID_VCTR_U_FOLLOW_CONTOUR, MOTOR_vEncipher(MOTOR_vRovelo(0, "Contour 12", 1, 5, Track(5), 2, 0, 450)));
+  EXPECT_EQ(Status(GMSG_ID_VECTRO_FOLLOW_CONTOUR_ACK, true), 1u);
+  EXPECT_EQ(Item("IPMD"), VECTRO_CONTOUR_MODE);
+  auto posts = NavPosts();
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].navSub, NAV_QZ_FTC_NOTIFY_START);
+  ASSERT_NE(posts[0].navRovelo, nullptr);
+  EXPECT_EQ(posts[0].navRovelo->tHeader.nCount, 5u);  // the motor task's record, read after the post
+  EXPECT_EQ(T_VECTRO_vGetRoveloTargetIndex(), 2u);
+  // Updates: reversed (0x80) before extended (0x20) before offset (0x40).
+  const struct {
+    U32 flags;
+    int sub;
+  } updates[] = {{0xA0, NAV_QZ_FTC_NOTIFY_REVERSE}, {0x20, NAV_QZ_FTC_NOTIFY_EXTEND}, {0x40, NAV_QZ_FTC_NOTIFY_NEW_OFFSET}};
+  for (const auto& u : updates) {
+    TEST_VECTRO_vClear();
+    Receive(GMSG_ID_VCTR_U_UPDATE_CONTOUR, MOTOR_vEncipher(MOTOR_vRovelo(u.flags, "C", 1, 5, Track(7))));
+    EXPECT_EQ(Status(GMSG_ID_VECTRO_UPDATE_CONTOUR_ACK, true), 1u);
+    posts = NavPosts();
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].navSub, u.sub) << u.flags;
+    EXPECT_EQ(posts[0].navRovelo->tHeader.nCount, 7u);
+  }
+  // A circle pattern does not tell the contour start; without navigation allowed: failure.
+  TEST_VECTRO_vClear();
+  T_VECTRO_Link().bFTContourActive = FALSE;
+  Receive(GMSG_ID_VCTR_U_FOLLOW_CONTOUR, MOTOR_vEncipher(MOTOR_vRovelo(0x100000, "C", 1, 5, Track(5))));
+  EXPECT_TRUE(NavPosts().empty());
+  T_VECTRO_Link().bNavAllowed = FALSE;
+  TEST_VECTRO_vClear();
+  Receive(GMSG_ID_VCTR_U_FOLLOW_CONTOUR, MOTOR_vEncipher(MOTOR_vRovelo(0, "C", 1, 5, Track(5))));
+  EXPECT_EQ(Status(GMSG_ID_VECTRO_FOLLOW_CONTOUR_ACK, true), 2u);
+}
+
+TEST_F(VectroNav, RouteAddNameChangeAndTheEndOfATemporaryRoute) {
+  // A point added while nothing travels starts the route with it.
+  Receive(GMSG_ID_VCTR_U_ROUTE_ADD, MOTOR_vWaypoint(0, "P1", 5, 0, 1, 1, Wire(-80.3), Wire(25.6)));
+  EXPECT_EQ(Sent(GMSG_ID_VECTRO_ROUTE_ADD_ACK), (Bytes{1, 0, 0, 0}));
+  EXPECT_TRUE(TEST_VECTRO_bCalled("T_NAV_bWaypointToCurrentRoute "));
+  EXPECT_EQ(Item("IPMD"), static_cast<U32>(VECTRO_ROUTE_FWD_MODE));
+  Receive(GMSG_ID_VCTR_U_ROUTE_ADD, MOTOR_vWaypoint(0, "BAD", 5, 0, 1, 1, Wire(-80.3), Wire(95.0)));
+  EXPECT_EQ(Sent(GMSG_ID_VECTRO_ROUTE_ADD_ACK, 1), (Bytes{2, 0, 0, 0}));
+  // The active name from the motor.
+  MOTOR_WRITER n;
+  n.u32(1).u32(0).u32(49);
+  for (char c : std::string("ACTIVE NAME1")) n.u16(static_cast<U8>(c));
+  Receive(GMSG_ID_VCTR_U_NAME_CHANGE, n);
+  char shown[12];
+  T_VECTRO_vGetActiveStr(shown);
+  EXPECT_EQ(std::string(shown, 12), "ACTIVE NAME1");
+  // A temporary route from single points passes its index when it ends; an ordinary one 0xFFFF.
+  for (bool bTemp : {true, false}) {
+    TEST_VECTRO_vClear();
+    VECTRO_LINK& l = T_VECTRO_Link();
+    l.bRouteActive = l.bNavigationActive = TRUE;
+    l.u16ActiveRouteNdx = 4;
+    l.bRouteIsTemporary = l.bRouteFromUnified = bTemp ? TRUE : FALSE;
+    Receive(GMSG_ID_VECTRO_STATUS_CHANGE, MOTOR_vU32(16u << 16));
+    EXPECT_TRUE(TEST_VECTRO_bCalled(bTemp ? "T_NAV_vSaveChangedRouteAndEndNav 4 1" : "T_NAV_vSaveChangedRouteAndEndNav 65535 0"));
+    EXPECT_EQ(l.u16ActiveRouteNdx, 0xFFFF);
+    EXPECT_FALSE(l.bRouteIsTemporary);
+  }
+}
+
+TEST_F(VectroNav, TheGoToTargetIsUpdatedInPlaceOnlyWhileNavigating) {
+  const U16 w1 = AddWaypoint("W1", 25.5, -80.25);
+  VECTRO_LINK& l = T_VECTRO_Link();
+  l.u16LastSavedWaypt = w1;
+  l.bNavigationActive = FALSE;
+  Receive(GMSG_ID_VCTR_U_UPDATE_WAYPOINT, MOTOR_vWaypoint(0, "Point", 9, 0, 3, 1, Wire(-80.26), Wire(25.51)));
+  EXPECT_EQ(Status(GMSG_ID_VCTR_UPDATE_WAYPOINT_ACK), 2u);
+  l.bNavigationActive = TRUE;
+  TEST_VECTRO_vClear();
+  Receive(GMSG_ID_VCTR_U_UPDATE_WAYPOINT, MOTOR_vWaypoint(0, "Point", 9, 0, 3, 1, Wire(-80.26), Wire(25.51)));
+  EXPECT_EQ(Status(GMSG_ID_VCTR_UPDATE_WAYPOINT_ACK), 1u);
+  const WAYPOINT* w = T_NAV_pGetWaypoint(w1);
+  EXPECT_EQ(std::string(w->sName), "W1");  // "Point" takes the stored name
+  EXPECT_EQ(w->u8Icon, 3);
+  EXPECT_EQ(w->u32DateTime, 1000u);  // the stored date stays
+  const POINT moved = Mercator(25.51, -80.26);
+  EXPECT_NEAR(w->pt.x, moved.x, 2);
+  EXPECT_TRUE(TEST_VECTRO_bCalled("T_NAV_bUpdateCurrentGoToWayPt " + std::to_string(w1) + " W1"));
+}
+
 }  // namespace

@@ -235,7 +235,9 @@ const T_VECTRO_SEAMS s_doubles = {
     [] { s_calls.push_back("U_NAV_VECTRO_vRoveloRecordingEnded"); },
     [] { s_calls.push_back("U_NAV_VECTRO_vExtendFTC"); },
     [](POINT*) { s_calls.push_back("U_NAV_VECTRO_vRoveloRecordPoint"); },
-    [](BOOLEAN, T_VECTRO_VOID_FN, U16, BOOLEAN) { s_calls.push_back("T_NAV_vSaveChangedRouteAndEndNav"); },
+    [](BOOLEAN, T_VECTRO_VOID_FN, U16 index, BOOLEAN temporary) {
+      s_calls.push_back(Fmt("T_NAV_vSaveChangedRouteAndEndNav %u %d", index, temporary));
+    },
     []() -> BOOLEAN {
       s_calls.push_back("T_NAV_bReverseCurrentRoute");
       return TRUE;
