@@ -28,17 +28,18 @@ void s_vPost(int eCmd, int eSubCmd, void* pData) {
   m->eIpCmd = eCmd;
   m->eIpSubCmd = eSubCmd;
   m->pData = pData;
-  T_VECTRO_Seams().L_MBOX_Send(M_NAV, m, NAV_NOTICE_PRIORITY, 0);
+  if (T_VECTRO_Seams().L_MBOX_Send(M_NAV, m, NAV_NOTICE_PRIORITY, 0) != 0) H_MEMORY_vFree(m);
 }
 
-// A notification whose data is a new block: nothing posted when either block is missing.
-void s_vPostBlock(int eCmd, int eSubCmd, const void* pSource, U32 u32Size) {
+// A notification whose data is a new block: nothing posted when either block is missing; FALSE
+// then, or when the post failed (both blocks are returned).
+bool s_bPostBlock(int eCmd, int eSubCmd, const void* pSource, U32 u32Size) {
   auto* m = static_cast<NAV_VECTRO_DATA_MSG*>(H_MEMORY_pvMallocNoWait(sizeof(NAV_VECTRO_DATA_MSG)));
-  if (m == nullptr) return;
+  if (m == nullptr) return false;
   void* d = H_MEMORY_pvMallocNoWait(u32Size);
   if (d == nullptr) {
     H_MEMORY_vFree(m);
-    return;
+    return false;
   }
   memset(m, 0, sizeof *m);
   memcpy(d, pSource, u32Size);
@@ -46,7 +47,15 @@ void s_vPostBlock(int eCmd, int eSubCmd, const void* pSource, U32 u32Size) {
   m->eIpCmd = eCmd;
   m->eIpSubCmd = eSubCmd;
   m->pData = d;
-  T_VECTRO_Seams().L_MBOX_Send(M_NAV, m, NAV_NOTICE_PRIORITY, 0);
+  if (T_VECTRO_Seams().L_MBOX_Send(M_NAV, m, NAV_NOTICE_PRIORITY, 0) != 0) {
+    H_MEMORY_vFree(d);
+    H_MEMORY_vFree(m);
+    return false;
+  }
+  return true;
+}
+void s_vPostBlock(int eCmd, int eSubCmd, const void* pSource, U32 u32Size) {
+  s_bPostBlock(eCmd, eSubCmd, pSource, u32Size);
 }
 
 void s_vPostStart(int eSubCmd, ROVELO* pRovelo, BOOLEAN bToStart, U16 nIndex, ROVELO_TYPE eType) {
@@ -56,7 +65,8 @@ void s_vPostStart(int eSubCmd, ROVELO* pRovelo, BOOLEAN bToStart, U16 nIndex, RO
   s.bToStart = bToStart;
   s.nClosestTP = nIndex;
   s.eRovlType = eType;
-  s_vPostBlock(NAV_VECTRO_ROVL, eSubCmd, &s, sizeof s);
+  // A track handed over is the navigation task's once posted; one that could not go is freed.
+  if (!s_bPostBlock(NAV_VECTRO_ROVL, eSubCmd, &s, sizeof s) && pRovelo != nullptr) H_MEMORY_vFree(pRovelo);
 }
 
 BOOLEAN s_bFetchBool(const char (&id)[5], BOOLEAN bDefault) {

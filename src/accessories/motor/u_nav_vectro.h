@@ -2,9 +2,10 @@
 // priority 3, fire and forget) and the tests the navigation menus use to offer motor navigation.
 //
 // Ownership: the message and a ROVL_NAV_START_MSG or POINT data block are pool blocks the
-// navigation task frees. A track handed with a start or a recording sync passes to the
-// navigation task (it keeps the record for drawing and releases it when it drops it); the
-// contour notifications hand the motor task's contour record, which stays the motor task's.
+// navigation task frees. A track handed with a start or a recording sync (a pool block) passes to
+// the navigation task, which keeps the record for drawing and releases it when it drops it; when
+// the notice cannot be posted the track is freed here. The contour notifications hand the motor
+// task's contour record, which stays the motor task's.
 #pragma once
 
 #include "base/types.h"
