@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -95,8 +97,21 @@ TEST(MotorNavRun, GoToOnTheMotorAndATrackFromIt) {
   EXPECT_NE(out.find("rx 0x1C002F UPLOAD_RV_ACK flags=00000001 name=\"TRK1\""), std::string::npos) << out;
   EXPECT_EQ(unit.stop(), 2);
   // The track is on the board's flash with its 30 points.
-  const ChildResult dump = TEST_RunProgram({Tool("navdump"), board + "/usr/tolvin"}, {}, 60000);
+  const ChildResult dump = TEST_RunProgram({Tool("navdump"), "--points", board + "/usr/tolvin"}, {}, 60000);
   EXPECT_NE(dump.out.find("count=30 "), std::string::npos) << dump.out;
+  // Its points where they were sent: the first at 25.5 N 80.25 W (a Mercator metre apart at most).
+  int points = 0;
+  for (const std::string& line : TEST_Lines(dump.out)) {
+    if (line.rfind("Q 0 ", 0) != 0) continue;
+    if (points == 0) {
+      int n = 0, i = 0, x = 0, y = 0;
+      ASSERT_EQ(sscanf(line.c_str(), "Q %d %d %d %d", &n, &i, &x, &y), 4) << line;
+      EXPECT_LE(std::abs(x - mm.x), 1) << line;
+      EXPECT_LE(std::abs(y - mm.y), 1) << line;
+    }
+    points++;
+  }
+  EXPECT_EQ(points, 30) << dump.out;
   EXPECT_NE(dump.out.find("name=54524b310000000000000000 "), std::string::npos) << dump.out;  // "TRK1"
 }
 

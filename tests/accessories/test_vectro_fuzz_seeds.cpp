@@ -31,7 +31,7 @@ TEST(VectroFuzzSeeds, EverySeedAndEveryRowRunsToItsEnd) {
 TEST(VectroFuzzSeeds, EveryNavigationSeedKeepsTheStoreWithinItsTables) {
   VECTRO_NAVDATA_FUZZ_vSetUp();
   const std::vector<FuzzSeed> seeds = VECTRO_NAVDATA_FUZZ_Seeds();
-  ASSERT_GE(seeds.size(), 28u);
+  ASSERT_GE(seeds.size(), 29u);
   for (const FuzzSeed& s : seeds) {
     SCOPED_TRACE(s.name);
     const auto* p = reinterpret_cast<const uint8_t*>(s.bytes.data());
@@ -39,7 +39,7 @@ TEST(VectroFuzzSeeds, EveryNavigationSeedKeepsTheStoreWithinItsTables) {
     EXPECT_TRUE(VECTRO_NAVDATA_FUZZ_bInvariantsHold());
     for (size_t n = VECTRO_NAVDATA_FUZZ_CONTROL; n < s.bytes.size(); n += 97) VECTRO_NAVDATA_FUZZ_vRun(p, n);
     std::string other = s.bytes;
-    for (int row = 0; row < 26; row++) {
+    for (int row = 0; row < 27; row++) {
       other[0] = static_cast<char>(row);
       VECTRO_NAVDATA_FUZZ_vRun(reinterpret_cast<const uint8_t*>(other.data()), other.size());
     }

@@ -1223,4 +1223,58 @@ TEST_F(VectroNav, TheGoToTargetIsUpdatedInPlaceOnlyWhileNavigating) {
   EXPECT_TRUE(TEST_VECTRO_bCalled("T_NAV_bUpdateCurrentGoToWayPt " + std::to_string(w1) + " W1"));
 }
 
+
+TEST_F(VectroNav, ARouteOfKnownPointsReusesItsRouteAndANewPointStoresANewOne) {
+  const U16 a = AddWaypoint("A", 25.5, -80.25), b = AddWaypoint("B", 25.51, -80.25);
+  ROUTE route{};
+  route.nCount = 2;
+  std::strcpy(route.sName, "R1");
+  route.anWaypoint[0] = a;
+  route.anWaypoint[1] = b;
+  const U16 r = T_NAV_u16RouteAdd(&route);
+  auto Pt = [](U16 slot) {
+    GMSG_VCTR_U_WAYPOINT g{};
+    const WAYPOINT w = *T_NAV_pGetWaypoint(slot);
+    T_VECTRO_bWaypointToGmsg(&w, &g);
+    return MOTOR_vWaypoint(0, w.sName, w.u32DateTime, w.u16Depth, w.u8Icon, w.u8Status, g.s32coordX, g.s32coordY);
+  };
+  Receive(GMSG_ID_VCTR_U_FOLLOW_ROUTE, MOTOR_vRoute(0, "R1", 2, 0, {Pt(a), Pt(b)}));
+  EXPECT_EQ(Sent(GMSG_ID_VECTRO_FOLLOW_ROUTE_ACK), (Bytes{1, 0, 0, 0}));
+  EXPECT_EQ(T_VECTRO_Link().u16ActiveRouteNdx, r);
+  // Re-announced while it runs: nothing done, success.
+  TEST_VECTRO_vClear();
+  Receive(GMSG_ID_VCTR_U_FOLLOW_ROUTE, MOTOR_vRoute(0x4000, "R1", 2, 0, {Pt(a), Pt(b)}));
+  EXPECT_EQ(Sent(GMSG_ID_VECTRO_FOLLOW_ROUTE_ACK), (Bytes{1, 0, 0, 0}));
+  EXPECT_FALSE(TEST_VECTRO_bCalled("T_NAV_vTravelRoute"));
+  // A new point: stored temporary (the route is not unified), and a new route stored.
+  T_VECTRO_Link().bRouteActive = FALSE;
+  TEST_VECTRO_vClear();
+  Receive(GMSG_ID_VCTR_U_FOLLOW_ROUTE,
+          MOTOR_vRoute(1, "R2", 3, 2, {Pt(a), Pt(b), MOTOR_vWaypoint(0, "C", 5, 0, 1, 1, Wire(-80.3), Wire(25.6))}));
+  EXPECT_EQ(Sent(GMSG_ID_VECTRO_FOLLOW_ROUTE_ACK), (Bytes{1, 0, 0, 0}));
+  const U16 r2 = T_VECTRO_Link().u16ActiveRouteNdx;
+  ASSERT_NE(r2, 0xFFFF);
+  EXPECT_NE(r2, r);
+  EXPECT_EQ(T_NAV_pGetRoute(r2)->nCount, 3u);
+  EXPECT_EQ(T_NAV_pGetWaypoint(T_NAV_pGetRoute(r2)->anWaypoint[2])->u8Status, NAV_KIND_TEMPORARY);
+  EXPECT_TRUE(TEST_VECTRO_bCalled("T_NAV_vTravelRoute " + std::to_string(r2) + " start 2 rev 1"));
+  EXPECT_EQ(Item("IPMD"), static_cast<U32>(VECTRO_ROUTE_REV_MODE));
+}
+
+TEST_F(VectroNav, ATrackReannouncedDuringPlaybackIsRefusedAndARecordingOnlyResynchronises) {
+  MOTOR_vEncipher(Bytes{});
+  T_VECTRO_Link().bPlayBackActive = TRUE;
+  Receive(GMSG_ID_VCTR_U_FOLLOW_ROVELO, MOTOR_vEncipher(MOTOR_vRovelo(0x4000, "T", 1, 5, Track(4))));
+  EXPECT_EQ(Status(GMSG_ID_VCTR_U_FOLLOW_ROVELO_ACK, true), 2u);
+  EXPECT_EQ(T_NAV_TWR_u16GetRoveloCount(), 0);
+  TEST_VECTRO_vClear();
+  Receive(GMSG_ID_VCTR_U_FOLLOW_ROVELO, MOTOR_vEncipher(MOTOR_vRovelo(0x5000, "REC", 1, 5, Track(4))));
+  EXPECT_EQ(Status(GMSG_ID_VCTR_U_FOLLOW_ROVELO_ACK, true), 1u);
+  EXPECT_EQ(T_NAV_TWR_u16GetRoveloCount(), 0);  // not stored
+  ASSERT_EQ(NavPosts().size(), 1u);
+  EXPECT_EQ(NavPosts()[0].navSub, NAV_QZ_ROVL_REC_SYNC);
+  EXPECT_EQ(NavPosts()[0].navHeader.nCount, 4u);
+  EXPECT_EQ(Item("IPRA"), 1u);
+}
+
 }  // namespace

@@ -35,7 +35,7 @@ const U32 s_rows[] = {
     GMSG_ID_VCTR_U_START_KEEPFIX,  GMSG_ID_VCTR_U_FOLLOW_ROVELO,     GMSG_ID_VCTR_U_FOLLOW_CONTOUR,
     GMSG_ID_VCTR_U_UPDATE_CONTOUR, GMSG_ID_VCTR_U_FOLLOW_ROUTE,      GMSG_ID_VECTRO_QUERY_WAYPOINTS,
     GMSG_ID_VECTRO_GET_WAYPOINTS,  GMSG_ID_VECTRO_QUERY_ROVELOS,     GMSG_ID_VCTR_U_STORE_WP_ACK,
-    GMSG_ID_VCTR_U_STORE_ROVELO_ACK, GMSG_ID_VECTRO_MARKFOR_UID_ACK,
+    GMSG_ID_VCTR_U_STORE_ROVELO_ACK, GMSG_ID_VECTRO_MARKFOR_UID_ACK, GMSG_ID_VCTR_U_START_RECORDING,
 };
 constexpr size_t ROWS = sizeof s_rows / sizeof s_rows[0];
 const U8 s_key[16] = {0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87, 0x98, 0xA9, 0xBA, 0xCB, 0xDC, 0xED, 0xFE, 0x0F};
@@ -182,5 +182,10 @@ std::vector<FuzzSeed> VECTRO_NAVDATA_FUZZ_Seeds(void) {
   for (int i = 0; i < 12; i++) n.u16(static_cast<U16>('A' + i));
   add("name", GMSG_ID_VCTR_U_NAME_CHANGE, 0, 0, n);
   add("mark-ack", GMSG_ID_VECTRO_MARKFOR_UID_ACK, 0, 0, {1, 0, 0, 0, 0, 0, 0, 0});
+  MOTOR_WRITER rec;
+  rec.u32(1).u32(0);
+  for (int i = 0; i < 12; i++) rec.u16(i < 4 ? static_cast<U16>("REC1"[i]) : 0);
+  rec.u32(5).u32(0).u32(5).u32(static_cast<U32>(y)).u32(static_cast<U32>(x));
+  add("record-start", GMSG_ID_VCTR_U_START_RECORDING, 0, 1, rec);
   return seeds;
 }
