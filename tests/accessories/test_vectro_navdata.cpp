@@ -1277,4 +1277,24 @@ TEST_F(VectroNav, ATrackReannouncedDuringPlaybackIsRefusedAndARecordingOnlyResyn
   EXPECT_EQ(Item("IPRA"), 1u);
 }
 
+
+TEST_F(VectroNav, NamesInA16BitLanguageTravelOneCharacterPerUnit) {
+  TEST_VECTRO_vSetUnicodeLanguage(true);
+  const U16 wire[12] = {'M', '1', 0x4E2D, 0};
+  char name[12];
+  T_VECTRO_vNameFromWire(name, sizeof name, wire, 12);
+  EXPECT_EQ(std::string(name), "M1?");  // never the converters' "U-ERR"
+  const char widened[12] = {0, 'W', 0, '2', 0, 0};
+  U16 out[12];
+  T_VECTRO_vNameToWire(out, 12, widened, sizeof widened);
+  EXPECT_EQ(out[0], 'W');
+  EXPECT_EQ(out[1], '2');
+  EXPECT_EQ(out[2], 0);
+  T_VECTRO_vNameToWire(out, 12, "PLAIN", 6);
+  EXPECT_EQ(out[4], 'N');
+  TEST_VECTRO_vSetUnicodeLanguage(false);
+  T_VECTRO_vNameFromWire(name, sizeof name, wire, 12);
+  EXPECT_EQ(name[0], 'M');
+}
+
 }  // namespace

@@ -96,12 +96,18 @@ BOOLEAN T_VECTRO_bWireToPoint(S32 s32X, S32 s32Y, POINT* pMM) {
   return TRUE;
 }
 
+// The 16-bit languages: the language sets answer nothing there (the 8-bit converters would
+// give "U-ERR"), so a name travels one character per unit, as the store widens it itself.
 void T_VECTRO_vNameFromWire(char* pName, U32 u32NameBytes, const U16* pWire, U32 u32WireChars) {
   memset(pName, 0, u32NameBytes);
   UCHAR16 u[VECTRO_ROUTE_NAME_CHARS + 1] = {};
   const U32 n = u32WireChars < VECTRO_ROUTE_NAME_CHARS ? u32WireChars : VECTRO_ROUTE_NAME_CHARS;
   for (U32 i = 0; i < n; i++) u[i] = pWire[i];
   if (u[0] == 0) return;  // an empty name stays empty
+  if (S().U_WSTRING_bIsUnicodeLanguage()) {
+    for (U32 i = 0; i < n && i < u32NameBytes && u[i] != 0; i++) pName[i] = u[i] < 256 ? static_cast<char>(u[i]) : '?';
+    return;
+  }
   char text[VECTRO_ROUTE_NAME_CHARS + 8] = {};
   U_UNICODE_vToYv(text, u, static_cast<int>(n + 1), static_cast<U32>(nCurrentLanguage()));
   memcpy(pName, text, u32NameBytes < n ? u32NameBytes : n);
@@ -112,6 +118,18 @@ void T_VECTRO_vNameToWire(U16* pWire, U32 u32WireChars, const char* pName, U32 u
   char text[VECTRO_ROUTE_NAME_CHARS + 1] = {};
   const U32 n = u32NameBytes < VECTRO_ROUTE_NAME_CHARS ? u32NameBytes : VECTRO_ROUTE_NAME_CHARS;
   memcpy(text, pName, n);
+  if (S().U_WSTRING_bIsUnicodeLanguage()) {
+    if (n >= 2 && text[0] == 0 && text[1] != 0) {  // the store's widened form: big-endian units
+      for (U32 i = 0; i < u32WireChars && 2 * i + 1 < n; i++) {
+        const U16 unit = static_cast<U16>(static_cast<U8>(text[2 * i]) << 8 | static_cast<U8>(text[2 * i + 1]));
+        if (unit == 0) break;
+        pWire[i] = unit;
+      }
+    } else {
+      for (U32 i = 0; i < u32WireChars && i < n && text[i] != 0; i++) pWire[i] = static_cast<U8>(text[i]);
+    }
+    return;
+  }
   if (text[0] == 0) return;
   UCHAR16 u[VECTRO_ROUTE_NAME_CHARS + 1] = {};
   U_UNICODE_vFromYv(u, text, static_cast<int>(n + 1), static_cast<U32>(nCurrentLanguage()));
