@@ -1297,4 +1297,26 @@ TEST_F(VectroNav, NamesInA16BitLanguageTravelOneCharacterPerUnit) {
   EXPECT_EQ(name[0], 'M');
 }
 
+
+TEST_F(VectroNav, GoToHoldAnswersAndThePatternGoesOnlyWhenNavigationHasOne) {
+  Receive(GMSG_ID_VCTR_U_GOTO_KEEPFIX, MOTOR_vWaypoint(0, "KF1", 5, 0, 71, 1, Wire(-80.3), Wire(25.6)));
+  EXPECT_EQ(Status(GMSG_ID_VECTRO_GOTO_KF_ACK), 1u);
+  EXPECT_EQ(Item("IPMD"), static_cast<U32>(VECTRO_GOTO_KEEPFIX_MODE));
+  const U16 target = T_VECTRO_Link().u16LastSavedWaypt;
+  // A re-announcement while navigating: success, nothing changed.
+  TEST_VECTRO_vClear();
+  Receive(GMSG_ID_VCTR_U_GOTO_KEEPFIX, MOTOR_vWaypoint(0x4000, "KF2", 5, 0, 71, 1, Wire(-80.4), Wire(25.7)));
+  EXPECT_EQ(Status(GMSG_ID_VECTRO_GOTO_KF_ACK), 1u);
+  EXPECT_EQ(T_VECTRO_Link().u16LastSavedWaypt, target);
+  // The circle pattern: nothing without the navigation task's parameters, else 32 bytes.
+  TEST_VECTRO_vClear();
+  T_VECTRO_vSendPatternModeData();
+  EXPECT_TRUE(TEST_VECTRO_Sent().empty());
+  TEST_VECTRO_vSetPattern(true);
+  T_VECTRO_vSendPatternModeData();
+  EXPECT_EQ(Sent(GMSG_ID_VCTR_PATTERN_MODE),
+            (Bytes{1, 0, 0, 0, 0, 0, 0, 0, 0xA0, 0x0F, 0, 0, 0x9C, 0xFF, 0xFF, 0xFF, 0xC8, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0,
+                   3, 0, 0, 0}));
+}
+
 }  // namespace
