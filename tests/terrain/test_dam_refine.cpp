@@ -301,3 +301,28 @@ TEST(DamRefine, FarCameraEmitsTheRootsUnsplit) {
 }
 
 }  // namespace
+
+// A walk whose budget is spent goes no deeper: at screen error 0 every node splits, so a walk
+// that went on would decode the whole tree (2 x 1023 nodes here; a damaged tile's records can
+// make 2^24 reachable) for nothing it could write.
+TEST(DamRefine, ASpentBudgetEndsTheWalk) {
+  DamTile* tile = Built(Field(33), 0, 0, 320);
+  ASSERT_NE(tile, nullptr);
+  CameraAt(0, 0, 8000, 0);
+  const S32 all = 6 * 32 * 32;
+  std::vector<S32> fix(3 * (all + 1)), idx(3 * all);
+  ASSERT_EQ(DamTile_RefineTileMesh_Fix(tile, fix.data(), nullptr, nullptr, all + 1), all);  // room for 4 before the last
+  EXPECT_EQ(DamNode_sNodesEntered, 2 * 1022);  // every node below the two roots
+  for (S32 budget : {1, 3, 4, 5, 100, 1000}) {
+    const S32 n = DamTile_RefineTileMesh_Fix(tile, fix.data(), nullptr, nullptr, budget);
+    EXPECT_EQ(n, budget < 4 ? 0 : (budget - 1) / 3 * 3) << budget;
+    EXPECT_LE(DamNode_sNodesEntered, (n / 3 + 1) * DAM_TREE_STACK) << budget;
+    if (budget < 4) {
+      EXPECT_EQ(DamNode_sNodesEntered, 0) << budget;
+    }
+    S32 indexCount = 0;
+    const S32 nv = DamTile_RefineTileStrip_Fix(tile, fix.data(), nullptr, nullptr, budget, idx.data(), 3 * all, &indexCount);
+    EXPECT_LE(nv, budget);
+    EXPECT_LE(DamNode_sNodesEntered, (indexCount / 3 + 1) * DAM_TREE_STACK) << budget;
+  }
+}

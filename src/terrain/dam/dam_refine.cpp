@@ -12,6 +12,7 @@ S32 DamNode_sIdxCount = 0;
 S32 DamNode_sVertexCache[3][2];
 S32 DamNode_sVertexCacheDim = 0;
 S32 DamNode_sIdxCacheEnd = 0;
+S32 DamNode_sNodesEntered = 0;
 
 namespace {
 
@@ -89,6 +90,7 @@ int s_nEnter(DamNode* node, int c) {
   DamNode* child = &tree->nodes[tree->depth + 1];
   child->tree = tree;
   if (!DamNode_InitBlockNodeIn(child, node, c, record, node->childEnd[c])) return 0;
+  DamNode_sNodesEntered++;
   tree->depth++;
   return 1;
 }
@@ -130,8 +132,10 @@ bool s_bIdxRoom(S32 budget, S32 indexBudget) { return budget > 3 && indexBudget 
 }  // namespace
 
 S32 DamNode_RefineBlockNodeScreen(DamNode* node, const DamRefineParams* p, S32** vertices, U16** normals, S32** water, S32 budget) {
+  // Nothing below can be written without room for a triangle: the walk stops here instead of
+  // visiting the rest of the tree (a damaged tile's records can make that 2^24 nodes).
+  if (budget < 4) return 0;
   if (!s_nSplit(node, p)) {
-    if (budget < 4) return 0;
     s_vPut(s_Apex(node), vertices, normals, water);
     s_vPut(s_Base1(node), vertices, normals, water);
     s_vPut(s_Base2(node), vertices, normals, water);
@@ -141,7 +145,7 @@ S32 DamNode_RefineBlockNodeScreen(DamNode* node, const DamRefineParams* p, S32**
   DamTree* tree = node->tree;
   const S32 depth = tree->depth;
   S32 total = 0;
-  for (int c = 0; c < 2; c++) {
+  for (int c = 0; c < 2 && budget >= 4; c++) {
     if (s_nEnter(node, c)) {
       const S32 n = DamNode_RefineBlockNodeScreen(&tree->nodes[tree->depth], p, vertices, normals, water, budget);
       total += n;
@@ -175,15 +179,15 @@ S32 DamNode_RefineBlockNodeScreenIdx(DamNode* node, const DamRefineParams* p, S3
     s_plVertexBase = *vertices - 3 * static_cast<ptrdiff_t>(DamNode_sVertexCount);
     s_plIndexBase = *indices - DamNode_sIdxCount;
   }
+  if (!s_bIdxRoom(budget, indexBudget)) return 0;  // as above: no room, no deeper walk
   if (!s_nSplit(node, p)) {
-    if (!s_bIdxRoom(budget, indexBudget)) return 0;
     const Corner tri[3] = {s_Apex(node), s_Base1(node), s_Base2(node)};
     return s_nPutIdx(tri, vertices, normals, water, indices);
   }
   DamTree* tree = node->tree;
   const S32 depth = tree->depth;
   S32 total = 0;
-  for (int c = 0; c < 2; c++) {
+  for (int c = 0; c < 2 && s_bIdxRoom(budget, indexBudget); c++) {
     S32 n = 0;
     if (s_nEnter(node, c)) {
       n = DamNode_RefineBlockNodeScreenIdx(&tree->nodes[tree->depth], p, vertices, normals, water, budget, indices, indexBudget);
@@ -256,6 +260,7 @@ S32 s_nWalk(DamTile* tile, int scaled, S32* vertices, U16* normals, S32* water, 
   DamRefineParams p;
   DamTile_vRefineParams(tile, scaled, &p);
   tile->lastUsedStage = -1;
+  DamNode_sNodesEntered = 0;
   if (indices != nullptr) {
     DamNode_sVertexCount = 0;
     DamNode_sIdxCount = 0;

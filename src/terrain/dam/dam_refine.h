@@ -16,6 +16,10 @@ extern S32 DamNode_sIdxCount;
 extern S32 DamNode_sVertexCache[3][2];
 extern S32 DamNode_sVertexCacheDim;
 extern S32 DamNode_sIdxCacheEnd;
+// Child nodes decoded by the last tile walk (both trees). A walk stops going down once its
+// budget cannot take another triangle, so this stays within about budget / 3 x the tree depth
+// however many nodes a damaged tile's records make reachable.
+extern S32 DamNode_sNodesEntered;
 
 // The walk's parameters: a = screen error, b = projection distance x exaggeration / a; the eye
 // relative to the tile's lower-left corner (fixed point). Set by the tile operations.
