@@ -9,17 +9,8 @@ void T_CHART_3D_vMain(void) { PENDING_vTaskNotInThisBuild("T_CHART_3D_vMain"); }
 #include "unit/snapshot/t_view_snapshot.h"
 void T_CHART_3D_vToggleDisplayUpdateFreeze(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_CHART_3D_vToggleDisplayUpdateFreeze"); }
 
-// The 3D chart's view tests: no 3D dataset is open.
+// The 3D chart's tile list: no 3D dataset is open.
 #include "chart/task/t_chart_views_seams.h"
-BOOLEAN T_CHART_3D_bIn3DView(POINT*, S32, NAV_VIEW_INFO*) {
-  PENDING_NOT_IN_THIS_BUILD("T_CHART_3D_bIn3DView");
-  return FALSE;
-}
-void T_CHART_3D_vProjectPoint(POINT*, S32, POINT*, POINT*, void*) { PENDING_NOT_IN_THIS_BUILD("T_CHART_3D_vProjectPoint"); }
-BOOLEAN T_CHART_3D_bClipLineTo3DView(POINT*, POINT*, GP_ROTCONTEXT*, NAV_VIEW_INFO*) {
-  PENDING_NOT_IN_THIS_BUILD("T_CHART_3D_bClipLineTo3DView");
-  return FALSE;
-}
 void T_CHART_3D_vGetTilesInCurrentDataset(CHART_3D_TILE_BOX*, S32* pnCount) {
   PENDING_NOT_IN_THIS_BUILD("T_CHART_3D_vGetTilesInCurrentDataset");
   if (pnCount != nullptr) *pnCount = 0;

@@ -81,6 +81,18 @@ typedef struct nav_view_info_tag {
   BOOLEAN bRederudiRender;
   BOOLEAN bCursorActive;
   BOOLEAN bOldEyes;
+  // The 3D chart's view: the horizon distance and the ground seen between the bottom row and
+  // row 99, heading-up, in metres from the centre (set by the 3D view services).
+  S32 nHorizonMM;
+  S32 nClipBottom;
+  S32 nClipLeftBottom;
+  S32 nClipRightBottom;
+  S32 nClipLeftHorizon;
+  S32 nClipRightHorizon;
+  U32 u32VerticalExaggeration;
+  S32 nNumTiles;            // tiles in the 3D render order
+  S32 nCenterTile;          // the 3D dataset's tile under the centre
+  S32 nWaterHeightFixed;    // water level under the centre (1/8 m)
 } NAV_VIEW_INFO;
 
 // Views (LAYER_ID values) the chart code tests.

@@ -6,6 +6,7 @@
 #include "chart/task/t_chart_types.h"
 #include "gfx/view/u_view.h"
 #include "terrain/image/iit_toolkit.h"
+#include "terrain/render/ts_display.h"
 
 // The image toolkit's images and rectangles under the chart's names.
 typedef ItlImage IIT_IMAGE;
@@ -28,7 +29,7 @@ U32 T_INFO_u32XOrigin(void);
 // Fills at most CHART_3D_MAX_TILES boxes.
 void T_CHART_3D_vGetTilesInCurrentDataset(CHART_3D_TILE_BOX* pBoxes, S32* pnCount);
 BOOLEAN T_CHART_3D_bIn3DView(POINT* pPoint, S32 s32Test, NAV_VIEW_INFO* pNVI);
-void T_CHART_3D_vProjectPoint(POINT* pPoint, S32 s32Altitude, POINT* pOffsetCenter, POINT* pDataOrigin, void* pDisplay);
+void T_CHART_3D_vProjectPoint(POINT* pPoint, S32 s32Altitude, POINT* pOffsetCenter, POINT* pDataOrigin, tsDisplay* pDisplay);
 BOOLEAN T_CHART_3D_bClipLineTo3DView(POINT* pA, POINT* pB, GP_ROTCONTEXT* pRotContext, NAV_VIEW_INFO* pNVI);
 
 struct T_CHART_VIEWS_SEAMS {

@@ -31,6 +31,8 @@ constexpr S32 TS_PROJECTION = 1;
 constexpr S32 TS_TEXTURE = 2;
 constexpr S32 tsRM_FULL = 0;  // vertices are 3D
 constexpr S32 tsRM_FLAT = 1;  // vertices are ground points at height 0
+// The vertex arrays' number type (16.16 fixed point, OpenGL ES's GL_FIXED).
+constexpr S32 TS_FIXED = 0x140C;
 
 // The overlay's colour key (RGB565) and the overlay buffers' row length.
 constexpr U16 TS_COLOR_KEY = 0x8401;
