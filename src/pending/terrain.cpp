@@ -9,13 +9,6 @@ void T_CHART_3D_vMain(void) { PENDING_vTaskNotInThisBuild("T_CHART_3D_vMain"); }
 #include "unit/snapshot/t_view_snapshot.h"
 void T_CHART_3D_vToggleDisplayUpdateFreeze(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_CHART_3D_vToggleDisplayUpdateFreeze"); }
 
-// The 3D chart's tile list: no 3D dataset is open.
-#include "chart/task/t_chart_views_seams.h"
-void T_CHART_3D_vGetTilesInCurrentDataset(CHART_3D_TILE_BOX*, S32* pnCount) {
-  PENDING_NOT_IN_THIS_BUILD("T_CHART_3D_vGetTilesInCurrentDataset");
-  if (pnCount != nullptr) *pnCount = 0;
-}
-
 // The bird's-eye layer of the 3D chart task: without the 3D task there is no 3D data, so it draws
 // the perspective chart of the chart area and says the pane is not drawn from 3D terrain.
 #include "chart/render/t_chart_highway.h"

@@ -115,7 +115,7 @@ void s_vLine(NAV_VIEW_INFO* pNVI, POINT a, POINT b) {
 void s_vTileOutlines(NAV_VIEW_INFO* pNVI) {
   U32 u32Borders = 0;
   if (!H_DATABASE_bFetchU32(FCID("SCMB"), &u32Borders, nullptr, nullptr) || u32Borders == 0) return;
-  CHART_3D_TILE_BOX boxes[CHART_3D_MAX_TILES];
+  static CHART_3D_TILE_BOX boxes[CHART_3D_MAX_TILES];  // 256 KiB: not on the drawing task's stack
   S32 n = 0;
   T_CHART_VIEWS_Seams().T_CHART_3D_vGetTilesInCurrentDataset(boxes, &n);
   n = std::clamp<S32>(n, 0, CHART_3D_MAX_TILES);

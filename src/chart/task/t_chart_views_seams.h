@@ -18,7 +18,7 @@ struct CHART_3D_TILE_BOX {
   S32 s32North;
   S32 s32East;
 };
-constexpr S32 CHART_3D_MAX_TILES = 64;
+constexpr S32 CHART_3D_MAX_TILES = 16384;  // the open dataset's tile rectangle list
 
 // Neighbours under their own names.
 void T_NAV_vDrawChartTwrSelected(NAV_VIEW_INFO* pNVI, U16* pTwrItemsToShow);
@@ -26,7 +26,8 @@ void T_NAV_vDrawHighwayOverlay(NAV_VIEW_INFO* pNVI);
 void T_NAV_vDrawHighwayCompass(NAV_VIEW_INFO* pNVI);
 BOOLEAN T_NAV_bIsMyBirdsEyeCursorView(S32 s32View, S32 s32Pane);
 U32 T_INFO_u32XOrigin(void);
-// Fills at most CHART_3D_MAX_TILES boxes.
+// Copies the open 3D dataset's tile rectangles (at most CHART_3D_MAX_TILES boxes) under the
+// list's lock: the copy stays whole when another dataset is opened afterwards.
 void T_CHART_3D_vGetTilesInCurrentDataset(CHART_3D_TILE_BOX* pBoxes, S32* pnCount);
 BOOLEAN T_CHART_3D_bIn3DView(POINT* pPoint, S32 s32Test, NAV_VIEW_INFO* pNVI);
 void T_CHART_3D_vProjectPoint(POINT* pPoint, S32 s32Altitude, POINT* pOffsetCenter, POINT* pDataOrigin, tsDisplay* pDisplay);
