@@ -14,6 +14,7 @@
 #include "core/store/h_database.h"
 #include "terrain/dam/dam_lib.h"
 #include "terrain/render/ts_display.h"
+#include "terrain/t_chart_3d_frame.h"
 #include "terrain/t_chart_3d_view.h"
 
 namespace {
@@ -151,6 +152,7 @@ void T_CHART_3D_vCloseDataset(void) {
   CloseTextureLinkFile();
   s_vSetTileCount(0);
   T_CHART_3D_vKickLastTiles();
+  T_CHART_3D_vForgetCentreTile();
   s_pChart3DCurrentChart = nullptr;
 }
 

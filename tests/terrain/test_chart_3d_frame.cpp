@@ -1,0 +1,153 @@
+// The 3D chart's colour table against values worked out by hand from the elevation ramp, and the
+// per-pass view update on datasets of our own: the library camera, the centre tile, the water
+// level from the centre or the first wet probe, the render order by rings (a tile beyond ring 7
+// kept, last), and the tiles released when they leave the list.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "dam_fixture.h"
+#include "support/terrain_builder.h"
+#include "terrain/dam/dam_lib.h"
+#include "terrain/t_chart_3d.h"
+#include "terrain/t_chart_3d_frame.h"
+#include "terrain/t_chart_3d_view.h"
+
+namespace {
+
+TEST(Chart3DFrame, ColourTable) {
+  T_CHART_3D_vBuildColorTable();
+  const U16* t = T_CHART_3D_pColorTable();
+  // (h, RGB565 at shade 255): the ramp's entries, a midpoint of the first span, the step from
+  // blue to sand over 127..129, sand to the top (the white entry is never reached).
+  struct Case {
+    int h;
+    U16 colour;
+  } const cases[] = {
+      {0, 0x128C},    // (17, 82, 97): 2, 20, 12
+      {21, 8974},     // (32, 99, 116)
+      {42, 11152},    // (46, 115, 135)
+      {127, 20061},   // (78, 203, 236)
+      {128, 42772},   // (167, 224, 163)
+      {129, 65451},   // (255, 244, 89)
+      {200, 65451},
+      {255, 65451},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(t[c.h * 256 + 255], c.colour) << c.h;
+    EXPECT_EQ(t[c.h * 256], 0) << "shade 0 is black, height " << c.h;
+  }
+  for (int i = 0; i < 65536; i++) ASSERT_NE(t[i], 0xFFFF) << i;
+  // Half shade of sand: (127 x 255 + 255) >> 11 = 15, (127 x 244 + 255) >> 10 = 30, 5.
+  EXPECT_EQ(t[200 * 256 + 127], (15 << 11) | (30 << 5) | 5);
+}
+
+// A dataset of columns x rows square tiles of SIZE units, tile index row by row (from the north
+// row when northFirst); every tile file the same grid of 9 (height 100 with a pit of 0 at grid
+// (5, 1)) under water 50.
+std::string Dataset(const std::string& dir, int columns, int rows, double size, bool northFirst = false) {
+  terrain::HeightGrid g;
+  g.n = 9;
+  g.z.assign(81, 100.0f);
+  g.z[1 * 9 + 5] = 0;
+  terrain::BuildOptions o;
+  o.cell = size / 8;
+  terrain::BuiltTile built = terrain::BuildTile(g, o);
+  built.data.water = true;
+  for (S32& w : built.data.cornerWater) w = 50 * 16;
+  std::vector<terrain::TileRecord> tiles;
+  std::vector<terrain::Bytes> files;
+  for (int k = 0; k < rows; k++)
+    for (int c = 0; c < columns; c++) {
+      const int r = northFirst ? rows - 1 - k : k;
+      tiles.push_back(dam_test::Tile("T" + std::to_string(k * columns + c), c, r, size, 9));
+      files.push_back(terrain::TileFileBytes(built.data, terrain::BlockKind::Plain));
+    }
+  return dam_test::WriteDataset(dir, tiles, files);
+}
+
+NAV_VIEW_INFO View(S32 x, S32 y) {
+  NAV_VIEW_INFO v{};
+  v.ptOffsetCenterMM = {x, y};
+  v.ptDataOrigin = {0, 0};
+  v.nEyeOffsetMM = 1024;
+  v.u32VerticalExaggeration = 1;
+  return v;
+}
+
+class Chart3DDamView : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_EQ(InitDamLib(1 << 20, nullptr, 256, 4096, nullptr), 1); }
+  void TearDown() override {
+    T_CHART_3D_vCloseDataset();
+    T_CHART_3D_vForgetCentreTile();
+  }
+};
+
+TEST_F(Chart3DDamView, CameraCentreTileAndRings) {
+  ASSERT_EQ(OpenDataset(Dataset("/tmp/chart3d/grid", 4, 4, 4096).c_str()), 1);
+  // Outside every tile: nothing.
+  NAV_VIEW_INFO v = View(-500, 100);
+  v.nWaterHeightFixed = 77;
+  T_CHART_3D_vUpdateDamView(&v);
+  EXPECT_EQ(v.nCenterTile, -1);
+  EXPECT_EQ(v.nNumTiles, 0);
+  EXPECT_EQ(v.nWaterHeightFixed, 0);
+  // The middle of tile (1, 1): the library's camera half the eye offset up, looking down.
+  T_CHART_3D_vSetReload(FALSE);
+  v = View(6144, 6144);
+  T_CHART_3D_vUpdateDamView(&v);
+  S32 x = 0, y = 0, z = 0;
+  GetCameraPos_Fix(&x, &y, &z);
+  EXPECT_EQ(x, DAM_xToFixed(6144));
+  EXPECT_EQ(z, DAM_xToFixed(512));
+  EXPECT_EQ(v.nCenterTile, 5);
+  EXPECT_TRUE(T_CHART_3D_bReload());  // a new centre tile
+  ASSERT_EQ(v.nNumTiles, 16);
+  // Ring = max(min(dS, dN), min(dW, dE)) in 2048 m: tiles of columns and rows 0..2 are ring 1
+  // (the camera on the centre tile's midlines: dS = dN = 1), the rest ring 3; query order
+  // within a ring.
+  const std::vector<S32> order(T_CHART_3D_pRenderOrder(), T_CHART_3D_pRenderOrder() + 16);
+  EXPECT_EQ(order, (std::vector<S32>{0, 1, 2, 4, 5, 6, 8, 9, 10, 3, 7, 11, 12, 13, 14, 15}));
+  // The same view again: the same centre tile, no reload.
+  T_CHART_3D_vSetReload(FALSE);
+  T_CHART_3D_vUpdateDamView(&v);
+  EXPECT_FALSE(T_CHART_3D_bReload());
+}
+
+TEST_F(Chart3DDamView, ATileBeyondRingSevenIsKeptLast) {
+  // One column of six 4096 tiles listed from the north (tile 5 - row); the camera on the edge
+  // between rows 0 and 1, which the library gives to the first tile listed: row 1 (tile 4).
+  ASSERT_EQ(OpenDataset(Dataset("/tmp/chart3d/column", 1, 6, 4096, true).c_str()), 1);
+  NAV_VIEW_INFO v = View(2048, 4096);
+  T_CHART_3D_vUpdateDamView(&v);
+  ASSERT_EQ(v.nCenterTile, 4);
+  // Query from the midpoint 6144: -6144 .. 22528, every row. Rings by the south edges' distance:
+  // row 0 and 1 ring 0, row 2 ring 2, row 3 ring 4, row 4 ring 6, row 5 (16384 m) ring 8.
+  ASSERT_EQ(v.nNumTiles, 6);
+  const std::vector<S32> order(T_CHART_3D_pRenderOrder(), T_CHART_3D_pRenderOrder() + 6);
+  EXPECT_EQ(order, (std::vector<S32>{4, 5, 3, 2, 1, 0}));
+  EXPECT_EQ(*T_CHART_3D_pnLastNumTiles(), 6);
+}
+
+TEST_F(Chart3DDamView, WaterLevelFromTheCentreOrTheFirstWetProbe) {
+  ASSERT_EQ(OpenDataset(Dataset("/tmp/chart3d/grid", 4, 4, 4096).c_str()), 1);
+  // Tile 5 spans 4096..8192. The centre on its grid point (4, 4) is dry; the probes run
+  // (512 + 1024 i, 512 + 1024 j), j fastest: the ninth, i 2 j 0, is the pit at grid (5, 1).
+  NAV_VIEW_INFO v = View(4096 + 2048, 4096 + 2048);
+  T_CHART_3D_vUpdateDamView(&v);
+  S32 z = 0, depth = 0;
+  ASSERT_EQ(GetZValue(4096 + 2560, 4096 + 512, DAM_KIND_DATASET, &z, &depth, nullptr), 1);
+  ASSERT_GT(depth, 0);
+  EXPECT_EQ(v.nWaterHeightFixed, z + depth);
+  EXPECT_EQ(v.nWaterHeightFixed, 50 * 8);  // the level, whatever the ground
+  // On the pit itself the level comes from the centre.
+  v = View(4096 + 2560, 4096 + 512);
+  v.nWaterHeightFixed = 0;
+  T_CHART_3D_vUpdateDamView(&v);
+  EXPECT_EQ(v.nWaterHeightFixed, 50 * 8);
+}
+
+}  // namespace
