@@ -1,7 +1,22 @@
 #include "terrain/t_chart_3d_frame.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include "chart/render/t_chart_highway.h"
+#include "core/gen/service_tables.h"
+#include "core/service/l_mutex.h"
+#include "core/store/h_database.h"
+#include "core/store/h_language.h"
+#include "gfx/raster/color.h"
+#include "gfx/raster/g_box.h"
+#include "gfx/raster/g_buffers.h"
+#include "gfx/text/g_string.h"
+#include "gfx/text/g_truetype.h"
+#include "gfx/text/u_wstring.h"
+#include "terrain/image/iit_toolkit.h"
 
 #include "terrain/dam/dam_lib.h"
 #include "terrain/render/ts_display.h"
@@ -163,4 +178,219 @@ void T_CHART_3D_vUpdateDamView(NAV_VIEW_INFO* pNVI) {
       if (ring[i] == r) s_u32TileIdxArray[k++] = list[i];
   for (S32 i = 0; i < n; i++) last[i] = list[i];
   *pnLast = n;
+}
+
+// ---- Frames ------------------------------------------------------------------------------------
+
+namespace {
+
+typedef const char* const TEXT_TABLE[DB_LANGUAGE_COUNT];
+TEXT_TABLE Loading_Charts = U_WSTRING_ENGLISH_TEXTS("Loading Charts");
+
+constexpr S32 kMap = CHART_3D_TEXTURE * CHART_3D_TEXTURE;
+U8 s_au8ShadeMap[kMap];
+U8 s_au8HeightMap[kMap];
+U16 s_au16PhotoMap[kMap];
+U16 s_au16Fused[kMap];
+S32 s_alVertices[3 * CHART_3D_MESH_VERTICES];
+S32 s_alTexCoords[2 * CHART_3D_MESH_VERTICES];
+
+CHART_3D_PASS_STATE s_Pass = {FALSE, FALSE, FALSE};
+BOOLEAN s_bActiveBufferValid = FALSE;
+NAV_VIEW_INFO s_ActiveNVI;
+tsDisplay s_ActiveDisplay;
+
+// A tile's mesh in the work buffers, heights relative to the water level.
+S32 s_nMesh(S32 tile, S32 water) {
+  const S32 n = RefineTileMesh_Fix(tile, s_alVertices, nullptr, s_alTexCoords, CHART_3D_MESH_LIMIT);
+  for (S32 i = 0; i < n; i++) s_alVertices[3 * i + 2] -= water;
+  return n > 0 ? n : 0;
+}
+
+bool s_bFetchTrue(FOURCHARID id) {
+  BOOLEAN b = FALSE;
+  return H_DATABASE_bFetchBoolean(id, &b, nullptr, nullptr) && b;
+}
+
+// The aerial photo of a link into the photo map: TRUE when read.
+bool s_bReadPhoto(const char* name, S32 left, S32 top, S32 width, S32 height) {
+  char data[260];
+  GetDataPath(data);
+  data[259] = '\0';
+  const size_t n = std::strlen(data);
+  if (n < 3) return false;
+  char path[CHART_3D_PATH + 1];
+  const int len = std::snprintf(path, sizeof path, "%.*sTopDown/%s.tpg", static_cast<int>(n - 3), data, name);
+  if (len < 0 || len >= CHART_3D_PATH) return false;  // more than 126 characters: skipped
+  ItlImage image{reinterpret_cast<U8*>(s_au16PhotoMap), width, width, 2, static_cast<U32>(width * width * 2)};
+  const ItlRect source{left, top, width, height};
+  const ItlRect target{0, 0, width, width};
+  L_MUTEX_LockWait(RES_IIT);
+  const int rc = iitReadImage(path, &image, &source, &target);
+  L_MUTEX_Unlock(RES_IIT);
+  return rc == 0;
+}
+
+}  // namespace
+
+CHART_3D_PASS_STATE* T_CHART_3D_psPassState(void) { return &s_Pass; }
+void T_CHART_3D_vSetActiveBufferValid(BOOLEAN bValid) {
+  L_MUTEX_LockWait(RES_CHART3D);
+  s_bActiveBufferValid = bValid;
+  L_MUTEX_Unlock(RES_CHART3D);
+}
+BOOLEAN T_CHART_3D_bActiveBufferValid(void) { return s_bActiveBufferValid; }
+const U16* T_CHART_3D_pWorkTexture(void) { return s_au16Fused; }
+
+BOOLEAN T_CHART_3D_bGetCopyOfActiveNVIAndDisplay(NAV_VIEW_INFO* pNVI, tsDisplay* pDisplay) {
+  L_MUTEX_LockWait(RES_CHART3D);
+  if (pNVI != nullptr) *pNVI = s_ActiveNVI;
+  if (pDisplay != nullptr) *pDisplay = s_ActiveDisplay;
+  const BOOLEAN b = s_bActiveBufferValid;
+  L_MUTEX_Unlock(RES_CHART3D);
+  return b;
+}
+
+void T_CHART_3D_vReadTexture(U32 u32TileIndex, U32 u32Type, U8* u8pMap) {
+  DamTextureInfo info{};
+  if (u8pMap == nullptr || !GetTextureInfo(static_cast<int>(u32TileIndex), static_cast<int>(u32Type), &info)) return;
+  // Only the library's tile textures fit the work maps.
+  if (!info.present || info.width != CHART_3D_TEXTURE || info.height != CHART_3D_TEXTURE || info.bytesPerPixel != 1) return;
+  DamTexture t{0, CHART_3D_TEXTURE, CHART_3D_TEXTURE, u8pMap, 1};
+  ReadTexture(static_cast<int>(u32TileIndex), static_cast<int>(u32Type), &t);
+}
+
+BOOLEAN T_CHART_3D_bBuildTileTexture(S32 s32Tile, BOOLEAN bPhotoOverlay) {
+  char name[20] = {};
+  S32 left = 0, top = 0, width = 0, height = 0;
+  // Level 2 first; an entry there, even an empty one, is the answer.
+  bool found = GetTextureLink(s32Tile, 2, name, &left, &top, &width, &height) == 1;
+  if (!found) found = GetTextureLink(s32Tile, 1, name, &left, &top, &width, &height) == 1;
+  // Only photos 256 or 512 wide fit the 512 x 512 photo map.
+  const bool usable = found && bPhotoOverlay && name[0] != '\0' && (width == 256 || width == 512);
+  const bool photo = usable && s_bReadPhoto(name, left, top, width, height);
+  T_CHART_3D_vReadTexture(static_cast<U32>(s32Tile), 2, s_au8ShadeMap);
+  T_CHART_3D_vReadTexture(static_cast<U32>(s32Tile), 1, s_au8HeightMap);
+  if (photo) {
+    tsDisplay_FusePhotoShadeHeight(s_au16Fused, s_au16PhotoMap, s_au8ShadeMap, s_au8HeightMap, T_CHART_3D_pColorTable(),
+                                   width == 256 ? 1 : 0);
+  } else {
+    tsDisplay_FuseShadeHeight(s_au16Fused, s_au8ShadeMap, s_au8HeightMap, T_CHART_3D_pColorTable());
+  }
+  return photo ? TRUE : FALSE;
+}
+
+void T_CHART_3D_vRenderFrame(NAV_VIEW_INFO* pNVI) {
+  if (pNVI == nullptr) return;
+  tsDisplay* d = T_CHART_3D_psDisplay();
+  const BOOLEAN bPhoto = s_bFetchTrue(FCID("SP3O")) ? TRUE : FALSE;
+  T_CHART_vSetRederudiHighwayViewCustomColor(6);
+  tsDisplay_SetClearColor(d, gCOLOR_pcolColorTable[179]);
+  const U32 n = pNVI->nNumTiles > 0 ? static_cast<U32>(pNVI->nNumTiles) : 0;
+  if (!tsDisplay_BeginScene(d)) s_IterTile = 0;  // the camera moved: a new picture
+  if (s_IterTile < n) {
+    if (s_IterTile == 0) tsDisplay_ClearScene(d);
+  } else {
+    s_IterTile = 0;  // continue on the same picture from the list's start
+  }
+  U32 drawn = 0;
+  bool cut = false;  // stopped at the list's end: the next frame completes the picture
+  while (drawn < n) {
+    if (s_IterTile >= n) {
+      cut = true;
+      break;
+    }
+    const S32 t = s_u32TileIdxArray[s_IterTile];
+    if (tsDisplay_CheckCache(t) != nullptr) {
+      if (T_CHART_3D_bReload()) {
+        const S32 count = s_nMesh(t, pNVI->nWaterHeightFixed);
+        tsDisplay_DrawTile(d, t, s_alVertices, count, s_au16Fused, s_alTexCoords, 1);
+      } else {
+        tsDisplay_DrawTile(d, t, nullptr, 0, nullptr, nullptr, 0);
+      }
+      drawn++;
+      s_IterTile++;
+      continue;
+    }
+    if (s_Pass.bGuiActivity) break;
+    LoadTile(t);
+    T_CHART_3D_bBuildTileTexture(t, bPhoto);
+    const S32 count = s_nMesh(t, pNVI->nWaterHeightFixed);
+    tsDisplay_DrawTile(d, t, s_alVertices, count, s_au16Fused, s_alTexCoords, 0);
+    drawn++;
+    s_IterTile++;
+    break;  // one new tile a frame
+  }
+  tsDisplay_DrawColorKey(d);
+  tsDisplay_EndScene(d);
+  BITMAP bitmap;
+  G_BUFFERS_pCreateBitmap(1024, 600, &bitmap, d->BackBuffer);
+  pNVI->pBitmap = &bitmap;
+  T_CHART_vDrawRederudiHighwayViewOverlay(pNVI);
+  L_MUTEX_LockWait(RES_CHART3D);
+  tsDisplay_SwapBuffers(d);
+  s_bActiveBufferValid = TRUE;
+  s_ActiveNVI = *pNVI;
+  s_ActiveNVI.pBitmap = nullptr;
+  s_ActiveDisplay = *d;
+  L_MUTEX_Unlock(RES_CHART3D);
+  pNVI->pBitmap = nullptr;
+  if (drawn >= n && !cut) {
+    T_CHART_3D_vSetReload(FALSE);
+    s_Pass.bRenderInProgress = FALSE;
+  }
+}
+
+void T_CHART_3D_vChartLoading(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
+  if (pBitmap == nullptr || psWindowSpec == nullptr) return;
+  const WINDOW_LOCATION& w = psWindowSpec->drawWindow;
+  T_CHART_vSetRederudiHighwayViewCustomColor(6);
+  POINT anchor{w.s32ClipLeft, w.s32ClipBottom};
+  G_BOX_vDrawFilled(pBitmap, gCOLOR_pcolColorTable[179], &anchor, static_cast<U32>(w.s32ClipRight - w.s32ClipLeft + 1),
+                    static_cast<U32>(w.s32ClipTop - w.s32ClipBottom + 1));
+  NAV_VIEW_INFO local{};
+  if (!H_DATABASE_bFetchS32(FCID("SNBS"), &local.nChartScale, nullptr, nullptr)) return;
+  T_CHART_vCalculateHighwayParameters(&local, w.s32ClipLeft, w.s32ClipRight, psWindowSpec->currentLayer);
+  const char* text = Loading_Charts[nCurrentLanguage()];
+  const FONT_DEF* font = U_WSTRING_bIsUnicodeLanguage() ? arialuni_size17_font_def_ptr : myriad_pro_bold_size17_font_def_ptr;
+  POINT at{local.CenterOffset.x - static_cast<S32>((G_STRING_u32GetWidth(font, text) + 1) / 2),
+           (w.s32ClipTop - w.s32ClipBottom - static_cast<S32>(G_STRING_u32GetHeight(font)) + 2) / 2};
+  T_CHART_vSetRederudiHighwayViewCustomColor(7);
+  G_STRING_vPut(pBitmap, gCOLOR_pcolColorTable[179], &at, font, text);
+}
+
+void T_CHART_3D_vDrawRederudi(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
+  if (pBitmap == nullptr || psWindowSpec == nullptr) return;
+  if (!s_Pass.b3DDataAvailable) {
+    T_CHART_vDrawHighwayView(pBitmap, psWindowSpec);
+    H_DATABASE_bUpdateEverythingBoolean(FCID("IBP3"), FALSE, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    return;
+  }
+  if (!s_bActiveBufferValid) {
+    T_CHART_3D_vChartLoading(pBitmap, psWindowSpec);
+    H_DATABASE_bUpdateEverythingBoolean(FCID("IBP3"), TRUE, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    return;
+  }
+  const WINDOW_LOCATION& w = psWindowSpec->drawWindow;
+  BITMAP pane = *pBitmap;
+  pane.s32ClipLeft = w.s32ClipLeft;
+  pane.s32ClipRight = w.s32ClipRight;
+  pane.s32ClipTop = w.s32ClipTop;
+  pane.s32ClipBottom = w.s32ClipBottom;
+  const S32 width = w.s32ClipRight - w.s32ClipLeft + 1;
+  L_MUTEX_LockWait(RES_CHART3D);
+  const tsDisplay& d = s_ActiveDisplay;
+  const bool fits = s_ActiveNVI.nWindowWidth == width && width > 0 && w.s32ClipLeft >= 0 && w.s32ClipLeft + width <= 1024 &&
+                    d.FrontBuffer != nullptr && pBitmap->pBuffer != nullptr && pBitmap->pixels_wide >= 1 && pBitmap->pixels_high >= 600 &&
+                    static_cast<S64>(pBitmap->pixels_wide) * 599 + width <= 2 * 614400;
+  if (fits) {
+    const U16* src = reinterpret_cast<const U16*>(d.FrontBuffer);
+    for (S32 r = 0; r < 600; r++) {
+      std::memcpy(pBitmap->pBuffer + w.s32ClipLeft + 1024 * r, src + static_cast<S64>(pBitmap->pixels_wide) * r,
+                  static_cast<size_t>(width) * 2);
+    }
+  }
+  L_MUTEX_Unlock(RES_CHART3D);
+  if (!fits) T_CHART_3D_vChartLoading(&pane, psWindowSpec);
+  H_DATABASE_bUpdateEverythingBoolean(FCID("IBP3"), TRUE, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
 }

@@ -9,6 +9,11 @@
 #include <vector>
 
 #include "dam_fixture.h"
+#include "core/store/h_database.h"
+#include "support/image_files.h"
+#include "support/service_fixture.h"
+#include "terrain/dam/dam_codecs.h"
+#include "terrain/render/ts_tile_cache.h"
 #include "support/terrain_builder.h"
 #include "terrain/dam/dam_lib.h"
 #include "terrain/t_chart_3d.h"
@@ -47,7 +52,8 @@ TEST(Chart3DFrame, ColourTable) {
 // A dataset of columns x rows square tiles of SIZE units, tile index row by row (from the north
 // row when northFirst); every tile file the same grid of 9 (height 100 with a pit of 0 at grid
 // (5, 1)) under water 50.
-std::string Dataset(const std::string& dir, int columns, int rows, double size, bool northFirst = false) {
+std::string Dataset(const std::string& dir, int columns, int rows, double size, bool northFirst = false,
+                    int textureSide = 0) {
   terrain::HeightGrid g;
   g.n = 9;
   g.z.assign(81, 100.0f);
@@ -57,6 +63,14 @@ std::string Dataset(const std::string& dir, int columns, int rows, double size, 
   terrain::BuiltTile built = terrain::BuildTile(g, o);
   built.data.water = true;
   for (S32& w : built.data.cornerWater) w = 50 * 16;
+  if (textureSide > 0) {
+    // Flat height texels 40 and shade texels 200.
+    const U32 side = static_cast<U32>(textureSide);
+    built.data.height = TEST_IMG_Jpeg(std::vector<U8>(side * side, 40), side, side, 1);
+    built.data.header.height = {0, 0, static_cast<U16>(side), DAM_CODEC_JPEG};
+    built.data.shade = TEST_IMG_Jpeg(std::vector<U8>(side * side, 200), side, side, 1);
+    built.data.header.shade = {0, 0, static_cast<U16>(side), DAM_CODEC_JPEG};
+  }
   std::vector<terrain::TileRecord> tiles;
   std::vector<terrain::Bytes> files;
   for (int k = 0; k < rows; k++)
@@ -79,7 +93,11 @@ NAV_VIEW_INFO View(S32 x, S32 y) {
 
 class Chart3DDamView : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_EQ(InitDamLib(1 << 20, nullptr, 256, 4096, nullptr), 1); }
+  static void SetUpTestSuite() {
+    TEST_vServiceInit();
+    H_DATABASE_vInit();
+    ASSERT_EQ(InitDamLib(1 << 20, nullptr, 256, 4096, nullptr), 1);
+  }
   void TearDown() override {
     T_CHART_3D_vCloseDataset();
     T_CHART_3D_vForgetCentreTile();
@@ -148,6 +166,104 @@ TEST_F(Chart3DDamView, WaterLevelFromTheCentreOrTheFirstWetProbe) {
   v.nWaterHeightFixed = 0;
   T_CHART_3D_vUpdateDamView(&v);
   EXPECT_EQ(v.nWaterHeightFixed, 50 * 8);
+}
+
+
+std::vector<U32> s_front(1024 * 600), s_back(1024 * 600);
+
+// The task's display without OpenGL ES, its camera over tile 5 of the textured grid.
+NAV_VIEW_INFO FramedView() {
+  tsDisplay_Init(T_CHART_3D_psDisplay(), 1024, 600, s_front.data(), s_back.data(), nullptr);
+  T_CHART_3D_vInitViewStack();
+  T_CHART_3D_vBuildColorTable();
+  TS_TILE_CACHE_vReset();
+  NAV_VIEW_INFO v = View(6144, 6144);
+  v.nWindowWidth = 1024;
+  v.nWindowHeight = 600;
+  v.CenterOffset = {512, 596};
+  v.nChartScale = 16;
+  T_CHART_3D_vUpdate3DView(&v);
+  T_CHART_3D_vUpdateDamView(&v);
+  return v;
+}
+
+TEST_F(Chart3DDamView, FramesLoadOneNewTileEachThenCompleteThePicture) {
+  ASSERT_EQ(OpenDataset(Dataset("/tmp/chart3d/textured", 4, 4, 4096, false, 512).c_str()), 1);
+  NAV_VIEW_INFO v = FramedView();
+  ASSERT_EQ(v.nNumTiles, 16);
+  CHART_3D_PASS_STATE* pass = T_CHART_3D_psPassState();
+  pass->bGuiActivity = FALSE;
+  pass->bRenderInProgress = TRUE;
+  // While the user moves the cursor no tile is loaded.
+  pass->bGuiActivity = TRUE;
+  T_CHART_3D_vRenderFrame(&v);
+  EXPECT_EQ(TS_TILE_CACHE_sCounts().textureUploads, 0u);
+  pass->bGuiActivity = FALSE;
+  // 16 uncached tiles: 16 frames each adding one, then the frame that completes the picture.
+  for (U32 k = 1; k <= 16; k++) {
+    T_CHART_3D_vRenderFrame(&v);
+    EXPECT_EQ(TS_TILE_CACHE_sCounts().textureUploads, k);
+    EXPECT_TRUE(pass->bRenderInProgress) << k;
+  }
+  EXPECT_TRUE(T_CHART_3D_bActiveBufferValid());
+  U32 draws = TS_TILE_CACHE_sCounts().draws;
+  T_CHART_3D_vRenderFrame(&v);
+  EXPECT_EQ(TS_TILE_CACHE_sCounts().draws - draws, 16u);
+  EXPECT_EQ(TS_TILE_CACHE_sCounts().textureUploads, 16u);
+  EXPECT_FALSE(pass->bRenderInProgress);
+  EXPECT_FALSE(T_CHART_3D_bReload());
+  // The texture of the last tile: the colour table at height texel 40, shade texel 200.
+  const U16* texture = T_CHART_3D_pWorkTexture();
+  EXPECT_EQ(texture[0], T_CHART_3D_pColorTable()[40 * 256 + 200]);
+  EXPECT_EQ(texture[512 * 512 - 1], T_CHART_3D_pColorTable()[40 * 256 + 200]);
+
+  // A frame resumed at 5 with every tile cached stops at the list's end without completing the
+  // picture; the next one starts over at the list's start and completes it.
+  pass->bRenderInProgress = TRUE;
+  T_CHART_3D_vSetIterTile(5);
+  draws = TS_TILE_CACHE_sCounts().draws;
+  T_CHART_3D_vRenderFrame(&v);
+  EXPECT_EQ(TS_TILE_CACHE_sCounts().draws - draws, 11u);
+  EXPECT_TRUE(pass->bRenderInProgress);
+  draws = TS_TILE_CACHE_sCounts().draws;
+  T_CHART_3D_vRenderFrame(&v);
+  EXPECT_EQ(TS_TILE_CACHE_sCounts().draws - draws, 16u);
+  EXPECT_FALSE(pass->bRenderInProgress);
+
+  // The copies of the last frame.
+  NAV_VIEW_INFO copy{};
+  tsDisplay display{};
+  EXPECT_TRUE(T_CHART_3D_bGetCopyOfActiveNVIAndDisplay(&copy, &display));
+  EXPECT_EQ(copy.nCenterTile, 5);
+  EXPECT_EQ(copy.nNumTiles, 16);
+  EXPECT_EQ(display.Width, 1024);
+  tsDisplay_Release(T_CHART_3D_psDisplay());
+}
+
+TEST_F(Chart3DDamView, TexturesOfOtherSizesAndWidePhotosAreNotRead) {
+  // Shade and height textures of 1024: not read, the maps keep what they held.
+  ASSERT_EQ(OpenDataset(Dataset("/tmp/chart3d/wide", 1, 1, 4096, false, 1024).c_str()), 1);
+  ASSERT_EQ(LoadTile(0), 1);
+  std::vector<U8> map(512 * 512, 0x5A);
+  T_CHART_3D_vReadTexture(0, 2, map.data());
+  T_CHART_3D_vReadTexture(0, 1, map.data());
+  for (U8 b : map) ASSERT_EQ(b, 0x5A);
+  // Of 512: read.
+  ASSERT_EQ(OpenDataset(Dataset("/tmp/chart3d/fits", 1, 1, 4096, false, 512).c_str()), 1);
+  ASSERT_EQ(LoadTile(0), 1);
+  T_CHART_3D_vReadTexture(0, 2, map.data());
+  EXPECT_EQ(map[0], 200);
+  EXPECT_EQ(map[512 * 512 - 1], 200);
+  // A link 1000 wide (photo overlay on): no photo, the tile coloured by shade and height.
+  const std::string link = "/tmp/chart3d/fits/DATA.D2T";
+  terrain::LinkEntry wide;
+  wide.name = "PHOTO";
+  wide.width = wide.height = 1000;
+  ASSERT_TRUE(TEST_IMG_Put(link, terrain::LinkFile(2, 1, {{wide}, {wide}})));
+  ASSERT_EQ(OpenTextureLinkFile(link.c_str()), 1);
+  T_CHART_3D_vBuildColorTable();
+  EXPECT_FALSE(T_CHART_3D_bBuildTileTexture(0, TRUE));
+  EXPECT_EQ(T_CHART_3D_pWorkTexture()[100], T_CHART_3D_pColorTable()[40 * 256 + 200]);
 }
 
 }  // namespace
