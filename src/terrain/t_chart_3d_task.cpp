@@ -139,58 +139,6 @@ void s_vIdle(void) {
   L_SEMA_SetPending(SEMA_TIMER_CHART3D_RENDER);
 }
 
-// Steps 3 to 10 of the cycle: FALSE when the task is to idle.
-bool s_bPrepareView(NAV_VIEW_INFO* v) {
-  if (T_CHART_3D_u32NumDatasets() == 0 || !s_bFetchTrue(FCID("SP3E")) || !T_NAV_bIsMyBirdsEyeView(static_cast<LAYER_ID>(-3)))
-    return false;
-  if (!s_bFetchS32(FCID("ILAT"), &v->ptBoatMM.y) || !s_bFetchS32(FCID("ILON"), &v->ptBoatMM.x) ||
-      !s_bFetchFloat(FCID("IHDG"), &v->fBoatHeading))
-    return false;
-  s_bFetchFloat(FCID("IHDC"), &v->fBoatHeading);
-  POINT cursor{};
-  float fCursorHeading = 0;
-  BOOLEAN bActive = FALSE;
-  if (T_NAV_bIsMyBirdsEyeCursorView(-3, -3) && H_DATABASE_bFetchBoolean(FCID("ICAC"), &bActive, nullptr, nullptr) && bActive &&
-      s_bFetchS32(FCID("ICLT"), &cursor.y) && s_bFetchS32(FCID("ICLN"), &cursor.x) && s_bFetchFloat(FCID("ICHD"), &fCursorHeading)) {
-    v->bCursorActive = 1;
-    v->ptCenterMM = cursor;
-    v->fHeading = fCursorHeading;
-  } else {
-    v->bCursorActive = 0;
-    v->ptCenterMM = v->ptBoatMM;
-    v->fHeading = v->fBoatHeading;
-  }
-  S32 north = 0, east = 0;
-  if (s_bFetchS32(FCID("SCOT"), &north) && s_bFetchS32(FCID("SCON"), &east)) {
-    const S64 y = static_cast<S64>(v->ptCenterMM.y) + north;
-    v->ptOffsetCenterMM.x = T_CHART_3D_s32WrapX(static_cast<S64>(v->ptCenterMM.x) + east);
-    v->ptOffsetCenterMM.y = static_cast<S32>(y > kLatitudeLimit ? kLatitudeLimit : (y < -kLatitudeLimit ? -kLatitudeLimit : y));
-  } else {
-    v->ptOffsetCenterMM = v->ptCenterMM;
-  }
-  const CHART_3D_DIR_ENTRY* e = T_CHART_3D_psChooseDataset(v->ptOffsetCenterMM);
-  if (e == nullptr) return false;
-  if (!s_bFetchS32(FCID("SNBS"), &v->nChartScale) || v->nChartScale < 16 || v->nChartScale > 21) return false;
-  BOOLEAN bValid = FALSE;
-  if (!H_DATABASE_bFetchU32(FCID("SPVT"), &v->u32VerticalExaggeration, &bValid, nullptr) || !bValid) v->u32VerticalExaggeration = 1;
-  const LAYER_ID view = U_VIEW_eCurrentView();
-  S32 clipLeft = 0, clipRight = 1023;
-  v->nWindowWidth = 1024;
-  v->nWindowHeight = 600;
-  if (view == CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY) {
-    S32 split = 50;
-    s_bFetchS32(FCID("SZCB"), &split);
-    v->nWindowWidth = T_VIEW_s32SplitViewLeftWidth(1024, split);
-    clipLeft = T_VIEW_s32SplitViewClipLeft(1024, split, SPLIT_LEFT_WINDOW);
-    clipRight = T_VIEW_s32SplitViewClipRight(1024, split, SPLIT_LEFT_WINDOW);
-  }
-  T_CHART_vCalculateHighwayParameters(v, clipLeft, clipRight, view);
-  gr_ResetRotationContext(&v->RotContext);
-  gr_SetRotationAngle(&v->RotContext, v->fHeading);
-  v->ptDataOrigin = e->ptOrigin;
-  return true;
-}
-
 bool s_bSignalled(SEMA s) { return L_SEMA_GetWaitingTaskID(s) == -5; }
 
 void s_vRenderPass(void) {
@@ -260,6 +208,57 @@ void s_vStart(void) {
 
 }  // namespace
 
+BOOLEAN T_CHART_3D_bPrepareView(NAV_VIEW_INFO* v) {
+  if (T_CHART_3D_u32NumDatasets() == 0 || !s_bFetchTrue(FCID("SP3E")) || !T_NAV_bIsMyBirdsEyeView(static_cast<LAYER_ID>(-3)))
+    return FALSE;
+  if (!s_bFetchS32(FCID("ILAT"), &v->ptBoatMM.y) || !s_bFetchS32(FCID("ILON"), &v->ptBoatMM.x) ||
+      !s_bFetchFloat(FCID("IHDG"), &v->fBoatHeading))
+    return FALSE;
+  s_bFetchFloat(FCID("IHDC"), &v->fBoatHeading);
+  POINT cursor{};
+  float fCursorHeading = 0;
+  BOOLEAN bActive = FALSE;
+  if (T_NAV_bIsMyBirdsEyeCursorView(-3, -3) && H_DATABASE_bFetchBoolean(FCID("ICAC"), &bActive, nullptr, nullptr) && bActive &&
+      s_bFetchS32(FCID("ICLT"), &cursor.y) && s_bFetchS32(FCID("ICLN"), &cursor.x) && s_bFetchFloat(FCID("ICHD"), &fCursorHeading)) {
+    v->bCursorActive = 1;
+    v->ptCenterMM = cursor;
+    v->fHeading = fCursorHeading;
+  } else {
+    v->bCursorActive = 0;
+    v->ptCenterMM = v->ptBoatMM;
+    v->fHeading = v->fBoatHeading;
+  }
+  S32 north = 0, east = 0;
+  if (s_bFetchS32(FCID("SCOT"), &north) && s_bFetchS32(FCID("SCON"), &east)) {
+    const S64 y = static_cast<S64>(v->ptCenterMM.y) + north;
+    v->ptOffsetCenterMM.x = T_CHART_3D_s32WrapX(static_cast<S64>(v->ptCenterMM.x) + east);
+    v->ptOffsetCenterMM.y = static_cast<S32>(y > kLatitudeLimit ? kLatitudeLimit : (y < -kLatitudeLimit ? -kLatitudeLimit : y));
+  } else {
+    v->ptOffsetCenterMM = v->ptCenterMM;
+  }
+  const CHART_3D_DIR_ENTRY* e = T_CHART_3D_psChooseDataset(v->ptOffsetCenterMM);
+  if (e == nullptr) return FALSE;
+  if (!s_bFetchS32(FCID("SNBS"), &v->nChartScale) || v->nChartScale < 16 || v->nChartScale > 21) return FALSE;
+  BOOLEAN bValid = FALSE;
+  if (!H_DATABASE_bFetchU32(FCID("SPVT"), &v->u32VerticalExaggeration, &bValid, nullptr) || !bValid) v->u32VerticalExaggeration = 1;
+  const LAYER_ID view = U_VIEW_eCurrentView();
+  S32 clipLeft = 0, clipRight = 1023;
+  v->nWindowWidth = 1024;
+  v->nWindowHeight = 600;
+  if (view == CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY) {
+    S32 split = 50;
+    s_bFetchS32(FCID("SZCB"), &split);
+    v->nWindowWidth = T_VIEW_s32SplitViewLeftWidth(1024, split);
+    clipLeft = T_VIEW_s32SplitViewClipLeft(1024, split, SPLIT_LEFT_WINDOW);
+    clipRight = T_VIEW_s32SplitViewClipRight(1024, split, SPLIT_LEFT_WINDOW);
+  }
+  T_CHART_vCalculateHighwayParameters(v, clipLeft, clipRight, view);
+  gr_ResetRotationContext(&v->RotContext);
+  gr_SetRotationAngle(&v->RotContext, v->fHeading);
+  v->ptDataOrigin = e->ptOrigin;
+  return TRUE;
+}
+
 void T_CHART_3D_vMain(void) {
   s_vStart();
   tsDisplay* d = T_CHART_3D_psDisplay();
@@ -270,7 +269,7 @@ void T_CHART_3D_vMain(void) {
     }
     NAV_VIEW_INFO* v = T_CHART_3D_psTopView();
     d->UpdateOpenGlMatrix = FALSE;
-    if (!s_bHasGL || !s_bPrepareView(v)) {
+    if (!s_bHasGL || !T_CHART_3D_bPrepareView(v)) {
       s_vIdle();
       continue;
     }

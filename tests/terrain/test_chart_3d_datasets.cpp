@@ -17,6 +17,7 @@
 #include "support/terrain_writer.h"
 #include "terrain/dam/dam_lib.h"
 #include "terrain/t_chart_3d.h"
+#include "terrain/t_chart_3d_task.h"
 
 namespace {
 
@@ -196,6 +197,65 @@ TEST_F(Chart3DDatasets, ChoiceLoadingAndTileRectangles) {
   EXPECT_EQ(n, 0);
   // Nowhere: none.
   EXPECT_EQ(T_CHART_3D_psChooseDataset(POINT{-9000000, 0}), nullptr);
+}
+
+
+void S(const char (&id)[5], S32 v) { H_DATABASE_bUpdateEverythingS32(FCID(id), v, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES); }
+
+// A cycle's view context from the items, over a dataset at the origin (x 0..2000, y 0..1000).
+TEST_F(Chart3DDatasets, TheCyclesViewFromTheItems) {
+  WriteDataset(0, "A.DDS", 0, 0);
+  Cards(true, false, 0);
+  Discover();
+  ASSERT_EQ(T_CHART_3D_u32NumDatasets(), 1u);
+  H_DATABASE_bUpdateEverythingBoolean(FCID("SP3E"), TRUE, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  S("CVEW", 44);
+  S("ILAT", 500);
+  S("ILON", 1000);
+  H_DATABASE_bUpdateEverythingFloat(FCID("IHDG"), 30.0f, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  S("SCON", 0);
+  S("SCOT", 0);
+  NAV_VIEW_INFO v{};
+  // The zoom step: 16 to 21 render.
+  for (S32 step : {15, 16, 21, 22}) {
+    S("SNBS", step);
+    EXPECT_EQ(T_CHART_3D_bPrepareView(&v), step >= 16 && step <= 21 ? TRUE : FALSE) << step;
+  }
+  S("SNBS", 17);
+  ASSERT_TRUE(T_CHART_3D_bPrepareView(&v));
+  EXPECT_EQ(v.ptOffsetCenterMM.x, 1000);
+  EXPECT_EQ(v.ptOffsetCenterMM.y, 500);
+  EXPECT_EQ(v.ptDataOrigin.x, 0);
+  EXPECT_EQ(v.fHeading, 30.0f);
+  EXPECT_EQ(v.nWindowWidth, 1024);
+  EXPECT_EQ(v.nWindowHeight, 600);
+  EXPECT_EQ(v.u32VerticalExaggeration, 1u);  // "SPVT" missing
+  EXPECT_EQ(v.nEyeOffsetMM, 1 << (17 - 6));
+  EXPECT_EQ(T_CHART_3D_psCurrentDataset(), T_CHART_3D_psDataset(0));
+  H_DATABASE_bUpdateEverythingU32(FCID("SPVT"), 3, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  ASSERT_TRUE(T_CHART_3D_bPrepareView(&v));
+  EXPECT_EQ(v.u32VerticalExaggeration, 3u);
+  // The offset: x across the date line wraps, north beyond 15433198 is held (no dataset there).
+  S("ILON", 20038000);
+  S("SCON", 1000);
+  EXPECT_FALSE(T_CHART_3D_bPrepareView(&v));
+  EXPECT_EQ(v.ptOffsetCenterMM.x, 20039000 - 40076600);
+  S("ILON", 1000);
+  S("SCON", 0);
+  S("ILAT", 15433000);
+  S("SCOT", 1000);
+  EXPECT_FALSE(T_CHART_3D_bPrepareView(&v));
+  EXPECT_EQ(v.ptOffsetCenterMM.y, 15433198);
+  EXPECT_EQ(T_CHART_3D_psCurrentDataset(), nullptr);
+  // The 3D view off, or not shown: idle.
+  S("ILAT", 500);
+  S("SCOT", 0);
+  ASSERT_TRUE(T_CHART_3D_bPrepareView(&v));
+  S("CVEW", 40);
+  EXPECT_FALSE(T_CHART_3D_bPrepareView(&v));
+  S("CVEW", 44);
+  H_DATABASE_bUpdateEverythingBoolean(FCID("SP3E"), FALSE, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  EXPECT_FALSE(T_CHART_3D_bPrepareView(&v));
 }
 
 }  // namespace
