@@ -16,9 +16,10 @@
 // navigation data manager as its menu action does and "mgr" prints its state: "mgr state S mode
 // M dir LINK parent LINK depth D high H first F count N incn I" (links as four hex digits, "-"
 // for none), "path", "instr", "bar upper", "bar lower", "sort", one "row K LINK NAME" per row on
-// screen, "note TEXT" while a note is up and "menu LEVEL K TEXT idle|highlighted|expanded" for
+// screen, "note TEXT" while a note is up, "conf TEXT" for the option popup's question on screen
+// and "menu LEVEL K TEXT idle|highlighted|expanded" for
 // each entry of the open popup menu's shown levels; keys reach it through "key". "draw FILE.png" draws
-// the manager's layer over colour entry 34 and writes the 1024 x 600 picture.
+// the manager's layers over colour entry 34 and writes the 1024 x 600 picture.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +72,7 @@
 #include "gfx/raster/g_box.h"
 #include "gfx/raster/g_buffers.h"
 #include "gfx/text/g_truetype.h"
+#include "nav/manager/t_nav_conf.h"
 #include "nav/manager/t_nav_group.h"
 #include "nav/manager/t_nav_group_draw.h"
 #include "nav/manager/t_nav_group_menus.h"
@@ -420,6 +422,9 @@ void s_vManagerLines(void) {
   }
   if (m.pPopupAlarmWindow != nullptr && m.pPopupAlarmWindow->window.bActive && m.pPopupAlarmWindow->pStrMessage)
     std::fprintf(s_out, "note %s\n", s_Narrow(m.pPopupAlarmWindow->pStrMessage, 256).c_str());
+  // The option popup's question on screen.
+  char conf[256] = {};
+  if (T_NAV_CONF_bHeadStatement(conf, sizeof conf)) std::fprintf(s_out, "conf %s\n", conf);
   // The open popup menu: every entry of its shown levels (a level below an expanded entry).
   if (const POPUP_MENU_WINDOW* w = T_NAV_GROUP_pOpenMenu()) {
     static const char* const states[] = {"idle", "highlighted", "expanded"};
@@ -437,8 +442,8 @@ void s_vManagerLines(void) {
   }
 }
 
-// The manager's layers drawn as the view task would (286; the edit and option layers 304 and
-// 306 are not in this build and draw nothing) over colour entry 34, written as a PNG. No chart
+// The manager's layers drawn as the view task would (286, then the option popup's 306; the edit
+// layer 304 is not in this build) over colour entry 34, written as a PNG. No chart
 // task runs: the preview pane keeps its frame.
 void s_vNoChart(BITMAP*, WINDOW_SPECIFICATION*, POINT*, U16*) {}
 bool s_bDrawManager(const std::string& file) {
@@ -455,6 +460,8 @@ bool s_bDrawManager(const std::string& file) {
   spec.drawWindowType = SPLIT_FULL_WINDOW;
   spec.drawWindow = {0, 599, 1023, 0};
   T_NAV_GROUP_vRender(&frame, &spec);
+  spec.currentLayer = NAV_CONF_LAYER;
+  T_NAV_CONF_vRender(&frame, &spec);
   const std::string path = std::filesystem::absolute(file).string();
   return PNG_DUMP_bWriteRgb565(path.c_str(), reinterpret_cast<const U16*>(pixels.data()), 1024, 600, 1024) != FALSE;
 }

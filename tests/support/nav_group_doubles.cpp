@@ -52,7 +52,11 @@ void s_menu(ACTIVE_MENU m) {
 }
 void s_popup(BOOLEAN on) { s_log("popupchart " + std::to_string(on ? 1 : 0)); }
 void s_chart(BITMAP*, WINDOW_SPECIFICATION*, POINT*, U16*) { s_log("chart"); }
-void s_ask(const char* text, void (*)(void), void (*)(void), BOOLEAN, U32) { s_log(std::string("ask ") + (text ? text : "")); }
+void s_ask(const char* text, void (*pNo)(void), void (*pYes)(void), BOOLEAN, U32) {
+  s_log(std::string("ask ") + (text ? text : ""));
+  g_navGroup.askNo = pNo;
+  g_navGroup.askYes = pYes;
+}
 BOOLEAN s_vectro(void) { return g_navGroup.vectroBefore ? TRUE : FALSE; }
 void s_collect(U16 g) { s_log("collect " + std::to_string(g)); }
 void s_hide(void) { s_log("hide"); }

@@ -17,6 +17,8 @@ struct NavGroupLog {
   bool roveloRecording = false;  // T_VECTRO_bIsRoveloRecordActive
   bool vectro3 = false;          // T_NAV_bIsVectroVersion3
   U16 markMade = 0xFFFF;      // the waypoint a mark reports to the manager (0xFFFF: none)  // what U_NAV_VECTRO_bIsVectroConnectedBefore answers
+  void (*askNo)(void) = nullptr;   // the answers of the last question asked
+  void (*askYes)(void) = nullptr;
   size_t count(const std::string& prefix) const;
   bool has(const std::string& call) const;
 };

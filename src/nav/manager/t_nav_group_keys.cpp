@@ -7,7 +7,6 @@
 #include "nav/manager/t_nav_group_dir.h"
 #include "nav/manager/t_nav_group_draw.h"
 #include "nav/store/t_nav_twr_group.h"
-#include "core/service/log_me.h"
 
 namespace {
 
@@ -157,7 +156,6 @@ bool s_bGlobalKeys(U32 key) {
       s_vZoom(1);
       return true;
     case KEY_BIT_MARK: {
-      log_me("zaz [%d] %s \n", __LINE__, __func__);
       if (g.GroupMgrMode == MODE_SEARCH) T_NAV_GROUP_vExitSearch();
       BOOLEAN bCursor = FALSE;
       if (H_DATABASE_bFetchBoolean(FCID("ICAC"), &bCursor, nullptr, nullptr) && bCursor)
