@@ -39,14 +39,12 @@ BOOLEAN T_NAV_vCopyLakeListPoint(U32, POINT*, S32*) {
   return FALSE;
 }
 
-// The data manager's side of the card exchange: an empty selection, nothing to browse back to,
-// no group-name counter.
+// The data manager's side of the card exchange: an empty selection, nothing to browse back to.
 #include "nav/store/t_nav_data.h"
 void T_NAV_GROUP_vExportSelectedDataItems(SELECT_EXPORT_DATA* pList) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vExportSelectedDataItems");
   if (pList != nullptr) pList->SelectedExportCount = 0;
 }
-void T_NAV_GROUP_vUpdateGroupNameCounter(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vUpdateGroupNameCounter"); }
 
 
 // The snapshot preview layer the view key task removes: none is shown.
@@ -61,18 +59,9 @@ void T_NAV_GROUP_vUpdateGroupNameCounter(void) { PENDING_NOT_IN_THIS_BUILD("T_NA
 // The waypoint manager window: none until the data manager lands.
 #include "ui/info/t_info_layers.h"
 
-// Neighbours of the navigation data store. There is no
-// data manager (no equal waypoint is found, no default name is
-// given: an unnamed add stays unnamed), no group tree, no cursor, target or grid to clear.
+// Neighbours of the navigation data store: no equal waypoint is found, no group tree, no
+// cursor, target or grid to clear.
 #include "nav/store/t_nav_twr.h"
-const char* T_NAV_GROUP_pGetDefaultWaypointName(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_pGetDefaultWaypointName");
-  return nullptr;
-}
-const char* T_NAV_GROUP_pGetDefaultWaypointNameForUNICODE(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_pGetDefaultWaypointNameForUNICODE");
-  return nullptr;
-}
 // The data manager: no copy into the other half is made, no note is shown.
 #include "nav/store/t_nav_group_data.h"
 U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN, U16, U16 u16Link) {
@@ -83,17 +72,6 @@ U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN, U16, U16 u16Link) {
 // The motor's erase-all and the data manager's refresh: neither until their owners land.
 #include "nav/store/t_nav_twr_bulk.h"
 #include "nav/store/t_nav_twr_shared.h"
-// The name alphabets of the languages: until the navigation editor lands, a character stays
-// as it is.
-#include "net/t_net_services.h"
-char T_NAV_cNextCharInAlphabet(U32, char c) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_cNextCharInAlphabet");
-  return c;
-}
-char T_NAV_cPrevCharInAlphabet(U32, char c) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_cPrevCharInAlphabet");
-  return c;
-}
 
 // The live-chart overlay's right-pane options floating menu: not offered until the overlay lands.
 void T_NAV_vRegisterSMXOptionsFloatingMenus(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRegisterSMXOptionsFloatingMenus"); }
@@ -117,12 +95,7 @@ void T_NAV_vBusyFormatNoticeDisplay(BITMAP*, WINDOW_SPECIFICATION*) {
 
 // What the current route, go-to and route travel need of the store's searches, the data
 // manager, the cursor hot menus, targets, recorded tracks and contour following: no waypoint is
-// found at a position, no default route name is given (a save is refused as out of route
-// memory), no point list opens, no recorded track is near the cursor or exists.
-const char* T_NAV_GROUP_pGetDefaultRouteName(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_pGetDefaultRouteName");
-  return nullptr;
-}
+// found at a position, no point list opens, no recorded track is near the cursor or exists.
 BOOLEAN T_NAV_EDIT_bSelectTWRPointSetup(void (*)(ST_POINT_TYPE_INDEX*), BOOLEAN, DB_TEXT_TABLE, BOOLEAN, BOOLEAN,
                                         BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_bSelectTWRPointSetup");

@@ -655,6 +655,44 @@ TEST_F(NavMark, ASonarHistoryMarkTakesTheCursorDepthHeldToTheU16Range) {
   EXPECT_EQ(g_navSeams.count("add "), 0u);
 }
 
+TEST_F(NavMark, ThePlaceOfANewMarkIsAskedBeforeItsIconIsPicked) {
+  POINT pt = {};
+  EXPECT_FALSE(T_NAV_vGetPosBeforeMark(nullptr, FALSE)) << "no place to write";
+  EXPECT_EQ(clicks(false), 0u);
+  cursorAt(X0 + 30, Y0 - 40);
+  ASSERT_TRUE(T_NAV_vGetPosBeforeMark(&pt, FALSE));
+  EXPECT_EQ(pt.x, X0 + 30);
+  EXPECT_EQ(pt.y, Y0 - 40);
+  ASSERT_TRUE(T_NAV_vGetPosBeforeMark(&pt, TRUE)) << "the vessel asked: the boat";
+  EXPECT_EQ(pt.x, X0);
+  EXPECT_EQ(pt.y, Y0);
+  // The cursor's longitude unreadable: refused without the fix message.
+  clear();
+  NAV_TASK_DOUBLES_Alarms();
+  H_DATABASE_vDeleteEntry(FCID("ICLN"));
+  pt = POINT{7, 7};
+  EXPECT_FALSE(T_NAV_vGetPosBeforeMark(&pt, FALSE));
+  EXPECT_EQ(pt.x, 7) << "nothing written";
+  EXPECT_EQ(clicks(false), 1u);
+  EXPECT_TRUE(NAV_TASK_DOUBLES_Alarms().empty());
+  // A sonar pane: only a valid cursor with its depth.
+  g_v.chartCursor = false;
+  g_v.sonar = true;
+  cursorAt(X0 + 5, Y0 + 5);
+  H_DATABASE_bUpdateValueBoolean(FCID("ICLV"), FALSE, 2);
+  EXPECT_FALSE(T_NAV_vGetPosBeforeMark(&pt, FALSE));
+  H_DATABASE_bUpdateValueBoolean(FCID("ICLV"), TRUE, 2);
+  H_DATABASE_bUpdateValueFloat(FCID("ICDP"), 4.0f, 2);
+  EXPECT_TRUE(T_NAV_vGetPosBeforeMark(&pt, FALSE));
+  EXPECT_EQ(pt.x, X0 + 5);
+  // The vessel without a fix.
+  clear();
+  H_DATABASE_vDeleteEntry(FCID("ILON"));
+  EXPECT_FALSE(T_NAV_vGetPosBeforeMark(&pt, TRUE));
+  EXPECT_EQ(NAV_TASK_DOUBLES_Alarms(), std::vector<std::string>{"+31 GPS Fix required for this operation"});
+  EXPECT_EQ(clicks(false), 1u);
+}
+
 TEST_F(NavMark, WithAMotorKnownTheMarkKeyOpensTheMarkMenu) {
   g_v.motorBefore = true;
   cursorAt(X0 + 80, Y0);

@@ -364,10 +364,10 @@ TEST_F(NavSim, AMarkAtTheBoatWritesOneSavedWaypointFileAndASecondOneOnlyANote) {
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> lines = TEST_Lines(r.out);
   const std::vector<std::string> expected = {"click good",
-                                             "alarm +31 Waypoint  Created",
+                                             "alarm +31 Waypoint WP001 Created",  // the default name
                                              "",  // the CLWC line, checked below
                                              "click good",
-                                             "alarm +31 Waypoint  already exists at this location",
+                                             "alarm +31 Waypoint WP001 already exists at this location",
                                              "click bad",
                                              "alarm +31 GPS Fix required for this operation"};
   ASSERT_EQ(lines.size(), expected.size()) << r.out;
@@ -429,7 +429,7 @@ TEST_F(NavSim, TargetAndGridCommandsAndKeyClicks) {
   // A Mark tap: the key's click, then the mark's.
   EXPECT_EQ(lines[8], "click good");
   EXPECT_EQ(lines[9], "click good");
-  EXPECT_EQ(lines[10], "alarm +31 Waypoint  Created");
+  EXPECT_EQ(lines[10], "alarm +31 Waypoint WP001 Created");
   for (const char* script : {"key POWER down\n", "key MARK sideways\n", "target x\n", "key GOTO up 70000\n"})
     EXPECT_EQ(run(script).status, 2) << script;
 }

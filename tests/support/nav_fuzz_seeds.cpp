@@ -195,3 +195,82 @@ std::vector<FuzzSeed> TEST_NavSyncRecordSeeds(void) {
       s_sync("length_short", {root, s_beBody(0xCFFF, {2}), wp}, {}, -1),
   };
 }
+
+namespace {
+
+// The data manager's input: route and track counts, the routes, the track headers, the slot
+// count (little-endian), the slots, then (key, direction) pairs. Keys: 0 to 3 the cursor (the
+// direction byte: 0 up, 1 down, 2 right, 3 left), 4 EXIT, 5 ZOOM IN, 6 ZOOM OUT, 7 MARK, 8 GO
+// TO, 9 INFO, 10 MENU; bit 7 of the direction byte runs a one-second tick after the key.
+FuzzSeed s_manager(const char* name, const std::vector<navgen::Bytes>& routes, const std::vector<navgen::Bytes>& tracks,
+                   const std::vector<navgen::Bytes>& slots, const std::string& keys) {
+  std::string bytes;
+  bytes += static_cast<char>(routes.size());
+  bytes += static_cast<char>(tracks.size());
+  for (const navgen::Bytes& r : routes) bytes += s_text(r);
+  for (const navgen::Bytes& t : tracks) bytes += s_text(t);
+  bytes += static_cast<char>(slots.size() & 0xFF);
+  bytes += static_cast<char>(slots.size() >> 8);
+  for (const navgen::Bytes& sl : slots) bytes += s_text(sl);
+  std::string k;
+  for (char c : keys) {
+    switch (c) {
+      case 'u': k += std::string("\x00\x00", 2); break;
+      case 'd': k += std::string("\x00\x01", 2); break;
+      case 'r': k += std::string("\x00\x02", 2); break;
+      case 'l': k += std::string("\x00\x03", 2); break;
+      case 'x': k += std::string("\x04\x00", 2); break;
+      case 'i': k += std::string("\x05\x00", 2); break;
+      case 'o': k += std::string("\x06\x00", 2); break;
+      case 'm': k += std::string("\x07\x80", 2); break;
+      case 'g': k += std::string("\x08\x00", 2); break;
+      default: break;
+    }
+  }
+  return FuzzSeed{name, bytes + k};
+}
+
+}  // namespace
+
+std::vector<FuzzSeed> TEST_NavManagerSeeds(void) {
+  const navgen::Bytes wp = navgen::Waypoint(1, 3, 0, 5, 10, 10, "W");
+  const navgen::Bytes free(28, 0);
+  // Twelve characters without a terminator, an icon past the table, a man-overboard point.
+  const navgen::Bytes longName = navgen::Waypoint(1, 200, 0, 5, 40, -40, "ABCDEFGHIJKL");
+  const navgen::Bytes mob = navgen::Waypoint(2, 30, 0, 5, -10, 20, "MOB");
+  const navgen::Bytes track = navgen::Track(3, 0, 7, 0, 0, 100, 100, 0, 0, 100, 100, "Trk", {});
+  const std::string walk = "ddrdruldrxxlliodmgx";
+  // 3,150 members: 2,700 waypoints, 50 routes and 50 tracks listed by 263 bodies of the root,
+  // the rest repeats.
+  std::vector<navgen::Bytes> full = {s_head(0x10, 0xFFFF, 0xC001, "Home")};
+  std::vector<U16> members;
+  for (U16 w = 300; w < 3000; w++) members.push_back(w);
+  for (U16 r = 0; r < 50; r++) members.push_back(static_cast<U16>(0x8800 | r));
+  for (U16 t = 0; t < 50; t++) members.push_back(static_cast<U16>(0x8000 | t));
+  while (members.size() < 3156) members.push_back(static_cast<U16>(300 + members.size() % 7));
+  for (U16 b = 1; b <= 263; b++) {
+    std::vector<U16> items(members.begin() + (b - 1) * 12, members.begin() + b * 12);
+    full.push_back(s_body(0x11, b < 263 ? static_cast<U16>(0xC000 + b + 1) : 0xFFFF, items));
+  }
+  while (full.size() < 300) full.push_back(free);
+  for (U16 w = 300; w < 3000; w++) full.push_back(w % 2 ? wp : longName);
+  std::vector<navgen::Bytes> routes;
+  for (U16 r = 0; r < 50; r++) routes.push_back(navgen::Route(2, r % 2, false, 3, "R", {300, 301}));
+  std::vector<navgen::Bytes> tracks(50, track);
+  return {
+      s_manager("nested", {navgen::Route(2, false, false, 3, "R", {5, 6})}, {track},
+                {s_head(0x10, 0xFFFF, 0xC001, "Home"), s_body(0x11, 0xFFFF, {0xC002, 0x8800, 0x8000, 7}),
+                 s_head(0x10, 0xC000, 0xC003, "A"), s_body(0x11, 0xFFFF, {0xC004, 5}), s_head(0x10, 0xC002, 0xC005, "B"),
+                 s_body(0x11, 0xFFFF, {6}), wp, longName, mob},
+                walk),
+      s_manager("body_loop", {}, {},
+                {s_head(0x10, 0xFFFF, 0xC001, "Home"), s_body(0x11, 0xC002, {4, 5}), s_body(0x11, 0xC003, {5, 6}),
+                 s_body(0x11, 0xC001, {6, 4}), wp, wp, mob},
+                walk),
+      s_manager("own_ancestor", {}, {},
+                {s_head(0x10, 0xFFFF, 0xC001, "Home"), s_body(0x11, 0xFFFF, {0xC002, 5}), s_head(0x10, 0xC000, 0xC003, "A"),
+                 s_body(0x11, 0xFFFF, {0xC000, 0xC002, 5}), free, wp},
+                "rdrrlldrrdrrx"),
+      s_manager("members_3150", routes, tracks, full, "dddddddddduuuuuuuuuuurdrxiiiioooooox"),
+  };
+}

@@ -12,6 +12,8 @@ std::vector<FuzzSeed> TEST_NavJournalSeeds(void);
 std::vector<FuzzSeed> TEST_NavChangeSeeds(void);
 // Group trees: route count, routes, then slots (fuzz_nav_group_tree).
 std::vector<FuzzSeed> TEST_NavGroupTreeSeeds(void);
+// fuzz_nav_manager: a store, then keys for the data manager.
+std::vector<FuzzSeed> TEST_NavManagerSeeds(void);
 // Synced records of the shared half, big-endian, written from the record's layout
 // (fuzz_nav_sync_record).
 std::vector<FuzzSeed> TEST_NavSyncRecordSeeds(void);

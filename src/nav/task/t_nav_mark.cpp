@@ -265,3 +265,37 @@ void T_NAV_vHandleNamedMarkWithoutUpdatingPos(const char* sWaypointName, U8 u8Ic
   if (bMarkValid != nullptr) *bMarkValid = TRUE;
   s_vMarkAt(sWaypointName, false, u8Icon, *ptMark, u16Depth, false, false);
 }
+
+BOOLEAN T_NAV_vGetPosBeforeMark(POINT* ptMark, BOOLEAN bVesselPosition) {
+  if (ptMark == nullptr) return FALSE;
+  BOOLEAN bCursor = FALSE;
+  if (!bVesselPosition && H_DATABASE_bFetchBoolean(FCID("ICAC"), &bCursor, nullptr, nullptr) && bCursor) {
+    const T_NAV_CURSOR_SEAMS& seams = T_NAV_CURSOR_Seams();
+    const S32 eView = static_cast<S32>(g_NavSeams.U_VIEW_eCurrentView());
+    const S32 eSplit = static_cast<S32>(g_NavSeams.U_VIEW_eCurrentSplit());
+    POINT pt = {};
+    const bool bPosition = H_DATABASE_bFetchS32(FCID("ICLN"), &pt.x, nullptr, nullptr) &&
+                           H_DATABASE_bFetchS32(FCID("ICLT"), &pt.y, nullptr, nullptr);
+    bool bFound = false;
+    if (seams.bIsMyChartCursorView(eView, eSplit) || seams.bIsRadarView(eView, eSplit) || seams.bIsMssView()) {
+      bFound = bPosition;
+    } else if (seams.bIsSonarCursorView(eView, eSplit) && s_bFetchedBool("ICLV")) {
+      float fDepth = 0;
+      bFound = bPosition && H_DATABASE_bFetchFloat(FCID("ICDP"), &fDepth, nullptr, nullptr);
+    }
+    if (!bFound) {
+      s_vClick(SEMA_KEYCLICK_BAD);
+      return FALSE;
+    }
+    *ptMark = pt;
+    return TRUE;
+  }
+  POINT boat = {};
+  if (!T_NAV_ROUTE_bBoatPosition(&boat)) {
+    T_NAV_vSetNavUIError(Gps_Fix_Required);
+    s_vClick(SEMA_KEYCLICK_BAD);
+    return FALSE;
+  }
+  *ptMark = boat;
+  return TRUE;
+}

@@ -13,6 +13,11 @@ void T_NAV_vRemoveMarkMenu(void);
 void T_NAV_vHandleMark(void);
 void T_NAV_vHandleNamedMark(const char* sWaypointName);
 void T_NAV_vHandleNamedMarkWithIcon(const char* sWaypointName, U8 u8Icon, POINT* ptMark, BOOLEAN* bMarkValid);
+// The place a new mark takes, asked before its icon is picked: the cursor in a pane that owns it
+// (a sonar pane's only with a valid cursor and its depth), else (or for bVesselPosition) the
+// boat. FALSE with the bad click when there is none (the boat's missing fix also raises "GPS Fix
+// required for this operation"); FALSE at once for a null ptMark.
+BOOLEAN T_NAV_vGetPosBeforeMark(POINT* ptMark, BOOLEAN bVesselPosition);
 void T_NAV_vHandleNamedMarkWithoutUpdatingPos(const char* sWaypointName, U8 u8Icon, POINT* ptMark,
                                               BOOLEAN* bMarkValid);
 // The depth under the sonar-history cursor ("ICDP", metres) as waypoint centimetres, held to

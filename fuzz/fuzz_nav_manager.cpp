@@ -1,0 +1,144 @@
+// The input is a store as found on flash and cards, then keys: a route count R (mod 51) and a
+// track count T (mod 51), R routes of 128 bytes, T saved-track headers of 60 bytes, a slot count
+// K (two bytes, little-endian), K slots of 28 bytes repeated to fill the 3,000 slots of bank 0,
+// then two bytes per key (which key, which direction). The data manager opens on that store,
+// plays the keys (its popup menus included) and draws a frame, then closes. Every walk must end
+// by itself and stay inside the tables.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "board/host/hostfs.h"
+#include "core/gen/service_tables.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "core/store/h_database.h"
+#include "gfx/raster/g_buffers.h"
+#include "gfx/text/g_truetype.h"
+#include "nav/manager/t_nav_conf.h"
+#include "nav/manager/t_nav_group.h"
+#include "nav/manager/t_nav_group_draw.h"
+#include "nav/manager/t_nav_group_keys.h"
+#include "nav/store/t_nav_group_data.h"
+#include "nav/store/t_nav_twr.h"
+
+namespace {
+
+constexpr size_t TRACK_HEADER_BYTES = 60;
+constexpr size_t MAX_KEYS = 96;
+
+// The neighbours do nothing: no task, keyboard, view or chart runs here.
+ERC s_signal(SEMA) { return 0; }
+BOOLEAN s_keys(MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) { return TRUE; }
+BOOLEAN s_unkeys(MBOX, U32) { return TRUE; }
+BOOLEAN s_layer(DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE, DB_TEXT_TABLE, DB_TEXT_TABLE) {
+  return TRUE;
+}
+BOOLEAN s_unlayer(LAYER_ID) { return TRUE; }
+void s_menu(ACTIVE_MENU) {}
+void s_popup(BOOLEAN) {}
+void s_chart(BITMAP*, WINDOW_SPECIFICATION*, POINT*, U16*) {}
+void s_ask(const char*, void (*)(void), void (*)(void), BOOLEAN, U32) {}
+BOOLEAN s_false(void) { return FALSE; }
+void s_collect(U16 u16Group) { T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(u16Group); }
+void s_none(void) {}
+void s_goto(U32) {}
+
+const U32 s_aKeys[] = {KEY_BIT_CURSOR, KEY_BIT_CURSOR, KEY_BIT_CURSOR, KEY_BIT_CURSOR, KEY_BIT_EXIT,
+                       KEY_BIT_ZOOM_IN, KEY_BIT_ZOOM_OUT, KEY_BIT_MARK, KEY_BIT_GOTO, KEY_BIT_INFO, KEY_BIT_MENU};
+const CURSOR_POSITION s_aDirs[] = {CURSOR_NORTH, CURSOR_SOUTH, CURSOR_EAST, CURSOR_WEST};
+
+std::vector<U32> s_pixels(1024 * 600 / 2, 0);
+BITMAP s_frame = {};
+
+void s_vStartOnce(void) {
+  static bool setUp = false;
+  if (setUp) return;
+  setUp = true;
+  char board[] = "/tmp/fuzz_nav_manager_XXXXXX";
+  if (mkdtemp(board) == nullptr) std::abort();
+  setenv("TOLVIN_BOARD", board, 1);
+  static std::string s_board = board;
+  std::atexit([] { std::filesystem::remove_all(s_board); });
+  HOSTFS_vReadSettings();
+  MUTEX_Init();
+  SEMA_Init();
+  H_DATABASE_vInit();
+  HOSTFS_vInit();
+  // Point of sale: nothing is written to or deleted from flash.
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), 6, P_NORMAL);
+  T_NAV_vInitTracksWaypointsRoutes();
+  G_TRUETYPE_bInit();
+  G_BUFFERS_pCreateBitmap(1024, 600, &s_frame, s_pixels.data());
+  static const T_NAV_GROUP_SEAMS seams = {s_signal, s_keys,  s_unkeys, s_layer,   s_unlayer, s_menu,
+                                          s_popup,  s_chart, s_ask,    s_false,   s_collect, s_none,
+                                          s_none,   s_goto,  s_false,  s_false,   s_false};
+  T_NAV_GROUP_vSetSeams(&seams);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  s_vStartOnce();
+  if (size < 4) return 0;
+  size_t at = 2;
+  const U32 routes = std::min<U32>(data[0] % 51, static_cast<U32>((size - at) / NAV_ROUTE_BYTES));
+  const U8* routeBytes = data + at;
+  at += routes * NAV_ROUTE_BYTES;
+  const U32 tracks = std::min<U32>(data[1] % 51, static_cast<U32>((size - at) / TRACK_HEADER_BYTES));
+  const U8* trackBytes = data + at;
+  at += tracks * TRACK_HEADER_BYTES;
+  if (size - at < 2) return 0;
+  const size_t asked = static_cast<size_t>(data[at] | (data[at + 1] << 8));
+  at += 2;
+  const size_t given = std::min<size_t>({asked, (size - at) / NAV_SLOT_BYTES, NAV_WAYPOINT_SLOTS});
+  if (given == 0) return 0;
+  const U8* slots = data + at;
+  at += given * NAV_SLOT_BYTES;
+
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  WAYPOINT* bank = T_NAV_TWR_pBank0();
+  for (U32 s = 0; s < NAV_WAYPOINT_SLOTS; s++) NAV_vWaypointFromBytes(slots + (s % given) * NAV_SLOT_BYTES, &bank[s]);
+  for (U32 r = 0; r < NAV_MAX_ROUTES; r++) {
+    ROUTE* route = T_NAV_pGetRoute(r);
+    if (r < routes) NAV_vRouteFromBytes(routeBytes + r * NAV_ROUTE_BYTES, route);
+    else std::memset(route, 0, sizeof *route);
+  }
+  for (U32 t = 0; t < NAV_MAX_TRACKS; t++) {
+    TRACK_HEADER* header = T_NAV_pGetTrackHeader(t);
+    if (header == nullptr) continue;
+    if (t < tracks) NAV_vTrackHeaderFromBytes(trackBytes + t * TRACK_HEADER_BYTES, header);
+    else std::memset(header, 0, sizeof *header);
+  }
+  T_NAV_TWR_vHashWaypoints();
+  T_NAV_GROUP_DATA_vInitGroups();
+  L_MUTEX_Unlock(RES_NAV_DATA);
+
+  T_NAV_GROUP_vResetState();
+  T_NAV_GROUP_vSetup();
+  for (size_t k = 0; k < MAX_KEYS && at + 1 < size; k++, at += 2) {
+    MSG_KEY_CHANGE key = {};
+    key.key = s_aKeys[data[at] % (sizeof s_aKeys / sizeof s_aKeys[0])];
+    key.state = KEY_DOWN;
+    key.count = 1;
+    key.cursor = key.key == KEY_BIT_CURSOR ? s_aDirs[data[at + 1] % 4] : CURSOR_ILLEGAL;
+    if (T_NAV_GROUP_vWindowExist() == FALSE) T_NAV_GROUP_vSetup();  // a closed manager opens again
+    T_NAV_GROUP_bHandleKeys(&key);
+    if (data[at + 1] & 0x80) T_NAV_vHandleUpdateNAVUITimer();
+  }
+  WINDOW_SPECIFICATION spec = {};
+  spec.currentLayer = NAV_GROUP_MAIN_LAYER;
+  spec.activeWindow = SPLIT_FULL_WINDOW;
+  spec.drawWindowType = SPLIT_FULL_WINDOW;
+  spec.drawWindow = {0, 599, 1023, 0};
+  T_NAV_GROUP_vRender(&s_frame, &spec);
+  T_NAV_CONF_vRender(&s_frame, &spec);
+  T_NAV_GROUP_vReset(0);
+  T_NAV_CONF_vReset(0);
+  return 0;
+}
