@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "board/host/hostfs.h"
+#include "board/navmath/u_nav_track.h"
 #include "core/gen/service_tables.h"
 #include "core/service/l_mutex.h"
 #include "core/service/l_sema.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-constexpr size_t TRACK_HEADER_BYTES = 60;
 constexpr size_t MAX_KEYS = 96;
 
 // The neighbours do nothing: no task, keyboard, view or chart runs here.

@@ -208,7 +208,7 @@ FuzzSeed s_manager(const char* name, const std::vector<navgen::Bytes>& routes, c
   bytes += static_cast<char>(routes.size());
   bytes += static_cast<char>(tracks.size());
   for (const navgen::Bytes& r : routes) bytes += s_text(r);
-  for (const navgen::Bytes& t : tracks) bytes += s_text(t);
+  for (const navgen::Bytes& t : tracks) bytes += s_text(t).substr(0, 60);  // the header only
   bytes += static_cast<char>(slots.size() & 0xFF);
   bytes += static_cast<char>(slots.size() >> 8);
   for (const navgen::Bytes& sl : slots) bytes += s_text(sl);

@@ -1,0 +1,361 @@
+// The data manager's generic edit window: the step rules of the row kinds, the keys at row and
+// position level, EXIT with and without changes, and the default-name number handed back only
+// when a new item's form ends without saving.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/store/h_database.h"
+#include "core/store/h_language.h"
+#include "gfx/text/u_wstring.h"
+#include "nav/manager/t_nav_group.h"
+#include "nav/manager/t_nav_group_edit.h"
+#include "nav/manager/t_nav_group_keys.h"
+#include "nav/manager/t_nav_group_names.h"
+#include "nav/manager/t_nav_group_text.h"
+#include "support/nav_group_doubles.h"
+
+namespace {
+
+void s_language(U32 lang) {
+  H_DATABASE_bUpdateValueU32(FCID("SLNG"), lang, 2);
+  U_WSTRING_vUpdateCurrentLanguage();
+}
+
+U16 s_step(char mask, U16 v, bool fwd, const void* list = nullptr, U16 n = 0) {
+  return T_NAV_GROUP_cEditWindowStepValue(list, n, v, mask, fwd ? TRUE : FALSE);
+}
+
+TEST(NavEditStep, EachKindForwardAndBackWithItsWrap) {
+  s_language(LANGUAGE_ENGLISH);
+  static const U16 alerts[] = {9, 11, 51, 52, 30, 58};
+  static const U16 mobOnly[] = {30};
+  struct CASE {
+    char mask;
+    U16 from;
+    bool fwd;
+    U16 to;
+    const U16* list;
+    U16 n;
+  } cases[] = {
+      {'C', '+', true, 'A', nullptr, 0},      {'C', 'A', false, '+', nullptr, 0},
+      {'C', 0xE9, true, 'A', nullptr, 0},     {'C', 0xE9, false, 'A', nullptr, 0},  // not in it: the first
+      {'C', 0, true, '-', nullptr, 0},        // an empty position counts as a blank
+      {'0', ' ', true, '0', nullptr, 0},      {'0', '9', true, ' ', nullptr, 0},
+      {'0', 0, true, '0', nullptr, 0},        {'0', ' ', false, '9', nullptr, 0},
+      {'3', '3', true, '0', nullptr, 0},      {'3', '0', false, '3', nullptr, 0},
+      {'7', '7', true, '0', nullptr, 0},      {'1', '1', true, '0', nullptr, 0},
+      {'5', '5', true, '0', nullptr, 0},      {'9', 'X', true, '0', nullptr, 0},
+      {'S', 'N', true, 'S', nullptr, 0},      {'S', 'S', false, 'N', nullptr, 0},
+      {'S', 'Q', true, 'Q', nullptr, 0},      // neither letter: unchanged in 8-bit text
+      {'W', 'E', true, 'W', nullptr, 0},
+      {'M', 0xFDD1, true, 0xFDD3, nullptr, 0}, {'M', 0xFDED, true, 0xFDFF, nullptr, 0},
+      {'M', 0xFDFF, true, 0xFDD0, nullptr, 0}, {'M', 0x0041, false, 0xFDED, nullptr, 0},
+      {'M', 0x0041, true, 0xFDD0, nullptr, 0}, {'M', 0xFDD0, false, 0xFDFF, nullptr, 0},
+      {'A', 3, true, 5, alerts, 6},           {'A', 5, false, 3, alerts, 6},  // id 30 passed over
+      {'A', 0, true, 0, mobOnly, 1},          // a lone man-overboard entry stays
+      {'O', 15, true, 0, nullptr, 0},         {'O', 0, false, 15, nullptr, 0},
+      {'O', 200, true, 1, nullptr, 0},        // a stored colour out of the table counts as 0
+      {'R', 16, true, 0, nullptr, 0},         {'R', 0, false, 16, nullptr, 0},
+      {'T', 3, true, 0, nullptr, 0},          {'T', 7, false, 3, nullptr, 0},
+      {'P', 0, true, 1, nullptr, 0},          {'P', 1, false, 0, nullptr, 0},
+      {'B', 7, true, 0, nullptr, 0},          {'B', 0, true, 1, nullptr, 0},
+      {'I', 71, true, 0, nullptr, 0},         {'I', 0, false, 71, nullptr, 0},
+      {'L', 2, true, 0, nullptr, 3},          {'V', 0, false, 4, nullptr, 5},
+      {'L', 0, true, 0, nullptr, 0},          // an empty list keeps its value
+      {' ', 5, true, 5, nullptr, 0},          {10, 1, true, 1, nullptr, 0},
+      {'\0', 4, true, 255, nullptr, 0},       {'Z', 4, true, 255, nullptr, 0},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(std::string(1, c.mask) + " " + std::to_string(c.from) + (c.fwd ? " fwd" : " back"));
+    EXPECT_EQ(s_step(c.mask, c.from, c.fwd, c.list, c.n), c.to);
+  }
+  // 16-bit hemisphere letters in Japanese; a code that is neither becomes 0.
+  s_language(LANGUAGE_JAPANESE);
+  EXPECT_EQ(s_step('S', 0x004E, true), 0x0053);
+  EXPECT_EQ(s_step('W', 0x0057, true), 0x0045);
+  EXPECT_EQ(s_step('S', 0x0041, true), 0);
+  EXPECT_EQ(s_step('U', 0x30A2, true), 0x30A4);
+  EXPECT_EQ(s_step('U', 0, false), 0x0039) << "an empty position is a blank";
+  s_language(LANGUAGE_ENGLISH);
+}
+
+// ---- A form over a fresh manager.
+NAV_GROUP_TEXT s_txtName = U_WSTRING_ENGLISH_TEXTS("Name");
+NAV_GROUP_TEXT s_txtLatitude = U_WSTRING_ENGLISH_TEXTS("Latitude");
+NAV_GROUP_TEXT s_txtStyle = U_WSTRING_ENGLISH_TEXTS("Style");
+NAV_GROUP_TEXT s_txtColor = U_WSTRING_ENGLISH_TEXTS("Color");
+NAV_GROUP_TEXT s_txtSave = U_WSTRING_ENGLISH_TEXTS("Save");
+NAV_GROUP_TEXT s_txtTitle = U_WSTRING_ENGLISH_TEXTS("Edit Waypoint");
+
+std::vector<std::string> s_log;
+bool s_bAccept = true;
+BOOLEAN s_validate(POPUP_EDIT_WINDOW*) {
+  s_log.push_back("validate");
+  return s_bAccept ? TRUE : FALSE;
+}
+void s_save(void*, U32 index) { s_log.push_back("save " + std::to_string(index)); }
+void s_cancel(U32 index) { s_log.push_back("cancel " + std::to_string(index)); }
+void s_destroy(void) { s_log.push_back("destroy"); }
+
+class NavEdit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NAV_GROUP_DOUBLES_vFresh();
+    T_NAV_GROUP_vResetEditState();
+    s_language(LANGUAGE_ENGLISH);
+    s_log.clear();
+    s_bAccept = true;
+    std::memset(name, 0, sizeof name);
+    std::strcpy(name, "AB");
+    std::strcpy(lat, "N 45 30 000 ");
+    style = 1;
+    color = 9;
+    rows[0] = EDIT_FIELD{s_txtName, 0, EDIT_TYPE_CHAR, 11, name, "CCCCCCCCCCC", 0, FALSE, nullptr, nullptr, 0, FALSE};
+    rows[1] = EDIT_FIELD{s_txtLatitude, 0, EDIT_TYPE_CHAR, 12, lat, "S 79 59 999 ", 0, FALSE, nullptr, nullptr, 0, FALSE};
+    rows[2] = EDIT_FIELD{s_txtStyle, 0, EDIT_TYPE_TRACKSTYLE, 1, reinterpret_cast<char*>(&style), nullptr, 0, FALSE,
+                         nullptr, nullptr, 0, FALSE};
+    rows[3] = EDIT_FIELD{s_txtColor, 0, EDIT_TYPE_COLOR, 1, reinterpret_cast<char*>(&color), nullptr, 0, FALSE, nullptr,
+                         nullptr, 0, FALSE};
+    rows[4] = EDIT_FIELD{s_txtSave, 0, EDIT_TYPE_SAVE, 1, nullptr, nullptr, 0, FALSE, nullptr, nullptr, 0, FALSE};
+    rows[5] = EDIT_FIELD{};
+    win = POPUP_EDIT_WINDOW{};
+    win.window.strTitle = s_txtTitle;
+    win.window.ptAnchor = POINT{300, 150};
+    win.window.nWidth = 410;
+    win.window.nHeight = 320;
+    win.window.pDestoryFunc = s_destroy;
+    win.pEditFields = rows;
+    win.pUpdateDataFunc = s_validate;
+    win.pSaveFunc = s_save;
+    win.pCancelFunc = s_cancel;
+    win.u32Index = 7;
+    T_NAV_GROUP_vSetup();  // the manager open under the form
+    T_NAV_GROUP_vOpenEditWindow(&win);
+  }
+  void TearDown() override { s_language(LANGUAGE_ENGLISH); }
+  std::string press(U32 key, CURSOR_POSITION dir = CURSOR_ILLEGAL) {
+    g_navGroup.calls.clear();
+    MSG_KEY_CHANGE m = {};
+    m.key = key;
+    m.state = KEY_DOWN;
+    m.count = 1;
+    m.cursor = dir;
+    EXPECT_TRUE(T_NAV_GROUP_bHandleKeys(&m));
+    if (g_navGroup.has("sema 101")) return "bad";
+    if (g_navGroup.has("sema 100")) return "good";
+    return "none";
+  }
+  std::string right() { return press(KEY_BIT_CURSOR, CURSOR_EAST); }
+  std::string left() { return press(KEY_BIT_CURSOR, CURSOR_WEST); }
+  std::string up() { return press(KEY_BIT_CURSOR, CURSOR_NORTH); }
+  std::string down() { return press(KEY_BIT_CURSOR, CURSOR_SOUTH); }
+  char name[2 * 12 + 2];
+  char lat[16];
+  U8 style, color;
+  EDIT_FIELD rows[6];
+  POPUP_EDIT_WINDOW win;
+};
+
+TEST_F(NavEdit, ATextRowOpensAtRowLevelAndGrowsOneBlankPerStep) {
+  EXPECT_EQ(rows[0].highlight, 0);
+  EXPECT_EQ(rows[1].highlight, -1);
+  EXPECT_EQ(T_NAV_GROUP_pEditWindow(), &win);
+  for (U32 lang : {LANGUAGE_ENGLISH, LANGUAGE_GERMAN, LANGUAGE_JAPANESE}) {
+    s_language(lang);
+    EXPECT_EQ(left(), "bad") << lang;
+  }
+  s_language(LANGUAGE_ENGLISH);
+  EXPECT_EQ(right(), "good");
+  EXPECT_EQ(rows[0].highlight, 1);
+  EXPECT_TRUE(T_NAV_GROUP_bEditMenuChange()) << "the editor is up at once";
+  EXPECT_EQ(right(), "good");
+  EXPECT_EQ(right(), "good");
+  EXPECT_EQ(rows[0].highlight, 3);
+  EXPECT_STREQ(name, "AB ") << "one blank for the new position";
+  EXPECT_EQ(right(), "good");
+  EXPECT_STREQ(name, "AB  ");
+  EXPECT_EQ(up(), "none") << "a step answers nothing";
+  EXPECT_STREQ(name, "AB -") << "a blank steps forward to the next sign";
+  EXPECT_EQ(down(), "none");
+  EXPECT_EQ(down(), "none");
+  EXPECT_STREQ(name, "AB 9");
+  EXPECT_TRUE(win.bDirty);
+  // Back to the start and out of the editor; EXIT then only validates.
+  for (int i = 0; i < 3; i++) EXPECT_EQ(left(), "good");
+  EXPECT_EQ(rows[0].highlight, 1);
+  EXPECT_EQ(left(), "good");
+  EXPECT_EQ(rows[0].highlight, 0);
+  EXPECT_TRUE(T_NAV_GROUP_bEditMenuChange()) << "up until EXIT or INFO";
+  EXPECT_EQ(press(KEY_BIT_INFO), "good");
+  EXPECT_EQ(s_log, std::vector<std::string>{"validate"});
+  EXPECT_FALSE(T_NAV_GROUP_bEditMenuChange());
+  EXPECT_EQ(T_NAV_GROUP_pEditWindow(), &win) << "still open";
+}
+
+TEST_F(NavEdit, TheLatitudeMaskSkipsItsSeparatorsAndTheTensOfDegreesOfferZeroToSeven) {
+  EXPECT_EQ(down(), "good");
+  ASSERT_EQ(rows[1].highlight, 0);
+  std::vector<int> visited;
+  for (int i = 0; i < 8; i++) {
+    EXPECT_EQ(right(), "good");
+    visited.push_back(rows[1].highlight);
+  }
+  EXPECT_EQ(visited, (std::vector<int>{1, 3, 4, 6, 7, 9, 10, 11}));
+  // RIGHT past the end: validated, back to row level with the bad click; the flag stays.
+  EXPECT_EQ(right(), "bad");
+  EXPECT_EQ(rows[1].highlight, 0);
+  EXPECT_EQ(s_log, std::vector<std::string>{"validate"});
+  EXPECT_TRUE(T_NAV_GROUP_bEditMenuChange());
+  EXPECT_EQ(press(KEY_BIT_EXIT), "good") << "EXIT only leaves the editor";
+  EXPECT_FALSE(T_NAV_GROUP_bEditMenuChange());
+  EXPECT_EQ(T_NAV_GROUP_pEditWindow(), &win);
+  // The tens of degrees: eight values, then the first again.
+  EXPECT_EQ(right(), "good");
+  EXPECT_EQ(right(), "good");
+  ASSERT_EQ(rows[1].highlight, 3);
+  std::string seen;
+  for (int i = 0; i < 8; i++) {
+    up();
+    seen += lat[2];
+  }
+  EXPECT_EQ(seen, "56701234");
+  EXPECT_EQ(left(), "good") << "over the separator to the hemisphere";
+  EXPECT_EQ(rows[1].highlight, 1);
+}
+
+TEST_F(NavEdit, ATrackStyleAtBreadcrumbsHidesTheColourRow) {
+  down();
+  EXPECT_EQ(down(), "good");
+  ASSERT_EQ(rows[2].highlight, 0);
+  EXPECT_EQ(right(), "good") << "RIGHT steps a whole value back";
+  EXPECT_EQ(style, 0);
+  EXPECT_TRUE(rows[3].bInactive);
+  EXPECT_EQ(down(), "good") << "the hidden row is passed over";
+  EXPECT_EQ(rows[4].highlight, 0);
+  EXPECT_EQ(up(), "good");
+  EXPECT_EQ(left(), "good");
+  EXPECT_EQ(style, 1);
+  EXPECT_FALSE(rows[3].bInactive);
+  EXPECT_EQ(color, 9) << "the colour comes back unchanged";
+}
+
+TEST_F(NavEdit, ExitWithoutChangesCancelsAndWithChangesAsks) {
+  EXPECT_EQ(press(KEY_BIT_EXIT), "good");
+  EXPECT_EQ(s_log, (std::vector<std::string>{"cancel 7", "destroy"}));
+  EXPECT_EQ(T_NAV_GROUP_pEditWindow(), nullptr);
+  EXPECT_FALSE(win.window.bActive);
+
+  // Changed: the question; Yes with a refused validation keeps the window.
+  s_log.clear();
+  T_NAV_GROUP_vOpenEditWindow(&win);
+  down();
+  down();
+  EXPECT_EQ(left(), "good");
+  EXPECT_EQ(press(KEY_BIT_EXIT), "good");
+  EXPECT_TRUE(g_navGroup.has("ask Save Changes?"));
+  EXPECT_EQ(T_NAV_GROUP_pEditWindow(), &win) << "open behind the box";
+  ASSERT_NE(g_navGroup.askYes, nullptr);
+  s_bAccept = false;
+  g_navGroup.calls.clear();
+  g_navGroup.askYes();
+  EXPECT_TRUE(g_navGroup.has("sema 101"));
+  EXPECT_EQ(T_NAV_GROUP_pEditWindow(), &win);
+  EXPECT_EQ(s_log, std::vector<std::string>{"validate"});
+  // Asked again, Yes saves.
+  s_bAccept = true;
+  s_log.clear();
+  press(KEY_BIT_EXIT);
+  g_navGroup.askYes();
+  EXPECT_EQ(s_log, (std::vector<std::string>{"validate", "save 7", "destroy"}));
+  EXPECT_EQ(T_NAV_GROUP_pEditWindow(), nullptr);
+  // No cancels.
+  s_log.clear();
+  T_NAV_GROUP_vOpenEditWindow(&win);
+  down();
+  down();
+  left();
+  press(KEY_BIT_EXIT);
+  g_navGroup.askNo();
+  EXPECT_EQ(s_log, (std::vector<std::string>{"cancel 7", "destroy"}));
+  EXPECT_EQ(T_NAV_GROUP_pEditWindow(), nullptr);
+}
+
+TEST_F(NavEdit, TheSaveRowAndMarkSave) {
+  EXPECT_EQ(press(KEY_BIT_MARK), "none") << "not a mark picker: nothing";
+  EXPECT_EQ(press(KEY_BIT_ZOOM_IN), "bad");
+  for (int i = 0; i < 4; i++) down();
+  ASSERT_EQ(rows[4].highlight, 0);
+  EXPECT_EQ(left(), "bad");
+  s_bAccept = false;
+  EXPECT_EQ(right(), "bad");
+  EXPECT_EQ(T_NAV_GROUP_pEditWindow(), &win);
+  s_bAccept = true;
+  s_log.clear();
+  EXPECT_EQ(right(), "good");
+  EXPECT_EQ(s_log, (std::vector<std::string>{"validate", "save 7", "destroy"}));
+  // A mark picker saves on MARK.
+  s_log.clear();
+  T_NAV_GROUP_vOpenEditWindow(&win);
+  T_NAV_GROUP_vSetMarkFlag(TRUE);
+  EXPECT_EQ(press(KEY_BIT_MARK), "good");
+  EXPECT_EQ(s_log, (std::vector<std::string>{"validate", "save 7", "destroy"}));
+}
+
+TEST_F(NavEdit, ANewGroupsNumberGoesBackOnlyWhenNothingIsSaved) {
+  H_DATABASE_vDeleteEntry(FCID("SGID"));
+  auto sgid = [] {
+    S32 v = -1;
+    H_DATABASE_bFetchS32(FCID("SGID"), &v, nullptr, nullptr);
+    return v;
+  };
+  EXPECT_STREQ(T_NAV_GROUP_pGetDefaultGroupName(), "GP001");
+  T_NAV_GROUP_vSetNewItemCreated(TRUE, FALSE);
+  down();
+  down();
+  left();  // a change
+  press(KEY_BIT_EXIT);
+  EXPECT_EQ(sgid(), 2) << "asking keeps the advance";
+  g_navGroup.askYes();
+  EXPECT_EQ(sgid(), 2) << "saved: the number stays taken";
+  EXPECT_STREQ(T_NAV_GROUP_pGetDefaultGroupName(), "GP002");
+  // Abandoned with No: handed back.
+  T_NAV_GROUP_vOpenEditWindow(&win);
+  T_NAV_GROUP_vSetNewItemCreated(TRUE, FALSE);
+  down();
+  down();
+  left();
+  press(KEY_BIT_EXIT);
+  g_navGroup.askNo();
+  EXPECT_EQ(sgid(), 2);
+  // And EXIT without changes hands it back too.
+  EXPECT_STREQ(T_NAV_GROUP_pGetDefaultGroupName(), "GP002");
+  T_NAV_GROUP_vOpenEditWindow(&win);
+  T_NAV_GROUP_vSetNewItemCreated(TRUE, FALSE);
+  press(KEY_BIT_EXIT);
+  EXPECT_EQ(sgid(), 2);
+}
+
+TEST(NavEditTitle, TheEditorTitleByRowLabelAndWindowTitle) {
+  struct CASE {
+    const char* label;
+    const char* title;
+    const char* editor;
+  } cases[] = {
+      {"Name", "Edit Waypoint", "Edit Waypoint Name"}, {"Name", "Create New Group", "Edit Group Name"},
+      {"Name", "Save as Track", "Edit Track Name"},    {"Name", "New Route", "Edit Route Name"},
+      {"Name", "Edit Rovelo", "Edit Rovelo Name"},     {"Name", "Search By Name", "Name"},
+      {"Name", "Other", "Unknown"},                    {"Latitude", "Edit Waypoint", "Edit Latitude"},
+      {"Longitude", "x", "Edit Longitude"},            {"mm/dd/yy", "x", "Date"},
+      {"Dist Min (Mile)", "x", "Distance"},            {"Depth", "Edit Waypoint", "Unknown"},
+  };
+  for (const CASE& c : cases) {
+    const char* const label[1] = {c.label};
+    const char* const title[1] = {c.title};
+    EXPECT_STREQ(T_NAV_GROUP_pEditorTitle(label, title), c.editor) << c.label << " / " << c.title;
+  }
+}
+
+}  // namespace
