@@ -13,7 +13,13 @@
 #include "nav/manager/t_nav_group.h"
 #include "nav/manager/t_nav_group_edit.h"
 #include "nav/manager/t_nav_group_keys.h"
+#include "nav/manager/t_nav_group_dir.h"
+#include "nav/manager/t_nav_group_groups.h"
+#include "nav/manager/t_nav_group_menus.h"
 #include "nav/manager/t_nav_group_names.h"
+#include "nav/store/t_nav_group_data.h"
+#include "nav/store/t_nav_twr.h"
+#include "nav/store/t_nav_twr_group.h"
 #include "nav/manager/t_nav_group_text.h"
 #include "support/nav_group_doubles.h"
 
@@ -356,6 +362,131 @@ TEST(NavEditTitle, TheEditorTitleByRowLabelAndWindowTitle) {
     const char* const title[1] = {c.title};
     EXPECT_STREQ(T_NAV_GROUP_pEditorTitle(label, title), c.editor) << c.label << " / " << c.title;
   }
+}
+
+// ---- The group forms over the manager's root.
+class NavGroupForms : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NAV_GROUP_DOUBLES_vFresh();
+    T_NAV_GROUP_vResetEditState();
+    s_language(LANGUAGE_ENGLISH);
+    root = T_NAV_GROUP_DATA_nGetRootGroup();
+    H_DATABASE_vDeleteEntry(FCID("SGID"));
+    T_NAV_GROUP_vSetup();
+  }
+  std::string press(U32 key, CURSOR_POSITION dir = CURSOR_ILLEGAL) {
+    g_navGroup.calls.clear();
+    MSG_KEY_CHANGE m = {};
+    m.key = key;
+    m.state = KEY_DOWN;
+    m.count = 1;
+    m.cursor = dir;
+    T_NAV_GROUP_bHandleKeys(&m);
+    if (g_navGroup.has("sema 101")) return "bad";
+    if (g_navGroup.has("sema 100")) return "good";
+    return "none";
+  }
+  static GROUP_HEADER header(U16 link) {
+    return NAV_GroupHeaderOf(reinterpret_cast<const WAYPOINT*>(T_NAV_pGetGroupSlot(link)));
+  }
+  static std::vector<U16> members(U16 link) {
+    T_NAV_GROUP_bEnterGroup(link, NAV_GROUP_NO_ITEM);
+    return std::vector<U16>(g_NavGroup.u16ListIDs, g_NavGroup.u16ListIDs + g_NavGroup.u16ListCount);
+  }
+  static U32 groupsIn(U16 link) {
+    U32 n = 0;
+    for (U16 m : members(link)) n += NAV_bIsGroupLink(m) ? 1 : 0;
+    return n;
+  }
+  // Highlights item u16 in the shown listing.
+  static void highlight(U16 link) {
+    T_NAV_GROUP_bEnterDirectory(g_NavGroup.u16CurrentGroupID, link);
+  }
+  U16 root = 0xFFFF;
+};
+
+TEST_F(NavGroupForms, CreatingAGroupLeadsIntoPickingItsMembers) {
+  const U32 before = groupsIn(root);
+  T_NAV_GROUP_bEnterGroup(root, NAV_GROUP_NO_ITEM);
+  T_NAV_GROUP_vNewGroup(0);
+  POPUP_EDIT_WINDOW* w = T_NAV_GROUP_pEditWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_STREQ(w->window.strTitle[0], "Create New Group");
+  EXPECT_STREQ(w->pEditFields[0].value_string, "GP001");
+  EXPECT_EQ(w->window.nWidth, 410);
+  EXPECT_EQ(w->window.nHeight, 241);
+  EXPECT_STREQ(w->pEditFields[2].name[0], "Add Items");
+  EXPECT_EQ(press(KEY_BIT_CURSOR, CURSOR_SOUTH), "good");
+  EXPECT_EQ(press(KEY_BIT_CURSOR, CURSOR_SOUTH), "good");
+  EXPECT_EQ(press(KEY_BIT_CURSOR, CURSOR_EAST), "good");
+  EXPECT_EQ(T_NAV_GROUP_pEditWindow(), nullptr);
+  EXPECT_EQ(groupsIn(root), before + 1);
+  EXPECT_EQ(g_NavGroup.GroupMgrMode, MODE_EDIT_GROUP);
+  EXPECT_STREQ(g_NavGroup.strInstructionText, "Select items and save");
+  EXPECT_STREQ(g_NavGroup.strLowSelectionBarText, "Save GP001");
+  const U16 made = g_NavGroup.u16CurrentEditGroupID;
+  ASSERT_TRUE(NAV_bIsGroupLink(made));
+  EXPECT_EQ(std::string(header(made).sName), "GP001");
+  EXPECT_EQ(header(made).u16ParentIndex, root);
+  EXPECT_EQ(header(made).bHide, 0) << "a new group starts visible";
+  S32 sgid = 0;
+  H_DATABASE_bFetchS32(FCID("SGID"), &sgid, nullptr, nullptr);
+  EXPECT_EQ(sgid, 2);
+}
+
+TEST_F(NavGroupForms, ANameOfOneBlankSavesNothing) {
+  const U32 before = groupsIn(root);
+  T_NAV_GROUP_bEnterGroup(root, NAV_GROUP_NO_ITEM);
+  T_NAV_GROUP_vNewGroup(0);
+  POPUP_EDIT_WINDOW* w = T_NAV_GROUP_pEditWindow();
+  ASSERT_NE(w, nullptr);
+  std::strcpy(w->pEditFields[0].value_string, "   ");  // trailing blanks go, the first stays
+  press(KEY_BIT_CURSOR, CURSOR_SOUTH);
+  press(KEY_BIT_CURSOR, CURSOR_SOUTH);
+  EXPECT_EQ(press(KEY_BIT_CURSOR, CURSOR_EAST), "good");
+  EXPECT_EQ(groupsIn(root), before);
+  EXPECT_EQ(g_NavGroup.GroupMgrMode, MODE_BROWSE);
+}
+
+TEST_F(NavGroupForms, RenamingKeepsMembersParentAndSharing) {
+  GROUP_HEADER h = {};
+  h.u8Status = NAV_KIND_GROUP_HEADER;
+  h.u16ParentIndex = root;
+  h.u16FirstBodyIndex = 0xFFFF;
+  h.u32DateTime = 1000;
+  std::strcpy(h.sName, "Old");
+  const U16 grp = T_NAV_GROUP_DATA_nNewGroup(&h);
+  ASSERT_NE(grp, 0xFFFF);
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, grp));
+  const U16 inner = T_NAV_GROUP_DATA_nNewGroup(&h);
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(grp, inner));
+  GROUP_HEADER marked = header(grp);  // the sharing bit set after linking
+  marked.bWpNotShared = 1;
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bModifyGroup(grp, &marked));
+  const std::vector<U16> before = members(grp);
+  T_NAV_GROUP_bEnterGroup(root, grp);
+  ASSERT_LT(g_NavGroup.u16HighlightIndex, g_NavGroup.u16ShowItemsCount) << g_NavGroup.u16ListCount << " " << grp << " " << members(root).size();
+  ASSERT_EQ(g_NavGroup.u16ShowItemIDs[g_NavGroup.u16HighlightIndex], grp);
+  T_NAV_GROUP_vEditGroup(0);
+  POPUP_EDIT_WINDOW* w = T_NAV_GROUP_pEditWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_STREQ(w->pEditFields[0].value_string, "Old");
+  EXPECT_EQ(std::string(w->window.ppStrFooter[0]).rfind("Created: ", 0), 0u);
+  EXPECT_EQ(press(KEY_BIT_CURSOR, CURSOR_EAST), "good");
+  EXPECT_EQ(press(KEY_BIT_CURSOR, CURSOR_NORTH), "none");
+  EXPECT_EQ(press(KEY_BIT_EXIT), "good");
+  press(KEY_BIT_CURSOR, CURSOR_SOUTH);
+  EXPECT_EQ(press(KEY_BIT_CURSOR, CURSOR_WEST), "good");  // Visible -> Hidden
+  press(KEY_BIT_CURSOR, CURSOR_SOUTH);
+  EXPECT_EQ(press(KEY_BIT_CURSOR, CURSOR_EAST), "good");
+  const GROUP_HEADER after = header(grp);
+  EXPECT_EQ(std::string(after.sName), "Pld");
+  EXPECT_EQ(after.bHide, 1);
+  EXPECT_EQ(after.bWpNotShared, 1);
+  EXPECT_EQ(after.u16ParentIndex, root);
+  EXPECT_EQ(after.u32DateTime, 1000u);
+  EXPECT_EQ(members(grp), before);
 }
 
 }  // namespace

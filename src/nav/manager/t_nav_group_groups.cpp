@@ -1,0 +1,253 @@
+// The data manager's group forms.
+#include "nav/manager/t_nav_group_groups.h"
+
+#include <cstring>
+#include <ctime>
+
+#include "core/service/l_mutex.h"
+#include "core/store/h_database.h"
+#include "core/store/h_language.h"
+#include "nav/manager/t_nav_group.h"
+#include "nav/manager/t_nav_group_dir.h"
+#include "nav/manager/t_nav_group_draw.h"
+#include "nav/manager/t_nav_group_menus.h"
+#include "nav/manager/t_nav_group_names.h"
+#include "nav/manager/t_nav_group_text.h"
+#include "nav/store/t_nav_group_data.h"
+#include "nav/store/t_nav_twr_group.h"
+#include "nav/store/t_nav_twr_shared.h"
+#include "nav/task/t_nav_alarm.h"
+#include "ui/info/t_info_box.h"
+#include "ui/info/t_info_format.h"
+
+namespace {
+
+NAV_GROUP_MANAGER& g = g_NavGroup;
+
+NAV_GROUP_TEXT s_txtEditGroup = U_WSTRING_ENGLISH_TEXTS("Edit Group");
+NAV_GROUP_TEXT s_txtCreateNewGroup = U_WSTRING_ENGLISH_TEXTS("Create New Group");
+NAV_GROUP_TEXT s_txtName = U_WSTRING_ENGLISH_TEXTS("Name");
+NAV_GROUP_TEXT s_txtVisibility = U_WSTRING_ENGLISH_TEXTS("Visibility");
+NAV_GROUP_TEXT s_txtSave = U_WSTRING_ENGLISH_TEXTS("Save");
+NAV_GROUP_TEXT s_txtAddItems = U_WSTRING_ENGLISH_TEXTS("Add Items");
+NAV_GROUP_TEXT s_txtHidden = U_WSTRING_ENGLISH_TEXTS("Hidden");
+NAV_GROUP_TEXT s_txtVisible = U_WSTRING_ENGLISH_TEXTS("Visible");
+NAV_GROUP_TEXT s_txtCreated = U_WSTRING_ENGLISH_TEXTS("Created");
+NAV_GROUP_TEXT s_txtSelectItems = U_WSTRING_ENGLISH_TEXTS("Select items and save");
+NAV_GROUP_TEXT s_txtThenSelect = U_WSTRING_ENGLISH_TEXTS("then select");
+NAV_GROUP_TEXT Out_Of_Group_Memory = U_WSTRING_ENGLISH_TEXTS("No more groups can be saved. Out of group memory.");
+
+constexpr S32 FORM_WIDTH = 410;
+constexpr S32 FORM_HEIGHT = 241;
+constexpr U16 NAME_CHARS = 11;
+constexpr U16 NAME_CHARS_WIDE = 5;
+
+DB_TEXT_TABLE s_aVisibility[2] = {s_txtHidden, s_txtVisible};
+char s_aName[2 * NAME_CHARS + 2];
+U8 s_u8Visibility = 1;
+EDIT_FIELD s_aRows[4];
+POPUP_EDIT_WINDOW s_Window;
+GROUP_HEADER s_EditRecord;
+GROUP_HEADER s_CreateRecord;
+char s_aFooter[96];
+const char* s_apFooter[2] = {s_aFooter, nullptr};
+
+struct LOCK {
+  LOCK() { L_MUTEX_LockWait(RES_NAV_DATA); }
+  ~LOCK() { L_MUTEX_Unlock(RES_NAV_DATA); }
+  LOCK(const LOCK&) = delete;
+  LOCK& operator=(const LOCK&) = delete;
+};
+
+bool s_bWide(void) { return U_WSTRING_bIsUnicodeLanguage() != FALSE; }
+const char* s_tx(const NAV_GROUP_TEXT& t) { return t[nCurrentLanguage()]; }
+U16 s_u16Highlighted(void) {
+  if (g.u16HighlightIndex >= g.u16ShowItemsCount || g.u16HighlightIndex >= NAV_GROUP_SHOW_MAX) return NAV_GROUP_NO_ITEM;
+  return g.u16ShowItemIDs[g.u16HighlightIndex];
+}
+
+// "Created: DATE TIME" in the current text form.
+void s_vFooter(U32 u32DateTime) {
+  char sTime[64] = {}, sDate[64] = {};
+  T_INFO_vFormatTime(static_cast<time_t>(u32DateTime), TRUE, TRUE, sTime, sDate, nullptr);
+  const bool wide = s_bWide();
+  std::memset(s_aFooter, 0, sizeof s_aFooter);
+  NAV_GROUP_vCopyText(s_aFooter, sizeof s_aFooter, s_tx(s_txtCreated));
+  NAV_GROUP_vAppendAscii(s_aFooter, sizeof s_aFooter, ": ", wide);
+  NAV_GROUP_vAppendText(s_aFooter, sizeof s_aFooter, sDate);
+  NAV_GROUP_vAppendAscii(s_aFooter, sizeof s_aFooter, " ", wide);
+  NAV_GROUP_vAppendText(s_aFooter, sizeof s_aFooter, sTime);
+}
+
+// The rows and the window, opened on pRecord for link u32Link.
+void s_vOpen(DB_TEXT_TABLE title, DB_TEXT_TABLE lastRow, GROUP_HEADER* pRecord, U32 u32Link) {
+  const bool wide = s_bWide();
+  s_aRows[0] = EDIT_FIELD{s_txtName, 0, wide ? EDIT_TYPE_CHAR_U : EDIT_TYPE_CHAR, wide ? NAME_CHARS_WIDE : NAME_CHARS,
+                          s_aName, wide ? "UUUUU" : "CCCCCCCCCCC", 0, FALSE, nullptr, nullptr, 0, FALSE};
+  s_aRows[1] = EDIT_FIELD{s_txtVisibility, -1, EDIT_TYPE_STRING_LIST, 1, reinterpret_cast<char*>(&s_u8Visibility),
+                          nullptr, 0, FALSE, nullptr, s_aVisibility, 2, FALSE};
+  s_aRows[2] = EDIT_FIELD{lastRow, -1, EDIT_TYPE_SAVE, 1, nullptr, nullptr, 0, FALSE, nullptr, nullptr, 0, FALSE};
+  s_aRows[3] = EDIT_FIELD{};
+  s_Window = POPUP_EDIT_WINDOW{};
+  s_Window.window.strTitle = title;
+  const S32 o = static_cast<S32>(T_INFO_u32XOrigin());
+  s_Window.window.ptAnchor = POINT{o + (1024 - FORM_WIDTH - o) / 2, (600 - FORM_HEIGHT) / 2};
+  s_Window.window.nWidth = FORM_WIDTH;
+  s_Window.window.nHeight = FORM_HEIGHT;
+  s_Window.window.ppStrFooter = s_apFooter;
+  s_Window.pEditFields = s_aRows;
+  s_Window.pUpdateDataFunc = T_NAV_GROUP_bUpdateEditDataGroup;
+  s_Window.pSaveFunc = T_NAV_GROUP_vSaveGroupHeader;
+  s_Window.pData = pRecord;
+  s_Window.u32Index = u32Link;
+  T_NAV_GROUP_vOpenEditWindow(&s_Window);
+}
+
+// The name without trailing blanks (never the first character); true when it is empty or a
+// lone blank, which saves nothing.
+bool s_bNameIsBlank(const char* pName, U32 u32Bytes, bool wide) {
+  const U32 chars = NAV_GROUP_u32TextChars(pName, u32Bytes, wide);
+  if (chars == 0) return true;
+  const U8* p = reinterpret_cast<const U8*>(pName);
+  return chars == 1 && (wide ? (p[0] == 0 && p[1] == ' ') : p[0] == ' ');
+}
+
+}  // namespace
+
+BOOLEAN T_NAV_GROUP_bUpdateEditDataGroup(POPUP_EDIT_WINDOW* pWindow) {
+  if (pWindow == nullptr || pWindow->pData == nullptr) return TRUE;
+  auto* rec = static_cast<GROUP_HEADER*>(pWindow->pData);
+  const bool wide = s_bWide();
+  std::memset(rec->sName, 0, sizeof rec->sName);
+  NAV_GROUP_vCopyName(rec->sName, sizeof rec->sName, s_aName, sizeof s_aName);
+  // Trailing blanks go, never the first character.
+  U32 chars = NAV_GROUP_u32TextChars(rec->sName, sizeof rec->sName, wide);
+  auto* p = reinterpret_cast<U8*>(rec->sName);
+  while (chars > 1) {
+    const U32 at = wide ? 2 * (chars - 1) : chars - 1;
+    const bool blank = wide ? (p[at] == 0 && p[at + 1] == ' ') : p[at] == ' ';
+    if (!blank) break;
+    p[at] = 0;
+    if (wide) p[at + 1] = 0;
+    chars--;
+  }
+  rec->bHide = s_u8Visibility == 0 ? 1 : 0;
+  return TRUE;
+}
+
+void T_NAV_GROUP_vSaveGroupHeader(void* pRecord, U32 u32Link) {
+  auto* rec = static_cast<GROUP_HEADER*>(pRecord);
+  if (rec == nullptr) return;
+  LOCK lock;
+  const bool wide = s_bWide();
+  if (s_bNameIsBlank(rec->sName, sizeof rec->sName, wide)) {
+    g.InputState = STATE_ITEM_LIST;
+    T_NAV_GROUP_vRefreshDirectory();
+    T_NAV_GROUP_vSetNewItemCreated(FALSE, FALSE);
+    return;
+  }
+  const U16 link = static_cast<U16>(u32Link);
+  if (link == NAV_GROUP_NO_ITEM) {
+    T_NAV_GROUP_vSetNewItemCreated(FALSE, FALSE);
+    GROUP_HEADER h = {};
+    h.u8Status = NAV_KIND_GROUP_HEADER;
+    h.bHide = rec->bHide;
+    h.bWpNotShared = rec->bWpNotShared;
+    std::memcpy(h.sName, rec->sName, sizeof h.sName);
+    h.u16ParentIndex = g.u16CurrentGroupID;
+    h.u8Icon = rec->u8Icon;
+    h.u32DateTime = rec->u32DateTime;
+    h.u16FirstBodyIndex = 0xFFFF;
+    const U16 made = T_NAV_GROUP_DATA_nNewGroup(&h);
+    if (made == 0xFFFF) return;
+    T_NAV_GROUP_DATA_bAddLink(g.u16CurrentGroupID, made);
+    T_NAV_GROUP_bEnterGroup(g.u16CurrentGroupID, made);
+    // Picking the new group's members.
+    NAV_GROUP_vCopyText(g.strInstructionText, sizeof g.strInstructionText, s_tx(s_txtSelectItems));
+    char name[32] = {};
+    NAV_GROUP_vCopyName(name, sizeof name, h.sName, sizeof h.sName);
+    NAV_GROUP_vCopyText(g.strLowSelectionBarText, sizeof g.strLowSelectionBarText, s_tx(s_txtSave));
+    NAV_GROUP_vAppendAscii(g.strLowSelectionBarText, sizeof g.strLowSelectionBarText, " ", wide);
+    NAV_GROUP_vAppendText(g.strLowSelectionBarText, sizeof g.strLowSelectionBarText, name);
+    g.u16CurrentEditGroupID = made;
+    g.GroupMgrMode = MODE_EDIT_GROUP;
+    g.InputState = STATE_ITEM_LIST;
+    g_NavGroupSeams.T_NAV_vActivateUpdateHideStatus();
+    return;
+  }
+  if (!NAV_bIsGroupLink(link) || !T_NAV_GROUP_bItemExists(link)) return;
+  GROUP_HEADER stored = NAV_GroupHeaderOf(reinterpret_cast<const WAYPOINT*>(T_NAV_pGetGroupSlot(link)));
+  std::memcpy(stored.sName, rec->sName, sizeof stored.sName);
+  stored.bHide = rec->bHide;
+  T_NAV_GROUP_DATA_bModifyGroup(link, &stored);
+  T_NAV_GROUP_bEnterDirectory(g.u16CurrentGroupID, link);
+  T_NAV_GROUP_vSwitchToBrowseMode();
+  g.u16CurrentEditGroupID = link;
+  g.InputState = STATE_ITEM_LIST;
+  g_NavGroupSeams.T_NAV_vActivateUpdateHideStatus();
+}
+
+void T_NAV_GROUP_vEditGroup(U32) {
+  const U16 link = s_u16Highlighted();
+  LOCK lock;
+  std::memset(s_aName, 0, sizeof s_aName);
+  s_EditRecord = GROUP_HEADER{};
+  s_u8Visibility = 1;
+  s_aFooter[0] = s_aFooter[1] = 0;
+  if (NAV_bIsGroupLink(link) && T_NAV_GROUP_bItemExists(link)) {
+    const GROUP_HEADER h = NAV_GroupHeaderOf(reinterpret_cast<const WAYPOINT*>(T_NAV_pGetGroupSlot(link)));
+    NAV_GROUP_vCopyName(s_aName, sizeof s_aName, h.sName, sizeof h.sName);
+    s_u8Visibility = h.bHide ? 0 : 1;
+    s_vFooter(h.u32DateTime);
+  }
+  s_vOpen(s_txtEditGroup, s_txtSave, &s_EditRecord, link);
+}
+
+void T_NAV_GROUP_vNewGroup(U32) {
+  LOCK lock;
+  std::memset(s_aName, 0, sizeof s_aName);
+  s_CreateRecord = GROUP_HEADER{};
+  const char* name = T_NAV_GROUP_pGetDefaultGroupName();
+  NAV_GROUP_vCopyText(s_aName, sizeof s_aName, name);
+  if (NAV_bIsRouteLink(g.u16CurrentGroupID)) return;  // only a shown group gets a new group
+  if (!T_NAV_vRoomForWptOrGroup(FALSE)) {
+    T_NAV_vSetNavUIError(Out_Of_Group_Memory);
+    g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    return;
+  }
+  U32 now = 0;
+  H_DATABASE_bFetchU32(FCID("IDTM"), &now, nullptr, nullptr);
+  s_CreateRecord.u32DateTime = now;
+  s_u8Visibility = 1;
+  s_vFooter(now);
+  s_vOpen(s_txtCreateNewGroup, s_txtAddItems, &s_CreateRecord, NAV_GROUP_NO_ITEM);
+  T_NAV_GROUP_vSetNewItemCreated(TRUE, FALSE);
+}
+
+void T_NAV_GROUP_vAddRemoveGroup(U32) {
+  const U16 link = s_u16Highlighted();
+  LOCK lock;
+  if (!NAV_bIsGroupLink(link) || !T_NAV_GROUP_bItemExists(link)) {
+    g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    return;
+  }
+  const bool wide = s_bWide();
+  const GROUP_HEADER h = NAV_GroupHeaderOf(reinterpret_cast<const WAYPOINT*>(T_NAV_pGetGroupSlot(link)));
+  char name[32] = {};
+  NAV_GROUP_vCopyName(name, sizeof name, h.sName, sizeof h.sName);
+  NAV_GROUP_vCopyText(g.strLowSelectionBarText, sizeof g.strLowSelectionBarText, s_tx(s_txtSave));
+  NAV_GROUP_vAppendAscii(g.strLowSelectionBarText, sizeof g.strLowSelectionBarText, " ", wide);
+  NAV_GROUP_vAppendText(g.strLowSelectionBarText, sizeof g.strLowSelectionBarText, name);
+  char* instr = g.strInstructionText;
+  const U32 size = sizeof g.strInstructionText;
+  NAV_GROUP_vCopyText(instr, size, s_tx(s_txtEditGroup));
+  NAV_GROUP_vAppendAscii(instr, size, ": ", wide);
+  NAV_GROUP_vAppendText(instr, size, name);
+  NAV_GROUP_vAppendAscii(instr, size, ", ", wide);
+  NAV_GROUP_vAppendText(instr, size, s_tx(s_txtThenSelect));
+  NAV_GROUP_vAppendAscii(instr, size, " ", wide);
+  NAV_GROUP_vAppendText(instr, size, s_tx(s_txtSave));
+  g.u16CurrentEditGroupID = link;
+  g.GroupMgrMode = MODE_EDIT_GROUP;
+  g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+}
