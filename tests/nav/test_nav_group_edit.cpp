@@ -489,4 +489,116 @@ TEST_F(NavGroupForms, RenamingKeepsMembersParentAndSharing) {
   EXPECT_EQ(members(grp), before);
 }
 
+U16 s_newGroup(U16 parent, const char* name) {
+  GROUP_HEADER h = {};
+  h.u8Status = NAV_KIND_GROUP_HEADER;
+  h.u16ParentIndex = parent;
+  h.u16FirstBodyIndex = 0xFFFF;
+  std::strcpy(h.sName, name);
+  const U16 grp = T_NAV_GROUP_DATA_nNewGroup(&h);
+  EXPECT_NE(grp, 0xFFFF);
+  EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(parent, grp));
+  return grp;
+}
+U16 s_wp(const char* name) {
+  WAYPOINT w = {};
+  w.u8Status = NAV_KIND_SAVED;
+  w.u32DateTime = 5;
+  w.pt = {100, 200};
+  std::strncpy(w.sName, name, sizeof w.sName);
+  const U16 slot = T_NAV_u16WaypointAdd(&w, TRUE, FALSE);
+  T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetRootGroup(), slot);  // listed in the root
+  return slot;
+}
+
+TEST_F(NavGroupForms, AGroupIsNeverAddedIntoItselfOrAGroupInsideIt) {
+  const U16 a = s_newGroup(root, "A"), b = s_newGroup(a, "B"), c = s_newGroup(b, "C");
+  const U16 w = s_wp("W1");
+  T_NAV_GROUP_bEnterGroup(b, c);
+  T_NAV_GROUP_vAddRemoveGroup(0);
+  ASSERT_EQ(g_NavGroup.GroupMgrMode, MODE_EDIT_GROUP);
+  ASSERT_EQ(g_NavGroup.u16CurrentEditGroupID, c);
+  EXPECT_STREQ(g_NavGroup.strInstructionText, "Edit Group: C, then select Save");
+  for (U16 refused : {a, c, b}) {
+    g_navGroup.calls.clear();
+    EXPECT_FALSE(T_NAV_GROUP_bEditGroupAddItem(refused)) << refused;
+    EXPECT_TRUE(g_navGroup.has("sema 101"));
+  }
+  EXPECT_EQ(header(a).u16ParentIndex, root);
+  EXPECT_EQ(header(b).u16ParentIndex, a);
+  EXPECT_EQ(header(c).u16ParentIndex, b);
+  EXPECT_EQ(g_NavGroup.u32GroupEditUndoListCount, 0u);
+  T_NAV_GROUP_bEnterGroup(root, NAV_GROUP_NO_ITEM);
+  EXPECT_TRUE(T_NAV_GROUP_bEditGroupAddItem(w));
+  ASSERT_NE(g_NavGroup.pPopupAlarmWindow, nullptr);
+  EXPECT_STREQ(g_NavGroup.pPopupAlarmWindow->pStrMessage, "Waypoint W1 added to Group C");
+  EXPECT_EQ(g_NavGroup.u32GroupEditUndoListCount, 1u);
+  EXPECT_TRUE(T_NAV_GROUP_bEditGroupAddItem(w));
+  EXPECT_STREQ(g_NavGroup.pPopupAlarmWindow->pStrMessage, "Waypoint W1 is already in the Group C");
+  EXPECT_EQ(g_NavGroup.u32GroupEditUndoListCount, 1u);
+  EXPECT_EQ(members(c), std::vector<U16>{w});
+}
+
+TEST_F(NavGroupForms, DiscardingAGroupEditRestoresItInReverseOrder) {
+  const U16 grp = s_newGroup(root, "G");
+  const U16 w1 = s_wp("W1"), w2 = s_wp("W2"), w3 = s_wp("W3"), w4 = s_wp("W4");
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(grp, w1));
+  T_NAV_GROUP_bEnterGroup(root, grp);
+  T_NAV_GROUP_vAddRemoveGroup(0);
+  for (U16 w : {w2, w3, w4}) {
+    T_NAV_GROUP_bEnterGroup(root, w);
+    g_NavGroup.InputState = STATE_ITEM_LIST;  // the focus on the list
+    ASSERT_EQ(g_NavGroup.u16ShowItemIDs[g_NavGroup.u16HighlightIndex], w);
+    EXPECT_EQ(press(KEY_BIT_CURSOR, CURSOR_EAST), "good") << "added from another directory";
+    ASSERT_NE(g_NavGroup.pPopupAlarmWindow, nullptr);
+    EXPECT_EQ(std::string(g_NavGroup.pPopupAlarmWindow->pStrMessage).rfind(" added to Group G"), 11u) << "Waypoint WN added to Group G";
+  }
+  // RIGHT on a member of the edited group asks to remove it.
+  T_NAV_GROUP_bEnterGroup(grp, w1);
+  EXPECT_EQ(members(grp).size(), 4u);
+  T_NAV_GROUP_bEnterGroup(grp, w1);
+  g_NavGroup.InputState = STATE_ITEM_LIST;
+  press(KEY_BIT_CURSOR, CURSOR_EAST);
+  EXPECT_TRUE(g_navGroup.has("ask Delete Waypoint?"));
+  g_navGroup.askYes();
+  EXPECT_EQ(members(grp).size(), 3u);
+  EXPECT_EQ(g_NavGroup.u32GroupEditUndoListCount, 4u);
+  // EXIT to the bar, EXIT again: the question; Yes undoes all four.
+  T_NAV_GROUP_bEnterGroup(grp, NAV_GROUP_NO_ITEM);
+  g_NavGroup.InputState = STATE_ITEM_LIST;
+  EXPECT_EQ(press(KEY_BIT_EXIT), "good");
+  EXPECT_EQ(press(KEY_BIT_EXIT), "good");
+  EXPECT_TRUE(g_navGroup.has("ask Exit and Discard?"));
+  g_navGroup.askYes();
+  EXPECT_EQ(members(grp), std::vector<U16>{w1});
+  EXPECT_EQ(g_NavGroup.GroupMgrMode, MODE_BROWSE);
+  EXPECT_EQ(g_NavGroup.u32GroupEditUndoListCount, 0u);
+}
+
+TEST_F(NavGroupForms, DiscardingTheMembersOfANewGroupRemovesIt) {
+  const U32 before = groupsIn(root);
+  T_NAV_GROUP_bEnterGroup(root, NAV_GROUP_NO_ITEM);
+  T_NAV_GROUP_vNewGroup(0);
+  press(KEY_BIT_CURSOR, CURSOR_SOUTH);
+  press(KEY_BIT_CURSOR, CURSOR_SOUTH);
+  press(KEY_BIT_CURSOR, CURSOR_EAST);
+  ASSERT_EQ(g_NavGroup.GroupMgrMode, MODE_EDIT_GROUP);
+  EXPECT_EQ(groupsIn(root), before + 1);
+  T_NAV_GROUP_bEnterGroup(root, NAV_GROUP_NO_ITEM);
+  g_NavGroup.InputState = STATE_OPTIONS_MENU;
+  EXPECT_EQ(press(KEY_BIT_EXIT), "good");
+  g_navGroup.askYes();
+  EXPECT_EQ(groupsIn(root), before);
+  EXPECT_EQ(g_NavGroup.GroupMgrMode, MODE_BROWSE);
+  // "Save" on the lower bar keeps a created group.
+  T_NAV_GROUP_vNewGroup(0);
+  press(KEY_BIT_CURSOR, CURSOR_SOUTH);
+  press(KEY_BIT_CURSOR, CURSOR_SOUTH);
+  press(KEY_BIT_CURSOR, CURSOR_EAST);
+  g_NavGroup.InputState = STATE_OPTIONS_MENU;
+  EXPECT_EQ(press(KEY_BIT_CURSOR, CURSOR_EAST), "good");
+  EXPECT_EQ(g_NavGroup.GroupMgrMode, MODE_BROWSE);
+  EXPECT_EQ(groupsIn(root), before + 1);
+}
+
 }  // namespace

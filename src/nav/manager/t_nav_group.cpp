@@ -126,6 +126,7 @@ void T_NAV_GROUP_vResetState(void) {
   g.u16HighlightIndex = NAV_GROUP_NO_ITEM;
   g.u16NewMarkedWpUid = NAV_GROUP_NO_ITEM;
   g.u16ShowItemIDs[0] = NAV_GROUP_NO_ITEM;
+  g.u16GroupIndexBackupForDelete = NAV_GROUP_NO_ITEM;
   g.bNoteRestart = TRUE;
   std::memset(&s_NoteCentre, 0, sizeof s_NoteCentre);
   std::memset(&s_NoteLeft, 0, sizeof s_NoteLeft);

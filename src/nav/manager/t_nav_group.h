@@ -126,6 +126,11 @@ struct NAV_GROUP_MANAGER {
   void (*FuncPtr_NavConf_No)(void);
   U32 u32NavTimerCount;
   BOOLEAN bNoteRestart;
+  // Editing a group's members: what was added (item id) or removed (bit 31 set), in order, and
+  // the group this edit created (deleted again when the edit is discarded), or NAV_GROUP_NO_ITEM.
+  U32 u32GroupEditUndoList[NAV_GROUP_LIST_MAX];
+  U32 u32GroupEditUndoListCount;
+  U16 u16GroupIndexBackupForDelete;
 };
 extern NAV_GROUP_MANAGER g_NavGroup;
 

@@ -14,6 +14,7 @@
 #include "nav/manager/t_nav_group_names.h"
 #include "nav/manager/t_nav_group_text.h"
 #include "nav/store/t_nav_group_data.h"
+#include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_group.h"
 #include "nav/store/t_nav_twr_shared.h"
 #include "nav/task/t_nav_alarm.h"
@@ -170,6 +171,8 @@ void T_NAV_GROUP_vSaveGroupHeader(void* pRecord, U32 u32Link) {
     NAV_GROUP_vAppendAscii(g.strLowSelectionBarText, sizeof g.strLowSelectionBarText, " ", wide);
     NAV_GROUP_vAppendText(g.strLowSelectionBarText, sizeof g.strLowSelectionBarText, name);
     g.u16CurrentEditGroupID = made;
+    g.u16GroupIndexBackupForDelete = made;
+    g.u32GroupEditUndoListCount = 0;
     g.GroupMgrMode = MODE_EDIT_GROUP;
     g.InputState = STATE_ITEM_LIST;
     g_NavGroupSeams.T_NAV_vActivateUpdateHideStatus();
@@ -183,6 +186,7 @@ void T_NAV_GROUP_vSaveGroupHeader(void* pRecord, U32 u32Link) {
   T_NAV_GROUP_bEnterDirectory(g.u16CurrentGroupID, link);
   T_NAV_GROUP_vSwitchToBrowseMode();
   g.u16CurrentEditGroupID = link;
+  g.u32GroupEditUndoListCount = 0;
   g.InputState = STATE_ITEM_LIST;
   g_NavGroupSeams.T_NAV_vActivateUpdateHideStatus();
 }
@@ -248,6 +252,180 @@ void T_NAV_GROUP_vAddRemoveGroup(U32) {
   NAV_GROUP_vAppendAscii(instr, size, " ", wide);
   NAV_GROUP_vAppendText(instr, size, s_tx(s_txtSave));
   g.u16CurrentEditGroupID = link;
+  g.u32GroupEditUndoListCount = 0;
   g.GroupMgrMode = MODE_EDIT_GROUP;
   g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+}
+
+// ---------------------------------------------------------------- picking a group's members
+namespace {
+
+NAV_GROUP_TEXT s_txtExitDiscard = U_WSTRING_ENGLISH_TEXTS("Exit and Discard?");
+NAV_GROUP_TEXT s_txtDeleteGroup = U_WSTRING_ENGLISH_TEXTS("Delete Group?");
+NAV_GROUP_TEXT s_txtDeleteRoute = U_WSTRING_ENGLISH_TEXTS("Delete Route?");
+NAV_GROUP_TEXT s_txtDeleteWaypoint = U_WSTRING_ENGLISH_TEXTS("Delete Waypoint?");
+NAV_GROUP_TEXT s_txtDeleteTrack = U_WSTRING_ENGLISH_TEXTS("Delete Track?");
+NAV_GROUP_TEXT s_txtDeleteRovelo = U_WSTRING_ENGLISH_TEXTS("Delete Rovelo");
+NAV_GROUP_TEXT s_txtWaypoint = U_WSTRING_ENGLISH_TEXTS("Waypoint");
+NAV_GROUP_TEXT s_txtRoute = U_WSTRING_ENGLISH_TEXTS("Route");
+NAV_GROUP_TEXT s_txtTrack = U_WSTRING_ENGLISH_TEXTS("Track");
+NAV_GROUP_TEXT s_txtRovelo = U_WSTRING_ENGLISH_TEXTS("Rovelo");
+NAV_GROUP_TEXT s_txtAddedToGroup = U_WSTRING_ENGLISH_TEXTS("added to Group");
+NAV_GROUP_TEXT s_txtAlreadyInGroup = U_WSTRING_ENGLISH_TEXTS("is already in the Group");
+NAV_GROUP_TEXT s_txtDefaultDeleted = U_WSTRING_ENGLISH_TEXTS("The default group will be deleted and reset to Home.");
+
+char s_aNote[192];
+U16 s_u16RemoveItem = NAV_GROUP_NO_ITEM;
+
+void s_vGood(void) { g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD); }
+void s_vBad(void) { g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+void s_vAnswerYes(void) { T_NAV_GROUP_vNavConfYes(0); }
+void s_vAnswerNo(void) { T_NAV_GROUP_vNavConfNo(0); }
+void s_vAsk(const NAV_GROUP_TEXT& text, void (*pYes)(void)) {
+  g.FuncPtr_NavConf_Yes = pYes;
+  g.FuncPtr_NavConf_No = nullptr;
+  g_NavGroupSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle(s_tx(text), s_vAnswerNo, s_vAnswerYes, TRUE, 0);
+}
+
+// TRUE when u16Group is u16Edited or one of its ancestors (the parent walk is bounded).
+bool s_bIsSelfOrAncestor(U16 u16Group, U16 u16Edited) {
+  U16 at = u16Edited;
+  for (U32 steps = 0; steps < 3000 && NAV_bIsGroupLink(at) && T_NAV_GROUP_bItemExists(at); steps++) {
+    if (at == u16Group) return true;
+    at = NAV_GroupHeaderOf(reinterpret_cast<const WAYPOINT*>(T_NAV_pGetGroupSlot(at))).u16ParentIndex;
+  }
+  return false;
+}
+
+void s_vJournal(U32 u32Entry) {
+  if (g.u32GroupEditUndoListCount < NAV_GROUP_LIST_MAX) g.u32GroupEditUndoList[g.u32GroupEditUndoListCount++] = u32Entry;
+}
+
+bool s_bPeerOrMob(U16 item) {
+  if (!NAV_bIsWaypointLink(item)) return false;
+  if (NAV_u32Bank(item) != 0) return true;
+  return T_NAV_TWR_pBank0()[NAV_u32Slot(item)].u8Status == NAV_KIND_MOB;
+}
+
+}  // namespace
+
+BOOLEAN T_NAV_GROUP_bEditGroupAddItem(U16 u16Item) {
+  LOCK lock;
+  const U16 edited = g.u16CurrentEditGroupID;
+  if (!NAV_bIsGroupLink(edited) || !T_NAV_GROUP_bItemExists(u16Item) || s_bPeerOrMob(u16Item) ||
+      (NAV_bIsGroupLink(u16Item) && s_bIsSelfOrAncestor(u16Item, edited))) {
+    s_vBad();
+    return FALSE;
+  }
+  const bool added = T_NAV_GROUP_DATA_bAddLink(edited, u16Item) != FALSE;
+  if (added) s_vJournal(u16Item);
+  const bool wide = s_bWide();
+  const NAV_GROUP_TEXT* kind = NAV_bIsRouteLink(u16Item)    ? &s_txtRoute
+                               : NAV_bIsTrackLink(u16Item)  ? &s_txtTrack
+                               : NAV_bIsRoveloLink(u16Item) ? &s_txtRovelo
+                                                            : &s_txtWaypoint;
+  char name[64] = {}, group[32] = {};
+  T_NAV_GROUP_bItemName(u16Item, name, sizeof name);
+  const GROUP_HEADER h = NAV_GroupHeaderOf(reinterpret_cast<const WAYPOINT*>(T_NAV_pGetGroupSlot(edited)));
+  NAV_GROUP_vCopyName(group, sizeof group, h.sName, sizeof h.sName);
+  std::memset(s_aNote, 0, sizeof s_aNote);
+  NAV_GROUP_vCopyText(s_aNote, sizeof s_aNote, s_tx(*kind));
+  NAV_GROUP_vAppendAscii(s_aNote, sizeof s_aNote, " ", wide);
+  NAV_GROUP_vAppendText(s_aNote, sizeof s_aNote, name);
+  NAV_GROUP_vAppendAscii(s_aNote, sizeof s_aNote, " ", wide);
+  NAV_GROUP_vAppendText(s_aNote, sizeof s_aNote, s_tx(added ? s_txtAddedToGroup : s_txtAlreadyInGroup));
+  NAV_GROUP_vAppendAscii(s_aNote, sizeof s_aNote, " ", wide);
+  NAV_GROUP_vAppendText(s_aNote, sizeof s_aNote, group);
+  T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(s_aNote, 2);
+  s_vGood();
+  return TRUE;
+}
+
+void T_NAV_GROUP_vEditGroupRight(U16 u16Item) {
+  LOCK lock;
+  if (u16Item == NAV_GROUP_NO_ITEM) {
+    s_vBad();
+    return;
+  }
+  if (g.u16CurrentGroupID == g.u16CurrentEditGroupID) {
+    const NAV_GROUP_TEXT* q = NAV_bIsGroupLink(u16Item)    ? &s_txtDeleteGroup
+                              : NAV_bIsRouteLink(u16Item)  ? &s_txtDeleteRoute
+                              : NAV_bIsTrackLink(u16Item)  ? &s_txtDeleteTrack
+                              : NAV_bIsRoveloLink(u16Item) ? &s_txtDeleteRovelo
+                                                           : &s_txtDeleteWaypoint;
+    s_u16RemoveItem = u16Item;
+    s_vAsk(*q, T_NAV_GROUP_vRemoveItemConfirm);
+    return;
+  }
+  if (NAV_bIsGroupLink(u16Item)) {
+    T_NAV_GROUP_vOpenDirectory(0);
+    s_vGood();
+    return;
+  }
+  T_NAV_GROUP_bEditGroupAddItem(u16Item);
+}
+
+void T_NAV_GROUP_vEditGroupDone(void) {
+  LOCK lock;
+  T_NAV_GROUP_vSwitchToBrowseMode();
+  g.u16GroupIndexBackupForDelete = NAV_GROUP_NO_ITEM;
+  g.u32GroupEditUndoListCount = 0;
+  s_vGood();
+}
+
+void T_NAV_GROUP_vAskDiscard(void) {
+  LOCK lock;
+  s_vAsk(s_txtExitDiscard, T_NAV_GROUP_vDiscardChangesConfirm);
+  s_vGood();
+}
+
+void T_NAV_GROUP_vRemoveItemConfirm(void) {
+  LOCK lock;
+  const U16 item = s_u16RemoveItem;
+  s_u16RemoveItem = NAV_GROUP_NO_ITEM;
+  if (item == NAV_GROUP_NO_ITEM) return;
+  if (T_NAV_GROUP_DATA_bRemoveLink(g.u16CurrentEditGroupID, item)) s_vJournal(0x80000000u | item);
+  g_NavGroupSeams.T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
+  T_NAV_GROUP_bEnterDirectory(g.u16CurrentGroupID, NAV_GROUP_NO_ITEM);
+}
+
+void T_NAV_GROUP_vDiscardChangesConfirm(void) {
+  LOCK lock;
+  if (g.GroupMgrMode == MODE_EDIT_GROUP) {
+    const U16 edited = g.u16CurrentEditGroupID;
+    for (U32 i = g.u32GroupEditUndoListCount; i-- > 0;) {
+      const U32 e = g.u32GroupEditUndoList[i];
+      if (e & 0x80000000u) {
+        T_NAV_GROUP_DATA_bAddLink(edited, static_cast<U16>(e));
+      } else {
+        T_NAV_GROUP_DATA_bRemoveLink(edited, static_cast<U16>(e));
+      }
+    }
+    g.u32GroupEditUndoListCount = 0;
+    const U16 created = g.u16GroupIndexBackupForDelete;
+    if (NAV_bIsGroupLink(created) && T_NAV_GROUP_bItemExists(created)) {
+      const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
+      if (T_NAV_GROUP_DATA_nGetDefaultGroup() == created) {
+        static char s_aDefaultNote[96];
+        NAV_GROUP_vCopyText(s_aDefaultNote, sizeof s_aDefaultNote, s_tx(s_txtDefaultDeleted));
+        T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(s_aDefaultNote, 2);
+        T_NAV_GROUP_DATA_bSetDefaultGroup(root);  // also writes "SNDG"
+      }
+      const U16 parent =
+          NAV_GroupHeaderOf(reinterpret_cast<const WAYPOINT*>(T_NAV_pGetGroupSlot(created))).u16ParentIndex;
+      T_NAV_GROUP_DATA_bRemoveLink(parent, created);
+      T_NAV_GROUP_vSwitchToBrowseMode();
+      g.InputState = STATE_ITEM_LIST;
+      if (g.u16CurrentGroupID == created) {
+        T_NAV_GROUP_bEnterGroup(NAV_bIsGroupLink(parent) ? parent : root, NAV_GROUP_NO_ITEM);
+      }
+      g_NavGroupSeams.T_NAV_vActivateUpdateHideStatus();
+      g.u16GroupIndexBackupForDelete = NAV_GROUP_NO_ITEM;
+    }
+    U16 keep = NAV_GROUP_NO_ITEM;
+    if (g.u16HighlightIndex < g.u16ShowItemsCount && g.u16HighlightIndex < NAV_GROUP_SHOW_MAX)
+      keep = g.u16ShowItemIDs[g.u16HighlightIndex];
+    T_NAV_GROUP_bEnterDirectory(g.u16CurrentGroupID, keep);
+  }
+  T_NAV_GROUP_vSwitchToBrowseMode();
 }

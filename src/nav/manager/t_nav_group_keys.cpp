@@ -6,6 +6,7 @@
 #include "nav/manager/t_nav_group.h"
 #include "nav/manager/t_nav_group_dir.h"
 #include "nav/manager/t_nav_group_draw.h"
+#include "nav/manager/t_nav_group_groups.h"
 #include "nav/store/t_nav_twr_group.h"
 
 namespace {
@@ -97,6 +98,10 @@ void s_vListKeys(CURSOR_POSITION dir) {
     case CURSOR_EAST: {
       const U16 item = s_u16Highlighted();
       if (g.GroupMgrMode == MODE_ROVELO_SETTINGS) return;
+      if (g.GroupMgrMode == MODE_EDIT_GROUP) {
+        T_NAV_GROUP_vEditGroupRight(item);
+        return;
+      }
       if (g.GroupMgrMode != MODE_BROWSE || item == NAV_GROUP_NO_ITEM || !T_NAV_GROUP_bOpenItemMenu(item)) {
         s_vBad();
         return;
@@ -140,6 +145,9 @@ bool s_bGlobalKeys(U32 key) {
       } else if (g.GroupMgrMode == MODE_BROWSE) {
         T_NAV_GROUP_vClose();
         s_vGood();
+      } else if (g.GroupMgrMode == MODE_EDIT_GROUP || g.GroupMgrMode == MODE_EDIT_ROUTE ||
+                 g.GroupMgrMode == MODE_REORDER_WAYPOINT_IN_ROUTE) {
+        T_NAV_GROUP_vAskDiscard();
       } else {
         T_NAV_GROUP_vSwitchToBrowseMode();
         g.u16SelectedCount = 0;
@@ -217,6 +225,8 @@ BOOLEAN T_NAV_GROUP_bLowSelectionBarHandleKeys(U32 u32Key, CURSOR_POSITION dir) 
       if (g.GroupMgrMode == MODE_BROWSE) {
         T_NAV_GROUP_vOpenOptionsMenu();
         s_vGood();
+      } else if (g.GroupMgrMode == MODE_EDIT_GROUP) {
+        T_NAV_GROUP_vEditGroupDone();
       }
       break;
     default:
