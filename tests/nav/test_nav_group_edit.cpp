@@ -20,6 +20,7 @@
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_group.h"
+#include "nav/task/t_nav_route.h"
 #include "nav/manager/t_nav_group_text.h"
 #include "support/nav_group_doubles.h"
 
@@ -599,6 +600,36 @@ TEST_F(NavGroupForms, DiscardingTheMembersOfANewGroupRemovesIt) {
   EXPECT_EQ(press(KEY_BIT_CURSOR, CURSOR_EAST), "good");
   EXPECT_EQ(g_NavGroup.GroupMgrMode, MODE_BROWSE);
   EXPECT_EQ(groupsIn(root), before + 1);
+}
+
+TEST_F(NavGroupForms, TheUpperBarReversesAShownRouteUnlessItIsInUse) {
+  const U16 w1 = s_wp("W1"), w2 = s_wp("W2"), w3 = s_wp("W3");
+  ROUTE r = {};
+  r.nCount = 3;
+  r.u32DateTime = 9;
+  r.anWaypoint[0] = w1;
+  r.anWaypoint[1] = w2;
+  r.anWaypoint[2] = w3;
+  std::strcpy(r.sName, "R");
+  const U16 slot = T_NAV_u16RouteAdd(&r);
+  ASSERT_NE(slot, NAV_NO_INDEX);
+  const U16 link = static_cast<U16>(0x8800 | slot);
+  ASSERT_TRUE(T_NAV_GROUP_bEnterDirectory(link, NAV_GROUP_NO_ITEM));
+  EXPECT_EQ(std::vector<U16>(g_NavGroup.u16ListIDs, g_NavGroup.u16ListIDs + 3), (std::vector<U16>{w1, w2, w3}));
+  g_NavGroup.InputState = STATE_SORTBY_MENU;
+  EXPECT_EQ(press(KEY_BIT_CURSOR, CURSOR_EAST), "good");
+  const ROUTE* saved = T_NAV_pGetRoute(slot);
+  EXPECT_EQ(std::vector<U16>(saved->anWaypoint, saved->anWaypoint + 3), (std::vector<U16>{w3, w2, w1}));
+  EXPECT_EQ(std::vector<U16>(g_NavGroup.u16ListIDs, g_NavGroup.u16ListIDs + 3), (std::vector<U16>{w3, w2, w1}));
+  EXPECT_EQ(g_NavGroup.u16ShowItemIDs[0], w3) << "the rows follow";
+  // A waypoint of it in the route being navigated: refused, nothing changes.
+  ROUTE* current = T_NAV_vGetCurrentRoute();
+  current->nCount = 1;
+  current->anWaypoint[0] = w2;
+  EXPECT_EQ(press(KEY_BIT_CURSOR, CURSOR_EAST), "bad");
+  EXPECT_EQ(std::vector<U16>(saved->anWaypoint, saved->anWaypoint + 3), (std::vector<U16>{w3, w2, w1}));
+  EXPECT_EQ(press(KEY_BIT_CURSOR, CURSOR_WEST), "bad") << "left on a route: nothing";
+  *current = ROUTE{};
 }
 
 }  // namespace

@@ -1,13 +1,21 @@
 // The data manager's keys.
 #include "nav/manager/t_nav_group_keys.h"
 
+#include <utility>
+
 #include "core/service/l_mutex.h"
 #include "core/store/h_database.h"
+#include "core/store/h_language.h"
 #include "nav/manager/t_nav_group.h"
 #include "nav/manager/t_nav_group_dir.h"
 #include "nav/manager/t_nav_group_draw.h"
 #include "nav/manager/t_nav_group_groups.h"
+#include "nav/manager/t_nav_group_text.h"
+#include "nav/store/t_nav_twr.h"
+#include "nav/store/t_nav_twr_bulk.h"
 #include "nav/store/t_nav_twr_group.h"
+#include "nav/task/t_nav_alarm.h"
+#include "nav/task/t_nav_route.h"
 
 namespace {
 
@@ -114,8 +122,37 @@ void s_vListKeys(CURSOR_POSITION dir) {
   }
 }
 
+NAV_GROUP_TEXT s_txtInUse = U_WSTRING_ENGLISH_TEXTS("The selected data is in use and cannot be edited");
+
+// The shown route reversed in place, unless the route being navigated uses one of its waypoints.
+void s_vReverseRoute(void) {
+  const U32 r = g.u16CurrentGroupID & 0x07FF;
+  ROUTE* route = T_NAV_pGetRoute(r);
+  if (route == nullptr) {
+    s_vBad();
+    return;
+  }
+  if (T_NAV_bIsRouteActive(r)) {
+    T_NAV_vSetNavUINote(s_txtInUse, nullptr, FALSE);
+    s_vBad();
+    return;
+  }
+  const U32 n = route->nCount > NAV_MAX_ROUTE_POINTS ? NAV_MAX_ROUTE_POINTS : route->nCount;
+  for (U32 i = 0, j = g.u16ListCount; i + 1 < j; i++, j--) std::swap(g.u16ListIDs[i], g.u16ListIDs[j - 1]);
+  T_NAV_bStoreOldRoute(r);
+  ROUTE reversed = *route;
+  for (U32 i = 0; i < n; i++) reversed.anWaypoint[i] = route->anWaypoint[n - 1 - i];
+  T_NAV_bSaveRoute(r, &reversed, FALSE);
+  T_NAV_GROUP_vUpdateShownRows();
+  s_vGood();
+}
+
 void s_vUpperBarKeys(CURSOR_POSITION dir) {
   const bool bGroup = NAV_bIsGroupLink(g.u16CurrentGroupID);
+  if (dir == CURSOR_EAST && NAV_bIsRouteLink(g.u16CurrentGroupID) && g.GroupMgrMode != MODE_SEARCH) {
+    s_vReverseRoute();
+    return;
+  }
   if (dir == CURSOR_SOUTH) {
     g.InputState = STATE_OPTIONS_MENU;
     s_vGood();
