@@ -16,8 +16,9 @@
 // navigation data manager as its menu action does and "mgr" prints its state: "mgr state S mode
 // M dir LINK parent LINK depth D high H first F count N incn I" (links as four hex digits, "-"
 // for none), "path", "instr", "bar upper", "bar lower", "sort", one "row K LINK NAME" per row on
-// screen, "note TEXT" while a note is up, "conf TEXT" for the option popup's question on screen
-// and "menu LEVEL K TEXT idle|highlighted|expanded" for
+// screen, "note TEXT" while a note is up, "conf TEXT" for the option popup's question on screen,
+// the open edit form ("form X Y W H dirty D TITLE", one "field K HL KIND FLAGS VALUE LABEL" per
+// shown row, "footer TEXT", "editor TITLE" while the text editor is up) and "menu LEVEL K TEXT idle|highlighted|expanded" for
 // each entry of the open popup menu's shown levels; keys reach it through "key". "draw FILE.png" draws
 // the manager's layers over colour entry 34 and writes the 1024 x 600 picture.
 #include <cmath>
@@ -74,6 +75,7 @@
 #include "gfx/text/g_truetype.h"
 #include "nav/manager/t_nav_conf.h"
 #include "nav/manager/t_nav_group.h"
+#include "nav/manager/t_nav_group_edit.h"
 #include "nav/manager/t_nav_group_draw.h"
 #include "nav/manager/t_nav_group_menus.h"
 #include "nav/manager/t_nav_group_text.h"
@@ -422,6 +424,45 @@ void s_vManagerLines(void) {
   }
   if (m.pPopupAlarmWindow != nullptr && m.pPopupAlarmWindow->window.bActive && m.pPopupAlarmWindow->pStrMessage)
     std::fprintf(s_out, "note %s\n", s_Narrow(m.pPopupAlarmWindow->pStrMessage, 256).c_str());
+  // The open edit form: its frame, each shown row, its footers and the text editor's title.
+  if (const POPUP_EDIT_WINDOW* f = T_NAV_GROUP_pEditWindow()) {
+    const char* title = f->window.strTitle != nullptr ? f->window.strTitle[0] : "";
+    std::fprintf(s_out, "form %ld %ld %ld %ld dirty %d %s\n", static_cast<long>(f->window.ptAnchor.x),
+                 static_cast<long>(f->window.ptAnchor.y), static_cast<long>(f->window.nWidth),
+                 static_cast<long>(f->window.nHeight), f->bDirty ? 1 : 0, title);
+    const bool wide = U_WSTRING_bIsUnicodeLanguage() != FALSE;
+    for (U32 k = 0; f->pEditFields != nullptr && k < EDIT_MAX_ROWS && f->pEditFields[k].name != nullptr; k++) {
+      const EDIT_FIELD& r = f->pEditFields[k];
+      if (r.bInactive) continue;
+      const char kind = r.type == EDIT_TYPE_STATIC ? '_' : r.type == EDIT_TYPE_SAVE ? '>' : static_cast<char>(r.type);
+      std::string value;
+      const bool text = r.type == EDIT_TYPE_CHAR || r.type == EDIT_TYPE_CHAR_U || r.type == EDIT_TYPE_MIXED_CHAR;
+      if (text && r.value_string != nullptr) {
+        const U32 unit = wide ? 2 : 1;
+        for (U32 i = 0; i + unit <= unit * (r.string_len + 1u); i += unit) {
+          bool end = r.value_string[i] == 0 && (!wide || r.value_string[i + 1] == 0);
+          if (end) break;
+          for (U32 b = 0; b < unit; b++) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(static_cast<U8>(r.value_string[i + b])));
+            value += hex;
+          }
+        }
+        if (value.empty()) value = "-";
+      } else {
+        value = std::to_string(r.value_string != nullptr ? static_cast<U8>(r.value_string[0]) : 0);
+      }
+      std::fprintf(s_out, "field %u %d %c %s %s %s\n", k, static_cast<int>(r.highlight), kind, r.bDisabled ? "d" : "-",
+                   value.c_str(), r.name[0]);
+    }
+    for (U32 i = 0; f->window.ppStrFooter != nullptr && i < 8 && f->window.ppStrFooter[i] != nullptr; i++)
+      std::fprintf(s_out, "footer %s\n", s_Narrow(f->window.ppStrFooter[i], 256).c_str());
+    if (T_NAV_GROUP_bEditMenuChange()) {
+      for (U32 k = 0; k < EDIT_MAX_ROWS && f->pEditFields[k].name != nullptr; k++)
+        if (f->pEditFields[k].highlight > 0)
+          std::fprintf(s_out, "editor %s\n", T_NAV_GROUP_pEditorTitle(f->pEditFields[k].name, f->window.strTitle));
+    }
+  }
   // The option popup's question on screen.
   char conf[256] = {};
   if (T_NAV_CONF_bHeadStatement(conf, sizeof conf)) std::fprintf(s_out, "conf %s\n", conf);

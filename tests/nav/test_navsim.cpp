@@ -523,6 +523,40 @@ TEST_F(NavSim, TheDataManagerOpensListsAndClosesByKeys) {
   EXPECT_EQ(std::count_if(menu.begin(), menu.end(), [](const std::string& l) { return l.rfind("menu 0 0 ", 0) == 0; }),
             1) << "printed only while open";
 }
+
+// "New Group" from the options menu: the form's lines, its text editor, and EXIT without a
+// change handing the group number back.
+TEST_F(NavSim, TheNewGroupFormPrintsItsRowsAndGivesItsNumberBack) {
+  NAV_DOUBLES_vInitProcess();
+  const std::string board = std::string(std::getenv("TOLVIN_BOARD")) + "-form";
+  std::filesystem::remove_all(board);
+  const ChildResult r = run(
+      "fix 34.325 -83.95 3 0\ntick\nmark\nmanager\nkey EXIT down\nkey CURSOR_EAST down\nkey CURSOR_EAST down\n"
+      "key CURSOR_EAST down\nmgr\nshow SGID\nkey CURSOR_EAST down\nmgr\nkey EXIT down\nkey EXIT down\nmgr\nshow SGID\n",
+      board);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> form, field, editor, sgid, footer;
+  for (const std::string& l : TEST_Lines(r.out)) {
+    if (l.rfind("form ", 0) == 0) form.push_back(l);
+    if (l.rfind("field ", 0) == 0) field.push_back(l);
+    if (l.rfind("editor ", 0) == 0) editor.push_back(l);
+    if (l.rfind("footer ", 0) == 0) footer.push_back(l);
+    if (l.rfind("item SGID ", 0) == 0) sgid.push_back(l);
+  }
+  ASSERT_EQ(form.size(), 2u) << r.out;
+  EXPECT_NE(form[0].find(" 410 241 dirty 0 Create New Group"), std::string::npos) << form[0];
+  ASSERT_EQ(field.size(), 6u) << r.out;
+  EXPECT_EQ(field[0], "field 0 0 C - 4750303031 Name");  // "GP001"
+  EXPECT_EQ(field[1], "field 1 -1 L - 1 Visibility");
+  EXPECT_EQ(field[2], "field 2 -1 > - 0 Add Items");
+  EXPECT_EQ(field[3], "field 0 1 C - 4750303031 Name");
+  ASSERT_GE(footer.size(), 1u);
+  EXPECT_EQ(footer[0].rfind("footer Created: ", 0), 0u) << footer[0];
+  EXPECT_EQ(editor, std::vector<std::string>{"editor Edit Group Name"});
+  ASSERT_EQ(sgid.size(), 2u) << r.out;
+  EXPECT_EQ(sgid[0].rfind("item SGID valid 2 ", 0), 0u) << sgid[0];
+  EXPECT_EQ(sgid[1].rfind("item SGID valid 1 ", 0), 0u) << "handed back: " << sgid[1];
+}
 }  // namespace
 
 namespace {
