@@ -22,7 +22,10 @@
 #include "nav/store/t_nav_twr_group.h"
 #include "nav/task/t_nav_route.h"
 #include "nav/manager/t_nav_group_text.h"
+#include "gfx/raster/g_pixel.h"
+#include "gfx/text/g_truetype.h"
 #include "support/nav_group_doubles.h"
+#include "support/test_bitmap.h"
 
 namespace {
 
@@ -363,6 +366,39 @@ TEST(NavEditTitle, TheEditorTitleByRowLabelAndWindowTitle) {
     const char* const title[1] = {c.title};
     EXPECT_STREQ(T_NAV_GROUP_pEditorTitle(label, title), c.editor) << c.label << " / " << c.title;
   }
+}
+
+TEST_F(NavEdit, TheWindowsBarsRowsSeparatorsAndFrame) {
+  ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
+  auto draw = [&](std::vector<U32>& store, BITMAP& bitmap) {
+    TEST_vBitmapOver(&bitmap, &store, 1024, 600);
+    T_NAV_GROUP_vEditWindowDraw(&win.window, &bitmap);
+  };
+  auto col = [](U32 n) { return NAV_GROUP_DOUBLES_colEntry(n); };
+  std::vector<U32> store(1024 * 600 / 2 + 1);
+  BITMAP b = {};
+  draw(store, b);
+  auto at = [&](S32 x, S32 y) { return G_PIXEL_colorGetPhysicalPixel(&b, x, 599 - y); };
+  const S32 x = 300, top = 150 + 320;
+  EXPECT_EQ(at(x + 300, top - 20), col(239)) << "the title bar";
+  EXPECT_EQ(at(x, top - 20), col(32)) << "its outline";
+  EXPECT_EQ(at(x + 300, top - 2), col(236)) << "its bevel";
+  EXPECT_EQ(at(x + 11, top - 40 - 108), col(236)) << "the separator under row 1, inset 11";
+  EXPECT_EQ(at(x + 5, top - 40 - 108), col(238)) << "not in the inset";
+  EXPECT_EQ(at(x + 300, top - 40 - 5 * 54), col(238)) << "under the last row: full width in the fill";
+  for (S32 k = 0; k < 3; k++) EXPECT_EQ(at(x + k, top - 40 - 27), col(241)) << "the current row's frame " << k;
+  EXPECT_EQ(at(x + 3, top - 40 - 27), col(238));
+  EXPECT_EQ(at(x + 200, 160), col(238)) << "the fifth row";
+  // "Edit Track" with its colour row hidden: 54 pixels shorter from below.
+  NAV_GROUP_TEXT editTrack = U_WSTRING_ENGLISH_TEXTS("Edit Track");
+  win.window.strTitle = editTrack;
+  rows[3].bInactive = TRUE;
+  std::vector<U32> store2(1024 * 600 / 2 + 1);
+  BITMAP b2 = {};
+  draw(store2, b2);
+  EXPECT_EQ(G_PIXEL_colorGetPhysicalPixel(&b2, x + 200, 599 - 160), G_PIXEL_colorGetPhysicalPixel(&b2, 10, 10))
+      << "nothing drawn below the shortened window";
+  EXPECT_EQ(G_PIXEL_colorGetPhysicalPixel(&b2, x + 200, 599 - (150 + 54 + 20)), col(238));
 }
 
 // ---- The group forms over the manager's root.
