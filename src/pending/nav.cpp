@@ -86,7 +86,6 @@ void T_NAV_EDIT_vResetState(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_vReset
 void T_NAV_EDIT_vCurrentTrackAppearanceSetup(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_vCurrentTrackAppearanceSetup"); }
 void T_NAV_EDIT_vTrackDefaultsSetup(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_vTrackDefaultsSetup"); }
 void T_NAV_EDIT_vReset(U32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_vReset"); }
-void T_NAV_GROUP_vWaypointSettings_Setup(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vWaypointSettings_Setup"); }
 void T_NAV_vTrackMemoryWarning(BITMAP*, WINDOW_SPECIFICATION*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vTrackMemoryWarning"); }
 void T_NAV_vBusyNoticeDisplay(BITMAP*, WINDOW_SPECIFICATION*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vBusyNoticeDisplay"); }
 void T_NAV_vBusyFormatNoticeDisplay(BITMAP*, WINDOW_SPECIFICATION*) {
@@ -117,10 +116,6 @@ BOOLEAN T_NAV_EDIT_bSelectWaypointSetup(void (*)(U32), BOOLEAN, DB_TEXT_TABLE, B
 BOOLEAN T_VECTRO_bRegisterVectroMarkMenu(void) {
   PENDING_NOT_IN_THIS_BUILD("T_VECTRO_bRegisterVectroMarkMenu");
   return FALSE;
-}
-void T_NAV_GROUP_vSelectWaypointIconForMark(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSelectWaypointIconForMark"); }
-void T_NAV_GROUP_vSelectWaypointIconForVesselMark(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSelectWaypointIconForVesselMark");
 }
 // What the cursor hot menus need of the data manager's editors and group tree, the circles and
 // the trolling motor: no editor opens, no group holds an instance, no circle is offered, no

@@ -17,6 +17,7 @@
 #include "nav/manager/t_nav_group_groups.h"
 #include "nav/manager/t_nav_group_menus.h"
 #include "nav/manager/t_nav_group_names.h"
+#include "nav/manager/t_nav_group_wpt.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_group.h"
@@ -666,6 +667,95 @@ TEST_F(NavGroupForms, TheUpperBarReversesAShownRouteUnlessItIsInUse) {
   EXPECT_EQ(std::vector<U16>(saved->anWaypoint, saved->anWaypoint + 3), (std::vector<U16>{w3, w2, w1}));
   EXPECT_EQ(press(KEY_BIT_CURSOR, CURSOR_WEST), "bad") << "left on a route: nothing";
   *current = ROUTE{};
+}
+
+// ---- The waypoint settings form and the mark icon pickers, opened without the manager.
+class NavWaypointForms : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NAV_GROUP_DOUBLES_vFresh();
+    T_NAV_GROUP_vResetEditState();
+    s_language(LANGUAGE_ENGLISH);
+    for (FOURCHARID id : {FCID("SWDI"), FCID("STOS"), FCID("ICAC")}) H_DATABASE_vDeleteEntry(id);
+    H_DATABASE_bUpdateValueS32(FCID("ILON"), 1000, 2);
+    H_DATABASE_bUpdateValueS32(FCID("ILAT"), 2000, 2);
+    g_navGroup.calls.clear();
+  }
+  std::string press(U32 key, CURSOR_POSITION dir = CURSOR_ILLEGAL) {
+    g_navGroup.calls.clear();
+    MSG_KEY_CHANGE m = {};
+    m.key = key;
+    m.state = KEY_DOWN;
+    m.count = 1;
+    m.cursor = dir;
+    T_NAV_GROUP_bHandleKeys(&m);
+    if (g_navGroup.has("sema 101")) return "bad";
+    if (g_navGroup.has("sema 100")) return "good";
+    return "none";
+  }
+  static U32 item(FOURCHARID id) {
+    U32 v = 0xFFFFFFFF;
+    BOOLEAN valid = FALSE;
+    if (!H_DATABASE_bFetchU32(id, &v, &valid, nullptr) || !valid) return 0xFFFFFFFF;
+    return v;
+  }
+};
+
+TEST_F(NavWaypointForms, TheSettingsFormWritesTheDefaultIconAndTheMarkQuestion) {
+  T_NAV_GROUP_vWaypointSettings_Setup();
+  EXPECT_TRUE(g_navGroup.has("keys 65519 2 0 0 3 6"));
+  EXPECT_TRUE(g_navGroup.has("keys 16 2 1 1 1 6"));
+  EXPECT_TRUE(g_navGroup.has("layer 286 -1 on"));
+  EXPECT_EQ(g_NavGroup.GroupMgrMode, MODE_WAYPOINTSETTINGS);
+  EXPECT_EQ(g_NavGroup.InputState, STATE_ITEM_LIST);
+  EXPECT_EQ(item(FCID("SWDI")), 0u) << "absent: 0 written";
+  POPUP_EDIT_WINDOW* w = T_NAV_GROUP_pEditWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_STREQ(w->window.strTitle[0], "Waypoint Settings");
+  EXPECT_EQ(w->window.nHeight, 256);
+  EXPECT_EQ(static_cast<U8>(w->pEditFields[1].value_string[0]), 0) << "icon 0 preselected";
+  // Category Environment (its first icon, 4), then "Select", then Save.
+  EXPECT_EQ(press(KEY_BIT_CURSOR, CURSOR_WEST), "good");
+  EXPECT_EQ(w->pEditFields[1].nDisplayList, 16);
+  press(KEY_BIT_CURSOR, CURSOR_SOUTH);
+  press(KEY_BIT_CURSOR, CURSOR_SOUTH);
+  EXPECT_EQ(press(KEY_BIT_CURSOR, CURSOR_WEST), "good");
+  press(KEY_BIT_CURSOR, CURSOR_SOUTH);
+  EXPECT_EQ(press(KEY_BIT_CURSOR, CURSOR_EAST), "good");
+  EXPECT_EQ(item(FCID("SWDI")), 4u);
+  EXPECT_EQ(item(FCID("STOS")), 1u);
+  EXPECT_TRUE(g_navGroup.has("unkeys 65534")) << "the form gives its keys back";
+  EXPECT_TRUE(g_navGroup.has("unlayer 286"));
+  EXPECT_EQ(g_NavGroup.InputState, STATE_SLEEP);
+  EXPECT_EQ(T_NAV_GROUP_pEditWindow(), nullptr);
+}
+
+TEST_F(NavWaypointForms, TheMarkIconPickerMarksTheBoatWithThePickedIconOnMark) {
+  H_DATABASE_bUpdateValueU32(FCID("SWDI"), 5, 2);
+  T_NAV_GROUP_vSelectWaypointIconForVesselMark();
+  POPUP_EDIT_WINDOW* w = T_NAV_GROUP_pEditWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_STREQ(w->window.strTitle[0], "New Waypoint Icon");
+  EXPECT_EQ(w->window.nHeight, 202);
+  EXPECT_EQ(w->pEditFields[0].left_part_percent, 60);
+  EXPECT_EQ(static_cast<U8>(w->pEditFields[1].value_string[0]), 5) << "the default icon preselected";
+  const U32 before = item(FCID("CLWC"));
+  EXPECT_EQ(press(KEY_BIT_MARK), "good");
+  const U32 slot = item(FCID("CLWC"));
+  ASSERT_NE(slot, before) << "a waypoint was made";
+  ASSERT_LT(slot, 3000u);
+  const WAYPOINT& wp = T_NAV_TWR_pBank0()[slot];
+  EXPECT_EQ(wp.u8Icon, 5);
+  EXPECT_EQ(wp.pt.x, 1000);
+  EXPECT_EQ(wp.pt.y, 2000);
+  EXPECT_EQ(T_NAV_GROUP_pEditWindow(), nullptr);
+  EXPECT_TRUE(g_navGroup.has("unlayer 286"));
+  // Without a fix nothing opens.
+  H_DATABASE_vDeleteEntry(FCID("ILON"));
+  g_navGroup.calls.clear();
+  T_NAV_GROUP_vSelectWaypointIconForVesselMark();
+  EXPECT_EQ(T_NAV_GROUP_pEditWindow(), nullptr);
+  EXPECT_FALSE(g_navGroup.has("layer 286 -1 on"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/service/l_mutex.h"
+#include "core/service/log_me.h"
 #include "core/store/h_database.h"
 #include "core/store/h_language.h"
 #include "nav/manager/t_nav_group.h"
@@ -201,6 +202,7 @@ bool s_bGlobalKeys(U32 key) {
       s_vZoom(1);
       return true;
     case KEY_BIT_MARK: {
+      log_me("zaz [%d] %s \n", __LINE__, __func__);
       if (g.GroupMgrMode == MODE_SEARCH) T_NAV_GROUP_vExitSearch();
       BOOLEAN bCursor = FALSE;
       if (H_DATABASE_bFetchBoolean(FCID("ICAC"), &bCursor, nullptr, nullptr) && bCursor)

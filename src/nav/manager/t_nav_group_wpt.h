@@ -1,0 +1,30 @@
+// The data manager's waypoint settings form and the mark icon pickers, on the generic edit
+// window; with the icon lists by category they share. The settings form and the pickers also
+// open without the manager window: they then register the navigation task's keys and the
+// manager's layer themselves and give them back when they close (T_NAV_GROUP_vExitDialog).
+#pragma once
+
+#include "base/types.h"
+#include "gfx/view/u_view.h"
+#include "nav/manager/t_nav_group_edit.h"
+
+constexpr U32 NAV_ICON_CATEGORIES = 9;
+constexpr U8 NAV_ICON_MOB = 30;
+
+// The icon ids of category u32Category (0 All .. 8 Ice Fishing) and their number; the All list
+// for an unknown category.
+const U16* T_NAV_GROUP_pIconCategory(U32 u32Category, U16* pu16Count);
+// The index of icon u8Icon in the All list (0 when absent).
+U8 T_NAV_GROUP_u8IconIndex(U8 u8Icon);
+// Row hook: the first list row followed by an icon row sets that row's list to its category.
+void T_NAV_GROUP_vEditIconCategoryChange(POPUP_EDIT_WINDOW* pWindow);
+
+// The settings form: from the settings menus (keys and layer registered here) and inside the
+// manager.
+void T_NAV_GROUP_vWaypointSettings_Setup(void);
+void T_NAV_GROUP_vEditWaypointSettingsDiag(void);
+// The icon pickers the MARK key opens while "STOS" is set: the mark at the cursor or the boat.
+void T_NAV_GROUP_vSelectWaypointIconForMark(void);
+void T_NAV_GROUP_vSelectWaypointIconForVesselMark(void);
+// The layer's draw function for the forms opened without the manager window.
+void T_NAV_GROUP_vWaypointSettingsRender(BITMAP* pBitmap, WINDOW_SPECIFICATION* pWindow);
