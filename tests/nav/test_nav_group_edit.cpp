@@ -18,6 +18,8 @@
 #include "nav/manager/t_nav_group_menus.h"
 #include "nav/manager/t_nav_group_names.h"
 #include "nav/manager/t_nav_group_wpt.h"
+#include "board/navmath/u_nav_position.h"
+#include "engine/nv/nv_math.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_group.h"
@@ -756,6 +758,141 @@ TEST_F(NavWaypointForms, TheMarkIconPickerMarksTheBoatWithThePickedIconOnMark) {
   T_NAV_GROUP_vSelectWaypointIconForVesselMark();
   EXPECT_EQ(T_NAV_GROUP_pEditWindow(), nullptr);
   EXPECT_FALSE(g_navGroup.has("layer 286 -1 on"));
+}
+
+// The edit and create forms of a waypoint inside the manager.
+class NavWaypointEdit : public NavWaypointForms {
+ protected:
+  void SetUp() override {
+    NavWaypointForms::SetUp();
+    H_DATABASE_bUpdateValueU32(FCID("SIPF"), 6, 2);
+    T_NAV_GROUP_vSetup();
+    root = T_NAV_GROUP_DATA_nGetRootGroup();
+  }
+  U16 addWp(U8 kind, U8 icon, const char* name, POINT pt) {
+    WAYPOINT w = {};
+    w.u8Status = kind;
+    w.u8Icon = icon;
+    w.u32DateTime = 77;
+    w.pt = pt;
+    std::strncpy(w.sName, name, sizeof w.sName);
+    const U16 slot = T_NAV_u16WaypointAdd(&w, TRUE, FALSE);
+    T_NAV_GROUP_DATA_bAddLink(root, slot);
+    T_NAV_GROUP_bEnterGroup(root, slot);
+    g_NavGroup.InputState = STATE_ITEM_LIST;
+    return slot;
+  }
+  // Writes a position text for degrees into a row in the form's own format.
+  static void setPos(EDIT_FIELD& row, DATA_TYPE type, double deg) {
+    char text[80] = {};
+    U_NAV_vFormatPosition(type, deg, text, F_DD_MM_MMM, LANGUAGE_ENGLISH, IPS_SPACE);
+    std::memset(row.value_string, 0, 80);
+    std::strcpy(row.value_string, text);
+  }
+  std::string save() {
+    for (int i = 0; i < 8; i++) press(KEY_BIT_CURSOR, CURSOR_SOUTH);
+    return press(KEY_BIT_CURSOR, CURSOR_EAST);
+  }
+  U16 root = 0xFFFF;
+};
+
+TEST_F(NavWaypointEdit, AnUntouchedPositionStaysBitForBitAndTheLimitsOfLatitudeAndLongitude) {
+  const POINT pt{1234567, -2345671};
+  const U16 slot = addWp(NAV_KIND_SAVED, 7, "ABC", pt);
+  T_NAV_GROUP_vEditWaypoint(0);
+  POPUP_EDIT_WINDOW* w = T_NAV_GROUP_pEditWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_STREQ(w->window.strTitle[0], "Edit Waypoint");
+  EXPECT_EQ(w->window.nHeight, 457);
+  EXPECT_STREQ(w->pEditFields[4].candidate_mask, "S 79 59 999 ");
+  EXPECT_EQ(static_cast<U8>(w->pEditFields[2].value_string[0]), 7);
+  EXPECT_EQ(save(), "good");
+  EXPECT_EQ(T_NAV_TWR_pBank0()[slot].pt.x, pt.x) << "bit for bit";
+  EXPECT_EQ(T_NAV_TWR_pBank0()[slot].pt.y, pt.y);
+  EXPECT_EQ(T_NAV_TWR_pBank0()[slot].u8Icon, 7);
+  struct CASE {
+    double lat, lon;
+    bool ok;
+  } cases[] = {{80.0, 10.0, true}, {80.00002, 10.0, false}, {-80.00002, 10.0, false}, {10.0, 180.5, false}, {-10.0, -170.0, true}};
+  for (const CASE& c : cases) {
+    T_NAV_GROUP_bEnterGroup(root, slot);
+    g_NavGroup.InputState = STATE_ITEM_LIST;
+    T_NAV_GROUP_vEditWaypoint(0);
+    w = T_NAV_GROUP_pEditWindow();
+    ASSERT_NE(w, nullptr);
+    setPos(w->pEditFields[4], D_POSITION_LAT, c.lat);
+    setPos(w->pEditFields[5], D_POSITION_LON, c.lon);
+    EXPECT_EQ(save(), c.ok ? "good" : "bad") << c.lat << " " << c.lon;
+    if (!c.ok) {
+      EXPECT_EQ(T_NAV_GROUP_pEditWindow(), w) << "the window stays";
+      T_NAV_GROUP_vEditWindowCancelAndExit();
+      continue;
+    }
+    POSITION pos = {};
+    nv_MeterToDegr(&T_NAV_TWR_pBank0()[slot].pt, &pos);
+    EXPECT_NEAR(pos.lat, c.lat, 1e-4);
+    EXPECT_NEAR(pos.lon, c.lon, 1e-4);
+  }
+}
+
+TEST_F(NavWaypointEdit, AManOverboardWaypointChangesOnlyItsName) {
+  const U16 slot = addWp(NAV_KIND_MOB, 30, "MOB", POINT{500, 600});
+  T_NAV_GROUP_vEditWaypoint(0);
+  POPUP_EDIT_WINDOW* w = T_NAV_GROUP_pEditWindow();
+  ASSERT_NE(w, nullptr);
+  for (int i = 1; i <= 5; i++) EXPECT_TRUE(w->pEditFields[i].bDisabled) << i;
+  EXPECT_EQ(w->pEditFields[2].nDisplayList, 1);
+  std::strcpy(w->pEditFields[0].value_string, "MAN");
+  EXPECT_EQ(press(KEY_BIT_CURSOR, CURSOR_SOUTH), "good") << "straight to Save";
+  EXPECT_EQ(press(KEY_BIT_CURSOR, CURSOR_EAST), "good");
+  EXPECT_EQ(std::string(T_NAV_TWR_pBank0()[slot].sName, 3), "MAN");
+  EXPECT_EQ(T_NAV_TWR_pBank0()[slot].u8Icon, 30);
+  EXPECT_EQ(T_NAV_TWR_pBank0()[slot].u8Status, NAV_KIND_MOB);
+}
+
+TEST_F(NavWaypointEdit, ANameOfOneBlankIsRefusedAndAPointOfTheNavigatedRouteIsNotEdited) {
+  const U16 slot = addWp(NAV_KIND_SAVED, 1, "ABC", POINT{500, 600});
+  T_NAV_GROUP_vEditWaypoint(0);
+  POPUP_EDIT_WINDOW* w = T_NAV_GROUP_pEditWindow();
+  ASSERT_NE(w, nullptr);
+  std::strcpy(w->pEditFields[0].value_string, " ");
+  EXPECT_EQ(save(), "bad");
+  EXPECT_EQ(std::string(T_NAV_TWR_pBank0()[slot].sName, 3), "ABC");
+  T_NAV_GROUP_vEditWindowCancelAndExit();
+  ROUTE* current = T_NAV_vGetCurrentRoute();
+  current->nCount = 1;
+  current->anWaypoint[0] = slot;
+  T_NAV_GROUP_bEnterGroup(root, slot);
+  g_navGroup.calls.clear();
+  T_NAV_GROUP_vEditWaypoint(0);
+  EXPECT_EQ(T_NAV_GROUP_pEditWindow(), nullptr);
+  EXPECT_TRUE(g_navGroup.has("sema 101"));
+  *current = ROUTE{};
+}
+
+TEST_F(NavWaypointEdit, ANewWaypointAtTheBoatTakesTheDefaultNameAndIsListed) {
+  H_DATABASE_bUpdateEverythingS32(FCID("SWID"), 0, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  T_NAV_GROUP_bEnterGroup(root, NAV_GROUP_NO_ITEM);
+  T_NAV_GROUP_vNewWaypoint(0);
+  POPUP_EDIT_WINDOW* w = T_NAV_GROUP_pEditWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_STREQ(w->window.strTitle[0], "Create New Waypoint");
+  EXPECT_STREQ(w->pEditFields[0].value_string, "WP001");
+  EXPECT_EQ(static_cast<U8>(w->pEditFields[2].value_string[0]), 0) << "SWDI absent: icon 0";
+  EXPECT_EQ(save(), "good");
+  const U32 slot = item(FCID("CLWC"));
+  ASSERT_LT(slot, 3000u);
+  EXPECT_EQ(std::string(T_NAV_TWR_pBank0()[slot].sName, 5), "WP001");
+  EXPECT_NEAR(T_NAV_TWR_pBank0()[slot].pt.x, 1000, 2) << "at the boat";
+  EXPECT_NEAR(T_NAV_TWR_pBank0()[slot].pt.y, 2000, 2);
+  ASSERT_LT(g_NavGroup.u16HighlightIndex, g_NavGroup.u16ShowItemsCount);
+  EXPECT_EQ(g_NavGroup.u16ShowItemIDs[g_NavGroup.u16HighlightIndex], slot) << "listed and highlighted";
+  // No fix: nothing opens.
+  H_DATABASE_vDeleteEntry(FCID("ILAT"));
+  g_navGroup.calls.clear();
+  T_NAV_GROUP_vNewWaypoint(0);
+  EXPECT_EQ(T_NAV_GROUP_pEditWindow(), nullptr);
+  EXPECT_TRUE(g_navGroup.has("sema 101"));
 }
 
 }  // namespace

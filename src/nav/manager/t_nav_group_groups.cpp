@@ -119,19 +119,8 @@ BOOLEAN T_NAV_GROUP_bUpdateEditDataGroup(POPUP_EDIT_WINDOW* pWindow) {
   if (pWindow == nullptr || pWindow->pData == nullptr) return TRUE;
   auto* rec = static_cast<GROUP_HEADER*>(pWindow->pData);
   const bool wide = s_bWide();
-  std::memset(rec->sName, 0, sizeof rec->sName);
-  NAV_GROUP_vCopyName(rec->sName, sizeof rec->sName, s_aName, sizeof s_aName);
-  // Trailing blanks go, never the first character.
-  U32 chars = NAV_GROUP_u32TextChars(rec->sName, sizeof rec->sName, wide);
-  auto* p = reinterpret_cast<U8*>(rec->sName);
-  while (chars > 1) {
-    const U32 at = wide ? 2 * (chars - 1) : chars - 1;
-    const bool blank = wide ? (p[at] == 0 && p[at + 1] == ' ') : p[at] == ' ';
-    if (!blank) break;
-    p[at] = 0;
-    if (wide) p[at + 1] = 0;
-    chars--;
-  }
+  NAV_GROUP_vTextToField(rec->sName, sizeof rec->sName, s_aName, sizeof s_aName, wide);
+  NAV_GROUP_vTrimTrailingBlanks(rec->sName, sizeof rec->sName, wide);
   rec->bHide = s_u8Visibility == 0 ? 1 : 0;
   return TRUE;
 }

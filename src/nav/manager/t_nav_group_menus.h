@@ -51,7 +51,7 @@ S32 T_NAV_GROUP_s32MenuFillWidth(const GROUP_MGR_MENU_ITEM* pFirst);
 
 // Actions of the menus that other modules build (placeholders until they land).
 #define T_NAV_GROUP_MENU_ACTIONS(X)                                                                         \
-  X(T_NAV_GROUP_vNewWaypoint) X(T_NAV_GROUP_vNewRoute) X(T_NAV_GROUP_vNewRovelo)  \
+  X(T_NAV_GROUP_vNewRoute) X(T_NAV_GROUP_vNewRovelo)  \
   X(T_NAV_GROUP_vSelectMultipleAndDelete) X(T_NAV_GROUP_vSelectMultipleAndExport)                          \
   X(T_NAV_GROUP_vSelectMultipleAndDuplicate) X(T_NAV_GROUP_vSelectMultipleAndMove)                         \
   X(T_NAV_GROUP_vSelectMultipleAndShow) X(T_NAV_GROUP_vSelectMultipleAndHide)                              \
@@ -61,7 +61,7 @@ S32 T_NAV_GROUP_s32MenuFillWidth(const GROUP_MGR_MENU_ITEM* pFirst);
   X(T_NAV_GROUP_vSelectAllAndExport) X(T_NAV_GROUP_vSelectAllAndShow) X(T_NAV_GROUP_vSelectAllAndHide)     \
   X(T_NAV_GROUP_vSetAsDefaultGroup) X(T_NAV_GROUP_vBackTrack) X(T_NAV_GROUP_vStopRoveloRecording)          \
   X(T_NAV_GROUP_vDeleteGroupEX)                   \
-  X(T_NAV_GROUP_vMoveGroup) X(T_NAV_GROUP_vEditWaypoint) X(T_NAV_GROUP_vDeleteWaypointEX)                  \
+  X(T_NAV_GROUP_vMoveGroup) X(T_NAV_GROUP_vDeleteWaypointEX)                  \
   X(T_NAV_GROUP_vDeleteAllInstancesWaypoint) X(T_NAV_GROUP_vCopyHighlightedItem)                           \
   X(T_NAV_GROUP_vSaveAsWaypoint) X(T_NAV_GROUP_vCutHighlightedItem) X(T_NAV_GROUP_vWaypointCursorTo)       \
   X(T_NAV_GROUP_vWaypointGoTo) X(T_NAV_GROUP_vWaypointKeepfix) X(T_NAV_GROUP_vWaypointCircle)              \
@@ -78,6 +78,9 @@ S32 T_NAV_GROUP_s32MenuFillWidth(const GROUP_MGR_MENU_ITEM* pFirst);
 void T_NAV_GROUP_vNewGroup(U32 u32Unused);
 void T_NAV_GROUP_vEditGroup(U32 u32Unused);
 void T_NAV_GROUP_vAddRemoveGroup(U32 u32Unused);
+// The waypoint forms (t_nav_group_wpt).
+void T_NAV_GROUP_vNewWaypoint(U32 u32Unused);
+void T_NAV_GROUP_vEditWaypoint(U32 u32Unused);
 #define T_NAV_GROUP_DECLARE_ACTION(name) void name(U32 u32Unused);
 T_NAV_GROUP_MENU_ACTIONS(T_NAV_GROUP_DECLARE_ACTION)
 #undef T_NAV_GROUP_DECLARE_ACTION

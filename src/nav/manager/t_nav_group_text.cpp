@@ -83,3 +83,24 @@ void NAV_GROUP_vToNarrow(char* pDest, U32 u32Size, const char* pText, U32 u32Byt
   }
   pDest[o] = 0;
 }
+
+void NAV_GROUP_vTrimTrailingBlanks(char* pField, U32 u32Bytes, bool bWide) {
+  U32 chars = NAV_GROUP_u32TextChars(pField, u32Bytes, bWide);
+  auto* p = reinterpret_cast<U8*>(pField);
+  while (chars > 1) {
+    const U32 at = bWide ? 2 * (chars - 1) : chars - 1;
+    const bool blank = bWide ? (p[at] == 0 && p[at + 1] == ' ') : p[at] == ' ';
+    if (!blank) break;
+    p[at] = 0;
+    if (bWide) p[at + 1] = 0;
+    chars--;
+  }
+}
+
+void NAV_GROUP_vTextToField(char* pField, U32 u32Field, const char* pText, U32 u32TextBytes, bool bWide) {
+  std::memset(pField, 0, u32Field);
+  const U32 unit = bWide ? 2 : 1;
+  U32 bytes = NAV_GROUP_u32TextChars(pText, u32TextBytes, bWide) * unit;
+  if (bytes > u32Field) bytes = u32Field - u32Field % unit;
+  std::memcpy(pField, pText, bytes);
+}

@@ -21,3 +21,7 @@ void NAV_GROUP_vAppendText(char* pDest, U32 u32Size, const char* pText);
 void NAV_GROUP_vAppendAscii(char* pDest, U32 u32Size, const char* pAscii, bool bWide);
 // The text as 8-bit text for logs and tools (16-bit codes below 256 kept, others '?').
 void NAV_GROUP_vToNarrow(char* pDest, U32 u32Size, const char* pText, U32 u32Bytes);
+// Removes the trailing blanks of a name field of u32Bytes bytes (never its first character).
+void NAV_GROUP_vTrimTrailingBlanks(char* pField, U32 u32Bytes, bool bWide);
+// Copies a row's text into a name field of u32Field bytes (unterminated when it fills it).
+void NAV_GROUP_vTextToField(char* pField, U32 u32Field, const char* pText, U32 u32TextBytes, bool bWide);

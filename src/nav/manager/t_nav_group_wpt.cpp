@@ -11,7 +11,17 @@
 #include "nav/manager/t_nav_group.h"
 #include "nav/manager/t_nav_group_text.h"
 #include "nav/store/t_nav_twr.h"
+#include "board/navmath/u_nav_position.h"
+#include "engine/nv/nv_math.h"
+#include "nav/manager/t_nav_group_dir.h"
+#include "nav/manager/t_nav_group_names.h"
+#include "nav/store/t_nav_group_data.h"
+#include "nav/task/t_nav_alarm.h"
 #include "nav/task/t_nav_mark.h"
+#include "nav/task/t_nav_route.h"
+#include "nav/store/t_nav_twr_shared.h"
+#include "ui/info/t_info_format.h"
+#include <ctime>
 #include "ui/info/t_info_box.h"
 #include "ui/keys/u_keyboard.h"
 
@@ -252,4 +262,276 @@ void T_NAV_GROUP_vWaypointSettingsRender(BITMAP* pBitmap, WINDOW_SPECIFICATION*)
   LOCK lock;
   if (g.pPopupWindow != nullptr && g.pPopupWindow->bActive && g.pPopupWindow->pDrawFunc != nullptr)
     g.pPopupWindow->pDrawFunc(g.pPopupWindow, pBitmap);
+}
+
+// ---------------------------------------------------------------- editing and creating a waypoint
+namespace {
+
+NAV_GROUP_TEXT s_txtEditWaypoint = U_WSTRING_ENGLISH_TEXTS("Edit Waypoint");
+NAV_GROUP_TEXT s_txtCreateWaypoint = U_WSTRING_ENGLISH_TEXTS("Create New Waypoint");
+NAV_GROUP_TEXT s_txtName = U_WSTRING_ENGLISH_TEXTS("Name");
+NAV_GROUP_TEXT s_txtVisibility = U_WSTRING_ENGLISH_TEXTS("Visibility");
+NAV_GROUP_TEXT s_txtLatitude = U_WSTRING_ENGLISH_TEXTS("Latitude");
+NAV_GROUP_TEXT s_txtLongitude = U_WSTRING_ENGLISH_TEXTS("Longitude");
+NAV_GROUP_TEXT s_txtHidden = U_WSTRING_ENGLISH_TEXTS("Hidden");
+NAV_GROUP_TEXT s_txtVisible = U_WSTRING_ENGLISH_TEXTS("Visible");
+NAV_GROUP_TEXT s_txtCreated = U_WSTRING_ENGLISH_TEXTS("Created");
+NAV_GROUP_TEXT s_txtInUse = U_WSTRING_ENGLISH_TEXTS("The selected data is in use and cannot be edited");
+NAV_GROUP_TEXT s_txtInvalidLongitude = U_WSTRING_ENGLISH_TEXTS("Invalid Longitude");
+NAV_GROUP_TEXT Fix_Required = U_WSTRING_ENGLISH_TEXTS("GPS Fix required for this operation");
+NAV_GROUP_TEXT Out_Of_Waypoint_Memory = U_WSTRING_ENGLISH_TEXTS("No more waypoints can be saved. Out of waypoint memory.");
+DB_TEXT_TABLE s_aVisibility[2] = {s_txtHidden, s_txtVisible};
+const U16 s_aMobOnly[] = {NAV_ICON_MOB};
+
+constexpr U32 POS_BYTES = 80;
+char s_aWptName[2 * 12 + 4];
+char s_aLat[POS_BYTES], s_aLon[POS_BYTES];
+char s_strOriginWpLat[64], s_strOriginWpLon[64];
+const char* s_pLatMask = "S 79 59 999 ";
+const char* s_pLonMask = "W 199 59 999 ";
+U8 s_u8WptCategory = 0, s_u8WptIcon = 0, s_u8WptVisible = 1;
+WAYPOINT s_WptRecord = {};
+EDIT_FIELD s_aWptRows[8];
+POPUP_EDIT_WINDOW s_WptWindow;
+char s_aWptFooter[96];
+const char* s_apWptFooter[2] = {s_aWptFooter, nullptr};
+
+bool s_bWide(void) { return U_WSTRING_bIsUnicodeLanguage() != FALSE; }
+const char* s_tx(const NAV_GROUP_TEXT& t) { return t[nCurrentLanguage()]; }
+bool s_bCjk(void) {
+  const int l = nCurrentLanguage();
+  return l == LANGUAGE_KOREAN || l == LANGUAGE_SIMPLIFIED_CHINESE || l == LANGUAGE_TRADITIONAL_CHINESE;
+}
+NAV_FORMAT_ENUM s_eFormat(void) {
+  U32 f = 6;
+  H_DATABASE_bFetchU32(FCID("SIPF"), &f, nullptr, nullptr);
+  if (f == 5) {
+    s_pLatMask = "S 79 99999 ";
+    s_pLonMask = "W 199 99999 ";
+  } else if (f == 6) {
+    s_pLatMask = "S 79 59 999 ";
+    s_pLonMask = "W 199 59 999 ";
+  } else if (f == 7) {
+    s_pLatMask = "S 79 59 99 ";
+    s_pLonMask = "W 199 59 99 ";
+  }
+  return f == 5 ? F_DD_DDDDD : f == 7 ? F_DD_MM_SS : F_DD_MM_MMM;
+}
+// The length of a text in characters within its buffer.
+U16 s_u16Chars(const char* p, U32 u32Bytes) { return static_cast<U16>(NAV_GROUP_u32TextChars(p, u32Bytes, s_bWide())); }
+
+void s_vFooter(U32 u32DateTime) {
+  char sTime[64] = {}, sDate[64] = {};
+  T_INFO_vFormatTime(static_cast<time_t>(u32DateTime), TRUE, TRUE, sTime, sDate, nullptr);
+  const bool wide = s_bWide();
+  std::memset(s_aWptFooter, 0, sizeof s_aWptFooter);
+  NAV_GROUP_vCopyText(s_aWptFooter, sizeof s_aWptFooter, s_tx(s_txtCreated));
+  NAV_GROUP_vAppendAscii(s_aWptFooter, sizeof s_aWptFooter, ": ", wide);
+  NAV_GROUP_vAppendText(s_aWptFooter, sizeof s_aWptFooter, sDate);
+  NAV_GROUP_vAppendAscii(s_aWptFooter, sizeof s_aWptFooter, " ", wide);
+  NAV_GROUP_vAppendText(s_aWptFooter, sizeof s_aWptFooter, sTime);
+}
+
+// The position texts of a point in the current format and language.
+void s_vFormatPoint(POINT pt) {
+  const NAV_FORMAT_ENUM f = s_eFormat();
+  POSITION pos = {};
+  nv_MeterToDegr(&pt, &pos);
+  std::memset(s_aLat, 0, sizeof s_aLat);
+  std::memset(s_aLon, 0, sizeof s_aLon);
+  const U32 lang = static_cast<U32>(nCurrentLanguage());
+  U_NAV_vFormatPosition(D_POSITION_LAT, pos.lat, s_aLat, f, lang, IPS_SPACE);
+  U_NAV_vFormatPosition(D_POSITION_LON, pos.lon, s_aLon, f, lang, IPS_SPACE);
+}
+
+// The rows of the edit and create forms over the record and the buffers.
+void s_vWptRows(bool bMob) {
+  const bool wide = s_bWide(), cjk = s_bCjk();
+  const GROUP_MGR_EDIT_TYPE nameKind = cjk ? EDIT_TYPE_MIXED_CHAR : wide ? EDIT_TYPE_CHAR_U : EDIT_TYPE_CHAR;
+  const BOOLEAN dis = static_cast<BOOLEAN>(bMob ? 1 : 0);
+  const GROUP_MGR_EDIT_TYPE posKind = wide ? EDIT_TYPE_CHAR_U : EDIT_TYPE_CHAR;
+  s_aWptRows[0] = EDIT_FIELD{s_txtName, 0, nameKind, static_cast<U16>(cjk ? 6 : wide ? 5 : 11), s_aWptName,
+                             cjk ? "MUUUUU" : wide ? "UUUUU" : "CCCCCCCCCCC", 0, FALSE, nullptr, nullptr, 0, FALSE};
+  s_aWptRows[1] = EDIT_FIELD{s_txtIconCategory, -1, EDIT_TYPE_STRING_LIST, 1, reinterpret_cast<char*>(&s_u8WptCategory),
+                             nullptr, 0, FALSE, T_NAV_GROUP_vEditIconCategoryChange, s_StringListIconCategory,
+                             NAV_ICON_CATEGORIES, dis};
+  s_aWptRows[2] = EDIT_FIELD{s_txtIcon, -1, EDIT_TYPE_ICON_ARRAY, 1, reinterpret_cast<char*>(&s_u8WptIcon), nullptr, 0,
+                             FALSE, nullptr, bMob ? s_aMobOnly : s_All.ids, static_cast<U16>(bMob ? 1 : 83),
+                             dis};
+  s_aWptRows[3] = EDIT_FIELD{s_txtVisibility, -1, EDIT_TYPE_STRING_LIST, 1, reinterpret_cast<char*>(&s_u8WptVisible),
+                             nullptr, 0, FALSE, nullptr, s_aVisibility, 2, dis};
+  s_aWptRows[4] = EDIT_FIELD{s_txtLatitude, -1, posKind, s_u16Chars(s_aLat, sizeof s_aLat), s_aLat, s_pLatMask, 0,
+                             FALSE, nullptr, nullptr, 0, dis};
+  s_aWptRows[5] = EDIT_FIELD{s_txtLongitude, -1, posKind, s_u16Chars(s_aLon, sizeof s_aLon), s_aLon, s_pLonMask, 0,
+                             FALSE, nullptr, nullptr, 0, dis};
+  s_aWptRows[6] = EDIT_FIELD{s_txtSave, -1, EDIT_TYPE_SAVE, 1, nullptr, nullptr, 0, FALSE, nullptr, nullptr, 0, FALSE};
+  s_aWptRows[7] = EDIT_FIELD{};
+}
+
+void s_vOpenWpt(DB_TEXT_TABLE title, U32 u32Link) {
+  s_WptWindow = POPUP_EDIT_WINDOW{};
+  s_WptWindow.window.strTitle = title;
+  const S32 o = static_cast<S32>(T_INFO_u32XOrigin());
+  s_WptWindow.window.ptAnchor = POINT{o + (1024 - 410 - o) / 2, (600 - 457) / 2};
+  s_WptWindow.window.nWidth = 410;
+  s_WptWindow.window.nHeight = 457;
+  s_WptWindow.window.ppStrFooter = s_apWptFooter;
+  s_WptWindow.pEditFields = s_aWptRows;
+  s_WptWindow.pUpdateDataFunc = T_NAV_GROUP_vUpdateEditDataWaypoint;
+  s_WptWindow.pSaveFunc = T_NAV_GROUP_vSaveWaypoint;
+  s_WptWindow.pData = &s_WptRecord;
+  s_WptWindow.u32Index = u32Link;
+  T_NAV_GROUP_vOpenEditWindow(&s_WptWindow);
+}
+
+U16 s_u16Highlighted(void) {
+  if (g.u16HighlightIndex >= g.u16ShowItemsCount || g.u16HighlightIndex >= NAV_GROUP_SHOW_MAX) return NAV_GROUP_NO_ITEM;
+  return g.u16ShowItemIDs[g.u16HighlightIndex];
+}
+
+bool s_bSameText(const char* a, const char* b, U32 u32Bytes) {
+  const bool wide = s_bWide();
+  const U32 la = NAV_GROUP_u32TextChars(a, u32Bytes, wide), lb = NAV_GROUP_u32TextChars(b, u32Bytes, wide);
+  return la == lb && std::memcmp(a, b, la * (wide ? 2 : 1)) == 0;
+}
+
+}  // namespace
+
+BOOLEAN T_NAV_GROUP_vUpdateEditDataWaypoint(POPUP_EDIT_WINDOW* pWindow) {
+  if (pWindow == nullptr || pWindow->pData == nullptr) return FALSE;
+  auto* rec = static_cast<WAYPOINT*>(pWindow->pData);
+  const bool wide = s_bWide();
+  NAV_GROUP_vTextToField(rec->sName, sizeof rec->sName, s_aWptName, sizeof s_aWptName, wide);
+  NAV_GROUP_vTrimTrailingBlanks(rec->sName, sizeof rec->sName, wide);
+  const EDIT_FIELD& icons = pWindow->pEditFields[2];
+  rec->u8Icon = s_u8RowIcon(icons);
+  rec->bHide = s_u8WptVisible == 0 ? 1 : 0;
+  const U8* n = reinterpret_cast<const U8*>(rec->sName);
+  if (NAV_GROUP_u32TextChars(rec->sName, sizeof rec->sName, wide) == 1 && (wide ? (n[0] == 0 && n[1] == ' ') : n[0] == ' '))
+    return FALSE;  // a lone blank
+  if (s_bSameText(s_aLat, s_strOriginWpLat, sizeof s_strOriginWpLat) &&
+      s_bSameText(s_aLon, s_strOriginWpLon, sizeof s_strOriginWpLon))
+    return TRUE;  // the position untouched
+  const NAV_FORMAT_ENUM f = s_eFormat();
+  const U32 lang = static_cast<U32>(nCurrentLanguage());
+  POSITION pos = {};
+  if (!U_NAV_bParsePosition(D_POSITION_LAT, s_aLat, &pos.lat, f, lang) || !(pos.lat >= -80.0 && pos.lat <= 80.0))
+    return FALSE;
+  if (!U_NAV_bParsePosition(D_POSITION_LON, s_aLon, &pos.lon, f, lang) || !(pos.lon >= -180.0 && pos.lon <= 180.0)) {
+    T_NAV_vSetNavUIError(s_txtInvalidLongitude);
+    return FALSE;
+  }
+  POINT pt = {};
+  nv_DegrToMeter(&pos, &pt);
+  rec->pt = pt;
+  return TRUE;
+}
+
+void T_NAV_GROUP_vSaveWaypoint(void* pRecord, U32 u32Link) {
+  auto* rec = static_cast<WAYPOINT*>(pRecord);
+  if (rec == nullptr) return;
+  LOCK lock;
+  std::memset(s_strOriginWpLat, 0, sizeof s_strOriginWpLat);
+  std::memset(s_strOriginWpLon, 0, sizeof s_strOriginWpLon);
+  const U16 link = static_cast<U16>(u32Link);
+  if (link == NAV_GROUP_NO_ITEM) {
+    T_NAV_GROUP_vSetNewItemCreated(FALSE, FALSE);
+    WAYPOINT w = *rec;
+    w.u8Status = rec->u8Status == NAV_KIND_MOB ? NAV_KIND_MOB : NAV_KIND_SAVED;
+    T_NAV_TWR_vTemporarilyEnableCLWCUpdateForAllModels(TRUE);
+    const U16 slot = T_NAV_nAddWaypoint(&w, FALSE);
+    T_NAV_TWR_vTemporarilyEnableCLWCUpdateForAllModels(FALSE);
+    if (slot == 0xFFFF) return;
+    if (NAV_bIsGroupLink(g.u16CurrentGroupID)) T_NAV_GROUP_DATA_bAddLink(g.u16CurrentGroupID, slot);
+    T_NAV_GROUP_bEnterDirectory(g.u16CurrentGroupID, slot);
+  } else if (NAV_bIsWaypointLink(link) && NAV_u32Bank(link) == 0) {
+    WAYPOINT stored = T_NAV_TWR_pBank0()[NAV_u32Slot(link)];
+    stored.pt = rec->pt;
+    stored.bHide = rec->bHide;
+    stored.bWpNotShared = rec->bWpNotShared;
+    stored.u8Icon = rec->u8Icon;
+    std::memcpy(stored.sName, rec->sName, sizeof stored.sName);
+    T_NAV_vSaveWaypoint(NAV_u32Slot(link), &stored, FALSE, FALSE);
+    T_NAV_GROUP_bEnterDirectory(g.u16CurrentGroupID, link);
+  }
+  g.InputState = STATE_ITEM_LIST;
+  g_NavGroupSeams.T_NAV_vActivateUpdateHideStatus();
+}
+
+void T_NAV_GROUP_vEditWaypoint(U32) { T_NAV_GROUP_bEditWaypointLink(s_u16Highlighted()); }
+
+BOOLEAN T_NAV_GROUP_bEditWaypointLink(U16 u16Link) {
+  LOCK lock;
+  if (!NAV_bIsWaypointLink(u16Link) || NAV_u32Bank(u16Link) != 0 || !T_NAV_GROUP_bItemExists(u16Link)) {
+    g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    return FALSE;
+  }
+  if (T_NAV_bWaypointUsedInRoute(u16Link, T_NAV_pGetCurrentRoute())) {
+    T_NAV_vSetNavUINote(s_txtInUse, nullptr, FALSE);
+    g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    return FALSE;
+  }
+  const WAYPOINT& w = T_NAV_TWR_pBank0()[NAV_u32Slot(u16Link)];
+  s_WptRecord = w;
+  std::memset(s_aWptName, 0, sizeof s_aWptName);
+  NAV_GROUP_vCopyName(s_aWptName, sizeof s_aWptName, w.sName, sizeof w.sName);
+  const bool mob = w.u8Status == NAV_KIND_MOB || w.u8Icon == NAV_ICON_MOB;
+  s_u8WptCategory = 0;
+  s_u8WptIcon = mob ? 0 : T_NAV_GROUP_u8IconIndex(w.u8Icon);
+  s_u8WptVisible = w.bHide ? 0 : 1;
+  s_vFormatPoint(w.pt);
+  std::memset(s_strOriginWpLat, 0, sizeof s_strOriginWpLat);
+  std::memset(s_strOriginWpLon, 0, sizeof s_strOriginWpLon);
+  std::memcpy(s_strOriginWpLat, s_aLat, sizeof s_strOriginWpLat - 2);
+  std::memcpy(s_strOriginWpLon, s_aLon, sizeof s_strOriginWpLon - 2);
+  s_vWptRows(mob);
+  if (w.u8Status != NAV_KIND_MOB) {
+    for (U32 i = 1; i <= 5; i++) s_aWptRows[i].bDisabled = FALSE;
+  }
+  s_vFooter(w.u32DateTime);
+  s_vOpenWpt(s_txtEditWaypoint, u16Link);
+  return TRUE;
+}
+
+void T_NAV_GROUP_vNewWaypoint(U32) {
+  LOCK lock;
+  S32 lat = 0, lon = 0;
+  BOOLEAN bLat = FALSE, bLon = FALSE;
+  if (!H_DATABASE_bFetchS32(FCID("ILAT"), &lat, &bLat, nullptr) || !bLat ||
+      !H_DATABASE_bFetchS32(FCID("ILON"), &lon, &bLon, nullptr) || !bLon) {
+    T_NAV_vSetNavUIError(Fix_Required);
+    g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    return;
+  }
+  if (!T_NAV_vRoomForWptOrGroup(FALSE)) {
+    T_NAV_vSetNavUIError(Out_Of_Waypoint_Memory);
+    g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    return;
+  }
+  s_WptRecord = WAYPOINT{};
+  s_WptRecord.u8Status = NAV_KIND_SAVED;
+  s_WptRecord.pt = POINT{lon, lat};
+  s_vFormatPoint(s_WptRecord.pt);
+  std::memset(s_strOriginWpLat, 0, sizeof s_strOriginWpLat);  // a new waypoint takes its place from the texts
+  std::memset(s_strOriginWpLon, 0, sizeof s_strOriginWpLon);
+  std::memset(s_aWptName, 0, sizeof s_aWptName);
+  if (s_bCjk()) {
+    s_aWptName[0] = static_cast<char>(0xFD);
+    s_aWptName[1] = static_cast<char>(0xFF);
+    NAV_GROUP_vAppendText(s_aWptName, sizeof s_aWptName, T_NAV_GROUP_pGetDefaultWaypointNameForUNICODE());
+  } else if (s_bWide()) {
+    NAV_GROUP_vCopyText(s_aWptName, sizeof s_aWptName, T_NAV_GROUP_pGetDefaultWaypointNameForUNICODE());
+  } else {
+    NAV_GROUP_vCopyText(s_aWptName, sizeof s_aWptName, T_NAV_GROUP_pGetDefaultWaypointName());
+  }
+  U32 now = 0;
+  H_DATABASE_bFetchU32(FCID("IDTM"), &now, nullptr, nullptr);
+  s_WptRecord.u32DateTime = now;
+  s_u8WptCategory = 0;
+  s_u8WptIcon = T_NAV_GROUP_u8IconIndex(s_u8DefaultIcon());
+  s_u8WptVisible = 1;
+  s_vWptRows(false);
+  s_vFooter(now);
+  s_vOpenWpt(s_txtCreateWaypoint, NAV_GROUP_NO_ITEM);
+  T_NAV_GROUP_vSetNewItemCreated(FALSE, TRUE);
 }

@@ -28,3 +28,14 @@ void T_NAV_GROUP_vSelectWaypointIconForMark(void);
 void T_NAV_GROUP_vSelectWaypointIconForVesselMark(void);
 // The layer's draw function for the forms opened without the manager window.
 void T_NAV_GROUP_vWaypointSettingsRender(BITMAP* pBitmap, WINDOW_SPECIFICATION* pWindow);
+
+// ---- Editing and creating a waypoint
+// The edit form on waypoint u16Link of this unit (FALSE, with the bad click, when refused: not
+// this unit's waypoint, or a point of the route being navigated).
+BOOLEAN T_NAV_GROUP_bEditWaypointLink(U16 u16Link);
+// Validation of both forms: name, icon, visibility and (when its texts changed) the position;
+// FALSE for a lone blank name, a latitude beyond 80 degrees, a longitude beyond 180.
+BOOLEAN T_NAV_GROUP_vUpdateEditDataWaypoint(POPUP_EDIT_WINDOW* pWindow);
+// Save of both forms: a new waypoint is added and linked into the shown group; an existing one
+// takes the record's place, bits, icon and name.
+void T_NAV_GROUP_vSaveWaypoint(void* pRecord, U32 u32Link);
