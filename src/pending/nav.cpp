@@ -120,10 +120,6 @@ BOOLEAN T_VECTRO_bRegisterVectroMarkMenu(void) {
 // What the cursor hot menus need of the data manager's editors and group tree, the circles and
 // the trolling motor: no editor opens, no group holds an instance, no circle is offered, no
 // motor copy is deleted.
-BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(U32) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup");
-  return FALSE;
-}
 BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(U32) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup");
   return FALSE;

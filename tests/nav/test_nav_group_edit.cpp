@@ -895,4 +895,25 @@ TEST_F(NavWaypointEdit, ANewWaypointAtTheBoatTakesTheDefaultNameAndIsListed) {
   EXPECT_TRUE(g_navGroup.has("sema 101"));
 }
 
+TEST_F(NavWaypointForms, TheNavigationTasksEditFormTakesItsOwnKeysAndLayer) {
+  WAYPOINT wpt = {};
+  wpt.u8Status = NAV_KIND_SAVED;
+  wpt.pt = POINT{300, 400};
+  std::strcpy(wpt.sName, "CUR");
+  const U16 slot = T_NAV_u16WaypointAdd(&wpt, TRUE, FALSE);
+  ASSERT_TRUE(T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(slot));
+  EXPECT_TRUE(g_navGroup.has("layer 286 -1 on"));
+  EXPECT_FALSE(g_navGroup.has("sema 100")) << "the caller clicks";
+  POPUP_EDIT_WINDOW* w = T_NAV_GROUP_pEditWindow();
+  ASSERT_NE(w, nullptr);
+  std::strcpy(w->pEditFields[0].value_string, "NEW");
+  for (int i = 0; i < 8; i++) press(KEY_BIT_CURSOR, CURSOR_SOUTH);
+  EXPECT_EQ(press(KEY_BIT_CURSOR, CURSOR_EAST), "good");
+  EXPECT_EQ(std::string(T_NAV_TWR_pBank0()[slot].sName, 3), "NEW");
+  EXPECT_TRUE(g_navGroup.has("unkeys 65534"));
+  EXPECT_TRUE(g_navGroup.has("unlayer 286"));
+  EXPECT_EQ(g_NavGroup.InputState, STATE_SLEEP);
+  EXPECT_FALSE(T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(0x4000)) << "not a waypoint";
+}
+
 }  // namespace

@@ -114,7 +114,7 @@ U8 s_u8DefaultIcon(void) {
 }
 
 // The keys and the layer of a form opened without the manager window; mode 7, the good click.
-void s_vTakeKeysAndLayer(void) {
+void s_vTakeKeysAndLayer(bool bClick = true) {
   g_NavGroupSeams.U_KEYBOARD_bRegisterKeys(M_NAV, KEYS_ALL_BUT_CURSOR, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
                                            REGISTER_DIALOG_BOX);
   g_NavGroupSeams.U_KEYBOARD_bRegisterKeys(M_NAV, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
@@ -123,7 +123,7 @@ void s_vTakeKeysAndLayer(void) {
   LOCK lock;
   g.InputState = STATE_ITEM_LIST;
   g.GroupMgrMode = MODE_WAYPOINTSETTINGS;
-  s_vGood();
+  if (bClick) s_vGood();
 }
 
 void s_vOpen(DB_TEXT_TABLE title, S32 s32Height, void* pRecord, BOOLEAN (*pUpdate)(POPUP_EDIT_WINDOW*),
@@ -389,6 +389,9 @@ U16 s_u16Highlighted(void) {
   return g.u16ShowItemIDs[g.u16HighlightIndex];
 }
 
+// The manager shows a group or route (not a form opened from the navigation task).
+bool s_bShowsDirectory(void) { return NAV_bIsGroupLink(g.u16CurrentGroupID) || NAV_bIsRouteLink(g.u16CurrentGroupID); }
+
 bool s_bSameText(const char* a, const char* b, U32 u32Bytes) {
   const bool wide = s_bWide();
   const U32 la = NAV_GROUP_u32TextChars(a, u32Bytes, wide), lb = NAV_GROUP_u32TextChars(b, u32Bytes, wide);
@@ -443,7 +446,7 @@ void T_NAV_GROUP_vSaveWaypoint(void* pRecord, U32 u32Link) {
     T_NAV_TWR_vTemporarilyEnableCLWCUpdateForAllModels(FALSE);
     if (slot == 0xFFFF) return;
     if (NAV_bIsGroupLink(g.u16CurrentGroupID)) T_NAV_GROUP_DATA_bAddLink(g.u16CurrentGroupID, slot);
-    T_NAV_GROUP_bEnterDirectory(g.u16CurrentGroupID, slot);
+    if (s_bShowsDirectory()) T_NAV_GROUP_bEnterDirectory(g.u16CurrentGroupID, slot);
   } else if (NAV_bIsWaypointLink(link) && NAV_u32Bank(link) == 0) {
     WAYPOINT stored = T_NAV_TWR_pBank0()[NAV_u32Slot(link)];
     stored.pt = rec->pt;
@@ -452,7 +455,7 @@ void T_NAV_GROUP_vSaveWaypoint(void* pRecord, U32 u32Link) {
     stored.u8Icon = rec->u8Icon;
     std::memcpy(stored.sName, rec->sName, sizeof stored.sName);
     T_NAV_vSaveWaypoint(NAV_u32Slot(link), &stored, FALSE, FALSE);
-    T_NAV_GROUP_bEnterDirectory(g.u16CurrentGroupID, link);
+    if (s_bShowsDirectory()) T_NAV_GROUP_bEnterDirectory(g.u16CurrentGroupID, link);
   }
   g.InputState = STATE_ITEM_LIST;
   g_NavGroupSeams.T_NAV_vActivateUpdateHideStatus();
@@ -534,4 +537,15 @@ void T_NAV_GROUP_vNewWaypoint(U32) {
   s_vFooter(now);
   s_vOpenWpt(s_txtCreateWaypoint, NAV_GROUP_NO_ITEM);
   T_NAV_GROUP_vSetNewItemCreated(FALSE, TRUE);
+}
+
+BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(U32 u32Index) {
+  if (u32Index > 0xFFFF || !T_NAV_GROUP_bEditWaypointLink(static_cast<U16>(u32Index))) return FALSE;
+  {
+    LOCK lock;
+    g.u16CurrentGroupID = NAV_GROUP_NO_ITEM;
+    s_WptWindow.window.pDestoryFunc = T_NAV_GROUP_vExitDialog;
+  }
+  s_vTakeKeysAndLayer(false);  // the caller gives the click
+  return TRUE;
 }

@@ -39,3 +39,6 @@ BOOLEAN T_NAV_GROUP_vUpdateEditDataWaypoint(POPUP_EDIT_WINDOW* pWindow);
 // Save of both forms: a new waypoint is added and linked into the shown group; an existing one
 // takes the record's place, bits, icon and name.
 void T_NAV_GROUP_vSaveWaypoint(void* pRecord, U32 u32Link);
+// The edit form opened by the navigation task (the cursor or the last waypoint) without the
+// manager window: keys and layer registered here, given back when it closes.
+BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(U32 u32Index);
