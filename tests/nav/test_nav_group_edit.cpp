@@ -916,4 +916,28 @@ TEST_F(NavWaypointForms, TheNavigationTasksEditFormTakesItsOwnKeysAndLayer) {
   EXPECT_FALSE(T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(0x4000)) << "not a waypoint";
 }
 
+TEST_F(NavWaypointEdit, SaveAsNeedsANewNameAndAddsACopy) {
+  const U16 slot = addWp(NAV_KIND_SAVED, 9, "SRC", POINT{700, 800});
+  T_NAV_GROUP_vSaveAsWaypoint(0);
+  POPUP_EDIT_WINDOW* w = T_NAV_GROUP_pEditWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_STREQ(w->window.strTitle[0], "Save as Waypoint");
+  EXPECT_EQ(w->window.nHeight, 148);
+  EXPECT_STREQ(w->pEditFields[0].value_string, "SRC");
+  EXPECT_EQ(press(KEY_BIT_CURSOR, CURSOR_SOUTH), "good");
+  EXPECT_EQ(press(KEY_BIT_CURSOR, CURSOR_EAST), "bad") << "the same name";
+  EXPECT_EQ(T_NAV_GROUP_pEditWindow(), w);
+  std::strcpy(w->pEditFields[0].value_string, "COPY  ");
+  EXPECT_EQ(press(KEY_BIT_CURSOR, CURSOR_EAST), "good");
+  ASSERT_LT(g_NavGroup.u16HighlightIndex, g_NavGroup.u16ShowItemsCount);
+  const U16 copy = g_NavGroup.u16ShowItemIDs[g_NavGroup.u16HighlightIndex];
+  ASSERT_NE(copy, slot);
+  const WAYPOINT& c = T_NAV_TWR_pBank0()[copy];
+  EXPECT_STREQ(std::string(c.sName, 5).c_str(), "COPY") << "trailing blanks gone";
+  EXPECT_EQ(c.u8Icon, 9);
+  EXPECT_EQ(c.pt.x, 700);
+  EXPECT_EQ(c.pt.y, 800);
+  EXPECT_EQ(std::string(T_NAV_TWR_pBank0()[slot].sName, 3), "SRC") << "the source stays";
+}
+
 }  // namespace

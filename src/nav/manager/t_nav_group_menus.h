@@ -63,7 +63,7 @@ S32 T_NAV_GROUP_s32MenuFillWidth(const GROUP_MGR_MENU_ITEM* pFirst);
   X(T_NAV_GROUP_vDeleteGroupEX)                   \
   X(T_NAV_GROUP_vMoveGroup) X(T_NAV_GROUP_vDeleteWaypointEX)                  \
   X(T_NAV_GROUP_vDeleteAllInstancesWaypoint) X(T_NAV_GROUP_vCopyHighlightedItem)                           \
-  X(T_NAV_GROUP_vSaveAsWaypoint) X(T_NAV_GROUP_vCutHighlightedItem) X(T_NAV_GROUP_vWaypointCursorTo)       \
+  X(T_NAV_GROUP_vCutHighlightedItem) X(T_NAV_GROUP_vWaypointCursorTo)       \
   X(T_NAV_GROUP_vWaypointGoTo) X(T_NAV_GROUP_vWaypointKeepfix) X(T_NAV_GROUP_vWaypointCircle)              \
   X(T_NAV_GROUP_vWaypointTarget) X(T_NAV_GROUP_vWaypointGrid) X(T_NAV_GROUP_vRouteEditReorder)             \
   X(T_NAV_GROUP_vTravelRouteForward) X(T_NAV_GROUP_vTravelRouteReverse) X(T_NAV_GROUP_vAddRemoveRoute)     \
@@ -81,6 +81,7 @@ void T_NAV_GROUP_vAddRemoveGroup(U32 u32Unused);
 // The waypoint forms (t_nav_group_wpt).
 void T_NAV_GROUP_vNewWaypoint(U32 u32Unused);
 void T_NAV_GROUP_vEditWaypoint(U32 u32Unused);
+void T_NAV_GROUP_vSaveAsWaypoint(U32 u32Unused);
 #define T_NAV_GROUP_DECLARE_ACTION(name) void name(U32 u32Unused);
 T_NAV_GROUP_MENU_ACTIONS(T_NAV_GROUP_DECLARE_ACTION)
 #undef T_NAV_GROUP_DECLARE_ACTION

@@ -549,3 +549,69 @@ BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(U32 u32Index) {
   s_vTakeKeysAndLayer(false);  // the caller gives the click
   return TRUE;
 }
+
+// ---------------------------------------------------------------- save as
+namespace {
+NAV_GROUP_TEXT s_txtSaveAsWaypoint = U_WSTRING_ENGLISH_TEXTS("Save as Waypoint");
+NAV_GROUP_TEXT s_txtNewName = U_WSTRING_ENGLISH_TEXTS("You must specify a new name");
+U16 s_u16SaveAsSource = NAV_GROUP_NO_ITEM;
+}  // namespace
+
+BOOLEAN T_NAV_GROUP_vUpdateSaveAsDataWaypoint(POPUP_EDIT_WINDOW* pWindow) {
+  if (pWindow == nullptr || pWindow->pData == nullptr || !NAV_bIsWaypointLink(s_u16SaveAsSource)) return FALSE;
+  auto* rec = static_cast<WAYPOINT*>(pWindow->pData);
+  const bool wide = s_bWide();
+  const WAYPOINT& src = T_NAV_TWR_pBank0()[NAV_u32Slot(s_u16SaveAsSource)];
+  char name[sizeof rec->sName];
+  NAV_GROUP_vTextToField(name, sizeof name, s_aWptName, sizeof s_aWptName, wide);
+  NAV_GROUP_vTrimTrailingBlanks(name, sizeof name, wide);
+  if (std::memcmp(name, src.sName, sizeof name) == 0) {
+    T_NAV_vSetNavUIError(s_txtNewName);
+    return FALSE;
+  }
+  *rec = src;
+  rec->u8Status = src.u8Status == NAV_KIND_MOB ? NAV_KIND_MOB : NAV_KIND_SAVED;
+  std::memcpy(rec->sName, name, sizeof rec->sName);
+  return TRUE;
+}
+
+void T_NAV_GROUP_vWaypointSaveAs(void* pRecord, U32) {
+  auto* rec = static_cast<WAYPOINT*>(pRecord);
+  if (rec == nullptr) return;
+  LOCK lock;
+  WAYPOINT copy = *rec;
+  const U16 slot = T_NAV_nAddWaypoint(&copy, FALSE);
+  if (slot == 0xFFFF) return;
+  if (NAV_bIsGroupLink(g.u16CurrentGroupID)) T_NAV_GROUP_DATA_bAddLink(g.u16CurrentGroupID, slot);
+  if (s_bShowsDirectory()) T_NAV_GROUP_bEnterDirectory(g.u16CurrentGroupID, slot);
+  g.InputState = STATE_ITEM_LIST;
+}
+
+void T_NAV_GROUP_vSaveAsWaypoint(U32) {
+  const U16 link = s_u16Highlighted();
+  LOCK lock;
+  if (!NAV_bIsWaypointLink(link) || NAV_u32Bank(link) != 0 || !T_NAV_GROUP_bItemExists(link)) {
+    g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    return;
+  }
+  s_u16SaveAsSource = link;
+  const WAYPOINT& w = T_NAV_TWR_pBank0()[NAV_u32Slot(link)];
+  std::memset(s_aWptName, 0, sizeof s_aWptName);
+  NAV_GROUP_vCopyName(s_aWptName, sizeof s_aWptName, w.sName, sizeof w.sName);
+  s_WptRecord = WAYPOINT{};
+  s_vWptRows(false);
+  s_aWptRows[1] = s_aWptRows[6];  // "Name", "Save"
+  s_aWptRows[2] = EDIT_FIELD{};
+  s_WptWindow = POPUP_EDIT_WINDOW{};
+  s_WptWindow.window.strTitle = s_txtSaveAsWaypoint;
+  const S32 o = static_cast<S32>(T_INFO_u32XOrigin());
+  s_WptWindow.window.ptAnchor = POINT{o + (1024 - 410 - o) / 2, (600 - 148) / 2};
+  s_WptWindow.window.nWidth = 410;
+  s_WptWindow.window.nHeight = 148;
+  s_WptWindow.pEditFields = s_aWptRows;
+  s_WptWindow.pUpdateDataFunc = T_NAV_GROUP_vUpdateSaveAsDataWaypoint;
+  s_WptWindow.pSaveFunc = T_NAV_GROUP_vWaypointSaveAs;
+  s_WptWindow.pData = &s_WptRecord;
+  s_WptWindow.u32Index = link;
+  T_NAV_GROUP_vOpenEditWindow(&s_WptWindow);
+}

@@ -42,3 +42,7 @@ void T_NAV_GROUP_vSaveWaypoint(void* pRecord, U32 u32Link);
 // The edit form opened by the navigation task (the cursor or the last waypoint) without the
 // manager window: keys and layer registered here, given back when it closes.
 BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(U32 u32Index);
+// The save-as form: validation (a new name is required) and save (a copy under the new name
+// in the shown group).
+BOOLEAN T_NAV_GROUP_vUpdateSaveAsDataWaypoint(POPUP_EDIT_WINDOW* pWindow);
+void T_NAV_GROUP_vWaypointSaveAs(void* pRecord, U32 u32Link);
