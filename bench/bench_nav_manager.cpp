@@ -1,15 +1,18 @@
 // The navigation data manager beside the view task's 100 ms frame budget: entering a group of
 // 3,150 members (2,600 waypoints of this unit in 217 bodies and 550 of a peer at the root:
 // listing, sort placeholder, preview zoom) and one frame of the manager with a full page drawn
-// into a 1024 x 600 bitmap (the popup chart replaced by nothing).
+// into a 1024 x 600 bitmap (the popup chart replaced by nothing); the option popup queueing a
+// question whose statement splits into ten lines (and removing it again).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/store/h_database.h"
 #include "gfx/text/g_truetype.h"
+#include "nav/manager/t_nav_conf.h"
 #include "nav/manager/t_nav_group.h"
 #include "nav/manager/t_nav_group_dir.h"
 #include "nav/manager/t_nav_group_draw.h"
@@ -122,5 +125,18 @@ void BM_ManagerFrameWithAFullPage(benchmark::State& state) {
   state.counters["frame_budget_ms"] = 100;
 }
 BENCHMARK(BM_ManagerFrameWithAFullPage)->Unit(benchmark::kMillisecond);
+
+void BM_OptionPopupTenLineQuestion(benchmark::State& state) {
+  s_init();
+  static std::string text;
+  text.clear();
+  for (int i = 0; i < 10; i++) text += "The selected waypoint lies inside a route that is being navigated now. ";
+  for (auto _ : state) {
+    T_NAV_CONF_vShowOptions("Title", nullptr, text.c_str(), "No", "Yes", nullptr, nullptr);
+    T_NAV_CONF_vRemoveAllMatching(text.c_str());
+  }
+  state.counters["frame_budget_ms"] = 100;
+}
+BENCHMARK(BM_OptionPopupTenLineQuestion)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
