@@ -70,6 +70,17 @@ TEST_F(NavTools, FreshBoardGetsTheWaypointFile) {
   EXPECT_EQ(std::filesystem::file_size(root() + "/tracks/0"), 131080u);
 }
 
+TEST_F(NavTools, AnUnnamedWaypointTakesTheDefaultName) {
+  EXPECT_EQ(edit("wpt 100 200 -\nwpt 300 400 -\n"), (std::vector<std::string>{"ready", "wpt 2", "wpt 3"}));
+  // The name field: bytes 16..27 of the record after the 8-byte file header.
+  for (const auto& [slot, name] : {std::pair<int, std::string>{2, "WP001"}, {3, "WP002"}}) {
+    const Bytes file = navgen::ReadFile(root() + "/wpts/" + std::to_string(slot));
+    ASSERT_EQ(file.size(), 36u);
+    EXPECT_EQ(std::string(file.begin() + 24, file.begin() + 24 + 5), name);
+    EXPECT_EQ(file[29], 0) << "terminated";
+  }
+}
+
 TEST_F(NavTools, PointOfSaleChangesOnlyWhatIsForced) {
   for (const char* state : {"6", "none"}) {
     SetUp();
