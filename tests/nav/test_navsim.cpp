@@ -524,6 +524,26 @@ TEST_F(NavSim, TheDataManagerOpensListsAndClosesByKeys) {
             1) << "printed only while open";
 }
 
+// MARK with "STOS" set: the icon picker, then MARK saves the mark with the picked icon and the
+// default name.
+TEST_F(NavSim, MarkWithTheIconQuestionOpensThePickerAndMarkSaves) {
+  NAV_DOUBLES_vInitProcess();
+  const std::string board = std::string(std::getenv("TOLVIN_BOARD")) + "-picker";
+  std::filesystem::remove_all(board);
+  const ChildResult r = run("fix 34.325 -83.95 3 0\ntick\nset STOS bool 1\nset SWDI u32 5\nmark\nmgr\nkey MARK down\nmgr\n",
+                            board);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = TEST_Lines(r.out);
+  auto has = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
+  std::vector<std::string> forms;
+  for (const std::string& l : lines)
+    if (l.rfind("form ", 0) == 0) forms.push_back(l);
+  ASSERT_EQ(forms.size(), 1u) << r.out;
+  EXPECT_NE(forms[0].find(" 410 202 dirty 0 New Waypoint Icon"), std::string::npos) << forms[0];
+  EXPECT_TRUE(has("field 1 -1 A - 5 Icon")) << "the default icon preselected\n" << r.out;
+  EXPECT_TRUE(has("alarm +31 Waypoint WP001 Created")) << r.out;
+}
+
 // "New Group" from the options menu: the form's lines, its text editor, and EXIT without a
 // change handing the group number back.
 TEST_F(NavSim, TheNewGroupFormPrintsItsRowsAndGivesItsNumberBack) {
