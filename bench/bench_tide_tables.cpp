@@ -1,8 +1,8 @@
 // Benchmarks of the public tide and current functions as the chart-information window uses them
 // per station: the day's table (tc_DailyTidesByPortCode / tc_DailyCurrentsByPortCode) and the
 // graph's 100-value series (25 hours at step 5), for a reference tide station, a subordinate
-// tide station and a reference and a subordinate current station (rotary currents are not
-// predicted in this build). Beside the window's "Retrieving Data" budget (10 s for the whole
+// tide station, a reference and a subordinate current station and a rotary current station.
+// Beside the window's "Retrieving Data" budget (10 s for the whole
 // window) and one frame (20 ms). They report; they never fail.
 #include <benchmark/benchmark.h>
 
@@ -27,11 +27,14 @@ const char* const kStations =
     "site tide 25.72,-80.22 \"Harbour Steps\" services=1\n"
     "site current 25.71,-80.21 \"Channel\" services=2\n"
     "site current 25.76,-80.26 \"Narrows\" services=2\n"
+    "site current 25.78,-80.28 \"Spinner\" services=2\n"
     "tide 1 units=m meridian=-300 datum=0.5 levels=1,0.5,0.2,0 "
     "const=0:0.8:30,1:0.2:60,2:0.15:90,3:0.12:120,12:0.1:150,14:0.05:10,15:0.04:20,22:0.03:30,24:0.02:40\n"
     "tide 2 ref=1 meridian=-300 hw=30,1.1,0.1 lw=45,0.9,-0.05\n"
     "current 3 units=kn meridian=-300 flood=90 ebb=270 datum=0 const=0:1.5:60,1:0.3:80,12:0.25:100,2:0.1:10\n"
-    "current 4 ref=3 meridian=-300 offsets=10,20,30,40 ratios=0.5,0.6 dirs=100,280\n";
+    "current 4 ref=3 meridian=-300 offsets=10,20,30,40 ratios=0.5,0.6 dirs=100,280\n"
+    "current 5 units=kn meridian=-300 flood=0 ebb=180 datum=0 form=rotary8 const=0:1.0:0,1:0.2:30 "
+    "const2=0:0.5:90,1:0.1:120\n";
 
 BPTABLE& Table() {
   static BPTABLE table;
@@ -58,18 +61,25 @@ void Report(benchmark::State& state) {
   state.counters["frame_budget_us"] = kFrameBudgetUs;
 }
 
-// The window's use of a tide station: its day and its graph.
-void BM_TideStationWindow(benchmark::State& state) {
+// The window's use of a station: its day and its graph's series.
+template <typename DAILY, typename VALUE>
+void WindowUse(benchmark::State& state, ERRORCODE (*day)(BPTABLE*, SINT, UT_DATE, DAILY*),
+               ERRORCODE (*series)(BPTABLE*, SINT, UT_DATETIME, SINT, U32, VALUE*), const char* label) {
   BPTABLE& t = Table();
   const SINT code = static_cast<SINT>(state.range(0));
-  DAILY_TIDES d{};
-  TIDE series[100];
+  DAILY d{};
+  VALUE values[100];
   for (auto _ : state) {
-    benchmark::DoNotOptimize(tc_DailyTidesByPortCode(&t, code, 150626, &d));
-    benchmark::DoNotOptimize(tc_GetTidesByPortCode(&t, code, UT_DATETIME{150626, 0}, 25, 5, series));
+    benchmark::DoNotOptimize(day(&t, code, 150626, &d));
+    benchmark::DoNotOptimize(series(&t, code, UT_DATETIME{150626, 0}, 25, 5, values));
   }
-  state.SetLabel(code == 1 ? "reference tide station" : "subordinate tide station");
+  state.SetLabel(label);
   Report(state);
+}
+
+void BM_TideStationWindow(benchmark::State& state) {
+  WindowUse(state, tc_DailyTidesByPortCode, tc_GetTidesByPortCode,
+            state.range(0) == 1 ? "reference tide station" : "subordinate tide station");
 }
 BENCHMARK(BM_TideStationWindow)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
@@ -85,18 +95,11 @@ void BM_TideGraphSeries(benchmark::State& state) {
 BENCHMARK(BM_TideGraphSeries)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_CurrentStationWindow(benchmark::State& state) {
-  BPTABLE& t = Table();
-  const SINT code = static_cast<SINT>(state.range(0));
-  DAILY_CURRENTS d{};
-  CURRENT series[100];
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(tc_DailyCurrentsByPortCode(&t, code, 150626, &d));
-    benchmark::DoNotOptimize(tc_GetCurrentsByPortCode(&t, code, UT_DATETIME{150626, 0}, 25, 5, series));
-  }
-  state.SetLabel(code == 3 ? "reference current station" : "subordinate current station");
-  Report(state);
+  static const char* const labels[3] = {"reference current station", "subordinate current station",
+                                        "rotary current station"};
+  WindowUse(state, tc_DailyCurrentsByPortCode, tc_GetCurrentsByPortCode, labels[(state.range(0) - 3) % 3]);
 }
-BENCHMARK(BM_CurrentStationWindow)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CurrentStationWindow)->Arg(3)->Arg(4)->Arg(5)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -280,6 +280,13 @@ FLOAT tc_ReadFloat(const UCHAR** cursor);
 SINT IsNaF(const FLOAT* value);
 SINT IsNaN(const UCHAR** cursor, FLOAT* value);
 FLOAT tc_MissingValue();
+// n pairs of floats amplitude and phase (degrees) from the cursor into components, amplitudes x
+// factor; pair i is row i of the constituent table. A missing value, an amplitude 0 and a row
+// beyond the table are skipped; an amplitude that does not fit is TC_VALUE_MISSING.
+ERRORCODE tc_ReadConstituents(const UCHAR* cursor, SINT n, FLOAT factor, tide_component* out, S32* count);
+// A datum (float) x factor into value and, truncated, the series' mean; missing or too large:
+// TC_VALUE_MISSING.
+ERRORCODE tc_ReadDatum(const UCHAR* cursor, FLOAT factor, FLOAT* value, SINT16* mean);
 NOAA_TIDE_DATA* tc_InitGlobalsStruct(NOAA_TIDE_DATA* record, SINT kind, BPTABLE* table);
 ERRORCODE tc_GetGlobalCommonConstituents(BPTABLE* table);
 ERRORCODE tc_NOAATideDataLoad(NOAA_TIDE_DATA* record, SINT item, UINT32 offset, UINT32 referenceOffset, SINT length,

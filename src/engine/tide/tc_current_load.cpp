@@ -37,38 +37,6 @@ U16 ArcMinutes(FLOAT* degrees) {
   return static_cast<U16>(v);
 }
 
-// n constituents from the cursor into components, amplitudes x factor.
-ERRORCODE ReadConstituents(const UCHAR* cur, SINT n, FLOAT factor, tide_component* out, S32* count) {
-  *count = 0;
-  for (SINT i = 0; i < n; i++) {
-    FLOAT a = 0, p = 0;
-    const bool noAmplitude = IsNaN(&cur, &a) != 0;
-    const bool noPhase = IsNaN(&cur, &p) != 0;
-    if (noAmplitude || noPhase || a == 0.0 || i >= TC_CONSTITUENTS) continue;
-    S64 amp = 0;
-    if (!tc_bRoundToInt(std::trunc(a * factor), 0, 65535, &amp)) return TC_VALUE_MISSING;
-    if (amp == 0) continue;
-    FLOAT deg = std::fmod(p, 360.0);
-    if (deg < 0) deg += 360.0;
-    tide_component& c = out[(*count)++];
-    c.amplitude = static_cast<UINT16>(amp);
-    c.phase = tc_ToFixed(deg / 360.0);
-    c.index = static_cast<UINT16>(i);
-  }
-  return TC_SUCCESS;
-}
-
-// A datum (speed) x factor into the FLOAT and the series' mean.
-ERRORCODE ReadDatum(const UCHAR* cur, FLOAT factor, FLOAT* value, SINT16* mean) {
-  FLOAT d = 0;
-  if (IsNaN(&cur, &d)) return TC_VALUE_MISSING;
-  *value = d * factor;
-  S64 v = 0;
-  if (!tc_bRoundToInt(std::trunc(*value), INT16_MIN, INT16_MAX, &v)) return TC_VALUE_MISSING;
-  *mean = static_cast<SINT16>(v);
-  return TC_SUCCESS;
-}
-
 }  // namespace
 
 NOAA_CURRENT_DATA* tc_InitCurrentStruct(NOAA_CURRENT_DATA* record, BPTABLE* table) {
@@ -204,9 +172,9 @@ ERRORCODE tc_NOAACurrentDataLoad(NOAA_CURRENT_DATA* record, SINT item, UINT32 of
     record->Secondary.flood_direction = flood;
     record->Secondary.ebb_direction = ebb;
   }
-  e = ReadDatum(b + 40, factor, &record->Datum1, &record->First.series.mean_level);
+  e = tc_ReadDatum(b + 40, factor, &record->Datum1, &record->First.series.mean_level);
   if (e != TC_SUCCESS) return e;
-  e = ReadConstituents(b + 44, n, factor, h.MHC.HarmonicComponentA, &record->First.series.count);
+  e = tc_ReadConstituents(b + 44, n, factor, h.MHC.HarmonicComponentA, &record->First.series.count);
   if (e != TC_SUCCESS) return e;
   if (form != 0) {
     // The second component: its datum and n pairs after the first set.
@@ -215,9 +183,9 @@ ERRORCODE tc_NOAACurrentDataLoad(NOAA_CURRENT_DATA* record, SINT item, UINT32 of
     e = bp_GetPortServiceDataOffset(table, primaryItem, primaryOffset, &position, &h.UC_Buffer, second);
     if (e != TC_SUCCESS) return e;
     if (h.UC_Buffer.Count < second) return TC_ERR_SHORT_BLOCK;
-    e = ReadDatum(h.UC_Buffer.Buff, factor, &record->Datum2, &record->Second.series.mean_level);
+    e = tc_ReadDatum(h.UC_Buffer.Buff, factor, &record->Datum2, &record->Second.series.mean_level);
     if (e != TC_SUCCESS) return e;
-    e = ReadConstituents(h.UC_Buffer.Buff + 4, n, factor, h.MHC.HarmonicComponentB, &record->Second.series.count);
+    e = tc_ReadConstituents(h.UC_Buffer.Buff + 4, n, factor, h.MHC.HarmonicComponentB, &record->Second.series.count);
     if (e != TC_SUCCESS) return e;
     // The pair: the vector's angle counts from direction 1 except for rotary stations (form 8).
     record->Pair = ROTARY_PAIR{&record->First, &record->Second, static_cast<S16>(form == 8 ? 0 : flood), flood, ebb};

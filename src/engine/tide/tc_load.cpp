@@ -96,6 +96,38 @@ ERRORCODE tc_GetGlobalCommonConstituents(BPTABLE* table) {
   return TC_SUCCESS;
 }
 
+ERRORCODE tc_ReadConstituents(const UCHAR* cur, SINT n, FLOAT factor, tide_component* out, S32* count) {
+  *count = 0;
+  for (SINT i = 0; i < n; i++) {
+    FLOAT a = 0, p = 0;
+    const bool noAmplitude = IsNaN(&cur, &a) != 0;
+    const bool noPhase = IsNaN(&cur, &p) != 0;
+    // A missing amplitude or phase is skipped like an amplitude 0, as is a position beyond
+    // the constituent table.
+    if (noAmplitude || noPhase || a == 0.0 || i >= TC_CONSTITUENTS) continue;
+    S64 amp = 0;
+    if (!tc_bRoundToInt(std::trunc(a * factor), 0, 65535, &amp)) return TC_VALUE_MISSING;
+    if (amp == 0) continue;
+    FLOAT deg = std::fmod(p, 360.0);
+    if (deg < 0) deg += 360.0;
+    tide_component& c = out[(*count)++];
+    c.amplitude = static_cast<UINT16>(amp);
+    c.phase = tc_ToFixed(deg / 360.0);
+    c.index = static_cast<UINT16>(i);
+  }
+  return TC_SUCCESS;
+}
+
+ERRORCODE tc_ReadDatum(const UCHAR* cur, FLOAT factor, FLOAT* value, SINT16* mean) {
+  FLOAT d = 0;
+  if (IsNaN(&cur, &d)) return TC_VALUE_MISSING;
+  *value = d * factor;
+  S64 v = 0;
+  if (!tc_bRoundToInt(std::trunc(*value), INT16_MIN, INT16_MAX, &v)) return TC_VALUE_MISSING;
+  *mean = static_cast<SINT16>(v);
+  return TC_SUCCESS;
+}
+
 ERRORCODE tc_NOAATideDataLoad(NOAA_TIDE_DATA* record, SINT item, UINT32 offset, UINT32 referenceOffset, SINT length,
                               U32* kind) {
   BPTABLE* table = record->table;
@@ -183,28 +215,8 @@ ERRORCODE tc_NOAATideDataLoad(NOAA_TIDE_DATA* record, SINT item, UINT32 offset, 
   const UCHAR* cur = b + 16;
   for (FLOAT& level : record->Levels)
     if (!IsNaN(&cur, &level)) level *= factor;
-  FLOAT datum = 0;
-  S64 v = 0;
-  if (IsNaN(&cur, &datum)) return TC_VALUE_MISSING;
-  record->Datum = datum * factor;
-  if (!tc_bRoundToInt(std::trunc(record->Datum), INT16_MIN, INT16_MAX, &v)) return TC_VALUE_MISSING;
-  record->Primary.mean_level = static_cast<SINT16>(v);
-  for (SINT i = 0; i < n; i++) {
-    FLOAT a = 0, p = 0;
-    const bool noAmplitude = IsNaN(&cur, &a) != 0;
-    const bool noPhase = IsNaN(&cur, &p) != 0;
-    // A missing amplitude or phase is skipped like an amplitude 0, as is a position beyond
-    // the constituent table.
-    if (noAmplitude || noPhase || a == 0.0 || i >= TC_CONSTITUENTS) continue;
-    S64 amp = 0;
-    if (!tc_bRoundToInt(std::trunc(a * factor), 0, 65535, &amp)) return TC_VALUE_MISSING;
-    if (amp == 0) continue;
-    FLOAT deg = std::fmod(p, 360.0);
-    if (deg < 0) deg += 360.0;
-    tide_component& c = h.MHC.HarmonicComponentA[record->Primary.count++];
-    c.amplitude = static_cast<UINT16>(amp);
-    c.phase = tc_ToFixed(deg / 360.0);
-    c.index = static_cast<UINT16>(i);
-  }
+  const ERRORCODE d = tc_ReadDatum(cur, factor, &record->Datum, &record->Primary.mean_level);
+  if (d != TC_SUCCESS) return d;
+  return tc_ReadConstituents(cur + 4, n, factor, h.MHC.HarmonicComponentA, &record->Primary.count);
   return TC_SUCCESS;
 }

@@ -99,6 +99,22 @@ void CurrentValue(CURRENT* out, S32 c, U16 flood, U16 ebb) {
   out->Direction = std::abs(static_cast<S64>(c)) < 100 ? 0.0 : (c < 0 ? ebb : flood);
 }
 
+// The events of a subordinate station, fetched in chunks: fetch(t, events, m) gives the m events
+// after t, put(i, event) stores event i of the answer; each chunk starts `gap` seconds after the
+// last event of the one before (never past the predictor's range).
+template <typename EVENT, typename FETCH, typename PUT>
+void SecondaryEvents(U32 t, U32 n, S64 gap, FETCH fetch, PUT put) {
+  EVENT ev[kEventChunk];
+  for (U32 done = 0; done < n;) {
+    const U32 m = n - done < kEventChunk ? n - done : kEventChunk;
+    fetch(t, ev, m);
+    for (U32 i = 0; i < m; i++) put(done + i, ev[i]);
+    done += m;
+    const S64 next = static_cast<S64>(static_cast<U32>(ev[m - 1].time)) + gap;
+    t = next > kLastPrediction ? static_cast<U32>(kLastPrediction) : static_cast<U32>(next);
+  }
+}
+
 }  // namespace
 
 BOOL tc_bDateTimeToSeconds(UT_DATE date, UT_TIME time, S64* seconds) {
@@ -209,19 +225,13 @@ ERRORCODE TC_next_primary_tides(const HARMONIC_SERIES* series, S64 start, TIDE* 
 ERRORCODE TC_next_secondary_tides(const SECONDARY_TIDE* record, S64 start, TIDE* out, U32 n, fixed* ratios) {
   U32 t = 0;
   if (!Prediction(start, record->time_shift, &t)) return TC_ERR_CONVERSION;
-  SECONDARY_EVENT ev[kEventChunk];
-  for (U32 done = 0; done < n;) {
-    const U32 m = n - done < kEventChunk ? n - done : kEventChunk;
-    next_secondary_tides(record, t, ev, m, ratios);
-    for (U32 i = 0; i < m; i++) {
-      out[done + i].Type = static_cast<UCHAR>(ev[i].kind);
-      out[done + i].Time = Back(static_cast<U32>(ev[i].time), record->time_shift);
-      out[done + i].Intensity = ev[i].height * 0.001;
-    }
-    done += m;
-    const S64 next = static_cast<S64>(static_cast<U32>(ev[m - 1].time)) + TC_TIDE_STEP;
-    t = next > kLastPrediction ? static_cast<U32>(kLastPrediction) : static_cast<U32>(next);
-  }
+  SecondaryEvents<SECONDARY_EVENT>(
+      t, n, TC_TIDE_STEP, [&](U32 at, SECONDARY_EVENT* ev, U32 m) { next_secondary_tides(record, at, ev, m, ratios); },
+      [&](U32 i, const SECONDARY_EVENT& e) {
+        out[i].Type = static_cast<UCHAR>(e.kind);
+        out[i].Time = Back(static_cast<U32>(e.time), record->time_shift);
+        out[i].Intensity = e.height * 0.001;
+      });
   return TC_SUCCESS;
 }
 
@@ -280,19 +290,14 @@ ERRORCODE TC_next_secondary_currents(const SECONDARY_CURRENT* record, S64 start,
                                      fixed* ratios) {
   U32 t = 0;
   if (!Prediction(start, record->time_shift, &t)) return TC_ERR_CONVERSION;
-  SECONDARY_CURRENT_EVENT ev[kEventChunk];
-  for (U32 done = 0; done < n;) {
-    const U32 m = n - done < kEventChunk ? n - done : kEventChunk;
-    next_secondary_currents(record, t, ev, m, ratios);
-    for (U32 i = 0; i < m; i++) {
-      CurrentValue(&out[done + i], ev[i].current, record->flood_direction, record->ebb_direction);
-      out[done + i].Type = static_cast<UCHAR>(ev[i].kind);
-      out[done + i].Time = Back(static_cast<U32>(ev[i].time), record->time_shift);
-    }
-    done += m;
-    const S64 next = static_cast<S64>(static_cast<U32>(ev[m - 1].time)) + 1800;
-    t = next > kLastPrediction ? static_cast<U32>(kLastPrediction) : static_cast<U32>(next);
-  }
+  SecondaryEvents<SECONDARY_CURRENT_EVENT>(
+      t, n, 1800,
+      [&](U32 at, SECONDARY_CURRENT_EVENT* ev, U32 m) { next_secondary_currents(record, at, ev, m, ratios); },
+      [&](U32 i, const SECONDARY_CURRENT_EVENT& e) {
+        CurrentValue(&out[i], e.current, record->flood_direction, record->ebb_direction);
+        out[i].Type = static_cast<UCHAR>(e.kind);
+        out[i].Time = Back(static_cast<U32>(e.time), record->time_shift);
+      });
   return TC_SUCCESS;
 }
 
@@ -367,20 +372,14 @@ ERRORCODE TC_next_secondary_rotaries(const SECONDARY_CURRENT* record, S64 start,
                                      fixed* ratios) {
   U32 t = 0;
   if (!Prediction(start, record->time_shift, &t)) return TC_ERR_CONVERSION;
-  ROTARY_EVENT ev[kEventChunk];
-  for (U32 done = 0; done < n;) {
-    const U32 m = n - done < kEventChunk ? n - done : kEventChunk;
-    next_secondary_rotaries(record, t, ev, m, ratios);
-    for (U32 i = 0; i < m; i++) {
-      out[done + i].Type = static_cast<UCHAR>(ev[i].kind);
-      out[done + i].Time = Back(ev[i].time, record->time_shift);
-      out[done + i].Intensity = ev[i].speed * 0.001;
-      out[done + i].Direction = ev[i].speed > 99 ? ev[i].direction : 0.0;
-    }
-    done += m;
-    const S64 next = static_cast<S64>(ev[m - 1].time) + TC_CURRENT_STEP;
-    t = next > kLastPrediction ? static_cast<U32>(kLastPrediction) : static_cast<U32>(next);
-  }
+  SecondaryEvents<ROTARY_EVENT>(
+      t, n, TC_CURRENT_STEP, [&](U32 at, ROTARY_EVENT* ev, U32 m) { next_secondary_rotaries(record, at, ev, m, ratios); },
+      [&](U32 i, const ROTARY_EVENT& e) {
+        out[i].Type = static_cast<UCHAR>(e.kind);
+        out[i].Time = Back(e.time, record->time_shift);
+        out[i].Intensity = e.speed * 0.001;
+        out[i].Direction = e.speed > 99 ? e.direction : 0.0;
+      });
   return TC_SUCCESS;
 }
 

@@ -86,24 +86,31 @@ fixed compute_rotary_derivative(const ROTARY_PAIR* pair, const fixed*, const CON
                    fixed_multiply(fixed_scale(db, 128), fixed_scale(sb, 128)));
 }
 
-void next_local_primary_rotary(ROTARY_EVENT* out, const ROTARY_PAIR* pair, U32 t, fixed* ratios) {
+// The local speed event nearest t on one side (forward: after t, else before t): R, the derivative
+// of the squared speed, is stepped over by 600 s while exactly 0, then by 3600 s until its sign
+// changes, and the zero is found between the earlier and the later time. R > 0 while the speed
+// falls, so k = 0 (a maximum) when R is positive after the event, 2 (a minimum) otherwise; {8, t}
+// when nothing is found within 30 h or the range of prediction times ends first.
+static void s_vLocalPrimaryRotary(ROTARY_EVENT* out, const ROTARY_PAIR* pair, U32 t, fixed* ratios, bool forward) {
   *out = ROTARY_EVENT{8, t, 0, 0};
   const S32 fastest = min_period_index(search_min_period(A(pair)), search_min_period(B(pair)));
   compute_component_ratios(A(pair), fastest, ratios);
   compute_component_ratios(B(pair), fastest, ratios + A(pair)->count);
+  if (forward ? t >= 0xFFFFFFFFu - TC_CURRENT_REACH + 1 : t <= TC_CURRENT_REACH - 1) return;
+  const U32 reach = forward ? t + TC_CURRENT_REACH : t - TC_CURRENT_REACH;
+  const auto past = [&](U32 x) { return forward ? x >= reach : x <= reach; };
+  const auto step = [&](U32 x, U32 d) { return forward ? x + d : x - d; };
   CONSTITUENT_TERM terms[TC_ROTARY_TERMS];
   setup_rotary(pair, ratios, terms, t);
   U32 last = t;
-  if (t >= 0xFFFFFFFFu - TC_CURRENT_REACH + 1) return;
-  const U32 reach = t + TC_CURRENT_REACH;
   fixed R = compute_rotary_derivative(pair, ratios, terms, t);
   while (R == 0) {
-    t += kStill;
-    if (t >= reach) {
+    t = step(t, kStill);
+    if (past(t)) {
       out->time = t;
       return;
     }
-    if (t - last > kRefresh) {
+    if ((forward ? t - last : last - t) > kRefresh) {
       setup_rotary(pair, ratios, terms, t);
       last = t;
     }
@@ -112,33 +119,44 @@ void next_local_primary_rotary(ROTARY_EVENT* out, const ROTARY_PAIR* pair, U32 t
   U32 p = t;
   fixed Rp = R;
   for (;;) {
-    t = p + TC_CURRENT_STEP;
+    if (forward ? p > 0xFFFFFFFFu - TC_CURRENT_STEP : p < TC_CURRENT_STEP) {
+      out->time = p;
+      return;
+    }
+    t = step(p, TC_CURRENT_STEP);
     setup_rotary(pair, ratios, terms, t);
     last = t;
     R = compute_rotary_derivative(pair, ratios, terms, t);
-    const S32 k = Rp <= 0 ? 0 : 2;
+    // The earlier and the later time with their values of R.
+    const U32 early = forward ? p : t, late = forward ? t : p;
+    const fixed Re = forward ? Rp : R, Rl = forward ? R : Rp;
+    const S32 k = forward ? (Re <= 0 ? 0 : 2) : (Rl > 0 ? 0 : 2);
     if (R == 0) {
       *out = {k, t, 0, 0};
       return;
     }
     if (!fixed_same_sign(R, Rp)) {
-      if (t >= reach) {
+      if (past(t)) {
         out->time = t;
         return;
       }
       *out = {k,
-              search_zero(reinterpret_cast<const HARMONIC_SERIES*>(pair), ratios, terms, last, p, t, Rp, R,
+              search_zero(reinterpret_cast<const HARMONIC_SERIES*>(pair), ratios, terms, last, early, late, Re, Rl,
                           SetupRotary, EvaluateRotary),
               0, 0};
       return;
     }
     p = t;
     Rp = R;
-    if (t >= reach) {
+    if (past(t)) {
       out->time = t;
       return;
     }
   }
+}
+
+void next_local_primary_rotary(ROTARY_EVENT* out, const ROTARY_PAIR* pair, U32 t, fixed* ratios) {
+  s_vLocalPrimaryRotary(out, pair, t, ratios, true);
 }
 
 BOOL tc_bInFloodHalf(U32 direction, U16 flood, U16 ebb) {
@@ -206,63 +224,7 @@ void next_primary_rotary(ROTARY_EVENT* out, const ROTARY_PAIR* pair, U32 t, fixe
 // ---- Subordinate rotary stations: the ring of Part events with rotary searches ----
 
 void previous_local_primary_rotary(ROTARY_EVENT* out, const ROTARY_PAIR* pair, U32 t, fixed* ratios) {
-  *out = ROTARY_EVENT{8, t, 0, 0};
-  const S32 fastest = min_period_index(search_min_period(A(pair)), search_min_period(B(pair)));
-  compute_component_ratios(A(pair), fastest, ratios);
-  compute_component_ratios(B(pair), fastest, ratios + A(pair)->count);
-  if (t <= TC_CURRENT_REACH - 1) return;
-  const U32 reach = t - TC_CURRENT_REACH;
-  CONSTITUENT_TERM terms[TC_ROTARY_TERMS];
-  setup_rotary(pair, ratios, terms, t);
-  U32 last = t;
-  fixed R = compute_rotary_derivative(pair, ratios, terms, t);
-  while (R == 0) {
-    t -= kStill;
-    if (t <= reach) {
-      out->time = t;
-      return;
-    }
-    if (last - t > kRefresh) {
-      setup_rotary(pair, ratios, terms, t);
-      last = t;
-    }
-    R = compute_rotary_derivative(pair, ratios, terms, t);
-  }
-  U32 p = t;   // the later time
-  fixed Rp = R;
-  for (;;) {
-    if (p < TC_CURRENT_STEP) {
-      out->time = p;
-      return;
-    }
-    t = p - TC_CURRENT_STEP;
-    setup_rotary(pair, ratios, terms, t);
-    last = t;
-    R = compute_rotary_derivative(pair, ratios, terms, t);
-    // The later value decides: R > 0 after the event (speed falling) is a maximum.
-    const S32 k = Rp > 0 ? 0 : 2;
-    if (R == 0) {
-      *out = {k, t, 0, 0};
-      return;
-    }
-    if (!fixed_same_sign(R, Rp)) {
-      if (t <= reach) {
-        out->time = t;
-        return;
-      }
-      *out = {k,
-              search_zero(reinterpret_cast<const HARMONIC_SERIES*>(pair), ratios, terms, last, t, p, R, Rp,
-                          SetupRotary, EvaluateRotary),
-              0, 0};
-      return;
-    }
-    p = t;
-    Rp = R;
-    if (t <= reach) {
-      out->time = t;
-      return;
-    }
-  }
+  s_vLocalPrimaryRotary(out, pair, t, ratios, false);
 }
 
 void search_next_rotary_extreme(TIDE_EXTREME* out, const HARMONIC_SERIES* series, U32 t, fixed* ratios) {

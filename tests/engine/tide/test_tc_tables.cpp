@@ -347,6 +347,41 @@ TEST(TideRotary, DirectionsKindsAndFloodHalf) {
   EXPECT_FALSE(tc_bInFloodHalf(5400, 16200, 5400));
 }
 
+TEST(TideRotary, OfTwoMaximaOfOneKindWithinThreeHoursTheStrongerIsTheEvent) {
+  // Along A an M2 flow of 1 unit with a ripple of a constituent of 2.05 hours (row 131, 0.15
+  // units) on it, across it (B) a weak M2 flow: near each M2 peak the speed has maxima about
+  // 2 hours apart, all heading for the flood (0 degrees; ebb 180).
+  tide_component ca[2] = {{0, 1000, 0}, {tc_ToFixed(0.25), 150, 131}};
+  tide_component cb[1] = {{tc_ToFixed(0.25), 50, 0}};
+  const CURRENT_SERIES a{{0, 2, ca, 0, 0}, 0, 10800, 0}, b{{0, 1, cb, 0, 0}, 0, 10800, 0};
+  const ROTARY_PAIR pair{&a, &b, 0, 0, 10800};
+  // The speed every minute over 26 hours; its local maxima in the flood half.
+  constexpr U32 kFrom = 836000000u, kStep = 60, kCount = 26 * 60;
+  std::vector<current_data> v(kCount);
+  for (U32 i = 0; i < kCount; i++) compute_primary_rotary(&v[i], &pair, kFrom + i * kStep);
+  std::vector<U32> maxima;
+  for (U32 i = 1; i + 1 < kCount; i++)
+    if (v[i].speed > v[i - 1].speed && v[i].speed >= v[i + 1].speed && tc_bInFloodHalf(v[i].direction, 0, 10800))
+      maxima.push_back(i);
+  // The strongest of them and the maximum before it.
+  ASSERT_GE(maxima.size(), 3u);
+  size_t strongest = 1;
+  for (size_t k = 1; k + 1 < maxima.size(); k++)
+    if (v[maxima[k]].speed > v[maxima[strongest]].speed) strongest = k;
+  const U32 earlier = maxima[strongest - 1], later = maxima[strongest];
+  const U32 apart = (later - earlier) * kStep;
+  ASSERT_GT(apart, 5400u);
+  ASSERT_LT(apart, 10800u);
+  ASSERT_LT(v[earlier].speed, v[later].speed);
+  // The classified event after a time shortly before both is the later, stronger one.
+  fixed ratios[2 * TC_MAX_COMPONENTS] = {};
+  ROTARY_EVENT e{};
+  next_primary_rotary(&e, &pair, kFrom + earlier * kStep - 600, ratios);
+  EXPECT_EQ(e.kind, MAX_FLOOD);
+  EXPECT_NEAR(static_cast<double>(e.time), static_cast<double>(kFrom + later * kStep), 120.0);
+  EXPECT_NEAR(e.speed, static_cast<double>(v[later].speed), 3.0);
+}
+
 TEST_F(TideTablesTest, RotaryStationEvents) {
   // An elliptic M2 current: 1 kn along A (towards 0 degrees), 0.5 kn along B a quarter period
   // later; flood 0 and ebb 180 degrees.
