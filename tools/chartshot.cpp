@@ -92,6 +92,7 @@
 #include "chart/task/t_chart.h"
 #include "chart/render/t_chart_pane.h"
 #include "chart/render/t_chart_images.h"
+#include "chart/info/chartinfo_verb.h"
 #include "chart/info/t_chart_info.h"
 #include "chart/info/t_nav_info_window.h"
 #include "chart/task/t_chart_render.h"
@@ -426,21 +427,6 @@ void s_vInstallFakes(const char* const card[2]) {
 
 // ---- Chart information (--info)
 
-// An 8-bit text of the user interface (Latin-1) as UTF-8.
-static std::string s_Utf8(const char* p) {
-  std::string out;
-  for (; p != nullptr && *p != '\0'; p++) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 // The vector window of the base map: waits until the lookup has filled it (its first entry, the
 // request position, comes at the start of the fill; at most 10 s), then prints "title TEXT", per
 // position entry "info LINE 0 Latitude: |VALUE" and "info LINE 0 Longitude: |VALUE" (as the
@@ -530,14 +516,7 @@ static bool s_bChartInfo(double dLat, double dLon, BITMAP* pFrame) {
                  state.bActive ? "is still retrieving" : "is not open");
     return true;
   }
-  std::fprintf(s_out, "title %s\n", s_Utf8(state.acTitle).c_str());
-  for (U32 i = 0; i < state.u32Count; i++) {
-    NAV_INFO_LINE_COPY line{};
-    if (!T_NAV_INFO_bCopyLine(i, &line)) break;
-    std::fprintf(s_out, "info %u %u %s|%s\n", static_cast<unsigned>(i), static_cast<unsigned>(line.u32Indent),
-                 s_Utf8(line.acLabel).c_str(), s_Utf8(line.acValue).c_str());
-  }
-  std::fprintf(s_out, "graph %d\n", state.bGraphPresent ? 1 : 0);
+  std::fputs(CHARTINFO_VERB_sWindowLines().c_str(), s_out);
   T_NAV_INFO_vRender(pFrame, nullptr);
   return false;
 }

@@ -9,6 +9,7 @@
 #include "board/host/mem_verb.h"
 #include "board/host/keypad_dev.h"
 #include "instruments/host/ais_ctl.h"
+#include "chart/info/chartinfo_verb.h"
 #include "accessories/host/vectro_verb.h"
 #include "livemap/livemap_verb.h"
 #include "net/host/net_ctl.h"
@@ -49,6 +50,7 @@ void HOST_vStartBoard(void) {
   MEM_VERB_vStart();
   NET_CTL_vStart();
   AIS_CTL_vStart();
+  CHARTINFO_VERB_vStart();
   VECTRO_VERB_vStart();
   LIVEMAP_VERB_vStart();
   MENU_DUMP_vSetQuestion(T_ETHERNET_bShownQuestion);

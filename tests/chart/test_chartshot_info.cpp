@@ -150,6 +150,69 @@ TEST_F(ChartshotInfo, TheHarbourListsItsServicesAndTheSitesWithinTheLimit) {
       << r.out;
 }
 
+// "H:MM AM|PM" of a UT_TIMEOFS integer HHMMSS of the day.
+std::string Clock(long hhmmss) {
+  const long h = hhmmss / 10000, m = hhmmss / 100 % 100;
+  return std::to_string(h % 12 == 0 ? 12 : h % 12) + ":" + (m < 10 ? "0" : "") + std::to_string(m) +
+         (h < 12 ? " AM" : " PM");
+}
+
+TEST_F(ChartshotInfo, TheTideAndCurrentStationsListTheDaysEventsOfTheTablesWithTheirGraph) {
+  // The simulator's date, 14 June 2008, in 12-hour times; each station's day as tidecalc reads it
+  // from the same card.
+  struct Case {
+    const char* at;
+    const char* code;
+    const char* command;
+    const char* heading;
+  };
+  const Case cases[] = {{"25.7050,-80.2150", "3", "daily", "info 3 0 TIDE STATION: |Tolvin Tide Gauge\n"},
+                        {"25.7000,-80.2250", "4", "dailycurrents", "info 3 0 CURRENT STATION: |\n"
+                                                                   "info 4 0   |Tolvin Channel Current\n"}};
+  const char* const tideLabels[2] = {"High Tide: |", "Low Tide: |"};
+  const char* const currentLabels[4] = {"Max Flood:|", "Max Ebb:|", "Slack Before Flood:|", "Slack Before Ebb:|"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const ToolRun r = Chartshot(std::string("--card0 ") + DEMO_CARD +
+                                " --at 25.70797,-80.22242 --item IDTM=1213461000 --item SITF=1 --info " + c.at + " " +
+                                Dir() + "/station.png");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string window = InfoPart(r.out);
+    EXPECT_NE(window.find(c.heading), std::string::npos) << window;
+    EXPECT_NE(window.find("graph 1\n"), std::string::npos) << window;
+    const std::string table = Dir() + "/day.txt";
+    const std::string command = std::string(TIDECALC_BIN) + " port " + DEMO_CARD + "/VENDOR/CHARTS/DEMO.NV2 " + c.code +
+                                " " + c.command + " 140608 >" + table;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::istringstream in(TEST_ReadFile(table));
+    std::string word;
+    int listed = 0;
+    while (in >> word) {
+      if (word == "daily") {
+        in >> word;
+        continue;
+      }
+      int type = 0;
+      long time = 0;
+      double a = 0, b = 0;
+      in >> type >> time >> a;
+      if (word == "current") in >> b;
+      const bool tide = word == "tide";
+      if (time >= 240000 || type > (tide ? 1 : 3)) continue;   // another day, or no event
+      // The line: its label, its time, and for a tide its height in metres (the tool's unit).
+      std::string line = std::string(tide ? tideLabels[type] : currentLabels[type]) + Clock(time);
+      if (tide) {
+        char h[16];
+        std::snprintf(h, sizeof h, " %.2f", a);
+        line += h;
+      }
+      EXPECT_NE(window.find(line), std::string::npos) << line << "\n" << window;
+      listed++;
+    }
+    EXPECT_GE(listed, 4);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -1,0 +1,54 @@
+// The host verb "chartinfo" (see the header).
+#include "chart/info/chartinfo_verb.h"
+
+#include "board/host/hostctl.h"
+#include "chart/info/t_nav_info_window.h"
+#include "core/service/log_me.h"
+
+namespace {
+
+// The window's 8-bit texts (Latin-1) as UTF-8.
+std::string s_sUtf8(const char* p) {
+  std::string out;
+  for (; *p != '\0'; p++) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+BOOLEAN s_bVerb(int argc, char* argv[]) {
+  if (argc != 2) {
+    log_me("host control: chartinfo: usage: chartinfo FILE");
+    return FALSE;
+  }
+  NAV_INFO_STATE_COPY state{};
+  T_NAV_INFO_vCopyState(&state);
+  std::string text = !state.bActive ? "window closed\n" : state.bRetrievingData ? "window retrieving\n" : "window open\n";
+  if (state.bActive && !state.bRetrievingData) text += CHARTINFO_VERB_sWindowLines();
+  return HOSTCTL_bWriteHostFile(argv[1], text, "chartinfo");
+}
+
+}  // namespace
+
+std::string CHARTINFO_VERB_sWindowLines(void) {
+  NAV_INFO_STATE_COPY state{};
+  T_NAV_INFO_vCopyState(&state);
+  if (!state.bActive) return std::string();
+  std::string out = "title " + s_sUtf8(state.acTitle) + "\n";
+  for (U32 i = 0; i < state.u32Count; i++) {
+    NAV_INFO_LINE_COPY line{};
+    if (!T_NAV_INFO_bCopyLine(i, &line)) break;
+    out += "info " + std::to_string(i) + " " + std::to_string(line.u32Indent) + " " + s_sUtf8(line.acLabel) + "|" +
+           s_sUtf8(line.acValue) + "\n";
+  }
+  out += std::string("graph ") + (state.bGraphPresent ? "1" : "0") + "\n";
+  return out;
+}
+
+void CHARTINFO_VERB_vStart(void) { HOSTCTL_vRegisterVerb("chartinfo", s_bVerb); }

@@ -1,0 +1,219 @@
+// The running unit with the demonstration card in the simulator: the cursor is moved from beside
+// the boat onto the card's tide gauge and INFO opens the chart-information window, which lists the
+// gauge ("TIDE STATION: |Tolvin Tide Gauge"), its position and the day's high and low waters
+// of the simulator's date, and draws the 25-hour tide graph; EXIT closes it. The window's lines
+// are read through the host verb "chartinfo". Every step waits for its condition on the unit's
+// log, its item log or the verb's file, within the run's deadline.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "support/unit_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The last value of each item in the unit's item log (missing or expired items left out).
+std::map<std::string, long long> LastItems(const std::string& board) {
+  std::map<std::string, long long> out;
+  std::istringstream in(TEST_ReadFile(board + "/host/items.log"));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream l(line);
+    std::string ms, id, state;
+    long long u = 0;
+    if (!(l >> ms >> id >> state)) continue;
+    if (state == "valid" && (l >> u)) {
+      out[id] = u;
+    } else {
+      out.erase(id);
+    }
+  }
+  return out;
+}
+
+// The last value of each float item in the unit's item log (its fourth column).
+std::map<std::string, double> LastFloats(const std::string& board) {
+  std::map<std::string, double> out;
+  std::istringstream in(TEST_ReadFile(board + "/host/items.log"));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream l(line);
+    std::string ms, id, state;
+    long long u = 0;
+    double f = 0;
+    if (!(l >> ms >> id >> state)) continue;
+    if (state == "valid" && (l >> u >> f)) {
+      out[id] = f;
+    } else {
+      out.erase(id);
+    }
+  }
+  return out;
+}
+
+// The lines of the window's report that begin with "info " and hold text.
+std::vector<std::string> InfoLines(const std::string& report) {
+  std::vector<std::string> out;
+  for (const std::string& l : TEST_Lines(report))
+    if (l.rfind("info ", 0) == 0) out.push_back(l);
+  return out;
+}
+
+TEST(TideInfoRun, InfoAtTheTideGaugeListsItsHighAndLowWatersAndDrawsTheGraph) {
+  const std::string board = TEST_FreshBoard("-tideinfo");
+  const std::string fifo = board + "/host/ctl";
+  const auto write = [&](const std::string& text) {
+    const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    return ok;
+  };
+  const double kGaugeLat = 25.7050, kGaugeLon = -80.2150;
+  // The window's report on request, one at a time: the next is asked for once the last was read.
+  int reports = 0;
+  bool pending = false;
+  auto lastAsk = std::chrono::steady_clock::now();
+  const auto reportName = [&](int i) { return board + "/window" + std::to_string(i) + ".txt"; };
+  auto latestReport = [&](std::string* pText) {
+    const auto now = std::chrono::steady_clock::now();
+    if (pending && fs::exists(reportName(reports - 1))) {
+      *pText = TEST_ReadFile(reportName(reports - 1));
+      pending = false;
+      return true;
+    }
+    const bool due = pending ? now - lastAsk > std::chrono::seconds(3) : now - lastAsk > std::chrono::milliseconds(300);
+    if (due && write("chartinfo " + reportName(reports) + "\n")) {
+      reports++;
+      pending = true;
+      lastAsk = now;
+    }
+    return false;
+  };
+  auto lastQuery = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+  auto query = [&](const std::string& q) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastQuery >= std::chrono::milliseconds(500) && write(q)) lastQuery = now;
+  };
+  bool moving = false;
+  double movedFrom[2] = {0, 0};
+  int presses = 0;
+  std::string shown;   // the open window's report
+  bool closed = false;
+  struct Step {
+    std::string name;
+    std::function<bool(const std::string& log)> done;  // sends the step's keys when it holds
+  };
+  std::vector<Step> steps = {
+      {"splash", [&](const std::string& log) {
+         for (const std::string& t : TEST_SplashTakesKeys())
+           if (log.find(t) == std::string::npos) return false;
+         return write(TEST_SimulatorStartScript() + "sd insert 0 " + DEMO_CARD + "\n");
+       }},
+      {"card", [&](const std::string& log) {
+         if (log.find("update CSL0 0, CSL1 -1") == std::string::npos || log.find("run state 4") == std::string::npos)
+           return false;
+         return write("item set CVEW 40\n");
+       }},
+      {"chart view", [&](const std::string&) {
+         const auto items = LastItems(board);
+         if (items.count("CVEW") == 0 || items.at("CVEW") != 40 || items.count("ICPM") == 0 || items.at("ICPM") == 0) {
+           query("item CVEW ICPM\n");
+           return false;
+         }
+         return write("key tap RIGHT\n");
+       }},
+      {"cursor active", [&](const std::string&) {
+         const auto items = LastItems(board);
+         if (items.count("ICAC") == 0 || items.at("ICAC") != 1) {
+           query("item ICAC\n");
+           return false;
+         }
+         return true;
+       }},
+      // RIGHT while the cursor lies west of the gauge, then DOWN while it lies north of it; each
+      // press waits until the cursor's position moved (asked again every half second).
+      {"cursor on the gauge", [&](const std::string&) {
+         const auto floats = LastFloats(board);
+         if (floats.count("ICTD") == 0 || floats.count("ICND") == 0) {
+           query("item ICTD ICND\n");
+           return false;
+         }
+         const double lat = floats.at("ICTD"), lon = floats.at("ICND");
+         if (moving) {
+           if (lat == movedFrom[0] && lon == movedFrom[1]) {
+             query("item ICTD ICND\n");
+             return false;
+           }
+           moving = false;
+         }
+         const char* key = lon < kGaugeLon ? "RIGHT" : lat > kGaugeLat ? "DOWN" : nullptr;
+         if (key == nullptr) return write("key tap INFO\n");
+         if (++presses > 400) return false;   // stuck: the run's deadline reports it
+         movedFrom[0] = lat;
+         movedFrom[1] = lon;
+         moving = write(std::string("key tap ") + key + "\nitem ICTD ICND\n");
+         return false;
+       }},
+      // The window opens retrieving; its lines and graph come once the stations are read.
+      {"window with the gauge", [&](const std::string&) {
+         std::string report;
+         if (!latestReport(&report)) return false;
+         if (report.rfind("window open\n", 0) != 0 || report.find("graph 1\n") == std::string::npos) return false;
+         shown = report;
+         return write("key tap EXIT\n");
+       }},
+      {"window closed", [&](const std::string&) {
+         std::string report;
+         if (!latestReport(&report) || report != "window closed\n") return false;
+         closed = true;
+         return write("term\n");
+       }},
+  };
+  size_t next = 0;
+  auto feed = [&](const std::string& log) {
+    if (next < steps.size() && steps[next].done(log)) ++next;
+    return false;
+  };
+  const std::vector<std::string> env = {"TOLVIN_BOARD=" + board, "TOLVIN_VSYNC_HZ=0"};
+  ChildResult r = TEST_RunProgramUntil({TEST_UnitBinary()}, env, feed, 0, 240000);
+  ASSERT_EQ(next, steps.size()) << "stuck at: " << (next < steps.size() ? steps[next].name : "") << "\n"
+                                << r.out.substr(r.out.size() > 20000 ? r.out.size() - 20000 : 0);
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_TRUE(closed);
+  // The gauge's lines: its name, its position, then two high and two low waters of the day, each
+  // with a time and a height (the simulator's clock stands on 14 June 2008).
+  const std::vector<std::string> lines = InfoLines(shown);
+  size_t station = lines.size();
+  for (size_t i = 0; i < lines.size(); i++)
+    if (lines[i].find("TIDE STATION: |Tolvin Tide Gauge") != std::string::npos) station = i;
+  ASSERT_LT(station + 6, lines.size()) << shown;
+  EXPECT_NE(lines[station + 1].find("Latitude: |N 25\u00BA42.300'"), std::string::npos) << shown;
+  EXPECT_NE(lines[station + 2].find("Longitude: |W 080\u00BA12.900'"), std::string::npos) << shown;
+  int highs = 0, lows = 0;
+  for (size_t i = station + 3; i < lines.size() && i < station + 8; i++) {
+    const bool high = lines[i].find("High Tide: |") != std::string::npos;
+    const bool low = lines[i].find("Low Tide: |") != std::string::npos;
+    if (!high && !low) break;
+    highs += high ? 1 : 0;
+    lows += low ? 1 : 0;
+    // "H:MM AM|PM" and a height.
+    const std::string value = lines[i].substr(lines[i].find('|') + 1);
+    EXPECT_TRUE(value.find(" AM ") != std::string::npos || value.find(" PM ") != std::string::npos) << lines[i];
+    EXPECT_EQ(value.find("---"), std::string::npos) << lines[i];
+  }
+  EXPECT_EQ(highs, 2) << shown;
+  EXPECT_EQ(lows, 2) << shown;
+}
+
+}  // namespace
