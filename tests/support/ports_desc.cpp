@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 
@@ -115,6 +116,7 @@ struct TideLine {
   U16 tableType = 13;   // 13 tide stations, 14 current stations
   U32 site = 0;
   U32 refSite = 0;
+  U16 refTableType = 0;   // the reference's table when not this one (a stream's tide station)
   U16 kind = 0;
   std::vector<U8> data;
 };
@@ -259,6 +261,148 @@ TideLine Current(const std::vector<std::string>& w, int n) {
   return t;
 }
 
+void PutWord(std::vector<U8>& b, long v) {
+  b.push_back(static_cast<U8>(v & 0xFF));
+  b.push_back(static_cast<U8>((v >> 8) & 0xFF));
+}
+
+// The options a verb knows; anything else is refused.
+void OnlyKnown(const std::map<std::string, std::string>& o, std::initializer_list<const char*> known, int n) {
+  for (const auto& kv : o) {
+    bool ok = false;
+    for (const char* k : known) ok = ok || kv.first == k;
+    if (!ok) throw Failure{n, "unknown option " + kv.first};
+  }
+}
+
+// An Admiralty tide station (table 13): a standard port (kind 0x80), its seasonal form (0x90:
+// fields of a count byte and as many floats), or a secondary port naming its standard port
+// (kind 0x88: time differences that vary with the time of the standard event).
+TideLine BaTide(const std::vector<std::string>& w, int n) {
+  if (w.size() < 3) throw Failure{n, "batide needs SITE and its values"};
+  TideLine t;
+  t.line = n;
+  t.site = static_cast<U32>(Number(w[1], n, 1, 65535));
+  const bool seasonal = w[2] == "seasonal";
+  const auto o = Options(w, seasonal ? 3 : 2, n);
+  const auto get = [&](const char* key) {
+    auto it = o.find(key);
+    if (it == o.end()) throw Failure{n, std::string("batide needs ") + key + "="};
+    return it->second;
+  };
+  if (o.count("ref") != 0) {
+    OnlyKnown(o, {"ref", "times", "heights", "seasonal"}, n);
+    t.refSite = static_cast<U32>(Number(get("ref"), n, 1, 65535));
+    t.kind = 0x88;
+    t.data.assign(16, 0);
+    const auto times = List(get("times"));
+    if (times.size() != 8) throw Failure{n, "times=HW1,DHW1,HW2,DHW2,LW1,DLW1,LW2,DLW2"};
+    for (const auto& x : times) PutFloat(t.data, x, n);
+    const auto heights = List(get("heights"));
+    if (heights.size() != 4) throw Failure{n, "heights=DHWS,DHWN,DLWN,DLWS"};
+    for (const auto& x : heights) PutFloat(t.data, x, n);
+    if (o.count("seasonal") != 0) {
+      const auto v = List(get("seasonal"));
+      if (v.size() != 12) throw Failure{n, "seasonal=twelve values"};
+      for (const auto& x : v) PutFloat(t.data, x, n);
+    }
+    return t;
+  }
+  OnlyKnown(o, {"units", "meridian", "levels", "mean", "m2", "s2", "k1", "o1", "f4", "f6", "monthly"}, n);
+  const std::string units = get("units");
+  if (units != "m" && units != "ft") throw Failure{n, "units=m|ft"};
+  t.kind = static_cast<U16>((seasonal ? 0x90 : 0x80) | (units == "ft" ? 1 : 0));
+  t.data = {0, 0};
+  PutWord(t.data, Number(get("meridian"), n, -32768, 32767));
+  t.data.resize(16, 0);
+  const auto levels = List(get("levels"));
+  if (levels.size() != 4) throw Failure{n, "levels=MHWS,MHWN,MLWN,MLWS"};
+  for (const auto& x : levels) PutFloat(t.data, x, n);
+  const auto pair = [&](const char* key) {
+    if (o.count(key) == 0) return std::pair<std::string, std::string>{"0", "0"};
+    const auto gh = Split(get(key), ',');
+    if (gh.second.empty()) throw Failure{n, std::string(key) + "=G,H"};
+    return gh;
+  };
+  static const char* const kConstituents[6] = {"m2", "s2", "k1", "o1", "f4", "f6"};
+  if (!seasonal) {
+    PutFloat(t.data, get("mean"), n);
+    for (int c = 0; c < 6; c++) {
+      if (c < 4) get(kConstituents[c]);
+      const auto gh = pair(kConstituents[c]);
+      PutFloat(t.data, gh.first, n);
+      PutFloat(t.data, gh.second, n);
+    }
+    if (o.count("monthly") != 0) {
+      const auto v = List(get("monthly"));
+      if (v.empty() || v.size() > 12) throw Failure{n, "monthly=H1,...,H12"};
+      for (const auto& x : v) PutFloat(t.data, x, n);
+    } else {
+      t.data.resize(88, 0);
+    }
+    return t;
+  }
+  // Seasonal fields: each a count byte and its values ("/" between months).
+  const auto field = [&](const std::vector<std::string>& v) {
+    if (v.size() > 255) throw Failure{n, "more than 255 values in a field"};
+    t.data.push_back(static_cast<U8>(v.size()));
+    for (const auto& x : v) PutFloat(t.data, x, n);
+  };
+  const auto months = [&](const std::string& s) {
+    std::vector<std::string> out;
+    std::stringstream ss(s);
+    std::string one;
+    while (std::getline(ss, one, '/')) out.push_back(one);
+    return out;
+  };
+  field(List(get("mean")));
+  for (int c = 0; c < 6; c++) {
+    if (c < 4) get(kConstituents[c]);
+    const auto gh = pair(kConstituents[c]);
+    field(months(gh.first));
+    field(months(gh.second));
+  }
+  if (o.count("monthly") != 0) field(List(get("monthly")));
+  return t;
+}
+
+// An Admiralty tidal stream station (table 14, kind 0x20): thirteen hourly groups about high
+// water at its reference port, an Admiralty tide station of table 13.
+TideLine BaStream(const std::vector<std::string>& w, int n) {
+  if (w.size() < 3) throw Failure{n, "bastream needs SITE and its values"};
+  TideLine t;
+  t.line = n;
+  t.tableType = 14;
+  t.refTableType = 13;
+  t.kind = 0x20;
+  t.site = static_cast<U32>(Number(w[1], n, 1, 65535));
+  const auto o = Options(w, 2, n);
+  OnlyKnown(o, {"ref", "meridian", "hours"}, n);
+  const auto get = [&](const char* key) {
+    auto it = o.find(key);
+    if (it == o.end()) throw Failure{n, std::string("bastream needs ") + key + "="};
+    return it->second;
+  };
+  t.refSite = static_cast<U32>(Number(get("ref"), n, 1, 65535));
+  t.data = {0, 0};
+  PutWord(t.data, Number(get("meridian"), n, -32768, 32767));
+  t.data.resize(8, 0);
+  const auto rows = List(get("hours"));
+  if (rows.size() != 13) throw Failure{n, "hours=H:DIR:SPRING:NEAP,... (13 rows, -6 to +6)"};
+  for (const auto& row : rows) {
+    const auto h = Split(row, ':');
+    const auto d = Split(h.second, ':');
+    const auto r = Split(d.second, ':');
+    if (r.second.empty()) throw Failure{n, "hours=H:DIR:SPRING:NEAP,..."};
+    t.data.push_back(static_cast<U8>(Number(h.first, n, -128, 127) & 0xFF));
+    PutWord(t.data, Number(d.first, n, -32768, 32767));
+    PutFloat(t.data, r.first, n);
+    PutWord(t.data, 0);
+    PutFloat(t.data, r.second, n);
+  }
+  return t;
+}
+
 TEST_PortsImage Parse(std::istream& in) {
   TEST_PortsImage img;
   std::vector<int> siteLines, dataLines;
@@ -386,6 +530,10 @@ TEST_PortsImage Parse(std::istream& in) {
       tides.push_back(Tide(w, n));
     } else if (verb == "current") {
       tides.push_back(Current(w, n));
+    } else if (verb == "batide") {
+      tides.push_back(BaTide(w, n));
+    } else if (verb == "bastream") {
+      tides.push_back(BaStream(w, n));
     } else {
       throw Failure{n, "unknown item " + verb};
     }
@@ -434,12 +582,13 @@ TEST_PortsImage Parse(std::istream& in) {
   for (const TideLine& t : tides) {
     TEST_PortsDataTable& table = tableOf(t.tableType, t.line);
     const U32 record = recordOf(table, t.site, t.line);
-    const U32 reference = t.refSite != 0 ? recordOf(table, t.refSite, t.line) : 0;
-    if (reference == record) throw Failure{t.line, "a station cannot refer to itself"};
+    TEST_PortsDataTable& refTable = t.refTableType != 0 ? tableOf(t.refTableType, t.line) : table;
+    const U32 reference = t.refSite != 0 ? recordOf(refTable, t.refSite, t.line) : 0;
+    if (reference == record && &refTable == &table) throw Failure{t.line, "a station cannot refer to itself"};
     TEST_PortsRecord& r = table.records[record - 1];
     r.kind = t.kind;
     r.data = t.data;
-    r.refItem = reference != 0 ? table.item : 0;
+    r.refItem = reference != 0 ? refTable.item : 0;
     r.refRecord = reference;
   }
   return img;

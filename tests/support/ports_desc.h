@@ -38,6 +38,20 @@
 //                                        a secondary current block (offsets in minutes: slack
 //                                        before flood, maximum flood, slack before ebb,
 //                                        maximum ebb; ratios flood, ebb; directions at 44, 60)
+//   batide SITE units=m|ft meridian=MIN levels=MHWS,MHWN,MLWN,MLWS mean=Z0 m2=G,H s2=G,H k1=G,H o1=G,H
+//           [f4=G,H] [f6=G,H] [monthly=H1,...,H12]
+//                                        an Admiralty standard port (kind 0x80, 0x81 in feet):
+//                                        88 bytes, or 84 + 4 x the monthly heights given
+//   batide SITE seasonal units=.. meridian=.. levels=.. mean=V,... m2=G1/G2/...,H1/H2/... ...
+//                                        the seasonal form (kind 0x90): fields of a count byte
+//                                        and its values; no monthly= leaves field 14 out
+//   batide SITE ref=SITE times=HW1,DHW1,HW2,DHW2,LW1,DLW1,LW2,DLW2 heights=DHWS,DHWN,DLWN,DLWS
+//           [seasonal=S1,...,S12]         an Admiralty secondary port (kind 0x88: time
+//                                        differences varying with the standard event's time)
+//   bastream SITE ref=SITE meridian=MIN hours=H:DIR:SPRING:NEAP,...
+//                                        an Admiralty tidal stream (kind 0x20, type-14 table)
+//                                        of 13 hourly groups -6..+6 referring to the tide
+//                                        station of site ref in the type-13 table
 //
 #pragma once
 

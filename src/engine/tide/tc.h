@@ -535,10 +535,40 @@ ERRORCODE tc_GetTideParamByDate(BA_TIDE_DATA* record, UT_DATE date, UT_TIME time
 S32 ba_compute_primary_tide(const BA_TIDE_PARAM* block, U32 t);
 void ba_compute_primary_tide_array(const BA_TIDE_PARAM* block, U32 start, U32 step, U32 n, S32* out);
 void ba_next_primary_tide(TIDE_EVENT* out, const BA_TIDE_PARAM* block, U32 t0);
-// Standard ports on the caller's clock (universal time + LocalTimeOffset), as the harmonic tables.
-ERRORCODE tc_BATide(BA_TIDE_DATA* station, UT_DATE date, UT_TIME time, TIDE* out);
-ERRORCODE tc_BATides(BA_TIDE_DATA* station, UT_DATE date, UT_TIME time, SINT hours, U16 step, TIDE* out);
-ERRORCODE tc_BADailyTides(BA_TIDE_DATA* station, UT_DATE date, DAILY_TIDES* out);
+// On the caller's clock (universal time + LocalTimeOffset), as the harmonic tables. primary: 1 a
+// standard port, 0 a secondary port (its standard port loaded with its differences).
+ERRORCODE tc_BATide(BA_TIDE_DATA* station, SINT primary, UT_DATE date, UT_TIME time, TIDE* out);
+ERRORCODE tc_BATides(BA_TIDE_DATA* station, SINT primary, UT_DATE date, UT_TIME time, SINT hours, U16 step,
+                     TIDE* out);
+ERRORCODE tc_BADailyTides(BA_TIDE_DATA* station, SINT primary, UT_DATE date, DAILY_TIDES* out);
+
+// ---- Admiralty secondary ports (tc_ba_secondary) ----
+constexpr ERRORCODE TC_ERR_INTERVAL = 0x00010018u;   // an event's time of day outside every interval
+
+// A high or low water on the caller's clock (seconds), height in metres.
+typedef struct tag_BaEvent {
+  S32 kind;        // HIGH_TIDE, LOW_TIDE or NOTIDE
+  S64 at;
+  double height;
+} BA_EVENT;
+
+// The standard port's next high or low water after `from`, and its height at `at`.
+ERRORCODE tc_BANextEvent(const BA_TIDE_DATA* station, const BA_TIDE_PARAM* block, S64 from, BA_EVENT* out);
+ERRORCODE tc_BAHeightAt(const BA_TIDE_DATA* station, const BA_TIDE_PARAM* block, S64 at, double* metres);
+// The standard port's events around `at`: previous P (before it; NOTIDE when none is found within
+// 24 hours) and next N (at or after it).
+ERRORCODE tc_GetBABigEvents(const BA_TIDE_DATA* station, const BA_TIDE_PARAM* block, S64 at, BA_EVENT* previous,
+                            BA_EVENT* next);
+// Completes dHWN/dLWN from the spring differences when only those are given; an event whose kind
+// lacks its two height differences becomes NOTIDE.
+void tc_SetBASecHeight(BA_EVENT* event, BA_TIDE_DATA* station);
+// The time difference by the time of day of the event (midnight: the requested day's start).
+ERRORCODE tc_GetBASecWaterTime(const BA_TIDE_DATA* station, S64 midnight, BA_EVENT* event);
+// A standard event made the secondary port's: time and height differences, seasonal corrections.
+ERRORCODE tc_GetBABigSec(const BA_TIDE_DATA* station, UT_DATE date, S64 midnight, BA_EVENT* event);
+ERRORCODE tc_BASecondaryTide(BA_TIDE_DATA* station, UT_DATE date, UT_TIME time, TIDE* out);
+// At most hours x 20 / step values (the count callers size the series for).
+ERRORCODE tc_BASecondaryTides(BA_TIDE_DATA* station, UT_DATE date, UT_TIME time, SINT hours, U16 step, TIDE* out);
 
 // The Admiralty predictors (kinds 0x20, 0x80, 0x90): the public functions reach them for those
 // kinds.

@@ -7,6 +7,8 @@
 // LocalTimeOffset) and predicted on the station's standard time, exactly as the harmonic tables
 // do; reading the date on the station's zone and then shifting by LocalTimeOffset - zone as well
 // would count the zone twice for a caller on another zone.
+#include <cmath>
+
 #include "engine/tide/tc.h"
 
 namespace {
@@ -212,7 +214,24 @@ S64 RoundMinute(S64 t) {
 
 }  // namespace
 
-ERRORCODE tc_BATide(BA_TIDE_DATA* station, UT_DATE date, UT_TIME time, TIDE* out) {
+ERRORCODE tc_BANextEvent(const BA_TIDE_DATA* station, const BA_TIDE_PARAM* block, S64 from, BA_EVENT* out) {
+  U32 t = 0;
+  if (!Inner(station, from, &t)) return TC_ERR_CONVERSION;
+  TIDE_EVENT x{};
+  ba_next_primary_tide(&x, block, t);
+  *out = BA_EVENT{x.kind, static_cast<S64>(x.time) + kEpoch + Shift(station), ba_compute_primary_tide(block, x.time) * 0.001};
+  return TC_SUCCESS;
+}
+
+ERRORCODE tc_BAHeightAt(const BA_TIDE_DATA* station, const BA_TIDE_PARAM* block, S64 at, double* metres) {
+  U32 t = 0;
+  if (!Inner(station, at, &t)) return TC_ERR_CONVERSION;
+  *metres = ba_compute_primary_tide(block, t) * 0.001;
+  return TC_SUCCESS;
+}
+
+ERRORCODE tc_BATide(BA_TIDE_DATA* station, SINT primary, UT_DATE date, UT_TIME time, TIDE* out) {
+  if (primary == 0) return tc_BASecondaryTide(station, date, time, out);
   S64 s = 0;
   if (!tc_bDateTimeToSeconds(date, time, &s)) return TC_ERR_CONVERSION;
   BA_TIDE_PARAM p{};
@@ -226,7 +245,9 @@ ERRORCODE tc_BATide(BA_TIDE_DATA* station, UT_DATE date, UT_TIME time, TIDE* out
   return TC_SUCCESS;
 }
 
-ERRORCODE tc_BATides(BA_TIDE_DATA* station, UT_DATE date, UT_TIME time, SINT hours, U16 step, TIDE* out) {
+ERRORCODE tc_BATides(BA_TIDE_DATA* station, SINT primary, UT_DATE date, UT_TIME time, SINT hours, U16 step,
+                     TIDE* out) {
+  if (primary == 0) return tc_BASecondaryTides(station, date, time, hours, step, out);
   S64 s = 0;
   if (!tc_bDateTimeToSeconds(date, time, &s)) return TC_ERR_CONVERSION;
   if (step == 0) return TC_ERR_STEP;
@@ -254,39 +275,43 @@ ERRORCODE tc_BATides(BA_TIDE_DATA* station, UT_DATE date, UT_TIME time, SINT hou
   return TC_SUCCESS;
 }
 
-ERRORCODE tc_BADailyTides(BA_TIDE_DATA* station, UT_DATE date, DAILY_TIDES* out) {
+ERRORCODE tc_BADailyTides(BA_TIDE_DATA* station, SINT primary, UT_DATE date, DAILY_TIDES* out) {
   for (TIDE& t : out->Tide) t.Type = NOTIDE;
   S64 M = 0;
   if (!tc_bDateTimeToSeconds(date, 0, &M)) return TC_ERR_CONVERSION;
   BA_TIDE_PARAM p{};
-  const ERRORCODE e = tc_GetTideParamByDate(station, date, 0, &p);
+  ERRORCODE e = tc_GetTideParamByDate(station, date, 0, &p);
   if (e != TC_SUCCESS) return e;
-  const S64 shift = Shift(station);
-  U32 t = 0;
-  if (!Inner(station, M - 7200, &t)) return TC_ERR_CONVERSION;
+  // A secondary port starts earlier by its largest time difference and ends as much earlier.
+  S64 d = 0;
+  if (primary == 0) {
+    for (const FLOAT v : station->time_difference) {
+      FLOAT x = v;
+      if (!IsNaF(&x) && std::fabs(x) > std::fabs(static_cast<double>(d))) d = static_cast<S64>(std::trunc(x));
+    }
+  }
   struct Ev {
-    S32 kind;
-    S64 at;   // caller's clock, rounded to the minute
-    S32 mm;
-    U32 inner;
+    BA_EVENT e;
+    S64 at;   // rounded to the minute
   };
-  const auto search = [&](U32 from) {
-    TIDE_EVENT x{};
-    ba_next_primary_tide(&x, &p, from);
-    return Ev{x.kind, RoundMinute(static_cast<S64>(x.time) + kEpoch + shift), ba_compute_primary_tide(&p, x.time),
-              x.time};
+  const auto search = [&](S64 from, Ev* ev) {
+    const ERRORCODE r = tc_BANextEvent(station, &p, from, &ev->e);
+    ev->at = RoundMinute(ev->e.at);
+    return r;
   };
-  Ev cand = search(t);
-  for (int slot = 0; slot < 5 && cand.kind != NOTIDE && cand.at < M + 86400; slot++) {
+  Ev cand{};
+  if ((e = search(M - 7200 - (d < 0 ? -d : d), &cand)) != TC_SUCCESS) return e;
+  for (int slot = 0; slot < 5 && cand.e.kind != NOTIDE && cand.at < M + 86400 - d; slot++) {
     Ev best = cand;
     Ev latest = cand;
     bool next = false;
     for (int guard = 0; guard < 16; guard++) {
-      const Ev f = search(latest.inner + 3600);
+      Ev f{};
+      if ((e = search(latest.e.at + 3600, &f)) != TC_SUCCESS) return e;
       latest = f;
-      if (f.kind == NOTIDE || f.at > M + 172800) break;
-      if (f.kind == best.kind) {
-        const bool more = best.kind == HIGH_TIDE ? f.mm > best.mm : f.mm < best.mm;
+      if (f.e.kind == NOTIDE || f.at > M + 172800) break;
+      if (f.e.kind == best.e.kind) {
+        const bool more = best.e.kind == HIGH_TIDE ? f.e.height > best.e.height : f.e.height < best.e.height;
         if (more) {
           best = f;
           continue;
@@ -299,10 +324,20 @@ ERRORCODE tc_BADailyTides(BA_TIDE_DATA* station, UT_DATE date, DAILY_TIDES* out)
     }
     TIDE& s = out->Tide[slot];
     const S64 ofs = best.at - M;
-    s.Type = static_cast<UCHAR>(best.kind);
-    s.Intensity = best.mm * 0.001;
-    s.Time = ofs >= 0 && ofs <= 86399 ? ut_secstotimeofs(static_cast<S32>(ofs)) : 0;
-    if (ofs < 0 || ofs > 86399) s.Type = NOTIDE;
+    if (primary != 0) {
+      s.Type = static_cast<UCHAR>(best.e.kind);
+      s.Intensity = best.e.height;
+      s.Time = ofs >= 0 && ofs <= 86399 ? ut_secstotimeofs(static_cast<S32>(ofs)) : 0;
+      if (ofs < 0 || ofs > 86399) s.Type = NOTIDE;
+    } else {
+      BA_EVENT ev{best.e.kind, best.at, best.e.height};
+      tc_SetBASecHeight(&ev, station);
+      if (ev.kind != NOTIDE && (e = tc_GetBABigSec(station, date, M, &ev)) != TC_SUCCESS) return e;
+      const S64 at = ev.at - M;
+      s.Type = static_cast<UCHAR>(at < 0 || at > 86399 ? NOTIDE : ev.kind);
+      s.Intensity = ev.height;
+      s.Time = at >= 0 && at <= 86399 ? ut_secstotimeofs(static_cast<S32>(at)) : 0;
+    }
     if (!next) break;
   }
   return TC_SUCCESS;
@@ -311,14 +346,13 @@ ERRORCODE tc_BADailyTides(BA_TIDE_DATA* station, UT_DATE date, DAILY_TIDES* out)
 ERRORCODE tc_BATideByPortCode(BPTABLE* table, SINT item, UINT32 offset, U32 kind, UINT32 referenceOffset,
                               SINT length, SINT ask, UT_DATE date, UT_TIME time, SINT hours, U32 step, TIDE* out,
                               DAILY_TIDES* daily) {
-  // Secondary Admiralty ports are not predicted in this build.
-  if (referenceOffset != 0) return TC_ERR_UNSUPPORTED;
   BA_TIDE_DATA rec;
   tc_InitBATideStruct(&rec, table);
   U32 k = kind;
-  const ERRORCODE e = tc_BATideDataLoad(&rec, item, offset, 0, length, &k);
+  const ERRORCODE e = tc_BATideDataLoad(&rec, item, offset, referenceOffset, length, &k);
   if (e != TC_SUCCESS) return e;
-  if (ask == 0) return tc_BATide(&rec, date, time, out);
-  if (ask == 1) return tc_BATides(&rec, date, time, hours, static_cast<U16>(step), out);
-  return tc_BADailyTides(&rec, date, daily);
+  const SINT primary = referenceOffset == 0 ? 1 : 0;
+  if (ask == 0) return tc_BATide(&rec, primary, date, time, out);
+  if (ask == 1) return tc_BATides(&rec, primary, date, time, hours, static_cast<U16>(step), out);
+  return tc_BADailyTides(&rec, primary, date, daily);
 }

@@ -165,8 +165,8 @@ TEST_F(BaLoadTest, StandardPortThroughThePublicFunctions) {
   ASSERT_EQ(tc_GetTideByPortCode(&t, 1, UT_DATETIME{150626, 13000}, &one), TC_SUCCESS);
   EXPECT_NEAR(one.Intensity, s[6].Intensity, 0.003);
   EXPECT_EQ(one.Type, one.Intensity >= 0 ? UP_TIDE : DOWN_TIDE);
-  // Secondary Admiralty ports are not predicted in this build.
-  EXPECT_EQ(tc_DailyTidesByPortCode(&t, 2, 150626, &d), TC_ERR_UNSUPPORTED);
+  // Its secondary port answers too (test_tc_ba_secondary checks its values).
+  EXPECT_EQ(tc_DailyTidesByPortCode(&t, 2, 150626, &d), TC_SUCCESS);
 }
 
 TEST_F(BaLoadTest, SeasonalFormCounts) {
