@@ -168,7 +168,10 @@ TEST_F(ChartshotInfo, TheTideAndCurrentStationsListTheDaysEventsOfTheTablesWithT
   };
   const Case cases[] = {{"25.7050,-80.2150", "3", "daily", "info 3 0 TIDE STATION: |Tolvin Tide Gauge\n"},
                         {"25.7000,-80.2250", "4", "dailycurrents", "info 3 0 CURRENT STATION: |\n"
-                                                                   "info 4 0   |Tolvin Channel Current\n"}};
+                                                                   "info 4 0   |Tolvin Channel Current\n"},
+                        // The Admiralty standard port and the tidal stream over the bar.
+                        {"25.7160,-80.2380", "5", "daily", "info 3 0 TIDE STATION: |Tolvin Quay\n"},
+                        {"25.6980,-80.2320", "6", "dailycurrents", "info 3 0 CURRENT STATION: |Tolvin Bar Stream\n"}};
   const char* const tideLabels[2] = {"High Tide: |", "Low Tide: |"};
   const char* const currentLabels[4] = {"Max Flood:|", "Max Ebb:|", "Slack Before Flood:|", "Slack Before Ebb:|"};
   for (const Case& c : cases) {

@@ -570,6 +570,29 @@ ERRORCODE tc_BASecondaryTide(BA_TIDE_DATA* station, UT_DATE date, UT_TIME time, 
 // At most hours x 20 / step values (the count callers size the series for).
 ERRORCODE tc_BASecondaryTides(BA_TIDE_DATA* station, UT_DATE date, UT_TIME time, SINT hours, U16 step, TIDE* out);
 
+// ---- Admiralty tidal streams and the spring-neap cycle (tc_ba_stream) ----
+constexpr ERRORCODE TC_FLAT_STREAM = 0x10010021u;   // all thirteen spring rates equal
+constexpr ERRORCODE TC_SAME_HOURS = 0x1001001Fu;    // the four event hours are not distinct
+
+// ceiling((first - second) / 86400).
+ERRORCODE ddays(S64 first, S64 second, S64* days);
+// The mean level at `at` (caller's clock) from the table: age of the tide (days), the level more
+// than a week from springs, the levels 0 to 7 days from springs.
+ERRORCODE tc_BA_Mean_Level(const BPTABLE* table, S64 at, const FLOAT table10[10], FLOAT* out);
+// Up to three high waters of the standard port on the date (caller's clock seconds); none:
+// 0x10010017.
+ERRORCODE tc_GetHWTides(BA_TIDE_DATA* tide, UT_DATE date, SINT* count, S64 out[3]);
+ERRORCODE tc_CheckBACurrent(const BA_STREAM_DATA* stream);
+// The spring-neap weight P = n / (n + p) and the kind of the next moon phase.
+ERRORCODE tc_DaySpringNeapRatio(const BA_STREAM_DATA* stream, S64 at, SINT* kind, FLOAT* P);
+void tc_BADayCurrent(const BA_STREAM_DATA* stream, S32 hour, SINT kind, FLOAT P, CURRENT* out);
+// The hours of the first slack, first maximum, second slack, second maximum.
+ERRORCODE tc_FindBACurrentOffsets(const BA_STREAM_DATA* stream, SINT kind, FLOAT P, S32 hours[4]);
+ERRORCODE tc_BACurrent(BA_TIDE_DATA* tide, BA_STREAM_DATA* stream, UT_DATE date, UT_TIME time, CURRENT* out);
+ERRORCODE tc_BACurrents(BA_TIDE_DATA* tide, BA_STREAM_DATA* stream, UT_DATE date, UT_TIME time, SINT hours,
+                        U16 step, CURRENT* out);
+ERRORCODE tc_BADailyCurrents(BA_TIDE_DATA* tide, BA_STREAM_DATA* stream, UT_DATE date, DAILY_CURRENTS* out);
+
 // The Admiralty predictors (kinds 0x20, 0x80, 0x90): the public functions reach them for those
 // kinds.
 // ask: 0 one value, 1 a series, 2 the day's table.

@@ -188,7 +188,7 @@ ERRORCODE tc_BACurrentDataLoad(BA_TIDE_DATA* tide, BA_STREAM_DATA* stream, SINT 
   return tc_BATideDataLoad(tide, refItem, referenceOffset, 0, static_cast<SINT>(refLength), kind);
 }
 
-ERRORCODE tc_GetTideParamByDate(BA_TIDE_DATA* record, UT_DATE date, UT_TIME, BA_TIDE_PARAM* out) {
+ERRORCODE tc_GetTideParamByDate(BA_TIDE_DATA* record, UT_DATE date, UT_TIME time, BA_TIDE_PARAM* out) {
   record->parameters = out;
   out->meridian = record->meridian;
   const S64 lo = static_cast<S64>(record->table->HarmonicInfoTable.LocalTimeOffset) - record->meridian;
@@ -203,10 +203,15 @@ ERRORCODE tc_GetTideParamByDate(BA_TIDE_DATA* record, UT_DATE date, UT_TIME, BA_
     *to = static_cast<SINT16>(v);
     return true;
   };
-  // The mean level over the mean level table needs the Admiralty predictor's mean level, which
-  // this build does not have.
-  if (record->flags & 1u) return TC_ERR_UNSUPPORTED;
-  if (Missing(record->mean_level[0]) || !mm(record->mean_level[0], &out->mean_level)) return TC_VALUE_MISSING;
+  // The mean level: from the mean level table by the spring-neap cycle, or the constant.
+  FLOAT mean = record->mean_level[0];
+  if (record->flags & 1u) {
+    S64 at = 0;
+    if (!tc_bDateTimeToSeconds(date, time, &at)) return TC_ERR_CONVERSION;
+    const ERRORCODE e = tc_BA_Mean_Level(record->table, at, record->mean_level, &mean);
+    if (e != TC_SUCCESS) return e;
+  }
+  if (Missing(mean) || !mm(mean, &out->mean_level)) return TC_VALUE_MISSING;
   for (int k = 0; k < 6; k++) {
     const bool monthlyAmp = (record->flags & (1u << (2 * k + 2))) != 0;
     const bool monthlyPhase = (record->flags & (1u << (2 * k + 1))) != 0;
