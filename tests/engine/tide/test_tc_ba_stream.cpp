@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/ports/bp_fixture.h"
 #include "engine/tide/tc.h"
@@ -65,6 +67,71 @@ class BaStreamTest : public PortsTest {
     ASSERT_EQ(tc_DaySpringNeapRatio(&stream, water + after, kind, P), TC_SUCCESS);
   }
 };
+
+TEST(BaDesc, AdmiraltyLinesWriteTheBlocksLaidOutByHand) {
+  std::istringstream desc(
+      "language 1 \"English\"\ntoken 1 \"Tides\"\ntoken 2 \"Currents\"\nmode 1\n"
+      "item 1 1 0\nitem 2 2 0\ntable 13 1\ntable 14 2\n"
+      "site tide 25.70,-80.20 \"Standard\" services=1\nsite tide 25.71,-80.20 \"Secondary\" services=1\n"
+      "site current 25.72,-80.20 \"Stream\" services=2\nsite tide 25.73,-80.20 \"Seasonal\" services=1\n"
+      "batide 1 units=ft meridian=-300 levels=2,1,0.5,- mean=1 m2=120,0.5 s2=90,0.25 k1=45,1 o1=10,2 f6=30,0.5\n"
+      "batide 2 ref=1 times=0,30,600,-20,-,10,60,- heights=0.5,-,1,2\n"
+      "bastream 3 ref=1 meridian=60 hours=-6:225:1:0.5,-5:225:1:0.5,-4:225:1:0.5,-3:225:1:0.5,-2:225:1:0.5,"
+      "-1:225:1:0.5,0:225:1:0.5,1:225:1:0.5,2:225:1:0.5,3:225:1:0.5,4:225:1:0.5,5:225:1:0.5,6:225:1:0.5\n"
+      "batide 4 seasonal units=m meridian=0 levels=1,1,1,1 mean=1,2 m2=10/20,0.5 s2=0,0 k1=0,0 o1=0,0\n");
+  TEST_PortsImage img;
+  int line = 0;
+  std::string reason;
+  ASSERT_TRUE(TEST_PortsParse(desc, &img, &line, &reason)) << line << ": " << reason;
+  const std::vector<U8> one = {0x00, 0x00, 0x80, 0x3F}, half = {0x00, 0x00, 0x00, 0x3F}, two = {0x00, 0x00, 0x00, 0x40},
+                        zero = {0, 0, 0, 0}, missing = {0xFF, 0xFF, 0xFF, 0xFF};
+  const auto cat = [](std::initializer_list<std::vector<U8>> parts) {
+    std::vector<U8> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  const std::vector<U8> standard = cat({{0x00, 0x00, 0xD4, 0xFE},                  // meridian -300
+                                        std::vector<U8>(12, 0),                     // 4-15
+                                        two, one, half, missing,                    // levels
+                                        one,                                        // mean
+                                        {0x00, 0x00, 0xF0, 0x42}, half,             // M2 120, 0.5
+                                        {0x00, 0x00, 0xB4, 0x42}, {0x00, 0x00, 0x80, 0x3E},  // S2 90, 0.25
+                                        {0x00, 0x00, 0x34, 0x42}, one,              // K1 45, 1
+                                        {0x00, 0x00, 0x20, 0x41}, two,              // O1 10, 2
+                                        zero, zero,                                 // F4 absent
+                                        {0x00, 0x00, 0xF0, 0x41}, half,             // F6 30, 0.5
+                                        zero});                                     // to 88 bytes
+  const std::vector<U8> secondary = cat({std::vector<U8>(16, 0), zero, {0x00, 0x00, 0xF0, 0x41},  // 0, 30
+                                         {0x00, 0x00, 0x16, 0x44}, {0x00, 0x00, 0xA0, 0xC1},      // 600, -20
+                                         missing, {0x00, 0x00, 0x20, 0x41},                       // -, 10
+                                         {0x00, 0x00, 0x70, 0x42}, missing,                       // 60, -
+                                         half, missing, one, two});                               // heights
+  std::vector<U8> stream = {0x00, 0x00, 0x3C, 0x00, 0, 0, 0, 0};   // meridian 60, 4-7
+  for (int h = -6; h <= 6; h++)
+    stream = cat({stream, {static_cast<U8>(h & 0xFF), 0xE1, 0x00}, one, {0x00, 0x00}, half});   // 225, 1, 0, 0.5
+  const std::vector<U8> seasonal = cat({zero, std::vector<U8>(12, 0), one, one, one, one,
+                                        {2}, one, two,                                              // mean 1, 2
+                                        {2}, {0x00, 0x00, 0x20, 0x41}, {0x00, 0x00, 0xA0, 0x41},   // M2 phases 10, 20
+                                        {1}, half,                                                  // M2 amplitude
+                                        {1}, zero, {1}, zero, {1}, zero, {1}, zero, {1}, zero, {1}, zero,
+                                        {1}, zero, {1}, zero, {1}, zero, {1}, zero});              // S2 .. F6
+  ASSERT_EQ(img.tables.size(), 2u);
+  const auto& tides = img.tables[0].records;
+  ASSERT_EQ(tides.size(), 3u);
+  EXPECT_EQ(tides[0].kind, 0x81);
+  EXPECT_EQ(tides[0].data, standard);
+  EXPECT_EQ(tides[1].kind, 0x88);
+  EXPECT_EQ(tides[1].data, secondary);
+  EXPECT_EQ(tides[1].refRecord, 1u);
+  EXPECT_EQ(tides[2].kind, 0x90);
+  EXPECT_EQ(tides[2].data, seasonal);
+  const auto& currents = img.tables[1].records;
+  ASSERT_EQ(currents.size(), 1u);
+  EXPECT_EQ(currents[0].kind, 0x20);
+  EXPECT_EQ(currents[0].data, stream);
+  EXPECT_EQ(currents[0].refItem, 1);   // the tide stations' item
+  EXPECT_EQ(currents[0].refRecord, 1u);
+}
 
 TEST_F(BaStreamTest, TheStreamBetweenTheHourlyRows) {
   Load(2);
