@@ -734,6 +734,10 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
     const std::vector<std::vector<U8>> inputs = TEST_TideTablesFuzzSeeds();
     for (size_t i = 0; i < inputs.size() && i < 5; i++)
       seeds.push_back({names[i], std::string(inputs[i].begin(), inputs[i].end())});
+    std::vector<std::string> admiraltyNames;
+    const std::vector<std::vector<U8>> admiralty = TEST_TideTablesAdmiraltySeeds(&admiraltyNames);
+    for (size_t i = 0; i < admiralty.size(); i++)
+      seeds.push_back({admiraltyNames[i], std::string(admiralty[i].begin(), admiralty[i].end())});
     return seeds;
   }
   if (target == "fuzz_tide_station") {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "engine/tide/tc.h"
 #include "support/chart_memory.h"
@@ -42,7 +43,7 @@ TEST_PortsImage Image(const U16 kinds[6], U8 flags, std::vector<U8> blocks[6]) {
       rec.data = std::move(blocks[3 * t + r]);
       const bool refers = (r == 1 && (flags & (t == 0 ? 1 : 4))) || (r == 0 && (flags & (t == 0 ? 2 : 8)));
       if (refers) {
-        rec.refItem = table.item;
+        rec.refItem = t == 1 && (flags & 16) ? 1 : table.item;
         rec.refRecord = 3;
       }
       table.records.push_back(rec);
@@ -158,8 +159,55 @@ std::vector<U8> CurrentSecondary(S16 meridian, const float v[6], float d1, float
   return b;
 }
 
-// The Admiralty loaders on a site's record, where its kind is one of theirs (the public functions
-// do not predict those kinds yet).
+// Admiralty blocks: a standard port (88 bytes, or with monthly heights), the seasonal form with
+// the given count in every field, a secondary port, a tidal stream.
+std::vector<U8> BaStandard(bool monthly) {
+  std::vector<U8> b = {0, 0, 0, 0};
+  b.resize(16, 0);
+  for (float level : {0.95f, 0.75f, 0.30f, 0.10f}) Float(b, level);
+  Float(b, 0.52f);
+  for (float v : {125.0f, 0.36f, 150.0f, 0.07f, 195.0f, 0.10f, 185.0f, 0.09f, 20.0f, 0.05f, 0.0f, 0.0f}) Float(b, v);
+  if (monthly) {
+    for (int m = 0; m < 12; m++) Float(b, 0.01f * static_cast<float>(m));
+  } else {
+    b.resize(88, 0);
+  }
+  return b;
+}
+
+std::vector<U8> BaSeasonal(U8 count) {
+  std::vector<U8> b = {0, 0, 0, 0};
+  b.resize(16, 0);
+  for (float level : {0.95f, 0.75f, 0.30f, 0.10f}) Float(b, level);
+  for (int field = 1; field <= 14; field++) {
+    b.push_back(count);
+    for (int i = 0; i < count; i++) Float(b, field % 2 == 0 ? 30.0f * static_cast<float>(i % 12) : 0.1f + 0.01f * static_cast<float>(i));
+  }
+  return b;
+}
+
+std::vector<U8> BaSecondary(void) {
+  std::vector<U8> b(16, 0);
+  for (float v : {0.0f, 30.0f, 600.0f, 45.0f, 300.0f, -20.0f, 900.0f, -10.0f, 0.5f, 0.3f, 0.1f, 0.0f}) Float(b, v);
+  for (int m = 0; m < 12; m++) Float(b, 0.02f * static_cast<float>(m));
+  return b;
+}
+
+std::vector<U8> BaStream(void) {
+  std::vector<U8> b = {0, 0, 0, 0, 0, 0, 0, 0};
+  const float spring[13] = {0.9f, 1.3f, 1.1f, 0.6f, 0.3f, 0.9f, 1.4f, 1.6f, 1.2f, 0.6f, 0.3f, 0.7f, 1.0f};
+  for (int h = -6; h <= 6; h++) {
+    b.push_back(static_cast<U8>(h & 0xFF));
+    Put16(b, h < -2 || h > 3 ? 225 : 45);
+    Float(b, spring[h + 6]);
+    Put16(b, 0);
+    Float(b, spring[h + 6] / 2);
+  }
+  return b;
+}
+
+// The Admiralty loaders on a site's record, where its kind is one of theirs (beside the public
+// functions, which reach them too): the loaders and the parameters of the date.
 void AdmiraltyLoad(BPTABLE* table, SINT code, bool tide, UT_DATE date) {
   SINT item = 0;
   if (bp_GetItemId(table, tide ? 13 : 14, &item) != BP_SUCCESS) return;
@@ -253,4 +301,29 @@ std::vector<std::vector<U8>> TEST_TideTablesFuzzSeeds(void) {
       Input(plain, 0x01, 290228, 233000, 1, 5, 0, 0, partial),
       Input(admiralty, 0x0F, 10151, 0, -5, 0, 0, 0, blocks),
   };
+}
+
+std::vector<std::vector<U8>> TEST_TideTablesAdmiraltySeeds(std::vector<std::string>* names) {
+  // Tide records: 1 a secondary port of record 3, 2 the seasonal form, 3 a standard port;
+  // current records: 1 a stream on tide record 3 (flags 8 and 16), 2 a stream without one.
+  const U16 kinds[6] = {0x88, 0x90, 0x80, 0x20, 0x20, 0};
+  std::vector<std::vector<U8>> out;
+  const auto add = [&](const std::string& name, U8 flags, std::vector<std::vector<U8>> blocks, UT_DATE date) {
+    names->push_back(name);
+    out.push_back(Input(kinds, flags, date, 0, 25, 5, 0, 0, blocks));
+  };
+  add("admiralty-ports", 0x1A, {BaSecondary(), BaSeasonal(1), BaStandard(true), BaStream(), BaStream(), {}}, 150626);
+  // Seasonal fields of every kind of count: none, a constant, months, a full year, and beyond.
+  for (U8 count : {0, 2, 11, 12, 13, 255})
+    add("admiralty-seasonal-" + std::to_string(count), 0x1A,
+        {BaSecondary(), BaSeasonal(count), BaStandard(false), BaStream(), {}, {}}, 150726);
+  // Blocks cut at the edges of their layouts.
+  for (size_t length : {0, 31, 32, 63, 64, 84, 87, 88, 89, 100, 131, 132, 140}) {
+    std::vector<U8> standard = BaStandard(true), secondary = BaSecondary(), stream = BaStream();
+    standard.resize(std::min(length, standard.size()));
+    secondary.resize(std::min(length, secondary.size()));
+    stream.resize(std::min(length, stream.size()));
+    add("admiralty-length-" + std::to_string(length), 0x1A, {secondary, BaSeasonal(1), standard, stream, {}, {}}, 10151);
+  }
+  return out;
 }
