@@ -742,9 +742,10 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   }
   if (target == "fuzz_tide_station") {
     std::vector<FuzzSeed> seeds;
-    const char* const names[] = {"gauge", "secondary-feet", "long-block"};
+    const char* const names[] = {"gauge", "admiralty-standard", "admiralty-seasonal", "admiralty-secondary",
+                                 "secondary-feet", "long-block"};
     const std::vector<std::vector<U8>> inputs = TEST_TideFuzzSeeds();
-    for (size_t i = 0; i < inputs.size() && i < 3; i++)
+    for (size_t i = 0; i < inputs.size() && i < 6; i++)
       seeds.push_back({names[i], std::string(inputs[i].begin(), inputs[i].end())});
     return seeds;
   }

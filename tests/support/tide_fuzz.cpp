@@ -123,7 +123,21 @@ void TEST_TideFuzzRun(const U8* data, size_t size) {
         NOAA_TIDE_DATA rec;
         tc_InitGlobalsStruct(&rec, 0, &table);
         table.HarmonicInfoTable.LocalTimeOffset = static_cast<S32>(offset);
-        if (tc_NOAATideDataLoad(&rec, item, recordAt, refOffset, static_cast<SINT>(length), &k) == TC_SUCCESS) {
+        const U32 nibble = k & 0xF0u;
+        if (nibble == 0x80 || nibble == 0x90) {
+          // An Admiralty station: loaded, its parameters of the date, its day and a height.
+          BA_TIDE_DATA ba;
+          tc_InitBATideStruct(&ba, &table);
+          BA_TIDE_PARAM p{};
+          DAILY_TIDES day{};
+          TIDE one{};
+          if (tc_BATideDataLoad(&ba, item, recordAt, refOffset, static_cast<SINT>(length), &k) == TC_SUCCESS &&
+              tc_GetTideParamByDate(&ba, date, 0, &p) == TC_SUCCESS) {
+            const SINT primary = refOffset == 0 ? 1 : 0;
+            tc_BADailyTides(&ba, primary, date, &day);
+            tc_BATide(&ba, primary, date, 120000, &one);
+          }
+        } else if (tc_NOAATideDataLoad(&rec, item, recordAt, refOffset, static_cast<SINT>(length), &k) == TC_SUCCESS) {
           fixed* ratios = table.HarmonicInfoTable.MHC.Buffer.Vect.Fixed;
           SINT* out = table.HarmonicInfoTable.MHC.Buffer.Vect.Sint;
           if (refOffset != 0) {
@@ -164,8 +178,27 @@ std::vector<std::vector<U8>> TEST_TideFuzzSeeds(void) {
   for (int i = 0; i < 40; i++) many.push_back({0.01f * static_cast<float>(i % 7), static_cast<float>(i * 37)});
   std::vector<U8> sec = {0, 0, 0x3C, 0};
   for (float v : {30.0f, 1.1f, 0.5f, -45.0f, 0.9f, -1.0f}) Float(sec, v);
+  // Admiralty: a standard port, its seasonal form with every field counted 12, a secondary port on
+  // a standard port.
+  std::vector<U8> standard = {0, 0, 0, 0};
+  standard.resize(16, 0);
+  for (float v : {0.95f, 0.75f, 0.30f, 0.10f, 0.52f, 125.0f, 0.36f, 150.0f, 0.07f, 195.0f, 0.10f, 185.0f, 0.09f, 20.0f,
+                  0.05f, 0.0f, 0.0f})
+    Float(standard, v);
+  standard.resize(88, 0);
+  std::vector<U8> seasonal(standard.begin(), standard.begin() + 32);
+  for (int field = 1; field <= 14; field++) {
+    const int count = field == 1 ? 10 : 12;
+    seasonal.push_back(static_cast<U8>(count));
+    for (int i = 0; i < count; i++) Float(seasonal, field % 2 == 0 ? 10.0f * static_cast<float>(i) : 0.1f);
+  }
+  std::vector<U8> baSecondary(16, 0);
+  for (float v : {0.0f, 30.0f, 600.0f, 45.0f, 300.0f, -20.0f, 900.0f, -10.0f, 0.5f, 0.3f, 0.1f, 0.0f}) Float(baSecondary, v);
   return {
       Input(0, 0, 0, 836000000u, 9252, -28880, 1781784000, 21, 3, 26, 0, Primary(0, 0.4f, gauge), {}),
+      Input(0x80, 0, 0, 836000000u, 9252, -28880, 1781784000, 21, 3, 26, 0, standard, {}),
+      Input(0x90, 0, 0, 836000000u, 9252, -28880, 1781784000, 21, 7, 26, 0, seasonal, {}),
+      Input(0x88, 1, 0x80, 836000000u, 9252, -28880, 1781784000, 21, 3, 26, -4500, baSecondary, standard),
       Input(0, 1, 1, 836000000u, 28080, 5400, 1781784000, 21, 6, 26, 900, sec, Primary(-300, 3.0f, gauge)),
       Input(0x40, 0, 0, 1610000000u, -16200, 32000, 2000000000, 29, 2, 48, -4500, Primary(120, 1.5f, many), {}),
   };
