@@ -1,8 +1,8 @@
 // The running unit with the demonstration card in the simulator: the cursor is moved from beside
-// the boat onto the card's tide gauge and INFO opens the chart-information window, which lists the
-// gauge ("TIDE STATION: |Tolvin Tide Gauge"), its position and the day's high and low waters
-// of the simulator's date, and draws the 25-hour tide graph; EXIT closes it. The window's lines
-// are read through the host verb "chartinfo". Every step waits for its condition on the unit's
+// the boat onto one of the card's tide stations (the harmonic gauge; the Admiralty quay) and INFO
+// opens the chart-information window, which lists the station ("TIDE STATION: |..."), its
+// position and the day's high and low waters of the simulator's date, and draws the 25-hour tide
+// graph; EXIT closes it. The window's lines are read through the host verb "chartinfo". Every step waits for its condition on the unit's
 // log, its item log or the verb's file, within the run's deadline.
 #include <gtest/gtest.h>
 
@@ -69,8 +69,17 @@ std::vector<std::string> InfoLines(const std::string& report) {
   return out;
 }
 
-TEST(TideInfoRun, InfoAtTheTideGaugeListsItsHighAndLowWatersAndDrawsTheGraph) {
-  const std::string board = TEST_FreshBoard("-tideinfo");
+// A tide station of the card: where it lies, its window's heading and position lines.
+struct Station {
+  const char* board;
+  double lat, lon;
+  const char* heading;
+  const char* latitude;
+  const char* longitude;
+};
+
+void InfoAtTheStation(const Station& st) {
+  const std::string board = TEST_FreshBoard(st.board);
   const std::string fifo = board + "/host/ctl";
   const auto write = [&](const std::string& text) {
     const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -79,7 +88,7 @@ TEST(TideInfoRun, InfoAtTheTideGaugeListsItsHighAndLowWatersAndDrawsTheGraph) {
     close(fd);
     return ok;
   };
-  const double kGaugeLat = 25.7050, kGaugeLon = -80.2150;
+  const double kLat = st.lat, kLon = st.lon;
   // The window's report on request, one at a time: the next is asked for once the last was read.
   int reports = 0;
   bool pending = false;
@@ -108,6 +117,7 @@ TEST(TideInfoRun, InfoAtTheTideGaugeListsItsHighAndLowWatersAndDrawsTheGraph) {
   bool moving = false;
   double movedFrom[2] = {0, 0};
   int presses = 0;
+  int east = -1, south = -1;   // the ways to the station, once the cursor's position is known
   std::string shown;   // the open window's report
   bool closed = false;
   struct Step {
@@ -141,9 +151,10 @@ TEST(TideInfoRun, InfoAtTheTideGaugeListsItsHighAndLowWatersAndDrawsTheGraph) {
          }
          return true;
        }},
-      // RIGHT while the cursor lies west of the gauge, then DOWN while it lies north of it; each
-      // press waits until the cursor's position moved (asked again every half second).
-      {"cursor on the gauge", [&](const std::string&) {
+      // Across to the station's longitude, then up or down to its latitude (each way until the
+      // cursor passed it); each press waits until the cursor's position moved (asked again every
+      // half second).
+      {"cursor on the station", [&](const std::string&) {
          const auto floats = LastFloats(board);
          if (floats.count("ICTD") == 0 || floats.count("ICND") == 0) {
            query("item ICTD ICND\n");
@@ -157,7 +168,13 @@ TEST(TideInfoRun, InfoAtTheTideGaugeListsItsHighAndLowWatersAndDrawsTheGraph) {
            }
            moving = false;
          }
-         const char* key = lon < kGaugeLon ? "RIGHT" : lat > kGaugeLat ? "DOWN" : nullptr;
+         if (east < 0) {
+           east = lon < kLon ? 1 : 0;
+           south = lat > kLat ? 1 : 0;
+         }
+         const bool across = east == 1 ? lon < kLon : lon > kLon;
+         const bool along = south == 1 ? lat > kLat : lat < kLat;
+         const char* key = across ? (east == 1 ? "RIGHT" : "LEFT") : along ? (south == 1 ? "DOWN" : "UP") : nullptr;
          if (key == nullptr) return write("key tap INFO\n");
          if (++presses > 400) return false;   // stuck: the run's deadline reports it
          movedFrom[0] = lat;
@@ -196,10 +213,10 @@ TEST(TideInfoRun, InfoAtTheTideGaugeListsItsHighAndLowWatersAndDrawsTheGraph) {
   const std::vector<std::string> lines = InfoLines(shown);
   size_t station = lines.size();
   for (size_t i = 0; i < lines.size(); i++)
-    if (lines[i].find("TIDE STATION: |Tolvin Tide Gauge") != std::string::npos) station = i;
+    if (lines[i].find(st.heading) != std::string::npos) station = i;
   ASSERT_LT(station + 6, lines.size()) << shown;
-  EXPECT_NE(lines[station + 1].find("Latitude: |N 25\u00BA42.300'"), std::string::npos) << shown;
-  EXPECT_NE(lines[station + 2].find("Longitude: |W 080\u00BA12.900'"), std::string::npos) << shown;
+  EXPECT_NE(lines[station + 1].find(st.latitude), std::string::npos) << shown;
+  EXPECT_NE(lines[station + 2].find(st.longitude), std::string::npos) << shown;
   int highs = 0, lows = 0;
   for (size_t i = station + 3; i < lines.size() && i < station + 8; i++) {
     const bool high = lines[i].find("High Tide: |") != std::string::npos;
@@ -214,6 +231,17 @@ TEST(TideInfoRun, InfoAtTheTideGaugeListsItsHighAndLowWatersAndDrawsTheGraph) {
   }
   EXPECT_EQ(highs, 2) << shown;
   EXPECT_EQ(lows, 2) << shown;
+}
+
+TEST(TideInfoRun, InfoAtTheTideGaugeListsItsHighAndLowWatersAndDrawsTheGraph) {
+  InfoAtTheStation({"-tideinfo", 25.7050, -80.2150, "TIDE STATION: |Tolvin Tide Gauge", "Latitude: |N 25\u00BA42.300'",
+                    "Longitude: |W 080\u00BA12.900'"});
+}
+
+// The Admiralty standard port west of the harbour, predicted by the Admiralty method.
+TEST(TideInfoRun, InfoAtTheAdmiraltyQuayListsItsHighAndLowWatersAndDrawsTheGraph) {
+  InfoAtTheStation({"-quayinfo", 25.7160, -80.2380, "TIDE STATION: |Tolvin Quay", "Latitude: |N 25\u00BA42.960'",
+                    "Longitude: |W 080\u00BA14.280'"});
 }
 
 }  // namespace
