@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -259,6 +260,51 @@ TEST_F(BaSecondaryTest, APreviousEventMoreThanTwelveHoursBackIsSearchedFromADayB
   ASSERT_EQ(tc_GetTideByPortCode(&t, 2, UT_DATETIME{date, time}, &one), TC_SUCCESS);
   EXPECT_GT(one.Intensity, 1.5);
   EXPECT_LT(one.Intensity, 5.0);
+}
+
+TEST_F(BaSecondaryTest, AStandardHighWaterAt235940RoundsIntoTheNextDayAndLeavesTheTable) {
+  // An M2 port whose phase is tuned until a high water falls at 23:59:40 on 15 June 2026 (one
+  // degree of phase moves it by 124 s).
+  S64 midnight = 0, next = 0;
+  ASSERT_TRUE(tc_bDateTimeToSeconds(150626, 0, &midnight));
+  ASSERT_TRUE(tc_bDateTimeToSeconds(160626, 0, &next));
+  const S64 target = next - 20;
+  float phase = 100.0f;
+  BA_EVENT high{NOTIDE, 0, 0};
+  for (int round = 0; round < 6; round++) {
+    const float pairs[4][2] = {{phase, 1.5f}, {0, 0}, {0, 0}, {0, 0}};
+    OpenRecords({Record(0x80, Standard(pairs))});
+    BA_TIDE_DATA st;
+    tc_InitBATideStruct(&st, &t);
+    UINT32 offset = 0;
+    bp_SetFilterQualifier(&t, TIDE_STATION);
+    ASSERT_EQ(bp_CheckPortDataService(&t, 1, 1, &offset), BP_SUCCESS);
+    U32 kind = 0x80;
+    ASSERT_EQ(tc_BATideDataLoad(&st, 1, offset, 0, 88, &kind), TC_SUCCESS);
+    BA_TIDE_PARAM p{};
+    ASSERT_EQ(tc_GetTideParamByDate(&st, 150626, 0, &p), TC_SUCCESS);
+    // The high water nearest the target.
+    S64 from = target - 9 * 3600;
+    for (int i = 0; i < 3; i++) {
+      ASSERT_EQ(tc_BANextEvent(&st, &p, from, &high), TC_SUCCESS);
+      if (high.kind == HIGH_TIDE) break;
+      from = high.at + 3600;
+    }
+    ASSERT_EQ(high.kind, HIGH_TIDE);
+    if (std::llabs(high.at - target) <= 3) break;
+    phase += static_cast<float>(static_cast<double>(target - high.at) / 124.2);
+  }
+  ASSERT_LE(std::llabs(high.at - target), 3);
+  // Its day's table has no slot for it; the next day's starts with it at midnight.
+  DAILY_TIDES day{}, after{};
+  ASSERT_EQ(tc_DailyTidesByPortCode(&t, 1, 150626, &day), TC_SUCCESS);
+  for (const TIDE& e : day.Tide) {
+    if (e.Type == NOTIDE) continue;
+    EXPECT_LT(Secs(e.Time), 86400 - 3 * 3600) << e.Time;   // the day's last event is hours before
+  }
+  ASSERT_EQ(tc_DailyTidesByPortCode(&t, 1, 160626, &after), TC_SUCCESS);
+  EXPECT_EQ(after.Tide[0].Type, HIGH_TIDE);
+  EXPECT_EQ(after.Tide[0].Time, 0);
 }
 
 TEST_F(BaSecondaryTest, AStandardPortWithoutTideIsADegenerateInterpolation) {
