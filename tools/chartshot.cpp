@@ -460,10 +460,10 @@ static bool s_bVectorInfo(BITMAP* pFrame) {
         U_NAV_vFormatPosition(j == 0 ? D_POSITION_LAT : D_POSITION_LON, j == 0 ? e.position.lat : e.position.lon, value,
                               eFormat, u32Lang, IPS_SPACE);
         std::fprintf(s_out, "info %u 0 %s: |%s\n", static_cast<unsigned>(line++), j == 0 ? "Latitude" : "Longitude",
-                     s_Utf8(value).c_str());
+                     CHARTINFO_VERB_sUtf8(value).c_str());
       }
     } else {
-      std::fprintf(s_out, "info %u 0 |%s\n", static_cast<unsigned>(line++), s_Utf8(e.acText).c_str());
+      std::fprintf(s_out, "info %u 0 |%s\n", static_cast<unsigned>(line++), CHARTINFO_VERB_sUtf8(e.acText).c_str());
     }
     if (e.pIcon != nullptr) {
       icons += "icon " + std::to_string(i) + " " + std::to_string(e.pIcon->nWidth) + " " + std::to_string(e.pIcon->nHeight) + "\n";

@@ -5,12 +5,9 @@
 #include "chart/info/t_nav_info_window.h"
 #include "core/service/log_me.h"
 
-namespace {
-
-// The window's 8-bit texts (Latin-1) as UTF-8.
-std::string s_sUtf8(const char* p) {
+std::string CHARTINFO_VERB_sUtf8(const char* p) {
   std::string out;
-  for (; *p != '\0'; p++) {
+  for (; p != nullptr && *p != '\0'; p++) {
     const auto c = static_cast<unsigned char>(*p);
     if (c < 0x80) {
       out += static_cast<char>(c);
@@ -21,6 +18,8 @@ std::string s_sUtf8(const char* p) {
   }
   return out;
 }
+
+namespace {
 
 BOOLEAN s_bVerb(int argc, char* argv[]) {
   if (argc != 2) {
@@ -40,12 +39,12 @@ std::string CHARTINFO_VERB_sWindowLines(void) {
   NAV_INFO_STATE_COPY state{};
   T_NAV_INFO_vCopyState(&state);
   if (!state.bActive) return std::string();
-  std::string out = "title " + s_sUtf8(state.acTitle) + "\n";
+  std::string out = "title " + CHARTINFO_VERB_sUtf8(state.acTitle) + "\n";
   for (U32 i = 0; i < state.u32Count; i++) {
     NAV_INFO_LINE_COPY line{};
     if (!T_NAV_INFO_bCopyLine(i, &line)) break;
-    out += "info " + std::to_string(i) + " " + std::to_string(line.u32Indent) + " " + s_sUtf8(line.acLabel) + "|" +
-           s_sUtf8(line.acValue) + "\n";
+    out += "info " + std::to_string(i) + " " + std::to_string(line.u32Indent) + " " + CHARTINFO_VERB_sUtf8(line.acLabel) + "|" +
+           CHARTINFO_VERB_sUtf8(line.acValue) + "\n";
   }
   out += std::string("graph ") + (state.bGraphPresent ? "1" : "0") + "\n";
   return out;
