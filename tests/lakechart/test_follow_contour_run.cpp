@@ -132,9 +132,11 @@ TEST(FollowContourRun, GoToFollowTheContourOnTheDemoLakePaintsTheChoiceAndHandsT
   ASSERT_TRUE(run.unit.start(run.board, {"TOLVIN_NETIF=" + net.ifA, "TOLVIN_VSYNC_HZ=0"}, {"ip", "netns", "exec", net.a}));
   ASSERT_TRUE(run.unit.ctl(TEST_SimulatorScript() + "sd insert 1 " + VENDOR_CARD + "\nsd insert 0 " + LAKE_CARD +
                            "\nawait log 120000 CSL0 4, CSL1 0\n"
-                           // The navigation task takes the chart view's keys on a view change after
-                           // the GPS is detected.
-                           "await log 120000 T_NAV_vHandleGPSDetected: GPS detected\nitem set CVEW 40"));
+                           // The chart views exist once the GPS is detected (the navigation task
+                           // registers them then); a view named before that is not there, and the
+                           // view task puts the next one up in its place.
+                           "await log 120000 T_NAV_vHandleGPSDetected: GPS detected\nitem set CVEW 40\n"
+                           "await item CVEW = 40 60000"));
   // The motor, found by its SLP advertisement, allows navigation.
   const std::string peer = (std::filesystem::path(TEST_UnitBinary()).parent_path() / "tools" / "motorpeer").string();
   const std::string ip = std::filesystem::exists("/usr/sbin/ip") ? "/usr/sbin/ip" : "/sbin/ip";

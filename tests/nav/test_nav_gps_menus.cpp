@@ -570,3 +570,31 @@ TEST_F(NavGpsMenus, SavedSliderValuesOutsideTheUnitsLimitsAreClamped) {
 }
 
 }  // namespace
+
+// A chart view named before the detection: the view keys the view change took stay with the
+// navigation task over the detection (which claims only Go To and Mark, once), and go back
+// once when the view task replaces the view.
+TEST_F(NavGpsMenus, TheChartViewKeysTakenBeforeTheDetectionOutlastIt) {
+  const auto keyCalls = [] {
+    T_NAV_vDrainMailbox();
+    std::vector<std::string> out;
+    for (const std::string& c : g_navTask.calls)
+      if (c.rfind("keys 16 ", 0) == 0 || c.rfind("unkeys 16 ", 0) == 0) out.push_back(c);
+    g_navTask.calls.clear();
+    return out;
+  };
+  H_DATABASE_bUpdateValueS32(FCID("CVAS"), SPLIT_FULL_WINDOW, 2);
+  keyCalls();
+  H_DATABASE_bUpdateValueS32(FCID("CVEW"), CHART_VIEW_PRIORITY, 2);
+  EXPECT_EQ(keyCalls(), (std::vector<std::string>{"keys 16 96 3", "keys 16 512 2", "keys 16 16 3", "unkeys 16 8"}));
+  for (const std::vector<std::string>& expected :
+       {std::vector<std::string>{"keys 16 256 2", "keys 16 128 3"}, std::vector<std::string>{}}) {
+    T_NAV_vHandleGPSDetected();
+    s_drain();
+    EXPECT_EQ(keyCalls(), expected);
+    EXPECT_TRUE(T_NAV_NEWDATA_Copies().bKeysRegistered);
+  }
+  H_DATABASE_bUpdateValueS32(FCID("CVEW"), 21, 2);
+  EXPECT_EQ(keyCalls(), (std::vector<std::string>{"unkeys 16 624", "unkeys 16 8"}));
+  EXPECT_FALSE(T_NAV_NEWDATA_Copies().bKeysRegistered);
+}
