@@ -192,7 +192,16 @@ TEST_F(NavCursor, TheFirstPressStartsAtTheBoatWithTheChartHeadingAndStepsByTheSc
     EXPECT_EQ(clicks(false), 0u);
     EXPECT_GE(g_navTask.count("sema 104"), 1u);
     EXPECT_NEAR(s_f("ICBH"), 0.0f, 0.5f);
-    EXPECT_GT(s_f("ICBD"), 0.0f);
+    // Mercator metres north, on the ground times the cosine of the latitude (about 34.3 N).
+    const double ground = c.metres * std::cos(34.325 * M_PI / 180.0);
+    EXPECT_NEAR(s_f("ICBD"), ground, 0.01 * ground);
+    // Published with their kinds, so the cursor bar shows a bearing and a distance (not the
+    // float's bits as a plain number).
+    DB_ATTRIBUTES bearing = {}, distance = {};
+    ASSERT_TRUE(H_DATABASE_bFetch(FCID("ICBH"), nullptr, nullptr, &bearing));
+    ASSERT_TRUE(H_DATABASE_bFetch(FCID("ICBD"), nullptr, nullptr, &distance));
+    EXPECT_EQ(bearing.DataType, D_HEADING);
+    EXPECT_EQ(distance.DataType, D_DISTANCE);
   }
 }
 

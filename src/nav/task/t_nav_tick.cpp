@@ -431,8 +431,11 @@ float T_NAV_fDistanceBetweenPoints(POINT* pA, POINT* pB) {
 void T_NAV_vUpdateCursorDistAndBearing(POINT* pBoat, POINT* pCursor) {
   double dBrg = 0, dMetres = 0;
   if (!s_bBearingDistance(*pBoat, *pCursor, &dBrg, &dMetres)) return;
-  H_DATABASE_bUpdateValueFloat(FCID("ICBH"), static_cast<float>(dBrg), 2);
-  H_DATABASE_bUpdateValueFloat(FCID("ICBD"), static_cast<float>(dMetres), 2);
+  // With their kinds: an item first written without one is shown as a plain number (the float's
+  // bits printed as an integer in the cursor bar).
+  H_DATABASE_bUpdateEverythingFloat(FCID("ICBH"), static_cast<float>(dBrg), 2, D_HEADING, nullptr, DB_NEVER_EXPIRES);
+  H_DATABASE_bUpdateEverythingFloat(FCID("ICBD"), static_cast<float>(dMetres), 2, D_DISTANCE, nullptr,
+                                    DB_NEVER_EXPIRES);
 }
 
 U32 T_NAV_vGetTargetBearing(U32 n) {
