@@ -10,7 +10,8 @@
 //   3 pixels of the last one and are skipped.
 // - A chart overlay frame over 4 x 3,000 waypoints (every bank full, decluttering off and on), 50
 //   saved routes of 50 points and 150 AIS vessels at scales 12 and 20, and the perspective
-//   overlay of the same data, each beside the 100 ms frame budget.
+//   overlay of the same data, each beside the 100 ms frame budget; the scale-20 frame also without
+//   the text drawer's glyph cache.
 // They report; they never fail.
 #include <benchmark/benchmark.h>
 
@@ -211,11 +212,20 @@ void BM_OverlayFrameItems(benchmark::State& state) {
   FillItems();
   Pane pane(static_cast<S32>(state.range(0)));
   H_DATABASE_bUpdateValueBoolean(FCID("SNWD"), state.range(1) != 0 ? TRUE : FALSE, 2);
+  G_TRUETYPE_vSetGlyphCache(state.range(2) != 0 ? TRUE : FALSE);
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) T_NAV_vDrawChartOverlay(&pane.nvi, TRUE, FALSE);
   Report(state, start);
+  G_TRUETYPE_vSetGlyphCache(TRUE);
 }
-BENCHMARK(BM_OverlayFrameItems)->Args({12, 0})->Args({12, 1})->Args({20, 0})->Args({20, 1})->Unit(benchmark::kMillisecond);
+// Scale, decluttering, the text drawer's glyph cache (the last row without it, for comparison).
+BENCHMARK(BM_OverlayFrameItems)
+    ->Args({12, 0, 1})
+    ->Args({12, 1, 1})
+    ->Args({20, 0, 1})
+    ->Args({20, 1, 1})
+    ->Args({20, 0, 0})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PerspectiveFrameItems(benchmark::State& state) {
   FillItems();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "board/devices/model.h"
 #include "gfx/text/g_fonts.h"
@@ -377,6 +378,74 @@ TEST_F(TrueType, FixedWidthDigits) {
   EXPECT_EQ(G_TRUETYPE_u32GetWidthNumWidthFixed("A.5", 32, 2),
             G_TRUETYPE_M_u32GetWidth("A", &myriad_pro_fonts[0][32]) + G_TRUETYPE_M_u32GetWidth(".", &myriad_pro_fonts[0][32]) +
                 static_cast<U32>(fw32));
+}
+
+// The glyph cache of 8-bit texts gives what the direct look-ups give, pixel for pixel and to the
+// pixel of width, also when the font set and the ASCII mode change between uses of one font (the
+// same byte is another glyph then), for large glyphs it does not copy, and for more fonts than it
+// keeps.
+TEST_F(TrueType, TheGlyphCacheDrawsAndMeasuresAsTheDirectLookUps) {
+  struct Use {
+    int set;
+    BOOLEAN ascii;
+    const FONT_DEF* font;
+    const char* text;
+    COLOR colour;
+  };
+  std::vector<Use> uses;
+  const char* texts[] = {"AVATAR To Wa", "\xC0\xC1\xC2 \xA8x", "Lake 12 ...", "WWW..", "fi fl ff"};
+  const FONT_DEF* fonts[] = {&myriad_pro_fonts[0][14], &myriad_pro_fonts[1][14], &myriad_pro_fonts[0][8],
+                             &myriad_pro_fonts[1][40], &myriad_pro_fonts[0][120], &myriad_pro_fonts[0][17],
+                             &myriad_pro_fonts[1][17], &myriad_pro_fonts[0][22], &myriad_pro_fonts[1][22],
+                             &myriad_pro_fonts[0][30]};
+  for (int round = 0; round < 2; round++)
+    for (const FONT_DEF* f : fonts)
+      for (const char* t : texts)
+        for (int set = 0; set < 2; set++)
+          uses.push_back({set, static_cast<BOOLEAN>(round == 1 && set == 1), f, t, static_cast<COLOR>(0xF81F >> set)});
+  const auto run = [&](BOOLEAN bCache) {
+    G_TRUETYPE_vSetGlyphCache(bCache);
+    std::vector<std::vector<COLOR>> out;
+    for (const Use& u : uses) {
+      G_TRUETYPE_vSelectFontSet(u.set);
+      G_TRUETYPE_vSetASCIIMode(u.ascii);
+      TestBitmap b(400, 200, 0x4208);
+      POINT at{3, 40};
+      G_TRUETYPE_M_vPut(&b.bmp, u.text, &at, u.colour, u.font);
+      std::vector<COLOR> px = b.pixels();
+      px.push_back(static_cast<COLOR>(at.x));
+      px.push_back(static_cast<COLOR>(G_TRUETYPE_M_u32GetWidth(u.text, u.font)));
+      out.push_back(std::move(px));
+    }
+    G_TRUETYPE_vSetASCIIMode(FALSE);
+    G_TRUETYPE_vSelectFontSet(0);
+    return out;
+  };
+  const auto direct = run(FALSE);
+  const auto cached = run(TRUE);
+  const auto again = run(TRUE);  // the second round with a warm cache
+  G_TRUETYPE_vSetGlyphCache(TRUE);
+  ASSERT_EQ(direct.size(), cached.size());
+  size_t inked = 0;
+  for (size_t i = 0; i < direct.size(); i++) {
+    EXPECT_TRUE(direct[i] == cached[i]) << i << " " << uses[i].text << " size " << uses[i].font->u32Height;
+    EXPECT_TRUE(direct[i] == again[i]) << i;
+    for (size_t k = 0; k + 2 < direct[i].size(); k++) inked += direct[i][k] != 0x4208;
+  }
+  EXPECT_GT(inked, 100000u);  // the texts were drawn
+  // The same byte is another glyph in the other font set: the widths differ, cached or not.
+  G_TRUETYPE_vSelectFontSet(0);
+  const U32 latin = G_TRUETYPE_M_u32GetWidth("\xC0\xC0\xC0", &myriad_pro_fonts[0][17]);
+  G_TRUETYPE_vSelectFontSet(1);
+  const U32 cyrillic = G_TRUETYPE_M_u32GetWidth("\xC0\xC0\xC0", &myriad_pro_fonts[0][17]);
+  G_TRUETYPE_vSelectFontSet(0);
+  RefFace bold(MyriadPro_Bold_Yvcoding);
+  EXPECT_EQ(latin, 3u * static_cast<U32>(TEST_Advance(bold.glyph(0x00C0, 17), 17)) +
+                       2u * static_cast<U32>(bold.kerningX(FT_Get_Char_Index(bold.face(), 0xC0),
+                                                           FT_Get_Char_Index(bold.face(), 0xC0), 17)));
+  EXPECT_EQ(cyrillic, 3u * static_cast<U32>(TEST_Advance(bold.glyph(0x0410, 17), 17)) +
+                          2u * static_cast<U32>(bold.kerningX(FT_Get_Char_Index(bold.face(), 0x0410),
+                                                              FT_Get_Char_Index(bold.face(), 0x0410), 17)));
 }
 
 TEST_F(TrueType, UnknownFaceIdIsRefused) {

@@ -5,7 +5,9 @@
 #include FT_CACHE_H
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <vector>
 
 #include "board/devices/model.h"
 #include "core/gen/service_tables.h"
@@ -148,16 +150,175 @@ size_t s_length(const char* pText, bool bUnicode) {
   return n;
 }
 
+// One channel: floor(((255 - a) x old + a x text) / 255).
+inline U32 s_blend(U32 old, U32 text, U32 a) { return ((255 - a) * old + a * text) / 255; }
+
+const FONT_DEF* s_fontBySize(U32 size, U32 style, bool bUnicode) {
+  if (size < 1 || size >= TTF_SIZE_COUNT) return nullptr;
+  if (bUnicode) return &arialuni_fonts[0][size];
+  return &myriad_pro_fonts[style == 1 ? 1 : 0][size];
+}
+
+// ---- The 8-bit glyph cache
+// Labels are drawn many times a frame (a halo is four extra passes): each character of an 8-bit
+// text otherwise costs a code-page and character-map look-up, a size look-up for the kerning and
+// a small-bitmap cache look-up, for measuring and again for drawing. A few fonts keep, per byte,
+// the glyph index, its metrics and a copy of its coverage, and the kerning of byte pairs, all
+// taken from the same look-ups the first time (so the output is the same, pixel for pixel). The
+// key holds what the look-ups depend on: the font's size record, the font set and the ASCII mode;
+// a new start of the font engine empties it. Only under the font lock.
+constexpr U32 CACHED_FONTS = 8;
+constexpr S32 CACHED_IMAGE_BYTES = 4096;  // larger glyph images are looked up each time
+constexpr S16 KERNING_UNKNOWN = INT16_MIN;
+
+struct CachedChar {
+  bool bKnown;  // filled in
+  bool bSpace;
+  bool bLive;   // the bitmap is looked up each time (no copy: large, or an unusual pitch)
+  bool bBitmap; // the bitmap look-up succeeded
+  U32 glyph;
+  S32 w, h, top, pitch;
+  S64 offset;  // into the font's pixels; -1 for a glyph without an image
+};
+
+struct FontCache {
+  const void* pInfo = nullptr;
+  int nCharmap = 0;
+  BOOLEAN bASCII = FALSE;
+  CachedChar ch[256] = {};
+  std::vector<U8> pixels;
+  std::vector<S16> kerning;  // 256 x 256 by byte pair, KERNING_UNKNOWN until looked up
+};
+
+FontCache s_fontCache[CACHED_FONTS];
+U32 s_nNextFontCache = 0;
+BOOLEAN s_bGlyphCache = TRUE;
+
+void s_vEmptyGlyphCache(void) {
+  for (FontCache& c : s_fontCache) {
+    c.pInfo = nullptr;
+    c.pixels.clear();
+    c.kerning.clear();
+  }
+  s_nNextFontCache = 0;
+}
+
+// The font's cache under the current font set and ASCII mode (the oldest one is taken over for a
+// new key); null with the cache turned off.
+FontCache* s_pFontCache(const FONT_DEF* pFont) {
+  if (!s_bGlyphCache) return nullptr;
+  for (FontCache& c : s_fontCache)
+    if (c.pInfo == pFont->pu8TTFdata && c.nCharmap == s_nCharmap && c.bASCII == s_bASCII) return &c;
+  FontCache& c = s_fontCache[s_nNextFontCache];
+  s_nNextFontCache = (s_nNextFontCache + 1) % CACHED_FONTS;
+  c.pInfo = pFont->pu8TTFdata;
+  c.nCharmap = s_nCharmap;
+  c.bASCII = s_bASCII;
+  for (CachedChar& e : c.ch) e = CachedChar{};
+  c.pixels.clear();
+  c.kerning.clear();
+  return &c;
+}
+
+// One character of an 8-bit text through the cache: as s_char, and the glyph's bitmap in *pGlyph
+// (FALSE where the bitmap look-up fails: nothing is kept then, the next call asks again).
+bool s_bCachedChar(FontCache& c, U8 u8, const FONT_DEF* pFont, Char* pChar, G_TRUETYPE_GLYPH* pGlyph) {
+  CachedChar& e = c.ch[u8];
+  if (!e.bKnown) {
+    CachedChar n = {};
+    n.offset = -1;
+    if (u8 == 0x20) {
+      n.bSpace = true;
+    } else {
+      n.glyph = G_TRUETYPE_u32Glyph8(u8, pFont, TRUE);
+      if (n.glyph != 0) {
+        G_TRUETYPE_GLYPH g;
+        if (!G_TRUETYPE_bGlyphBitmap(pFont, n.glyph, &g)) {
+          *pChar = {false, n.glyph};
+          return false;
+        }
+        n.bBitmap = true;
+        n.w = g.s32Width;
+        n.h = g.s32Height;
+        n.top = g.s32Top;
+        n.pitch = g.s32Pitch;
+        if (g.pu8Buffer != nullptr) {
+          const S64 bytes = static_cast<S64>(g.s32Pitch) * g.s32Height;
+          if (g.s32Pitch <= 0 || g.s32Height < 0 || bytes > CACHED_IMAGE_BYTES) {
+            n.bLive = true;
+          } else {
+            n.offset = static_cast<S64>(c.pixels.size());
+            c.pixels.insert(c.pixels.end(), g.pu8Buffer, g.pu8Buffer + bytes);
+          }
+        }
+      }
+    }
+    n.bKnown = true;
+    e = n;
+  }
+  *pChar = {e.bSpace, e.glyph};
+  if (e.bSpace || e.glyph == 0) return true;
+  if (e.bLive) return G_TRUETYPE_bGlyphBitmap(pFont, e.glyph, pGlyph) != FALSE;
+  pGlyph->s32Width = e.w;
+  pGlyph->s32Height = e.h;
+  pGlyph->s32Top = e.top;
+  pGlyph->s32Pitch = e.pitch;
+  pGlyph->pu8Buffer = e.offset < 0 ? nullptr : c.pixels.data() + e.offset;
+  return true;
+}
+
+// The kerning of two glyphs of bytes u8Previous and u8 through the cache.
+S32 s_s32CachedKerning(FontCache& c, U8 u8Previous, U8 u8, const FONT_DEF* pFont, U32 u32Previous, U32 u32Glyph) {
+  if (c.kerning.empty()) c.kerning.assign(256 * 256, KERNING_UNKNOWN);
+  S16& k = c.kerning[static_cast<size_t>(u8Previous) * 256 + u8];
+  if (k != KERNING_UNKNOWN) return k;
+  const S32 v = G_TRUETYPE_s32Kerning(pFont, u32Previous, u32Glyph, nullptr);
+  if (v > INT16_MIN && v <= INT16_MAX) k = static_cast<S16>(v);
+  return v;
+}
+
+// The characters of a text in order with their glyphs and kerning: the cache for 8-bit texts, the
+// direct look-ups for 16-bit ones.
+class Glyphs {
+ public:
+  Glyphs(const FONT_DEF* pFont, bool bUnicode)
+      : m_pFont(pFont), m_bUnicode(bUnicode), m_pCache(bUnicode ? nullptr : s_pFontCache(pFont)) {}
+  // The character at p; *pbBitmap whether its bitmap look-up succeeded (only for a glyph).
+  Char at(const U8* p, G_TRUETYPE_GLYPH* pGlyph, bool* pbBitmap) {
+    Char c{false, 0};
+    if (m_pCache != nullptr) {
+      *pbBitmap = s_bCachedChar(*m_pCache, p[0], m_pFont, &c, pGlyph);
+      return c;
+    }
+    c = s_char(p, m_bUnicode, m_pFont, true);
+    *pbBitmap = !c.bSpace && c.glyph != 0 && G_TRUETYPE_bGlyphBitmap(m_pFont, c.glyph, pGlyph);
+    return c;
+  }
+  S32 kerning(const U8* pPrevious, const U8* p, U32 u32Previous, U32 u32Glyph) {
+    if (m_pCache != nullptr) return s_s32CachedKerning(*m_pCache, pPrevious[0], p[0], m_pFont, u32Previous, u32Glyph);
+    return G_TRUETYPE_s32Kerning(m_pFont, u32Previous, u32Glyph, nullptr);
+  }
+
+ private:
+  const FONT_DEF* m_pFont;
+  bool m_bUnicode;
+  FontCache* m_pCache;
+};
+
 // Sums the advances of a text (the lock held, the size found).
 U32 s_measure(const char* pText, const FONT_DEF* pFont, bool bUnicode) {
   const U8* text = reinterpret_cast<const U8*>(pText);
   const size_t length = s_length(pText, bUnicode);
   const size_t step = bUnicode ? 2 : 1;
   const S32 n = static_cast<S32>(pFont->u32Height);
+  Glyphs glyphs(pFont, bUnicode);
   S32 pen = 0;
   U32 previous = 0;
+  const U8* pPrevious = text;
   for (size_t i = 0; i < length; i += step) {
-    Char c = s_char(text + i, bUnicode, pFont, true);
+    G_TRUETYPE_GLYPH g;
+    bool bBitmap = false;
+    Char c = glyphs.at(text + i, &g, &bBitmap);
     if (c.bSpace) {
       pen += n >> 1;
       previous = 0;
@@ -167,21 +328,12 @@ U32 s_measure(const char* pText, const FONT_DEF* pFont, bool bUnicode) {
       previous = 0;
       continue;
     }
-    if (previous != 0) pen += G_TRUETYPE_s32Kerning(pFont, previous, c.glyph, nullptr);
-    G_TRUETYPE_GLYPH g;
-    if (G_TRUETYPE_bGlyphBitmap(pFont, c.glyph, &g)) pen += g.s32Width + (n >> 6) + 1;
+    if (previous != 0) pen += glyphs.kerning(pPrevious, text + i, previous, c.glyph);
+    if (bBitmap) pen += g.s32Width + (n >> 6) + 1;
     previous = c.glyph;
+    pPrevious = text + i;
   }
   return static_cast<U32>(pen);
-}
-
-// One channel: floor(((255 - a) x old + a x text) / 255).
-inline U32 s_blend(U32 old, U32 text, U32 a) { return ((255 - a) * old + a * text) / 255; }
-
-const FONT_DEF* s_fontBySize(U32 size, U32 style, bool bUnicode) {
-  if (size < 1 || size >= TTF_SIZE_COUNT) return nullptr;
-  if (bUnicode) return &arialuni_fonts[0][size];
-  return &myriad_pro_fonts[style == 1 ? 1 : 0][size];
 }
 
 }  // namespace
@@ -253,6 +405,7 @@ int G_TRUETYPE_FaceRequester(void* face_id, FT_Library library, void* request_da
 
 BOOLEAN G_TRUETYPE_bInit(void) {
   FontLock lock;
+  s_vEmptyGlyphCache();
   const bool bDomestic = MODEL_bDomesticModel() != FALSE;
   const U32 faces = bDomestic ? 2 : 3;
   const FONT_DEF* data[TTF_FACE_SLOTS] = {&MyriadPro_Bold_Yvcoding, &MyriadPro_Regular_Yvcoding, &ARIALUNI};
@@ -354,8 +507,12 @@ void G_TRUETYPE_M_vPut(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR co
   const S64 stride = pBmp->__u32PixelWidthOfBuffer;
   S32 pen = pAnchor->x;
   U32 previous = 0;
+  const U8* pPrevious = text;
+  Glyphs glyphs(pFontPtr, bUnicode);
   for (size_t i = 0; i < length; i += step) {
-    Char c = s_char(text + i, bUnicode, pFontPtr, true);
+    G_TRUETYPE_GLYPH g;
+    bool bBitmap = false;
+    Char c = glyphs.at(text + i, &g, &bBitmap);
     if (c.bSpace) {
       pen += n >> 1;
       previous = 0;
@@ -365,10 +522,10 @@ void G_TRUETYPE_M_vPut(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR co
       previous = 0;
       continue;
     }
-    if (previous != 0) pen += G_TRUETYPE_s32Kerning(pFontPtr, previous, c.glyph, nullptr);
+    if (previous != 0) pen += glyphs.kerning(pPrevious, text + i, previous, c.glyph);
     previous = c.glyph;
-    G_TRUETYPE_GLYPH g;
-    if (!G_TRUETYPE_bGlyphBitmap(pFontPtr, c.glyph, &g)) continue;
+    pPrevious = text + i;
+    if (!bBitmap) continue;
     if (g.pu8Buffer == nullptr) {
       // The cache keeps no image of a glyph too large for it (wider than 127 pixels): it only
       // advances.
@@ -523,4 +680,10 @@ U32 G_TRUETYPE_u32FaceGlyphIndex(U32 u32Slot, U32 u32CodePoint) {
   int charmap = s_unicodeCharmap(u32Slot);
   if (charmap < 0) return 0;
   return FTC_CMapCache_Lookup(s_cmap_cache, &s_FontFaceDesciptor[u32Slot], charmap, u32CodePoint);
+}
+
+void G_TRUETYPE_vSetGlyphCache(BOOLEAN bOn) {
+  FontLock lock;
+  s_bGlyphCache = bOn;
+  s_vEmptyGlyphCache();
 }

@@ -181,3 +181,7 @@ U32 G_TRUETYPE_u32Glyph8(U8 u8Char, const FONT_DEF* pFontPtr, BOOLEAN bHonourASC
 S32 G_TRUETYPE_s32Kerning(const FONT_DEF* pFontPtr, U32 u32Previous, U32 u32Glyph, BOOLEAN* pbFound);
 // The glyph's bitmap from the small-bitmap cache; FALSE when the look-up fails.
 BOOLEAN G_TRUETYPE_bGlyphBitmap(const FONT_DEF* pFontPtr, U32 u32Glyph, G_TRUETYPE_GLYPH* pGlyph);
+// Measuring and drawing 8-bit texts keep each font's glyphs, their coverage and kerning after
+// the first look-up (on by default; turning it on or off empties it). Off: every character is
+// looked up each time (for tests comparing the two).
+void G_TRUETYPE_vSetGlyphCache(BOOLEAN bOn);
