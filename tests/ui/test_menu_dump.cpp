@@ -181,6 +181,44 @@ TEST(MenuDump, WritesEveryEntryThenTheOpenMenu) {
   std::filesystem::remove_all(folder);
 }
 
+// An open action list of a hot menu shows the choice its cursor is on as the row's value (a script
+// picks a choice by it); closed, the value is "-". The chosen action runs on a sideways key.
+int s_nTargetRuns = 0;
+void s_vTarget(void) { s_nTargetRuns++; }
+void s_vOther(void) {}
+
+TEST(MenuDump, AnOpenActionListShowsTheChoiceUnderItsCursor) {
+  const std::string folder = s_folder();
+  s_vExpectClean(s_run([&folder] {
+    MENU_DUMP_vStart();
+    static DB_TEXT_TABLE s_choices[3];
+    static MENU_FUNCTION s_actions[3] = {s_vOther, s_vTarget, s_vOther};
+    static BOOLEAN s_confirm[3] = {FALSE, FALSE, FALSE};
+    s_choices[0] = TEST_MENU_Text("Go To");
+    s_choices[1] = TEST_MENU_Text("Target");
+    s_choices[2] = TEST_MENU_Text("Grid");
+    U_MENU_bRegisterHotActionListMenu(TEST_MENU_Text("Waypoint"), nullptr, static_cast<MENU_PRIORITY>(104), s_choices,
+                                      s_actions, 3, M_BASIC, VIEW, SPLIT_FULL_WINDOW, FCID("CLWC"), s_confirm);
+    TEST_MENU_vSync();
+    const std::string path = folder + "/menus.txt";
+    s_vKey(KEY_BIT_MENU);
+    EXPECT_EQ(s_active(path), "active\thot\t20/1\tWaypoint\t-");
+    EXPECT_TRUE(s_bPressUntil(path, CURSOR_EAST, "active\thot\t20/1\tWaypoint\tGo To"));
+    s_vKey(KEY_BIT_CURSOR, CURSOR_SOUTH);
+    EXPECT_EQ(s_active(path), "active\thot\t20/1\tWaypoint\tTarget");
+    EXPECT_EQ(s_nTargetRuns, 0);
+    // A sideways key right after a move up or down is not taken: pressed until the action ran.
+    EXPECT_TRUE(TEST_WaitFor(
+        [] {
+          if (s_nTargetRuns == 0) s_vKey(KEY_BIT_CURSOR, CURSOR_EAST);
+          return s_nTargetRuns > 0;
+        },
+        5000));
+    EXPECT_EQ(s_nTargetRuns, 1);
+  }));
+  std::filesystem::remove_all(folder);
+}
+
 // A question that takes the keys but is no menu (the network's source question) is the active
 // line while it is shown, over whatever menu is open; the menu's line comes back after it.
 BOOLEAN s_bQuestionShown = FALSE;

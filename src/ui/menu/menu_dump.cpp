@@ -99,6 +99,12 @@ std::string s_hotOwner(LAYER_ID view, SPLIT_WINDOW_TYPE type) {
 std::string s_value(const T_MENU_SNAPSHOT& s) {
   const menu_item& row = s.activeRow;
   if (row.control == M_CHECK_LIST || row.control == M_CHECK_BOX) return row.unitsValue.u32Val != 0 ? "on" : "off";
+  // An open action list: the choice its cursor is on.
+  if (row.control == M_ACTION_LIST || row.control == M_ACTION_LIST_SHRUNKEN) {
+    const M_ACTION_LIST_PARAMETERS& p = row.parameters.actionList;
+    if (!p.bIsActive || p.pActionListChoices == nullptr || row.value.u32Val >= p.numberChoices) return "-";
+    return s_title(p.pActionListChoices[row.value.u32Val]);
+  }
   const char* pc = row.value_string;
   const U32 u32Chars = sizeof row.value_string;
   if (!s.bActiveRowWide) return s_field(pc);
