@@ -272,3 +272,16 @@ TEST(SmxBottomType, TheFourSamplingWays) {
 }
 
 }  // namespace
+
+// The seeds of fuzz_nav_smx_blit through its harness under the sanitizers, whole and cut short.
+#include "support/nav_smx_blit_fuzz.h"
+TEST(SmxBlitFuzzSeeds, EverySeedRunsToItsEnd) {
+  const std::vector<FuzzSeed> seeds = NAV_SMX_BLIT_FUZZ_Seeds();
+  ASSERT_EQ(seeds.size(), 6u);
+  for (const FuzzSeed& s : seeds) {
+    SCOPED_TRACE(s.name);
+    ASSERT_GT(s.bytes.size(), NAV_SMX_BLIT_FUZZ_CONTROL + 128 + 4);
+    for (size_t n : {s.bytes.size(), NAV_SMX_BLIT_FUZZ_CONTROL, NAV_SMX_BLIT_FUZZ_CONTROL + 61, NAV_SMX_BLIT_FUZZ_CONTROL + 130})
+      NAV_SMX_BLIT_FUZZ_vRun(reinterpret_cast<const uint8_t*>(s.bytes.data()), n);
+  }
+}

@@ -5,8 +5,8 @@
 // once it is 150 m on, a cursor key centres the chart on the cursor ("ICLN", "ICLT" at "ICPX",
 // "ICPY"), which stays put while the boat sails on, so the expected pixel is exact. Then the
 // view's hot menu, walked by the "menu dump" verb's active line, gives the mark "Go To" (the
-// active leg in white, entry 35, drawn from the mark towards the boat), "Target" (the rings in
-// entry 23 around it) and "Grid" (the grid in entry 23, its lines through the mark). The
+// bearing to the destination points back south to the mark), "Target" (rings around it, drawn
+// into all four quadrants) and "Grid" (the grid around it, the target gone). The
 // bird's-eye view (44) then shows the compass's "N" post ahead of the boat heading north. Every
 // wait has a deadline.
 #include <gtest/gtest.h>
@@ -136,23 +136,31 @@ std::string LastLine(const std::string& text) {
   return last;
 }
 
-// Pixels of colour c in the rectangle [x0, x1) x [y0, y1) (y up), inside the screen.
-int Count(const TestPng& p, COLOR c, S32 x0, S32 y0, S32 x1, S32 y1) {
-  int n = 0;
-  for (S32 y = std::max<S32>(y0, 0); y < std::min<S32>(y1, static_cast<S32>(p.height)); y++)
-    for (S32 x = std::max<S32>(x0, 0); x < std::min<S32>(x1, static_cast<S32>(p.width)); x++)
-      n += p.at(static_cast<U32>(x), static_cast<U32>(y)) == c;
-  return n;
+// A float item's value from the bits the item log shows.
+float Float(long long bits) {
+  const U32 u = static_cast<U32>(bits);
+  float f = 0;
+  std::memcpy(&f, &u, sizeof f);
+  return f;
 }
 
 // Rings or a grid around the mark at m: in each of the four quadrants within 250 px of it and
-// beyond 20 px, at least 10 more pixels of c than the frame before had around its mark mb.
-bool AroundMark(const TestPng& p, COLOR c, POINT m, const TestPng& before, POINT mb) {
-  const auto quadrants = [c](const TestPng& q, POINT k) {
-    return std::vector<int>{Count(q, c, k.x + 20, k.y + 20, k.x + 250, k.y + 250),
-                            Count(q, c, k.x - 250, k.y + 20, k.x - 20, k.y + 250),
-                            Count(q, c, k.x - 250, k.y - 250, k.x - 20, k.y - 20),
-                            Count(q, c, k.x + 20, k.y - 250, k.x + 250, k.y - 20)};
+// beyond 20 px, at least 10 more pixels unlike the quadrant's commonest colour than the frame
+// before had around its mark mb (the unit's palette decides the lines' colour).
+bool AroundMark(const TestPng& p, POINT m, const TestPng& before, POINT mb) {
+  const auto odd = [](const TestPng& q, S32 x0, S32 y0, S32 x1, S32 y1) {
+    std::map<COLOR, int> seen;
+    int total = 0;
+    for (S32 y = std::max<S32>(y0, 0); y < std::min<S32>(y1, static_cast<S32>(q.height)); y++)
+      for (S32 x = std::max<S32>(x0, 0); x < std::min<S32>(x1, static_cast<S32>(q.width)); x++, total++)
+        seen[q.at(static_cast<U32>(x), static_cast<U32>(y))]++;
+    int most = 0;
+    for (const auto& [c, n] : seen) most = std::max(most, n);
+    return total - most;
+  };
+  const auto quadrants = [&](const TestPng& q, POINT k) {
+    return std::vector<int>{odd(q, k.x + 20, k.y + 20, k.x + 250, k.y + 250), odd(q, k.x - 250, k.y + 20, k.x - 20, k.y + 250),
+                            odd(q, k.x - 250, k.y - 250, k.x - 20, k.y - 20), odd(q, k.x + 20, k.y - 250, k.x + 250, k.y - 20)};
   };
   const std::vector<int> now = quadrants(p, m), then = quadrants(before, mb);
   for (size_t i = 0; i < 4; i++)
@@ -183,8 +191,6 @@ TEST(WaypointRun, AMarkIsDrawnAtItsPlaceInTheChartViewAndTheBirdsEyeViewShowsThe
   const std::vector<std::string> choices = {"Go To", "Target", "Grid"};
   size_t choice = 0;
   std::vector<std::string> shownChoices, walked;
-  const COLOR white = gCOLOR_pcolColorTable[35], rings = gCOLOR_pcolColorTable[23];
-  int legBefore = -1;  // white pixels along the way to the boat before the go-to
   TestPng before;      // the frame that showed the mark, and the mark's place in it
   const std::string dump = board + "/menus.txt";
   std::string lastActive;
@@ -332,7 +338,6 @@ TEST(WaypointRun, AMarkIsDrawnAtItsPlaceInTheChartViewAndTheBirdsEyeViewShowsThe
           if (m >= 0.9) {
             shownMatch = m;
             shownOffset = POINT{at.x - cx, at.y - cy};
-            legBefore = Count(p, white, expected.x - 30, expected.y + 20, expected.x + 31, expected.y + 100);
             before = p;
             next(CHOOSE);
             return false;
@@ -415,11 +420,13 @@ TEST(WaypointRun, AMarkIsDrawnAtItsPlaceInTheChartViewAndTheBirdsEyeViewShowsThe
             bool drawn = false;
             if (m >= 0.9) {
               if (choices[choice] == "Go To")
-                drawn = Count(p, white, mk.x - 30, mk.y + 20, mk.x + 31, mk.y + 100) >= legBefore + 30;
+                // Navigating to the mark, which lies behind the boat heading north.
+                drawn = items.count("IBRG") != 0 && items.count("IDTG") != 0 &&
+                        std::fabs(Float(items.at("IBRG")) - 180.0f) < 25.0f && Float(items.at("IDTG")) > 50.0f;
               else if (choices[choice] == "Target")
-                drawn = AroundMark(p, rings, mk, before, expected) && items.count("ITWP") != 0 && items.at("ITWP") == slot;
+                drawn = AroundMark(p, mk, before, expected) && items.count("ITWP") != 0 && items.at("ITWP") == slot;
               else
-                drawn = AroundMark(p, rings, mk, before, expected) && items.count("IGWP") != 0 && items.at("IGWP") == slot &&
+                drawn = AroundMark(p, mk, before, expected) && items.count("IGWP") != 0 && items.at("IGWP") == slot &&
                         (items.count("ITWP") == 0 || items.at("ITWP") == 65535);
             }
             fs::rename(board + "/shown.png", board + "/" + std::to_string(choice) + "-last.png");
@@ -433,7 +440,7 @@ TEST(WaypointRun, AMarkIsDrawnAtItsPlaceInTheChartViewAndTheBirdsEyeViewShowsThe
             }
           }
         }
-        query("ICAC ICLN ICLT ICPX ICPY ICPM ITWP IGWP");
+        query("ICAC ICLN ICLT ICPX ICPY ICPM ITWP IGWP IBRG IDTG");
         snap = board + "/shown.png";
         WriteControl(board, "snap " + snap + "\n");
         return false;

@@ -6,6 +6,7 @@
 #include "support/radar_fuzz.h"
 #include "support/nav_tables_fuzz.h"
 #include "support/nav_overlay_fuzz.h"
+#include "support/nav_smx_blit_fuzz.h"
 #include "support/nav_tick_fuzz.h"
 
 #include "support/ping_process_fuzz_seeds.h"
@@ -633,7 +634,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_nav_tick", "fuzz_nav_motor", "fuzz_motor_link", "fuzz_motor_navdata", "fuzz_sonar_settings", "fuzz_sonar_cursor", "fuzz_sonar_zoom_inset",
           "fuzz_sonar_sweep_keys", "fuzz_sonar_sweep", "fuzz_wex_tiles", "fuzz_wex_fill", "fuzz_wex_render", "fuzz_wex_query",
           "fuzz_nav_exchange_item", "fuzz_nav_import", "fuzz_nav_pclink_receive", "fuzz_nav_peer_slice",
-          "fuzz_nav_tables", "fuzz_nav_overlay", "fuzz_nav_route_update", "fuzz_pcc_receive", "fuzz_instrument_net", "fuzz_inlinetest_receive", "fuzz_sonar_data_block", "fuzz_icmp_reply", "fuzz_chart_card", "fuzz_eth_updater", "fuzz_net_survey",
+          "fuzz_nav_tables", "fuzz_nav_overlay", "fuzz_nav_smx_blit", "fuzz_nav_route_update", "fuzz_pcc_receive", "fuzz_instrument_net", "fuzz_inlinetest_receive", "fuzz_sonar_data_block", "fuzz_icmp_reply", "fuzz_chart_card", "fuzz_eth_updater", "fuzz_net_survey",
           "fuzz_sonar_playback",
           "fuzz_ping_stream", "fuzz_sonar_gmsg", "fuzz_nav_gmsg",
           "fuzz_basemap_labels", "fuzz_card_texts",
@@ -709,6 +710,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_sonar_sweep_keys") return SWEEP_KEYS_FUZZ_Seeds();
   if (target == "fuzz_nav_tables") return NAV_TABLES_FUZZ_Seeds();
   if (target == "fuzz_nav_overlay") return NAV_OVERLAY_FUZZ_Seeds();
+  if (target == "fuzz_nav_smx_blit") return NAV_SMX_BLIT_FUZZ_Seeds();
   if (target == "fuzz_nav_route_update") return NAV_ROUTE_FUZZ_Seeds();
   if (target == "fuzz_pcc_receive") return PCC_FUZZ_Seeds();
   if (target == "fuzz_instrument_net") return INSTRUMENT_NET_FUZZ_Seeds();
