@@ -73,10 +73,6 @@ U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN, U16, U16 u16Link) {
 #include "nav/store/t_nav_twr_bulk.h"
 #include "nav/store/t_nav_twr_shared.h"
 
-// The live-chart overlay's right-pane options floating menu: not offered until the overlay lands.
-void T_NAV_vRegisterSMXOptionsFloatingMenus(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRegisterSMXOptionsFloatingMenus"); }
-// Its contour-interval selector: not offered until the overlay lands.
-void T_NAV_vSMXContourIntervalsMenu(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vSMXContourIntervalsMenu"); }
 // The data manager's reaction to a new last waypoint: none until the data manager lands.
 // What the navigation task calls of its later parts (keys
 // and cursor, setting reactions, motor commands, contour following, chart

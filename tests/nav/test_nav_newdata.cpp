@@ -181,19 +181,25 @@ TEST_F(NavNewData, DepthRangeInFeetUsesATenFootGapUnderA1500FootCeiling) {
 }
 
 // The interval is looked up in the table of the depth unit in force when the index changes;
-// a later unit change leaves it until the index changes again. An index past the table is
-// not followed.
+// a unit change rebuilds the live chart's interval menu, which takes the main pane's interval
+// again from its index in the new unit (the right pane's and the lake chart's stay until their
+// index changes). An index past the table is not followed.
 TEST_F(NavNewData, ContourIntervalsFollowTheIndexInTheUnitOfTheirTime) {
   u32("YUDP", U_METRES);
   u32("SACI", 4);
   EXPECT_FLOAT_EQ(C().fSMXContourIntervalValue, 3.0f);
   EXPECT_TRUE(T_NAV_NEWDATA_bTakeSettingUpdated());
   u32("YUDP", U_FEET);
-  EXPECT_FLOAT_EQ(C().fSMXContourIntervalValue, 3.0f);
+  EXPECT_NEAR(C().fSMXContourIntervalValue, 10 * FOOT, 1e-5);
   notice("SACI", 4);
   EXPECT_NEAR(C().fSMXContourIntervalValue, 10 * FOOT, 1e-5);
+  // Feet: 8 choices, the last 60 ft; index 8 is past the list and keeps the interval.
+  u32("SARI", 7);
+  EXPECT_NEAR(C().fSMXRightPaneContourIntervalValue, 60 * FOOT, 1e-5);
   u32("SARI", 8);
   EXPECT_NEAR(C().fSMXRightPaneContourIntervalValue, 60 * FOOT, 1e-5);
+  u32("SARI", 6);
+  EXPECT_NEAR(C().fSMXRightPaneContourIntervalValue, 30 * FOOT, 1e-5);
   u32("SCCI", 13);
   EXPECT_NEAR(C().fSFContourIntervalValue, 60 * FOOT, 1e-5);
   T_NAV_NEWDATA_bTakeSettingUpdated();

@@ -348,6 +348,41 @@ TEST_F(NavSmxMenu, RightPaneSettingsRegisterTheirFloatingItems) {
   EXPECT_EQ(T_NAV_SMXMENU_u32RightPaneOptionStatus(), 0u);
 }
 
+// "Contour Intervals" in "Soundmesh Options" follows the depth unit: 8 choices in feet, 9 in
+// fathoms and metres, the indexes as values; the main pane's interval is taken again from its
+// index in metres. The right pane's floating "Soundmesh Options" carries four entries, its old
+// interval entry removed first, and opens.
+TEST_F(NavSmxMenu, ContourIntervalListsFollowTheDepthUnit) {
+  struct Case {
+    U32 unit;
+    std::string list;
+    float metres;  // of index 4
+  } const cases[] = {
+      {U_FEET, "[1ft=0,2ft=1,3ft=2,6ft=3,10ft=4,15ft=5,30ft=6,60ft=7]", 10 * 0.3048f},
+      {U_FATHOMS, "[0.2fthm=0,0.25fthm=1,0.5fthm=2,1fthm=3,2fthm=4,3fthm=5,5fthm=6,8fthm=7,10fthm=8]", 2 * 1.8288f},
+      {U_METRES, "[0.25m=0,0.5m=1,1m=2,2m=3,3m=4,5m=5,10m=6,15m=7,20m=8]", 3.0f},
+  };
+  s_notice("SACI", 4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit);
+    s_menus();
+    s_notice("YUDP", c.unit);
+    EXPECT_EQ(s_menus(), (std::vector<std::string>{"-Contour Intervals", "+Contour Intervals " + c.list}));
+    EXPECT_NEAR(T_NAV_NEWDATA_Copies().fSMXContourIntervalValue, c.metres, 1e-4);
+    T_NAV_vRegisterSMXOptionsFloatingMenus();
+    EXPECT_EQ(s_menus(), (std::vector<std::string>{"+Contour Lines [Hidden=0,Visible=1]", "+Depth Colors [Off=0,On=1]",
+                                                   "-Contour Intervals", "+Contour Intervals " + c.list,
+                                                   "+Contour Colors [Black=1,Gray=2,Blue=3,Color By Depth=4]"}));
+  }
+  // The lists themselves: past the end nothing is given.
+  float f = -1;
+  EXPECT_FALSE(T_NAV_SMX_bIntervalMetres(U_FEET, 8, &f));
+  EXPECT_TRUE(T_NAV_SMX_bIntervalMetres(U_FATHOMS, 8, &f));
+  EXPECT_NEAR(f, 18.288f, 1e-4);
+  EXPECT_FALSE(T_NAV_SMX_bIntervalMetres(U_METRES, 9, &f));
+  EXPECT_EQ(T_NAV_SMX_u32IntervalChoices(99), 9u);
+}
+
 // "Delete" hands the area the renderer offered to the live chart and makes it redraw; the main
 // pane's community items follow the community data.
 TEST_F(NavSmxMenu, DeleteUsesTheOfferedAreaAndCommunityItemsFollowTheData) {

@@ -5,6 +5,7 @@
 #include "board/devices/h_keyboard.h"
 #include "board/util/u_convert.h"
 #include "board/navmath/u_nav_track.h"
+#include "nav/task/t_nav_smxmenu.h"
 #include "chart/render/t_chart_detailed.h"
 #include "chart/render/t_chart_pane.h"
 #include "chart/render/t_chart_placement.h"
@@ -163,22 +164,24 @@ bool s_bCopy(FOURCHARID id, const DB_DATA_TYPE& v) {
 
 // ---- Contour intervals, in the display unit of the depth unit.
 
-constexpr float s_afLiveFeet[9] = {1, 2, 3, 6, 10, 15, 30, 50, 60};
-constexpr float s_afLiveFathoms[9] = {0.2f, 0.25f, 0.5f, 1, 2, 3, 5, 8, 10};
-constexpr float s_afLiveMetres[9] = {0.25f, 0.5f, 1, 2, 3, 5, 10, 15, 20};
 constexpr float s_afLakeFeet[14] = {0.5f, 1, 2, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 60};
 constexpr float s_afLakeFathoms[14] = {0.1f, 0.2f, 0.5f, 1, 1.5f, 2, 2.5f, 3, 3.5f, 4, 4.5f, 5, 7.5f, 10};
 constexpr float s_afLakeMetres[14] = {0.15f, 0.25f, 0.5f, 1, 1.5f, 2, 2.5f, 3, 3.5f, 4, 5, 10, 15, 20};
 
-// The interval of an index in metres; an index past the table keeps the stored value (an item
-// written by a peer or an old settings file is not trusted to fit).
+// The interval of an index in metres (the live chart's lists are the live-chart menu's); an
+// index past the list keeps the stored value (an item written by a peer or an old settings file
+// is not trusted to fit).
 void s_vInterval(U32 u32Index, bool bLake, float* pfMetres) {
   const U32 unit = s_c.u32CurrentDepthUnit;
-  const float* pTable = bLake ? s_afLakeMetres : s_afLiveMetres;
-  if (unit == U_FEET) pTable = bLake ? s_afLakeFeet : s_afLiveFeet;
-  if (unit == U_FATHOMS) pTable = bLake ? s_afLakeFathoms : s_afLiveFathoms;
-  const U32 n = bLake ? 14 : 9;
-  if (u32Index >= n) {
+  if (!bLake) {
+    if (!T_NAV_SMX_bIntervalMetres(unit, u32Index, pfMetres))
+      log_me("T_NAV_vHandleNewData: contour interval index %u out of range, ignored\n", u32Index);
+    return;
+  }
+  const float* pTable = s_afLakeMetres;
+  if (unit == U_FEET) pTable = s_afLakeFeet;
+  if (unit == U_FATHOMS) pTable = s_afLakeFathoms;
+  if (u32Index >= 14) {
     log_me("T_NAV_vHandleNewData: contour interval index %u out of range, ignored\n", u32Index);
     return;
   }
@@ -567,6 +570,10 @@ void T_NAV_NEWDATA_vSetSeams(const T_NAV_NEWDATA_SEAMS* pSeams) {
 }
 
 void T_NAV_NEWDATA_vSettingUpdated(void) { s_vSettingUpdated(); }
+void T_NAV_NEWDATA_vRefreshMainInterval(void) {
+  s_vInterval(s_c.u32SMXContourIntervalIndex, false, &s_c.fSMXContourIntervalValue);
+  s_vShareWithContourPick();
+}
 
 BOOLEAN T_NAV_NEWDATA_bTakeSettingUpdated(void) {
   const BOOLEAN b = s_c.bSMXSettingUpdated;

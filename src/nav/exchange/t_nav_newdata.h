@@ -63,5 +63,8 @@ void T_NAV_NEWDATA_vSettingUpdated(void);
 // The live chart's "Shoreline Reference" row: registered while a slot holds a blank charting
 // card ("CSL0"/"CSL1" 2), else removed.
 void T_NAV_NEWDATA_vShorelineReferenceRow(void);
+// The main pane's contour interval taken again from its index through the list of the depth
+// unit in force (the interval menus do this when they are built); an index past the list keeps it.
+void T_NAV_NEWDATA_vRefreshMainInterval(void);
 // The renderer's side of bSMXSettingUpdated: answers the flag and clears it.
 BOOLEAN T_NAV_NEWDATA_bTakeSettingUpdated(void);

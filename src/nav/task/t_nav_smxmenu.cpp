@@ -10,6 +10,7 @@
 #include "core/store/fs_utils.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
+#include "board/util/u_convert.h"
 #include "core/service/log_me.h"
 #include "nav/task/t_nav.h"
 #include "nav/exchange/t_nav_newdata.h"
@@ -75,6 +76,47 @@ NAV_TEXT(Color_By_Depth, "Color By Depth");
 NAV_TEXT(Color_Palette, "Color Palette");
 NAV_TEXT(Highlight_Color, "Highlight Color");
 NAV_TEXT(Shallow_Color, "Shallow Color");
+NAV_TEXT(Contour_Intervals, "Contour Intervals");
+NAV_TEXT(Ft_1, "1ft");
+NAV_TEXT(Ft_2, "2ft");
+NAV_TEXT(Ft_3, "3ft");
+NAV_TEXT(Ft_6, "6ft");
+NAV_TEXT(Ft_10, "10ft");
+NAV_TEXT(Ft_15, "15ft");
+NAV_TEXT(Ft_30, "30ft");
+NAV_TEXT(Ft_60, "60ft");
+NAV_TEXT(Fthm_0_2, "0.2fthm");
+NAV_TEXT(Fthm_0_25, "0.25fthm");
+NAV_TEXT(Fthm_0_5, "0.5fthm");
+NAV_TEXT(Fthm_1, "1fthm");
+NAV_TEXT(Fthm_2, "2fthm");
+NAV_TEXT(Fthm_3, "3fthm");
+NAV_TEXT(Fthm_5, "5fthm");
+NAV_TEXT(Fthm_8, "8fthm");
+NAV_TEXT(Fthm_10, "10fthm");
+NAV_TEXT(M_0_25, "0.25m");
+NAV_TEXT(M_0_5, "0.5m");
+NAV_TEXT(M_1, "1m");
+NAV_TEXT(M_2, "2m");
+NAV_TEXT(M_3, "3m");
+NAV_TEXT(M_5, "5m");
+NAV_TEXT(M_10, "10m");
+NAV_TEXT(M_15, "15m");
+NAV_TEXT(M_20, "20m");
+
+// The contour-interval lists: texts and intervals in the unit's own measure.
+const DB_TEXT_TABLE s_aFeetIntervals[8] = {Ft_1, Ft_2, Ft_3, Ft_6, Ft_10, Ft_15, Ft_30, Ft_60};
+const DB_TEXT_TABLE s_aFathomIntervals[9] = {Fthm_0_2, Fthm_0_25, Fthm_0_5, Fthm_1, Fthm_2,
+                                             Fthm_3,   Fthm_5,    Fthm_8,   Fthm_10};
+const DB_TEXT_TABLE s_aMetreIntervals[9] = {M_0_25, M_0_5, M_1, M_2, M_3, M_5, M_10, M_15, M_20};
+constexpr float s_afFeetIntervals[8] = {1, 2, 3, 6, 10, 15, 30, 60};
+constexpr float s_afFathomIntervals[9] = {0.2f, 0.25f, 0.5f, 1, 2, 3, 5, 8, 10};
+constexpr float s_afMetreIntervals[9] = {0.25f, 0.5f, 1, 2, 3, 5, 10, 15, 20};
+const U32 s_au32IntervalIndexes[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+
+const DB_TEXT_TABLE* s_pIntervalTexts(U32 u32Unit) {
+  return u32Unit == U_FEET ? s_aFeetIntervals : u32Unit == U_FATHOMS ? s_aFathomIntervals : s_aMetreIntervals;
+}
 #undef NAV_TEXT
 
 const MENU_LIMITS s_Percent[] = {{U_NONE, 0.0f, 100.0f, 10.0f}, {U_NONE, 0.0f, 0.0f, 0.0f}};
@@ -612,4 +654,46 @@ void T_NAV_vUpdateSoundmesh_Live_FloatingLayerMenu(void) {
     U_MENU_bUnregisterFloatingMenuItem(Soundmesh, Soundmesh_Layer);
     U_MENU_bUnregisterFloatingMenuItem(Soundmesh_Options, Sharewell_Borders);
   }
+}
+
+U32 T_NAV_SMX_u32IntervalChoices(U32 u32DepthUnit) { return u32DepthUnit == U_FEET ? 8 : 9; }
+
+BOOLEAN T_NAV_SMX_bIntervalMetres(U32 u32DepthUnit, U32 u32Index, float* pfMetres) {
+  if (pfMetres == nullptr || u32Index >= T_NAV_SMX_u32IntervalChoices(u32DepthUnit)) return FALSE;
+  if (u32DepthUnit == U_FEET || u32DepthUnit == U_FATHOMS) {
+    const float f = u32DepthUnit == U_FEET ? s_afFeetIntervals[u32Index] : s_afFathomIntervals[u32Index];
+    *pfMetres = static_cast<float>(dConvertToInternal(f, D_DEPTH, static_cast<UNIT_TYPE>(u32DepthUnit)));
+  } else {
+    *pfMetres = s_afMetreIntervals[u32Index];
+  }
+  return TRUE;
+}
+
+void T_NAV_vSMXContourIntervalsMenu(void) {
+  const U32 u32Unit = T_NAV_NEWDATA_Copies().u32CurrentDepthUnit;
+  U_MENU_bUnregisterSubMenuItem(Soundmesh, Contour_Intervals);
+  U_MENU_bRegisterSubMenuSelectorMenu(Contour_Intervals, Soundmesh_Options, nullptr, MENU_SOUNDMESH_CONTOUR_INTERVALS,
+                                      FCID("SACI"), T_NAV_SMX_u32IntervalChoices(u32Unit), s_pIntervalTexts(u32Unit),
+                                      s_au32IntervalIndexes, M_BASIC);
+  T_NAV_NEWDATA_vRefreshMainInterval();
+}
+
+void T_NAV_vRegisterSMXOptionsFloatingMenus(void) {
+  static const DB_TEXT_TABLE s_aContourColors[] = {Black_Text, Gray_Text, Blue_Text, Color_By_Depth};
+  static const U32 s_au32ContourColors[] = {1, 2, 3, 4};
+  const U32 u32Unit = T_NAV_NEWDATA_Copies().u32CurrentDepthUnit;
+  T_MENU_vRemoveMenus();
+  U_MENU_bRegisterFloatingMenu(Soundmesh_Options, nullptr, nullptr, FALSE, nullptr);
+  U_MENU_bRegisterFloatingSelectorMenu(Soundmesh_Options, Contour_Lines, nullptr, MENU_SOUNDMESH_CONTOUR_LINES,
+                                       FCID("SARL"), 2, s_aHiddenVisible, s_au32ZeroOne, M_BASIC);
+  U_MENU_bRegisterFloatingSelectorMenu(Soundmesh_Options, Depth_Colors, nullptr, MENU_SOUNDMESH_DEPTH_COLORS,
+                                       FCID("SARD"), 2, s_aOffOn, s_au32ZeroOne, M_BASIC);
+  U_MENU_bUnregisterFloatingMenuItem(Soundmesh_Options, Contour_Intervals);
+  U_MENU_bRegisterFloatingSelectorMenu(Soundmesh_Options, Contour_Intervals, nullptr, MENU_SOUNDMESH_CONTOUR_INTERVALS,
+                                       FCID("SARI"), T_NAV_SMX_u32IntervalChoices(u32Unit), s_pIntervalTexts(u32Unit),
+                                       s_au32IntervalIndexes, M_BASIC);
+  T_NAV_NEWDATA_vRefreshMainInterval();
+  U_MENU_bRegisterFloatingSelectorMenu(Soundmesh_Options, Contour_Colors, nullptr, MENU_SOUNDMESH_CONTOUR_COLORS,
+                                       FCID("SARC"), 4, s_aContourColors, s_au32ContourColors, M_BASIC);
+  U_MENU_ActivateFloatingMenu(Soundmesh_Options);
 }

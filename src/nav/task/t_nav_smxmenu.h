@@ -77,3 +77,9 @@ struct T_NAV_SMXMENU_SEAMS {
   void (*vDeleteDataAndRefresh)(double dLat, double dLon, double dDiameter);
 };
 void T_NAV_SMXMENU_vSetSeams(const T_NAV_SMXMENU_SEAMS* pSeams);
+
+// The live chart's contour-interval lists by depth unit: feet 8 choices (1 to 60 ft), fathoms 9
+// (0.2 to 10 fathoms), metres and any other unit 9 (0.25 to 20 m); the setting is the choice's
+// index. The interval of a choice in metres (the internal depth unit); FALSE past the list.
+U32 T_NAV_SMX_u32IntervalChoices(U32 u32DepthUnit);
+BOOLEAN T_NAV_SMX_bIntervalMetres(U32 u32DepthUnit, U32 u32Index, float* pfMetres);
