@@ -141,7 +141,6 @@ void T_NAV_vAisTargetList(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vAisTargetLis
 // The renderers of the chart overlay that the radar and sweep overlays draw through: nothing
 // is drawn, names have no width.
 #include "nav/motor/t_nav_vectro_radar.h"
-void T_NAV_vRenderSocialFrames(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderSocialFrames"); }
 void T_NAV_vRenderSMXColorBar(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderSMXColorBar"); }
 // The snapshot thumbnail layer of the cursor waypoint: nothing drawn.
 #include "nav/overlay/t_nav_overlay.h"

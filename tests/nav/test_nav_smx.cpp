@@ -8,6 +8,14 @@
 #include "nav/overlay/t_nav_overlay.h"
 #include "nav/overlay/t_nav_smx.h"
 
+#include <string>
+#include <vector>
+
+#include "core/gen/service_tables.h"
+#include "engine/gr/gr_context.h"
+#include "nav/exchange/t_nav_newdata.h"
+#include "support/test_bitmap.h"
+
 namespace {
 
 TEST(SmxDelete, GroundOfTheViewAndTheDiameterWorkedByHand) {
@@ -52,6 +60,111 @@ TEST(SmxDelete, ChartScalesOutsideTheScaleBarTableOfferNothing) {
     EXPECT_EQ(d, ed);
   }
   EXPECT_FALSE(T_NAV_SMX_bDeleteNeighbourhood(8, 0, 0, &g, &d));
+}
+
+// ---- Community tile outlines
+
+struct Tile {
+  double minLat, maxLat, minLon, maxLon;
+  U32 flags;
+};
+std::vector<Tile> g_tiles;
+size_t g_next = 0;
+int g_enumerations = 0;
+std::vector<std::string> g_lines;
+
+const T_NAV_SMX_SEAMS kTiles = {
+    [](S32) -> BOOLEAN { return TRUE; },
+    [](double, double, double, double) -> S32 {
+      g_enumerations++;
+      g_next = 0;
+      return static_cast<S32>(g_tiles.size());
+    },
+    [](double* a, double* b, double* c, double* d) -> U32 {
+      const Tile t = g_tiles.at(g_next++);
+      *a = t.minLat, *b = t.maxLat, *c = t.minLon, *d = t.maxLon;
+      return t.flags;
+    },
+};
+
+constexpr S32 W = 200, H = 160;
+struct OutlinePane {
+  std::vector<U32> store = std::vector<U32>(W * H / 2 + 1);
+  BITMAP bmp{};
+  NAV_VIEW_INFO nvi{};
+  OutlinePane() {
+    TEST_vBitmapOver(&bmp, &store, W, H);
+    nvi.pBitmap = &bmp;
+    gr_InitGC(&nvi.GrContext, PIXELDIM{W, H}, bmp.pBuffer);
+    gr_SetClipArea(&nvi.GrContext, 0, 0, W, H);
+    nvi.CenterOffset = POINT{W / 2, H / 2};
+    nvi.RotContext.IntCosAngle = 1024;
+    nvi.nPixelsPerMMM = 1 << 20;
+  }
+  COLOR at(S32 x, S32 y) { return reinterpret_cast<COLOR*>(store.data())[(H - 1 - y) * W + x]; }
+};
+
+void s_vOutlines(bool bOn) {
+  MESSAGE_NEW_DATA m = {};
+  m.Header.Cmd = CMD_ID_NEW_DATA;
+  m.FourCharId = FCID("SACE");
+  m.dbValue = DB_VALUE_U32(bOn ? 1 : 0);
+  m.bValid = TRUE;
+  T_NAV_vHandleNewData(&m);
+}
+
+// A tile of about +-55 m around the equator's prime meridian (the view centre): its edges 55
+// pixels from the pane's centre at a pixel per metre.
+constexpr double D = 0.0005;
+
+TEST(SmxTileOutlines, TheWalkEndsAtTheLastTileAndTheFlagsChooseTheEdges) {
+  T_NAV_SMX_vSetSeams(&kTiles);
+  T_NAV_OVERLAY_vSetObserver([](const char* pc) { g_lines.push_back(pc); });
+  // The outline setting off: nothing asked, nothing drawn.
+  s_vOutlines(false);
+  g_tiles = {{-D, D, -D, D, 2 | 4 | 8}};
+  g_enumerations = 0;
+  OutlinePane off;
+  T_NAV_vRenderSocialFrames(&off.nvi, TRUE);
+  EXPECT_EQ(g_enumerations, 0);
+  s_vOutlines(true);
+  // The first tile already the last: only it, though more were counted.
+  g_tiles = {{-D, D, -D, D, 1 | 2 | 4 | 8}, {-2 * D, 2 * D, -2 * D, 2 * D, 2 | 4 | 8}};
+  g_lines.clear();
+  OutlinePane last;
+  T_NAV_vRenderSocialFrames(&last.nvi, TRUE);
+  EXPECT_EQ(g_enumerations, 1);
+  ASSERT_EQ(g_lines.size(), 1u);
+  EXPECT_EQ(g_next, 1u);
+  // The right pane has its own setting (off).
+  g_lines.clear();
+  T_NAV_vRenderSocialFrames(&last.nvi, FALSE);
+  EXPECT_TRUE(g_lines.empty());
+  // Edges by flag: 8 the north edge, 4 the west edge; east and south always; 2 missing: none.
+  struct Case {
+    U32 flags;
+    bool north, west, east;
+  } const cases[] = {{2 | 4 | 8, true, true, true}, {2, false, false, true}, {2 | 8, true, false, true},
+                     {2 | 4, false, true, true}, {4 | 8, false, false, false}};
+  for (const Case& c : cases) {
+    g_tiles = {{-D, D, -D, D, c.flags | 1}};
+    OutlinePane p;
+    T_NAV_vRenderSocialFrames(&p.nvi, TRUE);
+    // Mid-points of the edges: (100, 100 + 55) north, (100 - 55, 80) west, (100 + 55, 80) east.
+    const auto inked = [&p](S32 x, S32 y) {
+      for (S32 dy = -2; dy <= 2; dy++)
+        for (S32 dx = -2; dx <= 2; dx++)
+          if (p.at(x + dx, y + dy) != 0) return true;
+      return false;
+    };
+    EXPECT_EQ(inked(100, 80 + 55), c.north) << c.flags;
+    EXPECT_EQ(inked(100 - 55, 80), c.west) << c.flags;
+    EXPECT_EQ(inked(100 + 55, 80), c.east) << c.flags;
+    EXPECT_EQ(inked(100, 80 - 55), c.east) << c.flags;  // the south edge goes with the east edge
+  }
+  s_vOutlines(false);
+  T_NAV_OVERLAY_vSetObserver(nullptr);
+  T_NAV_SMX_vSetSeams(nullptr);
 }
 
 }  // namespace
