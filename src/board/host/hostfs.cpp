@@ -26,14 +26,16 @@ const char* const s_kDefaultCwd = "/usr/tolvin";
 
 // The board folder as an absolute host path without a trailing "/" ("" when it is "/" itself),
 // and the unit's working folder as a normalized unit path ("" for "/").
-std::string s_boardRoot;
-std::string s_boardRootShown;
-std::string s_unitCwd;
+// Threads that are never joined (the store's sync thread, device readers) may resolve paths
+// while the process exits, so these are made once and never destroyed.
+std::string& s_boardRoot = *new std::string;
+std::string& s_boardRootShown = *new std::string;
+std::string& s_unitCwd = *new std::string;
 std::once_flag s_settingsOnce;
 
 std::mutex s_deviceMutex;
-std::map<std::string, const HOSTFS_DEVICE*> s_claims;
-std::map<int, const HOSTFS_DEVICE*> s_deviceFds;
+std::map<std::string, const HOSTFS_DEVICE*>& s_claims = *new std::map<std::string, const HOSTFS_DEVICE*>;
+std::map<int, const HOSTFS_DEVICE*>& s_deviceFds = *new std::map<int, const HOSTFS_DEVICE*>;
 
 // Applies the components of path to unit, a normalized unit path ("" for "/", else "/a/b"):
 // empty components and "." are dropped, ".." removes the last component and stops at "/".
