@@ -3,11 +3,15 @@
 // ("ICPM" as the scale). The chart is zoomed in first (ZOOM_IN, each step waiting for "ICPM" to
 // change) so that the boat soon leaves the mark behind (its symbol covers the mark until then);
 // once it is 150 m on, a cursor key centres the chart on the cursor ("ICLN", "ICLT" at "ICPX",
-// "ICPY"), which stays put while the boat sails on, so the expected pixel is exact. The
-// bird's-eye view (44) then shows the compass's "N" post ahead of the boat heading north. Every
-// wait has a deadline.
+// "ICPY"), which stays put while the boat sails on, so the expected pixel is exact. Then the
+// view's hot menu, walked by the "menu dump" verb's active line, gives the mark "Target" (rings
+// around it, drawn into all four quadrants) and "Grid" (the grid around it, the target gone). The
+// bird's-eye view (44) then shows the compass's "N" post ahead of the boat heading north; back
+// in view 40 the hot menu's "Go To" makes the mark the destination ("IDWP"). Every wait has a
+// deadline.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -111,12 +115,57 @@ std::map<std::string, long long> LastItems(const std::string& board) {
   return out;
 }
 
+// A snapshot read whole (the unit may still be writing the file).
+bool Whole(const TestPng& p) {
+  return p.width == 1024 && p.height == 600 && p.px.size() == static_cast<size_t>(p.width) * p.height * p.channels;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> out;
+  std::string field;
+  std::istringstream in(line);
+  while (std::getline(in, field, '\t')) out.push_back(field);
+  return out;
+}
+
+std::string LastLine(const std::string& text) {
+  std::istringstream in(text);
+  std::string line, last;
+  while (std::getline(in, line))
+    if (!line.empty()) last = line;
+  return last;
+}
+
+// Rings or a grid around the mark at m: in each of the four quadrants within 250 px of it and
+// beyond 20 px, at least 10 more pixels unlike the quadrant's commonest colour than the frame
+// before had around its mark mb (the unit's palette decides the lines' colour).
+bool AroundMark(const TestPng& p, POINT m, const TestPng& before, POINT mb) {
+  const auto odd = [](const TestPng& q, S32 x0, S32 y0, S32 x1, S32 y1) {
+    std::map<COLOR, int> seen;
+    int total = 0;
+    for (S32 y = std::max<S32>(y0, 0); y < std::min<S32>(y1, static_cast<S32>(q.height)); y++)
+      for (S32 x = std::max<S32>(x0, 0); x < std::min<S32>(x1, static_cast<S32>(q.width)); x++, total++)
+        seen[q.at(static_cast<U32>(x), static_cast<U32>(y))]++;
+    int most = 0;
+    for (const auto& [c, n] : seen) most = std::max(most, n);
+    return total - most;
+  };
+  const auto quadrants = [&](const TestPng& q, POINT k) {
+    return std::vector<int>{odd(q, k.x + 20, k.y + 20, k.x + 250, k.y + 250), odd(q, k.x - 250, k.y + 20, k.x - 20, k.y + 250),
+                            odd(q, k.x - 250, k.y - 250, k.x - 20, k.y - 20), odd(q, k.x + 20, k.y - 250, k.x + 250, k.y - 20)};
+  };
+  const std::vector<int> now = quadrants(p, m), then = quadrants(before, mb);
+  for (size_t i = 0; i < 4; i++)
+    if (now[i] < then[i] + 10) return false;
+  return true;
+}
+
 TEST(WaypointRun, AMarkIsDrawnAtItsPlaceInTheChartViewAndTheBirdsEyeViewShowsTheNorthPost) {
   // The icon palette: the colour-table entries from 80, as the unit's start sets it.
   G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
   const std::string board = TEST_FreshBoard("-waypoint");
   using Clock = std::chrono::steady_clock;
-  enum { SPLASH, CARD, VIEW40, ZOOM, MARK, AWAY, CURSOR, DRAWN, VIEW44, NORTH, DONE } phase = SPLASH;
+  enum { SPLASH, CARD, VIEW40, ZOOM, MARK, AWAY, CURSOR, DRAWN, CHOOSE, SHOWN, VIEW44, NORTH, BACK40, DONE } phase = SPLASH;
   std::string failure;
   Clock::time_point since = Clock::now(), asked = since, phaseStart = since;
   int sends = 0, snaps = 0;
@@ -130,11 +179,29 @@ TEST(WaypointRun, AMarkIsDrawnAtItsPlaceInTheChartViewAndTheBirdsEyeViewShowsThe
   POINT shownOffset{0, 0};
   bool northShown = false;
   const Opaque post = OpaqueOf(&PostLrg_icon);
+  // The hot-menu choices given to the mark, in order, and what each draws.
+  // "Go To" comes last, after the bird's-eye view: the boat then turns back to the mark.
+  const std::vector<std::string> choices = {"Target", "Grid", "Go To"};
+  // The item each choice sets to the mark's slot.
+  const auto chosenItem = [&](size_t c) { return choices[c] == "Go To" ? "IDWP" : choices[c] == "Target" ? "ITWP" : "IGWP"; };
+  size_t choice = 0;
+  std::vector<std::string> shownChoices, walked;
+  TestPng before;      // the frame that showed the mark, and the mark's place in it
+  const std::string dump = board + "/menus.txt";
+  std::string lastActive;
+  int menuSteps = 0, unchanged = 0;
+  bool dumpAsked = false, given = false, taken = false;
+  int gives = 0;
+  Clock::time_point givenAt = since;
   const auto next = [&](int p) {
     phase = static_cast<decltype(phase)>(p);
     since = phaseStart = Clock::now();
     sends = 0;
     snap.clear();
+    lastActive.clear();
+    menuSteps = unchanged = 0;
+    dumpAsked = given = taken = false;
+    gives = 0;
   };
   const auto fail = [&](const std::string& why) {
     failure = why;
@@ -254,8 +321,8 @@ TEST(WaypointRun, AMarkIsDrawnAtItsPlaceInTheChartViewAndTheBirdsEyeViewShowsThe
         // from the cursor at the pane centre (a frame drawn before the cursor took the centre
         // does not).
         if (!snap.empty()) {
-          if (TEST_ReadPng(snap).width != 1024) return false;
           const TestPng p = TEST_ReadPng(snap);
+          if (!Whole(p)) return false;
           const Opaque icon = OpaqueOf(T_NAV_pWaypointIcon(u8Icon, TRUE));
           const double ex = pixel.x + (static_cast<double>(wx) - centre.x) * static_cast<double>(ppm) / 1048576.0;
           const double ey = pixel.y + (static_cast<double>(wy) - centre.y) * static_cast<double>(ppm) / 1048576.0;
@@ -268,11 +335,142 @@ TEST(WaypointRun, AMarkIsDrawnAtItsPlaceInTheChartViewAndTheBirdsEyeViewShowsThe
           if (m >= 0.9) {
             shownMatch = m;
             shownOffset = POINT{at.x - cx, at.y - cy};
-            next(VIEW44);
+            before = p;
+            next(CHOOSE);
             return false;
           }
         }
         snap = board + "/chart" + std::to_string(snaps++) + ".png";
+        WriteControl(board, "snap " + snap + "\n");
+        return false;
+      }
+      case CHOOSE: {
+        // The view's hot menu walked by its active line to the mark's "Waypoint" row, its list
+        // opened and the choice taken; the menus closed again afterwards.
+        if (given && !taken) {
+          // RIGHT right after a move of the list is not taken by the menu: it goes again until
+          // the choice's item names the mark.
+          const auto items = LastItems(board);
+          const char* id = chosenItem(choice);
+          if (items.count(id) != 0 && items.at(id) == slot) {
+            taken = true;
+          } else {
+            query(id);
+            if (Clock::now() - givenAt > std::chrono::milliseconds(1500)) {
+              if (++gives > 8) {
+                fail(std::string("\"") + choices[choice] + "\" did not set " + id);
+                return false;
+              }
+              WriteControl(board, "key tap RIGHT\n");
+              givenAt = Clock::now();
+            }
+            return false;
+          }
+        }
+        if (!dumpAsked) {
+          dumpAsked = WriteControl(board, "menu dump " + dump + "\n");
+          return false;
+        }
+        const std::string text = TEST_ReadFile(dump);
+        if (text.empty()) return false;
+        unlink(dump.c_str());
+        dumpAsked = false;
+        const std::string active = LastLine(text);
+        // The registry's "Waypoint" rows of the view's hot menu (which item each edits), for the
+        // failure message.
+        {
+          std::istringstream rows(text);
+          for (std::string row; std::getline(rows, row);)
+            if (row.rfind("hot\t40/", 0) == 0 && row.find("\tWaypoint") != std::string::npos &&
+                std::find(walked.begin(), walked.end(), row) == walked.end())
+              walked.push_back(row);
+        }
+        // A key not taken yet (a sideways key right after a move is not) leaves the line as it
+        // was: look a few times before the key goes again.
+        if (active == lastActive && ++unchanged < 4) return false;
+        unchanged = 0;
+        lastActive = active;
+        walked.push_back(active);
+        if (++menuSteps > 60) {
+          fail("the menus did not lead to \"" + choices[choice] + "\": " + active);
+          return false;
+        }
+        const std::vector<std::string> f = Fields(active);
+        std::string key;
+        if (given) {
+          if (f.size() >= 2 && f[1] == "none") {
+            if (choices[choice] == "Go To") {
+              // Its item names the mark (checked above); there is nothing around the mark to see.
+              shownChoices.push_back(choices[choice]);
+              phase = DONE;
+              WriteControl(board, "term\n");
+            } else {
+              next(SHOWN);
+            }
+            return false;
+          }
+          key = "EXIT";
+        } else if (f.size() < 5) {
+          key = "MENU";
+        } else if (f[1] != "hot") {
+          key = "EXIT";
+        } else if (f[3] != "Waypoint") {
+          key = "DOWN";
+        } else if (f[4] == "-") {
+          key = "RIGHT";
+        } else if (f[4] != choices[choice]) {
+          key = "DOWN";
+        } else {
+          key = "RIGHT";
+          given = true;
+          givenAt = Clock::now();
+        }
+        WriteControl(board, "key tap " + key + "\n");
+        return false;
+      }
+      case SHOWN: {
+        // Snapshots until one shows the choice's drawing around the mark (its icon found where the
+        // cursor's items put it, and no note over the pane).
+        if (!snap.empty()) {
+          const TestPng p = TEST_ReadPng(snap);
+          if (!Whole(p)) return false;
+          const auto items = LastItems(board);
+          snap.clear();
+          for (const char* id : {"ICAC", "ICLN", "ICLT", "ICPX", "ICPY", "ICPM"})
+            if (items.count(id) == 0) return false;
+          if (items.at("ICAC") != 1) {
+            // The chart left the cursor: the cursor again, centred where it comes.
+            if (Clock::now() - since > std::chrono::seconds(5)) {
+              WriteControl(board, "key tap RIGHT\n");
+              since = Clock::now();
+            }
+          } else if (p.at(305, 299) != 0xFDC4) {
+            const double scale = static_cast<double>(items.at("ICPM")) / 1048576.0;
+            const POINT mk{static_cast<S32>(std::lround(items.at("ICPX") + (wx - items.at("ICLN")) * scale)),
+                           static_cast<S32>(std::lround(items.at("ICPY") + (wy - items.at("ICLT")) * scale))};
+            const Opaque icon = OpaqueOf(T_NAV_pWaypointIcon(u8Icon, TRUE));
+            const auto [m, at] = Best(p, icon, mk.x - icon.w / 2, mk.y - icon.h / 2, 3);
+            bool drawn = false;
+            if (m >= 0.9) {
+              if (choices[choice] == "Target")
+                drawn = AroundMark(p, mk, before, expected) && items.count("ITWP") != 0 && items.at("ITWP") == slot;
+              else
+                drawn = AroundMark(p, mk, before, expected) && items.count("IGWP") != 0 && items.at("IGWP") == slot &&
+                        (items.count("ITWP") == 0 || items.at("ITWP") == 65535);
+            }
+            fs::rename(board + "/shown.png", board + "/" + std::to_string(choice) + "-last.png");
+            if (drawn) {
+              fs::copy_file(board + "/" + std::to_string(choice) + "-last.png",
+                            board + "/" + std::to_string(choice) + ".png", fs::copy_options::overwrite_existing);
+              shownChoices.push_back(choices[choice]);
+              if (choices[++choice] == "Go To") next(VIEW44);
+              else next(CHOOSE);
+              return false;
+            }
+          }
+        }
+        query("ICAC ICLN ICLT ICPX ICPY ICPM IDWP ITWP IGWP");
+        snap = board + "/shown.png";
         WriteControl(board, "snap " + snap + "\n");
         return false;
       }
@@ -283,18 +481,23 @@ TEST(WaypointRun, AMarkIsDrawnAtItsPlaceInTheChartViewAndTheBirdsEyeViewShowsThe
       }
       case NORTH: {
         if (!snap.empty()) {
-          if (TEST_ReadPng(snap).width != 1024) return false;
-          northShown = NorthPost(TEST_ReadPng(snap), post);
+          const TestPng p = TEST_ReadPng(snap);
+          if (!Whole(p)) return false;
+          northShown = NorthPost(p, post);
           fs::rename(snap, board + "/bird.png");
           snap.clear();
           if (northShown) {
-            phase = DONE;
-            WriteControl(board, "term\n");
+            next(BACK40);
             return false;
           }
         }
         snap = board + "/bird" + std::to_string(snaps++) + ".png";
         WriteControl(board, "snap " + snap + "\n");
+        return false;
+      }
+      case BACK40: {
+        if (!choose(40, LastItems(board))) return false;
+        next(CHOOSE);
         return false;
       }
       case DONE: return false;
@@ -311,6 +514,11 @@ TEST(WaypointRun, AMarkIsDrawnAtItsPlaceInTheChartViewAndTheBirdsEyeViewShowsThe
   // Within a pixel of the place (the icon's centre rounded either way).
   EXPECT_LE(std::abs(shownOffset.x), 1);
   EXPECT_LE(std::abs(shownOffset.y), 1);
+  EXPECT_EQ(shownChoices, choices) << "menu lines seen:\n" << [&] {
+    std::string all;
+    for (const std::string& l : walked) all += l + "\n";
+    return all;
+  }();
   EXPECT_TRUE(northShown);
 }
 
