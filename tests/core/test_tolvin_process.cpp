@@ -68,8 +68,9 @@ struct LogLine {
 std::vector<LogLine> s_parse(const std::string& out) {
   std::vector<LogLine> lines;
   // The fishing-area search engine reports on standard output with printf, not through the log:
-  // at start its look into the cache of an empty board.
-  static const std::regex engineReport(R"(^(\*{51}|start loading lake from internal)\r?$)");
+  // at start its look into the cache of an empty board; so does the bottom-type model as it sets
+  // its gain.
+  static const std::regex engineReport(R"(^(\*{51}|start loading lake from internal|m_dBTGain \d+\.\d{6})\r?$)");
   // A log text that ends in its own newline (many of the tasks' texts do) comes out as
   // "<columns> text\n\r\n": the line without its "\r", then a line of "\r" alone.
   static const std::regex ownNewline(R"(^ *\d+\.\d{3} +\d+\.\d{3} +(\d+) (\S+) (.*[^\r])?$)");

@@ -21,10 +21,18 @@ std::string s_tool(void) {
   return bin.substr(0, bin.rfind('/') + 1) + "tools/sonarrec";
 }
 
+// The tool's standard output without the bottom-type gain's own report ("m_dBTGain F", printed
+// by the sonar processing as it sets the gain at start).
 ChildResult s_run(const std::vector<std::string>& args, const std::string& board) {
   std::vector<std::string> argv = {s_tool()};
   argv.insert(argv.end(), args.begin(), args.end());
-  return TEST_RunProgram(argv, {"TOLVIN_BOARD=" + board}, 120000);
+  ChildResult r = TEST_RunProgram(argv, {"TOLVIN_BOARD=" + board}, 120000);
+  std::string kept;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("m_dBTGain ", 0) != 0) kept += line + "\n";
+  r.out = kept;
+  return r;
 }
 
 std::vector<std::string> s_lines(const std::string& text) {
