@@ -13,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -142,10 +143,22 @@ TEST(FollowContourRun, GoToFollowTheContourOnTheDemoLakePaintsTheChoiceAndHandsT
   const std::string ip = std::filesystem::exists("/usr/sbin/ip") ? "/usr/sbin/ip" : "/sbin/ip";
   std::atomic<bool> done{false};
   ChildResult motor;
+  // What the motor printed so far (its decoded messages).
+  std::mutex motorMutex;
+  std::string motorOut;
+  const auto motorSaid = [&](const std::string& piece) {
+    std::lock_guard<std::mutex> lock(motorMutex);
+    return motorOut.find(piece) != std::string::npos;
+  };
   std::thread runner([&] {
     motor = TEST_RunProgramUntil({ip, "netns", "exec", net.b, peer, "--bind", "10.231.13.2", "--port", "40000"},
                                  {"TOLVIN_NETIF=" + net.ifB, "TOLVIN_SLP_WAIT_MS=300"},
-                                 [&](const std::string&) { return done.load(); }, SIGTERM, 600000);
+                                 [&](const std::string& out) {
+                                   std::lock_guard<std::mutex> lock(motorMutex);
+                                   motorOut = out;
+                                   return done.load();
+                                 },
+                                 SIGTERM, 600000);
   });
   struct Join {
     std::atomic<bool>& done;
@@ -214,9 +227,8 @@ TEST(FollowContourRun, GoToFollowTheContourOnTheDemoLakePaintsTheChoiceAndHandsT
   // "Navigate to Start": the first direction traced into a track for the motor; the menus close.
   ASSERT_TRUE(run.Highlight("Follow the Contour", "Navigate to Start")) << FollowSession::Active(run.Dump());
   EXPECT_EQ(run.PressUntil("RIGHT", [](const std::string& a) { return a == "active\tnone"; }), "active\tnone");
-  EXPECT_TRUE(TEST_WaitFor("the track handed to the motor link", [&] {
-    return run.unit.output().find("motor link: request 7 needs the track and waypoint exchange") != std::string::npos;
-  }, 60000)) << run.unit.output().substr(run.unit.output().size() > 20000 ? run.unit.output().size() - 20000 : 0);
+  EXPECT_TRUE(TEST_WaitFor("the track sent to the motor", [&] { return motorSaid(" FOLLOW_ROVELO flags="); }, 60000))
+      << run.unit.output().substr(run.unit.output().size() > 20000 ? run.unit.output().size() - 20000 : 0);
   const std::string out = run.unit.output();
   const size_t at = out.find("FTC: side 1, ");
   ASSERT_NE(at, std::string::npos) << out;
@@ -227,6 +239,11 @@ TEST(FollowContourRun, GoToFollowTheContourOnTheDemoLakePaintsTheChoiceAndHandsT
   EXPECT_LE(points, 60);
   EXPECT_GT(feet, 0);
   EXPECT_LT(feet, 31);
+  // The motor received those points.
+  EXPECT_TRUE(motorSaid(" points=" + std::to_string(points) + " ")) << [&] {
+    std::lock_guard<std::mutex> lock(motorMutex);
+    return motorOut;
+  }();
   EXPECT_EQ(run.U32("ICAC"), 0);
   // The choice gives way to the followed contour.
   EXPECT_TRUE(TEST_WaitFor("the choice gone", [&] {
