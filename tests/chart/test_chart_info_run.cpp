@@ -22,12 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-size_t CountOf(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) n++;
-  return n;
-}
-
 // The last value of each item in the unit's item log (missing or expired items left out).
 std::map<std::string, long long> LastItems(const std::string& board) {
   std::map<std::string, long long> out;
@@ -143,7 +137,7 @@ TEST(ChartInfoRun, InfoAtTheCursorOpensTheChartInfoBoxAndExitClosesIt) {
     const auto now = std::chrono::steady_clock::now();
     if (now - lastQuery >= std::chrono::milliseconds(500) && write(q)) lastQuery = now;
   };
-  size_t viewsSeen = 0;
+  auto viewChosen = std::chrono::steady_clock::now();
   struct Step {
     std::string name;
     std::function<bool(const std::string& log)> done;  // sends the step's keys when it holds
@@ -155,15 +149,21 @@ TEST(ChartInfoRun, InfoAtTheCursorOpensTheChartInfoBoxAndExitClosesIt) {
          return write(TEST_SimulatorStartScript() + "sd insert 0 " + DEMO_CARD + "\n");
        }},
       {"card", [&](const std::string& log) {
-         if (log.find("update CSL0 0, CSL1 -1") == std::string::npos) return false;
-         viewsSeen = CountOf(log, "T_VIEW_vSetNextBackgroundLayer: update CVEW to");
-         return write("key tap VIEW\n");
+         // The chart views exist once the GPS is detected (the navigation task registers them).
+         if (log.find("update CSL0 0, CSL1 -1") == std::string::npos ||
+             log.find("T_NAV_vHandleGPSDetected: GPS detected") == std::string::npos)
+           return false;
+         viewChosen = std::chrono::steady_clock::now();
+         return write("item set CVEW 40\n");
        }},
-      // VIEW steps through the views; each press waits until the unit showed the next one.
-      {"chart view", [&](const std::string& log) {
-         if (log.find("update CVEW to 40") != std::string::npos) return true;
-         const size_t shown = CountOf(log, "T_VIEW_vSetNextBackgroundLayer: update CVEW to");
-         if (shown > viewsSeen && write("key tap VIEW\n")) viewsSeen = shown;
+      // The chart view is chosen by writing "CVEW" as the view keys do (VIEW taps race the view
+      // task's own replacements of a missing view at the start), again after 10 s unseen.
+      {"chart view", [&](const std::string&) {
+         const auto items = LastItems(board);
+         if (items.count("CVEW") != 0 && items.at("CVEW") == 40) return true;
+         query("item CVEW\n");
+         if (std::chrono::steady_clock::now() - viewChosen > std::chrono::seconds(10) && write("item set CVEW 40\n"))
+           viewChosen = std::chrono::steady_clock::now();
          return false;
        }},
       {"first frame", [&](const std::string&) {

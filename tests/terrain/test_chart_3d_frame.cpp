@@ -15,6 +15,7 @@
 #include "terrain/dam/dam_codecs.h"
 #include "terrain/render/ts_tile_cache.h"
 #include "support/terrain_builder.h"
+#include "support/unit_run.h"
 #include "terrain/dam/dam_lib.h"
 #include "terrain/t_chart_3d.h"
 #include "terrain/t_chart_3d_frame.h"
@@ -237,6 +238,24 @@ TEST_F(Chart3DDamView, FramesLoadOneNewTileEachThenCompleteThePicture) {
   EXPECT_EQ(copy.nCenterTile, 5);
   EXPECT_EQ(copy.nNumTiles, 16);
   EXPECT_EQ(display.Width, 1024);
+
+  // The bird's-eye layer puts each row of the last frame into the same row of the screen (a
+  // pattern that differs row by row and column by column in the frame first).
+  U16* front = reinterpret_cast<U16*>(display.FrontBuffer);
+  for (S32 r = 0; r < 600; r++)
+    for (S32 x = 0; x < 1024; x++) front[1024 * r + x] = static_cast<U16>(r * 67 + x * 3 + 1);
+  TestFrame screen(0x0000);
+  pass->b3DDataAvailable = TRUE;  // as the task's pass sets it
+  WINDOW_SPECIFICATION spec{};
+  spec.drawWindow.s32ClipLeft = 0;
+  spec.drawWindow.s32ClipRight = 1023;
+  spec.drawWindow.s32ClipTop = 599;
+  spec.drawWindow.s32ClipBottom = 0;
+  T_CHART_3D_vDrawRederudi(&screen.bmp, &spec);
+  U32 wrong = 0;
+  for (S32 r = 0; r < 600; r++)
+    for (S32 x = 0; x < 1024; x++) wrong += screen.at(x, 599 - r) != front[1024 * r + x];
+  EXPECT_EQ(wrong, 0u);
   tsDisplay_Release(T_CHART_3D_psDisplay());
 }
 
