@@ -2,6 +2,8 @@
 #include <SDL2/SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,11 +110,26 @@ TEST_F(KeypadDev, TapPressesForTheGivenTime) {
   }
 }
 
+// The scan tests run their body in this test program started again for that one test (a fresh
+// process, not a fork of this one: a fork copies locks that other threads of the test program
+// may hold at that moment, held for ever in the child). In that process the body runs and ends
+// it with its status.
+ChildResult s_RunAlone(const char* test, const std::function<void()>& body) {
+  const char* alone = getenv("TOLVIN_KEYPAD_SCAN_ALONE");
+  if (alone != nullptr && strcmp(alone, test) == 0) {
+    body();
+    _exit(3);  // the body ends the process itself
+  }
+  return TEST_RunProgram({"/proc/self/exe", std::string("--gtest_filter=KeypadDevScan.") + test},
+                         {std::string("TOLVIN_KEYPAD_SCAN_ALONE=") + test}, 60000);
+}
+
 // Once the unit's key thread runs, a tap returns only after a key scan saw the press and one
 // saw the release: a tap of 0 ms, between two scans 20 ms apart, still reaches the key layer.
-// In a child process: the key thread reads the board's keypad for the rest of the process.
+// In a process of its own (see s_RunAlone): the key thread reads the board's keypad for the rest
+// of the process.
 TEST(KeypadDevScan, ATapLastsUntilAKeyScanSawItsPressAndRelease) {
-  const ChildResult r = TEST_RunInChild([] {
+  const ChildResult r = s_RunAlone("ATapLastsUntilAKeyScanSawItsPressAndRelease", [] {
     KEYPAD_DEV_vStart();
     DD_KEYBOARD_vInit();
     std::atomic<bool> sawPress{false};
@@ -149,7 +166,7 @@ TEST(KeypadDevScan, ATapLastsUntilAKeyScanSawItsPressAndRelease) {
     scanner.join();
     fflush(stdout);
     _exit(failures == 0 ? 0 : 1);
-  }, 60000);
+  });
   EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
 
@@ -157,7 +174,7 @@ TEST(KeypadDevScan, ATapLastsUntilAKeyScanSawItsPressAndRelease) {
 // started but before that scan says so and holds its press back until the scan is over, so the
 // press is not taken for a key held at power-on.
 TEST(KeypadDevScan, ATapBeforeTheFirstKeyScanWaitsForIt) {
-  const ChildResult r = TEST_RunInChild([] {
+  const ChildResult r = s_RunAlone("ATapBeforeTheFirstKeyScanWaitsForIt", [] {
     LogCapture log;
     KEYPAD_DEV_vStart();
     DD_KEYBOARD_vInit();
@@ -179,7 +196,7 @@ TEST(KeypadDevScan, ATapBeforeTheFirstKeyScanWaitsForIt) {
     printf("waits %d, rest clean %d, press seen %d, tapped %d\n", waits, restClean, sawPress, done);
     fflush(stdout);
     _exit(waits && restClean && sawPress && done ? 0 : 1);
-  }, 60000);
+  });
   EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
 
