@@ -75,6 +75,7 @@
 #include <string>
 #include <vector>
 
+#include "base/latin1_text.h"
 #include "engine/xp/xp.h"
 #include "engine/ch2/ap_photo.h"
 #include "engine/ch2/ch2_attribute.h"
@@ -308,19 +309,6 @@ struct FindRequest {
   RESOURCECONTEXT2* resources = nullptr;
 };
 
-std::string Utf8(const char* latin1) {
-  std::string o;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(latin1); *p != 0; ++p) {
-    if (*p < 0x80) {
-      o += static_cast<char>(*p);
-    } else {
-      o += static_cast<char>(0xC0 | (*p >> 6));
-      o += static_cast<char>(0x80 | (*p & 0x3F));
-    }
-  }
-  return o;
-}
-
 // The descriptions of the object list and their sentences.
 void Describe(const XP_OBJSLIST_CONTEXT& list) {
   const XP_OBJSLIST_INFO& info = list.sObjsInfo;
@@ -334,7 +322,7 @@ void Describe(const XP_OBJSLIST_CONTEXT& list) {
     BOOL abbreviation = TRUE;
     const ERRORCODE e = xp_GetNaturalLanguageString(&d, text, &abbreviation);
     text[XP_TEXT_SIZE - 1] = 0;
-    printf("text %d 0x%08X \"%s\"\n", i, e, Utf8(text).c_str());
+    printf("text %d 0x%08X \"%s\"\n", i, e, LATIN1_sToUtf8(text).c_str());
   }
   printf("count %d\n", info.iMaxLines);
 }

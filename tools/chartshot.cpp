@@ -92,6 +92,7 @@
 #include "chart/task/t_chart.h"
 #include "chart/render/t_chart_pane.h"
 #include "chart/render/t_chart_images.h"
+#include "base/latin1_text.h"
 #include "chart/info/chartinfo_verb.h"
 #include "chart/info/t_chart_info.h"
 #include "chart/info/t_nav_info_window.h"
@@ -460,10 +461,10 @@ static bool s_bVectorInfo(BITMAP* pFrame) {
         U_NAV_vFormatPosition(j == 0 ? D_POSITION_LAT : D_POSITION_LON, j == 0 ? e.position.lat : e.position.lon, value,
                               eFormat, u32Lang, IPS_SPACE);
         std::fprintf(s_out, "info %u 0 %s: |%s\n", static_cast<unsigned>(line++), j == 0 ? "Latitude" : "Longitude",
-                     CHARTINFO_VERB_sUtf8(value).c_str());
+                     LATIN1_sToUtf8(value).c_str());
       }
     } else {
-      std::fprintf(s_out, "info %u 0 |%s\n", static_cast<unsigned>(line++), CHARTINFO_VERB_sUtf8(e.acText).c_str());
+      std::fprintf(s_out, "info %u 0 |%s\n", static_cast<unsigned>(line++), LATIN1_sToUtf8(e.acText).c_str());
     }
     if (e.pIcon != nullptr) {
       icons += "icon " + std::to_string(i) + " " + std::to_string(e.pIcon->nWidth) + " " + std::to_string(e.pIcon->nHeight) + "\n";

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/latin1_text.h"
 #include "board/host/hostfs.h"
 #include "board/host/png_dump.h"
 #include "board/util/u_convert.h"
@@ -65,22 +66,8 @@ std::map<U32, Window> s_windows;
 std::map<U32, std::pair<float, float>> s_gauges;  // fill, pointer (NaN: not drawn)
 std::vector<std::pair<std::string, bool>> s_lamps;
 
-// Texts of the 8-bit code page printed as UTF-8 (its upper half is Latin-1 here).
-std::string s_utf8(const char* text) {
-  std::string out;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
-    if (*p < 0x80) {
-      out += static_cast<char>(*p);
-    } else {
-      out += static_cast<char>(0xC0 | (*p >> 6));
-      out += static_cast<char>(0x80 | (*p & 0x3F));
-    }
-  }
-  return out;
-}
-
 void s_vText(U32 index, U32 part, const char* raw) {
-  const std::string converted = s_utf8(raw);
+  const std::string converted = LATIN1_sToUtf8(raw);
   const char* text = converted.c_str();
   Window& w = s_windows[index];
   if (part == N2K_PART_TITLE) w.title = text;

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "base/latin1_text.h"
 #include "engine/ch2/ch2_directory.h"
 #include "engine/nv/nv_math.h"
 #include "engine/ports/bp.h"
@@ -46,20 +47,6 @@ constexpr UINT32 PAGE_MORE = 0x10010010u;
 struct BadArgs {
   std::string why;
 };
-
-std::string Utf8(const char* s) {
-  std::string out;
-  for (; *s != '\0'; s++) {
-    const unsigned char c = static_cast<unsigned char>(*s);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 long Int(const std::string& s) {
   char* end = nullptr;
@@ -88,7 +75,7 @@ void Tree(BPTABLE* t, const PORTSERV* n, int depth) {
   for (; n != nullptr; n = n->Brothers) {
     char token[BP_TEXT_BYTES] = {};
     bp_GetToken(t, n->ServType, n->ServCode, token, sizeof token);
-    std::printf("node %d %s %d \"%s\"\n", depth, n->ServType == 1 ? "item" : "group", n->ServCode, Utf8(token).c_str());
+    std::printf("node %d %s %d \"%s\"\n", depth, n->ServType == 1 ? "item" : "group", n->ServCode, LATIN1_sToUtf8(token).c_str());
     Tree(t, n->Children, depth + 1);
   }
 }
@@ -143,7 +130,7 @@ size_t Command(BPTABLE* t, const std::vector<std::string>& a, size_t i) {
                   icon[0], icon[1]);
       if (hasMain) std::printf("%d", main);
       else std::printf("-");
-      std::printf(" services %d name \"%s\"\n", items, Utf8(name).c_str());
+      std::printf(" services %d name \"%s\"\n", items, LATIN1_sToUtf8(name).c_str());
     }
     t->SiteQual = q;
     t->SiteType = ty;
@@ -249,7 +236,7 @@ size_t Command(BPTABLE* t, const std::vector<std::string>& a, size_t i) {
       std::string name;
       while (at < list.size() && list[at] != 0) name += static_cast<char>(list[at++]);
       at++;
-      std::printf("language %d \"%s\"\n", code, Utf8(name.c_str()).c_str());
+      std::printf("language %d \"%s\"\n", code, LATIN1_sToUtf8(name.c_str()).c_str());
     }
     return 1;
   }

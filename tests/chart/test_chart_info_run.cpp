@@ -17,29 +17,11 @@
 #include <vector>
 
 #include "support/unit_run.h"
+#include "support/unit_session.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The last value of each item in the unit's item log (missing or expired items left out).
-std::map<std::string, long long> LastItems(const std::string& board) {
-  std::map<std::string, long long> out;
-  std::istringstream in(TEST_ReadFile(board + "/host/items.log"));
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream l(line);
-    std::string ms, id, state;
-    long long u = 0;
-    if (!(l >> ms >> id >> state)) continue;
-    if (state == "valid" && (l >> u)) {
-      out[id] = u;
-    } else {
-      out.erase(id);
-    }
-  }
-  return out;
-}
 
 // The box found in a snapshot: its left column, bottom row and height (0 when none).
 struct Box {
@@ -159,7 +141,7 @@ TEST(ChartInfoRun, InfoAtTheCursorOpensTheChartInfoBoxAndExitClosesIt) {
       // The chart view is chosen by writing "CVEW" as the view keys do (VIEW taps race the view
       // task's own replacements of a missing view at the start), again after 10 s unseen.
       {"chart view", [&](const std::string&) {
-         const auto items = LastItems(board);
+         const auto items = TEST_LastItems(board);
          if (items.count("CVEW") != 0 && items.at("CVEW") == 40) return true;
          query("item CVEW\n");
          if (std::chrono::steady_clock::now() - viewChosen > std::chrono::seconds(10) && write("item set CVEW 40\n"))
@@ -167,7 +149,7 @@ TEST(ChartInfoRun, InfoAtTheCursorOpensTheChartInfoBoxAndExitClosesIt) {
          return false;
        }},
       {"first frame", [&](const std::string&) {
-         const auto items = LastItems(board);
+         const auto items = TEST_LastItems(board);
          if (items.count("ICPM") == 0 || items.at("ICPM") == 0) {
            query("item ICPM\n");
            return false;
@@ -175,7 +157,7 @@ TEST(ChartInfoRun, InfoAtTheCursorOpensTheChartInfoBoxAndExitClosesIt) {
          return write("key tap RIGHT\n");
        }},
       {"cursor active", [&](const std::string&) {
-         const auto items = LastItems(board);
+         const auto items = TEST_LastItems(board);
          if (items.count("ICAC") == 0 || items.at("ICAC") != 1) {
            query("item ICAC\n");
            return false;

@@ -67,25 +67,6 @@ bool WriteControl(const std::string& board, const std::string& text) {
 }
 
 // The last line of each item in the unit's item log: its u32 value, or nothing while the item
-// is missing or expired.
-std::map<std::string, long long> LastItems(const std::string& board) {
-  std::map<std::string, long long> out;
-  std::istringstream in(TEST_ReadFile(board + "/host/items.log"));
-  std::string ms, id, state;
-  long long u = 0;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream l(line);
-    if (!(l >> ms >> id >> state)) continue;
-    if (state == "valid" && (l >> u)) {
-      out[id] = u;
-    } else {
-      out.erase(id);
-    }
-  }
-  return out;
-}
-
 TEST(ChartViewRun, TheChartViewShowsTheRenderedChartAroundTheBoat) {
   const std::string board = TEST_FreshBoard("-chartview");
   using Clock = std::chrono::steady_clock;
@@ -128,7 +109,7 @@ TEST(ChartViewRun, TheChartViewShowsTheRenderedChartAroundTheBoat) {
         Target& t = targets[target];
         // The view chosen as the view keys choose it, by writing "CVEW" (again after 10 s unseen);
         // the item is asked for every 500 ms until it holds the view.
-        const std::map<std::string, long long> items = LastItems(board);
+        const std::map<std::string, long long> items = TEST_LastItems(board);
         if (items.count("CVEW") == 0 || items.at("CVEW") != t.view) {
           if (Clock::now() - asked > std::chrono::milliseconds(500) && WriteControl(board, "item CVEW\n"))
             asked = Clock::now();
@@ -233,7 +214,7 @@ TEST(ChartViewRun, TheZoomKeysZoomAndTheCursorKeysPanTheChartView) {
   auto feed = [&](const std::string& log) {
     if (next >= steps.size()) return false;
     const Step& s = steps[next];
-    const auto items = s.query.empty() ? std::map<std::string, long long>{} : LastItems(board);
+    const auto items = s.query.empty() ? std::map<std::string, long long>{} : TEST_LastItems(board);
     if (s.ready(log, items)) {
       if (write(s.send(items))) ++next;
       return false;
@@ -373,7 +354,7 @@ TEST(ChartViewRun, WithoutACardTheBaseMapIsShownAndInfoListsTheBuoyAtTheCursor) 
   auto feed = [&](const std::string& log) {
     if (next >= steps.size()) return false;
     const Step& s = steps[next];
-    const auto items = s.query.empty() ? std::map<std::string, long long>{} : LastItems(board);
+    const auto items = s.query.empty() ? std::map<std::string, long long>{} : TEST_LastItems(board);
     if (s.ready(log, items)) {
       if (write(s.send(items))) ++next;
       return false;

@@ -17,49 +17,11 @@
 #include <vector>
 
 #include "support/unit_run.h"
+#include "support/unit_session.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The last value of each item in the unit's item log (missing or expired items left out).
-std::map<std::string, long long> LastItems(const std::string& board) {
-  std::map<std::string, long long> out;
-  std::istringstream in(TEST_ReadFile(board + "/host/items.log"));
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream l(line);
-    std::string ms, id, state;
-    long long u = 0;
-    if (!(l >> ms >> id >> state)) continue;
-    if (state == "valid" && (l >> u)) {
-      out[id] = u;
-    } else {
-      out.erase(id);
-    }
-  }
-  return out;
-}
-
-// The last value of each float item in the unit's item log (its fourth column).
-std::map<std::string, double> LastFloats(const std::string& board) {
-  std::map<std::string, double> out;
-  std::istringstream in(TEST_ReadFile(board + "/host/items.log"));
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream l(line);
-    std::string ms, id, state;
-    long long u = 0;
-    double f = 0;
-    if (!(l >> ms >> id >> state)) continue;
-    if (state == "valid" && (l >> u >> f)) {
-      out[id] = f;
-    } else {
-      out.erase(id);
-    }
-  }
-  return out;
-}
 
 // The lines of the window's report that begin with "info " and hold text.
 std::vector<std::string> InfoLines(const std::string& report) {
@@ -136,7 +98,7 @@ void InfoAtTheStation(const Station& st) {
          return write("item set CVEW 40\n");
        }},
       {"chart view", [&](const std::string&) {
-         const auto items = LastItems(board);
+         const auto items = TEST_LastItems(board);
          if (items.count("CVEW") == 0 || items.at("CVEW") != 40 || items.count("ICPM") == 0 || items.at("ICPM") == 0) {
            query("item CVEW ICPM\n");
            return false;
@@ -144,7 +106,7 @@ void InfoAtTheStation(const Station& st) {
          return write("key tap RIGHT\n");
        }},
       {"cursor active", [&](const std::string&) {
-         const auto items = LastItems(board);
+         const auto items = TEST_LastItems(board);
          if (items.count("ICAC") == 0 || items.at("ICAC") != 1) {
            query("item ICAC\n");
            return false;
@@ -155,7 +117,7 @@ void InfoAtTheStation(const Station& st) {
       // cursor passed it); each press waits until the cursor's position moved (asked again every
       // half second).
       {"cursor on the station", [&](const std::string&) {
-         const auto floats = LastFloats(board);
+         const auto floats = TEST_LastFloats(board);
          if (floats.count("ICTD") == 0 || floats.count("ICND") == 0) {
            query("item ICTD ICND\n");
            return false;

@@ -853,23 +853,37 @@ std::atomic<S64> s_clockOffset{0};
 S64 s_shiftedClock(void) { return static_cast<S64>(L_CLOCK_qwGetTimeInMillis()) + s_clockOffset.load(); }
 }  // namespace
 
-TEST_F(GmsgExchange, HeaderThatNeverCompletesIsClosedAfterTheBodyWait) {
+// A transfer that stops half way is kept while it may still come and closed once nothing more
+// came for its wait (the clock shifted past it): a header cut short, a body cut short.
+TEST_F(GmsgExchange, TransfersThatStopAreClosedAfterTheirWait) {
+  struct CASE {
+    std::string bytes;
+    const char* logged;
+  };
+  const std::vector<CASE> cases = {
+      {s_header(ID_DATA, 0, 0, 40013, 50752, 1, 2).substr(0, 50), "50 of 72 header bytes"},
+      {s_message(ID_DATA, 0, 40019, 50752, 1, GMSG_NO_REPLY_TOKEN, s_three(1, 1, 1)).substr(0, GMSG_HEADER_SIZE + 10),
+       "10 of 20 body bytes, nothing more for"},
+  };
   std::unique_ptr<Owner> alarm(s_alarm());
   ASSERT_TRUE(alarm->registerTcp());
-  TEST_LogCapture log;
-  s_clockOffset.store(0);
-  L_CLOCK_vSetRawSource(s_shiftedClock);
-  RawPeer raw(50752);
-  ASSERT_TRUE(TEST_NET_bSend(raw.fd, s_header(ID_DATA, 0, 0, 40013, 50752, 1, 2).substr(0, 50)));
-  // The task has noted when the header began before the clock jumps.
-  EXPECT_TRUE(TEST_WaitFor("the 50 bytes taken in", [&] { return s_bSocketTaskTookIn(raw.fd); }));
-  EXPECT_FALSE(TEST_NET_bPeerClosed(raw.fd, 100));  // kept while it may still come
-  s_clockOffset.store(5000);
-  bool closed = TEST_NET_bPeerClosed(raw.fd, 3000);
-  L_CLOCK_vSetRawSource(nullptr);
-  EXPECT_TRUE(closed);
-  EXPECT_TRUE(log.has("50 of 72 header bytes"));
-  ASSERT_TRUE(alarm->waitDisconnects(1));
+  size_t disconnects = 0;
+  for (const CASE& c : cases) {
+    TEST_LogCapture log;
+    s_clockOffset.store(0);
+    L_CLOCK_vSetRawSource(s_shiftedClock);
+    RawPeer raw(50752);
+    ASSERT_TRUE(TEST_NET_bSend(raw.fd, c.bytes));
+    // The task has noted when the transfer began before the clock jumps.
+    EXPECT_TRUE(TEST_WaitFor("the bytes taken in", [&] { return s_bSocketTaskTookIn(raw.fd); })) << c.logged;
+    EXPECT_FALSE(TEST_NET_bPeerClosed(raw.fd, 100)) << c.logged;  // kept while it may still come
+    s_clockOffset.store(GMSG_IO_WAIT_MS);
+    const bool closed = TEST_NET_bPeerClosed(raw.fd, 3000);
+    L_CLOCK_vSetRawSource(nullptr);
+    EXPECT_TRUE(closed) << c.logged;
+    EXPECT_TRUE(log.has(c.logged)) << log.all();
+    ASSERT_TRUE(alarm->waitDisconnects(++disconnects));
+  }
   EXPECT_TRUE(alarm->seen.empty());
 }
 
@@ -883,13 +897,12 @@ TEST_F(GmsgExchange, AnIdleSocketTaskSleeps) {
   ASSERT_TRUE(TEST_NET_bSend(raw.fd, s_message(ID_DATA, 0, 40020, 50752, 1, GMSG_NO_REPLY_TOKEN, s_three(1, 1, 1))));
   ASSERT_TRUE(alarm->waitSeen(1));
   EXPECT_TRUE(TEST_WaitFor("the socket task asleep", [] { return TEST_bThreadAsleep("GMSGSOCKETTASK"); }));
+  // Two more wakes with nothing to do take at least the idle time-out once (a busy machine only
+  // makes them later); with a 7.5 ms poll they would come within 15 ms.
   const U32 before = T_GMSG_u32SocketWakes();
   const auto start = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
-    struct pollfd none = {-1, 0, 0};
-    poll(&none, 1, 100);
-  }
-  EXPECT_LE(T_GMSG_u32SocketWakes() - before, 10u);
+  ASSERT_TRUE(TEST_WaitFor("two more wakes of the socket task", [&] { return T_GMSG_u32SocketWakes() - before >= 2; }, 10000));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(T_GMSG_IDLE_S * 1000 - 100));
   // And it still hears at once what comes.
   ASSERT_TRUE(TEST_NET_bSend(raw.fd, s_message(ID_DATA, 0, 40020, 50752, 2, GMSG_NO_REPLY_TOKEN, s_three(2, 2, 2))));
   ASSERT_TRUE(alarm->waitSeen(2, 900));
@@ -917,26 +930,6 @@ TEST_F(GmsgExchange, HalfSentBodyHoldsUpNoOtherPeer) {
   EXPECT_EQ(alarm->seen[1].body.b, 8u);
   EXPECT_EQ(alarm->seen[1].body.c, 9u);
   EXPECT_TRUE(alarm->disconnects.empty());
-}
-
-TEST_F(GmsgExchange, BodyThatStopsComingIsClosedAfterTheWait) {
-  std::unique_ptr<Owner> alarm(s_alarm());
-  ASSERT_TRUE(alarm->registerTcp());
-  TEST_LogCapture log;
-  s_clockOffset.store(0);
-  L_CLOCK_vSetRawSource(s_shiftedClock);
-  RawPeer raw(50752);
-  const std::string message = s_message(ID_DATA, 0, 40019, 50752, 1, GMSG_NO_REPLY_TOKEN, s_three(1, 1, 1));
-  ASSERT_TRUE(TEST_NET_bSend(raw.fd, message.substr(0, GMSG_HEADER_SIZE + 10)));
-  EXPECT_TRUE(TEST_WaitFor("the header and 10 body bytes taken in", [&] { return s_bSocketTaskTookIn(raw.fd); }));
-  EXPECT_FALSE(TEST_NET_bPeerClosed(raw.fd, 100));  // kept while it may still come
-  s_clockOffset.store(GMSG_IO_WAIT_MS);
-  const bool closed = TEST_NET_bPeerClosed(raw.fd, 3000);
-  L_CLOCK_vSetRawSource(nullptr);
-  EXPECT_TRUE(closed);
-  EXPECT_TRUE(log.has("10 of 20 body bytes, nothing more for")) << log.all();
-  ASSERT_TRUE(alarm->waitDisconnects(1));
-  EXPECT_TRUE(alarm->seen.empty());
 }
 
 // A peer's bad traffic is told at most five lines a minute; another peer has its own lines, and

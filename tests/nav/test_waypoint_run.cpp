@@ -100,21 +100,6 @@ bool WriteControl(const std::string& board, const std::string& text) {
   return ok;
 }
 
-// The last valid value of each item in the unit's item log (erased while missing or expired).
-std::map<std::string, long long> LastItems(const std::string& board) {
-  std::map<std::string, long long> out;
-  std::istringstream in(TEST_ReadFile(board + "/host/items.log"));
-  std::string ms, id, state, line;
-  long long u = 0;
-  while (std::getline(in, line)) {
-    std::istringstream l(line);
-    if (!(l >> ms >> id >> state)) continue;
-    if (state == "valid" && (l >> u)) out[id] = u;
-    else out.erase(id);
-  }
-  return out;
-}
-
 // A snapshot read whole (the unit may still be writing the file).
 bool Whole(const TestPng& p) {
   return p.width == 1024 && p.height == 600 && p.px.size() == static_cast<size_t>(p.width) * p.height * p.channels;
@@ -239,7 +224,7 @@ TEST(WaypointRun, AMarkIsDrawnAtItsPlaceInTheChartViewAndTheBirdsEyeViewShowsThe
         if (log.find("update CSL0 0, CSL1 -1") != std::string::npos) next(VIEW40);
         return false;
       case VIEW40: {
-        const auto items = LastItems(board);
+        const auto items = TEST_LastItems(board);
         if (!choose(40, items)) return false;
         query("CVEW ICPM");
         if (items.count("ICPM") != 0 && items.at("ICPM") > 0) next(ZOOM);
@@ -248,7 +233,7 @@ TEST(WaypointRun, AMarkIsDrawnAtItsPlaceInTheChartViewAndTheBirdsEyeViewShowsThe
       case ZOOM: {
         // ZOOM_IN until one pixel is a metre or less ("ICPM" 2^20 and up), each tap once the
         // last one has changed the scale.
-        const auto items = LastItems(board);
+        const auto items = TEST_LastItems(board);
         query("ICPM");
         if (items.count("ICPM") == 0) return false;
         const long long now = items.at("ICPM");
@@ -270,7 +255,7 @@ TEST(WaypointRun, AMarkIsDrawnAtItsPlaceInTheChartViewAndTheBirdsEyeViewShowsThe
         return false;
       }
       case MARK: {
-        const auto items = LastItems(board);
+        const auto items = TEST_LastItems(board);
         query("CLWC ICPM");
         if (items.count("CLWC") == 0 || items.at("CLWC") >= 65535) return false;
         slot = items.at("CLWC");
@@ -289,7 +274,7 @@ TEST(WaypointRun, AMarkIsDrawnAtItsPlaceInTheChartViewAndTheBirdsEyeViewShowsThe
         // The boat 150 m on from the mark (north of it, so the mark is drawn below the pane's
         // middle, where the unit's notes and questions are); then a cursor key: the chart centres
         // on the cursor, which stays where it is while the boat sails on.
-        const auto items = LastItems(board);
+        const auto items = TEST_LastItems(board);
         query("ILAT");
         if (items.count("ILAT") == 0 || static_cast<S32>(items.at("ILAT")) < wy + 150) return false;
         WriteControl(board, "key tap RIGHT\n");
@@ -297,7 +282,7 @@ TEST(WaypointRun, AMarkIsDrawnAtItsPlaceInTheChartViewAndTheBirdsEyeViewShowsThe
         return false;
       }
       case CURSOR: {
-        const auto items = LastItems(board);
+        const auto items = TEST_LastItems(board);
         query("ICAC ICLN ICLT ICPX ICPY ICPM");
         for (const char* id : {"ICAC", "ICLN", "ICLT", "ICPX", "ICPY", "ICPM"})
           if (items.count(id) == 0) return false;
@@ -350,7 +335,7 @@ TEST(WaypointRun, AMarkIsDrawnAtItsPlaceInTheChartViewAndTheBirdsEyeViewShowsThe
         if (given && !taken) {
           // RIGHT right after a move of the list is not taken by the menu: it goes again until
           // the choice's item names the mark.
-          const auto items = LastItems(board);
+          const auto items = TEST_LastItems(board);
           const char* id = chosenItem(choice);
           if (items.count(id) != 0 && items.at(id) == slot) {
             taken = true;
@@ -434,7 +419,7 @@ TEST(WaypointRun, AMarkIsDrawnAtItsPlaceInTheChartViewAndTheBirdsEyeViewShowsThe
         if (!snap.empty()) {
           const TestPng p = TEST_ReadPng(snap);
           if (!Whole(p)) return false;
-          const auto items = LastItems(board);
+          const auto items = TEST_LastItems(board);
           snap.clear();
           for (const char* id : {"ICAC", "ICLN", "ICLT", "ICPX", "ICPY", "ICPM"})
             if (items.count(id) == 0) return false;
@@ -475,7 +460,7 @@ TEST(WaypointRun, AMarkIsDrawnAtItsPlaceInTheChartViewAndTheBirdsEyeViewShowsThe
         return false;
       }
       case VIEW44: {
-        if (!choose(44, LastItems(board))) return false;
+        if (!choose(44, TEST_LastItems(board))) return false;
         next(NORTH);
         return false;
       }
@@ -496,7 +481,7 @@ TEST(WaypointRun, AMarkIsDrawnAtItsPlaceInTheChartViewAndTheBirdsEyeViewShowsThe
         return false;
       }
       case BACK40: {
-        if (!choose(40, LastItems(board))) return false;
+        if (!choose(40, TEST_LastItems(board))) return false;
         next(CHOOSE);
         return false;
       }

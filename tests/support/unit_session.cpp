@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "support/service_fixture.h"
@@ -97,6 +98,43 @@ std::vector<long long> TEST_ItemValues(const std::string& items, const std::stri
     std::string ms, name, state;
     long long bits = 0;
     if (one >> ms >> name >> state && name == id && state == "valid" && one >> bits) out.push_back(bits);
+  }
+  return out;
+}
+
+std::map<std::string, long long> TEST_LastItems(const std::string& board) {
+  std::map<std::string, long long> out;
+  std::istringstream in(TEST_ReadFile(board + "/host/items.log"));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream l(line);
+    std::string ms, id, state;
+    long long u = 0;
+    if (!(l >> ms >> id >> state)) continue;
+    if (state == "valid" && (l >> u)) {
+      out[id] = u;
+    } else {
+      out.erase(id);
+    }
+  }
+  return out;
+}
+
+std::map<std::string, double> TEST_LastFloats(const std::string& board) {
+  std::map<std::string, double> out;
+  std::istringstream in(TEST_ReadFile(board + "/host/items.log"));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream l(line);
+    std::string ms, id, state;
+    long long u = 0;
+    double f = 0;
+    if (!(l >> ms >> id >> state)) continue;
+    if (state == "valid" && (l >> u >> f)) {
+      out[id] = f;
+    } else {
+      out.erase(id);
+    }
   }
   return out;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -62,6 +63,11 @@ std::vector<std::string> TEST_NetnsUnitArgv(const std::string& netns, const std:
 
 // Per item, the values of its valid lines in items.log, in order.
 std::vector<long long> TEST_ItemValues(const std::string& items, const std::string& id);
+
+// The last valid value of each item in the board's "host/items.log" (its 32-bit pattern, and
+// for TEST_LastFloats the float column); an item missing or expired since is left out.
+std::map<std::string, long long> TEST_LastItems(const std::string& board);
+std::map<std::string, double> TEST_LastFloats(const std::string& board);
 
 // The host script scripts/simulator.ctl, which takes the unit from the splash to the simulator.
 std::string TEST_SimulatorScript(void);

@@ -49,20 +49,6 @@ void s_vSetActiveName(const char* pName, U32 u32Bytes) {
   const U32 n = u32Bytes < 11 ? u32Bytes : 11;
   strncpy(l.acActiveNameStr, pName, n);
 }
-// Replies with a track body without its points.
-void s_vReplyRovelo(GMSG_INFO* pMsgInfo, U32 eId, GMSG_VCTR_U_ROVELO* g, BOOLEAN b) {
-  if (!s_bReal()) return;
-  g->u32commFlags = b ? QZ_STATUS_SUCCESS : QZ_STATUS_FAIL;
-  const int n = g->daPoints.nElements;
-  g->daPoints.nElements = 0;
-  T_VECTRO_vReply(pMsgInfo, eId, &DT_VCTR_U_ROVELO, g);
-  g->daPoints.nElements = n;
-}
-void s_vReplyWaypoint(GMSG_INFO* pMsgInfo, U32 eId, GMSG_VCTR_U_WAYPOINT* g, BOOLEAN b) {
-  if (!s_bReal()) return;
-  g->u32commFlags = b ? QZ_STATUS_SUCCESS : QZ_STATUS_FAIL;
-  T_VECTRO_vReply(pMsgInfo, eId, &DT_VCTR_U_WAYPOINT, g);
-}
 
 // The go-to and its hold variant: steps 2-5 (the caller decides about step 1).
 BOOLEAN s_bGoTo(GMSG_VCTR_U_WAYPOINT* g, VECTRO_STATUS_CHANGE eStatus) {
@@ -398,29 +384,37 @@ BOOLEAN T_VECTRO_bGmsgGoToWaypoint(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
 }
 BOOLEAN T_VECTRO_bGmsgGoToKeepfix(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
   auto* g = static_cast<GMSG_VCTR_U_WAYPOINT*>(pMsgInfo->pStructMsg);
-  if (g != nullptr) s_vReplyWaypoint(pMsgInfo, GMSG_ID_VECTRO_GOTO_KF_ACK, g, T_VECTRO_bProcessGoToKeepfix(g));
+  if (g != nullptr)
+    T_VECTRO_vReplyWaypoint(pMsgInfo, GMSG_ID_VECTRO_GOTO_KF_ACK, g,
+                            T_VECTRO_bProcessGoToKeepfix(g) ? QZ_STATUS_SUCCESS : QZ_STATUS_FAIL);
   return TRUE;
 }
 BOOLEAN T_VECTRO_bGmsgStartKeepfix(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
   auto* g = static_cast<GMSG_VCTR_U_WAYPOINT*>(pMsgInfo->pStructMsg);
-  if (g != nullptr) s_vReplyWaypoint(pMsgInfo, GMSG_ID_VECTRO_START_KF_ACK, g, T_VECTRO_bProcessStartKeepfix(g));
+  if (g != nullptr)
+    T_VECTRO_vReplyWaypoint(pMsgInfo, GMSG_ID_VECTRO_START_KF_ACK, g,
+                            T_VECTRO_bProcessStartKeepfix(g) ? QZ_STATUS_SUCCESS : QZ_STATUS_FAIL);
   return TRUE;
 }
 BOOLEAN T_VECTRO_bGmsgFollowRovelo(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
   auto* g = static_cast<GMSG_VCTR_U_ROVELO*>(pMsgInfo->pStructMsg);
-  if (g != nullptr) s_vReplyRovelo(pMsgInfo, GMSG_ID_VCTR_U_FOLLOW_ROVELO_ACK, g, T_VECTRO_bProcessRoveloFollow(g));
+  if (g != nullptr)
+    T_VECTRO_vReplyRoveloNoPoints(pMsgInfo, GMSG_ID_VCTR_U_FOLLOW_ROVELO_ACK, g,
+                                  T_VECTRO_bProcessRoveloFollow(g) ? QZ_STATUS_SUCCESS : QZ_STATUS_FAIL);
   return TRUE;
 }
 BOOLEAN T_VECTRO_bGmsgFollowContour(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
   auto* g = static_cast<GMSG_VCTR_U_ROVELO*>(pMsgInfo->pStructMsg);
   if (g != nullptr)
-    s_vReplyRovelo(pMsgInfo, GMSG_ID_VECTRO_FOLLOW_CONTOUR_ACK, g, T_VECTRO_bProcessContourFollow(g));
+    T_VECTRO_vReplyRoveloNoPoints(pMsgInfo, GMSG_ID_VECTRO_FOLLOW_CONTOUR_ACK, g,
+                                  T_VECTRO_bProcessContourFollow(g) ? QZ_STATUS_SUCCESS : QZ_STATUS_FAIL);
   return TRUE;
 }
 BOOLEAN T_VECTRO_bGmsgUpdateContour(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
   auto* g = static_cast<GMSG_VCTR_U_ROVELO*>(pMsgInfo->pStructMsg);
   if (g != nullptr)
-    s_vReplyRovelo(pMsgInfo, GMSG_ID_VECTRO_UPDATE_CONTOUR_ACK, g, T_VECTRO_bProcessContourUpdate(g));
+    T_VECTRO_vReplyRoveloNoPoints(pMsgInfo, GMSG_ID_VECTRO_UPDATE_CONTOUR_ACK, g,
+                                  T_VECTRO_bProcessContourUpdate(g) ? QZ_STATUS_SUCCESS : QZ_STATUS_FAIL);
   return TRUE;
 }
 BOOLEAN T_VECTRO_bGmsgFollowRoute(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {

@@ -33,20 +33,6 @@ constexpr U16 NO_SLOT = 0xFFFF;
 U32 s_u32Status(BOOLEAN b) { return b ? QZ_STATUS_SUCCESS : QZ_STATUS_FAIL; }
 bool s_bReal(void) { return !L().bSimulatedVectro; }
 
-// Replies with a track body without its points, then puts the count back.
-void s_vReplyRoveloNoPoints(GMSG_INFO* pMsgInfo, U32 eId, GMSG_VCTR_U_ROVELO* pBody, U32 u32Status) {
-  if (!s_bReal()) return;
-  pBody->u32commFlags = u32Status;
-  const int n = pBody->daPoints.nElements;
-  pBody->daPoints.nElements = 0;
-  T_VECTRO_vReply(pMsgInfo, eId, &DT_VCTR_U_ROVELO, pBody);
-  pBody->daPoints.nElements = n;
-}
-void s_vReplyWaypoint(GMSG_INFO* pMsgInfo, U32 eId, GMSG_VCTR_U_WAYPOINT* pBody, U32 u32Status) {
-  if (!s_bReal()) return;
-  pBody->u32commFlags = u32Status;
-  T_VECTRO_vReply(pMsgInfo, eId, &DT_VCTR_U_WAYPOINT, pBody);
-}
 void s_vReplyU32(GMSG_INFO* pMsgInfo, U32 eId, U32 u32Status) {
   if (s_bReal()) T_VECTRO_vReplyAck(pMsgInfo, eId, u32Status);
 }
@@ -311,7 +297,7 @@ BOOLEAN T_VECTRO_bGmsgStoreWaypoint(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
   auto* g = static_cast<GMSG_VCTR_U_WAYPOINT*>(pMsgInfo->pStructMsg);
   if (g == nullptr) return TRUE;
   const BOOLEAN b = T_VECTRO_bSaveGmsgWaypoint(g, TRUE);
-  s_vReplyWaypoint(pMsgInfo, GMSG_ID_VCTR_U_STORE_WP_ACK, g, s_u32Status(b));
+  T_VECTRO_vReplyWaypoint(pMsgInfo, GMSG_ID_VCTR_U_STORE_WP_ACK, g, s_u32Status(b));
   return TRUE;
 }
 
@@ -319,7 +305,7 @@ BOOLEAN T_VECTRO_bGmsgUploadWaypoint(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
   auto* g = static_cast<GMSG_VCTR_U_WAYPOINT*>(pMsgInfo->pStructMsg);
   if (g == nullptr) return TRUE;
   const BOOLEAN b = T_VECTRO_bSaveGmsgWaypoint(g, FALSE);
-  s_vReplyWaypoint(pMsgInfo, GMSG_ID_VECTRO_UPLOAD_WP_ACK, g, s_u32Status(b));
+  T_VECTRO_vReplyWaypoint(pMsgInfo, GMSG_ID_VECTRO_UPLOAD_WP_ACK, g, s_u32Status(b));
   return TRUE;
 }
 
@@ -331,7 +317,7 @@ BOOLEAN T_VECTRO_bGmsgDeleteWaypoint(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
     const U16 slot = T_NAV_GROUP_u16FindEqualWaypoint(&w);
     if (slot != NO_SLOT) T_NAV_bDeleteWaypoint(slot, TRUE);
   }
-  s_vReplyWaypoint(pMsgInfo, GMSG_ID_VECTRO_DELETE_WAYPT_ACK, g, QZ_STATUS_SUCCESS);
+  T_VECTRO_vReplyWaypoint(pMsgInfo, GMSG_ID_VECTRO_DELETE_WAYPT_ACK, g, QZ_STATUS_SUCCESS);
   return TRUE;
 }
 
@@ -366,7 +352,7 @@ BOOLEAN T_VECTRO_bGmsgUpdateWaypoint(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
     S().T_NAV_bUpdateCurrentGoToWayPt(&w, slot);
     b = TRUE;
   }
-  s_vReplyWaypoint(pMsgInfo, GMSG_ID_VCTR_UPDATE_WAYPOINT_ACK, g, s_u32Status(b));
+  T_VECTRO_vReplyWaypoint(pMsgInfo, GMSG_ID_VCTR_UPDATE_WAYPOINT_ACK, g, s_u32Status(b));
   return TRUE;
 }
 
@@ -391,14 +377,14 @@ BOOLEAN T_VECTRO_bGmsgStoreRovelo(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
   auto* g = static_cast<GMSG_VCTR_U_ROVELO*>(pMsgInfo->pStructMsg);
   if (g == nullptr) return TRUE;
   const U32 status = L().bNavEnabled ? s_u32StoreRovelo(g) : static_cast<U32>(QZ_STATUS_SUCCESS);
-  s_vReplyRoveloNoPoints(pMsgInfo, GMSG_ID_VCTR_U_STORE_ROVELO_ACK, g, status);
+  T_VECTRO_vReplyRoveloNoPoints(pMsgInfo, GMSG_ID_VCTR_U_STORE_ROVELO_ACK, g, status);
   return TRUE;
 }
 
 BOOLEAN T_VECTRO_bGmsgUploadRovelo(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
   auto* g = static_cast<GMSG_VCTR_U_ROVELO*>(pMsgInfo->pStructMsg);
   if (g == nullptr) return TRUE;
-  s_vReplyRoveloNoPoints(pMsgInfo, GMSG_ID_VECTRO_UPLOAD_RV_ACK, g, s_u32StoreRovelo(g));
+  T_VECTRO_vReplyRoveloNoPoints(pMsgInfo, GMSG_ID_VECTRO_UPLOAD_RV_ACK, g, s_u32StoreRovelo(g));
   return TRUE;
 }
 
@@ -604,3 +590,17 @@ BOOLEAN T_VECTRO_bGmsgUpdateRoute(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
 }
 
 BOOLEAN T_VECTRO_bGmsgFollowRoveloAck(MBOX, GMSG_INFO*, void*, void*) { return TRUE; }
+
+void T_VECTRO_vReplyRoveloNoPoints(GMSG_INFO* pMsgInfo, U32 eId, GMSG_VCTR_U_ROVELO* pBody, U32 u32Status) {
+  if (L().bSimulatedVectro) return;
+  pBody->u32commFlags = u32Status;
+  const int n = pBody->daPoints.nElements;
+  pBody->daPoints.nElements = 0;
+  T_VECTRO_vReply(pMsgInfo, eId, &DT_VCTR_U_ROVELO, pBody);
+  pBody->daPoints.nElements = n;
+}
+void T_VECTRO_vReplyWaypoint(GMSG_INFO* pMsgInfo, U32 eId, GMSG_VCTR_U_WAYPOINT* pBody, U32 u32Status) {
+  if (L().bSimulatedVectro) return;
+  pBody->u32commFlags = u32Status;
+  T_VECTRO_vReply(pMsgInfo, eId, &DT_VCTR_U_WAYPOINT, pBody);
+}

@@ -16,6 +16,11 @@ BOOLEAN T_VECTRO_bWireToPoint(S32 s32X, S32 s32Y, POINT* pMM);
 void T_VECTRO_vNameFromWire(char* pName, U32 u32NameBytes, const U16* pWire, U32 u32WireChars);
 void T_VECTRO_vNameToWire(U16* pWire, U32 u32WireChars, const char* pName, U32 u32NameBytes);
 
+// Replies to the motor (not to the simulated one) with status u32Status (QZ_STATUS_...): a track
+// body without its points (the count put back afterwards), a waypoint body.
+void T_VECTRO_vReplyRoveloNoPoints(GMSG_INFO* pMsgInfo, U32 eId, GMSG_VCTR_U_ROVELO* pBody, U32 u32Status);
+void T_VECTRO_vReplyWaypoint(GMSG_INFO* pMsgInfo, U32 eId, GMSG_VCTR_U_WAYPOINT* pBody, U32 u32Status);
+
 // Track body to record: FALSE for a null record and for a body the record cannot hold (more
 // than 352 points or an odd number of values), with a log line.
 BOOLEAN T_VECTRO_bGmsgToRovelo(GMSG_VCTR_U_ROVELO* pGmsgRovelo, ROVELO* pRovelo);

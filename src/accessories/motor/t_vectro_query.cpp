@@ -98,6 +98,23 @@ bool s_bAppend(RMT_QUERY_INFO& q, const QZ_WAYPT_ENTRY& e) {
 
 void s_vNote(const char* pcText) { S().T_NAV_ALARM_vSetNavUIRawNoteWithTimeout(pcText, 5); }
 
+// The next entry of a multi-point list that is a stored waypoint (free slots and group headers
+// passed over): its slot and, with *pbConverted, its body. FALSE at the list's end.
+bool s_bNextListedWaypoint(QZ_MULTIPOINT_DATA* m, U16* pSlot, GMSG_VCTR_U_WAYPOINT* g, bool* pbConverted) {
+  while (m->nWayptSent < m->nWayptCount) {
+    const U16 slot = m->paWayptList != nullptr ? m->paWayptList[m->nWayptSent] : NO_SLOT;
+    m->nWayptSent++;
+    const WAYPOINT* p = slot != NO_SLOT ? T_NAV_pGetWaypoint(slot) : nullptr;
+    if (p == nullptr || p->u8Status == NAV_KIND_FREE || p->u8Status >= NAV_KIND_GROUP_HEADER) continue;
+    const WAYPOINT w = *p;
+    memset(g, 0, sizeof *g);
+    *pSlot = slot;
+    *pbConverted = T_VECTRO_bWaypointToGmsg(&w, g) == TRUE;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 U32 T_VECTRO_u32RemoteQueryCount(int nRemote, const QZ_WAYPT_ENTRY** ppEntries) {
@@ -273,15 +290,11 @@ void T_VECTRO_vPresetDataNext(void) {
   QZ_MULTIPOINT_DATA* m = l.pMultiPoint;
   if (m == nullptr || !l.bPreloadActive) return;
   // One item per call; an item that cannot be sent is passed over in the same call.
-  while (m->nWayptSent < m->nWayptCount) {
-    const U16 slot = m->paWayptList != nullptr ? m->paWayptList[m->nWayptSent] : NO_SLOT;
-    m->nWayptSent++;
-    const WAYPOINT* p = slot != NO_SLOT ? T_NAV_pGetWaypoint(slot) : nullptr;
-    if (p == nullptr || p->u8Status == NAV_KIND_FREE || p->u8Status >= NAV_KIND_GROUP_HEADER) continue;
-    const WAYPOINT w = *p;
-    GMSG_VCTR_U_WAYPOINT g;
-    memset(&g, 0, sizeof g);
-    if (!T_VECTRO_bWaypointToGmsg(&w, &g)) continue;
+  U16 slot = NO_SLOT;
+  GMSG_VCTR_U_WAYPOINT g;
+  bool bConverted = false;
+  while (s_bNextListedWaypoint(m, &slot, &g, &bConverted)) {
+    if (!bConverted) continue;
     T_VECTRO_vSendGmsgRequest(GMSG_ID_VCTR_U_STORE_WAYPOINT, &DT_VCTR_U_WAYPOINT, &g);
     return;
   }
@@ -318,18 +331,13 @@ void T_VECTRO_vMarkMultiple(void) {
   VECTRO_LINK& l = L();
   QZ_MULTIPOINT_DATA* m = l.pMultiPoint;
   if (m == nullptr) return;
-  while (m->nWayptSent < m->nWayptCount) {
-    const U16 slot = m->paWayptList != nullptr ? m->paWayptList[m->nWayptSent] : NO_SLOT;
-    m->nWayptSent++;
-    const WAYPOINT* p = slot != NO_SLOT ? T_NAV_pGetWaypoint(slot) : nullptr;
-    if (p == nullptr || p->u8Status == NAV_KIND_FREE || p->u8Status >= NAV_KIND_GROUP_HEADER) continue;
-    const WAYPOINT w = *p;
-    GMSG_VCTR_U_WAYPOINT g;
-    memset(&g, 0, sizeof g);
-    const bool bSend = T_VECTRO_bWaypointToGmsg(&w, &g);
-    if (bSend) T_VECTRO_vSendGmsgRequest(GMSG_ID_VCTR_U_MARKFOR_WAYPOINT, &DT_VCTR_U_WAYPOINT, &g);
+  U16 slot = NO_SLOT;
+  GMSG_VCTR_U_WAYPOINT g;
+  bool bConverted = false;
+  while (s_bNextListedWaypoint(m, &slot, &g, &bConverted)) {
+    if (bConverted) T_VECTRO_vSendGmsgRequest(GMSG_ID_VCTR_U_MARKFOR_WAYPOINT, &DT_VCTR_U_WAYPOINT, &g);
     T_NAV_bDeleteWaypoint(slot, FALSE);
-    if (bSend) return;
+    if (bConverted) return;
   }
   while (m->nRoveloSent < m->nRoveloCount) {
     const U16 slot = m->paRoveloList != nullptr ? m->paRoveloList[m->nRoveloSent] : NO_SLOT;

@@ -1,23 +1,10 @@
 // The host verb "chartinfo" (see the header).
 #include "chart/info/chartinfo_verb.h"
 
+#include "base/latin1_text.h"
 #include "board/host/hostctl.h"
 #include "chart/info/t_nav_info_window.h"
 #include "core/service/log_me.h"
-
-std::string CHARTINFO_VERB_sUtf8(const char* p) {
-  std::string out;
-  for (; p != nullptr && *p != '\0'; p++) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 namespace {
 
@@ -39,12 +26,12 @@ std::string CHARTINFO_VERB_sWindowLines(void) {
   NAV_INFO_STATE_COPY state{};
   T_NAV_INFO_vCopyState(&state);
   if (!state.bActive) return std::string();
-  std::string out = "title " + CHARTINFO_VERB_sUtf8(state.acTitle) + "\n";
+  std::string out = "title " + LATIN1_sToUtf8(state.acTitle) + "\n";
   for (U32 i = 0; i < state.u32Count; i++) {
     NAV_INFO_LINE_COPY line{};
     if (!T_NAV_INFO_bCopyLine(i, &line)) break;
-    out += "info " + std::to_string(i) + " " + std::to_string(line.u32Indent) + " " + CHARTINFO_VERB_sUtf8(line.acLabel) + "|" +
-           CHARTINFO_VERB_sUtf8(line.acValue) + "\n";
+    out += "info " + std::to_string(i) + " " + std::to_string(line.u32Indent) + " " + LATIN1_sToUtf8(line.acLabel) + "|" +
+           LATIN1_sToUtf8(line.acValue) + "\n";
   }
   out += std::string("graph ") + (state.bGraphPresent ? "1" : "0") + "\n";
   return out;

@@ -8,8 +8,5 @@
 // "title ...", the "info ..." lines and "graph 0|1" of the open window (empty when closed).
 std::string CHARTINFO_VERB_sWindowLines(void);
 
-// An 8-bit text of the user interface (Latin-1) as UTF-8.
-std::string CHARTINFO_VERB_sUtf8(const char* p);
-
 // Registers "chartinfo" with host control.
 void CHARTINFO_VERB_vStart(void);
