@@ -23,11 +23,9 @@ S32 s_s32BulkTransfer = 0;
 const T_NAV_NETWORK_SEAMS s_defaults = {GSOCKET_bGetLocalAddress, T_NAV_GROUP_vRefreshDirectory};
 T_NAV_NETWORK_SEAMS s_seams = s_defaults;
 
-struct Lock {
-  Lock() { L_MUTEX_LockWait(RES_NAV_DATA); }
-  ~Lock() { L_MUTEX_Unlock(RES_NAV_DATA); }
-  Lock(const Lock&) = delete;
-  Lock& operator=(const Lock&) = delete;
+// The navigation data held for a scope.
+struct Lock : L_MUTEX_SCOPE {
+  Lock() : L_MUTEX_SCOPE(RES_NAV_DATA) {}
 };
 
 bool s_bIsOwn(U32 u32IpAddress) {

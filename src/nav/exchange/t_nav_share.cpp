@@ -49,11 +49,9 @@ const T_NAV_SHARE_SEAMS s_realSeams = {U_GMSG_bSendMsgNoReply, U_GMSG_bRequest, 
                                        U_GMSG_bDisconnect};
 T_NAV_SHARE_SEAMS s_seams = s_realSeams;
 
-struct Lock {
-  Lock() { L_MUTEX_LockWait(RES_NAV_DATA); }
-  ~Lock() { L_MUTEX_Unlock(RES_NAV_DATA); }
-  Lock(const Lock&) = delete;
-  Lock& operator=(const Lock&) = delete;
+// The navigation data held for a scope.
+struct Lock : L_MUTEX_SCOPE {
+  Lock() : L_MUTEX_SCOPE(RES_NAV_DATA) {}
 };
 
 bool s_bSharing(void) {

@@ -57,11 +57,9 @@ POPUP_ALARMWINDOW s_NoteLeft;
 constexpr U32 KEYS_ALL_BUT_CURSOR = 0xFFEF;
 constexpr U32 KEYS_OF_THE_MAILBOX = 0xFFFE;
 
-struct LOCK {
-  LOCK() { L_MUTEX_LockWait(RES_NAV_DATA); }
-  ~LOCK() { L_MUTEX_Unlock(RES_NAV_DATA); }
-  LOCK(const LOCK&) = delete;
-  LOCK& operator=(const LOCK&) = delete;
+// The navigation data held for a scope.
+struct LOCK : L_MUTEX_SCOPE {
+  LOCK() : L_MUTEX_SCOPE(RES_NAV_DATA) {}
 };
 
 void s_vSignal(SEMA sema) { g_NavGroupSeams.L_SEMA_Signal(sema); }

@@ -27,11 +27,9 @@ BOOLEAN s_bNewWaypointCreated = FALSE;
 
 NAV_GROUP_TEXT s_txtSaveChanges = U_WSTRING_ENGLISH_TEXTS("Save Changes?");
 
-struct LOCK {
-  LOCK() { L_MUTEX_LockWait(RES_NAV_DATA); }
-  ~LOCK() { L_MUTEX_Unlock(RES_NAV_DATA); }
-  LOCK(const LOCK&) = delete;
-  LOCK& operator=(const LOCK&) = delete;
+// The navigation data held for a scope.
+struct LOCK : L_MUTEX_SCOPE {
+  LOCK() : L_MUTEX_SCOPE(RES_NAV_DATA) {}
 };
 
 void s_vGood(void) { g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD); }

@@ -53,11 +53,9 @@ GROUP_HEADER s_CreateRecord;
 char s_aFooter[96];
 const char* s_apFooter[2] = {s_aFooter, nullptr};
 
-struct LOCK {
-  LOCK() { L_MUTEX_LockWait(RES_NAV_DATA); }
-  ~LOCK() { L_MUTEX_Unlock(RES_NAV_DATA); }
-  LOCK(const LOCK&) = delete;
-  LOCK& operator=(const LOCK&) = delete;
+// The navigation data held for a scope.
+struct LOCK : L_MUTEX_SCOPE {
+  LOCK() : L_MUTEX_SCOPE(RES_NAV_DATA) {}
 };
 
 bool s_bWide(void) { return U_WSTRING_bIsUnicodeLanguage() != FALSE; }
