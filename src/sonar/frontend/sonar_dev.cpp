@@ -228,11 +228,14 @@ void s_vEchoProfile(const SCENE& scene, LOOK look, double x, U32 count, std::vec
       if (k >= kb + BOTTOM_HOLD_SAMPLES) a *= ratio;
     }
   } else {
-    // The swath: the bottom from its slant range outward, weakening with range.
+    // The swath: the bottom from its slant range outward, weakening with range. The bottom
+    // scatters back far less than it reflects straight up, so a hard object beside the track
+    // stands out of it.
     const double metresPerSample = US_PER_SAMPLE * scene.speed / 2e6;
+    const double swathPeak = 80.0 + scene.hardness * 80.0 / 255.0;
     for (U32 k = kb; k < count; k++) {
       double r = std::max(depth, (k + 0.5) * metresPerSample);
-      double v = 40.0 + (bottomPeak - 40.0) * depth / r;
+      double v = 40.0 + (swathPeak - 40.0) * depth / r;
       out[k] = std::max(out[k], static_cast<U8>(v));
     }
     // Each object the beam meets: its shadow (nothing comes back from the bottom it hides),

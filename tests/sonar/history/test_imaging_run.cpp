@@ -240,28 +240,37 @@ double Luminance(COLOR c) {
   return 0.299 * r + 0.587 * g + 0.114 * b;
 }
 
-// The strong pixels (luminance above 150) of the full side view's picture (rows 0-555) left of
-// its strip (columns 0-508, the port beam) and right of it (513-1023, the starboard beam).
+// The strong pixels (luminance above 150) of the full side view's picture (rows 130-555, above
+// the depth readout and below the range digits and the boat icon) left of its strip (columns
+// 0-508, the port beam) and right of it (513-1023, the starboard beam).
 void StrongHalves(const TestPng& p, U32* pPort, U32* pStarboard) {
   *pPort = *pStarboard = 0;
-  for (U32 y = 0; y <= 555; y++)
+  for (U32 y = 130; y <= 555; y++)
     for (U32 x = 0; x < 1024; x++)
       if ((x < 509 || x > 512) && Luminance(p.at(x, y)) > 150) (x < 509 ? *pPort : *pStarboard) += 1;
 }
 
-// How far the bottom's top row moves across the down-looking view's history: per column (every
-// 4th), the first row from the top, below the surface's echo, that begins a run of 3 strong
-// pixels (white depth lines and digits left out); the highest minus the lowest such row.
+// An echo colour of any strength: brighter than the water (luminance above 60), not a grey
+// (the depth lines and digits are white).
+bool AnyEcho(COLOR c) {
+  const int r = ((c >> 11) & 31) * 255 / 31, g = ((c >> 5) & 63) * 255 / 63, b = (c & 31) * 255 / 31;
+  const bool grey = std::abs(r - g) < 24 && std::abs(g - b) < 24 && std::abs(r - b) < 24;
+  return !grey && Luminance(c) > 60;
+}
+
+// How far the bottom's top row moves across the newest 150 columns of the down-looking view's
+// history (it scrolls to the left; about 10 s): per column (every 2nd), the first row from the
+// top, below the surface's echo, that begins a run of 3 echo pixels; the highest minus the
+// lowest such row.
 U32 BottomRowSpan(const TestPng& p) {
   U32 highest = 0, lowest = 600;
-  for (U32 x = 0; x < 1024; x += 4) {
+  for (U32 x = 874; x < 1024; x += 2) {
     bool water = false;
     U32 run = 0;
     for (U32 y = 599; y-- > 0;) {
-      const COLOR c = p.at(x, y);
-      const bool strong = c != 0xFFFF && Luminance(c) > 150;
+      const bool strong = AnyEcho(p.at(x, y));
       if (!water) {
-        water = !strong && c != 0xFFFF && y < 560;
+        water = !strong && y < 560;
         continue;
       }
       run = strong ? run + 1 : 0;
@@ -459,15 +468,20 @@ TEST(ImagingRun, TheSideLookingViewsDrawTheSideScanPictures) {
     StrongHalves(p, &port, &starboard);
     return starboard >= port + 600;
   }, &png)) << "strong pixels: port " << port << ", starboard " << starboard;
+  std::filesystem::copy_file(board + "/last.png", board + "/rock-starboard.png",
+                             std::filesystem::copy_options::overwrite_existing);
   U32 span = 0;
   EXPECT_TRUE(unit.Show(22, "the down-looking bottom climbs and falls across the history",
                         [&](const TestPng& p) { return (span = BottomRowSpan(p)) >= 60; }, &png))
       << "span " << span;
+  std::filesystem::copy_file(board + "/last.png", board + "/bottom.png", std::filesystem::copy_options::overwrite_existing);
   for (const char* line : {"sonar object clear", "sonar object -10 3 15"}) ASSERT_TRUE(unit.Send(line)) << line;
   EXPECT_TRUE(unit.Show(23, "with the rock to port the halves change sides", [&](const TestPng& p) {
     StrongHalves(p, &port, &starboard);
     return port >= starboard + 600;
   }, &png)) << "strong pixels: port " << port << ", starboard " << starboard;
+  std::cerr << "strong pixels with the rock to port: port " << port << ", starboard " << starboard << "; bottom span "
+            << span << "\n";
 
   const ChildResult r = unit.End();
   if (HasFailure()) std::cerr << "the unit's log:\n" << r.out.substr(r.out.size() > 20000 ? r.out.size() - 20000 : 0);
