@@ -470,6 +470,7 @@ TEST(ImagingRun, TheSideLookingViewsDrawTheSideScanPictures) {
   }, &png)) << "strong pixels: port " << port << ", starboard " << starboard;
   std::filesystem::copy_file(board + "/last.png", board + "/rock-starboard.png",
                              std::filesystem::copy_options::overwrite_existing);
+  std::cerr << "strong pixels with the rock to starboard: port " << port << ", starboard " << starboard << "\n";
   U32 span = 0;
   EXPECT_TRUE(unit.Show(22, "the down-looking bottom climbs and falls across the history",
                         [&](const TestPng& p) { return (span = BottomRowSpan(p)) >= 60; }, &png))
