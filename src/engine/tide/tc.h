@@ -567,6 +567,9 @@ ERRORCODE tc_GetBASecWaterTime(const BA_TIDE_DATA* station, S64 midnight, BA_EVE
 // A standard event made the secondary port's: time and height differences, seasonal corrections.
 ERRORCODE tc_GetBABigSec(const BA_TIDE_DATA* station, UT_DATE date, S64 midnight, BA_EVENT* event);
 ERRORCODE tc_BASecondaryTide(BA_TIDE_DATA* station, UT_DATE date, UT_TIME time, TIDE* out);
+// A standard port's day (times of day about the date: negative before it, past 24 hours after it)
+// made the secondary port's in place; events leaving the date become NOTIDE.
+ERRORCODE tc_BASecondaryDailyTides(BA_TIDE_DATA* station, UT_DATE date, DAILY_TIDES* inout);
 // At most hours x 20 / step values (the count callers size the series for).
 ERRORCODE tc_BASecondaryTides(BA_TIDE_DATA* station, UT_DATE date, UT_TIME time, SINT hours, U16 step, TIDE* out);
 

@@ -322,25 +322,20 @@ ERRORCODE tc_BADailyTides(BA_TIDE_DATA* station, SINT primary, UT_DATE date, DAI
       next = true;
       break;
     }
+    // The standard event's time of day about the requested date (before it negative, after it
+    // past 24 hours).
     TIDE& s = out->Tide[slot];
     const S64 ofs = best.at - M;
-    if (primary != 0) {
-      s.Type = static_cast<UCHAR>(best.e.kind);
-      s.Intensity = best.e.height;
-      s.Time = ofs >= 0 && ofs <= 86399 ? ut_secstotimeofs(static_cast<S32>(ofs)) : 0;
-      if (ofs < 0 || ofs > 86399) s.Type = NOTIDE;
-    } else {
-      BA_EVENT ev{best.e.kind, best.at, best.e.height};
-      tc_SetBASecHeight(&ev, station);
-      if (ev.kind != NOTIDE && (e = tc_GetBABigSec(station, date, M, &ev)) != TC_SUCCESS) return e;
-      const S64 at = ev.at - M;
-      s.Type = static_cast<UCHAR>(at < 0 || at > 86399 ? NOTIDE : ev.kind);
-      s.Intensity = ev.height;
-      s.Time = at >= 0 && at <= 86399 ? ut_secstotimeofs(static_cast<S32>(at)) : 0;
+    s.Type = static_cast<UCHAR>(best.e.kind);
+    s.Intensity = best.e.height;
+    s.Time = ut_secstotimeofs(static_cast<S32>(ofs));
+    if (primary != 0 && (ofs < 0 || ofs > 86399)) {
+      s.Type = NOTIDE;
+      s.Time = 0;
     }
     if (!next) break;
   }
-  return TC_SUCCESS;
+  return primary != 0 ? TC_SUCCESS : tc_BASecondaryDailyTides(station, date, out);
 }
 
 ERRORCODE tc_BATideByPortCode(BPTABLE* table, SINT item, UINT32 offset, U32 kind, UINT32 referenceOffset,
