@@ -53,6 +53,11 @@ double Direction(double a, double b, double f) {
   return v < 0 ? v + 360.0 : v;
 }
 
+// Seconds as HHMMSS; beyond the offsets' range 0, as the date helpers answer.
+UT_TIMEOFS TimeOfs(S64 seconds) {
+  return seconds >= -35999999 && seconds <= 35999999 ? ut_secstotimeofs(static_cast<S32>(seconds)) : 0;
+}
+
 int Row(S64 h) { return static_cast<int>(h < -6 ? 0 : h > 6 ? 12 : h + 6); }
 
 S64 FloorDiv(S64 a, S64 b) {
@@ -392,7 +397,7 @@ ERRORCODE tc_BACurrents(BA_TIDE_DATA* tide, BA_STREAM_DATA* stream, UT_DATE date
   UT_DATE day = date;
   if ((e = LoadWaters(tide, day, &w)) != TC_SUCCESS) return e;
   const S64 M0 = w.midnight, end = S + static_cast<S64>(hours) * 3600;
-  const auto stamp = [&](Sample* r) { r->c.Time = ut_secstotimeofs(static_cast<S32>(r->at - M0)); };
+  const auto stamp = [&](Sample* r) { r->c.Time = TimeOfs(r->at - M0); };
   // The leading record: the tabulated hour at or before the start.
   S64 G = Governing(w, S);
   S64 h = std::min<S64>(FloorDiv(S - G, 3600), 6);
@@ -405,7 +410,7 @@ ERRORCODE tc_BACurrents(BA_TIDE_DATA* tide, BA_STREAM_DATA* stream, UT_DATE date
   S64 prevSlot = -1;
   S64 I = B.at + 3600;
   h++;
-  for (S64 guard = 0; guard < static_cast<S64>(hours) + 64; guard++) {
+  for (S64 guard = 0; guard < 2 * static_cast<S64>(hours) + 64; guard++) {
     if (h > 6) {
       // Past the table of one high water: the next one's, on the instant's own day.
       UT_DATE d = 0;
@@ -513,9 +518,8 @@ ERRORCODE tc_BACurrents(BA_TIDE_DATA* tide, BA_STREAM_DATA* stream, UT_DATE date
     c.Direction = Direction(earlier.Direction, next.Direction, f);
     c.Intensity = (1 - f) * earlier.Intensity + f * next.Intensity;
     c.Type = earlier.Type;
-    c.Time = leading ? ut_secstotimeofs(static_cast<S32>(S - M0 + k * D))
-                     : ut_secstotimeofs(ut_timeofstosecs(static_cast<UT_TIMEOFS>(earlier.Time)) +
-                                        static_cast<S32>((k - earlierSlot) * D));
+    c.Time = leading ? TimeOfs(S - M0 + k * D)
+                     : TimeOfs(ut_timeofstosecs(static_cast<UT_TIMEOFS>(earlier.Time)) + (k - earlierSlot) * D);
   }
   return flat ? TC_FLAT_STREAM : distinct;
 }
