@@ -1,20 +1,60 @@
 // The running unit with the demonstration card: the 3D chart task starts and publishes its
 // mailbox, and once the bird's-eye view is chosen over the card's terrain its layer draws from
-// 3D terrain ("IBP3" 1). Each step waits for its condition, asked again every 500 ms, within the
-// run's deadline.
+// 3D terrain ("IBP3" 1), and snapshots are taken until the near ground shows the elevation
+// colour table's colours. Each step waits for its condition, asked again every 500 ms, within
+// the run's deadline.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "support/unit_run.h"
 #include "support/unit_session.h"
+#include "terrain/t_chart_3d_frame.h"
 
 namespace {
 
+// The share of the near ground (the lowest 120 rows of the picture, every fourth pixel of every
+// fourth row) whose colour is one of the colour table's, not black, within one step of each
+// RGB565 channel (the ground's texels are filtered between neighbours).
+double GroundInColourTable(const TestPng& p, const std::set<COLOR>& table) {
+  if (p.width != 1024 || p.height != 600) return 0;
+  U32 hits = 0, all = 0;
+  for (U32 y = 4; y < 124; y += 4) {
+    for (U32 x = 64; x < 960; x += 4) {
+      const COLOR c = p.at(x, y);
+      all++;
+      if (c == 0) continue;
+      const int r = c >> 11, g = (c >> 5) & 63, b = c & 31;
+      bool found = false;
+      for (int dr = -1; dr <= 1 && !found; dr++)
+        for (int dg = -1; dg <= 1 && !found; dg++)
+          for (int db = -1; db <= 1 && !found; db++) {
+            const int R = r + dr, G = g + dg, B = b + db;
+            if (R < 0 || R > 31 || G < 0 || G > 63 || B < 0 || B > 31) continue;
+            found = table.count(static_cast<COLOR>((R << 11) | (G << 5) | B)) != 0;
+          }
+      if (found) hits++;
+    }
+  }
+  return all == 0 ? 0 : static_cast<double>(hits) / all;
+}
+
 TEST(Chart3DRun, TheBirdsEyeViewDrawsTheCardsTerrain) {
   const std::string board = TEST_FreshBoard("-chart3d");
+  T_CHART_3D_vBuildColorTable();
+  std::set<COLOR> table;
+  for (int i = 0; i < 65536; i++)
+    if (T_CHART_3D_pColorTable()[i] != 0) table.insert(T_CHART_3D_pColorTable()[i]);
+  double ground = 0;
+  int snaps = 0;
+  std::string snap;
+  auto since = std::chrono::steady_clock::now();
   int stage = 0;
   auto asked = std::chrono::steady_clock::now();
   // The items' log holds the line; else ask again every 500 ms.
@@ -42,7 +82,26 @@ TEST(Chart3DRun, TheBirdsEyeViewDrawsTheCardsTerrain) {
         // (the view task replaces a view whose layer is not registered yet at the start).
         const std::vector<long long> views = TEST_ItemValues(TEST_ReadFile(board + "/host/items.log"), "CVEW");
         const bool shown = !views.empty() && views.back() == 44;
-        return item(" IBP3 valid 1 ", shown ? "item CVEW IBP3\n" : "item set CVEW 44\nitem CVEW IBP3\n", "term\n");
+        since = std::chrono::steady_clock::now();
+        return item(" IBP3 valid 1 ", shown ? "item CVEW IBP3\n" : "item set CVEW 44\nitem CVEW IBP3\n", "");
+      }
+      case 3: {
+        // Snapshots until the near ground shows the colour table (the picture fills in tile by
+        // tile), at most 120 s; the last one is kept for a look.
+        const bool late = std::chrono::steady_clock::now() - since > std::chrono::seconds(120);
+        if (!snap.empty() && TEST_ReadPng(snap).width != 1024 && !late) return "";
+        if (!snap.empty()) {
+          ground = GroundInColourTable(TEST_ReadPng(snap), table);
+          std::error_code ec;
+          std::filesystem::rename(snap, board + "/ground.png", ec);
+          snap.clear();
+        }
+        if (ground >= 0.6 || late) {
+          stage = 4;
+          return "term\n";
+        }
+        snap = board + "/ground" + std::to_string(snaps++) + ".png";
+        return "snap " + snap + "\n";
       }
       default:
         return "";
@@ -61,7 +120,10 @@ TEST(Chart3DRun, TheBirdsEyeViewDrawsTheCardsTerrain) {
         break;
       }
   }
-  EXPECT_EQ(stage, 3) << lines;
+  std::ofstream(board + "/unit.log") << r.out;  // kept for a look beside the snapshot
+  EXPECT_EQ(stage, 4) << lines;
+  // Most of the near ground in the colour table's colours (the rest: the overlay's grid lines).
+  EXPECT_GE(ground, 0.6) << "see " << board << "/ground.png";
   EXPECT_NE(r.out.find("[357]T_CHART_3D_vMain: LWP ID"), std::string::npos);
   EXPECT_FALSE(r.timedOut);
   EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
