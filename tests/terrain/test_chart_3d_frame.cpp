@@ -259,6 +259,58 @@ TEST_F(Chart3DDamView, FramesLoadOneNewTileEachThenCompleteThePicture) {
   tsDisplay_Release(T_CHART_3D_psDisplay());
 }
 
+// The layer shows the last frame only in a pane of the frame's width: the chart + bird's-eye
+// view's left pane shows a frame rendered for it (the renderer then as wide as the pane), the
+// full view's pane shows the placeholder until a frame of its width comes, and the other way
+// round.
+TEST_F(Chart3DDamView, TheLayerShowsAFrameOnlyInAPaneOfItsWidth) {
+  ASSERT_EQ(OpenDataset(Dataset("/tmp/chart3d/panes", 4, 4, 4096, false, 512).c_str()), 1);
+  CHART_3D_PASS_STATE* pass = T_CHART_3D_psPassState();
+  pass->b3DDataAvailable = TRUE;
+  pass->bGuiActivity = FALSE;
+  struct Case {
+    S32 frameWidth, paneRight;
+    bool shown;
+  } const cases[] = {{510, 509, true}, {510, 1023, false}, {1024, 1023, true}, {1024, 509, false}};
+  for (const Case& c : cases) {
+    NAV_VIEW_INFO v = FramedView();
+    v.nWindowWidth = c.frameWidth;
+    v.CenterOffset.x = c.frameWidth / 2;
+    T_CHART_3D_vUpdate3DView(&v);
+    ASSERT_EQ(T_CHART_3D_psDisplay()->Width, c.frameWidth);
+    pass->bRenderInProgress = TRUE;
+    T_CHART_3D_vRenderFrame(&v);
+    ASSERT_TRUE(T_CHART_3D_bActiveBufferValid());
+    tsDisplay display{};
+    T_CHART_3D_bGetCopyOfActiveNVIAndDisplay(nullptr, &display);
+    U16* front = reinterpret_cast<U16*>(display.FrontBuffer);
+    for (S32 r = 0; r < 600; r++)
+      for (S32 x = 0; x < 1024; x++) front[1024 * r + x] = static_cast<U16>(r * 67 + x * 3 + 1);
+    TestFrame screen(0x0000);
+    WINDOW_SPECIFICATION spec{};
+    spec.drawWindow.s32ClipLeft = 0;
+    spec.drawWindow.s32ClipRight = c.paneRight;
+    spec.drawWindow.s32ClipTop = 599;
+    spec.drawWindow.s32ClipBottom = 0;
+    T_CHART_3D_vDrawRederudi(&screen.bmp, &spec);
+    U32 same = 0;
+    for (S32 r = 0; r < 600; r++)
+      for (S32 x = 0; x <= c.paneRight; x++) same += screen.at(x, 599 - r) == front[1024 * r + x];
+    const U32 all = 600u * static_cast<U32>(c.paneRight + 1);
+    if (c.shown) {
+      EXPECT_EQ(same, all) << c.frameWidth << " in " << c.paneRight + 1;
+    } else {
+      EXPECT_LT(same, all / 100) << c.frameWidth << " in " << c.paneRight + 1;
+    }
+    // Nothing right of the pane.
+    U32 outside = 0;
+    for (S32 r = 0; r < 600; r++)
+      for (S32 x = c.paneRight + 1; x < 1024; x++) outside += screen.at(x, r) != 0;
+    EXPECT_EQ(outside, 0u) << c.frameWidth << " in " << c.paneRight + 1;
+  }
+  tsDisplay_Release(T_CHART_3D_psDisplay());
+}
+
 TEST_F(Chart3DDamView, TexturesOfOtherSizesAndWidePhotosAreNotRead) {
   // Shade and height textures of 1024: not read, the maps keep what they held.
   ASSERT_EQ(OpenDataset(Dataset("/tmp/chart3d/wide", 1, 1, 4096, false, 1024).c_str()), 1);
