@@ -294,6 +294,7 @@ void T_CHART_3D_vRenderFrame(NAV_VIEW_INFO* pNVI) {
     s_IterTile = 0;  // continue on the same picture from the list's start
   }
   U32 drawn = 0;
+  S32 loaded = -1;
   bool cut = false;  // stopped at the list's end: the next frame completes the picture
   while (drawn < n) {
     if (s_IterTile >= n) {
@@ -314,6 +315,7 @@ void T_CHART_3D_vRenderFrame(NAV_VIEW_INFO* pNVI) {
     }
     if (s_Pass.bGuiActivity) break;
     LoadTile(t);
+    loaded = t;
     T_CHART_3D_bBuildTileTexture(t, bPhoto);
     const S32 count = s_nMesh(t, pNVI->nWaterHeightFixed);
     tsDisplay_DrawTile(d, t, s_alVertices, count, s_au16Fused, s_alTexCoords, 0);
@@ -335,10 +337,13 @@ void T_CHART_3D_vRenderFrame(NAV_VIEW_INFO* pNVI) {
   s_ActiveDisplay = *d;
   L_MUTEX_Unlock(RES_CHART3D);
   pNVI->pBitmap = nullptr;
-  if (drawn >= n && !cut) {
+  const bool complete = drawn >= n && !cut;
+  if (complete) {
     T_CHART_3D_vSetReload(FALSE);
     s_Pass.bRenderInProgress = FALSE;
   }
+  const T_CHART_3D_OBSERVER* o = T_CHART_3D_psObserver();
+  if (o != nullptr && o->pfnFrame != nullptr) o->pfnFrame(drawn, loaded, complete ? TRUE : FALSE);
 }
 
 void T_CHART_3D_vChartLoading(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
