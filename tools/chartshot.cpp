@@ -31,9 +31,19 @@
 // fakes of the lake-chart and vector-tile libraries, with one chart-select layer per slot whose
 // card holds "Shoalcft" (cache id "LK00000<slot>").
 //
-// --view 44 draws the bird's-eye view through the 3D chart's layer callback (the perspective
-// chart; "SNBS" 18 unless given with --item) and prints
-// "highway IBCX x IBCY y IBEO e IBPM ppm IBCR right".
+// --view 44 draws the bird's-eye view through the 3D chart's layer callback ("SNBS" 18 unless
+// given with --item) and prints "highway IBCX x IBCY y IBEO e IBPM ppm IBCR right"; --view 47
+// draws the chart + bird's-eye view (the bird's-eye view in the left pane of the "SZCB" split).
+// Both start the 3D chart task after the chart task ("SP3E" and "SP3O" TRUE, "SPVT" 1 unless
+// given with --item; "SP3E" 0 leaves the task out) and send it the run state; when a dataset on
+// the cards covers the view centre they wait (at most 90 s) for a frame that completes the
+// picture, hold it (the task's freeze), draw the pane through the layer and put the 3D picture
+// under the key pixels as the display's screen dump does. Lines: "3d dataset PATH origin X Y
+// tiles N" per dataset opened, "3d frame K drawn D loaded TILE complete 0|1" per frame up to the
+// complete one, then from the last frame's copies "3d view cx CX cy CY ox OX oy OY heading H eye
+// E width W height H centre C tile T water WF" and "3d combine M00 ... M33" (the renderer's
+// combined matrix, row by row); "3d none" when no dataset covers the view (the perspective chart
+// is drawn) and "3d none (no OpenGL ES)" without a graphics context.
 // --popup X0,Y0,X1,Y1 shows the chart in a popup window instead of the panes: the window's clip
 // left, bottom, right and top (y up); the chart task renders the popup ("INCN", 16 unless given
 // with --item) and the popup is drawn twice at --at, then "view popup ..." is printed.
@@ -939,7 +949,7 @@ int main(int argc, char** argv) {
     if (nView == 46 || nView == 78) S("SNCL", static_cast<S32>(scale));
     if (nView == 44 || nView == 47) S("SNBS", 18);
     // The bird's-eye views start the 3D chart task: 3D on, its photos on, exaggeration 1.
-    const bool b3D = (nView == 44 || nView == 47) && !bPopup;
+    bool b3D = (nView == 44 || nView == 47) && !bPopup;
     if (b3D) {
       H_DATABASE_bUpdateEverythingBoolean(FCID("SP3E"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
       H_DATABASE_bUpdateEverythingBoolean(FCID("SP3O"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
@@ -956,6 +966,11 @@ int main(int argc, char** argv) {
       H_DATABASE_bUpdateEverythingU32(FCID(id), item.second, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     }
 
+    // 3D turned off with --item SP3E=0: the perspective chart alone, as the layer draws it then.
+    if (b3D) {
+      BOOLEAN bOn = FALSE;
+      b3D = H_DATABASE_bFetchBoolean(FCID("SP3E"), &bOn, nullptr, nullptr) && bOn;
+    }
     L_TASK_Start(TASK_CHARTTASK);
     const auto start = std::chrono::steady_clock::now();
     U32 mailbox = 0;
