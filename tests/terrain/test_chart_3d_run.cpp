@@ -2,7 +2,9 @@
 // mailbox, and once the bird's-eye view is chosen over the card's terrain its layer draws from
 // 3D terrain ("IBP3" 1); snapshots are taken until the near ground shows the elevation colour
 // table's colours. "Exaggeration" in the view's hot menu (walked by the menu dump's active line)
-// is then raised to 4, and the chart + bird's-eye view shows the same ground in its left pane. Each step waits for its condition within a
+// is then raised to 4; a long MARK saves a snapshot of the frozen screen with the 3D picture (the
+// layer frozen and resumed through the task's mailbox), and the chart + bird's-eye view then
+// shows the same ground in its left pane. Each step waits for its condition within a
 // deadline of its own.
 #include <gtest/gtest.h>
 
@@ -66,9 +68,13 @@ TEST(Chart3DRun, TheBirdsEyeViewDrawsTheCardsTerrain) {
   std::set<COLOR> table;
   for (int i = 0; i < 65536; i++)
     if (T_CHART_3D_pColorTable()[i] != 0) table.insert(T_CHART_3D_pColorTable()[i]);
-  enum { SPLASH, MAILBOX, VIEW44, GROUND44, MENU, VIEW47, GROUND47, DONE };
+  enum { SPLASH, MAILBOX, VIEW44, GROUND44, MENU, MARK, VIEW47, GROUND47, DONE };
   int stage = SPLASH;
-  double ground44 = 0, ground47 = 0;
+  double ground44 = 0, groundMark = 0, ground47 = 0;
+  // A copy of the demonstration card: the snapshot is saved on it.
+  const std::string card = board + "-card";
+  std::filesystem::remove_all(card);
+  std::filesystem::copy(DEMO_CARD, card, std::filesystem::copy_options::recursive);
   long long exaggeration = 0;
   int snaps = 0, keys = 0, unchanged = 0;
   std::string snap, lastActive;
@@ -115,7 +121,7 @@ TEST(Chart3DRun, TheBirdsEyeViewDrawsTheCardsTerrain) {
         for (const std::string& t : TEST_SplashTakesKeys())
           if (log.find(t) == std::string::npos) return "";
         to(MAILBOX);
-        return TEST_SimulatorScript() + "sd insert 0 " + DEMO_CARD + "\nawait item IPEN = 1 300000\n";
+        return TEST_SimulatorScript() + "sd insert 0 " + card + "\nawait item IPEN = 1 300000\n";
       case MAILBOX:
         if (items().find(" TC3D valid 40 ") == std::string::npos) return every("item TC3D\n");
         to(VIEW44);
@@ -159,8 +165,8 @@ TEST(Chart3DRun, TheBirdsEyeViewDrawsTheCardsTerrain) {
         std::string key;
         if (f.size() >= 2 && f[1] == "none") {
           if (exaggeration >= 4) {
-            to(VIEW47);
-            return "";
+            to(MARK);
+            return "key tap MARK 3000\n";
           }
           key = "MENU";
         } else if (f.size() < 5 || f[1] != "hot" || exaggeration >= 4) {
@@ -175,6 +181,16 @@ TEST(Chart3DRun, TheBirdsEyeViewDrawsTheCardsTerrain) {
           return "";
         }
         return "key tap " + key + "\n";
+      }
+      case MARK: {
+        // A long MARK: the view task freezes the 3D layer through the task's mailbox, the card
+        // task saves the frozen screen (the 3D picture merged under the overlay), the freeze is
+        // released. The chart + bird's-eye view's frames below come from the resumed task.
+        const TestPng p = TEST_ReadPng(card + "/SNAPSHOT/S00001.PNG");
+        if (p.width != 1024 && !late(60)) return "";
+        groundMark = GroundInColourTable(p, table, 64, 960);
+        to(VIEW47);
+        return "";
       }
       case VIEW47:
         if (TEST_ItemValues(items(), "CVEW").empty() || TEST_ItemValues(items(), "CVEW").back() != 47 || !late(1))
@@ -215,6 +231,8 @@ TEST(Chart3DRun, TheBirdsEyeViewDrawsTheCardsTerrain) {
   // The hot menu's "Exaggeration" reached and raised (the task redraws with it; the simulated
   // boat moves meanwhile, so the picture is not compared).
   EXPECT_EQ(exaggeration, 4) << "last menu line: " << lastActive;
+  // The snapshot of a long MARK holds the 3D picture too.
+  EXPECT_GE(groundMark, 0.6) << "see " << card << "/SNAPSHOT/S00001.PNG";
   EXPECT_GE(ground47, 0.6) << "see " << board << "/ground47.png";
   EXPECT_NE(r.out.find("[357]T_CHART_3D_vMain: LWP ID"), std::string::npos);
   EXPECT_FALSE(r.timedOut);
