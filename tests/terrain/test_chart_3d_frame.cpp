@@ -1,7 +1,9 @@
 // The 3D chart's colour table against values worked out by hand from the elevation ramp, and the
 // per-pass view update on datasets of our own: the library camera, the centre tile, the water
 // level from the centre or the first wet probe, the render order by rings (a tile beyond ring 7
-// kept, last), and the tiles released when they leave the list.
+// kept, last; the same tiles in another order count as changed), the tiles released when they
+// leave the list; frames, the layer's copy by pane width, texture sizes and the aerial photos of
+// the texture links (512 and 256 wide, an empty level-2 entry, the overlay off).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include "dam_fixture.h"
 #include "core/store/h_database.h"
 #include "support/image_files.h"
+#include "support/tpg_writer.h"
 #include "support/service_fixture.h"
 #include "terrain/dam/dam_codecs.h"
 #include "terrain/render/ts_tile_cache.h"
@@ -19,6 +22,7 @@
 #include "terrain/dam/dam_lib.h"
 #include "terrain/t_chart_3d.h"
 #include "terrain/t_chart_3d_frame.h"
+#include "terrain/t_chart_3d_toolkit.h"
 #include "terrain/t_chart_3d_view.h"
 
 namespace {
@@ -54,7 +58,7 @@ TEST(Chart3DFrame, ColourTable) {
 // row when northFirst); every tile file the same grid of 9 (height 100 with a pit of 0 at grid
 // (5, 1)) under water 50.
 std::string Dataset(const std::string& dir, int columns, int rows, double size, bool northFirst = false,
-                    int textureSide = 0) {
+                    int textureSide = 0, U8 heightTexel = 40) {
   terrain::HeightGrid g;
   g.n = 9;
   g.z.assign(81, 100.0f);
@@ -65,9 +69,9 @@ std::string Dataset(const std::string& dir, int columns, int rows, double size, 
   built.data.water = true;
   for (S32& w : built.data.cornerWater) w = 50 * 16;
   if (textureSide > 0) {
-    // Flat height texels 40 and shade texels 200.
+    // Flat height texels (40 unless given) and shade texels 200.
     const U32 side = static_cast<U32>(textureSide);
-    built.data.height = TEST_IMG_Jpeg(std::vector<U8>(side * side, 40), side, side, 1);
+    built.data.height = TEST_IMG_Jpeg(std::vector<U8>(side * side, heightTexel), side, side, 1);
     built.data.header.height = {0, 0, static_cast<U16>(side), DAM_CODEC_JPEG};
     built.data.shade = TEST_IMG_Jpeg(std::vector<U8>(side * side, 200), side, side, 1);
     built.data.header.shade = {0, 0, static_cast<U16>(side), DAM_CODEC_JPEG};
@@ -134,6 +138,14 @@ TEST_F(Chart3DDamView, CameraCentreTileAndRings) {
   T_CHART_3D_vSetReload(FALSE);
   T_CHART_3D_vUpdateDamView(&v);
   EXPECT_FALSE(T_CHART_3D_bReload());
+  // The same tiles in another order than the last query's count as changed: the lists are
+  // taken again (the last list back in query order, the render order rebuilt).
+  const std::vector<S32> query(T_CHART_3D_pLastTiles(), T_CHART_3D_pLastTiles() + 16);
+  std::swap(T_CHART_3D_pLastTiles()[0], T_CHART_3D_pLastTiles()[15]);
+  std::fill(const_cast<S32*>(T_CHART_3D_pRenderOrder()), const_cast<S32*>(T_CHART_3D_pRenderOrder()) + 16, -7);
+  T_CHART_3D_vUpdateDamView(&v);
+  EXPECT_EQ(std::vector<S32>(T_CHART_3D_pLastTiles(), T_CHART_3D_pLastTiles() + 16), query);
+  EXPECT_EQ(std::vector<S32>(T_CHART_3D_pRenderOrder(), T_CHART_3D_pRenderOrder() + 16), order);
 }
 
 TEST_F(Chart3DDamView, ATileBeyondRingSevenIsKeptLast) {
@@ -335,6 +347,58 @@ TEST_F(Chart3DDamView, TexturesOfOtherSizesAndWidePhotosAreNotRead) {
   T_CHART_3D_vBuildColorTable();
   EXPECT_FALSE(T_CHART_3D_bBuildTileTexture(0, TRUE));
   EXPECT_EQ(T_CHART_3D_pWorkTexture()[100], T_CHART_3D_pColorTable()[40 * 256 + 200]);
+}
+
+// Aerial photos over the tiles (photo overlay on, land texels take the shaded photo): a link 512
+// wide is used 1:1, one 256 wide is enlarged 2:1; an empty entry at level 2 is the answer (level
+// 1's photo is not used); with the overlay off the link is not used.
+TEST_F(Chart3DDamView, PhotosOfTheTextureLinks) {
+  const std::string dir = "/tmp/chart3d/photo";
+  ASSERT_EQ(OpenDataset(Dataset(dir, 1, 1, 4096, false, 512, 200).c_str()), 1);
+  // As loading does: tiles in dir/3D/, photos in dir/TopDown/.
+  ASSERT_TRUE(TEST_IMG_Put(dir + "/3D/T0.dam", TEST_IMG_Read(TEST_IMG_Host(dir + "/T0.dam"))));
+  SetDataPath((dir + "/3D/").c_str());
+  ASSERT_EQ(LoadTile(0), 1);
+  T_CHART_3D_vInitImageToolkit();  // as the platform set-up does
+  // The photo file: 512 x 512, columns below 128 red, the rest blue.
+  std::vector<U8> rgb(512 * 512 * 3, 0);
+  for (int r = 0; r < 512; r++)
+    for (int c = 0; c < 512; c++) rgb[(r * 512 + c) * 3 + (c < 128 ? 0 : 2)] = 255;
+  ASSERT_TRUE(TEST_IMG_Put(dir + "/TopDown/AERIAL.tpg", TEST_TPG_Write(rgb, 512, 512, TEST_TPG_OPTIONS{})));
+  T_CHART_3D_vBuildColorTable();
+  terrain::LinkEntry w512, w256, empty;
+  w512.name = w256.name = "AERIAL";
+  w512.width = w512.height = 512;
+  w256.width = w256.height = 256;
+  const std::string link = dir + "/DATA.D2T";
+  // Texture column 200: photo column 200 (blue) 1:1, photo column 100 (red) enlarged.
+  enum Shows { SAND, RED, BLUE };
+  struct Case {
+    const char* what;
+    terrain::LinkEntry level1, level2;
+    BOOLEAN overlay;
+    Shows shows;
+  } const cases[] = {
+      {"512 wide", w512, w512, TRUE, BLUE},
+      {"256 wide", w256, w256, TRUE, RED},
+      {"an empty level-2 entry", w512, empty, TRUE, SAND},
+      {"overlay off", w512, w512, FALSE, SAND},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(TEST_IMG_Put(link, terrain::LinkFile(2, 1, {{c.level1}, {c.level2}})));
+    ASSERT_EQ(OpenTextureLinkFile(link.c_str()), 1);
+    EXPECT_EQ(T_CHART_3D_bBuildTileTexture(0, c.overlay), c.shows != SAND ? TRUE : FALSE);
+    for (int row : {0, 100, 511}) {
+      const U16 texel = T_CHART_3D_pWorkTexture()[row * 512 + 200];
+      const int red = texel >> 11, blue = texel & 31;
+      switch (c.shows) {
+        case SAND: EXPECT_EQ(texel, T_CHART_3D_pColorTable()[200 * 256 + 200]) << row; break;
+        case RED: EXPECT_TRUE(red > 20 && blue < 4) << row << " " << texel; break;
+        case BLUE: EXPECT_TRUE(blue > 20 && red < 4) << row << " " << texel; break;
+      }
+    }
+  }
 }
 
 }  // namespace
