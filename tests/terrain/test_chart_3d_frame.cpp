@@ -182,6 +182,30 @@ TEST_F(Chart3DDamView, WaterLevelFromTheCentreOrTheFirstWetProbe) {
 }
 
 
+// "SPVT" reaches the library with the view update: the tile meshes' heights scale with it.
+TEST_F(Chart3DDamView, ExaggerationScalesTheMeshHeights) {
+  ASSERT_EQ(OpenDataset(Dataset("/tmp/chart3d/exaggeration", 1, 1, 4096).c_str()), 1);
+  std::vector<S32> spread;
+  for (U32 e : {1u, 4u}) {
+    NAV_VIEW_INFO v = View(2048, 2048);
+    v.u32VerticalExaggeration = e;
+    T_CHART_3D_vUpdateDamView(&v);
+    ASSERT_EQ(v.nCenterTile, 0);
+    ASSERT_EQ(LoadTile(0), 1);
+    std::vector<S32> vertices(3 * CHART_3D_MESH_VERTICES), uv(2 * CHART_3D_MESH_VERTICES);
+    const S32 n = RefineTileMesh_Fix(0, vertices.data(), nullptr, uv.data(), CHART_3D_MESH_LIMIT);
+    ASSERT_GT(n, 0);
+    S32 lo = vertices[2], hi = vertices[2];
+    for (S32 i = 0; i < n; i++) {
+      lo = std::min(lo, vertices[3 * i + 2]);
+      hi = std::max(hi, vertices[3 * i + 2]);
+    }
+    spread.push_back(hi - lo);
+  }
+  EXPECT_GT(spread[0], 0);  // the pit's 100 m
+  EXPECT_EQ(spread[1], 4 * spread[0]);
+}
+
 std::vector<U32> s_front(1024 * 600), s_back(1024 * 600);
 
 // The task's display without OpenGL ES, its camera over tile 5 of the textured grid.

@@ -1,6 +1,6 @@
 // The 3D chart task rendering on the host's OpenGL ES (skipped without it): a card of our own in
-// slot 0 with a textured dataset under the boat, the bird's-eye view shown; the task's frames
-// are counted through its watcher. A freeze during a pass is acknowledged at once and no frame
+// slot 0 with a textured dataset under the boat, the bird's-eye view shown, the chart set-up
+// signalled (discovery takes it); the task's frames are counted through its watcher. A freeze during a pass is acknowledged at once and no frame
 // follows until it is released; a shutdown while rendering lets the frame finish and none
 // follows, the mailbox still answered.
 #include <gtest/gtest.h>
@@ -117,6 +117,8 @@ TEST(Chart3DPasses, AFreezeHoldsTheFramesAndAShutdownEndsThem) {
   // 9 tiles: frames until the picture is complete, and passes after it.
   ASSERT_TRUE(TEST_WaitFor("a complete picture", [] { return s_complete.load() >= 1; }, 60000));
   EXPECT_GE(s_frames.load(), 9);
+  // Discovery took the chart set-up's signal (no wait for its bound).
+  EXPECT_EQ(log.count("3D chart: no chart set-up, looking for datasets"), 0u);
   // A freeze is answered during the passes; then no frame comes while the task serves its
   // mailbox (further requests answered), and frames come again once it is released.
   ASSERT_TRUE(FreezeAnswered(TRUE, 5000));
