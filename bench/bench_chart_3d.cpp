@@ -193,13 +193,11 @@ std::string Grid64() {
 void BM_Frame64CachedTiles(benchmark::State& state) {
   Start();
   double ox = 0, oy = 0;
-  char host[4096];
   const std::string dds = Grid64();
   if (!Open(dds, &ox, &oy)) {
     state.SkipWithError("the grid dataset does not open");
     return;
   }
-  (void)host;
   NAV_VIEW_INFO v = View(8 * 2048 + 1024, 6 * 2048 + 1024, 0, 0);
   Pass(&v);
   if (v.nNumTiles != 64) {
