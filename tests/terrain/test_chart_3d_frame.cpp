@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "dam_fixture.h"
+#include "chart/render/t_chart_highway.h"
 #include "core/store/h_database.h"
+#include "gfx/raster/color.h"
+#include "gfx/text/g_truetype.h"
 #include "support/image_files.h"
 #include "support/tpg_writer.h"
 #include "support/service_fixture.h"
@@ -371,6 +374,44 @@ TEST_F(Chart3DDamView, TexturesOfOtherSizesAndWidePhotosAreNotRead) {
   T_CHART_3D_vBuildColorTable();
   EXPECT_FALSE(T_CHART_3D_bBuildTileTexture(0, TRUE));
   EXPECT_EQ(T_CHART_3D_pWorkTexture()[100], T_CHART_3D_pColorTable()[40 * 256 + 200]);
+}
+
+// Without a valid frame the layer draws the placeholder over the pane ("IBP3" TRUE): the pane
+// filled with entry 179 under custom colour 6 and "Loading Charts" in its middle rows; without
+// 3D data it leaves the pane to the 2D perspective chart ("IBP3" FALSE).
+TEST_F(Chart3DDamView, TheLayerWithoutAFrameShowsLoadingCharts) {
+  H_DATABASE_bUpdateEverythingS32(FCID("SNBS"), 17, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  G_TRUETYPE_bInit();  // the fonts, as the platform set-up loads them
+  CHART_3D_PASS_STATE* pass = T_CHART_3D_psPassState();
+  pass->b3DDataAvailable = TRUE;
+  T_CHART_3D_vSetActiveBufferValid(FALSE);
+  TestFrame screen(0x0000);
+  WINDOW_SPECIFICATION spec{};
+  spec.currentLayer = static_cast<LAYER_ID>(44);
+  spec.drawWindow.s32ClipLeft = 0;
+  spec.drawWindow.s32ClipRight = 1023;
+  spec.drawWindow.s32ClipTop = 599;
+  spec.drawWindow.s32ClipBottom = 0;
+  T_CHART_3D_vDrawRederudi(&screen.bmp, &spec);
+  T_CHART_vSetRederudiHighwayViewCustomColor(6);
+  const COLOR fill = gCOLOR_pcolColorTable[179];
+  ASSERT_NE(fill, 0);
+  U32 filled = 0, text = 0;
+  for (S32 y = 0; y < 600; y++)
+    for (S32 x = 0; x < 1024; x++) {
+      const bool middle = y > 270 && y < 330 && x > 400 && x < 624;
+      if (screen.at(x, y) == fill) filled++;
+      else if (middle) text++;
+    }
+  EXPECT_GT(filled, 1024u * 600u * 98 / 100);
+  EXPECT_GT(text, 100u);  // the text's pixels, about the middle of the pane
+  BOOLEAN b = FALSE;
+  EXPECT_TRUE(H_DATABASE_bFetchBoolean(FCID("IBP3"), &b, nullptr, nullptr) && b);
+  // No 3D data: the 2D perspective chart's layer answer.
+  pass->b3DDataAvailable = FALSE;
+  T_CHART_3D_vDrawRederudi(&screen.bmp, &spec);
+  EXPECT_TRUE(H_DATABASE_bFetchBoolean(FCID("IBP3"), &b, nullptr, nullptr));
+  EXPECT_FALSE(b);
 }
 
 // Aerial photos over the tiles (photo overlay on, land texels take the shaded photo): a link 512
