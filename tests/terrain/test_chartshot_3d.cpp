@@ -196,6 +196,31 @@ TEST(Chartshot3D, TheGroundShowsTheColourOfItsHeightTexelsWhereTheCombinedMatrix
   ShutDownDamLib();
 }
 
+// The demonstration card's terrain drawn twice from the same place, "SPVT" 1 and 4: the same
+// camera and frames, a different picture where the relief stands (the land ahead and its shore).
+TEST(Chartshot3D, TheExaggerationSteepensTheRelief) {
+  std::vector<TestPng> pictures;
+  std::vector<std::string> views;
+  for (const char* item : {"", " --item SPVT=4"}) {
+    char png[4096];
+    HOSTFS_bResolve((std::string("/tmp/chartshot3d/demo") + (item[0] != '\0' ? "4" : "1") + ".png").c_str(), png, sizeof png);
+    const ToolRun r = Chartshot(std::string("--card0 ") + DEMO_CARD + " --at 25.70797,-80.22242 --heading 0 --view 44" + item + " " + png);
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    if (r.out.find("3d none (no OpenGL ES)") != std::string::npos) GTEST_SKIP() << "no OpenGL ES on this machine";
+    const size_t at = r.out.find("3d view ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    views.push_back(r.out.substr(at, r.out.find('\n', at) - at));
+    pictures.push_back(TEST_ReadPng(png));
+    ASSERT_EQ(pictures.back().width, 1024u);
+  }
+  EXPECT_EQ(views[0], views[1]);
+  // The mainland ahead lies between the horizon and the middle of the screen.
+  U32 differ = 0;
+  for (U32 y = 300; y < 500; y++)
+    for (U32 x = 0; x < 1024; x++) differ += pictures[0].at(x, y) != pictures[1].at(x, y);
+  EXPECT_GT(differ, 5000u);
+}
+
 TEST(Chartshot3D, AViewAwayFromEveryDatasetSaysNone) {
   const std::string card = Card();
   char png[4096];
