@@ -528,7 +528,7 @@ BOOLEAN T_HTML_bLoadPage(S32 browser, char* url, HTML_DEVICE device, char* comme
   }
   if (page->displayinfo.num_display_elements == 0) {
     if (bFallback) {
-      log_me("pilot book: the fallback page %s is empty too; the page shown stays", local);
+      log_me("pilot book: the fallback page %s shows nothing either; the page shown stays", local);
       return FALSE;
     }
     log_me("pilot book: %s shows nothing; falling back to the index", local);
