@@ -437,6 +437,7 @@ void T_HTML_vUpdateBrowserGraphicsContext(U32 browser) {
   }
   // A width the buffers cannot hold is kept within them.
   if (b.s32DrawBitmapWidth < 2 || b.s32DrawBitmapWidth > 1024) {
+    // Asked again once the pane draws (a view not set up yet gives no width).
     log_me("pilot book: pane width %d kept within 2..1024", static_cast<int>(b.s32DrawBitmapWidth));
     b.s32DrawBitmapWidth = b.s32DrawBitmapWidth < 2 ? 2 : 1024;
     if (b.s32ScreenBitmapWidth > b.s32DrawBitmapWidth) b.s32ScreenBitmapWidth = b.s32DrawBitmapWidth;
@@ -673,9 +674,11 @@ void T_HTML_vCheckKeyRegistration(LAYER_ID view, SPLIT_WINDOW_TYPE split) {
                                      NOT_CURSOR_KEY, REGISTER_VIEW);
     s_seams.U_KEYBOARD_bRegisterKeys(M_HTML, KEY_BIT_CURSOR, KEY_CHANGE, TRUE, TRUE, CURSOR_4, REGISTER_VIEW);
     s_bKeysRegistered = TRUE;
+    log_me("pilot book: keys taken");
   } else if (s_bKeysRegistered) {
     s_seams.U_KEYBOARD_bUnregisterKeys(M_HTML, kKeysAll);
     s_bKeysRegistered = FALSE;
+    log_me("pilot book: keys given back");
   }
 }
 

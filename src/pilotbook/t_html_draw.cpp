@@ -32,6 +32,7 @@ std::atomic<bool> s_bGeometryRequest{false};
 // The pane callback's own state.
 BOOLEAN s_bViewInit = FALSE;
 S32 s_s32ClipLeft = 0;
+S32 s_s32PaneWidth = 0;
 
 COLOR CT(int i) { return T_HTML_Seams().pColorTable()[i]; }
 
@@ -151,12 +152,23 @@ void T_HTML_vDrawHtmlView(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
   if (pBitmap == nullptr || psWindowSpec == nullptr) return;
   HTML_BROWSER_INFO& b = *T_HTML_psBrowser();
   const WINDOW_LOCATION& w = psWindowSpec->drawWindow;
+  const S32 paneWidth = w.s32ClipRight - w.s32ClipLeft + 1;
+  L_MUTEX_LockWait(RES_HTML);
+  const S32 drawnWidth = b.s32ScreenBitmapWidth;
+  L_MUTEX_Unlock(RES_HTML);
+  // A pane that moved, or the first pane that is not as wide as the picture (a geometry taken
+  // before the view was set up): the browser task recomputes the geometry before the reload,
+  // never this thread. Each pane rectangle asks once.
+  bool ask = false;
   if (!s_bViewInit) {
     s_bViewInit = TRUE;
-    s_s32ClipLeft = w.s32ClipLeft;
-  } else if (w.s32ClipLeft != s_s32ClipLeft) {
-    // The browser task recomputes the geometry before the reload: never from this thread.
-    s_s32ClipLeft = w.s32ClipLeft;
+    ask = b.bInit && drawnWidth != paneWidth;
+  } else {
+    ask = w.s32ClipLeft != s_s32ClipLeft || paneWidth != s_s32PaneWidth;
+  }
+  s_s32ClipLeft = w.s32ClipLeft;
+  s_s32PaneWidth = paneWidth;
+  if (ask) {
     T_HTML_vRequestGeometry();
     T_HTML_vRefreshPage(0);
   }
@@ -165,7 +177,6 @@ void T_HTML_vDrawHtmlView(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
   pane.s32ClipRight = pane.s32ClipRight_full_screen = w.s32ClipRight;
   pane.s32ClipTop = pane.s32ClipTop_full_screen = w.s32ClipTop;
   pane.s32ClipBottom = pane.s32ClipBottom_full_screen = w.s32ClipBottom;
-  const S32 paneWidth = w.s32ClipRight - w.s32ClipLeft + 1;
   L_MUTEX_LockWait(RES_HTML);
   const bool copy = b.bActiveBitmapValid && b.HtmlActiveBitmap.pBuffer != nullptr && paneWidth > 0 &&
                     w.s32ClipLeft >= 0 && pane.pixels_high_full_screen == HTML_BITMAP_ROWS &&
@@ -184,4 +195,5 @@ void T_HTML_vDrawHtmlView(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
 void T_HTML_vResetView(void) {
   s_bViewInit = FALSE;
   s_s32ClipLeft = 0;
+  s_s32PaneWidth = 0;
 }

@@ -468,6 +468,20 @@ TEST_F(Browser, ThePictureAndThePane) {
   T_HTML_vDrawHtmlView(&screen, &spec);
   EXPECT_EQ(at(612 + 206, 300), 0x3A08);
   EXPECT_EQ(at(612 + 412 - 6, 300), g.table[239]);
+  T_HTML_vDrawHtmlView(&screen, &spec);
+  EXPECT_TRUE(B().bActiveBitmapValid);  // the same pane asks nothing
+  // The first pane drawn is not as wide as the picture (a geometry taken before the view was set
+  // up): it asks once for the geometry.
+  T_HTML_vResetView();
+  g.rightWidth = 400;
+  spec.drawWindow = WINDOW_LOCATION{624, 599, 1023, 0};
+  T_HTML_vDrawHtmlView(&screen, &spec);
+  EXPECT_FALSE(B().bActiveBitmapValid);
+  Pump();
+  EXPECT_EQ(B().s32ScreenBitmapWidth, 400);
+  T_HTML_vDrawHtmlView(&screen, &spec);
+  EXPECT_TRUE(B().bActiveBitmapValid);
+  EXPECT_EQ(at(624 + 200, 300), 0x3A08);
 }
 
 TEST_F(Browser, AnEmptyFallbackEndsTheLoadAndThePageShownStays) {
