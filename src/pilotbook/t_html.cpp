@@ -17,6 +17,7 @@
 #include "engine/ch2/ch2_read.h"
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
+#include "core/service/l_mutex.h"
 #include "core/service/l_sema.h"
 #include "core/service/log_me.h"
 #include "core/store/fs_utils.h"
@@ -408,6 +409,9 @@ void T_HTML_vUpdateBrowserGraphicsContext(U32 browser) {
   if (browser != 0) return;
   HTML_BROWSER_INFO& b = B();
   U32 percent = 50;
+  // The pane callback reads the widths and copies the picture under the same lock: the whole
+  // switch is one step for it.
+  L_MUTEX_LockWait(RES_HTML);
   switch (b.eSplit) {
     case SPLIT_LEFT_WINDOW: {
       H_DATABASE_bFetchU32(b.fcidSplitPos, &percent, nullptr, nullptr);
@@ -444,6 +448,7 @@ void T_HTML_vUpdateBrowserGraphicsContext(U32 browser) {
     if (b.s32ScreenBitmapWidth < 0) b.s32ScreenBitmapWidth = 0;
   }
   T_HTML_vSetUpBitmaps();
+  L_MUTEX_Unlock(RES_HTML);
 }
 
 void T_HTML_vLoadHomepage(void) {

@@ -154,7 +154,8 @@ void T_HTML_vHandleKeys(const MSG_KEY_CHANGE* pKey);
 // The page picture into the inactive bitmap and its publication (t_html_draw).
 void T_HTML_vDrawPage(U32 browser);
 // Both bitmaps over their buffers at the browser's draw width, the graphic context over the
-// inactive one's page area; the active picture becomes invalid (t_html_draw).
+// inactive one's page area; the active picture becomes invalid (t_html_draw). The caller holds
+// RES_HTML.
 void T_HTML_vSetUpBitmaps(void);
 // The pane callback forgets the pane's left edge (tests).
 void T_HTML_vResetView(void);

@@ -115,14 +115,11 @@ BOOLEAN T_HTML_bTakeGeometryRequest(void) { return s_bGeometryRequest.exchange(f
 void T_HTML_vSetUpBitmaps(void) {
   HTML_BROWSER_INFO& b = *T_HTML_psBrowser();
   const U32 W = static_cast<U32>(b.s32DrawBitmapWidth);
-  // The view task copies the active picture under the lock: the whole switch happens under it.
-  L_MUTEX_LockWait(RES_HTML);
   b.bActiveBitmapValid = FALSE;
   U32* inactive = b.HtmlInactiveBitmap.pBuffer != nullptr ? b.HtmlInactiveBitmap.pBuffer : HtmlBitmapBuffer0;
   U32* active = b.HtmlActiveBitmap.pBuffer != nullptr ? b.HtmlActiveBitmap.pBuffer : HtmlBitmapBuffer1;
   G_BUFFERS_pCreateBitmap(W, HTML_BITMAP_ROWS, &b.HtmlInactiveBitmap, inactive);
   G_BUFFERS_pCreateBitmap(W, HTML_BITMAP_ROWS, &b.HtmlActiveBitmap, active);
-  L_MUTEX_Unlock(RES_HTML);
   gr_InitGC(&b.GrContext, PIXELDIM{static_cast<SINT>(W), HTML_PAGE_ROWS}, inactive + HTML_PAGE_TOP_SKIP * W / 2);
   b.pActiveHtmlBuffer = active + HTML_PAGE_TOP_SKIP * W / 2;
 }
