@@ -129,12 +129,9 @@ void BM_BrowserPicture(benchmark::State& state) {
   seams.T_VIEW_s32SplitViewRightWidth = [](S32, S32) -> S32 { return 512; };
   T_HTML_vSetSeams(&seams);
   T_HTML_vReset();
+  static std::vector<U32> s_buffer0(1024 * 600 / 2), s_buffer1(1024 * 600 / 2);
+  T_HTML_vInitBrowser(0, HTML_PILOT_BOOK_VIEW, SPLIT_RIGHT_WINDOW, 0, RES_HTML, s_buffer0.data(), s_buffer1.data());
   HTML_BROWSER_INFO& b = *T_HTML_psBrowser();
-  b.bInit = TRUE;
-  b.eSplit = SPLIT_RIGHT_WINDOW;
-  b.fcidSplitPos = 0;
-  b.DrawResource = RES_HTML;
-  T_HTML_vUpdateBrowserGraphicsContext(0);
   const std::string html = Page();
   HTML_PAGE_INFO* page = &b.PageInfo;
   htk_initHtml_Page_Info(page);

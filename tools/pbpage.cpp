@@ -193,12 +193,9 @@ int main(int argc, char* argv[]) {
     seams.U_KEYBOARD_bUnregisterKeys = [](MBOX, U32) -> BOOLEAN { return TRUE; };
     T_HTML_vSetSeams(&seams);
     T_HTML_vReset();
+    static std::vector<U32> s_buffer0(1024 * 600 / 2), s_buffer1(1024 * 600 / 2);
+    T_HTML_vInitBrowser(0, HTML_PILOT_BOOK_VIEW, SPLIT_RIGHT_WINDOW, 0, RES_HTML, s_buffer0.data(), s_buffer1.data());
     HTML_BROWSER_INFO& b = *T_HTML_psBrowser();
-    b.bInit = TRUE;
-    b.eSplit = SPLIT_RIGHT_WINDOW;
-    b.fcidSplitPos = 0;
-    b.DrawResource = RES_HTML;
-    T_HTML_vUpdateBrowserGraphicsContext(0);
     // The page becomes the browser's page and is reloaded as the browser reloads it.
     char* url = HTLocalToWWW(unitPath.c_str());
     const bool fits = url != nullptr && std::strlen(url) < sizeof b.cURL;

@@ -46,6 +46,9 @@ const T_HTML_SEAMS s_real = {
 T_HTML_SEAMS s_seams = s_real;
 
 HTML_BROWSER_INFO s_HtmlBrowserInfo;
+constexpr U32 kBufferWords = 1024 * HTML_BITMAP_ROWS / 2;
+alignas(16) U32 HtmlBitmapBuffer0[kBufferWords];
+alignas(16) U32 HtmlBitmapBuffer1[kBufferWords];
 BOOLEAN s_bKeysRegistered = FALSE;
 BOOLEAN s_bShutdown = FALSE;
 
@@ -232,15 +235,8 @@ void s_vNewData(const MESSAGE_NEW_DATA* m) {
 void s_vRunSystem(void) {
   H_DATABASE_bRegisterForDataWithConditions(FCID("CSD0"), M_HTML, TRUE, FALSE, FALSE);
   H_DATABASE_bRegisterForDataWithConditions(FCID("CSD1"), M_HTML, TRUE, FALSE, FALSE);
-  HTML_BROWSER_INFO& b = B();
-  b.bActiveBitmapValid = FALSE;
-  b.eScrollState = SCROLL_STATE_NONE;
-  b.eSplit = SPLIT_RIGHT_WINDOW;
-  b.eView = HTML_PILOT_BOOK_VIEW;
-  b.fcidSplitPos = FCID("SZCH");
-  b.DrawResource = RES_HTML;
-  b.bInit = TRUE;
-  T_HTML_vUpdateBrowserGraphicsContext(0);
+  T_HTML_vInitBrowser(0, HTML_PILOT_BOOK_VIEW, SPLIT_RIGHT_WINDOW, FCID("SZCH"), RES_HTML, HtmlBitmapBuffer0,
+                      HtmlBitmapBuffer1);
   T_HTML_vLoadHomepage();
 }
 
@@ -331,6 +327,7 @@ void T_HTML_vReset(void) {
   htk_initHtml_Page_Info(&b.PageInfo);
   b.bInit = FALSE;
   b.bActiveBitmapValid = FALSE;
+  b.DrawResource = RES_HTML;
   b.cURL[0] = '\0';
   b.eDevice = HTML_DEVICE_UNDEF;
   b.StartPos = PIXELPOS{0, 0};
@@ -405,13 +402,34 @@ void T_HTML_vMain(void) {
 
 // ---- geometry, home page, loads -------------------------------------------------------------
 
+void T_HTML_vInitBrowser(U32 browser, LAYER_ID view, SPLIT_WINDOW_TYPE split, FOURCHARID splitItem, RESOURCE res,
+                         U32* buffer0, U32* buffer1) {
+  if (browser != 0) {
+    log_me("pilot book: no browser %u", browser);
+    return;
+  }
+  HTML_BROWSER_INFO& b = B();
+  b.bActiveBitmapValid = FALSE;
+  b.eScrollState = SCROLL_STATE_NONE;
+  b.eSplit = split;
+  b.eView = view;
+  b.fcidSplitPos = splitItem;
+  b.DrawResource = res;
+  b.HtmlInactiveBitmap.pBuffer = buffer0;
+  L_MUTEX_LockWait(res);
+  b.HtmlActiveBitmap.pBuffer = buffer1;
+  L_MUTEX_Unlock(res);
+  b.bInit = TRUE;
+  T_HTML_vUpdateBrowserGraphicsContext(browser);
+}
+
 void T_HTML_vUpdateBrowserGraphicsContext(U32 browser) {
   if (browser != 0) return;
   HTML_BROWSER_INFO& b = B();
   U32 percent = 50;
   // The pane callback reads the widths and copies the picture under the same lock: the whole
   // switch is one step for it.
-  L_MUTEX_LockWait(RES_HTML);
+  L_MUTEX_LockWait(b.DrawResource);
   switch (b.eSplit) {
     case SPLIT_LEFT_WINDOW: {
       H_DATABASE_bFetchU32(b.fcidSplitPos, &percent, nullptr, nullptr);
@@ -448,7 +466,7 @@ void T_HTML_vUpdateBrowserGraphicsContext(U32 browser) {
     if (b.s32ScreenBitmapWidth < 0) b.s32ScreenBitmapWidth = 0;
   }
   T_HTML_vSetUpBitmaps();
-  L_MUTEX_Unlock(RES_HTML);
+  L_MUTEX_Unlock(b.DrawResource);
 }
 
 void T_HTML_vLoadHomepage(void) {

@@ -132,6 +132,11 @@ void T_HTML_vReset(void);
 HTML_BROWSER_INFO* T_HTML_psBrowser(void);
 
 // Pieces of the task, reachable for the tests.
+// Sets up browser 0 as the task does at its run-system message: the view, pane, split item,
+// lock and the two buffers of 1024 x 600 pixels (the second becomes the active one), then the
+// pane geometry. Another browser id is refused with a log line.
+void T_HTML_vInitBrowser(U32 browser, LAYER_ID view, SPLIT_WINDOW_TYPE split, FOURCHARID splitItem, RESOURCE res,
+                         U32* buffer0, U32* buffer1);
 void T_HTML_vUpdateBrowserGraphicsContext(U32 browser);
 void T_HTML_vLoadHomepage(void);
 BOOLEAN T_HTML_bLoadPage(S32 browser, char* url, HTML_DEVICE device, char* comment, BOOLEAN bRelative,
@@ -157,6 +162,8 @@ void T_HTML_vDrawPage(U32 browser);
 // inactive one's page area; the active picture becomes invalid (t_html_draw). The caller holds
 // RES_HTML.
 void T_HTML_vSetUpBitmaps(void);
+// The pane filled with colour entry 238 (no picture).
+void T_HTML_vFillPane(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec);
 // The pane callback forgets the pane's left edge (tests).
 void T_HTML_vResetView(void);
 // Marks the picture invalid and asks the task for a new geometry before its next load.

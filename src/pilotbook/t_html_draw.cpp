@@ -24,10 +24,6 @@ namespace {
 typedef const char* const TEXT_TABLE[DB_LANGUAGE_COUNT];
 TEXT_TABLE Pilot_Book = U_WSTRING_ENGLISH_TEXTS("Pilot Book");
 
-constexpr U32 kBufferWords = 1024 * HTML_BITMAP_ROWS / 2;
-alignas(16) U32 HtmlBitmapBuffer0[kBufferWords];
-alignas(16) U32 HtmlBitmapBuffer1[kBufferWords];
-
 std::atomic<bool> s_bGeometryRequest{false};
 // The pane callback's own state.
 BOOLEAN s_bViewInit = FALSE;
@@ -114,10 +110,11 @@ BOOLEAN T_HTML_bTakeGeometryRequest(void) { return s_bGeometryRequest.exchange(f
 
 void T_HTML_vSetUpBitmaps(void) {
   HTML_BROWSER_INFO& b = *T_HTML_psBrowser();
-  const U32 W = static_cast<U32>(b.s32DrawBitmapWidth);
   b.bActiveBitmapValid = FALSE;
-  U32* inactive = b.HtmlInactiveBitmap.pBuffer != nullptr ? b.HtmlInactiveBitmap.pBuffer : HtmlBitmapBuffer0;
-  U32* active = b.HtmlActiveBitmap.pBuffer != nullptr ? b.HtmlActiveBitmap.pBuffer : HtmlBitmapBuffer1;
+  U32* inactive = b.HtmlInactiveBitmap.pBuffer;
+  U32* active = b.HtmlActiveBitmap.pBuffer;
+  if (inactive == nullptr || active == nullptr) return;  // no buffers given yet
+  const U32 W = static_cast<U32>(b.s32DrawBitmapWidth);
   G_BUFFERS_pCreateBitmap(W, HTML_BITMAP_ROWS, &b.HtmlInactiveBitmap, inactive);
   G_BUFFERS_pCreateBitmap(W, HTML_BITMAP_ROWS, &b.HtmlActiveBitmap, active);
   gr_InitGC(&b.GrContext, PIXELDIM{static_cast<SINT>(W), HTML_PAGE_ROWS}, inactive + HTML_PAGE_TOP_SKIP * W / 2);
@@ -148,11 +145,15 @@ void T_HTML_vDrawPage(U32 browser) {
 void T_HTML_vDrawHtmlView(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
   if (pBitmap == nullptr || psWindowSpec == nullptr) return;
   HTML_BROWSER_INFO& b = *T_HTML_psBrowser();
+  if (!b.bInit) {
+    T_HTML_vFillPane(pBitmap, psWindowSpec);
+    return;
+  }
   const WINDOW_LOCATION& w = psWindowSpec->drawWindow;
   const S32 paneWidth = w.s32ClipRight - w.s32ClipLeft + 1;
-  L_MUTEX_LockWait(RES_HTML);
+  L_MUTEX_LockWait(b.DrawResource);
   const S32 drawnWidth = b.s32ScreenBitmapWidth;
-  L_MUTEX_Unlock(RES_HTML);
+  L_MUTEX_Unlock(b.DrawResource);
   // A pane that moved, or the first pane that is not as wide as the picture (a geometry taken
   // before the view was set up): the browser task recomputes the geometry before the reload,
   // never this thread. Each pane rectangle asks once.
@@ -174,7 +175,7 @@ void T_HTML_vDrawHtmlView(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
   pane.s32ClipRight = pane.s32ClipRight_full_screen = w.s32ClipRight;
   pane.s32ClipTop = pane.s32ClipTop_full_screen = w.s32ClipTop;
   pane.s32ClipBottom = pane.s32ClipBottom_full_screen = w.s32ClipBottom;
-  L_MUTEX_LockWait(RES_HTML);
+  L_MUTEX_LockWait(b.DrawResource);
   const bool copy = b.bActiveBitmapValid && b.HtmlActiveBitmap.pBuffer != nullptr && paneWidth > 0 &&
                     w.s32ClipLeft >= 0 && pane.pixels_high_full_screen == HTML_BITMAP_ROWS &&
                     static_cast<S32>(pane.__u32PixelWidthOfBuffer) >= w.s32ClipLeft + paneWidth;
@@ -185,8 +186,18 @@ void T_HTML_vDrawHtmlView(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
     if (n > b.s32DrawBitmapWidth - from) n = b.s32DrawBitmapWidth - from;
     if (n > 0) G_BMP_vCopyRegion(&b.HtmlActiveBitmap, &pane, from, w.s32ClipLeft, static_cast<U32>(n));
   }
-  L_MUTEX_Unlock(RES_HTML);
+  L_MUTEX_Unlock(b.DrawResource);
   if (!copy) s_vBox(&pane, 238, w.s32ClipLeft, w.s32ClipBottom, paneWidth, w.s32ClipTop - w.s32ClipBottom + 1);
+}
+
+void T_HTML_vFillPane(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
+  BITMAP pane = *pBitmap;
+  const WINDOW_LOCATION& w = psWindowSpec->drawWindow;
+  pane.s32ClipLeft = pane.s32ClipLeft_full_screen = w.s32ClipLeft;
+  pane.s32ClipRight = pane.s32ClipRight_full_screen = w.s32ClipRight;
+  pane.s32ClipTop = pane.s32ClipTop_full_screen = w.s32ClipTop;
+  pane.s32ClipBottom = pane.s32ClipBottom_full_screen = w.s32ClipBottom;
+  s_vBox(&pane, 238, w.s32ClipLeft, w.s32ClipBottom, w.s32ClipRight - w.s32ClipLeft + 1, w.s32ClipTop - w.s32ClipBottom + 1);
 }
 
 void T_HTML_vResetView(void) {

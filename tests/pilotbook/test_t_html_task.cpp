@@ -527,3 +527,42 @@ TEST_F(Browser, ALinkOffTheCardIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Browser, MyViewAndBrowserIds) {
+  SetS32(FCID("CVEW"), 50);
+  SetS32(FCID("CVAS"), SPLIT_RIGHT_WINDOW);
+  struct {
+    S32 view, split;
+    bool mine;
+  } cases[] = {{50, SPLIT_RIGHT_WINDOW, true}, {50, SPLIT_LEFT_WINDOW, false}, {45, SPLIT_RIGHT_WINDOW, false},
+               {-3, -3, true},  {-3, SPLIT_LEFT_WINDOW, false},  {45, -3, false}, {50, -3, true}};
+  for (const auto& c : cases)
+    EXPECT_EQ(T_HTML_bIsMyView(static_cast<LAYER_ID>(c.view), static_cast<SPLIT_WINDOW_TYPE>(c.split)) != FALSE, c.mine)
+        << c.view << " " << c.split;
+  // Only browser 0 exists: another id sets up nothing and loads nothing.
+  std::vector<U32> a(1024 * 600 / 2), b(1024 * 600 / 2);
+  T_HTML_vInitBrowser(1, HTML_PILOT_BOOK_VIEW, SPLIT_RIGHT_WINDOW, FCID("SZCH"), RES_HTML, a.data(), b.data());
+  EXPECT_FALSE(B().bInit);
+  EXPECT_EQ(B().HtmlActiveBitmap.pBuffer, nullptr);
+  Page("index.pbp", "x");
+  EXPECT_FALSE(T_HTML_bLoadPage(1, nullptr, HTML_DEVICE_MMC0, nullptr, FALSE, FALSE));
+  // The pane before any set-up: entry 238.
+  std::vector<U32> frame(1024 * 600 / 2, 0);
+  BITMAP screen{};
+  screen.pBuffer = frame.data();
+  screen.pixels_wide = screen.pixels_wide_full_screen = 1024;
+  screen.pixels_high = screen.pixels_high_full_screen = 600;
+  screen.s32ClipRight = screen.s32ClipRight_full_screen = 1023;
+  screen.s32ClipTop = screen.s32ClipTop_full_screen = 599;
+  screen.__u32PixelWidthOfBuffer = 1024;
+  screen.__u32PixelHeightOfBuffer = 600;
+  WINDOW_SPECIFICATION spec{};
+  spec.drawWindow = WINDOW_LOCATION{512, 599, 1023, 0};
+  T_HTML_vDrawHtmlView(&screen, &spec);
+  EXPECT_EQ(reinterpret_cast<const U16*>(frame.data())[700 + 1024 * 299], g.table[238]);
+  EXPECT_EQ(reinterpret_cast<const U16*>(frame.data())[500 + 1024 * 299], 0);
+}
+
+}  // namespace
