@@ -397,6 +397,15 @@ TEST_F(Browser, PaneGeometryForEverySide) {
   Pump();
   EXPECT_EQ(B().PageInfo.displayinfo.page_details.left_margin, 14);
   EXPECT_EQ(B().PageInfo.displayinfo.page_details.right_margin, 19);
+  // A new split position: the geometry at once, then the page laid out again for it.
+  g.rightWidth = 300;
+  const int before = g.loads;
+  H_DATABASE_bUpdateEverythingS32(FCID("SZCH"), 40, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  Pump();
+  EXPECT_EQ(g.loads, before + 1);
+  EXPECT_EQ(B().s32DrawBitmapWidth, 300);
+  EXPECT_EQ(B().PageInfo.displayinfo.page_details.winDim.pw, 300);
+  EXPECT_TRUE(B().bActiveBitmapValid);
 }
 
 TEST_F(Browser, PaletteOneAndThreeTurnEntries177And178Amber) {
