@@ -523,9 +523,10 @@ BOOLEAN T_HTML_bLoadPage(S32 browser, char* url, HTML_DEVICE device, char* comme
     char* p;
     ~Freed() { std::free(p); }
   } freed{local};
-  // Only the slots' own folders serve pages.
-  if (!PB_URL_bOnCard(local)) {
-    log_me("pilot book: %s lies outside the cards, refused", local);
+  // Only the load's own card serves pages.
+  const char* root = device == HTML_DEVICE_MMC0 ? "/mnt/mmc0/" : "/mnt/mmc1/";
+  if (!PB_URL_bOnCard(local) || std::strncmp(local, root, std::strlen(root)) != 0) {
+    log_me("pilot book: %s lies outside the card at %s, refused", local, root);
     return FALSE;
   }
   HTML_PAGE_INFO* page = &b.PageInfo;

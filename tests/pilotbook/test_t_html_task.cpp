@@ -529,6 +529,14 @@ TEST_F(Browser, ALinkOffTheCardIsRefused) {
   EXPECT_EQ(g.loads, before + 1);  // refused, no fallback either
   EXPECT_EQ(Url(), kIndexUrl);
   EXPECT_EQ(B().PageInfo.displayinfo.num_hyper_links, 1);
+  // A page of the other card's slot under this load's device.
+  Page("index.pbp", "other card", "/mnt/mmc1/vendor/charts/pb/");
+  Load("file:///mnt/mmc1/vendor/charts/pb/index.pbp");
+  EXPECT_EQ(Url(), kIndexUrl);
+  T_HTML_vLoadURL(0, "file:///mnt/mmc1/vendor/charts/pb/index.pbp", HTML_DEVICE_MMC1, nullptr, FALSE);
+  Pump();
+  EXPECT_EQ(Url(), "file:///mnt/mmc1/vendor/charts/pb/index.pbp");
+  Load(kIndexUrl);
   // A device that is no card slot.
   T_HTML_vLoadURL(0, kIndexUrl.c_str(), HTML_DEVICE_NAND, nullptr, FALSE);
   Load("file:///mnt/mmc0/vendor/charts/pb/none.pbp");
