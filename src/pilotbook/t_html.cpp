@@ -352,6 +352,7 @@ void T_HTML_vInit(void) {
   }
   htk_initToolKit(STANDARD_WRAP);
   B().bInit = FALSE;
+  B().DrawResource = RES_HTML;
   for (FOURCHARID id : {FCID("CVEW"), FCID("CVAS"), FCID("SZCH"), FCID("SPAL")})
     H_DATABASE_bRegisterForDataWithConditions(id, M_HTML, TRUE, FALSE, FALSE);
 }
@@ -418,8 +419,8 @@ void T_HTML_vInitBrowser(U32 browser, LAYER_ID view, SPLIT_WINDOW_TYPE split, FO
   b.HtmlInactiveBitmap.pBuffer = buffer0;
   L_MUTEX_LockWait(res);
   b.HtmlActiveBitmap.pBuffer = buffer1;
-  L_MUTEX_Unlock(res);
   b.bInit = TRUE;
+  L_MUTEX_Unlock(res);
   T_HTML_vUpdateBrowserGraphicsContext(browser);
 }
 

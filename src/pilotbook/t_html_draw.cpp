@@ -145,15 +145,16 @@ void T_HTML_vDrawPage(U32 browser) {
 void T_HTML_vDrawHtmlView(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
   if (pBitmap == nullptr || psWindowSpec == nullptr) return;
   HTML_BROWSER_INFO& b = *T_HTML_psBrowser();
-  if (!b.bInit) {
+  const WINDOW_LOCATION& w = psWindowSpec->drawWindow;
+  const S32 paneWidth = w.s32ClipRight - w.s32ClipLeft + 1;
+  L_MUTEX_LockWait(RES_HTML);
+  const bool ready = b.bInit != FALSE;
+  const S32 drawnWidth = b.s32ScreenBitmapWidth;
+  L_MUTEX_Unlock(RES_HTML);
+  if (!ready) {
     T_HTML_vFillPane(pBitmap, psWindowSpec);
     return;
   }
-  const WINDOW_LOCATION& w = psWindowSpec->drawWindow;
-  const S32 paneWidth = w.s32ClipRight - w.s32ClipLeft + 1;
-  L_MUTEX_LockWait(b.DrawResource);
-  const S32 drawnWidth = b.s32ScreenBitmapWidth;
-  L_MUTEX_Unlock(b.DrawResource);
   // A pane that moved, or the first pane that is not as wide as the picture (a geometry taken
   // before the view was set up): the browser task recomputes the geometry before the reload,
   // never this thread. Each pane rectangle asks once.
@@ -175,7 +176,7 @@ void T_HTML_vDrawHtmlView(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
   pane.s32ClipRight = pane.s32ClipRight_full_screen = w.s32ClipRight;
   pane.s32ClipTop = pane.s32ClipTop_full_screen = w.s32ClipTop;
   pane.s32ClipBottom = pane.s32ClipBottom_full_screen = w.s32ClipBottom;
-  L_MUTEX_LockWait(b.DrawResource);
+  L_MUTEX_LockWait(RES_HTML);
   const bool copy = b.bActiveBitmapValid && b.HtmlActiveBitmap.pBuffer != nullptr && paneWidth > 0 &&
                     w.s32ClipLeft >= 0 && pane.pixels_high_full_screen == HTML_BITMAP_ROWS &&
                     static_cast<S32>(pane.__u32PixelWidthOfBuffer) >= w.s32ClipLeft + paneWidth;
@@ -186,7 +187,7 @@ void T_HTML_vDrawHtmlView(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
     if (n > b.s32DrawBitmapWidth - from) n = b.s32DrawBitmapWidth - from;
     if (n > 0) G_BMP_vCopyRegion(&b.HtmlActiveBitmap, &pane, from, w.s32ClipLeft, static_cast<U32>(n));
   }
-  L_MUTEX_Unlock(b.DrawResource);
+  L_MUTEX_Unlock(RES_HTML);
   if (!copy) s_vBox(&pane, 238, w.s32ClipLeft, w.s32ClipBottom, paneWidth, w.s32ClipTop - w.s32ClipBottom + 1);
 }
 

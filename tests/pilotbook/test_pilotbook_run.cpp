@@ -74,7 +74,12 @@ TEST(PilotBookRun, TheCardsPagesBesideTheChartFollowALinkAndGoHome) {
   const TestPng png = TEST_ReadPng(snap);
   ASSERT_EQ(png.width, 1024u) << snap;
   EXPECT_EQ(png.at(768, 300), 0x3A08);
-  EXPECT_GT(png.run(0x3A08, 300), 300u);
+  // Most of the pane's row is the page's background (an overlay of the view may cross it); the
+  // chart pane holds none of it.
+  U32 page = 0, chart = 0;
+  for (U32 x = 0; x < 1024; ++x) (x < 512 ? chart : page) += png.at(x, 300) == 0x3A08;
+  EXPECT_GT(page, 400u);
+  EXPECT_EQ(chart, 0u);
 }
 
 }  // namespace
