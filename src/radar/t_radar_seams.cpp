@@ -11,7 +11,16 @@
 #include "core/service/l_mbox.h"
 #include "radar/radar_msgs.h"
 #include "radar/t_radar.h"
+#include "radar/t_radar_overlay.h"
 #include "radar/t_radar_server.h"
+#include "radar/t_radar_client.h"
+#include "radar/t_radar_server_chirp.h"
+#include "board/host/raw_packet.h"
+#include "core/net/gsocket.h"
+#include "core/service/h_tick.h"
+#include "core/service/l_sema.h"
+#include "ui/dialog/t_messagebox.h"
+#include <cstdio>
 #include "board/host/host_netif.h"
 #include "board/host/hostfs.h"
 #include "net/t_ethernet_address.h"
@@ -101,6 +110,9 @@ void T_RADAR_SEAMS_vViewCall(RADAR_VIEW_CALL eCall, BOOLEAN bOn) {
     case RADAR_VIEW_STANDBY_MESSAGE:
       T_RADAR_vLoadStandbyMessageLayer(bOn);
       break;
+    case RADAR_VIEW_SIM_MESSAGE:
+      T_RADAR_vLoadSimMessageLayer(bOn);
+      break;
   }
 }
 
@@ -150,4 +162,101 @@ void T_RADAR_SEAMS_vCopyWaypointPoint(U32 u32Index, POINT* pPoint) {
     return;
   }
   T_NAV_vCopyWaypointPoint(u32Index, pPoint);
+}
+
+// ---- the radar client ----
+
+#define RADAR_SEAM(name) \
+  const T_RADAR_SEAMS* p = s_pSeams.load(); \
+  if (p != nullptr && p->name != nullptr)
+
+BOOLEAN T_RADAR_SEAMS_bFindRadarMaster(char acServer[16], char acMulticast[16], U32* pu32State) {
+  RADAR_SEAM(bFindRadarMaster) return p->bFindRadarMaster(acServer, acMulticast, pu32State);
+  return T_SLP_CLIENT_bFindRadarMasterService(acServer, acMulticast, pu32State);
+}
+
+BOOLEAN T_RADAR_SEAMS_bOwnAddressText(char acAddress[16]) {
+  RADAR_SEAM(bOwnAddressText) return p->bOwnAddressText(acAddress);
+  U32 u32Address = 0;
+  acAddress[0] = '\0';
+  if (!GSOCKET_bGetLocalAddress(&u32Address, "eth0") || u32Address == 0) return FALSE;
+  const U8* b = reinterpret_cast<const U8*>(&u32Address);
+  std::snprintf(acAddress, 16, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+  return TRUE;
+}
+
+BOOLEAN T_RADAR_SEAMS_bClientPort(BOOLEAN bRegister) {
+  RADAR_SEAM(bClientPort) return p->bClientPort(bRegister);
+  if (!bRegister) return U_GMSG_bUnregisterMailbox(M_RADAR_CLIENT);
+  return U_GMSG_bRegisterMailbox(M_RADAR_CLIENT, RES_RADAR_CLIENT, SEMA_GMSG_RADAR_CLIENT, T_RADAR_CLIENT_pMsgMapInfo(),
+                                 RADAR_CLIENT_PORT);
+}
+
+BOOLEAN T_RADAR_SEAMS_bClientGroup(const char* pcGroup, BOOLEAN bJoin) {
+  RADAR_SEAM(bClientGroup) return p->bClientGroup(pcGroup, bJoin);
+  return T_SLP_CLIENT_bRegisterForRadarMulticast(M_RADAR_CLIENT, pcGroup, RADAR_MULTICAST_PORT, bJoin);
+}
+
+BOOLEAN T_RADAR_SEAMS_bSendRequest(const GMSG_ADDRESS* pDst, radarRequestDataType* pRequest) {
+  RADAR_SEAM(bSendRequest) return p->bSendRequest(pDst, pRequest);
+  return U_GMSG_bSendMsgNoReply(M_RADAR_CLIENT, pDst, GMSG_ID_RADAR_REQUEST_DATA, &DT_RADAR_REQUEST_DATA, pRequest, 0);
+}
+
+BOOLEAN T_RADAR_SEAMS_bSendClientSetting(const GMSG_ADDRESS* pDst, RADAR_SETTING_CHANGE* pChange) {
+  RADAR_SEAM(bSendClientSetting) return p->bSendClientSetting(pDst, pChange);
+  return U_GMSG_bSendMsgNoReply(M_RADAR_CLIENT, pDst, GMSG_ID_RADAR_SETTING_CHANGE, &DT_RADAR_SETTING_CHANGE, pChange,
+                                0);
+}
+
+void T_RADAR_SEAMS_vSignal(SEMA sema) {
+  RADAR_SEAM(vSignal) {
+    p->vSignal(sema);
+    return;
+  }
+  L_SEMA_Signal(sema);
+}
+
+U32 T_RADAR_SEAMS_u32NowMs(void) {
+  RADAR_SEAM(u32NowMs) return p->u32NowMs();
+  return H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
+}
+
+// ---- the CHIRP server ----
+
+BOOLEAN T_RADAR_SEAMS_bChirpMailbox(MBOX mbox, U32 u32Group, U16 u16Port, BOOLEAN bRegister) {
+  RADAR_SEAM(bChirpMailbox) return p->bChirpMailbox(mbox, u32Group, u16Port, bRegister);
+  if (!bRegister) return U_GMSG_bUnregisterMailbox(mbox);
+  const bool bData = mbox == M_DATA_CHIRP_RADAR_SERVER;
+  return U_GMSG_bRegisterMailboxMulticast(mbox, bData ? RES_DATA_CHIRP_RADAR_SERVER : RES_CHIRP_RADAR_SERVER,
+                                          bData ? SEMA_DATA_CHIRP_RADAR_SERVER : SEMA_CHIRP_RADAR_SERVER,
+                                          T_RADAR_SERVER_CHIRP_pMsgMapInfo(), u16Port, TRUE, u32Group);
+}
+
+BOOLEAN T_RADAR_SEAMS_bJoinInterface(U8 au8Mac[6], U32* pu32Ipv4) {
+  RADAR_SEAM(bJoinInterface) return p->bJoinInterface(au8Mac, pu32Ipv4);
+  int nIndex = 0;
+  U32 u32Address = 0;
+  if (!RAW_PACKET_bInterface("eth0", au8Mac, &u32Address, &nIndex) &&
+      !RAW_PACKET_bInterface("eth0:avahi", au8Mac, &u32Address, &nIndex))
+    return FALSE;
+  *pu32Ipv4 = u32Address;
+  return TRUE;
+}
+
+BOOLEAN T_RADAR_SEAMS_bSendRawFrame(const U8* pu8Frame, U32 u32Len) {
+  RADAR_SEAM(bSendRawFrame) return p->bSendRawFrame(pu8Frame, u32Len);
+  return RAW_PACKET_bSend("eth0", pu8Frame, u32Len);
+}
+
+FILE* T_RADAR_SEAMS_pOpenChirpPlayback(void) {
+  RADAR_SEAM(pOpenChirpPlayback) return p->pOpenChirpPlayback();
+  return HOSTFS_fopen("ChirpRadarRecording", "rb");
+}
+
+void T_RADAR_SEAMS_vShowConfirmation(const char* pcText) {
+  RADAR_SEAM(vShowConfirmation) {
+    p->vShowConfirmation(pcText);
+    return;
+  }
+  T_MESSAGEBOX_vSetupConfMessageNoTitle(pcText, nullptr, nullptr, 0, 0);
 }
