@@ -55,22 +55,6 @@ bool WritePulse(const Scene& s, const std::string& path) {
   return fclose(f) == 0;
 }
 
-// Run-length code: 0x5C count value for runs of three or more and for the byte 0x5C itself.
-std::vector<U8> Encode(const U8* samples, size_t n) {
-  std::vector<U8> out;
-  for (size_t i = 0; i < n;) {
-    size_t run = 1;
-    while (i + run < n && samples[i + run] == samples[i] && run < 255) ++run;
-    if (run >= 3 || samples[i] == 0x5C) {
-      out.insert(out.end(), {0x5C, static_cast<U8>(run), samples[i]});
-    } else {
-      out.insert(out.end(), samples + i, samples + i + run);
-    }
-    i += run;
-  }
-  return out;
-}
-
 bool WriteChirp(const Scene& s, const std::string& path) {
   FILE* f = fopen(path.c_str(), "wb");
   if (f == nullptr) return false;
@@ -83,13 +67,8 @@ bool WriteChirp(const Scene& s, const std::string& path) {
   const double cell = chirpRange / kSamplesForRange;
   for (U32 spoke = 0; spoke < 250; ++spoke) {
     U8 samples[256];
-    // Spoke position 0 lies astern on screen and positions grow clockwise.
-    const double bearing = 180.0 + (spoke + 0.5) * 360.0 / 250.0;
-    for (U32 k = 0; k < 256; ++k) {
-      const double d = (k + 0.5) * cell;
-      samples[k] = static_cast<U8>(Echo(s, d, bearing, cell, d * 2 * kPi / 250.0, spoke, k) * 17);
-    }
-    const std::vector<U8> code = Encode(samples, 256);
+    radar_scene::ChirpSpoke(s, spoke, cell, samples);
+    const std::vector<U8> code = radar_scene::ChirpRunLength(samples, 256);
     MSG_RADAR_DATA_CHIRP msg = {};
     msg.u32SweepPosition = spoke;
     msg.u32DataLen = static_cast<U32>(code.size());

@@ -110,3 +110,31 @@ void PulseSpoke(const Scene& s, U32 spoke, U8 out[256]) {
 }
 
 }  // namespace radar_scene
+
+namespace radar_scene {
+
+void ChirpSpoke(const Scene& s, U32 spoke, double cell, U8 out[256]) {
+  // Spoke position 0 lies astern on screen and positions grow clockwise.
+  const double bearing = 180.0 + (spoke + 0.5) * 360.0 / 250.0;
+  for (U32 k = 0; k < 256; ++k) {
+    const double d = (k + 0.5) * cell;
+    out[k] = static_cast<U8>(Echo(s, d, bearing, cell, d * 2 * 3.14159265358979323846 / 250.0, spoke, k) * 17);
+  }
+}
+
+std::vector<U8> ChirpRunLength(const U8* samples, size_t n) {
+  std::vector<U8> out;
+  for (size_t i = 0; i < n;) {
+    size_t run = 1;
+    while (i + run < n && samples[i + run] == samples[i] && run < 255) ++run;
+    if (run >= 3 || samples[i] == 0x5C) {
+      out.insert(out.end(), {0x5C, static_cast<U8>(run), samples[i]});
+    } else {
+      out.insert(out.end(), samples + i, samples + i + run);
+    }
+    i += run;
+  }
+  return out;
+}
+
+}  // namespace radar_scene

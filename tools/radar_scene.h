@@ -38,5 +38,9 @@ int Echo(const Scene& s, double d, double bearing, double cell, double spread, u
 // The 256 bytes (512 4-bit samples, high nibble first) of pulse spoke `spoke` of 1,024, the
 // range at sample 240.
 void PulseSpoke(const Scene& s, U32 spoke, U8 out[256]);
+// The 256 8-bit samples of CHIRP spoke `spoke` of 250 (position 0 astern, clockwise), cell NM a sample.
+void ChirpSpoke(const Scene& s, U32 spoke, double cell, U8 out[256]);
+// Run-length code: 0x5C count value for runs of three or more and for the byte 0x5C itself.
+std::vector<U8> ChirpRunLength(const U8* samples, size_t n);
 
 }  // namespace radar_scene

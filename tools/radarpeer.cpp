@@ -120,13 +120,18 @@ void SendSpokes(Peer& peer) {
 int Usage(void) {
   fprintf(stderr,
           "usage: radarpeer pulse [--bind ADDR] [--model 6|10|14] [--scene FILE] [--rpm N] [--transmitting] "
-          "[--warmup S] [SCRIPT]\n");
+          "[--warmup S] [SCRIPT]\n"
+          "       radarpeer chirp [--bind ADDR] [--group A.B.C.D:PORT] [--serial TEXT] [--scene FILE] [--rpm N] "
+          "[SCRIPT]\n");
   return 2;
 }
 
 }  // namespace
 
+int RADARPEER_nChirp(int argc, char* argv[]);
+
 int main(int argc, char* argv[]) {
+  if (argc >= 2 && std::string(argv[1]) == "chirp") return RADARPEER_nChirp(argc, argv);
   if (argc < 2 || std::string(argv[1]) != "pulse") return Usage();
   Peer peer;
   std::string bind = "0.0.0.0", scenePath, scriptPath;
