@@ -87,7 +87,9 @@ void Receive(Peer& peer, const U8* p, size_t n, const sockaddr_in& from) {
   if (kind == '&' && code == 0xFD) Send(peer, {'#', 0xFD, 255, 255, 255, 0});
   if (kind == '&' && code == 0xA7) Send(peer, {'#', 0xA7, 0x00, 0x1A, 0xBC, 0x0D, 0xEF, 0x99});
   if (kind == '&' && code == 'r') Send(peer, {'#', 'r', static_cast<U8>(peer.model)});
-  if (kind == '&' && code == 0xAB) Send(peer, {'#', 0xAB});
+  // The heartbeat answer tells the unit that the scanner stands by: a transmitting scanner sends
+  // its spokes instead (the unit takes an answer while it believes it transmits as a stop).
+  if (kind == '&' && code == 0xAB && !peer.transmitting) Send(peer, {'#', 0xAB});
   if (kind == '&' && code == 't') {
     peer.transmitting = v == 0x11;
     Send(peer, {'#', 't', static_cast<U8>(peer.transmitting ? 0x11 : 0x00)});
