@@ -566,7 +566,11 @@ void T_RADAR_vHandleNewData(U32 id, U32 v, BOOLEAN bValid) {
       }
     }
   } else if (id == FCID("SRCX")) {
-    s_bRadarEverConnected = v != 0 ? TRUE : FALSE;
+    // A copy of "SRCX", forced true in the simulation and point-of-sale states (the CHIRP
+    // server's defaults clear the item there after the run command, which would hide the
+    // simulated scanner).
+    const bool bForced = s_u32SystemState == 4 || s_u32SystemState == 6;
+    s_bRadarEverConnected = (v != 0 || bForced) ? TRUE : FALSE;
     T_RADAR_vUnitFound(s_bRadarEverConnected);
   }
 }

@@ -579,7 +579,13 @@ void T_RADAR_SERVER_CHIRP_vHandleNewData(U32 id, U32 v) {
     U_RADAR_SERVER_CHIRP_vSendQuantumRadarRange(0, static_cast<U8>(u32Idx + 1));
     H_DATABASE_bUpdateValueU32(FCID("SRRI"), u32Idx, P_NORMAL);
   } else if (id == FCID("CRXM")) {
-    HandleTransmission(v != 0 ? TRUE : FALSE);
+    // The task writes "CRXM" itself at every mode change, so notices of older writes can still
+    // be queued behind the newest: the item as it stands now is the request (acting on each old
+    // value in turn would switch playback on and off for ever, each switch writing the next).
+    BOOLEAN bNow = v != 0 ? TRUE : FALSE, bValid = FALSE;
+    BOOLEAN bStored = FALSE;
+    if (H_DATABASE_bFetchBoolean(FCID("CRXM"), &bStored, &bValid, nullptr) && bValid) bNow = bStored;
+    HandleTransmission(bNow);
     T_RADAR_SEAMS_vSignal(SEMA_KEYCLICK_GOOD);
   } else if (id == FCID("SRXT")) {
     if (v != 0) {

@@ -213,7 +213,19 @@ class ChirpServer : public testing::Test {
     m.Cmd = CMD_ID_RUN_SYSTEM;
     T_RADAR_SERVER_CHIRP_vHandleMessage(M_CHIRP_RADAR_SERVER, &m);
   }
+  // A notice as it was queued, whatever the item holds now.
+  static void QueuedNotice(const char (&id)[5], U32 v) {
+    MESSAGE_NEW_DATA m = {};
+    m.Header.Cmd = CMD_ID_NEW_DATA;
+    m.FourCharId = FCID(id);
+    m.dbValue = DB_VALUE_U32(v);
+    m.bValid = TRUE;
+    T_RADAR_SERVER_CHIRP_vHandleMessage(M_CHIRP_RADAR_SERVER, &m);
+  }
+  // The notice of a write (the item written first, as the store does).
   static void Notice(const char (&id)[5], U32 v) {
+    if (FCID(id) == FCID("CRXM") || FCID(id) == FCID("SRXT"))
+      H_DATABASE_bUpdateValueBoolean(FCID(id), v != 0 ? TRUE : FALSE, P_NORMAL);
     MESSAGE_NEW_DATA m = {};
     m.Header.Cmd = CMD_ID_NEW_DATA;
     m.FourCharId = FCID(id);
@@ -498,9 +510,26 @@ TEST_F(ChirpServer, SimulationPlaysTheRecordingInALoopAndSkipsDamagedRecords) {
   Notice("CRXM", 0);
   EXPECT_FALSE(T_RADAR_SERVER_CHIRP_bTimerRunning(SEMA_TIMER_RADAR_CHIRP_PLAYBK));
   EXPECT_EQ(Item("CRSE"), 0u);
-  // Scanner datagrams are not read in the simulation state (mailbox dispatch only in normal run).
   T_RADAR_SERVER_CHIRP_vInit(FALSE);
   g_playback = nullptr;
+}
+
+// The start of the simulation writes "CRXM" four times (defaults, standby, start); their
+// notices arrive after the last write. The item as it stands decides: transmission comes on
+// once and stays on (acting on each old value switched playback on and off, each switch
+// writing "CRXM" again and queueing the next notice, for ever).
+TEST_F(ChirpServer, QueuedTransmissionNoticesFollowTheItemAsItStands) {
+  Run(4);
+  ASSERT_EQ(Item("CRXM"), 1u);
+  for (U32 v : {0u, 1u, 0u, 1u}) QueuedNotice("CRXM", v);
+  EXPECT_EQ(T_RADAR_SERVER_CHIRP_eMode(), QUANTUM_MODE_TRANSMITTING);
+  EXPECT_TRUE(T_RADAR_SERVER_CHIRP_bTimerRunning(SEMA_TIMER_RADAR_CHIRP_PLAYBK));
+  EXPECT_EQ(Item("CRXM"), 1u);
+  H_DATABASE_bUpdateValueBoolean(FCID("CRXM"), FALSE, P_NORMAL);
+  QueuedNotice("CRXM", 0);
+  QueuedNotice("CRXM", 1);  // an older notice behind the newest write
+  EXPECT_EQ(T_RADAR_SERVER_CHIRP_eMode(), QUANTUM_MODE_STANDBY);
+  EXPECT_FALSE(T_RADAR_SERVER_CHIRP_bTimerRunning(SEMA_TIMER_RADAR_CHIRP_PLAYBK));
 }
 
 }  // namespace

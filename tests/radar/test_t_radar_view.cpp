@@ -210,6 +210,33 @@ TEST_F(RadarView, PulseRingsAndHeadingLine) {
   EXPECT_NE(Px(c.x, 250), RADAR_HEADING_LINE_COLOR);
 }
 
+// In the simulation the CHIRP server's defaults clear "SRCX" after the run command; the view
+// task's copy stays true there, so the simulated scanner is found (the views join the list).
+TEST_F(RadarView, SimulatedChirpScannerIsFoundWhateverSrcxSays) {
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), 4, P_NORMAL);
+  GENERIC_MESSAGE run = {};
+  run.Cmd = CMD_ID_RUN_SYSTEM;
+  T_RADAR_vHandleMessage(&run);
+  H_DATABASE_bUpdateValueBoolean(FCID("SVRD"), FALSE, P_NORMAL);
+  T_RADAR_vHandleNewData(FCID("SRCX"), 0, TRUE);
+  Model(83);
+  T_RADAR_vHandleNewData(FCID("CRSE"), QUANTUM_MODE_TRANSMITTING, TRUE);
+  BOOLEAN b = FALSE;
+  H_DATABASE_bFetchBoolean(FCID("SVRD"), &b, nullptr, nullptr);
+  EXPECT_TRUE(b);
+  EXPECT_TRUE(T_RADAR_bViewSetup());
+  // In the normal run "SRCX" false means never connected: nothing is found.
+  T_RADAR_vInit(FALSE);
+  T_RADAR_vSetRunState(3);
+  Drain();
+  H_DATABASE_bUpdateValueBoolean(FCID("SVRD"), FALSE, P_NORMAL);
+  T_RADAR_vHandleNewData(FCID("SRCX"), 0, TRUE);
+  Model(83);
+  T_RADAR_vHandleNewData(FCID("CRSE"), QUANTUM_MODE_TRANSMITTING, TRUE);
+  H_DATABASE_bFetchBoolean(FCID("SVRD"), &b, nullptr, nullptr);
+  EXPECT_FALSE(b);
+}
+
 TEST_F(RadarView, ChirpIndexZeroHasOneRingOf600) {
   H_DATABASE_bUpdateValueBoolean(FCID("SRCX"), TRUE, P_NORMAL);
   T_RADAR_vHandleNewData(FCID("SRCX"), 1, TRUE);
