@@ -1,6 +1,7 @@
-// Scanner datagrams and unit messages to the pulse radar server (layout in
-// tests/support/radar_fuzz.h). The server runs as master in the normal run with one client;
-// its neighbours are recording doubles and every posted message is freed.
+// Scanner datagrams and unit messages to the pulse radar server, stream frames and setting
+// changes to the radar client (layout in tests/support/radar_fuzz.h). The server runs as master
+// in the normal run with one client, the client follows a master in a radar view; their
+// neighbours are recording doubles and every posted message is freed.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -16,11 +17,13 @@
 #include "core/store/h_database.h"
 #include "radar/radar_msgs.h"
 #include "radar/t_radar_seams.h"
+#include "radar/t_radar_client.h"
 #include "radar/t_radar_server.h"
 
 namespace {
 
 U32 s_u32Now = 1000;
+const T_RADAR_SEAMS* s_pServerSeams = nullptr;
 BOOLEAN Scanner(const U8* p, U32 n) {
   if (n == 0 || n > 7 || p[n - 1] != 0x0D) __builtin_trap();  // every frame ends with CR
   return TRUE;
@@ -43,6 +46,23 @@ BOOLEAN Master(U32* p) {
 }
 BOOLEAN Ports(void) { return TRUE; }
 FILE* NoPlayback(void) { return nullptr; }
+BOOLEAN FindMaster(char acServer[16], char acGroup[16], U32* pState) {
+  std::strcpy(acServer, "10.0.0.5");
+  std::strcpy(acGroup, "239.1.0.5");
+  *pState = 3;
+  return TRUE;
+}
+BOOLEAN Own(char ac[16]) {
+  std::strcpy(ac, "10.0.0.2");
+  return TRUE;
+}
+BOOLEAN NotMaster(U32*) { return FALSE; }
+BOOLEAN Port(BOOLEAN) { return TRUE; }
+BOOLEAN Group(const char*, BOOLEAN) { return TRUE; }
+BOOLEAN Request(const GMSG_ADDRESS*, radarRequestDataType*) { return TRUE; }
+BOOLEAN ClientSetting(const GMSG_ADDRESS*, RADAR_SETTING_CHANGE*) { return TRUE; }
+void Signal(SEMA) {}
+U32 NowMs(void) { return s_u32Now * 1000; }
 
 void Setup(void) {
   static bool s_bDone = false;
@@ -62,7 +82,16 @@ void Setup(void) {
     seams.bIsRadarMaster = Master;
     seams.bRegisterServerPorts = Ports;
     seams.pOpenPlayback = NoPlayback;
+    seams.bFindRadarMaster = FindMaster;
+    seams.bOwnAddressText = Own;
+    seams.bClientPort = Port;
+    seams.bClientGroup = Group;
+    seams.bSendRequest = Request;
+    seams.bSendClientSetting = ClientSetting;
+    seams.vSignal = Signal;
+    seams.u32NowMs = NowMs;
     T_RADAR_vSetSeams(&seams);
+    s_pServerSeams = &seams;
     s_bDone = true;
   }
   H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
@@ -74,6 +103,20 @@ void Setup(void) {
   GMSG_ADDRESS client;
   GMSG_vMakeSocketAddress(&client, 0x0A000002, 50112);
   T_RADAR_SERVER_vHandleRegistration(&client, 1, 0x1234);
+  // The client follows another unit as master in the radar view: joined and registered (while
+  // it finds the master, this unit is not one; the server's table answers the other way).
+  T_RADAR_CLIENT_vInit(FALSE);
+  static T_RADAR_SEAMS s_ClientSeams = *s_pServerSeams;
+  s_ClientSeams.bIsRadarMaster = NotMaster;
+  T_RADAR_vSetSeams(&s_ClientSeams);
+  GENERIC_MESSAGE clientRun = {};
+  clientRun.Cmd = CMD_ID_RUN_SYSTEM;
+  T_RADAR_CLIENT_vHandleMessage(&clientRun);
+  T_RADAR_CLIENT_vHandleTimer(SEMA_TIMER_RADAR_CLIENT_HB);
+  RADAR_SETTING_CHANGE model = {CMD_ID_RADAR_SETTING_CHANGE, FCID("SRMC"), 6, TRUE};
+  T_RADAR_CLIENT_vHandleSetting(&model);
+  T_RADAR_CLIENT_vHandleNewData(FCID("CVEW"), 160, TRUE);
+  T_RADAR_vSetSeams(s_pServerSeams);
 }
 
 }  // namespace
@@ -82,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Setup();
   size_t at = 0;
   while (at + 3 <= size) {
-    const U8 kind = data[at] % 3;
+    const U8 kind = data[at] % 5;
     size_t len = static_cast<size_t>(data[at + 1]) | static_cast<size_t>(data[at + 2]) << 8;
     at += 3;
     if (len > size - at) len = size - at;
@@ -94,13 +137,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s_u32Now += 7;
     if (kind == 0) {
       T_RADAR_SERVER_vHandleScannerFrame(bytes, static_cast<U32>(len));
+    } else if (kind == 3) {
+      T_RADAR_CLIENT_vHandleStreamFrame(bytes, static_cast<U32>(len));
     } else {
-      const G_DATA_TYPE* type = kind == 1 ? &DT_RADAR_SETTING_CHANGE : &DT_RADAR_REQUEST_DATA;
+      const G_DATA_TYPE* type = kind == 2 ? &DT_RADAR_REQUEST_DATA : &DT_RADAR_SETTING_CHANGE;
       void* record = nullptr;
       int remaining = static_cast<int>(len), used = 0;
       if (DATATYPE_nStandardDeserializer(&record, bytes, &remaining, &used, type) >= 0 && record != nullptr) {
         if (kind == 1) {
           T_RADAR_SERVER_vHandleSetting(static_cast<RADAR_SETTING_CHANGE*>(record));
+        } else if (kind == 4) {
+          T_RADAR_CLIENT_vHandleSetting(static_cast<RADAR_SETTING_CHANGE*>(record));
         } else {
           const auto* req = static_cast<radarRequestDataType*>(record);
           GMSG_ADDRESS source;

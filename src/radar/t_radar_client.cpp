@@ -1,6 +1,7 @@
 #include "radar/t_radar_client.h"
 
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -108,7 +109,15 @@ float BitsFloat(U32 u) {
 }
 bool IsPulse(U32 model) { return U_RADAR_SERVER_bIsPulsaRadar(model) != 0; }
 bool InRadarView(void) { return s_eCurrentView == 160 || s_eCurrentView == 57; }
-U32 ParkPosition(float fDegrees) { return static_cast<U32>(fDegrees * 2.8444445f); }
+// Degrees into spoke positions (1,024 a turn). The degrees come from another unit or the store:
+// a value that is not finite counts as 0, others are taken within one turn first.
+U32 ParkPosition(float fDegrees) {
+  if (!std::isfinite(fDegrees)) return 0;
+  float f = std::fmod(fDegrees, 360.0f);
+  if (f < 0.0f) f += 360.0f;
+  const U32 u = static_cast<U32>(f * 2.8444445f);
+  return u < 1024 ? u : 1023;
+}
 
 // The copy of a plain (U32) item of the list; nullptr for the others.
 U32* PlainCopy(FOURCHARID id) {

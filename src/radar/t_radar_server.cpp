@@ -1,5 +1,6 @@
 #include "radar/t_radar_server.h"
 
+#include <cmath>
 #include <cstring>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -242,7 +243,15 @@ void T_RADAR_SERVER_vSetGainSTCDefaults(U32 u32SavedModel, U32 u32Model) {
   H_DATABASE_bUpdateValueU32(FCID("CRSC"), s_STCTable.Data[i], P_NORMAL);
 }
 
-U32 ParkPosition(float fDegrees) { return static_cast<U32>(fDegrees * 2.8444445f); }
+// Degrees into spoke positions (1,024 a turn). The degrees come from another unit or the store:
+// a value that is not finite counts as 0, others are taken within one turn first.
+U32 ParkPosition(float fDegrees) {
+  if (!std::isfinite(fDegrees)) return 0;
+  float f = std::fmod(fDegrees, 360.0f);
+  if (f < 0.0f) f += 360.0f;
+  const U32 u = static_cast<U32>(f * 2.8444445f);
+  return u < 1024 ? u : 1023;
+}
 
 void T_RADAR_SERVER_vResetLocalItems(void) {
   auto fetch = [](const char* pc, U32* p) {

@@ -4,6 +4,7 @@
 // checked against bytes written out by hand.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -209,6 +210,21 @@ TEST_F(RadarServer, ParkPosition) {
   Notice("SRPP", Bits(90.0f));
   EXPECT_EQ(T_RADAR_SERVER_u32ParkPosition(), 256u);
   EXPECT_EQ(g_frames, (std::vector<B>{{0x26, 0xAA, 0x00, 0x00, 0x0D}, {0x26, 0xAA, 0x01, 0x00, 0x0D}}));
+  // Degrees from another unit that are no angle of one turn (a float turned into an unsigned
+  // position outside its range was undefined): taken within one turn, not finite as 0.
+  struct Case {
+    float degrees;
+    U32 position;
+  };
+  const Case cases[] = {{-90.0f, 768}, {450.0f, 256}, {-901.533f, 507}, {1e30f, 0}, {NAN, 0}, {INFINITY, 0}};
+  for (const Case& c : cases) {
+    Notice("SRPP", Bits(c.degrees));
+    const U32 p = T_RADAR_SERVER_u32ParkPosition();
+    EXPECT_LT(p, 1024u) << c.degrees;
+    if (c.degrees != 1e30f) {
+      EXPECT_EQ(p, c.position) << c.degrees;
+    }
+  }
 }
 
 TEST_F(RadarServer, SectorNeedsBothLimits) {

@@ -95,7 +95,21 @@ std::vector<FuzzSeed> RADAR_FUZZ_FrameSeeds(void) {
                       RADAR_FUZZ_Chunk(1, V{1, 0, 0, 0, 0x8A, 0, 0, 0, 'C', 'R', 'X', 'M', 1, 0, 0, 0, 1}),
                       RADAR_FUZZ_Chunk(1, V{2, 0, 0, 0, 0x8A, 0}),
                       RADAR_FUZZ_Chunk(2, V{1, 0, 0, 0, 0, 0, 0, 0, 0x44, 0x33, 0x22, 0x11})});
-  return {{"session", Str(session)}, {"damaged-frames", Str(damaged)}, {"unit-messages", Str(unit)}};
+  // What a client unit receives: the master's burst (a few settings) and its stream frames.
+  const V client = Cat({RADAR_FUZZ_Chunk(4, V{1, 0, 0, 0, 0x8A, 0, 0, 0, 'S', 'R', 'M', 'C', 6, 0, 0, 0, 1}),
+                        RADAR_FUZZ_Chunk(4, V{1, 0, 0, 0, 0x8A, 0, 0, 0, 'C', 'R', 'X', 'M', 1, 0, 0, 0, 1}),
+                        RADAR_FUZZ_Chunk(4, V{1, 0, 0, 0, 0x8A, 0, 0, 0, 'S', 'R', 'P', 'P', 0, 0, 0xB4, 0x43, 1}),
+                        RADAR_FUZZ_Chunk(4, V{1, 0, 0, 0, 0x8A, 0, 0, 0, 'S', 'R', 'S', 'B', 100, 0, 0, 0, 1}),
+                        RADAR_FUZZ_Chunk(4, V{1, 0, 0, 0, 0x8A, 0, 0, 0, 'S', 'R', 'S', 'E', 200, 0, 0, 0, 1}),
+                        RADAR_FUZZ_Chunk(4, V{1, 0, 0, 0, 0x8A, 0, 0, 0, 'C', 'R', 'X', 'T', 1, 0, 0, 0, 1}),
+                        RADAR_FUZZ_Chunk(3, SpokeFrame(4, 512, 1024, 0, 1068)),
+                        RADAR_FUZZ_Chunk(3, SpokeFrame(4, 512, 1024, 4, 1067)),
+                        RADAR_FUZZ_Chunk(3, V{'#', 0x9C, 0x00, 0x10, 0x01, 0x00}), RADAR_FUZZ_Chunk(3, V{'&', 0x20}),
+                        RADAR_FUZZ_Chunk(3, V{'?'})});
+  return {{"session", Str(session)},
+          {"damaged-frames", Str(damaged)},
+          {"unit-messages", Str(unit)},
+          {"client", Str(client)}};
 }
 
 std::vector<FuzzSeed> RADAR_FUZZ_PlaybackSeeds(void) {
@@ -221,5 +235,29 @@ std::vector<FuzzSeed> RADAR_FUZZ_ChirpSeeds(void) {
   const V damaged = Cat({RADAR_FUZZ_Chunk(0, bigSpoke), RADAR_FUZZ_Chunk(0, shortSpoke),
                          RADAR_FUZZ_Chunk(0, V(status.begin(), status.begin() + 100)), RADAR_FUZZ_Chunk(0, nvmLong),
                          RADAR_FUZZ_Chunk(0, V{0x01, 0x00})});
-  return {{"session", Str(session)}, {"damaged", Str(damaged)}};
+  // An exchange as radarpeer chirp has it with a unit: its announcements (control 10.237.7.2:50100,
+  // adaptor :50101, data group 232.1.243.1:2574), a status after "set mode transmitting" and a
+  // run-length coded spoke, then silence broken by a radar-mode report.
+  const V peer42 = Le({{0, 4}, {1, 4}, {42, 4}, {0, 2}, {0, 2}, {0, 2}, {0, 2}, {0xE801F301u, 4}, {2574, 2}, {0, 2},
+                       {0x0AED0702u, 4}, {50100, 2}});
+  const V peer41 = Le({{0, 4}, {1, 4}, {41, 4}, {0, 2}, {0, 2}, {0, 2}, {0, 2}, {0, 4}, {0, 2}, {0, 2},
+                       {0x0AED0702u, 4}, {50101, 2}});
+  V peerStatus(CHIRP_STATUS_BYTES, 0);
+  peerStatus[0] = 0x02;
+  peerStatus[2] = 0x28;
+  peerStatus[4] = QUANTUM_MODE_TRANSMITTING;
+  peerStatus[4 + 4] = 3;
+  peerStatus[4 + 5] = 30;
+  peerStatus[4 + 16] = 6;
+  peerStatus[4 + 18] = 1;
+  peerStatus[4 + 20] = 1;
+  peerStatus[4 + 22] = 1;
+  V rle = Le({{CHIRP_MSG_SPOKE, 4}, {7, 2}, {1, 1}, {1, 1}, {256, 2}, {250, 2}, {8, 1}, {0, 1}, {200, 2}, {17, 2},
+              {15, 2}});
+  const V rleData = {0x5C, 120, 0x00, 0x11, 0x22, 0x5C, 100, 0x77, 0x5C, 1, 0x5C, 0x5C, 33, 0x00, 0x10};
+  rle.insert(rle.end(), rleData.begin(), rleData.end());
+  const V exchange = Cat({RADAR_FUZZ_Chunk(0, peer42), RADAR_FUZZ_Chunk(0, peer41), RADAR_FUZZ_Chunk(0, unit),
+                          RADAR_FUZZ_Chunk(0, attributes), RADAR_FUZZ_Chunk(0, peerStatus), RADAR_FUZZ_Chunk(0, rle),
+                          RADAR_FUZZ_Chunk(0, rle), RADAR_FUZZ_Chunk(0, mode)});
+  return {{"session", Str(session)}, {"damaged", Str(damaged)}, {"radarpeer-exchange", Str(exchange)}};
 }

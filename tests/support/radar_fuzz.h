@@ -1,9 +1,10 @@
 // The radar's fuzz inputs and their seeds.
 //
 // fuzz_radar_frames: a sequence of chunks, each a kind byte, a two-byte little-endian length
-// and that many bytes (fewer at the end). Kind % 3: 0 a scanner datagram to the pulse server's
+// and that many bytes (fewer at the end). Kind % 5: 0 a scanner datagram to the pulse server's
 // dispatch, 1 a setting-change body and 2 a registration body (through the standard reader) to
-// the unit port's handlers, from the client address 10.0.0.(first byte).
+// the unit port's handlers, from the client address 10.0.0.(first byte); 3 a stream frame and 4
+// a setting-change body (through the standard reader) to the radar client's handlers.
 // fuzz_radar_playback: a recording file, read as pulse records and as CHIRP records into the
 // radar data task, then one picture build of each kind.
 #pragma once
