@@ -226,6 +226,7 @@ U32 T_RADAR_SEAMS_u32NowMs(void) {
 BOOLEAN T_RADAR_SEAMS_bChirpMailbox(MBOX mbox, U32 u32Group, U16 u16Port, BOOLEAN bRegister) {
   RADAR_SEAM(bChirpMailbox) return p->bChirpMailbox(mbox, u32Group, u16Port, bRegister);
   if (!bRegister) return U_GMSG_bUnregisterMailbox(mbox);
+  if (!T_ETHERNET_bIsAddressReady()) return FALSE;  // registered once the unit's address is ready
   const bool bData = mbox == M_DATA_CHIRP_RADAR_SERVER;
   return U_GMSG_bRegisterMailboxMulticast(mbox, bData ? RES_DATA_CHIRP_RADAR_SERVER : RES_CHIRP_RADAR_SERVER,
                                           bData ? SEMA_DATA_CHIRP_RADAR_SERVER : SEMA_CHIRP_RADAR_SERVER,

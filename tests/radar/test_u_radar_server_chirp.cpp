@@ -306,14 +306,15 @@ TEST_F(ChirpProtocol, TheMemoryReadResponseTextIsBoundedAndTerminated) {
 
 // The fuzz target's seeds: a session of every kind is read whole; of the damaged datagrams
 // (spoke lengths 65,535 and 10 bytes beyond, a status cut short) only the memory response with
-// a text longer than its datagram is taken (its text cut to the datagram).
+// a text longer than its datagram is taken (its text cut to the datagram); the exchange with
+// radarpeer is read whole (its eight datagrams, the run-length spoke twice).
 TEST(ChirpFuzzSeeds, TheSessionIsReadAndTheDamagedDatagramsRefused) {
   const std::vector<FuzzSeed> seeds = TEST_FuzzSeeds("fuzz_chirp_datagrams");
-  ASSERT_EQ(seeds.size(), 2u);
+  ASSERT_EQ(seeds.size(), 3u);
   for (const FuzzSeed& seed : seeds) {
     const int taken =
         RADAR_FUZZ_nChirpDatagrams(reinterpret_cast<const U8*>(seed.bytes.data()), seed.bytes.size());
-    EXPECT_EQ(taken, seed.name == "session" ? 8 : 1) << seed.name;
+    EXPECT_EQ(taken, seed.name == "damaged" ? 1 : 8) << seed.name;
   }
 }
 
