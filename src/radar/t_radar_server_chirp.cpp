@@ -42,6 +42,7 @@ U32 s_u32RadarLastResponse = 0;
 U32 s_u32DataGroup = CHIRP_DEFAULT_DATA_GROUP;
 U16 s_u16DataPort = CHIRP_DEFAULT_DATA_PORT;
 BOOLEAN s_bRegistered = FALSE;
+U32 s_u32AdaptorAddress = 0;  // as announced (first octet most significant)
 BOOLEAN s_bRadarEverConnected = FALSE;
 BOOLEAN s_bSimulateRadarDataChirp = FALSE;
 FILE* s_pPlaybackFile = nullptr;
@@ -209,9 +210,9 @@ void HandleServiceInfo(const CHIRP_SERVICE_INFO& s, U32 u32Len) {
     if (s_bRegistered && (s.u32DataIpAddress != s_u32DataGroup || s.u16DataPort != s_u16DataPort))
       RegisterDataGroup(s.u32DataIpAddress, s.u16DataPort);
   } else if (s.u32ServiceID == CHIRP_SERVICE_ADAPTOR) {
-    static U32 s_u32Known = 0;
-    if (s.u16ControlPort == 0 && s.u32ControlIpAddress == s_u32Known) return;
-    s_u32Known = s.u32ControlIpAddress;
+    // An announcement of the known adaptor without a port says nothing new.
+    if (s.u16ControlPort == 0 && s.u32ControlIpAddress == s_u32AdaptorAddress) return;
+    s_u32AdaptorAddress = s.u32ControlIpAddress;
     U_RADAR_SERVER_CHIRP_vUpdateQuantumWiredAdaptorInfo(s.u32ControlIpAddress, s.u16ControlPort);
   }
 }
@@ -646,6 +647,7 @@ void T_RADAR_SERVER_CHIRP_vInit(BOOLEAN bPublishMailbox) {
   s_u32DataGroup = CHIRP_DEFAULT_DATA_GROUP;
   s_u16DataPort = CHIRP_DEFAULT_DATA_PORT;
   s_bRegistered = s_bJoinSent = FALSE;
+  s_u32AdaptorAddress = 0;
   s_bRadarEverConnected = FALSE;
   s_bSimulateRadarDataChirp = FALSE;
   s_bFirstActivation = TRUE;

@@ -288,6 +288,36 @@ TEST_F(ChirpServer, AnnouncementMakesTheScannerStandByAndTheHeartbeatGoesToItsCo
   EXPECT_EQ(SentBytes(), (std::vector<B>{{0x00, 0x00, 0x28, 0x00, 0x52, 0x61, 0x64, 0x61, 0x72, 0x00, 0x00, 0x00}}));
 }
 
+// The adaptor's endpoint: its telnet message goes there; an announcement of the known address
+// with port 0 changes nothing, another address with port 0 is taken (and sends nothing).
+TEST_F(ChirpServer, TheAdaptorsAnnouncement) {
+  Announced();
+  auto adaptor = [](U32 address, U16 port) {
+    B b = Service42();
+    b[8] = 41;
+    for (int k = 0; k < 4; ++k) b[28 + k] = static_cast<U8>(address >> (8 * k));
+    b[32] = static_cast<U8>(port);
+    b[33] = static_cast<U8>(port >> 8);
+    return b;
+  };
+  In(adaptor(0x0A00000B, 6001));
+  U_RADAR_SERVER_CHIRP_vSendTelnetToWA(TRUE);
+  ASSERT_EQ(g_sent.size(), 1u);
+  EXPECT_EQ(g_sent[0].address, 0x0B00000Au);
+  EXPECT_EQ(g_sent[0].port, 6001);
+  EXPECT_EQ(g_sent[0].bytes, (B{0x0A, 0x10, 0x29, 0x00}));
+  In(adaptor(0x0A00000B, 0));
+  g_sent.clear();
+  U_RADAR_SERVER_CHIRP_vSendTelnetToWA(FALSE);
+  ASSERT_EQ(g_sent.size(), 1u) << "the known adaptor without a port: kept";
+  EXPECT_EQ(g_sent[0].port, 6001);
+  EXPECT_EQ(g_sent[0].bytes, (B{0x0B, 0x10, 0x29, 0x00}));
+  In(adaptor(0x0A00000C, 0));
+  g_sent.clear();
+  U_RADAR_SERVER_CHIRP_vSendTelnetToWA(FALSE);
+  EXPECT_TRUE(g_sent.empty()) << "another adaptor without a port: nowhere to send";
+}
+
 TEST_F(ChirpServer, AnotherDataGroupReRegistersTheSpokeMailboxOnce) {
   Run(3);
   Clear();
