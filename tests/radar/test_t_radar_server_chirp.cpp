@@ -435,6 +435,15 @@ TEST_F(ChirpServer, StatusReportsBecomeItemsAndTheRangeGoesBack) {
   g_sent.clear();
   Notice("CRRG", Bits(0.3f));
   EXPECT_TRUE(g_sent.empty());
+  // In timed transmission the standby time remaining (2 min 5 s) becomes "CRTP" in seconds.
+  H_DATABASE_bUpdateValueU32(FCID("CRTP"), 0, P_NORMAL);
+  B timed = Status(4, 4, 0, 1, 0);
+  timed[4 + 2] = 2;
+  timed[4 + 3] = 5;
+  In(timed);
+  EXPECT_EQ(Item("SRXT"), 1u) << "timed transmission reported";
+  In(timed);
+  EXPECT_EQ(Item("CRTP"), 125u);
 }
 
 TEST_F(ChirpServer, BeforeTheAnnouncementNothingIsSent) {
