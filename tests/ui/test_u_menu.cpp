@@ -14,8 +14,11 @@
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
+#include "gfx/view/t_view_list.h"
+#include "gfx/view/t_view_services.h"
 #include "unit/startup/main_start.h"
 #include "support/service_fixture.h"
+#include "ui/menu/menu_texts.h"
 #include "ui/menu/u_menu.h"
 
 static_assert(NO_PRIORITY == -1);
@@ -338,6 +341,33 @@ class MenuClient : public ::testing::Test {
     H_DATABASE_bUpdateEverythingU32(FCID("TMNU"), M_MENU, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
   }
 };
+
+// The view task names the tabs it adds rows to ("Views", "Setup", "Accessories") by tables of
+// its own; the menu task knows a tab only by the table the start-up registered it with, so the
+// unit's calls for the view task hand the menu that table (else every view row was dropped).
+TEST_F(MenuClient, TheViewTasksRowsReachTheTabsTheStartUpRegistered) {
+  Publish();
+  const T_VIEW_SEAMS& seams = T_VIEW_seamsProduct();
+  const struct {
+    DB_TEXT_TABLE view, menu;
+  } tabs[] = {{view_text::Views, menu_text::Views},
+              {view_text::Setup, menu_text::Setup},
+              {view_text::Accessories, menu_text::Accessories},
+              {T, T}};
+  for (const auto& tab : tabs) {
+    SCOPED_TRACE(tab.menu[0]);
+    ASSERT_EQ(seams.U_MENU_bRegisterMainSelectorMenu(N, tab.view, MENU_SET_LANGUAGE, FCID("SVCH"), 0, nullptr, nullptr, M_BASIC), TRUE);
+    void* message = L_MBOX_Receive(M_MENU);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(static_cast<const MSG_ADD_MENU_ITEM*>(message)->pTabName, tab.menu);
+    H_MEMORY_vDumpMail(message);
+    ASSERT_EQ(seams.U_MENU_bUnregisterMainMenuItem(N, tab.view), TRUE);
+    message = L_MBOX_Receive(M_MENU);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(static_cast<const MSG_REMOVE_MENU*>(message)->pTabName, tab.menu);
+    H_MEMORY_vDumpMail(message);
+  }
+}
 
 TEST_F(MenuClient, ItemRegistrations) {
   Publish();
