@@ -76,6 +76,7 @@ S64 s_s64Wrap(S64 s64East) {
 }
 
 S64 s_s64Pixels(S64 s64Offset, S32 nPixelsPerMMM) {
+  s64Offset = std::clamp<S64>(s64Offset, -(S64{1} << 31), S64{1} << 31);  // no product past 63 bits
   if (nPixelsPerMMM > 65536) return (s64Offset * 16 * (nPixelsPerMMM / 16) + 0x80000) >> 20;
   return (s64Offset * nPixelsPerMMM + 0x80000) >> 20;
 }
