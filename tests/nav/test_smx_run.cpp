@@ -1,8 +1,11 @@
 // The running unit in the simulator with the plain recording and the demonstration card, chart
 // view 40 zoomed in to 4 px a metre: with the live chart hidden ("SACH" 0) no colour bar shows;
 // once recording is on ("CSMX") and the live chart shown, the pane shows the depth raster in the colours of the "SAC1" palette around the boat
-// and the colour bar of that palette with the range's minimum and maximum in its lower right;
-// "Contour Intervals" stays in "Soundmesh Options". Every wait has a deadline.
+// and the colour bar of that palette with the range's minimum and maximum in its lower right.
+// Raw data shown (the hot item "Soundmesh", then "Show Raw Data", walked by the "menu dump"
+// verb's active line) and the cursor resting on the boat's track at under 1,000 m per 1,024
+// pixels: "Delete" under "Soundmesh". "Contour Intervals" stays in "Soundmesh Options". Every
+// wait has a deadline.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -177,6 +180,51 @@ TEST(SmxRun, TheChartViewShowsTheLiveChartAndItsColourBar) {
     return barSeen && depthSeen;
   }, PHASE_MS)) << "bar " << barSeen << " depth " << depthSeen;
 
+  // Raw data shown: the view's hot item "Soundmesh" leads into the main menu's "Soundmesh",
+  // whose "Show Raw Data" writes "SACM" 0; the menus are walked by the dump's active line and
+  // closed again.
+  std::string lastActive;
+  int unchanged = 0, steps = 0;
+  Clock::time_point walked{};
+  EXPECT_TRUE(TEST_WaitFor("raw data shown and the menus closed", [&] {
+    if (!due(&walked, std::chrono::milliseconds(700)) || steps > 80) return false;
+    const std::vector<std::string> lines = MenuDump(*unit, dumps++);
+    if (lines.empty()) return false;
+    const std::string active = lines.back();
+    std::vector<std::string> f;
+    std::stringstream in(active);
+    for (std::string w; std::getline(in, w, '\t');) f.push_back(w);
+    const TestItem mode = unit->Item("SACM", 5000);
+    const bool raw = mode.valid && mode.u32 == 0;
+    if (raw && f.size() >= 2 && f[1] == "none") return true;
+    // A key not taken yet (a sideways key right after a move is not) leaves the line as it was.
+    if (active == lastActive && ++unchanged < 3) return false;
+    unchanged = 0;
+    lastActive = active;
+    steps++;
+    std::string key;
+    if (f.size() >= 2 && f[1] == "question") key = "LEFT";
+    else if (raw) key = "EXIT";
+    else if (f.size() < 5) key = "MENU";
+    else if (f[1] == "hot") key = f[3] == "Soundmesh" ? "RIGHT" : "DOWN";
+    else if (f[3] == "Show Raw Data") key = "RIGHT";
+    else if (f[2] != "Soundmesh" && f[3] == "Soundmesh") key = "RIGHT";
+    else key = "DOWN";
+    unit->Control("key tap " + key);
+    return false;
+  }, 180000)) << lastActive;
+  // The cursor brought up at the pane's centre, on the boat's track, where it stays: "Delete"
+  // under "Soundmesh". The key is pressed again (at most three times) while the cursor is not
+  // up (a question may take it).
+  Clock::time_point dumped{};
+  int taps = 0;
+  EXPECT_TRUE(TEST_WaitFor("Delete under Soundmesh", [&] {
+    if (!due(&dumped, std::chrono::seconds(3)) || !answered()) return false;
+    if (HasRow(MenuDump(*unit, dumps++), "sub", "Soundmesh", "Delete")) return true;
+    const TestItem cursor = unit->Item("ICTD", 5000);
+    if ((!cursor.valid || taps == 0) && taps < 3 && unit->Control("key tap RIGHT")) taps++;
+    return false;
+  }, 150000)) << "cursor keys " << taps;
   // The interval selector of the depth unit stays in "Soundmesh Options".
   EXPECT_TRUE(HasRow(MenuDump(*unit, dumps++), "sub", "Soundmesh Options", "Contour Intervals"));
   const std::string tail = unit->Tail(20000);
