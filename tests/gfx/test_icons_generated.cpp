@@ -240,7 +240,8 @@ TEST_F(IconSet, RgbaIconsAreThePngPixelsAsPixelRecords) {
     checked++;
   }
   EXPECT_EQ(checked, 243);  // every RGBA icon of the manifest: the boats, north-up, move/copy arrows, the
-                           // proximity flag, the AIS vessels, the bird's-eye arrows and the live-chart colour bars included
+                           // proximity flag, the AIS vessels, the bird's-eye arrows and the live
+                           // chart's colour bars included
 }
 
 TEST_F(IconSet, DocsListEveryIcon) {

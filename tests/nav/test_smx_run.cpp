@@ -1,7 +1,8 @@
 // The running unit in the simulator with the plain recording and the demonstration card, chart
 // view 40 zoomed in to 4 px a metre: with the live chart hidden ("SACH" 0) no colour bar shows;
-// once recording is on ("CSMX") and the live chart shown, the pane shows the depth raster in the colours of the "SAC1" palette around the boat
-// and the colour bar of that palette with the range's minimum and maximum in its lower right.
+// once recording is on ("CSMX") and the live chart shown, the pane shows the depth raster in the
+// colours of the "SAC1" palette around the boat and the colour bar of that palette with the
+// range's minimum and maximum in its lower right.
 // Raw data shown (the hot item "Soundmesh", then "Show Raw Data", walked by the "menu dump"
 // verb's active line) and the cursor resting on the boat's track at under 1,000 m per 1,024
 // pixels: "Delete" under "Soundmesh". "Contour Intervals" stays in "Soundmesh Options". Every
