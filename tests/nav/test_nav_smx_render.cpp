@@ -423,6 +423,11 @@ TEST_F(SmxRender, DeleteIsOfferedOnceWhileTheCursorRestsOnRecordedData) {
   EXPECT_EQ(menus[0].rfind("menu+ Soundmesh/Delete", 0), 0u) << menus[0];
   EXPECT_EQ(menus[1].rfind("float+ Soundmesh/Delete", 0), 0u) << menus[1];
   EXPECT_TRUE(T_NAV_SMX_bDeleteRegistered());
+  // The other pane of a chart + chart view, without the cursor, leaves the offer alone.
+  Pane right;
+  right.render(FALSE);
+  EXPECT_TRUE(NAV_TASK_DOUBLES_Menus().empty());
+  EXPECT_TRUE(T_NAV_SMX_bDeleteRegistered());
   // Later frames only refresh the remembered area.
   H_DATABASE_bUpdateValueFloat(FCID("ICTD"), 0.0005f, 2);
   p.render();

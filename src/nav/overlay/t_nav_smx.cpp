@@ -51,6 +51,7 @@ bool s_bMade = false;
 S32 s32MenuOnCount = 0;
 BOOLEAN bMenuActive = FALSE;
 BOOLEAN s_bSMXDeleteMenuRegistered = FALSE;
+S32 s_s32DeletePane = -1;  // the pane whose cursor the entries were offered for
 S32 s_s32BTDisplayMinRange = 0;
 
 void s_vMakeOnce(void) {
@@ -87,12 +88,16 @@ void s_vDeleteEntries(BOOLEAN bRegister) {
   T_NAV_SMXMENU_vDeleteEntries(bRegister);
 }
 
-// Step 5: offer "Delete" while the cursor rests on recorded data in a close enough view.
-void s_vDeleteEntry(const NAV_VIEW_INFO* pNVI) {
+// Step 5: offer "Delete" while the cursor rests on recorded data in a close enough view. In a
+// chart + chart view the two panes render in turn and only one holds the cursor: a pane without
+// it withdraws only an offer made for its own cursor, so the entries do not come and go with
+// every frame.
+void s_vDeleteEntry(const NAV_VIEW_INFO* pNVI, S32 s32Pane) {
   if (!pNVI->bCursorActive) {
-    s_vDeleteEntries(FALSE);
+    if (s_s32DeletePane == s32Pane || s_s32DeletePane < 0) s_vDeleteEntries(FALSE);
     return;
   }
+  s_s32DeletePane = s32Pane;
   double dGround = 0, dDiameter = 0;
   if (!T_NAV_SMX_bDeleteNeighbourhood(pNVI->nChartScale, pNVI->ptCenterMM.y, pNVI->nPixelsPerMMM, &dGround, &dDiameter))
     return;
@@ -174,6 +179,7 @@ S32 T_NAV_SMX_s32BTDisplayMinRange(void) { return s_s32BTDisplayMinRange; }
 BOOLEAN T_NAV_SMX_bDeleteRegistered(void) { return s_bSMXDeleteMenuRegistered; }
 void T_NAV_SMX_vReset(void) {
   s_bSMXDeleteMenuRegistered = FALSE;
+  s_s32DeletePane = -1;
   s32MenuOnCount = 0;
   bMenuActive = FALSE;
 }
@@ -193,7 +199,7 @@ void T_NAV_vRenderSMX(NAV_VIEW_INFO* pNVI, BITMAP* pBitmap, S32 ChartRelativeCen
   const bool bBottom = T_NAV_SMX_bBottomWanted(pane) != FALSE;
   s_vMakeOnce();
   if (!bDepth && !bBottom) return;
-  s_vDeleteEntry(pNVI);
+  s_vDeleteEntry(pNVI, bLeftPane ? 0 : 1);
 
   SMX_OVERLAY* pSmx = po.smx.get();
   BT_OVERLAY* pBt = po.bt.get();
