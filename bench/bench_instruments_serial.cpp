@@ -3,14 +3,17 @@
 // 115,200 baud (11,520 B/s); the NMEA framer over 1 MiB of mixed sentences, UBX and SiRF
 // frames and noise in bytes and frames per second, beside memchr looking for "$" over the same
 // bytes; and one receive call with 12 queued sentences, beside the NMEA task's 500 ms timer
-// period. They report, never fail.
+// period; and the whole intake of a receiver's sentences in sentences per second. They report,
+// never fail (the whole intake first checks that every sentence came out).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "board/devices/u_uart.h"
 #include "core/gen/service_tables.h"
@@ -24,6 +27,7 @@
 #include "core/service/l_timer.h"
 #include "core/service/log_me.h"
 #include "instruments/nmea/t_nmea.h"
+#include "instruments/nmea/t_nmea_parse.h"
 #include "instruments/nmea/t_nmea_receive.h"
 #include "instruments/nmea/t_nmea_seams.h"
 #include "instruments/serial/t_uart.h"
@@ -189,5 +193,69 @@ void BM_ReceiveCallOf12Sentences(benchmark::State& state) {
   T_NMEA_vSetSleep(nullptr);
 }
 BENCHMARK(BM_ReceiveCallOf12Sentences)->Unit(benchmark::kMicrosecond);
+
+// ---- The whole intake: a receiver's second (GGA, RMC, GSA, three GSV, VTG) repeated, queued
+// a block at a time as the UART task queues what one read got, framed, parsed and written to
+// the items, in sentences per second (the framer alone is BM_Framer).
+BOOLEAN NoAddress(void) { return FALSE; }
+void KeepClock(U32) {}
+size_t s_intakeOk = 0;
+void CountOk(const NMEA_PORT_INFO*, const T_NMEA_FRAME_EVENT* e) {
+  if (e->eKind == T_NMEA_FRAME_OK) s_intakeOk++;
+}
+
+void BM_WholeIntake(benchmark::State& state) {
+  s_init();
+  std::string second;
+  for (const char* body : {"GPGGA,102030.00,2542.8520,N,08013.9250,W,1,08,0.9,12.3,M,-25.0,M,,",
+                           "GPRMC,102030.00,A,2542.8520,N,08013.9250,W,6.5,123.4,140621,,,A",
+                           "GPGSA,A,3,04,05,09,12,24,25,29,31,,,,,1.8,0.9,1.5",
+                           "GPGSV,3,1,11,04,35,060,42,05,12,190,38,09,55,300,45,12,22,040,40",
+                           "GPGSV,3,2,11,24,70,120,47,25,15,250,36,29,40,080,44,31,08,330,30",
+                           "GPGSV,3,3,11,02,05,010,,10,03,100,,14,01,200,", "GPVTG,123.4,T,,M,6.5,N,12.0,K,A"}) {
+    second += NMEA_FRAMES_Sentence(body);
+  }
+  constexpr size_t SECONDS = 200;
+  std::vector<U16> input;
+  for (size_t i = 0; i < SECONDS; i++) input.insert(input.end(), second.begin(), second.end());
+  static T_NMEA_SEAMS seams{};
+  seams.U_UART_bTransmitData = Discard;
+  seams.T_ETHERNET_bIsAddressReady = NoAddress;
+  T_NMEA_vSetSeams(&seams);
+  T_NMEA_vSetSleep(NoPause);
+  static T_NMEA_PARSE_SEAMS parseSeams{};
+  parseSeams.L_UTILS_vSetSysDate = KeepClock;
+  T_NMEA_vSetParseSeams(&parseSeams);
+  T_NMEA_vSetSystemState(3);
+  NMEA_PORT_INFO* port = T_NMEA_pInitPortInfo(ID_EXTERNAL_GPS);
+  port->eState = NMEA_STATE_ONLINE;
+  const QUEUE queue = port->pSerialInfo->RxDataQueue;
+  L_QUEUE_Purge(queue);
+  T_NMEA_vSetFrameObserver(CountOk);
+  auto feed = [&] {
+    for (size_t at = 0; at < input.size();) {
+      const S32 n = L_QUEUE_PutBlock(queue, input.data() + at, static_cast<U32>(std::min<size_t>(256, input.size() - at)));
+      if (n <= 0) break;
+      at += static_cast<size_t>(n);
+      while (L_QUEUE_Inquire(queue) > 0) T_NMEA_vHandleReceive(FALSE, port);
+    }
+  };
+  // Once before timing: every sentence of the input must come out parsed.
+  s_intakeOk = 0;
+  feed();
+  if (s_intakeOk != SECONDS * 7) {
+    state.SkipWithError(("the intake framed " + std::to_string(s_intakeOk) + " of " + std::to_string(SECONDS * 7) +
+                         " sentences").c_str());
+  } else {
+    for (auto _ : state) feed();
+  }
+  state.counters["sentences_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * SECONDS * 7), benchmark::Counter::kIsRate);
+  T_NMEA_vSetFrameObserver(nullptr);
+  T_NMEA_vSetParseSeams(nullptr);
+  T_NMEA_vSetSeams(nullptr);
+  T_NMEA_vSetSleep(nullptr);
+}
+BENCHMARK(BM_WholeIntake)->Unit(benchmark::kMillisecond);
 
 }  // namespace

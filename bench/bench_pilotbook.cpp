@@ -4,18 +4,32 @@
 // - parse into the page model and layout for a 512 x 489 window, beside libxml2's own
 //   htmlReadMemory of the same bytes (a document tree, no model);
 // - htk_drawPage of the full window and of one scroll step (19 rows down), beside the 100 ms
-//   frame ("frame_ms").
+//   frame ("frame_ms");
+// - the browser's whole picture of the page (background, page, title, scroll bar, buttons and the
+//   swap that publishes it) for a 512-pixel pane, beside memcpy of 1,228,800 bytes (one 1024 x
+//   600 screen of 16-bit pixels).
 // They report; they never fail.
 #include <benchmark/benchmark.h>
 #include <libxml/HTMLparser.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/gen/service_tables.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "core/store/h_database.h"
+#include "engine/gr/gr_context.h"
 #include "engine/gr/gr_fonts.h"
+#include "gfx/raster/color.h"
+#include "gfx/text/g_truetype.h"
 #include "pilotbook/htk_drw.h"
 #include "pilotbook/htk_font.h"
+#include "pilotbook/t_html.h"
 
 namespace {
 
@@ -96,6 +110,57 @@ void BM_DrawWindow(benchmark::State& state) {
   state.counters["frame_ms"] = 100;
 }
 BENCHMARK(BM_DrawWindow)->Arg(0)->Arg(19)->Unit(benchmark::kMicrosecond);
+
+void BM_BrowserPicture(benchmark::State& state) {
+  static bool s_bUp = false;
+  if (!s_bUp) {
+    MUTEX_Init();
+    SEMA_Init();
+    MEM_Init();
+    MBOX_Init();
+    H_DATABASE_vInit();
+    G_TRUETYPE_bInit();
+    gr_SetColorPalette(&gCOLOR_pcolColorTable[148], 256 - 148);
+    s_bUp = true;
+  }
+  S();  // the page font and the toolkit
+  T_HTML_SEAMS seams{};
+  seams.L_SEMA_Signal = [](SEMA) -> ERC { return 0; };
+  seams.T_VIEW_s32SplitViewRightWidth = [](S32, S32) -> S32 { return 512; };
+  T_HTML_vSetSeams(&seams);
+  T_HTML_vReset();
+  static std::vector<U32> s_buffer0(1024 * 600 / 2), s_buffer1(1024 * 600 / 2);
+  T_HTML_vInitBrowser(0, HTML_PILOT_BOOK_VIEW, SPLIT_RIGHT_WINDOW, 0, RES_HTML, s_buffer0.data(), s_buffer1.data());
+  HTML_BROWSER_INFO& b = *T_HTML_psBrowser();
+  const std::string html = Page();
+  HTML_PAGE_INFO* page = &b.PageInfo;
+  htk_initHtml_Page_Info(page);
+  htk_setFgColor(page, 15);
+  htk_setBgColor(page, 0x80003A08u);
+  htk_setHyperLinkColor(page, 29);
+  PAGE_DETAILS* d = &page->displayinfo.page_details;
+  htk_setLMargin(d, 13);
+  htk_setRMargin(d, 19);
+  htk_setTMargin(d, 0);
+  htk_setBMargin(d, 0);
+  ht_parseBytes("file:///mnt/mmc0/b.pbp", html.data(), html.size(), 0, &page->htcontext);
+  const PIXELDIM win = b.GrContext.pixdim;
+  htk_layoutPage(&win, page);
+  for (auto _ : state) T_HTML_vDrawPage(0);
+  T_HTML_vReset();
+  T_HTML_vSetSeams(nullptr);
+}
+BENCHMARK(BM_BrowserPicture)->Unit(benchmark::kMicrosecond);
+
+void BM_MemcpyScreen(benchmark::State& state) {
+  std::vector<U8> from(1228800, 0x5A), to(1228800);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), from.size());
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_MemcpyScreen)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

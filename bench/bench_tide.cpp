@@ -3,7 +3,11 @@
 // - compute_global_tide_data per call;
 // - 100 heights (the tide graph: 25 hours at 15 minutes) of a 37-constituent reference station
 //   and of a secondary station on it, beside the graph's redraw budget of one frame (20 ms);
-// - a day's five high and low waters of the reference station.
+// - a day's five high and low waters of the reference station;
+// - Admiralty stations through the public functions, as the chart-information window uses them:
+//   a standard and a secondary port (the day's high and low waters, the graph's 100 heights) and a
+//   tidal stream (the day's slacks and maxima, the graph's 100 values), beside the window's 10 s
+//   and one frame.
 // They report; they never fail.
 #include <benchmark/benchmark.h>
 
@@ -11,6 +15,7 @@
 #include <vector>
 
 #include "engine/tide/tc.h"
+#include "tide_bench_stations.h"
 
 namespace {
 
@@ -120,5 +125,53 @@ void BM_DayOfExtremesDouble(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DayOfExtremesDouble)->Unit(benchmark::kMicrosecond);
+
+// ---- Admiralty stations (sites 6 standard port, 7 secondary port, 8 tidal stream) ----
+
+const char* AdmiraltyLabel(SINT code) {
+  return code == 6 ? "Admiralty standard port" : code == 7 ? "Admiralty secondary port" : "Admiralty tidal stream";
+}
+
+void BM_AdmiraltyDay(benchmark::State& state) {
+  BPTABLE& t = tide_bench::Table();
+  const SINT code = static_cast<SINT>(state.range(0));
+  DAILY_TIDES tides{};
+  DAILY_CURRENTS currents{};
+  for (auto _ : state) {
+    if (code == 8)
+      benchmark::DoNotOptimize(tc_DailyCurrentsByPortCode(&t, code, 150626, &currents));
+    else
+      benchmark::DoNotOptimize(tc_DailyTidesByPortCode(&t, code, 150626, &tides));
+  }
+  state.SetLabel(AdmiraltyLabel(code));
+  tide_bench::Report(state);
+}
+BENCHMARK(BM_AdmiraltyDay)->Arg(6)->Arg(7)->Arg(8)->Unit(benchmark::kMicrosecond);
+
+void BM_AdmiraltyGraph(benchmark::State& state) {
+  BPTABLE& t = tide_bench::Table();
+  const SINT code = static_cast<SINT>(state.range(0));
+  TIDE tides[100];
+  CURRENT currents[100];
+  for (auto _ : state) {
+    if (code == 8)
+      benchmark::DoNotOptimize(tc_GetCurrentsByPortCode(&t, code, UT_DATETIME{150626, 0}, 25, 5, currents));
+    else
+      benchmark::DoNotOptimize(tc_GetTidesByPortCode(&t, code, UT_DATETIME{150626, 0}, 25, 5, tides));
+  }
+  state.SetLabel(AdmiraltyLabel(code));
+  tide_bench::Report(state);
+}
+BENCHMARK(BM_AdmiraltyGraph)->Arg(6)->Arg(7)->Arg(8)->Unit(benchmark::kMicrosecond);
+
+// The window's whole use (the day and the graph), as bench_tide_tables measures the other kinds.
+void BM_AdmiraltyWindow(benchmark::State& state) {
+  const SINT code = static_cast<SINT>(state.range(0));
+  if (code == 8)
+    tide_bench::WindowUse(state, tc_DailyCurrentsByPortCode, tc_GetCurrentsByPortCode, AdmiraltyLabel(code));
+  else
+    tide_bench::WindowUse(state, tc_DailyTidesByPortCode, tc_GetTidesByPortCode, AdmiraltyLabel(code));
+}
+BENCHMARK(BM_AdmiraltyWindow)->Arg(6)->Arg(7)->Arg(8)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

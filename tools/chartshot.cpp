@@ -31,9 +31,19 @@
 // fakes of the lake-chart and vector-tile libraries, with one chart-select layer per slot whose
 // card holds "Shoalcft" (cache id "LK00000<slot>").
 //
-// --view 44 draws the bird's-eye view through the 3D chart's layer callback (the perspective
-// chart; "SNBS" 18 unless given with --item) and prints
-// "highway IBCX x IBCY y IBEO e IBPM ppm IBCR right".
+// --view 44 draws the bird's-eye view through the 3D chart's layer callback ("SNBS" 18 unless
+// given with --item) and prints "highway IBCX x IBCY y IBEO e IBPM ppm IBCR right"; --view 47
+// draws the chart + bird's-eye view (the bird's-eye view in the left pane of the "SZCB" split).
+// Both start the 3D chart task after the chart task ("SP3E" and "SP3O" TRUE, "SPVT" 1 unless
+// given with --item; "SP3E" 0 leaves the task out) and send it the run state; when a dataset on
+// the cards covers the view centre they wait (at most 90 s) for a frame that completes the
+// picture, hold it (the task's freeze), draw the pane through the layer and put the 3D picture
+// under the key pixels as the display's screen dump does. Lines: "3d dataset PATH origin X Y
+// tiles N" per dataset opened, "3d frame K drawn D loaded TILE complete 0|1" per frame up to the
+// complete one, then from the last frame's copies "3d view cx CX cy CY ox OX oy OY heading H eye
+// E width W height H centre C tile T water WF" and "3d combine M00 ... M33" (the renderer's
+// combined matrix, row by row); "3d none" when no dataset covers the view (the perspective chart
+// is drawn) and "3d none (no OpenGL ES)" without a graphics context.
 // --popup X0,Y0,X1,Y1 shows the chart in a popup window instead of the panes: the window's clip
 // left, bottom, right and top (y up); the chart task renders the popup ("INCN", 16 unless given
 // with --item) and the popup is drawn twice at --at, then "view popup ..." is printed.
@@ -66,6 +76,7 @@
 // one "info INDEX INDENT LABEL|VALUE" per window line (8-bit texts as UTF-8) and "graph 0|1",
 // and draws the window over the panes. With the base map as the chart source the window is its
 // vector window: the lines of its entries (see s_bVectorInfo) and "icon ENTRY W H" per icon.
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cinttypes>
@@ -74,6 +85,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -106,8 +118,11 @@
 #include "chart/sources/u_sfs.h"
 #include "chart/render/t_chart_popup.h"
 #include "chart/task/t_chart_views_seams.h"
+#include "board/devices/dd_lcd.h"
+#include "board/devices/dd_lcd_egl.h"
 #include "board/devices/dd_sd.h"
 #include "core/gen/service_tables.h"
+#include "core/gen/task_entries.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
@@ -127,6 +142,12 @@
 #include "nav/task/t_nav.h"
 #include "nav/task/t_nav_route.h"
 #include "nav/task/t_nav_travel.h"
+#include "gfx/view/t_view_frame.h"
+#include "terrain/render/ts_display.h"
+#include "terrain/t_chart_3d.h"
+#include "terrain/t_chart_3d_frame.h"
+#include "terrain/t_chart_3d_task.h"
+#include "terrain/t_chart_3d_view.h"
 #include "nav/manager/t_nav_group_visible.h"
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_ais.h"
@@ -217,6 +238,101 @@ std::vector<PANE> s_panes(S32 view) {
     case 50: case 56: case 57: case 58: case 59: case 61: return {{SPLIT_LEFT_WINDOW, 0, 511}};
     default: return {};
   }
+}
+
+// ---- The 3D chart task (--view 44 and 47) -----------------------------------------------------
+// Its reports, gathered on its thread and printed in order afterwards; the view centre that a
+// dataset must cover.
+std::mutex s_3dLock;
+std::vector<std::string> s_3dLines;
+POINT s_pt3dCentre{0, 0};
+bool s_b3dDiscovered = false, s_b3dCovered = false, s_b3dComplete = false;
+U32 s_u32Frames = 0;
+
+void s_v3dDiscovered(U32 u32Datasets) {
+  bool covered = false;
+  for (U32 i = 0; i < u32Datasets; i++) {
+    const CHART_3D_DIR_ENTRY* e = T_CHART_3D_psDataset(i);
+    if (e == nullptr) continue;
+    const BOX_BOUNDS& b = e->sChartBounds;
+    covered = covered || (s_pt3dCentre.x > b.s32West && s_pt3dCentre.x < b.s32East && s_pt3dCentre.y > b.s32South &&
+                          s_pt3dCentre.y < b.s32North);
+  }
+  std::lock_guard<std::mutex> guard(s_3dLock);
+  s_b3dDiscovered = true;
+  s_b3dCovered = covered;
+}
+void s_v3dDataset(const char* pcPath, POINT ptOrigin, S32 s32Tiles) {
+  char line[400];
+  std::snprintf(line, sizeof line, "3d dataset %s origin %d %d tiles %d", pcPath != nullptr ? pcPath : "-", ptOrigin.x,
+                ptOrigin.y, s32Tiles);
+  std::lock_guard<std::mutex> guard(s_3dLock);
+  s_3dLines.push_back(line);
+}
+void s_v3dFrame(U32 u32Drawn, S32 s32Loaded, BOOLEAN bComplete) {
+  std::lock_guard<std::mutex> guard(s_3dLock);
+  if (s_b3dComplete) return;  // frames after the picture completed are not reported
+  char line[120];
+  std::snprintf(line, sizeof line, "3d frame %u drawn %u loaded %d complete %d", static_cast<unsigned>(++s_u32Frames),
+                static_cast<unsigned>(u32Drawn), static_cast<int>(s32Loaded), bComplete ? 1 : 0);
+  s_3dLines.push_back(line);
+  if (bComplete) s_b3dComplete = true;
+}
+const T_CHART_3D_OBSERVER s_3dObserver = {s_v3dDiscovered, s_v3dDataset, s_v3dFrame};
+
+// Starts the 3D chart task, sends it the run state and waits: for its discovery (the chart
+// set-up's signal, else its 10 s bound), then, when a dataset covers the view centre, for a
+// frame that completes the picture (at most 90 s), which is then held by the task's freeze.
+// TRUE when the picture is complete.
+bool s_b3dPicture(POINT ptCentre) {
+  s_pt3dCentre = ptCentre;
+  T_CHART_3D_vSetObserver(&s_3dObserver);
+  L_TASK_Start(TASK_CHART3DTASK);
+  const auto start = std::chrono::steady_clock::now();
+  U32 mailbox = 0;
+  while (!(H_DATABASE_bFetchU32(FCID("TC3D"), &mailbox, nullptr, nullptr) && mailbox == M_CHART3D)) {
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) {
+      std::fprintf(stderr, "chartshot: the 3D chart task did not start\n");
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  auto* run = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
+  run->Cmd = CMD_ID_RUN_SYSTEM;
+  L_MBOX_Send(M_CHART3D, run, 1, static_cast<SEMA>(0));
+  const auto wait = [](const std::function<bool()>& done, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+      {
+        std::lock_guard<std::mutex> guard(s_3dLock);
+        if (done()) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  };
+  if (!wait([] { return s_b3dDiscovered; }, 30) || !s_b3dCovered) return false;
+  if (!tsDisplay_bHasGL()) {
+    std::fprintf(stderr, "chartshot: no OpenGL ES for the 3D chart\n");
+    return false;
+  }
+  if (!wait([] { return s_b3dComplete; }, 90)) return false;
+  T_CHART_3D_vToggleDisplayUpdateFreeze(TRUE);
+  return true;
+}
+
+// The last frame's copies, as lines.
+void s_v3dPrintCopies(void) {
+  NAV_VIEW_INFO v{};
+  tsDisplay d{};
+  T_CHART_3D_bGetCopyOfActiveNVIAndDisplay(&v, &d);
+  std::fprintf(s_out, "3d view cx %d cy %d ox %d oy %d heading %.9g eye %d width %d height %d centre %d tile %d water %d\n",
+               v.ptOffsetCenterMM.x, v.ptOffsetCenterMM.y, v.ptDataOrigin.x, v.ptDataOrigin.y, static_cast<double>(v.fHeading),
+               v.nEyeOffsetMM, v.nWindowWidth, v.nWindowHeight, v.CenterOffset.x, v.nCenterTile, v.nWaterHeightFixed);
+  std::fprintf(s_out, "3d combine");
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 4; c++) std::fprintf(s_out, " %lld", static_cast<long long>(d.Combine.m[r][c]));
+  std::fprintf(s_out, "\n");
 }
 
 // ---- Chart-select list --------------------------------------------------------------------
@@ -831,7 +947,14 @@ int main(int argc, char** argv) {
     const SPLIT_WINDOW_TYPE active = panes.empty() ? SPLIT_FULL_WINDOW : panes.back().eType;
     S("CVAS", active);
     if (nView == 46 || nView == 78) S("SNCL", static_cast<S32>(scale));
-    if (nView == 44) S("SNBS", 18);
+    if (nView == 44 || nView == 47) S("SNBS", 18);
+    // The bird's-eye views start the 3D chart task: 3D on, its photos on, exaggeration 1.
+    bool b3D = (nView == 44 || nView == 47) && !bPopup;
+    if (b3D) {
+      H_DATABASE_bUpdateEverythingBoolean(FCID("SP3E"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+      H_DATABASE_bUpdateEverythingBoolean(FCID("SP3O"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+      U("SPVT", 1);
+    }
     if (bPopup) {
       S("INCN", 16);
       T_CHART_vEnableChartInPopupWindow(TRUE);
@@ -843,6 +966,11 @@ int main(int argc, char** argv) {
       H_DATABASE_bUpdateEverythingU32(FCID(id), item.second, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     }
 
+    // 3D turned off with --item SP3E=0: the perspective chart alone, as the layer draws it then.
+    if (b3D) {
+      BOOLEAN bOn = FALSE;
+      b3D = H_DATABASE_bFetchBoolean(FCID("SP3E"), &bOn, nullptr, nullptr) && bOn;
+    }
     L_TASK_Start(TASK_CHARTTASK);
     const auto start = std::chrono::steady_clock::now();
     U32 mailbox = 0;
@@ -875,6 +1003,34 @@ int main(int argc, char** argv) {
       std::lock_guard<std::mutex> guard(s_renderLock);
       renders = s_renderLines;
     }
+    // The 3D chart task after the chart task; its picture when a dataset covers the view centre.
+    bool b3dShown = false;
+    if (b3D) {
+      POINT centre = bCursor ? cursor : boat;
+      const S64 north = static_cast<S64>(centre.y) + static_cast<S32>(offsetNorth);
+      centre.x = T_CHART_3D_s32WrapX(static_cast<S64>(centre.x) + static_cast<S32>(offsetEast));
+      centre.y = static_cast<S32>(std::clamp<S64>(north, -15433198, 15433198));
+      b3dShown = s_b3dPicture(centre);
+      std::vector<std::string> lines;
+      bool covered = false, discovered = false;
+      {
+        std::lock_guard<std::mutex> guard(s_3dLock);
+        lines = s_3dLines;
+        covered = s_b3dCovered;
+        discovered = s_b3dDiscovered;
+      }
+      for (const std::string& line : lines) std::fprintf(s_out, "%s\n", line.c_str());
+      if (b3dShown) {
+        s_v3dPrintCopies();
+      } else if (discovered && !covered) {
+        std::fprintf(s_out, "3d none\n");
+      } else if (discovered && !tsDisplay_bHasGL()) {
+        std::fprintf(s_out, "3d none (no OpenGL ES)\n");
+      } else {
+        std::fprintf(stderr, "chartshot: no complete 3D picture within 90 s\n");
+        status = 1;
+      }
+    }
     // The frame: black, every pane drawn twice.
     std::vector<U32> pixels(1024 * 600 / 2, 0);
     BITMAP frame{};
@@ -894,12 +1050,16 @@ int main(int argc, char** argv) {
       if (grid >= 0) H_DATABASE_bUpdateEverythingU32(FCID("IGWP"), static_cast<U32>(grid), P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
       if (!vessels.empty() && !s_bAddVessels(vessels)) status = 1;
     }
-    for (int round = 0; round < 2 && nView == 44 && !bPopup; round++) {
+    for (int round = 0; round < 2 && (nView == 44 || nView == 47) && !bPopup; round++) {
       WINDOW_SPECIFICATION spec{};
       spec.currentLayer = static_cast<LAYER_ID>(nView);
-      spec.activeWindow = SPLIT_FULL_WINDOW;
-      spec.drawWindowType = SPLIT_FULL_WINDOW;
-      spec.drawWindow = WINDOW_LOCATION{0, 599, 1023, 0};
+      spec.activeWindow = nView == 44 ? SPLIT_FULL_WINDOW : active;
+      spec.drawWindowType = nView == 44 ? SPLIT_FULL_WINDOW : SPLIT_LEFT_WINDOW;
+      S32 split = 50;
+      H_DATABASE_bFetchS32(FCID("SZCB"), &split, nullptr, nullptr);
+      // The chart + bird's-eye view's left pane: the split's own geometry.
+      const S32 right = nView == 44 ? 1023 : T_VIEW_s32SplitViewClipRight(1024, split, SPLIT_LEFT_WINDOW);
+      spec.drawWindow = WINDOW_LOCATION{0, 599, right, 0};
       if (bNav && round == 1) T_NAV_OVERLAY_vSetObserver(s_vOverlayLine);
       T_CHART_3D_vDrawRederudi(&frame, &spec);
     }
@@ -965,6 +1125,13 @@ int main(int argc, char** argv) {
     }
     for (const std::string& line : renders) std::fprintf(s_out, "%s\n", line.c_str());
     if (!std::isnan(infoLat) && s_bChartInfo(infoLat, infoLon, &frame)) status = 1;
+    // The 3D picture under the key pixels, as the display's screen dump merges it.
+    const U16* p3d = b3dShown ? DD_LCD_EGL_pu16Pixmap(0) : nullptr;
+    if (p3d != nullptr) {
+      U16* px = reinterpret_cast<U16*>(pixels.data());
+      for (size_t i = 0; i < 1024 * 600; i++)
+        if (px[i] == DD_LCD_KEY_COLOR) px[i] = p3d[i];
+    }
     const std::string outPath = std::filesystem::absolute(out).string();
     if (!PNG_DUMP_bWriteRgb565(outPath.c_str(), reinterpret_cast<const U16*>(pixels.data()), 1024, 600, 1024)) {
       std::fprintf(stderr, "chartshot: cannot write %s\n", out);

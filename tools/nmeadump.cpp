@@ -1,4 +1,4 @@
-// nmeadump [--port external|internal|network] [--ublox] [--ais] [FILE]: runs the unit's own
+// nmeadump [--port external|internal|network] [--ublox] [--ais] [--count] [FILE]: runs the unit's own
 // framer over the bytes of FILE (standard input without FILE) and prints one line per frame, in
 // input order:
 //   <offset> OK <name> <ck|nock>[ <key>=<value>...]
@@ -9,6 +9,8 @@
 //   channel items "ISA1".."ISAK" and glo<n>= for "ISB1".."ISBK" as
 //   <number>/<elevation>/<azimuth>/<snr>[/u] (/u: in use), or 0 for an empty channel.
 //   <offset> BAD <reason>
+// With --count no line is written per frame: one line at the end, "frames N ok M bad K" (the
+// intake's own cost, without the formatting of its items).
 // With --ais the AIS display setting "SAIS" is on and the lines that begin with "!" go to the
 // external AIS port (the others to the GPS port), as a receiver and a GPS on two serial ports
 // would deliver them: each VDM frame line then ends in " ais=0xHHHHHHHH frag=N/M" (the result
@@ -24,7 +26,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 #include "core/gen/service_tables.h"
@@ -48,8 +53,26 @@
 namespace {
 
 FILE* s_out = nullptr;
-unsigned long long s_ullOffset = 0;      // offset of the byte being framed
+unsigned long long s_ullOffset = 0;      // offset of the next byte of the input to be queued
 unsigned long long s_ullFrameStart = 0;  // offset of the current frame's first byte
+
+// Where the bytes a port's framer takes came from in the input: each run of lines queued to
+// the port, by the port's own count of bytes at its start and the input's offset.
+struct PORT_FEED {
+  unsigned long long ullTaken = 0;
+  std::vector<std::pair<unsigned long long, unsigned long long>> runs;
+  void vStartRun(unsigned long long ullInput) {
+    if (runs.empty() || runs.back().first != ullTaken) runs.emplace_back(ullTaken, ullInput);
+  }
+  unsigned long long ullInputOffset(unsigned long long ullPort) const {
+    auto it = std::upper_bound(runs.begin(), runs.end(), std::make_pair(ullPort, ~0ULL));
+    if (it == runs.begin()) return ullPort;
+    --it;
+    return it->second + (ullPort - it->first);
+  }
+};
+PORT_FEED s_gpsFeed, s_aisFeed;
+const NMEA_PORT_INFO* s_pAisPort = nullptr;
 
 BOOLEAN DiscardTransmit(U8, const char*, int) { return TRUE; }
 // The tool runs no network tasks: like a unit without an address, it never registers with them.
@@ -144,10 +167,18 @@ void PrintWritten(void) {
   PrintSatellites("glo", TRUE);
 }
 
-void Observe(const NMEA_PORT_INFO*, const T_NMEA_FRAME_EVENT* e) {
+bool s_bCount = false;
+unsigned long long s_ullOk = 0, s_ullBad = 0;
+
+void Observe(const NMEA_PORT_INFO* pPort, const T_NMEA_FRAME_EVENT* e) {
+  if (s_bCount) {
+    if (e->eKind == T_NMEA_FRAME_OK) s_ullOk++;
+    if (e->eKind == T_NMEA_FRAME_BAD) s_ullBad++;
+    return;
+  }
   switch (e->eKind) {
     case T_NMEA_FRAME_START:
-      s_ullFrameStart = s_ullOffset;
+      s_ullFrameStart = (pPort == s_pAisPort ? s_aisFeed : s_gpsFeed).ullInputOffset(e->u64Offset);
       T_NMEA_vClearWritten();
       s_aisCall = AIS_CALL{};
       return;
@@ -167,7 +198,7 @@ void Observe(const NMEA_PORT_INFO*, const T_NMEA_FRAME_EVENT* e) {
 }
 
 int Usage(const char* program) {
-  fprintf(stderr, "usage: %s [--port external|internal|network] [--ublox] [--ais] [FILE]\n", program);
+  fprintf(stderr, "usage: %s [--port external|internal|network] [--ublox] [--ais] [--count] [FILE]\n", program);
   return 2;
 }
 
@@ -195,6 +226,8 @@ int main(int argc, char* argv[]) {
       eType = GPS_TYPE_UBLOX;
     } else if (arg == "--ais") {
       bAis = true;
+    } else if (arg == "--count") {
+      s_bCount = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return Usage(argv[0]);
     } else if (pcFile == nullptr) {
@@ -265,21 +298,42 @@ int main(int argc, char* argv[]) {
     L_QUEUE_Purge(pAisPort->pSerialInfo->RxDataQueue);
     H_DATABASE_bUpdateEverythingBoolean(FCID("SAIS"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   }
+  s_pAisPort = pAisPort;
   T_NMEA_vSetFrameObserver(Observe);
 
+  // The bytes go to the ports' queues a run of whole lines at a time, as a channel hands the
+  // framer what one read got; the framer then takes the queue until it is empty.
   unsigned char buffer[4096];
+  U16 au16Run[sizeof(buffer)];
   size_t n = 0;
   bool bLineStart = true;
   NMEA_PORT_INFO* pLinePort = pPort;
   while ((n = fread(buffer, 1, sizeof(buffer), in)) > 0) {
-    for (size_t i = 0; i < n; i++, s_ullOffset++) {
+    size_t i = 0;
+    while (i < n) {
       if (bLineStart) pLinePort = pAisPort != nullptr && buffer[i] == '!' ? pAisPort : pPort;
-      bLineStart = buffer[i] == '\n';
-      const U16 element = buffer[i];
-      L_QUEUE_Put(pLinePort->pSerialInfo->RxDataQueue, &element);
-      T_NMEA_vHandleReceive(FALSE, pLinePort);
+      PORT_FEED& feed = pLinePort == pAisPort ? s_aisFeed : s_gpsFeed;
+      feed.vStartRun(s_ullOffset);
+      // The run ends after the first line end where the next line may go to the other port.
+      size_t end = i;
+      while (end < n) {
+        au16Run[end - i] = buffer[end];
+        if (buffer[end++] == '\n' && pAisPort != nullptr) break;
+      }
+      bLineStart = buffer[end - 1] == '\n';
+      const QUEUE queue = pLinePort->pSerialInfo->RxDataQueue;
+      for (U32 u32Done = 0; u32Done < end - i;) {
+        const S32 nPut = L_QUEUE_PutBlock(queue, au16Run + u32Done, static_cast<U32>(end - i - u32Done));
+        if (nPut < 0) return 2;
+        u32Done += static_cast<U32>(nPut);
+        while (L_QUEUE_Inquire(queue) > 0) T_NMEA_vHandleReceive(FALSE, pLinePort);
+      }
+      feed.ullTaken += end - i;
+      s_ullOffset += end - i;
+      i = end;
     }
   }
+  if (s_bCount) fprintf(s_out, "frames %llu ok %llu bad %llu\n", s_ullOk + s_ullBad, s_ullOk, s_ullBad);
   if (bAis) {
     L_MUTEX_LockWait(RES_AIS_DATA);
     fputs(AIS_CTL_sPoolText(T_NMEA_pAisPool()).c_str(), s_out);

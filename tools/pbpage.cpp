@@ -1,5 +1,5 @@
 // pbpage --card DIR [--width W] [--margins L,R,T,B] [--start Y] [--steps N] [--comment TEXT]
-//        [--search TEXT] [--png OUT.png] PATH
+//        [--search TEXT] [--browser] [--png OUT.png] PATH
 // Inserts host folder DIR as the card of slot 0, loads PATH (a path on the card) through the
 // pilot-book page model and the layout for a window of W x 489 (W 512; margins 13,19,0,0 as in
 // the browser) and prints, one line each:
@@ -8,11 +8,14 @@
 //   link <i> <first display element> <count> <target>
 //   comment <i> <display element> <text>
 //   page <max_width> <max_height> <layout result, 8 hex digits>
-// --steps N walks the selection N steps east from none: "state link <i>" while links remain,
-// then "state inactive"; --comment prints "commentpos <x> <y> <result>"; --search prints
-// "search <x> <y> <result>" and "highlight <element> <first> <count>" per entry; --png draws
-// the window at --start in the browser's colours (with the selection and the match
-// highlighted) into OUT.png (a host path).
+// --steps N loads PATH through the browser as well (a right pane W wide) and walks its selection
+// N steps east from inactive, links in the window then Previous, Home, Next (buttons leading
+// nowhere passed over): one "state inactive|link <i>|previous|home|next" line a step;
+// --comment prints "commentpos <x> <y> <result>"; --search prints "search <x> <y> <result>" and
+// "highlight <element> <first> <count>" per entry; --png draws the window at --start in the
+// browser's colours (with the selection and the match highlighted) into OUT.png (a host path),
+// with --browser the browser's whole picture (W rounded up to even x 600: title, page, scroll
+// bar, buttons, the selection --steps left).
 // Bad arguments: exit 2.
 #include <cstdio>
 #include <cstdlib>
@@ -29,13 +32,24 @@
 #include "pilotbook/htk_drw.h"
 #include "pilotbook/htk_font.h"
 #include "pilotbook/htk_srch.h"
+#include "pilotbook/pb_url.h"
+#include "pilotbook/t_html.h"
+#include "core/gen/service_tables.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_mem.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "core/service/log_me.h"
+#include "core/store/h_database.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/text/g_truetype.h"
 
 namespace {
 
 int Usage() {
   std::fprintf(stderr,
                "usage: pbpage --card DIR [--width W] [--margins L,R,T,B] [--start Y] [--steps N] [--comment TEXT] "
-               "[--search TEXT] [--png OUT.png] PATH\n");
+               "[--search TEXT] [--browser] [--png OUT.png] PATH\n");
   return 2;
 }
 
@@ -65,7 +79,7 @@ int main(int argc, char* argv[]) {
   std::string card, path, comment, search, png;
   long width = 512, start = 0, steps = -1;
   long margins[4] = {13, 19, 0, 0};
-  bool haveComment = false, haveSearch = false;
+  bool haveComment = false, haveSearch = false, browser = false;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     const bool more = i + 1 < argc;
@@ -86,6 +100,8 @@ int main(int argc, char* argv[]) {
     } else if (std::strcmp(a, "--search") == 0 && more) {
       search = argv[++i];
       haveSearch = true;
+    } else if (std::strcmp(a, "--browser") == 0) {
+      browser = true;
     } else if (std::strcmp(a, "--png") == 0 && more) {
       png = argv[++i];
     } else if (a[0] != '-' && path.empty()) path = a;
@@ -150,18 +166,57 @@ int main(int argc, char* argv[]) {
                 Show(di.comments[i].comment, di.comments[i].len).c_str());
   std::printf("page %d %d %08X\n", d->max_width, d->max_height, result);
 
-  if (steps >= 0) {
-    htk_deactivateHyperLink(page.get());
-    bool inactive = true;
+  // The browser: its service layer, view 50's right pane current, a pane W wide, the page loaded
+  // as the browser loads it (its margins, its buttons from the card's files).
+  const bool useBrowser = steps >= 0 || browser;
+  if (useBrowser) {
+    LOG_vSetOutput(stderr);  // the unit's log lines stay out of the listing
+    MUTEX_Init();
+    SEMA_Init();
+    MEM_Init();
+    MBOX_Init();
+    H_DATABASE_vInit();
+    G_TRUETYPE_bInit();
+    gr_SetColorPalette(&gCOLOR_pcolColorTable[148], 256 - 148);
+    G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
+    H_DATABASE_bUpdateEverythingS32(FCID("CVEW"), HTML_PILOT_BOOK_VIEW, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    H_DATABASE_bUpdateEverythingS32(FCID("CVAS"), SPLIT_RIGHT_WINDOW, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    static S32 s_s32Width = 0;
+    s_s32Width = static_cast<S32>(width);
+    T_HTML_SEAMS seams{};
+    seams.L_SEMA_Signal = [](SEMA) -> ERC { return 0; };
+    seams.T_VIEW_s32SplitViewRightWidth = [](S32, S32) -> S32 { return s_s32Width; };
+    seams.U_CHART_CACHE_pJumpBuffer = []() -> U_CHART_CACHE_ESCAPE_POINT* { return nullptr; };
+    seams.U_KEYBOARD_bRegisterKeys = [](MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) -> BOOLEAN {
+      return TRUE;
+    };
+    seams.U_KEYBOARD_bUnregisterKeys = [](MBOX, U32) -> BOOLEAN { return TRUE; };
+    T_HTML_vSetSeams(&seams);
+    T_HTML_vReset();
+    static std::vector<U32> s_buffer0(1024 * 600 / 2), s_buffer1(1024 * 600 / 2);
+    T_HTML_vInitBrowser(0, HTML_PILOT_BOOK_VIEW, SPLIT_RIGHT_WINDOW, 0, RES_HTML, s_buffer0.data(), s_buffer1.data());
+    HTML_BROWSER_INFO& b = *T_HTML_psBrowser();
+    // The page becomes the browser's page and is reloaded as the browser reloads it.
+    char* url = HTLocalToWWW(unitPath.c_str());
+    const bool fits = url != nullptr && std::strlen(url) < sizeof b.cURL;
+    if (fits) std::strcpy(b.cURL, url);
+    std::free(url);
+    b.eDevice = HTML_DEVICE_MMC0;
+    if (!fits || !T_HTML_bLoadPage(0, nullptr, HTML_DEVICE_MMC0, nullptr, FALSE, FALSE)) {
+      std::fprintf(stderr, "pbpage: the browser cannot load %s\n", unitPath.c_str());
+      ht_resetHTContext(m);
+      return 1;
+    }
+    b.StartPos = PIXELPOS{0, static_cast<SINT>(start)};
     for (long s = 0; s < steps; ++s) {
-      HYPER_LINK_INFO info{};
-      if (inactive || page->current_info.active_hlink_index >= 0) {
-        const ERRORCODE rc = htk_activateHyperLink(page.get(), HTML_DOWN, &info);
-        inactive = rc != HTK_OK || page->current_info.active_hlink_index < 0;
-        if (inactive) htk_deactivateHyperLink(page.get());
+      T_HTML_vActivateNextLink();
+      switch (b.eLinkState) {
+        case LINK_STATE_HYPERLINK: std::printf("state link %d\n", b.PageInfo.current_info.active_hlink_index); break;
+        case LINK_STATE_PREVIOUS: std::printf("state previous\n"); break;
+        case LINK_STATE_HOME: std::printf("state home\n"); break;
+        case LINK_STATE_NEXT: std::printf("state next\n"); break;
+        default: std::printf("state inactive\n"); break;
       }
-      if (inactive) std::printf("state inactive\n");
-      else std::printf("state link %d\n", page->current_info.active_hlink_index);
     }
   }
   if (haveComment) {
@@ -177,7 +232,17 @@ int main(int argc, char* argv[]) {
       std::printf("highlight %d %d %d\n", page->current_info.hdetail[i].index, page->current_info.hdetail[i].start_pos,
                   page->current_info.hdetail[i].num_chars);
   }
-  if (!png.empty()) {
+  if (!png.empty() && browser) {
+    HTML_BROWSER_INFO& b = *T_HTML_psBrowser();
+    T_HTML_vDrawPage(0);
+    const BITMAP& a = b.HtmlActiveBitmap;
+    if (!PNG_DUMP_bWriteRgb565(png.c_str(), reinterpret_cast<const U16*>(a.pBuffer), static_cast<U32>(a.pixels_wide),
+                               HTML_BITMAP_ROWS, a.__u32PixelWidthOfBuffer)) {
+      std::fprintf(stderr, "pbpage: cannot draw %s\n", png.c_str());
+      ht_resetHTContext(m);
+      return 1;
+    }
+  } else if (!png.empty()) {
     // The browser's colours: text 15, background 0x3A08, links 29, highlight 0x0821 on 30.
     gr_SetColorPalette(&gCOLOR_pcolColorTable[148], 256 - 148);
     htk_setFgColor(page.get(), 15);

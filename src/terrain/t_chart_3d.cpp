@@ -1,5 +1,6 @@
 #include "terrain/t_chart_3d.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -101,6 +102,8 @@ bool s_bStrictlyInside(const BOX_BOUNDS& b, POINT p) {
 }
 
 // The tile rectangles of the dataset just opened, in chart metres.
+std::atomic<const T_CHART_3D_OBSERVER*> s_pObserver{nullptr};
+
 void s_vListTiles(const CHART_3D_DIR_ENTRY& e) {
   L_MUTEX_LockWait(RES_DAMTILES);
   const DamRect world{static_cast<double>(e.sChartBounds.s32West), static_cast<double>(e.sChartBounds.s32South),
@@ -139,7 +142,12 @@ void T_CHART_3D_vDiscoverDatasets(U32 u32SetupWaitMs) {
     if (slot == 0 && u32Select != 0 && u32Select != 2 && u32Select != 3) continue;
     s_vScanSlot(slot);
   }
+  const T_CHART_3D_OBSERVER* o = T_CHART_3D_psObserver();
+  if (o != nullptr && o->pfnDiscovered != nullptr) o->pfnDiscovered(s_u32Num3dCharts);
 }
+
+void T_CHART_3D_vSetObserver(const T_CHART_3D_OBSERVER* psObserver) { s_pObserver = psObserver; }
+const T_CHART_3D_OBSERVER* T_CHART_3D_psObserver(void) { return s_pObserver.load(); }
 
 U32 T_CHART_3D_u32NumDatasets(void) { return s_u32Num3dCharts; }
 const CHART_3D_DIR_ENTRY* T_CHART_3D_psDataset(U32 u32Index) {
@@ -186,6 +194,8 @@ BOOLEAN T_CHART_3D_bLoadDataset(U32 u32Index) {
   SetDataPath(path);
   s_vListTiles(e);
   s_pChart3DCurrentChart = &e;
+  const T_CHART_3D_OBSERVER* o = T_CHART_3D_psObserver();
+  if (o != nullptr && o->pfnDataset != nullptr) o->pfnDataset(e.filename, e.ptOrigin, s_nDatasetTileCount);
   return TRUE;
 }
 

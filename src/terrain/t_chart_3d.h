@@ -51,3 +51,15 @@ void T_CHART_3D_vCloseDataset(void);
 S32* T_CHART_3D_pLastTiles(void);
 S32* T_CHART_3D_pnLastNumTiles(void);
 void T_CHART_3D_vKickLastTiles(void);
+
+// What the task reports to a watcher of its own (the chartshot tool): the directory after each
+// discovery, each dataset opened, each frame drawn. Called on the task's thread; none by
+// default. The product sets none.
+typedef struct {
+  void (*pfnDiscovered)(U32 u32Datasets);
+  void (*pfnDataset)(const char* pcPath, POINT ptOrigin, S32 s32Tiles);
+  // Tiles drawn, the tile newly loaded (-1 for none), whether the frame completed the picture.
+  void (*pfnFrame)(U32 u32Drawn, S32 s32LoadedTile, BOOLEAN bComplete);
+} T_CHART_3D_OBSERVER;
+void T_CHART_3D_vSetObserver(const T_CHART_3D_OBSERVER* psObserver);
+const T_CHART_3D_OBSERVER* T_CHART_3D_psObserver(void);

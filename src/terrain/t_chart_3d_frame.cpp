@@ -294,6 +294,7 @@ void T_CHART_3D_vRenderFrame(NAV_VIEW_INFO* pNVI) {
     s_IterTile = 0;  // continue on the same picture from the list's start
   }
   U32 drawn = 0;
+  S32 loaded = -1;
   bool cut = false;  // stopped at the list's end: the next frame completes the picture
   while (drawn < n) {
     if (s_IterTile >= n) {
@@ -314,6 +315,7 @@ void T_CHART_3D_vRenderFrame(NAV_VIEW_INFO* pNVI) {
     }
     if (s_Pass.bGuiActivity) break;
     LoadTile(t);
+    loaded = t;
     T_CHART_3D_bBuildTileTexture(t, bPhoto);
     const S32 count = s_nMesh(t, pNVI->nWaterHeightFixed);
     tsDisplay_DrawTile(d, t, s_alVertices, count, s_au16Fused, s_alTexCoords, 0);
@@ -335,10 +337,13 @@ void T_CHART_3D_vRenderFrame(NAV_VIEW_INFO* pNVI) {
   s_ActiveDisplay = *d;
   L_MUTEX_Unlock(RES_CHART3D);
   pNVI->pBitmap = nullptr;
-  if (drawn >= n && !cut) {
+  const bool complete = drawn >= n && !cut;
+  if (complete) {
     T_CHART_3D_vSetReload(FALSE);
     s_Pass.bRenderInProgress = FALSE;
   }
+  const T_CHART_3D_OBSERVER* o = T_CHART_3D_psObserver();
+  if (o != nullptr && o->pfnFrame != nullptr) o->pfnFrame(drawn, loaded, complete ? TRUE : FALSE);
 }
 
 void T_CHART_3D_vChartLoading(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
@@ -380,19 +385,20 @@ void T_CHART_3D_vDrawRederudi(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpe
   const S32 width = w.s32ClipRight - w.s32ClipLeft + 1;
   L_MUTEX_LockWait(RES_CHART3D);
   const tsDisplay& d = s_ActiveDisplay;
-  // The frame is the renderer's 1024 x 600 picture of the pane, top row first, drawn from its
-  // first column; each of its rows goes to the same row of the pane (pixels of 16 bits: the
-  // bitmap's buffer is counted in 32-bit words of two pixels).
+  // The frame is the renderer's picture of the pane in its 1024 x 600 buffer, top row first,
+  // drawn from its first column (the renderer's width is the pane's: 1024, or the left pane of
+  // the chart + bird's-eye view); each of its rows goes to the same row of the pane (pixels of
+  // 16 bits: the bitmap's buffer is counted in 32-bit words of two pixels).
   const S64 stride = pBitmap->__u32PixelWidthOfBuffer != 0 ? pBitmap->__u32PixelWidthOfBuffer : pBitmap->pixels_wide;
   const bool fits = s_ActiveNVI.nWindowWidth == width && width > 0 && width <= 1024 && w.s32ClipLeft >= 0 &&
-                    w.s32ClipLeft + width <= stride && d.Width == 1024 && d.Height >= 600 && d.FrontBuffer != nullptr &&
+                    w.s32ClipLeft + width <= stride && d.Width == width && d.Height >= 600 && d.FrontBuffer != nullptr &&
                     pBitmap->pBuffer != nullptr && pBitmap->pixels_high >= 600 &&
                     (pBitmap->__u32PixelHeightOfBuffer == 0 || pBitmap->__u32PixelHeightOfBuffer >= 600);
   if (fits) {
     const U16* src = reinterpret_cast<const U16*>(d.FrontBuffer);
     U16* dst = reinterpret_cast<U16*>(pBitmap->pBuffer);
     for (S32 r = 0; r < 600; r++) {
-      std::memcpy(dst + stride * r + w.s32ClipLeft, src + static_cast<S64>(1024) * r, static_cast<size_t>(width) * 2);
+      std::memcpy(dst + stride * r + w.s32ClipLeft, src + static_cast<S64>(TS_OVERLAY_ROW) * r, static_cast<size_t>(width) * 2);
     }
   }
   L_MUTEX_Unlock(RES_CHART3D);

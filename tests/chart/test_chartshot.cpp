@@ -479,12 +479,13 @@ TEST_F(ChartshotRun, ThePopupShowsTheChartInItsWindowOnly) {
 
 namespace {
 
-// The bird's-eye view of the demonstration card: the geometry line, the sky band row by row, the
-// water below the horizon and the mainland ahead.
+// The bird's-eye view of the demonstration card with 3D off (the card's terrain left out): the
+// perspective chart's geometry line, the sky band row by row, the water below the horizon and the
+// mainland ahead.
 TEST_F(ChartshotRun, TheBirdsEyeViewOfTheDemonstrationCard) {
   const std::string png = Dir() + "/highway.png";
-  const ToolRun r =
-      Chartshot("--view 44 --nav --card0 " + std::string(DEMO_CARD) + " --at 25.70797,-80.22242 --heading 0 " + png);
+  const ToolRun r = Chartshot("--view 44 --nav --item SP3E=0 --card0 " + std::string(DEMO_CARD) +
+                              " --at 25.70797,-80.22242 --heading 0 " + png);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("highway IBCX 512 IBCY 596 IBEO 4096 IBPM 278528 IBCR 1023\n"), std::string::npos) << r.out;
   const TestPng p = TEST_ReadPng(png);

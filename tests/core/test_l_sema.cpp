@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "core/service/l_clock.h"
 #include "core/service/l_mutex.h"
@@ -203,6 +204,41 @@ TEST_F(Queue, CallerBufferHoldsItsElementsAndTheRingWraps) {
     EXPECT_EQ(out, v);
   }
   EXPECT_EQ(L_QUEUE_Purge(Q_JSON_MSG), 0);
+}
+
+// Blocks across the ring's end: a put takes what fits, a peek copies without taking, a drop
+// takes from the front and signals the conditions once per block.
+TEST_F(Queue, BlocksWrapTheRingAndPeekLeavesWhatIsNotDropped) {
+  ASSERT_EQ(L_QUEUE_Define(Q_SOUND, 2, 5, nullptr, 0), 0);
+  L_QUEUE_DefineSema(Q_SOUND, CBUGSEMA, QNE);
+  L_QUEUE_DefineSema(Q_SOUND, CBUGSEMA2, QNF);
+  L_QUEUE_DefineSema(Q_SOUND, SEMA_TEST_PARAMS, QF);
+  L_QUEUE_DefineSema(Q_SOUND, SEMA_USER_TEST, QE);
+  const U16 first[3] = {1, 2, 3};
+  ASSERT_EQ(L_QUEUE_PutBlock(Q_SOUND, first, 3), 3);
+  EXPECT_EQ(L_SEMA_WaitTicks(CBUGSEMA, 0), 0);
+  U16 out[8] = {};
+  ASSERT_EQ(L_QUEUE_PeekBlock(Q_SOUND, out, 8), 3);
+  EXPECT_EQ(out[0], 1);
+  EXPECT_EQ(out[2], 3);
+  ASSERT_EQ(L_QUEUE_DropBlock(Q_SOUND, 2), 2);  // 3 stays at the front, two slots from the start
+  const U16 second[6] = {4, 5, 6, 7, 8, 9};
+  EXPECT_EQ(L_QUEUE_PutBlock(Q_SOUND, second, 6), 4);  // the ring wraps; 8 and 9 find no room
+  EXPECT_EQ(L_SEMA_WaitTicks(SEMA_TEST_PARAMS, 0), 0);  // full
+  EXPECT_EQ(L_QUEUE_PutBlock(Q_SOUND, second, 1), 0);
+  ASSERT_EQ(L_QUEUE_PeekBlock(Q_SOUND, out, 8), 5);
+  EXPECT_EQ(std::vector<U16>(out, out + 5), (std::vector<U16>{3, 4, 5, 6, 7}));
+  ASSERT_EQ(L_QUEUE_DropBlock(Q_SOUND, 4), 4);
+  EXPECT_EQ(L_SEMA_WaitTicks(CBUGSEMA2, 0), 0);  // not full
+  EXPECT_EQ(L_SEMA_WaitTicks(SEMA_USER_TEST, 0), -lsTIMEOUT);
+  U16 last = 0;
+  ASSERT_EQ(L_QUEUE_Get(Q_SOUND, &last), 0);
+  EXPECT_EQ(last, 7);
+  EXPECT_EQ(L_SEMA_WaitTicks(SEMA_USER_TEST, 0), 0);  // empty
+  EXPECT_EQ(L_QUEUE_DropBlock(Q_SOUND, 3), 0);
+  EXPECT_EQ(L_QUEUE_PeekBlock(Q_SOUND, out, 3), 0);
+  EXPECT_LT(L_QUEUE_PutBlock(0, first, 1), 0);
+  for (QUEUE_CONDITION cond : {QNE, QNF, QF, QE}) L_QUEUE_DefineSema(Q_SOUND, 0, cond);
 }
 
 TEST_F(Queue, UndefinedQueueTakesItsTableRowAndWaitingCallsTimeOut) {

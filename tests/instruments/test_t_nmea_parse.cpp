@@ -597,3 +597,25 @@ TEST_F(NmeaParse, LongAndBrokenTextStaysInItsCopy) {
 }
 
 }  // namespace
+
+// A field's number is the very double the C library reads from it, whichever way it is read:
+// plain decimals up to the longest, signs, and the forms only the library's own reader takes.
+TEST(NmeaNumber, EveryFieldReadsAsTheLibraryReadsIt) {
+  const char* const fields[] = {"0",       "-0",        "+0.000",     "12.3",       "4730.1234",
+                                "12215.0000", "-25.0",  ".5",         "5.",         "+.25",
+                                "0.1",     "0.3",       "123456789012345", "1234567890.12345", "9999999999999999",
+                                "0.000000000000001", "1234567890123456.7", "1e3", "2.5E-2", "0x1A",
+                                " 7",      "7 ",        "3.14*5C",    "1,2",        "inf",
+                                "nan",     "-",         ".",          "",           "+"};
+  for (const char* field : fields) {
+    SCOPED_TRACE(std::string("field \"") + field + "\"");
+    char* end = nullptr;
+    const double expected = strtod(field, &end);
+    const bool bExpected = end != field && std::isfinite(expected);
+    double value = 42.0;
+    ASSERT_EQ(T_NMEA_bNumber(field, &value) != FALSE, bExpected);
+    if (!bExpected) continue;
+    EXPECT_EQ(std::memcmp(&value, &expected, sizeof(value)), 0) << value << " against " << expected;
+  }
+  EXPECT_FALSE(T_NMEA_bNumber(nullptr, nullptr));
+}

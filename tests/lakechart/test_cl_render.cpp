@@ -332,3 +332,31 @@ TEST_F(Render, PixelCoordinatesOfTheCentreAndOfAPointEast) {
 }
 
 }  // namespace
+
+// Shrinking 4 x 4 source pixels to 2 x 2 (ratio 512 both ways, coverage 1/4): source rows 1
+// and 2 both land on destination row 1, columns 1 and 2 both on column 1 (the later column of
+// a row writes). Row 1 writes the row; row 2 replaces a pixel only when its colour is nearer
+// to a quarter of itself than the stored colour is. Grey 60 over white: target 15, grey is
+// 45^2 x 3 away, white 240^2 x 3: grey replaces. White over black: target 63.75, white is
+// 191.25^2 x 3 away, black 63.75^2 x 3: black stays.
+TEST(Stretch, ALaterSourceRowReplacesOnlyANearerColour) {
+  CL_RGBQUAD palette[256] = {};
+  palette[1] = CL_RGBQUAD{255, 255, 255, 0};
+  palette[2] = CL_RGBQUAD{60, 60, 60, 0};
+  // Source rows from the top (row r at memory row 3 - r): row 0 anything, row 1 white, white,
+  // black, white; row 2 grey, grey, white, grey; row 3 lands outside.
+  const U8 rows[4][4] = {{2, 2, 2, 2}, {1, 1, 0, 1}, {2, 2, 1, 2}, {1, 1, 1, 1}};
+  std::vector<U8> pixels(16);
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 4; c++) pixels[static_cast<size_t>(3 - r) * 4 + c] = rows[r][c];
+  std::vector<U8> out(4, 0);
+  CL_BITMAP image{};
+  image.width = 2;
+  image.height = 2;
+  image.pixels = out.data();
+  StretchYvBits(&image, 0, 0, 2, 2, 0, 0, 4, 4, pixels.data(), 4, 4, 3, palette);
+  auto colour = [&](int x, int y) { return image.palette.colors[out[static_cast<size_t>(1 - y) * 2 + x]]; };
+  EXPECT_TRUE(same(colour(0, 0), 60, 60, 60)) << "row 0 alone on destination row 0";
+  EXPECT_TRUE(same(colour(0, 1), 60, 60, 60)) << "grey nearer than the stored white";
+  EXPECT_TRUE(same(colour(1, 1), 0, 0, 0)) << "white not nearer than the stored black";
+}

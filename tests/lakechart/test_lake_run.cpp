@@ -1,6 +1,7 @@
-// The running unit in the simulator with the demonstration lake-chart card in slot 0 (and the
-// vendor demonstration card, whose chart gives the chart view its view, in slot 1): the chart
-// set-up opens the lake-chart source and the chart view shows the lake through the library.
+// The running unit in the simulator with its built-in base map and world chart in internal
+// storage, as scripts/run lays them out, and the demonstration lake-chart card alone in slot 0
+// (no vendor chart card): the chart set-up opens the lake-chart source and the chart view shows
+// the lake through the library.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -32,6 +33,7 @@ bool ShowsTheLake(const TestPng& p) {
 
 TEST(LakeRun, TheChartViewShowsTheDemoLake) {
   const std::string board = TEST_FreshBoard("-lakerun");
+  ASSERT_TRUE(TEST_InstallBaseMap(board));
   using Clock = std::chrono::steady_clock;
   enum { SPLASH, CARDS, SNAPS, DONE } phase = SPLASH;
   bool shown = false;
@@ -43,13 +45,14 @@ TEST(LakeRun, TheChartViewShowsTheDemoLake) {
       case SPLASH:
         for (const std::string& t : TEST_SplashTakesKeys())
           if (log.find(t) == std::string::npos) return false;
-        if (TEST_WriteControl(board, TEST_SimulatorScript() + "sd insert 1 " + VENDOR_CARD + "\nsd insert 0 " +
-                                         LAKE_CARD + "\n"))
+        if (TEST_WriteControl(board, TEST_SimulatorScript() + "sd insert 0 " + LAKE_CARD + "\n"))
           phase = CARDS;
         return false;
       case CARDS:
-        // Both cards typed: the lake-chart card (4) and the vendor card (0).
-        if (log.find("CSL0 4, CSL1 0") != std::string::npos && TEST_WriteControl(board, "item set CVEW 40\n")) {
+        // The lake-chart card typed (4), nothing in slot 1, and the chart views registered.
+        if (log.find("CSL0 4, CSL1 -1") != std::string::npos &&
+            log.find("GPS detected, navigation menus registered") != std::string::npos &&
+            TEST_WriteControl(board, "item set CVEW 40\n")) {
           phase = SNAPS;
           since = Clock::now();
         }

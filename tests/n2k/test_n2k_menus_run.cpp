@@ -2,7 +2,9 @@
 // heartbeat, two depth sounders and one engine): once NMEA 2000 data are seen ("SNID" 1) the
 // keys open "Accessories" -> "NMEA2K Gateway", every step chosen from the "menu dump" verb's
 // "active" line, and the dump then lists the sounders and the engine as check-list entries of
-// their category sub-menus, "None" last.
+// their category sub-menus, "None" last. Then, the menus closed, a long VIEW press opens the
+// views hot menu with its "NMEA 2000" group, and choosing "NMEA2K Data Box" there brings view
+// 159 with "IVND" 1.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -14,6 +16,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -21,6 +24,7 @@
 
 #include "support/child_process.h"
 #include "support/unit_run.h"
+#include "support/unit_session.h"
 
 namespace {
 
@@ -90,9 +94,11 @@ TEST(N2kMenusRun, GatewayMenuListsTheDevicesOfTheNetwork) {
                            "every 500 send 8 f 4.5 N2KGW|Tolvin,DEP3000,Instance 0|1000000041\n"
                            "every 500 send 42 f 900 N2KGW|Tolvin,ENG2000,Instance 0|1000000010\n";
   pid_t emulator = -1;
-  int stage = 0;  // 0 emulator, 1 first dump asked, 2 walking, 3 the gateway opened, 4 ended
+  // 0 emulator, 1 first dump asked, 2 walking, 3 the gateway seen: closing the menus, 4 VIEW
+  // held: awaiting the views hot menu, 5 walking it, 6 ended (7 ended early)
+  int stage = 0;
   int dumps = 0, presses = 0;
-  std::string pendingKey, before, trail, finalDump;
+  std::string pendingKey, before, trail, finalDump, viewsDump;
   long long pressedAt = 0;
   const std::regex task("T_ETHBCAST_vMain: LWP ID ([0-9]+)");
   auto dumpFile = [&](int n) { return board + "/menu" + std::to_string(n) + ".txt"; };
@@ -112,7 +118,7 @@ TEST(N2kMenusRun, GatewayMenuListsTheDevicesOfTheNetwork) {
       if (Write(board, "await item SNID = 1 120000\nmenu dump " + dumpFile(++dumps) + "\n")) stage = 1;
       return false;
     }
-    if (stage >= 3) return false;
+    if (stage >= 6) return false;
     const std::string text = TEST_ReadFile(dumpFile(dumps));
     if (text.empty() || text.back() != '\n') return false;
     const std::vector<std::string> all = Lines(text, "active\t");
@@ -135,16 +141,48 @@ TEST(N2kMenusRun, GatewayMenuListsTheDevicesOfTheNetwork) {
     }
     trail += activeLine + "\n";
     pendingKey.clear();
-    if (presses > 80) {
-      stage = 4;
+    if (presses > 120) {
+      stage = 7;
       Write(board, "term\n");
       return false;
     }
     const bool onMain = a.size() >= 5 && a[1] == "main";
-    if (a.size() >= 3 && a[1] == "sub" && a[2] == "NMEA2K Sources") {
+    if (stage == 3) {
+      // Every menu closed, then VIEW held until the views hot menu is up.
+      if (a[1] != "none") {
+        press("EXIT", activeLine);
+      } else {
+        stage = 4;
+        Write(board, "key down VIEW\nmenu dump " + dumpFile(++dumps) + "\n");
+      }
+    } else if (stage == 4) {
+      if (a.size() >= 3 && a[1] == "hot" && a[2].rfind("351/", 0) == 0) {
+        viewsDump = text;
+        stage = 5;
+        Write(board, "key up VIEW\n");
+        press("DOWN", activeLine);
+      } else {
+        Write(board, "wait 100\nmenu dump " + dumpFile(++dumps) + "\n");
+      }
+    } else if (stage == 5) {
+      // "NMEA 2000" -> "NMEA2K Data Box".
+      if (a.size() >= 4 && a[1] == "hot") {
+        press(a[3] == "NMEA 2000" ? "RIGHT" : "DOWN", activeLine);
+      } else if (a.size() >= 4 && a[1] == "sub" && a[2] == "NMEA 2000") {
+        if (a[3] == "NMEA2K Data Box") {
+          stage = 6;
+          Write(board, "key tap RIGHT\nawait item CVEW = 159 60000\nitem CVEW IVND\nterm\n");
+        } else {
+          press("DOWN", activeLine);
+        }
+      } else {
+        stage = 7;
+        Write(board, "term\n");
+      }
+    } else if (a.size() >= 3 && a[1] == "sub" && a[2] == "NMEA2K Sources") {
       finalDump = text;
       stage = 3;
-      Write(board, "term\n");
+      press("EXIT", activeLine);
     } else if (!onMain) {
       press((a.size() >= 2 && (a[1] == "none" || a[1] == "hot")) ? "MENU" : "EXIT", activeLine);
     } else if (a[2] != "Accessories") {
@@ -162,7 +200,7 @@ TEST(N2kMenusRun, GatewayMenuListsTheDevicesOfTheNetwork) {
     kill(emulator, SIGTERM);
     waitpid(emulator, nullptr, 0);
   }
-  ASSERT_EQ(stage, 3) << trail << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
+  ASSERT_EQ(stage, 6) << trail << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
   EXPECT_EQ(TEST_FailedScriptSteps(r.out), "");
   const std::vector<std::string> depth = Lines(finalDump, "sub\tDepth\t");
   ASSERT_EQ(depth.size(), 3u) << finalDump;
@@ -185,6 +223,29 @@ TEST(N2kMenusRun, GatewayMenuListsTheDevicesOfTheNetwork) {
   EXPECT_EQ(Lines(finalDump, "main\tAccessories\t763\tsub_menu\t-\tNMEA2K Gateway").size(), 1u) << finalDump;
   EXPECT_EQ(Lines(finalDump, "main\tSetup\t150\tselection_box\tSUPN\tUnits - NMEA2K Pressure").size(), 1u);
   EXPECT_EQ(Lines(finalDump, "main\tSetup\t151\tselection_box\tSUFR\tUnits-Volume").size(), 1u);
+  // The views hot menu of the long VIEW press: the groups, "NMEA 2000" with its four views.
+  std::string groups, n2k;
+  for (const std::string& line : Lines(viewsDump, "hot\t351/")) {
+    const std::vector<std::string> f = Fields(line);
+    ASSERT_EQ(f.size(), 6u) << line;
+    EXPECT_EQ(f[3], "sub_menu_hot") << line;
+    groups += f[2] + " " + f[5] + "\n";
+  }
+  EXPECT_NE(groups.find("845 Sonar\n846 Chart\n847 System\n848 NMEA 2000\n"), std::string::npos) << viewsDump;
+  for (const std::string& line : Lines(viewsDump, "sub\tNMEA 2000\t")) {
+    const std::vector<std::string> f = Fields(line);
+    ASSERT_EQ(f.size(), 6u) << line;
+    n2k += f[2] + " " + f[5] + "\n";
+  }
+  EXPECT_EQ(n2k,
+            "841 NMEA2K Data Box\n842 NMEA2K Gauge View\n843 NMEA2K One Engine View\n844 NMEA2K Two Engine View\n")
+      << viewsDump;
+  // "NMEA2K Data Box" chosen: its view, shown.
+  const std::map<std::string, long long> items = TEST_LastItems(board);
+  ASSERT_EQ(items.count("CVEW"), 1u) << trail;
+  EXPECT_EQ(items.at("CVEW"), 159);
+  ASSERT_EQ(items.count("IVND"), 1u);
+  EXPECT_EQ(items.at("IVND"), 1);
 }
 
 }  // namespace

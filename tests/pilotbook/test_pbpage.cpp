@@ -47,7 +47,7 @@ TEST(PageTool, PrintsModelLayoutLinksCommentsAndSearch) {
       "comment 0 0  Harbour North ",
       "page 300 53 80000000",
       "state link 0",
-      "state inactive",
+      "state home",  // Previous (no 6.pbp) passed over; Next (no 8.pbp) too, next step
       "commentpos 13 0 80000000",
       "search 13 0 80000000",
       "highlight 0 3 2",
@@ -67,6 +67,26 @@ TEST(PageTool, PrintsModelLayoutLinksCommentsAndSearch) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(head + 1), 3), "PNG");
   EXPECT_EQ((head[16] << 24) | (head[17] << 16) | (head[18] << 8) | head[19], 300);
   EXPECT_EQ((head[20] << 24) | (head[21] << 16) | (head[22] << 8) | head[23], 489);
+  // The browser's ring on a numbered page with both neighbours: the link, then all three
+  // buttons, then the link again; the browser's whole picture is W x 600.
+  std::ofstream(card + "/VENDOR/CHARTS/PB/6.pbp") << "<html><body>six</body></html>";
+  std::ofstream(card + "/VENDOR/CHARTS/PB/8.pbp") << "<html><body>eight</body></html>";
+  const std::string whole = tmp + "/browser.png";
+  std::filesystem::remove(whole);
+  const ChildResult w = TEST_RunProgram(
+      {tool, "--card", card, "--width", "301", "--steps", "5", "--browser", "--png", whole, "vendor/charts/pb/7.pbp"},
+      {"TOLVIN_BOARD=" + board}, 60000);
+  ASSERT_EQ(w.status, 0) << w.err;
+  std::vector<std::string> states;
+  for (const std::string& line : Lines(w.out))
+    if (line.rfind("state ", 0) == 0) states.push_back(line);
+  EXPECT_EQ(states, (std::vector<std::string>{"state link 0", "state previous", "state home", "state next", "state link 0"}));
+  std::ifstream wi(whole, std::ios::binary);
+  unsigned char wh[24] = {};
+  wi.read(reinterpret_cast<char*>(wh), sizeof wh);
+  ASSERT_TRUE(wi.good());
+  EXPECT_EQ((wh[16] << 24) | (wh[17] << 16) | (wh[18] << 8) | wh[19], 302);
+  EXPECT_EQ((wh[20] << 24) | (wh[21] << 16) | (wh[22] << 8) | wh[23], 600);
   for (const std::vector<std::string>& bad :
        {std::vector<std::string>{tool, "--width", "x", "--card", card, "a.pbp"}, {tool, "a.pbp"}, {tool, "--card", card}}) {
     const ChildResult b = TEST_RunProgram(bad, {"TOLVIN_BOARD=" + board}, 60000);

@@ -13,6 +13,7 @@
 
 #include "board/host/hostctl.h"
 #include "board/host/hostfs.h"
+#include "sonar/frontend/h_ppi_motor.h"
 #include "sonar/frontend/s_coproc.h"
 #include "sonar/frontend/s_multi_tx.h"
 #include "support/service_fixture.h"
@@ -318,6 +319,62 @@ TEST_F(FrontEnd, EachBeamSeesTheBottomAndTheObjectFromItsOwnDirection) {
       }
     }
   }
+}
+
+// The 360 pod's ping drives one face; the face looks where the motor stands (1,600 steps a
+// turn clockwise from the bow), the other face half a turn on. 10 m of water, an object 4 m
+// tall 12 m to starboard, 3 m long, met every 100 m, the boat at 1 m/s. At 0 m of travel the
+// object stands abeam: a face at 90 degrees sees it as the starboard beam does (top 688, foot
+// 801, shadow to 1146, see above). At 45 degrees (position 200) the face meets the object's
+// line 12 / sin 45 = 16.971 m out, 12 m ahead: after 89 m of travel the object stands from
+// 11 to 14 m ahead, so the face sees its top at sqrt(6^2 + 288) = 18 m: (24000 + 13) / 26 =
+// 923, its foot at sqrt(10^2 + 288) = 19.698 m: (26263 + 13) / 26 = 1010, and the shadow to
+// 16.971 x 10 / 6 = 28.284 m out, sqrt(10^2 + 800) = 30 m: (40000 + 13) / 26 = 1538.
+TEST_F(FrontEnd, The360FacesLookWhereTheMotorStands) {
+  ASSERT_TRUE(SONAR_DEV_bSceneFromString("depth 10\nspeed 1500\nnoise 8 0\ntravel 1\nobject 12 4 100 3\n"));
+  struct CASE {
+    const char* name;
+    S32 position;     // the motor's position
+    U64 seconds;      // of travel
+    BEAM face;        // the face the ping drives
+    int top, foot, shadowEnd;  // per channel 1 and 2 in turn: -1 when the channel sees no object
+  } cases[] = {
+      {"0 degrees (ahead and astern)", 0, 0, BEAM_SI_LEFT, -1, -1, -1},
+      {"90 degrees", 400, 0, BEAM_SI_LEFT, 688, 801, 1147},
+      {"270 degrees (the start position)", 1200, 0, BEAM_SI_LEFT, -1, -1, -1},
+      {"270 degrees, the other face at 90", 1200, 0, BEAM_SI_RIGHT, 688, 801, 1147},
+      {"45 degrees, the object abeam", 200, 0, BEAM_SI_LEFT, -1, -1, -1},
+      {"45 degrees, the object 11 to 14 m ahead", 200, 89, BEAM_SI_LEFT, 923, 1010, 1538},
+      {"45 degrees, the other face at 225", 200, 89, BEAM_SI_RIGHT, -1, -1, -1},
+  };
+  for (const CASE& k : cases) {
+    H_PPI_MOTOR_vResetForTest();
+    H_PPI_MOTOR_vInitialize();
+    ASSERT_EQ(H_PPI_MOTOR_s32Step((k.position + PPI_MOTOR_STEPS_PER_TURN - PPI_MOTOR_START_POSITION) %
+                                      PPI_MOTOR_STEPS_PER_TURN,
+                                  nullptr),
+              k.position);
+    s_u64FakeNowUs = k.seconds * 1000000u;
+    MULTI_TX c{};
+    S_COPROC_vBuildSingleBeamMSSPing455kHzLR(&c, k.face, 20, TXPOWER_MED, 1, 2400, 455);
+    Send(c);
+    const std::vector<U8> b = Read(213121);
+    ASSERT_EQ(b.size(), 60u + 3 * 2450) << k.name;
+    const U32 channel = k.face == BEAM_SI_LEFT ? 1 : 2;
+    EXPECT_EQ(FirstEcho(b, channel, 8), 513) << k.name << ": the bottom's slant range from below the boat";
+    EXPECT_EQ(FirstEcho(b, 0, 8), -1) << k.name << ": the 2D channel has no pulse";
+    if (k.top < 0) {
+      for (U32 s = 520; s < 2400; s += 20) EXPECT_LT(Echo(b, channel, s), 240) << k.name << " sample " << s;
+      continue;
+    }
+    EXPECT_LT(Echo(b, channel, k.top - 1), 240) << k.name << ": before the object's top";
+    EXPECT_GE(Echo(b, channel, k.top), 240) << k.name << ": the object's top";
+    EXPECT_GE(Echo(b, channel, k.foot), 240) << k.name << ": the object's foot";
+    EXPECT_EQ(Echo(b, channel, k.foot + 1), 8) << k.name << ": its shadow";
+    EXPECT_EQ(Echo(b, channel, k.shadowEnd - 1), 8) << k.name << ": its shadow";
+    EXPECT_GT(Echo(b, channel, k.shadowEnd), 60) << k.name << ": the bottom past the shadow";
+  }
+  H_PPI_MOTOR_vResetForTest();
 }
 
 TEST_F(FrontEnd, TheBottomFollowsTheRampAlongTheTravel) {

@@ -2,6 +2,8 @@
 
 #include "support/pilotbook_fuzz.h"
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 #include <string>
@@ -109,6 +111,16 @@ std::vector<FuzzSeed> PB_FUZZ_PageSeeds(void) {
       seeds.push_back({std::string(p[0]) + "-" + std::to_string(width), bytes});
     }
   }
+#ifdef TOLVIN_FUZZ_CORPUS
+  // The sample card's own pages (assets/pilotbook), at the browser's width (first byte 0).
+  for (const char* name : {"index", "1", "2", "3"}) {
+    std::ifstream in(std::string(TOLVIN_FUZZ_CORPUS) + "/../../assets/pilotbook/" + name + ".pbp", std::ios::binary);
+    if (!in) continue;
+    std::string bytes(1, '\0');
+    bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    seeds.push_back({std::string("asset-") + name, bytes});
+  }
+#endif
   return seeds;
 }
 

@@ -74,9 +74,12 @@ ERC L_MUTEX_LockWait(RESOURCE res) {
     info->NestLevel++;
     return -lsMUTEX_NESTED;
   }
-  L_TASK_Deactivate();
-  pthread_mutex_lock(&info->MutexStruct);
-  L_TASK_Activate();
+  // A free lock is taken at once; only a wait for another owner counts as time not active.
+  if (pthread_mutex_trylock(&info->MutexStruct) != 0) {
+    L_TASK_Deactivate();
+    pthread_mutex_lock(&info->MutexStruct);
+    L_TASK_Activate();
+  }
   s_takeOwnership(info);
   return lsSUCCESS;
 }

@@ -2,6 +2,7 @@
 // semaphores for the not-empty, not-full, full and empty conditions.
 #include "core/service/l_queue.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <pthread.h>
@@ -174,6 +175,70 @@ ERC L_QUEUE_Get(QUEUE queue, void* element) {
   if (info == nullptr) return -lsQUEUE_INVALID;
   QueueLock lock(info);
   return s_get(info, queue, element);
+}
+
+S32 L_QUEUE_PutBlock(QUEUE queue, const void* elements, U32 count) {
+  QUEUE_INFO* info = s_queue(queue);
+  if (info == nullptr) return -lsQUEUE_INVALID;
+  QueueLock lock(info);
+  if (!s_ready(info, queue)) return -lsQUEUE_INVALID;
+  const U32 width = info->QueueParam.QParamWidth;
+  const U32 room = info->QueueParam.QParamDepth - info->QueueCount;
+  const U32 n = count < room ? count : room;
+  const U8* pFrom = static_cast<const U8*>(elements);
+  for (U32 left = n; left > 0;) {
+    // One copy up to the end of the ring, then one from its start.
+    const U32 run = std::min<U32>(left, static_cast<U32>((info->ptrQueueEnd - info->ptrQueuePut) / width));
+    DD_UTIL_Memcpy(info->ptrQueuePut, pFrom, run * width);
+    pFrom += static_cast<size_t>(run) * width;
+    info->ptrQueuePut += static_cast<size_t>(run) * width;
+    if (info->ptrQueuePut >= info->ptrQueueEnd) info->ptrQueuePut = info->ptrQueueBase;
+    left -= run;
+  }
+  if (n == 0) return 0;
+  info->QueueCount += n;
+  s_signal(info, QNE);
+  if (info->QueueCount == info->QueueParam.QParamDepth) s_signal(info, QF);
+  pthread_cond_broadcast(&info->QueueCond);
+  return static_cast<S32>(n);
+}
+
+S32 L_QUEUE_PeekBlock(QUEUE queue, void* elements, U32 count) {
+  QUEUE_INFO* info = s_queue(queue);
+  if (info == nullptr) return -lsQUEUE_INVALID;
+  QueueLock lock(info);
+  if (!s_ready(info, queue)) return -lsQUEUE_INVALID;
+  const U32 width = info->QueueParam.QParamWidth;
+  const U32 n = count < info->QueueCount ? count : info->QueueCount;
+  U8* pTo = static_cast<U8*>(elements);
+  const U8* pAt = info->ptrQueueGet;
+  for (U32 left = n; left > 0;) {
+    const U32 run = std::min<U32>(left, static_cast<U32>((info->ptrQueueEnd - pAt) / width));
+    DD_UTIL_Memcpy(pTo, pAt, run * width);
+    pTo += static_cast<size_t>(run) * width;
+    pAt += static_cast<size_t>(run) * width;
+    if (pAt >= info->ptrQueueEnd) pAt = info->ptrQueueBase;
+    left -= run;
+  }
+  return static_cast<S32>(n);
+}
+
+S32 L_QUEUE_DropBlock(QUEUE queue, U32 count) {
+  QUEUE_INFO* info = s_queue(queue);
+  if (info == nullptr) return -lsQUEUE_INVALID;
+  QueueLock lock(info);
+  if (!s_ready(info, queue)) return -lsQUEUE_INVALID;
+  const U32 n = count < info->QueueCount ? count : info->QueueCount;
+  if (n == 0) return 0;
+  const size_t bytes = static_cast<size_t>(info->ptrQueueEnd - info->ptrQueueBase);
+  const size_t at = static_cast<size_t>(info->ptrQueueGet - info->ptrQueueBase) + static_cast<size_t>(n) * info->QueueParam.QParamWidth;
+  info->ptrQueueGet = info->ptrQueueBase + at % bytes;
+  const bool wasFull = info->QueueCount == info->QueueParam.QParamDepth;
+  info->QueueCount -= n;
+  if (wasFull) s_signal(info, QNF);
+  if (info->QueueCount == 0) s_signal(info, QE);
+  pthread_cond_broadcast(&info->QueueCond);
+  return static_cast<S32>(n);
 }
 
 ERC L_QUEUE_PutWait(QUEUE queue, const void* element) {

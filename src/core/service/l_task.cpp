@@ -40,7 +40,8 @@ pthread_mutex_t KickOffMutex = PTHREAD_MUTEX_INITIALIZER;
 pthread_cond_t KickOffCond = PTHREAD_COND_INITIALIZER;
 bool s_bKickedOff = false;
 
-thread_local TASK s_tlsTaskId = 0;  // set on task threads only
+__attribute__((tls_model("initial-exec"))) thread_local TASK s_tlsTaskId = 0;  // set on task threads only
+__attribute__((tls_model("initial-exec"))) thread_local TASK s_tlsFoundId = 0;  // the caller's entry as last found by a search of the table
 
 S64 s_nowMicros(void) {
   struct timeval tv;
@@ -148,9 +149,15 @@ TASK L_TASK_GetID(pthread_t thread) {
     thread = pthread_self();
     TASK cached = s_tlsTaskId;
     if (cached != 0 && pthread_equal(tasks[cached - 1].ThreadID.load(std::memory_order_acquire), thread)) return cached;
+    cached = s_tlsFoundId;
+    if (cached != 0 && pthread_equal(tasks[cached - 1].ThreadID.load(std::memory_order_acquire), thread)) return cached;
   }
+  const bool bCaller = pthread_equal(thread, pthread_self()) != 0;
   for (int i = 0; i < TASK_ENTRIES; i++) {
-    if (pthread_equal(tasks[i].ThreadID.load(std::memory_order_acquire), thread)) return i + 1;
+    if (pthread_equal(tasks[i].ThreadID.load(std::memory_order_acquire), thread)) {
+      if (bCaller) s_tlsFoundId = static_cast<TASK>(i + 1);
+      return i + 1;
+    }
   }
   return MAIN_TASK_ID;
 }

@@ -520,7 +520,7 @@ typedef struct tag_BaTideParam {
   fixed phase[6];
   SINT16 amplitude[6];
   SLONG meridian;
-  SINT16 local_offset;
+  SLONG local_offset;   // seconds: LocalTimeOffset - meridian, whole (zones 9 hours and more apart)
 } BA_TIDE_PARAM;
 
 BA_TIDE_DATA* tc_InitBATideStruct(BA_TIDE_DATA* record, BPTABLE* table);
@@ -535,6 +535,13 @@ ERRORCODE tc_GetTideParamByDate(BA_TIDE_DATA* record, UT_DATE date, UT_TIME time
 S32 ba_compute_primary_tide(const BA_TIDE_PARAM* block, U32 t);
 void ba_compute_primary_tide_array(const BA_TIDE_PARAM* block, U32 start, U32 step, U32 n, S32* out);
 void ba_next_primary_tide(TIDE_EVENT* out, const BA_TIDE_PARAM* block, U32 t0);
+// On the caller's clock value L (prediction time L - local_offset - 2000-01-01): n heights from L
+// every `step` seconds (Time the clock value, Type RISING above the previous value, else FALLING,
+// the first taking the second's), in batches of 256 through `buffer`; and the next n high or low
+// waters (each searched from 3 hours after the one before), their height also for NOTIDE.
+ERRORCODE TC_ba_compute_primary_tide_array(const BA_TIDE_PARAM* block, S64 L, U32 step, U32 n, TIDE* out,
+                                           S32* buffer);
+ERRORCODE TC_ba_next_primary_tides(const BA_TIDE_PARAM* block, S64 L, TIDE* out, U32 n);
 // On the caller's clock (universal time + LocalTimeOffset), as the harmonic tables. primary: 1 a
 // standard port, 0 a secondary port (its standard port loaded with its differences).
 ERRORCODE tc_BATide(BA_TIDE_DATA* station, SINT primary, UT_DATE date, UT_TIME time, TIDE* out);
@@ -567,6 +574,9 @@ ERRORCODE tc_GetBASecWaterTime(const BA_TIDE_DATA* station, S64 midnight, BA_EVE
 // A standard event made the secondary port's: time and height differences, seasonal corrections.
 ERRORCODE tc_GetBABigSec(const BA_TIDE_DATA* station, UT_DATE date, S64 midnight, BA_EVENT* event);
 ERRORCODE tc_BASecondaryTide(BA_TIDE_DATA* station, UT_DATE date, UT_TIME time, TIDE* out);
+// A standard port's day (times of day about the date: negative before it, past 24 hours after it)
+// made the secondary port's in place; events leaving the date become NOTIDE.
+ERRORCODE tc_BASecondaryDailyTides(BA_TIDE_DATA* station, UT_DATE date, DAILY_TIDES* inout);
 // At most hours x 20 / step values (the count callers size the series for).
 ERRORCODE tc_BASecondaryTides(BA_TIDE_DATA* station, UT_DATE date, UT_TIME time, SINT hours, U16 step, TIDE* out);
 

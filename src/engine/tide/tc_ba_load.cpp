@@ -191,8 +191,9 @@ ERRORCODE tc_BACurrentDataLoad(BA_TIDE_DATA* tide, BA_STREAM_DATA* stream, SINT 
 ERRORCODE tc_GetTideParamByDate(BA_TIDE_DATA* record, UT_DATE date, UT_TIME time, BA_TIDE_PARAM* out) {
   record->parameters = out;
   out->meridian = record->meridian;
-  const S64 lo = static_cast<S64>(record->table->HarmonicInfoTable.LocalTimeOffset) - record->meridian;
-  out->local_offset = static_cast<SINT16>(lo < INT16_MIN ? INT16_MIN : lo > INT16_MAX ? INT16_MAX : lo);
+  // Whole: cut to 16 bits a caller 9 hours or more from the station's zone would be given the
+  // tide of other hours.
+  out->local_offset = static_cast<SLONG>(record->table->HarmonicInfoTable.LocalTimeOffset) - record->meridian;
   SINT month = 0;
   if (ut_dateisvalid(date) != UT_OK || ut_getmonth(date, &month) != UT_OK || month < 1 || month > 12)
     return TC_ERR_CONVERSION;

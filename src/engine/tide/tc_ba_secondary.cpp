@@ -250,3 +250,23 @@ ERRORCODE tc_BASecondaryTides(BA_TIDE_DATA* station, UT_DATE date, UT_TIME time,
   }
   return TC_SUCCESS;
 }
+
+ERRORCODE tc_BASecondaryDailyTides(BA_TIDE_DATA* station, UT_DATE date, DAILY_TIDES* inout) {
+  S64 midnight = 0;
+  if (!tc_bDateTimeToSeconds(date, 0, &midnight)) return TC_ERR_CONVERSION;
+  for (TIDE& s : inout->Tide) {
+    if (s.Type == NOTIDE) continue;
+    BA_EVENT ev{s.Type, midnight + ut_timeofstosecs(static_cast<UT_TIMEOFS>(s.Time)), s.Intensity};
+    tc_SetBASecHeight(&ev, station);
+    if (ev.kind != NOTIDE) {
+      const ERRORCODE e = tc_GetBABigSec(station, date, midnight, &ev);
+      if (e != TC_SUCCESS) return e;
+    }
+    const S64 at = ev.at - midnight;
+    const bool inDay = at >= 0 && at <= 86399;
+    s.Type = static_cast<UCHAR>(inDay ? ev.kind : NOTIDE);
+    s.Intensity = ev.height;
+    s.Time = inDay ? ut_secstotimeofs(static_cast<S32>(at)) : 0;
+  }
+  return TC_SUCCESS;
+}

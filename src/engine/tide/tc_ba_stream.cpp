@@ -6,8 +6,10 @@
 //
 // Sound behaviour where the method is loose: directions are interpolated along the shorter arc
 // and reduced to 0..360 (350 and 10 degrees halfway give 0; a half turn keeps the linear rule);
-// an hour beyond the table (high waters more than 13 hours apart) reads its end row; a series
-// takes the stream at each of its instants and the flood or ebb phase of its hour.
+// an hour beyond the table (high waters more than 13 hours apart) reads its end row. A series
+// places the tabulated hours in the slots holding their instants and fills the slots between
+// linearly; a slot's time is its record's (the hour's instant, or the earlier record's plus whole
+// slots), so every time lies within its slot, whatever the step.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -51,6 +53,11 @@ double Direction(double a, double b, double f) {
   return v < 0 ? v + 360.0 : v;
 }
 
+// Seconds as HHMMSS; beyond the offsets' range 0, as the date helpers answer.
+UT_TIMEOFS TimeOfs(S64 seconds) {
+  return seconds >= -35999999 && seconds <= 35999999 ? ut_secstotimeofs(static_cast<S32>(seconds)) : 0;
+}
+
 int Row(S64 h) { return static_cast<int>(h < -6 ? 0 : h > 6 ? 12 : h + 6); }
 
 S64 FloorDiv(S64 a, S64 b) {
@@ -91,6 +98,16 @@ ERRORCODE LoadWaters(BA_TIDE_DATA* tide, UT_DATE date, Waters* w) {
   if (w->day[0] - w->before <= 3599 && np > 1) w->before = p[np - 2];
   w->after = q[0];
   return TC_SUCCESS;
+}
+
+// The high water whose table holds instant t: the day before's last until six hours before the
+// day's first, then each of the day's until six hours after it, then the day after's first.
+S64 Governing(const Waters& w, S64 t) {
+  if (t < w.day[0] - 21599) return w.before;
+  S64 G = w.day[0];
+  for (int i = 1; i < w.n; i++)
+    if (t > w.day[i - 1] + 21600) G = w.day[i];
+  return t > w.day[w.n - 1] + 21600 ? w.after : G;
 }
 
 // The stream at instant H from the waters: its hour offset x (for the phase) too.
@@ -331,15 +348,7 @@ ERRORCODE tc_BADailyCurrents(BA_TIDE_DATA* tide, BA_STREAM_DATA* stream, UT_DATE
   int n = 0;
   S64 t = M;
   for (int guard = 0; guard < 120 && n < 27 && t < M + kDay; guard++) {
-    const S64 last = w.day[w.n - 1];
-    S64 G = w.day[0];
-    if (t < w.day[0] - 21599) {
-      G = w.before;
-    } else {
-      for (int i = 1; i < w.n; i++)
-        if (t > w.day[i - 1] + 21600) G = w.day[i];
-      if (t > last + 21600) G = w.after;
-    }
+    const S64 G = Governing(w, t);
     S64 h = FloorDiv(t - G, 3600);
     t = G + 3600 * h;
     if (t < M || t >= M + kDay || h < -6 || h > 6) {
@@ -373,39 +382,144 @@ ERRORCODE tc_BACurrents(BA_TIDE_DATA* tide, BA_STREAM_DATA* stream, UT_DATE date
   ERRORCODE e = Check(stream, &flat);
   if (e != TC_SUCCESS) return e;
   if (step == 0) return TC_ERR_STEP;
-  S64 start = 0;
-  if (!tc_bDateTimeToSeconds(date, time, &start)) return TC_ERR_CONVERSION;
+  S64 S = 0;
+  if (!tc_bDateTimeToSeconds(date, time, &S)) return TC_ERR_CONVERSION;
   const S64 D = 180 * static_cast<S64>(step);
-  const U32 count = hours > 0 ? static_cast<U32>(static_cast<S64>(hours) * 3600 / D) : 0;
-  for (U32 i = 0; i < count; i++) out[i] = CURRENT{NOCURR, 0, 0.0, 0.0};
+  const S64 count = hours > 0 ? static_cast<S64>(hours) * 3600 / D : 0;
+  for (S64 i = 0; i < count; i++) out[i] = CURRENT{NOCURR, 0, 0.0, 0.0};
   if (count == 0) return TC_SUCCESS;
   SINT kind = 0;
   FLOAT P = 0;
-  if ((e = tc_DaySpringNeapRatio(stream, start, &kind, &P)) != TC_SUCCESS) return e;
+  if ((e = tc_DaySpringNeapRatio(stream, S, &kind, &P)) != TC_SUCCESS) return e;
   S32 ev[4];
   const ERRORCODE distinct = tc_FindBACurrentOffsets(stream, kind, P, ev);
-  const bool phased = !flat && distinct == TC_SUCCESS;
   Waters w;
   UT_DATE day = date;
   if ((e = LoadWaters(tide, day, &w)) != TC_SUCCESS) return e;
-  for (U32 i = 0; i < count; i++) {
-    const S64 at = start + static_cast<S64>(i) * D;
-    // The waters and the spring-neap weight of the instant's own day.
-    if (at >= w.midnight + kDay) {
+  const S64 M0 = w.midnight, end = S + static_cast<S64>(hours) * 3600;
+  const auto stamp = [&](Sample* r) { r->c.Time = TimeOfs(r->at - M0); };
+  // The leading record: the tabulated hour at or before the start.
+  S64 G = Governing(w, S);
+  S64 h = std::min<S64>(FloorDiv(S - G, 3600), 6);
+  Sample B{h, G + 3600 * h, {}};
+  tc_BADayCurrent(stream, static_cast<S32>(h), kind, P, &B.c);
+  stamp(&B);
+  Classify(&B, nullptr, ev);
+  // The tabulated hours in their slots: each at the slot holding its instant.
+  Sample prev{};
+  S64 prevSlot = -1;
+  S64 I = B.at + 3600;
+  h++;
+  for (S64 guard = 0; guard < 2 * static_cast<S64>(hours) + 64; guard++) {
+    if (h > 6) {
+      // Past the table of one high water: the next one's, on the instant's own day.
+      UT_DATE d = 0;
       UT_TIME t = 0;
-      if (!tc_bSecondsToDateTime(at, &day, &t)) return TC_ERR_CONVERSION;
-      if ((e = LoadWaters(tide, day, &w)) != TC_SUCCESS) return e;
-      if ((e = tc_DaySpringNeapRatio(stream, at, &kind, &P)) != TC_SUCCESS) return e;
+      if (!tc_bSecondsToDateTime(I, &d, &t)) return TC_ERR_CONVERSION;
+      if (d != day) {
+        day = d;
+        if ((e = LoadWaters(tide, day, &w)) != TC_SUCCESS) return e;
+        if ((e = tc_DaySpringNeapRatio(stream, w.midnight, &kind, &P)) != TC_SUCCESS) return e;
+      }
+      G = Governing(w, I);
+      S64 h2 = FloorDiv(I - G, 3600);
+      S64 I2 = G + 3600 * h2;
+      if (h2 > 6) {
+        // Still the same table (the next high water more than 13 hours on): its end row.
+        I2 = I;
+        h2 = 6;
+      } else if (h2 < -6) {
+        I2 += (-6 - h2) * 3600;
+        h2 = -6;
+      }
+      // Tables overlapping (high waters less than 12 hours apart): on from the last hour.
+      const S64 lastAt = prevSlot >= 0 ? prev.at : B.at;
+      while (I2 <= lastAt && h2 < 6) {
+        I2 += 3600;
+        h2++;
+      }
+      if (prevSlot >= 0 && h2 > ev[0] && h2 < ev[1]) {
+        prev.c.Type = SLACK_BEFORE_FLOOD;
+        out[prevSlot].Type = SLACK_BEFORE_FLOOD;
+      }
+      I = I2;
+      h = h2;
     }
-    double x = 0;
-    StreamAt(stream, w, at, kind, P, &out[i], &x);
-    out[i].Time = ut_secstotimeofs(static_cast<S32>(ut_timeofstosecs(static_cast<UT_TIMEOFS>(time)) + i * D));
-    if (phased) {
-      // Flood from the slack before flood to the slack before ebb, ebb from there round to it.
-      const S64 h = static_cast<S64>(std::floor(x));
-      const S64 fromSlack = ((h - ev[0]) % 13 + 13) % 13, span = ((ev[2] - ev[0]) % 13 + 13) % 13;
-      out[i].Type = fromSlack < span ? FLOOD_CURRENT : EBB_CURRENT;
+    const S64 slot = FloorDiv(I - S, D);
+    if (slot >= count || I >= end) break;
+    if (slot >= 0) {
+      Sample r{h, I, {}};
+      tc_BADayCurrent(stream, static_cast<S32>(h), kind, P, &r.c);
+      stamp(&r);
+      Classify(&r, prevSlot >= 0 ? &prev : nullptr, ev);
+      if (prevSlot >= 0 && prevSlot != slot) out[prevSlot].Type = prev.c.Type;
+      out[slot] = r.c;
+      prev = r;
+      prevSlot = slot;
     }
+    h++;
+    I += 3600;
+  }
+  // The trailing record: the next hour.
+  Sample A{std::max<S64>(h, -6), I, {}};
+  tc_BADayCurrent(stream, static_cast<S32>(A.h), kind, P, &A.c);
+  stamp(&A);
+  Classify(&A, prevSlot >= 0 ? &prev : nullptr, ev);
+  if (prevSlot >= 0) out[prevSlot].Type = prev.c.Type;
+  // The phase: flood from a slack before flood, ebb from a slack before ebb.
+  if (!flat && distinct == TC_SUCCESS) {
+    const auto floodOrEbb = [](UCHAR k) -> UCHAR {
+      return k == MAX_FLOOD || k == SLACK_BEFORE_FLOOD ? FLOOD_CURRENT : EBB_CURRENT;
+    };
+    UCHAR firstSlack = NOCURR;
+    for (S64 i = 0; i < count && firstSlack == NOCURR; i++)
+      if (out[i].Type == SLACK_BEFORE_FLOOD || out[i].Type == SLACK_BEFORE_EBB) firstSlack = out[i].Type;
+    if (B.c.Type == UNDIRECT_CURRENT) {
+      if (firstSlack != NOCURR) B.c.Type = firstSlack == SLACK_BEFORE_FLOOD ? EBB_CURRENT : FLOOD_CURRENT;
+    } else {
+      B.c.Type = floodOrEbb(B.c.Type);
+    }
+    UCHAR phase = B.c.Type;
+    for (S64 i = 0; i < count; i++) {
+      UCHAR& k = out[i].Type;
+      if (k == NOCURR) continue;
+      if (k == SLACK_BEFORE_FLOOD || k == SLACK_BEFORE_EBB) phase = floodOrEbb(k);
+      k = phase;
+    }
+    A.c.Type = A.c.Type == UNDIRECT_CURRENT ? phase : floodOrEbb(A.c.Type);
+  } else {
+    for (S64 i = 0; i < count; i++)
+      if (out[i].Type != NOCURR) out[i].Type = UNDIRECT_CURRENT;
+    B.c.Type = A.c.Type = UNDIRECT_CURRENT;
+  }
+  // The empty slots, linear in slot distance between the records about them (the leading one,
+  // the placed ones, the trailing one); the kind and the time run on from the earlier record.
+  CURRENT earlier = B.c;
+  S64 earlierSlot = FloorDiv(B.at - S, D);
+  bool leading = true;
+  S64 later = -1;
+  for (S64 k = 0; k < count; k++) {
+    if (out[k].Type != NOCURR) {
+      earlier = out[k];
+      earlierSlot = k;
+      leading = false;
+      continue;
+    }
+    if (later <= k) {
+      later = k + 1;
+      while (later < count && out[later].Type == NOCURR) later++;
+    }
+    const CURRENT& next = later < count ? out[later] : A.c;
+    const S64 nextSlot = later < count ? later : FloorDiv(A.at - S, D);
+    const double f = nextSlot > earlierSlot
+                         ? std::min(1.0, static_cast<double>(k - earlierSlot) / static_cast<double>(nextSlot - earlierSlot))
+                         : 0.0;
+    CURRENT& c = out[k];
+    c.Direction = Direction(earlier.Direction, next.Direction, f);
+    c.Intensity = (1 - f) * earlier.Intensity + f * next.Intensity;
+    c.Type = earlier.Type;
+    c.Time = leading ? TimeOfs(S - M0 + k * D)
+                     : TimeOfs(ut_timeofstosecs(static_cast<UT_TIMEOFS>(earlier.Time)) + (k - earlierSlot) * D);
   }
   return flat ? TC_FLAT_STREAM : distinct;
 }

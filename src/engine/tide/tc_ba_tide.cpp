@@ -192,9 +192,60 @@ void ba_next_primary_tide(TIDE_EVENT* out, const BA_TIDE_PARAM* block, U32 t0) {
 // ---- Standard ports on the caller's clock ----
 
 namespace {
+constexpr U32 kBatch = 256;
+
+// Prediction time of the caller's clock value L; false outside the 32-bit prediction range.
+bool BlockInner(const BA_TIDE_PARAM* block, S64 L, S64 span, U32* t) {
+  const S64 p = L - block->local_offset - TC_UNIX_2000;
+  if (p < 0 || p + span > 0xFFFFFFFFLL - 2 * 144000) return false;
+  *t = static_cast<U32>(p);
+  return true;
+}
+}  // namespace
+
+ERRORCODE TC_ba_compute_primary_tide_array(const BA_TIDE_PARAM* block, S64 L, U32 step, U32 n, TIDE* out,
+                                           S32* buffer) {
+  S32 previous = 0;
+  for (U32 done = 0; done < n;) {
+    const U32 m = n - done < kBatch ? n - done : kBatch;
+    const S64 at = L + static_cast<S64>(done) * step;
+    U32 t = 0;
+    if (!BlockInner(block, at, static_cast<S64>(m) * step, &t)) return TC_ERR_CONVERSION;
+    ba_compute_primary_tide_array(block, t, step, m, buffer);
+    for (U32 i = 0; i < m; i++) {
+      TIDE& v = out[done + i];
+      v.Time = at + static_cast<S64>(i) * step;
+      v.Intensity = buffer[i] * 0.001;
+      v.Type = buffer[i] > previous ? RISING : FALLING;
+      previous = buffer[i];
+    }
+    done += m;
+  }
+  if (n > 1) out[0].Type = out[1].Type;
+  return TC_SUCCESS;
+}
+
+ERRORCODE TC_ba_next_primary_tides(const BA_TIDE_PARAM* block, S64 L, TIDE* out, U32 n) {
+  U32 t = 0;
+  if (!BlockInner(block, L, 0, &t)) return TC_ERR_CONVERSION;
+  for (U32 i = 0; i < n; i++) {
+    TIDE_EVENT e{};
+    ba_next_primary_tide(&e, block, t);
+    out[i].Type = static_cast<UCHAR>(e.kind);
+    out[i].Time = static_cast<S64>(e.time) + block->local_offset + TC_UNIX_2000;
+    out[i].Intensity = ba_compute_primary_tide(block, e.time) * 0.001;
+    if (e.time > 0xFFFFFFFFu - 2 * 144000 - 10800) {
+      for (U32 k = i + 1; k < n; k++) out[k] = TIDE{NOTIDE, out[i].Time, out[i].Intensity};
+      break;
+    }
+    t = e.time + 10800;
+  }
+  return TC_SUCCESS;
+}
+
+namespace {
 
 constexpr S64 kEpoch = TC_UNIX_2000;
-constexpr U32 kChunk = 256;
 
 // The shift from the caller's clock to prediction time (the station's standard time).
 S64 Shift(const BA_TIDE_DATA* s) { return static_cast<S64>(s->table->HarmonicInfoTable.LocalTimeOffset) - s->meridian; }
@@ -237,9 +288,8 @@ ERRORCODE tc_BATide(BA_TIDE_DATA* station, SINT primary, UT_DATE date, UT_TIME t
   BA_TIDE_PARAM p{};
   const ERRORCODE e = tc_GetTideParamByDate(station, date, time, &p);
   if (e != TC_SUCCESS) return e;
-  U32 t = 0;
-  if (!Inner(station, s, &t)) return TC_ERR_CONVERSION;
-  out->Intensity = ba_compute_primary_tide(&p, t) * 0.001;
+  S32 raw = 0;
+  if (TC_ba_compute_primary_tide_array(&p, s, 0, 1, out, &raw) != TC_SUCCESS) return TC_ERR_CONVERSION;
   out->Type = out->Intensity >= 0 ? UP_TIDE : DOWN_TIDE;
   out->Time = time;
   return TC_SUCCESS;
@@ -257,20 +307,12 @@ ERRORCODE tc_BATides(BA_TIDE_DATA* station, SINT primary, UT_DATE date, UT_TIME 
   const U32 n = hours > 0 ? static_cast<U32>(static_cast<S64>(hours) * 20 / step) : 0;
   const U32 secs = static_cast<U32>(step) * 180;
   S32* raw = reinterpret_cast<S32*>(station->table->HarmonicInfoTable.MHC.Buffer.Vect.Sint);
-  for (U32 done = 0; done < n;) {
-    const U32 m = n - done < kChunk ? n - done : kChunk;
-    U32 t = 0;
-    if (!Inner(station, s + static_cast<S64>(done) * secs, &t) || static_cast<S64>(t) + static_cast<S64>(m) * secs > 0xFFFFFFFFLL)
-      return TC_ERR_CONVERSION;
-    ba_compute_primary_tide_array(&p, t, secs, m, raw);
-    for (U32 i = 0; i < m; i++) {
-      TIDE& v = out[done + i];
-      v.Intensity = raw[i] * 0.001;
-      v.Type = v.Intensity >= 0 ? UP_TIDE : DOWN_TIDE;
-      v.Time = ut_secstotimeofs(static_cast<S32>(ut_timeofstosecs(static_cast<UT_TIMEOFS>(time)) +
-                                                 static_cast<S64>(done + i) * secs));
-    }
-    done += m;
+  if (TC_ba_compute_primary_tide_array(&p, s, secs, n, out, raw) != TC_SUCCESS) return TC_ERR_CONVERSION;
+  for (U32 i = 0; i < n; i++) {
+    TIDE& v = out[i];
+    v.Type = v.Intensity >= 0 ? UP_TIDE : DOWN_TIDE;
+    v.Time = ut_secstotimeofs(
+        static_cast<S32>(ut_timeofstosecs(static_cast<UT_TIMEOFS>(time)) + static_cast<S64>(i) * secs));
   }
   return TC_SUCCESS;
 }
@@ -322,25 +364,20 @@ ERRORCODE tc_BADailyTides(BA_TIDE_DATA* station, SINT primary, UT_DATE date, DAI
       next = true;
       break;
     }
+    // The standard event's time of day about the requested date (before it negative, after it
+    // past 24 hours).
     TIDE& s = out->Tide[slot];
     const S64 ofs = best.at - M;
-    if (primary != 0) {
-      s.Type = static_cast<UCHAR>(best.e.kind);
-      s.Intensity = best.e.height;
-      s.Time = ofs >= 0 && ofs <= 86399 ? ut_secstotimeofs(static_cast<S32>(ofs)) : 0;
-      if (ofs < 0 || ofs > 86399) s.Type = NOTIDE;
-    } else {
-      BA_EVENT ev{best.e.kind, best.at, best.e.height};
-      tc_SetBASecHeight(&ev, station);
-      if (ev.kind != NOTIDE && (e = tc_GetBABigSec(station, date, M, &ev)) != TC_SUCCESS) return e;
-      const S64 at = ev.at - M;
-      s.Type = static_cast<UCHAR>(at < 0 || at > 86399 ? NOTIDE : ev.kind);
-      s.Intensity = ev.height;
-      s.Time = at >= 0 && at <= 86399 ? ut_secstotimeofs(static_cast<S32>(at)) : 0;
+    s.Type = static_cast<UCHAR>(best.e.kind);
+    s.Intensity = best.e.height;
+    s.Time = ut_secstotimeofs(static_cast<S32>(ofs));
+    if (primary != 0 && (ofs < 0 || ofs > 86399)) {
+      s.Type = NOTIDE;
+      s.Time = 0;
     }
     if (!next) break;
   }
-  return TC_SUCCESS;
+  return primary != 0 ? TC_SUCCESS : tc_BASecondaryDailyTides(station, date, out);
 }
 
 ERRORCODE tc_BATideByPortCode(BPTABLE* table, SINT item, UINT32 offset, U32 kind, UINT32 referenceOffset,

@@ -138,8 +138,38 @@ char* T_NMEA_pcNextField(char** ppCursor) {
   return pcField;
 }
 
+namespace {
+
+// The common field, a plain decimal of at most 15 digits: its digits as an exact integer
+// divided by an exact power of ten is one correctly rounded operation, the very value strtod
+// gives. Anything else (an exponent, hexadecimal, more digits, "inf") is left to strtod.
+bool s_bPlainDecimal(const char* pcField, double* pdValue) {
+  static constexpr double s_adPowers[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char* p = pcField;
+  const bool bNegative = *p == '-';
+  if (*p == '-' || *p == '+') p++;
+  U64 u64Digits = 0;
+  int nDigits = 0, nFraction = 0;
+  for (; *p >= '0' && *p <= '9'; p++, nDigits++) u64Digits = u64Digits * 10 + static_cast<U64>(*p - '0');
+  if (*p == '.') {
+    for (p++; *p >= '0' && *p <= '9'; p++, nDigits++, nFraction++) u64Digits = u64Digits * 10 + static_cast<U64>(*p - '0');
+  }
+  if (nDigits == 0 || nDigits > 15 || (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z')) return false;
+  const double d = static_cast<double>(u64Digits) / s_adPowers[nFraction];
+  *pdValue = bNegative ? -d : d;
+  return true;
+}
+
+}  // namespace
+
 BOOLEAN T_NMEA_bNumber(const char* pcField, double* pdValue) {
   if (pcField == nullptr) return FALSE;
+  double dPlain = 0.0;
+  if (s_bPlainDecimal(pcField, &dPlain)) {
+    if (pdValue != nullptr) *pdValue = dPlain;
+    return TRUE;
+  }
   char* pcEnd = nullptr;
   const double d = strtod(pcField, &pcEnd);
   if (pcEnd == pcField || !std::isfinite(d)) return FALSE;

@@ -26,6 +26,7 @@ constexpr int MAX_UNCHECKED_TEXT = NMEA_SENTENCE_SIZE - 1;  // 149
 constexpr U32 UBX_OVERHEAD = 8;
 constexpr U32 SIRF_OVERHEAD = 6;
 constexpr int FRAMES_PER_CALL = 12;
+constexpr S32 RECEIVE_BLOCK = 256;  // queue elements read under one lock
 constexpr U32 ITEM_TIMEOUT_S = 4;
 
 std::atomic<T_NMEA_FRAME_OBSERVER> s_pfnObserver{nullptr};
@@ -45,6 +46,7 @@ void s_vBeginEvent(void) {
 
 void s_vStartFrame(const NMEA_PORT_INFO* pPort) {
   s_vBeginEvent();
+  s_event.u64Offset = pPort->pRxParseInfo != nullptr ? pPort->pRxParseInfo->u64Taken : 0;
   s_vReport(pPort, T_NMEA_FRAME_START);
 }
 
@@ -498,10 +500,8 @@ U8 T_NMEA_u8AppendChecksum(char* pcSentence, size_t size) {
 void T_NMEA_vHandleReceive(BOOLEAN bIgnoreInput, NMEA_PORT_INFO* pPort) {
   if (pPort == nullptr || pPort->pSerialInfo == nullptr) return;
   const QUEUE queue = pPort->pSerialInfo->RxDataQueue;
-  U16 element = 0;
   if (bIgnoreInput && T_NMEA_u32SystemState() != RUN_STATE_SIMULATION) {
-    while (L_QUEUE_Get(queue, &element) == lsSUCCESS) {
-    }
+    L_QUEUE_Purge(queue);
     return;
   }
   pPort->bDataReceived = TRUE;
@@ -511,15 +511,30 @@ void T_NMEA_vHandleReceive(BOOLEAN bIgnoreInput, NMEA_PORT_INFO* pPort) {
   }
   RX_PARSE_INFO* pRx = pPort->pRxParseInfo;
   const bool bPassThrough = T_NMEA_bEchoReceivedData() && pPort->eSourceID == ID_INTERNAL_GPS;
+  // The queue is read a block at a time under one lock; what the block held beyond the last
+  // frame this call may take stays queued.
+  U16 au16Block[RECEIVE_BLOCK];
+  U8 au8Echo[RECEIVE_BLOCK];
   int nFrames = 0;
-  while (L_QUEUE_Get(queue, &element) == lsSUCCESS) {
-    const U8 c = static_cast<U8>(element & 0xFF);
-    if (bPassThrough) (void)L_QUEUE_Put(Q_TRANSMIT_UART2, &c);
-    if ((element & 0x0F00) != 0) {
-      if (pRx->eReceiveState != WAITING_DOLLAR) s_vDrop(pPort, pRx, "errorbits");
-      pRx->eReceiveState = WAITING_DOLLAR;
-      continue;
+  for (;;) {
+    const S32 nGot = L_QUEUE_PeekBlock(queue, au16Block, RECEIVE_BLOCK);
+    if (nGot <= 0) return;
+    S32 nUsed = 0;
+    bool bEnough = false;
+    while (nUsed < nGot && !bEnough) {
+      const U16 element = au16Block[nUsed++];
+      const U8 c = static_cast<U8>(element & 0xFF);
+      if (bPassThrough) au8Echo[nUsed - 1] = c;
+      if ((element & 0x0F00) != 0) {
+        if (pRx->eReceiveState != WAITING_DOLLAR) s_vDrop(pPort, pRx, "errorbits");
+        pRx->eReceiveState = WAITING_DOLLAR;
+      } else {
+        bEnough = s_bFeed(pPort, pRx, c) && ++nFrames >= FRAMES_PER_CALL;
+      }
+      pRx->u64Taken++;
     }
-    if (s_bFeed(pPort, pRx, c) && ++nFrames >= FRAMES_PER_CALL) return;
+    (void)L_QUEUE_DropBlock(queue, static_cast<U32>(nUsed));
+    if (bPassThrough) (void)L_QUEUE_PutBlock(Q_TRANSMIT_UART2, au8Echo, static_cast<U32>(nUsed));
+    if (bEnough) return;
   }
 }

@@ -26,6 +26,7 @@ struct T_NMEA_FRAME_EVENT {
   U32 u32Wrote;          // OK: T_NMEA_WROTE_ bits of the items written
   float fEPE;            // "IEPE" written, metres
   float fCOG;            // "IHDG" written, degrees
+  U64 u64Offset;         // the frame's first byte among those the port's framer took (from its state's start)
 };
 typedef void (*T_NMEA_FRAME_OBSERVER)(const NMEA_PORT_INFO* pNMEAPortInfo, const T_NMEA_FRAME_EVENT* pEvent);
 void T_NMEA_vSetFrameObserver(T_NMEA_FRAME_OBSERVER pfnObserver);

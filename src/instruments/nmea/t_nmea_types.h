@@ -139,6 +139,7 @@ struct RX_PARSE_INFO {
   U16 u16Length;
   U16 u16RunningChecksum;
   U16 u16GivenChecksum;
+  U64 u64Taken;  // elements taken from the queue since this state was made: the position of the one being fed
 };
 
 struct NMEA_SERIAL_INFO {

@@ -1,6 +1,7 @@
 // The UART task: channel table, trigger lists, receive and transmit steps, mailbox requests.
 #include "instruments/serial/t_uart.h"
 
+#include <algorithm>
 #include <atomic>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -69,11 +70,9 @@ const T_UART_SEAMS& s_seams() { return *s_pSeams.load(); }
 
 BOOLEAN s_bLineEnd(U8 c) { return c == 0x0D || c == 0x0A; }
 
-// Puts a received byte into the channel's receive queue; a full queue loses it.
-void s_vQueueByte(CHANNEL_CONTROL& channel, U8 c) {
-  const U16 element = c;
-  (void)L_QUEUE_Put(channel.queueReceive, &element);
-}
+// Received bytes go to the channel's receive queue in blocks of at most this many; what a full
+// queue has no room for is lost.
+constexpr U32 RECEIVE_BLOCK = 256;
 
 void s_vFreeTriggers(CHANNEL_CONTROL& channel) {
   CONDITIONAL_CHANNEL_LOCK* pEntry = channel.pConditionalList;
@@ -210,20 +209,35 @@ void T_UART_vHandleReceive(U8 u8Channel) {
       }
     }
   }
-  while (seams.pfnRxCharAvail(u8Channel)) {
-    const U8 c = static_cast<U8>(seams.pfnFetchRx(u8Channel));
-    if (channel.taskOwner != 0) {
-      s_vQueueByte(channel, c);
-    } else if (channel.bLastCharCR) {
-      for (CONDITIONAL_CHANNEL_LOCK* pEntry = channel.pConditionalList; pEntry != nullptr; pEntry = pEntry->pNext) {
-        if (pEntry->cTriggerCharacter != c) continue;
-        L_SEMA_Signal(pEntry->semaNotify);
-        s_vQueueByte(channel, c);
-        channel.taskOwner = pEntry->taskOwner;
-        break;
-      }
+  // What the driver holds goes to the owner's queue a block at a time, under one lock. A block
+  // is never larger than the queue's room: the driver keeps what a full queue cannot take.
+  U16 au16Block[RECEIVE_BLOCK];
+  bool bMore = true;
+  while (bMore) {
+    U32 u32Room = RECEIVE_BLOCK;
+    const QUEUE queue = channel.queueReceive;
+    if (queue >= 1 && queue <= nqueues) {
+      const S32 nQueued = L_QUEUE_Inquire(queue);
+      const S32 nDepth = static_cast<S32>(QueueParams[queue - 1].QParamDepth);
+      if (nQueued >= 0 && nDepth - nQueued < static_cast<S32>(u32Room)) u32Room = static_cast<U32>(std::max(nDepth - nQueued, 1));
     }
-    channel.bLastCharCR = s_bLineEnd(c);
+    U32 u32Block = 0;
+    while ((bMore = seams.pfnRxCharAvail(u8Channel) != FALSE) && u32Block < u32Room) {
+      const U8 c = static_cast<U8>(seams.pfnFetchRx(u8Channel));
+      if (channel.taskOwner != 0) {
+        au16Block[u32Block++] = c;
+      } else if (channel.bLastCharCR) {
+        for (CONDITIONAL_CHANNEL_LOCK* pEntry = channel.pConditionalList; pEntry != nullptr; pEntry = pEntry->pNext) {
+          if (pEntry->cTriggerCharacter != c) continue;
+          L_SEMA_Signal(pEntry->semaNotify);
+          au16Block[u32Block++] = c;  // the block is empty here: nothing is queued without an owner
+          channel.taskOwner = pEntry->taskOwner;
+          break;
+        }
+      }
+      channel.bLastCharCR = s_bLineEnd(c);
+    }
+    if (u32Block > 0) (void)L_QUEUE_PutBlock(queue, au16Block, u32Block);
   }
 }
 

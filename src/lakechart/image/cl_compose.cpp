@@ -65,13 +65,26 @@ void StretchYvBits(CL_BITMAP* image, int dx, int dy, int dw, int dh, int sx, int
     return;
   }
   // Shrinking: every source pixel goes to its destination pixel; the first source row that
-  // reaches a destination row writes it.
+  // reaches a destination row writes it. A later source row on the same destination row
+  // replaces a pixel only when its colour lies nearer (squared red, green and blue distance) to
+  // its own colour scaled by the coverage factor than the stored colour does.
+  const double coverage = 65536.0 / (static_cast<double>(rx) * static_cast<double>(ry));
+  auto nearer = [&](int X, int Y, U8 v) {
+    const CL_RGBQUAD& q = palette[v];
+    const ClColor& c = image->palette.colors[image->pixels[static_cast<size_t>(H - 1 - Y) * W + X]];
+    const double tr = q.rgbRed * coverage, tg = q.rgbGreen * coverage, tb = q.rgbBlue * coverage;
+    auto distance = [&](double r, double g, double b) {
+      return (r - tr) * (r - tr) + (g - tg) * (g - tg) + (b - tb) * (b - tb);
+    };
+    if (distance(q.rgbRed, q.rgbGreen, q.rgbBlue) < distance(c.ucRed, c.ucGreen, c.ucBlue)) put(X, Y, v);
+  };
   int lastRow = -1;
   for (int r = 0; r < sh; r++) {
     const int srow = sy + r;
     if (srow < 0 || srow >= th) continue;
     const int Y = dy + static_cast<int>(((static_cast<long>(r) << 8) * 256 / ry + 128) >> 8);
-    if (Y == lastRow || Y < 0 || Y >= H || Y >= dy + dh) continue;
+    if (Y < 0 || Y >= H || Y >= dy + dh) continue;
+    const bool later = Y == lastRow;
     lastRow = Y;
     const U8* src = pixels + static_cast<size_t>(th - 1 - srow) * tw;
     for (int k = 0; k < sw; k++) {
@@ -79,7 +92,11 @@ void StretchYvBits(CL_BITMAP* image, int dx, int dy, int dw, int dh, int sx, int
       if (scol < 0 || scol >= tw) continue;
       const int X = dx + static_cast<int>(((static_cast<long>(k) << 8) * 256 / rx + 128) >> 8);
       if (X < 0 || X >= W || X >= dx + dw) continue;
-      put(X, Y, src[scol]);
+      if (later) {
+        nearer(X, Y, src[scol]);
+      } else {
+        put(X, Y, src[scol]);
+      }
     }
   }
 }

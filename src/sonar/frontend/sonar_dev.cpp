@@ -21,6 +21,7 @@
 #include "board/host/hostfs.h"
 #include "core/service/l_clock.h"
 #include "core/service/log_me.h"
+#include "sonar/frontend/h_ppi_motor.h"
 #include "sonar/frontend/s_multi_tx.h"
 
 namespace {
@@ -48,8 +49,16 @@ struct OBJECT {
   double width;   // m along the track
 };
 
-// What a receive channel looks at, from the command it was given.
-enum LOOK { LOOK_DOWN, LOOK_PORT, LOOK_STARBOARD };
+// What a receive channel looks at, from the command it was given: straight down, or out along
+// a horizontal direction (a unit vector: along the track ahead, across it to starboard).
+struct LOOK {
+  bool down;
+  double along;
+  double across;
+};
+constexpr LOOK LOOK_DOWN = {true, 0.0, 0.0};
+constexpr LOOK LOOK_PORT = {false, 0.0, -1.0};
+constexpr LOOK LOOK_STARBOARD = {false, 0.0, 1.0};
 
 struct SCENE {
   double depth = 10.0;
@@ -155,8 +164,37 @@ double s_dBottomDepth(const SCENE& scene, double x) {
 // Along-track distance of a fish from abeam after x metres of travel, -20 to 20 m.
 double s_dFishAlong(double x) { return std::fmod(x + FISH_PERIOD_M / 2, FISH_PERIOD_M) - FISH_PERIOD_M / 2; }
 
-// An object is beside the boat while the travel within its period is below its width.
-bool s_bObjectAbeam(const OBJECT& o, double x) { return std::fmod(x, o.every) < o.width; }
+// An object stands at the along-track place x (boat travel plus an offset ahead) while the
+// place within its period is below its width.
+bool s_bObjectAbeam(const OBJECT& o, double x) {
+  double u = std::fmod(x, o.every);
+  if (u < 0) u += o.every;
+  return u < o.width;
+}
+
+// Where a beam looking `look` meets an object's line beside the track: *pHorizontal m out,
+// while the object stands there after x m of travel.
+bool s_bBeamMeetsObject(const OBJECT& o, LOOK look, double x, double* pHorizontal) {
+  if (o.across * look.across <= 0.0) return false;
+  const double t = o.across / look.across;
+  *pHorizontal = t;
+  return s_bObjectAbeam(o, x + t * look.along);
+}
+
+// The look of a 360 face at a motor position: 1,600 steps a turn clockwise from the bow, so
+// 400 looks to starboard and 1200 to port. Quarter turns are exact.
+LOOK s_lookAtPosition(S32 position) {
+  const S32 p = ((position % PPI_MOTOR_STEPS_PER_TURN) + PPI_MOTOR_STEPS_PER_TURN) % PPI_MOTOR_STEPS_PER_TURN;
+  switch (p) {
+    case 0: return {false, 1.0, 0.0};
+    case 400: return LOOK_STARBOARD;
+    case 800: return {false, -1.0, 0.0};
+    case 1200: return LOOK_PORT;
+    default: break;
+  }
+  const double angle = p * 2.0 * M_PI / PPI_MOTOR_STEPS_PER_TURN;
+  return {false, std::cos(angle), std::sin(angle)};
+}
 
 // The first sample of a range, clipped to count.
 U32 s_u32Clip(U32 k, U32 count) { return std::min(k, count); }
@@ -181,7 +219,7 @@ void s_vEchoProfile(const SCENE& scene, LOOK look, double x, U32 count, std::vec
   const double depth = s_dBottomDepth(scene, x);
   U32 kb = s_u32SampleOf(scene, depth);
   U32 bottomPeak = 230 + scene.hardness * 25 / 255;
-  if (look == LOOK_DOWN) {
+  if (look.down) {
     double ratio = 0.97 + 0.025 * scene.hardness / 255.0;
     double a = bottomPeak;
     // The echo holds its peak for the pulse and the footprint's spread, then decays.
@@ -190,19 +228,21 @@ void s_vEchoProfile(const SCENE& scene, LOOK look, double x, U32 count, std::vec
       if (k >= kb + BOTTOM_HOLD_SAMPLES) a *= ratio;
     }
   } else {
-    // The swath: the bottom from its slant range outward, weakening with range.
+    // The swath: the bottom from its slant range outward, weakening with range. The bottom
+    // scatters back far less than it reflects straight up, so a hard object beside the track
+    // stands out of it.
     const double metresPerSample = US_PER_SAMPLE * scene.speed / 2e6;
+    const double swathPeak = 80.0 + scene.hardness * 80.0 / 255.0;
     for (U32 k = kb; k < count; k++) {
       double r = std::max(depth, (k + 0.5) * metresPerSample);
-      double v = 40.0 + (bottomPeak - 40.0) * depth / r;
+      double v = 40.0 + (swathPeak - 40.0) * depth / r;
       out[k] = std::max(out[k], static_cast<U8>(v));
     }
-    // Each object on this side: its shadow (nothing comes back from the bottom it hides),
+    // Each object the beam meets: its shadow (nothing comes back from the bottom it hides),
     // then its own strong return from its top down to its foot.
-    const bool starboard = look == LOOK_STARBOARD;
     for (const OBJECT& o : scene.objects) {
-      if ((o.across > 0) != starboard || !s_bObjectAbeam(o, x)) continue;
-      double a = std::fabs(o.across);
+      double a = 0;
+      if (!s_bBeamMeetsObject(o, look, x, &a)) continue;
       double h = std::min(o.height, depth);
       U32 kBase = s_u32SampleOf(scene, std::sqrt(depth * depth + a * a));
       U32 kEnd = count;
@@ -213,8 +253,8 @@ void s_vEchoProfile(const SCENE& scene, LOOK look, double x, U32 count, std::vec
       for (U32 k = kBase + 1; k < kEnd; k++) out[k] = 0;
     }
     for (const OBJECT& o : scene.objects) {
-      if ((o.across > 0) != starboard || !s_bObjectAbeam(o, x)) continue;
-      double a = std::fabs(o.across);
+      double a = 0;
+      if (!s_bBeamMeetsObject(o, look, x, &a)) continue;
       double h = std::min(o.height, depth);
       U32 kTop = s_u32SampleOf(scene, std::sqrt((depth - h) * (depth - h) + a * a));
       U32 kBase = s_u32SampleOf(scene, std::sqrt(depth * depth + a * a));
@@ -223,10 +263,12 @@ void s_vEchoProfile(const SCENE& scene, LOOK look, double x, U32 count, std::vec
   }
   for (const FISH& f : scene.fish) {
     double along = s_dFishAlong(x);
-    if (look != LOOK_DOWN) {
-      // A side fan is thin along the track and sees the fish on its own side (or under the boat).
-      if (std::fabs(along) > SIDE_FAN_HALF_M) continue;
-      if ((look == LOOK_STARBOARD && f.across < 0) || (look == LOOK_PORT && f.across > 0)) continue;
+    if (!look.down) {
+      // A sideways fan is thin across its direction and sees the fish in front of it (or under
+      // the boat) within its half width.
+      const double off = std::fabs(along * look.across - f.across * look.along);
+      const double ahead = along * look.along + f.across * look.across;
+      if (off > SIDE_FAN_HALF_M || ahead < 0.0) continue;
     }
     double range = std::sqrt(f.metres * f.metres + f.across * f.across + along * along);
     double scale = range > f.metres ? (1.0 + f.metres / range) / 2.0 : 1.0;
@@ -245,18 +287,30 @@ bool s_bHasGeometry(const SCENE& scene) {
 
 // Which way each channel of a sequence looks. A sequence that drives the side-looking outputs
 // (a pulse on output 2, or a pulse on output 3 while receiver 2 listens) gives channel 1 the
-// port beam and channel 2 the starboard beam; every other channel looks down.
+// port beam and channel 2 the starboard beam; every other channel looks down. A sequence whose
+// side pulses drive one face alone (output 2 or output 3, never both: the 360 pod's ping) looks
+// where the motor stands: channel 1 at its position, channel 2 half a turn on.
 void s_vLooks(const SCENE& scene, const TX_SEQUENCE& sequence, LOOK looks[RX_CHANNELS]) {
   bool side = false;
+  U8 faces = 0;
   const bool receiver2 = (sequence.bRxEnable & 0x0C) != 0x0C;
   for (const TX_PULSE& p : sequence.TxPulse) {
     if (p.u16TxFreq == 0) continue;
-    if ((p.u8TxOutput & 0x02) != 0 || ((p.u8TxOutput & 0x04) != 0 && receiver2)) side = true;
+    if ((p.u8TxOutput & 0x02) != 0 || ((p.u8TxOutput & 0x04) != 0 && receiver2)) {
+      side = true;
+      faces = static_cast<U8>(faces | ((p.u8TxOutput & 0x06) == 0x06 ? 0x80 : (p.u8TxOutput & 0x06)));
+    }
   }
   if (!s_bHasGeometry(scene)) side = false;
   looks[0] = LOOK_DOWN;
   looks[1] = side ? LOOK_PORT : LOOK_DOWN;
   looks[2] = side ? LOOK_STARBOARD : LOOK_DOWN;
+  if (side && (faces == 0x02 || faces == 0x04)) {
+    const PPI_MOTOR_STATE m = H_PPI_MOTOR_GetState();
+    const S32 position = m.bInitialized ? m.s32CurrentPPIPosition : PPI_MOTOR_START_POSITION;
+    looks[1] = s_lookAtPosition(position);
+    looks[2] = s_lookAtPosition(position + PPI_MOTOR_STEPS_PER_TURN / 2);
+  }
 }
 
 bool s_bReceiverOn(U8 rxEnable, U32 channel) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -356,6 +357,55 @@ TEST(BaTide, NextHighAndLowWater) {
   ba_next_primary_tide(&e, &still, 836000000u);
   EXPECT_EQ(e.kind, NOTIDE);
   EXPECT_EQ(e.time, 836000000u + 144000u);
+}
+
+TEST(BaTide, TheClockLevelSeriesAndEventsOfABlock) {
+  // Shifted by 14 hours (a caller far from the station's zone): the clock value L predicts at
+  // L - shift - 2000-01-01, whole, not cut to 16 bits.
+  BA_TIDE_PARAM b = Block(1500, 500, 100, 80, 20, 5);
+  b.local_offset = 14 * 3600;
+  const S64 L = static_cast<S64>(836000000u) + TC_UNIX_2000 + b.local_offset;
+  // 25 hours at 15 minutes (100 heights), then 300 heights (two batches of the 256-value buffer),
+  // against the single heights.
+  std::vector<TIDE> out(300);
+  std::vector<S32> buffer(256);
+  ASSERT_EQ(TC_ba_compute_primary_tide_array(&b, L, 900, 100, out.data(), buffer.data()), TC_SUCCESS);
+  for (U32 i = 0; i < 100; i++) {
+    const S32 mm = ba_compute_primary_tide(&b, 836000000u + 900u * i);
+    EXPECT_NEAR(out[i].Intensity, mm * 0.001, 0.0025) << i;
+    EXPECT_EQ(out[i].Time, L + 900 * static_cast<S64>(i));
+    if (i > 0) {
+      const S32 before = static_cast<S32>(std::lround(out[i - 1].Intensity * 1000));
+      EXPECT_EQ(out[i].Type, std::lround(out[i].Intensity * 1000) > before ? RISING : FALLING) << i;
+    }
+  }
+  EXPECT_EQ(out[0].Type, out[1].Type);
+  ASSERT_EQ(TC_ba_compute_primary_tide_array(&b, L, 300, 300, out.data(), buffer.data()), TC_SUCCESS);
+  EXPECT_NEAR(out[299].Intensity, ba_compute_primary_tide(&b, 836000000u + 300u * 299) * 0.001, 0.0025);
+  EXPECT_EQ(out[299].Time, L + 300 * 299);
+  // One value: no second to copy from; a first height above 0 is RISING (the value before it
+  // counts as 0).
+  TIDE one{};
+  S32 raw = 0;
+  ASSERT_EQ(TC_ba_compute_primary_tide_array(&b, L, 0, 1, &one, &raw), TC_SUCCESS);
+  EXPECT_EQ(one.Type, raw > 0 ? RISING : FALLING);
+  // The next high and low waters on the clock scale, as the inner search finds them.
+  TIDE ev[4];
+  ASSERT_EQ(TC_ba_next_primary_tides(&b, L, ev, 4), TC_SUCCESS);
+  U32 t = 836000000u;
+  for (int i = 0; i < 4; i++) {
+    TIDE_EVENT e{};
+    ba_next_primary_tide(&e, &b, t);
+    EXPECT_EQ(ev[i].Type, e.kind) << i;
+    EXPECT_EQ(ev[i].Time, static_cast<S64>(e.time) + TC_UNIX_2000 + b.local_offset) << i;
+    EXPECT_DOUBLE_EQ(ev[i].Intensity, ba_compute_primary_tide(&b, e.time) * 0.001) << i;
+    if (i > 0) {
+      EXPECT_NE(ev[i].Type, ev[i - 1].Type) << i;
+    }
+    t = e.time + 10800;
+  }
+  // Before 2000 on the prediction scale: a conversion failure, nothing predicted.
+  EXPECT_EQ(TC_ba_next_primary_tides(&b, TC_UNIX_2000, ev, 1), TC_ERR_CONVERSION);
 }
 
 }  // namespace

@@ -318,4 +318,118 @@ TEST_F(BaSecondaryTest, AStandardPortWithoutTideIsADegenerateInterpolation) {
   EXPECT_EQ(tc_GetTidesByPortCode(&t, 2, UT_DATETIME{150626, 0}, 25, 5, s), TC_ERR_KIND);
 }
 
+TEST_F(BaSecondaryTest, TwoHighWatersUnderSixHoursWithoutALowGiveOneSlotWithTheHigher) {
+  // M2 1.0 m with a sixth-diurnal term (coefficient 0.10 or 0.12 at about 180 degrees) and a little
+  // K1: a double high water whose dip the search steps over, the two highs about two hours apart;
+  // in the first port the earlier is higher, in the second the later.
+  struct Case {
+    float f6, phase;
+  } cases[] = {{0.10f, 180.0f}, {0.12f, 175.0f}};
+  S64 midnight = 0;
+  ASSERT_TRUE(tc_bDateTimeToSeconds(150626, 0, &midnight));
+  for (const Case& c : cases) {
+    const float pairs[4][2] = {{100, 1.0f}, {0, 0}, {30, 0.05f}, {0, 0}};
+    std::vector<U8> b = Standard(pairs);
+    std::vector<U8> f6;
+    Float(f6, c.phase);
+    Float(f6, c.f6);
+    std::copy(f6.begin(), f6.end(), b.begin() + 76);
+    OpenRecords({Record(0x80, b)});
+    BA_TIDE_DATA st;
+    tc_InitBATideStruct(&st, &t);
+    UINT32 offset = 0;
+    bp_SetFilterQualifier(&t, TIDE_STATION);
+    ASSERT_EQ(bp_CheckPortDataService(&t, 1, 1, &offset), BP_SUCCESS);
+    U32 kind = 0x80;
+    ASSERT_EQ(tc_BATideDataLoad(&st, 1, offset, 0, 88, &kind), TC_SUCCESS);
+    BA_TIDE_PARAM p{};
+    ASSERT_EQ(tc_GetTideParamByDate(&st, 150626, 0, &p), TC_SUCCESS);
+    // The searched events of the day: two high waters in a row, less than 6 hours apart.
+    BA_EVENT prev{NOTIDE, 0, 0}, first{NOTIDE, 0, 0}, second{NOTIDE, 0, 0};
+    S64 from = midnight - 7200;
+    for (int i = 0; i < 8 && second.kind == NOTIDE; i++) {
+      BA_EVENT e{};
+      ASSERT_EQ(tc_BANextEvent(&st, &p, from, &e), TC_SUCCESS);
+      if (e.kind == HIGH_TIDE && prev.kind == HIGH_TIDE && e.at - prev.at < 21600 && e.at < midnight + 86400 - 3600) {
+        first = prev;
+        second = e;
+      }
+      prev = e;
+      from = e.at + 3600;
+    }
+    ASSERT_EQ(second.kind, HIGH_TIDE) << c.phase;
+    ASSERT_NE(first.height, second.height);
+    const BA_EVENT& higher = first.height > second.height ? first : second;
+    // The day's table: one slot for both, holding the higher, between a low before and after.
+    DAILY_TIDES day{};
+    ASSERT_EQ(tc_DailyTidesByPortCode(&t, 1, 150626, &day), TC_SUCCESS);
+    int inPair = 0;
+    for (int i = 0; i < 5; i++) {
+      const TIDE& e = day.Tide[i];
+      if (e.Type == NOTIDE) continue;
+      if (i > 0 && day.Tide[i - 1].Type != NOTIDE) {
+        EXPECT_NE(e.Type, day.Tide[i - 1].Type) << c.phase << " slot " << i;
+      }
+      const S64 at = midnight + Secs(e.Time);
+      if (at < first.at - 60 || at > second.at + 60) continue;
+      inPair++;
+      EXPECT_EQ(e.Type, HIGH_TIDE);
+      EXPECT_NEAR(static_cast<double>(at), static_cast<double>(higher.at), 30.0) << c.phase;
+      EXPECT_DOUBLE_EQ(e.Intensity, higher.height) << c.phase;
+    }
+    EXPECT_EQ(inPair, 1) << c.phase;
+  }
+}
+
+TEST(BaSecondary, AStandardDayIsMadeTheSecondaryPortsInPlace) {
+  // Fixed differences HW +30 min, LW -20 min; dHWS 0.5, dHWN 0.3 between MHWS 5.0 and MHWN 4.0;
+  // dLWN 0.1, dLWS 0.0 between MLWN 1.5 and MLWS 0.5; no seasonal corrections.
+  BA_TIDE_DATA st;
+  tc_InitBATideStruct(&st, nullptr);
+  const float levels[4] = {5.0f, 4.0f, 1.5f, 0.5f}, heights[4] = {0.5f, 0.3f, 0.1f, 0.0f};
+  for (int i = 0; i < 4; i++) {
+    st.levels[i] = levels[i];
+    st.height_difference[i] = heights[i];
+  }
+  st.time_difference[0] = 1800;
+  st.time_difference[2] = -1200;
+  struct Case {
+    UCHAR type;
+    S32 time;         // the standard event about the date (HHMMSS, may lie outside the day)
+    double height;
+    UCHAR expectedType;
+    S32 expectedTime;
+    double expectedHeight;
+  } cases[] = {
+      {LOW_TIDE, -1000, 0.6, NOTIDE, 0, 0},                   // 23:50 the day before -> 23:30: gone
+      {LOW_TIDE, 2500, 0.6, LOW_TIDE, 500, 0.6 + 0.0 + 0.1 * 0.1},   // 00:25 -> 00:05
+      {HIGH_TIDE, 62000, 4.5, HIGH_TIDE, 65000, 4.5 + 0.3 + 0.5 * 0.2},
+      {HIGH_TIDE, 234500, 4.5, NOTIDE, 0, 0},                // 00:15 the day after: gone
+      {LOW_TIDE, 240500, 1.0, LOW_TIDE, 234500, 1.0 + 0.0 + 0.5 * 0.1},   // 00:05 the day after -> 23:45
+  };
+  DAILY_TIDES day{};
+  for (int i = 0; i < 5; i++) day.Tide[i] = TIDE{cases[i].type, cases[i].time, cases[i].height};
+  ASSERT_EQ(tc_BASecondaryDailyTides(&st, 150626, &day), TC_SUCCESS);
+  for (int i = 0; i < 5; i++) {
+    const Case& c = cases[i];
+    EXPECT_EQ(day.Tide[i].Type, c.expectedType) << c.time;
+    if (c.expectedType == NOTIDE) continue;
+    EXPECT_EQ(day.Tide[i].Time, c.expectedTime) << c.time;
+    EXPECT_NEAR(day.Tide[i].Intensity, c.expectedHeight, 1e-6) << c.time;   // levels held as floats
+  }
+  // Without HW height differences the high waters become NOTIDE, the lows stay; a NOTIDE slot
+  // stays as it is.
+  st.height_difference[0] = st.height_difference[1] = tc_MissingValue();
+  DAILY_TIDES d2{};
+  d2.Tide[0] = TIDE{HIGH_TIDE, 62000, 4.5};
+  d2.Tide[1] = TIDE{LOW_TIDE, 122000, 1.0};
+  d2.Tide[2] = TIDE{NOTIDE, 0, 0};
+  d2.Tide[3] = d2.Tide[4] = d2.Tide[2];
+  ASSERT_EQ(tc_BASecondaryDailyTides(&st, 150626, &d2), TC_SUCCESS);
+  EXPECT_EQ(d2.Tide[0].Type, NOTIDE);
+  EXPECT_EQ(d2.Tide[1].Type, LOW_TIDE);
+  EXPECT_EQ(d2.Tide[1].Time, 120000);
+  EXPECT_EQ(d2.Tide[2].Type, NOTIDE);
+}
+
 }  // namespace

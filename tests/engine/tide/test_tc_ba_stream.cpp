@@ -253,7 +253,9 @@ TEST_F(BaStreamTest, SeriesAndSingleValuesThroughThePublicFunctions) {
     EXPECT_GE(s[i].Direction, 0.0);
     EXPECT_LT(s[i].Direction, 360.0);
   }
-  EXPECT_EQ(s[99].Time, 244500);
+  // The last slot, 24:45 to 25:00, holds its record's time (the hours keep their own instants).
+  EXPECT_GE(s[99].Time, 244500);
+  EXPECT_LT(s[99].Time, 250000);
   CURRENT one{};
   ASSERT_EQ(tc_GetCurrentByPortCode(&t, 2, UT_DATETIME{150626, 13000}, &one), TC_SUCCESS);
   // (The series weighs springs and neaps once for its start; the single value for its instant.)
@@ -261,6 +263,76 @@ TEST_F(BaStreamTest, SeriesAndSingleValuesThroughThePublicFunctions) {
   // The flat stream is still computed, and says so.
   EXPECT_EQ(tc_GetCurrentByPortCode(&t, 3, UT_DATETIME{150626, 13000}, &one), TC_FLAT_STREAM);
   EXPECT_NEAR(one.Intensity, 1.0, 1e-9);
+}
+
+TEST_F(BaStreamTest, TheSeriesPlacesTheTabulatedHoursInTheirSlotsAndFillsBetween) {
+  Load(2);
+  S64 S = 0;
+  ASSERT_TRUE(tc_bDateTimeToSeconds(150626, 0, &S));
+  constexpr S64 D = 900;   // step 5
+  CURRENT out[101];
+  out[100].Type = 99;
+  ASSERT_EQ(tc_BACurrents(&tide, &stream, 150626, 0, 25, 5, out), TC_SUCCESS);
+  EXPECT_EQ(out[100].Type, 99);
+  SINT kind = 0;
+  FLOAT P = 0;
+  ASSERT_EQ(tc_DaySpringNeapRatio(&stream, S, &kind, &P), TC_SUCCESS);
+  S32 ev[4];
+  ASSERT_EQ(tc_FindBACurrentOffsets(&stream, kind, P, ev), TC_SUCCESS);
+  SINT n = 0;
+  S64 hw[3];
+  ASSERT_EQ(tc_GetHWTides(&tide, 150626, &n, hw), TC_SUCCESS);
+  ASSERT_GE(n, 2);
+  // Every record's time lies within its slot.
+  for (S64 i = 0; i < 100; i++) {
+    const S64 at = S + ut_timeofstosecs(static_cast<UT_TIMEOFS>(out[i].Time));
+    EXPECT_GE(at, S + i * D) << i;
+    EXPECT_LT(at, S + (i + 1) * D) << i;
+  }
+  // The hours of the day's high waters (the same weight all day) in the slots of their instants,
+  // each the row itself.
+  const auto slotOf = [&](S64 at) { return (at - S) / D; };
+  int placed = 0;
+  for (int w = 0; w < n; w++) {
+    for (int h = -6; h <= 6; h++) {
+      const S64 at = hw[w] + 3600 * h;
+      if (at < S || at >= S + 86400) continue;
+      const CURRENT& c = out[slotOf(at)];
+      CURRENT row{};
+      tc_BADayCurrent(&stream, h, kind, P, &row);
+      EXPECT_EQ(c.Time, ut_secstotimeofs(static_cast<S32>(at - S))) << w << " " << h;
+      EXPECT_NEAR(c.Intensity, row.Intensity, 1e-9) << w << " " << h;
+      EXPECT_DOUBLE_EQ(c.Direction, row.Direction) << w << " " << h;
+      // Flood from the slack before flood (-2) to the slack before ebb (+4), ebb from there.
+      const bool flood = h >= ev[0] && h < ev[2];
+      EXPECT_EQ(c.Type, flood ? FLOOD_CURRENT : EBB_CURRENT) << w << " " << h;
+      placed++;
+    }
+  }
+  EXPECT_GE(placed, 20);
+  // Between hours +1 (45 degrees) and +2 (350 degrees) of the first high water: linear in the
+  // slots, the direction through north; the kind of the earlier record.
+  const S64 g = slotOf(hw[0] + 3600), i = slotOf(hw[0] + 7200);
+  ASSERT_GE(g, 0);
+  ASSERT_GT(i - g, 2);
+  CURRENT r1{}, r2{};
+  tc_BADayCurrent(&stream, 1, kind, P, &r1);
+  tc_BADayCurrent(&stream, 2, kind, P, &r2);
+  for (S64 k = g + 1; k < i; k++) {
+    const double f = static_cast<double>(k - g) / static_cast<double>(i - g);
+    EXPECT_NEAR(out[k].Intensity, (1 - f) * r1.Intensity + f * r2.Intensity, 1e-9) << k;
+    EXPECT_NEAR(out[k].Direction, std::fmod(45.0 - 55.0 * f + 360.0, 360.0), 1e-9) << k;
+    EXPECT_EQ(out[k].Type, FLOOD_CURRENT) << k;
+    EXPECT_EQ(ut_timeofstosecs(static_cast<UT_TIMEOFS>(out[k].Time)),
+              ut_timeofstosecs(static_cast<UT_TIMEOFS>(out[g].Time)) + (k - g) * D) << k;
+  }
+  // A flat table: every record without a phase, and the code says so.
+  Load(3);
+  ASSERT_EQ(tc_BACurrents(&tide, &stream, 150626, 0, 25, 5, out), TC_FLAT_STREAM);
+  for (int k = 0; k < 100; k++) {
+    EXPECT_EQ(out[k].Type, UNDIRECT_CURRENT) << k;
+    EXPECT_NEAR(out[k].Intensity, 1.0, 1e-9) << k;
+  }
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 // 31) and each comes up and is drawn; the view task never sticks on one of them. With a
 // side-scan transducer fitted in normal run, the side-looking views draw the side pictures,
 // the down-looking panes show the picture fused from the side beams, and the sonar cursor's
-// ZOOM IN opens the side inset.
+// ZOOM IN opens the side inset. Under way over a sloping bottom with a rock beside the track,
+// the rock's side of the side view is the brighter one and the down-looking bottom moves.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <filesystem>
@@ -232,6 +234,56 @@ bool CornerMarks(const TestPng& p, U32 xIn, U32 xOut, U32 pWidth[2]) {
   return left ? f0 >= 2 && f0 <= 6 && f1 >= 2 && f1 <= 6 : t0 >= 1017 && t0 <= 1021 && t1 >= 1017 && t1 <= 1021;
 }
 
+// A pixel's luminance, 0-255, from its RGB565 colour.
+double Luminance(COLOR c) {
+  const double r = ((c >> 11) & 31) * 255.0 / 31, g = ((c >> 5) & 63) * 255.0 / 63, b = (c & 31) * 255.0 / 31;
+  return 0.299 * r + 0.587 * g + 0.114 * b;
+}
+
+// The strong pixels (luminance above 150) of the full side view's picture (rows 130-555, above
+// the depth readout and below the range digits and the boat icon) left of its strip (columns
+// 0-508, the port beam) and right of it (513-1023, the starboard beam).
+void StrongHalves(const TestPng& p, U32* pPort, U32* pStarboard) {
+  *pPort = *pStarboard = 0;
+  for (U32 y = 130; y <= 555; y++)
+    for (U32 x = 0; x < 1024; x++)
+      if ((x < 509 || x > 512) && Luminance(p.at(x, y)) > 150) (x < 509 ? *pPort : *pStarboard) += 1;
+}
+
+// An echo colour of any strength: brighter than the water (luminance above 60), not a grey
+// (the depth lines and digits are white).
+bool AnyEcho(COLOR c) {
+  const int r = ((c >> 11) & 31) * 255 / 31, g = ((c >> 5) & 63) * 255 / 63, b = (c & 31) * 255 / 31;
+  const bool grey = std::abs(r - g) < 24 && std::abs(g - b) < 24 && std::abs(r - b) < 24;
+  return !grey && Luminance(c) > 60;
+}
+
+// How far the bottom's top row moves across the newest 150 columns of the down-looking view's
+// history (it scrolls to the left; about 10 s): per column (every 2nd), the first row from the
+// top, below the surface's echo, that begins a run of 3 echo pixels; the highest minus the
+// lowest such row.
+U32 BottomRowSpan(const TestPng& p) {
+  U32 highest = 0, lowest = 600;
+  for (U32 x = 874; x < 1024; x += 2) {
+    bool water = false;
+    U32 run = 0;
+    for (U32 y = 599; y-- > 0;) {
+      const bool strong = AnyEcho(p.at(x, y));
+      if (!water) {
+        water = !strong && y < 560;
+        continue;
+      }
+      run = strong ? run + 1 : 0;
+      if (run == 3) {
+        highest = std::max(highest, y + 2);
+        lowest = std::min(lowest, y + 2);
+        break;
+      }
+    }
+  }
+  return highest >= lowest ? highest - lowest : 0;
+}
+
 TEST(ImagingRun, TheImagingAndZoomViewsComeUpAndDraw) {
   const std::string board = TEST_FreshBoard("-imaging-views");
   // The built-in simulation recording as the build generated it: its beam 3 replays as the
@@ -404,6 +456,34 @@ TEST(ImagingRun, TheSideLookingViewsDrawTheSideScanPictures) {
                           return upper > 200 && upper < 400 && lower > 0 && std::abs(upper - (1023 - lower)) <= 8;
                         },
                         &png));
+
+  // The boat under way over a sloping bottom with a rock 10 m to starboard: the starboard half
+  // of the full side view holds the rock's strong echoes, the port half not; the down-looking
+  // view's bottom climbs and falls across its history; the rock to port swaps the halves.
+  for (const char* line : {"sonar fish clear", "sonar depth 10", "sonar ramp 17 60", "sonar object 10 3 15",
+                           "sonar travel 3"})
+    ASSERT_TRUE(unit.Send(line)) << line;
+  U32 port = 0, starboard = 0;
+  EXPECT_TRUE(unit.Show(23, "the rock's echoes fill the starboard half", [&](const TestPng& p) {
+    StrongHalves(p, &port, &starboard);
+    return starboard >= port + 600;
+  }, &png)) << "strong pixels: port " << port << ", starboard " << starboard;
+  std::filesystem::copy_file(board + "/last.png", board + "/rock-starboard.png",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::cerr << "strong pixels with the rock to starboard: port " << port << ", starboard " << starboard << "\n";
+  U32 span = 0;
+  EXPECT_TRUE(unit.Show(22, "the down-looking bottom climbs and falls across the history",
+                        [&](const TestPng& p) { return (span = BottomRowSpan(p)) >= 60; }, &png))
+      << "span " << span;
+  std::filesystem::copy_file(board + "/last.png", board + "/bottom.png", std::filesystem::copy_options::overwrite_existing);
+  for (const char* line : {"sonar object clear", "sonar object -10 3 15"}) ASSERT_TRUE(unit.Send(line)) << line;
+  EXPECT_TRUE(unit.Show(23, "with the rock to port the halves change sides", [&](const TestPng& p) {
+    StrongHalves(p, &port, &starboard);
+    return port >= starboard + 600;
+  }, &png)) << "strong pixels: port " << port << ", starboard " << starboard;
+  std::cerr << "strong pixels with the rock to port: port " << port << ", starboard " << starboard << "; bottom span "
+            << span << "\n";
+
   const ChildResult r = unit.End();
   if (HasFailure()) std::cerr << "the unit's log:\n" << r.out.substr(r.out.size() > 20000 ? r.out.size() - 20000 : 0);
   EXPECT_EQ(r.status, 2) << r.err;
