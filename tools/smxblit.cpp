@@ -13,18 +13,29 @@
 // the bottom-type blit with S raster cells per pixel. The bitmap is black, or IMAGE.png in
 // RGB565. Clip and centre are screen pixels counted up from the bottom. Prints
 // "smxblit pixels K", the pixels changed; exits 2 on bad arguments or files.
+//
+//   smxblit bars DIR
+//
+// writes the colour-bar pictures of the chart panes into DIR as RGBA PNGs, each drawn from the
+// live chart's palette it stands for (assets/icons/png/smx holds the result):
+// soundmesh_generic_palette_1..12.png (127 x 13, the depth palettes 1, 2, 3, 6, 8, 9, 10, 11,
+// 31-34, shallow on the left), soundmesh_range_colorbar.png (115 x 11, a light-to-dark range),
+// soundmesh_hardness_palette_1..6.png (127 x 40) and soundmesh_vegetation_palette_1..7.png
+// (127 x 45), soft or bare on the left. Every picture has a one-pixel black rim.
 #include <png.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "board/host/png_dump.h"
+#include "livemap/u_mapgenerator_render.h"
 #include "nav/overlay/t_nav_smx_blit.h"
 
 namespace {
@@ -100,9 +111,65 @@ bool s_bReadUnder(const std::string& path, std::vector<U16>* pOut) {
   return true;
 }
 
+// One bar: w x h, a black rim, the colours left to right across the inside.
+bool s_bWriteBar(const std::string& path, S32 w, S32 h, const std::vector<Union_CLR>& colours) {
+  std::vector<U8> rgba(static_cast<size_t>(w) * h * 4, 0);
+  for (S32 y = 0; y < h; y++) {
+    for (S32 x = 0; x < w; x++) {
+      U8* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+      p[3] = 255;
+      if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || colours.empty()) continue;  // black
+      const size_t i = static_cast<size_t>(x - 1) * colours.size() / static_cast<size_t>(w - 2);
+      p[0] = colours[i].cColor.r;
+      p[1] = colours[i].cColor.g;
+      p[2] = colours[i].cColor.b;
+    }
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(w);
+  image.height = static_cast<png_uint_32>(h);
+  image.format = PNG_FORMAT_RGBA;
+  return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+}
+
+// A palette's colours up to its end marker (at most 64).
+std::vector<Union_CLR> s_palette(const Union_CLR* p) {
+  std::vector<Union_CLR> out;
+  for (size_t i = 0; p != nullptr && i < 64 && p[i].u32Color != SMX_PALETTE_END; i++) out.push_back(p[i]);
+  return out;
+}
+
+int s_bars(const std::string& dir) {
+  U_MAPGENERATOR_vInitSoundmeshRendering();
+  static const S32 kGeneric[12] = {1, 2, 3, 6, 8, 9, 10, 11, 31, 32, 33, 34};
+  bool ok = true;
+  for (S32 i = 0; i < 12; i++)
+    ok = ok && s_bWriteBar(dir + "/soundmesh_generic_palette_" + std::to_string(i + 1) + ".png", 127, 13,
+                           s_palette(U_MAPGENERATOR_pDepthPalette(kGeneric[i])));
+  std::vector<Union_CLR> range;
+  for (S32 k = 0; k < 16; k++) {
+    Union_CLR c{};
+    const U8 v = static_cast<U8>(230 - k * 12);
+    c.cColor = {v, v, static_cast<U8>(std::min(255, v + 20)), 255};
+    range.push_back(c);
+  }
+  ok = ok && s_bWriteBar(dir + "/soundmesh_range_colorbar.png", 115, 11, range);
+  for (S32 p = 1; p <= 6; p++)
+    ok = ok && s_bWriteBar(dir + "/soundmesh_hardness_palette_" + std::to_string(p) + ".png", 127, 40,
+                           s_palette(U_MAPGENERATOR_pBTPalette(1, p)));
+  for (S32 p = 1; p <= 7; p++)
+    ok = ok && s_bWriteBar(dir + "/soundmesh_vegetation_palette_" + std::to_string(p) + ".png", 127, 45,
+                           s_palette(U_MAPGENERATOR_pBTPalette(2, p)));
+  if (!ok) return s_usage("the bars cannot be written");
+  std::printf("smxblit bars 26\n");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "bars") return s_bars(argv[2]);
   if (argc < 5) return s_usage("too few arguments");
   const std::string kind = argv[1];
   if (kind != "depth" && kind != "bt") return s_usage("the kind is depth or bt");

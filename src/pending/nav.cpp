@@ -17,11 +17,8 @@ void T_NAV_vDeleteTargetListIndex(ULONG, int) { PENDING_NOT_IN_THIS_BUILD("T_NAV
 #include "ui/menu/t_menu_services.h"
 
 
-// The live chart's palette pictures (depth, highlight, shallow water, bottom type): none yet, the selector rows show their values.
+// The live chart's highlight and shallow-water colour pictures: none yet, the selector rows show their values.
 #include "nav/task/t_nav_services.h"
-const ICON* const g_SMX_Menu_Hardness_Palette[6] = {};
-const ICON* const g_SMX_Menu_Vegetation_Palette[7] = {};
-const ICON* const g_SMX_Menu_Generic_Palette[12] = {};
 const ICON* const g_SMX_Menu_DepthHighlight_Palette[2] = {};
 const ICON* const g_SMX_Menu_ShallowWater_Palette[2] = {};
 // The data manager's lake dialogs: none opens (the lake lists answer "Lake List Empty"), no
@@ -141,16 +138,10 @@ void T_NAV_vAisTargetList(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vAisTargetLis
 // The renderers of the chart overlay that the radar and sweep overlays draw through: nothing
 // is drawn, names have no width.
 #include "nav/motor/t_nav_vectro_radar.h"
-void T_NAV_vRenderSMXColorBar(NAV_VIEW_INFO*, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderSMXColorBar"); }
 // The snapshot thumbnail layer of the cursor waypoint: nothing drawn.
 #include "nav/overlay/t_nav_overlay.h"
 void T_NAV_vDrawPreviewThumbnail(BITMAP*, WINDOW_SPECIFICATION_POINTER) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawPreviewThumbnail");
-}
-// The live-chart overlay of a chart image copy: nothing drawn.
-#include "chart/render/t_chart_placement.h"
-void T_NAV_vRenderSMX(NAV_VIEW_INFO*, BITMAP*, S32, S32, S32, S32, S32, S32, BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_vRenderSMX");
 }
 
 

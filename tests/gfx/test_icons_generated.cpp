@@ -239,8 +239,9 @@ TEST_F(IconSet, RgbaIconsAreThePngPixelsAsPixelRecords) {
     }
     checked++;
   }
-  EXPECT_EQ(checked, 217);  // every RGBA icon of the manifest: the boats, north-up, move/copy arrows, the
-                           // proximity flag, the AIS vessels and the bird's-eye arrows included
+  EXPECT_EQ(checked, 243);  // every RGBA icon of the manifest: the boats, north-up, move/copy arrows, the
+                           // proximity flag, the AIS vessels, the bird's-eye arrows and the live
+                           // chart's colour bars included
 }
 
 TEST_F(IconSet, DocsListEveryIcon) {

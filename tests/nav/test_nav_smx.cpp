@@ -85,6 +85,10 @@ const T_NAV_SMX_SEAMS kTiles = {
       *a = t.minLat, *b = t.maxLat, *c = t.minLon, *d = t.maxLon;
       return t.flags;
     },
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 constexpr S32 W = 200, H = 160;

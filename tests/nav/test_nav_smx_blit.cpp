@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "livemap/u_mapgenerator_render.h"
 #include "nav/overlay/t_nav_smx_blit.h"
 #include "support/test_bitmap.h"
 
@@ -132,6 +133,66 @@ TEST(SmxDepthBlit, NearestUpToAThousandthOfARadianBilinearBeyond) {
   size_t mixed = 0;
   for (COLOR c : bilinear.colours()) mixed += plain.count(c) == 0;
   EXPECT_GE(mixed, 1u);  // the edge between the two entries is interpolated
+}
+
+TEST(SmxDepthBlit, TheEarlierFormPlacesTheRasterByAnchorAndRotationCentre) {
+  U_MAPGENERATOR_vInitSoundmeshRendering();
+  const S32 T = U_MAPGENERATOR_s32GetSoundmeshTransparencyColorIndex();
+  ASSERT_GE(T, 0);
+  ASSERT_LT(T, 32);
+  const S32 n = 32;
+  const U8 a = static_cast<U8>(T == 1 ? 3 : 1), b = static_cast<U8>(T == 2 ? 4 : 2);
+  const std::vector<U8> r = Raster(n, [&](S32 u, S32) { return u == 0 ? T : u < 16 ? a : b; });
+  T_NAV_vUpdateSMXNeonColorPaletteVector(Palette(255).data(), 32);
+  // Anchor at the clip's centre and the raster's middle as the rotation centre: the same
+  // pixels as the descriptor's form over the whole raster.
+  Pane v2, early;
+  Depth(v2, r, n, 0.3, Whole(n, T));
+  const IMAGE32 img = {r.data(), nullptr, n, n, 0};
+  const POINT centre{W / 2, H / 2}, middle{n / 2, n / 2};
+  vPutRotatedSMX(&early.bmp, &img, &centre, &middle, 0.3, 0, 0, W, H);
+  EXPECT_EQ(early.store, v2.store);
+  // Another anchor moves the picture with it; the transparent column stays undrawn.
+  Pane moved;
+  const POINT shifted{W / 2 + 5, H / 2 - 3};
+  vPutRotatedSMX(&moved.bmp, &img, &shifted, &middle, 0.0, 0, 0, W, H);
+  Pane plain;
+  Depth(plain, r, n, 0.0, Whole(n, T));
+  for (S32 y = 8; y < H - 8; y++)
+    for (S32 x = 8; x < W - 8; x++) EXPECT_EQ(moved.at(x + 5, y - 3), plain.at(x, y)) << x << "," << y;
+  EXPECT_EQ(plain.at(W / 2 - n / 2, H / 2), 0x0841);  // column 0, the transparent index
+}
+
+TEST(SmxPixels, TheConversionsWithoutCallers) {
+  struct Case {
+    S32 x, y, ppm;
+    POINT plain;
+  } const cases[] = {{8, -8, 65536, {1 + 10, 0 + 20}},
+                     {1000000, 3, 196623, {187500 + 10, 1 + 20}},  // x16 and 196,623 / 16 = 12,288
+                     {100, 200, 1 << 20, {110, 220}}};
+  for (const Case& c : cases) {
+    POINT p{c.x, c.y};
+    U_NAV_vConvertMMToPixelSMX(&p, c.ppm, 10, 20);
+    EXPECT_EQ(p.x, c.plain.x) << c.x;
+    EXPECT_EQ(p.y, c.plain.y) << c.x;
+    POINT q{c.x, c.y};
+    U_NAV_vConvertMMToPixelSMXRotation(&q, nullptr, c.ppm, 10, 20);
+    EXPECT_EQ(q.x, c.plain.x) << c.x;
+    EXPECT_EQ(q.y, c.plain.y) << c.x;
+  }
+  // A quarter turn (cos 0, sin 1024): (100, 0) m becomes (0, 100) before scaling.
+  GP_ROTCONTEXT rot{};
+  rot.IntCosAngle = 0;
+  rot.IntSinAngle = 1024;
+  POINT p{100, 0};
+  U_NAV_vConvertMMToPixelSMXRotation(&p, &rot, 1 << 19, 5, 5);
+  EXPECT_EQ(p.x, 5);
+  EXPECT_EQ(p.y, 50 + 5);
+  // Above 65,536 the x16 comes before the turn: 1 m at 65,551 (65,551 / 16 = 4,096) turned.
+  POINT q{0, 1};
+  U_NAV_vConvertMMToPixelSMXRotation(&q, &rot, 65551, 0, 0);
+  EXPECT_EQ(q.x, (-16 * 4096 + 0x80000) >> 20);
+  EXPECT_EQ(q.y, 0);
 }
 
 TEST(SmxDepthBlit, TransparentNeighboursDrawNothingOrFadeTheEdge) {

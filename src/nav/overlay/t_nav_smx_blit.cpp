@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "board/navmath/u_nav_geometry.h"
+#include "livemap/u_mapgenerator_render.h"
+
 namespace {
 
 COLOR s_SoundmeshNeonLookup[NAV_SMX_PALETTE_ENTRIES];
@@ -134,9 +137,12 @@ COLOR T_NAV_SMX_colBlend(COLOR old, U32 u32R, U32 u32G, U32 u32B, U32 u32A) {
   return static_cast<COLOR>((R << 8) | (G << 3) | B);
 }
 
-void vPutRotatedSMX_V2(BITMAP* pDest, const IMAGE32* pRaster, double dAngle, S32 s32ScreenClipXLeft,
-                       S32 s32ScreenClipYBottom, S32 s32ScreenClipWidth, S32 s32ScreenClipHeight,
-                       const T_NAV_SMX_DEPTH_FRAME* pFrame) {
+namespace {
+
+// The depth blit with raster point (dScrCenterPixX, dScrCenterPixY) of the frame at screen (cx, cy).
+void s_vDepthBlit(BITMAP* pDest, const IMAGE32* pRaster, double dAngle, S32 s32ScreenClipXLeft,
+                  S32 s32ScreenClipYBottom, S32 s32ScreenClipWidth, S32 s32ScreenClipHeight,
+                  const T_NAV_SMX_DEPTH_FRAME* pFrame, S32 cx, S32 cy) {
   const U32 t = s_u16SoundmeshTransparency;
   if (t == 0 || !s_bUsable(pDest, pRaster) || pFrame == nullptr || !std::isfinite(dAngle)) return;
   const S32 w = pRaster->s32Width, h = pRaster->s32Height;
@@ -147,7 +153,6 @@ void vPutRotatedSMX_V2(BITMAP* pDest, const IMAGE32* pRaster, double dAngle, S32
   const S64 v0 = std::clamp<S64>(static_cast<S64>(h) - pFrame->s32FrameMaxY, 0, h - 1);
   const S64 v1 = std::clamp<S64>(static_cast<S64>(h) - pFrame->s32FrameMinY, 0, h - 1);
   if (u0 > u1 || v0 > v1) return;
-  const S32 cx = s32ScreenClipXLeft + s32ScreenClipWidth / 2, cy = s32ScreenClipYBottom + s32ScreenClipHeight / 2;
   const double c = std::cos(dAngle), sn = std::sin(dAngle);
   double x[4], y[4];
   const double cu4[4] = {static_cast<double>(u0), static_cast<double>(u1), static_cast<double>(u0), static_cast<double>(u1)};
@@ -200,6 +205,59 @@ void vPutRotatedSMX_V2(BITMAP* pDest, const IMAGE32* pRaster, double dAngle, S32
                                    lane(s_SoundmeshNeonLookupBlue), A);
     }
   }
+}
+
+}  // namespace
+
+void vPutRotatedSMX_V2(BITMAP* pDest, const IMAGE32* pRaster, double dAngle, S32 s32ScreenClipXLeft,
+                       S32 s32ScreenClipYBottom, S32 s32ScreenClipWidth, S32 s32ScreenClipHeight,
+                       const T_NAV_SMX_DEPTH_FRAME* pFrame) {
+  s_vDepthBlit(pDest, pRaster, dAngle, s32ScreenClipXLeft, s32ScreenClipYBottom, s32ScreenClipWidth,
+               s32ScreenClipHeight, pFrame, s32ScreenClipXLeft + s32ScreenClipWidth / 2,
+               s32ScreenClipYBottom + s32ScreenClipHeight / 2);
+}
+
+void vPutRotatedSMX(BITMAP* pDest, const IMAGE32* pRaster, const POINT* pptAnchor, const POINT* pptRotCenter,
+                    double dAngle, S32 s32ScreenClipXLeft, S32 s32ScreenClipYBottom, S32 s32ScreenClipWidth,
+                    S32 s32ScreenClipHeight) {
+  if (pRaster == nullptr || pptAnchor == nullptr || pptRotCenter == nullptr) return;
+  const T_NAV_SMX_DEPTH_FRAME frame{0,
+                                    pRaster->s32Width - 1,
+                                    1,
+                                    pRaster->s32Height,
+                                    static_cast<double>(pptRotCenter->x),
+                                    static_cast<double>(pptRotCenter->y),
+                                    U_MAPGENERATOR_s32GetSoundmeshTransparencyColorIndex()};
+  s_vDepthBlit(pDest, pRaster, dAngle, s32ScreenClipXLeft, s32ScreenClipYBottom, s32ScreenClipWidth,
+               s32ScreenClipHeight, &frame, pptAnchor->x, pptAnchor->y);
+}
+
+namespace {
+S64 s_s64SmxPixels(S64 s64Metres, S32 nPixelsPerMMM) {
+  s64Metres = std::clamp<S64>(s64Metres, -(S64{1} << 31), S64{1} << 31);  // no product past 63 bits
+  if (nPixelsPerMMM > 65536) return (s64Metres * 16 * (nPixelsPerMMM / 16) + 0x80000) >> 20;
+  return (s64Metres * nPixelsPerMMM + 0x80000) >> 20;
+}
+S32 s_s32Clamp(S64 v) { return static_cast<S32>(std::clamp<S64>(v, INT32_MIN, INT32_MAX)); }
+}  // namespace
+
+void U_NAV_vConvertMMToPixelSMX(POINT* pPoint, S32 nPixelsPerMMM, S32 offsetX, S32 offsetY) {
+  if (pPoint == nullptr) return;
+  pPoint->x = s_s32Clamp(s_s64SmxPixels(pPoint->x, nPixelsPerMMM) + offsetX);
+  pPoint->y = s_s32Clamp(s_s64SmxPixels(pPoint->y, nPixelsPerMMM) + offsetY);
+}
+
+void U_NAV_vConvertMMToPixelSMXRotation(POINT* pPoint, const GP_ROTCONTEXT* pRotContext, S32 nPixelsPerMMM,
+                                        S32 offsetX, S32 offsetY) {
+  if (pPoint == nullptr) return;
+  // Above 65,536 pixels per 2^20 m the point is taken x16 (and the scale / 16) before turning.
+  const bool bPre = nPixelsPerMMM > 65536;
+  S64 x = pPoint->x, y = pPoint->y;
+  if (bPre) x *= 16, y *= 16;
+  if (pRotContext != nullptr) U_NAV_vRotatePoint64(pRotContext, &x, &y);
+  const S64 ppm = bPre ? nPixelsPerMMM / 16 : nPixelsPerMMM;
+  pPoint->x = s_s32Clamp(((x * ppm + 0x80000) >> 20) + offsetX);
+  pPoint->y = s_s32Clamp(((y * ppm + 0x80000) >> 20) + offsetY);
 }
 
 void vPutRotatedBT(BITMAP* pDest, const IMAGE32* pRaster, double dAngle, S32 s32ScreenClipXLeft,

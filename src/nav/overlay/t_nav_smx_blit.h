@@ -10,6 +10,7 @@
 
 #include "base/g_types.h"
 #include "base/types.h"
+#include "engine/gr/gr_context.h"
 #include "gfx/image/g_image_types.h"
 
 // A palette entry: 8-bit components and alpha.
@@ -52,6 +53,18 @@ BOOLEAN T_NAV_SMX_bPremultiplied(U32 u32Index, U8* pR, U8* pG, U8* pB);
 void vPutRotatedSMX_V2(BITMAP* pDest, const IMAGE32* pRaster, double dAngle, S32 s32ScreenClipXLeft,
                        S32 s32ScreenClipYBottom, S32 s32ScreenClipWidth, S32 s32ScreenClipHeight,
                        const T_NAV_SMX_DEPTH_FRAME* pFrame);
+// The earlier form of the depth blit: the whole raster, its point *pptRotCenter at screen
+// *pptAnchor, the transparent index the live chart's renderer names. No caller.
+void vPutRotatedSMX(BITMAP* pDest, const IMAGE32* pRaster, const POINT* pptAnchor, const POINT* pptRotCenter,
+                    double dAngle, S32 s32ScreenClipXLeft, S32 s32ScreenClipYBottom, S32 s32ScreenClipWidth,
+                    S32 s32ScreenClipHeight);
+// Mercator metres to pixels as the pane render converts the boundary ((m x ppm + 2^19) >> 20,
+// m x 16 and ppm / 16 above 65,536), plus the offsets; the second turns the point by the context
+// (when given) first, after the x16 pre-scaling. No callers.
+void U_NAV_vConvertMMToPixelSMX(POINT* pPoint, S32 nPixelsPerMMM, S32 offsetX, S32 offsetY);
+void U_NAV_vConvertMMToPixelSMXRotation(POINT* pPoint, const GP_ROTCONTEXT* pRotContext, S32 nPixelsPerMMM,
+                                        S32 offsetX, S32 offsetY);
+
 // The bottom-type blit: levels below 16 and the no-data level (transparent index + 2) x 8 draw
 // nothing; level v draws entry (v >> 3) - 2. Enlarged (dScale below 1) bilinear on levels,
 // else nearest; unrotated up to 0.001 rad.

@@ -26,6 +26,7 @@ namespace {
 typedef const char* const TABLE[DB_LANGUAGE_COUNT];
 #define NAV_TEXT(name, text) TABLE name = U_WSTRING_ENGLISH_TEXTS(text)
 NAV_TEXT(Soundmesh, "Soundmesh");
+NAV_TEXT(Soundmesh_Delete, "Delete");
 NAV_TEXT(Save_Location, "Save Location");
 NAV_TEXT(Sd_Card_1, "SD Card (1)");
 NAV_TEXT(Sd_Card_2, "SD Card (2)");
@@ -620,6 +621,18 @@ void T_NAV_vSetSMXDeleteArea(double dLat, double dLon, double dDiameter) {
   s_adDeleteArea[0] = dLat;
   s_adDeleteArea[1] = dLon;
   s_adDeleteArea[2] = dDiameter;
+}
+
+void T_NAV_SMXMENU_vDeleteEntries(BOOLEAN bRegister) {
+  if (bRegister) {
+    U_MENU_bRegisterSubMenuActionMenu(Soundmesh_Delete, Soundmesh, nullptr, MENU_SOUNDMESH_DELETE, T_NAV_vDeleteSMXData,
+                                      FALSE, M_BASIC);
+    U_MENU_bRegisterFloatingActionMenu(Soundmesh, Soundmesh_Delete, nullptr, MENU_SOUNDMESH_DELETE, T_NAV_vDeleteSMXData,
+                                       FALSE, M_BASIC);
+  } else {
+    U_MENU_bUnregisterSubMenuItem(Soundmesh, Soundmesh_Delete);
+    U_MENU_bUnregisterFloatingMenuItem(Soundmesh, Soundmesh_Delete);
+  }
 }
 
 void T_NAV_vDeleteSMXData(void) {

@@ -25,6 +25,9 @@ void T_NAV_vRegisterSMXFloatingMenus(void);
 void T_NAV_vRegisterSMXRighChartFloatingMenus(void);
 // Menu action "Delete": the recorded live-chart points of the area the renderer offered.
 void T_NAV_vDeleteSMXData(void);
+// "Delete" under "Soundmesh" and in the "Soundmesh" floating menu (the action above): registered
+// (TRUE) or removed (FALSE). The renderer calls it once each time the offer starts or ends.
+void T_NAV_SMXMENU_vDeleteEntries(BOOLEAN bRegister);
 // The renderer offers "Delete" for this area (degrees, diameter in metres).
 void T_NAV_vSetSMXDeleteArea(double dLat, double dLon, double dDiameter);
 // The community-data items of the main pane's sub-menus and of the right pane's floating
