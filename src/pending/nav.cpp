@@ -120,10 +120,6 @@ BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(U32) {
 void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16, U16) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vDeleteAllInstancesFromGroup");
 }
-// The recorded-track editor of the data manager: none opens.
-void T_NAV_GROUP_vEditSelectedRovelo_Setup(U32, BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vEditSelectedRovelo_Setup");
-}
 BOOLEAN T_NAV_bIsVectroVer3(void) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_bIsVectroVer3");
   return FALSE;

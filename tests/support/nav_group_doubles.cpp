@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/service/h_memory.h"
 #include "core/store/h_database.h"
 #include "gfx/raster/color.h"
 #include "nav/manager/t_nav_group.h"
@@ -68,6 +69,14 @@ void s_goto(U32 n) { s_log("goto " + std::to_string(n)); }
 BOOLEAN s_navEnabled(void) { return g_navGroup.navEnabled ? TRUE : FALSE; }
 BOOLEAN s_recording(void) { return g_navGroup.roveloRecording ? TRUE : FALSE; }
 BOOLEAN s_v3(void) { return g_navGroup.vectro3 ? TRUE : FALSE; }
+void* s_malloc(U32 size) {
+  s_log("malloc " + std::to_string(size));
+  return g_navGroup.mallocFails ? nullptr : H_MEMORY_pvMallocNoWait(size);
+}
+void s_free(void* p) {
+  s_log("free");
+  H_MEMORY_vFree(p);
+}
 }  // namespace
 
 void NAV_GROUP_DOUBLES_vFresh(void) {
@@ -75,7 +84,7 @@ void NAV_GROUP_DOUBLES_vFresh(void) {
   g_navGroup = NavGroupLog{};
   static const T_NAV_GROUP_SEAMS seams = {s_signal, s_keys,  s_unkeys, s_layer,  s_unlayer, s_menu,
                                           s_popup,  s_chart, s_ask,    s_vectro, s_collect, s_hide, s_mark, s_goto,
-                                          s_navEnabled, s_recording, s_v3};
+                                          s_navEnabled, s_recording, s_v3, s_malloc, s_free};
   T_NAV_GROUP_vSetSeams(&seams);
   T_NAV_GROUP_vResetState();
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "chart/render/t_chart_popup.h"
+#include "core/service/h_memory.h"
 #include "core/service/l_mutex.h"
 #include "core/service/l_sema.h"
 #include "core/service/log_me.h"
@@ -45,6 +46,8 @@ const T_NAV_GROUP_SEAMS s_real = {
     U_NAV_VECTRO_bIsVectroNavigationEnabled,
     T_VECTRO_bIsRoveloRecordActive,
     T_NAV_bIsVectroVersion3,
+    H_MEMORY_pvMallocNoWait,
+    H_MEMORY_vFree,
 };
 
 NAV_GROUP_TEXT s_txtDefaultGroup = U_WSTRING_ENGLISH_TEXTS("Default Group");
@@ -113,6 +116,8 @@ void T_NAV_GROUP_vSetSeams(const T_NAV_GROUP_SEAMS* pSeams) {
   keep(g_NavGroupSeams.U_NAV_VECTRO_bIsVectroNavigationEnabled, pSeams->U_NAV_VECTRO_bIsVectroNavigationEnabled);
   keep(g_NavGroupSeams.T_VECTRO_bIsRoveloRecordActive, pSeams->T_VECTRO_bIsRoveloRecordActive);
   keep(g_NavGroupSeams.T_NAV_bIsVectroVersion3, pSeams->T_NAV_bIsVectroVersion3);
+  keep(g_NavGroupSeams.H_MEMORY_pvMallocNoWait, pSeams->H_MEMORY_pvMallocNoWait);
+  keep(g_NavGroupSeams.H_MEMORY_vFree, pSeams->H_MEMORY_vFree);
 }
 
 void T_NAV_GROUP_vResetState(void) {

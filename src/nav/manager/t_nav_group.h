@@ -198,6 +198,9 @@ struct T_NAV_GROUP_SEAMS {
   BOOLEAN (*U_NAV_VECTRO_bIsVectroNavigationEnabled)(void);
   BOOLEAN (*T_VECTRO_bIsRoveloRecordActive)(void);
   BOOLEAN (*T_NAV_bIsVectroVersion3)(void);
+  // The save-as track copy's buffer (null when the pools have none).
+  void* (*H_MEMORY_pvMallocNoWait)(U32 u32Size);
+  void (*H_MEMORY_vFree)(void* pMemory);
 };
 void T_NAV_GROUP_vSetSeams(const T_NAV_GROUP_SEAMS* pSeams);
 extern T_NAV_GROUP_SEAMS g_NavGroupSeams;

@@ -69,9 +69,9 @@ S32 T_NAV_GROUP_s32MenuFillWidth(const GROUP_MGR_MENU_ITEM* pFirst);
   X(T_NAV_GROUP_vTravelRouteForward) X(T_NAV_GROUP_vTravelRouteReverse) X(T_NAV_GROUP_vAddRemoveRoute)     \
   X(T_NAV_GROUP_vEditRoute) X(T_NAV_GROUP_vDeleteRouteEX) X(T_NAV_GROUP_vDeleteAllInstancesRoute)          \
   X(T_NAV_GROUP_vDupicateRoute) X(T_NAV_GROUP_vSaveAsRoute) X(T_NAV_GROUP_vMoveRoute)                      \
-  X(T_NAV_GROUP_vRouteInfo) X(T_NAV_GROUP_vEditTrack) X(T_NAV_GROUP_vDeleteTrackEX)                        \
-  X(T_NAV_GROUP_vDeleteAllInstancesTrack) X(T_NAV_GROUP_vDupicateTrack) X(T_NAV_GROUP_vSaveAsTrack)        \
-  X(T_NAV_GROUP_vMoveTrack) X(T_NAV_GROUP_vEditRovelo) X(T_NAV_GROUP_vNavToRoveloStart)                    \
+  X(T_NAV_GROUP_vRouteInfo) X(T_NAV_GROUP_vDeleteTrackEX)                        \
+  X(T_NAV_GROUP_vDeleteAllInstancesTrack) X(T_NAV_GROUP_vDupicateTrack)        \
+  X(T_NAV_GROUP_vMoveTrack) X(T_NAV_GROUP_vNavToRoveloStart)                    \
   X(T_NAV_GROUP_vNavToRoveloEnd) X(T_NAV_GROUP_vDeleteRoveloEX) X(T_NAV_GROUP_vDeleteAllInstancesRovelo)   \
   X(T_NAV_GROUP_vDupicateRovelo) X(T_NAV_GROUP_vMoveRovelo) X(T_NAV_GROUP_vRoveloInfo)
 // The group forms (t_nav_group_groups).
@@ -82,6 +82,10 @@ void T_NAV_GROUP_vAddRemoveGroup(U32 u32Unused);
 void T_NAV_GROUP_vNewWaypoint(U32 u32Unused);
 void T_NAV_GROUP_vEditWaypoint(U32 u32Unused);
 void T_NAV_GROUP_vSaveAsWaypoint(U32 u32Unused);
+// The track forms (t_nav_group_track).
+void T_NAV_GROUP_vEditTrack(U32 u32Unused);
+void T_NAV_GROUP_vSaveAsTrack(U32 u32Unused);
+void T_NAV_GROUP_vEditRovelo(U32 u32Unused);
 #define T_NAV_GROUP_DECLARE_ACTION(name) void name(U32 u32Unused);
 T_NAV_GROUP_MENU_ACTIONS(T_NAV_GROUP_DECLARE_ACTION)
 #undef T_NAV_GROUP_DECLARE_ACTION
