@@ -274,3 +274,65 @@ std::vector<FuzzSeed> TEST_NavManagerSeeds(void) {
       s_manager("members_3150", routes, tracks, full, "dddddddddduuuuuuuuuuurdrxiiiioooooox"),
   };
 }
+
+namespace {
+
+// The forms' input: form, language, a style and a colour for the stored track, the 256-byte
+// record (zero-filled), then (key, direction) pairs as the manager's seeds write them, and 'y'
+// for an answer to the open question.
+FuzzSeed s_form(const char* name, U8 form, U8 language, U8 style, U8 colour, const navgen::Bytes& record,
+                const std::string& keys) {
+  std::string bytes;
+  bytes += static_cast<char>(form);
+  bytes += static_cast<char>(language);
+  bytes += static_cast<char>(style);
+  bytes += static_cast<char>(colour);
+  std::string r = s_text(record);
+  r.resize(256, '\0');
+  bytes += r;
+  for (char c : keys) {
+    switch (c) {
+      case 'u': bytes += std::string("\x00\x00", 2); break;
+      case 'd': bytes += std::string("\x00\x01", 2); break;
+      case 'r': bytes += std::string("\x00\x02", 2); break;
+      case 'l': bytes += std::string("\x00\x03", 2); break;
+      case 'x': bytes += std::string("\x04\x00", 2); break;
+      case 'i': bytes += std::string("\x05\x00", 2); break;
+      case 'm': bytes += std::string("\x06\x00", 2); break;
+      case 'y': bytes += std::string("\x00\x80", 2); break;
+      default: break;
+    }
+  }
+  return FuzzSeed{name, bytes};
+}
+
+}  // namespace
+
+std::vector<FuzzSeed> TEST_NavFormsSeeds(void) {
+  // A Korean name: the preset code 0xFDD1 and two 16-bit letters, big-endian, no terminator.
+  navgen::Bytes korean = navgen::Waypoint(1, 5, 0, 5, 100, 200, "");
+  const U8 name[12] = {0xFD, 0xD1, 0xAC, 0x00, 0xB1, 0x98, 0xFD, 0xED, 0x00, 0x41, 0xFD, 0xFF};
+  std::copy(name, name + 12, korean.end() - 12);
+  const navgen::Bytes plain = navgen::Waypoint(1, 200, 0, 5, 1000, -2000, "ABCDEFGHIJKL");
+  const navgen::Bytes track = navgen::Track(3, 0, 7, 0, 0, 100, 100, 0, 0, 100, 100, "Trk", {});
+  navgen::Bytes rovelo = navgen::Rovelo(2, 9, "RoveloName12", 1, {{1, 1}, {5, 5}});
+  rovelo.resize(256);
+  rovelo[44] = 200;  // colour 200 (u32Color)
+  rovelo[40] = 9;    // style 9 (u32Style)
+  // The group header of slot 2 under the root with an empty body.
+  const navgen::Bytes group = s_head(0x10, 0xC000, 0xFFFF, "GRP");
+  // Right through the latitude's whole mask and past its end.
+  const std::string latitude = "ddddr" + std::string(14, 'r') + "x";
+  return {
+      s_form("korean_name", 2, 23, 0, 0, korean, "rrrruuurrrdddlx" "y"),
+      s_form("latitude_end", 2, 0, 0, 0, plain, latitude + "y"),
+      s_form("track_style7", 8, 0, 7, 200, track, "ddlldlrdrx" "y"),
+      s_form("rovelo_colour200", 10, 0, 0, 0, rovelo, "dldldldr"),
+      s_form("saveas_track", 9, 22, 3, 1, track, "rrudx" "y"),
+      s_form("settings", 0, 0, 0, 0, plain, "lddldrx"),
+      s_form("picker", 1, 5, 0, 0, plain, "lddm"),
+      s_form("new_group", 6, 0, 0, 0, group, "rudddx" "y"),
+      s_form("edit_group", 5, 22, 0, 0, group, "rrrdrx" "y"),
+      s_form("new_waypoint", 3, 11, 0, 0, plain, "rrrrdddx" "y"),
+  };
+}
