@@ -11,7 +11,14 @@
 #include "nav/manager/t_nav_alphabet.h"
 #include "nav/manager/t_nav_group_names.h"
 #include "nav/store/t_nav_twr.h"
+#include "nav/manager/t_nav_group_names.h"
+#include "nav/store/t_nav_data.h"
+#include "nav/store/t_nav_group_data.h"
+#include "support/card_doubles.h"
+#include "support/nav_card.h"
 #include "support/nav_group_doubles.h"
+#include "support/navgen.h"
+#include "support/navgen_exchange.h"
 
 namespace {
 
@@ -195,6 +202,54 @@ TEST_F(NavNames, RouteNamesFollowTheFirstFreeSlot) {
   }
   EXPECT_EQ(T_NAV_GROUP_pGetDefaultRouteName(), nullptr) << "all 50 used";
   T_NAV_TWR_bDisableShareLockSeperator(FALSE);
+}
+
+}  // namespace
+
+namespace {
+
+// A card with the root and two groups of its own ("SUB" in the root, "DEEP" in "SUB"), imported
+// into a fresh store: each group made advances "SGID", so the next new group's default name
+// never repeats a number the import may have taken.
+TEST(NavNamesCard, ACardImportOfGroupsAdvancesTheGroupCounter) {
+  NAV_GROUP_DOUBLES_vFresh();
+  static T_NAV_TWR_SEAMS seams;
+  seams = *T_NAV_TWR_pSeams();
+  seams.pfnBigEndianToHost = T_NAV_DATA_vBigEndianToHost;
+  seams.pfnConvertRecord = T_NAV_DATA_nConvertRecord;
+  seams.pfnFindWaypoint = T_NAV_GROUP_u16FindWaypoint;
+  T_NAV_TWR_vSetSeams(&seams);
+  NAV_CARD_vInstallDoubles();
+  // The card doubles with the real counter.
+  static T_NAV_DATA_SEAMS data;
+  data = *T_NAV_DATA_pSeams();
+  data.pfnUpdateGroupNameCounter = T_NAV_GROUP_vUpdateGroupNameCounter;
+  T_NAV_DATA_vSetSeams(&data);
+  H_DATABASE_vDeleteEntry(FCID("CBMI"));
+  H_DATABASE_vDeleteEntry(FCID("SEND"));
+  H_DATABASE_bUpdateEverythingS32(FCID("SGID"), 4, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  const std::string card = TEST_CardFolder("navnames");
+  ASSERT_TRUE(NAV_CARD_bInsert(0, card, false));
+  navgen::Bytes ywr;
+  for (const navgen::Bytes& r :
+       {navgen::ExRecord(2, 3, 0, navgen::ExGroupHeader(16, 1, 0, 0xFFFF, 0xC001, "Home")),
+        navgen::ExRecord(2, 3, 1, navgen::ExGroupBody(17, 0xFFFF, {0xC005, 10})),
+        navgen::ExRecord(2, 3, 5, navgen::ExGroupHeader(16, 1, 3, 0xC000, 0xC006, "SUB")),
+        navgen::ExRecord(2, 3, 6, navgen::ExGroupBody(17, 0xFFFF, {0xC007, 11})),
+        navgen::ExRecord(2, 3, 7, navgen::ExGroupHeader(16, 1, 3, 0xC005, 0xC008, "DEEP")),
+        navgen::ExRecord(2, 3, 8, navgen::ExGroupBody(17, 0xFFFF, {12})),
+        navgen::ExRecord(2, 3, 10, navgen::ExWaypoint(1, 3, 0, 42, 10, 7, "A")),
+        navgen::ExRecord(2, 3, 11, navgen::ExWaypoint(1, 3, 0, 42, 11, 7, "B")),
+        navgen::ExRecord(2, 3, 12, navgen::ExWaypoint(1, 3, 0, 42, 12, 7, "C"))})
+    ywr.insert(ywr.end(), r.begin(), r.end());
+  navgen::WriteCard(card, ywr, {}, {});
+  T_NAV_DATA_vImportFromMMC(0);
+  NAV_CARD_vRemove(0);
+  T_NAV_DATA_vSetSeams(nullptr);
+  S32 sgid = -1;
+  ASSERT_TRUE(H_DATABASE_bFetchS32(FCID("SGID"), &sgid, nullptr, nullptr));
+  EXPECT_EQ(sgid, 6) << "two groups made";
+  EXPECT_STREQ(T_NAV_GROUP_pGetDefaultGroupName(), "GP006");
 }
 
 }  // namespace
