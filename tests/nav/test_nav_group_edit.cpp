@@ -5,8 +5,10 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/service/l_mutex.h"
 #include "core/store/h_database.h"
 #include "core/store/h_language.h"
 #include "gfx/text/u_wstring.h"
@@ -938,6 +940,91 @@ TEST_F(NavWaypointEdit, SaveAsNeedsANewNameAndAddsACopy) {
   EXPECT_EQ(c.pt.x, 700);
   EXPECT_EQ(c.pt.y, 800);
   EXPECT_EQ(std::string(T_NAV_TWR_pBank0()[slot].sName, 3), "SRC") << "the source stays";
+}
+
+
+// ---- Icons of a multi-selection.
+TEST_F(NavWaypointEdit, TheSelectedWaypointsTakeTheIconAndManOverboardOnesKeepTheirs) {
+  const U16 a = addWp(NAV_KIND_SAVED, 5, "A", POINT{10, 10});
+  const U16 mob = addWp(NAV_KIND_MOB, NAV_ICON_MOB, "MOB", POINT{20, 20});
+  const U16 b = addWp(NAV_KIND_SAVED, 7, "B", POINT{30, 30});
+  g_NavGroup.GroupMgrMode = MODE_MULTI_SELECT;
+  g_NavGroup.u16SelectedCount = 3;
+  for (U16 i = 0; i < 3; i++) {
+    g_NavGroup.u16SelectedIDs[i] = std::vector<U16>{a, mob, b}[i];
+    g_NavGroup.u16SelectedIDParents[i] = root;
+  }
+  T_NAV_GROUP_vSetWaypointIconForSelectedItems();
+  POPUP_EDIT_WINDOW* w = T_NAV_GROUP_pEditWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_STREQ(w->window.strTitle[0], "New Waypoint Icon");
+  EXPECT_EQ(w->window.nHeight, 202);
+  // EXIT without a change goes back to choosing waypoints.
+  EXPECT_EQ(press(KEY_BIT_EXIT), "good");
+  EXPECT_EQ(g_NavGroup.GroupMultiSelectMode, GROUP_MULTI_SELECT_SETWAYPOINTICON);
+  EXPECT_EQ(g_NavGroup.FuncPtr_MultiSelectDone, T_NAV_GROUP_vSetWaypointIconForSelectedItems);
+  EXPECT_EQ(T_NAV_GROUP_pEditWindow(), nullptr);
+  // Opened again: the All list's fourth icon (id 3) saved.
+  T_NAV_GROUP_vSetWaypointIconForSelectedItems();
+  w = T_NAV_GROUP_pEditWindow();
+  ASSERT_NE(w, nullptr);
+  press(KEY_BIT_CURSOR, CURSOR_SOUTH);
+  for (int i = 0; i < 3; i++) press(KEY_BIT_CURSOR, CURSOR_WEST);
+  press(KEY_BIT_CURSOR, CURSOR_SOUTH);
+  EXPECT_EQ(press(KEY_BIT_CURSOR, CURSOR_EAST), "good");
+  EXPECT_EQ(T_NAV_TWR_pBank0()[a].u8Icon, 3);
+  EXPECT_EQ(T_NAV_TWR_pBank0()[b].u8Icon, 3);
+  EXPECT_EQ(T_NAV_TWR_pBank0()[mob].u8Icon, NAV_ICON_MOB) << "a man-overboard waypoint keeps its icon";
+  EXPECT_EQ(g_NavGroup.GroupMgrMode, MODE_BROWSE);
+  EXPECT_EQ(g_NavGroup.u16SelectedCount, 0);
+}
+
+TEST_F(NavWaypointEdit, SetIconWritesAGroupsHeaderAndSkipsItemsWithoutParent) {
+  GROUP_HEADER h = {};
+  h.u8Status = NAV_KIND_GROUP_HEADER;
+  h.u16ParentIndex = root;
+  h.u16FirstBodyIndex = 0xFFFF;
+  std::strcpy(h.sName, "G");
+  const U16 grp = T_NAV_GROUP_DATA_nNewGroup(&h);
+  ASSERT_NE(grp, 0xFFFF);
+  const U16 a = addWp(NAV_KIND_SAVED, 5, "A", POINT{10, 10});
+  const U16 loose = addWp(NAV_KIND_SAVED, 6, "L", POINT{20, 20});
+  g_NavGroup.GroupMgrMode = MODE_MULTI_SELECT;
+  g_NavGroup.u16SelectedCount = 3;
+  g_NavGroup.u16SelectedIDs[0] = grp;
+  g_NavGroup.u16SelectedIDParents[0] = root;
+  g_NavGroup.u16SelectedIDs[1] = a;
+  g_NavGroup.u16SelectedIDParents[1] = root;
+  g_NavGroup.u16SelectedIDs[2] = loose;
+  g_NavGroup.u16SelectedIDParents[2] = 0xFFFF;
+  T_NAV_GROUP_vSetIconOfSelectedItems();
+  POPUP_EDIT_WINDOW* w = T_NAV_GROUP_pEditWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_STREQ(w->window.strTitle[0], "Set Icon");
+  EXPECT_EQ(w->window.nHeight, 148);
+  EXPECT_EQ(w->pEditFields[0].type, EDIT_TYPE_ICON);
+  EXPECT_STREQ(w->pEditFields[1].name[0], "Set");
+  // RIGHT takes the single position, RIGHT past it steps the id back from 0 to 71 (72 ids) with
+  // the bad click; then the "Set" row saves.
+  press(KEY_BIT_CURSOR, CURSOR_EAST);
+  EXPECT_EQ(w->pEditFields[0].highlight, 1);
+  EXPECT_EQ(press(KEY_BIT_CURSOR, CURSOR_EAST), "bad");
+  EXPECT_EQ(static_cast<U8>(w->pEditFields[0].value_string[0]), 71);
+  press(KEY_BIT_CURSOR, CURSOR_SOUTH);
+  EXPECT_EQ(press(KEY_BIT_CURSOR, CURSOR_EAST), "good");
+  const GROUP_HEADER after = NAV_GroupHeaderOf(reinterpret_cast<const WAYPOINT*>(T_NAV_pGetGroupSlot(grp)));
+  EXPECT_EQ(after.u8Icon, 71);
+  EXPECT_EQ(std::string(after.sName, 1), "G") << "the rest of the header stays";
+  EXPECT_EQ(T_NAV_TWR_pBank0()[a].u8Icon, 71);
+  EXPECT_EQ(T_NAV_TWR_pBank0()[loose].u8Icon, 6) << "an item without a parent is left";
+  EXPECT_EQ(g_NavGroup.u16SelectedCount, 0);
+  // The navigation data is held no deeper than before.
+  bool taken = false;
+  std::thread([&] {
+    taken = L_MUTEX_LockTime(RES_NAV_DATA, 1) == 0;
+    if (taken) L_MUTEX_Unlock(RES_NAV_DATA);
+  }).join();
+  EXPECT_TRUE(taken);
 }
 
 }  // namespace

@@ -117,6 +117,9 @@ struct NAV_GROUP_MANAGER {
   SORTBY_ORDER SortByOrder;
   S16 s16SortByMenuSelection;
   U16 u16SelectedCount;
+  // The multi-selection: the links and the group each was selected in (0xFFFF: none).
+  U16 u16SelectedIDs[NAV_GROUP_LIST_MAX];
+  U16 u16SelectedIDParents[NAV_GROUP_LIST_MAX];
   U16 u16NewMarkedWpUid;
   POINT PtItemListRightClickMenu;
   BOOLEAN bWPMWindowUp;

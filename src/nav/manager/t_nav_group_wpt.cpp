@@ -613,3 +613,90 @@ void T_NAV_GROUP_vSaveAsWaypoint(U32) {
   s_WptWindow.u32Index = link;
   T_NAV_GROUP_vOpenEditWindow(&s_WptWindow);
 }
+
+// ---------------------------------------------------------------- icons of a multi-selection
+namespace {
+NAV_GROUP_TEXT s_txtSetIcon = U_WSTRING_ENGLISH_TEXTS("Set Icon");
+NAV_GROUP_TEXT s_txtSet = U_WSTRING_ENGLISH_TEXTS("Set");
+U8 s_u8MultiIcon = 0;
+
+// Gives a selected waypoint of this unit the icon, a man-overboard one excepted.
+void s_vIconOfWaypoint(U16 u16Link, U8 u8Icon) {
+  if (!NAV_bIsWaypointLink(u16Link) || NAV_u32Bank(u16Link) != 0 || !T_NAV_GROUP_bItemExists(u16Link)) return;
+  WAYPOINT copy = T_NAV_TWR_pBank0()[NAV_u32Slot(u16Link)];
+  if (copy.u8Icon == NAV_ICON_MOB || copy.u8Status == NAV_KIND_MOB) return;
+  copy.u8Icon = u8Icon;
+  T_NAV_vSaveWaypoint(NAV_u32Slot(u16Link), &copy, FALSE, FALSE);
+}
+
+// Back to browsing the shown group or route with the selection emptied.
+void s_vEndMultiSelect(void) {
+  g.GroupMgrMode = MODE_BROWSE;
+  g.u16SelectedCount = 0;
+  g.InputState = STATE_ITEM_LIST;
+  if (s_bShowsDirectory()) T_NAV_GROUP_bEnterDirectory(g.u16CurrentGroupID, NAV_GROUP_NO_ITEM);
+  g.u16HighlightIndex = 0;
+  g_NavGroupSeams.T_NAV_vActivateUpdateHideStatus();
+}
+}  // namespace
+
+void T_NAV_GROUP_vSetWaypointIconForSelectedItems(void) {
+  LOCK lock;
+  s_vIconRows(0);
+  s_aRows[2] = EDIT_FIELD{s_txtSave, -1, EDIT_TYPE_SAVE, 1, nullptr, nullptr, 0, FALSE, nullptr, nullptr, 0, FALSE};
+  s_aRows[3] = EDIT_FIELD{};
+  s_u8PickedIcon = 0;
+  s_vOpen(s_txtPickerTitle, 202, &s_u8PickedIcon, s_bUpdateIcon, T_NAV_GROUP_vSaveWaypointIconForMultiSelect, nullptr);
+  s_Window.pCancelFunc = T_NAV_GROUP_vCancelWaypointIconForMultiSelect;
+}
+
+void T_NAV_GROUP_vSaveWaypointIconForMultiSelect(void* pRecord, U32) {
+  if (pRecord == nullptr) return;
+  const U8 icon = *static_cast<const U8*>(pRecord);
+  LOCK lock;
+  for (U32 i = 0; i < g.u16SelectedCount && i < NAV_GROUP_LIST_MAX; i++) s_vIconOfWaypoint(g.u16SelectedIDs[i], icon);
+  s_vEndMultiSelect();
+  s_vGood();
+}
+
+void T_NAV_GROUP_vCancelWaypointIconForMultiSelect(U32) {
+  LOCK lock;
+  g.FuncPtr_MultiSelectDone = T_NAV_GROUP_vSetWaypointIconForSelectedItems;
+  g.GroupMultiSelectMode = GROUP_MULTI_SELECT_SETWAYPOINTICON;
+}
+
+void T_NAV_GROUP_vSetIconOfSelectedItems(void) {
+  log_me("[%d]%s: in here\n", __LINE__, __func__);
+  LOCK lock;
+  s_u8MultiIcon = 0;
+  s_aRows[0] = EDIT_FIELD{s_txtIcon, 0, EDIT_TYPE_ICON, 1, reinterpret_cast<char*>(&s_u8MultiIcon), nullptr, 0, FALSE,
+                          nullptr, nullptr, 0, FALSE};
+  s_aRows[1] = EDIT_FIELD{s_txtSet, -1, EDIT_TYPE_SAVE, 1, nullptr, nullptr, 0, FALSE, nullptr, nullptr, 0, FALSE};
+  s_aRows[2] = EDIT_FIELD{};
+  s_vOpen(s_txtSetIcon, 148, &s_u8MultiIcon, nullptr, T_NAV_GROUP_vDoSetIconOfSelectedItems, nullptr);
+}
+
+void T_NAV_GROUP_vDoSetIconOfSelectedItems(void* pRecord, U32) {
+  if (pRecord == nullptr) return;
+  const U8 icon = *static_cast<const U8*>(pRecord);
+  // The busy notice is brought on screen with one level of the caller's hold on the navigation
+  // data given back, so that the view task can draw; the level is taken again at the end.
+  const ERC released = L_MUTEX_Unlock(RES_NAV_DATA);
+  const bool bRelock = released == lsSUCCESS || released == -lsMUTEX_NESTED;
+  T_NAV_vStartBusy();
+  LOCK lock;
+  for (U32 i = 0; i < g.u16SelectedCount && i < NAV_GROUP_LIST_MAX; i++) {
+    const U16 link = g.u16SelectedIDs[i];
+    if (g.u16SelectedIDParents[i] == NAV_GROUP_NO_ITEM) continue;
+    if (NAV_bIsGroupLink(link) && T_NAV_GROUP_bItemExists(link)) {
+      GROUP_HEADER h = NAV_GroupHeaderOf(reinterpret_cast<const WAYPOINT*>(T_NAV_pGetGroupSlot(link)));
+      h.u8Icon = icon;
+      T_NAV_GROUP_DATA_bModifyGroup(link, &h);
+    } else {
+      s_vIconOfWaypoint(link, icon);
+    }
+  }
+  T_NAV_vStopBusy();
+  s_vEndMultiSelect();
+  if (bRelock) L_MUTEX_LockWait(RES_NAV_DATA);
+}

@@ -46,3 +46,14 @@ BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(U32 u32Index);
 // in the shown group).
 BOOLEAN T_NAV_GROUP_vUpdateSaveAsDataWaypoint(POPUP_EDIT_WINDOW* pWindow);
 void T_NAV_GROUP_vWaypointSaveAs(void* pRecord, U32 u32Link);
+
+// ---- Icons of a multi-selection
+// "New Waypoint Icon" for the selected waypoints (the done action of the multi-select that sets
+// waypoint icons): its save gives every selected waypoint of this unit the icon, except
+// man-overboard ones; EXIT without a change returns to choosing waypoints.
+void T_NAV_GROUP_vSetWaypointIconForSelectedItems(void);
+void T_NAV_GROUP_vSaveWaypointIconForMultiSelect(void* pRecord, U32 u32Unused);
+void T_NAV_GROUP_vCancelWaypointIconForMultiSelect(U32 u32Unused);
+// "Set Icon" for the selected items: waypoints as above, groups in their headers.
+void T_NAV_GROUP_vSetIconOfSelectedItems(void);
+void T_NAV_GROUP_vDoSetIconOfSelectedItems(void* pRecord, U32 u32Unused);
