@@ -3,6 +3,7 @@
 // when a new item's form ends without saving.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -351,6 +352,62 @@ TEST_F(NavEdit, ANewGroupsNumberGoesBackOnlyWhenNothingIsSaved) {
   T_NAV_GROUP_vSetNewItemCreated(TRUE, FALSE);
   press(KEY_BIT_EXIT);
   EXPECT_EQ(sgid(), 2);
+}
+
+TEST_F(NavEdit, SwatchesStylesArrowsAndTheTextEditor) {
+  ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
+  NAV_GROUP_DOUBLES_vIconPalette();
+  std::vector<U32> store(1024 * 600 / 2 + 1);
+  BITMAP b = {};
+  auto draw = [&] {
+    TEST_vBitmapOver(&b, &store, 1024, 600);
+    T_NAV_GROUP_vEditWindowDraw(&win.window, &b);
+  };
+  auto at = [&](S32 x, S32 y) { return G_PIXEL_colorGetPhysicalPixel(&b, x, 599 - y); };
+  auto col = [](U32 n) { return NAV_GROUP_DOUBLES_colEntry(n); };
+  const COLOR red = 0xF800, tray = 0x18E3, amber = 0xFDE0;
+  // The colour row (9, red) not current: its swatch on the tray, right-aligned 11 pixels in.
+  const S32 x = 300, wd = 410, mid = 470 - 40 - 4 * 54 + 27;
+  draw();
+  EXPECT_EQ(at(x + wd - 11 - 30, mid), red) << "the swatch's middle";
+  EXPECT_EQ(at(x + wd - 11 - 60 + 4, mid), tray) << "the tray around it";
+  EXPECT_NE(at(x + wd - 34 + 10, 470 - 40 - 27), col(238)) << "the current text row's action arrow";
+  // A colour past the table shows swatch 0 (black).
+  color = 200;
+  draw();
+  EXPECT_EQ(at(x + wd - 11 - 30, mid), 0x0000);
+  color = 9;
+  // Current: centred between the selection arrows (left at the middle of the window).
+  down();
+  down();
+  down();
+  ASSERT_EQ(rows[3].highlight, 0);
+  draw();
+  const S32 leftArrow = x + wd / 2, rightArrow = x + wd - 10 - 29, slot = (leftArrow + 29 + rightArrow) / 2;
+  EXPECT_EQ(at(slot, mid), red);
+  EXPECT_NE(at(x + wd - 11 - 30, mid), red) << "no longer right-aligned";
+  EXPECT_NE(at(leftArrow + 14, mid), col(238)) << "the left selection arrow";
+  EXPECT_NE(at(rightArrow + 14, mid), col(238)) << "the right selection arrow";
+  // The text editor on the name row's second position: the highlighted cell, once, above the
+  // line 47 pixels over (600 - 174) / 2.
+  up();
+  up();
+  up();
+  right();
+  right();
+  ASSERT_EQ(rows[0].highlight, 2);
+  draw();
+  S32 lo = 1024, hi = -1, n = 0;
+  for (S32 y = 213 + 47; y < 213 + 47 + 36; y++)
+    for (S32 xx = 0; xx < 1024; xx++)
+      if (at(xx, y) == amber) {
+        n++;
+        lo = std::min(lo, xx);
+        hi = std::max(hi, xx);
+      }
+  EXPECT_GT(n, 26 * 24) << "the cursor's cell (its character drawn over it)";
+  EXPECT_LT(hi - lo, 28) << "one cell only";
+  EXPECT_TRUE(T_NAV_GROUP_bEditMenuChange());
 }
 
 TEST(NavEditTitle, TheEditorTitleByRowLabelAndWindowTitle) {

@@ -5,6 +5,7 @@
 
 #include "core/service/h_memory.h"
 #include "core/store/h_database.h"
+#include "gfx/image/g_icon.h"
 #include "gfx/raster/color.h"
 #include "nav/manager/t_nav_group.h"
 #include "support/nav_doubles.h"
@@ -88,5 +89,7 @@ void NAV_GROUP_DOUBLES_vFresh(void) {
   T_NAV_GROUP_vSetSeams(&seams);
   T_NAV_GROUP_vResetState();
 }
+
+void NAV_GROUP_DOUBLES_vIconPalette(void) { G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]); }
 
 COLOR NAV_GROUP_DOUBLES_colEntry(U32 n) { return gCOLOR_pcolColorTable[n]; }

@@ -27,5 +27,7 @@ extern NavGroupLog g_navGroup;
 
 // A fresh store with the group tree, the manager's statics reset, the doubles installed.
 void NAV_GROUP_DOUBLES_vFresh(void);
+// The 4-bit icons' palette: the colour-table entries from 80, as the unit's start sets it.
+void NAV_GROUP_DOUBLES_vIconPalette(void);
 // Entry n of the current colour table.
 COLOR NAV_GROUP_DOUBLES_colEntry(U32 n);

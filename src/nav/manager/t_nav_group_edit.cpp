@@ -1,6 +1,7 @@
 // The data manager's generic edit window.
 #include "nav/manager/t_nav_group_edit.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "board/navmath/u_nav_position.h"
@@ -9,11 +10,16 @@
 #include "gfx/raster/color.h"
 #include "gfx/raster/g_box.h"
 #include "gfx/raster/g_line.h"
+#include "gfx/icons_generated.h"
+#include "gfx/image/g_icon.h"
 #include "gfx/text/g_string.h"
 #include "gfx/text/g_truetype.h"
 #include "nav/manager/t_nav_alphabet.h"
 #include "nav/manager/t_nav_group_names.h"
 #include "nav/manager/t_nav_group_text.h"
+#include "nav/overlay/t_nav_overlay_waypoints.h"
+#include "ui/dialog/u_dialog.h"
+#include "ui/info/t_info_box.h"
 
 namespace {
 
@@ -547,6 +553,99 @@ void s_vText(BITMAP* b, U32 col, S32 x, S32 y, const FONT_DEF* f, const char* t)
   G_STRING_vPut(b, s_col(col), &p, f, t);
 }
 bool s_bIs(DB_TEXT_TABLE t, const char* english) { return t != nullptr && t[0] != nullptr && std::strcmp(t[0], english) == 0; }
+
+const ICON* const s_apSwatches[17] = {
+    &Yv_Torva_Track_Color_Black,      &Yv_Torva_Track_Color_Dark_Red, &Yv_Torva_Track_Color_Light_Green,
+    &Yv_Torva_Track_Color_Beige,      &Yv_Torva_Track_Color_Navy,     &Yv_Torva_Track_Color_Maroon,
+    &Yv_Torva_Track_Color_Light_Blue, &Yv_Torva_Track_Color_Gray,     &Yv_Torva_Track_Color_Dark_Gray,
+    &Yv_Torva_Track_Color_Red,        &Yv_Torva_Track_Color_Lime,     &Yv_Torva_Track_Color_Yellow,
+    &Yv_Torva_Track_Color_Bright_Blue, &Yv_Torva_Track_Color_Magenta, &Yv_Torva_Track_Color_Teal,
+    &Yv_Torva_Track_Color_White,      &Yv_Torva_Track_Color_Orange};
+const ICON* const s_apTrackStyles[4] = {&Yv_Torva_Track_Style_Large_Dot, &Yv_Torva_Track_Style_Small_Dot,
+                                        &Yv_Torva_Track_Style_Small_Line, &Yv_Torva_Track_Style_Large_Line};
+const ICON* const s_apRoveloStyles[2] = {&Yv_Torva_Track_Style_Small_Line, &Yv_Torva_Track_Style_Large_Line};
+
+S32 s_s32W(const ICON* p) { return p != nullptr ? static_cast<S32>(G_ICON_u32GetWidth(p)) : 0; }
+S32 s_s32H(const ICON* p) { return p != nullptr ? static_cast<S32>(G_ICON_u32GetHeight(p)) : 0; }
+// An icon with its lower-left corner at (x, y).
+void s_vIcon(BITMAP* b, const ICON* p, S32 x, S32 y) {
+  if (p == nullptr) return;
+  POINT at{x, y};
+  G_ICON_vPut(b, p, &at);
+}
+// A waypoint icon by its id (an id past the table shows icon 0).
+const ICON* s_pWaypointIcon(U32 u32Id) { return g_NAV_Icons_Large[u32Id < NAV_ICON_COUNT ? u32Id : 0]; }
+
+// The icon a row shows as its value, null for rows without one.
+const ICON* s_pRowIcon(const EDIT_FIELD& f, U8 v) {
+  switch (f.type) {
+    case EDIT_TYPE_ICON_ARRAY: {
+      const auto* ids = static_cast<const U16*>(f.pDisplayList);
+      if (ids == nullptr || f.nDisplayList == 0) return s_pWaypointIcon(0);
+      return s_pWaypointIcon(ids[v < f.nDisplayList ? v : 0]);
+    }
+    case EDIT_TYPE_ICON_VAR: {
+      const auto* icons = static_cast<const ICON* const*>(f.pDisplayList);
+      if (icons == nullptr || f.nDisplayList == 0) return nullptr;
+      return icons[v < f.nDisplayList ? v : 0];
+    }
+    case EDIT_TYPE_ICON:
+      return s_pWaypointIcon(v);
+    case EDIT_TYPE_COLOR:
+      return s_apSwatches[v <= 15 ? v : 0];
+    case EDIT_TYPE_ROVELOCOLOR:
+      return s_apSwatches[v <= 16 ? v : 0];
+    case EDIT_TYPE_TRACKSTYLE:
+      return s_apTrackStyles[v < 4 ? v : 0];
+    case EDIT_TYPE_ROVELOSTYLE:
+      return s_apRoveloStyles[v < 2 ? v : 0];
+    default:
+      return nullptr;
+  }
+}
+bool s_bSwatch(const EDIT_FIELD& f) { return f.type == EDIT_TYPE_COLOR || f.type == EDIT_TYPE_ROVELOCOLOR; }
+
+// The text editor over the free screen area: one cell per position of the current text row, the
+// cursor's cell highlighted, "Press [key] to save" under the cells.
+void s_vTextEditor(BITMAP* b, const POPUP_EDIT_WINDOW* w, const EDIT_FIELD& f, bool wide) {
+  const FONT_DEF* text = wide ? arialuni_size17_font_def_ptr : myriad_pro_size17_font_def_ptr;
+  const FONT_DEF* bold = wide ? arialuni_size19_font_def_ptr : myriad_pro_bold_size19_font_def_ptr;
+  const char* title = T_NAV_GROUP_pEditorTitle(f.name, w->window.strTitle);
+  const S32 cell = s_s32W(&Yv_Torva_Text_Editor_Highlight);
+  const U32 n = f.string_len < 64 ? f.string_len : 64;
+  const S32 press = static_cast<S32>(G_STRING_u32GetWidth(text, "Press") + G_STRING_u32GetWidth(text, "to save"));
+  S32 width = cell * static_cast<S32>(n + 1);
+  width = std::max<S32>(width, static_cast<S32>(G_STRING_u32GetWidth(bold, title)) + 16);
+  width = std::max<S32>(width, press + 115);
+  const S32 o = static_cast<S32>(T_INFO_u32XOrigin());
+  const S32 height = 174;
+  const S32 base = (600 - height) / 2;
+  POINT anchor{o + (1024 - o - width) / 2, base};
+  // The message area fills up to the title bar (47 pixels under the top edge).
+  U_DIALOG_vDrawBorderAndTitle(b, &anchor, title, JUSTIFICATION_CENTER, width, height, height - 55, FALSE);
+  const S32 cellY = base + 47;
+  for (U32 k = 1; k <= n; k++) {
+    const S32 cx = anchor.x + 16 + cell * static_cast<S32>(k - 1);
+    const bool at = static_cast<S32>(k) == f.highlight;
+    if (at) s_vIcon(b, &Yv_Torva_Text_Editor_Highlight, cx, cellY);
+    char one[6] = {};
+    const U32 bytes = wide ? 2 : 1;
+    if (f.value_string != nullptr) std::memcpy(one, f.value_string + (k - 1) * bytes, bytes);
+    if (one[0] == 0 && (!wide || one[1] == 0)) continue;
+    const S32 cw = static_cast<S32>(G_STRING_u32GetWidth(text, one));
+    s_vText(b, at ? 32 : 35, cx + (cell - cw) / 2, cellY + 10, text, one);
+  }
+  // "Press", the check key and "to save", centred under the cells.
+  const S32 key = s_s32W(&Yv_Torva_Text_Editor_CheckKey);
+  const S32 pw = static_cast<S32>(G_STRING_u32GetWidth(text, "Press"));
+  S32 px = anchor.x + (width - (press + key + 16)) / 2;
+  const S32 lineY = cellY - 40;
+  s_vText(b, 35, px, lineY + 8, text, "Press");
+  px += pw + 8;
+  s_vIcon(b, &Yv_Torva_Text_Editor_CheckKey, px, lineY);
+  s_vText(b, 35, px + key + 8, lineY + 8, text, "to save");
+  s_bEditMenuChange = TRUE;
+}
 }  // namespace
 
 void T_NAV_GROUP_vEditWindowDraw(POPUP_WINDOW* pWindow, BITMAP* pBitmap) {
@@ -603,22 +702,60 @@ void T_NAV_GROUP_vEditWindowDraw(POPUP_WINDOW* pWindow, BITMAP* pBitmap) {
     const bool alone = s_bIs(f.name, "Name") || s_bIs(f.name, "Latitude") || s_bIs(f.name, "Longitude");
     if ((!alone || s_bIs(w->window.strTitle, "Search By Name")) && f.name != nullptr)
       s_vText(pBitmap, f.bDisabled ? 236 : 35, x + 11, rowY + 54 - 32, text, f.name[lang]);
+    const bool current = f.highlight >= 0;
+    const S32 mid = rowY + 27;
+    // The current row's value sits centred between the two selection arrows.
+    const S32 leftArrow = x + (f.left_part_percent > 0 ? wd * f.left_part_percent / 100 : wd / 2);
+    const S32 rightArrow = x + wd - 10 - s_s32W(&Yv_Torva_Selection_Arrow_Right);
+    const S32 slotMid = (leftArrow + s_s32W(&Yv_Torva_Selection_Arrow_Left) + rightArrow) / 2;
+    bool arrows = false;
     if (s_bTextRow(f) || f.type == EDIT_TYPE_00 || f.type == EDIT_TYPE_09) {
       char value[128] = {};
       const U32 bytes = static_cast<U32>((wide ? 2 : 1) * (f.string_len + 1));
       if (f.value_string != nullptr) NAV_GROUP_vCopyName(value, sizeof value, f.value_string, bytes);
       if (alone) s_vText(pBitmap, 35, x + 10, rowY + 54 - 32, text, value);
+      if (current) s_vIcon(pBitmap, &Yv_Torva_Action_Arrow, x + wd - 34, mid - s_s32H(&Yv_Torva_Action_Arrow) / 2);
     } else if (f.type == EDIT_TYPE_STRING_LIST && f.pDisplayList != nullptr && f.nDisplayList > 0) {
       const auto* list = static_cast<const DB_TEXT_TABLE*>(f.pDisplayList);
       const U8 v = s_u8Value(f) < f.nDisplayList ? s_u8Value(f) : 0;
       const char* t = list[v] != nullptr ? list[v][lang] : nullptr;
       if (t != nullptr) {
         const S32 tw = static_cast<S32>(G_STRING_u32GetWidth(bold, t));
-        s_vText(pBitmap, 35, f.highlight >= 0 ? x + (wd - tw) / 2 : x + wd - 10 - tw, rowY + 54 - 32, bold, t);
+        s_vText(pBitmap, 35, current ? slotMid - tw / 2 : x + wd - 10 - tw, rowY + 54 - 32, bold, t);
       }
+      arrows = current;
+    } else if (const ICON* icon = s_pRowIcon(f, s_u8Value(f))) {
+      // Icons, swatches on their tray and styles: right-aligned, or centred between the arrows.
+      const bool swatch = s_bSwatch(f);
+      const ICON* back = swatch ? &Yv_Torva_Track_Color_Tray : icon;
+      const S32 bw = s_s32W(back), bh = s_s32H(back);
+      const S32 bx = current ? slotMid - bw / 2 : x + wd - (swatch || f.type == EDIT_TYPE_TRACKSTYLE ||
+                                                             f.type == EDIT_TYPE_ROVELOSTYLE ? 11 : 10) - bw;
+      const S32 by = mid - bh / 2;
+      if (swatch) {
+        s_vIcon(pBitmap, back, bx, by);
+        s_vIcon(pBitmap, icon, bx + (bw - s_s32W(icon)) / 2, by + (bh - s_s32H(icon)) / 2);
+      } else {
+        s_vIcon(pBitmap, icon, bx, by);
+      }
+      arrows = current;
+    } else if (f.type == EDIT_TYPE_SAVE && current) {
+      s_vIcon(pBitmap, &Yv_Torva_Action_Arrow, x + wd - 34, mid - s_s32H(&Yv_Torva_Action_Arrow) / 2);
+    }
+    if (arrows) {
+      s_vIcon(pBitmap, &Yv_Torva_Selection_Arrow_Left, leftArrow, mid - s_s32H(&Yv_Torva_Selection_Arrow_Left) / 2);
+      s_vIcon(pBitmap, &Yv_Torva_Selection_Arrow_Right, rightArrow, mid - s_s32H(&Yv_Torva_Selection_Arrow_Right) / 2);
     }
     if (f.highlight >= 0)
       for (S32 k = 0; k < 3; k++) s_vBox(pBitmap, 241, x + k, rowY + k, wd - 2 * k, 54 - 2 * k, false);
     rowTop = rowY;
+  }
+  // The text editor of the current text row at a position.
+  for (U32 i = 0; i < n; i++) {
+    const EDIT_FIELD& f = w->pEditFields[i];
+    if (f.bInactive || f.highlight <= 0) continue;
+    if (f.type == EDIT_TYPE_CHAR || (wide && (f.type == EDIT_TYPE_CHAR_U || f.type == EDIT_TYPE_MIXED_CHAR)))
+      s_vTextEditor(pBitmap, w, f, wide);
+    break;
   }
 }
