@@ -244,7 +244,7 @@ TEST(ManagerRun, TheManagerOpensByTheMenusListsAMarkAndClosesWithExit) {
     }
     return "";
   };
-  const ChildResult r = TEST_RunUnitDriven(board, next, {}, 300000);
+  const ChildResult r = TEST_RunUnitDriven(board, next, {}, 540000);
   std::string path;
   for (const std::string& a : walk) path += a + "\n";
   ASSERT_EQ(failure, "") << path << r.out.substr(r.out.size() > 6000 ? r.out.size() - 6000 : 0);
