@@ -1084,4 +1084,19 @@ TEST_F(NavWaypointEdit, SetIconWritesAGroupsHeaderAndSkipsItemsWithoutParent) {
   EXPECT_TRUE(taken);
 }
 
+TEST_F(NavWaypointEdit, ANewGroupRefusedInsideARouteTakesNoGroupNumber) {
+  H_DATABASE_bUpdateEverythingS32(FCID("SGID"), 7, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  ROUTE r = {};
+  r.u32DateTime = 4;
+  std::strncpy(r.sName, "R", sizeof r.sName);
+  const U16 idx = T_NAV_u16RouteAdd(&r);
+  ASSERT_LT(idx, 50);
+  ASSERT_TRUE(T_NAV_GROUP_bEnterRoute(static_cast<U16>(0x8800 + idx), 0xFFFF));
+  T_NAV_GROUP_vNewGroup(0);
+  EXPECT_EQ(T_NAV_GROUP_pEditWindow(), nullptr) << "no group is made inside a route";
+  S32 sgid = 0;
+  H_DATABASE_bFetchS32(FCID("SGID"), &sgid, nullptr, nullptr);
+  EXPECT_EQ(sgid, 7) << "and its number is not taken";
+}
+
 }  // namespace

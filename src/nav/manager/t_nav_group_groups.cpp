@@ -198,14 +198,15 @@ void T_NAV_GROUP_vNewGroup(U32) {
   LOCK lock;
   std::memset(s_aName, 0, sizeof s_aName);
   s_CreateRecord = GROUP_HEADER{};
-  const char* name = T_NAV_GROUP_pGetDefaultGroupName();
-  NAV_GROUP_vCopyText(s_aName, sizeof s_aName, name);
   if (NAV_bIsRouteLink(g.u16CurrentGroupID)) return;  // only a shown group gets a new group
   if (!T_NAV_vRoomForWptOrGroup(FALSE)) {
     T_NAV_vSetNavUIError(Out_Of_Group_Memory);
     g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
     return;
   }
+  // The number is taken only for a form that opens (a refused create keeps "SGID").
+  const char* name = T_NAV_GROUP_pGetDefaultGroupName();
+  NAV_GROUP_vCopyText(s_aName, sizeof s_aName, name);
   U32 now = 0;
   H_DATABASE_bFetchU32(FCID("IDTM"), &now, nullptr, nullptr);
   s_CreateRecord.u32DateTime = now;
