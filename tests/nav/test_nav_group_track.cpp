@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include "core/service/l_mutex.h"
@@ -22,7 +23,10 @@
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_group.h"
 #include "nav/store/t_nav_twr_rovelo.h"
+#include "nav/motor/t_nav_vectro.h"
 #include "support/nav_group_doubles.h"
+#include "support/nav_motor_doubles.h"
+#include "support/nav_task_doubles.h"
 
 namespace {
 
@@ -295,6 +299,41 @@ TEST_F(NavRoveloForm, TheNavigationTasksEditTakesItsOwnKeysAndLayer) {
   EXPECT_EQ(right(), "good");
   EXPECT_EQ(T_NAV_GROUP_pEditWindow(), nullptr);
   EXPECT_TRUE(g_navGroup.has("unlayer 286")) << "closed with its keys and layer given back";
+}
+
+// A recorded track the trolling motor navigates (an equal copy handed over by the motor) is not
+// edited: the note, the bad click, no form.
+TEST(NavRoveloInUse, ARecordedTrackTheMotorFollowsIsNotEdited) {
+  NAV_GROUP_DOUBLES_vFresh();
+  T_NAV_GROUP_vResetEditState();
+  T_NAV_VECTRO_vReset();
+  NAV_TASK_DOUBLES_vFresh(3);
+  NAV_MOTOR_DOUBLES_vInstall();
+  const std::vector<POINT> pts = {{100, 100}, {200, 300}};
+  ROVELO* stored = T_NAV_TWR_pRoveloSlot(3);
+  std::memset(stored, 0, sizeof *stored);
+  std::strncpy(stored->tHeader.sName, "RV0003", sizeof stored->tHeader.sName);
+  stored->tHeader.nCount = 2;
+  stored->tHeader.u32Visible = 1;
+  stored->tHeader.u32DateTime = 1000;
+  for (size_t i = 0; i < pts.size(); i++) stored->aTrackPoints[i] = pts[i];
+  ROVELO* nav = NAV_MOTOR_pNewRovelo(pts);
+  std::strncpy(nav->tHeader.sName, "RV0003", sizeof nav->tHeader.sName);
+  H_DATABASE_bUpdateValueS32(FCID("ILAT"), 100, 2);
+  H_DATABASE_bUpdateValueS32(FCID("ILON"), 100, 2);
+  NAV_MOTOR_vPost(NAV_VECTRO_ROVL, NAV_QZ_ROVL_NAV_STARTED, NAV_MOTOR_pStartMsg(nav, TRUE, 0, ROVELO_TYPE_REGULAR));
+  ASSERT_TRUE(T_NAV_VECTRO_bIsRoveloUnderNavigation(3));
+  NAV_TASK_DOUBLES_Alarms();
+  g_navGroup.calls.clear();
+  EXPECT_FALSE(T_NAV_GROUP_bEditRoveloLink(0x4C03));
+  EXPECT_TRUE(g_navGroup.has("sema 101"));
+  EXPECT_EQ(T_NAV_GROUP_pEditWindow(), nullptr);
+  bool noted = false;
+  for (const std::string& a : NAV_TASK_DOUBLES_Alarms())
+    noted = noted || a.find("The selected data is in use and cannot be edited") != std::string::npos;
+  EXPECT_TRUE(noted);
+  T_NAV_VECTRO_vReset();
+  T_NAV_VECTRO_vSetSeams(nullptr);
 }
 
 }  // namespace
