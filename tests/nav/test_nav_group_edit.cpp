@@ -408,6 +408,14 @@ TEST_F(NavEdit, SwatchesStylesArrowsAndTheTextEditor) {
   EXPECT_GT(n, 26 * 24) << "the cursor's cell (its character drawn over it)";
   EXPECT_LT(hi - lo, 28) << "one cell only";
   EXPECT_TRUE(T_NAV_GROUP_bEditMenuChange());
+  // In a 16-bit language the editor's own texts are 16-bit too (an 8-bit text measured as
+  // 16-bit read past its end).
+  s_language(LANGUAGE_JAPANESE);
+  draw();
+  n = 0;
+  for (S32 y = 213 + 47; y < 213 + 47 + 36; y++)
+    for (S32 xx = 0; xx < 1024; xx++) n += at(xx, y) == amber ? 1 : 0;
+  EXPECT_GT(n, 26 * 24);
 }
 
 TEST(NavEditTitle, TheEditorTitleByRowLabelAndWindowTitle) {

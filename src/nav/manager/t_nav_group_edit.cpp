@@ -610,10 +610,14 @@ bool s_bSwatch(const EDIT_FIELD& f) { return f.type == EDIT_TYPE_COLOR || f.type
 void s_vTextEditor(BITMAP* b, const POPUP_EDIT_WINDOW* w, const EDIT_FIELD& f, bool wide) {
   const FONT_DEF* text = wide ? arialuni_size17_font_def_ptr : myriad_pro_size17_font_def_ptr;
   const FONT_DEF* bold = wide ? arialuni_size19_font_def_ptr : myriad_pro_bold_size19_font_def_ptr;
-  const char* title = T_NAV_GROUP_pEditorTitle(f.name, w->window.strTitle);
+  // The editor's own texts in the language's form (16-bit in the 16-bit languages).
+  char title[96] = {}, sPress[32] = {}, sSave[32] = {};
+  NAV_GROUP_vAppendAscii(title, sizeof title, T_NAV_GROUP_pEditorTitle(f.name, w->window.strTitle), wide);
+  NAV_GROUP_vAppendAscii(sPress, sizeof sPress, "Press", wide);
+  NAV_GROUP_vAppendAscii(sSave, sizeof sSave, "to save", wide);
   const S32 cell = s_s32W(&Yv_Torva_Text_Editor_Highlight);
   const U32 n = f.string_len < 64 ? f.string_len : 64;
-  const S32 press = static_cast<S32>(G_STRING_u32GetWidth(text, "Press") + G_STRING_u32GetWidth(text, "to save"));
+  const S32 press = static_cast<S32>(G_STRING_u32GetWidth(text, sPress) + G_STRING_u32GetWidth(text, sSave));
   S32 width = cell * static_cast<S32>(n + 1);
   width = std::max<S32>(width, static_cast<S32>(G_STRING_u32GetWidth(bold, title)) + 16);
   width = std::max<S32>(width, press + 115);
@@ -637,13 +641,13 @@ void s_vTextEditor(BITMAP* b, const POPUP_EDIT_WINDOW* w, const EDIT_FIELD& f, b
   }
   // "Press", the check key and "to save", centred under the cells.
   const S32 key = s_s32W(&Yv_Torva_Text_Editor_CheckKey);
-  const S32 pw = static_cast<S32>(G_STRING_u32GetWidth(text, "Press"));
+  const S32 pw = static_cast<S32>(G_STRING_u32GetWidth(text, sPress));
   S32 px = anchor.x + (width - (press + key + 16)) / 2;
   const S32 lineY = cellY - 40;
-  s_vText(b, 35, px, lineY + 8, text, "Press");
+  s_vText(b, 35, px, lineY + 8, text, sPress);
   px += pw + 8;
   s_vIcon(b, &Yv_Torva_Text_Editor_CheckKey, px, lineY);
-  s_vText(b, 35, px + key + 8, lineY + 8, text, "to save");
+  s_vText(b, 35, px + key + 8, lineY + 8, text, sSave);
   s_bEditMenuChange = TRUE;
 }
 }  // namespace
