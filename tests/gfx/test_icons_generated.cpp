@@ -239,12 +239,10 @@ TEST_F(IconSet, RgbaIconsAreThePngPixelsAsPixelRecords) {
     }
     checked++;
   }
-  EXPECT_EQ(checked, 243);  // every RGBA icon of the manifest: the boats, north-up, move/copy arrows, the
-                           // proximity flag, the AIS vessels, the bird's-eye arrows and the live
-                           // chart's colour bars included
-  EXPECT_EQ(checked, 241);  // every RGBA icon of the manifest: the boats, north-up, move/copy arrows, the
-                           // proximity flag, the AIS vessels, the bird's-eye arrows and the track
-                           // swatches, styles and text-editor icons of the edit forms included
+  EXPECT_EQ(checked, 267);  // every RGBA icon of the manifest: the boats, north-up, move/copy arrows, the
+                           // proximity flag, the AIS vessels, the bird's-eye arrows, the live chart's
+                           // colour bars and the track swatches, styles and text-editor icons of the
+                           // edit forms included
 }
 
 TEST_F(IconSet, DocsListEveryIcon) {
