@@ -7,7 +7,9 @@
 // - placing a pool image into a 1024 x 600 pane, beside memcpy of 1,228,800 bytes and the
 //   100 ms frame;
 // - the lat/lon grid of a 1350 x 768 image at scales 8, 17 and 25.
-// They report; they never fail.
+// Each checks once before timing that it did its work (pixels drawn, bytes copied); they report
+// and never fail otherwise. The chart source is the vendor's (a chart card), as the unit's is
+// with a card in: with the base map as source the detailed render never walks the vendor map.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "chart/task/t_chart.h"
@@ -26,6 +29,7 @@
 #include "chart/render/t_chart_placement.h"
 #include "chart/task/t_chart_render.h"
 #include "chart/sources/u_chart_cache.h"
+#include "chart/sources/u_chart_generic.h"
 #include "core/store/h_database.h"
 #include "core/service/l_mbox.h"
 #include "core/service/l_mem.h"
@@ -35,16 +39,20 @@
 #include "core/service/l_task.h"
 #include "core/service/l_timer.h"
 #include "engine/nv/nv_math.h"
+#include "gfx/raster/color.h"
 #include "gfx/raster/g_buffers.h"
 #include "support/chart_doubles.h"
 #include "support/chart_memory.h"
 #include "support/chart_portrayal_fixture.h"
 #include "support/chart_render.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr S32 W = 1350, H = 768;
 constexpr double kTickMs = 1000.0, kFrameMs = 100.0;
+constexpr U32 kBackgroundEntry = 100;  // the colour-table entry the detailed render clears to
 
 std::vector<TEST_PlLayer> Dense(int* pPrimitives) {
   TEST_PlLayer depth{38, 0, 20, 50}, land{62}, coast{61}, contours{37}, points{92};
@@ -90,6 +98,7 @@ struct Fixture {
     TEST_CHART_vInstall();
     TEST_RENDER_vSetupEngine();
     U_CHART_CACHE_vRegisterReaderThread();
+    U_CHART_GENERIC_vSetChartSourceVendor();
     const std::vector<TEST_PlLayer> layers = Dense(&primitives);
     TEST_CHART_vSetChart(0, TEST_PL_MapBytes(layers, true, &header));
     G_BUFFERS_pCreateBitmap(W, H, &bitmap, pixels.data());
@@ -121,9 +130,21 @@ Fixture& F(void) {
   return *f;
 }
 
+// The pixels of an image of W x H that differ from the chart's background colour.
+double PixelsDrawn(const std::vector<U32>& pixels) {
+  return static_cast<double>(BENCH_nPixelsNot(pixels.data(), static_cast<size_t>(W) * H, gCOLOR_pcolColorTable[kBackgroundEntry]));
+}
+
 void BM_DetailedRenderDense(benchmark::State& state) {
   Fixture& f = F();
   ERRORCODE e = 0;
+  {
+    auto map = TEST_PL_Map(f.header, W, H);
+    NAV_VIEW_INFO nvi = f.View();
+    e = T_CHART_eRenderDetailedMap(map.get(), nullptr, &nvi, CHART_TYPE_MAIN);
+  }
+  const double drawn = PixelsDrawn(f.pixels);
+  if (!BENCH_bDidWork(state, !ENG_bIsError(e) && drawn > 0, "the dense map drew no pixel (result " + std::to_string(e) + ", " + std::to_string(drawn) + " pixels)")) return;
   for (auto _ : state) {
     auto map = TEST_PL_Map(f.header, W, H);
     NAV_VIEW_INFO nvi = f.View();
@@ -133,6 +154,7 @@ void BM_DetailedRenderDense(benchmark::State& state) {
   state.counters["result"] = static_cast<double>(e);
   state.counters["tick_ms"] = kTickMs;
   state.counters["primitives"] = f.primitives;
+  state.counters["pixels_drawn"] = drawn;
   state.counters["us_per_primitive"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * f.primitives, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -167,6 +189,7 @@ void BM_DetailedRenderDemo(benchmark::State& state) {
   BITMAP bitmap{};
   G_BUFFERS_pCreateBitmap(W, H, &bitmap, pixels.data());
   ERRORCODE e = 0;
+  double drawn = -1;
   for (auto _ : state) {
     MAPCONTEXT2 map{};
     T_CHART_vInitializeMapContext(&map, W, H);
@@ -181,9 +204,17 @@ void BM_DetailedRenderDemo(benchmark::State& state) {
     nvi.nChartScale = 17;
     e = T_CHART_eRenderDetailedMap(&map, nullptr, &nvi, CHART_TYPE_MAIN);
     benchmark::DoNotOptimize(e);
+    if (drawn < 0) {
+      // Once, on the first pass (timer paused): the card's chart must have drawn.
+      state.PauseTiming();
+      drawn = PixelsDrawn(pixels);
+      state.ResumeTiming();
+      if (!BENCH_bDidWork(state, !ENG_bIsError(e) && drawn > 0, "the demonstration chart drew no pixel (result " + std::to_string(e) + ", " + std::to_string(drawn) + " pixels)")) break;
+    }
   }
   state.counters["result"] = static_cast<double>(e);
   state.counters["tick_ms"] = kTickMs;
+  state.counters["pixels_drawn"] = drawn;
   s_MapDirectory[1] = nullptr;
   s_nBestChartScale[1] = nullptr;
   s_nNumCharts = 0;
@@ -232,7 +263,7 @@ void BM_PlaceImage(benchmark::State& state) {
   static U32 screen[1024 * 600 / 2];
   BITMAP frame{};
   G_BUFFERS_pCreateBitmap(1024, 600, &frame, screen);
-  for (auto _ : state) {
+  auto place = [&frame]() {
     NAV_VIEW_INFO nvi{};
     nvi.pBitmap = &frame;
     nvi.ptOffsetCenterMM = nvi.ptCenterMM = POINT{5000, 5000};
@@ -241,19 +272,36 @@ void BM_PlaceImage(benchmark::State& state) {
     nvi.nWindowWidth = 1024;
     nvi.nWindowHeight = 600;
     BOOLEAN o = FALSE, c = FALSE, k = FALSE;
-    benchmark::DoNotOptimize(T_CHART_bRenderingAvailable(&nvi, 0, 0, &o, &c, &k, FALSE, FALSE));
+    return T_CHART_bRenderingAvailable(&nvi, 0, 0, &o, &c, &k, FALSE, FALSE);
+  };
+  std::memset(screen, 0xA5, sizeof screen);
+  const BOOLEAN bPlaced = place();
+  const size_t changed = BENCH_nPixelsNot(screen, 1024 * 600, 0xA5A5);
+  if (!BENCH_bDidWork(state, bPlaced && changed > 0, "the chart image was not placed into the pane")) {
+    T_CHART_vResetImagePool();
+    return;
   }
+  for (auto _ : state) benchmark::DoNotOptimize(place());
+  state.counters["pixels_placed"] = static_cast<double>(changed);
   state.counters["frame_ms"] = kFrameMs;
   T_CHART_vResetImagePool();
 }
 BENCHMARK(BM_PlaceImage)->Unit(benchmark::kMicrosecond);
 
+// The reference of placing: one copy of a 1024 x 600 pane, kept from being optimised away.
 void BM_MemcpyPane(benchmark::State& state) {
   static U8 a[1228800], b[1228800];
+  for (size_t i = 0; i < sizeof b; i++) b[i] = static_cast<U8>(i * 7 + 1);
+  std::memcpy(a, b, sizeof a);
+  if (!BENCH_bDidWork(state, BENCH_nBytesDiffer(a, b, sizeof a) == 0 && a[sizeof a - 1] != 0, "the pane was not copied"))
+    return;
   for (auto _ : state) {
+    benchmark::DoNotOptimize(a);
+    benchmark::DoNotOptimize(b);
     std::memcpy(a, b, sizeof a);
     benchmark::ClobberMemory();
   }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(sizeof a));
 }
 BENCHMARK(BM_MemcpyPane)->Unit(benchmark::kMicrosecond);
 

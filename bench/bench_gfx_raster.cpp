@@ -7,7 +7,7 @@
 // - 10,000 short horizontal runs (8 to 39 pixels) per round.
 // - A show of a display page on the host framebuffer (no vertical-sync wait) without and with
 //   the 3D merge (two page copies and the key blit), beside the 100 ms frame budget.
-// They report; they never fail.
+// Each checks once before timing that it drew (pixels changed); they report, never fail.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -27,6 +27,8 @@
 #include "gfx/raster/g_box.h"
 #include "gfx/raster/g_buffers.h"
 #include "gfx/raster/g_line.h"
+
+#include "bench_check.h"
 
 namespace {
 
@@ -63,6 +65,9 @@ class FrameTimer {
 
 void BM_G_BMP_vSet_Screen(benchmark::State& state) {
   Screen screen;
+  G_BMP_vSet(screen.get(), 0x1234);
+  if (!BENCH_bDidWork(state, BENCH_nPixelsNot(screen.data(), G_SCREEN_PIXELS, 0x1234) == 0, "the screen was not set"))
+    return;
   COLOR color = 0;
   for (auto _ : state) {
     G_BMP_vSet(screen.get(), color++);
@@ -77,6 +82,9 @@ void BM_memset_Screen(benchmark::State& state) {
   Screen screen;
   int value = 0;
   size_t count = G_SCREEN_BYTES;
+  memset(screen.data(), 0x12, count);
+  if (!BENCH_bDidWork(state, BENCH_nPixelsNot(screen.data(), G_SCREEN_PIXELS, 0x1212) == 0, "the screen was not set"))
+    return;
   for (auto _ : state) {
     benchmark::DoNotOptimize(count);
     benchmark::DoNotOptimize(memset(screen.data(), value++, count));
@@ -89,6 +97,9 @@ BENCHMARK(BM_memset_Screen);
 void BM_G_BOX_vDrawFilled_Screen(benchmark::State& state) {
   Screen screen;
   POINT origin{0, 0};
+  G_BOX_vDrawFilled(screen.get(), 0x1234, &origin, 1024, 600);
+  if (!BENCH_bDidWork(state, BENCH_nPixelsNot(screen.data(), G_SCREEN_PIXELS, 0x1234) == 0, "the box was not filled"))
+    return;
   FrameTimer timer;
   COLOR color = 0;
   for (auto _ : state) {
@@ -103,6 +114,10 @@ BENCHMARK(BM_G_BOX_vDrawFilled_Screen)->Unit(benchmark::kMillisecond);
 void BM_G_BOX_vDrawFilledAlpha_Screen(benchmark::State& state) {
   Screen screen;
   POINT origin{0, 0};
+  G_BOX_vDrawFilledAlpha(screen.get(), 0xFFFF, &origin, 1024, 600, 128);
+  if (!BENCH_bDidWork(state, BENCH_nPixelsNot(screen.data(), G_SCREEN_PIXELS, 0) == G_SCREEN_PIXELS,
+                      "the blend changed not every pixel"))
+    return;
   FrameTimer timer;
   for (auto _ : state) {
     G_BOX_vDrawFilledAlpha(screen.get(), 0xFFFF, &origin, 1024, 600, 128);
@@ -125,6 +140,9 @@ void BM_G_LINE_vDraw_1000Lines(benchmark::State& state) {
     ends.push_back({centre.x - static_cast<S32>(150 * std::cos(a)), centre.y - static_cast<S32>(150 * std::sin(a))});
     ends.push_back({centre.x + static_cast<S32>(150 * std::cos(a)), centre.y + static_cast<S32>(150 * std::sin(a))});
   }
+  for (size_t i = 0; i < ends.size(); i += 2) G_LINE_vDraw(screen.get(), 0xFFFF, &ends[i], &ends[i + 1]);
+  if (!BENCH_bDidWork(state, BENCH_nPixelsNot(screen.data(), G_SCREEN_PIXELS, 0) > 0, "the lines drew no pixel"))
+    return;
   FrameTimer timer;
   for (auto _ : state) {
     for (size_t i = 0; i < ends.size(); i += 2) G_LINE_vDraw(screen.get(), static_cast<COLOR>(i), &ends[i], &ends[i + 1]);
@@ -146,6 +164,9 @@ void BM_G_LINE_vDraw_10000Runs(benchmark::State& state) {
     ends.push_back(start);
     ends.push_back({start.x + length(random), start.y});
   }
+  for (size_t i = 0; i < ends.size(); i += 2) G_LINE_vDraw(screen.get(), 0xFFFF, &ends[i], &ends[i + 1]);
+  if (!BENCH_bDidWork(state, BENCH_nPixelsNot(screen.data(), G_SCREEN_PIXELS, 0) > 0, "the runs drew no pixel"))
+    return;
   FrameTimer timer;
   for (auto _ : state) {
     for (size_t i = 0; i < ends.size(); i += 2) G_LINE_vDraw(screen.get(), static_cast<COLOR>(i), &ends[i], &ends[i + 1]);

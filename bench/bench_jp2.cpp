@@ -8,8 +8,11 @@
 // - JP2_Decompress_Start + JP2_Decompress_End on a 4,096-tile, 3-component codestream, beside
 //   OpenJPEG's opj_read_header on the same bytes in-process (libopenjp2, loaded when
 //   present; the reference is skipped without it).
+// The cache benchmarks check once before timing that the cache delivered the source's bytes.
 // They report; they never fail.
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,6 +26,8 @@
 #include "jp2/stream/jp2_memory.h"
 #include "jp2/stream/jp2_read_data.h"
 #include "support/jp2_libopenjp2.h"
+
+#include "bench_check.h"
 
 namespace {
 
@@ -78,9 +83,29 @@ struct CacheRig {
   }
 };
 
+// Once: a fresh cache read in pieces hands back every byte of the source.
+bool CacheDelivers(benchmark::State& state, const std::vector<U8>& bytes) {
+  CacheRig rig(bytes);
+  std::vector<U8> piece(kPiece);
+  U64 delivered = 0, differing = 0;
+  for (U32 offset = 0; offset < kSourceBytes; offset += kPiece) {
+    U32 count = 0;
+    JP2_Cache_Read(rig.cache, offset, kPiece, &count, piece.data());
+    delivered += count;
+    differing += BENCH_nBytesDiffer(piece.data(), bytes.data() + offset, count);
+  }
+  return BENCH_bDidWork(state, delivered == kSourceBytes && differing == 0, "the cache did not deliver the source's bytes");
+}
+
 void BM_CacheSequentialFresh(benchmark::State& state) {
   const std::vector<U8>& bytes = Source();
   std::vector<U8> piece(kPiece);
+  if (!CacheDelivers(state, bytes)) return;
+  // The unit's allocator hands out blocks of its pools, allocated once; malloc would give the
+  // freed cache's 64 MiB back to the system after each pass and fault every page in again,
+  // which measures the host's page faults, not the cache. Keep it.
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
+  mallopt(M_MMAP_THRESHOLD, 512 << 20);
   for (auto _ : state) {
     CacheRig rig(bytes);
     rig.ReadAll(piece.data());
@@ -92,6 +117,7 @@ BENCHMARK(BM_CacheSequentialFresh)->Unit(benchmark::kMillisecond);
 void BM_CacheSequentialFilled(benchmark::State& state) {
   const std::vector<U8>& bytes = Source();
   std::vector<U8> piece(kPiece);
+  if (!CacheDelivers(state, bytes)) return;
   CacheRig rig(bytes);
   rig.ReadAll(piece.data());
   for (auto _ : state) rig.ReadAll(piece.data());
@@ -102,10 +128,14 @@ BENCHMARK(BM_CacheSequentialFilled)->Unit(benchmark::kMillisecond);
 void BM_MemcpySequential(benchmark::State& state) {
   const std::vector<U8>& bytes = Source();
   std::vector<U8> piece(kPiece);
+  std::memcpy(piece.data(), bytes.data() + kPiece, kPiece);
+  if (!BENCH_bDidWork(state, BENCH_nBytesDiffer(piece.data(), bytes.data() + kPiece, kPiece) == 0, "memcpy copied nothing"))
+    return;
   for (auto _ : state) {
     for (U32 offset = 0; offset < kSourceBytes; offset += kPiece) {
       std::memcpy(piece.data(), bytes.data() + offset, std::min(kPiece, kSourceBytes - offset));
       benchmark::DoNotOptimize(piece.data());
+      benchmark::ClobberMemory();
     }
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSourceBytes);

@@ -37,6 +37,8 @@
 #include "nav/store/t_nav_twr_bulk.h"
 #include "nav/store/t_nav_twr_rovelo.h"
 
+#include "bench_check.h"
+
 namespace {
 
 std::string s_board;
@@ -190,9 +192,13 @@ BENCHMARK(BM_PcLinkStream)->Unit(benchmark::kMillisecond);
 void BM_MemcpySameBytes(benchmark::State& state) {
   const size_t bytes = 50 * 131080 + 3000 * 36 + 50 * 136;
   std::vector<U8> from(bytes, 1), to(bytes);
+  std::memcpy(to.data(), from.data(), bytes);
+  if (!BENCH_bDidWork(state, BENCH_nBytesDiffer(to.data(), from.data(), bytes) == 0, "memcpy copied nothing")) return;
   for (auto _ : state) {
+    benchmark::DoNotOptimize(from.data());
     std::memcpy(to.data(), from.data(), bytes);
     benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
@@ -215,15 +221,23 @@ BENCHMARK(BM_PeerSlice3000)->Unit(benchmark::kMillisecond);
 void BM_ImportIntoEmptyUnit(benchmark::State& state) {
   s_init();
   T_NAV_DATA_vExportAllTracksWaypointsRoutes();
+  int tracks = 0, waypoints = 0;
+  auto count = [&tracks, &waypoints]() {
+    tracks = waypoints = 0;
+    for (U32 i = 0; i < NAV_MAX_TRACKS; i++) tracks += T_NAV_pGetTrackHeader(i)->u16Count != 0 ? 1 : 0;
+    for (U32 s = 0; s < NAV_WAYPOINT_SLOTS; s++) waypoints += T_NAV_TWR_pBank0()[s].u8Status == NAV_KIND_SAVED ? 1 : 0;
+  };
+  T_NAV_vDeleteAllTracksWaypointsRoutes(FALSE);
+  T_NAV_DATA_vImportFromMMC(0);
+  count();
+  if (!BENCH_bDidWork(state, tracks > 0 && waypoints > 0, "the import brought in no track or waypoint")) return;
   for (auto _ : state) {
     state.PauseTiming();
     T_NAV_vDeleteAllTracksWaypointsRoutes(FALSE);
     state.ResumeTiming();
     T_NAV_DATA_vImportFromMMC(0);
   }
-  int tracks = 0, waypoints = 0;
-  for (U32 i = 0; i < NAV_MAX_TRACKS; i++) tracks += T_NAV_pGetTrackHeader(i)->u16Count != 0 ? 1 : 0;
-  for (U32 s = 0; s < NAV_WAYPOINT_SLOTS; s++) waypoints += T_NAV_TWR_pBank0()[s].u8Status == NAV_KIND_SAVED ? 1 : 0;
+  count();
   state.counters["tracks"] = tracks;
   state.counters["waypoints"] = waypoints;
 }

@@ -30,6 +30,8 @@
 #include "nav/store/t_nav_twr_bulk.h"
 #include "nav/store/t_nav_twr_shared.h"
 
+#include "bench_check.h"
+
 namespace {
 
 std::vector<U16> s_waypoints;
@@ -127,6 +129,19 @@ BENCHMARK(BM_OnePassOverTheBank)->Unit(benchmark::kMicrosecond);
 void s_vLinkInto(benchmark::State& state, bool list) {
   s_vFullTree();
   U32 n = 100;
+  {
+    // Once: every waypoint is linked (each add, or the list, accepted).
+    const U16 group = s_group(NAV_NO_INDEX, n++);
+    size_t linked = 0;
+    if (list) {
+      linked = T_NAV_GROUP_DATA_bAddLinks(group, s_waypoints.data(), static_cast<U32>(s_waypoints.size())) ? s_waypoints.size() : 0;
+    } else {
+      for (U16 w : s_waypoints) linked += T_NAV_GROUP_DATA_bAddLink(group, w) ? 1 : 0;
+    }
+    T_NAV_GROUP_DATA_bDeleteGroup(group);
+    T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
+    if (!BENCH_bDidWork(state, !s_waypoints.empty() && linked == s_waypoints.size(), "not every waypoint was linked")) return;
+  }
   for (auto _ : state) {
     state.PauseTiming();
     const U16 group = s_group(NAV_NO_INDEX, n++);

@@ -30,6 +30,8 @@
 #include "nav/store/t_nav_twr_scan.h"
 #include "nav/store/t_nav_twr_sort.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr U32 s_u32Slots = NAV_WAYPOINT_BANKS * NAV_WAYPOINT_SLOTS;
@@ -90,6 +92,14 @@ BENCHMARK(BM_DuplicateRescan)->Unit(benchmark::kMillisecond);
 
 void BM_DeclutterRescanBothPanes(benchmark::State& state) {
   s_init();
+  T_NAV_TWR_vDeclutterWaypointsScan(DCLTR_TABLE_BOTH);
+  size_t marked = 0;
+  for (BOOLEAN left : {FALSE, TRUE}) {
+    const S32* table = T_NAV_TWR_pGetDeclutterWaypointTable(left);
+    for (U32 i = 0; i < NAV_SLOT_INDEXES; i++) marked += table[i] != NAV_DECLUTTER_FREE ? 1 : 0;
+  }
+  if (!BENCH_bDidWork(state, marked > 0, "the rescan marked no waypoint in either pane")) return;
+  state.counters["marked"] = static_cast<double>(marked);
   for (auto _ : state) T_NAV_TWR_vDeclutterWaypointsScan(DCLTR_TABLE_BOTH);
 }
 BENCHMARK(BM_DeclutterRescanBothPanes)->Unit(benchmark::kMillisecond);

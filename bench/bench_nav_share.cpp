@@ -12,8 +12,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -53,6 +55,7 @@ void s_reader(int listener) {
 
 std::once_flag s_once;
 bool s_bNetworkUp = false;
+std::string s_why = "not set up";  // why the destinations could not be set up
 
 void s_setUp(void) {
   std::call_once(s_once, [] {
@@ -66,7 +69,10 @@ void s_setUp(void) {
     T_GMSG_vSetAddressReadyCheck(s_ready);
     L_TASK_Start(TASK_GMSGTASK);
     L_TASK_Start(TASK_GMSGSOCKETTASK);
-    if (!U_GMSG_bRegisterMailbox(M_NAV, RES_NAV, SEMA_GMSG_NAV, s_NAV_MsgMapInfo, NAV_NETWORK_PORT)) return;
+    if (!U_GMSG_bRegisterMailbox(M_NAV, RES_NAV, SEMA_GMSG_NAV, s_NAV_MsgMapInfo, NAV_NETWORK_PORT)) {
+      s_why = "the navigation mailbox could not be registered with the network message layer";
+      return;
+    }
     T_NAV_SHARE_vStart();
     for (int k = 0; k < DESTINATIONS; k++) {
       const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -76,7 +82,12 @@ void s_setUp(void) {
       a.sin_family = AF_INET;
       a.sin_port = htons(NAV_NETWORK_PORT);
       a.sin_addr.s_addr = htonl(0x7F00000Au + static_cast<U32>(k));
-      if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 4) != 0) return;
+      if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 4) != 0) {
+        s_why = "destination 127.0.0." + std::to_string(10 + k) + ":" + std::to_string(NAV_NETWORK_PORT) +
+                " could not listen on lo: " + std::strerror(errno);
+        if (fd >= 0) close(fd);
+        return;
+      }
       std::thread(s_reader, fd).detach();
       GMSG_ADDRESS to;
       GMSG_vMakeSocketAddress(&to, a.sin_addr.s_addr, NAV_NETWORK_PORT);
@@ -89,7 +100,7 @@ void s_setUp(void) {
 void BM_SliceOf3000To20Destinations(benchmark::State& state) {
   s_setUp();
   if (!s_bNetworkUp) {
-    state.SkipWithError("the loopback destinations could not be set up");
+    state.SkipWithError(("skipped, the loopback destinations could not be set up: " + s_why).c_str());
     return;
   }
   std::vector<WAYPOINT> table(NAV_WAYPOINT_SLOTS);
