@@ -4,8 +4,10 @@
 // - one sentence sent to 20 destinations on 127.0.0.1 through the network message layer,
 //   beside the 100 ms epoch of a 10 Hz receiver (counter "epoch_share": the part of an epoch
 //   one sentence takes);
-// - an XMODEM-1K receive of 8 MiB from the tests' serial line double into the update file,
-//   beside fwrite of the same bytes.
+// - an XMODEM-1K receive of 8 MiB into the update file, beside fwrite of the same bytes. The
+//   line is the benchmark's own (a cursor over the prepared blocks, no record of each byte as
+//   the tests' line keeps), so the figure is the unit's receive and write; it checks once that
+//   every block was taken and the end acknowledged.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -40,7 +42,10 @@
 #include "instruments/nmea/t_nmea_net.h"
 #include "instruments/nmea/t_nmea_seams.h"
 #include "instruments/pcc/t_pcc.h"
+#include "board/util/u_xmodem.h"
 #include "support/xmodem_line.h"
+
+#include "bench_check.h"
 
 namespace {
 
@@ -170,6 +175,45 @@ BENCHMARK(BM_SentenceToTwentyDestinations)->Unit(benchmark::kMicrosecond);
 
 constexpr size_t IMAGE_BYTES = 8u << 20;
 
+// The sender's side of the line: each "C", ACK or NAK of the unit brings the next block, then
+// the EOT twice; a get takes the next byte of the current block or finds the line silent.
+struct BenchLine {
+  const std::vector<std::vector<U8>>* blocks = nullptr;
+  size_t next = 0;        // the block the next answer brings
+  const U8* at = nullptr;  // the bytes in flight
+  size_t left = 0;
+  U8 eot = 0x04;
+  U8 last = 0;  // the unit's last byte
+  U64 nowMs = 0;
+};
+BenchLine s_line;
+ERC s_linePut(QUEUE, const void* element, U32) {
+  const U8 byte = *static_cast<const U8*>(element);
+  s_line.last = byte;
+  if (byte != 'C' && byte != 0x06 && byte != 0x15) return lsSUCCESS;
+  if (s_line.next < s_line.blocks->size()) {
+    const std::vector<U8>& b = (*s_line.blocks)[s_line.next++];
+    s_line.at = b.data();
+    s_line.left = b.size();
+  } else if (s_line.next++ < s_line.blocks->size() + 2) {
+    s_line.at = &s_line.eot;
+    s_line.left = 1;
+  }
+  return lsSUCCESS;
+}
+ERC s_lineGet(QUEUE, void* element, U32 ticks) {
+  if (s_line.left == 0) {
+    s_line.nowMs += ticks;
+    return -lsQUEUE_EMPTY;
+  }
+  *static_cast<U16*>(element) = *s_line.at++;  // a receive-queue element: the byte in the low half
+  s_line.left--;
+  return lsSUCCESS;
+}
+U64 s_lineNow(void) { return s_line.nowMs; }
+void s_linePause(U32 ticks) { s_line.nowMs += ticks; }
+const U_XMODEM_SEAMS s_lineSeams = {s_linePut, s_lineGet, s_lineNow, s_linePause};
+
 void BM_PccImageReceive(benchmark::State& state) {
   s_setUp();
   // The image of the running version: received and kept, not installed.
@@ -193,22 +237,22 @@ void BM_PccImageReceive(benchmark::State& state) {
   seams.H_BACKLIGHT_vChangeIntensity = NoBacklight;
   seams.pfnChangeBaudRate = NoBaud;
   T_PCC_vSetSeams(&seams);
+  U_XMODEM_vSetSeams(&s_lineSeams);
   const U8 command[] = {'#', 'B', '\r'};
-  for (auto _ : state) {
+  auto receive = [&]() {
     T_PCC_vReset();
-    XmodemTestLine line;
-    size_t next = 0;
-    line.onUnitByte = [&](U8 byte) {
-      if (byte != 'C' && byte != 0x06 && byte != 0x15) return;
-      if (next < blocks.size()) {
-        line.Feed(blocks[next++]);
-      } else if (next++ < blocks.size() + 2) {
-        line.Feed(0x04);
-      }
-    };
+    s_line = BenchLine{};
+    s_line.blocks = &blocks;
     T_PCC_vReceive(command, sizeof command);
+  };
+  receive();
+  const bool bDone = s_line.next >= blocks.size() + 2 && s_line.left == 0 && s_line.last == 0x06;
+  if (BENCH_bDidWork(state, bDone, "the image was not received to its acknowledged end")) {
+    for (auto _ : state) receive();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(IMAGE_BYTES));
+    state.counters["protocol_wait_ms"] = static_cast<double>(s_line.nowMs);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(IMAGE_BYTES));
+  U_XMODEM_vSetSeams(nullptr);
   T_PCC_vSetSeams(nullptr);
 }
 BENCHMARK(BM_PccImageReceive)->Unit(benchmark::kMillisecond)->Iterations(3);

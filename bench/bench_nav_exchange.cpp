@@ -217,7 +217,35 @@ void BM_PeerSlice3000(benchmark::State& state) {
 }
 BENCHMARK(BM_PeerSlice3000)->Unit(benchmark::kMillisecond);
 
-// Last: it empties the unit before each merge.
+// Reference of the import: read(2) of every file of the exported card folder into memory.
+void BM_ReadExportedFiles(benchmark::State& state) {
+  s_init();
+  T_NAV_DATA_vExportAllTracksWaypointsRoutes();
+  std::vector<std::string> paths;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(s_board + "/card/TOLVIN"))
+    if (e.is_regular_file()) paths.push_back(e.path().string());
+  std::vector<char> buffer(1 << 20);
+  auto readAll = [&]() {
+    size_t total = 0;
+    for (const std::string& path : paths) {
+      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) continue;
+      for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;) total += static_cast<size_t>(n);
+      ::close(fd);
+    }
+    return total;
+  };
+  const size_t bytes = readAll();
+  if (!BENCH_bDidWork(state, bytes > 0, "the exported card folder holds no bytes")) return;
+  for (auto _ : state) benchmark::DoNotOptimize(readAll());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+  state.counters["files"] = static_cast<double>(paths.size());
+}
+BENCHMARK(BM_ReadExportedFiles)->Unit(benchmark::kMillisecond);
+
+// Last: it empties the unit before each merge. Beside the read of the same files, the import
+// adds each item through the unit's own checks (the duplicate search of every waypoint against
+// the slots taken, the group links one at a time), which a plain read does not do.
 void BM_ImportIntoEmptyUnit(benchmark::State& state) {
   s_init();
   T_NAV_DATA_vExportAllTracksWaypointsRoutes();

@@ -94,10 +94,15 @@ void BM_DeclutterRescanBothPanes(benchmark::State& state) {
   s_init();
   T_NAV_TWR_vDeclutterWaypointsScan(DCLTR_TABLE_BOTH);
   size_t marked = 0;
+  U32 sum = 0;  // a check sum of both tables, the same before and after any change of speed
   for (BOOLEAN left : {FALSE, TRUE}) {
     const S32* table = T_NAV_TWR_pGetDeclutterWaypointTable(left);
-    for (U32 i = 0; i < NAV_SLOT_INDEXES; i++) marked += table[i] != NAV_DECLUTTER_FREE ? 1 : 0;
+    for (U32 i = 0; i < NAV_SLOT_INDEXES; i++) {
+      marked += table[i] != NAV_DECLUTTER_FREE ? 1 : 0;
+      sum = sum * 31u + static_cast<U32>(table[i]);
+    }
   }
+  state.SetLabel("table sum " + std::to_string(sum));
   if (!BENCH_bDidWork(state, marked > 0, "the rescan marked no waypoint in either pane")) return;
   state.counters["marked"] = static_cast<double>(marked);
   for (auto _ : state) T_NAV_TWR_vDeclutterWaypointsScan(DCLTR_TABLE_BOTH);

@@ -125,17 +125,21 @@ DeclutterScale s_scale(U32 u32Scale) {
   return d;
 }
 
-// One pair: source s, later slot t. Most pairs end at the window or the row test.
-inline void s_vDeclutterPair(U32 s, const POINT& ps, U32 t, const POINT& pt, const DeclutterScale& d, S32* table) {
+// One pair: source s (entry rs), later slot t (entry rt). Most pairs end at the window or the
+// row test.
+inline void s_vDeclutterPair(const POINT& ps, const POINT& pt, const DeclutterScale& d, S32& rs, S32& rt) {
   S64 dx = static_cast<S64>(pt.x) - ps.x;
   if (dx > NAV_X_LIMIT || dx < -NAV_X_LIMIT) dx = NAV_s32WrapX(dx);
   if (dx <= -d.window || dx >= d.window) return;
   const S64 dy = static_cast<S64>(pt.y) - ps.y;
   if (dy <= -d.window || dy >= d.window) return;
   if (dy < d.yLow || dy > d.yHigh) return;  // the rows do not overlap
-  if (dx >= d.xLow && dx <= d.xHigh) table[t] = table[s] = NAV_DECLUTTER_OVERLAP;
-  table[s] = std::min<S32>(table[s], dx >= 0 ? static_cast<S32>(dx) : NAV_DECLUTTER_FREE);
-  table[t] = std::min<S32>(table[t], dx <= 0 ? static_cast<S32>(-dx) : NAV_DECLUTTER_FREE);
+  if (dx >= d.xLow && dx <= d.xHigh) rt = rs = NAV_DECLUTTER_OVERLAP;
+  rs = std::min<S32>(rs, dx >= 0 ? static_cast<S32>(dx) : NAV_DECLUTTER_FREE);
+  rt = std::min<S32>(rt, dx <= 0 ? static_cast<S32>(-dx) : NAV_DECLUTTER_FREE);
+}
+inline void s_vDeclutterPair(U32 s, const POINT& ps, U32 t, const POINT& pt, const DeclutterScale& d, S32* table) {
+  s_vDeclutterPair(ps, pt, d, table[s], table[t]);
 }
 
 struct Placed {
@@ -165,16 +169,23 @@ void s_vRescanDeclutter(int eTable) {
     // of each slot end where the y distance passes the row reach. Each pair is still taken with
     // the lower index as its source.
     if (d.window == 0 || d.yHigh < 0 || d.yLow > 0) continue;
+    // The entries are kept in the order of y while the pairs run (each pair touches two
+    // neighbours in memory) and written to the table at the end. An entry only ever falls, and
+    // an overlap is its lowest value: a pair of two overlapped slots changes nothing.
     const S64 band = std::max(d.yHigh, -d.yLow);
+    std::vector<S32> entry(placed.size(), NAV_DECLUTTER_FREE);
     for (size_t i = 0; i < placed.size(); i++) {
       const Placed& a = placed[i];
       for (size_t j = i + 1; j < placed.size() && static_cast<S64>(placed[j].pt.y) - a.pt.y <= band; j++) {
-        const Placed* ps = &a;
-        const Placed* pt = &placed[j];
-        if (pt->index < ps->index) std::swap(ps, pt);
-        s_vDeclutterPair(ps->index, ps->pt, pt->index, pt->pt, d, table);
+        if (entry[i] == NAV_DECLUTTER_OVERLAP && entry[j] == NAV_DECLUTTER_OVERLAP) continue;
+        if (placed[j].index < a.index) {
+          s_vDeclutterPair(placed[j].pt, a.pt, d, entry[j], entry[i]);
+        } else {
+          s_vDeclutterPair(a.pt, placed[j].pt, d, entry[i], entry[j]);
+        }
       }
     }
+    for (size_t k = 0; k < placed.size(); k++) table[placed[k].index] = entry[k];
   }
   s_unlock();
 }
