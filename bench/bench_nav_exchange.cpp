@@ -243,9 +243,11 @@ void BM_ReadExportedFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadExportedFiles)->Unit(benchmark::kMillisecond);
 
-// Last: it empties the unit before each merge. Beside the read of the same files, the import
-// adds each item through the unit's own checks (the duplicate search of every waypoint against
-// the slots taken, the group links one at a time), which a plain read does not do.
+// Last: it empties the unit before each merge. Far beside the read of the same files by its
+// nature: the merge adds every item through the unit's own checks, one at a time (each
+// waypoint's link walks its whole target group for an item of the same content, so n items
+// cost about n * n / 2 visits), and reads each track record with a seek of its own. The walk
+// no longer reads the display language per item visited (about a quarter of the time).
 void BM_ImportIntoEmptyUnit(benchmark::State& state) {
   s_init();
   T_NAV_DATA_vExportAllTracksWaypointsRoutes();

@@ -159,6 +159,11 @@ void s_vLinkInto(benchmark::State& state, bool list) {
     state.ResumeTiming();
   }
 }
+// The one-by-one form stays far above the list form by its nature: each add first walks the
+// whole target group for an item of the same content (and the chain to its end), so linking n
+// items visits about n * n / 2 items, where the list form walks the group once. What was not its
+// nature was mended: the walk read the display language from the data store for every item it
+// visited (a lock and an unlock each); it now reads it once per walk. Its reference is the list.
 void BM_LinkAllWithTheListForm(benchmark::State& state) { s_vLinkInto(state, true); }
 void BM_LinkAllOneByOne(benchmark::State& state) { s_vLinkInto(state, false); }
 BENCHMARK(BM_LinkAllWithTheListForm)->Unit(benchmark::kMillisecond);

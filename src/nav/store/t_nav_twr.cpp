@@ -96,7 +96,9 @@ void s_unlock(void) { L_MUTEX_Unlock(RES_NAV_DATA); }
 
 // ---- Names
 
-int s_nLanguage(void) { return nCurrentLanguage(); }
+// The language, or the one held for a walk over many slots by this thread (T_NAV_TWR_LANGUAGE_HOLD).
+thread_local int s_nHeldLanguage = -1;
+int s_nLanguage(void) { return s_nHeldLanguage >= 0 ? s_nHeldLanguage : nCurrentLanguage(); }
 bool s_bWide(void) {
   int language = s_nLanguage();
   return language >= static_cast<int>(LANGUAGE_JAPANESE) && language <= 26;
@@ -858,6 +860,11 @@ void T_NAV_TWR_vSetMultiWaypointFlag(BOOLEAN bMulti) {
 BOOLEAN T_NAV_TWR_bGetMultiWaypointFlag(void) { return s_bMultiWaypointAddDelete; }
 void T_NAV_TWR_vTemporarilyDisableScanForDuplicates(BOOLEAN bDisable) { s_bTemporarilyDisableScanForDuplicates = bDisable ? 1 : 0; }
 void T_NAV_TWR_vTemporarilyDisableDeclutterWaypointsScan(BOOLEAN bDisable) { s_bTemporarilyDisableDeclutterScan = bDisable ? 1 : 0; }
+
+T_NAV_TWR_LANGUAGE_HOLD::T_NAV_TWR_LANGUAGE_HOLD() : m_nOuter(s_nHeldLanguage) {
+  if (s_nHeldLanguage < 0) s_nHeldLanguage = nCurrentLanguage();
+}
+T_NAV_TWR_LANGUAGE_HOLD::~T_NAV_TWR_LANGUAGE_HOLD() { s_nHeldLanguage = m_nOuter; }
 
 WAYPOINT* T_NAV_pGetWaypoint(U32 u32Index) {
   WAYPOINT* p = s_pSlot(u32Index);

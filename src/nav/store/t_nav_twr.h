@@ -51,6 +51,19 @@ BOOLEAN T_NAV_TWR_bGetMultiWaypointFlag(void);
 void T_NAV_TWR_vTemporarilyDisableScanForDuplicates(BOOLEAN bDisable);
 void T_NAV_TWR_vTemporarilyDisableDeclutterWaypointsScan(BOOLEAN bDisable);
 WAYPOINT* T_NAV_pGetWaypoint(U32 u32Index);
+// While one lives, this thread's reads of waypoints (T_NAV_pGetWaypoint and the name copies)
+// take the display language read when it was made, not once per slot: for walks over many
+// slots, which would otherwise read the setting (under the data store's lock) for each.
+class T_NAV_TWR_LANGUAGE_HOLD {
+ public:
+  T_NAV_TWR_LANGUAGE_HOLD();
+  ~T_NAV_TWR_LANGUAGE_HOLD();
+  T_NAV_TWR_LANGUAGE_HOLD(const T_NAV_TWR_LANGUAGE_HOLD&) = delete;
+  T_NAV_TWR_LANGUAGE_HOLD& operator=(const T_NAV_TWR_LANGUAGE_HOLD&) = delete;
+
+ private:
+  int m_nOuter;
+};
 void T_NAV_vCopyWaypoint(U32 u32Index, WAYPOINT* pWaypoint);
 U8 T_NAV_u8GetWaypointIcon(U32 u32Index);
 // At most u32Limit bytes of the name, a 0 in the buffer's last byte, widened in the 16-bit

@@ -310,6 +310,7 @@ BOOLEAN T_NAV_bHasSameContentLinkInTargetGroup(U16 u16GroupLink, U16 u16LinkToAd
   U16 start = NAV_GroupHeaderOf(pHead).u16FirstBodyIndex;
   if (u16GroupLink == T_NAV_GROUP_DATA_nGetRootGroup() && T_NAV_bIsNotSharedLink(u16LinkToAdd)) start = NAV_LINK_SHARE_LOCK;
   bool same = false;
+  const T_NAV_TWR_LANGUAGE_HOLD language;  // one read of the language for the whole walk
   const WAYPOINT* pAddWp = NAV_bIsWaypointLink(u16LinkToAdd) ? T_NAV_pGetWaypoint(u16LinkToAdd) : nullptr;
   const WAYPOINT* pAddGroup = NAV_bIsGroupLink(u16LinkToAdd) ? s_pGroupWaypoint(u16LinkToAdd) : nullptr;
   const ROUTE* pAddRoute = NAV_bIsRouteLink(u16LinkToAdd) ? T_NAV_pGetRoute(u16LinkToAdd & 0x37FF) : nullptr;
