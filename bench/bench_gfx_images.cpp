@@ -7,7 +7,8 @@
 // - G_IMAGE32_vPutRotated of a 200 x 200 image at 30 degrees, beside the frame budget of 100 ms
 //   ("frame_ms" per drawing, "budget_percent" of one frame).
 // - A filled circle of diameter 500 (G_CIRCLE_vDrawFilled), beside the same budget.
-// They report; they never fail.
+// Each checks once before timing that it drew (pixels changed) or copied; they report, never
+// fail.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -22,6 +23,8 @@
 #include "gfx/image/g_image32.h"
 #include "gfx/image/u_rle_nibble.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr double kFrameBudgetMs = 100.0;
@@ -30,6 +33,7 @@ class Screen {
  public:
   Screen() : m_pixels(G_SCREEN_PIXELS / 2, 0) { G_BUFFERS_pCreateBitmap(1024, 600, &m_bitmap, m_pixels.data()); }
   BITMAP* get() { return &m_bitmap; }
+  size_t nDrawn() const { return BENCH_nPixelsNot(m_pixels.data(), G_SCREEN_PIXELS, 0); }  // pixels not black
 
  private:
   std::vector<U32> m_pixels;
@@ -68,6 +72,13 @@ void BM_IconsCoded(benchmark::State& state) {
   const U8 transparent = 15;
   ICON icon = {coded.data(), &transparent, 32, 32, ICON_RLE_TRANSPARENT_COLOR};
   Screen screen;
+  {
+    for (int i = 0; i < 100; i++) {
+      POINT at = {(i % 25) * 40, (i / 25) * 40};
+      G_ICON_vPut(screen.get(), &icon, &at);
+    }
+  }
+  if (!BENCH_bDidWork(state, screen.nDrawn() > 0, "the icons drew no pixel")) return;
   for (auto _ : state) {
     for (int i = 0; i < 100; i++) {
       POINT at = {(i % 25) * 40, (i / 25) * 40};
@@ -86,6 +97,13 @@ void BM_IconsUncoded(benchmark::State& state) {
   const U8 transparent = 15;
   ICON icon = {plain.data(), &transparent, 32, 32, ICON_TRANSPARENT_COLOR};
   Screen screen;
+  {
+    for (int i = 0; i < 100; i++) {
+      POINT at = {(i % 25) * 40, (i / 25) * 40};
+      G_ICON_vPut(screen.get(), &icon, &at);
+    }
+  }
+  if (!BENCH_bDidWork(state, screen.nDrawn() > 0, "the icons drew no pixel")) return;
   for (auto _ : state) {
     for (int i = 0; i < 100; i++) {
       POINT at = {(i % 25) * 40, (i / 25) * 40};
@@ -123,6 +141,8 @@ void BM_Image32Put(benchmark::State& state) {
   IMAGE32 image = {stream.data(), nullptr, 400, 400, 5};
   Screen screen;
   POINT at = {300, 100};
+  G_IMAGE32_vPut(screen.get(), &image, &at);
+  if (!BENCH_bDidWork(state, screen.nDrawn() > 0, "the image drew no pixel")) return;
   for (auto _ : state) {
     G_IMAGE32_vPut(screen.get(), &image, &at);
     benchmark::ClobberMemory();
@@ -134,6 +154,9 @@ BENCHMARK(BM_Image32Put);
 void BM_Image32MemcpyReference(benchmark::State& state) {
   std::vector<U8> source(400 * 400 * 4, 0x5A);
   std::vector<U8> dest(source.size());
+  memcpy(dest.data(), source.data(), source.size());
+  if (!BENCH_bDidWork(state, BENCH_nBytesDiffer(dest.data(), source.data(), source.size()) == 0, "memcpy copied nothing"))
+    return;
   for (auto _ : state) {
     memcpy(dest.data(), source.data(), source.size());
     benchmark::ClobberMemory();
@@ -154,6 +177,8 @@ void BM_Image32Rotated30(benchmark::State& state) {
   POINT anchor = {512, 300};
   POINT centre = {100, 100};
   auto start = std::chrono::steady_clock::now();
+  G_IMAGE32_vPutRotated(screen.get(), &image, &anchor, &centre, 30.0 * M_PI / 180.0);
+  if (!BENCH_bDidWork(state, screen.nDrawn() > 0, "the rotated image drew no pixel")) return;
   for (auto _ : state) {
     G_IMAGE32_vPutRotated(screen.get(), &image, &anchor, &centre, 30.0 * M_PI / 180.0);
     benchmark::ClobberMemory();
@@ -166,6 +191,8 @@ void BM_CircleFilled500(benchmark::State& state) {
   Screen screen;
   POINT centre = {512, 300};
   auto start = std::chrono::steady_clock::now();
+  G_CIRCLE_vDrawFilled(screen.get(), 0xF800, &centre, 500);
+  if (!BENCH_bDidWork(state, screen.nDrawn() > 0, "the circle drew no pixel")) return;
   for (auto _ : state) {
     G_CIRCLE_vDrawFilled(screen.get(), 0xF800, &centre, 500);
     benchmark::ClobberMemory();
