@@ -253,3 +253,20 @@ TEST(NavNamesCard, ACardImportOfGroupsAdvancesTheGroupCounter) {
 }
 
 }  // namespace
+
+// A walk holds the language it started with; the hold ends with its scope, nested holds keep the
+// outer one, and reads after it widen a name again as the language says.
+TEST_F(NavNames, AHeldLanguageLastsOnlyForItsWalk) {
+  const U16 link = s_addWp("ABC");
+  ASSERT_NE(link, NAV_NO_INDEX);
+  {
+    const T_NAV_TWR_LANGUAGE_HOLD outer;  // English
+    s_language(LANGUAGE_JAPANESE);
+    {
+      const T_NAV_TWR_LANGUAGE_HOLD inner;
+      EXPECT_STREQ(T_NAV_pGetWaypoint(link)->sName, "ABC") << "the walk still reads English";
+    }
+    EXPECT_STREQ(T_NAV_pGetWaypoint(link)->sName, "ABC") << "the inner hold kept the outer one";
+  }
+  EXPECT_EQ(s_wide(T_NAV_pGetWaypoint(link)->sName), u"ABC") << "widened once the hold is gone";
+}
