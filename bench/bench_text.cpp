@@ -20,6 +20,8 @@
 #include "gfx/text/g_truetype.h"
 #include "gfx/text/g_truetype_rotated.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr double kFrameBudgetMs = 100.0;
@@ -66,6 +68,7 @@ class Screen {
  public:
   Screen() : m_pixels(G_SCREEN_PIXELS / 2, 0) { G_BUFFERS_pCreateBitmap(1024, 600, &m_bitmap, m_pixels.data()); }
   BITMAP* get() { return &m_bitmap; }
+  size_t nDrawn() const { return BENCH_nPixelsNot(m_pixels.data(), G_SCREEN_PIXELS, 0); }  // pixels not black
 
  private:
   std::vector<U32> m_pixels;
@@ -78,6 +81,14 @@ void s_vPut(benchmark::State& state, bool bSixteen) {
   const std::string text = bSixteen ? s_wide(kText) : std::string(kText);
   const FONT_DEF* font = bSixteen ? &arialuni_fonts[0][17] : &myriad_pro_fonts[0][17];
   Screen screen;
+  {
+    POINT anchor = {10, 300};
+    G_TRUETYPE_M_vPut(screen.get(), text.c_str(), &anchor, G_COLOR_WHITE, font);
+  }
+  if (!BENCH_bDidWork(state, screen.nDrawn() > 0, "the text drew no pixel")) {
+    s_bSixteen = false;
+    return;
+  }
   for (auto _ : state) {
     POINT anchor = {10, 300};
     G_TRUETYPE_M_vPut(screen.get(), text.c_str(), &anchor, G_COLOR_WHITE, font);
@@ -96,6 +107,14 @@ void s_vAlternate(benchmark::State& state, bool bDomestic) {
   s_vStart(bDomestic);
   Screen screen;
   U32 size = 14;
+  {
+    POINT anchor = {10, 300};
+    G_TRUETYPE_M_vPut(screen.get(), kText, &anchor, G_COLOR_WHITE, &myriad_pro_fonts[0][size]);
+  }
+  if (!BENCH_bDidWork(state, screen.nDrawn() > 0, "the text drew no pixel")) {
+    s_vStart(false);
+    return;
+  }
   for (auto _ : state) {
     POINT anchor = {10, 300};
     G_TRUETYPE_M_vPut(screen.get(), kText, &anchor, G_COLOR_WHITE, &myriad_pro_fonts[0][size]);
@@ -112,6 +131,9 @@ void BM_vDrawRotateText_30Degrees(benchmark::State& state) {
   s_vStart(false);
   Screen screen;
   const POINT anchor = {400, 300}, centre = {0, 0};
+  vDrawRotateText(screen.get(), "Depth 12.5", &anchor, G_COLOR_WHITE, &myriad_pro_fonts[0][21], &centre,
+                  30.0 * 3.14159265358979 / 180, 1, G_COLOR_BLACK, TRUE, G_COLOR_BLUE);
+  if (!BENCH_bDidWork(state, screen.nDrawn() > 0, "the rotated text drew no pixel")) return;
   for (auto _ : state) {
     vDrawRotateText(screen.get(), "Depth 12.5", &anchor, G_COLOR_WHITE, &myriad_pro_fonts[0][21], &centre,
                     30.0 * 3.14159265358979 / 180, 1, G_COLOR_BLACK, TRUE, G_COLOR_BLUE);
@@ -123,11 +145,13 @@ void BM_Measure_1000Strings(benchmark::State& state) {
   s_vStart(false);
   std::vector<std::string> strings;
   for (int i = 0; i < 1000; i++) strings.push_back("WPT " + std::to_string(i * 37) + " N 45.5");
-  for (auto _ : state) {
+  auto measure = [&strings]() {
     U32 total = 0;
     for (const std::string& s : strings) total += G_TRUETYPE_M_u32GetWidth(s.c_str(), &myriad_pro_fonts[1][17]);
-    benchmark::DoNotOptimize(total);
-  }
+    return total;
+  };
+  if (!BENCH_bDidWork(state, measure() > 0, "the strings measured no width")) return;
+  for (auto _ : state) benchmark::DoNotOptimize(measure());
 }
 BENCHMARK(BM_Measure_1000Strings)->Unit(benchmark::kMillisecond);
 
