@@ -1,4 +1,4 @@
-// Benchmarks of the TrueType text. They report; they never fail.
+// Benchmarks of the TrueType text. Each checks once before timing that it drew (or measured); they report, never fail.
 //
 // - G_TRUETYPE_M_vPut of 40 characters at size 17, 8-bit and 16-bit, beside the frame budget
 //   of 100 ms ("budget_percent" of one frame).
