@@ -16,6 +16,8 @@
 #include "sonar/process/t_n_process_depth.h"
 #include "support/livemap_overlay.h"
 
+#include "bench_check.h"
+
 namespace {
 
 // A bowl: 2 m at the rim deepening to 30 m in the middle, with ripples for contour detail,
@@ -59,6 +61,8 @@ BENCHMARK(BM_FullRedrawWithContoursAndLabels)->Unit(benchmark::kMillisecond);
 
 void BM_MemcpyOfTheRaster(benchmark::State& state) {
   std::vector<char> from(1600 * 1600, 7), to(1600 * 1600);
+  std::memcpy(to.data(), from.data(), from.size());
+  if (!BENCH_bDidWork(state, BENCH_nBytesDiffer(to.data(), from.data(), from.size()) == 0, "memcpy copied nothing")) return;
   for (auto _ : state) {
     std::memcpy(to.data(), from.data(), from.size());
     benchmark::ClobberMemory();

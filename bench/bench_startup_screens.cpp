@@ -16,6 +16,8 @@
 #include "gfx/image/g_icon.h"
 #include "gfx/text/g_truetype.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr double kFrameBudgetMs = 100.0;
@@ -58,6 +60,10 @@ void s_vStart(void) {
 void s_vDraw(benchmark::State& state, DRAW_FUNCTION* pfnDraw) {
   s_vStart();
   Frame frame;
+  pfnDraw(&frame.bmp, nullptr);
+  const size_t drawn = BENCH_nPixelsNot(frame.store.data(), 1024 * 600, 0);
+  if (!BENCH_bDidWork(state, drawn > 0, "the screen drew no pixel")) return;
+  state.counters["pixels_drawn"] = static_cast<double>(drawn);
   for (auto _ : state) {
     pfnDraw(&frame.bmp, nullptr);
     benchmark::DoNotOptimize(frame.store.data());
