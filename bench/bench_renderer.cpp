@@ -4,14 +4,18 @@
 // - 64 cached tiles of 4128 triangles drawn and EndScene on the host's OpenGL ES (llvmpipe),
 //   beside the 100 ms frame budget;
 // - one tile upload (a 512 x 512 texture and 12384 vertices).
-// The OpenGL ES cases are skipped with a message when the platform gives no display.
+// The OpenGL ES cases are skipped with a message when the platform gives no display. The fuse
+// and memcpy cases check once before timing that they wrote their output.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "terrain/render/ts_display.h"
 #include "terrain/render/ts_tile_cache.h"
+
+#include "bench_check.h"
 
 namespace {
 
@@ -99,8 +103,20 @@ struct FuseMaps {
   }
 };
 
+// Output pixels a fuse wrote: the output is filled with a marker first.
+size_t s_nFused(FuseMaps& m, bool photo) {
+  std::fill(m.out.begin(), m.out.end(), static_cast<U16>(0xA5A5));
+  if (photo) {
+    tsDisplay_FusePhotoShadeHeight(m.out.data(), m.photo.data(), m.shade.data(), m.height.data(), m.cmap.data(), 0);
+  } else {
+    tsDisplay_FuseShadeHeight(m.out.data(), m.shade.data(), m.height.data(), m.cmap.data());
+  }
+  return BENCH_nPixelsNot(m.out.data(), m.out.size(), 0xA5A5);
+}
+
 void BM_FuseShadeHeight(benchmark::State& state) {
   FuseMaps m;
+  if (!BENCH_bDidWork(state, s_nFused(m, false) > 0, "the fuse wrote no pixel")) return;
   for (auto _ : state) {
     tsDisplay_FuseShadeHeight(m.out.data(), m.shade.data(), m.height.data(), m.cmap.data());
     benchmark::DoNotOptimize(m.out.data());
@@ -110,6 +126,7 @@ BENCHMARK(BM_FuseShadeHeight)->Unit(benchmark::kMicrosecond);
 
 void BM_FusePhotoShadeHeight(benchmark::State& state) {
   FuseMaps m;
+  if (!BENCH_bDidWork(state, s_nFused(m, true) > 0, "the fuse wrote no pixel")) return;
   for (auto _ : state) {
     tsDisplay_FusePhotoShadeHeight(m.out.data(), m.photo.data(), m.shade.data(), m.height.data(), m.cmap.data(), 0);
     benchmark::DoNotOptimize(m.out.data());
@@ -119,9 +136,12 @@ BENCHMARK(BM_FusePhotoShadeHeight)->Unit(benchmark::kMicrosecond);
 
 void BM_Memcpy512KiB(benchmark::State& state) {
   std::vector<U8> a(512 * 1024, 1), b(512 * 1024);
+  std::memcpy(b.data(), a.data(), a.size());
+  if (!BENCH_bDidWork(state, BENCH_nBytesDiffer(a.data(), b.data(), a.size()) == 0, "memcpy copied nothing")) return;
   for (auto _ : state) {
     std::memcpy(b.data(), a.data(), a.size());
     benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
   }
 }
 BENCHMARK(BM_Memcpy512KiB)->Unit(benchmark::kMicrosecond);
