@@ -17,6 +17,7 @@
 #include "ui/info/t_info_box.h"
 #include "ui/dialog/u_dialog.h"
 #include "ui/info/u_fonts.h"
+#include "bench_check.h"
 
 namespace {
 
@@ -67,6 +68,14 @@ void BM_ReadoutColumn(benchmark::State& state) {
   b.s32ClipTop = b.s32ClipTop_full_screen = 599;
   b.__u32PixelWidthOfBuffer = 1024;
   b.__u32PixelHeightOfBuffer = 600;
+  {
+    FOURCHARID id = 0;
+    memcpy(&id, ids[0], 4);
+    T_INFO_nDrawDigitsInfoBox(&b, 158, 98, 0, 500, id, myriad_pro_bold_size62_font_def_ptr, myriad_pro_bold_size14_font_def_ptr,
+                              myriad_pro_bold_size32_font_def_ptr, SMALL_TENTHS, IBS_GRAY_ROUNDED_BORDER,
+                              INSTRUMENTATION_JUSTIFY_CENTER, 0);
+  }
+  if (!BENCH_bDidWork(state, BENCH_nPixelsNot(pixels.data(), 1024 * 600, 0) > 0, "the readout box drew no pixel")) return;
   for (auto _ : state) {
     for (int k = 0; k < 6; k++) {
       FOURCHARID id = 0;

@@ -24,6 +24,8 @@
 #include "ui/menu/t_menu_open.h"
 #include "ui/menu/t_menu_strings.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr double kFrameBudgetMs = 100.0;
@@ -152,6 +154,8 @@ void BM_MainMenuFrame80Items(benchmark::State& state) {
   s_activeMenu = MAIN_MENU;
   s_bMenuItemActive = TRUE;  // the slider row is active and drawn with its control
   Frame frame;
+  T_MENU_vDrawMainMenuLayer(&frame.bmp, nullptr);
+  if (!BENCH_bDidWork(state, frame.drawn() > 0, "the main menu drew no pixel")) return;
   for (auto _ : state) {
     T_MENU_vDrawMainMenuLayer(&frame.bmp, nullptr);
     benchmark::DoNotOptimize(frame.store.data());
@@ -169,6 +173,8 @@ void BM_HotMenuFrame9Rows(benchmark::State& state) {
   s_activeMenu = EVIVERE_MENU;
   s_bShowMenuList = TRUE;
   Frame frame;
+  T_MENU_vDrawHotMenuLayer(&frame.bmp, nullptr);
+  if (!BENCH_bDidWork(state, frame.drawn() > 0, "the hot menu drew no pixel")) return;
   for (auto _ : state) {
     T_MENU_vDrawHotMenuLayer(&frame.bmp, nullptr);
     benchmark::DoNotOptimize(frame.store.data());
