@@ -18,6 +18,8 @@
 #include "sonar/history/t_n_history_add.h"
 #include "sonar/history/t_n_history_update.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr double kFrameMs = 100.0;
@@ -67,10 +69,13 @@ SONAR_WINDOW s_Window(BEAM beam) {
 }
 
 void BM_MemcpyScreen(benchmark::State& state) {
-  std::vector<U16> a(1024 * 600), b(1024 * 600);
+  std::vector<U16> a(1024 * 600, 0x1234), b(1024 * 600);
+  std::memcpy(b.data(), a.data(), a.size() * 2);
+  if (!BENCH_bDidWork(state, BENCH_nPixelsNot(b.data(), b.size(), 0x1234) == 0, "memcpy copied nothing")) return;
   for (auto _ : state) {
     std::memcpy(b.data(), a.data(), a.size() * 2);
     benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
   }
   state.counters["frame_ms"] = kFrameMs;
 }
@@ -112,6 +117,11 @@ void BM_FullScreenFrame(benchmark::State& state) {
   SonarViewInfo.Window[0] = s_Window(1);
   SonarViewInfo.u32DepthLines = 3;
   SonarViewInfo.bColorIntensityBar = TRUE;
+  SonarViewInfo.Window[0].bTriggerTotalScreenUpdate = TRUE;
+  T_N_HISTORY_vDrawFullScreenSonar(&screen, &spec);
+  const size_t drawn = BENCH_nPixelsNot(store.data(), 1024 * 600, 0);
+  if (!BENCH_bDidWork(state, drawn > 0, "the sonar frame drew no pixel")) return;
+  state.counters["pixels_drawn"] = static_cast<double>(drawn);
   for (auto _ : state) {
     SonarViewInfo.Window[0].bTriggerTotalScreenUpdate = TRUE;
     T_N_HISTORY_vDrawFullScreenSonar(&screen, &spec);
