@@ -30,6 +30,8 @@
 #include "gfx/text/g_truetype.h"
 #include "support/chart_doubles.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr double kFrameMs = 100.0;
@@ -114,6 +116,7 @@ void BM_PaneFrameWithoutNews(benchmark::State& state) {
   Screen screen;
   WINDOW_SPECIFICATION spec = FullPane();
   T_CHART_vDrawChartView(&screen.bmp, &spec);
+  if (!BENCH_bDidWork(state, BENCH_nPixelsNot(screen.store.data(), 1024 * 600, 0) > 0, "the pane drew no pixel")) return;
   for (auto _ : state) T_CHART_vDrawChartView(&screen.bmp, &spec);
   state.counters["budget_ms"] = kFrameMs;
 }
@@ -133,6 +136,8 @@ BENCHMARK(BM_PaneFramePlacingAnImage)->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpyScreen(benchmark::State& state) {
   std::vector<U8> a(1228800, 1), b(1228800);
+  std::memcpy(b.data(), a.data(), a.size());
+  if (!BENCH_bDidWork(state, BENCH_nBytesDiffer(a.data(), b.data(), a.size()) == 0, "memcpy copied nothing")) return;
   for (auto _ : state) {
     std::memcpy(b.data(), a.data(), a.size());
     benchmark::ClobberMemory();
@@ -154,6 +159,8 @@ BENCHMARK(BM_CompositeBlend)->Unit(benchmark::kMillisecond);
 
 void BM_MemcpyImage(benchmark::State& state) {
   std::vector<U8> a(CHART_IMAGE_BYTES, 1), b(CHART_IMAGE_BYTES);
+  std::memcpy(b.data(), a.data(), a.size());
+  if (!BENCH_bDidWork(state, BENCH_nBytesDiffer(a.data(), b.data(), a.size()) == 0, "memcpy copied nothing")) return;
   for (auto _ : state) {
     std::memcpy(b.data(), a.data(), a.size());
     benchmark::ClobberMemory();
