@@ -1,11 +1,14 @@
-// basemapgen [--head DESC] [--bands A-B[,C-D...]] [--land N] [--water N] [FILE...]: shorelines
-// into the description of a base map for wexgen, on standard output.
+// basemapgen [--head DESC] [--bands A-B[,C-D...]] [--land N] [--water N] [--box W/E/S/N] [FILE...]:
+// shorelines into the description of a base map for wexgen, on standard output.
 //
 // The shorelines are polygon text as a shoreline extraction writes it (files in order, or
 // standard input without FILE): a line starting with ">" opens a polygon and names its level
 // ("Level 1" land, 2 lake, 3 island in a lake, 4 pond), then one "LON LAT" line per position;
 // pieces of a shoreline cut at the extraction's bin edges are joined where they meet (the
-// chains that never close are counted on standard error and left out).
+// chains that never close are counted on standard error and left out). With --box (the region
+// W/E/S/N in degrees of a regional extraction, as `gmt coast -R` takes it) the chains cut at the
+// region's edge are closed along it (land on the left of a shoreline), and the water feature
+// first covers the whole box in the tiles of the bands (the sea of the region's tiles).
 // The output is the text of DESC (themes, definitions, features, levels and encodings of the
 // map; nothing without --head), then per band of display levels (default 0-4,5-8,9-11,12-14)
 // one wexgen area statement per ring with "tiles=FIRST-LAST", simplified at half a pixel of
@@ -28,7 +31,7 @@
 namespace {
 
 int s_nUsage(void) {
-  std::fprintf(stderr, "usage: basemapgen [--head DESC] [--bands A-B[,C-D...]] [--land N] [--water N] [FILE...]\n");
+  std::fprintf(stderr, "usage: basemapgen [--head DESC] [--bands A-B[,C-D...]] [--land N] [--water N] [--box W/E/S/N] [FILE...]\n");
   return 2;
 }
 
@@ -55,6 +58,21 @@ bool s_bBands(const std::string& text, std::vector<std::pair<int, int>>* pBands)
   return !pBands->empty();
 }
 
+bool s_bBox(const std::string& text, SHORE_BOX* pBox) {
+  double v[4];
+  std::istringstream in(text);
+  std::string word;
+  for (int i = 0; i < 4; i++) {
+    if (!std::getline(in, word, '/')) return false;
+    char* end = nullptr;
+    v[i] = std::strtod(word.c_str(), &end);
+    if (word.empty() || end != word.c_str() + word.size()) return false;
+  }
+  if (std::getline(in, word, '/')) return false;
+  *pBox = {v[0], v[1], v[2], v[3]};
+  return -180 <= v[0] && v[0] < v[1] && v[1] <= 180 && -90 <= v[2] && v[2] < v[3] && v[3] <= 90;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,6 +80,8 @@ int main(int argc, char** argv) {
   std::vector<std::pair<int, int>> bands = {{0, 4}, {5, 8}, {9, 11}, {12, 14}};
   int land = 0, water = 1;
   std::vector<std::string> files;
+  SHORE_BOX box{};
+  bool boxed = false;
   for (int i = 1; i < argc; i++) {
     const std::string a = argv[i];
     const bool more = i + 1 < argc;
@@ -73,6 +93,9 @@ int main(int argc, char** argv) {
       if (!s_bInt(argv[++i], 0, 1 << 30, &land)) return s_nUsage();
     } else if (a == "--water" && more) {
       if (!s_bInt(argv[++i], 0, 1 << 30, &water)) return s_nUsage();
+    } else if (a == "--box" && more) {
+      if (!s_bBox(argv[++i], &box)) return s_nUsage();
+      boxed = true;
     } else if (a.rfind("--", 0) == 0) {
       return s_nUsage();
     } else {
@@ -99,7 +122,7 @@ int main(int argc, char** argv) {
     }
   }
   size_t open = 0;
-  polygons = BASEMAP_JoinPieces(polygons, &open);
+  polygons = BASEMAP_JoinPieces(polygons, &open, boxed ? &box : nullptr);
   if (open != 0) std::fprintf(stderr, "basemapgen: %zu shoreline pieces do not close into a polygon: left out\n", open);
   if (!head.empty()) {
     std::ifstream in(head);
@@ -108,6 +131,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::cout << in.rdbuf();
+  }
+  if (boxed) {
+    const std::vector<SHORE_POLYGON> sea = {{2, {{box.west, box.south}, {box.east, box.south}, {box.east, box.north}, {box.west, box.north}}}};
+    std::cout << BASEMAP_AreaStatements(sea, bands, land, water);
   }
   std::cout << BASEMAP_AreaStatements(polygons, bands, land, water);
   return std::cout.good() ? 0 : 1;

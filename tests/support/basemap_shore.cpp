@@ -85,6 +85,103 @@ std::vector<SHORE_POINT> s_Clip(const std::vector<SHORE_POINT>& ring, double lim
   return out;
 }
 
+// The place of p on the box's edge as the distance walked counter-clockwise from the
+// south-west corner (south edge, east edge, north edge, west edge); -1 when p is not on it.
+double s_dAlongBox(const SHORE_BOX& b, const SHORE_POINT& p) {
+  constexpr double kNear = 1e-6;
+  const double w = b.east - b.west, h = b.north - b.south;
+  if (p.lon < b.west - kNear || p.lon > b.east + kNear || p.lat < b.south - kNear || p.lat > b.north + kNear) return -1;
+  if (std::fabs(p.lat - b.south) <= kNear) return std::clamp(p.lon - b.west, 0.0, w);
+  if (std::fabs(p.lon - b.east) <= kNear) return w + std::clamp(p.lat - b.south, 0.0, h);
+  if (std::fabs(p.lat - b.north) <= kNear) return w + h + std::clamp(b.east - p.lon, 0.0, w);
+  if (std::fabs(p.lon - b.west) <= kNear) return 2 * w + h + std::clamp(b.north - p.lat, 0.0, h);
+  return -1;
+}
+
+// The chains closed along the box (see BASEMAP_JoinPieces); the ones that cannot be counted.
+void s_vCloseAtBox(const SHORE_BOX& box, const std::vector<SHORE_POLYGON>& chains, std::vector<SHORE_POLYGON>* pOut, size_t* pLeft) {
+  const double w = box.east - box.west, h = box.north - box.south;
+  const double perimeter = 2 * (w + h);
+  const double corners[4] = {0, w, w + h, 2 * w + h};
+  const SHORE_POINT cornerPoints[4] = {{box.west, box.south}, {box.east, box.south}, {box.east, box.north}, {box.west, box.north}};
+  for (int level = 1; level <= 4; level++) {
+    const bool ccw = level % 2 == 1;
+    std::vector<size_t> members;
+    std::vector<double> start, end;
+    for (size_t i = 0; i < chains.size(); i++) {
+      if (chains[i].level != level) continue;
+      if (chains[i].points.size() < 2) {
+        (*pLeft)++;
+        continue;
+      }
+      const double s = s_dAlongBox(box, chains[i].points.front()), e = s_dAlongBox(box, chains[i].points.back());
+      if (s < 0 || e < 0) {
+        (*pLeft)++;
+        continue;
+      }
+      members.push_back(i);
+      start.push_back(s);
+      end.push_back(e);
+    }
+    // The way from a to b in the walking direction, in [0, perimeter).
+    auto way = [&](double a, double b) {
+      double d = ccw ? b - a : a - b;
+      while (d < 0) d += perimeter;
+      while (d >= perimeter) d -= perimeter;
+      return d;
+    };
+    const size_t n = members.size();
+    std::vector<long long> next(n, -1);
+    for (size_t k = 0; k < n; k++) {
+      double bestStart = perimeter + 1, bestEnd = perimeter + 1;
+      long long at = -1;
+      for (size_t j = 0; j < n; j++) {
+        const double d = way(end[k], start[j]);
+        if (d < bestStart) {
+          bestStart = d;
+          at = static_cast<long long>(j);
+        }
+        if (j != k && way(end[k], end[j]) > 0) bestEnd = std::min(bestEnd, way(end[k], end[j]));
+      }
+      if (at >= 0 && bestStart <= bestEnd) next[k] = at;
+    }
+    std::vector<bool> used(n, false);
+    for (size_t k = 0; k < n; k++) {
+      if (used[k]) continue;
+      std::vector<SHORE_POINT> ring;
+      size_t at = k;
+      bool closed = false;
+      for (size_t steps = 0; steps <= n; steps++) {
+        if (used[at]) break;
+        used[at] = true;
+        const std::vector<SHORE_POINT>& p = chains[members[at]].points;
+        ring.insert(ring.end(), p.begin(), p.end());
+        if (next[at] < 0) break;
+        const size_t to = static_cast<size_t>(next[at]);
+        // The corners passed on the way along the edge.
+        const double d = way(end[at], start[to]);
+        std::vector<std::pair<double, int>> passed;
+        for (int c = 0; c < 4; c++) {
+          const double dc = way(end[at], corners[c]);
+          if (dc > 0 && dc < d) passed.push_back({dc, c});
+        }
+        std::sort(passed.begin(), passed.end());
+        for (const auto& [dc, c] : passed) ring.push_back(cornerPoints[c]);
+        if (to == k) {
+          closed = true;
+          break;
+        }
+        at = to;
+      }
+      if (closed && ring.size() >= 3) {
+        pOut->push_back({level, ring});
+      } else {
+        (*pLeft)++;
+      }
+    }
+  }
+}
+
 bool s_bNumber(const std::string& w, double* pValue) {
   if (w.empty()) return false;
   char* end = nullptr;
@@ -146,7 +243,7 @@ bool BASEMAP_bReadShore(std::istream& in, const std::string& name, std::vector<S
   return true;
 }
 
-std::vector<SHORE_POLYGON> BASEMAP_JoinPieces(const std::vector<SHORE_POLYGON>& pieces, size_t* pOpen) {
+std::vector<SHORE_POLYGON> BASEMAP_JoinPieces(const std::vector<SHORE_POLYGON>& pieces, size_t* pOpen, const SHORE_BOX* pBox) {
   // A position's key: the 180th meridian counted once (-180 as 180), to a millionth of a degree.
   auto key = [](const SHORE_POINT& p) {
     const double lon = p.lon == -180.0 ? 180.0 : p.lon;
@@ -177,6 +274,7 @@ std::vector<SHORE_POLYGON> BASEMAP_JoinPieces(const std::vector<SHORE_POLYGON>& 
   }
   std::vector<bool> used(open.size(), false);
   size_t left = 0;
+  std::vector<SHORE_POLYGON> chains;
   auto follow = [&](size_t k) {
     std::vector<SHORE_POINT> ring;
     const size_t first = k;
@@ -190,6 +288,8 @@ std::vector<SHORE_POLYGON> BASEMAP_JoinPieces(const std::vector<SHORE_POLYGON>& 
     if (closed && ring.size() >= 4) {
       ring.pop_back();
       out.push_back({pieces[open[first]].level, ring});
+    } else if (pBox != nullptr && !closed) {
+      chains.push_back({pieces[open[first]].level, ring});
     } else {
       left++;
     }
@@ -201,6 +301,7 @@ std::vector<SHORE_POLYGON> BASEMAP_JoinPieces(const std::vector<SHORE_POLYGON>& 
   for (size_t k = 0; k < open.size(); k++) {
     if (!used[k]) follow(k);
   }
+  if (pBox != nullptr) s_vCloseAtBox(*pBox, chains, &out, &left);
   if (pOpen != nullptr) *pOpen = left;
   return out;
 }

@@ -26,13 +26,25 @@ struct SHORE_POLYGON {
 // positions gives nothing).
 bool BASEMAP_bReadShore(std::istream& in, const std::string& name, std::vector<SHORE_POLYGON>* pOut, std::string* pError);
 
+// The box of a regional extraction, in degrees (west < east, south < north).
+struct SHORE_BOX {
+  double west, east, south, north;
+};
+
 // The polygons of the pieces read: a piece ending where it began is a polygon (the repeated
 // position dropped); the others, as an extraction cuts a shoreline at the edges of its bins,
 // are joined with the piece of their level that begins where they end (the 180th meridian
 // counted once, positions equal to a millionth of a degree) until the chain comes back to its
 // first piece. Polygons of fewer than three positions are dropped; *pOpen (when given) counts
 // the chains that never close (left out).
-std::vector<SHORE_POLYGON> BASEMAP_JoinPieces(const std::vector<SHORE_POLYGON>& pieces, size_t* pOpen);
+// With pBox (a regional extraction), the chains that still end on the box's edge at both ends
+// are closed along it: the extraction keeps land on the left of every shoreline, so a land
+// chain (levels 1 and 3) continues counter-clockwise along the box, a lake chain (2 and 4)
+// clockwise, to the next chain of its level beginning on the edge, passing the box's corners
+// between. A chain meeting another's end first on that way (not the extraction's order) is
+// left out and counted in *pOpen.
+std::vector<SHORE_POLYGON> BASEMAP_JoinPieces(const std::vector<SHORE_POLYGON>& pieces, size_t* pOpen,
+                                              const SHORE_BOX* pBox = nullptr);
 
 // A ring whose longitudes jump across the date line (by more than 180 degrees between
 // neighbours) taken apart: its longitudes made continuous, then cut into the pieces within

@@ -114,6 +114,50 @@ TEST(BasemapShore, PiecesCutAtBinEdgesAreJoinedIntoPolygons) {
   EXPECT_NEAR(area, 4.0, 1e-9);
 }
 
+TEST(BasemapShore, PiecesCutAtTheRegionsEdgeAreClosedAlongIt) {
+  // The region 0/10/0/10; land on the left of every shoreline. Expected: the polygons' areas
+  // (degrees squared, sorted) and the chains left out.
+  const SHORE_BOX box{0, 10, 0, 10};
+  const struct {
+    const char* text;
+    std::vector<double> areas;
+    size_t open;
+  } cases[] = {
+      // Land north of an eastward shore, south of a westward one (corners passed either way).
+      {"> Level 1\n0 5\n10 5\n", {50}, 0},
+      {"> Level 1\n10 5\n0 5\n", {50}, 0},
+      // A peninsula from the south edge: its ring passes no corner.
+      {"> Level 1\n6 0\n5 6\n4 0\n", {6}, 0},
+      // Two strips of land, west and east, and a lake inside the region left as it is.
+      {"> Level 1\n3 0\n3 10\n> Level 1\n7 10\n7 0\n> Level 2\n4 4\n4 5\n5 5\n4 4\n", {0.5, 30, 30}, 0},
+      // A lake (water on the right) cut by the region: north of a westward shore.
+      {"> Level 2\n10 5\n0 5\n", {50}, 0},
+      // A bay of the sea entering from the north edge and its two shores: the land around it.
+      {"> Level 1\n6 10\n6 3\n4 3\n4 10\n", {86}, 0},
+      // Shores that contradict each other (both with land on the west): the first closes
+      // along the edge, the second meets the first's end on its way and is left out.
+      {"> Level 1\n3 0\n3 10\n> Level 1\n7 0\n7 10\n", {30}, 1},
+      // A shore ending inside the region and a single position: left out.
+      {"> Level 1\n0 5\n5 5\n> Level 1\n10 2\n", {}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    size_t open = 99;
+    const auto p = BASEMAP_JoinPieces(Read(c.text), &open, &box);
+    std::vector<double> areas;
+    for (const SHORE_POLYGON& polygon : p) areas.push_back(std::fabs(TwiceArea(polygon.points)) / 2);
+    std::sort(areas.begin(), areas.end());
+    ASSERT_EQ(areas.size(), c.areas.size());
+    for (size_t i = 0; i < areas.size(); i++) EXPECT_NEAR(areas[i], c.areas[i], 1e-9);
+    EXPECT_EQ(open, c.open);
+    for (const SHORE_POLYGON& polygon : p) EXPECT_FALSE(BASEMAP_bSelfCrossing(polygon.points));
+  }
+  // Without the region the same chains stay open.
+  size_t open = 0;
+  EXPECT_TRUE(BASEMAP_JoinPieces(Read("> Level 1\n0 5\n10 5\n"), &open).empty());
+  EXPECT_EQ(open, 1u);
+}
+
 TEST(BasemapShore, MalformedLinesAreRefusedWithTheirLine) {
   const struct {
     const char* text;
