@@ -405,8 +405,18 @@ std::string BASEMAP_AreaStatements(const std::vector<SHORE_POLYGON>& polygons, c
       for (const SHORE_POLYGON& polygon : polygons) {
         if (polygon.level != level) continue;
         for (const std::vector<SHORE_POINT>& piece : BASEMAP_SplitAtDateLine(polygon.points)) {
-          const std::vector<SHORE_POINT> ring = BASEMAP_Simplify(piece, BASEMAP_dHalfPixel(last));
+          std::vector<SHORE_POINT> ring = BASEMAP_Simplify(piece, BASEMAP_dHalfPixel(last));
           if (ring.empty()) continue;
+          // Every ring counter-clockwise (east, then north), as the land's: the fill takes the
+          // rows at a tile's edge by the way its edges run, so the lakes, written clockwise by
+          // the extraction, left a row of land showing at the seams of tiles.
+          double twiceArea = 0;
+          for (size_t i = 0; i < ring.size(); i++) {
+            const SHORE_POINT& a = ring[i];
+            const SHORE_POINT& b = ring[(i + 1) % ring.size()];
+            twiceArea += (a.lon * b.lat - b.lon * a.lat);
+          }
+          if (twiceArea < 0) std::reverse(ring.begin(), ring.end());
           out += "area " + std::to_string(level % 2 == 1 ? landFeature : waterFeature) + " tiles=" + std::to_string(first) + "-" +
                  std::to_string(last);
           for (const SHORE_POINT& p : ring) {

@@ -66,6 +66,9 @@ std::vector<SHORE_POINT> BASEMAP_Simplify(const std::vector<SHORE_POINT>& ring, 
 // The area statements of wexgen for the polygons: per band of levels (FIRST-LAST of the bands
 // given, each simplified at half a pixel of its last level) one statement per ring, land
 // (levels 1 and 3) of feature landFeature, lakes and ponds (2 and 4) of waterFeature, with
-// "tiles=FIRST-LAST". Positions as "LAT,LON" with 6 decimals, latitudes held within 85.0511.
+// "tiles=FIRST-LAST". Every ring written counter-clockwise (the extraction's lakes turned round):
+// the fill gives a tile's edge row by the way a ring's edges run, so rings of both ways left a
+// row of the land below showing through a lake at the seams of tiles. Positions as "LAT,LON"
+// with 6 decimals, latitudes held within 85.0511.
 std::string BASEMAP_AreaStatements(const std::vector<SHORE_POLYGON>& polygons, const std::vector<std::pair<int, int>>& bands,
                                    int landFeature, int waterFeature);

@@ -408,7 +408,9 @@ bool Inside(const std::vector<std::vector<SHORE_POINT>>& rings, double lon, doub
 // against the test's own raster of the same rings (each pixel turned into a position by the
 // chart engine's Mercator, pixel (W / 2, H / 2) the view's centre, then even-odd): at least 98 %
 // of the pixels of the same class (land or water) in two panes, one on the island's coast and
-// one on the lake.
+// one on the lake. The lake is written clockwise, as an extraction writes lakes, and centred on
+// a corner of tiles of every level from 8: no pixel three pixels or more inside the water is
+// drawn as land (the seams of tiles once left a row of land across a lake).
 TEST(BasemapShore, TheDrawnPaneAgreesWithTheShorelines) {
   const char* basemapgen = std::getenv("TOLVIN_BASEMAPGEN");
   const char* wexgen = std::getenv("TOLVIN_WEXGEN");
@@ -424,6 +426,7 @@ TEST(BasemapShore, TheDrawnPaneAgreesWithTheShorelines) {
                                      "feature land\nfeature water\nlevels 0 14\n";
   std::mt19937 random(11);
   std::uniform_real_distribution<double> wobble(-0.03, 0.03);
+  constexpr double kLon = -80.15625, kLat = 25.7998912;  // the corner of tiles (71, 109, 8) and (70, 108, 8)
   std::vector<std::vector<SHORE_POINT>> rings(2);
   std::ostringstream shore;
   const struct {
@@ -433,8 +436,8 @@ TEST(BasemapShore, TheDrawnPaneAgreesWithTheShorelines) {
   for (size_t k = 0; k < 2; k++) {
     shore << "> Shore Bin # " << k << ", Level " << shapes[k].level << "\n";
     for (int i = 0; i < shapes[k].n; i++) {
-      const double a = 2 * M_PI * i / shapes[k].n, r = shapes[k].radius * (1 + wobble(random));
-      const SHORE_POINT p{-80.2 + r * std::cos(a) / 0.9, 25.7 + r * std::sin(a)};
+      const double a = (shapes[k].level == 2 ? -2 : 2) * M_PI * i / shapes[k].n, r = shapes[k].radius * (1 + wobble(random));
+      const SHORE_POINT p{kLon + r * std::cos(a) / 0.9, kLat + r * std::sin(a)};
       rings[k].push_back(p);
       char line[64];
       std::snprintf(line, sizeof line, "%.7f %.7f\n", p.lon, p.lat);
@@ -453,7 +456,7 @@ TEST(BasemapShore, TheDrawnPaneAgreesWithTheShorelines) {
   ASSERT_EQ(Shell(std::string(wexgen) + " " + desc + " " + wex + " 2>&1").status, 0);
   constexpr int W = 256, H = 192, PPMMM = 17476;  // 60 m a pixel
   const COLOR land = Tarvel::WexColorToPixel(0xF0E0B0);
-  for (const SHORE_POINT centre : {SHORE_POINT{-80.2 + 0.06 / 0.9, 25.7}, SHORE_POINT{-80.2, 25.7}}) {
+  for (const SHORE_POINT centre : {SHORE_POINT{kLon + 0.06 / 0.9, kLat}, SHORE_POINT{kLon, kLat}}) {
     SCOPED_TRACE(centre.lon);
     const std::string png = (dir / "pane.png").string();
     char at[64];
@@ -466,7 +469,8 @@ TEST(BasemapShore, TheDrawnPaneAgreesWithTheShorelines) {
     POSITION c{centre.lat, centre.lon};
     POINT m{};
     ASSERT_EQ(nv_DegrToMeter(&c, &m), 0x80000000u);
-    int same = 0, landPixels = 0;
+    int same = 0, landPixels = 0, landInWater = 0;
+    std::vector<char> wanted(static_cast<size_t>(W * H));
     for (int y = 0; y < H; y++) {
       for (int x = 0; x < W; x++) {
         const POINT q{static_cast<PIXEL>(m.x + std::lround((x - W / 2.0) * 1048576.0 / PPMMM)),
@@ -474,11 +478,22 @@ TEST(BasemapShore, TheDrawnPaneAgreesWithTheShorelines) {
         POSITION g{};
         ASSERT_EQ(nv_MeterToDegr(&q, &g), 0x80000000u);
         const bool want = Inside(rings, g.lon, g.lat);
+        wanted[static_cast<size_t>(y * W + x)] = want ? 1 : 0;
         const bool drawn = p.at(static_cast<U32>(x), static_cast<U32>(y)) == land;
         same += want == drawn ? 1 : 0;
         landPixels += drawn ? 1 : 0;
       }
     }
+    for (int y = 3; y < H - 3; y++) {
+      for (int x = 3; x < W - 3; x++) {
+        bool deep = true;
+        for (int dy = -3; dy <= 3 && deep; dy++) {
+          for (int dx = -3; dx <= 3 && deep; dx++) deep = wanted[static_cast<size_t>((y + dy) * W + x + dx)] == 0;
+        }
+        landInWater += deep && p.at(static_cast<U32>(x), static_cast<U32>(y)) == land ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(landInWater, 0);
     EXPECT_GE(same, W * H * 98 / 100) << same << " of " << W * H;
     EXPECT_GT(landPixels, W * H / 10);      // both classes in the pane
     EXPECT_LT(landPixels, W * H * 9 / 10);
