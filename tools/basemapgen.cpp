@@ -7,8 +7,9 @@
 // pieces of a shoreline cut at the extraction's bin edges are joined where they meet (the
 // chains that never close are counted on standard error and left out). With --box (the region
 // W/E/S/N in degrees of a regional extraction, as `gmt coast -R` takes it) the chains cut at the
-// region's edge are closed along it (land on the left of a shoreline), and the water feature
-// first covers the whole box in the tiles of the bands (the sea of the region's tiles).
+// region's edge are closed along it (land on the left of a shoreline), and the ground of the
+// region first covers the whole box in the tiles of the bands: the sea, or the land when the
+// region holds lakes but no coast of land (inland).
 // The output is the text of DESC (themes, definitions, features, levels and encodings of the
 // map; nothing without --head), then per band of display levels (default 0-4,5-8,9-11,12-14)
 // one wexgen area statement per ring with "tiles=FIRST-LAST", simplified at half a pixel of
@@ -121,6 +122,12 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // A region without any coast of land (level 1) but with lakes lies inland: its ground is land.
+  bool coast = false, lakes = false;
+  for (const SHORE_POLYGON& p : polygons) {
+    coast = coast || p.level == 1;
+    lakes = lakes || p.level == 2;
+  }
   size_t open = 0;
   polygons = BASEMAP_JoinPieces(polygons, &open, boxed ? &box : nullptr);
   if (open != 0) std::fprintf(stderr, "basemapgen: %zu shoreline pieces do not close into a polygon: left out\n", open);
@@ -133,8 +140,9 @@ int main(int argc, char** argv) {
     std::cout << in.rdbuf();
   }
   if (boxed) {
-    const std::vector<SHORE_POLYGON> sea = {{2, {{box.west, box.south}, {box.east, box.south}, {box.east, box.north}, {box.west, box.north}}}};
-    std::cout << BASEMAP_AreaStatements(sea, bands, land, water);
+    const std::vector<SHORE_POLYGON> ground = {
+        {!coast && lakes ? 1 : 2, {{box.west, box.south}, {box.east, box.south}, {box.east, box.north}, {box.west, box.north}}}};
+    std::cout << BASEMAP_AreaStatements(ground, bands, land, water);
   }
   std::cout << BASEMAP_AreaStatements(polygons, bands, land, water);
   return std::cout.good() ? 0 : 1;

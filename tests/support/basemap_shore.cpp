@@ -420,7 +420,7 @@ std::string BASEMAP_AreaStatements(const std::vector<SHORE_POLYGON>& polygons, c
           out += "area " + std::to_string(level % 2 == 1 ? landFeature : waterFeature) + " tiles=" + std::to_string(first) + "-" +
                  std::to_string(last);
           for (const SHORE_POINT& p : ring) {
-            std::snprintf(position, sizeof position, " %.6f,%.6f", std::clamp(p.lat, -kMaxLat, kMaxLat), p.lon);
+            std::snprintf(position, sizeof position, " %.9f,%.9f", std::clamp(p.lat, -kMaxLat, kMaxLat), p.lon);
             out += position;
           }
           out += "\n";

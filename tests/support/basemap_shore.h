@@ -69,6 +69,7 @@ std::vector<SHORE_POINT> BASEMAP_Simplify(const std::vector<SHORE_POINT>& ring, 
 // "tiles=FIRST-LAST". Every ring written counter-clockwise (the extraction's lakes turned round):
 // the fill gives a tile's edge row by the way a ring's edges run, so rings of both ways left a
 // row of the land below showing through a lake at the seams of tiles. Positions as "LAT,LON"
-// with 6 decimals, latitudes held within 85.0511.
+// with 9 decimals (a region's edge on a tile's edge to a millimetre), latitudes held within
+// 85.0511.
 std::string BASEMAP_AreaStatements(const std::vector<SHORE_POLYGON>& polygons, const std::vector<std::pair<int, int>>& bands,
                                    int landFeature, int waterFeature);

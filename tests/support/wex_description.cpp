@@ -591,16 +591,22 @@ class MODEL {
       }
       // A ring cut by the tile's square: the runs along the square's edges become chains of
       // their own flagged as edges (filled, never outlined); a ring wholly inside is one chain.
+      // A run is on an edge when its vertices are stored there (a geometry given along a tile's
+      // edge, as a region ending at a tile's edge, falls a hair inside it in degrees).
       const size_t n = clipped.size();
+      std::vector<std::pair<uint32_t, uint32_t>> stored;
+      for (const WPT& p : clipped) stored.push_back(Quantise(p, *tile));
+      const std::pair<uint32_t, uint32_t> far = Quantise(WPT{1, 1, false}, *tile);
       auto onEdge = [&](size_t i) {
-        const WPT& a = clipped[i];
-        const WPT& b = clipped[(i + 1) % n];
-        return (a.u == 0 && b.u == 0) || (a.u == 1 && b.u == 1) || (a.v == 0 && b.v == 0) || (a.v == 1 && b.v == 1);
+        const auto& a = stored[i];
+        const auto& b = stored[(i + 1) % n];
+        return (a.first == 0 && b.first == 0) || (a.first == far.first && b.first == far.first) || (a.second == 0 && b.second == 0) ||
+               (a.second == far.second && b.second == far.second);
       };
       bool anyEdge = false;
       for (size_t i = 0; i < n; i++) anyEdge = anyEdge || onEdge(i);
       const auto chainFirst = static_cast<int32_t>(tile->chains.size());
-      for (const WPT& p : clipped) tile->vertices.push_back(Quantise(p, *tile));
+      for (const auto& q : stored) tile->vertices.push_back(q);
       if (!anyEdge) {
         tile->chains.push_back({static_cast<int32_t>(n), 0, first});
       } else {

@@ -311,15 +311,72 @@ TEST(BasemapShore, BasemapgenWritesAreasThatWexgenTakes) {
   ASSERT_EQ(gen.status, 0);
   std::ifstream in(desc);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(text.find("feature water\nlevels 0 8\narea 0 tiles=0-3 25.000000,-81.000000 "), std::string::npos) << text;
-  EXPECT_NE(text.find("\narea 1 tiles=0-3 25.200000,-80.800000 "), std::string::npos) << text;
+  EXPECT_NE(text.find("feature water\nlevels 0 8\narea 0 tiles=0-3 25.000000000,-81.000000000 "), std::string::npos) << text;
+  EXPECT_NE(text.find("\narea 1 tiles=0-3 25.200000000,-80.800000000 "), std::string::npos) << text;
   EXPECT_NE(text.find("\narea 0 tiles=4-8 "), std::string::npos) << text;
   EXPECT_EQ(Shell(std::string(wexgen) + " " + desc + " " + (dir / "map.wex").string() + " 2>&1").status, 0);
+  // A region (--box): its sea first, over the whole box, then the land closed along its edge.
+  const RUN boxed = Shell("printf '> Level 1\\n-81 25.5\\n-80 25.5\\n' | " + std::string(basemapgen) +
+                          " --box -81/-80/25/26 --bands 8-12 --land 0 --water 1");
+  EXPECT_EQ(boxed.status, 0);
+  EXPECT_EQ(boxed.out,
+            "area 1 tiles=8-12 25.000000000,-81.000000000 25.000000000,-80.000000000 26.000000000,-80.000000000 26.000000000,-81.000000000\n"
+            "area 0 tiles=8-12 25.500000000,-81.000000000 25.500000000,-80.000000000 26.000000000,-80.000000000 26.000000000,-81.000000000\n");
+  // Inland (lakes, no coast of land): the ground is land, the lake over it.
+  const RUN inland = Shell("printf '> Level 2\\n-80.5 25.2\\n-80.4 25.2\\n-80.4 25.3\\n-80.5 25.2\\n' | " + std::string(basemapgen) +
+                           " --box -81/-80/25/26 --bands 8-12 --land 0 --water 1");
+  EXPECT_EQ(inland.status, 0);
+  EXPECT_EQ(inland.out.rfind("area 0 tiles=8-12 25.000000000,-81.000000000 ", 0), 0u) << inland.out;
+  EXPECT_NE(inland.out.find("\narea 1 tiles=8-12 25.200000000,-80.500000000 "), std::string::npos) << inland.out;
+  EXPECT_EQ(Shell(std::string(basemapgen) + " --box -80/-81/25/26 </dev/null 2>/dev/null").status, 2);
   // Refusals: the line, exit 1; bad arguments exit 2.
   const RUN bad = Shell("printf '> Level 1\\n-81 25\\n200 25\\n' | " + std::string(basemapgen) + " 2>&1");
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.out, "basemapgen: 3: longitude outside -180 .. 180\n");
   EXPECT_EQ(Shell(std::string(basemapgen) + " --bands 5-2 2>/dev/null").status, 2);
+}
+
+// A region ending at the edges of a tile of level 8 (x 70, y 109), given in degrees a hair
+// inside them as basemapgen writes it: wexgen stores its runs along the tile's edges as edge
+// chains (flags 1: filled, never outlined), so no false shore is drawn along the region's
+// edge, and the neighbouring tiles get nothing of it (they stay absent, the coarser tile shows).
+TEST(BasemapShore, ARegionEndingAtATilesEdgeIsNotOutlinedThere) {
+  const char* wexgen = std::getenv("TOLVIN_WEXGEN");
+  const char* wexdump = std::getenv("TOLVIN_WEXDUMP");
+  ASSERT_NE(wexgen, nullptr);
+  ASSERT_NE(wexdump, nullptr);
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "regionedge";
+  std::filesystem::create_directories(dir);
+  // The tile's edges: 81.5625 W, 80.15625 W, 24.5271348226 N, 25.7998911821 N. The sea over
+  // the whole tile, the land over its western half (its eastern side inside the tile).
+  std::ofstream(dir / "map.txt") << "theme Day\ncolour 0 0xA8D8F0\ncolour 1 0xF0E0B0\nendtheme\n"
+                                    "areadef 0 colour=0\nareadef 1 colour=1\nlinedef 0 colour=1 thick=1\n"
+                                    "featuredef water type=general area=0\nfeaturedef land type=general area=1 line=0\n"
+                                    "feature water\nfeature land\nlevels 8 8\n"
+                                    "area 0 24.527134823,-81.5625 24.527134823,-80.15625 25.799891182,-80.15625 25.799891182,-81.5625\n"
+                                    "area 1 24.527134823,-81.5625 24.527134823,-80.859375 25.799891182,-80.859375 25.799891182,-81.5625\n";
+  const std::string wex = (dir / "map.wex").string();
+  ASSERT_EQ(Shell(std::string(wexgen) + " " + (dir / "map.txt").string() + " " + wex + " 2>&1").status, 0);
+  const RUN tile = Shell(std::string(wexdump) + " --tile 70,109,8 " + wex + " 2>&1");
+  ASSERT_EQ(tile.status, 0) << tile.out;
+  // The sea: one chain, all edge; the land: its three sides on the edge one chain (flags 1,
+  // four vertices with the corners), its eastern side the outlined one (flags 0).
+  EXPECT_NE(tile.out.find("objects 2 rings 2 chains "), std::string::npos) << tile.out;
+  EXPECT_NE(tile.out.find("chain 0 count 5 flags 1 vertex 0\n"), std::string::npos) << tile.out;
+  std::istringstream lines(tile.out);
+  std::string line;
+  int edge = 0, outlined = 0;
+  while (std::getline(lines, line)) {
+    if (line.rfind("chain ", 0) != 0) continue;
+    edge += line.find(" flags 1 ") != std::string::npos ? 1 : 0;
+    outlined += line.find(" flags 0 ") != std::string::npos ? 1 : 0;
+  }
+  EXPECT_EQ(outlined, 1) << tile.out;
+  EXPECT_GE(edge, 2) << tile.out;
+  for (const char* neighbour : {"71,109,8", "69,109,8", "70,108,8", "70,110,8"}) {
+    EXPECT_NE(Shell(std::string(wexdump) + " --tile " + neighbour + " " + wex + " 2>&1").out.find("vtile none"), std::string::npos)
+        << neighbour;
+  }
 }
 
 // The tiling: a polygon spanning the four tiles of level 1 (across 0 E and the equator),
