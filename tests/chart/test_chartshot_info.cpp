@@ -220,8 +220,9 @@ TEST_F(ChartshotInfo, TheTideAndCurrentStationsListTheDaysEventsOfTheTablesWithT
 
 namespace {
 
-// Without a card, with the build's base map and world chart in the flash: the vector window of
-// the base map at a channel buoy (its icon beside its position, then its attributes), at a spot
+// Without a card, with the hand-made bay of the base map (assets/basemap/basemap.txt: buoys and
+// soundings, which the real base map has not) and the world chart in the flash: the vector
+// window of the base map at a channel buoy (its icon beside its position, then its attributes), at a spot
 // sounding (its depth in the settings' unit, feet) and on open water farther than the query's
 // 25 pixels from every object (the cursor's entry alone). The objects' positions are those of
 // the base map's finest tiles; the cursor's entry always carries the cursor icon (21 x 21).

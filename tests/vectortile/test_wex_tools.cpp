@@ -315,7 +315,10 @@ TEST_F(WexTools, PositionsAndMetres) {
   }
 }
 
-// The built-in base map carries every theme name the chart area composes, and its numbers.
+// The built-in base map (the world's shorelines) carries every theme name the chart area
+// composes, its numbers and the build text naming the data; its root tile holds the sea and the
+// continents, and the tiles of its regions reach level 12 at the simulator's start (25.708 N,
+// 80.222 W: tile x 1135, y 1745) but nowhere else (the world's tiles end at level 7).
 TEST_F(WexTools, BuiltInBaseMap) {
   const std::string basemap = s_Tool("TOLVIN_BASEMAP");
   ASSERT_FALSE(basemap.empty());
@@ -323,7 +326,7 @@ TEST_F(WexTools, BuiltInBaseMap) {
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out.rfind("check 1\n", 0), 0u);
   EXPECT_NE(r.out.find(" part 1 2\n"), std::string::npos);
-  EXPECT_NE(r.out.find("strings build \"2026.12.1\""), std::string::npos);
+  EXPECT_NE(r.out.find("strings build \"GSHHG 2.3.7 20"), std::string::npos) << r.out.substr(0, 2000);
   for (const char* icons : {"Large-Icons", "Small-Icons"}) {
     for (const char* text : {"Large-Text", "Small-Text"}) {
       for (const char* palette : {"Day", "Night"}) {
@@ -332,11 +335,36 @@ TEST_F(WexTools, BuiltInBaseMap) {
       }
     }
   }
-  // The theme's three icons and six text styles, and spot soundings with their depths.
+  EXPECT_NE(r.out.find("\nicon 2 "), std::string::npos);
+  EXPECT_NE(r.out.find("\nstyle 5 "), std::string::npos);
+  const RUN root = s_Run(wexdump + " --tile 0,0,0 " + basemap + " 2>/dev/null");
+  ASSERT_EQ(root.status, 0) << root.out;
+  EXPECT_EQ(root.out.rfind("check 1\nvtile encoding 1 ", 0), 0u) << root.out;
+  EXPECT_NE(root.out.find("\nobject 0 fid 25 "), std::string::npos) << root.out;  // the sea, the first nameless feature
+  EXPECT_NE(root.out.find(" fid 26 "), std::string::npos) << root.out;              // the land over it
+  const struct {
+    const char* tile;
+    bool present;
+  } tiles[] = {{"1135,1745,12", true}, {"69,109,8", false}, {"35,54,7", true}, {"2270,3490,13", false}};
+  for (const auto& t : tiles) {
+    const RUN tile = s_Run(wexdump + " --tile " + t.tile + " " + basemap + " 2>/dev/null");
+    EXPECT_EQ(tile.out.find("vtile none") == std::string::npos, t.present) << t.tile << "\n" << tile.out.substr(0, 300);
+  }
+}
+
+// The hand-made bay of the base map's presentation (the tests of base-map objects use it):
+// its own build text, its icons and text styles, spot soundings with their depths, and the
+// root tile with the coarse water and shore.
+TEST_F(WexTools, HandMadeBay) {
+  const std::string basemap = s_Tool("TOLVIN_BASEMAP_BAY");
+  ASSERT_FALSE(basemap.empty());
+  const RUN r = s_Run(wexdump + " --features --theme Small-Icons_Small-Text_Night " + basemap + " 2>/dev/null");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.rfind("check 1\n", 0), 0u);
+  EXPECT_NE(r.out.find("strings build \"2026.12.1\""), std::string::npos);
   EXPECT_NE(r.out.find("\nicon 2 "), std::string::npos);
   EXPECT_NE(r.out.find("\nstyle 5 "), std::string::npos);
   EXPECT_NE(r.out.find(" single 12.1000004\n"), std::string::npos);
-  // Its tile index: the root tile holds the coarse water and shore.
   const RUN root = s_Run(wexdump + " --tile 0,0,0 " + basemap + " 2>/dev/null");
   ASSERT_EQ(root.status, 0) << root.out;
   EXPECT_EQ(root.out.rfind("check 1\nvtile encoding ", 0), 0u) << root.out;
