@@ -99,32 +99,40 @@ TEST_F(ChartshotRun, WithoutACardThePaneIsLoading) {
   EXPECT_GT(boat, 50u);
 }
 
-// Without a card, with the build's base map and world chart in the flash (as scripts/run
-// installs them): the base map is the source and the pane shows it around the boat, in the day
-// theme's colours and with "SPAL" 3 in the night theme's: the mainland north of 25.720 N (far
-// above the shore road and the names), water far south of it, the island (25.695 N to 25.700 N,
-// from 80.215 W east) at its middle parallel 40 columns east of the boat and water 40 west.
+// Without a card, with the build's base map (the world's shorelines) and world chart in the
+// flash (as scripts/run installs them): the base map is the source and the pane shows the real
+// coast, lake or continents, in the day theme's colours and with "SPAL" 3 in the night theme's:
+// at the simulator's start the mainland of Miami west of the boat and Biscayne Bay and the sea
+// beyond Key Biscayne east of it; Lake Okeechobee with the land around it; Lake Geneva with the
+// land around it; zoomed out to the widest scale, North and South America, the Atlantic and the
+// Pacific.
 TEST_F(ChartshotRun, WithoutACardTheBaseMapIsDrawnInItsThemesColours) {
+  struct PX {
+    U32 x, y;  // y counted down from the top row (TestPng counts up from the bottom)
+  };
   const struct {
-    const char* items;
+    const char* args;
     uint32_t land, water;
-  } cases[] = {{"", 0xF0E0B0, 0x78B8E8}, {" --item SPAL=3", 0x302818, 0x183048}};
+    std::vector<PX> lands, waters;
+  } cases[] = {
+      {" --at 25.708,-80.222", 0xF0E0B0, 0xA8D8F0, {{100, 150}, {100, 450}}, {{600, 300}, {950, 300}}},
+      {" --at 25.708,-80.222 --item SPAL=3", 0x302818, 0x102030, {{100, 150}, {100, 450}}, {{600, 300}, {950, 300}}},
+      {" --at 26.95,-80.8 --scale 19", 0xF0E0B0, 0xA8D8F0, {{100, 300}, {900, 500}}, {{600, 250}, {450, 400}}},
+      {" --at 46.45,6.55 --scale 20", 0xF0E0B0, 0xA8D8F0, {{100, 100}, {900, 500}}, {{600, 300}, {360, 400}}},
+      {" --at 25.708,-80.222 --scale 26", 0xF0E0B0, 0xA8D8F0, {{300, 150}, {600, 500}}, {{750, 250}, {150, 450}}},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.items);
+    SCOPED_TRACE(c.args);
     const std::string png = Dir() + "/basemap.png";
-    const ToolRun r = Chartshot(std::string("--flash ") + BASEMAP_DIR + " --at 25.708,-80.222" + c.items + " " + png);
+    const ToolRun r = Chartshot(std::string("--flash ") + BASEMAP_DIR + c.args + " " + png);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("render main 0x80000000 complete 1 scale 17 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("view main centre "), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Loading Charts"), std::string::npos) << r.out;
     const TestPng p = TEST_ReadPng(png);
     ASSERT_EQ(p.width, 1024u);
     const COLOR land = Tarvel::WexColorToPixel(c.land), water = Tarvel::WexColorToPixel(c.water);
-    for (U32 x : {262u, 800u}) {
-      EXPECT_EQ(p.at(x, 499), land) << x;
-      EXPECT_EQ(p.at(x, 150), water) << x;
-    }
-    EXPECT_EQ(p.at(552, 260), land);
-    EXPECT_EQ(p.at(472, 260), water);
+    for (const PX& q : c.lands) EXPECT_EQ(p.at(q.x, 599 - q.y), land) << q.x << "," << q.y;
+    for (const PX& q : c.waters) EXPECT_EQ(p.at(q.x, 599 - q.y), water) << q.x << "," << q.y;
   }
 }
 
