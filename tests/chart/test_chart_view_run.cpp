@@ -236,24 +236,16 @@ TEST(ChartViewRun, TheZoomKeysZoomAndTheCursorKeysPanTheChartView) {
 
 namespace {
 
-// The base map around the boat in the full pane, in its day theme's colours: the mainland far
-// above the shore (25.720 N) and water far below it, clear of the shore road, the town's and
-// the areas' names and the depth labels, at both sides of the pane; and the island (25.695 N to
-// 25.700 N, from 80.215 W east) 40 columns east of the boat's column at its middle parallel with
-// water 40 columns west of it. The boat moves on (a pixel in about 13 s), the chart moving down
-// under it: the island is looked for within 15 rows below where the start puts it.
+// The built-in base map (the world's shorelines) around the boat in the full pane, in its day
+// theme's colours: at the simulator's start the mainland of Miami west of the boat (column 100,
+// rows 150 and 450 from the top) and Biscayne Bay east of it and the sea beyond Key Biscayne
+// (columns 600 and 950 on the boat's row), each far from the shore; the boat moves on about a
+// pixel in 13 s.
 bool ShowsTheBaseMap(const TestPng& p, COLOR land, COLOR water) {
   if (p.width != 1024 || p.height != 600) return false;
-  const int shore = static_cast<int>(std::lround(300 + RowBelowCentre(25.720)));
-  for (U32 x : {262u, 800u}) {
-    if (p.at(x, static_cast<U32>(shore + 150)) != land || p.at(x, 150) != water) return false;
-  }
-  const int island = static_cast<int>(std::lround(300 + RowBelowCentre(25.6975)));
-  for (int moved = 1; moved >= -15; moved--) {
-    const auto row = static_cast<U32>(island + moved);
-    if (p.at(552, row) == land && p.at(472, row) == water) return true;
-  }
-  return false;
+  // TestPng counts rows up from the bottom.
+  return p.at(100, 599 - 150) == land && p.at(100, 599 - 450) == land && p.at(600, 599 - 300) == water &&
+         p.at(950, 599 - 300) == water;
 }
 
 // The window of the vector base map's information: 420 pixels wide, centred on the usable
@@ -272,28 +264,18 @@ int VectorWindowLeft(const TestPng& p) {
   return -1;
 }
 
-// Pixels of one of the base map's buoy icons (red or green) in the window's icon column.
-U32 BuoyIconPixels(const TestPng& p, int left) {
-  const COLOR red = Tarvel::WexColorToPixel(0xE02020), green = Tarvel::WexColorToPixel(0x20A040);
-  U32 n = 0;
-  for (U32 y = 100; y < 500; y++) {
-    for (U32 x = static_cast<U32>(left) + 8; x < static_cast<U32>(left) + 60; x++) n += p.at(x, y) == red || p.at(x, y) == green ? 1 : 0;
-  }
-  return n;
-}
-
-// Without a card the chart view shows the built-in base map (with the built-in world chart
-// framing its views, as scripts/run installs them) around the simulated boat: the mainland's
-// and the water's colours of the base map's day theme where the chart of the other test has its
-// land and water, and the island. A cursor key then makes the cursor active beside the boat,
-// where a channel buoy of the base map lies within the query's 25 pixels, and INFO opens the
-// vector information window with the buoy's icon beside its position.
-TEST(ChartViewRun, WithoutACardTheBaseMapIsShownAndInfoListsTheBuoyAtTheCursor) {
+// Without a card the chart view shows the built-in base map, the world's shorelines (with the
+// built-in world chart framing its views, as scripts/run installs them), around the simulated
+// boat: the unit opens it ("build number is" its build text, the data's version and day, in its
+// output) and the pane shows the mainland and the bay in the base map's day colours where the
+// real coast lies. A cursor key then makes the cursor active beside the boat, and INFO opens the
+// vector information window there (420 pixels wide on screen; its lines on the real map, the
+// cursor's position, are pinned by the chartshot test of the base map's window).
+TEST(ChartViewRun, WithoutACardTheRealBaseMapIsShownAndInfoOpensAtTheCursor) {
   const std::string board = TEST_FreshBoard("-basemap");
   ASSERT_TRUE(TEST_InstallBaseMap(board));
-  const COLOR land = Tarvel::WexColorToPixel(0xF0E0B0), water = Tarvel::WexColorToPixel(0x78B8E8);
+  const COLOR land = Tarvel::WexColorToPixel(0xF0E0B0), water = Tarvel::WexColorToPixel(0xA8D8F0);
   int taps = 0, snaps = 0, left = -1;
-  U32 icons = 0;
   bool pending = false, baseMapShown = false;
   auto tapped = std::chrono::steady_clock::now(), asked = tapped;
   const auto snapName = [&](int i) { return board + "/snap" + std::to_string(i) + ".png"; };
@@ -344,8 +326,7 @@ TEST(ChartViewRun, WithoutACardTheBaseMapIsShownAndInfoListsTheBuoyAtTheCursor) 
          TestPng p;
          if (!snapshot(&p)) return false;
          left = VectorWindowLeft(p);
-         icons = left < 0 ? 0 : BuoyIconPixels(p, left);
-         return icons > 0;
+         return left >= 0;
        }, "", [](auto&) { return std::string("term\n"); }},
   };
   size_t next = 0;
@@ -369,8 +350,8 @@ TEST(ChartViewRun, WithoutACardTheBaseMapIsShownAndInfoListsTheBuoyAtTheCursor) 
                                 << r.out.substr(r.out.size() > 20000 ? r.out.size() - 20000 : 0);
   EXPECT_FALSE(r.timedOut);
   EXPECT_TRUE(baseMapShown);
+  EXPECT_NE((r.out + r.err).find("build number is GSHHG 2.3.7 20"), std::string::npos);
   EXPECT_GE(left, 0);
-  EXPECT_GT(icons, 0u);
 }
 
 }  // namespace

@@ -270,4 +270,20 @@ TEST_F(ChartshotInfo, TheBaseMapListsTheObjectUnderTheCursorInTheVectorWindow) {
   }
 }
 
+// The built-in base map itself (the world's shorelines, nameless water and land): the vector
+// window beside the simulator's start, in Biscayne Bay, lists the cursor's entry alone.
+TEST_F(ChartshotInfo, TheRealBaseMapListsTheCursorsPosition) {
+  const std::string png = Dir() + "/real.png";
+  const ToolRun r = Chartshot(std::string("--flash ") + REAL_BASEMAP_DIR + " --at 25.708,-80.222 --info 25.708,-80.215 " + png);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("render main 0x80000000 complete 1 scale 17 "), std::string::npos) << r.out;
+  EXPECT_EQ(InfoPart(r.out),
+            "title Chart Info\n"
+            "info 0 0 Latitude: |N 25\u00BA42.480'\n"
+            "info 1 0 Longitude: |W 080\u00BA12.900'\n"
+            "icon 0 21 21\n"
+            "graph 0\n")
+      << r.out;
+}
+
 }  // namespace
