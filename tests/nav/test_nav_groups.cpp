@@ -248,6 +248,37 @@ TEST_F(NavGroups, LinksLandInTheirChains) {
   EXPECT_EQ(s_header(g).u16ParentIndex, root);
 }
 
+// A waypoint the store had no room for (its add gave 0xFFFF) is no link: one add refuses it,
+// the list form drops it and links the others in order.
+TEST_F(NavGroups, AWaypointTheStoreRefusedIsNoLink) {
+  const U16 g = s_newGroup(root, "G");
+  const U16 a = s_addWp(false, "A"), b = s_addWp(false, "B");
+  ASSERT_NE(a, NAV_NO_INDEX);
+  ASSERT_NE(b, NAV_NO_INDEX);
+  // The shared half full up to six below the separator (1500): the next shared add is refused
+  // although the slots above stay free.
+  S32 sep = 0;
+  T_NAV_TWR_vGetSeparators(nullptr, nullptr, &sep);
+  ASSERT_EQ(sep, 1500);
+  for (U32 s = 0; s < 1494; s++)
+    if (s_bank()[s].u8Status == NAV_KIND_FREE) s_bank()[s].u8Status = NAV_KIND_SAVED;
+  const U16 refused = s_addWp(false, "C");
+  EXPECT_EQ(refused, NAV_NO_INDEX);
+  EXPECT_EQ(s_bank()[1494].u8Status, NAV_KIND_FREE);
+
+  EXPECT_FALSE(T_NAV_GROUP_DATA_bAddLink(g, refused));
+  EXPECT_EQ(s_header(g).u16FirstBodyIndex, NAV_NO_INDEX);  // no body was made for it
+  U16 list[] = {refused, a, refused, b, refused};
+  EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLinks(g, list, 5));
+  const U16 first = s_header(g).u16FirstBodyIndex;
+  ASSERT_TRUE(NAV_bIsGroupLink(first));
+  const GROUP_BODY body = s_body(first);
+  EXPECT_EQ(body.u16Item[0], a);
+  EXPECT_EQ(body.u16Item[1], b);
+  for (int i = 2; i < 12; i++) EXPECT_EQ(body.u16Item[i], NAV_NO_INDEX) << i;
+  EXPECT_EQ(body.u16NextIndex, NAV_NO_INDEX);
+}
+
 TEST_F(NavGroups, ThirteenthItemGetsASecondBodyAndItsRemovalFreesIt) {
   struct Case {
     bool isRoot;
