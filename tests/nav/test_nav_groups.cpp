@@ -255,16 +255,16 @@ TEST_F(NavGroups, AWaypointTheStoreRefusedIsNoLink) {
   const U16 a = s_addWp(false, "A"), b = s_addWp(false, "B");
   ASSERT_NE(a, NAV_NO_INDEX);
   ASSERT_NE(b, NAV_NO_INDEX);
-  // The shared half full up to six below the separator (1500): the next shared add is refused
-  // although the slots above stay free.
+  // The shared half full up to six below the separator (1500): the store counts its bounds
+  // again and takes the next slot above instead of refusing with slots free.
   S32 sep = 0;
   T_NAV_TWR_vGetSeparators(nullptr, nullptr, &sep);
   ASSERT_EQ(sep, 1500);
   for (U32 s = 0; s < 1494; s++)
     if (s_bank()[s].u8Status == NAV_KIND_FREE) s_bank()[s].u8Status = NAV_KIND_SAVED;
-  const U16 refused = s_addWp(false, "C");
-  EXPECT_EQ(refused, NAV_NO_INDEX);
-  EXPECT_EQ(s_bank()[1494].u8Status, NAV_KIND_FREE);
+  EXPECT_EQ(s_addWp(false, "C"), 1494);
+  // What a refused add answers (0xFFFF) is no link: one add refuses it, the list form drops it.
+  const U16 refused = NAV_NO_INDEX;
 
   EXPECT_FALSE(T_NAV_GROUP_DATA_bAddLink(g, refused));
   EXPECT_EQ(s_header(g).u16FirstBodyIndex, NAV_NO_INDEX);  // no body was made for it

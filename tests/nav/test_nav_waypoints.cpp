@@ -47,6 +47,11 @@ class NavWaypoints : public ::testing::Test {
   void TearDown() override { H_DATABASE_vDeleteEntry(FCID("SLNG")); }
 };
 
+// Shared waypoints fill from the bottom, locked ones from the top, each half stopping six slots
+// short of the separator (a man-overboard waypoint at it). An add never moves the bounds, so on
+// a fresh store the shared half looked full at slot 1493 with 1,500 slots free above it, until
+// a restart recounted them: a half that looks full is now counted again before the add refuses,
+// and the separator moves to the middle of what is free.
 TEST_F(NavWaypoints, HalvesAroundTheSeparator) {
   H_DATABASE_bUpdateValueU32(FCID("CCST"), 6, P_NORMAL);  // point of sale: no files for 3,000 adds
   s_files({{2, 0x01}, {2998, 0x81}});
@@ -56,17 +61,22 @@ TEST_F(NavWaypoints, HalvesAroundTheSeparator) {
   std::vector<U16> shared, locked;
   for (U16 s; (s = s_add(NAV_KIND_SAVED, false)) != 0xFFFF;) shared.push_back(s);
   for (U16 s; (s = s_add(NAV_KIND_SAVED, true)) != 0xFFFF;) locked.push_back(s);
-  ASSERT_EQ(shared.size(), 1493u);  // 0-1493 without slot 2
+  ASSERT_EQ(shared.size(), 2983u);  // 0-2983 without slot 2: past the old separator
   EXPECT_EQ(shared.front(), 0);
-  EXPECT_EQ(shared.back(), 1493);
-  ASSERT_EQ(locked.size(), 1491u);  // 2997 down to 1507
-  EXPECT_EQ(locked.front(), 2997);
-  EXPECT_EQ(locked.back(), 1507);
+  EXPECT_EQ(shared[1492], 1493);
+  EXPECT_EQ(shared[1493], 1494);
+  EXPECT_EQ(shared.back(), 2983);
+  EXPECT_EQ(locked, (std::vector<U16>{2997}));  // below the locked waypoint at 2998
+  T_NAV_TWR_vGetSeparators(nullptr, nullptr, &sep);
+  EXPECT_EQ(sep, 2990);
   std::vector<U16> mob;
   for (bool notShared : {false, true})
     for (U16 s; (s = s_add(NAV_KIND_MOB, notShared)) != 0xFFFF;) mob.push_back(s);
-  EXPECT_EQ(mob, (std::vector<U16>{1494, 1495, 1496, 1497, 1498, 1499, 1506, 1505, 1504, 1503, 1502, 1501}));
-  EXPECT_EQ(T_NAV_pGetWaypoint(1500)->u8Status, NAV_KIND_FREE);
+  EXPECT_EQ(mob, (std::vector<U16>{2984, 2985, 2986, 2987, 2988, 2989, 2990, 2991, 2992, 2993, 2994, 2996}));
+  std::vector<U32> free;
+  for (U32 q = 0; q < NAV_WAYPOINT_SLOTS; q++)
+    if (T_NAV_pGetWaypoint(q)->u8Status == NAV_KIND_FREE) free.push_back(q);
+  EXPECT_EQ(free, (std::vector<U32>{2995, 2999}));
   EXPECT_FALSE(navgen::Exists(s_path(0)));
 }
 

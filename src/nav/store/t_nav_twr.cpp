@@ -422,37 +422,48 @@ U16 T_NAV_u16WaypointAdd(WAYPOINT* pWaypoint, BOOLEAN bImport, BOOLEAN bFromGate
   if (pWaypoint == nullptr || !s_bWaypointKind(pWaypoint->u8Status)) return NAV_NO_INDEX;
   const S32 r = pWaypoint->u8Status == NAV_KIND_MOB ? 0 : 6;
   s_lock();
+  // The halves around the separator meet: no room on this waypoint's side.
+  auto bHalvesMeet = [&]() {
+    const S32 sep = s_nSeperateWaypointIndex;
+    return sep != 0 && s_nMinLockWaypointIndex != 0 &&
+           (s_nMaxShareWaypointIndex >= sep - r || s_nMinLockWaypointIndex <= sep + r);
+  };
+  // The first free slot of the waypoint's half by the bounds as they stand.
+  auto s32FindSlot = [&]() -> S32 {
+    const S32 sep = s_nSeperateWaypointIndex;
+    if (pWaypoint->bWpNotShared) {
+      const S32 lowest = s_bDisableShareLockSeperator ? 1 : sep + r + 1;
+      for (S32 s = s_s32LastWaypointSlot; s >= std::max<S32>(lowest, 0); s--) {
+        if (s_Waypoint[0][s].u8Status == NAV_KIND_FREE) return s;
+      }
+      return -1;
+    }
+    // With the separator off, every slot 0-2998 is a candidate (slot 0 included).
+    const S32 limit = s_bDisableShareLockSeperator ? s_s32LastWaypointSlot + 1 : std::min(sep - r, s_s32LastWaypointSlot + 1);
+    for (S32 s = 0; s < limit; s++) {
+      if (s_Waypoint[0][s].u8Status == NAV_KIND_FREE) return s;
+    }
+    return -1;
+  };
+  bool bRefused = false;
   if (!s_bDisableShareLockSeperator) {
     if (s_nSeperateWaypointIndex - r == s_nMaxShareWaypointIndex ||
         s_nSeperateWaypointIndex + r == s_nMinLockWaypointIndex) {
       T_NAV_TWR_vStatisticWaypointStore(FALSE);
     }
-    const S32 sep = s_nSeperateWaypointIndex;
-    if (sep != 0 && s_nMinLockWaypointIndex != 0 &&
-        (s_nMaxShareWaypointIndex >= sep - r || s_nMinLockWaypointIndex <= sep + r)) {
-      s_unlock();
-      return NAV_NO_INDEX;
-    }
+    bRefused = bHalvesMeet();
   }
-  const S32 sep = s_nSeperateWaypointIndex;
-  S32 slot = -1;
-  if (pWaypoint->bWpNotShared) {
-    const S32 lowest = s_bDisableShareLockSeperator ? 1 : sep + r + 1;
-    for (S32 s = s_s32LastWaypointSlot; s >= std::max<S32>(lowest, 0); s--) {
-      if (s_Waypoint[0][s].u8Status == NAV_KIND_FREE) {
-        slot = s;
-        break;
-      }
-    }
-  } else {
-    // With the separator off, every slot 0-2998 is a candidate (slot 0 included).
-    const S32 limit = s_bDisableShareLockSeperator ? s_s32LastWaypointSlot + 1 : std::min(sep - r, s_s32LastWaypointSlot + 1);
-    for (S32 s = 0; s < limit; s++) {
-      if (s_Waypoint[0][s].u8Status == NAV_KIND_FREE) {
-        slot = s;
-        break;
-      }
-    }
+  S32 slot = bRefused ? -1 : s32FindSlot();
+  if (slot < 0 && !s_bDisableShareLockSeperator) {
+    // Adds do not move the bounds, so one half can look full while the store has room beyond
+    // its separator (1,492 shared waypoints on a fresh store, until a restart recounted them):
+    // the bounds are counted again, nothing moved, and the search made once more; with still no
+    // room the bounds are put back as they were.
+    S32 nMaxShare = 0, nMinLock = 0, nSeparate = 0;
+    T_NAV_TWR_vGetSeparators(&nMaxShare, &nMinLock, &nSeparate);
+    T_NAV_TWR_vStatisticWaypointStore(TRUE);
+    if (!bHalvesMeet()) slot = s32FindSlot();
+    if (slot < 0) T_NAV_TWR_vSetSeparators(nMaxShare, nMinLock, nSeparate);
   }
   if (slot < 0) {
     s_unlock();
