@@ -341,13 +341,9 @@ TEST(N2kWidgets, ValueTextsByTypeAndNonNumbers) {
       {D_DEPTH, 8, inf, "---"},
       {D_UNKNOWN, 42, 1e30f, "4294967295"},
       {D_UNKNOWN, 42, -5.0f, "0"},
-      {D_LONG_TIME, 67, 7380.0f, "2:03"},
-      {D_LONG_TIME, 66, 3725.0f, "1:02:05"},
-      {D_TIME, 149, 13 * 3600.0f + 5 * 60, "13:05"},
       {D_UNKNOWN, 161, 1234.6f, "1235"},
       {D_UNKNOWN, DI_NEXT_WAYPOINT_DISPLAY_OF_WPT_NAME, 70000.0f, "---"},
       {D_UNKNOWN, DI_NEXT_WAYPOINT_DISPLAY_OF_WPT_NAME, -1.0f, "---"},
-      {D_DATETIME, 147, 86400.0f * 365, "01/01/71"},
   };
   for (const ValueCase& c : cases) {
     EXPECT_EQ(DrawnValue(wnd, c.type, c.id, DB_VALUE_FLOAT(c.value)), c.text) << c.id << " " << c.value;
@@ -359,6 +355,46 @@ TEST(N2kWidgets, ValueTextsByTypeAndNonNumbers) {
   EXPECT_EQ(DrawnValue(wnd, D_UNKNOWN, DI_NEXT_WAYPOINT_DISPLAY_OF_WPT_NAME, DB_VALUE_FLOAT(5.0f)), "ABCDEFGHIJKL");
 }
 
+// Dates, times of day and running times come in from the gateway and the simulation as whole
+// unsigned seconds and are stored so; the value read for a slot (as the views read it, through
+// the dictionary) draws those seconds, not the integer's bits taken as a float.
+TEST(N2kWidgets, SecondsAreDrawnAsTheIntakeStoresThem) {
+  N2K_VIEW_TEST_vReset();
+  tGAUGE_TEXT table[1] = {Box(LEFT_JUSTFIED)};
+  CDigitalWnd wnd;
+  wnd.Initiaze(table, 1, nullptr, 0);
+  N2K_VIEW_TEST_vU32Item("SITF", 4);
+  struct SecondsCase {
+    DATA_TYPE type;
+    U32 id;
+    U32 seconds;
+    U32 dateFormat;
+    const char* text;
+  };
+  const SecondsCase cases[] = {
+      {D_DATETIME, 147, 1797206400u, 0, "12/14/26"},           // 14 Dec 2026 00:00
+      {D_DATETIME, 147, 1797206400u + 86399u, 1, "14/12/26"},  // its last second, day first
+      {D_DATETIME, 147, 1797206400u, 2, "26/12/14"},
+      {D_DATETIME, 147, 86400u * 365, 0, "01/01/71"},
+      {D_DATETIME, 147, 983404800u, 0, "03/01/ 1"},   // 1 Mar 2001: the year is "%2d"
+      {D_DATETIME, 147, 0x80000000u, 0, "01/19/38"},  // bits of a float NaN: still a date
+      {D_TIME, 146, 7 * 3600 + 5 * 60, 0, "7:05"},
+      {D_TIME, 146, 1797206400u + 23 * 3600 + 59 * 60 + 59, 0, "23:59"},
+      {D_TIME, 149, 13 * 3600 + 5 * 60, 0, "13:05"},
+      {D_LONG_TIME, 67, 7380, 0, "2:03"},
+      {D_LONG_TIME, 66, 3725, 0, "1:02:05"},
+      {D_LONG_TIME, 67, 1234u * 3600 + 59, 0, "1234:00"},
+  };
+  for (const SecondsCase& c : cases) {
+    N2K_VIEW_TEST_vU32Item("SIDF", c.dateFormat);
+    DB_DATA_TYPE v = DB_VALUE_U32(c.seconds);  // a record of the store as fetched
+    ASSERT_TRUE(Dict()->bGetValue(c.id, &v)) << c.id;
+    EXPECT_EQ(DrawnValue(wnd, c.type, c.id, v), c.text) << c.id << " " << c.seconds;
+    EXPECT_EQ(DrawnValue(wnd, c.type, c.id, DB_VALUE_U32(c.seconds)), c.text) << c.id << " " << c.seconds;
+  }
+  N2K_VIEW_TEST_vU32Item("SIDF", 0);
+}
+
 TEST(N2kWidgets, TwelveHourClockAndItsNoonRedraw) {
   N2K_VIEW_TEST_vReset();
   tGAUGE_TEXT table[1] = {Box(LEFT_JUSTFIED)};
@@ -366,12 +402,12 @@ TEST(N2kWidgets, TwelveHourClockAndItsNoonRedraw) {
   wnd.Initiaze(table, 1, nullptr, 0);
   N2K_VIEW_TEST_vU32Item("SITF", 3);
   const U32 before = N2K_WND_u32NoonRedraws();
-  EXPECT_EQ(DrawnValue(wnd, D_TIME, 149, DB_VALUE_FLOAT(30 * 60.0f)), "0:30");
-  EXPECT_EQ(DrawnValue(wnd, D_TIME, 149, DB_VALUE_FLOAT(11 * 3600.0f)), "11:00");
+  EXPECT_EQ(DrawnValue(wnd, D_TIME, 149, DB_VALUE_U32(30 * 60)), "0:30");
+  EXPECT_EQ(DrawnValue(wnd, D_TIME, 149, DB_VALUE_U32(11 * 3600)), "11:00");
   EXPECT_EQ(N2K_WND_u32NoonRedraws(), before);
-  EXPECT_EQ(DrawnValue(wnd, D_TIME, 149, DB_VALUE_FLOAT(12 * 3600.0f + 30 * 60)), "12:30");
+  EXPECT_EQ(DrawnValue(wnd, D_TIME, 149, DB_VALUE_U32(12 * 3600 + 30 * 60)), "12:30");
   EXPECT_EQ(N2K_WND_u32NoonRedraws(), before + 1);
-  EXPECT_EQ(DrawnValue(wnd, D_TIME, 149, DB_VALUE_FLOAT(13 * 3600.0f + 30 * 60)), "1:30");
+  EXPECT_EQ(DrawnValue(wnd, D_TIME, 149, DB_VALUE_U32(13 * 3600 + 30 * 60)), "1:30");
   EXPECT_EQ(N2K_WND_u32NoonRedraws(), before + 1);
 }
 

@@ -647,6 +647,13 @@ BOOLEAN CNMEA2kData::bGetValue(U32 dataId, DB_DATA_TYPE* pData) {
   float f;
   std::memcpy(&f, &pData->u32Val, sizeof f);
   bGetValue(dataId, &f);
+  const DATA_TYPE eType = pInfo(dataId)->m_DataType;
+  if (eType == D_DATETIME || eType == D_TIME || eType == D_LONG_TIME) {
+    // Whole seconds: their handlers convert nothing; the integer stays as it was stored.
+    const U32 u32Seconds = pData->u32Val;
+    *pData = DB_VALUE_U32(u32Seconds);
+    return TRUE;
+  }
   pData->u64Raw = 0;
   pData->fVal = f;
   return TRUE;

@@ -332,7 +332,11 @@ void CDigitalWnd::DrawValue(BITMAP* pBitmap, DB_DATA_TYPE* pData, DATA_TYPE eDT,
     DrawPositionValue(pBitmap, sLat, sLon, w.u32dfontreal, u32Index);
     return;
   }
-  if (eDT != D_SIGNED32 && eDT != D_UNSIGNED32 && !std::isfinite(f)) {
+  // Dates, times of day and running times arrive and are kept as whole unsigned seconds, not
+  // as float bits: read the integer, never the float (seconds near 1.8e9 would read as 1e26).
+  const BOOLEAN bSeconds = (eDT == D_DATETIME || eDT == D_TIME || eDT == D_LONG_TIME) ? TRUE : FALSE;
+  const U32 u32Seconds = pData->u32Val;
+  if (eDT != D_SIGNED32 && eDT != D_UNSIGNED32 && !bSeconds && !std::isfinite(f)) {
     DrawDashForInvalidData(pBitmap, u32Index);
     return;
   }
@@ -342,7 +346,7 @@ void CDigitalWnd::DrawValue(BITMAP* pBitmap, DB_DATA_TYPE* pData, DATA_TYPE eDT,
       std::snprintf(text, sizeof text, "%u", s_u32Whole(f));
       break;
     case D_DATETIME: {
-      S64 seconds = static_cast<S64>(s_u32Whole(f)) + s_s64ZoneSeconds();
+      S64 seconds = static_cast<S64>(u32Seconds) + s_s64ZoneSeconds();
       if (seconds < 0) seconds = 0;
       S64 days = seconds / 86400;
       U32 year = 1970;
@@ -371,7 +375,7 @@ void CDigitalWnd::DrawValue(BITMAP* pBitmap, DB_DATA_TYPE* pData, DATA_TYPE eDT,
       return;
     }
     case D_TIME: {
-      S64 seconds = static_cast<S64>(s_u32Whole(f));
+      S64 seconds = static_cast<S64>(u32Seconds);
       if (dataId != DI_UTC_TIME) seconds += s_s64ZoneSeconds();
       S64 day = ((seconds % 86400) + 86400) % 86400;
       int hour = static_cast<int>(day / 3600), minute = static_cast<int>((day / 60) % 60);
@@ -393,7 +397,7 @@ void CDigitalWnd::DrawValue(BITMAP* pBitmap, DB_DATA_TYPE* pData, DATA_TYPE eDT,
       break;
     }
     case D_LONG_TIME: {
-      U32 s = s_u32Whole(f);
+      U32 s = u32Seconds;
       if (dataId == DI_ENGINE_HOURS || dataId == DI_ENGINE_HOURS1) {
         std::snprintf(text, sizeof text, "%u:%02u", s / 3600, (s / 60) % 60);
       } else {
