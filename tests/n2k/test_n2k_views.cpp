@@ -152,7 +152,10 @@ TEST(N2kDataSource, FuelValuesComputedOrStoredOrInvalid) {
   N2K_VIEW_TEST_vFloatItem("FCTC", 200.0f);
   N2K_VIEW_TEST_vFloatItem("FCFR", 20.0f);
   N2K_VIEW_TEST_vFloatItem("ISOG", 5.0f);
-  EXPECT_EQ(p->GetData(0).fVal, 18000.0f);
+  EXPECT_EQ(p->GetData(0).u32Val, 18000u);  // whole seconds, as a device's value is kept
+  float fSeconds = 0.0f;
+  EXPECT_TRUE(N2K_VIEW_bSlotValue(p, 0, &fSeconds));
+  EXPECT_EQ(fSeconds, 18000.0f);
   EXPECT_FLOAT_EQ(p->GetData(1).fVal, 90.0f);
   EXPECT_FLOAT_EQ(p->GetData(2).fVal, 0.9f);
   EXPECT_EQ(p->GetData(3).fVal, 0.0f);
@@ -391,6 +394,10 @@ TEST(N2kWidgets, SecondsAreDrawnAsTheIntakeStoresThem) {
     ASSERT_TRUE(Dict()->bGetValue(c.id, &v)) << c.id;
     EXPECT_EQ(DrawnValue(wnd, c.type, c.id, v), c.text) << c.id << " " << c.seconds;
     EXPECT_EQ(DrawnValue(wnd, c.type, c.id, DB_VALUE_U32(c.seconds)), c.text) << c.id << " " << c.seconds;
+    // A gauge's fill or pointer reads the same seconds as a number.
+    float f = 0.0f;
+    ASSERT_TRUE(Dict()->bGetValue(c.id, DB_VALUE_U32(c.seconds), &f)) << c.id;
+    EXPECT_EQ(f, static_cast<float>(c.seconds)) << c.id << " " << c.seconds;
   }
   N2K_VIEW_TEST_vU32Item("SIDF", 0);
 }

@@ -630,7 +630,12 @@ BOOLEAN CNMEA2kData::bGetValue(U32 dataId, float* pFloat) {
 BOOLEAN CNMEA2kData::bGetValue(U32 dataId, const DB_DATA_TYPE& DataType, float* pFloat) {
   if (DataType.u32Val == N2K_INVALID_VALUE || pFloat == nullptr) return FALSE;
   std::memcpy(pFloat, &DataType.u32Val, sizeof(float));
-  if (pInfo(dataId) == nullptr) {
+  const CNMEA2kDataInfo* info = pInfo(dataId);
+  if (info != nullptr && (info->m_DataType == D_DATETIME || info->m_DataType == D_TIME || info->m_DataType == D_LONG_TIME)) {
+    // Whole seconds are kept as an unsigned integer: the float is that number, not its bits.
+    *pFloat = static_cast<float>(DataType.u32Val);
+  }
+  if (info == nullptr) {
     log_me("====Time out ==Error in BOOLEAN CNMEA2kData::bGetValue(U32 u32Value, DB_DATA_TYPE& DataType,float* "
            "pFloat)=========");
     return FALSE;

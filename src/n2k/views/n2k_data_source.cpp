@@ -91,9 +91,9 @@ DB_DATA_TYPE& CDataSource::GetData(U32 index) {
       if (rate != 0.0) {
         double t = cap * frac / rate * 3600.0;
         if (s_bUsable(t)) {
-          // Whole seconds, carried as every value is: the bits of a float.
+          // Whole seconds as an unsigned integer, the form a device's time to empty is kept in.
           double whole = std::floor(t > 4294967295.0 ? 4294967295.0 : t);
-          s_Computed = DB_VALUE_FLOAT(static_cast<float>(whole));
+          s_Computed = DB_VALUE_U32(static_cast<U32>(whole));
           return s_Computed;
         }
       }
