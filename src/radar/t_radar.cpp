@@ -20,6 +20,7 @@
 #include "gfx/view/u_view.h"
 #include "radar/t_radar_data.h"
 #include "radar/t_radar_draw.h"
+#include "ui/info/t_info_box.h"
 #include "ui/keys/u_keyboard.h"
 #include "core/store/h_language.h"
 #include "base/menu_priority.h"
@@ -41,7 +42,7 @@ BOOLEAN s_bViewSetup = FALSE, s_bMenusSetup = FALSE;
 BOOLEAN s_bRadarEverConnected = FALSE;
 U32 s_u32AutoTune = 0, s_u32ManualTune = 0;
 BOOLEAN s_bRemoteStartedAutoTune = FALSE;
-std::atomic<const char*> s_psRadarMsgShowing{nullptr};
+std::atomic<DB_TEXT_TABLE> s_psRadarMsgShowing{nullptr};
 std::atomic<BOOLEAN> s_bGenericMessageFormat{TRUE};
 BOOLEAN s_bAutoTuneFailMsg = FALSE, s_bRadarTriggerDelayMsg = FALSE, s_bRadarRestartTransmissionMsg = FALSE;
 BOOLEAN s_bAutoTuneQuestion = FALSE;
@@ -52,15 +53,17 @@ std::atomic<BOOLEAN> s_bAisConnected{FALSE};
 TIMER_INFO* s_pUpdateTimer = nullptr;
 U32 (*s_pfnNow)(void) = nullptr;
 
-const char* const kMessageTexts[] = {
-    "Transmission has been stopped while the radar is tuning",
-    "Transmission has been stopped while the radar is tuning",
-    "Radar Tuning",
-    "Radar Ready",
-    "Action is only allowed in Normal mode",
-    "Radar tuning failed. Power cycle the RADAR before continuing to transmit",
-    "For the best results, STC and FTC should be set to 0 before adjusting the Trigger Delay",
-    "Radar communication stopped.  Restart Transmission.",
+// The messages' texts in every language (the 16-bit languages get the English text in 16 bits:
+// the dialog reads a text in the language's own width).
+const char* const kMessageTexts[][DB_LANGUAGE_COUNT] = {
+    U_WSTRING_ENGLISH_TEXTS("Transmission has been stopped while the radar is tuning"),
+    U_WSTRING_ENGLISH_TEXTS("Transmission has been stopped while the radar is tuning"),
+    U_WSTRING_ENGLISH_TEXTS("Radar Tuning"),
+    U_WSTRING_ENGLISH_TEXTS("Radar Ready"),
+    U_WSTRING_ENGLISH_TEXTS("Action is only allowed in Normal mode"),
+    U_WSTRING_ENGLISH_TEXTS("Radar tuning failed. Power cycle the RADAR before continuing to transmit"),
+    U_WSTRING_ENGLISH_TEXTS("For the best results, STC and FTC should be set to 0 before adjusting the Trigger Delay"),
+    U_WSTRING_ENGLISH_TEXTS("Radar communication stopped.  Restart Transmission."),
 };
 
 typedef const char* const RADAR_TEXT[DB_LANGUAGE_COUNT];
@@ -320,7 +323,10 @@ void T_RADAR_vClearMessage(RADAR_DISPLAY_MSG eMsg) {
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }
 
-const char* T_RADAR_pcMessageShowing(void) { return s_psRadarMsgShowing.load(); }
+const char* T_RADAR_pcMessageShowing(void) {
+  const DB_TEXT_TABLE pTable = s_psRadarMsgShowing.load();
+  return pTable != nullptr ? T_INFO_pcText(pTable) : nullptr;
+}
 BOOLEAN T_RADAR_bMessageGenericFormat(void) { return s_bGenericMessageFormat.load(); }
 U32 T_RADAR_u32State(void) { return s_eRadarState.load(); }
 
@@ -650,7 +656,7 @@ void T_RADAR_vMain(void) {
         H_MEMORY_vDumpMail(pMessage);
       }
     } else if (fired == SEMA_TIMER_RADAR_UPDATE) {
-      const char* pc = s_psRadarMsgShowing.load();
+      const DB_TEXT_TABLE pc = s_psRadarMsgShowing.load();
       if (pc == kMessageTexts[RADAR_READY_MSG] || pc == kMessageTexts[RADAR_NOT_ALLOWED_MSG]) {
         s_psRadarMsgShowing = nullptr;
         StopUpdateTimer();

@@ -100,7 +100,8 @@ std::vector<LogLine> s_taskLines(const std::vector<LogLine>& lines) {
     // of areas not built yet log the same way later, and on the main thread during Main's
     // platform set-up; only a task thread's first such line counts.
     bool placeholder = std::regex_match(l.text, std::regex(R"(T_\w+: not in this build)"));
-    bool started = std::regex_match(l.text, std::regex(R"(\[\d+\]T_\w+: LWP ID \d+)"));
+    // (the radar modules begin their diagnostic lines with "kbz ").
+    bool started = std::regex_match(l.text, std::regex(R"((kbz )?\[\d+\]T_\w+: LWP ID \d+)"));
     if ((placeholder || started) && l.task != 72 && seen.insert(l.task).second) tasks.push_back(l);
   }
   return tasks;
@@ -122,9 +123,9 @@ TEST(Process, StartsEveryTaskAndEndsOnTermination) {
 
   std::vector<LogLine> tasks = s_taskLines(lines);
   // 56 tasks start; "GMSGSOCKETTASK" waits silently for its first registration,
-  // "GMSGTESTTASK" ends at once and "MAPWRIGHTTASK" logs only the choices it follows, so none
-  // of them has a first line.
-  ASSERT_EQ(tasks.size(), 53u);
+  // "GMSGTESTTASK" ends at once, "MAPWRIGHTTASK" logs only the choices it follows and
+  // "RADARCLIENTTASK" only what it hears of a radar master, so none of them has a first line.
+  ASSERT_EQ(tasks.size(), 52u);
   // The main thread's platform set-up calls no placeholder: it logs no task function's line.
   for (const LogLine& l : lines) {
     if (l.task == 72) {

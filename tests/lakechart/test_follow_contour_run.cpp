@@ -116,11 +116,14 @@ class FollowSession {
   }
 };
 
+// Pixels of colour c on the chart, the live chart's depth colour bar left out (its scale holds
+// both colours of the choice; it sits in the lower right above the north-up box, rows counted
+// from the bottom).
 long Count(const TestPng& p, COLOR c) {
   long n = 0;
   for (U32 y = 0; y < p.height; y++)
     for (U32 x = 0; x < p.width; x++)
-      if (p.at(x, y) == c) n++;
+      if (p.at(x, y) == c && !(x >= 860 && y >= 50 && y < 130)) n++;
   return n;
 }
 

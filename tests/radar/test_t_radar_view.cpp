@@ -18,6 +18,7 @@
 #include "core/store/run_state.h"
 #include "gfx/raster/g_pixel.h"
 #include "gfx/view/u_view.h"
+#include "core/store/h_language.h"
 #include "radar/t_radar.h"
 #include "radar/t_radar_draw.h"
 #include "radar/t_radar_seams.h"
@@ -174,6 +175,33 @@ TEST_F(RadarView, StandbyToReadyShowsRadarReadyButNotAtPointOfSale) {
   T_RADAR_vHandleNewData(FCID("CRSE"), RADAR_STATE_STANDBY, TRUE);
   T_RADAR_vHandleNewData(FCID("CRSE"), RADAR_STATE_READY, TRUE);
   EXPECT_EQ(T_RADAR_pcMessageShowing(), nullptr);
+}
+
+// A 16-bit language gets the message in 16 bits: the dialog reads a text in the language's own
+// width (an 8-bit text read as 16-bit ran past its end in the running unit).
+TEST_F(RadarView, TheMessageComesInTheLanguagesOwnWidth) {
+  Model(6);
+  T_RADAR_vHandleNewData(FCID("CRSE"), RADAR_STATE_STANDBY, TRUE);
+  T_RADAR_vHandleNewData(FCID("CRSE"), RADAR_STATE_READY, TRUE);
+  ASSERT_NE(T_RADAR_pcMessageShowing(), nullptr);
+  H_DATABASE_bUpdateEverythingU32(FCID("SLNG"), LANGUAGE_JAPANESE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  U_WSTRING_vUpdateCurrentLanguage();
+  const char* pc = T_RADAR_pcMessageShowing();
+  H_DATABASE_bUpdateEverythingU32(FCID("SLNG"), LANGUAGE_ENGLISH, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  U_WSTRING_vUpdateCurrentLanguage();
+  ASSERT_NE(pc, nullptr);
+  const std::string english = "Radar Ready";
+  std::string wide;
+  for (size_t i = 0; i < english.size() + 1; i++) wide.append(pc + 2 * i, 2);
+  std::string expected;
+  for (char c : english) expected += std::string{'\0', c};
+  expected += std::string(2, '\0');
+  // The byte order of a 16-bit character is the language module's; compare either order.
+  std::string swapped;
+  for (char c : english) swapped += std::string{c, '\0'};
+  swapped += std::string(2, '\0');
+  EXPECT_TRUE(wide == expected || wide == swapped);
+  EXPECT_STREQ(T_RADAR_pcMessageShowing(), "Radar Ready");
 }
 
 TEST_F(RadarView, PredicatesAndSplitPosition) {

@@ -82,10 +82,10 @@ class Unit {
   std::string m_board;
 };
 
-// The first column left of x0 on the disc's centre row (y 300) that is not the background.
-S32 FirstFromRight(const TestPng& png, COLOR bg, S32 x0) {
+// The first column left of x0 on row y (the disc's centre row 300 by default) that is not the background.
+S32 FirstFromRight(const TestPng& png, COLOR bg, S32 x0, U32 y = 300) {
   for (S32 x = x0; x > 511; x--)
-    if (png.at(static_cast<U32>(x), 300) != bg) return x;
+    if (png.at(static_cast<U32>(x), y) != bg) return x;
   return -1;
 }
 
@@ -289,12 +289,14 @@ TEST(SweepRun, TheThreeSixtyViewComesUpDrawsTheDiscAndTakesItsKeys) {
     EXPECT_EQ(now, value) << "row " << row;
   };
   // "Retract 360 Sonar" writes "MSSS" 1: the disc goes, and the question whether to deploy
-  // again comes up in the pane (its amber border at x 355, looked at in y 220, below the
-  // 15 s "retracting" message that may cover the question's middle).
+  // again comes up in the pane. The open menu covers the disc's centre row, and the 15 s
+  // "retracting" message the question's middle, so both are looked at below them (rows count
+  // from the bottom): the disc's edge on row 150 (radius 293 about the centre 511, 300: x 763)
+  // and the question's amber left border at x 355 in row 220.
   chooseInMainMenu(3, "MSSS", 1);
   EXPECT_TRUE(u.Snap("retracted_", &png, [&](const TestPng& p) {
-    for (U32 x = 790; x <= 812; x++)
-      if (p.at(x, 300) != bg) return false;
+    for (U32 x = 700; x <= 780; x++)
+      if (p.at(x, 150) != bg) return false;
     return p.at(355, 220) == 0xFDC4;
   }));
   TEST_WriteControl(board, "key tap EXIT");
@@ -303,8 +305,8 @@ TEST(SweepRun, TheThreeSixtyViewComesUpDrawsTheDiscAndTakesItsKeys) {
   // "Deploy 360 Sonar" writes "MSSS" 2: the question goes and the disc comes back.
   chooseInMainMenu(2, "MSSS", 2);
   EXPECT_TRUE(u.Snap("deployed_", &png, [&](const TestPng& p) {
-    const S32 edge = FirstFromRight(p, bg, 979);
-    return edge >= 803 && edge <= 805 && p.at(355, 220) != 0xFDC4;
+    const S32 edge = FirstFromRight(p, bg, 979, 150);
+    return edge >= 759 && edge <= 766 && p.at(355, 220) != 0xFDC4;
   }));
   TEST_WriteControl(board, "term");
   unit.join();
