@@ -94,14 +94,6 @@ void ArmTimer(SEMA sema, U32 u32Delay, U32 u32Period, const char* pcAllocFailure
   t->u32Delay = u32Delay;
 }
 
-FOURCHARID Fcid(const char* pc) {
-  return static_cast<FOURCHARID>(static_cast<U8>(pc[0])) | static_cast<FOURCHARID>(static_cast<U8>(pc[1])) << 8 |
-         static_cast<FOURCHARID>(static_cast<U8>(pc[2])) << 16 | static_cast<FOURCHARID>(static_cast<U8>(pc[3])) << 24;
-}
-FOURCHARID TableItem(char c, U32 u32Idx) {
-  const char text[5] = {'S', c, static_cast<char>('0' + (u32Idx / 10) % 10), static_cast<char>('0' + u32Idx % 10), 0};
-  return Fcid(text);
-}
 float BitsFloat(U32 u) {
   float f;
   std::memcpy(&f, &u, 4);
@@ -109,21 +101,12 @@ float BitsFloat(U32 u) {
 }
 bool IsPulse(U32 model) { return U_RADAR_SERVER_bIsPulsaRadar(model) != 0; }
 bool InRadarView(void) { return s_eCurrentView == 160 || s_eCurrentView == 57; }
-// Degrees into spoke positions (1,024 a turn). The degrees come from another unit or the store:
-// a value that is not finite counts as 0, others are taken within one turn first.
-U32 ParkPosition(float fDegrees) {
-  if (!std::isfinite(fDegrees)) return 0;
-  float f = std::fmod(fDegrees, 360.0f);
-  if (f < 0.0f) f += 360.0f;
-  const U32 u = static_cast<U32>(f * 2.8444445f);
-  return u < 1024 ? u : 1023;
-}
 
 // The copy of a plain (U32) item of the list; nullptr for the others.
 U32* PlainCopy(FOURCHARID id) {
   for (U32 i = 0; i < 17; ++i) {
-    if (id == TableItem('G', i)) return &s_GainTable[i];
-    if (id == TableItem('S', i)) return &s_STCTable[i];
+    if (id == U_RADAR_fcidTableItem('G', i)) return &s_GainTable[i];
+    if (id == U_RADAR_fcidTableItem('S', i)) return &s_STCTable[i];
   }
   struct Row {
     const char* pc;
@@ -137,7 +120,7 @@ U32* PlainCopy(FOURCHARID id) {
       {"SRRI", &s_u32RangeIdx}, {"SRSB", &s_u32SectorTransmissionOffStart}, {"SRSE", &s_u32SectorTransmissionOffEnd},
   };
   for (const Row& r : kRows)
-    if (id == Fcid(r.pc)) return r.p;
+    if (id == U_RADAR_fcidOf(r.pc)) return r.p;
   return nullptr;
 }
 
@@ -203,11 +186,11 @@ void T_RADAR_CLIENT_vResetLocalItems(void) {
   fetch(FCID("SRRI"), &s_u32RangeIdx);
   fetch(FCID("SRMC"), &s_u32ModelCode);
   for (U32 i = 0; i < 17; ++i) {
-    fetch(TableItem('G', i), &s_GainTable[i]);
-    fetch(TableItem('S', i), &s_STCTable[i]);
+    fetch(U_RADAR_fcidTableItem('G', i), &s_GainTable[i]);
+    fetch(U_RADAR_fcidTableItem('S', i), &s_STCTable[i]);
   }
   for (const char* pc : {"SRTR", "SRTP", "SRTD", "SRMB", "SRHA", "SRCT", "SRFT", "SRSB", "SRSE", "SRIR", "SRFC"})
-    fetch(Fcid(pc), PlainCopy(Fcid(pc)));
+    fetch(U_RADAR_fcidOf(pc), PlainCopy(U_RADAR_fcidOf(pc)));
   float f;
   if (H_DATABASE_bFetchFloat(FCID("SRPP"), &f, nullptr, nullptr)) s_fParkDegree = f;
   if (s_u32RangeIdx > 16) s_u32RangeIdx = 16;
@@ -217,7 +200,7 @@ void T_RADAR_CLIENT_vResetLocalItems(void) {
   H_DATABASE_bUpdateValueU32(FCID("CRGN"), s_u32Gain, P_NORMAL);
   s_u32STC = s_STCTable[s_u32RangeIdx];
   H_DATABASE_bUpdateValueU32(FCID("CRSC"), s_u32STC, P_NORMAL);
-  s_u32ParkPosition = ParkPosition(s_fParkDegree);
+  s_u32ParkPosition = U_RADAR_u32ParkPosition(s_fParkDegree);
   s_u32MaxOperationRange = U_RADAR_u32MaxOperationalRange(s_u32ModelCode);
 }
 
@@ -286,14 +269,14 @@ void T_RADAR_CLIENT_vSetDefaults(BOOLEAN bSetFactoryDefaults) {
                               {"SRSB", 0},  {"SRSE", 0},  {"SRIR", 0},   {"CRSC", 128}, {"SRFC", 0}};
   for (const Row& r : kRows) {
     if (r.pc == std::string_view("SRIR")) flt(FCID("SRPP"), 0.0f);
-    u32(Fcid(r.pc), r.v);
+    u32(U_RADAR_fcidOf(r.pc), r.v);
   }
   flt(FCID("CRRG"), 0.125f);
   u32(FCID("SRRI"), 0);
   u32(FCID("SRMC"), 0);
   for (U32 i = 0; i < 17; ++i) {
-    u32(TableItem('G', i), s_GainTable[i]);
-    u32(TableItem('S', i), s_STCTable[i]);
+    u32(U_RADAR_fcidTableItem('G', i), s_GainTable[i]);
+    u32(U_RADAR_fcidTableItem('S', i), s_STCTable[i]);
   }
   u32(FCID("IRDR"), 0);
   T_RADAR_CLIENT_vResetLocalItems();
@@ -412,7 +395,7 @@ void T_RADAR_CLIENT_vHandleSetting(const RADAR_SETTING_CHANGE* pChange) {
     s_fParkDegree = BitsFloat(v);
     if (s_fParkDegree == 360.0f) s_fParkDegree = 0.0f;
     H_DATABASE_bUpdateValueFloat(id, s_fParkDegree, P_NORMAL);
-    s_u32ParkPosition = ParkPosition(s_fParkDegree);
+    s_u32ParkPosition = U_RADAR_u32ParkPosition(s_fParkDegree);
   } else if (id == FCID("CRSE")) {
     s_eRadarState = v;
     H_DATABASE_bUpdateValueU32(FCID("CRSE"), v, P_NORMAL);
@@ -549,8 +532,8 @@ void T_RADAR_CLIENT_vInit(BOOLEAN bPublishMailbox) {
                                          "CRGN", "SRHA", "CRAT", "CRMT", "SRCT", "SRFT", "SRSB",
                                          "SRSE", "SRPP", "SRIR", "CRSC", "SRFC", "CRRG", "SRMC"};
     for (const char* pc : kItems) {
-      const BOOLEAN bEvery = (Fcid(pc) == FCID("SRSB") || Fcid(pc) == FCID("SRSE") || Fcid(pc) == FCID("SRMC"));
-      H_DATABASE_bRegisterForDataWithConditions(Fcid(pc), M_RADAR_CLIENT, TRUE, FALSE, bEvery);
+      const BOOLEAN bEvery = (U_RADAR_fcidOf(pc) == FCID("SRSB") || U_RADAR_fcidOf(pc) == FCID("SRSE") || U_RADAR_fcidOf(pc) == FCID("SRMC"));
+      H_DATABASE_bRegisterForDataWithConditions(U_RADAR_fcidOf(pc), M_RADAR_CLIENT, TRUE, FALSE, bEvery);
     }
   }
   s_bTaskRunning = TRUE;

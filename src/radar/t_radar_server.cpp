@@ -145,14 +145,6 @@ void CancelAllTimers(void) {
     T_RADAR_SERVER_vCancelTimer(s);
 }
 
-FOURCHARID Fcid(const char* pc) {
-  return static_cast<FOURCHARID>(static_cast<U8>(pc[0])) | static_cast<FOURCHARID>(static_cast<U8>(pc[1])) << 8 |
-         static_cast<FOURCHARID>(static_cast<U8>(pc[2])) << 16 | static_cast<FOURCHARID>(static_cast<U8>(pc[3])) << 24;
-}
-FOURCHARID TableItem(char c, U32 u32Idx) {
-  char text[5] = {'S', c, static_cast<char>('0' + (u32Idx / 10) % 10), static_cast<char>('0' + u32Idx % 10), 0};
-  return Fcid(text);
-}
 U32 FloatBits(float f) {
   U32 u;
   std::memcpy(&u, &f, 4);
@@ -169,8 +161,8 @@ bool Simulating(void) { return s_u32SystemState == 4 || s_u32SystemState == 6; }
 // The server's copy of an item, as it travels.
 U32 CopyOf(FOURCHARID id) {
   for (U32 i = 0; i < 17; ++i) {
-    if (id == TableItem('G', i)) return s_GainTable.Data[i];
-    if (id == TableItem('S', i)) return s_STCTable.Data[i];
+    if (id == U_RADAR_fcidTableItem('G', i)) return s_GainTable.Data[i];
+    if (id == U_RADAR_fcidTableItem('S', i)) return s_STCTable.Data[i];
   }
   if (id == FCID("CRSE")) return s_eRadarState;
   if (id == FCID("SRMC")) return s_u32ModelCode;
@@ -220,8 +212,8 @@ void T_RADAR_SERVER_vSetRadarState(RADAR_STATE eState) {
 
 void WriteTables(void) {
   for (U32 i = 0; i < 17; ++i) {
-    H_DATABASE_bUpdateValueU32(TableItem('G', i), s_GainTable.Data[i], P_NORMAL);
-    H_DATABASE_bUpdateValueU32(TableItem('S', i), s_STCTable.Data[i], P_NORMAL);
+    H_DATABASE_bUpdateValueU32(U_RADAR_fcidTableItem('G', i), s_GainTable.Data[i], P_NORMAL);
+    H_DATABASE_bUpdateValueU32(U_RADAR_fcidTableItem('S', i), s_STCTable.Data[i], P_NORMAL);
   }
 }
 
@@ -243,27 +235,18 @@ void T_RADAR_SERVER_vSetGainSTCDefaults(U32 u32SavedModel, U32 u32Model) {
   H_DATABASE_bUpdateValueU32(FCID("CRSC"), s_STCTable.Data[i], P_NORMAL);
 }
 
-// Degrees into spoke positions (1,024 a turn). The degrees come from another unit or the store:
-// a value that is not finite counts as 0, others are taken within one turn first.
-U32 ParkPosition(float fDegrees) {
-  if (!std::isfinite(fDegrees)) return 0;
-  float f = std::fmod(fDegrees, 360.0f);
-  if (f < 0.0f) f += 360.0f;
-  const U32 u = static_cast<U32>(f * 2.8444445f);
-  return u < 1024 ? u : 1023;
-}
 
 void T_RADAR_SERVER_vResetLocalItems(void) {
   auto fetch = [](const char* pc, U32* p) {
     U32 v;
-    if (H_DATABASE_bFetchU32(Fcid(pc), &v, nullptr, nullptr)) *p = v;
+    if (H_DATABASE_bFetchU32(U_RADAR_fcidOf(pc), &v, nullptr, nullptr)) *p = v;
   };
   fetch("SRRI", &s_u32RangeIdx);
   fetch("SRMC", &s_u32ModelCode);
   for (U32 i = 0; i < 17; ++i) {
     U32 v;
-    if (H_DATABASE_bFetchU32(TableItem('G', i), &v, nullptr, nullptr)) s_GainTable.Data[i] = v;
-    if (H_DATABASE_bFetchU32(TableItem('S', i), &v, nullptr, nullptr)) s_STCTable.Data[i] = v;
+    if (H_DATABASE_bFetchU32(U_RADAR_fcidTableItem('G', i), &v, nullptr, nullptr)) s_GainTable.Data[i] = v;
+    if (H_DATABASE_bFetchU32(U_RADAR_fcidTableItem('S', i), &v, nullptr, nullptr)) s_STCTable.Data[i] = v;
   }
   fetch("SRTR", &s_u32TimedTransmissionOn);
   fetch("SRTP", &s_u32TimedTransmissionPause);
@@ -285,7 +268,7 @@ void T_RADAR_SERVER_vResetLocalItems(void) {
   H_DATABASE_bUpdateValueU32(FCID("CRGN"), s_u32Gain, P_NORMAL);
   s_u32STC = s_STCTable.Data[s_u32RangeIdx];
   H_DATABASE_bUpdateValueU32(FCID("CRSC"), s_u32STC, P_NORMAL);
-  s_u32ParkPosition = ParkPosition(s_fParkDegree);
+  s_u32ParkPosition = U_RADAR_u32ParkPosition(s_fParkDegree);
   s_u32MaxOperationRange = U_RADAR_u32MaxOperationalRange(s_u32ModelCode);
   U32 u32State;
   if (H_DATABASE_bFetchU32(FCID("CRSE"), &u32State, nullptr, nullptr)) s_eRadarState = static_cast<RADAR_STATE>(u32State);
@@ -295,13 +278,13 @@ void T_RADAR_SERVER_vSetDefaults(BOOLEAN bSetFactoryDefaults) {
   if (!IsPulse(s_u32ModelCode)) return;
   const U32 prio = bSetFactoryDefaults ? P_NORMAL : P_DEFAULT_SETTING;
   auto u32 = [prio](const char* pc, U32 v) {
-    H_DATABASE_bUpdateEverythingU32(Fcid(pc), v, prio, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    H_DATABASE_bUpdateEverythingU32(U_RADAR_fcidOf(pc), v, prio, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   };
   auto flt = [prio](const char* pc, float v) {
-    H_DATABASE_bUpdateEverythingFloat(Fcid(pc), v, prio, D_FLOAT, nullptr, DB_NEVER_EXPIRES);
+    H_DATABASE_bUpdateEverythingFloat(U_RADAR_fcidOf(pc), v, prio, D_FLOAT, nullptr, DB_NEVER_EXPIRES);
   };
   auto boo = [prio](const char* pc, BOOLEAN v) {
-    H_DATABASE_bUpdateEverythingBoolean(Fcid(pc), v, prio, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    H_DATABASE_bUpdateEverythingBoolean(U_RADAR_fcidOf(pc), v, prio, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   };
   log_me("kbz [%d] %s CRXM\n", __LINE__, "T_RADAR_SERVER_vSetDefaults");
   boo("CRXM", FALSE);
@@ -329,8 +312,8 @@ void T_RADAR_SERVER_vSetDefaults(BOOLEAN bSetFactoryDefaults) {
     u32("SRMC", 0);
   }
   for (U32 i = 0; i < 17; ++i) {
-    H_DATABASE_bUpdateEverythingU32(TableItem('G', i), s_GainTable.Data[i], prio, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
-    H_DATABASE_bUpdateEverythingU32(TableItem('S', i), s_STCTable.Data[i], prio, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    H_DATABASE_bUpdateEverythingU32(U_RADAR_fcidTableItem('G', i), s_GainTable.Data[i], prio, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    H_DATABASE_bUpdateEverythingU32(U_RADAR_fcidTableItem('S', i), s_STCTable.Data[i], prio, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   }
   u32("IRDR", 0);
   T_RADAR_SERVER_vResetLocalItems();
@@ -535,10 +518,10 @@ void T_RADAR_SERVER_vSendNewClientBurst(const GMSG_ADDRESS* pClient) {
   static const char* const kBurst[] = {"CRSE", "SRMC", "CRXM", "CRXT", "SRIR", "SRHA", "SRPP", "CRSC"};
   static const char* const kMiddle[] = {"SRFC", "CRRG", "SRRI", "SRCT", "SRFT", "SRSB",
                                         "SRSE", "SRTR", "SRTP", "SRTD", "SRMB", "CRGN"};
-  for (const char* pc : kBurst) SendSettingTo(pClient, Fcid(pc), CopyOf(Fcid(pc)));
-  for (U32 i = 0; i < 17; ++i) SendSettingTo(pClient, TableItem('S', i), s_STCTable.Data[i]);
-  for (const char* pc : kMiddle) SendSettingTo(pClient, Fcid(pc), CopyOf(Fcid(pc)));
-  for (U32 i = 0; i < 17; ++i) SendSettingTo(pClient, TableItem('G', i), s_GainTable.Data[i]);
+  for (const char* pc : kBurst) SendSettingTo(pClient, U_RADAR_fcidOf(pc), CopyOf(U_RADAR_fcidOf(pc)));
+  for (U32 i = 0; i < 17; ++i) SendSettingTo(pClient, U_RADAR_fcidTableItem('S', i), s_STCTable.Data[i]);
+  for (const char* pc : kMiddle) SendSettingTo(pClient, U_RADAR_fcidOf(pc), CopyOf(U_RADAR_fcidOf(pc)));
+  for (U32 i = 0; i < 17; ++i) SendSettingTo(pClient, U_RADAR_fcidTableItem('G', i), s_GainTable.Data[i]);
 }
 
 }  // namespace
@@ -612,8 +595,8 @@ void T_RADAR_SERVER_vHandleSetting(const RADAR_SETTING_CHANGE* pChange) {
                                        "SRRI", "SRCT", "SRFT", "SRSB", "SRSE", "SRTR", "SRTP", "SRTD",
                                        "SRMB", "CRGN", "CRAT", "CRMT"};
   bool bKnown = false;
-  for (const char* pc : kItems) bKnown = bKnown || id == Fcid(pc);
-  for (U32 i = 0; i < 17; ++i) bKnown = bKnown || id == TableItem('G', i) || id == TableItem('S', i);
+  for (const char* pc : kItems) bKnown = bKnown || id == U_RADAR_fcidOf(pc);
+  for (U32 i = 0; i < 17; ++i) bKnown = bKnown || id == U_RADAR_fcidTableItem('G', i) || id == U_RADAR_fcidTableItem('S', i);
   if (!bKnown) return;
   if (id == FCID("SRPP") || id == FCID("CRRG"))
     H_DATABASE_bUpdateValueFloat(id, BitsFloat(pChange->dbValue), P_NORMAL);
@@ -637,7 +620,7 @@ void T_RADAR_SERVER_vHandleNewData(U32 id, U32 v) {
       s_STCTable.Data[i] = v;
     }
     T_RADAR_SERVER_vSendSettingsAll(id);
-    const FOURCHARID table = TableItem(bGain ? 'G' : 'S', i);
+    const FOURCHARID table = U_RADAR_fcidTableItem(bGain ? 'G' : 'S', i);
     H_DATABASE_bUpdateValueU32(table, v, P_NORMAL);
     T_RADAR_SERVER_vSendSettingsAll(table);
   } else if (id == FCID("SRFC")) {
@@ -690,7 +673,7 @@ void T_RADAR_SERVER_vHandleNewData(U32 id, U32 v) {
   } else if (id == FCID("SRPP")) {
     s_fParkDegree = BitsFloat(v);
     if (s_fParkDegree == 360.0f) s_fParkDegree = 0.0f;
-    s_u32ParkPosition = ParkPosition(s_fParkDegree);
+    s_u32ParkPosition = U_RADAR_u32ParkPosition(s_fParkDegree);
     U_RADAR_SERVER_vOnParkPosition(s_u32ParkPosition);
     T_RADAR_SERVER_vSendSettingsAll(id);
   } else if (id == FCID("SRTR") || id == FCID("SRTP")) {
@@ -1079,8 +1062,8 @@ void T_RADAR_SERVER_vInit(BOOLEAN bPublishMailboxes) {
                                          "CRGN", "SRHA", "CRAT", "CRMT", "SRCT", "SRFT", "SRSB",
                                          "SRSE", "SRPP", "SRIR", "CRSC", "SRFC", "CRRG", "SRMC"};
     for (const char* pc : kItems) {
-      const BOOLEAN bEvery = (Fcid(pc) == FCID("SRSB") || Fcid(pc) == FCID("SRSE") || Fcid(pc) == FCID("SRMC"));
-      H_DATABASE_bRegisterForDataWithConditions(Fcid(pc), M_RADAR_SERVER, TRUE, FALSE, bEvery);
+      const BOOLEAN bEvery = (U_RADAR_fcidOf(pc) == FCID("SRSB") || U_RADAR_fcidOf(pc) == FCID("SRSE") || U_RADAR_fcidOf(pc) == FCID("SRMC"));
+      H_DATABASE_bRegisterForDataWithConditions(U_RADAR_fcidOf(pc), M_RADAR_SERVER, TRUE, FALSE, bEvery);
     }
     L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
   }

@@ -1,5 +1,6 @@
 #include "radar/u_radar.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "board/devices/model.h"
@@ -128,4 +129,22 @@ void U_RADAR_vDeSerializeSettingMessage(RADAR_SETTING_CHANGE* pMsg, void** ppvSe
   pMsg->FourCharId = Get32(p + 4);
   pMsg->dbValue = Get32(p + 8);
   pMsg->bValid = p[12];
+}
+
+FOURCHARID U_RADAR_fcidOf(const char* pcId) {
+  return static_cast<FOURCHARID>(static_cast<U8>(pcId[0])) | static_cast<FOURCHARID>(static_cast<U8>(pcId[1])) << 8 |
+         static_cast<FOURCHARID>(static_cast<U8>(pcId[2])) << 16 | static_cast<FOURCHARID>(static_cast<U8>(pcId[3])) << 24;
+}
+
+FOURCHARID U_RADAR_fcidTableItem(char cTable, U32 u32Idx) {
+  const char text[5] = {'S', cTable, static_cast<char>('0' + (u32Idx / 10) % 10), static_cast<char>('0' + u32Idx % 10), 0};
+  return U_RADAR_fcidOf(text);
+}
+
+U32 U_RADAR_u32ParkPosition(float fDegrees) {
+  if (!std::isfinite(fDegrees)) return 0;
+  float f = std::fmod(fDegrees, 360.0f);
+  if (f < 0.0f) f += 360.0f;
+  const U32 u = static_cast<U32>(f * 2.8444445f);
+  return u < 1024 ? u : 1023;
 }

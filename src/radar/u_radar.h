@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/types.h"
+#include "core/store/h_database.h"  // FOURCHARID
 
 struct tag_RADAR_SETTING_CHANGE;
 
@@ -54,6 +55,14 @@ extern const U8 s_au8NumberOfRangeRings_Chirp[RADAR_CHIRP_RANGE_COUNT];
 
 // An EBL bearing or VRM range that is not placed.
 constexpr float RADAR_MARKER_NOT_PLACED = 999.0f;
+
+// The item id of a four-character text, and of entry u32Idx (0-16) of the gain ('G') or
+// sensitivity ('S') table: "SG00".."SG16", "SS00".."SS16".
+FOURCHARID U_RADAR_fcidOf(const char* pcId);
+FOURCHARID U_RADAR_fcidTableItem(char cTable, U32 u32Idx);
+// Park degrees into spoke positions (1,024 a turn). The degrees come from another unit or the
+// store: a value that is not finite counts as 0, others are taken within one turn first.
+U32 U_RADAR_u32ParkPosition(float fDegrees);
 
 BOOLEAN U_RADAR_SERVER_bIsPulsaRadar(U32 u32ModelCode);
 BOOLEAN U_RADAR_SERVER_CHIRP_bIsQuantumRadar(U32 u32ModelCode);
