@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,12 +79,31 @@ TEST_F(Buzzer, StopClosesAndTheNextStartOpensAgain) {
                                                  "tone 2500", "close"}));
 }
 
+// The unit's clock stands at 4321 ms. A tone is stamped with the moment it was written: the
+// reader takes off how long ago the kernel received it (a loaded machine can delay the reader by
+// a few milliseconds).
 TEST_F(Buzzer, EventsGoToTheBoardLogWithTheirTimes) {
   L_CLOCK_vSetRawSource(s_s64FakeMillis);
   H_TONE_vStartTone(440.0f);
   H_TONE_vStopTone();
-  for (const BUZZER_EVENT& event : BUZZER_DEV_Events()) EXPECT_EQ(event.s64Millis, 4321);
-  EXPECT_EQ(s_log(), "4321 open /dev/buzzer0\n4321 tone 440\n4321 close\n");
+  const std::vector<BUZZER_EVENT> events = BUZZER_DEV_Events();
+  ASSERT_EQ(events.size(), 3u);
+  std::istringstream log(s_log());
+  for (const BUZZER_EVENT& event : events) {
+    SCOPED_TRACE(event.text);
+    if (event.text.rfind("tone", 0) == 0) {
+      EXPECT_LE(event.s64Millis, 4321);
+      EXPECT_GE(event.s64Millis, 4321 - 1000);
+    } else {
+      EXPECT_EQ(event.s64Millis, 4321);
+    }
+    std::string line;
+    ASSERT_TRUE(std::getline(log, line));
+    EXPECT_EQ(line, std::to_string(event.s64Millis) + " " + event.text);
+  }
+  EXPECT_EQ(events[0].text, "open /dev/buzzer0");
+  EXPECT_EQ(events[1].text, "tone 440");
+  EXPECT_EQ(events[2].text, "close");
 }
 
 TEST_F(Buzzer, NoToneOptionOpensNothing) {

@@ -93,7 +93,10 @@ void InfoAtTheStation(const Station& st) {
          return write(TEST_SimulatorStartScript() + "sd insert 0 " + DEMO_CARD + "\n");
        }},
       {"card", [&](const std::string& log) {
-         if (log.find("update CSL0 0, CSL1 -1") == std::string::npos || log.find("run state 4") == std::string::npos)
+         // The chart views exist once the GPS is detected: chosen earlier, the view task would
+         // replace the chart view with another.
+         if (log.find("update CSL0 0, CSL1 -1") == std::string::npos || log.find("run state 4") == std::string::npos ||
+             log.find("T_NAV_vHandleGPSDetected: GPS detected") == std::string::npos)
            return false;
          return write("item set CVEW 40\n");
        }},
