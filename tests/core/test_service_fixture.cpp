@@ -168,7 +168,13 @@ TEST(MailboxSync, AnsweredOnceEverythingBeforeItIsHandled) {
     std::lock_guard<std::mutex> lock(s_seenMutex);
     EXPECT_EQ(s_seen, (std::vector<S32>{100, 101, 102, 103, 104, CMD_ID_USER_TEST}));
   }
+  // The task ends on the shutdown; the test waits until it has taken it, so that its last
+  // record never meets the list's destruction at the program's exit.
   s_vPost(CMD_ID_SHUTDOWN, NORMAL_PRIORITY);
+  EXPECT_TRUE(TEST_WaitFor("the task's shutdown", [] {
+    std::lock_guard<std::mutex> lock(s_seenMutex);
+    return !s_seen.empty() && s_seen.back() == CMD_ID_SHUTDOWN;
+  }));
 }
 
 // A thread is asleep while it waits on a condition, and gone once it has ended.
