@@ -145,8 +145,8 @@ LiveBytes LIVE_Zip(const std::vector<LiveZipEntry>& entries) {
 LiveBytes LIVE_ShoreBmp(const std::vector<uint8_t>& classes) {
   std::vector<uint32_t> palette(256, 0);
   palette[LIVE_SHORE_LAND] = 0x3C8C50;   // blue 0x50, green 0x8C, red 0x3C
-  palette[LIVE_SHORE_ZERO] = 0x8064FE;   // blue 254, green 0x80, red 100: symbol 100
-  palette[LIVE_SHORE_DEEP] = 0x8065FE;   // symbol 101
+  palette[LIVE_SHORE_ZERO] = 0x6480FE;   // blue 254, green 0x80, red 100: symbol 100
+  palette[LIVE_SHORE_DEEP] = 0x6580FE;   // symbol 101
   palette[LIVE_SHORE_WATER] = 0x0080FB;  // blue 251, green 128, red 0
   palette[9] = 0xFFFFFE;                 // blue-white: names no symbol
   std::vector<uint8_t> pixels(65536, LIVE_SHORE_LAND);
