@@ -179,8 +179,8 @@ TEST_F(LivemapSources, LoadHoldsCommunityThenLogsThenShoreline) {
   char script[1200];
   snprintf(script, sizeof script,
            "device 0\nrecord on\npoint %.9f %.9f 4.25\npoint %.9f %.9f 4.5\npoint %.9f %.9f 4.75\nrecord off\n"
-           "sacc 2\ndevice 0\ncenter %.9f %.9f\nrun\nloaded\n",
-           lat + 0.0001, lon, lat + 0.0002, lon, lat + 0.0003, lon, lat, lon);
+           "sacc 2\ndevice 0\ncenter %.9f %.9f\nrun\nloaded\ndump %s\n",
+           lat + 0.0001, lon, lat + 0.0002, lon, lat + 0.0003, lon, lat, lon, (Dir() + "/grid.lmg").c_str());
   const ToolRun r = Tool(script);
   ASSERT_EQ(r.status, 0);
   size_t at = 0;
@@ -198,6 +198,24 @@ TEST_F(LivemapSources, LoadHoldsCommunityThenLogsThenShoreline) {
   EXPECT_NEAR(pts[social][2], 4.25, 1e-4);
   EXPECT_NEAR(pts[social + 2][2], 4.75, 1e-4);
   for (int i = files; i < n; i++) ASSERT_EQ(pts[i][2], 0.0) << i;
+  // The grid (1 m cells, x east, y south, the centre at cell 507) on the shore line at the centre
+  // lies nearer 0 than the same load's grid without the blank card (which then holds the logs'
+  // points only: the loader takes community tiles only beside a shoreline source, and those
+  // are deeper still).
+  const auto depthAtCentre = [] {
+    std::ifstream f(Dir() + "/grid.lmg", std::ios::binary);
+    const LiveBytes g((std::istreambuf_iterator<char>(f)), {});
+    EXPECT_EQ(g.size(), 4194368u);
+    const size_t at = 64 + 2 * (507u * 1024 + 507u);
+    return g.size() == 4194368u ? static_cast<S16>(g[at] | g[at + 1] << 8) / 80.0 : -1.0;
+  };
+  const double withShore = depthAtCentre();
+  fs::remove_all(Dir() + "/card/Shoalcft");
+  fs::remove_all(Dir() + "/board");
+  ASSERT_EQ(Tool(script).status, 0);
+  const double without = depthAtCentre();
+  EXPECT_GE(withShore, 0.0);
+  EXPECT_LT(withShore, without - 0.5);
 }
 
 }  // namespace
