@@ -322,7 +322,7 @@ BOOLEAN U_QSVSLWRAPPER_bPrepareSLTiling(double dLatMin, double dLatMax, double d
       const S64 id = r * g.nGridCol + c;
       if (id <= 0x7FFFFFFF) w.s32CellIDArraySL[w.s32NumSLTiles++] = static_cast<S32>(id);
     }
-  snprintf(w.strTempPath, sizeof w.strTempPath, "%.240s/%c%c%dX.bin", w.strShoalcftPath,
+  snprintf(w.strTempPath, sizeof w.strTempPath, "%.200s/%c%c%dX.bin", w.strShoalcftPath,
            w.SetupData.MapPrefix_SufFile_dek[0], w.SetupData.MapPrefix_SufFile_dek[1], static_cast<int>(w.s32ZoomSL));
   if (FILE* f = s_pOpen(w.strTempPath)) {
     U8 b[16];
@@ -403,7 +403,7 @@ S32 U_QSVSLWRAPPER_s32GetQsvTile(S32 nCellID) {
     const MNMXCORL& b = w.IndexBounds[n];
     if (b.xmn > x1 || b.xmx < x0 || b.ymn > y1 || b.ymx < y0) continue;
     char path[300];
-    snprintf(path, sizeof path, "%s/%c%c%d%c.bin", w.strShoalcftPath, w.SetupData.MapPrefix_SufFile_dek[0],
+    snprintf(path, sizeof path, "%.255s/%c%c%d%c.bin", w.strShoalcftPath, w.SetupData.MapPrefix_SufFile_dek[0],
              w.SetupData.MapPrefix_SufFile_dek[1], static_cast<int>(w.s32ZoomSL), 'A' + static_cast<int>(n));
     FILE* f = s_pOpen(path);
     if (f == nullptr) continue;

@@ -99,8 +99,13 @@ TEST_F(Intake, ArchiveNamesAreNeverCommands) {
   Write("zrs1;x;$.zip", LIVE_Zip({{"00AA00BB.zrs", Bytes("t1"), 8}}));
   Write("zrs2$(x).zip", LIVE_Zip({{"00AA00BC.zrs", Bytes("t2"), 0}}));
   Write("zrdata/zrs3`x`y.zip", LIVE_Zip({{"00AA00BD.zrs", Bytes("t3"), 8}}));
+  // 11 characters: not an archive name at all, left alone.
+  const LiveBytes eleven = LIVE_Zip({{"00AA00BE.zrs", Bytes("t4"), 8}});
+  Write("zrs1;x;.zip", eleven);
   EXPECT_EQ(U_SOCIALDATAMNG_s32ScanSocialData(), 3);
-  EXPECT_EQ(Files(), (std::set<std::string>{"zrsocial/00AA00BB.zrs", "zrsocial/00AA00BC.zrs", "zrsocial/00AA00BD.zrs"}));
+  EXPECT_EQ(Files(), (std::set<std::string>{"zrsocial/00AA00BB.zrs", "zrsocial/00AA00BC.zrs", "zrsocial/00AA00BD.zrs",
+                                            "zrs1;x;.zip"}));
+  EXPECT_EQ(Read("zrs1;x;.zip"), eleven);
 }
 
 // A refused archive stays in the tile folder, logged, and nothing of it is written; a good
