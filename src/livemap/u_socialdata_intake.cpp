@@ -22,6 +22,9 @@ namespace {
 constexpr U32 kLocalSig = 0x04034B50u, kCentralSig = 0x02014B50u, kEndSig = 0x06054B50u;
 constexpr size_t kEndMin = 22, kEndSearch = 22 + 65535;
 constexpr size_t kCentralMin = 46, kLocalMin = 30;
+// Bounds of what is read into memory: a directory of 65,535 entries with names of up to 128
+// characters and some extra fields fits 16 MiB; deflate never needs much more than its output.
+constexpr U32 kCentralMax = 16u << 20, kPackedMax = SOCIALDATA_INTAKE_MAX_ENTRY + (1u << 20);
 
 U32 s_u16(const U8* p) { return static_cast<U32>(p[0]) | static_cast<U32>(p[1]) << 8; }
 U32 s_u32(const U8* p) { return s_u16(p) | s_u16(p + 2) << 16; }
@@ -61,6 +64,7 @@ bool s_bDirectory(FILE* f, long size, std::vector<Entry>* entries, const char** 
   if (count == 0xFFFF || cdSize == 0xFFFFFFFFu || cdAt == 0xFFFFFFFFu) return *why = "zip64 archive", false;
   const long endAt = size - static_cast<long>(tail) + end;
   if (static_cast<long>(cdAt) + static_cast<long>(cdSize) > endAt) return *why = "central directory outside the file", false;
+  if (cdSize > kCentralMax) return *why = "central directory too large", false;
   std::vector<U8> cd(cdSize);
   if (cdSize > 0 && !s_bReadAt(f, static_cast<long>(cdAt), cd.data(), cdSize)) return *why = "unreadable", false;
   size_t at = 0;
@@ -76,7 +80,7 @@ bool s_bDirectory(FILE* f, long size, std::vector<Entry>* entries, const char** 
       return *why = "zip64 entry", false;
     if (x.u32Method != 0 && x.u32Method != 8) return *why = "unsupported method", false;
     if (x.u32Method == 0 && x.u32Compressed != x.u32Size) return *why = "stored entry with two sizes", false;
-    if (x.u32Size > SOCIALDATA_INTAKE_MAX_ENTRY) return *why = "entry above 8 MiB", false;
+    if (x.u32Size > SOCIALDATA_INTAKE_MAX_ENTRY || x.u32Compressed > kPackedMax) return *why = "entry above 8 MiB", false;
     if (!U_SOCIALDATA_INTAKE_bPlainTileName(x.name.c_str(), x.name.size())) return *why = "entry name not a tile name", false;
     entries->push_back(std::move(x));
     at += kCentralMin + nameLen + extraLen + commentLen;

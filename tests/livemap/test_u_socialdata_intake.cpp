@@ -121,6 +121,7 @@ TEST_F(Intake, RefusedArchivesStayAndWriteNothing) {
       {"unsupported method", LIVE_Zip({{"00000001.zrs", tile, 12}})},
       {"encrypted entry", LIVE_Zip({{"00000001.zrs", tile, 0, 1}})},
       {"zip64 entry", LIVE_Zip({{"00000001.zrs", tile, 8, 0, false, true}})},
+      {"entry above 8 MiB", LIVE_Zip({{"00000001.zrs", LiveBytes((9u << 20) + 1, 0x5A), 0}})},
       {"entry name not a tile name", LIVE_Zip({{"00000001.zrs", tile, 8}, {"../x.zrs", tile, 8}})},
       {"entry name not a tile name", LIVE_Zip({{"dir/x.zrs", tile, 8}})},
       {"entry name not a tile name", LIVE_Zip({{"00000001.txt", tile, 0}})},
