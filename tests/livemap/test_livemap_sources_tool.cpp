@@ -176,13 +176,21 @@ TEST_F(LivemapSources, IntakeInventoryTilesBordersAndShoreline) {
 }
 
 TEST_F(LivemapSources, LoadHoldsCommunityThenLogsThenShoreline) {
-  char script[1200];
+  char box[200];
+  snprintf(box, sizeof box, "%.9f %.9f %.9f %.9f", lat - 0.001, lat + 0.001, lon - 0.001, lon + 0.001);
+  char script[1600];
   snprintf(script, sizeof script,
            "device 0\nrecord on\npoint %.9f %.9f 4.25\npoint %.9f %.9f 4.5\npoint %.9f %.9f 4.75\nrecord off\n"
-           "sacc 2\ndevice 0\ncenter %.9f %.9f\nrun\nloaded\ndump %s\n",
-           lat + 0.0001, lon, lat + 0.0002, lon, lat + 0.0003, lon, lat, lon, (Dir() + "/grid.lmg").c_str());
+           "sacc 2\ndevice 0\nsocial borders %s 104857\ncenter %.9f %.9f\nrun\nsocial borders %s 104857\nloaded\n"
+           "dump %s\n",
+           lat + 0.0001, lon, lat + 0.0002, lon, lat + 0.0003, lon, box, lat, lon, box, (Dir() + "/grid.lmg").c_str());
   const ToolRun r = Tool(script);
   ASSERT_EQ(r.status, 0);
+  // Community borders only once a load was set up.
+  std::vector<std::string> borders;
+  for (const std::string& l : r.lines)
+    if (l.rfind("borders ", 0) == 0) borders.push_back(l.substr(0, 18));
+  EXPECT_EQ(borders, (std::vector<std::string>{"borders 0 zoom=0 c", "borders 1 zoom=15 "}));
   size_t at = 0;
   while (at < r.lines.size() && r.lines[at].rfind("loaded ", 0) != 0) at++;
   ASSERT_LT(at, r.lines.size());
