@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "livemap/t_soundmesh_live_seams.h"
+#include "livemap/u_datafilemng.h"
+#include "livemap/u_qsvslwrapper.h"
+#include "livemap/u_shorelineextractor.h"
 #include "support/livemap_cards.h"
 #include "support/livemap_fixture.h"
 #include "support/nav_card.h"
@@ -41,6 +45,7 @@ class Social : public ::testing::Test {
     bt.assign(kCap, 0);
   }
   void TearDown() override { NAV_CARD_vRemove(0); }
+  void Write(const std::string& rel, const LiveBytes& bytes) { WriteHost(m_card + "/" + rel, bytes); }
 
   // Loads every tile of a box into arrays of capacity cap; returns the points.
   S32 Load(double latMin, double latMax, double lonMin, double lonMax, S32 cap = kCap, S32 from = 0) {
@@ -61,6 +66,39 @@ class Social : public ::testing::Test {
   std::vector<double> lat, lon;
   std::vector<float> dpt, bt;
 };
+
+// A card slot chosen as the save location takes in its archives and its blank card before the
+// navigation task's layer menu is updated (which shows the community rows by
+// U_SOCIALDATAMNG_bHasSocialData); the internal location forgets both.
+std::vector<int> g_menuSawCommunity;
+TEST_F(Social, SaveLocationOnACardTakesInArchivesAndTheBlankCard) {
+  Write("zrs1abcd.zip", LIVE_Zip({{LIVE_SocialTileName(3, 4), LIVE_SocialTile({{1, 2, 3}}, 1.0f), 8}}));
+  LIVE_WriteBlankCard(m_card, LiveBlankCard{});
+  LIVE_vInstallDoubles();
+  U_DATAFILEMNG_vSetSimulationMode(FALSE);
+  U_DATAFILEMNG_vInit();
+  T_SOUNDMESH_LIVE_SEAMS seams = {};
+  seams.U_SOCIALDATAMNG_s32ScanSocialData = U_SOCIALDATAMNG_s32ScanSocialData;
+  seams.U_SOCIALDATAMNG_s32ClearSocialData = U_SOCIALDATAMNG_s32ClearSocialData;
+  seams.U_SHORELINEEXTRACTOR_bInvalidateZRNullmarkCard = U_SHORELINEEXTRACTOR_bInvalidateZRNullmarkCard;
+  seams.U_QSVSLWRAPPER_bLoadCardOfSlot = U_QSVSLWRAPPER_bLoadCardOfSlot;
+  seams.T_NAV_vUpdateSoundmesh_Live_LayerMenu = [] {
+    g_menuSawCommunity.push_back(U_SOCIALDATAMNG_bHasSocialData() ? 1 : 0);
+  };
+  T_SOUNDMESH_LIVE_vSetSeams(&seams);
+  g_menuSawCommunity.clear();
+  U_DATAFILEMNG_vSetActiveLogPath(0);
+  EXPECT_FALSE(std::filesystem::exists(m_card + "/zrs1abcd.zip"));
+  EXPECT_TRUE(std::filesystem::exists(m_card + "/zrsocial/" + LIVE_SocialTileName(3, 4)));
+  EXPECT_TRUE(U_SHORELINEEXTRACTOR_bNullmarkSLAviable());
+  EXPECT_EQ(std::string(SocialDataMng.cBasePath), "/mnt/mmc0/zrsocial/");
+  U_DATAFILEMNG_vSetActiveLogPath(-1);
+  EXPECT_FALSE(U_SHORELINEEXTRACTOR_bNullmarkSLAviable());
+  EXPECT_FALSE(U_SOCIALDATAMNG_bHasZRSocialData());
+  EXPECT_EQ(g_menuSawCommunity, (std::vector<int>{1, 0}));
+  U_DATAFILEMNG_vExit();
+  T_SOUNDMESH_LIVE_vSetSeams(nullptr);
+}
 
 TEST(SocialNames, ArchiveAndTileNames) {
   const struct {
