@@ -200,17 +200,27 @@ ERRORCODE xp_SetLanguage(S32 language);
 SINT xp_GetLanguage(void);
 // Word n (1..198) of the selected language; the empty text for any other n.
 const char* xp_GetLangString(SINT n);
-// Attribute name n (1..228, n = attribute code + 1); the empty text for any other n.
+// Attribute name n (1..228, n = attribute code + 1) of the selected language; the empty text for
+// any other n.
 const char* xp_GetLangAttributeString(SINT n);
-// System text n in the selected language: 1 the error text, 2 "Data not available", 3 "Unknown",
-// 1408 "Rocks"; the empty text for any other n.
+// Value text n (1..1512) of the selected language: 1 the error text, 2 "Data not available", 3
+// "Unknown", the value names at the text bases of the encoding table (xp_encoding.h), the class
+// short descriptions, 1376 empty, 1408 "Rocks"; the empty text for any other n.
 const char* xp_GetLangSystemTextResourcesString(SINT n);
 const char* xp_GetLangSystemTextResourcesTerminatedString(SINT n);
-// The text of an enumeration value of an E or L attribute: null for value 0, for values beyond
-// the attribute's last value name, for other attributes; 254 "Data not available", above 254
-// "Unknown".
+// The value text of resource id `id` through the mapping (0..1685: ids 0..1331, then the short and
+// the detailed description of every class); the empty text for any other id.
+const char* xp_ch2_GetResourceTextSystem(SINT id);
+// Resource ids 0..8 read the value texts through the mapping: at most *length characters copied
+// (*length lowered to the text's length, not terminated), 0x10008115; larger ids the chart's text
+// resources (the reader's result); 0x10008114 without resources.
+ERRORCODE xp_ch2_GetResourceText(U32 id, const RESOURCECONTEXT2* resources, char* text, UINT16* length);
+// The text of an enumeration value of an E or L attribute of the encoding table, in the selected
+// language: null for value 0, for values beyond the attribute's last value text, for other
+// attributes; 254 "Data not available", above 254 "Unknown".
 const char* xp_ch2_GetAttributeEnumText(SINT code, SINT value);
-// The short description of a class (0..216); the empty text for others.
+// The short description of a class (0..159, 200..216) in the selected language; the detailed
+// description is the empty text; the empty text for other classes.
 const char* xp_ch2_GetS57CodeTextShortDescription(SINT classCode);
 const char* xp_ch2_GetS57CodeTextDetailedDescription(SINT classCode);
 // The name of an attribute code (taken modulo 256) in the selected language.

@@ -48,56 +48,74 @@ const char* xp_GetLangString(SINT n) {
 
 const char* xp_GetLangAttributeString(SINT n) {
   if (n < 1 || n > XP_ATTRIBUTE_NAMES) return "";
-  return XP_apszAttributeNames[0][n - 1];
+  return XP_apszAttributeNames[s_iLanguage][n - 1];
 }
 
 const char* xp_GetLangSystemTextResourcesString(SINT n) {
-  if (n >= XP_SYSTEM_TEXT_ERROR && n <= XP_SYSTEM_TEXT_UNKNOWN) return XP_apszSystem[s_iLanguage][n - 1];
-  if (n == XP_SYSTEM_TEXT_ROCKS) return XP_apszSystem[s_iLanguage][3];
-  return "";
+  if (n < 1 || n > XP_VALUE_TEXTS) return "";
+  return XP_apszValueTexts[s_iLanguage][n - 1];
 }
 
 const char* xp_GetLangSystemTextResourcesTerminatedString(SINT n) { return xp_GetLangSystemTextResourcesString(n); }
 
+const char* xp_ch2_GetResourceTextSystem(SINT id) {
+  if (id < 0 || id >= XP_RESOURCE_MAPPING) return "";
+  return xp_GetLangSystemTextResourcesString(static_cast<SINT>(xp_SystemTextResourcesLL[id]));
+}
+
 const char* xp_ch2_GetAttributeEnumText(SINT code, SINT value) {
-  const char t = ch2_GetAttributeStorageType(code);
-  if (t != 'E' && t != 'L') return nullptr;
-  if (value == 254) return xp_GetLangSystemTextResourcesString(XP_SYSTEM_TEXT_NOT_AVAILABLE);
-  if (value > 254) return xp_GetLangSystemTextResourcesString(XP_SYSTEM_TEXT_UNKNOWN);
-  // The reader's enumeration texts, made from the same catalogue: null for 0 and values beyond
-  // the attribute's last name.
-  return ch2_GetAttributeEnumText(code, value);
+  if (code < 0 || code >= XP_ENCODING_ROWS - 1) return nullptr;
+  const XP_ATTRIBUTE_ENCODING& row = xp_sglAttributeEncodingTable[code];
+  if (row.usCode != code || row.usBaseOrScale == 0 || (row.cType != 'E' && row.cType != 'L')) return nullptr;
+  if (value == 254) return xp_ch2_GetResourceTextSystem(1);
+  if (value > 254) return xp_ch2_GetResourceTextSystem(2);
+  // Value 0 and values beyond the attribute's last value text have none (the card's value would
+  // otherwise read the next attribute's names).
+  if (value <= 0 || value > XP_ausValueTextCount[code]) return nullptr;
+  return xp_ch2_GetResourceTextSystem(row.usBaseOrScale + value - 1);
 }
 
 const char* xp_ch2_GetS57CodeTextShortDescription(SINT classCode) {
-  if (classCode < 0 || classCode >= XP_CLASS_TEXTS) return "";
-  return XP_apszClassTexts[0][classCode];
+  if (classCode >= 0 && classCode <= 159) return xp_ch2_GetResourceTextSystem(1332 + 2 * classCode);
+  if (classCode >= 200 && classCode <= 216) return xp_ch2_GetResourceTextSystem(1252 + 2 * classCode);
+  return "";
 }
 
-const char* xp_ch2_GetS57CodeTextDetailedDescription(SINT) { return ""; }
+const char* xp_ch2_GetS57CodeTextDetailedDescription(SINT classCode) {
+  if (classCode >= 0 && classCode <= 159) return xp_ch2_GetResourceTextSystem(1333 + 2 * classCode);
+  if (classCode >= 200 && classCode <= 216) return xp_ch2_GetResourceTextSystem(1253 + 2 * classCode);
+  return "";
+}
 
 const char* xp_GetExtendS57AttributeEncodingText(SINT code) {
-  return xp_GetLangAttributeString(static_cast<SINT>(static_cast<U32>(code) % 256u) + 1);
+  // LLextendS57AttributeEncodingTextTable: code c reads name c + 1 for codes 0..227, no name above.
+  const SINT c = static_cast<SINT>(static_cast<U32>(code) % 256u);
+  return c < XP_ATTRIBUTE_NAMES ? xp_GetLangAttributeString(c + 1) : "";
+}
+
+ERRORCODE xp_ch2_GetResourceText(U32 id, const RESOURCECONTEXT2* resources, char* text, UINT16* length) {
+  if (id <= 8) {
+    // The reserved ids read the value texts through the mapping (1 not available, 2 unknown).
+    const char* t = xp_ch2_GetResourceTextSystem(static_cast<SINT>(id));
+    const size_t n = std::strlen(t);
+    if (*length > n) *length = static_cast<UINT16>(n);
+    std::memcpy(text, t, *length);
+    return CH2_TEXT_ID_RESERVED;
+  }
+  if (resources == nullptr || id > 0xFFFFu) return CH2_TEXT_NOT_FOUND;
+  return s_pfReader(static_cast<UINT16>(id), resources, reinterpret_cast<UCHAR*>(text), length);
 }
 
 void xp_SetResourceReader(XP_RESOURCE_READER reader) { s_pfReader = reader ? reader : ch2_GetResourceText; }
 
 ERRORCODE xp_GetResourceText(SINT classCode, U32 id, char* text) {
-  text[0] = 0;
-  if (id <= 8) {
-    // The reserved ids read from the system texts (1 not available, 2 unknown).
-    Copy(text, XP_TEXT_SIZE,
-         id == 1 ? xp_GetLangSystemTextResourcesString(XP_SYSTEM_TEXT_NOT_AVAILABLE)
-                 : id == 2 ? xp_GetLangSystemTextResourcesString(XP_SYSTEM_TEXT_UNKNOWN) : "");
-    return CH2_TEXT_ID_RESERVED;
-  }
+  std::memset(text, 0, XP_TEXT_SIZE);
   const RESOURCECONTEXT2* r = classCode == 214 ? s_pPorts : classCode == 215 ? s_pPhotos : s_pChart;
-  if (r == nullptr || id > 0xFFFFu) return CH2_TEXT_NOT_FOUND;
   UINT16 length = XP_TEXT_SIZE - 1;
-  const ERRORCODE e = s_pfReader(static_cast<UINT16>(id), r, reinterpret_cast<UCHAR*>(text), &length);
+  const ERRORCODE e = xp_ch2_GetResourceText(id, r, text, &length);
   if (e == ENG_SUCCESS)
     text[length < XP_TEXT_SIZE ? length : XP_TEXT_SIZE - 1] = 0;
-  else
+  else if (e != CH2_TEXT_ID_RESERVED)
     text[0] = 0;
   return e;
 }
