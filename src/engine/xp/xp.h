@@ -123,6 +123,23 @@ typedef struct xp_objslist_context_tag {
   XP_OBJSLIST_INFO sObjsInfo;
 } XP_OBJSLIST_CONTEXT;
 
+// The attribute-by-attribute lines of a description (a form the sentences do not use).
+constexpr ERRORCODE XP_NO_SUCH_ENTRY = 0x10040003u;   // an entry index outside the description
+constexpr SINT XP_LIST_OFFSET_NONE = -99;             // a list attribute's line with an empty value
+// The line of entry `entry` into out (XP_TEXT_SIZE bytes): an object entry its class's short
+// description; an attribute entry indented by one, its name as the label (no label in a
+// description of class 214), then "Data not available" or "Unknown" for kinds 2 and 3, else the
+// value by the attribute's storage letter (text, resource text, converted value with its unit,
+// integer, enumeration text, the list value at listOffset), "Data not available" when it has
+// none. An entry outside the description gives an empty line and XP_NO_SUCH_ENTRY.
+ERRORCODE xp_GetDetailedLanguageStrings(const XP_OBJ_DESCR* description, SINT entry, SINT listOffset, char* out);
+// Appends one attribute entry (kind 1) from explicit values: the code, the value type and up to
+// size bytes of value (as much as an entry holds; text and list counts clamped to 0..15).
+// XP_DESCRIPTION_FULL when the description holds 100 entries.
+ERRORCODE xp_store_attributes(XP_OBJ_DESCR* description, U16 code, U8 type, const void* value, SINT size);
+// The chart reader's layer code of a class (1..215), 255 for other classes.
+U8 xp_GetLayerCodeFromS57Code(SINT classCode);
+
 // The attribute walk the loader uses (the chart reader's ch2_GetAttribute unless replaced;
 // tests put a double in to force a status). A null walk restores the reader's.
 typedef ERRORCODE (*XP_ATTRIBUTE_WALK)(MAPCONTEXT2* map, FEATURECONTEXT2* feature, ATTRIBUTEINFO2* attribute,
@@ -196,6 +213,12 @@ constexpr SINT XP_SYSTEM_TEXT_ROCKS = 1408;
 ERRORCODE xp_Init(S32 language, RESOURCECONTEXT2* chart, RESOURCECONTEXT2* ports, RESOURCECONTEXT2* photos,
                   U32 depthUnit);
 ERRORCODE xp_SetLanguage(S32 language);
+// Replace the current word (198 entries), attribute-name (228) or value-text (1512) table with
+// one of at least that many entries, until the next language selection; null restores the
+// language's own. Success.
+ERRORCODE xp_SetLngTable(const char* const* table);
+ERRORCODE xp_SetLngAttributeTable(const char* const* table);
+ERRORCODE xp_SetLngSystemTextResourcesTable(const char* const* table);
 // The selected language, 0..4.
 SINT xp_GetLanguage(void);
 // Word n (1..198) of the selected language; the empty text for any other n.
@@ -271,5 +294,15 @@ ERRORCODE xp_PhraseConstr(SINT k, const XP_OBJ_DESCR* description, char* text);
 ERRORCODE xp_GetNaturalLanguageString(const XP_OBJ_DESCR* description, char* text, BOOL* abbreviation);
 ERRORCODE xp_GetNaturalLanguageString_SingleObject(const XP_OBJ_DESCR* description, char* text);
 ERRORCODE xp_GetNaturalLanguageString_MasterSlaveObject(const XP_OBJ_DESCR* description, char* text);
+// The rules that take an attribute of their class (the rules' own class-to-attribute mapping;
+// 25_26 also maps 214 to catser), run on the description into text (XP_TEXT_SIZE bytes); a class
+// outside the mapping gives the empty text. Success.
+ERRORCODE xp_process_rule21_22_Objects(SINT classCode, const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_process_rule25_26_Objects(SINT classCode, const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_process_rule28_Objects(SINT classCode, const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_process_rule31_Objects(SINT classCode, const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_process_rule32_Objects(SINT classCode, const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_process_rule33_Objects(SINT classCode, const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_process_rule34_Objects(SINT classCode, const XP_OBJ_DESCR* description, char* text);
 // The single-object rule of a class run on the description, into text (XP_TEXT_SIZE bytes).
 ERRORCODE xp_IdentifyTextStringRule(SINT classCode, const XP_OBJ_DESCR* description, char* text);

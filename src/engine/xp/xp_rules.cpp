@@ -300,6 +300,72 @@ bool HasColours(SINT cls, const XP_OBJ_DESCR* d) {
   return e >= 0 && d->unObjValue[e].ucAttributeType == 2 && d->unObjValue[e].unAttributeValue.sList.iNoInList >= 1;
 }
 
+// The rules that take an attribute of the class: the class-to-attribute mappings (0: not a class
+// of the rule) and the rules themselves.
+SINT Rule21_22Attribute(SINT cls) { return cls == 19 ? kFunctn : cls == 101 ? 47 : cls == 131 ? 62 : 0; }
+SINT Rule25_26Attribute(SINT cls) { return cls == 94 ? 39 : cls == 97 ? 43 : cls == 214 ? 204 : 0; }
+SINT Rule28Attribute(SINT cls) { return cls == 96 ? 42 : cls == 159 ? 70 : 0; }
+SINT Rule33Attribute(SINT cls) {
+  return cls == 1 ? 7 : cls == 92 ? 38 : cls == 93 ? 40 : cls == 99 ? 48 : cls == 120 ? 52 : 0;
+}
+// The value attribute, with its unit attribute in *units.
+SINT Rule34Attribute(SINT cls, SINT* units) {
+  *units = cls == 75 ? 96 : kDunits;
+  return cls == 42 ? 138 : cls == 75 ? 85 : cls == 141 ? kDrval1 : 0;
+}
+
+void Rule21_22(const Ctx& c, SINT attribute) {
+  const SINT a = Find(c.cls, attribute, c.d);
+  if (a >= 0)
+    Phrase05(c, a);
+  else
+    Phrase09(c);
+}
+
+void Rule25_26(const Ctx& c, SINT attribute) {
+  const SINT a = Find(c.cls, attribute, c.d);
+  if (a >= 0)
+    Phrase04(c, a);
+  else
+    Phrase09(c);
+}
+
+void Rule28(const Ctx& c, SINT category) {
+  const SINT cat = Find(c.cls, category, c.d);
+  if (cat >= 0)
+    Phrase01(c, cat, Find(c.cls, kValsou, c.d), Find(c.cls, kWatlev, c.d));
+  else
+    Phrase09(c);
+}
+
+void Rule31(const Ctx& c, SINT category) { Rule25_26(c, category); }
+
+void Rule32(const Ctx& c, SINT attribute) {
+  const SINT e = Find(c.cls, attribute, c.d);
+  if (e < 0)
+    Phrase09(c);
+  else if (c.cls == 30)
+    Phrase04(c, e);
+  else
+    Phrase05(c, e);
+}
+
+void Rule33(const Ctx& c, SINT category) {
+  const SINT r = Find(c.cls, kRestrn, c.d), k = Find(c.cls, category, c.d);
+  if (r >= 0 || k >= 0)
+    Phrase06(c, r, k);
+  else
+    Phrase09(c);
+}
+
+void Rule34(const Ctx& c, SINT attribute, SINT units) {
+  const SINT value = Find(c.cls, attribute, c.d);
+  if (value >= 0)
+    Phrase07(c, value, Find(c.cls, units, c.d));
+  else
+    Phrase09(c);
+}
+
 ERRORCODE Phrase(SINT k, const XP_OBJ_DESCR* d, XP_TEXT* t) {
   char p[XP_TEXT_SIZE];
   const ERRORCODE e = xp_PhraseConstr(k, d, p);
@@ -342,22 +408,12 @@ ERRORCODE Rule(SINT cls, const XP_OBJ_DESCR* d, XP_TEXT* t) {
         Phrase05(c, Find(cls, kFunctn, d));
       return ENG_SUCCESS;
     }
-    case 19: case 101: case 131: {
-      const SINT a = Find(cls, cls == 19 ? kFunctn : cls == 101 ? 47 : 62, d);
-      if (a >= 0)
-        Phrase05(c, a);
-      else
-        Phrase09(c);
+    case 19: case 101: case 131:
+      Rule21_22(c, Rule21_22Attribute(cls));
       return ENG_SUCCESS;
-    }
-    case 94: case 97: {
-      const SINT a = Find(cls, cls == 94 ? 39 : 43, d);
-      if (a >= 0)
-        Phrase04(c, a);
-      else
-        Phrase09(c);
+    case 94: case 97:
+      Rule25_26(c, Rule25_26Attribute(cls));
       return ENG_SUCCESS;
-    }
     case 17: case 25: case 103: {
       const SINT v = Find(cls, kVerclr, d);
       if (v >= 0)
@@ -369,14 +425,9 @@ ERRORCODE Rule(SINT cls, const XP_OBJ_DESCR* d, XP_TEXT* t) {
     case 72: case 73:
       Phrase09(c);
       return ENG_SUCCESS;
-    case 96: case 159: {
-      const SINT cat = Find(cls, cls == 96 ? 42 : 70, d);
-      if (cat >= 0)
-        Phrase01(c, cat, Find(cls, kValsou, d), Find(cls, kWatlev, d));
-      else
-        Phrase09(c);
+    case 96: case 159:
+      Rule28(c, Rule28Attribute(cls));
       return ENG_SUCCESS;
-    }
     case 26: case 41: case 46: case 104: {
       const SINT v = Find(cls, kDrval1, d);
       if (v >= 0)
@@ -385,21 +436,13 @@ ERRORCODE Rule(SINT cls, const XP_OBJ_DESCR* d, XP_TEXT* t) {
         Phrase09(c);
       return ENG_SUCCESS;
     }
-    case 1: case 92: case 93: case 99: case 120: {
-      const SINT category = cls == 1 ? 7 : cls == 92 ? 38 : cls == 93 ? 40 : cls == 99 ? 48 : 52;
-      const SINT r = Find(cls, kRestrn, d), k = Find(cls, category, d);
-      if (r >= 0 || k >= 0)
-        Phrase06(c, r, k);
-      else
-        Phrase09(c);
+    case 1: case 92: case 93: case 99: case 120:
+      Rule33(c, Rule33Attribute(cls));
       return ENG_SUCCESS;
-    }
     case 42: case 75: case 141: {
-      const SINT value = Find(cls, cls == 42 ? 138 : cls == 75 ? 85 : kDrval1, d);
-      if (value >= 0)
-        Phrase07(c, value, Find(cls, cls == 75 ? 96 : kDunits, d));
-      else
-        Phrase09(c);
+      SINT units = 0;
+      const SINT value = Rule34Attribute(cls, &units);
+      Rule34(c, value, units);
       return ENG_SUCCESS;
     }
     case 81: case 82: case 83: case 84: case 85: case 86: case 87: case 88: case 89: case 90:
@@ -410,29 +453,16 @@ ERRORCODE Rule(SINT cls, const XP_OBJ_DESCR* d, XP_TEXT* t) {
     case 214:
       AddressLine(c);
       return ENG_SUCCESS;
-    default: {
-      SINT a = Lookup(kRule31, cls);
-      if (a != 0) {
-        const SINT e = Find(cls, a, d);
-        if (e >= 0)
-          Phrase04(c, e);
-        else
-          Phrase09(c);
+    default:
+      if (Lookup(kRule31, cls) != 0) {
+        Rule31(c, Lookup(kRule31, cls));
         return ENG_SUCCESS;
       }
-      a = Lookup(kRule32, cls);
-      if (a != 0) {
-        const SINT e = Find(cls, a, d);
-        if (e < 0)
-          Phrase09(c);
-        else if (cls == 30)
-          Phrase04(c, e);
-        else
-          Phrase05(c, e);
+      if (Lookup(kRule32, cls) != 0) {
+        Rule32(c, Lookup(kRule32, cls));
         return ENG_SUCCESS;
       }
       break;
-    }
   }
   Phrase09(c);   // rule 36: the class with its name
   return ENG_SUCCESS;
@@ -473,6 +503,44 @@ void Capitalised(XP_TEXT* t, char* piece) {
 }
 
 }  // namespace
+
+// The rules that take a class's attribute, run on their own: a class outside the rule's mapping
+// gives the empty text.
+namespace {
+ERRORCODE Process(SINT cls, const XP_OBJ_DESCR* d, char* text, SINT attribute, void (*run)(const Ctx&, SINT)) {
+  XP_TEXT t;
+  xp_TextStart(&t, text, XP_TEXT_SIZE);
+  if (attribute != 0) run(Ctx{cls, d, &t}, attribute);
+  return ENG_SUCCESS;
+}
+}  // namespace
+
+ERRORCODE xp_process_rule21_22_Objects(SINT classCode, const XP_OBJ_DESCR* description, char* text) {
+  return Process(classCode, description, text, Rule21_22Attribute(classCode), Rule21_22);
+}
+ERRORCODE xp_process_rule25_26_Objects(SINT classCode, const XP_OBJ_DESCR* description, char* text) {
+  return Process(classCode, description, text, Rule25_26Attribute(classCode), Rule25_26);
+}
+ERRORCODE xp_process_rule28_Objects(SINT classCode, const XP_OBJ_DESCR* description, char* text) {
+  return Process(classCode, description, text, Rule28Attribute(classCode), Rule28);
+}
+ERRORCODE xp_process_rule31_Objects(SINT classCode, const XP_OBJ_DESCR* description, char* text) {
+  return Process(classCode, description, text, Lookup(kRule31, classCode), Rule31);
+}
+ERRORCODE xp_process_rule32_Objects(SINT classCode, const XP_OBJ_DESCR* description, char* text) {
+  return Process(classCode, description, text, Lookup(kRule32, classCode), Rule32);
+}
+ERRORCODE xp_process_rule33_Objects(SINT classCode, const XP_OBJ_DESCR* description, char* text) {
+  return Process(classCode, description, text, Rule33Attribute(classCode), Rule33);
+}
+ERRORCODE xp_process_rule34_Objects(SINT classCode, const XP_OBJ_DESCR* description, char* text) {
+  XP_TEXT t;
+  xp_TextStart(&t, text, XP_TEXT_SIZE);
+  SINT units = 0;
+  const SINT a = Rule34Attribute(classCode, &units);
+  if (a != 0) Rule34(Ctx{classCode, description, &t}, a, units);
+  return ENG_SUCCESS;
+}
 
 ERRORCODE xp_IdentifyTextStringRule(SINT classCode, const XP_OBJ_DESCR* description, char* text) {
   return Piece(classCode, description, text);

@@ -3,6 +3,7 @@
 //
 // Every table read is bounded: an index from a chart value outside a table gives the empty text.
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/ch2/ch2_text.h"
@@ -13,6 +14,10 @@
 namespace {
 
 SINT s_iLanguage = 0;
+// The current tables: the selected language's unless one was replaced.
+const char* const* s_ppszWords = XP_apszWords[0];
+const char* const* s_ppszAttributeNames = XP_apszAttributeNames[0];
+const char* const* s_ppszValueTexts = XP_apszValueTexts[0];
 RESOURCECONTEXT2* s_pChart = nullptr;
 RESOURCECONTEXT2* s_pPorts = nullptr;
 RESOURCECONTEXT2* s_pPhotos = nullptr;
@@ -36,6 +41,24 @@ ERRORCODE xp_Init(S32 language, RESOURCECONTEXT2* chart, RESOURCECONTEXT2* ports
 
 ERRORCODE xp_SetLanguage(S32 language) {
   s_iLanguage = (language >= 1 && language <= 4) ? language : 0;
+  s_ppszWords = XP_apszWords[s_iLanguage];
+  s_ppszAttributeNames = XP_apszAttributeNames[s_iLanguage];
+  s_ppszValueTexts = XP_apszValueTexts[s_iLanguage];
+  return ENG_SUCCESS;
+}
+
+ERRORCODE xp_SetLngTable(const char* const* table) {
+  s_ppszWords = table ? table : XP_apszWords[s_iLanguage];
+  return ENG_SUCCESS;
+}
+
+ERRORCODE xp_SetLngAttributeTable(const char* const* table) {
+  s_ppszAttributeNames = table ? table : XP_apszAttributeNames[s_iLanguage];
+  return ENG_SUCCESS;
+}
+
+ERRORCODE xp_SetLngSystemTextResourcesTable(const char* const* table) {
+  s_ppszValueTexts = table ? table : XP_apszValueTexts[s_iLanguage];
   return ENG_SUCCESS;
 }
 
@@ -43,17 +66,17 @@ SINT xp_GetLanguage(void) { return s_iLanguage; }
 
 const char* xp_GetLangString(SINT n) {
   if (n < 1 || n > XP_WORDS) return "";
-  return XP_apszWords[s_iLanguage][n - 1];
+  return s_ppszWords[n - 1];
 }
 
 const char* xp_GetLangAttributeString(SINT n) {
   if (n < 1 || n > XP_ATTRIBUTE_NAMES) return "";
-  return XP_apszAttributeNames[s_iLanguage][n - 1];
+  return s_ppszAttributeNames[n - 1];
 }
 
 const char* xp_GetLangSystemTextResourcesString(SINT n) {
   if (n < 1 || n > XP_VALUE_TEXTS) return "";
-  return XP_apszValueTexts[s_iLanguage][n - 1];
+  return s_ppszValueTexts[n - 1];
 }
 
 const char* xp_GetLangSystemTextResourcesTerminatedString(SINT n) { return xp_GetLangSystemTextResourcesString(n); }
@@ -142,7 +165,7 @@ ERRORCODE xp_getstring_from_attrib_value(SINT classCode, SINT code, const XP_OBJ
       ut_itoa(v.slSignedInteger, text, 10);
       break;
     case CH2_ATTR_UNSIGNED:
-      ut_itoa(static_cast<S32>(v.ulUnsignedInteger), text, 10);
+      std::snprintf(text, XP_TEXT_SIZE, "%u", static_cast<unsigned>(v.ulUnsignedInteger));
       break;
     case CH2_ATTR_STRING: {
       S32 n = v.sString.iNoOfCharsInString;
