@@ -185,6 +185,50 @@ TEST_F(XpTables, AttributeNames) {
   EXPECT_STREQ(xp_GetLangAttributeString(229), "");
 }
 
+TEST_F(XpTables, FiveLanguages) {
+  const struct {
+    const char* lateralBuoy;
+    const char* coversAndUncovers;
+    const char* colour;
+    const char* rock;
+    const char* obstruction;
+    const char* depthArea;
+  } languages[] = {
+      {"Lateral buoy", "Covers and uncovers", "Colour", "Rocks (covers and uncovers).",
+       "Obstruction \"Kilo\" (foul area).", "Depth area (10-20 m)."},
+      {"Bou\xE9""e lat\xE9rale", "Couvre et d\xE9""couvre", "Couleur", "Rochers (couvre et d\xE9""couvre).",
+       "Obstruction \"Kilo\" (zone malsaine).", "Zone de profondeur (10-20 m)."},
+      {"Boya lateral", "Cubre y descubre", "Color", "Rocas (cubre y descubre).",
+       "Obstrucci\xF3n \"Kilo\" (zona sucia).", "Zona de profundidad (10-20 m)."},
+      {"Lateralboje", "Trockenfallend", "Farbe", "Steine (trockenfallend).", "Hindernis \"Kilo\" (unreines Gebiet).",
+       "Tiefengebiet (10-20 m)."},
+      {"Boa laterale", "Emerge e si copre", "Colore", "Scogli (emerge e si copre).",
+       "Ostruzione \"Kilo\" (area pericolosa).", "Area di profondit\xE0 (10-20 m)."},
+  };
+  const Descr rock = Descr().Object(154).Enum(WATLEV, 4);
+  const Descr obstruction = Descr().Object(96).Enum(CATOBS, 6).Name("Kilo");
+  const Descr depthArea = Descr().Object(41).Float(DRVAL1, 10, 2).Float(83, 20, 2);
+  auto sentence = [](const Descr& d) {
+    char text[XP_TEXT_SIZE];
+    BOOL abbreviation = TRUE;
+    EXPECT_EQ(xp_GetNaturalLanguageString(&d.d, text, &abbreviation), ENG_SUCCESS);
+    return std::string(text);
+  };
+  for (S32 l = 0; l < 5; ++l) {
+    xp_SetLanguage(l);
+    const auto& e = languages[l];
+    EXPECT_STREQ(xp_ch2_GetS57CodeTextShortDescription(14), e.lateralBuoy) << l;
+    EXPECT_STREQ(xp_ch2_GetAttributeEnumText(WATLEV, 4), e.coversAndUncovers) << l;
+    EXPECT_STREQ(xp_GetExtendS57AttributeEncodingText(COLOUR), e.colour) << l;
+    EXPECT_EQ(sentence(rock), e.rock) << l;
+    EXPECT_EQ(sentence(obstruction), e.obstruction) << l;
+    EXPECT_EQ(sentence(depthArea), e.depthArea) << l;
+  }
+  // A datum name has no translation: it reads as in English.
+  xp_SetLanguage(3);
+  EXPECT_STREQ(xp_ch2_GetAttributeEnumText(93, 2), "WGS 84");
+}
+
 TEST_F(XpTables, DetailedLines) {
   Descr d;
   d.Object(96).Enum(CATOBS, 6).Float(VALSOU, 12.5, 2).List(COLOUR, {1, 3}).String(TELNUM, "555 0100");
@@ -227,7 +271,9 @@ TEST_F(XpTables, DetailedLines) {
   EXPECT_EQ(Line(p, 0), "Port Service Guide");
   // In German.
   xp_SetLanguage(3);
-  EXPECT_EQ(Line(d, 5), "  " + std::string(xp_GetExtendS57AttributeEncodingText(WATLEV)) + ": Keine Daten verf\xFCgbar");
+  EXPECT_EQ(Line(d, 5), "  Wasserstandswirkung: Keine Daten verf\xFCgbar");
+  EXPECT_EQ(Line(d, 3, 1), "  Farbe: Rot");
+  EXPECT_EQ(Line(d, 0), "Hindernis");
 }
 
 TEST_F(XpTables, ExplicitStoreClampsAndStopsAtTheFullDescription) {
