@@ -1,6 +1,6 @@
 // The chart-object sentences on arbitrary bytes served as chart id 0: every feature of every
 // layer through the object list's loader, every description composed in the five languages
-// (tests/support/xp_describe_walk). A broken bound (a list or description past 100 entries, a
+// with the attribute-by-attribute lines of its entries (tests/support/xp_describe_walk). A broken bound (a list or description past 100 entries, a
 // sentence not terminated inside its 1024 bytes or written past them) stops the run.
 #include <cstddef>
 #include <cstdint>

@@ -41,6 +41,17 @@ void Compose(const XP_OBJSLIST_CONTEXT& list, TEST_XpDescribeWalk* w) {
       for (size_t k = XP_TEXT_SIZE; k < sizeof text; ++k)
         if (text[k] != 0x5A) Fault(w, "sentence written past its buffer");
       ++w->sentences;
+      // The attribute-by-attribute lines, a list value at its first, a missing and no offset.
+      for (S32 e = 0; e < d.iMaxLines && e < XP_MAX_ENTRIES; ++e) {
+        for (SINT offset : {0, 20, XP_LIST_OFFSET_NONE}) {
+          std::memset(text, 0x5A, sizeof text);
+          xp_GetDetailedLanguageStrings(&d, e, offset, text);
+          if (std::memchr(text, 0, XP_TEXT_SIZE) == nullptr) Fault(w, "line not terminated");
+          for (size_t k = XP_TEXT_SIZE; k < sizeof text; ++k)
+            if (text[k] != 0x5A) Fault(w, "line written past its buffer");
+          ++w->lines;
+        }
+      }
     }
   }
 }

@@ -18,7 +18,7 @@ class XpDescribeSeeds : public ::testing::Test {
 };
 
 TEST_F(XpDescribeSeeds, EveryBoundHolds) {
-  U32 sentences = 0;
+  U32 sentences = 0, lines = 0;
   for (const FuzzSeed& seed : TEST_XpDescribeSeeds()) {
     const TEST_XpDescribeWalk w =
         TEST_XpDescribeBytes(reinterpret_cast<const U8*>(seed.bytes.data()), seed.bytes.size());
@@ -27,6 +27,7 @@ TEST_F(XpDescribeSeeds, EveryBoundHolds) {
     EXPECT_GT(w.descriptions, 0u) << seed.name;
     EXPECT_EQ(w.sentences, 5 * w.descriptions) << seed.name;
     sentences += w.sentences;
+    lines += w.lines;
     if (seed.name == "rocks-130") {
       EXPECT_EQ(w.descriptions, 100u) << "the list stops at 100";
     }
@@ -37,6 +38,7 @@ TEST_F(XpDescribeSeeds, EveryBoundHolds) {
     }
   }
   EXPECT_GT(sentences, 100u);
+  EXPECT_GT(lines, 3 * sentences) << "every entry's lines were made";
 }
 
 TEST_F(XpDescribeSeeds, CommittedCorpusIsTheSeeds) {
