@@ -339,6 +339,14 @@ TEST(ChartTools, DescribeObjectsAtAPosition) {
                             "et une port\u00E9""e de 12 milles. Voyant noir; forme: c\u00F4ne, pointe en haut.\"\n"),
             std::string::npos)
       << french.out;
+  // The class descriptions, value texts and attribute names of the language.
+  EXPECT_NE(french.out.find("text 1 0x80000000 \"Rochers (couvre et d\u00E9""couvre).\"\n"
+                            "descr 2 class 96 master 0 slaves 0 light 0 fog 0 top 0 valid 1 entries 3\n"
+                            "text 2 0x80000000 \"Obstruction (zone malsaine, Valeur de la sonde:12.50 m).\"\n"),
+            std::string::npos)
+      << french.out;
+  const ToolRun german = Exec(std::string(CHARTDUMP_BIN) + " --describe area 25.75 -80.15 --lang 3 " + chart);
+  EXPECT_NE(german.out.find("text 0 0x80000000 \"Tiefengebiet (10-20 m).\"\n"), std::string::npos) << german.out;
   const ToolRun area = Exec(std::string(CHARTDUMP_BIN) + " --describe area 25.75 -80.15 --units fm " + chart);
   EXPECT_EQ(area.out,
             "descr 0 class 41 master 0 slaves 0 light 0 fog 0 top 0 valid 1 entries 3\n"
