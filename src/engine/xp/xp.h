@@ -304,5 +304,18 @@ ERRORCODE xp_process_rule31_Objects(SINT classCode, const XP_OBJ_DESCR* descript
 ERRORCODE xp_process_rule32_Objects(SINT classCode, const XP_OBJ_DESCR* description, char* text);
 ERRORCODE xp_process_rule33_Objects(SINT classCode, const XP_OBJ_DESCR* description, char* text);
 ERRORCODE xp_process_rule34_Objects(SINT classCode, const XP_OBJ_DESCR* description, char* text);
+// The master/slave rules: 01 light, fog signal and topmark; 02 light and topmark; 03 fog signal
+// and topmark; 04 light and fog signal; 05 light; 06 fog signal; 07 topmark; 08 no slave; 09 one
+// other slave (213 poiwrk). Each writes the master's text with its slaves' into text
+// (XP_TEXT_SIZE bytes) only when every piece succeeded; the first piece's error is returned.
+ERRORCODE xp_masterslave_object_rule01(const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_masterslave_object_rule02(const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_masterslave_object_rule03(const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_masterslave_object_rule04(const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_masterslave_object_rule05(const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_masterslave_object_rule06(const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_masterslave_object_rule07(const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_masterslave_object_rule08(const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_masterslave_object_rule09(const XP_OBJ_DESCR* description, char* text);
 // The single-object rule of a class run on the description, into text (XP_TEXT_SIZE bytes).
 ERRORCODE xp_IdentifyTextStringRule(SINT classCode, const XP_OBJ_DESCR* description, char* text);

@@ -557,9 +557,11 @@ ERRORCODE xp_GetNaturalLanguageString_SingleObject(const XP_OBJ_DESCR* d, char* 
   return e;
 }
 
-ERRORCODE xp_GetNaturalLanguageString_MasterSlaveObject(const XP_OBJ_DESCR* d, char* text) {
-  const SINT rule = xp_iMasterSlaveRule(&d->sMasterRelationInfo);
-  if (rule == 0) return ENG_SUCCESS;   // a combination without a rule: text untouched
+namespace {
+
+// Master/slave rule `rule` (1..9): the master's text, then the slaves' texts joined by the
+// language's connecting words; the caller's text is written only when every piece succeeded.
+ERRORCODE MasterSlave(SINT rule, const XP_OBJ_DESCR* d, char* text) {
   const SINT master = d->iMaxLines > 0 ? d->uiObjCode[0] : 0;
   char assembled[XP_TEXT_SIZE], piece[XP_TEXT_SIZE], having[XP_TEXT_SIZE], conj[XP_TEXT_SIZE], end[XP_TEXT_SIZE];
   XP_TEXT t;
@@ -599,6 +601,28 @@ ERRORCODE xp_GetNaturalLanguageString_MasterSlaveObject(const XP_OBJ_DESCR* d, c
   }
   std::memcpy(text, assembled, static_cast<size_t>(t.len) + 1);
   return ENG_SUCCESS;
+}
+
+}  // namespace
+
+ERRORCODE xp_masterslave_object_rule01(const XP_OBJ_DESCR* d, char* text) { return MasterSlave(1, d, text); }
+ERRORCODE xp_masterslave_object_rule02(const XP_OBJ_DESCR* d, char* text) { return MasterSlave(2, d, text); }
+ERRORCODE xp_masterslave_object_rule03(const XP_OBJ_DESCR* d, char* text) { return MasterSlave(3, d, text); }
+ERRORCODE xp_masterslave_object_rule04(const XP_OBJ_DESCR* d, char* text) { return MasterSlave(4, d, text); }
+ERRORCODE xp_masterslave_object_rule05(const XP_OBJ_DESCR* d, char* text) { return MasterSlave(5, d, text); }
+ERRORCODE xp_masterslave_object_rule06(const XP_OBJ_DESCR* d, char* text) { return MasterSlave(6, d, text); }
+ERRORCODE xp_masterslave_object_rule07(const XP_OBJ_DESCR* d, char* text) { return MasterSlave(7, d, text); }
+ERRORCODE xp_masterslave_object_rule08(const XP_OBJ_DESCR* d, char* text) { return MasterSlave(8, d, text); }
+ERRORCODE xp_masterslave_object_rule09(const XP_OBJ_DESCR* d, char* text) { return MasterSlave(9, d, text); }
+
+ERRORCODE xp_GetNaturalLanguageString_MasterSlaveObject(const XP_OBJ_DESCR* d, char* text) {
+  static ERRORCODE (*const s_apfRules[])(const XP_OBJ_DESCR*, char*) = {
+      xp_masterslave_object_rule01, xp_masterslave_object_rule02, xp_masterslave_object_rule03,
+      xp_masterslave_object_rule04, xp_masterslave_object_rule05, xp_masterslave_object_rule06,
+      xp_masterslave_object_rule07, xp_masterslave_object_rule08, xp_masterslave_object_rule09};
+  const SINT rule = xp_iMasterSlaveRule(&d->sMasterRelationInfo);
+  if (rule < 1 || rule > 9) return ENG_SUCCESS;   // a combination without a rule: text untouched
+  return s_apfRules[rule - 1](d, text);
 }
 
 ERRORCODE xp_GetNaturalLanguageString(const XP_OBJ_DESCR* d, char* text, BOOL* abbreviation) {

@@ -132,25 +132,34 @@ TEST_F(XpSentence, MasterSlaveRules) {
   const std::string fog = "a siren as fog signal", top = "Black topmark; shape: cone, point up.";
   const struct {
     U8 slaves, light, fog, top;
+    ERRORCODE (*rule)(const XP_OBJ_DESCR*, char*);
     std::string text;
   } rows[] = {
-      {3, 1, 1, 1, buoy + " having " + light + " and " + fog + ". " + top},
-      {2, 1, 0, 1, buoy + " having " + light + ". " + top},
-      {2, 0, 1, 1, buoy + " having " + fog + ". " + top},
-      {2, 1, 1, 0, buoy + " having " + light + " and " + fog + "."},
-      {1, 1, 0, 0, buoy + " having " + light + "."},
-      {1, 0, 1, 0, buoy + " having " + fog + "."},
-      {1, 0, 0, 1, buoy + ". " + top},
-      {0, 0, 0, 0, buoy + "."},
+      {3, 1, 1, 1, xp_masterslave_object_rule01, buoy + " having " + light + " and " + fog + ". " + top},
+      {2, 1, 0, 1, xp_masterslave_object_rule02, buoy + " having " + light + ". " + top},
+      {2, 0, 1, 1, xp_masterslave_object_rule03, buoy + " having " + fog + ". " + top},
+      {2, 1, 1, 0, xp_masterslave_object_rule04, buoy + " having " + light + " and " + fog + "."},
+      {1, 1, 0, 0, xp_masterslave_object_rule05, buoy + " having " + light + "."},
+      {1, 0, 1, 0, xp_masterslave_object_rule06, buoy + " having " + fog + "."},
+      {1, 0, 0, 1, xp_masterslave_object_rule07, buoy + ". " + top},
+      {0, 0, 0, 0, xp_masterslave_object_rule08, buoy + "."},
   };
   for (const auto& r : rows) {
     Descr d = base;
     d.Master(r.slaves, r.light, r.fog, r.top);
     EXPECT_EQ(Sentence(d), r.text) << int(r.slaves) << int(r.light) << int(r.fog) << int(r.top);
+    // The rule on its own writes the same text before the first letter is raised.
+    char own[XP_TEXT_SIZE];
+    EXPECT_EQ(r.rule(&d.d, own), ENG_SUCCESS);
+    EXPECT_EQ("R" + std::string(own).substr(1), r.text);
+    EXPECT_EQ(own[0], 'r');
   }
   Descr poi = Buoy();
   poi.Object(213).Name("Sunk 1901").Master(1, 0, 0, 0);
   EXPECT_EQ(Sentence(poi), buoy + ". Point of Interest - Wreck  \"Sunk 1901\"");
+  char own[XP_TEXT_SIZE];
+  EXPECT_EQ(xp_masterslave_object_rule09(&poi.d, own), ENG_SUCCESS);
+  EXPECT_EQ("R" + std::string(own).substr(1), Sentence(poi));
 
   Descr four = base;
   four.Master(4, 1, 1, 1);
