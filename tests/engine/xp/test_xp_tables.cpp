@@ -121,13 +121,17 @@ TEST_F(XpTables, ValueTextNumbersAndMapping) {
   EXPECT_STREQ(xp_GetLangSystemTextResourcesString(599), "White");
   EXPECT_STREQ(xp_GetLangSystemTextResourcesString(1058), "Covers and uncovers");
   EXPECT_STREQ(xp_GetLangSystemTextResourcesString(1376), "");
+  // The closing days end the value texts: cloday (base 1325) 1 Sunday .. 7 Saturday at text 1332.
+  EXPECT_STREQ(xp_ch2_GetAttributeEnumText(207, 1), "Sunday");
+  EXPECT_STREQ(xp_GetLangSystemTextResourcesString(1332), "Saturday");
+  EXPECT_EQ(xp_ch2_GetAttributeEnumText(207, 8), nullptr);
   EXPECT_STREQ(xp_GetLangSystemTextResourcesString(0), "");
   EXPECT_STREQ(xp_GetLangSystemTextResourcesString(1513), "");
   const struct {
     SINT id;
     const char* text;
   } ids[] = {{0, "ERROR TEXT (ENGLISH)"}, {1, "Data not available"}, {2, "Unknown"}, {3, "Stake, pole, perch, post"},
-             {598, "White"}, {3 - 1, "Unknown"}, {1331, ""}, {1332 + 2 * 14, "Lateral buoy"},
+             {598, "White"}, {1331, "Saturday"}, {1330, "Friday"}, {1332 + 2 * 14, "Lateral buoy"},
              {1333 + 2 * 14, ""}, {1332, "Invalid feature"}, {1252 + 2 * 214, "Port Service Guide"},
              {1252 + 2 * 216, "Unknown code"}, {1685, ""}, {1686, ""}, {-1, ""}};
   for (const auto& i : ids) EXPECT_STREQ(xp_ch2_GetResourceTextSystem(i.id), i.text) << i.id;
@@ -224,6 +228,8 @@ TEST_F(XpTables, FiveLanguages) {
     EXPECT_EQ(sentence(obstruction), e.obstruction) << l;
     EXPECT_EQ(sentence(depthArea), e.depthArea) << l;
   }
+  xp_SetLanguage(4);
+  EXPECT_STREQ(xp_ch2_GetAttributeEnumText(207, 7), "Sabato");
   // A datum name has no translation: it reads as in English.
   xp_SetLanguage(3);
   EXPECT_STREQ(xp_ch2_GetAttributeEnumText(93, 2), "WGS 84");
