@@ -232,6 +232,18 @@ TEST_F(XpSentence, ChartValuesOutsideTheTablesGiveEmptyPieces) {
   EXPECT_EQ(Sentence(Descr().Object(40).List(COLOUR, {1}).Enum(BCNSHP, 250)), "White daymark.");
 }
 
+// Counts beyond the 15 stored values or characters (a description filled by other hands than the
+// loader's) are clamped again when read.
+TEST_F(XpSentence, StoredCountsAreClampedWhenRead) {
+  Descr d = Descr().Object(14).List(COLOUR, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 1, 2});
+  d.String(XpDescr::OBJNAM, "A forty charact");
+  d.d.unObjValue[1].unAttributeValue.sList.iNoInList = 20;
+  d.d.unObjValue[2].unAttributeValue.sString.iNoOfCharsInString = 40;
+  EXPECT_EQ(Sentence(d),
+            "White-black-red-green-blue-yellow-grey-brown-amber-violet-orange-magenta-pink-white-black lateral buoy "
+            "\"A forty charact\".");
+}
+
 TEST_F(XpSentence, LongNameIsCutAtTheSentenceSize) {
   Descr d = Descr().Object(14).List(COLOUR, {3}).Name(std::string(1000, 'n'));
   WithLight(d).Object(56).Enum(CATFOG, 3).Object(143).List(COLOUR, {2}).Enum(TOPSHP, 1).Master(3, 1, 1, 1);
