@@ -317,5 +317,40 @@ ERRORCODE xp_masterslave_object_rule06(const XP_OBJ_DESCR* description, char* te
 ERRORCODE xp_masterslave_object_rule07(const XP_OBJ_DESCR* description, char* text);
 ERRORCODE xp_masterslave_object_rule08(const XP_OBJ_DESCR* description, char* text);
 ERRORCODE xp_masterslave_object_rule09(const XP_OBJ_DESCR* description, char* text);
+// The single-object rules, each written into text (XP_TEXT_SIZE bytes) for the object of class
+// classCode in the description; a missing attribute falls back as the rule says, at last to rule
+// 36 (the class with its name). 01 buoys, 02 beacons, 03 daymarks (by their colours), 04 and 05
+// cardinal buoys and beacons (by CATCAM), 06_15 lights, 16_17 fog signals, 18 topmarks, 19_20
+// landmarks, 21_22 buildings, piles, shoreline constructions (their attribute), 23_24 bridges,
+// 25_26 mooring facilities and platforms (their category), 27 light floats and vessels, 28
+// obstructions and wrecks (their category, with VALSOU and WATLEV), 29 overhead cables and pipes,
+// 30 depth range objects, 31 and 32 category classes, 33 restricted areas (RESTRN and the
+// category), 34 contours, elevations, swept areas (the value and its units attribute), 35 meta
+// objects (empty), 36 any other class, 37 underwater rocks, 38 port-services-guide items.
+ERRORCODE xp_single_object_rule01(SINT classCode, const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_single_object_rule02(SINT classCode, const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_single_object_rule03(SINT classCode, const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_single_object_rule04(SINT classCode, const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_single_object_rule05(SINT classCode, const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_single_object_rule06_15(SINT classCode, const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_single_object_rule16_17(SINT classCode, const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_single_object_rule18(SINT classCode, const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_single_object_rule19_20(SINT classCode, const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_single_object_rule21_22(SINT classCode, SINT attributeCode, const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_single_object_rule23_24(SINT classCode, const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_single_object_rule25_26(SINT classCode, SINT attributeCode, const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_single_object_rule27(SINT classCode, const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_single_object_rule28(SINT classCode, SINT categoryCode, const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_single_object_rule29(SINT classCode, const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_single_object_rule30(SINT classCode, const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_single_object_rule31(SINT classCode, SINT categoryCode, const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_single_object_rule32(SINT classCode, SINT attributeCode, const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_single_object_rule33(SINT classCode, SINT categoryCode, const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_single_object_rule34(SINT classCode, SINT valueCode, SINT unitsCode, const XP_OBJ_DESCR* description,
+                                  char* text);
+ERRORCODE xp_single_object_rule35(SINT classCode, const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_single_object_rule36(SINT classCode, const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_single_object_rule37(SINT classCode, const XP_OBJ_DESCR* description, char* text);
+ERRORCODE xp_single_object_rule38(SINT classCode, const XP_OBJ_DESCR* description, char* text);
 // The single-object rule of a class run on the description, into text (XP_TEXT_SIZE bytes).
 ERRORCODE xp_IdentifyTextStringRule(SINT classCode, const XP_OBJ_DESCR* description, char* text);

@@ -375,97 +375,212 @@ ERRORCODE Phrase(SINT k, const XP_OBJ_DESCR* d, XP_TEXT* t) {
 
 ERRORCODE Light(const Ctx& c);
 
-ERRORCODE Rule(SINT cls, const XP_OBJ_DESCR* d, XP_TEXT* t) {
-  const Ctx c{cls, d, t};
+// A rule's text written from the start of the caller's buffer (XP_TEXT_SIZE bytes).
+template <typename Run>
+ERRORCODE Into(char* text, SINT cls, const XP_OBJ_DESCR* d, Run run) {
+  XP_TEXT t;
+  xp_TextStart(&t, text, XP_TEXT_SIZE);
+  return run(Ctx{cls, d, &t});
+}
+
+// A navigation aid's phrase when the condition holds, else the class with its name (rule 36).
+ERRORCODE PhraseOrDefault(const Ctx& c, bool condition, SINT phrase) {
+  if (condition) return Phrase(phrase, c.d, c.t);
+  Phrase09(c);
+  return ENG_SUCCESS;
+}
+
+ERRORCODE Done(void) { return ENG_SUCCESS; }
+
+}  // namespace
+
+ERRORCODE xp_single_object_rule01(SINT classCode, const XP_OBJ_DESCR* description, char* text) {
+  return Into(text, classCode, description, [](const Ctx& c) { return PhraseOrDefault(c, HasColours(c.cls, c.d), 1); });
+}
+ERRORCODE xp_single_object_rule02(SINT classCode, const XP_OBJ_DESCR* description, char* text) {
+  return Into(text, classCode, description, [](const Ctx& c) { return PhraseOrDefault(c, HasColours(c.cls, c.d), 2); });
+}
+ERRORCODE xp_single_object_rule03(SINT classCode, const XP_OBJ_DESCR* description, char* text) {
+  return Into(text, classCode, description,
+              [](const Ctx& c) { return PhraseOrDefault(c, HasColours(c.cls, c.d), 11); });
+}
+ERRORCODE xp_single_object_rule04(SINT classCode, const XP_OBJ_DESCR* description, char* text) {
+  return Into(text, classCode, description,
+              [](const Ctx& c) { return PhraseOrDefault(c, Find(c.cls, kCatcam, c.d) >= 0, 12); });
+}
+ERRORCODE xp_single_object_rule05(SINT classCode, const XP_OBJ_DESCR* description, char* text) {
+  return Into(text, classCode, description,
+              [](const Ctx& c) { return PhraseOrDefault(c, Find(c.cls, kCatcam, c.d) >= 0, 13); });
+}
+ERRORCODE xp_single_object_rule06_15(SINT classCode, const XP_OBJ_DESCR* description, char* text) {
+  return Into(text, classCode, description, [](const Ctx& c) { return Light(c); });
+}
+ERRORCODE xp_single_object_rule16_17(SINT classCode, const XP_OBJ_DESCR* description, char* text) {
+  return Into(text, classCode, description,
+              [](const Ctx& c) { return Phrase(Find(c.cls, kCatfog, c.d) >= 0 ? 9 : 21, c.d, c.t); });
+}
+ERRORCODE xp_single_object_rule18(SINT classCode, const XP_OBJ_DESCR* description, char* text) {
+  return Into(text, classCode, description, [](const Ctx& c) {
+    return PhraseOrDefault(c, Find(c.cls, kTopshp, c.d) >= 0 && HasColours(c.cls, c.d), 10);
+  });
+}
+ERRORCODE xp_single_object_rule19_20(SINT classCode, const XP_OBJ_DESCR* description, char* text) {
+  return Into(text, classCode, description, [](const Ctx& c) {
+    const SINT lmk = Find(c.cls, kCatlmk, c.d);
+    if (lmk >= 0)
+      Phrase10(c, lmk, Find(c.cls, kFunctn, c.d));
+    else
+      Phrase05(c, Find(c.cls, kFunctn, c.d));
+    return Done();
+  });
+}
+ERRORCODE xp_single_object_rule21_22(SINT classCode, SINT attributeCode, const XP_OBJ_DESCR* description, char* text) {
+  return Into(text, classCode, description, [attributeCode](const Ctx& c) {
+    Rule21_22(c, attributeCode);
+    return Done();
+  });
+}
+ERRORCODE xp_single_object_rule23_24(SINT classCode, const XP_OBJ_DESCR* description, char* text) {
+  return Into(text, classCode, description, [](const Ctx& c) {
+    const SINT v = Find(c.cls, kVerclr, c.d);
+    if (v >= 0)
+      Phrase02(c, v, Find(c.cls, kHorclr, c.d));
+    else
+      Phrase09(c);
+    return Done();
+  });
+}
+ERRORCODE xp_single_object_rule25_26(SINT classCode, SINT attributeCode, const XP_OBJ_DESCR* description, char* text) {
+  return Into(text, classCode, description, [attributeCode](const Ctx& c) {
+    Rule25_26(c, attributeCode);
+    return Done();
+  });
+}
+ERRORCODE xp_single_object_rule27(SINT classCode, const XP_OBJ_DESCR* description, char* text) {
+  return Into(text, classCode, description, [](const Ctx& c) {
+    Phrase09(c);
+    return Done();
+  });
+}
+ERRORCODE xp_single_object_rule28(SINT classCode, SINT categoryCode, const XP_OBJ_DESCR* description, char* text) {
+  return Into(text, classCode, description, [categoryCode](const Ctx& c) {
+    Rule28(c, categoryCode);
+    return Done();
+  });
+}
+ERRORCODE xp_single_object_rule29(SINT classCode, const XP_OBJ_DESCR* description, char* text) {
+  return xp_single_object_rule23_24(classCode, description, text);   // the same form as a bridge
+}
+ERRORCODE xp_single_object_rule30(SINT classCode, const XP_OBJ_DESCR* description, char* text) {
+  return Into(text, classCode, description, [](const Ctx& c) {
+    const SINT v = Find(c.cls, kDrval1, c.d);
+    if (v >= 0)
+      Phrase03(c, v, Find(c.cls, kDrval2, c.d), Find(c.cls, kDunits, c.d));
+    else
+      Phrase09(c);
+    return Done();
+  });
+}
+ERRORCODE xp_single_object_rule31(SINT classCode, SINT categoryCode, const XP_OBJ_DESCR* description, char* text) {
+  return Into(text, classCode, description, [categoryCode](const Ctx& c) {
+    Rule31(c, categoryCode);
+    return Done();
+  });
+}
+ERRORCODE xp_single_object_rule32(SINT classCode, SINT attributeCode, const XP_OBJ_DESCR* description, char* text) {
+  return Into(text, classCode, description, [attributeCode](const Ctx& c) {
+    Rule32(c, attributeCode);
+    return Done();
+  });
+}
+ERRORCODE xp_single_object_rule33(SINT classCode, SINT categoryCode, const XP_OBJ_DESCR* description, char* text) {
+  return Into(text, classCode, description, [categoryCode](const Ctx& c) {
+    Rule33(c, categoryCode);
+    return Done();
+  });
+}
+ERRORCODE xp_single_object_rule34(SINT classCode, SINT valueCode, SINT unitsCode, const XP_OBJ_DESCR* description,
+                                  char* text) {
+  return Into(text, classCode, description, [valueCode, unitsCode](const Ctx& c) {
+    Rule34(c, valueCode, unitsCode);
+    return Done();
+  });
+}
+ERRORCODE xp_single_object_rule35(SINT, const XP_OBJ_DESCR*, char* text) {
+  text[0] = 0;   // meta objects: an empty text
+  return ENG_SUCCESS;
+}
+ERRORCODE xp_single_object_rule36(SINT classCode, const XP_OBJ_DESCR* description, char* text) {
+  return xp_single_object_rule27(classCode, description, text);   // the class with its name
+}
+ERRORCODE xp_single_object_rule37(SINT classCode, const XP_OBJ_DESCR* description, char* text) {
+  return Into(text, classCode, description, [](const Ctx& c) {
+    if (c.cls == 154) Phrase11(c, Find(c.cls, kWatlev, c.d));
+    return Done();
+  });
+}
+ERRORCODE xp_single_object_rule38(SINT classCode, const XP_OBJ_DESCR* description, char* text) {
+  return Into(text, classCode, description, [](const Ctx& c) {
+    AddressLine(c);
+    return Done();
+  });
+}
+
+namespace {
+
+// The rule of a class (the identification table), into text (XP_TEXT_SIZE bytes).
+ERRORCODE Rule(SINT cls, const XP_OBJ_DESCR* d, char* text) {
   switch (cls) {
     case 12: case 13: case 14: case 15: case 16:
-      if (HasColours(cls, d)) return Phrase(1, d, t);
-      break;
+      return xp_single_object_rule01(cls, d, text);
     case 6: case 7: case 8: case 9:
-      if (HasColours(cls, d)) return Phrase(2, d, t);
-      break;
+      return xp_single_object_rule02(cls, d, text);
     case 40:
-      if (HasColours(cls, d)) return Phrase(11, d, t);
-      break;
+      return xp_single_object_rule03(cls, d, text);
     case 11:
-      if (Find(cls, kCatcam, d) >= 0) return Phrase(12, d, t);
-      break;
+      return xp_single_object_rule04(cls, d, text);
     case 5:
-      if (Find(cls, kCatcam, d) >= 0) return Phrase(13, d, t);
-      break;
+      return xp_single_object_rule05(cls, d, text);
     case 71:
-      return Light(c);
+      return xp_single_object_rule06_15(cls, d, text);
     case 56:
-      return Phrase(Find(cls, kCatfog, d) >= 0 ? 9 : 21, d, t);
+      return xp_single_object_rule16_17(cls, d, text);
     case 143:
-      if (Find(cls, kTopshp, d) >= 0 && HasColours(cls, d)) return Phrase(10, d, t);
-      break;
-    case 76: {
-      const SINT lmk = Find(cls, kCatlmk, d);
-      if (lmk >= 0)
-        Phrase10(c, lmk, Find(cls, kFunctn, d));
-      else
-        Phrase05(c, Find(cls, kFunctn, d));
-      return ENG_SUCCESS;
-    }
+      return xp_single_object_rule18(cls, d, text);
+    case 76:
+      return xp_single_object_rule19_20(cls, d, text);
     case 19: case 101: case 131:
-      Rule21_22(c, Rule21_22Attribute(cls));
-      return ENG_SUCCESS;
+      return xp_single_object_rule21_22(cls, Rule21_22Attribute(cls), d, text);
+    case 17:
+      return xp_single_object_rule23_24(cls, d, text);
     case 94: case 97:
-      Rule25_26(c, Rule25_26Attribute(cls));
-      return ENG_SUCCESS;
-    case 17: case 25: case 103: {
-      const SINT v = Find(cls, kVerclr, d);
-      if (v >= 0)
-        Phrase02(c, v, Find(cls, kHorclr, d));
-      else
-        Phrase09(c);
-      return ENG_SUCCESS;
-    }
+      return xp_single_object_rule25_26(cls, Rule25_26Attribute(cls), d, text);
     case 72: case 73:
-      Phrase09(c);
-      return ENG_SUCCESS;
+      return xp_single_object_rule27(cls, d, text);
     case 96: case 159:
-      Rule28(c, Rule28Attribute(cls));
-      return ENG_SUCCESS;
-    case 26: case 41: case 46: case 104: {
-      const SINT v = Find(cls, kDrval1, d);
-      if (v >= 0)
-        Phrase03(c, v, Find(cls, kDrval2, d), Find(cls, kDunits, d));
-      else
-        Phrase09(c);
-      return ENG_SUCCESS;
-    }
+      return xp_single_object_rule28(cls, Rule28Attribute(cls), d, text);
+    case 25: case 103:
+      return xp_single_object_rule29(cls, d, text);
+    case 26: case 41: case 46: case 104:
+      return xp_single_object_rule30(cls, d, text);
     case 1: case 92: case 93: case 99: case 120:
-      Rule33(c, Rule33Attribute(cls));
-      return ENG_SUCCESS;
+      return xp_single_object_rule33(cls, Rule33Attribute(cls), d, text);
     case 42: case 75: case 141: {
       SINT units = 0;
       const SINT value = Rule34Attribute(cls, &units);
-      Rule34(c, value, units);
-      return ENG_SUCCESS;
+      return xp_single_object_rule34(cls, value, units, d, text);
     }
     case 81: case 82: case 83: case 84: case 85: case 86: case 87: case 88: case 89: case 90:
-      return ENG_SUCCESS;   // meta objects: an empty text
+      return xp_single_object_rule35(cls, d, text);
     case 154:
-      Phrase11(c, Find(cls, kWatlev, d));
-      return ENG_SUCCESS;
+      return xp_single_object_rule37(cls, d, text);
     case 214:
-      AddressLine(c);
-      return ENG_SUCCESS;
+      return xp_single_object_rule38(cls, d, text);
     default:
-      if (Lookup(kRule31, cls) != 0) {
-        Rule31(c, Lookup(kRule31, cls));
-        return ENG_SUCCESS;
-      }
-      if (Lookup(kRule32, cls) != 0) {
-        Rule32(c, Lookup(kRule32, cls));
-        return ENG_SUCCESS;
-      }
-      break;
+      if (Lookup(kRule31, cls) != 0) return xp_single_object_rule31(cls, Lookup(kRule31, cls), d, text);
+      if (Lookup(kRule32, cls) != 0) return xp_single_object_rule32(cls, Lookup(kRule32, cls), d, text);
+      return xp_single_object_rule36(cls, d, text);
   }
-  Phrase09(c);   // rule 36: the class with its name
-  return ENG_SUCCESS;
 }
 
 // The light rule, by character, colours, period and range.
@@ -491,11 +606,7 @@ ERRORCODE Light(const Ctx& c) {
 }
 
 // A single-object rule's text into a work buffer.
-ERRORCODE Piece(SINT cls, const XP_OBJ_DESCR* d, char* out) {
-  XP_TEXT t;
-  xp_TextStart(&t, out, XP_TEXT_SIZE);
-  return Rule(cls, d, &t);
-}
+ERRORCODE Piece(SINT cls, const XP_OBJ_DESCR* d, char* out) { return Rule(cls, d, out); }
 
 void Capitalised(XP_TEXT* t, char* piece) {
   xp_FormatTextString(piece);
@@ -548,9 +659,8 @@ ERRORCODE xp_IdentifyTextStringRule(SINT classCode, const XP_OBJ_DESCR* descript
 
 ERRORCODE xp_GetNaturalLanguageString_SingleObject(const XP_OBJ_DESCR* d, char* text) {
   const SINT cls = d->iMaxLines > 0 ? d->uiObjCode[0] : 0;
-  XP_TEXT t;
-  xp_TextStart(&t, text, XP_TEXT_SIZE);
-  const ERRORCODE e = Rule(cls, d, &t);
+  const ERRORCODE e = Rule(cls, d, text);
+  XP_TEXT t{text, XP_TEXT_SIZE, static_cast<SINT>(std::strlen(text))};
   char end[XP_TEXT_SIZE];
   xp_PhraseConstr(16, d, end);
   xp_TextAdd(&t, end);
