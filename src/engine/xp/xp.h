@@ -283,6 +283,16 @@ ERRORCODE xp_search_attrib_code(SINT classCode, SINT attributeCode, const XP_OBJ
 void xp_GetObjectName(SINT classCode, const XP_OBJ_DESCR* description, char* text);
 
 constexpr SINT XP_PHRASES = 22;
+// The phrase constructors of each language (22 each; slot k is constructor k): the phrase into
+// text (XP_TEXT_SIZE bytes) in the language's word order with the words of the selected language.
+typedef ERRORCODE (*XP_PHRASE_CONSTRUCTOR)(const XP_OBJ_DESCR* description, char* text);
+extern const XP_PHRASE_CONSTRUCTOR* const Eng_PhraseConstr;
+extern const XP_PHRASE_CONSTRUCTOR* const Fre_PhraseConstr;
+extern const XP_PHRASE_CONSTRUCTOR* const Spa_PhraseConstr;
+extern const XP_PHRASE_CONSTRUCTOR* const Ger_PhraseConstr;
+extern const XP_PHRASE_CONSTRUCTOR* const Ita_PhraseConstr;
+// The constructors of the selected language.
+const XP_PHRASE_CONSTRUCTOR* xp_pfPhraseConstr(void);
 // Phrase constructor k (0..21) of the selected language, into text (XP_TEXT_SIZE bytes); an
 // empty text for any other k. Success.
 ERRORCODE xp_PhraseConstr(SINT k, const XP_OBJ_DESCR* description, char* text);

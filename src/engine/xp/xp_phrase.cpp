@@ -6,27 +6,15 @@
 // Every word index made from a chart value is checked against the value's own range: a value
 // outside it gives no word.
 
+#include <array>
 #include <cstring>
+#include <utility>
 
 #include "engine/xp/xp.h"
 
 namespace {
 
 enum Family { kEnglish, kFrench, kGerman, kItalian };   // French and Spanish share their order
-
-Family CurrentFamily() {
-  switch (xp_GetLanguage()) {
-    case 1:
-    case 2:
-      return kFrench;
-    case 3:
-      return kGerman;
-    case 4:
-      return kItalian;
-    default:
-      return kEnglish;
-  }
-}
 
 constexpr SINT kWordChars = 50;   // every word is copied with at most 50 characters
 constexpr U16 kBoyshp = 2, kBcnshp = 1, kCatcam = 11, kCatfog = 26, kColour = 72, kTopshp = 135;
@@ -365,11 +353,61 @@ void Build(SINT k, Family f, const XP_OBJ_DESCR* d, XP_TEXT* t) {
 
 }  // namespace
 
-ERRORCODE xp_PhraseConstr(SINT k, const XP_OBJ_DESCR* description, char* text) {
+namespace {
+
+// Constructor k of a word order: the phrase built in a work buffer, then copied to the caller.
+template <Family F, SINT K>
+ERRORCODE Constructor(const XP_OBJ_DESCR* description, char* text) {
   char work[XP_TEXT_SIZE];
   XP_TEXT t;
   xp_TextStart(&t, work, XP_TEXT_SIZE);
-  if (description != nullptr && k >= 0 && k < XP_PHRASES) Build(k, CurrentFamily(), description, &t);
+  if (description != nullptr) Build(K, F, description, &t);
   std::memcpy(text, work, static_cast<size_t>(t.len) + 1);
   return ENG_SUCCESS;
+}
+
+template <Family F, size_t... K>
+constexpr std::array<XP_PHRASE_CONSTRUCTOR, XP_PHRASES> Constructors(std::index_sequence<K...>) {
+  return {Constructor<F, static_cast<SINT>(K)>...};
+}
+
+template <Family F>
+constexpr std::array<XP_PHRASE_CONSTRUCTOR, XP_PHRASES> Table() {
+  return Constructors<F>(std::make_index_sequence<XP_PHRASES>());
+}
+
+constexpr auto s_aEnglish = Table<kEnglish>();
+constexpr auto s_aFrench = Table<kFrench>();   // French and Spanish: one order, their own words
+constexpr auto s_aGerman = Table<kGerman>();
+constexpr auto s_aItalian = Table<kItalian>();
+
+}  // namespace
+
+const XP_PHRASE_CONSTRUCTOR* const Eng_PhraseConstr = s_aEnglish.data();
+const XP_PHRASE_CONSTRUCTOR* const Fre_PhraseConstr = s_aFrench.data();
+const XP_PHRASE_CONSTRUCTOR* const Spa_PhraseConstr = s_aFrench.data();
+const XP_PHRASE_CONSTRUCTOR* const Ger_PhraseConstr = s_aGerman.data();
+const XP_PHRASE_CONSTRUCTOR* const Ita_PhraseConstr = s_aItalian.data();
+
+const XP_PHRASE_CONSTRUCTOR* xp_pfPhraseConstr(void) {
+  switch (xp_GetLanguage()) {
+    case 1:
+      return Fre_PhraseConstr;
+    case 2:
+      return Spa_PhraseConstr;
+    case 3:
+      return Ger_PhraseConstr;
+    case 4:
+      return Ita_PhraseConstr;
+    default:
+      return Eng_PhraseConstr;
+  }
+}
+
+ERRORCODE xp_PhraseConstr(SINT k, const XP_OBJ_DESCR* description, char* text) {
+  if (k < 0 || k >= XP_PHRASES) {
+    text[0] = 0;
+    return ENG_SUCCESS;
+  }
+  return xp_pfPhraseConstr()[k](description, text);
 }

@@ -333,6 +333,32 @@ TEST_F(XpTables, ReplacedTablesLastUntilTheNextLanguage) {
   EXPECT_STRNE(xp_GetExtendS57AttributeEncodingText(COLOUR), "Hue");
 }
 
+// Each language's table of 22 constructors is its word order; the words are the selected
+// language's.
+TEST_F(XpTables, ConstructorTablesOfTheLanguages) {
+  const Descr light = Descr().Object(71).Enum(LITCHR, 2).List(COLOUR, {1}).Float(SIGPER, 5);
+  const XP_PHRASE_CONSTRUCTOR* tables[] = {Eng_PhraseConstr, Fre_PhraseConstr, Spa_PhraseConstr, Ger_PhraseConstr,
+                                           Ita_PhraseConstr};
+  for (S32 l = 0; l < 5; ++l) {
+    xp_SetLanguage(l);
+    EXPECT_EQ(xp_pfPhraseConstr(), tables[l]) << l;
+  }
+  EXPECT_EQ(Spa_PhraseConstr[4], Fre_PhraseConstr[4]) << "one word order, the words of the language";
+  char text[XP_TEXT_SIZE];
+  xp_SetLanguage(0);
+  EXPECT_EQ(Eng_PhraseConstr[4](&light.d, text), ENG_SUCCESS);
+  EXPECT_STREQ(text, "white flashing light with a period of 5 seconds");
+  EXPECT_EQ(Ger_PhraseConstr[18](&light.d, text), ENG_SUCCESS);
+  EXPECT_STREQ(text, "flashing ") << "the German order with the English words";
+  xp_SetLanguage(2);
+  EXPECT_EQ(xp_pfPhraseConstr()[4](&light.d, text), ENG_SUCCESS);
+  EXPECT_STREQ(text, "una luz de destellos blanca con un periodo de 5 segundos");
+  EXPECT_EQ(xp_PhraseConstr(22, &light.d, text), ENG_SUCCESS);
+  EXPECT_STREQ(text, "");
+  EXPECT_EQ(xp_PhraseConstr(-1, &light.d, text), ENG_SUCCESS);
+  EXPECT_STREQ(text, "");
+}
+
 TEST_F(XpTables, RulesRunOnTheirOwn) {
   char text[XP_TEXT_SIZE];
   const struct {
