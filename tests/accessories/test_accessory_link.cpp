@@ -7,6 +7,7 @@
 #include "accessories/u_accessory.h"
 #include "core/service/h_memory.h"
 #include "support/accessory_double.h"
+#include "support/accessory_fuzz.h"
 
 namespace {
 
@@ -135,6 +136,16 @@ TEST(AccessoryLink, ImageShorterThanBlock0IsRefused) {
   EXPECT_FALSE(run.started);
   EXPECT_TRUE(run.frames.empty());
   EXPECT_EQ(U_ACCESSORY_pvStartCodeDownload(1, nullptr, 100, ACC_DOUBLE_HOST, 0, 0, DESTINATION_BIG_ENDIAN), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AccessoryLink, FuzzSeedsRunThroughTheirDriver) {
+  const std::vector<FuzzSeed> seeds = ACC_FUZZ_Seeds();
+  EXPECT_GE(seeds.size(), 7u);
+  for (const FuzzSeed& s : seeds) ACC_FUZZ_vRun(reinterpret_cast<const uint8_t*>(s.bytes.data()), s.bytes.size());
 }
 
 }  // namespace
