@@ -185,8 +185,8 @@ std::vector<std::string> BRASK_FUZZ_ComposedMessages(void) {
 
 std::vector<FuzzSeed> BRASK_FUZZ_JsonSeeds(void) {
   const char* const texts[] = {
-      "{\n   \"apiver\" : 1,\n   \"id\" : 1001,\n   \"type\" : \"braskMsgCmd\",\n   \"method\" : \"setBraskMode\",\n"
-      "   \"input\" : {\n      \"mode\" : \"braskModeStandard\"\n   }\n}\n",
+      ("{\n   \"apiver\" : 1,\n   \"id\" : 1001,\n   \"type\" : \"braskMsgCmd\",\n   \"method\" : \"setBraskMode\",\n"
+       "   \"input\" : {\n      \"mode\" : \"braskModeStandard\"\n   }\n}\n"),
       "{\"a\":{\"b\":{\"c\":[1,2,{\"d\":null}]}}}",
       "[true,false,null,-0.5e+3,\"x\",[],{}]",
       "{\"e\":\"\\\" \\\\ \\/ \\b \\f \\n \\r \\t \\u00e9\"}",
