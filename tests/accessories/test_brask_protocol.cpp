@@ -356,6 +356,13 @@ TEST_F(BraskProtocol, SubscriptionsAndDeviceInformation) {
   EXPECT_EQ(Deliver(info("braskResultSuccess", "Left")), 8);
   EXPECT_EQ(Deliver(info("braskResultSuccess", "Right")), 8);
   EXPECT_EQ(Rows(), 2);
+  // Each answer re-arms the request for 20 ticks: a silence of 20 ticks is reported once.
+  ASSERT_TRUE(U_BLUETOOTH_BRASK_bGetCallbackRow(1, &row));
+  EXPECT_EQ(row.u32TimeoutTicks, 20u);
+  for (int i = 0; i < 25; i++) U_BLUETOOTH_BRASK_vTimerTick();
+  ASSERT_EQ(g_calls.size(), 3u);
+  EXPECT_EQ(g_calls[2], "getDeviceInfo braskMsgRsp braskResultTimeout none braskPeerTypeUnknown [] [] 0 0 off");
+  g_calls.pop_back();
   EXPECT_EQ(Deliver(info("braskResultNoMoreDevices", "Remote")), 8);
   EXPECT_EQ(Rows(), 1);
   EXPECT_EQ(Deliver(info("braskResultSuccess", "Late")), -1);
