@@ -1,11 +1,9 @@
 // braskcodec check|decode|complete|parse|compose|keys|rsa K enc|dec VALUE: the anchor link's
-// JSON codec, message engine and challenge keys driven from standard input.
+// JSON codec, message engine and challenge keys driven from standard input (BRASKCODEC_nRun;
+// tools/braskcodec_main.cpp is the program, whose log lines go to standard error).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 
 #include "accessories/anchor/u_authentication.h"
@@ -13,10 +11,26 @@
 #include "accessories/anchor/u_json.h"
 #include "accessories/anchor/u_modularmath.h"
 #include "brask_tool_util.h"
+#include "braskcodec.h"
 
 namespace {
 
-std::string ReadAll() { return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()); }
+FILE* s_in;
+FILE* s_out;
+
+std::string ReadAll() {
+  std::string text;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, s_in)) > 0;) text.append(buf, n);
+  return text;
+}
+
+bool ReadLine(std::string* line) {
+  line->clear();
+  int c;
+  while ((c = fgetc(s_in)) != EOF && c != '\n') line->push_back((char)c);
+  return c != EOF || !line->empty();
+}
 
 const char* TypeName(JSON_type_t t) {
   switch (t) {
@@ -34,11 +48,11 @@ const char* TypeName(JSON_type_t t) {
 
 void PrintNode(JSON_decoder n, const std::string& path) {
   const JSON_type_t t = JSON_util_get_type(n);
-  printf("node %s %s", path.empty() ? "/" : path.c_str(), TypeName(t));
-  if (t == JSON_TYPE_STRING) printf(" %s", JSON_util_get_string(n));
-  if (t == JSON_TYPE_INT) printf(" %lld", (long long)JSON_util_get_int64(n));
-  if (t == JSON_TYPE_REAL) printf(" %.17g", JSON_util_get_real(n));
-  printf("\n");
+  fprintf(s_out, "node %s %s", path.empty() ? "/" : path.c_str(), TypeName(t));
+  if (t == JSON_TYPE_STRING) fprintf(s_out, " %s", JSON_util_get_string(n));
+  if (t == JSON_TYPE_INT) fprintf(s_out, " %lld", (long long)JSON_util_get_int64(n));
+  if (t == JSON_TYPE_REAL) fprintf(s_out, " %.17g", JSON_util_get_real(n));
+  fprintf(s_out, "\n");
   if (t != JSON_TYPE_OBJECT && t != JSON_TYPE_ARRAY) return;
   for (int i = 0; i < JSON_util_get_child_count(n); i++) {
     JSON_decoder c = JSON_util_get_child(n, i);
@@ -55,7 +69,7 @@ int Compose() {
   m.eBraskResult = braskResultUnknown;
   std::string line;
   bool params = false;
-  while (std::getline(std::cin, line)) {
+  while (ReadLine(&line)) {
     if (line.empty() || line[0] == '#') continue;
     const size_t eq = line.find('=');
     const std::string name = line.substr(0, eq), value = eq == std::string::npos ? "" : line.substr(eq + 1);
@@ -98,7 +112,7 @@ int Compose() {
     fprintf(stderr, "braskcodec: the message does not fit\n");
     return 1;
   }
-  fwrite(buf, 1, (size_t)n, stdout);
+  fwrite(buf, 1, (size_t)n, s_out);
   return 0;
 }
 
@@ -109,21 +123,23 @@ int Usage() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int BRASKCODEC_nRun(int argc, char** argv, FILE* in, FILE* out) {
+  s_in = in;
+  s_out = out;
   if (argc < 2) return Usage();
   const std::string cmd = argv[1];
   if (cmd == "check") {
     const std::string text = ReadAll();
     int offset = 0;
-    if (JSON_check_text(text.data(), (int)text.size(), &offset)) printf("ok\n");
-    else printf("refused %d\n", offset);
+    if (JSON_check_text(text.data(), (int)text.size(), &offset)) fprintf(s_out, "ok\n");
+    else fprintf(s_out, "refused %d\n", offset);
     return 0;
   }
   if (cmd == "decode") {
     const std::string text = ReadAll();
     JSON_decoder root = new_JSON_decoder_n(text.data(), (int)text.size());
     if (root == nullptr) {
-      printf("refused\n");
+      fprintf(s_out, "refused\n");
       return 0;
     }
     PrintNode(root, "");
@@ -134,9 +150,9 @@ int main(int argc, char** argv) {
     const std::string text = ReadAll();
     int start = 0, size = 0;
     if (U_BLUETOOTH_BRASK_bCompleteBraskMessage((const U8*)text.data(), (int)text.size(), &start, &size))
-      printf("found %d %d\n", start, size);
+      fprintf(s_out, "found %d %d\n", start, size);
     else
-      printf("none %d\n", start);
+      fprintf(s_out, "none %d\n", start);
     return 0;
   }
   if (cmd == "parse") {
@@ -144,20 +160,20 @@ int main(int argc, char** argv) {
     braskAddress src{};
     braskMessage m;
     if (U_BLUETOOTH_BRASK_nParseBraskMessage(&src, (const U8*)text.data(), (int)text.size(), &m) != 0) {
-      printf("refused\n");
+      fprintf(s_out, "refused\n");
       return 0;
     }
-    printf("header apiver=%u id=%u type=%s method=%s result=%s mask=0x%02x\n", m.u32ApiVer, m.u32MsgId,
+    fprintf(s_out, "header apiver=%u id=%u type=%s method=%s result=%s mask=0x%02x\n", m.u32ApiVer, m.u32MsgId,
            U_BLUETOOTH_BRASK_pcName(braskNamesMsg, m.eMsgType), U_BLUETOOTH_BRASK_pcName(braskNamesMethod, m.eBraskMethod),
            U_BLUETOOTH_BRASK_pcName(braskNamesResult, m.eBraskResult), (unsigned)m.eBraskHeaderMask);
     const std::string params = BRASK_TOOL_Params(&m.sBraskParams);
-    printf("params mask=0x%x%s%s\n", (unsigned)m.sBraskParams.eBraskParamMask, params.empty() ? "" : " ", params.c_str());
+    fprintf(s_out, "params mask=0x%x%s%s\n", (unsigned)m.sBraskParams.eBraskParamMask, params.empty() ? "" : " ", params.c_str());
     return 0;
   }
   if (cmd == "compose") return Compose();
   if (cmd == "keys") {
     for (int k = 0; k < AUTHENTICATION_KEY_COUNT; k++)
-      printf("key %d e=%llu n=%llu\n", k, (unsigned long long)U_AUTHENTICATION_psPublicKey(k)->e,
+      fprintf(s_out, "key %d e=%llu n=%llu\n", k, (unsigned long long)U_AUTHENTICATION_psPublicKey(k)->e,
              (unsigned long long)U_AUTHENTICATION_psPublicKey(k)->n);
     return 0;
   }
@@ -169,7 +185,7 @@ int main(int argc, char** argv) {
     U64* out = dir == "enc" ? U_AUTHENTICATION_ullConvertToCiphertext(k, 1, &value)
                             : U_AUTHENTICATION_ullConvertToPlaintext(k, 1, &value);
     if (out == nullptr) return 1;
-    printf("%llu\n", (unsigned long long)out[0]);
+    fprintf(s_out, "%llu\n", (unsigned long long)out[0]);
     free(out);
     return 0;
   }
