@@ -127,4 +127,34 @@ TEST(BraskAuth, DrawsInOneSecondAreEqual) {
   free(a), free(b), free(c);
 }
 
+unsigned s_seed;
+int s_draws[] = {0, 1, 2147483647, 0};
+int s_next;
+void RecordSeed(unsigned seed) {
+  s_seed = seed;
+  s_next = 0;
+}
+int Draw(void) { return s_draws[s_next++ % 4]; }
+
+TEST(BraskAuth, PlaintextsAreDrawsReducedByTheModulus) {
+  s_clock = 1234567;
+  U_AUTHENTICATION_vSetClock(FixedClock);
+  U_AUTHENTICATION_vSetGenerator(RecordSeed, Draw);
+  const U64 n = U_AUTHENTICATION_psPublicKey(0)->n;
+  s_draws[3] = (int)(n + 5);
+  U64* v = U_AUTHENTICATION_ullGetRandomPlaintext(0, 4);
+  U64* none = U_AUTHENTICATION_ullGetRandomPlaintext(0, 0);
+  U_AUTHENTICATION_vSetGenerator(nullptr, nullptr);
+  U_AUTHENTICATION_vSetClock(nullptr);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(s_seed, 1234567u);
+  EXPECT_EQ(v[0], 0u);
+  EXPECT_EQ(v[1], 1u);
+  EXPECT_EQ(v[2], 2147483647u % n);
+  EXPECT_EQ(v[3], 5u);
+  EXPECT_EQ(s_next, 0);  // a size of 0 draws nothing (the seed call starts the count again)
+  free(v);
+  free(none);
+}
+
 }  // namespace

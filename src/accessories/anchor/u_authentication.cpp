@@ -20,6 +20,8 @@ const RSA_PublicKey s_PublicKeys[AUTHENTICATION_KEY_COUNT] = {
 
 time_t s_SystemNow(void) { return time(nullptr); }
 time_t (*s_pfNow)(void) = s_SystemNow;
+void (*s_pfSeed)(unsigned) = srand;
+int (*s_pfDraw)(void) = rand;
 
 BOOLEAN s_bKeyValid(int key) {
   if (key >= 0 && key < AUTHENTICATION_KEY_COUNT) return TRUE;
@@ -53,12 +55,17 @@ const RSA_PrivateKey* U_AUTHENTICATION_psPrivateKey(int key) {
 
 void U_AUTHENTICATION_vSetClock(time_t (*pfNow)(void)) { s_pfNow = pfNow != nullptr ? pfNow : s_SystemNow; }
 
+void U_AUTHENTICATION_vSetGenerator(void (*pfSeed)(unsigned), int (*pfDraw)(void)) {
+  s_pfSeed = pfSeed != nullptr ? pfSeed : srand;
+  s_pfDraw = pfDraw != nullptr ? pfDraw : rand;
+}
+
 U64* U_AUTHENTICATION_ullGetRandomPlaintext(int key, int size) {
   if (!s_bKeyValid(key)) return nullptr;
   U64* out = s_Alloc(size);
   if (out == nullptr) return nullptr;
-  srand((unsigned)s_pfNow());
-  for (int i = 0; i < size; i++) out[i] = (U64)rand() % s_PublicKeys[key].n;
+  s_pfSeed((unsigned)s_pfNow());
+  for (int i = 0; i < size; i++) out[i] = (U64)(unsigned)s_pfDraw() % s_PublicKeys[key].n;
   return out;
 }
 

@@ -32,3 +32,5 @@ U64* U_AUTHENTICATION_ullConvertToPlaintext(int key, int size, U64* ciphertext);
 
 // The clock that seeds the generator (tests hold it still); null restores time().
 void U_AUTHENTICATION_vSetClock(time_t (*pfNow)(void));
+// The generator (seed and draw); nulls restore the C library's srand and rand.
+void U_AUTHENTICATION_vSetGenerator(void (*pfSeed)(unsigned), int (*pfDraw)(void));
