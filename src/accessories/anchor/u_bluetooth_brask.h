@@ -21,9 +21,9 @@ typedef struct {
   int nChannel;
 } braskAddress;
 
-typedef enum { braskMsgUnknown = -1, braskMsgCmd = 0, braskMsgRsp = 1, braskMsgNotify = 2, braskMsgNak = 3 } braskMsgType;
+typedef enum : int { braskMsgUnknown = -1, braskMsgCmd = 0, braskMsgRsp = 1, braskMsgNotify = 2, braskMsgNak = 3 } braskMsgType;
 
-typedef enum {
+typedef enum : int {
   braskHeaderMaskApiVer = 0x01,
   braskHeaderMaskMsgId = 0x02,
   braskHeaderMaskMsgType = 0x04,
@@ -39,7 +39,7 @@ typedef enum {
   braskHeaderMaskNotification = 0x8F
 } braskHeaderMask;
 
-typedef enum {
+typedef enum : int {
   braskResultUnknown = -1,
   braskResultSuccess = 0,
   braskResultNoMoreDevices = 1,
@@ -51,7 +51,7 @@ typedef enum {
   braskResultTimeout = 7
 } braskResultCode;
 
-typedef enum {
+typedef enum : int {
   braskMethodUnknown = -1,
   braskMethodSetBraskMode = 0,
   braskMethodGetBraskMode,
@@ -83,7 +83,7 @@ typedef enum {
   braskMethodCount
 } braskMethod;
 
-typedef enum {
+typedef enum : int {
   braskParamMaskError = -1,
   braskParamMaskNone = 0,
   braskParamMaskNak = 0,
@@ -116,31 +116,31 @@ typedef enum {
   braskParamMaskDeviceSet = 0x3BC000
 } braskParamMask;
 
-typedef enum { braskPowerUnknown = -1, braskPowerOff = 0, braskPowerOn = 1 } braskPowerType;
-typedef enum { braskModeUnknown = -1, braskModeStandard = 0, braskModeRoughWater = 1, braskModeSoftBottom = 2 } braskModeType;
-typedef enum { braskTargetUnknown = -1, braskTargetLeft = 0, braskTargetRight = 1, braskTargetAll = 2 } braskTargetType;
-typedef enum {
+typedef enum : int { braskPowerUnknown = -1, braskPowerOff = 0, braskPowerOn = 1 } braskPowerType;
+typedef enum : int { braskModeUnknown = -1, braskModeStandard = 0, braskModeRoughWater = 1, braskModeSoftBottom = 2 } braskModeType;
+typedef enum : int { braskTargetUnknown = -1, braskTargetLeft = 0, braskTargetRight = 1, braskTargetAll = 2 } braskTargetType;
+typedef enum : int {
   braskDesignationUnknown = -1,
   braskDesignationLeft = 0,
   braskDesignationRight = 1,
   braskDesignationPeripheral = 2
 } braskDesignationType;
-typedef enum { braskLedUnknown = -1, braskLedOff = 0, braskLedWork = 1, braskLedAccent = 2, braskLedPanel = 3 } braskLedType;
-typedef enum {
+typedef enum : int { braskLedUnknown = -1, braskLedOff = 0, braskLedWork = 1, braskLedAccent = 2, braskLedPanel = 3 } braskLedType;
+typedef enum : int {
   braskIntensityUnknown = -1,
   braskIntensityOff = 0,
   braskIntensityLow = 1,
   braskIntensityMedium = 2,
   braskIntensityHigh = 3
 } braskIntensityType;
-typedef enum {
+typedef enum : int {
   braskPairingEventUnknown = -1,
   braskPairingEventEnter = 0,
   braskPairingEventPairedClassic = 1,
   braskPairingEventPairedLowEnergy = 2,
   braskPairingEventTimeout = 3
 } braskPairingEvent;
-typedef enum {
+typedef enum : int {
   braskStateUnknown = -1,
   braskStateHome = 0,
   braskStateDeploying = 1,
@@ -152,7 +152,7 @@ typedef enum {
   braskStateManual = 7,
   braskStateNotAvailable = 8
 } braskStateType;
-typedef enum {
+typedef enum : int {
   braskPeerTypeUnknown = -1,
   braskPeerTypeClassic = 0,
   braskPeerTypeTorva = 1,
@@ -211,7 +211,7 @@ typedef struct {
   void* pParam;
 } braskMessage;
 
-typedef enum {
+typedef enum : int {
   braskCallbackTypeUnknown = -1,
   braskCallbackTypeResult = 0,
   braskCallbackTypeMode = 1,
@@ -286,7 +286,7 @@ U32 U_BLUETOOTH_BRASK_u32TakeMsgId(void);
 U32 U_BLUETOOTH_BRASK_u32PeekMsgId(void);
 
 // Name tables, for the wire and for tools.
-typedef enum {
+typedef enum : int {
   braskNamesMsg, braskNamesMethod, braskNamesResult, braskNamesPower, braskNamesMode, braskNamesTarget,
   braskNamesDesignation, braskNamesState, braskNamesLed, braskNamesIntensity, braskNamesPeer, braskNamesPairing
 } braskNames;
