@@ -344,3 +344,21 @@ TEST(BraskJson, EncoderNeverWritesPastItsBuffers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BraskJson, DebugDumpNamesEveryNode) {
+  JSON_decoder jo = new_JSON_decoder("{\"s\":\"txt\",\"n\":-7,\"o\":{\"r\":1.5,\"t\":true}}");
+  ASSERT_NE(jo, nullptr);
+  testing::internal::CaptureStdout();
+  JSON_util_print(jo, 0);
+  const std::string log = testing::internal::GetCapturedStdout();
+  JSON_decoder_done(jo);
+  for (const char* part : {"type=OBJECT, key= children=3", "child 0 ==> obj=", "type=STRING, key=s, valueobj=",
+                           "value=txt", "type=INT, key=n,  valueobj=", "value=-7", "type=OBJECT, key=o",
+                           "type=OBJECT, key=o children=2", "type=REAL, key=r,  valueobj=", "value=1.500000",
+                           "type=BOOLEAN_TRUE, key=t"})
+    EXPECT_NE(log.find(part), std::string::npos) << part << "\n" << log;
+}
+
+}  // namespace
