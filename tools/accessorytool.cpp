@@ -2,6 +2,8 @@
 // IMAGE against an accessory double that answers every frame (or fails every N-th) and prints
 // each posted frame in hex with its register count and LRC, then "status success|fail".
 // accessorytool iap2: prints each phone-accessory identification field (blocks in hex).
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,34 +17,41 @@
 
 namespace {
 
+// Results go to standard output; the unit's log lines to standard error.
+FILE* s_out = stdout;
+
 int Usage() {
   fprintf(stderr, "usage: accessorytool frames [--first-word W] [--little] [--fail N] IMAGE | accessorytool iap2\n");
   return 2;
 }
 
 void Hex(const char* name, const U8* p, int n) {
-  printf("%s %d", name, n);
-  for (int i = 0; i < n; i++) printf(" %02x", p[i]);
-  printf("\n");
+  fprintf(s_out, "%s %d", name, n);
+  for (int i = 0; i < n; i++) fprintf(s_out, " %02x", p[i]);
+  fprintf(s_out, "\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  s_out = fdopen(dup(1), "w");
+  dup2(2, 1);
+  if (s_out == nullptr) return 1;
+  setvbuf(s_out, nullptr, _IOLBF, 0);
   if (argc < 2) return Usage();
   const std::string cmd = argv[1];
   if (cmd == "iap2") {
     ACC_DOUBLE_vSetUp();
     int n = 0;
-    printf("model %u\n", (unsigned)U_MISC_BLUETOOTH_eFetchModelNumber());
-    printf("unit-name %s\n", U_MISC_BLUETOOTH_pcFetchUnitName());
-    printf("model-name %s\n", U_MISC_BLUETOOTH_pcFetchModelName());
-    printf("manufacturer %s\n", U_MISC_BLUETOOTH_pcFetchManufacturerName());
-    printf("serial %s\n", U_MISC_BLUETOOTH_pcFetchSerialNumber());
-    printf("firmware %s\n", U_MISC_BLUETOOTH_pcFetchFirmwareVersion());
-    printf("hardware %s\n", U_MISC_BLUETOOTH_pcFetchHardwareVersion());
-    printf("language %s\n", U_MISC_BLUETOOTH_pcFetchCurrentLanguage());
-    printf("languages %s\n", U_MISC_BLUETOOTH_pcFetchSupportedLanguages());
+    fprintf(s_out, "model %u\n", (unsigned)U_MISC_BLUETOOTH_eFetchModelNumber());
+    fprintf(s_out, "unit-name %s\n", U_MISC_BLUETOOTH_pcFetchUnitName());
+    fprintf(s_out, "model-name %s\n", U_MISC_BLUETOOTH_pcFetchModelName());
+    fprintf(s_out, "manufacturer %s\n", U_MISC_BLUETOOTH_pcFetchManufacturerName());
+    fprintf(s_out, "serial %s\n", U_MISC_BLUETOOTH_pcFetchSerialNumber());
+    fprintf(s_out, "firmware %s\n", U_MISC_BLUETOOTH_pcFetchFirmwareVersion());
+    fprintf(s_out, "hardware %s\n", U_MISC_BLUETOOTH_pcFetchHardwareVersion());
+    fprintf(s_out, "language %s\n", U_MISC_BLUETOOTH_pcFetchCurrentLanguage());
+    fprintf(s_out, "languages %s\n", U_MISC_BLUETOOTH_pcFetchSupportedLanguages());
     const U8* p = U_MISC_BLUETOOTH_pu8FetchExternalAccessoryMessageIDs(&n);
     Hex("external-accessory-message-ids", p, n);
     p = U_MISC_BLUETOOTH_pu8FetchDeviceMessageIDs(&n);
@@ -85,15 +94,15 @@ int main(int argc, char** argv) {
                                       return failEvery > 0 && (n + 1) % failEvery == 0 ? 1 : 0;
                                     });
   if (!run.started) {
-    printf("refused %zu bytes\n", code.size());
-    printf("status fail\n");
+    fprintf(s_out, "refused %zu bytes\n", code.size());
+    fprintf(s_out, "status fail\n");
     return 1;
   }
   for (const std::vector<U8>& frame : run.frames) {
     const int regs = frame.size() >= 6 ? (frame[4] << 8 | frame[5]) : 0;
-    printf("frame regs=%d lrc=%02x %s\n", regs, U_ACCESSORY_u32CalculateLRC(frame.data(), (U32)frame.size()) & 0xFF,
+    fprintf(s_out, "frame regs=%d lrc=%02x %s\n", regs, U_ACCESSORY_u32CalculateLRC(frame.data(), (U32)frame.size()) & 0xFF,
            ACC_DOUBLE_Hex(frame).c_str());
   }
-  printf("status %s\n", run.status == DOWNLOAD_SUCCESS ? "success" : "fail");
+  fprintf(s_out, "status %s\n", run.status == DOWNLOAD_SUCCESS ? "success" : "fail");
   return run.status == DOWNLOAD_SUCCESS ? 0 : 1;
 }

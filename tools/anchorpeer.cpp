@@ -24,6 +24,9 @@
 
 namespace {
 
+// Results go to standard output; the unit's log lines to standard error.
+FILE* s_out = stdout;
+
 using Clock = std::chrono::steady_clock;
 long long NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
@@ -49,11 +52,11 @@ void Send(braskMessage* m) {
   U8 buf[2048];
   const int n = U_BLUETOOTH_BRASK_nComposeBraskMessage(m, buf, sizeof buf);
   if (n <= 0) {
-    printf("compose failed\n");
+    fprintf(s_out, "compose failed\n");
     return;
   }
-  printf("tx %s\n", BRASK_TOOL_Summary(m).c_str());
-  fflush(stdout);
+  fprintf(s_out, "tx %s\n", BRASK_TOOL_Summary(m).c_str());
+  fflush(s_out);
   for (int off = 0; off < n;) {
     const ssize_t w = write(s_fd, buf + off, (size_t)(n - off));
     if (w <= 0) return;
@@ -171,17 +174,17 @@ void Command(const braskMessage& cmd) {
 }
 
 void Received(const braskMessage& m) {
-  printf("rx %s\n", BRASK_TOOL_Summary(&m).c_str());
+  fprintf(s_out, "rx %s\n", BRASK_TOOL_Summary(&m).c_str());
   if (m.eMsgType == braskMsgCmd) {
     Command(m);
   } else if (m.eMsgType == braskMsgRsp && m.eBraskMethod == braskMethodAuthChallenge && m.u32MsgId == s_challengeId) {
     const bool ok = m.eBraskResult == braskResultSuccess && (m.sBraskParams.eBraskParamMask & braskParamMaskData) &&
                     m.sBraskParams.u64AuthData == s_challengeX;
-    printf("auth %s\n", ok ? "ok" : "bad");
+    fprintf(s_out, "auth %s\n", ok ? "ok" : "bad");
   } else if (m.eMsgType == braskMsgRsp && m.eBraskMethod == braskMethodGetDeviceInfo) {
-    printf("devinfo %s\n", BRASK_TOOL_Params(&m.sBraskParams).c_str());
+    fprintf(s_out, "devinfo %s\n", BRASK_TOOL_Params(&m.sBraskParams).c_str());
   }
-  fflush(stdout);
+  fflush(s_out);
 }
 
 braskMessage NewCommand(braskMethod method) {
@@ -207,7 +210,7 @@ bool Script(const std::string& line, long long* waitUntil) {
   } else if (w == "challenge") {
     const int key = atoi(line.c_str() + 9);
     if (U_AUTHENTICATION_psPublicKey(key) == nullptr) {
-      printf("challenge: no key %d\n", key);
+      fprintf(s_out, "challenge: no key %d\n", key);
       return true;
     }
     std::random_device rd;
@@ -223,18 +226,22 @@ bool Script(const std::string& line, long long* waitUntil) {
     Send(&c);
   } else if (w == "send") {
     const std::string text = line.size() > 5 ? line.substr(5) : "";
-    printf("tx raw %zu\n", text.size());
+    fprintf(s_out, "tx raw %zu\n", text.size());
     if (write(s_fd, text.data(), text.size()) < 0) return false;
   } else if (!w.empty() && w[0] != '#') {
-    printf("script: %s?\n", line.c_str());
+    fprintf(s_out, "script: %s?\n", line.c_str());
   }
-  fflush(stdout);
+  fflush(s_out);
   return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  s_out = fdopen(dup(1), "w");
+  dup2(2, 1);
+  if (s_out == nullptr) return 1;
+  setvbuf(s_out, nullptr, _IOLBF, 0);
   std::string path;
   for (int i = 1; i < argc; i++) {
     const std::string a = argv[i];
@@ -260,13 +267,13 @@ int main(int argc, char** argv) {
     perror("anchorpeer: listen");
     return 1;
   }
-  printf("listening %s\n", path.c_str());
-  fflush(stdout);
+  fprintf(s_out, "listening %s\n", path.c_str());
+  fflush(s_out);
   s_fd = accept(lfd, nullptr, nullptr);
   close(lfd);
   if (s_fd < 0) return 1;
-  printf("connected\n");
-  fflush(stdout);
+  fprintf(s_out, "connected\n");
+  fflush(s_out);
   std::string rx, script;
   std::deque<std::string> lines;
   bool stdinOpen = true;
@@ -278,7 +285,7 @@ int main(int argc, char** argv) {
       char buf[4096];
       const ssize_t n = read(s_fd, buf, sizeof buf);
       if (n <= 0) {
-        printf("closed\n");
+        fprintf(s_out, "closed\n");
         break;
       }
       rx.append(buf, (size_t)n);
@@ -287,8 +294,8 @@ int main(int argc, char** argv) {
         braskMessage m;
         braskAddress src{};
         if (U_BLUETOOTH_BRASK_nParseBraskMessage(&src, (const U8*)rx.data() + start, size, &m) == 0) Received(m);
-        else printf("refused\n");
-        fflush(stdout);
+        else fprintf(s_out, "refused\n");
+        fflush(s_out);
         rx.erase(0, (size_t)(start + size));
       }
       if (rx.size() > 65536) rx.clear();

@@ -26,6 +26,9 @@
 
 namespace {
 
+// Results go to standard output; the unit's log lines to standard error.
+FILE* s_out = stdout;
+
 long long NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -49,8 +52,8 @@ std::string Head(braskMsgType k, braskMethod m, braskResultCode r) {
          " " + U_BLUETOOTH_BRASK_pcName(braskNamesResult, r);
 }
 int Print(const std::string& s) {
-  printf("%s\n", s.c_str());
-  fflush(stdout);
+  fprintf(s_out, "%s\n", s.c_str());
+  fflush(s_out);
   return 0;
 }
 int CbResult(braskAddress*, U32, braskMsgType k, braskMethod m, braskResultCode r, void*) { return Print(Head(k, m, r)); }
@@ -163,15 +166,19 @@ bool Script(const std::string& line, braskAddress* d, long long* waitUntil) {
     const int peer = Enum(braskNamesPeer, arg(2), &ok);
     if (ok) U_BLUETOOTH_BRASK_nSetDeviceInfo(&mac, (braskPeerType)peer, arg(3).c_str(), arg(4).c_str(), atoi(arg(5).c_str()));
   } else ok = false;
-  if (!ok) printf("script: %s?\n", line.c_str());
-  else if (sent != 0) printf("send failed: %s\n", c.c_str());
-  fflush(stdout);
+  if (!ok) fprintf(s_out, "script: %s?\n", line.c_str());
+  else if (sent != 0) fprintf(s_out, "send failed: %s\n", c.c_str());
+  fflush(s_out);
   return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  s_out = fdopen(dup(1), "w");
+  dup2(2, 1);
+  if (s_out == nullptr) return 1;
+  setvbuf(s_out, nullptr, _IOLBF, 0);
   std::string path, scriptFile;
   braskAddress dest{};
   dest.addr = BD_ADDR_t{0x06, 0x05, 0x04, 0x03, 0x02, 0x01};
@@ -216,7 +223,7 @@ int main(int argc, char** argv) {
       char buf[4096];
       const ssize_t n = read(s_fd, buf, sizeof buf);
       if (n <= 0) {
-        printf("closed\n");
+        fprintf(s_out, "closed\n");
         break;
       }
       rx.append(buf, (size_t)n);
@@ -226,8 +233,8 @@ int main(int argc, char** argv) {
         if (U_BLUETOOTH_BRASK_nParseBraskMessage(&dest, (const U8*)rx.data() + start, size, &m) == 0)
           U_BLUETOOTH_BRASK_nExecuteBraskMessage(&m);
         else
-          printf("refused\n");
-        fflush(stdout);
+          fprintf(s_out, "refused\n");
+        fflush(s_out);
         rx.erase(0, (size_t)(start + size));
       }
       if (rx.size() > 65536) rx.clear();
