@@ -57,12 +57,7 @@ S32 U_SHORELINEEXTRACTOR_s32GetSL(double*, double*, float*, float*, S32, S32) {
   PENDING_NOT_IN_THIS_BUILD("U_SHORELINEEXTRACTOR_s32GetSL");
   return 0;
 }
-// Deleting recorded points and the live chart's contour search and tracing: nothing deleted,
-// no contour found.
-S32 U_DATAFILEMNG_s32DeleteData(double, double, double) {
-  PENDING_NOT_IN_THIS_BUILD("U_DATAFILEMNG_s32DeleteData");
-  return 0;
-}
+// The live chart's contour search and tracing: no contour found.
 BOOLEAN U_MAPGENERATOR_bHasCloseContour(double, double, double, float) {
   PENDING_NOT_IN_THIS_BUILD("U_MAPGENERATOR_bHasCloseContour");
   return FALSE;
@@ -96,8 +91,3 @@ BOOLEAN U_MAPGENERATOR_bExtendFTCContour(double, double, S32) {
   return FALSE;
 }
 
-// Moving the internal live-chart logs to a card and deleting them: nothing moved or deleted.
-void U_DATAFILEMNG_vMoveFilesToMMC(void) { PENDING_NOT_IN_THIS_BUILD("U_DATAFILEMNG_vMoveFilesToMMC"); }
-void U_DATAFILEMNG_vRemoveAllInternalFiles(void) {
-  PENDING_NOT_IN_THIS_BUILD("U_DATAFILEMNG_vRemoveAllInternalFiles");
-}
