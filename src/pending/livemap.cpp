@@ -8,13 +8,9 @@ BOOLEAN U_SOCIALDATAMNG_bHasSocialData(void) {
   return FALSE;
 }
 
-// The live chart's traced contour for follow the contour: none, no depth known.
-#include "nav/motor/t_nav_vectro.h"
-const ZrShmFTCResult* U_LIVEMAPPER_pGetFTCResult(void) {
-  PENDING_NOT_IN_THIS_BUILD("U_LIVEMAPPER_pGetFTCResult");
-  return nullptr;
-}
-BOOLEAN U_MAPGENERATOR_bGetFtcMinimumDepth(float*) {
+// The live chart's minimum depth along a followed contour: none known.
+#include "livemap/zr_ftc.h"
+BOOLEAN U_MAPGENERATOR_bGetFtcMinimumDepth(double*) {
   PENDING_NOT_IN_THIS_BUILD("U_MAPGENERATOR_bGetFtcMinimumDepth");
   return FALSE;
 }
@@ -57,23 +53,7 @@ S32 U_SHORELINEEXTRACTOR_s32GetSL(double*, double*, float*, float*, S32, S32) {
   PENDING_NOT_IN_THIS_BUILD("U_SHORELINEEXTRACTOR_s32GetSL");
   return 0;
 }
-// The live chart's contour search and tracing: no contour found.
-BOOLEAN U_MAPGENERATOR_bHasCloseContour(double, double, double, float) {
-  PENDING_NOT_IN_THIS_BUILD("U_MAPGENERATOR_bHasCloseContour");
-  return FALSE;
-}
-BOOLEAN U_MAPGENERATOR_bHasBTContour(double, double, S32) {
-  PENDING_NOT_IN_THIS_BUILD("U_MAPGENERATOR_bHasBTContour");
-  return FALSE;
-}
-BOOLEAN U_MAPGENERATOR_bTraceFTCContour(double, float) {
-  PENDING_NOT_IN_THIS_BUILD("U_MAPGENERATOR_bTraceFTCContour");
-  return FALSE;
-}
-S32 U_MAPGENERATOR_s32GetActiveTraceMode(void) {
-  PENDING_NOT_IN_THIS_BUILD("U_MAPGENERATOR_s32GetActiveTraceMode");
-  return 0;
-}
+// The live chart's follow-the-contour route updates: nothing updated.
 BOOLEAN U_MAPGENERATOR_bGetOriginalPoint(double, double, double*, double*) {
   PENDING_NOT_IN_THIS_BUILD("U_MAPGENERATOR_bGetOriginalPoint");
   return FALSE;
