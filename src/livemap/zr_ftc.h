@@ -60,7 +60,7 @@ struct MapGenerator_FTCData_Struct {
   S32 s32IndX_A[FTC_LIST_ROOM], s32IndY_A[FTC_LIST_ROOM];
   S32 s32IndX_B[FTC_LIST_ROOM], s32IndY_B[FTC_LIST_ROOM];
   S32 s32IndIndex[FTC_LIST_ROOM];
-  double dIndX[FTC_LIST_ROOM], dIndY[FTC_LIST_ROOM];
+  double dIndX[2 * FTC_LIST_ROOM], dIndY[2 * FTC_LIST_ROOM];  // a whole-section update joins both
   double dIndX_T[2 * FTC_LIST_ROOM], dIndY_T[2 * FTC_LIST_ROOM];
   double dHeading[2 * FTC_LIST_ROOM];
   S32 s32Ind_A_Index, s32Ind_B_Index;
@@ -96,6 +96,10 @@ void U_MAPGENERATOR_vSmoothAndGetHeading(double* pdIndX, double* pdIndY, double*
 void U_MAPGENERATOR_vRemoveLoops(double* pdIndX, double* pdIndY, S32* s32DataIn, S32 s32MaxDeLoopRange);
 void U_MAPGENERATOR_vDecimateRoute(double* pdIndX, double* pdIndY, S32* ps32DataIn, double dMaxDist,
                                    double dMaxXTrackError);
+// The same, moving the s32IndIndex entries together with their points.
+void U_MAPGENERATOR_vRemoveLoopsExt(double* pdIndX, double* pdIndY, S32* s32DataIn, S32 s32MaxDeLoopRange);
+void U_MAPGENERATOR_vDecimateRouteExt(double* pdIndX, double* pdIndY, S32* ps32DataIn, double dMaxDist,
+                                      double dMaxXTrackError);
 
 // The navigation task's accessor of the result (u_livemapper).
 const ZrShmFTCResult_Struct* U_LIVEMAPPER_pGetFTCResult(void);

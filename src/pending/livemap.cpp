@@ -8,12 +8,6 @@ BOOLEAN U_SOCIALDATAMNG_bHasSocialData(void) {
   return FALSE;
 }
 
-// The live chart's minimum depth along a followed contour: none known.
-#include "livemap/zr_ftc.h"
-BOOLEAN U_MAPGENERATOR_bGetFtcMinimumDepth(double*) {
-  PENDING_NOT_IN_THIS_BUILD("U_MAPGENERATOR_bGetFtcMinimumDepth");
-  return FALSE;
-}
 
 // Community depth tiles and the shoreline of blank charting cards: no tiles, no shoreline.
 #include "livemap/t_soundmesh_live_seams.h"
@@ -52,22 +46,5 @@ BOOLEAN U_SHORELINEEXTRACTOR_bPrepareSLTiling(double, double, double, double) {
 S32 U_SHORELINEEXTRACTOR_s32GetSL(double*, double*, float*, float*, S32, S32) {
   PENDING_NOT_IN_THIS_BUILD("U_SHORELINEEXTRACTOR_s32GetSL");
   return 0;
-}
-// The live chart's follow-the-contour route updates: nothing updated.
-BOOLEAN U_MAPGENERATOR_bGetOriginalPoint(double, double, double*, double*) {
-  PENDING_NOT_IN_THIS_BUILD("U_MAPGENERATOR_bGetOriginalPoint");
-  return FALSE;
-}
-BOOLEAN U_MAPGENERATOR_bUpdateFTCContourSeg(S32, S32, double) {
-  PENDING_NOT_IN_THIS_BUILD("U_MAPGENERATOR_bUpdateFTCContourSeg");
-  return FALSE;
-}
-BOOLEAN U_MAPGENERATOR_bUpdateFTCContour(S32, double, BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("U_MAPGENERATOR_bUpdateFTCContour");
-  return FALSE;
-}
-BOOLEAN U_MAPGENERATOR_bExtendFTCContour(double, double, S32) {
-  PENDING_NOT_IN_THIS_BUILD("U_MAPGENERATOR_bExtendFTCContour");
-  return FALSE;
 }
 
