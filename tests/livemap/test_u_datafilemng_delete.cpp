@@ -141,6 +141,20 @@ TEST_F(Deleting, DatedLogsAreRewrittenOnlyWhereTheyHeldPointsInsideTheCircle) {
   EXPECT_EQ(DataFileMng.s32AddIndex, loaded - 3);
 }
 
+TEST_F(Deleting, WithAnIndexOnlyIndexedLogsWhoseBoxOverlapsAreVisited) {
+  std::vector<U8> indexed = LIVE_MakeLog(11, kToday - 86400, {At(1, 0), At(40, 0)});
+  LIVE_vWriteFile(kZr + "26121300.zru", indexed);
+  ASSERT_TRUE(U_DATAFILEMNG_bCreateIndex());
+  ASSERT_EQ(DataFileMng_Index.s32IndexSize, 1);
+  // A log the index does not know yet: left for the next synchronisation.
+  std::vector<U8> unknown = LIVE_MakeLog(11, kToday - 86400, {At(2, 0), At(45, 0)});
+  LIVE_vWriteFile(kZr + "26121301.zru", unknown);
+  ASSERT_TRUE(U_DATAFILEMNG_bLoadAddData(0, 0));
+  EXPECT_EQ(U_DATAFILEMNG_s32DeleteData(0, 0, 100), 2);
+  EXPECT_EQ(LIVE_ReadFile(kZr + "26121300.zru"), Without(indexed, 64, 32, {0}));
+  EXPECT_EQ(LIVE_ReadFile(kZr + "26121301.zru"), unknown);
+}
+
 TEST_F(Deleting, CommunityAndShorelinePointsAreNeverDeletedAndNoLogIsTouched) {
   std::vector<U8> log = LIVE_MakeLog(11, kToday - 86400, {At(1, 0), At(2, 0)});
   LIVE_vWriteFile(kZr + "26121300.zru", log);
