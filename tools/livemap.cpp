@@ -31,6 +31,20 @@
 //                                       window=LATMIN,LATMAX,LONMIN,LONMAX labels=N seq=S, then
 //                                       label I J X Y X10 Y10 LAT LON DEPTH ROT per valid label;
 //                                       OUT.png: the 1600 x 1600 raster, north up, its colour table
+//   social scan                      -> social inventory N, then qk XXXXXXXX per entry
+//   social load LATMIN LATMAX LONMIN LONMAX
+//                                    -> social tiles N points M, then pt LAT LON DEPTH per point
+//   social borders LATMIN LATMAX LONMIN LONMAX PPMMM
+//                                    -> borders RESULT zoom=Z count=N, then
+//                                       tile FLAGS LATMIN LATMAX LONMIN LONMAX per tile
+//   shore card SLOT                  -> shore card RESULT zoom=Z index=I res=R minsym=A maxsym=B
+//                                       hemisphere=H
+//   shore LATMIN LATMAX LONMIN LONMAX [CAPACITY]
+//                                    -> shore cells N points M, then pt LAT LON per point
+//   sacc 0|1|2                       -> sacc N (the data-use item "SACC" the load set-up reads:
+//                                       own logs, community tiles, both)
+//   loaded                           -> loaded N social S files F, then pt LAT LON DEPTH per loaded
+//                                       point (community, then logs, then shoreline)
 //   bt OUT.png TYPE [pane=0|1] [hmin=N] [hmax=N] [hpal=N] [hopacity=T] [vmin=N] [vmax=N] [vpal=N]
 //           [vopacity=T] [frequent=0|1]
 //                                    -> bt RESULT T=T active=N min=A max=B min0=C top=D alpha=U16;
@@ -70,7 +84,10 @@
 #include "livemap/u_livemapper.h"
 #include "livemap/u_mapgenerator.h"
 #include "livemap/u_mapgenerator_render.h"
+#include "livemap/u_qsvslwrapper.h"
+#include "livemap/u_shorelineextractor.h"
 #include "livemap/u_sim_track.h"
+#include "livemap/u_socialdatamng.h"
 #include "support/nav_card.h"
 
 namespace {
@@ -106,6 +123,92 @@ std::string s_sGridLine(void) {
            ZrShmGrid.bValid ? 1 : 0, ZrShmGrid.bValidBT ? 1 : 0, ZrShmGrid.bSurfaceIsRawData ? 1 : 0,
            static_cast<int>(U_LIVEMAPPER_u8DumpState()));
   return line;
+}
+
+// Community tiles and the blank card's shoreline: the result line, then a line per item.
+constexpr S32 kLoadCapacity = 432000;
+
+std::string s_sSocial(const std::vector<std::string>& w) {
+  char line[300];
+  std::string out;
+  if (w.size() == 2 && w[1] == "scan") {
+    const S32 n = U_SOCIALDATAMNG_s32ScanSocialData();
+    out = "social inventory " + std::to_string(n);
+    for (U32 i = 0; i < SocialDataMng.u32InventoryEntries; i++) {
+      snprintf(line, sizeof line, "\nqk %08X", static_cast<unsigned>(SocialDataMng.u32InventoryQK[i]));
+      out += line;
+    }
+    return out;
+  }
+  if (w.size() == 6 && w[1] == "load") {
+    std::vector<double> lat(kLoadCapacity), lon(kLoadCapacity);
+    std::vector<float> dpt(kLoadCapacity), bt(kLoadCapacity);
+    S32 index = 0, tiles = 0;
+    if (U_SOCIALDATAMNG_bHasZRSocialData()) {
+      SocialDataMng.bDisplaySocialFrames = TRUE;
+      tiles = U_SOCIALDATAMNG_s32EnumerateTiles(s_dNumber(w[2]), s_dNumber(w[3]), s_dNumber(w[4]), s_dNumber(w[5]));
+      if (tiles > 0)
+        while (U_SOCIALDATAMNG_bLoadNextTileFile(lat.data(), lon.data(), dpt.data(), bt.data(), &index, kLoadCapacity)) {
+        }
+    }
+    out = "social tiles " + std::to_string(tiles) + " points " + std::to_string(index);
+    for (S32 i = 0; i < index; i++) {
+      snprintf(line, sizeof line, "\npt %.9f %.9f %.4f", lat[i], lon[i], static_cast<double>(dpt[i]));
+      out += line;
+    }
+    return out;
+  }
+  if (w.size() == 7 && w[1] == "borders") {
+    const BOOLEAN shown = U_SOCIALDATAMNG_bDisplayChartTiles(static_cast<S32>(s_dNumber(w[6])));
+    S32 count = 0;
+    if (shown) count = U_SOCIALDATAMNG_s32EnumerateChartTiles(s_dNumber(w[2]), s_dNumber(w[3]), s_dNumber(w[4]), s_dNumber(w[5]));
+    snprintf(line, sizeof line, "borders %d zoom=%d count=%d", shown ? 1 : 0, static_cast<int>(SocialDataMng.s32ChartEnumZoom),
+             static_cast<int>(count));
+    out = line;
+    for (S32 i = 0; shown && count > 0 && i <= count; i++) {
+      double a = 0, b = 0, c = 0, d = 0;
+      const U32 flags = U_SOCIALDATAMNG_u32GetNextChartTile(&a, &b, &c, &d);
+      snprintf(line, sizeof line, "\ntile %u %.9f %.9f %.9f %.9f", static_cast<unsigned>(flags), a, b, c, d);
+      out += line;
+      if ((flags & 1) != 0) break;
+    }
+    return out;
+  }
+  throw Bad{"social takes scan | load LATMIN LATMAX LONMIN LONMAX | borders LATMIN LATMAX LONMIN LONMAX PPMMM"};
+}
+
+std::string s_sShore(const std::vector<std::string>& w) {
+  char line[300];
+  if (w.size() == 3 && w[1] == "card") {
+    const S32 slot = static_cast<S32>(s_dNumber(w[2]));
+    if (slot != 0 && slot != 1) throw Bad{"the slot is 0 or 1"};
+    char root[32];
+    snprintf(root, sizeof root, "/mnt/mmc%d/", static_cast<int>(slot));
+    const BOOLEAN ok = U_QSVSLWRAPPER_bLoadZRNullmarkCardQsv(root);
+    const QsvSLWrapper_Struct& q = QsvSLWrapper;
+    snprintf(line, sizeof line, "shore card %d zoom=%d index=%d res=%g minsym=%d maxsym=%d hemisphere=%d", ok ? 1 : 0,
+             static_cast<int>(q.s32ZoomSL), static_cast<int>(q.s32ZoomSLIndex), q.dResPixSL, q.minsym, q.maxsym,
+             static_cast<int>(q.nUTMZoneHemisphere));
+    return line;
+  }
+  if (w.size() == 5 || w.size() == 6) {
+    const S32 cap = w.size() == 6 ? static_cast<S32>(s_dNumber(w[5])) : kLoadCapacity;
+    if (cap < 0 || cap > kLoadCapacity) throw Bad{"the capacity is 0 to 432000"};
+    std::vector<double> lat(static_cast<size_t>(cap) + 1), lon(static_cast<size_t>(cap) + 1);
+    std::vector<float> dpt(static_cast<size_t>(cap) + 1), bt(static_cast<size_t>(cap) + 1);
+    S32 points = 0, cells = 0;
+    if (U_SHORELINEEXTRACTOR_bPrepareSLTiling(s_dNumber(w[1]), s_dNumber(w[2]), s_dNumber(w[3]), s_dNumber(w[4]))) {
+      cells = QsvSLWrapper.s32NumSLTiles;
+      points = U_SHORELINEEXTRACTOR_s32GetSL(lat.data(), lon.data(), dpt.data(), bt.data(), 0, cap);
+    }
+    std::string out = "shore cells " + std::to_string(cells) + " points " + std::to_string(points);
+    for (S32 i = 0; i < points; i++) {
+      snprintf(line, sizeof line, "\npt %.9f %.9f", lat[i], lon[i]);
+      out += line;
+    }
+    return out;
+  }
+  throw Bad{"shore takes card SLOT | LATMIN LATMAX LONMIN LONMAX [CAPACITY]"};
 }
 
 std::string s_sOverlay(const std::vector<std::string>& w);
@@ -144,6 +247,35 @@ std::string s_sHandle(const std::vector<std::string>& w) {
     snprintf(line, sizeof line, "device %d path %s next %d", static_cast<int>(d), DataFileMng.cBasePath,
              static_cast<int>(U_DATAFILEMNG_s32GetNextSequence()));
     return line;
+  }
+  if (verb == "social") return s_sSocial(w);
+  if (verb == "shore") return s_sShore(w);
+  if (verb == "sacc" && w.size() == 2) {
+    const S32 v = static_cast<S32>(s_dNumber(w[1]));
+    if (v < 0 || v > 2) throw Bad{"sacc is 0, 1 or 2"};
+    static S32 s_s32Sacc = 0;
+    static BOOLEAN (*s_pfnFetch)(FOURCHARID, U32*) = nullptr;
+    if (s_pfnFetch == nullptr) s_pfnFetch = T_SOUNDMESH_LIVE_Seams().bFetchU32;
+    s_s32Sacc = v;
+    T_SOUNDMESH_LIVE_SEAMS seams = {};
+    seams.bFetchU32 = [](FOURCHARID id, U32* pu32Value) -> BOOLEAN {
+      if (id != FCID("SACC")) return s_pfnFetch(id, pu32Value);
+      *pu32Value = static_cast<U32>(s_s32Sacc);
+      return TRUE;
+    };
+    T_SOUNDMESH_LIVE_vSetSeams(&seams);
+    return "sacc " + std::to_string(v);
+  }
+  if (verb == "loaded" && w.size() == 1) {
+    std::string out = "loaded " + std::to_string(DataFileMng.s32AddIndex) + " social " +
+                      std::to_string(DataFileMng.s32AddDataPointsFromSocial) + " files " +
+                      std::to_string(DataFileMng.s32AddDataPointsFromFileBeforeSD);
+    for (S32 i = 0; i < DataFileMng.s32AddIndex; i++) {
+      snprintf(line, sizeof line, "\npt %.9f %.9f %.4f", DataFileMng.dAddLat[i], DataFileMng.dAddLong[i],
+               static_cast<double>(DataFileMng.fAddDpt[i]));
+      out += line;
+    }
+    return out;
   }
   if (verb == "record" && w.size() == 2 && (w[1] == "on" || w[1] == "off")) {
     BOOLEAN r = w[1] == "on" ? U_LIVEMAPPER_bCreateLog() : U_LIVEMAPPER_bCloseLog();

@@ -5,6 +5,9 @@
 
 #include "core/service/h_tick.h"
 #include "core/store/h_database.h"
+#include "livemap/u_qsvslwrapper.h"
+#include "livemap/u_shorelineextractor.h"
+#include "livemap/u_socialdatamng.h"
 #include "nav/task/t_nav.h"
 #include "nav/task/t_nav_smxmenu.h"
 #include "unit/cards/t_mmc.h"
@@ -44,6 +47,7 @@ const T_SOUNDMESH_LIVE_SEAMS s_real = {
     U_SHORELINEEXTRACTOR_bNullmarkSLAviable,
     U_SHORELINEEXTRACTOR_bPrepareSLTiling,
     U_SHORELINEEXTRACTOR_s32GetSL,
+    U_QSVSLWRAPPER_bLoadCardOfSlot,
     T_NAV_vUpdateSoundmesh_Live_FloatingLayerMenu,
     T_NAV_vUpdateSoundmesh_Live_LayerMenu,
     s_bGetFreeKB,
@@ -92,6 +96,7 @@ void T_SOUNDMESH_LIVE_vSetSeams(const T_SOUNDMESH_LIVE_SEAMS* pSeams) {
   keep(s_seams.U_SHORELINEEXTRACTOR_bNullmarkSLAviable, pSeams->U_SHORELINEEXTRACTOR_bNullmarkSLAviable);
   keep(s_seams.U_SHORELINEEXTRACTOR_bPrepareSLTiling, pSeams->U_SHORELINEEXTRACTOR_bPrepareSLTiling);
   keep(s_seams.U_SHORELINEEXTRACTOR_s32GetSL, pSeams->U_SHORELINEEXTRACTOR_s32GetSL);
+  keep(s_seams.U_QSVSLWRAPPER_bLoadCardOfSlot, pSeams->U_QSVSLWRAPPER_bLoadCardOfSlot);
   keep(s_seams.T_NAV_vUpdateSoundmesh_Live_FloatingLayerMenu, pSeams->T_NAV_vUpdateSoundmesh_Live_FloatingLayerMenu);
   keep(s_seams.T_NAV_vUpdateSoundmesh_Live_LayerMenu, pSeams->T_NAV_vUpdateSoundmesh_Live_LayerMenu);
   keep(s_seams.bGetFreeKB, pSeams->bGetFreeKB);

@@ -1,5 +1,5 @@
 // What the live-charting modules take from their neighbours: the clocks, the data store, the
-// community tiles and the shoreline source (not in this build yet), the card volumes and the
+// community tiles and the shoreline source, the card volumes and the
 // navigation task's live-chart menus. Tests replace single entries; null restores the unit's.
 #pragma once
 
@@ -24,6 +24,8 @@ struct T_SOUNDMESH_LIVE_SEAMS {
   BOOLEAN (*U_SHORELINEEXTRACTOR_bPrepareSLTiling)(double dLatMin, double dLatMax, double dLongMin, double dLongMax);
   S32 (*U_SHORELINEEXTRACTOR_s32GetSL)(double* pdLat, double* pdLong, float* pfDpt, float* pfBT, S32 s32Index,
                                        S32 s32Capacity);
+  // Loads the blank charting card of a slot as the shoreline source (when it holds one).
+  BOOLEAN (*U_QSVSLWRAPPER_bLoadCardOfSlot)(S32 s32DeviceNum);
   void (*T_NAV_vUpdateSoundmesh_Live_FloatingLayerMenu)(void);
   void (*T_NAV_vUpdateSoundmesh_Live_LayerMenu)(void);
   // Free kilobytes of the card in a slot (0, 1) or of the internal flash (-1); FALSE unknown.
@@ -58,19 +60,7 @@ const T_SOUNDMESH_LIVE_SEAMS& T_SOUNDMESH_LIVE_Seams(void);
 // Replaces the entries that are not null; null restores every entry.
 void T_SOUNDMESH_LIVE_vSetSeams(const T_SOUNDMESH_LIVE_SEAMS* pSeams);
 
-// Neighbours of later live-charting modules, under their own names (src/pending/livemap.cpp
-// until they land).
-S32 U_SOCIALDATAMNG_s32ScanSocialData(void);
-S32 U_SOCIALDATAMNG_s32ClearSocialData(void);
-BOOLEAN U_SOCIALDATAMNG_bHasZRSocialData(void);
-S32 U_SOCIALDATAMNG_s32EnumerateTiles(double dLatMin, double dLatMax, double dLongMin, double dLongMax);
-BOOLEAN U_SOCIALDATAMNG_bLoadNextTileFile(double* pdLat, double* pdLong, float* pfDpt, float* pfBT, S32* ps32Index,
-                                          S32 s32Capacity);
-BOOLEAN U_SHORELINEEXTRACTOR_bInvalidateZRNullmarkCard(void);
-BOOLEAN U_SHORELINEEXTRACTOR_bNullmarkSLAviable(void);
-BOOLEAN U_SHORELINEEXTRACTOR_bPrepareSLTiling(double dLatMin, double dLatMax, double dLongMin, double dLongMax);
-S32 U_SHORELINEEXTRACTOR_s32GetSL(double* pdLat, double* pdLong, float* pfDpt, float* pfBT, S32 s32Index,
-                                  S32 s32Capacity);
+// The live-charting modules the seams reach by default (declared here for the seams' table).
 S32 U_DATAFILEMNG_s32DeleteData(double dLat, double dLong, double dDiameter);
 BOOLEAN U_MAPGENERATOR_bHasCloseContour(double dLat, double dLong, double dContourIntervals, float fOffset);
 BOOLEAN U_MAPGENERATOR_bHasBTContour(double dLat, double dLong, S32 s32BTDisplayMinRange);

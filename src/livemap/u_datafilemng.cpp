@@ -8,6 +8,7 @@
 
 #include "board/host/hostfs.h"
 #include "core/service/log_me.h"
+#include "livemap/u_socialdatamng.h"
 #include "core/store/h_database.h"
 #include "livemap/t_soundmesh_live_seams.h"
 
@@ -386,6 +387,7 @@ void U_DATAFILEMNG_vSetActiveLogPath(S32 s32DeviceNum) {
   DataFileMng_Index.bIndexOverrun = FALSE;
   seams.U_SHORELINEEXTRACTOR_bInvalidateZRNullmarkCard();
   seams.U_SOCIALDATAMNG_s32ClearSocialData();
+  U_SOCIALDATAMNG_vSetCardPaths(-1);
   char path[256];
   if (U_DATAFILEMNG_bGetSimulationMode()) {
     snprintf(path, sizeof path, "%s/", SIMULATION_PATH);
@@ -393,6 +395,8 @@ void U_DATAFILEMNG_vSetActiveLogPath(S32 s32DeviceNum) {
     snprintf(path, sizeof path, "%s/", INTERNAL_PATH);
     if (s32DeviceNum >= 0 && s32DeviceNum <= 1) {
       snprintf(path, sizeof path, "/mnt/mmc%d/zrdata/", static_cast<int>(s32DeviceNum));
+      U_SOCIALDATAMNG_vSetCardPaths(s32DeviceNum);
+      seams.U_QSVSLWRAPPER_bLoadCardOfSlot(s32DeviceNum);
       seams.U_SOCIALDATAMNG_s32ScanSocialData();
     }
   }

@@ -5,6 +5,7 @@
 
 #include "core/service/log_me.h"
 #include "core/store/h_database.h"
+#include "livemap/u_socialdatamng.h"
 #include "livemap/t_soundmesh_live_seams.h"
 #include "livemap/u_datafilemng.h"
 #include "livemap/u_sim_track.h"
@@ -149,6 +150,8 @@ void U_DATAFILEMNG_vInit(void) {
   m.pfActiveLogBT = m.fActiveLogHardness;
   m.s32BTDataSelector = 1;
   m.fBTGain = 1.0f;
+  SocialDataMng.bHasInventory = FALSE;
+  SocialDataMng.bDisplaySocialFrames = FALSE;
   m.s32ReqestedDataMode = SOUNDMESH_DATA_USE_MODE_LOCAL;
   m.s32InUseDataMode = SOUNDMESH_DATA_USE_MODE_LOCAL;
   s_bUseSocialData = FALSE;
@@ -205,6 +208,8 @@ BOOLEAN U_DATAFILEMNG_bLoadAddData_Setup(double dSetLat, double dSetLong) {
     m.u32ConditionalLoadTs = 0;
     m.s32InUseDataMode = SOUNDMESH_DATA_USE_MODE_LOCAL;
   }
+  m.s32AddDataPointsFromSocial = 0;
+  SocialDataMng.bDisplaySocialFrames = TRUE;
   log_me(s_bUseSocialData ? "[%d]%s: after social check: TRUE, %d, Ts: %d\n"
                           : "[%d]%s: after social check: FALSE, %d, Ts: %d\n",
          __LINE__, __func__, static_cast<int>(m.s32InUseDataMode), static_cast<int>(m.u32ConditionalLoadTs));

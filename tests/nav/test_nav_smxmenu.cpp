@@ -97,6 +97,15 @@ class NavSmxMenu : public ::testing::Test {
   void TearDown() override { T_NAV_SMXMENU_vSetSeams(nullptr); }
 };
 
+TEST_F(NavSmxMenu, AFirstStartWithoutACardTellsOfNoRemovedCard) {
+  ASSERT_EQ(s_sacs(), -9) << "no save location chosen yet";
+  const U32 none[2] = {0, 0};
+  T_NAV_vAddSMXSaveLocationsMenu(none);
+  EXPECT_EQ(s_menus(), (std::vector<std::string>{"-Save Location", "+Save Location [Internal=2]"}));
+  EXPECT_EQ(s_sacs(), 2);
+  EXPECT_EQ(s_calls, std::vector<std::string>{});
+}
+
 TEST_F(NavSmxMenu, SaveLocationOffersTheCardsThatCanTakeRecordings) {
   struct Case {
     const char* name;
@@ -116,6 +125,7 @@ TEST_F(NavSmxMenu, SaveLocationOffersTheCardsThatCanTakeRecordings) {
       {"slot 1 writable", false, true, false, true, 0, "+Save Location [SD Card (2)=1]", 1, ""},
       {"slot 1 locked", false, true, false, false, 1, "+Save Location [Internal=2]", 2, "message locked"},
       {"no card", false, false, false, false, 0, "+Save Location [Internal=2]", 2, "message removed"},
+      {"no card, was slot 1", false, false, false, false, 1, "+Save Location [Internal=2]", 2, "message removed"},
       {"no card, already internal", false, false, false, false, 2, "+Save Location [Internal=2]", 2, ""},
   };
   for (const Case& c : cases) {

@@ -54,7 +54,7 @@ TEST(PilotBookRun, TheCardsPagesBesideTheChartFollowALinkAndGoHome) {
   };
   const ChildResult r = TEST_RunUnitDriven(board, next, {}, 400000);
   std::ofstream(board + "/unit.log") << r.out;  // the unit's whole log, for a look afterwards
-  ASSERT_EQ(phase, DONE) << r.out;
+  ASSERT_EQ(phase, DONE) << TEST_Ending(r);
   EXPECT_EQ(r.status, 2) << r.out << r.err;
   EXPECT_EQ(TEST_FailedScriptSteps(r.out), "") << r.out;
   // The index, the first page by its link, the index again by Home.

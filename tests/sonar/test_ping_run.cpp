@@ -241,11 +241,11 @@ TEST(PingRun, TheSimulatorWritesNothingToTheFrontEnd) {
   const bool depths = unit.WaitForItem("IDEP", " IDEP valid ");
   ChildResult r = unit.End();
   // The unit's output says where the start script stopped.
-  EXPECT_TRUE(simulating) << r.out;
-  EXPECT_TRUE(cycles) << r.out;
-  EXPECT_TRUE(depths) << r.out;
-  EXPECT_NE(r.out.find("S_SYNTHSIM_fSynthesizeReturn: replaying 2160 records of DIREV2"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("no readable record"), std::string::npos) << r.out;
+  EXPECT_TRUE(simulating) << TEST_Ending(r);
+  EXPECT_TRUE(cycles);
+  EXPECT_TRUE(depths);
+  EXPECT_NE(r.out.find("S_SYNTHSIM_fSynthesizeReturn: replaying 2160 records of DIREV2"), std::string::npos) << TEST_Ending(r);
+  EXPECT_EQ(r.out.find("no readable record"), std::string::npos) << TEST_Ending(r);
   auto lines = s_Lines(unit.Log("sonar.log"));
   size_t commands = 0, reads = 0;
   for (const Line& l : lines) {

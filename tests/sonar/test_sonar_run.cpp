@@ -120,9 +120,8 @@ bool RunIn2D(const std::string& board, const std::string& itemLine, ChildResult*
     // start's bars over the top and bottom rows ("Transducer not connected", the run state) are
     // gone: history background there.
     const COLOR background = t.width == 1024 ? t.at(600, 599 - 100) : 0;
-    // The live-charting task's five-second note of a first start ("Selected Soundmesh Nullmark
-    // Card removed. ...", after GPS detection) is not over the history: its left frame at column
-    // 305, row 300 from the top, is not drawn.
+    // No five-second note (the live-charting task's, for one) is over the history: a note's
+    // left frame at column 305, row 300 from the top, is not drawn.
     ready = t.width == 1024 && t.at(850, 599 - 410) != background && t.at(850, 599 - 100) == background &&
             LeftmostBottom(t) > 200 && t.at(512, 599 - 5) == background && t.at(512, 5) == background &&
             t.at(305, 599 - 300) != 0xFDC4;

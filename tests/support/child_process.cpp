@@ -210,3 +210,9 @@ ChildResult TEST_RunSelfTest(const std::string& testName, int timeoutMs, int sig
   return TEST_RunProgram({exe, "--gtest_filter=" + testName, "--gtest_also_run_disabled_tests"}, {}, timeoutMs, sig,
                          delayMs);
 }
+
+std::string TEST_Ending(const ChildResult& r, size_t bytes) {
+  auto tail = [bytes](const std::string& text) { return text.size() > bytes ? "..." + text.substr(text.size() - bytes) : text; };
+  return "exit status " + std::to_string(r.status) + ", signal " + std::to_string(r.signal) + (r.timedOut ? ", timed out" : "") +
+         "\n--- output (end):\n" + tail(r.out) + "\n--- error output (end):\n" + tail(r.err) + "\n";
+}

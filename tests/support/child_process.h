@@ -14,6 +14,10 @@ struct ChildResult {
   bool timedOut = false;
 };
 
+// How the child ended and the last bytes of each of its outputs, for a failure message that a
+// cut test log still shows whole (the start of a long output says least about a failure).
+std::string TEST_Ending(const ChildResult& r, size_t bytes = 6000);
+
 // The unit's program: $TOLVIN_BIN, else build/tolvin. Started by the functions below, it runs
 // in a network namespace of its own where the system permits one.
 std::string TEST_UnitBinary(void);

@@ -11,6 +11,7 @@
 
 #include "support/ping_process_fuzz_seeds.h"
 #include "support/livemap_fuzz_seeds.h"
+#include "support/livemap_sources_fuzz.h"
 #include "support/sonar_dsp_fuzz_seeds.h"
 #include "support/sonar_fuzz_seeds.h"
 #include "support/sonar_playback_fuzz.h"
@@ -640,6 +641,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_basemap_labels", "fuzz_card_texts",
           "fuzz_chart_info_lines", "fuzz_ais_vdm", "fuzz_ports", "fuzz_tide_station", "fuzz_wex_file", "fuzz_n2k_datagram", "fuzz_n2k_values", "fuzz_sfs_lake",
           "fuzz_zru_logs", "fuzz_lake_card", "fuzz_lake_follow", "fuzz_radar_frames", "fuzz_radar_playback", "fuzz_chirp_datagrams", "fuzz_pilotbook_page",
+          "fuzz_social_tiles", "fuzz_blank_card",
           "fuzz_pilotbook_url", "fuzz_terrain_files", "fuzz_terrain_queries", "fuzz_xp_describe", "fuzz_tide_tables"};
 }
 
@@ -767,6 +769,8 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_sonar_gmsg") return SONAR_NET_FUZZ_GmsgSeeds();
   if (target == "fuzz_nav_gmsg") return NAV_SHARE_FUZZ_Seeds();
   if (target == "fuzz_zru_logs") return LIVEMAP_FUZZ_Seeds();
+  if (target == "fuzz_social_tiles") return LIVEMAP_FUZZ_SocialSeeds();
+  if (target == "fuzz_blank_card") return LIVEMAP_FUZZ_BlankCardSeeds();
   return {};
 }
 

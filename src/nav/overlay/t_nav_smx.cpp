@@ -23,6 +23,7 @@
 #include "core/store/h_database.h"
 #include "livemap/u_livemapper.h"
 #include "livemap/u_mapgenerator_render.h"
+#include "livemap/u_socialdatamng.h"
 #include "nav/overlay/t_nav_smx_blit.h"
 #include "nav/overlay/t_nav_smx_labels.h"
 #include "nav/task/t_nav_smxmenu.h"
@@ -381,9 +382,14 @@ void T_NAV_vRenderSocialFrames(NAV_VIEW_INFO* pNVI, BOOLEAN bLeftPane) {
   if (pNVI == nullptr || pNVI->pBitmap == nullptr || pNVI->nPixelsPerMMM <= 0) return;
   const T_NAV_NEWDATA_COPIES& c = T_NAV_NEWDATA_Copies();
   if (!(bLeftPane ? c.bSoundmeshShowBoundaryMain : c.bSoundmeshShowBoundaryRight)) return;
-  if (s_seams.U_SOCIALDATAMNG_bDisplayChartTiles == nullptr || s_seams.U_SOCIALDATAMNG_s32EnumerateChartTiles == nullptr ||
-      s_seams.U_SOCIALDATAMNG_u32GetNextChartTile == nullptr || !s_seams.U_SOCIALDATAMNG_bDisplayChartTiles(pNVI->nPixelsPerMMM))
-    return;
+  const auto display = s_seams.U_SOCIALDATAMNG_bDisplayChartTiles != nullptr ? s_seams.U_SOCIALDATAMNG_bDisplayChartTiles
+                                                                             : U_SOCIALDATAMNG_bDisplayChartTiles;
+  const auto enumerate = s_seams.U_SOCIALDATAMNG_s32EnumerateChartTiles != nullptr
+                             ? s_seams.U_SOCIALDATAMNG_s32EnumerateChartTiles
+                             : U_SOCIALDATAMNG_s32EnumerateChartTiles;
+  const auto next = s_seams.U_SOCIALDATAMNG_u32GetNextChartTile != nullptr ? s_seams.U_SOCIALDATAMNG_u32GetNextChartTile
+                                                                           : U_SOCIALDATAMNG_u32GetNextChartTile;
+  if (!display(pNVI->nPixelsPerMMM)) return;
   const S64 side = (static_cast<S64>(std::max(pNVI->pBitmap->pixels_wide, pNVI->pBitmap->pixels_high)) << 20) /
                    pNVI->nPixelsPerMMM;
   const S64 h = std::min<S64>(side / 2, 20000000);
@@ -393,7 +399,7 @@ void T_NAV_vRenderSocialFrames(NAV_VIEW_INFO* pNVI, BOOLEAN bLeftPane) {
                  static_cast<S32>(std::clamp<S64>(pNVI->ptCenterMM.y + h, INT32_MIN, INT32_MAX))};
   POSITION a = {}, b = {};
   if (ENG_bIsError(nv_MeterToDegr(&sw, &a)) || ENG_bIsError(nv_MeterToDegr(&ne, &b))) return;
-  const S32 n = s_seams.U_SOCIALDATAMNG_s32EnumerateChartTiles(a.lat, b.lat, a.lon, b.lon);
+  const S32 n = enumerate(a.lat, b.lat, a.lon, b.lon);
   if (n < 1) return;
   GR_CONTEXT* gc = &pNVI->GrContext;
   gr_SetDrawingTool(gc, STD_PEN);
@@ -409,7 +415,7 @@ void T_NAV_vRenderSocialFrames(NAV_VIEW_INFO* pNVI, BOOLEAN bLeftPane) {
   };
   for (S32 i = 0; i < n; i++) {
     double dMinLat = 0, dMaxLat = 0, dMinLon = 0, dMaxLon = 0;
-    const U32 u32Flags = s_seams.U_SOCIALDATAMNG_u32GetNextChartTile(&dMinLat, &dMaxLat, &dMinLon, &dMaxLon);
+    const U32 u32Flags = next(&dMinLat, &dMaxLat, &dMinLon, &dMaxLon);
     POINT nw{}, nE{}, se{}, sW{};
     if ((u32Flags & 2) != 0 && pixel(dMaxLat, dMinLon, &nw) && pixel(dMaxLat, dMaxLon, &nE) &&
         pixel(dMinLat, dMaxLon, &se) && pixel(dMinLat, dMinLon, &sW)) {

@@ -60,9 +60,9 @@ BOOLEAN T_NAV_SMX_bDeleteNeighbourhood(S32 nChartScale, S32 nCentreNorthingMM, S
 // The live-charting task's community tiles as the outlines see them: whether tiles are shown at
 // the view's pixels per metre, how many tiles lie in a box (degrees), and the next tile's box
 // with its flag word (1 the last tile, 2 drawn, 4 the west edge, 8 the north edge). A null entry
-// (the default until the live-charting task offers them) means no tiles.
+// keeps the real call.
 //
-// The live-charting task's overlay calls follow; for them a null entry keeps the real call: the
+// The live-charting task's overlay calls follow; for them too a null entry keeps the real call: the
 // grid's boundary (degrees), the depth resample and the bottom-type update into a pane's
 // descriptor, and whether recorded points lie within a diameter (metres) of the cursor.
 struct T_NAV_SMX_SEAMS {

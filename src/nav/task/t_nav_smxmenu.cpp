@@ -333,7 +333,10 @@ void T_NAV_vAddSMXSaveLocationsMenu(const U32* u32SMXCardIn) {
   } else {
     pChoices = s_aInternal, pValues = s_au32Internal, u32Count = 1;
     s32Write = 2;
-    if (!(bKnown && s32Location == 2) && s_seams.bGpsDetected()) s32Message = SMX_CARD_REMOVED;
+    // The note says that the chosen card went: only a location that was a card changes to
+    // internal memory by it. A unit that never chose one (no "SACS" yet: every first start)
+    // moves to internal memory without telling of a card that was never there.
+    if (bKnown && (s32Location == 0 || s32Location == 1) && s_seams.bGpsDetected()) s32Message = SMX_CARD_REMOVED;
   }
   if (pChoices != nullptr) {
     U_MENU_bUnregisterSubMenuItem(Soundmesh, Save_Location);
