@@ -3,13 +3,14 @@
 //
 // Threads: deletion is called on the navigation task's thread through the live-mapper
 // controller, whose lock the live-charting task's appending and loading also take.
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
-#include <sys/types.h>
-#include <unistd.h>
 #include <vector>
 
 #include "board/host/hostfs.h"
@@ -78,16 +79,15 @@ std::vector<std::string> s_vPointLogs(const char* folder, BOOLEAN* pbOpened) {
   return names;
 }
 
-BOOLEAN s_bExists(const char* path) {
-  return FS_GetFileAttributes(path) != FS_ATTR_MISSING;
-}
+BOOLEAN s_bExists(const char* path) { return FS_GetFileAttributes(path) != FS_ATTR_MISSING; }
 
 // The first free sequence of a "YYMMDD" date in a folder ("%s%6.6s%02X.zru" not there), or -1
 // when the day's 256 sequences are all taken.
 S32 s_s32FreeSequence(const char* base, const char* date, S32 from) {
   char path[300];
   for (S32 seq = from < 0 ? 0 : from; seq <= 0xFF; ++seq) {
-    snprintf(path, sizeof path, "%s%.6s%02X.zru", base, date, static_cast<unsigned>(seq));
+    const int n = snprintf(path, sizeof path, "%s%.6s%02X.zru", base, date, static_cast<unsigned>(seq));
+    if (n < 0 || static_cast<size_t>(n) >= sizeof path) return -1;
     if (!s_bExists(path)) return seq;
   }
   return -1;
@@ -366,7 +366,9 @@ void U_DATAFILEMNG_vMoveFilesToMMC(void) {
   BOOLEAN moved = FALSE;
   for (const std::string& name : names) {
     char src[300], dst[300];
-    snprintf(src, sizeof src, "%s/%s", INTERNAL_PATH, name.c_str());
+    // A name that does not fit the paths would name another file: that log stays.
+    const int ns = snprintf(src, sizeof src, "%s/%s", INTERNAL_PATH, name.c_str());
+    if (ns < 0 || static_cast<size_t>(ns) >= sizeof src) continue;
     // Today's logs take the card's next sequences; older ones keep their names unless the card
     // already holds that name, when they take the next free sequence of their date.
     const BOOLEAN isToday = strncmp(name.c_str(), today, 6) == 0;
@@ -376,17 +378,21 @@ void U_DATAFILEMNG_vMoveFilesToMMC(void) {
         log_me("[%d]%s: no free sequence today for %s, log kept", __LINE__, __func__, name.c_str());
         continue;
       }
-      snprintf(dst, sizeof dst, "%s%s%02X.zru", m.cBasePath, today, static_cast<unsigned>(seq));
+      const int n = snprintf(dst, sizeof dst, "%s%s%02X.zru", m.cBasePath, today, static_cast<unsigned>(seq));
+      if (n < 0 || static_cast<size_t>(n) >= sizeof dst) continue;
       U_DATAFILEMNG_vSetNextSequence(seq + 1);
     } else {
-      snprintf(dst, sizeof dst, "%s%s", m.cBasePath, name.c_str());
+      const int n = snprintf(dst, sizeof dst, "%s%s", m.cBasePath, name.c_str());
+      if (n < 0 || static_cast<size_t>(n) >= sizeof dst) continue;
       if (s_bExists(dst)) {
         const S32 seq = name.size() == 12 ? s_s32FreeSequence(m.cBasePath, name.c_str(), 0) : -1;
         if (seq < 0) {
           log_me("[%d]%s: %s exists on the card and no free name, log kept", __LINE__, __func__, dst);
           continue;
         }
-        snprintf(dst, sizeof dst, "%s%.6s%02X.zru", m.cBasePath, name.c_str(), static_cast<unsigned>(seq));
+        const int k =
+            snprintf(dst, sizeof dst, "%s%.6s%02X.zru", m.cBasePath, name.c_str(), static_cast<unsigned>(seq));
+        if (k < 0 || static_cast<size_t>(k) >= sizeof dst) continue;
       }
     }
     log_me("[%d]%s: copy %s to %s", __LINE__, __func__, src, dst);
@@ -402,7 +408,8 @@ void U_DATAFILEMNG_vRemoveAllInternalFiles(void) {
   std::vector<std::string> names = s_vPointLogs(INTERNAL_PATH, &opened);
   for (const std::string& name : names) {
     char path[300];
-    snprintf(path, sizeof path, "%s/%s", INTERNAL_PATH, name.c_str());
+    const int n = snprintf(path, sizeof path, "%s/%s", INTERNAL_PATH, name.c_str());
+    if (n < 0 || static_cast<size_t>(n) >= sizeof path) continue;
     log_me("[%d]%s: deleting %s", __LINE__, __func__, path);
     FS_Remove(path);
   }

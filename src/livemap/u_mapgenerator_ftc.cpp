@@ -32,9 +32,7 @@ struct Rings {
 };
 const Rings s_rings;
 
-bool s_bInterior(int x, int y) {
-  return x >= 1 && x <= LAST - 1 && y >= 1 && y <= LAST - 1;
-}
+bool s_bInterior(int x, int y) { return x >= 1 && x <= LAST - 1 && y >= 1 && y <= LAST - 1; }
 
 // The depth bands of one call: k = trunc((d + O80) x R).
 struct Bands {
@@ -49,8 +47,7 @@ bool s_bDepthContourCell(S16 (*g)[ZRSHM_CELLS], const Bands& b, int x, int y, do
   const S16 d = g[x][y];
   if (!b.bHas(d)) return false;
   const double k = b.dBand(d);
-  if (!(b.dBand(g[x - 1][y]) > k || b.dBand(g[x + 1][y]) > k || b.dBand(g[x][y - 1]) > k ||
-        b.dBand(g[x][y + 1]) > k))
+  if (!(b.dBand(g[x - 1][y]) > k || b.dBand(g[x + 1][y]) > k || b.dBand(g[x][y - 1]) > k || b.dBand(g[x][y + 1]) > k))
     return false;
   if (pdBand != nullptr) *pdBand = k;
   return true;
@@ -146,9 +143,7 @@ void U_MAPGENERATOR_vFTCCellToPosition(double dX, double dY, double dRefLat, dou
   *pdLong = dRefLong + (dX - CENTRE) / (std::cos(dRefLat * RAD_PER_DEG) * MAPGEN_M_PER_DEG);
 }
 
-S32 U_MAPGENERATOR_s32GetActiveTraceMode(void) {
-  return MapGenerator_FTCData.s32ActiveTraceMode;
-}
+S32 U_MAPGENERATOR_s32GetActiveTraceMode(void) { return MapGenerator_FTCData.s32ActiveTraceMode; }
 
 BOOLEAN U_MAPGENERATOR_bHasCloseContour(double dLat, double dLong, double dContourIntervals, float fDptOffset) {
   MapGenerator_FTCData_Struct& f = MapGenerator_FTCData;

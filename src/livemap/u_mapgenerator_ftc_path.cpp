@@ -34,9 +34,7 @@ void s_vSection(S32 s32Section, const S32** ppx, const S32** ppy, S32* pn) {
 }
 
 // Whether an offset applies to a route of n points, and the sign-corrected shift W.
-bool s_bOffsetApplies(S32 n, double dOffsetm) {
-  return n >= 11 && std::fabs(std::trunc(dOffsetm)) > 0.1;
-}
+bool s_bOffsetApplies(S32 n, double dOffsetm) { return n >= 11 && std::fabs(std::trunc(dOffsetm)) > 0.1; }
 double s_dShiftFor(S32 s32Section, double dOffsetm) {
   return s32Section == 2 && MapGenerator_FTCData.s32FTCDirection != 0 ? -dOffsetm : dOffsetm;
 }
@@ -57,8 +55,10 @@ void s_vShift(double* px, double* py, S32* pn, double w, S32 range, bool bExt) {
     px[i] += w * std::cos(h);
     py[i] += w * std::sin(h);
   }
-  if (bExt) U_MAPGENERATOR_vRemoveLoopsExt(px, py, pn, range);
-  else U_MAPGENERATOR_vRemoveLoops(px, py, pn, range);
+  if (bExt)
+    U_MAPGENERATOR_vRemoveLoopsExt(px, py, pn, range);
+  else
+    U_MAPGENERATOR_vRemoveLoops(px, py, pn, range);
 }
 
 // Loop removal over a route, moving the index entries along when pIndex is given.
@@ -181,9 +181,10 @@ void s_vHighlight(void) {
   const S32 m = f.s32Ind_T_Index;
   const S32 stored = m < FTC_RESULT_POINTS ? m : FTC_RESULT_POINTS;
   for (S32 i = 0; i < stored; ++i) {
-    const S32 at = m <= FTC_RESULT_POINTS ? i
-                                           : static_cast<S32>((static_cast<S64>(i) * (m - 1) + (FTC_RESULT_POINTS - 1) / 2) /
-                                                              (FTC_RESULT_POINTS - 1));
+    const S32 at =
+        m <= FTC_RESULT_POINTS
+            ? i
+            : static_cast<S32>((static_cast<S64>(i) * (m - 1) + (FTC_RESULT_POINTS - 1) / 2) / (FTC_RESULT_POINTS - 1));
     s_vToPosition(f.dIndX_T[at], f.dIndY_T[at], &r.dLatHL[i], &r.dLonHL[i]);
   }
   r.s32FTCPointsHL = stored;
@@ -234,15 +235,20 @@ void U_MAPGENERATOR_vSmoothAndGetHeading(double* pdIndX, double* pdIndY, double*
   }
   for (S32 i = 0; i < n; ++i) {
     S32 i0, i1;
-    if (i == 0) i0 = loop ? n - 1 : 0, i1 = loop ? 1 : 2;
-    else if (i == n - 1) i0 = loop ? n - 2 : n - 3, i1 = loop ? 0 : n - 1;
-    else i0 = i - 1, i1 = i + 1;
+    if (i == 0)
+      i0 = loop ? n - 1 : 0, i1 = loop ? 1 : 2;
+    else if (i == n - 1)
+      i0 = loop ? n - 2 : n - 3, i1 = loop ? 0 : n - 1;
+    else
+      i0 = i - 1, i1 = i + 1;
     const double dx = pdIndX[i1] - pdIndX[i0], dy = pdIndY[i1] - pdIndY[i0];
     double h;
     if (dx != 0) {
       const double a = std::atan(std::fabs(dy / dx)) * DEG_PER_RAD;
-      if (dx > 0) h = dy > 0 ? a : 360 - a;
-      else h = dy > 0 ? 180 - a : 180 + a;
+      if (dx > 0)
+        h = dy > 0 ? a : 360 - a;
+      else
+        h = dy > 0 ? 180 - a : 180 + a;
     } else {
       h = dy > 0 ? 90 : 270;
     }
@@ -295,9 +301,8 @@ BOOLEAN U_MAPGENERATOR_bUpdateFTCContourSeg(S32 s32Section, S32 s32Direction, do
   f.s32IndIndex_Index = f.s32Ind_D_Index;
   s_bIndexListCurrent = TRUE;
   const S32 count = f.s32Ind_D_Index;
-  const S32 p = (f.bFTCIsLoop ? (count + 1) / 2 : count) < FTC_SECTION_POINTS
-                    ? (f.bFTCIsLoop ? (count + 1) / 2 : count)
-                    : FTC_SECTION_POINTS;
+  const S32 p = (f.bFTCIsLoop ? (count + 1) / 2 : count) < FTC_SECTION_POINTS ? (f.bFTCIsLoop ? (count + 1) / 2 : count)
+                                                                              : FTC_SECTION_POINTS;
   s_vPublish(s32Section, f.dIndX, f.dIndY, 0, p, s32Direction < 0);
   log_me("[%d]%s: s32FTCSideSelected %d", __LINE__, __func__, static_cast<int>(f.s32FTCSideSelected));
   // The highlight line: the traced cells up to the one behind the first unpublished point.
@@ -418,12 +423,14 @@ BOOLEAN U_MAPGENERATOR_bUpdateFTCContour(S32 s32Section, double dOffsetm, BOOLEA
 BOOLEAN U_MAPGENERATOR_bExtendFTCContour(double dLat, double dLong, S32 s32Direction) {
   MapGenerator_FTCData_Struct& f = MapGenerator_FTCData;
   ZrShmFTCResult_Struct& r = ZrShmFTCResult;
-  const bool backwards = (f.s32FTCSideSelected == 1 && s32Direction < 0) || (f.s32FTCSideSelected == 2 && s32Direction > 0);
+  const bool backwards =
+      (f.s32FTCSideSelected == 1 && s32Direction < 0) || (f.s32FTCSideSelected == 2 && s32Direction > 0);
   if (backwards) log_me("[%d]%s: reverse!", __LINE__, __func__);
   r.s32FTCStatus = ZR_FOLLOW_CONTOUR_EXTEND_CONTOUR_RESULT;
   double x, y, dist;
   const S32 s = s_s32Nearest(dLat, dLong, &x, &y, &dist);
-  log_me("[%d]%s: index X: %f, Y: %f, dDistMin: %f, s32IndMin: %d", __LINE__, __func__, x, y, dist, static_cast<int>(s));
+  log_me("[%d]%s: index X: %f, Y: %f, dDistMin: %f, s32IndMin: %d", __LINE__, __func__, x, y, dist,
+         static_cast<int>(s));
   const S32 count = f.s32Ind_D_Index;
   const S32 side = f.s32FTCSideSelected == 1 ? 1 : 2;
   double* lat = side == 1 ? r.dLatA : r.dLatB;
@@ -441,9 +448,11 @@ BOOLEAN U_MAPGENERATOR_bExtendFTCContour(double dLat, double dLong, S32 s32Direc
       return TRUE;
     }
     if (!backwards) {
-      for (S32 i = s; i < count && out < FTC_SECTION_POINTS; ++i, ++out) s_vToPosition(f.dIndX[i], f.dIndY[i], &lat[out], &lon[out]);
+      for (S32 i = s; i < count && out < FTC_SECTION_POINTS; ++i, ++out)
+        s_vToPosition(f.dIndX[i], f.dIndY[i], &lat[out], &lon[out]);
     } else {
-      for (S32 i = s; i >= 0 && out < FTC_SECTION_POINTS; --i, ++out) s_vToPosition(f.dIndX[i], f.dIndY[i], &lat[out], &lon[out]);
+      for (S32 i = s; i >= 0 && out < FTC_SECTION_POINTS; --i, ++out)
+        s_vToPosition(f.dIndX[i], f.dIndY[i], &lat[out], &lon[out]);
     }
   } else {
     const S32 want = (count + 1) / 2 < FTC_SECTION_POINTS ? (count + 1) / 2 : FTC_SECTION_POINTS;

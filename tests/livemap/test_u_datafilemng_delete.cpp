@@ -1,7 +1,5 @@
 // Deleting recorded points inside a circle, moving the internal logs to a card and erasing them,
 // against logs written by hand.
-#include "livemap/u_datafilemng.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <string>
 
 #include "board/host/hostfs.h"
+#include "livemap/u_datafilemng.h"
 #include "livemap/u_livemapper.h"
 #include "support/livemap_fixture.h"
 #include "support/nav_card.h"
@@ -22,9 +21,7 @@ constexpr double kM = 111177.4733520388;  // metres per degree; at the equator i
 constexpr U32 kToday = 1797206400;        // 2026-12-14 00:00:00 UTC
 
 // A point m metres north and e metres east of (0, 0).
-LivePoint At(double n, double e, float depth = 5.0f) {
-  return {n / kM, e / kM, depth, 7, 1.5f, 2.5f};
-}
+LivePoint At(double n, double e, float depth = 5.0f) { return {n / kM, e / kM, depth, 7, 1.5f, 2.5f}; }
 
 // The log's bytes with the count replaced and the records of the points at `drop` removed.
 std::vector<U8> Without(const std::vector<U8>& log, U32 headerBytes, U32 perPoint, std::vector<int> drop) {
@@ -75,12 +72,11 @@ TEST_F(Deleting, RadiusIsHalfTheDiameterAtMostTwentySixMetres) {
     bool inside;
   } cases[] = {
       {100, 25.99, true}, {100, 26.0, false},  // capped: exactly on the circle stays
-      {150, 26.0, false}, {20, 9.99, true}, {20, 10.0, false}, {0, 0.0, false}, {-4, 0.0, false},
+      {150, 26.0, false}, {20, 9.99, true},   {20, 10.0, false}, {0, 0.0, false}, {-4, 0.0, false},
   };
   for (const Case& c : cases) {
     U_DATAFILEMNG_vSetCursor(0, 0, c.diameter);
-    EXPECT_EQ(U_DATAFILEMNG_bIsWithinCursor(c.north / kM, 0), c.inside ? TRUE : FALSE)
-        << c.diameter << " " << c.north;
+    EXPECT_EQ(U_DATAFILEMNG_bIsWithinCursor(c.north / kM, 0), c.inside ? TRUE : FALSE) << c.diameter << " " << c.north;
     EXPECT_EQ(U_DATAFILEMNG_bIsWithinCursor(0, c.north / kM), c.inside ? TRUE : FALSE) << "east";
   }
   U_DATAFILEMNG_vSetCursor(60, 0, 100);

@@ -1,6 +1,4 @@
 // Contour search and tracing on hand-laid live-chart grids.
-#include "livemap/zr_ftc.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "livemap/u_mapgenerator.h"
+#include "livemap/zr_ftc.h"
 #include "support/livemap_fixture.h"
 #include "support/livemap_ftc_grid.h"
 
@@ -104,11 +103,9 @@ TEST_F(Ftc, EqualDistancesFollowTheSearchOrder) {
     std::vector<Cell> low;  // cells one band below the rest, relative to (500, 500)
     Cell want;
   } cases[] = {
-      {{{1, 0}, {1, 1}}, {501, 500}},
-      {{{1, 1}, {-1, -1}}, {501, 501}},
+      {{{1, 0}, {1, 1}}, {501, 500}},  {{{1, 1}, {-1, -1}}, {501, 501}},
       {{{3, 0}, {-3, 0}}, {497, 500}},  // the rings start at (-r, 0)
-      {{{-3, 3}, {3, 3}}, {497, 503}},
-      {{{4, -4}, {-5, 0}}, {504, 496}},
+      {{{-3, 3}, {3, 3}}, {497, 503}}, {{{4, -4}, {-5, 0}}, {504, 496}},
   };
   for (const Case& c : cases) {
     FtcGrid g;

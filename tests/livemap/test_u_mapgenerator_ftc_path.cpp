@@ -1,6 +1,4 @@
 // Follow-the-contour route updates on traced hand-laid grids and on hand-made routes.
-#include "livemap/zr_ftc.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "livemap/u_mapgenerator.h"
+#include "livemap/zr_ftc.h"
 #include "support/livemap_fixture.h"
 #include "support/livemap_ftc_grid.h"
 
@@ -61,7 +60,7 @@ TEST_F(FtcPath, StraightSectionIsThinnedToEveryEighthCellAndShiftedOnlyByWholeMe
     bool shifted;
     double x;  // the column of every published point
   } cases[] = {
-      {1, 0.9, false, 519}, {1, -0.9, false, 519}, {1, 0.0, false, 519}, {1, 1.0, true, 520}, {1, -1.0, true, 518},
+      {1, 0.9, false, 519}, {1, -0.9, false, 519}, {1, 0.0, false, 519},   {1, 1.0, true, 520},  {1, -1.0, true, 518},
       {1, 3.0, true, 522},  {2, 3.0, true, 522},   {2, -2.5, true, 516.5}, {2, 0.9, false, 519},
   };
   for (const Case& c : cases) {
