@@ -3,7 +3,10 @@
 // 3,364 points, the brute-force reference that weights every gridded cell of a sub-tile against
 // every point with the same weight table (what the column band saves), the longest single
 // gridder slice of the full map, and the slice loader over 432,000 points of logs (the
-// longest slice shows the overrun of one large log).
+// longest slice shows the overrun of one large log). Follow the contour beside the navigation
+// task's 100 ms frame: a contour search and trace over the full grid, a segment update with a
+// 3 m offset; and a deletion around a position in a 36,000-point active log and ten dated logs
+// beside the 80 ms slice.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +19,7 @@
 #include "livemap/t_soundmesh_live_seams.h"
 #include "livemap/u_datafilemng.h"
 #include "livemap/u_mapgenerator.h"
+#include "livemap/zr_ftc.h"
 #include "support/livemap_fixture.h"
 
 namespace {
@@ -188,5 +192,79 @@ void BM_LoadLogsInSlices(benchmark::State& state) {
   state.SetLabel("432000 points in 12 logs; reference: 80 ms slice (one log may overrun it)");
 }
 BENCHMARK(BM_LoadLogsInSlices)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A flower-shaped shoal over the whole grid (1.25 m inside, 3.75 m outside): one 2 m contour
+// of several thousand cells.
+void s_vFlowerGrid(void) {
+  U_MAPGENERATOR_vInit();
+  MapGenerator.dMapCenterLat = kLat;
+  MapGenerator.dMapCenterLong = kLon;
+  const S16 range[4] = {0, 1024, 0, 1024};
+  for (int i = 0; i < 4; ++i) MapGenerator.s16M2MRange[i] = range[i];
+  ZrShmGrid.s32CurrentArray = 0;
+  for (int x = 0; x < ZRSHM_CELLS; ++x) {
+    for (int y = 0; y < ZRSHM_CELLS; ++y) {
+      const double dx = x - 507, dy = y - 507, r = std::hypot(dx, dy), t = std::atan2(dy, dx);
+      ZrShmGrid.s16Depth0[x][y] = r < 330 + 170 * std::sin(10 * t) ? 100 : 300;
+    }
+  }
+  ZrShmGrid.bValid = TRUE;
+}
+
+void BM_ContourSearchAndTrace(benchmark::State& state) {
+  s_vSetUp();
+  s_vFlowerGrid();
+  // A cell on the contour east of the centre.
+  int hx = 507;
+  while (hx < 1023 && ZrShmGrid.s16Depth0[hx + 1][507] == 100) ++hx;
+  const double lat = kLat, lon = kLon + (hx - 507) * kMLon;
+  BOOLEAN ok = FALSE;
+  for (auto _ : state) {
+    ok = U_MAPGENERATOR_bHasCloseContour(lat, lon, 2.0, 0) && U_MAPGENERATOR_bTraceFTCContour(2.0, 0);
+  }
+  state.counters["traced"] = ok;
+  state.counters["cells"] = MapGenerator_FTCData.s32Ind_A_Index;
+  state.SetLabel("full 1024 x 1024 grid; reference: the navigation task's 100 ms frame");
+}
+BENCHMARK(BM_ContourSearchAndTrace)->Unit(benchmark::kMillisecond);
+
+void BM_SegmentUpdateOffset3(benchmark::State& state) {
+  s_vSetUp();
+  s_vFlowerGrid();
+  int hx = 507;
+  while (hx < 1023 && ZrShmGrid.s16Depth0[hx + 1][507] == 100) ++hx;
+  U_MAPGENERATOR_bHasCloseContour(kLat, kLon + (hx - 507) * kMLon, 2.0, 0);
+  U_MAPGENERATOR_bTraceFTCContour(2.0, 0);
+  for (auto _ : state) U_MAPGENERATOR_bUpdateFTCContourSeg(1, 1, 3.0);
+  state.counters["route"] = MapGenerator_FTCData.s32Ind_D_Index;
+  state.SetLabel("section of half the traced loop, 3 m; reference: the 100 ms frame");
+}
+BENCHMARK(BM_SegmentUpdateOffset3)->Unit(benchmark::kMillisecond);
+
+void BM_DeleteActiveAndTenLogs(benchmark::State& state) {
+  s_vSetUp();
+  LIVE_vRemoveTree("/usr/tolvin/zrdata");
+  LIVE_vMakeDirs("/usr/tolvin");
+  U_DATAFILEMNG_vSetSimulationMode(FALSE);
+  U_DATAFILEMNG_vInit();
+  U_DATAFILEMNG_vSetActiveLogPath(-1);
+  for (int log = 0; log < 10; ++log) {
+    std::vector<LivePoint> pts;
+    for (int i = 0; i < 3600; ++i) pts.push_back({kLat + (i % 60 - 30) * kMLat, kLon + (i / 60 - 30 + log) * kMLon, 9, 0, -1, -1});
+    char name[32];
+    snprintf(name, sizeof name, "261213%02X.zru", log);
+    LIVE_vWriteFile(std::string("/usr/tolvin/zrdata/") + name, LIVE_MakeLog(11, 1797206400 - 86400, pts));
+  }
+  U_DATAFILEMNG_bLoadAddData(kLat, kLon);
+  U_DATAFILEMNG_bStartNewLog();
+  for (int i = 0; i < DATAFILEMNG_ACTIVE_POINTS; ++i)
+    U_DATAFILEMNG_bAddPointToActiveLog(kLat + (i % 200 - 100) * 0.5 * kMLat, kLon + (i / 200 - 90) * 0.5 * kMLon, 9, 1, 1);
+  S32 deleted = 0;
+  for (auto _ : state) deleted = U_DATAFILEMNG_s32DeleteData(kLat, kLon, 52);
+  state.counters["deleted"] = deleted;
+  state.SetLabel("36,000-point active log and ten dated logs of 3,600; reference: the 80 ms slice");
+  U_DATAFILEMNG_vExit();
+}
+BENCHMARK(BM_DeleteActiveAndTenLogs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

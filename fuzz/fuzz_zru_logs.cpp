@@ -1,8 +1,11 @@
-// One file from a card, taken as a dated point log (loading around a centre and the box read of
-// the index), as an active log (its transfer into a dated log) and as an index file.
+// One file from a card, taken as a dated point log (loading around a centre, the box read of the
+// index and the deletion of points around its first point), as an active log (its transfer into
+// a dated log) and as an index file.
 #include <cstdint>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "board/host/hostfs.h"
@@ -73,6 +76,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     U_DATAFILEMNG_bLoadAddData_Finalize();
   }
   U_DATAFILEMNG_bLoadAddData(45.0, 10.0);
+  // Deleting around the log's first point (v11 layout), with the deletion box over the world.
+  double lat = 45.0, lon = 10.0;
+  if (size >= 80) {
+    memcpy(&lat, data + 64, sizeof lat);
+    memcpy(&lon, data + 72, sizeof lon);
+    if (!(std::fabs(lat) < 89.0) || !(std::fabs(lon) <= 180.0)) lat = 45.0, lon = 10.0;
+  }
+  U_DATAFILEMNG_vSetCursor(lat, lon, 52.0);
+  DataFileMng.dLoadLatMin = -90.0;
+  DataFileMng.dLoadLatMax = 90.0;
+  DataFileMng.dLoadLongMin = -180.0;
+  DataFileMng.dLoadLongMax = 180.0;
+  U_DATAFILEMNG_s32DeleteDataFromFile(name);
   // The same bytes as the active log: the transfer.
   s_vWrite(std::string(kDir) + "actvelog.zru", data, size);
   U_DATAFILEMNG_bCheckTransferLog();

@@ -3,7 +3,16 @@
 // one command per line of SCRIPT ("#" starts a comment), one result line per command on
 // standard output; the unit's log goes to standard error. A bad line prints
 // "livemap: LINE: reason" and ends with status 1.
-//   device -1|0|1                    -> device D path PATH next SEQ
+//   device -1|0|1                    -> device D path PATH next SEQ (0, 1: the internal logs move
+//                                       to the card first, as choosing a card to save on does)
+//   delete LAT LON DIAMETER          -> delete N (the controller's deletion, 1.5 x the diameter)
+//   wipe                             -> ok (internal logs erased, the manager set up again)
+//   contour LAT LON INTERVAL MODE MINRANGE -> contour MODE, then the result
+//   seg SECTION DIRECTION OFFSET     -> seg RESULT, then the result
+//   extend LAT LON SECTION OFFSET INTERVAL -> extend RESULT, then the result
+//   mindepth                         -> mindepth RESULT METRES
+//     the result: ftc status S a NA b NB hl NHL depth D offset O hasoffset H loop L, then
+//     a LAT LON and b LAT LON per published point
 //   record on|off                    -> record on|off RESULT (1 or 0)
 //   point LAT LON DEPTH [HARD [VEG]] -> points N (the active log's count)
 //   points FILE                      -> points N (one point a line)
@@ -205,6 +214,26 @@ std::string s_sShore(const std::vector<std::string>& w) {
 std::string s_sOverlay(const std::vector<std::string>& w);
 std::string s_sBt(const std::vector<std::string>& w);
 
+// The follow-the-contour result, one line, then a line per published point of A and of B.
+std::string s_sFtcResult(void) {
+  const ZrShmFTCResult_Struct* r = U_LIVEMAPPER_pGetFTCResult();
+  char line[200];
+  snprintf(line, sizeof line, "\nftc status %d a %d b %d hl %d depth %.4f offset %.4f hasoffset %d loop %d",
+           static_cast<int>(r->s32FTCStatus), static_cast<int>(r->s32FTCPointsA), static_cast<int>(r->s32FTCPointsB),
+           static_cast<int>(r->s32FTCPointsHL), r->dFTCContourDeptm, r->dFTCRouteOffsetm, r->bFTCRouteHasOffset ? 1 : 0,
+           MapGenerator_FTCData.bFTCIsLoop ? 1 : 0);
+  std::string out = line;
+  const auto list = [&](const char* name, const double* lat, const double* lon, S32 n) {
+    for (S32 i = 0; i < n && i < FTC_RESULT_POINTS; ++i) {
+      snprintf(line, sizeof line, "\n%s %.9f %.9f", name, lat[i], lon[i]);
+      out += line;
+    }
+  };
+  list("a", r->dLatA, r->dLonA, r->s32FTCPointsA);
+  list("b", r->dLatB, r->dLonB, r->s32FTCPointsB);
+  return out;
+}
+
 std::string s_sHandle(const std::vector<std::string>& w) {
   const std::string& verb = w[0];
   char line[300];
@@ -214,6 +243,7 @@ std::string s_sHandle(const std::vector<std::string>& w) {
     U_DATAFILEMNG_vSetActiveLogPath(d);
     U_DATAFILEMNG_vSetCurrentDeviceNum(d);
     U_DATAFILEMNG_vFindNextSequence(DataFileMng.cBasePath);
+    if (d >= 0) U_DATAFILEMNG_vMoveFilesToMMC();
     snprintf(line, sizeof line, "device %d path %s next %d", static_cast<int>(d), DataFileMng.cBasePath,
              static_cast<int>(U_DATAFILEMNG_s32GetNextSequence()));
     return line;
@@ -342,6 +372,59 @@ std::string s_sHandle(const std::vector<std::string>& w) {
   }
   if (verb == "overlay") return s_sOverlay(w);
   if (verb == "bt") return s_sBt(w);
+  if (verb == "delete" && w.size() == 4) {
+    // The controller's call, with the count the manager returned for it.
+    const double lat = s_dNumber(w[1]), lon = s_dNumber(w[2]), diameter = s_dNumber(w[3]);
+    S32 deleted = 0;
+    static S32* s_ps32Deleted = nullptr;
+    s_ps32Deleted = &deleted;
+    T_SOUNDMESH_LIVE_SEAMS seams{};
+    seams.U_DATAFILEMNG_s32DeleteData = [](double a, double b, double c) -> S32 {
+      const S32 n = U_DATAFILEMNG_s32DeleteData(a, b, c);
+      *s_ps32Deleted = n;
+      return n;
+    };
+    T_SOUNDMESH_LIVE_vSetSeams(&seams);
+    U_LIVEMAPPER_vDeleteDataAndRefresh(lat, lon, diameter);
+    T_SOUNDMESH_LIVE_SEAMS restore{};
+    restore.U_DATAFILEMNG_s32DeleteData = U_DATAFILEMNG_s32DeleteData;
+    T_SOUNDMESH_LIVE_vSetSeams(&restore);
+    snprintf(line, sizeof line, "delete %d", static_cast<int>(deleted));
+    return line;
+  }
+  if (verb == "wipe" && w.size() == 1) {
+    U_DATAFILEMNG_vRemoveAllInternalFiles();
+    U_DATAFILEMNG_vInit();
+    return "ok";
+  }
+  if (verb == "contour" && w.size() == 6) {
+    const S32 mode = U_LIVEMAPPER_s32GetFTCContour(s_dNumber(w[1]), s_dNumber(w[2]),
+                                                   static_cast<float>(s_dNumber(w[3])),
+                                                   static_cast<S32>(s_dNumber(w[4])), static_cast<S32>(s_dNumber(w[5])));
+    snprintf(line, sizeof line, "contour %d", static_cast<int>(mode));
+    return line + s_sFtcResult();
+  }
+  if (verb == "seg" && w.size() == 4) {
+    const BOOLEAN r = U_LIVEMAPPER_bUpdateFTCContourSeg(static_cast<S32>(s_dNumber(w[1])),
+                                                        static_cast<S32>(s_dNumber(w[2])),
+                                                        static_cast<float>(s_dNumber(w[3])));
+    snprintf(line, sizeof line, "seg %d", r ? 1 : 0);
+    return line + s_sFtcResult();
+  }
+  if (verb == "extend" && w.size() == 6) {
+    const BOOLEAN r = U_LIVEMAPPER_bExtendFTCContourSeg(s_dNumber(w[1]), s_dNumber(w[2]),
+                                                        static_cast<S32>(s_dNumber(w[3])),
+                                                        static_cast<float>(s_dNumber(w[4])),
+                                                        static_cast<float>(s_dNumber(w[5])));
+    snprintf(line, sizeof line, "extend %d", r ? 1 : 0);
+    return line + s_sFtcResult();
+  }
+  if (verb == "mindepth" && w.size() == 1) {
+    double metres = 0;
+    const BOOLEAN r = U_MAPGENERATOR_bGetFtcMinimumDepth(&metres);
+    snprintf(line, sizeof line, "mindepth %d %.4f", r ? 1 : 0, metres);
+    return line;
+  }
   throw Bad{"unknown command"};
 }
 

@@ -60,8 +60,7 @@ const T_SOUNDMESH_LIVE_SEAMS& T_SOUNDMESH_LIVE_Seams(void);
 // Replaces the entries that are not null; null restores every entry.
 void T_SOUNDMESH_LIVE_vSetSeams(const T_SOUNDMESH_LIVE_SEAMS* pSeams);
 
-// Neighbours of later live-charting modules, under their own names (src/pending/livemap.cpp
-// until they land).
+// The live-charting modules the seams reach by default (declared here for the seams' table).
 S32 U_DATAFILEMNG_s32DeleteData(double dLat, double dLong, double dDiameter);
 BOOLEAN U_MAPGENERATOR_bHasCloseContour(double dLat, double dLong, double dContourIntervals, float fOffset);
 BOOLEAN U_MAPGENERATOR_bHasBTContour(double dLat, double dLong, S32 s32BTDisplayMinRange);

@@ -417,6 +417,9 @@ void U_DATAFILEMNG_vSetCurrentDeviceNum(S32 s32DeviceNum) {
 S32 U_DATAFILEMNG_s32GetNextSequence(void) {
   return s_s32NextSequence;
 }
+void U_DATAFILEMNG_vSetNextSequence(S32 s32Sequence) {
+  s_s32NextSequence = s32Sequence;
+}
 
 void U_DATAFILEMNG_vFindNextSequence(char* cPath) {
   U8 attr = FS_GetFileAttributes(cPath);

@@ -148,3 +148,18 @@ void U_DATAFILEMNG_vInitSimulation(void);
 void U_DATAFILEMNG_vSetLoadBox(double dLat, double dLong);
 // "YYMMDD" of a time stamp in local time (7 bytes with the terminator).
 void U_DATAFILEMNG_vDateText(U32 u32TimeStamp, char* pcOut7);
+void U_DATAFILEMNG_vSetNextSequence(S32 s32Sequence);
+
+// Deleting recorded points inside a circle, moving the internal logs to a card and erasing them
+// (u_datafilemng_delete). The radius is half the diameter, at most 26 m; a point exactly on the
+// circle stays. Dated logs are rewritten through "NAME.tmp", renamed over the log when whole.
+constexpr double DATAFILEMNG_MAX_DELETE_RADIUS = 26.0;
+S32 U_DATAFILEMNG_s32DeleteData(double dLat, double dLong, double dDiameter);
+S32 U_DATAFILEMNG_s32DeleteDataFromFile(char* cPath);
+void U_DATAFILEMNG_vSetCursor(double dLat, double dLong, double dDiameter);
+BOOLEAN U_DATAFILEMNG_bIsWithinCursor(double dLat, double dLong);
+S32 U_DATAFILEMNG_s32DeleteDataFromActiveLog(double dLat, double dLong, double dDiameter);
+S32 U_DATAFILEMNG_s32DeleteDataFromAddData(double dLat, double dLong, double dDiameter);
+void U_DATAFILEMNG_vMoveFilesToMMC(void);
+void U_DATAFILEMNG_vRemoveAllInternalFiles(void);
+BOOLEAN U_DATAFILEMNG_bFileCopy(char* cOldFile, char* cNewFile);

@@ -470,6 +470,10 @@ S32 U_LIVEMAPPER_s32GetFTCContour(double dLat, double dLong, float fContourInter
   return Seams().U_MAPGENERATOR_s32GetActiveTraceMode();
 }
 
+const ZrShmFTCResult_Struct* U_LIVEMAPPER_pGetFTCResult(void) {
+  return &ZrShmFTCResult;
+}
+
 BOOLEAN U_LIVEMAPPER_bUpdateFTCContour(S32 s32Section, double dOffsetm, BOOLEAN bOffsetChange) {
   Guard guard(s_lock);
   return Seams().U_MAPGENERATOR_bUpdateFTCContour(s32Section, dOffsetm, bOffsetChange);

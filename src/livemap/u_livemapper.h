@@ -12,6 +12,7 @@
 
 #include "base/types.h"
 #include "livemap/u_mapgenerator.h"
+#include "livemap/zr_ftc.h"
 
 constexpr unsigned ZRSHM_DUMP_CELLS = 1024u * 1024u;
 
@@ -44,13 +45,6 @@ enum SOUNDMESH_MAPPING_CURRENTACTION : S16 {
   SOUNDMESH_MAPPING_CURRENTACTION_RELOAD_DATA = 5,
 };
 
-enum ZrFollowContourTraceMode : S32 {
-  ZR_FOLLOW_CONTOUR_TRACEMODE_NONE = 0,
-  ZR_FOLLOW_CONTOUR_TRACEMODE_2D = 1,
-  ZR_FOLLOW_CONTOUR_TRACEMODE_BT = 2,
-  ZR_FOLLOW_CONTOUR_TRACEMODE_BTOVER2D = 3,
-  ZR_FOLLOW_CONTOUR_TRACEMODE_2DOVERBT = 4,
-};
 
 struct LiveMapper_Struct {
   double dCurrentLat, dCurrentLong;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/livemap_ftc_grid.h"
+
 namespace {
 
 struct ToolRun {
@@ -205,3 +207,99 @@ TEST_F(LivemapTool, BadLinesStopTheScript) {
 }
 
 }  // namespace
+
+namespace {
+
+struct LatLon {
+  double lat, lon;
+};
+// "NAME LAT LON" lines after the line at `at`.
+std::vector<LatLon> Points(const std::vector<std::string>& lines, size_t at, const char* name) {
+  std::vector<LatLon> out;
+  for (size_t i = at + 2; i < lines.size(); ++i) {
+    char n[8];
+    LatLon p;
+    if (sscanf(lines[i].c_str(), "%7s %lf %lf", n, &p.lat, &p.lon) != 3 || strcmp(n, name) != 0) {
+      if (strcmp(name, "b") == 0 && lines[i][0] == 'a') continue;
+      break;
+    }
+    out.push_back(p);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(LivemapTool, ContourFollowingDeletionAndMovingTheLogsToACard) {
+  // Depth grows 0.1 m per column around (45, 10): the 50 m contour of a 2 m interval is column 519.
+  FtcGrid g;
+  for (int x = 400; x < 600; ++x)
+    for (int y = 450; y < 560; ++y) g.D(x, y) = static_cast<S16>(8 * x);
+  {
+    std::vector<U8> dump = g.Dump();
+    std::ofstream(Dir() + "/grid.lmg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(dump.data()), static_cast<std::streamsize>(dump.size()));
+  }
+  const double kM = 111177.4733520388, c = std::cos(45 * 0.017453292519943295);
+  const auto pos = [&](double x, double y) { return LatLon{45 + (507 - y) / kM, 10 + (x - 507) / (c * kM)}; };
+  const auto at = [&](double x, double y) {
+    char t[80];
+    snprintf(t, sizeof t, "%.9f %.9f", pos(x, y).lat, pos(x, y).lon);
+    return std::string(t);
+  };
+  std::filesystem::create_directories(Dir() + "/card0");
+  ToolRun r = Tool("grid " + Dir() + "/grid.lmg\n" + "contour " + at(519, 507) + " 2 1 0\n" + "seg 1 1 3\n" +
+                       "mindepth\n" + "seg 2 -1 0.9\n" + "extend " + at(519, 530) + " 1 0 2\n" +
+                       "device -1\nrecord on\npoint 45 10 5\npoint 45.0001 10 6\npoint 45.001 10 7\n" +
+                       "delete 45 10 20\nrecord off\ndevice 0\nwipe\n",
+                   "--time 1797206400 --card0 '" + Dir() + "/card0'");
+  ASSERT_EQ(r.status, 0);
+  std::vector<size_t> heads;
+  for (size_t i = 0; i < r.lines.size(); ++i)
+    if (r.lines[i].rfind("contour", 0) == 0 || r.lines[i].rfind("seg", 0) == 0 || r.lines[i].rfind("extend", 0) == 0)
+      heads.push_back(i);
+  ASSERT_EQ(heads.size(), 4u);
+  // The trace: A north (10 points), B south (9), contour at 50 m.
+  EXPECT_EQ(r.lines[heads[0]], "contour 1");
+  EXPECT_EQ(r.lines[heads[0] + 1], "ftc status 2 a 10 b 9 hl 0 depth 50.0000 offset 0.0000 hasoffset 0 loop 0");
+  std::vector<LatLon> a = Points(r.lines, heads[0], "a"), b = Points(r.lines, heads[0], "b");
+  ASSERT_EQ(a.size(), 10u);
+  ASSERT_EQ(b.size(), 9u);
+  EXPECT_NEAR(a[0].lat, pos(519, 507).lat, 2e-9);
+  EXPECT_NEAR(a[0].lon, pos(519, 507).lon, 2e-9);
+  EXPECT_NEAR(a[9].lat, pos(519, 450).lat, 2e-9);
+  EXPECT_NEAR(b[8].lat, pos(519, 559).lat, 2e-9);
+  // Section 1 moved 3 m towards deeper water: column 522.
+  EXPECT_EQ(r.lines[heads[1]], "seg 1");
+  EXPECT_EQ(r.lines[heads[1] + 1].rfind("ftc status 4 a ", 0), 0u);
+  EXPECT_NE(r.lines[heads[1] + 1].find(" b 0 "), std::string::npos);
+  EXPECT_NE(r.lines[heads[1] + 1].find("offset 3.0000 hasoffset 1 loop 0"), std::string::npos);
+  a = Points(r.lines, heads[1], "a");
+  ASSERT_GE(a.size(), 7u);
+  for (const LatLon& p : a) EXPECT_NEAR(p.lon, pos(522, 507).lon, 2e-9);
+  EXPECT_EQ(r.lines[heads[1] + 2 + a.size()], "mindepth 1 52.2000");
+  // Section 2 reversed, below a whole metre: unshifted, from the far end (559) to the start.
+  EXPECT_EQ(r.lines[heads[2]], "seg 1");
+  EXPECT_EQ(r.lines[heads[2] + 1], "ftc status 4 a 0 b 8 hl 4 depth 50.0000 offset 0.0000 hasoffset 0 loop 0");
+  b = Points(r.lines, heads[2], "b");
+  ASSERT_EQ(b.size(), 8u);
+  EXPECT_NEAR(b[0].lat, pos(519, 559).lat, 2e-9);
+  EXPECT_NEAR(b[7].lat, pos(519, 507).lat, 2e-9);
+  // Extended from the route point behind (519, 530): traced again from cell (519, 531), section 1.
+  EXPECT_EQ(r.lines[heads[3]], "extend 1");
+  a = Points(r.lines, heads[3], "a");
+  ASSERT_EQ(a.size(), 12u);
+  EXPECT_NEAR(a[0].lat, pos(519, 531).lat, 2e-9);
+  EXPECT_NEAR(a[11].lat, pos(519, 450).lat, 2e-9);
+  // 30 m passed: the two points within 15 m go, the third stays; its log moves to the card.
+  size_t del = 0;
+  for (size_t i = 0; i < r.lines.size(); ++i)
+    if (r.lines[i].rfind("delete", 0) == 0) del = i;
+  ASSERT_GT(del, 0u);
+  EXPECT_EQ(r.lines[del], "delete 2");
+  EXPECT_EQ(r.lines[del + 1], "record off 1");
+  EXPECT_EQ(r.lines[del + 2], "device 0 path /mnt/mmc0/zrdata/ next 1");
+  EXPECT_EQ(r.lines[del + 3], "ok");
+  EXPECT_EQ(Bytes(Dir() + "/card0/zrdata/26121400.zru").size(), 64u + 32u);
+  EXPECT_FALSE(std::filesystem::exists(Dir() + "/board/usr/tolvin/zrdata/26121400.zru"));
+}

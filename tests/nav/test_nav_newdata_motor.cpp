@@ -58,7 +58,7 @@ class NavNewDataMotor : public ::testing::Test {
     v.QSVVectroRequestTrack = [](void*, int, double, double, double, double, double, int, int, int) -> void* {
       return nullptr;
     };
-    v.U_MAPGENERATOR_bGetFtcMinimumDepth = [](float* p) -> BOOLEAN {
+    v.U_MAPGENERATOR_bGetFtcMinimumDepth = [](double* p) -> BOOLEAN {
       *p = s_minimum;
       return s_minimumKnown ? TRUE : FALSE;
     };

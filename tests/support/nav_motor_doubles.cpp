@@ -87,9 +87,9 @@ BOOLEAN liveextend(double, double, S32 s, float, float) {
   add("liveextend " + std::to_string(s));
   return TRUE;
 }
-const ZrShmFTCResult* trace(void) { return &g_navMotor.trace; }
-BOOLEAN mindepth(float* pf) {
-  *pf = g_navMotor.minDepth;
+const ZrShmFTCResult_Struct* trace(void) { return &g_navMotor.trace; }
+BOOLEAN mindepth(double* pd) {
+  *pd = g_navMotor.minDepth;
   return g_navMotor.minDepthKnown ? TRUE : FALSE;
 }
 void error(DB_TEXT_TABLE t) { add(std::string("error ") + (t != nullptr && t[0] != nullptr ? t[0] : "")); }

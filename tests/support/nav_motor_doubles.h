@@ -28,10 +28,10 @@ struct NavMotorLog {
   bool requestSame = false;              // the request answers the context it was given
   U32 targetIndex = 0;                   // the motor's current target point
   double lastOffset = 0.0;               // the offset of the last lake-chart request, metres
-  ZrShmFTCResult trace = {};             // the live chart's two sections
+  ZrShmFTCResult_Struct trace = {};             // the live chart's two sections
   bool roveloClose = true;               // a track is near enough for the motor
   bool minDepthKnown = false;
-  float minDepth = 0.0f;
+  double minDepth = 0.0;
   size_t count(const std::string& prefix) const;
   // The context pointer of canned context i.
   void* context(size_t i);

@@ -10,6 +10,7 @@
 #include "base/types.h"
 #include "engine/nv/nv_math.h"
 #include "board/navmath/nav_records.h"
+#include "livemap/zr_ftc.h"
 
 // ---- Messages of the motor task
 enum NAV_VECTRO_CMD : int { NAV_VECTRO_FTC = 1, NAV_VECTRO_ROVL = 2, NAV_VECTRO_MENU = 3 };
@@ -245,10 +246,6 @@ void T_NAV_VECTRO_vRadiusLabel(char* pcNumber, size_t nSize, const char** ppcUni
 
 // ---- Neighbours: the motor task, the lake-chart library, the live chart and the chart task.
 // A null entry keeps the real call.
-struct ZrShmFTCResult {
-  S32 s32FTCPointsA, s32FTCPointsB;
-  double dLatA[120], dLonA[120], dLatB[120], dLonB[120];
-};
 struct T_NAV_VECTRO_SEAMS {
   void (*U_VECTRO_vFollowContour)(POINT* pPoints, int nPoints, char* pcText);
   void (*U_VECTRO_vExtendFTContour)(POINT* pPoints, int nPoints);
@@ -275,8 +272,8 @@ struct T_NAV_VECTRO_SEAMS {
   BOOLEAN (*U_LIVEMAPPER_bUpdateFTCContourSeg)(S32 s32Section, S32 s32Direction, float fOffset);
   BOOLEAN (*U_LIVEMAPPER_bExtendFTCContourSeg)(double dLat, double dLon, S32 s32Section, float fOffset,
                                                 float fInterval);
-  const ZrShmFTCResult* (*U_LIVEMAPPER_pGetFTCResult)(void);
-  BOOLEAN (*U_MAPGENERATOR_bGetFtcMinimumDepth)(float* pfDepth);
+  const ZrShmFTCResult_Struct* (*U_LIVEMAPPER_pGetFTCResult)(void);
+  BOOLEAN (*U_MAPGENERATOR_bGetFtcMinimumDepth)(double* pdDepth);
   void (*T_NAV_vSetNavUIError)(DB_TEXT_TABLE pText);
   // Recorded tracks at the cursor: the motor's copy, following, the distance check, the editor
   // and the group tree.
@@ -307,8 +304,6 @@ void QSVVectroEnableSelectedContourHighlight(void* pContext, U32 u32Colour, int 
 void QSVVectroEnableSelectionImage(void* pContext, const U8* pu8Side1, const U8* pu8Side2, int n1, int n2);
 BOOLEAN U_LIVEMAPPER_bUpdateFTCContourSeg(S32 s32Section, S32 s32Direction, float fOffset);
 BOOLEAN U_LIVEMAPPER_bExtendFTCContourSeg(double dLat, double dLon, S32 s32Section, float fOffset, float fInterval);
-const ZrShmFTCResult* U_LIVEMAPPER_pGetFTCResult(void);
-BOOLEAN U_MAPGENERATOR_bGetFtcMinimumDepth(float* pfDepth);
 void U_VECTRO_vDeleteRovelo(U32 u32Rovelo);
 void T_NAV_GROUP_vEditSelectedRovelo_Setup(U32 u32Rovelo, BOOLEAN bFlag);
 void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16 u16Group, U16 u16Link);

@@ -188,7 +188,7 @@ BOOLEAN s_bLiveChart(int nOption, float fOffset) {
     default:
       break;
   }
-  const ZrShmFTCResult* pTrace = g_NavVectroSeams.U_LIVEMAPPER_pGetFTCResult();
+  const ZrShmFTCResult_Struct* pTrace = g_NavVectroSeams.U_LIVEMAPPER_pGetFTCResult();
   const double* pdLat = nullptr;
   const double* pdLon = nullptr;
   int n = 0;
@@ -213,9 +213,9 @@ BOOLEAN s_bLiveChart(int nOption, float fOffset) {
   if (n > 0) {
     L_MUTEX_LockWait(RES_NAV_DATA);
     if (nOption != 5) {
-      float fMin = 0.0f;
-      const BOOLEAN bKnown = g_NavVectroSeams.U_MAPGENERATOR_bGetFtcMinimumDepth(&fMin);
-      T_NAV_VECTRO_vPlayWaterDepthAlarmSound(bKnown && fMin + s_fSFWaterLevelOffset < LIVE_SHALLOW_METRES ? TRUE
+      double dMin = 0.0;
+      const BOOLEAN bKnown = g_NavVectroSeams.U_MAPGENERATOR_bGetFtcMinimumDepth(&dMin);
+      T_NAV_VECTRO_vPlayWaterDepthAlarmSound(bKnown && dMin + s_fSFWaterLevelOffset < LIVE_SHALLOW_METRES ? TRUE
                                                                                                           : FALSE);
     }
     for (int i = 0; i < n; i++) {
@@ -509,7 +509,7 @@ void T_NAV_vHandleGoTo_ShowFollowContour(void) {
   s_bInGoToContourMenu = FALSE;
   for (int& a : s_anAzimuthFromStart) a = T_NAV_VECTRO_nSnapAzimuth(a);
   if (s_tFTCData.s32FtcType == 2) {
-    const ZrShmFTCResult* pTrace = g_NavVectroSeams.U_LIVEMAPPER_pGetFTCResult();
+    const ZrShmFTCResult_Struct* pTrace = g_NavVectroSeams.U_LIVEMAPPER_pGetFTCResult();
     if (pTrace != nullptr) {
       L_MUTEX_LockWait(RES_NAV_DATA);
       s_vCandidate(&s_tFtcSMXCandidate1, pTrace->dLatA, pTrace->dLonA, pTrace->s32FTCPointsA);
@@ -648,9 +648,9 @@ int s_nLakeTrackDepths(BOOLEAN* pbShallow) {
 // The live chart's shallowest depth under the followed contour, with the lake level, against
 // the shallow limit: the alarm sounds or stops.
 void s_vCheckLiveChartDepth(void) {
-  float fMin = 0.0f;
-  const BOOLEAN bKnown = g_NavVectroSeams.U_MAPGENERATOR_bGetFtcMinimumDepth(&fMin);
-  T_NAV_VECTRO_vPlayWaterDepthAlarmSound(bKnown && fMin + s_fSFWaterLevelOffset < LIVE_SHALLOW_METRES ? TRUE : FALSE);
+  double dMin = 0.0;
+  const BOOLEAN bKnown = g_NavVectroSeams.U_MAPGENERATOR_bGetFtcMinimumDepth(&dMin);
+  T_NAV_VECTRO_vPlayWaterDepthAlarmSound(bKnown && dMin + s_fSFWaterLevelOffset < LIVE_SHALLOW_METRES ? TRUE : FALSE);
 }
 
 }  // namespace
