@@ -57,6 +57,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -67,6 +68,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/host/hostfs.h"
@@ -313,6 +315,9 @@ std::string s_sHandle(const std::vector<std::string>& w) {
     while (calls < 100000) {
       U_LIVEMAPPER_bUpdateManager();
       ++calls;
+      // While the generator's thread works, the manager only looks at it: give it the processor
+      // (on a loaded machine a polling loop kept it waiting for minutes).
+      if (MapGenerator.bThreadOn) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       if (LiveMapper.s16MapperActionRequest == 0 && LiveMapper.s16MapperCurrentAction == 0 && !LiveMapper.bIsMapping &&
           !MapGenerator.bThreadOn && !LiveMapper.bInitRawDataDisplay &&
           !(DataFileMng.bHasNewData && LiveMapper.bLocalUpdate && LiveMapper.bCPosSet))
