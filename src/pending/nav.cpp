@@ -106,10 +106,6 @@ BOOLEAN T_NAV_EDIT_bSelectWaypointSetup(void (*)(U32), BOOLEAN, DB_TEXT_TABLE, B
   PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_bSelectWaypointSetup");
   return FALSE;
 }
-BOOLEAN T_VECTRO_bRegisterVectroMarkMenu(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_VECTRO_bRegisterVectroMarkMenu");
-  return FALSE;
-}
 // What the cursor hot menus need of the data manager's editors and group tree, the circles and
 // the trolling motor: no editor opens, no group holds an instance, no circle is offered, no
 // motor copy is deleted.
