@@ -97,6 +97,8 @@ typedef enum tag_LAYER_ID : S32 {
   RADAR_PLUS_CHART_VIEW_PRIORITY = 57,  // the chart on the left, the radar on the right
   INFO_RADAR_LAYER = 269,               // the information layer over the radar view
   INFO_CHART_RADAR_LAYER = 270,         // ... over the chart and radar view
+  INFO_BT_REMOTE_LAYER = 271,  // the wireless remote's data-box page
+  INFO_BT_CONF_LAYER = 272,    // the wireless remote's sync dialog and confirmation boxes
   RADAR_OVERLAY_LAYER = 273,            // the radar editors' aids (heading line, markers, blank sector)
   INFO_TRACKING_MEMORY_WARNING_LAYER = 268,  // the current track's memory warning
   SWEEP_NOTE_LAYER = 274,  // the message boxes confined to one split pane

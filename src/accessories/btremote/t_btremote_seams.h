@@ -1,0 +1,99 @@
+// Every call the wireless remote task makes into its neighbours: mailbox posts, semaphores,
+// timers and the clock, the menu task, the view task, the keyboard, the navigation task, the
+// sonar history, the radar and the chart. Tests and the fuzz target record them; a null entry
+// keeps the real call.
+#pragma once
+
+#include "base/key_types.h"
+#include "base/layer_id.h"
+#include "base/menu_priority.h"
+#include "base/types.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_timer.h"
+#include "core/store/h_database.h"
+#include "gfx/view/u_view.h"
+#include "ui/menu/u_menu.h"
+
+struct T_BTREMOTE_SEAMS {
+  // mailboxes, semaphores, timers, clock
+  ERC (*L_MBOX_Send)(MBOX mbox, void* message, PRIORITY priority, SEMA sema);
+  ERC (*L_SEMA_Signal)(SEMA sema);
+  TIMER_INFO* (*L_TIMER_Allocate)(void);
+  TIMER_INFO* (*L_TIMER_Start)(TIMER_INFO* slot, U32 start, U32 recur, SEMA sema);
+  ERC (*L_TIMER_Stop)(TIMER_INFO* slot);
+  ERC (*L_TIMER_Release)(TIMER_INFO* slot);
+  U32 (*u32TimeSeconds)(void);  // time() on the service clock
+  void (*vFatal)(const char* pcText);
+  void (*vLog)(const char* pcText);
+  BOOLEAN (*U_WSTRING_bIsUnicodeLanguage)(void);
+  // the menu task
+  void (*U_MENU_vActivateSingleCenteredMenu)(DB_TEXT_TABLE pMenuName, LAYER_ID eCurrentView, BOOLEAN bDisplayMenu,
+                                             BOOLEAN bLoopValues, DB_TEXT_TABLE pMenuLocation);
+  BOOLEAN (*U_MENU_bUnregisterSingleCenteredMenu)(DB_TEXT_TABLE pName);
+  void (*T_MENU_vDoRemoveSingleCenteredMenu)(void);
+  U32 (*T_MENU_u32GetSelection)(DB_TEXT_TABLE pMenuTitle, char* pSelection);
+  void (*T_MENU_vRemoveMenus)(void);
+  BOOLEAN (*U_MENU_bRegisterSingleCenteredMenuSelectorMenu)(DB_TEXT_TABLE pMenuName, FOURCHARID FourCharId,
+                                                            U32 u32numSelections, const DB_TEXT_TABLE* pSelectionList,
+                                                            const U32* pSelectionValues, BOOLEAN bDisplayMenu,
+                                                            BOOLEAN bLoopValues);
+  BOOLEAN (*U_MENU_bRegisterSingleCenteredMenuSliderMenu)(DB_TEXT_TABLE pMenuName, FOURCHARID FourCharId,
+                                                          const MENU_LIMITS* pLimits, DB_TEXT_TABLE pControlTextLeft,
+                                                          DB_TEXT_TABLE pControlTextRight, DB_TEXT_TABLE pValueSuffix,
+                                                          BOOLEAN bDisplayMenu, BOOLEAN bLoopValues);
+  BOOLEAN (*U_MENU_bRegisterSingleCenteredMenuVarStepSliderMenu)(
+      DB_TEXT_TABLE pMenuName, const ICON* pIcon, FOURCHARID FourCharId, const MENU_LIMITS* pLimits,
+      const MENU_STEP_LEVELS* pLevels, DB_TEXT_TABLE pControlTextLeft, DB_TEXT_TABLE pControlTextRight,
+      DB_TEXT_TABLE pValueSuffix, BOOLEAN bDisplayMenu, BOOLEAN bLoopValues);
+  BOOLEAN (*U_MENU_bRegisterMainSubMenu)(DB_TEXT_TABLE pMenuName, DB_TEXT_TABLE pTabName, MENU_PRIORITY menuPriority,
+                                         const DB_TEXT_TABLE* pSumMenuChoices, const DB_TEXT_TABLE* pSumMenuNames,
+                                         const ICON* const* pSubMenuIcons, U32 u32numSubMenus,
+                                         MENU_USER_LEVEL userLevel);
+  BOOLEAN (*U_MENU_bRegisterSubMenuSubMenu)(DB_TEXT_TABLE pMenuName, DB_TEXT_TABLE pSubMenuName,
+                                            const ICON* pMenuIcon, MENU_PRIORITY menuPriority,
+                                            const DB_TEXT_TABLE* pSumMenuChoices, const DB_TEXT_TABLE* pSumMenuNames,
+                                            const ICON* const* pSubMenuIcons, U32 u32numSubMenus,
+                                            MENU_USER_LEVEL userLevel);
+  BOOLEAN (*U_MENU_bRegisterSubMenuCheckBoxMenu)(DB_TEXT_TABLE pMenuName, DB_TEXT_TABLE pSubMenuName,
+                                                 const ICON* pMenuIcon, MENU_PRIORITY menuPriority, U32 u32Context,
+                                                 GET_CHECK_FUNC getCheck, SET_CHECK_FUNC setCheck,
+                                                 MENU_USER_LEVEL userLevel);
+  BOOLEAN (*U_MENU_bRegisterSubMenuActionMenu)(DB_TEXT_TABLE pMenuName, DB_TEXT_TABLE pSubMenuName,
+                                               const ICON* pMenuIcon, MENU_PRIORITY menuPriority,
+                                               MENU_FUNCTION p2Function, BOOLEAN bConfirm, MENU_USER_LEVEL userLevel);
+  BOOLEAN (*U_MENU_bUnregisterMainMenuItem)(DB_TEXT_TABLE pMenuName, DB_TEXT_TABLE pTabName);
+  BOOLEAN (*U_MENU_bUnregisterSubMenuItem)(DB_TEXT_TABLE pSubMenuName, DB_TEXT_TABLE pSubMenuItemName);
+  // the view task and the keyboard
+  BOOLEAN (*U_VIEW_bRegisterLayer)(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed, U32 u32User,
+                                   FOURCHARID fcidControl, BOOLEAN bDefaultState, DB_TEXT_TABLE pPlaybackString,
+                                   DB_TEXT_TABLE pSimString, DB_TEXT_TABLE pPOSString);
+  BOOLEAN (*U_VIEW_bUnRegisterLayer)(LAYER_ID layer);
+  SPLIT_WINDOW_TYPE (*U_VIEW_eCurrentSplit)(void);
+  BOOLEAN (*U_KEYBOARD_bRegisterKeys)(MBOX mboxOwner, U32 u32Keys, KEY_STATE state, BOOLEAN bRepeat,
+                                      BOOLEAN bAccelerate, CURSOR_MODE cursorMode, KEY_USAGE usage);
+  BOOLEAN (*U_KEYBOARD_bUnregisterKeys)(MBOX mboxOwner, U32 u32Keys);
+  void (*T_VIEW_vToggleRecordingState)(void);
+  // navigation, trolling motor
+  void (*T_NAV_vHandleMark)(void);
+  BOOLEAN (*T_NAV_bInitBluetoothRemoteCircleAtVessel)(void);
+  void (*U_NAV_VECTRO_vFollowContour_1)(void);
+  void (*T_VECTRO_vBluetoothRemoteKeepfix)(void);
+  // sonar history
+  BOOLEAN (*T_N_HISTORY_bGetCompositeDIMode)(void);
+  void (*T_N_HISTORY_vDeployAction)(void);
+  void (*T_N_HISTORY_vRetractAction)(void);
+  // radar
+  void (*T_RADAR_vToggleStopTransmission)(void);
+  void (*T_RADAR_vToggleStartTransmission)(void);
+  void (*T_RADAR_vToggleTimedTransmission)(void);
+  BOOLEAN (*U_RADAR_SERVER_bIsPulsaRadar)(U32 u32ModelCode);
+  BOOLEAN (*U_RADAR_SERVER_CHIRP_bIsQuantumRadar)(U32 u32ModelCode);
+  // chart
+  BOOLEAN (*U_CHART_GENERIC_bIsChartShoalcraft)(void);
+  BOOLEAN (*U_CHART_GENERIC_bIsChartRavick)(void);
+  void (*T_CHART_vChartDeclutter)(void);
+};
+
+const T_BTREMOTE_SEAMS& T_BTREMOTE_Seams(void);
+// Replaces the entries that are not null; null restores every entry.
+void T_BTREMOTE_vSetSeams(const T_BTREMOTE_SEAMS* pSeams);
