@@ -126,8 +126,7 @@ const char* const s_apcAssignmentItems[] = {"SK01", "SK12", "SK13", "SK14", "SK2
                                             "SK62", "SK63", "SK64", "SK72", "SK73", "SK74"};
 
 FOURCHARID s_Id(const char* pc) {
-  return static_cast<FOURCHARID>(static_cast<U8>(pc[0])) << 24 | static_cast<FOURCHARID>(static_cast<U8>(pc[1])) << 16 |
-         static_cast<FOURCHARID>(static_cast<U8>(pc[2])) << 8 | static_cast<FOURCHARID>(static_cast<U8>(pc[3]));
+  return T_BTREMOTE_Id(pc);
 }
 
 U32 s_u32Fetch(FOURCHARID fcid, U32 u32Default) {
@@ -616,7 +615,7 @@ void s_vNewData(const MESSAGE_NEW_DATA* pNotice) {
     t.bTimedTransmit = v != 0;
   } else if (fcid == FCID("SRMC")) {
     s_vRebuild(T_BTREMOTE_vSetupRadarMenu, [] { s_vReadRadarFamily(s_u32NoticeValue); });
-  } else if ((fcid >> 16) == ((static_cast<U32>('S') << 8) | 'K')) {
+  } else if ((fcid & 0xFFFF) == (static_cast<U32>('S') | (static_cast<U32>('K') << 8))) {
     T_BTREMOTE_vSetSelected(fcid, v);
   }
 }
@@ -858,7 +857,8 @@ void T_BTREMOTE_vReset(void) {
 
 void T_BTREMOTE_vStart(void) {
   T_BTREMOTE_vReset();
-  if (!H_DATABASE_bUpdateEverythingU32(FCID("TBTR"), M_BT_REMOTE, PRIO_ITEM, D_MAILBOX, nullptr, DB_NEVER_EXPIRES)) {
+  // The write answers TRUE when the item kept another value (a stronger writer holds it).
+  if (H_DATABASE_bUpdateEverythingU32(FCID("TBTR"), M_BT_REMOTE, PRIO_ITEM, D_MAILBOX, nullptr, DB_NEVER_EXPIRES)) {
     S().vFatal("Somebody else registered the Bluetooth Remote Task Maibox");
     return;
   }

@@ -9,6 +9,12 @@
 
 typedef void (*T_BTREMOTE_ACTION_FN)(void);
 
+// The item id of a four-character text (as FCID, for texts held in tables).
+inline FOURCHARID T_BTREMOTE_Id(const char* pc) {
+  return static_cast<FOURCHARID>(static_cast<U8>(pc[0])) | static_cast<FOURCHARID>(static_cast<U8>(pc[1])) << 8 |
+         static_cast<FOURCHARID>(static_cast<U8>(pc[2])) << 16 | static_cast<FOURCHARID>(static_cast<U8>(pc[3])) << 24;
+}
+
 // One row of a key-action table.
 typedef struct tag_REMOTE_KEY_ACTION {
   BOOLEAN bAction;

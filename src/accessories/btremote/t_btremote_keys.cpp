@@ -376,8 +376,7 @@ struct REMOTE_MENU_MAP {
 REMOTE_MENU_MAP s_RemoteMenuMap[BT_MENU_COUNT];
 
 FOURCHARID s_Id(const char* pc) {
-  return static_cast<FOURCHARID>(static_cast<U8>(pc[0])) << 24 | static_cast<FOURCHARID>(static_cast<U8>(pc[1])) << 16 |
-         static_cast<FOURCHARID>(static_cast<U8>(pc[2])) << 8 | static_cast<FOURCHARID>(static_cast<U8>(pc[3]));
+  return T_BTREMOTE_Id(pc);
 }
 
 const GROUP* s_pGroup(FOURCHARID fcid) {
@@ -660,8 +659,8 @@ DB_TEXT_TABLE T_BTREMOTE_pChoiceText(U32 u32Index) {
 U32 T_BTREMOTE_u32CheckedValue(FOURCHARID fcid, U32 u32value) {
   const GROUP* g = s_pGroup(fcid);
   if (g == nullptr || u32value < g->u32Count) return u32value;
-  char acId[5] = {static_cast<char>(fcid >> 24), static_cast<char>(fcid >> 16), static_cast<char>(fcid >> 8),
-                  static_cast<char>(fcid), '\0'};
+  char acId[5] = {static_cast<char>(fcid), static_cast<char>(fcid >> 8), static_cast<char>(fcid >> 16),
+                  static_cast<char>(fcid >> 24), '\0'};
   T_BTREMOTE_vLog("wireless remote: %s value %u out of range", acId, static_cast<unsigned>(u32value));
   T_BTREMOTE_vWriteItem(fcid, g->u32Default, P_NORMAL);
   return g->u32Default;

@@ -92,8 +92,7 @@ const DATA_BOX s_aBoxes[4] = {
 };
 
 FOURCHARID s_Id(const char* pc) {
-  return static_cast<FOURCHARID>(static_cast<U8>(pc[0])) << 24 | static_cast<FOURCHARID>(static_cast<U8>(pc[1])) << 16 |
-         static_cast<FOURCHARID>(static_cast<U8>(pc[2])) << 8 | static_cast<FOURCHARID>(static_cast<U8>(pc[3]));
+  return T_BTREMOTE_Id(pc);
 }
 
 void s_vDrawBox(BITMAP* pBitmap, const DATA_BOX& box, U32 u32Page) {

@@ -1,0 +1,212 @@
+#include "support/btremote_doubles.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "accessories/btremote/t_btremote_seams.h"
+#include "base/key_types.h"
+#include "core/service/h_memory.h"
+#include "instruments/nmea/t_nmea.h"
+
+namespace {
+
+TEST_BTREMOTE s_t;
+std::vector<std::unique_ptr<TIMER_INFO>> s_timers;
+int s_nAllocated = 0;
+
+std::string T(DB_TEXT_TABLE p) { return p != nullptr && p[0] != nullptr ? p[0] : "-"; }
+std::string Id(FOURCHARID f) {
+  char a[5] = {static_cast<char>(f), static_cast<char>(f >> 8), static_cast<char>(f >> 16), static_cast<char>(f >> 24), 0};
+  return f == 0 ? "-" : a;
+}
+void Call(const std::string& s) { s_t.calls.push_back(s); }
+
+ERC Send(MBOX mbox, void* message, PRIORITY, SEMA) {
+  TEST_BT_POST p{};
+  p.mbox = mbox;
+  const auto* h = static_cast<const GENERIC_MESSAGE*>(message);
+  p.cmd = h->Cmd;
+  if (h->Cmd == CMD_ID_KEY_CHANGE) {
+    const auto* k = static_cast<const MSG_KEY_CHANGE*>(message);
+    p.key = k->key;
+    p.state = k->state;
+    p.cursor = k->cursor;
+  } else if (h->Cmd == CMD_ID_BLUETOOTH_REMOTE_TX) {
+    const auto* g = static_cast<const MSG_BLUETOOTH_REMOTE_GENERIC*>(message);
+    p.type = g->eMsgtype;
+    p.value = g->u8Value;
+  }
+  s_t.posts.push_back(p);
+  H_MEMORY_vFree(message);
+  return 0;
+}
+
+const T_BTREMOTE_SEAMS s_doubles = {
+    Send,
+    [](SEMA s) -> ERC {
+      Call("Signal " + std::to_string(s));
+      return 0;
+    },
+    []() -> TIMER_INFO* {
+      if (s_t.failTimers) return nullptr;
+      s_timers.push_back(std::make_unique<TIMER_INFO>());
+      s_nAllocated++;
+      return s_timers.back().get();
+    },
+    [](TIMER_INFO* slot, U32 start, U32 recur, SEMA sema) -> TIMER_INFO* {
+      s_t.timerStarts.push_back({sema, start, recur});
+      return slot;
+    },
+    [](TIMER_INFO*) -> ERC { return 0; },
+    [](TIMER_INFO*) -> ERC {
+      s_nAllocated--;
+      return 0;
+    },
+    []() -> U32 { return s_t.now; },
+    [](const char* pc) { s_t.fatal = pc; },
+    [](const char* pc) { s_t.logs.push_back(pc); },
+    []() -> BOOLEAN { return s_t.unicode; },
+    [](DB_TEXT_TABLE p, LAYER_ID v, BOOLEAN d, BOOLEAN l, DB_TEXT_TABLE loc) {
+      Call("Activate " + T(p) + " view=" + std::to_string(v) + " display=" + std::to_string(d) +
+           " loop=" + std::to_string(l) + " in=" + T(loc));
+    },
+    [](DB_TEXT_TABLE p) -> BOOLEAN {
+      Call("UnregisterSingle " + T(p));
+      return TRUE;
+    },
+    []() { Call("RemoveSingle"); },
+    [](DB_TEXT_TABLE p, char* pc) -> U32 {
+      Call("GetSelection " + T(p));
+      if (pc != nullptr) {
+        memset(pc, 0, 80);
+        memcpy(pc, s_t.selectionText.data(), std::min<size_t>(s_t.selectionText.size(), 79));
+      }
+      return s_t.selection;
+    },
+    []() { Call("RemoveMenus"); },
+    [](DB_TEXT_TABLE p, FOURCHARID f, U32 n, const DB_TEXT_TABLE* texts, const U32* values, BOOLEAN d,
+       BOOLEAN l) -> BOOLEAN {
+      std::string s = "Selector " + T(p) + " " + Id(f) + " display=" + std::to_string(d) + " loop=" + std::to_string(l);
+      for (U32 i = 0; i < n; i++) s += " " + T(texts[i]) + "=" + std::to_string(values[i]);
+      Call(s);
+      return TRUE;
+    },
+    [](DB_TEXT_TABLE p, FOURCHARID f, const MENU_LIMITS* lim, DB_TEXT_TABLE, DB_TEXT_TABLE, DB_TEXT_TABLE, BOOLEAN d,
+       BOOLEAN l) -> BOOLEAN {
+      char b[64];
+      snprintf(b, sizeof(b), " %g-%g/%g", lim->fMinimum, lim->fMaximum, lim->fIncrement);
+      Call("Slider " + T(p) + " " + Id(f) + b + " display=" + std::to_string(d) + " loop=" + std::to_string(l));
+      return TRUE;
+    },
+    [](DB_TEXT_TABLE p, const ICON*, FOURCHARID f, const MENU_LIMITS* lim, const MENU_STEP_LEVELS* lev, DB_TEXT_TABLE,
+       DB_TEXT_TABLE, DB_TEXT_TABLE, BOOLEAN d, BOOLEAN l) -> BOOLEAN {
+      char b[96];
+      snprintf(b, sizeof(b), " %g-%g/%g steps %g,%g", lim->fMinimum, lim->fMaximum, lim->fIncrement, lev->fStep1,
+               lev->fStep2);
+      Call("VarSlider " + T(p) + " " + Id(f) + b + " display=" + std::to_string(d) + " loop=" + std::to_string(l));
+      return TRUE;
+    },
+    [](DB_TEXT_TABLE p, DB_TEXT_TABLE tab, MENU_PRIORITY prio, const DB_TEXT_TABLE*, const DB_TEXT_TABLE*,
+       const ICON* const*, U32, MENU_USER_LEVEL) -> BOOLEAN {
+      Call("MainSubMenu " + T(p) + " in=" + T(tab) + " prio=" + std::to_string(prio));
+      return TRUE;
+    },
+    [](DB_TEXT_TABLE p, DB_TEXT_TABLE sub, const ICON*, MENU_PRIORITY prio, const DB_TEXT_TABLE*, const DB_TEXT_TABLE*,
+       const ICON* const*, U32, MENU_USER_LEVEL) -> BOOLEAN {
+      Call("SubMenu " + T(p) + " in=" + T(sub) + " prio=" + std::to_string(prio));
+      return TRUE;
+    },
+    [](DB_TEXT_TABLE p, DB_TEXT_TABLE sub, const ICON*, MENU_PRIORITY prio, U32 ctx, GET_CHECK_FUNC, SET_CHECK_FUNC,
+       MENU_USER_LEVEL) -> BOOLEAN {
+      Call("CheckBox " + T(p) + " in=" + T(sub) + " prio=" + std::to_string(prio) + " ctx=" + std::to_string(ctx));
+      return TRUE;
+    },
+    [](DB_TEXT_TABLE p, DB_TEXT_TABLE sub, const ICON*, MENU_PRIORITY prio, MENU_FUNCTION, BOOLEAN,
+       MENU_USER_LEVEL) -> BOOLEAN {
+      Call("Action " + T(p) + " in=" + T(sub) + " prio=" + std::to_string(prio));
+      return TRUE;
+    },
+    [](DB_TEXT_TABLE p, DB_TEXT_TABLE tab) -> BOOLEAN {
+      Call("UnregisterMain " + T(p) + " in=" + T(tab));
+      return TRUE;
+    },
+    [](DB_TEXT_TABLE sub, DB_TEXT_TABLE p) -> BOOLEAN {
+      Call("UnregisterSub " + T(p) + " in=" + T(sub));
+      return TRUE;
+    },
+    [](DRAW_FUNCTION*, LAYER_ID layer, LAYER_ID where, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE, DB_TEXT_TABLE,
+       DB_TEXT_TABLE) -> BOOLEAN {
+      Call("RegisterLayer " + std::to_string(layer) + " where=" + std::to_string(where));
+      return TRUE;
+    },
+    [](LAYER_ID layer) -> BOOLEAN {
+      Call("UnRegisterLayer " + std::to_string(layer));
+      return TRUE;
+    },
+    []() -> SPLIT_WINDOW_TYPE { return s_t.split; },
+    [](MBOX m, U32 keys, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) -> BOOLEAN {
+      char b[48];
+      snprintf(b, sizeof(b), "RegisterKeys %d 0x%X", static_cast<int>(m), keys);
+      Call(b);
+      return TRUE;
+    },
+    [](MBOX m, U32 keys) -> BOOLEAN {
+      char b[48];
+      snprintf(b, sizeof(b), "UnregisterKeys %d 0x%X", static_cast<int>(m), keys);
+      Call(b);
+      return TRUE;
+    },
+    []() { Call("ToggleRecording"); },
+    []() { Call("HandleMark"); },
+    []() -> BOOLEAN {
+      Call("InitCircle");
+      return s_t.circleOk;
+    },
+    []() { Call("FollowContour"); },
+    []() { Call("Keepfix"); },
+    []() -> BOOLEAN { return s_t.composite; },
+    []() { Call("Deploy"); },
+    []() { Call("Retract"); },
+    []() { Call("RadarStop"); },
+    []() { Call("RadarStart"); },
+    []() { Call("RadarTimed"); },
+    [](U32 code) -> BOOLEAN { return code != 0 && code == s_t.pulseCode; },
+    [](U32 code) -> BOOLEAN { return code != 0 && code == s_t.chirpCode; },
+    []() -> BOOLEAN { return s_t.shoalcraft; },
+    []() -> BOOLEAN { return s_t.ravick; },
+    []() { Call("Declutter"); },
+};
+
+}  // namespace
+
+TEST_BTREMOTE& TEST_BTREMOTE_State(void) { return s_t; }
+
+void TEST_BTREMOTE_vInstallDoubles(void) {
+  s_t = TEST_BTREMOTE{};
+  s_timers.clear();
+  s_nAllocated = 0;
+  T_BTREMOTE_vSetSeams(&s_doubles);
+}
+
+void TEST_BTREMOTE_vRemoveDoubles(void) {
+  T_BTREMOTE_vSetSeams(nullptr);
+  s_timers.clear();
+}
+
+void TEST_BTREMOTE_vClear(void) {
+  s_t.calls.clear();
+  s_t.posts.clear();
+  s_t.timerStarts.clear();
+  s_t.logs.clear();
+}
+
+int TEST_BTREMOTE_nCount(const std::string& prefix) {
+  int n = 0;
+  for (const std::string& s : s_t.calls) n += s.rfind(prefix, 0) == 0 ? 1 : 0;
+  return n;
+}
+
+bool TEST_BTREMOTE_bCalled(const std::string& prefix) { return TEST_BTREMOTE_nCount(prefix) > 0; }
+
+int TEST_BTREMOTE_nTimersAllocated(void) { return s_nAllocated; }
