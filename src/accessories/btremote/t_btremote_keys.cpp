@@ -532,9 +532,9 @@ const VIEW_MENU s_aRadar = {tRadar_Remote, 9, {tRadar_PM, tRadar_Menu, tRadar_Ho
 
 // The view menu and its three sub-menus (the choices are registered by the caller).
 void s_vRegisterViewMenu(const VIEW_MENU& m) {
-  const DB_TEXT_TABLE apName[] = {m.pName};
+  // The menu task keeps the name lists' addresses: they are the tables' own (static) members.
   S().U_MENU_bRegisterSubMenuSubMenu(m.pName, tWireless_Remote, nullptr, static_cast<MENU_PRIORITY>(m.u32Priority),
-                                     nullptr, apName, nullptr, 1, M_BASIC);
+                                     nullptr, &m.pName, nullptr, 1, M_BASIC);
   for (U32 i = 0; i < 3; i++) {
     const DB_TEXT_TABLE* pSubName = &m.apSub[i];
     S().U_MENU_bRegisterSubMenuSubMenu(m.apSub[i], m.pName, nullptr, static_cast<MENU_PRIORITY>(3 + i), nullptr,

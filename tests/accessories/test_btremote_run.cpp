@@ -1,0 +1,99 @@
+// The running unit (a normal run) with our wireless remote: remotepeer plays the dongle on the
+// external port (host/ttyO3), says hello until the unit acknowledges it and answers the status
+// request; three + taps in the 2D view then move the sensitivity three steps up.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/service_fixture.h"
+#include "support/unit_run.h"
+#include "support/unit_session.h"
+
+namespace {
+
+constexpr int kDeadlineMs = 240000;
+
+std::string s_toolsDir() {
+  const std::string unit = TEST_UnitBinary();
+  const size_t slash = unit.rfind('/');
+  return (slash == std::string::npos ? std::string(".") : unit.substr(0, slash)) + "/tools/";
+}
+
+// remotepeer on the port, its script lines through a pipe, its lines into a file.
+struct Peer {
+  pid_t pid = -1;
+  int fd = -1;
+  Peer(const std::string& port, const std::string& log) {
+    int p[2];
+    if (pipe(p) != 0) return;
+    const std::string tool = s_toolsDir() + "remotepeer";
+    pid = fork();
+    if (pid == 0) {
+      dup2(p[0], 0);
+      close(p[1]);
+      const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out >= 0) dup2(out, 1);
+      execl(tool.c_str(), tool.c_str(), "--tty", port.c_str(), "--heartbeat", "5", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(p[0]);
+    fd = p[1];
+  }
+  void Say(const std::string& line) {
+    const std::string text = line + "\n";
+    if (fd >= 0 && write(fd, text.data(), text.size()) < 0) perror("remotepeer script");
+  }
+  ~Peer() {
+    if (fd >= 0) close(fd);  // end of its script: it quits
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+TEST(BtRemoteRun, ThreePlusTapsMoveTheSensitivity) {
+  const std::string board = TEST_FreshBoard("-btremote-run");
+  TestUnit unit(board, {TEST_UnitBinary(), "fake_transducer", "nodisclaimer"}, {}, kDeadlineMs + 60000);
+  ASSERT_TRUE(unit.WaitForControl());
+  ASSERT_TRUE(TEST_WaitFor("run state 3", [&] {
+    const TestItem ccst = unit.Item("CCST");
+    return ccst.valid && ccst.u32 == 3 && std::filesystem::exists(board + "/host/ttyO3");
+  }, kDeadlineMs));
+
+  const std::string log = board + "/remotepeer.log";
+  Peer peer(board + "/host/ttyO3", log);
+  ASSERT_GT(peer.pid, 0);
+  peer.Say("hello");
+  peer.Say("heartbeat on");
+  ASSERT_TRUE(TEST_WaitFor("dongle seen", [&] { return unit.Item("IBTD").u32 == 1; }, 120000))
+      << TEST_ReadFile(log) << unit.Tail();
+  // The relay acknowledged the hello, and the unit asked for the mode, which the peer answered.
+  EXPECT_TRUE(TEST_WaitFor("status request", [&] { return TEST_ReadFile(log).find("status-request") != std::string::npos; },
+                           60000))
+      << TEST_ReadFile(log);
+  EXPECT_EQ(unit.Item("IBTR").u32, 0u);
+
+  ASSERT_TRUE(unit.Control("item set CVEW 21"));
+  ASSERT_TRUE(TEST_WaitFor("2D view", [&] { return unit.Item("CVEW").u32 == 21; }, 60000));
+  const TestItem before = unit.Item("SSS2");
+  ASSERT_TRUE(before.valid) << before.text;
+  // Each tap moves the setting one step up (its single-centred menu holds the value meanwhile).
+  for (U32 i = 1; i <= 3; i++) {
+    peer.Say("key plus tap 100");
+    ASSERT_TRUE(TEST_WaitFor("step " + std::to_string(i), [&] { return unit.Item("SSS2").u32 == before.u32 + i; }, 60000))
+        << "SSS2 was " << before.u32 << ", now " << unit.Item("SSS2").text << "\n"
+        << TEST_ReadFile(log) << unit.Tail();
+  }
+  EXPECT_EQ(unit.Item("IBTR").u32, 1u);
+  EXPECT_EQ(unit.Stop(), 2) << unit.Tail();  // "term" ends the unit with status 2
+}
+
+}  // namespace
