@@ -62,6 +62,7 @@
 #include "support/vectro_navdata_fuzz.h"
 #include "support/brask_fuzz.h"
 #include "support/accessory_fuzz.h"
+#include "support/btremote_fuzz.h"
 #include "support/net_update_fuzz.h"
 #include "support/ports_fuzz_seeds.h"
 #include "support/tide_fuzz.h"
@@ -634,7 +635,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_frontend_block", "fuzz_chart_photos", "fuzz_image_read", "fuzz_tpg_file",
           "fuzz_nmea_sentence", "fuzz_nav_group_tree", "fuzz_nav_manager", "fuzz_nav_forms", "fuzz_nav_sync_record", "fuzz_sudp_receive", "fuzz_sonar_column",
           "fuzz_ping_settings", "fuzz_depth_chain", "fuzz_ping_process", "fuzz_synthsim_replay", "fuzz_chart_portrayal",
-          "fuzz_nav_tick", "fuzz_nav_motor", "fuzz_motor_link", "fuzz_motor_navdata", "fuzz_sonar_settings", "fuzz_sonar_cursor", "fuzz_sonar_zoom_inset",
+          "fuzz_nav_tick", "fuzz_nav_motor", "fuzz_motor_link", "fuzz_motor_navdata", "fuzz_btremote", "fuzz_sonar_settings", "fuzz_sonar_cursor", "fuzz_sonar_zoom_inset",
           "fuzz_brask_json", "fuzz_brask_message", "fuzz_accessory_download",
           "fuzz_sonar_sweep_keys", "fuzz_sonar_sweep", "fuzz_wex_tiles", "fuzz_wex_fill", "fuzz_wex_render", "fuzz_wex_query",
           "fuzz_nav_exchange_item", "fuzz_nav_import", "fuzz_nav_pclink_receive", "fuzz_nav_peer_slice",
@@ -716,6 +717,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_brask_json") return BRASK_FUZZ_JsonSeeds();
   if (target == "fuzz_brask_message") return BRASK_FUZZ_MessageSeeds();
   if (target == "fuzz_accessory_download") return ACC_FUZZ_Seeds();
+  if (target == "fuzz_btremote") return BTREMOTE_FUZZ_Seeds();
   if (target == "fuzz_sonar_settings") return HISTORY_FUZZ_SettingsSeeds();
   if (target == "fuzz_sonar_cursor") return SONAR_CURSOR_FUZZ_Seeds();
   if (target == "fuzz_sonar_zoom_inset") return SONAR_ZOOM_INSET_FUZZ_Seeds();
