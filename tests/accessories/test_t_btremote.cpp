@@ -620,6 +620,10 @@ TEST_F(BtRemote, MenusListTheirChoices) {
   EXPECT_FALSE(T_BTREMOTE_bIsSelected(112));
   EXPECT_EQ(T_BTREMOTE_u32ViewKeyDef(3, 7), 1u);
   EXPECT_TRUE(T_BTREMOTE_bSelect(500));  // out of the map: nothing
+  // A value written by another writer (a restored setting) moves the check mark too.
+  SetU32("SK01", 4);
+  EXPECT_TRUE(T_BTREMOTE_bIsSelected(116));
+  EXPECT_FALSE(T_BTREMOTE_bIsSelected(113));
 }
 
 TEST_F(BtRemote, ChirpAndPulseRadarRows) {

@@ -670,6 +670,7 @@ void T_BTREMOTE_vSetSelected(FOURCHARID fcid, U32 u32value) {
   const GROUP* g = s_pGroup(fcid);
   if (g == nullptr) return;
   const U32 v = T_BTREMOTE_u32CheckedValue(fcid, u32value);
+  s_vSelectEntry(*g, v);  // the menus' check marks follow a value written by anyone
   if (g->s32View < 0) {
     for (U32 view = 0; view < REMOTE_VIEW_COUNT; view++) T_BTREMOTE_vSetViewKeyDef(view, g->u32Column, v);
     return;
