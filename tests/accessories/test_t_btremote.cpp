@@ -446,6 +446,29 @@ TEST_F(BtRemote, KeysOutsideTheRemoteAreIgnored) {
   EXPECT_EQ(U("IBTR"), 1u);
 }
 
+TEST_F(BtRemote, MarkHoldDeployTitleFollowsTheBowMount) {
+  SetU32("YBMT", 1);
+  SetU32("YMSS", 1);
+  Linked();
+  SetU32("SK01", 2);
+  Button(MARK, 1, 0);
+  T_BTREMOTE_vHandleTimer(SEMA_TIMER_BT_BUTTON);
+  ASSERT_NE(Status().pMessageBoxString, nullptr);
+  EXPECT_STREQ(Status().pMessageBoxString[0], "360 Pinging");
+  EXPECT_TRUE(TEST_BTREMOTE_bCalled("Selector 360 Pinging YMSS display=0 loop=0 Start=0 Start=1 Stop=2"));
+  EXPECT_EQ(TEST_BTREMOTE_nCount("Deploy"), 1);
+  EXPECT_EQ(TimerStarts(SEMA_TIMER_BT_CONF, 2000), 1);
+  Button(MARK, 0, 1500);
+  EXPECT_EQ(TEST_BTREMOTE_nCount("HandleMark"), 0);
+  // Without the bow mount the same row is "Deploy/Retract".
+  T_BTREMOTE_vClearVisualConfirmation();
+  SetU32("YBMT", 0);
+  Button(MARK, 1, 3000);
+  T_BTREMOTE_vHandleTimer(SEMA_TIMER_BT_BUTTON);
+  ASSERT_NE(Status().pMessageBoxString, nullptr);
+  EXPECT_STREQ(Status().pMessageBoxString[0], "Deploy/Retract");
+}
+
 // ---- remote view ---------------------------------------------------------------------------
 
 TEST(BtRemoteView, EveryViewAndPane) {
