@@ -35,7 +35,6 @@
 namespace {
 
 constexpr U32 PRIO_ITEM = P_NORMAL;             // 2
-constexpr U32 PRIO_SEED = P_DEFAULT_SETTING;    // 15
 constexpr U32 BUTTON_MS = 1000;
 constexpr U32 ACK_MS = 1000;
 constexpr U32 HEARTBEAT_MS = 15000;

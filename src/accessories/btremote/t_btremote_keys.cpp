@@ -365,7 +365,6 @@ const GROUP s_aGroups[] = {
     {"SK74", 107, 5, 0, REMOTE_VIEW_RADAR, REMOTE_KEY_COUNT + REMOTE_KEY_MENU},
     {"SK01", 112, 6, 0, -1, REMOTE_KEY_COUNT + REMOTE_KEY_MARK},
 };
-constexpr U32 GROUP_COUNT = sizeof(s_aGroups) / sizeof(s_aGroups[0]);
 constexpr U32 BT_MENU_COUNT = 118;
 
 struct REMOTE_MENU_MAP {
