@@ -1,5 +1,6 @@
 // The navigation data manager: state, opening and closing, refreshes, notes and their time-out.
 #include "nav/manager/t_nav_group.h"
+#include "nav/manager/t_nav_group_route.h"
 
 #include <cstdio>
 #include <cstring>
@@ -133,6 +134,7 @@ void T_NAV_GROUP_vResetState(void) {
   g.bNoteRestart = TRUE;
   std::memset(&s_NoteCentre, 0, sizeof s_NoteCentre);
   std::memset(&s_NoteLeft, 0, sizeof s_NoteLeft);
+  T_NAV_GROUP_vResetRouteState();
 }
 
 void T_NAV_GROUP_vSetup(void) {

@@ -1,5 +1,6 @@
 // The data manager's group forms.
 #include "nav/manager/t_nav_group_groups.h"
+#include "nav/manager/t_nav_group_route.h"
 
 #include <cstring>
 #include <ctime>
@@ -379,6 +380,8 @@ void T_NAV_GROUP_vRemoveItemConfirm(void) {
 
 void T_NAV_GROUP_vDiscardChangesConfirm(void) {
   LOCK lock;
+  if (g.GroupMgrMode == MODE_EDIT_ROUTE || g.GroupMgrMode == MODE_REORDER_WAYPOINT_IN_ROUTE)
+    T_NAV_GROUP_vDiscardRouteEdit();
   if (g.GroupMgrMode == MODE_EDIT_GROUP) {
     const U16 edited = g.u16CurrentEditGroupID;
     for (U32 i = g.u32GroupEditUndoListCount; i-- > 0;) {

@@ -11,6 +11,7 @@
 #include "nav/manager/t_nav_group_dir.h"
 #include "nav/manager/t_nav_group_draw.h"
 #include "nav/manager/t_nav_group_groups.h"
+#include "nav/manager/t_nav_group_route.h"
 #include "nav/manager/t_nav_group_text.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_bulk.h"
@@ -69,12 +70,14 @@ void s_vListKeys(CURSOR_POSITION dir) {
   const U16 rows = g.u16MaxShowItems != 0 ? g.u16MaxShowItems : NAV_GROUP_ROWS;
   switch (dir) {
     case CURSOR_NORTH:
+      if (g.GroupMgrMode == MODE_REORDER_WAYPOINT_IN_ROUTE && g.u16HighlightIndex != NAV_GROUP_NO_ITEM)
+        T_NAV_GROUP_vRouteEditChangeWaypointOrder(g.u16FirstShowItemIndexInList + g.u16HighlightIndex, TRUE);
       if (g.u16HighlightIndex != NAV_GROUP_NO_ITEM && g.u16HighlightIndex > 0) {
         g.u16HighlightIndex--;
       } else if (g.u16FirstShowItemIndexInList > 0) {
         g.u16FirstShowItemIndexInList--;
         T_NAV_GROUP_vUpdateShownRows();
-      } else {
+      } else if (g.GroupMgrMode != MODE_REORDER_WAYPOINT_IN_ROUTE) {
         g.u16HighlightIndex = NAV_GROUP_NO_ITEM;
         g.InputState = STATE_OPTIONS_MENU;
       }
@@ -82,6 +85,8 @@ void s_vListKeys(CURSOR_POSITION dir) {
       s_vGood();
       return;
     case CURSOR_SOUTH:
+      if (g.GroupMgrMode == MODE_REORDER_WAYPOINT_IN_ROUTE && g.u16HighlightIndex != NAV_GROUP_NO_ITEM)
+        T_NAV_GROUP_vRouteEditChangeWaypointOrder(g.u16FirstShowItemIndexInList + g.u16HighlightIndex, FALSE);
       if (g.u16HighlightIndex != NAV_GROUP_NO_ITEM && g.u16HighlightIndex + 1 < g.u16ShowItemsCount) {
         g.u16HighlightIndex++;
       } else if (g.u16FirstShowItemIndexInList + g.u16ShowItemsCount < g.u16ListCount) {
@@ -107,6 +112,14 @@ void s_vListKeys(CURSOR_POSITION dir) {
       if (g.GroupMgrMode == MODE_ROVELO_SETTINGS) return;
       if (g.GroupMgrMode == MODE_EDIT_GROUP) {
         T_NAV_GROUP_vEditGroupRight(item);
+        return;
+      }
+      if (g.GroupMgrMode == MODE_EDIT_ROUTE) {
+        T_NAV_GROUP_vEditRouteRight(item);
+        return;
+      }
+      if (g.GroupMgrMode == MODE_REORDER_WAYPOINT_IN_ROUTE) {
+        T_NAV_GROUP_vRouteEditPlace();
         return;
       }
       if (g.GroupMgrMode != MODE_BROWSE || item == NAV_GROUP_NO_ITEM || !T_NAV_GROUP_bOpenItemMenu(item)) {
@@ -175,6 +188,7 @@ bool s_bGlobalKeys(U32 key) {
   switch (key) {
     case KEY_BIT_EXIT:
       if (g.InputState == STATE_ITEM_LIST) {
+        if (g.GroupMgrMode == MODE_REORDER_WAYPOINT_IN_ROUTE) T_NAV_GROUP_vRouteEditTexts(FALSE);
         g.u16HighlightIndex = NAV_GROUP_NO_ITEM;
         g.InputState = STATE_OPTIONS_MENU;
         s_vGood();
@@ -245,6 +259,7 @@ BOOLEAN T_NAV_GROUP_bLowSelectionBarHandleKeys(U32 u32Key, CURSOR_POSITION dir) 
         s_vBad();
         break;
       }
+      if (g.GroupMgrMode == MODE_REORDER_WAYPOINT_IN_ROUTE) T_NAV_GROUP_vRouteEditTexts(TRUE);
       g.u16HighlightIndex = 0;
       g.InputState = STATE_ITEM_LIST;
       T_NAV_GROUP_vComputeChartScale();
@@ -264,6 +279,8 @@ BOOLEAN T_NAV_GROUP_bLowSelectionBarHandleKeys(U32 u32Key, CURSOR_POSITION dir) 
         s_vGood();
       } else if (g.GroupMgrMode == MODE_EDIT_GROUP) {
         T_NAV_GROUP_vEditGroupDone();
+      } else if (g.GroupMgrMode == MODE_EDIT_ROUTE || g.GroupMgrMode == MODE_REORDER_WAYPOINT_IN_ROUTE) {
+        T_NAV_GROUP_vEditRouteDone();
       }
       break;
     default:

@@ -134,6 +134,10 @@ ITEM s_RouteMenuOpen = s_item(s_txtOpen, T_NAV_GROUP_vOpenDirectory), s_RouteMen
      s_RouteMenuMove = s_item(s_txtMove, T_NAV_GROUP_vMoveRoute),
      s_RouteMenuInfo = s_item(s_txtInfo, T_NAV_GROUP_vRouteInfo);
 
+// Route-edit menu (a waypoint of the edited route).
+ITEM s_RouteEditMenuReorder = s_item(s_txtReorder, T_NAV_GROUP_vRouteEditReorder),
+     s_RouteEditMenuDelete = s_item(s_txtDelete, T_NAV_GROUP_vRouteEditDelete);
+
 // Track menu.
 ITEM s_TrackMenuEdit = s_item(s_txtEdit, T_NAV_GROUP_vEditTrack), s_TrackMenuDelete = s_item(s_txtDelete),
      s_TrackMenuDelSelected = s_item(s_txtSelected, T_NAV_GROUP_vDeleteTrackEX),
@@ -201,6 +205,7 @@ void s_vBuild(void) {
                      &s_RouteMenuDuplicate, &s_RouteMenuSaveAs, &s_RouteMenuMove, &s_RouteMenuInfo});
   s_vChain(&s_RouteMenuTravel, {&s_RouteMenuForward, &s_RouteMenuReverse});
   s_vChain(&s_RouteMenuDelete, {&s_RouteMenuDelSelected, &s_RouteMenuDelAll});
+  s_vChain(nullptr, {&s_RouteEditMenuReorder, &s_RouteEditMenuDelete});
   s_vChain(nullptr, {&s_TrackMenuEdit, &s_TrackMenuDelete, &s_TrackMenuDuplicate, &s_TrackMenuSaveAs, &s_TrackMenuMove});
   s_vChain(&s_TrackMenuDelete, {&s_TrackMenuDelSelected, &s_TrackMenuDelAll});
   s_vChain(&s_RoveloMenuDelete, {&s_RoveloMenuDelSelected, &s_RoveloMenuDelAll});
@@ -228,6 +233,7 @@ void s_vResetTree(ITEM* pFirst, U32 u32Depth = 0) {
 
 POPUP_MENU_WINDOW s_OptionsMenu;
 POPUP_MENU_WINDOW s_BrowseMenu;
+POPUP_MENU_WINDOW s_EditMenu;
 POPUP_MENU_WINDOW* s_pOpen = nullptr;
 
 BOOLEAN s_bKeys(MSG_KEY_CHANGE* pKey) { return T_NAV_GROUP_bMenuWindowHandleKeys(s_pOpen, pKey); }
@@ -349,6 +355,12 @@ BOOLEAN T_NAV_GROUP_bOpenItemMenu(U16 u16Item) {
   return TRUE;
 }
 
+BOOLEAN T_NAV_GROUP_bOpenRouteEditMenu(void) {
+  s_vBuild();
+  s_vOpen(&s_EditMenu, &s_RouteEditMenuReorder, g.PtItemListRightClickMenu);
+  return TRUE;
+}
+
 POPUP_MENU_WINDOW* T_NAV_GROUP_pOpenMenu(void) {
   return s_pOpen != nullptr && s_pOpen->window.bActive ? s_pOpen : nullptr;
 }
@@ -403,7 +415,7 @@ BOOLEAN T_NAV_GROUP_bMenuWindowHandleKeys(POPUP_MENU_WINDOW* pWindow, MSG_KEY_CH
       s_vClose(pWindow);
       L_MUTEX_LockWait(RES_NAV_DATA);
       if (action != nullptr) action(0);
-      if (action == T_NAV_GROUP_vDeleteAllInstancesTrack)
+      if (action == T_NAV_GROUP_vDeleteAllInstancesTrack || action == T_NAV_GROUP_vRouteEditDelete)
         g_NavGroupSeams.T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
       L_MUTEX_Unlock(RES_NAV_DATA);
       return TRUE;

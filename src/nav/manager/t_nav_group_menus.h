@@ -51,7 +51,7 @@ S32 T_NAV_GROUP_s32MenuFillWidth(const GROUP_MGR_MENU_ITEM* pFirst);
 
 // Actions of the menus that other modules build (placeholders until they land).
 #define T_NAV_GROUP_MENU_ACTIONS(X)                                                                         \
-  X(T_NAV_GROUP_vNewRoute) X(T_NAV_GROUP_vNewRovelo)  \
+  X(T_NAV_GROUP_vNewRovelo)  \
   X(T_NAV_GROUP_vSelectMultipleAndDelete) X(T_NAV_GROUP_vSelectMultipleAndExport)                          \
   X(T_NAV_GROUP_vSelectMultipleAndDuplicate) X(T_NAV_GROUP_vSelectMultipleAndMove)                         \
   X(T_NAV_GROUP_vSelectMultipleAndShow) X(T_NAV_GROUP_vSelectMultipleAndHide)                              \
@@ -65,10 +65,10 @@ S32 T_NAV_GROUP_s32MenuFillWidth(const GROUP_MGR_MENU_ITEM* pFirst);
   X(T_NAV_GROUP_vDeleteAllInstancesWaypoint) X(T_NAV_GROUP_vCopyHighlightedItem)                           \
   X(T_NAV_GROUP_vCutHighlightedItem) X(T_NAV_GROUP_vWaypointCursorTo)       \
   X(T_NAV_GROUP_vWaypointGoTo) X(T_NAV_GROUP_vWaypointKeepfix) X(T_NAV_GROUP_vWaypointCircle)              \
-  X(T_NAV_GROUP_vWaypointTarget) X(T_NAV_GROUP_vWaypointGrid) X(T_NAV_GROUP_vRouteEditReorder)             \
-  X(T_NAV_GROUP_vTravelRouteForward) X(T_NAV_GROUP_vTravelRouteReverse) X(T_NAV_GROUP_vAddRemoveRoute)     \
-  X(T_NAV_GROUP_vEditRoute) X(T_NAV_GROUP_vDeleteRouteEX) X(T_NAV_GROUP_vDeleteAllInstancesRoute)          \
-  X(T_NAV_GROUP_vDupicateRoute) X(T_NAV_GROUP_vSaveAsRoute) X(T_NAV_GROUP_vMoveRoute)                      \
+  X(T_NAV_GROUP_vWaypointTarget) X(T_NAV_GROUP_vWaypointGrid)              \
+  X(T_NAV_GROUP_vTravelRouteForward) X(T_NAV_GROUP_vTravelRouteReverse)      \
+  X(T_NAV_GROUP_vDeleteRouteEX) X(T_NAV_GROUP_vDeleteAllInstancesRoute)          \
+  X(T_NAV_GROUP_vDupicateRoute) X(T_NAV_GROUP_vMoveRoute)                      \
   X(T_NAV_GROUP_vRouteInfo) X(T_NAV_GROUP_vDeleteTrackEX)                        \
   X(T_NAV_GROUP_vDeleteAllInstancesTrack) X(T_NAV_GROUP_vDupicateTrack)        \
   X(T_NAV_GROUP_vMoveTrack) X(T_NAV_GROUP_vNavToRoveloStart)                    \
@@ -86,6 +86,15 @@ void T_NAV_GROUP_vSaveAsWaypoint(U32 u32Unused);
 void T_NAV_GROUP_vEditTrack(U32 u32Unused);
 void T_NAV_GROUP_vSaveAsTrack(U32 u32Unused);
 void T_NAV_GROUP_vEditRovelo(U32 u32Unused);
+// The route forms and modes (t_nav_group_route).
+void T_NAV_GROUP_vNewRoute(U32 u32Unused);
+void T_NAV_GROUP_vEditRoute(U32 u32Unused);
+void T_NAV_GROUP_vSaveAsRoute(U32 u32Unused);
+void T_NAV_GROUP_vAddRemoveRoute(U32 u32Unused);
+void T_NAV_GROUP_vRouteEditReorder(U32 u32Unused);
+void T_NAV_GROUP_vRouteEditDelete(U32 u32Unused);
+// The route-edit menu ("Reorder", "Delete") at the highlighted row of the edited route.
+BOOLEAN T_NAV_GROUP_bOpenRouteEditMenu(void);
 #define T_NAV_GROUP_DECLARE_ACTION(name) void name(U32 u32Unused);
 T_NAV_GROUP_MENU_ACTIONS(T_NAV_GROUP_DECLARE_ACTION)
 #undef T_NAV_GROUP_DECLARE_ACTION
