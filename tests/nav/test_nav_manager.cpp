@@ -61,6 +61,9 @@ S32 s_incn(void) {
   H_DATABASE_bFetchS32(FCID("INCN"), &v, nullptr, nullptr);
   return v;
 }
+// "W00", "W01", ...: names whose A to Z order is their number's.
+std::string s_padded(U32 i) { return (i < 10 ? "W0" : "W") + std::to_string(i); }
+
 std::string s_path(void) {
   std::string p;
   for (U32 i = 0; i < g.u16CurrentGroupPathDepth; i++) p += (i ? "/" : "") + std::string(g.strGroupPath[i]);
@@ -415,7 +418,7 @@ TEST_F(NavManager, NotesWithoutACountdownStayUntilAKeyOrANotification) {
 TEST_F(NavManager, ANewWaypointIsHighlightedUnlessAPopupHoldsTheKeys) {
   std::vector<U16> all;
   for (U32 i = 0; i < 12; i++) {
-    all.push_back(s_wpt(10 + i, static_cast<S32>(i), 1, "W" + std::to_string(i)));
+    all.push_back(s_wpt(10 + i, static_cast<S32>(i), 1, s_padded(i)));  // listed A to Z in this order
     ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, all.back()));
   }
   T_NAV_GROUP_vSetup();
@@ -457,7 +460,7 @@ TEST_F(NavManager, KeysOfTheListAndTheBars) {
   EXPECT_FALSE(T_NAV_GROUP_bHandleKeys(&closed)) << "a closed manager takes no key";
   std::vector<U16> all;
   for (U32 i = 0; i < 12; i++) {
-    all.push_back(s_wpt(10 + i, static_cast<S32>(i), 1, "W" + std::to_string(i)));
+    all.push_back(s_wpt(10 + i, static_cast<S32>(i), 1, s_padded(i)));  // listed A to Z in this order
     ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, all.back()));
   }
   T_NAV_GROUP_vSetup();
@@ -536,10 +539,10 @@ TEST_F(NavManager, LeftGoesBackToTheParentWithTheGroupHighlighted) {
 TEST_F(NavManager, MarkHighlightsTheNewWaypointAndGoToNavigatesAndCloses) {
   std::vector<U16> all;
   for (U32 i = 0; i < 12; i++) {
-    all.push_back(s_wpt(10 + i, static_cast<S32>(i), 1, "W" + std::to_string(i)));
+    all.push_back(s_wpt(10 + i, static_cast<S32>(i), 1, s_padded(i)));  // listed A to Z in this order
     ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, all.back()));
   }
-  const U16 grp = s_group(200, root, 0xFFFF, "G");
+  const U16 grp = s_group(200, root, 0xFFFF, "X");  // listed after the waypoints
   ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, grp));
   T_NAV_GROUP_vSetup();
   H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), TRUE, 2);
@@ -590,7 +593,7 @@ class NavManagerDraw : public NavManager {
 TEST_F(NavManagerDraw, ScrollThumbRowsAndTheHighlightFrame) {
   // 100 waypoints in nine bodies.
   std::vector<U16> all;
-  for (U32 i = 0; i < 100; i++) all.push_back(s_wpt(10 + i, static_cast<S32>(i), 1, "W" + std::to_string(i)));
+  for (U32 i = 0; i < 100; i++) all.push_back(s_wpt(10 + i, static_cast<S32>(i), 1, s_padded(i)));
   for (U32 b = 0; b < 9; b++) {
     std::vector<U16> items(all.begin() + 12 * b, all.begin() + std::min<size_t>(100, 12 * b + 12));
     s_body(301 + b, b < 8 ? static_cast<U16>(0xC000 + 302 + b) : 0xFFFF, items);
@@ -601,7 +604,7 @@ TEST_F(NavManagerDraw, ScrollThumbRowsAndTheHighlightFrame) {
   T_NAV_GROUP_vSetup();
   T_NAV_GROUP_FRAME_REPORT r = Frame();
   EXPECT_EQ(r.nRows, 9u);
-  EXPECT_EQ(std::string(r.aRowNames[0]), "W0");
+  EXPECT_EQ(std::string(r.aRowNames[0]), "W00");
   EXPECT_TRUE(r.bChart) << "a waypoint previews";
   EXPECT_TRUE(g_navGroup.has("chart"));
   // Row 0's frame: colour 241 along its bottom edge at y 39 + 371.
