@@ -137,7 +137,6 @@ void T_NAV_vDrawPreviewThumbnail(BITMAP*, WINDOW_SPECIFICATION_POINTER) {
 // The data manager's later parts: sorting and search of the listing (nothing is reordered, no
 // search is under way).
 #include "nav/manager/t_nav_group_dir.h"
-void T_NAV_GROUP_vExitSearch(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vExitSearch"); }
 // The data manager's popup menus: none opens yet (RIGHT on an item gives the bad click).
 #include "nav/manager/t_nav_group_keys.h"
 // The actions of the data manager's menus that later work builds.

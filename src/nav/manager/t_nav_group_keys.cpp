@@ -12,7 +12,10 @@
 #include "nav/manager/t_nav_group_draw.h"
 #include "nav/manager/t_nav_group_groups.h"
 #include "nav/manager/t_nav_group_route.h"
+#include "nav/manager/t_nav_group_search.h"
+#include "nav/manager/t_nav_group_menus.h"
 #include "nav/manager/t_nav_group_text.h"
+#include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_bulk.h"
 #include "nav/store/t_nav_twr_group.h"
@@ -81,6 +84,7 @@ void s_vListKeys(CURSOR_POSITION dir) {
         g.u16HighlightIndex = NAV_GROUP_NO_ITEM;
         g.InputState = STATE_OPTIONS_MENU;
       }
+      if (g.GroupMgrMode == MODE_SEARCH) T_NAV_GROUP_vSearchResultMoved();
       T_NAV_GROUP_vComputeChartScale();
       s_vGood();
       return;
@@ -97,6 +101,7 @@ void s_vListKeys(CURSOR_POSITION dir) {
         s_vBad();
         return;
       }
+      if (g.GroupMgrMode == MODE_SEARCH) T_NAV_GROUP_vSearchResultMoved();
       T_NAV_GROUP_vComputeChartScale();
       s_vGood();
       return;
@@ -120,6 +125,15 @@ void s_vListKeys(CURSOR_POSITION dir) {
       }
       if (g.GroupMgrMode == MODE_REORDER_WAYPOINT_IN_ROUTE) {
         T_NAV_GROUP_vRouteEditPlace();
+        return;
+      }
+      if (g.GroupMgrMode == MODE_SEARCH) {
+        const bool own = !NAV_bIsTrackLink(item) || (item & 0x17C0) == T_NAV_GROUP_DATA_u16Getu7UnitID();
+        if (item != NAV_GROUP_NO_ITEM && own && T_NAV_GROUP_bItemExists(item) && T_NAV_GROUP_bOpenSearchResultMenu()) {
+          s_vGood();
+        } else {
+          s_vBad();
+        }
         return;
       }
       if (g.GroupMgrMode != MODE_BROWSE || item == NAV_GROUP_NO_ITEM || !T_NAV_GROUP_bOpenItemMenu(item)) {
@@ -195,6 +209,8 @@ bool s_bGlobalKeys(U32 key) {
       } else if (g.GroupMgrMode == MODE_BROWSE) {
         T_NAV_GROUP_vClose();
         s_vGood();
+      } else if (g.GroupMgrMode == MODE_SEARCH) {
+        T_NAV_GROUP_vExitSearch();
       } else if (g.GroupMgrMode == MODE_EDIT_GROUP || g.GroupMgrMode == MODE_EDIT_ROUTE ||
                  g.GroupMgrMode == MODE_REORDER_WAYPOINT_IN_ROUTE) {
         T_NAV_GROUP_vAskDiscard();
@@ -281,6 +297,9 @@ BOOLEAN T_NAV_GROUP_bLowSelectionBarHandleKeys(U32 u32Key, CURSOR_POSITION dir) 
         T_NAV_GROUP_vEditGroupDone();
       } else if (g.GroupMgrMode == MODE_EDIT_ROUTE || g.GroupMgrMode == MODE_REORDER_WAYPOINT_IN_ROUTE) {
         T_NAV_GROUP_vEditRouteDone();
+      } else if (g.GroupMgrMode == MODE_SEARCH) {
+        T_NAV_GROUP_vExitSearch();
+        s_vGood();
       }
       break;
     default:

@@ -59,6 +59,7 @@ TEXT(s_txtReverse, "Reverse");
 TEXT(s_txtInfo, "Info");
 TEXT(s_txtNavToStart, "Navigate to Start");
 TEXT(s_txtNavToEnd, "Navigate to End");
+TEXT(s_txtJumpTo, "Jump To");
 #undef TEXT
 
 ITEM s_item(DB_TEXT_TABLE text, void (*action)(U32) = nullptr) {
@@ -138,6 +139,10 @@ ITEM s_RouteMenuOpen = s_item(s_txtOpen, T_NAV_GROUP_vOpenDirectory), s_RouteMen
 ITEM s_RouteEditMenuReorder = s_item(s_txtReorder, T_NAV_GROUP_vRouteEditReorder),
      s_RouteEditMenuDelete = s_item(s_txtDelete, T_NAV_GROUP_vRouteEditDelete);
 
+// Search-result menu.
+ITEM s_GroupSearchJumpTo = s_item(s_txtJumpTo, T_NAV_GROUP_vSearchJumpTo),
+     s_GroupSearchDelete = s_item(s_txtDelete, T_NAV_GROUP_vSearchDeleteEX);
+
 // Track menu.
 ITEM s_TrackMenuEdit = s_item(s_txtEdit, T_NAV_GROUP_vEditTrack), s_TrackMenuDelete = s_item(s_txtDelete),
      s_TrackMenuDelSelected = s_item(s_txtSelected, T_NAV_GROUP_vDeleteTrackEX),
@@ -206,6 +211,7 @@ void s_vBuild(void) {
   s_vChain(&s_RouteMenuTravel, {&s_RouteMenuForward, &s_RouteMenuReverse});
   s_vChain(&s_RouteMenuDelete, {&s_RouteMenuDelSelected, &s_RouteMenuDelAll});
   s_vChain(nullptr, {&s_RouteEditMenuReorder, &s_RouteEditMenuDelete});
+  s_vChain(nullptr, {&s_GroupSearchJumpTo, &s_GroupSearchDelete});
   s_vChain(nullptr, {&s_TrackMenuEdit, &s_TrackMenuDelete, &s_TrackMenuDuplicate, &s_TrackMenuSaveAs, &s_TrackMenuMove});
   s_vChain(&s_TrackMenuDelete, {&s_TrackMenuDelSelected, &s_TrackMenuDelAll});
   s_vChain(&s_RoveloMenuDelete, {&s_RoveloMenuDelSelected, &s_RoveloMenuDelAll});
@@ -358,6 +364,12 @@ BOOLEAN T_NAV_GROUP_bOpenItemMenu(U16 u16Item) {
 BOOLEAN T_NAV_GROUP_bOpenRouteEditMenu(void) {
   s_vBuild();
   s_vOpen(&s_EditMenu, &s_RouteEditMenuReorder, g.PtItemListRightClickMenu);
+  return TRUE;
+}
+
+BOOLEAN T_NAV_GROUP_bOpenSearchResultMenu(void) {
+  s_vBuild();
+  s_vOpen(&s_BrowseMenu, &s_GroupSearchJumpTo, g.PtItemListRightClickMenu);
   return TRUE;
 }
 

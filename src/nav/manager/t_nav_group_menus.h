@@ -56,8 +56,7 @@ S32 T_NAV_GROUP_s32MenuFillWidth(const GROUP_MGR_MENU_ITEM* pFirst);
   X(T_NAV_GROUP_vSelectMultipleAndDuplicate) X(T_NAV_GROUP_vSelectMultipleAndMove)                         \
   X(T_NAV_GROUP_vSelectMultipleAndShow) X(T_NAV_GROUP_vSelectMultipleAndHide)                              \
   X(T_NAV_GROUP_vSelectMultipleAndSetWaypointIcon) X(T_NAV_GROUP_vSelectMultipleAndExportToVectro)         \
-  X(T_NAV_GROUP_vSearchByName) X(T_NAV_GROUP_vSearchByDistance) X(T_NAV_GROUP_vSearchByDate)               \
-  X(T_NAV_GROUP_vSearchByIcon) X(T_NAV_GROUP_vSearchByIconCategory) X(T_NAV_GROUP_vSelectAllAndDelete)     \
+  X(T_NAV_GROUP_vSelectAllAndDelete)     \
   X(T_NAV_GROUP_vSelectAllAndExport) X(T_NAV_GROUP_vSelectAllAndShow) X(T_NAV_GROUP_vSelectAllAndHide)     \
   X(T_NAV_GROUP_vSetAsDefaultGroup) X(T_NAV_GROUP_vBackTrack) X(T_NAV_GROUP_vStopRoveloRecording)          \
   X(T_NAV_GROUP_vDeleteGroupEX)                   \
@@ -93,6 +92,16 @@ void T_NAV_GROUP_vSaveAsRoute(U32 u32Unused);
 void T_NAV_GROUP_vAddRemoveRoute(U32 u32Unused);
 void T_NAV_GROUP_vRouteEditReorder(U32 u32Unused);
 void T_NAV_GROUP_vRouteEditDelete(U32 u32Unused);
+// The searches (t_nav_group_search).
+void T_NAV_GROUP_vSearchByName(U32 u32Unused);
+void T_NAV_GROUP_vSearchByDistance(U32 u32Unused);
+void T_NAV_GROUP_vSearchByDate(U32 u32Unused);
+void T_NAV_GROUP_vSearchByIcon(U32 u32Unused);
+void T_NAV_GROUP_vSearchByIconCategory(U32 u32Unused);
+void T_NAV_GROUP_vSearchJumpTo(U32 u32Unused);
+void T_NAV_GROUP_vSearchDeleteEX(U32 u32Unused);
+// The search-result menu ("Jump To", "Delete") at the highlighted row.
+BOOLEAN T_NAV_GROUP_bOpenSearchResultMenu(void);
 // The route-edit menu ("Reorder", "Delete") at the highlighted row of the edited route.
 BOOLEAN T_NAV_GROUP_bOpenRouteEditMenu(void);
 #define T_NAV_GROUP_DECLARE_ACTION(name) void name(U32 u32Unused);

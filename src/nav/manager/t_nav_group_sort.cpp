@@ -214,8 +214,7 @@ U32 s_u32Fold(U32 c) { return c >= 0x41 && c <= 0x5A ? c + 0x20 : c; }
 
 }  // namespace
 
-void T_NAV_GROUP_vCalDistance(POINT ptWaypointMM, FLOAT* fdistance) {
-  if (fdistance == nullptr) return;
+FLOAT T_NAV_GROUP_dBoatDistanceNm(POINT ptWaypointMM) {
   S32 lat = 0, lon = 0;
   BOOLEAN bLat = FALSE, bLon = FALSE;
   POINT boat = {0, 0};
@@ -227,7 +226,13 @@ void T_NAV_GROUP_vCalDistance(POINT ptWaypointMM, FLOAT* fdistance) {
   const bool bOk = !ENG_bIsError(nv_MeterToDegr(&boat, &from)) && !ENG_bIsError(nv_MeterToDegr(&ptWaypointMM, &to)) &&
                    !ENG_bIsError(nv_RouteAngle(&boat, &ptWaypointMM, &angle)) &&
                    !ENG_bIsError(nv_CalcDistance(&from, &to, angle, &d));
-  if (!bOk) {
+  return bOk ? d : NAV_GROUP_FAR_AWAY;
+}
+
+void T_NAV_GROUP_vCalDistance(POINT ptWaypointMM, FLOAT* fdistance) {
+  if (fdistance == nullptr) return;
+  FLOAT d = T_NAV_GROUP_dBoatDistanceNm(ptWaypointMM);
+  if (d >= NAV_GROUP_FAR_AWAY) {
     *fdistance = NAV_GROUP_FAR_AWAY;
     return;
   }

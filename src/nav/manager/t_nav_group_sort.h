@@ -29,6 +29,8 @@ void T_NAV_GROUP_vSortByOrder(SORTBY_ORDER sortByOrder);
 // distance unit ("SUDS": statute miles, kilometres, else nautical miles); NAV_GROUP_FAR_AWAY
 // when it cannot be measured (beyond 80 degrees of latitude).
 void T_NAV_GROUP_vCalDistance(POINT ptWaypointMM, FLOAT* fdistance);
+// The same in nautical miles whatever the unit (NAV_GROUP_FAR_AWAY when it cannot be measured).
+FLOAT T_NAV_GROUP_dBoatDistanceNm(POINT ptWaypointMM);
 // The largest distance of every waypoint a group holds, directly, in its routes and in nested
 // groups at any depth (each group and body walked once); 0 without waypoints.
 void T_NAV_GROUP_vCalGroupDistance(U16 indexGroup, FLOAT* fdistance);
