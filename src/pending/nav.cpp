@@ -109,9 +109,6 @@ BOOLEAN T_NAV_EDIT_bSelectWaypointSetup(void (*)(U32), BOOLEAN, DB_TEXT_TABLE, B
 // What the cursor hot menus need of the data manager's editors and group tree, the circles and
 // the trolling motor: no editor opens, no group holds an instance, no circle is offered, no
 // motor copy is deleted.
-void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16, U16) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vDeleteAllInstancesFromGroup");
-}
 BOOLEAN T_NAV_bIsVectroVer3(void) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_bIsVectroVer3");
   return FALSE;

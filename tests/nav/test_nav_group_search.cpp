@@ -316,7 +316,7 @@ TEST_F(NavSearch, DeletingARefusedResultStillRemovesItFromTheResults) {
   g_NavGroup.u16HighlightIndex = 1;
   T_NAV_GROUP_vSearchResultMoved();
   T_NAV_GROUP_vSearchDeleteEX(0);
-  ASSERT_TRUE(g_navGroup.has("ask Confirm:\nConfirm deletion"));
+  ASSERT_TRUE(g_navGroup.has("ask Confirm deletion"));
   g_navGroup.calls.clear();
   NAV_TASK_DOUBLES_Alarms();
   g_navGroup.askYes();

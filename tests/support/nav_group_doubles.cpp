@@ -79,13 +79,25 @@ void s_free(void* p) {
   H_MEMORY_vFree(p);
 }
 }  // namespace
+// The store's link removal (its header clashes with this file's colour names).
+BOOLEAN T_NAV_GROUP_DATA_bRemoveLink(U16 u16IndexGroup, U16 u16IndexLinkToRemove);
+namespace {
+BOOLEAN s_removeLink(U16 group, U16 link) {
+  if (g_navGroup.refuseRemove == link) {
+    g_navGroup.refuseRemove = 0xFFFF;  // refused once
+    s_log("refused " + std::to_string(group) + " " + std::to_string(link));
+    return FALSE;
+  }
+  return T_NAV_GROUP_DATA_bRemoveLink(group, link);
+}
+}  // namespace
 
 void NAV_GROUP_DOUBLES_vFresh(void) {
   NAV_DOUBLES_vFreshStoreWithGroups(3);
   g_navGroup = NavGroupLog{};
   static const T_NAV_GROUP_SEAMS seams = {s_signal, s_keys,  s_unkeys, s_layer,  s_unlayer, s_menu,
                                           s_popup,  s_chart, s_ask,    s_vectro, s_collect, s_hide, s_mark, s_goto,
-                                          s_navEnabled, s_recording, s_v3, s_malloc, s_free};
+                                          s_navEnabled, s_recording, s_v3, s_malloc, s_free, s_removeLink};
   T_NAV_GROUP_vSetSeams(&seams);
   T_NAV_GROUP_vResetState();
 }

@@ -16,7 +16,8 @@ struct NavGroupLog {
   bool navEnabled = false;       // U_NAV_VECTRO_bIsVectroNavigationEnabled
   bool roveloRecording = false;  // T_VECTRO_bIsRoveloRecordActive
   bool vectro3 = false;          // T_NAV_bIsVectroVersion3
-  bool mallocFails = false;      // H_MEMORY_pvMallocNoWait answers null ("malloc N", "free" logged)
+  bool mallocFails = false;
+  U16 refuseRemove = 0xFFFF;     // the store refuses removing this link once ("refused G L")      // H_MEMORY_pvMallocNoWait answers null ("malloc N", "free" logged)
   U16 markMade = 0xFFFF;      // the waypoint a mark reports to the manager (0xFFFF: none)  // what U_NAV_VECTRO_bIsVectroConnectedBefore answers
   void (*askNo)(void) = nullptr;   // the answers of the last question asked
   void (*askYes)(void) = nullptr;

@@ -49,6 +49,7 @@ const T_NAV_GROUP_SEAMS s_real = {
     T_NAV_bIsVectroVersion3,
     H_MEMORY_pvMallocNoWait,
     H_MEMORY_vFree,
+    T_NAV_GROUP_DATA_bRemoveLink,
 };
 
 NAV_GROUP_TEXT s_txtDefaultGroup = U_WSTRING_ENGLISH_TEXTS("Default Group");
@@ -119,6 +120,7 @@ void T_NAV_GROUP_vSetSeams(const T_NAV_GROUP_SEAMS* pSeams) {
   keep(g_NavGroupSeams.T_NAV_bIsVectroVersion3, pSeams->T_NAV_bIsVectroVersion3);
   keep(g_NavGroupSeams.H_MEMORY_pvMallocNoWait, pSeams->H_MEMORY_pvMallocNoWait);
   keep(g_NavGroupSeams.H_MEMORY_vFree, pSeams->H_MEMORY_vFree);
+  keep(g_NavGroupSeams.T_NAV_GROUP_DATA_bRemoveLink, pSeams->T_NAV_GROUP_DATA_bRemoveLink);
 }
 
 void T_NAV_GROUP_vResetState(void) {

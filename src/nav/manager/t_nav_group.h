@@ -204,6 +204,8 @@ struct T_NAV_GROUP_SEAMS {
   // The save-as track copy's buffer (null when the pools have none).
   void* (*H_MEMORY_pvMallocNoWait)(U32 u32Size);
   void (*H_MEMORY_vFree)(void* pMemory);
+  // Removing a link from a group or route (the deletions).
+  BOOLEAN (*T_NAV_GROUP_DATA_bRemoveLink)(U16 u16Group, U16 u16Link);
 };
 void T_NAV_GROUP_vSetSeams(const T_NAV_GROUP_SEAMS* pSeams);
 extern T_NAV_GROUP_SEAMS g_NavGroupSeams;

@@ -5,6 +5,7 @@
 
 #include "base/types.h"
 #include "nav/manager/t_nav_group.h"
+#include "nav/manager/t_nav_group_delete.h"
 
 // One menu entry; siblings form a doubly linked list, a submenu hangs from first_child.
 struct GROUP_MGR_MENU_ITEM {
@@ -59,19 +60,19 @@ S32 T_NAV_GROUP_s32MenuFillWidth(const GROUP_MGR_MENU_ITEM* pFirst);
   X(T_NAV_GROUP_vSelectAllAndDelete)     \
   X(T_NAV_GROUP_vSelectAllAndExport) X(T_NAV_GROUP_vSelectAllAndShow) X(T_NAV_GROUP_vSelectAllAndHide)     \
   X(T_NAV_GROUP_vSetAsDefaultGroup) X(T_NAV_GROUP_vBackTrack) X(T_NAV_GROUP_vStopRoveloRecording)          \
-  X(T_NAV_GROUP_vDeleteGroupEX)                   \
-  X(T_NAV_GROUP_vMoveGroup) X(T_NAV_GROUP_vDeleteWaypointEX)                  \
-  X(T_NAV_GROUP_vDeleteAllInstancesWaypoint) X(T_NAV_GROUP_vCopyHighlightedItem)                           \
+                     \
+  X(T_NAV_GROUP_vMoveGroup)                   \
+   X(T_NAV_GROUP_vCopyHighlightedItem)                           \
   X(T_NAV_GROUP_vCutHighlightedItem) X(T_NAV_GROUP_vWaypointCursorTo)       \
   X(T_NAV_GROUP_vWaypointGoTo) X(T_NAV_GROUP_vWaypointKeepfix) X(T_NAV_GROUP_vWaypointCircle)              \
   X(T_NAV_GROUP_vWaypointTarget) X(T_NAV_GROUP_vWaypointGrid)              \
   X(T_NAV_GROUP_vTravelRouteForward) X(T_NAV_GROUP_vTravelRouteReverse)      \
-  X(T_NAV_GROUP_vDeleteRouteEX) X(T_NAV_GROUP_vDeleteAllInstancesRoute)          \
+             \
   X(T_NAV_GROUP_vDupicateRoute) X(T_NAV_GROUP_vMoveRoute)                      \
-  X(T_NAV_GROUP_vRouteInfo) X(T_NAV_GROUP_vDeleteTrackEX)                        \
-  X(T_NAV_GROUP_vDeleteAllInstancesTrack) X(T_NAV_GROUP_vDupicateTrack)        \
+  X(T_NAV_GROUP_vRouteInfo)                         \
+   X(T_NAV_GROUP_vDupicateTrack)        \
   X(T_NAV_GROUP_vMoveTrack) X(T_NAV_GROUP_vNavToRoveloStart)                    \
-  X(T_NAV_GROUP_vNavToRoveloEnd) X(T_NAV_GROUP_vDeleteRoveloEX) X(T_NAV_GROUP_vDeleteAllInstancesRovelo)   \
+  X(T_NAV_GROUP_vNavToRoveloEnd)     \
   X(T_NAV_GROUP_vDupicateRovelo) X(T_NAV_GROUP_vMoveRovelo) X(T_NAV_GROUP_vRoveloInfo)
 // The group forms (t_nav_group_groups).
 void T_NAV_GROUP_vNewGroup(U32 u32Unused);

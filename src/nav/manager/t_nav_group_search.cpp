@@ -51,7 +51,6 @@ NAV_GROUP_TEXT s_txtMinNm = U_WSTRING_ENGLISH_TEXTS("Dist. Min (nm)");
 NAV_GROUP_TEXT s_txtMaxNm = U_WSTRING_ENGLISH_TEXTS("Dist. Max (nm)");
 NAV_GROUP_TEXT s_txtDone = U_WSTRING_ENGLISH_TEXTS("Done");
 NAV_GROUP_TEXT s_txtResults = U_WSTRING_ENGLISH_TEXTS("Search Results");
-NAV_GROUP_TEXT s_txtConfirm = U_WSTRING_ENGLISH_TEXTS("Confirm:");
 NAV_GROUP_TEXT s_txtConfirmDeletion = U_WSTRING_ENGLISH_TEXTS("Confirm deletion");
 NAV_GROUP_TEXT s_txtUsedInRoute = U_WSTRING_ENGLISH_TEXTS("Waypoint cannot be deleted because it is used in a route");
 NAV_GROUP_TEXT s_txtAll = U_WSTRING_ENGLISH_TEXTS("All");
@@ -560,12 +559,8 @@ void T_NAV_GROUP_vSearchDeleteEX(U32) {
   LOCK lock;
   g.FuncPtr_NavConf_Yes = T_NAV_GROUP_vSearchDelete;
   g.FuncPtr_NavConf_No = nullptr;
-  static char s_aQuestion[128];
-  std::memset(s_aQuestion, 0, sizeof s_aQuestion);
-  NAV_GROUP_vCopyText(s_aQuestion, sizeof s_aQuestion, s_tx(s_txtConfirm));
-  NAV_GROUP_vAppendAscii(s_aQuestion, sizeof s_aQuestion, "\n", s_bWide());
-  NAV_GROUP_vAppendText(s_aQuestion, sizeof s_aQuestion, s_tx(s_txtConfirmDeletion));
-  g_NavGroupSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle(s_aQuestion, s_vAnswerNo, s_vAnswerYes, TRUE, 0);
+  // The box's own title is "Confirm:".
+  g_NavGroupSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle(s_tx(s_txtConfirmDeletion), s_vAnswerNo, s_vAnswerYes, TRUE, 0);
 }
 
 void T_NAV_GROUP_vSearchDelete(void) {

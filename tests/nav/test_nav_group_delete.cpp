@@ -1,0 +1,245 @@
+// The data manager's deletions: one occurrence and every occurrence, groups and the default
+// group, selections, the refusals of what the navigation uses, and the all-instances walk over
+// groups that hold each other with a store that refuses a removal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/gen/service_tables.h"
+#include "core/store/h_database.h"
+#include "core/store/h_language.h"
+#include "gfx/text/u_wstring.h"
+#include "nav/manager/t_nav_group.h"
+#include "nav/manager/t_nav_group_delete.h"
+#include "nav/manager/t_nav_group_dir.h"
+#include "nav/store/t_nav_group_data.h"
+#include "nav/store/t_nav_twr.h"
+#include "nav/store/t_nav_twr_group.h"
+#include "nav/task/t_nav_alarm.h"
+#include "nav/task/t_nav_route.h"
+#include "support/nav_group_doubles.h"
+#include "support/nav_task_doubles.h"
+
+namespace {
+
+class NavDelete : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NAV_GROUP_DOUBLES_vFresh();
+    H_DATABASE_bUpdateValueU32(FCID("SLNG"), LANGUAGE_ENGLISH, 2);
+    U_WSTRING_vUpdateCurrentLanguage();
+    H_DATABASE_bUpdateValueU32(FCID("TALR"), M_ALARM, 2);
+    T_NAV_ALARM_vReset();
+    root = T_NAV_GROUP_DATA_nGetRootGroup();
+    T_NAV_GROUP_vSetup();
+    NAV_TASK_DOUBLES_Alarms();
+    g_navGroup.calls.clear();
+  }
+  void TearDown() override { *T_NAV_vGetCurrentRoute() = ROUTE{}; }
+  static U16 wp(const char* name, U16 in) {
+    WAYPOINT w = {};
+    w.u8Status = NAV_KIND_SAVED;
+    w.u32DateTime = 5;
+    w.pt = {100, static_cast<S32>(std::strlen(name))};
+    std::strncpy(w.sName, name, sizeof w.sName);
+    const U16 slot = T_NAV_u16WaypointAdd(&w, TRUE, FALSE);
+    EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(in, slot));
+    return slot;
+  }
+  static U16 group(U16 parent, const char* name) {
+    GROUP_HEADER h = {};
+    h.u8Status = NAV_KIND_GROUP_HEADER;
+    h.u16ParentIndex = parent;
+    h.u16FirstBodyIndex = 0xFFFF;
+    h.u32DateTime = 9;
+    std::strcpy(h.sName, name);
+    const U16 grp = T_NAV_GROUP_DATA_nNewGroup(&h);
+    EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(parent, grp));
+    return grp;
+  }
+  static U16 route(const char* name, std::vector<U16> pts, U16 in) {
+    ROUTE r = {};
+    r.nCount = static_cast<U32>(pts.size());
+    r.u32DateTime = 11;
+    std::strncpy(r.sName, name, sizeof r.sName);
+    for (size_t i = 0; i < pts.size(); i++) r.anWaypoint[i] = pts[i];
+    const U16 id = static_cast<U16>(0x8800 | T_NAV_u16RouteAdd(&r));
+    EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(in, id));
+    return id;
+  }
+  static std::vector<U16> points(U16 link) {
+    const ROUTE* r = T_NAV_pGetRoute(link & 0x7FF);
+    return std::vector<U16>(r->anWaypoint, r->anWaypoint + r->nCount);
+  }
+  // The listing of a group (the shown directory is entered again afterwards).
+  static std::vector<U16> listing(U16 grp) {
+    const U16 dir = g_NavGroup.u16CurrentGroupID;
+    T_NAV_GROUP_bEnterGroup(grp, NAV_GROUP_NO_ITEM);
+    std::vector<U16> out(g_NavGroup.u16ListIDs, g_NavGroup.u16ListIDs + g_NavGroup.u16ListCount);
+    T_NAV_GROUP_bEnterDirectory(dir, NAV_GROUP_NO_ITEM);
+    return out;
+  }
+  static bool in(const std::vector<U16>& v, U16 id) { return std::find(v.begin(), v.end(), id) != v.end(); }
+  static void highlight(U16 dir, U16 id) {
+    T_NAV_GROUP_bEnterDirectory(dir, id);
+    ASSERT_EQ(g_NavGroup.u16ShowItemIDs[g_NavGroup.u16HighlightIndex], id);
+  }
+  static std::string click() {
+    if (g_navGroup.has("sema 101")) return "bad";
+    if (g_navGroup.has("sema 100")) return "good";
+    return "none";
+  }
+  static bool alarmed(const std::string& text) {
+    bool found = false;
+    for (const std::string& a : NAV_TASK_DOUBLES_Alarms()) found = found || a.find(text) != std::string::npos;
+    return found;
+  }
+  static void navigate(std::vector<U16> pts) {
+    ROUTE* cur = T_NAV_vGetCurrentRoute();
+    *cur = ROUTE{};
+    cur->nCount = static_cast<U32>(pts.size());
+    for (size_t i = 0; i < pts.size(); i++) cur->anWaypoint[i] = pts[i];
+  }
+  U16 root = 0xFFFF;
+};
+
+TEST_F(NavDelete, SelectedRemovesOnlyTheShownOccurrence) {
+  const U16 a = group(root, "A"), b = group(root, "B");
+  const U16 w = wp("W", a);
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(b, w));
+  highlight(a, w);
+  T_NAV_GROUP_vDeleteWaypointEX(0);
+  ASSERT_TRUE(g_navGroup.has("ask Delete Waypoint?"));
+  g_navGroup.askYes();
+  EXPECT_FALSE(in(listing(a), w));
+  EXPECT_TRUE(in(listing(b), w));
+  // A waypoint of the navigated route: the error, no question.
+  const U16 v = wp("V", a);
+  navigate({v});
+  highlight(a, v);
+  g_navGroup.calls.clear();
+  T_NAV_GROUP_vDeleteWaypointEX(0);
+  EXPECT_EQ(click(), "bad");
+  EXPECT_EQ(g_navGroup.count("ask"), 0u);
+  EXPECT_TRUE(alarmed("Waypoint cannot be deleted because it is used in a route"));
+}
+
+TEST_F(NavDelete, AllInstancesLeavesEveryGroupAndRouteButRoutesKeepTheirOtherPoints) {
+  const U16 a = group(root, "A"), b = group(a, "B");
+  const U16 w = wp("W", a), x = wp("X", b);
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(b, w));
+  const U16 r = route("R", {x, w, x, w}, b);
+  highlight(a, w);
+  T_NAV_GROUP_vDeleteAllInstancesWaypoint(0);
+  EXPECT_EQ(click(), "good");
+  ASSERT_TRUE(g_navGroup.has("ask Delete All Waypoint Instances?"));
+  g_navGroup.askYes();
+  EXPECT_FALSE(in(listing(a), w));
+  EXPECT_FALSE(in(listing(b), w));
+  EXPECT_TRUE(in(listing(b), x));
+  EXPECT_EQ(points(r), (std::vector<U16>{x, x}));
+  // A saved track's "All Instances" runs at once.
+  auto t = std::make_unique<TRACK>();
+  std::memset(t.get(), 0, sizeof(TRACK));
+  t->sHeader.u16Count = 2;
+  const U16 tr = static_cast<U16>(0x8000 | T_NAV_GROUP_DATA_u16Getu7UnitID() | T_NAV_nAddTrack(t.get(), 7, "T", FALSE));
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(a, tr));
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(b, tr));
+  highlight(a, tr);
+  g_navGroup.calls.clear();
+  T_NAV_GROUP_vDeleteAllInstancesTrack(0);
+  EXPECT_EQ(g_navGroup.count("ask"), 0u);
+  EXPECT_FALSE(in(listing(a), tr));
+  EXPECT_FALSE(in(listing(b), tr));
+}
+
+TEST_F(NavDelete, AGroupHoldingTheDefaultGroupDeepDownResetsItToTheRoot) {
+  const U16 a = group(root, "A"), b = group(a, "B"), c = group(b, "C"), d = group(c, "D");
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bSetDefaultGroup(d));
+  highlight(root, a);
+  T_NAV_GROUP_vDeleteGroupEX(0);
+  ASSERT_TRUE(g_navGroup.has("ask Delete Group?"));
+  g_navGroup.askYes();
+  EXPECT_EQ(T_NAV_GROUP_DATA_nGetDefaultGroup(), root);
+  U32 sndg = 0;
+  ASSERT_TRUE(H_DATABASE_bFetchU32(FCID("SNDG"), &sndg, nullptr, nullptr));
+  EXPECT_EQ(sndg, root);
+  ASSERT_NE(g_NavGroup.pPopupAlarmWindow, nullptr);
+  EXPECT_STREQ(g_NavGroup.pPopupAlarmWindow->pStrMessage, "The default group will be deleted and reset to Home.");
+  EXPECT_FALSE(in(listing(root), a));
+}
+
+TEST_F(NavDelete, WhatTheNavigationUsesIsRefused) {
+  const U16 g1 = group(root, "G1"), g2 = group(g1, "G2");
+  const U16 w1 = wp("W1", g2), w2 = wp("W2", root), w3 = wp("W3", root);
+  const U16 r = route("R", {w2, w3}, root);
+  navigate({w1, w3});  // shares W3 with R; W1 lies two groups down in G1
+  // A route sharing one waypoint with the navigated one.
+  highlight(root, r);
+  T_NAV_GROUP_vDeleteRouteEX(0);
+  NAV_TASK_DOUBLES_Alarms();
+  g_navGroup.calls.clear();
+  g_navGroup.askYes();
+  EXPECT_EQ(click(), "bad");
+  EXPECT_TRUE(alarmed("This Route is in use and cannot be deleted"));
+  EXPECT_TRUE(in(listing(root), r));
+  // A group holding a navigated waypoint at depth.
+  highlight(root, g1);
+  T_NAV_GROUP_vDeleteGroupEX(0);
+  g_navGroup.calls.clear();
+  g_navGroup.askYes();
+  EXPECT_EQ(click(), "bad");
+  EXPECT_TRUE(alarmed("Some of the selected data is in use and cannot be deleted"));
+  EXPECT_TRUE(in(listing(root), g1));
+  // Selections: with the route refused whole; with the group refused; unrelated ones deleted.
+  struct Case {
+    std::vector<U16> ids;
+    bool refused;
+  } cases[] = {{{w2, r}, true}, {{g1}, true}, {{w2}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ids.size());
+    g_NavGroup.u16SelectedCount = static_cast<U16>(c.ids.size());
+    for (size_t i = 0; i < c.ids.size(); i++) {
+      g_NavGroup.u16SelectedIDs[i] = c.ids[i];
+      g_NavGroup.u16SelectedIDParents[i] = root;
+    }
+    g_navGroup.calls.clear();
+    T_NAV_GROUP_vDeleteSelectedItemsEx();
+    const std::vector<U16> now = listing(root);
+    for (U16 id : c.ids) EXPECT_EQ(in(now, id), c.refused) << id;
+    EXPECT_EQ(click(), c.refused ? "bad" : "none");
+    EXPECT_EQ(g_NavGroup.GroupMgrMode, c.refused ? MODE_MULTI_SELECT : MODE_BROWSE);
+  }
+}
+
+TEST_F(NavDelete, TheAllInstancesWalkEndsOnGroupsHoldingEachOtherAndPassesARefusal) {
+  const U16 a = group(root, "A"), b = group(a, "B");
+  const U16 w = wp("W", a);
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(b, w));
+  // B also holds A.
+  const U16 bodyLink = NAV_GroupHeaderOf(reinterpret_cast<const WAYPOINT*>(T_NAV_pGetGroupSlot(b))).u16FirstBodyIndex;
+  GROUP_BODY body = NAV_GroupBodyOf(reinterpret_cast<const WAYPOINT*>(T_NAV_pGetGroupSlot(bodyLink)));
+  for (U16& item : body.u16Item)
+    if (item == 0xFFFF) {
+      item = a;
+      break;
+    }
+  GROUP_SLOT slot = {};
+  slot.body = body;
+  ASSERT_TRUE(T_NAV_bSetGroupSlot(bodyLink, &slot));
+  // The store refuses the first removal: the walk goes on past it and ends.
+  g_navGroup.refuseRemove = w;
+  T_NAV_GROUP_vDeleteAllInstancesFromGroup(root, w);
+  EXPECT_EQ(g_navGroup.count("refused"), 1u);
+  const bool inA = in(listing(a), w), inB = in(listing(b), w);
+  EXPECT_TRUE(inA != inB) << "one refused, the other removed";
+  T_NAV_GROUP_vDeleteAllInstancesFromGroup(root, w);
+  EXPECT_FALSE(in(listing(a), w));
+  EXPECT_FALSE(in(listing(b), w));
+}
+
+}  // namespace
