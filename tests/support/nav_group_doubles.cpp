@@ -90,6 +90,9 @@ BOOLEAN s_removeLink(U16 group, U16 link) {
   }
   return T_NAV_GROUP_DATA_bRemoveLink(group, link);
 }
+void s_motorGoto(U32 n, BOOLEAN bKeepfix) { s_log("motor goto " + std::to_string(n) + " " + std::to_string(bKeepfix)); }
+void s_motorFollow(U32 n, BOOLEAN bToStart) { s_log("motor follow " + std::to_string(n) + " " + std::to_string(bToStart)); }
+void s_motorRecord(BOOLEAN b) { s_log("motor record " + std::to_string(b)); }
 }  // namespace
 
 void NAV_GROUP_DOUBLES_vFresh(void) {
@@ -97,7 +100,8 @@ void NAV_GROUP_DOUBLES_vFresh(void) {
   g_navGroup = NavGroupLog{};
   static const T_NAV_GROUP_SEAMS seams = {s_signal, s_keys,  s_unkeys, s_layer,  s_unlayer, s_menu,
                                           s_popup,  s_chart, s_ask,    s_vectro, s_collect, s_hide, s_mark, s_goto,
-                                          s_navEnabled, s_recording, s_v3, s_malloc, s_free, s_removeLink};
+                                          s_navEnabled, s_recording, s_v3, s_malloc, s_free, s_removeLink,
+                                          s_motorGoto, s_motorFollow, s_motorRecord};
   T_NAV_GROUP_vSetSeams(&seams);
   T_NAV_GROUP_vResetState();
 }

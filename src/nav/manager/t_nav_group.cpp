@@ -20,6 +20,7 @@
 #include "nav/task/t_nav_mark.h"
 #include "nav/task/t_nav_services.h"
 #include "accessories/motor/t_vectro.h"
+#include "accessories/motor/u_vectro.h"
 #include "nav/motor/t_nav_vectro.h"
 #include "ui/dialog/t_messagebox.h"
 #include "ui/info/t_info_layers.h"
@@ -50,6 +51,9 @@ const T_NAV_GROUP_SEAMS s_real = {
     H_MEMORY_pvMallocNoWait,
     H_MEMORY_vFree,
     T_NAV_GROUP_DATA_bRemoveLink,
+    U_VECTRO_vGotoWaypoint,
+    U_VECTRO_vFollowRovelo,
+    U_VECTRO_vRecord,
 };
 
 NAV_GROUP_TEXT s_txtDefaultGroup = U_WSTRING_ENGLISH_TEXTS("Default Group");
@@ -121,6 +125,9 @@ void T_NAV_GROUP_vSetSeams(const T_NAV_GROUP_SEAMS* pSeams) {
   keep(g_NavGroupSeams.H_MEMORY_pvMallocNoWait, pSeams->H_MEMORY_pvMallocNoWait);
   keep(g_NavGroupSeams.H_MEMORY_vFree, pSeams->H_MEMORY_vFree);
   keep(g_NavGroupSeams.T_NAV_GROUP_DATA_bRemoveLink, pSeams->T_NAV_GROUP_DATA_bRemoveLink);
+  keep(g_NavGroupSeams.U_VECTRO_vGotoWaypoint, pSeams->U_VECTRO_vGotoWaypoint);
+  keep(g_NavGroupSeams.U_VECTRO_vFollowRovelo, pSeams->U_VECTRO_vFollowRovelo);
+  keep(g_NavGroupSeams.U_VECTRO_vRecord, pSeams->U_VECTRO_vRecord);
 }
 
 void T_NAV_GROUP_vResetState(void) {

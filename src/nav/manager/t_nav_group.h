@@ -206,6 +206,10 @@ struct T_NAV_GROUP_SEAMS {
   void (*H_MEMORY_vFree)(void* pMemory);
   // Removing a link from a group or route (the deletions).
   BOOLEAN (*T_NAV_GROUP_DATA_bRemoveLink)(U16 u16Group, U16 u16Link);
+  // The trolling-motor commands of the item actions.
+  void (*U_VECTRO_vGotoWaypoint)(U32 u32WayptIndex, BOOLEAN bKeepfix);
+  void (*U_VECTRO_vFollowRovelo)(U32 u32RoveloIndex, BOOLEAN bToStart);
+  void (*U_VECTRO_vRecord)(BOOLEAN bStart);
 };
 void T_NAV_GROUP_vSetSeams(const T_NAV_GROUP_SEAMS* pSeams);
 extern T_NAV_GROUP_SEAMS g_NavGroupSeams;

@@ -5,6 +5,7 @@
 
 #include "base/types.h"
 #include "nav/manager/t_nav_group.h"
+#include "nav/manager/t_nav_group_actions.h"
 #include "nav/manager/t_nav_group_delete.h"
 
 // One menu entry; siblings form a doubly linked list, a submenu hangs from first_child.
@@ -51,28 +52,15 @@ BOOLEAN T_NAV_GROUP_bMenuDraw(BITMAP* pBitmap, GROUP_MGR_MENU_ITEM* pFirst, POIN
 S32 T_NAV_GROUP_s32MenuFillWidth(const GROUP_MGR_MENU_ITEM* pFirst);
 
 // Actions of the menus that other modules build (placeholders until they land).
-#define T_NAV_GROUP_MENU_ACTIONS(X)                                                                         \
-  X(T_NAV_GROUP_vNewRovelo)  \
-  X(T_NAV_GROUP_vSelectMultipleAndDelete) X(T_NAV_GROUP_vSelectMultipleAndExport)                          \
-  X(T_NAV_GROUP_vSelectMultipleAndDuplicate) X(T_NAV_GROUP_vSelectMultipleAndMove)                         \
-  X(T_NAV_GROUP_vSelectMultipleAndShow) X(T_NAV_GROUP_vSelectMultipleAndHide)                              \
-  X(T_NAV_GROUP_vSelectMultipleAndSetWaypointIcon) X(T_NAV_GROUP_vSelectMultipleAndExportToVectro)         \
-  X(T_NAV_GROUP_vSelectAllAndDelete)     \
-  X(T_NAV_GROUP_vSelectAllAndExport) X(T_NAV_GROUP_vSelectAllAndShow) X(T_NAV_GROUP_vSelectAllAndHide)     \
-  X(T_NAV_GROUP_vSetAsDefaultGroup) X(T_NAV_GROUP_vBackTrack) X(T_NAV_GROUP_vStopRoveloRecording)          \
-                     \
-  X(T_NAV_GROUP_vMoveGroup)                   \
-   X(T_NAV_GROUP_vCopyHighlightedItem)                           \
-  X(T_NAV_GROUP_vCutHighlightedItem) X(T_NAV_GROUP_vWaypointCursorTo)       \
-  X(T_NAV_GROUP_vWaypointGoTo) X(T_NAV_GROUP_vWaypointKeepfix) X(T_NAV_GROUP_vWaypointCircle)              \
-  X(T_NAV_GROUP_vWaypointTarget) X(T_NAV_GROUP_vWaypointGrid)              \
-  X(T_NAV_GROUP_vTravelRouteForward) X(T_NAV_GROUP_vTravelRouteReverse)      \
-             \
-  X(T_NAV_GROUP_vDupicateRoute) X(T_NAV_GROUP_vMoveRoute)                      \
-  X(T_NAV_GROUP_vRouteInfo)                         \
-   X(T_NAV_GROUP_vDupicateTrack)        \
-  X(T_NAV_GROUP_vMoveTrack) X(T_NAV_GROUP_vNavToRoveloStart)                    \
-  X(T_NAV_GROUP_vNavToRoveloEnd)     \
+#define T_NAV_GROUP_MENU_ACTIONS(X)                                                                     \
+  X(T_NAV_GROUP_vSelectMultipleAndDelete) X(T_NAV_GROUP_vSelectMultipleAndExport)                      \
+  X(T_NAV_GROUP_vSelectMultipleAndDuplicate) X(T_NAV_GROUP_vSelectMultipleAndMove)                     \
+  X(T_NAV_GROUP_vSelectMultipleAndShow) X(T_NAV_GROUP_vSelectMultipleAndHide)                          \
+  X(T_NAV_GROUP_vSelectMultipleAndSetWaypointIcon) X(T_NAV_GROUP_vSelectMultipleAndExportToVectro)     \
+  X(T_NAV_GROUP_vSelectAllAndDelete) X(T_NAV_GROUP_vSelectAllAndExport) X(T_NAV_GROUP_vSelectAllAndShow) \
+  X(T_NAV_GROUP_vSelectAllAndHide) X(T_NAV_GROUP_vMoveGroup) X(T_NAV_GROUP_vCopyHighlightedItem)        \
+  X(T_NAV_GROUP_vCutHighlightedItem) X(T_NAV_GROUP_vDupicateRoute) X(T_NAV_GROUP_vMoveRoute)             \
+  X(T_NAV_GROUP_vRouteInfo) X(T_NAV_GROUP_vDupicateTrack) X(T_NAV_GROUP_vMoveTrack)                     \
   X(T_NAV_GROUP_vDupicateRovelo) X(T_NAV_GROUP_vMoveRovelo) X(T_NAV_GROUP_vRoveloInfo)
 // The group forms (t_nav_group_groups).
 void T_NAV_GROUP_vNewGroup(U32 u32Unused);
