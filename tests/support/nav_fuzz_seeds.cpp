@@ -275,6 +275,45 @@ std::vector<FuzzSeed> TEST_NavManagerSeeds(void) {
   };
 }
 
+std::vector<FuzzSeed> TEST_NavTreeOpsSeeds(void) {
+  const navgen::Bytes wp = navgen::Waypoint(1, 3, 0, 5, 10, 10, "Dock");
+  const navgen::Bytes far = navgen::Waypoint(1, 53, 0, 7, 90000, -90000, "Old dock 2");
+  const navgen::Bytes mob = navgen::Waypoint(2, 30, 0, 5, -10, 20, "MOB");
+  const navgen::Bytes track = navgen::Track(3, 0, 7, 0, 0, 100, 100, 0, 0, 100, 100, "Trk", {});
+  // A and B members of each other, a three-body loop in the root, a route in A holding W twice.
+  const std::vector<navgen::Bytes> mutual = {
+      s_head(0x10, 0xFFFF, 0xC001, "Home"), s_body(0x11, 0xC002, {0xC004, 0x8800, 0x8000, 7}),
+      s_body(0x11, 0xC003, {8, 9}),         s_body(0x11, 0xC001, {7, 0xC006}),
+      s_head(0x10, 0xC000, 0xC005, "A"),    s_body(0x11, 0xFFFF, {0xC006, 7, 0x8801}),
+      s_head(0x10, 0xC004, 0xC007, "B"),    s_body(0x11, 0xFFFF, {0xC004, 8}),
+      wp, far, mob};
+  const std::vector<navgen::Bytes> routes = {navgen::Route(2, false, false, 3, "R", {7, 8, 7}),
+                                             navgen::Route(2, true, false, 2, "S", {9, 7})};
+  const std::string store = s_manager("store", routes, {track}, mutual, "").bytes;
+  auto seed = [&](const std::string& name, U8 op, U8 arg, const std::string& tail) {
+    std::string bytes;
+    bytes += static_cast<char>(op);
+    bytes += static_cast<char>(arg);
+    return FuzzSeed{name, bytes + store + tail};
+  };
+  const std::string ids = std::string("\x07\x00\x04\xC0\x00\x88\x00\x80\xFF\xFF\x00\xC0", 12);
+  std::vector<FuzzSeed> out;
+  const char* orders[] = {"sort_atoz", "sort_ztoa", "sort_newest", "sort_oldest", "sort_distance", "sort_icon"};
+  for (U8 o = 0; o < 6; o++) out.push_back(seed(orders[o], o, 0, ids));
+  out.push_back(seed("search_name", 6, 1, "Dock"));
+  out.push_back(seed("search_date", 7, 0, "11/17/23"));
+  out.push_back(seed("search_distance", 8, 2, std::string("\x00", 1)));
+  out.push_back(seed("search_icon", 9, 3, ""));
+  out.push_back(seed("search_category", 10, 2, ""));
+  out.push_back(seed("all_instances", 11, 0, std::string("\x07\x00", 2)));
+  out.push_back(seed("group_delete", 12, 0, ""));
+  out.push_back(seed("reorder", 13, 0, std::string("\x00\x81\x02\x01", 4)));
+  out.push_back(seed("group_distance", 14, 0, std::string("\x04\xC0", 2)));
+  out.push_back(seed("route_copy", 15, 0, s_text(navgen::Route(2, true, false, 3, "C", {7, 0x3FFF, 8}))));
+  out.push_back(seed("selection", 16, 0, std::string("\x04\xC0\x00\xC0\x07\x00\x00\xC0", 8)));
+  return out;
+}
+
 namespace {
 
 // The forms' input: form, language, a style and a colour for the stored track, the 256-byte

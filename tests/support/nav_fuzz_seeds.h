@@ -14,6 +14,9 @@ std::vector<FuzzSeed> TEST_NavChangeSeeds(void);
 std::vector<FuzzSeed> TEST_NavGroupTreeSeeds(void);
 // fuzz_nav_manager: a store, then keys for the data manager.
 std::vector<FuzzSeed> TEST_NavManagerSeeds(void);
+// fuzz_nav_tree_ops: an operation and its argument, a store as fuzz_nav_manager's, then the
+// operation's bytes.
+std::vector<FuzzSeed> TEST_NavTreeOpsSeeds(void);
 // fuzz_nav_forms: a form, a language, a stored record, then keys for the form.
 std::vector<FuzzSeed> TEST_NavFormsSeeds(void);
 // Synced records of the shared half, big-endian, written from the record's layout

@@ -1,0 +1,176 @@
+// The input is one operation on the group tree and a store as found on flash, cards and peers:
+// an operation byte, an argument byte, then the store as fuzz_nav_manager reads it (a route count
+// R (mod 51), a track count T (mod 51), R routes of 128 bytes, T saved-track headers of 60
+// bytes, a slot count K (two bytes, little-endian) and K slots of 28 bytes repeated over the
+// 3,000 slots of bank 0), then the operation's own bytes (ids as two bytes, little-endian).
+// Operations by the operation byte: a sort of the root's listing in each order (0-5), each
+// search with a criterion from the argument and the bytes (6-10), the all-instances deletion of
+// an id (11), a group deletion (12), reorder steps in a route (13), a group's distance (14), a
+// route copied across the sharing boundary (15), a selection deleted (16). Every walk must end
+// by itself and stay inside the tables.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "board/host/hostfs.h"
+#include "board/navmath/u_nav_track.h"
+#include "core/gen/service_tables.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "core/store/h_database.h"
+#include "nav/manager/t_nav_group.h"
+#include "nav/manager/t_nav_group_delete.h"
+#include "nav/manager/t_nav_group_dir.h"
+#include "nav/manager/t_nav_group_route.h"
+#include "nav/manager/t_nav_group_search.h"
+#include "nav/manager/t_nav_group_sort.h"
+#include "nav/store/t_nav_group_data.h"
+#include "nav/store/t_nav_twr.h"
+
+namespace {
+
+ERC s_signal(SEMA) { return 0; }
+BOOLEAN s_keys(MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) { return TRUE; }
+BOOLEAN s_unkeys(MBOX, U32) { return TRUE; }
+BOOLEAN s_layer(DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE, DB_TEXT_TABLE, DB_TEXT_TABLE) {
+  return TRUE;
+}
+BOOLEAN s_unlayer(LAYER_ID) { return TRUE; }
+void s_menu(ACTIVE_MENU) {}
+void s_popup(BOOLEAN) {}
+void s_chart(BITMAP*, WINDOW_SPECIFICATION*, POINT*, U16*) {}
+void s_ask(const char*, void (*)(void), void (*)(void), BOOLEAN, U32) {}
+BOOLEAN s_false(void) { return FALSE; }
+void s_collect(U16 u16Group) { T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(u16Group); }
+void s_none(void) {}
+void s_goto(U32) {}
+void* s_malloc(U32) { return nullptr; }
+void s_free(void*) {}
+void s_motorGoto(U32, BOOLEAN) {}
+void s_motorFollow(U32, BOOLEAN) {}
+void s_motorRecord(BOOLEAN) {}
+
+void s_vStartOnce(void) {
+  static bool setUp = false;
+  if (setUp) return;
+  setUp = true;
+  char board[] = "/tmp/fuzz_nav_tree_ops_XXXXXX";
+  if (mkdtemp(board) == nullptr) std::abort();
+  setenv("TOLVIN_BOARD", board, 1);
+  static std::string s_board = board;
+  std::atexit([] { std::filesystem::remove_all(s_board); });
+  HOSTFS_vReadSettings();
+  MUTEX_Init();
+  SEMA_Init();
+  H_DATABASE_vInit();
+  HOSTFS_vInit();
+  // Point of sale: nothing is written to or deleted from flash.
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), 6, P_NORMAL);
+  T_NAV_vInitTracksWaypointsRoutes();
+  static const T_NAV_GROUP_SEAMS seams = {s_signal, s_keys,  s_unkeys, s_layer,   s_unlayer, s_menu,
+                                          s_popup,  s_chart, s_ask,    s_false,   s_collect, s_none,
+                                          s_none,   s_goto,  s_false,  s_false,   s_false,   s_malloc,
+                                          s_free,   nullptr, s_motorGoto, s_motorFollow, s_motorRecord};
+  T_NAV_GROUP_vSetSeams(&seams);
+}
+
+U16 s_u16(const uint8_t* p) { return static_cast<U16>(p[0] | (p[1] << 8)); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  s_vStartOnce();
+  if (size < 6) return 0;
+  const U8 op = data[0] % 17, arg = data[1];
+  size_t at = 4;
+  const U32 routes = std::min<U32>(data[2] % 51, static_cast<U32>((size - at) / NAV_ROUTE_BYTES));
+  const U8* routeBytes = data + at;
+  at += routes * NAV_ROUTE_BYTES;
+  const U32 tracks = std::min<U32>(data[3] % 51, static_cast<U32>((size - at) / TRACK_HEADER_BYTES));
+  const U8* trackBytes = data + at;
+  at += tracks * TRACK_HEADER_BYTES;
+  if (size - at < 2) return 0;
+  const size_t asked = s_u16(data + at);
+  at += 2;
+  const size_t given = std::min<size_t>({asked, (size - at) / NAV_SLOT_BYTES, NAV_WAYPOINT_SLOTS});
+  if (given == 0) return 0;
+  const U8* slots = data + at;
+  at += given * NAV_SLOT_BYTES;
+  const uint8_t* ops = data + at;
+  const size_t nOps = size - at;
+
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  WAYPOINT* bank = T_NAV_TWR_pBank0();
+  for (U32 s = 0; s < NAV_WAYPOINT_SLOTS; s++) NAV_vWaypointFromBytes(slots + (s % given) * NAV_SLOT_BYTES, &bank[s]);
+  for (U32 r = 0; r < NAV_MAX_ROUTES; r++) {
+    ROUTE* route = T_NAV_pGetRoute(r);
+    if (r < routes) NAV_vRouteFromBytes(routeBytes + r * NAV_ROUTE_BYTES, route);
+    else std::memset(route, 0, sizeof *route);
+  }
+  for (U32 t = 0; t < NAV_MAX_TRACKS; t++) {
+    TRACK_HEADER* header = T_NAV_pGetTrackHeader(t);
+    if (header == nullptr) continue;
+    if (t < tracks) NAV_vTrackHeaderFromBytes(trackBytes + t * TRACK_HEADER_BYTES, header);
+    else std::memset(header, 0, sizeof *header);
+  }
+  T_NAV_TWR_vHashWaypoints();
+  T_NAV_GROUP_DATA_vInitGroups();
+
+  T_NAV_GROUP_vResetState();
+  T_NAV_GROUP_vSetup();
+  const U16 id = nOps >= 2 ? s_u16(ops) : arg;
+  if (op <= 5) {
+    // A listing of the root, then of ids taken from the bytes, in the order.
+    T_NAV_GROUP_vSortByOrder(static_cast<SORTBY_ORDER>(op));
+    const size_t n = std::min<size_t>(nOps / 2, NAV_GROUP_LIST_MAX);
+    for (size_t i = 0; i < n; i++) g_NavGroup.u16ListIDs[i] = s_u16(ops + 2 * i);
+    g_NavGroup.u16ListCount = static_cast<U16>(n);
+    T_NAV_GROUP_vSortByOrder(static_cast<SORTBY_ORDER>(op));
+  } else if (op <= 10) {
+    SEARCHBYMODE c = {};
+    const size_t n = std::min<size_t>(nOps, sizeof c.sName - 2);
+    std::memcpy(c.sName, ops, n);
+    std::memcpy(c.sDateTime, ops, std::min<size_t>(nOps, sizeof c.sDateTime - 2));
+    c.fDistanceMin = arg;
+    c.fDistanceMax = nOps > 0 ? ops[0] : 0;
+    c.u8Icon = arg;
+    c.u8IconCategory = arg;
+    T_NAV_GROUP_vRunSearch(&c, static_cast<SEARCHBY_MENU_MODE>(op - 6));
+    T_NAV_GROUP_vSearchResultMoved();
+    if (arg & 1) T_NAV_GROUP_vSearchDelete();
+    T_NAV_GROUP_vSearchJumpTo(0);
+  } else if (op == 11) {
+    T_NAV_GROUP_vDeleteAllInstancesFromGroup(T_NAV_GROUP_DATA_nGetRootGroup(), id);
+  } else if (op == 12) {
+    g_NavGroup.u16HighlightIndex = arg % NAV_GROUP_ROWS;
+    T_NAV_GROUP_vDeleteGroup();
+  } else if (op == 13) {
+    if (T_NAV_GROUP_bEnterRoute(static_cast<U16>(0x8800 | (arg % 64)), NAV_GROUP_NO_ITEM)) {
+      T_NAV_GROUP_vRouteEditReorder(0);
+      for (size_t i = 0; i < nOps; i++) T_NAV_GROUP_vRouteEditChangeWaypointOrder(ops[i] % 64, ops[i] >> 7);
+      T_NAV_GROUP_vDiscardRouteEdit();
+    }
+  } else if (op == 14) {
+    FLOAT d = 0;
+    T_NAV_GROUP_vCalGroupDistance(id, &d);
+  } else if (op == 15) {
+    ROUTE r = {};
+    if (nOps >= NAV_ROUTE_BYTES) NAV_vRouteFromBytes(ops, &r);
+    T_NAV_GROUP_u16CopyRouteContent(&r);
+  } else {
+    const size_t n = std::min<size_t>(nOps / 4, NAV_GROUP_LIST_MAX);
+    for (size_t i = 0; i < n; i++) {
+      g_NavGroup.u16SelectedIDs[i] = s_u16(ops + 4 * i);
+      g_NavGroup.u16SelectedIDParents[i] = s_u16(ops + 4 * i + 2);
+    }
+    g_NavGroup.u16SelectedCount = static_cast<U16>(n);
+    T_NAV_GROUP_vDeleteSelectedItemsEx();
+  }
+  L_MUTEX_Unlock(RES_NAV_DATA);
+  T_NAV_GROUP_vReset(0);
+  return 0;
+}
