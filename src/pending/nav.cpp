@@ -61,10 +61,6 @@ void T_NAV_GROUP_vExportSelectedDataItems(SELECT_EXPORT_DATA* pList) {
 #include "nav/store/t_nav_twr.h"
 // The data manager: no copy into the other half is made, no note is shown.
 #include "nav/store/t_nav_group_data.h"
-U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN, U16, U16 u16Link) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_u16CopyContentForAddLink");
-  return u16Link;
-}
 // The last-saved-route menu of the cursor hot menus: none is registered.
 // The motor's erase-all and the data manager's refresh: neither until their owners land.
 #include "nav/store/t_nav_twr_bulk.h"

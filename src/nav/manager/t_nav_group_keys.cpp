@@ -127,6 +127,10 @@ void s_vListKeys(CURSOR_POSITION dir) {
         T_NAV_GROUP_vRouteEditPlace();
         return;
       }
+      if (g.GroupMgrMode == MODE_PASTE) {
+        T_NAV_GROUP_vPasteRight(item);
+        return;
+      }
       if (g.GroupMgrMode == MODE_SEARCH) {
         const bool own = !NAV_bIsTrackLink(item) || (item & 0x17C0) == T_NAV_GROUP_DATA_u16Getu7UnitID();
         if (item != NAV_GROUP_NO_ITEM && own && T_NAV_GROUP_bItemExists(item) && T_NAV_GROUP_bOpenSearchResultMenu()) {
@@ -299,6 +303,9 @@ BOOLEAN T_NAV_GROUP_bLowSelectionBarHandleKeys(U32 u32Key, CURSOR_POSITION dir) 
         T_NAV_GROUP_vEditRouteDone();
       } else if (g.GroupMgrMode == MODE_SEARCH) {
         T_NAV_GROUP_vExitSearch();
+        s_vGood();
+      } else if (g.GroupMgrMode == MODE_PASTE) {
+        T_NAV_GROUP_vPasteSelectedItems();
         s_vGood();
       }
       break;

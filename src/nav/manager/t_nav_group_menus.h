@@ -6,6 +6,7 @@
 #include "base/types.h"
 #include "nav/manager/t_nav_group.h"
 #include "nav/manager/t_nav_group_actions.h"
+#include "nav/manager/t_nav_group_clip.h"
 #include "nav/manager/t_nav_group_delete.h"
 
 // One menu entry; siblings form a doubly linked list, a submenu hangs from first_child.
@@ -58,10 +59,7 @@ S32 T_NAV_GROUP_s32MenuFillWidth(const GROUP_MGR_MENU_ITEM* pFirst);
   X(T_NAV_GROUP_vSelectMultipleAndShow) X(T_NAV_GROUP_vSelectMultipleAndHide)                          \
   X(T_NAV_GROUP_vSelectMultipleAndSetWaypointIcon) X(T_NAV_GROUP_vSelectMultipleAndExportToVectro)     \
   X(T_NAV_GROUP_vSelectAllAndDelete) X(T_NAV_GROUP_vSelectAllAndExport) X(T_NAV_GROUP_vSelectAllAndShow) \
-  X(T_NAV_GROUP_vSelectAllAndHide) X(T_NAV_GROUP_vMoveGroup) X(T_NAV_GROUP_vCopyHighlightedItem)        \
-  X(T_NAV_GROUP_vCutHighlightedItem) X(T_NAV_GROUP_vDupicateRoute) X(T_NAV_GROUP_vMoveRoute)             \
-  X(T_NAV_GROUP_vRouteInfo) X(T_NAV_GROUP_vDupicateTrack) X(T_NAV_GROUP_vMoveTrack)                     \
-  X(T_NAV_GROUP_vDupicateRovelo) X(T_NAV_GROUP_vMoveRovelo) X(T_NAV_GROUP_vRoveloInfo)
+  X(T_NAV_GROUP_vSelectAllAndHide) X(T_NAV_GROUP_vRouteInfo) X(T_NAV_GROUP_vRoveloInfo)
 // The group forms (t_nav_group_groups).
 void T_NAV_GROUP_vNewGroup(U32 u32Unused);
 void T_NAV_GROUP_vEditGroup(U32 u32Unused);

@@ -2,7 +2,24 @@
 // copies from peers and the card import ask before they add a waypoint.
 #include <cstring>
 
+#include "gfx/text/u_wstring.h"
 #include "nav/store/t_nav_twr.h"
+
+namespace {
+
+// Names compared within their 12 bytes: by 16-bit characters up to the 16-bit terminator in the
+// 16-bit languages (a Latin name begins with a zero byte there), by bytes up to the terminator
+// otherwise.
+bool s_bSameName(const char* a, const char* b, U32 u32Bytes) {
+  if (U_WSTRING_bIsUnicodeLanguage() == FALSE) return std::strncmp(a, b, u32Bytes) == 0;
+  for (U32 i = 0; i + 1 < u32Bytes; i += 2) {
+    if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+    if (a[i] == 0 && a[i + 1] == 0) return true;
+  }
+  return true;
+}
+
+}  // namespace
 
 // The first saved or man-overboard slot of bank 0 equal to the record in kind, not-shared bit,
 // icon, depth, date, position and name (the hide bit is not compared); 0xFFFF when none.
@@ -15,7 +32,7 @@ U16 T_NAV_GROUP_u16FindEqualWaypoint(const WAYPOINT* pWaypoint) {
     if (c.u8Status != NAV_KIND_SAVED && c.u8Status != NAV_KIND_MOB) continue;
     if (c.u8Status == w.u8Status && c.bWpNotShared == w.bWpNotShared && c.u8Icon == w.u8Icon &&
         c.u16Depth == w.u16Depth && c.u32DateTime == w.u32DateTime && c.pt.x == w.pt.x && c.pt.y == w.pt.y &&
-        std::strncmp(c.sName, w.sName, sizeof c.sName) == 0) {
+        s_bSameName(c.sName, w.sName, sizeof c.sName)) {
       return static_cast<U16>(s);
     }
   }
