@@ -6,7 +6,8 @@
 // Operations by the operation byte: a sort of the root's listing in each order (0-5), each
 // search with a criterion from the argument and the bytes (6-10), the all-instances deletion of
 // an id (11), a group deletion (12), reorder steps in a route (13), a group's distance (14), a
-// route copied across the sharing boundary (15), a selection deleted (16). Every walk must end
+// route copied across the sharing boundary (15), a selection deleted (16), a selection copied (17)
+// or moved (18) into a directory. Every walk must end
 // by itself and stay inside the tables.
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,7 @@
 #include "nav/manager/t_nav_group.h"
 #include "nav/manager/t_nav_group_delete.h"
 #include "nav/manager/t_nav_group_dir.h"
+#include "nav/manager/t_nav_group_menus.h"
 #include "nav/manager/t_nav_group_route.h"
 #include "nav/manager/t_nav_group_search.h"
 #include "nav/manager/t_nav_group_sort.h"
@@ -85,7 +87,7 @@ U16 s_u16(const uint8_t* p) { return static_cast<U16>(p[0] | (p[1] << 8)); }
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s_vStartOnce();
   if (size < 6) return 0;
-  const U8 op = data[0] % 17, arg = data[1];
+  const U8 op = data[0] % 19, arg = data[1];
   size_t at = 4;
   const U32 routes = std::min<U32>(data[2] % 51, static_cast<U32>((size - at) / NAV_ROUTE_BYTES));
   const U8* routeBytes = data + at;
@@ -161,6 +163,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ROUTE r = {};
     if (nOps >= NAV_ROUTE_BYTES) NAV_vRouteFromBytes(ops, &r);
     T_NAV_GROUP_u16CopyRouteContent(&r);
+  } else if (op == 17 || op == 18) {
+    // A copy (17) or move (18) of a selection into the directory named by the first two bytes.
+    const size_t n = nOps >= 2 ? std::min<size_t>((nOps - 2) / 4, NAV_GROUP_LIST_MAX) : 0;
+    for (size_t i = 0; i < n; i++) {
+      g_NavGroup.u16SelectedIDs[i] = s_u16(ops + 2 + 4 * i);
+      g_NavGroup.u16SelectedIDParents[i] = s_u16(ops + 2 + 4 * i + 2);
+    }
+    g_NavGroup.u16SelectedCount = static_cast<U16>(n);
+    if (op == 17) {
+      T_NAV_GROUP_vCopySelectedItems();
+    } else {
+      T_NAV_GROUP_vCutSelectedItems();
+    }
+    T_NAV_GROUP_bEnterDirectory(id, NAV_GROUP_NO_ITEM);
+    T_NAV_GROUP_vPasteSelectedItems();
   } else {
     const size_t n = std::min<size_t>(nOps / 4, NAV_GROUP_LIST_MAX);
     for (size_t i = 0; i < n; i++) {

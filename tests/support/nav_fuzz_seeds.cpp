@@ -311,6 +311,9 @@ std::vector<FuzzSeed> TEST_NavTreeOpsSeeds(void) {
   out.push_back(seed("group_distance", 14, 0, std::string("\x04\xC0", 2)));
   out.push_back(seed("route_copy", 15, 0, s_text(navgen::Route(2, true, false, 3, "C", {7, 0x3FFF, 8}))));
   out.push_back(seed("selection", 16, 0, std::string("\x04\xC0\x00\xC0\x07\x00\x00\xC0", 8)));
+  // A copy into A, and a move of A into B (inside A, refused) and of W into B.
+  out.push_back(seed("copy", 17, 0, std::string("\x04\xC0\x07\x00\x00\xC0\x04\xC0\x00\xC0", 10)));
+  out.push_back(seed("move", 18, 0, std::string("\x06\xC0\x04\xC0\x00\xC0\x07\x00\x04\xC0", 10)));
   return out;
 }
 
