@@ -28,7 +28,6 @@ constexpr U32 NAME_BYTES = 48;  // a name of either width, terminated
 
 CMP_DATA s_CmpDataList[NAV_GROUP_LIST_MAX];
 char s_aNames[NAV_GROUP_LIST_MAX][NAME_BYTES];
-U8 s_aIconKeys[NAV_GROUP_LIST_MAX];
 
 enum KIND { KIND_NONE, KIND_GROUP, KIND_WAYPOINT, KIND_ROUTE, KIND_TRACK, KIND_ROVELO };
 
@@ -393,24 +392,31 @@ void T_NAV_GROUP_vSortByOrder(SORTBY_ORDER sortByOrder) {
       break;
   }
   if (cmp != nullptr) std::qsort(s_CmpDataList, n, sizeof(CMP_DATA), cmp);
-  // The icon order: each run of one icon key by name (the names read afresh in the sorted
-  // order; 16-bit names compared by 16-bit characters).
+  // The icon order: each run of one icon key by name, the A to Z comparison (16-bit names by
+  // 16-bit characters). The names are read once and each run sorted with qsort, not by the
+  // pairwise swaps of a quadratic pass (a run of 3,150 waypoints of one icon took 160 ms).
   if (sortByOrder == SORTBY_ICON) {
-    static char s_aSorted[NAV_GROUP_LIST_MAX][NAME_BYTES];
+    struct NAMED {
+      const char* pName;
+      CMP_DATA e;
+    };
+    static NAMED s_aRun[NAV_GROUP_LIST_MAX];
     for (U32 i = 0; i < n; i++) {
       const U16 id = s_CmpDataList[i].u16ListIDs;
-      s_vName(id, s_CmpDataList[i].bUnknown ? KIND_NONE : s_kind(id), s_aSorted[i]);
-      s_aIconKeys[i] = s_CmpDataList[i].puff.u8Buff;
+      s_vName(id, s_CmpDataList[i].bUnknown ? KIND_NONE : s_kind(id), s_aNames[i]);
+      s_aRun[i] = NAMED{s_aNames[i], s_CmpDataList[i]};
     }
-    for (U32 i = 0; i < n; i++) {
-      for (U32 j = i + 1; j < n; j++) {
-        if (s_aIconKeys[j] != s_aIconKeys[i]) continue;
-        if (U_WSTRING_s32w_strncmp(s_aSorted[j], s_aSorted[i], NAME_BYTES) < 0) {
-          std::swap(s_CmpDataList[i], s_CmpDataList[j]);
-          std::swap(s_aSorted[i], s_aSorted[j]);
-        }
-      }
+    auto byName = [](const void* x, const void* y) {
+      return static_cast<int>(U_WSTRING_s32w_strncmp(static_cast<const NAMED*>(x)->pName,
+                                                     static_cast<const NAMED*>(y)->pName, NAME_BYTES));
+    };
+    for (U32 i = 0; i < n;) {
+      U32 j = i + 1;
+      while (j < n && s_aRun[j].e.puff.u8Buff == s_aRun[i].e.puff.u8Buff) j++;
+      if (j - i > 1) std::qsort(&s_aRun[i], j - i, sizeof(NAMED), byName);
+      i = j;
     }
+    for (U32 i = 0; i < n; i++) s_CmpDataList[i] = s_aRun[i].e;
   }
   // The ids back, without the root group's own id.
   const U16 rootId = T_NAV_GROUP_DATA_nGetRootGroup();
