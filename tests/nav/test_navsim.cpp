@@ -524,6 +524,40 @@ TEST_F(NavSim, TheDataManagerOpensListsAndClosesByKeys) {
             1) << "printed only while open";
 }
 
+// The upper bar's sort steps reorder the rows; "Go To" from a waypoint's menu closes the manager
+// and the navigation goes to it.
+TEST_F(NavSim, TheSortStepsReorderTheRowsAndGoToClosesTheManager) {
+  NAV_DOUBLES_vInitProcess();
+  const std::string board = std::string(std::getenv("TOLVIN_BOARD")) + "-sort";
+  std::filesystem::remove_all(board);
+  std::string keys = "key EXIT down\nkey CURSOR_NORTH down\nkey CURSOR_EAST down\nmgr\n"
+                     "key CURSOR_SOUTH down\nkey CURSOR_SOUTH down\nkey CURSOR_EAST down\n";
+  for (int i = 0; i < 6; i++) keys += "key CURSOR_SOUTH down\n";  // Edit .. Cursor To, Go To
+  keys += "mgr\nkey CURSOR_EAST down\nmgr\ntick\n";
+  const ChildResult r = run("fix 34.325 -83.95 3 0\ntick\nmark\nfix 34.326 -83.95 3 0\ntick\nmark\nmanager\nmgr\n" + keys,
+                            board);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> sorts, rows0, states;
+  for (const std::string& l : TEST_Lines(r.out)) {
+    if (l.rfind("sort ", 0) == 0) sorts.push_back(l);
+    if (l.rfind("row 0 ", 0) == 0) rows0.push_back(l);
+    if (l.rfind("mgr state", 0) == 0) states.push_back(l);
+  }
+  ASSERT_GE(sorts.size(), 2u) << r.out;
+  EXPECT_EQ(sorts[0], "sort 0");
+  EXPECT_EQ(sorts[1], "sort 1") << "Z to A";
+  ASSERT_GE(rows0.size(), 2u) << r.out;
+  EXPECT_NE(rows0[0].find("WP001"), std::string::npos) << "A to Z: " << rows0[0];
+  EXPECT_NE(rows0[1].find("WP002"), std::string::npos) << "Z to A: " << rows0[1];
+  std::vector<std::string> menu;
+  for (const std::string& l : TEST_Lines(r.out))
+    if (l.rfind("menu 0 ", 0) == 0 && l.find(" highlighted") != std::string::npos) menu.push_back(l);
+  ASSERT_FALSE(menu.empty()) << r.out;
+  EXPECT_NE(menu.back().find("Go To"), std::string::npos) << menu.back();
+  ASSERT_FALSE(states.empty());
+  EXPECT_EQ(states.back().rfind("mgr state 0 ", 0), 0u) << states.back();
+}
+
 // MARK with "STOS" set: the icon picker, then MARK saves the mark with the picked icon and the
 // default name.
 TEST_F(NavSim, MarkWithTheIconQuestionOpensThePickerAndMarkSaves) {
