@@ -31,6 +31,10 @@
 #include "gfx/raster/g_pixel.h"
 #include "gfx/text/g_truetype.h"
 #include "support/nav_group_doubles.h"
+#include "core/gen/service_tables.h"
+#include "support/nav_task_doubles.h"
+#include "nav/store/t_nav_twr_shared.h"
+#include "nav/task/t_nav_alarm.h"
 #include "support/test_bitmap.h"
 
 namespace {
@@ -512,6 +516,40 @@ class NavGroupForms : public ::testing::Test {
   }
   U16 root = 0xFFFF;
 };
+
+// A bank 0 with every free slot taken: no new waypoint and no new group, each with its text
+// and the bad click, and no form opens.
+TEST_F(NavGroupForms, AFullBankRefusesNewWaypointsAndGroups) {
+  H_DATABASE_bUpdateValueU32(FCID("TALR"), M_ALARM, 2);
+  T_NAV_ALARM_vReset();
+  H_DATABASE_bUpdateValueS32(FCID("ILON"), 1000, 2);
+  H_DATABASE_bUpdateValueS32(FCID("ILAT"), 2000, 2);
+  ASSERT_TRUE(T_NAV_vRoomForWptOrGroup(FALSE)) << "a fresh bank has room";
+  WAYPOINT* bank = T_NAV_TWR_pBank0();
+  for (U32 s = 0; s < NAV_WAYPOINT_SLOTS; s++) {
+    if (bank[s].u8Status != NAV_KIND_FREE) continue;
+    bank[s] = WAYPOINT{};
+    bank[s].u8Status = NAV_KIND_SAVED;
+    bank[s].u32DateTime = 5 + s;
+  }
+  EXPECT_FALSE(T_NAV_vRoomForWptOrGroup(FALSE));
+  struct Case {
+    void (*open)(U32);
+    const char* text;
+  } cases[] = {{T_NAV_GROUP_vNewWaypoint, "No more waypoints can be saved. Out of waypoint memory."},
+               {T_NAV_GROUP_vNewGroup, "No more groups can be saved. Out of group memory."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    NAV_TASK_DOUBLES_Alarms();
+    g_navGroup.calls.clear();
+    c.open(0);
+    EXPECT_TRUE(g_navGroup.has("sema 101"));
+    EXPECT_EQ(T_NAV_GROUP_pEditWindow(), nullptr);
+    bool shown = false;
+    for (const std::string& a : NAV_TASK_DOUBLES_Alarms()) shown = shown || a.find(c.text) != std::string::npos;
+    EXPECT_TRUE(shown);
+  }
+}
 
 TEST_F(NavGroupForms, CreatingAGroupLeadsIntoPickingItsMembers) {
   const U32 before = groupsIn(root);

@@ -176,6 +176,9 @@ BOOLEAN T_NAV_vRoomForWptOrGroup(BOOLEAN bWpNotShared) {
         }
     }
   }
+  // The slot an add would take must be free: a bank filled up to it (or with none free on the
+  // side at all) has no room, whatever the separator rule's candidate.
+  if (candidate < 0 || candidate > 2998 || bank[candidate].u8Status != NAV_KIND_FREE) return FALSE;
   return candidate == sep || candidate == sep - 6 || candidate == sep + 6 ? FALSE : TRUE;
 }
 
