@@ -14,7 +14,7 @@
 #include "core/store/h_language.h"
 #include "gfx/text/u_wstring.h"
 #include "nav/manager/t_nav_group.h"
-#include "nav/manager/t_nav_group_clip.h"
+#include "nav/manager/tree/t_nav_group_clip.h"
 #include "nav/manager/t_nav_group_dir.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"

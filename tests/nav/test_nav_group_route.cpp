@@ -18,7 +18,7 @@
 #include "nav/manager/t_nav_group_groups.h"
 #include "nav/manager/t_nav_group_keys.h"
 #include "nav/manager/t_nav_group_menus.h"
-#include "nav/manager/t_nav_group_route.h"
+#include "nav/manager/tree/t_nav_group_route.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_group.h"

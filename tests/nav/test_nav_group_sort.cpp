@@ -13,7 +13,7 @@
 #include "gfx/text/u_wstring.h"
 #include "nav/manager/t_nav_group.h"
 #include "nav/manager/t_nav_group_dir.h"
-#include "nav/manager/t_nav_group_sort.h"
+#include "nav/manager/tree/t_nav_group_sort.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_group.h"

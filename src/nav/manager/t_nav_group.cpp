@@ -1,6 +1,6 @@
 // The navigation data manager: state, opening and closing, refreshes, notes and their time-out.
 #include "nav/manager/t_nav_group.h"
-#include "nav/manager/t_nav_group_route.h"
+#include "nav/manager/tree/t_nav_group_route.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The data manager's group forms.
 #include "nav/manager/t_nav_group_groups.h"
-#include "nav/manager/t_nav_group_route.h"
+#include "nav/manager/tree/t_nav_group_route.h"
 
 #include <cstring>
 #include <ctime>

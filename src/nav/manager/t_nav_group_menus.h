@@ -5,9 +5,9 @@
 
 #include "base/types.h"
 #include "nav/manager/t_nav_group.h"
-#include "nav/manager/t_nav_group_actions.h"
-#include "nav/manager/t_nav_group_clip.h"
-#include "nav/manager/t_nav_group_delete.h"
+#include "nav/manager/tree/t_nav_group_actions.h"
+#include "nav/manager/tree/t_nav_group_clip.h"
+#include "nav/manager/tree/t_nav_group_delete.h"
 
 // One menu entry; siblings form a doubly linked list, a submenu hangs from first_child.
 struct GROUP_MGR_MENU_ITEM {

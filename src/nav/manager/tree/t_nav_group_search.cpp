@@ -1,5 +1,5 @@
 // The data manager's search.
-#include "nav/manager/t_nav_group_search.h"
+#include "nav/manager/tree/t_nav_group_search.h"
 
 #include <bitset>
 #include <cctype>
@@ -16,7 +16,7 @@
 #include "nav/manager/t_nav_group.h"
 #include "nav/manager/t_nav_group_dir.h"
 #include "nav/manager/t_nav_group_menus.h"
-#include "nav/manager/t_nav_group_sort.h"
+#include "nav/manager/tree/t_nav_group_sort.h"
 #include "nav/manager/t_nav_group_text.h"
 #include "nav/manager/t_nav_group_wpt.h"
 #include "nav/store/t_nav_group_data.h"

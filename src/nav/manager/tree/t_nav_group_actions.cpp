@@ -2,7 +2,7 @@
 // or the trolling motor, route travel, the recorded-track motor commands, "New Rovelo",
 // "Stop Recording Rovelo", "BackTrack" and "Set As Default". Most close the manager; some show
 // the chart view. Navigation task, RES_NAV_DATA held by the menu.
-#include "nav/manager/t_nav_group_actions.h"
+#include "nav/manager/tree/t_nav_group_actions.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // The data manager's route editing.
-#include "nav/manager/t_nav_group_route.h"
+#include "nav/manager/tree/t_nav_group_route.h"
 
 #include <cstring>
 #include <ctime>

@@ -1,5 +1,5 @@
 // The data manager's clipboard.
-#include "nav/manager/t_nav_group_clip.h"
+#include "nav/manager/tree/t_nav_group_clip.h"
 
 #include <bitset>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include "core/store/h_language.h"
 #include "nav/manager/t_nav_group.h"
 #include "nav/manager/t_nav_group_dir.h"
-#include "nav/manager/t_nav_group_route.h"
+#include "nav/manager/tree/t_nav_group_route.h"
 #include "nav/manager/t_nav_group_text.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"

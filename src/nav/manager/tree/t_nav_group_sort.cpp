@@ -1,5 +1,5 @@
 // The data manager's sorting.
-#include "nav/manager/t_nav_group_sort.h"
+#include "nav/manager/tree/t_nav_group_sort.h"
 
 #include <bitset>
 #include <cfloat>

@@ -1,5 +1,5 @@
 // The data manager's deletions.
-#include "nav/manager/t_nav_group_delete.h"
+#include "nav/manager/tree/t_nav_group_delete.h"
 
 #include <bitset>
 #include <cstring>
