@@ -68,6 +68,10 @@ BOOLEAN s_false(void) { return FALSE; }
 void s_collect(U16 u16Group) { T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(u16Group); }
 void s_none(void) {}
 void s_goto(U32) {}
+// The motor's commands: no motor task reads them here.
+void s_motorGoto(U32, BOOLEAN) {}
+void s_motorFollow(U32, BOOLEAN) {}
+void s_motorRecord(BOOLEAN) {}
 
 const U32 s_aKeys[] = {KEY_BIT_CURSOR, KEY_BIT_CURSOR, KEY_BIT_CURSOR, KEY_BIT_CURSOR, KEY_BIT_EXIT,
                        KEY_BIT_INFO,   KEY_BIT_MARK,   KEY_BIT_ZOOM_IN, KEY_BIT_GOTO};
@@ -99,7 +103,7 @@ void s_vStartOnce(void) {
   G_BUFFERS_pCreateBitmap(1024, 600, &s_frame, s_pixels.data());
   T_NAV_GROUP_SEAMS seams = {s_signal, s_keys,  s_unkeys, s_layer, s_unlayer, s_menu, s_popup, s_chart, s_ask,
                              s_false,  s_collect, s_none, s_none,  s_goto,    s_false, s_false, s_false,
-                             H_MEMORY_pvMallocNoWait, H_MEMORY_vFree};
+                             H_MEMORY_pvMallocNoWait, H_MEMORY_vFree, nullptr, s_motorGoto, s_motorFollow, s_motorRecord};
   T_NAV_GROUP_vSetSeams(&seams);
 }
 
