@@ -558,6 +558,35 @@ TEST_F(NavSim, TheSortStepsReorderTheRowsAndGoToClosesTheManager) {
   EXPECT_EQ(states.back().rfind("mgr state 0 ", 0), 0u) << states.back();
 }
 
+// "Delete", "Selected" asks and the answer removes the link; "Duplicate" and "Paste here" into
+// the same group print the navigation note.
+TEST_F(NavSim, DeleteAsksAndAPasteNotesItsCount) {
+  NAV_DOUBLES_vInitProcess();
+  const std::string board = std::string(std::getenv("TOLVIN_BOARD")) + "-delete";
+  std::filesystem::remove_all(board);
+  const std::string keys =
+      "manager\nkey CURSOR_EAST down\nkey CURSOR_SOUTH down\nkey CURSOR_EAST down\nkey CURSOR_EAST down\n"
+      "answer yes\nmgr\n"  // Edit, Delete, Selected
+      "key CURSOR_EAST down\nkey CURSOR_SOUTH down\nkey CURSOR_SOUTH down\nkey CURSOR_EAST down\nmgr\n"  // Duplicate
+      "key EXIT down\nkey CURSOR_EAST down\nmgr\n";  // Paste here
+  const ChildResult r =
+      run("fix 34.325 -83.95 3 0\ntick\nmark\nfix 34.326 -83.95 3 0\ntick\nmark\n" + keys, board);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = TEST_Lines(r.out);
+  auto has = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
+  EXPECT_TRUE(has("ask Delete Waypoint?")) << r.out;
+  std::vector<std::string> counts, lower;
+  for (const std::string& l : lines) {
+    if (l.rfind("mgr state", 0) == 0) counts.push_back(l.substr(l.find(" count ")));
+    if (l.rfind("bar lower ", 0) == 0) lower.push_back(l);
+  }
+  ASSERT_EQ(counts.size(), 3u) << r.out;
+  EXPECT_EQ(counts[0].rfind(" count 1 ", 0), 0u) << "one of the two marks is left: " << counts[0];
+  ASSERT_EQ(lower.size(), 3u);
+  EXPECT_EQ(lower[1], "bar lower Paste here");
+  EXPECT_TRUE(has("alarm +31 Total 0 items copied.")) << "the group holds it already\n" << r.out;
+}
+
 // MARK with "STOS" set: the icon picker, then MARK saves the mark with the picked icon and the
 // default name.
 TEST_F(NavSim, MarkWithTheIconQuestionOpensThePickerAndMarkSaves) {
