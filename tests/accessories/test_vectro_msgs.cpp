@@ -290,11 +290,18 @@ TEST_F(VectroBodies, TheHandlerTableHas47RowsOfTheClassAndEndsWithZeros) {
   // The enciphered track rows and the clear waypoint and route rows.
   for (int i = 0; i < rows; i++) {
     const U32 id = s_VECTRO_MsgMapInfo[i].MsgIdType;
-    if (id == GMSG_ID_VCTR_U_STORE_ROVELO || id == GMSG_ID_VECTRO_UPLOAD_ROVELO || id == GMSG_ID_VCTR_U_FOLLOW_CONTOUR)
+    if (id == GMSG_ID_VCTR_U_STORE_ROVELO || id == GMSG_ID_VECTRO_UPLOAD_ROVELO || id == GMSG_ID_VCTR_U_FOLLOW_CONTOUR) {
       EXPECT_EQ(s_VECTRO_MsgMapInfo[i].pDataType, &DT_VCTR_U_ROVELO);
-    if (id == GMSG_ID_VCTR_U_GOTO_WAYPOINT) EXPECT_EQ(s_VECTRO_MsgMapInfo[i].pDataType, &DT_VCTR_U_WAYPOINT);
-    if (id == GMSG_ID_VCTR_U_UPDATE_ROUTE) EXPECT_EQ(s_VECTRO_MsgMapInfo[i].pDataType, &DT_VCTR_U_ROUTE);
-    if (id == GMSG_ID_VCTR_U_START_RECORDING) EXPECT_EQ(s_VECTRO_MsgMapInfo[i].pDataType, &DT_VCTR_U_ROVELO_HDR);
+    }
+    if (id == GMSG_ID_VCTR_U_GOTO_WAYPOINT) {
+      EXPECT_EQ(s_VECTRO_MsgMapInfo[i].pDataType, &DT_VCTR_U_WAYPOINT);
+    }
+    if (id == GMSG_ID_VCTR_U_UPDATE_ROUTE) {
+      EXPECT_EQ(s_VECTRO_MsgMapInfo[i].pDataType, &DT_VCTR_U_ROUTE);
+    }
+    if (id == GMSG_ID_VCTR_U_START_RECORDING) {
+      EXPECT_EQ(s_VECTRO_MsgMapInfo[i].pDataType, &DT_VCTR_U_ROVELO_HDR);
+    }
   }
 }
 
