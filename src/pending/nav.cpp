@@ -10,7 +10,6 @@
 #include "gfx/view/u_view.h"
 #include "instruments/nmea/t_nmea_ais.h"
 
-void T_NAV_vDeleteTargetListIndex(ULONG, int) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vDeleteTargetListIndex"); }
 
 // What the menu task asks of the navigation task: no GPS receiver, no go-to menu, no data
 // manager menus.
@@ -23,18 +22,6 @@ const ICON* const g_SMX_Menu_DepthHighlight_Palette[2] = {};
 const ICON* const g_SMX_Menu_ShallowWater_Palette[2] = {};
 // The data manager's lake dialogs: none opens (the lake lists answer "Lake List Empty"), no
 // lake point is known.
-BOOLEAN T_NAV_EDIT_bSelectLakeListSetup(void (*)(U32), DB_TEXT_TABLE) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_bSelectLakeListSetup");
-  return FALSE;
-}
-BOOLEAN T_NAV_EDIT_bSelectQBLakeListSetup(void (*)(S32), DB_TEXT_TABLE) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_bSelectQBLakeListSetup");
-  return FALSE;
-}
-BOOLEAN T_NAV_vCopyLakeListPoint(U32, POINT*, S32*) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_vCopyLakeListPoint");
-  return FALSE;
-}
 
 // The data manager's side of the card exchange: an empty selection, nothing to browse back to.
 #include "nav/store/t_nav_data.h"
@@ -75,10 +62,6 @@ U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN, U16, U16 u16Link) {
 // and cursor, setting reactions, motor commands, contour following, chart
 // information), of the data manager and of the overlays: nothing happens, nothing is drawn.
 #include "nav/task/t_nav_services.h"
-void T_NAV_EDIT_vResetState(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_vResetState"); }
-void T_NAV_EDIT_vCurrentTrackAppearanceSetup(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_vCurrentTrackAppearanceSetup"); }
-void T_NAV_EDIT_vTrackDefaultsSetup(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_vTrackDefaultsSetup"); }
-void T_NAV_EDIT_vReset(U32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_vReset"); }
 void T_NAV_vTrackMemoryWarning(BITMAP*, WINDOW_SPECIFICATION*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vTrackMemoryWarning"); }
 void T_NAV_vBusyNoticeDisplay(BITMAP*, WINDOW_SPECIFICATION*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vBusyNoticeDisplay"); }
 void T_NAV_vBusyFormatNoticeDisplay(BITMAP*, WINDOW_SPECIFICATION*) {
@@ -88,24 +71,11 @@ void T_NAV_vBusyFormatNoticeDisplay(BITMAP*, WINDOW_SPECIFICATION*) {
 // What the current route, go-to and route travel need of the store's searches, the data
 // manager, the cursor hot menus, targets, recorded tracks and contour following: no waypoint is
 // found at a position, no point list opens, no recorded track is near the cursor or exists.
-BOOLEAN T_NAV_EDIT_bSelectTWRPointSetup(void (*)(ST_POINT_TYPE_INDEX*), BOOLEAN, DB_TEXT_TABLE, BOOLEAN, BOOLEAN,
-                                        BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_bSelectTWRPointSetup");
-  return FALSE;
-}
 
 // What the cursor, the navigation keys and the marks need of the overlays' view predicates,
 // the editors, the data manager, the chart information window and the trolling motor: no view
 // carries the navigation overlay, no dialog takes a key, no list or icon picker opens, the motor
 // adds no Mark entries.
-BOOLEAN T_NAV_EDIT_bHandleKeys(MSG_KEY_CHANGE*) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_bHandleKeys");
-  return FALSE;
-}
-BOOLEAN T_NAV_EDIT_bSelectWaypointSetup(void (*)(U32), BOOLEAN, DB_TEXT_TABLE, BOOLEAN) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_EDIT_bSelectWaypointSetup");
-  return FALSE;
-}
 BOOLEAN T_VECTRO_bRegisterVectroMarkMenu(void) {
   PENDING_NOT_IN_THIS_BUILD("T_VECTRO_bRegisterVectroMarkMenu");
   return FALSE;
@@ -128,8 +98,6 @@ BOOLEAN T_NAV_bIsVectroVer3(void) {
 // the data manager, the radar and the AIS overlay: no prediction card or lake list, no
 // information window or request, no AIS list.
 void T_NAV_GROUP_vSelectedRoveloInfo(U16, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSelectedRoveloInfo"); }
-void T_NAV_vAisCPALimit(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vAisCPALimit"); }
-void T_NAV_vAisTargetList(void) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vAisTargetList"); }
 
 // The renderers of the chart overlay that the radar and sweep overlays draw through: nothing
 // is drawn, names have no width.

@@ -1,0 +1,535 @@
+// The navigation edit dialog frame and its dialogs: key routing and registration, the track
+// defaults and current-track dialogs, the CPA limits (digit editing, storing, values out of
+// range), the AIS target list (selection following the pool, a removal racing the drawing) and
+// the lake lists (groups, case-blind order, more lakes than the index buffer holds).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/layer_id.h"
+#include "core/service/l_mutex.h"
+#include "core/store/h_database.h"
+#include "core/store/h_language.h"
+#include "engine/ais_pool.h"
+#include "gfx/text/g_truetype.h"
+#include "gfx/text/u_wstring.h"
+#include "instruments/nmea/t_nmea.h"
+#include "instruments/nmea/t_nmea_ais.h"
+#include "nav/edit/t_nav_edit.h"
+#include "nav/edit/t_nav_edit_ais.h"
+#include "nav/edit/t_nav_edit_select.h"
+#include "nav/edit/t_nav_edit_track.h"
+#include "support/ais_pool_double.h"
+#include "support/nav_group_doubles.h"
+#include "support/test_bitmap.h"
+
+namespace {
+
+std::vector<std::string> g_log;
+void (*g_askNo)(void) = nullptr;
+void (*g_askYes)(void) = nullptr;
+std::vector<std::string> g_lakes;
+std::vector<bool> g_hd;
+std::atomic<int> g_cursorCalls{0};
+
+ERC s_signal(SEMA s) {
+  if (s != SEMA_VIEW_UPDATE) g_log.push_back("sema " + std::to_string(static_cast<int>(s)));
+  return 0;
+}
+BOOLEAN s_keys(MBOX, U32 keys, KEY_STATE, BOOLEAN rep, BOOLEAN, CURSOR_MODE mode, KEY_USAGE usage) {
+  g_log.push_back("keys " + std::to_string(keys) + " " + std::to_string(rep) + " " + std::to_string(mode) + " " +
+                  std::to_string(usage));
+  return TRUE;
+}
+BOOLEAN s_unkeys(MBOX, U32 keys) {
+  g_log.push_back("unkeys " + std::to_string(keys));
+  return TRUE;
+}
+BOOLEAN s_layer(DRAW_FUNCTION*, LAYER_ID layer, LAYER_ID where, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE, DB_TEXT_TABLE,
+                DB_TEXT_TABLE) {
+  g_log.push_back("layer " + std::to_string(static_cast<int>(layer)) + " " + std::to_string(static_cast<int>(where)));
+  return TRUE;
+}
+BOOLEAN s_unlayer(LAYER_ID layer) {
+  g_log.push_back("unlayer " + std::to_string(static_cast<int>(layer)));
+  return TRUE;
+}
+void s_box(const char* text, void (*pNo)(void), void (*pYes)(void), BOOLEAN, U32) {
+  g_log.push_back(std::string("box ") + text);
+  g_askNo = pNo;
+  g_askYes = pYes;
+}
+void s_conf(const char* text, void (*pYes)(void), void (*pNo)(void)) {
+  g_log.push_back(std::string("ask ") + text);
+  g_askNo = pNo;
+  g_askYes = pYes;
+}
+void s_menus(void) { g_log.push_back("menus removed"); }
+void s_cursor(ais_DeviceInfo* p) {
+  g_cursorCalls++;
+  g_log.push_back("cursor " + std::to_string(p->aisInfo.MMSI));
+}
+BOOLEAN s_v3(void) { return FALSE; }
+U32 s_origin(void) { return 0; }
+U32 s_lakeCount(U32) { return static_cast<U32>(g_lakes.size()); }
+BOOLEAN s_lakeValid(U32 i, U32) { return i < g_lakes.size() ? TRUE : FALSE; }
+const char* s_lakeName(U32 i, U32) { return i < g_lakes.size() ? g_lakes[i].c_str() : nullptr; }
+BOOLEAN s_lakeHD(U32 i) { return i < g_hd.size() && g_hd[i] ? TRUE : FALSE; }
+
+const T_NAV_EDIT_SEAMS s_seams = {s_signal,  s_keys,   s_unkeys,     s_layer,     s_unlayer,   s_box,
+                                  s_conf,    s_menus,  s_cursor,     s_v3,        s_origin,    s_lakeCount,
+                                  s_lakeValid, s_lakeName, s_lakeHD, nullptr,     nullptr,     nullptr,
+                                  nullptr,   nullptr};
+
+bool has(const std::string& s) {
+  for (const auto& c : g_log)
+    if (c == s) return true;
+  return false;
+}
+
+class NavEdit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NAV_GROUP_DOUBLES_vFresh();
+    T_NAV_EDIT_vSetSeams(&s_seams);
+    T_NAV_EDIT_vResetState();
+    H_DATABASE_bUpdateValueU32(FCID("SLNG"), LANGUAGE_ENGLISH, 2);
+    U_WSTRING_vUpdateCurrentLanguage();
+    ais_InitStruct(T_NMEA_pAisPool());
+    g_log.clear();
+    g_lakes.clear();
+    g_hd.clear();
+    g_askNo = g_askYes = nullptr;
+  }
+  void TearDown() override {
+    T_NAV_EDIT_vResetState();
+    T_NAV_EDIT_vSetSeams(nullptr);
+    T_NAV_EDIT_vSetTrackRandom(nullptr);
+    ais_InitStruct(T_NMEA_pAisPool());
+  }
+  // The key's result ("pass", "good", "bad", "silent").
+  static std::string press(U32 key, CURSOR_POSITION dir = CURSOR_ILLEGAL, U32 n = 1) {
+    g_log.clear();
+    MSG_KEY_CHANGE m = {};
+    m.key = key;
+    m.state = KEY_DOWN;
+    m.count = n;
+    m.cursor = dir;
+    if (!T_NAV_EDIT_bHandleKeys(&m)) return "pass";
+    if (has("sema 101")) return "bad";
+    if (has("sema 100")) return "good";
+    return "silent";
+  }
+  static std::string up(U32 n = 1) { return press(KEY_BIT_CURSOR, CURSOR_NORTH, n); }
+  static std::string down(U32 n = 1) { return press(KEY_BIT_CURSOR, CURSOR_SOUTH, n); }
+  static std::string left(U32 n = 1) { return press(KEY_BIT_CURSOR, CURSOR_WEST, n); }
+  static std::string right(U32 n = 1) { return press(KEY_BIT_CURSOR, CURSOR_EAST, n); }
+  static U32 item(FOURCHARID id) {
+    U32 v = 0xDEAD;
+    BOOLEAN valid = FALSE;
+    H_DATABASE_bFetchU32(id, &v, &valid, nullptr);
+    return valid ? v : 0xDEAD;
+  }
+  static void addVessels(U32 n, ULONG first = 100000001) {
+    for (U32 i = 0; i < n; i++)
+      ASSERT_TRUE(AIS_POOL_DOUBLE_bAdd(T_NMEA_pAisPool(), first + i, 25.7, -80.2, 5, 90, 1000));
+  }
+};
+
+// ---- The frame
+
+TEST_F(NavEdit, WithoutADialogEveryKeyPassesAndNothingIsDrawn) {
+  for (U32 key : {KEY_BIT_EXIT, KEY_BIT_CURSOR, KEY_BIT_MENU, KEY_BIT_MARK, KEY_BIT_INFO})
+    EXPECT_EQ(press(key, CURSOR_EAST), "pass") << key;
+  std::vector<U32> store(1024 * 600 / 2 + 1, 0x5A5A5A5A);
+  BITMAP bitmap = {};
+  TEST_vBitmapOver(&bitmap, &store, 1024, 600);
+  const std::vector<U32> before = store;
+  T_NAV_EDIT_vRender(&bitmap, nullptr);
+  EXPECT_EQ(store, before);
+}
+
+TEST_F(NavEdit, OpeningRegistersKeysAndLayerAndClosingUnregistersThem) {
+  T_NAV_EDIT_vTrackDefaultsSetup();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"keys 65519 0 3 6", "keys 16 1 1 6", "layer 304 -1"}));
+  EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_TRACK_DEFAULT);
+  // Rule 4: the menu key passes, the navigation keys are refused with the bad click.
+  EXPECT_EQ(press(KEY_BIT_MENU), "pass");
+  for (U32 key : {KEY_BIT_MARK, KEY_BIT_INFO, KEY_BIT_GOTO, KEY_BIT_ZOOM_IN, KEY_BIT_ZOOM_OUT})
+    EXPECT_EQ(press(key), "bad") << key;
+  EXPECT_EQ(press(KEY_BIT_EXIT), "good");  // unchanged: closes at once
+  EXPECT_TRUE(has("unkeys 65534"));
+  EXPECT_TRUE(has("unlayer 304"));
+  EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_NONE);
+}
+
+TEST_F(NavEdit, ResetWithoutADialogStillWritesTheSortOrder) {
+  H_DATABASE_bUpdateValueU32(FCID("SNWS"), 2, 2);
+  T_NAV_EDIT_vReset(2);
+  EXPECT_EQ(item(FCID("SNWS")), 0u);
+  EXPECT_FALSE(has("unkeys 65534"));  // nothing was open
+}
+
+// ---- Track dialogs
+
+TEST_F(NavEdit, TrackDefaultsStepTheColourThroughRandomAndSaveOnlyWhatChanged) {
+  H_DATABASE_bUpdateValueU32(FCID("SNDV"), 0xFFFFFFFF, 2);
+  H_DATABASE_bUpdateValueU32(FCID("SNDS"), 2, 2);
+  H_DATABASE_bUpdateValueU32(FCID("SNRC"), 15, 2);
+  H_DATABASE_bUpdateValueU32(FCID("SNDC"), 15, 2);
+  T_NAV_EDIT_vSetTrackRandom([]() -> U32 { return 7; });
+  T_NAV_EDIT_vTrackDefaultsSetup();
+  EXPECT_EQ(down(), "good");  // visibility -> style
+  EXPECT_EQ(down(), "good");  // style 2 has a colour row
+  EXPECT_EQ(T_NAV_EDIT_sGetTrackEdit().eState, TRK_EDIT_COLOR);
+  EXPECT_EQ(left(), "good");  // 15 -> random
+  TRK_EDIT t = T_NAV_EDIT_sGetTrackEdit();
+  EXPECT_TRUE(t.bUseRandomColor);
+  EXPECT_EQ(t.u32ColorSetting, 16u);
+  EXPECT_EQ(t.u32ActualColor, 7u);
+  EXPECT_EQ(left(), "bad");  // refused while random
+  EXPECT_EQ(right(), "good");
+  t = T_NAV_EDIT_sGetTrackEdit();
+  EXPECT_FALSE(t.bUseRandomColor);
+  EXPECT_EQ(t.u32ActualColor, 15u);
+  EXPECT_EQ(right(), "good");  // 14
+  EXPECT_EQ(press(KEY_BIT_EXIT), "good");
+  EXPECT_TRUE(has("ask Save Changes?"));
+  ASSERT_NE(g_askYes, nullptr);
+  H_DATABASE_bUpdateValueU32(FCID("SNDS"), 99, 2);  // untouched by the save: style not changed
+  g_askYes();
+  EXPECT_EQ(item(FCID("SNRC")), 14u);
+  EXPECT_EQ(item(FCID("SNDC")), 14u);
+  EXPECT_EQ(item(FCID("SNDS")), 99u);
+  EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_NONE);
+}
+
+TEST_F(NavEdit, AHiddenCurrentTrackOffersVisibilityAndSaveOnly) {
+  H_DATABASE_bUpdateValueBoolean(FCID("SCTV"), FALSE, 2);
+  H_DATABASE_bUpdateValueU32(FCID("SNCP"), 1, 2);
+  H_DATABASE_bUpdateValueU32(FCID("SNCC"), 3, 2);
+  T_NAV_EDIT_vCurrentTrackAppearanceSetup();
+  EXPECT_EQ(left(), "bad");  // already hidden
+  EXPECT_EQ(down(), "good");
+  EXPECT_EQ(T_NAV_EDIT_sGetTrackEdit().eState, TRK_EDIT_SAVE);
+  EXPECT_EQ(up(), "silent");
+  EXPECT_EQ(T_NAV_EDIT_sGetTrackEdit().eState, TRK_EDIT_VISIBILITY);
+  EXPECT_EQ(right(), "good");  // shown: style and colour appear
+  EXPECT_EQ(down(), "good");
+  EXPECT_EQ(left(), "good");   // style 0: no colour row
+  EXPECT_EQ(down(), "good");
+  EXPECT_EQ(T_NAV_EDIT_sGetTrackEdit().eState, TRK_EDIT_SAVE);
+  H_DATABASE_bUpdateValueU32(FCID("SNCC"), 12, 2);
+  EXPECT_EQ(right(), "good");  // saves at once
+  EXPECT_EQ(item(FCID("SNCP")), 0u);
+  EXPECT_EQ(item(FCID("SCTV")), 1u);
+  EXPECT_EQ(item(FCID("SNCC")), 12u);  // colour unchanged: not written
+  EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_NONE);
+}
+
+TEST_F(NavEdit, StoredTrackValuesOutOfRangeAreBroughtIn) {
+  H_DATABASE_bUpdateValueU32(FCID("SNDS"), 4000000000u, 2);
+  H_DATABASE_bUpdateValueU32(FCID("SNRC"), 77, 2);
+  H_DATABASE_bUpdateValueU32(FCID("SNDC"), 200, 2);
+  T_NAV_EDIT_vTrackDefaultsSetup();
+  const TRK_EDIT t = T_NAV_EDIT_sGetTrackEdit();
+  EXPECT_LE(t.u32Style, MAX_TRACK_STYLE);
+  EXPECT_LE(t.u32ColorSetting, MAX_DEFAULT_TRACK_COLORS);
+  EXPECT_LE(t.u32ActualColor, MAX_TRACK_COLOR_OPTIONS);
+  ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
+  std::vector<U32> store(1024 * 600 / 2 + 1);
+  BITMAP bitmap = {};
+  TEST_vBitmapOver(&bitmap, &store, 1024, 600);
+  T_NAV_EDIT_vRender(&bitmap, nullptr);  // under ASan: no table read out of range
+}
+
+// ---- CPA limits
+
+TEST_F(NavEdit, CpaLimitsFormatEditAndStore) {
+  H_DATABASE_bUpdateValueFloat(FCID("SCPA"), 1.5f, 2);
+  H_DATABASE_bUpdateValueU32(FCID("STCP"), 300, 2);
+  T_NAV_vAisCPALimit();
+  AIS_EDIT e = T_NAV_EDIT_sGetAisEdit();
+  EXPECT_STREQ(e.sCPA, "01.50NM");
+  EXPECT_STREQ(e.sTCPA, "05:00");
+  EXPECT_EQ(right(), "good");  // into the CPA digits
+  EXPECT_EQ(T_NAV_EDIT_sGetAisEdit().eState, AIS_EDIT_CPA_VALUE);
+  EXPECT_EQ(down(), "good");  // "0" -> "9"
+  EXPECT_EQ(T_NAV_EDIT_sGetAisEdit().sCPA[0], '9');
+  EXPECT_EQ(up(), "good");  // "9" -> "0"
+  EXPECT_EQ(T_NAV_EDIT_sGetAisEdit().sCPA[0], '0');
+  // Right skips the point; past the last digit goes to the TCPA row.
+  right();
+  right();
+  EXPECT_EQ(T_NAV_EDIT_sGetAisEdit().nPosition, 3);
+  right();
+  EXPECT_EQ(T_NAV_EDIT_sGetAisEdit().nPosition, 4);
+  right();
+  EXPECT_EQ(T_NAV_EDIT_sGetAisEdit().eState, AIS_EDIT_TCPA);
+  // The TCPA "05:00" edited to "05:75" and stored with INFO: 375 s.
+  right();
+  right();
+  right();  // the colon skipped
+  EXPECT_EQ(T_NAV_EDIT_sGetAisEdit().nPosition, 3);
+  for (int i = 0; i < 7; i++) up(i == 0 ? 1 : 2);
+  right();
+  for (int i = 0; i < 5; i++) up();
+  EXPECT_STREQ(T_NAV_EDIT_sGetAisEdit().sTCPA, "05:75");
+  EXPECT_EQ(press(KEY_BIT_INFO), "good");
+  EXPECT_EQ(item(FCID("STCP")), 375u);
+  EXPECT_EQ(T_NAV_EDIT_sGetAisEdit().eState, AIS_EDIT_SAVE);
+  // Changed: EXIT asks; No keeps what INFO stored.
+  EXPECT_EQ(press(KEY_BIT_EXIT), "good");
+  EXPECT_TRUE(has("box Save Changes?"));
+  ASSERT_NE(g_askNo, nullptr);
+  g_askNo();
+  EXPECT_EQ(item(FCID("STCP")), 375u);
+  EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_NONE);
+}
+
+TEST_F(NavEdit, CpaLeftFromTheFirstDigitReturnsAndUnchangedExitCloses) {
+  T_NAV_EDIT_vAisLimitsSetUp();
+  right();
+  EXPECT_EQ(left(), "good");
+  EXPECT_EQ(T_NAV_EDIT_sGetAisEdit().eState, AIS_EDIT_CPA);
+  EXPECT_EQ(press(KEY_BIT_EXIT), "good");
+  EXPECT_FALSE(has("box Save Changes?"));
+  EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_NONE);
+}
+
+TEST_F(NavEdit, CpaValuesOutOfRangeStayWithinTheirFieldsInBothWidths) {
+  struct Case {
+    float cpa;
+    U32 tcpa;
+    const char* sCpa;
+    const char* sTcpa;
+  };
+  const Case cases[] = {{1e30f, 4000000000u, "99.99NM", "99:59"}, {-5.0f, 0, "00.00NM", "00:00"}};
+  for (U32 lang : {static_cast<U32>(LANGUAGE_ENGLISH), 22u}) {
+    H_DATABASE_bUpdateValueU32(FCID("SLNG"), lang, 2);
+    U_WSTRING_vUpdateCurrentLanguage();
+    for (const Case& c : cases) {
+      H_DATABASE_bUpdateValueFloat(FCID("SCPA"), c.cpa, 2);
+      H_DATABASE_bUpdateValueU32(FCID("STCP"), c.tcpa, 2);
+      T_NAV_EDIT_vAisLimitsSetUp();
+      const AIS_EDIT e = T_NAV_EDIT_sGetAisEdit();
+      char cpa[16] = {}, tcpa[12] = {};
+      if (lang == 22) {
+        U_WSTRING_vUnicode2Ascii(cpa, e.sCPA, sizeof cpa, TRUE);
+        U_WSTRING_vUnicode2Ascii(tcpa, e.sTCPA, sizeof tcpa, TRUE);
+      } else {
+        std::memcpy(cpa, e.sCPA, sizeof cpa);
+        std::memcpy(tcpa, e.sTCPA, sizeof tcpa);
+      }
+      EXPECT_STREQ(cpa, c.sCpa) << lang;
+      EXPECT_STREQ(tcpa, c.sTcpa) << lang;
+    }
+  }
+}
+
+// ---- Target list
+
+TEST_F(NavEdit, TheTargetListOpensOnlyWithAisShownAndVessels) {
+  H_DATABASE_bUpdateValueBoolean(FCID("SAIS"), FALSE, 2);
+  addVessels(2);
+  T_NAV_vAisTargetList();
+  EXPECT_TRUE(has("sema 101"));
+  EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_NONE);
+  H_DATABASE_bUpdateValueBoolean(FCID("SAIS"), TRUE, 2);
+  ais_InitStruct(T_NMEA_pAisPool());
+  g_log.clear();
+  T_NAV_vAisTargetList();
+  EXPECT_TRUE(has("sema 101"));
+  EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_NONE);
+}
+
+TEST_F(NavEdit, TheTargetListScrollsRefusesOtherKeysAndPutsTheCursorOnAVessel) {
+  H_DATABASE_bUpdateValueBoolean(FCID("SAIS"), TRUE, 2);
+  addVessels(11);
+  ASSERT_TRUE(T_NAV_vAisTargetListSetup());
+  EXPECT_EQ(press(KEY_BIT_MENU), "bad");
+  EXPECT_EQ(up(), "bad");
+  for (int i = 0; i < 9; i++) EXPECT_EQ(down(), "good");
+  EXPECT_EQ(T_NAV_EDIT_sGetAisList().nStartIndex, 0);
+  EXPECT_EQ(down(), "good");  // past the tenth row
+  AIS_LIST l = T_NAV_EDIT_sGetAisList();
+  EXPECT_EQ(l.nSelIndex, 10);
+  EXPECT_EQ(l.nStartIndex, 1);
+  EXPECT_EQ(l.nMMSI, 100000011u);
+  EXPECT_EQ(down(), "bad");
+  EXPECT_EQ(right(), "good");
+  EXPECT_TRUE(has("menus removed"));
+  EXPECT_TRUE(has("cursor 100000011"));
+  EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_NONE);
+}
+
+TEST_F(NavEdit, ARemovedVesselHandsTheSelectionToTheNextOrTheNewLast) {
+  H_DATABASE_bUpdateValueBoolean(FCID("SAIS"), TRUE, 2);
+  addVessels(4);
+  ASSERT_TRUE(T_NAV_vAisTargetListSetup());
+  down();  // index 1
+  {
+    L_MUTEX_SCOPE ais(RES_AIS_DATA);
+    AIS_POOL_DOUBLE_vRemoveTarget(T_NMEA_pAisPool(), 1);
+    T_NAV_vDeleteTargetListIndex(100000002, 1);
+  }
+  T_NAV_EDIT_vAisListFollow();
+  EXPECT_EQ(T_NAV_EDIT_sGetAisList().nSelIndex, 1);
+  EXPECT_EQ(T_NAV_EDIT_sGetAisList().nMMSI, 100000003u);
+  down();  // the last, index 2
+  {
+    L_MUTEX_SCOPE ais(RES_AIS_DATA);
+    AIS_POOL_DOUBLE_vRemoveTarget(T_NMEA_pAisPool(), 2);
+    T_NAV_vDeleteTargetListIndex(100000004, 2);
+  }
+  T_NAV_EDIT_vAisListFollow();
+  EXPECT_EQ(T_NAV_EDIT_sGetAisList().nSelIndex, 1);
+  EXPECT_EQ(T_NAV_EDIT_sGetAisList().nMMSI, 100000003u);
+  // A vessel inserted before the selected one: the selection follows the MMSI.
+  ASSERT_TRUE(AIS_POOL_DOUBLE_bAdd(T_NMEA_pAisPool(), 100000000, 25.7, -80.2, 5, 90, 1000));
+  {
+    // Keep the pool in MMSI order as the decoder does: move the new one to the front.
+    AISPOOL* p = T_NMEA_pAisPool();
+    const ais_DeviceInfo v = p->TargetStruct[p->NumOfTargets - 1];
+    std::memmove(&p->TargetStruct[1], &p->TargetStruct[0], sizeof(ais_DeviceInfo) * (p->NumOfTargets - 1));
+    p->TargetStruct[0] = v;
+  }
+  T_NAV_EDIT_vAisListFollow();
+  EXPECT_EQ(T_NAV_EDIT_sGetAisList().nSelIndex, 2);
+  EXPECT_EQ(T_NAV_EDIT_sGetAisList().nMMSI, 100000003u);
+}
+
+// The NMEA task removes timed-out vessels holding RES_AIS_DATA while the view task draws the
+// list holding RES_NAV_EDIT: neither may wait for the other.
+TEST_F(NavEdit, ATimeOutWhileTheListIsDrawnNeverDeadlocks) {
+  ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
+  H_DATABASE_bUpdateValueBoolean(FCID("SAIS"), TRUE, 2);
+  H_DATABASE_bUpdateValueU32(FCID("IDTM"), 1000 + 2000, 2);
+  addVessels(12);
+  ASSERT_TRUE(T_NAV_vAisTargetListSetup());
+  std::vector<U32> store(1024 * 600 / 2 + 1);
+  BITMAP bitmap = {};
+  TEST_vBitmapOver(&bitmap, &store, 1024, 600);
+  std::atomic<bool> done{false};
+  std::atomic<int> rounds{0};
+  std::thread nmea([&] {
+    for (int r = 0; r < 10000; r++) {
+      L_MUTEX_SCOPE ais(RES_AIS_DATA);
+      AISPOOL* p = T_NMEA_pAisPool();
+      if (p->NumOfTargets > 1) {
+        const UINT index = static_cast<UINT>(r) % p->NumOfTargets;
+        T_NMEA_bAisCheckTimeout(&p->TargetStruct[index], index);
+      }
+      if (p->NumOfTargets < 6) {
+        for (U32 i = 0; i < 6; i++) AIS_POOL_DOUBLE_bAdd(p, 200000000 + static_cast<ULONG>(r) * 10 + i, 25.7, -80.2, 5, 90, 1000);
+      }
+      rounds++;
+    }
+    done = true;
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done && std::chrono::steady_clock::now() < deadline) {
+    T_NAV_EDIT_vRender(&bitmap, nullptr);
+    T_NAV_vAisRenderTargetList(&bitmap, nullptr);
+    down();
+  }
+  const bool finished = done.load();
+  if (!finished) {
+    nmea.detach();
+    FAIL() << "deadlock: " << rounds.load() << " rounds in 10 s";
+  }
+  nmea.join();
+  // The selection is a vessel of the pool.
+  T_NAV_EDIT_vAisListFollow();
+  const AIS_LIST l = T_NAV_EDIT_sGetAisList();
+  ASSERT_GE(l.nSelIndex, 0);
+  ASSERT_LT(static_cast<U32>(l.nSelIndex), T_NMEA_u32GetAisNumOfTargets());
+  EXPECT_EQ(l.nMMSI, T_NMEA_pAisPool()->TargetStruct[l.nSelIndex].aisInfo.MMSI);
+}
+
+// ---- Lake lists
+
+TEST_F(NavEdit, LakeGroupsSkipDigitsAndSortWithoutCase) {
+  g_lakes = {"123 Pond", "9 Mile"};
+  EXPECT_FALSE(T_NAV_EDIT_bSelectLakeListSetup(nullptr, nullptr));
+  EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_NONE);
+  EXPECT_TRUE(g_log.empty());
+  g_lakes = {"Wolf Lake", "swan lake", "Tiger", "Swan Lake", "7 Acres"};
+  ASSERT_TRUE(T_NAV_EDIT_bSelectLakeListSetup(nullptr, nullptr));
+  WPT_SEL w = T_NAV_EDIT_sGetWptSel();
+  EXPECT_EQ(w.eSortByLakeList, NAV_LAKELIST_SORT_BY_S_Z);
+  ASSERT_EQ(w.nCount, 4u);
+  char a[64], b[64];
+  T_NAV_EDIT_vWptSelEntryText(0, a, sizeof a);
+  T_NAV_EDIT_vWptSelEntryText(1, b, sizeof b);
+  EXPECT_EQ(std::string(a).substr(0, 4) == "swan" || std::string(a).substr(0, 4) == "Swan", true);
+  EXPECT_EQ(std::string(b).substr(1), "wan Lake");
+  T_NAV_EDIT_vWptSelEntryText(3, a, sizeof a);
+  EXPECT_STREQ(a, "Wolf Lake");
+  // Up from the sort row wraps to the last entry.
+  EXPECT_EQ(up(), "good");
+  EXPECT_EQ(T_NAV_EDIT_sGetWptSel().nPosition, 3);
+}
+
+TEST_F(NavEdit, AHighDefinitionLakeIsMarkedOutsideItsOwnGroup) {
+  g_lakes = {std::string(36, 'b'), "Bay"};
+  g_hd = {true, false};
+  ASSERT_TRUE(T_NAV_EDIT_bSelectLakeListSetup(nullptr, nullptr));
+  char a[64];
+  T_NAV_EDIT_vWptSelEntryText(1, a, sizeof a);
+  EXPECT_EQ(std::string(a), std::string(36, 'b') + " (HD)");
+  for (int i = 0; i < 4; i++) right();  // the sort row to Hi-Def
+  EXPECT_EQ(T_NAV_EDIT_sGetWptSel().eSortByLakeList, NAV_LAKELIST_SORT_BY_HI_DEF);
+  EXPECT_EQ(right(), "bad");
+  ASSERT_EQ(T_NAV_EDIT_sGetWptSel().nCount, 1u);
+  T_NAV_EDIT_vWptSelEntryText(0, a, sizeof a);
+  EXPECT_EQ(std::string(a), std::string(36, 'b'));
+}
+
+TEST_F(NavEdit, MoreLakesThanTheBufferHoldsAreCutAt12000) {
+  g_lakes.assign(12500, "");
+  for (U32 i = 0; i < 12500; i++) g_lakes[i] = "a" + std::to_string(100000 + (i * 7919) % 12500);
+  ASSERT_TRUE(T_NAV_EDIT_bSelectLakeListSetup(nullptr, nullptr));
+  EXPECT_EQ(T_NAV_EDIT_sGetWptSel().nCount, NAV_EDIT_SORTED_MAX);
+}
+
+TEST_F(NavEdit, AChoiceWithAConfirmationAsksAndNoClosesWithoutTheCallback) {
+  static int chosen = -1;
+  chosen = -1;
+  static const char* const confirm[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Move Cursor?");
+  g_lakes = {"Alpha", "Beta"};
+  ASSERT_TRUE(T_NAV_EDIT_bSelectLakeListSetupConfirm([](U32 i) { chosen = static_cast<int>(i); }, confirm, nullptr, 0));
+  EXPECT_EQ(down(), "good");
+  EXPECT_EQ(right(), "good");
+  EXPECT_TRUE(has("box Move Cursor?"));
+  ASSERT_NE(g_askNo, nullptr);
+  g_askNo();
+  EXPECT_EQ(chosen, -1);
+  EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_NONE);
+  // Yes calls it with the record's index.
+  ASSERT_TRUE(T_NAV_EDIT_bSelectLakeListSetupConfirm([](U32 i) { chosen = static_cast<int>(i); }, confirm, nullptr, 0));
+  down();
+  down();
+  right();
+  g_askYes();
+  EXPECT_EQ(chosen, 1);
+}
+
+// A held key steps silently; a refused step clicks bad on every repeat.
+TEST_F(NavEdit, HeldKeysStepSilentlyAndRefusalsAlwaysClick) {
+  g_lakes = {"Alpha", "Beta", "Cedar"};
+  ASSERT_TRUE(T_NAV_EDIT_bSelectLakeListSetup(nullptr, nullptr));
+  EXPECT_EQ(down(1), "good");
+  EXPECT_EQ(down(2), "silent");
+  EXPECT_EQ(down(3), "silent");
+  EXPECT_EQ(T_NAV_EDIT_sGetWptSel().nPosition, 2);
+  EXPECT_EQ(left(1), "bad");
+  EXPECT_EQ(left(2), "bad");
+}
+
+}  // namespace
