@@ -6,10 +6,6 @@
 #include "nav/manager/t_nav_group_menus.h"
 
 
-// The AIS menus and the target list, and the chart views of the navigation overlays.
-#include "gfx/view/u_view.h"
-#include "instruments/nmea/t_nmea_ais.h"
-
 
 // What the menu task asks of the navigation task: no GPS receiver, no go-to menu, no data
 // manager menus.
@@ -20,8 +16,6 @@
 #include "nav/task/t_nav_services.h"
 const ICON* const g_SMX_Menu_DepthHighlight_Palette[2] = {};
 const ICON* const g_SMX_Menu_ShallowWater_Palette[2] = {};
-// The data manager's lake dialogs: none opens (the lake lists answer "Lake List Empty"), no
-// lake point is known.
 
 // The data manager's side of the card exchange: an empty selection, nothing to browse back to.
 #include "nav/store/t_nav_data.h"
@@ -62,11 +56,6 @@ U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN, U16, U16 u16Link) {
 // and cursor, setting reactions, motor commands, contour following, chart
 // information), of the data manager and of the overlays: nothing happens, nothing is drawn.
 #include "nav/task/t_nav_services.h"
-void T_NAV_vTrackMemoryWarning(BITMAP*, WINDOW_SPECIFICATION*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vTrackMemoryWarning"); }
-void T_NAV_vBusyNoticeDisplay(BITMAP*, WINDOW_SPECIFICATION*) { PENDING_NOT_IN_THIS_BUILD("T_NAV_vBusyNoticeDisplay"); }
-void T_NAV_vBusyFormatNoticeDisplay(BITMAP*, WINDOW_SPECIFICATION*) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_vBusyFormatNoticeDisplay");
-}
 
 // What the current route, go-to and route travel need of the store's searches, the data
 // manager, the cursor hot menus, targets, recorded tracks and contour following: no waypoint is
@@ -102,11 +91,6 @@ void T_NAV_GROUP_vSelectedRoveloInfo(U16, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("
 // The renderers of the chart overlay that the radar and sweep overlays draw through: nothing
 // is drawn, names have no width.
 #include "nav/motor/t_nav_vectro_radar.h"
-// The snapshot thumbnail layer of the cursor waypoint: nothing drawn.
-#include "nav/overlay/t_nav_overlay.h"
-void T_NAV_vDrawPreviewThumbnail(BITMAP*, WINDOW_SPECIFICATION_POINTER) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_vDrawPreviewThumbnail");
-}
 
 
 

@@ -24,6 +24,14 @@
 #include "nav/edit/t_nav_edit_ais.h"
 #include "nav/edit/t_nav_edit_select.h"
 #include "nav/edit/t_nav_edit_track.h"
+#include "nav/edit/t_nav_notices.h"
+#include "nav/overlay/t_nav_overlay.h"
+#include "gfx/raster/g_pixel.h"
+#include "unit/snapshot/t_mmc_thumbnails.h"
+#include <memory>
+#include <algorithm>
+#include "gfx/icons_generated.h"
+#include "gfx/image/g_icon.h"
 #include "support/ais_pool_double.h"
 #include "support/nav_group_doubles.h"
 #include "support/test_bitmap.h"
@@ -530,6 +538,121 @@ TEST_F(NavEdit, HeldKeysStepSilentlyAndRefusalsAlwaysClick) {
   EXPECT_EQ(T_NAV_EDIT_sGetWptSel().nPosition, 2);
   EXPECT_EQ(left(1), "bad");
   EXPECT_EQ(left(2), "bad");
+}
+
+// ---- Notices and the snapshot thumbnail
+
+// Each notice is one dialog centred on the screen: its painted columns are symmetric about the
+// middle within the font's rounding.
+TEST_F(NavEdit, EachNoticeIsCentred) {
+  ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
+  for (auto draw : {T_NAV_vBusyNoticeDisplay, T_NAV_vBusyFormatNoticeDisplay, T_NAV_vTrackMemoryWarning}) {
+    std::vector<U32> store(1024 * 600 / 2 + 1, 0);
+    BITMAP bitmap = {};
+    TEST_vBitmapOver(&bitmap, &store, 1024, 600);
+    draw(&bitmap, nullptr);
+    S32 left = 1024, right = -1, bottom = 600, top = -1;
+    for (S32 y = 0; y < 600; y++)
+      for (S32 x = 0; x < 1024; x++)
+        if (G_PIXEL_colorGetPhysicalPixel(&bitmap, x, y) != 0) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+          bottom = std::min(bottom, y);
+          top = std::max(top, y);
+        }
+    ASSERT_GE(right, left) << "nothing drawn";
+    EXPECT_NEAR(left + right, 1023, 2);
+    EXPECT_NEAR(bottom + top, 599, 2);
+  }
+}
+
+class NavThumbnail : public NavEdit {
+ protected:
+  static constexpr size_t GUARD = 8192;  // U32 words before and after the picture
+  std::vector<U32> store = std::vector<U32>(1024 * 600 / 2 + 2 * GUARD, 0xA5A5A5A5u);
+  BITMAP bitmap = {};
+  std::unique_ptr<THUMBNAIL_DATA_FILE> file = std::make_unique<THUMBNAIL_DATA_FILE>();
+  THUMBNAIL_HEADER_TYPE header = {};
+  void SetUp() override {
+    NavEdit::SetUp();
+    std::fill(store.begin() + GUARD, store.end() - GUARD, 0u);
+    std::vector<U32> tmp;
+    TEST_vBitmapOver(&bitmap, &tmp, 1024, 600);
+    bitmap.pBuffer = store.data() + GUARD;
+    // A pane of the screen: x 100..899, y 50..549.
+    bitmap.s32ClipLeft = 100;
+    bitmap.s32ClipRight = 899;
+    bitmap.s32ClipBottom = 50;
+    bitmap.s32ClipTop = 549;
+    std::memset(file.get(), 0, sizeof(THUMBNAIL_DATA_FILE));
+    for (U32 i = 0; i < THUMBNAIL_PIXELS; i++) file->ImageData[i] = 0x1234;
+    header.snapshot = file.get();
+    NAV_VIEW_INFO* nvi = const_cast<NAV_VIEW_INFO*>(T_NAV_OVERLAY_pSnapshotNVI());
+    nvi->ptCenterMM = POINT{0, 0};
+    nvi->RotContext.IntCosAngle = 1024;
+    nvi->RotContext.IntSinAngle = 0;
+    nvi->CenterOffset = POINT{500, 300};
+    nvi->nPixelsPerMMM = 1 << 20;  // a pixel a metre
+    T_NAV_OVERLAY_vArmSnapshotPreview(&header);
+  }
+  void TearDown() override {
+    T_NAV_OVERLAY_vClearSnapshotPreview();
+    NavEdit::TearDown();
+  }
+  // Draws with the waypoint at pixel (x, y); counts pixels changed outside the clip and guards.
+  void drawAt(S32 x, S32 y, size_t* pOutside, size_t* pInside) {
+    std::fill(store.begin() + GUARD, store.end() - GUARD, 0u);
+    file->Header.Image_Waypoint.pt = POINT{x - 500, y - 300};
+    T_NAV_vDrawPreviewThumbnail(&bitmap, nullptr);
+    *pOutside = *pInside = 0;
+    for (size_t k = 0; k < GUARD; k++) {
+      *pOutside += store[k] != 0xA5A5A5A5u ? 1 : 0;
+      *pOutside += store[store.size() - 1 - k] != 0xA5A5A5A5u ? 1 : 0;
+    }
+    for (S32 py = 0; py < 600; py++)
+      for (S32 px = 0; px < 1024; px++) {
+        if (G_PIXEL_colorGetPhysicalPixel(&bitmap, px, py) == 0) continue;
+        const S32 ly = 599 - py;
+        const bool in = px >= 100 && px <= 899 && ly >= 50 && ly <= 549;
+        (in ? *pInside : *pOutside) += 1;
+      }
+  }
+};
+
+TEST_F(NavThumbnail, AtEveryEdgeOfThePaneNothingIsWrittenOutsideIt) {
+  struct Case {
+    S32 x, y;
+  };
+  for (const Case c : {Case{102, 300}, Case{897, 300}, Case{500, 52}, Case{500, 547}, Case{0, 0}, Case{1023, 599},
+                       Case{-3000, 300}, Case{500, 5000}}) {
+    size_t outside = 0, inside = 0;
+    drawAt(c.x, c.y, &outside, &inside);
+    EXPECT_EQ(outside, 0u) << c.x << "," << c.y;
+  }
+  // In the middle the whole frame and image are drawn.
+  size_t outside = 0, inside = 0;
+  drawAt(500, 400, &outside, &inside);
+  EXPECT_EQ(outside, 0u);
+  EXPECT_GE(inside, THUMBNAIL_PIXELS);
+  const S32 half = static_cast<S32>(G_ICON_u32GetWidth(&Waypointcursor_icon) / 2);
+  const S32 cx = 500 - 133 + 5, cy = 400 - half - 160 + 5;  // the image's lower left pixel
+  EXPECT_EQ(G_PIXEL_colorGetPhysicalPixel(&bitmap, cx, 599 - cy), 0x1234);
+  EXPECT_EQ(G_PIXEL_colorGetPhysicalPixel(&bitmap, cx + 255, 599 - (cy + 149)), 0x1234);
+  EXPECT_NE(G_PIXEL_colorGetPhysicalPixel(&bitmap, cx + 256, 599 - (cy + 149)), 0x1234);
+}
+
+TEST_F(NavThumbnail, TheFrameStaysAgainstTheClipRightAndBesideTheWaypointInView54) {
+  POINT c{};
+  // 100 pixels left of the clip's right edge: moved left to end there.
+  ASSERT_TRUE(T_NAV_bThumbnailPlace(&bitmap, POINT{799, 300}, FALSE, &c));
+  EXPECT_EQ(c.x, 899 - 266);
+  ASSERT_TRUE(T_NAV_bThumbnailPlace(&bitmap, POINT{500, 300}, FALSE, &c));
+  EXPECT_EQ(c.x, 500 - 133);
+  const S32 half = static_cast<S32>(G_ICON_u32GetWidth(&Waypointcursor_icon) / 2);
+  EXPECT_EQ(c.y, 300 - half - 160);
+  ASSERT_TRUE(T_NAV_bThumbnailPlace(&bitmap, POINT{500, 300}, TRUE, &c));
+  EXPECT_EQ(c.x, 500 + half);
+  EXPECT_EQ(c.y, 300 - 80);
 }
 
 }  // namespace
