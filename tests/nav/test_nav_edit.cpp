@@ -32,6 +32,7 @@
 #include <algorithm>
 #include "gfx/icons_generated.h"
 #include "gfx/image/g_icon.h"
+#include "nav/store/t_nav_twr.h"
 #include "support/ais_pool_double.h"
 #include "support/nav_group_doubles.h"
 #include "support/test_bitmap.h"
@@ -653,6 +654,144 @@ TEST_F(NavThumbnail, TheFrameStaysAgainstTheClipRightAndBesideTheWaypointInView5
   ASSERT_TRUE(T_NAV_bThumbnailPlace(&bitmap, POINT{500, 300}, TRUE, &c));
   EXPECT_EQ(c.x, 500 + half);
   EXPECT_EQ(c.y, 300 - 80);
+}
+
+// ---- Waypoint, point and route lists
+
+class NavEditLists : public NavEdit {
+ protected:
+  static void addWaypoint(const char* name, U32 date, S32 x) {
+    WAYPOINT w = {};
+    w.u8Status = NAV_KIND_SAVED;
+    w.u8Icon = 1;
+    w.u32DateTime = date;
+    w.pt = {x, 0};
+    std::strncpy(w.sName, name, sizeof w.sName);
+    ASSERT_NE(T_NAV_nAddWaypoint(&w, FALSE), 0xFFFF);
+  }
+  static void addRoute(const char* name, std::vector<U16> points) {
+    ROUTE r = {};
+    std::strncpy(r.sName, name, sizeof r.sName);
+    r.u32DateTime = 1700000000;
+    r.nCount = static_cast<U32>(points.size());
+    for (size_t i = 0; i < points.size(); i++) r.anWaypoint[i] = points[i];
+    ASSERT_LT(T_NAV_nAddRoute(&r), NAV_MAX_ROUTES);
+  }
+};
+
+TEST_F(NavEditLists, AnEmptyWaypointListStaysClosedAnEmptyPointListOpensWithItsSortRow) {
+  EXPECT_FALSE(T_NAV_EDIT_bSelectWaypointSetup(nullptr, nullptr, nullptr, TRUE));
+  EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_NONE);
+  EXPECT_TRUE(g_log.empty());
+  EXPECT_FALSE(T_NAV_EDIT_bSelectTWRPointSetup(nullptr, nullptr, nullptr, TRUE, FALSE, FALSE));
+  EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_SELECT_TWR_POINT);
+  EXPECT_EQ(T_NAV_EDIT_sGetTwrPointSel().nPosition, -1);
+  EXPECT_TRUE(has("layer 304 -1"));
+  EXPECT_EQ(down(), "bad");
+  EXPECT_EQ(right(), "good");  // another order
+  EXPECT_EQ(T_NAV_EDIT_sGetTwrPointSel().eSortBy, NAV_WPT_SORT_BY_TIME);
+}
+
+TEST_F(NavEditLists, SortOrdersAboveTheirListsRange) {
+  addWaypoint("B", 10, 100);
+  addWaypoint("A", 20, 200);
+  addRoute("R1", {0, 1});
+  struct Case {
+    U32 snws;
+    NAV_WPT_SORT_ORDER waypoints, points;
+  };
+  for (const Case c : {Case{5, NAV_WPT_SORT_BY_WAYPOINTS, NAV_WPT_SORT_BY_ROUTES},
+                       Case{6, NAV_WPT_SORT_BY_WAYPOINTS, NAV_WPT_SORT_BY_ROUTES},
+                       Case{77, NAV_WPT_SORT_BY_WAYPOINTS, NAV_WPT_SORT_BY_ROUTES}}) {
+    H_DATABASE_bUpdateValueU32(FCID("SNWS"), c.snws, 2);
+    ASSERT_TRUE(T_NAV_EDIT_bSelectWaypointSetup(nullptr, nullptr, nullptr, TRUE));
+    EXPECT_EQ(T_NAV_EDIT_sGetWptSel().eSortBy, c.waypoints) << c.snws;
+    EXPECT_EQ(T_NAV_EDIT_sGetWptSel().nCount, 2u);
+    EXPECT_EQ(item(FCID("SNWS")), c.snws) << "kept as stored";
+    ASSERT_TRUE(T_NAV_EDIT_bSelectTWRPointSetup(nullptr, nullptr, nullptr, TRUE, FALSE, FALSE));
+    const TWR_POINT_SEL p = T_NAV_EDIT_sGetTwrPointSel();
+    EXPECT_EQ(p.eSortBy, c.points) << c.snws;
+    ASSERT_EQ(p.nCount, 1u) << "the route only";
+    EXPECT_EQ(p.atSortedList[0].nType, TWR_POINT_TYPE_ROUTE);
+  }
+}
+
+TEST_F(NavEditLists, TheWaypointSortRowStepsBetweenNameTimeAndDistance) {
+  addWaypoint("B", 10, 100);
+  struct Case {
+    U32 from;
+    CURSOR_POSITION dir;
+    const char* click;
+    U32 to;
+  };
+  for (const Case c : {Case{1, CURSOR_EAST, "good", 2}, Case{2, CURSOR_EAST, "bad", 2}, Case{0, CURSOR_EAST, "good", 1},
+                       Case{3, CURSOR_EAST, "good", 1}, Case{0, CURSOR_WEST, "bad", 0}, Case{1, CURSOR_WEST, "good", 0},
+                       Case{2, CURSOR_WEST, "good", 1}}) {
+    H_DATABASE_bUpdateValueU32(FCID("SNWS"), c.from, 2);
+    ASSERT_TRUE(T_NAV_EDIT_bSelectWaypointSetup(nullptr, nullptr, nullptr, TRUE));
+    EXPECT_EQ(press(KEY_BIT_CURSOR, c.dir), c.click) << c.from;
+    EXPECT_EQ(T_NAV_EDIT_sGetWptSel().eSortBy, c.to) << c.from;
+    EXPECT_EQ(item(FCID("SNWS")), c.to) << c.from;
+  }
+}
+
+TEST_F(NavEditLists, ThePointActionListComesAndGoesKeepingTheSelection) {
+  addWaypoint("A", 10, 100);
+  addWaypoint("B", 20, 200);
+  H_DATABASE_bUpdateValueU32(FCID("IPNE"), 1, 2);
+  for (bool v3 : {false, true}) {
+    T_NAV_EDIT_SEAMS seams = s_seams;
+    seams.T_NAV_bIsVectroVersion3 = v3 ? +[]() -> BOOLEAN { return TRUE; } : +[]() -> BOOLEAN { return FALSE; };
+    T_NAV_EDIT_vSetSeams(&seams);
+    ASSERT_TRUE(T_NAV_EDIT_bSelectTWRPointSetup(nullptr, nullptr, nullptr, TRUE, TRUE, TRUE));
+    down();
+    down();
+    const S32 selected = T_NAV_EDIT_sGetTwrPointSel().nPosition;
+    ASSERT_EQ(T_NAV_EDIT_sGetTwrPointSel().atSortedList[selected].nType, TWR_POINT_TYPE_WPT);
+    EXPECT_EQ(right(), "good");
+    EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_SELECT_TWR_POINT_ACTION);
+    EXPECT_EQ(T_NAV_EDIT_sGetTwrPointSelAction().nCount, v3 ? 3u : 2u);
+    EXPECT_EQ(up(), "bad");
+    EXPECT_EQ(press(KEY_BIT_EXIT), "good");
+    EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_SELECT_TWR_POINT);
+    EXPECT_EQ(T_NAV_EDIT_sGetTwrPointSel().nPosition, selected);
+    T_NAV_EDIT_vResetState();
+  }
+}
+
+TEST_F(NavEditLists, TheRouteListsDirectionRow) {
+  addWaypoint("A", 10, 100);
+  addWaypoint("B", 20, 200);
+  addRoute("Home", {0, 1});
+  static U32 chosen = 0xFFFF;
+  static BOOLEAN reverse = FALSE;
+  ASSERT_TRUE(T_NAV_EDIT_bSelectRouteSetup(TRUE, [](U32 r, BOOLEAN b) { chosen = r, reverse = b; }, nullptr, nullptr));
+  EXPECT_EQ(T_NAV_EDIT_sGetRteSel().nPosition, -1);
+  EXPECT_EQ(up(), "bad");
+  EXPECT_EQ(left(), "bad");  // already forward
+  EXPECT_EQ(right(), "good");
+  EXPECT_EQ(right(), "bad");  // already reverse
+  EXPECT_TRUE(T_NAV_EDIT_sGetRteSel().bReverse);
+  EXPECT_EQ(down(), "good");
+  EXPECT_EQ(down(), "bad");  // the last route
+  right();
+  EXPECT_EQ(chosen, T_NAV_EDIT_sGetRteSel().au16SortedIndexes[0]);
+  EXPECT_TRUE(reverse);
+  EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_NONE);
+}
+
+TEST_F(NavEditLists, LongTitlesAreShownShort) {
+  struct Case {
+    const char* title;
+    const char* shown;
+  };
+  for (const Case c : {Case{"Select Waypoint To Move Cursor To", "Cursor To"},
+                       Case{"Select Point To Cursor To", "Cursor To"}, Case{"Select Waypoint to Go To", "Go To"},
+                       Case{"Select Point to Go To", "Go To"}, Case{"Select Waypoint to Target", "Target"},
+                       Case{"Select Lake", "Select Lake"}}) {
+    const char* const table[1] = {c.title};
+    EXPECT_STREQ(T_NAV_EDIT_pcListTitle(table, 0), c.shown);
+  }
 }
 
 }  // namespace
