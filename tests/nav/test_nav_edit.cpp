@@ -33,6 +33,7 @@
 #include "gfx/icons_generated.h"
 #include "gfx/image/g_icon.h"
 #include "nav/store/t_nav_twr.h"
+#include "gfx/raster/color.h"
 #include "support/ais_pool_double.h"
 #include "support/nav_group_doubles.h"
 #include "support/test_bitmap.h"
@@ -792,6 +793,141 @@ TEST_F(NavEditLists, LongTitlesAreShownShort) {
     const char* const table[1] = {c.title};
     EXPECT_STREQ(T_NAV_EDIT_pcListTitle(table, 0), c.shown);
   }
+}
+
+// ---- Track edit dialog, track list, and the appearance dialogs' layout
+
+class NavEditTracks : public NavEdit {
+ protected:
+  // A saved track of this unit; its slot.
+  static U16 addTrack(const char* name, BOOLEAN visible, U32 style, U32 colour) {
+    auto t = std::make_unique<TRACK>();
+    std::memset(t.get(), 0, sizeof(TRACK));
+    t->sHeader.u16Count = 3;
+    t->sHeader.ptFirst = POINT{100, 200};
+    t->sHeader.ptLast = POINT{130, 260};
+    const U16 slot = T_NAV_nAddTrack(t.get(), 1700000000, name, FALSE);
+    EXPECT_LT(slot, NAV_MAX_TRACKS);
+    T_NAV_vSetTrackVisibility(slot, visible);
+    T_NAV_bSetTrackStyle(slot, style);
+    T_NAV_bSetTrackColor(slot, colour);
+    return slot;
+  }
+};
+
+TEST_F(NavEditTracks, BreadcrumbsHideTheColourRowInAllThreeDialogs) {
+  const U16 slot = addTrack("T1", TRUE, 0, 5);
+  H_DATABASE_bUpdateValueBoolean(FCID("SCTV"), TRUE, 2);
+  H_DATABASE_bUpdateValueU32(FCID("SNCP"), 0, 2);
+  H_DATABASE_bUpdateValueU32(FCID("SNDS"), 0, 2);
+  H_DATABASE_bUpdateValueU32(FCID("SNDV"), 0xFFFFFFFF, 2);
+  T_NAV_EDIT_vCurrentTrackAppearanceSetup();
+  down();
+  down();
+  EXPECT_EQ(T_NAV_EDIT_sGetTrackEdit().eState, TRK_EDIT_SAVE) << "current track";
+  T_NAV_EDIT_vTrackDefaultsSetup();
+  down();
+  down();
+  EXPECT_EQ(T_NAV_EDIT_sGetTrackEdit().eState, TRK_EDIT_SAVE) << "defaults";
+  T_NAV_EDIT_vEditTrackSetup(slot, nullptr, nullptr, nullptr);
+  down();  // name -> visibility
+  down();  // -> style
+  EXPECT_EQ(T_NAV_EDIT_sGetTrackEdit().eState, TRK_EDIT_STYLE);
+  down();
+  EXPECT_EQ(T_NAV_EDIT_sGetTrackEdit().eState, TRK_EDIT_SAVE) << "track edit";
+}
+
+TEST_F(NavEditTracks, ANineCharacterNameEndsAtTheVisibilityRowAndSavesWhatChanged) {
+  static U32 saved = 0xFFFF;
+  const U16 slot = addTrack("ABCDEFGHI", TRUE, 2, 5);
+  T_NAV_EDIT_vEditTrackSetup(slot, [](U32 n) { saved = n; }, nullptr, nullptr);
+  EXPECT_EQ(right(), "good");  // into the name
+  EXPECT_EQ(up(), "good");     // "A" -> the next letter
+  for (int i = 0; i < 8; i++) EXPECT_EQ(right(2), "silent");
+  EXPECT_EQ(T_NAV_EDIT_sGetTrackEdit().nPosition, 16);
+  right();
+  EXPECT_EQ(T_NAV_EDIT_sGetTrackEdit().eState, TRK_EDIT_VISIBILITY);
+  EXPECT_EQ(T_NAV_EDIT_sGetTrackEdit().nPosition, 0);
+  down();                      // style
+  right();                     // style value
+  EXPECT_EQ(down(), "good");   // style 3
+  EXPECT_EQ(down(), "bad");    // refused at 3
+  press(KEY_BIT_EXIT);         // back to the style row
+  EXPECT_EQ(press(KEY_BIT_EXIT), "good");
+  EXPECT_TRUE(has("box Save Changes?"));
+  ASSERT_NE(g_askYes, nullptr);
+  g_askYes();
+  char name[20] = {};
+  U16 count = 0;
+  U32 date = 0;
+  T_NAV_vCopyTrackInfo(slot, name, sizeof name, &count, &date);
+  EXPECT_STREQ(name, "BBCDEFGHI");
+  EXPECT_EQ(T_NAV_nGetTrackStyle(slot), 3u);
+  EXPECT_EQ(T_NAV_nGetTrackColor(slot), 5u);
+  EXPECT_EQ(saved, slot);
+  EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_NONE);
+}
+
+TEST_F(NavEditTracks, TheTrackListOpensOnlyWithTracks) {
+  EXPECT_FALSE(T_NAV_EDIT_bSelectTrackSetup(nullptr, nullptr, nullptr));
+  EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_NONE);
+  static U32 chosen = 0xFFFF;
+  addTrack("A", TRUE, 1, 1);
+  addTrack("B", TRUE, 1, 1);
+  ASSERT_TRUE(T_NAV_EDIT_bSelectTrackSetup([](U32 n) { chosen = n; }, nullptr, nullptr));
+  EXPECT_EQ(up(), "bad");
+  EXPECT_EQ(left(), "bad");
+  EXPECT_EQ(down(), "good");
+  EXPECT_EQ(down(), "bad");
+  right();
+  EXPECT_EQ(chosen, T_NAV_EDIT_sGetTrackSel().au16SortedIndexes[1]);
+  EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_NONE);
+}
+
+// The appearance dialogs' layout: X = o + (614 - o) / 2, the body's base by the rows shown,
+// the selected row framed in entry 241.
+TEST_F(NavEditTracks, TheAppearanceDialogsLayout) {
+  ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
+  std::vector<COLOR> saved(256);
+  COLOR_vFetchColorTableSection(0, 256, saved.data());
+  std::vector<COLOR> table(256);
+  for (U32 k = 0; k < 256; k++) table[k] = static_cast<COLOR>(0x0800 + k * 13);
+  COLOR_vSetColorTableSection(0, 256, table.data());
+  struct Case {
+    bool defaults;
+    BOOLEAN visible;
+    U32 style;
+    U32 origin;
+    S32 base;
+  };
+  static U32 s_origin = 0;
+  T_NAV_EDIT_SEAMS seams = s_seams;
+  seams.T_INFO_u32XOrigin = []() -> U32 { return s_origin; };
+  T_NAV_EDIT_vSetSeams(&seams);
+  for (const Case c : {Case{false, FALSE, 2, 0, 298}, Case{false, TRUE, 0, 160, 244}, Case{false, TRUE, 3, 0, 190},
+                       Case{true, FALSE, 1, 160, 190}, Case{true, TRUE, 0, 0, 244}}) {
+    s_origin = c.origin;
+    H_DATABASE_bUpdateValueBoolean(FCID("SCTV"), c.visible, 2);
+    H_DATABASE_bUpdateValueU32(FCID("SNCP"), c.style, 2);
+    H_DATABASE_bUpdateValueU32(FCID("SNDV"), c.visible ? 0xFFFFFFFF : 0, 2);
+    H_DATABASE_bUpdateValueU32(FCID("SNDS"), c.style, 2);
+    if (c.defaults) T_NAV_EDIT_vTrackDefaultsSetup();
+    else T_NAV_EDIT_vCurrentTrackAppearanceSetup();
+    std::vector<U32> store(1024 * 600 / 2 + 1, 0);
+    BITMAP bitmap = {};
+    TEST_vBitmapOver(&bitmap, &store, 1024, 600);
+    T_NAV_EDIT_vRender(&bitmap, nullptr);
+    const S32 X = static_cast<S32>(c.origin) + (614 - static_cast<S32>(c.origin)) / 2;
+    auto at = [&](S32 x, S32 y) { return G_PIXEL_colorGetPhysicalPixel(&bitmap, x, 599 - y); };
+    const std::string what = std::to_string(c.defaults) + "/" + std::to_string(c.visible) + "/" + std::to_string(c.style);
+    EXPECT_EQ(at(X + 200, c.base), table[32]) << what << ": the body's bottom edge";
+    EXPECT_EQ(at(X + 200, c.base - 1), 0) << what << ": nothing below the body";
+    EXPECT_EQ(at(X, 420), table[32]) << what << ": the title bar's left edge";
+    EXPECT_EQ(at(X - 1, 420), 0) << what;
+    EXPECT_EQ(at(X + 200, 354), table[241]) << what << ": the visibility row's frame";
+    EXPECT_EQ(at(X + 3, 380), table[241]) << what << ": the innermost frame";
+  }
+  COLOR_vSetColorTableSection(0, 256, saved.data());
 }
 
 }  // namespace

@@ -188,6 +188,12 @@ void T_NAV_EDIT_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSp
   EDIT_LOCK lock;
   if (pBitmap == nullptr) return;
   switch (s_eNavEditState) {
+    case NAV_EDIT_SELECT_TRACK:
+      T_NAV_vSelectTrackRender(pBitmap);
+      break;
+    case NAV_EDIT_TRACK:
+      T_NAV_vEditTrackRender(pBitmap);
+      break;
     case NAV_EDIT_CURRENT_TRACK_APPEARANCE:
     case NAV_EDIT_TRACK_DEFAULT:
       T_NAV_vTrackAppearanceRender(pBitmap, s_eNavEditState, s_pNavEditTitle);
@@ -223,6 +229,12 @@ BOOLEAN T_NAV_EDIT_bHandleKeys(MSG_KEY_CHANGE* pMsg) {
   const bool bExitOrCursor = pMsg->key == KEY_BIT_EXIT || pMsg->key == KEY_BIT_CURSOR;
   BOOLEAN bUsed = FALSE;
   switch (s_eNavEditState) {
+    case NAV_EDIT_SELECT_TRACK:
+      if (bExitOrCursor) bUsed = T_NAV_EDIT_bSelectTrackKeys(pMsg);
+      break;
+    case NAV_EDIT_TRACK:
+      if (bExitOrCursor) bUsed = T_NAV_EDIT_bEditTrackKeys(pMsg);
+      break;
     case NAV_EDIT_CURRENT_TRACK_APPEARANCE:
     case NAV_EDIT_TRACK_DEFAULT:
       if (bExitOrCursor) bUsed = T_NAV_EDIT_bTrackAppearanceKeys(s_eNavEditState, pMsg);

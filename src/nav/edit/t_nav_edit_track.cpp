@@ -1,6 +1,7 @@
 // The current-track appearance and track-defaults dialogs: set-ups, keys, saving and drawing.
 #include "nav/edit/t_nav_edit_track.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +14,9 @@
 #include "gfx/text/g_string.h"
 #include "gfx/text/g_truetype.h"
 #include "gfx/text/u_wstring.h"
+#include "nav/edit/t_nav_edit_draw.h"
+#include "nav/manager/t_nav_alphabet.h"
+#include "nav/store/t_nav_twr.h"
 
 extern COLOR* const gCOLOR_pcolColorTable;
 
@@ -408,5 +412,395 @@ void T_NAV_vTrackAppearanceRender(BITMAP* pBitmap, NAV_EDIT_STATE eState, DB_TEX
   if (t.eState == TRK_EDIT_SAVE) {
     T_NAV_EDIT_vRowFrame(pBitmap, X + 1, B + 2, 408, 54);
     s_vIcon(pBitmap, &Yv_Torva_Action_Arrow, X + 376, B + 3);
+  }
+}
+
+// ---- The track edit dialog (state 3) and the track list (state 1)
+
+namespace {
+
+TRK_SEL s_TrkSel;
+constexpr S32 NAME_LAST_POSITION = 16;  // 9 characters of 2 bytes
+constexpr U16 WIDE_SPACE = 0x0020;
+
+U16 s_u16NameAt(S32 pos) {
+  if (pos < 0 || pos + 1 >= static_cast<S32>(sizeof s_TrkEdit.sName)) return 0;
+  return static_cast<U16>(static_cast<U8>(s_TrkEdit.sName[pos]) << 8 | static_cast<U8>(s_TrkEdit.sName[pos + 1]));
+}
+void s_vNamePut(S32 pos, U16 c) {
+  if (pos < 0 || pos + 1 >= static_cast<S32>(sizeof s_TrkEdit.sName)) return;
+  s_TrkEdit.sName[pos] = static_cast<char>(c >> 8);
+  s_TrkEdit.sName[pos + 1] = static_cast<char>(c & 0xFF);
+}
+
+// The name as the store keeps it in the dialog's language: 16-bit text as it is, else narrowed.
+void s_vSaveName(char* pOut, U32 u32Size) {
+  std::memset(pOut, 0, u32Size);
+  if (U_WSTRING_bIsUnicodeLanguage()) {
+    std::memcpy(pOut, s_TrkEdit.sName, u32Size < sizeof s_TrkEdit.sName ? u32Size : sizeof s_TrkEdit.sName);
+    pOut[u32Size - 1] = 0;
+    pOut[u32Size - 2] = 0;
+    return;
+  }
+  U32 k = 0;
+  for (S32 pos = 0; pos <= NAME_LAST_POSITION && k + 1 < u32Size; pos += 2) {
+    const U16 c = s_u16NameAt(pos);
+    if (c == 0) break;
+    pOut[k++] = c < 0x100 ? static_cast<char>(c) : '?';
+  }
+  pOut[k] = 0;
+}
+
+void s_vEditRow(TRK_EDIT_STATE e) {
+  s_TrkEdit.eState = e;
+  s_TrkEdit.nPosition = 0;
+}
+
+}  // namespace
+
+TRK_SEL T_NAV_EDIT_sGetTrackSel(void) {
+  EDIT_LOCK lock;
+  return s_TrkSel;
+}
+
+void T_NAV_EDIT_vEditTrackSetup(U32 nIndex, void (*pSave)(U32), void (*pCancel)(U32), DB_TEXT_TABLE pTitle) {
+  EDIT_LOCK lock;
+  std::memset(&s_TrkEdit, 0, sizeof s_TrkEdit);
+  s_TrkEdit.eState = TRK_EDIT_NAME;
+  s_TrkEdit.nIndex = nIndex;
+  s_TrkEdit.nLang = static_cast<U32>(nCurrentLanguage());
+  char name[sizeof s_TrkEdit.sName] = {};
+  T_NAV_vCopyTrackInfo(nIndex, name, sizeof name, &s_TrkEdit.u16Count, &s_TrkEdit.u32DateTime);
+  name[sizeof name - 1] = 0;
+  if (U_WSTRING_bIsUnicodeLanguage()) {
+    std::memcpy(s_TrkEdit.sName, name, sizeof name);
+  } else {
+    // A 16-bit working copy of the stored 8-bit name (9 characters and the end).
+    name[9] = 0;
+    U_WSTRING_vWidenNarrowText(s_TrkEdit.sName, name, sizeof s_TrkEdit.sName);
+  }
+  s_TrkEdit.sName[sizeof s_TrkEdit.sName - 1] = 0;
+  s_TrkEdit.sName[sizeof s_TrkEdit.sName - 2] = 0;
+  s_TrkEdit.pSave = pSave;
+  s_TrkEdit.pCancel = pCancel;
+  s_TrkEdit.bVisible = T_NAV_bGetTrackVisibility(nIndex);
+  s_TrkEdit.u32Style = T_NAV_nGetTrackStyle(nIndex);
+  s_TrkEdit.u32ActualColor = T_NAV_nGetTrackColor(nIndex);
+  s_vClampValues();
+  T_NAV_EDIT_vOpen(NAV_EDIT_TRACK, pTitle, nullptr);
+}
+
+void T_NAV_vETSave(void) {
+  EDIT_LOCK lock;
+  char name[sizeof s_TrkEdit.sName];
+  s_vSaveName(name, sizeof name);
+  T_NAV_vRenameTrack(s_TrkEdit.nIndex, name);
+  if (s_TrkEdit.bVisibleDirty) T_NAV_vSetTrackVisibility(s_TrkEdit.nIndex, s_TrkEdit.bVisible);
+  if (s_TrkEdit.bStyleDirty) T_NAV_bSetTrackStyle(s_TrkEdit.nIndex, s_TrkEdit.u32Style);
+  if (s_TrkEdit.bColorDirty) T_NAV_bSetTrackColor(s_TrkEdit.nIndex, s_TrkEdit.u32ActualColor);
+  s_vCloseAndCall(s_TrkEdit.pSave);
+}
+
+BOOLEAN T_NAV_EDIT_bEditTrackKeys(MSG_KEY_CHANGE* pMsg) {
+  EDIT_LOCK lock;
+  TRK_EDIT& t = s_TrkEdit;
+  const bool bOddRow = (static_cast<U32>(t.eState) & 1u) != 0;
+  if (pMsg->key == KEY_BIT_EXIT) {
+    if (!bOddRow) {
+      s_vEditRow(static_cast<TRK_EDIT_STATE>(t.eState - 1));
+      T_NAV_EDIT_vClick(TRUE);
+    } else if (t.bDirty) {
+      g_NavEditSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle(T_NAV_EDIT_pcText(Save_Changes, t.nLang), T_NAV_vETCancel,
+                                                             T_NAV_vETSave, TRUE, 0);
+      T_NAV_EDIT_vClick(TRUE);
+    } else {
+      s_vCloseAndCall(t.pCancel);
+    }
+    return TRUE;
+  }
+  if (pMsg->key != KEY_BIT_CURSOR) return FALSE;
+  const CURSOR_POSITION dir = pMsg->cursor;
+  const bool bColour = s_bHasColour(t.u32Style);
+  const TRK_EDIT_STATE afterStyle = bColour ? TRK_EDIT_COLOR : TRK_EDIT_SAVE;
+  if (t.eState == TRK_EDIT_NAME_VALUE) {
+    S32 pos = t.nPosition;
+    if (dir == CURSOR_NORTH || dir == CURSOR_SOUTH) {
+      const U16 c = s_u16NameAt(pos);
+      s_vNamePut(pos, dir == CURSOR_NORTH ? T_NAV_u16NextWCharInAlphabet(t.nLang, c)
+                                          : T_NAV_u16PrevWCharInAlphabet(t.nLang, c));
+      t.bDirty = TRUE;
+    } else if (dir == CURSOR_EAST) {
+      pos += 2;
+      if (pos > NAME_LAST_POSITION) {
+        s_vEditRow(TRK_EDIT_VISIBILITY);
+      } else {
+        if (s_u16NameAt(pos) == 0) s_vNamePut(pos, WIDE_SPACE);  // the name grows by a space
+        t.nPosition = pos;
+      }
+    } else if (dir == CURSOR_WEST) {
+      if (s_u16NameAt(pos) == WIDE_SPACE && s_u16NameAt(pos + 2) == 0 && pos > 0) s_vNamePut(pos, 0);
+      pos -= 2;
+      if (pos < 0) s_vEditRow(TRK_EDIT_NAME);
+      else t.nPosition = pos;
+    }
+    if (pMsg->count <= 1) T_NAV_EDIT_vClick(TRUE);
+    return TRUE;
+  }
+  auto change = [&t](BOOLEAN& flag) {
+    flag = TRUE;
+    t.bDirty = TRUE;
+  };
+  switch (t.eState) {
+    case TRK_EDIT_NAME:
+      if (dir == CURSOR_EAST) {
+        t.eState = TRK_EDIT_NAME_VALUE;
+        t.nPosition = 0;
+      } else if (dir == CURSOR_SOUTH) {
+        s_vEditRow(TRK_EDIT_VISIBILITY);
+      }
+      break;
+    case TRK_EDIT_VISIBILITY:
+      if (dir == CURSOR_NORTH || dir == CURSOR_WEST) s_vEditRow(TRK_EDIT_NAME);
+      else if (dir == CURSOR_EAST) t.eState = TRK_EDIT_VISIBILITY_VALUE;
+      else s_vEditRow(TRK_EDIT_STYLE);
+      break;
+    case TRK_EDIT_VISIBILITY_VALUE:
+      if (dir == CURSOR_NORTH) {
+        if (!t.bVisible) s_bRefused();
+        else t.bVisible = FALSE, change(t.bVisibleDirty);
+      } else if (dir == CURSOR_SOUTH) {
+        if (t.bVisible) s_bRefused();
+        else t.bVisible = TRUE, change(t.bVisibleDirty);
+      } else if (dir == CURSOR_EAST) {
+        s_vEditRow(TRK_EDIT_STYLE);
+      } else {
+        s_vEditRow(TRK_EDIT_VISIBILITY);
+      }
+      break;
+    case TRK_EDIT_STYLE:
+      if (dir == CURSOR_NORTH || dir == CURSOR_WEST) s_vEditRow(TRK_EDIT_VISIBILITY);
+      else if (dir == CURSOR_EAST) s_vEditRow(TRK_EDIT_STYLE_VALUE);
+      else s_vEditRow(afterStyle);
+      break;
+    case TRK_EDIT_STYLE_VALUE:
+      if (dir == CURSOR_NORTH) {
+        if (t.u32Style == 0) s_bRefused();
+        else t.u32Style--, change(t.bStyleDirty);
+      } else if (dir == CURSOR_SOUTH) {
+        if (t.u32Style >= MAX_TRACK_STYLE) s_bRefused();
+        else t.u32Style++, change(t.bStyleDirty);
+      } else if (dir == CURSOR_EAST) {
+        s_vEditRow(afterStyle);
+      } else {
+        s_vEditRow(TRK_EDIT_STYLE);
+      }
+      break;
+    case TRK_EDIT_COLOR:
+      if (dir == CURSOR_NORTH || dir == CURSOR_WEST) s_vEditRow(TRK_EDIT_STYLE);
+      else if (dir == CURSOR_EAST) s_vEditRow(TRK_EDIT_COLOR_VALUE);
+      else s_vEditRow(TRK_EDIT_SAVE);
+      break;
+    case TRK_EDIT_COLOR_VALUE:
+      if (dir == CURSOR_NORTH) {
+        if (t.u32ActualColor == 0) s_bRefused();
+        else t.u32ActualColor--, change(t.bColorDirty);
+      } else if (dir == CURSOR_SOUTH) {
+        if (t.u32ActualColor >= MAX_TRACK_COLOR_OPTIONS) s_bRefused();
+        else t.u32ActualColor++, change(t.bColorDirty);
+      } else if (dir == CURSOR_EAST) {
+        s_vEditRow(TRK_EDIT_SAVE);
+      } else {
+        s_vEditRow(TRK_EDIT_COLOR);
+      }
+      break;
+    case TRK_EDIT_SAVE:
+      if (dir == CURSOR_NORTH || dir == CURSOR_WEST) s_vEditRow(bColour ? TRK_EDIT_COLOR : TRK_EDIT_STYLE);
+      else if (dir == CURSOR_EAST) {
+        T_NAV_vETSave();
+        return TRUE;
+      }
+      break;
+    default:
+      s_vEditRow(TRK_EDIT_NAME);
+      break;
+  }
+  T_NAV_EDIT_vClick(TRUE);
+  return TRUE;
+}
+
+BOOLEAN T_NAV_EDIT_bSelectTrackSetup(void (*pSelect)(U32), DB_TEXT_TABLE pConfirmation, DB_TEXT_TABLE pTitle) {
+  EDIT_LOCK lock;
+  U32 n = 0;
+  U16 au16[NAV_MAX_TRACKS] = {};
+  T_NAV_vGetTracks(&n, au16);
+  if (n == 0) return FALSE;
+  s_TrkSel = TRK_SEL{};
+  s_TrkSel.nCount = n > NAV_MAX_TRACKS ? NAV_MAX_TRACKS : n;
+  std::memcpy(s_TrkSel.au16SortedIndexes, au16, sizeof(U16) * s_TrkSel.nCount);
+  s_TrkSel.nLang = static_cast<U32>(nCurrentLanguage());
+  s_TrkSel.pSelect = pSelect;
+  s_TrkSel.pConfirmation = pConfirmation;
+  T_NAV_EDIT_vOpen(NAV_EDIT_SELECT_TRACK, pTitle, nullptr);
+  return TRUE;
+}
+
+void T_NAV_vSTSelect(void) {
+  EDIT_LOCK lock;
+  const S32 pos = s_TrkSel.nPosition;
+  const bool bEntry = pos >= 0 && static_cast<U32>(pos) < s_TrkSel.nCount;
+  T_NAV_EDIT_vClose();
+  if (bEntry && s_TrkSel.pSelect != nullptr) s_TrkSel.pSelect(s_TrkSel.au16SortedIndexes[pos]);
+  else T_NAV_EDIT_vClick(TRUE);
+}
+
+void T_NAV_vSTCancel(void) {
+  EDIT_LOCK lock;
+  T_NAV_EDIT_vClose();
+  T_NAV_EDIT_vClick(TRUE);
+}
+
+BOOLEAN T_NAV_EDIT_bSelectTrackKeys(MSG_KEY_CHANGE* pMsg) {
+  EDIT_LOCK lock;
+  TRK_SEL& l = s_TrkSel;
+  if (pMsg->key == KEY_BIT_EXIT) {
+    T_NAV_EDIT_vClose();
+    T_NAV_EDIT_vClick(TRUE);
+    return TRUE;
+  }
+  if (pMsg->key != KEY_BIT_CURSOR) return FALSE;
+  switch (pMsg->cursor) {
+    case CURSOR_NORTH:
+      if (l.nPosition <= 0) return s_bRefused();
+      l.nPosition--;
+      if (l.nPosition < l.nTop) l.nTop = l.nPosition;
+      break;
+    case CURSOR_SOUTH:
+      if (l.nPosition >= static_cast<S32>(l.nCount) - 1) return s_bRefused();
+      l.nPosition++;
+      if (l.nPosition > l.nTop + 8) l.nTop = l.nPosition - 8;
+      break;
+    case CURSOR_EAST:
+      if (l.pConfirmation != nullptr) {
+        g_NavEditSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle(T_NAV_EDIT_pcText(l.pConfirmation, l.nLang),
+                                                               T_NAV_vSTCancel, T_NAV_vSTSelect, TRUE, 0);
+        T_NAV_EDIT_vClick(TRUE);
+        return TRUE;
+      }
+      T_NAV_vSTSelect();
+      return TRUE;
+    case CURSOR_WEST:
+      return s_bRefused();
+    default:
+      return TRUE;
+  }
+  if (pMsg->count <= 1) T_NAV_EDIT_vClick(TRUE);
+  return TRUE;
+}
+
+// ---- Drawing of the track edit dialog and the track list
+
+void T_NAV_vEditTrackRender(BITMAP* pBitmap) {
+  EDIT_LOCK lock;
+  if (pBitmap == nullptr) return;
+  const TRK_EDIT& t = s_TrkEdit;
+  const U32 L = t.nLang;
+  const bool b16 = U_WSTRING_bIsUnicodeLanguage();
+  const FONT_DEF* f = b16 ? arialuni_size17_font_def_ptr : myriad_pro_bold_size17_font_def_ptr;
+  POINT a{401, 17};
+  G_BOX_vDrawRoundedFilled(pBitmap, s_col(128), &a, 382, 396, 6);
+  T_NAV_vDrawTitleBoxString(pBitmap, T_NAV_EDIT_pcText(T_NAV_EDIT_pGetTitle(), L));
+  a = POINT{402, 92};
+  G_BOX_vDrawRounded(pBitmap, s_col(131), &a, 380, 320, 5);
+  a = POINT{403, 93};
+  G_BOX_vDrawRounded(pBitmap, s_col(131), &a, 378, 318, 3);
+  s_vFill(pBitmap, 129, 404, 94, 376, 316);
+  const bool bColour = s_bHasColour(t.u32Style);
+  struct ROW {
+    TRK_EDIT_STATE row;
+    DB_TEXT_TABLE label;
+    S32 y;
+  };
+  const ROW rows[] = {{TRK_EDIT_NAME, nullptr, 357},
+                      {TRK_EDIT_VISIBILITY, Visibility, 297},
+                      {TRK_EDIT_STYLE, Style, 237},
+                      {TRK_EDIT_COLOR, Color, 177},
+                      {TRK_EDIT_SAVE, Save, 117}};
+  static const char* const Name[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Name");
+  for (const ROW& r : rows) {
+    if (r.row == TRK_EDIT_COLOR && !bColour) continue;
+    const bool bHere = t.eState == r.row || t.eState == r.row + 1;
+    s_vText(pBitmap, bHere ? 130 : 131, 412, r.y, f, T_NAV_EDIT_pcText(r.label != nullptr ? r.label : Name, L));
+  }
+  // Name (16-bit working copy: drawn in the 16-bit font).
+  s_vBox(pBitmap, 131, 502, 352, 275, 33);
+  if (b16) s_vText(pBitmap, 131, 507, 357, f, t.sName);
+  else {
+    char narrow[sizeof t.sName];
+    s_vSaveName(narrow, sizeof narrow);
+    s_vText(pBitmap, 131, 507, 357, f, narrow);
+  }
+  if (t.eState == TRK_EDIT_NAME_VALUE) s_vBox(pBitmap, 130, 507 + 12 * (t.nPosition / 2) - 1, 354, 13, 29);
+  // Visibility, style sample, colour.
+  const char* pcVis = T_NAV_EDIT_pcText(t.bVisible ? Visible : Hidden, L);
+  const U32 wVis = G_STRING_u32GetWidth(f, T_NAV_EDIT_pcText(Visible, L));
+  const U32 wHid = G_STRING_u32GetWidth(f, T_NAV_EDIT_pcText(Hidden, L));
+  s_vBox(pBitmap, 131, 532, 292, (wVis > wHid ? wVis : wHid) + 21, 33);
+  s_vText(pBitmap, 131, 537, 297, f, pcVis);
+  s_vBox(pBitmap, 131, 532, 232, 244, 33);
+  for (S32 x = 536; x < 772; x++) {
+    const bool bOn = t.u32Style == 0 ? ((x - 536) % 13 == 0 && x - 536 < 13 * 20) : t.u32Style == 1 ? ((x / 4) % 2 == 0)
+                                                                                                      : true;
+    if (!bOn) continue;
+    POINT p{x, 247}, q{x, t.u32Style == 3 ? 248 : 247};
+    G_LINE_vDraw(pBitmap, s_col(131), &p, &q);
+  }
+  if (bColour) {
+    s_vBox(pBitmap, 131, 536, 176, 236, 25);
+    s_vFill(pBitmap, 148 + (t.u32ActualColor <= MAX_TRACK_COLOR_OPTIONS ? t.u32ActualColor : 0), 537, 177, 234, 23);
+  }
+  const U32 wSave = G_STRING_u32GetWidth(f, T_NAV_EDIT_pcText(Save, L));
+  s_vBox(pBitmap, t.eState == TRK_EDIT_SAVE ? 130 : 131, 407, 112, wSave + 23, 33);
+  if (t.eState == TRK_EDIT_SAVE) s_vIcon(pBitmap, &Yv_Torva_Selection_Arrow_Right, 407 + static_cast<S32>(wSave) + 26, 116);
+  // Information box.
+  s_vBox(pBitmap, 131, 402, 18, 380, 76);
+  s_vBox(pBitmap, 131, 403, 19, 378, 74);
+  char line[64];
+  std::snprintf(line, sizeof line, "%u Trackpoints", static_cast<unsigned>(t.u16Count));
+  char wide[2 * sizeof line + 2];
+  if (b16) U_WSTRING_vWidenNarrowText(wide, line, sizeof wide);
+  s_vText(pBitmap, 131, 418, 62, f, b16 ? wide : line);
+}
+
+void T_NAV_vSelectTrackRender(BITMAP* pBitmap) {
+  EDIT_LOCK lock;
+  if (pBitmap == nullptr) return;
+  const TRK_SEL& l = s_TrkSel;
+  const bool b16 = U_WSTRING_bIsUnicodeLanguage();
+  const FONT_DEF* f = b16 ? arialuni_size17_font_def_ptr : myriad_pro_bold_size17_font_def_ptr;
+  T_NAV_vDrawTitleBoxString(pBitmap, T_NAV_EDIT_pcText(T_NAV_EDIT_pGetTitle(), l.nLang));
+  POINT a{455, 109};
+  G_BOX_vDrawRounded(pBitmap, s_col(128), &a, 274, 296, 4);
+  s_vBox(pBitmap, 131, 456, 110, 272, 294);
+  s_vBox(pBitmap, 131, 457, 111, 270, 292);
+  s_vFill(pBitmap, 129, 458, 112, 268, 290);
+  T_NAV_vDrawScrollTab(pBitmap, 727, 110, 40, l.nTop != 0 ? TRUE : FALSE,
+                       static_cast<U32>(l.nTop + 9) < l.nCount ? TRUE : FALSE);
+  L_MUTEX_SCOPE data(RES_NAV_DATA);
+  for (S32 k = 0; k < 9; k++) {
+    const S32 index = l.nTop + k;
+    if (index < 0 || static_cast<U32>(index) >= l.nCount) break;
+    const S32 y = 372 - 32 * k;
+    if (index == l.nPosition) {
+      POINT r{462, y - 3};
+      G_BOX_vDrawRounded(pBitmap, s_col(130), &r, 260, 29, 3);
+      s_vFill(pBitmap, 128, 463, y - 2, 258, 27);
+      s_vIcon(pBitmap, &Yv_Torva_Selection_Arrow_Right, 704, y);
+    }
+    const TRACK_HEADER* h = T_NAV_pGetTrackHeader(l.au16SortedIndexes[index]);
+    if (h == nullptr) continue;
+    char name[sizeof h->sName + 1] = {};
+    std::memcpy(name, h->sName, sizeof h->sName);
+    POINT at{468, y};
+    T_NAV_EDIT_vRenderWyptRteTrkName(pBitmap, s_col(131), &at, f, name);
   }
 }

@@ -46,7 +46,24 @@ typedef struct {
   BOOLEAN bUseRandomColor;
 } TRK_EDIT;
 
+typedef struct {
+  S32 nPosition;
+  S32 nTop;
+  U16 au16SortedIndexes[50];
+  U32 nCount;
+  U32 nLang;
+  void (*pSelect)(U32 nIndex);
+  DB_TEXT_TABLE pConfirmation;
+} TRK_SEL;
+
 void T_NAV_EDIT_vCurrentTrackAppearanceSetup(void);
+// Saved track nIndex (0 to 49): name (9 characters), visibility, style and colour.
+void T_NAV_EDIT_vEditTrackSetup(U32 nIndex, void (*pSave)(U32), void (*pCancel)(U32), DB_TEXT_TABLE pTitle);
+// The saved tracks to pick from; FALSE (nothing opens) without one.
+BOOLEAN T_NAV_EDIT_bSelectTrackSetup(void (*pSelect)(U32), DB_TEXT_TABLE pConfirmation, DB_TEXT_TABLE pTitle);
+void T_NAV_vETSave(void);
+void T_NAV_vSTSelect(void);
+void T_NAV_vSTCancel(void);
 void T_NAV_EDIT_vTrackDefaultsSetup(void);
 // The answers of "Save Changes?".
 void T_NAV_vECTSave(void);
@@ -56,6 +73,11 @@ void T_NAV_vETCancel(void);
 // For the frame (RES_NAV_EDIT held): keys of states 2 and 4 (EXIT and the cursor key), drawing.
 BOOLEAN T_NAV_EDIT_bTrackAppearanceKeys(NAV_EDIT_STATE eState, MSG_KEY_CHANGE* pMsg);
 void T_NAV_vTrackAppearanceRender(BITMAP* pBitmap, NAV_EDIT_STATE eState, DB_TEXT_TABLE pTitle);
+BOOLEAN T_NAV_EDIT_bEditTrackKeys(MSG_KEY_CHANGE* pMsg);
+BOOLEAN T_NAV_EDIT_bSelectTrackKeys(MSG_KEY_CHANGE* pMsg);
+void T_NAV_vEditTrackRender(BITMAP* pBitmap);
+void T_NAV_vSelectTrackRender(BITMAP* pBitmap);
+TRK_SEL T_NAV_EDIT_sGetTrackSel(void);
 // A copy of the record (tools and tests).
 TRK_EDIT T_NAV_EDIT_sGetTrackEdit(void);
 // The colour of the random choice (rand() % 15 by default; tests may fix it).
