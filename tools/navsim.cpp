@@ -20,7 +20,19 @@
 // the open edit form ("form X Y W H dirty D TITLE", one "field K HL KIND FLAGS VALUE LABEL" per
 // shown row, "footer TEXT", "editor TITLE" while the text editor is up) and "menu LEVEL K TEXT idle|highlighted|expanded" for
 // each entry of the open popup menu's shown levels; keys reach it through "key". "draw FILE.png" draws
-// the manager's layers over colour entry 34 and writes the 1024 x 600 picture.
+// the manager's layers and the navigation dialogs' layer 304 over colour entry 34 and writes the
+// 1024 x 600 picture. The navigation dialogs: "action TEXT" runs what the navigation task
+// registered with the menu task under that English text (e.g. "action Target List"); "edit"
+// prints "edit state N TITLE" and, by state, "list pos P top T count N sort S group G" with one
+// "entry K NAME" per visible row ("action K TEXT" in the point action list), "trk row R pos P
+// name HEX visible V style S color C choice C random R dirty D", "cpa row R pos P value TEXT"
+// and "tcpa row R pos P value TEXT", or "aislist sel I start S mmsi M" with one "aisrow K MMSI
+// NAME COG SOG TCPA" per row; "ais MMSI LAT LON COG SOG TYPE [NAME] [age=S]" puts a vessel into
+// the NMEA task's pool ("_" in NAME for blanks; the first registers the AIS menus);
+// "aistimeout" runs the NMEA task's time-out check over the pool; "lakes 0|1 FILE" loads a lake
+// list from lines "NAME|HD|INFO1|INFO2|LAT|LON|SCALE"; "open track N|tracklist|routelist
+// [dir]|lakes 0|1|waypoints|points" calls a setup directly ("open yes|no"), its callbacks print
+// "selected N [rev]", "saved N", "cancelled N".
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
