@@ -44,7 +44,7 @@ int s_dialogShown(const std::string& path) {
   if (p.width != 1024 || p.height != 600 || p.px.size() != static_cast<size_t>(p.width) * p.height * p.channels)
     return -1;
   U32 start = 0;
-  const U32 title = p.run(gCOLOR_pcolColorTable[239], 430, &start);
+  const U32 title = p.run(gCOLOR_pcolColorTable[239], 440, &start);  // above the title text
   const bool bTitle = title >= 400 && (start == 308 || start == 388 || start == 307 || start == 387);
   const U32 frame = p.run(gCOLOR_pcolColorTable[241], 355, &start);
   const bool bFrame = frame >= 400 && (start == 309 || start == 389 || start == 308 || start == 388);
