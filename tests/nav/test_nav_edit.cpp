@@ -242,6 +242,25 @@ TEST_F(NavEdit, AHiddenCurrentTrackOffersVisibilityAndSaveOnly) {
   EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_NONE);
 }
 
+TEST_F(NavEdit, OnlyTheCurrentTracksColourChangedWritesOnlySncc) {
+  H_DATABASE_bUpdateValueBoolean(FCID("SCTV"), TRUE, 2);
+  H_DATABASE_bUpdateValueU32(FCID("SNCP"), 2, 2);
+  H_DATABASE_bUpdateValueU32(FCID("SNCC"), 4, 2);
+  T_NAV_EDIT_vCurrentTrackAppearanceSetup();
+  down();
+  down();
+  ASSERT_EQ(T_NAV_EDIT_sGetTrackEdit().eState, TRK_EDIT_COLOR);
+  EXPECT_EQ(left(), "good");  // colour 5
+  // Values written behind the dialog's back show which items the save writes.
+  H_DATABASE_bUpdateValueU32(FCID("SNCP"), 77, 2);
+  H_DATABASE_bUpdateValueBoolean(FCID("SCTV"), FALSE, 2);
+  down();
+  EXPECT_EQ(right(), "good");
+  EXPECT_EQ(item(FCID("SNCC")), 5u);
+  EXPECT_EQ(item(FCID("SNCP")), 77u);
+  EXPECT_EQ(item(FCID("SCTV")), 0u);
+}
+
 TEST_F(NavEdit, StoredTrackValuesOutOfRangeAreBroughtIn) {
   H_DATABASE_bUpdateValueU32(FCID("SNDS"), 4000000000u, 2);
   H_DATABASE_bUpdateValueU32(FCID("SNRC"), 77, 2);
