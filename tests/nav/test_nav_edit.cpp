@@ -382,6 +382,7 @@ TEST_F(NavEdit, TheTargetListScrollsRefusesOtherKeysAndPutsTheCursorOnAVessel) {
   addVessels(11);
   ASSERT_TRUE(T_NAV_vAisTargetListSetup());
   EXPECT_EQ(press(KEY_BIT_MENU), "bad");
+  EXPECT_EQ(press(KEY_BIT_POWER), "pass");
   EXPECT_EQ(up(), "bad");
   for (int i = 0; i < 9; i++) EXPECT_EQ(down(), "good");
   EXPECT_EQ(T_NAV_EDIT_sGetAisList().nStartIndex, 0);

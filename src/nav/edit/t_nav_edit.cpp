@@ -255,7 +255,8 @@ BOOLEAN T_NAV_EDIT_bHandleKeys(MSG_KEY_CHANGE* pMsg) {
       bUsed = T_NAV_EDIT_bAisLimitsKeys(pMsg);
       break;
     case NAV_AIS_LIST:
-      // The target list takes every key; those it has no use for give the bad click.
+      // The target list takes every key but power; those it has no use for give the bad click.
+      if (pMsg->key == KEY_BIT_POWER) return FALSE;
       if (!T_NAV_EDIT_bAisListKeys(pMsg)) T_NAV_EDIT_vClick(FALSE);
       T_NAV_EDIT_vRedraw();
       return TRUE;
