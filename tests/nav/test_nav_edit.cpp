@@ -801,6 +801,44 @@ TEST_F(NavEditLists, TheRouteListsDirectionRow) {
   EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_NONE);
 }
 
+// Every list drawn with an entry selected, in an 8-bit and a 16-bit language (under ASan), paints
+// its window and its detail panel below the list.
+TEST_F(NavEditLists, EveryListDrawsItsWindowAndPanelInBothWidths) {
+  ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
+  addWaypoint("Alpha", 10, 100);
+  addWaypoint("Bravo", 20, 200);
+  addRoute("Home", {0, 1});
+  g_lakes = {"Alpha Lake", "Bay"};
+  for (U32 lang : {static_cast<U32>(LANGUAGE_ENGLISH), 22u}) {
+    H_DATABASE_bUpdateValueU32(FCID("SLNG"), lang, 2);
+    U_WSTRING_vUpdateCurrentLanguage();
+    for (int list = 0; list < 4; list++) {
+      switch (list) {
+        case 0: ASSERT_TRUE(T_NAV_EDIT_bSelectWaypointSetup(nullptr, nullptr, nullptr, TRUE)); break;
+        case 1: ASSERT_TRUE(T_NAV_EDIT_bSelectTWRPointSetup(nullptr, nullptr, nullptr, TRUE, TRUE, FALSE)); break;
+        case 2: ASSERT_TRUE(T_NAV_EDIT_bSelectRouteSetup(TRUE, nullptr, nullptr, nullptr)); break;
+        default: ASSERT_TRUE(T_NAV_EDIT_bSelectLakeListSetup(nullptr, nullptr)); break;
+      }
+      down();
+      std::vector<U32> store(1024 * 600 / 2 + 1, 0);
+      BITMAP bitmap = {};
+      TEST_vBitmapOver(&bitmap, &store, 1024, 600);
+      T_NAV_EDIT_vRender(&bitmap, nullptr);
+      size_t painted = 0, low = 0;
+      for (S32 y = 0; y < 600; y++)
+        for (S32 x = 0; x < 1024; x++)
+          if (G_PIXEL_colorGetPhysicalPixel(&bitmap, x, y) != 0) {
+            painted++;
+            low += 599 - y < 180 ? 1 : 0;  // below the list's body
+          }
+      EXPECT_GT(painted, 20000u) << lang << "/" << list;
+      if (list != 2) {
+        EXPECT_GT(low, 1000u) << lang << "/" << list << ": the detail panel";
+      }
+    }
+  }
+}
+
 TEST_F(NavEditLists, LongTitlesAreShownShort) {
   struct Case {
     const char* title;

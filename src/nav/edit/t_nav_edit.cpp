@@ -112,10 +112,12 @@ void T_NAV_EDIT_vClick(BOOLEAN bGood) { g_NavEditSeams.L_SEMA_Signal(bGood ? SEM
 void T_NAV_EDIT_vRedraw(void) { g_NavEditSeams.L_SEMA_Signal(SEMA_VIEW_UPDATE); }
 
 const char* T_NAV_EDIT_pcText(DB_TEXT_TABLE pTable, U32 u32Language) {
-  if (pTable == nullptr) return "";
+  // The empty text in both widths (a 16-bit reader takes two bytes for its end).
+  static const char s_acEmpty[2] = {0, 0};
+  if (pTable == nullptr) return s_acEmpty;
   const char* pc = u32Language < DB_LANGUAGE_COUNT ? pTable[u32Language] : nullptr;
   if (pc == nullptr) pc = pTable[0];
-  return pc != nullptr ? pc : "";
+  return pc != nullptr ? pc : s_acEmpty;
 }
 
 S32 T_NAV_EDIT_s32DialogX(void) {

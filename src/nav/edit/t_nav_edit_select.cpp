@@ -20,6 +20,10 @@
 #include "gfx/text/u_wstring.h"
 #include "nav/motor/t_nav_vectro.h"
 #include "nav/store/t_nav_twr.h"
+#include "board/navmath/datum.h"
+#include "board/navmath/u_nav_position.h"
+#include "nav/manager/t_nav_group_text.h"
+#include "ui/info/t_info_format.h"
 #include "nav/store/t_nav_twr_rovelo.h"
 
 extern COLOR* const gCOLOR_pcolColorTable;
@@ -694,8 +698,13 @@ struct LIST_VIEW {
 
 // The shared frame of the lists: title bar, sort row, rows, the selected row's frame and arrow,
 // the footer arrows. Entry texts come from pfnText (already in the screen's width).
-void s_vDrawList(BITMAP* pBitmap, const LIST_VIEW& v, U32 u32MinWidth, S32 rowPitch,
-                 void (*pfnText)(U32 k, char* pc, U32 size)) {
+struct LIST_PLACE {
+  S32 X;
+  U32 width;
+  S32 bottom;
+};
+LIST_PLACE s_vDrawList(BITMAP* pBitmap, const LIST_VIEW& v, U32 u32MinWidth, S32 rowPitch,
+                       void (*pfnText)(U32 k, char* pc, U32 size)) {
   const bool b16 = U_WSTRING_bIsUnicodeLanguage();
   const FONT_DEF* f = b16 ? arialuni_size17_font_def_ptr : myriad_pro_size17_font_def_ptr;
   const FONT_DEF* fb = b16 ? arialuni_size17_font_def_ptr : myriad_pro_bold_size17_font_def_ptr;
@@ -754,6 +763,7 @@ void s_vDrawList(BITMAP* pBitmap, const LIST_VIEW& v, U32 u32MinWidth, S32 rowPi
     s_vIcon(pBitmap, pHint, X + (static_cast<S32>(width) - static_cast<S32>(G_ICON_u32GetWidth(pHint))) / 2,
             bottom + 2);
   }
+  return LIST_PLACE{X, width, bottom};
 }
 
 void s_vWptText(U32 k, char* pc, U32 size) {
@@ -782,6 +792,46 @@ void s_vRouteText(U32 k, char* pc, U32 size) {
 
 }  // namespace
 
+namespace {
+
+const char* const Created[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Created");
+
+// The panel under a list while an entry is selected: up to four lines (screen texts) from the
+// top, each at most the window's width.
+void s_vDetailPanel(BITMAP* pBitmap, S32 X, U32 width, S32 top, U32 height, const char* const* lines, U32 n) {
+  const FONT_DEF* f = U_WSTRING_bIsUnicodeLanguage() ? arialuni_size17_font_def_ptr : myriad_pro_size17_font_def_ptr;
+  s_vFill(pBitmap, 238, X, top - static_cast<S32>(height), width, height);
+  s_vBox(pBitmap, 32, X, top - static_cast<S32>(height), width, height);
+  for (U32 k = 0; k < n && k < 4; k++)
+    if (lines[k] != nullptr) s_vText(pBitmap, 35, X + 10, top - 26 - 30 * static_cast<S32>(k), f, lines[k]);
+}
+
+// Latitude, longitude (in the user's datum when "SDTM" is set) and "Created: time" and date of a
+// position and date.
+void s_vPositionPanel(BITMAP* pBitmap, S32 X, U32 width, S32 top, const POINT& pt, U32 u32Date, U32 u32Format,
+                      U32 u32Lang) {
+  POSITION pos{};
+  if (ENG_bIsError(nv_MeterToDegr(&pt, &pos))) return;
+  U32 datum = 0;
+  BOOLEAN bDatum = FALSE;
+  if (H_DATABASE_bFetchU32(FCID("SDTM"), &datum, &bDatum, nullptr) && bDatum)
+    WGS84_2_Datum(pos.lat, pos.lon, &pos.lat, &pos.lon, static_cast<DATUM_PLANE>(datum));
+  char lat[96] = {}, lon[96] = {}, created[200] = {}, sTime[64] = {}, sDate[64] = {};
+  const NAV_FORMAT_ENUM fmt = static_cast<NAV_FORMAT_ENUM>(u32Format);
+  U_NAV_vFormatPosition(D_POSITION_LAT, pos.lat, lat, fmt, u32Lang, IPS_SPACE);
+  U_NAV_vFormatPosition(D_POSITION_LON, pos.lon, lon, fmt, u32Lang, IPS_SPACE);
+  BOOLEAN blink = TRUE;
+  T_INFO_vFormatTime(static_cast<time_t>(u32Date), TRUE, TRUE, sTime, sDate, &blink);
+  const bool bWide = U_WSTRING_bIsUnicodeLanguage() ? true : false;
+  NAV_GROUP_vCopyText(created, sizeof created, T_NAV_EDIT_pcText(Created, u32Lang));
+  NAV_GROUP_vAppendAscii(created, sizeof created, ": ", bWide);
+  NAV_GROUP_vAppendText(created, sizeof created, sTime);
+  const char* lines[4] = {lat, lon, created, sDate};
+  s_vDetailPanel(pBitmap, X, width, top, 136, lines, 4);
+}
+
+}  // namespace
+
 void T_NAV_vSelectWaypointRender(BITMAP* pBitmap) {
   EDIT_LOCK lock;
   DATA_LOCK data;
@@ -797,7 +847,29 @@ void T_NAV_vSelectWaypointRender(BITMAP* pBitmap) {
                           : T_NAV_EDIT_pcText(aSortByChoices[s], w.nLang),
                     w.nLang,
                     T_NAV_EDIT_pGetTitle()};
-  s_vDrawList(pBitmap, v, 268, 40, s_vWptText);
+  const LIST_PLACE at = s_vDrawList(pBitmap, v, 268, 40, s_vWptText);
+  if (w.nPosition < 0 || static_cast<U32>(w.nPosition) >= w.nCount) return;
+  const U16 index = w.au16SortedIndexes[w.nPosition];
+  if (s_bLakeListMode) {
+    // The lake-chart card's county and size.
+    char a[2 * 64 + 2] = {}, b[2 * 64 + 2] = {};
+    const char* i1 = g_NavEditSeams.U_CHART_GENERIC_pcLakeListGetInfo1(index);
+    const char* i2 = g_NavEditSeams.U_CHART_GENERIC_pcLakeListGetInfo2(index);
+    char n1[64] = {}, n2[64] = {};
+    std::snprintf(n1, sizeof n1, "%s", i1 != nullptr ? i1 : "");
+    std::snprintf(n2, sizeof n2, "%s", i2 != nullptr ? i2 : "");
+    s_vToScreen(a, sizeof a, n1);
+    s_vToScreen(b, sizeof b, n2);
+    const char* lines[2] = {a, b};
+    s_vDetailPanel(pBitmap, at.X, at.width, at.bottom, 72, lines, 2);
+  } else if (!s_bQBLakeListMode) {
+    ST_POINT_TYPE_INDEX e{};
+    e.nIndex = index;
+    U32 date = 0;
+    POINT pt{};
+    T_NAV_vGetTwrPointDateTime(&e, &date, &pt);
+    s_vPositionPanel(pBitmap, at.X, at.width, at.bottom, pt, date, w.ePosFormat, w.nLang);
+  }
 }
 
 void T_NAV_vSelectTWRPointRender(BITMAP* pBitmap) {
@@ -807,7 +879,13 @@ void T_NAV_vSelectTWRPointRender(BITMAP* pBitmap) {
   const U32 s = p.eSortBy <= NAV_WPT_SORT_BY_ROVELOS ? static_cast<U32>(p.eSortBy) : 0u;
   const LIST_VIEW v{p.nPosition, p.nTop, p.nCount, T_NAV_EDIT_pcText(Sort_By, p.nLang),
                     T_NAV_EDIT_pcText(aSortByChoices[s], p.nLang), p.nLang, T_NAV_EDIT_pGetTitle()};
-  s_vDrawList(pBitmap, v, 267, 40, s_vPointText);
+  const LIST_PLACE at = s_vDrawList(pBitmap, v, 267, 40, s_vPointText);
+  if (p.nPosition >= 0 && static_cast<U32>(p.nPosition) < p.nCount) {
+    U32 date = 0;
+    POINT pt{};
+    T_NAV_vGetTwrPointDateTime(&p.atSortedList[p.nPosition], &date, &pt);
+    s_vPositionPanel(pBitmap, at.X, at.width, at.bottom, pt, date, p.ePosFormat, p.nLang);
+  }
   if (T_NAV_EDIT_eGetState() != NAV_EDIT_SELECT_TWR_POINT_ACTION) return;
   // The action list over the point list.
   const bool b16 = U_WSTRING_bIsUnicodeLanguage();
