@@ -942,6 +942,27 @@ TEST_F(NavEditTracks, TheTrackListOpensOnlyWithTracks) {
   EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_NONE);
 }
 
+// A stored name that fills its 20 bytes with 16-bit text: read within the field in every width.
+TEST_F(NavEditTracks, TheTrackListDrawsAFullNameInBothWidths) {
+  ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
+  const U16 slot = addTrack("A", TRUE, 1, 1);
+  // Ten 16-bit letters with no end: a reader taking it as 16-bit text must stop at the field.
+  char* name = T_NAV_pGetTrackHeader(slot)->sName;
+  for (U32 k = 0; k < sizeof T_NAV_pGetTrackHeader(slot)->sName; k++) name[k] = k % 2 ? 0x41 : 0x00;
+  for (U32 lang : {static_cast<U32>(LANGUAGE_ENGLISH), 9u, 22u, 23u}) {
+    H_DATABASE_bUpdateValueU32(FCID("SLNG"), lang, 2);
+    U_WSTRING_vUpdateCurrentLanguage();
+    ASSERT_TRUE(T_NAV_EDIT_bSelectTrackSetup(nullptr, nullptr, nullptr));
+    std::vector<U32> store(1024 * 600 / 2 + 1, 0);
+    BITMAP bitmap = {};
+    TEST_vBitmapOver(&bitmap, &store, 1024, 600);
+    T_NAV_EDIT_vRender(&bitmap, nullptr);
+    size_t painted = 0;
+    for (U32 w : store) painted += w != 0 ? 1 : 0;
+    EXPECT_GT(painted, 1000u) << lang;
+  }
+}
+
 // The appearance dialogs' layout: X = o + (614 - o) / 2, the body's base by the rows shown,
 // the selected row framed in entry 241.
 TEST_F(NavEditTracks, TheAppearanceDialogsLayout) {

@@ -798,7 +798,7 @@ void T_NAV_vSelectTrackRender(BITMAP* pBitmap) {
     }
     const TRACK_HEADER* h = T_NAV_pGetTrackHeader(l.au16SortedIndexes[index]);
     if (h == nullptr) continue;
-    char name[sizeof h->sName + 1] = {};
+    char name[sizeof h->sName + 2] = {};  // ends in two zero bytes in either width
     std::memcpy(name, h->sName, sizeof h->sName);
     POINT at{468, y};
     T_NAV_EDIT_vRenderWyptRteTrkName(pBitmap, s_col(131), &at, f, name);
