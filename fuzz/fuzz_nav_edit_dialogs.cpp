@@ -2,7 +2,7 @@
 //   [0] dialog (mod 11): 0 track defaults, 1 current track, 2 CPA limits, 3 AIS target list,
 //       4 waypoint list, 5 lake-chart lakes, 6 prediction-card lakes, 7 point list, 8 route list
 //       with direction, 9 track list, 10 track edit of slot 0
-//   [1] language (mod 27)
+//   [1] language (low 7 bits, mod 27); bit 7 opens the lists without a title
 //   [2..33] eight settings words, little-endian: "SNWS", "SCPA" (float bits), "STCP", "SNCP",
 //       "SNCC", "SNDS", "SNDC", "SNRC"
 //   then the AIS pool: a count byte and that many 42-byte vessels (MMSI u32, latitude and
@@ -200,8 +200,9 @@ void s_vSelectedQB(S32) {}
 void s_vSelectedRoute(U32, BOOLEAN) {}
 void s_vSelectedPoint(ST_POINT_TYPE_INDEX*) {}
 
-void s_vOpen(U32 dialog) {
-  static const char* const title[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Select");
+void s_vOpen(U32 dialog, bool bTitle) {
+  static const char* const s_title[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Select");
+  const DB_TEXT_TABLE title = bTitle ? s_title : nullptr;
   static const char* const confirm[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Sure?");
   switch (dialog) {
     case 0: T_NAV_EDIT_vTrackDefaultsSetup(); break;
@@ -230,7 +231,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s_vStartOnce();
   if (size < 34) return 0;
   const U32 dialog = data[0] % 11;
-  H_DATABASE_bUpdateValueU32(FCID("SLNG"), data[1] % 27, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID("SLNG"), (data[1] & 0x7Fu) % 27, P_NORMAL);
   U_WSTRING_vUpdateCurrentLanguage();
   static const char* const s_ids[8] = {"SNWS", "SCPA", "STCP", "SNCP", "SNCC", "SNDS", "SNDC", "SNRC"};
   for (int k = 0; k < 8; k++) {
@@ -251,7 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   at = s_vStore(data, size, at);
   s_pNo = s_pYes = nullptr;
   T_NAV_EDIT_vResetState();
-  s_vOpen(dialog);
+  s_vOpen(dialog, (data[1] & 0x80u) == 0);
   s_vFrame();
   static const U32 s_aKeys[8] = {KEY_BIT_CURSOR, KEY_BIT_CURSOR, KEY_BIT_CURSOR, KEY_BIT_CURSOR,
                                  KEY_BIT_EXIT,   KEY_BIT_INFO,   KEY_BIT_MENU,   KEY_BIT_MARK};
