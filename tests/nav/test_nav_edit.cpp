@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -46,6 +48,9 @@ void (*g_askYes)(void) = nullptr;
 std::vector<std::string> g_lakes;
 std::vector<bool> g_hd;
 std::atomic<int> g_cursorCalls{0};
+// Progress of the threads of the deadlock test, for its watchdog.
+std::mutex g_progressLock;
+std::condition_variable g_progress;
 
 ERC s_signal(SEMA s) {
   if (s != SEMA_VIEW_UPDATE) g_log.push_back("sema " + std::to_string(static_cast<int>(s)));
@@ -459,20 +464,40 @@ TEST_F(NavEdit, ATimeOutWhileTheListIsDrawnNeverDeadlocks) {
         for (U32 i = 0; i < 6; i++) AIS_POOL_DOUBLE_bAdd(p, 200000000 + static_cast<ULONG>(r) * 10 + i, 25.7, -80.2, 5, 90, 1000);
       }
       rounds++;
+      g_progress.notify_all();
     }
     done = true;
+    g_progress.notify_all();
   });
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done && std::chrono::steady_clock::now() < deadline) {
-    T_NAV_EDIT_vRender(&bitmap, nullptr);
-    T_NAV_vAisRenderTargetList(&bitmap, nullptr);
-    down();
+  // The view task's side on a thread of its own: frames and keys until the rounds are done.
+  std::atomic<int> frames{0};
+  std::thread view([&] {
+    while (!done) {
+      T_NAV_EDIT_vRender(&bitmap, nullptr);
+      T_NAV_vAisRenderTargetList(&bitmap, nullptr);
+      down();
+      frames++;
+      g_progress.notify_all();
+    }
+  });
+  // The watchdog: 10 s in which neither side gets on is a deadlock (a loaded machine only slows
+  // them down). It waits with that deadline for either counter to move.
+  bool stuck = false;
+  int lastRounds = -1, lastFrames = -1;
+  while (!done && !stuck) {
+    std::unique_lock<std::mutex> lock(g_progressLock);
+    stuck = !g_progress.wait_for(lock, std::chrono::seconds(10), [&] {
+      return done.load() || rounds.load() != lastRounds || frames.load() != lastFrames;
+    });
+    lastRounds = rounds.load();
+    lastFrames = frames.load();
   }
-  const bool finished = done.load();
-  if (!finished) {
+  if (stuck) {
     nmea.detach();
-    FAIL() << "deadlock: " << rounds.load() << " rounds in 10 s";
+    view.detach();
+    FAIL() << "deadlock: " << rounds.load() << " rounds and " << frames.load() << " frames, then none for 10 s";
   }
+  view.join();
   nmea.join();
   // The selection is a vessel of the pool.
   T_NAV_EDIT_vAisListFollow();
@@ -504,6 +529,15 @@ TEST_F(NavEdit, LakeGroupsSkipDigitsAndSortWithoutCase) {
   // Up from the sort row wraps to the last entry.
   EXPECT_EQ(up(), "good");
   EXPECT_EQ(T_NAV_EDIT_sGetWptSel().nPosition, 3);
+  // A lower-case first letter sorts among the upper-case names of its letter.
+  g_lakes = {"Birch", "bay", "Bass", "Anchor"};
+  ASSERT_TRUE(T_NAV_EDIT_bSelectLakeListSetup(nullptr, nullptr));
+  std::vector<std::string> order;
+  for (U32 k = 0; k < T_NAV_EDIT_sGetWptSel().nCount; k++) {
+    T_NAV_EDIT_vWptSelEntryText(k, a, sizeof a);
+    order.push_back(a);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"Anchor", "Bass", "bay", "Birch"}));
 }
 
 TEST_F(NavEdit, AHighDefinitionLakeIsMarkedOutsideItsOwnGroup) {
