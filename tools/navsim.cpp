@@ -20,7 +20,19 @@
 // the open edit form ("form X Y W H dirty D TITLE", one "field K HL KIND FLAGS VALUE LABEL" per
 // shown row, "footer TEXT", "editor TITLE" while the text editor is up) and "menu LEVEL K TEXT idle|highlighted|expanded" for
 // each entry of the open popup menu's shown levels; keys reach it through "key". "draw FILE.png" draws
-// the manager's layers over colour entry 34 and writes the 1024 x 600 picture.
+// the manager's layers and the navigation dialogs' layer 304 over colour entry 34 and writes the
+// 1024 x 600 picture. The navigation dialogs: "action TEXT" runs what the navigation task
+// registered with the menu task under that English text (e.g. "action Target List"); "edit"
+// prints "edit state N TITLE" and, by state, "list pos P top T count N sort S group G" with one
+// "entry K NAME" per visible row ("action K TEXT" in the point action list), "trk row R pos P
+// name HEX visible V style S color C choice C random R dirty D", "cpa row R pos P value TEXT"
+// and "tcpa row R pos P value TEXT", or "aislist sel I start S mmsi M" with one "aisrow K MMSI
+// NAME COG SOG TCPA" per row; "ais MMSI LAT LON COG SOG TYPE [NAME] [age=S]" puts a vessel into
+// the NMEA task's pool ("_" in NAME for blanks; the first registers the AIS menus);
+// "aistimeout" runs the NMEA task's time-out check over the pool; "lakes 0|1 FILE" loads a lake
+// list from lines "NAME|HD|INFO1|INFO2|LAT|LON|SCALE"; "open track N|tracklist|routelist
+// [dir]|lakes 0|1|waypoints|points" calls a setup directly ("open yes|no"), its callbacks print
+// "selected N [rev]", "saved N", "cancelled N".
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +91,15 @@
 #include "nav/manager/t_nav_group_draw.h"
 #include "nav/manager/t_nav_group_menus.h"
 #include "nav/manager/t_nav_group_text.h"
+#include "gfx/text/u_wstring.h"
+#include "nav/edit/t_nav_edit.h"
+#include "nav/edit/t_nav_edit_ais.h"
+#include "nav/edit/t_nav_edit_select.h"
+#include "nav/edit/t_nav_edit_track.h"
+#include "nav/task/t_nav_info.h"
+#include "instruments/nmea/t_nmea.h"
+#include "instruments/nmea/t_nmea_ais.h"
+#include "ui/menu/u_menu.h"
 
 namespace {
 
@@ -210,8 +231,10 @@ std::vector<std::string> s_DrainAlarms(std::vector<std::string>* pTexts) {
   return marks;
 }
 
+void s_vDrainMenu(void);
 void s_vAfterCommand(std::vector<std::string>* pMarks) {
   T_NAV_vDrainMailbox();
+  s_vDrainMenu();
   std::vector<std::string> texts;
   std::vector<std::string> marks = s_DrainAlarms(&texts);
   if (pMarks != nullptr) *pMarks = marks;
@@ -487,6 +510,210 @@ void s_vManagerLines(void) {
 // layer 304 is not in this build) over colour entry 34, written as a PNG. No chart
 // task runs: the preview pane keeps its frame.
 void s_vNoChart(BITMAP*, WINDOW_SPECIFICATION*, POINT*, U16*) {}
+
+// ---- The navigation dialogs: menu actions, AIS vessels, lake lists, and the "edit" readout
+
+// The actions the navigation task registered with the menu task, by their English menu text.
+std::map<std::string, MENU_FUNCTION> s_menuActions;
+void s_vDrainMenu(void) {
+  for (void* p = L_MBOX_Receive(M_MENU); p != nullptr; p = L_MBOX_Receive(M_MENU)) {
+    auto* g = static_cast<GENERIC_MESSAGE*>(p);
+    if (g->Cmd == CMD_ID_REGISTER_MENU_ITEM || g->Cmd == CMD_ID_REGISTER_FLOATING_MENU_ITEM) {
+      const MSG_ADD_MENU_ITEM* m = static_cast<MSG_ADD_MENU_ITEM*>(p);
+      const MENU_DESCRIPTOR& d = m->descriptor;
+      const char* name = d.pMenuName != nullptr ? d.pMenuName[0] : nullptr;
+      if ((d.control == M_ACTION || d.control == M_ACTION_HOT) && name != nullptr &&
+          d.parameters.action.pt2Function != nullptr)
+        s_menuActions[name] = d.parameters.action.pt2Function;
+      if (d.control == M_ACTION_LIST && d.parameters.actionList.pActionListChoices != nullptr &&
+          d.parameters.actionList.pt2Function != nullptr)
+        for (U32 k = 0; k < d.parameters.actionList.numberChoices && k < 16; k++) {
+          const DB_TEXT_TABLE t = d.parameters.actionList.pActionListChoices[k];
+          if (t != nullptr && t[0] != nullptr && d.parameters.actionList.pt2Function[k] != nullptr)
+            s_menuActions[t[0]] = d.parameters.actionList.pt2Function[k];
+        }
+    }
+    H_MEMORY_vDumpMail(p);
+  }
+}
+
+// Lake lists read by "lakes 0|1 FILE" (NAME|HD|INFO1|INFO2|LAT|LON|SCALE per line).
+struct NAVSIM_LAKE {
+  std::string name, info1, info2;
+  bool hd;
+  double lat, lon;
+  S32 scale;
+};
+std::vector<NAVSIM_LAKE> s_lakes[2];
+const NAVSIM_LAKE* s_pLake(U32 i, U32 t) { return i < s_lakes[t ? 1 : 0].size() ? &s_lakes[t ? 1 : 0][i] : nullptr; }
+U32 s_u32LakeCount(U32 t) { return static_cast<U32>(s_lakes[t ? 1 : 0].size()); }
+BOOLEAN s_bLakeValid(U32 i, U32 t) { return s_pLake(i, t) != nullptr ? TRUE : FALSE; }
+const char* s_pcLakeName(U32 i, U32 t) { return s_pLake(i, t) != nullptr ? s_pLake(i, t)->name.c_str() : nullptr; }
+BOOLEAN s_bLakeHD(U32 i) { return s_pLake(i, 0) != nullptr && s_pLake(i, 0)->hd ? TRUE : FALSE; }
+const char* s_pcLakeInfo1(U32 i) { return s_pLake(i, 0) != nullptr ? s_pLake(i, 0)->info1.c_str() : ""; }
+const char* s_pcLakeInfo2(U32 i) { return s_pLake(i, 0) != nullptr ? s_pLake(i, 0)->info2.c_str() : ""; }
+double s_dLakeLat(U32 i) { return s_pLake(i, 0) != nullptr ? s_pLake(i, 0)->lat : 0; }
+double s_dLakeLon(U32 i) { return s_pLake(i, 0) != nullptr ? s_pLake(i, 0)->lon : 0; }
+S32 s_s32LakeScale(U32 i) { return s_pLake(i, 0) != nullptr ? s_pLake(i, 0)->scale : 0; }
+
+bool s_bLoadLakes(U32 t, const std::string& file) {
+  std::ifstream in(file);
+  if (!in) return false;
+  s_lakes[t].clear();
+  for (std::string line; std::getline(in, line) && s_lakes[t].size() < 65536;) {
+    std::vector<std::string> f;
+    std::stringstream ss(line);
+    for (std::string x; std::getline(ss, x, '|');) f.push_back(x);
+    if (f.empty() || f[0].empty()) continue;
+    f.resize(7);
+    NAVSIM_LAKE l{f[0].substr(0, 63), f[2].substr(0, 63), f[3].substr(0, 63), f[1] == "1", 0, 0, 0};
+    l.lat = std::strtod(f[4].c_str(), nullptr);
+    l.lon = std::strtod(f[5].c_str(), nullptr);
+    l.scale = static_cast<S32>(std::strtol(f[6].c_str(), nullptr, 10));
+    s_lakes[t].push_back(l);
+  }
+  return true;
+}
+
+// A vessel in the NMEA task's pool in MMSI order, heard "age" seconds before "IDTM".
+bool s_bAddVessel(ULONG mmsi, double lat, double lon, double cog, double sog, U32 type, const std::string& name,
+                  U32 age) {
+  L_MUTEX_SCOPE lock(RES_AIS_DATA);
+  AISPOOL* pool = T_NMEA_pAisPool();
+  UINT at = 0;
+  while (at < pool->NumOfTargets && pool->TargetStruct[at].aisInfo.MMSI < mmsi) at++;
+  const bool bSame = at < pool->NumOfTargets && pool->TargetStruct[at].aisInfo.MMSI == mmsi;
+  if (!bSame) {
+    if (pool->NumOfTargets >= AIS_POOL_TARGETS) return false;
+    std::memmove(&pool->TargetStruct[at + 1], &pool->TargetStruct[at],
+                 sizeof(ais_DeviceInfo) * (pool->NumOfTargets - at));
+    pool->NumOfTargets++;
+  }
+  ais_DeviceInfo& d = pool->TargetStruct[at];
+  std::memset(&d, 0, sizeof d);
+  aisTargetINFO& v = d.aisInfo;
+  v.validTarget = TRUE;
+  v.MMSI = mmsi;
+  v.Latitude = lat;
+  v.Longitude = lon;
+  v.Cog = cog;
+  v.Sog = sog;
+  v.ShipType = static_cast<UCHAR>(type);
+  v.TCPA = -1;
+  for (enValFlagIndex f : {MMSI_FLAG_INDEX, SOG_FLAG_INDEX, COG_FLAG_INDEX, SHIPPOS_FLAG_INDEX, SHIPTYPE_FLAG_INDEX})
+    v.validityFlag[f] = TRUE;
+  if (!name.empty()) {
+    std::snprintf(reinterpret_cast<char*>(v.Name), AIS_NAME_SIZE, "%s", name.c_str());
+    v.validityFlag[NAME_FLAG_INDEX] = TRUE;
+  }
+  U32 now = 0;
+  H_DATABASE_bFetchU32(FCID("IDTM"), &now, nullptr, nullptr);
+  d.ReceiveLastTime = now - age;
+  return true;
+}
+
+std::string s_Hex(const char* pc, U32 u32Bytes) {
+  std::string out;
+  char b[4];
+  for (U32 i = 0; i < u32Bytes; i++) {
+    std::snprintf(b, sizeof b, "%02X", static_cast<unsigned char>(pc[i]));
+    out += b;
+  }
+  return out;
+}
+
+void s_vEditLines(void) {
+  const NAV_EDIT_STATE e = T_NAV_EDIT_eGetState();
+  const DB_TEXT_TABLE title = T_NAV_EDIT_pGetTitle();
+  std::fprintf(s_out, "edit state %u %s\n", static_cast<unsigned>(e),
+               e == NAV_EDIT_NONE ? "-" : T_NAV_EDIT_pcListTitle(title, 0));
+  char text[96];
+  if (e == NAV_EDIT_SELECT_WAYPOINT) {
+    const WPT_SEL w = T_NAV_EDIT_sGetWptSel();
+    std::fprintf(s_out, "list pos %d top %d count %u sort %u group %u\n", static_cast<int>(w.nPosition),
+                 static_cast<int>(w.nTop), static_cast<unsigned>(w.nCount), static_cast<unsigned>(w.eSortBy),
+                 static_cast<unsigned>(w.eSortByLakeList));
+    const S32 first = w.nTop < 0 ? 0 : w.nTop;
+    for (S32 k = first; k < first + 9 && static_cast<U32>(k) < w.nCount; k++) {
+      T_NAV_EDIT_vWptSelEntryText(static_cast<U32>(k), text, sizeof text);
+      std::fprintf(s_out, "entry %d %s\n", static_cast<int>(k), text);
+    }
+  } else if (e == NAV_EDIT_SELECT_TWR_POINT || e == NAV_EDIT_SELECT_TWR_POINT_ACTION) {
+    const TWR_POINT_SEL p = T_NAV_EDIT_sGetTwrPointSel();
+    std::fprintf(s_out, "list pos %d top %d count %u sort %u group 0\n", static_cast<int>(p.nPosition),
+                 static_cast<int>(p.nTop), static_cast<unsigned>(p.nCount), static_cast<unsigned>(p.eSortBy));
+    const S32 first = p.nTop < 0 ? 0 : p.nTop;
+    for (S32 k = first; k < first + 9 && static_cast<U32>(k) < p.nCount; k++) {
+      T_NAV_vGetTwrPointName(&p.atSortedList[k], text, sizeof text, TRUE);
+      std::fprintf(s_out, "entry %d %s\n", static_cast<int>(k), text);
+    }
+    if (e == NAV_EDIT_SELECT_TWR_POINT_ACTION) {
+      static const char* const s_apc[3] = {"GoTo Position", "Keepfix", "Circle"};
+      const TWR_POINT_SEL_ACTION a = T_NAV_EDIT_sGetTwrPointSelAction();
+      for (U32 k = 0; k < a.nCount && k < 3; k++) std::fprintf(s_out, "action %u %s\n", static_cast<unsigned>(k), s_apc[k]);
+    }
+  } else if (e == NAV_EDIT_SELECT_ROUTE) {
+    const RTE_SEL r = T_NAV_EDIT_sGetRteSel();
+    std::fprintf(s_out, "list pos %d top %d count %u sort %u group 0\n", static_cast<int>(r.nPosition),
+                 static_cast<int>(r.nTop), static_cast<unsigned>(r.nCount), r.bReverse ? 1u : 0u);
+    for (U32 k = 0; k < r.nCount; k++) {
+      ST_POINT_TYPE_INDEX entry{};
+      entry.nIndex = r.au16SortedIndexes[k];
+      entry.nType = TWR_POINT_TYPE_ROUTE;
+      T_NAV_vGetTwrPointName(&entry, text, sizeof text, FALSE);
+      std::fprintf(s_out, "entry %u %s\n", static_cast<unsigned>(k), text);
+    }
+  } else if (e == NAV_EDIT_SELECT_TRACK) {
+    const TRK_SEL l = T_NAV_EDIT_sGetTrackSel();
+    std::fprintf(s_out, "list pos %d top %d count %u sort 0 group 0\n", static_cast<int>(l.nPosition),
+                 static_cast<int>(l.nTop), static_cast<unsigned>(l.nCount));
+  } else if (e >= NAV_EDIT_CURRENT_TRACK_APPEARANCE && e <= NAV_EDIT_TRACK_DEFAULT) {
+    const TRK_EDIT t = T_NAV_EDIT_sGetTrackEdit();
+    std::fprintf(s_out, "trk row %u pos %d name %s visible %d style %u color %u choice %u random %d dirty %d\n",
+                 static_cast<unsigned>(t.eState), static_cast<int>(t.nPosition),
+                 s_Hex(t.sName, sizeof t.sName).c_str(), t.bVisible ? 1 : 0, static_cast<unsigned>(t.u32Style),
+                 static_cast<unsigned>(t.u32ActualColor), static_cast<unsigned>(t.u32ColorSetting),
+                 t.bUseRandomColor ? 1 : 0, t.bDirty ? 1 : 0);
+  } else if (e == NAV_EDIT_AIS_CPA_LIMIT) {
+    const AIS_EDIT a = T_NAV_EDIT_sGetAisEdit();
+    char cpa[16], tcpa[16];
+    U_WSTRING_vUnicode2Ascii(cpa, a.sCPA, sizeof cpa, FALSE);
+    U_WSTRING_vUnicode2Ascii(tcpa, a.sTCPA, sizeof tcpa, FALSE);
+    std::fprintf(s_out, "cpa row %u pos %d value %s\n", static_cast<unsigned>(a.eState), static_cast<int>(a.nPosition),
+                 cpa);
+    std::fprintf(s_out, "tcpa row %u pos %d value %s\n", static_cast<unsigned>(a.eState),
+                 static_cast<int>(a.nPosition), tcpa);
+  } else if (e == NAV_AIS_LIST) {
+    T_NAV_EDIT_vAisListFollow();
+    const AIS_LIST l = T_NAV_EDIT_sGetAisList();
+    std::fprintf(s_out, "aislist sel %d start %d mmsi %lu\n", static_cast<int>(l.nSelIndex),
+                 static_cast<int>(l.nStartIndex), static_cast<unsigned long>(l.nMMSI));
+    L_MUTEX_SCOPE lock(RES_AIS_DATA);
+    for (S32 k = l.nStartIndex; k < l.nStartIndex + 10; k++) {
+      ais_DeviceInfo* p = nullptr;
+      if (!T_NMEA_bScanAisPoints(k, &p) || p == nullptr) break;
+      const aisTargetINFO& v = p->aisInfo;
+      char name[AIS_NAME_SIZE + 1] = {};
+      std::memcpy(name, v.Name, AIS_NAME_SIZE);
+      name[AIS_NAME_SIZE - 1] = 0;
+      std::fprintf(s_out, "aisrow %d %lu %s %.0f %.1f %.2f\n", static_cast<int>(k), static_cast<unsigned long>(v.MMSI),
+                   v.validityFlag[NAME_FLAG_INDEX] && name[0] != 0 ? name : "-", v.Cog, v.Sog, v.TCPA);
+    }
+  }
+}
+
+void s_vSelected(U32 n) { std::fprintf(s_out, "selected %u\n", static_cast<unsigned>(n)); }
+void s_vSelectedQB(S32 n) { std::fprintf(s_out, "selected %d\n", static_cast<int>(n)); }
+void s_vSelectedRoute(U32 n, BOOLEAN bReverse) {
+  std::fprintf(s_out, "selected %u%s\n", static_cast<unsigned>(n), bReverse ? " rev" : "");
+}
+void s_vSelectedPoint(ST_POINT_TYPE_INDEX* p) {
+  std::fprintf(s_out, "selected %u\n", p != nullptr ? static_cast<unsigned>(p->nIndex) : 0xFFFFu);
+}
+void s_vSaved(U32 n) { std::fprintf(s_out, "saved %u\n", static_cast<unsigned>(n)); }
+void s_vCancelled(U32 n) { std::fprintf(s_out, "cancelled %u\n", static_cast<unsigned>(n)); }
+void s_vConf(const char* pStatement, void (*pYes)(void), void (*pNo)(void));
+
 bool s_bDrawManager(const std::string& file) {
   static bool s_bFonts = false;
   if (!s_bFonts) s_bFonts = G_TRUETYPE_bInit() != FALSE;
@@ -501,6 +728,8 @@ bool s_bDrawManager(const std::string& file) {
   spec.drawWindowType = SPLIT_FULL_WINDOW;
   spec.drawWindow = {0, 599, 1023, 0};
   T_NAV_GROUP_vRender(&frame, &spec);
+  spec.currentLayer = NAV_EDIT_LAYER;
+  T_NAV_EDIT_vRender(&frame, &spec);
   spec.currentLayer = NAV_CONF_LAYER;
   T_NAV_CONF_vRender(&frame, &spec);
   const std::string path = std::filesystem::absolute(file).string();
@@ -644,6 +873,64 @@ void s_vHandle(const std::string& raw) {
       T_NAV_vTargetWaypoint(static_cast<U32>(n));
     else
       T_NAV_vGridWaypoint(static_cast<U32>(n));
+  } else if (c == "edit" && w.size() == 1) {
+    s_vEditLines();
+  } else if (c == "action" && w.size() >= 2) {
+    std::string text = w[1];
+    for (size_t i = 2; i < w.size(); ++i) text += " " + w[i];
+    const auto it = s_menuActions.find(text);
+    if (it == s_menuActions.end()) s_vBad(raw, "no such menu action");
+    it->second();
+  } else if (c == "ais" && (w.size() >= 7 && w.size() <= 9)) {
+    double v[5] = {};
+    long long mmsi = 0, type = 0;
+    if (!s_bInteger(w[1], &mmsi) || mmsi <= 0 || mmsi > 999999999 || !s_bNumber(w[2], &v[0]) ||
+        !s_bNumber(w[3], &v[1]) || !s_bNumber(w[4], &v[2]) || !s_bNumber(w[5], &v[3]) || !s_bInteger(w[6], &type) ||
+        type < 0 || type > 255)
+      s_vBad(raw, "bad vessel");
+    std::string name;
+    long long age = 0;
+    for (size_t i = 7; i < w.size(); ++i) {
+      if (w[i].rfind("age=", 0) == 0) {
+        if (!s_bInteger(w[i].substr(4), &age) || age < 0 || age > 0xFFFFFFFFll) s_vBad(raw, "bad age");
+      } else {
+        name = w[i];
+        for (char& ch : name)
+          if (ch == '_') ch = ' ';
+      }
+    }
+    const bool bFirst = T_NMEA_u32GetAisNumOfTargets() == 0 && s_menuActions.find("Target List") == s_menuActions.end();
+    if (!s_bAddVessel(static_cast<ULONG>(mmsi), v[0], v[1], v[2], v[3], static_cast<U32>(type), name,
+                      static_cast<U32>(age)))
+      s_vBad(raw, "pool full");
+    if (bFirst) T_NAV_vSetupAISMenuItems();
+  } else if (c == "aistimeout" && w.size() == 1) {
+    L_MUTEX_SCOPE lock(RES_AIS_DATA);
+    AISPOOL* pool = T_NMEA_pAisPool();
+    for (S32 i = static_cast<S32>(pool->NumOfTargets) - 1; i >= 0; --i)
+      if (static_cast<UINT>(i) < pool->NumOfTargets)
+        T_NMEA_bAisCheckTimeout(&pool->TargetStruct[i], static_cast<UINT>(i));
+  } else if (c == "lakes" && w.size() == 3 && (w[1] == "0" || w[1] == "1")) {
+    if (!s_bLoadLakes(w[1] == "1" ? 1 : 0, w[2])) s_vBad(raw, "cannot read the lake list");
+  } else if (c == "open" && w.size() >= 2) {
+    static const char* const s_title[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Select");
+    BOOLEAN b = TRUE;
+    if (w[1] == "track" && w.size() == 3 && s_bInteger(w[2], &n) && n >= 0 && n <= 0xFFFF)
+      T_NAV_EDIT_vEditTrackSetup(static_cast<U32>(n), s_vSaved, s_vCancelled, s_title);
+    else if (w[1] == "tracklist" && w.size() == 2)
+      b = T_NAV_EDIT_bSelectTrackSetup(s_vSelected, nullptr, s_title);
+    else if (w[1] == "routelist" && (w.size() == 2 || (w.size() == 3 && w[2] == "dir")))
+      b = T_NAV_EDIT_bSelectRouteSetup(w.size() == 3 ? TRUE : FALSE, s_vSelectedRoute, nullptr, s_title);
+    else if (w[1] == "lakes" && w.size() == 3 && (w[2] == "0" || w[2] == "1"))
+      b = w[2] == "0" ? T_NAV_EDIT_bSelectLakeListSetup(s_vSelected, s_title)
+                      : T_NAV_EDIT_bSelectQBLakeListSetup(s_vSelectedQB, s_title);
+    else if (w[1] == "waypoints" && w.size() == 2)
+      b = T_NAV_EDIT_bSelectWaypointSetup(s_vSelected, nullptr, s_title, TRUE);
+    else if (w[1] == "points" && w.size() == 2)
+      b = T_NAV_EDIT_bSelectTWRPointSetup(s_vSelectedPoint, nullptr, s_title, TRUE, TRUE, TRUE);
+    else
+      s_vBad(raw, "unknown dialog");
+    std::fprintf(s_out, "open %s\n", b ? "yes" : "no");
   } else if (c == "manager" && w.size() == 1) {
     T_NAV_GROUP_vSetup();
   } else if (c == "mgr" && w.size() == 1) {
@@ -730,6 +1017,10 @@ void s_vHandle(const std::string& raw) {
 
 }  // namespace
 
+namespace {
+void s_vConf(const char* pStatement, void (*pYes)(void), void (*pNo)(void)) { s_vAsk(pStatement, pNo, pYes, TRUE, 0); }
+}  // namespace
+
 int main(int argc, char** argv) {
   std::string board, script;
   for (int i = 1; i < argc; ++i) {
@@ -795,6 +1086,25 @@ int main(int argc, char** argv) {
   groupSeams.T_MENU_vUpdateActivateMenu = s_vNoActiveMenu;
   groupSeams.T_CHART_vDrawChartInPopupWindow = s_vNoChart;
   T_NAV_GROUP_vSetSeams(&groupSeams);
+  // The navigation dialogs: clicks print, questions queue here, the lake lists are "lakes"'s.
+  T_NAV_EDIT_SEAMS editSeams = {};
+  editSeams.L_SEMA_Signal = s_Signal;
+  editSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle = s_vAsk;
+  editSeams.T_NAV_CONF_vSetup = s_vConf;
+  editSeams.T_MENU_vRemoveMenus = s_vNoMenus;
+  editSeams.U_CHART_GENERIC_nLakeListGetNumberOfRecords = s_u32LakeCount;
+  editSeams.U_CHART_GENERIC_bLakeListIsRecordValid = s_bLakeValid;
+  editSeams.U_CHART_GENERIC_pcLakeListGetName = s_pcLakeName;
+  editSeams.U_CHART_GENERIC_bLakeListIsHiDef = s_bLakeHD;
+  editSeams.U_CHART_GENERIC_pcLakeListGetInfo1 = s_pcLakeInfo1;
+  editSeams.U_CHART_GENERIC_pcLakeListGetInfo2 = s_pcLakeInfo2;
+  editSeams.U_CHART_GENERIC_dLakeListGetLatitude = s_dLakeLat;
+  editSeams.U_CHART_GENERIC_dLakeListGetLongitude = s_dLakeLon;
+  editSeams.U_CHART_GENERIC_s32LakeListGetChartScale = s_s32LakeScale;
+  T_NAV_EDIT_vSetSeams(&editSeams);
+  // Menu registrations come to the menu task's mailbox, which no task reads here: "action"
+  // runs what the navigation task registered.
+  H_DATABASE_bUpdateValueU32(FCID("TMNU"), M_MENU, 2);
   T_NAV_GROUP_vResetState();
   T_NAV_vResetState();
   T_NAV_vInit();

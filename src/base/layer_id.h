@@ -112,6 +112,7 @@ typedef enum tag_LAYER_ID : S32 {
   MESSAGEBOX_LAYER = 307,   // the message boxes and the information bar
   CONFIRM_MENU_LAYER = 308,  // a menu item's confirmation dialog
   ETH_CONFIRM_MENU_LAYER = 309,  // the accessory updater's question and status
+  NAV_EDIT_LAYER = 304,  // the navigation task's modal edit and selection dialogs
   NAV_INFO_LAYER = 305,  // the chart information window
   NAV_CONF_LAYER = 306,  // the navigation option popup's questions
   SI_ENHANCE_LAYER = 310,     // the side-looking imaging enhance dialog

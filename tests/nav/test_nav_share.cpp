@@ -234,15 +234,20 @@ TEST_F(NavShare, RegistrationsByFlagSharingAndPeerKnowledge) {
     U32 status;
     bool slice, counter;
     int destinations;
+    bool waypoints = true;
   } cases[] = {
       {"known peer", true, true, 1, 0x1A0000, true, false, 1},
       {"flag 7 registers", true, false, 7, 0x1A0000, true, true, 1},
       {"sharing off", false, true, 1, 0x1A0001, false, false, 0},
       {"unregister", true, true, 0, 0x1A0001, false, false, 0},
+      // Accepted without a waypoint to send: no slice, and the counter-registration still goes.
+      {"no waypoints", true, false, 1, 0x1A0000, false, true, 1, false},
   };
   for (const Case& c : cases) {
     SetUp();
-    ASSERT_NE(s_addWaypoint("ONE"), NAV_NO_INDEX);
+    if (c.waypoints) {
+      ASSERT_NE(s_addWaypoint("ONE"), NAV_NO_INDEX);
+    }
     if (c.knownPeer) {
       ASSERT_EQ(T_NAV_NETWORK_nAddPeer(kPeer), 1);
     }

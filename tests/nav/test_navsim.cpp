@@ -677,3 +677,44 @@ TEST_F(NavSim, AlmanacBoxesAndTheClock) {
 }
 
 }  // namespace
+
+// The navigation dialogs through navsim: the AIS menu's "Target List" follows the selected
+// vessel when the one before it times out, "CPA Limits" edits a digit, the track defaults
+// save the style, and the lake list opens on its first letter group with " (HD)".
+TEST_F(NavSim, TheNavigationDialogsOpenFromTheirMenusAndPrintTheirState) {
+  NAV_DOUBLES_vInitProcess();
+  const std::string board = std::string(std::getenv("TOLVIN_BOARD")) + "-dialogs";
+  std::filesystem::remove_all(board);
+  std::filesystem::create_directories(board);
+  {
+    std::ofstream lakes(board + "/lakes.txt");
+    lakes << "7 Mile Pond|0|County A|10 acres|45.1|-93.2|12\n"
+          << "Swan Lake|1|County B|300 acres|45.2|-93.3|14\n"
+          << "silver lake|0|County C|40 acres|45.3|-93.4|15\n";
+  }
+  const ChildResult r = run(
+      "set SAIS bool 1\nset IDTM u32 100000\n"
+      "ais 366000002 25.70 -80.20 90 5.5 70 GULF_STREAM_EXPLORER_ONE\n"
+      "ais 366000001 25.71 -80.21 180 3 30 SHORT age=2000\n"
+      "action Target List\nkey CURSOR_SOUTH down\nedit\naistimeout\nedit\nkey EXIT down\n"
+      "action CPA Limits\nkey CURSOR_EAST down\nkey CURSOR_NORTH down\nedit\nkey EXIT down\nkey EXIT down\nanswer no\n"
+      "fix 25.7 -80.2 0 0\ntick\naction Saved Tracks Defaults\nkey CURSOR_SOUTH down\nkey CURSOR_EAST down\n"
+      "key EXIT down\nanswer yes\nshow SNDS\nedit\n"
+      "lakes 0 " + board + "/lakes.txt\nopen lakes 0\nedit\nkey CURSOR_SOUTH down\nkey CURSOR_SOUTH down\n"
+      "key CURSOR_EAST down\n",
+      board);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = TEST_Lines(r.out);
+  auto has = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
+  EXPECT_TRUE(has("aislist sel 1 start 0 mmsi 366000002")) << r.out;
+  EXPECT_TRUE(has("aisrow 1 366000002 GULF STREAM EXPLORER 90 5.5 -1.00")) << r.out;
+  // The silent vessel timed out: the selection followed its vessel to index 0.
+  EXPECT_TRUE(has("aislist sel 0 start 0 mmsi 366000002")) << r.out;
+  EXPECT_TRUE(has("cpa row 2 pos 0 value 10.00NM")) << r.out;
+  EXPECT_TRUE(has("item SNDS valid 1 1.4013e-45")) << r.out;
+  EXPECT_TRUE(has("edit state 0 -")) << r.out;
+  EXPECT_TRUE(has("list pos -1 top -1 count 2 sort 0 group 3")) << r.out;
+  EXPECT_TRUE(has("entry 0 silver lake")) << r.out;
+  EXPECT_TRUE(has("entry 1 Swan Lake (HD)")) << r.out;
+  EXPECT_TRUE(has("selected 1")) << r.out;
+}

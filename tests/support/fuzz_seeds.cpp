@@ -633,7 +633,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_chart_reader", "fuzz_nmea_receive", "fuzz_uart_receive",
           "fuzz_nav_flash_scan", "fuzz_nav_change", "fuzz_nav_journal", "fuzz_net_directory",
           "fuzz_frontend_block", "fuzz_chart_photos", "fuzz_image_read", "fuzz_tpg_file",
-          "fuzz_nmea_sentence", "fuzz_nav_group_tree", "fuzz_nav_manager", "fuzz_nav_tree_ops", "fuzz_nav_forms", "fuzz_nav_sync_record", "fuzz_sudp_receive", "fuzz_sonar_column",
+          "fuzz_nmea_sentence", "fuzz_nav_group_tree", "fuzz_nav_manager", "fuzz_nav_tree_ops", "fuzz_nav_forms", "fuzz_nav_edit_dialogs", "fuzz_nav_sync_record", "fuzz_sudp_receive", "fuzz_sonar_column",
           "fuzz_ping_settings", "fuzz_depth_chain", "fuzz_ping_process", "fuzz_synthsim_replay", "fuzz_chart_portrayal",
           "fuzz_nav_tick", "fuzz_nav_motor", "fuzz_motor_link", "fuzz_motor_navdata", "fuzz_btremote", "fuzz_sonar_settings", "fuzz_sonar_cursor", "fuzz_sonar_zoom_inset",
           "fuzz_brask_json", "fuzz_brask_message", "fuzz_accessory_download",
@@ -696,6 +696,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_nav_manager") return TEST_NavManagerSeeds();
   if (target == "fuzz_nav_tree_ops") return TEST_NavTreeOpsSeeds();
   if (target == "fuzz_nav_forms") return TEST_NavFormsSeeds();
+  if (target == "fuzz_nav_edit_dialogs") return TEST_NavEditDialogsSeeds();
   if (target == "fuzz_nav_sync_record") return TEST_NavSyncRecordSeeds();
   if (target == "fuzz_nav_exchange_item") return NAV_EXCHANGE_FUZZ_ItemSeeds();
   if (target == "fuzz_nav_import") return NAV_EXCHANGE_FUZZ_ImportSeeds();

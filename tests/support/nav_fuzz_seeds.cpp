@@ -4,6 +4,8 @@
 
 #include <zlib.h>
 
+#include <cstring>
+
 namespace {
 
 std::string s_text(const navgen::Bytes& b) { return std::string(b.begin(), b.end()); }
@@ -376,5 +378,114 @@ std::vector<FuzzSeed> TEST_NavFormsSeeds(void) {
       s_form("new_group", 6, 0, 0, 0, group, "rudddx" "y"),
       s_form("edit_group", 5, 22, 0, 0, group, "rrrdrx" "y"),
       s_form("new_waypoint", 3, 11, 0, 0, plain, "rrrrdddx" "y"),
+  };
+}
+
+namespace {
+
+void s_vPut32(std::string* p, U32 v) {
+  for (int k = 0; k < 4; k++) *p += static_cast<char>((v >> (8 * k)) & 0xFF);
+}
+void s_vPut16(std::string* p, U32 v) {
+  *p += static_cast<char>(v & 0xFF);
+  *p += static_cast<char>((v >> 8) & 0xFF);
+}
+struct DIALOG_VESSEL {
+  U32 mmsi;
+  S32 lat, lon;  // 1e-6 degrees
+  U32 cog, sog;  // tenths
+  S32 tcpa;      // tenths of a minute
+  U8 type, flags;
+  U32 age;
+  const char* name;  // 20 bytes are written, padded with blanks
+};
+// Steps: u d r l x(EXIT) i(INFO) m(MENU) k(MARK) y(answer) t(time-out); "H" before a step holds it.
+std::string s_steps(const std::string& keys) {
+  std::string out;
+  char hold = 0;
+  for (char c : keys) {
+    if (c == 'H') {
+      hold = 3;
+      continue;
+    }
+    const char* order = "udrlximkyt";
+    const char* at = std::strchr(order, c);
+    if (at == nullptr || c == 0) continue;
+    out += static_cast<char>(at - order);
+    out += hold;
+    hold = 0;
+  }
+  return out;
+}
+FuzzSeed s_dialog(const char* name, U8 dialog, U8 language, const std::vector<U32>& settings,
+                  const std::vector<DIALOG_VESSEL>& vessels, const std::vector<std::pair<U8, std::string>>& lakes,
+                  const std::vector<navgen::Bytes>& waypoints, const std::string& keys) {
+  std::string b;
+  b += static_cast<char>(dialog);
+  b += static_cast<char>(language);
+  for (size_t k = 0; k < 8; k++) s_vPut32(&b, k < settings.size() ? settings[k] : 0);
+  b += static_cast<char>(vessels.size());
+  for (const DIALOG_VESSEL& v : vessels) {
+    s_vPut32(&b, v.mmsi);
+    s_vPut32(&b, static_cast<U32>(v.lat));
+    s_vPut32(&b, static_cast<U32>(v.lon));
+    s_vPut16(&b, v.cog);
+    s_vPut16(&b, v.sog);
+    s_vPut16(&b, static_cast<U32>(v.tcpa));
+    b += static_cast<char>(v.type);
+    b += static_cast<char>(v.flags);
+    s_vPut16(&b, v.age);
+    std::string n = v.name;
+    n.resize(20, ' ');
+    b += n;
+  }
+  b += static_cast<char>(lakes.size());
+  for (const auto& l : lakes) {
+    b += static_cast<char>(l.first);
+    b += static_cast<char>(l.second.size());
+    b += l.second;
+  }
+  b += static_cast<char>(waypoints.size());
+  for (const navgen::Bytes& w : waypoints) b += s_text(w);
+  b += s_steps(keys);
+  return {name, b};
+}
+U32 s_floatBits(float f) {
+  U32 u = 0;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+
+}  // namespace
+
+std::vector<FuzzSeed> TEST_NavEditDialogsSeeds(void) {
+  // Settings in the order SNWS, SCPA, STCP, SNCP, SNCC, SNDS, SNDC, SNRC.
+  const std::vector<U32> plain = {0, s_floatBits(1.5f), 300, 1, 3, 2, 15, 15};
+  const std::vector<U32> wild = {77, s_floatBits(1e30f), 4000000000u, 9, 200, 4000000000u, 99, 77};
+  const std::vector<DIALOG_VESSEL> two = {
+      {366000001, 25710000, -80210000, 1800, 30, 120, 30, 15, 2000, "SHORT"},
+      {366000002, 25700000, -80200000, 900, 55, -5, 70, 15, 0, "GULF STREAM EXPLORER"}};
+  std::vector<DIALOG_VESSEL> eleven;
+  for (U32 k = 0; k < 11; k++)
+    eleven.push_back({static_cast<U32>(211000000 + k), 25700000, -80200000, 10 * k, 50, static_cast<S32>(k) * 7,
+                      static_cast<U8>(30 + k), static_cast<U8>(k & 15), static_cast<U32>(k % 2 ? 2000 : 0), "VESSEL"});
+  const std::vector<std::pair<U8, std::string>> lakes = {
+      {0, "7 Mile Pond"}, {1, "Swan Lake"}, {0, "silver lake"}, {0, std::string(60, 'b')}, {2, "Bay Lake"}};
+  const std::vector<navgen::Bytes> points = {navgen::Waypoint(1, 5, 0, 5, 100, 200, "Alpha"),
+                                             navgen::Waypoint(1, 71, 0, 9, 300, 400, "ABCDEFGHIJKL"),
+                                             navgen::Waypoint(3, 30, 0, 7, -50, 20, "MOB")};
+  return {
+      s_dialog("track_defaults_random", 0, 0, plain, {}, {}, {}, "ddlllrrxy"),
+      s_dialog("current_track_wild", 1, 22, wild, {}, {}, {}, "rdrdlldrxy"),
+      s_dialog("cpa_limits_japanese", 2, 22, wild, {}, {}, {}, "rHuuurrrrrrriiHddxy"),
+      s_dialog("cpa_limits_edit", 2, 0, plain, {}, {}, {}, "rdrrrrrrrruuuirrxyy"),
+      s_dialog("target_list_timeout", 3, 0, plain, two, {}, {}, "dtdumkr"),
+      s_dialog("target_list_eleven", 3, 5, plain, eleven, {}, {}, "ddddddddddddtuuuuuurx"),
+      s_dialog("waypoint_list", 4, 0, {5, 0, 0, 0, 0, 0, 0, 0}, {}, {}, points, "rlldddry"),
+      s_dialog("lake_list_groups", 5, 0, plain, {}, lakes, {}, "rrrrrludddry"),
+      s_dialog("prediction_lakes", 6, 22, plain, {}, lakes, {}, "rrlddr"),
+      s_dialog("point_list_actions", 7, 0, {6, 0, 0, 0, 0, 0, 0, 0}, {}, {}, points, "rrrrrrllllldddrudxx"),
+      s_dialog("route_list", 8, 0, plain, {}, {}, points, "rrldry"),
+      s_dialog("track_edit", 10, 0, plain, {}, {}, points, "ruuHurrrrrrrrrrdrdxy"),
   };
 }

@@ -19,6 +19,8 @@ std::vector<FuzzSeed> TEST_NavManagerSeeds(void);
 std::vector<FuzzSeed> TEST_NavTreeOpsSeeds(void);
 // fuzz_nav_forms: a form, a language, a stored record, then keys for the form.
 std::vector<FuzzSeed> TEST_NavFormsSeeds(void);
+// fuzz_nav_edit_dialogs: a dialog, a language, eight settings, an AIS pool, lakes, a store, steps.
+std::vector<FuzzSeed> TEST_NavEditDialogsSeeds(void);
 // Synced records of the shared half, big-endian, written from the record's layout
 // (fuzz_nav_sync_record).
 std::vector<FuzzSeed> TEST_NavSyncRecordSeeds(void);

@@ -108,7 +108,7 @@ U16 findAt(POINT pt, BOOLEAN bPeers) {
   return 0xFFFF;
 }
 const char* routeName(void) { return g_navTask.defaultRouteName.empty() ? nullptr : g_navTask.defaultRouteName.c_str(); }
-BOOLEAN pointList(void (*)(ST_POINT_TYPE_INDEX*), BOOLEAN, DB_TEXT_TABLE, BOOLEAN, BOOLEAN, BOOLEAN) {
+BOOLEAN pointList(void (*)(ST_POINT_TYPE_INDEX*), DB_TEXT_TABLE, DB_TEXT_TABLE, BOOLEAN, BOOLEAN, BOOLEAN) {
   add("pointlist");
   return TRUE;
 }

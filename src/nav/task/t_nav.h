@@ -109,7 +109,7 @@ struct T_NAV_SEAMS {
   void (*T_VIEW_vSetBackgroundLayer)(LAYER_ID layer);
   U16 (*T_NAV_nFindWaypointAtPosition)(POINT pt, BOOLEAN bIncludePeers);
   const char* (*T_NAV_GROUP_pGetDefaultRouteName)(void);
-  BOOLEAN (*T_NAV_EDIT_bSelectTWRPointSetup)(void (*pfnSelected)(ST_POINT_TYPE_INDEX* pSelection), BOOLEAN bConfirm,
+  BOOLEAN (*T_NAV_EDIT_bSelectTWRPointSetup)(void (*pfnSelected)(ST_POINT_TYPE_INDEX* pSelection), DB_TEXT_TABLE pConfirm,
                                              DB_TEXT_TABLE pTitle, BOOLEAN bPeers, BOOLEAN bRoveloEnds,
                                              BOOLEAN bPositionMenu);
   void (*U_VECTRO_vSendCommandOneParam)(U32 u32Command, U32 u32Parameter);

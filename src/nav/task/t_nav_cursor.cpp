@@ -42,7 +42,7 @@ BOOLEAN T_NAV_bIsMyBirdsEyeView(LAYER_ID eView);
 BOOLEAN T_NAV_EDIT_bHandleKeys(MSG_KEY_CHANGE* pMsg);
 BOOLEAN T_NAV_GROUP_bHandleKeys(MSG_KEY_CHANGE* pMsg);
 BOOLEAN T_NAV_INFO_bHandleKeys(MSG_KEY_CHANGE* pMsg);
-BOOLEAN T_NAV_EDIT_bSelectWaypointSetup(void (*pfnSelected)(U32 u32Index), BOOLEAN bConfirm, DB_TEXT_TABLE pTitle,
+BOOLEAN T_NAV_EDIT_bSelectWaypointSetup(void (*pfnSelected)(U32 u32Index), DB_TEXT_TABLE pConfirm, DB_TEXT_TABLE pTitle,
                                         BOOLEAN bPeers);
 BOOLEAN T_VECTRO_bRegisterVectroMarkMenu(void);
 void T_NAV_GROUP_vSelectWaypointIconForMark(void);

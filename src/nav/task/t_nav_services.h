@@ -17,7 +17,7 @@
 // trolling motor, not built yet.
 U16 T_NAV_nFindWaypointAtPosition(POINT pt, BOOLEAN bIncludePeers);
 const char* T_NAV_GROUP_pGetDefaultRouteName(void);
-BOOLEAN T_NAV_EDIT_bSelectTWRPointSetup(void (*pfnSelected)(ST_POINT_TYPE_INDEX* pSelection), BOOLEAN bConfirm,
+BOOLEAN T_NAV_EDIT_bSelectTWRPointSetup(void (*pfnSelected)(ST_POINT_TYPE_INDEX* pSelection), DB_TEXT_TABLE pConfirm,
                                         DB_TEXT_TABLE pTitle, BOOLEAN bPeers, BOOLEAN bRoveloEnds, BOOLEAN bPositionMenu);
 U16 T_NAV_nNearByCursorRovelo(void);
 void T_NAV_vUpdateCursorRovelo(U16 u16Rovelo);

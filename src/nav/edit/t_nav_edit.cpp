@@ -1,0 +1,279 @@
+// The navigation edit dialog frame: state, opening, closing, the layer's renderer and the key
+// handler that routes keys to the open dialog.
+#include "nav/edit/t_nav_edit.h"
+
+#include "base/layer_id.h"
+#include "chart/sources/u_chart_generic_lakes.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "core/store/h_language.h"
+#include "nav/edit/t_nav_edit_ais.h"
+#include "nav/edit/t_nav_edit_select.h"
+#include "nav/edit/t_nav_edit_track.h"
+#include "nav/manager/t_nav_conf.h"
+#include "nav/motor/t_nav_vectro.h"
+#include "nav/task/t_nav_cursor.h"
+#include "ui/dialog/t_messagebox.h"
+#include "ui/info/t_info_box.h"
+#include "ui/keys/u_keyboard.h"
+#include "ui/menu/t_menu_open.h"
+
+
+namespace {
+
+const T_NAV_EDIT_SEAMS s_real = {
+    L_SEMA_Signal,
+    U_KEYBOARD_bRegisterKeys,
+    U_KEYBOARD_bUnregisterKeys,
+    U_VIEW_bRegisterLayer,
+    U_VIEW_bUnRegisterLayer,
+    T_MESSAGEBOX_vSetupConfMessageWithTitle,
+    T_NAV_CONF_vSetup,
+    T_MENU_vRemoveMenus,
+    T_NAV_vCursorToAisPoint,
+    T_NAV_bIsVectroVersion3,
+    T_INFO_u32XOrigin,
+    U_CHART_GENERIC_nLakeListGetNumberOfRecords,
+    U_CHART_GENERIC_bLakeListIsRecordValid,
+    U_CHART_GENERIC_pcLakeListGetName,
+    U_CHART_GENERIC_bLakeListIsHiDef,
+    U_CHART_GENERIC_pcLakeListGetInfo1,
+    U_CHART_GENERIC_pcLakeListGetInfo2,
+    U_CHART_GENERIC_dLakeListGetLatitude,
+    U_CHART_GENERIC_dLakeListGetLongitude,
+    U_CHART_GENERIC_s32LakeListGetChartScale,
+};
+
+constexpr U32 KEYS_ALL_BUT_CURSOR = 0xFFEF;
+constexpr U32 KEYS_OF_THE_MAILBOX = 0xFFFE;
+
+NAV_EDIT_STATE s_eNavEditState = NAV_EDIT_NONE;
+NAV_EDIT_STATE s_eNavEditStateSaved = NAV_EDIT_NONE;
+DB_TEXT_TABLE s_pNavEditTitle = nullptr;
+U16 s_au16SortedIndexes[NAV_EDIT_SORTED_MAX];
+
+struct EDIT_LOCK : L_MUTEX_SCOPE {
+  EDIT_LOCK() : L_MUTEX_SCOPE(RES_NAV_EDIT) {}
+};
+
+// Rule 4 of the frame: keys no dialog state takes.
+BOOLEAN s_bOtherKey(const MSG_KEY_CHANGE* pMsg) {
+  switch (pMsg->key) {
+    case KEY_BIT_INFO:
+    case KEY_BIT_GOTO:
+    case KEY_BIT_ZOOM_IN:
+    case KEY_BIT_ZOOM_OUT:
+    case KEY_BIT_MARK:
+      T_NAV_EDIT_vClick(FALSE);
+      T_NAV_EDIT_vRedraw();
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+T_NAV_EDIT_SEAMS g_NavEditSeams = s_real;
+
+void T_NAV_EDIT_vSetSeams(const T_NAV_EDIT_SEAMS* pSeams) {
+  g_NavEditSeams = s_real;
+  if (pSeams == nullptr) return;
+  auto keep = [](auto& dst, auto src) {
+    if (src != nullptr) dst = src;
+  };
+  T_NAV_EDIT_SEAMS& s = g_NavEditSeams;
+  const T_NAV_EDIT_SEAMS& p = *pSeams;
+  keep(s.L_SEMA_Signal, p.L_SEMA_Signal);
+  keep(s.U_KEYBOARD_bRegisterKeys, p.U_KEYBOARD_bRegisterKeys);
+  keep(s.U_KEYBOARD_bUnregisterKeys, p.U_KEYBOARD_bUnregisterKeys);
+  keep(s.U_VIEW_bRegisterLayer, p.U_VIEW_bRegisterLayer);
+  keep(s.U_VIEW_bUnRegisterLayer, p.U_VIEW_bUnRegisterLayer);
+  keep(s.T_MESSAGEBOX_vSetupConfMessageWithTitle, p.T_MESSAGEBOX_vSetupConfMessageWithTitle);
+  keep(s.T_NAV_CONF_vSetup, p.T_NAV_CONF_vSetup);
+  keep(s.T_MENU_vRemoveMenus, p.T_MENU_vRemoveMenus);
+  keep(s.T_NAV_vCursorToAisPoint, p.T_NAV_vCursorToAisPoint);
+  keep(s.T_NAV_bIsVectroVersion3, p.T_NAV_bIsVectroVersion3);
+  keep(s.T_INFO_u32XOrigin, p.T_INFO_u32XOrigin);
+  keep(s.U_CHART_GENERIC_nLakeListGetNumberOfRecords, p.U_CHART_GENERIC_nLakeListGetNumberOfRecords);
+  keep(s.U_CHART_GENERIC_bLakeListIsRecordValid, p.U_CHART_GENERIC_bLakeListIsRecordValid);
+  keep(s.U_CHART_GENERIC_pcLakeListGetName, p.U_CHART_GENERIC_pcLakeListGetName);
+  keep(s.U_CHART_GENERIC_bLakeListIsHiDef, p.U_CHART_GENERIC_bLakeListIsHiDef);
+  keep(s.U_CHART_GENERIC_pcLakeListGetInfo1, p.U_CHART_GENERIC_pcLakeListGetInfo1);
+  keep(s.U_CHART_GENERIC_pcLakeListGetInfo2, p.U_CHART_GENERIC_pcLakeListGetInfo2);
+  keep(s.U_CHART_GENERIC_dLakeListGetLatitude, p.U_CHART_GENERIC_dLakeListGetLatitude);
+  keep(s.U_CHART_GENERIC_dLakeListGetLongitude, p.U_CHART_GENERIC_dLakeListGetLongitude);
+  keep(s.U_CHART_GENERIC_s32LakeListGetChartScale, p.U_CHART_GENERIC_s32LakeListGetChartScale);
+}
+
+// ---- Helpers of the dialogs
+
+void T_NAV_EDIT_vClick(BOOLEAN bGood) { g_NavEditSeams.L_SEMA_Signal(bGood ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD); }
+void T_NAV_EDIT_vRedraw(void) { g_NavEditSeams.L_SEMA_Signal(SEMA_VIEW_UPDATE); }
+
+const char* T_NAV_EDIT_pcText(DB_TEXT_TABLE pTable, U32 u32Language) {
+  // The empty text in both widths (a 16-bit reader takes two bytes for its end).
+  static const char s_acEmpty[2] = {0, 0};
+  if (pTable == nullptr) return s_acEmpty;
+  const char* pc = u32Language < DB_LANGUAGE_COUNT ? pTable[u32Language] : nullptr;
+  if (pc == nullptr) pc = pTable[0];
+  return pc != nullptr ? pc : s_acEmpty;
+}
+
+S32 T_NAV_EDIT_s32DialogX(void) {
+  const S32 o = static_cast<S32>(g_NavEditSeams.T_INFO_u32XOrigin() > 614 ? 614 : g_NavEditSeams.T_INFO_u32XOrigin());
+  return o + (614 - o) / 2;
+}
+
+U16* T_NAV_EDIT_pu16SortedIndexes(void) { return s_au16SortedIndexes; }
+
+// ---- State
+
+NAV_EDIT_STATE T_NAV_EDIT_eGetState(void) {
+  EDIT_LOCK lock;
+  return s_eNavEditState;
+}
+void T_NAV_EDIT_vSetState(NAV_EDIT_STATE eState) {
+  EDIT_LOCK lock;
+  s_eNavEditState = eState;
+}
+void T_NAV_EDIT_vSetSavedState(NAV_EDIT_STATE eState) {
+  EDIT_LOCK lock;
+  s_eNavEditStateSaved = eState;
+}
+NAV_EDIT_STATE T_NAV_EDIT_eGetSavedState(void) {
+  EDIT_LOCK lock;
+  return s_eNavEditStateSaved;
+}
+DB_TEXT_TABLE T_NAV_EDIT_pGetTitle(void) {
+  EDIT_LOCK lock;
+  return s_pNavEditTitle;
+}
+
+void T_NAV_EDIT_vOpen(NAV_EDIT_STATE eState, DB_TEXT_TABLE pTitle, DRAW_FUNCTION* pfnDraw) {
+  EDIT_LOCK lock;
+  s_pNavEditTitle = pTitle;
+  s_eNavEditState = eState;
+  g_NavEditSeams.U_KEYBOARD_bRegisterKeys(M_NAV, KEYS_ALL_BUT_CURSOR, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
+                                          REGISTER_DIALOG_BOX);
+  g_NavEditSeams.U_KEYBOARD_bRegisterKeys(M_NAV, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
+  g_NavEditSeams.U_VIEW_bRegisterLayer(pfnDraw != nullptr ? pfnDraw : T_NAV_EDIT_vRender, NAV_EDIT_LAYER, USED_BY_ALL,
+                                       0, 0, TRUE, nullptr, nullptr, nullptr);
+}
+
+void T_NAV_EDIT_vClose(void) {
+  EDIT_LOCK lock;
+  if (s_eNavEditState == NAV_EDIT_NONE) return;
+  s_eNavEditState = NAV_EDIT_NONE;
+  s_eNavEditStateSaved = NAV_EDIT_NONE;
+  g_NavEditSeams.U_KEYBOARD_bUnregisterKeys(M_NAV, KEYS_OF_THE_MAILBOX);
+  g_NavEditSeams.U_VIEW_bUnRegisterLayer(NAV_EDIT_LAYER);
+}
+
+void T_NAV_EDIT_vResetState(void) { T_NAV_EDIT_vClose(); }
+
+void T_NAV_EDIT_vReset(U32 u32Priority) {
+  EDIT_LOCK lock;
+  T_NAV_EDIT_vClose();
+  H_DATABASE_bUpdateEverythingU32(FCID("SNWS"), 0, u32Priority, D_UNKNOWN, nullptr, 0xFFFFFFFFu);
+}
+
+void T_NAV_EDIT_vResetState_PointAction(void) {
+  EDIT_LOCK lock;
+  if (s_eNavEditState == NAV_EDIT_SELECT_TWR_POINT_ACTION) s_eNavEditState = s_eNavEditStateSaved;
+  s_eNavEditStateSaved = NAV_EDIT_NONE;
+}
+
+// ---- Drawing
+
+void T_NAV_EDIT_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec) {
+  EDIT_LOCK lock;
+  if (pBitmap == nullptr) return;
+  switch (s_eNavEditState) {
+    case NAV_EDIT_SELECT_TRACK:
+      T_NAV_vSelectTrackRender(pBitmap);
+      break;
+    case NAV_EDIT_TRACK:
+      T_NAV_vEditTrackRender(pBitmap);
+      break;
+    case NAV_EDIT_CURRENT_TRACK_APPEARANCE:
+    case NAV_EDIT_TRACK_DEFAULT:
+      T_NAV_vTrackAppearanceRender(pBitmap, s_eNavEditState, s_pNavEditTitle);
+      break;
+    case NAV_EDIT_SELECT_WAYPOINT:
+      T_NAV_vSelectWaypointRender(pBitmap);
+      break;
+    case NAV_EDIT_SELECT_ROUTE:
+      T_NAV_vSelectRouteRender(pBitmap);
+      break;
+    case NAV_EDIT_AIS_CPA_LIMIT:
+      T_NAV_vAisLimitsRender(pBitmap, s_pNavEditTitle);
+      break;
+    case NAV_AIS_LIST:
+      // The list registers its own draw function; drawn here too when the frame's is asked.
+      T_NAV_vAisRenderTargetList(pBitmap, psWindowSpec);
+      break;
+    case NAV_EDIT_SELECT_TWR_POINT:
+    case NAV_EDIT_SELECT_TWR_POINT_ACTION:
+      T_NAV_vSelectTWRPointRender(pBitmap);
+      break;
+    default:  // none, and the dialogs no caller opens yet
+      break;
+  }
+}
+
+// ---- Keys
+
+BOOLEAN T_NAV_EDIT_bHandleKeys(MSG_KEY_CHANGE* pMsg) {
+  EDIT_LOCK lock;
+  if (s_eNavEditState == NAV_EDIT_NONE || pMsg == nullptr) return FALSE;
+  if (pMsg->state != KEY_DOWN) return FALSE;
+  const bool bExitOrCursor = pMsg->key == KEY_BIT_EXIT || pMsg->key == KEY_BIT_CURSOR;
+  BOOLEAN bUsed = FALSE;
+  switch (s_eNavEditState) {
+    case NAV_EDIT_SELECT_TRACK:
+      if (bExitOrCursor) bUsed = T_NAV_EDIT_bSelectTrackKeys(pMsg);
+      break;
+    case NAV_EDIT_TRACK:
+      if (bExitOrCursor) bUsed = T_NAV_EDIT_bEditTrackKeys(pMsg);
+      break;
+    case NAV_EDIT_CURRENT_TRACK_APPEARANCE:
+    case NAV_EDIT_TRACK_DEFAULT:
+      if (bExitOrCursor) bUsed = T_NAV_EDIT_bTrackAppearanceKeys(s_eNavEditState, pMsg);
+      break;
+    case NAV_EDIT_SELECT_WAYPOINT:
+      if (bExitOrCursor) bUsed = T_NAV_EDIT_bSelectWaypointKeys(pMsg);
+      break;
+    case NAV_EDIT_SELECT_ROUTE:
+      if (bExitOrCursor) bUsed = T_NAV_EDIT_bSelectRouteKeys(pMsg);
+      break;
+    case NAV_EDIT_SELECT_TWR_POINT:
+      if (bExitOrCursor) bUsed = T_NAV_EDIT_bSelectTWRPointKeys(pMsg);
+      break;
+    case NAV_EDIT_SELECT_TWR_POINT_ACTION:
+      if (bExitOrCursor) bUsed = T_NAV_EDIT_bSelectTWRPointActionKeys(pMsg);
+      break;
+    case NAV_EDIT_AIS_CPA_LIMIT:
+      bUsed = T_NAV_EDIT_bAisLimitsKeys(pMsg);
+      break;
+    case NAV_AIS_LIST:
+      // The target list takes every key but power; those it has no use for give the bad click.
+      if (pMsg->key == KEY_BIT_POWER) return FALSE;
+      if (!T_NAV_EDIT_bAisListKeys(pMsg)) T_NAV_EDIT_vClick(FALSE);
+      T_NAV_EDIT_vRedraw();
+      return TRUE;
+    default:
+      // The dialogs no caller opens yet: their keys pass as rule 4 says; EXIT closes them.
+      if (pMsg->key == KEY_BIT_EXIT) {
+        T_NAV_EDIT_vClose();
+        T_NAV_EDIT_vClick(TRUE);
+        bUsed = TRUE;
+      }
+      break;
+  }
+  if (bUsed) {
+    T_NAV_EDIT_vRedraw();
+    return TRUE;
+  }
+  return s_bOtherKey(pMsg);
+}
