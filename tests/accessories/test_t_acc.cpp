@@ -13,6 +13,7 @@
 #include "core/store/h_database.h"
 #include "core/store/h_language.h"
 #include "gfx/text/u_wstring.h"
+#include "radar/u_radar_server_chirp.h"
 #include "support/ui_canvas.h"
 #include "ui/info/t_info_box.h"
 
@@ -93,6 +94,20 @@ TEST_F(Acc, SixteenBitLanguagesListSixRowsWithoutTheMotorAndRemotes) {
   TEST_UI_vLanguage(LANGUAGE_ENGLISH);
   Drain();
   EXPECT_EQ(List().size(), 9u);
+}
+
+TEST_F(Acc, ACHIRPScannerNamesTheRadarRowWithItsSerial) {
+  // A pulse scanner leaves the row as it is; the CHIRP scanner (model 83) names it with the
+  // serial it announced.
+  const U8 serial[16] = {'S', 'N', '1', '2', '3', '4', '5', 0};
+  U_RADAR_SERVER_CHIRP_vUpdateSerialNumber(serial);
+  U_RADAR_SERVER_CHIRP_vUpdateModelCode(27);
+  Set(FCID("IRDR"), 1);
+  EXPECT_EQ(RowOf("Radar"), "Radar|CONNECTED");
+  U_RADAR_SERVER_CHIRP_vUpdateModelCode(83);
+  Drain();
+  EXPECT_EQ(RowOf("CHIRP-Radar"), "CHIRP-Radar SN12345|CONNECTED");
+  U_RADAR_SERVER_CHIRP_vUpdateModelCode(0);
 }
 
 TEST_F(Acc, ConnectionRules) {
