@@ -25,22 +25,6 @@
 
 namespace {
 
-std::vector<std::string> s_fields(const std::string& line) {
-  std::vector<std::string> out;
-  std::string field;
-  std::istringstream in(line);
-  while (std::getline(in, field, '\t')) out.push_back(field);
-  return out;
-}
-
-std::string s_lastLine(const std::string& text) {
-  const size_t end = text.find_last_not_of('\n');
-  if (end == std::string::npos) return "";
-  const size_t start = text.rfind('\n', end);
-  const size_t from = start == std::string::npos ? 0 : start + 1;
-  return text.substr(from, end - from + 1);
-}
-
 // The value of key=... in a target line ("" when absent); quoted values without their quotes.
 std::string s_field(const std::string& line, const std::string& key) {
   const size_t at = line.find(" " + key + "=");
@@ -151,7 +135,7 @@ TEST(AisRun, DemoSceneDecodedOnceTrackingIsSwitchedOnByTheKeys) {
         return "key tap MENU\nmenu dump " + dump + "\n";
       }
       case WALK: {
-        const std::string active = s_lastLine(take(dump));
+        const std::string active = TEST_LastLine(take(dump));
         if (active.empty()) return "";
         if (++steps > 150) {
           phase = DONE;
@@ -163,7 +147,7 @@ TEST(AisRun, DemoSceneDecodedOnceTrackingIsSwitchedOnByTheKeys) {
         unchanged = 0;
         previous = active;
         walk.push_back(active);
-        const std::vector<std::string> f = s_fields(active);
+        const std::vector<std::string> f = TEST_TabFields(active);
         std::string key;
         if (f.size() < 2 || f[1] == "none" || f[1] == "hot") key = "MENU";
         else if (f.size() < 5) key = "EXIT";
@@ -179,7 +163,7 @@ TEST(AisRun, DemoSceneDecodedOnceTrackingIsSwitchedOnByTheKeys) {
         return "key tap " + key + "\nmenu dump " + dump + "\n";
       }
       case CLOSE: {
-        const std::string active = s_lastLine(take(dump));
+        const std::string active = TEST_LastLine(take(dump));
         if (active.empty()) return "";
         if (active == "active\tnone" || ++steps > 150) {
           phase = POOL;

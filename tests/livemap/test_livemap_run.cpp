@@ -17,14 +17,6 @@
 
 namespace {
 
-std::string s_lastLine(const std::string& text) {
-  const size_t end = text.find_last_not_of('\n');
-  if (end == std::string::npos) return "";
-  const size_t start = text.rfind('\n', end);
-  const size_t from = start == std::string::npos ? 0 : start + 1;
-  return text.substr(from, end - from + 1);
-}
-
 U32 s_u32(const std::string& b, size_t at) {
   U32 v = 0;
   for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<U8>(b[at + i]);
@@ -58,7 +50,7 @@ TEST(LivemapRun, SimulatedMapSettlesIntoAGriddedSurfaceAroundTheSimulatedPositio
                "item TSMX CSMX SACP\nlivemap dump " + dump + "\n";
       case POLL: {
         if (access(dump.c_str(), F_OK) != 0) return "";
-        const std::string line = s_lastLine(TEST_ReadFile(log));
+        const std::string line = TEST_LastLine(TEST_ReadFile(log));
         // Settled: a published surface, nothing mapping, no job open, nothing pending.
         if ((line.find(" valid=1 ") != std::string::npos && line.find(" mapping=0 ") != std::string::npos &&
              line.find(" seq=0 ") == std::string::npos) ||

@@ -20,22 +20,6 @@
 
 namespace {
 
-std::vector<std::string> s_fields(const std::string& line) {
-  std::vector<std::string> out;
-  std::string field;
-  std::istringstream in(line);
-  while (std::getline(in, field, '\t')) out.push_back(field);
-  return out;
-}
-
-std::string s_lastLine(const std::string& text) {
-  const size_t end = text.find_last_not_of('\n');
-  if (end == std::string::npos) return "";
-  const size_t start = text.rfind('\n', end);
-  const size_t from = start == std::string::npos ? 0 : start + 1;
-  return text.substr(from, end - from + 1);
-}
-
 // A form's title bar (entry 239, 410 wide) whose top edge is at top (y up), and its first row's
 // frame (entry 241) under it.
 struct Form {
@@ -95,14 +79,14 @@ TEST(FormsRun, WaypointSettingsFromTheMenusMakeMarkAskForTheIcon) {
       }
       case WALK: {
         if (access(dump.c_str(), F_OK) != 0) return "";
-        const std::string active = s_lastLine(TEST_ReadFile(dump));
+        const std::string active = TEST_LastLine(TEST_ReadFile(dump));
         unlink(dump.c_str());
         if (++steps > 120) return fail("the menus never reached the row");
         if (active == previous && ++unchanged < 4) return "menu dump " + dump + "\n";
         unchanged = 0;
         previous = active;
         walk.push_back(active);
-        const std::vector<std::string> f = s_fields(active);
+        const std::vector<std::string> f = TEST_TabFields(active);
         std::string key;
         if (f.size() < 2 || f[1] == "none" || f[1] == "hot") key = "MENU";
         else if (f[1] != "main" || f.size() < 5) key = "EXIT";
@@ -170,7 +154,7 @@ TEST(FormsRun, WaypointSettingsFromTheMenusMakeMarkAskForTheIcon) {
         }
         // EXIT until no menu is open, then MARK.
         if (access(dump.c_str(), F_OK) != 0) return "";
-        const std::string active = s_lastLine(TEST_ReadFile(dump));
+        const std::string active = TEST_LastLine(TEST_ReadFile(dump));
         unlink(dump.c_str());
         if (active == "active\tnone") {
           phase = PICKER;

@@ -17,26 +17,11 @@
 
 namespace {
 
-std::vector<std::string> s_fields(const std::string& line) {
-  std::vector<std::string> out;
-  std::string field;
-  std::istringstream in(line);
-  while (std::getline(in, field, '\t')) out.push_back(field);
-  return out;
-}
-
 std::string s_read(const std::string& path) {
   std::ifstream in(path);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-std::string s_lastLine(const std::string& text) {
-  const size_t end = text.find_last_not_of('\n');
-  if (end == std::string::npos) return "";
-  const size_t start = text.rfind('\n', end);
-  return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
 }
 
 const char* const kDetectionRows[] = {"\tselection_box\tSCOR\tChart Orientation\n",
@@ -82,7 +67,7 @@ TEST(NavGpsMenusRun, ChartOrientationSetThroughTheKeysByTheDump) {
         return "key tap MENU\nmenu dump " + dump + "\n";
       case WALK: {
         if (access(dump.c_str(), F_OK) != 0) return "";
-        const std::string active = s_lastLine(s_read(dump));
+        const std::string active = TEST_LastLine(s_read(dump));
         unlink(dump.c_str());
         if (++steps > 120) {
           phase = DONE;
@@ -94,7 +79,7 @@ TEST(NavGpsMenusRun, ChartOrientationSetThroughTheKeysByTheDump) {
         unchanged = 0;
         previous = active;
         walk.push_back(active);
-        const std::vector<std::string> f = s_fields(active);
+        const std::vector<std::string> f = TEST_TabFields(active);
         std::string key;
         if (f.size() < 2 || f[1] == "none" || f[1] == "hot") key = "MENU";
         else if (f[1] != "main" || f.size() < 5) key = "EXIT";
@@ -110,7 +95,7 @@ TEST(NavGpsMenusRun, ChartOrientationSetThroughTheKeysByTheDump) {
       case CLOSE: {
         // EXIT until the dump says no menu is open, then the chart pane is snapped.
         if (access(dump.c_str(), F_OK) != 0) return "";
-        const std::string active = s_lastLine(s_read(dump));
+        const std::string active = TEST_LastLine(s_read(dump));
         unlink(dump.c_str());
         if (active == "active\tnone" || ++steps > 120) {
           phase = DONE;

@@ -86,6 +86,7 @@ class RecordRun : public ::testing::Test {
     if (thread_.joinable()) {
       TEST_WaitFor([&] { return s_bControl(board_, "term"); }, 10000);
       thread_.join();
+      if (HasFailure()) ADD_FAILURE() << "the unit: " << TEST_Ending(result_);
     }
   }
   std::string items() const { return TEST_ReadFile(board_ + "/host/items.log"); }
@@ -197,8 +198,14 @@ TEST_F(RecordRun, RecordOnTheCardThenPlayItBack) {
     // hot menu ("CMNU" 2) then opens on "Start Recording"; RIGHT takes it.
     int polls = 0;
     ASSERT_TRUE(TEST_WaitFor([&] { return polls++ % 500 == 0 && reviewDrawn(); }, 60000));
-    tap("MENU");
-    ASSERT_TRUE(waitItem("CMNU", 2, 30000)) << items();
+    // A five-second note of the start (such as the simulated motor's "Vectro Connected") takes the key
+    // that closes it: MENU again while no hot menu opened.
+    bool hot = false;
+    for (int k = 0; k < 3 && !hot; k++) {
+      tap("MENU");
+      hot = waitItem("CMNU", 2, 10000);
+    }
+    ASSERT_TRUE(hot) << items();
     polls = 0;
     TEST_WaitFor([&] { return polls++ % 500 == 0 && hotMenuDrawn(); }, 30000);
     recording = rightUntil("CSRE", 1);

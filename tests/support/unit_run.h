@@ -65,6 +65,11 @@ bool TEST_WriteControl(const std::string& board, const std::string& line);
 
 // The whole content of a file ("" when it cannot be read).
 std::string TEST_ReadFile(const std::string& path);
+// The last line of a text that may end in line feeds ("" when it holds none): the newest line
+// of a log or a dump.
+std::string TEST_LastLine(const std::string& text);
+// A line's fields between tabs (the `menu dump` verb's lines).
+std::vector<std::string> TEST_TabFields(const std::string& line);
 
 // An 8-bit PNG read through libpng: RGB (3 channels) or RGBA (4), top row first. width is 0
 // when libpng refuses the file.

@@ -27,14 +27,6 @@
 
 namespace {
 
-std::vector<std::string> s_fields(const std::string& line) {
-  std::vector<std::string> out;
-  std::string field;
-  std::istringstream in(line);
-  while (std::getline(in, field, '\t')) out.push_back(field);
-  return out;
-}
-
 std::vector<std::string> s_lines(const std::string& text) {
   std::vector<std::string> out;
   std::string line;
@@ -60,7 +52,7 @@ class MenuWalk {
   // The fields of the "active" line.
   std::vector<std::string> Active() {
     const std::vector<std::string> lines = s_lines(Dump());
-    last_ = lines.empty() ? std::vector<std::string>{} : s_fields(lines.back());
+    last_ = lines.empty() ? std::vector<std::string>{} : TEST_TabFields(lines.back());
     trail_ += (lines.empty() ? std::string("(no dump)") : lines.back()) + "\n";
     return last_;
   }
@@ -153,7 +145,7 @@ struct Row {
 std::vector<Row> s_rows(const std::string& dump) {
   std::vector<Row> rows;
   for (const std::string& line : s_lines(dump)) {
-    const std::vector<std::string> f = s_fields(line);
+    const std::vector<std::string> f = TEST_TabFields(line);
     if (f.size() == 6 && f[0] == "main") rows.push_back({f[1], f[3], f[4], f[5]});
   }
   return rows;
@@ -162,7 +154,7 @@ std::vector<Row> s_rows(const std::string& dump) {
 std::vector<std::string> s_tabs(const std::string& dump) {
   std::vector<std::string> tabs;
   for (const std::string& line : s_lines(dump)) {
-    const std::vector<std::string> f = s_fields(line);
+    const std::vector<std::string> f = TEST_TabFields(line);
     if (f.size() == 3 && f[0] == "tab") tabs.push_back(f[2]);
   }
   return tabs;
