@@ -198,8 +198,8 @@ TEST_F(RecordRun, RecordOnTheCardThenPlayItBack) {
     // hot menu ("CMNU" 2) then opens on "Start Recording"; RIGHT takes it.
     int polls = 0;
     ASSERT_TRUE(TEST_WaitFor([&] { return polls++ % 500 == 0 && reviewDrawn(); }, 60000));
-    // A five-second note of the start (such as the simulated motor's "Vectro Connected") takes the key
-    // that closes it: MENU again while no hot menu opened.
+    // A five-second note of the start takes the key that closes it: MENU again while no hot menu
+    // opened.
     bool hot = false;
     for (int k = 0; k < 3 && !hot; k++) {
       tap("MENU");
