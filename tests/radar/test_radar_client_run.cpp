@@ -93,8 +93,15 @@ TEST(RadarClientRun, AClientUnitFollowsTheMastersPulseRadar) {
   unitB.ctl("item " + items);
   EXPECT_TRUE(TEST_WaitFor("B has the burst", [&] { return Last(boardB, "SS07") != ""; }, 150000))
       << TEST_ReadFile(boardB + "/host/items.log");
+  // The group slot ("SG00") comes with the join, a little after the burst: asked again until B
+  // has it.
+  int polls = 0;
+  EXPECT_TRUE(TEST_WaitFor("B's group slot", [&] {
+    if (polls++ % 500 == 0) unitB.ctl("item SG00");
+    return Last(boardB, "SG00") != "";
+  }, 60000));
   unitA.ctl("item " + items);
-  EXPECT_TRUE(TEST_WaitFor("A's items", [&] { return Last(boardA, "SS07") != ""; }));
+  EXPECT_TRUE(TEST_WaitFor("A's items", [&] { return Last(boardA, "SS07") != "" && Last(boardA, "SG00") != ""; }));
   std::istringstream ids(items);
   for (std::string id; ids >> id;) EXPECT_EQ(Last(boardB, id), Last(boardA, id)) << id;
   const std::string slot = "slot 50881 239.1." + std::to_string(kSubnet) + ".1 5 1 64";
