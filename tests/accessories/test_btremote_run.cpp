@@ -83,14 +83,27 @@ TEST(BtRemoteRun, ThreePlusTapsMoveTheSensitivity) {
 
   ASSERT_TRUE(unit.Control("item set CVEW 21"));
   ASSERT_TRUE(TEST_WaitFor("2D view", [&] { return unit.Item("CVEW").u32 == 21; }, 60000));
+  // The view registers its hot menu's rows when it draws: the + key reaches the sensitivity only
+  // once the 2D view's row for it is there.
+  const std::string dump = board + "/menus.txt";
+  int polls = 0;
+  ASSERT_TRUE(TEST_WaitFor("the 2D view's sensitivity row", [&] {
+    if (polls++ % 500 == 0) unit.Control("menu dump " + dump);
+    return TEST_ReadFile(dump).find("hot\t21/1\t30\tprogress_bar\tSSS2\t") != std::string::npos;
+  }, 60000));
   const TestItem before = unit.Item("SSS2");
   ASSERT_TRUE(before.valid) << before.text;
   // Each tap moves the setting one step up (its single-centred menu holds the value meanwhile).
+  // A tap the unit takes before the link is ready for keys (right after the mode exchange) is
+  // sent again when the setting has not moved within 15 s.
   for (U32 i = 1; i <= 3; i++) {
-    peer.Say("key plus tap 100");
-    ASSERT_TRUE(TEST_WaitFor("step " + std::to_string(i), [&] { return unit.Item("SSS2").u32 == before.u32 + i; }, 60000))
-        << "SSS2 was " << before.u32 << ", now " << unit.Item("SSS2").text << "\n"
-        << TEST_ReadFile(log) << unit.Tail();
+    bool moved = false;
+    for (int send = 0; send < 3 && !moved; send++) {
+      peer.Say("key plus tap 100");
+      moved = TEST_WaitFor("step " + std::to_string(i), [&] { return unit.Item("SSS2").u32 == before.u32 + i; }, 15000);
+    }
+    ASSERT_TRUE(moved) << "SSS2 was " << before.u32 << ", now " << unit.Item("SSS2").text << "\n"
+                       << TEST_ReadFile(log) << unit.Tail();
   }
   EXPECT_EQ(unit.Item("IBTR").u32, 1u);
   EXPECT_EQ(unit.Stop(), 2) << unit.Tail();  // "term" ends the unit with status 2
