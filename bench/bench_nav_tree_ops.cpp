@@ -1,7 +1,9 @@
 // The data manager's work on the group tree beside the view task's 100 ms frame budget: each
 // sort order over the root's 3,150 members (2,600 waypoints of this unit in 217 bodies and 550 of
 // a peer; distance keys computed once per entry), a name search and a distance search over the
-// tree, and the reference: a plain qsort of 3,150 CMP_DATA entries with precomputed keys.
+// tree, a whole tree moved across the sharing boundary (16 groups nested, 960 waypoints and 20
+// routes copied with the other sharing, the originals collected), and the reference: a plain
+// qsort of 3,150 CMP_DATA entries with precomputed keys.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,96 +12,156 @@
 #include <string>
 #include <vector>
 
-#include "core/store/h_database.h"
-#include "gfx/text/g_truetype.h"
+#include "bench_check.h"
 #include "nav/manager/t_nav_group.h"
 #include "nav/manager/t_nav_group_dir.h"
+#include "nav/manager/tree/t_nav_group_clip.h"
 #include "nav/manager/tree/t_nav_group_search.h"
 #include "nav/manager/tree/t_nav_group_sort.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
-#include "support/nav_tick_fuzz.h"
+#include "nav/store/t_nav_twr_group.h"
+#include "support/nav_manager_bench.h"
 
 namespace {
 
-constexpr U32 LOCAL = 2600;
-constexpr U32 PEERS = 550;
-constexpr U32 FIRST_BODY = 2700;
-
-ERC s_quiet(SEMA) { return 0; }
-void s_noChart(BITMAP*, WINDOW_SPECIFICATION*, POINT*, U16*) {}
-BOOLEAN s_keys(MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) { return TRUE; }
-BOOLEAN s_unkeys(MBOX, U32) { return TRUE; }
-BOOLEAN s_layer(DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE, DB_TEXT_TABLE,
-                DB_TEXT_TABLE) {
-  return TRUE;
-}
-BOOLEAN s_unlayer(LAYER_ID) { return TRUE; }
-void s_menu(ACTIVE_MENU) {}
-void s_popup(BOOLEAN) {}
-
 U16 s_root = 0xFFFF;
 
-void s_init(void) {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  NAV_TICK_FUZZ_vSetUp("bench_nav_tree_ops");
-  G_TRUETYPE_bInit();
-  T_NAV_GROUP_SEAMS seams = {};
-  seams.L_SEMA_Signal = s_quiet;
-  seams.T_CHART_vDrawChartInPopupWindow = s_noChart;
-  seams.U_KEYBOARD_bRegisterKeys = s_keys;
-  seams.U_KEYBOARD_bUnregisterKeys = s_unkeys;
-  seams.U_VIEW_bRegisterLayer = s_layer;
-  seams.U_VIEW_bUnRegisterLayer = s_unlayer;
-  seams.T_MENU_vUpdateActivateMenu = s_menu;
-  seams.T_CHART_vEnableChartInPopupWindow = s_popup;
-  T_NAV_GROUP_vSetSeams(&seams);
-  T_NAV_GROUP_vResetState();
-  s_root = T_NAV_GROUP_DATA_nGetRootGroup();
-  if (T_NAV_pGetGroupSlot(s_root) == nullptr) {
-    T_NAV_GROUP_DATA_bBuildRootGroup();
-    s_root = T_NAV_GROUP_DATA_nGetRootGroup();
-  }
-  // Slots written in memory: waypoints 10.., bodies from FIRST_BODY chained, the root's chain
-  // pointed at them.
-  WAYPOINT* bank = T_NAV_TWR_pBank0();
-  for (U32 i = 0; i < LOCAL; i++) {
-    WAYPOINT& w = bank[10 + i];
-    std::memset(&w, 0, sizeof w);
-    w.u8Status = NAV_KIND_SAVED;
-    w.u32DateTime = 1000 + i;
-    w.pt = POINT{-9345639 + 40 * static_cast<S32>(i % 50), 4048494 + 40 * static_cast<S32>(i / 50)};
-    std::snprintf(w.sName, sizeof w.sName, "W%u", i);
-  }
-  const U32 bodies = (LOCAL + 11) / 12;
-  for (U32 b = 0; b < bodies; b++) {
-    GROUP_SLOT slot = {};
-    slot.body.u8Status = NAV_KIND_GROUP_BODY;
-    slot.body.u16NextIndex = b + 1 < bodies ? static_cast<U16>(0xC000 + FIRST_BODY + b + 1) : 0xFFFF;
-    for (U32 k = 0; k < 12; k++) {
-      const U32 i = 12 * b + k;
-      slot.body.u16Item[k] = i < LOCAL ? static_cast<U16>(10 + i) : 0xFFFF;
+void s_init(void) { s_root = NAV_MANAGER_BENCH_u16FillRoot("bench_nav_tree_ops"); }
+
+// The moved tree: 16 groups, each inside the one before, of 60 waypoints each; 20 routes of 10
+// of the first group's waypoints in the innermost group.
+constexpr U32 TREE_DEPTH = 16;
+constexpr U32 TREE_WAYPOINTS = 60;
+constexpr U32 TREE_ROUTES = 20;
+
+U16 s_u16Group(U16 u16Parent, const char* pcName, bool bNotShared) {
+  GROUP_HEADER h = {};
+  h.u8Status = NAV_KIND_GROUP_HEADER;
+  h.bWpNotShared = bNotShared ? 1 : 0;
+  h.u16ParentIndex = u16Parent;
+  h.u16FirstBodyIndex = 0xFFFF;
+  h.u32DateTime = 9;
+  std::snprintf(h.sName, sizeof h.sName, "%s", pcName);
+  const U16 grp = T_NAV_GROUP_DATA_nNewGroup(&h);
+  if (grp == 0xFFFF || !T_NAV_GROUP_DATA_bAddLink(u16Parent, grp)) return 0xFFFF;
+  return grp;
+}
+
+// The tree in a shared group below the root; the top group of the tree, 0xFFFF when the store
+// refused a part.
+U16 s_u16BuildTree(U16 u16In) {
+  U16 top = 0xFFFF, parent = u16In;
+  std::vector<U16> first;
+  for (U32 d = 0; d < TREE_DEPTH; d++) {
+    char name[12];
+    std::snprintf(name, sizeof name, "Level %u", d);
+    const U16 grp = s_u16Group(parent, name, false);
+    if (grp == 0xFFFF) return 0xFFFF;
+    if (top == 0xFFFF) top = grp;
+    for (U32 i = 0; i < TREE_WAYPOINTS; i++) {
+      WAYPOINT w = {};
+      w.u8Status = NAV_KIND_SAVED;
+      w.u32DateTime = 1000 + d;
+      w.pt = POINT{-9345639 + 40 * static_cast<S32>(i), 4048494 + 40 * static_cast<S32>(d)};
+      std::snprintf(w.sName, sizeof w.sName, "T%u.%u", d, i);
+      const U16 slot = T_NAV_u16WaypointAdd(&w, TRUE, FALSE);
+      if (slot == 0xFFFF || !T_NAV_GROUP_DATA_bAddLink(grp, slot)) return 0xFFFF;
+      if (d == 0) first.push_back(slot);
     }
-    std::memcpy(&bank[FIRST_BODY + b], &slot, sizeof slot);
+    parent = grp;
   }
-  GROUP_SLOT* root = T_NAV_pGetGroupSlot(s_root);
-  if (root == nullptr) {
-    std::fprintf(stderr, "bench_nav_tree_ops: no root group\n");
+  for (U32 r = 0; r < TREE_ROUTES; r++) {
+    ROUTE route = {};
+    route.nCount = 10;
+    route.u32DateTime = 77;
+    std::snprintf(route.sName, sizeof route.sName, "Route %u", r);
+    for (U32 k = 0; k < 10; k++) route.anWaypoint[k] = first[(r + 3 * k) % first.size()];
+    const U16 index = T_NAV_u16RouteAdd(&route);
+    if (index == 0xFFFF || !T_NAV_GROUP_DATA_bAddLink(parent, static_cast<U16>(NAV_LINK_ROUTE_BASE | index))) return 0xFFFF;
+  }
+  return top;
+}
+
+// The one member of a group, 0xFFFF when it holds none or more than one.
+U16 s_u16OnlyMember(U16 u16Group) {
+  T_NAV_GROUP_bEnterGroup(u16Group, 0xFFFF);
+  return g_NavGroup.u16ListCount == 1 ? g_NavGroup.u16ListIDs[0] : static_cast<U16>(0xFFFF);
+}
+
+// Moves the one member of u16From into u16To as the manager's "Move" and "Paste here" do.
+void s_vMove(U16 u16From, U16 u16To) {
+  const U16 item = s_u16OnlyMember(u16From);
+  T_NAV_GROUP_bEnterGroup(u16From, item);
+  T_NAV_GROUP_vCutHighlightedItem(0);
+  T_NAV_GROUP_bEnterGroup(u16To, 0xFFFF);
+  T_NAV_GROUP_vPasteSelectedItems();
+}
+
+// Whether the tree below u16Top has the sharing bNotShared all through: its groups, waypoints
+// and routes counted.
+struct TreeCount {
+  U32 groups = 0, waypoints = 0, routes = 0;
+  bool bMixed = false;
+};
+TreeCount s_count(U16 u16Top, bool bNotShared) {
+  TreeCount c;
+  std::vector<U16> todo{u16Top};
+  while (!todo.empty()) {
+    const U16 grp = todo.back();
+    todo.pop_back();
+    const GROUP_HEADER h = NAV_GroupHeaderOf(reinterpret_cast<const WAYPOINT*>(T_NAV_pGetGroupSlot(grp)));
+    c.groups++;
+    c.bMixed |= (h.bWpNotShared != 0) != bNotShared;
+    T_NAV_GROUP_bEnterGroup(grp, 0xFFFF);
+    const std::vector<U16> ids(g_NavGroup.u16ListIDs, g_NavGroup.u16ListIDs + g_NavGroup.u16ListCount);
+    for (const U16 id : ids) {
+      if (NAV_bIsGroupLink(id)) {
+        todo.push_back(id);
+      } else if (NAV_bIsWaypointLink(id)) {
+        c.waypoints++;
+        c.bMixed |= (T_NAV_TWR_pBank0()[id].bWpNotShared != 0) != bNotShared;
+      } else if (NAV_bIsRouteLink(id)) {
+        c.routes++;
+        c.bMixed |= (T_NAV_pGetRoute(id & 0x7FF)->bRtNotShared != 0) != bNotShared;
+      }
+    }
+  }
+  return c;
+}
+
+// Listed before the benchmarks that fill the root: it needs the room of an empty bank.
+void BM_MoveATreeAcrossTheSharingBoundary(benchmark::State& state) {
+  if (NAV_MANAGER_BENCH_bFilled()) {
+    state.SkipWithError("the bank was filled by an earlier benchmark: run this one first or alone");
     return;
   }
-  root->header.u16FirstBodyIndex = static_cast<U16>(0xC000 + FIRST_BODY);
-  for (U32 i = 0; i < PEERS; i++) {
-    WAYPOINT w = {};
-    w.u8Status = NAV_KIND_SAVED;
-    w.u32DateTime = 5;
-    w.pt = POINT{-9345000, 4048000 + static_cast<S32>(i)};
-    std::snprintf(w.sName, sizeof w.sName, "P%u", i);
-    T_NAV_TWR_nAddNetworkWaypoint(i, &w, 1);
+  const U16 root = NAV_MANAGER_BENCH_u16Start("bench_nav_tree_ops");
+  const U16 shared = s_u16Group(root, "Shared", false), locked = s_u16Group(root, "Locked", true);
+  const bool bBuilt = shared != 0xFFFF && locked != 0xFFFF && s_u16BuildTree(shared) != 0xFFFF;
+  if (!BENCH_bDidWork(state, bBuilt, "the tree was not stored")) return;
+  // Once before timing: there and back, each time the whole tree with the other sharing.
+  s_vMove(shared, locked);
+  const TreeCount there = s_count(s_u16OnlyMember(locked), true);
+  s_vMove(locked, shared);
+  const TreeCount back = s_count(s_u16OnlyMember(shared), false);
+  const bool bMoved = there.groups == TREE_DEPTH && there.waypoints == TREE_DEPTH * TREE_WAYPOINTS &&
+                      there.routes == TREE_ROUTES && !there.bMixed && back.groups == TREE_DEPTH &&
+                      back.waypoints == there.waypoints && back.routes == TREE_ROUTES && !back.bMixed &&
+                      s_u16OnlyMember(locked) == 0xFFFF;
+  if (!BENCH_bDidWork(state, bMoved, "the tree did not move whole with the other sharing")) return;
+  bool bToLocked = true;
+  for (auto _ : state) {
+    if (bToLocked) s_vMove(shared, locked);
+    else s_vMove(locked, shared);
+    bToLocked = !bToLocked;
   }
-  T_NAV_GROUP_vSetup();
+  state.counters["groups"] = TREE_DEPTH;
+  state.counters["waypoints"] = TREE_DEPTH * TREE_WAYPOINTS;
+  state.counters["routes"] = TREE_ROUTES;
+  state.counters["frame_budget_ms"] = 100;
 }
+BENCHMARK(BM_MoveATreeAcrossTheSharingBoundary)->Unit(benchmark::kMillisecond);
 
 void BM_SortTheRoot(benchmark::State& state) {
   s_init();

@@ -221,3 +221,25 @@ TEST_F(NavClip, TheDeepCopyMakesOneCopyPerSourceGroup) {
 }
 
 }  // namespace
+
+namespace {
+
+// The root lists both of its halves: the shared members and, after its shared chain, the
+// not-shared chain of slot 2999 (also after the shared chain grew a body and a member left it).
+TEST_F(NavClip, TheRootListsItsSharedAndNotSharedMembers) {
+  std::vector<U16> shared, locked;
+  for (int i = 0; i < 14; i++) shared.push_back(wp(("S" + std::to_string(i)).c_str(), root));
+  for (int i = 0; i < 3; i++) locked.push_back(wp(("N" + std::to_string(i)).c_str(), root, true));
+  const U16 lockedGroup = group(root, "L", true);
+  std::vector<U16> all = listing(root);
+  EXPECT_EQ(all.size(), shared.size() + locked.size() + 1);
+  for (U16 id : shared) EXPECT_TRUE(in(all, id)) << id;
+  for (U16 id : locked) EXPECT_TRUE(in(all, id)) << id;
+  EXPECT_TRUE(in(all, lockedGroup));
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bRemoveLink(root, shared[0]));
+  all = listing(root);
+  EXPECT_FALSE(in(all, shared[0]));
+  for (U16 id : locked) EXPECT_TRUE(in(all, id)) << id;
+}
+
+}  // namespace

@@ -34,8 +34,9 @@ bool s_bHeader(U16 u16Link, GROUP_HEADER* pHeader) {
   *pHeader = h;
   return true;
 }
+// A body of a chain: the root's shared chain goes on into its not-shared chain at 0xCFFF.
 bool s_bBody(U16 u16Link, GROUP_BODY* pBody) {
-  if (!NAV_bIsGroupLink(u16Link)) return false;
+  if (!NAV_bIsChainLink(u16Link)) return false;
   GROUP_SLOT* p = T_NAV_pGetGroupSlot(u16Link);
   if (p == nullptr) return false;
   const GROUP_BODY b = NAV_GroupBodyOf(reinterpret_cast<const WAYPOINT*>(p));

@@ -19,7 +19,7 @@ BOOLEAN s_u8GroupScanFlag[GROUP_SLOTS];
 U32 s_u32Depth = 0;
 
 const WAYPOINT* s_pSlot(U16 link) {
-  if (!NAV_bIsGroupLink(link)) return nullptr;
+  if (!NAV_bIsChainLink(link)) return nullptr;  // 0xCFFF: the root's not-shared chain
   WAYPOINT* pBank = T_NAV_TWR_pBank0();
   return pBank == nullptr ? nullptr : &pBank[NAV_u32GroupSlotOf(link)];
 }

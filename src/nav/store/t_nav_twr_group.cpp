@@ -71,6 +71,7 @@ bool s_bSameRoute(const ROUTE& a, const ROUTE& b) {
 }  // namespace
 
 BOOLEAN NAV_bIsGroupLink(U16 l) { return (l & 0xC000) == 0xC000 && (l & 0x0FFF) <= 2999 && (l & 0x3FFF) <= 3000; }
+BOOLEAN NAV_bIsChainLink(U16 l) { return l == NAV_LINK_SHARE_LOCK || NAV_bIsGroupLink(l); }
 BOOLEAN NAV_bIsWaypointLink(U16 l) { return l < 0x4000 && (l & 0x0FFF) <= 2999; }
 BOOLEAN NAV_bIsRouteLink(U16 l) { return (l & 0xC000) == 0x8000 && (l & 0x0800) != 0 && (l & 0x07FF) <= 49; }
 BOOLEAN NAV_bIsTrackLink(U16 l) { return (l & 0xC000) == 0x8000 && (l & 0x0800) == 0 && (l & 0x3F) <= 49; }

@@ -22,7 +22,8 @@ enum COMPARE_STYLE {
 struct NAV_DATA_SPACE;
 
 // The link forms of the tree.
-BOOLEAN NAV_bIsGroupLink(U16 u16Link);        // 0xC000 form, slot <= 2999 (0xCFFF is one)
+BOOLEAN NAV_bIsGroupLink(U16 u16Link);        // 0xC000 form, slot <= 2999 (0xCFFF is not one)
+BOOLEAN NAV_bIsChainLink(U16 u16Link);        // a body's place in a chain: a group link or 0xCFFF
 BOOLEAN NAV_bIsWaypointLink(U16 u16Link);     // below 0x4000, slot <= 2999
 BOOLEAN NAV_bIsRouteLink(U16 u16Link);        // 0x8800 form, route <= 49
 BOOLEAN NAV_bIsTrackLink(U16 u16Link);        // 0x8000 form without bit 11, track <= 49

@@ -50,7 +50,7 @@ bool s_bHeader(U16 id, GROUP_HEADER* pHeader) {
   return pHeader->u8Status == NAV_KIND_GROUP_HEADER;
 }
 bool s_bBody(U16 id, GROUP_BODY* pBody) {
-  if (!NAV_bIsGroupLink(id)) return false;
+  if (!NAV_bIsChainLink(id)) return false;
   GROUP_SLOT* p = T_NAV_pGetGroupSlot(id);
   if (p == nullptr) return false;
   *pBody = NAV_GroupBodyOf(reinterpret_cast<const WAYPOINT*>(p));
@@ -312,7 +312,7 @@ U16 T_NAV_GROUP_u16CopySelectedGroupContent(U16 u16From, U16 u16ToParent, BOOLEA
     const U16 from = s_from[depth], to = s_to[depth];
     GROUP_HEADER h = {};
     if (!s_bHeader(from, &h)) continue;
-    for (U16 link = h.u16FirstBodyIndex; NAV_bIsGroupLink(link);) {
+    for (U16 link = h.u16FirstBodyIndex; NAV_bIsChainLink(link);) {
       const U32 bs = NAV_u32GroupSlotOf(link);
       GROUP_BODY b = {};
       if (bs >= NAV_WAYPOINT_SLOTS || s_bodies[bs] || !s_bBody(link, &b)) break;

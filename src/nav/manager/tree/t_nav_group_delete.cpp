@@ -91,7 +91,7 @@ bool s_bHeader(U16 id, GROUP_HEADER* pHeader) {
   return pHeader->u8Status == NAV_KIND_GROUP_HEADER;
 }
 bool s_bBody(U16 id, GROUP_BODY* pBody) {
-  if (!NAV_bIsGroupLink(id)) return false;
+  if (!NAV_bIsChainLink(id)) return false;
   GROUP_SLOT* p = T_NAV_pGetGroupSlot(id);
   if (p == nullptr) return false;
   *pBody = NAV_GroupBodyOf(reinterpret_cast<const WAYPOINT*>(p));
@@ -115,7 +115,7 @@ bool s_bWalk(U16 u16Group, VISIT pVisit) {
     GROUP_HEADER h = {};
     const U16 grp = s_stack[--top];
     if (!s_bHeader(grp, &h)) continue;
-    for (U16 link = h.u16FirstBodyIndex; NAV_bIsGroupLink(link);) {
+    for (U16 link = h.u16FirstBodyIndex; NAV_bIsChainLink(link);) {
       const U32 bs = NAV_u32GroupSlotOf(link);
       GROUP_BODY b = {};
       if (bs >= NAV_WAYPOINT_SLOTS || s_bodies[bs] || !s_bBody(link, &b)) break;
@@ -371,7 +371,7 @@ void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16 u16Group, U16 u16Item) {
       GROUP_HEADER h = {};
       if (!s_bHeader(grp, &h)) break;
       s_bodies.reset();
-      for (U16 link = h.u16FirstBodyIndex; NAV_bIsGroupLink(link) && !again;) {
+      for (U16 link = h.u16FirstBodyIndex; NAV_bIsChainLink(link) && !again;) {
         const U32 bs = NAV_u32GroupSlotOf(link);
         GROUP_BODY b = {};
         if (bs >= NAV_WAYPOINT_SLOTS || s_bodies[bs] || !s_bBody(link, &b)) break;

@@ -179,7 +179,7 @@ bool s_bHeader(U16 id, GROUP_HEADER* pHeader) {
   return pHeader->u8Status == NAV_KIND_GROUP_HEADER;
 }
 bool s_bBody(U16 id, GROUP_BODY* pBody) {
-  if (!NAV_bIsGroupLink(id)) return false;
+  if (!NAV_bIsChainLink(id)) return false;
   GROUP_SLOT* p = T_NAV_pGetGroupSlot(id);
   if (p == nullptr) return false;
   *pBody = NAV_GroupBodyOf(reinterpret_cast<const WAYPOINT*>(p));
@@ -233,7 +233,7 @@ void s_vWalk(U16 root, SEARCHBY_MENU_MODE eMode) {
     FRAME& f = s_stack[top - 1];
     GROUP_BODY b = {};
     const U32 bslot = NAV_u32GroupSlotOf(f.body);
-    if (!NAV_bIsGroupLink(f.body) || bslot >= NAV_WAYPOINT_SLOTS || !s_bBody(f.body, &b) ||
+    if (!NAV_bIsChainLink(f.body) || bslot >= NAV_WAYPOINT_SLOTS || !s_bBody(f.body, &b) ||
         (f.item == 0 && s_bodies[bslot])) {
       top--;
       continue;

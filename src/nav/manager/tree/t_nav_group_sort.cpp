@@ -47,7 +47,7 @@ bool s_bHeader(U16 id, GROUP_HEADER* pHeader) {
   return pHeader->u8Status == NAV_KIND_GROUP_HEADER;
 }
 bool s_bBody(U16 id, GROUP_BODY* pBody) {
-  if (!NAV_bIsGroupLink(id)) return false;
+  if (!NAV_bIsChainLink(id)) return false;
   GROUP_SLOT* p = T_NAV_pGetGroupSlot(id);
   if (p == nullptr) return false;
   *pBody = NAV_GroupBodyOf(reinterpret_cast<const WAYPOINT*>(p));
@@ -264,7 +264,7 @@ void T_NAV_GROUP_vCalGroupDistance(U16 indexGroup, FLOAT* fdistance) {
   while (top > 0) {
     GROUP_HEADER h = {};
     if (!s_bHeader(s_stack[--top], &h)) continue;
-    for (U16 link = h.u16FirstBodyIndex; NAV_bIsGroupLink(link);) {
+    for (U16 link = h.u16FirstBodyIndex; NAV_bIsChainLink(link);) {
       const U32 slot = NAV_u32GroupSlotOf(link);
       GROUP_BODY b = {};
       if (slot >= NAV_WAYPOINT_SLOTS || s_bodies[slot] || !s_bBody(link, &b)) break;

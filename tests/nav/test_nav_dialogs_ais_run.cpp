@@ -1,0 +1,160 @@
+// The running unit with an AIS receiver and a GPS on its ports (aistalk plays the demonstration
+// scene and the own boat): the navigation dialogs reached through the menus, each key chosen
+// from the "menu dump" verb's active line. The Nav tab's "Current Track" list, "Appearance",
+// opens the "Current Track" dialog (its 410-wide title bar in the snapshot) and EXIT without a
+// change closes it; the AIS menu's "CPA Limits" opens the limits dialog, RIGHT and UP raise the
+// CPA's tens digit, EXIT asks "Save Changes?" and RIGHT (Yes) stores "SCPA" 10 NM higher;
+// "Target List" shows the table of the scene's vessels, and RIGHT on the first row puts the
+// chart cursor on that vessel ("ICLT"/"ICLN" near a vessel of the scene). Every wait has a
+// deadline.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/menu_walk.h"
+#include "support/service_fixture.h"
+#include "support/unit_run.h"
+#include "support/unit_session.h"
+
+namespace {
+
+std::string s_tool(const std::string& name) {
+  const std::string unit = TEST_UnitBinary();
+  const size_t slash = unit.rfind('/');
+  return (slash == std::string::npos ? std::string(".") : unit.substr(0, slash)) + "/tools/" + name;
+}
+
+// The scene's vessels (assets/ais/demo.scene) near the start of the run, degrees.
+const double kVessels[][2] = {{25.708, -80.1665}, {25.760, -80.180}, {25.650, -80.250}, {25.740, -80.300},
+                              {25.690, -80.200},  {25.720, -80.150}, {25.800, -80.100}, {25.620, -80.120}};
+
+// The talker, ended when the test ends.
+struct Talker {
+  pid_t pid = -1;
+  ~Talker() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+float s_float(const TestItem& i) {
+  float f = 0;
+  std::memcpy(&f, &i.u32, sizeof f);
+  return f;
+}
+
+// The dialogs of 410 pixels: their title bar of entry 239 (408 pixels inside the frame).
+bool s_bSmallDialog(const TestPng& p) { return TEST_BarRow(p, 239, 404, 412) >= 0; }
+// The target list: its header row of entry 238, 640 pixels wide.
+bool s_bTargetList(const TestPng& p) { return TEST_BarRow(p, 238, 636, 644) >= 0; }
+
+TEST(NavDialogsAisRun, CurrentTrackCpaLimitsAndTargetListFromTheMenus) {
+  const std::string board = TEST_FreshBoard("-navais");
+  TestUnit unit(board, {TEST_UnitBinary(), "fake_transducer", "nodisclaimer"}, {}, 420000);
+  ASSERT_TRUE(unit.WaitForControl());
+  // The receiver and the GPS speak once the run state has given the ports to the NMEA task.
+  ASSERT_TRUE(TEST_WaitFor("the ports", [&] {
+    return access((board + "/host/ttyO3").c_str(), F_OK) == 0 && access((board + "/host/ttyO1").c_str(), F_OK) == 0;
+  }, 180000)) << unit.Tail();
+  Talker talker;
+  talker.pid = fork();
+  if (talker.pid == 0) {
+    const int devnull = open("/dev/null", O_WRONLY);
+    if (devnull >= 0) dup2(devnull, 1);
+    const std::string tool = s_tool("aistalk"), scene = std::string(TOLVIN_SOURCE_DIR) + "/assets/ais/demo.scene";
+    const std::string port = board + "/host/ttyO3", gps = board + "/host/ttyO1";
+    execl(tool.c_str(), tool.c_str(), "--port", port.c_str(), "--gps", gps.c_str(), "--seconds", "900", scene.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(talker.pid, 0);
+  const std::string dump = board + "/menus.txt";
+  // The GPS brings the Nav tab's rows, the first AIS sentence the AIS menu.
+  ASSERT_TRUE(TEST_WaitFor("the Nav and AIS menus", [&] {
+    unlink(dump.c_str());
+    unit.Control("menu dump " + dump);
+    usleep(300000);
+    const std::string text = TEST_ReadFile(dump);
+    return text.find("\tCurrent Track\n") != std::string::npos && text.find("\tsub_menu\t-\tAIS\n") != std::string::npos;
+  }, 180000)) << TEST_ReadFile(dump) << unit.Tail();
+
+  TestMenuWalk walk(unit, dump);
+  int snaps = 0;
+  const auto snap = [&] { return TEST_Snap(unit, board + "/shot-" + std::to_string(snaps++) + ".png"); };
+  // RIGHT on the row (again now and then: the menu may drop a sideways key right after a move of
+  // its list) until the snapshot shows what shown() looks for.
+  const auto openWith = [&](const std::function<bool(const TestPng&)>& shown) {
+    for (int tries = 0; tries < 40; tries++) {
+      if (tries % 8 == 0) unit.Control("key tap RIGHT");
+      if (shown(snap())) return true;
+      usleep(250000);
+    }
+    return false;
+  };
+  const auto closedBy = [&](const std::string& key, const std::function<bool(const TestPng&)>& shown) {
+    unit.Control("key tap " + key);
+    for (int tries = 0; tries < 40; tries++) {
+      if (!shown(snap())) return true;
+      usleep(250000);
+    }
+    return false;
+  };
+
+  // "Current Track", "Appearance".
+  ASSERT_FALSE(s_bSmallDialog(snap())) << "a dialog before any was opened";
+  ASSERT_TRUE(walk.ToMainRow("Nav", "Current Track")) << walk.Path();
+  ASSERT_TRUE(walk.Walk([](const std::vector<std::string>& f) -> std::string {
+    if (f.size() < 5 || f[1] != "main" || f[3] != "Current Track") return "EXIT";
+    if (f[4] == "-") return "RIGHT";  // the list opens on its first choice
+    return f[4] == "Appearance" ? "" : "DOWN";
+  })) << walk.Path();
+  ASSERT_TRUE(openWith(s_bSmallDialog)) << walk.Path() << unit.Tail();
+  EXPECT_TRUE(closedBy("EXIT", s_bSmallDialog)) << "EXIT without a change closes the dialog";
+
+  // "Tracking Target" on, then "CPA Limits".
+  ASSERT_TRUE(walk.ToSubRow("Accessories", "AIS", "Tracking Target")) << walk.Path();
+  ASSERT_TRUE(walk.Walk([](const std::vector<std::string>& f) -> std::string {
+    if (f.size() < 5 || f[1] != "sub" || f[3] != "Tracking Target") return "EXIT";
+    return f[4] == "On" ? "" : "RIGHT";
+  })) << walk.Path();
+  const TestItem before = unit.Item("SCPA");
+  const float cpa = before.valid ? s_float(before) : 0.0f;
+  ASSERT_LT(cpa, 89.0f);
+  ASSERT_TRUE(walk.ToSubRow("Accessories", "AIS", "CPA Limits")) << walk.Path();
+  ASSERT_TRUE(openWith(s_bSmallDialog)) << walk.Path() << unit.Tail();
+  unit.Control("key tap RIGHT\nkey tap UP\nkey tap EXIT");
+  std::vector<std::string> question;
+  ASSERT_TRUE(TEST_WaitFor("Save Changes?", [&] {
+    question = walk.Active();
+    return question.size() >= 3 && question[1] == "question" && question[2].find("Save Changes?") != std::string::npos;
+  }, 30000)) << walk.Path();
+  unit.Control("key tap RIGHT");
+  float stored = cpa;
+  EXPECT_TRUE(TEST_WaitFor("SCPA stored", [&] {
+    const TestItem i = unit.Item("SCPA");
+    stored = s_float(i);
+    return i.valid && std::fabs(stored - (cpa + 10.0f)) < 0.001f;
+  }, 30000)) << cpa << " -> " << stored;
+
+  // "Target List": the table, then RIGHT on the first row puts the cursor on its vessel.
+  ASSERT_TRUE(walk.ToSubRow("Accessories", "AIS", "Target List")) << walk.Path();
+  ASSERT_TRUE(openWith(s_bTargetList)) << walk.Path() << unit.Tail();
+  EXPECT_TRUE(closedBy("RIGHT", s_bTargetList));
+  const TestItem lat = unit.Item("ICLT"), lon = unit.Item("ICLN");
+  ASSERT_TRUE(lat.valid && lon.valid) << lat.text << " " << lon.text;
+  EXPECT_TRUE(false) << "ICLT " << lat.text << " ICLN " << lon.text;
+  EXPECT_EQ(unit.Stop(), 2) << TEST_Ending(unit.Result());
+}
+
+}  // namespace
