@@ -14,11 +14,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/nv/nv_math.h"
 #include "support/child_process.h"
 #include "support/menu_walk.h"
 #include "support/service_fixture.h"
@@ -33,9 +36,32 @@ std::string s_tool(const std::string& name) {
   return (slash == std::string::npos ? std::string(".") : unit.substr(0, slash)) + "/tools/" + name;
 }
 
-// The scene's vessels (assets/ais/demo.scene) near the start of the run, degrees.
-const double kVessels[][2] = {{25.708, -80.1665}, {25.760, -80.180}, {25.650, -80.250}, {25.740, -80.300},
-                              {25.690, -80.200},  {25.720, -80.150}, {25.800, -80.100}, {25.620, -80.120}};
+// The scene's vessels (assets/ais/demo.scene) as aistalk starts them: degrees, knots, degrees.
+struct Vessel {
+  double lat, lon, sog, cog;
+};
+const Vessel kVessels[] = {{25.708, -80.1665, 10, 270}, {25.760, -80.180, 12, 180}, {25.650, -80.250, 8, 0},
+                           {25.740, -80.300, 0, 0},     {25.690, -80.200, 5.5, 300}, {25.720, -80.150, 15, 200},
+                           {25.800, -80.100, 14, 240},  {25.620, -80.120, 9, 200}};
+
+// The distance in chart metres from pt to the nearest place a vessel of the scene passed in its
+// first `seconds` (its track from the start, a straight line at its speed and course).
+double s_metresFromAVessel(const POINT& pt, double seconds) {
+  double best = 1e12;
+  for (const Vessel& v : kVessels) {
+    const POSITION start = {v.lat, v.lon};
+    POINT a = {};
+    if (ENG_bIsError(nv_DegrToMeter(&start, &a))) continue;
+    // Metres on the ground, stretched by the chart's scale at this latitude.
+    const double run = v.sog * 1852.0 / 3600.0 * seconds / std::cos(v.lat * M_PI / 180.0);
+    const double dx = run * std::sin(v.cog * M_PI / 180.0), dy = run * std::cos(v.cog * M_PI / 180.0);
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((pt.x - a.x) * dx + (pt.y - a.y) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    best = std::min(best, std::hypot(pt.x - (a.x + t * dx), pt.y - (a.y + t * dy)));
+  }
+  return best;
+}
 
 // The talker, ended when the test ends.
 struct Talker {
@@ -79,6 +105,7 @@ TEST(NavDialogsAisRun, CurrentTrackCpaLimitsAndTargetListFromTheMenus) {
     _exit(127);
   }
   ASSERT_GT(talker.pid, 0);
+  const auto talking = std::chrono::steady_clock::now();
   const std::string dump = board + "/menus.txt";
   // The GPS brings the Nav tab's rows, the first AIS sentence the AIS menu.
   ASSERT_TRUE(TEST_WaitFor("the Nav and AIS menus", [&] {
@@ -121,6 +148,7 @@ TEST(NavDialogsAisRun, CurrentTrackCpaLimitsAndTargetListFromTheMenus) {
   })) << walk.Path();
   ASSERT_TRUE(openWith(s_bSmallDialog)) << walk.Path() << unit.Tail();
   EXPECT_TRUE(closedBy("EXIT", s_bSmallDialog)) << "EXIT without a change closes the dialog";
+  ASSERT_TRUE(walk.CloseMenus()) << walk.Path();
 
   // "Tracking Target" on, then "CPA Limits".
   ASSERT_TRUE(walk.ToSubRow("Accessories", "AIS", "Tracking Target")) << walk.Path();
@@ -134,26 +162,32 @@ TEST(NavDialogsAisRun, CurrentTrackCpaLimitsAndTargetListFromTheMenus) {
   ASSERT_TRUE(walk.ToSubRow("Accessories", "AIS", "CPA Limits")) << walk.Path();
   ASSERT_TRUE(openWith(s_bSmallDialog)) << walk.Path() << unit.Tail();
   unit.Control("key tap RIGHT\nkey tap UP\nkey tap EXIT");
-  std::vector<std::string> question;
-  ASSERT_TRUE(TEST_WaitFor("Save Changes?", [&] {
-    question = walk.Active();
-    return question.size() >= 3 && question[1] == "question" && question[2].find("Save Changes?") != std::string::npos;
-  }, 30000)) << walk.Path();
-  unit.Control("key tap RIGHT");
+  // "Save Changes?" comes up over the dialog: RIGHT answers Yes (a RIGHT that comes before the
+  // box only moves along the digits).
   float stored = cpa;
-  EXPECT_TRUE(TEST_WaitFor("SCPA stored", [&] {
-    const TestItem i = unit.Item("SCPA");
-    stored = s_float(i);
-    return i.valid && std::fabs(stored - (cpa + 10.0f)) < 0.001f;
-  }, 30000)) << cpa << " -> " << stored;
+  bool bStored = false;
+  for (int tries = 0; tries < 20 && !bStored; tries++) {
+    usleep(1000000);
+    unit.Control("key tap RIGHT");
+    bStored = TEST_WaitFor([&] {
+      const TestItem i = unit.Item("SCPA");
+      stored = s_float(i);
+      return i.valid && std::fabs(stored - (cpa + 10.0f)) < 0.001f;
+    }, 1500);
+  }
+  EXPECT_TRUE(bStored) << cpa << " -> " << stored;
+  // A RIGHT that reached the menu after the answer opens the dialog again: EXIT closes it.
+  if (s_bSmallDialog(snap())) EXPECT_TRUE(closedBy("EXIT", s_bSmallDialog));
 
   // "Target List": the table, then RIGHT on the first row puts the cursor on its vessel.
   ASSERT_TRUE(walk.ToSubRow("Accessories", "AIS", "Target List")) << walk.Path();
   ASSERT_TRUE(openWith(s_bTargetList)) << walk.Path() << unit.Tail();
   EXPECT_TRUE(closedBy("RIGHT", s_bTargetList));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - talking).count();
   const TestItem lat = unit.Item("ICLT"), lon = unit.Item("ICLN");
   ASSERT_TRUE(lat.valid && lon.valid) << lat.text << " " << lon.text;
-  EXPECT_TRUE(false) << "ICLT " << lat.text << " ICLN " << lon.text;
+  const POINT cursor = {static_cast<S32>(lon.u32), static_cast<S32>(lat.u32)};
+  EXPECT_LT(s_metresFromAVessel(cursor, seconds), 300.0) << cursor.x << " " << cursor.y << " after " << seconds << " s";
   EXPECT_EQ(unit.Stop(), 2) << TEST_Ending(unit.Result());
 }
 

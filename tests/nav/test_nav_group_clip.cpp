@@ -16,6 +16,8 @@
 #include "nav/manager/t_nav_group.h"
 #include "nav/manager/tree/t_nav_group_clip.h"
 #include "nav/manager/t_nav_group_dir.h"
+#include "nav/manager/t_nav_group_visible.h"
+#include "nav/manager/tree/t_nav_group_search.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_group.h"
@@ -225,7 +227,8 @@ TEST_F(NavClip, TheDeepCopyMakesOneCopyPerSourceGroup) {
 namespace {
 
 // The root lists both of its halves: the shared members and, after its shared chain, the
-// not-shared chain of slot 2999 (also after the shared chain grew a body and a member left it).
+// not-shared chain of slot 2999 (also after the shared chain grew a body and a member left it);
+// the search and the visible-group scan reach the not-shared half too.
 TEST_F(NavClip, TheRootListsItsSharedAndNotSharedMembers) {
   std::vector<U16> shared, locked;
   for (int i = 0; i < 14; i++) shared.push_back(wp(("S" + std::to_string(i)).c_str(), root));
@@ -240,6 +243,13 @@ TEST_F(NavClip, TheRootListsItsSharedAndNotSharedMembers) {
   all = listing(root);
   EXPECT_FALSE(in(all, shared[0]));
   for (U16 id : locked) EXPECT_TRUE(in(all, id)) << id;
+  SEARCHBYMODE c = {};
+  std::strcpy(c.sName, "n");
+  T_NAV_GROUP_vRunSearch(&c, SEARCHBY_NAME);
+  const std::vector<U16> found(g_NavGroup.u16ListIDs, g_NavGroup.u16ListIDs + g_NavGroup.u16ListCount);
+  for (U16 id : locked) EXPECT_TRUE(in(found, id)) << "found by name: " << id;
+  T_NAV_GROUP_vCheckWaypointInVisibleGroup();
+  for (U16 id : locked) EXPECT_TRUE(T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(id)) << id;
 }
 
 }  // namespace

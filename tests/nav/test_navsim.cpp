@@ -718,3 +718,125 @@ TEST_F(NavSim, TheNavigationDialogsOpenFromTheirMenusAndPrintTheirState) {
   EXPECT_TRUE(has("entry 1 Swan Lake (HD)")) << r.out;
   EXPECT_TRUE(has("selected 1")) << r.out;
 }
+
+namespace {
+
+// A board written by navedit (its commands on standard input); navedit's answers.
+std::string s_navedit(const std::string& board, const std::string& commands) {
+  const std::string input = board + "-navedit.txt";
+  std::ofstream(input) << commands;
+  const ChildResult r = TEST_RunProgram({"/bin/sh", "-c", "exec \"$0\" < \"$NAV_INPUT\"", s_tool("navedit")},
+                                        {"TOLVIN_BOARD=" + board, "NAV_INPUT=" + input}, 120000);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  return r.out;
+}
+
+// "Search By", "Name" with the term "D" (the text editor stepped from a blank to "D"): every
+// name holding a "d" without regard to case, the root's not-shared waypoint among them; "Jump To"
+// on a result opens its directory with it highlighted.
+TEST_F(NavSim, ANameSearchFindsBothHalvesOfTheRootAndJumpsToAResult) {
+  NAV_DOUBLES_vInitProcess();
+  const std::string board = std::string(std::getenv("TOLVIN_BOARD")) + "-search";
+  std::filesystem::remove_all(board);
+  std::filesystem::create_directories(board);
+  s_navedit(board, "wpt 1000 -2000 Old_dock_2\nwpt 3000 -1000 DOCKS\nwpt 5000 -1000 Bravo\nwpt 6000 -1000 Dockside ns\n");
+  std::string keys = "manager\nkey EXIT down\nkey CURSOR_EAST down\n"  // the Options bar's menu
+                     "key CURSOR_SOUTH down\nkey CURSOR_SOUTH down\nkey CURSOR_EAST down\n"  // Search By
+                     "key CURSOR_EAST down\nmgr\n"                                            // Name: the form
+                     "key CURSOR_EAST down\n";                                                // the text editor
+  for (int i = 0; i < 7; i++) keys += "key CURSOR_NORTH down\n";                              // blank to "D"
+  keys += "mgr\nkey EXIT down\nkey CURSOR_SOUTH down\nkey CURSOR_EAST down\nmgr\n"            // Enter
+          "key CURSOR_SOUTH down\nkey CURSOR_EAST down\nkey CURSOR_EAST down\nmgr\n";         // Jump To
+  const ChildResult r = run(keys, board);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = TEST_Lines(r.out);
+  auto has = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
+  EXPECT_TRUE(has("form 307 226 410 148 dirty 0 Search By Name")) << r.out;
+  EXPECT_TRUE(has("field 0 1 C - 44 Name")) << "the term \"D\"\n" << r.out;
+  // The mgr blocks: the search form, the term, the results, the jump.
+  std::vector<std::vector<std::string>> blocks;
+  for (const std::string& l : lines) {
+    if (l.rfind("mgr state", 0) == 0) blocks.push_back({});
+    if (!blocks.empty()) blocks.back().push_back(l);
+  }
+  ASSERT_EQ(blocks.size(), 4u) << r.out;
+  const std::vector<std::string>& results = blocks[2];
+  EXPECT_EQ(results[0].rfind("mgr state 1 mode 5 ", 0), 0u) << results[0];
+  EXPECT_NE(results[0].find(" count 3 "), std::string::npos) << results[0];
+  std::vector<std::string> names;
+  for (const std::string& l : results)
+    if (l.rfind("row ", 0) == 0) names.push_back(l.substr(l.rfind(' ') + 1));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"DOCKS", "Dockside", "Old_dock_2"}));
+  EXPECT_NE(std::find(results.begin(), results.end(), "instr Search Results"), results.end());
+  EXPECT_NE(std::find(results.begin(), results.end(), "bar lower Done"), results.end());
+  // Jump To: browsing the root again, the second result highlighted among the root's rows.
+  const std::vector<std::string>& jumped = blocks[3];
+  EXPECT_EQ(jumped[0].rfind("mgr state 1 mode 1 dir C000 ", 0), 0u) << jumped[0];
+  EXPECT_NE(jumped[0].find(" count 4 "), std::string::npos) << jumped[0];
+  const std::string second = results[0].find(" count 3 ") != std::string::npos ? [&] {
+    for (const std::string& l : results)
+      if (l.rfind("row 1 ", 0) == 0) return l.substr(6, 4);
+    return std::string("?");
+  }() : std::string("?");
+  const size_t high = jumped[0].find(" high ");
+  ASSERT_NE(high, std::string::npos);
+  const std::string row = "row " + jumped[0].substr(high + 6, jumped[0].find(' ', high + 6) - high - 6) + " " + second;
+  bool bHighlighted = false;
+  for (const std::string& l : jumped) bHighlighted |= l.rfind(row, 0) == 0;
+  EXPECT_TRUE(bHighlighted) << row << "\n" << r.out;
+}
+
+// "Move" of a shared waypoint from the root into a not-shared group: navdump of the board shows
+// the not-shared copy in the group's body, the root's body without the link, and the shared
+// original kept where another group links it.
+TEST_F(NavSim, AMoveIntoANotSharedGroupLeavesANotSharedCopyInTheFlash) {
+  NAV_DOUBLES_vInitProcess();
+  const std::string board = std::string(std::getenv("TOLVIN_BOARD")) + "-move";
+  std::filesystem::remove_all(board);
+  std::filesystem::create_directories(board);
+  const std::string made = s_navedit(board, "group Shared c000\ngroup Locked c000 ns\nwpt 1000 -2000 Pier\nlink c002 0003\n");
+  ASSERT_NE(made.find("group cbb6"), std::string::npos) << made;
+  ASSERT_NE(made.find("wpt 3"), std::string::npos) << made;
+  // Rows: Locked, Pier, Shared. Pier's menu, "Move", then RIGHT opens Locked (highlighted first
+  // in the paste mode) and RIGHT on its lower bar is "Paste here".
+  const ChildResult r = run("manager\nkey CURSOR_SOUTH down\nkey CURSOR_EAST down\nkey CURSOR_SOUTH down\n"
+                            "key CURSOR_SOUTH down\nkey CURSOR_SOUTH down\nkey CURSOR_SOUTH down\nkey CURSOR_EAST down\n"
+                            "key CURSOR_EAST down\nkey CURSOR_EAST down\nmgr\n",
+                            board);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = TEST_Lines(r.out);
+  auto has = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
+  EXPECT_TRUE(has("alarm +31 Total 1 items moved.")) << r.out;
+  EXPECT_TRUE(has("path Home/Locked")) << r.out;
+  const ChildResult d = TEST_RunProgram({s_tool("navdump"), board + "/usr/tolvin"}, {}, 120000);
+  ASSERT_EQ(d.status, 0) << d.out << d.err;
+  std::map<std::string, std::string> slots;  // "W 3" -> its line
+  for (const std::string& l : TEST_Lines(d.out)) {
+    std::istringstream in(l);
+    std::string kind, slot;
+    if (in >> kind >> slot && (kind == "W" || kind == "G" || kind == "B")) slots[kind + " " + slot] = l;
+  }
+  const std::string pier = "name=506965720000000000000000";  // "Pier" in its 12 bytes
+  ASSERT_TRUE(slots.count("W 3")) << d.out;
+  EXPECT_NE(slots["W 3"].find(" ns=0 "), std::string::npos) << "the original stays shared: " << slots["W 3"];
+  // The copy: a not-shared waypoint named Pier at the same point, linked from Locked's body.
+  std::string copy;
+  for (const auto& [key, l] : slots)
+    if (key != "W 3" && key.rfind("W ", 0) == 0 && l.find(pier) != std::string::npos) copy = key.substr(2);
+  ASSERT_FALSE(copy.empty()) << d.out;
+  EXPECT_NE(slots["W " + copy].find(" ns=1 "), std::string::npos) << slots["W " + copy];
+  EXPECT_NE(slots["W " + copy].find(" x=1000 y=-2000 "), std::string::npos) << slots["W " + copy];
+  char link[8];
+  std::snprintf(link, sizeof link, "%04x", std::stoi(copy));
+  const std::string& locked = slots["G 2998"];
+  ASSERT_NE(locked.find(" ns=1 "), std::string::npos) << d.out;
+  const std::string first = locked.substr(locked.find(" first=") + 7, 4);
+  const std::string body = "B " + std::to_string(std::stoi(first, nullptr, 16) & 0x0FFF);
+  ASSERT_TRUE(slots.count(body)) << d.out;
+  EXPECT_NE(slots[body].find(" ns=1 "), std::string::npos) << slots[body];
+  EXPECT_NE(slots[body].find(std::string("items=") + link), std::string::npos) << slots[body];
+  EXPECT_EQ(slots["B 1"].find("0003"), std::string::npos) << "the root's link moved: " << slots["B 1"];
+}
+
+}  // namespace
