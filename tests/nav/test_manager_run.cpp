@@ -19,6 +19,7 @@
 
 #include "gfx/raster/color.h"
 #include "support/child_process.h"
+#include "support/nav_manager_run.h"
 #include "support/unit_run.h"
 #include "support/unit_session.h"
 
@@ -28,50 +29,12 @@ namespace {
 
 std::string s_tool(const std::string& name) { return (fs::path(TEST_UnitBinary()).parent_path() / "tools" / name).string(); }
 
-// The longest run of colour entry n on row y (y up) in the list's half of the screen.
-U32 s_run(const TestPng& p, U32 n, S32 y) {
-  const COLOR c = gCOLOR_pcolColorTable[n];
-  U32 best = 0, run = 0;
-  for (U32 x = 0; x < 512; x++) {
-    run = p.at(x, static_cast<U32>(y)) == c ? run + 1 : 0;
-    best = std::max(best, run);
-  }
-  return best;
-}
-
-// What a snapshot shows of the manager: its rows (a row's bottom edge is a separator of entry
-// 236, or the frame of entry 241 on the highlighted row) and the framed row (-1: none).
-struct Shown {
-  bool whole = false;
-  bool title = false;  // the title bar of entry 238 across the screen's top
-  int rows = 0;
-  int framed = -1;
-};
-
-Shown s_look(const std::string& path) {
-  Shown s;
-  const TestPng p = TEST_ReadPng(path);
-  s.whole = p.width == 1024 && p.height == 600 && p.px.size() == static_cast<size_t>(p.width) * p.height * p.channels;
-  if (!s.whole) return s;
-  s.title = p.run(gCOLOR_pcolColorTable[238], 596) > 900;
-  for (int k = 0; k < 9; k++) {
-    const S32 bottom = 410 - 41 * k, top = bottom + 40;
-    const bool frame = s_run(p, 241, bottom) > 300 && s_run(p, 241, top) > 300;
-    if (frame) s.framed = k;
-    if (frame || (k < 8 && s_run(p, 236, bottom) > 300)) s.rows = k + 1;
-  }
-  return s;
-}
-
 TEST(ManagerRun, TheManagerOpensByTheMenusListsAMarkAndClosesWithExit) {
   const std::string board = TEST_FreshBoard("-manager");
   // The board's store: "Home" in the root and two waypoints linked into the root (the default
   // group of a fresh store).
   {
-    const std::string input = board + "-navedit.txt";
-    std::ofstream(input) << "group Home c000\nwpt 1000 -2000 ALPHA\nwpt 3000 -1000 BRAVO\n";
-    const ChildResult r = TEST_RunProgram({"/bin/sh", "-c", "exec \"$0\" < \"$NAV_INPUT\"", s_tool("navedit")},
-                                          {"TOLVIN_BOARD=" + board, "NAV_INPUT=" + input}, 120000);
+    const ChildResult r = TEST_NavEdit(board, "group Home c000\nwpt 1000 -2000 ALPHA\nwpt 3000 -1000 BRAVO\n");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const std::vector<std::string> answers = TEST_Lines(r.out);
     ASSERT_EQ(answers.size(), 4u) << r.out;
@@ -84,7 +47,7 @@ TEST(ManagerRun, TheManagerOpensByTheMenusListsAMarkAndClosesWithExit) {
   enum { START, ROWS, WALK, OPENING, OPENED, DOWN, MARKED, BAR, CLOSE, DONE } phase = START;
   std::string previous, failure;
   std::vector<std::string> walk;
-  std::vector<Shown> seen;  // what each phase's snapshot showed when it was accepted
+  std::vector<TestManagerShown> seen;  // what each phase's snapshot showed when it was accepted
   int steps = 0, unchanged = 0, snaps = 0;
   std::string snap;
   const auto fail = [&](const std::string& why) {
@@ -99,8 +62,8 @@ TEST(ManagerRun, TheManagerOpensByTheMenusListsAMarkAndClosesWithExit) {
   };
   // The phase's snapshot, looked at once the unit wrote it; nullopt-like: whole FALSE while not.
   const auto shown = [&]() {
-    Shown s;
-    if (access(snap.c_str(), F_OK) == 0) s = s_look(snap);
+    TestManagerShown s;
+    if (access(snap.c_str(), F_OK) == 0) s = TEST_LookAtManager(snap);
     return s;
   };
   size_t cmnuLines = 0;
@@ -169,7 +132,7 @@ TEST(ManagerRun, TheManagerOpensByTheMenusListsAMarkAndClosesWithExit) {
       case DOWN:
       case MARKED:
       case BAR: {
-        const Shown s = shown();
+        const TestManagerShown s = shown();
         if (!s.whole) {
           // Not written yet, or read while being written: looked at again on the next turn,
           // another snapshot after 200 tries.
@@ -181,7 +144,7 @@ TEST(ManagerRun, TheManagerOpensByTheMenusListsAMarkAndClosesWithExit) {
         }
         steps = 0;
         // The frame this phase waits for; the earlier frame may still be on the screen.
-        const Shown before = seen.empty() ? Shown{} : seen.back();
+        const TestManagerShown before = seen.empty() ? TestManagerShown{} : seen.back();
         bool ready = false;
         if (phase == OPENED) ready = s.title && s.framed == 0 && s.rows == 3;
         if (phase == DOWN) ready = s.framed == 1 && s.rows == 3;

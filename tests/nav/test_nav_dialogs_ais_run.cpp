@@ -3,7 +3,8 @@
 // from the "menu dump" verb's active line. The Nav tab's "Current Track" list, "Appearance",
 // opens the "Current Track" dialog (its 410-wide title bar in the snapshot) and EXIT without a
 // change closes it; the AIS menu's "CPA Limits" opens the limits dialog, RIGHT and UP raise the
-// CPA's tens digit, EXIT asks "Save Changes?" and RIGHT (Yes) stores "SCPA" 10 NM higher;
+// CPA's tens digit in its value editor and INFO stores "SCPA" 10 NM higher, EXIT (and Yes if
+// asked) closes the dialog;
 // "Target List" shows the table of the scene's vessels, and RIGHT on the first row puts the
 // chart cursor on that vessel ("ICLT"/"ICLN" near a vessel of the scene). Every wait has a
 // deadline.
@@ -80,8 +81,9 @@ float s_float(const TestItem& i) {
   return f;
 }
 
-// The dialogs of 410 pixels: their title bar of entry 239 (408 pixels inside the frame).
-bool s_bSmallDialog(const TestPng& p) { return TEST_BarRow(p, 239, 404, 412) >= 0; }
+// The dialogs of 410 pixels: their title bar of entry 239 (408 pixels inside the frame) low in
+// the screen (from y 360 up; a menu's header of the same width lies at the top).
+bool s_bSmallDialog(const TestPng& p) { return TEST_BarRow(p, 239, 404, 412, 460, 300) >= 0; }
 // The target list: its header row of entry 238, 640 pixels wide.
 bool s_bTargetList(const TestPng& p) { return TEST_BarRow(p, 238, 636, 644) >= 0; }
 
@@ -161,23 +163,24 @@ TEST(NavDialogsAisRun, CurrentTrackCpaLimitsAndTargetListFromTheMenus) {
   ASSERT_LT(cpa, 89.0f);
   ASSERT_TRUE(walk.ToSubRow("Accessories", "AIS", "CPA Limits")) << walk.Path();
   ASSERT_TRUE(openWith(s_bSmallDialog)) << walk.Path() << unit.Tail();
-  unit.Control("key tap RIGHT\nkey tap UP\nkey tap EXIT");
-  // "Save Changes?" comes up over the dialog: RIGHT answers Yes (a RIGHT that comes before the
-  // box only moves along the digits).
+  // RIGHT opens the CPA's value editor on its first digit, UP raises it, INFO stores the value.
+  unit.Control("key tap RIGHT\nkey tap UP\nkey tap INFO");
   float stored = cpa;
-  bool bStored = false;
-  for (int tries = 0; tries < 20 && !bStored; tries++) {
+  EXPECT_TRUE(TEST_WaitFor("SCPA stored", [&] {
+    const TestItem i = unit.Item("SCPA");
+    stored = s_float(i);
+    return i.valid && std::fabs(stored - (cpa + 10.0f)) < 0.001f;
+  }, 30000)) << cpa << " -> " << stored;
+  // EXIT asks "Save Changes?" (RIGHT answers Yes) or, with nothing left to save, closes.
+  unit.Control("key tap EXIT");
+  bool bClosed = false;
+  for (int tries = 0; tries < 12 && !bClosed; tries++) {
     usleep(1000000);
-    unit.Control("key tap RIGHT");
-    bStored = TEST_WaitFor([&] {
-      const TestItem i = unit.Item("SCPA");
-      stored = s_float(i);
-      return i.valid && std::fabs(stored - (cpa + 10.0f)) < 0.001f;
-    }, 1500);
+    bClosed = !s_bSmallDialog(snap());
+    if (!bClosed && tries % 3 == 2) unit.Control("key tap RIGHT");
   }
-  EXPECT_TRUE(bStored) << cpa << " -> " << stored;
-  // A RIGHT that reached the menu after the answer opens the dialog again: EXIT closes it.
-  if (s_bSmallDialog(snap())) EXPECT_TRUE(closedBy("EXIT", s_bSmallDialog));
+  EXPECT_TRUE(bClosed) << "the limits dialog stayed";
+  EXPECT_FLOAT_EQ(s_float(unit.Item("SCPA")), cpa + 10.0f);
 
   // "Target List": the table, then RIGHT on the first row puts the cursor on its vessel.
   ASSERT_TRUE(walk.ToSubRow("Accessories", "AIS", "Target List")) << walk.Path();

@@ -16,6 +16,7 @@
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "support/child_process.h"
 #include "support/nav_doubles.h"
+#include "support/nav_manager_run.h"
 #include "support/unit_run.h"
 
 namespace {
@@ -723,10 +724,7 @@ namespace {
 
 // A board written by navedit (its commands on standard input); navedit's answers.
 std::string s_navedit(const std::string& board, const std::string& commands) {
-  const std::string input = board + "-navedit.txt";
-  std::ofstream(input) << commands;
-  const ChildResult r = TEST_RunProgram({"/bin/sh", "-c", "exec \"$0\" < \"$NAV_INPUT\"", s_tool("navedit")},
-                                        {"TOLVIN_BOARD=" + board, "NAV_INPUT=" + input}, 120000);
+  const ChildResult r = TEST_NavEdit(board, commands);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   return r.out;
 }

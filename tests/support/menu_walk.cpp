@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "gfx/raster/color.h"
 #include "support/service_fixture.h"
 
@@ -86,9 +88,9 @@ TestPng TEST_Snap(TestUnit& unit, const std::string& path, int timeoutMs) {
   return p;
 }
 
-int TEST_BarRow(const TestPng& p, unsigned entry, unsigned minWidth, unsigned maxWidth) {
+int TEST_BarRow(const TestPng& p, unsigned entry, unsigned minWidth, unsigned maxWidth, int yTop, int yBottom) {
   if (p.width == 0) return -1;
-  for (int y = static_cast<int>(p.height) - 1; y >= 0; y--) {
+  for (int y = std::min(yTop, static_cast<int>(p.height) - 1); y >= std::max(yBottom, 0); y--) {
     const U32 run = p.run(gCOLOR_pcolColorTable[entry], static_cast<U32>(y));
     if (run >= minWidth && run <= maxWidth) return y;
   }

@@ -42,6 +42,7 @@ class TestMenuWalk {
 // within timeoutMs).
 TestPng TEST_Snap(TestUnit& unit, const std::string& path, int timeoutMs = 30000);
 
-// A dialog's bar in a snapshot: the highest row (y up) whose longest run of colour entry entry
-// is minWidth to maxWidth pixels long; -1 for none.
-int TEST_BarRow(const TestPng& p, unsigned entry, unsigned minWidth, unsigned maxWidth);
+// A dialog's bar in a snapshot: the highest row (y up) from yTop down to yBottom whose longest
+// run of colour entry entry is minWidth to maxWidth pixels long; -1 for none.
+int TEST_BarRow(const TestPng& p, unsigned entry, unsigned minWidth, unsigned maxWidth, int yTop = 599,
+                int yBottom = 0);
