@@ -21,22 +21,10 @@
 #include "nav/manager/t_nav_group_track.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
-#include "support/nav_tick_fuzz.h"
+#include "support/nav_manager_bench.h"
 #include "support/test_bitmap.h"
 
 namespace {
-
-ERC s_quiet(SEMA) { return 0; }
-BOOLEAN s_keys(MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) { return TRUE; }
-BOOLEAN s_unkeys(MBOX, U32) { return TRUE; }
-BOOLEAN s_layer(DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE, DB_TEXT_TABLE,
-                DB_TEXT_TABLE) {
-  return TRUE;
-}
-BOOLEAN s_unlayer(LAYER_ID) { return TRUE; }
-void s_menu(ACTIVE_MENU) {}
-void s_popup(BOOLEAN) {}
-void s_noChart(BITMAP*, WINDOW_SPECIFICATION*, POINT*, U16*) {}
 
 U16 s_u16Track = 0xFFFF;  // the saved track of the save-as case
 
@@ -44,19 +32,7 @@ void s_init(void) {
   static bool done = false;
   if (done) return;
   done = true;
-  NAV_TICK_FUZZ_vSetUp("bench_nav_forms");
-  G_TRUETYPE_bInit();
-  T_NAV_GROUP_SEAMS seams = {};
-  seams.L_SEMA_Signal = s_quiet;
-  seams.T_CHART_vDrawChartInPopupWindow = s_noChart;
-  seams.U_KEYBOARD_bRegisterKeys = s_keys;
-  seams.U_KEYBOARD_bUnregisterKeys = s_unkeys;
-  seams.U_VIEW_bRegisterLayer = s_layer;
-  seams.U_VIEW_bUnRegisterLayer = s_unlayer;
-  seams.T_MENU_vUpdateActivateMenu = s_menu;
-  seams.T_CHART_vEnableChartInPopupWindow = s_popup;
-  T_NAV_GROUP_vSetSeams(&seams);
-  T_NAV_GROUP_vResetState();
+  NAV_MANAGER_BENCH_u16Start("bench_nav_forms");
   // 3,000 waypoints named WP001..WP3000 in memory.
   WAYPOINT* bank = T_NAV_TWR_pBank0();
   for (U32 i = 10; i < NAV_WAYPOINT_SLOTS; i++) {

@@ -152,12 +152,21 @@ TEST(NavDialogsAisRun, CurrentTrackCpaLimitsAndTargetListFromTheMenus) {
   EXPECT_TRUE(closedBy("EXIT", s_bSmallDialog)) << "EXIT without a change closes the dialog";
   ASSERT_TRUE(walk.CloseMenus()) << walk.Path();
 
-  // "Tracking Target" on, then "CPA Limits".
+  // "Tracking Target" on, then the target list and "CPA Limits".
   ASSERT_TRUE(walk.ToSubRow("Accessories", "AIS", "Tracking Target")) << walk.Path();
   ASSERT_TRUE(walk.Walk([](const std::vector<std::string>& f) -> std::string {
     if (f.size() < 5 || f[1] != "sub" || f[3] != "Tracking Target") return "EXIT";
     return f[4] == "On" ? "" : "RIGHT";
   })) << walk.Path();
+  // "Target List": the table, then RIGHT on the first row puts the cursor on its vessel.
+  ASSERT_TRUE(walk.ToSubRow("Accessories", "AIS", "Target List")) << walk.Path();
+  ASSERT_TRUE(openWith(s_bTargetList)) << walk.Path() << unit.Tail();
+  EXPECT_TRUE(closedBy("RIGHT", s_bTargetList));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - talking).count();
+  const TestItem lat = unit.Item("ICLT"), lon = unit.Item("ICLN");
+  ASSERT_TRUE(lat.valid && lon.valid) << lat.text << " " << lon.text;
+  const POINT cursor = {static_cast<S32>(lon.u32), static_cast<S32>(lat.u32)};
+  EXPECT_LT(s_metresFromAVessel(cursor, seconds), 300.0) << cursor.x << " " << cursor.y << " after " << seconds << " s";
   const TestItem before = unit.Item("SCPA");
   const float cpa = before.valid ? s_float(before) : 0.0f;
   ASSERT_LT(cpa, 89.0f);
@@ -172,25 +181,16 @@ TEST(NavDialogsAisRun, CurrentTrackCpaLimitsAndTargetListFromTheMenus) {
     return i.valid && std::fabs(stored - (cpa + 10.0f)) < 0.001f;
   }, 30000)) << cpa << " -> " << stored;
   // EXIT asks "Save Changes?" (RIGHT answers Yes) or, with nothing left to save, closes.
-  unit.Control("key tap EXIT");
+  unit.Control("key tap EXIT\nwait 700\nkey tap RIGHT");
   bool bClosed = false;
   for (int tries = 0; tries < 12 && !bClosed; tries++) {
     usleep(1000000);
     bClosed = !s_bSmallDialog(snap());
-    if (!bClosed && tries % 3 == 2) unit.Control("key tap RIGHT");
+    if (!bClosed && tries % 4 == 3) unit.Control("key tap RIGHT");
   }
   EXPECT_TRUE(bClosed) << "the limits dialog stayed";
   EXPECT_FLOAT_EQ(s_float(unit.Item("SCPA")), cpa + 10.0f);
 
-  // "Target List": the table, then RIGHT on the first row puts the cursor on its vessel.
-  ASSERT_TRUE(walk.ToSubRow("Accessories", "AIS", "Target List")) << walk.Path();
-  ASSERT_TRUE(openWith(s_bTargetList)) << walk.Path() << unit.Tail();
-  EXPECT_TRUE(closedBy("RIGHT", s_bTargetList));
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - talking).count();
-  const TestItem lat = unit.Item("ICLT"), lon = unit.Item("ICLN");
-  ASSERT_TRUE(lat.valid && lon.valid) << lat.text << " " << lon.text;
-  const POINT cursor = {static_cast<S32>(lon.u32), static_cast<S32>(lat.u32)};
-  EXPECT_LT(s_metresFromAVessel(cursor, seconds), 300.0) << cursor.x << " " << cursor.y << " after " << seconds << " s";
   EXPECT_EQ(unit.Stop(), 2) << TEST_Ending(unit.Result());
 }
 
