@@ -10,12 +10,6 @@
 const ICON* const g_SMX_Menu_DepthHighlight_Palette[2] = {};
 const ICON* const g_SMX_Menu_ShallowWater_Palette[2] = {};
 
-// The data manager's side of the card exchange: an empty selection.
-void T_NAV_GROUP_vExportSelectedDataItems(SELECT_EXPORT_DATA* pList) {
-  PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vExportSelectedDataItems");
-  if (pList != nullptr) pList->SelectedExportCount = 0;
-}
-
 // The cursor hot menus' question whether the linked motor speaks the third protocol version:
 // no.
 BOOLEAN T_NAV_bIsVectroVer3(void);
@@ -34,9 +28,6 @@ BOOLEAN T_VECTRO_bRegisterVectroMarkMenu(void) {
 void T_NAV_GROUP_vSelectedRoveloInfo(U16, BOOLEAN);
 void T_NAV_GROUP_vSelectedRoveloInfo(U16, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSelectedRoveloInfo"); }
 
-// The actions of the data manager's menus that later work builds (multi-select, select-all,
-// route and recorded-track information).
-#define T_NAV_GROUP_PENDING_ACTION(name) \
-  void name(U32) { PENDING_NOT_IN_THIS_BUILD(#name); }
-T_NAV_GROUP_MENU_ACTIONS(T_NAV_GROUP_PENDING_ACTION)
-#undef T_NAV_GROUP_PENDING_ACTION
+// Route and recorded-track information of the data manager's menus.
+void T_NAV_GROUP_vRouteInfo(U32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vRouteInfo"); }
+void T_NAV_GROUP_vRoveloInfo(U32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vRoveloInfo"); }

@@ -93,6 +93,16 @@ BOOLEAN s_removeLink(U16 group, U16 link) {
 void s_motorGoto(U32 n, BOOLEAN bKeepfix) { s_log("motor goto " + std::to_string(n) + " " + std::to_string(bKeepfix)); }
 void s_motorFollow(U32 n, BOOLEAN bToStart) { s_log("motor follow " + std::to_string(n) + " " + std::to_string(bToStart)); }
 void s_motorRecord(BOOLEAN b) { s_log("motor record " + std::to_string(b)); }
+std::string s_ids(U16 n, const U16* p) {
+  std::string out;
+  for (U16 i = 0; i < n; i++) out += (i > 0 ? "," : "") + std::to_string(p[i]);
+  return out;
+}
+void s_motorExport(U16 nW, U16* pW, U16 nR, U16* pR) {
+  s_log("motor export W " + s_ids(nW, pW) + " R " + s_ids(nR, pR));
+  if (pW != nullptr) H_MEMORY_vFree(pW);
+  if (pR != nullptr) H_MEMORY_vFree(pR);
+}
 }  // namespace
 
 void NAV_GROUP_DOUBLES_vFresh(void) {
@@ -101,7 +111,7 @@ void NAV_GROUP_DOUBLES_vFresh(void) {
   static const T_NAV_GROUP_SEAMS seams = {s_signal, s_keys,  s_unkeys, s_layer,  s_unlayer, s_menu,
                                           s_popup,  s_chart, s_ask,    s_vectro, s_collect, s_hide, s_mark, s_goto,
                                           s_navEnabled, s_recording, s_v3, s_malloc, s_free, s_removeLink,
-                                          s_motorGoto, s_motorFollow, s_motorRecord};
+                                          s_motorGoto, s_motorFollow, s_motorRecord, s_motorExport};
   T_NAV_GROUP_vSetSeams(&seams);
   T_NAV_GROUP_vResetState();
 }

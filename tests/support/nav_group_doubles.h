@@ -10,7 +10,8 @@
 
 struct NavGroupLog {
   // "motor goto N K", "motor follow N S", "motor record B", "menu 13", "keys 65519 2 0 0 3 6", "keys 16 2 1 1 1 6", "unkeys 65534", "layer 286 -1 on",
-  // "unlayer 286", "popupchart 1", "collect 49152", "hide", "sema 104", "ask TEXT", "mark", "goto N"
+  // "unlayer 286", "popupchart 1", "collect 49152", "hide", "sema 104", "ask TEXT", "mark", "goto N",
+  // "motor export W 1,2 R 3"
   std::vector<std::string> calls;
   bool vectroBefore = false;
   bool navEnabled = false;       // U_NAV_VECTRO_bIsVectroNavigationEnabled

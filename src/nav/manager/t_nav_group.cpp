@@ -54,6 +54,7 @@ const T_NAV_GROUP_SEAMS s_real = {
     U_VECTRO_vGotoWaypoint,
     U_VECTRO_vFollowRovelo,
     U_VECTRO_vRecord,
+    U_VECTRO_vExportToVectro,
 };
 
 NAV_GROUP_TEXT s_txtDefaultGroup = U_WSTRING_ENGLISH_TEXTS("Default Group");
@@ -128,6 +129,7 @@ void T_NAV_GROUP_vSetSeams(const T_NAV_GROUP_SEAMS* pSeams) {
   keep(g_NavGroupSeams.U_VECTRO_vGotoWaypoint, pSeams->U_VECTRO_vGotoWaypoint);
   keep(g_NavGroupSeams.U_VECTRO_vFollowRovelo, pSeams->U_VECTRO_vFollowRovelo);
   keep(g_NavGroupSeams.U_VECTRO_vRecord, pSeams->U_VECTRO_vRecord);
+  keep(g_NavGroupSeams.U_VECTRO_vExportToVectro, pSeams->U_VECTRO_vExportToVectro);
 }
 
 void T_NAV_GROUP_vResetState(void) {

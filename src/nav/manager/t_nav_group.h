@@ -120,6 +120,13 @@ struct NAV_GROUP_MANAGER {
   // The multi-selection: the links and the group each was selected in (0xFFFF: none).
   U16 u16SelectedIDs[NAV_GROUP_LIST_MAX];
   U16 u16SelectedIDParents[NAV_GROUP_LIST_MAX];
+  U16 u16SelectedIDGrandparents[NAV_GROUP_LIST_MAX];
+  // Route positions taken apart by the last toggle, the ids waiting for the card export and the
+  // counters of the trolling-motor export.
+  BOOLEAN bSelectedWaypointInRoute[NAV_MAX_ROUTE_POINTS];
+  U16 u16SelectedForExportCount;
+  U16 nWaypointsSelected;
+  U16 nRovelosSelected;
   U16 u16NewMarkedWpUid;
   POINT PtItemListRightClickMenu;
   BOOLEAN bWPMWindowUp;
@@ -210,6 +217,9 @@ struct T_NAV_GROUP_SEAMS {
   void (*U_VECTRO_vGotoWaypoint)(U32 u32WayptIndex, BOOLEAN bKeepfix);
   void (*U_VECTRO_vFollowRovelo)(U32 u32RoveloIndex, BOOLEAN bToStart);
   void (*U_VECTRO_vRecord)(BOOLEAN bStart);
+  // The export to the motor: it takes over both lists (allocated with H_MEMORY_pvMallocNoWait).
+  void (*U_VECTRO_vExportToVectro)(U16 nNumberWaypoints, U16* paWayptIndexList, U16 nNumberRovelos,
+                                   U16* paRoveloIndexList);
 };
 void T_NAV_GROUP_vSetSeams(const T_NAV_GROUP_SEAMS* pSeams);
 extern T_NAV_GROUP_SEAMS g_NavGroupSeams;

@@ -14,6 +14,7 @@
 #include "nav/manager/tree/t_nav_group_route.h"
 #include "nav/manager/tree/t_nav_group_search.h"
 #include "nav/manager/t_nav_group_menus.h"
+#include "nav/manager/t_nav_group_select.h"
 #include "nav/manager/t_nav_group_text.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
@@ -129,6 +130,10 @@ void s_vListKeys(CURSOR_POSITION dir) {
       }
       if (g.GroupMgrMode == MODE_PASTE) {
         T_NAV_GROUP_vPasteRight(item);
+        return;
+      }
+      if (g.GroupMgrMode == MODE_MULTI_SELECT) {
+        T_NAV_GROUP_vMultiSelectRight(item);
         return;
       }
       if (g.GroupMgrMode == MODE_SEARCH) {
@@ -307,6 +312,8 @@ BOOLEAN T_NAV_GROUP_bLowSelectionBarHandleKeys(U32 u32Key, CURSOR_POSITION dir) 
       } else if (g.GroupMgrMode == MODE_PASTE) {
         T_NAV_GROUP_vPasteSelectedItems();
         s_vGood();
+      } else if (g.GroupMgrMode == MODE_MULTI_SELECT) {
+        T_NAV_GROUP_vMultiSelectDone();
       }
       break;
     default:

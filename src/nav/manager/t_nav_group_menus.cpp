@@ -1,5 +1,6 @@
 // The data manager's popup menus.
 #include "nav/manager/t_nav_group_menus.h"
+#include "nav/manager/t_nav_group_select.h"
 
 #include <initializer_list>
 
@@ -60,6 +61,8 @@ TEXT(s_txtInfo, "Info");
 TEXT(s_txtNavToStart, "Navigate to Start");
 TEXT(s_txtNavToEnd, "Navigate to End");
 TEXT(s_txtJumpTo, "Jump To");
+TEXT(s_txtSelect, "Select");
+TEXT(s_txtDeselect, "Deselect");
 #undef TEXT
 
 ITEM s_item(DB_TEXT_TABLE text, void (*action)(U32) = nullptr) {
@@ -160,6 +163,14 @@ ITEM s_RoveloMenuEdit = s_item(s_txtEdit, T_NAV_GROUP_vEditRovelo),
      s_RoveloMenuDuplicate = s_item(s_txtDuplicate, T_NAV_GROUP_vDupicateRovelo),
      s_RoveloMenuMove = s_item(s_txtMove, T_NAV_GROUP_vMoveRovelo),
      s_RoveloMenuInfo = s_item(s_txtInfo, T_NAV_GROUP_vRoveloInfo);
+
+// The small menus of a group (or a route being opened) in a multi-selection.
+ITEM s_MenuMSBSelectForShareOrLock = s_item(s_txtSelect, T_NAV_GROUP_vSelectItem),
+     s_MenuMSBDeselectForShareOrLock = s_item(s_txtDeselect, T_NAV_GROUP_vSelectItem),
+     s_MenuMSBOpen = s_item(s_txtOpen, T_NAV_GROUP_vOpenDirectory),
+     s_MenuMSBOpenForDuplicate = s_item(s_txtOpen, T_NAV_GROUP_vOpenDirectory),
+     s_MenuMSBSelect = s_item(s_txtSelect, T_NAV_GROUP_vSelectItem),
+     s_MenuMSBDeselect = s_item(s_txtDeselect, T_NAV_GROUP_vSelectItem);
 
 // Sets every link of one chain of siblings (so a chain is right whatever was linked before).
 void s_vChain(ITEM* pParent, std::initializer_list<ITEM*> items) {
@@ -367,6 +378,27 @@ BOOLEAN T_NAV_GROUP_bOpenRouteEditMenu(void) {
   return TRUE;
 }
 
+BOOLEAN T_NAV_GROUP_bOpenMultiSelectMenu(U16 u16Item, BOOLEAN bSelected) {
+  s_vBuild();
+  const GROUP_MGR_MULTI_SELECT_MODE kind = g.GroupMultiSelectMode;
+  ITEM* first = nullptr;
+  if (kind == GROUP_MULTI_SELECT_SHARE || kind == GROUP_MULTI_SELECT_LOCK) {
+    first = bSelected ? &s_MenuMSBDeselectForShareOrLock : &s_MenuMSBSelectForShareOrLock;
+    s_vChain(nullptr, {first});
+  } else if (kind == GROUP_MULTI_SELECT_DUPLICATE) {
+    first = NAV_bIsRouteLink(u16Item) ? &s_MenuMSBOpen : &s_MenuMSBOpenForDuplicate;
+    s_vChain(nullptr, {first});
+  } else if (kind == GROUP_MULTI_SELECT_SETWAYPOINTICON) {
+    first = &s_MenuMSBOpen;
+    s_vChain(nullptr, {first});
+  } else {
+    first = &s_MenuMSBOpen;
+    s_vChain(nullptr, {first, bSelected ? &s_MenuMSBDeselect : &s_MenuMSBSelect});
+  }
+  s_vOpen(&s_OptionsMenu, first, g.PtItemListRightClickMenu);
+  return TRUE;
+}
+
 BOOLEAN T_NAV_GROUP_bOpenSearchResultMenu(void) {
   s_vBuild();
   s_vOpen(&s_BrowseMenu, &s_GroupSearchJumpTo, g.PtItemListRightClickMenu);
@@ -427,7 +459,9 @@ BOOLEAN T_NAV_GROUP_bMenuWindowHandleKeys(POPUP_MENU_WINDOW* pWindow, MSG_KEY_CH
       s_vClose(pWindow);
       L_MUTEX_LockWait(RES_NAV_DATA);
       if (action != nullptr) action(0);
-      if (action == T_NAV_GROUP_vDeleteAllInstancesTrack || action == T_NAV_GROUP_vRouteEditDelete)
+      if (action == T_NAV_GROUP_vDeleteAllInstancesTrack || action == T_NAV_GROUP_vRouteEditDelete ||
+          action == T_NAV_GROUP_vSelectAllAndShow || action == T_NAV_GROUP_vSelectAllAndHide ||
+          action == T_NAV_GROUP_vSelectAllAndShare || action == T_NAV_GROUP_vSelectAllAndLock)
         g_NavGroupSeams.T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
       L_MUTEX_Unlock(RES_NAV_DATA);
       return TRUE;

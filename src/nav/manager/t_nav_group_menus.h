@@ -87,6 +87,8 @@ void T_NAV_GROUP_vSearchByIcon(U32 u32Unused);
 void T_NAV_GROUP_vSearchByIconCategory(U32 u32Unused);
 void T_NAV_GROUP_vSearchJumpTo(U32 u32Unused);
 void T_NAV_GROUP_vSearchDeleteEX(U32 u32Unused);
+// The small menu of a group (or a route being opened) in a multi-selection, by its kind.
+BOOLEAN T_NAV_GROUP_bOpenMultiSelectMenu(U16 u16Item, BOOLEAN bSelected);
 // The search-result menu ("Jump To", "Delete") at the highlighted row.
 BOOLEAN T_NAV_GROUP_bOpenSearchResultMenu(void);
 // The route-edit menu ("Reorder", "Delete") at the highlighted row of the edited route.

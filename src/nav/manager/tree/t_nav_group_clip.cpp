@@ -168,6 +168,8 @@ bool s_bAtOrAbove(U16 u16Group, U16 u16Dest) {
 
 }  // namespace
 
+U16 T_NAV_GROUP_u16ConvertWaypoint(U16 u16Id, BOOLEAN bNotShared) { return s_u16ConvertWaypoint(u16Id, bNotShared, true); }
+
 void T_NAV_GROUP_vCopyHighlightedItem(U32) { s_vStartHighlighted(FALSE); }
 void T_NAV_GROUP_vCutHighlightedItem(U32) { s_vStartHighlighted(TRUE); }
 void T_NAV_GROUP_vCopySelectedItems(void) {

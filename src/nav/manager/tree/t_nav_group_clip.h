@@ -29,3 +29,6 @@ void T_NAV_GROUP_vPasteRight(U16 u16Item);
 // is copied once (groups that hold each other end); tracks are linked, not copied. The copy's
 // id, or 0xFFFF.
 U16 T_NAV_GROUP_u16CopySelectedGroupContent(U16 u16From, U16 u16ToParent, BOOLEAN bNotShared);
+// A waypoint with the sharing bNotShared: itself (a peer's, or one that has it), an equal stored
+// copy, or a new copy (man overboard kept, any other kind saved); 0xFFFF when the bank is full.
+U16 T_NAV_GROUP_u16ConvertWaypoint(U16 u16Id, BOOLEAN bNotShared);

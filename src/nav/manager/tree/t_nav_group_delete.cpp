@@ -411,6 +411,7 @@ void T_NAV_GROUP_vDeleteSelectedItemsEx(void) {
       s_vBad();
       g.GroupMgrMode = MODE_MULTI_SELECT;
       g.GroupMultiSelectMode = GROUP_MULTI_SELECT_DELETE;
+      g.FuncPtr_MultiSelectDone = T_NAV_GROUP_vDeleteSelectedConfirm;
       return;
     }
   }

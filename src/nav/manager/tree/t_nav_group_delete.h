@@ -38,6 +38,9 @@ void T_NAV_GROUP_vUpdateDefaultGroup(void);
 // group is used by the navigation or followed by the motor.
 void T_NAV_GROUP_vDeleteSelectedItemsEx(void);
 void T_NAV_GROUP_vDeleteSelectedItems(void);
+// The end of a Delete multi-select: "Confirm deletion"; its No puts the multi-select back.
+void T_NAV_GROUP_vDeleteSelectedConfirm(void);
+void T_NAV_GROUP_vCancelDeleteSelectedItemsEx(void);
 
 // Whether the item, or anything a group holds at any depth, is in use: a waypoint of the route
 // being navigated, a route sharing one of its waypoints, the recorded track the motor follows.
