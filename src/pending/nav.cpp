@@ -24,10 +24,3 @@ BOOLEAN T_VECTRO_bRegisterVectroMarkMenu(void) {
   return FALSE;
 }
 
-// Chart information on a recorded track: no information window opens.
-void T_NAV_GROUP_vSelectedRoveloInfo(U16, BOOLEAN);
-void T_NAV_GROUP_vSelectedRoveloInfo(U16, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vSelectedRoveloInfo"); }
-
-// Route and recorded-track information of the data manager's menus.
-void T_NAV_GROUP_vRouteInfo(U32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vRouteInfo"); }
-void T_NAV_GROUP_vRoveloInfo(U32) { PENDING_NOT_IN_THIS_BUILD("T_NAV_GROUP_vRoveloInfo"); }

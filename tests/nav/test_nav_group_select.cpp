@@ -19,6 +19,9 @@
 #include "nav/manager/t_nav_group_dir.h"
 #include "nav/manager/t_nav_group_menus.h"
 #include "nav/manager/t_nav_group_select.h"
+#include "nav/manager/tree/t_nav_group_export.h"
+#include "nav/store/t_nav_data.h"
+#include "support/log_capture.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_group.h"
@@ -439,6 +442,92 @@ TEST_F(NavSelect, ShowAndHideEachKindAndStartTheRescan) {
   EXPECT_TRUE(g_navGroup.has("hide"));
   EXPECT_EQ(g_NavGroup.GroupMgrMode, MODE_BROWSE);
   EXPECT_EQ(g_NavGroup.GroupMultiSelectMode, GROUP_MULTI_SELECT_INVALID);
+  EXPECT_EQ(g_NavGroup.u16SelectedCount, 0);
+}
+
+// ---------------------------------------------------------------- exports
+TEST_F(NavSelect, CardExportNoKeepsSelectingYesHandsTheIdsOnce) {
+  const U16 a = group(root, "A");
+  const U16 w1 = wp("W1", a), w2 = wp("W2", a), w3 = wp("W3", a);
+  const U16 r = route("R", {w1, w2}, a);
+  T_NAV_GROUP_vSelectMultipleAndExport(0);
+  for (U16 id : {w1, w2, w3, r}) toggle(a, id);
+  T_NAV_GROUP_vMultiSelectDone();
+  ASSERT_TRUE(g_navGroup.has(
+      "ask Save tracks, waypoints and routes to MMC/SD, overwriting ALL tracks, waypoints and routes on the MMC/SD card."));
+  g_navGroup.askNo();
+  EXPECT_EQ(g_NavGroup.GroupMgrMode, MODE_MULTI_SELECT);
+  EXPECT_EQ(g_NavGroup.GroupMultiSelectMode, GROUP_MULTI_SELECT_EXPORT);
+  EXPECT_EQ(ids(), (std::vector<U16>{w1, w2, w3, r})) << "the selection kept";
+  at(a, w3);
+  T_NAV_GROUP_vMultiSelectRight(w3);  // selecting goes on: w3 out again
+  T_NAV_GROUP_vMultiSelectDone();
+  g_navGroup.askYes();
+  EXPECT_EQ(g_NavGroup.GroupMgrMode, MODE_BROWSE);
+  EXPECT_EQ(g_NavGroup.u16SelectedCount, 0);
+  auto list = std::make_unique<SELECT_EXPORT_DATA>();
+  T_NAV_GROUP_vExportSelectedDataItems(list.get());
+  ASSERT_EQ(list->SelectedExportCount, 3);
+  EXPECT_EQ(std::vector<U16>(list->SelectedExportIDs, list->SelectedExportIDs + 3), (std::vector<U16>{w1, w2, r}));
+  T_NAV_GROUP_vExportSelectedDataItems(list.get());
+  EXPECT_EQ(list->SelectedExportCount, 0) << "fetched once";
+}
+
+TEST_F(NavSelect, CardExportOfMoreThanTheRecordHoldsIsCutWithALogLine) {
+  g_NavGroup.u16SelectedCount = 3100;
+  for (U16 i = 0; i < 3100; i++) g_NavGroup.u16SelectedIDs[i] = i % 3000;
+  g_NavGroup.u16SelectedIDs[2999] = 0x8801;
+  T_NAV_GROUP_vDoExportSelectedItems();
+  auto list = std::make_unique<SELECT_EXPORT_DATA>();
+  std::memset(list.get(), 0xEE, sizeof *list);
+  LogCapture log;
+  T_NAV_GROUP_vExportSelectedDataItems(list.get());
+  EXPECT_EQ(list->SelectedExportCount, 3000);
+  EXPECT_EQ(list->SelectedExportIDs[2999], 0x8801);
+  EXPECT_EQ(log.count("export selection cut to 3000 of 3100"), 1u);
+}
+
+TEST_F(NavSelect, MotorExportSendsWhatTheCountersSayOrNothing) {
+  const U16 a = group(root, "A");
+  g_navGroup.vectroBefore = true;
+  std::vector<U16> w;
+  for (int i = 0; i < 5; i++) w.push_back(wp(("V" + std::to_string(i)).c_str(), a));
+  const U16 r1 = rovelo(a), r2 = rovelo(a);
+  T_NAV_GROUP_vSelectMultipleAndExportToVectro(0);
+  for (U16 id : {w[0], r1, w[1], w[2], r2, w[3], w[4]}) {
+    at(a, id);
+    T_NAV_GROUP_vMultiSelectRight(id);
+  }
+  T_NAV_GROUP_vMultiSelectDone();
+  ASSERT_TRUE(g_navGroup.has("ask Overwrite current data on Vectro with selected data?"));
+  g_navGroup.askNo();
+  EXPECT_EQ(g_NavGroup.GroupMultiSelectMode, GROUP_MULTI_SELECT_EXPORT_TO_VECTRO);
+  EXPECT_EQ(g_NavGroup.u16SelectedCount, 7);
+  g_navGroup.calls.clear();
+  g_navGroup.askYes();
+  const std::string sent = "motor export W " + std::to_string(w[0]) + "," + std::to_string(w[1]) + "," +
+                           std::to_string(w[2]) + "," + std::to_string(w[3]) + "," + std::to_string(w[4]) + " R " +
+                           std::to_string(r1 & 0x3F) + "," + std::to_string(r2 & 0x3F);
+  EXPECT_TRUE(g_navGroup.has(sent)) << sent;
+  EXPECT_EQ(click(), "good");
+  EXPECT_EQ(g_NavGroup.GroupMgrMode, MODE_BROWSE);
+
+  // A route among them ends the walk: the counts differ, nothing is sent.
+  const U16 r = route("R", {w[0]}, a);
+  T_NAV_GROUP_vSelectMultipleAndExportToVectro(0);
+  at(a, w[0]);
+  T_NAV_GROUP_vMultiSelectRight(w[0]);
+  at(a, r);
+  T_NAV_GROUP_vSelectItem(0);  // past the key's refusal, as a damaged selection would hold it
+  at(a, w[1]);
+  T_NAV_GROUP_vMultiSelectRight(w[1]);
+  LogCapture log;
+  g_navGroup.calls.clear();
+  T_NAV_GROUP_vDoExportSelectedItemsToVectro();
+  EXPECT_EQ(g_navGroup.count("motor export"), 0u);
+  EXPECT_EQ(log.count("Selection List doesn't match the counters"), 1u);
+  EXPECT_EQ(g_navGroup.count("free"), 2u) << "both lists freed";
+  EXPECT_EQ(click(), "bad");
   EXPECT_EQ(g_NavGroup.u16SelectedCount, 0);
 }
 
