@@ -3,6 +3,7 @@
 // stand-alone window's keys and layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -14,7 +15,10 @@
 #include "core/store/h_language.h"
 #include "board/util/u_convert.h"
 #include "engine/nv/nv_math.h"
+#include "gfx/raster/g_pixel.h"
+#include "gfx/text/g_truetype.h"
 #include "gfx/text/u_wstring.h"
+#include "support/test_bitmap.h"
 #include "nav/manager/t_nav_group.h"
 #include "nav/manager/t_nav_group_dir.h"
 #include "nav/manager/t_nav_group_info.h"
@@ -212,6 +216,37 @@ TEST_F(NavRoveloInfo, TheStandAloneWindowRegistersAndExitRemovesKeysAndLayer) {
   EXPECT_EQ(g_navGroup.count("unkeys"), 1u);
   EXPECT_EQ(g_NavGroup.InputState, STATE_SLEEP);
   EXPECT_EQ(T_NAV_GROUP_pInfoWindow(), nullptr);
+}
+
+// Both windows drawn over a screen: the title bar's fill and the value colour reach it, and a
+// record replaced under the open window (closest point 5000, no points) draws without reading
+// outside it.
+TEST_F(NavRoveloInfo, BothWindowsDrawAndAReplacedRecordStaysInside) {
+  ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
+  std::vector<U32> screen(1024 * 600 / 2 + 1);
+  BITMAP bitmap = {};
+  TEST_vBitmapOver(&bitmap, &screen, 1024, 600);
+  std::vector<U16> pts;
+  for (int i = 0; i < 3; i++) pts.push_back(wpAt(("P" + std::to_string(i)).c_str(), 25.0 + i * 0.1, -80.0));
+  open(routeOf(pts));
+  T_NAV_GROUP_pInfoWindow()->pDrawFunc(T_NAV_GROUP_pInfoWindow(), &bitmap);
+  const COLOR bar = G_PIXEL_colorGetPhysicalPixel(&bitmap, 512, 599 - 580);
+  EXPECT_NE(bar, G_PIXEL_colorGetPhysicalPixel(&bitmap, 5, 5)) << "the title bar over the cleared screen";
+  key(KEY_BIT_EXIT);
+
+  auto r = track(3, 1);
+  const U16 slot = T_NAV_u16RoveloAdd(r.get());
+  ASSERT_LT(slot, NAV_MAX_ROVELOS);
+  T_NAV_GROUP_vSelectedRoveloInfo(slot, TRUE);
+  ASSERT_NE(T_NAV_GROUP_pInfoWindow(), nullptr);
+  for (U32 closest : {5000u, 0u}) {
+    ROVELO* stored = T_NAV_pGetRovelo(slot);
+    stored->tHeader.u32ClosestTP = closest;
+    stored->tHeader.nCount = closest == 0 ? 0 : 3;
+    std::fill(screen.begin(), screen.end(), 0u);
+    T_NAV_GROUP_pInfoWindow()->pDrawFunc(T_NAV_GROUP_pInfoWindow(), &bitmap);
+    EXPECT_EQ(G_PIXEL_colorGetPhysicalPixel(&bitmap, 512, 599 - 580), bar) << "the same title bar";
+  }
 }
 
 }  // namespace
