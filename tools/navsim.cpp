@@ -47,6 +47,9 @@
 #include <vector>
 
 #include "board/host/hostfs.h"
+#include "nav/manager/t_nav_group_info.h"
+#include "nav/store/t_nav_data.h"
+#include "support/nav_card.h"
 #include "unit/power/t_battery.h"
 #include "core/store/fs_utils.h"
 #include "board/util/u_convert.h"
@@ -100,6 +103,10 @@
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_ais.h"
 #include "ui/menu/u_menu.h"
+
+// The group tree's root and links (its header's colour names clash with the drawing's).
+U16 T_NAV_GROUP_DATA_nGetRootGroup(void);
+BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16 u16IndexGroup, U16 u16IndexLinkToAdd);
 
 namespace {
 
@@ -232,8 +239,10 @@ std::vector<std::string> s_DrainAlarms(std::vector<std::string>* pTexts) {
 }
 
 void s_vDrainMenu(void);
+void s_vCardExports(void);
 void s_vAfterCommand(std::vector<std::string>* pMarks) {
   T_NAV_vDrainMailbox();
+  s_vCardExports();
   s_vDrainMenu();
   std::vector<std::string> texts;
   std::vector<std::string> marks = s_DrainAlarms(&texts);
@@ -421,6 +430,59 @@ std::string s_Narrow(const char* p, U32 u32Bytes) {
   NAV_GROUP_vToNarrow(buf, sizeof buf, p, u32Bytes);
   return buf;
 }
+// ---- The multi-selection, the information windows and the exports of a selection
+// "sel ID PARENT GRANDPARENT" per selected entry; "info LABEL: VALUE" per line of the open
+// information window (route rows "info NAME: DIST  BRG", the current-position row labelled).
+void s_vSelectionAndInfoLines(void) {
+  const NAV_GROUP_MANAGER& m = g_NavGroup;
+  for (U32 i = 0; i < m.u16SelectedCount && i < NAV_GROUP_LIST_MAX; i++)
+    std::fprintf(s_out, "sel %s %s %s\n", s_Link(m.u16SelectedIDs[i]).c_str(), s_Link(m.u16SelectedIDParents[i]).c_str(),
+                 s_Link(m.u16SelectedIDGrandparents[i]).c_str());
+  const POPUP_WINDOW* info = T_NAV_GROUP_pInfoWindow();
+  if (info == nullptr || !info->bActive) return;
+  NAV_GROUP_INFO_LINE lines[NAV_INFO_ROWS + 10];
+  const char* title = info->strTitle != nullptr ? info->strTitle[0] : "";
+  std::fprintf(s_out, "info %s\n", title);
+  U32 n = T_NAV_GROUP_u32RouteInfoFooter(lines, NAV_INFO_ROWS + 10);
+  if (std::strcmp(title, "Show Route Information") == 0) {
+    for (U32 i = 0; i < n; i++) std::fprintf(s_out, "info %s%s\n", lines[i].sLabel, lines[i].sValue);
+    n = T_NAV_GROUP_u32RouteInfoRows(lines, NAV_INFO_ROWS);
+    for (U32 i = 0; i < n; i++)
+      std::fprintf(s_out, "info %s%s%s: %s\n", lines[i].sLabel, lines[i].sLabel[0] != 0 ? " " : "", lines[i].sValue,
+                   lines[i].sValue2);
+    return;
+  }
+  n = T_NAV_GROUP_u32ShownRoveloInfoLines(lines, NAV_INFO_ROWS + 10);
+  for (U32 i = 0; i < n; i++) std::fprintf(s_out, "info %s%s\n", lines[i].sLabel, lines[i].sValue);
+}
+
+// The motor export as handed over: "vectro export W w1,w2 R r1,r2" (slots in decimal).
+void s_vVectroExport(U16 nW, U16* pW, U16 nR, U16* pR) {
+  std::string line = "vectro export W";
+  for (U16 i = 0; i < nW; i++) line += (i ? "," : " ") + std::to_string(pW[i]);
+  line += " R";
+  for (U16 i = 0; i < nR; i++) line += (i ? "," : " ") + std::to_string(pR[i]);
+  std::fprintf(s_out, "%s\n", line.c_str());
+  if (pW != nullptr) H_MEMORY_vFree(pW);
+  if (pR != nullptr) H_MEMORY_vFree(pR);
+}
+
+// The card exports the navigation task posted to the SD card task, written by the store's card
+// writer on the inserted card ("--card DIR").
+void s_vCardExports(void) {
+  for (void* p = L_MBOX_Receive(M_MMC); p != nullptr; p = L_MBOX_Receive(M_MMC)) {
+    const auto* msg = static_cast<GENERIC_MESSAGE*>(p);
+    if (msg->Cmd == CMD_ID_EXPORT_SELECTED_NAV_DATA) {
+      std::fprintf(s_out, "card export selected\n");
+      T_NAV_DATA_vExportSelectedTracksWaypointsRoutes();
+    } else if (msg->Cmd == CMD_ID_EXPORT_NAV_DATA) {
+      std::fprintf(s_out, "card export all\n");
+      T_NAV_DATA_vExportAllTracksWaypointsRoutes();
+    }
+    H_MEMORY_vDumpMail(p);
+  }
+}
+
 void s_vManagerLines(void) {
   const NAV_GROUP_MANAGER& m = g_NavGroup;
   S32 incn = 0;
@@ -504,6 +566,7 @@ void s_vManagerLines(void) {
       level = expanded != nullptr ? expanded->first_child : nullptr;
     }
   }
+  s_vSelectionAndInfoLines();
 }
 
 // The manager's layers drawn as the view task would (286, then the option popup's 306; the edit
@@ -931,6 +994,16 @@ void s_vHandle(const std::string& raw) {
     else
       s_vBad(raw, "unknown dialog");
     std::fprintf(s_out, "open %s\n", b ? "yes" : "no");
+  } else if (c == "link" && w.size() == 3 && (w[1] == "wpt" || w[1] == "rte")) {
+    // A named waypoint or route linked into the root group (as the manager lists it).
+    const bool bWpt = w[1] == "wpt";
+    const auto wit = s_waypoints.find(w[2]);
+    const auto rit = s_routes.find(w[2]);
+    if (bWpt ? wit == s_waypoints.end() : rit == s_routes.end()) s_vBad(raw, "no such item");
+    const U16 link = bWpt ? wit->second : static_cast<U16>(NAV_LINK_ROUTE_BASE | rit->second);
+    L_MUTEX_SCOPE lock(RES_NAV_DATA);
+    std::fprintf(s_out, "link %s %s\n", s_Link(link).c_str(),
+                 T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetRootGroup(), link) ? "ok" : "refused");
   } else if (c == "manager" && w.size() == 1) {
     T_NAV_GROUP_vSetup();
   } else if (c == "mgr" && w.size() == 1) {
@@ -1022,14 +1095,16 @@ void s_vConf(const char* pStatement, void (*pYes)(void), void (*pNo)(void)) { s_
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string board, script;
+  std::string board, script, card;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--board") == 0 && i + 1 < argc) {
       board = argv[++i];
+    } else if (std::strcmp(argv[i], "--card") == 0 && i + 1 < argc) {
+      card = argv[++i];
     } else if (argv[i][0] != '-' && script.empty()) {
       script = argv[i];
     } else {
-      std::fprintf(stderr, "usage: navsim [--board DIR] [SCRIPT]\n");
+      std::fprintf(stderr, "usage: navsim [--board DIR] [--card DIR] [SCRIPT]\n");
       return 2;
     }
   }
@@ -1085,6 +1160,7 @@ int main(int argc, char** argv) {
   groupSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle = s_vAsk;
   groupSeams.T_MENU_vUpdateActivateMenu = s_vNoActiveMenu;
   groupSeams.T_CHART_vDrawChartInPopupWindow = s_vNoChart;
+  groupSeams.U_VECTRO_vExportToVectro = s_vVectroExport;
   T_NAV_GROUP_vSetSeams(&groupSeams);
   // The navigation dialogs: clicks print, questions queue here, the lake lists are "lakes"'s.
   T_NAV_EDIT_SEAMS editSeams = {};
@@ -1105,6 +1181,15 @@ int main(int argc, char** argv) {
   // Menu registrations come to the menu task's mailbox, which no task reads here: "action"
   // runs what the navigation task registered.
   H_DATABASE_bUpdateValueU32(FCID("TMNU"), M_MENU, 2);
+  if (!card.empty()) {
+    // The SD card task's mailbox is read after every command (no SD card task runs).
+    H_DATABASE_bUpdateValueU32(FCID("TMMC"), M_MMC, 2);
+    if (!NAV_CARD_bInsert(0, card, false)) {
+      std::fprintf(stderr, "navsim: cannot insert the card %s\n", card.c_str());
+      s_vRemoveTemporary();
+      return 2;
+    }
+  }
   T_NAV_GROUP_vResetState();
   T_NAV_vResetState();
   T_NAV_vInit();

@@ -523,6 +523,11 @@ void T_NAV_GROUP_vSelectedRoveloInfo(U16 u16Rovelo, BOOLEAN bInManager) {
   s_vGood();
 }
 
+U32 T_NAV_GROUP_u32ShownRoveloInfoLines(NAV_GROUP_INFO_LINE* pLines, U32 u32Max) {
+  LOCK lock;
+  return T_NAV_GROUP_u32RoveloInfoLines(T_NAV_pGetRovelo(s_u32RoveloSlot), pLines, u32Max);
+}
+
 POPUP_WINDOW* T_NAV_GROUP_pInfoWindow(void) {
   if (g.pPopupWindow == &s_RouteWindow || g.pPopupWindow == &s_RoveloWindow) return g.pPopupWindow;
   return nullptr;

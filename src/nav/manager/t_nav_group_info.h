@@ -45,5 +45,7 @@ BOOLEAN T_NAV_GROUP_vRoveloInfoHandleKeys(MSG_KEY_CHANGE* pKey);
 // Points", "Rovelo Length", "Created", the date. A point outside the track's count leaves its
 // lines' values empty.
 U32 T_NAV_GROUP_u32RoveloInfoLines(const ROVELO* pRovelo, NAV_GROUP_INFO_LINE* pLines, U32 u32Max);
+// The lines of the recorded track the window shows (0 when there is none).
+U32 T_NAV_GROUP_u32ShownRoveloInfoLines(NAV_GROUP_INFO_LINE* pLines, U32 u32Max);
 // The open window (null when none is up).
 POPUP_WINDOW* T_NAV_GROUP_pInfoWindow(void);
