@@ -646,7 +646,8 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_chart_info_lines", "fuzz_ais_vdm", "fuzz_ports", "fuzz_tide_station", "fuzz_wex_file", "fuzz_n2k_datagram", "fuzz_n2k_values", "fuzz_sfs_lake",
           "fuzz_zru_logs", "fuzz_lake_card", "fuzz_lake_follow", "fuzz_radar_frames", "fuzz_radar_playback", "fuzz_chirp_datagrams", "fuzz_pilotbook_page",
           "fuzz_social_tiles", "fuzz_blank_card",
-          "fuzz_pilotbook_url", "fuzz_terrain_files", "fuzz_terrain_queries", "fuzz_xp_describe", "fuzz_tide_tables"};
+          "fuzz_pilotbook_url", "fuzz_terrain_files", "fuzz_terrain_queries", "fuzz_xp_describe", "fuzz_tide_tables",
+          "fuzz_nav_multiselect"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -695,6 +696,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_nav_group_tree") return TEST_NavGroupTreeSeeds();
   if (target == "fuzz_nav_manager") return TEST_NavManagerSeeds();
   if (target == "fuzz_nav_tree_ops") return TEST_NavTreeOpsSeeds();
+  if (target == "fuzz_nav_multiselect") return TEST_NavMultiSelectSeeds();
   if (target == "fuzz_nav_forms") return TEST_NavFormsSeeds();
   if (target == "fuzz_nav_edit_dialogs") return TEST_NavEditDialogsSeeds();
   if (target == "fuzz_nav_sync_record") return TEST_NavSyncRecordSeeds();

@@ -319,6 +319,37 @@ std::vector<FuzzSeed> TEST_NavTreeOpsSeeds(void) {
   return out;
 }
 
+std::vector<FuzzSeed> TEST_NavMultiSelectSeeds(void) {
+  // The tree ops' seeds carry the store after their two leading bytes; its first seed has no tail.
+  const std::string sorted = TEST_NavTreeOpsSeeds()[11].bytes;  // "all_instances": the store + 2 bytes
+  const std::string store = sorted.substr(2, sorted.size() - 4);
+  // A recorded-track header of 256 bytes: its count (offset 0) and closest point (offset 80).
+  auto header = [](U32 count, U32 closest) {
+    std::string h(256, '\0');
+    for (int b = 0; b < 4; b++) {
+      h[static_cast<size_t>(b)] = static_cast<char>((count >> (8 * b)) & 0xFF);
+      h[static_cast<size_t>(80 + b)] = static_cast<char>((closest >> (8 * b)) & 0xFF);
+    }
+    return h;
+  };
+  auto seed = [&](const std::string& name, U8 kind, U8 flags, const std::string& h, const std::string& toggles) {
+    return FuzzSeed{name, std::string(1, static_cast<char>(kind)) + static_cast<char>(flags) + store + h + toggles};
+  };
+  // Toggles (directory, item): A selected from the root, then W (7) inside A and B (0xC006) inside A.
+  const std::string inside = std::string("\x00\xC0\x04\xC0\x04\xC0\x07\x00\x04\xC0\x06\xC0", 12);
+  const std::string route = std::string("\x00\xC0\x00\x88\x00\x88\x07\x00\x00\x88\x08\x00", 12);
+  std::vector<FuzzSeed> out;
+  out.push_back(seed("hide_inside_group", 8, 1, header(3, 5000), inside));
+  out.push_back(seed("show_inside_route", 7, 1, header(0, 0), route));
+  out.push_back(seed("export_yes_fetch", 2, 1 | 2 | 64, header(352, 351), inside));
+  out.push_back(seed("export_no", 2, 1, header(3, 1), inside));
+  out.push_back(seed("vectro_yes", 10, 1 | 2, header(3, 2), route));
+  out.push_back(seed("share_lock_tree", 5, 1 | 4 | 8, header(3, 0), inside));
+  out.push_back(seed("lock_selected", 6, 1, header(1, 0), route));
+  out.push_back(seed("hide_show_tree", 9, 16 | 32, header(2, 1), inside));
+  return out;
+}
+
 namespace {
 
 // The forms' input: form, language, a style and a colour for the stored track, the 256-byte

@@ -17,6 +17,10 @@ std::vector<FuzzSeed> TEST_NavManagerSeeds(void);
 // fuzz_nav_tree_ops: an operation and its argument, a store as fuzz_nav_manager's, then the
 // operation's bytes.
 std::vector<FuzzSeed> TEST_NavTreeOpsSeeds(void);
+// fuzz_nav_multiselect: each kind over the tree ops' store, toggles inside selected groups and
+// routes, completions answered both ways, the whole-tree changes, recorded-track headers whose
+// closest point lies outside the track.
+std::vector<FuzzSeed> TEST_NavMultiSelectSeeds(void);
 // fuzz_nav_forms: a form, a language, a stored record, then keys for the form.
 std::vector<FuzzSeed> TEST_NavFormsSeeds(void);
 // fuzz_nav_edit_dialogs: a dialog, a language, eight settings, an AIS pool, lakes, a store, steps.

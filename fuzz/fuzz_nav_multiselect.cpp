@@ -1,0 +1,190 @@
+// The input is a multi-selection over a store as found on flash, cards and peers: a kind byte
+// (mod 11) and a flags byte, then the store as fuzz_nav_tree_ops reads it (route count, track
+// count, routes, saved-track headers, slot count and slots), then a recorded-track header of 256
+// bytes (any count and closest point) drawn as the information window's lines, then toggles of
+// four bytes each: the directory shown and the highlighted item (ids as two bytes,
+// little-endian). Flags: bit 0 complete the multi-select (its question answered Yes when bit 1
+// is set, No otherwise), bit 2 share and bit 3 lock the whole tree, bit 4 hide and bit 5 show it,
+// bit 6 fetch the card export. Every walk must end by itself and stay inside the tables.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "board/host/hostfs.h"
+#include "board/navmath/u_nav_track.h"
+#include "board/util/u_convert.h"
+#include "core/gen/service_tables.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "core/store/h_database.h"
+#include "nav/manager/t_nav_group.h"
+#include "nav/manager/t_nav_group_dir.h"
+#include "nav/manager/t_nav_group_info.h"
+#include "nav/manager/t_nav_group_menus.h"
+#include "nav/manager/t_nav_group_select.h"
+#include "nav/manager/tree/t_nav_group_export.h"
+#include "nav/store/t_nav_data.h"
+#include "nav/store/t_nav_group_data.h"
+#include "nav/store/t_nav_twr.h"
+
+namespace {
+
+void (*s_pfnYes)(void) = nullptr;
+void (*s_pfnNo)(void) = nullptr;
+
+ERC s_signal(SEMA) { return 0; }
+BOOLEAN s_keys(MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) { return TRUE; }
+BOOLEAN s_unkeys(MBOX, U32) { return TRUE; }
+BOOLEAN s_layer(DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE, DB_TEXT_TABLE, DB_TEXT_TABLE) {
+  return TRUE;
+}
+BOOLEAN s_unlayer(LAYER_ID) { return TRUE; }
+void s_menu(ACTIVE_MENU) {}
+void s_popup(BOOLEAN) {}
+void s_chart(BITMAP*, WINDOW_SPECIFICATION*, POINT*, U16*) {}
+void s_ask(const char*, void (*pNo)(void), void (*pYes)(void), BOOLEAN, U32) {
+  s_pfnNo = pNo;
+  s_pfnYes = pYes;
+}
+BOOLEAN s_true(void) { return TRUE; }
+BOOLEAN s_false(void) { return FALSE; }
+void s_collect(U16 u16Group) { T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(u16Group); }
+void s_none(void) {}
+void s_goto(U32) {}
+void* s_malloc(U32 size) { return std::malloc(size); }
+void s_free(void* p) { std::free(p); }
+void s_motorGoto(U32, BOOLEAN) {}
+void s_motorFollow(U32, BOOLEAN) {}
+void s_motorRecord(BOOLEAN) {}
+void s_motorExport(U16, U16* pW, U16, U16* pR) {
+  std::free(pW);
+  std::free(pR);
+}
+
+void s_vStartOnce(void) {
+  static bool setUp = false;
+  if (setUp) return;
+  setUp = true;
+  char board[] = "/tmp/fuzz_nav_multiselect_XXXXXX";
+  if (mkdtemp(board) == nullptr) std::abort();
+  setenv("TOLVIN_BOARD", board, 1);
+  static std::string s_board = board;
+  std::atexit([] { std::filesystem::remove_all(s_board); });
+  HOSTFS_vReadSettings();
+  MUTEX_Init();
+  SEMA_Init();
+  H_DATABASE_vInit();
+  U_CONVERT_vInitialiseConversionUtility();
+  HOSTFS_vInit();
+  // Point of sale: nothing is written to or deleted from flash.
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), 6, P_NORMAL);
+  T_NAV_vInitTracksWaypointsRoutes();
+  static const T_NAV_GROUP_SEAMS seams = {s_signal, s_keys,  s_unkeys, s_layer,   s_unlayer, s_menu,
+                                          s_popup,  s_chart, s_ask,    s_true,    s_collect, s_none,
+                                          s_none,   s_goto,  s_false,  s_false,   s_false,   s_malloc,
+                                          s_free,   nullptr, s_motorGoto, s_motorFollow, s_motorRecord,
+                                          s_motorExport};
+  T_NAV_GROUP_vSetSeams(&seams);
+  T_NAV_GROUP_vSetSharePause([] {});
+}
+
+U16 s_u16(const uint8_t* p) { return static_cast<U16>(p[0] | (p[1] << 8)); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  s_vStartOnce();
+  if (size < 6) return 0;
+  const U8 kind = data[0] % 11, flags = data[1];
+  size_t at = 4;
+  const U32 routes = std::min<U32>(data[2] % 51, static_cast<U32>((size - at) / NAV_ROUTE_BYTES));
+  const U8* routeBytes = data + at;
+  at += routes * NAV_ROUTE_BYTES;
+  const U32 tracks = std::min<U32>(data[3] % 51, static_cast<U32>((size - at) / TRACK_HEADER_BYTES));
+  const U8* trackBytes = data + at;
+  at += tracks * TRACK_HEADER_BYTES;
+  if (size - at < 2) return 0;
+  const size_t asked = s_u16(data + at);
+  at += 2;
+  const size_t given = std::min<size_t>({asked, (size - at) / NAV_SLOT_BYTES, NAV_WAYPOINT_SLOTS});
+  if (given == 0) return 0;
+  const U8* slots = data + at;
+  at += given * NAV_SLOT_BYTES;
+
+  // The recorded-track window's lines over any header (points from the slots' bytes).
+  if (size - at >= NAV_ROVELO_HEADER_BYTES) {
+    auto rovelo = std::make_unique<ROVELO>();
+    std::vector<U8> record(NAV_ROVELO_BYTES, 0);
+    std::memcpy(record.data(), data + at, NAV_ROVELO_HEADER_BYTES);
+    std::memcpy(record.data() + NAV_ROVELO_HEADER_BYTES, slots,
+                std::min<size_t>(given * NAV_SLOT_BYTES, NAV_ROVELO_BYTES - NAV_ROVELO_HEADER_BYTES));
+    NAV_vRoveloFromBytes(record.data(), rovelo.get());
+    NAV_GROUP_INFO_LINE lines[10];
+    T_NAV_GROUP_u32RoveloInfoLines(rovelo.get(), lines, 10);
+    at += NAV_ROVELO_HEADER_BYTES;
+  }
+  const uint8_t* ops = data + at;
+  const size_t nOps = size - at;
+
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  WAYPOINT* bank = T_NAV_TWR_pBank0();
+  for (U32 s = 0; s < NAV_WAYPOINT_SLOTS; s++) NAV_vWaypointFromBytes(slots + (s % given) * NAV_SLOT_BYTES, &bank[s]);
+  for (U32 r = 0; r < NAV_MAX_ROUTES; r++) {
+    ROUTE* route = T_NAV_pGetRoute(r);
+    if (r < routes) NAV_vRouteFromBytes(routeBytes + r * NAV_ROUTE_BYTES, route);
+    else std::memset(route, 0, sizeof *route);
+  }
+  for (U32 t = 0; t < NAV_MAX_TRACKS; t++) {
+    TRACK_HEADER* header = T_NAV_pGetTrackHeader(t);
+    if (header == nullptr) continue;
+    if (t < tracks) NAV_vTrackHeaderFromBytes(trackBytes + t * TRACK_HEADER_BYTES, header);
+    else std::memset(header, 0, sizeof *header);
+  }
+  T_NAV_TWR_vHashWaypoints();
+  T_NAV_GROUP_DATA_vInitGroups();
+
+  T_NAV_GROUP_vResetState();
+  T_NAV_GROUP_vSetup();
+  s_pfnYes = s_pfnNo = nullptr;
+  static void (*const starts[11])(U32) = {
+      T_NAV_GROUP_vSelectMultipleAndExport,     T_NAV_GROUP_vSelectMultipleAndDelete,
+      T_NAV_GROUP_vSelectMultipleAndExport,     T_NAV_GROUP_vSelectMultipleAndDuplicate,
+      T_NAV_GROUP_vSelectMultipleAndMove,       T_NAV_GROUP_vSelectMultipleAndShare,
+      T_NAV_GROUP_vSelectMultipleAndLock,       T_NAV_GROUP_vSelectMultipleAndShow,
+      T_NAV_GROUP_vSelectMultipleAndHide,       T_NAV_GROUP_vSelectMultipleAndSetWaypointIcon,
+      T_NAV_GROUP_vSelectMultipleAndExportToVectro};
+  starts[kind](0);
+  for (size_t i = 0; i + 4 <= nOps && i < 4 * 64; i += 4) {
+    const U16 dir = s_u16(ops + i), item = s_u16(ops + i + 2);
+    if (!T_NAV_GROUP_bEnterDirectory(dir, item)) continue;
+    if (g_NavGroup.u16HighlightIndex == NAV_GROUP_NO_ITEM) g_NavGroup.u16HighlightIndex = 0;
+    const U16 shown = g_NavGroup.u16HighlightIndex < g_NavGroup.u16ShowItemsCount
+                          ? g_NavGroup.u16ShowItemIDs[g_NavGroup.u16HighlightIndex]
+                          : NAV_GROUP_NO_ITEM;
+    if (i & 4) T_NAV_GROUP_vSelectItem(0);
+    else T_NAV_GROUP_vMultiSelectRight(shown);
+    if (g_NavGroup.pPopupWindow != nullptr) g_NavGroup.pPopupWindow = nullptr;  // a group's small menu
+  }
+  if (flags & 1) {
+    T_NAV_GROUP_vMultiSelectDone();
+    void (*answer)(void) = (flags & 2) ? s_pfnYes : s_pfnNo;
+    s_pfnYes = s_pfnNo = nullptr;
+    if (answer != nullptr) answer();
+  }
+  if (flags & 4) T_NAV_GROUP_vSelectAllAndShare(0);
+  if (flags & 8) T_NAV_GROUP_vSelectAllAndLock(0);
+  if (flags & 16) T_NAV_GROUP_vSelectAllAndHide(0);
+  if (flags & 32) T_NAV_GROUP_vSelectAllAndShow(0);
+  if (flags & 64) {
+    auto list = std::make_unique<SELECT_EXPORT_DATA>();
+    T_NAV_GROUP_vExportSelectedDataItems(list.get());
+  }
+  L_MUTEX_Unlock(RES_NAV_DATA);
+  T_NAV_GROUP_vReset(0);
+  return 0;
+}
