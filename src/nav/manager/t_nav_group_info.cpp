@@ -33,7 +33,6 @@ ROVELO* T_NAV_pGetRovelo(U32 u32Index);
 namespace {
 
 NAV_GROUP_MANAGER& g = g_NavGroup;
-constexpr U32 KEYS_ALL_BUT_CURSOR = 0xFFEF;
 
 struct LOCK : L_MUTEX_SCOPE {
   LOCK() : L_MUTEX_SCOPE(RES_NAV_DATA) {}
@@ -512,15 +511,7 @@ void T_NAV_GROUP_vSelectedRoveloInfo(U16 u16Rovelo, BOOLEAN bInManager) {
     s_RoveloWindow.pDestoryFunc = T_NAV_GROUP_vExitDialog;
     g.u16CurrentGroupID = NAV_GROUP_NO_ITEM;
   }
-  g_NavGroupSeams.U_KEYBOARD_bRegisterKeys(M_NAV, KEYS_ALL_BUT_CURSOR, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
-                                           REGISTER_DIALOG_BOX);
-  g_NavGroupSeams.U_KEYBOARD_bRegisterKeys(M_NAV, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
-  g_NavGroupSeams.U_VIEW_bRegisterLayer(T_NAV_GROUP_vRoveloSettingsRender, NAV_GROUP_MAIN_LAYER, USED_BY_ALL, 0, 0, TRUE,
-                                        nullptr, nullptr, nullptr);
-  LOCK lock;
-  g.InputState = STATE_ITEM_LIST;
-  g.GroupMgrMode = MODE_ROVELO_SETTINGS;
-  s_vGood();
+  T_NAV_GROUP_vStandAloneRoveloWindow();
 }
 
 U32 T_NAV_GROUP_u32ShownRoveloInfoLines(NAV_GROUP_INFO_LINE* pLines, U32 u32Max) {

@@ -393,6 +393,10 @@ void T_NAV_GROUP_vEditSelectedRovelo_Setup(U32 u32Rovelo, BOOLEAN bOverForm) {
     g.u16CurrentGroupID = NAV_GROUP_NO_ITEM;
     s_Window.window.pDestoryFunc = T_NAV_GROUP_vExitDialog;
   }
+  T_NAV_GROUP_vStandAloneRoveloWindow();
+}
+
+void T_NAV_GROUP_vStandAloneRoveloWindow(void) {
   g_NavGroupSeams.U_KEYBOARD_bRegisterKeys(M_NAV, KEYS_ALL_BUT_CURSOR, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
                                            REGISTER_DIALOG_BOX);
   g_NavGroupSeams.U_KEYBOARD_bRegisterKeys(M_NAV, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);

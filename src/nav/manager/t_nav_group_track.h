@@ -61,3 +61,6 @@ BOOLEAN T_NAV_GROUP_bUpdateEditDataRovelo(POPUP_EDIT_WINDOW* pWindow);
 void T_NAV_GROUP_vSaveRovelo(void* pRecord, U32 u32Link);
 // The layer's draw function of the recorded-track form opened without the manager window.
 void T_NAV_GROUP_vRoveloSettingsRender(BITMAP* pBitmap, WINDOW_SPECIFICATION* pWindow);
+// A recorded-track window standing alone over the chart (no manager open): the keys of the
+// navigation task's mailbox as a dialog box, the popup drawn on layer 286, MODE_ROVELO_SETTINGS.
+void T_NAV_GROUP_vStandAloneRoveloWindow(void);
