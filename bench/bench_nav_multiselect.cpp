@@ -14,6 +14,7 @@
 #include "nav/manager/t_nav_group.h"
 #include "nav/manager/t_nav_group_dir.h"
 #include "nav/manager/t_nav_group_info.h"
+#include "nav/manager/t_nav_group_menus.h"
 #include "nav/manager/t_nav_group_select.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
