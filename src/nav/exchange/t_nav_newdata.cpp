@@ -43,12 +43,6 @@ namespace {
 typedef const char* const TABLE[DB_LANGUAGE_COUNT];
 TABLE Gps_Fix_Required = U_WSTRING_ENGLISH_TEXTS("GPS Fix required for this operation");
 TABLE Rederudi_Tab = U_WSTRING_ENGLISH_TEXTS("Rederudi");
-TABLE Soundmesh_Options = U_WSTRING_ENGLISH_TEXTS("Soundmesh Options");
-TABLE Shoreline_Reference = U_WSTRING_ENGLISH_TEXTS("Shoreline Reference");
-TABLE Off_Text = U_WSTRING_ENGLISH_TEXTS("Off");
-TABLE On_Text = U_WSTRING_ENGLISH_TEXTS("On");
-const DB_TEXT_TABLE s_aOffOn[] = {Off_Text, On_Text};
-const U32 s_au32OffOn[] = {0, 1};
 TABLE Overlay_Transparency = U_WSTRING_ENGLISH_TEXTS("Overlay Transparency");
 TABLE Chart_Aerial_Overlay = U_WSTRING_ENGLISH_TEXTS("Chart Aerial Overlay");
 TABLE Rederudi_3D = U_WSTRING_ENGLISH_TEXTS("Rederudi 3D");
@@ -369,12 +363,7 @@ void s_vPremiumCharts(BOOLEAN bPresent) {
 constexpr S32 CARD_NULLMARK = 2;
 
 void s_vShorelineReferenceRow(void) {
-  if (s_aeSlotType[0] == CARD_NULLMARK || s_aeSlotType[1] == CARD_NULLMARK)
-    U_MENU_bRegisterSubMenuSelectorMenu(Shoreline_Reference, Soundmesh_Options, nullptr,
-                                        MENU_SOUNDMESH_SHORELINE_REFERENCE, FCID("SACR"), 2, s_aOffOn,
-                                        s_au32OffOn, M_BASIC);
-  else
-    U_MENU_bUnregisterSubMenuItem(Soundmesh_Options, Shoreline_Reference);
+  T_NAV_SMXMENU_vShorelineReferenceRow(s_aeSlotType[0] == CARD_NULLMARK || s_aeSlotType[1] == CARD_NULLMARK);
 }
 
 void s_vSlotType(U32 u32Slot, S32 s32Type) {

@@ -53,6 +53,7 @@ NAV_TEXT(Record, "Record");
 NAV_TEXT(Bottom_Layer, "Bottom Layer");
 NAV_TEXT(Soundmesh_Layer, "Soundmesh Layer");
 NAV_TEXT(Sharewell_Borders, "Sharewell Data Borders");
+NAV_TEXT(Shoreline_Reference, "Shoreline Reference");
 NAV_TEXT(Color_Bar, "Soundmesh Color Bar");
 NAV_TEXT(Off_Text, "Off");
 NAV_TEXT(On_Text, "On");
@@ -636,6 +637,15 @@ void T_NAV_SMXMENU_vDeleteEntries(BOOLEAN bRegister) {
     U_MENU_bUnregisterSubMenuItem(Soundmesh, Soundmesh_Delete);
     U_MENU_bUnregisterFloatingMenuItem(Soundmesh, Soundmesh_Delete);
   }
+}
+
+void T_NAV_SMXMENU_vShorelineReferenceRow(BOOLEAN bShow) {
+  if (bShow)
+    U_MENU_bRegisterSubMenuSelectorMenu(Shoreline_Reference, Soundmesh_Options, nullptr,
+                                        MENU_SOUNDMESH_SHORELINE_REFERENCE, FCID("SACR"), 2, s_aOffOn, s_au32ZeroOne,
+                                        M_BASIC);
+  else
+    U_MENU_bUnregisterSubMenuItem(Soundmesh_Options, Shoreline_Reference);
 }
 
 void T_NAV_vDeleteSMXData(void) {

@@ -28,6 +28,10 @@ void T_NAV_vDeleteSMXData(void);
 // "Delete" under "Soundmesh" and in the "Soundmesh" floating menu (the action above): registered
 // (TRUE) or removed (FALSE). The renderer calls it once each time the offer starts or ends.
 void T_NAV_SMXMENU_vDeleteEntries(BOOLEAN bRegister);
+// "Shoreline Reference" ("SACR") under "Soundmesh Options": registered (TRUE, a blank charting
+// card in a slot) or removed. The menu task finds a sub-menu by its title table, so the row is
+// registered here, with the table the sub-menu was registered with.
+void T_NAV_SMXMENU_vShorelineReferenceRow(BOOLEAN bShow);
 // The renderer offers "Delete" for this area (degrees, diameter in metres).
 void T_NAV_vSetSMXDeleteArea(double dLat, double dLon, double dDiameter);
 // The community-data items of the main pane's sub-menus and of the right pane's floating
