@@ -60,13 +60,18 @@ U16 FetchRx(U8) {
   s_ringAt = (s_ringAt + 1) % s_ring.size();
   return c;
 }
+U32 FetchBlock(U8, U8* pu8Bytes, U32 u32Max) {
+  U32 n = 0;
+  for (; n < u32Max && s_ringLeft > 0; n++) pu8Bytes[n] = static_cast<U8>(FetchRx(0));
+  return n;
+}
 U32 Setup(U8, U32, BOOLEAN) { return 260; }
 U32 SetRate(U8, U32) { return 260; }
 void SetMode(U8, UART_MODE) {}
 void PutChar(U8, U8) {}
 U8 RxStatus(U8) { return 0; }
 void Close(U8) {}
-const T_UART_SEAMS s_driver = {Setup, SetRate, SetMode, PutChar, RxAvail, FetchRx, RxStatus, Close};
+const T_UART_SEAMS s_driver = {Setup, SetRate, SetMode, PutChar, RxAvail, FetchRx, RxStatus, Close, FetchBlock};
 
 void BM_UartReceiveStep(benchmark::State& state) {
   s_init();

@@ -107,6 +107,8 @@ float BitsFloat(U32 u) {
   return f;
 }
 bool Simulating(void) { return s_u32SystemState == 4 || s_u32SystemState == 6; }
+// The views that show the radar picture; elsewhere the data task drops every spoke.
+bool RadarPictureShown(void) { return s_eCurrentView == 160 || s_eCurrentView == 57; }
 bool Transmitting(QUANTUM_MODE m) { return m == QUANTUM_MODE_TRANSMITTING || m == QUANTUM_MODE_TIMED_TX; }
 bool Awake(QUANTUM_MODE m) { return Transmitting(m) || m == QUANTUM_MODE_SLEEP; }
 const char* ModeName(U32 m) { return m < 11 ? s_cRadarState[m] : "INVALID"; }
@@ -287,6 +289,17 @@ void HandleSpoke(const CHIRP_SPOKE& s) {
   PostSpoke(s_Msg);
 }
 
+// The simulation's recording plays (one record every 10 ms) only while it transmits and a
+// radar picture is on screen; in any other view the timer rests, so the task and the timer
+// thread sleep.
+void PacePlayback(void) {
+  if (Simulating() && s_bTransmissionOn && RadarPictureShown()) {
+    T_RADAR_SERVER_CHIRP_vStartTimer(1000, 10, SEMA_TIMER_RADAR_CHIRP_PLAYBK);
+  } else {
+    StopTimer(SEMA_TIMER_RADAR_CHIRP_PLAYBK);
+  }
+}
+
 void HandleTransmission(BOOLEAN bOn) {
   log_me("kbz [%d] %s Transmisison on/off %d, s_bTransmissionOn=%d", __LINE__, "T_RADAR_SERVER_CHIRP_vHandleNewData",
          static_cast<int>(bOn), static_cast<int>(s_bTransmissionOn));
@@ -304,7 +317,7 @@ void HandleTransmission(BOOLEAN bOn) {
     s_bTransmissionOn = TRUE;
     if (Simulating()) {
       T_RADAR_SERVER_CHIRP_vSetRadarMode(QUANTUM_MODE_TRANSMITTING);
-      T_RADAR_SERVER_CHIRP_vStartTimer(1000, 10, SEMA_TIMER_RADAR_CHIRP_PLAYBK);
+      PacePlayback();
     } else if (s_bTimedTransmissionOn) {
       if (s_eRadarState == QUANTUM_MODE_STANDBY) SendMode(QUANTUM_MODE_TIMED_TX, "T_RADAR_SERVER_CHIRP_vHandleNewData", __LINE__);
     } else if (s_eRadarState == QUANTUM_MODE_STANDBY || s_eRadarState == QUANTUM_MODE_TIMED_TX) {
@@ -539,6 +552,7 @@ BOOLEAN T_RADAR_SERVER_CHIRP_bHandleDataRecieve(MBOX, GMSG_INFO* pMsgInfo, void*
 void T_RADAR_SERVER_CHIRP_vHandleNewData(U32 id, U32 v) {
   if (id == FCID("CVEW")) {
     s_eCurrentView = v;
+    PacePlayback();
   } else if (id == FCID("CRHA")) {
     U_RADAR_SERVER_CHIRP_vSendQuantumBearingAlignment(static_cast<S16>(v));
   } else if (id == FCID("SRFC")) {
@@ -686,6 +700,8 @@ void T_RADAR_SERVER_CHIRP_vHandleMessage(MBOX Mailbox, void* pMessage) {
       U32 u32State = 0;
       if (H_DATABASE_bFetchU32(FCID("CCST"), &u32State, nullptr, nullptr)) {
         s_u32SystemState = u32State;
+        U32 u32View = 0;
+        if (H_DATABASE_bFetchU32(FCID("CVEW"), &u32View, nullptr, nullptr)) s_eCurrentView = u32View;
         T_RADAR_SERVER_CHIRP_vHandleRunSystem();
         if (u32State == 3) T_RADAR_SERVER_CHIRP_vStartTimer(1000, 1000, SEMA_TIMER_RADAR_CHIRP_HRTBEAT);
       }

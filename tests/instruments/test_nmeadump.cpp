@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -71,6 +72,28 @@ TEST_F(NmeaDump, OneLinePerFrameInInputOrder) {
   ASSERT_GE(expected.size(), 4u);
   EXPECT_EQ(expected[1], "13 BAD checksum");
   EXPECT_EQ(expected[3], "39 OK AIVDM ck");
+}
+
+// A fixed log of a receiver's seconds (GGA, RMC, GSA, three GSV, VTG) with heading, GLONASS,
+// unchecked and lower-case sentences, a bad checksum, an overlong and a cut sentence, noise and
+// UBX frames: the tool's lines are pinned to the byte, so a faster intake changes no item of any
+// frame. The expected lines were written by the tool before the intake was reworked.
+TEST(NmeaDumpFixedLog, LinesAreUnchangedToTheByte) {
+  const std::string data = std::string(TOLVIN_SOURCE_DIR) + "/tests/instruments/data/";
+  std::ifstream expected(data + "nmeadump_fixed.expected", std::ios::binary);
+  ASSERT_TRUE(expected.good());
+  const std::string want((std::istreambuf_iterator<char>(expected)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(want.empty());
+  const ChildResult r = TEST_RunProgram({Tool(), data + "nmeadump_fixed.nmea"}, {}, 60000);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, want);
+  // The same log counted: every frame of the lines above.
+  const ChildResult c = TEST_RunProgram({Tool(), "--count", data + "nmeadump_fixed.nmea"}, {}, 60000);
+  ASSERT_EQ(c.status, 0) << c.err;
+  const std::vector<std::string> lines = TEST_Lines(want);
+  const auto bad = std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find(" BAD ") != std::string::npos; });
+  EXPECT_EQ(c.out, "frames " + std::to_string(lines.size()) + " ok " + std::to_string(lines.size() - static_cast<size_t>(bad)) +
+                       " bad " + std::to_string(bad) + "\n");
 }
 
 // A decoder of the sentences written here from NMEA 0183 alone: fields split at commas,

@@ -282,6 +282,28 @@ TEST_F(UartTask, FullReceiveQueueDropsTheByte) {
   EXPECT_TRUE(UART_DRIVER_DOUBLE_Port(2).input.empty());  // the driver is never stalled
 }
 
+// A driver that hands over blocks: the bytes of one read reach the queue in one step each, the
+// channel rules are those of the byte-wise driver, and what an owner's full queue cannot take
+// stays in the driver until there is room.
+TEST_F(UartTask, ABlockDriverMovesWhatItHoldsInOneStepAndKeepsWhatAFullQueueCannotTake) {
+  UART_DRIVER_DOUBLE_vInstall(true);
+  Start();
+  ASSERT_TRUE(Capture(NMEA, 2, SEMA_NMEA_DETECTED, '$'));
+  Receive(2, "x$GP\r\n#a\r\n$GPGGA,1");
+  EXPECT_EQ(Text(Drain(2)), "$GPGGA,1");
+  EXPECT_TRUE(Signalled(SEMA_NMEA_DETECTED));
+  EXPECT_EQ(UART_DRIVER_DOUBLE_Port(2).blockTakes, 1);
+  UART_DRIVER_DOUBLE_Port(2).blockTakes = 0;
+  Receive(2, std::string(200, 'a'));
+  EXPECT_EQ(UART_DRIVER_DOUBLE_Port(2).blockTakes, 1);
+  EXPECT_EQ(Text(Drain(2)), std::string(200, 'a'));
+  Receive(2, std::string(256, 'b') + "cd");
+  EXPECT_EQ(Text(Drain(2)), std::string(256, 'b'));
+  EXPECT_EQ(UART_DRIVER_DOUBLE_Port(2).input.size(), 2u);  // kept, not lost
+  T_UART_vHandleReceive(2);
+  EXPECT_EQ(Text(Drain(2)), "cd");
+}
+
 TEST_F(UartTask, TransmitSendsTheQueueInOrder) {
   Start();
   ASSERT_FALSE(H_DATABASE_bUpdateEverythingU32(FCID("TURT"), M_COM1A, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES));

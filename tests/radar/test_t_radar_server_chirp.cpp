@@ -535,6 +535,7 @@ TEST_F(ChirpServer, SimulationPlaysTheRecordingInALoopAndSkipsDamagedRecords) {
   ASSERT_NE(g_playback, nullptr);
   ASSERT_EQ(fwrite(file.data(), 1, file.size(), g_playback), file.size());
   rewind(g_playback);
+  H_DATABASE_bUpdateValueU32(FCID("CVEW"), 160, P_NORMAL);  // the radar view
   Run(4);
   EXPECT_EQ(Item("SRMC"), 83u);
   EXPECT_EQ(Item("IRDR"), 1u);
@@ -558,6 +559,7 @@ TEST_F(ChirpServer, SimulationPlaysTheRecordingInALoopAndSkipsDamagedRecords) {
 // once and stays on (acting on each old value switched playback on and off, each switch
 // writing "CRXM" again and queueing the next notice, for ever).
 TEST_F(ChirpServer, QueuedTransmissionNoticesFollowTheItemAsItStands) {
+  H_DATABASE_bUpdateValueU32(FCID("CVEW"), 57, P_NORMAL);  // a radar view
   Run(4);
   ASSERT_EQ(Item("CRXM"), 1u);
   for (U32 v : {0u, 1u, 0u, 1u}) QueuedNotice("CRXM", v);
@@ -569,6 +571,28 @@ TEST_F(ChirpServer, QueuedTransmissionNoticesFollowTheItemAsItStands) {
   QueuedNotice("CRXM", 1);  // an older notice behind the newest write
   EXPECT_EQ(T_RADAR_SERVER_CHIRP_eMode(), QUANTUM_MODE_STANDBY);
   EXPECT_FALSE(T_RADAR_SERVER_CHIRP_bTimerRunning(SEMA_TIMER_RADAR_CHIRP_PLAYBK));
+}
+
+// The recording plays only while a radar picture is on screen: in any other view the data task
+// drops the spokes, so the 10 ms timer rests (the unit in a sonar view does not wake for it).
+TEST_F(ChirpServer, PlaybackRestsOutsideTheRadarViews) {
+  H_DATABASE_bUpdateValueU32(FCID("CVEW"), 21, P_NORMAL);  // a sonar view
+  Run(4);
+  Notice("CRXM", 1);  // the notice of the start's write
+  ASSERT_EQ(T_RADAR_SERVER_CHIRP_eMode(), QUANTUM_MODE_TRANSMITTING);
+  EXPECT_FALSE(T_RADAR_SERVER_CHIRP_bTimerRunning(SEMA_TIMER_RADAR_CHIRP_PLAYBK));
+  struct Step {
+    const char* item;
+    U32 value;
+    bool bPlaying;
+  };
+  for (const Step& step : {Step{"CVEW", 160, true}, Step{"CVEW", 40, false}, Step{"CVEW", 57, true},
+                           Step{"CRXM", 0, false}, Step{"CVEW", 160, false}, Step{"CRXM", 1, true}}) {
+    const char id[5] = {step.item[0], step.item[1], step.item[2], step.item[3], '\0'};
+    Notice(id, step.value);
+    EXPECT_EQ(T_RADAR_SERVER_CHIRP_bTimerRunning(SEMA_TIMER_RADAR_CHIRP_PLAYBK) != FALSE, step.bPlaying)
+        << step.item << " " << step.value;
+  }
 }
 
 }  // namespace

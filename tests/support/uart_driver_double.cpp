@@ -37,13 +37,23 @@ void Shutdown(U8 u8Port) {
   if (u8Port < UART_PORTS) s_ports[u8Port].closes++;
 }
 
-const T_UART_SEAMS s_seams = {Setup, SetBaudRate, SetMode, PutChar, RxCharAvail, FetchRx, GetRxStatus, Shutdown};
+U32 FetchRxBlock(U8 u8Port, U8* pu8Bytes, U32 u32Max) {
+  if (u8Port >= UART_PORTS) return 0;
+  s_ports[u8Port].blockTakes++;
+  U32 n = 0;
+  for (; n < u32Max && !s_ports[u8Port].input.empty(); n++) pu8Bytes[n] = static_cast<U8>(FetchRx(u8Port));
+  return n;
+}
+
+const T_UART_SEAMS s_seams = {Setup, SetBaudRate, SetMode, PutChar, RxCharAvail, FetchRx, GetRxStatus, Shutdown, nullptr};
+const T_UART_SEAMS s_blockSeams = {Setup,   SetBaudRate, SetMode,  PutChar,     RxCharAvail,
+                                   FetchRx, GetRxStatus, Shutdown, FetchRxBlock};
 
 }  // namespace
 
-void UART_DRIVER_DOUBLE_vInstall(void) {
+void UART_DRIVER_DOUBLE_vInstall(bool bBlocks) {
   for (UartDriverPort& port : s_ports) port = UartDriverPort{};
-  T_UART_vSetSeams(&s_seams);
+  T_UART_vSetSeams(bBlocks ? &s_blockSeams : &s_seams);
 }
 void UART_DRIVER_DOUBLE_vRemove(void) { T_UART_vSetSeams(nullptr); }
 UartDriverPort& UART_DRIVER_DOUBLE_Port(U8 u8Port) { return s_ports[u8Port < UART_PORTS ? u8Port : 0]; }

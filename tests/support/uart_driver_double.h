@@ -19,10 +19,12 @@ struct UartDriverPort {
   int opens = 0;
   int closes = 0;
   U8 rxStatus = 0;
+  int blockTakes = 0;  // block reads the task made (with bBlocks)
 };
 
 // Installs the double (fresh ports) into the UART task; Remove gives the real driver back.
-void UART_DRIVER_DOUBLE_vInstall(void);
+// With bBlocks the driver also hands over blocks (what it holds, up to a maximum, in one step).
+void UART_DRIVER_DOUBLE_vInstall(bool bBlocks = false);
 void UART_DRIVER_DOUBLE_vRemove(void);
 UartDriverPort& UART_DRIVER_DOUBLE_Port(U8 u8Port);
 void UART_DRIVER_DOUBLE_vFeed(U8 u8Port, const std::string& bytes);

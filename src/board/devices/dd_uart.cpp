@@ -201,6 +201,25 @@ U8 DD_UART_u8Getch(U8 u8Port) {
   return byte;
 }
 
+U32 DD_UART_u32GetBlock(U8 u8Port, U8* pu8Bytes, U32 u32Max) {
+  if (s_iHandle(u8Port) == UART_CLOSED || pu8Bytes == nullptr) return 0;
+  UART_INFO* info = &uart_info[u8Port];
+  U32 get = info->getidx.load(std::memory_order_relaxed);
+  const U32 put = info->putidx.load(std::memory_order_acquire);
+  U32 n = 0;
+  while (n < u32Max && get != put) {
+    pu8Bytes[n++] = info->qbuffer[get];
+    get = (get + 1) % UART_RING_SIZE;
+  }
+  if (n == 0) return 0;
+  info->getidx.store(get);
+  if (info->bWaitingForRoom.load() && s_u32RingRoom(info) >= UART_RING_SIZE / 2 &&
+      info->bWaitingForRoom.exchange(false)) {
+    s_vWakeReader(info);
+  }
+  return n;
+}
+
 BOOLEAN DD_UART_bRxCharAvail(U8 u8Port) {
   if (s_iHandle(u8Port) == UART_CLOSED) return FALSE;
   const UART_INFO& info = uart_info[u8Port];

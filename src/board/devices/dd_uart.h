@@ -69,6 +69,9 @@ void DD_UART_vInit(U8 u8Port);
 void* DD_UART_ReadThread(void* vptr);
 U8 DD_UART_u8Getch(U8 u8Port);
 BOOLEAN DD_UART_bRxCharAvail(U8 u8Port);
+// Takes what the ring holds, at most u32Max bytes, into pu8Bytes in one step (the reader is
+// woken once when half the ring came free); the count taken. A closed port gives 0.
+U32 DD_UART_u32GetBlock(U8 u8Port, U8* pu8Bytes, U32 u32Max);
 void DD_UART_vSendByte(U8 u8Port, U8 u8Data);
 U32 DD_UART_u32FetchTxCount(U8 u8Port);
 BOOLEAN DD_UART_bTxComplete(U8 u8Port);

@@ -124,7 +124,9 @@ void T_NMEA_vCalFuturePos(const POINT* pCurrent, double dKnots, double dCourse, 
 }
 
 void T_NMEA_vAisCalculateCollisionValue(AISPOOL* pPool) {
-  if (pPool == nullptr) return;
+  // Targets fill the pool from its first slot: an empty pool has nothing to compute, and the
+  // own vessel's items are not read for it (this runs after every sentence).
+  if (pPool == nullptr || !pPool->TargetStruct[0].aisInfo.validTarget) return;
   float fSog = 0.0f, fCourse = 0.0f;
   S32 s32Lat = 0, s32Lon = 0;
   if (!H_DATABASE_bFetchFloat(FCID("ISOG"), &fSog, nullptr, nullptr) ||

@@ -57,8 +57,9 @@ TIMER_INFO* s_pInitTimer = nullptr;
 BOOLEAN s_bRealRxCharAvail(U8 u8Port) { return DD_UART_bRxCharAvail(u8Port); }
 U8 s_u8RealGetRxStatus(U8 u8Port) { return DD_UART_u8GetRxStatus(u8Port); }
 
-const T_UART_SEAMS s_realSeams = {H_UART_u32Setup,  H_UART_u32SetBaudRate, H_UART_vSetMode,      H_UART_vPutChar,
-                                  s_bRealRxCharAvail, H_UART_u16FetchRx,   s_u8RealGetRxStatus, H_UART_vShutdown};
+const T_UART_SEAMS s_realSeams = {H_UART_u32Setup,    H_UART_u32SetBaudRate, H_UART_vSetMode,
+                                  H_UART_vPutChar,    s_bRealRxCharAvail,    H_UART_u16FetchRx,
+                                  s_u8RealGetRxStatus, H_UART_vShutdown,     DD_UART_u32GetBlock};
 std::atomic<const T_UART_SEAMS*> s_pSeams{&s_realSeams};
 
 const T_UART_SEAMS& s_seams() { return *s_pSeams.load(); }
@@ -211,7 +212,10 @@ void T_UART_vHandleReceive(U8 u8Channel) {
   }
   // What the driver holds goes to the owner's queue a block at a time, under one lock. A block
   // is never larger than the queue's room: the driver keeps what a full queue cannot take.
+  // With a driver that hands over a block, the bytes are taken in one step too; an owner's full
+  // queue leaves them in the driver, as the byte-wise driver's availability answer does.
   U16 au16Block[RECEIVE_BLOCK];
+  U8 au8Taken[RECEIVE_BLOCK];
   bool bMore = true;
   while (bMore) {
     U32 u32Room = RECEIVE_BLOCK;
@@ -219,11 +223,21 @@ void T_UART_vHandleReceive(U8 u8Channel) {
     if (queue >= 1 && queue <= nqueues) {
       const S32 nQueued = L_QUEUE_Inquire(queue);
       const S32 nDepth = static_cast<S32>(QueueParams[queue - 1].QParamDepth);
+      if (seams.pfnFetchRxBlock != nullptr && channel.taskOwner != 0 && nQueued >= nDepth) return;
       if (nQueued >= 0 && nDepth - nQueued < static_cast<S32>(u32Room)) u32Room = static_cast<U32>(std::max(nDepth - nQueued, 1));
     }
+    U32 u32Taken = 0;
+    if (seams.pfnFetchRxBlock != nullptr) {
+      u32Taken = seams.pfnFetchRxBlock(u8Channel, au8Taken, u32Room);
+      bMore = u32Taken == u32Room;  // a full block: the driver may hold more
+    } else {
+      while ((bMore = seams.pfnRxCharAvail(u8Channel) != FALSE) && u32Taken < u32Room) {
+        au8Taken[u32Taken++] = static_cast<U8>(seams.pfnFetchRx(u8Channel));
+      }
+    }
     U32 u32Block = 0;
-    while ((bMore = seams.pfnRxCharAvail(u8Channel) != FALSE) && u32Block < u32Room) {
-      const U8 c = static_cast<U8>(seams.pfnFetchRx(u8Channel));
+    for (U32 i = 0; i < u32Taken; i++) {
+      const U8 c = au8Taken[i];
       if (channel.taskOwner != 0) {
         au16Block[u32Block++] = c;
       } else if (channel.bLastCharCR) {

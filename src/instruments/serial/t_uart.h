@@ -39,6 +39,9 @@ struct T_UART_SEAMS {
   U16 (*pfnFetchRx)(U8 u8Port);
   U8 (*pfnGetRxStatus)(U8 u8Port);
   void (*pfnShutdown)(U8 u8Port);
+  // What the driver holds, at most u32Max bytes, taken in one step (the count). Null: the task
+  // takes byte by byte through pfnRxCharAvail and pfnFetchRx.
+  U32 (*pfnFetchRxBlock)(U8 u8Port, U8* pu8Bytes, U32 u32Max);
 };
 void T_UART_vSetSeams(const T_UART_SEAMS* pSeams);
 
