@@ -59,10 +59,7 @@ struct Peer {
   }
 };
 
-// Disabled until the fault it found is mended: in about one start in three the remote's keys
-// never act (the + taps reach the unit, "SSS2" stays where it was for 45 s of taps), alone and
-// under load. Run it with --gtest_also_run_disabled_tests.
-TEST(BtRemoteRun, DISABLED_ThreePlusTapsMoveTheSensitivity) {
+TEST(BtRemoteRun, ThreePlusTapsMoveTheSensitivity) {
   const std::string board = TEST_FreshBoard("-btremote-run");
   TestUnit unit(board, {TEST_UnitBinary(), "fake_transducer", "nodisclaimer"}, {}, kDeadlineMs + 60000);
   ASSERT_TRUE(unit.WaitForControl());
@@ -84,14 +81,19 @@ TEST(BtRemoteRun, DISABLED_ThreePlusTapsMoveTheSensitivity) {
       << TEST_ReadFile(log);
   EXPECT_EQ(unit.Item("IBTR").u32, 0u);
 
-  // A view chosen while the start still replaces views that do not exist yet may be replaced:
-  // chosen again until it holds.
-  int tries = 0;
-  ASSERT_TRUE(TEST_WaitFor("2D view", [&] {
-    if (unit.Item("CVEW").u32 == 21) return true;
-    if (tries++ % 5 == 0) unit.Control("item set CVEW 21");
-    return false;
-  }, 60000));
+  // The 2D view is chosen until it holds: until the sonar views are registered the view task
+  // replaces a view that is not there with the next one (21 -> 22 -> 155 under load), so a "CVEW"
+  // of 21 seen once says nothing about the view the remote's next key finds.
+  auto hold2D = [&] {
+    int tries = 0, held = 0;
+    return TEST_WaitFor("2D view held", [&] {
+      if (unit.Item("CVEW").u32 == 21) return ++held >= 20;  // about 2 s of polls without a change
+      held = 0;
+      if (tries++ % 5 == 0) unit.Control("item set CVEW 21");
+      return false;
+    }, 90000);
+  };
+  ASSERT_TRUE(hold2D());
   // The view registers its hot menu's rows when it draws: the + key reaches the sensitivity only
   // once the 2D view's row for it is there.
   const std::string dump = board + "/menus.txt";
@@ -103,16 +105,20 @@ TEST(BtRemoteRun, DISABLED_ThreePlusTapsMoveTheSensitivity) {
   const TestItem before = unit.Item("SSS2");
   ASSERT_TRUE(before.valid) << before.text;
   // Each tap moves the setting one step up (its single-centred menu holds the value meanwhile).
-  // A tap the unit takes before the link is ready for keys (right after the mode exchange) is
-  // sent again when the setting has not moved within 15 s.
+  // A tap is sent again only when the view was replaced under it; in the 2D view it must act.
   for (U32 i = 1; i <= 3; i++) {
     bool moved = false;
     for (int send = 0; send < 3 && !moved; send++) {
+      ASSERT_TRUE(hold2D());
       peer.Say("key plus tap 100");
       moved = TEST_WaitFor("step " + std::to_string(i), [&] { return unit.Item("SSS2").u32 == before.u32 + i; }, 15000);
+      if (!moved) {
+        ASSERT_NE(unit.Item("CVEW").u32, 21u) << "a + tap in the 2D view left SSS2 at " << unit.Item("SSS2").text
+                                              << "\n" << TEST_ReadFile(log);
+      }
     }
     ASSERT_TRUE(moved) << "SSS2 was " << before.u32 << ", now " << unit.Item("SSS2").text << "\n"
-                       << TEST_ReadFile(log) << unit.Tail();
+                       << TEST_ReadFile(log);
   }
   EXPECT_EQ(unit.Item("IBTR").u32, 1u);
   EXPECT_EQ(unit.Stop(), 2) << unit.Tail();  // "term" ends the unit with status 2
