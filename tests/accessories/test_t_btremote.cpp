@@ -12,6 +12,7 @@
 #include "core/gen/service_tables.h"
 #include "core/service/h_memory.h"
 #include "core/store/h_database.h"
+#include "gfx/image/g_icon.h"
 #include "gfx/raster/color.h"
 #include "gfx/raster/g_pixel.h"
 #include "gfx/text/g_truetype.h"
@@ -343,6 +344,21 @@ TEST_F(BtRemote, FivePlusPressesMoveFiveStepsUnderOneConfirmation) {
   TEST_BTREMOTE_vClear();
   Tap(MINUS, 2000);
   EXPECT_EQ(Posts(M_MENU), (std::vector<std::string>{WEST_DOWN, WEST_UP}));
+}
+
+TEST_F(BtRemote, APressOfTheHeldKeyEndsItWhenItsReleaseWasLost) {
+  Linked();
+  Button(PLUS, 1, 0);
+  Button(PLUS, 1, 400);  // the release between them never came
+  Button(PLUS, 0, 500);
+  EXPECT_EQ(Posts(M_MENU), (std::vector<std::string>{EAST_DOWN, EAST_UP, EAST_DOWN, EAST_UP}));
+  EXPECT_EQ(Status().eKey, REMOTE_KEY_NONE);
+  // A short Mark whose release was lost marks once for that press, once for the next.
+  TEST_BTREMOTE_vClear();
+  Button(MARK, 1, 1000);
+  Button(MARK, 1, 1300);
+  Button(MARK, 0, 1400);
+  EXPECT_EQ(TEST_BTREMOTE_nCount("HandleMark"), 2);
 }
 
 TEST_F(BtRemote, MenuAfterPlusReplacesTheConfirmation) {
@@ -796,6 +812,7 @@ class BtRemoteScreens : public BtRemote {
     static const bool s_bFonts = G_TRUETYPE_bInit() != FALSE;
     ASSERT_TRUE(s_bFonts);
     COLOR_vSetStandardPalette();
+    G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
     store.assign(1024 * 600 / 2, 0);
     TEST_vBitmapOver(&bmp, &store, 1024, 600);
   }
@@ -832,6 +849,9 @@ TEST_F(BtRemoteScreens, DataBoxPageGridAndBattery) {
     EXPECT_EQ(Pixel(1012, 528 + c.height - 1), c.middle);
     EXPECT_EQ(Pixel(1015, 528), c.right);
     EXPECT_NE(Pixel(990, 528 + c.height), c.middle);
+    // The remote drawn over the charge from (979, 536): its black rim, its light grey body.
+    EXPECT_EQ(Pixel(983, 563), gCOLOR_pcolColorTable[80]);
+    EXPECT_EQ(Pixel(986, 571), gCOLOR_pcolColorTable[83]);
   }
   // Level 0: no battery drawn.
   Generic(BLUETOOTH_TYPE_HEARTBEAT, 0);

@@ -11,6 +11,7 @@
 #include "accessories/motor/t_vectro_modes.h"
 #include "accessories/motor/u_nav_vectro.h"
 #include "core/store/h_language.h"
+#include "gfx/icons_generated.h"
 #include "chart/sources/u_chart_generic.h"
 #include "chart/task/t_chart.h"
 #include "core/gen/service_tables.h"
@@ -186,7 +187,7 @@ void s_vOpenBox(REMOTE_KEY_ACTION* pAction, BOOLEAN bLoop) {
   auto* pBox = static_cast<CONF_MSG_BOX*>(H_MEMORY_pvCalloc(1, sizeof(CONF_MSG_BOX)));
   if (pBox == nullptr) return;  // not shown
   pBox->pTitle = s_tState.pMessageBoxString;
-  pBox->pTitleIcon = nullptr;
+  pBox->pTitleIcon = &confirm_icon;
   L_MUTEX_LockWait(RES_BT_REMOTE);
   s_tState.pMessageBox = pBox;
   s_tState.pBoxAction = pAction;
@@ -310,7 +311,12 @@ void s_vShortAction(REMOTE_KEY eKey) {
   }
 }
 
+void s_vKeyRelease(U32 u32Timestamp);
+
 void s_vKeyPress(REMOTE_KEY eKey, U32 u32Timestamp) {
+  // The dongle reports every press with its release: a second press of the key still held means
+  // its release was lost on the line. The held key ends first, so this press is not lost too.
+  if (eKey == s_tState.eKey) s_vKeyRelease(u32Timestamp);
   if ((eKey == REMOTE_KEY_VIEW2 && s_tState.eKey == REMOTE_KEY_VIEW1) ||
       (eKey == REMOTE_KEY_VIEW1 && s_tState.eKey == REMOTE_KEY_VIEW2)) {
     T_BTREMOTE_vCancelTimer(BT_TIMER_BUTTON);

@@ -8,6 +8,7 @@
 #include "core/gen/service_tables.h"
 #include "core/service/h_memory.h"
 #include "core/store/h_language.h"
+#include "gfx/icons_generated.h"
 #include "instruments/nmea/t_nmea.h"
 #include "sonar/views/s_menu_2d.h"
 #include "ui/menu/menu_texts.h"
@@ -772,7 +773,7 @@ void T_BTREMOTE_vAddUnhandledMenu(REMOTE_KEY_ACTION* pAction, BOOLEAN bDisplayMe
     if (u32Unit == U_FEET) i = 0;
     if (u32Unit == U_METRES) i = 1;
     if (u32Unit == U_FATHOMS) i = 2;
-    S().U_MENU_bRegisterSingleCenteredMenuVarStepSliderMenu(pAction->pString, nullptr, pAction->fcid, &s_aLimits[i],
+    S().U_MENU_bRegisterSingleCenteredMenuVarStepSliderMenu(pAction->pString, &UpDepthRange_icon, pAction->fcid, &s_aLimits[i],
                                                             &s_aLevels[i], nullptr, nullptr, nullptr, bDisplayMenu,
                                                             bLoopValues);
     return;

@@ -9,6 +9,8 @@
 #include "core/service/l_mutex.h"
 #include "core/store/h_language.h"
 #include "instruments/nmea/t_nmea.h"
+#include "gfx/icons_generated.h"
+#include "gfx/image/g_icon.h"
 #include "gfx/raster/color.h"
 #include "gfx/raster/g_bmp.h"
 #include "gfx/raster/g_box.h"
@@ -142,6 +144,8 @@ void s_vDrawBattery(BITMAP* pBitmap) {
   s_vFillRGB(pBitmap, bLow ? 0xFC10 : 0x9ED4, 976, 528, 3, h);
   s_vFillRGB(pBitmap, bLow ? 0xF800 : 0x3DA9, 979, 528, 34, h);
   s_vFillRGB(pBitmap, bLow ? 0x7800 : 0x1AC4, 1013, 528, 3, h);
+  const POINT ptSymbol = {979, 536};
+  G_ICON_vPut(pBitmap, &Remote_Battery_Symbol, &ptSymbol);
 }
 
 
@@ -211,7 +215,7 @@ void T_BTREMOTE_vSyncNewRemote(void) {
 void T_BTREMOTE_vRenderSyncMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
   const BOOLEAN bUnicode = S().U_WSTRING_bIsUnicodeLanguage();
   U_DIALOG_vDrawTwoInstructionDialogWithIconAndConfirm(
-      pBitmap, s_pcText(tSync_New_Remote), nullptr, s_pcText(tSyncLine1), s_pcText(tSyncLine2),
+      pBitmap, s_pcText(tSync_New_Remote), &Remote_Sync_Graphic, s_pcText(tSyncLine1), s_pcText(tSyncLine2),
       bUnicode ? arialuni_size17_font_def_ptr : myriad_pro_size17_font_def_ptr, nullptr, s_pcText(tCancel),
       JUSTIFICATION_LEFT, JUSTIFICATION_SCREEN_CENTER, FALSE, TRUE, 620, 400);
 }
