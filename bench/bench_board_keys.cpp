@@ -25,6 +25,8 @@
 #include "gfx/raster/g_buffers.h"
 #include "gfx/text/g_truetype.h"
 
+#include "bench_check.h"
+
 namespace {
 
 void s_vServices(void) {
@@ -60,6 +62,7 @@ void BM_KeyScanAndFetch(benchmark::State& state) {
     }
   }
   benchmark::DoNotOptimize(events);
+  BENCH_vRequire(state.iterations() == 0 || events > 0, "the held keys gave no key event");
   DD_KEYBOARD_vResetFlags();
   state.counters["budget_ms"] = 25;
 }
@@ -92,7 +95,11 @@ void BM_PowerMenuFrame(benchmark::State& state) {
   H_DATABASE_bUpdateValueU32(FCID("YMSS"), 1, P_NORMAL);
   H_DATABASE_bUpdateValueU32(FCID("IPRP"), 1, P_NORMAL);
   BITMAP* pBitmap = G_BUFFERS_pCreateFullScreenBitmap();
+  memset(pBitmap->pBuffer, 0, G_SCREEN_BYTES);
+  T_DISPLAY_vDrawLayer(pBitmap, nullptr);
+  BENCH_vRequire(BENCH_nPixelsNot(pBitmap->pBuffer, G_SCREEN_PIXELS, 0) > 0, "the power menu drew no pixel");
   for (auto _ : state) T_DISPLAY_vDrawLayer(pBitmap, nullptr);
+
   G_BUFFERS_vFreeFullScreenBitmap(pBitmap);
   T_DISPLAY_vSetSeams(nullptr);
   std::lock_guard<std::mutex> lock(T_DISPLAY_menuMutex());

@@ -26,6 +26,8 @@
 #include "core/service/l_timer.h"
 #include "core/service/log_me.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr size_t MIB = 1024 * 1024;
@@ -82,6 +84,7 @@ void BM_XmodemOneMebibyteThroughTheQueues(benchmark::State& state) {
     std::thread receiver(s_receiver, &received);
     BOOLEAN bOk = U_XMODEM_bTransmit(0, data.data(), static_cast<S32>(data.size()), nullptr, nullptr);
     receiver.join();
+    BENCH_vRequire(bOk && received >= MIB, "the mebibyte was not sent and acknowledged");
     benchmark::DoNotOptimize(bOk);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * MIB));
@@ -93,6 +96,8 @@ void BM_ReaderRingOverAPty(benchmark::State& state) {
   s_init();
   H_UART_u32Setup(0, 115200, FALSE);
   int master = SERIAL_PTY_iTakeUnitMaster(0);
+  BENCH_vRequire(master >= 0, "the pty's unit side could not be taken");
+
   std::vector<char> chunk(64 * 1024, 'r');
   for (auto _ : state) {
     std::thread writer([&] {

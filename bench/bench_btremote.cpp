@@ -19,6 +19,8 @@
 #include "support/btremote_fuzz.h"
 #include "support/test_bitmap.h"
 
+#include "bench_check.h"
+
 namespace {
 
 void Drain() {
@@ -59,6 +61,8 @@ void BM_DataBoxPage(benchmark::State& state) {
   BITMAP bmp{};
   std::vector<U32> store(1024 * 600 / 2, 0);
   TEST_vBitmapOver(&bmp, &store, 1024, 600);
+  T_BTREMOTE_vDrawRemoteInfoLayer(&bmp, nullptr);
+  BENCH_vRequire(BENCH_nNonZero(store.data(), store.size() * 4) > 0, "the data-box page drew no pixel");
   for (auto _ : state) T_BTREMOTE_vDrawRemoteInfoLayer(&bmp, nullptr);
   T_BTREMOTE_vReset();
 }
@@ -72,16 +76,25 @@ void BM_ConfirmationBox(benchmark::State& state) {
   BITMAP bmp{};
   std::vector<U32> store(1024 * 600 / 2, 0);
   TEST_vBitmapOver(&bmp, &store, 1024, 600);
+  T_BTREMOTE_vRenderMessageBox(&bmp, nullptr);
+  BENCH_vRequire(BENCH_nNonZero(store.data(), store.size() * 4) > 0, "the confirmation box drew no pixel");
   for (auto _ : state) T_BTREMOTE_vRenderMessageBox(&bmp, nullptr);
+
   T_BTREMOTE_vReset();
 }
 BENCHMARK(BM_ConfirmationBox)->Unit(benchmark::kMillisecond);
 
 void BM_PlusPressToMenuKeys(benchmark::State& state) {
   Linked();
-  U32 ms = 0;
+  TEST_BTREMOTE_vClear();
+  Button(2, 1, 0);
+  Button(2, 0, 50);
+  BENCH_vRequire(!TEST_BTREMOTE_State().posts.empty(), "the + press posted no key");
+  TEST_BTREMOTE_vClear();
+  U32 ms = 100;
   for (auto _ : state) {
     Button(2, 1, ms);
+
     Button(2, 0, ms + 50);
     ms += 100;
     TEST_BTREMOTE_vClear();

@@ -25,6 +25,8 @@
 #include "gfx/raster/g_buffers.h"
 #include "gfx/text/g_truetype.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr double kFrameMs = 100.0;
@@ -88,6 +90,12 @@ void BM_FillWith472EmptyTables(benchmark::State& state) {
   POSITION pos{25.7083, -80.2224};
   POINT p{};
   nv_DegrToMeter(&pos, &p);
+  T_NAV_INFO_vSetup(FALSE, TRUE);
+  T_NAV_INFO_vFill(&p, &pos);
+  NAV_INFO_STATE_COPY filled{};
+  T_NAV_INFO_vCopyState(&filled);
+  T_NAV_INFO_vReset();
+  BENCH_vRequire(filled.u32Count > 0, "the fill wrote no line");
   for (auto _ : state) {
     T_NAV_INFO_vSetup(FALSE, TRUE);
     T_NAV_INFO_vFill(&p, &pos);
@@ -109,6 +117,8 @@ void BM_Draw(benchmark::State& state) {
     T_NAV_INFO_bStartGraph(&r);
   }
   for (int i = 0; i < 286; i++) T_NAV_INFO_bAddChartInfoLine("Label: ", "a value of some length", FALSE, 0);
+  T_NAV_INFO_vRender(&frame, nullptr);
+  BENCH_vRequire(BENCH_nNonZero(px.data(), px.size() * 4) > 0, "the window drew no pixel");
   for (auto _ : state) T_NAV_INFO_vRender(&frame, nullptr);
   T_NAV_INFO_vReset();
   state.counters["budget_ms"] = kFrameMs;
@@ -121,7 +131,9 @@ void BM_DrawGraph(benchmark::State& state) {
   BITMAP b{};
   G_BUFFERS_pCreateBitmap(460, 180, &b, px.data());
   const NAV_INFO_GRAPH_REQUEST r{nullptr, 1, TRUE, 86400 * 100, 0};
+  BENCH_vRequire(T_NAV_INFO_bDrawGraphInto(&b, &r) && BENCH_nNonZero(px.data(), px.size() * 4) > 0, "the graph drew no pixel");
   for (auto _ : state) benchmark::DoNotOptimize(T_NAV_INFO_bDrawGraphInto(&b, &r));
+
   state.counters["budget_ms"] = kFrameMs;
 }
 BENCHMARK(BM_DrawGraph)->Unit(benchmark::kMicrosecond);

@@ -24,6 +24,8 @@
 #include "support/chart_memory.h"
 #include "support/chart_writer.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr int kChains = 100000;
@@ -129,7 +131,7 @@ void BM_GetVector(benchmark::State& state) {
   VECTORCONTEXT2 v{};
   MAPDATA2 buffer{};
   U64 points = 0;
-  for (auto _ : state) {
+  const auto walk = [&] {
     ch2_GetLayer(map.get(), layer.get(), 1);
     while (ch2_GetFeature(map.get(), layer.get(), &f, 0) == ENG_SUCCESS) {
       ERRORCODE e;
@@ -138,7 +140,11 @@ void BM_GetVector(benchmark::State& state) {
         points += static_cast<U64>(buffer.iCount / 2);
       } while (e == CH2_BUFFER_FULL || e == CH2_CHAIN_CONTINUES);
     }
-  }
+  };
+  walk();
+  BENCH_vRequire(points > 0, "the walk read no vector point");
+  points = 0;
+  for (auto _ : state) walk();
   state.counters["points_per_second"] = benchmark::Counter(static_cast<double>(points), benchmark::Counter::kIsRate);
   state.SetLabel("s = " + std::to_string(state.range(0)));
 }
@@ -148,6 +154,8 @@ void BM_MemcpyChainBytes(benchmark::State& state) {
   const DenseMap& d = Dense();
   const size_t n = d.chainsTo - d.chainsFrom;
   std::vector<U8> out(n);
+  std::memcpy(out.data(), d.bytes.data() + d.chainsFrom, n);
+  BENCH_vRequire(n > 0 && BENCH_nBytesDiffer(out.data(), d.bytes.data() + d.chainsFrom, n) == 0, "memcpy copied nothing");
   for (auto _ : state) {
     std::memcpy(out.data(), d.bytes.data() + d.chainsFrom, n);
     benchmark::DoNotOptimize(out.data());
@@ -168,6 +176,10 @@ void BM_FullWalkWithTests(benchmark::State& state) {
   auto layer = std::make_unique<LAYERCONTEXT2>();
   FEATURECONTEXT2 f{};
   U64 features = 0;
+  for (SINT restart = 1; ch2_GetLayer(map.get(), layer.get(), restart) == ENG_SUCCESS; restart = 0)
+    while (ch2_GetFeature(map.get(), layer.get(), &f, 3) == ENG_SUCCESS) ++features;
+  BENCH_vRequire(features > 0, "the walk found no feature");
+  features = 0;
   double seconds = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -189,7 +201,10 @@ void BM_FindRecord(benchmark::State& state) {
   Dense();
   TEST_CHART_vSetChart(1, w.bytes);
   RECORDCONTEXT2 r{};
+  SetRecordContext(&r, 1, 0);
+  BENCH_vRequire(FindRecord(&r, 9) == 9, "the last record was not found");
   for (auto _ : state) {
+
     SetRecordContext(&r, 1, 0);
     benchmark::DoNotOptimize(FindRecord(&r, 9));
   }

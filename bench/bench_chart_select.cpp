@@ -31,6 +31,8 @@
 #include "gfx/text/g_truetype.h"
 #include "support/chart_select_cards.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr int kLakes = 40, kLayers = 6;
@@ -90,6 +92,11 @@ void Init(void) {
 
 void BM_SetupMapwright(benchmark::State& state) {
   Init();
+  {
+    BOOLEAN a, b, c, d;
+    U_CHART_GENERIC_vSetupMapwright(TRUE, TRUE, &a, &b, &c, &d);
+    BENCH_vRequire(U_CHART_GENERIC_u32NumOfRecords() > 0, "the set-up listed no chart");
+  }
   for (auto _ : state) {
     BOOLEAN a, b, c, d;
     U_CHART_GENERIC_vSetupMapwright(TRUE, TRUE, &a, &b, &c, &d);
@@ -102,6 +109,8 @@ BENCHMARK(BM_SetupMapwright)->Unit(benchmark::kMillisecond);
 // The reference: walking both card trees with the standard library.
 void BM_ListTrees(benchmark::State& state) {
   Init();
+  BENCH_vRequire(std::filesystem::is_directory(s_root + "/card0/") && !std::filesystem::is_empty(s_root + "/card0"),
+                 "the first card holds no folder");
   for (auto _ : state) {
     size_t n = 0;
     for (const auto& e : std::filesystem::recursive_directory_iterator(s_root + "/card0")) n += e.is_directory() ? 1 : 0;
@@ -123,6 +132,7 @@ void BM_IndexFromCacheID(benchmark::State& state) {
   list->u32NumRecords = 500;
   list->bIsLoaded = TRUE;
   const std::string last = list->pRecord[499].cCacheID;
+  BENCH_vRequire(U_CHART_GENERIC_u32IndexFromCacheID(last.c_str()) == 499, "the last cache id was not found");
   for (auto _ : state) benchmark::DoNotOptimize(U_CHART_GENERIC_u32IndexFromCacheID(last.c_str()));
 }
 BENCHMARK(BM_IndexFromCacheID);
@@ -172,7 +182,10 @@ void BM_DrawBasePanels(benchmark::State& state) {
   std::vector<U32> pixels(1024 * 600 / 2, 0);
   BITMAP frame{};
   G_BUFFERS_pCreateBitmap(1024, 600, &frame, pixels.data());
+  T_CHART_SELECT_vDrawMasterList(&frame, nullptr);
+  BENCH_vRequire(BENCH_nNonZero(pixels.data(), pixels.size() * 4) > 0, "the panels drew no pixel");
   for (auto _ : state) T_CHART_SELECT_vDrawMasterList(&frame, nullptr);
+
   state.counters["frame_budget_ms"] = 100;
   state.counters["layer_rows"] = T_CHART_SELECT_View().u32LayerRows;
   T_CHART_SELECT_vSetSeams(nullptr);

@@ -19,6 +19,8 @@
 #include "radar/t_radar_server_chirp.h"
 #include "radar/u_radar_server_chirp.h"
 
+#include "bench_check.h"
+
 namespace {
 
 void Setup(void) {
@@ -65,6 +67,9 @@ void BM_RunLengthDecodeSpoke256(benchmark::State& state) {
   msg.u8BitsPerSample = 8;
   msg.u32SamplesForRange = 200;
   msg.u8CompressionFormat = 1;
+  msg.u32SweepPosition = 0;
+  T_RADAR_DATA_vHandleMessage(&msg);
+  BENCH_vRequire(BENCH_nNonZero(T_RADAR_DATA_pu8ChirpRow(0), 200) > 0, "the spoke decoded to an empty row");
   U32 p = 0;
   for (auto _ : state) {
     msg.u32SweepPosition = p;
@@ -78,14 +83,20 @@ BENCHMARK(BM_RunLengthDecodeSpoke256)->Unit(benchmark::kNanosecond);
 
 void BM_Memcpy256(benchmark::State& state) {
   static U8 src[256], dst[256];
+  for (size_t i = 0; i < sizeof src; i++) src[i] = static_cast<U8>(i + 1);
+  std::memcpy(dst, src, sizeof dst);
+  BENCH_vRequire(BENCH_nBytesDiffer(dst, src, sizeof dst) == 0, "memcpy copied nothing");
   for (auto _ : state) {
+    benchmark::DoNotOptimize(src);
     std::memcpy(dst, src, sizeof dst);
     benchmark::ClobberMemory();
   }
 }
 BENCHMARK(BM_Memcpy256)->Unit(benchmark::kNanosecond);
 
+U32 s_u32Posts = 0;
 ERC FreePost(MBOX, void* pMessage, PRIORITY, SEMA) {
+  s_u32Posts++;
   H_MEMORY_vFree(pMessage);
   return 0;
 }
@@ -110,9 +121,13 @@ void BM_ChirpServerSpokePath_Scanner100PerSecond(benchmark::State& state) {
   d[18] = static_cast<U8>(code.size());
   d[19] = static_cast<U8>(code.size() >> 8);
   d.insert(d.end(), code.begin(), code.end());
+  s_u32Posts = 0;
+  T_RADAR_SERVER_CHIRP_vHandleDatagram(d.data(), static_cast<U32>(d.size()));
+  BENCH_vRequire(s_u32Posts > 0, "the spoke datagram was not passed on");
   U32 p = 0;
   for (auto _ : state) {
     d[16] = static_cast<U8>(p);
+
     p = (p + 1) % 250;
     T_RADAR_SERVER_CHIRP_vHandleDatagram(d.data(), static_cast<U32>(d.size()));
   }

@@ -19,6 +19,8 @@
 #include "engine/gr/gr_fonts.h"
 #include "engine/gr/gr_polyfill.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr SINT kScreenWidth = 1024;
@@ -74,6 +76,12 @@ void BM_gr_PolyFill_Coastline(benchmark::State& state) {
     gr_SetPatternType(&t.gc, 0);
     gr_SetPatternStatus(&t.gc, 1);
   }
+  gr_PolyFillStart(t.pf.get(), nullptr, 1);
+  gr_PolyFillAddVertices(t.pf.get(), outer.data(), static_cast<SINT>(outer.size()));
+  gr_PolyFillAddVertices(t.pf.get(), lake.data(), static_cast<SINT>(lake.size()));
+  gr_PolyFillProcess(t.pf.get(), nullptr);
+  gr_PolyFillDraw(t.pf.get(), &t.gc, static_cast<GL_COLOUR>(0x80001234u), nullptr);
+  BENCH_vRequire(BENCH_nNonZero(t.screen.data(), t.screen.size() * 4) > 0, "the coastline filled no pixel");
   long rounds = 0;
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
@@ -106,6 +114,9 @@ void BM_gr_PrintString_100(benchmark::State& state) {
   char text[101];
   for (int i = 0; i < 100; ++i) text[i] = static_cast<char>(0x21 + (i * 7) % 94);
   text[100] = '\0';
+  gr_SetAbsPenPos(&gc, 2, 100);
+  gr_PrintString(&gc, text);
+  BENCH_vRequire(BENCH_nNonZero(screen.data(), screen.size() * 4) > 0, "the text drew no pixel");
   long rounds = 0;
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
@@ -124,6 +135,8 @@ void BM_gr_PolyFillDrawInverseMask_Screen(benchmark::State& state) {
   FillTarget t;
   t.pf->inversefillmask = t.inverse.data();
   gr_PolyFillClearInverseMask(t.pf.get());
+  gr_PolyFillDrawInverseMask(t.pf.get(), &t.gc, static_cast<GL_COLOUR>(0x80001234u), nullptr);
+  BENCH_vRequire(BENCH_nNonZero(t.screen.data(), t.screen.size() * 4) > 0, "the inverse mask filled no pixel");
   for (auto _ : state) {
     benchmark::DoNotOptimize(gr_PolyFillDrawInverseMask(t.pf.get(), &t.gc, static_cast<GL_COLOUR>(0x80001234u), nullptr));
     benchmark::ClobberMemory();
@@ -136,7 +149,10 @@ BENCHMARK(BM_gr_PolyFillDrawInverseMask_Screen);
 void BM_memset_Frame(benchmark::State& state) {
   std::vector<U8> screen(kScreenBytes, 0x5A);
   std::size_t count = kScreenBytes;
+  std::memset(screen.data(), 0x12, count);
+  BENCH_vRequire(screen.front() == 0x12 && screen.back() == 0x12, "memset set nothing");
   for (auto _ : state) {
+
     benchmark::DoNotOptimize(count);
     benchmark::DoNotOptimize(std::memset(screen.data(), 0x12, count));
     benchmark::ClobberMemory();

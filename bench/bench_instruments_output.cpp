@@ -23,6 +23,8 @@
 #include "instruments/nmea/t_nmea_output.h"
 #include "instruments/nmea/t_nmea_seams.h"
 
+#include "bench_check.h"
+
 namespace {
 
 size_t s_bytes = 0;
@@ -88,6 +90,9 @@ void s_init(void) {
 
 void BM_OutputCycle(benchmark::State& state) {
   s_init();
+  s_bytes = 0;
+  for (int i = 0; i < 4; i++) T_NMEA_vHandleTransmit();
+  BENCH_vRequire(s_bytes > 0, "the output rotation sent no byte");
   for (auto _ : state) {
     // Four cycles: the whole rotation, every sentence once or more.
     for (int i = 0; i < 4; i++) T_NMEA_vHandleTransmit();
@@ -100,6 +105,7 @@ BENCHMARK(BM_OutputCycle)->Unit(benchmark::kMicrosecond);
 
 void BM_SnprintfTwelveTexts(benchmark::State& state) {
   char text[128];
+  BENCH_vRequire(snprintf(text, sizeof(text), "$INRMC,%s,A", "102030,") > 0 && text[1] == 'I', "snprintf wrote nothing");
   for (auto _ : state) {
     for (int i = 0; i < 12; i++) {
       benchmark::DoNotOptimize(snprintf(text, sizeof(text), "$INRMC,%s,A,%s%3.1f,%3.1f,%s%3.1f,%c*", "102030,",
@@ -120,6 +126,8 @@ void BM_DiagnosticFrame(benchmark::State& state) {
   bitmap.s32ClipTop = bitmap.s32ClipTop_full_screen = 599;
   bitmap.__u32PixelWidthOfBuffer = 1024;
   bitmap.__u32PixelHeightOfBuffer = 600;
+  T_NMEA_vDrawDiagnosticView(&bitmap, nullptr);
+  BENCH_vRequire(BENCH_nNonZero(store.data(), store.size() * 4) > 0, "the diagnostic view drew no pixel");
   for (auto _ : state) T_NMEA_vDrawDiagnosticView(&bitmap, nullptr);
   state.counters["budget_ms"] = 100;
 }
@@ -128,7 +136,12 @@ BENCHMARK(BM_DiagnosticFrame)->Unit(benchmark::kMillisecond);
 void BM_LabelRelaxation20(benchmark::State& state) {
   SAT_INFO sats[20] = {};
   for (int i = 0; i < 20; i++) sats[i].nAzimuth = static_cast<U16>(i * 7);
+  T_NMEA_vPlaceLabels(sats, 20);
+  bool bPlaced = false;
+  for (const SAT_INFO& s : sats) bPlaced = bPlaced || s.nAngle != 0;
+  BENCH_vRequire(bPlaced, "no label was placed");
   for (auto _ : state) {
+
     T_NMEA_vPlaceLabels(sats, 20);
     benchmark::DoNotOptimize(sats[0].nAngle);
   }

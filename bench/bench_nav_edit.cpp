@@ -21,6 +21,8 @@
 #include "support/nav_tick_fuzz.h"
 #include "support/test_bitmap.h"
 
+#include "bench_check.h"
+
 namespace {
 
 ERC s_quiet(SEMA) { return 0; }
@@ -93,6 +95,7 @@ void s_init(void) {
 void BM_LakeGroupOf12000(benchmark::State& state) {
   s_init();
   std::vector<U16> out(NAV_EDIT_SORTED_MAX);
+  BENCH_vRequire(T_NAV_EDIT_vGetSortedLakeLists(NAV_LAKELIST_SORT_BY_A_F, out.data(), 0) > 0, "the lake group sorted no name");
   for (auto _ : state)
     benchmark::DoNotOptimize(T_NAV_EDIT_vGetSortedLakeLists(NAV_LAKELIST_SORT_BY_A_F, out.data(), 0));
   state.counters["lakes"] = static_cast<double>(T_NAV_EDIT_vGetSortedLakeLists(NAV_LAKELIST_SORT_BY_A_F, out.data(), 0));
@@ -103,6 +106,7 @@ void BM_QsortOf12000ShortStrings(benchmark::State& state) {
   s_init();
   std::vector<const char*> base;
   for (const std::string& s : s_lakes) base.push_back(s.c_str());
+  BENCH_vRequire(base.size() > 1, "there are no names to sort");
   for (auto _ : state) {
     std::vector<const char*> v = base;
     std::qsort(v.data(), v.size(), sizeof(const char*), [](const void* a, const void* b) {
@@ -120,6 +124,8 @@ void BM_TargetListFrameWith150Vessels(benchmark::State& state) {
   std::vector<U32> store(1024 * 600 / 2 + 1);
   BITMAP bitmap = {};
   TEST_vBitmapOver(&bitmap, &store, 1024, 600);
+  T_NAV_vAisRenderTargetList(&bitmap, nullptr);
+  BENCH_vRequire(BENCH_nNonZero(store.data(), store.size() * 4) > 0, "the target list drew no pixel");
   for (auto _ : state) T_NAV_vAisRenderTargetList(&bitmap, nullptr);
   state.counters["frame_budget_ms"] = 100;
   T_NAV_EDIT_vResetState();
@@ -132,7 +138,11 @@ void BM_PointListFrameWith3000Waypoints(benchmark::State& state) {
   std::vector<U32> store(1024 * 600 / 2 + 1);
   BITMAP bitmap = {};
   TEST_vBitmapOver(&bitmap, &store, 1024, 600);
+  T_NAV_EDIT_vRender(&bitmap, nullptr);
+  BENCH_vRequire(T_NAV_EDIT_sGetTwrPointSel().nCount > 0 && BENCH_nNonZero(store.data(), store.size() * 4) > 0,
+                 "the point list drew no pixel or holds no waypoint");
   for (auto _ : state) T_NAV_EDIT_vRender(&bitmap, nullptr);
+
   state.counters["entries"] = T_NAV_EDIT_sGetTwrPointSel().nCount;
   state.counters["frame_budget_ms"] = 100;
   T_NAV_EDIT_vResetState();

@@ -24,6 +24,8 @@
 #include "support/nav_manager_bench.h"
 #include "support/test_bitmap.h"
 
+#include "bench_check.h"
+
 namespace {
 
 U16 s_u16Track = 0xFFFF;  // the saved track of the save-as case
@@ -73,6 +75,8 @@ void BM_EditWindowFrameWithTheTextEditorUp(benchmark::State& state) {
   std::vector<U32> store(1024 * 600 / 2 + 1);
   BITMAP bitmap = {};
   TEST_vBitmapOver(&bitmap, &store, 1024, 600);
+  T_NAV_GROUP_vEditWindowDraw(&window.window, &bitmap);
+  BENCH_vRequire(BENCH_nNonZero(store.data(), store.size() * 4) > 0, "the edit window drew no pixel");
   for (auto _ : state) T_NAV_GROUP_vEditWindowDraw(&window.window, &bitmap);
   state.counters["frame_budget_ms"] = 100;
   T_NAV_GROUP_vResetEditState();
@@ -81,6 +85,9 @@ BENCHMARK(BM_EditWindowFrameWithTheTextEditorUp)->Unit(benchmark::kMillisecond);
 
 void BM_DefaultWaypointNameOver3000Names(benchmark::State& state) {
   s_init();
+  H_DATABASE_bUpdateValueU32(FCID("SWID"), 7, 2);
+  const char* pName = T_NAV_GROUP_pGetDefaultWaypointName();
+  BENCH_vRequire(pName != nullptr && pName[0] != '\0', "no default name was made");
   for (auto _ : state) {
     H_DATABASE_bUpdateValueU32(FCID("SWID"), 7, 2);
     benchmark::DoNotOptimize(T_NAV_GROUP_pGetDefaultWaypointName());
@@ -95,6 +102,16 @@ void BM_SaveAsTrackCopy(benchmark::State& state) {
   std::snprintf(record.sName, sizeof record.sName, "Copy");
   // No group shown: the copy is not linked, so the loop leaves the group tree as it was.
   g_NavGroup.u16CurrentGroupID = 0xFFFF;
+  const auto nTracks = [] {
+    U32 n = 0;
+    for (U32 i = 0; i < NAV_MAX_TRACKS; i++) n += T_NAV_pGetTrackHeader(i)->u16Count != 0 ? 1 : 0;
+    return n;
+  };
+  const U32 before = nTracks();
+  T_NAV_GROUP_vDoSaveAsTrack(&record, s_u16Track);
+  BENCH_vRequire(nTracks() == before + 1, "the track was not copied");
+  for (U32 i = 0; i < NAV_MAX_TRACKS; i++)
+    if (i != (s_u16Track & 0x3F) && T_NAV_pGetTrackHeader(i)->u16Count != 0) T_NAV_vDeleteTrack(i, TRUE);
   for (auto _ : state) {
     T_NAV_GROUP_vDoSaveAsTrack(&record, s_u16Track);
     state.PauseTiming();
@@ -108,6 +125,9 @@ BENCHMARK(BM_SaveAsTrackCopy)->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpyOfATrack(benchmark::State& state) {
   std::vector<U8> a(TRACK_RECORD_BYTES, 1), b(TRACK_RECORD_BYTES);
+  std::memcpy(b.data(), a.data(), a.size());
+  BENCH_vRequire(BENCH_nBytesDiffer(a.data(), b.data(), a.size()) == 0, "memcpy copied nothing");
+
   for (auto _ : state) {
     std::memcpy(b.data(), a.data(), a.size());
     benchmark::DoNotOptimize(b.data());

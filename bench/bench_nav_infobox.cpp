@@ -21,6 +21,8 @@
 #include "nav/infobox/t_nav_infobox.h"
 #include "nav/task/t_nav_services.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr double kFrameMicroseconds = 100000.0;
@@ -64,6 +66,8 @@ void Report(benchmark::State& state, double seconds) {
 void BM_SunriseNewPosition(benchmark::State& state) {
   U32 a[6];
   double lon = -80.0;
+  BENCH_vRequire(ASTRO_bGetSunriseSunsetTimes(44.5, lon, 2024, 6, 21, 0.0, &a[0], &a[1], &a[2], &a[3], &a[4], &a[5]),
+                 "no sunrise or sunset computed");
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     lon += 1e-6;
@@ -75,6 +79,8 @@ BENCHMARK(BM_SunriseNewPosition);
 
 void BM_SunriseSamePosition(benchmark::State& state) {
   U32 a[6];
+  BENCH_vRequire(ASTRO_bGetSunriseSunsetTimes(44.5, -80.25, 2024, 6, 21, 0.0, &a[0], &a[1], &a[2], &a[3], &a[4], &a[5]),
+                 "no sunrise or sunset computed");
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state)
     benchmark::DoNotOptimize(ASTRO_bGetSunriseSunsetTimes(44.5, -80.25, 2024, 6, 21, 0.0, &a[0], &a[1], &a[2], &a[3], &a[4], &a[5]));
@@ -85,6 +91,11 @@ BENCHMARK(BM_SunriseSamePosition);
 void BM_DrawBox(benchmark::State& state, void (*pfn)(BITMAP*, POINT*, U32, U32)) {
   Init();
   Box box;
+  {
+    POINT at{0, 0};
+    pfn(&box.bmp, &at, 0, 0);
+    BENCH_vRequire(BENCH_nNonZero(box.store.data(), box.store.size() * 4) > 0, "the box drew no pixel");
+  }
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     POINT at{0, 0};
@@ -99,9 +110,12 @@ BENCHMARK_CAPTURE(BM_DrawBox, three_row, IBRF_vRenderDistanceToGoOverTimeToGoInf
 
 void BM_FillReference(benchmark::State& state) {
   Box box;
+  G_BMP_vSet(&box.bmp, 0x1234);
+  BENCH_vRequire(BENCH_nPixelsNot(box.store.data(), static_cast<size_t>(W) * H, 0x1234) == 0, "the box was not filled");
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     G_BMP_vSet(&box.bmp, 0x1234);
+
     benchmark::DoNotOptimize(box.store.data());
   }
   Report(state, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

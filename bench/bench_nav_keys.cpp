@@ -20,6 +20,8 @@
 #include "nav/store/t_nav_twr.h"
 #include "support/nav_tick_fuzz.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr S32 X0 = -9345639;
@@ -96,6 +98,14 @@ void BM_MarkAtTheBoat(benchmark::State& state) {
   s_init();
   H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), FALSE, 2);
   S32 dy = 0;
+  {
+    H_DATABASE_bUpdateValueS32(FCID("ILAT"), Y0 + 5000, 2);
+    T_NAV_vHandleNamedMarkWithIcon(nullptr, 0, nullptr, nullptr);
+    U32 slot = NAV_NO_INDEX;
+    H_DATABASE_bFetchU32(FCID("CLWC"), &slot, nullptr, nullptr);
+    BENCH_vRequire(slot != NAV_NO_INDEX && T_NAV_bDeleteWaypoint(slot, FALSE), "the mark made no waypoint");
+    s_drain();
+  }
   for (auto _ : state) {
     state.PauseTiming();
     H_DATABASE_bUpdateValueS32(FCID("ILAT"), Y0 + 5000 + (++dy % 100), 2);
@@ -145,7 +155,18 @@ BENCHMARK(BM_UpdateCursorWaypointInFiveRoutes)->Unit(benchmark::kMicrosecond);
 void BM_GpsDetectionRegistrations(benchmark::State& state) {
   s_init();
   double posted = 0;
+  {
+    T_NAV_vHandleGPSDetected();
+    int n = 0;
+    while (void* p = L_MBOX_Receive(M_MENU)) {
+      H_MEMORY_vDumpMail(p);
+      ++n;
+    }
+    s_drain();
+    BENCH_vRequire(n > 0, "the detection registered no menu");
+  }
   for (auto _ : state) {
+
     T_NAV_vHandleGPSDetected();
     state.PauseTiming();
     int n = 0;

@@ -24,6 +24,8 @@
 #include "support/nav_motor_fuzz.h"
 #include "support/test_bitmap.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr S32 W = 1024, H = 600;
@@ -46,6 +48,7 @@ void BM_CircleComputation(benchmark::State& state) {
   s_init();
   POINT c = kCentre;
   T_NAV_bInitializeCircleMode(&c);
+  BENCH_vRequire(T_NAV_bUpdateCircleModeRaidus(30.0, FALSE, &CircleModePlanning, TRUE), "the circle was not computed");
   for (auto _ : state) benchmark::DoNotOptimize(T_NAV_bUpdateCircleModeRaidus(30.0, FALSE, &CircleModePlanning, TRUE));
   state.SetLabel("reference: the 100 ms frame");
 }
@@ -58,6 +61,14 @@ void BM_LiveChartContourBuild(benchmark::State& state) {
     g_navMotor.trace.dLonA[i] = 10.0 + i * 2e-5;
   }
   g_navMotor.trace.s32FTCPointsA = 120;
+  {
+    s_tFTCData.s32FtcType = 2;
+    L_MUTEX_LockWait(RES_QSV_YvIMAGE);
+    const BOOLEAN bBuilt = T_NAV_VECTRO_bFollowContour(nullptr, 1, 0.0f);
+    L_MUTEX_Unlock(RES_QSV_YvIMAGE);
+    while (void* p = L_MBOX_Receive(M_ALARM)) H_MEMORY_vDumpMail(p);
+    BENCH_vRequire(bBuilt, "the contour was not built");
+  }
   for (auto _ : state) {
     s_tFTCData.s32FtcType = 2;
     L_MUTEX_LockWait(RES_QSV_YvIMAGE);
@@ -121,7 +132,10 @@ void BM_RadarOverlay(benchmark::State& state) {
   nvi.CenterOffset = POINT{W / 2, H / 2};
   nvi.RotContext.IntCosAngle = 1024;
   g_fNavRadarPixelsPerMM = 1.0f;
+  T_NAV_vDrawRadarOverlay(&nvi, FALSE, FALSE);
+  BENCH_vRequire(BENCH_nNonZero(store.data(), store.size() * 4) > 0, "the overlay drew no waypoint or track");
   for (auto _ : state) T_NAV_vDrawRadarOverlay(&nvi, FALSE, FALSE);
+
   T_NAV_OVERLAY_vSetSeams(nullptr);
   state.SetLabel("reference: the 100 ms frame");
 }

@@ -15,6 +15,8 @@
 
 #include "nav/overlay/t_nav_smx_blit.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr double kFrameBudgetSeconds = 0.100;
@@ -76,6 +78,8 @@ void BM_DepthBlit(benchmark::State& state) {
   const IMAGE32 image = {DepthRaster().data(), nullptr, 1600, 1600, 0};
   const T_NAV_SMX_DEPTH_FRAME f = {0, 1599, 1, 1600, 800.0, 800.0, 0};
   const double a = static_cast<double>(state.range(0)) / 1000.0;
+  vPutRotatedSMX_V2(&pane.bmp, &image, a, 0, 0, W, H, &f);
+  BENCH_vRequire(BENCH_nPixelsNot(pane.pixels.data(), pane.pixels.size(), 0x4208) > 0, "the depth raster drew no pixel");
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     vPutRotatedSMX_V2(&pane.bmp, &image, a, 0, 0, W, H, &f);
@@ -99,9 +103,12 @@ void BM_BottomTypeBlit(benchmark::State& state) {
   f.dScale = static_cast<double>(state.range(0)) / 100.0;
   f.dScrCenterPixX = f.dScrCenterPixY = 512;
   const IMAGE32 image = {raster.data(), nullptr, 1024, 1024, 0};
+  vPutRotatedBT(&pane.bmp, &image, 0.0, 0, 0, W, H, &f);
+  BENCH_vRequire(BENCH_nPixelsNot(pane.pixels.data(), pane.pixels.size(), 0x4208) > 0, "the bottom-type raster drew no pixel");
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     vPutRotatedBT(&pane.bmp, &image, 0.0, 0, 0, W, H, &f);
+
     benchmark::DoNotOptimize(pane.pixels.data());
   }
   Report(state, start);

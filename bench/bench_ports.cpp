@@ -16,6 +16,8 @@
 #include "support/chart_memory.h"
 #include "support/ports_writer.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr double kWindowBudgetMs = 10000.0;
@@ -58,7 +60,8 @@ void BM_ClosestFive(benchmark::State& state) {
   POSITION p{25.5, -80.3};
   POINT m{};
   nv_DegrToMeter(&p, &m);
-  SINT list[1 + 5];
+  SINT list[1 + 5] = {};
+  BENCH_vRequire(bp_GetClosestPortCodes(t, m.x, m.y, list, 5) == BP_SUCCESS && list[0] > 0, "no close site found");
   for (auto _ : state) benchmark::DoNotOptimize(bp_GetClosestPortCodes(t, m.x, m.y, list, 5));
   state.SetItemsProcessed(state.iterations());
   state.counters["window_budget_ms"] = kWindowBudgetMs;
@@ -69,6 +72,7 @@ void BM_NameSearch(benchmark::State& state) {
   BPTABLE* t = Open(10000, 0);
   SINT list[1 + 20];
   UINT32 range[2];
+  BENCH_vRequire(bp_GetPortCodesByName(t, "site 77", 0, range, 1, list, 20) == BP_SUCCESS, "the name was not found");
   for (auto _ : state) benchmark::DoNotOptimize(bp_GetPortCodesByName(t, "site 77", 0, range, 1, list, 20));
   state.SetItemsProcessed(state.iterations());
 }
@@ -77,7 +81,9 @@ BENCHMARK(BM_NameSearch)->Unit(benchmark::kMicrosecond);
 void BM_ServiceTree(benchmark::State& state) {
   BPTABLE* t = Open(10, 100);
   static PORTSERV nodes[200];
-  for (auto _ : state) benchmark::DoNotOptimize(bp_GetPortBPServices(t, 1, nodes, 200));
+  BENCH_vRequire(bp_GetPortBPServices(t, 1, nodes, 200) == BP_SUCCESS, "the service tree was not read");
+  for (auto _ : state)
+ benchmark::DoNotOptimize(bp_GetPortBPServices(t, 1, nodes, 200));
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ServiceTree)->Unit(benchmark::kMicrosecond);

@@ -24,6 +24,8 @@
 #include "radar/t_radar_readouts.h"
 #include "radar/u_radar.h"
 
+#include "bench_check.h"
+
 namespace {
 
 BITMAP* Page(void) {
@@ -49,6 +51,9 @@ U32 Bits(float f) {
 
 void BM_FillArcHalfTurn_Frame100ms(benchmark::State& state) {
   BITMAP* page = Page();
+  memset(page->pBuffer, 0, G_SCREEN_BYTES);
+  T_RADAR_vFillArc(page, POINT{512, 300}, 0, 511);
+  BENCH_vRequire(BENCH_nPixelsNot(page->pBuffer, G_SCREEN_PIXELS, 0) > 0, "the arc filled no pixel");
   for (auto _ : state) T_RADAR_vFillArc(page, POINT{512, 300}, 0, 511);
 }
 BENCHMARK(BM_FillArcHalfTurn_Frame100ms)->Unit(benchmark::kMillisecond);
@@ -73,6 +78,9 @@ void BM_OverlayLayerSectorEditor_Frame100ms(benchmark::State& state) {
   WINDOW_SPECIFICATION window = {};
   window.currentLayer = RADAR_VIEW_PRIORITY;
   window.drawWindow = {0, 599, 1023, 0};
+  memset(page->pBuffer, 0, G_SCREEN_BYTES);
+  T_RADAR_vDrawRadarOverlayLayer(page, &window);
+  BENCH_vRequire(BENCH_nPixelsNot(page->pBuffer, G_SCREEN_PIXELS, 0) > 0, "the overlay layer drew no pixel");
   for (auto _ : state) T_RADAR_vDrawRadarOverlayLayer(page, &window);
   T_RADAR_CURSOR_vReset();
 }
@@ -88,7 +96,11 @@ void BM_ReadoutBoxesBothColumns_Frame100ms(benchmark::State& state) {
   T_RADAR_DRAW_vItemChanged(FCID("CRV1"), Bits(0.5f));
   T_RADAR_DRAW_vItemChanged(FCID("CRE2"), Bits(300.0f));
   T_RADAR_DRAW_vItemChanged(FCID("CRV2"), Bits(12.5f));
+  memset(page->pBuffer, 0, G_SCREEN_BYTES);
+  benchmark::DoNotOptimize(T_RADAR_vDrawReadoutInfoBox(page, 0, -1));
+  BENCH_vRequire(BENCH_nPixelsNot(page->pBuffer, G_SCREEN_PIXELS, 0) > 0, "the readout boxes drew no pixel");
   for (auto _ : state) benchmark::DoNotOptimize(T_RADAR_vDrawReadoutInfoBox(page, 0, -1));
+
 }
 BENCHMARK(BM_ReadoutBoxesBothColumns_Frame100ms)->Unit(benchmark::kMillisecond);
 

@@ -23,6 +23,8 @@
 #include "core/slp/slp_wire.h"
 #include "core/net/u_service_directory.h"
 
+#include "bench_check.h"
+
 namespace {
 
 const bool s_bSettings = [] {
@@ -74,6 +76,8 @@ void BM_SlpDirectedRoundTrip(benchmark::State& state) {
   int fd = UdpSocket("127.0.0.1", 0);
   std::vector<U8> rq = SrvRqst();
   U8 buffer[2048];
+  SendTo(fd, rq, "127.0.0.2", 42731);
+  BENCH_vRequire(recv(fd, buffer, sizeof buffer, 0) > 0, "the responder gave no reply");
   for (auto _ : state) {
     SendTo(fd, rq, "127.0.0.2", 42731);
     benchmark::DoNotOptimize(recv(fd, buffer, sizeof buffer, 0));
@@ -102,6 +106,8 @@ void BM_RawUdpEcho72(benchmark::State& state) {
   int fd = UdpSocket("127.0.0.1", 0);
   std::vector<U8> rq = SrvRqst();
   U8 buffer[2048];
+  SendTo(fd, rq, "127.0.0.1", port);
+  BENCH_vRequire(recv(fd, buffer, sizeof buffer, 0) == static_cast<ssize_t>(rq.size()), "the echo gave no reply");
   for (auto _ : state) {
     SendTo(fd, rq, "127.0.0.1", port);
     benchmark::DoNotOptimize(recv(fd, buffer, sizeof buffer, 0));
@@ -134,6 +140,12 @@ void BM_DirectoryTwoTextFilter1000(benchmark::State& state) {
   (void)s_bPools;
   ServiceDirectoryType* d = U_SERVICE_DIRECTORY_pNew();
   for (const std::string& t : Texts()) U_SERVICE_DIRECTORY_bAddElement(d, t.c_str());
+  {
+    ServiceDirectoryType* found =
+        U_SERVICE_DIRECTORY_pcFindElementsMatchingAttributes(d, "(service=gpsStream)", "(unitmodel=", nullptr);
+    BENCH_vRequire(found != nullptr && U_SERVICE_DIRECTORY_u32GetNumberOfItems(found) > 0, "the filter matched no entry");
+    U_SERVICE_DIRECTORY_vFree(found);
+  }
   for (auto _ : state) {
     ServiceDirectoryType* found =
         U_SERVICE_DIRECTORY_pcFindElementsMatchingAttributes(d, "(service=gpsStream)", "(unitmodel=", nullptr);
@@ -146,7 +158,11 @@ BENCHMARK(BM_DirectoryTwoTextFilter1000);
 
 void BM_StringFindLoop1000(benchmark::State& state) {
   std::vector<std::string> texts = Texts();
+  size_t matched = 0;
+  for (const std::string& t : texts) matched += t.find("(service=gpsStream)") != std::string::npos && t.find("(unitmodel=") != std::string::npos;
+  BENCH_vRequire(matched > 0, "the filter matched no entry");
   for (auto _ : state) {
+
     size_t n = 0;
     for (const std::string& t : texts) n += t.find("(service=gpsStream)") != std::string::npos && t.find("(unitmodel=") != std::string::npos;
     benchmark::DoNotOptimize(n);

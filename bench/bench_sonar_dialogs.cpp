@@ -24,6 +24,8 @@
 #include "sonar/history/ppi/t_n_history_ppi_draw.h"
 #include "sonar/history/views/t_n_history_windows.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr double kFrameMs = 100.0;
@@ -75,6 +77,8 @@ void BM_EnhanceDialog(benchmark::State& state) {
   const auto e = static_cast<ENHANCE_DIALOG>(state.range(0));
   T_N_HISTORY_vSetEnhanceDialog(e, TRUE, 1);
   Screen screen;
+  draw[e](&screen.bmp, nullptr);
+  BENCH_vRequire(BENCH_nPixelsNot(screen.store.data(), G_SCREEN_PIXELS, 0) > 0, "the enhance dialog drew no pixel");
   for (auto _ : state) {
     draw[e](&screen.bmp, nullptr);
     benchmark::DoNotOptimize(screen.store.data());
@@ -102,6 +106,8 @@ void BM_SweepFrame(benchmark::State& state) {
   w.drawWindow = {0, 599, 1023, 0};
   Screen screen;
   T_N_HISTORY_vDrawPPIDisplay(&screen.bmp, &w);  // the maps, built once
+  BENCH_vRequire(BENCH_nPixelsNot(screen.store.data(), G_SCREEN_PIXELS, 0) > 0, "the 360 view drew no pixel");
+
   for (auto _ : state) {
     T_N_HISTORY_vDrawPPIDisplay(&screen.bmp, &w);
     benchmark::DoNotOptimize(screen.store.data());

@@ -17,6 +17,9 @@
 #include "sonar/history/t_n_history_add.h"
 #include "sonar/history/t_n_history_ring.h"
 #include "sonar/history/t_n_process_acc.h"
+#include "sonar/history/views/t_n_history_windows.h"
+
+#include "bench_check.h"
 
 namespace {
 
@@ -67,9 +70,18 @@ std::vector<U8> s_Samples() {
   return v;
 }
 
+// One ping of the beam added, checked to have added a column to its store.
+void s_vRequireColumn(BEAM beam, std::vector<U8>* samples) {
+  const U32 before = s_sBeamInfo[beam].pTSUStore->u32NextFreeColumn;
+  s_vPing(beam, samples);
+  T_N_HISTORY_vAddColumns(1, beam, 0);
+  BENCH_vRequire(s_sBeamInfo[beam].pTSUStore->u32NextFreeColumn != before, "the ping added no column");
+}
+
 void BM_AddColumnBeam1View21(benchmark::State& state) {
   s_vStart(SONAR_VIEW_PRIORITY, 1);
   std::vector<U8> samples = s_Samples();
+  s_vRequireColumn(BEAM_200KHZ, &samples);
   for (auto _ : state) {
     s_vPing(BEAM_200KHZ, &samples);
     T_N_HISTORY_vAddColumns(1, BEAM_200KHZ, 0);
@@ -81,6 +93,7 @@ BENCHMARK(BM_AddColumnBeam1View21);
 void BM_AddColumnsBeams0And1View32(benchmark::State& state) {
   s_vStart(SONAR_DUAL_BEAM_VIEW_PRIORITY, 1);
   std::vector<U8> samples = s_Samples();
+  s_vRequireColumn(BEAM_200KHZ, &samples);
   for (auto _ : state) {
     s_vPing(BEAM_LF, &samples);
     T_N_HISTORY_vAddColumns(1, BEAM_LF, 0);
@@ -94,6 +107,7 @@ BENCHMARK(BM_AddColumnsBeams0And1View32);
 void BM_AddColumnsBlendedPair(benchmark::State& state) {
   s_vStart(SONAR_VIEW_PRIORITY, 5);
   std::vector<U8> samples = s_Samples();
+  s_vRequireColumn(BEAM_200KHZ, &samples);
   for (auto _ : state) {
     s_vPing(BEAM_LF, &samples);
     T_N_HISTORY_vAddColumns(1, BEAM_LF, 0);
@@ -106,6 +120,9 @@ BENCHMARK(BM_AddColumnsBlendedPair);
 
 void BM_ResetFiveStores(benchmark::State& state) {
   s_vStart(SONAR_VIEW_PRIORITY, 1);
+  TSUStore[0].u32NextFreeColumn = 7;
+  T_N_HISTORY_vLinkColumnStores();
+  BENCH_vRequire(TSUStore[0].u32NextFreeColumn == 0, "the stores were not reset");
   for (auto _ : state) {
     T_N_HISTORY_vLinkColumnStores();
     benchmark::DoNotOptimize(TSUStore);

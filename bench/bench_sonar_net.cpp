@@ -24,6 +24,8 @@
 #include "sonar/ping/t_n_ping_pool.h"
 #include "sonar/ping/u_ping.h"
 
+#include "bench_check.h"
+
 namespace {
 
 std::vector<U8> s_samples(PING_MAX_SAMPLES), s_own(PING_MAX_SAMPLES);
@@ -58,6 +60,9 @@ void BM_StreamWrite(benchmark::State& state) {
   Services();
   const U32 n = static_cast<U32>(state.range(0));
   const PING_DESCRIPTOR p = Ping(n);
+  std::fill(s_body.begin(), s_body.end(), 0);
+  T_N_PING_vWritePingRecord(&p, n, s_body.data());
+  BENCH_vRequire(BENCH_nNonZero(s_body.data(), PING_STREAM_DESCRIPTOR_BYTES) > 0, "the ping record wrote nothing");
   for (auto _ : state) {
     T_N_PING_vWritePingRecord(&p, n, s_body.data());
     memcpy(s_body.data() + PING_STREAM_DESCRIPTOR_BYTES, p.pu8RawSonarData, n);
@@ -74,6 +79,9 @@ void BM_StreamRead(benchmark::State& state) {
   memcpy(s_body.data() + PING_STREAM_DESCRIPTOR_BYTES, p.pu8RawSonarData, n);
   PING_DESCRIPTOR q = {};
   q.pu8RawSonarData = s_own.data();
+  BENCH_vRequire(T_N_PING_eReadPingRecord(s_body.data(), PING_STREAM_DESCRIPTOR_BYTES + n, &q) == PING_STREAM_READ_OK &&
+                     q.u32NumberOfSamples == n,
+                 "the stream body did not read back");
   for (auto _ : state) {
     if (T_N_PING_eReadPingRecord(s_body.data(), PING_STREAM_DESCRIPTOR_BYTES + n, &q) != PING_STREAM_READ_OK) {
       state.SkipWithError("the stream body did not read");
@@ -86,15 +94,22 @@ void BM_StreamRead(benchmark::State& state) {
 
 void BM_Memcpy(benchmark::State& state) {
   const size_t n = PING_STREAM_DESCRIPTOR_BYTES + static_cast<size_t>(state.range(0));
+  const size_t bytes = n < s_own.size() ? n : s_own.size();
+  for (size_t i = 0; i < bytes; i++) s_body[i] = static_cast<U8>(i * 7 + 1);
+  memcpy(s_own.data(), s_body.data(), bytes);
+  BENCH_vRequire(BENCH_nBytesDiffer(s_own.data(), s_body.data(), bytes) == 0, "memcpy copied nothing");
   for (auto _ : state) {
-    memcpy(s_own.data(), s_body.data(), n < s_own.size() ? n : s_own.size());
+    memcpy(s_own.data(), s_body.data(), bytes);
     benchmark::DoNotOptimize(s_own.data());
+    benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(n));
 }
 
+U32 s_u32Sent = 0;
 BOOLEAN SendAlt(MBOX, const GMSG_ADDRESS*, GMSG_ID_TYPE, const G_DATA_TYPE*, void* data, U64,
                 const GMSG_ALT_TRANSPORT*) {
+  s_u32Sent++;
   H_MEMORY_vFree(data);
   return TRUE;
 }
@@ -113,8 +128,11 @@ void BM_DirectorNetworkCopy(benchmark::State& state) {
   T_N_PING_bRegisterNetworkDestination(destinations, &client, TRUE, PING_MAX_SAMPLES);
   U_PING_vAddClientNode(&sonarSourcesArray[SONAR_SOURCE_2D], 0x0A00A8C0);
   const U32 n = static_cast<U32>(state.range(0));
+  bool bFirst = true;
+  s_u32Sent = 0;
   for (auto _ : state) {
     PING_DESCRIPTOR* p = nullptr;
+
     if (L_QUEUE_Get(Q_PING, &p) != 0) {
       state.SkipWithError("no free descriptor");
       break;
@@ -129,7 +147,12 @@ void BM_DirectorNetworkCopy(benchmark::State& state) {
       }
       H_MEMORY_vDumpMail(m);
     }
+    if (bFirst) {
+      BENCH_vRequire(s_u32Sent > 0, "the director sent the ping to no network destination");
+      bFirst = false;
+    }
   }
+
   U_PING_vAllDeleteClientNodes(&sonarSourcesArray[SONAR_SOURCE_2D]);
   s_pNetworkDestinations = nullptr;
   U_NETWORKDEST_pvFree(destinations);

@@ -6,6 +6,7 @@
 // full history into a 1044 x 600 window beside the 100 ms of a frame ("frame_ms").
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,8 @@
 #include "sonar/process/t_n_process.h"
 #include "sonar/process/t_n_process_depth.h"
 #include "support/test_bitmap.h"
+
+#include "bench_check.h"
 
 namespace {
 
@@ -91,6 +94,11 @@ void BM_RoadThreeBeams(benchmark::State& state) {
   s_vServices();
   const U32 n = static_cast<U32>(state.range(0));
   Ping a(BEAM_200KHZ, n), b(BEAM_LF, n), c(BEAM_DI, n);
+  {
+    PING_DESCRIPTOR d = a.d;
+    T_N_PROCESS_vProcessPing(&d);
+    BENCH_vRequire(std::memcmp(&d, &a.d, sizeof d) != 0, "the road left the ping as it was");
+  }
   for (auto _ : state) {
     for (Ping* p : {&a, &b, &c}) {
       PING_DESCRIPTOR d = p->d;  // the road shifts and rewrites; each ping starts the same
@@ -111,6 +119,8 @@ void BM_ScanForFish(benchmark::State& state) {
   p.tvg = p.raw;
   p.d.fDepthMetres = static_cast<float>(n * 3 / 5 * 26 * 1463.0 / 2e6);
   FISH_TARGET_LIST list{};
+  S_ZADIZA_vScanForFish(&list, &p.d, WATER_FRESH, 5);
+  BENCH_vRequire(list.u8NumberOfTargets > 0, "the scan found no fish");
   for (auto _ : state) {
     S_ZADIZA_vScanForFish(&list, &p.d, WATER_FRESH, 5);
     benchmark::DoNotOptimize(list.u8NumberOfTargets);
@@ -126,7 +136,7 @@ void BM_AddFishColumn(benchmark::State& state) {
   FISH_TARGET_LIST list{};
   list.u8NumberOfTargets = MAX_FISH_TARGETS;
   U32 k = 0;
-  for (auto _ : state) {
+  const auto add = [&] {
     for (U32 t = 0; t < MAX_FISH_TARGETS; t++) {
       FISH_TARGET& f = list.target[t];
       f = FISH_TARGET{};
@@ -139,7 +149,11 @@ void BM_AddFishColumn(benchmark::State& state) {
     S_ZADIZA_vAddFishTargetListToHistory(history.get(), &list);
     S_ZADIZA_vCheckAlarm(history.get(), 0);
     k++;
-  }
+  };
+  const U16 before = history->u16IndexToMostRecentTargets;
+  add();
+  BENCH_vRequire(history->u16IndexToMostRecentTargets != before, "the column was not added");
+  for (auto _ : state) add();
   state.counters["frame_ms"] = kFrameMs;
 }
 BENCHMARK(BM_AddFishColumn);
@@ -166,7 +180,10 @@ void BM_DrawFishHistory(benchmark::State& state) {
   std::vector<U32> store(1044 * 600 / 2);
   BITMAP bmp;
   TEST_vBitmapOver(&bmp, &store, 1044, 600);
+  S_ZADIZA_vDrawStandardFishHistory(&bmp, history.get(), 0, 1043, 0, 599, 0, 700, U_METRES, 0xFFFF, FALSE);
+  BENCH_vRequire(BENCH_nNonZero(store.data(), store.size() * 4) > 0, "the fish history drew no pixel");
   for (auto _ : state) {
+
     S_ZADIZA_vDrawStandardFishHistory(&bmp, history.get(), 0, 1043, 0, 599, 0, 700, U_METRES, 0xFFFF, FALSE);
     benchmark::DoNotOptimize(store.data());
   }

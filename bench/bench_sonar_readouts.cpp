@@ -18,6 +18,8 @@
 #include "sonar/history/views/t_n_history_readouts.h"
 #include "sonar/history/t_n_history_update.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr double kFrameMs = 100.0;
@@ -73,6 +75,8 @@ void BM_MonoAScope(benchmark::State& state) {
   Screen s;
   U8 samples[A_SCOPE_ROWS];
   s_vSamples(samples);
+  vDrawMonoAScopeLVS(&s.bmp, samples, 871, 113);
+  BENCH_vRequire(BENCH_nNonZero(s.store.data(), s.store.size() * 4) > 0, "the A-scope drew no pixel");
   for (auto _ : state) vDrawMonoAScopeLVS(&s.bmp, samples, 871, 113);
   state.counters["frame_ms"] = kFrameMs;
 }
@@ -83,6 +87,8 @@ void BM_ColorAScope(benchmark::State& state) {
   Screen s;
   U8 samples[A_SCOPE_ROWS];
   s_vSamples(samples);
+  vDrawColorAScopeLVS(&s.bmp, samples, 898, 86, 0);
+  BENCH_vRequire(BENCH_nNonZero(s.store.data(), s.store.size() * 4) > 0, "the colour A-scope drew no pixel");
   for (auto _ : state) vDrawColorAScopeLVS(&s.bmp, samples, 898, 86, 0);
   state.counters["frame_ms"] = kFrameMs;
 }
@@ -95,6 +101,8 @@ void BM_TemperatureChart(benchmark::State& state) {
   for (U32 i = 0; i < TEMPERATURE_READINGS; i++) fTemperatureReading[i] = 18.0f + 3.0f * std::sin(i / 60.0f);
   fMinTemperatureReading = 15.0f;
   fMaxTemperatureReading = 21.0f;
+  T_N_HISTORY_vDrawTemperatureChart(&s.bmp, 0, 503, 1024);
+  BENCH_vRequire(BENCH_nNonZero(s.store.data(), s.store.size() * 4) > 0, "the temperature chart drew no pixel");
   for (auto _ : state) T_N_HISTORY_vDrawTemperatureChart(&s.bmp, 0, 503, 1024);
   state.counters["frame_ms"] = kFrameMs;
 }
@@ -115,6 +123,9 @@ void BM_ComboViewSonarOverlay(benchmark::State& state) {
   SonarViewInfo.Window[0].Beam = 1;
   SonarViewInfo.Window[0].u32UpperSample = 0;
   SonarViewInfo.Window[0].u32LowerSample = 1500;
+  SonarViewInfo.Window[0].bTriggerTotalScreenUpdate = TRUE;
+  T_N_HISTORY_vDrawComboViewSonarOverlay(&s.bmp, &spec);
+  BENCH_vRequire(BENCH_nNonZero(s.store.data(), s.store.size() * 4) > 0, "the sonar overlay drew no pixel");
   for (auto _ : state) {
     SonarViewInfo.Window[0].bTriggerTotalScreenUpdate = TRUE;
     T_N_HISTORY_vDrawComboViewSonarOverlay(&s.bmp, &spec);

@@ -18,6 +18,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr double SPLASH_MS = 8000;
@@ -103,7 +105,8 @@ void BM_SystemStart(benchmark::State& state) {
     state.counters["last_task_started_ms"] = lastStart;
     state.counters["run_state_ms"] = runState;
     state.counters["splash_reference_ms"] = SPLASH_MS;
-    if (lastStart < 0) state.SkipWithError("no start in the log (is build/tolvin built?)");
+    BENCH_vRequire(lastStart >= 0, "no task start in the unit's log (is build/tolvin built?)");
+
   }
   std::filesystem::remove_all(board);
 }

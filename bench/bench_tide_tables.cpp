@@ -9,6 +9,8 @@
 
 #include "tide_bench_stations.h"
 
+#include "bench_check.h"
+
 namespace {
 
 using tide_bench::Report;
@@ -27,7 +29,9 @@ void BM_TideGraphSeries(benchmark::State& state) {
   BPTABLE& t = Table();
   const SINT code = static_cast<SINT>(state.range(0));
   TIDE series[100];
+  BENCH_vRequire(tc_GetTidesByPortCode(&t, code, UT_DATETIME{150626, 0}, 25, 5, series) == TC_SUCCESS, "the series was not computed");
   for (auto _ : state)
+
     benchmark::DoNotOptimize(tc_GetTidesByPortCode(&t, code, UT_DATETIME{150626, 0}, 25, 5, series));
   Report(state);
 }

@@ -21,6 +21,8 @@
 #include "ui/info/t_info_layers.h"
 #include "ui/dialog/t_messagebox.h"
 
+#include "bench_check.h"
+
 namespace {
 
 void s_vSetUp(void) {
@@ -64,6 +66,8 @@ void BM_MessageBoxFrame(benchmark::State& state) {
   text.resize(500);
   T_MESSAGEBOX_vSetupConfMessageWithTitle(text.c_str(), nullptr, nullptr, TRUE, 0);
   Screen screen;
+  T_MESSAGEBOX_vDrawMessageBoxLayer(&screen.bmp, nullptr);
+  BENCH_vRequire(BENCH_nPixelsNot(screen.store.data(), 1024 * 600, 0) > 0, "the message box drew no pixel");
   for (auto _ : state) {
     T_MESSAGEBOX_vDrawMessageBoxLayer(&screen.bmp, nullptr);
     benchmark::DoNotOptimize(screen.store.data());
@@ -107,8 +111,11 @@ void BM_InformationLayerFrame(benchmark::State& state) {
   spec.drawWindowType = SPLIT_FULL_WINDOW;
   spec.u32User = 3355443;
   Screen screen;
+  T_INFO_vDrawInfoLayer_Instrumentation_Common(&screen.bmp, &spec, fcidSelectionSonar, T_INFO_SLOTS);
+  BENCH_vRequire(BENCH_nPixelsNot(screen.store.data(), 1024 * 600, 0) > 0, "the information layer drew no pixel");
   for (auto _ : state) {
     T_INFO_vDrawInfoLayer_Instrumentation_Common(&screen.bmp, &spec, fcidSelectionSonar, T_INFO_SLOTS);
+
     benchmark::DoNotOptimize(screen.store.data());
   }
   T_INFO_vSetCursorSeams(nullptr);

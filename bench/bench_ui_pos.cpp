@@ -17,6 +17,8 @@
 #include "ui/keys/t_keyboard_pos.h"
 #include "ui/keys/t_keyboard_pos_draw.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr double kFrameBudgetMs = 100.0;
@@ -81,6 +83,9 @@ void s_vStart(void) {
 void BM_POSMessageFramePhotoAndTenLineBalloon(benchmark::State& state) {
   s_vStart();
   Frame frame;
+  T_KEYBOARD_vDrawPOSMessage(&frame.bmp, nullptr);
+  BENCH_vRequire(BENCH_nPixelsNot(frame.store.data(), 1024 * 600, 0x39E7) > 0 && T_KEYBOARD_POS_State().curBalloon.bActive,
+                 "the message frame drew no pixel or no balloon");
   for (auto _ : state) {
     T_KEYBOARD_vDrawPOSMessage(&frame.bmp, nullptr);
     benchmark::DoNotOptimize(frame.store.data());
@@ -93,10 +98,14 @@ void BM_POSMessageFramePhotoAndTenLineBalloon(benchmark::State& state) {
 
 void BM_MemcpyOneFrame(benchmark::State& state) {
   std::vector<U16> a(1024 * 600, 0x1234), b(1024 * 600);
+  memcpy(b.data(), a.data(), a.size() * sizeof(U16));
+  BENCH_vRequire(BENCH_nBytesDiffer(a.data(), b.data(), a.size() * sizeof(U16)) == 0, "memcpy copied nothing");
   for (auto _ : state) {
     memcpy(b.data(), a.data(), a.size() * sizeof(U16));
     benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
   }
+
   state.counters["bytes"] = static_cast<double>(a.size() * sizeof(U16));
 }
 

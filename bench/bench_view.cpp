@@ -30,6 +30,8 @@
 #include "gfx/view/t_view_list.h"
 #include "gfx/view/t_view_services.h"
 
+#include "bench_check.h"
+
 namespace {
 
 T_VIEW_SEAMS s_quiet;
@@ -71,7 +73,10 @@ void s_vSetUp() {
   T_VIEW_vReset();
 }
 
+U32 s_u32Draws = 0;  // layer drawings, counted for the did-work checks
+
 void s_vBackground(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec) {
+  s_u32Draws++;
   const WINDOW_LOCATION& w = pSpec->drawWindow;
   POINT anchor = {w.s32ClipLeft, w.s32ClipBottom};
   G_BOX_vDrawFilled(pBitmap, 0x1234, &anchor, static_cast<U32>(w.s32ClipRight - w.s32ClipLeft + 1),
@@ -79,6 +84,7 @@ void s_vBackground(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec) {
 }
 
 void s_vOverlay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec) {
+  s_u32Draws++;
   const S32 n = static_cast<S32>(pSpec->u32User);
   POINT anchor = {20 + n * 45, 40 + n * 20};
   G_BOX_vDrawFilled(pBitmap, 0xF800, &anchor, 120, 60);
@@ -117,6 +123,9 @@ void s_vScene(bool split) {
 
 void BM_ComposeFullFrame(benchmark::State& state) {
   s_vScene(false);
+  s_u32Draws = 0;
+  T_VIEW_vHandleRefreshDisplay();
+  BENCH_vRequire(s_u32Draws >= 21, "the frame drew fewer than its 21 layers");
   for (auto _ : state) T_VIEW_vHandleRefreshDisplay();
   state.counters["budget_ms"] = 100;
   T_VIEW_vReset();
@@ -125,6 +134,9 @@ BENCHMARK(BM_ComposeFullFrame)->Unit(benchmark::kMillisecond);
 
 void BM_ComposeSplitFrame(benchmark::State& state) {
   s_vScene(true);
+  s_u32Draws = 0;
+  T_VIEW_vHandleRefreshDisplay();
+  BENCH_vRequire(s_u32Draws >= 22, "the split frame drew fewer than its 22 layers");
   for (auto _ : state) T_VIEW_vHandleRefreshDisplay();
   state.counters["budget_ms"] = 100;
   T_VIEW_vReset();
@@ -146,6 +158,11 @@ void BM_ExpeditedAbandon(benchmark::State& state) {
   for (U32 i = 0; i < 20; ++i)
     s_vRegister(250 + static_cast<S32>(i), SPLIT_FULL_WINDOW, s_vRequestingOverlay, USED_BY_ALL, i, 0);
   T_VIEW_pWindowSpec()->currentLayer = static_cast<LAYER_ID>(20);
+  s_u32Draws = 0;
+  T_VIEW_vHandleRefreshDisplay();
+  T_VIEW_vHandleViewUpdateRequest();
+  L_SEMA_SetPending(SEMA_VIEW_UPDATE);
+  BENCH_vRequire(s_u32Draws > 0, "the frame drew no layer");
   double total = 0;
   for (auto _ : state) {
     T_VIEW_vHandleRefreshDisplay();
@@ -162,8 +179,16 @@ BENCHMARK(BM_ExpeditedAbandon)->Unit(benchmark::kMillisecond);
 
 void BM_Insert300Registrations(benchmark::State& state) {
   s_vSetUp();
-  for (auto _ : state) {
+  {
     for (S32 i = 0; i < 300; ++i) s_vRegister((i * 7919) % 351 + 1, SPLIT_FULL_WINDOW, s_vOverlay, USED_BY_ALL, 0, 0);
+    U32 n = 0;
+    for (LAYER_ITEM* p = T_VIEW_pListHead(); p != nullptr && n <= 1000; p = p->next) n++;
+    T_VIEW_vListClear();
+    BENCH_vRequire(n > 0, "no registration was listed");
+  }
+  for (auto _ : state) {
+    for (S32 i = 0; i < 300; ++i)
+ s_vRegister((i * 7919) % 351 + 1, SPLIT_FULL_WINDOW, s_vOverlay, USED_BY_ALL, 0, 0);
     state.PauseTiming();
     T_VIEW_vListClear();
     state.ResumeTiming();

@@ -13,6 +13,8 @@
 #include "support/chart_memory.h"
 #include "support/chart_portrayal_fixture.h"
 
+#include "bench_check.h"
+
 namespace {
 
 struct Descr {
@@ -82,6 +84,14 @@ void Compose(benchmark::State& state, const std::vector<XP_OBJ_DESCR>& descripti
   xp_Init(0, nullptr, nullptr, nullptr, 1);
   char text[XP_TEXT_SIZE];
   size_t bytes = 0;
+  for (const XP_OBJ_DESCR& d : descriptions) {
+    BOOL abbreviation = TRUE;
+    text[0] = 0;
+    xp_GetNaturalLanguageString(&d, text, &abbreviation);
+    bytes += std::strlen(text);
+  }
+  BENCH_vRequire(bytes > 0, "no sentence was composed");
+  bytes = 0;
   for (auto _ : state) {
     for (const XP_OBJ_DESCR& d : descriptions) {
       BOOL abbreviation = TRUE;
@@ -104,6 +114,7 @@ BENCHMARK(BM_ComposeMasterSlaveRules);
 // snprintf of sentences about as long as the master/slave rules' (170 characters).
 void BM_SnprintfSentence(benchmark::State& state) {
   char text[XP_TEXT_SIZE];
+  BENCH_vRequire(snprintf(text, sizeof text, "%s lateral buoy", "Red-green") > 0 && text[0] == 'R', "snprintf wrote nothing");
   int i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(snprintf(text, sizeof text,
@@ -136,6 +147,17 @@ void BM_Query100Descriptions(benchmark::State& state) {
   xp_Init(0, nullptr, nullptr, nullptr, 1);
   char text[XP_TEXT_SIZE];
   S32 descriptions = 0;
+  {
+    xp_reset_objectinfo_list(list.get());
+    LAYERCONTEXT2 lc{};
+    ch2_GetLayer(map.get(), &lc, 1);
+    FEATURECONTEXT2 fc{};
+    while (ch2_GetFeature(map.get(), &lc, &fc, 0) == ENG_SUCCESS) {
+      list->sFeatureCtx = fc;
+      xp_load_object_info(map.get(), list.get(), 1);
+    }
+    BENCH_vRequire(list->sObjsInfo.iMaxLines > 0, "the query found no description");
+  }
   for (auto _ : state) {
     xp_reset_objectinfo_list(list.get());
     LAYERCONTEXT2 lc{};

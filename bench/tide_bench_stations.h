@@ -15,6 +15,8 @@
 #include "support/ports_desc.h"
 #include "support/ports_writer.h"
 
+#include "bench_check.h"
+
 namespace tide_bench {
 
 inline constexpr double kWindowBudgetUs = 10e6;
@@ -79,7 +81,10 @@ inline void WindowUse(benchmark::State& state, ERRORCODE (*day)(BPTABLE*, SINT, 
   const SINT code = static_cast<SINT>(state.range(0));
   DAILY d{};
   VALUE values[100];
+  BENCH_vRequire(day(&t, code, 150626, &d) == TC_SUCCESS && series(&t, code, UT_DATETIME{150626, 0}, 25, 5, values) == TC_SUCCESS,
+                 "the station's day or series was not computed");
   for (auto _ : state) {
+
     benchmark::DoNotOptimize(day(&t, code, 150626, &d));
     benchmark::DoNotOptimize(series(&t, code, UT_DATETIME{150626, 0}, 25, 5, values));
   }
