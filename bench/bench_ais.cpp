@@ -14,6 +14,8 @@
 #include "instruments/nmea/t_nmea_ais.h"
 #include "support/ais_armour.h"
 
+#include "bench_check.h"
+
 namespace {
 
 std::string Body(const std::string& sentence) { return AIS_ARMOUR_sBody(sentence); }
@@ -40,6 +42,8 @@ void BM_DecodeType1(benchmark::State& state) {
   ais_manager::AISManager manager;
   const std::vector<std::string> bodies = PositionBodies(366000000, 1);
   U32 c = 0, n = 0;
+  BENCH_vRequire(ais_manager::ais_DecodeVDMWith(manager, &pool, &c, &n, bodies[0].c_str(), 1000) == 0x80000000u && pool.NumOfTargets == 1,
+                 "the position report made no vessel");
   for (auto _ : state) {
     benchmark::DoNotOptimize(ais_manager::ais_DecodeVDMWith(manager, &pool, &c, &n, bodies[0].c_str(), 1000));
   }
@@ -60,6 +64,9 @@ void BM_DecodeType5TwoFragments(benchmark::State& state) {
   std::vector<std::string> bodies;
   for (const std::string& sentence : AIS_ARMOUR_Sentences(AIS_ARMOUR_StaticA(s), 1, 'A')) bodies.push_back(Body(sentence));
   U32 c = 0, n = 0;
+  for (const std::string& b : bodies) ais_manager::ais_DecodeVDMWith(manager, &pool, &c, &n, b.c_str(), 1000);
+  BENCH_vRequire(pool.NumOfTargets == 1 && std::memcmp(pool.TargetStruct[0].aisInfo.Name, "GULF STREAM", 11) == 0,
+                 "the static report named no vessel");
   for (auto _ : state) {
     for (const std::string& b : bodies) benchmark::DoNotOptimize(ais_manager::ais_DecodeVDMWith(manager, &pool, &c, &n, b.c_str(), 1000));
   }
@@ -76,6 +83,7 @@ void BM_UpdateFullPool(benchmark::State& state) {
   const std::vector<std::string> bodies = PositionBodies(200000000, AIS_POOL_TARGETS);
   U32 c = 0, n = 0;
   for (const std::string& b : bodies) ais_manager::ais_DecodeVDMWith(manager, &pool, &c, &n, b.c_str(), 1000);
+  BENCH_vRequire(pool.NumOfTargets == AIS_POOL_TARGETS, "the pool was not filled");
   size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(ais_manager::ais_DecodeVDMWith(manager, &pool, &c, &n, bodies[i].c_str(), 1001));
@@ -93,6 +101,8 @@ void BM_InsertIntoFullPool(benchmark::State& state) {
   const std::vector<std::string> bodies = PositionBodies(200000000, 2 * AIS_POOL_TARGETS);
   U32 c = 0, n = 0, time = 0;
   size_t i = 0;
+  for (; i < AIS_POOL_TARGETS + 1; i++) ais_manager::ais_DecodeVDMWith(manager, &pool, &c, &n, bodies[i].c_str(), ++time);
+  BENCH_vRequire(pool.NumOfTargets == AIS_POOL_TARGETS, "the pool was not filled");
   for (auto _ : state) {
     benchmark::DoNotOptimize(ais_manager::ais_DecodeVDMWith(manager, &pool, &c, &n, bodies[i].c_str(), ++time));
     i = (i + 1) % bodies.size();
@@ -118,7 +128,11 @@ void BM_CollisionValues150(benchmark::State& state) {
   H_DATABASE_bUpdateEverythingS32(FCID("ILON"), point.x, P_NORMAL, D_POSITION_LON_MM, nullptr, DB_NEVER_EXPIRES);
   H_DATABASE_bUpdateEverythingFloat(FCID("ISOG"), 3.0f, P_NORMAL, D_SPEED, nullptr, DB_NEVER_EXPIRES);
   H_DATABASE_bUpdateEverythingFloat(FCID("IHDG"), 90.0f, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  pool.TargetStruct[0].aisInfo.CPA = -12345;
+  T_NMEA_vAisCalculateCollisionValue(&pool);
+  BENCH_vRequire(pool.NumOfTargets == AIS_POOL_TARGETS && pool.TargetStruct[0].aisInfo.CPA != -12345, "no collision value was computed");
   for (auto _ : state) {
+
     T_NMEA_vAisCalculateCollisionValue(&pool);
     benchmark::DoNotOptimize(pool.TargetStruct[0].aisInfo.CPA);
   }

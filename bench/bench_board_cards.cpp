@@ -18,6 +18,8 @@
 #include "core/service/l_mutex.h"
 #include "core/service/l_sema.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr size_t kTotal = 64u << 20;
@@ -43,9 +45,36 @@ void s_vSetUp(void) {
   HOSTFS_mount("/dev/mmcblk2p1", "/mnt/mmc1", "msdos", 0, "check=r");
 }
 
+// The size of a card file, -1 when it is missing.
+long s_lFileBytes(const char* pUnitPath) {
+  FILE* file = HOSTFS_fopen(pUnitPath, "rb");
+  if (file == nullptr) return -1;
+  fseek(file, 0, SEEK_END);
+  const long n = ftell(file);
+  fclose(file);
+  return n;
+}
+
+// The 64 MiB file the read benchmarks read, written here when an earlier benchmark has not.
+void s_vWriteFileToRead(void) {
+  if (s_lFileBytes("/mnt/mmc0/WRITE.BIN") == static_cast<long>(kTotal)) return;
+  std::vector<Byte> chunk(kCall, 0x5A);
+  FILE* file = HOSTFS_fopen("/mnt/mmc0/WRITE.BIN", "wb");
+  BENCH_vRequire(file != nullptr, "the card file could not be made");
+  for (size_t done = 0; done < kTotal; done += kCall) fwrite(chunk.data(), 1, kCall, file);
+  fclose(file);
+}
+
 void BM_BufferedWrite64MiB(benchmark::State& state) {
   s_vSetUp();
   std::vector<Byte> chunk(kCall, 0x5A);
+  {
+    BUFFERED_IO_CONTROL* p = U_MMC_psBufferedOpen("/mnt/mmc0/WRITE.BIN", "wb", nullptr, 0);
+    BENCH_vRequire(p != nullptr, "the card file could not be opened");
+    for (size_t done = 0; done < kTotal; done += kCall) U_MMC_nBufferedWrite(chunk.data(), kCall, p);
+    U_MMC_nBufferedClose(p);
+    BENCH_vRequire(s_lFileBytes("/mnt/mmc0/WRITE.BIN") == static_cast<long>(kTotal), "the file does not hold its 64 MiB");
+  }
   for (auto _ : state) {
     BUFFERED_IO_CONTROL* p = U_MMC_psBufferedOpen("/mnt/mmc0/WRITE.BIN", "wb", nullptr, 0);
     for (size_t done = 0; done < kTotal; done += kCall) U_MMC_nBufferedWrite(chunk.data(), kCall, p);
@@ -59,6 +88,13 @@ BENCHMARK(BM_BufferedWrite64MiB)->Unit(benchmark::kMillisecond);
 void BM_FwriteReference64MiB(benchmark::State& state) {
   s_vSetUp();
   std::vector<Byte> chunk(kCall, 0x5A);
+  {
+    FILE* file = HOSTFS_fopen("/mnt/mmc0/FWRITE.BIN", "wb");
+    BENCH_vRequire(file != nullptr, "the card file could not be opened");
+    for (size_t done = 0; done < kTotal; done += kCall) fwrite(chunk.data(), 1, kCall, file);
+    fclose(file);
+    BENCH_vRequire(s_lFileBytes("/mnt/mmc0/FWRITE.BIN") == static_cast<long>(kTotal), "the file does not hold its 64 MiB");
+  }
   for (auto _ : state) {
     FILE* file = HOSTFS_fopen("/mnt/mmc0/FWRITE.BIN", "wb");
     for (size_t done = 0; done < kTotal; done += kCall) fwrite(chunk.data(), 1, kCall, file);
@@ -72,6 +108,12 @@ BENCHMARK(BM_FwriteReference64MiB)->Unit(benchmark::kMillisecond);
 void BM_BufferedReadWithSeeks(benchmark::State& state) {
   s_vSetUp();
   std::vector<char> out(1000);
+  s_vWriteFileToRead();
+  {
+    BUFFERED_IO_CONTROL* p = U_MMC_psBufferedOpen("/mnt/mmc0/WRITE.BIN", "rb", nullptr, 0);
+    BENCH_vRequire(p != nullptr && U_MMC_nBufferedRead(out.data(), 1000, p) == 1000 && out[999] == 0x5A, "the file read nothing");
+    U_MMC_nBufferedClose(p);
+  }
   for (auto _ : state) {
     BUFFERED_IO_CONTROL* p = U_MMC_psBufferedOpen("/mnt/mmc0/WRITE.BIN", "rb", nullptr, 0);
     for (int i = 0; i < 20000; i++) {
@@ -87,6 +129,12 @@ BENCHMARK(BM_BufferedReadWithSeeks)->Unit(benchmark::kMillisecond);
 void BM_FreadReferenceWithSeeks(benchmark::State& state) {
   s_vSetUp();
   std::vector<char> out(1000);
+  s_vWriteFileToRead();
+  {
+    FILE* file = HOSTFS_fopen("/mnt/mmc0/WRITE.BIN", "rb");
+    BENCH_vRequire(file != nullptr && fread(out.data(), 1, 1000, file) == 1000, "the file read nothing");
+    fclose(file);
+  }
   for (auto _ : state) {
     FILE* file = HOSTFS_fopen("/mnt/mmc0/WRITE.BIN", "rb");
     for (int i = 0; i < 20000; i++) {
@@ -103,7 +151,13 @@ void BM_ChooserTwoCards(benchmark::State& state) {
   for (S32 slot = 0; slot < 2; slot++) T_MMC_vSetCardFlags(slot, CARD_FLAG_CARD_PRESENT | CARD_FLAG_WRITE_ENABLED);
   char* list[] = {const_cast<char*>("SNAPSHOT"), const_cast<char*>("IMAGES"), nullptr};
   U32 sizes[] = {1843254, 4096, 0};
+  {
+    char* path = T_MMC_pcDeviceMakeDirectory(list, sizes);
+    BENCH_vRequire(path != nullptr, "no card was chosen");
+    H_MEMORY_vFree(path);
+  }
   for (auto _ : state) {
+
     char* path = T_MMC_pcDeviceMakeDirectory(list, sizes);
     benchmark::DoNotOptimize(path);
     if (path != nullptr) H_MEMORY_vFree(path);

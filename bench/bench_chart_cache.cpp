@@ -35,6 +35,8 @@
 #include "core/service/l_timer.h"
 #include "support/chart_card_seeds.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr U64 kBigBytes = 64ull << 20;
@@ -119,6 +121,10 @@ void BM_Hook(benchmark::State& state) {
   if (pattern == 2) FillCache();
   CHARTCONTEXT2 c{static_cast<SINT>(s_u32Big), 0, 0};
   std::vector<U8> out(4096);
+  {
+    CHARTCONTEXT2 probe{static_cast<SINT>(s_u32Big), 512 * 7 + 1, 0};
+    BENCH_vRequire(ch2_ReadByte(&probe) == 7, "the cache did not read the file's bytes");
+  }
   U64 i = 0, sum = 0;
   for (auto _ : state) {
     c.Address = kBytes == 4096 ? static_cast<U32>((i * 4096) % kBigBytes) : Address(pattern, i);
@@ -136,6 +142,7 @@ void BM_Pread(benchmark::State& state) {
   Init();
   const int pattern = static_cast<int>(state.range(0));
   std::vector<U8> out(4096);
+  BENCH_vRequire(pread(s_fd, out.data(), 4096, 512 * 7) == 4096 && out[0] == 7, "pread did not read the file's bytes");
   U64 i = 0;
   for (auto _ : state) {
     const U64 at = kBytes == 4096 ? (i * 4096) % kBigBytes : Address(pattern, i);
@@ -157,13 +164,18 @@ void BM_CompanionPass(benchmark::State& state) {
   U_CHART_CACHE_vCloseAllChartFiles();
   s_u32Big = U_CHART_CACHE_NO_CHART;
   const std::vector<U8> one = {1};
+  U32 opened = 0;
   for (int i = 0; i < CHART_MAX_CHARTS; i++) {
     const std::string unit = "/mnt/mmc1/VENDOR/CHARTS/C" + std::to_string(i % 236) + (i < 236 ? ".NV2" : ".BP2");
     char host[4096];
     HOSTFS_bResolve(unit.c_str(), host, sizeof host);
     WriteFile(host, one);
-    U_CHART_CACHE_u32OpenChartFile(DEVICE_MMC, unit.c_str(), i < 236 ? CHART_FILETYPE_NV2 : CHART_FILETYPE_BP2);
+    opened += U_CHART_CACHE_u32OpenChartFile(DEVICE_MMC, unit.c_str(), i < 236 ? CHART_FILETYPE_NV2 : CHART_FILETYPE_BP2) !=
+                      U_CHART_CACHE_NO_CHART
+                  ? 1
+                  : 0;
   }
+  BENCH_vRequire(opened == CHART_MAX_CHARTS, "not every chart file was opened");
   for (auto _ : state) benchmark::DoNotOptimize(U_CHART_CACHE_bSetupRederudiCharts());
   U_CHART_CACHE_vCloseAllChartFiles();
 }
@@ -195,7 +207,11 @@ void BM_ChartList(benchmark::State& state) {
   Card(static_cast<int>(state.range(0)));
   static CHARTCONFIG2 list[CHART_MAX_CHARTS];
   static MAPDIRECTORY2* dirs[CHART_MAX_CHARTS];
+  U_CHART_CACHE_vCloseAllChartFiles();
+  T_CHART_vRestoreImageBuffer();
+  BENCH_vRequire(T_CHART_READB_nInitCharts(list, dirs) >= state.range(0), "the chart list misses charts of the card");
   for (auto _ : state) {
+
     U_CHART_CACHE_vCloseAllChartFiles();
     T_CHART_vRestoreImageBuffer();
     benchmark::DoNotOptimize(T_CHART_READB_nInitCharts(list, dirs));

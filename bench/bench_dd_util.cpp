@@ -15,6 +15,8 @@
 
 #include "base/dd_util.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr U32 kScreenPixels = 1024 * 600;
@@ -41,10 +43,20 @@ class AlignedBuffer {
   U8* m_data;
 };
 
+void* s_pMemcpy(void* pDestination, const void* pSource, U32 u32Count) { return std::memcpy(pDestination, pSource, u32Count); }
+
+// One copy into a cleared destination, checked to have moved every byte.
+void s_vRequireCopy(void* (*pfnCopy)(void*, const void*, U32), U8* pDestination, const U8* pSource, U32 u32Count) {
+  std::memset(pDestination, 0, u32Count);
+  pfnCopy(pDestination, pSource, u32Count);
+  BENCH_vRequire(BENCH_nBytesDiffer(pDestination, pSource, u32Count) == 0, "the copy moved nothing");
+}
+
 // Full-screen copy, both buffers aligned as the display pages are.
 void BM_DD_UTIL_Memcpy_Screen(benchmark::State& state) {
   AlignedBuffer source(kScreenBytes);
   AlignedBuffer destination(kScreenBytes);
+  s_vRequireCopy(DD_UTIL_Memcpy, destination.data(), source.data(), kScreenBytes);
   for (auto _ : state) {
     benchmark::DoNotOptimize(DD_UTIL_Memcpy(destination.data(), source.data(), kScreenBytes));
     benchmark::ClobberMemory();
@@ -58,6 +70,7 @@ void BM_memcpy_Screen(benchmark::State& state) {
   AlignedBuffer source(kScreenBytes);
   AlignedBuffer destination(kScreenBytes);
   std::size_t count = kScreenBytes;
+  s_vRequireCopy(s_pMemcpy, destination.data(), source.data(), kScreenBytes);
   for (auto _ : state) {
     benchmark::DoNotOptimize(count);
     benchmark::DoNotOptimize(std::memcpy(destination.data(), source.data(), count));
@@ -73,6 +86,7 @@ void BM_DD_UTIL_Memcpy_64(benchmark::State& state) {
   AlignedBuffer destination(kSmallBytes + 16);
   U8* const target = destination.data() + state.range(0);
   U32 count = kSmallBytes;
+  s_vRequireCopy(DD_UTIL_Memcpy, target, source.data(), kSmallBytes);
   for (auto _ : state) {
     benchmark::DoNotOptimize(count);
     benchmark::DoNotOptimize(DD_UTIL_Memcpy(target, source.data(), count));
@@ -88,6 +102,7 @@ void BM_memcpy_64(benchmark::State& state) {
   AlignedBuffer destination(kSmallBytes + 16);
   U8* const target = destination.data() + state.range(0);
   std::size_t count = kSmallBytes;
+  s_vRequireCopy(s_pMemcpy, target, source.data(), kSmallBytes);
   for (auto _ : state) {
     benchmark::DoNotOptimize(count);
     benchmark::DoNotOptimize(std::memcpy(target, source.data(), count));
@@ -108,6 +123,11 @@ void BM_Neon_ChromaBlit16_Screen(benchmark::State& state) {
     const U16 picture = static_cast<U16>(i * 13 + 5);
     screen[i] = keyed ? kChromaKey : static_cast<U16>(picture == kChromaKey ? picture ^ 1 : picture);
     view[i] = keyed ? kChromaKey : static_cast<U16>(i * 29 + 3);
+  }
+  {
+    std::vector<U16> once = screen;
+    Neon_ChromaBlit16(once.data(), view.data(), kScreenPixels, kChromaKey);
+    BENCH_vRequire(BENCH_nBytesDiffer(once.data(), screen.data(), once.size() * 2) > 0, "the blit changed no pixel");
   }
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {

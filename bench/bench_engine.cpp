@@ -18,6 +18,8 @@
 #include "engine/gr/gr_shapes.h"
 #include "engine/nv/nv_math.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr SINT kScreenWidth = 1024;
@@ -39,6 +41,8 @@ void BM_gr_DrawRectangle_Screen(benchmark::State& state) {
   GR_CONTEXT gc;
   gr_InitGC(&gc, PIXELDIM{kScreenWidth, kScreenHeight}, screen.data());
   gr_SetColor(&gc, static_cast<SINT>(0x80000000u | static_cast<U32>(state.range(0))));
+  gr_DrawRectangle(&gc, 0, 0, kScreenWidth, kScreenHeight);
+  BENCH_vRequire(BENCH_nPixelsNot(screen.data(), kScreenBytes / 2, 0x5A5A) > 0, "the rectangle drew no pixel");
   for (auto _ : state) {
     benchmark::DoNotOptimize(gr_DrawRectangle(&gc, 0, 0, kScreenWidth, kScreenHeight));
     benchmark::ClobberMemory();
@@ -51,6 +55,8 @@ BENCHMARK(BM_gr_DrawRectangle_Screen)->Arg(0)->Arg(0xFFFF)->Arg(0x1234);
 void BM_memset_Screen(benchmark::State& state) {
   std::vector<U8> screen(kScreenBytes, 0x5A);
   std::size_t count = kScreenBytes;
+  std::memset(screen.data(), 0x12, count);
+  BENCH_vRequire(screen.front() == 0x12 && screen.back() == 0x12, "memset set nothing");
   for (auto _ : state) {
     benchmark::DoNotOptimize(count);
     benchmark::DoNotOptimize(std::memset(screen.data(), 0x12, count));
@@ -76,6 +82,11 @@ void BM_gr_DrawAbsLine_ClippedFrame(benchmark::State& state) {
     ends[i + 2] = x(rng);
     ends[i + 3] = y(rng);
   }
+  for (std::size_t i = 0; i < ends.size(); i += 4) {
+    gr_SetAbsPenPos(&gc, ends[i], ends[i + 1]);
+    gr_DrawAbsLine(&gc, ends[i + 2], ends[i + 3]);
+  }
+  BENCH_vRequire(BENCH_nNonZero(screen.data(), kScreenBytes) > 0, "the lines drew no pixel");
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     for (std::size_t i = 0; i < ends.size(); i += 4) {
@@ -104,7 +115,9 @@ std::vector<POSITION> TrackPositions() {
 void BM_nv_DegrToMeter(benchmark::State& state) {
   const std::vector<POSITION> positions = TrackPositions();
   std::size_t i = 0;
-  POINT p;
+  POINT p{};
+  nv_DegrToMeter(&positions[1], &p);
+  BENCH_vRequire(p.x != 0 && p.y != 0, "the position was not converted");
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     benchmark::DoNotOptimize(nv_DegrToMeter(&positions[i], &p));
@@ -127,8 +140,11 @@ void BM_nv_MeterToDegr(benchmark::State& state) {
     points.push_back(p);
   }
   std::size_t i = 0;
-  POSITION pos;
+  POSITION pos{};
+  nv_MeterToDegr(&points[1], &pos);
+  BENCH_vRequire(pos.lat != 0.0 && pos.lon != 0.0, "the point was not converted");
   const auto start = std::chrono::steady_clock::now();
+
   for (auto _ : state) {
     benchmark::DoNotOptimize(nv_MeterToDegr(&points[i], &pos));
     benchmark::DoNotOptimize(pos);

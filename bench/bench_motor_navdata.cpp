@@ -17,6 +17,8 @@
 #include "support/vectro_doubles.h"
 #include "support/vectro_navdata_fuzz.h"
 
+#include "bench_check.h"
+
 namespace {
 
 int s_nWaypoints = 0;
@@ -50,6 +52,9 @@ void BM_RemoteWaypointQuery(benchmark::State& state) {
   MOTOR_WRITER q;
   q.u32(1).u16(60000).u8(sort).u8(3).u32(static_cast<U32>(-481500000)).u32(153000000);
   const std::vector<U8> body = q;
+  TEST_VECTRO_vClear();
+  BENCH_vRequire(TEST_VECTRO_bReceive(GMSG_ID_VECTRO_QUERY_WAYPOINTS, body) && T_VECTRO_u32RemoteQueryCount(0, nullptr) > 0,
+                 "the query listed no waypoint");
   for (auto _ : state) {
     TEST_VECTRO_vClear();
     benchmark::DoNotOptimize(TEST_VECTRO_bReceive(GMSG_ID_VECTRO_QUERY_WAYPOINTS, body));
@@ -69,6 +74,7 @@ void BM_TrackToRecord(benchmark::State& state) {
   GMSG_VCTR_U_ROVELO g{};
   g.daPoints = {704, v.data()};
   auto* r = static_cast<ROVELO*>(H_MEMORY_pvCalloc(1, sizeof(ROVELO)));
+  BENCH_vRequire(T_VECTRO_bGmsgToRovelo(&g, r) && r->tHeader.nCount == 352, "the track body made no record");
   for (auto _ : state) benchmark::DoNotOptimize(T_VECTRO_bGmsgToRovelo(&g, r));
   H_MEMORY_vFree(r);
 }
@@ -81,6 +87,11 @@ void BM_RecordToTrack(benchmark::State& state) {
     const POSITION p{25.5 + i * 0.0001, -80.25 + i * 0.0001};
     nv_DegrToMeter(&p, &r->aTrackPoints[i]);
   }
+  {
+    GMSG_VCTR_U_ROVELO g{};
+    BENCH_vRequire(T_VECTRO_bRoveloToGmsg(&g, r, TRUE) && g.daPoints.nElements == 704, "the record made no track body");
+    T_VECTRO_vFreeGmsgRovelo(&g);
+  }
   for (auto _ : state) {
     GMSG_VCTR_U_ROVELO g{};
     benchmark::DoNotOptimize(T_VECTRO_bRoveloToGmsg(&g, r, TRUE));
@@ -92,8 +103,12 @@ BENCHMARK(BM_RecordToTrack)->Unit(benchmark::kMicrosecond);
 
 void BM_PointsMemcpy(benchmark::State& state) {
   std::vector<U8> a(2816, 1), b(2816);
+  memcpy(b.data(), a.data(), a.size());
+  BENCH_vRequire(BENCH_nBytesDiffer(a.data(), b.data(), a.size()) == 0, "memcpy copied nothing");
   for (auto _ : state) {
+    benchmark::DoNotOptimize(a.data());
     memcpy(b.data(), a.data(), a.size());
+
     benchmark::ClobberMemory();
   }
 }
@@ -102,8 +117,7 @@ BENCHMARK(BM_PointsMemcpy);
 void BM_ExportStep(benchmark::State& state) {
   Store();
   VECTRO_LINK& l = T_VECTRO_Link();
-  for (auto _ : state) {
-    state.PauseTiming();
+  const auto prepare = [&l] {
     TEST_VECTRO_vClear();
     T_VECTRO_vFreeMultiPoint();
     auto* m = static_cast<QZ_MULTIPOINT_DATA*>(H_MEMORY_pvCalloc(1, sizeof(QZ_MULTIPOINT_DATA)));
@@ -112,6 +126,13 @@ void BM_ExportStep(benchmark::State& state) {
     m->paWayptList[1] = 1;
     l.pMultiPoint = m;
     l.bPreloadActive = TRUE;
+  };
+  prepare();
+  T_VECTRO_vPresetDataNext();
+  BENCH_vRequire(!TEST_VECTRO_Sent().empty(), "the export step sent nothing");
+  for (auto _ : state) {
+    state.PauseTiming();
+    prepare();
     state.ResumeTiming();
     T_VECTRO_vPresetDataNext();
   }

@@ -23,6 +23,8 @@
 #include "n2k/t_ethbcast.h"
 #include "n2k/t_ethbcast_seams.h"
 
+#include "bench_check.h"
+
 namespace {
 
 U32 s_u32Now = 100000;
@@ -73,6 +75,7 @@ std::vector<U8> Depth(void) {
 void BM_ValidateAndDispatchDepth(benchmark::State& state) {
   Setup();
   const std::vector<U8> b = Depth();
+  BENCH_vRequire(T_ETHBCAST_eHandleDatagram(b.data(), 96) == N2K_ACCEPTED, "the depth datagram was not accepted");
   for (auto _ : state) benchmark::DoNotOptimize(T_ETHBCAST_eHandleDatagram(b.data(), 96));
   state.counters["datagrams_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -80,7 +83,9 @@ BENCHMARK(BM_ValidateAndDispatchDepth);
 
 void BM_Reference_Memcpy96(benchmark::State& state) {
   const std::vector<U8> b = Depth();
-  U8 out[96];
+  U8 out[96] = {};
+  std::memcpy(out, b.data(), 96);
+  BENCH_vRequire(BENCH_nBytesDiffer(out, b.data(), 96) == 0, "memcpy copied nothing");
   for (auto _ : state) {
     std::memcpy(out, b.data(), 96);
     benchmark::DoNotOptimize(out);
@@ -90,6 +95,11 @@ BENCHMARK(BM_Reference_Memcpy96);
 
 void BM_Reference_Crc86(benchmark::State& state) {
   const std::vector<U8> b = Depth();
+  {
+    U16 crc = 0;
+    U_CRC16_vCrc16(&crc, b.data() + 6, 86, TRUE);
+    BENCH_vRequire(crc != 0, "the CRC was not computed");
+  }
   for (auto _ : state) {
     U16 crc = 0;
     U_CRC16_vCrc16(&crc, b.data() + 6, 86, TRUE);
@@ -102,6 +112,10 @@ void BM_SimulationTick(benchmark::State& state) {
   Setup();
   T_SIMULATION_vClearIDMAP();
   T_SIMULATION_vTick();
+  s_u32Now += 100;
+  T_SIMULATION_vTick();
+  BENCH_vRequire(DataMgr_u32RecordCount() > 0, "the simulation made no record");
+
   for (auto _ : state) {
     s_u32Now += 100;
     T_SIMULATION_vTick();
@@ -121,9 +135,15 @@ void BM_GetDataOver300Records(benchmark::State& state) {
   // The value read is the oldest record, so a read walks the whole store.
   NMEA2kSource_bUpdateData(index, instance, DI_DEPTH, 28, 0x40600000);
   for (U32 i = 0; i < 299; i++) NMEA2kSource_bUpdateData(1 + i % 60, 1, 100 + i / 60, 28, i);
+  {
+    DB_DATA_TYPE v;
+    U32 stamp = 0;
+    BENCH_vRequire(DataMgr_u32RecordCount() >= 300 && DataMgr_bGetData(DI_DEPTH, &v, &stamp), "the depth was not read");
+  }
   for (auto _ : state) {
     DB_DATA_TYPE v;
     U32 stamp = 0;
+
     benchmark::DoNotOptimize(DataMgr_bGetData(DI_DEPTH, &v, &stamp));
   }
   state.counters["records"] = static_cast<double>(DataMgr_u32RecordCount());

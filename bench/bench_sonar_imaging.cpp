@@ -21,6 +21,8 @@
 #include "sonar/history/views/t_n_history_zoom_view.h"
 #include "sonar/history/views/t_n_history_zoomwin.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr double kFrameMs = 100.0;
@@ -99,6 +101,8 @@ WINDOW_SPECIFICATION View(S32 layer) {
 void BM_SideInsetRebuild2x(benchmark::State& state) {
   s_vStart();
   WINDOW_SPECIFICATION spec = View(SONAR_SIDEVIEW);
+  SiZoomWin.bForceUpdate = TRUE;
+  BENCH_vRequire(T_N_HISTORY_bUpdateSiZoomWindow(&spec) && SiZoomWin.s32ZoomWidth > 0, "the side-looking inset was not built");
   for (auto _ : state) {
     SiZoomWin.bForceUpdate = TRUE;
     benchmark::DoNotOptimize(T_N_HISTORY_bUpdateSiZoomWindow(&spec));
@@ -112,6 +116,8 @@ BENCHMARK(BM_SideInsetRebuild2x)->Unit(benchmark::kMillisecond);
 void BM_DownInsetRebuild2x(benchmark::State& state) {
   s_vStart();
   WINDOW_SPECIFICATION spec = View(DAVIDEVUZAV_VIEW_PRIORITY);
+  DiZoomWin.bForceUpdate = TRUE;
+  BENCH_vRequire(T_N_HISTORY_bUpdateDiZoomWindow(&spec), "the down-looking inset was not built");
   for (auto _ : state) {
     DiZoomWin.bForceUpdate = TRUE;
     benchmark::DoNotOptimize(T_N_HISTORY_bUpdateDiZoomWindow(&spec));
@@ -124,7 +130,13 @@ void Frame(benchmark::State& state, S32 layer, DRAW_FUNCTION* draw) {
   s_vStart();
   static Screen screen;
   WINDOW_SPECIFICATION spec = View(layer);
+  std::fill(screen.store.begin(), screen.store.end(), 0);
+  for (SONAR_WINDOW& w : SonarViewInfo.Window) w.bTriggerTotalScreenUpdate = TRUE;
+  SiZoomWin.bForceUpdate = DiZoomWin.bForceUpdate = TRUE;
+  draw(&screen.bmp, &spec);
+  BENCH_vRequire(BENCH_nNonZero(screen.store.data(), screen.store.size() * 4) > 0, "the view drew no pixel");
   for (auto _ : state) {
+
     for (SONAR_WINDOW& w : SonarViewInfo.Window) w.bTriggerTotalScreenUpdate = TRUE;
     SiZoomWin.bForceUpdate = DiZoomWin.bForceUpdate = TRUE;
     draw(&screen.bmp, &spec);

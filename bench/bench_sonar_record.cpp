@@ -23,6 +23,8 @@
 #include "sonar/record/t_mmc_playback.h"
 #include "sonar/record/t_mmc_record.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr int kPingsPerRecording = 256;
@@ -103,6 +105,21 @@ void BM_RecordPing(benchmark::State& state) {
   Services();
   const U32 n = static_cast<U32>(state.range(0));
   Restart();
+  {
+    // One ping recorded and read back before timing.
+    PING_DESCRIPTOR p = Ping(n, 0);
+    T_MMC_vSaveRawDataToMMC(&p);
+    T_MMC_vCloseSonarMMCFiles(FALSE);
+    FILE* f = HOSTFS_fopen("/tmp/bench/RECORD/R00001.DAT", "rb");
+    long bytes = -1;
+    if (f != nullptr) {
+      fseek(f, 0, SEEK_END);
+      bytes = ftell(f);
+      fclose(f);
+    }
+    BENCH_vRequire(bytes >= static_cast<long>(SONAR_RECORD_HEAD_BYTES + n), "the ping was not recorded");
+    Restart();
+  }
   U32 ms = 0;
   int k = 0;
   for (auto _ : state) {
@@ -130,7 +147,15 @@ void BM_FwritePing(benchmark::State& state) {
   FILE* f = nullptr;
   FILE* g = nullptr;
   int k = kPingsPerRecording - 1;
+  {
+    FILE* probe = fopen(son.c_str(), "wb");
+    BENCH_vRequire(probe != nullptr && fwrite(record.data(), 1, n, probe) == n && fclose(probe) == 0 &&
+                       std::filesystem::file_size(son) == n,
+                   "fwrite wrote no record");
+  }
+
   for (auto _ : state) {
+
     if (++k == kPingsPerRecording) {
       state.PauseTiming();
       if (f != nullptr) fclose(f);
@@ -169,6 +194,16 @@ void BM_ReadPing(benchmark::State& state) {
     T_MMC_vSetFilePosition(nullptr, 0, PLAYBACK_MODE_FORWARD);
   };
   open();
+  {
+    PING_DESCRIPTOR p{};
+    p.Beam = BEAM_NONE;
+    p.pu8RawSonarData = raw.data();
+    S32 wait = 0;
+    BOOLEAN seek = FALSE;
+    BENCH_vRequire(T_MMC_u32ReadPingFromMMC(&p, &wait, PLAYBACK_MODE_FORWARD, &seek) == PLAYBACK_READ_PING && p.u32NumberOfSamples == n,
+                   "no ping was read back");
+    open();
+  }
   for (auto _ : state) {
     PING_DESCRIPTOR p{};
     p.Beam = BEAM_NONE;
@@ -200,6 +235,8 @@ void BM_FreadPing(benchmark::State& state) {
   }
   FILE* f = fopen(son.c_str(), "rb");
   std::vector<U8> buffer(n);
+  BENCH_vRequire(f != nullptr && fread(buffer.data(), 1, n, f) == n && buffer[n - 1] == 0x5A, "fread read no record");
+
   size_t k = 0;
   for (auto _ : state) {
     fseek(f, static_cast<long>((k++ % kPingsPerRecording) * n), SEEK_SET);
