@@ -35,6 +35,8 @@
 #include "terrain/t_chart_3d_frame.h"
 #include "terrain/t_chart_3d_view.h"
 
+#include "bench_check.h"
+
 namespace {
 
 alignas(16) U8 s_load[0x100000];
@@ -124,6 +126,19 @@ void BM_DemoPictureFromColdCache(benchmark::State& state) {
   POINT m{0, 0};
   nv_DegrToMeter(&start, &m);
   double frames = 0, tiles = 0, passMs = 0;
+  {
+    TS_TILE_CACHE_vReset();
+    T_CHART_3D_vKickLastTiles();
+    T_CHART_3D_vForgetCentreTile();
+    NAV_VIEW_INFO v = View(m.x, m.y, static_cast<S32>(ox), static_cast<S32>(oy));
+    Pass(&v);
+    int n = 0;
+    while (T_CHART_3D_psPassState()->bRenderInProgress && n < 1000) {
+      T_CHART_3D_vRenderFrame(&v);
+      n++;
+    }
+    BENCH_vRequire(n > 0 && v.nNumTiles > 0, "the pass drew no frame of a tile");
+  }
   for (auto _ : state) {
     state.PauseTiming();
     TS_TILE_CACHE_vReset();
@@ -200,10 +215,7 @@ void BM_Frame64CachedTiles(benchmark::State& state) {
   }
   NAV_VIEW_INFO v = View(8 * 2048 + 1024, 6 * 2048 + 1024, 0, 0);
   Pass(&v);
-  if (v.nNumTiles != 64) {
-    state.SkipWithError("the view does not hold 64 tiles");
-    return;
-  }
+  BENCH_vRequire(v.nNumTiles == 64, "the view does not hold 64 tiles");
   while (T_CHART_3D_psPassState()->bRenderInProgress) T_CHART_3D_vRenderFrame(&v);
   const U32 uploads = TS_TILE_CACHE_sCounts().textureUploads;
   for (auto _ : state) {
@@ -227,7 +239,13 @@ void BM_ViewUpdate(benchmark::State& state) {
   NAV_VIEW_INFO a = View(8 * 2048 + 1024, 6 * 2048 + 1024, 0, 0);
   NAV_VIEW_INFO b = View(9 * 2048 + 1024, 6 * 2048 + 1024, 0, 0);
   tsDisplay* d = T_CHART_3D_psDisplay();
+  d->UpdateOpenGlMatrix = TRUE;
+  T_CHART_3D_vUpdate3DView(&a);
+  T_CHART_3D_vUpdateDamView(&a);
+  d->UpdateOpenGlMatrix = FALSE;
+  BENCH_vRequire(a.nNumTiles > 0, "the view holds no tile");
   int k = 0;
+
   for (auto _ : state) {
     NAV_VIEW_INFO* v = (k++ & 1) != 0 ? &b : &a;
     d->UpdateOpenGlMatrix = TRUE;

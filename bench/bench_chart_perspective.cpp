@@ -43,6 +43,8 @@
 #include "support/chart_photo_fakes.h"
 #include "support/chart_portrayal_fixture.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr double kFrameMs = 100.0;
@@ -117,6 +119,11 @@ void BM_PerspectiveFrameDense(benchmark::State& state) {
   nvi.nPixelsPerMMM = 17 << 13;
   nvi.ptOffsetCenterMM = POINT{40000, 30000};
   ERRORCODE e = 0;
+  std::fill(f.screen.begin(), f.screen.end(), 0);
+  ch2_SetAllLayersOff(map.get());
+  T_CHART_eRenderPerspectiveLand(map.get(), &nvi);
+  e = T_CHART_eRenderPerspectiveLandLineAndNavaids(map.get(), &nvi, TRUE, TRUE);
+  BENCH_vRequire(!ENG_bIsError(e) && BENCH_nNonZero(f.screen.data(), f.screen.size() * 4) > 0, "the perspective drew no pixel");
   for (auto _ : state) {
     ch2_SetAllLayersOff(map.get());
     e = T_CHART_eRenderPerspectiveLand(map.get(), &nvi);
@@ -163,6 +170,15 @@ void BM_PerspectiveViewDemo(benchmark::State& state) {
   WINDOW_SPECIFICATION spec{};
   spec.currentLayer = static_cast<LAYER_ID>(44);
   spec.drawWindow = WINDOW_LOCATION{0, 599, 1023, 0};
+  {
+    std::fill(f.screen.begin(), f.screen.end(), 0);
+    T_CHART_PANE_vInvalidateSaved();
+    T_CHART_vDrawHighwayView(&f.screenBitmap, &spec);
+    T_CHART_HIGHWAY_REPORT first{};
+    T_CHART_HIGHWAY_bLastDraw(&first);
+    BENCH_vRequire(first.bChartRead && BENCH_nNonZero(f.screen.data(), f.screen.size() * 4) > 0,
+                   "the perspective view read no chart or drew no pixel");
+  }
   for (auto _ : state) {
     T_CHART_PANE_vInvalidateSaved();  // every frame read from the chart
     T_CHART_vDrawHighwayView(&f.screenBitmap, &spec);
@@ -195,6 +211,8 @@ void BM_PhotoPassAndBlend(benchmark::State& state) {
   nvi.ptOffsetCenterMM = POINT{1000000, 2000000};
   nvi.CenterOffset = POINT{675, 384};
   nvi.nPixelsPerMMM = 1 << 20;
+  T_CHART_vDrawAerialPhotosInto(&f.imageBitmap, &map, &nvi);
+  BENCH_vRequire(T_CHART_PHOTO_LastReport().nPhotosRead > 0, "the photo pass read no photo");
   for (auto _ : state) {
     T_CHART_vDrawAerialPhotosInto(&f.imageBitmap, &map, &nvi);
     benchmark::DoNotOptimize(f.image.data());
@@ -206,9 +224,12 @@ BENCHMARK(BM_PhotoPassAndBlend)->Unit(benchmark::kMillisecond);
 
 void BM_MemcpyOfAPhotoPicture(benchmark::State& state) {
   std::vector<U8> a(T_CHART_PHOTO_FINAL_BYTES, 1), b(T_CHART_PHOTO_FINAL_BYTES);
+  std::memcpy(b.data(), a.data(), a.size());
+  BENCH_vRequire(BENCH_nBytesDiffer(a.data(), b.data(), a.size()) == 0, "memcpy copied nothing");
   for (auto _ : state) {
     std::memcpy(b.data(), a.data(), a.size());
     benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
   }
 }
 BENCHMARK(BM_MemcpyOfAPhotoPicture)->Unit(benchmark::kMillisecond);
@@ -230,7 +251,12 @@ void BM_PopupFramePlacingAnImage(benchmark::State& state) {
   spec.drawWindow = WINDOW_LOCATION{200, 399, 599, 100};
   POINT centre{1000000, 2000000};
   U16 twr[] = {0xFFFF};
+  std::fill(f.screen.begin(), f.screen.end(), 0);
+  s_stateMain.bBitmapUpdateAvailable.store(true);
+  T_CHART_vDrawChartInPopupWindow(&f.screenBitmap, &spec, &centre, twr);
+  BENCH_vRequire(BENCH_nNonZero(f.screen.data(), f.screen.size() * 4) > 0, "the popup drew no pixel");
   for (auto _ : state) {
+
     s_stateMain.bBitmapUpdateAvailable.store(true);  // news every frame: the image is placed again
     T_CHART_vDrawChartInPopupWindow(&f.screenBitmap, &spec, &centre, twr);
   }

@@ -23,6 +23,8 @@
 #include "support/chart_memory.h"
 #include "support/chart_writer.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr int kFeatures = 10000;
@@ -108,6 +110,10 @@ void BM_GetAttribute(benchmark::State& state) {
   while (ch2_GetFeature(map.get(), layer.get(), &f, 0) == ENG_SUCCESS) features.push_back(f);
   ATTRIBUTEINFO2 a{};
   int64_t attributes = 0;
+  for (SINT restart = 1; !features.empty() && ch2_GetAttribute(map.get(), &features[0], &a, restart) == ENG_SUCCESS; restart = 0)
+    ++attributes;
+  BENCH_vRequire(attributes > 0, "the features gave no attribute");
+  attributes = 0;
   for (auto _ : state) {
     for (FEATURECONTEXT2& x : features)
       for (SINT restart = 1; ch2_GetAttribute(map.get(), &x, &a, restart) == ENG_SUCCESS; restart = 0) ++attributes;
@@ -124,6 +130,8 @@ BENCHMARK(BM_GetAttribute)->Unit(benchmark::kMillisecond);
 void BM_MemcpyAttributeBytes(benchmark::State& state) {
   std::vector<U8> from(kAttributes.size() * kFeatures), to(from.size());
   for (size_t i = 0; i < from.size(); ++i) from[i] = static_cast<U8>(i);
+  std::memcpy(to.data(), from.data(), from.size());
+  BENCH_vRequire(BENCH_nBytesDiffer(to.data(), from.data(), from.size()) == 0, "memcpy copied nothing");
   for (auto _ : state) {
     for (int i = 0; i < kFeatures; ++i)
       std::memcpy(to.data() + i * kAttributes.size(), from.data() + i * kAttributes.size(), kAttributes.size());
@@ -155,6 +163,13 @@ void BM_GetResourceText(benchmark::State& state) {
   ch2_LoadTextResourceTable(res.get());
   const bool behind = state.range(0) == 1;
   UCHAR text[64];
+  {
+    UINT16 length = sizeof text;
+    const int k = behind ? kIndexed : 0;
+    BENCH_vRequire(!ENG_bIsError(ch2_GetResourceText(static_cast<UINT16>(9 + 4 * k + 2), res.get(), text, &length)) && length > 0 &&
+                       text[0] == 't',
+                   "the resource text was not found");
+  }
   int64_t texts = 0;
   U32 seed = 1;
   for (auto _ : state) {
@@ -178,6 +193,11 @@ void BM_FindNearest(benchmark::State& state) {
   auto search = std::make_unique<SEARCHCONTEXT2>();
   FEATURECONTEXT2 f{};
   const bool lines = state.range(0) == 1;
+  search->sCriteria.lLongitudeCoordinates = 45000;
+  search->sCriteria.lLatitudeCoordinates = 45000;
+  search->sCriteria.usVALFLAG = 2;
+  BENCH_vRequire(!ENG_bIsError(lines ? ch2_FindLine(map.get(), 0, &f, search.get(), 1, 0, 1, 0) : ch2_FindPoint(map.get(), 0, &f, search.get(), 1, 0, 1)),
+                 "the search found nothing");
   for (auto _ : state) {
     search->sCriteria.lLongitudeCoordinates = 45000;
     search->sCriteria.lLatitudeCoordinates = 45000;
@@ -207,8 +227,19 @@ void BM_PhotoViewWalk(benchmark::State& state) {
   auto photos = std::make_unique<AP_TOPDOWN_INFO_PHOTOS>();
   const AP_VIEW_CORNERS view{{0, 0}, {4000, 2500}};
   int64_t found = 0;
+  {
+    AP_SECTIONCONTEXT section{};
+    ERRORCODE e = AP_MORE;
+    for (SINT restart = 1; e == AP_MORE; restart = 0) {
+      e = ap_GetTopdownPhotosInfoInView(0, restart, &view, &section, photos.get());
+      found += photos->iNoOfPhotos;
+    }
+    BENCH_vRequire(found == kPhotos, "the walk did not find every photo");
+    found = 0;
+  }
   for (auto _ : state) {
     AP_SECTIONCONTEXT section{};
+
     ERRORCODE e = AP_MORE;
     for (SINT restart = 1; e == AP_MORE; restart = 0) {
       e = ap_GetTopdownPhotosInfoInView(0, restart, &view, &section, photos.get());

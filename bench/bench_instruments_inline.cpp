@@ -26,6 +26,8 @@
 #include "instruments/inlinetest/h_inlinetest.h"
 #include "instruments/inlinetest/t_inlinetest.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr size_t FILE_BYTES = 64u << 20;
@@ -77,6 +79,9 @@ void BM_SonarEvaluation(benchmark::State& state) {
   pState->u8CurrentBeam = 0;
   pState->testParams.aBeamData[0].s16MaxSignalLevel = -1;  // never passes
   pState->s32TimeBetweenPingsMs = 0;
+  pState->eTestResult = PENDING;
+  T_INLINETEST_vEvaluateSonarPing();
+  BENCH_vRequire(T_INLINETEST_SonarDisplayData().u16Signal > 0, "the evaluation found no signal");
   for (auto _ : state) {
     pState->eTestResult = PENDING;
     T_INLINETEST_vEvaluateSonarPing();
@@ -89,6 +94,7 @@ BENCHMARK(BM_SonarEvaluation);
 
 void BM_SonarReferenceMaxElement(benchmark::State& state) {
   const std::vector<U8> samples = s_pattern(INLINETEST_SONAR_SAMPLES);
+  BENCH_vRequire(*std::max_element(samples.begin() + 50, samples.end()) > 0, "the samples hold no signal");
   for (auto _ : state) benchmark::DoNotOptimize(std::max_element(samples.begin() + 50, samples.end()));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 4046);
 }
@@ -119,6 +125,8 @@ void BM_MapCheckMd5(benchmark::State& state) {
     fclose(p);
     s_bWritten = true;
   }
+  H_DATABASE_vDeleteEntry(FCID("SNMV"));
+  BENCH_vRequire(H_INLINETEST_bVerifyMapChecksums("/usr/tolvin/list.md5"), "the map check failed");
   for (auto _ : state) {
     H_DATABASE_vDeleteEntry(FCID("SNMV"));
     if (!H_INLINETEST_bVerifyMapChecksums("/usr/tolvin/list.md5")) state.SkipWithError("the check failed");
@@ -129,8 +137,15 @@ BENCHMARK(BM_MapCheckMd5)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ReferenceSha1(benchmark::State& state) {
   const std::vector<U8> bytes = s_pattern(FILE_BYTES);
+  {
+    SHA1_CTX ctx;
+    U_SHA1_vReset(&ctx);
+    U_SHA1_vInput(&ctx, bytes.data(), 65536);
+    BENCH_vRequire(U_SHA1_bFinal(&ctx) && ctx.H[0] != 0x67452301u, "SHA-1 digested nothing");
+  }
   for (auto _ : state) {
     SHA1_CTX ctx;
+
     U_SHA1_vReset(&ctx);
     for (size_t i = 0; i < bytes.size(); i += 65536) U_SHA1_vInput(&ctx, bytes.data() + i, 65536);
     U_SHA1_bFinal(&ctx);

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -261,7 +262,15 @@ void BM_FwriteImage(benchmark::State& state) {
   s_setUp();
   const std::vector<U8> image = TEST_XMODEM_Pattern(IMAGE_BYTES, 11);
   const std::string path = s_board + "/tmp/fwrite.bin";
+  {
+    FILE* file = fopen(path.c_str(), "wbe");
+    BENCH_vRequire(file != nullptr, "cannot write the file");
+    for (size_t offset = 0; offset < image.size(); offset += 1024) fwrite(image.data() + offset, 1, 1024, file);
+    fclose(file);
+    BENCH_vRequire(std::filesystem::file_size(path) == IMAGE_BYTES, "fwrite wrote less than the image");
+  }
   for (auto _ : state) {
+
     FILE* file = fopen(path.c_str(), "wbe");
     if (file == nullptr) {
       state.SkipWithError("cannot write the file");

@@ -32,6 +32,8 @@
 #include "nav/exchange/t_nav_share.h"
 #include "support/nav_tick_fuzz.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr int DESTINATIONS = 20;
@@ -111,8 +113,10 @@ void BM_SliceOf3000To20Destinations(benchmark::State& state) {
   }
   DynamicWaypointArraySlice slice = {NAV_NETWORK_OP_EDIT, 0, static_cast<S32>(NAV_WAYPOINT_SLOTS),
                                      {static_cast<S32>(NAV_WAYPOINT_SLOTS), table.data()}};
+  BENCH_vRequire(T_NAV_bSendToNetworkDestinations(&slice) == TRUE, "the slice was not sent to its destinations");
   bool allSent = true;
-  for (auto _ : state) allSent &= T_NAV_bSendToNetworkDestinations(&slice) == TRUE;
+  for (auto _ : state)
+ allSent &= T_NAV_bSendToNetworkDestinations(&slice) == TRUE;
   if (!allSent) state.SkipWithError("a send failed");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * DESTINATIONS * 84020);
   state.counters["tick_ms"] = TICK_MS;

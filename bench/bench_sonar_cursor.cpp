@@ -14,6 +14,8 @@
 #include "sonar/history/views/t_n_history_keys.h"
 #include "sonar/history/views/t_n_history_windows.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr double kScanMs = 25.0;
@@ -77,6 +79,17 @@ void BM_HeldCursorOverSidePane(benchmark::State& state) {
   T_N_HISTORY_vSetCursorWindow({0, 599, 1023, 0});
   T_N_HISTORY_vSetCursorActive();
   static const CURSOR_POSITION dirs[] = {CURSOR_NORTH_EAST, CURSOR_SOUTH_WEST, CURSOR_EAST, CURSOR_WEST};
+  {
+    const POINT before = T_N_HISTORY_Cursor().Position;
+    MSG_KEY_CHANGE m{};
+    m.key = HISTORY_KEY_CURSOR;
+    m.state = KEY_DOWN;
+    m.count = 200;
+    m.cursor = CURSOR_NORTH_EAST;
+    vHandleKeys(&m);
+    const POINT after = T_N_HISTORY_Cursor().Position;
+    BENCH_vRequire(after.x != before.x || after.y != before.y, "the held cursor key did not move the cursor");
+  }
   for (auto _ : state) {
     for (U32 n = 0; n < 1000; n++) {
       MSG_KEY_CHANGE m{};
@@ -96,8 +109,11 @@ void BM_KeyRegistrationOnViewChange(benchmark::State& state) {
   s_vStart();
   T_N_HISTORY_vResetCursor();
   T_N_HISTORY_vResetKeys();
+  vCheckKeyRegistration(SONAR_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
+  BENCH_vRequire(T_N_HISTORY_bCursorKeyRegistered(), "the cursor key was not registered");
   bool flip = false;
   for (auto _ : state) {
+
     vCheckKeyRegistration(flip ? SONAR_VIEW_PRIORITY : CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
     flip = !flip;
   }

@@ -12,6 +12,8 @@
 #include "sonar/frontend/s_demultiplex.h"
 #include "sonar/frontend/s_multi_tx.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr U32 SAMPLES = 71000;
@@ -20,9 +22,12 @@ constexpr size_t BLOCK = RX_BLOCK_DATA_OFFSET + RX_CHANNELS * (SAMPLES + NOISE);
 
 void BM_MemcpyBlock(benchmark::State& state) {
   std::vector<U8> from(BLOCK, 7), to(BLOCK);
+  memcpy(to.data(), from.data(), BLOCK);
+  BENCH_vRequire(BENCH_nBytesDiffer(to.data(), from.data(), BLOCK) == 0, "memcpy copied nothing");
   for (auto _ : state) {
     memcpy(to.data(), from.data(), BLOCK);
     benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * BLOCK);
 }
@@ -32,6 +37,8 @@ void BM_DeinterleaveThreeChannels(benchmark::State& state) {
   std::vector<U8> block(BLOCK);
   for (size_t i = 0; i < BLOCK; i++) block[i] = static_cast<U8>(i);
   std::vector<U8> noise(NOISE), samples(SAMPLES);
+  S_DEMULTIPLEX_vGetExtractRxData(block.data() + RX_BLOCK_DATA_OFFSET, 1, NOISE, SAMPLES, noise.data(), samples.data());
+  BENCH_vRequire(BENCH_nNonZero(samples.data(), samples.size()) > 0, "the channel's samples were not extracted");
   for (auto _ : state) {
     for (U8 c = 0; c < RX_CHANNELS; c++) {
       S_DEMULTIPLEX_vGetExtractRxData(block.data() + RX_BLOCK_DATA_OFFSET, c, NOISE, SAMPLES, noise.data(),
@@ -49,7 +56,10 @@ template <typename BUILD>
 void s_vBuilder(benchmark::State& state, BUILD build) {
   S_COPROC_vSetLowerRangeSource(s_u32Feet);
   MULTI_TX c{};
-  U8 wire[MULTI_TX_WIRE_SIZE];
+  U8 wire[MULTI_TX_WIRE_SIZE] = {};
+  build(&c);
+  S_MULTI_TX_vEncode(&c, wire);
+  BENCH_vRequire(BENCH_nNonZero(wire, sizeof wire) > 0, "the builder encoded an empty sequence");
   for (auto _ : state) {
     memset(&c, 0, sizeof c);
     build(&c);
@@ -146,7 +156,10 @@ void BM_SimulatedPing20000(benchmark::State& state) {
   S_MULTI_TX_vEncode(&c, wire);
   SONAR_DEV_sWriteCommand(wire, sizeof wire);
   std::vector<U8> block(COPROC_TRANSFER_BYTES);
-  for (auto _ : state) benchmark::DoNotOptimize(SONAR_DEV_sReadPing(block.data(), block.size()));
+  BENCH_vRequire(SONAR_DEV_sReadPing(block.data(), block.size()) > 0 && BENCH_nNonZero(block.data(), block.size()) > 0,
+                 "the simulated ping delivered nothing");
+  for (auto _ : state)
+ benchmark::DoNotOptimize(SONAR_DEV_sReadPing(block.data(), block.size()));
 }
 BENCHMARK(BM_SimulatedPing20000);
 

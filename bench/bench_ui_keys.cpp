@@ -32,6 +32,8 @@
 #include "ui/menu/t_menu.h"
 #include "ui/menu/t_menu_open.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr double kFrameBudgetMs = 100.0;
@@ -144,6 +146,9 @@ void s_vReportBudget(benchmark::State& state, double budgetMs) { state.counters[
 void BM_UpdateActiveMenuList(benchmark::State& state, ACTIVE_MENU kind) {
   s_vOpen(kind);
   L_MUTEX_LockWait(RES_MENU);  // the menu task holds it while it handles a key
+  s_numActiveMenuItems = 0;
+  T_MENU_vUpdateActiveMenuList();
+  BENCH_vRequire(s_numActiveMenuItems > 0, "the active list holds no item");
   for (auto _ : state) {
     T_MENU_vUpdateActiveMenuList();
     benchmark::DoNotOptimize(s_numActiveMenuItems);
@@ -232,7 +237,9 @@ void BM_KeyboardPollTick(benchmark::State& state, bool everyKey) {
   s_vKeyboardSetUp();
   s_keys.everyKey = everyKey;
   U64 events = 0;
+  BENCH_vRequire(T_KEYBOARD_u32ListLength(HKEY_CURSOR) > 0, "no registration is listed for the keys");
   for (auto _ : state) {
+
     s_keys.nowMs += static_cast<U32>(kPollPeriodMs);
     T_KEYBOARD_vPollTick();
     if (everyKey) {
