@@ -22,6 +22,8 @@
 #include "board/navmath/u_nav_track.h"
 #include "board/navmath/u_poly.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr double kFrameBudgetSeconds = 0.100;
@@ -53,6 +55,15 @@ void BM_U_NAV_vConvertMMToPixel_100k(benchmark::State& state) {
   rotation.IntSinAngle = 512;
   rotation.IntCosAngle = 886;
   const POINT centre{512, 300};
+  {
+    int moved = 0;
+    for (int i = 0; i < kPixelPoints; i++) {
+      pixels[i] = metres[i];
+      U_NAV_vConvertMMToPixel(&pixels[i], &rotation, &centre, 3 << 18);
+      moved += pixels[i].x != metres[i].x || pixels[i].y != metres[i].y ? 1 : 0;
+    }
+    BENCH_vRequire(moved > 0, "no point was converted");
+  }
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     for (int i = 0; i < kPixelPoints; i++) {
@@ -71,6 +82,14 @@ void BM_U_NAV_eScanTrack_FullRing(benchmark::State& state) {
   auto track = std::make_unique<TRACK>();
   for (S32 i = 0; track->sHeader.u16Count < TRACK_MAX_POINTS || i < 30000; i++) {
     U_NAV_vAddTrackPoint(track.get(), POINT{i * 37, (i % 500) * 11}, static_cast<U16>(i), i % 2000 == 1999);
+  }
+  {
+    U16 iterator = 0;
+    POINT pt{0, 0};
+    U16 depth = 0;
+    U32 points = 0;
+    while (U_NAV_eScanTrack(track.get(), &iterator, &pt, &depth) != TRACKPOINT_INVALID && points <= TRACK_MAX_POINTS) points++;
+    BENCH_vRequire(points > 0, "the scan gave no point");
   }
   for (auto _ : state) {
     U16 iterator = 0;
@@ -91,6 +110,14 @@ void BM_U_POLY_nClip_10kChains(benchmark::State& state) {
     chains[i + 1] = static_cast<SINT>((i * 40503u) % 1000) - 200;       // y: -200..799 on 0..599
   }
   std::vector<SINT> work(static_cast<size_t>(kChainVertices) * 2 * 4);
+  {
+    S64 total = 0;
+    for (int c = 0; c < kChains; c++) {
+      std::memcpy(work.data(), &chains[static_cast<size_t>(c) * kChainVertices * 2], kChainVertices * 2 * sizeof(SINT));
+      total += U_POLY_nClip(0, 1023, 599, 0, work.data(), kChainVertices, kChainVertices * 4);
+    }
+    BENCH_vRequire(total > 0, "the clip kept no vertex");
+  }
   for (auto _ : state) {
     S64 total = 0;
     for (int c = 0; c < kChains; c++) {
@@ -104,6 +131,7 @@ void BM_U_POLY_nClip_10kChains(benchmark::State& state) {
 BENCHMARK(BM_U_POLY_nClip_10kChains)->Unit(benchmark::kMillisecond);
 
 void BM_dMagneticVariation_10k(benchmark::State& state) {
+  BENCH_vRequire(dMagneticVariation(0.0, 45.0, -80.0, 1500000000u) != 0.0, "no variation was computed");
   for (auto _ : state) {
     double sum = 0;
     for (int i = 0; i < kMagvarPositions; i++) {
@@ -125,6 +153,8 @@ void BM_U_MEDIAN_vFilter_Row(benchmark::State& state) {
   const U32 window = static_cast<U32>(state.range(0));
   std::vector<U8> row = SonarLikeRow();
   std::vector<U8> out(kRowSamples);
+  U_MEDIAN_vFilter(row.data(), out.data(), kRowSamples, window);
+  BENCH_vRequire(BENCH_nNonZero(out.data(), out.size()) > 0, "the filter wrote no sample");
   for (auto _ : state) {
     U_MEDIAN_vFilter(row.data(), out.data(), kRowSamples, window);
     benchmark::DoNotOptimize(out.data());
@@ -139,8 +169,12 @@ BENCHMARK(BM_U_MEDIAN_vFilter_Row)->Arg(3)->Arg(5)->Arg(7)->Arg(9);
 void BM_memcpy_Row(benchmark::State& state) {
   std::vector<U8> row = SonarLikeRow();
   std::vector<U8> out(kRowSamples);
+  std::memcpy(out.data(), row.data(), kRowSamples);
+  BENCH_vRequire(BENCH_nBytesDiffer(out.data(), row.data(), kRowSamples) == 0 && BENCH_nNonZero(out.data(), out.size()) > 0,
+                 "memcpy copied nothing");
   for (auto _ : state) {
-    std::memcpy(out.data(), row.data(), kRowSamples);
+    std::memcpy(
+out.data(), row.data(), kRowSamples);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }

@@ -37,6 +37,8 @@
 #include "support/chart_source_fakes.h"
 #include "support/test_bitmap.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr U64 kMapBytes = 64ull << 20;
@@ -100,6 +102,13 @@ void BM_PlaceTenThousandLabels(benchmark::State& state) {
   NAV_VIEW_INFO nvi{};
   nvi.pBitmap = &bitmap;
   G_TRUETYPE_vSetASCIIMode(TRUE);
+  {
+    TEST_WEX_LISTS lists = TEST_WexParse(description);
+    U_CHART_GENERIC_ChartInstance_RBTestChartData instance{};
+    TEST_WexAttach(lists, &instance);
+    U_CHART_GENERIC_vPlaceRenderItems(&instance, &nvi, TRUE);
+    BENCH_vRequire(U_CHART_GENERIC_u32LabelBoxes() > 0 && BENCH_nNonZero(store.data(), store.size() * 4) > 0, "no label was placed");
+  }
   for (auto _ : state) {
     state.PauseTiming();
     TEST_WEX_LISTS lists = TEST_WexParse(description);
@@ -132,6 +141,8 @@ struct IndexImage {
 void BM_LakeIndexToRgb565(benchmark::State& state) {
   IndexImage m;
   ClBitmap image{1350, 768, m.index.data()};
+  U_CHART_GENERIC_vIndexToRgb565(&image, &m.palette, &m.bitmap);
+  BENCH_vRequire(BENCH_nNonZero(m.store.data(), m.store.size() * 4) > 0, "the conversion wrote no pixel");
   for (auto _ : state) {
     U_CHART_GENERIC_vIndexToRgb565(&image, &m.palette, &m.bitmap);
     benchmark::DoNotOptimize(m.store.data());
@@ -145,6 +156,8 @@ void BM_PlainTableLoop(benchmark::State& state) {
   COLOR table[256];
   for (int i = 0; i < 256; i++) table[i] = U_CHART_GENERIC_colorOfPalette(m.palette.colors[i]);
   auto* out = reinterpret_cast<COLOR*>(m.store.data());
+  for (size_t i = 0; i < m.index.size(); i++) out[i] = table[m.index[i]];
+  BENCH_vRequire(BENCH_nNonZero(m.store.data(), m.store.size() * 4) > 0, "the table loop wrote no pixel");
   for (auto _ : state) {
     for (size_t i = 0; i < m.index.size(); i++) out[i] = table[m.index[i]];
     benchmark::DoNotOptimize(m.store.data());
@@ -155,6 +168,8 @@ BENCHMARK(BM_PlainTableLoop);
 
 void BM_BaseMapUpdate64MiB(benchmark::State& state) {
   Init();
+  U_CHART_GENERIC_u32InitUpdateMapdata();
+  BENCH_vRequire(U_CHART_GENERIC_u32UpdateRavickEmbeddedData("/mnt/mmc0") == 0, "the update failed");
   for (auto _ : state) {
     U_CHART_GENERIC_u32InitUpdateMapdata();
     if (U_CHART_GENERIC_u32UpdateRavickEmbeddedData("/mnt/mmc0") != 0) state.SkipWithError("update failed");
@@ -172,8 +187,20 @@ void BM_OneSendfileOf64MiB(benchmark::State& state) {
     std::vector<char> chunk(1 << 20, 'x');
     for (U64 done = 0; done < kMapBytes; done += chunk.size()) out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
   }
+  {
+    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    off_t offset = 0;
+    while (offset < static_cast<off_t>(kMapBytes)) {
+      if (sendfile(out, in, &offset, kMapBytes - static_cast<U64>(offset)) <= 0) break;
+    }
+    close(in);
+    close(out);
+    BENCH_vRequire(offset == static_cast<off_t>(kMapBytes), "sendfile copied less than the map");
+  }
   for (auto _ : state) {
     const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+
     const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     off_t offset = 0;
     while (offset < static_cast<off_t>(kMapBytes)) {

@@ -14,6 +14,8 @@
 #include "support/vectro_fuzz.h"
 #include "support/vectro_doubles.h"
 
+#include "bench_check.h"
+
 namespace {
 
 const U8 kKey[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
@@ -28,6 +30,12 @@ void SetKey() {
 void Frame(benchmark::State& state, const G_DATA_TYPE* type, void* body, int frameBytes) {
   SetKey();
   std::vector<U8> out(static_cast<size_t>(frameBytes));
+  {
+    void* raw = out.data();
+    int remaining = frameBytes, size = 0;
+    type->pfSerialize(body, &raw, &remaining, &size, type);
+    BENCH_vRequire(size > 0 && BENCH_nNonZero(out.data(), out.size()) > 0, "the frame was not written");
+  }
   for (auto _ : state) {
     void* raw = out.data();
     int remaining = frameBytes, size = 0;
@@ -42,6 +50,14 @@ void Read(benchmark::State& state, const G_DATA_TYPE* type, void* body, int fram
   void* raw = frame.data();
   int remaining = frameBytes, size = 0;
   type->pfSerialize(body, &raw, &remaining, &size, type);
+  {
+    memcpy(work.data(), frame.data(), frame.size());
+    void* record = nullptr;
+    int left = frameBytes, used = 0;
+    type->pfDeserialize(&record, work.data(), &left, &used, type);
+    BENCH_vRequire(record != nullptr && used > 0, "the frame was not read back");
+    type->pfDeallocate(record, TRUE, type);
+  }
   for (auto _ : state) {
     memcpy(work.data(), frame.data(), frame.size());
     void* record = nullptr;
@@ -72,6 +88,8 @@ void BM_AesBlocks(benchmark::State& state) {
   U32 rk[44];
   const int rounds = U_AES_nSetupEncrypt(rk, kKey, 128);
   std::vector<U8> data(static_cast<size_t>(state.range(0)), 0x33);
+  U_AES_vEncrypt(rk, rounds, &data[0], &data[0]);
+  BENCH_vRequire(data[0] != 0x33 || data[15] != 0x33, "AES left the block as it was");
   for (auto _ : state) {
     for (size_t i = 0; i + 16 <= data.size(); i += 16) U_AES_vEncrypt(rk, rounds, &data[i], &data[i]);
     benchmark::ClobberMemory();
@@ -80,7 +98,10 @@ void BM_AesBlocks(benchmark::State& state) {
 }
 void BM_Memcpy(benchmark::State& state) {
   std::vector<U8> a(static_cast<size_t>(state.range(0)), 1), b(a.size());
+  memcpy(b.data(), a.data(), a.size());
+  BENCH_vRequire(BENCH_nBytesDiffer(a.data(), b.data(), a.size()) == 0, "memcpy copied nothing");
   for (auto _ : state) {
+    benchmark::DoNotOptimize(a.data());
     memcpy(b.data(), a.data(), a.size());
     benchmark::ClobberMemory();
   }
@@ -99,8 +120,14 @@ void BM_StatusChange(benchmark::State& state) {
   T_VECTRO_vStart();
   const auto status = static_cast<VECTRO_STATUS_CHANGE>(state.range(0));
   U16 p = 0;
+  TEST_VECTRO_vClear();
+  T_VECTRO_vStatusChange(status, ++p);
+  BENCH_vRequire(!TEST_VECTRO_Sent().empty() || !TEST_VECTRO_Posted().empty() || !TEST_VECTRO_Calls().empty(),
+                 "the status change did nothing");
+  TEST_VECTRO_vClear();
   for (auto _ : state) {
     T_VECTRO_vStatusChange(status, ++p);
+
     state.PauseTiming();
     TEST_VECTRO_vClear();
     state.ResumeTiming();

@@ -31,6 +31,8 @@
 #include "pilotbook/htk_font.h"
 #include "pilotbook/t_html.h"
 
+#include "bench_check.h"
+
 namespace {
 
 std::string Page() {
@@ -74,6 +76,8 @@ Setup& S() {
 
 void BM_ParseAndLayout(benchmark::State& state) {
   const std::string html = Page();
+  S().Load(html);
+  BENCH_vRequire(S().page->displayinfo.num_display_elements > 0, "the page laid out no element");
   for (auto _ : state) {
     S().Load(html);
     benchmark::DoNotOptimize(S().page->displayinfo.num_display_elements);
@@ -85,6 +89,12 @@ BENCHMARK(BM_ParseAndLayout)->Unit(benchmark::kMicrosecond);
 
 void BM_LibxmlReadMemory(benchmark::State& state) {
   const std::string html = Page();
+  {
+    htmlDocPtr doc = htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "ISO-8859-1",
+                                    HTML_PARSE_NONET | HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
+    BENCH_vRequire(doc != nullptr && xmlDocGetRootElement(doc) != nullptr, "libxml2 read no document");
+    xmlFreeDoc(doc);
+  }
   for (auto _ : state) {
     htmlDocPtr doc = htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "ISO-8859-1",
                                     HTML_PARSE_NONET | HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
@@ -103,6 +113,11 @@ void BM_DrawWindow(benchmark::State& state) {
   GR_CONTEXT gc;
   gr_InitGC(&gc, PIXELDIM{512, 489}, words.data());
   const SINT step = static_cast<SINT>(state.range(0));
+  {
+    const PIXELPOS start{0, step};
+    htk_drawPage(S().page.get(), &gc, &start, nullptr, TRUE);
+    BENCH_vRequire(BENCH_nNonZero(words.data(), words.size() * 4) > 0, "the page drew no pixel");
+  }
   for (auto _ : state) {
     const PIXELPOS start{0, step};
     htk_drawPage(S().page.get(), &gc, &start, nullptr, TRUE);
@@ -146,6 +161,11 @@ void BM_BrowserPicture(benchmark::State& state) {
   ht_parseBytes("file:///mnt/mmc0/b.pbp", html.data(), html.size(), 0, &page->htcontext);
   const PIXELDIM win = b.GrContext.pixdim;
   htk_layoutPage(&win, page);
+  std::fill(s_buffer0.begin(), s_buffer0.end(), 0);
+  std::fill(s_buffer1.begin(), s_buffer1.end(), 0);
+  T_HTML_vDrawPage(0);
+  BENCH_vRequire(BENCH_nNonZero(s_buffer0.data(), s_buffer0.size() * 4) + BENCH_nNonZero(s_buffer1.data(), s_buffer1.size() * 4) > 0,
+                 "the browser drew no pixel");
   for (auto _ : state) T_HTML_vDrawPage(0);
   T_HTML_vReset();
   T_HTML_vSetSeams(nullptr);
@@ -154,7 +174,10 @@ BENCHMARK(BM_BrowserPicture)->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpyScreen(benchmark::State& state) {
   std::vector<U8> from(1228800, 0x5A), to(1228800);
+  std::memcpy(to.data(), from.data(), from.size());
+  BENCH_vRequire(BENCH_nBytesDiffer(to.data(), from.data(), from.size()) == 0, "memcpy copied nothing");
   for (auto _ : state) {
+
     std::memcpy(to.data(), from.data(), from.size());
     benchmark::DoNotOptimize(to.data());
     benchmark::ClobberMemory();

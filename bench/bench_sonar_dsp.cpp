@@ -18,6 +18,8 @@
 #include "sonar/frontend/s_synthsim.h"
 #include "sonar/process/s_tvg.h"
 
+#include "bench_check.h"
+
 namespace {
 
 void s_vInit() {
@@ -57,9 +59,12 @@ struct Ping {
 void BM_Memcpy(benchmark::State& state) {
   const U32 n = static_cast<U32>(state.range(0));
   std::vector<U8> a(n, 3), b(n);
+  memcpy(b.data(), a.data(), n);
+  BENCH_vRequire(BENCH_nBytesDiffer(a.data(), b.data(), n) == 0, "memcpy copied nothing");
   for (auto _ : state) {
     memcpy(b.data(), a.data(), n);
     benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n);
 }
@@ -68,6 +73,8 @@ BENCHMARK(BM_Memcpy)->Arg(2048)->Arg(20000)->Arg(71000);
 void BM_FilterSonarData(benchmark::State& state) {
   Ping p(static_cast<U32>(state.range(0)));
   U32 cut = 0;
+  vFilterSonarData(&p.d, &cut);
+  BENCH_vRequire(BENCH_nNonZero(S_FILTER_pu8ExpAveragedData(), static_cast<size_t>(state.range(0))) > 0, "the filter wrote no sample");
   for (auto _ : state) {
     vFilterSonarData(&p.d, &cut);
     benchmark::DoNotOptimize(S_FILTER_pu8ExpAveragedData());
@@ -78,6 +85,9 @@ BENCHMARK(BM_FilterSonarData)->Arg(2048)->Arg(20000)->Arg(71000)->Unit(benchmark
 
 void BM_TvgRawSonar(benchmark::State& state) {
   Ping p(static_cast<U32>(state.range(0)));
+  std::fill(p.tvg.begin(), p.tvg.end(), 0);
+  S_TVG_TvgRawSonar(&p.d, p.raw.data(), p.tvg.data(), 5, TRUE, WATER_FRESH, 0);
+  BENCH_vRequire(BENCH_nNonZero(p.tvg.data(), p.tvg.size()) > 0, "the TVG wrote no sample");
   for (auto _ : state) {
     S_TVG_TvgRawSonar(&p.d, p.raw.data(), p.tvg.data(), 5, TRUE, WATER_FRESH, 0);
     benchmark::DoNotOptimize(p.tvg.data());
@@ -89,6 +99,8 @@ BENCHMARK(BM_TvgRawSonar)->Arg(2048)->Arg(20000)->Arg(71000)->Unit(benchmark::kM
 void BM_ThresholdCurve(benchmark::State& state) {
   Ping p(static_cast<U32>(state.range(0)));
   std::vector<U8> thr(PING_MAX_SAMPLES);
+  S_DEPTH_vMedianThresholdDepthDep2018b(&p.d, thr.data(), p.tvg.data());
+  BENCH_vRequire(BENCH_nNonZero(thr.data(), thr.size()) > 0, "the curve wrote no threshold");
   for (auto _ : state) {
     S_DEPTH_vMedianThresholdDepthDep2018b(&p.d, thr.data(), p.tvg.data());
     benchmark::DoNotOptimize(thr.data());
@@ -101,6 +113,14 @@ void BM_FindDepth(benchmark::State& state) {
   Ping p(static_cast<U32>(state.range(0)));
   S_DEPTH_vReset();
   U32 t = 1000;
+  {
+    U32 depth = 0;
+    for (int k = 0; k < 50 && depth == 0; k++) {
+      p.d.u32TimeStampMilliSeconds = t += 40;
+      depth = S_DEPTH_u32FindDepth(&p.d, 833, 0);
+    }
+    BENCH_vRequire(depth != 0, "no depth was found");
+  }
   for (auto _ : state) {
     p.d.u32TimeStampMilliSeconds = t += 40;
     benchmark::DoNotOptimize(S_DEPTH_u32FindDepth(&p.d, 833, 0));
@@ -112,7 +132,18 @@ BENCHMARK(BM_FindDepth)->Arg(2048)->Arg(20000)->Arg(71000)->Unit(benchmark::kMic
 void BM_SyntheticPing(benchmark::State& state) {
   s_vInit();
   std::vector<U8> raw(PING_MAX_SAMPLES), tvg(PING_MAX_SAMPLES);
+  {
+    PING_DESCRIPTOR d{};
+    d.Beam = BEAM_200KHZ;
+    d.u32SamplePeriodMicroSeconds = 26;
+    d.u32TransmitFrequencyHertz = 200000;
+    d.pu8RawSonarData = raw.data();
+    d.pu8TvgdData = tvg.data();
+    fSynthesizeReturn(&d);
+    BENCH_vRequire(BENCH_nNonZero(raw.data(), raw.size()) + BENCH_nNonZero(tvg.data(), tvg.size()) > 0, "the ping synthesised no sample");
+  }
   for (auto _ : state) {
+
     PING_DESCRIPTOR d{};
     d.Beam = BEAM_200KHZ;
     d.u32SamplePeriodMicroSeconds = 26;

@@ -18,6 +18,8 @@
 #include "terrain/dam/dam_dataset.h"
 #include "terrain/dam/dam_lib.h"
 
+#include "bench_check.h"
+
 namespace {
 
 U8 s_blocks[4096 * 4096];
@@ -65,6 +67,8 @@ void BM_RefineTileMeshFix(benchmark::State& state) {
   SetCameraViewDirection(0, 1, -0.5f);
   std::vector<S32> v(3 * 12384), w(12384), uv(2 * 12384);
   S32 n = 0;
+  BeginNewRefinement();
+  BENCH_vRequire(RefineTileMesh_Fix(0, v.data(), w.data(), uv.data(), 12384) > 0, "the refinement made no vertex");
   for (auto _ : state) {
     BeginNewRefinement();
     n = RefineTileMesh_Fix(0, v.data(), w.data(), uv.data(), 12384);
@@ -78,6 +82,7 @@ void BM_GetZValue(benchmark::State& state) {
   Start(OneTile257());
   LoadTile(0);
   S32 z = 0, d = 0, i = 0;
+  BENCH_vRequire(GetZValue(100.5, 3900.25, DAM_KIND_DATASET, &z, &d, nullptr) == 1 && z != 0x7FFFFFFF, "the tile gave no height");
   for (auto _ : state) {
     i = (i + 97) % 4000;
     benchmark::DoNotOptimize(GetZValue(i + 0.5, 4000 - i + 0.25, DAM_KIND_DATASET, &z, &d, nullptr));
@@ -108,7 +113,8 @@ void BM_TilesInViewFrustum(benchmark::State& state) {
   SetCameraPos(6400, 3000, 500);
   SetCameraViewDirection(0, 1, -0.5f);
   std::vector<S32> out(16383);
-  int n = 0;
+  int n = GetTilesInViewFrustum(0, out.data(), 16383);
+  BENCH_vRequire(n > 0, "no tile is in view");
   for (auto _ : state) benchmark::DoNotOptimize(n = GetTilesInViewFrustum(0, out.data(), 16383));
   state.counters["in_view"] = n;
 }
@@ -151,6 +157,10 @@ void ReadKind(benchmark::State& state, int kind, unsigned long bpp) {
   LoadTile(0);
   std::vector<U8> px(512 * 512 * bpp);
   int ok = 0;
+  {
+    DamTexture t{0, 512, 512, px.data(), static_cast<U8>(bpp)};
+    BENCH_vRequire(ReadTexture(0, kind, &t) != 0 && BENCH_nNonZero(px.data(), px.size()) > 0, "the texture read no texel");
+  }
   for (auto _ : state) {
     DamTexture t{0, 512, 512, px.data(), static_cast<U8>(bpp)};
     benchmark::DoNotOptimize(ok = ReadTexture(0, kind, &t));
@@ -168,8 +178,14 @@ void BM_LibjpegDecodeAlone512(benchmark::State& state) {
   TexturedTile();
   std::vector<U8> out(512 * 512);
   int ok = 0;
-  for (auto _ : state) {
+  {
     JpegParams p{512, 512, 1, 0, s_heightJpeg.data(), static_cast<U32>(s_heightJpeg.size()), out.data(),
+                 static_cast<U32>(out.size()), 0};
+    BENCH_vRequire(JpegDecompress(&p) != 0 && BENCH_nNonZero(out.data(), out.size()) > 0, "libjpeg decoded nothing");
+  }
+  for (auto _ : state) {
+    JpegParams p{
+512, 512, 1, 0, s_heightJpeg.data(), static_cast<U32>(s_heightJpeg.size()), out.data(),
                  static_cast<U32>(out.size()), 0};
     benchmark::DoNotOptimize(ok = JpegDecompress(&p));
   }
