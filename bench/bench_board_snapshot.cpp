@@ -32,6 +32,8 @@
 #include "gfx/view/t_view_frame.h"
 #include "unit/snapshot/t_view_review.h"
 
+#include "bench_check.h"
+
 namespace {
 
 struct Screen {
@@ -159,6 +161,12 @@ void BM_EncodeSnapshotWithThumbnail(benchmark::State& state) {
   std::vector<U8> thumbnail(THUMBNAIL_DATA_FILE_BYTES);
   THUMBNAIL_FILE_HEADER header = {};
   size_t bytes = 0;
+  {
+    std::string png;
+    T_MMC_bEncodePng(&screen.bitmap, s_append, &png, nullptr);
+    T_MMC_vFormatThumbnail(&screen.bitmap, &header, thumbnail.data());
+    BENCH_vRequire(png.size() > 8 && BENCH_nNonZero(thumbnail.data(), thumbnail.size()) > 0, "no PNG or no thumbnail was written");
+  }
   for (auto _ : state) {
     std::string png;
     png.reserve(1 << 21);
@@ -183,6 +191,7 @@ void BM_LibpngEncodeLevel1(benchmark::State& state) {
     rgb[3 * i + 2] = static_cast<U8>((p & 31) << 3);
   }
   size_t bytes = 0;
+  BENCH_vRequire(s_libpngEncode(rgb).size() > 8, "libpng wrote no PNG");
   for (auto _ : state) {
     std::string png = s_libpngEncode(rgb);
     bytes = png.size();
@@ -204,6 +213,10 @@ void BM_DecodeSnapshotIntoPage(benchmark::State& state) {
   const std::string png = s_snapshotPng();
   Screen page;
   const PICTURE_PLACEMENT place = {0, 0, TRUE};
+  std::fill(page.buffer.begin(), page.buffer.end(), 0);
+  BENCH_vRequire(T_MMC_eDecodePngMemory(reinterpret_cast<const U8*>(png.data()), png.size(), &page.bitmap, &place) == SUCCESS &&
+                     BENCH_nNonZero(page.buffer.data(), page.buffer.size() * 4) > 0,
+                 "the PNG decoded to no pixel");
   for (auto _ : state) {
     T_MMC_eDecodePngMemory(reinterpret_cast<const U8*>(png.data()), png.size(), &page.bitmap, &place);
     benchmark::DoNotOptimize(page.buffer.data());
@@ -214,6 +227,8 @@ BENCHMARK(BM_DecodeSnapshotIntoPage)->Unit(benchmark::kMillisecond);
 void BM_LibpngDecodeSnapshot(benchmark::State& state) {
   const std::string png = s_snapshotPng();
   std::vector<U8> rgb(1024 * 600 * 3);
+  s_libpngDecode(png, &rgb);
+  BENCH_vRequire(BENCH_nNonZero(rgb.data(), rgb.size()) > 0, "libpng decoded no pixel");
   for (auto _ : state) {
     s_libpngDecode(png, &rgb);
     benchmark::DoNotOptimize(rgb.data());
@@ -223,6 +238,12 @@ BENCHMARK(BM_LibpngDecodeSnapshot)->Unit(benchmark::kMillisecond);
 
 void BM_Rebuild500EntryList(benchmark::State& state) {
   s_vSetUp();
+  {
+    T_MMC_vInvalidateThumbnailList();
+    char name[THUMBNAIL_PATH_NAME_BYTES];
+    T_MMC_eFindFirstThumbNail(name, nullptr);
+    BENCH_vRequire(T_MMC_u32ThumbNailsInList() > 0, "the list holds no thumbnail");
+  }
   for (auto _ : state) {
     T_MMC_vInvalidateThumbnailList();
     char name[THUMBNAIL_PATH_NAME_BYTES];
@@ -237,7 +258,9 @@ void BM_DrawReviewFrame(benchmark::State& state) {
   T_VIEW_vSetupReviewSlots();
   Screen frame;
   T_VIEW_vDrawCaptureReviewView(&frame.bitmap, T_VIEW_pWindowSpec());
+  BENCH_vRequire(BENCH_nNonZero(frame.buffer.data(), frame.buffer.size() * 4) > 0, "the review frame drew no pixel");
   for (auto _ : state) {
+
     T_VIEW_vDrawCaptureReviewView(&frame.bitmap, T_VIEW_pWindowSpec());
     benchmark::DoNotOptimize(frame.buffer.data());
   }

@@ -19,6 +19,8 @@
 #include "radar/t_radar_data.h"
 #include "radar/t_radar_draw.h"
 
+#include "bench_check.h"
+
 namespace {
 
 void Setup(void) {
@@ -102,6 +104,9 @@ void BM_DrawViewFullPane_Frame100ms(benchmark::State& state) {
   WINDOW_SPECIFICATION spec = {};
   spec.currentLayer = RADAR_VIEW_PRIORITY;
   spec.drawWindow = {0, 599, 1023, 0};
+  memset(page->pBuffer, 0, G_SCREEN_BYTES);
+  T_RADAR_vDrawView(page, &spec);
+  BENCH_vRequire(BENCH_nPixelsNot(page->pBuffer, G_SCREEN_PIXELS, 0) > 0, "the radar view drew no pixel");
   for (auto _ : state) T_RADAR_vDrawView(page, &spec);
   G_BUFFERS_vFreeBitmap(page);
   T_RADAR_DATA_vHandleNewData(FCID("CVEW"), 0);
@@ -120,7 +125,10 @@ BENCHMARK(BM_CopyRadarData)->Unit(benchmark::kMicrosecond);
 
 void BM_Memcpy1638400(benchmark::State& state) {
   std::vector<U8> a(1638400, 1), b(1638400);
+  std::memcpy(b.data(), a.data(), a.size());
+  BENCH_vRequire(BENCH_nBytesDiffer(a.data(), b.data(), a.size()) == 0, "memcpy copied nothing");
   for (auto _ : state) {
+    benchmark::DoNotOptimize(a.data());
     std::memcpy(b.data(), a.data(), a.size());
     benchmark::ClobberMemory();
   }
@@ -137,7 +145,15 @@ void BM_SpokeFrameToQueue_Scanner100PerSecond(benchmark::State& state) {
   for (U32 p = 0; p < 1024; p += 4) frames.push_back(Frame(p));
   S32 last = -1;
   size_t i = 0;
+  {
+    const U32 before = T_RADAR_DATA_u32QueuedLines();
+    RADAR_MSGS_eFrameToRadarData(frames[0].data(), 1068, &last, 3, 128, &msg);
+    T_RADAR_DATA_vHandleMessage(&msg);
+    BENCH_vRequire(T_RADAR_DATA_u32QueuedLines() > before, "the spoke frame queued no line");
+    last = -1;
+  }
   for (auto _ : state) {
+
     const std::vector<U8>& f = frames[i++ % frames.size()];
     RADAR_MSGS_eFrameToRadarData(f.data(), 1068, &last, 3, 128, &msg);
     T_RADAR_DATA_vHandleMessage(&msg);

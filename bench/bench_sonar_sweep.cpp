@@ -21,6 +21,8 @@
 #include "sonar/history/views/t_n_history_windows.h"
 #include "sonar/history/t_n_process_acc.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr double kFrameMs = 100.0, kPingMs = 40.0;
@@ -81,6 +83,8 @@ void s_vLayout(U32 u32Case) {
 void BM_MapRebuild(benchmark::State& state) {
   s_vServices();
   s_vLayout(static_cast<U32>(state.range(0)));
+  T_N_HISTORY_vBuildPPIMaps(WINDOW_LOCATION{0, 599, 1023, 0});
+  BENCH_vRequire(s_PPIDisplayDescriptor.u32Width > 0, "the maps were not built");
   for (auto _ : state) {
     T_N_HISTORY_vBuildPPIMaps(WINDOW_LOCATION{0, 599, 1023, 0});
     benchmark::DoNotOptimize(s_paBitmapColor);
@@ -128,9 +132,12 @@ BENCHMARK(BM_RecalculateMSSData)->Arg(300)->Arg(1088)->Unit(benchmark::kMillisec
 
 void BM_MemcpyScreen(benchmark::State& state) {
   std::vector<U8> from(G_SCREEN_BYTES, 7), to(G_SCREEN_BYTES);
+  std::memcpy(to.data(), from.data(), G_SCREEN_BYTES);
+  BENCH_vRequire(BENCH_nBytesDiffer(to.data(), from.data(), G_SCREEN_BYTES) == 0, "memcpy copied nothing");
   for (auto _ : state) {
     std::memcpy(to.data(), from.data(), G_SCREEN_BYTES);
     benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
   }
   state.counters["frame_ms"] = kFrameMs;
 }
@@ -146,8 +153,11 @@ void BM_PaintFrame(benchmark::State& state) {
   S32 e1 = 0, e2 = 0;
   T_N_HISTORY_vPPIAlphaClasses(&e1, &e2);
   Screen screen;
+  T_N_HISTORY_vPaintPPIMaps(&screen.bmp);
+  BENCH_vRequire(BENCH_nNonZero(screen.store.data(), screen.store.size() * 4) > 0, "the sweep painted no pixel");
   for (auto _ : state) {
     T_N_HISTORY_vPaintPPIMaps(&screen.bmp);
+
     benchmark::DoNotOptimize(screen.store.data());
   }
   s_MSSObject.SweepingSetting = SWEEP_SETTING_OFF;
