@@ -36,6 +36,8 @@
 #include "instruments/nmea/t_nmea.h"
 #include "nav/store/t_nav_twr.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr double kFrameBudgetSeconds = 0.100;
@@ -86,6 +88,8 @@ void BM_OverlayFrameTracks(benchmark::State& state) {
   std::vector<std::unique_ptr<TRACK>> saved;
   for (S32 k = 0; k < 50; k++) saved.push_back(SpiralTrack(nScale, k));
   std::unique_ptr<TRACK> current = SpiralTrack(nScale, 99);
+  for (S32 k = 0; k < 50; k++) T_NAV_vRenderTrack(&pane.nvi, saved[k].get(), 0, static_cast<U32>(k % 16), FALSE, FALSE);
+  BENCH_vRequire(BENCH_nNonZero(pane.store.data(), pane.store.size() * 4) > 0, "the tracks drew no pixel");
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     for (S32 k = 0; k < 50; k++) T_NAV_vRenderTrack(&pane.nvi, saved[k].get(), 0, static_cast<U32>(k % 16), FALSE, FALSE);
@@ -112,6 +116,8 @@ void BM_PolyLine(benchmark::State& state) {
   Pane pane(12);
   pane.nvi.nPixelsPerMMM = 1 << 20;
   std::vector<POINT> pts = CrossingPoints();
+  T_NAV_vRenderPolyLineMM(&pane.nvi, pts.data(), static_cast<int>(pts.size()), 0x07E0, 1, FALSE);
+  BENCH_vRequire(BENCH_nNonZero(pane.store.data(), pane.store.size() * 4) > 0, "the line drew no pixel");
   for (auto _ : state) {
     T_NAV_vRenderPolyLineMM(&pane.nvi, pts.data(), static_cast<int>(pts.size()), 0x07E0, 1, FALSE);
     benchmark::DoNotOptimize(pane.store.data());
@@ -122,6 +128,8 @@ BENCHMARK(BM_PolyLine);
 
 void BM_PolyLineMemcpyReference(benchmark::State& state) {
   std::vector<POINT> pts = CrossingPoints(), out(pts.size());
+  std::memcpy(out.data(), pts.data(), pts.size() * sizeof(POINT));
+  BENCH_vRequire(BENCH_nBytesDiffer(out.data(), pts.data(), pts.size() * sizeof(POINT)) == 0, "memcpy copied nothing");
   for (auto _ : state) {
     std::memcpy(out.data(), pts.data(), pts.size() * sizeof(POINT));
     benchmark::DoNotOptimize(out.data());
@@ -136,6 +144,9 @@ void BM_BreadcrumbsAtScale25(benchmark::State& state) {
   Pane pane(25);
   std::unique_ptr<TRACK> t = SpiralTrack(25, 1);
   U32 drawn = 0, points = 0;
+  T_NAV_vRenderTrack(&pane.nvi, t.get(), 1, 9, FALSE, FALSE);
+  T_NAV_vLastTrackCounts(&points, &drawn);
+  BENCH_vRequire(points > 0 && drawn > 0, "the breadcrumbs drew no point");
   for (auto _ : state) {
     T_NAV_vRenderTrack(&pane.nvi, t.get(), 1, 9, FALSE, FALSE);
     T_NAV_vLastTrackCounts(&points, &drawn);
@@ -213,6 +224,8 @@ void BM_OverlayFrameItems(benchmark::State& state) {
   Pane pane(static_cast<S32>(state.range(0)));
   H_DATABASE_bUpdateValueBoolean(FCID("SNWD"), state.range(1) != 0 ? TRUE : FALSE, 2);
   G_TRUETYPE_vSetGlyphCache(state.range(2) != 0 ? TRUE : FALSE);
+  T_NAV_vDrawChartOverlay(&pane.nvi, TRUE, FALSE);
+  BENCH_vRequire(BENCH_nNonZero(pane.store.data(), pane.store.size() * 4) > 0, "the overlay drew no pixel");
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) T_NAV_vDrawChartOverlay(&pane.nvi, TRUE, FALSE);
   Report(state, start);
@@ -231,7 +244,11 @@ void BM_PerspectiveFrameItems(benchmark::State& state) {
   FillItems();
   Pane pane(static_cast<S32>(state.range(0)));
   pane.nvi.nEyeOffsetMM = 1 << (state.range(0) - 4);
+  T_NAV_vDrawHighwayOverlay(&pane.nvi);
+  T_NAV_vDrawHighwayCompass(&pane.nvi);
+  BENCH_vRequire(BENCH_nNonZero(pane.store.data(), pane.store.size() * 4) > 0, "the perspective overlay drew no pixel");
   const auto start = std::chrono::steady_clock::now();
+
   for (auto _ : state) {
     T_NAV_vDrawHighwayOverlay(&pane.nvi);
     T_NAV_vDrawHighwayCompass(&pane.nvi);

@@ -32,6 +32,8 @@
 #include "net/t_ethernet_address.h"
 #include "net/t_ethernet_sources.h"
 
+#include "bench_check.h"
+
 namespace {
 
 void s_vInit(void) {
@@ -58,6 +60,8 @@ BENCHMARK(BM_IsAddressReady);
 void BM_MulticastGroup(benchmark::State& state) {
   s_vInit();
   U32 group = 0;
+  T_ETHERNET_vGetMulticastIpAddress(SONAR_SOURCE_DI, &group);
+  BENCH_vRequire(group != 0, "no multicast group was given");
   for (auto _ : state) {
     T_ETHERNET_vGetMulticastIpAddress(SONAR_SOURCE_DI, &group);
     benchmark::DoNotOptimize(group);
@@ -67,6 +71,13 @@ BENCHMARK(BM_MulticastGroup);
 
 // Reference: one socket and one bare address query.
 void BM_BareSiocgifaddr(benchmark::State& state) {
+  {
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    struct ifreq request {};
+    std::strcpy(request.ifr_name, "lo");
+    BENCH_vRequire(ioctl(fd, SIOCGIFADDR, &request) == 0, "the loopback address was not read");
+    close(fd);
+  }
   for (auto _ : state) {
     int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     struct ifreq request {};
@@ -108,6 +119,11 @@ void BM_DiscoveryFinish(benchmark::State& state) {
   ServiceDirectoryType* b = U_SERVICE_DIRECTORY_pNew();
   for (const std::string& e : s_entries(0)) U_SERVICE_DIRECTORY_bAddElement(a, e.c_str());
   for (const std::string& e : s_entries(20)) U_SERVICE_DIRECTORY_bAddElement(b, e.c_str());
+  {
+    ServiceDirectoryType* added = U_SERVICE_DIRECTORY_pcSetDifference(a, b);
+    BENCH_vRequire(added != nullptr && U_SERVICE_DIRECTORY_u32GetNumberOfItems(added) > 0, "the difference found no entry");
+    U_SERVICE_DIRECTORY_vFree(added);
+  }
   for (auto _ : state) {
     ServiceDirectoryType* added = U_SERVICE_DIRECTORY_pcSetDifference(a, b);
     ServiceDirectoryType* removed = U_SERVICE_DIRECTORY_pcSetDifference(b, a);
@@ -125,7 +141,13 @@ void BM_StdSetDifference(benchmark::State& state) {
   std::vector<std::string> a = s_entries(0), b = s_entries(20);
   std::sort(a.begin(), a.end());
   std::sort(b.begin(), b.end());
+  {
+    std::vector<std::string> added;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(added));
+    BENCH_vRequire(!added.empty(), "the difference found no entry");
+  }
   for (auto _ : state) {
+
     std::vector<std::string> added, removed;
     std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(added));
     std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(removed));

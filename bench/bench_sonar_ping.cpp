@@ -34,6 +34,8 @@
 #include "sonar/ping/t_n_ping_pool.h"
 #include "sonar/ping/t_n_ping_sched.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr double PING_BUDGET_US = 40000.0;
@@ -84,20 +86,26 @@ void Prepare(void) {
   H_DATABASE_bUpdateValueFloat(FCID("IDEP"), 12.0f, P_NORMAL);
 }
 
-void ReturnProcessed(void) {
+// The pings handed to the process task, given back to the free queue; their number.
+U32 ReturnProcessed(void) {
+  U32 n = 0;
   while (void* p = L_MBOX_Receive(M_PROCESS)) {
     if (static_cast<GENERIC_MESSAGE*>(p)->Cmd == CMD_ID_SONAR_PROCESS_PING) {
       PING_DESCRIPTOR* d = static_cast<PING_MESSAGE*>(p)->pReturnDescriptor;
       L_QUEUE_Put(Q_PING, &d);
+      n++;
     }
     H_MEMORY_vDumpMail(p);
   }
+  return n;
 }
 
 void Budget(benchmark::State& state) { state.counters["budget_us"] = PING_BUDGET_US; }
 
 void BM_DownLookingCycle(benchmark::State& state) {
   Prepare();
+  vPerformDIPing();
+  BENCH_vRequire(ReturnProcessed() > 0, "the cycle handed no ping on");
   for (auto _ : state) {
     vPerformDIPing();
     ReturnProcessed();
@@ -113,6 +121,8 @@ void BM_SideScanCycle(benchmark::State& state) {
   H_DATABASE_bUpdateValueU32(FCID("SSF4"), 462, P_NORMAL);
   H_DATABASE_bUpdateValueU32(FCID("SSIF"), FCID("SSF4"), P_NORMAL);
   H_DATABASE_bUpdateValueFloat(FCID("SSSR"), 30.0f, P_NORMAL);
+  vPerformSideScanPing();
+  BENCH_vRequire(ReturnProcessed() > 0, "the cycle handed no ping on");
   for (auto _ : state) {
     vPerformSideScanPing();
     ReturnProcessed();
@@ -138,6 +148,8 @@ void BM_StandInReceive(benchmark::State& state) {
   Prepare();
   vPerformDIPing();  // leaves the cycle's command in the front end
   ReturnProcessed();
+  BENCH_vRequire(H_COPROC_s32Transfer(gpu8NonCachedDataBlock, COPROC_TRANSFER_BYTES, RECEIVE_FROM_COPROC) > 0,
+                 "the stand-in received nothing");
   for (auto _ : state) {
     benchmark::DoNotOptimize(H_COPROC_s32Transfer(gpu8NonCachedDataBlock, COPROC_TRANSFER_BYTES, RECEIVE_FROM_COPROC));
   }
@@ -155,6 +167,14 @@ BENCHMARK(BM_LocalFindDepthToPing);
 
 void BM_DirectorOnePingWithoutNetwork(benchmark::State& state) {
   Prepare();
+  {
+    PING_DESCRIPTOR* p = nullptr;
+    BENCH_vRequire(L_QUEUE_Get(Q_PING, &p) == 0 && p != nullptr, "no free descriptor");
+    p->Beam = BEAM_200KHZ;
+    p->u32NumberOfSamples = 2000;
+    X_pingDataDirector(SONAR_SOURCE_2D, FALSE, NETWORK_SONAR_PROCESS, p);
+    BENCH_vRequire(ReturnProcessed() > 0, "the director handed no ping to the process task");
+  }
   for (auto _ : state) {
     PING_DESCRIPTOR* p = nullptr;
     L_QUEUE_Get(Q_PING, &p);
