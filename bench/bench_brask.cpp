@@ -14,6 +14,8 @@
 #include "accessories/anchor/u_modularmath.h"
 #ifdef TOLVIN_HAVE_JSONC
 #include <json-c/json.h>
+
+#include "bench_check.h"
 #endif
 
 namespace {
@@ -27,6 +29,11 @@ const char kText[] =
 void BM_ParseDeviceInfo(benchmark::State& state) {
   braskAddress a{};
   braskMessage m;
+  {
+    U_BLUETOOTH_BRASK_nParseBraskMessage(&a, (const U8*)kText, sizeof kText, &m);
+    U8 buf[1024];
+    BENCH_vRequire(U_BLUETOOTH_BRASK_nComposeBraskMessage(&m, buf, sizeof buf) > 0, "the message did not parse");
+  }
   for (auto _ : state) {
     benchmark::DoNotOptimize(U_BLUETOOTH_BRASK_nParseBraskMessage(&a, (const U8*)kText, sizeof kText, &m));
   }
@@ -38,7 +45,8 @@ void BM_ComposeDeviceInfo(benchmark::State& state) {
   braskAddress a{};
   braskMessage m;
   U_BLUETOOTH_BRASK_nParseBraskMessage(&a, (const U8*)kText, sizeof kText, &m);
-  U8 buf[1024];
+  U8 buf[1024] = {};
+  BENCH_vRequire(U_BLUETOOTH_BRASK_nComposeBraskMessage(&m, buf, sizeof buf) > 0 && buf[0] != 0, "the message was not composed");
   for (auto _ : state) benchmark::DoNotOptimize(U_BLUETOOTH_BRASK_nComposeBraskMessage(&m, buf, sizeof buf));
   state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)sizeof kText);
 }
@@ -46,6 +54,11 @@ BENCHMARK(BM_ComposeDeviceInfo);
 
 #ifdef TOLVIN_HAVE_JSONC
 void BM_ReferenceJsonC(benchmark::State& state) {
+  {
+    json_object* o = json_tokener_parse(kText);
+    BENCH_vRequire(o != nullptr, "json-c parsed nothing");
+    json_object_put(o);
+  }
   for (auto _ : state) {
     json_object* o = json_tokener_parse(kText);
     benchmark::DoNotOptimize(o);
@@ -56,7 +69,9 @@ void BM_ReferenceJsonC(benchmark::State& state) {
 BENCHMARK(BM_ReferenceJsonC);
 #else
 void BM_ReferenceMemcpy(benchmark::State& state) {
-  char out[sizeof kText];
+  char out[sizeof kText] = {};
+  memcpy(out, kText, sizeof kText);
+  BENCH_vRequire(BENCH_nBytesDiffer(out, kText, sizeof kText) == 0, "memcpy copied nothing");
   for (auto _ : state) {
     memcpy(out, kText, sizeof kText);
     benchmark::DoNotOptimize(out);
@@ -77,6 +92,9 @@ std::vector<U64> Challenges() {
 void BM_ThousandChallengesFast(benchmark::State& state) {
   const std::vector<U64> data = Challenges();
   const RSA_PrivateKey* k = U_AUTHENTICATION_psPrivateKey(4);
+  BENCH_vRequire(U_MODULARMATH_ullFastModularExponentiate(data[0], k->d, k->n) ==
+                     U_MODULARMATH_ullModularExponentiate(data[0], k->d, k->n),
+                 "the two exponentiations disagree");
   for (auto _ : state)
     for (U64 c : data) benchmark::DoNotOptimize(U_MODULARMATH_ullFastModularExponentiate(c, k->d, k->n));
 }
@@ -86,6 +104,7 @@ BENCHMARK(BM_ThousandChallengesFast);
 void BM_ThousandFast4096(benchmark::State& state) {
   const std::vector<U64> data = Challenges();
   const U64 n = U_AUTHENTICATION_psPrivateKey(4)->n;
+  BENCH_vRequire(U_MODULARMATH_ullFastModularExponentiate(data[0], 4096, n) != data[0], "the exponentiation did nothing");
   for (auto _ : state)
     for (U64 c : data) benchmark::DoNotOptimize(U_MODULARMATH_ullFastModularExponentiate(c, 4096, n));
 }
@@ -94,8 +113,11 @@ BENCHMARK(BM_ThousandFast4096);
 void BM_ThousandPlain4096(benchmark::State& state) {
   const std::vector<U64> data = Challenges();
   const U64 n = U_AUTHENTICATION_psPrivateKey(4)->n;
+  BENCH_vRequire(U_MODULARMATH_ullModularExponentiate(data[0], 4096, n) == U_MODULARMATH_ullFastModularExponentiate(data[0], 4096, n),
+                 "the exponentiations disagree");
   for (auto _ : state)
     for (U64 c : data) benchmark::DoNotOptimize(U_MODULARMATH_ullModularExponentiate(c, 4096, n));
+
 }
 BENCHMARK(BM_ThousandPlain4096);
 

@@ -20,6 +20,8 @@
 #include "sonar/history/t_n_history_ring.h"
 #include "sonar/history/t_n_process_acc.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr double kPingMs = 40.0;
@@ -46,9 +48,12 @@ std::vector<U8> s_Samples(U32 n) {
 
 void BM_MemcpyColumn(benchmark::State& state) {
   std::vector<U8> from(kColumn, 7), to(kColumn);
+  std::memcpy(to.data(), from.data(), kColumn);
+  BENCH_vRequire(BENCH_nBytesDiffer(to.data(), from.data(), kColumn) == 0, "memcpy copied nothing");
   for (auto _ : state) {
     std::memcpy(to.data(), from.data(), kColumn);
     benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
   }
   state.counters["ping_ms"] = kPingMs;
 }
@@ -57,6 +62,8 @@ BENCHMARK(BM_MemcpyColumn);
 void BM_Resample(benchmark::State& state) {
   const U32 n = static_cast<U32>(state.range(0));
   std::vector<U8> in = s_Samples(n), out(kColumn);
+  S_FRESAMPLE_vFastResample(in.data(), n, n, out.data(), kColumn);
+  BENCH_vRequire(BENCH_nNonZero(out.data(), out.size()) > 0, "the resample wrote no sample");
   for (auto _ : state) {
     S_FRESAMPLE_vFastResample(in.data(), n, n, out.data(), kColumn);
     benchmark::DoNotOptimize(out.data());
@@ -72,6 +79,8 @@ void BM_Categorize(benchmark::State& state) {
   S_GRAYSCALE_vRecalulateGrayScaleTable(&table, 10, 20, 10, POST_PROCESS_BOTTOM_BLACK, 0, GRAYSCALE_FLAGS_2D);
   std::vector<U8> in = s_Samples(kColumn);
   std::vector<COLOR> out(kColumn);
+  S_GRAYSCALE_vCategorize(in.data(), out.data(), nullptr, kColumn, &table, 400, 3);
+  BENCH_vRequire(BENCH_nNonZero(out.data(), out.size() * sizeof(COLOR)) > 0, "the categorisation wrote no colour");
   for (auto _ : state) {
     S_GRAYSCALE_vCategorize(in.data(), out.data(), nullptr, kColumn, &table, 400, 3);
     benchmark::DoNotOptimize(out.data());
@@ -82,6 +91,7 @@ BENCHMARK(BM_Categorize);
 
 void BM_MaxLoop71000(benchmark::State& state) {
   std::vector<U8> acc = s_Samples(PING_MAX_SAMPLES), ping(PING_MAX_SAMPLES, 90);
+  BENCH_vRequire(BENCH_nNonZero(acc.data(), acc.size()) > 0, "the accumulator holds no sample");
   for (auto _ : state) {
     for (U32 i = 0; i < PING_MAX_SAMPLES; i++) acc[i] = std::max(acc[i], ping[i]);
     benchmark::DoNotOptimize(acc.data());
@@ -99,6 +109,7 @@ void BM_PlaceInAccumulator71000(benchmark::State& state) {
   p.u32NumberOfSamples = PING_MAX_SAMPLES;
   p.pu8TvgdData = samples.data();
   vPlaceInAccumulator(BEAM_200KHZ, &p, nullptr);  // the half holds a full ping: every sample merges
+  BENCH_vRequire(BENCH_nNonZero(Accumulator[BEAM_200KHZ].pu8Data, PING_MAX_SAMPLES) > 0, "the accumulator took no sample");
   for (auto _ : state) {
     vPlaceInAccumulator(BEAM_200KHZ, &p, nullptr);
     benchmark::DoNotOptimize(Accumulator[BEAM_200KHZ].pu8Data);
@@ -123,9 +134,12 @@ void s_vShape(BITMAP* b, std::vector<U32>* store) {
 void BM_MemcpyRing(benchmark::State& state) {
   const size_t bytes = static_cast<size_t>(kRingW) * kRingH * sizeof(COLOR);
   std::vector<U8> from(bytes, 3), to(bytes);
+  std::memcpy(to.data(), from.data(), bytes);
+  BENCH_vRequire(BENCH_nBytesDiffer(to.data(), from.data(), bytes) == 0, "memcpy copied nothing");
   for (auto _ : state) {
     std::memcpy(to.data(), from.data(), bytes);
     benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
   state.counters["ping_ms"] = kPingMs;
@@ -139,7 +153,11 @@ void BM_CopyHistoryToBitmap(benchmark::State& state) {
   s_vShape(&ring, &ringStore);
   s_vShape(&target, &targetStore);
   SONAR_HISTORY history{&ring, 300, RES_HISTORY};
+  std::fill(ringStore.begin(), ringStore.end(), 0x12345678u);
+  vCopyHistoryToBitmap(&target, &history, kRingW, kRingW - 1);
+  BENCH_vRequire(BENCH_nNonZero(targetStore.data(), targetStore.size() * 4) > 0, "the history copied no pixel");
   for (auto _ : state) {
+
     vCopyHistoryToBitmap(&target, &history, kRingW, kRingW - 1);
     benchmark::DoNotOptimize(targetStore.data());
   }
