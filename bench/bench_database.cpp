@@ -35,6 +35,8 @@
 #include "core/service/log_me.h"
 #include "core/store/t_nvram.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr U32 ITEMS = 3000;
@@ -79,6 +81,10 @@ void s_drain(MBOX box) {
 void BM_FetchU32Hit(benchmark::State& state) {
   s_setUp();
   U32 i = 0;
+  {
+    U32 value = 0;
+    BENCH_vRequire(H_DATABASE_bFetchU32(s_itemId(7), &value, nullptr, nullptr), "the item was not found");
+  }
   for (auto _ : state) {
     U32 value;
     benchmark::DoNotOptimize(H_DATABASE_bFetchU32(s_itemId(i), &value, nullptr, nullptr));
@@ -90,6 +96,12 @@ BENCHMARK(BM_FetchU32Hit);
 void BM_FetchU32Miss(benchmark::State& state) {
   s_setUp();
   U32 i = 0;
+  {
+    U32 value = 0;
+    BENCH_vRequire(H_DATABASE_bFetchU32(s_itemId(7), &value, nullptr, nullptr) &&
+                       !H_DATABASE_bFetchU32(s_itemId(7) ^ 0x20202020, &value, nullptr, nullptr),
+                   "the miss found an item");
+  }
   for (auto _ : state) {
     U32 value;
     benchmark::DoNotOptimize(H_DATABASE_bFetchU32(s_itemId(i) ^ 0x20202020, &value, nullptr, nullptr));
@@ -103,6 +115,7 @@ void BM_UnorderedMapUnderMutex(benchmark::State& state) {
   std::unordered_map<U32, U32> map;
   std::mutex mutex;
   for (U32 i = 0; i < ITEMS; i++) map[s_itemId(i)] = i;
+  BENCH_vRequire(map.size() == ITEMS, "the map holds fewer items");
   U32 i = 0;
   for (auto _ : state) {
     std::lock_guard<std::mutex> lock(mutex);
@@ -121,6 +134,18 @@ void BM_UpdateValueU32(benchmark::State& state) {
                         static_cast<FOURCHARID>(name[2]) << 16 | static_cast<FOURCHARID>(name[3]) << 24;
   for (U32 s = 0; s < subscribers; s++) H_DATABASE_bRegisterForDataWithConditions(id, s_boxes[s], TRUE, FALSE, FALSE);
   U32 value = 0;
+  {
+    H_DATABASE_bUpdateValueU32(id, ++value, P_NORMAL);
+    U32 now = 0;
+    bool bTold = subscribers == 0;
+    for (U32 s = 0; s < subscribers; s++) {
+      void* message = L_MBOX_Receive(s_boxes[s]);
+      bTold = bTold || message != nullptr;
+      if (message != nullptr) H_MEMORY_vDumpMail(message);
+      s_drain(s_boxes[s]);
+    }
+    BENCH_vRequire(H_DATABASE_bFetchU32(id, &now, nullptr, nullptr) && now == value && bTold, "the update was not stored or not told");
+  }
   for (auto _ : state) {
     H_DATABASE_bUpdateValueU32(id, ++value, P_NORMAL);  // a change every time: every subscriber is told
     if (value % 256 == 0) {
@@ -171,6 +196,8 @@ void BM_PwriteFsyncWholeEntriesFile(benchmark::State& state) {
   s_setUp();
   std::vector<U8> bytes(186628, 0x5A);
   int fd = HOSTFS_open("/tmp/bench-entries.dat", O_RDWR | O_CREAT, 0666);
+  BENCH_vRequire(fd >= 0 && pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()), "pwrite wrote nothing");
+
   for (auto _ : state) {
     benchmark::DoNotOptimize(pwrite(fd, bytes.data(), bytes.size(), 0));
     fsync(fd);

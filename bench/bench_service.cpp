@@ -26,6 +26,8 @@
 #include "core/service/l_timer.h"
 #include "core/service/log_me.h"
 
+#include "bench_check.h"
+
 namespace {
 
 std::once_flag s_once;
@@ -76,6 +78,12 @@ void s_report(benchmark::State& state, std::vector<double>& samples) {
 void BM_MailboxPingPong(benchmark::State& state) {
   s_init();
   s_startEcho();
+  {
+    void* msg = H_MEMORY_pvMalloc(sizeof(GENERIC_MESSAGE));
+    static_cast<GENERIC_MESSAGE*>(msg)->Cmd = CMD_ID_USER_TEST;
+    BENCH_vRequire(L_MBOX_SendWait(M_SLPTEST, msg, NORMAL_PRIORITY, SEMA_XID_COMPLETE) == 0, "the echo task took no message");
+    H_MEMORY_vFree(msg);
+  }
   std::vector<double> samples;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
@@ -92,6 +100,8 @@ BENCHMARK(BM_MailboxPingPong)->UseRealTime();
 void BM_SemaphoreWake(benchmark::State& state) {
   s_init();
   s_startEcho();
+  L_SEMA_Signal(SEMA_TEST_CONNECT);
+  BENCH_vRequire(L_SEMA_Wait(SEMA_TEST_PARAMS) == 0, "the echo task gave no answer");
   std::vector<double> samples;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
@@ -142,6 +152,11 @@ const U32 s_poolSizes[] = {44, 168, 1024, 4096, 8796, 16384, 65536, 1399996};
 void BM_PoolMallocFree(benchmark::State& state) {
   s_init();
   U32 size = s_poolSizes[state.range(0)];
+  {
+    void* p = H_MEMORY_pvMalloc(size);
+    BENCH_vRequire(p != nullptr, "the pool gave no block");
+    H_MEMORY_vFree(p);
+  }
   for (auto _ : state) {
     void* p = H_MEMORY_pvMalloc(size);
     benchmark::DoNotOptimize(p);
@@ -156,6 +171,11 @@ void BM_PoolMallocFreeWorstScan(benchmark::State& state) {
   s_init();
   std::vector<void*> taken;
   for (int i = 0; i < 2699; i++) taken.push_back(H_MEMORY_pvMalloc(10));
+  {
+    void* p = H_MEMORY_pvMalloc(10);
+    BENCH_vRequire(p != nullptr && taken.back() != nullptr, "the pool gave no block");
+    H_MEMORY_vFree(p);
+  }
   for (auto _ : state) {
     void* p = H_MEMORY_pvMalloc(10);
     benchmark::DoNotOptimize(p);
@@ -167,8 +187,14 @@ BENCHMARK(BM_PoolMallocFreeWorstScan);
 
 void BM_MallocFree(benchmark::State& state) {
   U32 size = s_poolSizes[state.range(0)];
+  {
+    void* p = malloc(size);
+    BENCH_vRequire(p != nullptr, "malloc gave no block");
+    free(p);
+  }
   for (auto _ : state) {
     void* p = malloc(size);
+
     benchmark::DoNotOptimize(p);
     free(p);
   }
