@@ -20,6 +20,8 @@
 #include "board/util/u_rle.h"
 #include "board/util/u_sha1.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr size_t kBytes = 1 << 20;
@@ -52,6 +54,8 @@ const std::vector<U8>& RunHeavyData(void) {
 void BM_Memcpy(benchmark::State& state) {
   const std::vector<U8>& in = RandomData();
   std::vector<U8> out(kBytes);
+  memcpy(out.data(), in.data(), kBytes);
+  BENCH_vRequire(BENCH_nBytesDiffer(out.data(), in.data(), kBytes) == 0, "memcpy copied nothing");
   for (auto _ : state) {
     memcpy(out.data(), in.data(), kBytes);
     benchmark::DoNotOptimize(out.data());
@@ -63,6 +67,11 @@ BENCHMARK(BM_Memcpy);
 
 void BM_Crc16(benchmark::State& state) {
   const std::vector<U8>& in = RandomData();
+  {
+    U16 crc = 0;
+    U_CRC16_vCrc16(&crc, in.data(), 4096, FALSE);
+    BENCH_vRequire(crc != 0, "the CRC-16 was not computed");
+  }
   for (auto _ : state) {
     U16 crc = 0;
     for (size_t at = 0; at < kBytes; at += 65535) {
@@ -79,6 +88,7 @@ void BM_Crc32Words(benchmark::State& state) {
   const std::vector<U8>& in = RandomData();
   std::vector<U32> words(kBytes / 4);
   memcpy(words.data(), in.data(), kBytes);
+  BENCH_vRequire(U_CRCST_u32Calc(0xFFFFFFFF, words.data(), 1024) != 0xFFFFFFFF, "the CRC-32 was not computed");
   for (auto _ : state) {
     U32 crc = U_CRCST_u32Calc(0xFFFFFFFF, words.data(), static_cast<int>(words.size()));
     benchmark::DoNotOptimize(crc);
@@ -89,6 +99,7 @@ BENCHMARK(BM_Crc32Words);
 
 void BM_ZlibCrc32(benchmark::State& state) {
   const std::vector<U8>& in = RandomData();
+  BENCH_vRequire(crc32(0L, in.data(), 4096) != 0, "zlib's CRC-32 was not computed");
   for (auto _ : state) {
     uLong crc = crc32(0L, in.data(), static_cast<uInt>(kBytes));
     benchmark::DoNotOptimize(crc);
@@ -99,6 +110,12 @@ BENCHMARK(BM_ZlibCrc32);
 
 void BM_Sha1(benchmark::State& state) {
   const std::vector<U8>& in = RandomData();
+  {
+    SHA1_CTX ctx;
+    U_SHA1_vReset(&ctx);
+    U_SHA1_vInput(&ctx, in.data(), 4096);
+    BENCH_vRequire(U_SHA1_bFinal(&ctx) && ctx.H[0] != 0x67452301u, "SHA-1 digested nothing");
+  }
   for (auto _ : state) {
     SHA1_CTX ctx;
     U_SHA1_vReset(&ctx);
@@ -117,6 +134,12 @@ void BM_Aes128(benchmark::State& state, bool decrypt) {
   for (int i = 0; i < 16; i++) key[i] = static_cast<U8>(i);
   U32 rk[U_AES_MAX_SCHEDULE_WORDS];
   int rounds = decrypt ? U_AES_nSetupDecrypt(rk, key, 128) : U_AES_nSetupEncrypt(rk, key, 128);
+  if (decrypt) {
+    U_AES_vDecrypt(rk, rounds, in.data(), out.data());
+  } else {
+    U_AES_vEncrypt(rk, rounds, in.data(), out.data());
+  }
+  BENCH_vRequire(rounds > 0 && BENCH_nBytesDiffer(out.data(), in.data(), 16) > 0, "AES left the block as it was");
   for (auto _ : state) {
     for (size_t at = 0; at < kBytes; at += 16) {
       if (decrypt) {
@@ -136,7 +159,8 @@ BENCHMARK_CAPTURE(BM_Aes128, decrypt, true);
 void BM_RleEncode(benchmark::State& state, const std::vector<U8>& (*data)(void)) {
   const std::vector<U8>& in = data();
   std::vector<U8> out(kBytes * 2 + 1);
-  int n = 0;
+  int n = U_RLE_Compress(in.data(), out.data(), static_cast<unsigned int>(kBytes));
+  BENCH_vRequire(n > 0, "the run-length code is empty");
   for (auto _ : state) {
     n = U_RLE_Compress(in.data(), out.data(), static_cast<unsigned int>(kBytes));
     benchmark::DoNotOptimize(n);
@@ -152,6 +176,10 @@ void BM_RleDecode(benchmark::State& state, const std::vector<U8>& (*data)(void))
   std::vector<U8> code(kBytes * 2 + 1);
   int n = U_RLE_Compress(in.data(), code.data(), static_cast<unsigned int>(kBytes));
   std::vector<U8> out(kBytes);
+  BENCH_vRequire(U_RLE_Uncompress(code.data(), out.data(), static_cast<unsigned int>(n), static_cast<unsigned int>(kBytes)) ==
+                         static_cast<int>(kBytes) &&
+                     BENCH_nBytesDiffer(out.data(), in.data(), kBytes) == 0,
+                 "the run-length code did not decode to its input");
   for (auto _ : state) {
     int length = U_RLE_Uncompress(code.data(), out.data(), static_cast<unsigned int>(n), static_cast<unsigned int>(kBytes));
     benchmark::DoNotOptimize(length);

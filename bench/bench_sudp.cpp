@@ -34,6 +34,8 @@
 #include "core/net/u_service_directory.h"
 #include <string>
 
+#include "bench_check.h"
+
 namespace {
 
 int s_delivered = 0;
@@ -98,7 +100,9 @@ std::vector<std::vector<U8>> s_packets(U32 length) {
 void BM_Cut(benchmark::State& state) {
   const U32 length = static_cast<U32>(state.range(0));
   std::vector<U8> message(length, 0x11);
-  U8 packet[SUDP_PACKET_SIZE];
+  U8 packet[SUDP_PACKET_SIZE] = {};
+  SUDP_PACKET_vBuild(message.data(), length, 1, 0, packet);
+  BENCH_vRequire(SUDP_PACKET_u32Parts(length) > 0 && BENCH_nNonZero(packet, sizeof packet) > 0, "no packet was built");
   for (auto _ : state) {
     for (U32 part = 0; part < SUDP_PACKET_u32Parts(length); part++) {
       SUDP_PACKET_vBuild(message.data(), length, 1, part, packet);
@@ -112,9 +116,13 @@ BENCHMARK(BM_Cut)->Arg(2324)->Arg(20276)->Arg(71276);
 void BM_CutReferenceMemcpy(benchmark::State& state) {
   const size_t length = static_cast<size_t>(state.range(0));
   std::vector<U8> message(length, 0x11), copy(length);
+  std::memcpy(copy.data(), message.data(), length);
+  BENCH_vRequire(BENCH_nBytesDiffer(copy.data(), message.data(), length) == 0, "memcpy copied nothing");
   for (auto _ : state) {
     std::memcpy(copy.data(), message.data(), length);
     benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(length));
 }
@@ -129,7 +137,13 @@ void BM_Reassemble(benchmark::State& state) {
   order.push_back(0);
   for (size_t i = 1; i < packets.size(); i++) order.push_back(state.range(0) == 1 ? packets.size() - i : i);
   if (state.range(0) == 2) order.insert(order.begin() + 2, 1);
+  {
+    const int before = s_delivered;
+    for (size_t i : order) T_SUDP_IN_vHandleDatagram(0, packets[i].data(), SUDP_PACKET_SIZE);
+    BENCH_vRequire(s_delivered > before, "the packets were not reassembled into a message");
+  }
   for (auto _ : state) {
+
     for (size_t i : order) T_SUDP_IN_vHandleDatagram(0, packets[i].data(), SUDP_PACKET_SIZE);
   }
   state.SetItemsProcessed(state.iterations());
