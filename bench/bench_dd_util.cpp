@@ -125,10 +125,16 @@ void BM_Neon_ChromaBlit16_Screen(benchmark::State& state) {
     view[i] = keyed ? kChromaKey : static_cast<U16>(i * 29 + 3);
   }
   {
-    std::vector<U16> once = screen;
-    Neon_ChromaBlit16(once.data(), view.data(), kScreenPixels, kChromaKey);
-    BENCH_vRequire(BENCH_nBytesDiffer(once.data(), screen.data(), once.size() * 2) > 0, "the blit changed no pixel");
+    // The timed rounds merge the key into the key; checked once with a picture in the keyed
+    // half that every keyed pixel takes it and every other pixel stays.
+    std::vector<U16> once = screen, picture = view;
+    for (U32 i = 0; i < kScreenPixels / 2; ++i) picture[i] = static_cast<U16>(i % 0x8000);
+    Neon_ChromaBlit16(once.data(), picture.data(), kScreenPixels, kChromaKey);
+    size_t wrong = 0;
+    for (U32 i = 0; i < kScreenPixels; ++i) wrong += once[i] != (i < kScreenPixels / 2 ? picture[i] : screen[i]) ? 1 : 0;
+    BENCH_vRequire(wrong == 0, "the blit did not merge the picture into the keyed pixels");
   }
+
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     benchmark::DoNotOptimize(Neon_ChromaBlit16(screen.data(), view.data(), kScreenPixels, kChromaKey));
