@@ -25,6 +25,8 @@
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr.h"
 
+#include "bench_check.h"
+
 namespace {
 
 void s_init(void) {
@@ -67,6 +69,12 @@ void s_countSteps(void) {
   T_NAV_NVRAM_vSetSeams(&seams);
 }
 
+// After one untimed round: it wrote to flash; the counts start again for the timed rounds.
+void s_vRequireWritten(void) {
+  BENCH_vRequire(s_steps[0] > 0, "the save wrote nothing to flash");
+  std::memset(s_steps, 0, sizeof s_steps);
+}
+
 void s_reportSteps(benchmark::State& state) {
   T_NAV_NVRAM_vSetSeams(nullptr);
   const char* names[4] = {"writes", "syncs", "renames", "removes"};
@@ -77,6 +85,8 @@ void BM_WaypointSave(benchmark::State& state) {
   s_init();
   const WAYPOINT w = s_waypoint(1);
   s_countSteps();
+  T_NAV_NVRAM_vSaveWaypoint(&w, 1, TRUE);
+  s_vRequireWritten();
   for (auto _ : state) T_NAV_NVRAM_vSaveWaypoint(&w, 1, TRUE);
   s_reportSteps(state);
 }
@@ -92,6 +102,9 @@ void BM_MarkSaveAsTwoSaves(benchmark::State& state) {
   WAYPOINT body = s_waypoint(2);
   body.u8Status = NAV_KIND_GROUP_BODY;
   s_countSteps();
+  T_NAV_NVRAM_vSaveWaypoint(&w, 1, TRUE);
+  T_NAV_NVRAM_vSaveWaypoint(&body, 2, TRUE);
+  s_vRequireWritten();
   for (auto _ : state) {
     T_NAV_NVRAM_vSaveWaypoint(&w, 1, TRUE);
     T_NAV_NVRAM_vSaveWaypoint(&body, 2, TRUE);
@@ -106,6 +119,11 @@ void BM_MarkSaveAsOneChange(benchmark::State& state) {
   WAYPOINT body = s_waypoint(2);
   body.u8Status = NAV_KIND_GROUP_BODY;
   s_countSteps();
+  T_NAV_NVRAM_vBeginChange();
+  T_NAV_NVRAM_vSaveWaypoint(&w, 1, TRUE);
+  T_NAV_NVRAM_vSaveWaypoint(&body, 2, TRUE);
+  T_NAV_NVRAM_vEndChange();
+  s_vRequireWritten();
   for (auto _ : state) {
     T_NAV_NVRAM_vBeginChange();
     T_NAV_NVRAM_vSaveWaypoint(&w, 1, TRUE);
@@ -119,6 +137,11 @@ BENCHMARK(BM_MarkSaveAsOneChange);
 void BM_Reference_Plain36ByteWriteAndClose(benchmark::State& state) {
   s_init();
   const U8 bytes[36] = {};
+  {
+    FILE* f = HOSTFS_fopen("/usr/tolvin/wpts/plain", "wb");
+    BENCH_vRequire(f != nullptr && std::fwrite(bytes, 1, sizeof bytes, f) == sizeof bytes, "fwrite wrote nothing");
+    std::fclose(f);
+  }
   for (auto _ : state) {
     FILE* f = HOSTFS_fopen("/usr/tolvin/wpts/plain", "wb");
     std::fwrite(bytes, 1, sizeof bytes, f);
@@ -131,6 +154,7 @@ void BM_Reference_FsyncAlone(benchmark::State& state) {
   s_init();
   const U8 bytes[36] = {};
   int fd = HOSTFS_open("/usr/tolvin/wpts/synced", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  BENCH_vRequire(fd >= 0 && pwrite(fd, bytes, sizeof bytes, 0) == static_cast<ssize_t>(sizeof bytes), "pwrite wrote nothing");
   for (auto _ : state) {
     if (pwrite(fd, bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) state.SkipWithError("write");
     fsync(fd);
@@ -168,6 +192,13 @@ void s_fullStore(void) {
 void BM_StartUpLoadOfAFullStore(benchmark::State& state) {
   s_init();
   s_fullStore();
+  T_NAV_vInitTracksWaypointsRoutes();
+  U32 loaded = 0;
+  for (U32 i = 0; i < NAV_WAYPOINT_SLOTS; i++) {
+    const WAYPOINT* p = T_NAV_pGetWaypoint(i);
+    loaded += p != nullptr && p->u8Status != NAV_KIND_FREE ? 1 : 0;
+  }
+  BENCH_vRequire(loaded > 0, "the start-up load found no waypoint");
   for (auto _ : state) T_NAV_vInitTracksWaypointsRoutes();
 }
 BENCHMARK(BM_StartUpLoadOfAFullStore)->Unit(benchmark::kMillisecond);
@@ -182,6 +213,11 @@ void BM_Reference_ReadTheSameFiles(benchmark::State& state) {
     }
   }
   std::vector<U8> buffer(131080);
+  {
+    int fd = names.empty() ? -1 : open(names[0].c_str(), O_RDONLY);
+    BENCH_vRequire(fd >= 0 && read(fd, buffer.data(), 4) == 4, "the store's files could not be read");
+    close(fd);
+  }
   for (auto _ : state) {
     for (const std::string& name : names) {
       int fd = open(name.c_str(), O_RDONLY);
@@ -202,6 +238,10 @@ void BM_JournalPoint(benchmark::State& state) {
   U_NAV_vAddTrackPoint(&track, POINT{0, 0}, 0, FALSE);
   T_NAV_NVRAM_vAddCurrentTrackPoint(&track, 21834, 0xFFFF, FALSE);
   U_NAV_vAddTrackPoint(&track, POINT{5, 5}, 1, FALSE);
+  s_countSteps();
+  T_NAV_NVRAM_vAddCurrentTrackPoint(&track, 0, 0, FALSE);
+  BENCH_vRequire(s_steps[0] > 0, "the journal point was not written");
+  T_NAV_NVRAM_vSetSeams(nullptr);
   for (auto _ : state) T_NAV_NVRAM_vAddCurrentTrackPoint(&track, 0, 0, FALSE);
   T_NAV_NVRAM_vEraseCurrentTrack();
 }
@@ -211,6 +251,8 @@ void BM_Reference_SixByteAppend(benchmark::State& state) {
   s_init();
   const U8 bytes[6] = {1, 0, 1, 0, 0, 0};
   int fd = HOSTFS_open("/usr/tolvin/cr_track/append", O_WRONLY | O_CREAT | O_APPEND, 0666);
+  BENCH_vRequire(fd >= 0 && write(fd, bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes), "the append wrote nothing");
+
   for (auto _ : state) benchmark::DoNotOptimize(write(fd, bytes, sizeof bytes));
   close(fd);
 }

@@ -17,6 +17,8 @@
 #include "engine/tide/tc.h"
 #include "tide_bench_stations.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr double kFrameBudgetUs = 20000.0;
@@ -55,8 +57,11 @@ double DoubleSum(const HARMONIC_SERIES& s, U32 t) {
 }
 
 void BM_GlobalTideData(benchmark::State& state) {
-  GLOBAL_TIDE_DATA g;
+  GLOBAL_TIDE_DATA g{};
   U32 t = kStart;
+  compute_global_tide_data(&g, t);
+  GLOBAL_TIDE_DATA empty{};
+  BENCH_vRequire(std::memcmp(&g, &empty, sizeof g) != 0, "the node factors were not computed");
   for (auto _ : state) {
     benchmark::DoNotOptimize(compute_global_tide_data(&g, t));
     t += 900;
@@ -66,7 +71,9 @@ void BM_GlobalTideData(benchmark::State& state) {
 BENCHMARK(BM_GlobalTideData)->Unit(benchmark::kMicrosecond);
 
 void BM_GraphReference(benchmark::State& state) {
-  S32 out[100];
+  S32 out[100] = {};
+  compute_primary_tide_array(&St().s, kStart, 900, 100, out);
+  BENCH_vRequire(out[0] != out[50] || out[10] != out[90], "the graph's heights were not computed");
   for (auto _ : state) {
     compute_primary_tide_array(&St().s, kStart, 900, 100, out);
     benchmark::DoNotOptimize(out[99]);
@@ -77,6 +84,7 @@ BENCHMARK(BM_GraphReference)->Unit(benchmark::kMicrosecond);
 
 void BM_GraphReferenceDouble(benchmark::State& state) {
   double out[100];
+  BENCH_vRequire(DoubleSum(St().s, kStart) != DoubleSum(St().s, kStart + 4 * 3600), "the sum gave no height");
   for (auto _ : state) {
     // The node factors at every height (the integer method reuses its terms for 30 minutes).
     for (int i = 0; i < 100; i++) out[i] = DoubleSum(St().s, kStart + 900u * static_cast<U32>(i));
@@ -87,7 +95,9 @@ void BM_GraphReferenceDouble(benchmark::State& state) {
 BENCHMARK(BM_GraphReferenceDouble)->Unit(benchmark::kMicrosecond);
 
 void BM_GraphSecondary(benchmark::State& state) {
-  S32 out[100];
+  S32 out[100] = {};
+  compute_secondary_tide_array(&St().sec, kStart, 900, 100, out, St().ratios);
+  BENCH_vRequire(out[0] != out[50] || out[10] != out[90], "the secondary graph's heights were not computed");
   for (auto _ : state) {
     compute_secondary_tide_array(&St().sec, kStart, 900, 100, out, St().ratios);
     benchmark::DoNotOptimize(out[99]);
@@ -97,6 +107,11 @@ void BM_GraphSecondary(benchmark::State& state) {
 BENCHMARK(BM_GraphSecondary)->Unit(benchmark::kMicrosecond);
 
 void BM_DayOfExtremes(benchmark::State& state) {
+  {
+    TIDE_EVENT e{};
+    next_primary_tide(&e, &St().s, kStart, St().ratios);
+    BENCH_vRequire(e.time > kStart, "no extreme was found");
+  }
   for (auto _ : state) {
     U32 t = kStart;
     for (int i = 0; i < 5; i++) {
@@ -111,8 +126,20 @@ BENCHMARK(BM_DayOfExtremes)->Unit(benchmark::kMicrosecond);
 
 void BM_DayOfExtremesDouble(benchmark::State& state) {
   // The same five events by stepping the double sum each minute to a change of slope.
+  {
+    int found = 0;
+    double prev = DoubleSum(St().s, kStart), prevSlope = 0;
+    for (U32 t = kStart + 60; found < 5 && t < kStart + 3 * 86400; t += 60) {
+      const double h = DoubleSum(St().s, t);
+      if (prevSlope != 0 && (h - prev > 0) != (prevSlope > 0)) found++;
+      prevSlope = h - prev;
+      prev = h;
+    }
+    BENCH_vRequire(found == 5, "the stepping found fewer than five extremes");
+  }
   for (auto _ : state) {
     int found = 0;
+
     double prev = DoubleSum(St().s, kStart), prevSlope = 0;
     for (U32 t = kStart + 60; found < 5 && t < kStart + 3 * 86400; t += 60) {
       const double h = DoubleSum(St().s, t);
@@ -137,6 +164,9 @@ void BM_AdmiraltyDay(benchmark::State& state) {
   const SINT code = static_cast<SINT>(state.range(0));
   DAILY_TIDES tides{};
   DAILY_CURRENTS currents{};
+  BENCH_vRequire((code == 8 ? tc_DailyCurrentsByPortCode(&t, code, 150626, &currents) : tc_DailyTidesByPortCode(&t, code, 150626, &tides)) ==
+                     TC_SUCCESS,
+                 "the day was not computed");
   for (auto _ : state) {
     if (code == 8)
       benchmark::DoNotOptimize(tc_DailyCurrentsByPortCode(&t, code, 150626, &currents));
@@ -153,6 +183,9 @@ void BM_AdmiraltyGraph(benchmark::State& state) {
   const SINT code = static_cast<SINT>(state.range(0));
   TIDE tides[100];
   CURRENT currents[100];
+  BENCH_vRequire((code == 8 ? tc_GetCurrentsByPortCode(&t, code, UT_DATETIME{150626, 0}, 25, 5, currents)
+                            : tc_GetTidesByPortCode(&t, code, UT_DATETIME{150626, 0}, 25, 5, tides)) == TC_SUCCESS,
+                 "the graph was not computed");
   for (auto _ : state) {
     if (code == 8)
       benchmark::DoNotOptimize(tc_GetCurrentsByPortCode(&t, code, UT_DATETIME{150626, 0}, 25, 5, currents));
