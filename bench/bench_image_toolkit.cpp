@@ -19,6 +19,8 @@
 #include "terrain/image/iit_toolkit.h"
 #include "terrain/t_chart_3d_toolkit.h"
 
+#include "bench_check.h"
+
 namespace {
 
 void Start() {
@@ -50,6 +52,8 @@ void BM_JpegReadOneToOne(benchmark::State& state) {
   Start();
   Target t(1024, 768, 2);
   const ItlRect r{0, 0, 1024, 768};
+  iitReadImage("/tmp/bench/photo.jpg", &t.image, &r, &r);
+  BENCH_vRequire(BENCH_nNonZero(t.px.data(), t.px.size()) > 0, "the JPEG read no pixel");
   for (auto _ : state) benchmark::DoNotOptimize(iitReadImage("/tmp/bench/photo.jpg", &t.image, &r, &r));
 }
 BENCHMARK(BM_JpegReadOneToOne)->Unit(benchmark::kMillisecond);
@@ -58,6 +62,7 @@ void BM_LibjpegAlone(benchmark::State& state) {
   Start();
   const std::vector<U8> jpeg = TEST_IMG_Read(TEST_IMG_Host("/tmp/bench/photo.jpg"));
   U32 w = 0, h = 0;
+  BENCH_vRequire(!TEST_IMG_DecodeFast(jpeg, &w, &h).empty() && w == 1024, "libjpeg decoded nothing");
   for (auto _ : state) benchmark::DoNotOptimize(TEST_IMG_DecodeFast(jpeg, &w, &h));
 }
 BENCHMARK(BM_LibjpegAlone)->Unit(benchmark::kMillisecond);
@@ -68,6 +73,7 @@ void BM_TpgRegion(benchmark::State& state) {
   const ItlRect s{1024, 1024, 1024, 1024}, d{0, 0, 512, 512};
   const bool cold = state.range(0) != 0;
   iitReadImage("/tmp/bench/big.tpg", &t.image, &s, &d);
+  BENCH_vRequire(BENCH_nNonZero(t.px.data(), t.px.size()) > 0, "the TPG region read no pixel");
   for (auto _ : state) {
     if (cold) iitEmptyCache(128);
     benchmark::DoNotOptimize(iitReadImage("/tmp/bench/big.tpg", &t.image, &s, &d));
@@ -80,6 +86,8 @@ void BM_Jp2Tiles(benchmark::State& state) {
   Start();
   Target t(256, 256, 2);
   const ItlRect s{0, 0, 1024, 1024}, d{0, 0, 256, 256};
+  iitReadImage("/tmp/bench/tiles.jp2", &t.image, &s, &d);
+  BENCH_vRequire(BENCH_nNonZero(t.px.data(), t.px.size()) > 0, "the JPEG 2000 read no pixel");
   for (auto _ : state) {
     iitEmptyCache(64);
     benchmark::DoNotOptimize(iitReadImage("/tmp/bench/tiles.jp2", &t.image, &s, &d));
@@ -92,6 +100,10 @@ void BM_Jp2RegionAlone(benchmark::State& state) {
   std::vector<U8> rgb(256 * 256 * 3);
   ItlImage image{rgb.data(), 256, 256, 3, static_cast<U32>(rgb.size())};
   const ItlRect r{0, 0, 256, 256};
+  JwMemOpen("/tmp/bench/tiles.jp2");
+  JwDecompress(&image, &r, 4);
+  JwMemClose();
+  BENCH_vRequire(BENCH_nNonZero(rgb.data(), rgb.size()) > 0, "the region decoded no pixel");
   for (auto _ : state) {
     JwMemOpen("/tmp/bench/tiles.jp2");
     benchmark::DoNotOptimize(JwDecompress(&image, &r, 4));
@@ -105,6 +117,8 @@ void BM_CopyBilinear24To16(benchmark::State& state) {
   Target src(1024, 1024, 3), dst(600, 600, 2);
   std::vector<U8> rgb = TEST_IMG_Rgb(1024, 1024, 3);
   std::memcpy(src.px.data(), rgb.data(), rgb.size());
+  itlCopyImage(&src.image, &dst.image, nullptr, nullptr, ITL_BILINEAR);
+  BENCH_vRequire(BENCH_nNonZero(dst.px.data(), dst.px.size()) > 0, "the copy wrote no pixel");
   for (auto _ : state) benchmark::DoNotOptimize(itlCopyImage(&src.image, &dst.image, nullptr, nullptr, ITL_BILINEAR));
 }
 BENCHMARK(BM_CopyBilinear24To16)->Unit(benchmark::kMillisecond);
@@ -113,6 +127,8 @@ void BM_RotateChartSquare(benchmark::State& state) {
   Start();
   Target src(1554, 1554, 2), dst(1350, 768, 2);
   for (size_t i = 0; i < src.px.size(); i++) src.px[i] = static_cast<U8>(i * 31);
+  itlRotateImage(&src.image, &dst.image, 777, 777, 675, 384, 33.0f, ITL_NEAREST);
+  BENCH_vRequire(BENCH_nNonZero(dst.px.data(), dst.px.size()) > 0, "the rotation wrote no pixel");
   for (auto _ : state) {
     itlRotateImage(&src.image, &dst.image, 777, 777, 675, 384, 33.0f, ITL_NEAREST);
     benchmark::ClobberMemory();
@@ -123,7 +139,10 @@ BENCHMARK(BM_RotateChartSquare)->Unit(benchmark::kMillisecond);
 void BM_MemcpyTargetBytes(benchmark::State& state) {
   const size_t bytes = static_cast<size_t>(state.range(0));
   std::vector<U8> a(bytes, 1), b(bytes);
+  std::memcpy(b.data(), a.data(), bytes);
+  BENCH_vRequire(BENCH_nBytesDiffer(a.data(), b.data(), bytes) == 0, "memcpy copied nothing");
   for (auto _ : state) {
+    benchmark::DoNotOptimize(a.data());
     std::memcpy(b.data(), a.data(), bytes);
     benchmark::ClobberMemory();
   }

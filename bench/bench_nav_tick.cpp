@@ -33,6 +33,8 @@
 #include "nav/task/t_nav_route.h"
 #include "nav/task/t_nav_travel.h"
 
+#include "bench_check.h"
+
 namespace {
 
 void s_init(void) {
@@ -110,7 +112,19 @@ void BM_SimulatorStep(benchmark::State& state) {
   H_DATABASE_bUpdateValueU32(FCID("INIP"), 0, 2);
   H_DATABASE_bUpdateValueBoolean(FCID("SAIS"), FALSE, 2);
   T_NAV_vInitSimulation();
+  {
+    // Two ticks: the simulated boat moves between them.
+    S32 lat[2] = {}, lon[2] = {};
+    for (int k = 0; k < 2; k++) {
+      T_NAV_vHandleUpdateTimer();
+      s_drain();
+      H_DATABASE_bFetchS32(FCID("ILAT"), &lat[k], nullptr, nullptr);
+      H_DATABASE_bFetchS32(FCID("ILON"), &lon[k], nullptr, nullptr);
+    }
+    BENCH_vRequire(lat[0] != lat[1] || lon[0] != lon[1], "the simulator did not move the boat");
+  }
   for (auto _ : state) {
+
     T_NAV_vHandleUpdateTimer();
     state.PauseTiming();
     s_drain();
@@ -170,7 +184,11 @@ BENCHMARK(BM_TickFiftyEntryRouteFromATravel)->Unit(benchmark::kMicrosecond);
 void BM_TravelSavedRouteOf49Points(benchmark::State& state) {
   s_vRouteSetUp();
   const U16 u16Route = s_u16Route49();
+  T_NAV_vTravelSavedRoute(u16Route, 0, FALSE);
+  s_drain();
+  BENCH_vRequire(T_NAV_pCurrentRoute()->nCount > 0, "the travel set up no route");
   for (auto _ : state) {
+
     T_NAV_vTravelSavedRoute(u16Route, 0, FALSE);
     state.PauseTiming();
     s_drain();
@@ -203,6 +221,7 @@ BENCHMARK(BM_ArrivalMidRoute)->Unit(benchmark::kMicrosecond);
 
 void BM_DistanceBetweenPoints(benchmark::State& state) {
   POINT a = {-9350309, 4030779}, b = {-9349309, 4031779};
+  BENCH_vRequire(T_NAV_fDistanceBetweenPoints(&a, &b) > 0.0f, "no distance was computed");
   for (auto _ : state) {
     benchmark::DoNotOptimize(T_NAV_fDistanceBetweenPoints(&a, &b));
     b.x ^= 1;
@@ -221,6 +240,7 @@ double s_haversine(double lat1, double lon1, double lat2, double lon2) {
 
 void BM_HaversineReference(benchmark::State& state) {
   double lon2 = -83.94;
+  BENCH_vRequire(s_haversine(34.325, -83.95, 34.334, lon2) > 0.0, "no distance was computed");
   for (auto _ : state) {
     benchmark::DoNotOptimize(s_haversine(34.325, -83.95, 34.334, lon2));
     lon2 += 1e-9;
