@@ -41,6 +41,8 @@
 #include "core/net/t_gmsg.h"
 #include "core/net/u_gmsg.h"
 
+#include "bench_check.h"
+
 namespace {
 
 // ---- serialisation ----
@@ -67,6 +69,12 @@ void BM_SerializeRecord(benchmark::State& state) {
   TEN value = {1, -2, 3, -4, 5, 6.0f, 7.0, 1, 8, -9};
   std::vector<U8> out(256);
   int length = DATATYPE_nStandardSerializedLength(&value, &DT_TEN);
+  {
+    void* cursor = out.data();
+    int remaining = static_cast<int>(out.size()), size = 0;
+    DT_TEN.pfSerialize(&value, &cursor, &remaining, &size, &DT_TEN);
+    BENCH_vRequire(length > 0 && size == length && BENCH_nNonZero(out.data(), out.size()) > 0, "the record was not packed");
+  }
   for (auto _ : state) {
     void* cursor = out.data();
     int remaining = static_cast<int>(out.size()), size = 0;
@@ -84,7 +92,14 @@ void BM_DeserializeRecord(benchmark::State& state) {
   void* cursor = packed.data();
   int remaining = static_cast<int>(packed.size()), size = 0;
   int length = DT_TEN.pfSerialize(&value, &cursor, &remaining, &size, &DT_TEN);
-  TEN back;
+  TEN back{};
+  {
+    void* into = &back;
+    int left = length, read = 0;
+    DT_TEN.pfDeserialize(&into, packed.data(), &left, &read, &DT_TEN);
+    BENCH_vRequire(read > 0 && back.s16 == value.s16 && back.u64 == value.u64 && back.d == value.d && back.s64 == value.s64,
+                   "the record was not unpacked to its value");
+  }
   for (auto _ : state) {
     void* into = &back;
     int left = length, read = 0;
@@ -98,7 +113,10 @@ BENCHMARK(BM_DeserializeRecord);
 // The reference: the record's packed bytes (52) copied.
 void BM_MemcpyRecordBytes(benchmark::State& state) {
   std::vector<U8> from(52, 1), to(52);
+  memcpy(to.data(), from.data(), from.size());
+  BENCH_vRequire(BENCH_nBytesDiffer(to.data(), from.data(), from.size()) == 0, "memcpy copied nothing");
   for (auto _ : state) {
+    benchmark::DoNotOptimize(from.data());
     memcpy(to.data(), from.data(), from.size());
     benchmark::ClobberMemory();
   }
@@ -112,6 +130,12 @@ void BM_SerializeBuffer200K(benchmark::State& state) {
   MEM_Init();
   std::vector<U8> data(BUFFER_BYTES, 0x5A), out(BUFFER_BYTES + 4);
   C_BUFFER buffer = {BUFFER_BYTES, data.data()};
+  {
+    void* cursor = out.data();
+    int remaining = static_cast<int>(out.size()), size = 0;
+    DT_BUFFER.pfSerialize(&buffer, &cursor, &remaining, &size, &DT_BUFFER);
+    BENCH_vRequire(size == static_cast<int>(BUFFER_BYTES + 4) && out[BUFFER_BYTES + 3] == 0x5A, "the buffer was not packed");
+  }
   for (auto _ : state) {
     void* cursor = out.data();
     int remaining = static_cast<int>(out.size()), size = 0;
@@ -128,6 +152,14 @@ void BM_DeserializeBuffer200K(benchmark::State& state) {
   std::vector<U8> packed(BUFFER_BYTES + 4, 0x5A);
   U32 size = BUFFER_BYTES;
   memcpy(packed.data(), &size, 4);
+  {
+    C_BUFFER buffer{};
+    void* into = &buffer;
+    int left = static_cast<int>(packed.size()), read = 0;
+    DT_BUFFER.pfDeserialize(&into, packed.data(), &left, &read, &DT_BUFFER);
+    BENCH_vRequire(read == static_cast<int>(packed.size()), "the buffer was not unpacked");
+    DT_BUFFER.pfDeallocate(&buffer, FALSE, &DT_BUFFER);
+  }
   for (auto _ : state) {
     C_BUFFER buffer;
     void* into = &buffer;
@@ -141,7 +173,10 @@ BENCHMARK(BM_DeserializeBuffer200K);
 
 void BM_MemcpyBuffer200K(benchmark::State& state) {
   std::vector<U8> from(BUFFER_BYTES + 4, 1), to(BUFFER_BYTES + 4);
+  memcpy(to.data(), from.data(), from.size());
+  BENCH_vRequire(BENCH_nBytesDiffer(to.data(), from.data(), from.size()) == 0, "memcpy copied nothing");
   for (auto _ : state) {
+    benchmark::DoNotOptimize(from.data());
     memcpy(to.data(), from.data(), from.size());
     benchmark::ClobberMemory();
   }

@@ -37,6 +37,8 @@
 #include "n2k/menus/n2k_view_select.h"
 #include "n2k/views/n2k_alarm.h"
 
+#include "bench_check.h"
+
 namespace {
 
 U32 Now(void) { return 100000; }
@@ -82,7 +84,9 @@ void BM_ViewDraw(benchmark::State& state) {
   Setup();
   CView* view = N2K_GUI_pView(static_cast<U32>(state.range(0)));
   view->vSetRedrawStaticPart();
+  memset(s_pFrame->pBuffer, 0, G_SCREEN_BYTES);
   view->Draw(s_pFrame, 0, 0);  // the static part, once
+  BENCH_vRequire(BENCH_nPixelsNot(s_pFrame->pBuffer, G_SCREEN_PIXELS, 0) > 0, "the view drew no pixel");
   for (auto _ : state) view->Draw(s_pFrame, 0, 0);
   state.counters["frame_budget_ms"] = 100;
 }
@@ -91,6 +95,10 @@ BENCHMARK(BM_ViewDraw)->Arg(156)->Arg(157)->Arg(158)->Arg(159)->Unit(benchmark::
 void BM_StaticPart(benchmark::State& state) {
   Setup();
   CView* view = N2K_GUI_pView(static_cast<U32>(state.range(0)));
+  memset(s_pFrame->pBuffer, 0, G_SCREEN_BYTES);
+  view->vSetRedrawStaticPart();
+  view->Draw(s_pFrame, 0, 0);
+  BENCH_vRequire(BENCH_nPixelsNot(s_pFrame->pBuffer, G_SCREEN_PIXELS, 0) > 0, "the static part drew no pixel");
   for (auto _ : state) {
     view->vSetRedrawStaticPart();
     view->Draw(s_pFrame, 0, 0);
@@ -109,9 +117,12 @@ BENCHMARK(BM_CopyBitmap);
 
 void BM_MemcpyPicture(benchmark::State& state) {
   std::vector<char> a(1228800, 1), b(1228800);
+  std::memcpy(b.data(), a.data(), a.size());
+  BENCH_vRequire(BENCH_nBytesDiffer(a.data(), b.data(), a.size()) == 0, "memcpy copied nothing");
   for (auto _ : state) {
     std::memcpy(b.data(), a.data(), a.size());
     benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 1228800);
 }
@@ -123,6 +134,11 @@ void BM_GetValue(benchmark::State& state) {
   float f = 0.0f;
   U32 i = 0;
   const U32 ids[] = {DI_SEA_TEMPERATURE, DI_SPEED_THROUGH_WATER, DI_DEPTH, DI_HEADING_TRUE, DI_BAROMETRIC_PRESSURE};
+  {
+    bool bAnswered = false;
+    for (U32 id : ids) bAnswered = bAnswered || dict->bGetValue(id, &f);
+    BENCH_vRequire(bAnswered, "the dictionary answered no value");
+  }
   for (auto _ : state) {
     f = 12.5f;
     dict->bGetValue(ids[i++ % 5], &f);
@@ -158,9 +174,13 @@ void BM_SourceMenus128(benchmark::State& state) {
   auto drain = [] {
     while (void* m = L_MBOX_Receive(M_MENU)) H_MEMORY_vFree(m);
   };
+  GUI_vSetupDataSourceMenus();
+  drain();
+  BENCH_vRequire(N2K_MENU_u32EntryCount() > 0, "the source menus hold no entry");
   for (auto _ : state) {
     GUI_vSetupDataSourceMenus();
     state.PauseTiming();
+
     drain();
     state.ResumeTiming();
   }
