@@ -44,6 +44,8 @@
 #include "net/t_eth_updater.h"
 #include "net/t_fcidserver.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr size_t FILE_BYTES = 1 << 20;
@@ -59,6 +61,10 @@ FILE* s_file(void) {
 
 void BM_UpdateFileCrc16(benchmark::State& state) {
   FILE* f = s_file();
+  {
+    U16 crc = 0;
+    BENCH_vRequire(T_ETH_UPDATER_bCalcCrc(f, &crc) && crc != 0, "the file's CRC was not computed");
+  }
   for (auto _ : state) {
     U16 crc = 0;
     T_ETH_UPDATER_bCalcCrc(f, &crc);
@@ -71,6 +77,8 @@ BENCHMARK(BM_UpdateFileCrc16)->Unit(benchmark::kMillisecond);
 void BM_Zlib_crc32(benchmark::State& state) {
   FILE* f = s_file();
   std::vector<U8> buffer(4096);
+  std::rewind(f);
+  BENCH_vRequire(std::fread(buffer.data(), 1, buffer.size(), f) == buffer.size(), "the file read nothing");
   for (auto _ : state) {
     std::rewind(f);
     uLong crc = crc32(0, nullptr, 0);
@@ -91,6 +99,8 @@ std::string s_head(void) {
 void BM_ModelAndVersionScan512(benchmark::State& state) {
   const std::string head = s_head();
   const U8* p = reinterpret_cast<const U8*>(head.data());
+  BENCH_vRequire(T_ETH_UPDATER_bVerifyUpdateModel(MSS, p, 512) && T_ETH_UPDATER_u32FindUpdateVersion(MSS, p, 512, 5000) != 9999,
+                 "the head's model or version was not found");
   for (auto _ : state) {
     benchmark::DoNotOptimize(T_ETH_UPDATER_bVerifyUpdateModel(MSS, p, 512));
     benchmark::DoNotOptimize(T_ETH_UPDATER_u32FindUpdateVersion(MSS, p, 512, 5000));
@@ -101,6 +111,7 @@ BENCHMARK(BM_ModelAndVersionScan512);
 void BM_Memmem512(benchmark::State& state) {
   const std::string head = s_head();
   const char marker[9] = {'X', 'Y', 'Z', 'Z', 'Y', 0x02, 0x01, 0x4C, 0x54};
+  BENCH_vRequire(memmem(head.data(), 512, marker, sizeof marker) != nullptr, "the marker was not found");
   for (auto _ : state) benchmark::DoNotOptimize(memmem(head.data(), 512, marker, sizeof marker));
 }
 BENCHMARK(BM_Memmem512);
@@ -195,6 +206,9 @@ void BM_ItemRequestAndAnswer(benchmark::State& state) {
   const std::string request = "GMSG" + LE32(0x1E0001) + LE32(0) + LE32(12) + from + to + std::string(8, '\0') +
                               std::string(8, '\xFF') + LE32(1) + "SFVR" + LE32(0x7F000001);
   char answer[89];
+  BENCH_vRequire(send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size()) &&
+                     s_recvAll(fd, answer, sizeof answer) && std::memcmp(answer, "GMSG", 4) == 0,
+                 "the item request got no answer");
   std::vector<double> micros;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
@@ -230,6 +244,8 @@ void BM_RawTcpEcho89(benchmark::State& state) {
     }
   });
   char buffer[89] = {};
+  BENCH_vRequire(send(a, buffer, sizeof buffer, MSG_NOSIGNAL) == sizeof buffer && s_recvAll(a, buffer, sizeof buffer),
+                 "the echo gave no answer");
   std::vector<double> micros;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();

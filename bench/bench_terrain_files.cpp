@@ -22,6 +22,8 @@
 #include "terrain/dam/dam_tile.h"
 #include "terrain/dam/dam_tree.h"
 
+#include "bench_check.h"
+
 namespace {
 
 using terrain::Bytes;
@@ -96,6 +98,8 @@ void Open(const char* path) {
 
 void BM_OpenDataset16383Tiles(benchmark::State& state) {
   Start();
+  Open("/tmp/bench-terrain/BIG.DDS");
+  BENCH_vRequire(gDatasetMgr.tileCount == 16383, "the dataset did not open with its 16,383 tiles");
   for (auto _ : state) Open("/tmp/bench-terrain/BIG.DDS");
   DatasetMgr_CloseDataset(&gDatasetMgr);
 }
@@ -104,6 +108,9 @@ BENCHMARK(BM_OpenDataset16383Tiles)->Unit(benchmark::kMillisecond);
 void BM_LoadTileHeaderAndTables(benchmark::State& state) {
   Start();
   Open("/tmp/bench-terrain/PLAIN.DDS");
+  DatasetMgr_LoadTile(&gDatasetMgr, 0);
+  BENCH_vRequire(gDatasetMgr.tileObjects[0] != nullptr, "the tile was not loaded");
+  DatasetMgr_ReleaseTile(&gDatasetMgr, 0);
   for (auto _ : state) {
     DatasetMgr_LoadTile(&gDatasetMgr, 0);
     DatasetMgr_ReleaseTile(&gDatasetMgr, 0);
@@ -117,6 +124,7 @@ void LoadBlocks(benchmark::State& state, const char* path) {
   Open(path);
   DatasetMgr_LoadTile(&gDatasetMgr, 0);
   DamTile* tile = gDatasetMgr.tileObjects[0];
+  BENCH_vRequire(tile != nullptr && tile->blockCount > 0, "the tile holds no block");
   S32 b = 0;
   for (auto _ : state) {
     DamTile_DiscardAllBlocks(tile);
@@ -136,6 +144,9 @@ BENCHMARK(BM_DoLoadBlockZlib)->Unit(benchmark::kMicrosecond);
 void BM_MemcpyBlock(benchmark::State& state) {
   Start();
   std::vector<U8> to(4096);
+  std::memcpy(to.data(), s_plainBlock.data(), 4096);
+  BENCH_vRequire(BENCH_nBytesDiffer(to.data(), s_plainBlock.data(), 4096) == 0 && BENCH_nNonZero(to.data(), 4096) > 0,
+                 "memcpy copied nothing");
   for (auto _ : state) {
     std::memcpy(to.data(), s_plainBlock.data(), 4096);
     benchmark::DoNotOptimize(to.data());
@@ -149,6 +160,12 @@ void BM_UncompressBlock(benchmark::State& state) {
   uLongf zl = compressBound(4096);
   std::vector<U8> z(zl), to(4096);
   compress2(z.data(), &zl, s_plainBlock.data(), 4096, 9);
+  {
+    uLongf length = 4096;
+    BENCH_vRequire(uncompress(to.data(), &length, z.data(), zl) == Z_OK && length == 4096 &&
+                       BENCH_nBytesDiffer(to.data(), s_plainBlock.data(), 4096) == 0,
+                   "the block did not inflate to its bytes");
+  }
   for (auto _ : state) {
     uLongf length = 4096;
     uncompress(to.data(), &length, z.data(), zl);
@@ -164,7 +181,9 @@ void BM_DecodeEveryRecordGrid257(benchmark::State& state) {
   DamTile* tile = gDatasetMgr.tileObjects[0];
   const DamTreeVisitor v{nullptr, nullptr, nullptr, 0};
   S64 records = 0;
-  for (int i = 0; i < 2; i++) DamTree_Walk(tile->tree[i], 24, &v);  // blocks into the cache
+  S64 first = 0;
+  for (int i = 0; i < 2; i++) first += DamTree_Walk(tile->tree[i], 24, &v);  // blocks into the cache
+  BENCH_vRequire(first > 0, "the walk decoded no record");
   for (auto _ : state) {
     for (int i = 0; i < 2; i++) records += DamTree_Walk(tile->tree[i], 24, &v);
   }
