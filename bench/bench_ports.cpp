@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_types.h"
 #include "engine/nv/nv_math.h"
 #include "engine/ports/bp.h"
 #include "support/chart_memory.h"
@@ -61,7 +62,7 @@ void BM_ClosestFive(benchmark::State& state) {
   POINT m{};
   nv_DegrToMeter(&p, &m);
   SINT list[1 + 5] = {};
-  BENCH_vRequire(bp_GetClosestPortCodes(t, m.x, m.y, list, 5) == BP_SUCCESS && list[0] > 0, "no close site found");
+  BENCH_vRequire(!ENG_bIsError(bp_GetClosestPortCodes(t, m.x, m.y, list, 5)) && list[0] > 0, "no close site found");
   for (auto _ : state) benchmark::DoNotOptimize(bp_GetClosestPortCodes(t, m.x, m.y, list, 5));
   state.SetItemsProcessed(state.iterations());
   state.counters["window_budget_ms"] = kWindowBudgetMs;
@@ -72,7 +73,8 @@ void BM_NameSearch(benchmark::State& state) {
   BPTABLE* t = Open(10000, 0);
   SINT list[1 + 20];
   UINT32 range[2];
-  BENCH_vRequire(bp_GetPortCodesByName(t, "site 77", 0, range, 1, list, 20) == BP_SUCCESS, "the name was not found");
+  list[0] = 0;
+  BENCH_vRequire(!ENG_bIsError(bp_GetPortCodesByName(t, "site 77", 0, range, 1, list, 20)) && list[0] > 0, "the name was not found");
   for (auto _ : state) benchmark::DoNotOptimize(bp_GetPortCodesByName(t, "site 77", 0, range, 1, list, 20));
   state.SetItemsProcessed(state.iterations());
 }
@@ -81,7 +83,7 @@ BENCHMARK(BM_NameSearch)->Unit(benchmark::kMicrosecond);
 void BM_ServiceTree(benchmark::State& state) {
   BPTABLE* t = Open(10, 100);
   static PORTSERV nodes[200];
-  BENCH_vRequire(bp_GetPortBPServices(t, 1, nodes, 200) == BP_SUCCESS, "the service tree was not read");
+  BENCH_vRequire(!ENG_bIsError(bp_GetPortBPServices(t, 1, nodes, 200)), "the service tree was not read");
   for (auto _ : state)
  benchmark::DoNotOptimize(bp_GetPortBPServices(t, 1, nodes, 200));
   state.SetItemsProcessed(state.iterations());
