@@ -28,6 +28,8 @@
 #include "support/chart_portrayal_fixture.h"
 #include "support/chart_render.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr SINT kWidth = 1350, kHeight = 768;
@@ -87,8 +89,15 @@ Fixture& Shared() {
   return f;
 }
 
+// A render checked once: it read the chart without escaping it and drew more than one colour.
+void s_vRequireDrawn(const TEST_RenderRequest& request, const char* what) {
+  const TEST_RenderResult r = TEST_RENDER_Render(request);
+  BENCH_vRequire(!r.escaped && !r.pixels.empty() && BENCH_nPixelsNot(r.pixels.data(), r.pixels.size(), r.pixels[0]) > 0, what);
+}
+
 void BM_FullLayerWalk(benchmark::State& state) {
   Fixture& f = Shared();
+  s_vRequireDrawn(f.request, "the layer walk drew nothing");
   double totalMs = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -124,6 +133,12 @@ void BM_PolygonFillsAlone(benchmark::State& state) {
       polygons.push_back(ring);
     }
   }
+  for (const auto& ring : polygons) {
+    gr_PolyFillStart(pf.get(), nullptr, 1);
+    gr_PolyFillAddVertices(pf.get(), ring.data(), static_cast<SINT>(ring.size()));
+    if (gr_PolyFillProcess(pf.get(), nullptr) == ENG_SUCCESS) gr_PolyFillDraw(pf.get(), &gc, 3, nullptr);
+  }
+  BENCH_vRequire(!polygons.empty() && BENCH_nNonZero(pixels.data(), pixels.size() * 4) > 0, "the fills drew no pixel");
   for (auto _ : state) {
     for (const auto& ring : polygons) {
       gr_PolyFillStart(pf.get(), nullptr, 1);
@@ -150,6 +165,7 @@ void BM_LongestCheckpointInterval(benchmark::State& state) {
   Fixture& f = Shared();
   TEST_RenderRequest rq = f.request;
   rq.checkpoint = Checkpoint;
+  s_vRequireDrawn(rq, "the layer walk drew nothing");
   double longest = 0;
   for (auto _ : state) {
     s_longestMs = 0;
@@ -168,6 +184,7 @@ double s_PointLayerMs(benchmark::State& state, const TEST_PlLayer& layer) {
   Fixture& f = Shared();
   MAPHEADER2 header{};
   TEST_CHART_vSetChart(0, TEST_PL_MapBytes({layer}, true, &header));
+  s_vRequireDrawn(f.request, "the point layer drew nothing");
   double totalMs = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -224,6 +241,13 @@ struct Canvas {
 
 void BM_SoundingConvertAndPrint(benchmark::State& state) {
   Canvas c;
+  {
+    SINT whole = 0, tenths = 0;
+    UCHAR flags = 0;
+    ConvertSpotSoundings(12.34, 0, 1, &whole, &tenths, &flags);
+    PrintSpotSoundings(&c.info, 400, 300, (flags & 2) ? TRUE : FALSE, whole, (flags & 1) ? -1 : tenths, PL_TOGGLE_OFF);
+    BENCH_vRequire(whole != 0 && BENCH_nNonZero(c.pixels.data(), c.pixels.size() * 4) > 0, "the sounding drew no pixel");
+  }
   int i = 0;
   for (auto _ : state) {
     SINT whole = 0, tenths = 0;
@@ -237,6 +261,10 @@ BENCHMARK(BM_SoundingConvertAndPrint);
 void BM_PrintStringOfTheSameDigits(benchmark::State& state) {
   Canvas c;
   gr_SetFontType(&c.gc, 1);
+  std::fill(c.pixels.begin(), c.pixels.end(), 0);
+  gr_SetAbsPenPos(&c.gc, 400, 300);
+  gr_PrintString(&c.gc, "40");
+  BENCH_vRequire(BENCH_nNonZero(c.pixels.data(), c.pixels.size() * 4) > 0, "the digits drew no pixel");
   for (auto _ : state) {
     gr_SetAbsPenPos(&c.gc, 400, 300);
     gr_PrintString(&c.gc, "40");
