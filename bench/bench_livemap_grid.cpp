@@ -22,6 +22,8 @@
 #include "livemap/zr_ftc.h"
 #include "support/livemap_fixture.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr double kLat = 45.0, kLon = 10.0;
@@ -95,6 +97,8 @@ void BM_FullMap25SubTiles(benchmark::State& state) {
     U_MAPGENERATOR_vMappingPrepare(kLat, kLon);
     for (int k = 0; k < 25; ++k) longest = std::max(longest, s_dJob(c, k, false, 80));
   }
+  // One round (Iterations(1)): the check follows it.
+  BENCH_vRequire(longest > 0, "the gridder took no point");
   state.counters["longest_slice_ms"] = longest;
   state.SetLabel("25 sub-tiles x 7562 points; reference: 80 ms slice, 100 ms tick");
 }
@@ -113,6 +117,7 @@ void BM_LocalUpdate3364(benchmark::State& state) {
     c.bt.push_back(-1);
   }
   U_MAPGENERATOR_bSetLUPos(kLat, kLon);
+  BENCH_vRequire(s_dJob(c, 0, true, 80) > 0, "the local update took no point");
   for (auto _ : state) s_dJob(c, 0, true, 80);
   state.SetLabel("one job of 3364 points; reference: 80 ms slice, 100 ms tick");
 }
@@ -131,6 +136,7 @@ void BM_BruteForceSubTile(benchmark::State& state) {
   std::vector<S32> X(MapGenerator.s32MapDataX, MapGenerator.s32MapDataX + n);
   std::vector<S32> Y(MapGenerator.s32MapDataY, MapGenerator.s32MapDataY + n);
   std::vector<float> D(MapGenerator.fMapDataDpt, MapGenerator.fMapDataDpt + n);
+  BENCH_vRequire(n > 0, "the sub-tile holds no point");
   for (auto _ : state) {
     long cells = 0;
     for (int x = 0; x < MAPGEN_SUBMAP; x += 2) {
@@ -186,6 +192,8 @@ void BM_LoadLogsInSlices(benchmark::State& state) {
     }
     U_DATAFILEMNG_bLoadAddData_Finalize();
   }
+  // One round (Iterations(1)): the check follows it.
+  BENCH_vRequire(DataFileMng.s32AddIndex > 0, "the logs loaded no point");
   state.counters["loaded"] = DataFileMng.s32AddIndex;
   state.counters["slices"] = slices;
   state.counters["longest_slice_ms"] = longest;
@@ -218,7 +226,8 @@ void BM_ContourSearchAndTrace(benchmark::State& state) {
   int hx = 507;
   while (hx < 1023 && ZrShmGrid.s16Depth0[hx + 1][507] == 100) ++hx;
   const double lat = kLat, lon = kLon + (hx - 507) * kMLon;
-  BOOLEAN ok = FALSE;
+  BOOLEAN ok = U_MAPGENERATOR_bHasCloseContour(lat, lon, 2.0, 0) && U_MAPGENERATOR_bTraceFTCContour(2.0, 0);
+  BENCH_vRequire(ok && MapGenerator_FTCData.s32Ind_A_Index > 0, "no contour was traced");
   for (auto _ : state) {
     ok = U_MAPGENERATOR_bHasCloseContour(lat, lon, 2.0, 0) && U_MAPGENERATOR_bTraceFTCContour(2.0, 0);
   }
@@ -235,6 +244,7 @@ void BM_SegmentUpdateOffset3(benchmark::State& state) {
   while (hx < 1023 && ZrShmGrid.s16Depth0[hx + 1][507] == 100) ++hx;
   U_MAPGENERATOR_bHasCloseContour(kLat, kLon + (hx - 507) * kMLon, 2.0, 0);
   U_MAPGENERATOR_bTraceFTCContour(2.0, 0);
+  BENCH_vRequire(U_MAPGENERATOR_bUpdateFTCContourSeg(1, 1, 3.0) && MapGenerator_FTCData.s32Ind_D_Index > 0, "the section was not updated");
   for (auto _ : state) U_MAPGENERATOR_bUpdateFTCContourSeg(1, 1, 3.0);
   state.counters["route"] = MapGenerator_FTCData.s32Ind_D_Index;
   state.SetLabel("section of half the traced loop, 3 m; reference: the 100 ms frame");
@@ -261,6 +271,8 @@ void BM_DeleteActiveAndTenLogs(benchmark::State& state) {
     U_DATAFILEMNG_bAddPointToActiveLog(kLat + (i % 200 - 100) * 0.5 * kMLat, kLon + (i / 200 - 90) * 0.5 * kMLon, 9, 1, 1);
   S32 deleted = 0;
   for (auto _ : state) deleted = U_DATAFILEMNG_s32DeleteData(kLat, kLon, 52);
+  // One round (Iterations(1)): a second would find nothing left to delete; the check follows it.
+  BENCH_vRequire(deleted > 0, "the delete removed no point");
   state.counters["deleted"] = deleted;
   state.SetLabel("36,000-point active log and ten dated logs of 3,600; reference: the 80 ms slice");
   U_DATAFILEMNG_vExit();
