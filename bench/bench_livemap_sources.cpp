@@ -21,6 +21,8 @@
 #include "livemap/u_socialdatamng.h"
 #include "support/livemap_cards.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr int kX = 17441, kY = 9481;
@@ -73,6 +75,9 @@ void BM_DecryptAndLoadTile10000(benchmark::State& state) {
   std::vector<double> lat(432000), lon(432000);
   std::vector<float> dpt(432000), bt(432000);
   S32 index = 0;
+  U_SOCIALDATAMNG_s32EnumerateTiles(s + 1e-9, n - 1e-9, w + 1e-9, e - 1e-9);
+  U_SOCIALDATAMNG_bLoadNextTileFile(lat.data(), lon.data(), dpt.data(), bt.data(), &index, 432000);
+  BENCH_vRequire(index > 0, "the tile loaded no point");
   for (auto _ : state) {
     U_SOCIALDATAMNG_s32EnumerateTiles(s + 1e-9, n - 1e-9, w + 1e-9, e - 1e-9);
     index = 0;
@@ -86,9 +91,12 @@ BENCHMARK(BM_DecryptAndLoadTile10000)->Unit(benchmark::kMillisecond);
 void BM_MemcpyOfTheTile(benchmark::State& state) {
   s_vSetUp();
   std::vector<U8> out(s_tile.size());
+  memcpy(out.data(), s_tile.data(), s_tile.size());
+  BENCH_vRequire(!out.empty() && BENCH_nBytesDiffer(out.data(), s_tile.data(), out.size()) == 0, "memcpy copied nothing");
   for (auto _ : state) {
     memcpy(out.data(), s_tile.data(), s_tile.size());
     benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
   }
   state.SetLabel("memcpy of the same tile's bytes");
 }
@@ -97,7 +105,8 @@ BENCHMARK(BM_MemcpyOfTheTile)->Unit(benchmark::kMicrosecond);
 void BM_Inventory50000(benchmark::State& state) {
   s_vSetUp();
   U_SOCIALDATAMNG_vSetCardPaths(1);
-  S32 n = 0;
+  S32 n = U_SOCIALDATAMNG_s32ScanSocialData();
+  BENCH_vRequire(n > 0, "the inventory listed no tile");
   for (auto _ : state) n = U_SOCIALDATAMNG_s32ScanSocialData();
   state.counters["entries"] = n;
   state.SetLabel("listing and sorting 50,000 tile names");
@@ -114,6 +123,8 @@ void BM_BordersOfAScreenAtZoom12(benchmark::State& state) {
   U_SOCIALDATAMNG_XY2LatLong(&n, &w, 15, 0x4000, 0x2000);
   const double dLat = 480 * 200 / 111000.0, dLon = 800 * 200 / (111000.0 * std::cos(n * M_PI / 180));
   S32 tiles = 0, covered = 0;
+  U_SOCIALDATAMNG_bDisplayChartTiles(ppmmm);
+  BENCH_vRequire(U_SOCIALDATAMNG_s32EnumerateChartTiles(n - dLat, n, w, w + dLon) > 0, "the screen holds no tile");
   for (auto _ : state) {
     U_SOCIALDATAMNG_bDisplayChartTiles(ppmmm);
     tiles = U_SOCIALDATAMNG_s32EnumerateChartTiles(n - dLat, n, w, w + dLon);
@@ -145,7 +156,8 @@ void BM_ShorelineOneCell(benchmark::State& state) {
   s_vPrepare(4, 4, 4, 4);
   std::vector<double> lat(432000), lon(432000);
   std::vector<float> dpt(432000), bt(432000);
-  S32 n = 0;
+  S32 n = U_QSVSLWRAPPER_s32GetSL(lat.data(), lon.data(), dpt.data(), bt.data(), 0, 432000);
+  BENCH_vRequire(n > 0, "the cell gave no shoreline point");
   for (auto _ : state) n = U_QSVSLWRAPPER_s32GetSL(lat.data(), lon.data(), dpt.data(), bt.data(), 0, 432000);
   state.counters["cells"] = QsvSLWrapper.s32NumSLTiles;
   state.counters["points"] = n;
@@ -158,6 +170,11 @@ void BM_LzoAloneOneCell(benchmark::State& state) {
   const LiveBytes& rec = s_card.tiles[44];
   std::vector<U8> out(67638);
   lzo_init();
+  {
+    lzo_uint n = 66614;
+    BENCH_vRequire(lzo1x_decompress_safe(rec.data(), rec.size(), out.data(), &n, nullptr) == LZO_E_OK && n > 0,
+                   "the record did not decompress");
+  }
   for (auto _ : state) {
     lzo_uint n = 66614;
     lzo1x_decompress_safe(rec.data(), rec.size(), out.data(), &n, nullptr);
@@ -172,7 +189,8 @@ void BM_Shoreline64Cells(benchmark::State& state) {
   s_vPrepare(1, 1, 8, 8);
   std::vector<double> lat(432000), lon(432000);
   std::vector<float> dpt(432000), bt(432000);
-  S32 n = 0;
+  S32 n = U_QSVSLWRAPPER_s32GetSL(lat.data(), lon.data(), dpt.data(), bt.data(), 0, 432000);
+  BENCH_vRequire(n > 0, "the cells gave no shoreline point");
   for (auto _ : state) n = U_QSVSLWRAPPER_s32GetSL(lat.data(), lon.data(), dpt.data(), bt.data(), 0, 432000);
   state.counters["cells"] = QsvSLWrapper.s32NumSLTiles;
   state.counters["points"] = n;

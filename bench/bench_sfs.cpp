@@ -46,6 +46,8 @@
 #include "gfx/raster/g_buffers.h"
 #include "support/sfs_lake_card.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr double kFrameMs = 100.0;
@@ -109,6 +111,11 @@ void BM_CardLoad(benchmark::State& state) {
 void BM_ZlibUncompress(benchmark::State& state) {
   const Lake& l = lakeOf(static_cast<int>(state.range(0)));
   std::vector<U8> out(l.cellBytes);
+  {
+    uLongf n = static_cast<uLongf>(out.size());
+    BENCH_vRequire(uncompress(out.data(), &n, l.archive.data() + 12, static_cast<uLong>(l.archive.size() - 12)) == Z_OK && n > 0,
+                   "the archive did not inflate");
+  }
   for (auto _ : state) {
     uLongf n = static_cast<uLongf>(out.size());
     uncompress(out.data(), &n, l.archive.data() + 12, static_cast<uLong>(l.archive.size() - 12));
@@ -122,6 +129,9 @@ void BM_SpeciesSearch(benchmark::State& state) {
   loadLake(l);
   FISH_INFO_SPECIES_SEARCH_INFO info =
       pGetSearchCondition()->sFishInfo[0].sFishSeason[0].sFishTimeofDay[0].sSpeciesCondition.sFishSpeciesSearchInfo;
+  Sfs_ClearSearchResult();
+  Sfs_SearchLakeBySpieces(&info);
+  BENCH_vRequire(Sfs_GetTotalSearchResultPoints() > 0, "the search matched no cell");
   for (auto _ : state) {
     Sfs_ClearSearchResult();
     Sfs_SearchLakeBySpieces(&info);
@@ -143,6 +153,9 @@ void BM_AdvancedSearch(benchmark::State& state) {
   a.s32ProximityEnum = 1;
   a.s32ProximityDistance = 100;
   a.s32ProximitySearchType = CS_SHORELINE;
+  Sfs_ClearSearchResult();
+  Sfs_SearchLakeAdvanceSearch(&a);
+  BENCH_vRequire(Sfs_GetTotalSearchResultPoints() > 0, "the search matched no cell");
   for (auto _ : state) {
     Sfs_ClearSearchResult();
     Sfs_SearchLakeAdvanceSearch(&a);
@@ -155,6 +168,12 @@ void BM_SequentialRead(benchmark::State& state) {
   const Lake& l = lakeOf(static_cast<int>(state.range(0)));
   loadLake(l);
   const std::string path = "/usr/tolvin/qbresult/" + l.lake.folder + "/" + l.lake.folder + ".dec";
+  {
+    FILE* f = HOSTFS_fopen(path.c_str(), "rb");
+    U8 record[16];
+    BENCH_vRequire(f != nullptr && std::fread(record, 1, 16, f) == 16, "the result file read nothing");
+    std::fclose(f);
+  }
   for (auto _ : state) {
     FILE* f = HOSTFS_fopen(path.c_str(), "rb");
     U8 record[16];
@@ -187,6 +206,12 @@ void BM_Overlay(benchmark::State& state) {
   POINT m{};
   nv_DegrToMeter(&p, &m);
   const S32 hw = static_cast<S32>(512 * mpp), hh = static_cast<S32>(300 * mpp);
+  {
+    std::fill(buffer.begin(), buffer.end(), 0);
+    S32 seq = 0;
+    T_Sfs_vRenderSfsOverlay(&nvi, &bitmap, m.x, m.y, m.x - hw, m.y - hh, m.x + hw, m.y + hh, &seq);
+    BENCH_vRequire(BENCH_nNonZero(buffer.data(), buffer.size() * 4) > 0, "the overlay drew no pixel");
+  }
   for (auto _ : state) {
     S32 seq = 0;
     T_Sfs_vRenderSfsOverlay(&nvi, &bitmap, m.x, m.y, m.x - hw, m.y - hh, m.x + hw, m.y + hh, &seq);
@@ -196,6 +221,8 @@ void BM_Overlay(benchmark::State& state) {
 
 void BM_UtmForward(benchmark::State& state) {
   double e = 0, n = 0, lat = 44.0;
+  ConvertLatLontoUtmDouble(lat, -93.5, 15, &e, &n);
+  BENCH_vRequire(e > 0 && n > 0, "the position was not converted");
   for (auto _ : state) {
     ConvertLatLontoUtmDouble(lat, -93.5, 15, &e, &n);
     lat += 1e-9;
@@ -206,6 +233,8 @@ void BM_UtmForward(benchmark::State& state) {
 
 void BM_UtmInverse(benchmark::State& state) {
   double lat = 0, lon = 0, n = 5000000;
+  ConvertUTMtoLatLonDouble(470000, n, &lat, &lon, 15);
+  BENCH_vRequire(lat > 40 && lon < -90, "the position was not converted");
   for (auto _ : state) {
     ConvertUTMtoLatLonDouble(470000, n, &lat, &lon, 15);
     n += 0.001;
@@ -292,6 +321,9 @@ void BM_MenuFramePopup12(benchmark::State& state) {
   static std::vector<U32> buffer(1024 * 600 / 2 + 64);
   BITMAP bitmap{};
   G_BUFFERS_pCreateBitmap(1024, 600, &bitmap, buffer.data());
+  std::fill(buffer.begin(), buffer.end(), 0);
+  T_BITEPLANNER_vDrawBiteplannerMenu(&bitmap, nullptr);
+  BENCH_vRequire(BENCH_nNonZero(buffer.data(), buffer.size() * 4) > 0, "the menu drew no pixel");
   for (auto _ : state) T_BITEPLANNER_vDrawBiteplannerMenu(&bitmap, nullptr);
   state.counters["frame_ms"] = kFrameMs;
   state.counters["shown"] = g_Biteplanner.s16ActiveSubMenus.load();
@@ -311,6 +343,9 @@ void BM_MenuFrameFlyoutThirdLevel(benchmark::State& state) {
   static std::vector<U32> buffer(1024 * 600 / 2 + 64);
   BITMAP bitmap{};
   G_BUFFERS_pCreateBitmap(1024, 600, &bitmap, buffer.data());
+  std::fill(buffer.begin(), buffer.end(), 0);
+  T_BITEPLANNER_vDrawBiteplannerMenu(&bitmap, nullptr);
+  BENCH_vRequire(BENCH_nNonZero(buffer.data(), buffer.size() * 4) > 0, "the menu drew no pixel");
   for (auto _ : state) T_BITEPLANNER_vDrawBiteplannerMenu(&bitmap, nullptr);
   state.counters["frame_ms"] = kFrameMs;
 }
