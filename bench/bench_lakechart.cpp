@@ -35,6 +35,8 @@
 #include "lakechart/follow/cl_vectro_request.h"
 #include "support/lake_cards.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr double kTickMs = 1000.0;
@@ -111,14 +113,19 @@ struct Session {
     ClBitmap b{800, 480, pixels.data()};
     return ClRenderChart(in, &p, &b, nullptr, 0);
   }
+  // Pixels of the last render that differ from its first: more than none once it drew a chart.
+  size_t nDrawn() const {
+    size_t n = 0;
+    for (U8 p : pixels) n += p != pixels[0] ? 1 : 0;
+    return n;
+  }
 };
 
 void BM_RenderCold(benchmark::State& state) {
   Session s;
-  if (s.in == nullptr) {
-    state.SkipWithError("no card");
-    return;
-  }
+  BENCH_vRequire(s.in != nullptr, "the lake card did not open");
+  s.render(25.708, -80.222);
+  BENCH_vRequire(s.nDrawn() > 0, "the render drew no chart");
   int i = 0;
   for (auto _ : state) benchmark::DoNotOptimize(s.render(25.708 + 0.02 * (i++ % 2), -80.222));
   state.counters["tick_ms"] = kTickMs;
@@ -128,11 +135,9 @@ BENCHMARK(BM_RenderCold)->Unit(benchmark::kMillisecond);
 
 void BM_RenderWarm(benchmark::State& state) {
   Session s;
-  if (s.in == nullptr) {
-    state.SkipWithError("no card");
-    return;
-  }
+  BENCH_vRequire(s.in != nullptr, "the lake card did not open");
   s.render(25.708, -80.222);
+  BENCH_vRequire(s.nDrawn() > 0, "the render drew no chart");
   for (auto _ : state) benchmark::DoNotOptimize(s.render(25.708, -80.222));
   state.counters["tick_ms"] = kTickMs;
   state.counters["frame_ms"] = kFrameMs;
@@ -160,6 +165,8 @@ void BM_DecompressTile(benchmark::State& state) {
   ClSetHeap(heap.data(), static_cast<U32>(heap.size()));
   std::vector<U8> out(t.bmp.size() + 4);
   int n = 0;
+  DecompressTile(out.data(), static_cast<int>(out.size()), t.compressed.data(), static_cast<int>(t.compressed.size()), &n);
+  BENCH_vRequire(n > 0 && BENCH_nBytesDiffer(out.data(), t.bmp.data(), t.bmp.size()) == 0, "the tile did not decompress to its pixels");
   for (auto _ : state)
     benchmark::DoNotOptimize(DecompressTile(out.data(), static_cast<int>(out.size()), t.compressed.data(),
                                             static_cast<int>(t.compressed.size()), &n));
@@ -171,6 +178,12 @@ BENCHMARK(BM_DecompressTile);
 void BM_LzoAlone(benchmark::State& state) {
   OneTile t;
   std::vector<U8> out(t.stream.size() + 64);
+  {
+    lzo_uint n = out.size();
+    BENCH_vRequire(lzo1x_decompress_safe(t.compressed.data(), t.compressed.size(), out.data(), &n, nullptr) == LZO_E_OK &&
+                       n == t.stream.size(),
+                   "the tile did not decompress");
+  }
   for (auto _ : state) {
     lzo_uint n = out.size();
     benchmark::DoNotOptimize(lzo1x_decompress_safe(t.compressed.data(), t.compressed.size(), out.data(), &n, nullptr));
@@ -182,7 +195,10 @@ BENCHMARK(BM_LzoAlone);
 void BM_MemcpyTile(benchmark::State& state) {
   OneTile t;
   std::vector<U8> out(t.bmp.size());
+  std::memcpy(out.data(), t.bmp.data(), t.bmp.size());
+  BENCH_vRequire(BENCH_nBytesDiffer(out.data(), t.bmp.data(), t.bmp.size()) == 0, "memcpy copied nothing");
   for (auto _ : state) {
+    benchmark::DoNotOptimize(t.bmp.data());
     std::memcpy(out.data(), t.bmp.data(), t.bmp.size());
     benchmark::ClobberMemory();
   }
@@ -194,6 +210,9 @@ void BM_LLtoUTM(benchmark::State& state) {
   double n, e;
   char text[8];
   double lat = 25.708;
+  n = e = 0;
+  LLtoUTM(CL_WGS84, lat, -80.222, &n, &e, 17, text, 1);
+  BENCH_vRequire(n > 2800000 && e > 500000, "the position was not converted");
   for (auto _ : state) {
     LLtoUTM(CL_WGS84, lat, -80.222, &n, &e, 17, text, 1);
     benchmark::DoNotOptimize(n);
@@ -203,7 +222,9 @@ void BM_LLtoUTM(benchmark::State& state) {
 BENCHMARK(BM_LLtoUTM);
 
 void BM_UTMtoLL(benchmark::State& state) {
-  double lat, lon, n = 2843577.2213;
+  double lat = 0, lon = 0, n = 2843577.2213;
+  UTMtoLL(CL_WGS84, n, 578053.4083, 17, 1, &lat, &lon);
+  BENCH_vRequire(lat > 25 && lon < -80, "the position was not converted");
   for (auto _ : state) {
     UTMtoLL(CL_WGS84, n, 578053.4083, 17, 1, &lat, &lon);
     benchmark::DoNotOptimize(lat);
@@ -221,6 +242,8 @@ void BM_RotateCopy(benchmark::State& state) {
   BmCreate(&w, 932, 932, nullptr);
   for (int i = 0; i < 932 * 932; i++) w.pixels[i] = static_cast<U8>(i * 31);
   std::vector<U8> out(800 * 480);
+  BmRotateCopy(&w, 466, 466, 30, out.data(), 800, 480);
+  BENCH_vRequire(BENCH_nNonZero(out.data(), out.size()) > 0, "the rotation wrote no pixel");
   for (auto _ : state) {
     BmRotateCopy(&w, 466, 466, 30, out.data(), 800, 480);
     benchmark::ClobberMemory();
@@ -233,11 +256,9 @@ BENCHMARK(BM_RotateCopy)->Unit(benchmark::kMillisecond);
 
 void labelRender(benchmark::State& state, bool crowded) {
   Session s(s_LabelCard(crowded));
-  if (s.in == nullptr) {
-    state.SkipWithError("no card");
-    return;
-  }
+  BENCH_vRequire(s.in != nullptr, "the lake card did not open");
   s.render(25.708, -80.222, 3);
+  BENCH_vRequire(s.nDrawn() > 0, "the render drew no chart");
   for (auto _ : state) benchmark::DoNotOptimize(s.render(25.708, -80.222, 3));
   state.counters["frame_ms"] = kFrameMs;
 }
@@ -248,11 +269,18 @@ BENCHMARK(BM_RenderNoLabels)->Unit(benchmark::kMillisecond);
 
 void BM_PickEnumeration(benchmark::State& state) {
   Session s(s_LabelCard(true));
-  if (s.in == nullptr) {
-    state.SkipWithError("no card");
-    return;
-  }
+  BENCH_vRequire(s.in != nullptr, "the lake card did not open");
   int texts = 0;
+  {
+    ClEnumTextHandle h = nullptr;
+    if (ClBeginEnumObjectsText(s.in, 25.712, -80.215, 25 * 3.0, 3.0, &h)) {
+      char text[128];
+      while (ClEnumNextObjectText(h, text, sizeof text)) texts++;
+      ClEndEnumObjectsText(h);
+    }
+    BENCH_vRequire(texts > 0, "the pick enumerated no text");
+    texts = 0;
+  }
   for (auto _ : state) {
     ClEnumTextHandle h = nullptr;
     if (ClBeginEnumObjectsText(s.in, 25.712, -80.215, 25 * 3.0, 3.0, &h)) {
@@ -271,14 +299,17 @@ BENCHMARK(BM_PickEnumeration)->Unit(benchmark::kMillisecond);
 // 100 ms frame; painting the choice into the tiles of one render beside the render alone.
 void BM_FollowPick(benchmark::State& state) {
   Session s;
-  if (s.in == nullptr) {
-    state.SkipWithError("no card");
-    return;
-  }
+  BENCH_vRequire(s.in != nullptr, "the lake card did not open");
   char text[32];
   int depth = 0, az[2], deeper[2], user[2];
-  for (auto _ : state) {
+  {
     void* v = ClQSVPilotInit(s.in, 25.708, -80.2055, 20.0, 60, 8.0, text, &depth, az, deeper, user);
+    BENCH_vRequire(v != nullptr, "no contour was picked");
+    QSVVectroClear(v);
+  }
+  for (auto _ : state) {
+    void* v = ClQSVPilotInit(
+s.in, 25.708, -80.2055, 20.0, 60, 8.0, text, &depth, az, deeper, user);
     if (v == nullptr) {
       state.SkipWithError("no contour");
       break;
@@ -300,9 +331,11 @@ void* followPick(const Session& s) {
 void BM_FollowTrack(benchmark::State& state) {
   Session s;
   void* pick = followPick(s);
-  if (pick == nullptr) {
-    state.SkipWithError("no contour");
-    return;
+  BENCH_vRequire(pick != nullptr, "no contour was picked");
+  {
+    void* track = QSVVectroRequestTrack(pick, 1, 0, 0, 0, 0, 5.0, 20, 0, 1);
+    BENCH_vRequire(track != nullptr, "no track was made");
+    QSVVectroClear(track);
   }
   for (auto _ : state) QSVVectroClear(QSVVectroRequestTrack(pick, 1, 0, 0, 0, 0, 5.0, 20, 0, 1));
   QSVVectroClear(pick);
@@ -313,11 +346,10 @@ BENCHMARK(BM_FollowTrack)->Unit(benchmark::kMillisecond);
 void followRender(benchmark::State& state, bool painted) {
   Session s;
   void* pick = followPick(s);
-  if (pick == nullptr) {
-    state.SkipWithError("no contour");
-    return;
-  }
+  BENCH_vRequire(pick != nullptr, "no contour was picked");
   const U8 red[4] = {255, 0, 0, 0}, blue[4] = {0, 160, 255, 0};
+  s.render(25.708, -80.2055, 3);
+  BENCH_vRequire(s.nDrawn() > 0, "the render drew no chart");
   int i = 0;
   for (auto _ : state) {
     // A changed selection each time, so that the render composes again.
@@ -355,6 +387,11 @@ struct Wavy {
 
 void BM_RemoveKnots(benchmark::State& state) {
   Wavy w;
+  {
+    DPOINT* p = w.copy();
+    BENCH_vRequire(RemoveKnots(1024, &p, 30.0, 20) > 0, "the line kept no point");
+    cl_free(p);
+  }
   for (auto _ : state) {
     DPOINT* p = w.copy();
     benchmark::DoNotOptimize(RemoveKnots(1024, &p, 30.0, 20));
@@ -365,9 +402,15 @@ BENCHMARK(BM_RemoveKnots);
 
 void BM_ReSample(benchmark::State& state) {
   Wavy w;
+  {
+    DPOINT* p = w.copy();
+    BENCH_vRequire(ReSampleToOriginalSpacing(1024, &p, 500) > 0, "the resample made no point");
+    cl_free(p);
+  }
   for (auto _ : state) {
     DPOINT* p = w.copy();
-    benchmark::DoNotOptimize(ReSampleToOriginalSpacing(1024, &p, 500));
+    benchmark::DoNotOptimize(ReSampleToOriginalSpacing(
+1024, &p, 500));
     cl_free(p);
   }
 }
