@@ -49,6 +49,8 @@
 #include "vectortile/wex_query_text.h"
 #include "vectortile/wex_render.h"
 
+#include "bench_check.h"
+
 namespace {
 
 constexpr double kTickMs = 1000.0;
@@ -95,6 +97,11 @@ class QUIET {
 
 void BM_Open(benchmark::State& state) {
   s_BaseMap();
+  {
+    WexFileH h = WexFile_Open(PATH);
+    BENCH_vRequire(h != nullptr && WexFile_pReader(h) != nullptr, "the base map did not open");
+    WexFile_Close(h);
+  }
   for (auto _ : state) {
     WexFileH h = WexFile_Open(PATH);
     benchmark::DoNotOptimize(h);
@@ -144,6 +151,8 @@ const STREAMS& s_Streams() {
 
 void BM_Decompress(benchmark::State& state) {
   const STREAMS& s = s_Streams();
+  BENCH_vRequire(!s.z.empty() && Tarvel::Util::Decompress(s.z[0].data(), static_cast<int>(s.z[0].size())).size() == s.sizes[0],
+                 "the stream did not inflate to its size");
   for (auto _ : state) {
     for (const WexBytes& z : s.z) benchmark::DoNotOptimize(Tarvel::Util::Decompress(z.data(), static_cast<int>(z.size())));
   }
@@ -154,6 +163,12 @@ BENCHMARK(BM_Decompress);
 void BM_ZlibUncompress(benchmark::State& state) {
   const STREAMS& s = s_Streams();
   std::vector<unsigned char> out;
+  {
+    out.resize(s.sizes[0] + 1);
+    uLongf n = out.size();
+    BENCH_vRequire(uncompress(out.data(), &n, s.z[0].data(), static_cast<uLong>(s.z[0].size())) == Z_OK && n == s.sizes[0],
+                   "zlib did not inflate the stream to its size");
+  }
   for (auto _ : state) {
     for (size_t i = 0; i < s.z.size(); i++) {
       out.resize(s.sizes[i] + 1);
@@ -170,6 +185,7 @@ void BM_DictionaryLookup(benchmark::State& state) {
   WexFileH h = WexFile_Open(PATH);
   Tarvel::WexFile& f = *WexFile_pReader(h);
   const auto n = static_cast<Tarvel::UInt32>(f.currentDictionaryPtr->Count());
+  BENCH_vRequire(n > 0, "the dictionary is empty");
   Tarvel::UInt32 i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(f.currentDictionaryPtr->AtIndex(i));
@@ -185,6 +201,7 @@ void BM_FeatureValueLookup(benchmark::State& state) {
   WexFileH h = WexFile_Open(PATH);
   Tarvel::WexFile& f = *WexFile_pReader(h);
   const Tarvel::UInt32 n = f.featureTablePtr->Count();
+  BENCH_vRequire(n > 0, "the feature table is empty");
   Tarvel::UInt32 i = 0;
   for (auto _ : state) {
     const Tarvel::WexFeature feature = f.featureTablePtr->AtIndex(i);
@@ -347,6 +364,8 @@ void BM_PolygonFill(benchmark::State& state) {
   WEX_BITMAP bitmap{pixels.data(), 1024, 600, size};
   std::vector<int> counts, vertices;
   s_vRingSet(counts, vertices);
+  polygonFill(&bitmap, 0x5A, 100, counts.data(), vertices.data());
+  BENCH_vRequire(BENCH_nNonZero(pixels.data(), pixels.size()) > 0, "the fill drew no pixel");
   int color = 0;
   for (auto _ : state) {
     polygonFill(&bitmap, color++, 100, counts.data(), vertices.data());
@@ -359,6 +378,8 @@ BENCHMARK(BM_PolygonFill)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)
 
 void BM_FillMemset(benchmark::State& state) {
   std::vector<uint8_t> pixels(1024 * 600 * 2);
+  memset(pixels.data(), 0x12, pixels.size());
+  BENCH_vRequire(pixels.front() == 0x12 && pixels.back() == 0x12, "memset set nothing");
   int value = 0;
   for (auto _ : state) {
     memset(pixels.data(), value++, pixels.size());
@@ -380,6 +401,8 @@ void BM_FillGfxBox(benchmark::State& state) {
   bitmap.__u32PixelWidthOfBuffer = 1024;
   bitmap.__u32PixelHeightOfBuffer = 600;
   POINT origin{0, 0};
+  G_BOX_vDrawFilled(&bitmap, 0x1234, &origin, 1024, 600);
+  BENCH_vRequire(BENCH_nPixelsNot(store.data(), 1024 * 600, 0x1234) == 0, "the box was not filled");
   COLOR color = 0;
   for (auto _ : state) {
     G_BOX_vDrawFilled(&bitmap, color++, &origin, 1024, 600);
@@ -461,6 +484,16 @@ void BM_BufferedLines(benchmark::State& state) {
   std::vector<U32> pixels(1024 * 600 / 2);
   BITMAP bitmap{};
   G_BUFFERS_pCreateBitmap(1024, 600, &bitmap, pixels.data());
+  {
+    Tarvel::BufferedLines batch;
+    batch.SetParameters(0, true, 0x07E0, 1, true, 0xFFE0, 3);
+    for (Tarvel::Int32 i = 0; i < static_cast<Tarvel::Int32>(segments.size()); i++) {
+      Tarvel::ChainStruct c = tile->ChainStructAtIndex(i);
+      batch.AddChain(tile, &c);
+    }
+    batch.Render(&bitmap);
+    BENCH_vRequire(BENCH_nNonZero(pixels.data(), pixels.size() * 4) > 0, "the batch drew no pixel");
+  }
   for (auto _ : state) {
     Tarvel::BufferedLines batch;
     batch.SetParameters(0, true, 0x07E0, 1, true, 0xFFE0, 3);
@@ -479,6 +512,8 @@ void BM_LinesOneByOne(benchmark::State& state) {
   std::vector<U32> pixels(1024 * 600 / 2);
   BITMAP bitmap{};
   G_BUFFERS_pCreateBitmap(1024, 600, &bitmap, pixels.data());
+  for (auto& [a, b] : segments) G_LINE_vDraw(&bitmap, 0x07E0, &a, &b);
+  BENCH_vRequire(BENCH_nNonZero(pixels.data(), pixels.size() * 4) > 0, "the lines drew no pixel");
   for (auto _ : state) {
     for (auto& [a, b] : segments) {
       G_LINE_vDrawThick(&bitmap, 0xFFE0, &a, &b, 3);
@@ -493,6 +528,9 @@ void BM_ChartInfo(benchmark::State& state) {
   VIEWSET v(static_cast<int>(state.range(0)));
   QUIET quiet;
   U32 found = 0;
+  WexFile_ChartInfo(&v.inst, 25.7115, -80.25, 25);
+  BENCH_vRequire(v.inst.nQueryItemCount > 0, "the query found nothing at the buoy");
+  WexFile_FreeChartInfo(&v.inst);
   for (auto _ : state) {
     // On the channel's red buoy "R 2".
     WexFile_ChartInfo(&v.inst, 25.7115, -80.25, 25);
@@ -506,6 +544,12 @@ BENCHMARK(BM_ChartInfo)->Arg(8)->Arg(14)->Unit(benchmark::kMillisecond);
 
 void BM_QueryAttributeDouble(benchmark::State& state) {
   double v = 0.1;
+  {
+    RavickQueryItemAttribute a = Tarvel::Util_Query::attribute("Depth", v);
+    BENCH_vRequire(a.description != nullptr && a.description[0] != '\0', "the attribute text is empty");
+    std::free(a.title);
+    std::free(a.description);
+  }
   for (auto _ : state) {
     RavickQueryItemAttribute a = Tarvel::Util_Query::attribute("Depth", v);
     benchmark::DoNotOptimize(a.description);
@@ -519,6 +563,7 @@ BENCHMARK(BM_QueryAttributeDouble);
 void BM_SnprintfDouble(benchmark::State& state) {
   double v = 0.1;
   char text[64];
+  BENCH_vRequire(std::snprintf(text, sizeof text, "%.17g", v) > 0 && text[0] == '0', "snprintf wrote nothing");
   for (auto _ : state) {
     std::snprintf(text, sizeof text, "%.17g", v);
     benchmark::DoNotOptimize(text);
