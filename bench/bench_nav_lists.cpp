@@ -86,6 +86,10 @@ void s_init(void) {
 
 void BM_DuplicateRescan(benchmark::State& state) {
   s_init();
+  T_NAV_TWR_vScanForDuplicates();
+  U32 used = 0;
+  for (U32 i = 0; i < s_u32Slots; i++) used += T_NAV_TWR_pBank(i / NAV_WAYPOINT_SLOTS)[i % NAV_WAYPOINT_SLOTS].u8Status != NAV_KIND_FREE ? 1 : 0;
+  BENCH_vRequire(used > 1, "the banks hold no waypoints to compare");
   for (auto _ : state) T_NAV_TWR_vScanForDuplicates();
 }
 BENCHMARK(BM_DuplicateRescan)->Unit(benchmark::kMillisecond);
@@ -115,6 +119,7 @@ void BM_Reference_MemcmpPairs(benchmark::State& state) {
   std::vector<WAYPOINT> slots;
   for (U32 b = 0; b < NAV_WAYPOINT_BANKS; b++)
     slots.insert(slots.end(), T_NAV_TWR_pBank(b), T_NAV_TWR_pBank(b) + NAV_WAYPOINT_SLOTS);
+  BENCH_vRequire(slots.size() == s_u32Slots && std::memcmp(&slots[0], &slots[1], sizeof(WAYPOINT)) != 0, "the slots to compare are missing");
   for (auto _ : state) {
     U32 equal = 0;
     for (U32 i = 0; i < s_u32Slots; i++)
@@ -129,6 +134,11 @@ void BM_SortedPointsList(benchmark::State& state) {
   s_init();
   std::vector<ST_POINT_TYPE_INDEX> list(NAV_SORTED_POINTS_MAX);
   const NAV_WPT_SORT_ORDER order = static_cast<NAV_WPT_SORT_ORDER>(state.range(0));
+  {
+    U32 count = 0;
+    T_NAV_vGetSortedPointsList(order, &count, list.data(), FALSE, TRUE, FALSE, FALSE);
+    BENCH_vRequire(count > 0, "the sorted list holds no point");
+  }
   for (auto _ : state) {
     U32 count = 0;
     T_NAV_vGetSortedPointsList(order, &count, list.data(), FALSE, TRUE, FALSE, FALSE);
@@ -156,6 +166,7 @@ void BM_Reference_SortBareKeys(benchmark::State& state) {
     dates[i] = w.u32DateTime;
     distances[i] = (w.pt.x + 8000000) * 0.5 + (w.pt.y - 5000000);
   }
+  BENCH_vRequire(names[0][0] != 0 && dates[0] != dates[1], "the keys are empty");
   for (auto _ : state) {
     auto n = names;
     auto d = dates;
@@ -179,6 +190,12 @@ BENCHMARK(BM_ClosestPointsOf50Tracks)->Unit(benchmark::kMillisecond);
 void BM_Reference_CalcDistance17600(benchmark::State& state) {
   s_init();
   const POSITION from = {45.0, -71.0};
+  {
+    const POSITION to = {45.01, -70.99};
+    FLOAT d = 0;
+    nv_CalcDistance(&from, &to, 45.0f, &d);
+    BENCH_vRequire(d > 0, "no distance was computed");
+  }
   for (auto _ : state) {
     FLOAT sum = 0;
     for (U32 i = 0; i < NAV_MAX_ROVELOS * NAV_MAX_ROVELO_POINTS; i++) {
@@ -194,6 +211,7 @@ BENCHMARK(BM_Reference_CalcDistance17600)->Unit(benchmark::kMillisecond);
 
 void BM_NearestWaypointOver12000(benchmark::State& state) {
   s_init();
+  BENCH_vRequire(T_NAV_nFindNearbyWaypoint(POINT{-7980000, 5015000}, 200, 200, 0) != 0xFFFF, "no waypoint was found near");
   for (auto _ : state) benchmark::DoNotOptimize(T_NAV_nFindNearbyWaypoint(POINT{-7980000, 5015000}, 200, 200, 0));
 }
 BENCHMARK(BM_NearestWaypointOver12000)->Unit(benchmark::kMicrosecond);
