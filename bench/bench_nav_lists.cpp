@@ -211,8 +211,9 @@ BENCHMARK(BM_Reference_CalcDistance17600)->Unit(benchmark::kMillisecond);
 
 void BM_NearestWaypointOver12000(benchmark::State& state) {
   s_init();
-  // The timed search finds nothing in its small square: a walk of every slot. Checked once that
-  // the same search over a wide square finds a waypoint of the banks.
+  // Checked once that the search over a wide square finds a waypoint of the banks (the timed
+  // square is small and may hold none: then every slot is walked).
+
   BENCH_vRequire(T_NAV_nFindNearbyWaypoint(POINT{-7980000, 5015000}, 50000000, 50000000, 0) != 0xFFFF, "the search found no waypoint");
 
   for (auto _ : state) benchmark::DoNotOptimize(T_NAV_nFindNearbyWaypoint(POINT{-7980000, 5015000}, 200, 200, 0));
