@@ -116,6 +116,10 @@ BENCHMARK(BM_CollectFullTree)->Unit(benchmark::kMicrosecond);
 
 void BM_OnePassOverTheBank(benchmark::State& state) {
   s_vFullTree();
+  {
+    const U8* p = reinterpret_cast<const U8*>(T_NAV_TWR_pBank0());
+    BENCH_vRequire(BENCH_nNonZero(p, NAV_WAYPOINT_SLOTS * NAV_SLOT_BYTES) > 0, "the bank is empty");
+  }
   for (auto _ : state) {
     const U8* p = reinterpret_cast<const U8*>(T_NAV_TWR_pBank0());
     U32 sum = 0;
@@ -171,12 +175,17 @@ BENCHMARK(BM_LinkAllOneByOne)->Unit(benchmark::kMillisecond);
 
 void BM_HashAllNavData(benchmark::State& state) {
   s_vFullTree();
+  {
+    const U32 full = T_NAV_u32HashAllNavData();
+    BENCH_vRequire(full != 0 && full == T_NAV_u32HashAllNavData(), "the hash is empty or unsteady");
+  }
   for (auto _ : state) benchmark::DoNotOptimize(T_NAV_u32HashAllNavData());
 }
 BENCHMARK(BM_HashAllNavData)->Unit(benchmark::kMicrosecond);
 
 void BM_Crc32Of90400Bytes(benchmark::State& state) {
   std::vector<U8> bytes(90400, 0x5A);
+  BENCH_vRequire(crc32(crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(bytes.size())) != 0, "zlib's CRC-32 was not computed");
   for (auto _ : state) benchmark::DoNotOptimize(crc32(crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(bytes.size())));
 }
 BENCHMARK(BM_Crc32Of90400Bytes)->Unit(benchmark::kMicrosecond);
@@ -188,6 +197,10 @@ void BM_DeleteAllOfAFullStore(benchmark::State& state) {
     state.ResumeTiming();
     T_NAV_vDeleteAllTracksWaypointsRoutes(FALSE);
   }
+  // Each round deletes what its set-up made; checked after the last (a delete cannot be redone).
+  U32 left = 0;
+  for (U32 i = 0; i < NAV_WAYPOINT_SLOTS; i++) left += T_NAV_TWR_pBank0()[i].u8Status != NAV_KIND_FREE ? 1 : 0;
+  BENCH_vRequire(left == 0, "the delete left waypoints in the store");
 }
 BENCHMARK(BM_DeleteAllOfAFullStore)->Unit(benchmark::kMillisecond)->Iterations(3);
 
