@@ -187,20 +187,9 @@ void BM_OneSendfileOf64MiB(benchmark::State& state) {
     std::vector<char> chunk(1 << 20, 'x');
     for (U64 done = 0; done < kMapBytes; done += chunk.size()) out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
   }
-  {
+  // The whole file copied by sendfile and synced; the bytes copied.
+  const auto copy = [&] {
     const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    off_t offset = 0;
-    while (offset < static_cast<off_t>(kMapBytes)) {
-      if (sendfile(out, in, &offset, kMapBytes - static_cast<U64>(offset)) <= 0) break;
-    }
-    close(in);
-    close(out);
-    BENCH_vRequire(offset == static_cast<off_t>(kMapBytes), "sendfile copied less than the map");
-  }
-  for (auto _ : state) {
-    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-
     const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     off_t offset = 0;
     while (offset < static_cast<off_t>(kMapBytes)) {
@@ -209,7 +198,10 @@ void BM_OneSendfileOf64MiB(benchmark::State& state) {
     syncfs(out);
     close(in);
     close(out);
-  }
+    return offset;
+  };
+  BENCH_vRequire(copy() == static_cast<off_t>(kMapBytes), "sendfile copied less than the map");
+  for (auto _ : state) copy();
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kMapBytes));
 }
 BENCHMARK(BM_OneSendfileOf64MiB)->Unit(benchmark::kMillisecond)->Iterations(3);

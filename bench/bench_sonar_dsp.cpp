@@ -132,26 +132,19 @@ BENCHMARK(BM_FindDepth)->Arg(2048)->Arg(20000)->Arg(71000)->Unit(benchmark::kMic
 void BM_SyntheticPing(benchmark::State& state) {
   s_vInit();
   std::vector<U8> raw(PING_MAX_SAMPLES), tvg(PING_MAX_SAMPLES);
-  {
+  // A fresh 200 kHz descriptor over the two buffers, as each ping starts.
+  const auto synthesise = [&] {
     PING_DESCRIPTOR d{};
     d.Beam = BEAM_200KHZ;
     d.u32SamplePeriodMicroSeconds = 26;
     d.u32TransmitFrequencyHertz = 200000;
     d.pu8RawSonarData = raw.data();
     d.pu8TvgdData = tvg.data();
-    fSynthesizeReturn(&d);
-    BENCH_vRequire(BENCH_nNonZero(raw.data(), raw.size()) + BENCH_nNonZero(tvg.data(), tvg.size()) > 0, "the ping synthesised no sample");
-  }
-  for (auto _ : state) {
-
-    PING_DESCRIPTOR d{};
-    d.Beam = BEAM_200KHZ;
-    d.u32SamplePeriodMicroSeconds = 26;
-    d.u32TransmitFrequencyHertz = 200000;
-    d.pu8RawSonarData = raw.data();
-    d.pu8TvgdData = tvg.data();
-    benchmark::DoNotOptimize(fSynthesizeReturn(&d));
-  }
+    return fSynthesizeReturn(&d);
+  };
+  synthesise();
+  BENCH_vRequire(BENCH_nNonZero(raw.data(), raw.size()) + BENCH_nNonZero(tvg.data(), tvg.size()) > 0, "the ping synthesised no sample");
+  for (auto _ : state) benchmark::DoNotOptimize(synthesise());
 }
 BENCHMARK(BM_SyntheticPing)->Unit(benchmark::kMicrosecond);
 

@@ -484,7 +484,8 @@ void BM_BufferedLines(benchmark::State& state) {
   std::vector<U32> pixels(1024 * 600 / 2);
   BITMAP bitmap{};
   G_BUFFERS_pCreateBitmap(1024, 600, &bitmap, pixels.data());
-  {
+  // Every chain of the tile into one batch, drawn.
+  const auto render = [&] {
     Tarvel::BufferedLines batch;
     batch.SetParameters(0, true, 0x07E0, 1, true, 0xFFE0, 3);
     for (Tarvel::Int32 i = 0; i < static_cast<Tarvel::Int32>(segments.size()); i++) {
@@ -492,17 +493,11 @@ void BM_BufferedLines(benchmark::State& state) {
       batch.AddChain(tile, &c);
     }
     batch.Render(&bitmap);
-    BENCH_vRequire(BENCH_nNonZero(pixels.data(), pixels.size() * 4) > 0, "the batch drew no pixel");
-  }
-  for (auto _ : state) {
-    Tarvel::BufferedLines batch;
-    batch.SetParameters(0, true, 0x07E0, 1, true, 0xFFE0, 3);
-    for (Tarvel::Int32 i = 0; i < static_cast<Tarvel::Int32>(segments.size()); i++) {
-      Tarvel::ChainStruct c = tile->ChainStructAtIndex(i);
-      batch.AddChain(tile, &c);
-    }
-    batch.Render(&bitmap);
-  }
+  };
+  render();
+  BENCH_vRequire(BENCH_nNonZero(pixels.data(), pixels.size() * 4) > 0, "the batch drew no pixel");
+  for (auto _ : state) render();
+
   state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_BufferedLines)->Unit(benchmark::kMillisecond);

@@ -147,7 +147,8 @@ void BM_Query100Descriptions(benchmark::State& state) {
   xp_Init(0, nullptr, nullptr, nullptr, 1);
   char text[XP_TEXT_SIZE];
   S32 descriptions = 0;
-  {
+  // The layer's objects gathered into the list, as the window's query does.
+  const auto gather = [&] {
     xp_reset_objectinfo_list(list.get());
     LAYERCONTEXT2 lc{};
     ch2_GetLayer(map.get(), &lc, 1);
@@ -156,18 +157,13 @@ void BM_Query100Descriptions(benchmark::State& state) {
       list->sFeatureCtx = fc;
       xp_load_object_info(map.get(), list.get(), 1);
     }
-    BENCH_vRequire(list->sObjsInfo.iMaxLines > 0, "the query found no description");
-  }
+  };
+  gather();
+  BENCH_vRequire(list->sObjsInfo.iMaxLines > 0, "the query found no description");
   for (auto _ : state) {
-    xp_reset_objectinfo_list(list.get());
-    LAYERCONTEXT2 lc{};
-    ch2_GetLayer(map.get(), &lc, 1);
-    FEATURECONTEXT2 fc{};
-    while (ch2_GetFeature(map.get(), &lc, &fc, 0) == ENG_SUCCESS) {
-      list->sFeatureCtx = fc;
-      xp_load_object_info(map.get(), list.get(), 1);
-    }
+    gather();
     descriptions = list->sObjsInfo.iMaxLines;
+
     for (S32 i = 0; i < descriptions; ++i) {
       BOOL abbreviation = TRUE;
       benchmark::DoNotOptimize(xp_GetNaturalLanguageString(&list->sObjsInfo.sObjDescr[i], text, &abbreviation));
