@@ -155,6 +155,8 @@ size_t s_folderBytes(void) {
 
 void BM_ExportAll(benchmark::State& state) {
   s_init();
+  T_NAV_DATA_vExportAllTracksWaypointsRoutes();
+  BENCH_vRequire(s_folderBytes() > 0, "the export wrote nothing to the card");
   for (auto _ : state) T_NAV_DATA_vExportAllTracksWaypointsRoutes();
   s_exportBytes = s_folderBytes();
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s_exportBytes));
@@ -179,6 +181,9 @@ void BM_PcLinkStream(benchmark::State& state) {
   s_init();
   U8 block[NAV_PCLINK_BLOCK];
   size_t bytes = 0;
+  T_NAV_DATA_vFillBufferInit();
+  for (U32 n; (n = T_NAV_DATA_u32FillBufferSegment(block, nullptr)) != 0;) bytes += n;
+  BENCH_vRequire(bytes > 0, "the stream gave no byte");
   for (auto _ : state) {
     bytes = 0;
     T_NAV_DATA_vFillBufferInit();
@@ -212,6 +217,8 @@ void BM_PeerSlice3000(benchmark::State& state) {
   for (WAYPOINT& w : slice) {
     if (w.u8Status > NAV_KIND_MOB) w.u8Status = NAV_KIND_SAVED;
   }
+  BENCH_vRequire(T_NAV_NETWORK_bSetWaypointData(peer, 0, NAV_WAYPOINT_SLOTS, slice.data(), NAV_NETWORK_OP_ADD),
+                 "the peer's slice was not taken");
   for (auto _ : state) T_NAV_NETWORK_bSetWaypointData(peer, 0, NAV_WAYPOINT_SLOTS, slice.data(), NAV_NETWORK_OP_ADD);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * NAV_WAYPOINT_SLOTS));
 }
