@@ -14,9 +14,9 @@
 #include "accessories/anchor/u_modularmath.h"
 #ifdef TOLVIN_HAVE_JSONC
 #include <json-c/json.h>
+#endif
 
 #include "bench_check.h"
-#endif
 
 namespace {
 
