@@ -141,7 +141,7 @@ void BM_ReferenceSha1(benchmark::State& state) {
     SHA1_CTX ctx;
     U_SHA1_vReset(&ctx);
     U_SHA1_vInput(&ctx, bytes.data(), 65536);
-    BENCH_vRequire(U_SHA1_bFinal(&ctx) && ctx.H[0] != 0x67452301u, "SHA-1 digested nothing");
+    BENCH_vRequire(!U_SHA1_bFinal(&ctx) && ctx.H[0] != 0x67452301u, "SHA-1 digested nothing");  // FALSE: finished
   }
   for (auto _ : state) {
     SHA1_CTX ctx;
