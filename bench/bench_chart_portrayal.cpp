@@ -115,8 +115,11 @@ BENCHMARK(BM_FullLayerWalk)->Unit(benchmark::kMillisecond);
 // The fills of the depth and land squares alone, at the place the walk draws them.
 void BM_PolygonFillsAlone(benchmark::State& state) {
   Fixture& f = Shared();
+  // Colours of their own (a palette of zeros drew every fill in the cleared background's black).
   static U16 palette[256];
+  for (int i = 0; i < 256; ++i) palette[i] = static_cast<U16>(i * 0x0101);
   gr_SetColorPalette(palette, 256);
+
   std::vector<U32> pixels(static_cast<size_t>((kWidth + 1) / 2) * kHeight);
   GR_CONTEXT gc;
   gr_InitGC(&gc, PIXELDIM{kWidth, kHeight}, pixels.data());
