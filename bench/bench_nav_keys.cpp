@@ -98,24 +98,32 @@ void BM_MarkAtTheBoat(benchmark::State& state) {
   s_init();
   H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), FALSE, 2);
   S32 dy = 0;
-  {
-    H_DATABASE_bUpdateValueS32(FCID("ILAT"), Y0 + 5000, 2);
-    T_NAV_vHandleNamedMarkWithIcon(nullptr, 0, nullptr, nullptr);
-    U32 slot = NAV_NO_INDEX;
-    H_DATABASE_bFetchU32(FCID("CLWC"), &slot, nullptr, nullptr);
-    BENCH_vRequire(slot != NAV_NO_INDEX && T_NAV_bDeleteWaypoint(slot, FALSE), "the mark made no waypoint");
+  // The slots in use before the marks: each mark's new waypoint is found by them and deleted
+  // again outside the measure, so that the bank never fills.
+  std::vector<bool> used(NAV_WAYPOINT_SLOTS);
+  for (U32 i = 0; i < NAV_WAYPOINT_SLOTS; i++) used[i] = T_NAV_TWR_pBank0()[i].u8Status != NAV_KIND_FREE;
+  const auto deleteNew = [&used] {
+    U32 made = 0;
+    for (U32 i = 0; i < NAV_WAYPOINT_SLOTS; i++) {
+      if (used[i] || T_NAV_TWR_pBank0()[i].u8Status == NAV_KIND_FREE) continue;
+      T_NAV_bDeleteWaypoint(i, FALSE);
+      made++;
+    }
     s_drain();
-  }
+    return made;
+  };
+  H_DATABASE_bUpdateValueS32(FCID("ILAT"), Y0 + 5000, 2);
+  T_NAV_vHandleNamedMarkWithIcon(nullptr, 0, nullptr, nullptr);
+  s_drain();
+  BENCH_vRequire(deleteNew() > 0, "the mark made no waypoint");
   for (auto _ : state) {
     state.PauseTiming();
     H_DATABASE_bUpdateValueS32(FCID("ILAT"), Y0 + 5000 + (++dy % 100), 2);
     state.ResumeTiming();
     T_NAV_vHandleNamedMarkWithIcon(nullptr, 0, nullptr, nullptr);
     state.PauseTiming();
-    U32 slot = NAV_NO_INDEX;
-    H_DATABASE_bFetchU32(FCID("CLWC"), &slot, nullptr, nullptr);
-    if (slot != NAV_NO_INDEX) T_NAV_bDeleteWaypoint(slot, FALSE);
     s_drain();
+    deleteNew();
     state.ResumeTiming();
   }
   H_DATABASE_bUpdateValueS32(FCID("ILAT"), Y0, 2);

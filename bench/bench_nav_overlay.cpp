@@ -89,6 +89,7 @@ void BM_OverlayFrameTracks(benchmark::State& state) {
   for (S32 k = 0; k < 50; k++) saved.push_back(SpiralTrack(nScale, k));
   std::unique_ptr<TRACK> current = SpiralTrack(nScale, 99);
   for (S32 k = 0; k < 50; k++) T_NAV_vRenderTrack(&pane.nvi, saved[k].get(), 0, static_cast<U32>(k % 16), FALSE, FALSE);
+  T_NAV_vRenderTrack(&pane.nvi, current.get(), 3, 9, TRUE, FALSE);
   BENCH_vRequire(BENCH_nNonZero(pane.store.data(), pane.store.size() * 4) > 0, "the tracks drew no pixel");
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {

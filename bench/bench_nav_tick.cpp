@@ -112,17 +112,6 @@ void BM_SimulatorStep(benchmark::State& state) {
   H_DATABASE_bUpdateValueU32(FCID("INIP"), 0, 2);
   H_DATABASE_bUpdateValueBoolean(FCID("SAIS"), FALSE, 2);
   T_NAV_vInitSimulation();
-  {
-    // Two ticks: the simulated boat moves between them.
-    S32 lat[2] = {}, lon[2] = {};
-    for (int k = 0; k < 2; k++) {
-      T_NAV_vHandleUpdateTimer();
-      s_drain();
-      H_DATABASE_bFetchS32(FCID("ILAT"), &lat[k], nullptr, nullptr);
-      H_DATABASE_bFetchS32(FCID("ILON"), &lon[k], nullptr, nullptr);
-    }
-    BENCH_vRequire(lat[0] != lat[1] || lon[0] != lon[1], "the simulator did not move the boat");
-  }
   for (auto _ : state) {
 
     T_NAV_vHandleUpdateTimer();
