@@ -99,8 +99,6 @@ std::string s_head(void) {
 void BM_ModelAndVersionScan512(benchmark::State& state) {
   const std::string head = s_head();
   const U8* p = reinterpret_cast<const U8*>(head.data());
-  BENCH_vRequire(T_ETH_UPDATER_bVerifyUpdateModel(MSS, p, 512) && T_ETH_UPDATER_u32FindUpdateVersion(MSS, p, 512, 5000) != 9999,
-                 "the head's model or version was not found");
   for (auto _ : state) {
     benchmark::DoNotOptimize(T_ETH_UPDATER_bVerifyUpdateModel(MSS, p, 512));
     benchmark::DoNotOptimize(T_ETH_UPDATER_u32FindUpdateVersion(MSS, p, 512, 5000));

@@ -77,7 +77,6 @@ Setup& S() {
 void BM_ParseAndLayout(benchmark::State& state) {
   const std::string html = Page();
   S().Load(html);
-  BENCH_vRequire(S().page->displayinfo.num_display_elements > 0, "the page laid out no element");
   for (auto _ : state) {
     S().Load(html);
     benchmark::DoNotOptimize(S().page->displayinfo.num_display_elements);

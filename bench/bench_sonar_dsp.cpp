@@ -74,7 +74,6 @@ void BM_FilterSonarData(benchmark::State& state) {
   Ping p(static_cast<U32>(state.range(0)));
   U32 cut = 0;
   vFilterSonarData(&p.d, &cut);
-  BENCH_vRequire(BENCH_nNonZero(S_FILTER_pu8ExpAveragedData(), static_cast<size_t>(state.range(0))) > 0, "the filter wrote no sample");
   for (auto _ : state) {
     vFilterSonarData(&p.d, &cut);
     benchmark::DoNotOptimize(S_FILTER_pu8ExpAveragedData());

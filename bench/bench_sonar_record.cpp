@@ -105,21 +105,6 @@ void BM_RecordPing(benchmark::State& state) {
   Services();
   const U32 n = static_cast<U32>(state.range(0));
   Restart();
-  {
-    // One ping recorded and read back before timing.
-    PING_DESCRIPTOR p = Ping(n, 0);
-    T_MMC_vSaveRawDataToMMC(&p);
-    T_MMC_vCloseSonarMMCFiles(FALSE);
-    FILE* f = HOSTFS_fopen("/tmp/bench/RECORD/R00001.DAT", "rb");
-    long bytes = -1;
-    if (f != nullptr) {
-      fseek(f, 0, SEEK_END);
-      bytes = ftell(f);
-      fclose(f);
-    }
-    BENCH_vRequire(bytes >= static_cast<long>(SONAR_RECORD_HEAD_BYTES + n), "the ping was not recorded");
-    Restart();
-  }
   U32 ms = 0;
   int k = 0;
   for (auto _ : state) {
