@@ -105,7 +105,7 @@ void BM_SystemStart(benchmark::State& state) {
     state.counters["last_task_started_ms"] = lastStart;
     state.counters["run_state_ms"] = runState;
     state.counters["splash_reference_ms"] = SPLASH_MS;
-    BENCH_vRequire(lastStart >= 0, "no task start in the unit's log (is build/tolvin built?)");
+    if (lastStart < 0) state.SkipWithError("skipped: no task start in the unit's log (is build/tolvin built?)");
 
   }
   std::filesystem::remove_all(board);

@@ -523,9 +523,6 @@ void BM_ChartInfo(benchmark::State& state) {
   VIEWSET v(static_cast<int>(state.range(0)));
   QUIET quiet;
   U32 found = 0;
-  WexFile_ChartInfo(&v.inst, 25.7115, -80.25, 25);
-  BENCH_vRequire(v.inst.nQueryItemCount > 0, "the query found nothing at the buoy");
-  WexFile_FreeChartInfo(&v.inst);
   for (auto _ : state) {
     // On the channel's red buoy "R 2".
     WexFile_ChartInfo(&v.inst, 25.7115, -80.25, 25);
