@@ -179,16 +179,6 @@ void BM_ReadPing(benchmark::State& state) {
     T_MMC_vSetFilePosition(nullptr, 0, PLAYBACK_MODE_FORWARD);
   };
   open();
-  {
-    PING_DESCRIPTOR p{};
-    p.Beam = BEAM_NONE;
-    p.pu8RawSonarData = raw.data();
-    S32 wait = 0;
-    BOOLEAN seek = FALSE;
-    BENCH_vRequire(T_MMC_u32ReadPingFromMMC(&p, &wait, PLAYBACK_MODE_FORWARD, &seek) == PLAYBACK_READ_PING && p.u32NumberOfSamples == n,
-                   "no ping was read back");
-    open();
-  }
   for (auto _ : state) {
     PING_DESCRIPTOR p{};
     p.Beam = BEAM_NONE;

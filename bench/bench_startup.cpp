@@ -18,7 +18,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "bench_check.h"
 
 namespace {
 
