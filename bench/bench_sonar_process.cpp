@@ -118,7 +118,6 @@ void BM_ScanForFish(benchmark::State& state) {
   p.tvg = p.raw;
   p.d.fDepthMetres = static_cast<float>(n * 3 / 5 * 26 * 1463.0 / 2e6);
   FISH_TARGET_LIST list{};
-  S_ZADIZA_vScanForFish(&list, &p.d, WATER_FRESH, 5);
   for (auto _ : state) {
     S_ZADIZA_vScanForFish(&list, &p.d, WATER_FRESH, 5);
     benchmark::DoNotOptimize(list.u8NumberOfTargets);
