@@ -99,7 +99,7 @@ class FollowSession {
     const std::string prefix = "active\tfloating\t" + menu + "\t";
     for (const char* key : {"DOWN", "UP"}) {
       std::string active = Active(Dump());
-      for (int i = 0; i < 8; i++) {
+      for (int i = 0; i < 16; i++) {  // the motor's rows make Go To longer
         if (active.rfind(prefix + row + "\t", 0) == 0) return true;
         const std::string before = active;
         active = TapUntil(key, [&](const std::string& a) { return a != before; });

@@ -2,8 +2,8 @@
 // each key chosen from the "menu dump" verb's active line, open the 410 x 256 form centred over
 // the chart by the form's own keys and layer (the menu stays as it was, "CMNU" not 13): a
 // snapshot shows its title bar and its first row framed. The third row switched to "Select" and
-// saved writes "STOS" 1; with the menus closed, MARK then opens the 410 x 202 "New Waypoint Icon"
-// picker, and EXIT closes it: the chart is drawn again without it and no waypoint was made.
+// saved writes "STOS" 1; with the menus closed, MARK ("Waypoint" from the Mark menu that the
+// simulator's motor gives it) then opens the 410 x 202 "New Waypoint Icon" picker, and EXIT closes it: the chart is drawn again without it and no waypoint was made.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -44,7 +44,8 @@ TEST(FormsRun, WaypointSettingsFromTheMenusMakeMarkAskForTheIcon) {
   const std::string dump = board + "/menus.txt";
   const std::string row = "Waypoint Settings";
   const S32 settingsTop = (600 - 256) / 2 + 256, pickerTop = (600 - 202) / 2 + 202;
-  enum { START, ROWS, WALK, OPENING, SETTINGS, SAVED, CLOSING, PICKER, GONE, DONE } phase = START;
+  enum { START, ROWS, WALK, OPENING, SETTINGS, SAVED, CLOSING, MARKING, PICKER, GONE, DONE } phase = START;
+  TestMarkWaypoint mark(board);
   std::string previous, failure, snap;
   std::vector<std::string> walk;
   int steps = 0, unchanged = 0, snaps = 0, rights = 0;
@@ -157,12 +158,19 @@ TEST(FormsRun, WaypointSettingsFromTheMenusMakeMarkAskForTheIcon) {
         const std::string active = TEST_LastLine(TEST_ReadFile(dump));
         unlink(dump.c_str());
         if (active == "active\tnone") {
-          phase = PICKER;
-          snaps = 0;
-          return shoot("key tap MARK\nwait 500\n");
+          phase = MARKING;
+          return mark.Next();
         }
         if (++steps > 40) return fail("the menus never closed");
         return "key tap EXIT\nmenu dump " + dump + "\n";
+      }
+      case MARKING: {
+        // MARK, and "Waypoint" from the Mark menu that the simulator's motor gives it.
+        if (!mark.Done()) return mark.Next();
+        if (!mark.Failure().empty()) return fail(mark.Failure());
+        phase = PICKER;
+        snaps = 0;
+        return shoot("wait 250\n");
       }
       case DONE:
         return "";

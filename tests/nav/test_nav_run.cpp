@@ -159,20 +159,28 @@ TEST(NavRun, ALongGoToPressMarksManOverboardAndTurnsBack) {
 
 namespace {
 
-// A MARK tap in the simulator writes one saved waypoint at the boat; a GO TO tap opens the
-// floating "Go To" menu.
-TEST(NavRun, AMarkTapSavesAWaypointAtTheBoatAndAGoToTapOpensTheGoToMenu) {
+// A mark in the simulator (MARK, and "Waypoint" from the Mark menu its motor gives it) writes one
+// saved waypoint at the boat; a GO TO tap opens the floating "Go To" menu.
+TEST(NavRun, AMarkSavesAWaypointAtTheBoatAndAGoToTapOpensTheGoToMenu) {
   const std::string board = TEST_FreshBoard("-navmark");
   // GO TO first: the mark's note box would take the next key. Each key once the unit shows what
   // the last one did: the floating menu ("CMNU" 10) open, then closed, then the mark saved.
-  const std::string script = TEST_SimulatorScript() + s_sailingNorth() +
-                             "key tap GOTO\nawait item CMNU = 10 60000\nitem CMNU ICAC\n"
-                             "key tap EXIT\nawait item CMNU = 0 60000\n"
-                             "item ILAT ILON\nkey tap MARK\nawait item CLWC < 65535 60000\n"
-                             "item CLWC ILAT ILON\nterm\n";
-  const ChildResult r = TEST_RunUnit(board, script, {"TOLVIN_VSYNC_HZ=0"}, 240000);
+  std::ofstream(board + ".ctl") << TEST_SimulatorScript() << s_sailingNorth()
+                                << "key tap GOTO\nawait item CMNU = 10 60000\nitem CMNU ICAC\n"
+                                   "key tap EXIT\nawait item CMNU = 0 60000\nitem ILAT ILON\n";
+  TestUnit unit(board, {}, {"TOLVIN_SCRIPT=" + board + ".ctl", "TOLVIN_VSYNC_HZ=0"}, 240000);
+  ASSERT_TRUE(TEST_WaitFor("the position before the mark",
+                           [&] { return TEST_ItemValues(unit.Items(), "ILON").size() >= 1; }, 180000))
+      << unit.Items();
+  ASSERT_EQ(TEST_MarkWaypoint(board, [&](const std::string& lines) { return unit.Control(lines); }), "");
+  ASSERT_TRUE(unit.Control("await item CLWC < 65535 60000\nitem CLWC ILAT ILON"));
+  ASSERT_TRUE(TEST_WaitFor("the position after the mark",
+                           [&] { return TEST_ItemValues(unit.Items(), "ILON").size() >= 2; }, 120000))
+      << unit.Items();
+  EXPECT_EQ(unit.Stop(), 2);
+  const ChildResult& r = unit.Result();
   ASSERT_FALSE(r.timedOut);
-  EXPECT_EQ(TEST_FailedScriptSteps(r.out), "") << r.out;
+  EXPECT_EQ(TEST_FailedScriptSteps(r.out), "") << TEST_Ending(r);
   auto items = s_items(TEST_ReadFile(board + "/host/items.log"));
   ASSERT_EQ(items["CLWC"].size(), 1u);
   ASSERT_EQ(items["ILAT"].size(), 2u);

@@ -1,5 +1,5 @@
-// The running unit with the demonstration card in the simulator, chart view 40: MARK makes a
-// waypoint at the boat, and the chart pane draws its icon at the pixel its stored position gives
+// The running unit with the demonstration card in the simulator, chart view 40: MARK ("Waypoint"
+// from the Mark menu that the simulator's motor gives it) makes a waypoint at the boat, and the chart pane draws its icon at the pixel its stored position gives
 // ("ICPM" as the scale). The chart is zoomed in first (ZOOM_IN, each step waiting for "ICPM" to
 // change) so that the boat soon leaves the mark behind (its symbol covers the mark until then);
 // once it is 150 m on, a cursor key centres the chart on the cursor ("ICLN", "ICLT" at "ICPX",
@@ -178,6 +178,8 @@ TEST(WaypointRun, AMarkIsDrawnAtItsPlaceInTheChartViewAndTheBirdsEyeViewShowsThe
   bool dumpAsked = false, given = false, taken = false;
   int gives = 0;
   Clock::time_point givenAt = since;
+  TestMarkWaypoint mark(board);
+  std::string unsent;  // the mark's host-control lines the FIFO did not take yet
   const auto next = [&](int p) {
     phase = static_cast<decltype(phase)>(p);
     since = phaseStart = Clock::now();
@@ -239,7 +241,6 @@ TEST(WaypointRun, AMarkIsDrawnAtItsPlaceInTheChartViewAndTheBirdsEyeViewShowsThe
         const long long now = items.at("ICPM");
         if (now >= 1048576) {
           ppm = now;
-          WriteControl(board, "key tap MARK\n");
           next(MARK);
           return false;
         }
@@ -255,6 +256,16 @@ TEST(WaypointRun, AMarkIsDrawnAtItsPlaceInTheChartViewAndTheBirdsEyeViewShowsThe
         return false;
       }
       case MARK: {
+        // MARK, and "Waypoint" from the Mark menu the simulator's motor gives it.
+        if (!mark.Done()) {
+          if (unsent.empty()) unsent = mark.Next();
+          if (!unsent.empty() && WriteControl(board, unsent)) unsent.clear();
+          return false;
+        }
+        if (!mark.Failure().empty()) {
+          fail(mark.Failure());
+          return false;
+        }
         const auto items = TEST_LastItems(board);
         query("CLWC ICPM");
         if (items.count("CLWC") == 0 || items.at("CLWC") >= 65535) return false;

@@ -1,19 +1,22 @@
 // The "Network Source Setup" panel in the running unit on a fresh board folder whose settings
-// name no transducer ("SSTS" 0), driven by a host script the way a person would: MENU during
-// the splash and "Simulator", EXIT on the disclaimer and the quick-setup menu, MENU twice to
-// the main menu, RIGHT three times to the "Network" tab, DOWN twice to "Network Source Setup",
-// RIGHT opens it (the status tab: eight of nine rows and the scroll mark), DOWN scrolls the
-// status table by one row. Each snapshot's panel is compared with the same panel drawn here
-// into bitmaps over two backgrounds: every pixel the drawing sets alike over both must be in
-// the snapshot as drawn (title, tab row, status rows; the scroll marks lie under the blinking
-// simulation banner and are left out). The snapshots stay in the test's board folder
-// (network_setup.png, network_setup_scrolled.png).
+// name no transducer ("SSTS" 0), reached the way a person would: the simulator through the
+// shared start script, then each key chosen from the `menu dump` verb's active line: MENU to
+// the main menu, RIGHT to the "Network" tab, DOWN to "Network Source Setup", RIGHT opens it (the
+// status tab: eight of nine rows and the scroll mark), DOWN scrolls the status table by one row.
+// The snapshots' panel is compared with the same panel drawn here into bitmaps over two
+// backgrounds: every pixel the drawing sets alike over both must be in a snapshot as drawn
+// (title, tab row, status rows; the scroll marks lie under the blinking simulation banner and
+// are left out). The snapshots stay in the test's board folder (network_setup*.png,
+// network_setup_scrolled*.png).
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/store/h_database.h"
 #include "core/store/h_nvram.h"
@@ -50,17 +53,23 @@ T_ETHERNET_SEAMS s_seams(void) {
 }
 const T_ETHERNET_SEAMS s_doubles = s_seams();
 
-// Pixels drawn alike over two backgrounds (covered) and how many of them the snapshot holds.
-void s_vCompare(const TestPng& snap, U32* pCovered, U32* pSame) {
-  TestFrame one(0x1111), two(0x2222);
-  for (TestFrame* frame : {&one, &two}) T_ETHERNET_vDrawNetSourceMenu(&frame->bmp, nullptr);
+// The panel drawn here over two backgrounds: the pixels drawn alike over both are the panel's.
+struct Drawn {
+  TestFrame one{0x1111}, two{0x2222};
+  Drawn() {
+    for (TestFrame* frame : {&one, &two}) T_ETHERNET_vDrawNetSourceMenu(&frame->bmp, nullptr);
+  }
+};
+
+// The panel's pixels (covered) and how many of them the snapshot holds.
+void s_vCompare(const TestPng& snap, const Drawn& d, U32* pCovered, U32* pSame) {
   U32 covered = 0, same = 0;
   // The simulation banner blinks over the bottom rows: rows below 40 are left out.
   for (U32 y = 40; y < 600; y++) {
     for (U32 x = 0; x < 1024; x++) {
-      if (one.at(x, y) != two.at(x, y)) continue;
+      if (d.one.at(x, y) != d.two.at(x, y)) continue;
       covered++;
-      same += snap.at(x, y) == one.at(x, y);
+      same += snap.at(x, y) == d.one.at(x, y);
     }
   }
   *pCovered = covered;
@@ -69,6 +78,30 @@ void s_vCompare(const TestPng& snap, U32* pCovered, U32* pSame) {
 
 TEST(NetMenuRun, NetworkSourceSetupFromTheNetworkTab) {
   const std::string board = TEST_FreshBoard("-netmenu");
+  // The same panel drawn here first: fresh lists, nothing selected, the status tab; then
+  // scrolled by one row by DOWN (the up mark appears, "GPS" comes in).
+  TEST_vServiceInit();
+  H_DATABASE_vInit();
+  ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
+  G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
+  U_WSTRING_vUpdateCurrentLanguage();
+  T_ETHERNET_vSetSeams(&s_doubles);
+  T_ETHERNET_vResetMenuState();
+  T_ETHERNET_vInitTabTable();
+  T_ETHERNET_vNetworkSourceSetup();
+  ASSERT_EQ(T_ETHERNET_pMenuCtrl()->activeTab, 9);
+  const Drawn status;
+  EXPECT_TRUE(T_ETHERNET_sSetupLayout().bScroll);
+  MSG_KEY_CHANGE key{};
+  key.state = KEY_DOWN;
+  key.count = 1;
+  key.key = KEY_BIT_CURSOR;
+  key.cursor = CURSOR_SOUTH;
+  T_ETHERNET_vHandleKeys(&key);
+  ASSERT_EQ(T_ETHERNET_u8StatusTopItem(), 1);
+  const Drawn down;
+  T_ETHERNET_vSetSeams(nullptr);
+
   // A unit without a transducer of its own ("SSTS" 0 has no sonar sources), so that its lists
   // start empty: a fresh simulator would list and select its own 2D and DI sources. "SSTD" 0
   // makes that choice the configured one, so that start-up probes the front end (which has no
@@ -82,56 +115,92 @@ TEST(NetMenuRun, NetworkSourceSetupFromTheNetworkTab) {
       .write(reinterpret_cast<const char*>(image.entries.data()), static_cast<std::streamsize>(image.entries.size()));
   std::ofstream(board + "/usr/tolvin/nvr_statbit.dat", std::ios::binary)
       .write(reinterpret_cast<const char*>(image.statbit.data()), static_cast<std::streamsize>(image.statbit.size()));
-  const std::string open = board + "/network_setup.png";
-  const std::string scrolled = board + "/network_setup_scrolled.png";
-  std::ostringstream script;
-  // The simulator through the shared start script, which waits for what the unit shows.
-  script << TEST_SimulatorStartScript()
-         << "key tap MENU\nwait 1500\nkey tap MENU\nwait 1500\n"
-         << "key tap RIGHT\nwait 800\nkey tap RIGHT\nwait 800\nkey tap RIGHT\nwait 1200\n"
-         << "key tap DOWN\nwait 800\nkey tap DOWN\nwait 1200\nkey tap RIGHT\nwait 2000\n"
-         << "snap " << open << "\n"
-         << "key tap DOWN\nwait 1500\n"
-         << "snap " << scrolled << "\n"
-         << "term\n";
-  ChildResult r = TEST_RunUnitAfter(board, TEST_SplashTakesKeys(), script.str(), {}, 120000);
-  EXPECT_EQ(r.status, 2) << r.out << r.err;
-  EXPECT_NE(r.out.find("run state 4"), std::string::npos) << r.out;  // the simulator
 
-  const TestPng first = TEST_ReadPng(open);
-  const TestPng second = TEST_ReadPng(scrolled);
-  ASSERT_EQ(first.width, 1024u) << open;
-  ASSERT_EQ(second.width, 1024u) << scrolled;
-
-  // The same panel drawn here: fresh lists, nothing selected, the status tab.
-  TEST_vServiceInit();
-  H_DATABASE_vInit();
-  ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
-  G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
-  U_WSTRING_vUpdateCurrentLanguage();
-  T_ETHERNET_vSetSeams(&s_doubles);
-  T_ETHERNET_vResetMenuState();
-  T_ETHERNET_vInitTabTable();
-  T_ETHERNET_vNetworkSourceSetup();
-  ASSERT_EQ(T_ETHERNET_pMenuCtrl()->activeTab, 9);
+  // The simulator through the shared start script; then the menus walked by the `menu dump`
+  // verb's active line: MENU to the main menu's tab strip, RIGHT to "Network", DOWN to
+  // "Network Source Setup", RIGHT on it. Snapshots until one shows the panel as drawn here, DOWN,
+  // snapshots until one shows it scrolled.
+  const std::string dump = board + "/menus.txt";
+  const std::string row = "Network Source Setup";
+  enum { START, WALK, OPENED, SCROLLED, DONE } phase = START;
+  std::string failure, previous, snap, walked;
+  int steps = 0, unchanged = 0, snaps = 0, rights = 0;
   U32 covered = 0, same = 0;
-  s_vCompare(first, &covered, &same);
+  const auto fail = [&](const std::string& why) {
+    failure = why;
+    phase = DONE;
+    return std::string("term\n");
+  };
+  const auto shoot = [&](const std::string& keys) {
+    snap = board + (phase == OPENED ? "/network_setup" : "/network_setup_scrolled") + std::to_string(snaps++) + ".png";
+    unlink(snap.c_str());
+    return keys + "snap " + snap + "\n";
+  };
+  auto next = [&](const std::string& out) -> std::string {
+    switch (phase) {
+      case START:
+        for (const std::string& text : TEST_SplashTakesKeys())
+          if (out.find(text) == std::string::npos) return "";
+        phase = WALK;
+        return TEST_SimulatorStartScript() + "menu dump " + dump + "\n";
+      case WALK: {
+        if (access(dump.c_str(), F_OK) != 0) return "";
+        const std::string active = TEST_LastLine(TEST_ReadFile(dump));
+        unlink(dump.c_str());
+        if (++steps > 150) return fail("the menus never reached \"" + row + "\"");
+        // A key not taken yet leaves the line as it was: looked at again before the key goes again.
+        if (active == previous && ++unchanged < 4) return "menu dump " + dump + "\n";
+        unchanged = 0;
+        previous = active;
+        walked += active + "\n";
+        const std::vector<std::string> f = TEST_TabFields(active);
+        std::string key;
+        if (f.size() < 2 || f[1] == "none" || f[1] == "hot") key = "MENU";
+        else if (f[1] != "main" || f.size() < 5) key = "EXIT";
+        else if (f[2] != "Network") key = f[3] == "-" ? "RIGHT" : "UP";
+        else if (f[3] != row) key = "DOWN";
+        else {
+          phase = OPENED;
+          rights = 1;
+          return shoot("key tap RIGHT\n");
+        }
+        return "key tap " + key + "\nmenu dump " + dump + "\n";
+      }
+      case OPENED:
+      case SCROLLED: {
+        const TestPng p = TEST_ReadPng(snap);
+        if (p.width != 1024 || p.height != 600) return "";
+        s_vCompare(p, phase == OPENED ? status : down, &covered, &same);
+        if (same == covered) {
+          if (phase == SCROLLED) {
+            phase = DONE;
+            return "term\n";
+          }
+          phase = SCROLLED;
+          snaps = 0;
+          return shoot("key tap DOWN\nwait 250\n");
+        }
+        if (snaps > 60) return fail(std::string(phase == OPENED ? "the panel" : "the scrolled panel") +
+                                    " never showed as drawn: " + std::to_string(same) + " of " +
+                                    std::to_string(covered) + " pixels in " + snap);
+        // The menu takes no sideways key for a moment after a move: RIGHT again while no panel
+        // shows (every 2 s, at most five times).
+        if (phase == OPENED && snaps % 8 == 0 && rights < 5) {
+          rights++;
+          return shoot("key tap RIGHT\nwait 250\n");
+        }
+        return shoot("wait 250\n");
+      }
+      case DONE:
+        return "";
+    }
+    return "";
+  };
+  const ChildResult r = TEST_RunUnitDriven(board, next, {}, 300000);
+  ASSERT_EQ(failure, "") << walked << TEST_Ending(r);
+  EXPECT_EQ(r.status, 2) << TEST_Ending(r);
+  EXPECT_NE(r.out.find("run state 4"), std::string::npos) << TEST_Ending(r);  // the simulator
   EXPECT_GT(covered, 200000u) << "the panel covers most of its 640 x 560 pixels above row 40";
-  EXPECT_EQ(same, covered) << open;
-  EXPECT_TRUE(T_ETHERNET_sSetupLayout().bScroll);
-
-  // DOWN scrolls the status table by one row (the up mark appears, "GPS" comes in).
-  MSG_KEY_CHANGE key{};
-  key.state = KEY_DOWN;
-  key.count = 1;
-  key.key = KEY_BIT_CURSOR;
-  key.cursor = CURSOR_SOUTH;
-  T_ETHERNET_vHandleKeys(&key);
-  ASSERT_EQ(T_ETHERNET_u8StatusTopItem(), 1);
-  s_vCompare(second, &covered, &same);
-  EXPECT_GT(covered, 200000u);
-  EXPECT_EQ(same, covered) << scrolled;
-  T_ETHERNET_vSetSeams(nullptr);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/child_process.h"
 #include "support/unit_run.h"
@@ -54,6 +55,8 @@ TEST(RadarSimRun, TheRadarViewShowsTheRecordedTurn) {
   const std::string dumpFile = board + "/host/menus.txt", dumpFile2 = board + "/host/menus2.txt";
   const std::string boxesFile = board + "/host/boxes.png";
   std::chrono::steady_clock::time_point menuOpened{};
+  int menuSteps = 0, unchanged = 0;
+  std::string walked, previous;  // the hot menu's active lines; the row DOWN was last pressed on
   auto next = [&](const std::string&) -> std::string {
     switch (stage) {
       case 0:
@@ -89,14 +92,33 @@ TEST(RadarSimRun, TheRadarViewShowsTheRecordedTurn) {
         snapFile = board + "/host/radar-" + std::to_string(++snaps) + ".png";
         // Chosen again now and then, should the start have put another view up meanwhile.
         return (snaps % 50 == 0 ? "item set CVEW 160\n" : "") + std::string("snap ") + snapFile + "\n";
-      case 3:
-        // The open hot menu's first entry stops the transmission (RIGHT runs it; the menu takes
-        // sideways keys only 500 ms after it opened).
+      case 3: {
+        // The hot menu walked by its active line to "Stop Radar Transmission" (a linked motor's
+        // rows may come first), DOWN once the last step showed; RIGHT runs it (the menu takes
+        // sideways keys only 500 ms after it opened or moved).
         if (!std::filesystem::exists(dumpFile)) return "";
+        const std::string active = TEST_LastLine(TEST_ReadFile(dumpFile));
+        const std::vector<std::string> f = TEST_TabFields(active);
+        walked += active + "\n";
+        if (f.size() < 4 || f[1] != "hot" || f[3] != "Stop Radar Transmission") {
+          if (++menuSteps > 40) {
+            stage = 9;
+            return "term\n";
+          }
+          std::filesystem::remove(dumpFile);
+          menuOpened = {};
+          // A DOWN not taken yet leaves the row as it was: looked at a few times before DOWN again.
+          const bool move = f.size() >= 4 && f[1] == "hot" && (f[3] != previous || ++unchanged >= 4);
+          if (!move) return "menu dump " + dumpFile + "\n";
+          previous = f[3];
+          unchanged = 0;
+          return "key tap DOWN\nmenu dump " + dumpFile + "\n";
+        }
         if (menuOpened == std::chrono::steady_clock::time_point{}) menuOpened = std::chrono::steady_clock::now();
         if (std::chrono::steady_clock::now() - menuOpened < std::chrono::milliseconds(800)) return "";
         stage = 4;
         return "key tap RIGHT\nawait item CRXM = 0 20000\nitem CRXM\nmenu dump " + dumpFile2 + "\n";
+      }
       case 4:
         if (!std::filesystem::exists(dumpFile2)) return "";
         stage = 5;
@@ -130,7 +152,7 @@ TEST(RadarSimRun, TheRadarViewShowsTheRecordedTurn) {
   EXPECT_NE(items.find("CRV1 valid"), std::string::npos) << items;
   // The hot menu of the radar view is open, with marker 2 to create now that marker 1 is placed.
   const std::string menus = TEST_ReadFile(dumpFile);
-  EXPECT_NE(menus.find("\nactive\thot\t160/1\tStop Radar Transmission"), std::string::npos) << menus;
+  EXPECT_NE(menus.find("\nactive\thot\t160/1\tStop Radar Transmission"), std::string::npos) << menus << walked;
   EXPECT_NE(menus.find("hot\t160/1\t103\taction\t-\tCreate EBL/VRM2"), std::string::npos) << menus;
   EXPECT_NE(menus.find("hot\t160/1\t100\tselection_box\tCRRG\tRange"), std::string::npos) << menus;
   // "Stop Radar Transmission" run from the hot menu: "CRXM" off and the start entries back.

@@ -160,11 +160,32 @@ class RecordRun : public ::testing::Test {
     }
     return false;
   }
+  // The `menu dump` verb's active line ("" when none came).
+  std::string active() {
+    const std::string file = board_ + "/menus-" + std::to_string(dumps_++) + ".txt";
+    if (!s_bControl(board_, "menu dump " + file)) return "";
+    TEST_WaitFor([&] { return access(file.c_str(), F_OK) == 0; }, 10000);
+    return TEST_LastLine(TEST_ReadFile(file));
+  }
+  // DOWN until the open hot menu's highlighted row is row (a linked motor's rows may come
+  // first), each step once the dump showed the last one; a DOWN that changes nothing within 3 s
+  // goes again.
+  bool downTo(const std::string& row) {
+    std::string now = active();
+    for (int k = 0; k < 20; k++) {
+      const std::vector<std::string> f = TEST_TabFields(now);
+      if (f.size() >= 4 && f[1] == "hot" && f[3] == row) return true;
+      const std::string before = now;
+      tap("DOWN");
+      TEST_WaitFor([&] { return (now = active()) != before; }, 3000);
+    }
+    return false;
+  }
   // A key tap once the host-control reader takes it.
   void tap(const std::string& key) { EXPECT_TRUE(TEST_WaitFor([&] { return s_bControl(board_, "key tap " + key); }, 20000)); }
 
   std::string board_, card_;
-  int snaps_ = 0;
+  int snaps_ = 0, dumps_ = 0;
   ChildResult result_;
   std::thread thread_;
 };
@@ -195,7 +216,7 @@ TEST_F(RecordRun, RecordOnTheCardThenPlayItBack) {
     }, 90000);
     ASSERT_TRUE(review) << items();
     // The view registers its hot menu's items when it draws: its first frame is awaited. The
-    // hot menu ("CMNU" 2) then opens on "Start Recording"; RIGHT takes it.
+    // hot menu ("CMNU" 2) then opens; DOWN to "Start Recording", RIGHT takes it.
     int polls = 0;
     ASSERT_TRUE(TEST_WaitFor([&] { return polls++ % 500 == 0 && reviewDrawn(); }, 60000));
     // A five-second note of the start takes the key that closes it: MENU again while no hot menu
@@ -208,6 +229,7 @@ TEST_F(RecordRun, RecordOnTheCardThenPlayItBack) {
     ASSERT_TRUE(hot) << items();
     polls = 0;
     TEST_WaitFor([&] { return polls++ % 500 == 0 && hotMenuDrawn(); }, 30000);
+    ASSERT_TRUE(downTo("Start Recording")) << active();
     recording = rightUntil("CSRE", 1);
   }
   ASSERT_TRUE(recording) << items();
@@ -220,6 +242,7 @@ TEST_F(RecordRun, RecordOnTheCardThenPlayItBack) {
   // "Stop Recording" is the recording screen's hot menu.
   tap("MENU");
   ASSERT_TRUE(waitItem("CMNU", 2, 30000)) << items();
+  ASSERT_TRUE(downTo("Stop Recording")) << active();
   ASSERT_TRUE(rightUntil("CSRE", 0)) << items();
   ASSERT_TRUE(closeMenu()) << items();
   const std::string datPath = card_ + "/RECORD/R00001.DAT";

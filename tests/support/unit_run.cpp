@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <sstream>
 
 #include "gfx/raster/g_box.h"
+#include "support/service_fixture.h"
 
 std::string TEST_FreshBoard(const std::string& suffix) {
   const char* base = getenv("TOLVIN_BOARD");
@@ -199,4 +201,120 @@ U32 TestFrame::differ(const TestFrame& other, S32 x0, S32 y0, S32 x1, S32 y1) co
   for (S32 y = y0; y <= y1; y++)
     for (S32 x = x0; x <= x1; x++) n += at(x, y) != other.at(x, y);
   return n;
+}
+
+namespace {
+
+long long s_nowMs(void) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+TestMarkWaypoint::TestMarkWaypoint(const std::string& board, int timeoutMs)
+    : board_(board), dump_(board + "/mark-menu.txt"), timeoutMs_(timeoutMs) {}
+
+std::string TestMarkWaypoint::Fail(const std::string& why) {
+  failure_ = why + (walked_.empty() ? std::string() : "; the menus walked:\n" + walked_);
+  step_ = Step::DONE;
+  return "";
+}
+
+std::string TestMarkWaypoint::Dump() {
+  unlink(dump_.c_str());
+  return "menu dump " + dump_ + "\n";
+}
+
+std::string TestMarkWaypoint::Next() {
+  const long long now = s_nowMs();
+  if (step_ != Step::ASK && step_ != Step::DONE && now - startMs_ > timeoutMs_)
+    return Fail("no waypoint marked within " + std::to_string(timeoutMs_) + " ms");
+  switch (step_) {
+    case Step::ASK:
+      itemsFrom_ = TEST_ReadFile(board_ + "/host/items.log").size();
+      startMs_ = now;
+      step_ = Step::ANSWER;
+      return "item IPUF ICAC\n";
+    case Step::ANSWER: {
+      // Both answers after the question: "valid 1 ..." opens the menu, anything else does not.
+      const std::string items = TEST_ReadFile(board_ + "/host/items.log");
+      if (items.size() <= itemsFrom_) return "";
+      std::istringstream in(items.substr(itemsFrom_));
+      std::string line;
+      int answers = 0;
+      bool menu = false;
+      while (std::getline(in, line)) {
+        std::istringstream l(line);
+        std::string ms, id, state, value;
+        if (!(l >> ms >> id >> state) || (id != "IPUF" && id != "ICAC")) continue;
+        answers++;
+        menu = menu || (state == "valid" && (l >> value) && value == "1");
+      }
+      if (answers < 2) return "";
+      if (!menu) {
+        step_ = Step::DONE;
+        return "key tap MARK\n";
+      }
+      step_ = Step::MENU;
+      keyMs_ = now;
+      previous_.clear();
+      return "key tap MARK\n" + Dump();
+    }
+    case Step::MENU:
+    case Step::CHOSEN: {
+      if (access(dump_.c_str(), F_OK) != 0) return "";
+      const std::string active = TEST_LastLine(TEST_ReadFile(dump_));
+      if (walked_.empty() || TEST_LastLine(walked_) != active) walked_ += active + "\n";
+      const std::vector<std::string> f = TEST_TabFields(active);
+      const bool mark = f.size() >= 4 && f[0] == "active" && f[1] == "floating" && f[2] == "Mark";
+      if (step_ == Step::CHOSEN) {
+        if (!mark) {
+          step_ = Step::DONE;
+          return "";
+        }
+        // A sideways key the menu did not take (it takes none for a moment after a move):
+        // RIGHT again once the menu has shown the same row for 3 s, at most twice more.
+        if (now - keyMs_ > 3000 && rights_ < 3) {
+          rights_++;
+          keyMs_ = now;
+          return "key tap RIGHT\n" + Dump();
+        }
+        return Dump();
+      }
+      if (!mark) return Dump();  // MARK not handled yet
+      if (f[3] == "Waypoint") {
+        step_ = Step::CHOSEN;
+        rights_ = 1;
+        keyMs_ = now;
+        return "key tap RIGHT\n" + Dump();
+      }
+      // "Waypoint" is the menu's first row: UP onto it (DOWN when no row is highlighted), each
+      // step once the last one showed, again after 3 s without a change.
+      if (active == previous_ && now - keyMs_ < 3000) return Dump();
+      if (++moves_ > 12) return Fail("\"Waypoint\" never highlighted in the Mark menu");
+      previous_ = active;
+      keyMs_ = now;
+      return std::string("key tap ") + (f[3] == "-" ? "DOWN" : "UP") + "\n" + Dump();
+    }
+    case Step::DONE:
+      return "";
+  }
+  return "";
+}
+
+std::string TEST_MarkWaypoint(const std::string& board, const std::function<bool(const std::string&)>& send,
+                              int timeoutMs) {
+  TestMarkWaypoint mark(board, timeoutMs);
+  std::string unsent;
+  TEST_WaitFor(
+      [&] {
+        if (unsent.empty()) unsent = mark.Next();
+        // send takes lines as TEST_WriteControl does: it adds the last line feed itself.
+        if (!unsent.empty() && send(unsent.substr(0, unsent.size() - 1))) unsent.clear();
+        return mark.Done();
+      },
+      timeoutMs + 10000);
+  if (!mark.Done()) return "no waypoint marked: the unit took no host-control lines";
+  return mark.Failure();
 }

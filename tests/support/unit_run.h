@@ -71,6 +71,43 @@ std::string TEST_LastLine(const std::string& text);
 // A line's fields between tabs (the `menu dump` verb's lines).
 std::vector<std::string> TEST_TabFields(const std::string& line);
 
+// Marks a waypoint as a person does, step by step from a test's own loop, which sends what
+// Next() gives to the unit's host control: MARK, and where MARK opens the "Mark" floating menu
+// (a trolling motor was linked, "IPUF" 1 - the simulator links its simulated one - or the cursor
+// is active, "ICAC" 1) the highlight moved onto "Waypoint" and RIGHT on it, each key once the
+// `menu dump` verb's active line showed what the last one did. Done() once the menu has closed
+// (or MARK alone was the whole step); what follows the choice (the waypoint, a note, the icon
+// picker) is the test's to await.
+class TestMarkWaypoint {
+ public:
+  explicit TestMarkWaypoint(const std::string& board, int timeoutMs = 60000);
+  // The next host-control lines, "" while the unit's answer to the last ones has not come (and
+  // once done or failed).
+  std::string Next();
+  bool Done() const { return step_ == Step::DONE; }
+  // Why the mark could not be given ("" while it goes on or when it was given), with the active
+  // lines walked.
+  const std::string& Failure() const { return failure_; }
+
+ private:
+  enum class Step { ASK, ANSWER, MENU, CHOSEN, DONE };
+  std::string Fail(const std::string& why);
+  std::string Dump();
+  const std::string board_, dump_;
+  const int timeoutMs_;
+  Step step_ = Step::ASK;
+  size_t itemsFrom_ = 0;
+  long long startMs_ = 0, keyMs_ = 0;
+  int moves_ = 0, rights_ = 0;
+  bool down_ = false;
+  std::string failure_, walked_, previous_;
+};
+// The same from a test that holds the unit in a TestUnit-like session: send gives lines to the
+// unit's host control (without the last line feed, as TEST_WriteControl and TestUnit::Control
+// take them; FALSE: not taken, given again); returns the failure ("" when the mark was given).
+std::string TEST_MarkWaypoint(const std::string& board, const std::function<bool(const std::string&)>& send,
+                              int timeoutMs = 60000);
+
 // An 8-bit PNG read through libpng: RGB (3 channels) or RGBA (4), top row first. width is 0
 // when libpng refuses the file.
 struct TestPng {

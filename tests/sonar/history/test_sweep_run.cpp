@@ -54,6 +54,13 @@ class Unit {
     std::memcpy(&f, &u, sizeof f);
     return bits < 0 ? NAN : f;
   }
+  // The `menu dump` verb's active line ("" when no dump came).
+  std::string Active() {
+    const std::string file = m_board + "/menus-" + std::to_string(++m_dumps) + ".txt";
+    TEST_WriteControl(m_board, "menu dump " + file);
+    if (!TEST_WaitFor("menu dump " + file, [&] { return access(file.c_str(), F_OK) == 0; }, 60000)) return "";
+    return TEST_LastLine(TEST_ReadFile(file));
+  }
   // How many lines of an item the log holds, whatever their state.
   size_t Lines(const std::string& id) const {
     std::istringstream in(TEST_ReadFile(m_board + "/host/items.log"));
@@ -80,6 +87,7 @@ class Unit {
 
  private:
   std::string m_board;
+  int m_dumps = 0;
 };
 
 // The first column left of x0 on row y (the disc's centre row 300 by default) that is not the background.
@@ -237,63 +245,43 @@ TEST(SweepRun, TheThreeSixtyViewComesUpDrawsTheDiscAndTakesItsKeys) {
   TEST_WriteControl(board, "await item YASS = 0 20000");
   EXPECT_EQ(u.Item("YASS", "after EXIT"), 0);
 
-  // The main menu's "Accessories" tab (the eighth) holds "360 Sonar Settings", "Deploy 360
-  // Sonar" and "Retract 360 Sonar". The active tab k has its amber left border at
-  // (204 + 54 k, 580), row r its frame's top line at (500, 125 + 54 (9 - r)). The menu takes no
-  // sideways key for a moment after it opened or moved, so a sideways key that shows nothing
-  // is pressed again (at most three times).
-  const std::string FOCUS = " 0xFDC4";
-  auto tabAt = [&](int k) { return "await pixel " + std::to_string(204 + 54 * k) + " 580" + FOCUS; };
-  auto rowAt = [&](int r) { return "await pixel 500 " + std::to_string(125 + 54 * (9 - r)) + FOCUS; };
-  auto isFocus = [](const TestPng& p, S32 x, S32 y) { return p.at(static_cast<U32>(x), static_cast<U32>(y)) == 0xFDC4; };
-  int snaps = 0;
-  auto chooseInMainMenu = [&](int row, const char* id, int value) {
-    TEST_WriteControl(board, "key tap MENU");
-    TEST_WriteControl(board, "await item CMNU = 2 20000");
-    TEST_WriteControl(board, "key tap MENU");
-    TEST_WriteControl(board, "await item CMNU = 3 20000");
-    // The tab it opens on, and the row when it opens on one.
-    int tab = -1, on = 0;
-    TestPng p;
-    EXPECT_TRUE(u.Snap("main" + std::to_string(snaps++) + "_", &p, [&](const TestPng& q) {
-      for (int k = 0; k <= 8 && tab < 0; k++)
-        if (isFocus(q, 204 + 54 * k, 580)) tab = k;
-      for (int r = 1; r <= 3; r++)
-        if (isFocus(q, 500, 125 + 54 * (9 - r))) on = r;
-      return tab >= 0 || on > 0;
-    }));
-    for (int k = tab + 1; on == 0 && tab >= 0 && k <= 7; k++) {
-      bool moved = false;
-      for (int press = 0; press < 3 && !moved; press++) {
-        TEST_WriteControl(board, "key tap RIGHT");
-        TEST_WriteControl(board, tabAt(k) + " 5000");
-        EXPECT_TRUE(u.Snap("tab" + std::to_string(snaps++) + "_", &p, [](const TestPng&) { return true; }));
-        moved = isFocus(p, 204 + 54 * k, 580);
-      }
-      ASSERT_TRUE(moved) << "tab " << k;
+  // The main menu's "Accessories" tab holds "360 Sonar Settings", "Deploy 360 Sonar" and
+  // "Retract 360 Sonar" (beside a linked motor's rows): each key chosen from the `menu dump`
+  // verb's active line, MENU to the main menu's tab strip, RIGHT to the tab, DOWN to the row; a
+  // key that changes nothing within 3 s is pressed again. RIGHT on the row runs it (the menu
+  // takes no sideways key for a moment after it moved: again while the item has not changed, at
+  // most three times).
+  auto chooseInMainMenu = [&](const std::string& row, const char* id, int value) {
+    std::string active = u.Active(), walked;
+    for (int step = 0; step < 80; step++) {
+      walked += active + "\n";
+      const std::vector<std::string> f = TEST_TabFields(active);
+      std::string key;
+      if (f.size() < 2 || f[1] == "none" || f[1] == "hot") key = "MENU";
+      else if (f[1] != "main" || f.size() < 5) key = "EXIT";
+      else if (f[2] != "Accessories") key = f[3] == "-" ? "RIGHT" : "UP";
+      else if (f[3] != row) key = "DOWN";
+      else break;
+      const std::string before = active;
+      TEST_WriteControl(board, "key tap " + key);
+      TEST_WaitFor([&] { return (active = u.Active()) != before; }, 3000);
     }
-    for (int r = on + 1; r <= row; r++) {
-      TEST_WriteControl(board, "key tap DOWN");
-      TEST_WriteControl(board, rowAt(r) + " 20000");
-    }
-    for (int r = on - 1; on > 0 && r >= row; r--) {
-      TEST_WriteControl(board, "key tap UP");
-      TEST_WriteControl(board, rowAt(r) + " 20000");
-    }
+    const std::vector<std::string> f = TEST_TabFields(active);
+    ASSERT_TRUE(f.size() >= 4 && f[1] == "main" && f[3] == row) << walked;
     long long now = u.Item(id, "before the action");
     for (int press = 0; press < 3 && now != value; press++) {
       TEST_WriteControl(board, "key tap RIGHT");
       TEST_WriteControl(board, std::string("await item ") + id + " = " + std::to_string(value) + " 5000");
       now = u.Item(id, "after the action");
     }
-    EXPECT_EQ(now, value) << "row " << row;
+    EXPECT_EQ(now, value) << row;
   };
   // "Retract 360 Sonar" writes "MSSS" 1: the disc goes, and the question whether to deploy
   // again comes up in the pane. The open menu covers the disc's centre row, and the 15 s
   // "retracting" message the question's middle, so both are looked at below them (rows count
   // from the bottom): the disc's edge on row 150 (radius 293 about the centre 511, 300: x 763)
   // and the question's amber left border at x 355 in row 220.
-  chooseInMainMenu(3, "MSSS", 1);
+  chooseInMainMenu("Retract 360 Sonar", "MSSS", 1);
   EXPECT_TRUE(u.Snap("retracted_", &png, [&](const TestPng& p) {
     for (U32 x = 700; x <= 780; x++)
       if (p.at(x, 150) != bg) return false;
@@ -303,7 +291,7 @@ TEST(SweepRun, TheThreeSixtyViewComesUpDrawsTheDiscAndTakesItsKeys) {
   TEST_WriteControl(board, "key tap EXIT");
   TEST_WriteControl(board, "await item CMNU = 0 20000");
   // "Deploy 360 Sonar" writes "MSSS" 2: the question goes and the disc comes back.
-  chooseInMainMenu(2, "MSSS", 2);
+  chooseInMainMenu("Deploy 360 Sonar", "MSSS", 2);
   EXPECT_TRUE(u.Snap("deployed_", &png, [&](const TestPng& p) {
     const S32 edge = FirstFromRight(p, bg, 979, 150);
     return edge >= 759 && edge <= 766 && p.at(355, 220) != 0xFDC4;
