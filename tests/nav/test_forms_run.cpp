@@ -2,13 +2,14 @@
 // each key chosen from the "menu dump" verb's active line, open the 410 x 256 form centred over
 // the chart by the form's own keys and layer (the menu stays as it was, "CMNU" not 13): a
 // snapshot shows its title bar and its first row framed. The third row switched to "Select" and
-// saved writes "STOS" 1; with the menus closed, MARK ("Waypoint" from the Mark menu that the
+// saved writes "STOS" 1; with the menus closed and the chart view chosen, MARK ("Waypoint" from the Mark menu that the
 // simulator's motor gives it) then opens the 410 x 202 "New Waypoint Icon" picker, and EXIT closes it: the chart is drawn again without it and no waypoint was made.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,8 +45,10 @@ TEST(FormsRun, WaypointSettingsFromTheMenusMakeMarkAskForTheIcon) {
   const std::string dump = board + "/menus.txt";
   const std::string row = "Waypoint Settings";
   const S32 settingsTop = (600 - 256) / 2 + 256, pickerTop = (600 - 202) / 2 + 202;
-  enum { START, ROWS, WALK, OPENING, SETTINGS, SAVED, CLOSING, MARKING, PICKER, GONE, DONE } phase = START;
+  enum { START, ROWS, WALK, OPENING, SETTINGS, SAVED, CLOSING, CHART, MARKING, PICKER, GONE, DONE } phase = START;
   TestMarkWaypoint mark(board);
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point chosen{}, held{};
   std::string previous, failure, snap;
   std::vector<std::string> walk;
   int steps = 0, unchanged = 0, snaps = 0, rights = 0;
@@ -158,11 +161,29 @@ TEST(FormsRun, WaypointSettingsFromTheMenusMakeMarkAskForTheIcon) {
         const std::string active = TEST_LastLine(TEST_ReadFile(dump));
         unlink(dump.c_str());
         if (active == "active\tnone") {
-          phase = MARKING;
-          return mark.Next();
+          phase = CHART;
+          steps = 0;
+          chosen = Clock::now();
+          return "item set CVEW 40\nitem CVEW\n";
         }
         if (++steps > 40) return fail("the menus never closed");
         return "key tap EXIT\nmenu dump " + dump + "\n";
+      }
+      case CHART: {
+        // The chart view (40) for the mark, written again every 3 s until it has held for 3 s
+        // (the views may still change after the start).
+        const auto items = TEST_LastItems(board);
+        const bool chart = items.count("CVEW") != 0 && items.at("CVEW") == 40;
+        if (!chart) held = {};
+        else if (held == Clock::time_point{}) held = Clock::now();
+        if (chart && Clock::now() - held >= std::chrono::seconds(3)) {
+          phase = MARKING;
+          return mark.Next();
+        }
+        if (Clock::now() - chosen < std::chrono::seconds(3)) return "";
+        if (++steps > 80) return fail("the chart view never held");
+        chosen = Clock::now();
+        return chart ? "item CVEW\n" : "item set CVEW 40\nitem CVEW\n";
       }
       case MARKING: {
         // MARK, and "Waypoint" from the Mark menu that the simulator's motor gives it.
