@@ -344,7 +344,10 @@ TEST(InstrumentsRun, GpsSentencesOnTheInternalPortFillTheItems) {
       unit.Control(ids);
       asked = std::chrono::steady_clock::now();
     }
-    return unit.Last("ISA5").rfind("valid ", 0) == 0 && unit.Last("ILTD").rfind("valid ", 0) == 0;
+    // Every item checked below, each written by its own sentence of the epoch.
+    for (const char* id : {"ILTD", "ILND", "IHDG", "ISOG", "IDTM", "IPFI", "ISAN", "IHDP", "IALT", "ISA1", "ISA2", "ISA5"})
+      if (unit.Last(id).rfind("valid ", 0) != 0) return false;
+    return true;
   }, kDeadlineMs)) << unit.Items();
   unsigned long u = 0;
   double f = 0.0;
