@@ -475,6 +475,26 @@ TEST_F(NavEdit, TheWindowsBarsRowsSeparatorsAndFrame) {
   EXPECT_EQ(G_PIXEL_colorGetPhysicalPixel(&b2, x + 200, 599 - (150 + 54 + 20)), col(238));
 }
 
+// Five rows over two footer lines (the track form: 40 + 5 x 54 + 78 high) show all five, the
+// save row framed while it is the current row.
+TEST_F(NavEdit, TheSaveRowOfAFiveRowFormOverTwoFootersIsDrawn) {
+  ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
+  static const char* const footers[] = {"25 Trackpoints", "Created: 06/14/08 11:31:13 AM", nullptr};
+  win.window.ppStrFooter = footers;
+  win.window.nHeight = 388;
+  for (EDIT_FIELD& f : rows) f.highlight = -1;
+  rows[4].highlight = 0;
+  std::vector<U32> store(1024 * 600 / 2 + 1);
+  BITMAP b = {};
+  TEST_vBitmapOver(&b, &store, 1024, 600);
+  T_NAV_GROUP_vEditWindowDraw(&win.window, &b);
+  const S32 x = 300, top = 150 + 388;
+  const auto at = [&](S32 px, S32 py) { return G_PIXEL_colorGetPhysicalPixel(&b, px, 599 - py); };
+  for (S32 k = 0; k < 3; k++)
+    EXPECT_EQ(at(x + k, top - 40 - 4 * 54 - 27), NAV_GROUP_DOUBLES_colEntry(241)) << "the save row's frame " << k;
+  EXPECT_EQ(at(x + 3, top - 40 - 27), NAV_GROUP_DOUBLES_colEntry(238)) << "the first row not framed";
+}
+
 // ---- The group forms over the manager's root.
 class NavGroupForms : public ::testing::Test {
  protected:

@@ -693,7 +693,10 @@ void T_NAV_GROUP_vEditWindowDraw(POPUP_WINDOW* pWindow, BITMAP* pBitmap) {
   const S32 lastRow = (h - 39 - 39 * static_cast<S32>(footers)) / 54;
   S32 rowTop = top - 40;
   S32 shown = 0;
-  for (U32 i = 0; i < n && rowTop - 54 >= areaY; i++) {
+  // The window's rows by its own count: the title and footer boxes are a pixel taller each than
+  // that count allows for, so the last row sits on the footer's top edge (a check against the
+  // row area alone left out the save row of a five-row form over two footer lines).
+  for (U32 i = 0; i < n && shown < lastRow && rowTop - 54 >= y; i++) {
     const EDIT_FIELD& f = w->pEditFields[i];
     if (f.bInactive) continue;
     shown++;
