@@ -27,6 +27,7 @@
 #include "nav/manager/t_nav_group_keys.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
+#include "support/nav_store_fuzz.h"
 
 namespace {
 
@@ -52,6 +53,11 @@ void s_goto(U32) {}
 void s_motorGoto(U32, BOOLEAN) {}
 void s_motorFollow(U32, BOOLEAN) {}
 void s_motorRecord(BOOLEAN) {}
+// The motor export owns the two lists it is handed.
+void s_motorExport(U16, U16* pW, U16, U16* pR) {
+  std::free(pW);
+  std::free(pR);
+}
 
 const U32 s_aKeys[] = {KEY_BIT_CURSOR, KEY_BIT_CURSOR, KEY_BIT_CURSOR, KEY_BIT_CURSOR, KEY_BIT_EXIT,
                        KEY_BIT_ZOOM_IN, KEY_BIT_ZOOM_OUT, KEY_BIT_MARK, KEY_BIT_GOTO, KEY_BIT_INFO, KEY_BIT_MENU};
@@ -82,7 +88,8 @@ void s_vStartOnce(void) {
   static const T_NAV_GROUP_SEAMS seams = {s_signal, s_keys,  s_unkeys, s_layer,   s_unlayer, s_menu,
                                           s_popup,  s_chart, s_ask,    s_false,   s_collect, s_none,
                                           s_none,   s_goto,  s_false,  s_false,   s_false,
-                                          nullptr,  nullptr, nullptr,  s_motorGoto, s_motorFollow, s_motorRecord};
+                                          nullptr,  nullptr, nullptr,  s_motorGoto, s_motorFollow, s_motorRecord,
+                                          s_motorExport};
   T_NAV_GROUP_vSetSeams(&seams);
 }
 
@@ -91,38 +98,10 @@ void s_vStartOnce(void) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s_vStartOnce();
   if (size < 4) return 0;
-  size_t at = 2;
-  const U32 routes = std::min<U32>(data[0] % 51, static_cast<U32>((size - at) / NAV_ROUTE_BYTES));
-  const U8* routeBytes = data + at;
-  at += routes * NAV_ROUTE_BYTES;
-  const U32 tracks = std::min<U32>(data[1] % 51, static_cast<U32>((size - at) / TRACK_HEADER_BYTES));
-  const U8* trackBytes = data + at;
-  at += tracks * TRACK_HEADER_BYTES;
-  if (size - at < 2) return 0;
-  const size_t asked = static_cast<size_t>(data[at] | (data[at + 1] << 8));
-  at += 2;
-  const size_t given = std::min<size_t>({asked, (size - at) / NAV_SLOT_BYTES, NAV_WAYPOINT_SLOTS});
-  if (given == 0) return 0;
-  const U8* slots = data + at;
-  at += given * NAV_SLOT_BYTES;
-
-  L_MUTEX_LockWait(RES_NAV_DATA);
-  WAYPOINT* bank = T_NAV_TWR_pBank0();
-  for (U32 s = 0; s < NAV_WAYPOINT_SLOTS; s++) NAV_vWaypointFromBytes(slots + (s % given) * NAV_SLOT_BYTES, &bank[s]);
-  for (U32 r = 0; r < NAV_MAX_ROUTES; r++) {
-    ROUTE* route = T_NAV_pGetRoute(r);
-    if (r < routes) NAV_vRouteFromBytes(routeBytes + r * NAV_ROUTE_BYTES, route);
-    else std::memset(route, 0, sizeof *route);
-  }
-  for (U32 t = 0; t < NAV_MAX_TRACKS; t++) {
-    TRACK_HEADER* header = T_NAV_pGetTrackHeader(t);
-    if (header == nullptr) continue;
-    if (t < tracks) NAV_vTrackHeaderFromBytes(trackBytes + t * TRACK_HEADER_BYTES, header);
-    else std::memset(header, 0, sizeof *header);
-  }
-  T_NAV_TWR_vHashWaypoints();
-  T_NAV_GROUP_DATA_vInitGroups();
-  L_MUTEX_Unlock(RES_NAV_DATA);
+  NAV_FUZZ_STORE store;
+  size_t at = TEST_NavFuzzSplitStore(data, size, 2, data[0], data[1], &store);
+  if (at == 0) return 0;
+  TEST_NavFuzzLoadStore(store);
 
   T_NAV_GROUP_vResetState();
   T_NAV_GROUP_vSetup();

@@ -31,6 +31,7 @@
 #include "nav/store/t_nav_data.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
+#include "support/nav_store_fuzz.h"
 
 namespace {
 
@@ -101,20 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s_vStartOnce();
   if (size < 6) return 0;
   const U8 kind = data[0] % 11, flags = data[1];
-  size_t at = 4;
-  const U32 routes = std::min<U32>(data[2] % 51, static_cast<U32>((size - at) / NAV_ROUTE_BYTES));
-  const U8* routeBytes = data + at;
-  at += routes * NAV_ROUTE_BYTES;
-  const U32 tracks = std::min<U32>(data[3] % 51, static_cast<U32>((size - at) / TRACK_HEADER_BYTES));
-  const U8* trackBytes = data + at;
-  at += tracks * TRACK_HEADER_BYTES;
-  if (size - at < 2) return 0;
-  const size_t asked = s_u16(data + at);
-  at += 2;
-  const size_t given = std::min<size_t>({asked, (size - at) / NAV_SLOT_BYTES, NAV_WAYPOINT_SLOTS});
-  if (given == 0) return 0;
-  const U8* slots = data + at;
-  at += given * NAV_SLOT_BYTES;
+  NAV_FUZZ_STORE store;
+  size_t at = TEST_NavFuzzSplitStore(data, size, 4, data[2], data[3], &store);
+  if (at == 0) return 0;
+  const size_t given = store.nSlots;
+  const U8* slots = store.pSlots;
 
   // The recorded-track window's lines over any header (points from the slots' bytes).
   if (size - at >= NAV_ROVELO_HEADER_BYTES) {
@@ -131,22 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* ops = data + at;
   const size_t nOps = size - at;
 
-  L_MUTEX_LockWait(RES_NAV_DATA);
-  WAYPOINT* bank = T_NAV_TWR_pBank0();
-  for (U32 s = 0; s < NAV_WAYPOINT_SLOTS; s++) NAV_vWaypointFromBytes(slots + (s % given) * NAV_SLOT_BYTES, &bank[s]);
-  for (U32 r = 0; r < NAV_MAX_ROUTES; r++) {
-    ROUTE* route = T_NAV_pGetRoute(r);
-    if (r < routes) NAV_vRouteFromBytes(routeBytes + r * NAV_ROUTE_BYTES, route);
-    else std::memset(route, 0, sizeof *route);
-  }
-  for (U32 t = 0; t < NAV_MAX_TRACKS; t++) {
-    TRACK_HEADER* header = T_NAV_pGetTrackHeader(t);
-    if (header == nullptr) continue;
-    if (t < tracks) NAV_vTrackHeaderFromBytes(trackBytes + t * TRACK_HEADER_BYTES, header);
-    else std::memset(header, 0, sizeof *header);
-  }
-  T_NAV_TWR_vHashWaypoints();
-  T_NAV_GROUP_DATA_vInitGroups();
+  TEST_NavFuzzLoadStore(store);
 
   T_NAV_GROUP_vResetState();
   T_NAV_GROUP_vSetup();

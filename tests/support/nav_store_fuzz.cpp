@@ -1,0 +1,50 @@
+#include "support/nav_store_fuzz.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "board/navmath/nav_records.h"
+#include "board/navmath/u_nav_track.h"
+#include "core/gen/service_tables.h"
+#include "core/service/l_mutex.h"
+#include "nav/store/t_nav_group_data.h"
+#include "nav/store/t_nav_twr.h"
+
+size_t TEST_NavFuzzSplitStore(const uint8_t* data, size_t size, size_t at, U8 u8RouteCount, U8 u8TrackCount,
+                              NAV_FUZZ_STORE* pStore) {
+  if (at > size) return 0;
+  pStore->u32Routes = std::min<U32>(u8RouteCount % 51, static_cast<U32>((size - at) / NAV_ROUTE_BYTES));
+  pStore->pRoutes = data + at;
+  at += pStore->u32Routes * NAV_ROUTE_BYTES;
+  pStore->u32Tracks = std::min<U32>(u8TrackCount % 51, static_cast<U32>((size - at) / TRACK_HEADER_BYTES));
+  pStore->pTracks = data + at;
+  at += pStore->u32Tracks * TRACK_HEADER_BYTES;
+  if (size - at < 2) return 0;
+  const size_t asked = static_cast<size_t>(data[at] | (data[at + 1] << 8));
+  at += 2;
+  pStore->nSlots = std::min<size_t>({asked, (size - at) / NAV_SLOT_BYTES, NAV_WAYPOINT_SLOTS});
+  if (pStore->nSlots == 0) return 0;
+  pStore->pSlots = data + at;
+  return at + pStore->nSlots * NAV_SLOT_BYTES;
+}
+
+void TEST_NavFuzzLoadStore(const NAV_FUZZ_STORE& store) {
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  WAYPOINT* bank = T_NAV_TWR_pBank0();
+  for (U32 s = 0; s < NAV_WAYPOINT_SLOTS; s++)
+    NAV_vWaypointFromBytes(store.pSlots + (s % store.nSlots) * NAV_SLOT_BYTES, &bank[s]);
+  for (U32 r = 0; r < NAV_MAX_ROUTES; r++) {
+    ROUTE* route = T_NAV_pGetRoute(r);
+    if (r < store.u32Routes) NAV_vRouteFromBytes(store.pRoutes + r * NAV_ROUTE_BYTES, route);
+    else std::memset(route, 0, sizeof *route);
+  }
+  for (U32 t = 0; t < NAV_MAX_TRACKS; t++) {
+    TRACK_HEADER* header = T_NAV_pGetTrackHeader(t);
+    if (header == nullptr) continue;
+    if (t < store.u32Tracks) NAV_vTrackHeaderFromBytes(store.pTracks + t * TRACK_HEADER_BYTES, header);
+    else std::memset(header, 0, sizeof *header);
+  }
+  T_NAV_TWR_vHashWaypoints();
+  T_NAV_GROUP_DATA_vInitGroups();
+  L_MUTEX_Unlock(RES_NAV_DATA);
+}
