@@ -113,8 +113,8 @@ TEST(NavDialogsAisRun, CurrentTrackCpaLimitsAndTargetListFromTheMenus) {
   ASSERT_TRUE(TEST_WaitFor("the Nav and AIS menus", [&] {
     unlink(dump.c_str());
     unit.Control("menu dump " + dump);
-    usleep(300000);
-    const std::string text = TEST_ReadFile(dump);
+    std::string text;
+    if (!TEST_WaitFor([&] { return !(text = TEST_ReadFile(dump)).empty(); }, 30000)) return false;
     return text.find("\tCurrent Track\n") != std::string::npos && text.find("\tsub_menu\t-\tAIS\n") != std::string::npos;
   }, 180000)) << TEST_ReadFile(dump) << unit.Tail();
 
@@ -124,20 +124,18 @@ TEST(NavDialogsAisRun, CurrentTrackCpaLimitsAndTargetListFromTheMenus) {
   // RIGHT on the row (again now and then: the menu may drop a sideways key right after a move of
   // its list) until the snapshot shows what shown() looks for.
   const auto openWith = [&](const std::function<bool(const TestPng&)>& shown) {
-    for (int tries = 0; tries < 40; tries++) {
-      if (tries % 8 == 0) unit.Control("key tap RIGHT");
-      if (shown(snap())) return true;
-      usleep(250000);
-    }
-    return false;
+    auto tapped = std::chrono::steady_clock::now() - std::chrono::seconds(10);
+    return static_cast<bool>(TEST_WaitFor([&] {
+      if (std::chrono::steady_clock::now() - tapped > std::chrono::seconds(3)) {
+        unit.Control("key tap RIGHT");
+        tapped = std::chrono::steady_clock::now();
+      }
+      return shown(snap());
+    }, 60000));
   };
   const auto closedBy = [&](const std::string& key, const std::function<bool(const TestPng&)>& shown) {
     unit.Control("key tap " + key);
-    for (int tries = 0; tries < 40; tries++) {
-      if (!shown(snap())) return true;
-      usleep(250000);
-    }
-    return false;
+    return static_cast<bool>(TEST_WaitFor([&] { return !shown(snap()); }, 60000));
   };
 
   // "Current Track", "Appearance".
@@ -182,13 +180,15 @@ TEST(NavDialogsAisRun, CurrentTrackCpaLimitsAndTargetListFromTheMenus) {
   }, 30000)) << cpa << " -> " << stored;
   // EXIT asks "Save Changes?" (RIGHT answers Yes) or, with nothing left to save, closes.
   unit.Control("key tap EXIT\nwait 700\nkey tap RIGHT");
-  bool bClosed = false;
-  for (int tries = 0; tries < 12 && !bClosed; tries++) {
-    usleep(1000000);
-    bClosed = !s_bSmallDialog(snap());
-    if (!bClosed && tries % 4 == 3) unit.Control("key tap RIGHT");
-  }
-  EXPECT_TRUE(bClosed) << "the limits dialog stayed";
+  auto answered = std::chrono::steady_clock::now();
+  EXPECT_TRUE(TEST_WaitFor([&] {
+    if (!s_bSmallDialog(snap())) return true;
+    if (std::chrono::steady_clock::now() - answered > std::chrono::seconds(4)) {
+      unit.Control("key tap RIGHT");  // a Yes sent before the question was up
+      answered = std::chrono::steady_clock::now();
+    }
+    return false;
+  }, 60000)) << "the limits dialog stayed";
   EXPECT_FLOAT_EQ(s_float(unit.Item("SCPA")), cpa + 10.0f);
 
   EXPECT_EQ(unit.Stop(), 2) << TEST_Ending(unit.Result());

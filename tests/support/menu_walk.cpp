@@ -20,15 +20,12 @@ std::vector<std::string> TestMenuWalk::Active(int timeoutMs) {
 
 bool TestMenuWalk::Walk(const std::function<std::string(const std::vector<std::string>&)>& decide, int maxSteps) {
   std::vector<std::string> previous;
-  int unchanged = 0;
   for (int step = 0; step < maxSteps;) {
-    const std::vector<std::string> f = Active();
+    std::vector<std::string> f = Active();
+    // After a key the menu may show its effect a little later: read again until the line changes;
+    // a key the menu ignored leaves it as it was once the short deadline passes.
+    if (!f.empty() && f == previous) TEST_WaitFor([&] { return (f = Active()).empty() || f != previous; }, 1000);
     if (f.empty()) return false;
-    if (f == previous && ++unchanged < 4) {
-      usleep(50000);
-      continue;
-    }
-    unchanged = 0;
     previous = f;
     std::string line;
     for (const std::string& s : f) line += (line.empty() ? "" : "\t") + s;
