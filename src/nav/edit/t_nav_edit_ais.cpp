@@ -18,6 +18,7 @@
 #include "gfx/text/g_truetype.h"
 #include "gfx/text/u_wstring.h"
 #include "instruments/nmea/t_nmea_ais.h"
+#include "nav/edit/t_nav_edit_draw.h"
 #include "nav/overlay/t_nav_overlay_ais.h"
 #include "ui/info/t_info_format.h"
 
@@ -476,36 +477,15 @@ BOOLEAN T_NAV_EDIT_bAisListKeys(MSG_KEY_CHANGE* pMsg) {
 
 namespace {
 
-COLOR s_col(U32 n) { return gCOLOR_pcolColorTable[n]; }
-void s_vBox(BITMAP* p, U32 c, S32 x, S32 y, U32 w, U32 h) {
-  POINT a{x, y};
-  G_BOX_vDraw(p, s_col(c), &a, w, h);
-}
-void s_vFill(BITMAP* p, U32 c, S32 x, S32 y, U32 w, U32 h) {
-  POINT a{x, y};
-  G_BOX_vDrawFilled(p, s_col(c), &a, w, h);
-}
-void s_vLine(BITMAP* p, U32 c, S32 x0, S32 y0, S32 x1, S32 y1) {
-  POINT a{x0, y0}, b{x1, y1};
-  G_LINE_vDraw(p, s_col(c), &a, &b);
-}
-void s_vText(BITMAP* p, U32 c, S32 x, S32 y, const FONT_DEF* f, const char* pc) {
-  POINT a{x, y};
-  G_STRING_vPut(p, s_col(c), &a, f, pc);
-}
 // 8-bit text drawn in the current width.
 void s_vAscii(BITMAP* p, U32 c, S32 x, S32 y, const FONT_DEF* f, const char* pcNarrow) {
   char wide[2 * 48 + 2];
   if (s_bWide()) {
     U_WSTRING_vWidenNarrowText(wide, pcNarrow, sizeof wide);
-    s_vText(p, c, x, y, f, wide);
+    T_NAV_EDIT_vText(p, c, x, y, f, wide);
   } else {
-    s_vText(p, c, x, y, f, pcNarrow);
+    T_NAV_EDIT_vText(p, c, x, y, f, pcNarrow);
   }
-}
-void s_vIcon(BITMAP* p, const ICON* i, S32 x, S32 y) {
-  POINT a{x, y};
-  G_ICON_vPut(p, i, &a);
 }
 S32 s_w(const ICON* i) { return static_cast<S32>(G_ICON_u32GetWidth(i)); }
 
@@ -521,33 +501,33 @@ void T_NAV_vAisLimitsRender(BITMAP* pBitmap, DB_TEXT_TABLE pTitle) {
   const U32 L = e.nLang;
   const S32 X = T_NAV_EDIT_s32DialogX();
   // Title bar.
-  s_vBox(pBitmap, 32, X, 359, 410, 40);
-  s_vFill(pBitmap, 239, X + 1, 360, 408, 38);
-  s_vLine(pBitmap, 236, X + 1, 397, X + 408, 397);
-  s_vLine(pBitmap, 239, X + 1, 360, X + 408, 360);
+  T_NAV_EDIT_vBox(pBitmap, 32, X, 359, 410, 40);
+  T_NAV_EDIT_vFill(pBitmap, 239, X + 1, 360, 408, 38);
+  T_NAV_EDIT_vLine(pBitmap, 236, X + 1, 397, X + 408, 397);
+  T_NAV_EDIT_vLine(pBitmap, 239, X + 1, 360, X + 408, 360);
   const char* pcTitle = T_NAV_EDIT_pcText(pTitle, L);
-  s_vText(pBitmap, 35, X + (410 - static_cast<S32>(G_STRING_u32GetWidth(fBold, pcTitle))) / 2, 371, fBold, pcTitle);
+  T_NAV_EDIT_vText(pBitmap, 35, X + (410 - static_cast<S32>(G_STRING_u32GetWidth(fBold, pcTitle))) / 2, 371, fBold, pcTitle);
   // Body and rows.
-  s_vBox(pBitmap, 32, X, 195, 410, 164);
-  s_vFill(pBitmap, 238, X + 1, 196, 408, 163);
-  s_vText(pBitmap, 35, X + 11, 339, fLabel, T_NAV_EDIT_pcText(CPA, L));
-  s_vLine(pBitmap, 236, X + 11, 305, X + 399, 305);
-  s_vText(pBitmap, 35, X + 11, 283, fLabel, T_NAV_EDIT_pcText(TCPA, L));
-  s_vLine(pBitmap, 236, X + 11, 251, X + 399, 251);
-  s_vText(pBitmap, 35, X + 11, 229, fLabel, T_NAV_EDIT_pcText(Save, L));
+  T_NAV_EDIT_vBox(pBitmap, 32, X, 195, 410, 164);
+  T_NAV_EDIT_vFill(pBitmap, 238, X + 1, 196, 408, 163);
+  T_NAV_EDIT_vText(pBitmap, 35, X + 11, 339, fLabel, T_NAV_EDIT_pcText(CPA, L));
+  T_NAV_EDIT_vLine(pBitmap, 236, X + 11, 305, X + 399, 305);
+  T_NAV_EDIT_vText(pBitmap, 35, X + 11, 283, fLabel, T_NAV_EDIT_pcText(TCPA, L));
+  T_NAV_EDIT_vLine(pBitmap, 236, X + 11, 251, X + 399, 251);
+  T_NAV_EDIT_vText(pBitmap, 35, X + 11, 229, fLabel, T_NAV_EDIT_pcText(Save, L));
   // Values at the right end of their rows.
   const S32 wCpa = static_cast<S32>(G_STRING_u32GetWidth(fBold, e.sCPA));
   const S32 wTcpa = static_cast<S32>(G_STRING_u32GetWidth(fBold, e.sTCPA));
   const S32 arrow = s_w(&Yv_Torva_Action_Arrow);
-  s_vText(pBitmap, 35, X + 400 - arrow - wCpa, 321, fBold, e.sCPA);
-  s_vText(pBitmap, 35, X + 400 - arrow - wTcpa, 267, fBold, e.sTCPA);
+  T_NAV_EDIT_vText(pBitmap, 35, X + 400 - arrow - wCpa, 321, fBold, e.sCPA);
+  T_NAV_EDIT_vText(pBitmap, 35, X + 400 - arrow - wTcpa, 267, fBold, e.sTCPA);
   S32 base = -1;
   if (e.eState == AIS_EDIT_CPA) base = 305;
   else if (e.eState == AIS_EDIT_TCPA) base = 251;
   else if (e.eState == AIS_EDIT_SAVE) base = 197;
   if (base >= 0) {
     T_NAV_EDIT_vRowFrame(pBitmap, X + 1, base, 408, 54);
-    s_vIcon(pBitmap, &Yv_Torva_Action_Arrow, X + 406 - arrow, base + 3);
+    T_NAV_EDIT_vIcon(pBitmap, &Yv_Torva_Action_Arrow, X + 406 - arrow, base + 3);
   }
   if (e.eState != AIS_EDIT_CPA_VALUE && e.eState != AIS_EDIT_TCPA_VALUE) return;
   // The text editor over the dialog.
@@ -557,11 +537,11 @@ void T_NAV_vAisLimitsRender(BITMAP* pBitmap, DB_TEXT_TABLE pTitle) {
   const S32 o = static_cast<S32>(g_NavEditSeams.T_INFO_u32XOrigin());
   const S32 xc = o + (pBitmap->pixels_wide - 350 - o) / 2;
   const S32 yc = (pBitmap->pixels_high - 174) / 2;
-  s_vBox(pBitmap, 32, xc, yc, 350, 174);
-  s_vFill(pBitmap, 238, xc + 1, yc + 1, 348, 172);
-  s_vFill(pBitmap, 239, xc + 1, yc + 134, 348, 39);
+  T_NAV_EDIT_vBox(pBitmap, 32, xc, yc, 350, 174);
+  T_NAV_EDIT_vFill(pBitmap, 238, xc + 1, yc + 1, 348, 172);
+  T_NAV_EDIT_vFill(pBitmap, 239, xc + 1, yc + 134, 348, 39);
   const char* pcLabel = T_NAV_EDIT_pcText(bCpa ? CPA : TCPA, L);
-  s_vText(pBitmap, 35, xc + (350 - static_cast<S32>(G_STRING_u32GetWidth(fBold, pcLabel))) / 2, yc + 146, fBold,
+  T_NAV_EDIT_vText(pBitmap, 35, xc + (350 - static_cast<S32>(G_STRING_u32GetWidth(fBold, pcLabel))) / 2, yc + 146, fBold,
           pcLabel);
   const S32 len = s_s32Length(pcValue, size);
   const S32 step = s_step();
@@ -571,15 +551,15 @@ void T_NAV_vAisLimitsRender(BITMAP* pBitmap, DB_TEXT_TABLE pTitle) {
     char one[4] = {};
     std::memcpy(one, pcValue + i * step, static_cast<size_t>(step));
     const bool bAt = i * step == e.nPosition;
-    if (bAt) s_vIcon(pBitmap, &Yv_Torva_Text_Editor_Highlight, cell, yc + 47);
+    if (bAt) T_NAV_EDIT_vIcon(pBitmap, &Yv_Torva_Text_Editor_Highlight, cell, yc + 47);
     const S32 w = static_cast<S32>(G_STRING_u32GetWidth(fBold, one));
-    s_vText(pBitmap, bAt ? 32 : 35, cell + (32 - w) / 2, yc + 80, fBold, one);
+    T_NAV_EDIT_vText(pBitmap, bAt ? 32 : 35, cell + (32 - w) / 2, yc + 80, fBold, one);
   }
-  s_vIcon(pBitmap, &Yv_Torva_Text_Editor_CheckKey, xc + 149, yc + 8);
+  T_NAV_EDIT_vIcon(pBitmap, &Yv_Torva_Text_Editor_CheckKey, xc + 149, yc + 8);
   const char* pcPress = T_NAV_EDIT_pcText(Press, L);
-  s_vText(pBitmap, 35, xc + 149 - 3 - static_cast<S32>(G_STRING_u32GetWidth(fLabel, pcPress)), yc + 16, fLabel,
+  T_NAV_EDIT_vText(pBitmap, 35, xc + 149 - 3 - static_cast<S32>(G_STRING_u32GetWidth(fLabel, pcPress)), yc + 16, fLabel,
           pcPress);
-  s_vText(pBitmap, 35, xc + 203, yc + 16, fLabel, T_NAV_EDIT_pcText(To_Save, L));
+  T_NAV_EDIT_vText(pBitmap, 35, xc + 203, yc + 16, fLabel, T_NAV_EDIT_pcText(To_Save, L));
 }
 
 void T_NAV_vAisRenderTargetList(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
@@ -598,31 +578,31 @@ void T_NAV_vAisRenderTargetList(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
   const S32 count = s_s32Count();
   const bool bMore = count > AIS_LIST_ROWS;
   const S32 bottom = bMore ? H - 574 : H - 550;
-  s_vFill(pBitmap, 237, X, bottom, 640, static_cast<U32>(H - 40 - bottom));
-  s_vBox(pBitmap, 32, X, bottom, 640, static_cast<U32>(H - 40 - bottom));
-  s_vLine(pBitmap, 238, X + 1, bottom + 1, X + 638, bottom + 1);
+  T_NAV_EDIT_vFill(pBitmap, 237, X, bottom, 640, static_cast<U32>(H - 40 - bottom));
+  T_NAV_EDIT_vBox(pBitmap, 32, X, bottom, 640, static_cast<U32>(H - 40 - bottom));
+  T_NAV_EDIT_vLine(pBitmap, 238, X + 1, bottom + 1, X + 638, bottom + 1);
   // Title bar.
-  s_vFill(pBitmap, 238, X, H - 40, 640, 40);
-  s_vBox(pBitmap, 32, X, H - 40, 640, 40);
-  s_vLine(pBitmap, 236, X + 1, H - 39, X + 1, H - 2);
-  s_vLine(pBitmap, 236, X + 1, H - 2, X + 638, H - 2);
-  s_vLine(pBitmap, 239, X + 1, H - 39, X + 638, H - 39);
-  s_vLine(pBitmap, 239, X + 638, H - 39, X + 638, H - 2);
+  T_NAV_EDIT_vFill(pBitmap, 238, X, H - 40, 640, 40);
+  T_NAV_EDIT_vBox(pBitmap, 32, X, H - 40, 640, 40);
+  T_NAV_EDIT_vLine(pBitmap, 236, X + 1, H - 39, X + 1, H - 2);
+  T_NAV_EDIT_vLine(pBitmap, 236, X + 1, H - 2, X + 638, H - 2);
+  T_NAV_EDIT_vLine(pBitmap, 239, X + 1, H - 39, X + 638, H - 39);
+  T_NAV_EDIT_vLine(pBitmap, 239, X + 638, H - 39, X + 638, H - 2);
   const char* pcTitle = T_NAV_EDIT_pcText(AIS_List, L);
-  s_vText(pBitmap, 35, X + (640 - static_cast<S32>(G_STRING_u32GetWidth(fBold, pcTitle))) / 2, H - 28, fBold,
+  T_NAV_EDIT_vText(pBitmap, 35, X + (640 - static_cast<S32>(G_STRING_u32GetWidth(fBold, pcTitle))) / 2, H - 28, fBold,
           pcTitle);
-  s_vLine(pBitmap, 236, X + 1, H - 41, X + 638, H - 41);
-  s_vLine(pBitmap, 32, X + 1, H - 79, X + 638, H - 79);
+  T_NAV_EDIT_vLine(pBitmap, 236, X + 1, H - 41, X + 638, H - 41);
+  T_NAV_EDIT_vLine(pBitmap, 32, X + 1, H - 79, X + 638, H - 79);
   // Column headers and separators.
   static const S32 s_aTextX[6] = {43, 169, 285, 426, 485, 558};
   static const S32 s_aSepX[5] = {159, 275, 416, 475, 548};
   const DB_TEXT_TABLE apHead[6] = {Name, MMSI, Last_Message, COG, Speed, TCPA};
-  for (int c = 0; c < 6; c++) s_vText(pBitmap, 35, X + s_aTextX[c], H - 65, f14, T_NAV_EDIT_pcText(apHead[c], L));
+  for (int c = 0; c < 6; c++) T_NAV_EDIT_vText(pBitmap, 35, X + s_aTextX[c], H - 65, f14, T_NAV_EDIT_pcText(apHead[c], L));
   for (int c = 0; c < 5; c++) {
-    s_vLine(pBitmap, 236, X + s_aSepX[c], H - 73, X + s_aSepX[c], H - 46);
-    s_vLine(pBitmap, 236, X + s_aSepX[c], H - 544, X + s_aSepX[c], H - 85);
+    T_NAV_EDIT_vLine(pBitmap, 236, X + s_aSepX[c], H - 73, X + s_aSepX[c], H - 46);
+    T_NAV_EDIT_vLine(pBitmap, 236, X + s_aSepX[c], H - 544, X + s_aSepX[c], H - 85);
   }
-  for (int k = 0; k <= 8; k++) s_vLine(pBitmap, 236, X + 11, H - 126 - 47 * k, X + 629, H - 126 - 47 * k);
+  for (int k = 0; k <= 8; k++) T_NAV_EDIT_vLine(pBitmap, 236, X + 11, H - 126 - 47 * k, X + 629, H - 126 - 47 * k);
   // Rows.
   for (S32 k = 0; k < AIS_LIST_ROWS; k++) {
     const S32 index = l.nStartIndex + k;
@@ -631,7 +611,7 @@ void T_NAV_vAisRenderTargetList(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
     const aisTargetINFO& v = p->aisInfo;
     const S32 y = H - 108 - 47 * k;
     const ICON* pShip = T_NAV_pAisIcon(v.ShipType, 0, FALSE, nullptr);
-    if (pShip != nullptr) s_vIcon(pBitmap, pShip, X - 3, y - 14);
+    if (pShip != nullptr) T_NAV_EDIT_vIcon(pBitmap, pShip, X - 3, y - 14);
     if (v.validityFlag[NAME_FLAG_INDEX]) {
       char name[AIS_NAME_SIZE + 1] = {};
       std::memcpy(name, v.Name, AIS_NAME_SIZE);
@@ -670,15 +650,15 @@ void T_NAV_vAisRenderTargetList(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
     }
     if (index == l.nSelIndex) {
       const S32 arrow = s_w(&Yv_Torva_Action_Arrow);
-      s_vIcon(pBitmap, &Yv_Torva_Action_Arrow, X + 635 - arrow, H - 119 - 47 * k);
+      T_NAV_EDIT_vIcon(pBitmap, &Yv_Torva_Action_Arrow, X + 635 - arrow, H - 119 - 47 * k);
       T_NAV_EDIT_vRowFrame(pBitmap, X + 1, H - 126 - 47 * k, 638, 47);
     }
   }
   if (bMore) {
-    s_vLine(pBitmap, 236, X + 11, H - 549, X + 629, H - 549);
+    T_NAV_EDIT_vLine(pBitmap, 236, X + 11, H - 549, X + 629, H - 549);
     const ICON* pHint = l.nSelIndex == 0               ? &Yv_Torva_Footer_Down
                         : l.nSelIndex >= count - 1 ? &Yv_Torva_Footer_Up
                                                    : &Yv_Torva_Footer_Both;
-    s_vIcon(pBitmap, pHint, X + (640 - s_w(pHint)) / 2, H - 549 - static_cast<S32>(G_ICON_u32GetHeight(pHint)));
+    T_NAV_EDIT_vIcon(pBitmap, pHint, X + (640 - s_w(pHint)) / 2, H - 549 - static_cast<S32>(G_ICON_u32GetHeight(pHint)));
   }
 }

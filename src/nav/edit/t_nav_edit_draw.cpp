@@ -205,3 +205,24 @@ void T_NAV_vDrawMoreDownTab(BITMAP* pBitmap, POINT* pAnchor, BOOLEAN bUp, BOOLEA
     }
   }
 }
+
+void T_NAV_EDIT_vBox(BITMAP* pBitmap, U32 u32Colour, S32 x, S32 y, U32 u32Width, U32 u32Height) {
+  POINT a{x, y};
+  G_BOX_vDraw(pBitmap, gCOLOR_pcolColorTable[u32Colour], &a, u32Width, u32Height);
+}
+void T_NAV_EDIT_vFill(BITMAP* pBitmap, U32 u32Colour, S32 x, S32 y, U32 u32Width, U32 u32Height) {
+  POINT a{x, y};
+  G_BOX_vDrawFilled(pBitmap, gCOLOR_pcolColorTable[u32Colour], &a, u32Width, u32Height);
+}
+void T_NAV_EDIT_vLine(BITMAP* pBitmap, U32 u32Colour, S32 x0, S32 y0, S32 x1, S32 y1) {
+  POINT a{x0, y0}, b{x1, y1};
+  G_LINE_vDraw(pBitmap, gCOLOR_pcolColorTable[u32Colour], &a, &b);
+}
+void T_NAV_EDIT_vText(BITMAP* pBitmap, U32 u32Colour, S32 x, S32 y, const FONT_DEF* pFont, const char* pcText) {
+  POINT a{x, y};
+  G_STRING_vPut(pBitmap, gCOLOR_pcolColorTable[u32Colour], &a, pFont, pcText);
+}
+void T_NAV_EDIT_vIcon(BITMAP* pBitmap, const ICON* pIcon, S32 x, S32 y) {
+  POINT a{x, y};
+  G_ICON_vPut(pBitmap, pIcon, &a);
+}

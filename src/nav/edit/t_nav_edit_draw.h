@@ -7,6 +7,7 @@
 #include "base/g_types.h"
 #include "base/types.h"
 #include "core/store/h_database.h"
+#include "gfx/image/g_image_types.h"
 #include "gfx/text/g_truetype.h"
 
 // One preset waypoint name: its text table and the 16-bit code standing for it at the start of
@@ -41,6 +42,13 @@ S32 T_NAV_EDIT_s32StrcmpIgnoreCase(const char* s1, const char* s2);
 // The same over at most u32Length characters, stopping early at a difference or at the end of
 // the first text; the first characters are always compared (a length of 0 acts as 1).
 S32 T_NAV_EDIT_s32StrncmpIgnoreCase(const char* s1, const char* s2, U32 u32Length);
+
+// ---- Primitives in colour-table entries (y grows upwards), shared by the dialogs' drawing
+void T_NAV_EDIT_vBox(BITMAP* pBitmap, U32 u32Colour, S32 x, S32 y, U32 u32Width, U32 u32Height);
+void T_NAV_EDIT_vFill(BITMAP* pBitmap, U32 u32Colour, S32 x, S32 y, U32 u32Width, U32 u32Height);
+void T_NAV_EDIT_vLine(BITMAP* pBitmap, U32 u32Colour, S32 x0, S32 y0, S32 x1, S32 y1);
+void T_NAV_EDIT_vText(BITMAP* pBitmap, U32 u32Colour, S32 x, S32 y, const FONT_DEF* pFont, const char* pcText);
+void T_NAV_EDIT_vIcon(BITMAP* pBitmap, const ICON* pIcon, S32 x, S32 y);
 
 // ---- Dialog pieces
 // The dialog title box: a 50-pixel box centred in the part of the bitmap right of x 160 (at

@@ -18,6 +18,7 @@
 #include "gfx/text/g_string.h"
 #include "gfx/text/g_truetype.h"
 #include "gfx/text/u_wstring.h"
+#include "nav/edit/t_nav_edit_draw.h"
 #include "nav/motor/t_nav_vectro.h"
 #include "nav/store/t_nav_twr.h"
 #include "board/navmath/datum.h"
@@ -660,27 +661,6 @@ void T_NAV_EDIT_vWptSelEntryText(U32 k, char* pcOut, U32 u32Size) {
 
 namespace {
 
-COLOR s_col(U32 n) { return gCOLOR_pcolColorTable[n]; }
-void s_vBox(BITMAP* p, U32 c, S32 x, S32 y, U32 w, U32 h) {
-  POINT a{x, y};
-  G_BOX_vDraw(p, s_col(c), &a, w, h);
-}
-void s_vFill(BITMAP* p, U32 c, S32 x, S32 y, U32 w, U32 h) {
-  POINT a{x, y};
-  G_BOX_vDrawFilled(p, s_col(c), &a, w, h);
-}
-void s_vLine(BITMAP* p, U32 c, S32 x0, S32 y0, S32 x1, S32 y1) {
-  POINT a{x0, y0}, b{x1, y1};
-  G_LINE_vDraw(p, s_col(c), &a, &b);
-}
-void s_vText(BITMAP* p, U32 c, S32 x, S32 y, const FONT_DEF* f, const char* pc) {
-  POINT a{x, y};
-  G_STRING_vPut(p, s_col(c), &a, f, pc);
-}
-void s_vIcon(BITMAP* p, const ICON* i, S32 x, S32 y) {
-  POINT a{x, y};
-  G_ICON_vPut(p, i, &a);
-}
 // 8-bit text (names from the card, formatted numbers) shown in the current width.
 void s_vToScreen(char* pcOut, U32 u32Size, const char* pcNarrow) {
   if (U_WSTRING_bIsUnicodeLanguage()) U_WSTRING_vAscii2Unicode(pcOut, pcNarrow, u32Size, FALSE);
@@ -726,41 +706,41 @@ LIST_PLACE s_vDrawList(BITMAP* pBitmap, const LIST_VIEW& v, U32 u32MinWidth, S32
   const S32 body = v.nTop < 0 ? (bBelow ? 398 : 374) : (bBelow ? 384 : 360);
   const S32 bottom = v.nTop < 0 ? (bBelow ? 161 : 185) : (bBelow ? 175 : 199);
   // Body and title bar (38 pixels at the top of the screen).
-  s_vFill(pBitmap, 238, X, bottom, width, static_cast<U32>(body));
-  s_vBox(pBitmap, 32, X, bottom, width, static_cast<U32>(body));
-  s_vFill(pBitmap, 239, X, 561, width, 39);
-  s_vBox(pBitmap, 32, X, 561, width, 39);
-  s_vText(pBitmap, 35, X + 10, 572, fb, T_NAV_EDIT_pcListTitle(v.pTitle, v.nLang));
+  T_NAV_EDIT_vFill(pBitmap, 238, X, bottom, width, static_cast<U32>(body));
+  T_NAV_EDIT_vBox(pBitmap, 32, X, bottom, width, static_cast<U32>(body));
+  T_NAV_EDIT_vFill(pBitmap, 239, X, 561, width, 39);
+  T_NAV_EDIT_vBox(pBitmap, 32, X, 561, width, 39);
+  T_NAV_EDIT_vText(pBitmap, 35, X + 10, 572, fb, T_NAV_EDIT_pcListTitle(v.pTitle, v.nLang));
   S32 y = bottom + body;  // the top of the body
   if (v.nTop < 0) {
     y -= 54;
-    s_vText(pBitmap, 35, X + 10, y + 20, f, v.pcSortLabel);
+    T_NAV_EDIT_vText(pBitmap, 35, X + 10, y + 20, f, v.pcSortLabel);
     const S32 wv = static_cast<S32>(G_STRING_u32GetWidth(fb, v.pcSortValue));
     if (v.nPosition < 0) {
       T_NAV_EDIT_vRowFrame(pBitmap, X + 1, y, width - 2, 54);
-      s_vText(pBitmap, 35, X + static_cast<S32>(width) - 40 - wv, y + 20, fb, v.pcSortValue);
-      s_vIcon(pBitmap, &Yv_Torva_Selection_Arrow_Left, X + static_cast<S32>(width) - 72 - wv, y + 16);
-      s_vIcon(pBitmap, &Yv_Torva_Selection_Arrow_Right, X + static_cast<S32>(width) - 34, y + 16);
+      T_NAV_EDIT_vText(pBitmap, 35, X + static_cast<S32>(width) - 40 - wv, y + 20, fb, v.pcSortValue);
+      T_NAV_EDIT_vIcon(pBitmap, &Yv_Torva_Selection_Arrow_Left, X + static_cast<S32>(width) - 72 - wv, y + 16);
+      T_NAV_EDIT_vIcon(pBitmap, &Yv_Torva_Selection_Arrow_Right, X + static_cast<S32>(width) - 34, y + 16);
     } else {
-      s_vText(pBitmap, 35, X + static_cast<S32>(width) - 10 - wv, y + 20, fb, v.pcSortValue);
+      T_NAV_EDIT_vText(pBitmap, 35, X + static_cast<S32>(width) - 10 - wv, y + 20, fb, v.pcSortValue);
     }
-    s_vLine(pBitmap, 236, X + 11, y, X + static_cast<S32>(width) - 12, y);
+    T_NAV_EDIT_vLine(pBitmap, 236, X + 11, y, X + static_cast<S32>(width) - 12, y);
   }
   for (S32 k = firstEntry; k < firstEntry + rows && static_cast<U32>(k) < v.nCount; k++) {
     y -= rowPitch;
     pfnText(static_cast<U32>(k), text, sizeof text);
-    s_vText(pBitmap, 35, X + 10, y + 13, f, text);
-    s_vLine(pBitmap, 236, X + 11, y, X + static_cast<S32>(width) - 12, y);
+    T_NAV_EDIT_vText(pBitmap, 35, X + 10, y + 13, f, text);
+    T_NAV_EDIT_vLine(pBitmap, 236, X + 11, y, X + static_cast<S32>(width) - 12, y);
     if (k == v.nPosition) {
       T_NAV_EDIT_vRowFrame(pBitmap, X + 1, y, width - 2, 40);
-      s_vIcon(pBitmap, &Yv_Torva_Action_Arrow,
+      T_NAV_EDIT_vIcon(pBitmap, &Yv_Torva_Action_Arrow,
               X + static_cast<S32>(width) - 4 - static_cast<S32>(G_ICON_u32GetWidth(&Yv_Torva_Action_Arrow)), y + 3);
     }
   }
   if (bBelow || firstEntry > 0) {
     const ICON* pHint = firstEntry > 0 && bBelow ? &Yv_Torva_Footer_Both : bBelow ? &Yv_Torva_Footer_Down
                                                                                    : &Yv_Torva_Footer_Up;
-    s_vIcon(pBitmap, pHint, X + (static_cast<S32>(width) - static_cast<S32>(G_ICON_u32GetWidth(pHint))) / 2,
+    T_NAV_EDIT_vIcon(pBitmap, pHint, X + (static_cast<S32>(width) - static_cast<S32>(G_ICON_u32GetWidth(pHint))) / 2,
             bottom + 2);
   }
   return LIST_PLACE{X, width, bottom};
@@ -800,10 +780,10 @@ const char* const Created[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Created"
 // top, each at most the window's width.
 void s_vDetailPanel(BITMAP* pBitmap, S32 X, U32 width, S32 top, U32 height, const char* const* lines, U32 n) {
   const FONT_DEF* f = U_WSTRING_bIsUnicodeLanguage() ? arialuni_size17_font_def_ptr : myriad_pro_size17_font_def_ptr;
-  s_vFill(pBitmap, 238, X, top - static_cast<S32>(height), width, height);
-  s_vBox(pBitmap, 32, X, top - static_cast<S32>(height), width, height);
+  T_NAV_EDIT_vFill(pBitmap, 238, X, top - static_cast<S32>(height), width, height);
+  T_NAV_EDIT_vBox(pBitmap, 32, X, top - static_cast<S32>(height), width, height);
   for (U32 k = 0; k < n && k < 4; k++)
-    if (lines[k] != nullptr) s_vText(pBitmap, 35, X + 10, top - 26 - 30 * static_cast<S32>(k), f, lines[k]);
+    if (lines[k] != nullptr) T_NAV_EDIT_vText(pBitmap, 35, X + 10, top - 26 - 30 * static_cast<S32>(k), f, lines[k]);
 }
 
 // Latitude, longitude (in the user's datum when "SDTM" is set) and "Created: time" and date of a
@@ -899,14 +879,14 @@ void T_NAV_vSelectTWRPointRender(BITMAP* pBitmap) {
   }
   const S32 X = 1023 - static_cast<S32>(width) - 20;
   const S32 top = 520;
-  s_vFill(pBitmap, 238, X, top - 40 * static_cast<S32>(n), width, 40 * n);
-  s_vBox(pBitmap, 32, X, top - 40 * static_cast<S32>(n), width, 40 * n);
+  T_NAV_EDIT_vFill(pBitmap, 238, X, top - 40 * static_cast<S32>(n), width, 40 * n);
+  T_NAV_EDIT_vBox(pBitmap, 32, X, top - 40 * static_cast<S32>(n), width, 40 * n);
   for (U32 k = 0; k < n; k++) {
     const S32 y = top - 40 * static_cast<S32>(k + 1);
-    s_vText(pBitmap, 35, X + 10, y + 13, f, T_NAV_EDIT_pcText(aActions[k], a.nLang));
+    T_NAV_EDIT_vText(pBitmap, 35, X + 10, y + 13, f, T_NAV_EDIT_pcText(aActions[k], a.nLang));
     if (static_cast<S32>(k) == a.nPosition) {
       T_NAV_EDIT_vRowFrame(pBitmap, X + 1, y, width - 2, 40);
-      s_vIcon(pBitmap, &Yv_Torva_Action_Arrow,
+      T_NAV_EDIT_vIcon(pBitmap, &Yv_Torva_Action_Arrow,
               X + static_cast<S32>(width) - 4 - static_cast<S32>(G_ICON_u32GetWidth(&Yv_Torva_Action_Arrow)), y + 3);
     }
   }

@@ -291,32 +291,12 @@ const ICON* const s_apColourIcons[MAX_TRACK_COLOR_OPTIONS + 1] = {
     &Yv_Torva_Track_Color_Bright_Blue, &Yv_Torva_Track_Color_Magenta,  &Yv_Torva_Track_Color_Teal,
     &Yv_Torva_Track_Color_White};
 
-void s_vBox(BITMAP* p, U32 c, S32 x, S32 y, U32 w, U32 h) {
-  POINT a{x, y};
-  G_BOX_vDraw(p, s_col(c), &a, w, h);
-}
-void s_vFill(BITMAP* p, U32 c, S32 x, S32 y, U32 w, U32 h) {
-  POINT a{x, y};
-  G_BOX_vDrawFilled(p, s_col(c), &a, w, h);
-}
-void s_vLine(BITMAP* p, U32 c, S32 x0, S32 y0, S32 x1, S32 y1) {
-  POINT a{x0, y0}, b{x1, y1};
-  G_LINE_vDraw(p, s_col(c), &a, &b);
-}
-void s_vText(BITMAP* p, U32 c, S32 x, S32 y, const FONT_DEF* f, const char* pc) {
-  POINT a{x, y};
-  G_STRING_vPut(p, s_col(c), &a, f, pc);
-}
-void s_vIcon(BITMAP* p, const ICON* i, S32 x, S32 y) {
-  POINT a{x, y};
-  G_ICON_vPut(p, i, &a);
-}
 S32 s_w(const ICON* i) { return static_cast<S32>(G_ICON_u32GetWidth(i)); }
 
 }  // namespace
 
 void T_NAV_EDIT_vRowFrame(BITMAP* p, S32 x, S32 y, U32 w, U32 h) {
-  for (U32 k = 0; k < 3; k++) s_vBox(p, 241, x + static_cast<S32>(k), y + static_cast<S32>(k), w - 2 * k, h - 2 * k);
+  for (U32 k = 0; k < 3; k++) T_NAV_EDIT_vBox(p, 241, x + static_cast<S32>(k), y + static_cast<S32>(k), w - 2 * k, h - 2 * k);
 }
 
 void T_NAV_vTrackAppearanceRender(BITMAP* pBitmap, NAV_EDIT_STATE eState, DB_TEXT_TABLE pTitle) {
@@ -333,27 +313,27 @@ void T_NAV_vTrackAppearanceRender(BITMAP* pBitmap, NAV_EDIT_STATE eState, DB_TEX
   const S32 B = bColourRow ? 190 : bStyleRow ? 244 : 298;
 
   // Title bar.
-  s_vFill(pBitmap, 239, X, 409, 410, 39);
-  s_vBox(pBitmap, 32, X, 409, 410, 39);
-  s_vLine(pBitmap, 236, X + 1, 446, X + 408, 446);
-  s_vLine(pBitmap, 239, X + 1, 410, X + 408, 410);
-  s_vText(pBitmap, 35, X + 10, 420, fBold, T_NAV_EDIT_pcText(pTitle, L));
+  T_NAV_EDIT_vFill(pBitmap, 239, X, 409, 410, 39);
+  T_NAV_EDIT_vBox(pBitmap, 32, X, 409, 410, 39);
+  T_NAV_EDIT_vLine(pBitmap, 236, X + 1, 446, X + 408, 446);
+  T_NAV_EDIT_vLine(pBitmap, 239, X + 1, 410, X + 408, 410);
+  T_NAV_EDIT_vText(pBitmap, 35, X + 10, 420, fBold, T_NAV_EDIT_pcText(pTitle, L));
   // Body.
-  s_vBox(pBitmap, 32, X, B, 410, static_cast<U32>(409 - B));
-  s_vFill(pBitmap, 238, X + 1, B + 1, 408, static_cast<U32>(409 - B - 2));
-  s_vLine(pBitmap, 238, X + 1, B + 1, X + 408, B + 1);
+  T_NAV_EDIT_vBox(pBitmap, 32, X, B, 410, static_cast<U32>(409 - B));
+  T_NAV_EDIT_vFill(pBitmap, 238, X + 1, B + 1, 408, static_cast<U32>(409 - B - 2));
+  T_NAV_EDIT_vLine(pBitmap, 238, X + 1, B + 1, X + 408, B + 1);
   // Labels and separators.
-  s_vText(pBitmap, 35, X + 9, 386, fLabel, T_NAV_EDIT_pcText(Visibility, L));
-  s_vLine(pBitmap, 236, X + 11, 354, X + 398, 354);
+  T_NAV_EDIT_vText(pBitmap, 35, X + 9, 386, fLabel, T_NAV_EDIT_pcText(Visibility, L));
+  T_NAV_EDIT_vLine(pBitmap, 236, X + 11, 354, X + 398, 354);
   if (bStyleRow) {
-    s_vText(pBitmap, 35, X + 9, 332, fLabel, T_NAV_EDIT_pcText(Style, L));
-    s_vLine(pBitmap, 236, X + 11, 300, X + 398, 300);
+    T_NAV_EDIT_vText(pBitmap, 35, X + 9, 332, fLabel, T_NAV_EDIT_pcText(Style, L));
+    T_NAV_EDIT_vLine(pBitmap, 236, X + 11, 300, X + 398, 300);
   }
   if (bColourRow) {
-    s_vText(pBitmap, 35, X + 9, B + 88, fLabel, T_NAV_EDIT_pcText(Color, L));
-    s_vLine(pBitmap, 236, X + 11, B + 56, X + 398, B + 56);
+    T_NAV_EDIT_vText(pBitmap, 35, X + 9, B + 88, fLabel, T_NAV_EDIT_pcText(Color, L));
+    T_NAV_EDIT_vLine(pBitmap, 236, X + 11, B + 56, X + 398, B + 56);
   }
-  s_vText(pBitmap, 35, X + 9, B + 34, fLabel, T_NAV_EDIT_pcText(Save, L));
+  T_NAV_EDIT_vText(pBitmap, 35, X + 9, B + 34, fLabel, T_NAV_EDIT_pcText(Save, L));
 
   // Visibility value.
   const char* pcVis = T_NAV_EDIT_pcText(t.bVisible ? Visible : Hidden, L);
@@ -361,11 +341,11 @@ void T_NAV_vTrackAppearanceRender(BITMAP* pBitmap, NAV_EDIT_STATE eState, DB_TEX
   if (t.eState == TRK_EDIT_VISIBILITY) {
     T_NAV_EDIT_vRowFrame(pBitmap, X + 1, 354, 408, 54);
     const S32 xv = X + (410 - wVis) / 2;
-    s_vText(pBitmap, 35, xv, 362, fBold, pcVis);
-    if (t.bVisible) s_vIcon(pBitmap, &Yv_Torva_Selection_Arrow_Left, xv - 29, 356);
-    else s_vIcon(pBitmap, &Yv_Torva_Selection_Arrow_Right, xv + wVis + 10, 356);
+    T_NAV_EDIT_vText(pBitmap, 35, xv, 362, fBold, pcVis);
+    if (t.bVisible) T_NAV_EDIT_vIcon(pBitmap, &Yv_Torva_Selection_Arrow_Left, xv - 29, 356);
+    else T_NAV_EDIT_vIcon(pBitmap, &Yv_Torva_Selection_Arrow_Right, xv + wVis + 10, 356);
   } else {
-    s_vText(pBitmap, 35, X + 400 - wVis, 362, fBold, pcVis);
+    T_NAV_EDIT_vText(pBitmap, 35, X + 400 - wVis, 362, fBold, pcVis);
   }
   // Style value.
   if (bStyleRow) {
@@ -373,12 +353,12 @@ void T_NAV_vTrackAppearanceRender(BITMAP* pBitmap, NAV_EDIT_STATE eState, DB_TEX
     if (t.eState == TRK_EDIT_STYLE) {
       T_NAV_EDIT_vRowFrame(pBitmap, X + 1, 300, 408, 54);
       const S32 xs = X + (410 - s_w(pStyle)) / 2;
-      s_vIcon(pBitmap, pStyle, xs, 299);
+      T_NAV_EDIT_vIcon(pBitmap, pStyle, xs, 299);
       if (t.u32Style != 0)
-        s_vIcon(pBitmap, &Yv_Torva_Selection_Arrow_Left, xs - 32, 302);
-      if (t.u32Style != MAX_TRACK_STYLE) s_vIcon(pBitmap, &Yv_Torva_Selection_Arrow_Right, xs + s_w(pStyle) + 3, 302);
+        T_NAV_EDIT_vIcon(pBitmap, &Yv_Torva_Selection_Arrow_Left, xs - 32, 302);
+      if (t.u32Style != MAX_TRACK_STYLE) T_NAV_EDIT_vIcon(pBitmap, &Yv_Torva_Selection_Arrow_Right, xs + s_w(pStyle) + 3, 302);
     } else {
-      s_vIcon(pBitmap, pStyle, X + 399 - s_w(pStyle), 300);
+      T_NAV_EDIT_vIcon(pBitmap, pStyle, X + 399 - s_w(pStyle), 300);
     }
   }
   // Colour value.
@@ -392,26 +372,26 @@ void T_NAV_vTrackAppearanceRender(BITMAP* pBitmap, NAV_EDIT_STATE eState, DB_TEX
       T_NAV_EDIT_vRowFrame(pBitmap, X + 1, B + 56, 408, 54);
       if (bRandom) {
         const S32 xr = X + (410 - wRandom) / 2;
-        s_vText(pBitmap, 35, xr, B + 64, fBold, pcRandom);
-        s_vIcon(pBitmap, &Yv_Torva_Selection_Arrow_Right, xr + wRandom + 3, B + 58);
+        T_NAV_EDIT_vText(pBitmap, 35, xr, B + 64, fBold, pcRandom);
+        T_NAV_EDIT_vIcon(pBitmap, &Yv_Torva_Selection_Arrow_Right, xr + wRandom + 3, B + 58);
       } else {
-        s_vIcon(pBitmap, &Yv_Torva_Track_Color_Tray, X + 83, B + 57);
-        s_vIcon(pBitmap, pColour, X + 83 + (wTray - s_w(pColour)) / 2, B + 65);
+        T_NAV_EDIT_vIcon(pBitmap, &Yv_Torva_Track_Color_Tray, X + 83, B + 57);
+        T_NAV_EDIT_vIcon(pBitmap, pColour, X + 83 + (wTray - s_w(pColour)) / 2, B + 65);
         const bool bMore = bDefaults ? true : t.u32ActualColor < MAX_TRACK_COLOR_OPTIONS;
-        if (bMore) s_vIcon(pBitmap, &Yv_Torva_Selection_Arrow_Left, X + 51, B + 58);
+        if (bMore) T_NAV_EDIT_vIcon(pBitmap, &Yv_Torva_Selection_Arrow_Left, X + 51, B + 58);
         if (t.u32ActualColor != 0 || (bDefaults && t.u32ColorSetting != 0))
-          s_vIcon(pBitmap, &Yv_Torva_Selection_Arrow_Right, X + (bDefaults ? 330 : 332), B + 58);
+          T_NAV_EDIT_vIcon(pBitmap, &Yv_Torva_Selection_Arrow_Right, X + (bDefaults ? 330 : 332), B + 58);
       }
     } else if (bRandom) {
-      s_vText(pBitmap, 35, X + 399 - wRandom, B + 64, fBold, pcRandom);
+      T_NAV_EDIT_vText(pBitmap, 35, X + 399 - wRandom, B + 64, fBold, pcRandom);
     } else {
-      s_vIcon(pBitmap, &Yv_Torva_Track_Color_Tray, X + 155, B + 57);
-      s_vIcon(pBitmap, pColour, X + 155 + (244 - s_w(pColour)) / 2, B + 65);
+      T_NAV_EDIT_vIcon(pBitmap, &Yv_Torva_Track_Color_Tray, X + 155, B + 57);
+      T_NAV_EDIT_vIcon(pBitmap, pColour, X + 155 + (244 - s_w(pColour)) / 2, B + 65);
     }
   }
   if (t.eState == TRK_EDIT_SAVE) {
     T_NAV_EDIT_vRowFrame(pBitmap, X + 1, B + 2, 408, 54);
-    s_vIcon(pBitmap, &Yv_Torva_Action_Arrow, X + 376, B + 3);
+    T_NAV_EDIT_vIcon(pBitmap, &Yv_Torva_Action_Arrow, X + 376, B + 3);
   }
 }
 
@@ -713,7 +693,7 @@ void T_NAV_vEditTrackRender(BITMAP* pBitmap) {
   G_BOX_vDrawRounded(pBitmap, s_col(131), &a, 380, 320, 5);
   a = POINT{403, 93};
   G_BOX_vDrawRounded(pBitmap, s_col(131), &a, 378, 318, 3);
-  s_vFill(pBitmap, 129, 404, 94, 376, 316);
+  T_NAV_EDIT_vFill(pBitmap, 129, 404, 94, 376, 316);
   const bool bColour = s_bHasColour(t.u32Style);
   struct ROW {
     TRK_EDIT_STATE row;
@@ -729,24 +709,24 @@ void T_NAV_vEditTrackRender(BITMAP* pBitmap) {
   for (const ROW& r : rows) {
     if (r.row == TRK_EDIT_COLOR && !bColour) continue;
     const bool bHere = t.eState == r.row || t.eState == r.row + 1;
-    s_vText(pBitmap, bHere ? 130 : 131, 412, r.y, f, T_NAV_EDIT_pcText(r.label != nullptr ? r.label : Name, L));
+    T_NAV_EDIT_vText(pBitmap, bHere ? 130 : 131, 412, r.y, f, T_NAV_EDIT_pcText(r.label != nullptr ? r.label : Name, L));
   }
   // Name (16-bit working copy: drawn in the 16-bit font).
-  s_vBox(pBitmap, 131, 502, 352, 275, 33);
-  if (b16) s_vText(pBitmap, 131, 507, 357, f, t.sName);
+  T_NAV_EDIT_vBox(pBitmap, 131, 502, 352, 275, 33);
+  if (b16) T_NAV_EDIT_vText(pBitmap, 131, 507, 357, f, t.sName);
   else {
     char narrow[sizeof t.sName];
     s_vSaveName(narrow, sizeof narrow);
-    s_vText(pBitmap, 131, 507, 357, f, narrow);
+    T_NAV_EDIT_vText(pBitmap, 131, 507, 357, f, narrow);
   }
-  if (t.eState == TRK_EDIT_NAME_VALUE) s_vBox(pBitmap, 130, 507 + 12 * (t.nPosition / 2) - 1, 354, 13, 29);
+  if (t.eState == TRK_EDIT_NAME_VALUE) T_NAV_EDIT_vBox(pBitmap, 130, 507 + 12 * (t.nPosition / 2) - 1, 354, 13, 29);
   // Visibility, style sample, colour.
   const char* pcVis = T_NAV_EDIT_pcText(t.bVisible ? Visible : Hidden, L);
   const U32 wVis = G_STRING_u32GetWidth(f, T_NAV_EDIT_pcText(Visible, L));
   const U32 wHid = G_STRING_u32GetWidth(f, T_NAV_EDIT_pcText(Hidden, L));
-  s_vBox(pBitmap, 131, 532, 292, (wVis > wHid ? wVis : wHid) + 21, 33);
-  s_vText(pBitmap, 131, 537, 297, f, pcVis);
-  s_vBox(pBitmap, 131, 532, 232, 244, 33);
+  T_NAV_EDIT_vBox(pBitmap, 131, 532, 292, (wVis > wHid ? wVis : wHid) + 21, 33);
+  T_NAV_EDIT_vText(pBitmap, 131, 537, 297, f, pcVis);
+  T_NAV_EDIT_vBox(pBitmap, 131, 532, 232, 244, 33);
   for (S32 x = 536; x < 772; x++) {
     const bool bOn = t.u32Style == 0 ? ((x - 536) % 13 == 0 && x - 536 < 13 * 20) : t.u32Style == 1 ? ((x / 4) % 2 == 0)
                                                                                                       : true;
@@ -755,20 +735,20 @@ void T_NAV_vEditTrackRender(BITMAP* pBitmap) {
     G_LINE_vDraw(pBitmap, s_col(131), &p, &q);
   }
   if (bColour) {
-    s_vBox(pBitmap, 131, 536, 176, 236, 25);
-    s_vFill(pBitmap, 148 + (t.u32ActualColor <= MAX_TRACK_COLOR_OPTIONS ? t.u32ActualColor : 0), 537, 177, 234, 23);
+    T_NAV_EDIT_vBox(pBitmap, 131, 536, 176, 236, 25);
+    T_NAV_EDIT_vFill(pBitmap, 148 + (t.u32ActualColor <= MAX_TRACK_COLOR_OPTIONS ? t.u32ActualColor : 0), 537, 177, 234, 23);
   }
   const U32 wSave = G_STRING_u32GetWidth(f, T_NAV_EDIT_pcText(Save, L));
-  s_vBox(pBitmap, t.eState == TRK_EDIT_SAVE ? 130 : 131, 407, 112, wSave + 23, 33);
-  if (t.eState == TRK_EDIT_SAVE) s_vIcon(pBitmap, &Yv_Torva_Selection_Arrow_Right, 407 + static_cast<S32>(wSave) + 26, 116);
+  T_NAV_EDIT_vBox(pBitmap, t.eState == TRK_EDIT_SAVE ? 130 : 131, 407, 112, wSave + 23, 33);
+  if (t.eState == TRK_EDIT_SAVE) T_NAV_EDIT_vIcon(pBitmap, &Yv_Torva_Selection_Arrow_Right, 407 + static_cast<S32>(wSave) + 26, 116);
   // Information box.
-  s_vBox(pBitmap, 131, 402, 18, 380, 76);
-  s_vBox(pBitmap, 131, 403, 19, 378, 74);
+  T_NAV_EDIT_vBox(pBitmap, 131, 402, 18, 380, 76);
+  T_NAV_EDIT_vBox(pBitmap, 131, 403, 19, 378, 74);
   char line[64];
   std::snprintf(line, sizeof line, "%u Trackpoints", static_cast<unsigned>(t.u16Count));
   char wide[2 * sizeof line + 2];
   if (b16) U_WSTRING_vWidenNarrowText(wide, line, sizeof wide);
-  s_vText(pBitmap, 131, 418, 62, f, b16 ? wide : line);
+  T_NAV_EDIT_vText(pBitmap, 131, 418, 62, f, b16 ? wide : line);
 }
 
 void T_NAV_vSelectTrackRender(BITMAP* pBitmap) {
@@ -780,9 +760,9 @@ void T_NAV_vSelectTrackRender(BITMAP* pBitmap) {
   T_NAV_vDrawTitleBoxString(pBitmap, T_NAV_EDIT_pcText(T_NAV_EDIT_pGetTitle(), l.nLang));
   POINT a{455, 109};
   G_BOX_vDrawRounded(pBitmap, s_col(128), &a, 274, 296, 4);
-  s_vBox(pBitmap, 131, 456, 110, 272, 294);
-  s_vBox(pBitmap, 131, 457, 111, 270, 292);
-  s_vFill(pBitmap, 129, 458, 112, 268, 290);
+  T_NAV_EDIT_vBox(pBitmap, 131, 456, 110, 272, 294);
+  T_NAV_EDIT_vBox(pBitmap, 131, 457, 111, 270, 292);
+  T_NAV_EDIT_vFill(pBitmap, 129, 458, 112, 268, 290);
   T_NAV_vDrawScrollTab(pBitmap, 727, 110, 40, l.nTop != 0 ? TRUE : FALSE,
                        static_cast<U32>(l.nTop + 9) < l.nCount ? TRUE : FALSE);
   L_MUTEX_SCOPE data(RES_NAV_DATA);
@@ -793,8 +773,8 @@ void T_NAV_vSelectTrackRender(BITMAP* pBitmap) {
     if (index == l.nPosition) {
       POINT r{462, y - 3};
       G_BOX_vDrawRounded(pBitmap, s_col(130), &r, 260, 29, 3);
-      s_vFill(pBitmap, 128, 463, y - 2, 258, 27);
-      s_vIcon(pBitmap, &Yv_Torva_Selection_Arrow_Right, 704, y);
+      T_NAV_EDIT_vFill(pBitmap, 128, 463, y - 2, 258, 27);
+      T_NAV_EDIT_vIcon(pBitmap, &Yv_Torva_Selection_Arrow_Right, 704, y);
     }
     const TRACK_HEADER* h = T_NAV_pGetTrackHeader(l.au16SortedIndexes[index]);
     if (h == nullptr) continue;
