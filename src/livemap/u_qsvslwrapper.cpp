@@ -86,6 +86,11 @@ bool s_bLoadSetup(Card* c) {
   memcpy(c->setup.MapPrefix_SufFile_dek, b + 8, 4);
   memcpy(c->setup.CardName, b + 12, 12);
   c->hemisphere = n == QSVSL_SETUPDATA_BYTES + 4 ? s_s32(b + 24) : n == QSVSL_SETUPDATA_BYTES + 5 ? s_s32(b + 25) : 1;
+  // Every tile is placed by the card's zone: one outside the 60 UTM zones places nothing.
+  if (c->setup.UTMZone < 1 || c->setup.UTMZone > 60) {
+    log_me("[%d]%s: UTM zone %d: the card is refused", __LINE__, __func__, static_cast<int>(c->setup.UTMZone));
+    return false;
+  }
   return true;
 }
 

@@ -259,7 +259,8 @@ TEST_F(Shore, HostileHeaders) {
   } kRefused[] = {{"width 0", "zrgrddef.bin", 4 + 12 * 44 + 20, 0},   {"height -1", "zrgrddef.bin", 4 + 12 * 44 + 24, -1},
                   {"columns 0", "zrgrddef.bin", 4 + 12 * 44 + 28, 0},
                   {"count -5", "zrgrddef.bin", 0, -5}, {"rows 0", "zrgrddef.bin", 4 + 12 * 44 + 32, 0},
-                  {"prefix", "setup.bin", 8, 0x2F2E},                 {"symbols 4096", "zrsymls2.bin", 0, 4195 << 16 | 100},
+                  {"prefix", "setup.bin", 8, 0x2F2E},                 {"zone 0", "setup.bin", 0, 0},
+                  {"zone 61", "setup.bin", 0, 61},                    {"zone 503316480", "setup.bin", 0, 503316480},                 {"symbols 4096", "zrsymls2.bin", 0, 4195 << 16 | 100},
                   {"symbols reversed", "zrsymls2.bin", 0, 99 << 16 | 100}, {"symbols short", "zrsymls2.bin", 0, 102 << 16 | 100}};
   for (const auto& c : kRefused) {
     memset(&QsvSLWrapper, 0, sizeof QsvSLWrapper);

@@ -52,7 +52,7 @@ void inverseSeries(const Ellipsoid& el, double northing, double easting, int zon
   const double x = easting - 500000.0;
   double y = northing;
   if (hemisphere < 1) y -= 10000000.0;
-  const double lonOrigin = zone * 6 - 183;
+  const double lonOrigin = zone * 6.0 - 183.0;
   const double M = y / K0;
   const double mu = M / (a * (1 - e2 / 4 - 3 * e2 * e2 / 64 - 5 * e2 * e2 * e2 / 256));
   const double phi1 = mu + (3 * e1 / 2 - 27 * e1 * e1 * e1 / 32) * std::sin(2 * mu) +
@@ -183,7 +183,7 @@ int LLtoUTM(int ellipsoidIndex, double lat, double lon, double* northing, double
   if (zoneText != nullptr) std::snprintf(zoneText, 8, "%d%c", here, UTMLetterDesignator(lat));
   const double latRad = lat * DEG2RAD;
   const double lonRad = lonTemp * DEG2RAD;
-  const double lonOriginRad = (zone * 6 - 183) * DEG2RAD;
+  const double lonOriginRad = (zone * 6.0 - 183.0) * DEG2RAD;
   const double s = std::sin(latRad), c = std::cos(latRad), t = std::tan(latRad);
   const double N = a / std::sqrt(1 - e2 * s * s);
   const double T = t * t;
@@ -206,7 +206,7 @@ void UTMtoLL(int ellipsoidIndex, double northing, double easting, int zone, long
   const Ellipsoid& el = ellipsoid(ellipsoidIndex);
   double lat = 0, lon = 0;
   inverseSeries(el, northing, easting, zone, hemisphere, &lat, &lon);
-  const double cm = zone * 6 - 183;
+  const double cm = zone * 6.0 - 183.0;
   bool refine = true;
   if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lon - cm) > 70) {
     lat = hemisphere >= 1 ? 60 : -60;
