@@ -112,7 +112,8 @@ void s_vStartOnce(void) {
   G_BUFFERS_pCreateBitmap(1024, 600, &s_frame, s_pixels.data());
   T_NAV_EDIT_SEAMS seams = {s_signal,   s_keys,     s_unkeys,   s_layer, s_unlayer, s_box,  s_conf,
                             s_none,     s_cursor,   s_false,    s_zero,  s_lakeCount, s_lakeValid, s_lakeName,
-                            s_lakeHD,   s_info,     s_info,     s_coord, s_coord,   s_scale};
+                            s_lakeHD,   s_info,     s_info,     s_coord, s_coord,   s_scale,
+                            nullptr};
   T_NAV_EDIT_vSetSeams(&seams);
 }
 

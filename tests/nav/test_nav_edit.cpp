@@ -23,7 +23,9 @@
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_ais.h"
 #include "nav/edit/t_nav_edit.h"
+#include "gfx/text/g_string.h"
 #include "nav/edit/t_nav_edit_ais.h"
+#include "nav/edit/t_nav_edit_draw.h"
 #include "nav/edit/t_nav_edit_select.h"
 #include "nav/edit/t_nav_edit_track.h"
 #include "nav/edit/t_nav_notices.h"
@@ -95,11 +97,19 @@ U32 s_lakeCount(U32) { return static_cast<U32>(g_lakes.size()); }
 BOOLEAN s_lakeValid(U32 i, U32) { return i < g_lakes.size() ? TRUE : FALSE; }
 const char* s_lakeName(U32 i, U32) { return i < g_lakes.size() ? g_lakes[i].c_str() : nullptr; }
 BOOLEAN s_lakeHD(U32 i) { return i < g_hd.size() && g_hd[i] ? TRUE : FALSE; }
+// The menu task's mask: counted, and painted over the whole bitmap in a colour of its own.
+constexpr COLOR MASK_COLOUR = 0x0841;
+int g_masks = 0;
+void s_mask(BITMAP* pBitmap) {
+  g_masks++;
+  for (S32 y = 0; y < pBitmap->pixels_high; y++)
+    for (S32 x = 0; x < pBitmap->pixels_wide; x++) G_PIXEL_vPut(pBitmap, x, y, MASK_COLOUR);
+}
 
 const T_NAV_EDIT_SEAMS s_seams = {s_signal,  s_keys,   s_unkeys,     s_layer,     s_unlayer,   s_box,
                                   s_conf,    s_menus,  s_cursor,     s_v3,        s_origin,    s_lakeCount,
                                   s_lakeValid, s_lakeName, s_lakeHD, nullptr,     nullptr,     nullptr,
-                                  nullptr,   nullptr};
+                                  nullptr,   nullptr,  s_mask};
 
 bool has(const std::string& s) {
   for (const auto& c : g_log)
@@ -885,6 +895,210 @@ TEST_F(NavEditLists, LongTitlesAreShownShort) {
     const char* const table[1] = {c.title};
     EXPECT_STREQ(T_NAV_EDIT_pcListTitle(table, 0), c.shown);
   }
+}
+
+// ---- The lists' look: pixels against the figures of their layout, in distinct colour-table
+// entries (0x4000 + entry) and icon colours (0x7000 + index).
+
+class NavEditListLook : public NavEditLists {
+ protected:
+  std::vector<U32> store = std::vector<U32>(1024 * 600 / 2 + 1, 0u);
+  BITMAP bitmap = {};
+  COLOR saved[256] = {};
+  static inline COLOR s_aIcons[16] = {};
+  void SetUp() override {
+    NavEditLists::SetUp();
+    ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
+    TEST_vBitmapOver(&bitmap, &store, 1024, 600);
+    for (int i = 0; i < 256; i++) saved[i] = gCOLOR_pcolColorTable[i];
+    for (int i = 0; i < 256; i++) gCOLOR_pcolColorTable[i] = static_cast<COLOR>(0x4000 + i);
+    for (int i = 0; i < 16; i++) s_aIcons[i] = static_cast<COLOR>(0x7000 + i);
+    G_ICON_vSetIconPalette(s_aIcons);
+    H_DATABASE_bUpdateValueU32(FCID("SITF"), 0, 2);
+    H_DATABASE_bUpdateValueU32(FCID("SIDF"), 0, 2);
+    g_masks = 0;
+  }
+  void TearDown() override {
+    for (int i = 0; i < 256; i++) gCOLOR_pcolColorTable[i] = saved[i];
+    G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
+    NavEditLists::TearDown();
+  }
+  void Render() {
+    std::fill(store.begin(), store.end(), 0u);
+    T_NAV_EDIT_vRender(&bitmap, nullptr);
+  }
+  static COLOR Entry(U32 e) { return static_cast<COLOR>(0x4000 + e); }
+  static bool Icon(COLOR c) { return c >= 0x7000 && c < 0x7010; }
+  // Logical (y up) pixel.
+  COLOR px(S32 x, S32 y) const { return G_PIXEL_colorGetPhysicalPixel(&bitmap, x, 599 - y); }
+  // The leftmost and rightmost columns in [x0, x1] x [y0, y1] holding a pixel that is(c); -1.
+  template <typename F>
+  std::pair<S32, S32> Span(F is, S32 x0, S32 x1, S32 y0, S32 y1) const {
+    S32 l = -1, r = -1;
+    for (S32 x = x0; x <= x1; x++)
+      for (S32 y = y0; y <= y1; y++)
+        if (is(px(x, y))) {
+          if (l < 0) l = x;
+          r = x;
+        }
+    return {l, r};
+  }
+  std::pair<S32, S32> Span(COLOR c, S32 x0, S32 x1, S32 y0, S32 y1) const {
+    return Span([c](COLOR p) { return p == c; }, x0, x1, y0, y1);
+  }
+};
+
+// A waypoint list of one entry: window 269 wide from X = (1024 - 268) / 2 - 1 = 377, body from
+// y 185 to 559, the sort row from 505 to 559. Selected, the row shows its order in a selection
+// box centred in the window with an arrow for each step left (name, time, distance); on an entry
+// the order stands right-aligned 10 pixels inside the window, without arrows.
+TEST_F(NavEditListLook, TheSortRowShowsItsOrderInASelectionBoxWhileSelected) {
+  addWaypoint("A", 10, 100);
+  constexpr S32 X = 377, W = 269, y0 = 505, y1 = 558;
+  for (U32 order : {0u, 1u, 2u}) {
+    SCOPED_TRACE(order);
+    H_DATABASE_bUpdateValueU32(FCID("SNWS"), order, 2);
+    ASSERT_TRUE(T_NAV_EDIT_bSelectWaypointSetup(nullptr, nullptr, nullptr, TRUE));
+    Render();
+    EXPECT_EQ(px(X, 300), Entry(32));
+    EXPECT_EQ(px(X + W - 1, 300), Entry(32));
+    EXPECT_EQ(px(X + 1, y0), Entry(241)) << "the selected row's frame";
+    // The order's text, w wide, centred: from X + W / 2 - w / 2 to X + W / 2 + w / 2.
+    static const char* const names[3] = {"Name", "Time", "Distance"};
+    const S32 w = static_cast<S32>(G_STRING_u32GetWidth(myriad_pro_bold_size17_font_def_ptr, names[order]));
+    const S32 left = X + W / 2 - w / 2, right = X + W / 2 + w / 2;
+    const auto text = Span(Entry(35), X + W / 2, X + W - 1, y0, y1);
+    EXPECT_NEAR(text.second, right, 3) << "centred";
+    EXPECT_EQ(Span(Icon, X + 70, left - 2, y0, y1).first >= 0, order != 0) << "left arrow";
+    EXPECT_EQ(Span(Icon, right + 2, X + W - 2, y0, y1).first >= 0, order != 2) << "right arrow";
+    EXPECT_EQ(down(), "good");
+    Render();
+    const auto plain = Span(Entry(35), X + 100, X + W - 1, y0 + 1, y1);
+    EXPECT_NEAR(plain.second, X + W - 10 - 1, 2) << "right-aligned";
+    EXPECT_EQ(Span(Icon, X + 1, X + W - 2, y0 + 1, y1).first, -1) << "no arrows";
+    T_NAV_EDIT_vResetState();
+  }
+}
+
+// The letter groups in the box: "S - Z" has "Hi-Def" after it on a lake-chart card only.
+TEST_F(NavEditListLook, TheLakeSortBoxOffersHiDefOnTheLakeChartCardOnly) {
+  g_lakes = {"Sandy"};
+  for (int card = 0; card < 2; card++) {
+    SCOPED_TRACE(card);
+    ASSERT_TRUE(card == 0 ? T_NAV_EDIT_bSelectLakeListSetup(nullptr, nullptr)
+                          : T_NAV_EDIT_bSelectQBLakeListSetup(nullptr, nullptr));
+    ASSERT_EQ(T_NAV_EDIT_sGetWptSel().eSortByLakeList, NAV_LAKELIST_SORT_BY_S_Z);
+    Render();
+    const auto text = Span(Entry(35), 377 + 100, 377 + 268, 505, 558);
+    ASSERT_GE(text.first, 0);
+    EXPECT_GE(Span(Icon, 377 + 70, text.first - 1, 505, 558).first, 0) << "left arrow";
+    EXPECT_EQ(Span(Icon, text.second + 1, 377 + 267, 505, 558).first >= 0, card == 0) << "right arrow";
+    T_NAV_EDIT_vResetState();
+  }
+}
+
+// The point list masks the screen before it draws; its action list masks it again, so only the
+// action panel stands on the mask. The waypoint list draws no mask.
+TEST_F(NavEditListLook, ThePointListIsMaskedAndItsActionListMaskedAgain) {
+  addWaypoint("A", 10, 100);
+  addWaypoint("B", 20, 200);
+  ASSERT_TRUE(T_NAV_EDIT_bSelectWaypointSetup(nullptr, nullptr, nullptr, TRUE));
+  Render();
+  EXPECT_EQ(g_masks, 0);
+  H_DATABASE_bUpdateValueU32(FCID("IPNE"), 1, 2);
+  H_DATABASE_bUpdateValueU32(FCID("SNWS"), 3, 2);  // waypoints only
+  ASSERT_TRUE(T_NAV_EDIT_bSelectTWRPointSetup(nullptr, nullptr, nullptr, TRUE, TRUE, TRUE));
+  Render();
+  EXPECT_EQ(g_masks, 1);
+  EXPECT_EQ(px(10, 10), MASK_COLOUR);
+  EXPECT_EQ(px(377 + 5, 580), Entry(239)) << "the title bar over the mask";
+  down();
+  ASSERT_EQ(right(), "good");
+  ASSERT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_SELECT_TWR_POINT_ACTION);
+  g_masks = 0;
+  Render();
+  EXPECT_EQ(g_masks, 2);
+  EXPECT_EQ(px(377 + 5, 580), MASK_COLOUR) << "the point list under the second mask";
+  // Two actions of 40 pixels from y 520 down, 20 pixels left of the right edge.
+  EXPECT_EQ(px(1023 - 20 - 1, 500), Entry(32));
+  EXPECT_EQ(px(1023 - 20 - 1, 430), MASK_COLOUR);
+}
+
+// The point list's menu width is the widest shown name with " to start" (at least 267); the
+// window starts at (1024 - width) / 2 - 1 and is as wide as the widest row text plus 40.
+TEST_F(NavEditListLook, ThePointListWidensToItsLongestNameWithToStart) {
+  addWaypoint("A", 10, 100);
+  addWaypoint("B", 20, 200);
+  addRoute("WWWWWWWWWWWWWWWWWWWW", {0, 1});
+  H_DATABASE_bUpdateValueU32(FCID("SNWS"), 5, 2);  // routes only
+  ASSERT_TRUE(T_NAV_EDIT_bSelectTWRPointSetup(nullptr, nullptr, nullptr, TRUE, TRUE, FALSE));
+  ASSERT_EQ(T_NAV_EDIT_sGetTwrPointSel().nCount, 2u) << "start and end";
+  const FONT_DEF* f = myriad_pro_size17_font_def_ptr;
+  const S32 menu = static_cast<S32>(G_STRING_u32GetWidth(f, "WWWWWWWWWWWWWWWWWWWW to start"));
+  ASSERT_GT(menu, 267);
+  const S32 X = (1024 - menu) / 2 - 1, W = menu + 40;
+  Render();
+  EXPECT_EQ(Span(Entry(32), 0, 1023, 580, 580), std::make_pair(X, X + W - 1));
+}
+
+// "Created: TIME " and the date: the seconds stay while both fit the width given, to the pixel.
+TEST_F(NavEditListLook, TheCreatedLineDropsItsSecondsOnlyWhenTooWide) {
+  const FONT_DEF* f = myriad_pro_size17_font_def_ptr;
+  char line[200], date[136];
+  T_NAV_EDIT_vCreatedTexts(1700000000, 0, f, 10000, line, sizeof line, date, sizeof date);
+  const std::string full = line;
+  ASSERT_EQ(full.rfind("Created: ", 0), 0u) << full;
+  EXPECT_EQ(std::count(full.begin(), full.end(), ':'), 3) << full << " with seconds";
+  EXPECT_EQ(full.back(), ' ');
+  ASSERT_GT(std::strlen(date), 5u);
+  const U32 w = G_STRING_u32GetWidth(f, line) + G_STRING_u32GetWidth(f, date);
+  T_NAV_EDIT_vCreatedTexts(1700000000, 0, f, w, line, sizeof line, date, sizeof date);
+  EXPECT_EQ(std::string(line), full) << "exactly as wide as allowed";
+  T_NAV_EDIT_vCreatedTexts(1700000000, 0, f, w - 1, line, sizeof line, date, sizeof date);
+  EXPECT_EQ(std::count(line, line + std::strlen(line), ':'), 2) << line << " without seconds";
+  // The waypoint list's panel: its window (269) less 32 leaves no room for the seconds.
+  EXPECT_GT(w, 269u - 32u);
+}
+
+// The route list in the track list's look: the title box, the list box at (455, 109), rows from
+// y 372 in steps of 32 with the direction row first; "Direction" a selection box while selected
+// (ending at x 716), its choice right-aligned to 716 otherwise; the selected route framed with
+// its arrow at 704 and the information box at (401, 7) with the creation line (the date ending at
+// x 766) at y 22 and "2 Waypoints" at y 52.
+TEST_F(NavEditListLook, TheRouteListDrawsItsDirectionRowAndTheRoutesInformation) {
+  addWaypoint("A", 10, 100);
+  addWaypoint("B", 20, 200);
+  addRoute("Home", {0, 1});
+  static const char* const title[1] = {"Select Route"};
+  ASSERT_TRUE(T_NAV_EDIT_bSelectRouteSetup(TRUE, nullptr, nullptr, title));
+  Render();
+  EXPECT_EQ(px(364, 410), Entry(32)) << "title box";
+  EXPECT_EQ(px(456, 110), Entry(131));
+  EXPECT_EQ(px(458, 112), Entry(129));
+  EXPECT_EQ(px(725, 401), Entry(129));
+  EXPECT_EQ(px(470, 369), Entry(130)) << "the direction row's frame";
+  EXPECT_EQ(px(470, 372), Entry(128));
+  const FONT_DEF* fb = myriad_pro_bold_size17_font_def_ptr;
+  const S32 S = static_cast<S32>(std::max(G_STRING_u32GetWidth(fb, "Forward"), G_STRING_u32GetWidth(fb, "Reverse"))) + 64;
+  const auto box = Span(Entry(35), 560, 740, 369, 398);
+  ASSERT_GE(box.first, 0);
+  EXPECT_NEAR((box.first + box.second) / 2.0, 716 - S / 2.0, 3.0);
+  EXPECT_EQ(Span(Icon, 560, box.first - 1, 366, 398).first, -1) << "forward: no left arrow";
+  EXPECT_GE(Span(Icon, box.second + 1, 726, 366, 398).first, 0);
+  EXPECT_EQ(px(410, 40), 0) << "no information box on the direction row";
+  ASSERT_EQ(down(), "good");
+  Render();
+  const auto forward = Span(Entry(131), 560, 724, 372, 398);
+  EXPECT_NEAR(forward.second, 715, 2) << "the choice right-aligned";
+  EXPECT_EQ(px(470, 337), Entry(130)) << "the route's frame";
+  EXPECT_GE(Span(Icon, 700, 726, 337, 366).first, 704);
+  EXPECT_NEAR(Span(Entry(131), 460, 560, 341, 366).first, 468, 2) << "the name";
+  EXPECT_EQ(px(420, 7), Entry(131));
+  EXPECT_EQ(px(420, 84), Entry(131));
+  EXPECT_EQ(px(410, 40), Entry(128));
+  EXPECT_NEAR(Span(Entry(131), 405, 775, 18, 40).first, 418, 2) << "\"Created\"";
+  EXPECT_NEAR(Span(Entry(131), 405, 775, 18, 40).second, 765, 2) << "the date's end";
+  EXPECT_NEAR(Span(Entry(131), 405, 775, 48, 70).first, 418, 2) << "\"2 Waypoints\"";
 }
 
 // ---- Track edit dialog, track list, and the appearance dialogs' layout

@@ -16,6 +16,7 @@
 #include "ui/dialog/t_messagebox.h"
 #include "ui/info/t_info_box.h"
 #include "ui/keys/u_keyboard.h"
+#include "ui/menu/t_menu_draw.h"
 #include "ui/menu/t_menu_open.h"
 
 
@@ -42,6 +43,7 @@ const T_NAV_EDIT_SEAMS s_real = {
     U_CHART_GENERIC_dLakeListGetLatitude,
     U_CHART_GENERIC_dLakeListGetLongitude,
     U_CHART_GENERIC_s32LakeListGetChartScale,
+    T_MENU_vDrawMaskBackground,
 };
 
 constexpr U32 KEYS_ALL_BUT_CURSOR = 0xFFEF;
@@ -104,6 +106,7 @@ void T_NAV_EDIT_vSetSeams(const T_NAV_EDIT_SEAMS* pSeams) {
   keep(s.U_CHART_GENERIC_dLakeListGetLatitude, p.U_CHART_GENERIC_dLakeListGetLatitude);
   keep(s.U_CHART_GENERIC_dLakeListGetLongitude, p.U_CHART_GENERIC_dLakeListGetLongitude);
   keep(s.U_CHART_GENERIC_s32LakeListGetChartScale, p.U_CHART_GENERIC_s32LakeListGetChartScale);
+  keep(s.T_MENU_vDrawMaskBackground, p.T_MENU_vDrawMaskBackground);
 }
 
 // ---- Helpers of the dialogs

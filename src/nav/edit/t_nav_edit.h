@@ -92,6 +92,8 @@ struct T_NAV_EDIT_SEAMS {
   double (*U_CHART_GENERIC_dLakeListGetLatitude)(U32 u32Index);
   double (*U_CHART_GENERIC_dLakeListGetLongitude)(U32 u32Index);
   S32 (*U_CHART_GENERIC_s32LakeListGetChartScale)(U32 u32Index);
+  // The menu task's mask behind the point list and its action list.
+  void (*T_MENU_vDrawMaskBackground)(BITMAP* pBitmap);
 };
 void T_NAV_EDIT_vSetSeams(const T_NAV_EDIT_SEAMS* pSeams);
 extern T_NAV_EDIT_SEAMS g_NavEditSeams;

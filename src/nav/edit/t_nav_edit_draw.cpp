@@ -2,7 +2,9 @@
 // helpers.
 #include "nav/edit/t_nav_edit_draw.h"
 
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "gfx/icons_generated.h"
 #include "gfx/image/g_icon.h"
@@ -10,7 +12,9 @@
 #include "gfx/raster/g_line.h"
 #include "gfx/text/g_string.h"
 #include "gfx/text/u_wstring.h"
+#include "nav/manager/t_nav_group_text.h"
 #include "nav/motor/t_nav_vectro_radar.h"
+#include "ui/info/t_info_format.h"
 #include "unit/startup/main_start.h"
 
 // The colour table (gfx/raster/color.h, whose motor colour names the recorded-track store also defines).
@@ -225,4 +229,49 @@ void T_NAV_EDIT_vText(BITMAP* pBitmap, U32 u32Colour, S32 x, S32 y, const FONT_D
 void T_NAV_EDIT_vIcon(BITMAP* pBitmap, const ICON* pIcon, S32 x, S32 y) {
   POINT a{x, y};
   G_ICON_vPut(pBitmap, pIcon, &a);
+}
+
+namespace {
+const char* const Created[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Created");
+const char* s_pcIn(DB_TEXT_TABLE pTable, U32 u32Language) {
+  if (pTable == nullptr) return "";
+  const char* pc = u32Language < DB_LANGUAGE_COUNT ? pTable[u32Language] : nullptr;
+  return pc != nullptr ? pc : pTable[0] != nullptr ? pTable[0] : "";
+}
+}  // namespace
+
+void T_NAV_EDIT_vCreatedTexts(U32 u32DateTime, U32 u32Language, const FONT_DEF* pFont, U32 u32MaxWidth,
+                              char* pcLine, U32 u32LineSize, char* pcDate, U32 u32DateSize) {
+  if (pcLine == nullptr || pcDate == nullptr || u32LineSize < 2 || u32DateSize < 2) return;
+  const bool bWide = U_WSTRING_bIsUnicodeLanguage();
+  for (const BOOLEAN bSeconds : {TRUE, FALSE}) {
+    char sTime[64] = {}, sDate[64] = {};  // the formatter writes at most 60 bytes of each
+    BOOLEAN bBlink = TRUE;
+    T_INFO_vFormatTime(static_cast<time_t>(u32DateTime), bSeconds, TRUE, sTime, sDate, &bBlink);
+    NAV_GROUP_vCopyText(pcLine, u32LineSize, s_pcIn(Created, u32Language));
+    NAV_GROUP_vAppendAscii(pcLine, u32LineSize, ": ", bWide);
+    NAV_GROUP_vAppendText(pcLine, u32LineSize, sTime);
+    NAV_GROUP_vAppendAscii(pcLine, u32LineSize, " ", bWide);
+    NAV_GROUP_vCopyText(pcDate, u32DateSize, sDate);
+    if (pFont == nullptr) return;
+    const U32 w = G_STRING_u32GetWidth(pFont, pcLine) + G_STRING_u32GetWidth(pFont, pcDate);
+    if (w <= u32MaxWidth) return;
+  }
+}
+
+void T_NAV_EDIT_vInfoLines(BITMAP* pBitmap, U32 u32DateTime, U32 u32Count, DB_TEXT_TABLE pCountText,
+                           U32 u32Language, S32 yCreated, S32 yCount) {
+  if (pBitmap == nullptr) return;
+  const bool bWide = U_WSTRING_bIsUnicodeLanguage();
+  const FONT_DEF* f = bWide ? arialuni_size17_font_def_ptr : myriad_pro_bold_size17_font_def_ptr;
+  char line[256], date[136];
+  T_NAV_EDIT_vCreatedTexts(u32DateTime, u32Language, f, 348, line, sizeof line, date, sizeof date);
+  T_NAV_EDIT_vText(pBitmap, 131, 418, yCreated, f, line);
+  T_NAV_EDIT_vText(pBitmap, 131, 766 - static_cast<S32>(G_STRING_u32GetWidth(f, date)), yCreated, f, date);
+  char count[200], number[16];
+  std::snprintf(number, sizeof number, "%u ", static_cast<unsigned>(u32Count));
+  count[0] = count[1] = 0;
+  NAV_GROUP_vAppendAscii(count, sizeof count, number, bWide);
+  NAV_GROUP_vAppendText(count, sizeof count, s_pcIn(pCountText, u32Language));
+  T_NAV_EDIT_vText(pBitmap, 131, 418, yCount, f, count);
 }

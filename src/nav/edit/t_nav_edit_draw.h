@@ -62,3 +62,15 @@ void T_NAV_vDrawTitleBox(BITMAP* pBitmap, DB_TEXT_TABLE pTitle, U32 u32Language)
 void T_NAV_vDrawScrollTab(BITMAP* pBitmap, S32 x, S32 y, U32 u32Width, BOOLEAN bUp, BOOLEAN bDown);
 // The small up and down tab at the anchor (61 x 19 pixels).
 void T_NAV_vDrawMoreDownTab(BITMAP* pBitmap, POINT* pAnchor, BOOLEAN bUp, BOOLEAN bDown);
+
+// The creation line of an item in the current text width: "Created: TIME " (with its trailing
+// blank) and the date, the time's seconds left out when the line and the date together would be
+// wider than u32MaxWidth pixels in the font. Both texts are cut to their buffers.
+void T_NAV_EDIT_vCreatedTexts(U32 u32DateTime, U32 u32Language, const FONT_DEF* pFont, U32 u32MaxWidth,
+                              char* pcLine, U32 u32LineSize, char* pcDate, U32 u32DateSize);
+// The information box under the track and route lists and the track edit dialog: the creation
+// line at (418, yCreated) with the date right-aligned to end at x 766 (seconds left out beyond
+// 348 pixels) and "%d " with the count and pcCountText at (418, yCount); entry 131, bold
+// 17-point (the 16-bit font in the 16-bit languages).
+void T_NAV_EDIT_vInfoLines(BITMAP* pBitmap, U32 u32DateTime, U32 u32Count, DB_TEXT_TABLE pCountText,
+                           U32 u32Language, S32 yCreated, S32 yCount);

@@ -25,6 +25,8 @@
 #include "board/navmath/u_nav_position.h"
 #include "nav/manager/t_nav_group_text.h"
 #include "ui/info/t_info_format.h"
+#include "ui/menu/u_menu.h"
+#include "ui/menu/u_menu_controls.h"
 #include "nav/store/t_nav_twr_rovelo.h"
 
 extern COLOR* const gCOLOR_pcolColorTable;
@@ -661,20 +663,71 @@ void T_NAV_EDIT_vWptSelEntryText(U32 k, char* pcOut, U32 u32Size) {
 
 namespace {
 
+const char* const to_start[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("to start");
+const char* const Waypoints[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Waypoints");
+
+const FONT_DEF* s_pFont(void) {
+  return U_WSTRING_bIsUnicodeLanguage() ? arialuni_size17_font_def_ptr : myriad_pro_size17_font_def_ptr;
+}
+const FONT_DEF* s_pBold(void) {
+  return U_WSTRING_bIsUnicodeLanguage() ? arialuni_size17_font_def_ptr : myriad_pro_bold_size17_font_def_ptr;
+}
+
 // 8-bit text (names from the card, formatted numbers) shown in the current width.
 void s_vToScreen(char* pcOut, U32 u32Size, const char* pcNarrow) {
   if (U_WSTRING_bIsUnicodeLanguage()) U_WSTRING_vAscii2Unicode(pcOut, pcNarrow, u32Size, FALSE);
   else std::snprintf(pcOut, u32Size, "%s", pcNarrow);
 }
 
+// The choices of a row drawn as a selection box while the row is selected: their texts, how
+// many the row offers, how many decide the box's width (with its least width) and the current
+// one.
+struct ROW_CHOICES {
+  const char* const (*pTexts)[DB_LANGUAGE_COUNT];
+  U32 nOffered;
+  U32 nMeasured;
+  U32 nLeastWidth;
+  U32 nCurrent;
+};
+
+// The selection box of a row: as wide as the widest measured choice (at least the least width)
+// plus 64, its left edge at x; the choice centred in it with the arrows of the steps left.
+// The box's width.
+S32 s_s32ChoicesWidth(const ROW_CHOICES& c, U32 u32Lang) {
+  U32 widest = c.nLeastWidth;
+  for (U32 k = 0; k < c.nMeasured && k < c.nOffered; k++) {
+    const U32 w = G_STRING_u32GetWidth(s_pBold(), T_NAV_EDIT_pcText(c.pTexts[k], u32Lang));
+    if (w > widest) widest = w;
+  }
+  return static_cast<S32>(widest) + 64;
+}
+void s_vSelectionBox(BITMAP* pBitmap, const ROW_CHOICES& c, U32 u32Lang, S32 x, S32 y) {
+  DB_TEXT_TABLE list[7] = {};
+  const U32 n = c.nOffered < 7 ? c.nOffered : 7;
+  for (U32 k = 0; k < n; k++) list[k] = c.pTexts[k];
+  M_SELECTION_BOX_PARAMETERS p = {};
+  p.pSelectionList = list;
+  p.numberSelections = n;
+  const U32 S = static_cast<U32>(s_s32ChoicesWidth(c, u32Lang));
+  U_MENU_vDrawControlSelectionBox(pBitmap, POINT{x, y}, static_cast<U8>(c.nCurrent < n ? c.nCurrent : 0), &p, S, 30,
+                                  gCOLOR_pcolColorTable[238]);
+}
+
 struct LIST_VIEW {
   S32 nPosition, nTop;
   U32 nCount;
   const char* pcSortLabel;
-  const char* pcSortValue;
+  ROW_CHOICES sort;
   U32 nLang;
   DB_TEXT_TABLE pTitle;
+  U32 u32MenuWidth;  // the list's menu width before the entries widen the window
 };
+
+// The entries shown: the first and how many rows they may take below the sort row.
+void s_vVisible(const LIST_VIEW& v, S32* pFirst, S32* pRows) {
+  *pFirst = v.nTop < 0 ? 0 : v.nTop;
+  *pRows = v.nTop < 0 ? NAV_SELECT_ROWS - 1 : NAV_SELECT_ROWS;
+}
 
 // The shared frame of the lists: title bar, sort row, rows, the selected row's frame and arrow,
 // the footer arrows. Entry texts come from pfnText (already in the screen's width).
@@ -683,15 +736,14 @@ struct LIST_PLACE {
   U32 width;
   S32 bottom;
 };
-LIST_PLACE s_vDrawList(BITMAP* pBitmap, const LIST_VIEW& v, U32 u32MinWidth, S32 rowPitch,
-                       void (*pfnText)(U32 k, char* pc, U32 size)) {
-  const bool b16 = U_WSTRING_bIsUnicodeLanguage();
-  const FONT_DEF* f = b16 ? arialuni_size17_font_def_ptr : myriad_pro_size17_font_def_ptr;
-  const FONT_DEF* fb = b16 ? arialuni_size17_font_def_ptr : myriad_pro_bold_size17_font_def_ptr;
-  U32 width = u32MinWidth + 1;
+LIST_PLACE s_vDrawList(BITMAP* pBitmap, const LIST_VIEW& v, S32 rowPitch, void (*pfnText)(U32 k, char* pc, U32 size)) {
+  const FONT_DEF* f = s_pFont();
+  const FONT_DEF* fb = s_pBold();
+  const U32 menuWidth = v.u32MenuWidth > 1000 ? 1000 : v.u32MenuWidth;
+  U32 width = menuWidth + 1;
   char text[96];
-  const S32 firstEntry = v.nTop < 0 ? 0 : v.nTop;
-  const S32 rows = v.nTop < 0 ? NAV_SELECT_ROWS - 1 : NAV_SELECT_ROWS;
+  S32 firstEntry = 0, rows = 0;
+  s_vVisible(v, &firstEntry, &rows);
   for (S32 k = firstEntry; k < firstEntry + rows && static_cast<U32>(k) < v.nCount; k++) {
     pfnText(static_cast<U32>(k), text, sizeof text);
     const U32 w = G_STRING_u32GetWidth(f, text) + 40;
@@ -699,7 +751,7 @@ LIST_PLACE s_vDrawList(BITMAP* pBitmap, const LIST_VIEW& v, U32 u32MinWidth, S32
   }
   if (width > 1000) width = 1000;
   const S32 o = static_cast<S32>(g_NavEditSeams.T_INFO_u32XOrigin());
-  S32 X = o + (1024 - static_cast<S32>(u32MinWidth) - o) / 2 - 1;
+  S32 X = o + (1024 - static_cast<S32>(menuWidth) - o) / 2 - 1;
   if (X + static_cast<S32>(width) > 1023) X = 1023 - static_cast<S32>(width);
   if (X < 0) X = 0;
   const bool bBelow = static_cast<U32>(firstEntry + rows) < v.nCount;
@@ -715,14 +767,15 @@ LIST_PLACE s_vDrawList(BITMAP* pBitmap, const LIST_VIEW& v, U32 u32MinWidth, S32
   if (v.nTop < 0) {
     y -= 54;
     T_NAV_EDIT_vText(pBitmap, 35, X + 10, y + 20, f, v.pcSortLabel);
-    const S32 wv = static_cast<S32>(G_STRING_u32GetWidth(fb, v.pcSortValue));
     if (v.nPosition < 0) {
+      // The selection box with the order, centred in the window.
       T_NAV_EDIT_vRowFrame(pBitmap, X + 1, y, width - 2, 54);
-      T_NAV_EDIT_vText(pBitmap, 35, X + static_cast<S32>(width) - 40 - wv, y + 20, fb, v.pcSortValue);
-      T_NAV_EDIT_vIcon(pBitmap, &Yv_Torva_Selection_Arrow_Left, X + static_cast<S32>(width) - 72 - wv, y + 16);
-      T_NAV_EDIT_vIcon(pBitmap, &Yv_Torva_Selection_Arrow_Right, X + static_cast<S32>(width) - 34, y + 16);
+      const S32 S = s_s32ChoicesWidth(v.sort, v.nLang);
+      s_vSelectionBox(pBitmap, v.sort, v.nLang, X + (static_cast<S32>(width) - S) / 2, y + 16);
     } else {
-      T_NAV_EDIT_vText(pBitmap, 35, X + static_cast<S32>(width) - 10 - wv, y + 20, fb, v.pcSortValue);
+      const char* pcValue = T_NAV_EDIT_pcText(v.sort.pTexts[v.sort.nCurrent], v.nLang);
+      const S32 wv = static_cast<S32>(G_STRING_u32GetWidth(fb, pcValue));
+      T_NAV_EDIT_vText(pBitmap, 35, X + static_cast<S32>(width) - 10 - wv, y + 20, fb, pcValue);
     }
     T_NAV_EDIT_vLine(pBitmap, 236, X + 11, y, X + static_cast<S32>(width) - 12, y);
   }
@@ -734,14 +787,16 @@ LIST_PLACE s_vDrawList(BITMAP* pBitmap, const LIST_VIEW& v, U32 u32MinWidth, S32
     if (k == v.nPosition) {
       T_NAV_EDIT_vRowFrame(pBitmap, X + 1, y, width - 2, 40);
       T_NAV_EDIT_vIcon(pBitmap, &Yv_Torva_Action_Arrow,
-              X + static_cast<S32>(width) - 4 - static_cast<S32>(G_ICON_u32GetWidth(&Yv_Torva_Action_Arrow)), y + 3);
+                       X + static_cast<S32>(width) - 4 - static_cast<S32>(G_ICON_u32GetWidth(&Yv_Torva_Action_Arrow)),
+                       y + 3);
     }
   }
   if (bBelow || firstEntry > 0) {
-    const ICON* pHint = firstEntry > 0 && bBelow ? &Yv_Torva_Footer_Both : bBelow ? &Yv_Torva_Footer_Down
-                                                                                   : &Yv_Torva_Footer_Up;
+    const ICON* pHint = firstEntry > 0 && bBelow ? &Yv_Torva_Footer_Both
+                        : bBelow                 ? &Yv_Torva_Footer_Down
+                                                 : &Yv_Torva_Footer_Up;
     T_NAV_EDIT_vIcon(pBitmap, pHint, X + (static_cast<S32>(width) - static_cast<S32>(G_ICON_u32GetWidth(pHint))) / 2,
-            bottom + 2);
+                     bottom + 2);
   }
   return LIST_PLACE{X, width, bottom};
 }
@@ -763,31 +818,37 @@ void s_vPointText(U32 k, char* pc, U32 size) {
   }
   T_NAV_vGetTwrPointName(&s_TwrPointSel.atSortedList[k], pc, static_cast<int>(size), TRUE);
 }
-void s_vRouteText(U32 k, char* pc, U32 size) {
-  ST_POINT_TYPE_INDEX e{};
-  e.nIndex = s_RteSel.au16SortedIndexes[k < NAV_MAX_ROUTES ? k : 0];
-  e.nType = TWR_POINT_TYPE_ROUTE;
-  T_NAV_vGetTwrPointName(&e, pc, static_cast<int>(size), FALSE);
+
+// The point list's menu width: 267, or the widest shown entry's name with " " and "to start".
+U32 s_u32PointMenuWidth(const LIST_VIEW& v) {
+  U32 menuWidth = 267;
+  S32 first = 0, rows = 0;
+  s_vVisible(v, &first, &rows);
+  const bool bWide = U_WSTRING_bIsUnicodeLanguage();
+  for (S32 k = first; k < first + rows && static_cast<U32>(k) < s_TwrPointSel.nCount; k++) {
+    char name[96] = {}, text[160] = {};
+    T_NAV_vGetTwrPointName(&s_TwrPointSel.atSortedList[k], name, sizeof name - 2, FALSE);
+    NAV_GROUP_vCopyText(text, sizeof text, name);
+    NAV_GROUP_vAppendAscii(text, sizeof text, " ", bWide);
+    NAV_GROUP_vAppendText(text, sizeof text, T_NAV_EDIT_pcText(to_start, v.nLang));
+    const U32 w = G_STRING_u32GetWidth(s_pFont(), text);
+    if (w > menuWidth) menuWidth = w;
+  }
+  return menuWidth;
 }
-
-}  // namespace
-
-namespace {
-
-const char* const Created[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Created");
 
 // The panel under a list while an entry is selected: up to four lines (screen texts) from the
 // top, each at most the window's width.
 void s_vDetailPanel(BITMAP* pBitmap, S32 X, U32 width, S32 top, U32 height, const char* const* lines, U32 n) {
-  const FONT_DEF* f = U_WSTRING_bIsUnicodeLanguage() ? arialuni_size17_font_def_ptr : myriad_pro_size17_font_def_ptr;
   T_NAV_EDIT_vFill(pBitmap, 238, X, top - static_cast<S32>(height), width, height);
   T_NAV_EDIT_vBox(pBitmap, 32, X, top - static_cast<S32>(height), width, height);
   for (U32 k = 0; k < n && k < 4; k++)
-    if (lines[k] != nullptr) T_NAV_EDIT_vText(pBitmap, 35, X + 10, top - 26 - 30 * static_cast<S32>(k), f, lines[k]);
+    if (lines[k] != nullptr) T_NAV_EDIT_vText(pBitmap, 35, X + 10, top - 26 - 30 * static_cast<S32>(k), s_pFont(), lines[k]);
 }
 
-// Latitude, longitude (in the user's datum when "SDTM" is set) and "Created: time" and date of a
-// position and date.
+// Latitude, longitude (in the user's datum when "SDTM" is set), "Created: time" (without the
+// seconds when that line and the date would be wider than the window less 32 pixels) and the
+// date of a position and date.
 void s_vPositionPanel(BITMAP* pBitmap, S32 X, U32 width, S32 top, const POINT& pt, U32 u32Date, U32 u32Format,
                       U32 u32Lang) {
   POSITION pos{};
@@ -796,18 +857,20 @@ void s_vPositionPanel(BITMAP* pBitmap, S32 X, U32 width, S32 top, const POINT& p
   BOOLEAN bDatum = FALSE;
   if (H_DATABASE_bFetchU32(FCID("SDTM"), &datum, &bDatum, nullptr) && bDatum)
     WGS84_2_Datum(pos.lat, pos.lon, &pos.lat, &pos.lon, static_cast<DATUM_PLANE>(datum));
-  char lat[96] = {}, lon[96] = {}, created[200] = {}, sTime[64] = {}, sDate[64] = {};
+  char lat[96] = {}, lon[96] = {}, created[200] = {}, sDate[136] = {};
   const NAV_FORMAT_ENUM fmt = static_cast<NAV_FORMAT_ENUM>(u32Format);
   U_NAV_vFormatPosition(D_POSITION_LAT, pos.lat, lat, fmt, u32Lang, IPS_SPACE);
   U_NAV_vFormatPosition(D_POSITION_LON, pos.lon, lon, fmt, u32Lang, IPS_SPACE);
-  BOOLEAN blink = TRUE;
-  T_INFO_vFormatTime(static_cast<time_t>(u32Date), TRUE, TRUE, sTime, sDate, &blink);
-  const bool bWide = U_WSTRING_bIsUnicodeLanguage() ? true : false;
-  NAV_GROUP_vCopyText(created, sizeof created, T_NAV_EDIT_pcText(Created, u32Lang));
-  NAV_GROUP_vAppendAscii(created, sizeof created, ": ", bWide);
-  NAV_GROUP_vAppendText(created, sizeof created, sTime);
+  const U32 limit = width > 32 ? width - 32 : 0;
+  T_NAV_EDIT_vCreatedTexts(u32Date, u32Lang, s_pFont(), limit, created, sizeof created, sDate, sizeof sDate);
   const char* lines[4] = {lat, lon, created, sDate};
   s_vDetailPanel(pBitmap, X, width, top, 136, lines, 4);
+}
+
+ROW_CHOICES s_tSortChoices(U32 u32Current, bool bLake, U32 u32Offered, U32 u32Measured, U32 u32Least) {
+  ROW_CHOICES c{bLake ? aSortByChoicesLakeList : aSortByChoices, u32Offered, u32Measured, u32Least, u32Current};
+  if (c.nCurrent >= c.nOffered) c.nCurrent = 0;
+  return c;
 }
 
 }  // namespace
@@ -815,19 +878,16 @@ void s_vPositionPanel(BITMAP* pBitmap, S32 X, U32 width, S32 top, const POINT& p
 void T_NAV_vSelectWaypointRender(BITMAP* pBitmap) {
   EDIT_LOCK lock;
   DATA_LOCK data;
+  if (pBitmap == nullptr) return;
   const WPT_SEL& w = s_WptSel;
   const bool bLake = s_bLakeListMode || s_bQBLakeListMode;
-  const U32 g = w.eSortByLakeList <= NAV_LAKELIST_SORT_BY_HI_DEF ? static_cast<U32>(w.eSortByLakeList) : 0u;
-  const U32 s = w.eSortBy <= NAV_WPT_SORT_BY_ROVELOS ? static_cast<U32>(w.eSortBy) : 0u;
-  const LIST_VIEW v{w.nPosition,
-                    w.nTop,
-                    w.nCount,
-                    T_NAV_EDIT_pcText(Sort_By, w.nLang),
-                    bLake ? T_NAV_EDIT_pcText(aSortByChoicesLakeList[g], w.nLang)
-                          : T_NAV_EDIT_pcText(aSortByChoices[s], w.nLang),
-                    w.nLang,
-                    T_NAV_EDIT_pGetTitle()};
-  const LIST_PLACE at = s_vDrawList(pBitmap, v, 268, 40, s_vWptText);
+  // The orders the sort row steps through: name, time and distance; the letter groups, with
+  // "Hi-Def" on the lake-chart card.
+  const U32 offered = !bLake ? 3u : s_bLakeListMode ? 5u : 4u;
+  const U32 current = bLake ? static_cast<U32>(w.eSortByLakeList) : static_cast<U32>(w.eSortBy);
+  const LIST_VIEW v{w.nPosition, w.nTop, w.nCount, T_NAV_EDIT_pcText(Sort_By, w.nLang),
+                    s_tSortChoices(current, bLake, offered, 3, 120), w.nLang, T_NAV_EDIT_pGetTitle(), 268};
+  const LIST_PLACE at = s_vDrawList(pBitmap, v, 40, s_vWptText);
   if (w.nPosition < 0 || static_cast<U32>(w.nPosition) >= w.nCount) return;
   const U16 index = w.au16SortedIndexes[w.nPosition];
   if (s_bLakeListMode) {
@@ -855,11 +915,16 @@ void T_NAV_vSelectWaypointRender(BITMAP* pBitmap) {
 void T_NAV_vSelectTWRPointRender(BITMAP* pBitmap) {
   EDIT_LOCK lock;
   DATA_LOCK data;
+  if (pBitmap == nullptr) return;
   const TWR_POINT_SEL& p = s_TwrPointSel;
-  const U32 s = p.eSortBy <= NAV_WPT_SORT_BY_ROVELOS ? static_cast<U32>(p.eSortBy) : 0u;
-  const LIST_VIEW v{p.nPosition, p.nTop, p.nCount, T_NAV_EDIT_pcText(Sort_By, p.nLang),
-                    T_NAV_EDIT_pcText(aSortByChoices[s], p.nLang), p.nLang, T_NAV_EDIT_pGetTitle()};
-  const LIST_PLACE at = s_vDrawList(pBitmap, v, 267, 40, s_vPointText);
+  // The six orders, and the recorded tracks' while the motor is connected.
+  const U32 offered = p.bVectroConnected ? 7u : 6u;
+  LIST_VIEW v{p.nPosition, p.nTop, p.nCount, T_NAV_EDIT_pcText(Sort_By, p.nLang),
+              s_tSortChoices(static_cast<U32>(p.eSortBy), false, offered, offered, 0), p.nLang,
+              T_NAV_EDIT_pGetTitle(), 267};
+  v.u32MenuWidth = s_u32PointMenuWidth(v);
+  g_NavEditSeams.T_MENU_vDrawMaskBackground(pBitmap);
+  const LIST_PLACE at = s_vDrawList(pBitmap, v, 40, s_vPointText);
   if (p.nPosition >= 0 && static_cast<U32>(p.nPosition) < p.nCount) {
     U32 date = 0;
     POINT pt{};
@@ -867,14 +932,17 @@ void T_NAV_vSelectTWRPointRender(BITMAP* pBitmap) {
     s_vPositionPanel(pBitmap, at.X, at.width, at.bottom, pt, date, p.ePosFormat, p.nLang);
   }
   if (T_NAV_EDIT_eGetState() != NAV_EDIT_SELECT_TWR_POINT_ACTION) return;
-  // The action list over the point list.
-  const bool b16 = U_WSTRING_bIsUnicodeLanguage();
-  const FONT_DEF* f = b16 ? arialuni_size17_font_def_ptr : myriad_pro_size17_font_def_ptr;
+  // The action list over the point list, the screen masked again between them.
+  g_NavEditSeams.T_MENU_vDrawMaskBackground(pBitmap);
+  const FONT_DEF* f = s_pFont();
   const TWR_POINT_SEL_ACTION& a = s_TwrPointSelAction;
   const U32 n = a.nCount > 3 ? 3 : a.nCount;
+  const S32 circle = static_cast<S32>(G_ICON_u32GetWidth(&Pattern_Menu_Asset_Circle_White));
+  const S32 arrow = static_cast<S32>(G_ICON_u32GetWidth(&Yv_Torva_Action_Arrow));
   U32 width = 0;
   for (U32 k = 0; k < n; k++) {
-    const U32 w = G_STRING_u32GetWidth(f, T_NAV_EDIT_pcText(aActions[k], a.nLang)) + 60;
+    const U32 w = G_STRING_u32GetWidth(f, T_NAV_EDIT_pcText(aActions[k], a.nLang)) + 60 +
+                  (k == 2 ? static_cast<U32>(circle) + 10 : 0u);
     if (w > width) width = w;
   }
   const S32 X = 1023 - static_cast<S32>(width) - 20;
@@ -884,24 +952,71 @@ void T_NAV_vSelectTWRPointRender(BITMAP* pBitmap) {
   for (U32 k = 0; k < n; k++) {
     const S32 y = top - 40 * static_cast<S32>(k + 1);
     T_NAV_EDIT_vText(pBitmap, 35, X + 10, y + 13, f, T_NAV_EDIT_pcText(aActions[k], a.nLang));
-    if (static_cast<S32>(k) == a.nPosition) {
+    const bool bSelected = static_cast<S32>(k) == a.nPosition;
+    const S32 arrowX = X + static_cast<S32>(width) - 4 - arrow;
+    if (k == 2) T_NAV_EDIT_vIcon(pBitmap, &Pattern_Menu_Asset_Circle_White, arrowX - 10 - circle, y + 3);
+    if (bSelected) {
       T_NAV_EDIT_vRowFrame(pBitmap, X + 1, y, width - 2, 40);
-      T_NAV_EDIT_vIcon(pBitmap, &Yv_Torva_Action_Arrow,
-              X + static_cast<S32>(width) - 4 - static_cast<S32>(G_ICON_u32GetWidth(&Yv_Torva_Action_Arrow)), y + 3);
+      T_NAV_EDIT_vIcon(pBitmap, &Yv_Torva_Action_Arrow, arrowX, y + 3);
     }
   }
 }
 
+// The route list in the look of the track list: the title box, a list box of eight rows 32
+// pixels apart from y 372 (the direction row first while it is shown), the scroll tab, and for
+// the selected route the information box with its creation and its number of waypoints.
 void T_NAV_vSelectRouteRender(BITMAP* pBitmap) {
   EDIT_LOCK lock;
-  DATA_LOCK data;
+  if (pBitmap == nullptr) return;
   const RTE_SEL& r = s_RteSel;
-  const LIST_VIEW v{r.nPosition,
-                    r.bAskDirection ? r.nTop : (r.nTop < 0 ? 0 : r.nTop),
-                    r.nCount,
-                    T_NAV_EDIT_pcText(Direction, r.nLang),
-                    T_NAV_EDIT_pcText(aDirectionChoices[r.bReverse ? 1 : 0], r.nLang),
-                    r.nLang,
-                    T_NAV_EDIT_pGetTitle()};
-  s_vDrawList(pBitmap, v, 268, 32, s_vRouteText);
+  const U32 L = r.nLang;
+  const FONT_DEF* f = s_pBold();
+  T_NAV_vDrawTitleBoxString(pBitmap, T_NAV_EDIT_pcListTitle(T_NAV_EDIT_pGetTitle(), L));
+  POINT a{455, 109};
+  G_BOX_vDrawRounded(pBitmap, gCOLOR_pcolColorTable[128], &a, 274, 296, 4);
+  T_NAV_EDIT_vBox(pBitmap, 131, 456, 110, 272, 294);
+  T_NAV_EDIT_vBox(pBitmap, 131, 457, 111, 270, 292);
+  T_NAV_EDIT_vFill(pBitmap, 129, 458, 112, 268, 290);
+  const S32 first = r.bAskDirection ? -1 : 0;
+  const S32 top = r.nTop < first ? first : r.nTop;
+  const S32 count = static_cast<S32>(r.nCount > NAV_MAX_ROUTES ? NAV_MAX_ROUTES : r.nCount);
+  T_NAV_vDrawScrollTab(pBitmap, 727, 110, 40, top > first ? TRUE : FALSE, top + 8 < count ? TRUE : FALSE);
+  DATA_LOCK data;
+  for (S32 k = 0; k < 8; k++) {
+    const S32 index = top + k;
+    if (index >= count) break;
+    const S32 y = 372 - 32 * k;
+    const bool bSelected = index == r.nPosition;
+    if (bSelected) {
+      POINT frame{462, y - 3};
+      G_BOX_vDrawRounded(pBitmap, gCOLOR_pcolColorTable[130], &frame, 260, 29, 3);
+      T_NAV_EDIT_vFill(pBitmap, 128, 463, y - 2, 258, 27);
+    }
+    if (index < 0) {
+      // "Direction": a selection box while selected, else the chosen direction at the right.
+      T_NAV_EDIT_vText(pBitmap, 131, 468, y + 3, f, T_NAV_EDIT_pcText(Direction, L));
+      const ROW_CHOICES c{aDirectionChoices, 2, 2, 0, r.bReverse ? 1u : 0u};
+      if (bSelected) {
+        s_vSelectionBox(pBitmap, c, L, 716 - s_s32ChoicesWidth(c, L), y - 1);
+      } else {
+        const char* pc = T_NAV_EDIT_pcText(aDirectionChoices[c.nCurrent], L);
+        T_NAV_EDIT_vText(pBitmap, 131, 716 - static_cast<S32>(G_STRING_u32GetWidth(f, pc)), y + 3, f, pc);
+      }
+      continue;
+    }
+    if (bSelected) T_NAV_EDIT_vIcon(pBitmap, &Yv_Torva_Selection_Arrow_Right, 704, y);
+    const ROUTE* pRoute = T_NAV_pGetRoute(r.au16SortedIndexes[index]);
+    if (pRoute == nullptr) continue;
+    char name[sizeof pRoute->sName + 2] = {};  // ends in two zero bytes in either width
+    std::memcpy(name, pRoute->sName, sizeof pRoute->sName);
+    POINT at{468, y};
+    T_NAV_EDIT_vRenderWyptRteTrkName(pBitmap, gCOLOR_pcolColorTable[131], &at, f, name);
+  }
+  if (r.nPosition < 0 || r.nPosition >= count) return;
+  const ROUTE* pRoute = T_NAV_pGetRoute(r.au16SortedIndexes[r.nPosition]);
+  if (pRoute == nullptr) return;
+  a = POINT{401, 7};
+  G_BOX_vDrawRoundedFilled(pBitmap, gCOLOR_pcolColorTable[128], &a, 382, 78, 6);
+  G_BOX_vDrawRounded(pBitmap, gCOLOR_pcolColorTable[131], &a, 382, 78, 6);
+  T_NAV_EDIT_vInfoLines(pBitmap, pRoute->u32DateTime, pRoute->nCount, Waypoints, L, 22, 52);
 }

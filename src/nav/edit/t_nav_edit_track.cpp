@@ -36,6 +36,7 @@ const char* const Save[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Save");
 const char* const Hidden[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Hidden");
 const char* const Visible[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Visible");
 const char* const Random[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Random");
+const char* const Trackpoints[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Trackpoints");
 
 struct EDIT_LOCK : L_MUTEX_SCOPE {
   EDIT_LOCK() : L_MUTEX_SCOPE(RES_NAV_EDIT) {}
@@ -741,14 +742,10 @@ void T_NAV_vEditTrackRender(BITMAP* pBitmap) {
   const U32 wSave = G_STRING_u32GetWidth(f, T_NAV_EDIT_pcText(Save, L));
   T_NAV_EDIT_vBox(pBitmap, t.eState == TRK_EDIT_SAVE ? 130 : 131, 407, 112, wSave + 23, 33);
   if (t.eState == TRK_EDIT_SAVE) T_NAV_EDIT_vIcon(pBitmap, &Yv_Torva_Selection_Arrow_Right, 407 + static_cast<S32>(wSave) + 26, 116);
-  // Information box.
+  // Information box: the creation line and the number of points.
   T_NAV_EDIT_vBox(pBitmap, 131, 402, 18, 380, 76);
   T_NAV_EDIT_vBox(pBitmap, 131, 403, 19, 378, 74);
-  char line[64];
-  std::snprintf(line, sizeof line, "%u Trackpoints", static_cast<unsigned>(t.u16Count));
-  char wide[2 * sizeof line + 2];
-  if (b16) U_WSTRING_vWidenNarrowText(wide, line, sizeof wide);
-  T_NAV_EDIT_vText(pBitmap, 131, 418, 62, f, b16 ? wide : line);
+  T_NAV_EDIT_vInfoLines(pBitmap, t.u32DateTime, t.u16Count, Trackpoints, L, 32, 62);
 }
 
 void T_NAV_vSelectTrackRender(BITMAP* pBitmap) {
@@ -783,4 +780,12 @@ void T_NAV_vSelectTrackRender(BITMAP* pBitmap) {
     POINT at{468, y};
     T_NAV_EDIT_vRenderWyptRteTrkName(pBitmap, s_col(131), &at, f, name);
   }
+  // Information box of the selected track.
+  if (l.nPosition < 0 || static_cast<U32>(l.nPosition) >= l.nCount) return;
+  const TRACK_HEADER* h = T_NAV_pGetTrackHeader(l.au16SortedIndexes[l.nPosition]);
+  if (h == nullptr) return;
+  a = POINT{401, 7};
+  G_BOX_vDrawRoundedFilled(pBitmap, s_col(128), &a, 382, 78, 6);
+  G_BOX_vDrawRounded(pBitmap, s_col(131), &a, 382, 78, 6);
+  T_NAV_EDIT_vInfoLines(pBitmap, h->u32DateTime, h->u16Count, Trackpoints, l.nLang, 22, 52);
 }
