@@ -346,6 +346,49 @@ TEST_F(NavEdit, CpaLeftFromTheFirstDigitReturnsAndUnchangedExitCloses) {
   EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_NONE);
 }
 
+// The unit's path to "Save Changes?": RIGHT, UP, INFO (stored, the TCPA row), EXIT; then keys
+// that reach the dialog before the question takes them (a sideways key, EXIT again), and the
+// Yes however late: the box has no time-out, and its Yes saves and closes in every order.
+TEST_F(NavEdit, CpaSaveQuestionAnsweredYesClosesWhateverCameBetween) {
+  struct Case {
+    const char* between;
+    U32 questions;
+  };
+  for (const Case c : {Case{"", 1}, Case{"R", 1}, Case{"RR", 1}, Case{"E", 2}, Case{"RE", 1}}) {
+    SCOPED_TRACE(c.between);
+    H_DATABASE_bUpdateValueFloat(FCID("SCPA"), 1.5f, 2);
+    H_DATABASE_bUpdateValueU32(FCID("STCP"), 300, 2);
+    T_NAV_vAisCPALimit();
+    ASSERT_EQ(right(), "good");
+    ASSERT_EQ(up(), "good");
+    ASSERT_EQ(press(KEY_BIT_INFO), "good");
+    ASSERT_EQ(T_NAV_EDIT_sGetAisEdit().eState, AIS_EDIT_TCPA);
+    g_askYes = nullptr;
+    ASSERT_EQ(press(KEY_BIT_EXIT), "good");
+    ASSERT_NE(g_askYes, nullptr) << "asked";
+    void (*yes)(void) = g_askYes;
+    U32 asked = 1;
+    for (const char* k = c.between; *k != 0; k++) {
+      EXPECT_EQ(*k == 'R' ? right() : press(KEY_BIT_EXIT), "good");
+      asked += has("box Save Changes?") ? 1 : 0;
+    }
+    // EXIT in a value returns to its row without a question; in the row it asks again.
+    EXPECT_EQ(asked, c.questions);
+    EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_AIS_CPA_LIMIT);
+    yes();
+    EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_NONE);
+    EXPECT_TRUE(has("unlayer 304"));
+    float f = 0;
+    H_DATABASE_bFetchFloat(FCID("SCPA"), &f, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(f, 11.5f);
+    EXPECT_EQ(item(FCID("STCP")), 300u);
+    if (asked > 1) {
+      g_askYes();  // the second question's Yes, after the dialog has gone
+      EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_NONE);
+    }
+  }
+}
+
 TEST_F(NavEdit, CpaValuesOutOfRangeStayWithinTheirFieldsInBothWidths) {
   struct Case {
     float cpa;
