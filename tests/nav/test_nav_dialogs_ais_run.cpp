@@ -6,8 +6,9 @@
 // CPA's tens digit in its value editor and INFO stores "SCPA" 10 NM higher, EXIT (and Yes if
 // asked) closes the dialog;
 // "Target List" shows the table of the scene's vessels, and RIGHT on the first row puts the
-// chart cursor on that vessel ("ICLT"/"ICLN" near a vessel of the scene). Every wait has a
-// deadline.
+// chart cursor on that vessel ("ICLT"/"ICLN" near a vessel of the scene). Before the target list,
+// a waypoint marked at the boat, GO TO and the Go To menu's "Nav Data" open the point list with
+// its sort row selected, and EXIT closes it. Every wait has a deadline.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -84,6 +85,11 @@ float s_float(const TestItem& i) {
 // The dialogs of 410 pixels: their title bar of entry 239 (408 pixels inside the frame) low in
 // the screen (from y 360 up; a menu's header of the same width lies at the top).
 bool s_bSmallDialog(const TestPng& p) { return TEST_BarRow(p, 239, 404, 412, 460, 300) >= 0; }
+// The point list: its title bar of entry 239 across the top of the screen (at least 268 wide)
+// and the selected sort row's frame of entry 241 (two pixels narrower) from y 505.
+bool s_bPointList(const TestPng& p) {
+  return TEST_BarRow(p, 239, 266, 1000, 598, 562) >= 0 && TEST_BarRow(p, 241, 264, 1000, 507, 503) >= 0;
+}
 // The target list: its header row of entry 238, 640 pixels wide.
 bool s_bTargetList(const TestPng& p) { return TEST_BarRow(p, 238, 636, 644) >= 0; }
 
@@ -156,6 +162,19 @@ TEST(NavDialogsAisRun, CurrentTrackCpaLimitsAndTargetListFromTheMenus) {
     if (f.size() < 5 || f[1] != "sub" || f[3] != "Tracking Target") return "EXIT";
     return f[4] == "On" ? "" : "RIGHT";
   })) << walk.Path();
+  // "Go To" (before the target list activates the cursor, which gives MARK a menu): a waypoint
+  // at the boat, then GO TO's menu and its "Nav Data" row.
+  ASSERT_TRUE(walk.CloseMenus()) << walk.Path();
+  ASSERT_FALSE(s_bPointList(snap())) << "a point list before any was opened";
+  ASSERT_EQ(TEST_MarkWaypoint(board, [&](const std::string& l) { return unit.Control(l); }), "");
+  ASSERT_TRUE(unit.Control("await item CLWC < 65535 60000"));
+  ASSERT_TRUE(walk.Walk([](const std::vector<std::string>& f) -> std::string {
+    if (f.size() < 2 || f[1] == "none") return "GOTO";
+    if (f[1] != "floating" && f[1] != "info") return "EXIT";
+    return f.size() >= 4 && f[3] == "Nav Data" ? "" : "DOWN";
+  })) << walk.Path();
+  ASSERT_TRUE(openWith(s_bPointList)) << walk.Path() << unit.Tail();
+  EXPECT_TRUE(closedBy("EXIT", s_bPointList)) << "EXIT closes the point list";
   // "Target List": the table, then RIGHT on the first row puts the cursor on its vessel.
   ASSERT_TRUE(walk.ToSubRow("Accessories", "AIS", "Target List")) << walk.Path();
   ASSERT_TRUE(openWith(s_bTargetList)) << walk.Path() << unit.Tail();
@@ -190,6 +209,7 @@ TEST(NavDialogsAisRun, CurrentTrackCpaLimitsAndTargetListFromTheMenus) {
     return false;
   }, 60000)) << "the limits dialog stayed";
   EXPECT_FLOAT_EQ(s_float(unit.Item("SCPA")), cpa + 10.0f);
+
 
   EXPECT_EQ(unit.Stop(), 2) << TEST_Ending(unit.Result());
 }
