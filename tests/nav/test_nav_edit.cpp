@@ -1144,6 +1144,33 @@ TEST_F(NavEditListLook, TheRouteListDrawsItsDirectionRowAndTheRoutesInformation)
   EXPECT_NEAR(Span(Entry(131), 405, 775, 48, 70).first, 418, 2) << "\"2 Waypoints\"";
 }
 
+// The track list's information box at (401, 7), 382 x 78: "Created: TIME " from x 418 at y 22
+// with the date ending at x 766, "3 Trackpoints" at y 52; the track edit dialog's box (402, 18)
+// the same lines at y 32 and 62.
+TEST_F(NavEditListLook, TheTrackListAndTrackDialogShowTheCreationAndThePoints) {
+  auto t = std::make_unique<TRACK>();
+  std::memset(t.get(), 0, sizeof(TRACK));
+  t->sHeader.u16Count = 3;
+  t->sHeader.ptFirst = POINT{100, 200};
+  t->sHeader.ptLast = POINT{130, 260};
+  const U16 slot = T_NAV_nAddTrack(t.get(), 1700000000, "T1", FALSE);
+  ASSERT_LT(slot, NAV_MAX_TRACKS);
+  static const char* const title[1] = {"Tracks"};
+  ASSERT_TRUE(T_NAV_EDIT_bSelectTrackSetup(nullptr, nullptr, title));
+  Render();
+  EXPECT_EQ(px(420, 7), Entry(131));
+  EXPECT_EQ(px(420, 84), Entry(131));
+  EXPECT_EQ(px(410, 40), Entry(128));
+  EXPECT_NEAR(Span(Entry(131), 405, 775, 18, 40).first, 418, 2) << "\"Created\"";
+  EXPECT_NEAR(Span(Entry(131), 405, 775, 18, 40).second, 765, 2) << "the date's end";
+  EXPECT_NEAR(Span(Entry(131), 405, 775, 48, 70).first, 418, 2) << "\"3 Trackpoints\"";
+  T_NAV_EDIT_vEditTrackSetup(slot, nullptr, nullptr, title);
+  Render();
+  EXPECT_NEAR(Span(Entry(131), 405, 775, 28, 50).first, 418, 2) << "\"Created\"";
+  EXPECT_NEAR(Span(Entry(131), 405, 775, 28, 50).second, 765, 2) << "the date's end";
+  EXPECT_NEAR(Span(Entry(131), 405, 775, 58, 80).first, 418, 2) << "\"3 Trackpoints\"";
+}
+
 // ---- Track edit dialog, track list, and the appearance dialogs' layout
 
 class NavEditTracks : public NavEdit {
