@@ -989,6 +989,21 @@ class NavEditListLook : public NavEditLists {
   std::pair<S32, S32> Span(COLOR c, S32 x0, S32 x1, S32 y0, S32 y1) const {
     return Span([c](COLOR p) { return p == c; }, x0, x1, y0, y1);
   }
+  // The information lines in entry 131: "Created: TIME " from x 418 with the date ending at x
+  // 766 on the line of yCreated, the count line from x 418 on yCount (baselines).
+  void ExpectInfoLines(S32 yCreated, S32 yCount) const {
+    const auto created = Span(Entry(131), 405, 775, yCreated - 4, yCreated + 18);
+    EXPECT_NEAR(created.first, 418, 2) << "\"Created\"";
+    EXPECT_NEAR(created.second, 765, 2) << "the date's end";
+    EXPECT_NEAR(Span(Entry(131), 405, 775, yCount - 4, yCount + 18).first, 418, 2) << "the count line";
+  }
+  // The list's information box at (401, 7), 382 x 78, framed in 131 and filled in 128.
+  void ExpectListInfoBox() const {
+    EXPECT_EQ(px(420, 7), Entry(131));
+    EXPECT_EQ(px(420, 84), Entry(131));
+    EXPECT_EQ(px(410, 40), Entry(128));
+    ExpectInfoLines(22, 52);
+  }
 };
 
 // A waypoint list of one entry: window 269 wide from X = (1024 - 268) / 2 - 1 = 377, body from
@@ -1136,12 +1151,7 @@ TEST_F(NavEditListLook, TheRouteListDrawsItsDirectionRowAndTheRoutesInformation)
   EXPECT_EQ(px(470, 337), Entry(130)) << "the route's frame";
   EXPECT_GE(Span(Icon, 700, 726, 337, 366).first, 704);
   EXPECT_NEAR(Span(Entry(131), 460, 560, 341, 366).first, 468, 2) << "the name";
-  EXPECT_EQ(px(420, 7), Entry(131));
-  EXPECT_EQ(px(420, 84), Entry(131));
-  EXPECT_EQ(px(410, 40), Entry(128));
-  EXPECT_NEAR(Span(Entry(131), 405, 775, 18, 40).first, 418, 2) << "\"Created\"";
-  EXPECT_NEAR(Span(Entry(131), 405, 775, 18, 40).second, 765, 2) << "the date's end";
-  EXPECT_NEAR(Span(Entry(131), 405, 775, 48, 70).first, 418, 2) << "\"2 Waypoints\"";
+  ExpectListInfoBox();
 }
 
 // The track list's information box at (401, 7), 382 x 78: "Created: TIME " from x 418 at y 22
@@ -1158,17 +1168,10 @@ TEST_F(NavEditListLook, TheTrackListAndTrackDialogShowTheCreationAndThePoints) {
   static const char* const title[1] = {"Tracks"};
   ASSERT_TRUE(T_NAV_EDIT_bSelectTrackSetup(nullptr, nullptr, title));
   Render();
-  EXPECT_EQ(px(420, 7), Entry(131));
-  EXPECT_EQ(px(420, 84), Entry(131));
-  EXPECT_EQ(px(410, 40), Entry(128));
-  EXPECT_NEAR(Span(Entry(131), 405, 775, 18, 40).first, 418, 2) << "\"Created\"";
-  EXPECT_NEAR(Span(Entry(131), 405, 775, 18, 40).second, 765, 2) << "the date's end";
-  EXPECT_NEAR(Span(Entry(131), 405, 775, 48, 70).first, 418, 2) << "\"3 Trackpoints\"";
+  ExpectListInfoBox();
   T_NAV_EDIT_vEditTrackSetup(slot, nullptr, nullptr, title);
   Render();
-  EXPECT_NEAR(Span(Entry(131), 405, 775, 28, 50).first, 418, 2) << "\"Created\"";
-  EXPECT_NEAR(Span(Entry(131), 405, 775, 28, 50).second, 765, 2) << "the date's end";
-  EXPECT_NEAR(Span(Entry(131), 405, 775, 58, 80).first, 418, 2) << "\"3 Trackpoints\"";
+  ExpectInfoLines(32, 62);
 }
 
 // ---- Track edit dialog, track list, and the appearance dialogs' layout
