@@ -113,7 +113,7 @@ void s_vStartOnce(void) {
   T_NAV_EDIT_SEAMS seams = {s_signal,   s_keys,     s_unkeys,   s_layer, s_unlayer, s_box,  s_conf,
                             s_none,     s_cursor,   s_false,    s_zero,  s_lakeCount, s_lakeValid, s_lakeName,
                             s_lakeHD,   s_info,     s_info,     s_coord, s_coord,   s_scale,
-                            nullptr};
+                            nullptr,    nullptr};
   T_NAV_EDIT_vSetSeams(&seams);
 }
 

@@ -100,6 +100,8 @@ BOOLEAN s_lakeHD(U32 i) { return i < g_hd.size() && g_hd[i] ? TRUE : FALSE; }
 // The menu task's mask: counted, and painted over the whole bitmap in a colour of its own.
 constexpr COLOR MASK_COLOUR = 0x0841;
 int g_masks = 0;
+U32 g_minMenuWidth = 0;
+U32 s_minMenuWidth(void) { return g_minMenuWidth; }
 void s_mask(BITMAP* pBitmap) {
   g_masks++;
   for (S32 y = 0; y < pBitmap->pixels_high; y++)
@@ -109,7 +111,7 @@ void s_mask(BITMAP* pBitmap) {
 const T_NAV_EDIT_SEAMS s_seams = {s_signal,  s_keys,   s_unkeys,     s_layer,     s_unlayer,   s_box,
                                   s_conf,    s_menus,  s_cursor,     s_v3,        s_origin,    s_lakeCount,
                                   s_lakeValid, s_lakeName, s_lakeHD, nullptr,     nullptr,     nullptr,
-                                  nullptr,   nullptr,  s_mask};
+                                  nullptr,   nullptr,  s_mask,       s_minMenuWidth};
 
 bool has(const std::string& s) {
   for (const auto& c : g_log)
@@ -960,8 +962,10 @@ class NavEditListLook : public NavEditLists {
     H_DATABASE_bUpdateValueU32(FCID("SITF"), 0, 2);
     H_DATABASE_bUpdateValueU32(FCID("SIDF"), 0, 2);
     g_masks = 0;
+    g_minMenuWidth = 0;
   }
   void TearDown() override {
+    g_minMenuWidth = 0;
     for (int i = 0; i < 256; i++) gCOLOR_pcolColorTable[i] = saved[i];
     G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
     NavEditLists::TearDown();
@@ -1051,6 +1055,21 @@ TEST_F(NavEditListLook, TheLakeSortBoxOffersHiDefOnTheLakeChartCardOnly) {
     ASSERT_GE(text.first, 0);
     EXPECT_GE(Span(Icon, 377 + 70, text.first - 1, 505, 558).first, 0) << "left arrow";
     EXPECT_EQ(Span(Icon, text.second + 1, 377 + 267, 505, 558).first >= 0, card == 0) << "right arrow";
+    T_NAV_EDIT_vResetState();
+  }
+}
+
+// Menus wider than 268 pixels widen the waypoint list to their width: 300 gives the window 301
+// pixels from (1024 - 300) / 2 - 1 = 361.
+TEST_F(NavEditListLook, TheWaypointListIsAtLeastAsWideAsTheMenus) {
+  addWaypoint("A", 10, 100);
+  for (const U32 menus : {0u, 268u, 300u}) {
+    SCOPED_TRACE(menus);
+    g_minMenuWidth = menus;
+    ASSERT_TRUE(T_NAV_EDIT_bSelectWaypointSetup(nullptr, nullptr, nullptr, TRUE));
+    Render();
+    const S32 least = menus > 268 ? static_cast<S32>(menus) : 268;
+    EXPECT_EQ(Span(Entry(32), 0, 1023, 580, 580), std::make_pair((1024 - least) / 2 - 1, (1024 - least) / 2 - 1 + least));
     T_NAV_EDIT_vResetState();
   }
 }

@@ -18,6 +18,7 @@
 #include "ui/keys/u_keyboard.h"
 #include "ui/menu/t_menu_draw.h"
 #include "ui/menu/t_menu_open.h"
+#include "ui/menu/t_menu_strings.h"
 
 
 namespace {
@@ -44,6 +45,7 @@ const T_NAV_EDIT_SEAMS s_real = {
     U_CHART_GENERIC_dLakeListGetLongitude,
     U_CHART_GENERIC_s32LakeListGetChartScale,
     T_MENU_vDrawMaskBackground,
+    T_MENU_u32GetMinMenuWidth,
 };
 
 constexpr U32 KEYS_ALL_BUT_CURSOR = 0xFFEF;
@@ -107,6 +109,7 @@ void T_NAV_EDIT_vSetSeams(const T_NAV_EDIT_SEAMS* pSeams) {
   keep(s.U_CHART_GENERIC_dLakeListGetLongitude, p.U_CHART_GENERIC_dLakeListGetLongitude);
   keep(s.U_CHART_GENERIC_s32LakeListGetChartScale, p.U_CHART_GENERIC_s32LakeListGetChartScale);
   keep(s.T_MENU_vDrawMaskBackground, p.T_MENU_vDrawMaskBackground);
+  keep(s.T_MENU_u32GetMinMenuWidth, p.T_MENU_u32GetMinMenuWidth);
 }
 
 // ---- Helpers of the dialogs

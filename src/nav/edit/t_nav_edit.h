@@ -94,6 +94,8 @@ struct T_NAV_EDIT_SEAMS {
   S32 (*U_CHART_GENERIC_s32LakeListGetChartScale)(U32 u32Index);
   // The menu task's mask behind the point list and its action list.
   void (*T_MENU_vDrawMaskBackground)(BITMAP* pBitmap);
+  // The menu task's least menu width (the waypoint and lake lists are at least as wide).
+  U32 (*T_MENU_u32GetMinMenuWidth)(void);
 };
 void T_NAV_EDIT_vSetSeams(const T_NAV_EDIT_SEAMS* pSeams);
 extern T_NAV_EDIT_SEAMS g_NavEditSeams;

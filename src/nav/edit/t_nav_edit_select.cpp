@@ -885,8 +885,11 @@ void T_NAV_vSelectWaypointRender(BITMAP* pBitmap) {
   // "Hi-Def" on the lake-chart card.
   const U32 offered = !bLake ? 3u : s_bLakeListMode ? 5u : 4u;
   const U32 current = bLake ? static_cast<U32>(w.eSortByLakeList) : static_cast<U32>(w.eSortBy);
+  // At least as wide as the menus.
+  const U32 least = g_NavEditSeams.T_MENU_u32GetMinMenuWidth();
   const LIST_VIEW v{w.nPosition, w.nTop, w.nCount, T_NAV_EDIT_pcText(Sort_By, w.nLang),
-                    s_tSortChoices(current, bLake, offered, 3, 120), w.nLang, T_NAV_EDIT_pGetTitle(), 268};
+                    s_tSortChoices(current, bLake, offered, 3, 120), w.nLang, T_NAV_EDIT_pGetTitle(),
+                    least > 268 ? least : 268};
   const LIST_PLACE at = s_vDrawList(pBitmap, v, 40, s_vWptText);
   if (w.nPosition < 0 || static_cast<U32>(w.nPosition) >= w.nCount) return;
   const U16 index = w.au16SortedIndexes[w.nPosition];
