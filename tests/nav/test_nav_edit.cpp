@@ -1193,6 +1193,24 @@ TEST_F(NavEditListLook, TheTrackListAndTrackDialogShowTheCreationAndThePoints) {
   ExpectInfoLines(32, 62);
 }
 
+// In a 16-bit language (under ASan) the information lines are built and drawn in the wide form.
+TEST_F(NavEditListLook, TheInformationLinesInA16BitLanguage) {
+  addWaypoint("A", 10, 100);
+  addWaypoint("B", 20, 200);
+  addRoute("Home", {0, 1});
+  H_DATABASE_bUpdateValueU32(FCID("SLNG"), 22, 2);
+  U_WSTRING_vUpdateCurrentLanguage();
+  ASSERT_TRUE(U_WSTRING_bIsUnicodeLanguage());
+  ASSERT_TRUE(T_NAV_EDIT_bSelectRouteSetup(FALSE, nullptr, nullptr, nullptr));
+  Render();
+  EXPECT_NEAR(Span(Entry(131), 405, 775, 18, 40).first, 418, 2) << "the creation line";
+  EXPECT_NEAR(Span(Entry(131), 405, 775, 48, 70).first, 418, 2) << "the count line";
+  char line[200], date[136];
+  T_NAV_EDIT_vCreatedTexts(1700000000, 22, arialuni_size17_font_def_ptr, 10000, line, sizeof line, date, sizeof date);
+  EXPECT_EQ(line[0], 0) << "16-bit text starts with the high byte of \"C\"";
+  EXPECT_EQ(line[1], 'C');
+}
+
 // ---- Track edit dialog, track list, and the appearance dialogs' layout
 
 class NavEditTracks : public NavEdit {
