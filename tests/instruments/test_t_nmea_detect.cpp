@@ -19,8 +19,10 @@
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_config.h"
 #include "instruments/nmea/t_nmea_detect.h"
+#include "instruments/nmea/t_nmea_receive.h"
 #include "instruments/serial/t_uart.h"
 #include "support/nmea_doubles.h"
+#include "support/nmea_frames.h"
 #include "support/service_fixture.h"
 
 namespace {
@@ -296,6 +298,56 @@ TEST_F(NmeaDetect, ExternalPortThatAnsweredIsKept) {
   Tick(60);
   for (const UartRequest& r : Requests()) EXPECT_NE(r.cmd, CMD_ID_DISCONNECT);
   EXPECT_EQ(waitList[5], SEMA_QUEUE_RX2);
+}
+
+// A wireless remote's dongle is the only talker on the external port: its sentences are relayed
+// and never make the port a receiver. Under load the task takes its tick before the bytes that
+// wait in the receive queue; a rate change of the scan empties the queue, and the release at
+// the fortieth tick eats the next sentence. The rate the dongle spoke at is kept instead and the
+// channel stays with the task: every key sentence reaches the remote.
+TEST_F(NmeaDetect, RemoteOnTheExternalPortKeepsItsRateAndChannelAndLosesNoSentence) {
+  NMEA_PORT_INFO* port = T_NMEA_pInitPortInfo(ID_EXTERNAL_GPS);
+  port->pSerialInfo->nBaudRate = 38400;
+  s_randomScript = {0};  // the scan would change the rate every third tick
+  T_NMEA_vSetPortScanTicks(40);
+  auto queue = [&](const std::string& sentence) {
+    std::vector<U16> elements(sentence.begin(), sentence.end());
+    for (U16& e : elements) e &= 0xFF;
+    ASSERT_EQ(L_QUEUE_PutBlock(port->pSerialInfo->RxDataQueue, elements.data(), static_cast<U32>(elements.size())),
+              static_cast<S32>(elements.size()));
+  };
+  auto relayed = [](int type) {
+    int n = 0;
+    while (void* m = L_MBOX_Receive(M_BT_REMOTE)) {
+      if (static_cast<MSG_BLUETOOTH_REMOTE_GENERIC*>(m)->eMsgtype == type) n++;
+      H_MEMORY_vDumpMail(m);
+    }
+    return n;
+  };
+  T_NMEA_SEAMS seams = T_NMEA_Seams();
+  seams.T_NMEA_vParseSentence = nullptr;  // the real relay
+  T_NMEA_vSetSeams(&seams);
+  while (void* m = L_MBOX_Receive(M_BT_REMOTE)) H_MEMORY_vDumpMail(m);
+  Tick();
+  ASSERT_EQ(port->eState, NMEA_STATE_SCAN);
+  queue(NMEA_FRAMES_Sentence("DUVO102"));
+  T_NMEA_vHandleReceive(FALSE, port);
+  EXPECT_EQ(relayed(BLUETOOTH_TYPE_HELLO), 1);
+  (void)Requests();
+  NMEA_DOUBLES().Clear();
+  int keys = 0;
+  for (int tick = 0; tick < 60; tick++) {
+    queue(NMEA_FRAMES_Sentence(tick % 2 == 0 ? "DUVO100,3C,01" : "DUVO100,3C,00"));
+    Tick();  // before the queued bytes are read
+    T_NMEA_vHandleReceive(FALSE, port);
+    keys += relayed(BLUETOOTH_TYPE_BUTTON);
+  }
+  EXPECT_EQ(keys, 60);
+  EXPECT_EQ(port->pSerialInfo->nBaudRate, 38400);
+  EXPECT_TRUE(T_NMEA_pPortScanStatus(2)->bLocked);
+  EXPECT_TRUE(Requests().empty()) << "no rate change, no release";
+  EXPECT_EQ(waitList[5], SEMA_QUEUE_RX2);
+  for (const std::string& sent : Sent(2)) EXPECT_EQ(sent.rfind("$PSMT", 0), std::string::npos) << "no AIS poll";
 }
 
 TEST_F(NmeaDetect, HeadingSensorFoundWhileScanningGoesOnlineAndWakesTheInfoBoxes) {

@@ -679,6 +679,7 @@ NMEA_PORT_INFO* T_NMEA_pInitPortInfo(GPS_SOURCE_ID eSourceID) {
   pPort->bDataReceived = FALSE;
   pPort->bSentenceReceived = FALSE;
   pPort->bBinaryMsgReceived = FALSE;
+  pPort->bRemoteHeard = FALSE;
   pPort->bConfiguredNavmanSBAS = FALSE;
   pPort->bChannelIsAIS = FALSE;
   BOOLEAN bCalculate = FALSE;

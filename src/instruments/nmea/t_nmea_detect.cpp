@@ -93,7 +93,7 @@ void s_vReinitialise(NMEA_PORT_INFO* pPort) {
 // Asks whether an AIS receiver listens, unless the port already talks or the unit is in a
 // state that leaves the ports alone.
 void s_vAisPoll(NMEA_PORT_INFO* pPort) {
-  if (s_bQuietState(s_u32Item("CCST", 0)) || pPort->bSentenceReceived) return;
+  if (s_bQuietState(s_u32Item("CCST", 0)) || pPort->bSentenceReceived || pPort->bRemoteHeard) return;
   static const char s_acPoll[] = "$PSMT,0,0,0,2,appver,0*28\r\n";
   S().U_UART_bTransmitData(pPort->pSerialInfo->u8Port, s_acPoll, static_cast<int>(sizeof(s_acPoll) - 1));
 }
@@ -190,6 +190,8 @@ bool s_bSerialTick(NMEA_PORT_INFO* pPort) {
           s_vReinitialise(pPort);
           return false;
         }
+      } else if (pPort->bRemoteHeard) {
+        // The remote's dongle answered at this rate: nothing to scan, no output to start here.
       } else if (s_bIsScanSource(pPort->eSourceID)) {
         const U8 u8Channel = pPort->pSerialInfo->u8Port;
         if (T_NMEA_nPortScanTicks() > 0 || !T_NMEA_bNmeaOutputOn() || (u8Channel != 0 && u8Channel != 2)) {
@@ -329,7 +331,7 @@ void T_NMEA_vHandleTimer(SEMA* pWaitList) {
     s_nTimerCtr = RELEASE_TICK + 1;
     NMEA_PORT_INFO* pExternal = T_NMEA_pPortAt(PORT_INDEX_EXTERNAL_GPS);
     if (pExternal != nullptr && pExternal->pSerialInfo != nullptr && !pExternal->bSentenceReceived &&
-        !pExternal->bBinaryMsgReceived) {
+        !pExternal->bBinaryMsgReceived && !pExternal->bRemoteHeard) {
       U_UART_bReleaseChannel(pExternal->pSerialInfo->u8Port, TRUE);
       for (SEMA* p = pWaitList; p != nullptr && *p != 0; p++) {
         if (*p == SEMA_QUEUE_RX2) *p = 0;
@@ -363,6 +365,12 @@ void T_NMEA_vHandleTimer(SEMA* pWaitList) {
     S().T_NMEA_vHandleTransmit();
     s_nTimeDivider = 2;
   }
+}
+
+void T_NMEA_vRemoteHeard(NMEA_PORT_INFO* pPort) {
+  if (pPort == nullptr || pPort->ePortType != NMEA_PORT_TYPE_SERIAL || pPort->pSerialInfo == nullptr) return;
+  pPort->bRemoteHeard = TRUE;
+  s_vLock(pPort);
 }
 
 void T_NMEA_vHandleScanBaudRate(NMEA_PORT_INFO* pPort, int nMin, int nMax) {

@@ -23,6 +23,11 @@ void T_NMEA_vIdentifyGPS(NMEA_PORT_INFO* pNMEAPortInfo);
 void T_NMEA_vChangeBaudRate(int nTargetBaudRate, NMEA_PORT_INFO* pNMEAPortInfo);
 // One step of the baud scan: each rate of 38400, 9600, 4800 is held for nMin to nMax - 1 calls.
 void T_NMEA_vHandleScanBaudRate(NMEA_PORT_INFO* pNMEAPortInfo, int nMin, int nMax);
+// A wireless remote's dongle spoke on a serial port. Its sentences are relayed and never count
+// as a receiver's, so the port would go on scanning rates (each change empties the receive
+// queue, and the remote's next sentence with it) and be released at the fortieth tick: the rate
+// it spoke at is kept instead, and the port counts as answering.
+void T_NMEA_vRemoteHeard(NMEA_PORT_INFO* pNMEAPortInfo);
 // Requests of other tasks, handled on the NMEA task's thread.
 void T_NMEA_vResetGPS(NMEA_RESET eNMEAReset, GPS_SOURCE_ID eSourceID);
 void T_NMEA_vConfigureGPS(LAYER_ID eView);

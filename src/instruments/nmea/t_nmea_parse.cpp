@@ -17,6 +17,7 @@
 #include "core/service/l_mutex.h"
 #include "core/service/l_utils.h"
 #include "instruments/nmea/t_nmea.h"
+#include "instruments/nmea/t_nmea_detect.h"
 #include "instruments/nmea/t_nmea_gps.h"
 #include "instruments/nmea/t_nmea_receive.h"
 #include "instruments/nmea/t_nmea_seams.h"
@@ -505,7 +506,10 @@ void T_NMEA_vParseSentence(char* pSentence, NMEA_PORT_INFO* pPort) {
   const bool bDuvo = strncmp(pcName, "DUVO", 4) == 0;
   const int nDuvo = bDuvo ? atoi(pcName + 4) : 0;
 
-  if (bDuvo && s_bRemote(nDuvo, pcCursor, acOriginal)) return;
+  if (bDuvo && s_bRemote(nDuvo, pcCursor, acOriginal)) {
+    T_NMEA_vRemoteHeard(pPort);
+    return;
+  }
   if (pPort->ePortType == NMEA_PORT_TYPE_SERIAL || pPort->ePortType == NMEA_PORT_TYPE_GATEWAY) {
     T_NMEA_Seams().T_NMEA_bSendToNetworkDestinations(acOriginal, pPort->eSourceID);
   }

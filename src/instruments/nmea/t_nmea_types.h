@@ -162,6 +162,7 @@ struct NMEA_PORT_INFO {
   BOOLEAN bDataReceived;
   BOOLEAN bSentenceReceived;
   BOOLEAN bBinaryMsgReceived;
+  BOOLEAN bRemoteHeard;  // a wireless remote's dongle talks on this port (its rate is found)
   BOOLEAN bConfiguredNavmanSBAS;
   BOOLEAN bChannelIsAIS;
   BOOLEAN bCalculateCOG;
