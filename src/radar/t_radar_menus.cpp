@@ -21,6 +21,18 @@
 #include "ui/menu/menu_texts.h"
 #include "ui/menu/u_menu.h"
 
+namespace radar_menu_text {
+TABLE Radar = U_WSTRING_ENGLISH_TEXTS("Radar");
+TABLE Range = U_WSTRING_ENGLISH_TEXTS("Range");
+TABLE Gain = U_WSTRING_ENGLISH_TEXTS("Gain");
+TABLE STC = U_WSTRING_ENGLISH_TEXTS("STC");
+TABLE FTC = U_WSTRING_ENGLISH_TEXTS("FTC");
+TABLE Interference_Rejection = U_WSTRING_ENGLISH_TEXTS("Interference Rejection");
+TABLE Radar_Colors = U_WSTRING_ENGLISH_TEXTS("Radar Colors");
+TABLE Range_Rings = U_WSTRING_ENGLISH_TEXTS("Range Rings");
+TABLE Timed_Transmit = U_WSTRING_ENGLISH_TEXTS("Timed Transmit");
+}  // namespace radar_menu_text
+
 namespace {
 
 typedef const char* const MENU_TEXT[DB_LANGUAGE_COUNT];
@@ -30,11 +42,11 @@ typedef const char* const MENU_TEXT[DB_LANGUAGE_COUNT];
 RADAR_MENU_TEXT(kStartTransmission, "Start Transmission");
 RADAR_MENU_TEXT(kStartTimedTransmission, "Start Timed Transmission");
 RADAR_MENU_TEXT(kStopTransmission, "Stop Radar Transmission");
-RADAR_MENU_TEXT(kStc, "STC");
-RADAR_MENU_TEXT(kGain, "Gain");
-RADAR_MENU_TEXT(kFtc, "FTC");
-RADAR_MENU_TEXT(kRange, "Range");
-RADAR_MENU_TEXT(kRadar, "Radar");
+MENU_TEXT& kStc = radar_menu_text::STC;
+MENU_TEXT& kGain = radar_menu_text::Gain;
+MENU_TEXT& kFtc = radar_menu_text::FTC;
+MENU_TEXT& kRange = radar_menu_text::Range;
+MENU_TEXT& kRadar = radar_menu_text::Radar;
 RADAR_MENU_TEXT(kSettings, "Settings");
 RADAR_MENU_TEXT(kMode, "Mode");
 RADAR_MENU_TEXT(kPresentation, "Presentation");
@@ -48,10 +60,10 @@ RADAR_MENU_TEXT(kTwo, "2");
 RADAR_MENU_TEXT(kTransmissionTime, "Transmission Time");
 RADAR_MENU_TEXT(kStandbyTime, "Standby Time");
 RADAR_MENU_TEXT(kInstallation, "Installation");
-RADAR_MENU_TEXT(kInterferenceRejection, "Interference Rejection");
-RADAR_MENU_TEXT(kRadarColors, "Radar Colors");
+MENU_TEXT& kInterferenceRejection = radar_menu_text::Interference_Rejection;
+MENU_TEXT& kRadarColors = radar_menu_text::Radar_Colors;
 RADAR_MENU_TEXT(kAisOverlay, "Ais Overlay");
-RADAR_MENU_TEXT(kRangeRings, "Range Rings");
+MENU_TEXT& kRangeRings = radar_menu_text::Range_Rings;
 RADAR_MENU_TEXT(kBearingScale, "Bearing Scale");
 RADAR_MENU_TEXT(kTune, "Tune");
 RADAR_MENU_TEXT(kTriggerDelay, "Trigger Delay");
@@ -64,7 +76,7 @@ RADAR_MENU_TEXT(kAutoTune, "Auto Tune");
 RADAR_MENU_TEXT(kManualTune, "Manual Tune");
 RADAR_MENU_TEXT(kFine, "Fine");
 RADAR_MENU_TEXT(kCoarse, "Coarse");
-RADAR_MENU_TEXT(kTimedTransmit, "Timed Transmit");
+MENU_TEXT& kTimedTransmit = radar_menu_text::Timed_Transmit;
 RADAR_MENU_TEXT(kTransmitCycles, "Transmit Cycles");
 RADAR_MENU_TEXT(kRadarRecording, "Radar Recording");
 RADAR_MENU_TEXT(kColorGain, "Color Gain");

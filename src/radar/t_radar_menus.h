@@ -5,6 +5,16 @@
 #pragma once
 
 #include "base/types.h"
+#include "core/store/h_database.h"
+
+// The titles of the rows that another task opens by name (the wireless remote opens a row as a
+// single-centred menu): the menu task finds a row by its title table and a sub-menu by its
+// own, so both sides name these tables. "Radar" is the sub-menu of "Accessories" and the CHIRP
+// transmit selector of the hot menus.
+namespace radar_menu_text {
+typedef const char* const TABLE[DB_LANGUAGE_COUNT];
+extern TABLE Radar, Range, Gain, STC, FTC, Interference_Rejection, Radar_Colors, Range_Rings, Timed_Transmit;
+}  // namespace radar_menu_text
 
 void T_RADAR_vSetupMenus(void);
 void T_RADAR_vSetupChirpMenus(void);

@@ -18,6 +18,8 @@
 #include "gfx/text/g_truetype.h"
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_parse.h"
+#include "nav/task/t_nav_gps.h"
+#include "radar/t_radar_menus.h"
 #include "support/btremote_doubles.h"
 #include "support/service_fixture.h"
 #include "support/test_bitmap.h"
@@ -684,6 +686,61 @@ TEST_F(BtRemote, ChirpAndPulseRadarRows) {
     Tap(PLUS, 0);
     EXPECT_TRUE(TEST_BTREMOTE_bCalled(c.call));
     EXPECT_EQ(Posts(M_MENU), (std::vector<std::string>{EAST_DOWN, EAST_UP}));
+  }
+}
+
+// A row without a choice list of its own opens the row its owner registered: the chart and
+// navigation rows of the "Chart", "Nav" and "Yv Chart" tabs, the radar's "Radar" sub-menu and
+// its hot menus. The menu task finds them by the address of their title and location tables.
+TEST_F(BtRemote, RowsOfOtherTasksOpenTheirOwnersMenus) {
+  namespace nav = nav_menu_text;
+  namespace radar = radar_menu_text;
+  struct Case {
+    const char* item;
+    U32 value;
+    S32 key;
+    S32 view;
+    BOOLEAN ownChart;
+    U32 pulse, chirp;
+    DB_TEXT_TABLE title, location;
+  };
+  const Case cases[] = {
+      {"SK52", 1, PLUS, 40, TRUE, 0, 0, nav::Casting_Rings, nav::Nav_Tab},
+      {"SK52", 2, PLUS, 40, TRUE, 0, 0, nav::Depth_Colors, nav::Yv_Chart_Tab},
+      {"SK52", 3, PLUS, 40, TRUE, 0, 0, nav::Shallow_Water_Highlight, nav::Yv_Chart_Tab},
+      {"SK52", 4, PLUS, 40, TRUE, 0, 0, nav::Depth_Highlight, nav::Yv_Chart_Tab},
+      {"SK53", 1, MENU, 40, TRUE, 0, 0, nav::Chart_Orientation, nav::Chart_Tab},
+      {"SK62", 1, PLUS, 40, FALSE, 0, 0, nav::Casting_Rings, nav::Nav_Tab},
+      {"SK62", 2, PLUS, 40, FALSE, 0, 0, nav::Shaded_Depth, nav::Chart_Tab},
+      {"SK63", 0, MENU, 40, FALSE, 0, 0, nav::Chart_Detail_Level, nav::Chart_Tab},
+      {"SK63", 2, MENU, 40, FALSE, 0, 0, nav::Chart_Orientation, nav::Chart_Tab},
+      {"SK72", 0, PLUS, 160, FALSE, 0x52, 0, radar::Range, nullptr},
+      {"SK72", 1, PLUS, 160, FALSE, 0x52, 0, radar::Gain, nullptr},
+      {"SK72", 2, PLUS, 160, FALSE, 0x52, 0, radar::STC, nullptr},
+      {"SK72", 3, PLUS, 160, FALSE, 0x52, 0, radar::FTC, nullptr},
+      {"SK73", 2, MENU, 160, FALSE, 0x52, 0, radar::Interference_Rejection, radar::Radar},
+      {"SK73", 3, MENU, 160, FALSE, 0x52, 0, radar::Radar_Colors, radar::Radar},
+      {"SK73", 4, MENU, 160, FALSE, 0x52, 0, radar::Range_Rings, radar::Radar},
+      {"SK72", 4, PLUS, 160, FALSE, 0, 0x51, radar::Interference_Rejection, radar::Radar},
+      {"SK73", 0, MENU, 160, FALSE, 0, 0x51, radar::Radar, nullptr},
+      {"SK73", 1, MENU, 160, FALSE, 0, 0x51, radar::Timed_Transmit, radar::Radar},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.item) + " " + std::to_string(c.value) + " " + c.title[0]);
+    T_BTREMOTE_vReset();
+    D().shoalcraft = c.ownChart;
+    D().pulseCode = c.pulse;
+    D().chirpCode = c.chirp;
+    SetU32("SRMC", c.pulse | c.chirp);
+    SetU32("IPEN", 1);
+    Linked();
+    H_DATABASE_bUpdateEverythingU32(T_BTREMOTE_Id(c.item), c.value, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    SetS32("CVEW", c.view);
+    TEST_BTREMOTE_vClear();
+    Tap(c.key, 0);
+    ASSERT_FALSE(D().activations.empty());
+    EXPECT_EQ(D().activations.front().first, c.title);
+    EXPECT_EQ(D().activations.front().second, c.location);
   }
 }
 

@@ -68,6 +68,7 @@ const T_BTREMOTE_SEAMS s_doubles = {
     [](const char* pc) { s_t.logs.push_back(pc); },
     []() -> BOOLEAN { return s_t.unicode; },
     [](DB_TEXT_TABLE p, LAYER_ID v, BOOLEAN d, BOOLEAN l, DB_TEXT_TABLE loc) {
+      s_t.activations.emplace_back(p, loc);
       Call("Activate " + T(p) + " view=" + std::to_string(v) + " display=" + std::to_string(d) +
            " loop=" + std::to_string(l) + " in=" + T(loc));
     },
@@ -199,6 +200,7 @@ void TEST_BTREMOTE_vClear(void) {
   s_t.posts.clear();
   s_t.timerStarts.clear();
   s_t.logs.clear();
+  s_t.activations.clear();
 }
 
 int TEST_BTREMOTE_nCount(const std::string& prefix) {

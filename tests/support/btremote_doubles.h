@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "accessories/btremote/t_btremote.h"
@@ -28,6 +29,9 @@ struct TEST_BTREMOTE {
   std::vector<TEST_BT_POST> posts;      // mailbox posts (the blocks are freed)
   std::vector<TEST_BT_TIMER_START> timerStarts;
   std::vector<std::string> logs;
+  // The title and location tables of every single-centred activation (the menu task finds the
+  // row by these addresses, not by their texts).
+  std::vector<std::pair<DB_TEXT_TABLE, DB_TEXT_TABLE>> activations;
   std::string fatal;
   U32 now = 1000;  // seconds
   BOOLEAN unicode = FALSE;

@@ -10,6 +10,8 @@
 #include "core/store/h_language.h"
 #include "gfx/icons_generated.h"
 #include "instruments/nmea/t_nmea.h"
+#include "nav/task/t_nav_gps.h"
+#include "radar/t_radar_menus.h"
 #include "sonar/views/s_menu_2d.h"
 #include "ui/menu/menu_texts.h"
 #include "ui/keys/u_keyboard.h"
@@ -83,10 +85,8 @@ TEXT(tMOB, "MOB");
 TEXT(t360_Deploy_Retract, "360 Deploy/Retract");
 TEXT(tKeepfix, "Keepfix");
 TEXT(tCircle, "Circle");
-// Menus that hold a setting.
-TEXT(tChart, "Chart");
-TEXT(tNav, "Nav");
-TEXT(tYv_Chart, "Yv Chart");
+// The menu that holds the aerial overlay (the remote offers its own choice list for it); the
+// chart, navigation and radar rows that the menu task holds are named by their owners' tables.
 TEXT(tRederudi, "Rederudi");
 // The "Wireless Remote" menus.
 TEXT(tWireless_Remote, "Wireless Remote");
@@ -181,6 +181,9 @@ TEXT(tR16, "16nm");
 TEXT(tR24, "24nm");
 #undef TEXT
 
+// The rows the chart, navigation and radar tasks hold, and the tabs and sub-menus they sit in.
+namespace nav = nav_menu_text;
+namespace radar = radar_menu_text;
 using sonar_menu_text::Chart_Speed;
 using sonar_menu_text::Contrast;
 using sonar_menu_text::Sensitivity;
@@ -255,54 +258,56 @@ REMOTE_KEY_ACTION s_KeyActionSonar360BowMount_Menu[] = {
     ROW(t360_Color, "SMSC", BOX, nullptr, 0),
 };
 REMOTE_KEY_ACTION s_KeyActionChartKesh_PlusMinus[] = {
-    ACT0(tZoom, NONE, tChart, 0, T_BTREMOTE_vChartZoom),   ROW(tCasting_Rings, "SNCR", MENU, tNav, 0),
-    ROW(tDepth_Colors, "SCDC", MENU, tYv_Chart, 0),        ROW(tShallow_Water_Highlight, "SCHZ", MENU, tYv_Chart, 0),
-    ROW(tDepth_Highlight, "SCHD", MENU, tYv_Chart, 0),
+    ACT0(tZoom, NONE, nav::Chart_Tab, 0, T_BTREMOTE_vChartZoom),
+    ROW(nav::Casting_Rings, "SNCR", MENU, nav::Nav_Tab, 0),
+    ROW(nav::Depth_Colors, "SCDC", MENU, nav::Yv_Chart_Tab, 0),
+    ROW(nav::Shallow_Water_Highlight, "SCHZ", MENU, nav::Yv_Chart_Tab, 0),
+    ROW(nav::Depth_Highlight, "SCHD", MENU, nav::Yv_Chart_Tab, 0),
 };
 REMOTE_KEY_ACTION s_KeyActionChartKesh_Menu[] = {
-    ROW(tVessel_Offset, "SVOS", BOX, tChart, 1),
-    ROW(tChart_Orientation, "SCOR", BOX, tChart, 0),
-    ROW(tWaypoint_Proximity_Flags, "SNWP", BOX, tNav, 9),
-    ROW(tSoundmesh, "SACH", BOX, tYv_Chart, 9),
-    ROW(tSoundmesh_Record, "CACL", BOX, tYv_Chart, 1),
+    ROW(tVessel_Offset, "SVOS", BOX, nav::Chart_Tab, 1),
+    ROW(nav::Chart_Orientation, "SCOR", BOX, nav::Chart_Tab, 0),
+    ROW(tWaypoint_Proximity_Flags, "SNWP", BOX, nav::Nav_Tab, 9),
+    ROW(tSoundmesh, "SACH", BOX, nav::Yv_Chart_Tab, 9),
+    ROW(tSoundmesh_Record, "CACL", BOX, nav::Yv_Chart_Tab, 1),
 };
 REMOTE_KEY_ACTION s_KeyActionChartNav_PlusMinus[] = {
-    ACT0(tZoom, NONE, tChart, 0, T_BTREMOTE_vChartZoom),
-    ROW(tCasting_Rings, "SNCR", MENU, tNav, 0),
-    ROW(tShaded_Depth, "SCSD", MENU, tChart, 0),
+    ACT0(tZoom, NONE, nav::Chart_Tab, 0, T_BTREMOTE_vChartZoom),
+    ROW(nav::Casting_Rings, "SNCR", MENU, nav::Nav_Tab, 0),
+    ROW(nav::Shaded_Depth, "SCSD", MENU, nav::Chart_Tab, 0),
 };
 REMOTE_KEY_ACTION s_KeyActionChartNav_Menu[] = {
-    ROW(tChart_Detail_Level, "SCDL", BOX, tChart, 0),
+    ROW(nav::Chart_Detail_Level, "SCDL", BOX, nav::Chart_Tab, 0),
     ACT0(tChart_Declutter, BOX, nullptr, 0, s_vDeclutter),
-    ROW(tChart_Orientation, "SCOR", BOX, tChart, 0),
+    ROW(nav::Chart_Orientation, "SCOR", BOX, nav::Chart_Tab, 0),
     ROW(tChart_Aerial_Overlay, "SPCO", BOX, tRederudi, 3),
-    ROW(tWaypoint_Proximity_Flags, "SNWP", BOX, tNav, 9),
-    ROW(tSoundmesh, "SACH", BOX, tYv_Chart, 9),
-    ROW(tSoundmesh_Record, "CACL", BOX, tYv_Chart, 1),
+    ROW(tWaypoint_Proximity_Flags, "SNWP", BOX, nav::Nav_Tab, 9),
+    ROW(tSoundmesh, "SACH", BOX, nav::Yv_Chart_Tab, 9),
+    ROW(tSoundmesh_Record, "CACL", BOX, nav::Yv_Chart_Tab, 1),
 };
 REMOTE_KEY_ACTION s_KeyActionRadar_PlusMinus[] = {
-    ROW(tRange, "CRRG", BOX, nullptr, 0),
-    ROW(tGain, "CRGN", MENU, nullptr, 0),
-    ROW(tSTC, "CRSC", MENU, nullptr, 0),
-    ROW(tFTC, "SRFC", MENU, nullptr, 0),
+    ROW(radar::Range, "CRRG", BOX, nullptr, 0),
+    ROW(radar::Gain, "CRGN", MENU, nullptr, 0),
+    ROW(radar::STC, "CRSC", MENU, nullptr, 0),
+    ROW(radar::FTC, "SRFC", MENU, nullptr, 0),
 };
 REMOTE_KEY_ACTION s_KeyActionRadarChirp_PlusMinus[] = {
     ROW(tRange, "CRRG", BOX, nullptr, 18),
     ROW(tGain, "CRGN", MENU, nullptr, 16),
     ROW(tSea, "CRSC", MENU, nullptr, 16),
     ROW(tRain, "SRFC", MENU, nullptr, 16),
-    ROW(tInterference_Rejection, "SRIR", MENU, tRadar, 0),
+    ROW(radar::Interference_Rejection, "SRIR", MENU, radar::Radar, 0),
 };
 REMOTE_KEY_ACTION s_KeyActionRadar_Menu[] = {
     ACT(tTransmit, "CRXM", BOX, nullptr, 1, T_BTREMOTE_vRadarTransmission),
     ACT(tTimed_Transmit, "CRXT", BOX, nullptr, 1, T_BTREMOTE_vRadarTimedTransmission),
-    ROW(tInterference_Rejection, "SRIR", BOX, tRadar, 0),
-    ROW(tRadar_Colors, "SRRC", BOX, tRadar, 0),
-    ROW(tRange_Rings, "SRRR", BOX, tRadar, 0),
+    ROW(radar::Interference_Rejection, "SRIR", BOX, radar::Radar, 0),
+    ROW(radar::Radar_Colors, "SRRC", BOX, radar::Radar, 0),
+    ROW(radar::Range_Rings, "SRRR", BOX, radar::Radar, 0),
 };
 REMOTE_KEY_ACTION s_KeyActionRadarChirp_Menu[] = {
-    ROW(tRadar, "CRXM", BOX, nullptr, 0),
-    ROW(tTimed_Transmit, "SRXT", BOX, tRadar, 0),
+    ROW(radar::Radar, "CRXM", BOX, nullptr, 0),
+    ROW(radar::Timed_Transmit, "SRXT", BOX, radar::Radar, 0),
     ROW(tEmpty, "SRIR", BOX, nullptr, 0),
     ROW(tRadar_Colors, "SRRC", BOX, nullptr, 17),
     ROW(tRange_Rings, "SRRR", BOX, nullptr, 1),

@@ -12,6 +12,7 @@
 #include "core/store/h_database.h"
 #include "core/store/h_language.h"
 #include "nav/task/t_nav.h"
+#include "nav/task/t_nav_gps.h"
 #include "nav/task/t_nav_route.h"
 #include "nav/task/t_nav_services.h"
 #include "base/menu_priority.h"
@@ -23,7 +24,15 @@
 DB_TEXT_TABLE T_NAV_GPS_pChartTab(void);
 DB_TEXT_TABLE T_NAV_GPS_pYvChartTab(void);
 
+namespace nav_menu_text {
+TABLE Shaded_Depth = U_WSTRING_ENGLISH_TEXTS("Shaded Depth");
+TABLE Chart_Detail_Level = U_WSTRING_ENGLISH_TEXTS("Chart Detail Level");
+}  // namespace nav_menu_text
+
 namespace {
+
+using nav_menu_text::Shaded_Depth;
+using nav_menu_text::Chart_Detail_Level;
 
 typedef const char* const TABLE[DB_LANGUAGE_COUNT];
 #define NAV_TEXT(name, text) TABLE name = U_WSTRING_ENGLISH_TEXTS(text)
@@ -36,7 +45,6 @@ NAV_TEXT(View_Outline_3D, "3D View Outline");
 NAV_TEXT(Map_Datum, "Map Datum");
 NAV_TEXT(Easy_View_Text, "Easy View Text");
 NAV_TEXT(Map_Borders, "Map Borders");
-NAV_TEXT(Shaded_Depth, "Shaded Depth");
 NAV_TEXT(Navaids_Birds_Eye, "Navaids on Bird's Eye View");
 NAV_TEXT(Lat_Lon_Grid, "Lat/Lon Grid");
 NAV_TEXT(Hidden_Text, "Hidden");
@@ -77,7 +85,6 @@ NAV_TEXT(D28, "S American 1969 Mean");
 NAV_TEXT(D9, "Swiss CH 1903");
 NAV_TEXT(D29, "Tokyo Mean");
 NAV_TEXT(D0, "WGS 84 (Default)");
-NAV_TEXT(Chart_Detail_Level, "Chart Detail Level");
 NAV_TEXT(Basic_Text, "Basic");
 NAV_TEXT(Navigation_Text, "Navigation");
 NAV_TEXT(Underwater_Text, "Underwater");

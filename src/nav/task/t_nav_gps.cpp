@@ -25,12 +25,19 @@
 #include "ui/menu/t_menu_services.h"
 #include "gfx/text/u_wstring.h"
 
-namespace {
-
-typedef const char* const TABLE[DB_LANGUAGE_COUNT];
+namespace nav_menu_text {
 TABLE Nav_Tab = U_WSTRING_ENGLISH_TEXTS("Nav");
 TABLE Chart_Tab = U_WSTRING_ENGLISH_TEXTS("Chart");
 TABLE Yv_Chart_Tab = U_WSTRING_ENGLISH_TEXTS("Yv Chart");
+}  // namespace nav_menu_text
+
+namespace {
+
+using nav_menu_text::Nav_Tab;
+using nav_menu_text::Chart_Tab;
+using nav_menu_text::Yv_Chart_Tab;
+
+typedef const char* const TABLE[DB_LANGUAGE_COUNT];
 TABLE Playback_Caption = U_WSTRING_ENGLISH_TEXTS("Playback");
 TABLE Simulation_Caption = U_WSTRING_ENGLISH_TEXTS("Simulation");
 TABLE Current_Track = U_WSTRING_ENGLISH_TEXTS("Current Track");

@@ -6,6 +6,16 @@
 #include "core/store/h_database.h"
 #include "ui/menu/u_menu.h"
 
+// The titles of the tabs and rows that another task opens by name (the wireless remote opens a
+// row as a single-centred menu): the menu task finds a row by its title table and a tab by its
+// own, so both sides name these tables.
+namespace nav_menu_text {
+typedef const char* const TABLE[DB_LANGUAGE_COUNT];
+extern TABLE Nav_Tab, Chart_Tab, Yv_Chart_Tab;
+extern TABLE Casting_Rings, Chart_Orientation, Shaded_Depth, Chart_Detail_Level;
+extern TABLE Depth_Colors, Depth_Highlight, Shallow_Water_Highlight;
+}  // namespace nav_menu_text
+
 // The text tables of the tabs the task registers.
 DB_TEXT_TABLE T_NAV_GPS_pNavTab(void);
 DB_TEXT_TABLE T_NAV_GPS_pChartTab(void);

@@ -18,7 +18,15 @@
 #include "ui/menu/menu_texts.h"
 #include "ui/menu/u_menu.h"
 
+namespace nav_menu_text {
+TABLE Casting_Rings = U_WSTRING_ENGLISH_TEXTS("Casting Rings");
+TABLE Chart_Orientation = U_WSTRING_ENGLISH_TEXTS("Chart Orientation");
+}  // namespace nav_menu_text
+
 namespace {
+
+using nav_menu_text::Casting_Rings;
+using nav_menu_text::Chart_Orientation;
 
 typedef const char* const TABLE[DB_LANGUAGE_COUNT];
 // Rows.
@@ -34,9 +42,7 @@ TABLE Position_Format = U_WSTRING_ENGLISH_TEXTS("Position Format");
 TABLE SI_Navigation = U_WSTRING_ENGLISH_TEXTS("SI Navigation");
 TABLE Course_Projection_Line = U_WSTRING_ENGLISH_TEXTS("Course Projection Line");
 TABLE Trolling_Grid_Rotation = U_WSTRING_ENGLISH_TEXTS("Trolling Grid Rotation");
-TABLE Casting_Rings = U_WSTRING_ENGLISH_TEXTS("Casting Rings");
 TABLE North_Up_Indicator = U_WSTRING_ENGLISH_TEXTS("North Up Indicator");
-TABLE Chart_Orientation = U_WSTRING_ENGLISH_TEXTS("Chart Orientation");
 TABLE North_Reference = U_WSTRING_ENGLISH_TEXTS("North Reference");
 TABLE Waypoint_Proximity_Flags = U_WSTRING_ENGLISH_TEXTS("Waypoint Proximity Flags");
 TABLE Waypoint_Decluttering = U_WSTRING_ENGLISH_TEXTS("Waypoint Decluttering");

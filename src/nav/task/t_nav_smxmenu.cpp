@@ -13,6 +13,7 @@
 #include "board/util/u_convert.h"
 #include "core/service/log_me.h"
 #include "nav/task/t_nav.h"
+#include "nav/task/t_nav_gps.h"
 #include "nav/exchange/t_nav_newdata.h"
 #include "nav/overlay/t_nav_overlay_views.h"
 #include "nav/task/t_nav_services.h"
@@ -21,7 +22,17 @@
 #include "ui/menu/u_menu.h"
 #include "gfx/text/u_wstring.h"
 
+namespace nav_menu_text {
+TABLE Depth_Colors = U_WSTRING_ENGLISH_TEXTS("Depth Colors");
+TABLE Depth_Highlight = U_WSTRING_ENGLISH_TEXTS("Depth Highlight");
+TABLE Shallow_Water_Highlight = U_WSTRING_ENGLISH_TEXTS("Shallow Water Highlight");
+}  // namespace nav_menu_text
+
 namespace {
+
+using nav_menu_text::Depth_Colors;
+using nav_menu_text::Depth_Highlight;
+using nav_menu_text::Shallow_Water_Highlight;
 
 typedef const char* const TABLE[DB_LANGUAGE_COUNT];
 #define NAV_TEXT(name, text) TABLE name = U_WSTRING_ENGLISH_TEXTS(text)
@@ -62,13 +73,10 @@ NAV_TEXT(Visible_Text, "Visible");
 NAV_TEXT(My_Data, "My Data");
 NAV_TEXT(Sharewell, "Sharewell");
 NAV_TEXT(Both_Text, "Both");
-NAV_TEXT(Depth_Highlight, "Depth Highlight");
 NAV_TEXT(Depth_Highlight_Range, "Depth Highlight Range (+/-)");
 NAV_TEXT(Water_Level_Offset, "Water Level Offset");
-NAV_TEXT(Shallow_Water_Highlight, "Shallow Water Highlight");
 NAV_TEXT(Min_Range, "Min Range");
 NAV_TEXT(Max_Range, "Max Range");
-NAV_TEXT(Depth_Colors, "Depth Colors");
 NAV_TEXT(Contour_Lines, "Contour Lines");
 NAV_TEXT(Contour_Colors, "Contour Colors");
 NAV_TEXT(Black_Text, "Black");
