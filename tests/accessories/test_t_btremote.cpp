@@ -20,6 +20,8 @@
 #include "instruments/nmea/t_nmea_parse.h"
 #include "nav/task/t_nav_gps.h"
 #include "radar/t_radar_menus.h"
+#include "sonar/history/ppi/t_n_history_ppi_menus.h"
+#include "sonar/views/s_menu_2d.h"
 #include "support/btremote_doubles.h"
 #include "support/service_fixture.h"
 #include "support/test_bitmap.h"
@@ -689,12 +691,15 @@ TEST_F(BtRemote, ChirpAndPulseRadarRows) {
   }
 }
 
-// A row without a choice list of its own opens the row its owner registered: the chart and
-// navigation rows of the "Chart", "Nav" and "Yv Chart" tabs, the radar's "Radar" sub-menu and
-// its hot menus. The menu task finds them by the address of their title and location tables.
+// A row without a choice list of its own opens the row its owner registered: the sonar's rows of
+// the "Sonar" tab and of the views' hot menus, the chart and navigation rows of the "Chart", "Nav"
+// and "Yv Chart" tabs, the radar's "Radar" sub-menu and its hot menus. The menu task finds them by
+// the address of their title and location tables.
 TEST_F(BtRemote, RowsOfOtherTasksOpenTheirOwnersMenus) {
   namespace nav = nav_menu_text;
   namespace radar = radar_menu_text;
+  namespace sonar = sonar_menu_text;
+  namespace ppi = ppi_menu_text;
   struct Case {
     const char* item;
     U32 value;
@@ -705,6 +710,19 @@ TEST_F(BtRemote, RowsOfOtherTasksOpenTheirOwnersMenus) {
     DB_TEXT_TABLE title, location;
   };
   const Case cases[] = {
+      {"SK12", 2, PLUS, 21, FALSE, 0, 0, sonar::Surface_Clutter, sonar::Sonar},
+      {"SK12", 3, PLUS, 21, FALSE, 0, 0, sonar::Lower_Range, nullptr},
+      {"SK13", 0, MENU, 21, FALSE, 0, 0, sonar::Display_Frequency_2D, sonar::Sonar},
+      {"SK13", 2, MENU, 21, FALSE, 0, 0, sonar::LVS_Window, sonar::Sonar},
+      {"SK13", 3, MENU, 21, FALSE, 0, 0, sonar::Pulsetwine_2D, sonar::Sonar},
+      {"SK13", 5, MENU, 21, FALSE, 0, 0, sonar::Sonar_Colors, nullptr},
+      {"SK13", 6, MENU, 21, FALSE, 0, 0, sonar::Finmark, sonar::Sonar},
+      {"SK22", 0, PLUS, 22, FALSE, 0, 0, sonar::Down_Sensitivity, nullptr},
+      {"SK32", 0, PLUS, 23, FALSE, 0, 0, sonar::SI_Sensitivity, nullptr},
+      {"SK32", 4, PLUS, 23, FALSE, 0, 0, sonar::SI_Range, nullptr},
+      {"SK42", 0, PLUS, 24, FALSE, 0, 0, ppi::Sensitivity_360, nullptr},
+      {"SK42", 1, PLUS, 24, FALSE, 0, 0, ppi::Speed_360, nullptr},
+      {"SK43", 3, MENU, 24, FALSE, 0, 0, ppi::Color_360, nullptr},
       {"SK52", 1, PLUS, 40, TRUE, 0, 0, nav::Casting_Rings, nav::Nav_Tab},
       {"SK52", 2, PLUS, 40, TRUE, 0, 0, nav::Depth_Colors, nav::Yv_Chart_Tab},
       {"SK52", 3, PLUS, 40, TRUE, 0, 0, nav::Shallow_Water_Highlight, nav::Yv_Chart_Tab},

@@ -12,6 +12,7 @@
 #include "instruments/nmea/t_nmea.h"
 #include "nav/task/t_nav_gps.h"
 #include "radar/t_radar_menus.h"
+#include "sonar/history/ppi/t_n_history_ppi_menus.h"
 #include "sonar/views/s_menu_2d.h"
 #include "ui/menu/menu_texts.h"
 #include "ui/keys/u_keyboard.h"
@@ -21,18 +22,8 @@ namespace {
 
 #define TEXT(name, text) const char* const name[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS(text)
 // Titles of the key-action rows and texts of the assignment menus.
-TEXT(t2D_Display_Frequency, "2D Display Frequency");
-TEXT(t2D_CHIRP_Display_Frequency, "2D CHIRP Display Frequency");
-TEXT(tDisplay_Spectrum, "Display Spectrum");
-TEXT(tSurface_Clutter, "Surface Clutter");
-TEXT(tLower_Range, "Lower Range");
 TEXT(tNoise_Filter, "Noise Filter");
 TEXT(tSonar_Recording, "Sonar Recording");
-TEXT(tLVS_Window, "LVS Window");
-TEXT(t2D_Pulsetwine, "2D Pulsetwine");
-TEXT(tSonar_Colors, "Sonar Colors");
-TEXT(tFinmark, "Finmark +");
-TEXT(tDown_Sensitivity, "Down Sensitivity");
 TEXT(tSharpness, "Sharpness");
 TEXT(tImaging_Display_Frequency, "Imaging Display Frequency");
 TEXT(tImaging_CHIRP_Display_Frequency, "Imaging CHIRP Display Frequency");
@@ -41,20 +32,15 @@ TEXT(tDI_CHIRP_Display_Frequency, "DI CHIRP Display Frequency");
 TEXT(tSI_Display_Frequency, "SI Display Frequency");
 TEXT(tSI_CHIRP_Display_Frequency, "SI CHIRP Display Frequency");
 TEXT(tImaging_Colors, "Imaging Colors");
-TEXT(tSI_Sensitivity, "SI Sensitivity");
-TEXT(tSI_Range, "SI Range");
 TEXT(tContour_Mode, "Contour Mode");
 TEXT(tSI_Side, "SI Side");
 TEXT(tSI_Colors, "SI Colors");
-TEXT(t360_Sensitivity, "360 Sensitivity");
-TEXT(t360_Speed, "360 Speed");
 TEXT(tRange, "Range");
 TEXT(tZoom, "Zoom");
 TEXT(tDeploy_Retract, "Deploy/Retract");
 TEXT(t360_Pinging, "360 Pinging");
 TEXT(tStart_Stop_360_Pinging, "Start/Stop 360 Pinging");
 TEXT(tDisplay, "Display");
-TEXT(t360_Color, "360 Color");
 TEXT(tCasting_Rings, "Casting Rings");
 TEXT(tDepth_Colors, "Depth Colors");
 TEXT(tShallow_Water_Highlight, "Shallow Water Highlight");
@@ -181,10 +167,26 @@ TEXT(tR16, "16nm");
 TEXT(tR24, "24nm");
 #undef TEXT
 
-// The rows the chart, navigation and radar tasks hold, and the tabs and sub-menus they sit in.
+// The rows the sonar, chart, navigation and radar tasks hold, and the tabs and sub-menus they sit
+// in: the menu task finds them by the address of these tables.
 namespace nav = nav_menu_text;
 namespace radar = radar_menu_text;
+using ppi_menu_text::Color_360;
+using ppi_menu_text::Sensitivity_360;
+using ppi_menu_text::Speed_360;
 using sonar_menu_text::Chart_Speed;
+using sonar_menu_text::Chirp_Display_Frequency_2D;
+using sonar_menu_text::Display_Frequency_2D;
+using sonar_menu_text::Display_Spectrum;
+using sonar_menu_text::Down_Sensitivity;
+using sonar_menu_text::Finmark;
+using sonar_menu_text::Lower_Range;
+using sonar_menu_text::LVS_Window;
+using sonar_menu_text::Pulsetwine_2D;
+using sonar_menu_text::SI_Range;
+using sonar_menu_text::SI_Sensitivity;
+using sonar_menu_text::Sonar_Colors;
+using sonar_menu_text::Surface_Clutter;
 using sonar_menu_text::Contrast;
 using sonar_menu_text::Sensitivity;
 using sonar_menu_text::Sonar;
@@ -204,22 +206,22 @@ constexpr VISUAL_CONFIRMATION_TYPE MENU = VISUAL_CONF_MENU, BOX = VISUAL_CONF_ME
 
 REMOTE_KEY_ACTION s_KeyActionSonar2D_PlusMinus[] = {
     ROW(Sensitivity, "SSS2", MENU, nullptr, 0),           ROW(Chart_Speed, "SSSP", MENU, nullptr, 14),
-    ROW(tSurface_Clutter, "SSCL", MENU, Sonar, 0),        ROW(tLower_Range, "SSMD", MENU, nullptr, 0),
+    ROW(Surface_Clutter, "SSCL", MENU, Sonar, 0),        ROW(Lower_Range, "SSMD", MENU, nullptr, 0),
     ROW(tNoise_Filter, "YSNF", MENU, Sonar, 8),
 };
 REMOTE_KEY_ACTION s_KeyActionSonar2D_Menu[] = {
-    ROW(t2D_Display_Frequency, "SSSV", BOX, Sonar, 0),
+    ROW(Display_Frequency_2D, "SSSV", BOX, Sonar, 0),
     ACT(tSonar_Recording, "CSRE", BOX, nullptr, 1, s_vToggleRecording),
-    ROW(tLVS_Window, "SSRW", BOX, Sonar, 0),
-    ROW(t2D_Pulsetwine, "STVG", BOX, Sonar, 0),
+    ROW(LVS_Window, "SSRW", BOX, Sonar, 0),
+    ROW(Pulsetwine_2D, "STVG", BOX, Sonar, 0),
     ROW(Sonar, "SSEN", BOX, nullptr, 1),
-    ROW(tSonar_Colors, "SSPL", BOX, nullptr, 0),
-    ROW(tFinmark, "SSFI", BOX, Sonar, 0),
+    ROW(Sonar_Colors, "SSPL", BOX, nullptr, 0),
+    ROW(Finmark, "SSFI", BOX, Sonar, 0),
 };
 REMOTE_KEY_ACTION s_KeyActionSonarDI_PlusMinus[] = {
-    ROW(tDown_Sensitivity, "SDSS", MENU, nullptr, 0), ROW(Chart_Speed, "SSSP", MENU, nullptr, 14),
+    ROW(Down_Sensitivity, "SDSS", MENU, nullptr, 0), ROW(Chart_Speed, "SSSP", MENU, nullptr, 14),
     ROW(Contrast, "SDSN", MENU, nullptr, 5),          ROW(tSharpness, "SDSL", MENU, nullptr, 6),
-    ROW(tLower_Range, "SSMD", MENU, nullptr, 0),      ROW(tNoise_Filter, "YSNF", MENU, Sonar, 8),
+    ROW(Lower_Range, "SSMD", MENU, nullptr, 0),      ROW(tNoise_Filter, "YSNF", MENU, Sonar, 8),
 };
 REMOTE_KEY_ACTION s_KeyActionSonarDI_Menu[] = {
     ROW(tImaging_Display_Frequency, "YDIF", BOX, Sonar, 12),
@@ -228,9 +230,9 @@ REMOTE_KEY_ACTION s_KeyActionSonarDI_Menu[] = {
     ROW(Sonar, "SSEN", BOX, nullptr, 1),
 };
 REMOTE_KEY_ACTION s_KeyActionSonarSI_PlusMinus[] = {
-    ROW(tSI_Sensitivity, "SSSS", MENU, nullptr, 0), ROW(Chart_Speed, "SSSP", MENU, nullptr, 14),
+    ROW(SI_Sensitivity, "SSSS", MENU, nullptr, 0), ROW(Chart_Speed, "SSSP", MENU, nullptr, 14),
     ROW(Contrast, "SSSN", MENU, nullptr, 5),        ROW(tSharpness, "SSSL", MENU, nullptr, 6),
-    ROW(tSI_Range, "SSSR", MENU, nullptr, 0),       ROW(tNoise_Filter, "YSNF", MENU, Sonar, 8),
+    ROW(SI_Range, "SSSR", MENU, nullptr, 0),       ROW(tNoise_Filter, "YSNF", MENU, Sonar, 8),
 };
 REMOTE_KEY_ACTION s_KeyActionSonarSI_Menu[] = {
     ROW(tContour_Mode, "SITM", BOX, nullptr, 7),
@@ -241,7 +243,7 @@ REMOTE_KEY_ACTION s_KeyActionSonarSI_Menu[] = {
     ROW(Sonar, "SSEN", BOX, nullptr, 1),
 };
 REMOTE_KEY_ACTION s_KeyActionSonar360_PlusMinus[] = {
-    ROW(t360_Sensitivity, "SMSS", MENU, nullptr, 0), ROW(t360_Speed, "YSPS", MENU, nullptr, 0),
+    ROW(Sensitivity_360, "SMSS", MENU, nullptr, 0), ROW(Speed_360, "YSPS", MENU, nullptr, 0),
     ROW(Contrast, "SMSN", MENU, nullptr, 5),         ROW(tRange, "YASR", MENU, nullptr, 4),
     ROW(tNoise_Filter, "YSNF", MENU, Sonar, 8),      ACT0(tZoom, NONE, nullptr, 0, T_BTREMOTE_vSonarZoom),
 };
@@ -249,13 +251,13 @@ REMOTE_KEY_ACTION s_KeyActionSonar360_Menu[] = {
     ACT(tDeploy_Retract, "YMSS", BOX, nullptr, 2, T_BTREMOTE_v360DeployRetract),
     ROW(tContour_Mode, "SMTM", BOX, nullptr, 7),
     ROW(tDisplay, "SSPO", BOX, nullptr, 15),
-    ROW(t360_Color, "SMSC", BOX, nullptr, 0),
+    ROW(Color_360, "SMSC", BOX, nullptr, 0),
 };
 REMOTE_KEY_ACTION s_KeyActionSonar360BowMount_Menu[] = {
     ACT(t360_Pinging, "YMSS", BOX, nullptr, 2, T_BTREMOTE_v360DeployRetract),
     ROW(tContour_Mode, "SMTM", BOX, nullptr, 7),
     ROW(tDisplay, "SSPO", BOX, nullptr, 15),
-    ROW(t360_Color, "SMSC", BOX, nullptr, 0),
+    ROW(Color_360, "SMSC", BOX, nullptr, 0),
 };
 REMOTE_KEY_ACTION s_KeyActionChartKesh_PlusMinus[] = {
     ACT0(tZoom, NONE, nav::Chart_Tab, 0, T_BTREMOTE_vChartZoom),
@@ -393,18 +395,18 @@ const GROUP* s_pGroup(FOURCHARID fcid) {
 
 // The choice texts of the groups (the frequency and 360 choices are run-time texts).
 const DB_TEXT_TABLE s_apChoiceText[BT_MENU_COUNT] = {
-    Sensitivity, Chart_Speed, tSurface_Clutter, tLower_Range, tNoise_Filter,
-    t2D_Display_Frequency, tSonar_Recording, tLVS_Window, t2D_Pulsetwine, Sonar, tSonar_Colors, tFinmark,
-    t2D_Display_Frequency, tSonar_Recording, tLVS_Window, t2D_Pulsetwine, Sonar, tSonar_Colors, tFinmark,
-    tDown_Sensitivity, Chart_Speed, Contrast, tSharpness, tLower_Range, tNoise_Filter,
+    Sensitivity, Chart_Speed, Surface_Clutter, Lower_Range, tNoise_Filter,
+    Display_Frequency_2D, tSonar_Recording, LVS_Window, Pulsetwine_2D, Sonar, Sonar_Colors, Finmark,
+    Display_Frequency_2D, tSonar_Recording, LVS_Window, Pulsetwine_2D, Sonar, Sonar_Colors, Finmark,
+    Down_Sensitivity, Chart_Speed, Contrast, tSharpness, Lower_Range, tNoise_Filter,
     tImaging_Display_Frequency, tImaging_Colors, tSonar_Recording, Sonar,
     tImaging_Display_Frequency, tImaging_Colors, tSonar_Recording, Sonar,
-    tSI_Sensitivity, Chart_Speed, Contrast, tSharpness, tSI_Range, tNoise_Filter,
+    SI_Sensitivity, Chart_Speed, Contrast, tSharpness, SI_Range, tNoise_Filter,
     tContour_Mode, tSI_Side, tImaging_Display_Frequency, tSI_Colors, tSonar_Recording, Sonar,
     tContour_Mode, tSI_Side, tImaging_Display_Frequency, tSI_Colors, tSonar_Recording, Sonar,
-    t360_Sensitivity, t360_Speed, Contrast, tRange, tNoise_Filter, tZoom,
-    tDeploy_Retract, tContour_Mode, tDisplay, t360_Color,
-    tDeploy_Retract, tContour_Mode, tDisplay, t360_Color,
+    Sensitivity_360, Speed_360, Contrast, tRange, tNoise_Filter, tZoom,
+    tDeploy_Retract, tContour_Mode, tDisplay, Color_360,
+    tDeploy_Retract, tContour_Mode, tDisplay, Color_360,
     tZoom, tCasting_Rings, tDepth_Colors, tShallow_Water_Highlight, tDepth_Highlight,
     tVessel_Offset, tChart_Orientation, tWaypoint_Proximity_Flags, tSoundmesh, tSoundmesh_Record,
     tVessel_Offset, tChart_Orientation, tWaypoint_Proximity_Flags, tSoundmesh, tSoundmesh_Record,
@@ -486,13 +488,13 @@ void s_vSet2DRow0(void) {
   const U32 u32Type = St().au32Transducer[0];
   REMOTE_KEY_ACTION& r = s_KeyActionSonar2D_Menu[0];
   if (s_bIn(u32Type, {28, 29, 30, 31, 33, 34, 35})) {
-    r.pString = tDisplay_Spectrum;
+    r.pString = Display_Spectrum;
     r.fcid = FCID("YICA");
   } else if (St().abChirp[0]) {
-    r.pString = t2D_CHIRP_Display_Frequency;
+    r.pString = Chirp_Display_Frequency_2D;
     r.fcid = FCID("YCFT");
   } else {
-    r.pString = t2D_Display_Frequency;
+    r.pString = Display_Frequency_2D;
     r.fcid = FCID("SSSV");
   }
 }
@@ -630,7 +632,7 @@ void T_BTREMOTE_vResetKeys(void) {
   for (const GROUP& g : s_aGroups) {
     for (U32 i = 0; i < g.u32Count; i++) s_RemoteMenuMap[g.u32Start + i] = {i, s_Id(g.pcItem), FALSE};
   }
-  s_KeyActionSonar2D_Menu[0].pString = t2D_Display_Frequency;
+  s_KeyActionSonar2D_Menu[0].pString = Display_Frequency_2D;
   s_KeyActionSonar2D_Menu[0].fcid = FCID("SSSV");
   s_KeyActionSonarDI_Menu[0].pString = tImaging_Display_Frequency;
   s_KeyActionSonarSI_Menu[2].pString = tImaging_Display_Frequency;

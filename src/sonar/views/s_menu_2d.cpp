@@ -20,6 +20,12 @@ TEXT(Sonar, "Sonar");
 TEXT(Sensitivity, "Sensitivity");
 TEXT(Contrast, "Contrast");
 TEXT(Chart_Speed, "Chart Speed");
+TEXT(Surface_Clutter, "Surface Clutter");
+TEXT(Pulsetwine_2D, "2D Pulsetwine");
+TEXT(LVS_Window, "LVS Window");
+TEXT(Sonar_Colors, "Sonar Colors");
+TEXT(Finmark, "Finmark +");
+TEXT(Display_Spectrum, "Display Spectrum");
 }  // namespace sonar_menu_text
 
 using namespace sonar_menu_text;
@@ -34,7 +40,6 @@ TEXT(Auto, "Auto");
 const DB_TEXT_TABLE s_aOffOn[] = {Off, On};
 const U32 s_au32OffOn[] = {0, 1};
 
-TEXT(Display_Spectrum, "Display Spectrum");
 TEXT(Full, "Full");
 TEXT(Wide, "Wide");
 TEXT(Narrow, "Narrow");
@@ -61,7 +66,6 @@ TEXT(Palebar, "Palebar");
 const DB_TEXT_TABLE s_aBottomView[] = {Layermark, Palebar};
 const U32 s_au32BottomView[] = {0, 1};
 
-TEXT(Finmark, "Finmark +");
 TEXT(Frequency_Label, "Frequency Label");
 TEXT(Debug_Depth_Line, "/Debug Depth Line");
 TEXT(Temperature_Graph, "Temperature Graph");
@@ -98,15 +102,12 @@ const ICON* const s_apFishAlarmIcons[] = {&fish_alarm_off_icon, &fish_alarm_sml_
                                           &fish_alarm_l_icon};
 const U32 s_au32FishAlarm[] = {FISH_SIZE_ALARM_OFF, FISH_SIZE_ALARM_SML, FISH_SIZE_ALARM_ML, FISH_SIZE_ALARM_L};
 
-TEXT(Surface_Clutter, "Surface Clutter");
-TEXT(Pulsetwine_2D, "2D Pulsetwine");
 TEXT(Pulsetwine_Imaging, "Imaging Pulsetwine");
 TEXT(Max_Mode, "Max Mode");
 TEXT(Clear_Mode, "Clear Mode");
 const DB_TEXT_TABLE s_aPulsetwine[] = {Max_Mode, Clear_Mode};
 const U32 s_au32Pulsetwine[] = {0, 1};
 
-TEXT(LVS_Window, "LVS Window");
 TEXT(Mono, "Mono");
 TEXT(Color_Full, "Color (Full)");
 TEXT(Color_AScope, "Color (A-scope)");
@@ -150,7 +151,6 @@ TEXT(Sensitivity_High_455, "High (455 kHz) Sensitivity Offset");
 const MENU_LIMITS RelativeSensitivityLimits = {U_NONE, -10.0f, 10.0f, 1.0f};
 
 // Hot items.
-TEXT(Sonar_Colors, "Sonar Colors");
 const ICON* const s_apPaletteIcons[] = {
     &sonar_palette_1_icon,  &sonar_palette_8_icon,  &sonar_palette_2_icon,  &sonar_palette_9_icon,
     &sonar_palette_3_icon,  &sonar_palette_10_icon, &sonar_palette_4_icon,  &sonar_palette_11_icon,

@@ -12,6 +12,10 @@ namespace sonar_menu_text {
 typedef const char* const TABLE[DB_LANGUAGE_COUNT];
 // The "Sonar" tab and the 2D hot items that the transducer enable logic also registers.
 extern TABLE Sonar, Sensitivity, Contrast, Chart_Speed;
+// Rows the wireless remote opens by title (the menu task finds a row by its title table).
+extern TABLE Surface_Clutter, Pulsetwine_2D, LVS_Window, Sonar_Colors, Finmark, Display_Spectrum;
+extern TABLE Display_Frequency_2D, Chirp_Display_Frequency_2D, Lower_Range;
+extern TABLE Down_Sensitivity, SI_Sensitivity, SI_Range;
 }  // namespace sonar_menu_text
 
 // The sensitivity sliders as with TRUE (the display-frequency menus rebuild them).

@@ -21,10 +21,16 @@
 
 using sonar_menu_text::Sonar;
 
-namespace {
-
+namespace sonar_menu_text {
 TEXT(Display_Frequency_2D, "2D Display Frequency");
 TEXT(Chirp_Display_Frequency_2D, "2D CHIRP Display Frequency");
+}  // namespace sonar_menu_text
+
+using sonar_menu_text::Display_Frequency_2D;
+using sonar_menu_text::Chirp_Display_Frequency_2D;
+
+namespace {
+
 TEXT(kHz_83, "83 kHz");
 TEXT(kHz_50, "50 kHz");
 TEXT(kHz_200, "200 kHz");

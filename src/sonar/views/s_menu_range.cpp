@@ -14,10 +14,15 @@
 
 using sonar_menu_text::Sonar;
 
+namespace sonar_menu_text {
+const char* const Lower_Range[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Lower Range");
+}  // namespace sonar_menu_text
+
+using sonar_menu_text::Lower_Range;
+
 namespace {
 
 const char* const Upper_Range[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Upper Range");
-const char* const Lower_Range[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Lower Range");
 const char* const Max_Depth[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Max Depth");
 const char* const Auto[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Auto");
 

@@ -19,21 +19,24 @@
 
 namespace sonar_menu_text {
 TEXT(Side_View, "Side View");
+TEXT(Down_Sensitivity, "Down Sensitivity");
+TEXT(SI_Sensitivity, "SI Sensitivity");
+TEXT(SI_Range, "SI Range");
 }  // namespace sonar_menu_text
 
 using sonar_menu_text::Side_View;
+using sonar_menu_text::Down_Sensitivity;
+using sonar_menu_text::SI_Sensitivity;
+using sonar_menu_text::SI_Range;
 using sonar_menu_text::Sonar;
 
 namespace {
 
-TEXT(SI_Sensitivity, "SI Sensitivity");
 TEXT(SI_Enhance, "SI Enhance");
 TEXT(SI_Contrast, "SI Contrast");
 TEXT(DI_Enhance, "DI Enhance");
 TEXT(DI_Contrast, "DI Contrast");
-TEXT(Down_Sensitivity, "Down Sensitivity");
 TEXT(SI_Side, "SI Side");
-TEXT(SI_Range, "SI Range");
 TEXT(SI_Range_Offset, "SI Range Offset");
 TEXT(SI_Colors, "SI Colors");
 TEXT(DI_Colors, "DI Colors");

@@ -24,9 +24,15 @@ TEXT(Retract_360_Sonar, "Retract 360 Sonar");
 TEXT(Sonar_Settings_360, "360 Sonar Settings");
 TEXT(Retract_Alarm_360, "360 Retract Alarm");
 TEXT(Alarm_360, "360 Alarm");
+TEXT(Sensitivity_360, "360 Sensitivity");
+TEXT(Speed_360, "360 Speed");
+TEXT(Color_360, "360 Color");
 }  // namespace ppi_menu_text
 
 using ppi_menu_text::Alarm_360;
+using ppi_menu_text::Sensitivity_360;
+using ppi_menu_text::Speed_360;
+using ppi_menu_text::Color_360;
 using ppi_menu_text::Deploy_360_Sonar;
 using ppi_menu_text::Retract_360_Sonar;
 using ppi_menu_text::Retract_Alarm_360;
@@ -36,12 +42,9 @@ using menu_text::Alarms;
 
 namespace {
 
-TEXT(Sensitivity_360, "360 Sensitivity");
 TEXT(Enhance_360, "360 Enhance");
 TEXT(Range_360, "360 Range");
 TEXT(Display, "Display");
-TEXT(Color_360, "360 Color");
-TEXT(Speed_360, "360 Speed");
 TEXT(Navigation_On_360, "Navigation on 360");
 TEXT(Range_Overlay_360, "360 Range Overlay");
 TEXT(Boat_Icon_360, "360 Boat Icon");

@@ -15,6 +15,8 @@ namespace ppi_menu_text {
 typedef const char* const TABLE[DB_LANGUAGE_COUNT];
 // Shared with the pod's reactions: the menu task knows an item by its text table.
 extern TABLE Deploy_360_Sonar, Retract_360_Sonar, Sonar_Settings_360, Retract_Alarm_360, Alarm_360;
+// Hot rows the wireless remote opens by title.
+extern TABLE Sensitivity_360, Speed_360, Color_360;
 }  // namespace ppi_menu_text
 
 // The bow-mounted unit's offset limits: "Deploy Speed" and "360 Depth" out of the submenu,
