@@ -1,6 +1,9 @@
-// The running unit (a normal run) with our wireless remote: remotepeer plays the dongle on the
-// external port (host/ttyO3), says hello until the unit acknowledges it and answers the status
-// request; three + taps in the 2D view then move the sensitivity three steps up.
+// The running unit (a normal run, as `scripts/run fake_transducer nodisclaimer` starts it; in the
+// simulator the NMEA task only marks what it receives) with our wireless remote: remotepeer plays
+// the dongle on the external port (host/ttyO3), says hello until the unit acknowledges it and
+// answers the status request; three + taps in the 2D view then move the sensitivity three steps
+// up, a Menu tap moves the sonar's display frequency on, and + assigned to the lower range shows
+// the sonar's own "Lower Range" row as the single-centred menu.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -121,6 +124,33 @@ TEST(BtRemoteRun, ThreePlusTapsMoveTheSensitivity) {
                        << TEST_ReadFile(log);
   }
   EXPECT_EQ(unit.Item("IBTR").u32, 1u);
+
+  // A short Menu press runs the 2D view's Menu assignment, the sonar's "2D Display Frequency" of
+  // the "Sonar" tab: the menu task opens that row behind the confirmation box and moves it on.
+  ASSERT_NE(TEST_ReadFile(dump).find("\tYSSV\t2D Display Frequency\n"), std::string::npos)
+      << TEST_ReadFile(dump);
+  const TestItem frequency = unit.Item("YSSV");
+  ASSERT_TRUE(frequency.valid) << frequency.text;
+  ASSERT_TRUE(hold2D());
+  peer.Say("key menu tap 100");
+  EXPECT_TRUE(TEST_WaitFor("the display frequency moved", [&] { return unit.Item("YSSV").u32 != frequency.u32; }, 15000))
+      << "YSSV stayed " << frequency.text << "\n" << TEST_ReadFile(log);
+
+  // +/- assigned to the 2D view's "Lower Range" ("SK12" 3): a held + shows the sonar's own hot
+  // row as the single-centred menu.
+  unit.Control("item set SK12 3");
+  ASSERT_TRUE(TEST_WaitFor("SK12 3", [&] { return unit.Item("SK12").u32 == 3; }, 30000));
+  ASSERT_TRUE(hold2D());
+  peer.Say("key plus press");
+  polls = 0;
+  std::string active;
+  EXPECT_TRUE(TEST_WaitFor("Lower Range open", [&] {
+    if (polls++ % 100 == 0) unit.Control("menu dump " + dump);
+    active = TEST_LastLine(TEST_ReadFile(dump));
+    const std::vector<std::string> fields = TEST_TabFields(active);
+    return fields.size() >= 4 && fields[1] == "single" && fields[3] == "Lower Range";
+  }, 30000)) << active;
+  peer.Say("key plus release");
   EXPECT_EQ(unit.Stop(), 2) << unit.Tail();  // "term" ends the unit with status 2
 }
 
