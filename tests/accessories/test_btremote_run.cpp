@@ -62,7 +62,7 @@ struct Peer {
   }
 };
 
-TEST(BtRemoteRun, ThreePlusTapsMoveTheSensitivity) {
+TEST(BtRemoteRun, TheRemotesKeysWorkTheUnitInANormalRun) {
   const std::string board = TEST_FreshBoard("-btremote-run");
   TestUnit unit(board, {TEST_UnitBinary(), "fake_transducer", "nodisclaimer"}, {}, kDeadlineMs + 60000);
   ASSERT_TRUE(unit.WaitForControl());
@@ -98,13 +98,18 @@ TEST(BtRemoteRun, ThreePlusTapsMoveTheSensitivity) {
   };
   ASSERT_TRUE(hold2D());
   // The view registers its hot menu's rows when it draws: the + key reaches the sensitivity only
-  // once the 2D view's row for it is there.
+  // once the 2D view's row for it is there. The quick set-up menu of a first start may cover the
+  // view: EXIT closes it, as a person would, when the dump's active line shows it.
   const std::string dump = board + "/menus.txt";
   int polls = 0;
   ASSERT_TRUE(TEST_WaitFor("the 2D view's sensitivity row", [&] {
-    if (polls++ % 500 == 0) unit.Control("menu dump " + dump);
+    if (polls++ % 500 == 0) {
+      const std::vector<std::string> active = TEST_TabFields(TEST_LastLine(TEST_ReadFile(dump)));
+      if (active.size() >= 2 && active[1] == "quick") unit.Control("key tap EXIT");
+      unit.Control("menu dump " + dump);
+    }
     return TEST_ReadFile(dump).find("hot\t21/1\t30\tprogress_bar\tSSS2\t") != std::string::npos;
-  }, 60000));
+  }, 90000)) << TEST_LastLine(TEST_ReadFile(dump));
   const TestItem before = unit.Item("SSS2");
   ASSERT_TRUE(before.valid) << before.text;
   // Each tap moves the setting one step up (its single-centred menu holds the value meanwhile).
