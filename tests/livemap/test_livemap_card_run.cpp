@@ -6,12 +6,6 @@
 // menus gain "Soundmesh Layer", "Sharewell Data Borders" and "Shoreline Reference".
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,6 +15,7 @@
 #include "support/child_process.h"
 #include "support/livemap_cards.h"
 #include "support/livemap_fixture.h"
+#include "support/livemap_run.h"
 #include "support/service_fixture.h"
 #include "support/unit_run.h"
 #include "support/unit_session.h"
@@ -70,27 +65,6 @@ MenuRows s_Dump(TestUnit& unit, int* pN) {
   return m;
 }
 
-// aistalk with only the own boat, writing its RMC and GGA into the unit's internal GPS port.
-pid_t s_StartGps(const std::string& board) {
-  const std::string unit = TEST_UnitBinary();
-  const std::string tool = unit.substr(0, unit.rfind('/') + 1) + "tools/aistalk";
-  const std::string scene = board + ".gps.scene";
-  std::ofstream(scene) << "own " << kLat << "," << kLon << " sog=0 cog=0\n";
-  const std::string gps = board + "/host/ttyO1", out = board + ".gps.out";
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
-  const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd >= 0) {
-    dup2(fd, 1);
-    dup2(fd, 2);
-  }
-  execl(tool.c_str(), tool.c_str(), "--gps", gps.c_str(), "--seconds", "1200", scene.c_str(),
-        static_cast<char*>(nullptr));
-  _exit(127);
-}
-
 TEST(LivemapCardRun, ACardChosenAsSaveLocationTakesInItsArchivesAndTheInternalLogs) {
   const std::string board = TEST_FreshBoard("-livemap-card");
   const std::string card = board + ".card0";
@@ -118,15 +92,8 @@ TEST(LivemapCardRun, ACardChosenAsSaveLocationTakesInItsArchivesAndTheInternalLo
   ASSERT_TRUE(unit.Control("await log 300000 run state 3"));
   const TestItem state = unit.Item("CCST", kPhaseMs);
   ASSERT_TRUE(state.valid && state.u32 == 3) << state.text << "\n" << unit.Tail();
-  const pid_t gps = s_StartGps(board);
-  ASSERT_GT(gps, 0);
-  struct Reap {
-    pid_t pid;
-    ~Reap() {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  } reap{gps};
+  const LiveGps gps{LIVE_StartGps(board, kLat, kLon)};
+  ASSERT_GT(gps.pid, 0);
   ASSERT_TRUE(unit.Control("await log 300000 GPS detected, navigation menus registered"));
   const TestItem lat = unit.Item("ILTD", kPhaseMs);
   ASSERT_TRUE(lat.valid) << lat.text << "\n" << unit.Tail();
