@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lakechart/card/cl_geo.h"
+#include "lakechart/cl_library.h"
 #include "livemap/u_shorelineextractor.h"
 #include "support/livemap_cards.h"
 #include "support/nav_card.h"
@@ -300,6 +301,35 @@ TEST_F(Shore, CardOfASlot) {
   EXPECT_TRUE(U_QSVSLWRAPPER_bLoadCardOfSlot(0));
   EXPECT_EQ(std::string(QsvSLWrapper.strShoalcftPath), "/mnt/mmc0/Lakes/Shoalcft");
   EXPECT_FALSE(U_QSVSLWRAPPER_bLoadCardOfSlot(2));
+}
+
+// A blank charting card is a lake-chart card as well: the chart task opens it as its lake-chart
+// source and draws it. Its label font belongs to it; without one every render fails with the
+// font's error, and the chart pane (with the live chart drawn into its image) stays empty.
+TEST_F(Shore, TheCardDrawsAsALakeChart) {
+  LiveBlankCard card;
+  card.tiles[0] = LIVE_ShoreTile(Classes(2));
+  ASSERT_TRUE(Write(card));
+  std::vector<U8> heap(8u << 20);
+  void* old = nullptr;
+  ClReleaseHeap(&old);
+  ASSERT_EQ(ClSetHeap(heap.data(), static_cast<U32>(heap.size())), 1);
+  ClInstance in = ClCreateInstance("/mnt/mmc0", 0);
+  ASSERT_NE(in, nullptr);
+  ClRenderChartParams p{};
+  UTMtoLL(23, card.minY + 100.0, card.minX + 100.0, 32, 1, &p.dblLatitude, &p.dblLongitude);
+  p.dblScale = 1;
+  p.bIsNorthUp = 1;
+  p.iWantDepthColors = 1;
+  std::vector<U8> px(320u * 240u);
+  ClBitmap bitmap{320, 240, px.data()};
+  ClRenderChartParams q = p;
+  EXPECT_EQ(ClRenderChart(in, &q, &bitmap, nullptr, 0), clError_Success);
+  fs::remove(m_card + "/Shoalcft/fonts.txt");
+  q = p;
+  EXPECT_EQ(ClRenderChart(in, &q, &bitmap, nullptr, 0), clError_FontFileIo);
+  ClDestroyInstance(in);
+  ClReleaseHeap(&old);
 }
 
 }  // namespace

@@ -182,6 +182,12 @@ void LIVE_WriteBlankCard(const std::string& hostRoot, const LiveBlankCard& card)
   }
   s_write(dir + "zrgrddef.bin", LAKE_GridDefBytes(grids, {}, card.numGridsOverride));
   s_write(dir + "zrsymls2.bin", LAKE_SymBytes(100, 101, {{0, 0}, {1, 2}}));
+  if (card.fonts) {
+    static const LakeBytes s_font = LAKE_FontBytes(LAKE_DejaVuGlyphs(18));
+    static const std::string s_list = "18 ,zrfont18.fnt\r\n";
+    s_write(dir + "zrfont18.fnt", s_font);
+    s_write(dir + "fonts.txt", LiveBytes(s_list.begin(), s_list.end()));
+  }
   const int m = LIVE_ShoreCellMetres(card.zoom);
   const int n = (2000 + m - 1) / m;
   s_write(dir + "zr" + std::to_string(card.zoom) + "X.bin",

@@ -38,8 +38,10 @@ LiveBytes LIVE_Zip(const std::vector<LiveZipEntry>& entries);
 
 // A blank charting card under a card root (a host folder): "Shoalcft/" with setup, grid
 // definitions (13 grids: 10 of 800 m cells, 11 of 400 m, 12 of 200 m; grids 0-9 of 1600 m),
-// symbols (100: depths 0 0, 101: 1 2), the sub-file index and sub-file 'A' of the shoreline
-// grid. Tiles are 256 x 256 classes, row 0 the southern row: 0 land, 1 zero depth, 2 water.
+// symbols (100: depths 0 0, 101: 1 2), the label font of the chart's texts ("fonts.txt" naming
+// "zrfont18.fnt", size 18, which every render loads), the sub-file index and sub-file 'A' of the
+// shoreline grid. Tiles are 256 x 256 classes, row 0 the southern row: 0 land, 1 zero depth, 2
+// water.
 struct LiveBlankCard {
   int zone = 32;
   int setupExtra = 0;  // 0: 24 bytes; 4: hemisphere; 5: a byte, then the hemisphere
@@ -49,6 +51,7 @@ struct LiveBlankCard {
   int numGridsOverride = -1;
   int gridCount = 13;
   bool trailer = false;  // a 268-byte trailer after the sub-file header
+  bool fonts = true;     // the label font (without it every render of the card fails)
   std::map<int, LiveBytes> tiles;  // cell id -> compressed record (LIVE_ShoreTile)
 };
 // The palette indices the tiles use.
