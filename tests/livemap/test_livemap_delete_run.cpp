@@ -126,29 +126,42 @@ TEST(LivemapDeleteRun, TheChartPaneDeletesTheRawSoundingsAroundTheCursor) {
   ASSERT_TRUE(choose("Show Raw Data", [&] { return soundmeshEntry("Show Map Data"); })) << walk.Path() << unit.Tail();
   ASSERT_TRUE(walk.CloseMenus()) << walk.Path();
 
-  // The cursor on the boat (a step east and back), then closer views until the soundings under
-  // it may be deleted.
+  // Closer views of the boat until the raw soundings east of it, in a colour other than the
+  // chart's far to the west, run 60 to 900 pixels on its row (more than a pixel a metre, where
+  // deletion is offered). A zoom key at most every fourth look, so that each scale is drawn.
+  int looks = 0;
+  ASSERT_TRUE(TEST_WaitFor("a close view of the soundings", [&] {
+    unit.Control("wait 500");
+    const TestPng p = TEST_Snap(unit, board + "/zoom.png");
+    if (p.width != 1024) return false;
+    const COLOR c = p.at(540, 299);
+    const U32 run = p.run(c, 299);
+    if (c != p.at(40, 299) && run >= 60 && run <= 900) return true;
+    if (++looks % 4 == 0) unit.Control("key tap ZOOM_IN");
+    return false;
+  }, kPhaseMs)) << unit.Tail();
+  // The cursor a step east of the boat, on the soundings: "Delete" is offered (one view closer
+  // at a time while it is not).
   ASSERT_TRUE(unit.Control("key tap RIGHT"));
-  ASSERT_TRUE(unit.Control("key tap LEFT"));
   ASSERT_TRUE(TEST_WaitFor("Delete offered", [&] {
     if (soundmeshEntry("Delete")) return true;
-    if (dumps % 4 == 0) unit.Control("key tap ZOOM_IN");  // a view drawn at each scale first
+    if (dumps % 8 == 0) unit.Control("key tap ZOOM_IN");
     return false;
   }, kPhaseMs)) << unit.Tail();
   const TestItem cursorLat = unit.Item("ICTD", kPhaseMs), cursorLon = unit.Item("ICND", kPhaseMs);
   ASSERT_TRUE(cursorLat.valid && cursorLon.valid) << cursorLat.text << " " << cursorLon.text;
   const double clat = s_fBits(cursorLat), clon = s_fBits(cursorLon);
   EXPECT_NEAR(clat, kLat, 1e-4);
-  EXPECT_NEAR(clon, kLon, 2e-4);
+  EXPECT_NEAR(clon, kLon, 1e-4);
 
   // The overlay's soundings up and to the right of the cursor (clear of the cross and the boat),
-  // well inside the circle (three quarters of 64 pixels), against the chart far from them.
+  // well inside the circle (three quarters of 64 pixels). Their colour is not the chart's: the
+  // hole below shows the chart.
   constexpr U32 x0 = 524, x1 = 532, y0 = 306, y1 = 314;
   const TestPng before = TEST_Snap(unit, board + "/before.png");
   ASSERT_EQ(before.width, 1024u);
   const COLOR sounding = s_Dominant(before, x0, x1, y0, y1);
   EXPECT_GT(s_dShare(before, sounding, x0, x1, y0, y1), 0.9);
-  EXPECT_NE(before.at(40, 300), sounding);
 
   // The log: header and sub-header kept but for the count, the points outside a circle around
   // the cursor kept in their order, those inside it gone.
