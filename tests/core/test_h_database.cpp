@@ -13,6 +13,7 @@
 
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
+#include "core/store/h_database_batch.h"
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
 #include "core/service/l_mutex.h"
@@ -645,6 +646,71 @@ TEST_F(Store, FourThousandItemsAndTwoThousandSubscriptionsNeverWait) {
   EXPECT_GT(H_MEMORY_s32PoolAvailable(2), 0);
   EXPECT_EQ(s_drain(BOX_A).size(), 2000u);
   for (U32 i = 0; i < 4000; i += 397) EXPECT_EQ(value(ids[i]), i % 2 == 0 ? 100000 + i / 2 : i) << i;
+}
+
+// A batch leaves the store as the same writes made one by one: values, refusals, attributes,
+// items it creates (two, so that a block is taken twice), an item written twice, and the
+// notices in their order.
+TEST_F(Store, ABatchWritesAsTheSameWritesOneByOne) {
+  struct Step {
+    char acName[4];
+    U32 value;
+    U32 priority;
+    DATA_TYPE type;
+    U32 timeOut;
+  };
+  const Step steps[] = {
+      {{'H', 'E', 'L', 'D'}, 7, P_NORMAL, D_DEPTH, 4},            // refused: a stronger holder
+      {{'N', 'E', 'W', '1'}, 1, P_NORMAL, D_SPEED, 4},            // created
+      {{'S', 'U', 'B', 'S'}, 2, P_NORMAL, D_UNKNOWN, 4},          // a change
+      {{'N', 'E', 'W', '2'}, 3, P_HIGHEST, D_HEADING, DB_NEVER_EXPIRES},  // created
+      {{'S', 'U', 'B', 'S'}, 2, P_NORMAL, D_UNKNOWN, 4},          // an update, no change
+      {{'S', 'U', 'B', 'S'}, 5, P_NORMAL, D_UNKNOWN, 4},          // a change again
+  };
+  const auto id = [](char prefix, const char (&name)[4]) {
+    const char text[5] = {prefix, name[1], name[2], name[3], 0};
+    return s_id(text);
+  };
+  for (char prefix : {'A', 'B'}) {
+    H_DATABASE_bUpdateEverythingU32(id(prefix, steps[0].acName), 9, P_HIGHEST, D_DEPTH, nullptr, DB_NEVER_EXPIRES);
+    H_DATABASE_bUpdateValueU32(id(prefix, steps[2].acName), 1, P_NORMAL);
+    H_DATABASE_bRegisterForDataWithConditions(id(prefix, steps[2].acName), prefix == 'A' ? BOX_A : BOX_B, TRUE, TRUE,
+                                              TRUE);
+    H_DATABASE_bRegisterForDataWithConditions(id(prefix, steps[1].acName), prefix == 'A' ? BOX_A : BOX_B, TRUE, FALSE,
+                                              FALSE);
+  }
+  for (const Step& step : steps) {
+    H_DATABASE_bUpdateEverythingU32(id('A', step.acName), step.value, step.priority, step.type, nullptr, step.timeOut);
+  }
+  std::vector<DB_BATCH_WRITE> batch;
+  for (const Step& step : steps) {
+    batch.push_back({id('B', step.acName), DB_VALUE_U32(step.value), step.priority, {step.type, nullptr, step.timeOut}});
+  }
+  H_DATABASE_vUpdateEverythingBatch(batch.data(), static_cast<U32>(batch.size()));
+  H_DATABASE_vUpdateEverythingBatch(nullptr, 3);  // nothing to write
+
+  for (const Step& step : steps) {
+    DB_DATA_TYPE one{}, both{};
+    DB_ATTRIBUTES oneExtra{}, bothExtra{};
+    BOOLEAN bOneValid = 2, bBothValid = 3;
+    ASSERT_TRUE(H_DATABASE_bFetch(id('A', step.acName), &one, &bOneValid, &oneExtra));
+    ASSERT_TRUE(H_DATABASE_bFetch(id('B', step.acName), &both, &bBothValid, &bothExtra));
+    EXPECT_EQ(both.u64Raw, one.u64Raw) << step.acName[0];
+    EXPECT_EQ(bBothValid, bOneValid);
+    EXPECT_EQ(bothExtra.DataType, oneExtra.DataType);
+    EXPECT_EQ(bothExtra.u32TimeOut, oneExtra.u32TimeOut);
+  }
+  EXPECT_EQ(value(FCID("BELD")), 9u);
+  EXPECT_EQ(value(FCID("BUBS")), 5u);
+  const std::vector<Notice> singles = s_drain(BOX_A);
+  const std::vector<Notice> batched = s_drain(BOX_B);
+  ASSERT_EQ(singles.size(), 4u);  // NEW1 changed; SUBS changed, updated, changed
+  ASSERT_EQ(batched.size(), singles.size());
+  for (size_t i = 0; i < singles.size(); i++) {
+    EXPECT_EQ(batched[i].id & 0xFFFFFF00u, singles[i].id & 0xFFFFFF00u) << i;
+    EXPECT_EQ(batched[i].value, singles[i].value) << i;
+    EXPECT_EQ(batched[i].bValid, singles[i].bValid) << i;
+  }
 }
 
 // Takes every block that could hold a notice; gives them back when it ends.

@@ -1,7 +1,11 @@
 // Clock, ticks and timers.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <atomic>
+#include <fstream>
+#include <string>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -106,6 +110,56 @@ TEST_F(Timers, ATaskThatFallsBehindSeesOneEvent) {
 TEST_F(Timers, ATaskThatKeepsUpSeesEveryPeriod) {
   ASSERT_EQ(L_TIMER_Start(slot, 20, 20, SEMA_TIMER_SONAR_TEST), slot);
   for (int i = 0; i < 5; i++) ASSERT_EQ(L_SEMA_WaitTicks(SEMA_TIMER_SONAR_TEST, 2000), 0) << i;
+  L_TIMER_Stop(slot);
+}
+
+// Voluntary context switches of this process's "timer" thread: each one a sleep it woke from.
+long TimerThreadSleeps(void) {
+  DIR* dir = opendir("/proc/self/task");
+  if (dir == nullptr) return -1;
+  long switches = -1;
+  while (dirent* entry = readdir(dir)) {
+    const std::string task = std::string("/proc/self/task/") + entry->d_name;
+    std::ifstream comm(task + "/comm");
+    std::string name;
+    if (!std::getline(comm, name) || name != "timer") continue;
+    std::ifstream status(task + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) switches = std::stol(line.substr(24));
+    }
+  }
+  closedir(dir);
+  return switches;
+}
+
+// A periodic slot whose task does not take its signal stays held: the timer thread sleeps from
+// one expiry to the next instead of looking every few milliseconds, and once the task took
+// the signal it gets the next one at the slot's next expiry.
+TEST_F(Timers, TheTimerThreadSleepsWhileAHeldSlotsTaskLags) {
+  ASSERT_EQ(L_TIMER_Start(slot, 50, 50, SEMA_TIMER_SONAR_TEST), slot);
+  ASSERT_TRUE(TEST_WaitFor([&] { return slot->u8TimerSignal.load() != 0; }));
+  const U32 fired = slot->timer_fired_count.load();
+  const long before = TimerThreadSleeps();
+  ASSERT_GE(before, 0) << "no thread named timer";
+  ASSERT_TRUE(TEST_WaitFor("ten periods", [&] { return slot->timer_fired_count.load() - fired >= 10; }));
+  const long wakes = TimerThreadSleeps() - before;
+  // One wake an expiry and a few early ones; a look every 2 ms would be about 250.
+  EXPECT_LE(wakes, 40) << wakes;
+  EXPECT_EQ(L_SEMA_WaitTicks(SEMA_TIMER_SONAR_TEST, 0), 0);  // one event for all of them
+  EXPECT_EQ(L_SEMA_WaitTicks(SEMA_TIMER_SONAR_TEST, 2000), 0);  // the next expiry's
+  L_TIMER_Stop(slot);
+}
+
+// A held slot set anew is signalled on its new setting, not at the old one's next expiry.
+TEST_F(Timers, AHeldSlotRestartedIsSignalledOnItsNewSetting) {
+  ASSERT_EQ(L_TIMER_Start(slot, 10, 5000, SEMA_TIMER_SONAR_TEST), slot);
+  ASSERT_EQ(L_SEMA_WaitTicks(SEMA_TIMER_SONAR_TEST, 2000), 0);  // held now until about 5 s
+  ASSERT_TRUE(TEST_WaitFor([&] { return slot->u8TimerSignal.load() != 0; }));
+  const auto start = Clock::now();
+  ASSERT_EQ(L_TIMER_Start(slot, 20, 20, SEMA_TIMER_SONAR_TEST), slot);
+  ASSERT_EQ(L_SEMA_WaitTicks(SEMA_TIMER_SONAR_TEST, 4000), 0);
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
+  for (int i = 0; i < 3; i++) ASSERT_EQ(L_SEMA_WaitTicks(SEMA_TIMER_SONAR_TEST, 2000), 0) << i;
   L_TIMER_Stop(slot);
 }
 

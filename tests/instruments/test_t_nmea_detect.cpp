@@ -13,6 +13,7 @@
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
+#include "core/service/l_clock.h"
 #include "core/service/l_mbox.h"
 #include "core/service/l_queue.h"
 #include "core/service/l_sema.h"
@@ -444,6 +445,66 @@ TEST_F(NmeaDetect, DetectionKeepsSourceItemsAliveAndRegistersTheViewOnce) {
   EXPECT_EQ(Item("GPSC"), 5u);
   T_NMEA_vInitializeGPS(NMEA_RESET_HOT, internal);
   EXPECT_EQ(Item("GPSC"), 0u);
+}
+
+S64 s_s64Now = 500000;
+S64 DetectClock(void) { return s_s64Now; }
+
+// Sentences of one epoch: the first does the whole step, the others only tell that data
+// comes; the next epoch, a receiver identified anew and a detection reset each do it again.
+TEST_F(NmeaDetect, DetectionIsDoneOncePerEpochAndAtOnceOnAChange) {
+  L_CLOCK_vSetRawSource(DetectClock);
+  NMEA_PORT_INFO* port = T_NMEA_pInitPortInfo(ID_EXTERNAL_GPS);
+  port->eGPSType = GPS_TYPE_LEGACY;
+  Set("IPFI", 1);
+  H_DATABASE_bRegisterForDataWithConditions(FCID("GPSE"), M_DUMMY, FALSE, FALSE, TRUE);
+  H_DATABASE_bRegisterForDataWithConditions(FCID("CGPS"), M_DUMMY, FALSE, FALSE, TRUE);
+  const auto notices = [] {
+    std::vector<std::pair<std::string, U32>> seen;
+    while (void* m = L_MBOX_Receive(M_DUMMY)) {
+      const auto* n = static_cast<MESSAGE_NEW_DATA*>(m);
+      char acText[5];
+      seen.emplace_back(H_DATABASE_pcIdText(n->FourCharId, acText), n->dbValue.u32Val);
+      H_MEMORY_vDumpMail(m);
+    }
+    return seen;
+  };
+  using Seen = std::vector<std::pair<std::string, U32>>;
+  const Seen whole = {{"CGPS", ID_EXTERNAL_GPS}, {"GPSE", GPS_TYPE_LEGACY}};
+
+  T_NMEA_vGPSDetected(port);
+  EXPECT_EQ(notices(), whole);
+  for (int i = 0; i < 6; i++) {
+    s_s64Now += T_NMEA_DETECTION_EPOCH_MS / 8;
+    port->nDataTimeout = 7;
+    port->nWarmStarts = 2;
+    T_NMEA_vGPSDetected(port);
+    EXPECT_EQ(port->nDataTimeout, 0);  // every sentence
+    EXPECT_EQ(port->nWarmStarts, 0);
+  }
+  EXPECT_EQ(notices(), Seen{});
+  s_s64Now += T_NMEA_DETECTION_EPOCH_MS / 4;  // the next epoch
+  T_NMEA_vGPSDetected(port);
+  EXPECT_EQ(notices(), whole);
+
+  // A receiver identified within the epoch is written at its first sentence.
+  port->eGPSType = GPS_TYPE_UBLOX;
+  T_NMEA_vGPSDetected(port);
+  EXPECT_EQ(notices(), (Seen{{"CGPS", ID_EXTERNAL_GPS}, {"GPSE", GPS_TYPE_UBLOX}}));
+  // So is a receiver lost and back, and everything after the detection was reset.
+  port->eGPSType = GPS_TYPE_DISCONNECTED;
+  T_NMEA_vGPSDetected(port);
+  EXPECT_EQ(port->eGPSType, GPS_TYPE_LEGACY);
+  EXPECT_EQ(notices(), whole);
+  T_NMEA_vResetDetection();
+  NMEA_DOUBLES().Clear();
+  T_NMEA_vGPSDetected(port);
+  EXPECT_EQ(notices(), whole);
+  EXPECT_EQ(NMEA_DOUBLES().views.size(), 2u);  // registered again
+  EXPECT_TRUE(T_NMEA_bExternalGPSConnected());
+  H_DATABASE_vUnregisterMailbox(FCID("GPSE"), M_DUMMY);
+  H_DATABASE_vUnregisterMailbox(FCID("CGPS"), M_DUMMY);
+  L_CLOCK_vSetRawSource(nullptr);
 }
 
 TEST_F(NmeaDetect, RequestsOfOtherTasksArePosted) {

@@ -3,11 +3,13 @@
 // the messages to the remote task and the neighbour calls come out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "board/navmath/u_magvar.h"
 #include "board/util/u_convert.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
@@ -618,4 +620,66 @@ TEST(NmeaNumber, EveryFieldReadsAsTheLibraryReadsIt) {
     EXPECT_EQ(std::memcmp(&value, &expected, sizeof(value)), 0) << value << " against " << expected;
   }
   EXPECT_FALSE(T_NMEA_bNumber(nullptr, nullptr));
+}
+
+// The variation kept between computations of the field model stays within 0.01 degrees of the
+// model at every point of a walk, everywhere on the globe (the dip poles' neighbourhoods
+// included), and the model is computed again far less often than the position changes.
+TEST(NmeaMagneticVariation, KeptValueStaysWithinAHundredthOfADegreeOfTheModel) {
+  T_NMEA_vResetGps();
+  const U32 u32Time = 1623665000;  // 14 June 2021
+  double dWorst = 0.0;
+  U32 u32Points = 0;
+  for (double dLat : {-89.5, -80.0, -64.5, -45.0, -20.0, 0.0, 25.7, 48.1, 60.0, 72.0, 80.5, 86.0, 89.5}) {
+    for (double dLon = -180.0; dLon < 180.0; dLon += 30.0) {
+      // 120 steps of 10 m to the north-east.
+      for (int i = 0; i < 120; i++) {
+        const double dNorth = 7.07 * i, dEast = 7.07 * i;
+        const double dPLat = dLat + dNorth / 111195.0;
+        const double dPLon = dLon + dEast / (111195.0 * std::cos(dLat * M_PI / 180.0));
+        const float fKept = T_NMEA_fMagneticVariation(dPLat, dPLon, u32Time);
+        const double dModel = dMagneticVariation(0.0, dPLat, dPLon, u32Time);
+        dWorst = std::max(dWorst, std::fabs(fKept - dModel));
+        u32Points++;
+      }
+    }
+  }
+  EXPECT_LT(dWorst, 0.01) << dWorst;
+  const U32 u32Computed = T_NMEA_u32MagneticVariationsComputed();
+  EXPECT_LT(u32Computed, u32Points / 3) << "computed " << u32Computed << " of " << u32Points;
+}
+
+TEST(NmeaMagneticVariation, ComputedAgainOnANewDayOrAfterAMove) {
+  T_NMEA_vResetGps();
+  const U32 u32Day = 1623628800;  // 14 June 2021 00:00
+  const float fFirst = T_NMEA_fMagneticVariation(25.7142, -80.2321, u32Day + 3600);
+  EXPECT_FLOAT_EQ(fFirst, static_cast<float>(dMagneticVariation(0.0, 25.7142, -80.2321, u32Day + 3600)));
+  EXPECT_EQ(T_NMEA_u32MagneticVariationsComputed(), 1u);
+  // Later the same day, a few metres on: kept.
+  T_NMEA_fMagneticVariation(25.71425, -80.23205, u32Day + 86399);
+  EXPECT_EQ(T_NMEA_u32MagneticVariationsComputed(), 1u);
+  // The next day: computed for that day.
+  const float fNextDay = T_NMEA_fMagneticVariation(25.71425, -80.23205, u32Day + 86400);
+  EXPECT_EQ(T_NMEA_u32MagneticVariationsComputed(), 2u);
+  EXPECT_FLOAT_EQ(fNextDay, static_cast<float>(dMagneticVariation(0.0, 25.71425, -80.23205, u32Day + 86400)));
+  // A kilometre on: computed there.
+  const float fMoved = T_NMEA_fMagneticVariation(25.7232, -80.23205, u32Day + 86400);
+  EXPECT_EQ(T_NMEA_u32MagneticVariationsComputed(), 3u);
+  EXPECT_FLOAT_EQ(fMoved, static_cast<float>(dMagneticVariation(0.0, 25.7232, -80.23205, u32Day + 86400)));
+  // Near the north pole a step in longitude alone turns true north: computed again.
+  T_NMEA_fMagneticVariation(89.99, 10.0, u32Day);
+  T_NMEA_fMagneticVariation(89.99, 10.01, u32Day);
+  EXPECT_EQ(T_NMEA_u32MagneticVariationsComputed(), 5u);
+  T_NMEA_vResetGps();
+  EXPECT_EQ(T_NMEA_u32MagneticVariationsComputed(), 0u);
+}
+
+// A GGA publishes the kept variation as "IMGV"; the fixes of one place compute the model once.
+TEST_F(NmeaParse, FixesOfOnePlaceComputeTheVariationOnce) {
+  T_NMEA_vResetGps();
+  for (int i = 0; i < 5; i++) Feed(external, "GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*");
+  EXPECT_EQ(T_NMEA_u32MagneticVariationsComputed(), 1u);
+  U32 u32Time = 0;
+  H_DATABASE_bFetchU32(FCID("IDTM"), &u32Time, nullptr, nullptr);
+  EXPECT_NEAR(F("IMGV"), dMagneticVariation(0.0, 48.1173, 11.516666667, u32Time), 0.01);
 }

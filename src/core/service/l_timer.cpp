@@ -5,7 +5,11 @@
 //
 // A periodic slot stays queued from its first expiry until its task has taken the semaphore
 // signal; expiries meanwhile are only counted. So a task that falls behind sees one event for
-// several expiries, and the pipe carries at most one entry per slot.
+// several expiries, and the pipe carries at most one entry per slot. While slots are held the
+// timer thread sleeps until the next expiry of one of them: that is when a held slot may need
+// its next signal (a task that took its signal late gets the next one at the slot's next
+// expiry, for all expiries since). A held slot that is restarted or stopped wakes the thread
+// through the pipe (an entry outside the registry) so that it sleeps on the new setting.
 #include "core/service/l_timer.h"
 
 #include <atomic>
@@ -29,6 +33,8 @@ namespace {
 constexpr int EXTRA_TIMERS = 32;  // caller-owned records set up with L_TIMER_InitTimer
 constexpr int REGISTRY_SIZE = ntmrs + EXTRA_TIMERS;
 constexpr int HELD_CHECK_MS = 2;
+constexpr long long HELD_SLEEP_MAX_MS = 1000;
+constexpr S32 WAKE_ENTRY = -1;
 
 TIMER_INFO* s_slots = nullptr;
 std::atomic<TIMER_INFO*> s_registry[REGISTRY_SIZE];
@@ -124,6 +130,35 @@ void s_checkHeld(void) {
   }
 }
 
+// The poll time-out of the timer thread: -1 (no held slot), HELD_CHECK_MS while the next
+// expiry of a held slot is unknown, else the milliseconds to the earliest next expiry of a held
+// slot (rounded up, at most HELD_SLEEP_MAX_MS).
+int s_sleepMs(void) {
+  if (s_heldCount == 0) return -1;
+  long long best = HELD_SLEEP_MAX_MS;
+  for (int index = 0; index < REGISTRY_SIZE; index++) {
+    if (!s_held[index]) continue;
+    TIMER_INFO* slot = s_registry[index].load();
+    struct itimerspec left = {};
+    if (!slot->bTimerCreated || timer_gettime(slot->TimerID, &left) != 0 ||
+        (left.it_value.tv_sec == 0 && left.it_value.tv_nsec == 0)) {
+      return HELD_CHECK_MS;
+    }
+    const long long ms = static_cast<long long>(left.it_value.tv_sec) * 1000 + (left.it_value.tv_nsec + 999999) / 1000000;
+    if (ms < best) best = ms;
+  }
+  return static_cast<int>(best < 1 ? 1 : best);
+}
+
+// Wakes the timer thread when the slot is held, so that it looks at the slot's new setting.
+void s_wakeIfHeld(TIMER_INFO* slot) {
+  if (slot->u8TimerSignal.load() == 0 || timer_pipe_handles[1] < 0) return;
+  const S32 value = WAKE_ENTRY;
+  if (write(timer_pipe_handles[1], &value, sizeof value) != sizeof value) {
+    // The pipe is full: the thread is awake and about to read it anyway.
+  }
+}
+
 void* s_timerThread(void*) {
   s_timerThreadTid.store(static_cast<pid_t>(syscall(SYS_gettid)));
   sigset_t set;
@@ -136,7 +171,7 @@ void* s_timerThread(void*) {
   if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) != 0) LOG_vRealtimeRefused("timer");
   for (;;) {
     struct pollfd pfd = {timer_pipe_handles[0], POLLIN, 0};
-    int rc = poll(&pfd, 1, s_heldCount > 0 ? HELD_CHECK_MS : -1);
+    int rc = poll(&pfd, 1, s_sleepMs());
     if (rc < 0 && errno != EINTR) return nullptr;
     if (rc > 0) {
       S32 indices[64];
@@ -166,6 +201,7 @@ void s_disarm(TIMER_INFO* slot) {
     timer_settime(slot->TimerID, 0, &off, nullptr);
   }
   slot->u8TimerState.store(TMRST_IDLE);
+  s_wakeIfHeld(slot);
 }
 
 bool s_ownedByCaller(TIMER_INFO* slot) { return slot->OwningTaskID.load() == L_TASK_GetID(0); }
@@ -236,6 +272,7 @@ TIMER_INFO* L_TIMER_Start(TIMER_INFO* slot, U32 start, U32 recur, SEMA sema) {
     L_CLOCK_StoreTimerspec(&setting, start, recur);
     slot->u8TimerState.store(recur > 0 ? TMRST_CYCLING : TMRST_RUNNING);
     if (!slot->bTimerCreated || timer_settime(slot->TimerID, 0, &setting, nullptr) != 0) slot->u8TimerState.store(TMRST_IDLE);
+    s_wakeIfHeld(slot);
     return slot;
   }
   if (bound > 0) L_SEMA_Signal(bound);
@@ -243,6 +280,7 @@ TIMER_INFO* L_TIMER_Start(TIMER_INFO* slot, U32 start, U32 recur, SEMA sema) {
     L_CLOCK_StoreTimerspec(&setting, recur, recur);
     slot->u8TimerState.store(TMRST_CYCLING);
     if (!slot->bTimerCreated || timer_settime(slot->TimerID, 0, &setting, nullptr) != 0) slot->u8TimerState.store(TMRST_IDLE);
+    s_wakeIfHeld(slot);
   }
   return slot;
 }

@@ -11,6 +11,7 @@
 // Nodes are never unlinked while the store runs, so an iterator may keep a node pointer
 // between calls.
 #include "core/store/h_database.h"
+#include "core/store/h_database_batch.h"
 
 #include <array>
 #include <atomic>
@@ -238,8 +239,24 @@ void s_withItem(FOURCHARID id, const DB_ATTRIBUTES* attributes, DeferredNotices&
 }
 
 // The write rule. TRUE when the write was accepted.
-bool s_bWrite(DATABASE_ELEMENT& e, const DB_DATA_TYPE& v, U32 priority, const DB_ATTRIBUTES* attributes) {
-  U32 now = s_nowAge();
+// The clocks of a write: the monotonic seconds read once, the wall clock only when needed.
+struct WRITE_CLOCKS {
+  U32 now;
+  time_t wall;
+  bool bWall;
+  WRITE_CLOCKS() : now(s_nowAge()), wall(0), bWall(false) {}
+  time_t tWall(void) {
+    if (!bWall) {
+      wall = s_nowWall();
+      bWall = true;
+    }
+    return wall;
+  }
+};
+
+bool s_bWrite(DATABASE_ELEMENT& e, const DB_DATA_TYPE& v, U32 priority, const DB_ATTRIBUTES* attributes,
+              WRITE_CLOCKS& clocks) {
+  const U32 now = clocks.now;
   if (e.u32Priority < priority && s_bValid(e, now) && e.bCreated) {
     const DB_ATTRIBUTES& held = e.ExtraData;
     if (attributes != nullptr && held.DataType == D_UNKNOWN && held.ppcText == nullptr &&
@@ -251,7 +268,7 @@ bool s_bWrite(DATABASE_ELEMENT& e, const DB_DATA_TYPE& v, U32 priority, const DB
     return false;
   }
   e.u32Priority = priority;
-  e.TimeStamp = s_nowWall();
+  e.TimeStamp = clocks.tWall();
   e.u32AgeStamp = now;
   e.Condition.bUpdated = TRUE;
   if (e.Condition.bInvalid) {
@@ -274,7 +291,8 @@ BOOLEAN s_bUpdate(FOURCHARID id, const DB_DATA_TYPE& v, U32 priority, const DB_A
   DeferredNotices deferred;
   DB_DATA_TYPE stored{};
   s_withItem(id, attributes, deferred, [&](DATABASE_ELEMENT& e) {
-    s_bWrite(e, v, priority, attributes);
+    WRITE_CLOCKS clocks;
+    s_bWrite(e, v, priority, attributes, clocks);
     s_vNotify(e, except, deferred);
     stored = e.dbValue;
   });
@@ -414,7 +432,8 @@ BOOLEAN H_DATABASE_bUpdateValueS32IfStill(FOURCHARID FourCharId, S32 expected, S
     StoreLock lock;
     DATABASE_LIST_NODE* node = s_find(FourCharId);
     if (node != nullptr && node->Element.bCreated && node->Element.dbValue.s32Val == expected) {
-      written = s_bWrite(node->Element, DB_VALUE_S32(Value), u32Priority, nullptr);
+      WRITE_CLOCKS clocks;
+      written = s_bWrite(node->Element, DB_VALUE_S32(Value), u32Priority, nullptr, clocks);
       s_vNotify(node->Element, 0, deferred);
     }
   }
@@ -447,6 +466,33 @@ BOOLEAN H_DATABASE_bUpdateEverythingBoolean(FOURCHARID FourCharId, BOOLEAN Value
   return s_bUpdateEverything(FourCharId, DB_VALUE_U32(Value), u32Priority, DataType, pString, u32TimeOut);
 }
 
+void H_DATABASE_vUpdateEverythingBatch(const DB_BATCH_WRITE* pWrites, U32 u32Count) {
+  if (pWrites == nullptr) return;
+  DeferredNotices deferred;
+  void* spare = nullptr;
+  U32 u32Done = 0;
+  while (u32Done < u32Count) {
+    {
+      StoreLock lock;
+      WRITE_CLOCKS clocks;
+      for (; u32Done < u32Count; u32Done++) {
+        const DB_BATCH_WRITE& w = pWrites[u32Done];
+        DATABASE_LIST_NODE* node = s_find(w.FourCharId);
+        if (node == nullptr && spare != nullptr) {
+          node = s_link(spare, w.FourCharId, &w.Attributes);
+          spare = nullptr;
+        }
+        if (node == nullptr) break;  // a new item: its block is taken without the lock
+        s_bWrite(node->Element, w.dbValue, w.u32Priority, &w.Attributes, clocks);
+        s_vNotify(node->Element, 0, deferred);
+      }
+    }
+    if (u32Done < u32Count) spare = s_takeBlock(sizeof(DATABASE_LIST_NODE), "a data-store item");
+  }
+  if (spare != nullptr) H_MEMORY_vFree(spare);
+  deferred.vFlush();
+}
+
 void H_DATABASE_vReadOrSetDefault(FOURCHARID FourCharId, DB_DATA_TYPE* dbValue, U32 u32Priority,
                                   const DB_ATTRIBUTES* pExtraData) {
   if (dbValue == nullptr || pExtraData == nullptr) {
@@ -461,7 +507,8 @@ void H_DATABASE_vReadOrSetDefault(FOURCHARID FourCharId, DB_DATA_TYPE* dbValue, 
       return;
     }
     // No notice and no clearing: the flags stay for the next update to report.
-    s_bWrite(e, *dbValue, u32Priority, pExtraData);
+    WRITE_CLOCKS clocks;
+    s_bWrite(e, *dbValue, u32Priority, pExtraData, clocks);
   });
 }
 

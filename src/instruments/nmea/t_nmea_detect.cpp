@@ -11,6 +11,7 @@
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
+#include "core/service/l_clock.h"
 #include "core/service/l_mbox.h"
 #include "core/service/l_mutex.h"
 #include "core/service/l_queue.h"
@@ -304,6 +305,45 @@ bool s_bSerialTick(NMEA_PORT_INFO* pPort) {
 
 void s_vPost(void* pMessage) { L_MBOX_Send(M_NMEA, pMessage, NORMAL_PRIORITY, 0); }
 
+U32 s_u32NowMs(void) { return static_cast<U32>(lm_gettime(nullptr)); }
+
+// The last whole detection step of each port: when, and what it depended on (0: none yet).
+struct DETECTION_EPOCH {
+  U32 u32At;
+  U32 u32Key;
+};
+DETECTION_EPOCH s_aEpoch[PORT_INDEX_MAX];
+
+DETECTION_EPOCH* s_pEpoch(const NMEA_PORT_INFO* pPort) {
+  const PORT_INDEX eIndex = T_NMEA_ePortIndex(pPort->eSourceID);
+  return eIndex >= 0 && eIndex < PORT_INDEX_MAX ? &s_aEpoch[eIndex] : nullptr;
+}
+
+// What the detection's writes depend on besides the store: a change of any of it (a receiver
+// identified, a source chosen) is acted on at the very sentence that brings it.
+U32 s_u32DetectionKey(const NMEA_PORT_INFO* pPort) {
+  return static_cast<U32>(pPort->eGPSType) | static_cast<U32>(pPort->eSourceID) << 8 | pPort->GPSWritePriority << 16 |
+         1u << 31;
+}
+
+// TRUE when the port's detection was done within the current epoch and nothing it depends on
+// changed since: the items it keeps alive ("IPFI", "CGPS", the port's status) live 4 s and
+// the data-loss count 5.5 s, so refreshing them once an epoch holds them as every sentence did.
+bool s_bSameEpoch(const NMEA_PORT_INFO* pPort) {
+  const DETECTION_EPOCH* pEpoch = s_pEpoch(pPort);
+  if (pEpoch == nullptr || !s_bGPSDetected || pEpoch->u32Key != s_u32DetectionKey(pPort)) return false;
+  // A heading sensor's GPS is announced by the first sentence after its fix.
+  if (pPort->eGPSType == GPS_TYPE_COMPASS && s_balready_disconnected) return false;
+  if (pPort->eSourceID == ID_EXTERNAL_GPS && !s_bExternalGPSConnected) return false;
+  return static_cast<U32>(s_u32NowMs() - pEpoch->u32At) < T_NMEA_DETECTION_EPOCH_MS;
+}
+
+void s_vCollisionValues(void) {
+  L_MUTEX_LockWait(RES_AIS_DATA);
+  T_NMEA_vAisCalculateCollisionValue(T_NMEA_pAisPool());
+  L_MUTEX_Unlock(RES_AIS_DATA);
+}
+
 }  // namespace
 
 void T_NMEA_vSetRandom(int (*pfnRandom)(void)) { s_pfnRandom.store(pfnRandom != nullptr ? pfnRandom : rand); }
@@ -319,6 +359,7 @@ void T_NMEA_vResetDetection(void) {
   s_bGPSDetected = FALSE;
   s_balready_disconnected = TRUE;
   s_bExternalGPSConnected = FALSE;
+  for (DETECTION_EPOCH& epoch : s_aEpoch) epoch = DETECTION_EPOCH{};
   s_pfnRandom.store(rand);
   T_NMEA_vClearStartupAutoModeFix();
 }
@@ -453,6 +494,13 @@ void T_NMEA_vInitializeGPS(NMEA_RESET eReset, NMEA_PORT_INFO* pPort) {
 
 void T_NMEA_vGPSDetected(NMEA_PORT_INFO* pPort) {
   if (pPort == nullptr) return;
+  // Every sentence tells that data comes; the rest is done once per epoch of the receiver.
+  pPort->nDataTimeout = 0;
+  pPort->nWarmStarts = 0;
+  if (s_bSameEpoch(pPort)) {
+    s_vCollisionValues();
+    return;
+  }
   BOOLEAN bRead = FALSE;
   const U32 u32Choice = s_u32Item("SGPP", 0, &bRead);
   if (bRead && u32Choice != T_NMEA_u32AppliedSourceChoice()) s_vWrite("SGPP", u32Choice, P_NORMAL, DB_NEVER_EXPIRES);
@@ -493,9 +541,8 @@ void T_NMEA_vGPSDetected(NMEA_PORT_INFO* pPort) {
     if (pPort->pSerialInfo != nullptr) s_vLock(pPort);
   }
 
-  L_MUTEX_LockWait(RES_AIS_DATA);
-  T_NMEA_vAisCalculateCollisionValue(T_NMEA_pAisPool());
-  L_MUTEX_Unlock(RES_AIS_DATA);
+  if (DETECTION_EPOCH* pEpoch = s_pEpoch(pPort)) *pEpoch = DETECTION_EPOCH{s_u32NowMs(), s_u32DetectionKey(pPort)};
+  s_vCollisionValues();
 }
 
 void T_NMEA_vResetGPS(NMEA_RESET eReset, GPS_SOURCE_ID eSourceID) {

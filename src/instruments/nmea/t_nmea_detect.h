@@ -12,8 +12,13 @@
 
 // One tick of the 500 ms timer; pWaitList is the task's zero-terminated semaphore wait list.
 void T_NMEA_vHandleTimer(SEMA* pWaitList);
-// A port delivered a recognised GPS sentence or a valid binary message.
+// A port delivered a recognised GPS sentence or a valid binary message. Every call resets the
+// port's data-loss count and updates the AIS collision values; the rest (the source items
+// "IPFI", "CGPS" and the port's status, the one-time registration, the port lock) is done
+// at the first call, at most once per T_NMEA_DETECTION_EPOCH_MS after it, and at once when
+// the port's receiver kind, source or priority changed.
 void T_NMEA_vGPSDetected(NMEA_PORT_INFO* pNMEAPortInfo);
+constexpr U32 T_NMEA_DETECTION_EPOCH_MS = 1000;
 // A receiver initialisation or reset, at most one per second across all ports.
 void T_NMEA_vInitializeGPS(NMEA_RESET eNMEAReset, NMEA_PORT_INFO* pNMEAPortInfo);
 // The u-blox set-up and the time-of-day and hot-start polls whose answers tell the kind.

@@ -1,6 +1,7 @@
 // Position, speed, course, date, time and satellite values of GPS sentences.
 #include "instruments/nmea/t_nmea_gps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "engine/nv/nv_math.h"
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_parse.h"
+#include "instruments/nmea/t_nmea_store.h"
 #include "gfx/text/u_wstring.h"
 
 namespace nmea_gps_text {
@@ -67,15 +69,15 @@ SPEED_RING* s_pRing(GPS_SOURCE_ID eSource) {
 }
 
 void s_vWriteFloat(const char (&id)[5], float fValue, U32 ePriority, DATA_TYPE eType, U32 u32Timeout = ITEM_TIMEOUT_S) {
-  H_DATABASE_bUpdateEverythingFloat(FCID(id), fValue, ePriority, eType, nullptr, u32Timeout);
+  T_NMEA_vWriteFloat(FCID(id), fValue, ePriority, eType, u32Timeout);
   T_NMEA_vNoteWritten(FCID(id), DB_VALUE_FLOAT(fValue));
 }
 void s_vWriteU32(FOURCHARID fcid, U32 u32Value, U32 ePriority, DATA_TYPE eType, U32 u32Timeout = ITEM_TIMEOUT_S) {
-  H_DATABASE_bUpdateEverythingU32(fcid, u32Value, ePriority, eType, nullptr, u32Timeout);
+  T_NMEA_vWriteU32(fcid, u32Value, ePriority, eType, u32Timeout);
   T_NMEA_vNoteWritten(fcid, DB_VALUE_U32(u32Value));
 }
 void s_vWriteS32(const char (&id)[5], S32 s32Value, U32 ePriority, DATA_TYPE eType, U32 u32Timeout = ITEM_TIMEOUT_S) {
-  H_DATABASE_bUpdateEverythingS32(FCID(id), s32Value, ePriority, eType, nullptr, u32Timeout);
+  T_NMEA_vWriteS32(FCID(id), s32Value, ePriority, eType, u32Timeout);
   T_NMEA_vNoteWritten(FCID(id), DB_VALUE_S32(s32Value));
 }
 
@@ -90,6 +92,41 @@ double s_dDegrees(const char* pcField, int nDegreeDigits) {
   return atof(acDegrees) + T_NMEA_dNumber(pcField + n) / 60.0;
 }
 
+// The magnetic variation last computed: where, on which day, and how far the boat may move
+// before it is computed again. The field model costs more than the rest of a sentence, while
+// the variation moves far less than the tenth of a degree it is shown in between two fixes.
+struct MAGVAR_CACHE {
+  bool bValid;
+  double dLat, dLon;   // degrees
+  U32 u32Day;          // days since 1970 of the time it was computed for
+  double dReach;       // metres the position may move with the value kept
+  float fValue;        // degrees, east positive
+};
+MAGVAR_CACHE s_magVar = {};
+U32 s_u32MagVarComputed = 0;
+
+// The variation may be off by at most this many degrees through the cache.
+constexpr double MAGVAR_TOLERANCE_DEG = 0.01;
+// The steepest turn of the model's horizontal field (nT a metre, across the horizontal strength
+// it turns the declination) the reach allows for: two and a half times the steepest found on a
+// half-degree grid of the whole globe (0.008).
+constexpr double MAGVAR_FIELD_GRADIENT = 0.02;
+constexpr double MAGVAR_REACH_MAX_M = 200.0;
+// Meridians converge: near a pole the direction of true north itself turns with longitude.
+constexpr double MAGVAR_LONGITUDE_STEP_DEG = 0.005;
+constexpr double EARTH_RADIUS_M = 6371000.0;
+constexpr double DEG_TO_RAD = 0.017453292519943295;
+
+bool s_bMagVarHolds(double dLat, double dLon, U32 u32Day) {
+  const MAGVAR_CACHE& c = s_magVar;
+  if (!c.bValid || c.u32Day != u32Day) return false;
+  const double dLonStep = std::fabs(dLon - c.dLon);
+  if (dLonStep > MAGVAR_LONGITUDE_STEP_DEG) return false;
+  const double dNorth = (dLat - c.dLat) * DEG_TO_RAD * EARTH_RADIUS_M;
+  const double dEast = dLonStep * DEG_TO_RAD * EARTH_RADIUS_M * std::cos(dLat * DEG_TO_RAD);
+  return dNorth * dNorth + dEast * dEast <= c.dReach * c.dReach;
+}
+
 BOOLEAN s_bPublish(const POSITION* pPosition, U32 u32Time, U32 ePriority, POSITION* pHeld) {
   POINT point = {0, 0};
   if (nv_DegrToMeter(pPosition, &point) != ENG_SUCCESS) return FALSE;
@@ -97,17 +134,17 @@ BOOLEAN s_bPublish(const POSITION* pPosition, U32 u32Time, U32 ePriority, POSITI
   s_vWriteS32("ILON", point.x, ePriority, D_POSITION_LON_MM);
   s_vWriteS32("SLAT", point.y, ePriority, D_POSITION_LAT_MM, DB_NEVER_EXPIRES);
   s_vWriteS32("SLON", point.x, ePriority, D_POSITION_LON_MM, DB_NEVER_EXPIRES);
-  s_fMagVar = static_cast<float>(dMagneticVariation(0.0, pPosition->lat, pPosition->lon, u32Time));
+  s_fMagVar = T_NMEA_fMagneticVariation(pPosition->lat, pPosition->lon, u32Time);
   s_vWriteFloat("IMGV", s_fMagVar, ePriority, D_UNKNOWN);
   U32 u32Datum = 0;
-  if (H_DATABASE_bFetchU32(FCID("SDTM"), &u32Datum, nullptr, nullptr)) {
+  if (T_NMEA_bFetchU32(FCID("SDTM"), &u32Datum, nullptr, nullptr)) {
     double dLat = pPosition->lat, dLon = pPosition->lon;
     WGS84_2_Datum(pPosition->lat, pPosition->lon, &dLat, &dLon, static_cast<DATUM_PLANE>(u32Datum));
     s_vWriteFloat("ILTD", static_cast<float>(dLat), ePriority, D_POSITION_LAT);
     s_vWriteFloat("ILND", static_cast<float>(dLon), ePriority, D_POSITION_LON);
     pHeld->lat = dLat;
     pHeld->lon = dLon;
-    H_DATABASE_bUpdateEverythingVoidPointer(FCID("IPOS"), pHeld, ePriority, D_POINTER, nullptr, ITEM_TIMEOUT_S);
+    T_NMEA_vWriteItem(FCID("IPOS"), DB_VALUE_POINTER(pHeld), ePriority, D_POINTER, ITEM_TIMEOUT_S);
   }
   return TRUE;
 }
@@ -118,12 +155,29 @@ void s_vWriteCourse(BOOLEAN bPresent, float fCourse, float fSpeed, const NMEA_PO
   float fValue = fCourse;
   if (!(bPresent && fSpeed >= fMinimum)) {
     float fStored = 0.0f;
-    if (H_DATABASE_bFetchFloat(FCID("IHDG"), &fStored, nullptr, nullptr)) fValue = fStored;
+    if (T_NMEA_bFetchFloat(FCID("IHDG"), &fStored, nullptr, nullptr)) fValue = fStored;
   }
   s_vWriteFloat("IHDG", fValue, pPort->GPSWritePriority, D_HEADING);
 }
 
 }  // namespace
+
+float T_NMEA_fMagneticVariation(double dLat, double dLon, U32 u32Time) {
+  const U32 u32Day = u32Time / 86400u;
+  if (s_bMagVarHolds(dLat, dLon, u32Day)) return s_magVar.fValue;
+  double dNorth = 0.0, dEast = 0.0, dDown = 0.0;
+  U_MAGVAR_vField(0.0, dLat, dLon, u32Time, &dNorth, &dEast, &dDown);
+  s_u32MagVarComputed++;
+  // As dMagneticVariation gives it, from the same field.
+  const float fValue = static_cast<float>(std::atan2(dEast, dNorth) * 57.29577951307855);
+  // The declination turns by the field's change across its horizontal strength.
+  const double dHorizontal = std::hypot(dNorth, dEast);
+  const double dReach = MAGVAR_TOLERANCE_DEG * DEG_TO_RAD * dHorizontal / MAGVAR_FIELD_GRADIENT;
+  s_magVar = MAGVAR_CACHE{true, dLat, dLon, u32Day, std::min(dReach, MAGVAR_REACH_MAX_M), fValue};
+  return fValue;
+}
+
+U32 T_NMEA_u32MagneticVariationsComputed(void) { return s_u32MagVarComputed; }
 
 char* T_NMEA_pcNextField(char** ppCursor) {
   if (ppCursor == nullptr || *ppCursor == nullptr) return nullptr;
@@ -184,7 +238,7 @@ double T_NMEA_dNumber(const char* pcField) {
 
 BOOLEAN T_NMEA_bParseLatLon(char** ppCursor, U32 ePriority, double* pdLat, double* pdLon) {
   U32 u32Time = 0;
-  H_DATABASE_bFetchU32(FCID("IDTM"), &u32Time, nullptr, nullptr);
+  T_NMEA_bFetchU32(FCID("IDTM"), &u32Time, nullptr, nullptr);
   const char* pcLat = T_NMEA_pcNextField(ppCursor);
   const char* pcNS = T_NMEA_pcNextField(ppCursor);
   if (pcLat == nullptr || pcNS == nullptr || (pcNS[0] != 'N' && pcNS[0] != 'S')) return FALSE;
@@ -250,8 +304,8 @@ void T_NMEA_vParseRMC(char* pcFields, NMEA_PORT_INFO* pPort) {
       pPort->eSourceID == ID_INTERNAL_GPS && pPort->bCalculateCOG && pPort->bReceivedVELNED;
   if (!bVelocityCourse) {
     U32 u32SGPP = ID_AUTO_SELECT, u32CGPS = 0;
-    H_DATABASE_bFetchU32(FCID("SGPP"), &u32SGPP, nullptr, nullptr);
-    const BOOLEAN bCGPS = H_DATABASE_bFetchU32(FCID("CGPS"), &u32CGPS, nullptr, nullptr);
+    T_NMEA_bFetchU32(FCID("SGPP"), &u32SGPP, nullptr, nullptr);
+    const BOOLEAN bCGPS = T_NMEA_bFetchU32(FCID("CGPS"), &u32CGPS, nullptr, nullptr);
     bool bGated = false;
     if (!bUblox && bCGPS) {
       const bool bNotChosen = u32SGPP != ID_AUTO_SELECT && pPort->GPSWritePriority != P_SELECTED_GPS_OVERRIDE;
@@ -290,6 +344,7 @@ void T_NMEA_vParseRMC(char* pcFields, NMEA_PORT_INFO* pPort) {
   }
   if (T_NMEA_ParseSeams().T_NAV_bIsMyChartView(UNKNOWN_VIEW, UNKNOWN_SPLIT) ||
       T_NMEA_ParseSeams().T_NAV_bIsMyBirdsEyeView(UNKNOWN_VIEW)) {
+    T_NMEA_vSendBatch();  // the view reads what the sentence wrote
     L_SEMA_Signal(SEMA_VIEW_UPDATE);
   }
 }
@@ -349,7 +404,7 @@ float T_NMEA_fUpdateHeading(BOOLEAN bCourseValid, float fCourse, float fSpeed, U
   float fValue = fCourse;
   if (!(bCourseValid && fSpeed >= 2.0f)) {
     float fStored = 0.0f;
-    if (H_DATABASE_bFetchFloat(FCID("IHDG"), &fStored, nullptr, nullptr)) fValue = fStored;
+    if (T_NMEA_bFetchFloat(FCID("IHDG"), &fStored, nullptr, nullptr)) fValue = fStored;
   }
   s_vWriteFloat("IHDG", fValue, ePriority, D_HEADING);
   return fValue;
@@ -374,7 +429,7 @@ U32 T_NMEA_u32GetExternalDataTimeout(void) {
 
 DB_TEXT_TABLE T_NMEA_pGPSSource(void) {
   U32 u32CGPS = 0;
-  if (!H_DATABASE_bFetchU32(FCID("CGPS"), &u32CGPS, nullptr, nullptr)) return nullptr;
+  if (!T_NMEA_bFetchU32(FCID("CGPS"), &u32CGPS, nullptr, nullptr)) return nullptr;
   if (T_NMEA_ParseSeams().U_NMEA_Adaptor_bNMEA2kGPSSelected() && T_NMEA_bNMEA2kGPSAlive()) return NMEA2K_GPS;
   switch (u32CGPS) {
     case ID_NETWORK_GPS:
@@ -401,9 +456,9 @@ DB_TEXT_TABLE T_NMEA_pFixTypeFromEnum(U32 u32FixQuality) {
 DB_TEXT_TABLE T_NMEA_pFixType(void) {
   U32 u32PFI = 0, u32GSM = 0, u32GPSC = 0;
   BOOLEAN bPFIValid = FALSE, bGSMValid = FALSE, bGPSCValid = FALSE;
-  const BOOLEAN bPFI = H_DATABASE_bFetchU32(FCID("IPFI"), &u32PFI, &bPFIValid, nullptr);
-  const BOOLEAN bGSM = H_DATABASE_bFetchU32(FCID("IGSM"), &u32GSM, &bGSMValid, nullptr);
-  const BOOLEAN bGPSC = H_DATABASE_bFetchU32(FCID("GPSC"), &u32GPSC, &bGPSCValid, nullptr);
+  const BOOLEAN bPFI = T_NMEA_bFetchU32(FCID("IPFI"), &u32PFI, &bPFIValid, nullptr);
+  const BOOLEAN bGSM = T_NMEA_bFetchU32(FCID("IGSM"), &u32GSM, &bGSMValid, nullptr);
+  const BOOLEAN bGPSC = T_NMEA_bFetchU32(FCID("GPSC"), &u32GPSC, &bGPSCValid, nullptr);
   if (!(bPFI && bPFIValid) || !((bGSM && bGSMValid) || (bGPSC && bGPSCValid))) return No_Fix;
   if (u32PFI == 0) return No_Fix;
   if (u32PFI >= 2) return Enhanced;
@@ -417,8 +472,8 @@ DB_TEXT_TABLE T_NMEA_pFixType(void) {
 GPSFixType T_NMEA_pFixTypeEnum(void) {
   U32 u32PFI = 0, u32GSM = 0;
   BOOLEAN bPFIValid = FALSE, bGSMValid = FALSE;
-  const BOOLEAN bGSM = H_DATABASE_bFetchU32(FCID("IGSM"), &u32GSM, &bGSMValid, nullptr);
-  const BOOLEAN bPFI = H_DATABASE_bFetchU32(FCID("IPFI"), &u32PFI, &bPFIValid, nullptr);
+  const BOOLEAN bGSM = T_NMEA_bFetchU32(FCID("IGSM"), &u32GSM, &bGSMValid, nullptr);
+  const BOOLEAN bPFI = T_NMEA_bFetchU32(FCID("IPFI"), &u32PFI, &bPFIValid, nullptr);
   if (!bGSM || !bGSMValid || u32GSM == 1 || !bPFI || !bPFIValid || u32PFI == 0) return GPS_FIXTYPE_NONE;
   if (u32PFI >= 2) return GPS_FIXTYPE_ENHANCED;
   if (u32GSM == 2) return GPS_FIXTYPE_2D;
@@ -440,5 +495,7 @@ void T_NMEA_vResetGps(void) {
   time_tLastTime = 0;
   s_CurPos = s_OtherCurPos = POSITION{0.0, 0.0};
   s_fMagVar = 0.0f;
+  s_magVar = MAGVAR_CACHE{};
+  s_u32MagVarComputed = 0;
   memset(s_satelliteTestData, 0, sizeof(s_satelliteTestData));
 }

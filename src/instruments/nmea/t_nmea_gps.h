@@ -14,6 +14,13 @@ BOOLEAN T_NMEA_bParseLatLon(char** ppCursor, U32 ePriority, double* pdLat, doubl
 // Mercator conversion refuses it. "IPOS" points to a record held per writer: the NMEA task's
 // own, and one for every other caller (the trolling-motor link).
 BOOLEAN T_NMEA_bUpdateLatLon(const POSITION* pPosition, U32 u32Time, U32 ePriority);
+// The magnetic variation (degrees, east positive) at a WGS 84 position and time, as "IMGV"
+// carries it: the field model's value, computed again when the date changes or the position
+// moved far enough for it to differ by 0.01 degrees (less where the field is weak), else the
+// value of the last computation.
+float T_NMEA_fMagneticVariation(double dLat, double dLon, U32 u32Time);
+// How often the field model was computed since the reset (tests).
+U32 T_NMEA_u32MagneticVariationsComputed(void);
 // The fields of an RMC sentence after its name.
 void T_NMEA_vParseRMC(char* pcFields, NMEA_PORT_INFO* pNMEAPortInfo);
 // One satellite block of a GSV sentence at the cursor into channel 1-20 of the GPS or GLONASS

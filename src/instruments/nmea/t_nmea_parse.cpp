@@ -21,6 +21,7 @@
 #include "instruments/nmea/t_nmea_gps.h"
 #include "instruments/nmea/t_nmea_receive.h"
 #include "instruments/nmea/t_nmea_seams.h"
+#include "instruments/nmea/t_nmea_store.h"
 
 namespace {
 
@@ -66,15 +67,15 @@ T_NMEA_WRITTEN s_written;
 U32 s_u32Now(void) { return static_cast<U32>(lm_gettime(nullptr)); }
 
 void s_vWriteFloat(const char (&id)[5], float fValue, U32 ePriority, DATA_TYPE eType, U32 u32Timeout = ITEM_TIMEOUT_S) {
-  H_DATABASE_bUpdateEverythingFloat(FCID(id), fValue, ePriority, eType, nullptr, u32Timeout);
+  T_NMEA_vWriteFloat(FCID(id), fValue, ePriority, eType, u32Timeout);
   T_NMEA_vNoteWritten(FCID(id), DB_VALUE_FLOAT(fValue));
 }
 void s_vWriteU32(const char (&id)[5], U32 u32Value, U32 ePriority, DATA_TYPE eType, U32 u32Timeout = ITEM_TIMEOUT_S) {
-  H_DATABASE_bUpdateEverythingU32(FCID(id), u32Value, ePriority, eType, nullptr, u32Timeout);
+  T_NMEA_vWriteU32(FCID(id), u32Value, ePriority, eType, u32Timeout);
   T_NMEA_vNoteWritten(FCID(id), DB_VALUE_U32(u32Value));
 }
 void s_vWriteS32(const char (&id)[5], S32 s32Value, U32 ePriority, DATA_TYPE eType, U32 u32Timeout = ITEM_TIMEOUT_S) {
-  H_DATABASE_bUpdateEverythingS32(FCID(id), s32Value, ePriority, eType, nullptr, u32Timeout);
+  T_NMEA_vWriteS32(FCID(id), s32Value, ePriority, eType, u32Timeout);
   T_NMEA_vNoteWritten(FCID(id), DB_VALUE_S32(s32Value));
 }
 
@@ -178,7 +179,7 @@ bool s_bAis(bool bVdm, const char* pcOriginal, NMEA_PORT_INFO* pPort) {
   BOOLEAN bTracking = FALSE;
   if (bVdm && H_DATABASE_bFetchBoolean(FCID("SAIS"), &bTracking, nullptr, nullptr) && bTracking) {
     U32 u32Time = 0;
-    H_DATABASE_bFetchU32(FCID("IDTM"), &u32Time, nullptr, nullptr);
+    T_NMEA_bFetchU32(FCID("IDTM"), &u32Time, nullptr, nullptr);
     // The decoder gets its own terminated copy of the text.
     char acText[NMEA_SENTENCE_SIZE];
     snprintf(acText, sizeof(acText), "%s", pcOriginal);
@@ -202,10 +203,10 @@ void s_vGGA(char* pcCursor, NMEA_PORT_INFO* pPort) {
     pPort->u32PFI = 0;
     s_vWriteU32("IPFI", 0, ePriority, D_UNKNOWN);
     S32 s32SavedLat = 0, s32SavedLon = 0, s32Lat = 0, s32Lon = 0;
-    if (H_DATABASE_bFetchS32(FCID("SLAT"), &s32SavedLat, nullptr, nullptr) &&
-        H_DATABASE_bFetchS32(FCID("SLON"), &s32SavedLon, nullptr, nullptr)) {
-      const bool bSame = H_DATABASE_bFetchS32(FCID("ILAT"), &s32Lat, nullptr, nullptr) &&
-                         H_DATABASE_bFetchS32(FCID("ILON"), &s32Lon, nullptr, nullptr) && s32Lat == s32SavedLat &&
+    if (T_NMEA_bFetchS32(FCID("SLAT"), &s32SavedLat, nullptr, nullptr) &&
+        T_NMEA_bFetchS32(FCID("SLON"), &s32SavedLon, nullptr, nullptr)) {
+      const bool bSame = T_NMEA_bFetchS32(FCID("ILAT"), &s32Lat, nullptr, nullptr) &&
+                         T_NMEA_bFetchS32(FCID("ILON"), &s32Lon, nullptr, nullptr) && s32Lat == s32SavedLat &&
                          s32Lon == s32SavedLon;
       if (!bSame) {
         s_vWriteS32("ILAT", s32SavedLat, ePriority, D_POSITION_LAT_MM);
@@ -219,7 +220,7 @@ void s_vGGA(char* pcCursor, NMEA_PORT_INFO* pPort) {
   const S32 s32Fix = s_s32Field(pcFix);
   const U32 u32Fix = s32Fix > 0 ? static_cast<U32>(s32Fix) : 0;
   if (u32Fix != pPort->u32PFI) {
-    H_DATABASE_bUpdateEverythingU32(FCID("UGPS"), 1, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    T_NMEA_vWriteU32(FCID("UGPS"), 1, P_NORMAL, D_UNKNOWN, DB_NEVER_EXPIRES);
   }
   pPort->u32PFI = u32Fix;
   s_vWriteU32("IPFI", u32Fix, ePriority, D_UNKNOWN);
@@ -308,7 +309,7 @@ void s_vHDG(char* pcCursor, NMEA_PORT_INFO* pPort) {
   if (pcHeading == nullptr) return;
   float h = static_cast<float>(T_NMEA_dNumber(pcHeading));
   S32 s32Offset = 0;
-  if (H_DATABASE_bFetchS32(FCID("SCHO"), &s32Offset, nullptr, nullptr)) h += static_cast<float>(s32Offset);
+  if (T_NMEA_bFetchS32(FCID("SCHO"), &s32Offset, nullptr, nullptr)) h += static_cast<float>(s32Offset);
   h = s_fWrap360(h);
   s_vWriteFloat("IHDM", h, ePriority, D_HEADING);
   const char* pcDeviation = T_NMEA_pcNextField(&pcCursor);
@@ -349,7 +350,7 @@ void s_vGSV(char* pcCursor, NMEA_PORT_INFO* pPort, bool bGlonass) {
   if (s32Number == s32Total && s32Total >= 0 && s32Total < 5) {
     for (int nChannel = 4 * s32Total + 1; nChannel <= 20; nChannel++) {
       const FOURCHARID fcid = T_NMEA_fcidSatelliteChannel(nChannel, bGlonass ? TRUE : FALSE);
-      H_DATABASE_bUpdateEverythingU32(fcid, 0, static_cast<U32>(pPort->eSourceID), D_SAT_DATA, nullptr, ITEM_TIMEOUT_S);
+      T_NMEA_vWriteU32(fcid, 0, static_cast<U32>(pPort->eSourceID), D_SAT_DATA, ITEM_TIMEOUT_S);
       T_NMEA_vNoteWritten(fcid, DB_VALUE_U32(0));
     }
   }
@@ -400,7 +401,7 @@ void s_vHeadingSensor(int nNumber, char* pcCursor, NMEA_PORT_INFO* pPort) {
         if (pcField == nullptr) break;
         const char acId[5] = {s_apcIds[i][0], s_apcIds[i][1], s_apcIds[i][2], s_apcIds[i][3], '\0'};
         const S32 s32Value = s_s32Field(pcField);
-        H_DATABASE_bUpdateEverythingS32(FCID(acId), s32Value, pPort->GPSWritePriority, D_UNKNOWN, nullptr, 0);
+        T_NMEA_vWriteS32(FCID(acId), s32Value, pPort->GPSWritePriority, D_UNKNOWN, 0);
       }
     } else if (s32Answer == 5) {
       static const char* const s_apcIds[] = {"JCZX", "JCZY", "JCZZ", "JCHX", "JCHY", "JCSX", "JCSY"};
@@ -409,10 +410,10 @@ void s_vHeadingSensor(int nNumber, char* pcCursor, NMEA_PORT_INFO* pPort) {
         if (pcField == nullptr) break;
         const char acId[5] = {s_apcIds[i][0], s_apcIds[i][1], s_apcIds[i][2], s_apcIds[i][3], '\0'};
         if (i < 5) {
-          H_DATABASE_bUpdateEverythingS32(FCID(acId), s_s32Field(pcField), pPort->GPSWritePriority, D_UNKNOWN, nullptr, 0);
+          T_NMEA_vWriteS32(FCID(acId), s_s32Field(pcField), pPort->GPSWritePriority, D_UNKNOWN, 0);
         } else {
-          H_DATABASE_bUpdateEverythingFloat(FCID(acId), static_cast<float>(T_NMEA_dNumber(pcField)),
-                                            pPort->GPSWritePriority, D_UNKNOWN, nullptr, 0);
+          T_NMEA_vWriteFloat(FCID(acId), static_cast<float>(T_NMEA_dNumber(pcField)),
+                                            pPort->GPSWritePriority, D_UNKNOWN, 0);
         }
       }
     }
@@ -424,6 +425,7 @@ void s_vHeadingSensor(int nNumber, char* pcCursor, NMEA_PORT_INFO* pPort) {
   }
   if (!T_NMEA_bCompassIdentified()) {
     T_NMEA_vSetCompassIdentified(TRUE);
+    T_NMEA_vSendBatch();
     s_seams.T_NMEA_vCompassIdentified();
   }
 }
@@ -488,6 +490,8 @@ void T_NMEA_vResetParser(void) {
 void T_NMEA_vParseSentence(char* pSentence, NMEA_PORT_INFO* pPort) {
   if (pSentence == nullptr || pPort == nullptr) return;
   T_NMEA_vClearWritten();
+  // The sentence's writes go to the store together, when it is parsed.
+  T_NMEA_STORE_BATCH batch;
   // The working copy: longer text is cut.
   char acOriginal[NMEA_SENTENCE_SIZE];
   size_t n = 0;
@@ -602,5 +606,6 @@ void T_NMEA_vParseSentence(char* pSentence, NMEA_PORT_INFO* pPort) {
   } else {
     return;  // nothing else is read
   }
+  T_NMEA_vSendBatch();
   T_NMEA_Seams().T_NMEA_vGPSDetected(pPort);
 }
