@@ -3,8 +3,8 @@
 // 115,200 baud (11,520 B/s); the NMEA framer over 1 MiB of mixed sentences, UBX and SiRF
 // frames and noise in bytes and frames per second, beside memchr looking for "$" over the same
 // bytes; and one receive call with 12 queued sentences, beside the NMEA task's 500 ms timer
-// period; and the whole intake of a receiver's sentences in sentences per second. They report,
-// never fail (the whole intake first checks that every sentence came out).
+// period; and the whole intake of a receiver's sentences in sentences per second. Each checks
+// once before timing that it did its work (bytes queued, frames framed, sentences parsed).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -32,6 +32,8 @@
 #include "instruments/nmea/t_nmea_seams.h"
 #include "instruments/serial/t_uart.h"
 #include "support/nmea_frames.h"
+
+#include "bench_check.h"
 
 namespace {
 
@@ -86,6 +88,12 @@ void BM_UartReceiveStep(benchmark::State& state) {
   s_ring = NMEA_FRAMES_Sentence("GPGGA,102030,4730.0000,N,12215.0000,W,1,08,0.9,12.3,M,,M,,");
   s_ringAt = 0;
   constexpr size_t BURST = 255;  // what the driver's ring holds at most
+  s_ringLeft = BURST;
+  T_UART_vHandleReceive(1);
+  const S32 nQueued = L_QUEUE_Inquire(Q_RECEIVE_UART1);
+  BENCH_vRequire(nQueued == static_cast<S32>(BURST),
+                 "the receive step queued " + std::to_string(nQueued) + " of " + std::to_string(BURST) + " bytes");
+  L_QUEUE_Purge(Q_RECEIVE_UART1);
   for (auto _ : state) {
     s_ringLeft = BURST;
     T_UART_vHandleReceive(1);
@@ -144,18 +152,27 @@ void BM_Framer(benchmark::State& state) {
   s_init();
   const std::string input = s_mixed();
   NMEA_PORT_INFO* port = s_framerPort();
-  s_frames = 0;
-  for (auto _ : state) {
+  // The mixed unit repeated: six frames in each whole one (each begins with its GGA).
+  size_t nUnits = 0;
+  for (size_t at = input.find("$GPGGA"); at != std::string::npos; at = input.find("$GPGGA", at + 1)) nUnits++;
+  nUnits = nUnits > 0 ? nUnits - 1 : 0;  // the last may be cut
+  const auto pass = [&](bool bTimed) {
     for (size_t at = 0; at < input.size();) {
-      state.PauseTiming();
+      if (bTimed) state.PauseTiming();
       for (; at < input.size(); at++) {
         const U16 element = static_cast<U8>(input[at]);
         if (L_QUEUE_Put(Q_RECEIVE_UART1, &element) != lsSUCCESS) break;
       }
-      state.ResumeTiming();
+      if (bTimed) state.ResumeTiming();
       while (L_QUEUE_Inquire(Q_RECEIVE_UART1) > 0) T_NMEA_vHandleReceive(FALSE, port);
     }
-  }
+  };
+  s_frames = 0;
+  pass(false);
+  BENCH_vRequire(s_frames >= 6 * nUnits, "the framer framed " + std::to_string(s_frames) + " frames of " +
+                                             std::to_string(6 * nUnits) + " whole ones");
+  s_frames = 0;
+  for (auto _ : state) pass(true);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
   state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(s_frames), benchmark::Counter::kIsRate);
   T_NMEA_vSetSeams(nullptr);
@@ -166,6 +183,7 @@ BENCHMARK(BM_Framer)->Unit(benchmark::kMillisecond);
 void BM_MemchrDollar(benchmark::State& state) {
   const std::string input = s_mixed();
   size_t found = 0;
+  BENCH_vRequire(memchr(input.data(), '$', input.size()) != nullptr, "no \"$\" in the input");
   for (auto _ : state) {
     const char* p = input.data();
     const char* end = p + input.size();
@@ -184,6 +202,15 @@ void BM_ReceiveCallOf12Sentences(benchmark::State& state) {
   NMEA_PORT_INFO* port = s_framerPort();
   std::string twelve;
   for (int i = 0; i < 12; i++) twelve += NMEA_FRAMES_Sentence("GPGGA,102030,4730.0000,N,12215.0000,W,1,08,0.9,12.3,M,,M,,");
+  L_QUEUE_Purge(Q_RECEIVE_UART1);
+  for (char c : twelve) {
+    const U16 element = static_cast<U8>(c);
+    L_QUEUE_Put(Q_RECEIVE_UART1, &element);
+  }
+  s_frames = 0;
+  T_NMEA_vHandleReceive(FALSE, port);
+  BENCH_vRequire(s_frames > 0, "one receive call framed no sentence of twelve");
+  L_QUEUE_Purge(Q_RECEIVE_UART1);
   for (auto _ : state) {
     state.PauseTiming();
     for (char c : twelve) {
@@ -248,12 +275,9 @@ void BM_WholeIntake(benchmark::State& state) {
   // Once before timing: every sentence of the input must come out parsed.
   s_intakeOk = 0;
   feed();
-  if (s_intakeOk != SECONDS * 7) {
-    state.SkipWithError(("the intake framed " + std::to_string(s_intakeOk) + " of " + std::to_string(SECONDS * 7) +
-                         " sentences").c_str());
-  } else {
-    for (auto _ : state) feed();
-  }
+  BENCH_vRequire(s_intakeOk == SECONDS * 7,
+                 "the intake framed " + std::to_string(s_intakeOk) + " of " + std::to_string(SECONDS * 7) + " sentences");
+  for (auto _ : state) feed();
   state.counters["sentences_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations() * SECONDS * 7), benchmark::Counter::kIsRate);
   T_NMEA_vSetFrameObserver(nullptr);

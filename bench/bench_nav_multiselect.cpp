@@ -20,6 +20,8 @@
 #include "nav/store/t_nav_twr.h"
 #include "support/nav_tick_fuzz.h"
 
+#include "bench_check.h"
+
 namespace {
 
 ERC s_quiet(SEMA) { return 0; }
@@ -105,11 +107,9 @@ void BM_ToggleAgainstAFullSelection(benchmark::State& state) {
   T_NAV_GROUP_bEnterGroup(s_group, 0xFFFF);
   g_NavGroup.u16HighlightIndex = 0;
   T_NAV_GROUP_vSelectItem(0);
-  if (g_NavGroup.u16SelectedCount != NAV_GROUP_LIST_MAX) {
-    state.SkipWithError("the toggle did not add the item");
-    return;
-  }
+  BENCH_vRequire(g_NavGroup.u16SelectedCount == NAV_GROUP_LIST_MAX, "the toggle did not add the item");
   T_NAV_GROUP_vSelectItem(0);
+  BENCH_vRequire(g_NavGroup.u16SelectedCount == NAV_GROUP_LIST_MAX - 1, "the second toggle did not take the item out");
   for (auto _ : state) {
     T_NAV_GROUP_vSelectItem(0);  // in
     T_NAV_GROUP_vSelectItem(0);  // out
@@ -125,10 +125,8 @@ void BM_RouteInformationFrameOfFiftyPoints(benchmark::State& state) {
   T_NAV_GROUP_bEnterGroup(s_root, s_route);
   T_NAV_GROUP_vRouteInfo(0);
   NAV_GROUP_INFO_LINE rows[NAV_INFO_ROWS];
-  if (T_NAV_GROUP_u32RouteInfoRows(rows, NAV_INFO_ROWS) != NAV_INFO_ROWS || rows[0].sValue2[0] == 0) {
-    state.SkipWithError("the window shows no rows or no current-position numbers");
-    return;
-  }
+  BENCH_vRequire(T_NAV_GROUP_u32RouteInfoRows(rows, NAV_INFO_ROWS) == NAV_INFO_ROWS && rows[0].sValue2[0] != 0,
+                 "the window shows no rows or no current-position numbers");
   for (auto _ : state) benchmark::DoNotOptimize(T_NAV_GROUP_u32RouteInfoRows(rows, NAV_INFO_ROWS));
   state.counters["points"] = NAV_MAX_ROUTE_POINTS;
   state.counters["frame_budget_ms"] = 100;

@@ -3,7 +3,8 @@
 // first task Main starts afterwards, "INLINETESTTASK"), to the last task started
 // ("BRASKNETWORKTASK"), and to the run state, beside the 8 s of the splash that the unit shows
 // before it starts by itself. Runs build/tolvin (or TOLVIN_BIN) on a fresh board folder beside
-// this program; reports, never fails.
+// this program. Without the program it skips with the reason; a program that did not start its
+// tasks and reach the run state ends this one with "did no work".
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -18,6 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_check.h"
 
 namespace {
 
@@ -93,6 +95,10 @@ double s_firstMs(const std::string& log, const std::regex& wanted) {
 
 void BM_SystemStart(benchmark::State& state) {
   std::string board = s_selfDir() + "/board-bench-startup";
+  if (!std::filesystem::exists(s_binary())) {
+    state.SkipWithError(("skipped: no unit program at " + s_binary() + " (build tolvin or set TOLVIN_BIN)").c_str());
+    return;
+  }
   for (auto _ : state) {
     std::filesystem::remove_all(board);
     std::string log = s_runUntilRunState(board);
@@ -104,8 +110,7 @@ void BM_SystemStart(benchmark::State& state) {
     state.counters["last_task_started_ms"] = lastStart;
     state.counters["run_state_ms"] = runState;
     state.counters["splash_reference_ms"] = SPLASH_MS;
-    if (lastStart < 0) state.SkipWithError("skipped: no task start in the unit's log (is build/tolvin built?)");
-
+    BENCH_vRequire(lastStart > 0 && runState > 0, "the unit's log shows no last task start or no run state");
   }
   std::filesystem::remove_all(board);
 }
