@@ -73,7 +73,12 @@ BENCHMARK(BM_Memcpy)->Arg(2048)->Arg(20000)->Arg(71000);
 void BM_FilterSonarData(benchmark::State& state) {
   Ping p(static_cast<U32>(state.range(0)));
   U32 cut = 0;
+  // The two-of-two filter passes a sample seen in this ping and the one before: the first ping
+  // after the start meets an empty previous one and passes nothing, the second passes the echo.
   vFilterSonarData(&p.d, &cut);
+  vFilterSonarData(&p.d, &cut);
+  BENCH_vRequire(BENCH_nNonZero(S_FILTER_pu8TemporaryStore(), static_cast<size_t>(state.range(0))) > 0,
+                 "the filter passed no sample of the second ping");
   for (auto _ : state) {
     vFilterSonarData(&p.d, &cut);
     benchmark::DoNotOptimize(S_FILTER_pu8ExpAveragedData());
