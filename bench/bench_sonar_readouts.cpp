@@ -3,6 +3,8 @@
 // another view at 512 x 600 with its mono strip and rebuild.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <vector>
 
@@ -49,6 +51,7 @@ void s_vStart(void) {
   SEMA_Init();
   MEM_Init();
   H_DATABASE_vInit();
+  T_N_HISTORY_vSet2DColorTable(0);  // the 2D palette the sonar view sets: the readouts draw in it
   T_N_HISTORY_vCreateRings();
   T_N_HISTORY_vLinkColumnStores();
   T_N_HISTORY_vSetViewChangedPoll(s_bNever);
@@ -75,7 +78,22 @@ void BM_MonoAScope(benchmark::State& state) {
   Screen s;
   U8 samples[A_SCOPE_ROWS];
   s_vSamples(samples);
+  // Over a buffer of a colour the scope never uses: its box and its trace each change pixels,
+  // and the trace stands out of the box (two colours on one row).
+  std::fill(s.store.begin(), s.store.end(), 0xA5A5A5A5u);
   vDrawMonoAScopeLVS(&s.bmp, samples, 871, 113);
+  const auto* px = reinterpret_cast<const U16*>(s.store.data());
+  size_t nChanged = 0, nTwoColourRows = 0;
+  for (U32 y = 0; y < 600; y++) {
+    bool bTwo = false;
+    for (U32 x = 871; x < 871 + 113; x++) {
+      nChanged += px[y * 1024 + x] != 0xA5A5 ? 1 : 0;
+      bTwo = bTwo || px[y * 1024 + x] != px[y * 1024 + 871];
+    }
+    nTwoColourRows += bTwo ? 1 : 0;
+  }
+  BENCH_vRequire(nChanged > 0, "the mono A-scope drew no pixel");
+  BENCH_vRequire(nTwoColourRows > 0, "the mono A-scope's trace has the colour of its box");
   for (auto _ : state) vDrawMonoAScopeLVS(&s.bmp, samples, 871, 113);
   state.counters["frame_ms"] = kFrameMs;
 }
