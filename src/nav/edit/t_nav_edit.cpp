@@ -8,8 +8,11 @@
 #include "core/service/l_sema.h"
 #include "core/store/h_language.h"
 #include "nav/edit/t_nav_edit_ais.h"
+#include "nav/edit/t_nav_edit_rinfo.h"
+#include "nav/edit/t_nav_edit_route.h"
 #include "nav/edit/t_nav_edit_select.h"
 #include "nav/edit/t_nav_edit_track.h"
+#include "nav/edit/t_nav_edit_wpt.h"
 #include "nav/manager/t_nav_conf.h"
 #include "nav/motor/t_nav_vectro.h"
 #include "nav/task/t_nav_cursor.h"
@@ -212,6 +215,15 @@ void T_NAV_EDIT_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSp
     case NAV_EDIT_SELECT_ROUTE:
       T_NAV_vSelectRouteRender(pBitmap);
       break;
+    case NAV_EDIT_WAYPOINT:
+      T_NAV_vEditWaypointRender(pBitmap);
+      break;
+    case NAV_EDIT_ROUTE:
+      T_NAV_vEditRouteRender(pBitmap);
+      break;
+    case NAV_EDIT_ROUTE_INFO:
+      T_NAV_vRouteInfoRender(pBitmap);
+      break;
     case NAV_EDIT_AIS_CPA_LIMIT:
       T_NAV_vAisLimitsRender(pBitmap, s_pNavEditTitle);
       break;
@@ -223,7 +235,7 @@ void T_NAV_EDIT_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSp
     case NAV_EDIT_SELECT_TWR_POINT_ACTION:
       T_NAV_vSelectTWRPointRender(pBitmap);
       break;
-    default:  // none, and the dialogs no caller opens yet
+    default:  // none
       break;
   }
 }
@@ -253,6 +265,15 @@ BOOLEAN T_NAV_EDIT_bHandleKeys(MSG_KEY_CHANGE* pMsg) {
     case NAV_EDIT_SELECT_ROUTE:
       if (bExitOrCursor) bUsed = T_NAV_EDIT_bSelectRouteKeys(pMsg);
       break;
+    case NAV_EDIT_WAYPOINT:
+      if (bExitOrCursor) bUsed = T_NAV_EDIT_bEditWaypointKeys(pMsg);
+      break;
+    case NAV_EDIT_ROUTE:
+      bUsed = T_NAV_vEditRouteHandleKeys(pMsg);
+      break;
+    case NAV_EDIT_ROUTE_INFO:
+      if (bExitOrCursor) bUsed = T_NAV_EDIT_bRouteInfoKeys(pMsg);
+      break;
     case NAV_EDIT_SELECT_TWR_POINT:
       if (bExitOrCursor) bUsed = T_NAV_EDIT_bSelectTWRPointKeys(pMsg);
       break;
@@ -269,7 +290,7 @@ BOOLEAN T_NAV_EDIT_bHandleKeys(MSG_KEY_CHANGE* pMsg) {
       T_NAV_EDIT_vRedraw();
       return TRUE;
     default:
-      // The dialogs no caller opens yet: their keys pass as rule 4 says; EXIT closes them.
+      // A state of no dialog: its keys pass as rule 4 says; EXIT closes it.
       if (pMsg->key == KEY_BIT_EXIT) {
         T_NAV_EDIT_vClose();
         T_NAV_EDIT_vClick(TRUE);
