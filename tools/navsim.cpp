@@ -48,6 +48,9 @@
 
 #include "board/host/hostfs.h"
 #include "nav/manager/t_nav_group_info.h"
+#include "nav/edit/t_nav_edit_rinfo.h"
+#include "nav/edit/t_nav_edit_route.h"
+#include "nav/edit/t_nav_edit_wpt.h"
 #include "nav/store/t_nav_data.h"
 #include "support/nav_card.h"
 #include "unit/power/t_battery.h"
@@ -685,6 +688,17 @@ std::string s_Hex(const char* pc, U32 u32Bytes) {
   return out;
 }
 
+// The bytes of a text up to its end (8-bit, or 16-bit with bWide), within its field.
+U32 s_u32TextBytes(const char* pc, U32 u32Size, bool bWide) {
+  U32 n = 0;
+  if (bWide) {
+    while (n + 1 < u32Size && (pc[n] != 0 || pc[n + 1] != 0)) n += 2;
+  } else {
+    while (n < u32Size && pc[n] != 0) n++;
+  }
+  return n;
+}
+
 void s_vEditLines(void) {
   const NAV_EDIT_STATE e = T_NAV_EDIT_eGetState();
   const DB_TEXT_TABLE title = T_NAV_EDIT_pGetTitle();
@@ -746,6 +760,38 @@ void s_vEditLines(void) {
                  cpa);
     std::fprintf(s_out, "tcpa row %u pos %d value %s\n", static_cast<unsigned>(a.eState),
                  static_cast<int>(a.nPosition), tcpa);
+  } else if (e == NAV_EDIT_WAYPOINT) {
+    const WPT_EDIT p = T_NAV_EDIT_sGetWptEdit();
+    std::fprintf(s_out, "wpt row %u pos %d name %s lat %s lon %s icon %u dirty %d\n", static_cast<unsigned>(p.eState),
+                 static_cast<int>(p.nPosition), s_Hex(p.Waypoint.sName, s_u32TextBytes(p.Waypoint.sName, sizeof p.Waypoint.sName, true)).c_str(),
+                 s_Hex(p.sLat, s_u32TextBytes(p.sLat, sizeof p.sLat, p.bWide != FALSE)).c_str(),
+                 s_Hex(p.sLon, s_u32TextBytes(p.sLon, sizeof p.sLon, p.bWide != FALSE)).c_str(),
+                 static_cast<unsigned>(p.Waypoint.u8Icon), p.bDirty ? 1 : 0);
+  } else if (e == NAV_EDIT_ROUTE) {
+    const RTE_EDIT r = T_NAV_EDIT_sGetRteEdit();
+    std::string points;
+    for (U32 k = 0; k < r.Route.nCount && k < NAV_MAX_ROUTE_POINTS; k++)
+      points += (k > 0 ? "," : "") + std::to_string(r.Route.anWaypoint[k]);
+    std::fprintf(s_out, "rte row %u pos %d top %d rpos %d rtop %d name %s points %s dirty %d\n",
+                 static_cast<unsigned>(r.eState), static_cast<int>(r.nPosition), static_cast<int>(r.nTop),
+                 static_cast<int>(r.nRtePosition), static_cast<int>(r.nRteTop),
+                 s_Hex(r.Route.sName, s_u32TextBytes(r.Route.sName, sizeof r.Route.sName, true)).c_str(),
+                 points.empty() ? "-" : points.c_str(), r.bDirty ? 1 : 0);
+  } else if (e == NAV_EDIT_ROUTE_INFO) {
+    const RTE_INFO r = T_NAV_EDIT_sGetRteInfo();
+    std::fprintf(s_out, "rinfo top %d\n", static_cast<int>(r.nRteTop));
+    RTE_INFO_ROW rows[RTE_INFO_ROWS];
+    const U32 count = T_NAV_EDIT_u32RouteInfoRows(rows, RTE_INFO_ROWS);
+    // Blanks inside a field (a distance and its unit) are left out, so each field is one word.
+    auto word = [](const char* pc) {
+      std::string out;
+      for (; *pc != 0; pc++)
+        if (*pc != ' ') out += *pc;
+      return out.empty() ? std::string("-") : out;
+    };
+    for (U32 k = 0; k < count; k++)
+      std::fprintf(s_out, "rrow %d %s %s %s\n", static_cast<int>(rows[k].nEntry), word(rows[k].sName).c_str(),
+                   word(rows[k].sDistance).c_str(), word(rows[k].sBearing).c_str());
   } else if (e == NAV_AIS_LIST) {
     T_NAV_EDIT_vAisListFollow();
     const AIS_LIST l = T_NAV_EDIT_sGetAisList();
@@ -991,6 +1037,17 @@ void s_vHandle(const std::string& raw) {
       b = T_NAV_EDIT_bSelectWaypointSetup(s_vSelected, nullptr, s_title, TRUE);
     else if (w[1] == "points" && w.size() == 2)
       b = T_NAV_EDIT_bSelectTWRPointSetup(s_vSelectedPoint, nullptr, s_title, TRUE, TRUE, TRUE);
+    else if ((w[1] == "waypoint" || w[1] == "route" || w[1] == "routeinfo") && w.size() == 3) {
+      // SLOT: a number, or the name a "wpt" or "rte" line gave.
+      const auto& names = w[1] == "waypoint" ? s_waypoints : s_routes;
+      const auto it = names.find(w[2]);
+      if (it != names.end()) n = it->second;
+      else if (!s_bInteger(w[2], &n) || n < 0 || n > 0xFFFF) s_vBad(raw, "no such item");
+      if (w[1] == "waypoint") T_NAV_EDIT_vEditWaypointSetup(static_cast<U32>(n), s_vSaved, s_vCancelled, s_title);
+      else if (w[1] == "route") T_NAV_EDIT_vEditRouteSetup(static_cast<U32>(n), s_vSaved, s_vCancelled, s_title);
+      else T_NAV_EDIT_vRouteInfoSetup(static_cast<U32>(n), s_title);
+      b = T_NAV_EDIT_eGetState() != NAV_EDIT_NONE ? TRUE : FALSE;
+    }
     else
       s_vBad(raw, "unknown dialog");
     std::fprintf(s_out, "open %s\n", b ? "yes" : "no");
