@@ -1,12 +1,17 @@
 // The multi-selection and the route information window beside the view task's 100 ms frame
 // budget: one toggle against a selection of 3,150 entries (the scan of every entry for a
 // container and the add, then the same toggle taking it out again), and one frame's rows of the
-// route information window of 50 points (every leg computed again, as with a valid position).
+// route information window of 50 points (every leg computed again, as with a valid position);
+// and the whole tree's share and lock of 2,900 waypoints in 100 groups beside the same number of
+// waypoint saves alone (the tree holds 2,900, not 3,000: a group's conversion copies its
+// waypoints before the originals go, so the bank keeps room for one group's copies).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "board/util/u_convert.h"
 #include "core/store/h_database.h"
@@ -19,6 +24,7 @@
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 #include "support/nav_tick_fuzz.h"
+#include "bench_check.h"
 
 #include "bench_check.h"
 
@@ -132,5 +138,89 @@ void BM_RouteInformationFrameOfFiftyPoints(benchmark::State& state) {
   state.counters["frame_budget_ms"] = 100;
 }
 BENCHMARK(BM_RouteInformationFrameOfFiftyPoints)->Unit(benchmark::kMillisecond);
+
+// ---- The whole tree's share and lock
+
+constexpr U32 TREE_GROUPS = 100, TREE_PER_GROUP = 29;
+
+void s_noPause(void) {}
+
+// Waypoints of the bank not shared.
+U32 s_u32NotShared(void) {
+  U32 n = 0;
+  const WAYPOINT* bank = T_NAV_TWR_pBank0();
+  for (U32 i = 0; i < NAV_WAYPOINT_SLOTS; i++)
+    if (bank[i].u8Status == NAV_KIND_SAVED && bank[i].bWpNotShared) n++;
+  return n;
+}
+
+void s_initTree(void) {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  s_init();
+  T_NAV_GROUP_vSetSharePause(s_noPause);
+  for (U32 g = 0; g < TREE_GROUPS; g++) {
+    GROUP_HEADER h = {};
+    h.u8Status = NAV_KIND_GROUP_HEADER;
+    h.bWpNotShared = 1;
+    h.u16ParentIndex = s_root;
+    h.u16FirstBodyIndex = 0xFFFF;
+    std::snprintf(h.sName, sizeof h.sName, "T%u", g);
+    const U16 group = T_NAV_GROUP_DATA_nNewGroup(&h);
+    T_NAV_GROUP_DATA_bAddLink(s_root, group);
+    for (U32 k = 0; k < TREE_PER_GROUP; k++) {
+      WAYPOINT w = {};
+      w.u8Status = NAV_KIND_SAVED;
+      w.bWpNotShared = 1;
+      w.pt = POINT{-8922608 + 37 * static_cast<S32>(k), 2943492 + 41 * static_cast<S32>(g)};
+      std::snprintf(w.sName, sizeof w.sName, "T%uW%u", g, k);
+      T_NAV_GROUP_DATA_bAddLink(group, T_NAV_u16WaypointAdd(&w, TRUE, FALSE));
+    }
+  }
+}
+
+void BM_WholeTreeShareAndLockOf2900Waypoints(benchmark::State& state) {
+  s_initTree();
+  const U32 before = s_u32NotShared();
+  T_NAV_GROUP_vSelectAllAndShare(0);
+  const U32 afterShare = s_u32NotShared();
+  T_NAV_GROUP_vSelectAllAndLock(0);
+  BENCH_vRequire(before >= TREE_GROUPS * TREE_PER_GROUP && afterShare == 0 && s_u32NotShared() >= before,
+                 "the whole tree's share and lock converted " + std::to_string(before) + " waypoints to " +
+                     std::to_string(afterShare) + " not shared");
+  for (auto _ : state) {
+    T_NAV_GROUP_vSelectAllAndShare(0);
+    T_NAV_GROUP_vSelectAllAndLock(0);
+  }
+  state.counters["waypoints"] = TREE_GROUPS * TREE_PER_GROUP;
+  state.counters["conversions_per_iteration"] = 2 * TREE_GROUPS * TREE_PER_GROUP;
+}
+BENCHMARK(BM_WholeTreeShareAndLockOf2900Waypoints)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same number of saves alone: each waypoint of the tree written back with its flag changed.
+void BM_SavesAloneOf2900Waypoints(benchmark::State& state) {
+  s_initTree();
+  std::vector<U32> slots;
+  const WAYPOINT* bank = T_NAV_TWR_pBank0();
+  for (U32 i = 0; i < NAV_WAYPOINT_SLOTS && slots.size() < TREE_GROUPS * TREE_PER_GROUP; i++)
+    if (bank[i].u8Status == NAV_KIND_SAVED && bank[i].sName[0] == 'T') slots.push_back(i);
+  BENCH_vRequire(slots.size() == TREE_GROUPS * TREE_PER_GROUP, "the tree's waypoints found");
+  auto saveAll = [&](U8 flag) {
+    for (U32 slot : slots) {
+      WAYPOINT w = bank[slot];
+      w.bWpNotShared = flag;
+      T_NAV_vSaveWaypoint(slot, &w, FALSE, FALSE);
+    }
+  };
+  saveAll(0);
+  BENCH_vRequire(bank[slots[0]].bWpNotShared == 0 && bank[slots.back()].bWpNotShared == 0, "the saves changed the flag");
+  for (auto _ : state) {
+    saveAll(1);
+    saveAll(0);
+  }
+  state.counters["saves_per_iteration"] = 2.0 * static_cast<double>(slots.size());
+}
+BENCHMARK(BM_SavesAloneOf2900Waypoints)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
