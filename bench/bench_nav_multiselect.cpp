@@ -2,9 +2,9 @@
 // budget: one toggle against a selection of 3,150 entries (the scan of every entry for a
 // container and the add, then the same toggle taking it out again), and one frame's rows of the
 // route information window of 50 points (every leg computed again, as with a valid position);
-// and the whole tree's share and lock of 2,900 waypoints in 100 groups beside the same number of
-// waypoint saves alone (the tree holds 2,900, not 3,000: a group's conversion copies its
-// waypoints before the originals go, so the bank keeps room for one group's copies).
+// and the whole tree's share and lock of 1,000 waypoints in 100 groups beside the same number of
+// waypoint saves alone (the tree fills a third of the bank: every group's copy is made while the
+// originals stay until the collection at the end, so the bank must hold the tree twice).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -141,7 +141,7 @@ BENCHMARK(BM_RouteInformationFrameOfFiftyPoints)->Unit(benchmark::kMillisecond);
 
 // ---- The whole tree's share and lock
 
-constexpr U32 TREE_GROUPS = 100, TREE_PER_GROUP = 29;
+constexpr U32 TREE_GROUPS = 100, TREE_PER_GROUP = 10;
 
 void s_noPause(void) {}
 
@@ -180,7 +180,7 @@ void s_initTree(void) {
   }
 }
 
-void BM_WholeTreeShareAndLockOf2900Waypoints(benchmark::State& state) {
+void BM_WholeTreeShareAndLockOf1000Waypoints(benchmark::State& state) {
   s_initTree();
   const U32 before = s_u32NotShared();
   T_NAV_GROUP_vSelectAllAndShare(0);
@@ -196,10 +196,10 @@ void BM_WholeTreeShareAndLockOf2900Waypoints(benchmark::State& state) {
   state.counters["waypoints"] = TREE_GROUPS * TREE_PER_GROUP;
   state.counters["conversions_per_iteration"] = 2 * TREE_GROUPS * TREE_PER_GROUP;
 }
-BENCHMARK(BM_WholeTreeShareAndLockOf2900Waypoints)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WholeTreeShareAndLockOf1000Waypoints)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same number of saves alone: each waypoint of the tree written back with its flag changed.
-void BM_SavesAloneOf2900Waypoints(benchmark::State& state) {
+void BM_SavesAloneOf1000Waypoints(benchmark::State& state) {
   s_initTree();
   std::vector<U32> slots;
   const WAYPOINT* bank = T_NAV_TWR_pBank0();
@@ -221,6 +221,6 @@ void BM_SavesAloneOf2900Waypoints(benchmark::State& state) {
   }
   state.counters["saves_per_iteration"] = 2.0 * static_cast<double>(slots.size());
 }
-BENCHMARK(BM_SavesAloneOf2900Waypoints)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SavesAloneOf1000Waypoints)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
