@@ -1,6 +1,7 @@
 // navsim driving the data manager's multi-selection by keys: "Select Multiple and . . .",
 // "Export", three waypoints and a route picked, "Export Selected", Yes: the card folder holds
-// exactly those items (navdump); the route information window's lines.
+// exactly those items (navdump); the route information window's lines; the edit lines of the
+// waypoint, route and route information dialogs of the navigation edit frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,6 +99,36 @@ TEST_F(NavSimSelect, RouteInformationListsTheLegs) {
   // 0.01 degree of latitude due north, in metres (navsim sets no distance unit).
   EXPECT_EQ(info[6].rfind("info B: 1111   000", 0), 0u) << info[6];
   EXPECT_EQ(info.size(), 7u) << "EXIT closed the window";
+}
+
+TEST_F(NavSimSelect, TheEditDialogsPrintTheirStateAndSave) {
+  const ChildResult r = run(
+      "wpt A 25.5 -80.5\nwpt B 25.6 -80.5\nrte R A B\n"
+      "open waypoint A\nedit\nkey CURSOR_EAST down\nkey CURSOR_NORTH down\nedit\nkey EXIT down\nkey EXIT down\n"
+      "answer yes\n"
+      "open route R\nedit\nkey CURSOR_SOUTH down\nkey CURSOR_EAST down\nkey CURSOR_EAST down\nedit\n"
+      "key EXIT down\nkey EXIT down\nkey EXIT down\n"
+      "open routeinfo R\nedit\n",
+      false);
+  ASSERT_EQ(r.status, 0) << r.err;
+  // "N 25º30.000'" and "W 080º30.000'" byte by byte, the name "A" as 16-bit text.
+  EXPECT_NE(r.out.find("wpt row 1 pos 0 name 0041 lat 4E203235BA33302E30303027 lon 5720303830BA33302E30303027 "
+                       "icon 0 dirty 0\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("wpt row 2 pos 0 name 0042 lat"), std::string::npos) << "A stepped up to B";
+  EXPECT_NE(r.out.find("ask Save Changes?\n"), std::string::npos);
+  EXPECT_NE(r.out.find("saved 2\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("rte row 1 pos 0 top 0 rpos 0 rtop 0 name 0052 points 2,3 dirty 0\n"), std::string::npos);
+  EXPECT_NE(r.out.find("rte row 7 pos 0 top 0 rpos 0 rtop 0 name 0052 points 2,3 dirty 0\n"), std::string::npos)
+      << "the first point's menu: Down";
+  EXPECT_NE(r.out.find("cancelled 0\n"), std::string::npos);
+  const std::vector<std::string> rows = s_starting(r.out, "rrow ");
+  ASSERT_EQ(rows.size(), 3u) << r.out;
+  EXPECT_EQ(rows[0], "rrow -1 CurrentPosition - -") << "no fix: no numbers";
+  // 0.1 degree of latitude due north, in metres (navsim sets no distance unit), saved name B.
+  EXPECT_EQ(rows[1], "rrow 0 B 11112 000\xBAt");
+  EXPECT_EQ(rows[2], "rrow 1 B - -") << "no leg after the last point";
 }
 
 }  // namespace
