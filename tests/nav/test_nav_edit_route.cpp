@@ -15,6 +15,7 @@
 #include "nav/edit/t_nav_edit_name.h"
 #include "nav/edit/t_nav_edit_rinfo.h"
 #include "nav/edit/t_nav_edit_route.h"
+#include "nav/edit/t_nav_edit_wpt.h"
 #include "nav/store/t_nav_twr_sort.h"
 #include "nav/task/t_nav_alarm.h"
 #include "support/nav_edit_fixture.h"
@@ -321,6 +322,62 @@ TEST_F(NavEditRouteInfo, ARouteSlotOutsideTheTableOpensNothing) {
   T_NAV_EDIT_vEditRouteSetup(0xFFFF, nullptr, nullptr, NAV_EDIT_FIXTURE_title);
   EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_NONE);
   EXPECT_FALSE(g_navEdit.has("layer 304"));
+}
+
+}  // namespace
+
+namespace {
+
+// A damaged store (a card or a peer wrote it): every count and index read within its bounds.
+TEST_F(NavEditRouteInfo, DamagedRecordsAreReadWithinTheirFields) {
+  ASSERT_TRUE(G_TRUETYPE_bInit());
+  const U16 w = wpAt("W", 25.0, -80.0, 3);
+  const U16 slot = routeOf("R", {w, w});
+  ROUTE* stored = T_NAV_pGetRoute(slot);
+  ASSERT_NE(stored, nullptr);
+  stored->nCount = 0x3FFFFFFF;
+  std::memset(stored->sName, 'N', sizeof stored->sName);  // no end
+  for (U32 i = 0; i < NAV_MAX_ROUTE_POINTS; i++)
+    stored->anWaypoint[i] = static_cast<U16>(i % 3 == 0 ? 0xFFFF : i % 3 == 1 ? 0x3FFF : w);
+  WAYPOINT* wp = T_NAV_pGetWaypoint(w);
+  std::memset(wp->sName, 'M', sizeof wp->sName);
+  wp->u8Icon = 200;
+  std::vector<U32> store(1024 * 600 / 2 + 1, 0);
+  BITMAP bitmap = {};
+  TEST_vBitmapOver(&bitmap, &store, 1024, 600);
+  boat(25.1, -80.1);
+
+  T_NAV_EDIT_vRouteInfoSetup(slot, NAV_EDIT_FIXTURE_title);
+  EXPECT_EQ(T_NAV_EDIT_sGetRteInfo().Route.nCount, NAV_MAX_ROUTE_POINTS);
+  for (int i = 0; i < 60; i++) down();
+  EXPECT_EQ(T_NAV_EDIT_sGetRteInfo().nRteTop, 42);
+  T_NAV_EDIT_vRender(&bitmap, nullptr);
+  EXPECT_EQ(rows().size(), 8u);
+
+  T_NAV_EDIT_vEditRouteSetup(slot, NAV_EDIT_FIXTURE_saved, NAV_EDIT_FIXTURE_cancelled, NAV_EDIT_FIXTURE_title);
+  EXPECT_EQ(T_NAV_EDIT_sGetRteEdit().Route.nCount, NAV_MAX_ROUTE_POINTS);
+  EXPECT_EQ(T_NAV_EDIT_u16NameAt(T_NAV_EDIT_sGetRteEdit().Route.sName, 20, 6), 'N');
+  EXPECT_EQ(T_NAV_EDIT_u16NameAt(T_NAV_EDIT_sGetRteEdit().Route.sName, 20, 8), 0) << "four characters";
+  right();
+  right();
+  T_NAV_EDIT_vRender(&bitmap, nullptr);
+  exitKey();
+  down();
+  right();  // the route's points
+  for (int i = 0; i < 60; i++) down();
+  EXPECT_EQ(T_NAV_EDIT_sGetRteEdit().nRtePosition, 49);
+  right();
+  T_NAV_EDIT_vRender(&bitmap, nullptr);
+  T_NAV_EDIT_vResetState();
+
+  T_NAV_EDIT_vEditWaypointSetup(w, NAV_EDIT_FIXTURE_saved, NAV_EDIT_FIXTURE_cancelled, NAV_EDIT_FIXTURE_title);
+  for (int i = 0; i < 3; i++) down();
+  right();
+  T_NAV_EDIT_vRender(&bitmap, nullptr);
+  EXPECT_EQ(down(), "good");
+  EXPECT_EQ(T_NAV_EDIT_sGetWptEdit().Waypoint.u8Icon, 0) << "an icon beyond the list steps into it";
+  T_NAV_EDIT_vEditWaypointSetup(0x3FFF, nullptr, nullptr, NAV_EDIT_FIXTURE_title);  // slot 4095 of bank 3
+  EXPECT_EQ(T_NAV_EDIT_sGetWptEdit().nIndex, w) << "a slot beyond the bank opens nothing";
 }
 
 }  // namespace
