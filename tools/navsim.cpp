@@ -31,8 +31,12 @@
 // the NMEA task's pool ("_" in NAME for blanks; the first registers the AIS menus);
 // "aistimeout" runs the NMEA task's time-out check over the pool; "lakes 0|1 FILE" loads a lake
 // list from lines "NAME|HD|INFO1|INFO2|LAT|LON|SCALE"; "open track N|tracklist|routelist
-// [dir]|lakes 0|1|waypoints|points" calls a setup directly ("open yes|no"), its callbacks print
-// "selected N [rev]", "saved N", "cancelled N".
+// [dir]|lakes 0|1|waypoints|points|waypoint SLOT|route SLOT|routeinfo SLOT" calls a setup
+// directly ("open yes|no"; a SLOT may be a name of "wpt" or "rte"), its callbacks print
+// "selected N [rev]", "saved N", "cancelled N"; "edit" prints the waypoint dialog as "wpt row S
+// pos P name HEX lat HEX lon HEX icon I dirty D", the route dialog as "rte row S pos P top T rpos
+// P rtop T name HEX points I,... dirty D" and the route information dialog as "rinfo top T" with
+// one "rrow K NAME DIST BRG" per row (texts as their bytes in hex; blanks left out of a row's fields).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
