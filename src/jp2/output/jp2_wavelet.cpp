@@ -109,7 +109,7 @@ namespace {
 // first column, then the lifting steps in place on out with whole-sample symmetric extension.
 // even_step and odd_step update a sample from its two neighbours; nine7 runs the four 9-7
 // steps (delta and beta on the low-pass samples, gamma and alpha on the high-pass ones).
-template <typename T, typename Step, typename Half>
+template <U32 STEPS, typename T, typename Step, typename Half>
 void s_horizontal(const JP2_Wavelet_Level* level, const T* low, const T* high, T* out, Half half, Step step) {
   U32 nLow = level->low_columns, nHigh = level->high_columns, o = level->x0_odd & 1u;
   if (nLow == 0) {
@@ -138,34 +138,48 @@ void s_horizontal(const JP2_Wavelet_Level* level, const T* low, const T* high, T
   };
   run(firstLow, std::integral_constant<U32, 0>{});
   run(firstHigh, std::integral_constant<U32, 1>{});
-  run(firstLow, std::integral_constant<U32, 2>{});
-  run(firstHigh, std::integral_constant<U32, 3>{});
+  if constexpr (STEPS == 4) {
+    run(firstLow, std::integral_constant<U32, 2>{});
+    run(firstHigh, std::integral_constant<U32, 3>{});
+  }
 }
 
-// 5-3 steps: 0 the even step on low-pass samples, 1 the odd step on high-pass ones; 2 and 3
-// leave the samples as they are.
+// 5-3 steps: 0 the even step on low-pass samples, 1 the odd step on high-pass ones. The sums
+// are formed in 64 bits for 32-bit samples; for 16-bit ones 32 bits hold them exactly, which
+// lets the column loops vectorise.
 template <typename T>
-T s_step53(U32 which, T x, T a, T b) {
-  S64 sum = static_cast<S64>(a) + b;
-  if (which == 0) return static_cast<T>(static_cast<S64>(x) - ((sum + 2) >> 2));
-  if (which == 1) return static_cast<T>(static_cast<S64>(x) + (sum >> 1));
-  return x;
+inline T s_step53(U32 which, T x, T a, T b) {
+  using Wide = std::conditional_t<sizeof(T) == 2, S32, S64>;
+  Wide sum = static_cast<Wide>(a) + b;
+  if (which == 0) return static_cast<T>(static_cast<Wide>(x) - ((sum + 2) >> 2));
+  return static_cast<T>(static_cast<Wide>(x) + (sum >> 1));
 }
+
+// Q16 factors of the 9-7 lifting steps in the order the synthesis applies them.
+constexpr S32 s_liftFixed[4] = {JP2_WAVELET_FIXED_DELTA, JP2_WAVELET_FIXED_GAMMA, JP2_WAVELET_FIXED_BETA,
+                                JP2_WAVELET_FIXED_ALPHA};
+
+// The 5-3 step as the horizontal synthesis calls it, with the step known at compile time.
+template <typename T>
+struct s_Step53 {
+  template <typename Which>
+  T operator()(Which, T x, T a, T b) const { return s_step53<T>(Which::value, x, a, b); }
+};
 
 }  // namespace
 
 void JP2_Wavelet_Synthesis_Horizontal_Long(const JP2_Wavelet_Level* level, const S32* low, const S32* high, S32* out) {
-  s_horizontal(level, low, high, out, [](S32 v) { return static_cast<S32>(v / 2); }, s_step53<S32>);
+  s_horizontal<2>(level, low, high, out, [](S32 v) { return static_cast<S32>(v / 2); }, s_Step53<S32>{});
 }
 
 void JP2_Wavelet_Synthesis_Horizontal_Short(const JP2_Wavelet_Level* level, const S16* low, const S16* high, S16* out) {
-  s_horizontal(level, low, high, out, [](S16 v) { return static_cast<S16>(v / 2); }, s_step53<S16>);
+  s_horizontal<2>(level, low, high, out, [](S16 v) { return static_cast<S16>(v / 2); }, s_Step53<S16>{});
 }
 
 void JP2_Wavelet_Synthesis_Horizontal_Float(const JP2_Wavelet_Level* level, const float* low, const float* high,
                                             float* out) {
-  s_horizontal(level, low, high, out, [](float v) { return v * 0.5f; }, [](U32 which, float x, float a, float b) {
-    switch (which) {
+  s_horizontal<4>(level, low, high, out, [](float v) { return v * 0.5f; }, [](auto which, float x, float a, float b) {
+    switch (decltype(which)::value) {
       case 0:
         return x - (a + b) * 0.44350687f;
       case 1:
@@ -179,10 +193,10 @@ void JP2_Wavelet_Synthesis_Horizontal_Float(const JP2_Wavelet_Level* level, cons
 }
 
 void JP2_Wavelet_Synthesis_Horizontal_Fixed(const JP2_Wavelet_Level* level, const S16* low, const S16* high, S16* out) {
-  static const S32 k[4] = {JP2_WAVELET_FIXED_DELTA, JP2_WAVELET_FIXED_GAMMA, JP2_WAVELET_FIXED_BETA,
-                           JP2_WAVELET_FIXED_ALPHA};
-  s_horizontal(level, low, high, out, [](S16 v) { return static_cast<S16>(v / 2); },
-               [](U32 which, S16 x, S16 a, S16 b) { return JP2_Wavelet_Fixed_Update(x, a, b, k[which]); });
+  s_horizontal<4>(level, low, high, out, [](S16 v) { return static_cast<S16>(v / 2); },
+                  [](auto which, S16 x, S16 a, S16 b) {
+                    return JP2_Wavelet_Fixed_Update(x, a, b, s_liftFixed[decltype(which)::value]);
+                  });
 }
 
 namespace {
@@ -227,7 +241,11 @@ void s_step(U32 form, U32 columns, U32 which, void* xv, const void* av, const vo
       S16* x = static_cast<S16*>(xv);
       const S16* a = static_cast<const S16*>(av);
       const S16* b = static_cast<const S16*>(bv);
-      for (U32 c = 0; c < columns; c++) x[c] = s_step53<S16>(which, x[c], a[c], b[c]);
+      if (which == 0) {
+        for (U32 c = 0; c < columns; c++) x[c] = s_step53<S16>(0, x[c], a[c], b[c]);
+      } else {
+        for (U32 c = 0; c < columns; c++) x[c] = s_step53<S16>(1, x[c], a[c], b[c]);
+      }
       break;
     }
     case JP2_WAVELET_FLOAT: {
@@ -239,12 +257,11 @@ void s_step(U32 form, U32 columns, U32 which, void* xv, const void* av, const vo
       break;
     }
     default: {
-      static const S32 k[4] = {JP2_WAVELET_FIXED_DELTA, JP2_WAVELET_FIXED_GAMMA, JP2_WAVELET_FIXED_BETA,
-                               JP2_WAVELET_FIXED_ALPHA};
+      const S32 k = s_liftFixed[which];
       S16* x = static_cast<S16*>(xv);
       const S16* a = static_cast<const S16*>(av);
       const S16* b = static_cast<const S16*>(bv);
-      for (U32 c = 0; c < columns; c++) x[c] = JP2_Wavelet_Fixed_Update(x[c], a[c], b[c], k[which]);
+      for (U32 c = 0; c < columns; c++) x[c] = JP2_Wavelet_Fixed_Update(x[c], a[c], b[c], k);
       break;
     }
   }
