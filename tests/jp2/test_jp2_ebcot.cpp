@@ -331,13 +331,16 @@ TEST(Jp2Ebcot, FailedAllocationsReleaseEverything) {
 }
 
 TEST(Jp2Ebcot, WorkAreaLayout) {
-  // Sample (x, y) lies in stripe y / 4 + 1, column x + 1, pair y mod 4 of cells of eight
-  // words, (w + 2) cells a stripe.
+  // Sample (x, y) has index (y / 4 + 1) x (w + 2) x 4 + (x + 1) x 4 + y mod 4 in both grids:
+  // the coefficients (four bytes a sample) from the start, then the states (two bytes).
   std::vector<U32> work(JP2_EBCOT_Work_Area_Bytes(5, 9) / 4);
-  EXPECT_EQ(work.size(), 8u * 7 * 5);
-  U32* first = JP2_EBCOT_First_Sample(work.data(), 5);
-  EXPECT_EQ(first - work.data(), 7 * 8 + 8);
-  EXPECT_EQ(JP2_EBCOT_Sample(first, 5, 2, 6) - work.data(), (2 * 7 + 3) * 8 + 2 * 2);
+  EXPECT_EQ(JP2_EBCOT_Cells(5, 9), 7u * 5);
+  EXPECT_EQ(work.size() * 4, 7u * 5 * 4 * 6);
+  EXPECT_EQ(JP2_EBCOT_Index(5, 0, 0), 7u * 4 + 4);
+  EXPECT_EQ(JP2_EBCOT_Index(5, 2, 6), (1 + 1) * 7u * 4 + 3 * 4 + 2);
+  EXPECT_EQ(JP2_EBCOT_Coefficients(work.data()), work.data());
+  EXPECT_EQ(reinterpret_cast<U8*>(JP2_EBCOT_States(work.data(), 5, 9)) - reinterpret_cast<U8*>(work.data()),
+            7 * 5 * 4 * 4);
   // The outside marks of a 5 x 9 block: border columns, rows 1-3 of the third stripe.
   std::vector<S32> values(45, 0);
   values[44] = 1;
@@ -346,9 +349,12 @@ TEST(Jp2Ebcot, WorkAreaLayout) {
   EXPECT_EQ(trip.block.State(4, 8), JP2_EBCOT_SIGNIFICANT);
   EXPECT_EQ(trip.block.State(4, 9) & JP2_EBCOT_OUTSIDE, JP2_EBCOT_OUTSIDE);
   EXPECT_EQ(trip.block.State(3, 8), 0x10u | JP2_EBCOT_H_POSITIVE);  // its east neighbour is positive
-  U32* states = JP2_EBCOT_First_Sample(trip.block.work.data(), 5);
-  EXPECT_EQ(states[-8] & JP2_EBCOT_OUTSIDE, JP2_EBCOT_OUTSIDE);  // left border of (0, 0)
-  EXPECT_EQ(JP2_EBCOT_Sample(states, 5, 4, 0)[8] & JP2_EBCOT_OUTSIDE, JP2_EBCOT_OUTSIDE);
+  EXPECT_EQ(trip.block.Value(4, 8), 1);
+  const U16* states = JP2_EBCOT_States(trip.block.work.data(), 5, 9);
+  EXPECT_EQ(states[JP2_EBCOT_Index(5, 0, 0) - 4] & JP2_EBCOT_OUTSIDE, JP2_EBCOT_OUTSIDE);  // left border of (0, 0)
+  EXPECT_EQ(states[JP2_EBCOT_Index(5, 4, 0) + 4] & JP2_EBCOT_OUTSIDE, JP2_EBCOT_OUTSIDE);  // right border of (4, 0)
+  // The south-west neighbour of (4, 8) is told through the row below the block.
+  EXPECT_EQ(states[JP2_EBCOT_Index(5, 3, 9)], JP2_EBCOT_OUTSIDE | 0x04u);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ namespace {
 // Dequantises one coefficient word (a 1 x 1 code-block) and returns the result word.
 U32 DequantOne(U32 word, U32 irreversible, U32 roi, U32 short_form, U32 last_plane, float step, S32 q28) {
   std::vector<U32> work(JP2_EBCOT_Work_Area_Bytes(1, 4) / 4, 0);
-  U32* coefficient = JP2_EBCOT_First_Sample(work.data(), 1) + 1;
+  U32* coefficient = JP2_EBCOT_Coefficients(work.data()) + JP2_EBCOT_Index(1, 0, 0);
   *coefficient = word;
   JP2_Band band{};
   band.scaled_step = step;

@@ -50,13 +50,12 @@ int TEST_JP2_BlockRig::Decode(U32 slot) {
 }
 
 U32 TEST_JP2_BlockRig::State(U32 x, U32 y) const {
-  U32* first = JP2_EBCOT_First_Sample(const_cast<U32*>(work.data()), width);
-  return JP2_EBCOT_Sample(first, width, x, y)[0];
+  void* area = const_cast<U32*>(work.data());
+  return JP2_EBCOT_States(area, width, height)[JP2_EBCOT_Index(width, x, y)];
 }
 
 S32 TEST_JP2_BlockRig::Value(U32 x, U32 y) const {
-  U32* first = JP2_EBCOT_First_Sample(const_cast<U32*>(work.data()), width);
-  return static_cast<S32>(JP2_EBCOT_Sample(first, width, x, y)[1]);
+  return static_cast<S32>(JP2_EBCOT_Coefficients(const_cast<U32*>(work.data()))[JP2_EBCOT_Index(width, x, y)]);
 }
 
 std::vector<S32> TEST_JP2_BlockRig::Values() const {

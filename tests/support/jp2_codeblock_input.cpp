@@ -132,10 +132,10 @@ TEST_JP2_CodeblockOutcome TEST_JP2_RunCodeblockInput(const U8* data, size_t size
     outcome.result = JP2_EBCOT_Decode_Block(image, &component, &band, 0, JP2_Image_Zero_Coding_Table(image, slot),
                                             layers, memory, cache);
     if (outcome.result == JP2_OK) {
-      U32* first = JP2_EBCOT_First_Sample(work, width);
+      const U32* coefficients = JP2_EBCOT_Coefficients(work);
       for (U32 y = 0; y < height; y++) {
         for (U32 x = 0; x < width; x++)
-          outcome.values.push_back(static_cast<S32>(JP2_EBCOT_Sample(first, width, x, y)[1]));
+          outcome.values.push_back(static_cast<S32>(coefficients[JP2_EBCOT_Index(width, x, y)]));
       }
     }
     image->ebcot_buffer[0] = image->ebcot_buffer[1] = nullptr;

@@ -381,12 +381,12 @@ std::vector<TEST_JP2_DecodedBlock> TEST_JP2_DecodeBlocks(JP2_Decomp_Handle handl
       const U8* zc = JP2_Image_Zero_Coding_Table(image, JP2_Resolution_Band_Slot(s.r, s.b));
       d.result = JP2_EBCOT_Decode_Block(image, &tc, s.band, s.i, zc, tile.num_layers, handle->memory, handle->cache);
       if (keep_values) {
-        U32* first = JP2_EBCOT_First_Sample(work.data(), d.width);
+        const U32* coefficients = JP2_EBCOT_Coefficients(work.data());
         d.values.resize(static_cast<size_t>(d.width) * d.height);
         for (U32 y = 0; y < d.height; y++) {
           for (U32 x = 0; x < d.width; x++) {
             d.values[static_cast<size_t>(y) * d.width + x] =
-                static_cast<S32>(JP2_EBCOT_Sample(first, d.width, x, y)[1]);
+                static_cast<S32>(coefficients[JP2_EBCOT_Index(d.width, x, y)]);
           }
         }
       }

@@ -54,15 +54,16 @@ void s_zero(JP2_Band_Buffer* b, U32 height, U32 from) {
 // buffer at fill_column: whole coefficient words in the 32-bit forms, their low 16 bits in the
 // 16-bit ones.
 void s_copy(JP2_Band_Buffer* b, void* work, U32 w, U32 h) {
-  U32* first = JP2_EBCOT_First_Sample(work, w);
+  const U32* coefficients = JP2_EBCOT_Coefficients(work);
   for (U32 y = 0; y < h; y++) {
     U8* line = b->row_buffer + (static_cast<U64>(y) * b->stride + b->fill_column) * b->sample_bytes;
+    const U32* in = coefficients + JP2_EBCOT_Index(w, 0, y);
     if (b->sample_bytes == 4) {
       S32* out = reinterpret_cast<S32*>(line);
-      for (U32 x = 0; x < w; x++) out[x] = static_cast<S32>(JP2_EBCOT_Sample(first, w, x, y)[1]);
+      for (U32 x = 0; x < w; x++) out[x] = static_cast<S32>(in[x * JP2_EBCOT_CELL_SAMPLES]);
     } else {
       S16* out = reinterpret_cast<S16*>(line);
-      for (U32 x = 0; x < w; x++) out[x] = static_cast<S16>(static_cast<U16>(JP2_EBCOT_Sample(first, w, x, y)[1]));
+      for (U32 x = 0; x < w; x++) out[x] = static_cast<S16>(static_cast<U16>(in[x * JP2_EBCOT_CELL_SAMPLES]));
     }
   }
 }

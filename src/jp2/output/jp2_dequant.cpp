@@ -105,7 +105,7 @@ int JP2_Dequant_Calculate_Step_Sizes(const JP2_Image* image, JP2_Tile* tile) {
 int JP2_Dequant_Block(JP2_Band* band, U32 width, U32 height, U32* coefficients, U32 irreversible, U32 roi_shift,
                       U32 short_form, U32 last_plane) {
   U64 stripes = (static_cast<U64>(height) + 3) / 4;
-  U64 stripeWords = JP2_EBCOT_Stripe_Words(width);
+  U64 stripeSamples = JP2_EBCOT_Stripe_Samples(width);
   // Magnitudes hold 31 bits: a shift of 31 or more leaves every one of them in the background.
   U64 threshold = roi_shift == 0 ? 0 : U64{1} << std::min<U32>(roi_shift, 63);
   // The 9-7 forms: the float factor is taken once per code-block; the fixed product is made
@@ -113,9 +113,9 @@ int JP2_Dequant_Block(JP2_Band* band, U32 width, U32 height, U32* coefficients, 
   float floatStep = band->scaled_step * 2147483648.0f;
   double fixedStep = std::ldexp(static_cast<double>(band->scaled_step), JP2_DEQUANT_FIXED_PRODUCT_SHIFT);
   for (U64 s = 0; s < stripes; s++) {
-    U32* cell = coefficients + s * stripeWords;
-    for (U32 x = 0; x < width; x++, cell += JP2_EBCOT_CELL_WORDS) {
-      for (U32 r = 0; r < 8; r += 2) {
+    U32* cell = coefficients + s * stripeSamples;
+    for (U32 x = 0; x < width; x++, cell += JP2_EBCOT_CELL_SAMPLES) {
+      for (U32 r = 0; r < JP2_EBCOT_CELL_SAMPLES; r++) {
         U32 word = cell[r];
         U32 magnitude = word & JP2_EBCOT_MAGNITUDE;
         bool negative = (word & JP2_EBCOT_SIGN) != 0;

@@ -67,8 +67,8 @@ U32 JP2_Dequant_Max_Magnitude_Bits(const JP2_Component* component);
 int JP2_Dequant_Calculate_Step_Sizes(const JP2_Image* image, JP2_Tile* tile);
 
 // Converts a decoded code-block of width x height in place: coefficients is the coefficient
-// word of sample (0, 0) in the code-block work area (whose layout the code-block decoder
-// states); every word of its ceil(height / 4) stripes is rewritten, the rows below height in
+// of sample (0, 0) in the code-block work area (whose layout the code-block decoder states);
+// every coefficient of its ceil(height / 4) stripes is rewritten, the rows below height in
 // the last stripe included. Let m be the magnitude and s = roi_shift. 5-3 kernel
 // (irreversible 0): m >= 2^s is brought down by s, the word becomes +-m. 9-7 kernel: D = 2m,
 // plus 1 for a non-zero m when last_plane says the last pass was on bit-plane 0, D >> s when

@@ -53,26 +53,37 @@ struct s_Raw {
   U32 Sign(U32, const U32*) { return JP2_MQ_Raw_Bit(ct, position); }
 };
 
-// Tells the neighbours of the sample in row R of its stripe whose state word is at s that it
-// has become significant. step is the distance in words to the next stripe. With the
-// vertically causal context a row-0 sample keeps it from the stripe above.
+// The four states of the column whose row-0 state is at s, as one word (row r in bits
+// 16r to 16r + 15), and a mask of state bits for all four rows.
+inline U64 s_column(const U16* s) {
+  U64 column;
+  std::memcpy(&column, s, sizeof column);
+  return column;
+}
+constexpr U64 s_four(U32 bits) { return bits * 0x0001000100010001ull; }
+
+inline void s_set(U16* s, U32 bits) { *s = static_cast<U16>(*s | bits); }
+
+// Tells the neighbours of the sample in row R of its stripe whose state is at s that it has
+// become significant. step is the distance in samples to the next stripe. With the vertically
+// causal context a row-0 sample keeps it from the stripe above.
 template <int R, bool CAUSAL>
-inline void s_tell(U32* s, std::ptrdiff_t step, U32 negative) {
+inline void s_tell(U16* s, std::ptrdiff_t step, U32 negative) {
   U32 horizontal = negative ? JP2_EBCOT_H_NEGATIVE : JP2_EBCOT_H_POSITIVE;
   U32 vertical = negative ? JP2_EBCOT_V_NEGATIVE : JP2_EBCOT_V_POSITIVE;
-  constexpr std::ptrdiff_t column = JP2_EBCOT_CELL_WORDS;
-  s[-column] |= 0x10 | horizontal;  // the west neighbour's east
-  s[column] |= 0x08 | horizontal;   // the east neighbour's west
+  constexpr std::ptrdiff_t column = JP2_EBCOT_CELL_SAMPLES;
+  s_set(s - column, 0x10 | horizontal);  // the west neighbour's east
+  s_set(s + column, 0x08 | horizontal);  // the east neighbour's west
   if (!(CAUSAL && R == 0)) {
-    U32* north = R == 0 ? s - step + 6 : s - 2;
-    north[0] |= 0x40 | vertical;  // its south
-    north[-column] |= 0x80;       // the north-west neighbour's south-east
-    north[column] |= 0x20;        // the north-east neighbour's south-west
+    U16* north = R == 0 ? s - step + 3 : s - 1;
+    s_set(north, 0x40 | vertical);  // its south
+    s_set(north - column, 0x80);    // the north-west neighbour's south-east
+    s_set(north + column, 0x20);    // the north-east neighbour's south-west
   }
-  U32* south = R == 3 ? s + step - 6 : s + 2;
-  south[0] |= 0x02 | vertical;  // its north
-  south[-column] |= 0x04;       // the south-west neighbour's north-east
-  south[column] |= 0x01;        // the south-east neighbour's north-west
+  U16* south = R == 3 ? s + step - 3 : s + 1;
+  s_set(south, 0x02 | vertical);  // its north
+  s_set(south - column, 0x04);    // the south-west neighbour's north-east
+  s_set(south + column, 0x01);    // the south-east neighbour's north-west
 }
 
 // Everything a pass needs of its context, in locals.
@@ -81,77 +92,88 @@ struct s_Pass {
   const U32* sign;
   U32 significance;
   U32 half;
-  std::ptrdiff_t step;  // words from a stripe to the next
+  std::ptrdiff_t step;  // samples from a stripe to the next
 
   explicit s_Pass(const JP2_EBCOT_Pass_Context* context)
       : zc(context->zc_table),
         sign(context->sign_table),
         significance(context->significance),
         half(context->half),
-        step(static_cast<std::ptrdiff_t>(context->stripe_step) * 2) {}
+        step(static_cast<std::ptrdiff_t>(context->stripe_step)) {}
 };
 
-// The sample at s (row R) becomes significant: its sign is decoded, its coefficient takes the
-// significance value of the bit-plane and its neighbours are told.
+// The sample at state s and coefficient c (row R) becomes significant: its sign is decoded,
+// its coefficient takes the significance value of the bit-plane and its neighbours are told.
 template <int R, bool CAUSAL, typename Coder>
-inline void s_becomeSignificant(U32* s, Coder& coder, const s_Pass& pass) {
-  U32 negative = coder.Sign(s[0], pass.sign);
-  s[1] |= (negative << 31) | pass.significance;
-  s[0] |= JP2_EBCOT_SIGNIFICANT;
+inline void s_becomeSignificant(U16* s, U32* c, Coder& coder, const s_Pass& pass) {
+  U32 negative = coder.Sign(*s, pass.sign);
+  *c |= (negative << 31) | pass.significance;
+  s_set(s, JP2_EBCOT_SIGNIFICANT);
   s_tell<R, CAUSAL>(s, pass.step, negative);
 }
 
 // Clean-up pass, one row by the normal rule: samples coded in the significance pass, already
 // significant or outside the code-block are passed over (and lose the coded mark).
 template <int R, bool CAUSAL>
-inline void s_cleanupRow(U32* s, s_Arithmetic& coder, const s_Pass& pass) {
-  U32 state = s[0];
+inline void s_cleanupRow(U16* s, U32* c, s_Arithmetic& coder, const s_Pass& pass) {
+  U32 state = *s;
   if (state & (JP2_EBCOT_VISITED | JP2_EBCOT_SIGNIFICANT | JP2_EBCOT_OUTSIDE)) {
-    s[0] = state & ~JP2_EBCOT_VISITED;
+    *s = static_cast<U16>(state & ~JP2_EBCOT_VISITED);
     return;
   }
-  if (coder.Decide(pass.zc[state & JP2_EBCOT_NEIGHBOURS])) s_becomeSignificant<R, CAUSAL>(s, coder, pass);
+  if (coder.Decide(pass.zc[state & JP2_EBCOT_NEIGHBOURS])) s_becomeSignificant<R, CAUSAL>(s, c, coder, pass);
 }
 
 template <bool CAUSAL>
 void s_cleanupPass(JP2_EBCOT_Pass_Context* context, JP2_MQ_Decoder* decoder) {
   s_Arithmetic coder(decoder);
   s_Pass pass(context);
-  U32* stripe = context->states;
-  for (U32 s = 0; s < context->stripes; s++, stripe += pass.step) {
-    U32* cell = stripe;
-    for (U32 x = 0; x < context->width; x++, cell += JP2_EBCOT_CELL_WORDS) {
+  U16* stripe = context->states;
+  U32* stripeCoefficients = context->coefficients;
+  for (U32 s = 0; s < context->stripes; s++, stripe += pass.step, stripeCoefficients += pass.step) {
+    U16* cell = stripe;
+    U32* c = stripeCoefficients;
+    for (U32 x = 0; x < context->width; x++, cell += JP2_EBCOT_CELL_SAMPLES, c += JP2_EBCOT_CELL_SAMPLES) {
+      U64 column = s_column(cell);
       // Run-length mode: four samples of the code-block without a significant neighbour.
-      if (((cell[0] | cell[2] | cell[4] | cell[6]) & (JP2_EBCOT_NEIGHBOURS | JP2_EBCOT_OUTSIDE)) == 0) {
+      if ((column & s_four(JP2_EBCOT_NEIGHBOURS | JP2_EBCOT_OUTSIDE)) == 0) {
         if (!coder.Decide(JP2_MQ_CONTEXT_RUN)) continue;
         U32 row = coder.Decide(JP2_MQ_CONTEXT_UNIFORM) << 1;
         row |= coder.Decide(JP2_MQ_CONTEXT_UNIFORM);
         switch (row) {
           case 0:
-            s_becomeSignificant<0, CAUSAL>(cell, coder, pass);
-            s_cleanupRow<1, CAUSAL>(cell + 2, coder, pass);
-            s_cleanupRow<2, CAUSAL>(cell + 4, coder, pass);
-            s_cleanupRow<3, CAUSAL>(cell + 6, coder, pass);
+            s_becomeSignificant<0, CAUSAL>(cell, c, coder, pass);
+            s_cleanupRow<1, CAUSAL>(cell + 1, c + 1, coder, pass);
+            s_cleanupRow<2, CAUSAL>(cell + 2, c + 2, coder, pass);
+            s_cleanupRow<3, CAUSAL>(cell + 3, c + 3, coder, pass);
             break;
           case 1:
-            s_becomeSignificant<1, CAUSAL>(cell + 2, coder, pass);
-            s_cleanupRow<2, CAUSAL>(cell + 4, coder, pass);
-            s_cleanupRow<3, CAUSAL>(cell + 6, coder, pass);
+            s_becomeSignificant<1, CAUSAL>(cell + 1, c + 1, coder, pass);
+            s_cleanupRow<2, CAUSAL>(cell + 2, c + 2, coder, pass);
+            s_cleanupRow<3, CAUSAL>(cell + 3, c + 3, coder, pass);
             break;
           case 2:
-            s_becomeSignificant<2, CAUSAL>(cell + 4, coder, pass);
-            s_cleanupRow<3, CAUSAL>(cell + 6, coder, pass);
+            s_becomeSignificant<2, CAUSAL>(cell + 2, c + 2, coder, pass);
+            s_cleanupRow<3, CAUSAL>(cell + 3, c + 3, coder, pass);
             break;
           default:
-            s_becomeSignificant<3, CAUSAL>(cell + 6, coder, pass);
+            s_becomeSignificant<3, CAUSAL>(cell + 3, c + 3, coder, pass);
             break;
         }
         continue;
       }
-      s_cleanupRow<0, CAUSAL>(cell, coder, pass);
-      s_cleanupRow<1, CAUSAL>(cell + 2, coder, pass);
-      s_cleanupRow<2, CAUSAL>(cell + 4, coder, pass);
-      s_cleanupRow<3, CAUSAL>(cell + 6, coder, pass);
+      // A column whose four samples are each coded already, significant or outside has
+      // nothing to code: only the coded marks go.
+      U64 passed = column & s_four(JP2_EBCOT_VISITED | JP2_EBCOT_SIGNIFICANT | JP2_EBCOT_OUTSIDE);
+      if (((passed | (passed >> 1) | (passed >> 3)) & s_four(JP2_EBCOT_VISITED)) == s_four(JP2_EBCOT_VISITED)) {
+        column &= ~s_four(JP2_EBCOT_VISITED);
+        std::memcpy(cell, &column, sizeof column);
+        continue;
+      }
+      s_cleanupRow<0, CAUSAL>(cell, c, coder, pass);
+      s_cleanupRow<1, CAUSAL>(cell + 1, c + 1, coder, pass);
+      s_cleanupRow<2, CAUSAL>(cell + 2, c + 2, coder, pass);
+      s_cleanupRow<3, CAUSAL>(cell + 3, c + 3, coder, pass);
     }
   }
   coder.Store(decoder);
@@ -160,25 +182,33 @@ void s_cleanupPass(JP2_EBCOT_Pass_Context* context, JP2_MQ_Decoder* decoder) {
 // Significance propagation, one row: an insignificant sample of the code-block with a
 // significant neighbour is coded, and marked as coded in this bit-plane.
 template <int R, bool CAUSAL, typename Coder>
-inline void s_significanceRow(U32* s, Coder& coder, const s_Pass& pass) {
-  U32 state = s[0];
+inline void s_significanceRow(U16* s, U32* c, Coder& coder, const s_Pass& pass) {
+  U32 state = *s;
   if ((state & (JP2_EBCOT_SIGNIFICANT | JP2_EBCOT_OUTSIDE)) != 0 || (state & JP2_EBCOT_NEIGHBOURS) == 0) return;
-  s[0] = state | JP2_EBCOT_VISITED;
-  if (coder.Decide(pass.zc[state & JP2_EBCOT_NEIGHBOURS])) s_becomeSignificant<R, CAUSAL>(s, coder, pass);
+  *s = static_cast<U16>(state | JP2_EBCOT_VISITED);
+  if (coder.Decide(pass.zc[state & JP2_EBCOT_NEIGHBOURS])) s_becomeSignificant<R, CAUSAL>(s, c, coder, pass);
 }
 
 template <bool CAUSAL, typename Coder>
 void s_significancePass(const JP2_EBCOT_Pass_Context* context, Coder& coder) {
   s_Pass pass(context);
-  U32* stripe = context->states;
-  for (U32 s = 0; s < context->stripes; s++, stripe += pass.step) {
-    U32* cell = stripe;
-    for (U32 x = 0; x < context->width; x++, cell += JP2_EBCOT_CELL_WORDS) {
-      if (((cell[0] | cell[2] | cell[4] | cell[6]) & JP2_EBCOT_NEIGHBOURS) == 0) continue;
-      s_significanceRow<0, CAUSAL>(cell, coder, pass);
-      s_significanceRow<1, CAUSAL>(cell + 2, coder, pass);
-      s_significanceRow<2, CAUSAL>(cell + 4, coder, pass);
-      s_significanceRow<3, CAUSAL>(cell + 6, coder, pass);
+  U16* stripe = context->states;
+  U32* stripeCoefficients = context->coefficients;
+  for (U32 s = 0; s < context->stripes; s++, stripe += pass.step, stripeCoefficients += pass.step) {
+    U16* cell = stripe;
+    U32* c = stripeCoefficients;
+    for (U32 x = 0; x < context->width; x++, cell += JP2_EBCOT_CELL_SAMPLES, c += JP2_EBCOT_CELL_SAMPLES) {
+      U64 column = s_column(cell);
+      // Nothing to code unless some sample has a significant neighbour while neither
+      // significant itself nor outside: a sample's significance or outside mark clears its
+      // neighbour bits in this test.
+      U64 blocked = column & s_four(JP2_EBCOT_SIGNIFICANT | JP2_EBCOT_OUTSIDE);
+      U64 open = ~((blocked >> 9) | (blocked >> 11)) & s_four(1);  // bit 0 of each open row
+      if ((column & (open * JP2_EBCOT_NEIGHBOURS)) == 0) continue;
+      s_significanceRow<0, CAUSAL>(cell, c, coder, pass);
+      s_significanceRow<1, CAUSAL>(cell + 1, c + 1, coder, pass);
+      s_significanceRow<2, CAUSAL>(cell + 2, c + 2, coder, pass);
+      s_significanceRow<3, CAUSAL>(cell + 3, c + 3, coder, pass);
     }
   }
 }
@@ -186,52 +216,59 @@ void s_significancePass(const JP2_EBCOT_Pass_Context* context, Coder& coder) {
 // Magnitude refinement, one row: a sample significant before this bit-plane gets bit p
 // decided (it was set as the half of the bit-plane above) and the half of bit-plane p.
 template <typename Coder>
-inline void s_refinementRow(U32* s, Coder& coder, U32 bit, U32 half) {
-  U32 state = s[0];
+inline void s_refinementRow(U16* s, U32* c, Coder& coder, U32 bit, U32 half) {
+  U32 state = *s;
   if ((state & (JP2_EBCOT_SIGNIFICANT | JP2_EBCOT_VISITED)) != JP2_EBCOT_SIGNIFICANT) return;
   U32 context = s_CONTEXT_REFINE_AGAIN;
   if ((state & JP2_EBCOT_REFINED) == 0) {
-    s[0] = state | JP2_EBCOT_REFINED;
+    *s = static_cast<U16>(state | JP2_EBCOT_REFINED);
     context = (state & JP2_EBCOT_NEIGHBOURS) ? s_CONTEXT_REFINE_FIRST : s_CONTEXT_REFINE_FIRST_ALONE;
   }
-  U32 coefficient = s[1];
+  U32 coefficient = *c;
   if (!coder.Decide(context)) coefficient &= ~bit;
-  s[1] = coefficient | half;
+  *c = coefficient | half;
 }
 
 template <typename Coder>
 void s_refinementPass(const JP2_EBCOT_Pass_Context* context, Coder& coder, S32 plane) {
   U32 bit = 1u << plane;
   U32 half = context->half;
-  std::ptrdiff_t step = static_cast<std::ptrdiff_t>(context->stripe_step) * 2;
-  U32* stripe = context->states;
-  for (U32 s = 0; s < context->stripes; s++, stripe += step) {
-    U32* cell = stripe;
-    for (U32 x = 0; x < context->width; x++, cell += JP2_EBCOT_CELL_WORDS) {
-      if (((cell[0] | cell[2] | cell[4] | cell[6]) & JP2_EBCOT_SIGNIFICANT) == 0) continue;
-      s_refinementRow(cell, coder, bit, half);
-      s_refinementRow(cell + 2, coder, bit, half);
-      s_refinementRow(cell + 4, coder, bit, half);
-      s_refinementRow(cell + 6, coder, bit, half);
+  std::ptrdiff_t step = static_cast<std::ptrdiff_t>(context->stripe_step);
+  U16* stripe = context->states;
+  U32* stripeCoefficients = context->coefficients;
+  for (U32 s = 0; s < context->stripes; s++, stripe += step, stripeCoefficients += step) {
+    U16* cell = stripe;
+    U32* c = stripeCoefficients;
+    for (U32 x = 0; x < context->width; x++, cell += JP2_EBCOT_CELL_SAMPLES, c += JP2_EBCOT_CELL_SAMPLES) {
+      // Only samples significant and not coded in this bit-plane's significance pass: the
+      // visited mark one bit below the significance bit is lifted onto it and taken away.
+      U64 column = s_column(cell);
+      if (((column & s_four(JP2_EBCOT_SIGNIFICANT)) & ~(column << 1)) == 0) continue;
+      s_refinementRow(cell, c, coder, bit, half);
+      s_refinementRow(cell + 1, c + 1, coder, bit, half);
+      s_refinementRow(cell + 2, c + 2, coder, bit, half);
+      s_refinementRow(cell + 3, c + 3, coder, bit, half);
     }
   }
 }
 
-// Clears the cells a code-block of w x h uses and marks the border columns and the rows
+// Clears the grids a code-block of w x h uses and marks the border columns and the rows
 // below the block's height in the last stripe as outside.
-void s_prepareWorkArea(U32* work, U32 width, U32 height) {
+void s_prepareWorkArea(void* work, U32 width, U32 height) {
+  U64 cells = JP2_EBCOT_Cells(width, height);
+  std::memset(work, 0, cells * JP2_EBCOT_CELL_SAMPLES * 6);
+  U16* states = JP2_EBCOT_States(work, width, height);
   U64 stripes = (static_cast<U64>(height) + 3) / 4;
-  U64 stripeWords = JP2_EBCOT_Stripe_Words(width);
-  std::memset(work, 0, (stripes + 2) * stripeWords * sizeof(U32));
+  U64 stripeSamples = JP2_EBCOT_Stripe_Samples(width);
   for (U64 s = 0; s <= stripes + 1; s++) {
-    U32* left = work + s * stripeWords;
-    U32* right = left + (stripeWords - JP2_EBCOT_CELL_WORDS);
-    for (U32 r = 0; r < 4; r++) left[2 * r] = right[2 * r] = JP2_EBCOT_OUTSIDE;
+    U16* left = states + s * stripeSamples;
+    U16* right = left + (stripeSamples - JP2_EBCOT_CELL_SAMPLES);
+    for (U32 r = 0; r < 4; r++) left[r] = right[r] = JP2_EBCOT_OUTSIDE;
   }
   if (height % 4 != 0) {
-    U32* last = work + stripes * stripeWords;
+    U16* last = states + stripes * stripeSamples;
     for (U64 x = 1; x <= width; x++) {
-      for (U32 r = height % 4; r < 4; r++) last[x * JP2_EBCOT_CELL_WORDS + 2 * r] = JP2_EBCOT_OUTSIDE;
+      for (U32 r = height % 4; r < 4; r++) last[x * JP2_EBCOT_CELL_SAMPLES + r] = JP2_EBCOT_OUTSIDE;
     }
   }
 }
@@ -404,16 +441,16 @@ int JP2_EBCOT_Decode_Block(JP2_Image* image, JP2_Component* component, JP2_Band*
   cursor.end = cursor.next + blocks->max_segments;
   if (!component->bypass && !component->termall) JP2_MQ_Decoder_Init_J(decoder, &cursor, &left);
 
-  s_prepareWorkArea(static_cast<U32*>(work), width, height);
-  U32* first_sample = JP2_EBCOT_First_Sample(work, width);
+  s_prepareWorkArea(work, width, height);
+  U64 first_sample = JP2_EBCOT_Index(width, 0, 0);
   new (context) JP2_EBCOT_Pass_Context{};
   context->width = width;
   context->height = height;
   context->zc_table = zc_table;
   context->sign_table = reinterpret_cast<const U32*>(image->context_tables[JP2_SIGN_TABLE]);
-  context->coefficients = first_sample + 1;
-  context->states = first_sample;
-  context->stripe_step = (width + 2) * 4;
+  context->coefficients = JP2_EBCOT_Coefficients(work) + first_sample;
+  context->states = JP2_EBCOT_States(work, width, height) + first_sample;
+  context->stripe_step = static_cast<U32>(JP2_EBCOT_Stripe_Samples(width));
   context->stripes = (height + 3) / 4;
   if (first >= 0) {
     context->half = (1u << first) >> 1;

@@ -5,10 +5,12 @@
 // Work area. One buffer per tile, sized for its largest code-block. For a code-block of
 // width w and height h with S = ceil(h / 4) stripes, a grid of (S + 2) stripes by (w + 2)
 // columns of cells: a border stripe above and below, a border column left and right. Cells
-// follow each other column by column within a stripe, stripes from the top. A cell holds the
-// four rows of its column in the stripe, row 0 first, each as a pair of 32-bit words: the
-// state word, then the coefficient word. Sample (x, y) lives in stripe y / 4 + 1, column
-// x + 1, pair y mod 4.
+// follow each other column by column within a stripe, stripes from the top; a cell is the
+// four rows of its column in the stripe, row 0 first. The grid is held twice: first the
+// coefficients, one 32-bit word a sample, then the states, one 16-bit word a sample, so that
+// the four states of a column are one 64-bit word that every pass tests at once, and the
+// states of a whole code-block stay small enough for the first-level cache. Sample (x, y)
+// has the same index in both: cell (y / 4 + 1) x (w + 2) + x + 1, row y mod 4.
 #pragma once
 
 #include "base/types.h"
@@ -21,9 +23,9 @@ struct JP2_Memory;
 struct JP2_Cache;
 struct JP2_MQ_Decoder;
 
-// State word bits: the significance of the eight neighbours in raster order (north-west,
-// north, north-east, west, east, south-west, south, south-east), then the per-sample flags,
-// then the sign contributions of the significant neighbours.
+// State bits: the significance of the eight neighbours in raster order (north-west, north,
+// north-east, west, east, south-west, south, south-east), then the per-sample flags, then the
+// sign contributions of the significant neighbours.
 constexpr U32 JP2_EBCOT_NEIGHBOURS = 0x00FF;
 constexpr U32 JP2_EBCOT_VISITED = 0x0100;   // coded in this bit-plane's significance pass
 constexpr U32 JP2_EBCOT_SIGNIFICANT = 0x0200;
@@ -39,20 +41,28 @@ constexpr U32 JP2_EBCOT_MAGNITUDE = 0x7FFFFFFFu;
 // The highest bit-plane a magnitude can hold.
 constexpr S32 JP2_EBCOT_MAX_PLANE = 30;
 
-// Words of a cell, and the words from a sample's state word to the next stripe's.
-constexpr U32 JP2_EBCOT_CELL_WORDS = 8;
-inline U64 JP2_EBCOT_Stripe_Words(U32 width) { return (static_cast<U64>(width) + 2) * JP2_EBCOT_CELL_WORDS; }
-// Bytes of a work area for code-blocks up to widest x tallest.
+// Samples of a cell, and the samples from one to the same of the next stripe.
+constexpr U32 JP2_EBCOT_CELL_SAMPLES = 4;
+inline U64 JP2_EBCOT_Stripe_Samples(U32 width) { return (static_cast<U64>(width) + 2) * JP2_EBCOT_CELL_SAMPLES; }
+// Cells of the grid of a code-block of width x height.
+inline U64 JP2_EBCOT_Cells(U32 width, U32 height) {
+  return (static_cast<U64>(width) + 2) * ((static_cast<U64>(height) + 3) / 4 + 2);
+}
+// Bytes of a work area for code-blocks up to widest x tallest: four bytes of coefficient and
+// two of state a sample of the grid.
 inline U64 JP2_EBCOT_Work_Area_Bytes(U32 widest, U32 tallest) {
-  return 4ull * JP2_EBCOT_CELL_WORDS * (static_cast<U64>(widest) + 2) * ((static_cast<U64>(tallest) + 3) / 4 + 2);
+  return JP2_EBCOT_Cells(widest, tallest) * JP2_EBCOT_CELL_SAMPLES * 6;
 }
-// The state word of sample (0, 0) of a code-block of the given width in a work area (its
-// coefficient word follows it); the state word of sample (x, y) from it.
-inline U32* JP2_EBCOT_First_Sample(void* work_area, U32 width) {
-  return static_cast<U32*>(work_area) + JP2_EBCOT_Stripe_Words(width) + JP2_EBCOT_CELL_WORDS;
+// The index of sample (x, y) in the grid of a code-block of the given width.
+inline U64 JP2_EBCOT_Index(U32 width, U32 x, U32 y) {
+  return (static_cast<U64>(y / 4) + 1) * JP2_EBCOT_Stripe_Samples(width) +
+         (static_cast<U64>(x) + 1) * JP2_EBCOT_CELL_SAMPLES + y % 4;
 }
-inline U32* JP2_EBCOT_Sample(U32* first, U32 width, U32 x, U32 y) {
-  return first + (y / 4) * JP2_EBCOT_Stripe_Words(width) + static_cast<U64>(x) * JP2_EBCOT_CELL_WORDS + (y % 4) * 2;
+// The coefficient grid of a work area (at its start) and the state grid of a code-block of
+// width x height in it.
+inline U32* JP2_EBCOT_Coefficients(void* work_area) { return static_cast<U32*>(work_area); }
+inline U16* JP2_EBCOT_States(void* work_area, U32 width, U32 height) {
+  return reinterpret_cast<U16*>(static_cast<U32*>(work_area) + JP2_EBCOT_Cells(width, height) * JP2_EBCOT_CELL_SAMPLES);
 }
 
 // What every pass of one code-block works with, for the current bit-plane p.
@@ -60,11 +70,11 @@ struct JP2_EBCOT_Pass_Context {
   U32 width, height;
   const U8* zc_table;     // zero-coding contexts of the band, by neighbourhood
   const U32* sign_table;  // sign contexts (low bits) and the sign flip (bit 31)
-  U32* coefficients;      // coefficient word of sample (0, 0)
-  U32* states;            // state word of sample (0, 0)
+  U32* coefficients;      // coefficient of sample (0, 0)
+  U16* states;            // state of sample (0, 0)
   U32 half;               // (1 << p) >> 1
   U32 significance;       // (1 << p) | ((1 << p) >> 1)
-  U32 stripe_step;        // pairs from a sample to the same sample of the next stripe, (w + 2) x 4
+  U32 stripe_step;        // samples from one to the same of the next stripe, (w + 2) x 4
   U32 stripes;            // ceil(h / 4)
 };
 
