@@ -105,11 +105,11 @@ void JP2_Wavelet_Synthesis_97(float* plane, U64 stride, U32 width, U32 height, U
 
 namespace {
 
-// The horizontal synthesis in any form: the lines interleaved into out by the parity of the
-// first column, then the lifting steps in place on out with whole-sample symmetric extension.
-// even_step and odd_step update a sample from its two neighbours; nine7 runs the four 9-7
-// steps (delta and beta on the low-pass samples, gamma and alpha on the high-pass ones).
-template <U32 STEPS, typename T, typename Step, typename Half>
+// The 9-7 horizontal synthesis in either form: the lines interleaved into out by the parity of
+// the first column, then the four lifting steps in place on out with whole-sample symmetric
+// extension (delta and beta on the low-pass samples, gamma and alpha on the high-pass ones);
+// step updates a sample from its two neighbours, half is the one-sample rule.
+template <typename T, typename Step, typename Half>
 void s_horizontal(const JP2_Wavelet_Level* level, const T* low, const T* high, T* out, Half half, Step step) {
   U32 nLow = level->low_columns, nHigh = level->high_columns, o = level->x0_odd & 1u;
   if (nLow == 0) {
@@ -138,10 +138,8 @@ void s_horizontal(const JP2_Wavelet_Level* level, const T* low, const T* high, T
   };
   run(firstLow, std::integral_constant<U32, 0>{});
   run(firstHigh, std::integral_constant<U32, 1>{});
-  if constexpr (STEPS == 4) {
-    run(firstLow, std::integral_constant<U32, 2>{});
-    run(firstHigh, std::integral_constant<U32, 3>{});
-  }
+  run(firstLow, std::integral_constant<U32, 2>{});
+  run(firstHigh, std::integral_constant<U32, 3>{});
 }
 
 // 5-3 steps: 0 the even step on low-pass samples, 1 the odd step on high-pass ones. The sums
@@ -159,26 +157,63 @@ inline T s_step53(U32 which, T x, T a, T b) {
 constexpr S32 s_liftFixed[4] = {JP2_WAVELET_FIXED_DELTA, JP2_WAVELET_FIXED_GAMMA, JP2_WAVELET_FIXED_BETA,
                                 JP2_WAVELET_FIXED_ALPHA};
 
-// The 5-3 step as the horizontal synthesis calls it, with the step known at compile time.
+
+}  // namespace
+
+namespace {
+
+// The 5-3 horizontal synthesis without the interleaving pass: each low-pass sample is updated
+// from its two high-pass neighbours straight into its place in out, then each high-pass
+// sample from its two updated low-pass neighbours. The whole-sample symmetric extension at
+// both ends amounts to clamping the neighbour's index into its line. The results are those
+// of the lifting steps on the interleaved row, sample for sample.
 template <typename T>
-struct s_Step53 {
-  template <typename Which>
-  T operator()(Which, T x, T a, T b) const { return s_step53<T>(Which::value, x, a, b); }
-};
+void s_horizontal53(const JP2_Wavelet_Level* level, const T* low, const T* high, T* out) {
+  using Wide = std::conditional_t<sizeof(T) == 2, S32, S64>;
+  const S64 nLow = level->low_columns, nHigh = level->high_columns;
+  const S64 o = level->x0_odd & 1u;
+  if (nLow == 0) {
+    if (high != nullptr && nHigh != 0) out[0] = static_cast<T>(high[0] / 2);
+    return;
+  }
+  if (nHigh == 0) {
+    if (low != nullptr) out[0] = low[0];
+    return;
+  }
+  if (low == nullptr || high == nullptr) return;
+  T* even = out + o;      // low-pass sample i lands at even[2i]
+  T* odd = out + 1 - o;   // high-pass sample j at odd[2j]
+  auto h = [&](S64 j) { return static_cast<Wide>(high[std::clamp<S64>(j, 0, nHigh - 1)]); };
+  auto lowStep = [&](S64 i, Wide a, Wide b) { even[2 * i] = static_cast<T>(static_cast<Wide>(low[i]) - ((a + b + 2) >> 2)); };
+  // Low-pass sample i has the high-pass neighbours i - 1 + o and i + o.
+  S64 i = 0;
+  for (; i < nLow && (i - 1 + o < 0 || i + o >= nHigh); i++) lowStep(i, h(i - 1 + o), h(i + o));
+  S64 inside = std::min(nLow, nHigh - o);
+  for (; i < inside; i++) lowStep(i, high[i - 1 + o], high[i + o]);
+  for (; i < nLow; i++) lowStep(i, h(i - 1 + o), h(i + o));
+  // High-pass sample j has the updated low-pass neighbours j - o and j + 1 - o.
+  auto l = [&](S64 k) { return static_cast<Wide>(even[2 * std::clamp<S64>(k, 0, nLow - 1)]); };
+  auto highStep = [&](S64 j, Wide a, Wide b) { odd[2 * j] = static_cast<T>(static_cast<Wide>(high[j]) + ((a + b) >> 1)); };
+  S64 j = 0;
+  for (; j < nHigh && (j - o < 0 || j + 1 - o >= nLow); j++) highStep(j, l(j - o), l(j + 1 - o));
+  inside = std::min(nHigh, nLow - 1 + o);
+  for (; j < inside; j++) highStep(j, even[2 * (j - o)], even[2 * (j + 1 - o)]);
+  for (; j < nHigh; j++) highStep(j, l(j - o), l(j + 1 - o));
+}
 
 }  // namespace
 
 void JP2_Wavelet_Synthesis_Horizontal_Long(const JP2_Wavelet_Level* level, const S32* low, const S32* high, S32* out) {
-  s_horizontal<2>(level, low, high, out, [](S32 v) { return static_cast<S32>(v / 2); }, s_Step53<S32>{});
+  s_horizontal53(level, low, high, out);
 }
 
 void JP2_Wavelet_Synthesis_Horizontal_Short(const JP2_Wavelet_Level* level, const S16* low, const S16* high, S16* out) {
-  s_horizontal<2>(level, low, high, out, [](S16 v) { return static_cast<S16>(v / 2); }, s_Step53<S16>{});
+  s_horizontal53(level, low, high, out);
 }
 
 void JP2_Wavelet_Synthesis_Horizontal_Float(const JP2_Wavelet_Level* level, const float* low, const float* high,
                                             float* out) {
-  s_horizontal<4>(level, low, high, out, [](float v) { return v * 0.5f; }, [](auto which, float x, float a, float b) {
+  s_horizontal(level, low, high, out, [](float v) { return v * 0.5f; }, [](auto which, float x, float a, float b) {
     switch (decltype(which)::value) {
       case 0:
         return x - (a + b) * 0.44350687f;
@@ -193,7 +228,7 @@ void JP2_Wavelet_Synthesis_Horizontal_Float(const JP2_Wavelet_Level* level, cons
 }
 
 void JP2_Wavelet_Synthesis_Horizontal_Fixed(const JP2_Wavelet_Level* level, const S16* low, const S16* high, S16* out) {
-  s_horizontal<4>(level, low, high, out, [](S16 v) { return static_cast<S16>(v / 2); },
+  s_horizontal(level, low, high, out, [](S16 v) { return static_cast<S16>(v / 2); },
                   [](auto which, S16 x, S16 a, S16 b) {
                     return JP2_Wavelet_Fixed_Update(x, a, b, s_liftFixed[decltype(which)::value]);
                   });
