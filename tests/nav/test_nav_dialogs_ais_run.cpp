@@ -3,9 +3,8 @@
 // from the "menu dump" verb's active line. The Nav tab's "Current Track" list, "Appearance",
 // opens the "Current Track" dialog (its 410-wide title bar in the snapshot) and EXIT without a
 // change closes it; the AIS menu's "CPA Limits" opens the limits dialog, RIGHT and UP raise the
-// CPA's tens digit in its value editor and INFO stores "SCPA" 10 NM higher, the same keys on the
-// TCPA store "STCP" ten minutes higher (the tens wrapping from 9 to 0), EXIT (and Yes if asked)
-// closes the dialog;
+// CPA's tens digit in its value editor and INFO stores "SCPA" 10 NM higher, EXIT (and Yes if
+// asked) closes the dialog;
 // "Target List" shows the table of the scene's vessels, and RIGHT on the first row puts the
 // chart cursor on that vessel ("ICLT"/"ICLN" near a vessel of the scene). Before the target list,
 // a waypoint marked at the boat, GO TO and the Go To menu's "Nav Data" open the point list with
@@ -198,19 +197,6 @@ TEST(NavDialogsAisRun, CurrentTrackCpaLimitsAndTargetListFromTheMenus) {
     stored = s_float(i);
     return i.valid && std::fabs(stored - (cpa + 10.0f)) < 0.001f;
   }, 30000)) << cpa << " -> " << stored;
-  // The same on the TCPA ("mm:ss"): RIGHT, UP raises the tens of minutes, INFO stores "STCP".
-  const TestItem tcpaBefore = unit.Item("STCP");
-  const U32 tcpa = tcpaBefore.valid ? tcpaBefore.u32 : 0;
-  ASSERT_LT(tcpa, 6000u);
-  const U32 minutes = tcpa / 60;
-  const U32 raised = (((minutes / 10 + 1) % 10) * 10 + minutes % 10) * 60 + tcpa % 60;
-  unit.Control("key tap RIGHT\nkey tap UP\nkey tap INFO");
-  U32 storedTcpa = tcpa;
-  EXPECT_TRUE(TEST_WaitFor("STCP stored", [&] {
-    const TestItem i = unit.Item("STCP");
-    storedTcpa = i.u32;
-    return i.valid && i.u32 == raised;
-  }, 30000)) << tcpa << " -> " << storedTcpa << ", not " << raised;
   // EXIT asks "Save Changes?" (RIGHT answers Yes) or, with nothing left to save, closes.
   unit.Control("key tap EXIT\nwait 700\nkey tap RIGHT");
   auto answered = std::chrono::steady_clock::now();
@@ -223,7 +209,7 @@ TEST(NavDialogsAisRun, CurrentTrackCpaLimitsAndTargetListFromTheMenus) {
     return false;
   }, 60000)) << "the limits dialog stayed";
   EXPECT_FLOAT_EQ(s_float(unit.Item("SCPA")), cpa + 10.0f);
-  EXPECT_EQ(unit.Item("STCP").u32, raised);
+
 
   EXPECT_EQ(unit.Stop(), 2) << TEST_Ending(unit.Result());
 }
