@@ -141,11 +141,34 @@ void s_vOwnNetwork(void) {
   close(fd);
 }
 
+// This program's environment with the settings of env put in: "NAME=value" in place of the
+// one of that name or added, a bare "NAME" taking it out (as putenv does).
+std::vector<std::string> s_environment(const std::vector<std::string>& env) {
+  std::vector<std::string> out;
+  for (char** e = environ; *e != nullptr; e++) out.emplace_back(*e);
+  for (const std::string& setting : env) {
+    const size_t eq = setting.find('=');
+    const std::string key = setting.substr(0, eq) + "=";
+    std::erase_if(out, [&key](const std::string& e) { return e.compare(0, key.size(), key) == 0; });
+    if (eq != std::string::npos) out.push_back(setting);
+  }
+  return out;
+}
+
 ChildResult s_runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env, int timeoutMs,
                          int sig, int delayMs, const std::function<bool(const std::string&)>* ready) {
   int outPipe[2], errPipe[2];
   if (argv.empty() || !s_bPipes(outPipe, errPipe)) return {};
   const bool bUnit = argv[0] == TEST_UnitBinary();
+  // Everything the child needs is made before the fork: another thread of this program may
+  // hold the allocator's lock at the fork, and the child would wait for it for ever.
+  std::vector<std::string> environment = s_environment(env);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
   const pid_t parent = getpid();
   pid_t pid = fork();
   if (pid == 0) {
@@ -158,12 +181,8 @@ ChildResult s_runProgram(const std::vector<std::string>& argv, const std::vector
     close(errPipe[0]);
     close(outPipe[1]);
     close(errPipe[1]);
-    for (const std::string& e : env) putenv(strdup(e.c_str()));
     if (bUnit) s_vOwnNetwork();
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
+    execve(args[0], args.data(), envp.data());
     _exit(127);
   }
   close(outPipe[1]);

@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -80,7 +81,13 @@ bool TEST_OnlyRacingViewDraws(const std::string& log) {
 }
 
 bool TEST_WriteControl(const std::string& board, const std::string& line) {
-  const int fd = open((board + "/host/ctl").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  // The unit makes and opens the FIFO once its start script (TOLVIN_SCRIPT) has ended: a write
+  // before then finds no FIFO or no reader and is tried again until the reader is there.
+  int fd = -1;
+  TEST_WaitFor("a reader of the host-control FIFO", [&] {
+    fd = open((board + "/host/ctl").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    return fd >= 0 || (errno != ENXIO && errno != ENOENT);
+  }, 10000);
   if (fd < 0) return false;
   const std::string text = line + "\n";
   const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
