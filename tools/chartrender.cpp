@@ -3,7 +3,8 @@
 //             [--detail standard|user|detailed]
 //
 // Renders one chart view of a chart file as the detailed render does: the platform's engine
-// set-up (palette from colour-table entry 148, the six fonts, the symbol and pattern tables);
+// set-up (palette from colour-table entry 148, its map colours the first 16 entries; the six
+// fonts, the symbol and pattern tables);
 // the map (M, or the first whose extent holds the centre) zoomed with ch2_CalcMapZoom(POWER,
 // W, H) (default 1024 x 600); the screen origin at the centre less half the bitmap at the
 // power, snapped down to whole grid units and not clamped to the map; the view's corners and

@@ -13,6 +13,7 @@
 #include "chart/task/t_chart_render.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
+#include "engine/pl/pl_frame.h"
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
 #include "unit/startup/main_start.h"
@@ -126,11 +127,28 @@ TEST_F(ChartTask, StartPublishesTheMailboxAndSeedsTheDefaults) {
 }
 
 TEST_F(ChartTask, DayAndNightPalettesDifferInLandDepthLinesAndGrid) {
-  // Engine entries 0 lines, 2 intertidal, 3 land, 6, 14, 15 depth shades, 16-18 lat/lon lines.
-  for (int i : {0, 2, 3, 6, 14, 15, 16, 17, 18}) {
+  // Map colours from engine entry 32: 0 lines, 2 intertidal, 3 land, 6, 14, 15 depth shades;
+  // 16-18 lat/lon lines.
+  for (int i : {32 + 0, 32 + 2, 32 + 3, 32 + 6, 32 + 14, 32 + 15, 16, 17, 18}) {
     EXPECT_NE(acCartographyPaletteWhiteBackground[i], acCartographyPaletteBlackBackground[i]) << i;
   }
   EXPECT_NE(acNavPaletteWhiteBackground[4], acNavPaletteBlackBackground[4]);  // chart background
+}
+
+TEST_F(ChartTask, EngineEntriesZeroToFifteenAreTheTrackSwatchesByDayAndNight) {
+  // 0 black, 1 dark red, 2 light green, 3 beige, 4 navy, 5 maroon, 6 light blue, 7 gray, 8 dark
+  // gray, 9 red, 10 lime, 11 yellow, 12 bright blue, 13 magenta, 14 teal, 15 white.
+  const COLOR kSwatches[16] = {0x0000, 0x8800, 0xB7F4, 0xFFF4, 0x000A, 0x880A, 0x6FFF, 0x8C94,
+                               0x424A, 0xF800, 0x07E0, 0xFFE0, 0x001F, 0xB254, 0xB7FF, 0xFFFF};
+  for (U32 u32Palette : {1u, 2u, 3u, 4u}) {
+    T_CHART_vLoadPalettes(u32Palette);
+    for (int i = 0; i < 16; i++) EXPECT_EQ(gCOLOR_pcolColorTable[148 + i], kSwatches[i]) << u32Palette << " " << i;
+  }
+  T_CHART_vLoadPalettes(1);
+  EXPECT_EQ(PL_MAP_COLOUR_FIRST, 32u);
+  EXPECT_EQ(plu_MapColour(3), 35u);
+  EXPECT_EQ(plu_MapColour(16), 16u);
+  EXPECT_EQ(plu_MapColour(WL_RGB | 0xF800), WL_RGB | 0xF800);
 }
 
 TEST_F(ChartTask, RunSystemReloadsOnceAndTheTickRenders) {

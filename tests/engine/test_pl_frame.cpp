@@ -183,8 +183,8 @@ TEST_F(PlFrame, ListsSwitchExactlyTheirGroupsAndLayers) {
 TEST(PlWorkList, PatternIsOnOnlyForARealPattern) {
   EngineTablesGuard tables;
   ASSERT_EQ(plt_InstallPatternsAndBitmaps(), ENG_SUCCESS);
-  static U16 palette[16] = {};
-  gr_SetColorPalette(palette, 16);
+  static U16 palette[48] = {};
+  gr_SetColorPalette(palette, 48);
   EngineCanvas canvas(8, 8);
   const struct {
     PTTRNTYPE type;
@@ -210,8 +210,10 @@ TEST(PlWorkList, PatternIsOnOnlyForARealPattern) {
 TEST(PlWorkList, LineBufferOfOnePointDrawsNothingAndSwitchesThePatternOff) {
   EngineTablesGuard tables;
   ASSERT_EQ(plt_InstallPatternsAndBitmaps(), ENG_SUCCESS);
-  static U16 palette[16] = {0xFFFF};
-  gr_SetColorPalette(palette, 16);
+  // Map colour 0, engine entry 32, white.
+  static U16 palette[48] = {};
+  palette[PL_MAP_COLOUR_FIRST] = 0xFFFF;
+  gr_SetColorPalette(palette, 48);
   EngineCanvas canvas(8, 8);
   ASSERT_EQ(plu_PrepareWLForDrawing(canvas.gc(), 0, 1, 0, 0, 2), ENG_SUCCESS);
   ASSERT_TRUE(canvas.gc()->ptrnattrib.status);
@@ -226,8 +228,10 @@ TEST(PlWorkList, LineBufferOfOnePointDrawsNothingAndSwitchesThePatternOff) {
 TEST(PlWorkList, PatternRunsOnAcrossTheVerticesOfOneBuffer) {
   EngineTablesGuard tables;
   ASSERT_EQ(plt_InstallPatternsAndBitmaps(), ENG_SUCCESS);
-  static U16 palette[16] = {0xFFFF};
-  gr_SetColorPalette(palette, 16);
+  // Map colour 0, engine entry 32, white.
+  static U16 palette[48] = {};
+  palette[PL_MAP_COLOUR_FIRST] = 0xFFFF;
+  gr_SetColorPalette(palette, 48);
   auto draw = [](EngineCanvas& c, std::vector<std::vector<SINT>> buffers) {
     for (const auto& b : buffers) {
       plu_PrepareWLForDrawing(c.gc(), 0, 1, 0, 0, 1);

@@ -36,12 +36,12 @@ constexpr int CATACH = 7, CATICE = 32, CATLND = 37, CATVEG = 67, NATSUR = 108, R
 
 U16 s_palette[256];
 
-// '.' the empty canvas, '0'-'9' and 'a'-'f' palette entries 0-15 (0x1000 + i).
+// '.' the empty canvas, '0'-'9' and 'a'-'f' map colours 0-15 (engine entries 32-47: 0x1020 + i).
 const std::map<char, U16>& Legend() {
   static const std::map<char, U16> legend = [] {
     std::map<char, U16> m{{'.', 0}};
     const char* names = "0123456789abcdef";
-    for (int i = 0; i < 16; ++i) m[names[i]] = static_cast<U16>(0x1000 + i);
+    for (int i = 0; i < 16; ++i) m[names[i]] = static_cast<U16>(0x1000 + PL_MAP_COLOUR_FIRST + i);
     return m;
   }();
   return legend;
@@ -676,7 +676,7 @@ class Annotation : public Portrayal {
   }
   void Prepare(EngineCanvas& c) {
     gr_SetTranspAttr(c.gc(), 1, 7);
-    gr_SetColor(c.gc(), 0);
+    plu_SetMapColour(c.gc(), 0);
   }
 };
 
@@ -749,9 +749,9 @@ TEST_F(Annotation, LabelColourBySymbolAndDisplayMode) {
     UCHAR symbol;
     PL_DISPLAYMODE mode;
     U16 colour;
-  } cases[] = {{PL_NO_SYMBOL, PL_DISPMODE_DAY, 0x1000}, {PL_NO_SYMBOL, PL_DISPMODE_NIGHT, 0x100F},
-               {10, PL_DISPMODE_NIGHT, 0x100F},          {40, PL_DISPMODE_DAY, 0x100F},
-               {40, PL_DISPMODE_NIGHT, 0x1000},          {6, PL_DISPMODE_NIGHT, 0x1000}};
+  } cases[] = {{PL_NO_SYMBOL, PL_DISPMODE_DAY, 0x1020}, {PL_NO_SYMBOL, PL_DISPMODE_NIGHT, 0x102F},
+               {10, PL_DISPMODE_NIGHT, 0x102F},          {40, PL_DISPMODE_DAY, 0x102F},
+               {40, PL_DISPMODE_NIGHT, 0x1020},          {6, PL_DISPMODE_NIGHT, 0x1020}};  // map colours 0, 15
   for (const auto& c : cases) {
     Feature(Control(6, false, 0, 0, 0));
     map->sChartView.iZoomLevel = 3;
@@ -779,7 +779,7 @@ TEST_F(Annotation, LabelColourBySymbolAndDisplayMode) {
       }
     }
     EXPECT_GT(ink, 0) << int(c.symbol);
-    EXPECT_EQ(canvas.gc()->colour, 0x1000u);
+    EXPECT_EQ(canvas.gc()->colour, 0x1020u);  // map colour 0 again
   }
 }
 

@@ -199,8 +199,8 @@ TEST_F(SoundingPrint, OldEyesTakesTheLargerFonts) {
 }
 
 // The sounding layer pass: a 12.3 m sounding (value word 123, tenths) drawn with the hand-made
-// fonts in colour 15 at night and 0 by day (palette entries 0x100F and 0x1000), the colour 0
-// afterwards.
+// fonts in map colour 15 at night and 0 by day (engine entries 47 and 32: 0x102F and 0x1020),
+// map colour 0 afterwards.
 TEST_F(SoundingPrint, TheLayerPassDrawsInTheColourOfTheDisplayMode) {
   static U16 palette[256];
   for (int i = 0; i < 256; ++i) palette[i] = static_cast<U16>(0x1000 + i);
@@ -235,7 +235,7 @@ TEST_F(SoundingPrint, TheLayerPassDrawsInTheColourOfTheDisplayMode) {
     ERRORCODE e = pltr_DrawLayer(&w, map.get(), nullptr, &settings, 1, &flags);
     while (e == ENG_SUCCESS) e = pltr_DrawLayer(&w, map.get(), nullptr, &settings, 0, &flags);
     EXPECT_EQ(e, CH2_NO_MORE_LAYERS);
-    const U16 ink = mode == PL_DISPMODE_NIGHT ? 0x100F : 0x1000;
+    const U16 ink = mode == PL_DISPMODE_NIGHT ? 0x102F : 0x1020;
     int inked = 0, other = 0;
     for (SINT row = 0; row < 16; ++row) {
       for (SINT x = 0; x < 16; ++x) {
@@ -247,7 +247,7 @@ TEST_F(SoundingPrint, TheLayerPassDrawsInTheColourOfTheDisplayMode) {
     // "1" (3 pixels), "2" (3) and the tenth "3" (5).
     EXPECT_EQ(inked, 3 + 3 + 5) << mode;
     EXPECT_EQ(other, 0) << mode;
-    EXPECT_EQ(gr_GetColor(c.gc()), gl_pucPalette[0]) << mode;
+    EXPECT_EQ(gr_GetColor(c.gc()), gl_pucPalette[32]) << mode;
   }
   TEST_CHART_vUninstall();
 }

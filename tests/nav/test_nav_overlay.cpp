@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/navmath/u_nav_track.h"
+#include "chart/task/t_chart_palettes.h"
 #include "core/store/h_database.h"
 #include "engine/gr/gr_context.h"
 #include "gfx/icons_generated.h"
@@ -227,6 +228,35 @@ TEST_F(NavOverlayDraw, TrackColoursFollowThePalette) {
     T_NAV_vRenderTrack(&nvi, &t, 2, k.colour, FALSE, FALSE);
     EXPECT_EQ(px(200, 150), s_aPalette[k.drawn]);
   }
+}
+
+// The 16 swatches of the colour picker (RGB565): 0 black, 1 dark red, 2 light green, 3 beige,
+// 4 navy, 5 maroon, 6 light blue, 7 gray, 8 dark gray, 9 red, 10 lime, 11 yellow, 12 bright
+// blue, 13 magenta, 14 teal, 15 white.
+constexpr U16 kSwatches[16] = {0x0000, 0x8800, 0xB7F4, 0xFFF4, 0x000A, 0x880A, 0x6FFF, 0x8C94,
+                               0x424A, 0xF800, 0x07E0, 0xFFE0, 0x001F, 0xB254, 0xB7FF, 0xFFFF};
+
+TEST_F(NavOverlayDraw, TracksTakeTheirSwatchColourOverTheChartPalettes) {
+  static TRACK t;
+  s_vTrack(&t, {{{-50, 0}, false}, {{50, 0}, false}});
+  gr_SetColorPalette(&gCOLOR_pcolColorTable[148], 256 - 148);
+  for (U32 u32Palette : {1u, 3u}) {
+    T_CHART_vLoadPalettes(u32Palette);
+    H_DATABASE_bUpdateValueU32(FCID("SPAL"), u32Palette, 2);
+    for (U32 c = 0; c < 16; c++) {
+      SCOPED_TRACE("palette " + std::to_string(u32Palette) + " colour " + std::to_string(c));
+      // White is drawn black on the day palette, black white on the night palette.
+      U32 drawn = c;
+      if (u32Palette == 1 && c == 15) drawn = 0;
+      if (u32Palette == 3 && c == 0) drawn = 15;
+      for (U32 u32Style : {2u, 3u}) {
+        std::fill(store.begin(), store.end(), 0x12341234u);
+        T_NAV_vRenderTrack(&nvi, &t, u32Style, c, FALSE, FALSE);
+        EXPECT_EQ(px(200, 150), kSwatches[drawn]) << "style " << u32Style;
+      }
+    }
+  }
+  T_CHART_vLoadPalettes(1);
 }
 
 TEST_F(NavOverlayDraw, TheCurrentTrackEndsAtTheBoatUnlessHidden) {

@@ -29,6 +29,8 @@ S64 FloorTo(S64 v, S64 step) { return v >= 0 ? v / step * step : -((-v + step - 
 }  // namespace
 
 void TEST_RENDER_vSetupEngine(void) {
+  // Without the chart task's palettes the map colours are the engine's 16 default colours.
+  COLOR_vCopyColorTableSection(148, 148 + PL_MAP_COLOUR_FIRST, PL_MAP_COLOURS);
   gr_SetColorPalette(&gCOLOR_pcolColorTable[148], 256 - 148);
   SINT (*const fillers[6])(FONT*) = {fnt_INIT_Vendor06x09,       fnt_INIT_Vendor06x11,       fnt_INIT_Vendor09x15,
                                      fnt_INIT_Vendor12x17_OldEy, fnt_INIT_Vendor12x21_OldEy, fnt_INIT_Vendor18x29_OldEy};

@@ -21,6 +21,7 @@
 #include "engine/ch2/ch2_feature.h"
 #include "engine/ch2/ch2_read.h"
 #include "engine/gr/gr_polyfill.h"
+#include "engine/pl/pl_frame.h"
 #include "gfx/raster/color.h"
 #include "gfx/raster/g_bmp.h"
 
@@ -31,7 +32,7 @@ constexpr U32 FILL_WORDS = T_CHART_FILL_SCREEN_BYTES / 4;
 constexpr S32 FILL_COLUMNS = 43 * 32;
 constexpr S32 FILL_ROWS = 768;
 constexpr U32 BACKGROUND_ENTRY = 100;
-constexpr GL_COLOUR UNCOVERED_ENGINE_COLOUR = 15;
+constexpr GL_COLOUR UNCOVERED_ENGINE_COLOUR = plu_MapColour(15);
 
 // The polygon fill of a render and its two 1-bit screens; nothing is allocated per render.
 GL_POLYFILL s_PolyFill_Chart;

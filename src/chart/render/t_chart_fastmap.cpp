@@ -9,6 +9,7 @@
 #include "chart/sources/u_chart_cache.h"
 #include "engine/ch2/ch2_read.h"
 #include "engine/gr/gr_lines.h"
+#include "engine/pl/pl_frame.h"
 #include "gfx/view/t_view_frame.h"
 
 namespace {
@@ -130,7 +131,7 @@ ERRORCODE T_CHART_eRenderFastMap(MAPCONTEXT2* pMapContext, NAV_VIEW_INFO* pNVI, 
     for (;;) {
       const UCHAR code = layer->sLayerInformation.ucLayerCode;
       if (ch2_IsLayerOn(pMapContext, code)) {
-        gr_SetColor(gc, 0);
+        plu_SetMapColour(gc, 0);
         if (bNewFeature || layer->usCurrentState == LAYERSTATE_ENDOF_RECORD2 ||
             layer->usCurrentState == LAYERSTATE_LAYERSPECIFIED2) {
           e = ch2_GetFeature(pMapContext, layer, feature, CH2_FEATURE_VIEW_TESTS);

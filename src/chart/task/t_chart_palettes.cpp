@@ -1,6 +1,6 @@
 // The chart colours of the day and night palettes: 16 navigation colours at colour-table entry 96
 // (96 perspective water, 100 chart background) and the 48 entries of the chart engine's palette
-// at entry 148. Our own colours: day charts are light water on a buff land, night charts dark
+// at entry 148 (the 16 track colours, then the chart's own lines and map colours). Our own colours: day charts are light water on a buff land, night charts dark
 // water with dim land, lines and grid, so that nothing bright remains at night.
 #include "chart/task/t_chart_palettes.h"
 
@@ -25,37 +25,44 @@ const COLOR acNavPaletteBlackBackground[CHART_NAV_PALETTE_COUNT] = {
     RGB(140, 0, 140),   RGB(0, 110, 110),   RGB(90, 90, 90),    RGB(160, 160, 160),
 };
 
-// Engine palette entries 0-47, as the portrayal uses them: 0 lines and outlines, 1 dark lines,
-// 2 intertidal areas, 3 land, 4 built-up land, 5 red, 6 shallow water, 7 white, 8 brown
-// (roads, rivers), 9 magenta (restricted areas, prohibitions), 10 green, 11 yellow, 12 orange,
-// 13 grey (hatchings, borders), 14 water inside the safety contour, 15 deep water, 16-18 lat/lon
-// lines and labels, 19 map borders, 20-24 navaid and light colours (red, green, yellow, white,
+// Engine palette entries 0-47. Entries 0-15 are the 16 track colours, the swatches of the colour
+// picker, the same in every palette so that a track is drawn in the colour its swatch shows (0
+// black, 1 dark red, 2 light green, 3 beige, 4 navy, 5 maroon, 6 light blue, 7 gray, 8 dark gray,
+// 9 red, 10 lime, 11 yellow, 12 bright blue, 13 magenta, 14 teal, 15 white). 16-18 lat/lon lines
+// and labels, 19 map borders, 20-24 navaid and light colours (red, green, yellow, white,
 // magenta), 25 perspective lakes, 26 perspective land, 27 perspective land lines, 28 dangers,
-// 29 soundings, 30 text, 31 tile outlines, 32-47 spare area colours.
+// 29 soundings, 30 text, 31 tile outlines. 32-47 are the map colours of the portrayal's areas,
+// lines and texts: its colour n (0-15) is drawn from entry 32 + n (PL_MAP_COLOUR_FIRST): 0 lines and
+// outlines, 1 dark lines, 2 intertidal areas, 3 land, 4 built-up land, 5 red, 6 shallow water,
+// 7 white, 8 brown (roads, rivers), 9 magenta (restricted areas, prohibitions), 10 green,
+// 11 yellow, 12 orange, 13 grey (hatchings, borders), 14 water inside the safety contour,
+// 15 deep water.
+#define TRACK_COLOURS                                                                                        \
+  0x0000, 0x8800, 0xB7F4, 0xFFF4, 0x000A, 0x880A, 0x6FFF, 0x8C94, 0x424A, 0xF800, 0x07E0, 0xFFE0, 0x001F, \
+      0xB254, 0xB7FF, 0xFFFF
 const COLOR acCartographyPaletteWhiteBackground[CHART_CARTOGRAPHY_PALETTE_COUNT] = {
+    TRACK_COLOURS,
+    RGB(120, 120, 120), RGB(90, 90, 90),    RGB(60, 60, 60),    RGB(150, 0, 150),
+    RGB(220, 0, 0),     RGB(0, 160, 0),     RGB(240, 200, 0),   RGB(255, 255, 255), RGB(200, 0, 200),
+    RGB(110, 170, 220), RGB(200, 180, 120), RGB(120, 100, 60),  RGB(200, 0, 0),     RGB(40, 40, 40),
+    RGB(0, 0, 0),       RGB(160, 160, 160),
     RGB(0, 0, 0),       RGB(60, 60, 60),    RGB(160, 200, 140), RGB(235, 220, 160), RGB(210, 190, 130),
     RGB(220, 0, 0),     RGB(130, 190, 240), RGB(255, 255, 255), RGB(150, 100, 50),  RGB(190, 0, 190),
     RGB(0, 150, 0),     RGB(240, 210, 0),   RGB(240, 140, 0),   RGB(130, 130, 130), RGB(180, 215, 245),
-    RGB(235, 244, 254), RGB(120, 120, 120), RGB(90, 90, 90),    RGB(60, 60, 60),    RGB(150, 0, 150),
-    RGB(220, 0, 0),     RGB(0, 160, 0),     RGB(240, 200, 0),   RGB(255, 255, 255), RGB(200, 0, 200),
-    RGB(110, 170, 220), RGB(200, 180, 120), RGB(120, 100, 60),  RGB(200, 0, 0),     RGB(40, 40, 40),
-    RGB(0, 0, 0),       RGB(160, 160, 160), RGB(140, 120, 80),  RGB(200, 120, 60),  RGB(80, 140, 220),
-    RGB(160, 200, 120), RGB(230, 200, 200), RGB(200, 200, 230), RGB(180, 180, 180), RGB(100, 100, 140),
-    RGB(140, 100, 100), RGB(100, 140, 100), RGB(250, 230, 200), RGB(200, 230, 250), RGB(230, 250, 200),
-    RGB(250, 200, 230), RGB(210, 210, 210), RGB(50, 50, 50),
+    RGB(235, 244, 254),
 };
 const COLOR acCartographyPaletteBlackBackground[CHART_CARTOGRAPHY_PALETTE_COUNT] = {
+    TRACK_COLOURS,
+    RGB(70, 70, 70),    RGB(60, 60, 75),    RGB(120, 120, 120), RGB(120, 0, 120),
+    RGB(170, 0, 0),     RGB(0, 120, 0),     RGB(170, 140, 0),   RGB(160, 160, 160), RGB(140, 0, 140),
+    RGB(10, 30, 60),    RGB(60, 50, 25),    RGB(110, 90, 50),   RGB(150, 0, 0),     RGB(150, 150, 150),
+    RGB(180, 180, 180), RGB(80, 80, 80),
     RGB(170, 170, 170), RGB(120, 120, 120), RGB(30, 50, 25),    RGB(55, 45, 20),    RGB(70, 60, 35),
     RGB(150, 0, 0),     RGB(10, 35, 70),    RGB(150, 150, 150), RGB(100, 70, 35),   RGB(130, 0, 130),
     RGB(0, 110, 0),     RGB(160, 140, 0),   RGB(160, 90, 0),    RGB(80, 80, 80),    RGB(8, 24, 50),
-    RGB(5, 12, 28),     RGB(70, 70, 70),    RGB(60, 60, 75),    RGB(120, 120, 120), RGB(120, 0, 120),
-    RGB(170, 0, 0),     RGB(0, 120, 0),     RGB(170, 140, 0),   RGB(160, 160, 160), RGB(140, 0, 140),
-    RGB(10, 30, 60),    RGB(60, 50, 25),    RGB(110, 90, 50),   RGB(150, 0, 0),     RGB(150, 150, 150),
-    RGB(180, 180, 180), RGB(80, 80, 80),    RGB(70, 60, 40),    RGB(110, 60, 30),   RGB(30, 60, 110),
-    RGB(50, 70, 40),    RGB(70, 50, 50),    RGB(50, 50, 70),    RGB(60, 60, 60),    RGB(40, 40, 60),
-    RGB(60, 40, 40),    RGB(40, 60, 40),    RGB(80, 70, 60),    RGB(50, 60, 80),    RGB(60, 80, 50),
-    RGB(80, 50, 70),    RGB(90, 90, 90),    RGB(30, 30, 30),
+    RGB(5, 12, 28),
 };
+#undef TRACK_COLOURS
 
 void T_CHART_vLoadPalettes(U32 u32Palette) {
   const bool bNight = u32Palette == 3;

@@ -610,7 +610,7 @@ ERRORCODE pltr_DrawAreaLayer(PLTK_WINDOWINFO* info, PLT_CONSTDBASE* settings, MA
             const AREA_DATA& a = d.AreaData[i];
             ERRORCODE eD = plu_PrepareWLForDrawing(gc, 0, 1, a.AreaColor, a.AreaPttrnType, a.AreaPttrnNdx);
             if (ENG_bIsError(eD)) return eD;
-            eD = gr_PolyFillDraw(pf, gc, a.AreaColor, nullptr);
+            eD = gr_PolyFillDraw(pf, gc, plu_MapColour(a.AreaColor), nullptr);
             plu_ResetWL(gc);
             if (ENG_bIsError(eD)) return eD;
             ++drawn;

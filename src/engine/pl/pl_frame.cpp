@@ -236,7 +236,7 @@ ERRORCODE plu_PrepareWLForDrawing(GR_CONTEXT* gc, UCHAR mode, UCHAR pixelSize, W
   gr_SetDrawingTool(gc, pixelSize == 1 ? STD_PEN : BRUSH);
   ERRORCODE e = gr_SetPixelSize(gc, pixelSize);
   if (ENG_bIsError(e)) return e;
-  e = gr_SetColor(gc, static_cast<SINT>(colour));
+  e = gr_SetColor(gc, static_cast<SINT>(plu_MapColour(colour)));
   if (ENG_bIsError(e)) return e;
   const BOOL bOn = patternIndex != 99 && !(patternType == 0 && patternIndex == 0);
   gr_SetPatternStatus(gc, bOn);

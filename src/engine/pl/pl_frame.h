@@ -18,6 +18,20 @@
 typedef UINT32 WL_COLOR;
 constexpr WL_COLOR WL_RGB = 0x80000000u;
 
+// The palette colours 0-15 of the portrayal's areas, lines and texts are map colours: colour n
+// is drawn from engine palette entry PL_MAP_COLOUR_FIRST + n, whose day and night values the
+// chart palettes hold. Engine entries 0-15 are the 16 fixed track colours; the navigation
+// overlays, the symbol bitmaps and the light sectors (an object's own colour) draw with them.
+// Direct colours and palette colours from 16 on are drawn as they are.
+constexpr WL_COLOR PL_MAP_COLOUR_FIRST = 32;
+constexpr WL_COLOR PL_MAP_COLOURS = 16;
+constexpr WL_COLOR plu_MapColour(WL_COLOR colour) {
+  return colour < PL_MAP_COLOURS ? PL_MAP_COLOUR_FIRST + colour : colour;
+}
+inline ERRORCODE plu_SetMapColour(GR_CONTEXT* gc, WL_COLOR colour) {
+  return gr_SetColor(gc, static_cast<SINT>(plu_MapColour(colour)));
+}
+
 // The result of a checkpoint stop.
 constexpr ERRORCODE PL_STOPPED = 0x8100u;
 // The unknown depth unit of the depth conversion.

@@ -227,11 +227,11 @@ ERRORCODE PL_ePlaceAnnotation(PLTK_WINDOWINFO* info, PLT_CONSTDBASE* s, MAPCONTE
       case 2: py = E; break;
       default: py = E - d; break;
     }
-    gr_SetColor(gc, colour);
+    plu_SetMapColour(gc, static_cast<WL_COLOR>(colour));
     gr_SetFontType(gc, font);
     gr_SetAbsPenPos(gc, px, py);
     e = gr_PrintString(gc, reinterpret_cast<const char*>(sym->ucText));
-    gr_SetColor(gc, 0);
+    plu_SetMapColour(gc, 0);
     if (ENG_bIsError(e)) return e;
   }
   return ENG_SUCCESS;
@@ -283,7 +283,7 @@ ERRORCODE pltr_DrawPointLayer(PLTK_WINDOWINFO* info, PLT_CONSTDBASE* s, MAPCONTE
                               LAYERCONTEXT2* layer) {
   GR_CONTEXT* gc = plur_GetChartAreaGC(info);
   const UCHAR code = layer->sLayerInformation.ucLayerCode;
-  if (code == 140 || code == 16 || code == 84) gr_SetColor(gc, s_bNight(s) ? 15 : 0);
+  if (code == 140 || code == 16 || code == 84) plu_SetMapColour(gc, s_bNight(s) ? 15 : 0);
   gr_SetGMode(gc, GR_MODE_COPY);
   gr_SetTranspAttr(gc, 1, 7);
   NAVAID_GROUPDATA navaids;
@@ -316,7 +316,7 @@ ERRORCODE pltr_DrawPointLayer(PLTK_WINDOWINFO* info, PLT_CONSTDBASE* s, MAPCONTE
       e = plr_RotatePointOnChartArea(info, &at, TRUE, oe, &px);
       if (ENG_bIsError(e)) return e;
       if (code == 140) {
-        gr_SetColor(gc, s_bNight(s) ? 15 : 0);
+        plu_SetMapColour(gc, s_bNight(s) ? 15 : 0);
         gr_SetGMode(gc, GR_MODE_COPY);
         const SINT chartUnit = layer->ucUnitOfMeasure == 3 ? 1 : layer->ucUnitOfMeasure == 4 ? 2 : 0;
         const SINT displayUnit = s->DepthUnit == PL_FEET ? 1 : s->DepthUnit == PL_FATHOMS ? 2 : 0;
@@ -325,7 +325,7 @@ ERRORCODE pltr_DrawPointLayer(PLTK_WINDOWINFO* info, PLT_CONSTDBASE* s, MAPCONTE
         ConvertSpotSoundings(f.sFeatureRecordInfo.fValue, chartUnit, displayUnit, &whole, &tenths, &flags);
         if (flags & 1) tenths = -1;
         PrintSpotSoundings(info, px.x, px.y, (flags & 2) ? TRUE : FALSE, whole, tenths, s->OldEyesOn);
-        gr_SetColor(gc, 0);
+        plu_SetMapColour(gc, 0);
         gr_SetGMode(gc, GR_MODE_COPY);
       } else {
         Pivot_Table_Point = Pivot_Table_Point_PLTK;
