@@ -433,7 +433,7 @@ TEST_F(NavOverlayDraw, BreadcrumbDotsSkipNeighboursAndGaps) {
   s_vTrack(&t, {{{0, 0}, false}, {{10, 0}, false}, {{12, 0}, false}, {{20, 0}, true}, {{22, 0}, false},
                 {{30, 0}, false}});
   T_NAV_vRenderTrack(&nvi, &t, 0, 7, FALSE, FALSE);
-  const U16 dot = s_aPalette[1];  // the saved track's dot
+  const U16 dot = s_aPalette[8];  // the saved track's dot
   EXPECT_EQ(count(dot), 3 * 9);
   for (S32 x : {200, 210, 230}) EXPECT_EQ(px(x - 1, 149), dot) << x;  // the pen at (x - 1, y - 1)
   for (S32 x : {212, 220, 222}) EXPECT_NE(px(x, 149), dot) << x;

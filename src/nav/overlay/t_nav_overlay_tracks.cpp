@@ -48,9 +48,10 @@ constexpr S32 DASH_PATTERN = 49;
 U32 s_u32LastPoints = 0, s_u32LastDrawn = 0;
 
 // The breadcrumb dots, 3 x 3 pixels of 4-bit entries (two bytes a row): the current track's in
-// engine palette entry 0, a saved track's in entry 1. Registered once, before the first dot.
+// engine palette entry 0 (black), a saved track's in entry 8 (dark gray). Registered once,
+// before the first dot.
 const UCHAR s_aucBreadcrumbCurrent[6] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-const UCHAR s_aucBreadcrumbSaved[6] = {0x11, 0x10, 0x11, 0x10, 0x11, 0x10};
+const UCHAR s_aucBreadcrumbSaved[6] = {0x88, 0x80, 0x88, 0x80, 0x88, 0x80};
 
 void s_vRegisterBreadcrumbs(void) {
   static bool s_bDone = false;
