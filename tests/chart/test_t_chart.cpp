@@ -126,6 +126,17 @@ TEST_F(ChartTask, StartPublishesTheMailboxAndSeedsTheDefaults) {
   EXPECT_EQ(gCOLOR_pcolColorTable[148 + 47], acCartographyPaletteBlackBackground[47]);
 }
 
+TEST_F(ChartTask, StartWithoutAPaletteItemLoadsTheDayPalettes) {
+  // A table whose map colours were never written (all zero) gets the day map colours.
+  const COLOR zero[16] = {};
+  COLOR_vSetColorTableSection(148 + 32, 16, zero);
+  U32 u32Palette = 0;
+  ASSERT_FALSE(H_DATABASE_bFetchU32(FCID("SPAL"), &u32Palette, nullptr, nullptr));
+  T_CHART_vStart();
+  for (int i = 32; i < 48; i++) EXPECT_EQ(gCOLOR_pcolColorTable[148 + i], acCartographyPaletteWhiteBackground[i]) << i;
+  EXPECT_EQ(gCOLOR_pcolColorTable[100], acNavPaletteWhiteBackground[4]);
+}
+
 TEST_F(ChartTask, DayAndNightPalettesDifferInLandDepthLinesAndGrid) {
   // Map colours from engine entry 32: 0 lines, 2 intertidal, 3 land, 6, 14, 15 depth shades;
   // 16-18 lat/lon lines.

@@ -430,8 +430,10 @@ void T_CHART_vStart(void) {
   T_CHART_Seams().T_CHART_LAYER_vRegisterForDatabaseItems(M_CHART);
   s_bCorvale = U_MOVINAND_eGetMovinandState(0) == static_cast<MOVINAND_STATE>(5) ? TRUE : FALSE;
   s_vSubscribe("SPAL");
-  U32 u32Palette = 0;
-  if (H_DATABASE_bFetchU32(FCID("SPAL"), &u32Palette, nullptr, nullptr)) T_CHART_vLoadPalettes(u32Palette);
+  // The map colours exist only in the chart palettes: without "SPAL" the day palettes are loaded.
+  U32 u32Palette = 1;
+  if (!H_DATABASE_bFetchU32(FCID("SPAL"), &u32Palette, nullptr, nullptr)) u32Palette = 1;
+  T_CHART_vLoadPalettes(u32Palette);
   s_vSubscribe("SCSL", TRUE, FALSE, TRUE);
   s_vSubscribe("IBMU", TRUE, FALSE, TRUE);
   U32 u32Source = 0;
