@@ -16,6 +16,7 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "chart/task/t_chart_palettes.h"
 #include "engine/nv/nv_math.h"
 #include "gfx/raster/color.h"
 #include "support/chart_select_cards.h"
@@ -59,6 +60,8 @@ POINT Mercator(double lat, double lon) {
 
 class ChartshotRun : public ::testing::Test {
  protected:
+  // The chart task of the tool loads the day palettes ("SPAL" absent); the expectations read them.
+  void SetUp() override { T_CHART_vLoadPalettes(1); }
   void TearDown() override { std::filesystem::remove_all(Dir()); }
 };
 
