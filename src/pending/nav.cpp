@@ -17,10 +17,3 @@ BOOLEAN T_NAV_bIsVectroVer3(void) {
   PENDING_NOT_IN_THIS_BUILD("T_NAV_bIsVectroVer3");
   return FALSE;
 }
-
-// The motor's entries of the Mark floating menu: none until the motor's menus are built.
-BOOLEAN T_VECTRO_bRegisterVectroMarkMenu(void) {
-  PENDING_NOT_IN_THIS_BUILD("T_VECTRO_bRegisterVectroMarkMenu");
-  return FALSE;
-}
-

@@ -124,9 +124,10 @@ TEST(Process, StartsEveryTaskAndEndsOnTermination) {
   std::vector<LogLine> tasks = s_taskLines(lines);
   // 56 tasks start; "GMSGSOCKETTASK" waits silently for its first registration,
   // "GMSGTESTTASK" and "BTNCTASK" end at once, "MAPWRIGHTTASK" logs only the choices it follows,
-  // "RADARCLIENTTASK" only what it hears of a radar master and "BTREMOTETASK" only what its
-  // messages bring, so none of them has a first line.
-  ASSERT_EQ(tasks.size(), 50u);
+  // "RADARCLIENTTASK" only what it hears of a radar master, and the two remotes' tasks
+  // ("BTREMOTETASK", "VECTROREMOTETASK") only what their messages bring, so none of them has a
+  // first line.
+  ASSERT_EQ(tasks.size(), 49u);
   // The main thread's platform set-up calls no placeholder: it logs no task function's line.
   for (const LogLine& l : lines) {
     if (l.task == 72) {

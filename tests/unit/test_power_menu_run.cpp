@@ -62,18 +62,20 @@ TEST(PowerMenuRun, PowerOpensThePanelAfterTheQuickSetupAndClosesIt) {
   ASSERT_EQ(p.width, 1024u) << panel;
   ASSERT_EQ(c.width, 1024u) << closed;
 
-  // Without a motor the panel has four rows (sonar, backlight, night mode,
-  // standby), 54 pixels each, hanging from the top; the first row is
-  // highlighted by amber frames from row 546 to the top row, as wide as the
-  // panel.
-  U32 x0 = 0, top = 0;
-  const U32 w = p.run(AMBER, 546, &x0);
+  // The simulator links its simulated motor, so the panel has six rows (trim, stow, sonar,
+  // backlight, night mode, standby), 54 pixels each, hanging from the top; the first row is
+  // highlighted by amber frames from row 546 to the top row, as wide as the panel. The trim
+  // row's arrows ("Up", "Down") are drawn across the frame's bottom line and left side.
+  U32 x0 = 0;
+  const U32 w = p.run(AMBER, 599, &x0);
   ASSERT_EQ(w, POWER_MENU_MIN_WIDTH) << panel;  // English texts: the minimum panel width
-  EXPECT_EQ(p.run(AMBER, 599, &top), w) << panel;
-  EXPECT_EQ(top, x0) << panel;
-  U32 edges = 0;
-  for (U32 y = 546; y <= 599; y++) edges += p.at(x0, y) == AMBER && p.at(x0 + w - 1, y) == AMBER;
-  EXPECT_EQ(edges, 54u) << panel;
+  U32 right = 0, left = 0;
+  for (U32 y = 546; y <= 599; y++) {
+    right += p.at(x0 + w - 1, y) == AMBER;
+    left += p.at(x0, y) == AMBER;
+  }
+  EXPECT_EQ(right, 54u) << panel;
+  EXPECT_GE(left, 40u) << panel;
   // The panel's left edge is centred in the view area right of the readout
   // column.
   bool centred = false;
@@ -81,12 +83,11 @@ TEST(PowerMenuRun, PowerOpensThePanelAfterTheQuickSetupAndClosesIt) {
     centred = T_DISPLAY_s32PanelLeft(origin, w) == static_cast<S32>(x0);
   }
   EXPECT_TRUE(centred) << "left edge " << x0;
-  // The other three rows: the border on both sides, the fill inside, separators
-  // at the rows' lower edges (492, 438) and the last row's own (entry 238) on
-  // row 600 - 4 x 54 = 384.
+  // The next three rows: the border on both sides, the fill inside, separators at the rows'
+  // lower edges (492, 438); the last row's own separator (entry 238) on row 600 - 6 x 54 = 276.
   auto rowLines = [&](const TestPng &s) {
     U32 n = 0;
-    for (U32 y = 385; y <= 545; y++) {
+    for (U32 y = 385; y <= 537; y++) {  // below the trim row's arrow
       const bool separator = y == 492 || y == 438;  // drawn across the border
       const COLOR edge = separator ? SEPARATOR : BORDER;
       const COLOR inside = separator ? SEPARATOR : BODY;
@@ -94,9 +95,9 @@ TEST(PowerMenuRun, PowerOpensThePanelAfterTheQuickSetupAndClosesIt) {
     }
     return n;
   };
-  EXPECT_EQ(rowLines(p), 161u) << panel;
+  EXPECT_EQ(rowLines(p), 153u) << panel;
   U32 last = 0;
-  EXPECT_EQ(p.run(TAB, 384, &last), w) << panel;
+  EXPECT_EQ(p.run(TAB, 276, &last), w) << panel;
   EXPECT_EQ(last, x0) << panel;
 
   // The hint "Press and hold POWER to turn unit Off" as the dialog library's
