@@ -27,15 +27,12 @@ void T_VECTRO_vActivateVectroGoTo_RouteMenu(DB_TEXT_TABLE*, U8*) {
 #include "accessories/motor/t_vectro.h"
 #include "accessories/motor/t_vectro_seams.h"
 void T_VECTRO_vSetupDynamicMenuItems(void) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vSetupDynamicMenuItems"); }
-void T_VECTRO_vSetAllUpTrimPos(U32) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vSetAllUpTrimPos"); }
-void T_VECTRO_vStartSimulator(void) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vStartSimulator"); }
 void T_VECTRO_vOfferCancelNavigation(BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vOfferCancelNavigation"); }
 void T_VECTRO_REMOTE_vRoveloRecordMenu(BOOLEAN, BOOLEAN) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_REMOTE_vRoveloRecordMenu"); }
 void T_VECTRO_vRegister_FTContour_Quickreel(BOOLEAN, BOOLEAN) {
   PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vRegister_FTContour_Quickreel");
 }
 void T_VECTRO_vSetupMotorStateMenus(void) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vSetupMotorStateMenus"); }
-void T_VECTRO_vFreeSimulatedRovelo(void) { PENDING_NOT_IN_THIS_BUILD("T_VECTRO_vFreeSimulatedRovelo"); }
 
 // The handlers of the motor's navigation-data exchange: the message is taken and nothing done.
 #define PENDING_VECTRO_HANDLER(name)                   \

@@ -9,6 +9,7 @@
 
 #include "accessories/motor/t_vectro.h"
 #include "accessories/motor/t_vectro_int.h"
+#include "accessories/motor/t_vectro_sim.h"
 #include "accessories/motor/u_qzcrypt.h"
 #include "accessories/motor/u_vectro.h"
 #include "board/util/u_convert.h"
@@ -411,6 +412,8 @@ void T_VECTRO_vReset(void) {
   L.u32ScreenshotLength = L.u32ScreenshotReceived = 0;
   L.bFFrecord = FALSE;
   T_VECTRO_vStatusReset();
+  T_VECTRO_vSimReset();
+  L.eShaftLength = 0;
   U_QZCRYPT_vReset();
 }
 
@@ -530,6 +533,7 @@ void T_VECTRO_vTick(void) {
     H_DATABASE_bUpdateEverythingS32(FCID("IETM"), static_cast<S32>(now - s_tLink.u32ActiveStartTime), P_MOTOR,
                                     D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   }
+  if (s_tLink.bSimulatedVectro) T_VECTRO_vSimTick();
   if (!s_tLink.bSimulatedVectro) T_VECTRO_vRegisterVectroService();
 }
 

@@ -12,6 +12,7 @@
 #include "accessories/motor/t_vectro_modes.h"
 #include "accessories/motor/t_vectro_query.h"
 #include "accessories/motor/t_vectro_record.h"
+#include "accessories/motor/t_vectro_sim.h"
 
 namespace {
 
@@ -40,6 +41,10 @@ void T_VECTRO_vCmdReset(void) {
 }
 
 void T_VECTRO_vSendGmsgRequest(U32 eMsgID, const G_DATA_TYPE* pDataType, void* pMsg) {
+  if (L().bSimulatedVectro) {  // the simulated motor plays its part on this thread
+    T_VECTRO_vSimulateGmsg(eMsgID, pMsg);
+    return;
+  }
   S().U_GMSG_bSendMsgNoReply(M_VECTRO, &L().sVectroAddress, static_cast<GMSG_ID_TYPE>(eMsgID), pDataType, pMsg, 0);
 }
 

@@ -22,7 +22,7 @@ struct VECTRO_LINK {
   BOOLEAN bVectroGpsSharing;
   U32 eVectroGpsPriority;
   U32 u32GpsFix;
-  U32 eMotorType, eMotorState;
+  U32 eMotorType, eMotorState, eShaftLength;
   U8 u8TrimPosition, u8AllUpTrimPos, u8LockoutTrimPos;
   U32 u32SystemState;
   U32 eArrivalMode;

@@ -8,6 +8,7 @@
 #include "accessories/motor/t_vectro.h"
 #include "accessories/motor/t_vectro_int.h"
 #include "accessories/motor/t_vectro_navdata.h"
+#include "accessories/motor/t_vectro_sim.h"
 #include "accessories/motor/u_nav_vectro.h"
 #include "board/util/u_convert.h"
 #include "board/util/u_crcst.h"
@@ -231,6 +232,7 @@ BOOLEAN T_VECTRO_bProcessRoveloFollow(GMSG_VCTR_U_ROVELO* g) {
     return FALSE;
   }
   s_vSetActiveName(r->tHeader.sName, sizeof r->tHeader.sName);
+  T_VECTRO_vSimKeepRovelo(r);
   if ((f & VECTRO_FLAG_REANNOUNCE) != 0 && (f & VECTRO_FLAG_RECORDING) != 0) {
     U_NAV_VECTRO_vRoveloRecordingSync(r);  // the record passes to the navigation task
     T_VECTRO_vStatusChange(VECTRO_STATUS_RECORDING, 1);
@@ -271,6 +273,7 @@ BOOLEAN T_VECTRO_bProcessContourFollow(GMSG_VCTR_U_ROVELO* g) {
   if (r == nullptr) return TRUE;
   if (!T_VECTRO_bGmsgToRovelo(g, r)) return FALSE;
   s_vSetActiveName(r->tHeader.sName, sizeof r->tHeader.sName);
+  T_VECTRO_vSimKeepRovelo(r);
   if ((g->u32commFlags & VECTRO_FLAG_CIRCLE) == 0) U_NAV_VECTRO_vOnFTCStarted(r);
   POINT origin{0, 0};
   T_VECTRO_bWireToPoint(g->s32OriginPtX, g->s32OriginPtY, &origin);
@@ -292,6 +295,7 @@ BOOLEAN T_VECTRO_bProcessContourUpdate(GMSG_VCTR_U_ROVELO* g) {
   if (r == nullptr) return FALSE;
   if (!T_VECTRO_bGmsgToRovelo(g, r)) return FALSE;
   s_vSetActiveName(r->tHeader.sName, sizeof r->tHeader.sName);
+  T_VECTRO_vSimKeepRovelo(r);
   const U32 f = g->u32commFlags;
   if ((f & VECTRO_FLAG_REVERSED) != 0)
     U_NAV_VECTRO_vOnFTCReversed(r);

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "base/types.h"
+#include "base/vectro_ng_state.h"
 #include "core/net/datatype.h"
 #include "core/net/gmsg.h"
 #include "core/net/gmsg_id.h"

@@ -11,6 +11,7 @@
 
 #include "core/store/h_database.h"
 #include "base/types.h"
+#include "base/vectro_ng_state.h"
 #include "base/g_types.h"
 #include "gfx/view/u_view.h"
 #include "ui/menu/u_menu.h"
@@ -39,17 +40,7 @@ typedef enum tag_COMBO_BOX_STATE : U32 {
   COMBO_STATE_HSB = 3,
 } COMBO_BOX_STATE;
 
-// The trolling motor's deploy state and type as the motor side writes them.
-typedef enum tag_VECTRO_NG_STATE : U32 {
-  NG_UNKNOWN = 0,
-  NG_STOWED = 1,
-  NG_DEPLOYED = 2,
-  NG_PAUSED = 3,
-  NG_DEPLOYING = 4,
-  NG_STOWING = 5,
-  NG_STATE_6 = 6,
-  NG_ERROR = 7,
-} VECTRO_NG_STATE;
+// The trolling motor's deploy state (base/vectro_ng_state.h) and type as the motor side writes them.
 constexpr U32 QZ_MT_OSTRANE = 3;
 
 constexpr U32 POWER_MENU_ROW_HEIGHT = 54;

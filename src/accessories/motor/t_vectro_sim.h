@@ -1,0 +1,47 @@
+// The simulated trolling motor: in the simulation run states the link task hands every message
+// it would send to the motor to T_VECTRO_vSimulateGmsg, which plays the motor's part on the same
+// thread (status changes, the processing of its own announcements), and the link task's
+// one-second tick moves the simulated navigation along as the simulated boat moves and finishes
+// stowing and deploying (t_vectro_simtick).
+#pragma once
+
+#include "accessories/motor/vectro_msgs.h"
+#include "base/types.h"
+#include "board/navmath/nav_records.h"
+
+// The simulator's own state (the link's flags are in VECTRO_LINK).
+struct VECTRO_SIM {
+  ROVELO* pSimRovelo;  // copy of the followed track or contour (a pool block), or null
+  U32 u32SimIcount;
+  float afSimSegmentDist[NAV_MAX_ROVELO_POINTS];  // [i - 1]: metres from point i - 1 to point i
+  float fSimDistTraveled, fSimInterceptDist, fSimDistRemaining;  // metres
+  BOOLEAN bSimUpdateNav, bSimReversed, bSimFirstArrival, bSimRestoreCruise;
+  U8 u8PrevThrust;
+  U32 u32SimStowDeploy;
+  U8 u8SimPrevTrim;
+  U32 ePrevSteer, ePrevTrimCmd;  // 0: none
+  U32 u32HSBon;                  // 0, or 1 + the thrust before the high-speed bypass
+  POINT tRoveloPreviousPt;
+};
+VECTRO_SIM& T_VECTRO_Sim(void);
+
+// The motor's part: every message the unit would send while the motor is simulated.
+void T_VECTRO_vSimulateGmsg(U32 eMsgID, void* pMsg);
+// A simulated position hold at the boat.
+void T_VECTRO_vStartSimKeepfix(void);
+// Resumes after a hold.
+void T_VECTRO_vResumeSimNav(void);
+// Reports the end of the mode in force; TRUE when something was ended. With bAllowREC a
+// recording goes on.
+BOOLEAN T_VECTRO_bCancelActiveMode(BOOLEAN bAllowREC);
+// The track or contour the announcement just gave (the simulator keeps its own copy).
+void T_VECTRO_vSimKeepRovelo(const ROVELO* pRovelo);
+// Switches the simulated motor on (a "CCST" of 4 or 6 with no motor linked).
+void T_VECTRO_vStartSimulator(void);
+void T_VECTRO_vFreeSimulatedRovelo(void);
+// The simulated motor's part of the one-second tick: the navigation step and stow/deploy.
+void T_VECTRO_vSimTick(void);
+// The arrival action by "SINC".
+void T_VECTRO_vSimArrivalAction(void);
+// Back to the state before the start (tests, the link's reset).
+void T_VECTRO_vSimReset(void);
