@@ -69,7 +69,7 @@ void s_vOrigin(S32* ps32X, S32* ps32Y) {
 }
 
 BOOLEAN s_bHoldRuns(void) { return L().bKeepfixActive; }
-void s_vCancelHold(void) { T_VECTRO_vStatusChange(VECTRO_STATUS_KEEPFIX_CANCEL, 0); }
+void s_vCancelHold(void) { T_VECTRO_vSimReport(VECTRO_STATUS_KEEPFIX_CANCEL, 0); }
 
 // The end of whatever runs before a new navigation of the simulator.
 void s_vEndBeforeNew(bool bTrack) {
@@ -77,7 +77,7 @@ void s_vEndBeforeNew(bool bTrack) {
   if (l.bNavigationActive) {
     if (!(bTrack && l.bFTContourActive)) T_VECTRO_bCancelActiveMode(FALSE);
   } else if (l.bAutoPilotActive) {
-    T_VECTRO_vStatusChange(VECTRO_STATUS_AUTOPILOT, 0);
+    T_VECTRO_vSimReport(VECTRO_STATUS_AUTOPILOT, 0);
   }
 }
 
@@ -187,12 +187,12 @@ void s_vCommand(const GMSG_VECTRO_CMD* c) {
       if (l.bNavigationPaused) T_VECTRO_vResumeSimNav();
       if (l.bFTContourActive) {
         U_NAV_VECTRO_vReverseFTC();
-        T_VECTRO_vStatusChange(VECTRO_STATUS_FTCONTOUR_REVERSE, 0);
+        T_VECTRO_vSimReport(VECTRO_STATUS_FTCONTOUR_REVERSE, 0);
       } else if (l.bRouteActive) {
-        T_VECTRO_vStatusChange(VECTRO_STATUS_ROUTE_REVERSE, 0);
+        T_VECTRO_vSimReport(VECTRO_STATUS_ROUTE_REVERSE, 0);
       } else if (l.bPlayBackActive) {
         const U16 t = l.u16RoveloTargetIndex;
-        T_VECTRO_vStatusChange(VECTRO_STATUS_ROVELO_REVERSE, t == 0 ? 0 : static_cast<U16>(t - 1));
+        T_VECTRO_vSimReport(VECTRO_STATUS_ROVELO_REVERSE, t == 0 ? 0 : static_cast<U16>(t - 1));
       }
       s_tSim.bSimUpdateNav = TRUE;
       s_tSim.bSimReversed = s_tSim.bSimReversed ? FALSE : TRUE;
@@ -211,16 +211,16 @@ void s_vCommand(const GMSG_VECTRO_CMD* c) {
     case QZ_CMD_START_AUTOPILOT: {
       const S32 hdg = l.s32MotorHeading / 10;
       s_vHeadingItem("IHDG", hdg);
-      T_VECTRO_vStatusChange(VECTRO_STATUS_AUTOPILOT, static_cast<U16>(hdg + 1));
+      T_VECTRO_vSimReport(VECTRO_STATUS_AUTOPILOT, static_cast<U16>(hdg + 1));
       if (l.bAutoPropOn) T_VECTRO_vSetPropState(TRUE);
       break;
     }
     case QZ_CMD_START_AP_HEADING:
-      T_VECTRO_vStatusChange(VECTRO_STATUS_AUTOPILOT, static_cast<U16>(p1 & 0xFFFF));
+      T_VECTRO_vSimReport(VECTRO_STATUS_AUTOPILOT, static_cast<U16>(p1 & 0xFFFF));
       if (l.bAutoPropOn) T_VECTRO_vSetPropState(TRUE);
       break;
     case QZ_CMD_STOP_AUTOPILOT:
-      T_VECTRO_vStatusChange(VECTRO_STATUS_AUTOPILOT, 0);
+      T_VECTRO_vSimReport(VECTRO_STATUS_AUTOPILOT, 0);
       T_VECTRO_vSetPropState(FALSE);
       break;
     case QZ_CMD_SET_PROP:
@@ -235,7 +235,7 @@ void s_vCommand(const GMSG_VECTRO_CMD* c) {
     case QZ_CMD_SET_THRUST:
       l.u8PropThrust = static_cast<U8>(p1 & 0xFF);
       T_VECTRO_vWriteQuietFloat(FCID("IPPT"), static_cast<float>(p1) * 0.5f);
-      if (l.bHighSpeedBypassActive) T_VECTRO_vStatusChange(VECTRO_STATUS_HISPEED_BYPASS, 0);
+      if (l.bHighSpeedBypassActive) T_VECTRO_vSimReport(VECTRO_STATUS_HISPEED_BYPASS, 0);
       break;
     case QZ_CMD_SET_CRUISE:
       if (l.bCruiseControlActive) {
@@ -259,7 +259,7 @@ void s_vCommand(const GMSG_VECTRO_CMD* c) {
       break;
     case QZ_CMD_STOW_MOTOR:
       if (l.eMotorState != NG_DEPLOYED && l.eMotorState != NG_PAUSED) break;
-      T_VECTRO_vStatusChange(VECTRO_STATUS_MOTOR_STATE, NG_STOWING);
+      T_VECTRO_vSimReport(VECTRO_STATUS_MOTOR_STATE, NG_STOWING);
       T_VECTRO_vSetPropLockout(TRUE);
       T_VECTRO_vSetCmdLockout(TRUE);
       if (s_bHoldRuns()) {
@@ -270,11 +270,11 @@ void s_vCommand(const GMSG_VECTRO_CMD* c) {
       break;
     case QZ_CMD_DEPLOY_MOTOR:
       if (l.eMotorState == NG_STOWED || l.eMotorState == NG_PAUSED)
-        T_VECTRO_vStatusChange(VECTRO_STATUS_MOTOR_STATE, NG_DEPLOYING);
+        T_VECTRO_vSimReport(VECTRO_STATUS_MOTOR_STATE, NG_DEPLOYING);
       break;
     case QZ_CMD_PAUSE_STOWDEPLOY:
       if (l.eMotorState == NG_DEPLOYING || l.eMotorState == NG_STOWING)
-        T_VECTRO_vStatusChange(VECTRO_STATUS_MOTOR_STATE, NG_PAUSED);
+        T_VECTRO_vSimReport(VECTRO_STATUS_MOTOR_STATE, NG_PAUSED);
       break;
     case QZ_CMD_STEER:
       s_vSteer(p1);
@@ -285,12 +285,12 @@ void s_vCommand(const GMSG_VECTRO_CMD* c) {
     case QZ_CMD_TOGGLE_HSB:
       if (s_tSim.u32HSBon != 0) {
         T_VECTRO_vSetPropThrust(s_tSim.u32HSBon - 1);
-        T_VECTRO_vStatusChange(VECTRO_STATUS_HISPEED_BYPASS, 0);
+        T_VECTRO_vSimReport(VECTRO_STATUS_HISPEED_BYPASS, 0);
         s_tSim.u32HSBon = 0;
       } else {
         s_tSim.u32HSBon = l.u8PropThrust + 1u;
         T_VECTRO_vSetPropThrust(20);
-        T_VECTRO_vStatusChange(VECTRO_STATUS_HISPEED_BYPASS, 1);
+        T_VECTRO_vSimReport(VECTRO_STATUS_HISPEED_BYPASS, 1);
       }
       break;
     default:
@@ -408,6 +408,16 @@ void s_vConfig(const GMSG_VECTRO_CFGITEM* c) {
 
 VECTRO_SIM& T_VECTRO_Sim(void) { return s_tSim; }
 
+void T_VECTRO_vSimReport(VECTRO_STATUS_CHANGE eStatus, U16 u16Param) {
+  constexpr U32 KEEP = sizeof s_tSim.au32Reported / sizeof s_tSim.au32Reported[0];
+  if (s_tSim.u32Reported == KEEP) {
+    memmove(s_tSim.au32Reported, s_tSim.au32Reported + 1, (KEEP - 1) * sizeof(U32));
+    s_tSim.u32Reported--;
+  }
+  s_tSim.au32Reported[s_tSim.u32Reported++] = static_cast<U32>(eStatus) << 16 | u16Param;
+  T_VECTRO_vStatusChange(eStatus, u16Param);
+}
+
 void T_VECTRO_vSimulateGmsg(U32 eMsgID, void* pMsg) {
   if (pMsg == nullptr) return;
   switch (eMsgID) {
@@ -434,32 +444,32 @@ void T_VECTRO_vSimulateGmsg(U32 eMsgID, void* pMsg) {
 BOOLEAN T_VECTRO_bCancelActiveMode(BOOLEAN bAllowREC) {
   const VECTRO_LINK& l = L();
   if (l.bAutoPilotActive) {
-    T_VECTRO_vStatusChange(VECTRO_STATUS_AUTOPILOT, 0);
+    T_VECTRO_vSimReport(VECTRO_STATUS_AUTOPILOT, 0);
     return TRUE;
   }
   switch (l.eActiveMode) {
     case VECTRO_ROVELO_REV_MODE:
     case VECTRO_ROVELO_FWD_MODE:
-      T_VECTRO_vStatusChange(VECTRO_STATUS_ROVELO_CANCEL, 255);
+      T_VECTRO_vSimReport(VECTRO_STATUS_ROVELO_CANCEL, 255);
       return TRUE;
     case VECTRO_KEEPFIX_MODE:
-      T_VECTRO_vStatusChange(VECTRO_STATUS_KEEPFIX_CANCEL, 255);
+      T_VECTRO_vSimReport(VECTRO_STATUS_KEEPFIX_CANCEL, 255);
       return TRUE;
     case VECTRO_RECORD_MODE:
       if (bAllowREC) return FALSE;
-      T_VECTRO_vStatusChange(VECTRO_STATUS_RECORDING, 0);
+      T_VECTRO_vSimReport(VECTRO_STATUS_RECORDING, 0);
       return TRUE;
     case VECTRO_GOTO_WAYPT_MODE:
     case VECTRO_GOTO_KEEPFIX_MODE:
-      T_VECTRO_vStatusChange(VECTRO_STATUS_GOWAYPT_CANCEL, 255);
+      T_VECTRO_vSimReport(VECTRO_STATUS_GOWAYPT_CANCEL, 255);
       return TRUE;
     case VECTRO_ROUTE_FWD_MODE:
     case VECTRO_ROUTE_REV_MODE:
-      T_VECTRO_vStatusChange(VECTRO_STATUS_ROUTE_CANCEL, 255);
+      T_VECTRO_vSimReport(VECTRO_STATUS_ROUTE_CANCEL, 255);
       return TRUE;
     case 9:  // contour
     case VECTRO_CIRCLE_MODE:
-      T_VECTRO_vStatusChange(VECTRO_STATUS_FTCONTOUR_CANCEL, 255);
+      T_VECTRO_vSimReport(VECTRO_STATUS_FTCONTOUR_CANCEL, 255);
       return TRUE;
     default:
       return FALSE;
@@ -500,12 +510,12 @@ void T_VECTRO_vStartSimKeepfix(void) {
     g.u32commFlags = VECTRO_FLAG_RESUME_IN_ROUTE;
     if (l.bCruiseControlActive) s_tSim.bSimRestoreCruise = TRUE;
   } else if (l.bAutoPilotActive) {
-    T_VECTRO_vStatusChange(VECTRO_STATUS_AUTOPILOT, 0);
+    T_VECTRO_vSimReport(VECTRO_STATUS_AUTOPILOT, 0);
   }
   T_VECTRO_bProcessStartKeepfix(&g);
   s_tSim.u8PrevThrust = l.u8PropThrust;
-  if (l.bCruiseControlActive) T_VECTRO_vStatusChange(VECTRO_STATUS_CRUISECONTROL, 0);
-  if (l.bHighSpeedBypassActive) T_VECTRO_vStatusChange(VECTRO_STATUS_HISPEED_BYPASS, 0);
+  if (l.bCruiseControlActive) T_VECTRO_vSimReport(VECTRO_STATUS_CRUISECONTROL, 0);
+  if (l.bHighSpeedBypassActive) T_VECTRO_vSimReport(VECTRO_STATUS_HISPEED_BYPASS, 0);
   l.u8PropThrust = 0;
   s_vCmd(QZ_CMD_SET_THRUST, 0);
   s_vCmd(QZ_CMD_SET_PROP, 1);
@@ -513,13 +523,13 @@ void T_VECTRO_vStartSimKeepfix(void) {
 
 void T_VECTRO_vResumeSimNav(void) {
   VECTRO_LINK& l = L();
-  T_VECTRO_vStatusChange(VECTRO_STATUS_KEEPFIX_RESUME, 0);
+  T_VECTRO_vSimReport(VECTRO_STATUS_KEEPFIX_RESUME, 0);
   l.u8PropThrust = s_tSim.u8PrevThrust;
   s_vCmd(QZ_CMD_SET_THRUST, l.u8PropThrust);
   s_vPropOnWhenAuto();
   if (s_tSim.bSimRestoreCruise) {
     s_tSim.bSimRestoreCruise = FALSE;
-    T_VECTRO_vStatusChange(VECTRO_STATUS_CRUISECONTROL, 1);
+    T_VECTRO_vSimReport(VECTRO_STATUS_CRUISECONTROL, 1);
   }
 }
 

@@ -22,8 +22,15 @@ struct VECTRO_SIM {
   U32 ePrevSteer, ePrevTrimCmd;  // 0: none
   U32 u32HSBon;                  // 0, or 1 + the thrust before the high-speed bypass
   POINT tRoveloPreviousPt;
+  // The last status changes the simulated motor reported (status << 16 | parameter), oldest
+  // first: what a motor would have said on the wire, kept for the diagnostics and tests.
+  U32 au32Reported[16];
+  U32 u32Reported;
 };
 VECTRO_SIM& T_VECTRO_Sim(void);
+
+// Reports a status change as the simulated motor (T_VECTRO_vStatusChange, remembered).
+void T_VECTRO_vSimReport(VECTRO_STATUS_CHANGE eStatus, U16 u16Param);
 
 // The motor's part: every message the unit would send while the motor is simulated.
 void T_VECTRO_vSimulateGmsg(U32 eMsgID, void* pMsg);

@@ -82,7 +82,7 @@ void s_vArriveAtHold(void) {
     }
   }
   s_vThrustZero();
-  if (!bStarted) T_VECTRO_vStatusChange(VECTRO_STATUS_GOWAYPT_CANCEL, 0);
+  if (!bStarted) T_VECTRO_vSimReport(VECTRO_STATUS_GOWAYPT_CANCEL, 0);
 }
 
 // The next target of a track or contour; FALSE at the end of its points.
@@ -137,7 +137,7 @@ void s_vTrack(float d, float s) {
   if (d <= TRACK_ARRIVAL_M || m.bSimUpdateNav) {
     m.bSimUpdateNav = FALSE;
     if (!s_bStep(bReverse)) {
-      T_VECTRO_vStatusChange(VECTRO_STATUS_ROVELO_CANCEL, 0);
+      T_VECTRO_vSimReport(VECTRO_STATUS_ROVELO_CANCEL, 0);
       T_VECTRO_vSimArrivalAction();
       return;
     }
@@ -160,12 +160,12 @@ void s_vContour(float d, float s) {
       T_VECTRO_vSetPropState(FALSE);
       m.bSimReversed = FALSE;
       m.bSimUpdateNav = FALSE;
-      T_VECTRO_vStatusChange(VECTRO_STATUS_FTCONTOUR_CANCEL, 0);
+      T_VECTRO_vSimReport(VECTRO_STATUS_FTCONTOUR_CANCEL, 0);
       return;
     }
     const U32 idx = l.u16RoveloTargetIndex;
     const bool bFew = !bReverse ? (m.u32SimIcount - idx <= CONTOUR_EXTEND_POINTS) : (idx <= CONTOUR_EXTEND_POINTS);
-    if (bFew) T_VECTRO_vStatusChange(VECTRO_STATUS_FTCONTOUR_EXTEND, 0);
+    if (bFew) T_VECTRO_vSimReport(VECTRO_STATUS_FTCONTOUR_EXTEND, 0);
   }
   s_vProgress(s);
   const double track = s_dHeadingDeg("ITRK");
@@ -210,7 +210,7 @@ void s_vRoute(float d) {
     else
       bGoesOn = false;
   }
-  if (!bGoesOn) T_VECTRO_vStatusChange(VECTRO_STATUS_ROUTE_CANCEL, 0);
+  if (!bGoesOn) T_VECTRO_vSimReport(VECTRO_STATUS_ROUTE_CANCEL, 0);
   if (bHold)
     T_VECTRO_vStartSimKeepfix();
   else if (!bGoesOn)
@@ -237,7 +237,7 @@ void s_vNavigationStep(void) {
       break;
     case VECTRO_GOTO_WAYPT_MODE:
       if (d <= GOTO_ARRIVAL_M) {
-        T_VECTRO_vStatusChange(VECTRO_STATUS_GOWAYPT_CANCEL, 0);
+        T_VECTRO_vSimReport(VECTRO_STATUS_GOWAYPT_CANCEL, 0);
         T_VECTRO_vSimArrivalAction();
       }
       break;
@@ -260,14 +260,14 @@ void s_vStowDeploy(void) {
   if (l.eMotorState != NG_DEPLOYING && l.eMotorState != NG_STOWING) return;
   if (++m.u32SimStowDeploy <= STOW_DEPLOY_TICKS) return;
   if (l.eMotorState == NG_DEPLOYING) {
-    T_VECTRO_vStatusChange(VECTRO_STATUS_MOTOR_STATE, NG_DEPLOYED);
+    T_VECTRO_vSimReport(VECTRO_STATUS_MOTOR_STATE, NG_DEPLOYED);
     l.u8TrimPosition = m.u8SimPrevTrim;
     if (l.u8LockoutTrimPos < m.u8SimPrevTrim) {
       T_VECTRO_vSetPropLockout(FALSE);
       T_VECTRO_vSetCmdLockout(FALSE);
     }
   } else {
-    T_VECTRO_vStatusChange(VECTRO_STATUS_MOTOR_STATE, NG_STOWED);
+    T_VECTRO_vSimReport(VECTRO_STATUS_MOTOR_STATE, NG_STOWED);
     T_VECTRO_vSetPropLockout(TRUE);
     T_VECTRO_vSetCmdLockout(TRUE);
   }
@@ -286,7 +286,7 @@ void T_VECTRO_vSimArrivalAction(void) {
     }
     const S32 hdg = l.s32MotorHeading / 10;
     s_vHeading("IHDG", hdg);
-    T_VECTRO_vStatusChange(VECTRO_STATUS_AUTOPILOT, static_cast<U16>(hdg + 1));
+    T_VECTRO_vSimReport(VECTRO_STATUS_AUTOPILOT, static_cast<U16>(hdg + 1));
   } else {
     GMSG_VECTRO_CMD c{QZ_CMD_SET_PROP, 0, 0};
     T_VECTRO_vSimulateGmsg(GMSG_ID_VECTRO_COMMAND, &c);
