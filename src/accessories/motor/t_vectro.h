@@ -8,6 +8,7 @@
 
 #include "accessories/motor/vectro_msgs.h"
 #include "base/types.h"
+#include "core/store/h_database.h"
 #include "core/net/gmsg.h"
 #include "core/service/l_mbox.h"
 
@@ -166,6 +167,18 @@ void T_VECTRO_vSetConfigItem(FOURCHARID tFcid, U32 u32NewValu);
 void T_VECTRO_vVectroConfigSync(void);
 // An id the motor may write ("T" and "C" items are the tasks' and the run state's).
 BOOLEAN T_VECTRO_bItemWritable(FOURCHARID tFcid);
+
+// ---- the motor's menus (t_vectro_menus) ----
+void T_VECTRO_vRegister_Cancel_Nav(BOOLEAN bActive);
+void T_VECTRO_vUpdateVectroMenus(BOOLEAN bRemove);
+BOOLEAN T_VECTRO_bRegisterVectroMarkMenu(void);
+// The motor's entries of a Go To floating menu (added while a motor is linked), and their removal.
+void T_VECTRO_vRegisterVectroGoToMenu(DB_TEXT_TABLE pMenuTitle, BOOLEAN bActiveCursor);
+void T_VECTRO_vRemoveVectroGoToMenu(DB_TEXT_TABLE pMenuTitle);
+void T_VECTRO_vRegisterGoTo_Route_Keepfix(void);
+void T_VECTRO_vRegisterVectroGoTo_RouteMenu(BOOLEAN bRemove);
+// Appends the route menu's entries that apply now to the caller's list (the count grows).
+void T_VECTRO_vActivateVectroGoTo_RouteMenu(DB_TEXT_TABLE* pAvailableInfo, U8* pu8MenuCount);
 
 // ---- what tests look at ----
 struct VECTRO_LINK_VIEW {

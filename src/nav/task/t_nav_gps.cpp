@@ -323,3 +323,11 @@ void T_NAV_GPS_vArrivalSliders(BOOLEAN bRemove) {
   U_MENU_bRegisterMainSliderMenu(Arrival_Alarm, menu_text::Alarms, MENU_ARRIVAL_ALARM, FCID("SNAA"), s_AlarmLimits, Off_Text,
                                  nullptr, nullptr, M_BASIC);
 }
+
+void T_NAV_GPS_vContinuousNavRow(BOOLEAN bShow) {
+  if (bShow)
+    U_MENU_bRegisterMainSelectorMenu(Continuous_Navigation_Mode, Nav_Tab, MENU_CONT_NAV_MODE, FCID("SNCM"), 2, s_aOffOn,
+                                     s_au32OffOn, M_BASIC);
+  else
+    U_MENU_bUnregisterMainMenuItem(Continuous_Navigation_Mode, Nav_Tab);
+}

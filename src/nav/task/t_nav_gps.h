@@ -28,6 +28,9 @@ void T_NAV_GPS_vRegisterChartAndSetupRows(void);
 // removed otherwise), the course projection line, the trolling grid, casting rings, the north
 // indicator, the chart orientation and the north reference.
 void T_NAV_GPS_vRegisterNavRows(void);
+// The "Continuous Navigation Mode" row of the "Nav" tab, shown or removed (the trolling motor
+// removes it while it navigates).
+void T_NAV_GPS_vContinuousNavRow(BOOLEAN bShow);
 // The waypoint proximity flags and decluttering.
 void T_NAV_GPS_vRegisterWaypointRows(void);
 

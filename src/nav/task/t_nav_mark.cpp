@@ -299,3 +299,5 @@ BOOLEAN T_NAV_vGetPosBeforeMark(POINT* ptMark, BOOLEAN bVesselPosition) {
   *ptMark = boat;
   return TRUE;
 }
+
+DB_TEXT_TABLE T_NAV_MARK_pMenuTitle(void) { return Mark; }

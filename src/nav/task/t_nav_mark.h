@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/types.h"
+#include "core/store/h_database.h"
 #include "board/navmath/nav_records.h"
 
 void T_NAV_vHandleMarkKey(void);
@@ -24,3 +25,5 @@ void T_NAV_vHandleNamedMarkWithoutUpdatingPos(const char* sWaypointName, U8 u8Ic
 // 0 ... 655.35 m.
 U16 T_NAV_MARK_u16CursorDepth(float fMetres);
 void T_NAV_MARK_vReset(void);
+// The title of the floating "Mark" menu (the trolling motor adds its entries to it).
+DB_TEXT_TABLE T_NAV_MARK_pMenuTitle(void);
