@@ -570,6 +570,7 @@ void T_ETH_UPDATER_vLookForClients(void) {
 U32 T_ETH_UPDATER_u32GetClientVersion(const char* pName) {
   if (pName == nullptr) return 0;
   for (U32 row = NMEA2K; row <= QZ3R; row++) {
+    if (s_UpdateInfo[row].pDispName == nullptr) continue;  // the table is filled at the updater's start
     if (U_WSTRING_s32w_strncmp(s_pcText(s_UpdateInfo[row].pDispName), pName, 30) == 0) {
       return s_UpdateInfo[row].clientVersion;
     }
