@@ -24,6 +24,19 @@ TEST(VectroFuzzSeeds, EverySeedAndEveryRowRunsToItsEnd) {
   }
 }
 
+// The simulated motor's seeds: each runs to its end, and so does every prefix.
+TEST(VectroFuzzSeeds, EverySimulatorSeedRunsToItsEnd) {
+  VECTRO_FUZZ_vSetUp();
+  const std::vector<FuzzSeed> seeds = VECTRO_FUZZ_SimSeeds();
+  ASSERT_GE(seeds.size(), 90u);
+  for (const FuzzSeed& s : seeds) {
+    SCOPED_TRACE(s.name);
+    const auto* p = reinterpret_cast<const uint8_t*>(s.bytes.data());
+    VECTRO_FUZZ_vRun(p, s.bytes.size());
+    for (size_t n = VECTRO_FUZZ_CONTROL; n < s.bytes.size(); n += 23) VECTRO_FUZZ_vRun(p, n);
+  }
+}
+
 // The seeds of fuzz_motor_navdata: every seed, its prefixes and every row, each into a fresh
 // store whose counts and route slots stay within their tables.
 #include "support/vectro_navdata_fuzz.h"

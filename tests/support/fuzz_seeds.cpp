@@ -712,7 +712,11 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_synthsim_replay") return TEST_SynthsimReplaySeeds();
   if (target == "fuzz_nav_tick") return NAV_TICK_FUZZ_Seeds();
   if (target == "fuzz_nav_motor") return NAV_MOTOR_FUZZ_Seeds();
-  if (target == "fuzz_motor_link") return VECTRO_FUZZ_Seeds();
+  if (target == "fuzz_motor_link") {
+    std::vector<FuzzSeed> seeds = VECTRO_FUZZ_Seeds();
+    for (FuzzSeed& s : VECTRO_FUZZ_SimSeeds()) seeds.push_back(std::move(s));
+    return seeds;
+  }
   if (target == "fuzz_motor_navdata") return VECTRO_NAVDATA_FUZZ_Seeds();
   if (target == "fuzz_brask_json") return BRASK_FUZZ_JsonSeeds();
   if (target == "fuzz_brask_message") return BRASK_FUZZ_MessageSeeds();

@@ -2,10 +2,14 @@
 #include "support/vectro_fuzz.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "accessories/motor/t_vectro.h"
+#include "accessories/motor/t_vectro_sim.h"
+#include "accessories/motor/t_vectro_seams.h"
+#include "nav/store/t_nav_twr.h"
 #include "accessories/motor/u_qzcrypt.h"
 #include "board/host/hostfs.h"
 #include "board/util/u_convert.h"
@@ -43,6 +47,83 @@ void s_vDrain(void) {
   while (void* m = L_MBOX_Receive(M_VECTRO)) T_VECTRO_vHandleMessage(m);
 }
 
+// One wire body read through its descriptor and handed to the simulator.
+void s_vSimBody(U32 id, const G_DATA_TYPE* dt, const uint8_t* p, size_t n) {
+  std::vector<U8> copy(p, p + n);
+  void* rec = nullptr;
+  int remaining = static_cast<int>(copy.size()), used = 0;
+  if (dt->pfDeserialize(&rec, copy.data(), &remaining, &used, dt) >= 0 && rec != nullptr) T_VECTRO_vSimulateGmsg(id, rec);
+  if (rec != nullptr) dt->pfDeallocate(rec, TRUE, dt);
+}
+
+void s_vRunSimulator(const uint8_t* data, size_t size) {
+  const char* board = getenv("TOLVIN_BOARD");
+  for (const char* dir : {"wpts", "routes", "tracks", "rovelos", "cr_track"})
+    std::filesystem::remove_all(std::string(board != nullptr ? board : "/tmp") + "/usr/tolvin/" + dir);
+  T_NAV_vInitTracksWaypointsRoutes();
+  TEST_VECTRO_vInstallDoubles();
+  static T_VECTRO_SEAMS s;
+  s = T_VECTRO_Seams();
+  s.T_VECTRO_vStartSimulator = T_VECTRO_vStartSimulator;
+  s.T_VECTRO_vSetAllUpTrimPos = T_VECTRO_vSetAllUpTrimPos;
+  s.T_VECTRO_vFreeSimulatedRovelo = T_VECTRO_vFreeSimulatedRovelo;
+  s.T_VECTRO_vCancelNavigationPause = T_VECTRO_vCancelNavigationPause;
+  T_VECTRO_vSetSeams(&s);
+  T_VECTRO_vStart();
+  s_vDrain();
+  H_DATABASE_bUpdateEverythingU32(FCID("SINE"), 1, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  H_DATABASE_bUpdateEverythingU32(FCID("CCST"), 4, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  s_vDrain();
+  size_t at = 0;
+  while (at + 3 <= size) {
+    const U32 kind = data[at] % 5u;
+    size_t n = static_cast<size_t>(data[at + 1] | data[at + 2] << 8);
+    at += 3;
+    if (n > size - at) n = size - at;
+    const uint8_t* p = data + at;
+    at += n;
+    switch (kind) {
+      case 0:
+        if (n >= sizeof(GMSG_VECTRO_CMD)) {
+          GMSG_VECTRO_CMD c;
+          memcpy(&c, p, sizeof c);
+          T_VECTRO_vSimulateGmsg(GMSG_ID_VECTRO_COMMAND, &c);
+        }
+        break;
+      case 1:
+        if (n >= sizeof(GMSG_VECTRO_CFGITEM)) {
+          GMSG_VECTRO_CFGITEM c;
+          memcpy(&c, p, sizeof c);
+          T_VECTRO_vSimulateGmsg(GMSG_ID_VECTRO_CONFIG_ITEM, &c);
+        }
+        break;
+      case 2:
+        s_vSimBody(GMSG_ID_VCTR_U_GOTO_WAYPOINT, &DT_VCTR_U_WAYPOINT, p, n);
+        break;
+      case 3:
+        s_vSimBody(GMSG_ID_VCTR_U_FOLLOW_ROVELO, &uDT_VCTR_U_ROVELO, p, n);
+        break;
+      default:
+        s_vSimBody(GMSG_ID_VCTR_U_FOLLOW_ROUTE, &DT_VCTR_U_ROUTE, p, n);
+        break;
+    }
+    s_vDrain();
+    T_VECTRO_vTick();
+    s_vDrain();
+  }
+  T_VECTRO_vReset();
+  TEST_VECTRO_vRemoveDoubles();
+}
+
+std::string s_record(U32 kind, const std::vector<U8>& body) {
+  std::string r;
+  r.push_back(static_cast<char>(kind));
+  r.push_back(static_cast<char>(body.size() & 0xFF));
+  r.push_back(static_cast<char>(body.size() >> 8));
+  r.append(body.begin(), body.end());
+  return r;
+}
+
 }  // namespace
 
 void VECTRO_FUZZ_vSetUp(void) {
@@ -76,6 +157,10 @@ void VECTRO_FUZZ_vRun(const uint8_t* data, size_t size) {
     TEST_VECTRO_bReceive(GMSG_ID_VCTR_MOTORINIT_ACK, MOTOR_vCfgList(0, {{FCID("IIMS"), 3}}));
     s_vDrain();
   }
+  if (data[0] & VECTRO_FUZZ_SIM) {
+    s_vRunSimulator(data + VECTRO_FUZZ_CONTROL, size - VECTRO_FUZZ_CONTROL);
+    return;
+  }
   const std::vector<U8> body(data + VECTRO_FUZZ_CONTROL, data + size);
   TEST_VECTRO_bReceive(s_u32RowId(data[1]), body);
   s_vDrain();
@@ -108,5 +193,34 @@ std::vector<FuzzSeed> VECTRO_FUZZ_Seeds(void) {
   challenge.push_back(static_cast<char>(s_u8Row(GMSG_ID_VECTRO_AUTH)));
   challenge.append(48, '\x5A');
   seeds.push_back({"challenge", challenge});
+  return seeds;
+}
+
+std::vector<FuzzSeed> VECTRO_FUZZ_SimSeeds(void) {
+  std::vector<FuzzSeed> seeds;
+  // The simulated motor: every command of its table, the cruise item, and the three navigation
+  // bodies (a go-to, a 10-point track from point 4, a two-point route).
+  const std::string sim = {static_cast<char>(VECTRO_FUZZ_SIM), 0};
+  for (U32 cmd : {6u, 11u, 12u, 16u, 18u, 20u, 21u, 22u, 24u, 29u, 34u, 41u, 42u, 45u, 50u, 53u, 56u, 57u, 58u, 59u,
+                  60u, 61u}) {
+    for (U32 p1 : {0u, 1u, 2u, 3u}) {
+      const std::vector<U8> c = MOTOR_WRITER().u32(cmd).u32(p1).u32(cmd == 45 ? 0xA0000 : 0);
+      seeds.push_back({"sim-cmd-" + std::to_string(cmd) + "-" + std::to_string(p1), sim + s_record(0, c)});
+    }
+  }
+  seeds.push_back({"sim-cruise", sim + s_record(1, MOTOR_WRITER().u32(0).id("IPCT").u32(30))});
+  const S32 lat = static_cast<S32>(25.5 * 6000000.0), lon = static_cast<S32>(-80.25 * 6000000.0);
+  seeds.push_back({"sim-goto", sim + s_record(2, MOTOR_vWaypoint(0x8000, "W1", 0, 0, 1, 1, lon, lat + 600))});
+  seeds.push_back({"sim-goto-hold", sim + s_record(2, MOTOR_vWaypoint(0x8100, "KF001", 0, 0, 71, 2, lon, lat))});
+  std::vector<S32> track;
+  for (int i = 0; i < 10; i++) {
+    track.push_back(lon + i * 300);
+    track.push_back(lat + i * 300);
+  }
+  seeds.push_back({"sim-track", sim + s_record(3, MOTOR_vRovelo(0, "T1", 1, 0, track, 4)) + s_record(0, MOTOR_WRITER().u32(11).u32(0).u32(0))});
+  seeds.push_back({"sim-contour", sim + s_record(3, MOTOR_vRovelo(0x10, "C1", 2, 0, track, 0)) + s_record(3, MOTOR_vRovelo(0x80, "C1", 2, 0, track, 0))});
+  const std::vector<std::vector<U8>> points = {MOTOR_vWaypoint(0, "R1", 0, 0, 1, 1, lon, lat + 300),
+                                               MOTOR_vWaypoint(0, "R2", 0, 0, 71, 1, lon, lat + 600)};
+  seeds.push_back({"sim-route", sim + s_record(4, MOTOR_vRoute(0, "Route 1", 2, 0, points))});
   return seeds;
 }

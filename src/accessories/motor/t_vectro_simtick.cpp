@@ -10,6 +10,7 @@
 #include "accessories/motor/t_vectro_navdata.h"
 #include "accessories/motor/t_vectro_sim.h"
 #include "board/util/u_convert.h"
+#include "core/service/log_me.h"
 #include "engine/nv/nv_math.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_sort.h"
@@ -333,4 +334,5 @@ void T_VECTRO_vStartSimulator(void) {
   T_VECTRO_vSetPropThrust(14);
   l.bAutoPropOn = static_cast<BOOLEAN>(T_VECTRO_u32FetchU32(FCID("SIAP"), 0) & 0xFF);
   S().T_NAV_ALARM_vSetNavUIRawNoteWithTimeout("Vectro Connected", 5);
+  log_me("motor link: simulated motor switched on (run state %u)", static_cast<unsigned>(l.u32SystemState));
 }
