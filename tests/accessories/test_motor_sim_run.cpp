@@ -1,6 +1,7 @@
 // In the running unit (simulator): the link task stands up the simulated trolling motor; with
 // "Vectro Navigation" on, its settings and the stow row join the menus; "vectro stow" and
-// "vectro deploy" take their ten ticks; the bypass toggles and gives the old thrust back; with
+// "vectro deploy" take their ten ticks; the bypass toggles and gives the old thrust back; the
+// motor steers and holds at the boat; with
 // "Vectro Controls" on in the sonar view and the panel as the active pane, a ZOOM_IN tap raises
 // the propeller speed by one step.
 #include <gtest/gtest.h>
@@ -54,6 +55,19 @@ TEST(MotorSimRun, SimulatedMotorStowsDeploysAndTakesThePanelsKeys) {
            "await item IPHS = 0 10000\n"
            "await item IPPT = " + std::to_string(FLOAT_7_0) + " 10000\n"
            "item IPHS IPPT\n"
+           "vectro steer right\n"
+           "wait 600\n"
+           "vectro steer stop\n"
+           "wait 500\n"
+           "item IPMH\n"
+           "vectro cmd 16\n"
+           "await item IPSL != 65535 10000\n"
+           "await item IPPT = 0 10000\n"
+           "item IPSL SWID IPRP\n"
+           "vectro cmd 18\n"
+           "await item IPSL = 65535 10000\n"
+           "await item IPPT = " + std::to_string(FLOAT_7_0) + " 10000\n"
+           "item IPSL\n"
            "item set CVEW 21\n"
            "item set SO01 21\n"
            "await item CVAS = 5 10000\n"
@@ -86,6 +100,17 @@ TEST(MotorSimRun, SimulatedMotorStowsDeploysAndTakesThePanelsKeys) {
   EXPECT_EQ(ippt[1], 0x41200000);  // 10.0: thrust 20 while the bypass is on
   EXPECT_EQ(ippt[2], FLOAT_7_0);
   EXPECT_EQ(ippt[3], FLOAT_7_5);
+  // Steering right: 20 tenths at once, then every 250 ms while held.
+  ASSERT_FALSE(values("IPMH").empty()) << items;
+  EXPECT_GE(values("IPMH").back(), 20);
+  EXPECT_EQ(values("IPMH").back() % 20, 0);
+  // A hold at the boat: its waypoint's slot, "SWID" 1, the prop on; stopped: no slot.
+  const std::vector<long long> ipsl = values("IPSL");
+  ASSERT_EQ(ipsl.size(), 2u) << items;
+  EXPECT_NE(ipsl[0], 0xFFFF);
+  EXPECT_EQ(ipsl[1], 0xFFFF);
+  EXPECT_EQ(values("SWID"), std::vector<long long>{1});
+  EXPECT_EQ(values("IPRP"), std::vector<long long>{1});
   // The menus with "Vectro Navigation" on.
   const std::string dump = TEST_ReadFile(menus);
   for (const char* row : {"Vectro Navigation", "Auto upload Data", "Vectro Pre-Arrival Alarm", "BackTrack Distance",

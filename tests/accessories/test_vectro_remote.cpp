@@ -285,6 +285,29 @@ TEST_F(VectroRemote, SpeedStepsRoundToTheStepAndStopAtTheEnds) {
   EXPECT_EQ(g_bad, 1);
 }
 
+TEST_F(VectroRemote, CursorWestAndEastSteerUntilReleased) {
+  Link();
+  Frame();
+  TEST_VECTRO_vClear();
+  auto steers = [] {
+    std::vector<U32> out;
+    for (const VECTRO_POSTED& p : TEST_VECTRO_Posted()) {
+      if (p.u32Cmd == CMD_ID_VECTRO && p.request.eVectroCmd == QZ_CMD_SEND_CMD_ONEPARAM &&
+          p.request.u32ItemIndex == QZ_CMD_STEER)
+        out.push_back(p.request.u32flags);
+    }
+    return out;
+  };
+  Key(KEY_BIT_CURSOR, KEY_DOWN, CURSOR_WEST);
+  EXPECT_TRUE(T_VECTRO_Link().bSendSteerContinue);
+  Key(KEY_BIT_CURSOR, KEY_DOWN, CURSOR_WEST);  // the held key's repeats send nothing more
+  Key(KEY_BIT_CURSOR, KEY_UP, CURSOR_UP);
+  EXPECT_FALSE(T_VECTRO_Link().bSendSteerContinue);
+  Key(KEY_BIT_CURSOR, KEY_DOWN, CURSOR_EAST);
+  Key(KEY_BIT_CURSOR, KEY_UP, CURSOR_UP);
+  EXPECT_EQ(steers(), (std::vector<U32>{QZ_STEER_LEFT, QZ_STEER_STOP, QZ_STEER_RIGHT, QZ_STEER_STOP}));
+}
+
 TEST_F(VectroRemote, JogWithoutSupportIsDisabled) {
   Set("IPSL", 7);
   Link();

@@ -4,6 +4,7 @@
 // board folder; the other neighbours are the link task's recording doubles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -53,9 +54,12 @@ class VectroSim : public ::testing::Test {
     T_VECTRO_vStart();
     Drain();
     Boat(Mercator(25.5, -80.25));
-    SetU32("CCST", 4);
-    Drain();
+    if (SimulateAtStart()) {
+      SetU32("CCST", 4);
+      Drain();
+    }
   }
+  virtual bool SimulateAtStart() { return true; }
   void TearDown() override {
     Drain();
     T_VECTRO_vReset();
@@ -162,6 +166,36 @@ TEST_F(VectroSim, SwitchesOnInTheSimulationStateAndIsNeverLost) {
   SetU32("CCST", 4);
   Drain();
   EXPECT_FALSE(TEST_VECTRO_bCalled("note Vectro Connected"));
+}
+
+// The run state written before the task listened: the run notice switches the motor on.
+class VectroSimLate : public VectroSim {
+ protected:
+  bool SimulateAtStart() override { return false; }
+  static void Run() {
+    auto* m = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
+    m->Cmd = CMD_ID_RUN_SYSTEM;
+    T_VECTRO_vHandleMessage(m);
+    Drain();
+  }
+};
+
+TEST_F(VectroSimLate, RunNoticeInTheSimulationStateSwitchesItOn) {
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
+  Drain();
+  Run();
+  EXPECT_FALSE(T_VECTRO_Link().bSimulatedVectro);
+  // Written while nobody listened (no notice comes), then the run notice.
+  H_DATABASE_vUnregisterMailbox(FCID("CCST"), M_VECTRO);
+  SetU32("CCST", 4);
+  T_VECTRO_vSubscribe(FCID("CCST"));
+  Drain();
+  EXPECT_FALSE(T_VECTRO_Link().bSimulatedVectro);
+  Run();
+  EXPECT_TRUE(T_VECTRO_Link().bSimulatedVectro);
+  EXPECT_EQ(U("IPMS"), 3u);
+  Run();  // a second run notice builds no second motor
+  EXPECT_EQ(std::count(TEST_VECTRO_Calls().begin(), TEST_VECTRO_Calls().end(), "note Vectro Connected 5"), 1);
 }
 
 TEST_F(VectroSim, SteersInTwentiethsWithTheWrapOfTheCompass) {

@@ -280,6 +280,8 @@ void s_vHandleNewData(const MESSAGE_NEW_DATA* m) {
       } else {
         s_tLink.bNavEnabled = static_cast<BOOLEAN>(T_VECTRO_u32FetchU32(FCID("SINE"), 0) & 0xFF);
       }
+      log_me("motor link: run state %u%s", static_cast<unsigned>(u),
+             s_tLink.bUnitFound ? " (a motor is linked)" : "");
       if ((u == 4 || u == 6) && !s_tLink.bUnitFound && !s_tLink.bSimulatedVectro) S().T_VECTRO_vStartSimulator();
       break;
     case FCID("IERD"):
@@ -494,9 +496,14 @@ void T_VECTRO_vHandleMessage(void* pMessage) {
     case CMD_ID_RESET_POS:
       T_VECTRO_vSetDefaults(TRUE);
       break;
-    case CMD_ID_RUN_SYSTEM:
+    case CMD_ID_RUN_SYSTEM: {
       S().vStartTick();
+      // A run state chosen before the task listened brings no change notice: take it here.
+      const U32 u = T_VECTRO_u32FetchU32(FCID("CCST"), 0);
+      s_tLink.u32SystemState = u;
+      if ((u == 4 || u == 6) && !s_tLink.bUnitFound && !s_tLink.bSimulatedVectro) S().T_VECTRO_vStartSimulator();
       break;
+    }
     case CMD_ID_GMSG_RECEIVE:
       s_vHandleReceive(static_cast<MSG_GMSG_RECEIVE*>(pMessage));
       return;  // the network layer frees the message
