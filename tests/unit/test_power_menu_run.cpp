@@ -1,8 +1,9 @@
 // The power-key panel in the running unit on a fresh board folder, driven by a
 // host script the way a person would: MENU during the splash and "Simulator",
 // EXIT on the disclaimer, EXIT on the quick-setup menu of the first start
-// (which marks the quick configuration done, "SQCD" TRUE), then POWER opens the
-// panel (CONTRAST_LAYER) and POWER on its first row closes it again. The
+// (which marks the quick configuration done, "SQCD" TRUE), then, with the
+// simulator's motor linked, POWER opens the panel (CONTRAST_LAYER, with the
+// motor's rows) and POWER on its first row closes it again. The
 // snapshots stay in the test's board folder for a person to look at
 // (power_before.png, power_panel.png, power_closed.png).
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,20 +40,90 @@ TEST(PowerMenuRun, PowerOpensThePanelAfterTheQuickSetupAndClosesIt) {
   const std::string before = board + "/power_before.png";
   const std::string panel = board + "/power_panel.png";
   const std::string closed = board + "/power_closed.png";
-  std::ostringstream script;
-  script << TEST_SimulatorStartScript() << "wait 1500\n"
-         << "snap " << before << "\n"
-         << "key tap POWER\nwait 1500\n"
-         << "snap " << panel << "\n"
-         << "key tap POWER\nwait 1500\n"
-         << "snap " << closed << "\n"
-         << "term\n";
+  // The hint "Press and hold POWER to turn unit Off" as the dialog library's
+  // notification, drawn here over two backgrounds: the pixels it draws alike over
+  // both must be in a snapshot of the panel as drawn here.
+  TEST_vServiceInit();
+  H_DATABASE_vInit();
+  ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
+  G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
+  TestFrame one(0x1111), two(0x2222);
+  for (TestFrame *frame : {&one, &two}) {
+    U_DIALOG_vDrawDialogGenericNotification(&frame->bmp, "Press and hold POWER to turn unit Off");
+  }
+  auto hintPixels = [&](const TestPng &s) {
+    U32 same = 0;
+    for (U32 y = 0; y < 600; y++)
+      for (U32 x = 0; x < 1024; x++) same += one.at(x, y) == two.at(x, y) && s.at(x, y) == one.at(x, y);
+    return same;
+  };
+  U32 covered = 0;
+  for (U32 y = 0; y < 600; y++)
+    for (U32 x = 0; x < 1024; x++) covered += one.at(x, y) == two.at(x, y);
+  EXPECT_GT(covered, 10000u);
+  // The panel shows: its first row's amber frame along the top line and the hint.
+  const auto shows = [&](const TestPng &s) {
+    return s.run(AMBER, 599) >= POWER_MENU_MIN_WIDTH && hintPixels(s) == covered;
+  };
+
+  // Once the simulator has linked its motor (whose rows the panel then has), a
+  // snapshot; POWER, snapshots until one shows the panel (POWER again every 2 s
+  // while none does: a note of the start may take the key that closes it, at most
+  // three times); POWER on its first row, snapshots until one shows it gone.
+  enum { START, BEFORE, PANEL, CLOSED, DONE } phase = START;
+  std::string snap, failure;
+  int snaps = 0, presses = 0;
+  const auto shoot = [&](const std::string &keys) {
+    snap = board + "/power-" + std::to_string(static_cast<int>(phase)) + "-" + std::to_string(snaps++) + ".png";
+    return keys + "snap " + snap + "\n";
+  };
+  auto next = [&](const std::string &out) -> std::string {
+    if (phase == START) {
+      for (const std::string &text : TEST_SplashTakesKeys())
+        if (out.find(text) == std::string::npos) return "";
+      phase = BEFORE;
+      return shoot(TEST_SimulatorStartScript() + "await item IPUF = 1 60000\nawait item IPMS = 3 60000\n");
+    }
+    if (phase == DONE) return "";
+    const TestPng s = TEST_ReadPng(snap);
+    if (s.width != 1024 || s.height != 600) return "";  // not written whole yet
+    if (phase == BEFORE) {
+      std::filesystem::rename(snap, before);
+      phase = PANEL;
+      snaps = 0;
+      presses = 1;
+      return shoot("key tap POWER\n");
+    }
+    if (phase == PANEL && shows(s)) {
+      std::filesystem::rename(snap, panel);
+      phase = CLOSED;
+      snaps = 0;
+      return shoot("key tap POWER\n");
+    }
+    if (phase == CLOSED && s.run(AMBER, 599) < POWER_MENU_MIN_WIDTH && hintPixels(s) < covered * 9 / 10) {
+      std::filesystem::rename(snap, closed);
+      phase = DONE;
+      return "term\n";
+    }
+    if (snaps > 40) {
+      failure = phase == PANEL ? "POWER never showed the panel" : "POWER never closed the panel";
+      phase = DONE;
+      return "term\n";
+    }
+    if (phase == PANEL && snaps % 8 == 0 && presses < 4) {
+      presses++;
+      return shoot("key tap POWER\nwait 250\n");
+    }
+    return shoot("wait 250\n");
+  };
 
   // The script starts once the splash shows and the key layer runs: MENU during the splash
   // must reach the start-up menu.
-  ChildResult r = TEST_RunUnitAfter(board, TEST_SplashTakesKeys(), script.str(), {}, 90000);
-  EXPECT_EQ(r.status, 2) << r.out << r.err;
-  EXPECT_NE(r.out.find("run state 4"), std::string::npos) << r.out;  // the simulator
+  ChildResult r = TEST_RunUnitDriven(board, next, {}, 180000);
+  ASSERT_EQ(failure, "") << TEST_Ending(r);
+  EXPECT_EQ(r.status, 2) << TEST_Ending(r);
+  EXPECT_EQ(TEST_FailedScriptSteps(r.out), "") << TEST_Ending(r);
+  EXPECT_NE(r.out.find("run state 4"), std::string::npos) << TEST_Ending(r);  // the simulator
 
   const TestPng b = TEST_ReadPng(before);
   const TestPng p = TEST_ReadPng(panel);
@@ -100,27 +170,6 @@ TEST(PowerMenuRun, PowerOpensThePanelAfterTheQuickSetupAndClosesIt) {
   EXPECT_EQ(p.run(TAB, 276, &last), w) << panel;
   EXPECT_EQ(last, x0) << panel;
 
-  // The hint "Press and hold POWER to turn unit Off" as the dialog library's
-  // notification: the pixels it draws alike over two backgrounds are in the
-  // snapshot as drawn here.
-  TEST_vServiceInit();
-  H_DATABASE_vInit();
-  ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
-  G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
-  TestFrame one(0x1111), two(0x2222);
-  for (TestFrame *frame : {&one, &two}) {
-    U_DIALOG_vDrawDialogGenericNotification(&frame->bmp, "Press and hold POWER to turn unit Off");
-  }
-  auto hintPixels = [&](const TestPng &s) {
-    U32 same = 0;
-    for (U32 y = 0; y < 600; y++)
-      for (U32 x = 0; x < 1024; x++) same += one.at(x, y) == two.at(x, y) && s.at(x, y) == one.at(x, y);
-    return same;
-  };
-  U32 covered = 0;
-  for (U32 y = 0; y < 600; y++)
-    for (U32 x = 0; x < 1024; x++) covered += one.at(x, y) == two.at(x, y);
-  EXPECT_GT(covered, 10000u);
   EXPECT_EQ(hintPixels(p), covered) << panel;
 
   // Nothing of it before POWER, nor after POWER on the first row closed it.
