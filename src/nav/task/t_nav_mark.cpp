@@ -51,9 +51,11 @@ U8 s_u8DefaultIcon(void) {
   return static_cast<U8>(u & 0xFF);
 }
 
+// Closes the open menus at once rather than through the menu task's clear command: that command
+// also shuts the data manager, and so would take with it the icon picker the caller opens next.
 void s_vCloseMarkMenu(void) {
   if (!s_bMarkMenu) return;
-  U_MENU_vClearMenus();
+  g_NavSeams.T_MENU_vRemoveMenus();
   U_MENU_bUnregisterFloatingMenu(Mark);
   s_bMarkMenu = FALSE;
 }

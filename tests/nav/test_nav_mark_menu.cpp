@@ -1,0 +1,105 @@
+// The Mark floating menu against the real menu task: "Waypoint" taken from it with the icon
+// choice on ("STOS") leaves the data manager's "New Waypoint Icon" picker open after the menu
+// task has handled everything the choice posted. Each case runs in a child process.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/store/h_database.h"
+#include "nav/manager/t_nav_group.h"
+#include "nav/manager/t_nav_group_wpt.h"
+#include "nav/task/t_nav_cursor.h"
+#include "nav/task/t_nav_mark.h"
+#include "support/child_process.h"
+#include "support/menu_task_rig.h"
+#include "support/nav_group_doubles.h"
+#include "ui/keys/u_keyboard.h"
+#include "ui/menu/t_menu.h"
+
+namespace {
+
+BOOLEAN s_bNo(S32, S32) { return FALSE; }
+BOOLEAN s_bNoView(LAYER_ID) { return FALSE; }
+BOOLEAN s_bNever(void) { return FALSE; }
+BOOLEAN s_bAlways(void) { return TRUE; }
+void s_vNothing(void) {}
+void s_vRotate(double, S32 x, S32 y, S32* px, S32* py) {
+  *px = x;
+  *py = y;
+}
+U16 s_nNoWaypoint(POINT, S32, S32, U16) { return 0xFFFF; }
+U16 s_nNoRovelo(POINT, S32, S32, U16, POINT*) { return 0xFFFF; }
+void s_vNoRovelo(U16) {}
+
+// A motor linked before whose entries keep the Mark menu open; the icon pickers are the data
+// manager's own.
+const T_NAV_CURSOR_SEAMS s_seams = {s_bNo,         s_bNo,
+                                    s_bNoView,     s_bNo,
+                                    s_bNo,         s_bNever,
+                                    s_bNever,      s_vNothing,
+                                    s_vRotate,     s_nNoWaypoint,
+                                    s_nNoRovelo,   s_vNoRovelo,
+                                    s_bAlways,     s_bAlways,
+                                    T_NAV_GROUP_vSelectWaypointIconForMark,
+                                    T_NAV_GROUP_vSelectWaypointIconForVesselMark,
+                                    s_bNever};
+
+void s_vKey(U32 key, CURSOR_POSITION cursor) {
+  auto* m = static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvMalloc(sizeof(MSG_KEY_CHANGE)));
+  std::memset(m, 0, sizeof(*m));
+  m->header.Cmd = CMD_ID_KEY_CHANGE;
+  m->key = key;
+  m->state = KEY_DOWN;
+  m->count = 1;
+  m->cursor = cursor;
+  L_MBOX_Send(M_MENU, m, EXTREMELY_HIGH_PRIORITY, 0);
+}
+
+// Whatever the menu task posted to itself while handling a key is handled too.
+void s_vSettle(void) {
+  for (int i = 0; i < 3; i++) TEST_MENU_vSync();
+}
+
+}  // namespace
+
+TEST(NavMarkMenu, WaypointWithTheIconChoiceLeavesThePickerOpenAfterTheMenusClose) {
+  ChildResult r = TEST_RunInChild(
+      [] {
+        NAV_GROUP_DOUBLES_vFresh();
+        if (!TEST_MENU_bStart()) _exit(2);
+        H_DATABASE_bUpdateEverythingU32(FCID("TKBD"), M_KEYB, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
+        H_DATABASE_bUpdateEverythingU32(FCID("TVUE"), M_VIEW, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
+        H_DATABASE_bUpdateEverythingU32(FCID("CUSR"), 2, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+        H_DATABASE_bUpdateValueBoolean(FCID("STOS"), TRUE, 2);
+        H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), FALSE, 2);
+        H_DATABASE_bUpdateValueS32(FCID("ILON"), 1000, 2);
+        H_DATABASE_bUpdateValueS32(FCID("ILAT"), 2000, 2);
+        T_NAV_CURSOR_vSetSeams(&s_seams);
+        T_NAV_MARK_vReset();
+        s_vSettle();
+
+        T_NAV_vHandleMarkKey();
+        s_vSettle();
+        const T_MENU_SNAPSHOT& open = TEST_MENU_Snapshot();
+        EXPECT_EQ(open.activeMenu, FLOATING_MENU);
+        EXPECT_FALSE(T_NAV_GROUP_vWindowExist());
+
+        // RIGHT on the highlighted "Waypoint": the menus close and the picker stays.
+        g_navGroup.calls.clear();
+        s_vKey(KEY_BIT_CURSOR, CURSOR_RIGHT);
+        s_vSettle();
+        EXPECT_EQ(TEST_MENU_Snapshot().activeMenu, NO_MENU);
+        EXPECT_TRUE(T_NAV_GROUP_vWindowExist()) << "the picker was shut with the menus";
+        EXPECT_TRUE(g_navGroup.has("layer 286 -1 on"));
+        EXPECT_FALSE(g_navGroup.has("unlayer 286"));
+        fflush(stdout);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      30000);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
+}
