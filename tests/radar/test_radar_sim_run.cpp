@@ -34,6 +34,19 @@ int Differences(const TestPng& snap, const TestPng& ref) {
   return n;
 }
 
+// The state and value of the item's last line in the board's item log ("valid 1"; "" when none).
+std::string LastItem(const std::string& board, const std::string& id) {
+  const std::string log = TEST_ReadFile(board + "/host/items.log");
+  const std::string key = " " + id + " ";
+  const size_t at = log.rfind(key);
+  if (at == std::string::npos) return "";
+  const size_t end = log.find('\n', at);
+  if (end == std::string::npos) return "";  // the line is still being written
+  std::string rest = log.substr(at + key.size(), end - at - key.size());
+  const size_t blank = rest.find(' ', rest.find(' ') + 1);
+  return blank == std::string::npos ? rest : rest.substr(0, blank);
+}
+
 TEST(RadarSimRun, TheRadarViewShowsTheRecordedTurn) {
   const std::string board = TEST_FreshBoard("-radar");
   const std::string work = board + "/usr/tolvin";
@@ -54,7 +67,9 @@ TEST(RadarSimRun, TheRadarViewShowsTheRecordedTurn) {
   std::string snapFile;
   const std::string dumpFile = board + "/host/menus.txt", dumpFile2 = board + "/host/menus2.txt";
   const std::string boxesFile = board + "/host/boxes.png";
-  std::chrono::steady_clock::time_point menuOpened{};
+  std::chrono::steady_clock::time_point menuOpened{}, upAt{}, askedAt{};
+  int ups = 0;
+  bool noCursor = false;
   int menuSteps = 0, unchanged = 0;
   std::string walked, previous;  // the hot menu's active lines; the row DOWN was last pressed on
   auto next = [&](const std::string&) -> std::string {
@@ -77,12 +92,11 @@ TEST(RadarSimRun, TheRadarViewShowsTheRecordedTurn) {
           if (snap.width == 0) return "";  // not written yet
           lastDifferences = Differences(snap, ref);
           if (lastDifferences == 0) {
-            // The cursor at the boat one pixel up, a marker at it with INFO, the cursor off, the
-            // hot menu opened; then a snapshot with the readout boxes.
-            stage = 3;
-            return "key tap UP\nawait item ICAC = 1 20000\nitem ICAC ICPX ICPY\nkey tap INFO\n"
-                   "await item CRV1 < 1148829696 20000\nitem CRV1\nkey tap EXIT\nawait item ICAC = 0 20000\n"
-                   "item ICAC\nkey tap MENU\nmenu dump " + dumpFile + "\n";
+            // The cursor at the boat one pixel up: UP, asked for "ICAC" until it is 1.
+            stage = 7;
+            upAt = std::chrono::steady_clock::now();
+            ups = 1;
+            return "key tap UP\nitem ICAC\n";
           }
         }
         if (snaps >= 400) {
@@ -92,6 +106,31 @@ TEST(RadarSimRun, TheRadarViewShowsTheRecordedTurn) {
         snapFile = board + "/host/radar-" + std::to_string(++snaps) + ".png";
         // Chosen again now and then, should the start have put another view up meanwhile.
         return (snaps % 50 == 0 ? "item set CVEW 160\n" : "") + std::string("snap ") + snapFile + "\n";
+      case 7: {
+        // A note of the start (the linked motor's) may take the first UP: UP again while "ICAC"
+        // stays 0 for 3 s, at most five times. Then a marker at the cursor with INFO, the cursor
+        // off, the hot menu opened.
+        const auto now = std::chrono::steady_clock::now();
+        if (LastItem(board, "ICAC") == "valid 1") {
+          stage = 3;
+          return "item ICPX ICPY\nkey tap INFO\n"
+                 "await item CRV1 < 1148829696 20000\nitem CRV1\nkey tap EXIT\nawait item ICAC = 0 20000\n"
+                 "item ICAC\nkey tap MENU\nmenu dump " + dumpFile + "\n";
+        }
+        if (now - upAt < std::chrono::milliseconds(3000)) {
+          if (now - askedAt < std::chrono::milliseconds(250)) return "";
+          askedAt = now;
+          return "item ICAC\n";
+        }
+        if (ups >= 5) {
+          noCursor = true;
+          stage = 9;
+          return "term\n";
+        }
+        ups++;
+        upAt = now;
+        return "key tap UP\nitem ICAC\n";
+      }
       case 3: {
         // The hot menu walked by its active line to "Stop Radar Transmission" (a linked motor's
         // rows may come first), DOWN once the last step showed; RIGHT runs it (the menu takes
@@ -141,8 +180,9 @@ TEST(RadarSimRun, TheRadarViewShowsTheRecordedTurn) {
   EXPECT_FALSE(r.timedOut);
   EXPECT_EQ(TEST_FailedScriptSteps(r.out), "");
   EXPECT_GE(stage, 2) << "the radar view was not reached";
-  EXPECT_GE(stage, 3) << "the radar pane never matched radarpic's picture; last difference " << lastDifferences
-                      << " pixels after " << snaps << " snapshots";
+  EXPECT_EQ(lastDifferences, 0) << "the radar pane never matched radarpic's picture; last difference "
+                                << lastDifferences << " pixels after " << snaps << " snapshots";
+  EXPECT_FALSE(noCursor) << "UP never made the cursor active (" << ups << " taps)";
   EXPECT_EQ(stage, 6);
   // The cursor: active at the centre column, one pixel above the centre row; then off.
   const std::string items = TEST_ReadFile(board + "/host/items.log");
