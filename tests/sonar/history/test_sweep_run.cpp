@@ -276,20 +276,34 @@ TEST(SweepRun, TheThreeSixtyViewComesUpDrawsTheDiscAndTakesItsKeys) {
     }
     EXPECT_EQ(now, value) << row;
   };
+  // EXIT until the `menu dump` active line says no menu is open (one press at a time: an EXIT
+  // with no menu open would answer the question in the pane).
+  auto closeMenus = [&] {
+    std::string active = u.Active(), walked;
+    for (int step = 0; step < 10; step++) {
+      walked += active + "\n";
+      const std::vector<std::string> f = TEST_TabFields(active);
+      if (f.size() >= 2 && f[1] == "none") return;
+      const std::string before = active;
+      TEST_WriteControl(board, "key tap EXIT");
+      TEST_WaitFor([&] { return (active = u.Active()) != before; }, 3000);
+    }
+    ADD_FAILURE() << "the menus did not close:\n" << walked;
+  };
   // "Retract 360 Sonar" writes "MSSS" 1: the disc goes, and the question whether to deploy
-  // again comes up in the pane. The open menu covers the disc's centre row, and the 15 s
-  // "retracting" message the question's middle, so both are looked at below them (rows count
-  // from the bottom): the disc's edge on row 150 (radius 293 about the centre 511, 300: x 763)
-  // and the question's amber left border at x 355 in row 220.
+  // again comes up in the pane. The open menu covers the disc's centre row (and, with a linked
+  // motor's rows in the tab, the question's left border), and the 15 s "retracting" message the
+  // question's middle: the disc is looked at below them (rows count from the bottom; its edge
+  // on row 150, radius 293 about the centre 511, 300: x 763), the question once the menus are
+  // closed, by its amber left border at x 355 in row 220.
   chooseInMainMenu("Retract 360 Sonar", "MSSS", 1);
   EXPECT_TRUE(u.Snap("retracted_", &png, [&](const TestPng& p) {
     for (U32 x = 700; x <= 780; x++)
       if (p.at(x, 150) != bg) return false;
-    return p.at(355, 220) == 0xFDC4;
+    return true;
   }));
-  TEST_WriteControl(board, "key tap EXIT");
-  TEST_WriteControl(board, "key tap EXIT");
-  TEST_WriteControl(board, "await item CMNU = 0 20000");
+  closeMenus();
+  EXPECT_TRUE(u.Snap("question_", &png, [&](const TestPng& p) { return p.at(355, 220) == 0xFDC4; }));
   // "Deploy 360 Sonar" writes "MSSS" 2: the question goes and the disc comes back.
   chooseInMainMenu("Deploy 360 Sonar", "MSSS", 2);
   EXPECT_TRUE(u.Snap("deployed_", &png, [&](const TestPng& p) {
