@@ -6,6 +6,7 @@
 // the propeller speed by one step.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -21,92 +22,143 @@ constexpr long long FLOAT_7_5 = 0x40F00000;  // 7.5f
 TEST(MotorSimRun, SimulatedMotorStowsDeploysAndTakesThePanelsKeys) {
   const std::string board = TEST_FreshBoard("-motor-sim");
   const std::string menus = board + "/menus.txt";
-  bool started = false, sent = false;
+  const std::string items = board + "/host/items.log";
+  const std::string seven = std::to_string(FLOAT_7_0);
+  // Each step waits for what the unit shows, with deadlines: the motor's menus in a `menu dump`,
+  // the heading after the steering, the propeller speed after the ZOOM_IN tap (tapped again
+  // while the speed stays, at most three times: the panel may not hold the keys yet).
+  enum { SPLASH, MOTOR, MENUS, STEER, PANEL, DONE } phase = SPLASH;
+  auto last = [&](const char* id) {
+    const std::vector<long long> v = TEST_ItemValues(TEST_ReadFile(items), id);
+    return v.empty() ? -1 : v.back();
+  };
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point since{}, tapped{};
+  int tries = 0;
+  long long heading = -1;
   auto next = [&](const std::string& out) -> std::string {
-    if (!started) {
-      for (const std::string& text : TEST_SplashTakesKeys())
-        if (out.find(text) == std::string::npos) return "";
-      started = true;
-      return TEST_SimulatorStartScript();
+    const Clock::time_point now = Clock::now();
+    switch (phase) {
+      case SPLASH:
+        for (const std::string& text : TEST_SplashTakesKeys())
+          if (out.find(text) == std::string::npos) return "";
+        phase = MOTOR;
+        return TEST_SimulatorStartScript() +
+               "await item IPUF = 1 60000\n"
+               "await item IPPT = " + seven + " 30000\n"
+               "item IPUF IPMT IPMS IPVR IP30 IPJG IPPT\n"
+               "item set SINE 1\n"
+               "await item IPNE = 1 30000\n"
+               "menu dump " + menus + "\n";
+      case MOTOR:
+        // The settings and the stow row join the menus once "Vectro Navigation" is on.
+        if (TEST_ReadFile(menus).find("Stow Ostrane") == std::string::npos) {
+          if (now - since < std::chrono::milliseconds(500)) return "";
+          if (++tries > 120) {
+            phase = DONE;
+            return "term\n";
+          }
+          since = now;
+          return "menu dump " + menus + "\n";
+        }
+        phase = MENUS;
+        return "vectro stow\n"
+               "await item IPMS = 4 10000\n"
+               "item IPMS IPPL\n"
+               "await item IPMS = 1 30000\n"
+               "item IPMS IPPL\n"
+               "vectro deploy\n"
+               "await item IPMS = 2 10000\n"
+               "item IPMS\n"
+               "await item IPMS = 3 30000\n"
+               "item IPMS IPPL\n"
+               "vectro bypass\n"
+               "await item IPHS = 1 10000\n"
+               "item IPHS IPPT\n"
+               "vectro bypass\n"
+               "await item IPHS = 0 10000\n"
+               "await item IPPT = " + seven + " 10000\n"
+               "item IPHS IPPT\n"
+               "item IPMH\n";
+      case MENUS:
+        // Steering right from the heading read (if any): held until the heading has moved on,
+        // then stopped.
+        if (TEST_ReadFile(items).find(" IPMH ") == std::string::npos) return "";
+        heading = last("IPMH");
+        phase = STEER;
+        return "vectro steer right\n" +
+               (heading < 0 ? std::string("await item IPMH >= 0 10000\n")
+                            : "await item IPMH != " + std::to_string(heading) + " 10000\n") +
+               "vectro steer stop\n"
+               "item IPMH\n"
+               "vectro cmd 16\n"
+               "await item IPSL != 65535 10000\n"
+               "await item IPPT = 0 10000\n"
+               "item IPSL SWID IPRP\n"
+               "vectro cmd 18\n"
+               "await item IPSL = 65535 10000\n"
+               "await item IPPT = " + seven + " 10000\n"
+               "item IPSL\n"
+               "item set CVEW 21\n"
+               "item set SO01 21\n"
+               "await item CVAS = 5 10000\n"
+               "item CVAS\n";
+      case STEER:
+        if (TEST_ItemValues(TEST_ReadFile(items), "CVAS").empty()) return "";
+        phase = PANEL;
+        since = tapped = now;
+        tries = 1;
+        return "key tap ZOOM_IN 150\nitem IPPT\n";
+      case PANEL: {
+        // Asked every 250 ms; the tap is given again after 5 s without the step.
+        if (last("IPPT") == FLOAT_7_5 || (tries >= 3 && now - tapped > std::chrono::seconds(5))) {
+          phase = DONE;
+          return "item CVAS\nterm\n";
+        }
+        if (now - since < std::chrono::milliseconds(250)) return "";
+        since = now;
+        if (now - tapped < std::chrono::seconds(5)) return "item IPPT\n";
+        tapped = now;
+        tries++;
+        return "key tap ZOOM_IN 150\nitem IPPT\n";
+      }
+      case DONE:
+        return "";
     }
-    if (sent) return "";
-    sent = true;
-    return "await item IPUF = 1 60000\n"
-           "await item IPPT = " + std::to_string(FLOAT_7_0) + " 30000\n"
-           "item IPUF IPMT IPMS IPVR IP30 IPJG IPPT\n"
-           "item set SINE 1\n"
-           "await item IPNE = 1 30000\n"
-           "wait 1500\n"
-           "menu dump " + menus + "\n"
-           "vectro stow\n"
-           "await item IPMS = 4 10000\n"
-           "item IPMS IPPL\n"
-           "await item IPMS = 1 30000\n"
-           "item IPMS IPPL\n"
-           "vectro deploy\n"
-           "await item IPMS = 2 10000\n"
-           "item IPMS\n"
-           "await item IPMS = 3 30000\n"
-           "item IPMS IPPL\n"
-           "vectro bypass\n"
-           "await item IPHS = 1 10000\n"
-           "item IPHS IPPT\n"
-           "vectro bypass\n"
-           "await item IPHS = 0 10000\n"
-           "await item IPPT = " + std::to_string(FLOAT_7_0) + " 10000\n"
-           "item IPHS IPPT\n"
-           "vectro steer right\n"
-           "wait 600\n"
-           "vectro steer stop\n"
-           "wait 500\n"
-           "item IPMH\n"
-           "vectro cmd 16\n"
-           "await item IPSL != 65535 10000\n"
-           "await item IPPT = 0 10000\n"
-           "item IPSL SWID IPRP\n"
-           "vectro cmd 18\n"
-           "await item IPSL = 65535 10000\n"
-           "await item IPPT = " + std::to_string(FLOAT_7_0) + " 10000\n"
-           "item IPSL\n"
-           "item set CVEW 21\n"
-           "item set SO01 21\n"
-           "await item CVAS = 5 10000\n"
-           "wait 1000\n"
-           "key tap ZOOM_IN 150\n"
-           "await item IPPT = " + std::to_string(FLOAT_7_5) + " 10000\n"
-           "item IPPT CVAS\n"
-           "term\n";
+    return "";
   };
   const ChildResult r = TEST_RunUnitDriven(board, next, {}, 300000);
   EXPECT_EQ(r.status, 2) << r.out << r.err;
   EXPECT_EQ(TEST_FailedScriptSteps(r.out), "") << r.out;
-  const std::string items = TEST_ReadFile(board + "/host/items.log");
-  auto values = [&](const char* id) { return TEST_ItemValues(items, id); };
+  const std::string logged = TEST_ReadFile(items);
+  auto values = [&](const char* id) { return TEST_ItemValues(logged, id); };
   // The motor the simulator stands up.
   const std::vector<std::pair<const char*, long long>> first = {{"IPUF", 1}, {"IPMT", 3}, {"IPVR", 1},
                                                                 {"IP30", 1}, {"IPJG", 0}};
   for (const auto& [id, want] : first) {
-    ASSERT_FALSE(values(id).empty()) << id << items;
+    ASSERT_FALSE(values(id).empty()) << id << logged;
     EXPECT_EQ(values(id).front(), want) << id;
   }
   // IPMS: deployed, stowing, stowed, deploying, deployed.
-  EXPECT_EQ(values("IPMS"), (std::vector<long long>{3, 4, 1, 2, 3})) << items;
+  EXPECT_EQ(values("IPMS"), (std::vector<long long>{3, 4, 1, 2, 3})) << logged;
   // IPPL: locked at once when stowing, still when stowed, free when deployed again.
-  EXPECT_EQ(values("IPPL"), (std::vector<long long>{1, 1, 0})) << items;
-  EXPECT_EQ(values("IPHS"), (std::vector<long long>{1, 0})) << items;
+  EXPECT_EQ(values("IPPL"), (std::vector<long long>{1, 1, 0})) << logged;
+  EXPECT_EQ(values("IPHS"), (std::vector<long long>{1, 0})) << logged;
+  // IPPT: 7.0 at the start, 10.0 (thrust 20) while the bypass is on, 7.0 again; after the
+  // ZOOM_IN taps 7.0 while one was not taken, then 7.5 - one step, never two.
   const std::vector<long long> ippt = values("IPPT");
-  ASSERT_EQ(ippt.size(), 4u) << items;
+  ASSERT_GE(ippt.size(), 4u) << logged;
   EXPECT_EQ(ippt[0], FLOAT_7_0);
-  EXPECT_EQ(ippt[1], 0x41200000);  // 10.0: thrust 20 while the bypass is on
-  EXPECT_EQ(ippt[2], FLOAT_7_0);
-  EXPECT_EQ(ippt[3], FLOAT_7_5);
-  // Steering right: 20 tenths at once, then every 250 ms while held.
-  ASSERT_FALSE(values("IPMH").empty()) << items;
+  EXPECT_EQ(ippt[1], 0x41200000);
+  for (size_t i = 2; i + 1 < ippt.size(); i++) EXPECT_EQ(ippt[i], FLOAT_7_0) << i << logged;
+  EXPECT_EQ(ippt.back(), FLOAT_7_5) << logged;
+  // Steering right: steps of 20 tenths (the first at once).
+  ASSERT_FALSE(values("IPMH").empty()) << logged;
   EXPECT_GE(values("IPMH").back(), 20);
   EXPECT_EQ(values("IPMH").back() % 20, 0);
   // A hold at the boat: its waypoint's slot, "SWID" 1, the prop on; stopped: no slot.
   const std::vector<long long> ipsl = values("IPSL");
-  ASSERT_EQ(ipsl.size(), 2u) << items;
+  ASSERT_EQ(ipsl.size(), 2u) << logged;
   EXPECT_NE(ipsl[0], 0xFFFF);
   EXPECT_EQ(ipsl[1], 0xFFFF);
   EXPECT_EQ(values("SWID"), std::vector<long long>{1});
