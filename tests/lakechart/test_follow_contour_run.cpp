@@ -1,21 +1,18 @@
-// One run of the unit in the simulator with the demonstration cards and our trolling motor
-// (tools/motorpeer) linked over the network: the chart is zoomed in with the keys, the cursor
-// moved onto a contour of the demo lake, Go To offers "Follow the Contour"; choosing it paints the
-// picked contour's two directions in their colours on the chart pane, and "Navigate to Start"
-// traces the chosen direction into a track that the navigation task hands to the motor link.
+// One run of the unit in the simulator with the demonstration cards and the simulator's own
+// trolling motor (linked by the motor link at the run state, "Vectro Navigation" on): the chart
+// is zoomed in with the keys, the cursor moved onto a contour of the demo lake, Go To offers
+// "Follow the Contour"; choosing it paints the picked contour's two directions in their colours
+// on the chart pane, and "Navigate to Start" traces the chosen direction into a track that the
+// navigation task hands to the motor link, whose motor then navigates ("IPNO" 1).
 // Every menu step is chosen from the `menu dump` line of the open menu.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cmath>
 #include <functional>
 #include <filesystem>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "support/child_process.h"
 #include "support/net_unit.h"
@@ -128,49 +125,18 @@ long Count(const TestPng& p, COLOR c) {
 }
 
 TEST(FollowContourRun, GoToFollowTheContourOnTheDemoLakePaintsTheChoiceAndHandsTheTrackToTheMotor) {
-  if (getuid() != 0) GTEST_SKIP() << "needs root to make network namespaces";
-  if (TEST_Run({"ip", "-V"}) != 0) GTEST_SKIP() << "needs the ip program";
-  TEST_TwoNamespaces net("f", 13);
-  ASSERT_TRUE(net.ok) << "could not make the namespaces and the veth pair";
   FollowSession run(TEST_FreshBoard("-follow"));
-  ASSERT_TRUE(run.unit.start(run.board, {"TOLVIN_NETIF=" + net.ifA, "TOLVIN_VSYNC_HZ=0"}, {"ip", "netns", "exec", net.a}));
+  ASSERT_TRUE(run.unit.start(run.board, {"TOLVIN_VSYNC_HZ=0"}));
   ASSERT_TRUE(run.unit.ctl(TEST_SimulatorScript() + "sd insert 1 " + VENDOR_CARD + "\nsd insert 0 " + LAKE_CARD +
                            "\nawait log 120000 CSL0 4, CSL1 0\n"
+                           // The simulator's own motor, linked at the run state, may navigate
+                           // once "Vectro Navigation" is on.
+                           "await item IPUF = 1 60000\nitem set SINE 1\n"
                            // The chart views exist once the GPS is detected (the navigation task
                            // registers them then); a view named before that is not there, and the
                            // view task puts the next one up in its place.
                            "await log 120000 T_NAV_vHandleGPSDetected: GPS detected\nitem set CVEW 40\n"
                            "await item CVEW = 40 60000"));
-  // The motor, found by its SLP advertisement, allows navigation.
-  const std::string peer = (std::filesystem::path(TEST_UnitBinary()).parent_path() / "tools" / "motorpeer").string();
-  const std::string ip = std::filesystem::exists("/usr/sbin/ip") ? "/usr/sbin/ip" : "/sbin/ip";
-  std::atomic<bool> done{false};
-  ChildResult motor;
-  // What the motor printed so far (its decoded messages).
-  std::mutex motorMutex;
-  std::string motorOut;
-  const auto motorSaid = [&](const std::string& piece) {
-    std::lock_guard<std::mutex> lock(motorMutex);
-    return motorOut.find(piece) != std::string::npos;
-  };
-  std::thread runner([&] {
-    motor = TEST_RunProgramUntil({ip, "netns", "exec", net.b, peer, "--bind", "10.231.13.2", "--port", "40000"},
-                                 {"TOLVIN_NETIF=" + net.ifB, "TOLVIN_SLP_WAIT_MS=300"},
-                                 [&](const std::string& out) {
-                                   std::lock_guard<std::mutex> lock(motorMutex);
-                                   motorOut = out;
-                                   return done.load();
-                                 },
-                                 SIGTERM, 600000);
-  });
-  struct Join {
-    std::atomic<bool>& done;
-    std::thread& runner;
-    ~Join() {
-      done = true;
-      if (runner.joinable()) runner.join();
-    }
-  } join{done, runner};
   ASSERT_TRUE(TEST_WaitFor("the chart view", [&] { return run.U32("CVEW") == 40; }, 300000)) << run.unit.output();
   ASSERT_TRUE(TEST_WaitFor("navigation allowed", [&] { return run.U32("IPNE") == 1; }, 120000)) << run.unit.output();
 
@@ -230,7 +196,7 @@ TEST(FollowContourRun, GoToFollowTheContourOnTheDemoLakePaintsTheChoiceAndHandsT
   // "Navigate to Start": the first direction traced into a track for the motor; the menus close.
   ASSERT_TRUE(run.Highlight("Follow the Contour", "Navigate to Start")) << FollowSession::Active(run.Dump());
   EXPECT_EQ(run.PressUntil("RIGHT", [](const std::string& a) { return a == "active\tnone"; }), "active\tnone");
-  EXPECT_TRUE(TEST_WaitFor("the track sent to the motor", [&] { return motorSaid(" FOLLOW_ROVELO flags="); }, 60000))
+  EXPECT_TRUE(TEST_WaitFor("the motor navigating the contour", [&] { return run.U32("IPNO") == 1; }, 60000))
       << run.unit.output().substr(run.unit.output().size() > 20000 ? run.unit.output().size() - 20000 : 0);
   const std::string out = run.unit.output();
   const size_t at = out.find("FTC: side 1, ");
@@ -242,11 +208,6 @@ TEST(FollowContourRun, GoToFollowTheContourOnTheDemoLakePaintsTheChoiceAndHandsT
   EXPECT_LE(points, 60);
   EXPECT_GT(feet, 0);
   EXPECT_LT(feet, 31);
-  // The motor received those points.
-  EXPECT_TRUE(motorSaid(" points=" + std::to_string(points) + " ")) << [&] {
-    std::lock_guard<std::mutex> lock(motorMutex);
-    return motorOut;
-  }();
   EXPECT_EQ(run.U32("ICAC"), 0);
   // The choice gives way to the followed contour.
   EXPECT_TRUE(TEST_WaitFor("the choice gone", [&] {
@@ -254,9 +215,6 @@ TEST(FollowContourRun, GoToFollowTheContourOnTheDemoLakePaintsTheChoiceAndHandsT
     return Count(p, side2) < 10;
   }, 60000));
   EXPECT_EQ(run.unit.stop(), 2);
-  done = true;
-  runner.join();
-  EXPECT_NE(motor.out.find("auth ok"), std::string::npos) << motor.out;
 }
 
 }  // namespace
