@@ -16,6 +16,7 @@
 #include "support/child_process.h"
 #include "support/menu_task_rig.h"
 #include "support/nav_group_doubles.h"
+#include "support/service_fixture.h"
 #include "ui/keys/u_keyboard.h"
 #include "ui/menu/t_menu.h"
 
@@ -87,11 +88,15 @@ TEST(NavMarkMenu, WaypointWithTheIconChoiceLeavesThePickerOpenAfterTheMenusClose
         EXPECT_EQ(open.activeMenu, FLOATING_MENU);
         EXPECT_FALSE(T_NAV_GROUP_vWindowExist());
 
-        // RIGHT on the highlighted "Waypoint": the menus close and the picker stays.
+        // RIGHT on the highlighted "Waypoint" (again while the menu stays: it takes sideways
+        // keys only a moment after it opened): the menus close and the picker stays.
         g_navGroup.calls.clear();
-        s_vKey(KEY_BIT_CURSOR, CURSOR_RIGHT);
-        s_vSettle();
-        EXPECT_EQ(TEST_MENU_Snapshot().activeMenu, NO_MENU);
+        EXPECT_TRUE(TEST_WaitFor([] {
+          if (TEST_MENU_Snapshot().activeMenu == NO_MENU) return true;
+          s_vKey(KEY_BIT_CURSOR, CURSOR_EAST);
+          s_vSettle();
+          return TEST_MENU_Snapshot().activeMenu == NO_MENU;
+        }, 5000));
         EXPECT_TRUE(T_NAV_GROUP_vWindowExist()) << "the picker was shut with the menus";
         EXPECT_TRUE(g_navGroup.has("layer 286 -1 on"));
         EXPECT_FALSE(g_navGroup.has("unlayer 286"));
