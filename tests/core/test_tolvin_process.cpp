@@ -53,6 +53,8 @@ ChildResult s_runUntil(std::vector<std::string> words, const char* board,
       sig, 90000);
 }
 bool s_bHas(const std::string& out, const std::string& text) { return out.find(text) != std::string::npos; }
+// The start-up task's line of the run state it chose.
+const char* const s_pcRunState = "T_STARTUP_vStartSystem: run state ";
 
 // "%5d.%03d %5d.%03d %2d %s %s\r\n"
 const std::regex s_lineFormat(R"(^ *\d+\.\d{3} +\d+\.\d{3} +(\d+) (\S+) (.*)\r$)");
@@ -270,13 +272,14 @@ TEST(Process, StartUpTaskRunStatesAndTheMissingNvramTask) {
   // Three units at once, so that the splash's 8 s are waited for once: a fresh unit, a unit
   // with "fake_transducer nodisclaimer", and one without the NVRAM task.
   for (const char* name : {"fresh", "fake", "nonvram"}) std::filesystem::remove_all(s_board(name));
-  // The two that run on are ended once they logged their run state.
+  // The two that run on are ended once the start-up task logged their run state (the motor
+  // link logs the run state it hears too, possibly first).
   auto fresh = std::async(std::launch::async, [] {
-    return s_runUntil({}, "fresh", [](const std::string& out) { return s_bHas(out, "run state "); }, SIGTERM);
+    return s_runUntil({}, "fresh", [](const std::string& out) { return s_bHas(out, s_pcRunState); }, SIGTERM);
   });
   auto fake = std::async(std::launch::async, [] {
     return s_runUntil({"fake_transducer", "nodisclaimer"}, "fake",
-                      [](const std::string& out) { return s_bHas(out, "run state "); }, SIGTERM);
+                      [](const std::string& out) { return s_bHas(out, s_pcRunState); }, SIGTERM);
   });
   auto noNvram = std::async(std::launch::async, [] { return s_run({"task_rem", "14"}, "nonvram", 90000); });
 
