@@ -48,17 +48,6 @@ const T_NAV_CURSOR_SEAMS s_seams = {s_bNo,         s_bNo,
                                     T_NAV_GROUP_vSelectWaypointIconForVesselMark,
                                     s_bNever};
 
-void s_vKey(U32 key, CURSOR_POSITION cursor) {
-  auto* m = static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvMalloc(sizeof(MSG_KEY_CHANGE)));
-  std::memset(m, 0, sizeof(*m));
-  m->header.Cmd = CMD_ID_KEY_CHANGE;
-  m->key = key;
-  m->state = KEY_DOWN;
-  m->count = 1;
-  m->cursor = cursor;
-  L_MBOX_Send(M_MENU, m, EXTREMELY_HIGH_PRIORITY, 0);
-}
-
 // Whatever the menu task posted to itself while handling a key is handled too.
 void s_vSettle(void) {
   for (int i = 0; i < 3; i++) TEST_MENU_vSync();
@@ -93,7 +82,7 @@ TEST(NavMarkMenu, WaypointWithTheIconChoiceLeavesThePickerOpenAfterTheMenusClose
         g_navGroup.calls.clear();
         EXPECT_TRUE(TEST_WaitFor([] {
           if (TEST_MENU_Snapshot().activeMenu == NO_MENU) return true;
-          s_vKey(KEY_BIT_CURSOR, CURSOR_EAST);
+          TEST_MENU_vPostKey(KEY_BIT_CURSOR, KEY_DOWN, 1, CURSOR_EAST);
           s_vSettle();
           return TEST_MENU_Snapshot().activeMenu == NO_MENU;
         }, 5000));

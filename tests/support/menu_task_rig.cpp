@@ -1,10 +1,14 @@
 #include "support/menu_task_rig.h"
 
 #include <array>
+#include <cstring>
 #include <deque>
 #include <memory>
 
 #include "core/gen/service_tables.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "ui/keys/u_keyboard.h"
 #include "unit/startup/main_start.h"
 #include "support/service_fixture.h"
 #include "ui/menu/u_menu.h"
@@ -30,6 +34,17 @@ bool TEST_MENU_bStart(void) {
 void TEST_MENU_vSync(void) {
   static const DB_TEXT_TABLE none = TEST_MENU_Text("no such sub-menu");
   U_MENU_bUnregisterSubMenuItemWait(none, none, SYNC_SEMA);
+}
+
+void TEST_MENU_vPostKey(U32 key, KEY_STATE state, U32 count, CURSOR_POSITION cursor) {
+  auto* m = static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvMalloc(sizeof(MSG_KEY_CHANGE)));
+  memset(m, 0, sizeof(*m));
+  m->header.Cmd = CMD_ID_KEY_CHANGE;
+  m->key = key;
+  m->state = state;
+  m->count = count;
+  m->cursor = cursor;
+  L_MBOX_Send(M_MENU, m, EXTREMELY_HIGH_PRIORITY, 0);
 }
 
 DB_TEXT_TABLE TEST_MENU_Text(const std::string& text) {

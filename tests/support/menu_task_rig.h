@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "base/key_types.h"
 #include "core/store/h_database.h"
 #include "ui/menu/t_menu.h"
 
@@ -13,6 +14,8 @@
 bool TEST_MENU_bStart(void);
 // Returns once the menu task has handled every message posted before the call.
 void TEST_MENU_vSync(void);
+// Posts a key change to the menu task's mailbox, as the keyboard task sends it (no sync).
+void TEST_MENU_vPostKey(U32 key, KEY_STATE state, U32 count, CURSOR_POSITION cursor);
 // A text table with text in every language, alive for the whole process; a new table (a new
 // identity) on every call.
 DB_TEXT_TABLE TEST_MENU_Text(const std::string& text);

@@ -61,14 +61,7 @@ void s_vExpectClean(const ChildResult& r) {
 }
 
 void s_vKey(U32 key, CURSOR_POSITION cursor = CURSOR_UP) {
-  auto* m = static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvMalloc(sizeof(MSG_KEY_CHANGE)));
-  memset(m, 0, sizeof(*m));
-  m->header.Cmd = CMD_ID_KEY_CHANGE;
-  m->key = key;
-  m->state = KEY_DOWN;
-  m->count = 1;
-  m->cursor = cursor;
-  L_MBOX_Send(M_MENU, m, EXTREMELY_HIGH_PRIORITY, 0);
+  TEST_MENU_vPostKey(key, KEY_DOWN, 1, cursor);
   TEST_MENU_vSync();
   // The menu task's requests to the keyboard and view tasks are not looked at here.
   for (MBOX box : {M_KEYB, M_VIEW})

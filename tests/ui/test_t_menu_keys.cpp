@@ -54,14 +54,7 @@ void s_vRunCase(const std::function<void()>& body) {
 }
 
 void s_vKey(U32 key, KEY_STATE state = KEY_DOWN, U32 count = 1, CURSOR_POSITION cursor = CURSOR_UP) {
-  auto* m = static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvMalloc(sizeof(MSG_KEY_CHANGE)));
-  memset(m, 0, sizeof(*m));
-  m->header.Cmd = CMD_ID_KEY_CHANGE;
-  m->key = key;
-  m->state = state;
-  m->count = count;
-  m->cursor = cursor;
-  L_MBOX_Send(M_MENU, m, EXTREMELY_HIGH_PRIORITY, 0);
+  TEST_MENU_vPostKey(key, state, count, cursor);
   TEST_MENU_vSync();
 }
 void s_vCursor(CURSOR_POSITION direction, U32 count = 1) { s_vKey(KEY_BIT_CURSOR, KEY_DOWN, count, direction); }
