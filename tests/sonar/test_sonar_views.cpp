@@ -256,6 +256,7 @@ TEST_F(SonarViews, JiggingFollowsTheSideLookingTransducer) {
 #include "sonar/history/t_n_history_int.h"
 #include "sonar/history/t_n_history_range.h"
 #include "sonar/history/views/t_n_history_views.h"
+#include "sonar/history/views/t_n_history_windows.h"
 
 namespace {
 
@@ -296,6 +297,26 @@ TEST_F(AllViews, TheSameLayerAndSplitLeaveTheWindows) {
   EXPECT_EQ(SonarViewInfo.Window[0].fUpperDisplayedMetres, 0.0f);
   EXPECT_TRUE(SonarViewInfo.Window[1].bTriggerTotalScreenUpdate);
   EXPECT_EQ(T_N_HISTORY_eCurrentView(), SONAR_ZOOM_VIEW_PRIORITY);
+}
+
+// A pane drawn while the view is switched away lays the windows out for the other view; once
+// the view is back, the pane's next draw lays them out again (the live strip of the 2D view
+// stayed the down-looking beam's before).
+TEST_F(AllViews, APaneDrawnDuringAViewSwitchIsLaidOutAgainOnceItsViewIsBack) {
+  H_DATABASE_bUpdateValueU32(FCID("CVEW"), SONAR_VIEW_PRIORITY, 2);
+  vVerifyAndUpdateWindowSettings(SONAR_VIEW_PRIORITY);
+  const BEAM live2D = SonarViewInfo.LVSBeam;
+  ASSERT_NE(live2D, 6);
+  H_DATABASE_bUpdateValueU32(FCID("CVEW"), DAVIDEVUZAV_VIEW_PRIORITY, 2);
+  vVerifyAndUpdateWindowSettings(DAVIDEVUZAV_VIEW_PRIORITY);
+  H_DATABASE_bUpdateValueU32(FCID("CVEW"), SONAR_VIEW_PRIORITY, 2);
+  H_DATABASE_bUpdateValueU32(FCID("CVEW"), DAVIDEVUZAV_VIEW_PRIORITY, 2);
+  vVerifyAndUpdateWindowSettings(SONAR_VIEW_PRIORITY);  // the 2D pane's draw, late
+  EXPECT_EQ(SonarViewInfo.LVSBeam, 6);
+  H_DATABASE_bUpdateValueU32(FCID("CVEW"), SONAR_VIEW_PRIORITY, 2);
+  vVerifyAndUpdateWindowSettings(SONAR_VIEW_PRIORITY);
+  EXPECT_EQ(SonarViewInfo.LVSBeam, live2D);
+  EXPECT_EQ(T_N_HISTORY_eLaidOutView(), SONAR_VIEW_PRIORITY);
 }
 
 TEST_F(AllViews, LiveStripViews) {

@@ -84,7 +84,10 @@ void vTriggerAllTotalScreenUpdate(void) {
 
 void vVerifyAndUpdateWindowSettings(LAYER_ID LayerId) {
   const SPLIT_WINDOW_TYPE split = U_VIEW_eCurrentSplit();
-  if (LayerId == s_CurrentView && split == s_CurrentSplit) return;
+  // Laid out again also when the view changed after the last lay-out read it: a pane's draw
+  // that ran while the view was being switched may have laid the windows out for the other view.
+  if (LayerId == s_CurrentView && split == s_CurrentSplit && T_N_HISTORY_eLaidOutView() == U_VIEW_eCurrentView())
+    return;
   s_CurrentView = LayerId;
   s_CurrentSplit = split;
   vSetupSonarWindows();

@@ -1,5 +1,6 @@
 #include "sonar/history/views/t_n_history_windows.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "core/gen/service_tables.h"
@@ -158,6 +159,12 @@ void T_N_HISTORY_vCreateRings(void) {
   }
 }
 
+namespace {
+std::atomic<S32> s_eLaidOutView{0};
+}  // namespace
+
+LAYER_ID T_N_HISTORY_eLaidOutView(void) { return static_cast<LAYER_ID>(s_eLaidOutView.load()); }
+
 void vSetupSonarWindows(void) {
   for (BEAM_INFO& b : s_sBeamInfo) b.pMain = b.pZoom = b.pLowerMain = b.pUpperMain = nullptr;
   for (SONAR_WINDOW& w : SonarViewInfo.Window) {
@@ -170,6 +177,7 @@ void vSetupSonarWindows(void) {
   const BEAM sel = s_beamSelect;
   const BEAM lvsSel = sel == 5 ? 1 : sel;
   const LAYER_ID view = U_VIEW_eCurrentView();
+  s_eLaidOutView.store(static_cast<S32>(view));
   BOOLEAN halfHeight03 = FALSE;
   switch (static_cast<S32>(view)) {
     case SONAR_VIEW_PRIORITY:

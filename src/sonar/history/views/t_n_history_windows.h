@@ -131,6 +131,10 @@ void T_N_HISTORY_vCreateRings(void);
 // whatever percentages the split items hold.
 void vSetupSonarWindows(void);
 
+// The view the windows were last laid out for (the current view when vSetupSonarWindows read
+// it); 0 before any lay-out.
+LAYER_ID T_N_HISTORY_eLaidOutView(void);
+
 BOOLEAN bVerticalScrollingWindow(LAYER_ID eLayer, SPLIT_WINDOW_TYPE eSplit);
 
 // What a view shows; UNKNOWN_VIEW / UNKNOWN_SPLIT stand for the current view and split.
