@@ -4,6 +4,7 @@
 // View task only.
 #include "nav/overlay/t_nav_highway.h"
 
+#include <cstdint>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -158,12 +159,15 @@ namespace {
 
 POINT s_aPoints[NAV_MAX_ROVELO_POINTS + 2];
 
+// Held within the coordinate range: a centre far off the view must not wrap round onto it.
+S32 s_s32Coord(S64 v) { return static_cast<S32>(std::clamp<S64>(v, INT32_MIN, INT32_MAX)); }
+
 // A circle every 5 degrees; with refinement the 1-degree points next to the boundary too.
 void s_vCircle(NAV_VIEW_INFO* pNVI, POINT c, S32 r, S32 a0, S32 a1, bool bRefine) {
   GR_CONTEXT* gc = &pNVI->GrContext;
   auto at = [&](S32 a) {
-    return POINT{c.x + static_cast<S32>((static_cast<S64>(r) * U_NAV_nIntSin(a)) >> 16),
-                 c.y + static_cast<S32>((static_cast<S64>(r) * U_NAV_nIntCos(a)) >> 16)};
+    return POINT{s_s32Coord(c.x + ((static_cast<S64>(r) * U_NAV_nIntSin(a)) >> 16)),
+                 s_s32Coord(c.y + ((static_cast<S64>(r) * U_NAV_nIntCos(a)) >> 16))};
   };
   bool bPen = false;
   S32 last = a0;
@@ -577,7 +581,7 @@ void T_NAV_vRenderPerspectiveWaypointGrid(NAV_VIEW_INFO* pNVI) {
   auto place = [&](S32 x, S32 y) {
     POINT p{x, y}, q{};
     U_NAV_vRotatePoint(&rot, &p, &q);
-    return POINT{q.x + c.x, q.y + c.y};
+    return POINT{s_s32Coord(static_cast<S64>(q.x) + c.x), s_s32Coord(static_cast<S64>(q.y) + c.y)};
   };
   gr_SetColor(&pNVI->GrContext, PALETTE_RINGS);
   for (S32 k = -3; k <= 3; k++) {
