@@ -75,17 +75,20 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
         << "await log 60000 vRegisterDatabaseItems: update YST2 to\n"
         << "await log 60000 vRegisterDatabaseItems: update YST2 to\n"
         << "item CVEW\n";
-  // The snapshot view's hot menu, the main menu's Setup tab and its first row. The rows are
-  // then reached by their titles: DOWN, and a "menu dump" until its "active" line names another
-  // row (the key taken), until it names the row wanted.
+  // The snapshot view's hot menu, the main menu's Setup tab and its first row, each menu taken
+  // as open once a "menu dump" names it in its "active" line (a key is pressed again only when
+  // five seconds of dumps show it not taken), then drawn. The rows are then reached by their
+  // titles: DOWN, and a "menu dump" until its "active" line names another row (the key taken),
+  // until it names the row wanted.
   const std::string dump = board + "/menu";
-  std::ostringstream script;
-  script << "key tap MENU\nawait pixel 500 545 0xFDC4 30000\n"  // the hot menu's first row
-         << "snap " << hot << "\n"
-         << "key tap MENU\nawait pixel 500 559 0xFDC4 30000\n"  // the main menu's active tab
-         << "snap " << main << "\n"
-         << "key tap DOWN\nawait pixel 500 505 0xFDC4 30000\n"  // the first row's frame
-         << "snap " << first << "\n";
+  std::ostringstream hotShown;
+  hotShown << "await pixel 500 545 0xFDC4 30000\n"  // the hot menu's first row
+           << "snap " << hot << "\n";
+  std::ostringstream mainShown;
+  mainShown << "await pixel 500 559 0xFDC4 30000\n"  // the main menu's active tab
+            << "snap " << main << "\n"
+            << "key tap DOWN\nawait pixel 500 505 0xFDC4 30000\n"  // the first row's frame
+            << "snap " << first << "\n";
   // "User Mode" (the seventh row, below the four units rows and the NMEA 2000 pressure and
   // volume units of the simulator): LEFT changes it, RIGHT back. Its frame's bottom line lies
   // at 505 - 54 x 6.
@@ -125,8 +128,8 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
   bool started = false;
   size_t seen = 0;
   int taps = 0;
-  enum { VIEWS, TO_USER_MODE, TO_RESTORE, DONE } phase = VIEWS;
-  int dumps = 0, polls = 0, downs = 0;
+  enum { VIEWS, HOT, MAIN, TO_USER_MODE, TO_RESTORE, DONE } phase = VIEWS;
+  int dumps = 0, polls = 0, downs = 0, menuTaps = 0;
   std::string before, trail;  // the active row before the last DOWN; the rows passed
   auto nextDump = [&]() { return "menu dump " + dump + std::to_string(++dumps) + ".txt\n"; };
   auto next = [&](const std::string& out) -> std::string {
@@ -143,14 +146,40 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
       if (views.size() == seen) return "";
       seen = views.size();
       if (views.back() == 155 || ++taps > 24) {
-        phase = TO_USER_MODE;
-        return script.str() + nextDump();
+        phase = HOT;
+        return "key tap MENU\n" + nextDump();
       }
       return "key tap VIEW\nawait item CVEW != " + std::to_string(views.back()) + " 30000\nitem CVEW\n";
     }
-    // A row walk: read the last dump asked for.
+    // Read the last dump asked for.
     const std::string row = activeRow(TEST_ReadFile(dump + std::to_string(dumps) + ".txt"));
     if (row.empty()) return "";
+    if (phase == HOT || phase == MAIN) {
+      const std::string want = phase == HOT ? "hot|" : "main|";
+      if (row.rfind(want, 0) == 0) {
+        trail += row + "\n";
+        polls = 0;
+        if (phase == HOT) {
+          phase = MAIN;
+          return hotShown.str() + "key tap MENU\n" + nextDump();
+        }
+        phase = TO_USER_MODE;
+        return mainShown.str() + nextDump();
+      }
+      // Still the menu before (or none): dump again, and press again after two seconds of it.
+      const std::string prior = phase == HOT ? "?" : "hot|";
+      const bool waiting = row.rfind(prior, 0) == 0;
+      if (waiting && ++polls < 100) return "wait 50\n" + nextDump();
+      if (waiting && ++menuTaps <= 3) {
+        trail += "again after " + row + "\n";
+        polls = 0;
+        return "key tap MENU\n" + nextDump();
+      }
+      trail += "lost at " + row + "\n";
+      phase = DONE;
+      return "term\n";
+    }
+    // A row walk.
     const std::string want = phase == TO_USER_MODE ? "main|User Mode" : "main|Restore Defaults";
     if (row == want) {
       trail += row + "\n";
