@@ -1,11 +1,14 @@
-// aistalk [--port PATH] [--gps PATH] [--seconds N] [--dry-run] SCENE: an AIS receiver of our
-// own. It reads a scene, moves every vessel along its course, and once a second writes each
+// aistalk [--port PATH] [--gps PATH] [--seconds N] [--dry-run] [--stdin] SCENE: an AIS receiver
+// of our own. It reads a scene, moves every vessel along its course, and once a second writes each
 // vessel's position report (type 1 for class A, type 18 for class B) and every sixth second
 // its static data (type 5 in two fragments with a sequence number, or type 24 parts A and B)
 // as "!AIVDM" sentences with CR LF to PATH (a terminal is put into raw mode); with --gps it
 // writes "$GPRMC" and "$GPGGA" of the own boat to the GPS port. Every sentence is printed, one
 // a line. It ends after --seconds (default: never); --dry-run writes nothing and does not wait
-// between seconds.
+// between seconds. With --stdin, scene lines read from standard input while it runs join the
+// scene at the start of the next second (a vessel of an MMSI already there replaces it, so a
+// vessel can appear, or turn, when a person or a test says so); a line it cannot read is
+// reported on standard error and skipped.
 //
 // Scene lines ("#" starts a comment):
 //   own LAT,LON sog=KN cog=DEG
@@ -47,6 +50,7 @@ struct Vessel {
   std::string name, call, dest;
   unsigned type = 0, bow = 0, stern = 0, port = 0, starboard = 0, imo = 0, draught = 0;
   unsigned etaMonth = 0, etaDay = 0, etaHour = 24, etaMinute = 60;
+  bool announce = true;  // its static data goes out in its first second, then every sixth
 };
 
 struct Scene {
@@ -145,6 +149,40 @@ bool Option(const std::string& key, const std::string& value, Vessel* v) {
   return false;
 }
 
+// One scene line into the scene; blank and comment lines are taken as they are.
+bool SceneLine(const std::string& line, Scene* scene) {
+  const std::vector<std::string> w = Words(line);
+  if (w.empty()) return true;
+  if (w[0] == "own" && w.size() >= 2) {
+    Boat own;
+    bool ok = Position(w[1], &own);
+    for (size_t i = 2; ok && i < w.size(); i++) {
+      const size_t eq = w[i].find('=');
+      ok = eq != std::string::npos && Motion(w[i].substr(0, eq), w[i].substr(eq + 1), &own);
+    }
+    if (!ok) return false;
+    scene->own = own;
+    scene->hasOwn = true;
+    return true;
+  }
+  if (w[0] != "vessel" || w.size() < 3) return false;
+  Vessel v;
+  bool ok = Whole(w[1], 999999999, &v.mmsi);
+  for (size_t i = 2; ok && i < w.size(); i++) {
+    const size_t eq = w[i].find('=');
+    ok = eq == std::string::npos ? Position(w[i], &v.boat) : Option(w[i].substr(0, eq), w[i].substr(eq + 1), &v);
+  }
+  if (!ok) return false;
+  for (Vessel& old : scene->vessels) {
+    if (old.mmsi == v.mmsi) {
+      old = v;
+      return true;
+    }
+  }
+  scene->vessels.push_back(v);
+  return true;
+}
+
 bool ReadScene(const char* path, Scene* scene) {
   std::ifstream in(path);
   if (!in) {
@@ -153,36 +191,36 @@ bool ReadScene(const char* path, Scene* scene) {
   }
   std::string line;
   for (int number = 1; std::getline(in, line); number++) {
-    const std::vector<std::string> w = Words(line);
-    if (w.empty()) continue;
-    bool ok = false;
-    if (w[0] == "own" && w.size() >= 2) {
-      ok = Position(w[1], &scene->own);
-      for (size_t i = 2; ok && i < w.size(); i++) {
-        const size_t eq = w[i].find('=');
-        ok = eq != std::string::npos && Motion(w[i].substr(0, eq), w[i].substr(eq + 1), &scene->own);
-      }
-      scene->hasOwn = ok;
-    } else if (w[0] == "vessel" && w.size() >= 3) {
-      Vessel v;
-      ok = Whole(w[1], 999999999, &v.mmsi);
-      size_t i = 2;
-      for (; ok && i < w.size(); i++) {
-        const size_t eq = w[i].find('=');
-        if (eq == std::string::npos) {
-          ok = Position(w[i], &v.boat);
-        } else {
-          ok = Option(w[i].substr(0, eq), w[i].substr(eq + 1), &v);
-        }
-      }
-      if (ok) scene->vessels.push_back(v);
-    }
-    if (!ok) {
+    if (!SceneLine(line, scene)) {
       std::fprintf(stderr, "aistalk: %s line %d: cannot read \"%s\"\n", path, number, line.c_str());
       return false;
     }
   }
   return true;
+}
+
+// Scene lines from standard input (non-blocking): the complete lines read so far join the scene.
+// FALSE once the input has ended.
+bool ReadMore(std::string* pending, Scene* scene) {
+  char buffer[4096];
+  bool open = true;
+  for (;;) {
+    const ssize_t n = read(0, buffer, sizeof buffer);
+    if (n > 0) {
+      pending->append(buffer, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    open = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    break;
+  }
+  if (!open && !pending->empty() && pending->back() != '\n') pending->push_back('\n');
+  for (size_t end = pending->find('\n'); end != std::string::npos; end = pending->find('\n')) {
+    const std::string line = pending->substr(0, end);
+    pending->erase(0, end + 1);
+    if (!SceneLine(line, scene)) std::fprintf(stderr, "aistalk: standard input: cannot read \"%s\"\n", line.c_str());
+  }
+  return open;
 }
 
 // One second along the course (a rhumb line, close enough over a second).
@@ -314,7 +352,7 @@ bool Send(int fd, const std::vector<std::string>& sentences) {
 }
 
 int Usage(void) {
-  std::fprintf(stderr, "usage: aistalk [--port PATH] [--gps PATH] [--seconds N] [--dry-run] SCENE\n");
+  std::fprintf(stderr, "usage: aistalk [--port PATH] [--gps PATH] [--seconds N] [--dry-run] [--stdin] SCENE\n");
   return 2;
 }
 
@@ -325,7 +363,7 @@ int main(int argc, char* argv[]) {
   const char* gpsPath = nullptr;
   const char* scenePath = nullptr;
   long seconds = -1;
-  bool dryRun = false;
+  bool dryRun = false, more = false;
   for (int i = 1; i < argc; i++) {
     const std::string arg = argv[i];
     if (arg == "--port" && i + 1 < argc) {
@@ -338,6 +376,8 @@ int main(int argc, char* argv[]) {
       if (*end != '\0' || seconds < 0) return Usage();
     } else if (arg == "--dry-run") {
       dryRun = true;
+    } else if (arg == "--stdin") {
+      more = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return Usage();
     } else if (scenePath == nullptr) {
@@ -353,6 +393,12 @@ int main(int argc, char* argv[]) {
   const int gps = dryRun || gpsPath == nullptr ? -1 : OpenPort(gpsPath);
   if ((!dryRun && portPath != nullptr && port < 0) || (!dryRun && gpsPath != nullptr && gps < 0)) return 1;
 
+  if (more && fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK) != 0) {
+    std::fprintf(stderr, "aistalk: standard input: %s\n", std::strerror(errno));
+    return 1;
+  }
+  std::string pending;
+
   struct timespec next;
   clock_gettime(CLOCK_MONOTONIC, &next);
   const time_t start = time(nullptr);
@@ -360,15 +406,16 @@ int main(int argc, char* argv[]) {
   for (long t = 0; seconds < 0 || t < seconds; t++) {
     const time_t now = dryRun ? start + t : time(nullptr);
     const unsigned second = static_cast<unsigned>(now % 60);
+    if (more) more = ReadMore(&pending, &scene);
     if (gpsPath != nullptr && scene.hasOwn && !Send(gps, Gps(scene.own, now))) return 1;
     for (const Vessel& v : scene.vessels) {
       if (!Send(port, PositionReport(v, second))) return 1;
     }
-    if (t % 6 == 0) {
-      for (const Vessel& v : scene.vessels) {
-        if (!Send(port, StaticData(v, sequence))) return 1;
-        sequence = (sequence + 1) % 10;
-      }
+    for (Vessel& v : scene.vessels) {
+      if (t % 6 != 0 && !v.announce) continue;
+      v.announce = false;
+      if (!Send(port, StaticData(v, sequence))) return 1;
+      sequence = (sequence + 1) % 10;
     }
     Move(&scene.own);
     for (Vessel& v : scene.vessels) Move(&v.boat);

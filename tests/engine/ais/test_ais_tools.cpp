@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -157,6 +158,43 @@ TEST_F(AisTools, DemoSceneThroughTheUnitsIntake) {
   EXPECT_EQ(Field(headOn, "dest"), "MIAMI");
   EXPECT_EQ(Field(headOn, "draught"), "8.5");
   EXPECT_EQ(Field(targets[338000001], "dim"), "9,3,2,2");
+}
+
+// Scene lines on standard input join the scene: a new vessel is reported with its static data
+// from its first second, a vessel of a known MMSI is replaced (here it turns), and a line that
+// cannot be read is reported and skipped.
+TEST_F(AisTools, LinesOnStandardInputJoinTheScene) {
+  const std::string more = std::string(dir) + "/more.txt";
+  {
+    std::ofstream out(more);
+    out << "vessel 100000001 class=A 25.900,-79.900 sog=5 cog=45 name=\"LATE ARRIVAL LONG\"\n"
+        << "vessel 366123456 class=A 25.708,-80.1665 sog=10 cog=90 name=\"GULF STREAM\"\n"
+        << "vessel nonsense\n";
+  }
+  const std::string talked = std::string(dir) + "/talk.nmea", errors = std::string(dir) + "/errors.txt";
+  int status = -1;
+  const std::string talk = RunTool(ToolsDir() + "aistalk --dry-run --seconds 2 --stdin " TOLVIN_SOURCE_DIR
+                                                "/assets/ais/demo.scene < " + more + " 2> " + errors,
+                                   &status);
+  ASSERT_EQ(status, 0);
+  {
+    std::ofstream out(talked, std::ios::binary);
+    for (const std::string& s : Lines(talk)) out << s << "\r\n";
+  }
+  std::ifstream err(errors);
+  const std::string errorText((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(errorText, "aistalk: standard input: cannot read \"vessel nonsense\"\n");
+  const std::vector<std::string> dump = Lines(RunTool(ToolsDir() + "nmeadump --ais " + talked + " 2>/dev/null", &status));
+  ASSERT_EQ(status, 0);
+  std::map<unsigned, std::string> targets;
+  for (const std::string& line : dump) {
+    if (line.rfind("target ", 0) == 0) targets[static_cast<unsigned>(std::stoul(Field(line, "mmsi")))] = line;
+  }
+  ASSERT_EQ(targets.size(), 9u);
+  EXPECT_EQ(targets.begin()->first, 100000001u) << "the pool keeps MMSI order";
+  EXPECT_EQ(Field(targets[100000001], "name"), "LATE ARRIVAL LONG");
+  EXPECT_DOUBLE_EQ(std::stod(Field(targets[100000001], "cog")), 45.0);
+  EXPECT_DOUBLE_EQ(std::stod(Field(targets[366123456], "cog")), 90.0) << "the known vessel was replaced";
 }
 
 TEST_F(AisTools, NmeadumpShowsEachDecoderAnswer) {
