@@ -338,6 +338,30 @@ TEST_F(NavEdit, CpaLimitsFormatEditAndStore) {
   EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_NONE);
 }
 
+// Both limits from their rows, the keys a person presses: RIGHT, UP, INFO on the CPA (which
+// selects the TCPA row), the same on the TCPA (which selects the save row); EXIT then asks.
+TEST_F(NavEdit, CpaThenTcpaEachStoredFromItsRow) {
+  H_DATABASE_bUpdateValueFloat(FCID("SCPA"), 0.0f, 2);
+  H_DATABASE_bUpdateValueU32(FCID("STCP"), 0, 2);
+  T_NAV_vAisCPALimit();
+  EXPECT_EQ(right(), "good");
+  EXPECT_EQ(up(), "good");
+  EXPECT_EQ(press(KEY_BIT_INFO), "good");
+  float f = 0;
+  H_DATABASE_bFetchFloat(FCID("SCPA"), &f, nullptr, nullptr);
+  EXPECT_FLOAT_EQ(f, 10.0f);
+  EXPECT_EQ(T_NAV_EDIT_sGetAisEdit().eState, AIS_EDIT_TCPA);
+  EXPECT_EQ(right(), "good");
+  EXPECT_EQ(T_NAV_EDIT_sGetAisEdit().eState, AIS_EDIT_TCPA_VALUE);
+  EXPECT_EQ(up(), "good");
+  EXPECT_STREQ(T_NAV_EDIT_sGetAisEdit().sTCPA, "10:00");
+  EXPECT_EQ(press(KEY_BIT_INFO), "good");
+  EXPECT_EQ(item(FCID("STCP")), 600u);
+  EXPECT_EQ(T_NAV_EDIT_sGetAisEdit().eState, AIS_EDIT_SAVE);
+  EXPECT_EQ(press(KEY_BIT_EXIT), "good");
+  EXPECT_TRUE(has("box Save Changes?"));
+}
+
 TEST_F(NavEdit, CpaLeftFromTheFirstDigitReturnsAndUnchangedExitCloses) {
   T_NAV_EDIT_vAisLimitsSetUp();
   right();

@@ -13,7 +13,9 @@
 #include "core/service/l_mbox.h"
 #include "core/service/log_me.h"
 #include "nav/task/t_nav.h"
+#include "nav/task/t_nav_alarm.h"
 #include "nav/task/t_nav_maint.h"
+#include "nav/task/t_nav_services.h"
 #include "nav/store/t_nav_twr.h"
 #include "support/child_process.h"
 #include "support/nav_doubles.h"
@@ -127,6 +129,29 @@ TEST_F(NavMaint, DeleteAllResetsTheCountersWhateverTheAnswer) {
     EXPECT_EQ(g_navTask.count("layer 318"), c.deleted ? 1u : 0u) << c.name;
     EXPECT_EQ(g_navTask.count("unlayer 318"), c.deleted ? 1u : 0u) << c.name;
   }
+}
+
+// Yes to delete-all: the busy notice is put on every view and the view given a second to draw it
+// while the data are still there; the notice goes only once everything is deleted.
+TEST_F(NavMaint, TheBusyNoticeStaysUpWhileTheDataAreDeleted) {
+  ASSERT_NE(s_addWaypoint("KEEP"), NAV_NO_INDEX);
+  ASSERT_NE(s_addWaypoint("ALSO"), NAV_NO_INDEX);
+  std::vector<std::string> seen;
+  g_navTask.onCall = [&](const std::string& c) {
+    if (c == "layer 318" || c.rfind("sleep ", 0) == 0 || c == "unlayer 318")
+      seen.push_back(c + " with " + std::to_string(T_NAV_TWR_nGetWaypointCount()));
+  };
+  T_NAV_vDeleteAllNavData();
+  ASSERT_EQ(g_navTask.questions.size(), 1u);
+  ASSERT_TRUE(NAV_TASK_DOUBLES_bAnswer(true));
+  g_navTask.onCall = nullptr;
+  EXPECT_EQ(seen, (std::vector<std::string>{"layer 318 with 2", "sleep 1000000 with 2", "unlayer 318 with 0"}));
+  const auto notice = std::find_if(g_navTask.layers.begin(), g_navTask.layers.end(),
+                                   [](const NavTaskLog::Layer& l) { return l.registered && l.layer == NOTE_LAYER; });
+  ASSERT_NE(notice, g_navTask.layers.end());
+  EXPECT_EQ(notice->pfnDraw, &T_NAV_vBusyNoticeDisplay);
+  EXPECT_EQ(notice->where, USED_BY_ALL);
+  EXPECT_FALSE(T_NAV_bIsBusyNotice()) << "the busy state ends with the notice";
 }
 
 TEST_F(NavMaint, FormatAsksFirstThenWipesTheFoldersAndEndsWithStatusFive) {

@@ -25,7 +25,10 @@ namespace {
 
 alignas(16) unsigned char s_timerSlot[256];
 
-void add(const std::string& s) { g_navTask.calls.push_back(s); }
+void add(const std::string& s) {
+  g_navTask.calls.push_back(s);
+  if (g_navTask.onCall) g_navTask.onCall(s);
+}
 ERC sema(SEMA s) {
   add("sema " + std::to_string(s));
   return 0;

@@ -2,6 +2,7 @@
 // back as "+S TEXT" / "-S", and a fresh task on a fresh store.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ struct NavTaskLog {
     DRAW_FUNCTION* pfnDraw;
   };
   std::vector<Layer> layers;
+  // Called with each line as it is recorded (what the store holds at that moment, say).
+  std::function<void(const std::string&)> onCall;
   size_t count(const std::string& prefix) const;
 };
 extern NavTaskLog g_navTask;
