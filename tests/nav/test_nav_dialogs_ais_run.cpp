@@ -10,8 +10,8 @@
 // "Target List" shows the table of the scene's vessels sorted by MMSI: the first row's name of 14
 // characters split after 10 into two lines, the second's of 9 on one. DOWN selects the second
 // vessel; a vessel whose MMSI lies between the two appears, the selected vessel moves down in the
-// pool and the selection and the window follow it (the new vessel above it, the first scrolled
-// away), and RIGHT puts the chart cursor on that vessel ("ICLT"/"ICLN" at its place). Before the target
+// pool and the selection follows it to the third row (the new vessel on the second, none hidden),
+// and RIGHT puts the chart cursor on that vessel ("ICLT"/"ICLN" at its place). Before the target
 // list, a waypoint marked at the boat, GO TO and the Go To menu's "Nav Data" open the point list
 // with its sort row selected, and EXIT closes it. Every wait has a deadline.
 #include <gtest/gtest.h>
@@ -264,14 +264,16 @@ TEST(NavDialogsAisRun, CurrentTrackCpaLimitsAndTargetListFromTheMenus) {
   // selection on the first row.
   ASSERT_TRUE(walk.ToSubRow("Accessories", "AIS", "Target List")) << walk.Path();
   ASSERT_TRUE(openWith(s_bTargetList)) << walk.Path() << unit.Tail();
-  int X = -1, lines0 = 0, lines1 = 0, selected = -1;
-  // A snapshot of the list: its left edge, the name lines of the first two rows, the selected row.
+  int X = -1, lines0 = 0, lines1 = 0, lines2 = 0, selected = -1;
+  // A snapshot of the list: its left edge, the name lines of the first three rows, the selected
+  // row.
   const auto look = [&] {
     const TestPng p = snap();
     X = s_listX(p);
     if (X < 0) return false;
     lines0 = s_nameLines(p, X, 0);
     lines1 = s_nameLines(p, X, 1);
+    lines2 = s_nameLines(p, X, 2);
     selected = s_selectedRow(p);
     return true;
   };
@@ -293,13 +295,13 @@ TEST(NavDialogsAisRun, CurrentTrackCpaLimitsAndTargetListFromTheMenus) {
     }
     return false;
   }, 60000)) << "selected row " << selected;
-  // The new vessel comes between the two: LADY ANNE moves from pool index 1 to 2, and the list
-  // keeps it selected on the second row, the new vessel (one line) above it.
+  // The new vessel comes between the two: LADY ANNE moves from pool index 1 to 2 and stays
+  // selected on the third row, the new vessel (one line) on the second under AGIOS NIKOLAOS.
   const std::string more = std::string(kNewcomer) + "\n";
   ASSERT_EQ(write(talker.in, more.data(), more.size()), static_cast<ssize_t>(more.size()));
   EXPECT_TRUE(TEST_WaitFor("the selection following its vessel", [&] {
-    return look() && selected == 1 && lines0 == 1 && lines1 == 1;
-  }, 60000)) << "selected row " << selected << ", name lines " << lines0 << " and " << lines1;
+    return look() && selected == 2 && lines0 == 2 && lines1 == 1 && lines2 == 1;
+  }, 60000)) << "selected row " << selected << ", name lines " << lines0 << ", " << lines1 << " and " << lines2;
   // RIGHT puts the cursor on the selected vessel.
   EXPECT_TRUE(closedBy("RIGHT", s_bTargetList));
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - talking).count();

@@ -518,6 +518,39 @@ TEST_F(NavEdit, ARemovedVesselHandsTheSelectionToTheNextOrTheNewLast) {
   EXPECT_EQ(T_NAV_EDIT_sGetAisList().nMMSI, 100000003u);
 }
 
+// A vessel that comes in above the selected one: the selection follows its vessel down, and the
+// window stays at the top while the list has room for every vessel (none hidden above it with
+// empty rows below); with more vessels than rows it keeps the selected row's place.
+TEST_F(NavEdit, AVesselComingInAboveTheSelectionHidesNoneWhileTheListHasRoom) {
+  struct Case {
+    U32 vessels;
+    int downs;
+    S32 sel, start;
+  } cases[] = {{4, 1, 2, 0}, {12, 11, 12, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.vessels);
+    ais_InitStruct(T_NMEA_pAisPool());
+    H_DATABASE_bUpdateValueBoolean(FCID("SAIS"), TRUE, 2);
+    addVessels(c.vessels);
+    ASSERT_TRUE(T_NAV_vAisTargetListSetup());
+    for (int i = 0; i < c.downs; i++) down();
+    ASSERT_TRUE(AIS_POOL_DOUBLE_bAdd(T_NMEA_pAisPool(), 100000000, 25.7, -80.2, 5, 90, 1000));
+    {
+      // The decoder keeps the pool in MMSI order: the new one goes to the front.
+      AISPOOL* p = T_NMEA_pAisPool();
+      const ais_DeviceInfo v = p->TargetStruct[p->NumOfTargets - 1];
+      std::memmove(&p->TargetStruct[1], &p->TargetStruct[0], sizeof(ais_DeviceInfo) * (p->NumOfTargets - 1));
+      p->TargetStruct[0] = v;
+    }
+    T_NAV_EDIT_vAisListFollow();
+    const AIS_LIST l = T_NAV_EDIT_sGetAisList();
+    EXPECT_EQ(l.nSelIndex, c.sel);
+    EXPECT_EQ(l.nStartIndex, c.start);
+    EXPECT_EQ(l.nMMSI, 100000001u + static_cast<U32>(c.downs));
+    T_NAV_EDIT_vClose();
+  }
+}
+
 // The NMEA task removes timed-out vessels holding RES_AIS_DATA while the view task draws the
 // list holding RES_NAV_EDIT: neither may wait for the other.
 TEST_F(NavEdit, ATimeOutWhileTheListIsDrawnNeverDeadlocks) {

@@ -148,10 +148,14 @@ S32 s_s32Count(void) {
   const U32 n = T_NMEA_u32GetAisNumOfTargets();
   return static_cast<S32>(n > AIS_POOL_TARGETS ? AIS_POOL_TARGETS : n);
 }
-void s_vKeepWindow(void) {
+void s_vKeepWindow(S32 count) {
   AIS_LIST& l = s_AisList;
   if (l.nStartIndex > l.nSelIndex) l.nStartIndex = l.nSelIndex;
   if (l.nSelIndex > l.nStartIndex + AIS_LIST_ROWS - 1) l.nStartIndex = l.nSelIndex - (AIS_LIST_ROWS - 1);
+  // No vessel is hidden above the window while rows below it stand empty (a vessel that came in
+  // above the selected one would otherwise push the first out of a list with room for it).
+  const S32 last = count > AIS_LIST_ROWS ? count - AIS_LIST_ROWS : 0;
+  if (l.nStartIndex > last) l.nStartIndex = last;
   if (l.nStartIndex < 0) l.nStartIndex = 0;
 }
 
@@ -182,7 +186,7 @@ void s_vFollow(void) {
         l.nStartIndex = index - offset < 0 ? 0 : index - offset;
         l.nSelIndex = index;
       }
-      s_vKeepWindow();
+      s_vKeepWindow(count);
       return;
     }
     // The selected vessel is gone: the one now at its place, or the new last one.
@@ -196,7 +200,7 @@ void s_vFollow(void) {
   if (l.nSelIndex < 0) l.nSelIndex = 0;
   const ais_DeviceInfo* p = s_pVessel(l.nSelIndex);
   l.nMMSI = p != nullptr ? p->aisInfo.MMSI : 0;
-  s_vKeepWindow();
+  s_vKeepWindow(count);
 }
 
 }  // namespace
