@@ -166,6 +166,14 @@ class NavEdit : public ::testing::Test {
     for (U32 i = 0; i < n; i++)
       ASSERT_TRUE(AIS_POOL_DOUBLE_bAdd(T_NMEA_pAisPool(), first + i, 25.7, -80.2, 5, 90, 1000));
   }
+  // A vessel of a lower MMSI than all, put at the front as the decoder keeps the pool in MMSI order.
+  static void addVesselInFront(ULONG mmsi) {
+    ASSERT_TRUE(AIS_POOL_DOUBLE_bAdd(T_NMEA_pAisPool(), mmsi, 25.7, -80.2, 5, 90, 1000));
+    AISPOOL* p = T_NMEA_pAisPool();
+    const ais_DeviceInfo v = p->TargetStruct[p->NumOfTargets - 1];
+    std::memmove(&p->TargetStruct[1], &p->TargetStruct[0], sizeof(ais_DeviceInfo) * (p->NumOfTargets - 1));
+    p->TargetStruct[0] = v;
+  }
 };
 
 // ---- The frame
@@ -505,14 +513,7 @@ TEST_F(NavEdit, ARemovedVesselHandsTheSelectionToTheNextOrTheNewLast) {
   EXPECT_EQ(T_NAV_EDIT_sGetAisList().nSelIndex, 1);
   EXPECT_EQ(T_NAV_EDIT_sGetAisList().nMMSI, 100000003u);
   // A vessel inserted before the selected one: the selection follows the MMSI.
-  ASSERT_TRUE(AIS_POOL_DOUBLE_bAdd(T_NMEA_pAisPool(), 100000000, 25.7, -80.2, 5, 90, 1000));
-  {
-    // Keep the pool in MMSI order as the decoder does: move the new one to the front.
-    AISPOOL* p = T_NMEA_pAisPool();
-    const ais_DeviceInfo v = p->TargetStruct[p->NumOfTargets - 1];
-    std::memmove(&p->TargetStruct[1], &p->TargetStruct[0], sizeof(ais_DeviceInfo) * (p->NumOfTargets - 1));
-    p->TargetStruct[0] = v;
-  }
+  addVesselInFront(100000000);
   T_NAV_EDIT_vAisListFollow();
   EXPECT_EQ(T_NAV_EDIT_sGetAisList().nSelIndex, 2);
   EXPECT_EQ(T_NAV_EDIT_sGetAisList().nMMSI, 100000003u);
@@ -534,14 +535,7 @@ TEST_F(NavEdit, AVesselComingInAboveTheSelectionHidesNoneWhileTheListHasRoom) {
     addVessels(c.vessels);
     ASSERT_TRUE(T_NAV_vAisTargetListSetup());
     for (int i = 0; i < c.downs; i++) down();
-    ASSERT_TRUE(AIS_POOL_DOUBLE_bAdd(T_NMEA_pAisPool(), 100000000, 25.7, -80.2, 5, 90, 1000));
-    {
-      // The decoder keeps the pool in MMSI order: the new one goes to the front.
-      AISPOOL* p = T_NMEA_pAisPool();
-      const ais_DeviceInfo v = p->TargetStruct[p->NumOfTargets - 1];
-      std::memmove(&p->TargetStruct[1], &p->TargetStruct[0], sizeof(ais_DeviceInfo) * (p->NumOfTargets - 1));
-      p->TargetStruct[0] = v;
-    }
+    addVesselInFront(100000000);
     T_NAV_EDIT_vAisListFollow();
     const AIS_LIST l = T_NAV_EDIT_sGetAisList();
     EXPECT_EQ(l.nSelIndex, c.sel);
