@@ -199,7 +199,11 @@ Int64 WexFile::InPlaceData(Int64 blockOffset, WexBlockHeader* header, int* fd) {
   const Int64 size = FileSegmentSize();
   // The data lies in the block's own segment file, BlockHeaderSize bytes on.
   if (wexfileHeader.BlockHeaderSize < 0 || wexfileHeader.BlockHeaderSize > size) throw WexException("can't read block header");
-  return (blockOffset % size + wexfileHeader.BlockHeaderSize) % size;
+  // (offset mod size + BlockHeaderSize) mod size, without the sum: both terms lie within
+  // 0 .. size, so a segment size near the top of the range would overflow it.
+  const Int64 within = blockOffset % size;
+  const Int64 room = size - wexfileHeader.BlockHeaderSize;
+  return within >= room ? within - room : within + wexfileHeader.BlockHeaderSize;
 }
 
 WexDictionaryPtr WexFile::OpenDictionary(DictionaryLanguage language) {

@@ -201,6 +201,39 @@ TEST(WexFeatures, ValuesFromAnotherSegment) {
   EXPECT_TRUE(f->fileDescriptors[1].opened);
 }
 
+// A block's data lies BlockHeaderSize bytes on in its segment, wrapping at the segment's end.
+// A header stating a segment size near the top of the 64-bit range must wrap without
+// overflowing (the sum of the block's place and the header size does not fit).
+TEST(WexFeatures, BlockDataPlacedWithinASegmentOfAnySize) {
+  struct CASE {
+    int64_t segment, blockHeader;
+    bool table;  // the feature table is found where the block says
+  };
+  const CASE cases[] = {
+      {int64_t{1} << 30, 16, true},
+      {INT64_MAX, 16, true},
+      {INT64_MAX, INT64_MAX - 8, false},  // wraps to 24 bytes before the block header
+      {INT64_MAX, INT64_MAX, false},      // wraps to the block header itself
+  };
+  for (const CASE& c : cases) {
+    WexBytes bytes = s_Writer(FEATURES).Build()[0];
+    for (int i = 0; i < 8; i++) {
+      bytes[16 + i] = static_cast<uint8_t>(static_cast<uint64_t>(c.blockHeader) >> (8 * i));
+      bytes[24 + i] = static_cast<uint8_t>(static_cast<uint64_t>(c.segment) >> (8 * i));
+    }
+    ASSERT_TRUE(TEST_bWexPutFiles("/tmp/wd/wrap.wex", {bytes}));
+    WexFile f;
+    try {
+      f.Open("/tmp/wd/wrap.wex");
+    } catch (const WexException&) {
+    }
+    if (c.table) {
+      ASSERT_TRUE(f.featureTablePtr) << c.segment << " " << c.blockHeader;
+      EXPECT_EQ(f.GetFeatureValueAsString(f.featureTablePtr->AtIndex(1), 0), "Green 1");
+    }
+  }
+}
+
 TEST(WexFeatures, WrongTypeRaisedBeforeReading) {
   WexWriter w = s_Writer(FEATURES);
   auto f = s_Open(w);
