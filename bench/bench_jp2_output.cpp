@@ -16,9 +16,12 @@
 //   whose run-time owns malloc; libopenjp2's peak then reads 0.
 //
 // Every run starts a handle (or codec) on the codestream in memory, decodes and ends it, on one
-// thread. They report; they never fail. When every case has run, a table gives per case the
-// shortest thread CPU time of ours and of libopenjp2, their ratio and both peaks. opj_compress (or TOLVIN_OPJ_COMPRESS) makes the files,
-// kept in the fixture folder of the tests (TOLVIN_JP2_FIXTURES, else /tmp/tolvin-jp2-fixtures).
+// thread. Each case first decodes once before timing and ends the program ("did no work") when
+// that decode fails or delivers too few samples; otherwise they report and never fail. When
+// every case has run, a table gives per case the shortest thread CPU time of ours and of
+// libopenjp2, their ratio and both peaks. opj_compress (or TOLVIN_OPJ_COMPRESS) makes the
+// files, kept in the fixture folder of the tests (TOLVIN_JP2_FIXTURES, else
+// /tmp/tolvin-jp2-fixtures).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -33,6 +36,7 @@
 #include <map>
 #include <string>
 
+#include "bench_check.h"
 #include "jp2/jp2_decompress.h"
 #include "support/jp2_libopenjp2.h"
 #include "support/jp2_opj.h"
@@ -268,40 +272,49 @@ void Report(benchmark::State& state, const Case& c, int64_t peak_bytes) {
   state.counters["peak_MiB"] = static_cast<double>(peak_bytes) / (1024.0 * 1024.0);
 }
 
+// One decode of ours on a fresh handle; the decoder's result.
+int DecodeOurs(const std::string& bytes, const Case& c, Counted* counted, Input* input, Sink* sink) {
+  input->bytes = &bytes;
+  JP2_Decomp_Handle handle = nullptr;
+  JP2_Callback_Param memory = reinterpret_cast<JP2_Callback_Param>(counted);
+  int result = JP2_Decompress_Start(&handle, Allocate, memory, Release, memory, ReadMemory,
+                                    reinterpret_cast<JP2_Callback_Param>(input));
+  if (result == JP2_OK && c.reduce != 0)
+    result = JP2_Decompress_SetProp(handle, JP2_PROP_REDUCTION, std::intptr_t{1} << c.reduce);
+  if (result == JP2_OK) {
+    JP2_Decompress_SetProp(handle, JP2_PROP_OUTPUT_CALLBACK, reinterpret_cast<std::intptr_t>(&Output));
+    JP2_Decompress_SetProp(handle, JP2_PROP_OUTPUT_PARAM, reinterpret_cast<std::intptr_t>(sink));
+    result = c.x1 > c.x0 ? JP2_Decompress_Region(handle, c.x0, c.x1, c.y0, c.y1) : JP2_Decompress_Image(handle);
+  }
+  if (handle != nullptr) JP2_Decompress_End(handle);
+  return result;
+}
+
 void BM_Ours(benchmark::State& state, bool irreversible, Case c) {
   const std::string& bytes = Codestream(irreversible, c.tiled);
   if (bytes.empty()) {
     state.SkipWithError("opj_compress could not make the image");
     return;
   }
-  int64_t peak = 0;
-  U64 read = 0;
+  // Once before timing: the decode succeeds, delivers every sample of the case and reads
+  // its bytes through the read callback; its peak and bytes read are those of every run.
+  Counted counted;
+  Input input;
+  Sink sink;
+  int result = DecodeOurs(bytes, c, &counted, &input, &sink);
+  BENCH_vRequire(result == JP2_OK && sink.samples == 3 * c.OutputPixels() && input.read > 0,
+                 "our decode of " + CaseName(irreversible, c) + " (result " + std::to_string(result) + ", " +
+                     std::to_string(sink.samples) + " samples)");
+  const int64_t peak = counted.peak;
+  const U64 read = input.read;
   Timing& timing = s_ratios.cases[CaseName(irreversible, c)];
   for (auto _ : state) {
     double start = ThreadSeconds();
-    Counted counted;
-    Input input;
-    input.bytes = &bytes;
-    Sink sink;
-    JP2_Decomp_Handle handle = nullptr;
-    JP2_Callback_Param memory = reinterpret_cast<JP2_Callback_Param>(&counted);
-    int result = JP2_Decompress_Start(&handle, Allocate, memory, Release, memory, ReadMemory,
-                                      reinterpret_cast<JP2_Callback_Param>(&input));
-    if (result == JP2_OK && c.reduce != 0)
-      result = JP2_Decompress_SetProp(handle, JP2_PROP_REDUCTION, std::intptr_t{1} << c.reduce);
-    if (result == JP2_OK) {
-      JP2_Decompress_SetProp(handle, JP2_PROP_OUTPUT_CALLBACK, reinterpret_cast<std::intptr_t>(&Output));
-      JP2_Decompress_SetProp(handle, JP2_PROP_OUTPUT_PARAM, reinterpret_cast<std::intptr_t>(&sink));
-      result = c.x1 > c.x0 ? JP2_Decompress_Region(handle, c.x0, c.x1, c.y0, c.y1) : JP2_Decompress_Image(handle);
-    }
-    if (handle != nullptr) JP2_Decompress_End(handle);
-    if (result != JP2_OK || sink.samples != 3 * c.OutputPixels()) {
-      state.SkipWithError("the decoder failed or delivered the wrong number of samples");
-      break;
-    }
-    benchmark::DoNotOptimize(sink.fold);
-    peak = counted.peak;
-    read = input.read;
+    Counted runCounted;
+    Input runInput;
+    Sink runSink;
+    benchmark::DoNotOptimize(DecodeOurs(bytes, c, &runCounted, &runInput, &runSink));
+    benchmark::DoNotOptimize(runSink.fold);
     Keep(&timing.ours, ThreadSeconds() - start);
   }
   timing.ours_peak = peak;
@@ -321,21 +334,21 @@ void BM_OpenJpeg(benchmark::State& state, bool irreversible, Case c) {
     state.SkipWithError("opj_compress could not make the image");
     return;
   }
-  int64_t peak = 0;
+  // The area is on the reference grid at full resolution; the image has no offset.
+  auto decode = [&] {
+    return c.x1 > c.x0 ? TEST_JP2_OpjDecodeArea(bytes, c.reduce, c.x0 << c.reduce, c.y0 << c.reduce,
+                                                c.x1 << c.reduce, c.y1 << c.reduce)
+                       : TEST_JP2_OpjDecodeReduced(bytes, c.reduce);
+  };
+  // Once before timing: libopenjp2 decodes the case; its peak is that of every run.
+  int64_t base = s_heap_live.load(std::memory_order_relaxed);
+  s_heap_peak.store(base, std::memory_order_relaxed);
+  BENCH_vRequire(decode(), "libopenjp2's decode of " + CaseName(irreversible, c));
+  const int64_t peak = s_heap_peak.load(std::memory_order_relaxed) - base;
   Timing& timing = s_ratios.cases[CaseName(irreversible, c)];
   for (auto _ : state) {
     double start = ThreadSeconds();
-    int64_t base = s_heap_live.load(std::memory_order_relaxed);
-    s_heap_peak.store(base, std::memory_order_relaxed);
-    // The area is on the reference grid at full resolution; the image has no offset.
-    bool ok = c.x1 > c.x0 ? TEST_JP2_OpjDecodeArea(bytes, c.reduce, c.x0 << c.reduce, c.y0 << c.reduce,
-                                                   c.x1 << c.reduce, c.y1 << c.reduce)
-                          : TEST_JP2_OpjDecodeReduced(bytes, c.reduce);
-    if (!ok) {
-      state.SkipWithError("libopenjp2 refused the image");
-      break;
-    }
-    peak = s_heap_peak.load(std::memory_order_relaxed) - base;
+    benchmark::DoNotOptimize(decode());
     Keep(&timing.theirs, ThreadSeconds() - start);
   }
   timing.theirs_peak = peak;

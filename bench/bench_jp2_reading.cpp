@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_check.h"
 #include "jp2/stream/jp2_decomp.h"
 #include "jp2/jp2_decompress.h"
 #include "jp2/tier1/jp2_image.h"
@@ -37,11 +38,18 @@ S32 Release(void* block, JP2_Callback_Param) {
   return 0;
 }
 
+// The codestream in memory, with the bytes read from it.
+struct Input {
+  const std::string* bytes = nullptr;
+  U64 read = 0;
+};
+
 U32 ReadMemory(U8* destination, U32 offset, U32 count, JP2_Callback_Param param) {
-  const std::string* bytes = reinterpret_cast<const std::string*>(param);
-  if (offset >= bytes->size()) return 0;
-  size_t n = std::min<size_t>(count, bytes->size() - offset);
-  std::memcpy(destination, bytes->data() + offset, n);
+  Input* input = reinterpret_cast<Input*>(param);
+  if (offset >= input->bytes->size()) return 0;
+  size_t n = std::min<size_t>(count, input->bytes->size() - offset);
+  std::memcpy(destination, input->bytes->data() + offset, n);
+  input->read += n;
   return static_cast<U32>(n);
 }
 
@@ -119,15 +127,24 @@ void BM_ReadingLargeTiled(benchmark::State& state) {
     state.SkipWithError("opj_compress could not make the image");
     return;
   }
+  Input input;
+  input.bytes = &bytes;
   JP2_Decomp_Handle handle = nullptr;
-  if (JP2_Decompress_Start(&handle, Allocate, 0, Release, 0, ReadMemory, reinterpret_cast<JP2_Callback_Param>(&bytes)) !=
+  if (JP2_Decompress_Start(&handle, Allocate, 0, Release, 0, ReadMemory, reinterpret_cast<JP2_Callback_Param>(&input)) !=
       0) {
     state.SkipWithError("the decoder refused the image");
     return;
   }
-  for (auto _ : state) {
-    if (JP2_Decomp_Read_For_Tiles(handle, nullptr, 32) != 0) state.SkipWithError("the reading failed");
-  }
+  // Once before timing: a reading of the handle finds packets, and a second reading of the same
+  // handle, as every timed one is, reads the same bytes again and finds the same packets.
+  int first = JP2_Decomp_Read_For_Tiles(handle, nullptr, 32);
+  U64 firstBytes = input.read, firstPackets = CountPackets(handle);
+  BENCH_vRequire(first == 0 && firstPackets > 0, "the first reading (" + std::to_string(firstPackets) + " packets)");
+  input.read = 0;
+  int again = JP2_Decomp_Read_For_Tiles(handle, nullptr, 32);
+  BENCH_vRequire(again == 0 && input.read == firstBytes && CountPackets(handle) == firstPackets,
+                 "a reading again (" + std::to_string(input.read) + " of " + std::to_string(firstBytes) + " bytes)");
+  for (auto _ : state) benchmark::DoNotOptimize(JP2_Decomp_Read_For_Tiles(handle, nullptr, 32));
   s_packets = CountPackets(handle);
   state.counters["packets"] = static_cast<double>(s_packets);
   state.counters["time_per_packet"] = benchmark::Counter(static_cast<double>(s_packets),

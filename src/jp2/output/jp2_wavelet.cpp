@@ -105,10 +105,11 @@ void JP2_Wavelet_Synthesis_97(float* plane, U64 stride, U32 width, U32 height, U
 
 namespace {
 
-// The 9-7 horizontal synthesis in either form: the lines interleaved into out by the parity of
-// the first column, then the four lifting steps in place on out with whole-sample symmetric
-// extension (delta and beta on the low-pass samples, gamma and alpha on the high-pass ones);
-// step updates a sample from its two neighbours, half is the one-sample rule.
+// The 9-7 horizontal synthesis in either form: the four lifting steps with whole-sample
+// symmetric extension (delta and beta on the low-pass samples, gamma and alpha on the high-pass
+// ones), the first from the input lines into out by the parity of the first column, the other
+// three in place on out; step updates a sample from its two neighbours, half is the one-sample
+// rule.
 template <typename T, typename Step, typename Half>
 void s_horizontal(const JP2_Wavelet_Level* level, const T* low, const T* high, T* out, Half half, Step step) {
   U32 nLow = level->low_columns, nHigh = level->high_columns, o = level->x0_odd & 1u;
@@ -122,9 +123,23 @@ void s_horizontal(const JP2_Wavelet_Level* level, const T* low, const T* high, T
   }
   if (low == nullptr || high == nullptr) return;
   S64 n = static_cast<S64>(nLow) + nHigh;
-  U32 l = 0, h = 0;
-  for (S64 c = 0; c < n; c++) out[c] = ((o + c) & 1u) == 0 ? low[l++] : high[h++];
   S64 firstLow = o, firstHigh = 1 - static_cast<S64>(o);
+  // The high-pass samples go to their places, and the first step (delta) writes the low-pass
+  // ones straight into theirs from the high-pass line: low-pass sample i has the high-pass
+  // neighbours i - 1 + o and i + o, the mirrored ends being their indices clamped into the
+  // line. No interleaving pass.
+  T* odd = out + firstHigh;
+  for (U32 j = 0; j < nHigh; j++) odd[2 * static_cast<S64>(j)] = high[j];
+  T* even = out + firstLow;
+  const S64 lastHigh = static_cast<S64>(nHigh) - 1;
+  auto h = [&](S64 j) { return high[std::clamp<S64>(j, 0, lastHigh)]; };
+  constexpr std::integral_constant<U32, 0> delta{};
+  S64 i = 0;
+  for (; i < nLow && (i - 1 + o < 0 || i + o > lastHigh); i++)
+    even[2 * i] = step(delta, low[i], h(i - 1 + o), h(i + o));
+  for (const S64 inside = std::min<S64>(nLow, lastHigh + 1 - o); i < inside; i++)
+    even[2 * i] = step(delta, low[i], high[i - 1 + o], high[i + o]);
+  for (; i < nLow; i++) even[2 * i] = step(delta, low[i], h(i - 1 + o), h(i + o));
   // One lifting step over every other sample from start: the mirrored ends apart, so that
   // the loop over the inside has no test but its bound (n is at least 2 here).
   auto run = [&](S64 start, auto which) {
@@ -136,7 +151,6 @@ void s_horizontal(const JP2_Wavelet_Level* level, const T* low, const T* high, T
     for (; c + 1 < n; c += 2) out[c] = step(which, out[c], out[c - 1], out[c + 1]);
     if (c < n) out[c] = step(which, out[c], out[c - 1], out[c - 1]);
   };
-  run(firstLow, std::integral_constant<U32, 0>{});
   run(firstHigh, std::integral_constant<U32, 1>{});
   run(firstLow, std::integral_constant<U32, 2>{});
   run(firstHigh, std::integral_constant<U32, 3>{});
