@@ -115,8 +115,15 @@ int JP2_Dequant_Block(JP2_Band* band, U32 width, U32 height, U32* coefficients, 
   for (U64 s = 0; s < stripes; s++) {
     U32* cell = coefficients + s * stripeSamples;
     for (U32 x = 0; x < width; x++, cell += JP2_EBCOT_CELL_SAMPLES) {
+      // A zero word (no sign, no magnitude) is zero in every form, the float one's +0.0
+      // included: a column of four of them is passed over with one test, and so is each one.
+      U64 column[2];
+      static_assert(sizeof column == JP2_EBCOT_CELL_SAMPLES * sizeof(U32));
+      std::memcpy(column, cell, sizeof column);
+      if ((column[0] | column[1]) == 0) continue;
       for (U32 r = 0; r < JP2_EBCOT_CELL_SAMPLES; r++) {
         U32 word = cell[r];
+        if (word == 0) continue;
         U32 magnitude = word & JP2_EBCOT_MAGNITUDE;
         bool negative = (word & JP2_EBCOT_SIGN) != 0;
         if (!irreversible) {
