@@ -121,6 +121,19 @@ U64 CountPackets(JP2_Decomp_Handle handle) {
 
 U64 s_packets = 0;
 
+// A handle started on the codestream; null when the decoder refuses it.
+JP2_Decomp_Handle StartOn(Input* input) {
+  JP2_Decomp_Handle handle = nullptr;
+  if (JP2_Decompress_Start(&handle, Allocate, 0, Release, 0, ReadMemory, reinterpret_cast<JP2_Callback_Param>(input)) !=
+      0) {
+    if (handle != nullptr) JP2_Decompress_End(handle);
+    return nullptr;
+  }
+  return handle;
+}
+
+// Each run reads a fresh handle (started and ended outside the timing): a reading marks the
+// packets it has read, and a second reading of the same handle passes over every one of them.
 void BM_ReadingLargeTiled(benchmark::State& state) {
   const std::string& bytes = LargeTiled();
   if (bytes.empty()) {
@@ -129,28 +142,28 @@ void BM_ReadingLargeTiled(benchmark::State& state) {
   }
   Input input;
   input.bytes = &bytes;
-  JP2_Decomp_Handle handle = nullptr;
-  if (JP2_Decompress_Start(&handle, Allocate, 0, Release, 0, ReadMemory, reinterpret_cast<JP2_Callback_Param>(&input)) !=
-      0) {
-    state.SkipWithError("the decoder refused the image");
-    return;
-  }
-  // Once before timing: a reading of the handle finds packets, and a second reading of the same
-  // handle, as every timed one is, reads the same bytes again and finds the same packets.
+  // Once before timing: a reading finds packets and reads their bytes.
+  JP2_Decomp_Handle handle = StartOn(&input);
+  BENCH_vRequire(handle != nullptr, "the decoder refused the image");
+  U64 headerBytes = input.read;
   int first = JP2_Decomp_Read_For_Tiles(handle, nullptr, 32);
-  U64 firstBytes = input.read, firstPackets = CountPackets(handle);
-  BENCH_vRequire(first == 0 && firstPackets > 0, "the first reading (" + std::to_string(firstPackets) + " packets)");
-  input.read = 0;
-  int again = JP2_Decomp_Read_For_Tiles(handle, nullptr, 32);
-  BENCH_vRequire(again == 0 && input.read == firstBytes && CountPackets(handle) == firstPackets,
-                 "a reading again (" + std::to_string(input.read) + " of " + std::to_string(firstBytes) + " bytes)");
-  for (auto _ : state) benchmark::DoNotOptimize(JP2_Decomp_Read_For_Tiles(handle, nullptr, 32));
   s_packets = CountPackets(handle);
+  JP2_Decompress_End(handle);
+  BENCH_vRequire(first == 0 && s_packets > 0 && input.read > headerBytes,
+                 "the reading (" + std::to_string(s_packets) + " packets)");
+  for (auto _ : state) {
+    state.PauseTiming();
+    handle = StartOn(&input);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(JP2_Decomp_Read_For_Tiles(handle, nullptr, 32));
+    state.PauseTiming();
+    JP2_Decompress_End(handle);
+    state.ResumeTiming();
+  }
   state.counters["packets"] = static_cast<double>(s_packets);
   state.counters["time_per_packet"] = benchmark::Counter(static_cast<double>(s_packets),
                                                          benchmark::Counter::kIsIterationInvariantRate |
                                                              benchmark::Counter::kInvert);
-  JP2_Decompress_End(handle);
 }
 BENCHMARK(BM_ReadingLargeTiled)->Unit(benchmark::kMicrosecond);
 
@@ -164,9 +177,8 @@ void BM_OpjDecodeLargeTiled(benchmark::State& state) {
     state.SkipWithError("opj_compress could not make the image");
     return;
   }
-  for (auto _ : state) {
-    if (!TEST_JP2_OpjDecodeCodestream(bytes)) state.SkipWithError("libopenjp2 refused the image");
-  }
+  BENCH_vRequire(TEST_JP2_OpjDecodeCodestream(bytes), "libopenjp2's decode of the image");
+  for (auto _ : state) benchmark::DoNotOptimize(TEST_JP2_OpjDecodeCodestream(bytes));
   if (s_packets != 0) {
     state.counters["time_per_packet"] = benchmark::Counter(static_cast<double>(s_packets),
                                                            benchmark::Counter::kIsIterationInvariantRate |
