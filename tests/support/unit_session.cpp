@@ -30,7 +30,11 @@ TestUnit::TestUnit(const std::string& b, const std::vector<std::string>& argv, c
   std::vector<std::string> environment = env;
   environment.push_back("TOLVIN_BOARD=" + board);
   thread_ = std::thread([this, program, environment, timeoutMs] {
-    auto due = [this](const std::string&) {
+    auto due = [this](const std::string& out) {
+      {
+        std::lock_guard<std::mutex> lock(outMutex_);
+        if (out.size() > out_.size()) out_.append(out, out_.size(), std::string::npos);
+      }
       const long long at = killAtMs_.load();
       return at >= 0 && s_nowMs() >= at;
     };
@@ -76,6 +80,11 @@ int TestUnit::Stop() {
     thread_.join();
   }
   return result_.status;
+}
+
+std::string TestUnit::Output() const {
+  std::lock_guard<std::mutex> lock(outMutex_);
+  return out_;
 }
 
 std::string TestUnit::Tail(size_t bytes) const {

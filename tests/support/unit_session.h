@@ -6,6 +6,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,6 +48,8 @@ class TestUnit {
   const ChildResult& Result() const { return result_; }
   // The last bytes of the unit's output.
   std::string Tail(size_t bytes = 4000) const;
+  // What the unit printed so far (while it runs, too).
+  std::string Output() const;
 
   const std::string board;
 
@@ -54,6 +57,8 @@ class TestUnit {
   ChildResult result_;
   std::thread thread_;
   std::atomic<long long> killAtMs_{-1};  // steady clock, ms; -1 while the unit may run
+  mutable std::mutex outMutex_;
+  std::string out_;  // the output read so far, under outMutex_
   int endMs_;
 };
 

@@ -147,6 +147,20 @@ BOOLEAN s_bLakeChart(void* pContext, int nOption, float fOffset) {
   return TRUE;
 }
 
+// The live chart's shallowest depth under the followed contour, with the lake level, against
+// the shallow limit: the alarm sounds or stops.
+void s_vCheckLiveChartDepth(void) {
+  double dMin = 0.0;
+  const BOOLEAN bKnown = g_NavVectroSeams.U_MAPGENERATOR_bGetFtcMinimumDepth(&dMin);
+  const BOOLEAN bShallow = bKnown && dMin + s_fSFWaterLevelOffset < LIVE_SHALLOW_METRES ? TRUE : FALSE;
+  if (bKnown)
+    log_me("FTC: live-chart path %.2f m at its shallowest, lake level %.2f m: shallow-path alarm %s\n", dMin,
+           static_cast<double>(s_fSFWaterLevelOffset), bShallow ? "on" : "off");
+  else
+    log_me("FTC: live-chart path without depths: shallow-path alarm off\n");
+  T_NAV_VECTRO_vPlayWaterDepthAlarmSound(bShallow);
+}
+
 BOOLEAN s_bLiveChart(int nOption, float fOffset) {
   s_CurrentFTCType = 2;
   if (nOption > 6 || nOption < 1) return FALSE;
@@ -212,12 +226,7 @@ BOOLEAN s_bLiveChart(int nOption, float fOffset) {
   }
   if (n > 0) {
     L_MUTEX_LockWait(RES_NAV_DATA);
-    if (nOption != 5) {
-      double dMin = 0.0;
-      const BOOLEAN bKnown = g_NavVectroSeams.U_MAPGENERATOR_bGetFtcMinimumDepth(&dMin);
-      T_NAV_VECTRO_vPlayWaterDepthAlarmSound(bKnown && dMin + s_fSFWaterLevelOffset < LIVE_SHALLOW_METRES ? TRUE
-                                                                                                          : FALSE);
-    }
+    if (nOption != 5) s_vCheckLiveChartDepth();
     for (int i = 0; i < n; i++) {
       const int k = s_tFTCTrack.bReverseFTCData ? n - 1 - i : i;
       const POSITION pos = {pdLat[k], pdLon[k]};
@@ -333,6 +342,7 @@ void T_NAV_VECTRO_vExtendFTC(void) {
   L_MUTEX_Unlock(RES_QSV_YvIMAGE);
   if (!bOk) return;
   g_NavVectroSeams.T_CHART_vReRenderAll();
+  log_me("FTC: %d more points of the contour to the motor\n", s_tFTCTrack.nCtrPoints);
   g_NavVectroSeams.U_VECTRO_vExtendFTContour(s_tFTCTrack.astCtrPoints, s_tFTCTrack.nCtrPoints);
 }
 
@@ -645,14 +655,6 @@ int s_nLakeTrackDepths(BOOLEAN* pbShallow) {
   return n;
 }
 
-// The live chart's shallowest depth under the followed contour, with the lake level, against
-// the shallow limit: the alarm sounds or stops.
-void s_vCheckLiveChartDepth(void) {
-  double dMin = 0.0;
-  const BOOLEAN bKnown = g_NavVectroSeams.U_MAPGENERATOR_bGetFtcMinimumDepth(&dMin);
-  T_NAV_VECTRO_vPlayWaterDepthAlarmSound(bKnown && dMin + s_fSFWaterLevelOffset < LIVE_SHALLOW_METRES ? TRUE : FALSE);
-}
-
 }  // namespace
 
 void T_NAV_VECTRO_vHandOverOffset(void) {
@@ -672,10 +674,12 @@ void T_NAV_VECTRO_vHandOverOffset(void) {
   int n = s_tFTCTrack.nCtrPoints;
   if (n < 0) n = 0;
   if (n > static_cast<int>(NAV_MAX_ROVELO_POINTS)) n = static_cast<int>(NAV_MAX_ROVELO_POINTS);
-  if (s_tFTCData.s32FtcType == 3)
+  if (s_tFTCData.s32FtcType == 3) {
     g_NavVectroSeams.U_VECTRO_vFollowContour(s_tFTCTrack.astCtrPoints, n, s_tFTCTrack.achPickText);
-  else
+  } else {
+    log_me("FTC: %d offset points to the motor\n", n);
     g_NavVectroSeams.U_VECTRO_vOffsetFTContour(s_tFTCTrack.astCtrPoints, n);
+  }
   L_MUTEX_Unlock(RES_NAV_DATA);
 }
 
