@@ -161,6 +161,13 @@ TEST(LivemapFollowRun, GoToFollowsALiveChartContourAndTheOffsetsDepthCheckRaises
   ASSERT_EQ(std::sscanf(out.c_str() + at, "FTC: %d offset points", &offsetPoints), 1) << handOver;
   EXPECT_GT(offsetPoints, 2);
   EXPECT_LE(offsetPoints, 60);
+  // The alarm sounds the depth alarm's tone (one of its three pitches by the tone setting).
+  EXPECT_TRUE(TEST_WaitFor("the depth alarm's tone", [&] {
+    const std::string tones = TEST_ReadFile(board + "/host/buzzer.log");
+    for (const char* pitch : {" tone 3500\n", " tone 2500\n", " tone 1500\n"})
+      if (tones.find(pitch, tonesFrom) != std::string::npos) return true;
+    return false;
+  }, kPhaseMs)) << TEST_ReadFile(board + "/host/buzzer.log").substr(tonesFrom);
   // The alarm asks whether to go on; "No" (LEFT) ends the contour navigation on the motor.
   ASSERT_TRUE(unit->Control("key tap LEFT"));
   EXPECT_TRUE(TEST_WaitFor("the motor stopped", [&] {

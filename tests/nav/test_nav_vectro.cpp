@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "board/util/u_convert.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
@@ -542,6 +543,21 @@ TEST_F(NavVectroLive, AShortSectionEndsTheExtending) {
   EXPECT_EQ(g_navMotor.count("extend"), 0u);
   NAV_MOTOR_vPost(NAV_VECTRO_FTC, NAV_QZ_FTC_EXTEND, nullptr);
   EXPECT_EQ(g_navMotor.count("liveextend"), 1u);  // refused without tracing
+}
+
+TEST_F(NavVectroLive, AnOffsetMovesALiveChartContourWhateverTheLastLakePickFound) {
+  // The deeper-side flags a lake-chart pick left behind (none yet, or the other side) play no
+  // part: the live mapper gets the offset as set.
+  for (const int deeper : {0, -1, 1}) {
+    SetUp();
+    s_anDeeperFlag[0] = deeper;
+    s_tFTCData.s32FtcType = 2;
+    SectionA(4, 0.001);
+    NAV_MOTOR_vPost(NAV_VECTRO_FTC, NAV_QZ_FTC_START_1, nullptr);
+    T_NAV_VECTRO_vOnOffsetTarget(static_cast<float>(dConvertToInternal(2.0, D_DISTANCE, U_METRES)), FALSE);
+    EXPECT_EQ(g_navMotor.count("livemove 1 1 2"), 1u) << deeper;
+    EXPECT_EQ(s_tFTCTrack.nOffsetSign, 1) << deeper;
+  }
 }
 
 TEST_F(NavVectroLive, TheLiveChartsMinimumDepthRaisesTheAlarm) {

@@ -1,5 +1,6 @@
 #include "support/nav_motor_doubles.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/service/h_memory.h"
@@ -79,8 +80,10 @@ void selimage(void* ctx, const U8* a, const U8* b, int n1, int n2) {
 }
 void path(const char* pc) { add(std::string("path ") + (pc != nullptr ? pc : "")); }
 void rerender(void) { add("rerender"); }
-BOOLEAN livemove(S32 s, S32 d, float) {
-  add("livemove " + std::to_string(s) + " " + std::to_string(d));
+BOOLEAN livemove(S32 s, S32 d, float f) {
+  char acOffset[32];
+  std::snprintf(acOffset, sizeof acOffset, " %g", static_cast<double>(f));
+  add("livemove " + std::to_string(s) + " " + std::to_string(d) + acOffset);
   return TRUE;
 }
 BOOLEAN liveextend(double, double, S32 s, float, float) {

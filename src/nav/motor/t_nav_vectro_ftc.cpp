@@ -290,7 +290,9 @@ BOOLEAN T_NAV_VECTRO_bFollowContour(void* pVectroCntrAddr, int nOptionSelected, 
 }
 
 void T_NAV_VECTRO_vStartFTC(int nSide) {
-  const int d = s_anDeeperFlag[nSide == 2 ? 1 : 0];
+  // The deeper-side flags come from the last lake-chart pick. The live mapper measures its
+  // offsets towards deeper water itself, so a live-chart contour takes the offset as it is.
+  const int d = s_tFTCData.s32FtcType == 2 ? 1 : s_anDeeperFlag[nSide == 2 ? 1 : 0];
   const float fOffset = s_fOffsetSetting();
   std::memcpy(sSoundmeshVectroPathSelected, s_tFTCData.sSoundmeshVectroPath, 8);
   L_MUTEX_LockWait(RES_QSV_YvIMAGE);
