@@ -154,6 +154,11 @@ TEST(LivemapFollowRun, GoToFollowsALiveChartContourAndTheOffsetsDepthCheckRaises
   }, kPhaseMs)) << unit->Tail();
   const std::string check = s_LineAfter(unit->Output(), offsetFrom, "FTC: live-chart path ");
   EXPECT_NE(check.find("shallow-path alarm on"), std::string::npos) << check;
+  // The offset moved the path towards deeper water.
+  double depth0 = 0, depth1 = 0;
+  ASSERT_EQ(std::sscanf(firstCheck.c_str(), "FTC: live-chart path %lf m", &depth0), 1) << firstCheck;
+  ASSERT_EQ(std::sscanf(check.c_str(), "FTC: live-chart path %lf m", &depth1), 1) << check;
+  EXPECT_GT(depth1, depth0);
   int offsetPoints = 0;
   const std::string out = unit->Output();
   const size_t at = out.rfind("FTC: ", out.find("offset points to the motor", offsetFrom));
