@@ -595,7 +595,6 @@ TEST_F(VectroNav, AFollowedTrackIsStoredAndHandedToNavigation) {
 // ---- notifications and state tests ----
 
 TEST_F(VectroNav, EachNotificationPostsItsGroupAndSubCommand) {
-  ROVELO* contour = static_cast<ROVELO*>(H_MEMORY_pvCalloc(1, sizeof(ROVELO)));
   POINT pt{12, -34};
   const struct {
     void (*call)(ROVELO*, POINT*);
@@ -620,6 +619,8 @@ TEST_F(VectroNav, EachNotificationPostsItsGroupAndSubCommand) {
   };
   for (const auto& c : cases) {
     TEST_VECTRO_vClear();
+    // A contour notice's record passes to the navigation task (the double frees it).
+    ROVELO* contour = c.bContour ? static_cast<ROVELO*>(H_MEMORY_pvCalloc(1, sizeof(ROVELO))) : nullptr;
     c.call(contour, &pt);
     const auto posts = NavPosts();
     ASSERT_EQ(posts.size(), 1u) << c.cmd << "/" << c.sub;
@@ -648,7 +649,6 @@ TEST_F(VectroNav, EachNotificationPostsItsGroupAndSubCommand) {
   EXPECT_EQ(NavPosts()[0].navSub, NAV_QZ_ROVL_REC_SYNC);
   EXPECT_EQ(NavPosts()[0].navStart.eRovlType, ROVELO_TYPE_RECORDING);
   EXPECT_EQ(NavPosts()[0].navHeader.nCount, 4u);
-  H_MEMORY_vFree(contour);
 }
 
 TEST_F(VectroNav, StateTestsReadTheItemsAsTheRowsSay) {
@@ -1146,7 +1146,10 @@ TEST_F(VectroNav, ContourAnnouncementsTellNavigationAndKeepTheRecord) {
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_EQ(posts[0].navSub, NAV_QZ_FTC_NOTIFY_START);
   ASSERT_NE(posts[0].navRovelo, nullptr);
-  EXPECT_EQ(posts[0].navRovelo->tHeader.nCount, 5u);  // the motor task's record, read after the post
+  // The record is a pool block of its own, the navigation task's to keep and free (a record
+  // shared with the motor task would be written and freed under it).
+  EXPECT_NE(posts[0].u32NavRoveloPool, 0u);
+  EXPECT_EQ(posts[0].navHeader.nCount, 5u);
   EXPECT_EQ(T_VECTRO_vGetRoveloTargetIndex(), 2u);
   // Updates: reversed (0x80) before extended (0x20) before offset (0x40).
   const struct {
@@ -1160,7 +1163,8 @@ TEST_F(VectroNav, ContourAnnouncementsTellNavigationAndKeepTheRecord) {
     posts = NavPosts();
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].navSub, u.sub) << u.flags;
-    EXPECT_EQ(posts[0].navRovelo->tHeader.nCount, 7u);
+    EXPECT_NE(posts[0].u32NavRoveloPool, 0u) << u.flags;
+    EXPECT_EQ(posts[0].navHeader.nCount, 7u);
   }
   // A circle pattern does not tell the contour start; without navigation allowed: failure.
   TEST_VECTRO_vClear();

@@ -97,6 +97,11 @@ void Post(MBOX mbox, void* m) {
     p.navSub = n->eIpSubCmd;
     if (n->eIpCmd == NAV_VECTRO_FTC) {
       p.navRovelo = static_cast<const ROVELO*>(n->pData);
+      if (n->pData != nullptr) {
+        p.navHeader = p.navRovelo->tHeader;
+        p.u32NavRoveloPool = H_MEMORY_u32PoolOf(n->pData);
+        if (p.u32NavRoveloPool != 0) H_MEMORY_vFree(n->pData);  // the navigation task's to keep
+      }
     } else if (n->eIpCmd == NAV_VECTRO_ROVL && n->pData != nullptr) {
       if (n->eIpSubCmd == NAV_QZ_ROVL_REC_STARTED || n->eIpSubCmd == NAV_QZ_ROVL_REC_ADD_POINT) {
         p.bNavPoint = true;

@@ -33,7 +33,8 @@ struct VECTRO_POSTED {
   ROVL_NAV_START_MSG navStart{};
   bool bNavPoint = false;
   POINT navPoint{0, 0};
-  ROVELO_HEADER navHeader{};  // the header of a track handed over with a start or a sync
+  ROVELO_HEADER navHeader{};  // the header of a track handed over with a start, a sync or a contour notice
+  U32 u32NavRoveloPool = 0;   // the pool of a contour notice's record (0: not a pool block)
 };
 
 void TEST_VECTRO_vInstallDoubles(void);

@@ -72,9 +72,6 @@ BOOLEAN s_bGoTo(GMSG_VCTR_U_WAYPOINT* g, VECTRO_STATUS_CHANGE eStatus) {
   return TRUE;
 }
 
-// The contour the motor follows (drawn by the navigation task from this record).
-ROVELO s_tVectroContour;
-
 // A new record of the motor's track, or null (no block).
 ROVELO* s_pNewRovelo(void) { return static_cast<ROVELO*>(H_MEMORY_pvMallocNoWait(sizeof(ROVELO))); }
 
@@ -269,31 +266,43 @@ BOOLEAN T_VECTRO_bProcessContourFollow(GMSG_VCTR_U_ROVELO* g) {
   VECTRO_LINK& l = L();
   if (!l.bNavAllowed) return FALSE;
   if ((g->u32commFlags & VECTRO_FLAG_REANNOUNCE) != 0 && l.bFTContourActive) return TRUE;
-  ROVELO* r = &s_tVectroContour;
+  // Each announcement's record is a block of its own: the navigation task keeps the one it is
+  // told of and frees it when the next comes, so nothing of it is read here after the notice.
+  ROVELO* r = s_pNewRovelo();
   if (r == nullptr) return TRUE;
-  if (!T_VECTRO_bGmsgToRovelo(g, r)) return FALSE;
+  if (!T_VECTRO_bGmsgToRovelo(g, r)) {
+    H_MEMORY_vFree(r);
+    return FALSE;
+  }
   s_vSetActiveName(r->tHeader.sName, sizeof r->tHeader.sName);
   T_VECTRO_vSimKeepRovelo(r);
-  if ((g->u32commFlags & VECTRO_FLAG_CIRCLE) == 0) U_NAV_VECTRO_vOnFTCStarted(r);
   POINT origin{0, 0};
   T_VECTRO_bWireToPoint(g->s32OriginPtX, g->s32OriginPtY, &origin);
-  l.tNavOriginPt = origin;
-  const U32 target = r->tHeader.u32ClosestTP, n = r->tHeader.nCount;
-  l.u16RoveloTargetIndex = static_cast<U16>(target);
-  l.tRoveloTargetPt = target < n ? r->aTrackPoints[target] : POINT{0, 0};
-  T_VECTRO_vStatusChange(VECTRO_STATUS_FTCONTOUR, 0);
+  const U32 target = r->tHeader.u32ClosestTP, n = r->tHeader.nCount, bearing = r->tHeader.u32ClosestBRG;
+  const POINT targetPt = target < n ? r->aTrackPoints[target] : POINT{0, 0};
   POINT start = origin;
   if ((g->u32commFlags & VECTRO_FLAG_REANNOUNCE) != 0 && target > 0 && target - 1 < n) start = r->aTrackPoints[target - 1];
+  if ((g->u32commFlags & VECTRO_FLAG_CIRCLE) == 0)
+    U_NAV_VECTRO_vOnFTCStarted(r);
+  else
+    H_MEMORY_vFree(r);
+  l.tNavOriginPt = origin;
+  l.u16RoveloTargetIndex = static_cast<U16>(target);
+  l.tRoveloTargetPt = targetPt;
+  T_VECTRO_vStatusChange(VECTRO_STATUS_FTCONTOUR, 0);
   l.tRoveloStartPt = l.tRoveloCurrentPt = start;
-  s_vBearingItems(r->tHeader.u32ClosestBRG);
+  s_vBearingItems(bearing);
   return TRUE;
 }
 
 BOOLEAN T_VECTRO_bProcessContourUpdate(GMSG_VCTR_U_ROVELO* g) {
   if (!L().bNavAllowed) return FALSE;
-  ROVELO* r = &s_tVectroContour;
+  ROVELO* r = s_pNewRovelo();
   if (r == nullptr) return FALSE;
-  if (!T_VECTRO_bGmsgToRovelo(g, r)) return FALSE;
+  if (!T_VECTRO_bGmsgToRovelo(g, r)) {
+    H_MEMORY_vFree(r);
+    return FALSE;
+  }
   s_vSetActiveName(r->tHeader.sName, sizeof r->tHeader.sName);
   T_VECTRO_vSimKeepRovelo(r);
   const U32 f = g->u32commFlags;
@@ -303,6 +312,8 @@ BOOLEAN T_VECTRO_bProcessContourUpdate(GMSG_VCTR_U_ROVELO* g) {
     U_NAV_VECTRO_vOnFTCExtended(r);
   else if ((f & VECTRO_FLAG_OFFSET) != 0)
     U_NAV_VECTRO_vOnFTCNewOffset(r);
+  else
+    H_MEMORY_vFree(r);
   return TRUE;
 }
 

@@ -31,6 +31,25 @@ void s_vPost(int eCmd, int eSubCmd, void* pData) {
   if (T_VECTRO_Seams().L_MBOX_Send(M_NAV, m, NAV_NOTICE_PRIORITY, 0) != 0) H_MEMORY_vFree(m);
 }
 
+// A contour notice: the record (a pool block) is the navigation task's once posted; one that
+// could not go is freed.
+void s_vPostRecord(int eSubCmd, ROVELO* pRovelo) {
+  auto* m = static_cast<NAV_VECTRO_DATA_MSG*>(H_MEMORY_pvMallocNoWait(sizeof(NAV_VECTRO_DATA_MSG)));
+  if (m == nullptr) {
+    H_MEMORY_vFree(pRovelo);
+    return;
+  }
+  memset(m, 0, sizeof *m);
+  m->msg.Cmd = CMD_ID_NAV_VECTRO;
+  m->eIpCmd = NAV_VECTRO_FTC;
+  m->eIpSubCmd = eSubCmd;
+  m->pData = pRovelo;
+  if (T_VECTRO_Seams().L_MBOX_Send(M_NAV, m, NAV_NOTICE_PRIORITY, 0) != 0) {
+    H_MEMORY_vFree(pRovelo);
+    H_MEMORY_vFree(m);
+  }
+}
+
 // A notification whose data is a new block: nothing posted when either block is missing; FALSE
 // then, or when the post failed (both blocks are returned).
 bool s_bPostBlock(int eCmd, int eSubCmd, const void* pSource, U32 u32Size) {
@@ -82,10 +101,10 @@ void U_NAV_VECTRO_vFollowContour_2(void) { s_vPost(NAV_VECTRO_FTC, NAV_QZ_FTC_ST
 void U_NAV_VECTRO_vExtendFTC(void) { s_vPost(NAV_VECTRO_FTC, NAV_QZ_FTC_EXTEND, nullptr); }
 void U_NAV_VECTRO_vReverseFTC(void) { s_vPost(NAV_VECTRO_FTC, NAV_QZ_FTC_REVERSE, nullptr); }
 void U_NAV_VECTRO_vEndFTC(void) { s_vPost(NAV_VECTRO_FTC, NAV_QZ_FTC_END, nullptr); }
-void U_NAV_VECTRO_vOnFTCStarted(ROVELO* p) { s_vPost(NAV_VECTRO_FTC, NAV_QZ_FTC_NOTIFY_START, p); }
-void U_NAV_VECTRO_vOnFTCExtended(ROVELO* p) { s_vPost(NAV_VECTRO_FTC, NAV_QZ_FTC_NOTIFY_EXTEND, p); }
-void U_NAV_VECTRO_vOnFTCNewOffset(ROVELO* p) { s_vPost(NAV_VECTRO_FTC, NAV_QZ_FTC_NOTIFY_NEW_OFFSET, p); }
-void U_NAV_VECTRO_vOnFTCReversed(ROVELO* p) { s_vPost(NAV_VECTRO_FTC, NAV_QZ_FTC_NOTIFY_REVERSE, p); }
+void U_NAV_VECTRO_vOnFTCStarted(ROVELO* p) { s_vPostRecord(NAV_QZ_FTC_NOTIFY_START, p); }
+void U_NAV_VECTRO_vOnFTCExtended(ROVELO* p) { s_vPostRecord(NAV_QZ_FTC_NOTIFY_EXTEND, p); }
+void U_NAV_VECTRO_vOnFTCNewOffset(ROVELO* p) { s_vPostRecord(NAV_QZ_FTC_NOTIFY_NEW_OFFSET, p); }
+void U_NAV_VECTRO_vOnFTCReversed(ROVELO* p) { s_vPostRecord(NAV_QZ_FTC_NOTIFY_REVERSE, p); }
 void U_NAV_VECTRO_vOnFTCEnded(void) { s_vPost(NAV_VECTRO_FTC, NAV_QZ_FTC_NOTIFY_END, nullptr); }
 
 void U_NAV_VECTRO_vRoveloNavStarted(ROVELO* pRovelo, BOOLEAN bToStart, U16 nStartIndex, ROVELO_TYPE eRovlType) {
