@@ -95,7 +95,10 @@ std::atomic<float> s_fEbl[2] = {RADAR_MARKER_NOT_PLACED, RADAR_MARKER_NOT_PLACED
 std::atomic<float> s_fVrm[2] = {RADAR_MARKER_NOT_PLACED, RADAR_MARKER_NOT_PLACED};
 std::atomic<U32> s_u32TimedTransmitPauseRemaining{0};
 std::atomic<U32> s_u32WaitingToConnect{0};
-std::atomic<BOOLEAN> s_bPreDrawViewReady{FALSE};
+// Requests for a new static layer (a setting, the range or the model changed), counted: the
+// frame keeps the count its layer was built for, so a request made while a layer is being built
+// is never lost.
+std::atomic<U32> s_u32PreDrawRequests{1};
 std::atomic<BOOLEAN> s_bDataBoxOptionChanged{FALSE};
 std::atomic<const char*> s_pcDialog{nullptr};
 std::atomic<float> s_fRadarRangeInterval{0.0f};
@@ -111,6 +114,9 @@ S32 eLastView = -99;
 U32 u32LeftEdge = 0xFFFFFFFF;
 POINT s_ptCentre = {512, 300};
 S32 s_s32LastCentreX = -1;
+// What the static layer was last built for (view task only).
+U32 s_u32BuiltRequest = 0, s_u32BuiltModel = 0;
+U8 s_u8BuiltRings = 0;
 
 bool IsChirp(void) { return U_RADAR_SERVER_CHIRP_bIsQuantumRadar(s_u32ModelCode.load()) != 0; }
 bool IsPulse(void) { return U_RADAR_SERVER_bIsPulsaRadar(s_u32ModelCode.load()) != 0; }
@@ -126,8 +132,7 @@ POINT Centre(const WINDOW_LOCATION& w) {
   return c;
 }
 
-void DrawRings(BITMAP* pBitmap, POINT c) {
-  const U8 n = s_u8NumberOfRangeRings.load();
+void DrawRings(BITMAP* pBitmap, POINT c, U8 n) {
   for (U32 i = 1; i <= n; ++i) {
     const U32 d = 600 / n * i;
     G_CIRCLE_vDraw(pBitmap, RADAR_RANGE_RING_COLOR, &c, d - 1);
@@ -149,17 +154,17 @@ void DrawBearingScale(BITMAP* pBitmap, POINT c) {
   G_ICON_vPut(pBitmap, &Radar_BearingScale_icon, &at);
 }
 
-void BuildStaticLayer(const WINDOW_LOCATION& w) {
+// The static layer for the model and ring count the frame works with.
+void BuildStaticLayer(const WINDOW_LOCATION& w, U32 u32Model, U8 u8Rings) {
   G_BMP_vSet(&s_PreDrawnBitmap, 0);
   const POINT c = Centre(w);
-  if (IsChirp()) {
+  if (U_RADAR_SERVER_CHIRP_bIsQuantumRadar(u32Model)) {
     if (s_bHeadingVectorOn.load()) DrawHeadingLine(&s_PreDrawnBitmap, c, w);
-  } else if (IsPulse()) {
-    if (s_bRangeRingOverlayOn.load()) DrawRings(&s_PreDrawnBitmap, c);
+  } else if (U_RADAR_SERVER_bIsPulsaRadar(u32Model)) {
+    if (s_bRangeRingOverlayOn.load()) DrawRings(&s_PreDrawnBitmap, c, u8Rings);
     DrawHeadingLine(&s_PreDrawnBitmap, c, w);
     if (s_bBearingScaleOn.load()) DrawBearingScale(&s_PreDrawnBitmap, c);
   }
-  s_bPreDrawViewReady = TRUE;
 }
 
 void ColorBitmap(BITMAP* pBitmap, const WINDOW_LOCATION& win) {
@@ -309,7 +314,7 @@ const char* ChooseDialog(void) {
 
 }  // namespace
 
-void T_RADAR_vPreDrawView(void) { s_bPreDrawViewReady = FALSE; }
+void T_RADAR_vPreDrawView(void) { s_u32PreDrawRequests.fetch_add(1); }
 
 float T_RADAR_fCalcPixelsPerMM(void) {
   float fRange = 0.0f;
@@ -465,7 +470,11 @@ void T_RADAR_vDrawView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpe
   H_DATABASE_bFetchBoolean(FCID("CRXT"), &bTimed, nullptr, nullptr);
   U32 u32Idx = s_u32RangeIdx.load();
   if (H_DATABASE_bFetchU32(FCID("SRRI"), &u32Idx, nullptr, nullptr)) s_u32RangeIdx = u32Idx;
-  s_u8NumberOfRangeRings = U_RADAR_u8RangeRings(s_u32ModelCode.load(), u32Idx);
+  // The model and the ring count are taken once per frame: the static layer and the rings drawn
+  // over the picture follow the same values, and a layer built for others is built again.
+  const U32 u32Model = s_u32ModelCode.load();
+  const U8 u8Rings = U_RADAR_u8RangeRings(u32Model, u32Idx);
+  s_u8NumberOfRangeRings = u8Rings;
   const POINT c = Centre(w);
   if (c.x != s_s32LastCentreX) s_bDataBoxOptionChanged = TRUE;
   s_s32LastCentreX = c.x;
@@ -476,12 +485,17 @@ void T_RADAR_vDrawView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpe
     G_BMP_vSet(&s_PreDrawnBitmap, 0);
     s_bBitmapInit = TRUE;
   }
+  const U32 u32Request = s_u32PreDrawRequests.load();
   if (psWindowSpec->currentLayer != eLastView || static_cast<U32>(w.s32ClipLeft) != u32LeftEdge ||
-      s_bDataBoxOptionChanged.load() || !s_bPreDrawViewReady.load()) {
+      s_bDataBoxOptionChanged.load() || u32Request != s_u32BuiltRequest || u32Model != s_u32BuiltModel ||
+      u8Rings != s_u8BuiltRings) {
     eLastView = psWindowSpec->currentLayer;
     u32LeftEdge = static_cast<U32>(w.s32ClipLeft);
     s_bDataBoxOptionChanged = FALSE;
-    BuildStaticLayer(w);
+    s_u32BuiltRequest = u32Request;
+    s_u32BuiltModel = u32Model;
+    s_u8BuiltRings = u8Rings;
+    BuildStaticLayer(w, u32Model, u8Rings);
   }
   // The page cleared, then the static layer's pane columns.
   G_BMP_vSet(pBitmap, 0);
@@ -492,7 +506,7 @@ void T_RADAR_vDrawView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpe
       pDst[G_PIXEL_iLogicalIndex(pBitmap, x, y)] = pSrc[G_PIXEL_iLogicalIndex(&s_PreDrawnBitmap, x, y)];
   const U32 state = s_eRadarState.load();
   if (state > RADAR_STATE_READY || bTimed) ColorBitmap(pBitmap, w);
-  if (IsChirp() && s_bRangeRingOverlayOn.load()) DrawRings(pBitmap, c);
+  if (U_RADAR_SERVER_CHIRP_bIsQuantumRadar(u32Model) && s_bRangeRingOverlayOn.load()) DrawRings(pBitmap, c, u8Rings);
   const U32 s0 = s_u32SectorBlankingStart.load(), s1 = s_u32SectorBlankingEnd.load();
   if (IsPulse() && s0 != s1 && state > RADAR_STATE_READY && !T_RADAR_CURSOR_bSectorEditing()) {
     for (U32 v : {s0, s1}) {

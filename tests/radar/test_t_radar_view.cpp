@@ -238,6 +238,36 @@ TEST_F(RadarView, PulseRingsAndHeadingLine) {
   EXPECT_NE(Px(c.x, 250), RADAR_HEADING_LINE_COLOR);
 }
 
+// The frame reads the range index from the store itself; when that index differs from the one
+// the static layer was drawn for (the frame ran between the store's write and the radar task's
+// notice, or read the index just before it changed), the rings are drawn again for it: never
+// the last range's rings under the new range.
+TEST_F(RadarView, PulseRingsFollowTheRangeTheFrameReads) {
+  Model(6);
+  H_DATABASE_bUpdateValueU32(FCID("SRRI"), 5, P_NORMAL);  // 1.5 NM: 6 rings
+  T_RADAR_vHandleNewData(FCID("SRRI"), 5, TRUE);
+  T_RADAR_vHandleNewData(FCID("CRSE"), RADAR_STATE_READY, TRUE);
+  Draw();
+  const POINT c = T_RADAR_DRAW_ptCentre();
+  ASSERT_EQ(T_RADAR_DRAW_u8Rings(), 6);
+  const std::set<S32> six = Along(0xFFFF, c.x, c.y);
+  EXPECT_TRUE(six.count(49) || six.count(50) || six.count(51));  // the first of six rings
+  auto expectThreeRings = [&](const char* when) {
+    EXPECT_EQ(T_RADAR_DRAW_u8Rings(), 3) << when;
+    const std::set<S32> rings = Along(0xFFFF, c.x, c.y);
+    for (S32 r : {100, 200, 300})
+      EXPECT_TRUE(rings.count(r) || rings.count(r - 1) || rings.count(r + 1)) << when << " " << r;
+    for (S32 r : rings)
+      EXPECT_TRUE((r >= 98 && r <= 101) || (r >= 198 && r <= 201) || (r >= 298 && r <= 301)) << when << " " << r;
+  };
+  H_DATABASE_bUpdateValueU32(FCID("SRRI"), 3, P_NORMAL);  // 0.75 NM: 3 rings, the notice not yet handled
+  Draw();
+  expectThreeRings("before the notice");
+  T_RADAR_vHandleNewData(FCID("SRRI"), 3, TRUE);
+  Draw();
+  expectThreeRings("after the notice");
+}
+
 // In the simulation the CHIRP server's defaults clear "SRCX" after the run command; the view
 // task's copy stays true there, so the simulated scanner is found (the views join the list).
 TEST_F(RadarView, SimulatedChirpScannerIsFoundWhateverSrcxSays) {
