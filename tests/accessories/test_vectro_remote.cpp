@@ -15,6 +15,8 @@
 #include "core/gen/service_tables.h"
 #include "core/service/h_memory.h"
 #include "core/store/h_database.h"
+#include "gfx/icons_generated.h"
+#include "gfx/image/g_icon.h"
 #include "support/nav_task_doubles.h"
 #include "support/ui_canvas.h"
 #include "support/vectro_doubles.h"
@@ -381,6 +383,91 @@ TEST_F(VectroRemote, DrawsItsColumnDividerAndFocusFrames) {
   const S32 y = 599 - 162 + 80;
   for (S32 i = 0; i < 3; i++) EXPECT_EQ(screen.get(x0 + i, y), TEST_UI_Entry(241)) << i;
   EXPECT_NE(screen.get(x0 + 3, y), TEST_UI_Entry(241));
+}
+
+// The combined control's slot icons, read at pixels of their art (column, row from the top of
+// the 30 x 30 icon): the left arrow's tip (3, 14), the right arrow's (26, 14), the centre of the
+// plus and minus (14, 14) and the minus's ring (1, 14). Palette index i draws colour entry 80 + i:
+// 4 white, 6 orange, 2 grey; the ring's inside (5, 14) is transparent over the panel's fill.
+TEST_F(VectroRemote, CombinedControlDrawsItsSlotIconsNormalPressedAndDisabled) {
+  Link();
+  const S32 x0 = 1024 - 266, w = 266, cx = x0 + w / 2, cy = 599 - 162 + 81;
+  struct Slot {
+    S32 left, bottom;  // the icon's lower-left pixel
+  };
+  const Slot left{x0 + 5, cy - 15}, right{x0 + w - 30 - 5, cy - 15}, top{cx - 15, cy + 59 - 15},
+      lower{cx - 15, cy - 59 - 15};
+  auto draw = [&](TestScreen& screen) {
+    WINDOW_SPECIFICATION spec{};
+    spec.currentLayer = static_cast<LAYER_ID>(21);
+    spec.activeWindow = SPLIT_REMOTE_WINDOW;
+    spec.drawWindowType = SPLIT_REMOTE_WINDOW;
+    spec.drawWindow = {x0, 599, 1023, 0};
+    T_VECTRO_REMOTE_vDrawLayer(&screen.bmp, &spec);
+  };
+  auto px = [](const TestScreen& screen, const Slot& s, S32 col, S32 row) {
+    return screen.get(s.left + col, s.bottom + 29 - row);
+  };
+  const COLOR white = TEST_UI_Entry(84), orange = TEST_UI_Entry(86), grey = TEST_UI_Entry(82);
+  {
+    SCOPED_TRACE("normal");
+    TestScreen screen;
+    draw(screen);
+    EXPECT_EQ(px(screen, left, 3, 14), white);
+    EXPECT_EQ(px(screen, left, 2, 14), TEST_UI_Entry(80));  // the black rim
+    EXPECT_EQ(px(screen, right, 26, 14), white);
+    EXPECT_EQ(px(screen, top, 14, 14), white);
+    EXPECT_EQ(px(screen, top, 14, 9), white);  // the plus's upright
+    EXPECT_EQ(px(screen, lower, 14, 14), white);
+    EXPECT_NE(px(screen, lower, 14, 9), white);  // a minus has none
+    EXPECT_EQ(px(screen, lower, 1, 14), white);
+    EXPECT_EQ(px(screen, lower, 5, 14), TEST_UI_Entry(237));
+  }
+  {
+    SCOPED_TRACE("steering left held");
+    Key(KEY_BIT_CURSOR, KEY_DOWN, CURSOR_WEST);
+    TestScreen screen;
+    draw(screen);
+    EXPECT_EQ(px(screen, left, 3, 14), orange);
+    EXPECT_EQ(px(screen, right, 26, 14), white);
+    Key(KEY_BIT_CURSOR, KEY_UP, CURSOR_UP);
+  }
+  {
+    SCOPED_TRACE("locked out");
+    Set("IPPL", 1);
+    Drain();
+    TestScreen screen;
+    draw(screen);
+    ASSERT_TRUE(T_VECTRO_REMOTE_State().bComboBoxDisabled);
+    EXPECT_EQ(px(screen, left, 3, 14), grey);
+    EXPECT_EQ(px(screen, left, 2, 14), TEST_UI_Entry(81));  // the dark grey rim
+    EXPECT_EQ(px(screen, right, 26, 14), grey);
+    EXPECT_EQ(px(screen, top, 14, 14), grey);
+    EXPECT_EQ(px(screen, lower, 14, 14), grey);
+    Set("IPPL", 0);
+    Drain();
+  }
+  {
+    SCOPED_TRACE("bypass");
+    Set("IPHS", 1);
+    Drain();
+    TestScreen screen;
+    draw(screen);
+    ASSERT_EQ(T_VECTRO_REMOTE_State().eComboBoxState, COMBO_STATE_HSB);
+    // The mode icon centred at (cx, cy + 14), as the icon alone draws it over the panel's fill.
+    TestScreen alone(1024, 600, TEST_UI_Entry(237));
+    const POINT at = {cx - 15, cy + 14 - 15};
+    G_ICON_vPut(&alone.bmp, &Vectro_HSB_Active, &at);
+    int differ = 0, painted = 0;
+    for (S32 y = at.y; y < at.y + 30; y++)
+      for (S32 x = at.x; x < at.x + 30; x++) {
+        differ += screen.get(x, y) != alone.get(x, y);
+        painted += alone.get(x, y) != TEST_UI_Entry(237);
+      }
+    EXPECT_GT(painted, 300);
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(px(screen, top, 14, 14), white);
+  }
 }
 
 }  // namespace

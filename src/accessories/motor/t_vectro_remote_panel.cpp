@@ -118,13 +118,18 @@ void s_vAdd(U32 item) {
   if (r.u32MenuItemCount < MAX_ITEMS) r.aMenuItemList[r.u32MenuItemCount++] = item;
 }
 
+// The normal and pressed icons of the combined control's slots.
+#define LEFT_ICONS &Vectro_Steer_Left_Arrow_Up, &Vectro_Steer_Left_Arrow_Down
+#define RIGHT_ICONS &Vectro_Steer_Right_Arrow_Up, &Vectro_Steer_Right_Arrow_Down
+#define PLUS_ICONS &Vectro_Prop_Plus_Up, &Vectro_Prop_Plus_Down
+#define MINUS_ICONS &Vectro_Prop_Minus_Up, &Vectro_Prop_Minus_Down
+
 void s_vFillCombo(void) {
   VECTRO_REMOTE& r = R();
   M_COMBO_BOX_PARAMETERS& c = r.sCombo;
   c = M_COMBO_BOX_PARAMETERS{};
-  const COMBO_BOX_ACTION steerLeft = {nullptr, nullptr, Steer, U_VECTRO_vSendSteerLeft, U_VECTRO_vSendSteerStop, TRUE};
-  const COMBO_BOX_ACTION steerRight = {nullptr, nullptr, Steer, U_VECTRO_vSendSteerRight, U_VECTRO_vSendSteerStop,
-                                       TRUE};
+  const COMBO_BOX_ACTION steerLeft = {LEFT_ICONS, Steer, U_VECTRO_vSendSteerLeft, U_VECTRO_vSendSteerStop, TRUE};
+  const COMBO_BOX_ACTION steerRight = {RIGHT_ICONS, Steer, U_VECTRO_vSendSteerRight, U_VECTRO_vSendSteerStop, TRUE};
   r.bComboBoxDisabled = FALSE;
   switch (r.eComboBoxState) {
     case COMBO_STATE_CRUISE: {
@@ -140,16 +145,16 @@ void s_vFillCombo(void) {
       c.eUnitType = u;
       c.left = steerLeft;
       c.right = steerRight;
-      c.top = {nullptr, nullptr, nullptr, T_VECTRO_REMOTE_vIncrementValue, nullptr, TRUE};
-      c.lower = {nullptr, nullptr, nullptr, T_VECTRO_REMOTE_vDecrementValue, nullptr, TRUE};
+      c.top = {PLUS_ICONS, nullptr, T_VECTRO_REMOTE_vIncrementValue, nullptr, TRUE};
+      c.lower = {MINUS_ICONS, nullptr, T_VECTRO_REMOTE_vDecrementValue, nullptr, TRUE};
       break;
     }
     case COMBO_STATE_JOG:
       c.pTitle = Jog;
-      c.left = {nullptr, nullptr, Left, U_VECTRO_vSendJogLeft, nullptr, FALSE};
-      c.right = {nullptr, nullptr, Right, U_VECTRO_vSendJogRight, nullptr, FALSE};
-      c.top = {nullptr, nullptr, Forward, U_VECTRO_vSendJogForward, nullptr, FALSE};
-      c.lower = {nullptr, nullptr, Back, U_VECTRO_vSendJogBack, nullptr, FALSE};
+      c.left = {LEFT_ICONS, Left, U_VECTRO_vSendJogLeft, nullptr, FALSE};
+      c.right = {RIGHT_ICONS, Right, U_VECTRO_vSendJogRight, nullptr, FALSE};
+      c.top = {PLUS_ICONS, Forward, U_VECTRO_vSendJogForward, nullptr, FALSE};
+      c.lower = {MINUS_ICONS, Back, U_VECTRO_vSendJogBack, nullptr, FALSE};
       if (!r.bJogSupported) r.bComboBoxDisabled = TRUE;
       break;
     default: {  // propeller or bypass
@@ -166,17 +171,29 @@ void s_vFillCombo(void) {
       c.left = steerLeft;
       c.right = steerRight;
       if (bHsb) {
-        c.top = {nullptr, nullptr, nullptr, T_VECTRO_REMOTE_vCancelHSBAndIncrementValue, nullptr, FALSE};
-        c.lower = {nullptr, nullptr, nullptr, T_VECTRO_REMOTE_vCancelHSBAndDecrementValue, nullptr, FALSE};
+        c.pIcon = &Vectro_HSB_Active;
+        c.top = {PLUS_ICONS, nullptr, T_VECTRO_REMOTE_vCancelHSBAndIncrementValue, nullptr, FALSE};
+        c.lower = {MINUS_ICONS, nullptr, T_VECTRO_REMOTE_vCancelHSBAndDecrementValue, nullptr, FALSE};
       } else {
-        c.top = {nullptr, nullptr, nullptr, T_VECTRO_REMOTE_vIncrementValue, nullptr, TRUE};
-        c.lower = {nullptr, nullptr, nullptr, T_VECTRO_REMOTE_vDecrementValue, nullptr, TRUE};
+        c.top = {PLUS_ICONS, nullptr, T_VECTRO_REMOTE_vIncrementValue, nullptr, TRUE};
+        c.lower = {MINUS_ICONS, nullptr, T_VECTRO_REMOTE_vDecrementValue, nullptr, TRUE};
         if (r.bPropLockedOut) r.bComboBoxDisabled = TRUE;
       }
       break;
     }
   }
+  // A disabled control shows the disabled icon in every slot, pressed or not.
+  if (r.bComboBoxDisabled) {
+    c.left.pIcon = c.left.pActiveIcon = &Vectro_Steer_Left_Arrow_Disabled;
+    c.right.pIcon = c.right.pActiveIcon = &Vectro_Steer_Right_Arrow_Disabled;
+    c.top.pIcon = c.top.pActiveIcon = &Vectro_Prop_Plus_Disabled;
+    c.lower.pIcon = c.lower.pActiveIcon = &Vectro_Prop_Minus_Disabled;
+  }
 }
+#undef LEFT_ICONS
+#undef RIGHT_ICONS
+#undef PLUS_ICONS
+#undef MINUS_ICONS
 
 // ---- keys ----
 void s_vMove(bool bUp) {
