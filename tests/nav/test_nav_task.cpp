@@ -624,6 +624,28 @@ TEST_F(NavTask, SimulatorFirstTicksFromTheDefaultStart) {
 
 // The simulation started again after a playback (which leaves the clock at the recording's time
 // and removes it) goes on from its own clock and the time that passed, never back to its start.
+// With "Vectro Navigation" on the boat makes the motor's propeller speed, a float item of 0 to 10,
+// times 0.1 x 1.34112 m/s while the propeller runs (7.0: 0.938784 m/s, about 1.8 knots), held to
+// the item's range; a speed that is no number or below 0 stops it.
+TEST_F(NavTask, SimulatorWithTheMotorSailsAtThePropellerSpeed) {
+  NAV_TASK_DOUBLES_vFresh(4);
+  T_NAV_vInitSimulation();
+  H_DATABASE_bUpdateEverythingU32(FCID("SINE"), TRUE, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  const struct {
+    BOOLEAN prop;
+    float ppt, sog;
+  } cases[] = {{TRUE, 7.0f, 0.938784f},  {TRUE, 0.5f, 0.067056f}, {TRUE, 10.0f, 1.34112f},
+               {TRUE, 12.0f, 1.34112f},  {TRUE, -3.0f, 0.0f},      {TRUE, std::nanf(""), 0.0f},
+               {FALSE, 7.0f, 0.0f}};
+  for (const auto& c : cases) {
+    H_DATABASE_bUpdateEverythingU32(FCID("IPRP"), c.prop, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    H_DATABASE_bUpdateEverythingFloat(FCID("IPPT"), c.ppt, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    NAV_TASK_DOUBLES_vTick();
+    EXPECT_NEAR(s_f("ISOG"), c.sog, 1e-6) << c.prop << " " << c.ppt;
+  }
+  H_DATABASE_bUpdateEverythingU32(FCID("SINE"), FALSE, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+}
+
 TEST_F(NavTask, SimulatorClockCarriesOnWhenTheSimulationStartsAgain) {
   NAV_TASK_DOUBLES_vFresh(4);
   T_NAV_vInitSimulation();

@@ -253,11 +253,12 @@ void T_NAV_SIM_vStep(S32 nBoatX, S32 nBoatY) {
     if (!s_bVectroOn) b.fTurnGain = 0.8f;
     s_bVectroOn = TRUE;
     BOOLEAN bProp = FALSE;
-    U32 u32Ppt = 0;
+    float fPpt = 0.0f;
     if (H_DATABASE_bFetchBoolean(FCID("IPRP"), &bProp, nullptr, nullptr) && bProp) {
-      H_DATABASE_bFetchU32(FCID("IPPT"), &u32Ppt, nullptr, nullptr);
-      if (u32Ppt > 100) u32Ppt = 100;
-      b.fSpeedMetresPerSecond = b.fSpeedLimitMetresPerSecond = static_cast<float>(u32Ppt * 0.1 * 1.34112);
+      // The propeller speed, 0 to 10 (a float item): a tenth of it in miles per hour.
+      if (!H_DATABASE_bFetchFloat(FCID("IPPT"), &fPpt, nullptr, nullptr) || !std::isfinite(fPpt)) fPpt = 0.0f;
+      fPpt = std::fmin(std::fmax(fPpt, 0.0f), 10.0f);
+      b.fSpeedMetresPerSecond = b.fSpeedLimitMetresPerSecond = static_cast<float>(fPpt * 0.1 * 1.34112);
     } else {
       b.fSpeedMetresPerSecond = b.fSpeedLimitMetresPerSecond = 0.0f;
     }
