@@ -839,3 +839,32 @@ TEST_F(NavTask, FuzzSeedsRunWithinTheRing) {
 }
 
 }  // namespace
+
+namespace {
+
+// In the unit nothing resets the navigation task's state before the first note: a note (the
+// trolling motor's "Vectro Connected" at the start, a UI error, an AIS alarm) must name its text
+// in every language's entry of the table it sends, or the alarm task draws nothing while the
+// note holds the alarm bar and its keys. Checked in a fresh process, where no test set-up ran.
+TEST(NavAlarmAtStart, ANoteNamesItsTextInEveryLanguageWithoutASetUp) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        TEST_vServiceInit();
+        H_DATABASE_vInit();
+        H_DATABASE_bUpdateEverythingU32(FCID("TALR"), M_ALARM, 2, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
+        T_NAV_ALARM_vSetNavUIRawNoteWithTimeout("Vectro Connected", 5);
+        int bad = 1;
+        for (void* p = L_MBOX_Receive(M_ALARM); p != nullptr; p = L_MBOX_Receive(M_ALARM)) {
+          const auto* s = static_cast<ALARM_SET_MESSAGE*>(p);
+          if (s->header.Cmd != CMD_ID_SET_ALARM || s->pMessageString == nullptr) continue;
+          bad = 0;
+          for (U32 i = 0; i < DB_LANGUAGE_COUNT; ++i)
+            if (s->pMessageString[i] == nullptr || std::strcmp(s->pMessageString[i], "Vectro Connected") != 0) bad = 2;
+        }
+        std::exit(bad);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
