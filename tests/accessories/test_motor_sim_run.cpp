@@ -1,5 +1,5 @@
 // In the running unit (simulator): the link task stands up the simulated trolling motor and the
-// note "Vectro Connected" shows for five seconds; with "Vectro Navigation" on, its settings and
+// note "Vectro Connected" shows until its five-tick countdown ends; with "Vectro Navigation" on, its settings and
 // the stow row join the menus; "vectro stow" and "vectro deploy" take their ten ticks; the bypass
 // toggles and gives the old thrust back; the motor steers and holds at the boat; with "Vectro
 // Controls" on in the sonar view and the panel as the active pane, a ZOOM_IN tap raises the
@@ -423,9 +423,9 @@ TEST(MotorSimRun, SimulatedMotorStowsDeploysTakesThePanelsKeysAndGoesToAWaypoint
     ASSERT_FALSE(values(id).empty()) << id << logged;
     EXPECT_EQ(values(id).back(), want) << id;
   }
-  // "Vectro Connected" showed from the switch-on and went with the note's fifth second (the
-  // navigation task's one-second ticks count it down: gone 4 to 5 s after it was raised, later
-  // on a loaded machine).
+  // "Vectro Connected" showed from the switch-on and went after the note's fifth navigation tick
+  // (one a second, from when GPS detection starts the navigation timer, a few seconds after the
+  // switch-on; later on a loaded machine).
   const long long on = LogTime(r.out, "motor link: simulated motor switched on");
   ASSERT_GE(on, 0) << TEST_Ending(r);
   std::printf("note: %d snapshots showed it, the last %lld ms and the first without it %lld ms after the switch-on\n",
