@@ -1,20 +1,32 @@
 // The running unit (a normal run, as `scripts/run fake_transducer nodisclaimer` starts it; in the
 // simulator the NMEA task only marks what it receives) with our wireless remote: remotepeer plays
 // the dongle on the external port (host/ttyO3), says hello until the unit acknowledges it and
-// answers the status request; three + taps in the 2D view then move the sensitivity three steps
-// up, a Menu tap moves the sonar's display frequency on, and + assigned to the lower range shows
-// the sonar's own "Lower Range" row as the single-centred menu.
+// answers the status request; a GPS receiver on the internal port (host/ttyO1) gives the boat a
+// position. Three + taps in the 2D view then move the sensitivity three steps up, a Menu tap
+// moves the sonar's display frequency on, + assigned to the lower range shows the sonar's own
+// "Lower Range" row as the single-centred menu, a Mark tap saves a waypoint at the boat, the right
+// arrow shows the next view and the left one goes back, and "Sync New Remote" sends the pairing
+// request, which the remote's sync completes; EXIT closes the sync dialog and gives the unit's
+// keys back to the menus.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <ctime>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "support/menu_walk.h"
+#include "support/nmea_frames.h"
 #include "support/service_fixture.h"
 #include "support/unit_run.h"
 #include "support/unit_session.h"
@@ -62,14 +74,77 @@ struct Peer {
   }
 };
 
+// A GPS receiver on the internal port: one fix a second (RMC and GGA at the host's time, so the
+// unit's clock does not jump) until it is destroyed.
+struct Gps {
+  int fd = -1;
+  std::thread thread;
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool stop = false;
+  explicit Gps(const std::string& port) {
+    fd = open(port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return;
+    struct termios tio;
+    if (tcgetattr(fd, &tio) == 0) {
+      cfmakeraw(&tio);
+      tcsetattr(fd, TCSANOW, &tio);
+    }
+    thread = std::thread([this] {
+      std::unique_lock<std::mutex> lock(mutex);
+      do {
+        const std::time_t now = std::time(nullptr);
+        struct tm utc;
+        gmtime_r(&now, &utc);
+        char when[16], day[8];
+        strftime(when, sizeof when, "%H%M%S.00", &utc);
+        strftime(day, sizeof day, "%d%m%y", &utc);
+        const std::string epoch =
+            NMEA_FRAMES_Sentence(std::string("GPRMC,") + when + ",A,4807.038,N,01131.000,E,0.0,0.0," + day + ",,") +
+            NMEA_FRAMES_Sentence(std::string("GPGGA,") + when + ",4807.038,N,01131.000,E,1,08,0.9,5.0,M,46.9,M,,");
+        if (write(fd, epoch.data(), epoch.size()) < 0) {
+          // a full pseudo-terminal: the next second's fix goes instead
+        }
+      } while (!wake.wait_for(lock, std::chrono::seconds(1), [this] { return stop; }));
+    });
+  }
+  ~Gps() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stop = true;
+    }
+    wake.notify_all();
+    if (thread.joinable()) thread.join();
+    if (fd >= 0) close(fd);
+  }
+};
+
+// The waypoint records in the unit's flash ("/usr/tolvin/wpts"; a ".tmp" is a save under way).
+size_t s_waypointFiles(const std::string& board) {
+  size_t n = 0;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(board + "/usr/tolvin/wpts", ec))
+    if (e.is_regular_file() && e.path().extension() != ".tmp") n++;
+  return n;
+}
+
+size_t s_count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
+}
+
 TEST(BtRemoteRun, TheRemotesKeysWorkTheUnitInANormalRun) {
   const std::string board = TEST_FreshBoard("-btremote-run");
   TestUnit unit(board, {TEST_UnitBinary(), "fake_transducer", "nodisclaimer"}, {}, kDeadlineMs + 60000);
   ASSERT_TRUE(unit.WaitForControl());
   ASSERT_TRUE(TEST_WaitFor("run state 3", [&] {
     const TestItem ccst = unit.Item("CCST");
-    return ccst.valid && ccst.u32 == 3 && std::filesystem::exists(board + "/host/ttyO3");
+    return ccst.valid && ccst.u32 == 3 && std::filesystem::exists(board + "/host/ttyO3") &&
+           std::filesystem::exists(board + "/host/ttyO1");
   }, kDeadlineMs));
+  Gps gps(board + "/host/ttyO1");
+  ASSERT_GE(gps.fd, 0);
 
   const std::string log = board + "/remotepeer.log";
   Peer peer(board + "/host/ttyO3", log);
@@ -156,6 +231,56 @@ TEST(BtRemoteRun, TheRemotesKeysWorkTheUnitInANormalRun) {
     return fields.size() >= 4 && fields[1] == "single" && fields[3] == "Lower Range";
   }, 30000)) << active;
   peer.Say("key plus release");
+
+  // A short Mark saves a waypoint at the boat: a new record in the flash's "wpts".
+  ASSERT_TRUE(TEST_WaitFor("a GPS fix", [&] { return unit.Item("ILAT").valid && unit.Item("ILON").valid; }, 120000))
+      << unit.Tail();
+  const size_t waypoints = s_waypointFiles(board);
+  ASSERT_TRUE(hold2D());
+  peer.Say("key mark tap 100");
+  EXPECT_TRUE(TEST_WaitFor("a new waypoint file", [&] { return s_waypointFiles(board) > waypoints; }, 30000))
+      << TEST_ReadFile(log) << unit.Tail();
+
+  // The right arrow is the VIEW key (the next view), the left one EXIT (the view before it).
+  ASSERT_TRUE(hold2D());
+  peer.Say("key right tap 100");
+  U32 next = 21;
+  EXPECT_TRUE(TEST_WaitFor("the next view", [&] { return (next = unit.Item("CVEW").u32) != 21; }, 30000));
+  peer.Say("key left tap 100");
+  EXPECT_TRUE(TEST_WaitFor("back to the 2D view", [&] { return unit.Item("CVEW").u32 == 21; }, 30000))
+      << "the view after " << next << " is " << unit.Item("CVEW").text;
+
+  // "Sync New Remote" (Accessories, Wireless Remote, Options) shows the dialog and sends the
+  // pairing request; the remote answers it in pairing mode (02: not connected). Its sync (mode
+  // 05) connects it again while the dialog is up - with no key pressed, only the dialog does
+  // that - and shows "Remote Syncing is Complete".
+  TestMenuWalk walk(unit, board + "/walk.txt");
+  auto toSync = [&] {
+    return walk.ToSubRow("Accessories", "Wireless Remote", "Options") &&
+           walk.Walk([](const std::vector<std::string>& f) -> std::string {
+             if (f.size() >= 4 && f[1] == "sub" && f[2] == "Options") return f[3] == "Sync New Remote" ? "" : "DOWN";
+             return "RIGHT";  // on "Options" of the "Wireless Remote" menu
+           }, 20);
+  };
+  ASSERT_TRUE(toSync()) << walk.Path();
+  unit.Control("key tap RIGHT");
+  EXPECT_TRUE(TEST_WaitFor("the pairing request", [&] { return s_count(TEST_ReadFile(log), "rx $DUVO126,04*") >= 1; },
+                           30000))
+      << TEST_ReadFile(log);
+  EXPECT_TRUE(TEST_WaitFor("pairing mode", [&] { return unit.Item("IBTR").u32 == 0; }, 30000));
+  peer.Say("pair");
+  EXPECT_TRUE(TEST_WaitFor("synced", [&] { return unit.Item("IBTR").u32 == 1; }, 30000)) << TEST_ReadFile(log);
+
+  // Again; EXIT closes the dialog, and the unit's keys reach the menus again.
+  const size_t requests = s_count(TEST_ReadFile(log), "rx $DUVO126,04*");
+  ASSERT_TRUE(toSync()) << walk.Path();
+  unit.Control("key tap RIGHT");
+  EXPECT_TRUE(TEST_WaitFor("the second pairing request",
+                           [&] { return s_count(TEST_ReadFile(log), "rx $DUVO126,04*") > requests; }, 30000))
+      << TEST_ReadFile(log);
+  unit.Control("key tap EXIT");
+  EXPECT_TRUE(walk.ToMainRow("Accessories", "Wireless Remote")) << walk.Path();
+  EXPECT_TRUE(walk.CloseMenus()) << walk.Path();
   EXPECT_EQ(unit.Stop(), 2) << unit.Tail();  // "term" ends the unit with status 2
 }
 

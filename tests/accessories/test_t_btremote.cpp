@@ -18,13 +18,25 @@
 #include "gfx/text/g_truetype.h"
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_parse.h"
+#include "accessories/motor/t_vectro.h"
+#include "accessories/motor/t_vectro_int.h"
+#include "accessories/motor/t_vectro_modes.h"
+#include "accessories/motor/u_nav_vectro.h"
+#include "accessories/motor/vectro_msgs.h"
+#include "engine/nv/nv_math.h"
+#include "nav/motor/t_nav_ftc.h"
+#include "nav/motor/t_nav_vectro.h"
+#include "nav/task/t_nav.h"
 #include "nav/task/t_nav_gps.h"
 #include "radar/t_radar_menus.h"
 #include "sonar/history/ppi/t_n_history_ppi_menus.h"
 #include "sonar/views/s_menu_2d.h"
 #include "support/btremote_doubles.h"
+#include "support/nav_motor_doubles.h"
+#include "support/nav_task_doubles.h"
 #include "support/service_fixture.h"
 #include "support/test_bitmap.h"
+#include "support/vectro_doubles.h"
 
 namespace {
 
@@ -39,6 +51,10 @@ class BtRemote : public ::testing::Test {
     TEST_vServiceInit();
     H_DATABASE_vInit();
     TEST_BTREMOTE_vInstallDoubles();
+    Neighbours();
+  }
+  // The items of the neighbours the task reads: their mailboxes, the view, the side-looking beam.
+  static void Neighbours() {
     Mailbox("TMNU", M_MENU);
     Mailbox("TVUE", M_VIEWKEY);
     Mailbox("TKBD", M_KEYB);
@@ -487,6 +503,122 @@ TEST_F(BtRemote, MarkHoldDeployTitleFollowsTheBowMount) {
   T_BTREMOTE_vHandleTimer(SEMA_TIMER_BT_BUTTON);
   ASSERT_NE(Status().pMessageBoxString, nullptr);
   EXPECT_STREQ(Status().pMessageBoxString[0], "Deploy/Retract");
+}
+
+// ---- the trolling motor's rows of the Mark press-and-hold ----------------------------------
+
+// The remote with the real trolling-motor calls: the navigation task (its neighbours recorded)
+// plans the circle and takes the start, the motor link task sends the position hold to the
+// motor (its sends recorded).
+class BtRemoteMotor : public BtRemote {
+ protected:
+  void SetUp() override {
+    BtRemote::SetUp();
+    NAV_TASK_DOUBLES_vFresh(3);  // a fresh data store: the remote's neighbours again
+    NAV_MOTOR_DOUBLES_vInstall();
+    T_NAV_VECTRO_vReset();
+    s_tFTCData = NAV_FTC_DATA{};
+    s_pContourAddr = nullptr;
+    s_CurrentFTCType = 0;
+    Neighbours();
+    TEST_VECTRO_vInstallDoubles();
+    T_VECTRO_vReset();
+    T_BTREMOTE_SEAMS real = {};
+    real.T_NAV_bInitBluetoothRemoteCircleAtVessel = T_NAV_bInitBluetoothRemoteCircleAtVessel;
+    real.U_NAV_VECTRO_vFollowContour_1 = U_NAV_VECTRO_vFollowContour_1;
+    real.T_VECTRO_vBluetoothRemoteKeepfix = T_VECTRO_vBluetoothRemoteKeepfix;
+    T_BTREMOTE_vSetSeams(&real);
+  }
+  void TearDown() override {
+    BtRemote::TearDown();
+    TEST_VECTRO_vRemoveDoubles();
+    T_NAV_VECTRO_vReset();
+    while (void* m = L_MBOX_Receive(M_NAV)) H_MEMORY_vDumpMail(m);
+  }
+  // The Mark key held past the button timer, then let go.
+  static void HoldMark(U32 at) {
+    Button(MARK, 1, at);
+    T_BTREMOTE_vHandleTimer(SEMA_TIMER_BT_BUTTON);
+    Button(MARK, 0, at + 1500);
+  }
+  static std::vector<U32> MotorCommands() {
+    std::vector<U32> out;
+    for (const VECTRO_SENT& s : TEST_VECTRO_SentWithId(GMSG_ID_VECTRO_COMMAND)) out.push_back(s.cmd.u32Command);
+    return out;
+  }
+  // The boat at 45 N 10 E heading north, the cursor on it, a planned radius of 30 m.
+  static POINT Boat() {
+    const POSITION p = {45.0, 10.0};
+    POINT m;
+    nv_DegrToMeter(&p, &m);
+    H_DATABASE_bUpdateValueS32(FCID("ILAT"), m.y, 2);
+    H_DATABASE_bUpdateValueS32(FCID("ILON"), m.x, 2);
+    H_DATABASE_bUpdateValueS32(FCID("ICLT"), m.y, 2);
+    H_DATABASE_bUpdateValueS32(FCID("ICLN"), m.x, 2);
+    H_DATABASE_bUpdateValueFloat(FCID("IHDG"), 0.0f, 2);
+    H_DATABASE_bUpdateValueFloat(FCID("SPCR"), 30.0f, 2);
+    return m;
+  }
+};
+
+TEST_F(BtRemoteMotor, KeepfixRowStartsAndStopsTheMotorsPositionHold) {
+  Linked();
+  SetU32("SK01", 3);
+  HoldMark(0);
+  EXPECT_EQ(MotorCommands(), std::vector<U32>{QZ_CMD_START_KEEPFIX});
+  EXPECT_TRUE(TEST_VECTRO_bCalled("T_MENU_vRemoveMenus"));
+  EXPECT_EQ(TEST_VECTRO_nClicks(true), 1);
+  // While the motor holds, the same key lets go of the position.
+  TEST_VECTRO_vClear();
+  T_VECTRO_Link().bKeepfixActive = TRUE;
+  HoldMark(5000);
+  EXPECT_EQ(MotorCommands(), std::vector<U32>{QZ_CMD_STOP_KEEPFIX});
+  // A short Mark still marks a waypoint and tells the motor nothing.
+  TEST_VECTRO_vClear();
+  Tap(MARK, 9000);
+  EXPECT_EQ(TEST_BTREMOTE_nCount("HandleMark"), 1);
+  EXPECT_TRUE(MotorCommands().empty());
+}
+
+TEST_F(BtRemoteMotor, CircleRowCirclesTheBoatWhileTheMotorIsConnected) {
+  const POINT boat = Boat();
+  Linked();
+  SetU32("SK01", 4);
+  // Without a connected motor: a bad click, no circle.
+  HoldMark(0);
+  EXPECT_EQ(TEST_BTREMOTE_nCount("Signal 101"), 1);
+  EXPECT_FALSE(TEST_BTREMOTE_bCalled("Signal 100"));
+  EXPECT_EQ(s_tFTCData.s32FtcType, 0);
+  EXPECT_TRUE(TEST_VECTRO_Posted().empty());
+  // Connected: the "Circle" choice is offered, and the key plans a circle around the boat and
+  // asks the navigation task to start it counter-clockwise.
+  TEST_BTREMOTE_vClear();
+  SetU32("IPNE", 1);
+  EXPECT_TRUE(TEST_BTREMOTE_bCalled("CheckBox Circle in=Mark (Press and Hold) prio=7 ctx=116"));
+  HoldMark(5000);
+  EXPECT_EQ(TEST_BTREMOTE_nCount("Signal 100"), 1);
+  EXPECT_FALSE(TEST_BTREMOTE_bCalled("Signal 101"));
+  EXPECT_EQ(s_tFTCData.s32FtcType, 3);
+  EXPECT_EQ(CircleModePlanning.dCircleModelMMX, boat.x);
+  EXPECT_EQ(CircleModePlanning.dCircleModelMMY, boat.y);
+  EXPECT_EQ(CircleModePlanning.dCircleModeRadiusInMeter, 30.0);
+  const std::vector<VECTRO_POSTED>& posts = TEST_VECTRO_Posted();
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].u32Mailbox, static_cast<U32>(M_NAV));
+  EXPECT_EQ(posts[0].navCmd, NAV_VECTRO_FTC);
+  EXPECT_EQ(posts[0].navSub, NAV_QZ_FTC_START_1);
+  // The navigation task's start sends the circle's points and the pattern to the motor.
+  NAV_MOTOR_vPost(posts[0].navCmd, posts[0].navSub, nullptr);
+  EXPECT_TRUE(T_NAV_bIsFTCCircleMode());
+  EXPECT_EQ(g_navMotor.count("pattern"), 1u);
+  EXPECT_EQ(g_navMotor.count("follow 60 "), 1u);
+  // The motor gone: the choice leaves the menu and the key clicks bad again.
+  TEST_BTREMOTE_vClear();
+  SetU32("IPNE", 0);
+  EXPECT_TRUE(TEST_BTREMOTE_bCalled("UnregisterSub Circle in=Mark (Press and Hold)"));
+  EXPECT_FALSE(TEST_BTREMOTE_bCalled("CheckBox Circle"));
+  HoldMark(9000);
+  EXPECT_EQ(TEST_BTREMOTE_nCount("Signal 101"), 1);
 }
 
 // ---- remote view ---------------------------------------------------------------------------

@@ -487,9 +487,11 @@ BOOLEAN T_NAV_bInitBluetoothRemoteCircleAtVessel(void) {
     return FALSE;
   POINT pt = {x, y};
   T_NAV_bInitializeCircleMode(&pt);
-  T_NAV_bUpdateCircleModeRaidus(s_fPlannedRadius(), TRUE, &CircleModePlanning, TRUE);
+  // Set up once the planned circle's points are computed (the boat's position and heading known,
+  // a radius above 1 m): the remote's key starts a circle whether or not one is followed now.
+  const BOOLEAN bPlanned = T_NAV_bUpdateCircleModeRaidus(s_fPlannedRadius(), TRUE, &CircleModePlanning, TRUE);
   s_bInGoToContourMenu = FALSE;
-  return s_CurrentFTCType == 3 ? TRUE : FALSE;
+  return bPlanned;
 }
 
 void T_NAV_VECTRO_vOnCircleRadius(float fRadius) {
