@@ -260,10 +260,14 @@ TEST(BtRemoteRun, TheRemotesKeysWorkTheUnitInANormalRun) {
            walk.Walk([](const std::vector<std::string>& f) -> std::string {
              if (f.size() >= 4 && f[1] == "sub" && f[2] == "Options") return f[3] == "Sync New Remote" ? "" : "DOWN";
              return "RIGHT";  // on "Options" of the "Wireless Remote" menu
-           }, 20);
+           }, 20) &&
+           // RIGHT on the row runs it (given again while the row stays: the menu ignores a sideways
+           // key right after a row change); the action closes the menus.
+           walk.Walk([](const std::vector<std::string>& f) -> std::string {
+             return f.size() >= 4 && f[1] == "sub" && f[3] == "Sync New Remote" ? "RIGHT" : "";
+           }, 10);
   };
   ASSERT_TRUE(toSync()) << walk.Path();
-  unit.Control("key tap RIGHT");
   EXPECT_TRUE(TEST_WaitFor("the pairing request", [&] { return s_count(TEST_ReadFile(log), "rx $DUVO126,04*") >= 1; },
                            30000))
       << TEST_ReadFile(log);
@@ -274,7 +278,6 @@ TEST(BtRemoteRun, TheRemotesKeysWorkTheUnitInANormalRun) {
   // Again; EXIT closes the dialog, and the unit's keys reach the menus again.
   const size_t requests = s_count(TEST_ReadFile(log), "rx $DUVO126,04*");
   ASSERT_TRUE(toSync()) << walk.Path();
-  unit.Control("key tap RIGHT");
   EXPECT_TRUE(TEST_WaitFor("the second pairing request",
                            [&] { return s_count(TEST_ReadFile(log), "rx $DUVO126,04*") > requests; }, 30000))
       << TEST_ReadFile(log);
