@@ -157,6 +157,25 @@ float BitsFloat(U32 u) {
 }
 bool IsPulse(U32 model) { return U_RADAR_SERVER_bIsPulsaRadar(model) != 0; }
 bool Simulating(void) { return s_u32SystemState == 4 || s_u32SystemState == 6; }
+// The views that show the radar picture; elsewhere the data task drops every spoke.
+bool RadarPictureShown(void) { return s_eCurrentView == 160 || s_eCurrentView == 57; }
+bool ClientLinked(void) {
+  if (s_pNetworkDestinations == nullptr) return false;
+  U32 u32Index = 0, u32User = 0;
+  return U_NETWORKDEST_gapNext(s_pNetworkDestinations, &u32Index, &u32User) != nullptr;
+}
+
+// The simulation's recording plays (one record every 20 ms) only while it transmits and someone
+// sees it: this unit shows a radar picture or a client unit is linked. Otherwise the timer rests
+// and the recording waits where it stopped, so this task, the data task and the timer thread
+// sleep.
+void PacePlayback(void) {
+  if (Simulating() && s_bTransmissionOn && (RadarPictureShown() || ClientLinked())) {
+    T_RADAR_SERVER_vStartTimer(20, 20, SEMA_TIMER_RADAR_PLAYBACK);
+  } else {
+    T_RADAR_SERVER_vCancelTimer(SEMA_TIMER_RADAR_PLAYBACK);
+  }
+}
 
 // The server's copy of an item, as it travels.
 U32 CopyOf(FOURCHARID id) {
@@ -419,7 +438,7 @@ void HandleTransmission(U32 u32Value) {
     if (s_u32SystemState == 3) {
       U_RADAR_SERVER_vStartTransmission();
     } else if (Simulating()) {
-      T_RADAR_SERVER_vStartTimer(20, 20, SEMA_TIMER_RADAR_PLAYBACK);
+      PacePlayback();
       T_RADAR_SERVER_vSetRadarState(RADAR_STATE_ACTIVE);
     }
   } else {
@@ -576,6 +595,7 @@ void T_RADAR_SERVER_vHandleRegistration(const GMSG_ADDRESS* pSource, U32 u32Regi
   T_RADAR_SERVER_bRegisterNetworkDestination(s_pNetworkDestinations, pSource, bRegister,
                                              bRegister ? u32MacAddress : 0xFFFFFFFFu);
   if (bRegister && IsPulse(s_u32ModelCode)) T_RADAR_SERVER_vSendNewClientBurst(pSource);
+  PacePlayback();
 }
 
 void T_RADAR_SERVER_vHandleSetting(const RADAR_SETTING_CHANGE* pChange) {
@@ -607,6 +627,7 @@ void T_RADAR_SERVER_vHandleSetting(const RADAR_SETTING_CHANGE* pChange) {
 void T_RADAR_SERVER_vHandleNewData(U32 id, U32 v) {
   if (id == FCID("CVEW")) {
     s_eCurrentView = v;
+    PacePlayback();
   } else if (id == FCID("CRGN") || id == FCID("CRSC")) {
     const bool bGain = id == FCID("CRGN");
     const U32 i = s_u32RangeIdx < 17 ? s_u32RangeIdx : 16;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -489,6 +490,7 @@ TEST_F(RadarServer, PlaybackSkipsDamagedRecordsAndWraps) {
   g_playback = WriteRecording({{0, 1068}, {4, 43}, {8, 4273}, {12, 0xFFFFFFFF}, {16, 1068}});
   H_DATABASE_bUpdateValueU32(FCID("SMDL"), 494, P_NORMAL);
   Run(4);
+  Notice("CVEW", RADAR_VIEW_PRIORITY);
   EXPECT_EQ(T_RADAR_SERVER_eState(), RADAR_STATE_READY);
   U32 srmc = 0;
   H_DATABASE_bFetchU32(FCID("SRMC"), &srmc, nullptr, nullptr);
@@ -511,6 +513,51 @@ TEST_F(RadarServer, PlaybackSkipsDamagedRecordsAndWraps) {
   float range = 0;
   H_DATABASE_bFetchFloat(FCID("CRRG"), &range, nullptr, nullptr);
   EXPECT_EQ(range, 0.75f) << "range index 3 of the record";
+  std::filesystem::remove(g_playback);
+  g_playback.clear();
+}
+
+// The simulated radar transmits in every view, but its recording only plays while someone sees
+// it: a radar picture on this unit or a linked client. In between it waits where it stopped.
+TEST_F(RadarServer, ThePlaybackRestsWhileNoRadarPictureIsShownAndNoClientIsLinked) {
+  g_playback = WriteRecording({{0, 1068}, {16, 1068}, {32, 1068}, {48, 1068}});
+  H_DATABASE_bUpdateValueU32(FCID("SMDL"), 494, P_NORMAL);
+  Run(4);
+  Notice("CVEW", 1);
+  T_RADAR_SERVER_vHandleTimer(SEMA_TIMER_RADAR_WARMUP);
+  Notice("CRXM", 1);
+  EXPECT_EQ(T_RADAR_SERVER_eState(), RADAR_STATE_ACTIVE) << "transmitting, whatever the view";
+  EXPECT_FALSE(T_RADAR_SERVER_bTimerRunning(SEMA_TIMER_RADAR_PLAYBACK)) << "the chart view: nobody sees the picture";
+  const auto positionsAfterTick = [] {
+    g_posted.clear();
+    T_RADAR_SERVER_vHandleTimer(SEMA_TIMER_RADAR_PLAYBACK);
+    return g_posted.size() == 1 ? g_posted[0].a : 0xFFFFFFFFu;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool bPlays;
+  };
+  const GMSG_ADDRESS client = Addr(0x0A000107);
+  const Step steps[] = {
+      {"radar view", [] { Notice("CVEW", RADAR_VIEW_PRIORITY); }, true},
+      {"chart view", [] { Notice("CVEW", 1); }, false},
+      {"a client links", [&] { T_RADAR_SERVER_vHandleRegistration(&client, 1, 0x4242); }, true},
+      {"the client leaves", [&] { T_RADAR_SERVER_vHandleRegistration(&client, 0, 0); }, false},
+      {"chart and radar view", [] { Notice("CVEW", RADAR_PLUS_CHART_VIEW_PRIORITY); }, true},
+  };
+  U32 u32Expected = 0;
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(T_RADAR_SERVER_bTimerRunning(SEMA_TIMER_RADAR_PLAYBACK), step.bPlays ? TRUE : FALSE) << step.what;
+    if (!step.bPlays) continue;
+    EXPECT_EQ(T_RADAR_SERVER_u32TimerDelay(SEMA_TIMER_RADAR_PLAYBACK), 20u) << step.what;
+    EXPECT_EQ(positionsAfterTick(), u32Expected) << step.what << ": the recording goes on where it stopped";
+    u32Expected += 16;
+  }
+  Notice("CRXM", 0);
+  EXPECT_FALSE(T_RADAR_SERVER_bTimerRunning(SEMA_TIMER_RADAR_PLAYBACK)) << "standby, though the radar is shown";
+  EXPECT_EQ(T_RADAR_SERVER_eState(), RADAR_STATE_READY);
   std::filesystem::remove(g_playback);
   g_playback.clear();
 }
