@@ -191,6 +191,17 @@ void BM_Crc32Of90400Bytes(benchmark::State& state) {
 BENCHMARK(BM_Crc32Of90400Bytes)->Unit(benchmark::kMicrosecond);
 
 void BM_DeleteAllOfAFullStore(benchmark::State& state) {
+  {
+    const auto routes = [] {
+      U32 n = 0;
+      for (U32 i = 0; i < NAV_MAX_ROUTES; i++) n += T_NAV_pGetRoute(i)->nCount != 0 ? 1 : 0;
+      return n;
+    };
+    s_vFullTree();
+    const U32 before = routes();
+    T_NAV_vDeleteAllTracksWaypointsRoutes(FALSE);
+    BENCH_vRequire(before == 50 && routes() == 0, "the full store's 50 routes were not deleted");
+  }
   for (auto _ : state) {
     state.PauseTiming();
     s_vFullTree();

@@ -99,6 +99,10 @@ std::string s_head(void) {
 void BM_ModelAndVersionScan512(benchmark::State& state) {
   const std::string head = s_head();
   const U8* p = reinterpret_cast<const U8*>(head.data());
+  // The worst case of both scans: the model's code in the head's last bytes, no version marker.
+  BENCH_vRequire(T_ETH_UPDATER_bVerifyUpdateModel(MSS, p, 512) &&
+                     T_ETH_UPDATER_u32FindUpdateVersion(MSS, p, 512, 5000) == ETH_UPDATER_VERSION_MISSING,
+                 "the model's code at the head's end was not found");
   for (auto _ : state) {
     benchmark::DoNotOptimize(T_ETH_UPDATER_bVerifyUpdateModel(MSS, p, 512));
     benchmark::DoNotOptimize(T_ETH_UPDATER_u32FindUpdateVersion(MSS, p, 512, 5000));

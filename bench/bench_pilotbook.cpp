@@ -1,5 +1,6 @@
-// Benchmarks of the pilot-book pages on a generated page of some 2000 elements (paragraphs of
-// text, bold runs, links, comments, breaks):
+// Benchmarks of the pilot-book pages on a generated page of some 1,600 elements (paragraphs of
+// text, bold runs, links, comments, breaks; within what the parser keeps, so that the whole page
+// is laid out):
 //
 // - parse into the page model and layout for a 512 x 489 window, beside libxml2's own
 //   htmlReadMemory of the same bytes (a document tree, no model);
@@ -8,7 +9,6 @@
 // - the browser's whole picture of the page (background, page, title, scroll bar, buttons and the
 //   swap that publishes it) for a 512-pixel pane, beside memcpy of 1,228,800 bytes (one 1024 x
 //   600 screen of 16-bit pixels).
-// They report; they never fail.
 #include <benchmark/benchmark.h>
 #include <libxml/HTMLparser.h>
 
@@ -37,7 +37,7 @@ namespace {
 
 std::string Page() {
   std::string html = "<html><head><title>Generated</title></head><body>";
-  for (int i = 0; i < 180; ++i) {
+  for (int i = 0; i < 160; ++i) {
     html += "<!-- Port " + std::to_string(i) + " -->";
     html += "<p>Entrance <b>depth " + std::to_string(i % 9) + " m</b> ";
     html += "<a href=\"./" + std::to_string(i) + ".pbp\">berth</a>";
@@ -77,6 +77,8 @@ Setup& S() {
 void BM_ParseAndLayout(benchmark::State& state) {
   const std::string html = Page();
   S().Load(html);
+  BENCH_vRequire(S().page->htcontext.tag_list.last_tag > 1500 && S().page->displayinfo.num_display_elements > 0,
+                 "the page was not parsed and laid out whole");
   for (auto _ : state) {
     S().Load(html);
     benchmark::DoNotOptimize(S().page->displayinfo.num_display_elements);

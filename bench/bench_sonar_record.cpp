@@ -107,6 +107,15 @@ void BM_RecordPing(benchmark::State& state) {
   Restart();
   U32 ms = 0;
   int k = 0;
+  {
+    PING_DESCRIPTOR p = Ping(n, ms += 40);
+    T_MMC_vSaveRawDataToMMC(&p);
+    T_MMC_RECORD_STATUS s{};
+    T_MMC_vGetRecordStatus(&s);
+    BENCH_vRequire(s.bOpen && s.u32Pings == 1 && s.u32LastRecordBytes == SONAR_RECORD_HEAD_BYTES + n,
+                   "the ping's record was not written");
+    k = 1;
+  }
   for (auto _ : state) {
     if (++k == kPingsPerRecording) {
       state.PauseTiming();
@@ -179,6 +188,17 @@ void BM_ReadPing(benchmark::State& state) {
     T_MMC_vSetFilePosition(nullptr, 0, PLAYBACK_MODE_FORWARD);
   };
   open();
+  {
+    PING_DESCRIPTOR p{};
+    p.Beam = BEAM_NONE;
+    p.pu8RawSonarData = raw.data();
+    S32 wait = 0;
+    BOOLEAN seek = FALSE;
+    BENCH_vRequire(T_MMC_u32ReadPingFromMMC(&p, &wait, PLAYBACK_MODE_FORWARD, &seek) == PLAYBACK_READ_PING &&
+                       p.u32NumberOfSamples == n && std::memcmp(raw.data(), s_samples.data(), n) == 0,
+                   "the recording's first ping was not read back");
+    open();
+  }
   for (auto _ : state) {
     PING_DESCRIPTOR p{};
     p.Beam = BEAM_NONE;

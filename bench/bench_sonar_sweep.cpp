@@ -102,15 +102,23 @@ void BM_SectorPerPixel(benchmark::State& state) {
   s_vLayout(static_cast<U32>(state.range(0)));
   const PPI_DISPLAY_DESCRIPTOR& d = s_PPIDisplayDescriptor;
   const S64 outer = static_cast<S64>(d.u32CenterRadius) + d.u32Width;
-  for (auto _ : state) {
+  const auto search = [&](S64* pPixels) {
     S64 sum = 0;
     for (S32 y = 0; y < G_SCREEN_HEIGHT; y++)
       for (S32 x = 0; x < G_SCREEN_WIDTH; x++) {
         const S64 dx = x - d.CenterX, dy = y - d.CenterY;
-        if (dx * dx + dy * dy <= outer * outer)
+        if (dx * dx + dy * dy <= outer * outer) {
           sum += T_N_HISTORY_s32PPISectorOf(static_cast<S32>(dx), static_cast<S32>(dy));
+          ++*pPixels;
+        }
       }
-    benchmark::DoNotOptimize(sum);
+    return sum;
+  };
+  S64 pixels = 0;
+  const S64 first = search(&pixels);
+  BENCH_vRequire(pixels > 0 && first > 0, "no pixel of the disc had its sector searched");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(search(&pixels));
   }
   state.counters["frame_ms"] = kFrameMs;
   T_N_HISTORY_vResetPPI();
@@ -152,8 +160,15 @@ void BM_PaintFrame(benchmark::State& state) {
   s_MSSObject.s32SweepRange = 444;
   S32 e1 = 0, e2 = 0;
   T_N_HISTORY_vPPIAlphaClasses(&e1, &e2);
+  // A colour store as pings leave it: every bearing and sample coloured (the paint's work does
+  // not depend on the colours, but a store of black would paint nothing to see).
+  for (S32 sector = 0; sector < PPI_SECTORS; sector++)
+    for (U32 sample = 0; sample < PPI_ROW_SAMPLES; sample++)
+      s_aPPIColorData[sector][sample] = static_cast<COLOR>(0x0841u * (1 + (static_cast<U32>(sector) + sample) % 31));
   Screen screen;
   T_N_HISTORY_vPaintPPIMaps(&screen.bmp);
+  BENCH_vRequire(BENCH_nPixelsNot(screen.store.data(), G_SCREEN_PIXELS, 0) > 50000,
+                 "the frame painted fewer than 50,000 pixels of the disc");
   for (auto _ : state) {
     T_N_HISTORY_vPaintPPIMaps(&screen.bmp);
 
