@@ -155,8 +155,19 @@ std::string TexturedTile() {
 void ReadKind(benchmark::State& state, int kind, unsigned long bpp) {
   Start(TexturedTile());
   LoadTile(0);
+  // The composite colours each height through the height colour map, which the unit loads
+  // with the chart; a map of zeros would compose a black texture.
+  U8 colours[256 * 3];
+  for (int i = 0; i < 256 * 3; i++) colours[i] = static_cast<U8>(1 + i % 255);
+  SetHeightMapBits(colours);
   std::vector<U8> px(512 * 512 * bpp);
   int ok = 0;
+  {
+    DamTexture t{0, 512, 512, px.data(), static_cast<U8>(bpp)};
+    ok = ReadTexture(0, kind, &t);
+    BENCH_vRequire(ok == 1 && BENCH_nNonZero(px.data(), px.size()) > px.size() / 2,
+                   "the tile's texture was not read into the image");
+  }
   for (auto _ : state) {
     DamTexture t{0, 512, 512, px.data(), static_cast<U8>(bpp)};
     benchmark::DoNotOptimize(ok = ReadTexture(0, kind, &t));
