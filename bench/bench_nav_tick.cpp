@@ -112,6 +112,18 @@ void BM_SimulatorStep(benchmark::State& state) {
   H_DATABASE_bUpdateValueU32(FCID("INIP"), 0, 2);
   H_DATABASE_bUpdateValueBoolean(FCID("SAIS"), FALSE, 2);
   T_NAV_vInitSimulation();
+  {
+    // The simulated boat lies still (no speed is set), but each step moves the simulated clock.
+    const auto clock = [] {
+      U32 u32Time = 0;
+      H_DATABASE_bFetchU32(FCID("IDTM"), &u32Time, nullptr, nullptr);
+      return u32Time;
+    };
+    const U32 before = clock();
+    T_NAV_vHandleUpdateTimer();
+    s_drain();
+    BENCH_vRequire(clock() != before, "the simulator step did not move the simulated clock");
+  }
   for (auto _ : state) {
 
     T_NAV_vHandleUpdateTimer();
