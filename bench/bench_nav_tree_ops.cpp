@@ -6,6 +6,8 @@
 // qsort of 3,150 CMP_DATA entries with precomputed keys.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -167,6 +169,11 @@ void BM_SortTheRoot(benchmark::State& state) {
   s_init();
   const SORTBY_ORDER order = static_cast<SORTBY_ORDER>(state.range(0));
   U32 members = 0;
+  g_NavGroup.SortByOrder = SORTBY_ATOZ;
+  T_NAV_GROUP_bEnterGroup(s_root, 0xFFFF);
+  members = g_NavGroup.u16ListCount;
+  T_NAV_GROUP_vSortByOrder(order);
+  BENCH_vRequire(members > 1000 && g_NavGroup.u16ListCount == members, "the root's listing was not there to sort");
   for (auto _ : state) {
     state.PauseTiming();
     g_NavGroup.SortByOrder = SORTBY_ATOZ;
@@ -187,6 +194,12 @@ void BM_QsortOfPrecomputedKeys(benchmark::State& state) {
     keys[i].puff.fBuff = static_cast<float>((i * 7919u) % 3163u);
     keys[i].u16ListIDs = static_cast<U16>(i);
   }
+  work = keys;
+  std::qsort(work.data(), work.size(), sizeof(CMP_DATA), T_NAV_GROUP_iCmpDistance);
+  BENCH_vRequire(std::is_sorted(work.begin(), work.end(),
+                                [](const CMP_DATA& a, const CMP_DATA& b) { return T_NAV_GROUP_iCmpDistance(&a, &b) < 0; }) &&
+                     work.front().puff.fBuff < work.back().puff.fBuff,
+                 "qsort left the keys out of order");
   for (auto _ : state) {
     work = keys;
     std::qsort(work.data(), work.size(), sizeof(CMP_DATA), T_NAV_GROUP_iCmpDistance);
@@ -202,6 +215,8 @@ void BM_SearchTheTree(benchmark::State& state) {
   const SEARCHBY_MENU_MODE mode = state.range(0) == 0 ? SEARCHBY_NAME : SEARCHBY_DISTANCE;
   std::strcpy(c.sName, "w12");  // every name holding "W12", without regard to case
   c.fDistanceMin = 0.5;
+  T_NAV_GROUP_vRunSearch(&c, mode);
+  BENCH_vRequire(g_NavGroup.u16ListCount > 0, "the search found nothing");
   for (auto _ : state) {
     T_NAV_GROUP_vRunSearch(&c, mode);
     benchmark::DoNotOptimize(g_NavGroup.u16ListCount);
