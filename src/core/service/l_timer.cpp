@@ -1,23 +1,25 @@
 // Timers: each slot drives a POSIX timer whose expiry signal (SIGUSR1, aimed at the "timer"
-// thread) is turned into a semaphore signal of the owning task. The signal handler only
-// counts and writes the slot index into a pipe; the "timer" thread, which takes the
-// semaphore locks, does the rest.
+// thread, which keeps it blocked as every thread does) is read by that thread from a signalfd
+// and turned into a semaphore signal of the owning task. An expiry costs the thread one wake:
+// no handler runs, nothing is relayed through a pipe.
 //
 // A periodic slot stays queued from its first expiry until its task has taken the semaphore
 // signal; expiries meanwhile are only counted. So a task that falls behind sees one event for
-// several expiries, and the pipe carries at most one entry per slot. While slots are held the
+// several expiries. While slots are held the
 // timer thread sleeps until the next expiry of one of them: that is when a held slot may need
 // its next signal (a task that took its signal late gets the next one at the slot's next
 // expiry, for all expiries since). A held slot that is restarted or stopped wakes the thread
-// through the pipe (an entry outside the registry) so that it sleeps on the new setting.
+// through a pipe so that it sleeps on the new setting.
 #include "core/service/l_timer.h"
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/signalfd.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -41,7 +43,8 @@ std::atomic<TIMER_INFO*> s_registry[REGISTRY_SIZE];
 std::atomic<int> s_registryUsed{ntmrs};
 std::atomic<U32> timer_fired_count{0};
 std::atomic<U32> timer_queue_count{0};
-int timer_pipe_handles[2] = {-1, -1};
+int timer_pipe_handles[2] = {-1, -1};  // wakes the timer thread for a held slot's new setting
+int s_signalFd = -1;                    // the timers' expiry signals, read by the timer thread
 pthread_mutex_t TimerMutex = PTHREAD_MUTEX_INITIALIZER;
 pthread_t timer_thread_id;
 std::atomic<pid_t> s_timerThreadTid{0};
@@ -53,25 +56,22 @@ U32 s_heldMark[REGISTRY_SIZE];
 bool s_held[REGISTRY_SIZE];
 int s_heldCount = 0;
 
-void TIMER_SignalHandler(int, siginfo_t* info, void*) {
-  if (info->si_code != SI_TIMER) return;
-  int index = info->si_value.sival_int;
+void s_expired(int index);
+
+// An expiry signal of the slot at the registry index (with the expiries the kernel folded into
+// it): counted, and handed to its task unless the slot waits for its task already.
+void s_expiry(int index, U32 u32Overrun) {
   if (index < 0 || index >= REGISTRY_SIZE) return;
   TIMER_INFO* slot = s_registry[index].load(std::memory_order_relaxed);
   if (slot == nullptr) return;
-  int savedErrno = errno;
-  U32 expiries = 1 + static_cast<U32>(info->si_overrun > 0 ? info->si_overrun : 0);
+  const U32 expiries = 1 + static_cast<U32>(static_cast<S32>(u32Overrun) > 0 ? u32Overrun : 0);
   timer_fired_count.fetch_add(expiries, std::memory_order_relaxed);
   slot->timer_fired_count.fetch_add(expiries, std::memory_order_relaxed);
   if (slot->u8TimerSignal.fetch_add(expiries) == 0) {
     timer_queue_count.fetch_add(1, std::memory_order_relaxed);
     slot->timer_queue_count.fetch_add(1, std::memory_order_relaxed);
-    S32 value = index;
-    if (write(timer_pipe_handles[1], &value, sizeof value) != sizeof value) {
-      slot->u8TimerSignal.store(0);  // pipe full: this expiry is lost
-    }
+    s_expired(index);
   }
-  errno = savedErrno;
 }
 
 bool s_stillSignalled(SEMA sema) { return L_SEMA_GetWaitingTaskID(sema) == -lsSEMA_DONE; }
@@ -160,26 +160,33 @@ void s_wakeIfHeld(TIMER_INFO* slot) {
 }
 
 void* s_timerThread(void*) {
-  s_timerThreadTid.store(static_cast<pid_t>(syscall(SYS_gettid)));
+  // The expiry signal stays blocked here too (it is taken from the signalfd), before the
+  // thread's id lets the first timer aim at it.
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGUSR1);
-  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  s_timerThreadTid.store(static_cast<pid_t>(syscall(SYS_gettid)));
   pthread_detach(pthread_self());
   struct sched_param param = {};
   param.sched_priority = 98;
   if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) != 0) LOG_vRealtimeRefused("timer");
   for (;;) {
-    struct pollfd pfd = {timer_pipe_handles[0], POLLIN, 0};
-    int rc = poll(&pfd, 1, s_sleepMs());
+    struct pollfd pfd[2] = {{s_signalFd, POLLIN, 0}, {timer_pipe_handles[0], POLLIN, 0}};
+    int rc = poll(pfd, 2, s_sleepMs());
     if (rc < 0 && errno != EINTR) return nullptr;
-    if (rc > 0) {
-      S32 indices[64];
-      ssize_t n = read(timer_pipe_handles[0], indices, sizeof indices);
-      if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return nullptr;
-      for (ssize_t i = 0; i < n / static_cast<ssize_t>(sizeof(S32)); i++) {
-        if (indices[i] >= 0 && indices[i] < REGISTRY_SIZE) s_expired(indices[i]);
+    if (rc > 0 && (pfd[0].revents & POLLIN) != 0) {
+      struct signalfd_siginfo infos[16];
+      const ssize_t n = read(s_signalFd, infos, sizeof infos);
+      if (n < 0 && errno != EINTR && errno != EAGAIN) return nullptr;
+      for (ssize_t i = 0; i < n / static_cast<ssize_t>(sizeof infos[0]); i++) {
+        if (infos[i].ssi_code == SI_TIMER) s_expiry(infos[i].ssi_int, infos[i].ssi_overrun);
       }
+    }
+    if (rc > 0 && (pfd[1].revents & POLLIN) != 0) {
+      S32 wakes[64];  // only asks to look at the held slots again
+      const ssize_t n = read(timer_pipe_handles[0], wakes, sizeof wakes);
+      if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return nullptr;
     }
     s_checkHeld();
   }
@@ -218,8 +225,15 @@ void TIMER_Init(void) {
     return;
   }
   fcntl(timer_pipe_handles[1], F_SETFL, O_NONBLOCK);
-  timer_thread_id = L_UTILS_threadCreateSimpleThread("timer", s_timerThread, nullptr);
+  sigset_t expiry;
+  sigemptyset(&expiry);
+  sigaddset(&expiry, SIGUSR1);
+  s_signalFd = signalfd(-1, &expiry, SFD_CLOEXEC | SFD_NONBLOCK);
+  timer_thread_id = s_signalFd < 0 ? pthread_t{} : L_UTILS_threadCreateSimpleThread("timer", s_timerThread, nullptr);
   if (timer_thread_id == pthread_t{}) {
+    log_me("timers: no signalfd or no timer thread (%s); no timer will run", strerror(errno));
+    if (s_signalFd >= 0) close(s_signalFd);
+    s_signalFd = -1;
     close(timer_pipe_handles[0]);
     close(timer_pipe_handles[1]);
     delete[] s_slots;
@@ -227,12 +241,6 @@ void TIMER_Init(void) {
     return;
   }
   while (s_timerThreadTid.load() == 0) L_CLOCK_Sleep(1);
-
-  struct sigaction action = {};
-  action.sa_sigaction = TIMER_SignalHandler;
-  action.sa_flags = SA_SIGINFO | SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGUSR1, &action, nullptr);
 
   for (int i = 0; i < ntmrs; i++) {
     s_slots[i].s32Index = i;
