@@ -52,6 +52,14 @@ void BM_MatrixMultiply(benchmark::State& state) {
   const S32 c[3] = {1 << 20, 2 << 16, -(3 << 18)};
   tsMatrix_Set(&a, 12345, 245396, 0, c);
   tsMatrix_SetFOV(&b, 35, 1.7f, 0.1f, 10000);
+  {
+    tsMatrix identity;
+    tsMatrix_Identity(&identity);
+    tsMatrix_Multiply(&r, &a, &identity);
+    const bool bSame = std::memcmp(&r, &a, sizeof r) == 0;
+    tsMatrix_Multiply(&r, &a, &b);
+    BENCH_vRequire(bSame && std::memcmp(&r, &a, sizeof r) != 0, "the product is not the matrices' product");
+  }
   for (auto _ : state) {
     tsMatrix_Multiply(&r, &a, &b);
     benchmark::DoNotOptimize(r);
@@ -63,6 +71,12 @@ void BM_MatrixSet(benchmark::State& state) {
   tsMatrix r;
   const S32 c[3] = {1 << 20, 2 << 16, -(3 << 18)};
   S32 yaw = 0;
+  {
+    tsMatrix first;
+    tsMatrix_Set(&first, 0, 245396, 0, c);
+    tsMatrix_Set(&r, 97, 245396, 0, c);
+    BENCH_vRequire(std::memcmp(&first, &r, sizeof r) != 0, "the yaw did not turn the matrix");
+  }
   for (auto _ : state) {
     tsMatrix_Set(&r, yaw += 97, 245396, 0, c);
     benchmark::DoNotOptimize(r);
@@ -73,6 +87,17 @@ BENCHMARK(BM_MatrixSet);
 void BM_ProjectPoint(benchmark::State& state) {
   tsDisplay* d = Context();
   S32 sx = 0, sy = 0, i = 0;
+  {
+    S32 moved = 0, lastX = 0, lastY = 0;
+    for (S32 k = 0; k < 1000; k++) {
+      i = (i + 37) & 0xFFFF;
+      tsDisplay_ProjectPoint(d, (i - 0x8000) << 4, i << 6, 0, &sx, &sy);
+      moved += sx != lastX || sy != lastY ? 1 : 0;
+      lastX = sx;
+      lastY = sy;
+    }
+    BENCH_vRequire(moved > 500, "the points were not projected");
+  }
   for (auto _ : state) {
     i = (i + 37) & 0xFFFF;
     benchmark::DoNotOptimize(tsDisplay_ProjectPoint(d, (i - 0x8000) << 4, i << 6, 0, &sx, &sy));
