@@ -204,6 +204,17 @@ BENCHMARK(BM_MallocFree)->DenseRange(0, 7);
 
 void BM_LogLine(benchmark::State& state) {
   s_init();
+  {
+    FILE* probe = std::tmpfile();
+    BENCH_vRequire(probe != nullptr, "no temporary file for the log line");
+    LOG_vSetOutput(probe);
+    log_me("[%d]%s: value %d", __LINE__, __func__, 42);
+    LOG_vSetOutput(s_null);
+    std::fflush(probe);
+    const long written = std::ftell(probe);
+    std::fclose(probe);
+    BENCH_vRequire(written > 20, "the log line was not written");
+  }
   for (auto _ : state) log_me("[%d]%s: value %d", __LINE__, __func__, 42);
   state.SetItemsProcessed(state.iterations());
 }
@@ -211,6 +222,9 @@ BENCHMARK(BM_LogLine);
 
 void BM_FprintfLine(benchmark::State& state) {
   s_init();
+  BENCH_vRequire(fprintf(s_null, "%5d.%03d %5d.%03d %2d %s [%d]%s: value %d\r\n", 0, 0, 1, 234, 72, "MAINTHREAD",
+                         __LINE__, __func__, 42) > 20,
+                 "fprintf wrote no line");
   for (auto _ : state) {
     fprintf(s_null, "%5d.%03d %5d.%03d %2d %s [%d]%s: value %d\r\n", 0, 0, 1, 234, 72, "MAINTHREAD", __LINE__, __func__, 42);
     fflush(s_null);
