@@ -647,7 +647,7 @@ std::vector<std::string> TEST_FuzzTargets(void) {
           "fuzz_zru_logs", "fuzz_lake_card", "fuzz_lake_follow", "fuzz_radar_frames", "fuzz_radar_playback", "fuzz_chirp_datagrams", "fuzz_pilotbook_page",
           "fuzz_social_tiles", "fuzz_blank_card",
           "fuzz_pilotbook_url", "fuzz_terrain_files", "fuzz_terrain_queries", "fuzz_xp_describe", "fuzz_tide_tables",
-          "fuzz_nav_multiselect"};
+          "fuzz_nav_multiselect", "fuzz_nav_edit_records"};
 }
 
 std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
@@ -699,6 +699,7 @@ std::vector<FuzzSeed> TEST_FuzzSeeds(const std::string& target) {
   if (target == "fuzz_nav_multiselect") return TEST_NavMultiSelectSeeds();
   if (target == "fuzz_nav_forms") return TEST_NavFormsSeeds();
   if (target == "fuzz_nav_edit_dialogs") return TEST_NavEditDialogsSeeds();
+  if (target == "fuzz_nav_edit_records") return TEST_NavEditRecordsSeeds();
   if (target == "fuzz_nav_sync_record") return TEST_NavSyncRecordSeeds();
   if (target == "fuzz_nav_exchange_item") return NAV_EXCHANGE_FUZZ_ItemSeeds();
   if (target == "fuzz_nav_import") return NAV_EXCHANGE_FUZZ_ImportSeeds();

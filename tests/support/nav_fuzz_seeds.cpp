@@ -520,3 +520,90 @@ std::vector<FuzzSeed> TEST_NavEditDialogsSeeds(void) {
       s_dialog("track_edit", 10, 0, plain, {}, {}, points, "ruuHurrrrrrrrrrdrdxy"),
   };
 }
+
+namespace {
+
+// fuzz_nav_edit_records: dialog, language, index, the boat flag and the ten settings, a store of
+// the given routes and slots (no saved tracks), then steps as the dialogs' seeds write them.
+struct EDIT_RECORDS_SETTINGS {
+  U32 datum = 0, format = 6, sort = 0, heading = 30, distance = 32;
+  float variation = 0;
+  S32 boatX = 0, boatY = 0;
+  float boatLat = 0, boatLon = 0;
+  bool boat = false;
+};
+FuzzSeed s_editRecords(const char* name, U8 dialog, U8 language, U16 index, const EDIT_RECORDS_SETTINGS& s,
+                       const std::vector<navgen::Bytes>& routes, const std::vector<navgen::Bytes>& slots,
+                       const std::string& keys) {
+  std::string b;
+  b += static_cast<char>(dialog);
+  b += static_cast<char>(language);
+  s_vPut16(&b, index);
+  b += static_cast<char>(routes.size());
+  b += '\0';
+  b += static_cast<char>(s.boat ? 1 : 0);
+  for (U32 v : {s.datum, s.format, s.sort, s.heading, s.distance}) s_vPut32(&b, v);
+  s_vPut32(&b, s_floatBits(s.variation));
+  s_vPut32(&b, static_cast<U32>(s.boatY));
+  s_vPut32(&b, static_cast<U32>(s.boatX));
+  s_vPut32(&b, s_floatBits(s.boatLat));
+  s_vPut32(&b, s_floatBits(s.boatLon));
+  for (const navgen::Bytes& r : routes) b += s_text(r);
+  s_vPut16(&b, static_cast<U32>(slots.size()));
+  for (const navgen::Bytes& w : slots) b += s_text(w);
+  b += s_steps(keys);
+  return {name, b};
+}
+
+}  // namespace
+
+std::vector<FuzzSeed> TEST_NavEditRecordsSeeds(void) {
+  // Three waypoints near 25 N 80 W (Mercator metres), a man-overboard point, an empty slot; the
+  // store repeats the slots through the bank.
+  const navgen::Bytes empty(28, 0);
+  const std::vector<navgen::Bytes> slots = {navgen::Waypoint(1, 5, 0, 5, -8905559, 2875744, "Alpha"),
+                                            navgen::Waypoint(1, 71, 0, 9, -8916691, 2888300, "BRAVO"),
+                                            navgen::Waypoint(1, 29, 0, 7, -8927823, 2900880, "Ch"),
+                                            navgen::Waypoint(2, 30, 0, 5, -8900000, 2870000, "MOB"),
+                                            empty,
+                                            empty,
+                                            empty,
+                                            empty};
+  std::vector<U16> twelve;
+  for (U16 k = 0; k < 12; k++) twelve.push_back(k % 3);
+  const std::vector<navgen::Bytes> routes = {
+      navgen::Route(3, false, false, 3, "R1", {0, 1, 2}),
+      navgen::Route(12, false, false, 4, "Twelve", twelve),
+      // Damaged: a count past 50, points outside every bank, a name without an end.
+      navgen::Route(200, false, false, 5, std::string(20, 'N'), {0, 0xFFFF, 0x7000, 0x3FFF, 2})};
+  EDIT_RECORDS_SETTINGS plain;
+  EDIT_RECORDS_SETTINGS shifted = plain;
+  shifted.datum = 2;  // European 1950
+  shifted.format = 5;
+  EDIT_RECORDS_SETTINGS boat = plain;
+  boat.boat = true;
+  boat.heading = 31;  // magnetic, with a variation
+  boat.variation = 4.5f;
+  boat.boatX = -8900000;
+  boat.boatY = 2860000;
+  boat.boatLat = 24.9f;
+  boat.boatLon = -79.95f;
+  EDIT_RECORDS_SETTINGS wild = boat;
+  wild.datum = 4000000000u;
+  wild.format = 77;
+  wild.sort = 9;
+  wild.heading = 99;
+  wild.distance = 1000;
+  wild.variation = 1e30f;
+  return {
+      s_editRecords("waypoint_name_save", 0, 0, 0, plain, routes, slots, "rruurrrrrrdrrrruuuxy"),
+      s_editRecords("waypoint_position_icon", 0, 5, 1, shifted, routes, slots, "ddrruuurrrrrrrrrdrrrrdruuuuxy"),
+      s_editRecords("waypoint_wide_language", 0, 22, 2, plain, routes, slots, "rruurllxxy"),
+      s_editRecords("waypoint_man_overboard", 0, 0, 3, plain, routes, slots, "rrudddrxy"),
+      s_editRecords("waypoint_outside", 0, 0, 0x3FFF, wild, routes, slots, "rrrx"),
+      s_editRecords("route_add_save", 1, 0, 0, plain, routes, slots, "drrrrdrlldrrluxxy"),
+      s_editRecords("route_damaged", 1, 22, 2, wild, routes, slots, "rrrrrrddrrrrdddrruuxyxy"),
+      s_editRecords("route_info_boat", 2, 0, 1, boat, routes, slots, "dddddddddduuux"),
+      s_editRecords("route_info_damaged", 2 | 0x80, 22, 2, wild, routes, slots, "ddddddddddrlx"),
+  };
+}

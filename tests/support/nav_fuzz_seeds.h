@@ -25,6 +25,9 @@ std::vector<FuzzSeed> TEST_NavMultiSelectSeeds(void);
 std::vector<FuzzSeed> TEST_NavFormsSeeds(void);
 // fuzz_nav_edit_dialogs: a dialog, a language, eight settings, an AIS pool, lakes, a store, steps.
 std::vector<FuzzSeed> TEST_NavEditDialogsSeeds(void);
+// fuzz_nav_edit_records: the waypoint and route edit dialogs and the route information dialog, a
+// language, settings and the boat, a store with a damaged route, steps.
+std::vector<FuzzSeed> TEST_NavEditRecordsSeeds(void);
 // Synced records of the shared half, big-endian, written from the record's layout
 // (fuzz_nav_sync_record).
 std::vector<FuzzSeed> TEST_NavSyncRecordSeeds(void);

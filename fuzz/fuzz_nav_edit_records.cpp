@@ -1,0 +1,195 @@
+// The waypoint edit dialog, the route edit dialog and the route information dialog over a store
+// as found on flash, cards and peers. Input layout:
+//   [0] dialog (low two bits mod 3): 0 waypoint edit, 1 route edit, 2 route information;
+//       bit 7 opens it without a title
+//   [1] language (mod 27: 8-bit and 16-bit names)
+//   [2..3] the index opened, little-endian: a waypoint id (bank and slot) or a route slot, any
+//       value (outside the tables opens nothing)
+//   [4] route count, [5] track count of the store image (as fuzz_nav_tree_ops reads it)
+//   [6] bit 0: the boat's position valid ("ILAT", "ILON", "ILTD", "ILND"), otherwise given up
+//   [7..46] ten settings words, little-endian: "SDTM", "SIPF", "SNWS", "SUHD", "SUDS", "IMGV"
+//       (float bits), "ILAT", "ILON" (Mercator metres), "ILTD", "ILND" (float bits)
+//   then the store image: routes, saved-track headers, a slot count and the slots
+//   then two bytes per step: the first mod 9 is up, down, right, left, EXIT, INFO, MENU, MARK
+//       or an answer to the open question (Yes and No in turn); the second gives the key's
+//       repeat count (1 to 4).
+// The dialog opens on that, plays the steps and draws frames; every read of a name, a point
+// list or a waypoint index must stay inside its field.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "board/host/hostfs.h"
+#include "board/util/u_convert.h"
+#include "core/gen/service_tables.h"
+#include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "core/store/h_database.h"
+#include "gfx/raster/g_buffers.h"
+#include "gfx/text/g_truetype.h"
+#include "gfx/text/u_wstring.h"
+#include "nav/edit/t_nav_edit.h"
+#include "nav/edit/t_nav_edit_rinfo.h"
+#include "nav/edit/t_nav_edit_route.h"
+#include "nav/edit/t_nav_edit_wpt.h"
+#include "nav/store/t_nav_twr.h"
+#include "nav/task/t_nav.h"
+#include "support/nav_store_fuzz.h"
+
+namespace {
+
+constexpr size_t HEAD = 47;
+constexpr size_t MAX_STEPS = 96;
+
+void (*s_pNo)(void) = nullptr;
+void (*s_pYes)(void) = nullptr;
+
+ERC s_signal(SEMA) { return 0; }
+BOOLEAN s_keys(MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) { return TRUE; }
+BOOLEAN s_unkeys(MBOX, U32) { return TRUE; }
+BOOLEAN s_layer(DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE, DB_TEXT_TABLE, DB_TEXT_TABLE) {
+  return TRUE;
+}
+BOOLEAN s_unlayer(LAYER_ID) { return TRUE; }
+void s_box(const char*, void (*pNo)(void), void (*pYes)(void), BOOLEAN, U32) {
+  s_pNo = pNo;
+  s_pYes = pYes;
+}
+void s_conf(const char*, void (*pYes)(void), void (*pNo)(void)) {
+  s_pNo = pNo;
+  s_pYes = pYes;
+}
+void s_none(void) {}
+U32 s_origin(void) { return 0; }
+void s_done(U32) {}
+
+std::vector<U32> s_pixels(1024 * 600 / 2, 0);
+BITMAP s_frame = {};
+
+void s_vStartOnce(void) {
+  static bool setUp = false;
+  if (setUp) return;
+  setUp = true;
+  char board[] = "/tmp/fuzz_nav_edit_records_XXXXXX";
+  if (mkdtemp(board) == nullptr) std::abort();
+  setenv("TOLVIN_BOARD", board, 1);
+  static std::string s_board = board;
+  std::atexit([] { std::filesystem::remove_all(s_board); });
+  HOSTFS_vReadSettings();
+  MUTEX_Init();
+  SEMA_Init();
+  H_DATABASE_vInit();
+  U_CONVERT_vInitialiseConversionUtility();
+  HOSTFS_vInit();
+  // Point of sale: nothing is written to or deleted from flash.
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), 6, P_NORMAL);
+  T_NAV_vInitTracksWaypointsRoutes();
+  G_TRUETYPE_bInit();
+  G_BUFFERS_pCreateBitmap(1024, 600, &s_frame, s_pixels.data());
+  T_NAV_EDIT_SEAMS seams = {};
+  seams.L_SEMA_Signal = s_signal;
+  seams.U_KEYBOARD_bRegisterKeys = s_keys;
+  seams.U_KEYBOARD_bUnregisterKeys = s_unkeys;
+  seams.U_VIEW_bRegisterLayer = s_layer;
+  seams.U_VIEW_bUnRegisterLayer = s_unlayer;
+  seams.T_MESSAGEBOX_vSetupConfMessageWithTitle = s_box;
+  seams.T_NAV_CONF_vSetup = s_conf;
+  seams.T_MENU_vRemoveMenus = s_none;
+  seams.T_INFO_u32XOrigin = s_origin;
+  T_NAV_EDIT_vSetSeams(&seams);
+}
+
+U32 s_u32(const uint8_t* p) {
+  return static_cast<U32>(p[0]) | static_cast<U32>(p[1]) << 8 | static_cast<U32>(p[2]) << 16 |
+         static_cast<U32>(p[3]) << 24;
+}
+float s_float(const uint8_t* p) {
+  const U32 u = s_u32(p);
+  float f = 0;
+  std::memcpy(&f, &u, sizeof f);
+  return f;
+}
+
+void s_vSettings(const uint8_t* p, bool bBoat) {
+  H_DATABASE_bUpdateValueU32(FCID("SDTM"), s_u32(p), P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID("SIPF"), s_u32(p + 4), P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID("SNWS"), s_u32(p + 8), P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID("SUHD"), s_u32(p + 12), P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID("SUDS"), s_u32(p + 16), P_NORMAL);
+  H_DATABASE_bUpdateValueFloat(FCID("IMGV"), s_float(p + 20), P_NORMAL);
+  if (bBoat) {
+    H_DATABASE_bUpdateValueS32(FCID("ILAT"), static_cast<S32>(s_u32(p + 24)), P_NORMAL);
+    H_DATABASE_bUpdateValueS32(FCID("ILON"), static_cast<S32>(s_u32(p + 28)), P_NORMAL);
+    H_DATABASE_bUpdateValueFloat(FCID("ILTD"), s_float(p + 32), P_NORMAL);
+    H_DATABASE_bUpdateValueFloat(FCID("ILND"), s_float(p + 36), P_NORMAL);
+    return;
+  }
+  static const FOURCHARID s_boat[4] = {FCID("ILAT"), FCID("ILON"), FCID("ILTD"), FCID("ILND")};
+  for (FOURCHARID id : s_boat) {
+    U32 u = 0;
+    if (H_DATABASE_bFetchU32(id, &u, nullptr, nullptr)) H_DATABASE_vRelinquishOwnership(id);
+  }
+}
+
+void s_vFrame(void) {
+  WINDOW_SPECIFICATION spec = {};
+  T_NAV_EDIT_vRender(&s_frame, &spec);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  s_vStartOnce();
+  if (size < HEAD) return 0;
+  const U32 dialog = (data[0] & 3u) % 3;
+  const bool bTitle = (data[0] & 0x80u) == 0;
+  const U32 index = static_cast<U32>(data[2] | (data[3] << 8));
+  NAV_FUZZ_STORE store;
+  size_t at = TEST_NavFuzzSplitStore(data, size, HEAD, data[4], data[5], &store);
+  if (at == 0) return 0;
+
+  H_DATABASE_bUpdateValueU32(FCID("SLNG"), data[1] % 27, P_NORMAL);
+  U_WSTRING_vUpdateCurrentLanguage();
+  s_vSettings(data + 7, (data[6] & 1u) != 0);
+  TEST_NavFuzzLoadStore(store);
+
+  s_pNo = s_pYes = nullptr;
+  T_NAV_EDIT_vResetState();
+  static const char* const s_title[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Edit");
+  const DB_TEXT_TABLE title = bTitle ? s_title : nullptr;
+  switch (dialog) {
+    case 0: T_NAV_EDIT_vEditWaypointSetup(index, s_done, s_done, title); break;
+    case 1: T_NAV_EDIT_vEditRouteSetup(index, s_done, s_done, title); break;
+    default: T_NAV_EDIT_vRouteInfoSetup(index, title); break;
+  }
+  s_vFrame();
+
+  static const U32 s_aKeys[8] = {KEY_BIT_CURSOR, KEY_BIT_CURSOR, KEY_BIT_CURSOR, KEY_BIT_CURSOR,
+                                 KEY_BIT_EXIT,   KEY_BIT_INFO,   KEY_BIT_MENU,   KEY_BIT_MARK};
+  static const CURSOR_POSITION s_aDirs[4] = {CURSOR_NORTH, CURSOR_SOUTH, CURSOR_EAST, CURSOR_WEST};
+  bool yes = true;
+  for (size_t k = 0; k < MAX_STEPS && at + 1 < size; k++, at += 2) {
+    const U32 step = data[at] % 9;
+    if (step == 8) {
+      void (*answer)(void) = yes ? s_pYes : s_pNo;
+      s_pNo = s_pYes = nullptr;
+      yes = !yes;
+      if (answer != nullptr) answer();
+      continue;
+    }
+    MSG_KEY_CHANGE key = {};
+    key.key = s_aKeys[step];
+    key.state = KEY_DOWN;
+    key.count = (data[at + 1] & 3u) + 1;
+    key.cursor = step < 4 ? s_aDirs[step] : CURSOR_ILLEGAL;
+    T_NAV_EDIT_bHandleKeys(&key);
+    if ((k & 7) == 7) s_vFrame();
+  }
+  s_vFrame();
+  T_NAV_EDIT_vResetState();
+  return 0;
+}
