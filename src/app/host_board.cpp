@@ -12,6 +12,7 @@
 #include "chart/info/chartinfo_verb.h"
 #include "accessories/host/vectro_verb.h"
 #include "livemap/livemap_verb.h"
+#include "nav/host/navmgr_verb.h"
 #include "net/host/net_ctl.h"
 #include "net/t_ethernet_menu.h"
 #include "ui/menu/menu_dump.h"
@@ -53,6 +54,7 @@ void HOST_vStartBoard(void) {
   CHARTINFO_VERB_vStart();
   VECTRO_VERB_vStart();
   LIVEMAP_VERB_vStart();
+  NAVMGR_VERB_vStart();
   MENU_DUMP_vSetQuestion(T_ETHERNET_bShownQuestion);
   MENU_DUMP_vStart();
   SUDP_CTL_vStart();
