@@ -39,6 +39,7 @@
 #include "nav/store/t_nav_twr.h"
 #include "gfx/raster/color.h"
 #include "support/ais_pool_double.h"
+#include "support/nav_edit_fixture.h"
 #include "support/nav_group_doubles.h"
 #include "support/test_bitmap.h"
 
@@ -141,16 +142,7 @@ class NavEdit : public ::testing::Test {
   }
   // The key's result ("pass", "good", "bad", "silent").
   static std::string press(U32 key, CURSOR_POSITION dir = CURSOR_ILLEGAL, U32 n = 1) {
-    g_log.clear();
-    MSG_KEY_CHANGE m = {};
-    m.key = key;
-    m.state = KEY_DOWN;
-    m.count = n;
-    m.cursor = dir;
-    if (!T_NAV_EDIT_bHandleKeys(&m)) return "pass";
-    if (has("sema 101")) return "bad";
-    if (has("sema 100")) return "good";
-    return "silent";
+    return NAV_EDIT_FIXTURE_press(&g_log, key, dir, n);
   }
   static std::string up(U32 n = 1) { return press(KEY_BIT_CURSOR, CURSOR_NORTH, n); }
   static std::string down(U32 n = 1) { return press(KEY_BIT_CURSOR, CURSOR_SOUTH, n); }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -57,6 +58,22 @@ inline U32 NAV_EDIT_FIXTURE_origin(void) { return 0; }
 inline void NAV_EDIT_FIXTURE_saved(U32 n) { g_navEdit.calls.push_back("saved " + std::to_string(n)); }
 inline void NAV_EDIT_FIXTURE_cancelled(U32 n) { g_navEdit.calls.push_back("cancelled " + std::to_string(n)); }
 
+// A key as the frame receives it, with the calls it makes collected in log (cleared first):
+// "pass" when no dialog took it, else "bad", "good" or "silent" by the click it signalled.
+inline std::string NAV_EDIT_FIXTURE_press(std::vector<std::string>* log, U32 key, CURSOR_POSITION dir, U32 n) {
+  log->clear();
+  MSG_KEY_CHANGE m = {};
+  m.key = key;
+  m.state = KEY_DOWN;
+  m.count = n;
+  m.cursor = dir;
+  if (!T_NAV_EDIT_bHandleKeys(&m)) return "pass";
+  const auto signalled = [&](const char* s) { return std::find(log->begin(), log->end(), s) != log->end(); };
+  if (signalled("sema 101")) return "bad";
+  if (signalled("sema 100")) return "good";
+  return "silent";
+}
+
 inline const char* const NAV_EDIT_FIXTURE_title[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Edit");
 
 class NavEditDialog : public ::testing::Test {
@@ -87,16 +104,7 @@ class NavEditDialog : public ::testing::Test {
   }
   // The key's result ("pass", "good", "bad", "silent").
   static std::string press(U32 key, CURSOR_POSITION dir = CURSOR_ILLEGAL, U32 n = 1) {
-    g_navEdit.calls.clear();
-    MSG_KEY_CHANGE m = {};
-    m.key = key;
-    m.state = KEY_DOWN;
-    m.count = n;
-    m.cursor = dir;
-    if (!T_NAV_EDIT_bHandleKeys(&m)) return "pass";
-    if (g_navEdit.has("sema 101")) return "bad";
-    if (g_navEdit.has("sema 100")) return "good";
-    return "silent";
+    return NAV_EDIT_FIXTURE_press(&g_navEdit.calls, key, dir, n);
   }
   static std::string up(U32 n = 1) { return press(KEY_BIT_CURSOR, CURSOR_NORTH, n); }
   static std::string down(U32 n = 1) { return press(KEY_BIT_CURSOR, CURSOR_SOUTH, n); }
