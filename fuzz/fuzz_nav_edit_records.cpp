@@ -17,17 +17,11 @@
 // list or a waypoint index must stay inside its field.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "board/host/hostfs.h"
-#include "board/util/u_convert.h"
 #include "core/gen/service_tables.h"
-#include "core/service/l_mutex.h"
-#include "core/service/l_sema.h"
 #include "core/store/h_database.h"
 #include "gfx/raster/g_buffers.h"
 #include "gfx/text/g_truetype.h"
@@ -37,7 +31,6 @@
 #include "nav/edit/t_nav_edit_route.h"
 #include "nav/edit/t_nav_edit_wpt.h"
 #include "nav/store/t_nav_twr.h"
-#include "nav/task/t_nav.h"
 #include "support/nav_store_fuzz.h"
 
 namespace {
@@ -74,20 +67,7 @@ void s_vStartOnce(void) {
   static bool setUp = false;
   if (setUp) return;
   setUp = true;
-  char board[] = "/tmp/fuzz_nav_edit_records_XXXXXX";
-  if (mkdtemp(board) == nullptr) std::abort();
-  setenv("TOLVIN_BOARD", board, 1);
-  static std::string s_board = board;
-  std::atexit([] { std::filesystem::remove_all(s_board); });
-  HOSTFS_vReadSettings();
-  MUTEX_Init();
-  SEMA_Init();
-  H_DATABASE_vInit();
-  U_CONVERT_vInitialiseConversionUtility();
-  HOSTFS_vInit();
-  // Point of sale: nothing is written to or deleted from flash.
-  H_DATABASE_bUpdateValueU32(FCID("CCST"), 6, P_NORMAL);
-  T_NAV_vInitTracksWaypointsRoutes();
+  TEST_NavFuzzStartStore("fuzz_nav_edit_records");
   G_TRUETYPE_bInit();
   G_BUFFERS_pCreateBitmap(1024, 600, &s_frame, s_pixels.data());
   T_NAV_EDIT_SEAMS seams = {};

@@ -71,20 +71,7 @@ void s_vStartOnce(void) {
   static bool setUp = false;
   if (setUp) return;
   setUp = true;
-  char board[] = "/tmp/fuzz_nav_multiselect_XXXXXX";
-  if (mkdtemp(board) == nullptr) std::abort();
-  setenv("TOLVIN_BOARD", board, 1);
-  static std::string s_board = board;
-  std::atexit([] { std::filesystem::remove_all(s_board); });
-  HOSTFS_vReadSettings();
-  MUTEX_Init();
-  SEMA_Init();
-  H_DATABASE_vInit();
-  U_CONVERT_vInitialiseConversionUtility();
-  HOSTFS_vInit();
-  // Point of sale: nothing is written to or deleted from flash.
-  H_DATABASE_bUpdateValueU32(FCID("CCST"), 6, P_NORMAL);
-  T_NAV_vInitTracksWaypointsRoutes();
+  TEST_NavFuzzStartStore("fuzz_nav_multiselect");
   static const T_NAV_GROUP_SEAMS seams = {s_signal, s_keys,  s_unkeys, s_layer,   s_unlayer, s_menu,
                                           s_popup,  s_chart, s_ask,    s_true,    s_collect, s_none,
                                           s_none,   s_goto,  s_false,  s_false,   s_false,   s_malloc,

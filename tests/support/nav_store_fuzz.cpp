@@ -1,12 +1,20 @@
 #include "support/nav_store_fuzz.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 
+#include "board/host/hostfs.h"
 #include "board/navmath/nav_records.h"
 #include "board/navmath/u_nav_track.h"
 #include "core/gen/service_tables.h"
+#include "board/util/u_convert.h"
 #include "core/service/l_mutex.h"
+#include "core/service/l_sema.h"
+#include "core/store/h_database.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 
@@ -47,4 +55,24 @@ void TEST_NavFuzzLoadStore(const NAV_FUZZ_STORE& store) {
   T_NAV_TWR_vHashWaypoints();
   T_NAV_GROUP_DATA_vInitGroups();
   L_MUTEX_Unlock(RES_NAV_DATA);
+}
+
+void TEST_NavFuzzStartStore(const char* pcTarget) {
+  static bool s_bStarted = false;
+  if (s_bStarted) return;
+  s_bStarted = true;
+  std::string pattern = std::string("/tmp/") + pcTarget + "_XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) std::abort();
+  setenv("TOLVIN_BOARD", pattern.c_str(), 1);
+  static std::string s_board;
+  s_board = pattern;
+  std::atexit([] { std::filesystem::remove_all(s_board); });
+  HOSTFS_vReadSettings();
+  MUTEX_Init();
+  SEMA_Init();
+  H_DATABASE_vInit();
+  U_CONVERT_vInitialiseConversionUtility();
+  HOSTFS_vInit();
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), 6, P_NORMAL);
+  T_NAV_vInitTracksWaypointsRoutes();
 }

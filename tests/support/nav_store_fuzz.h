@@ -26,3 +26,8 @@ size_t TEST_NavFuzzSplitStore(const uint8_t* data, size_t size, size_t at, U8 u8
 // Loads the image under the store's lock: every waypoint slot from the given slots in turn, the
 // routes and track headers given, the rest empty; then hashes the waypoints and builds the groups.
 void TEST_NavFuzzLoadStore(const NAV_FUZZ_STORE& store);
+
+// Once per process: a board folder of its own under /tmp (named after the target, removed at
+// exit) as TOLVIN_BOARD, the services, the data store and the unit conversions, point of sale
+// ("CCST" 6: nothing is written to or deleted from flash) and an empty navigation store.
+void TEST_NavFuzzStartStore(const char* pcTarget);
