@@ -1,0 +1,382 @@
+// The running unit in the simulator with the built-in world chart, a card in slot 0 and a board
+// navedit wrote (waypoints A to E, a route R of A, B and C, a recorded track T through E): the
+// data manager reached through the menus from the chart view (each key chosen from the "menu
+// dump" verb's active line) and driven inside by what the "navmgr" verb shows (the focus, the
+// highlighted row and menu entry, the selection, the message box). "Select Multiple and . . .",
+// "Export", A, B, C and R picked, "Export Selected", Yes: the card's TOLVIN files hold exactly
+// those items (navdump). R's menu, "Info": "Show Route Information" lists R's points with the
+// distance and bearing of each leg. E's "Cursor To" puts the chart cursor on the recorded track,
+// and INFO there opens "Rovelo Info"; EXIT closes it. Every wait has a deadline.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/nv/nv_math.h"
+#include "support/child_process.h"
+#include "support/menu_walk.h"
+#include "support/nav_manager_run.h"
+#include "support/service_fixture.h"
+#include "support/unit_run.h"
+#include "support/unit_session.h"
+
+namespace {
+
+std::string s_tool(const std::string& name) {
+  return (std::filesystem::path(TEST_UnitBinary()).parent_path() / "tools" / name).string();
+}
+
+// One entry of the manager's open popup menu.
+struct MgrMenu {
+  int level = 0;
+  int index = 0;
+  std::string text, state;
+};
+
+// What the "navmgr" verb wrote, taken apart.
+struct MgrView {
+  bool ok = false;
+  int box = 0;  // confirmations waiting in the message box
+  bool boxKeys = false;
+  int state = -1;  // 1 the item list, 2 the lower bar
+  int high = -1;
+  std::map<std::string, std::string> rows;  // name -> link
+  std::vector<std::string> order;           // names by row
+  std::vector<MgrMenu> menu;
+  std::string instr, barLower, raw;
+  std::vector<std::string> sel, info;
+};
+
+std::string s_after(const std::string& line, size_t words) {
+  size_t at = 0;
+  for (size_t w = 0; w < words && at != std::string::npos; w++) {
+    at = line.find(' ', at);
+    if (at != std::string::npos) at++;
+  }
+  return at == std::string::npos ? std::string() : line.substr(at);
+}
+
+MgrView s_parse(const std::string& text) {
+  MgrView v;
+  v.raw = text;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream w(line);
+    std::string head;
+    w >> head;
+    if (head == "box") {
+      int keys = 0;
+      w >> v.box >> keys;
+      v.boxKeys = keys != 0;
+    } else if (head == "mgr") {
+      std::string k, value;
+      while (w >> k >> value) {
+        if (k == "state") v.state = std::atoi(value.c_str());
+        if (k == "high") v.high = value == "-" ? -1 : std::atoi(value.c_str());
+      }
+      v.ok = true;
+    } else if (head == "row") {
+      std::string k, link;
+      w >> k >> link;
+      const std::string name = s_after(line, 3);
+      v.rows[name] = link;
+      v.order.push_back(name);
+    } else if (head == "menu") {
+      MgrMenu m;
+      w >> m.level >> m.index;
+      const std::string rest = s_after(line, 3);
+      const size_t blank = rest.rfind(' ');
+      m.text = rest.substr(0, blank);
+      m.state = blank == std::string::npos ? "" : rest.substr(blank + 1);
+      v.menu.push_back(m);
+    } else if (head == "instr") {
+      v.instr = s_after(line, 1);
+    } else if (head == "bar" && line.rfind("bar lower ", 0) == 0) {
+      v.barLower = s_after(line, 2);
+    } else if (head == "sel") {
+      v.sel.push_back(line);
+    } else if (head == "info") {
+      v.info.push_back(line);
+    }
+  }
+  return v;
+}
+
+class ManagerDriver {
+ public:
+  ManagerDriver(TestUnit& unit, std::string path) : unit_(unit), path_(std::move(path)) {}
+
+  MgrView Look() {
+    unlink(path_.c_str());
+    unit_.Control("navmgr " + path_);
+    std::string text;
+    if (!TEST_WaitFor([&] { return !(text = TEST_ReadFile(path_)).empty(); }, 30000)) return MgrView{};
+    return s_parse(text);
+  }
+  // Keys until decide answers "" (TRUE) or "FAIL" or maxSteps keys went (FALSE); "LOOK" only
+  // looks again. After a key the view is looked at until it changes (a few seconds), then decide
+  // is asked again, so a key the unit dropped is sent once more.
+  bool Drive(const std::function<std::string(const MgrView&)>& decide, int maxSteps = 80) {
+    MgrView v = Look();
+    for (int step = 0; step < maxSteps; step++) {
+      if (!v.ok) return false;
+      const std::string key = decide(v);
+      if (key.empty()) return true;
+      if (key == "FAIL") return false;
+      if (key != "LOOK") {
+        seen_.push_back(key);
+        unit_.Control("key tap " + key);
+      }
+      const std::string before = v.raw;
+      TEST_WaitFor([&] {
+        v = Look();
+        return !v.ok || v.raw != before;
+      }, 5000);
+    }
+    return false;
+  }
+  std::string Keys() const {
+    std::string s;
+    for (const std::string& k : seen_) s += k + " ";
+    return s;
+  }
+
+ private:
+  TestUnit& unit_;
+  std::string path_;
+  std::vector<std::string> seen_;
+};
+
+// The key toward path in the open popup menu: on the deepest level shown, DOWN or UP to the
+// entry of that level, RIGHT on it.
+std::string s_menuKey(const MgrView& v, const std::vector<std::string>& path) {
+  int deepest = 0;
+  for (const MgrMenu& m : v.menu) deepest = std::max(deepest, m.level);
+  if (static_cast<size_t>(deepest) >= path.size()) return "FAIL";
+  int at = -1, want = -1;
+  for (const MgrMenu& m : v.menu) {
+    if (m.level != deepest) continue;
+    if (m.state != "idle") at = m.index;
+    if (m.text == path[static_cast<size_t>(deepest)]) want = m.index;
+  }
+  if (want < 0) return "FAIL";
+  if (at < 0 || at < want) return "DOWN";
+  return at > want ? "UP" : "RIGHT";
+}
+
+// The key toward the row of name in the item list (from the lower bar: DOWN to row 0).
+std::string s_rowKey(const MgrView& v, const std::string& name) {
+  if (v.state != 1) return "DOWN";
+  const auto it = std::find(v.order.begin(), v.order.end(), name);
+  if (it == v.order.end()) return "FAIL";
+  const int row = static_cast<int>(it - v.order.begin());
+  if (v.high == row) return "RIGHT";
+  return v.high < row ? "DOWN" : "UP";
+}
+
+POINT s_at(double lat, double lon) {
+  const POSITION p = {lat, lon};
+  POINT m = {};
+  EXPECT_FALSE(ENG_bIsError(nv_DegrToMeter(&p, &m)));
+  return m;
+}
+
+// The points in Mercator metres: A, B one nautical mile of latitude north, C one east of B, D.
+POINT s_point(const char* name) {
+  POSITION p = {25.70, -80.15};
+  if (name[0] == 'B') p = {25.70 + 1.0 / 60.0, -80.15};
+  if (name[0] == 'C') p = {25.70 + 1.0 / 60.0, -80.15 + 1.0 / 60.0};
+  if (name[0] == 'D') p = {25.68, -80.17};
+  POINT m = {};
+  EXPECT_FALSE(ENG_bIsError(nv_DegrToMeter(&p, &m)));
+  return m;
+}
+
+TEST(NavManagerSelectRun, ExportToTheCardRouteInformationAndTheRecordedTrackInformationAtTheCursor) {
+  const std::string board = TEST_FreshBoard("-mgrselect");
+  const std::string card = board + "-card";
+  std::filesystem::remove_all(card);
+  std::filesystem::create_directories(card);
+  {
+    std::string commands;
+    for (const char* name : {"A", "B", "C", "D"}) {
+      const POINT m = s_point(name);
+      commands += "wpt " + std::to_string(m.x) + " " + std::to_string(m.y) + " " + name + "\n";
+    }
+    // A recorded track of five points along a parallel, its middle point at E.
+    std::string rovelo = "rovelo T date=1700000000";  // a track without a date is never shown
+    for (int k = -2; k <= 2; k++) {
+      const POINT m = s_at(25.69, -80.16 + 0.004 * k);
+      rovelo += " " + std::to_string(m.x) + "," + std::to_string(m.y);
+    }
+    const POINT e = s_at(25.69, -80.16);
+    commands += "wpt " + std::to_string(e.x) + " " + std::to_string(e.y) + " E\n" + rovelo + "\n";
+    ChildResult r = TEST_NavEdit(board, commands);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    // The route of the first three waypoints' slots (the store's answers "wpt SLOT").
+    std::string route = "route R";
+    for (const std::string& l : TEST_Lines(r.out))
+      if (l.rfind("wpt ", 0) == 0 && std::count(route.begin(), route.end(), ' ') < 4) route += l.substr(3);
+    r = TEST_NavEdit(board, route + "\n");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    ASSERT_NE(r.out.find("route 0"), std::string::npos) << route << "\n" << r.out;
+  }
+  // The built-in world chart: the chart pane draws, and with it the overlay that marks the
+  // recorded track as shown on the chart (which the near search asks for).
+  ASSERT_TRUE(TEST_InstallBaseMap(board));
+  std::unique_ptr<TestUnit> unit = TEST_StartPlainSimulator(board, 600000);
+  ASSERT_TRUE(unit->Control("await log 120000 T_NAV_vHandleGPSDetected: GPS detected\nsd insert 0 " + card));
+  ASSERT_TRUE(TEST_WaitFor("the card", [&] { return unit->Item("CSD0").u32 == 1; }, 120000)) << unit->Tail();
+
+  // The full chart view first ("CVEW" written until it holds): "Cursor To" then changes no view,
+  // which would drop the cursor.
+  ASSERT_TRUE(TEST_WaitFor("the chart view", [&] {
+    unit->Control("item set CVEW 40");
+    return TEST_WaitFor([&] { return unit->Item("CVEW").u32 == 40; }, 3000);
+  }, 60000)) << unit->Tail();
+  // The manager: the Nav tab's "Waypoints, Routes, Tracks", RIGHT until "CMNU" is 13.
+  const std::string dump = board + "/menus.txt";
+  TestMenuWalk walk(*unit, dump);
+  ASSERT_TRUE(walk.ToMainRow("Nav", "Waypoints, Routes, Tracks")) << walk.Path() << unit->Tail();
+  ASSERT_TRUE(TEST_WaitFor("the manager", [&] {
+    unit->Control("key tap RIGHT");
+    return TEST_WaitFor([&] { return unit->Item("CMNU").u32 == 13; }, 3000);
+  }, 60000)) << walk.Path() << unit->Tail();
+
+  ManagerDriver mgr(*unit, board + "/navmgr.txt");
+  // "Select Multiple and . . .", "Export" from the lower bar's options.
+  ASSERT_TRUE(mgr.Drive([](const MgrView& v) -> std::string {
+    if (v.instr == "Select items to Export") return "";
+    if (!v.menu.empty()) return s_menuKey(v, {"Select Multiple and . . .", "Export"});
+    return v.state == 2 ? "RIGHT" : "EXIT";
+  })) << mgr.Keys() << "\n" << mgr.Look().raw;
+  // A, B, C and R picked one by one.
+  for (const char* name : {"A", "B", "C", "R"}) {
+    ASSERT_TRUE(mgr.Drive([&](const MgrView& v) -> std::string {
+      const auto it = v.rows.find(name);
+      if (it == v.rows.end()) return "FAIL";
+      for (const std::string& s : v.sel)
+        if (s.rfind("sel " + it->second + " ", 0) == 0) return "";
+      return s_rowKey(v, name);
+    })) << name << ": " << mgr.Keys() << "\n" << mgr.Look().raw;
+  }
+  const MgrView picked = mgr.Look();
+  EXPECT_EQ(picked.sel.size(), 4u) << picked.raw;
+  EXPECT_EQ(picked.barLower, "Export Selected") << picked.raw;
+  // "Export Selected" and Yes (RIGHT) in the message box's question.
+  bool answered = false;
+  ASSERT_TRUE(mgr.Drive([&](const MgrView& v) -> std::string {
+    if (v.box > 0) {
+      if (!v.boxKeys) return "LOOK";
+      answered = true;
+      return "RIGHT";
+    }
+    if (answered) return "";
+    return v.state == 2 ? "RIGHT" : "EXIT";
+  })) << mgr.Keys() << "\n" << mgr.Look().raw;
+
+  // The card: exactly A, B, C and R.
+  std::string listed;
+  ASSERT_TRUE(TEST_WaitFor("the card's files", [&] {
+    const ChildResult d = TEST_RunProgram({s_tool("navdump"), card + "/TOLVIN"}, {}, 60000);
+    listed = d.out;
+    return d.status == 0 && listed.find("\nR ") != std::string::npos;
+  }, 60000)) << listed << unit->Tail();
+  std::vector<std::string> names;
+  size_t routes = 0;
+  for (const std::string& l : TEST_Lines(listed)) {
+    if (l.rfind("W ", 0) == 0) names.push_back(l.substr(l.find(" name=") + 6, 2));
+    if (l.rfind("R ", 0) == 0) {
+      routes++;
+      EXPECT_NE(l.find(" count=3 "), std::string::npos) << l;
+    }
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"41", "42", "43"})) << "A, B and C, not D:\n" << listed;
+  EXPECT_EQ(routes, 1u) << listed;
+
+  // R's menu, "Info": the route information window.
+  ASSERT_TRUE(mgr.Drive([](const MgrView& v) -> std::string {
+    if (!v.info.empty()) return "";
+    if (!v.menu.empty()) return s_menuKey(v, {"Info"});
+    return s_rowKey(v, "R");
+  })) << mgr.Keys() << "\n" << mgr.Look().raw;
+  const MgrView info = mgr.Look();
+  ASSERT_GE(info.info.size(), 7u) << info.raw;
+  EXPECT_EQ(info.info[0], "info Show Route Information");
+  EXPECT_EQ(info.info[1], "info Route Info: R");
+  EXPECT_NE(std::find(info.info.begin(), info.info.end(), "info 3 Waypoints"), info.info.end()) << info.raw;
+  // The legs against the engine: A to B due north, B to C due east, one minute of arc each.
+  std::vector<std::string> legs;
+  for (const std::string& l : info.info)
+    if (l.rfind("info B: ", 0) == 0 || l.rfind("info C: ", 0) == 0) legs.push_back(l);
+  ASSERT_EQ(legs.size(), 2u) << info.raw;
+  const POINT a = s_point("A"), b = s_point("B"), c = s_point("C");
+  const struct {
+    POINT from, to;
+  } pairs[2] = {{a, b}, {b, c}};
+  for (size_t k = 0; k < 2; k++) {
+    FLOAT angle = 0, nm = 0;
+    POSITION p = {}, q = {};
+    nv_MeterToDegr(&pairs[k].from, &p);
+    nv_MeterToDegr(&pairs[k].to, &q);
+    nv_RouteAngle(&pairs[k].from, &pairs[k].to, &angle);
+    nv_CalcDistance(&p, &q, angle, &nm);
+    char bearing[8];
+    std::snprintf(bearing, sizeof bearing, "%03.0f", angle);
+    EXPECT_NE(legs[k].find(bearing), std::string::npos) << legs[k] << " against " << bearing;
+    // In the unit's distance unit: statute or nautical miles.
+    const bool statute = legs[k].find(" sm ") != std::string::npos;
+    char distance[24];
+    std::snprintf(distance, sizeof distance, "%.2f %s", statute ? nm * 1852.0 / 1609.344 : nm, statute ? "sm" : "nm");
+    EXPECT_NE(legs[k].find(distance), std::string::npos) << legs[k] << " against " << distance;
+  }
+
+  // E's menu, "Cursor To": the manager closes and the chart cursor stands on E, on the recorded
+  // track's middle point; INFO there opens the track's window "Rovelo Info".
+  ASSERT_TRUE(mgr.Drive([](const MgrView& v) -> std::string {
+    if (v.state == 0) return "";
+    if (!v.info.empty()) return "EXIT";
+    if (!v.menu.empty()) return s_menuKey(v, {"Cursor To"});
+    return s_rowKey(v, "E");
+  })) << mgr.Keys() << "\n" << mgr.Look().raw;
+  ASSERT_TRUE(TEST_WaitFor("the cursor", [&] { return unit->Item("ICAC").u32 == 1; }, 60000)) << unit->Tail();
+  // INFO while no menu is open (EXIT closes one), until the window shows.
+  const bool opened = walk.Walk([&](const std::vector<std::string>& f) -> std::string {
+    if (!mgr.Look().info.empty()) return "";
+    return f.size() >= 2 && f[1] != "none" ? "EXIT" : "INFO";
+  }, 12);
+  if (!opened) {
+    std::string items;
+    for (const char* id : {"ICAC", "ICLT", "ICLN", "ICTD", "ICND", "ICIT", "ICPM", "CVEW"}) items += std::string(id) + " " + unit->Item(id).text + "\n";
+    unit->Control("chartinfo " + board + "/chartinfo.txt");
+    TEST_WaitFor([&] { return !TEST_ReadFile(board + "/chartinfo.txt").empty(); }, 10000);
+    items += TEST_ReadFile(board + "/chartinfo.txt");
+    unit->Stop();
+    FAIL() << walk.Path() << mgr.Look().raw << items << unit->Tail(20000);
+  }
+  const MgrView track = mgr.Look();
+  ASSERT_FALSE(track.info.empty()) << track.raw;
+  EXPECT_EQ(track.info[0], "info Rovelo Info") << track.raw;
+  EXPECT_NE(std::find(track.info.begin(), track.info.end(), "info 5 Rovelo Points"), track.info.end()) << track.raw;
+  // The first point: 25º41.400' N, 80º10.080' W (the degree sign as the 8-bit text's byte).
+  ASSERT_GE(track.info.size(), 3u) << track.raw;
+  EXPECT_EQ(track.info[1], "info First Point: N 25\xBA" "41.400'") << track.raw;
+  EXPECT_EQ(track.info[2], "info W 080\xBA" "10.080'") << track.raw;
+  // EXIT closes the stand-alone window.
+  ASSERT_TRUE(mgr.Drive([](const MgrView& v) -> std::string { return v.info.empty() ? "" : "EXIT"; }, 10))
+      << mgr.Keys() << "\n" << mgr.Look().raw;
+  EXPECT_EQ(unit->Stop(), 2) << unit->Tail();
+}
+
+}  // namespace
